@@ -131,8 +131,10 @@ UInt32 read_full(qmf_Handle* handle, UInt32* status, UInt32 style) {
     }
     UInt64 length = qmf_port_GetFileSize(context->mp_file);
     UInt32 r = qmf_ReadMovieFile(handle->mp_movie, length, context, style);
-    if ((r == 0 || context->m_status == QMF_RDST_SKIPPED) && context->m_fragmentSeen != 0 &&
-        context->m_unsupported == 0) {
+    // A read that met only informational boxes (skipped ones, fragments, an index) counts as
+    // a whole read: the tracks' windows and tables are built for it.
+    const auto whole = [&]() { return r == 0 || (context->m_status & ~kInformationalBits) == 0; };
+    if (whole() && context->m_fragmentSeen != 0 && context->m_unsupported == 0) {
         if (mode->m_pendingMode == 2) {
             if (!fresh_movie()) return QMF_ERCD_MALLOC;
             if (qmf_SeekAbs(context->mp_file, 0) != 0) {
@@ -157,7 +159,7 @@ UInt32 read_full(qmf_Handle* handle, UInt32* status, UInt32 style) {
     qmf_Movie* movie = handle->mp_movie;
     if (!time_scales_valid(movie)) return fail(QMF_ERCD_FORMAT);
     const bool playback = mode->m_pendingMode == 2;
-    if (r == 0 || context->m_status == QMF_RDST_SKIPPED) {
+    if (whole()) {
         for (qmf_Track* t = movie->mp_firstTrack; t != nullptr; t = t->mp_next) {
             if (playback && context->m_fragmentSeen != 0) continue;  // the fragment windows take over
             if (playback) {

@@ -171,6 +171,12 @@ UInt32 mp4_ApPs_GetMediaDuration(qmf_Track* track, UInt32* duration) {
         *duration = track->m_mdhd.m_duration;
         return 0;
     }
+    // With a random access index the fragments after the track's last entry are walked,
+    // not the whole window; an index without the track leaves the window to answer.
+    if (track->mp_movie->mp_mfra != nullptr) {
+        UInt32 r = qmf_GetFragmentedTrackDuration(track, duration);
+        if (r != QMF_ERCD_FILE) return mapped(r);
+    }
     return mapped(qmf_GetMediaDuration(track, duration, kMayLoad));
 }
 
@@ -225,7 +231,10 @@ UInt32 mp4_ApPs_GetSampleAtTime(qmf_Track* track, UInt32 time, UInt32* number, U
     if (time == 0 && direction == 0) return QMF_ERCD_SAMPLE_TIME;
     const UInt32 looked = direction == 0 ? time - 1 : time;
     UInt32 found = 0, offset = 0;
-    UInt32 r = mapped(qmf_SampleAtTime(track, looked, &found, syncFlag, &offset, kMayLoad));
+    const bool indexed = track->mp_movie != nullptr && track->mp_movie->mp_mvex != nullptr &&
+                         track->mp_movie->mp_mfra != nullptr;
+    UInt32 r = mapped(indexed ? qmf_SampleAtTimeInFragments(track, looked, &found, syncFlag, &offset)
+                              : qmf_SampleAtTime(track, looked, &found, syncFlag, &offset, kMayLoad));
     if (r != 0) return r;
     if (number != nullptr) *number = found + 1;
     if (offsetInSample != nullptr) *offsetInSample = direction == 0 ? offset + 1 : offset;
@@ -565,4 +574,223 @@ UInt32 mp4_ApPs_GetTrackPresentationType(qmf_Track* track, UInt32* first, UInt32
         return 0;
     }
     return QMF_ERCD_FORMAT;
+}
+
+// ---- private metadata queries ---------------------------------------------------------------------
+namespace {
+
+constexpr UInt16 kStructuredEncoding = 0x0101;
+
+// The USMT box of the holder: the track's when one is given, else the movie's.
+UInt32 meta_holder(qmf_Handle* handle, qmf_Track* track, const qmf_Usmt** usmt) {
+    if (handle == nullptr) return QMF_ERCD_HANDLE;
+    if (handle->mp_movie == nullptr) return QMF_ERCD_FORMAT;
+    *usmt = track != nullptr ? track->mp_usmt : handle->mp_movie->mp_usmt;
+    return 0;
+}
+
+// The text of an MTDF item into 32 bytes of room: two-byte text over 32 bytes is cut to 30
+// bytes and two zero bytes, any other at most 32 bytes.
+UInt32 copy_text_item(const qmf_TextItem& item, UInt8* text) {
+    if (item.m_size < 10) return QMF_ERCD_FORMAT;
+    std::memset(text, 0, 32);
+    UInt32 length = item.m_size - 10u;
+    if (item.m_kind == 1 && length > 32) {
+        std::memcpy(text, item.m_text, 30);
+    } else {
+        std::memcpy(text, item.m_text, length < 32 ? length : 32);
+    }
+    return 0;
+}
+
+UInt32 put_be32(UInt8* p, UInt32 v) {
+    p[0] = static_cast<UInt8>(v >> 24);
+    p[1] = static_cast<UInt8>(v >> 16);
+    p[2] = static_cast<UInt8>(v >> 8);
+    p[3] = static_cast<UInt8>(v);
+    return 4;
+}
+
+}  // namespace
+
+UInt32 mp4_ApPs_GetMetaTextItem(qmf_Handle* handle, qmf_Track* track, UInt32 number, UInt32* code, UInt16* language,
+                                UInt16* encoding, UInt32 limitText, UInt32 bufferSize, UInt8* text) {
+    if (limitText != 0 && bufferSize < 32) return QMF_ERCD_INVALID_PARAM;
+    const qmf_Usmt* usmt = nullptr;
+    if (UInt32 r = meta_holder(handle, track, &usmt); r != 0) return r;
+    if (number == 0 || code == nullptr || language == nullptr || encoding == nullptr || text == nullptr)
+        return QMF_ERCD_INVALID_PARAM;
+    const qmf_Mtdf* mtdf = usmt != nullptr ? usmt->mp_mtdf : nullptr;
+    if (mtdf == nullptr || mtdf->mp_items == nullptr || number > mtdf->m_count) return QMF_ERCD_NOTFOUND;
+    const qmf_TextItem& item = mtdf->mp_items[number - 1];
+    if (UInt32 r = copy_text_item(item, text); r != 0) return r;
+    *code = item.m_code;
+    *language = item.m_language;
+    *encoding = item.m_kind;
+    return 0;
+}
+
+UInt32 mp4_ApPs_GetMetaTextItemByCode(qmf_Handle* handle, qmf_Track* track, UInt32 code, UInt16* language,
+                                      UInt16* encoding, UInt32 limitText, UInt32 bufferSize, UInt8* text) {
+    if (limitText != 0 && bufferSize < 32) return QMF_ERCD_INVALID_PARAM;
+    const qmf_Usmt* usmt = nullptr;
+    if (UInt32 r = meta_holder(handle, track, &usmt); r != 0) return r;
+    if (language == nullptr || encoding == nullptr || text == nullptr) return QMF_ERCD_INVALID_PARAM;
+    const qmf_Mtdf* mtdf = usmt != nullptr ? usmt->mp_mtdf : nullptr;
+    if (mtdf == nullptr || mtdf->mp_items == nullptr) return QMF_ERCD_NOTFOUND;
+    for (UInt32 i = 0; i < mtdf->m_count; ++i) {
+        const qmf_TextItem& item = mtdf->mp_items[i];
+        if (item.m_code != code) continue;
+        if (UInt32 r = copy_text_item(item, text); r != 0) return r;
+        *language = item.m_language;
+        *encoding = item.m_kind;
+        return 0;
+    }
+    return QMF_ERCD_NOTFOUND;
+}
+
+UInt32 mp4_ApPs_GetMetaDataItemCount(qmf_Handle* handle, qmf_Track* track, UInt32* count) {
+    const qmf_Usmt* usmt = nullptr;
+    if (UInt32 r = meta_holder(handle, track, &usmt); r != 0) return r;
+    if (count == nullptr) return QMF_ERCD_INVALID_PARAM;
+    if (usmt == nullptr) return QMF_ERCD_NOTFOUND;
+    *count = usmt->mp_mtdt != nullptr ? usmt->mp_mtdt->m_count : 0;
+    return 0;
+}
+
+UInt32 mp4_ApPs_GetMetaDataItem(qmf_Handle* handle, qmf_Track* track, UInt32 number, qmf_MetaItem** item,
+                                UInt32* code, UInt16* language, UInt16* encoding, UInt32* dataSize) {
+    const qmf_Usmt* usmt = nullptr;
+    if (UInt32 r = meta_holder(handle, track, &usmt); r != 0) return r;
+    if (number == 0) return QMF_ERCD_INVALID_PARAM;
+    const qmf_Mtdt* mtdt = usmt != nullptr ? usmt->mp_mtdt : nullptr;
+    if (mtdt == nullptr || mtdt->mp_items == nullptr || number > mtdt->m_count) return QMF_ERCD_NOTFOUND;
+    qmf_MetaItem& found = mtdt->mp_items[number - 1];
+    if (found.m_size < 10) return QMF_ERCD_FORMAT;
+    if (item != nullptr) *item = &found;
+    if (code != nullptr) *code = found.m_code;
+    if (language != nullptr) *language = found.m_language;
+    if (encoding != nullptr) *encoding = found.m_kind;
+    if (dataSize != nullptr) *dataSize = found.m_size - 10u;
+    return 0;
+}
+
+UInt32 mp4_ApPs_FindMetaDataItem(qmf_Handle* handle, qmf_Track* track, UInt32 code, UInt16 language, UInt16 encoding,
+                                 UInt16* languageFound, qmf_MetaItem** item, UInt32* dataSize) {
+    const qmf_Usmt* usmt = nullptr;
+    if (UInt32 r = meta_holder(handle, track, &usmt); r != 0) return r;
+    const qmf_Mtdt* mtdt = usmt != nullptr ? usmt->mp_mtdt : nullptr;
+    if (mtdt == nullptr || mtdt->mp_items == nullptr) return QMF_ERCD_NOTFOUND;
+    for (UInt32 i = 0; i < mtdt->m_count; ++i) {
+        qmf_MetaItem& candidate = mtdt->mp_items[i];
+        if (candidate.m_code != code || (candidate.m_language & 0x7FFF) != (language & 0x7FFF) ||
+            candidate.m_kind != encoding)
+            continue;
+        if (candidate.m_size < 10) return QMF_ERCD_FORMAT;
+        if (languageFound != nullptr) *languageFound = candidate.m_language;
+        if (item != nullptr) *item = &candidate;
+        if (dataSize != nullptr) *dataSize = candidate.m_size - 10u;
+        return 0;
+    }
+    return QMF_ERCD_NOTFOUND;
+}
+
+UInt32 mp4_ApPs_GetMetaDataItemData(const qmf_MetaItem* item, UInt32 useLength, UInt32 length, UInt8* bytes) {
+    if (item == nullptr) return QMF_ERCD_HANDLE;
+    if (item->m_size < 10) return QMF_ERCD_FORMAT;
+    if (item->m_size == 10) return 0;
+    const UInt32 stored = item->m_size - 10u;
+    if (bytes == nullptr) return QMF_ERCD_INVALID_PARAM;
+    if (item->m_kind == kStructuredEncoding) {
+        // The inline group, then the stored groups: 12 big-endian bytes each.
+        const UInt64 need = 12ull * (1ull + item->m_entryCount);
+        if (useLength != 0 && length < need) return QMF_ERCD_INVALID_PARAM;
+        UInt8* p = bytes;
+        p += put_be32(p, item->m_valueA);
+        p += put_be32(p, item->m_valueB);
+        p += put_be32(p, item->m_entryCount);
+        for (UInt32 i = 0; i < 3 * item->m_entryCount; ++i) p += put_be32(p, item->mp_entries[i]);
+        return 0;
+    }
+    if (item->mp_data == nullptr) return QMF_ERCD_FORMAT;
+    return qmf_MemMove(bytes, useLength != 0 ? length : stored, item->mp_data,
+                       stored < item->m_dataLength ? stored : item->m_dataLength);
+}
+
+UInt32 mp4_ApPs_GetMetaDataItemWords(const qmf_MetaItem* item, UInt32* first, UInt32* second) {
+    if (item == nullptr) return QMF_ERCD_HANDLE;
+    if (first == nullptr || second == nullptr) return QMF_ERCD_INVALID_PARAM;
+    if (item->m_code != 0xA04 && item->m_code != 0xA05) return QMF_ERCD_NODATA;
+    if (item->m_kind == kStructuredEncoding) {
+        *first = item->m_valueA;
+        *second = item->m_entryCount;
+        return 0;
+    }
+    if (item->mp_data == nullptr || item->m_dataLength < 12) return QMF_ERCD_NODATA;
+    const UInt8* d = item->mp_data;
+    *first = (UInt32{d[0]} << 24) | (UInt32{d[1]} << 16) | (UInt32{d[2]} << 8) | d[3];
+    *second = (UInt32{d[8]} << 24) | (UInt32{d[9]} << 16) | (UInt32{d[10]} << 8) | d[11];
+    return 0;
+}
+
+UInt32 mp4_ApPs_GetMetaSampleDesCount(const qmf_Mtsm* box, UInt32* count) {
+    if (box == nullptr) return QMF_ERCD_HANDLE;
+    if (count == nullptr) return QMF_ERCD_INVALID_PARAM;
+    *count = box->m_stsd.m_entryCount;
+    return 0;
+}
+
+UInt32 mp4_ApPs_GetMetaDataRefCount(const qmf_Mtsm* box, UInt32* count) {
+    if (box == nullptr) return QMF_ERCD_HANDLE;
+    if (count == nullptr) return QMF_ERCD_INVALID_PARAM;
+    *count = box->m_dinf.m_dref.m_entryCount;
+    return 0;
+}
+
+UInt32 mp4_ApPs_GetMetaDataRef(const qmf_Mtsm* box, UInt32 number, qmf_DataRefEntry** entry) {
+    if (box == nullptr) return QMF_ERCD_HANDLE;
+    if (number == 0 || entry == nullptr) return QMF_ERCD_INVALID_PARAM;
+    qmf_DataRefEntry* e = box->m_dinf.m_dref.mp_first;
+    for (UInt32 i = 1; e != nullptr && i < number; ++i) e = e->mp_next;
+    if (e == nullptr) return QMF_ERCD_NODATA;
+    *entry = e;
+    return 0;
+}
+
+UInt32 mp4_ApPs_GetMetaSampleDes(const qmf_Mtsm* box, UInt32 number, qmf_PngSampleDesParam* description) {
+    if (box == nullptr) return QMF_ERCD_HANDLE;
+    if (number == 0 || description == nullptr) return QMF_ERCD_INVALID_PARAM;
+    const qmf_SampleEntry* e = box->m_stsd.mp_first;
+    for (UInt32 i = 1; e != nullptr && i < number; ++i) e = e->mp_next;
+    if (e == nullptr || e->m_type != qmf_Fourcc("PNG ")) return QMF_ERCD_NODATA;
+    qmf_DataRefEntry* reference = box->m_dinf.m_dref.mp_first;
+    for (UInt32 i = 1; reference != nullptr && i < e->m_dataRefIndex; ++i) reference = reference->mp_next;
+    if (e->m_dataRefIndex == 0 || reference == nullptr) return QMF_ERCD_NODATA;
+    description->m_entryType = e->m_type;
+    description->mp_dataRef = reference;
+    description->m_width = e->m_visual.m_width;
+    description->m_height = e->m_visual.m_height;
+    description->m_horizontalResolution = e->m_visual.m_horizontalResolution;
+    description->m_verticalResolution = e->m_visual.m_verticalResolution;
+    return 0;
+}
+
+UInt32 mp4_ApPs_GetMdstEntry(qmf_Handle* handle, const qmf_MetaItem* item, UInt32 number, qmf_Mtsm** box,
+                             UInt32 values[3]) {
+    if (handle == nullptr || item == nullptr) return QMF_ERCD_HANDLE;
+    if (number == 0 || box == nullptr || values == nullptr) return QMF_ERCD_INVALID_PARAM;
+    if (number > item->m_entryCount || item->mp_entries == nullptr) return QMF_ERCD_NODATA;
+    const UInt32* reference = item->mp_entries + size_t{number - 1} * 3;
+    qmf_Mtsm* mtsm = handle->mp_movie != nullptr && handle->mp_movie->mp_usmt != nullptr
+                         ? handle->mp_movie->mp_usmt->mp_mtsm
+                         : nullptr;
+    if (mtsm == nullptr || reference[0] != mtsm->m_mthd.m_words[2]) return QMF_ERCD_NODATA;
+    const UInt32 index = reference[1];
+    if (index == 0 || index > mtsm->m_mdst.m_count || mtsm->m_mdst.mp_entries == nullptr) return QMF_ERCD_NODATA;
+    const UInt32* entry = mtsm->m_mdst.mp_entries + size_t{index - 1} * 5;
+    *box = mtsm;
+    values[0] = entry[0];
+    values[1] = entry[1];
+    values[2] = entry[2];
+    return 0;
 }

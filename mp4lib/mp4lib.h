@@ -392,3 +392,24 @@ UInt32 mp4_ApRc_CreateMetaSampleBox(qmf_Handle* handle, const qmf_DateTime* crea
 UInt32 mp4_ApRc_AddMetaSampleDataRef(qmf_Mtsm* box, const char* location, qmf_DataRefEntry** entry);
 UInt32 mp4_ApRc_AddPngSampleDes(qmf_Mtsm* box, const qmf_PngSampleDesParam* param, UInt32* count);
 UInt32 mp4_ApRc_AddMdstEntry(qmf_MetaItem* item, qmf_Mtsm* box, UInt32 value1, UInt32 value2, UInt32 value3);
+// Queries of the private metadata. Text items fill 32 bytes (with limitText the buffer must
+// say it has them); data items give their bytes, structured ones (encoding 0x0101) as
+// 12-byte big-endian groups, the inline group first. The MDST query takes the handle whose
+// movie-level box holds the metadata sample box the item's entries name.
+UInt32 mp4_ApPs_GetMetaTextItem(qmf_Handle* handle, qmf_Track* track, UInt32 number, UInt32* code, UInt16* language,
+                                UInt16* encoding, UInt32 limitText, UInt32 bufferSize, UInt8* text);
+UInt32 mp4_ApPs_GetMetaTextItemByCode(qmf_Handle* handle, qmf_Track* track, UInt32 code, UInt16* language,
+                                      UInt16* encoding, UInt32 limitText, UInt32 bufferSize, UInt8* text);
+UInt32 mp4_ApPs_GetMetaDataItemCount(qmf_Handle* handle, qmf_Track* track, UInt32* count);
+UInt32 mp4_ApPs_GetMetaDataItem(qmf_Handle* handle, qmf_Track* track, UInt32 number, qmf_MetaItem** item,
+                                UInt32* code, UInt16* language, UInt16* encoding, UInt32* dataSize);
+UInt32 mp4_ApPs_FindMetaDataItem(qmf_Handle* handle, qmf_Track* track, UInt32 code, UInt16 language, UInt16 encoding,
+                                 UInt16* languageFound, qmf_MetaItem** item, UInt32* dataSize);
+UInt32 mp4_ApPs_GetMetaDataItemData(const qmf_MetaItem* item, UInt32 useLength, UInt32 length, UInt8* bytes);
+UInt32 mp4_ApPs_GetMetaDataItemWords(const qmf_MetaItem* item, UInt32* first, UInt32* second);
+UInt32 mp4_ApPs_GetMetaSampleDesCount(const qmf_Mtsm* box, UInt32* count);
+UInt32 mp4_ApPs_GetMetaDataRefCount(const qmf_Mtsm* box, UInt32* count);
+UInt32 mp4_ApPs_GetMetaDataRef(const qmf_Mtsm* box, UInt32 number, qmf_DataRefEntry** entry);
+UInt32 mp4_ApPs_GetMetaSampleDes(const qmf_Mtsm* box, UInt32 number, qmf_PngSampleDesParam* description);
+UInt32 mp4_ApPs_GetMdstEntry(qmf_Handle* handle, const qmf_MetaItem* item, UInt32 number, qmf_Mtsm** box,
+                             UInt32 values[3]);

@@ -1071,6 +1071,19 @@ UInt32 qmf_GetFragmentSampleDescIndex(const qmf_TrackFragment* traf, const qmf_T
 UInt32 qmf_LoadNextFragment(qmf_Track* track);
 UInt32 qmf_LoadFragmentsAhead(qmf_Track* track);
 UInt32 qmf_RestartFragments(qmf_Track* track);
+// Rewinds the window to `fragment` (found through the random access index), whose first
+// sample plays at `decodeTime`, and loads it: sample numbers then count from it.
+UInt32 qmf_RestartAtFragment(qmf_Track* track, const qmf_MovieFragment* fragment, UInt32 decodeTime);
+// Every fragment row not yet marked written gets written and `sequenceNumber`.
+UInt32 qmf_MarkFragmentsWritten(qmf_Track* track, UInt32 sequenceNumber);
+// The track's media duration over the movie box and every fragment: from the random access
+// index's last entry of the track on when the file has an index, else through the window.
+UInt32 qmf_GetFragmentedTrackDuration(qmf_Track* track, UInt32* duration);
+// The sample at a time of a fragmented track whose file has a random access index: the
+// window restarts at the fragment the index names for the time (sample numbers then count
+// from it), then the window's own lookup. Without an index: the window's lookup.
+UInt32 qmf_SampleAtTimeInFragments(qmf_Track* track, UInt32 time, UInt32* sample, UInt32* syncFlag,
+                                   UInt32* offsetInSample);
 
 // ---- on-demand tables (qmf_cache.cpp) ----------------------------------------------------------------------
 UInt32 qmf_CreateTableCache(qmf_Track* track, qmf_ReadContext* context);

@@ -292,12 +292,19 @@ UInt32 qmf_LoadNextFragment(qmf_Track* track) {
             if (UInt32 dropped = qmf_DropOldestFragments(track, 1); dropped != 0) return QMF_ERCD_INTERNAL;
         }
         const qmf_TrackExtends* trex = qmf_FindTrackExtends(movie, track->m_tkhd.m_trackId);
+        // A run's samples lie in the file: a count beyond its bytes, or data past its end,
+        // is refused before the samples are taken one by one.
+        const UInt64 fileSize = qmf_port_GetFileSize(context->mp_file);
         for (UInt32 i = 0; i < fragment->m_trafCount; ++i) {
             const qmf_TrackFragment* traf = fragment->mp_trafs[i];
             if (traf->m_trackId != track->m_tkhd.m_trackId) continue;
             UInt32 description = 0;
             for (const qmf_TrackRun* run = traf->mp_firstRun; run != nullptr; run = run->mp_next) {
                 UInt64 at = run->m_position;
+                if (run->m_sampleCount > fileSize) {
+                    if (qmf_ResetTables(track) != 0) return QMF_ERCD_INTERNAL;
+                    return QMF_ERCD_FORMAT;
+                }
                 for (UInt32 k = 0; k < run->m_sampleCount; ++k) {
                     UInt32 size = 0, duration = 0, sync = 0, composition = 0;
                     UInt32 v = run->m_positionKnown != 0 ? 0 : QMF_ERCD_OVER_RANGE;
@@ -306,7 +313,7 @@ UInt32 qmf_LoadNextFragment(qmf_Track* track) {
                     if (v == 0) v = qmf_IsRunSampleSync(traf, trex, run, k, &sync);
                     if (v == 0 && (run->m_flags & kRunComposition) != 0) v = row_value(run, k, 3, &composition);
                     if (v == 0) v = qmf_GetFragmentSampleDescIndex(traf, trex, &description);
-                    if (v == 0 && at + size < at) v = QMF_ERCD_OVER_RANGE;
+                    if (v == 0 && (at + size < at || at + size > fileSize)) v = QMF_ERCD_OVER_RANGE;
                     if (v != 0) {
                         // Never half a fragment: the window starts again from its restart point.
                         if (qmf_ResetTables(track) != 0) return QMF_ERCD_INTERNAL;
@@ -368,6 +375,162 @@ UInt32 qmf_RestartFragments(qmf_Track* track) {
     if (qmf_ResetTables(track) != 0) return QMF_ERCD_INTERNAL;
     UInt32 r = qmf_LoadNextFragment(track);
     return r == QMF_ICD_NO_FRAGMENT ? QMF_ERCD_INTERNAL : r;
+}
+
+UInt32 qmf_RestartAtFragment(qmf_Track* track, const qmf_MovieFragment* fragment, UInt32 decodeTime) {
+    qmf_TrackTableState* state = track != nullptr ? track->mp_state : nullptr;
+    if (state == nullptr || state->mp_readContext == nullptr || state->mp_readContext->m_fragmentSeen == 0)
+        return QMF_ERCD_NOTSUPPORT;
+    if (fragment == nullptr) return QMF_ICD_NULL_OBJECT;
+    track->m_restartPosition = fragment->m_position;
+    track->m_restartTime = decodeTime;
+    state->m_totalsKnown = 0;
+    if (qmf_ResetTables(track) != 0) return QMF_ERCD_INTERNAL;
+    // Sample numbers count from the restart fragment's first sample on; times stay the
+    // track's own.
+    state->m_totalSamples = 0;
+    state->m_totalDuration = decodeTime;
+    UInt32 r = qmf_LoadNextFragment(track);
+    return r == QMF_ICD_NO_FRAGMENT ? QMF_ERCD_INTERNAL : r;
+}
+
+UInt32 qmf_MarkFragmentsWritten(qmf_Track* track, UInt32 sequenceNumber) {
+    qmf_TrackTableState* state = track != nullptr ? track->mp_state : nullptr;
+    if (state == nullptr) return QMF_ERCD_INIT;
+    for (UInt32 row = 0; row < state->m_fragmentCount; ++row) {
+        UInt32 written = 0;
+        if (qmf_RowTable_GetCell(state->mp_fragments, row, 0, &written) != 0) return QMF_ERCD_INTERNAL;
+        if (written != 0) continue;
+        if (qmf_RowTable_SetCell(state->mp_fragments, row, 3, 0, 1) != 0 ||
+            qmf_RowTable_SetCell(state->mp_fragments, row, 3, 1, sequenceNumber) != 0)
+            return QMF_ERCD_INTERNAL;
+    }
+    return 0;
+}
+
+namespace {
+
+// The track's duration in a fragment from track fragment slot `slot`, run `run`, sample
+// `sample` on; (0, 0, 0) gives all of it. Sums in 64 bits.
+UInt32 remaining_fragment_duration(const qmf_MovieFragment* f, const qmf_TrackExtends* trex, UInt32 trackId,
+                                   UInt32 slot, UInt32 run, UInt32 sample, UInt64* out) {
+    *out = 0;
+    if (slot >= f->m_trafCount && !(slot == 0 && f->m_trafCount == 0)) return QMF_ERCD_INTERNAL;
+    for (UInt32 i = slot; i < f->m_trafCount; ++i) {
+        const qmf_TrackFragment* traf = f->mp_trafs[i];
+        if (traf->m_trackId != trackId) continue;
+        UInt32 r = 0;
+        for (const qmf_TrackRun* t = traf->mp_firstRun; t != nullptr; t = t->mp_next, ++r) {
+            if (i == slot && r < run) continue;
+            UInt32 k = i == slot && r == run ? sample : 0;
+            if (k > t->m_sampleCount) return QMF_ERCD_SAMPLENO;
+            for (; k < t->m_sampleCount; ++k) {
+                UInt32 d = 0;
+                if (qmf_GetRunSampleDuration(traf, trex, t, k, &d) != 0) return QMF_ERCD_INTERNAL;
+                *out += d;
+            }
+        }
+        if (i == slot && r < run) return QMF_ERCD_INTERNAL;  // no such run
+    }
+    return 0;
+}
+
+}  // namespace
+
+UInt32 qmf_GetFragmentedTrackDuration(qmf_Track* track, UInt32* duration) {
+    if (track == nullptr || duration == nullptr) return QMF_ERCD_INVALID_PARAM;
+    if (track->m_mdhd.m_size == 0) return QMF_ERCD_FORMAT;
+    qmf_Movie* movie = track->mp_movie;
+    if (movie == nullptr || movie->mp_mvex == nullptr) {
+        *duration = track->m_mdhd.m_duration;
+        return 0;
+    }
+    const auto* index = static_cast<const qmf_FragmentRandomAccess*>(movie->mp_mfra);
+    if (index == nullptr) return qmf_GetMediaDuration(track, duration, 1);
+    qmf_ReadContext* context = movie->mp_handle != nullptr ? movie->mp_handle->mp_readContext : nullptr;
+    if (context == nullptr) return QMF_ERCD_INIT;
+    if (qmf_RestoreFile(context) != 0) return QMF_ERCD_FILE;
+    const UInt32 trackId = track->m_tkhd.m_trackId;
+    const qmf_RandomAccessEntry* last = nullptr;
+    for (UInt32 i = 0; i < index->m_trackCount; ++i)
+        if (index->mp_tracks[i].m_trackId == trackId && index->mp_tracks[i].m_entryCount > 0)
+            last = &index->mp_tracks[i].mp_entries[index->mp_tracks[i].m_entryCount - 1];
+    if (last == nullptr || last->m_trafNumber == 0 || last->m_trunNumber == 0 || last->m_sampleNumber == 0)
+        return QMF_ERCD_FILE;
+    const UInt64 fileSize = qmf_port_GetFileSize(context->mp_file);
+    if (fileSize == 0) return QMF_ERCD_FILE;
+    const qmf_TrackExtends* trex = qmf_FindTrackExtends(movie, trackId);
+    qmf_MovieFragment* fragment = nullptr;
+    UInt64 next = 0;
+    UInt32 r = qmf_GetMovieFragment(movie, context, last->m_moofOffset, &fragment, &next);
+    if (r != 0 || fragment == nullptr) return r != 0 ? r : QMF_ERCD_FILE;
+    UInt64 rest = 0;
+    r = remaining_fragment_duration(fragment, trex, trackId, last->m_trafNumber - 1, last->m_trunNumber - 1,
+                                    last->m_sampleNumber - 1, &rest);
+    if (r != 0) return r;
+    UInt64 total = last->m_time + rest;
+    // Fragments after the index's last entry of the track count whole.
+    while (next != 0 && next < fileSize) {
+        UInt64 following = 0;
+        r = qmf_GetMovieFragment(movie, context, next, &fragment, &following);
+        if (r == QMF_ICD_NO_FRAGMENT || fragment == nullptr) break;
+        if (r != 0) return r;
+        if (following <= next) break;  // positions only grow
+        r = remaining_fragment_duration(fragment, trex, trackId, 0, 0, 0, &rest);
+        if (r != 0) return r;
+        total += rest;
+        next = following;
+    }
+    if (total > 0xFFFFFFFFull) return QMF_ERCD_FORMAT;
+    *duration = static_cast<UInt32>(total);
+    return 0;
+}
+
+UInt32 qmf_SampleAtTimeInFragments(qmf_Track* track, UInt32 time, UInt32* sample, UInt32* syncFlag,
+                                   UInt32* offsetInSample) {
+    qmf_TrackTableState* state = track != nullptr ? track->mp_state : nullptr;
+    if (state == nullptr) return QMF_ERCD_INIT;
+    qmf_Movie* movie = track->mp_movie;
+    const auto* index = movie != nullptr ? static_cast<const qmf_FragmentRandomAccess*>(movie->mp_mfra) : nullptr;
+    qmf_ReadContext* context = movie != nullptr && movie->mp_handle != nullptr ? movie->mp_handle->mp_readContext
+                                                                               : nullptr;
+    if (index == nullptr || context == nullptr || context->m_fragmentSeen == 0)
+        return qmf_SampleAtTime(track, time, sample, syncFlag, offsetInSample, 1);
+    const bool held = state->m_fragmentCount > 0 && time >= state->m_baseTime &&
+                      UInt64{time} < UInt64{state->m_baseTime} + state->m_heldDuration;
+    if (!held) {
+        // The fragment that holds the time: the one of the track's last index entry at or
+        // before it, begun at the entry's time less the entry's place in the fragment.
+        const UInt32 trackId = track->m_tkhd.m_trackId;
+        UInt32 found = 0;
+        qmf_RandomAccessEntry entry{};
+        qmf_FindRandomAccessEntryByTime(index, trackId, time, &found, &entry);
+        qmf_MovieFragment* fragment = nullptr;
+        UInt64 start = 0;
+        if (found != 0 && entry.m_trafNumber != 0 && entry.m_trunNumber != 0 && entry.m_sampleNumber != 0 &&
+            qmf_RestoreFile(context) == 0) {
+            UInt64 next = 0;
+            if (qmf_GetMovieFragment(movie, context, entry.m_moofOffset, &fragment, &next) != 0) fragment = nullptr;
+            const qmf_TrackExtends* trex = qmf_FindTrackExtends(movie, trackId);
+            UInt64 whole = 0, rest = 0;
+            if (fragment != nullptr &&
+                (remaining_fragment_duration(fragment, trex, trackId, 0, 0, 0, &whole) != 0 ||
+                 remaining_fragment_duration(fragment, trex, trackId, entry.m_trafNumber - 1, entry.m_trunNumber - 1,
+                                             entry.m_sampleNumber - 1, &rest) != 0 ||
+                 rest > whole || entry.m_time < whole - rest || entry.m_time - (whole - rest) > 0xFFFFFFFFull))
+                fragment = nullptr;
+            if (fragment != nullptr) start = entry.m_time - (whole - rest);
+        }
+        UInt32 r = 0;
+        if (fragment == nullptr) {
+            // No usable entry: from the movie box on.
+            if (track->m_restartPosition != 0 || time < state->m_baseTime) r = qmf_RestartFragments(track);
+        } else if (track->m_restartPosition != fragment->m_position || state->m_baseTime > time) {
+            r = qmf_RestartAtFragment(track, fragment, static_cast<UInt32>(start));
+        }
+        if (r != 0) return QMF_ERCD_INTERNAL;
+    }
+    return qmf_SampleAtTime(track, time, sample, syncFlag, offsetInSample, 1);
 }
 
 // A fragmented file's tracks start their windows at the movie box. The camera's players

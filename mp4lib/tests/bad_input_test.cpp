@@ -2,9 +2,15 @@
 // code would take over), the movie is released, and nothing is read outside its box.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 
+#include "cmake/test_main.h"
+#include "mp4lib/testfile/mp4_read_everything.h"
 #include "mp4lib/testfile/mp4_test_util.h"
 
 // The file's own names: a unity batch compiles it with the other test sources beside it.
@@ -283,6 +289,45 @@ namespace {
 
 // The playback read keeps its tables on demand; a broken random access index is a format
 // error; writing fragments is not built and answers that the movie is not in that state.
+// The fuzz target's seeds and the inputs it once stopped on (a run announcing more samples
+// than its file has bytes hung the playback read): every read ends, on the machine's clock
+// well within the case's time.
+TEST(FuzzInputs, EveryInputTheTargetStoppedOnEnds) {
+    const std::filesystem::path folder = camera_test_built(MP4_FUZZ_CORPUS);
+    UInt32 seen = 0;
+    for (const auto& item : std::filesystem::directory_iterator(folder)) {
+        std::ifstream in(item.path(), std::ios::binary);
+        std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), {});
+        const auto start = std::chrono::steady_clock::now();
+        Mp4ReadEverything(data.data(), data.size());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << item.path();
+        ++seen;
+    }
+    EXPECT_GE(seen, 4u);
+}
+
+TEST(FuzzInputs, ARunOfMoreSamplesThanItsFileHasBytesIsRefused) {
+    std::ifstream in(camera_test_built(MP4_FUZZ_CORPUS) + "/stop_trun_count_beyond_file.mp4", std::ios::binary);
+    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_FALSE(data.empty());
+    Mp4TestFile file;
+    file.Assign(data.data(), data.size());
+    file.SetReadMode(true);
+    qmf_Handle* handle = nullptr;
+    ASSERT_EQ(mp4_ApCm_NewMovie(&handle), 0u);
+    mp4_ApCm_SetFileDes(handle, &file);
+    UInt32 status = 0;
+    ASSERT_EQ(mp4_ApPs_ReadMovieRes(handle, &status, 3), 0u);
+    qmf_Track* track = nullptr;
+    ASSERT_EQ(mp4_ApPs_GetTrack(handle, 1, &track), 0u);
+    qmf_SampleInfo info{};
+    EXPECT_EQ(mp4_ApPs_GetSampleInfo(track, 1, 1, &info), QMF_ERCD_FORMAT) << "the fragment is refused whole";
+    UInt32 number = 0, sync = 0, offset = 0;
+    EXPECT_EQ(mp4_ApPs_GetSampleAtTime(track, 1, &number, 1, &sync, &offset), QMF_ERCD_FORMAT);
+    EXPECT_EQ(track->m_tables.m_stsz.m_sampleCount, 0u) << "no half fragment held";
+    mp4_ApCm_DeleteMovie(handle);
+}
+
 TEST(HandOvers, AnswerNotSupported) {
     const Bytes camera = camera_file();
     Mp4TestFile file;

@@ -413,6 +413,156 @@ TEST(FfmpegFragmentOddities, TheRandomAccessIndexFindsEachKeyframesMoof) {
     mp4_ApCm_DeleteMovie(handle);
 }
 
+// The duration from the index's last entry of a track and the fragments after it, against
+// the window that walks every fragment; a restart at an indexed fragment numbers its
+// samples from that fragment on, at the track's own times.
+TEST(FfmpegFragmentOddities, IndexDurationsAndARestartAtAnIndexedFragment) {
+    if (!mp4test::have("ffmpeg")) GTEST_SKIP() << "ffmpeg not installed";
+    std::string path = mp4test::ffmpeg_file("-g 30 -bf 0 -movflags frag_keyframe+empty_moov", 4.0);
+    ASSERT_FALSE(path.empty());
+    Mp4TestFile file;
+    ASSERT_TRUE(file.Load(path));
+    UInt32 walked[2] = {};
+    {
+        Mp4TestFile plain;
+        plain.Assign(file.Bytes(0, file.Size()));
+        qmf_Handle* handle = nullptr;
+        ASSERT_EQ(mp4_ApCm_NewMovie(&handle), 0u);
+        mp4_ApCm_SetFileDes(handle, &plain);
+        UInt32 status = 0;
+        ASSERT_EQ(mp4_ApPs_ReadMovieRes(handle, &status, 1), 0u);
+        for (UInt32 n = 1; n <= 2; ++n) {
+            qmf_Track* track = nullptr;
+            ASSERT_EQ(mp4_ApPs_GetTrack(handle, n, &track), 0u);
+            ASSERT_EQ(qmf_GetMediaDuration(track, &walked[n - 1], 1), 0u);
+        }
+        mp4_ApCm_DeleteMovie(handle);
+    }
+    qmf_Handle* handle = nullptr;
+    ASSERT_EQ(mp4_ApCm_NewMovie(&handle), 0u);
+    mp4_ApCm_SetFileDes(handle, &file);
+    ASSERT_EQ(mp4_ApCm_SetReadOption(handle, 0, 1), 0u);
+    UInt32 status = 0;
+    ASSERT_EQ(mp4_ApPs_ReadMovieRes(handle, &status, 3), 0u) << std::hex << status;
+    const auto* index = static_cast<const qmf_FragmentRandomAccess*>(handle->mp_movie->mp_mfra);
+    ASSERT_NE(index, nullptr);
+    qmf_Track* video = nullptr;
+    ASSERT_EQ(mp4_ApPs_GetTrack(handle, 1, &video), 0u);
+    UInt32 duration = 0;
+    ASSERT_EQ(qmf_GetFragmentedTrackDuration(video, &duration), 0u);
+    ASSERT_NE(video->mp_state, nullptr) << "a read with the index builds the windows too";
+    EXPECT_EQ(duration, walked[0]);
+    ASSERT_EQ(mp4_ApPs_GetMediaDuration(video, &duration), 0u);
+    EXPECT_EQ(duration, walked[0]);
+    qmf_Track* audio = nullptr;
+    ASSERT_EQ(mp4_ApPs_GetTrack(handle, 2, &audio), 0u);
+    ASSERT_EQ(mp4_ApPs_GetMediaDuration(audio, &duration), 0u);
+    EXPECT_EQ(duration, walked[1]);
+
+    // The third keyframe's fragment: its first sample is the 61st of the track.
+    UInt32 expectedTime = 0, sampleDuration = 0;
+    ASSERT_EQ(mp4_ApPs_GetSampleTime(video, 61, &expectedTime, &sampleDuration), 0u);
+    UInt32 found = 0;
+    qmf_RandomAccessEntry entry{};
+    ASSERT_EQ(qmf_FindRandomAccessEntryByTime(index, 1, expectedTime + sampleDuration / 2, &found, &entry), 0u);
+    ASSERT_EQ(found, 1u);
+    EXPECT_EQ(entry.m_time, expectedTime);
+    qmf_MovieFragment* fragment = nullptr;
+    UInt64 next = 0;
+    ASSERT_EQ(qmf_GetMovieFragment(handle->mp_movie, handle->mp_readContext, entry.m_moofOffset, &fragment, &next),
+              0u);
+    EXPECT_EQ(qmf_RestartAtFragment(video, nullptr, 0), QMF_ICD_NULL_OBJECT);
+    ASSERT_EQ(qmf_RestartAtFragment(video, fragment, static_cast<UInt32>(entry.m_time)), 0u);
+    UInt32 time = 0;
+    ASSERT_EQ(mp4_ApPs_GetSampleTime(video, 1, &time, &sampleDuration), 0u);
+    EXPECT_EQ(time, expectedTime) << "sample 1 is now the fragment's first, at its time in the track";
+    qmf_SampleInfo info{};
+    ASSERT_EQ(mp4_ApPs_GetSampleInfo(video, 1, 0, &info), 0u);
+    EXPECT_NE(info.m_sync, 0u);
+    // Rows already written keep their numbers; a row not yet marked takes the one given.
+    qmf_TrackTableState* state = video->mp_state;
+    ASSERT_GT(state->m_fragmentCount, 0u);
+    UInt32 sequence = 0;
+    ASSERT_EQ(qmf_RowTable_GetCell(state->mp_fragments, 0, 1, &sequence), 0u);
+    ASSERT_EQ(qmf_RowTable_SetCell(state->mp_fragments, 0, 3, 0, 0), 0u);
+    ASSERT_EQ(qmf_MarkFragmentsWritten(video, 77), 0u);
+    UInt32 written = 0;
+    ASSERT_EQ(qmf_RowTable_GetCell(state->mp_fragments, 0, 0, &written), 0u);
+    ASSERT_EQ(qmf_RowTable_GetCell(state->mp_fragments, 0, 1, &sequence), 0u);
+    EXPECT_EQ(written, 1u);
+    EXPECT_EQ(sequence, 77u);
+    mp4_ApCm_DeleteMovie(handle);
+}
+
+// With the random access index a lookup by time restarts the window at the fragment the
+// index names: every video sample is found at its time, the sample of its size and key flag,
+// with at most two fragments loaded, and a late time is not reached by walking from the start.
+TEST(FfmpegFragmentOddities, LookupsByTimeGoThroughTheIndex) {
+    if (!mp4test::have("ffmpeg")) GTEST_SKIP() << "ffmpeg not installed";
+    std::string path = mp4test::ffmpeg_file("-g 30 -bf 0 -movflags frag_keyframe+empty_moov", 4.0);
+    ASSERT_FALSE(path.empty());
+    Mp4TestFile file;
+    ASSERT_TRUE(file.Load(path));
+    struct Expected {
+        UInt32 time, duration, size, sync;
+    };
+    std::vector<Expected> samples;
+    {
+        Mp4TestFile plain;
+        plain.Assign(file.Bytes(0, file.Size()));
+        qmf_Handle* handle = nullptr;
+        ASSERT_EQ(mp4_ApCm_NewMovie(&handle), 0u);
+        mp4_ApCm_SetFileDes(handle, &plain);
+        UInt32 status = 0;
+        ASSERT_EQ(mp4_ApPs_ReadMovieRes(handle, &status, 1), 0u);
+        qmf_Track* video = nullptr;
+        ASSERT_EQ(mp4_ApPs_GetTrack(handle, 1, &video), 0u);
+        for (UInt32 n = 1; n <= 1000; ++n) {
+            qmf_SampleInfo info{};
+            if (mp4_ApPs_GetSampleInfo(video, n, 0, &info) != 0) break;
+            Expected e{0, 0, info.m_size, info.m_sync};
+            ASSERT_EQ(mp4_ApPs_GetSampleTime(video, n, &e.time, &e.duration), 0u);
+            samples.push_back(e);
+        }
+        mp4_ApCm_DeleteMovie(handle);
+    }
+    ASSERT_EQ(samples.size(), 120u);
+    qmf_Handle* handle = nullptr;
+    ASSERT_EQ(mp4_ApCm_NewMovie(&handle), 0u);
+    mp4_ApCm_SetFileDes(handle, &file);
+    ASSERT_EQ(mp4_ApCm_SetReadOption(handle, 0, 1), 0u);
+    UInt32 status = 0;
+    ASSERT_EQ(mp4_ApPs_ReadMovieRes(handle, &status, 3), 0u);
+    qmf_Track* video = nullptr;
+    ASSERT_EQ(mp4_ApPs_GetTrack(handle, 1, &video), 0u);
+    // Backwards from the end, then forwards: each lookup may move the window.
+    std::vector<UInt32> order;
+    for (UInt32 i = 119;; i -= 7) {
+        order.push_back(i);
+        if (i < 7) break;
+    }
+    for (UInt32 i = 0; i < 120; i += 5) order.push_back(i);
+    for (UInt32 i : order) {
+        SCOPED_TRACE(i);
+        const Expected& e = samples[i];
+        UInt32 number = 0, sync = 0, offset = 0;
+        ASSERT_EQ(mp4_ApPs_GetSampleAtTime(video, e.time + e.duration / 2, &number, 1, &sync, &offset), 0u);
+        EXPECT_EQ(offset, e.duration / 2);
+        EXPECT_EQ(sync, e.sync);
+        qmf_SampleInfo info{};
+        ASSERT_EQ(mp4_ApPs_GetSampleInfo(video, number, 0, &info), 0u);
+        EXPECT_EQ(info.m_size, e.size);
+        UInt32 time = 0, duration = 0;
+        ASSERT_EQ(mp4_ApPs_GetSampleTime(video, number, &time, &duration), 0u);
+        EXPECT_EQ(time, e.time);
+        EXPECT_LE(handle->mp_movie->m_loadedFragments, 2u);
+        if (i == 119) {
+            EXPECT_NE(video->m_restartPosition, 0u) << "the last fragment, reached through the index";
+        }
+    }
+    mp4_ApCm_DeleteMovie(handle);
+}
+
 // Entries are compared by all 64 bits of their times.
 TEST(FfmpegFragmentOddities, RandomAccessTimesCompareInSixtyFourBits) {
     qmf_RandomAccessEntry entries[2] = {{5, 100, 1, 1, 1}, {(UInt64{1} << 32) + 3, 200, 1, 1, 1}};

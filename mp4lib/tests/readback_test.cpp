@@ -329,4 +329,121 @@ TEST(Refusals, EachReadRefusedInTurnGivesTwo) {
     }
 }
 
+TEST(MetaQueries, ItemsWrittenReadBackThroughTheQueries) {
+    Mp4TestFile file;
+    {
+        qmf_Handle* handle = nullptr;
+        ASSERT_EQ(mp4_ApCm_NewMovie(&handle), 0u);
+        mp4_ApCm_SetFileDes(handle, &file);
+        mp4test::CameraTracks tracks;
+        ASSERT_EQ(mp4test::build_camera_movie(handle, &tracks), 0u);
+        qmf_Mtsm* mtsm = nullptr;
+        ASSERT_EQ(mp4_ApRc_CreateMetaSampleBox(handle, &kCreated, &kModified, &mtsm), 0u);
+        qmf_DataRefEntry* reference = nullptr;
+        ASSERT_EQ(mp4_ApRc_AddMetaSampleDataRef(mtsm, "THUMB.PNG", &reference), 0u);
+        const qmf_PngSampleDesParam png{qmf_Fourcc("PNG "), reference, 160, 120, 0x00480000, 0x00480000};
+        UInt32 descriptions = 0;
+        ASSERT_EQ(mp4_ApRc_AddPngSampleDes(mtsm, &png, &descriptions), 0u);
+        qmf_MetaItem* structured = nullptr;
+        ASSERT_EQ(mp4_ApRc_AddMetaDataItem(handle, 0xA04, mp4test::kUnd, 0x0101, 0x11223344, &structured), 0u);
+        ASSERT_EQ(mp4_ApRc_AddMdstEntry(structured, mtsm, 5, 6, 7), 0u);
+        const UInt8 raw[5] = {1, 2, 3, 4, 5};
+        ASSERT_EQ(mp4_ApRc_AddMetaDataItemRaw(handle, nullptr, 0xB01, mp4test::kUnd, 0, sizeof raw, raw), 0u);
+        const UInt8 title[] = "HOLIDAY";
+        ASSERT_EQ(mp4_ApRc_SetMetaTextItem(handle, nullptr, 0xC01, mp4test::kUnd, 0, 7, title), 0u);
+        UInt64 header = 0;
+        mp4_ApRc_GetFileHeaderSize(handle, &header);
+        UInt64 bytes = mp4test::add_camera_samples(tracks, 30, header + 8);
+        UInt64 moov = 0, media = 0, reserveAt = 0;
+        ASSERT_EQ(mp4_ApRc_GetAtomPosition(handle, 1, bytes, &moov, &media, &reserveAt), 0u);
+        ASSERT_EQ(mp4_ApRc_WriteMovieRes(handle, 0, moov, media, bytes, &kCreated, &kModified), 0u);
+        mp4_ApCm_DeleteMovie(handle);
+    }
+    qmf_Handle* handle = nullptr;
+    ASSERT_EQ(mp4_ApCm_NewMovie(&handle), 0u);
+    mp4_ApCm_SetFileDes(handle, &file);
+    UInt32 status = 0;
+    ASSERT_EQ(mp4_ApPs_ReadMovieResForEdit(handle, &status, 0), 0u);
+    UInt32 count = 0;
+    ASSERT_EQ(mp4_ApPs_GetMetaDataItemCount(handle, nullptr, &count), 0u);
+    EXPECT_EQ(count, 2u);
+    qmf_Track* video = nullptr;
+    ASSERT_EQ(mp4_ApPs_GetTrack(handle, 1, &video), 0u);
+    ASSERT_EQ(mp4_ApPs_GetMetaDataItemCount(handle, video, &count), 0u);
+    EXPECT_EQ(count, 1u) << "the track's own box: its presentation item";
+    qmf_MetaItem* item = nullptr;
+    UInt32 code = 0, size = 0;
+    UInt16 language = 0, encoding = 0;
+    EXPECT_EQ(mp4_ApPs_GetMetaDataItem(handle, nullptr, 0, &item, &code, &language, &encoding, &size),
+              QMF_ERCD_INVALID_PARAM);
+    EXPECT_EQ(mp4_ApPs_GetMetaDataItem(handle, nullptr, 3, &item, &code, &language, &encoding, &size),
+              QMF_ERCD_NOTFOUND);
+    ASSERT_EQ(mp4_ApPs_GetMetaDataItem(handle, nullptr, 2, &item, &code, &language, &encoding, &size), 0u);
+    EXPECT_EQ(code, 0xB01u);
+    EXPECT_EQ(size, 5u);
+    UInt8 data[16] = {};
+    EXPECT_EQ(mp4_ApPs_GetMetaDataItemData(item, 1, 4, data), QMF_ERCD_INVALID_PARAM) << "a short buffer";
+    ASSERT_EQ(mp4_ApPs_GetMetaDataItemData(item, 1, sizeof data, data), 0u);
+    EXPECT_EQ(std::vector<UInt8>(data, data + 5), std::vector<UInt8>({1, 2, 3, 4, 5}));
+    UInt32 first = 0, second = 0;
+    EXPECT_EQ(mp4_ApPs_GetMetaDataItemWords(item, &first, &second), QMF_ERCD_NODATA) << "not 0xA04 or 0xA05";
+    UInt16 found = 0;
+    EXPECT_EQ(mp4_ApPs_FindMetaDataItem(handle, nullptr, 0xA04, mp4test::kUnd, 0x0100, &found, &item, &size),
+              QMF_ERCD_NOTFOUND) << "another encoding";
+    ASSERT_EQ(mp4_ApPs_FindMetaDataItem(handle, nullptr, 0xA04, mp4test::kUnd | 0x8000, 0x0101, &found, &item, &size),
+              0u) << "the language's top bit does not count";
+    EXPECT_EQ(found, mp4test::kUnd);
+    EXPECT_EQ(size, 24u) << "the inline group and one stored group";
+    UInt8 groups[24] = {};
+    ASSERT_EQ(mp4_ApPs_GetMetaDataItemData(item, 1, sizeof groups, groups), 0u);
+    EXPECT_EQ(groups[0], 0x11);
+    EXPECT_EQ(groups[3], 0x44);
+    EXPECT_EQ(groups[11], 1) << "one further group";
+    ASSERT_EQ(mp4_ApPs_GetMetaDataItemWords(item, &first, &second), 0u);
+    EXPECT_EQ(first, 0x11223344u);
+    qmf_Mtsm* box = nullptr;
+    UInt32 values[3] = {};
+    EXPECT_EQ(mp4_ApPs_GetMdstEntry(handle, item, 2, &box, values), QMF_ERCD_NODATA);
+    ASSERT_EQ(mp4_ApPs_GetMdstEntry(handle, item, 1, &box, values), 0u);
+    EXPECT_EQ(values[0], 5u);
+    EXPECT_EQ(values[1], 6u);
+    EXPECT_EQ(values[2], 7u);
+    UInt32 n = 0;
+    ASSERT_EQ(mp4_ApPs_GetMetaSampleDesCount(box, &n), 0u);
+    EXPECT_EQ(n, 1u);
+    ASSERT_EQ(mp4_ApPs_GetMetaDataRefCount(box, &n), 0u);
+    EXPECT_EQ(n, 1u);
+    qmf_DataRefEntry* reference = nullptr;
+    EXPECT_EQ(mp4_ApPs_GetMetaDataRef(box, 2, &reference), QMF_ERCD_NODATA);
+    ASSERT_EQ(mp4_ApPs_GetMetaDataRef(box, 1, &reference), 0u);
+    ASSERT_NE(reference->mp_location, nullptr);
+    EXPECT_STREQ(reference->mp_location, "THUMB.PNG");
+    qmf_PngSampleDesParam png{};
+    ASSERT_EQ(mp4_ApPs_GetMetaSampleDes(box, 1, &png), 0u);
+    EXPECT_EQ(png.m_width, 160u);
+    EXPECT_EQ(png.m_height, 120u);
+    EXPECT_EQ(png.mp_dataRef, reference);
+    EXPECT_EQ(mp4_ApPs_GetMetaSampleDes(box, 2, &png), QMF_ERCD_NODATA);
+    UInt8 text[32];
+    EXPECT_EQ(mp4_ApPs_GetMetaTextItem(handle, nullptr, 1, &code, &language, &encoding, 1, 31, text),
+              QMF_ERCD_INVALID_PARAM) << "with limitText the buffer holds 32 bytes";
+    ASSERT_EQ(mp4_ApPs_GetMetaTextItem(handle, nullptr, 1, &code, &language, &encoding, 1, 32, text), 0u);
+    EXPECT_EQ(code, 0xC01u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(text)), "HOLIDAY");
+    EXPECT_EQ(mp4_ApPs_GetMetaTextItem(handle, nullptr, 2, &code, &language, &encoding, 0, 0, text), QMF_ERCD_NOTFOUND);
+    EXPECT_EQ(mp4_ApPs_GetMetaTextItemByCode(handle, nullptr, 0xC02, &language, &encoding, 0, 0, text),
+              QMF_ERCD_NOTFOUND);
+    // A two-byte text of 40 bytes, as a file may carry it: 30 bytes and two zero bytes.
+    qmf_TextItem& stored = handle->mp_movie->mp_usmt->mp_mtdf->mp_items[0];
+    stored.m_kind = 1;
+    stored.m_size = 50;
+    std::memset(stored.m_text, 'A', sizeof stored.m_text);
+    ASSERT_EQ(mp4_ApPs_GetMetaTextItemByCode(handle, nullptr, 0xC01, &language, &encoding, 0, 0, text), 0u);
+    EXPECT_EQ(encoding, 1u);
+    EXPECT_EQ(text[29], 'A');
+    EXPECT_EQ(text[30], 0);
+    EXPECT_EQ(text[31], 0);
+    mp4_ApCm_DeleteMovie(handle);
+}
+
 }  // namespace

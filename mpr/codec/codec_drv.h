@@ -193,6 +193,7 @@ public:
     static void ClearMovieEncoderOwner();
     static void ClearMovieDecoderOwner();
     static void ClearStillEncoderOwner();
+    static CodecDrvOwner* GetStillEncoderOwner() { return mp_stillEncoderOwner; }
     typedef void (*IntHandlerFunc)(UInt32 factor, UInt32 result);
     static void SetIntHandler(IntHandlerFunc handler);
     static void ClearIntHandler();

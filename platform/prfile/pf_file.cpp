@@ -214,6 +214,41 @@ int32_t run_length(PF_FILE* f, uint32_t index, uint32_t cluster, uint32_t limit,
     return 0;
 }
 
+// After a write that failed part-way, the clusters it took past the file's new size are
+// given back: the chain ends where the size ends (none for an empty file), as it would have
+// had the write asked for no more. Answers 0, or PF_ERR_EIO when the chain cannot be cut.
+int32_t drop_unused_clusters(PF_FILE* f) {
+    PF_SFD* sfd = f->sfd;
+    PF_VOLUME* vol = sfd->vol;
+    PF_DIR_ENT& ent = sfd->ent;
+    if (ent.first_cluster == 0 || ent.no_fat_chain) return 0;
+    if (chain_tail(sfd) != 0) return PF_ERR_EIO;
+    const uint64_t keep = (ent.size + pf_cluster_bytes(vol) - 1) >> vol->cluster_shift;
+    if (keep >= sfd->chain_len) return 0;
+    uint32_t rest = 0;
+    if (keep == 0) {
+        rest = ent.first_cluster;
+        ent.first_cluster = 0;
+        sfd->modified = 1;
+    } else {
+        uint32_t last = 0;
+        if (locate(f, uint32_t(keep - 1), &last) != 0) return PF_ERR_EIO;
+        if (pf_next_cluster(vol, last, &rest) != 0) return PF_ERR_EIO;
+        if (pf_fat_set(vol, last, PF_CLUSTER_EOC) != 0) return PF_ERR_EIO;
+    }
+    if (rest != PF_CLUSTER_EOC && pf_free_chain(vol, rest, false, 0, 0) != 0) return PF_ERR_EIO;
+    // The descriptor's view of the chain: its length, its end and the sampled links in it.
+    sfd->chain_len = uint32_t(keep);
+    sfd->last_index = keep > 0 ? uint32_t(keep - 1) : 0;
+    sfd->last_cluster = 0;
+    const uint32_t step = uint32_t(sfd->link.interval) + 1;
+    if (sfd->link_filled > 0 && uint64_t(sfd->link_filled - 1) * step >= keep)
+        sfd->link_filled = keep == 0 ? 0 : uint32_t((keep - 1) / step + 1);
+    f->cur_index = 0;
+    f->cur_cluster = 0;
+    return chain_tail(sfd);
+}
+
 enum class Dir { Read, Write };
 
 // Moves bytes between the file at its position and the caller's buffer. Answers the byte
@@ -632,6 +667,7 @@ uint32_t pf_fwrite(const void* buf, uint32_t size, uint32_t count, PF_FILE* file
         sfd->ent.size = file->pos;
     }
     if (file->pos > sfd->ent.valid_size) sfd->ent.valid_size = file->pos;
+    if (err != 0 && drop_unused_clusters(file) != 0) err = PF_ERR_EIO;
     if (done || want == 0) touch_modify(sfd);
     if (!err) err = limit_err;
     if (err) {

@@ -124,6 +124,16 @@ int command(Codec& c, const CommandRow& row, const void* argument) {
         }
         if (row.request == avcodec::kStillBufConfig) {
             received.bufferKind = static_cast<const avcodec::StillBufConfigArg*>(argument)->bufferKind;
+            // The still encoder starts its write index one before slot 0: nothing written.
+            avcodec::StillBufConfigBlock config{};
+            if (received.block.size() == sizeof config) {
+                std::memcpy(&config, received.block.data(), sizeof config);
+                void* word = hw::ram_ptr(config.codecWriteIndexAddr, 4);
+                if (config.infoTableCount != 0 && word != nullptr) {
+                    uint32_t last = config.infoTableCount - 1;
+                    std::memcpy(word, &last, 4);
+                }
+            }
         }
     }
     c.mutex.lock();

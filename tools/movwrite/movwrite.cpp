@@ -193,11 +193,12 @@ int main(int argc, char** argv) {
             failure = "the writer does not start";
         }
     }
-    std::vector<UInt8> chunk(kReadChunk);
-    while (failure == nullptr) {
-        size_t n = std::fread(chunk.data(), 1, chunk.size(), stream);
-        if (n == 0) break;
-        if (writer->Feed(chunk.data(), static_cast<UInt32>(n)) != 0) failure = "the writer stopped recording";
+    // The stream is read straight into the writer's ring, as an encoder fills it.
+    if (failure == nullptr) {
+        UInt32 rc = writer->FeedFrom([&](void* to, UInt32 room) -> UInt32 {
+            return static_cast<UInt32>(std::fread(to, 1, room < kReadChunk ? room : kReadChunk, stream));
+        });
+        if (rc != 0) failure = "the writer stopped recording";
     }
     std::fclose(stream);
     if (failure == nullptr && writer->EndStream() != 0) failure = "the writer stopped recording";

@@ -2,41 +2,133 @@
 
 #include <cstring>
 
-#include "mpr/filter/still/still_codec_drv.h"
+#include "mpr/codec/codec_drv.h"
+#include "mpr/codec/codec_mon_lib.h"
 #include "mpr/utils/mon_lib.h"
 #include "mpr/utils/mpr_log.h"
 
 namespace {
 
-// The codec monitor's records: main id 0x50 + interface (3, the still encoder), sub id the
-// record kind, then the code's low half and the parameter's two halves.
-constexpr UInt32 kStillIf = 3;
-enum SeiKind : UInt32 { SEI_ERROR = 0, SEI_WARNING = 1, SEI_COMMAND = 2, SEI_CALLBACK = 3, SEI_EVENT = 4 };
+constexpr UInt32 kStillIf = CodecMonLib::kStillEncoder;
 
-void sei_log(UInt32 kind, UInt32 code, UInt32 param) {
-    log::Put(1, 0x50 + kStillIf, kind, code & 0xFFFF, param >> 16, param & 0xFFFF);
+// The encoder's own console slot: slot 0 when it is free, else slot 1 (replacing what
+// was there).
+void sei_take_slot(StillEncoderIf* self) {
+    if (CodecMonLib::mp_stillEncoderIf[0] == nullptr)
+        CodecMonLib::mp_stillEncoderIf[0] = self;
+    else
+        CodecMonLib::mp_stillEncoderIf[1] = self;
+}
+
+void sei_free_slot(StillEncoderIf* self) {
+    for (void*& slot : CodecMonLib::mp_stillEncoderIf)
+        if (slot == self) slot = nullptr;
+}
+
+void sei_hex_line(const char* label, UInt32 value) {
+    MonLib::PutStr(label);
+    MonLib::PutHex(8, value);
+    MonLib::PutStr("h (");
+    MonLib::PutDec(value);
+    MonLib::PutStr(")");
+    MonLib::PutCrLf();
+}
+
+void sei_area(const char* title, uintptr_t top, UInt32 size, uintptr_t offset) {
+    MonLib::PutStr(title);
+    MonLib::PutCrLf();
+    sei_hex_line("  - Top Address          : ", static_cast<UInt32>(top));
+    sei_hex_line("  - Size                 : ", size);
+    sei_hex_line("  - Offset (V-P)         : ", static_cast<UInt32>(offset));
 }
 
 }  // namespace
 
 StillEncoderIf::StillEncoderIf() : mp_outputPlug(nullptr), m_param(), m_result(0) {
     m_filterState = 0;
-    StillCodecDrv::mp_stillEncoderOwner = this;
+    CodecDrv::SetStillEncoderOwner(this);
+    sei_take_slot(this);
     mp_outputPlug = new EncodeStillInfoOutputPlug(&StillEncoderIf::GetStillInfoReadPointer,
                                                   &StillEncoderIf::SetStillInfoReadIndexNum, this);
-    sei_log(SEI_EVENT, 0, 0);  // created
+    CodecMonLib::LogEvent(kStillIf, CodecMonLib::kConstruct, 0);
 }
 
 StillEncoderIf::~StillEncoderIf() {
-    if (StillCodecDrv::mp_stillEncoderOwner == this) StillCodecDrv::mp_stillEncoderOwner = nullptr;
+    // Waits while the completion thread is inside this owner.
+    if (CodecDrv::GetStillEncoderOwner() == this) CodecDrv::ClearStillEncoderOwner();
     mp_outputPlug->Disconnect();  // the peer must not keep a plug that is gone
     delete mp_outputPlug;
-    sei_log(SEI_EVENT, 1, 0);  // destroyed
+    sei_free_slot(this);
+    CodecMonLib::LogEvent(kStillIf, CodecMonLib::kDestruct, 0);
+}
+
+void StillEncoderIf::CodecEvent(UInt32 factor, UInt32) { Complete(factor); }
+
+void StillEncoderIf::DumpInitParam() const {
+    const uintptr_t* w = m_param.w;
+    MonLib::PutStr("*** Still Encoder Init Parameters ***");
+    MonLib::PutCrLf();
+    sei_hex_line("+ Type                 : ", static_cast<UInt32>(w[W_MODE]));
+    MonLib::PutStr("+ Still Info Table Area");
+    MonLib::PutCrLf();
+    sei_hex_line("  - Top Address          : ", static_cast<UInt32>(w[W_TABLE]));
+    sei_hex_line("  - Entry Count (88 B)   : ", static_cast<UInt32>(w[W_ENTRIES]));
+    sei_hex_line("  - Offset (V-P)         : ", static_cast<UInt32>(w[W_TABLE_OFFSET]));
+    sei_area("+ Stream Buffer Area", w[W_BUFFER], static_cast<UInt32>(w[W_BUFFER_SIZE]), w[W_BUFFER_OFFSET]);
+    sei_area("+ Host Status Area", w[W_READ_INDEX], 4, w[W_READ_INDEX_OFFSET]);
+    sei_area("+ Encoder Status Area", w[W_WRITE_INDEX], 4, w[W_WRITE_INDEX_OFFSET]);
+    sei_hex_line("+ Block Alignment Size : ", static_cast<UInt32>(w[W_FIFTH]));
+    sei_hex_line("+ Exif Additional Size : ", static_cast<UInt32>(w[W_NINTH]));
+}
+
+void StillEncoderIf::DumpStillInfo() const {
+    MonLib::PutStr("*** Encode Still Info. Table ***");
+    MonLib::PutCrLf();
+    if (ReadIndexWord() == nullptr || WriteIndexWord() == nullptr || m_param.w[W_TABLE] == 0) {
+        CodecMonLib::PutNotPermitted();
+        return;
+    }
+    const UInt32 r = *ReadIndexWord(), w = *WriteIndexWord();
+    const UInt32 count = static_cast<UInt32>(m_param.w[W_ENTRIES]);
+    MonLib::PutStr("Pt Idx C-ID/Head Exif-Info M-J Rsv.  Main-JPEG V-J Rsv.  VGA-JPEG  Thmb-JPEG TIFF      RAW       "
+                   "VGA-YUV   Used");
+    MonLib::PutCrLf();
+    for (UInt32 i = 0; i < count; ++i) {
+        const StillInfoRecord* rec = Record(i);
+        MonLib::PutStr(i == r && i == w ? "RW" : i == r ? "R " : i == w ? " W" : "  ");
+        MonLib::PutSpace();
+        MonLib::PutHex(3, i);
+        MonLib::PutSpace();
+        MonLib::PutHex(8, rec->captureId);
+        const StillArea* areas[] = {&rec->exifInfoArea,       &rec->mainJpegReservedArea, &rec->mainJpegArea,
+                                    &rec->vgaJpegReservedArea, &rec->vgaJpegArea,         &rec->thumbnailJpegArea,
+                                    &rec->screenNailJpegArea,  &rec->rawArea,             &rec->vgaYuvArea,
+                                    &rec->usedArea};
+        for (const StillArea* a : areas) {
+            MonLib::PutSpace();
+            MonLib::PutHex(8, a->topAddress);
+        }
+        MonLib::PutCrLf();
+        MonLib::PutStr("       ");
+        MonLib::PutHex(8, rec->header);
+        for (const StillArea* a : areas) {
+            MonLib::PutSpace();
+            MonLib::PutHex(8, a->size);
+        }
+        MonLib::PutCrLf();
+    }
+    MonLib::PutStr("Host Read Index Pointer     : ");
+    MonLib::PutDec(r);
+    MonLib::PutCrLf();
+    MonLib::PutStr("Encoder Write Index Pointer : ");
+    MonLib::PutDec(w);
+    MonLib::PutCrLf();
 }
 
 UInt32 StillEncoderIf::SetParam(const Param* param) {
     if (param != nullptr) m_param = *param;
-    sei_log(SEI_COMMAND, 0x4004, 0);
+    CodecMonLib::LogCommand(kStillIf, 0x4004, 0);
+    if (CodecMonLib::m_filterFlag[CodecMonLib::kFilterCommand]) DumpInitParam();
     return 0;
 }
 
@@ -54,36 +146,37 @@ const StillInfoRecord* StillEncoderIf::Record(UInt32 index) const {
 
 UInt32 StillEncoderIf::Control(UInt32 command) {
     if (command != CMD_ENCODE) {
-        sei_log(SEI_ERROR, ER_UNKNOWN_COMMAND, command);
+        CodecMonLib::LogError(kStillIf, ER_UNKNOWN_COMMAND, command);
         return ER_UNKNOWN_COMMAND;
     }
     m_filterState = 1;
     const uintptr_t* w = m_param.w;
     auto phys = [](uintptr_t address, uintptr_t offset) { return static_cast<UInt32>(address - offset); };
-    StillBufConfigParam config{static_cast<UInt8>(w[W_MODE]),
-                               phys(w[W_BUFFER], w[W_BUFFER_OFFSET]),
-                               static_cast<UInt32>(w[W_BUFFER_SIZE]),
-                               static_cast<UInt32>(w[W_FIFTH]),
-                               phys(w[W_BUFFER], w[W_BUFFER_OFFSET]),
-                               phys(w[W_TABLE], w[W_TABLE_OFFSET]),
-                               static_cast<UInt16>(w[W_ENTRIES]),
-                               0,
-                               static_cast<UInt32>(w[W_NINTH]),
-                               phys(w[W_READ_INDEX], w[W_READ_INDEX_OFFSET]),
-                               phys(w[W_WRITE_INDEX], w[W_WRITE_INDEX_OFFSET]),
-                               static_cast<UInt32>(w[W_LAST])};
+    StillBufConfigParam config{};
+    config.bufferKind = static_cast<UInt8>(w[W_MODE]);
+    config.streamAddr = phys(w[W_BUFFER], w[W_BUFFER_OFFSET]);
+    config.streamSize = static_cast<UInt32>(w[W_BUFFER_SIZE]);
+    config.fifthWord = static_cast<UInt32>(w[W_FIFTH]);
+    config.streamStart = config.streamAddr;
+    config.infoTableAddr = phys(w[W_TABLE], w[W_TABLE_OFFSET]);
+    config.infoTableCount = static_cast<UInt16>(w[W_ENTRIES]);
+    config.afterCount = 0;
+    config.ninthWord = static_cast<UInt32>(w[W_NINTH]);
+    config.hostReadIndexAddr = phys(w[W_READ_INDEX], w[W_READ_INDEX_OFFSET]);
+    config.codecWriteIndexAddr = phys(w[W_WRITE_INDEX], w[W_WRITE_INDEX_OFFSET]);
+    config.lastWord = static_cast<UInt32>(w[W_LAST]);
     // The first record to read is record 0.
     if (ReadIndexWord() != nullptr) *ReadIndexWord() = static_cast<UInt32>(w[W_ENTRIES]) - 1;
-    sei_log(SEI_COMMAND, 0x4001, 0);
-    UInt32 rc = StillCodecDrv::StillBufConfig(&config);
-    sei_log(SEI_COMMAND, 0x0001, rc);
+    CodecMonLib::LogCommand(kStillIf, 0x4001, 0);
+    UInt32 rc = CodecDrv::StillBufConfig(&config);
+    CodecMonLib::LogCommand(kStillIf, 0x0001, rc);
     if (rc != 0) {
-        sei_log(SEI_ERROR, ER_CODEC_COMMAND, rc);
+        CodecMonLib::LogError(kStillIf, ER_CODEC_COMMAND, rc);
         rc = ER_CODEC_COMMAND;
     }
     m_filterState = 0;
     m_result = rc;
-    sei_log(SEI_CALLBACK, 0x4001, rc);
+    CodecMonLib::LogCallback(kStillIf, 0x4001, rc);
     UInt32 param = rc;
     Callback(CMD_ENCODE, &param, sizeof param, false);
     return 0;
@@ -94,12 +187,12 @@ void StillEncoderIf::Complete(UInt32 factor) {
     if (factor == 8) {
         if (m_param.w[W_MODE] != 1) return;
         m_filterState = 0;
-        sei_log(SEI_CALLBACK, 0x4003, 0);
+        CodecMonLib::LogCallback(kStillIf, 0x4003, 0);
         UInt32 param = 0;
         Callback(EVT_ENCODE_COMPLETE, &param, sizeof param, false);
         return;
     }
-    sei_log(SEI_ERROR, ER_UNEXPECTED_FACTOR, factor);
+    CodecMonLib::LogError(kStillIf, ER_UNEXPECTED_FACTOR, factor);
     MonLib::PutStr("Get illegal event !!  eventfactor = ");
     MonLib::PutDec(factor);
     MonLib::PutCrLf();
@@ -114,7 +207,7 @@ UInt32 StillEncoderIf::GetStillInfoReadPointer(BaseList* list, void* owner) {
     UInt32 w = *self->WriteIndexWord();
     UInt32 r = *self->ReadIndexWord();
     if (count == 0 || w >= count || r >= count) {
-        sei_log(SEI_ERROR, ER_WRITE_INDEX, w);
+        CodecMonLib::LogError(kStillIf, ER_WRITE_INDEX, w);
         return 0;
     }
     UInt32 n = (w + count - r) % count;
@@ -122,6 +215,7 @@ UInt32 StillEncoderIf::GetStillInfoReadPointer(BaseList* list, void* owner) {
         UInt32 index = (r + k) % count;
         list->Add(const_cast<StillInfoRecord*>(self->Record(index)), sizeof(StillInfoRecord));
     }
+    if (CodecMonLib::m_filterFlag[CodecMonLib::kFilterCommand]) self->DumpStillInfo();
     return 0;
 }
 
@@ -135,19 +229,22 @@ UInt32 StillEncoderIf::SetStillInfoReadIndexNum(unsigned long n, void* owner) {
     for (unsigned long i = 0; i < n; ++i) {
         UInt32 r = *self->ReadIndexWord();
         if (count == 0 || r == *self->WriteIndexWord()) {
-            sei_log(SEI_WARNING, ER_READ_INDEX_STUCK, static_cast<UInt32>(n));
+            CodecMonLib::LogWarning(kStillIf, ER_READ_INDEX_STUCK, static_cast<UInt32>(n));
             return result != 0 ? result : static_cast<UInt32>(ER_READ_INDEX_STUCK);
         }
         r = (r + 1) % count;
         *self->ReadIndexWord() = r;
         self->m_filterState = 2;
         UInt32 captureId = self->Record(r)->captureId;
-        sei_log(SEI_COMMAND, 0x4002, (r << 16) | (captureId & 0xFFFF));
-        StillBufReleaseParam release{static_cast<UInt8>(self->m_param.w[W_MODE]), r, captureId};
-        UInt32 rc = StillCodecDrv::StillBufRelease(&release);
-        sei_log(SEI_COMMAND, 0x0001, rc);
+        CodecMonLib::LogCommand(kStillIf, 0x4002, (r << 16) | (captureId & 0xFFFF));
+        StillBufReleaseParam release{};
+        release.bufferKind = static_cast<UInt8>(self->m_param.w[W_MODE]);
+        release.readIndex = r;
+        release.entryWord = captureId;
+        UInt32 rc = CodecDrv::StillBufRelease(&release);
+        CodecMonLib::LogCommand(kStillIf, 0x0001, rc);
         if (rc != 0) {
-            sei_log(SEI_ERROR, ER_CODEC_COMMAND, rc);
+            CodecMonLib::LogError(kStillIf, ER_CODEC_COMMAND, rc);
             result = ER_CODEC_COMMAND;
         }
         self->m_filterState = 0;

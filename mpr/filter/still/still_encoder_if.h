@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "mpr/codec/codec_drv.h"
 #include "mpr/filter/base_filter.h"
 #include "mpr/filter/base_list.h"
 #include "mpr/filter/typed_plugs.h"
@@ -34,7 +35,8 @@ struct StillInfoRecord {
 };
 static_assert(sizeof(StillInfoRecord) == 88, "still-information record");
 
-class StillEncoderIf : public BaseFilter {
+// The codec driver's still-encoder owner: its completion thread delivers factor 8 here.
+class StillEncoderIf : public BaseFilter, public CodecDrvOwner {
 public:
     enum Command : UInt32 { CMD_ENCODE = 3, EVT_ENCODE_COMPLETE = 4 };
     enum Result : UInt32 {
@@ -59,6 +61,10 @@ public:
     UInt32 Control(UInt32 command) override;
     // The codec driver's completion thread.
     void Complete(UInt32 factor);
+    void CodecEvent(UInt32 factor, UInt32 result) override;
+    // The codec monitor's "SENCINIT" and "ENCSINFO" dumps of this encoder.
+    void DumpInitParam() const;
+    void DumpStillInfo() const;
     EncodeStillInfoOutputPlug* GetOutputPlug() { return mp_outputPlug; }
 
     static UInt32 GetStillInfoReadPointer(BaseList* list, void* owner);

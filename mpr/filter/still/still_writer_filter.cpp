@@ -1,8 +1,10 @@
 #include "mpr/filter/still/still_writer_filter.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "mpr/core/feature/drive_monitor.h"
+#include "mpr/etc/pub_gps.h"
 #include "mpr/filter/read/cache/stream_cache.h"
 #include "mpr/filter/still/still_encoder_if.h"
 #include "mpr/filter/thumbnail/write/dcf_if.h"
@@ -21,6 +23,204 @@ void stlw_line(const char* text, UInt32 value) {
     MonLib::PutHex(8, value);
     MonLib::PutStr("]");
     MonLib::PutCrLf();
+}
+
+// ---- dumps (the "Disp" switch): a line a field, "label [value]", "[NONE]" when absent ----
+
+void stlw_dump_start(const char* title) {
+    MonLib::PutStr("[STLWRT]", StillWriterMcmd::m_DispFlg);
+    MonLib::PutStr(title, StillWriterMcmd::m_DispFlg);
+    MonLib::PutCrLf(StillWriterMcmd::m_DispFlg);
+}
+
+void stlw_dump_end() { stlw_dump_start("==========================================="); }
+
+void stlw_label(const char* label) {
+    MonLib::PutStr("[STLWRT]", StillWriterMcmd::m_DispFlg);
+    MonLib::PutStr(label, StillWriterMcmd::m_DispFlg);
+    MonLib::PutStr(" [", StillWriterMcmd::m_DispFlg);
+}
+
+void stlw_close() {
+    MonLib::PutStr("]", StillWriterMcmd::m_DispFlg);
+    MonLib::PutCrLf(StillWriterMcmd::m_DispFlg);
+}
+
+void stlw_none(const char* label) {
+    MonLib::PutStr("[STLWRT]", StillWriterMcmd::m_DispFlg);
+    MonLib::PutStr(label, StillWriterMcmd::m_DispFlg);
+    MonLib::PutStr(" [NONE]", StillWriterMcmd::m_DispFlg);
+    MonLib::PutCrLf(StillWriterMcmd::m_DispFlg);
+}
+
+void stlw_dec(const char* label, UInt32 value) {
+    stlw_label(label);
+    MonLib::PutDec(value, StillWriterMcmd::m_DispFlg);
+    stlw_close();
+}
+
+void stlw_hex(const char* label, UInt32 value) {
+    stlw_label(label);
+    MonLib::PutStr("0x", StillWriterMcmd::m_DispFlg);
+    MonLib::PutHex(8, value, StillWriterMcmd::m_DispFlg);
+    stlw_close();
+}
+
+void stlw_text(const char* label, const char* text, size_t max) {
+    stlw_label(label);
+    char copy[260];
+    size_t n = strnlen(text, max < sizeof copy - 1 ? max : sizeof copy - 1);
+    std::memcpy(copy, text, n);
+    copy[n] = '\0';
+    MonLib::PutStr(copy, StillWriterMcmd::m_DispFlg);
+    stlw_close();
+}
+
+// Rationals as numerator/denominator, several separated by a blank.
+void stlw_put_rational(UInt32 numerator, UInt32 denominator) {
+    MonLib::PutDec(numerator, StillWriterMcmd::m_DispFlg);
+    MonLib::PutStr("/", StillWriterMcmd::m_DispFlg);
+    MonLib::PutDec(denominator, StillWriterMcmd::m_DispFlg);
+}
+
+void stlw_rationals(const char* label, bool valid, const PubGps::Rational* r, int count) {
+    if (!valid) return stlw_none(label);
+    stlw_label(label);
+    for (int i = 0; i < count; ++i) {
+        if (i != 0) MonLib::PutStr(" ", StillWriterMcmd::m_DispFlg);
+        stlw_put_rational(r[i].numerator, r[i].denominator);
+    }
+    stlw_close();
+}
+
+void stlw_value(const char* label, bool valid, UInt32 value) {
+    if (valid)
+        stlw_dec(label, value);
+    else
+        stlw_none(label);
+}
+
+void stlw_ratio(const char* label, bool valid, UInt32 numerator, UInt32 denominator) {
+    if (!valid) return stlw_none(label);
+    stlw_label(label);
+    stlw_put_rational(numerator, denominator);
+    stlw_close();
+}
+
+void stlw_dump_gps(bool valid, const PubGps::GpsInfo* g) {
+    if (!StillWriterMcmd::m_DispFlg) return;
+    stlw_dump_start("GPS INFO===================================");
+    if (!valid || g == nullptr) {
+        stlw_none("GpsInfo");
+        stlw_dump_end();
+        return;
+    }
+    if (g->bVersionIdValid) {
+        stlw_label("versionId");
+        for (int i = 0; i < 4; ++i) {
+            if (i != 0) MonLib::PutStr(".", StillWriterMcmd::m_DispFlg);
+            MonLib::PutDec(g->bVersionId[i], StillWriterMcmd::m_DispFlg);
+        }
+        stlw_close();
+    } else {
+        stlw_none("versionId");
+    }
+    stlw_value("latitudeRef", g->bLatitudeValid, g->latitudeRef);
+    stlw_rationals("latitude", g->bLatitudeValid, g->latitude, 3);
+    stlw_value("longitudeRef", g->bLongitudeValid, g->longitudeRef);
+    stlw_rationals("longitude", g->bLongitudeValid, g->longitude, 3);
+    stlw_value("altitudeRef", g->bAltitudeValid, g->altitudeRef);
+    stlw_rationals("altitude", g->bAltitudeValid, &g->altitude, 1);
+    stlw_rationals("timeStamp", g->bTimeStampValid, g->timeStamp, 3);
+    stlw_value("status", g->bStatusValid, g->status);
+    stlw_value("measureMode", g->bMeasureModeValid, g->measureMode);
+    stlw_rationals("dop", g->bDopValid, &g->dop, 1);
+    stlw_value("speedRef", g->bSpeedValid, g->speed_ref);
+    stlw_rationals("speed", g->bSpeedValid, &g->speed, 1);
+    stlw_value("trackRef", g->bTrackValid, g->track_ref);
+    stlw_rationals("track", g->bTrackValid, &g->track, 1);
+    stlw_value("imgDirectionRef", g->bImgDirectionValid, g->imgDirectionRef);
+    stlw_rationals("imgDirection", g->bImgDirectionValid, &g->imgDirection, 1);
+    if (g->bMapDatumValid)
+        stlw_text("mapDatum", g->mapDatum, sizeof g->mapDatum);
+    else
+        stlw_none("mapDatum");
+    if (g->bDateStampValid) {
+        stlw_label("dateStamp");
+        MonLib::PutDec(g->dateStamp.year, StillWriterMcmd::m_DispFlg);
+        MonLib::PutStr(":", StillWriterMcmd::m_DispFlg);
+        MonLib::PutDec(g->dateStamp.month, StillWriterMcmd::m_DispFlg);
+        MonLib::PutStr(":", StillWriterMcmd::m_DispFlg);
+        MonLib::PutDec(g->dateStamp.day, StillWriterMcmd::m_DispFlg);
+        stlw_close();
+    } else {
+        stlw_none("dateStamp");
+    }
+    stlw_dump_end();
+}
+
+void stlw_dump_cam(const MPR::CamInfo& c) {
+    if (!StillWriterMcmd::m_DispFlg) return;
+    stlw_dump_start("CAM INFO==================================");
+    stlw_ratio("FNumber", c.bFNumberValid != 0, c.FNumberNumer, c.FNumberDenom);
+    stlw_ratio("exposureTime", c.bExposureTimeValid != 0, c.exposureTimeNumer, c.exposureTimeDenom);
+    stlw_value("exposureProgram", c.bExposureProgramValid != 0, c.exposureProgram);
+    stlw_ratio("exposureBiasValue", c.bExposureBiasValueValid != 0, c.exposureBiasValueNumer,
+               c.exposureBiasValueDenom);
+    stlw_ratio("maxApertureValue", c.bMaxApertureValueValid != 0, c.maxApertureValueNumer, c.maxApertureValueDenom);
+    stlw_ratio("focalLength", c.bFocalLengthValid != 0, c.focalLengthNumer, c.focalLengthDenom);
+    stlw_value("flash", c.bFlashValid != 0, c.flash);
+    stlw_value("customRendered", c.bCustomRenderedValid != 0, c.customRendered);
+    stlw_value("whiteBalance", c.bWhiteBalanceValid != 0, c.whiteBalance);
+    stlw_value("sceneCaptureType", c.bSceneCaptureTypeValid != 0, c.sceneCaptureType);
+    stlw_value("lightSource", c.bLightSourceValid != 0, c.lightSource);
+    stlw_value("ISOSpeedRatings", c.bISOSpeedRatingsValid != 0, c.ISOSpeedRatings);
+    stlw_dump_end();
+}
+
+void stlw_area(const char* name, const StillArea& a) {
+    char label[48];
+    std::snprintf(label, sizeof label, "%s.topAddress", name);
+    stlw_hex(label, a.topAddress);
+    std::snprintf(label, sizeof label, "%s.size", name);
+    stlw_hex(label, a.size);
+}
+
+void stlw_dump_still(const StillInfoRecord& r, intptr_t addrOffset, uintptr_t buffer, UInt32 bufferSize) {
+    if (!StillWriterMcmd::m_DispFlg) return;
+    stlw_dump_start("STILL INFO=================================");
+    stlw_hex("header", r.header);
+    stlw_hex("captureId", r.captureId);
+    stlw_label("m_addrOffset");
+    MonLib::PutStr("0x", StillWriterMcmd::m_DispFlg);
+    MonLib::PutHex(8, static_cast<UInt32>(addrOffset), StillWriterMcmd::m_DispFlg);
+    MonLib::PutStr("](PhysToVirt)", StillWriterMcmd::m_DispFlg);
+    MonLib::PutCrLf(StillWriterMcmd::m_DispFlg);
+    stlw_area("exifInfoArea", r.exifInfoArea);
+    stlw_area("mainJpegReservedArea", r.mainJpegReservedArea);
+    stlw_area("mainJpegArea", r.mainJpegArea);
+    stlw_area("vgaJpegReservedArea", r.vgaJpegReservedArea);
+    stlw_area("vgaJpegArea", r.vgaJpegArea);
+    stlw_area("thumbnailJpegArea", r.thumbnailJpegArea);
+    stlw_area("screenNailJpegArea", r.screenNailJpegArea);
+    stlw_area("rawArea", r.rawArea);
+    stlw_area("vgaYuvArea", r.vgaYuvArea);
+    stlw_area("usedArea", r.usedArea);
+    stlw_hex("stillBuffAddr", static_cast<UInt32>(buffer));
+    stlw_hex("stillBuffSize", bufferSize);
+    stlw_dump_end();
+}
+
+void stlw_dump_written(const StillWriterFilter::WrittenStillInfo& w) {
+    if (!StillWriterMcmd::m_DispFlg) return;
+    stlw_dump_start("Written Still Info=========================");
+    stlw_dec("category", w.category);
+    stlw_dec("groupId", w.groupId);
+    stlw_dec("contentId", w.contentId);
+    stlw_hex("capture_id", w.capture_id);
+    stlw_dec("b_fileFull", w.b_fileFull);
+    stlw_text("file_name", w.file_name, sizeof w.file_name);
+    stlw_dump_end();
 }
 
 }  // namespace
@@ -110,6 +310,7 @@ UInt32 StillWriterFilter::SetWriteTarget(const WriteTarget* target) {
 
 UInt32 StillWriterFilter::SetGpsInfo(bool valid, const void* gps) {
     if (m_filterState != ST_READY) return InvalidState("Err SetGpsInfo() Invalid Cmd", 515);
+    stlw_dump_gps(valid, static_cast<const PubGps::GpsInfo*>(gps));
     if (m_target.p_dcf != nullptr && m_target.p_dcf->SetGpsInfo(valid, gps) != 0) {
         Error(550, "Err dcf_If::SetGpsInfo()", ER_GPS);
         return ER_GPS;
@@ -135,19 +336,46 @@ UInt32 StillWriterFilter::SetPixelSize(UInt32 width, UInt32 height) {
     return 0;
 }
 
-UInt32 StillWriterFilter::SetCamInfo(bool valid, const UInt8 block[132]) {
+UInt32 StillWriterFilter::SetCamInfo(bool valid, const MPR::CamInfo* cam) {
     if (m_filterState != ST_READY) return InvalidState("Err SetCamInfo() Invalid Cmd", 515);
-    std::memset(m_camBlock, 0xFF, sizeof m_camBlock);
-    mb_camInfo = valid && block != nullptr;
-    if (!mb_camInfo) return 0;
-    std::memcpy(m_camBlock, block, sizeof m_camBlock);
-    if (m_target.p_dcf != nullptr) m_target.p_dcf->SetCamInfo(m_camBlock);
+    std::memset(&m_camBlock, 0xFF, sizeof m_camBlock);
+    mb_camInfo = valid && cam != nullptr;
+    if (!mb_camInfo) {
+        stlw_dump_start("CamInfo is Invalid");
+        return 0;
+    }
+    stlw_dump_start("CamInfo is Exist");
+    stlw_dump_cam(*cam);
+    auto ratio = [](UInt8 present, UInt32 numerator, UInt32 denominator, UInt32 out[2]) {
+        if (present == 0) return;
+        out[0] = numerator;
+        out[1] = denominator;
+    };
+    auto value = [](UInt8 present, UInt32 v, UInt32* out) {
+        if (present != 0) *out = v;
+    };
+    CamBlock& b = m_camBlock;
+    ratio(cam->bFNumberValid, cam->FNumberNumer, cam->FNumberDenom, b.FNumber);
+    ratio(cam->bExposureTimeValid, cam->exposureTimeNumer, cam->exposureTimeDenom, b.exposureTime);
+    value(cam->bExposureProgramValid, cam->exposureProgram, &b.exposureProgram);
+    ratio(cam->bExposureBiasValueValid, cam->exposureBiasValueNumer, cam->exposureBiasValueDenom,
+          b.exposureBiasValue);
+    ratio(cam->bMaxApertureValueValid, cam->maxApertureValueNumer, cam->maxApertureValueDenom, b.maxApertureValue);
+    ratio(cam->bFocalLengthValid, cam->focalLengthNumer, cam->focalLengthDenom, b.focalLength);
+    value(cam->bFlashValid, cam->flash, &b.flash);
+    value(cam->bCustomRenderedValid, cam->customRendered, &b.customRendered);
+    value(cam->bWhiteBalanceValid, cam->whiteBalance, &b.whiteBalance);
+    value(cam->bSceneCaptureTypeValid, cam->sceneCaptureType, &b.sceneCaptureType);
+    value(cam->bLightSourceValid, cam->lightSource, &b.lightSource);
+    value(cam->bISOSpeedRatingsValid, cam->ISOSpeedRatings, &b.ISOSpeedRatings);
+    if (m_target.p_dcf != nullptr) m_target.p_dcf->SetCamInfo(reinterpret_cast<const UInt8*>(&m_camBlock));
     return 0;
 }
 
 UInt32 StillWriterFilter::GetWrittenStillInfo(WrittenStillInfo* info) {
     if (m_filterState != ST_READY) return InvalidState("Err GetWrittenStillInfo() Invalid Cmd", 516);
     if (info != nullptr) *info = m_written;
+    stlw_dump_written(m_written);
     return 0;
 }
 
@@ -228,6 +456,7 @@ UInt32 StillWriterFilter::Write() {
     }
     StillInfoRecord r;
     std::memcpy(&r, p, sizeof r);
+    stlw_dump_still(r, m_target.addrOffset, m_target.stillBuffAddr, m_target.stillBuffSize);
     const Int32 type = m_target.imageType;
     const StillArea* mainArea = nullptr;
     const StillArea* reservedArea = nullptr;

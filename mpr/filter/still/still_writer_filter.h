@@ -11,6 +11,7 @@
 #include "mpr/filter/base_filter.h"
 #include "mpr/filter/base_list.h"
 #include "mpr/filter/typed_plugs.h"
+#include "mpr/mprif/mpr_core_types.h"
 #include "mpr/utils/mon_lib.h"
 #include "mpr/utils/mpr_types.h"
 
@@ -67,7 +68,8 @@ public:
     UInt32 SetDateTime(const void* dateTime);
     UInt32 SetUniqueId(const void* uniqueId);
     UInt32 SetPixelSize(UInt32 width, UInt32 height);
-    UInt32 SetCamInfo(bool valid, const UInt8 block[132]);
+    // The camera record's present fields go into the camera block handed to the DCF side.
+    UInt32 SetCamInfo(bool valid, const MPR::CamInfo* cam);
     UInt32 GetWrittenStillInfo(WrittenStillInfo* info);
 
     EncodeStillInfoInputPlug* GetInputPlug() { return mp_inputPlug; }
@@ -89,8 +91,25 @@ private:
     WriteTarget m_target;
     char m_fileName[256];
     WrittenStillInfo m_written;
+    // The DCF side's camera block: each field all ones while absent.
+    struct CamBlock {
+        UInt32 FNumber[2];
+        UInt32 exposureTime[2];
+        UInt32 exposureProgram;
+        UInt32 exposureBiasValue[2];
+        UInt32 maxApertureValue[2];
+        UInt32 focalLength[2];
+        UInt32 flash;
+        UInt32 customRendered;
+        UInt32 whiteBalance;
+        UInt32 sceneCaptureType;
+        UInt32 lightSource;
+        UInt32 ISOSpeedRatings;
+        UInt8 rest[64];
+    };
+    static_assert(sizeof(CamBlock) == 132, "camera block");
     bool mb_camInfo;
-    UInt8 m_camBlock[132];
+    CamBlock m_camBlock;
     BaseList* mp_stillInfoList;
 };
 

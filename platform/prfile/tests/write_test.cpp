@@ -3,6 +3,7 @@
 // remove, deletedir, divide, chmod and labels, on FAT12, FAT16, FAT32 and exFAT.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <sstream>
@@ -201,5 +202,54 @@ INSTANTIATE_TEST_SUITE_P(Clusters, WriteExfat,
                          ::testing::Values(std::pair{16, "4K"}, std::pair{32, "32K"},
                                            std::pair{64, "128K"}, std::pair{128, "1M"}),
                          [](const auto& info) { return std::string("c") + info.param.second; });
+
+}  // namespace
+
+namespace {
+
+// A card that starts refusing writes part-way through a large write: the file keeps the
+// bytes written before the failure and no cluster more, so fsck.fat finds its chain as
+// long as its size and no cluster lost, and the next file reuses the room.
+struct FailedWriteCase {
+    const char* name;
+    int fat;
+};
+
+class FailedWrite : public ::testing::TestWithParam<FailedWriteCase> {};
+
+TEST_P(FailedWrite, TheClustersTakenPastTheWrittenBytesAreGivenBack) {
+    const FailedWriteCase& c = GetParam();
+    PF_REQUIRE_TOOLS("mkfs.fat", "fsck.fat");
+    std::string img = make_fat("f.img", c.fat, c.fat == 16 ? 16 : 64, 1);
+    ASSERT_FALSE(img.empty());
+    {
+        Kit kit;
+        ASSERT_TRUE(kit.mount(img));
+        PF_FILE* f = pf_create("A:\\MOVIE.MTS", PF_CREATE_NORMAL);
+        ASSERT_NE(f, nullptr) << errnum();
+        std::vector<uint8_t> first = pattern_bytes(40000, 1), big = pattern_bytes(4u << 20, 2);
+        ASSERT_EQ(pf_fwrite(first.data(), 1, uint32_t(first.size()), f), first.size());
+        ASSERT_EQ(pf_fsync(f), 0);
+        kit.media().fail_writes_after = int64_t(kit.media().write_calls) + 3;
+        uint32_t wrote = pf_fwrite(big.data(), 1, uint32_t(big.size()), f);
+        EXPECT_LT(wrote, big.size()) << "the card refused part of the write";
+        kit.media().fail_writes_after = -1;
+        EXPECT_EQ(pf_fclose(f), 0) << errnum();
+        std::vector<uint8_t> kept = kit_read("A:\\MOVIE.MTS");
+        ASSERT_EQ(kept.size(), first.size() + wrote);
+        EXPECT_TRUE(std::equal(first.begin(), first.end(), kept.begin()));
+        // The room the failed write took is free again.
+        kit_write("A:\\NEXT.MTS", pattern_bytes(1u << 20, 3));
+        ASSERT_EQ(kit.unmount(), 0);
+    }
+    std::string out;
+    EXPECT_EQ(fsck(img, false, &out), 0) << out;
+    EXPECT_EQ(out.find("longer than"), std::string::npos) << out;
+    EXPECT_EQ(out.find("lost"), std::string::npos) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, FailedWrite,
+                         ::testing::Values(FailedWriteCase{"FAT16", 16}, FailedWriteCase{"FAT32", 32}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

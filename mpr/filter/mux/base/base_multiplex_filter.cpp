@@ -422,6 +422,96 @@ void BaseMultiplexMon::PrintAreaList(const BaseList* list) {
     }
 }
 
+namespace {
+
+// " name<blanks to 26>: value" and " name<blanks>: 0x<8 hex digits>".
+void mux_field(const char* name, UInt32 value, bool hex) {
+    MonLib::PutSpace();
+    MonLib::PutStr(name);
+    UInt32 n = 0;
+    while (name[n] != '\0') ++n;
+    for (; n < 26; ++n) MonLib::PutSpace();
+    MonLib::PutStr(hex ? ": 0x" : ": ");
+    if (hex)
+        MonLib::PutHex(8, value);
+    else
+        MonLib::PutDec(value);
+    MonLib::PutCrLf();
+}
+
+void mux_flag(const char* name, bool value) {
+    MonLib::PutSpace();
+    MonLib::PutStr(name);
+    UInt32 n = 0;
+    while (name[n] != '\0') ++n;
+    for (; n < 26; ++n) MonLib::PutSpace();
+    MonLib::PutStr(": ");
+    MonLib::PutStr(value ? "true" : "false");
+    MonLib::PutCrLf();
+}
+
+void mux_right(UInt32 width, UInt32 value) {
+    UInt32 digits = 1;
+    for (UInt32 v = value; v >= 10; v /= 10) ++digits;
+    for (UInt32 i = digits; i < width; ++i) MonLib::PutSpace();
+    MonLib::PutDec(value);
+}
+
+}  // namespace
+
+void BaseMultiplexMon::PrintRuvInfo(UInt32 index, const RuvTable::RuvInfo& r) {
+    MonLib::PutStr("--Multiplex RUV Info------------------------[");
+    mux_right(10, index);
+    MonLib::PutStr("]");
+    MonLib::PutCrLf();
+    mux_flag("lastRuv", r.lastRuv != 0);
+    mux_flag("firstRuv", r.firstRuv != 0);
+    mux_flag("divideRuv", r.divideRuv != 0);
+    mux_field("vobu(ep) Num", r.epuNum, false);
+    mux_field("ruvSize", r.ruvSize, false);
+    mux_field("ruvTopAddress", r.ruvTopAddress, true);
+    mux_field("errorCode", r.errorCode, true);
+    mux_field("videoInputBufferValue", r.videoInputBufferValue, false);
+    mux_field("audioInputBufferValue", r.audioInputBufferValue, false);
+    mux_field("targetVbrBufferValue", r.targetVbrBufferValue, false);
+    mux_field("guaranteedVbrBufferValue", r.guaranteedVbrBufferValue, false);
+    mux_field("videoEndPts31_0", r.videoEndPts31_0, false);
+    mux_field("audioEndPts31_0", r.audioEndPts31_0, false);
+    mux_field("videoEndDts31_0", r.videoEndDts31_0, false);
+    mux_field("endScrBase31_0", r.endScrBase31_0, false);
+    mux_field("videoEndPts32", r.bits & 1u, false);
+    mux_field("audioEndPts32", (r.bits >> 1) & 1u, false);
+    mux_field("videoEndDts32", (r.bits >> 2) & 1u, false);
+    mux_field("endScrBase32", (r.bits >> 3) & 1u, false);
+    mux_field("endScrExtension", r.endScrExtension, false);
+    mux_field("videoEndPts", r.videoEndPts, false);
+    mux_field("audioEndPts", r.audioEndPts, false);
+    mux_field("videoEndDts", r.videoEndDts, false);
+    mux_field("endScrBase", r.endScrBase, false);
+    PrintRule();
+}
+
+void BaseMultiplexMon::PrintVideoUnitList(const VideoUnit* units, UInt32 count) {
+    MonLib::PutStr("--Video Info----------------------------------------------");
+    MonLib::PutCrLf();
+    PrintDec("Num : ", count);
+    MonLib::PutStr(" type unit   len      pts       dts");
+    MonLib::PutCrLf();
+    for (UInt32 i = 0; units != nullptr && i < count; ++i) {
+        MonLib::PutStr("   ");
+        MonLib::PutHex(2, units[i].type);
+        MonLib::PutStr("   ");
+        MonLib::PutHex(2, units[i].unitStart);
+        MonLib::PutSpace();
+        mux_right(6, units[i].length);
+        MonLib::PutSpace();
+        MonLib::PutHex(8, units[i].pts);
+        MonLib::PutSpace();
+        MonLib::PutHex(8, units[i].dts);
+        MonLib::PutCrLf();
+    }
+}
+
 void BaseMultiplexMon::FuncIn(const char* signature) {
     if (!BaseMultiplexMcmd::m_monFlagFuncInOut) return;
     MonLib::PutStr(kMuxPrefix);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "mpr/filter/base_filter.h"
+#include "mpr/filter/mux/base/ruv_table.h"
 #include "mpr/utils/mon_lib.h"
 #include "mpr/utils/mpr_types.h"
 
@@ -102,6 +103,17 @@ public:
     static void PrintDec(const char* text, UInt32 value);
     static void PrintDecWidth(const char* text, UInt32 width, UInt32 value);
     static void PrintAreaList(const class BaseList* list);
+    // One recording-unit record under its index.
+    static void PrintRuvInfo(UInt32 index, const RuvTable::RuvInfo& info);
+    // An entry of a video unit list: its type, unit-start flag, length and time stamps.
+    struct VideoUnit {
+        UInt8 type;
+        UInt8 unitStart;
+        UInt32 length;
+        UInt32 pts;
+        UInt32 dts;
+    };
+    static void PrintVideoUnitList(const VideoUnit* units, UInt32 count);
     static void FuncIn(const char* signature);
     static void FuncOut(const char* signature, UInt32 result);
 };

@@ -95,6 +95,37 @@ protected:
     ScriptMux* mp_mux = nullptr;
 };
 
+TEST(MultiplexDumps, RecordingUnitAndVideoUnitListLines) {
+    RuvTable::RuvInfo r{};
+    r.firstRuv = 1;
+    r.epuNum = 12;
+    r.ruvSize = 6144;
+    r.ruvTopAddress = 0x80001000;
+    r.bits = 0x5;
+    r.videoEndPts = 900900;
+    const BaseMultiplexMon::VideoUnit units[2] = {{0x1B, 1, 1500, 0x1000, 0x0F00}, {0x0F, 0, 23, 0x2000, 0x2000}};
+    testing::internal::CaptureStdout();
+    BaseMultiplexMon::PrintRuvInfo(7, r);
+    BaseMultiplexMon::PrintVideoUnitList(units, 2);
+    std::string out = testing::internal::GetCapturedStdout();
+    const char* lines[] = {
+        "--Multiplex RUV Info------------------------[         7]\r\n",
+        " lastRuv                   : false\r\n",
+        " firstRuv                  : true\r\n",
+        " vobu(ep) Num              : 12\r\n",
+        " ruvTopAddress             : 0x80001000\r\n",
+        " videoEndPts32             : 1\r\n",
+        " audioEndPts32             : 0\r\n",
+        " videoEndDts32             : 1\r\n",
+        " videoEndPts               : 900900\r\n",
+        " endScrBase                : 0\r\n" "----------------------------------------------------------\r\n",
+        "--Video Info----------------------------------------------\r\nNum : 2\r\n type unit   len      pts       dts\r\n",
+        "   1B   01   1500 00001000 00000F00\r\n",
+        "   0F   00     23 00002000 00002000\r\n",
+    };
+    for (const char* line : lines) EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+}
+
 TEST_F(MuxTest, AStopWhileRunningIsAnsweredAfterTheEnd) {
     mp_mux->Script({{1, 0, 0}, {1, 0, 0}});
     ASSERT_EQ(mp_mux->Control(BaseMultiplexFilter::CMD_MUX_RUN), 0u);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "mpr/dfs/dfs_if.h"
 #include "mpr/filter/read/cache/stream_cache_mon.h"
 #include "mpr/utils/mpr_log.h"
 
@@ -763,5 +764,70 @@ void CacheDB::PrintTable(UInt32 start, UInt32 count) {
             PrintCell(c);
         }
         if ((rows + 1) % 16 == 0) StreamCacheMon::Pause(kCdbErr);
+    }
+}
+
+// ---- the diagnostic test ----------------------------------------------------------------------
+
+void CacheDB::Test(UInt32 n) {
+    StreamCacheMon::Tag(kCdbErr);
+    StreamCacheMon::Str(kCdbErr, "############### CACHE TEST ");
+    StreamCacheMon::Dec(kCdbErr, n);
+    StreamCacheMon::StrLn(kCdbErr, " ###############");
+    // The sample entry belongs to a client of its own: a key owner, never mounted.
+    static dfs_If* s_testDfs = nullptr;
+    if (s_testDfs == nullptr) s_testDfs = new dfs_If("/dev/hda", -1, 100);
+    UInt32 key[6];
+    MakeKey("DCIM\0\0\0\0", "TEST0001.JPG\0\0\0\0", key);
+    auto show = [&](T_CELL_INFO* c) {
+        if (c == nullptr) {
+            err_line("*** NOT FOUND ***");
+            return;
+        }
+        StreamCacheMon::Tag(kCdbErr);
+        StreamCacheMon::Str(kCdbErr, " *** ");
+        StreamCacheMon::Hex(kCdbErr, 8, addr32(c->dataAddr));
+        StreamCacheMon::Str(kCdbErr, "-");
+        StreamCacheMon::Hex(kCdbErr, 8, addr32(c->dataAddr + c->dataSize));
+        StreamCacheMon::Str(kCdbErr, "(");
+        StreamCacheMon::Hex(kCdbErr, 8, c->dataSize);
+        StreamCacheMon::Str(kCdbErr, ") [");
+        StreamCacheMon::Hex64(kCdbErr, 16, c->fileOffset);
+        StreamCacheMon::Str(kCdbErr, ":");
+        char text[26];
+        KeyText(c->key, text);
+        StreamCacheMon::Str(kCdbErr, text);
+        StreamCacheMon::StrLn(kCdbErr, "]");
+    };
+    T_CELL_INFO* first = Head(Q_FREE)->next;
+    if (IsSentinel(first)) first = nullptr;
+    switch (n) {
+        case 1:  // a divide three and a half units into the first free cell
+            if (first != nullptr) Divide(first, m_cellUnit * 3 + m_cellUnit / 2);
+            break;
+        case 2:
+            show(GetFreeCell(2 * m_cellUnit));
+            break;
+        case 3: {
+            T_CELL_INFO* c = GetFreeCell(m_cellUnit);
+            if (c != nullptr && c->cellSize > m_cellUnit && Divide(c, m_cellUnit) != 0) c = nullptr;
+            if (c != nullptr) {
+                FreeToUsed(c, 0, s_testDfs, key, nullptr);
+                UsedToReuse(c);
+            }
+            show(c);
+            break;
+        }
+        case 4: {
+            T_CELL_INFO* c = TakeFreeArea(mp_top + m_cellUnit, m_cellUnit);
+            if (c != nullptr) FreeToReuse(c, m_cellUnit, s_testDfs, key, nullptr);
+            show(c);
+            break;
+        }
+        case 5:
+            show(FindReuse(0, s_testDfs, key, m_cellUnit));
+            break;
+        default:
+            break;
     }
 }

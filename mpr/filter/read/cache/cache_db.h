@@ -124,6 +124,11 @@ public:
     void PrintQueueSize();
     void PrintQueues();
     void PrintTable(UInt32 start, UInt32 count);
+    // A diagnostic: one fixed operation on the buffer chosen by n (1 divide the first free
+    // cell, 2 search a free cell, 3 move a free cell through USED to REUSE with the sample
+    // entry, 4 store the sample entry one unit after the top, 5 look the sample entry up);
+    // any other n does nothing.
+    void Test(UInt32 n);
 
     UInt32 GetFreeSize() const { return m_freeSize; }
     UInt32 GetReuseSize() const { return m_reuseSize; }

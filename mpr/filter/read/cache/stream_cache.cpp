@@ -921,6 +921,12 @@ void StreamCache::PrintQueues() {
     mp_cacheDB->PrintQueues();
 }
 
+void StreamCache::Test(UInt32 n) {
+    if (!Ready(true)) return;
+    ScGuard guard(mp_mprLock);
+    mp_cacheDB->Test(n);
+}
+
 void StreamCache::PrintCellTable(UInt32 start, UInt32 count) {
     if (!Ready(true)) return;
     ScGuard guard(mp_mprLock);

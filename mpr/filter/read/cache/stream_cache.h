@@ -89,6 +89,7 @@ public:
     static void PrintReadCancelFlag();
     static void PrintQueues();
     static void PrintCellTable(UInt32 start, UInt32 count);
+    static void Test(UInt32 n);
     // The cell buffer for white-box checks and the console; null while no area is set.
     static CacheDB* GetCacheDB() { return mp_cacheDB; }
     static UInt32 GetReadBlockSize() { return m_readBlockSize; }

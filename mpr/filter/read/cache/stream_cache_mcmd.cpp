@@ -470,6 +470,15 @@ int scm_getstillinfo(long argc, char** argv) {
     return 1;
 }
 
+int scm_test(long argc, char** argv) {
+    if (argc < 2) {
+        scm_line("Test : TEST [PARAM]");
+        return 0;
+    }
+    StreamCache::Test(MprUtil_DecToInt(argv[1]));
+    return 1;
+}
+
 int scm_buffer(long, char**) {
     scm_line("CACHE INFO BUFFER");
     UInt32 remain = 0;
@@ -557,6 +566,7 @@ const MonCmdTbl StreamCacheMcmd::m_cmdSubTblCacheDebug[] = {
     {"FREECACHEDFS", scm_freecachedfs, "DEBUG FREE CACHE DFS: Free Cache Data(DFS)"},
     {"FREECACHEFILE", scm_freecachefile, "DEBUG FREE CACHE FILE: Free Cache Data(FILE)"},
     {"GETSTILLINFO", scm_getstillinfo, "DEBUG GETSTILLINFO [DIRNAME] [FILENAME]: Get StillInfo"},
+    {"TEST", scm_test, "DEBUG TEST [PARAM]: Test Implimentation"},
     {nullptr, nullptr, nullptr}};
 
 const MonCmdTbl StreamCacheMcmd::m_cmdSubTblCacheInfo[] = {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mpr/filter/read/cache/cache_db.h"
+#include "mpr/filter/read/cache/stream_cache_mon.h"
 
 namespace cache_db_test {
 
@@ -225,6 +226,36 @@ TEST(CacheDbCells, CopyOutServesASliceOfALargerCellAndKeepsItWhole) {
     EXPECT_EQ(cut->dataSize, 1000u);
     EXPECT_EQ(cut->queue, CacheDB::Q_USED);
     EXPECT_EQ(u.db.GetFreeSize(), (kUnits - 1) * kUnit);
+    EXPECT_EQ(u.db.CheckSizes(), 0u);
+}
+
+TEST(CacheDbDiagnostic, TestCasesApplyTheirOperationsAndKeepTheBufferConsistent) {
+    Cells u;
+    const bool wasOn = StreamCacheMon::mb_errFlg;
+    StreamCacheMon::mb_errFlg = true;
+    testing::internal::CaptureStdout();
+    u.db.Test(5);  // nothing stored yet
+    u.db.Test(1);
+    u.db.Test(4);
+    u.db.Test(5);
+    u.db.Test(2);
+    u.db.Test(3);
+    u.db.Test(5);  // found now
+    u.db.Test(99);
+    std::string out = testing::internal::GetCapturedStdout();
+    StreamCacheMon::mb_errFlg = wasOn;
+    EXPECT_NE(out.find("############### CACHE TEST 5 ###############"), std::string::npos) << out;
+    EXPECT_NE(out.find("*** NOT FOUND ***"), std::string::npos) << out;
+    EXPECT_NE(out.find("############### CACHE TEST 99 ###############"), std::string::npos);
+    EXPECT_NE(out.find("[0000000000000400:DCIM    /TEST0001.JPG    ]"), std::string::npos)
+        << "the stored sample entry one unit in: " << out;
+    EXPECT_NE(out.find("[0000000000000000:DCIM    /TEST0001.JPG    ]"), std::string::npos)
+        << "the cell moved to REUSE at offset 0: " << out;
+    size_t last = out.rfind("CACHE TEST 5 ");
+    EXPECT_NE(out.find(" *** ", last), std::string::npos) << "the last look-up found it: " << out.substr(last);
+    EXPECT_LT(out.rfind("*** NOT FOUND ***"), last);
+    EXPECT_EQ(u.db.QueueCount(CacheDB::Q_REUSE), 2u);
+    EXPECT_EQ(u.db.GetReuseSize(), 2 * kUnit);
     EXPECT_EQ(u.db.CheckSizes(), 0u);
 }
 

@@ -36,6 +36,10 @@ TEST_F(CacheConsole, DebugCommandsNeedTheClientAndTheFile) {
     EXPECT_NE(out.find("Format : SWA [ADDR] [SIZE]"), std::string::npos) << out;
     out = Run("CACHE DEBUG GETNEXTPRELOAD");
     EXPECT_NE(out.find("GET_NEXT_PRELOAD_INFO ERROR : C1000010"), std::string::npos) << out;
+    out = Run("CACHE DEBUG TEST");
+    EXPECT_NE(out.find("Test : TEST [PARAM]"), std::string::npos) << out;
+    out = Run("CACHE DEBUG TEST 2");
+    EXPECT_NE(out.find("STREAMCACHE NOT SET AREA"), std::string::npos) << out;
     out = Run("CACHE DEBUG ?");
     EXPECT_NE(out.find("READOPEN"), std::string::npos) << out;
 }

@@ -6,15 +6,22 @@
 #include <sys/mman.h>
 
 #include <cstring>
+#include <vector>
 
-#include "mpr/filter/still/still_codec_drv.h"
+#include "mpr/codec/codec_device.h"
+#include "mpr/codec/codec_drv.h"
+#include "mpr/codec/codec_mon_lib.h"
+#include "mpr/memlib/mem_info.h"
 #include "mpr/filter/still/still_encoder_if.h"
 #include "mpr/filter/still/still_writer_filter.h"
 #include "mpr/filter/read/cache/stream_cache.h"
 #include "mpr/filter/thumbnail/write/dcf_if.h"
 #include "mpr/core/feature/drive_monitor.h"
+#include "mpr/etc/pub_gps.h"
 #include "mpr/filter/write/base/plain_movie_writer_filter.h"
 #include "platform/posix/posix.h"
+#include "platform/hw/hw.h"
+#include "sim/avcodec/avcodec.h"
 #include "sim/boot/boot.h"
 #include "sim/stillcodec/stillcodec.h"
 #include "sim/testkit/testkit.h"
@@ -24,11 +31,18 @@ namespace still_joint_test {
 constexpr UInt32 kBytes = 1u << 20;
 constexpr UInt32 kBufferBytes = 512u << 10;
 constexpr UInt32 kEntries = 4;
+constexpr UInt32 kPayloadPhys = 0x16000000;  // the codec driver's "IPCM Payload"
+constexpr UInt32 kPayloadSize = 4096;
 
 class StillGraphTest : public ::testing::Test {
 protected:
     void SetUp() override {
         testkit::fresh_machine("still-graph");
+        MemInfo::m_fixedArea[7] = MemAreaInfo{hw::ram_ptr(kPayloadPhys, kPayloadSize), kPayloadPhys, kPayloadSize, 0, 0};
+        MemInfo::m_fixedArea[7].offset =
+            static_cast<Int64>(reinterpret_cast<uintptr_t>(MemInfo::m_fixedArea[7].logical)) - kPayloadPhys;
+        CodecDrv::Open();
+        ASSERT_EQ(CodecDrv::GetErrCd(), 0u);
         const sim::AreaLayout* area = sim::area_layout(3);  // the memory lent for playback
         ASSERT_NE(area, nullptr);
         m_phys = area->start + area->size - kBytes;
@@ -63,6 +77,8 @@ protected:
         for (UInt32 i = 0; i < StillJointFilter::kOutputs; ++i) m_joint.DisconnectOutputPlug(i);
         delete mp_encoder;
         delete mp_codec;
+        CodecDrv::Close();
+        MemInfo::m_fixedArea[7] = MemAreaInfo{};
         if (mp_mem != nullptr) posix::munmap(mp_mem, kBytes);
     }
     UInt8* Table() { return mp_mem + 0x80000; }
@@ -88,7 +104,7 @@ TEST_F(StillGraphTest, AnEncodedStillIsOfferedOnceAndReleasedThroughTheJointInpu
     BaseList list(8);
     EXPECT_EQ(Offered(&list), 0x69800003u) << "nothing encoded yet";
     ASSERT_TRUE(mp_codec->Encode(0x1234));
-    EXPECT_EQ(m_events.Count(StillEncoderIf::EVT_ENCODE_COMPLETE), 1u);
+    EXPECT_TRUE(m_events.WaitFor(StillEncoderIf::EVT_ENCODE_COMPLETE, 1, 20000)) << "factor 8 through the driver";
     EXPECT_EQ(*WriteIndex(), 0u);
     ASSERT_EQ(Offered(&list), 0u);
     ASSERT_EQ(list.GetNum(), 1u) << "C 4, R 3, W 0: record 0";
@@ -132,8 +148,9 @@ TEST_F(StillGraphTest, BadIndexesFactorsAndJointSlots) {
     ASSERT_EQ(mp_encoder->Control(StillEncoderIf::CMD_ENCODE), 0u);
     EXPECT_EQ(mp_encoder->Control(7), 0x1600EEFEu);
     ASSERT_TRUE(mp_codec->Encode(1, sim::StillCodec::Fault::Factor7));
-    EXPECT_EQ(m_events.Count(StillEncoderIf::EVT_ENCODE_COMPLETE), 0u) << "factor 7 is not this interface's";
     ASSERT_TRUE(mp_codec->Encode(2, sim::StillCodec::Fault::WriteIndexPastTable));
+    EXPECT_TRUE(m_events.WaitFor(StillEncoderIf::EVT_ENCODE_COMPLETE, 1, 20000));
+    EXPECT_EQ(m_events.Count(StillEncoderIf::EVT_ENCODE_COMPLETE), 1u) << "factor 7 is not this interface's";
     BaseList list(8);
     EXPECT_EQ(Offered(&list), 0x69800003u) << "a write index past the table offers nothing";
     EXPECT_EQ(list.GetNum(), 0u);
@@ -146,18 +163,21 @@ TEST_F(StillGraphTest, BadIndexesFactorsAndJointSlots) {
     EXPECT_EQ(m_joint.DisconnectOutputPlug(4), 0x69800002u);
     EXPECT_EQ(m_joint.DisconnectOutputPlug(1), 0u);
     EXPECT_EQ(m_joint.DisconnectOutputPlug(3), 0u);
-    // The configuration block by field name: the codec's write index at 40, the host's read index at 44.
-    StillBufConfigParam config{};
-    config.writeIndexPhys = 0x11111111;
-    config.readIndexPhys = 0x22222222;
-    UInt8 block[52];
-    StillCodecDrv::BuildConfigBlock(&config, block);
+    // The configuration block as the codec received it, by field name: the codec's write
+    // index at 40, the host's read index at 44.
+    std::vector<sim::AvcodecCommand> commands = sim::avcodec_commands();
+    const sim::AvcodecCommand* config = nullptr;
+    for (const sim::AvcodecCommand& c : commands)
+        if (c.request == avcodec::kStillBufConfig) config = &c;
+    ASSERT_NE(config, nullptr);
+    ASSERT_EQ(config->block.size(), 52u);
+    EXPECT_EQ(std::memcmp(config->block.data(), "0200", 4), 0);
     UInt32 at40 = 0, at44 = 0;
-    std::memcpy(&at40, block + 40, 4);
-    std::memcpy(&at44, block + 44, 4);
-    EXPECT_EQ(at40, 0x11111111u);
-    EXPECT_EQ(at44, 0x22222222u);
-    EXPECT_EQ(std::memcmp(block, "0200", 4), 0);
+    std::memcpy(&at40, config->block.data() + 40, 4);
+    std::memcpy(&at44, config->block.data() + 44, 4);
+    EXPECT_EQ(at40, m_phys + 0x81004) << "the write index";
+    EXPECT_EQ(at44, m_phys + 0x81000) << "the read index";
+    EXPECT_EQ(config->bufferKind, 1u);
 }
 
 // The still writer on a tap that reads the encoder's records and counts what the writer
@@ -259,6 +279,71 @@ TEST_F(StillWriterTest, BadTargetsAndAreasLeaveTheRecordUnconsumed) {
     EXPECT_EQ(Do(StillWriterFilter::CMD_WRITE), 0u);
     EXPECT_EQ(StreamCache::GetCacheDB()->QueueCount(CacheDB::Q_REUSE), 1u) << "both ends dropped, the middle kept";
     EXPECT_EQ(Unread(), 0u);
+}
+
+TEST_F(StillWriterTest, DumpsGoOutOnTheDispSwitchOnly) {
+    ASSERT_TRUE(mp_codec->Encode(7));
+    StillWriterFilter::WriteTarget t = Target(StillWriterFilter::TYPE_MAIN, nullptr);
+    ASSERT_EQ(mp_writer->SetWriteTarget(&t), 0u);
+    ASSERT_EQ(Do(StillWriterFilter::CMD_READY), 0u);
+    PubGps::GpsInfo gps{};
+    gps.bVersionIdValid = gps.bLatitudeValid = gps.bMapDatumValid = gps.bDateStampValid = true;
+    const UInt8 version[4] = {2, 2, 0, 0};
+    std::memcpy(gps.bVersionId, version, 4);
+    gps.latitudeRef = PubGps::LATITUDE_REF_S;
+    gps.latitude[0] = {35, 1};
+    gps.latitude[1] = {41, 1};
+    gps.latitude[2] = {2250, 100};
+    std::memcpy(gps.mapDatum, "WGS-84", 7);
+    gps.dateStamp = {2026, 12, 16};
+    MPR::CamInfo cam{};
+    cam.bFNumberValid = 1;
+    cam.FNumberNumer = 28;
+    cam.FNumberDenom = 10;
+    cam.bISOSpeedRatingsValid = 1;
+    cam.ISOSpeedRatings = 400;
+
+    StillWriterMcmd::m_DispFlg = false;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(mp_writer->SetGpsInfo(true, &gps), 0u);
+    EXPECT_EQ(mp_writer->SetCamInfo(true, &cam), 0u);
+    std::string quiet = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(quiet.find("[STLWRT]"), std::string::npos) << "the switch is off: " << quiet;
+
+    StillWriterMcmd::m_DispFlg = true;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(mp_writer->SetGpsInfo(true, &gps), 0u);
+    EXPECT_EQ(mp_writer->SetCamInfo(true, &cam), 0u);
+    EXPECT_EQ(Do(StillWriterFilter::CMD_WRITE), 0u);
+    StillWriterFilter::WrittenStillInfo written{};
+    EXPECT_EQ(mp_writer->GetWrittenStillInfo(&written), 0u);
+    EXPECT_EQ(mp_writer->SetCamInfo(false, nullptr), 0u);
+    std::string out = testing::internal::GetCapturedStdout();
+    StillWriterMcmd::m_DispFlg = false;
+    const char* lines[] = {
+        "[STLWRT]GPS INFO===================================\r\n",
+        "[STLWRT]versionId [2.2.0.0]\r\n",
+        "[STLWRT]latitudeRef [1]\r\n",
+        "[STLWRT]latitude [35/1 41/1 2250/100]\r\n",
+        "[STLWRT]longitude [NONE]\r\n",
+        "[STLWRT]mapDatum [WGS-84]\r\n",
+        "[STLWRT]dateStamp [2026:12:16]\r\n",
+        "[STLWRT]CamInfo is Exist\r\n[STLWRT]CAM INFO==================================\r\n",
+        "[STLWRT]FNumber [28/10]\r\n",
+        "[STLWRT]exposureTime [NONE]\r\n",
+        "[STLWRT]ISOSpeedRatings [400]\r\n",
+        "[STLWRT]STILL INFO=================================\r\n",
+        "[STLWRT]captureId [0x00000007]\r\n",
+        "](PhysToVirt)\r\n",
+        "[STLWRT]stillBuffSize [0x00080000]\r\n",
+        "[STLWRT]Written Still Info=========================\r\n",
+        "[STLWRT]capture_id [0x00000007]\r\n",
+        "[STLWRT]file_name []\r\n",
+        "[STLWRT]===========================================\r\n",
+        "[STLWRT]CamInfo is Invalid\r\n",
+    };
+    for (const char* line : lines) EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    EXPECT_EQ(out.find("[STLWRT]GPS INFO"), out.rfind("[STLWRT]GPS INFO")) << "one GPS dump";
 }
 
 }  // namespace still_joint_test

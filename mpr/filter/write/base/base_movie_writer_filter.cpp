@@ -371,6 +371,10 @@ void BaseMovieWriterFilter::HandleRun() {
         return;
     }
     UInt32 entry = m_accessCount;
+    // The unit writer reads a new recording's file from a write-alignment boundary: the
+    // producer pads the ring up to one before the recording's first byte (AlignStreamBuffer),
+    // wherever the previous recording of this enter left it.
+    mb_needAlign = true;
     UInt32 rc = OpenAccess();
     if (rc == 0) {
         rc = Run();

@@ -690,8 +690,19 @@ UInt32 BaseMovieWriterFilter::CleanUpAppendData(void* fileHandle) {
 
 void BaseMovieWriterFilter::ForceStopCompletion() {
     if (m_filterState != MODE_INTERNAL_STOP || !mb_forceStopRequest || m_writeRequest != 0 ||
-        !mp_rsvRecUnitQueue->IsEmpty() || (m_registerRequest != 0 && m_registerRequest != 2))
+        (m_registerRequest != 0 && m_registerRequest != 2))
         return;
+    if (!mp_rsvRecUnitQueue->IsEmpty()) {
+        // Units reserved when the write was refused (its access bracket, a sent command)
+        // have no write left to drive them: write them now, or, when that is refused too,
+        // give them up, so that the files still close.
+        UInt32 step = m_accessCount == 0 ? OpenAccess() : 0;
+        if (step == 0) step = SendWriteRecordingUnit();
+        if (step == 0 && m_writeRequest == 1) return;  // runs again at that write's success
+        FLT_ERROR(0x222, "SendWriteRecordingUnit() : ", step);
+        mp_rsvRecUnitQueue->Init();
+        m_rsvRecUnitTotalSize = 0;
+    }
     bool closeFlag = false;
     UInt32 rc = 0;
     if (mp_writeRecordingUnit->GetRemainWriteSize() != 0) {

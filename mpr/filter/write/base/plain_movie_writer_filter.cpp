@@ -1,5 +1,7 @@
 #include "mpr/filter/write/base/plain_movie_writer_filter.h"
 
+#include <functional>
+
 #include <cstdio>
 #include <cstring>
 
@@ -42,6 +44,17 @@ bool PlainMovieWriterFilter::Accepting() const {
 
 UInt32 PlainMovieWriterFilter::Feed(const void* data, UInt32 length) {
     const UInt8* in = static_cast<const UInt8*>(data);
+    UInt64 left = length;
+    return FeedFrom([&](void* to, UInt32 room) -> UInt32 {
+        UInt32 n = left < room ? static_cast<UInt32>(left) : room;
+        std::memcpy(to, in, n);
+        in += n;
+        left -= n;
+        return n;
+    });
+}
+
+UInt32 PlainMovieWriterFilter::FeedFrom(const std::function<UInt32(void* to, UInt32 room)>& source) {
     void* top = nullptr;
     UInt32 ringSize = 0;
     mp_streamBuffer->GetBuffer(&top, &ringSize);
@@ -56,9 +69,11 @@ UInt32 PlainMovieWriterFilter::Feed(const void* data, UInt32 length) {
         mb_alignPending = false;
     }
     m_lock.unlock();
-    while (length > 0) {
+    for (;;) {
         if (!Accepting()) return ER_NOT_RECORDING;
-        if (mb_alignPending) {
+        // A unit that opens a file (a recording's first, or the first after a division)
+        // starts on the write alignment; elsewhere AlignStreamBuffer has nothing to do.
+        if (mb_alignPending || m_uncutBytes == 0) {
             bool aligned = false;
             AlignStreamBuffer(&aligned);
             if (!aligned) {
@@ -74,22 +89,21 @@ UInt32 PlainMovieWriterFilter::Feed(const void* data, UInt32 length) {
             continue;
         }
         UInt32 w = mp_streamBuffer->GetWriteOffset();
-        UInt64 chunk = length;
-        if (chunk > free) chunk = free;
+        UInt64 chunk = free;
         if (chunk > ringSize - w) chunk = ringSize - w;
         if (chunk > m_config.unitBytes - m_uncutBytes) chunk = m_config.unitBytes - m_uncutBytes;
         if (m_config.divideBytes != 0 && chunk > m_config.divideBytes - m_fileStreamBytes)
             chunk = m_config.divideBytes - m_fileStreamBytes;
-        std::memcpy(base + w, in, static_cast<size_t>(chunk));
-        mp_streamBuffer->SetWriteSize(static_cast<UInt32>(chunk));
-        in += chunk;
-        length -= static_cast<UInt32>(chunk);
-        m_uncutBytes += static_cast<UInt32>(chunk);
-        m_fileStreamBytes += chunk;
+        // The source fills the ring where the stream goes: no copy of its own.
+        UInt32 got = source(base + w, static_cast<UInt32>(chunk));
+        if (got == 0) return 0;
+        if (got > chunk) got = static_cast<UInt32>(chunk);
+        mp_streamBuffer->SetWriteSize(got);
+        m_uncutBytes += got;
+        m_fileStreamBytes += got;
         bool divide = m_config.divideBytes != 0 && m_fileStreamBytes == m_config.divideBytes;
         if (m_uncutBytes == m_config.unitBytes || divide) CutUnit(false, divide);
     }
-    return 0;
 }
 
 UInt32 PlainMovieWriterFilter::EndStream() {

@@ -7,6 +7,8 @@
 // MovieWriterEvents is an owner that records the writer's answers and events.
 #pragma once
 
+#include <functional>
+
 #include <deque>
 #include <string>
 #include <vector>
@@ -34,6 +36,9 @@ public:
     // the writer has stopped taking units (an error, a forced stop), so a producer never
     // waits for ever on a writer that no longer drains.
     UInt32 Feed(const void* data, UInt32 length);
+    // The same, the stream's bytes written straight into the ring by `source` (up to `room`
+    // bytes at `to`; it answers how many, 0 at the stream's end, which returns).
+    UInt32 FeedFrom(const std::function<UInt32(void* to, UInt32 room)>& source);
     UInt32 EndStream();
     // The next unit cut ends its content, and recording goes on into a new one.
     void MarkPseudoLast();

@@ -8,6 +8,60 @@
 namespace movwtest {
 
 namespace {
+DfsCallSpy* s_spy = nullptr;
+}  // namespace
+
+DfsCallSpy::DfsCallSpy(dfs_If* dfs) : mp_core(dfs->GetCore()), mp_original(mp_core->mp_fTable), m_row(*mp_original) {
+    m_row.fpWrite = &DfsCallSpy::Write;
+    m_row.fpWriteAndFlush = &DfsCallSpy::WriteAndFlush;
+    m_row.fpFlushFileForDubbing = &DfsCallSpy::FlushForDubbing;
+    m_row.fpDestroyAppendData = &DfsCallSpy::DestroyAppendData;
+    s_spy = this;
+    mp_core->mp_fTable = &m_row;
+}
+
+DfsCallSpy::~DfsCallSpy() {
+    mp_core->mp_fTable = mp_original;
+    s_spy = nullptr;
+}
+
+std::string DfsCallSpy::Take() {
+    m_lock.lock();
+    std::string calls;
+    calls.swap(m_calls);
+    m_lock.unlock();
+    return calls;
+}
+
+void DfsCallSpy::Note(char c) {
+    m_lock.lock();
+    m_calls += c;
+    m_lock.unlock();
+}
+
+UInt32 DfsCallSpy::Write(void* backEnd, UInt32 handle, UInt64 position, const void* data, UInt32 length, UInt32* out) {
+    s_spy->Note('W');
+    return s_spy->mp_original->fpWrite(backEnd, handle, position, data, length, out);
+}
+
+UInt32 DfsCallSpy::WriteAndFlush(void* backEnd, UInt32 handle, UInt64 position, const void* data, UInt32 length,
+                                 UInt32* out) {
+    s_spy->Note('F');
+    return s_spy->mp_original->fpWriteAndFlush(backEnd, handle, position, data, length, out);
+}
+
+UInt32 DfsCallSpy::FlushForDubbing(void* backEnd, uintptr_t handle, uintptr_t mode, uintptr_t c, uintptr_t d,
+                                   uintptr_t e) {
+    s_spy->Note(mode == 0 ? 'R' : 'C');
+    return s_spy->mp_original->fpFlushFileForDubbing(backEnd, handle, mode, c, d, e);
+}
+
+UInt32 DfsCallSpy::DestroyAppendData(void*, uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t) {
+    s_spy->Note('D');
+    return 0;
+}
+
+namespace {
 // (lock, list) of the case that runs: registrations arrive on the worker's thread.
 std::pair<sys::Mutex*, std::vector<std::string>*> s_sink;
 
@@ -20,7 +74,7 @@ void record_registration(UInt32 type, const char* path, void* user) {
 }  // namespace
 
 void WriterTest::StartWriter(const std::string& name, UInt32 unitBytes, UInt64 divideBytes, UInt32 ringBytes,
-                             UInt32 block, UInt32 align) {
+                             UInt32 block, UInt32 align, UInt32 execMode) {
     StartCard(name, 32, 64);
     mp_dfs = MountedClient();
     ASSERT_EQ(FsExclusive::SetDfsInstance(mp_dfs), 0u);
@@ -33,6 +87,7 @@ void WriterTest::StartWriter(const std::string& name, UInt32 unitBytes, UInt64 d
     init.alignmentSizeOfWriting = align;
     init.b_enableUnderAlignmentSize = true;
     init.intervalWriteAndFlush = 4;
+    init.execMode = execMode;
     init.p_dfs = mp_dfs;
     init.p_driveMonitor = &m_monitor;
     init.p_remcap = &m_remcap;

@@ -3,9 +3,11 @@
 // stop, each case checked on the card through DFS and fsck.fat.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "mpr/dfs/fs_exclusive.h"
+#include "mpr/filter/copy/dub_progress.h"
 #include "mpr/filter/write/base/tests/movie_writer_fixture.h"
 #include "mpr/utils/mpr_util_lock.h"
 #include "sim/cardslot/cardslot.h"
@@ -140,6 +142,132 @@ TEST_F(MovieWriter, TwoUnfinishedRecordingsRefuseReady) {
     mp_writer->Control(W::CMD_READY);
     EXPECT_EQ(Answer(W::CMD_READY, 3), 0u);
     EXPECT_EQ(m_monitor.GetAccessCount(), 0u);
+    std::string out;
+    EXPECT_EQ(Fsck(&out), 0) << out;
+}
+
+TEST_F(MovieWriter, EveryRecordingOfOneEnterStartsItsFileOnTheAlignment) {
+    // Recordings that end off the write alignment: the next one's file still starts with its
+    // first byte, as the unit writer reads a new file from an alignment boundary.
+    StartWriter("movw-again", 16u << 10, 0);
+    std::vector<std::vector<UInt8>> streams = {Stream(40000, 11), Stream(30001, 12), Stream(4095, 13)};
+    for (UInt32 rec = 0; rec < streams.size(); ++rec) {
+        Begin();
+        Feed(streams[rec]);
+        ASSERT_EQ(mp_writer->EndStream(), 0u);
+        mp_writer->Control(W::CMD_STOP);
+        EXPECT_EQ(Answer(W::CMD_STOP, rec), 0u);
+        ASSERT_TRUE(m_events.WaitFor(W::EVT_REGIST_END_CONTENT_INFO, rec + 1, kWait));
+    }
+    for (UInt32 rec = 0; rec < streams.size(); ++rec) {
+        std::string path = "\\MOVIE\\REC0000" + std::to_string(rec + 1) + ".MTS";
+        EXPECT_TRUE(dfstest::ReadCardFile(mp_dfs, path.c_str()) == Bytes(streams[rec])) << path;
+    }
+    std::string out;
+    EXPECT_EQ(Fsck(&out), 0) << out;
+}
+
+TEST_F(MovieWriter, RefusedAccessBracketsStopTheWriterAndLeaveNoAccessOpen) {
+    StartWriter("movw-access", 16u << 10, 0);
+    struct Row {
+        const char* name;
+        DriveMonitor::Op op;
+        UInt32 command;
+        UInt32 answer;
+    };
+    const Row rows[] = {
+        {"READY, the bracket not opened", DriveMonitor::OP_START_ACCESS, W::CMD_READY, 0x56000403},
+        {"READY, the bracket not closed", DriveMonitor::OP_STOP_ACCESS, W::CMD_READY, 0x56000404},
+    };
+    UInt32 nth = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_monitor.ScriptFailure(row.op, 0xD000003, 1);
+        mp_writer->Control(row.command);
+        EXPECT_EQ(Answer(row.command, nth++), row.answer);
+        EXPECT_EQ(mp_writer->GetState(), W::MODE_INTERNAL_STOP);
+        m_monitor.ScriptFailure(row.op, 0, 0);
+        mp_writer->Control(W::CMD_FORCE_STOP);
+        ASSERT_TRUE(m_events.WaitFor(W::CMD_FORCE_STOP, nth, kWait));
+        EXPECT_EQ(mp_writer->GetState(), W::MODE_STOP);
+    }
+    // RUN refused at its bracket: the writer stops, records nothing.
+    mp_writer->Control(W::CMD_READY);
+    EXPECT_EQ(Answer(W::CMD_READY, nth), 0u);
+    m_monitor.ScriptFailure(DriveMonitor::OP_START_ACCESS, 0xD000003, 1);
+    mp_writer->Control(W::CMD_RUN);
+    EXPECT_EQ(Answer(W::CMD_RUN), 0x56000403u);
+    EXPECT_EQ(mp_writer->GetState(), W::MODE_INTERNAL_STOP);
+    mp_writer->Control(W::CMD_FORCE_STOP);
+    ASSERT_TRUE(m_events.WaitFor(W::CMD_FORCE_STOP, nth + 1, kWait));
+    EXPECT_EQ(m_monitor.GetAccessCount(), 0u);
+    EXPECT_EQ(mp_writer->GetAccessCount(), 0u);
+
+    // While recording: the write's bracket refused at the first unit, then, in a second
+    // recording, refused to close once the reserved units are written.
+    const std::pair<DriveMonitor::Op, UInt32> writes[] = {{DriveMonitor::OP_START_ACCESS, 0x56000403},
+                                                          {DriveMonitor::OP_STOP_ACCESS, 0x56000404}};
+    UInt32 errors = 0, stops = nth + 1;
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.second);
+        Begin();
+        m_monitor.ScriptFailure(w.first, 0xD000003, 1);
+        Feed(Stream(16u << 10, 30 + errors));
+        ASSERT_TRUE(m_events.WaitFor(W::EVT_ERROR, errors + 1, kWait));
+        EXPECT_EQ(m_events.Get(W::EVT_ERROR, errors).word0, w.second);
+        ++errors;
+        EXPECT_EQ(mp_writer->GetState(), W::MODE_INTERNAL_STOP);
+        m_monitor.ScriptFailure(w.first, 0, 0);
+        mp_writer->Control(W::CMD_FORCE_STOP);
+        ASSERT_TRUE(m_events.WaitFor(W::CMD_FORCE_STOP, ++stops, kWait));
+        EXPECT_EQ(m_events.Get(W::CMD_FORCE_STOP, stops - 1).word0, 0u);
+        EXPECT_EQ(mp_writer->GetOpenFileCount(), 0u);
+        EXPECT_EQ(m_monitor.GetAccessCount(), 0u) << "every bracket closed by the forced stop";
+        EXPECT_EQ(mp_writer->GetAccessCount(), 0u);
+        EXPECT_EQ(mp_writer->GetState(), W::MODE_STOP);
+    }
+    EXPECT_EQ(FsExclusive::GetStatus(mp_dfs), 0u);
+    std::string out;
+    EXPECT_EQ(Fsck(&out), 0) << out;
+}
+
+namespace {
+void note_percent(UInt32 percent, void* user) { static_cast<std::vector<UInt32>*>(user)->push_back(percent); }
+}  // namespace
+
+TEST_F(MovieWriter, DubbingCountsProgressFlushesForDubbingAndReleasesAppendData) {
+    StartWriter("movw-dubbing", 32u << 10, 0, 1u << 20, 64u << 10, 4096, 1);
+    ASSERT_EQ(mp_dfs->SetDubbingStatus(1, 0), 0u);
+    std::vector<UInt32> percents;
+    DubProgress::Start(400000, &note_percent, &percents);
+    movwtest::DfsCallSpy spy(mp_dfs);
+    Begin();
+    std::vector<UInt8> stream = Stream(200000, 21);
+    Feed(stream);
+    ASSERT_EQ(mp_writer->EndStream(), 0u);
+    ASSERT_TRUE(m_events.WaitFor(W::EVT_REGIST_END_CONTENT_INFO, 1, kWait));
+    EXPECT_EQ(DubProgress::GetWrittenBytes(), 200000u) << "every written unit counts";
+    EXPECT_EQ(DubProgress::GetPercent(), 50u);
+    ASSERT_FALSE(percents.empty());
+    EXPECT_EQ(percents.back(), 50u);
+    for (size_t i = 1; i < percents.size(); ++i) EXPECT_GT(percents[i], percents[i - 1]) << "only growth is reported";
+    std::string calls = spy.Take();
+    EXPECT_EQ(calls.find('C'), calls.size() - 1) << calls << ": the chapter ends with the last unit only";
+    EXPECT_GE(std::count(calls.begin(), calls.end(), 'R'), 7) << calls << ": a unit end after each command";
+    EXPECT_EQ(calls.find('D'), std::string::npos) << "a finished file keeps its append data";
+    EXPECT_TRUE(dfstest::ReadCardFile(mp_dfs, "\\MOVIE\\REC00001.MTS") == Bytes(stream));
+
+    // A forced stop with the file still open releases the file's append data before the close.
+    ASSERT_EQ(FsExclusive::WriteLock(mp_dfs, FsExclusive::WRITE_FILE), 0u);
+    Begin();
+    Feed(Stream(40000, 22));
+    mp_writer->Control(W::CMD_FORCE_STOP);
+    ASSERT_EQ(FsExclusive::WriteUnLock(mp_dfs, FsExclusive::WRITE_FILE), 0u);
+    ASSERT_TRUE(m_events.WaitFor(W::CMD_FORCE_STOP, 1, kWait));
+    EXPECT_EQ(m_events.Get(W::CMD_FORCE_STOP, 0).word1, 1u) << "a file was closed";
+    calls = spy.Take();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), 'D'), 1) << calls;
+    EXPECT_EQ(mp_writer->GetOpenFileCount(), 0u);
     std::string out;
     EXPECT_EQ(Fsck(&out), 0) << out;
 }

@@ -9,6 +9,7 @@
 #include "mpr/dfs/fs_exclusive.h"
 #include "mpr/dfs/tests/dfs_fixture.h"
 #include "mpr/filter/write/base/plain_movie_writer_filter.h"
+#include "mpr/filter/write/base/tests/movie_writer_fixture.h"
 #include "mpr/filter/write/base/registerAviThumbnail/base/base_register_avi_thumbnail.h"
 #include "mpr/filter/write/base/fileCreator/base/base_file_creator.h"
 #include "mpr/filter/write/base/writeRecordingUnit/write_recording_unit.h"
@@ -159,6 +160,52 @@ TEST_F(WriteUnitTable, MediumErrorReportsTheBytesBeforeIt) {
     sim::cardslot_fail(sim::CardKind::Vx, true, 0, 0, false, false);
     dfs->Close(handle, 1);
     std::free(ring);
+}
+
+TEST_F(WriteUnitTable, WriteAndFlushFollowsTheInterval) {
+    // Each command writes two blocks; the last write of every interval-th command that wrote
+    // is a write-and-flush, and so is that of a last unit. Interval 1: every command.
+    StartCard("wru-interval", 32, 64);
+    dfs_If* dfs = MountedClient();
+    UInt8* ring = static_cast<UInt8*>(std::aligned_alloc(4096, kRing));
+    const UInt32 block = 8192;
+    struct Row {
+        UInt32 interval;
+        std::vector<std::string> calls;  // per command; the fifth is the last unit
+    };
+    const std::vector<Row> rows = {
+        {1, {"WF", "WF", "WF", "WF", "WF"}},
+        {3, {"WW", "WW", "WF", "WW", "WF"}},
+        {4, {"WW", "WW", "WW", "WF", "WF"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.interval);
+        RingBuffer buffer(ring, kRing);
+        WriteRecordingUnit::WriteRecordingUnitInitParam init{&buffer, block, 4096, true, row.interval, 0, 0, 0};
+        WriteRecordingUnit unit(&init, 0x14);
+        MovieWriterEvents events;
+        unit.SetCallback(0, &MovieWriterEvents::Receive, &events);
+        std::string path = "\\WRUI" + std::to_string(row.interval) + ".BIN";
+        UInt32 handle = 0;
+        ASSERT_EQ(dfs->Open(path.c_str(), 0x46, &handle), 0u);
+        movwtest::DfsCallSpy spy(dfs);
+        for (UInt32 i = 0; i < row.calls.size(); ++i) {
+            std::memset(buffer.GetWritePointer(), static_cast<int>(i + 1), 2 * block);
+            buffer.SetWriteSize(2 * block);
+            ASSERT_EQ(unit.SetWriteParam(nullptr, 2 * block, i == 0, i + 1 == row.calls.size(), dfs,
+                                         reinterpret_cast<void*>(uintptr_t{handle}), nullptr, nullptr, 0),
+                      0u);
+            ASSERT_EQ(unit.Control(WriteRecordingUnit::CMD_WRITE), 0u);
+            ASSERT_TRUE(events.WaitFor(WriteRecordingUnit::CMD_WRITE, i + 1, kWaitMs));
+            EXPECT_EQ(events.Get(WriteRecordingUnit::CMD_WRITE, i).word1, 2 * block);
+            EXPECT_EQ(spy.Take(), row.calls[i]) << "command " << i + 1;
+        }
+        ASSERT_EQ(dfs->Close(handle, 0), 0u);
+        EXPECT_EQ(dfstest::ReadCardFile(dfs, path.c_str()).size(), 10u * block);
+    }
+    std::free(ring);
+    std::string out;
+    EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
 }
 
 TEST(MovieWriterCodes, FileSystemCodesMapIntoTheWriteUnitsFamily) {
