@@ -1,11 +1,11 @@
 #include "mprsrv/src/cmn/mprsrv_callback.h"
 
-#include "mprsrv/src/cmn/mprsrv.h"
-
 #include <atomic>
 #include <cstring>
 
 #include "app/core/cmn.h"
+#include "app/extif/extif.h"
+#include "mprsrv/src/cmn/mprsrv.h"
 #include "mprsrv/src/cmn/mprsrv_log.h"
 #include "mprsrv/src/cmn/mprsrv_srv.h"
 
@@ -122,3 +122,22 @@ uint32_t MPRSRV_MprCallback(uint32_t, uint32_t eventId, void* data, uint32_t siz
 
 uint32_t mprsrv_GetInternalStopFlag() { return s_internal_stop.load(); }
 void mprsrv_ClearInternalStopFlag() { s_internal_stop.store(0); }
+
+namespace {
+
+constexpr uint32_t kCompanionKindMovieStill = 88;
+constexpr uint16_t kCbIdMovieStill = 15;
+
+int32_t movie_still_notified(void* data, uint32_t, ExtifCmdDesc*) {
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    const uint32_t record[2] = {0, bytes != nullptr && bytes[0] == 1 ? 1u : 0u};
+    mprsrv_ExecAppCb(kCbIdMovieStill, record, sizeof record);
+    return 0;
+}
+
+}  // namespace
+
+void mprsrv_RegisterCompanionNotify() {
+    const ExtifEventReg reg{MPRSRV_MODULE_SELF, kCompanionKindMovieStill, movie_still_notified};
+    EXTIF_SetEventCallback(&reg);
+}
