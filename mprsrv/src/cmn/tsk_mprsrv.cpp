@@ -244,8 +244,9 @@ void mprsrv_Init() {
     g_mprsrvPrepParam = MprsrvPrepParam{};
     srv_reset_event_record();
     g_mprsrvAppCbId = 0;
-    // Supported codecs: 1 MP4 only (set 4), otherwise AVCHD and MP4 (set 5).
-    mprsrv_SetSupportedCodecSet(CMN_BkupRead(kBkupSupportedCodecs) == 1 ? 4 : 5);
+    // An item the store cannot read counts as never written.
+    int32_t codecItem = CMN_BkupRead(kBkupSupportedCodecs);
+    mprsrv_SetSupportedCodecSet(mprsrv_CodecSetOfItem(codecItem > 0 ? static_cast<uint32_t>(codecItem) : 0));
     MPRSRV_MEDIA_DB_Init();
     mprsrv_RegisterCompanionNotify();
 }

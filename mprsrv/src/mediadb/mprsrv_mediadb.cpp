@@ -123,6 +123,11 @@ uint32_t MPRSRV_MEDIA_DB_GetMovieMediaInfo(uint32_t* w) {
 }
 
 void mprsrv_SetSupportedCodecSet(uint32_t set) { s_codec_set = set; }
+
+uint32_t mprsrv_CodecSetOfItem(uint32_t item) {
+    if (item == 0) return 5;
+    return ((item & 1u) != 0 ? 4u : 0u) | ((item & 2u) != 0 ? 1u : 0u) | ((item & 4u) != 0 ? 2u : 0u);
+}
 uint32_t mprsrv_GetSupportedCodecSet() { return s_codec_set; }
 
 int32_t MPRSRV_MEDIA_DB_GetMoviePlayInhInfo(uint32_t codec, uint32_t* factors) {

@@ -37,8 +37,12 @@ struct MprsrvMediaStateRecord {
 void mprsrv_SetMediaStateRecord(const MprsrvMediaStateRecord& record);
 MprsrvMediaStateRecord mprsrv_GetMediaStateRecord();
 
-// The camera's supported-codec set (5 AVCHD and MP4, 4 MP4 only, 2 ...), set at start.
+// The camera's supported-codec set, set at start: bit value 4 AVCHD, 1 AVC MP4, 2 MPEG-4 MP4
+// (5 AVCHD and AVC MP4; 2 alone switches the recording decisions to MPEG-4 MP4).
 void mprsrv_SetSupportedCodecSet(uint32_t set);
+// The set a backup item 0x1120600 names: its bit 0 gives AVCHD, bit 1 AVC MP4, bit 2 MPEG-4
+// MP4; an item of 0 gives AVCHD and AVC MP4.
+uint32_t mprsrv_CodecSetOfItem(uint32_t item);
 uint32_t mprsrv_GetSupportedCodecSet();
 
 // Movie inhibit factors of a server codec type: the result is the status of the record used.
