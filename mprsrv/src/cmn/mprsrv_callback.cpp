@@ -8,6 +8,7 @@
 #include "mprsrv/src/cmn/mprsrv.h"
 #include "mprsrv/src/cmn/mprsrv_log.h"
 #include "mprsrv/src/cmn/mprsrv_srv.h"
+#include "mprsrv/src/mediadb/mprsrv_mediadb.h"
 
 namespace {
 
@@ -24,7 +25,14 @@ constexpr uint32_t kEvtStreamWriteComplete = 0x40008008;
 constexpr uint32_t kEvtPbTime = 0x4000800A;
 constexpr uint32_t kEvtChgStreamAttr = 0x4000800C;
 constexpr uint32_t kEvtInternalPbStop = 0x4000800D;
+constexpr uint32_t kEvtAriDataSet = 0x4000800E;
+constexpr uint32_t kEvtRecoveryStart = 0x41008001;
 constexpr uint32_t kEvtRecoveryComplete = 0x41008002;
+constexpr uint32_t kRecoveryRlFactor = 0x08000000;
+// The camera information record: its valid flag, the recording date (10 bytes), then the
+// maker information whose first byte gives the code of 0x800C.
+constexpr uint32_t kAriRecDateOffset = 4;
+constexpr uint32_t kAriMnfiOffset = 14;
 
 constexpr uint32_t kAsyncInternalStopError = 0x8;
 constexpr uint32_t kAsyncInternalStop = 0x200;
@@ -82,7 +90,35 @@ uint32_t cb_event_handler(uint32_t* eventId, const void* data, uint32_t size) {
         mprsrv_ExecAppCb(0x800B, &result, sizeof result);
         return 0;
     }
-    case kEvtRecoveryComplete: return MPRSRV_KIND_COMPLETION;
+    case kEvtAriDataSet: {
+        if (cb_word(data, size, 0) == 0 || size <= kAriMnfiOffset) return 0;
+        const uint8_t* bytes = static_cast<const uint8_t*>(data);
+        // The maker byte's code: 0 -> 2, 1 -> 1, 2 -> 0, 3-7 as they are, any other 255.
+        uint8_t maker = bytes[kAriMnfiOffset];
+        uint32_t code = maker == 0 ? 2u : maker == 1 ? 1u : maker == 2 ? 0u : maker <= 7 ? maker : 255u;
+        uint8_t record[16] = {};
+        std::memcpy(record, bytes + kAriRecDateOffset, 10);
+        std::memcpy(record + 12, &code, sizeof code);
+        mprsrv_ExecAppCb(0x800C, record, sizeof record);
+        return 0;
+    }
+    case kEvtRecoveryStart: {
+        MPRSRV_ChangeReleaseLock(kRecoveryRlFactor, 1);
+        MPRSRV_MEDIA_DB_SetRecoveryStatus(1);
+        const uint8_t bytes[7] = {};
+        CMN_BlogEventDataArgs(0x90, 0x8E100005, bytes);
+        const uint32_t zero = 0;
+        mprsrv_ExecAppCb(0x8011, &zero, sizeof zero);
+        return 0;
+    }
+    case kEvtRecoveryComplete: {
+        uint32_t result = cb_word(data, size, 0);
+        MPRSRV_MEDIA_DB_SetRecoveryStatus(result != 0 ? 3 : 2);
+        uint8_t bytes[7] = {};
+        std::memcpy(bytes, &result, 4);
+        CMN_BlogEventDataArgs(0x90, 0x8E100006, bytes);
+        return MPRSRV_KIND_COMPLETION;
+    }
     default: return 0;  // handled by the parts that keep their state, or nothing to do
     }
 }

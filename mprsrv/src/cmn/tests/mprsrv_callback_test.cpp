@@ -3,6 +3,7 @@
 
 #include "app/evnt/evnt_mgr.h"
 #include "app/extif/extif.h"
+#include "mpr/mprif/mpr_if.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
 
 namespace {
@@ -96,6 +97,45 @@ TEST_F(CoreCallback, TheCompanionsMovieStillNoticeReachesTheApplicationAsCallbac
     EXPECT_EQ(1u, app_reports()[0].word(1));
     EXPECT_EQ(0u, app_reports()[1].word(1));
     EXPECT_EQ(0u, app_reports()[2].word(1));
+}
+
+TEST_F(CoreCallback, ARecoveryIsToldAndItsResultKept) {
+    MPRSRV_MprCallback(0, 0x41008001, nullptr, 0);
+    EXPECT_EQ(1u, MPRSRV_MEDIA_DB_GetRecoveryStatus());
+    ASSERT_EQ(std::vector<uint16_t>({0x8011}), report_ids());
+    MprsrvMessage posted{};
+    EXPECT_LE(CMN_RcvMbfTmo(MPRSRV_MBF, &posted, 0), 0);  // a notification only
+    for (uint32_t result : {0u, 5u}) {
+        MPRSRV_MprCallback(0, 0x41008002, &result, sizeof result);
+        EXPECT_EQ(result != 0 ? 3u : 2u, MPRSRV_MEDIA_DB_GetRecoveryStatus());
+        ASSERT_GT(CMN_RcvMbfTmo(MPRSRV_MBF, &posted, 0), 0);  // the chart waits for it
+        EXPECT_EQ(MPRSRV_KIND_COMPLETION, posted.kind);
+        EXPECT_EQ(0x41008002u, posted.id);
+    }
+}
+
+TEST_F(CoreCallback, TheCameraInformationGivesItsDateAndTheMakersCode) {
+    struct Case {
+        uint8_t maker;
+        uint32_t code;
+    } cases[] = {{0, 2}, {1, 1}, {2, 0}, {5, 5}, {7, 7}, {8, 255}};
+    for (const Case& c : cases) {
+        app_reports().clear();
+        ContentCamInfo info{};
+        info.bDataValid = 1;
+        info.recDate = ContentTime{540, 2026, 12, 16, 17, 30, 5};
+        info.mnfiHiData[0] = c.maker;
+        MPRSRV_MprCallback(0, 0x4000800E, &info, sizeof info);
+        ASSERT_EQ(std::vector<uint16_t>({0x800C}), report_ids()) << int(c.maker);
+        const std::vector<uint8_t>& data = app_reports()[0].data;
+        ASSERT_EQ(16u, data.size());
+        EXPECT_EQ(0, std::memcmp(data.data(), &info.recDate, sizeof info.recDate));
+        EXPECT_EQ(c.code, app_reports()[0].word(3)) << int(c.maker);
+    }
+    app_reports().clear();
+    ContentCamInfo invalid{};
+    MPRSRV_MprCallback(0, 0x4000800E, &invalid, sizeof invalid);
+    EXPECT_TRUE(app_reports().empty());
 }
 
 using MediaEntries = ServerFixture;
