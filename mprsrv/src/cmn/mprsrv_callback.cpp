@@ -9,6 +9,7 @@
 #include "mprsrv/src/cmn/mprsrv_log.h"
 #include "mprsrv/src/cmn/mprsrv_srv.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
+#include "mprsrv/src/rec/mprsrv_rec.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ constexpr uint32_t kEvtStreamWriteComplete = 0x40008008;
 constexpr uint32_t kEvtPbTime = 0x4000800A;
 constexpr uint32_t kEvtChgStreamAttr = 0x4000800C;
 constexpr uint32_t kEvtInternalPbStop = 0x4000800D;
+constexpr uint32_t kEvtRecCreateContent = 0x40008007;
 constexpr uint32_t kEvtAriDataSet = 0x4000800E;
 constexpr uint32_t kEvtRecoveryStart = 0x41008001;
 constexpr uint32_t kEvtRecoveryComplete = 0x41008002;
@@ -69,7 +71,21 @@ uint32_t cb_event_handler(uint32_t* eventId, const void* data, uint32_t size) {
         mprsrv_ExecAppCb(0x8004, &remain, sizeof remain);
         return 0;
     }
-    case kEvtStreamWriteComplete: return MPRSRV_KIND_COMPLETION;
+    case kEvtRecCreateContent: {
+        if (data == nullptr || size < MPRSRV_REC_REGIST_SIZE) return 0;
+        mprsrv_SetRecRegistData(static_cast<const uint8_t*>(data));
+        return 0;
+    }
+    case kEvtStreamWriteComplete: {
+        // Kept before the post: a recording stop that asks after this sees the stream written.
+        uint32_t result = cb_word(data, size, 0);
+        mprsrv_SetRecWriteState(MPRSRV_REC_WRITE_DONE);
+        mprsrv_SetRecErrorFlagFromResult(result);
+        uint8_t bytes[7] = {};
+        std::memcpy(bytes, &result, 4);
+        CMN_BlogEventDataArgs(0x90, 0x8E100001, bytes);
+        return MPRSRV_KIND_COMPLETION;
+    }
     case kEvtPbTime: {
         uint32_t f = cb_word(data, size, 0);
         const uint32_t times[2] = {cb_frames_to_ms(cb_word(data, size, 1), f), cb_frames_to_ms(cb_word(data, size, 2), f)};

@@ -5,6 +5,7 @@
 #include "app/extif/extif.h"
 #include "mpr/mprif/mpr_if.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
+#include "mprsrv/src/rec/mprsrv_rec.h"
 
 namespace {
 
@@ -136,6 +137,30 @@ TEST_F(CoreCallback, TheCameraInformationGivesItsDateAndTheMakersCode) {
     ContentCamInfo invalid{};
     MPRSRV_MprCallback(0, 0x4000800E, &invalid, sizeof invalid);
     EXPECT_TRUE(app_reports().empty());
+}
+
+TEST_F(CoreCallback, AWrittenStreamIsKeptBeforeItsCompletionIsPosted) {
+    struct Case {
+        uint32_t result, errorFlag;
+    } cases[] = {{0, 0}, {18, 0}, {20, 0}, {43, 0}, {5, 1}};
+    for (const Case& c : cases) {
+        mprsrv_SetRecWriteState(MPRSRV_REC_WRITE_IDLE);
+        uint32_t result = c.result;
+        MPRSRV_MprCallback(0, 0x40008008, &result, sizeof result);
+        EXPECT_EQ(MPRSRV_REC_WRITE_DONE, mprsrv_GetRecWriteState());
+        EXPECT_EQ(c.errorFlag, mprsrv_GetRecErrorFlag()) << c.result;
+        MprsrvMessage posted{};
+        ASSERT_GT(CMN_RcvMbfTmo(MPRSRV_MBF, &posted, 0), 0);
+        EXPECT_EQ(0x40008008u, posted.id);
+    }
+    // The content's registration record is kept whole; a short one is not taken.
+    uint8_t regist[MPRSRV_REC_REGIST_SIZE];
+    for (uint32_t i = 0; i < sizeof regist; ++i) regist[i] = uint8_t(i + 1);
+    MPRSRV_MprCallback(0, 0x40008007, regist, sizeof regist);
+    MPRSRV_MprCallback(0, 0x40008007, regist, 8);
+    uint8_t kept[MPRSRV_REC_REGIST_SIZE] = {};
+    mprsrv_GetRecRegistData(kept);
+    EXPECT_EQ(0, std::memcmp(regist, kept, sizeof kept));
 }
 
 using MediaEntries = ServerFixture;
