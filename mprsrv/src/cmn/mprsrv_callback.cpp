@@ -26,6 +26,7 @@ constexpr uint32_t kEvtStreamWriteComplete = 0x40008008;
 constexpr uint32_t kEvtPbTime = 0x4000800A;
 constexpr uint32_t kEvtChgStreamAttr = 0x4000800C;
 constexpr uint32_t kEvtInternalPbStop = 0x4000800D;
+constexpr uint32_t kEvtFormatProgress = 0x40008003;
 constexpr uint32_t kEvtRecCreateContent = 0x40008007;
 constexpr uint32_t kEvtAriDataSet = 0x4000800E;
 constexpr uint32_t kEvtRecoveryStart = 0x41008001;
@@ -69,6 +70,12 @@ uint32_t cb_event_handler(uint32_t* eventId, const void* data, uint32_t size) {
     case kEvtMovieRecRemain: {
         uint32_t remain = cb_word(data, size, 0);
         mprsrv_ExecAppCb(0x8004, &remain, sizeof remain);
+        return 0;
+    }
+    case kEvtFormatProgress: {
+        // {result, format time}: the media core's share of the format's progress.
+        uint32_t time = cb_word(data, size, 1);
+        MPRSRV_MEDIA_DB_SetFormatProgress(time == 0 ? 0 : time - 1);
         return 0;
     }
     case kEvtRecCreateContent: {

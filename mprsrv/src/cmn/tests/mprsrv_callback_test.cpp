@@ -163,6 +163,16 @@ TEST_F(CoreCallback, AWrittenStreamIsKeptBeforeItsCompletionIsPosted) {
     EXPECT_EQ(0, std::memcmp(regist, kept, sizeof kept));
 }
 
+TEST_F(CoreCallback, TheMediaCoresFormatProgressIsKeptOneBelowItsTime) {
+    for (uint32_t time : {0u, 1u, 61u}) {
+        const uint32_t record[2] = {0, time};
+        MPRSRV_MprCallback(0, 0x40008003, const_cast<uint32_t*>(record), sizeof record);
+        EXPECT_EQ(time == 0 ? 0u : time - 1, MPRSRV_MEDIA_DB_GetFormatProgress()) << time;
+    }
+    MprsrvMessage posted{};
+    EXPECT_LE(CMN_RcvMbfTmo(MPRSRV_MBF, &posted, 0), 0);
+}
+
 using MediaEntries = ServerFixture;
 
 TEST_F(MediaEntries, TheEventManagersMediaEventsBecomePrepareRequests) {
