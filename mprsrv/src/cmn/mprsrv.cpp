@@ -120,8 +120,10 @@ bool srv_own_request(const uint8_t* message) {
     return true;
 }
 
-// Posts a server message {module, category, kind, id} carrying a 28-byte notification record.
-int32_t post_record(uint16_t module, uint32_t category, uint32_t kind, uint32_t id, const uint8_t* record) {
+// Posts a server message {module, category, kind, id} carrying a 28-byte notification record;
+// `wait` when the sender may wait for room in the mailbox.
+int32_t post_record(uint16_t module, uint32_t category, uint32_t kind, uint32_t id, const uint8_t* record,
+                    bool wait) {
     MprsrvMessage message{};
     message.moduleId = module;
     message.category = category;
@@ -129,7 +131,9 @@ int32_t post_record(uint16_t module, uint32_t category, uint32_t kind, uint32_t 
     message.id = id;
     std::memcpy(message.param, record, kNotifyRecordSize);
     message.paramSize = kNotifyRecordSize;
-    return CMN_SndMbf(MPRSRV_MBF, &message, sizeof message) == 0 ? 0 : 1;
+    int32_t sent = wait ? CMN_SndMbf(MPRSRV_MBF, &message, sizeof message)
+                        : CMN_SndMbfNoWait(MPRSRV_MBF, &message, sizeof message);
+    return sent == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -203,7 +207,8 @@ int32_t MPRSRV_RequestSendEvent(const uint8_t* event) {
     switch (head[1]) {
     case 0x7004:
     case 0x7005:
-    case 0x7061: return post_record(head[0], MPRSRV_CTG_PREPARE, MPRSRV_KIND_COMPLETION, head[1], event) == 0 ? 0 : 2;
+    case 0x7061:
+        return post_record(head[0], MPRSRV_CTG_PREPARE, MPRSRV_KIND_COMPLETION, head[1], event, true) == 0 ? 0 : 2;
     case 0x7006:
     case 0x703C:
         // Taken, not passed on yet: the playback screens' no-card dialog leaves for the
@@ -273,7 +278,8 @@ int32_t MPRSRV_SendEventNotifyCb(const uint8_t* event) {
     }
     if (head[1] == 0x7003) s_start_media_notified.store(true);
     uint32_t id = state == 1 ? MPRSRV_REQ_PREPARE_LOAD : MPRSRV_REQ_PREPARE_OPEN;
-    return post_record(head[0], MPRSRV_CTG_PREPARE, MPRSRV_KIND_REQUEST, id, record) == 0 ? 0 : 2;
+    // Never waits: the server itself may be waiting for room in the event manager's mailbox.
+    return post_record(head[0], MPRSRV_CTG_PREPARE, MPRSRV_KIND_REQUEST, id, record, false) == 0 ? 0 : 2;
 }
 
 int32_t MPRSRV_SendRequest(uint32_t command, const void* data, uint32_t length) {
