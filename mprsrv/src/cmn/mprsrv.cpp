@@ -197,7 +197,7 @@ int32_t MPRSRV_RequestSendEvent(const uint8_t* event) {
         // mounted, and the event manager hears everything.
         if (head[1] == 0x7004) {
             int32_t drive = -1;
-            uint32_t state = Fmgr_GetMountedDrive(&drive) == 0x1E0000 && drive == 2 ? 0x8400 : 0x8000;
+            uint32_t state = Fmgr_GetMountedDrive(&drive) == FMGR_OK && drive == 2 ? 0x8400 : 0x8000;
             mprsrv_Log(2, "    media_state = 0x%X", state);
             mprsrv_SetMediaStateRecord(MprsrvMediaStateRecord{state, 0});
         }
