@@ -29,6 +29,8 @@ constexpr uint32_t kEvtInternalPbStop = 0x4000800D;
 constexpr uint32_t kEvtFormatProgress = 0x40008003;
 constexpr uint32_t kEvtRecCreateContent = 0x40008007;
 constexpr uint32_t kEvtAriDataSet = 0x4000800E;
+constexpr uint32_t kEvtContentDeleted = 0x40008011;
+constexpr uint32_t kEvtContentProtected = 0x40008012;
 constexpr uint32_t kEvtRecoveryStart = 0x41008001;
 constexpr uint32_t kEvtRecoveryComplete = 0x41008002;
 constexpr uint32_t kRecoveryRlFactor = 0x08000000;
@@ -41,6 +43,12 @@ constexpr uint32_t kAsyncInternalStopError = 0x8;
 constexpr uint32_t kAsyncInternalStop = 0x200;
 
 std::atomic<uint32_t> s_internal_stop{0};
+std::atomic<MprsrvAvchdProgressSink> s_avchd_progress{nullptr};
+
+void avchd_progress(uint32_t current, uint32_t total) {
+    MprsrvAvchdProgressSink sink = s_avchd_progress.load();
+    if (sink != nullptr) sink(current, total);
+}
 
 uint32_t cb_word(const void* data, uint32_t size, uint32_t index) {
     uint32_t value = 0;
@@ -125,6 +133,11 @@ uint32_t cb_event_handler(uint32_t* eventId, const void* data, uint32_t size) {
         mprsrv_ExecAppCb(0x800C, record, sizeof record);
         return 0;
     }
+    case kEvtContentDeleted:
+        // {result, current, total}: only a batch that goes on counts.
+        if (cb_word(data, size, 0) == 0) avchd_progress(cb_word(data, size, 1), cb_word(data, size, 2));
+        return 0;
+    case kEvtContentProtected: avchd_progress(cb_word(data, size, 0), cb_word(data, size, 1)); return 0;
     case kEvtRecoveryStart: {
         MPRSRV_ChangeReleaseLock(kRecoveryRlFactor, 1);
         MPRSRV_MEDIA_DB_SetRecoveryStatus(1);
@@ -181,6 +194,7 @@ uint32_t MPRSRV_MprCallback(uint32_t, uint32_t eventId, void* data, uint32_t siz
 
 uint32_t mprsrv_GetInternalStopFlag() { return s_internal_stop.load(); }
 void mprsrv_ClearInternalStopFlag() { s_internal_stop.store(0); }
+void mprsrv_SetAvchdProgressSink(MprsrvAvchdProgressSink sink) { s_avchd_progress.store(sink); }
 
 namespace {
 

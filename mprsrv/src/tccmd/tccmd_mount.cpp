@@ -7,9 +7,11 @@
 #include "fs/file_ctrl/file_ctrl.h"
 #include "mprsrv/src/cmn/mprsrv.h"
 #include "mprsrv/src/cmn/mprsrv_api.h"
+#include "mprsrv/src/cmn/mprsrv_callback.h"
 #include "mprsrv/src/cmn/mprsrv_log.h"
 #include "mprsrv/src/cmn/mprsrv_srv.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
+#include "mprsrv/src/pbinfo/mprsrv_pbinfo.h"
 #include "mprsrv/src/tccmd/mprsrv_mpr_wrapper.h"
 #include "mprsrv/src/tccmd/tccmd.h"
 
@@ -601,6 +603,7 @@ void mprsrv_TccmdMountInit() {
 }
 
 void mprsrv_TccmdInit() {
+    mprsrv_SetAvchdProgressSink(MPRSRV_PB_INFO_SetAvchdProgress);
     mprsrv_TccmdMountInit();
     mprsrv_TccmdRecInit();
     mprsrv_TccmdOtherInit();
