@@ -20,6 +20,7 @@
 #include "app/extif/extif_ops.h"
 #include "flashbackup/flashinfo/cs_flash_mon.h"
 #include "mpr/mprif/mpr_core.h"
+#include "mprsrv/src/tccmd/tccmd.h"
 #include "platform/klib/host.h"
 #include "platform/sys/console.h"
 #include "platform/sys/process_end.h"
@@ -255,6 +256,9 @@ int main() {
     sim::companion_install(*mailbox);
     start_media_core();
     usb_set_jack_listener(report_usb_jack);
+    // The media server's charts run their commands against the media core and the file server.
+    mprsrv_TccmdMountReset();
+    mprsrv_TccmdInit();
 
     sim::power_install();
     if (have_scenario && !sim::scenario_start_text(scenario_text)) {

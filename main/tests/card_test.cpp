@@ -37,6 +37,17 @@ protected:
         }
         return out;
     }
+    // The media server's records in "/dev/blog_event" (id 0x90): {code, the seven data bytes}.
+    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> server_records() {
+        std::vector<std::pair<uint32_t, std::vector<uint8_t>>> out;
+        for (const posix::BlogRecord& r : blog("event")) {
+            const std::vector<uint8_t>& b = r.bytes;
+            if (b.size() != 24 || b[0] != 0 || b[1] != 0x90 || b[2] != 0) continue;
+            uint32_t code = uint32_t{b[3]} | uint32_t{b[4]} << 8 | uint32_t{b[5]} << 16 | uint32_t{b[6]} << 24;
+            out.emplace_back(code, std::vector<uint8_t>(b.begin() + 9, b.begin() + 16));
+        }
+        return out;
+    }
     // The status words of the callbacks ("before" records, event 5) of one medium.
     std::vector<uint16_t> callbacks(uint8_t medium) {
         std::vector<uint16_t> out;
@@ -87,6 +98,36 @@ TEST_F(CameraCards, WithFakeModeThreeSdCardsAreSeenAndASwapGivesTwoCallbacks) {
     ASSERT_EQ(status, 0) << err();
     EXPECT_EQ(callbacks(0), (std::vector<uint16_t>{0x0001, 0x0100}));
     EXPECT_EQ(callbacks(3), (std::vector<uint16_t>{0x0101, 0x0200}));
+}
+
+// The media server runs a PREPARE chart for each medium event the event manager hands it: the
+// card in the slot at start is mounted (LOAD, 0x7104003), its removal unmounted (OPEN,
+// 0x7104004), its return mounted again; each transition ends back at NUTRL and answers the
+// event manager with the file server's result (0x7004 mounted, 0x7005 unmounted).
+TEST_F(CameraCards, EachMediumEventRunsAMediaServerChartThatAnswersWithTheFileServersResult) {
+    if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat is not installed (scripts/setup.sh)";
+    ASSERT_TRUE(make_card("vx.img"));
+    int status = run("insert card vx vx.img\n"
+                     "wait mark \"tsk_file_mgr\" 10\n"
+                     "wait 2\n"
+                     "remove card vx\n"
+                     "wait 1\n"
+                     "insert card vx vx.img\n"
+                     "wait 1\n"
+                     "end\n");
+    ASSERT_EQ(status, 0) << err();
+    std::vector<uint32_t> requests;
+    std::vector<uint16_t> answers;
+    for (const auto& [code, data] : server_records()) {
+        // A request of the event manager (sender 132): category 2, kind 2 and its id.
+        if (code == 0x8E0000B3 && data[0] == 2 && data[1] == 2) {
+            requests.push_back(uint32_t{data[2]} << 24 | uint32_t{data[3]} << 16 | uint32_t{data[4]} << 8 | data[5]);
+        }
+        // The end of a transition at NUTRL and the event the event manager was answered with.
+        if (code == 0x8E0000B5 && data[0] == 1 && data[1] == 0x70) answers.push_back(uint16_t(0x7000 | data[2]));
+    }
+    EXPECT_EQ(requests, (std::vector<uint32_t>{0x7104003, 0x7104004, 0x7104003}));
+    EXPECT_EQ(answers, (std::vector<uint16_t>{0x7004, 0x7005, 0x7004}));
 }
 
 }  // namespace

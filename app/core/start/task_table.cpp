@@ -128,7 +128,8 @@ void CMN_InstallUpcalls() {
     receivers.slots[EVNT_SLOT_SOUND] = SOUND_CTRL_SendEventNotifyCb;
     receivers.main_sw_state = MODE_CTRL_SetMainSwState;
     EVNT_MGR_SetReceivers(receivers);
-    // The media server relays the card events to the file server.
+    // The media server hands the file server the card events that come while the medium is
+    // the USB host's (its mount charts call the file server themselves).
     MPRSRV_SetFileNotifyEntry(FILE_CTRL_SendEventNotifyCb);
     MPRSRV_SetFormatEntry(format_medium);
     // Capture control passes on to the application what the application also needs.

@@ -24,18 +24,19 @@ std::atomic<int> s_detects{0};
 
 }  // namespace
 
-// The card event goes back through the event manager's relay, the media server, as on the
-// camera.
+// The card event reaches the file server's notification entry as the media server's mount
+// chart hands it on on the camera: {0x0201, 0x7001, 0, state}.
 int32_t companion_detect_media(void* data, uint32_t, ExtifCmdDesc*) {
     const uint8_t* b = static_cast<const uint8_t*>(data);
     s_detects.fetch_add(1);
     if (b == nullptr) return 0;
     uint8_t event[28] = {};
+    event[0] = 0x01;
+    event[1] = 0x02;
     event[2] = 0x01;
     event[3] = 0x70;
-    event[4] = b[0];
     event[5] = b[1];
-    MPRSRV_SendEventNotifyCb(event);
+    FILE_CTRL_SendEventNotifyCb(event);
     return 0;
 }
 

@@ -9,8 +9,9 @@ struct ExtifCmdDesc;
 
 namespace filetest {
 
-// The companion's side of the media detection (the card event comes back through the media
-// server's relay) and of the mount command, for rigs that start the tasks themselves.
+// The companion's side of the media detection (the card event goes to the file server as the
+// media server's mount chart hands it on) and of the mount command, for rigs that start the
+// tasks themselves.
 int32_t companion_detect_media(void* data, uint32_t length, ExtifCmdDesc* desc);
 int32_t companion_mount_media(void* data, uint32_t length, ExtifCmdDesc* desc);
 

@@ -7,13 +7,16 @@
 #include "app/core/cmn.h"
 #include "app/evnt/evnt_mgr.h"
 #include "app/sys/sys_rl.h"
+#include "fs/fmgr/fmgr.h"
 #include "mprsrv/src/cmn/mprsrv_log.h"
 #include "mprsrv/src/cmn/mprsrv_srv.h"
+#include "mprsrv/src/mediadb/mprsrv_mediadb.h"
 
 namespace {
 
 constexpr int32_t kMsgSize = 120;
-constexpr uint16_t kMediaRequest = 0x0E02;
+constexpr uint32_t kNotifyRecordSize = 28;
+const char kEntryFile[] = "src/cmn/api_mprsrv.c";
 
 MprsrvAppCallback s_app_callback = nullptr;
 
@@ -40,10 +43,11 @@ constexpr int32_t kAudioSem = 155;
 constexpr int32_t kMessageSize = 120;
 constexpr uint16_t kAudioInReadyRequest = 0x0E01;
 constexpr uint32_t kAudioInReadyValue = 0x50000001;
-constexpr uint16_t kFileEventRequest = 0x0E03;
 constexpr int32_t kSlotSize = 128;  // mailbox 14's slots: no sender passes more
 
 MprsrvFileNotifyEntry s_file_entry = nullptr;
+// Set by the first notice of the media found at start (0x7003).
+std::atomic<bool> s_start_media_notified{false};
 
 uint32_t s_audio_in_ready = 0;
 
@@ -99,25 +103,15 @@ bool audio_ready_notice(const uint8_t* message) {
     return words[0] == kAudioInReadyRequest && words[1] == 4 && words[2] == kAudioInReadyValue;
 }
 
-bool srv_relay(const uint8_t* message) {
-    uint16_t head[2];
-    std::memcpy(head, message, sizeof head);
+// What the task takes before the dispatcher: the format of the installed entry and the
+// audio-input notice.
+bool srv_own_request(const uint8_t* message) {
     uint32_t command = 0;
     std::memcpy(&command, message, sizeof command);
     if (command == kRequestFormatStart) {
         Request request{};
         std::memcpy(&request, message, sizeof request);
         start_format(request);
-    } else if (head[0] == kMediaRequest) {
-        // {request, code, data}: the event record {source, code, data} of the entry.
-        uint8_t event[28] = {};
-        std::memcpy(event + 2, &head[1], 2);
-        std::memcpy(event + 4, message + 4, 24);
-        MprsrvFileNotifyEntry entry = s_file_entry;
-        if (entry != nullptr) entry(event);
-    } else if (head[0] == kFileEventRequest) {
-        // Never waits: a full event-manager mailbox drops the notice, not the server.
-        CMN_SndMbfNoWait(EVNT_MGR_MBF, message + 4, EVNT_MGR_MSG_SIZE);
     } else if (audio_ready_notice(message) || (command >> 24) == 0x07) {
         // The audio-input notice and the requests of the older request form are not served.
     } else {
@@ -126,11 +120,25 @@ bool srv_relay(const uint8_t* message) {
     return true;
 }
 
+// Posts a server message {module, category, kind, id} carrying a 28-byte notification record;
+// `wait` when the sender may wait for room in the mailbox.
+int32_t post_record(uint16_t module, uint32_t category, uint32_t kind, uint32_t id, const uint8_t* record,
+                    bool wait) {
+    MprsrvMessage message{};
+    message.moduleId = module;
+    message.category = category;
+    message.kind = kind;
+    message.id = id;
+    std::memcpy(message.param, record, kNotifyRecordSize);
+    message.paramSize = kNotifyRecordSize;
+    int32_t sent = wait ? CMN_SndMbf(MPRSRV_MBF, &message, sizeof message)
+                        : CMN_SndMbfNoWait(MPRSRV_MBF, &message, sizeof message);
+    return sent == 0 ? 0 : 1;
+}
+
 }  // namespace
 
-// The server's task: the media events between the event manager and the file server are
-// relayed as they come (the media message to the file server's entry, the file server's
-// events to the event manager); every server message runs through the dispatcher.
+// The server's task: every server message runs through the dispatcher.
 void tsk_mprsrv() {
     // The start-up marks name each task by its entry.
     CMN_SchedClockMark("tsk_mprsrv");
@@ -146,7 +154,7 @@ void tsk_mprsrv() {
             mprsrv_Log(0, "  !!!CMN_RcvMbf() error.!!!");
             break;
         }
-        if (srv_relay(message)) continue;
+        if (srv_own_request(message)) continue;
         MprsrvMessage record{};
         std::memcpy(&record, message, sizeof record);
         if (mprsrv_ProcMsg(&record) != 0) {
@@ -177,15 +185,37 @@ void MPRSRV_SetFileNotifyEntry(MprsrvFileNotifyEntry entry) { s_file_entry = ent
 void MPRSRV_SetFormatEntry(MprsrvFormatEntry entry) { s_format_entry.store(entry); }
 
 int32_t MPRSRV_RequestSendEvent(const uint8_t* event) {
-    if (event == nullptr) return 3;
-    uint16_t code = static_cast<uint16_t>(event[2] | (event[3] << 8));
-    if (code == 0x7006 || code == 0x703C) return 0;
-    if (code != 0x7004 && code != 0x7005 && code != 0x7061) return 3;
-    uint8_t message[kMessageSize] = {};
-    const uint16_t head[2] = {kFileEventRequest, 0};
-    std::memcpy(message, head, sizeof head);
-    std::memcpy(message + 4, event, EVNT_MGR_MSG_SIZE);
-    return CMN_SndMbf(MPRSRV_MBF, message, kMessageSize) == 0 ? 0 : 2;
+    if (event == nullptr) {
+        mprsrv_ErrRecord(kEntryFile, "MPRSRV_RequestSendEvent", 0, __LINE__);
+        return 2;
+    }
+    uint16_t head[2];
+    std::memcpy(head, event, sizeof head);
+    mprsrv_Log(2, "    eventID = 0x%X", head[1]);
+    if (mprsrv_InUsb()) {
+        // The medium belongs to the host: the server only learns which drive the file server
+        // mounted, and the event manager hears everything.
+        if (head[1] == 0x7004) {
+            int32_t drive = -1;
+            uint32_t state = Fmgr_GetMountedDrive(&drive) == FMGR_OK && drive == 2 ? 0x8400 : 0x8000;
+            mprsrv_Log(2, "    media_state = 0x%X", state);
+            mprsrv_SetMediaStateRecord(MprsrvMediaStateRecord{state, 0});
+        }
+        CMN_SndMbfNoWait(EVNT_MGR_MBF, event, EVNT_MGR_MSG_SIZE);
+        return 0;
+    }
+    switch (head[1]) {
+    case 0x7004:
+    case 0x7005:
+    case 0x7061:
+        return post_record(head[0], MPRSRV_CTG_PREPARE, MPRSRV_KIND_COMPLETION, head[1], event, true) == 0 ? 0 : 2;
+    case 0x7006:
+    case 0x703C:
+        // Taken, not passed on yet: the playback screens' no-card dialog leaves for the
+        // playback top at a mount's start (0x703C) and then misses the mount's end.
+        return 0;
+    default: return 3;
+    }
 }
 
 // The menu's commands come with the service.
@@ -211,16 +241,45 @@ void MPRSRV_AppInit() {}
 void MPRSRV_SetCallbackFunc(MprsrvAppCallback callback) { s_app_callback = callback; }
 
 int32_t MPRSRV_SendEventNotifyCb(const uint8_t* event) {
-    if (event == nullptr) return 2;
-    uint16_t code = static_cast<uint16_t>(event[2] | (event[3] << 8));
-    uint8_t state = code == 0x7001 ? event[5] : event[4];
-    if ((code != 0x7001 && code != 0x7003) || state > 1) return 3;
-    uint8_t message[kMsgSize] = {};
-    const uint16_t head[2] = {kMediaRequest, code};
-    std::memcpy(message, head, sizeof head);
-    std::memcpy(message + sizeof head, event + 4, 24);
-    if (code == 0x7001) message[sizeof head] = 0;
-    return CMN_SndMbfNoWait(MPRSRV_MBF, message, kMsgSize) == 0 ? 0 : 2;
+    if (event == nullptr) {
+        mprsrv_ErrRecord(kEntryFile, "MPRSRV_SendEventNotifyCb", 0, __LINE__);
+        return 2;
+    }
+    uint8_t record[kNotifyRecordSize];
+    std::memcpy(record, event, sizeof record);
+    uint16_t head[2];
+    std::memcpy(head, record, sizeof head);
+    mprsrv_Log(2, "    eventID = 0x%X", head[1]);
+    uint8_t state = 0;
+    if (head[1] == 0x7001) {
+        // Until the media found at start are notified, a detection is part of that start:
+        // the notice that follows it reports the media as they then are.
+        if (!s_start_media_notified.load()) {
+            mprsrv_Log(2, "  Media detected before the start notice: left to it.");
+            return 0;
+        }
+        record[4] = 0;  // the medium detected: its state is the second data byte
+        state = record[5];
+    } else if (head[1] == 0x7003) {
+        // The media at start, {drive 0, drive 1}: a medium in either is mounted (the mount
+        // chart hands the file server both flags).
+        if (record[4] > 1 || record[5] > 1) {
+            mprsrv_Log(0, "  !!!Unknown stat.!!!");
+            return 3;
+        }
+        state = (record[4] | record[5]) != 0 ? 1 : 0;
+    } else {
+        mprsrv_Log(0, "  !!!Unknown command.!!!");
+        return 3;
+    }
+    if (state > 1) {
+        mprsrv_Log(0, "  !!!Unknown stat.!!!");
+        return 3;
+    }
+    if (head[1] == 0x7003) s_start_media_notified.store(true);
+    uint32_t id = state == 1 ? MPRSRV_REQ_PREPARE_LOAD : MPRSRV_REQ_PREPARE_OPEN;
+    // Never waits: the server itself may be waiting for room in the event manager's mailbox.
+    return post_record(head[0], MPRSRV_CTG_PREPARE, MPRSRV_KIND_REQUEST, id, record, false) == 0 ? 0 : 2;
 }
 
 int32_t MPRSRV_SendRequest(uint32_t command, const void* data, uint32_t length) {

@@ -1,6 +1,5 @@
-// Media play/record server: its task, and what the application and the event manager call
-// of it. The server itself is not built yet: requests are posted to its mailbox and go
-// unanswered, and its media-database queries report that they cannot be answered.
+// Media play/record server: its task, and what the application, the event manager and the
+// file server call of it.
 #pragma once
 
 #include <cstdint>
@@ -30,16 +29,19 @@ using MprsrvAppCallback = int32_t (*)(const MprsrvAppMsg* record);
 
 void MPRSRV_AppInit();
 void MPRSRV_SetCallbackFunc(MprsrvAppCallback callback);
-// Its notification entry: 0x7001 and 0x7003 with state 0 or 1 become a media message; 2 for a
-// null event, 3 for another code or state.
+// Its notification entry for the event manager's media events: 0x7001 (a medium detected,
+// state in data byte 1) and 0x7003 (the media at start, state in data byte 0) post a PREPARE
+// request, LOAD for state 1 and OPEN for state 0, carrying the 28-byte record: 0; 2 for a
+// null record or a full mailbox, 3 for another code or state.
 int32_t MPRSRV_SendEventNotifyCb(const uint8_t* event);
-// The file server's notification entry, which the server's task calls with the media events
-// it relays (0x7001, 0x7003 as its media message carries them); set by the program start.
+// The file server's notification entry, which the server hands the notifications 0x7001 and
+// 0x7003 that come while the medium is the USB host's; set by the program start.
 using MprsrvFileNotifyEntry = int32_t (*)(const uint8_t* event);
 void MPRSRV_SetFileNotifyEntry(MprsrvFileNotifyEntry entry);
-// The file server's events {0x0801, code, data} (28 bytes): 0x7004, 0x7005 and 0x7061 go on
-// through the server's task to the event manager, 0x7006 and 0x703C are accepted; 3 for
-// any other code or a null record, 2 when the server's mailbox refuses it.
+// The file server's events {0x0801, code, data} (28 bytes): 0x7004, 0x7005 and 0x7061 are
+// posted as completions of the PREPARE charts, 0x7006 and 0x703C are taken; while the medium is the USB host's every event goes on to the event manager
+// (0x7004 also sets the media state). 3 for any other code, 2 for a null record or when the
+// server's mailbox refuses it.
 int32_t MPRSRV_RequestSendEvent(const uint8_t* event);
 // A request of class 0x71, 0x72, 0x74 or 0x78 with up to 100 data bytes: 0 posted, 1 refused.
 int32_t MPRSRV_SendRequest(uint32_t command, const void* data, uint32_t length);

@@ -1,13 +1,15 @@
 #include "mprsrv/src/cmn/mprsrv_callback.h"
 
-#include "mprsrv/src/cmn/mprsrv.h"
-
 #include <atomic>
 #include <cstring>
 
 #include "app/core/cmn.h"
+#include "app/extif/extif.h"
+#include "mprsrv/src/cmn/mprsrv.h"
 #include "mprsrv/src/cmn/mprsrv_log.h"
 #include "mprsrv/src/cmn/mprsrv_srv.h"
+#include "mprsrv/src/mediadb/mprsrv_mediadb.h"
+#include "mprsrv/src/rec/mprsrv_rec.h"
 
 namespace {
 
@@ -24,12 +26,29 @@ constexpr uint32_t kEvtStreamWriteComplete = 0x40008008;
 constexpr uint32_t kEvtPbTime = 0x4000800A;
 constexpr uint32_t kEvtChgStreamAttr = 0x4000800C;
 constexpr uint32_t kEvtInternalPbStop = 0x4000800D;
+constexpr uint32_t kEvtFormatProgress = 0x40008003;
+constexpr uint32_t kEvtRecCreateContent = 0x40008007;
+constexpr uint32_t kEvtAriDataSet = 0x4000800E;
+constexpr uint32_t kEvtContentDeleted = 0x40008011;
+constexpr uint32_t kEvtContentProtected = 0x40008012;
+constexpr uint32_t kEvtRecoveryStart = 0x41008001;
 constexpr uint32_t kEvtRecoveryComplete = 0x41008002;
+constexpr uint32_t kRecoveryRlFactor = 0x08000000;
+// The camera information record: its valid flag, the recording date (10 bytes), then the
+// maker information whose first byte gives the code of 0x800C.
+constexpr uint32_t kAriRecDateOffset = 4;
+constexpr uint32_t kAriMnfiOffset = 14;
 
 constexpr uint32_t kAsyncInternalStopError = 0x8;
 constexpr uint32_t kAsyncInternalStop = 0x200;
 
 std::atomic<uint32_t> s_internal_stop{0};
+std::atomic<MprsrvAvchdProgressSink> s_avchd_progress{nullptr};
+
+void avchd_progress(uint32_t current, uint32_t total) {
+    MprsrvAvchdProgressSink sink = s_avchd_progress.load();
+    if (sink != nullptr) sink(current, total);
+}
 
 uint32_t cb_word(const void* data, uint32_t size, uint32_t index) {
     uint32_t value = 0;
@@ -61,7 +80,27 @@ uint32_t cb_event_handler(uint32_t* eventId, const void* data, uint32_t size) {
         mprsrv_ExecAppCb(0x8004, &remain, sizeof remain);
         return 0;
     }
-    case kEvtStreamWriteComplete: return MPRSRV_KIND_COMPLETION;
+    case kEvtFormatProgress: {
+        // {result, format time}: the media core's share of the format's progress.
+        uint32_t time = cb_word(data, size, 1);
+        MPRSRV_MEDIA_DB_SetFormatProgress(time == 0 ? 0 : time - 1);
+        return 0;
+    }
+    case kEvtRecCreateContent: {
+        if (data == nullptr || size < MPRSRV_REC_REGIST_SIZE) return 0;
+        mprsrv_SetRecRegistData(static_cast<const uint8_t*>(data));
+        return 0;
+    }
+    case kEvtStreamWriteComplete: {
+        // Kept before the post: a recording stop that asks after this sees the stream written.
+        uint32_t result = cb_word(data, size, 0);
+        mprsrv_SetRecWriteState(MPRSRV_REC_WRITE_DONE);
+        mprsrv_SetRecErrorFlagFromResult(result);
+        uint8_t bytes[7] = {};
+        std::memcpy(bytes, &result, 4);
+        CMN_BlogEventDataArgs(0x90, 0x8E100001, bytes);
+        return MPRSRV_KIND_COMPLETION;
+    }
     case kEvtPbTime: {
         uint32_t f = cb_word(data, size, 0);
         const uint32_t times[2] = {cb_frames_to_ms(cb_word(data, size, 1), f), cb_frames_to_ms(cb_word(data, size, 2), f)};
@@ -82,7 +121,40 @@ uint32_t cb_event_handler(uint32_t* eventId, const void* data, uint32_t size) {
         mprsrv_ExecAppCb(0x800B, &result, sizeof result);
         return 0;
     }
-    case kEvtRecoveryComplete: return MPRSRV_KIND_COMPLETION;
+    case kEvtAriDataSet: {
+        if (cb_word(data, size, 0) == 0 || size <= kAriMnfiOffset) return 0;
+        const uint8_t* bytes = static_cast<const uint8_t*>(data);
+        // The maker byte's code: 0 -> 2, 1 -> 1, 2 -> 0, 3-7 as they are, any other 255.
+        uint8_t maker = bytes[kAriMnfiOffset];
+        uint32_t code = maker == 0 ? 2u : maker == 1 ? 1u : maker == 2 ? 0u : maker <= 7 ? maker : 255u;
+        uint8_t record[16] = {};
+        std::memcpy(record, bytes + kAriRecDateOffset, 10);
+        std::memcpy(record + 12, &code, sizeof code);
+        mprsrv_ExecAppCb(0x800C, record, sizeof record);
+        return 0;
+    }
+    case kEvtContentDeleted:
+        // {result, current, total}: only a batch that goes on counts.
+        if (cb_word(data, size, 0) == 0) avchd_progress(cb_word(data, size, 1), cb_word(data, size, 2));
+        return 0;
+    case kEvtContentProtected: avchd_progress(cb_word(data, size, 0), cb_word(data, size, 1)); return 0;
+    case kEvtRecoveryStart: {
+        MPRSRV_ChangeReleaseLock(kRecoveryRlFactor, 1);
+        MPRSRV_MEDIA_DB_SetRecoveryStatus(1);
+        const uint8_t bytes[7] = {};
+        CMN_BlogEventDataArgs(0x90, 0x8E100005, bytes);
+        const uint32_t zero = 0;
+        mprsrv_ExecAppCb(0x8011, &zero, sizeof zero);
+        return 0;
+    }
+    case kEvtRecoveryComplete: {
+        uint32_t result = cb_word(data, size, 0);
+        MPRSRV_MEDIA_DB_SetRecoveryStatus(result != 0 ? 3 : 2);
+        uint8_t bytes[7] = {};
+        std::memcpy(bytes, &result, 4);
+        CMN_BlogEventDataArgs(0x90, 0x8E100006, bytes);
+        return MPRSRV_KIND_COMPLETION;
+    }
     default: return 0;  // handled by the parts that keep their state, or nothing to do
     }
 }
@@ -122,3 +194,23 @@ uint32_t MPRSRV_MprCallback(uint32_t, uint32_t eventId, void* data, uint32_t siz
 
 uint32_t mprsrv_GetInternalStopFlag() { return s_internal_stop.load(); }
 void mprsrv_ClearInternalStopFlag() { s_internal_stop.store(0); }
+void mprsrv_SetAvchdProgressSink(MprsrvAvchdProgressSink sink) { s_avchd_progress.store(sink); }
+
+namespace {
+
+constexpr uint32_t kCompanionKindMovieStill = 88;
+constexpr uint16_t kCbIdMovieStill = 15;
+
+int32_t movie_still_notified(void* data, uint32_t, ExtifCmdDesc*) {
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    const uint32_t record[2] = {0, bytes != nullptr && bytes[0] == 1 ? 1u : 0u};
+    mprsrv_ExecAppCb(kCbIdMovieStill, record, sizeof record);
+    return 0;
+}
+
+}  // namespace
+
+void mprsrv_RegisterCompanionNotify() {
+    const ExtifEventReg reg{MPRSRV_MODULE_SELF, kCompanionKindMovieStill, movie_still_notified};
+    EXTIF_SetEventCallback(&reg);
+}

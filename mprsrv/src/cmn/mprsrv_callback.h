@@ -11,3 +11,12 @@ uint32_t MPRSRV_MprCallback(uint32_t targetId, uint32_t eventId, void* data, uin
 // The internal-stop flag, set by the core's report of a recording it stopped by itself.
 uint32_t mprsrv_GetInternalStopFlag();
 void mprsrv_ClearInternalStopFlag();
+
+// The companion's movie-to-still notification (kind 88): the application hears callback 15
+// with {0, 1 when the notification's first byte is 1, else 0}. Registered at the server's start.
+void mprsrv_RegisterCompanionNotify();
+
+// Where the media core's AVCHD delete and protect progress (current, total) goes: the edit
+// progress, which the chart commands install (null: nowhere).
+using MprsrvAvchdProgressSink = int32_t (*)(uint32_t current, uint32_t total);
+void mprsrv_SetAvchdProgressSink(MprsrvAvchdProgressSink sink);

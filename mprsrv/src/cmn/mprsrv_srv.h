@@ -20,9 +20,13 @@ struct MprsrvSaveParam {
 };
 extern MprsrvSaveParam g_mprsrvSaveParam;
 
-// The PREPARE parameters the dispatcher uses: the event manager's record, sent back at the end
-// of a PREPARE transition it asked for (eventID 0xFFFF: nothing to send).
+// The PREPARE parameters: the event manager's notifications a LOAD (the medium detected) and an
+// OPEN (the medium going) carried, {u16 module id, u16 event id, 24 data bytes}, and the
+// forwarded-event record, the file server's notification sent on to the event manager at the
+// end of a PREPARE transition it asked for (eventID 0xFFFF: nothing to send).
 struct MprsrvPrepParam {
+    uint8_t loadRecord[28];
+    uint8_t openRecord[28];
     uint8_t eventRecord[28];
 };
 extern MprsrvPrepParam g_mprsrvPrepParam;
@@ -40,6 +44,9 @@ void mprsrv_ExecCallBackFunc(uint32_t curMod);
 int32_t mprsrv_ExecAppCb(uint16_t id, const void* data, uint16_t size);
 // The file server's notification entry, for requests that pass straight through in USB.
 int32_t mprsrv_FileNotify(const uint8_t* event);
+// True while OTHER stands in USBRDY or USB (the medium is the USB host's), as the last
+// message the server processed left it; any task may ask.
+bool mprsrv_InUsb();
 
 // The category parameter takers (prepare, rec, play, other folders).
 int32_t mprsrv_PrepareSetParam(const MprsrvMessage* message);

@@ -1,15 +1,23 @@
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
 #include "app/core/cmn.h"
 #include "app/evnt/evnt_mgr.h"
+#include "mprsrv/src/cmn/mprsrv_callback.h"
 #include "mprsrv/src/cmn/mprsrv_log.h"
 #include "mprsrv/src/cmn/mprsrv_srv.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
+#include "mprsrv/src/rec/mprsrv_rec.h"
 
 MprsrvSaveParam g_mprsrvSaveParam = {};
 
 namespace {
+
+// Whether OTHER stands in USBRDY or USB, as the server task last left it: the file server's
+// thread reads it.
+std::atomic<bool> s_in_usb{false};
+int32_t srv_proc_msg(const MprsrvMessage* message);
 
 const char kTskFile[] = "src/cmn/tsk_mprsrv.c";
 constexpr uint32_t kEventMediaStat = 0x801A;
@@ -237,9 +245,12 @@ void mprsrv_Init() {
     g_mprsrvPrepParam = MprsrvPrepParam{};
     srv_reset_event_record();
     g_mprsrvAppCbId = 0;
-    // Supported codecs: 1 MP4 only (set 4), otherwise AVCHD and MP4 (set 5).
-    mprsrv_SetSupportedCodecSet(CMN_BkupRead(kBkupSupportedCodecs) == 1 ? 4 : 5);
+    // An item the store cannot read counts as never written.
+    int32_t codecItem = CMN_BkupRead(kBkupSupportedCodecs);
+    mprsrv_SetSupportedCodecSet(mprsrv_CodecSetOfItem(codecItem > 0 ? static_cast<uint32_t>(codecItem) : 0));
     MPRSRV_MEDIA_DB_Init();
+    mprsrv_RecInfoInit();
+    mprsrv_RegisterCompanionNotify();
 }
 
 int32_t mprsrv_UpdateSavedMedStat(uint32_t id) {
@@ -289,6 +300,8 @@ int32_t mprsrv_SavedMediaFuncDelayExec(uint32_t oldCategory, uint32_t* done) {
     return 0;
 }
 
+bool mprsrv_InUsb() { return s_in_usb.load(); }
+
 int32_t mprsrv_CheckFinalChange(const MprsrvMessage* message) {
     MprsrvTc& tc = g_mprsrvTc;
     if (message->category < MPRSRV_CTG_PREPARE || message->category > MPRSRV_CTG_OTHER) {
@@ -320,6 +333,15 @@ int32_t mprsrv_CheckFinalChange(const MprsrvMessage* message) {
 }
 
 int32_t mprsrv_ProcMsg(const MprsrvMessage* message) {
+    int32_t result = srv_proc_msg(message);
+    s_in_usb.store(g_mprsrvTc.category == MPRSRV_CTG_OTHER &&
+                   (g_mprsrvTc.currentMode == 4 || g_mprsrvTc.currentMode == 5));
+    return result;
+}
+
+namespace {
+
+int32_t srv_proc_msg(const MprsrvMessage* message) {
     MprsrvTc& tc = g_mprsrvTc;
     srv_log_message(message);
     uint32_t paramSize = message->paramSize > MPRSRV_PARAM_MAX ? MPRSRV_PARAM_MAX : message->paramSize;
@@ -361,6 +383,15 @@ int32_t mprsrv_ProcMsg(const MprsrvMessage* message) {
         return srv_decide(0);
     }
     case MPRSRV_KIND_COMPLETION: {
+        if (message->moduleId == MPRSRV_MODULE_FILESRV && message->category == MPRSRV_CTG_PREPARE &&
+            !(tc.category == MPRSRV_CTG_PREPARE && tc.ctrlParam.isTcOn != 0)) {
+            // A media event of the file server that no PREPARE chart waits for (a mount the
+            // file server made on its own: after a format, a repair, the USB host) still
+            // reaches the event manager, as the file server sent it.
+            mprsrv_Log(2, "    FileSrv event 0x%x with no chart: to EvntSrv.", message->id);
+            CMN_SndMbfNoWait(EVNT_MGR_MBF, message->param, EVNT_MGR_MSG_SIZE);
+            return 0;
+        }
         MprsrvTcEvent event{};
         event.m_cmd = message->id;
         if (message->moduleId == MPRSRV_MODULE_SELF) {
@@ -387,6 +418,8 @@ int32_t mprsrv_ProcMsg(const MprsrvMessage* message) {
         return 0;
     }
 }
+
+}  // namespace
 
 void mprsrv_SendTransOffEvent(uint32_t curMod) {
     MprsrvTc& tc = g_mprsrvTc;

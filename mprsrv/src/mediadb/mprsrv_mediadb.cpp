@@ -13,12 +13,18 @@ constexpr int32_t kSemInh = 133;
 constexpr int32_t kSemMovieInh = 134;
 constexpr int32_t kSemMedia = 136;
 constexpr int32_t kSemMovieMedia = 137;
+constexpr int32_t kSemMediaState = 140;
+constexpr int32_t kSemMovieRemain = 132;
+constexpr int32_t kSemContentTotal = 141;
 
 uint32_t s_inh[MPRSRV_MEDIA_DB_INH_WORDS];
 uint32_t s_movie_inh[MPRSRV_MEDIA_DB_MOVIE_INH_WORDS];
 uint32_t s_media[MPRSRV_MEDIA_DB_MEDIA_WORDS];
 uint32_t s_movie_media[MPRSRV_MEDIA_DB_MOVIE_MEDIA_WORDS];
+uint32_t s_movie_remain[MPRSRV_MEDIA_DB_MOVIE_REMAIN_WORDS];
+uint32_t s_content_total[MPRSRV_MEDIA_DB_CONTENT_TOTAL_WORDS];
 uint32_t s_codec_set = 5;
+MprsrvMediaStateRecord s_media_state = {0xFFFFFFFF, 0};
 uint32_t s_share_codec = 0;
 
 const MprsrvShareArea kShareAreas[MPRSRV_SHARE_AREA_ROWS] = {
@@ -60,7 +66,21 @@ uint32_t db_movie_inh(uint32_t codec, uint32_t index, uint32_t* factors) {
 
 void MPRSRV_MEDIA_DB_Init() {
     MPRSRV_MEDIA_DB_Clear();
+    mprsrv_SetMediaStateRecord(MprsrvMediaStateRecord{0xFFFFFFFF, 0});
     s_share_codec = 0;
+}
+
+void mprsrv_SetMediaStateRecord(const MprsrvMediaStateRecord& record) {
+    CMN_WaiSem(kSemMediaState);
+    s_media_state = record;
+    CMN_SigSem(kSemMediaState);
+}
+
+MprsrvMediaStateRecord mprsrv_GetMediaStateRecord() {
+    CMN_WaiSem(kSemMediaState);
+    MprsrvMediaStateRecord record = s_media_state;
+    CMN_SigSem(kSemMediaState);
+    return record;
 }
 
 void MPRSRV_MEDIA_DB_Clear() {
@@ -68,6 +88,21 @@ void MPRSRV_MEDIA_DB_Clear() {
     db_set(kSemMovieInh, s_movie_inh, MPRSRV_MEDIA_DB_MOVIE_INH_WORDS, nullptr);
     db_set(kSemMedia, s_media, MPRSRV_MEDIA_DB_MEDIA_WORDS, nullptr);
     db_set(kSemMovieMedia, s_movie_media, MPRSRV_MEDIA_DB_MOVIE_MEDIA_WORDS, nullptr);
+    db_set(kSemMovieRemain, s_movie_remain, MPRSRV_MEDIA_DB_MOVIE_REMAIN_WORDS, nullptr);
+    db_set(kSemContentTotal, s_content_total, MPRSRV_MEDIA_DB_CONTENT_TOTAL_WORDS, nullptr);
+}
+
+void MPRSRV_MEDIA_DB_SetMovieRemain(const uint32_t* w) {
+    db_set(kSemMovieRemain, s_movie_remain, MPRSRV_MEDIA_DB_MOVIE_REMAIN_WORDS, w);
+}
+uint32_t MPRSRV_MEDIA_DB_GetMovieRemain(uint32_t* w) {
+    return db_get(kSemMovieRemain, s_movie_remain, MPRSRV_MEDIA_DB_MOVIE_REMAIN_WORDS, w);
+}
+void MPRSRV_MEDIA_DB_SetContentTotal(const uint32_t* w) {
+    db_set(kSemContentTotal, s_content_total, MPRSRV_MEDIA_DB_CONTENT_TOTAL_WORDS, w);
+}
+uint32_t MPRSRV_MEDIA_DB_GetContentTotal(uint32_t* w) {
+    return db_get(kSemContentTotal, s_content_total, MPRSRV_MEDIA_DB_CONTENT_TOTAL_WORDS, w);
 }
 
 void MPRSRV_MEDIA_DB_SetInhInfo(const uint32_t* w) { db_set(kSemInh, s_inh, MPRSRV_MEDIA_DB_INH_WORDS, w); }
@@ -88,6 +123,11 @@ uint32_t MPRSRV_MEDIA_DB_GetMovieMediaInfo(uint32_t* w) {
 }
 
 void mprsrv_SetSupportedCodecSet(uint32_t set) { s_codec_set = set; }
+
+uint32_t mprsrv_CodecSetOfItem(uint32_t item) {
+    if (item == 0) return 5;
+    return ((item & 1u) != 0 ? 4u : 0u) | ((item & 2u) != 0 ? 1u : 0u) | ((item & 4u) != 0 ? 2u : 0u);
+}
 uint32_t mprsrv_GetSupportedCodecSet() { return s_codec_set; }
 
 int32_t MPRSRV_MEDIA_DB_GetMoviePlayInhInfo(uint32_t codec, uint32_t* factors) {

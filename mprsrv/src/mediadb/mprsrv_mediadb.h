@@ -8,6 +8,8 @@ constexpr uint32_t MPRSRV_MEDIA_DB_INH_WORDS = 3;
 constexpr uint32_t MPRSRV_MEDIA_DB_MOVIE_INH_WORDS = 25;
 constexpr uint32_t MPRSRV_MEDIA_DB_MEDIA_WORDS = 9;
 constexpr uint32_t MPRSRV_MEDIA_DB_MOVIE_MEDIA_WORDS = 4;
+constexpr uint32_t MPRSRV_MEDIA_DB_MOVIE_REMAIN_WORDS = 21;
+constexpr uint32_t MPRSRV_MEDIA_DB_CONTENT_TOTAL_WORDS = 2;
 
 void MPRSRV_MEDIA_DB_Init();
 void MPRSRV_MEDIA_DB_Clear();
@@ -20,9 +22,27 @@ void MPRSRV_MEDIA_DB_SetMediaInfo(const uint32_t* words);
 uint32_t MPRSRV_MEDIA_DB_GetMediaInfo(uint32_t* words);
 void MPRSRV_MEDIA_DB_SetMovieMediaInfo(const uint32_t* words);
 uint32_t MPRSRV_MEDIA_DB_GetMovieMediaInfo(uint32_t* words);
+// {status, 20 remaining recording times} and the content total {status, count of all types}.
+void MPRSRV_MEDIA_DB_SetMovieRemain(const uint32_t* words);
+uint32_t MPRSRV_MEDIA_DB_GetMovieRemain(uint32_t* words);
+void MPRSRV_MEDIA_DB_SetContentTotal(const uint32_t* words);
+uint32_t MPRSRV_MEDIA_DB_GetContentTotal(uint32_t* words);
 
-// The camera's supported-codec set (5 AVCHD and MP4, 4 MP4 only, 2 ...), set at start.
+// The media state of the medium, kept under semaphore 140: its state code and card kind (bit
+// value 2 a wireless card); {0xFFFFFFFF, 0} when no drive is known (also after Init).
+struct MprsrvMediaStateRecord {
+    uint32_t state;
+    uint8_t cardKind;
+};
+void mprsrv_SetMediaStateRecord(const MprsrvMediaStateRecord& record);
+MprsrvMediaStateRecord mprsrv_GetMediaStateRecord();
+
+// The camera's supported-codec set, set at start: bit value 4 AVCHD, 1 AVC MP4, 2 MPEG-4 MP4
+// (5 AVCHD and AVC MP4; 2 alone switches the recording decisions to MPEG-4 MP4).
 void mprsrv_SetSupportedCodecSet(uint32_t set);
+// The set a backup item 0x1120600 names: its bit 0 gives AVCHD, bit 1 AVC MP4, bit 2 MPEG-4
+// MP4; an item of 0 gives AVCHD and AVC MP4.
+uint32_t mprsrv_CodecSetOfItem(uint32_t item);
 uint32_t mprsrv_GetSupportedCodecSet();
 
 // Movie inhibit factors of a server codec type: the result is the status of the record used.

@@ -1,6 +1,7 @@
 // The PREPARE category's charts: mounting, loading and opening the movie medium.
 #include <cstring>
 
+#include "mprsrv/src/cmn/mprsrv_log.h"
 #include "mprsrv/src/cmn/mprsrv_srv.h"
 
 MprsrvPrepParam g_mprsrvPrepParam = {};
@@ -58,9 +59,22 @@ uint32_t prepare_exec_tc(uint32_t svcTcNo, MprsrvTcEvent* event, uint32_t tcStat
 }  // namespace
 
 int32_t mprsrv_PrepareSetParam(const MprsrvMessage* message) {
-    if (message->moduleId == MPRSRV_MODULE_EVNT) {
-        std::memcpy(g_mprsrvPrepParam.eventRecord, message->param, sizeof g_mprsrvPrepParam.eventRecord);
+    if (message->kind != MPRSRV_KIND_REQUEST) return 0;
+    MprsrvPrepParam& prep = g_mprsrvPrepParam;
+    constexpr uint32_t kRecord = sizeof prep.loadRecord;
+    switch (message->id) {
+    case MPRSRV_REQ_PREPARE_LOAD: std::memcpy(prep.loadRecord, message->param, kRecord); break;
+    case MPRSRV_REQ_PREPARE_OPEN: std::memcpy(prep.openRecord, message->param, kRecord); break;
+    case MPRSRV_REQ_PREPARE_RELOAD:
+        std::memcpy(prep.loadRecord, message->param, kRecord);
+        std::memcpy(prep.openRecord, message->param + kRecord, kRecord);
+        break;
+    default: return 0;
     }
+    mprsrv_Log(2, "LOAD");
+    mprsrv_Log(2, "type = 0x%X,  detect = 0x%X", prep.loadRecord[4], prep.loadRecord[5]);
+    mprsrv_Log(2, "OPEN");
+    mprsrv_Log(2, "type = 0x%X,  detect = 0x%X", prep.openRecord[4], prep.openRecord[5]);
     return 0;
 }
 

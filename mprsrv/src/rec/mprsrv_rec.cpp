@@ -1,11 +1,76 @@
 #include "mprsrv/src/rec/mprsrv_rec.h"
 
+#include <cstring>
+
+#include "app/core/cmn.h"
 #include "app/stg/stg.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
 
 MprsrvRecParam g_stRecParam = {};
-uint32_t g_mprsrvRecWriteState = 0;
-uint32_t g_mprsrvRecErrorFlag = 0;
+
+namespace {
+
+constexpr int32_t kSemRegist = 146;
+constexpr int32_t kSemWriteState = 147;
+constexpr int32_t kSemS1Inh = 148;
+constexpr int32_t kSemErrorFlag = 149;
+
+uint32_t s_write_state = MPRSRV_REC_WRITE_DONE;
+uint32_t s_error_flag = 0;
+uint32_t s_s1_inh = 0;
+uint8_t s_regist[MPRSRV_REC_REGIST_SIZE];
+
+uint32_t locked_get(int32_t sem, const uint32_t& word) {
+    CMN_WaiSem(sem);
+    uint32_t value = word;
+    CMN_SigSem(sem);
+    return value;
+}
+
+void locked_set(int32_t sem, uint32_t& word, uint32_t value) {
+    CMN_WaiSem(sem);
+    word = value;
+    CMN_SigSem(sem);
+}
+
+}  // namespace
+
+uint32_t mprsrv_GetRecWriteState() { return locked_get(kSemWriteState, s_write_state); }
+void mprsrv_SetRecWriteState(uint32_t state) { locked_set(kSemWriteState, s_write_state, state); }
+bool mprsrv_ChangeRecWriteState(uint32_t from, uint32_t to) {
+    CMN_WaiSem(kSemWriteState);
+    bool change = s_write_state == from;
+    if (change) s_write_state = to;
+    CMN_SigSem(kSemWriteState);
+    return change;
+}
+uint32_t mprsrv_GetRecErrorFlag() { return locked_get(kSemErrorFlag, s_error_flag); }
+void mprsrv_SetRecErrorFlag(uint32_t flag) { locked_set(kSemErrorFlag, s_error_flag, flag); }
+void mprsrv_SetRecErrorFlagFromResult(uint32_t result) {
+    mprsrv_SetRecErrorFlag(result == 0 || result == 18 || result == 20 || result == 43 ? 0 : 1);
+}
+uint32_t mprsrv_GetS1InhFlag() { return locked_get(kSemS1Inh, s_s1_inh); }
+void mprsrv_SetS1InhFlag(uint32_t flag) { locked_set(kSemS1Inh, s_s1_inh, flag); }
+void mprsrv_SetRecRegistData(const uint8_t* data) {
+    if (data == nullptr) return;
+    CMN_WaiSem(kSemRegist);
+    std::memcpy(s_regist, data, sizeof s_regist);
+    CMN_SigSem(kSemRegist);
+}
+void mprsrv_GetRecRegistData(uint8_t* data) {
+    if (data == nullptr) return;
+    CMN_WaiSem(kSemRegist);
+    std::memcpy(data, s_regist, sizeof s_regist);
+    CMN_SigSem(kSemRegist);
+}
+void mprsrv_RecInfoInit() {
+    uint8_t empty[MPRSRV_REC_REGIST_SIZE];
+    std::memset(empty, 0xFF, sizeof empty);
+    mprsrv_SetRecRegistData(empty);
+    mprsrv_SetRecWriteState(MPRSRV_REC_WRITE_DONE);
+    mprsrv_SetRecErrorFlag(0);
+    mprsrv_SetS1InhFlag(0);
+}
 
 namespace {
 
@@ -52,8 +117,8 @@ void mprsrv_RecTcStartHook(uint32_t svcTcNo) {
     if (svcTcNo == 1) {
         g_stRecParam = MprsrvRecParam{};
         mprsrv_SetRecDefaults();
-        g_mprsrvRecWriteState = 0;
-        g_mprsrvRecErrorFlag = 0;
+        mprsrv_SetRecWriteState(MPRSRV_REC_WRITE_IDLE);
+        mprsrv_SetRecErrorFlag(0);
     } else if (svcTcNo == 2 && g_stRecParam.codecType == MPRSRV_REC_CODEC_AVCHD) {
         uint8_t form = rec_setting(kSettingDateForm);
         g_stRecParam.dateCode = form == 2 ? 4 : form == 3 ? 2 : 1;

@@ -16,8 +16,28 @@ struct MprsrvRecParam {
     uint32_t dateCode;  // AVCHD: the date form of the recording
 };
 extern MprsrvRecParam g_stRecParam;
-extern uint32_t g_mprsrvRecWriteState;
-extern uint32_t g_mprsrvRecErrorFlag;
+
+// The recording status words, each under its own semaphore (the media core's callback writes
+// them in its thread): the write state (147: 0 idle, 1 stop asked, 2 stream written), the
+// error flag (149), the S1-inhibit flag (148) and the content registration data (146, 24 bytes).
+constexpr uint32_t MPRSRV_REC_WRITE_IDLE = 0;
+constexpr uint32_t MPRSRV_REC_WRITE_STOP_ASKED = 1;
+constexpr uint32_t MPRSRV_REC_WRITE_DONE = 2;
+constexpr uint32_t MPRSRV_REC_REGIST_SIZE = 24;
+uint32_t mprsrv_GetRecWriteState();
+void mprsrv_SetRecWriteState(uint32_t state);
+// Sets the write state to `to` only while it is `from`: true when it did.
+bool mprsrv_ChangeRecWriteState(uint32_t from, uint32_t to);
+uint32_t mprsrv_GetRecErrorFlag();
+void mprsrv_SetRecErrorFlag(uint32_t flag);
+// The error flag of a written stream's result: 0 for results 0, 18, 20 and 43, else 1.
+void mprsrv_SetRecErrorFlagFromResult(uint32_t result);
+uint32_t mprsrv_GetS1InhFlag();
+void mprsrv_SetS1InhFlag(uint32_t flag);
+void mprsrv_SetRecRegistData(const uint8_t* data);
+void mprsrv_GetRecRegistData(uint8_t* data);
+// Their start: registration data all 0xFF, write state 2, error and S1-inhibit flags 0.
+void mprsrv_RecInfoInit();
 
 // The recording defaults from the settings (200, 243, 244 of slot 1) and the codec set.
 void mprsrv_SetRecDefaults();

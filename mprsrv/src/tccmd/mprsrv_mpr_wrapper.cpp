@@ -1,9 +1,24 @@
 #include "mprsrv/src/tccmd/mprsrv_mpr_wrapper.h"
 
+#include "app/core/cmn.h"
 #include "mpr/mprif/mpr_if.h"
 #include "mprsrv/src/cmn/mprsrv_log.h"
 
 MprsrvMprCtrlParam g_mprsrvMprCtrlParam = {};
+
+namespace {
+
+// The AV-index semaphore: the queries other tasks make too wait while a pull-out of the
+// medium is being notified.
+constexpr int32_t kAviSem = 158;
+struct AviLock {
+    AviLock() { CMN_WaiSem(kAviSem); }
+    ~AviLock() { CMN_SigSem(kAviSem); }
+    AviLock(const AviLock&) = delete;
+    AviLock& operator=(const AviLock&) = delete;
+};
+
+}  // namespace
 
 uint32_t MPRWRAPPER_MprMov_ChangeDevice(uint32_t mmgrId, uint32_t deviceType, const char* device, const char* prefix) {
     uint32_t result = MprMov_ChangeDevice(mmgrId, deviceType, device, prefix);
@@ -22,6 +37,22 @@ uint32_t MPRWRAPPER_MprMov_Mount(uint32_t mmgrId, const char* driveLetter) {
 uint32_t MPRWRAPPER_MprMov_Unmount(uint32_t mmgrId) { return MprMov_Unmount(mmgrId); }
 uint32_t MPRWRAPPER_MprMov_Load(uint32_t mmgrId) { return MprMov_Load(mmgrId); }
 uint32_t MPRWRAPPER_MprMov_Unload(uint32_t mmgrId) { return MprMov_Unload(mmgrId); }
+uint32_t MPRWRAPPER_MprMov_GetMediaInfo(uint32_t mmgrId) { return MprMov_GetMediaInfo(mmgrId); }
+uint32_t MPRWRAPPER_MprMov_GetMovieMediaInfo(uint32_t mmgrId) { return MprMov_GetMovieMediaInfo(mmgrId); }
+uint32_t MPRWRAPPER_MprMov_GetInhInfo(uint32_t mmgrId) { return MprMov_GetInhInfo(mmgrId); }
+uint32_t MPRWRAPPER_MprMov_GetMovieInhInfo(uint32_t mmgrId) { return MprMov_GetMovieInhInfo(mmgrId); }
+uint32_t MPRWRAPPER_MprMov_GetMovieRemain(uint32_t mmgrId) { return MprMov_GetMovieRemain(mmgrId); }
+
+
+uint32_t MPRWRAPPER_MprMov_NotifyPullOutMedia(uint32_t mmgrId) {
+    CMN_WaiSem(kAviSem);
+    uint32_t result = MprMov_NotifyPullOutMedia(mmgrId);
+    mprsrv_Log(2, "  MprMov_NotifyPullOutMedia() = %u", result);
+    if (result != 0) CMN_SigSem(kAviSem);
+    return result;
+}
+
+void MPRWRAPPER_ReleaseAviSem() { CMN_SigSem(kAviSem); }
 
 uint32_t MPRWRAPPER_MprMov_EnterMovieRec(uint32_t mmgrId) { return MprMov_EnterMovieRec(mmgrId); }
 uint32_t MPRWRAPPER_MprMov_ExitMovieRec() { return MprMov_ExitMovieRec(); }
@@ -57,23 +88,28 @@ uint32_t MPRWRAPPER_MprAvi_FlushAVIndexFile(uint32_t mmgrId, uint32_t* isDone) {
     return MprAvi_FlushAVIndexFile(mmgrId, isDone);
 }
 uint32_t MPRWRAPPER_MprAvi_GetContentsCountByType(uint32_t mmgrId, uint32_t typeCombi, uint32_t* count) {
+    AviLock hold;
     return MprAvi_GetContentsCountByType(mmgrId, typeCombi, count);
 }
 uint32_t MPRWRAPPER_MprAvi_GetContentsAttributeList(uint32_t mmgrId, uint32_t maxCount, const uint32_t* ids,
                                                    DscContentAttrib* attributes) {
+    AviLock hold;
     return MprAvi_GetContentsAttributeList(mmgrId, maxCount, ids, attributes);
 }
 uint32_t MPRWRAPPER_MprAvi_GetEntryIdFromContentId(uint32_t mmgrId, uint32_t count, const uint32_t* ids,
                                                    MPR::EntryId* entries) {
+    AviLock hold;
     return MprAvi_GetEntryIdFromContentId(mmgrId, count, ids, entries);
 }
 uint32_t MPRWRAPPER_MprAvi_GetContentsCount(uint32_t mmgrId, uint32_t grpCategory, uint32_t folderId,
                                             uint32_t typeCombi, uint32_t filtering, uint32_t* count) {
+    AviLock hold;
     return MprAvi_GetContentsCount(mmgrId, grpCategory, folderId, typeCombi, filtering, count);
 }
 uint32_t MPRWRAPPER_MprAvi_GetContentsCountAndId(uint32_t mmgrId, uint32_t grpCategory, uint32_t folderId,
                                                  uint32_t typeCombi, uint32_t filtering, uint32_t startPos,
                                                  uint32_t maxCount, uint32_t* count, uint32_t* ids) {
+    AviLock hold;
     return MprAvi_GetContentsCountAndId(mmgrId, grpCategory, folderId, typeCombi, filtering, startPos, maxCount,
                                         count, ids);
 }

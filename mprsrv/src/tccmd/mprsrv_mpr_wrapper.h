@@ -17,6 +17,16 @@ uint32_t MPRWRAPPER_MprMov_Mount(uint32_t mmgrId, const char* driveLetter);
 uint32_t MPRWRAPPER_MprMov_Unmount(uint32_t mmgrId);
 uint32_t MPRWRAPPER_MprMov_Load(uint32_t mmgrId);
 uint32_t MPRWRAPPER_MprMov_Unload(uint32_t mmgrId);
+// The media information queries; each completes with its 0x410000nn event.
+uint32_t MPRWRAPPER_MprMov_GetMediaInfo(uint32_t mmgrId);
+uint32_t MPRWRAPPER_MprMov_GetMovieMediaInfo(uint32_t mmgrId);
+uint32_t MPRWRAPPER_MprMov_GetInhInfo(uint32_t mmgrId);
+uint32_t MPRWRAPPER_MprMov_GetMovieInhInfo(uint32_t mmgrId);
+uint32_t MPRWRAPPER_MprMov_GetMovieRemain(uint32_t mmgrId);
+// Takes the AV-index semaphore 158 and keeps it while the notification runs: the waiting
+// command gives it back at the completion; a refused call gives it back at once.
+uint32_t MPRWRAPPER_MprMov_NotifyPullOutMedia(uint32_t mmgrId);
+void MPRWRAPPER_ReleaseAviSem();
 
 // Recording: the recording calls take no media-manager id but the entry and codec type.
 uint32_t MPRWRAPPER_MprMov_EnterMovieRec(uint32_t mmgrId);

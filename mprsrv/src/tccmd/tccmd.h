@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "mprsrv/src/cmn/mprsrv_tc.h"
+#include "mprsrv/src/mediadb/mprsrv_mediadb.h"
 
 constexpr uint32_t MPRSRV_MNTSTAT_NOMED = 0;
 constexpr uint32_t MPRSRV_MNTSTAT_FSMNT = 1;
@@ -18,14 +19,6 @@ extern uint32_t g_mprsrvMntStat;
 extern uint32_t g_mprsrvFsNotyStat;
 void mprsrv_SetMntStat(uint32_t state);
 
-// The media state of the medium: its state code and card kind (bit value 2 a wireless card);
-// {0xFFFFFFFF, 0} when no drive is known.
-struct MprsrvMediaStateRecord {
-    uint32_t state;
-    uint8_t cardKind;
-};
-void mprsrv_SetMediaStateRecord(const MprsrvMediaStateRecord& record);
-MprsrvMediaStateRecord mprsrv_GetMediaStateRecord();
 // 1 once the media core failed to mount or load the medium (until the next reset).
 uint32_t mprsrv_GetMediaErrorFlag();
 

@@ -5,14 +5,18 @@
 #include "app/core/cmn.h"
 #include "app/evnt/evnt_mgr.h"
 #include "fs/file_ctrl/file_ctrl.h"
+#include "mprsrv/src/cmn/mprsrv.h"
+#include "mprsrv/src/cmn/mprsrv_api.h"
+#include "mprsrv/src/cmn/mprsrv_callback.h"
 #include "mprsrv/src/cmn/mprsrv_log.h"
 #include "mprsrv/src/cmn/mprsrv_srv.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
+#include "mprsrv/src/pbinfo/mprsrv_pbinfo.h"
 #include "mprsrv/src/tccmd/mprsrv_mpr_wrapper.h"
 #include "mprsrv/src/tccmd/tccmd.h"
 
 uint32_t g_mprsrvMntStat = MPRSRV_MNTSTAT_INIT;
-uint32_t g_mprsrvFsNotyStat = 0;
+uint32_t g_mprsrvFsNotyStat = 1;
 
 namespace {
 
@@ -30,8 +34,11 @@ constexpr uint16_t kEventNotifyCard = 0x7003;
 // The file-server record of an event sits at byte 24 of the event (its data word 5).
 constexpr uint32_t kFsRecordWord = 5;
 constexpr uint32_t kFsRecordSize = 28;
+constexpr uint16_t kEventMediaUsable = 0x7057;
+constexpr uint32_t kMediaRlFactor = 0x08000000;  // the release lock while a medium is checked
 
-MprsrvMediaStateRecord s_media_state = {kNoDrive, 0};
+// The 0x7057 to the event manager goes once per run of the program.
+bool s_media_usable_sent = false;
 bool s_arrived_write = false;
 bool s_arrived_unmount = false;
 uint32_t media_error_flag = 0;  // the medium failed to mount or load in the media core
@@ -102,7 +109,7 @@ uint32_t ExecCmd_Mpr_Mount(MprsrvTcEvent* event) {
     if (g_mprsrvTc.tcCmdStat == 1) {
         const char* device = nullptr;
         const char* drive = nullptr;
-        mprsrv_ChooseMountDevice(s_media_state.state, &device, &drive);
+        mprsrv_ChooseMountDevice(mprsrv_GetMediaStateRecord().state, &device, &drive);
         uint32_t result = 0;
         if (device != nullptr) result = MPRWRAPPER_MprMov_ChangeDevice(g_mprsrvMprCtrlParam.mmgrId, 0, device, "vx:");
         if (result == 0) result = MPRWRAPPER_MprMov_Mount(g_mprsrvMprCtrlParam.mmgrId, drive);
@@ -180,6 +187,163 @@ uint32_t ExecCmd_Mpr_Unload(MprsrvTcEvent* event) {
     return outcome(1);
 }
 
+// ---- what the media core tells of the medium ------------------------------------------------------
+// Each record starts with its flag (0 valid, 1 the query failed); every byte is 0xFF before
+// the flag and the data are written, so the fields of a failed query read as all ones.
+
+constexpr uint32_t kCmpGetMovieRemain = 0x4100000A;
+constexpr uint32_t kCmpGetInhInfo = 0x4100000B;
+constexpr uint32_t kCmpGetMovieInhInfo = 0x4100000C;
+constexpr uint32_t kCmpGetMediaInfo = 0x4100000D;
+constexpr uint32_t kCmpGetMovieMediaInfo = 0x4100000E;
+constexpr uint32_t kCmpNotifyPullOut = 0x41000005;
+constexpr uint32_t kAllContentTypes = 15;
+
+// A query step: asks at its first call (a refusal ends it as a failed completion would),
+// then waits for `completion`. `finish` stores the record from the result and the data words
+// (null when refused) and gives the outcome.
+template <uint32_t (*Ask)(uint32_t), uint32_t Completion, uint32_t (*Finish)(uint32_t, const uint32_t*)>
+uint32_t query_step(MprsrvTcEvent* event, const char* function) {
+    if (g_mprsrvTc.tcCmdStat == 1) {
+        uint32_t result = Ask(g_mprsrvMprCtrlParam.mmgrId);
+        if (async_ask(Completion, result, function, __LINE__)) return MPRSRV_TCEV_WAIT;
+        return Finish(result, nullptr);
+    }
+    if (!async_done(event)) return MPRSRV_TCEV_WAIT;
+    if (event->data[0] != 0) report(function, kErrKindMovie, event->data[0], __LINE__);
+    return Finish(event->data[0], event->data);
+}
+
+// The record of `words` words: {flag, data words 1..words-1}; {1, 0xFF...} after a failure.
+template <uint32_t Words>
+void query_record(uint32_t result, const uint32_t* data, uint32_t* record) {
+    std::memset(record, 0xFF, Words * 4);
+    record[0] = result == 0 && data != nullptr ? 0 : 1;
+    if (record[0] == 0) std::memcpy(record + 1, data + 1, (Words - 1) * 4);
+}
+
+uint32_t media_info_finish(uint32_t result, const uint32_t* data) {
+    uint32_t record[MPRSRV_MEDIA_DB_MEDIA_WORDS];
+    query_record<MPRSRV_MEDIA_DB_MEDIA_WORDS>(result, data, record);
+    uint32_t total[MPRSRV_MEDIA_DB_CONTENT_TOTAL_WORDS] = {1, 0};
+    if (record[0] == 0) {
+        uint32_t count = 0;
+        uint32_t counted = MPRWRAPPER_MprAvi_GetContentsCountByType(g_mprsrvMprCtrlParam.mmgrId, kAllContentTypes, &count);
+        uint8_t trace[7] = {};
+        std::memcpy(trace, &counted, sizeof counted);
+        CMN_BlogEventDataArgs(0x90, 0x8E000051, trace);
+        if (counted == 0) {
+            total[0] = 0;
+            total[1] = count;
+        }
+    }
+    MPRSRV_MEDIA_DB_SetMediaInfo(record);
+    MPRSRV_MEDIA_DB_SetContentTotal(total);
+    return outcome(1);
+}
+
+uint32_t movie_media_info_finish(uint32_t result, const uint32_t* data) {
+    uint32_t record[MPRSRV_MEDIA_DB_MOVIE_MEDIA_WORDS];
+    std::memset(record, 0xFF, sizeof record);
+    record[0] = 1;
+    if (result == 0 && data != nullptr) {
+        record[0] = 0;
+        uint8_t loaded = static_cast<uint8_t>(data[1]);  // isContentLoaded: one byte
+        std::memcpy(&record[1], &loaded, 1);
+        record[2] = data[2];
+        record[3] = data[3];
+    }
+    MPRSRV_MEDIA_DB_SetMovieMediaInfo(record);
+    return outcome(1);
+}
+
+// A record stored as the completion gave it.
+template <uint32_t Words, void (*Store)(const uint32_t*)>
+uint32_t plain_record_finish(uint32_t result, const uint32_t* data) {
+    uint32_t record[Words];
+    query_record<Words>(result, data, record);
+    Store(record);
+    return outcome(1);
+}
+constexpr auto inh_info_finish = plain_record_finish<MPRSRV_MEDIA_DB_INH_WORDS, MPRSRV_MEDIA_DB_SetInhInfo>;
+constexpr auto movie_inh_info_finish =
+    plain_record_finish<MPRSRV_MEDIA_DB_MOVIE_INH_WORDS, MPRSRV_MEDIA_DB_SetMovieInhInfo>;
+constexpr auto movie_remain_finish =
+    plain_record_finish<MPRSRV_MEDIA_DB_MOVIE_REMAIN_WORDS, MPRSRV_MEDIA_DB_SetMovieRemain>;
+
+uint32_t ExecCmd_Mpr_GetMediaInfo(MprsrvTcEvent* event) {
+    return query_step<MPRWRAPPER_MprMov_GetMediaInfo, kCmpGetMediaInfo, media_info_finish>(event,
+                                                                                         "ExecCmd_Mpr_GetMediaInfo");
+}
+uint32_t ExecCmd_Mpr_GetMovieMediaInfo(MprsrvTcEvent* event) {
+    return query_step<MPRWRAPPER_MprMov_GetMovieMediaInfo, kCmpGetMovieMediaInfo, movie_media_info_finish>(
+        event, "ExecCmd_Mpr_GetMovieMediaInfo");
+}
+uint32_t ExecCmd_Mpr_GetInhInfo(MprsrvTcEvent* event) {
+    return query_step<MPRWRAPPER_MprMov_GetInhInfo, kCmpGetInhInfo, inh_info_finish>(event, "ExecCmd_Mpr_GetInhInfo");
+}
+uint32_t ExecCmd_Mpr_GetMovieInhInfo(MprsrvTcEvent* event) {
+    return query_step<MPRWRAPPER_MprMov_GetMovieInhInfo, kCmpGetMovieInhInfo, movie_inh_info_finish>(
+        event, "ExecCmd_Mpr_GetMovieInhInfo");
+}
+uint32_t ExecCmd_Mpr_GetMovieRemain(MprsrvTcEvent* event) {
+    return query_step<MPRWRAPPER_MprMov_GetMovieRemain, kCmpGetMovieRemain, movie_remain_finish>(
+        event, "ExecCmd_Mpr_GetMovieRemain");
+}
+
+// The pull-out notification holds the AV-index semaphore from its request (the wrapper takes
+// it) to its completion, so that no AV-index query runs on a medium that is going.
+uint32_t ExecCmd_Mpr_NotifyPullOutMedia(MprsrvTcEvent* event) {
+    if (g_mprsrvTc.tcCmdStat == 1) {
+        uint32_t result = MPRWRAPPER_MprMov_NotifyPullOutMedia(g_mprsrvMprCtrlParam.mmgrId);
+        if (async_ask(kCmpNotifyPullOut, result, "ExecCmd_Mpr_NotifyPullOutMedia", __LINE__)) return MPRSRV_TCEV_WAIT;
+        return outcome(1);
+    }
+    if (!async_done(event)) return MPRSRV_TCEV_WAIT;
+    MPRWRAPPER_ReleaseAviSem();
+    return outcome(1);
+}
+
+// What the new medium allows, told to the application: a restore (0x8013) or salvage (0x8014)
+// it needs, else 0x8015 when the medium can be used; the event manager hears 0x7057 once.
+uint32_t ExecCmd_SendMediaInfo(MprsrvTcEvent*) {
+    if (!sync_first_call()) return MPRSRV_TCEV_WAIT;
+    uint32_t media[MPRSRV_MEDIA_DB_MEDIA_WORDS];
+    bool valid = MPRSRV_MEDIA_DB_GetMediaInfo(media) == 0;
+    uint32_t flags = 0, kind = 0;
+    bool stateKnown = MPRSRV_MEDIA_DB_GetMediaState(&flags, &kind) == 0;
+    uint32_t recovery = MPRSRV_MEDIA_DB_GetRecoveryStatus();
+    uint8_t trace[7] = {static_cast<uint8_t>(recovery), static_cast<uint8_t>(valid), static_cast<uint8_t>(flags)};
+    CMN_BlogEventDataArgs(0x90, 0x8E100009, trace);
+    uint16_t notified = 0;
+    if (valid && recovery == 0) {
+        if (media[6] != 0) {
+            notified = 0x8013;
+        } else if (media[5] != 0) {
+            notified = 0x8014;
+        } else {
+            MPRSRV_MEDIA_DB_SetRestoreStatus(0);
+            if (!s_media_usable_sent) {
+                s_media_usable_sent = true;
+                uint8_t record[kFsRecordSize] = {};
+                const uint16_t head[2] = {kModuleSelf, kEventMediaUsable};
+                std::memcpy(record, head, sizeof head);
+                CMN_SndMbfNoWait(EVNT_MGR_MBF, record, EVNT_MGR_MSG_SIZE);
+            }
+            if (stateKnown && flags != 0) notified = 0x8015;
+        }
+    }
+    if (notified != 0) {
+        const uint32_t zero = 0;
+        mprsrv_ExecAppCb(notified, &zero, sizeof zero);
+        MPRSRV_ChangeReleaseLock(kMediaRlFactor, 1);
+        MPRSRV_HoldMediaNotify(notified);
+    } else if (g_mprsrvSaveParam.mediaParam.bIsOpenDataSaved == 0) {
+        MPRSRV_ChangeReleaseLock(kMediaRlFactor, 0);
+    }
+    return outcome(1);
+}
+
 // ---- decisions on the server's own records ---------------------------------------------------------
 
 uint32_t ExecCmd_ChkMntStat(MprsrvTcEvent*) {
@@ -229,25 +393,39 @@ uint32_t ExecCmd_ClearDriveInfo(MprsrvTcEvent*) {
 
 // ---- the file server's media notifications -----------------------------------------------------------
 
-void notify_card(uint8_t present) {
-    uint8_t record[kFsRecordSize] = {};
-    const uint16_t head[2] = {kModuleEvnt, kEventNotifyCard};
+// The media-at-start notification for the file server: the event manager's own when the
+// request carried one (both drives' flags), else {present, 0}.
+void card_record(const uint8_t* request, uint8_t present, uint8_t* record) {
+    uint16_t head[2] = {0, 0};
+    std::memcpy(head, request, sizeof head);
+    std::memset(record, 0, kFsRecordSize);
+    if (head[1] == kEventNotifyCard) {
+        std::memcpy(record, request, kFsRecordSize);
+    } else {
+        record[4] = present;
+    }
+    head[0] = kModuleEvnt;
+    head[1] = kEventNotifyCard;
     std::memcpy(record, head, sizeof head);
-    record[4] = present;
-    FILE_CTRL_SendEventNotifyCb(record);
+}
+
+int32_t notify_card(const uint8_t* request, uint8_t present) {
+    uint8_t record[kFsRecordSize];
+    card_record(request, present, record);
+    return FILE_CTRL_SendEventNotifyCb(record);
 }
 
 uint32_t ExecCmd_Fs_NotifyNoMedia(MprsrvTcEvent*) {
     if (!sync_first_call()) return MPRSRV_TCEV_WAIT;
     mprsrv_SetMntStat(MPRSRV_MNTSTAT_NOMED);
-    notify_card(0);
+    notify_card(g_mprsrvPrepParam.openRecord, 0);
     return outcome(1);
 }
 
 uint32_t ExecCmd_Fs_NotifyMediaTemp(MprsrvTcEvent*) {
     if (!sync_first_call()) return MPRSRV_TCEV_WAIT;
     if (g_mprsrvMntStat == MPRSRV_MNTSTAT_INIT) {
-        notify_card(0);
+        notify_card(g_mprsrvPrepParam.openRecord, 0);
         mprsrv_SetMntStat(MPRSRV_MNTSTAT_NOMED);
     }
     return outcome(1);
@@ -271,11 +449,7 @@ uint32_t ExecCmd_Fs_NotifyExistMedia(MprsrvTcEvent* event) {
         mprsrv_SetMntStat(MPRSRV_MNTSTAT_NOMED);
         g_mprsrvTc.tcCmdStat = 2;
         g_mprsrvTc.ctrlParam.tcCmdWaitEvent = MPRSRV_FSEV_MOUNT_COMP;
-        uint8_t record[kFsRecordSize] = {};
-        const uint16_t head[2] = {kModuleEvnt, kEventNotifyCard};
-        std::memcpy(record, head, sizeof head);
-        record[4] = 1;
-        int32_t result = FILE_CTRL_SendEventNotifyCb(record);
+        int32_t result = notify_card(g_mprsrvPrepParam.loadRecord, 1);
         if (result == 0) return MPRSRV_TCEV_WAIT;
         report("ExecCmd_Fs_NotifyExistMedia", kErrKindBool, uint32_t(result), __LINE__);
         g_mprsrvTc.tcCmdStat = 0;
@@ -304,7 +478,7 @@ uint32_t ExecCmd_Fs_DetectMedia_Mount(MprsrvTcEvent* event) {
     if (g_mprsrvTc.tcCmdStat == 1) {
         g_mprsrvTc.tcCmdStat = 2;
         g_mprsrvTc.ctrlParam.tcCmdWaitEvent = MPRSRV_FSEV_MOUNT_COMP;
-        int32_t result = FILE_CTRL_SendEventNotifyCb(g_mprsrvPrepParam.eventRecord);
+        int32_t result = FILE_CTRL_SendEventNotifyCb(g_mprsrvPrepParam.loadRecord);
         if (result == 0) return MPRSRV_TCEV_WAIT;
         // No completion follows a refused notification: it ends as a medium not mounted.
         report("ExecCmd_Fs_DetectMedia_Mount", kErrKindBool, uint32_t(result), __LINE__);
@@ -328,7 +502,7 @@ uint32_t ExecCmd_Fs_DetectMedia_Mount(MprsrvTcEvent* event) {
 
 uint32_t ExecCmd_Fs_DetectMedia_Unmount(MprsrvTcEvent*) {
     if (!sync_first_call()) return MPRSRV_TCEV_WAIT;
-    int32_t result = FILE_CTRL_SendEventNotifyCb(g_mprsrvPrepParam.eventRecord);
+    int32_t result = FILE_CTRL_SendEventNotifyCb(g_mprsrvPrepParam.openRecord);
     if (result != 0) report("ExecCmd_Fs_DetectMedia_Unmount", kErrKindBool, uint32_t(result), __LINE__);
     return outcome(1);
 }
@@ -369,9 +543,7 @@ void mprsrv_SetMntStat(uint32_t state) {
     mprsrv_Log(2, "  g_mprsrvMntStat UPDATE : 0x%X", state);
 }
 
-void mprsrv_SetMediaStateRecord(const MprsrvMediaStateRecord& record) { s_media_state = record; }
 uint32_t mprsrv_GetMediaErrorFlag() { return media_error_flag; }
-MprsrvMediaStateRecord mprsrv_GetMediaStateRecord() { return s_media_state; }
 
 void mprsrv_ChooseMountDevice(uint32_t state, const char** device, const char** driveLetter) {
     const char* chosen = nullptr;
@@ -388,8 +560,8 @@ void mprsrv_ChooseMountDevice(uint32_t state, const char** device, const char** 
 
 void mprsrv_TccmdMountReset() {
     g_mprsrvMntStat = MPRSRV_MNTSTAT_INIT;
-    g_mprsrvFsNotyStat = 0;
-    s_media_state = MprsrvMediaStateRecord{kNoDrive, 0};
+    g_mprsrvFsNotyStat = 1;
+    mprsrv_SetMediaStateRecord(MprsrvMediaStateRecord{kNoDrive, 0});
     s_arrived_write = false;
     s_arrived_unmount = false;
     media_error_flag = 0;
@@ -404,6 +576,13 @@ void mprsrv_TccmdMountInit() {
         {"_MPR_UNMOUNT", ExecCmd_Mpr_Unmount},
         {"_MPR_LOAD", ExecCmd_Mpr_Load},
         {"_MPR_UNLOAD", ExecCmd_Mpr_Unload},
+        {"_MPR_GETMEDIAINFO", ExecCmd_Mpr_GetMediaInfo},
+        {"_MPR_GETMOVIEMEDIAINFO", ExecCmd_Mpr_GetMovieMediaInfo},
+        {"_MPR_GETINHINFO", ExecCmd_Mpr_GetInhInfo},
+        {"_MPR_GETMOVIEINHINFO", ExecCmd_Mpr_GetMovieInhInfo},
+        {"_MPR_GETMOVIEREMAIN", ExecCmd_Mpr_GetMovieRemain},
+        {"_MPR_NOTIFYPULLOUTMEDIA", ExecCmd_Mpr_NotifyPullOutMedia},
+        {"_SENDMEDIAINFO", ExecCmd_SendMediaInfo},
         {"_CHKMNTSTAT", ExecCmd_ChkMntStat},
         {"_CHKFSNOTIFIED", ExecCmd_ChkFsNotified},
         {"_CHECKFIRSTMEDIADETECT", ExecCmd_CheckFirstMediaDetect},
@@ -424,6 +603,7 @@ void mprsrv_TccmdMountInit() {
 }
 
 void mprsrv_TccmdInit() {
+    mprsrv_SetAvchdProgressSink(MPRSRV_PB_INFO_SetAvchdProgress);
     mprsrv_TccmdMountInit();
     mprsrv_TccmdRecInit();
     mprsrv_TccmdOtherInit();

@@ -21,9 +21,6 @@ namespace {
 constexpr const char* kRecFile = "src/tccmd/tccmd_movierec.c";
 constexpr const char* kAccessPathRoot = "vx:/MP_ROOT/";
 constexpr uint32_t kMovErCanceled = 11;
-constexpr uint32_t kRecWriteIdle = 0;
-constexpr uint32_t kRecWriteStopAsked = 1;
-constexpr uint32_t kRecWriteDone = 2;
 constexpr uint32_t kCmpEnterMovieRec = 0x40000006;
 constexpr uint32_t kCmpExitMovieRec = 0x40000007;
 constexpr uint32_t kCmpRecStart = 0x40000008;
@@ -146,7 +143,7 @@ uint32_t ExecCmd_RecStart(MprsrvTcEvent* event) {
 
 uint32_t ExecCmd_RecStop(MprsrvTcEvent* event) {
     if (g_mprsrvTc.tcCmdStat == 1) {
-        if (g_mprsrvRecWriteState == kRecWriteIdle) g_mprsrvRecWriteState = kRecWriteStopAsked;
+        mprsrv_ChangeRecWriteState(MPRSRV_REC_WRITE_IDLE, MPRSRV_REC_WRITE_STOP_ASKED);
         uint32_t result = MPRWRAPPER_MprMov_RecStop();
         if (rec_ask(kCmpRecStop, result)) return MPRSRV_TCEV_WAIT;
         g_stRecResult.stopResult = result;
@@ -159,7 +156,7 @@ uint32_t ExecCmd_RecStop(MprsrvTcEvent* event) {
 
 uint32_t ExecCmd_WaitWriteStream(MprsrvTcEvent* event) {
     if (g_mprsrvTc.tcCmdStat == 1) {
-        if (g_mprsrvTc.ctrlParam.cancelFlag != 0 || g_mprsrvRecWriteState == kRecWriteDone ||
+        if (g_mprsrvTc.ctrlParam.cancelFlag != 0 || mprsrv_GetRecWriteState() == MPRSRV_REC_WRITE_DONE ||
             g_stRecResult.startResult != 0) {
             g_mprsrvTc.tcCmdStat = 0;
             return rec_outcome(1);
@@ -177,7 +174,7 @@ uint32_t ExecCmd_WaitWriteStream(MprsrvTcEvent* event) {
 
 uint32_t ExecCmd_CheckRecResult(MprsrvTcEvent*) {
     if (!rec_first_call()) return MPRSRV_TCEV_WAIT;
-    return g_mprsrvRecErrorFlag != 0 || g_stRecResult.startResult != 0 ? rec_outcome(2) : rec_outcome(1);
+    return mprsrv_GetRecErrorFlag() != 0 || g_stRecResult.startResult != 0 ? rec_outcome(2) : rec_outcome(1);
 }
 
 uint32_t ExecCmd_WaitMicSel(MprsrvTcEvent* event) {

@@ -1,6 +1,12 @@
 #include "mprsrv/src/cmn/mprsrv_callback.h"
 #include "mprsrv/src/cmn/tests/mprsrv_fixture.h"
 
+#include "app/evnt/evnt_mgr.h"
+#include "app/extif/extif.h"
+#include "mpr/mprif/mpr_if.h"
+#include "mprsrv/src/mediadb/mprsrv_mediadb.h"
+#include "mprsrv/src/rec/mprsrv_rec.h"
+
 namespace {
 
 using CoreCallback = ServerFixture;
@@ -68,6 +74,208 @@ TEST_F(CoreCallback, EachCompletionCarriesItsOwnData) {
     EXPECT_EQ(0, std::memcmp(posted[1].param, second, sizeof second));
     EXPECT_EQ(MPRSRV_KIND_COMPLETION, posted[2].kind);
     EXPECT_EQ(0u, posted[2].paramSize);
+}
+
+// A media notification of the event manager or the file server: {module, event, data}.
+std::vector<uint8_t> notification(uint16_t module, uint16_t event, std::vector<uint8_t> data) {
+    std::vector<uint8_t> record(28, 0);
+    std::memcpy(record.data(), &module, 2);
+    std::memcpy(record.data() + 2, &event, 2);
+    std::memcpy(record.data() + 4, data.data(), data.size());
+    return record;
+}
+
+TEST_F(CoreCallback, TheCompanionsMovieStillNoticeReachesTheApplicationAsCallback15) {
+    ExtifCallback callback = extif_GetCallback(extif_eventKindTable[88]);
+    ASSERT_NE(nullptr, callback);
+    uint8_t on[4] = {1, 0, 0, 0};
+    uint8_t other[4] = {2, 0, 0, 0};
+    callback(on, 0, nullptr);
+    callback(other, 0, nullptr);
+    callback(nullptr, 0, nullptr);
+    ASSERT_EQ(std::vector<uint16_t>({15, 15, 15}), report_ids());
+    EXPECT_EQ(0u, app_reports()[0].word(0));
+    EXPECT_EQ(1u, app_reports()[0].word(1));
+    EXPECT_EQ(0u, app_reports()[1].word(1));
+    EXPECT_EQ(0u, app_reports()[2].word(1));
+}
+
+TEST_F(CoreCallback, ARecoveryIsToldAndItsResultKept) {
+    MPRSRV_MprCallback(0, 0x41008001, nullptr, 0);
+    EXPECT_EQ(1u, MPRSRV_MEDIA_DB_GetRecoveryStatus());
+    ASSERT_EQ(std::vector<uint16_t>({0x8011}), report_ids());
+    MprsrvMessage posted{};
+    EXPECT_LE(CMN_RcvMbfTmo(MPRSRV_MBF, &posted, 0), 0);  // a notification only
+    for (uint32_t result : {0u, 5u}) {
+        MPRSRV_MprCallback(0, 0x41008002, &result, sizeof result);
+        EXPECT_EQ(result != 0 ? 3u : 2u, MPRSRV_MEDIA_DB_GetRecoveryStatus());
+        ASSERT_GT(CMN_RcvMbfTmo(MPRSRV_MBF, &posted, 0), 0);  // the chart waits for it
+        EXPECT_EQ(MPRSRV_KIND_COMPLETION, posted.kind);
+        EXPECT_EQ(0x41008002u, posted.id);
+    }
+}
+
+TEST_F(CoreCallback, TheCameraInformationGivesItsDateAndTheMakersCode) {
+    struct Case {
+        uint8_t maker;
+        uint32_t code;
+    } cases[] = {{0, 2}, {1, 1}, {2, 0}, {5, 5}, {7, 7}, {8, 255}};
+    for (const Case& c : cases) {
+        app_reports().clear();
+        ContentCamInfo info{};
+        info.bDataValid = 1;
+        info.recDate = ContentTime{540, 2026, 12, 16, 17, 30, 5};
+        info.mnfiHiData[0] = c.maker;
+        MPRSRV_MprCallback(0, 0x4000800E, &info, sizeof info);
+        ASSERT_EQ(std::vector<uint16_t>({0x800C}), report_ids()) << int(c.maker);
+        const std::vector<uint8_t>& data = app_reports()[0].data;
+        ASSERT_EQ(16u, data.size());
+        EXPECT_EQ(0, std::memcmp(data.data(), &info.recDate, sizeof info.recDate));
+        EXPECT_EQ(c.code, app_reports()[0].word(3)) << int(c.maker);
+    }
+    app_reports().clear();
+    ContentCamInfo invalid{};
+    MPRSRV_MprCallback(0, 0x4000800E, &invalid, sizeof invalid);
+    EXPECT_TRUE(app_reports().empty());
+}
+
+TEST_F(CoreCallback, AWrittenStreamIsKeptBeforeItsCompletionIsPosted) {
+    struct Case {
+        uint32_t result, errorFlag;
+    } cases[] = {{0, 0}, {18, 0}, {20, 0}, {43, 0}, {5, 1}};
+    for (const Case& c : cases) {
+        mprsrv_SetRecWriteState(MPRSRV_REC_WRITE_IDLE);
+        uint32_t result = c.result;
+        MPRSRV_MprCallback(0, 0x40008008, &result, sizeof result);
+        EXPECT_EQ(MPRSRV_REC_WRITE_DONE, mprsrv_GetRecWriteState());
+        EXPECT_EQ(c.errorFlag, mprsrv_GetRecErrorFlag()) << c.result;
+        MprsrvMessage posted{};
+        ASSERT_GT(CMN_RcvMbfTmo(MPRSRV_MBF, &posted, 0), 0);
+        EXPECT_EQ(0x40008008u, posted.id);
+    }
+    // The content's registration record is kept whole; a short one is not taken.
+    uint8_t regist[MPRSRV_REC_REGIST_SIZE];
+    for (uint32_t i = 0; i < sizeof regist; ++i) regist[i] = uint8_t(i + 1);
+    MPRSRV_MprCallback(0, 0x40008007, regist, sizeof regist);
+    MPRSRV_MprCallback(0, 0x40008007, regist, 8);
+    uint8_t kept[MPRSRV_REC_REGIST_SIZE] = {};
+    mprsrv_GetRecRegistData(kept);
+    EXPECT_EQ(0, std::memcmp(regist, kept, sizeof kept));
+}
+
+TEST_F(CoreCallback, TheMediaCoresFormatProgressIsKeptOneBelowItsTime) {
+    for (uint32_t time : {0u, 1u, 61u}) {
+        const uint32_t record[2] = {0, time};
+        MPRSRV_MprCallback(0, 0x40008003, const_cast<uint32_t*>(record), sizeof record);
+        EXPECT_EQ(time == 0 ? 0u : time - 1, MPRSRV_MEDIA_DB_GetFormatProgress()) << time;
+    }
+    MprsrvMessage posted{};
+    EXPECT_LE(CMN_RcvMbfTmo(MPRSRV_MBF, &posted, 0), 0);
+}
+
+using MediaEntries = ServerFixture;
+
+TEST_F(MediaEntries, TheEventManagersMediaEventsBecomePrepareRequests) {
+    struct Case {
+        uint16_t event;
+        std::vector<uint8_t> data;
+        int32_t result;
+        uint32_t id;  // 0: nothing posted
+    } cases[] = {
+        {0x7001, {1, 1}, 0, 0},  // before the media found at start are notified: left to that notice
+        {0x7003, {2, 0}, 3, 0},
+        {0x7003, {1, 0}, 0, MPRSRV_REQ_PREPARE_LOAD},
+        {0x7003, {0, 1}, 0, MPRSRV_REQ_PREPARE_LOAD},  // a medium in the second drive only
+        {0x7003, {0, 0}, 0, MPRSRV_REQ_PREPARE_OPEN},
+        {0x7001, {1, 1}, 0, MPRSRV_REQ_PREPARE_LOAD},  // detected: the drive byte is cleared
+        {0x7001, {0, 0}, 0, MPRSRV_REQ_PREPARE_OPEN},
+        {0x7001, {0, 2}, 3, 0},
+        {0x7005, {1, 1}, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.event << " " << int(c.data[1]));
+        std::vector<uint8_t> record = notification(0x0201, c.event, c.data);
+        EXPECT_EQ(c.result, MPRSRV_SendEventNotifyCb(record.data()));
+        MprsrvMessage posted{};
+        if (c.id == 0) {
+            EXPECT_LE(CMN_RcvMbfTmo(MPRSRV_MBF, &posted, 0), 0);
+            continue;
+        }
+        ASSERT_GT(CMN_RcvMbfTmo(MPRSRV_MBF, &posted, 0), 0);
+        EXPECT_EQ(MPRSRV_MODULE_EVNT, posted.moduleId);
+        EXPECT_EQ(MPRSRV_CTG_PREPARE, posted.category);
+        EXPECT_EQ(MPRSRV_KIND_REQUEST, posted.kind);
+        EXPECT_EQ(c.id, posted.id);
+        EXPECT_EQ(28u, posted.paramSize);
+        if (c.event == 0x7001) record[4] = 0;
+        EXPECT_EQ(0, std::memcmp(posted.param, record.data(), 28));
+    }
+    EXPECT_EQ(2, MPRSRV_SendEventNotifyCb(nullptr));
+}
+
+TEST_F(MediaEntries, TheFileServersMediaEventsAreCompletionsOfTheCharts) {
+    struct Case {
+        uint16_t event;
+        int32_t result;
+        bool completion, toEventManager;
+    } cases[] = {
+        {0x7004, 0, true, false}, {0x7005, 0, true, false}, {0x7061, 0, true, false},
+        {0x7006, 0, false, false}, {0x703C, 0, false, false}, {0x7001, 3, false, false},
+    };
+    uint8_t drain[EVNT_MGR_MSG_SIZE];
+    while (CMN_RcvMbfTmo(EVNT_MGR_MBF, drain, 0) > 0) {
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.event);
+        std::vector<uint8_t> record = notification(0x0801, c.event, {0, 0, 0x01, 0x80});
+        EXPECT_EQ(c.result, MPRSRV_RequestSendEvent(record.data()));
+        MprsrvMessage posted{};
+        bool got = CMN_RcvMbfTmo(MPRSRV_MBF, &posted, 0) > 0;
+        EXPECT_EQ(c.completion, got);
+        if (got) {
+            EXPECT_EQ(MPRSRV_MODULE_FILESRV, posted.moduleId);
+            EXPECT_EQ(MPRSRV_CTG_PREPARE, posted.category);
+            EXPECT_EQ(MPRSRV_KIND_COMPLETION, posted.kind);
+            EXPECT_EQ(c.event, posted.id);
+            EXPECT_EQ(0, std::memcmp(posted.param, record.data(), 28));
+        }
+        uint8_t forwarded[EVNT_MGR_MSG_SIZE];
+        bool sent = CMN_RcvMbfTmo(EVNT_MGR_MBF, forwarded, 0) > 0;
+        EXPECT_EQ(c.toEventManager, sent);
+        if (sent) {
+            EXPECT_EQ(0, std::memcmp(forwarded, record.data(), sizeof forwarded));
+        }
+    }
+    EXPECT_EQ(2, MPRSRV_RequestSendEvent(nullptr));
+}
+
+TEST_F(MediaEntries, AMountNoChartWaitsForStillReachesTheEventManager) {
+    uint8_t drain[EVNT_MGR_MSG_SIZE];
+    while (CMN_RcvMbfTmo(EVNT_MGR_MBF, drain, 0) > 0) {
+    }
+    std::vector<uint8_t> record = notification(0x0801, 0x7004, {0, 0, 0, 0});
+    ASSERT_EQ(0, MPRSRV_RequestSendEvent(record.data()));
+    pump();
+    uint8_t forwarded[EVNT_MGR_MSG_SIZE];
+    ASSERT_GT(CMN_RcvMbfTmo(EVNT_MGR_MBF, forwarded, 0), 0);
+    EXPECT_EQ(0, std::memcmp(forwarded, record.data(), sizeof forwarded));
+    EXPECT_EQ(MPRSRV_CTG_DEFAULT, g_mprsrvTc.category);
+}
+
+TEST_F(MediaEntries, InUsbTheFileServersMountSetsTheMediaStateAndGoesOnAtOnce) {
+    send(request(MPRSRV_MODULE_APP, 0x7804005));  // OTHER to USB
+    ASSERT_TRUE(mprsrv_InUsb());
+    uint8_t drain[EVNT_MGR_MSG_SIZE];
+    while (CMN_RcvMbfTmo(EVNT_MGR_MBF, drain, 0) > 0) {
+    }
+    std::vector<uint8_t> record = notification(0x0801, 0x7004, {0, 0, 0, 0});
+    ASSERT_EQ(0, MPRSRV_RequestSendEvent(record.data()));
+    MprsrvMessage posted{};
+    EXPECT_LE(CMN_RcvMbfTmo(MPRSRV_MBF, &posted, 0), 0);
+    uint8_t forwarded[EVNT_MGR_MSG_SIZE];
+    EXPECT_GT(CMN_RcvMbfTmo(EVNT_MGR_MBF, forwarded, 0), 0);
+    // No drive is mounted on this machine: the Vexa Card's family.
+    EXPECT_EQ(0x8000u, mprsrv_GetMediaStateRecord().state);
 }
 
 }  // namespace

@@ -66,7 +66,38 @@ TEST_F(Dispatch, ASavedRecRunsWhenPlayEnds) {
     EXPECT_EQ(std::vector<uint16_t>({4, 5, 1}), report_ids());
 }
 
-TEST_F(Dispatch, LoadAtStandbyTellsTheMediumIsOutAndAFollowingOpenRunsAlone) {
+// The first step of the mount and removal charts, standing in for the mount commands: it
+// notes the notifications the chart runs on and forwards a file-server record as they do.
+struct ChartRecords {
+    uint8_t load = 0, open = 0;
+    int steps = 0;
+};
+ChartRecords s_chart_records;
+uint32_t note_records(MprsrvTcEvent*) {
+    if (g_mprsrvTc.tcCmdStat != 1) return MPRSRV_TCEV_WAIT;
+    g_mprsrvTc.tcCmdStat = 0;
+    s_chart_records.load = g_mprsrvPrepParam.loadRecord[4];
+    s_chart_records.open = g_mprsrvPrepParam.openRecord[4];
+    ++s_chart_records.steps;
+    const uint8_t forwarded[28] = {0x01, 0x08, 0x04, 0x70, 0xCC};
+    std::memcpy(g_mprsrvPrepParam.eventRecord, forwarded, sizeof forwarded);
+    return MPRSRV_TCEV_OUT1;
+}
+
+class DispatchRecords : public ServerFixture {
+protected:
+    void SetUp() override {
+        ServerFixture::SetUp();
+        s_chart_records = ChartRecords{};
+        mprsrv_SetTcCmd("_CHECKFIRSTMEDIADETECT", note_records);
+    }
+    void TearDown() override {
+        mprsrv_ClearTcCmds();
+        ServerFixture::TearDown();
+    }
+};
+
+TEST_F(DispatchRecords, LoadAtStandbyTellsTheMediumIsOutAndAFollowingOpenRunsAlone) {
     send(request(MPRSRV_MODULE_APP, kPlayStandby, 4));
     send(prepare_request(MPRSRV_REQ_PREPARE_LOAD, 0x7001, 0xAA));
     ASSERT_EQ(std::vector<uint16_t>({4, 0x801A}), report_ids());
@@ -78,16 +109,20 @@ TEST_F(Dispatch, LoadAtStandbyTellsTheMediumIsOutAndAFollowingOpenRunsAlone) {
     event_manager_messages();
     send(request(MPRSRV_MODULE_APP, kPlayNeutral, 5));
     EXPECT_EQ(std::vector<uint32_t>({2, 0}), charts_run(MPRSRV_CTG_PREPARE));  // OPEN, back to NUTRL
+    EXPECT_EQ(1, s_chart_records.steps);
+    EXPECT_EQ(0xBB, s_chart_records.open);
+    // The event manager is answered with what the chart forwarded, as the server's own, once;
+    // never with its own notification, which it would route back here.
     std::vector<std::vector<uint8_t>> sent = event_manager_messages();
     ASSERT_EQ(1u, sent.size());
     EXPECT_EQ(0x01, sent[0][0]);  // moduleID 0xE01
     EXPECT_EQ(0x0E, sent[0][1]);
-    EXPECT_EQ(0x03, sent[0][2]);  // the OPEN's event
-    EXPECT_EQ(0xBB, sent[0][4]);
+    EXPECT_EQ(0x04, sent[0][2]);
+    EXPECT_EQ(0xCC, sent[0][4]);
     EXPECT_EQ(1u, g_mprsrvSaveParam.mediaParam.nextSavedMedStat);
 }
 
-TEST_F(Dispatch, OpenThenLoadRunOneReload) {
+TEST_F(DispatchRecords, OpenThenLoadRunOneReload) {
     send(request(MPRSRV_MODULE_APP, kPlayStandby, 4));
     send(prepare_request(MPRSRV_REQ_PREPARE_OPEN, 0x7003, 0xBB));
     send(prepare_request(MPRSRV_REQ_PREPARE_LOAD, 0x7001, 0xAA));
@@ -96,14 +131,20 @@ TEST_F(Dispatch, OpenThenLoadRunOneReload) {
     send(request(MPRSRV_MODULE_APP, kPlayNeutral, 5));
     // RELOAD: charts 2 (RL_OPEN), 1 (RL_MOUNT), 3 (RELOAD), then back to NUTRL.
     EXPECT_EQ(std::vector<uint32_t>({2, 1, 3, 0}), charts_run(MPRSRV_CTG_PREPARE));
+    // The combined request carries the LOAD's record first, then the OPEN's.
+    EXPECT_EQ(2, s_chart_records.steps);
+    EXPECT_EQ(0xAA, s_chart_records.load);
+    EXPECT_EQ(0xBB, s_chart_records.open);
     std::vector<std::vector<uint8_t>> sent = event_manager_messages();
-    // The combined request carries the LOAD's record first: it is the one answered (twice:
-    // at RL_OPEN's end and at the transition's end).
     ASSERT_FALSE(sent.empty());
-    for (const std::vector<uint8_t>& message : sent) {
-        EXPECT_EQ(0x01, message[2]);
-        EXPECT_EQ(0xAA, message[4]);
-    }
+    for (const std::vector<uint8_t>& message : sent) EXPECT_EQ(0xCC, message[4]);
+}
+
+TEST_F(Dispatch, TheRequestsOwnNotificationIsNeverSentBack) {
+    event_manager_messages();
+    send(prepare_request(MPRSRV_REQ_PREPARE_OPEN, 0x7003, 0));
+    EXPECT_EQ(std::vector<uint32_t>({2, 0}), charts_run(MPRSRV_CTG_PREPARE));
+    EXPECT_TRUE(event_manager_messages().empty());
 }
 
 TEST_F(Dispatch, LoadAndReloadAtNeutralRunTheirCharts) {

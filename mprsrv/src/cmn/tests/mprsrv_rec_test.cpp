@@ -67,4 +67,11 @@ TEST_F(RecDefaults, AnAvchdStartTakesItsDateCode) {
     }
 }
 
+TEST(MprsrvCodecSet, TheBackupItemNamesTheSupportedCodecs) {
+    struct Case {
+        uint32_t item, set;
+    } cases[] = {{0, 5}, {1, 4}, {2, 1}, {3, 5}, {4, 2}, {6, 3}, {7, 7}, {8, 0}};
+    for (const Case& c : cases) EXPECT_EQ(c.set, mprsrv_CodecSetOfItem(c.item)) << c.item;
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/core/cmn.h"
+#include "mprsrv/src/cmn/mprsrv_callback.h"
+#include "mprsrv/src/tccmd/tccmd.h"
 #include "sim/testkit/testkit.h"
 
 namespace {
@@ -63,6 +65,23 @@ TEST_F(EditProgress, Mp4AloneReachesTheWholeAndTheSumIsCapped) {
     MPRSRV_PB_INFO_GetProgress(nullptr);
     MPRSRV_PB_INFO_Reset();
     EXPECT_EQ(0u, progress());
+}
+
+// The media core reports its AVCHD entries done while it deletes or protects a batch.
+TEST_F(EditProgress, TheMediaCoresReportsOfEntriesDoneMoveTheShare) {
+    mprsrv_TccmdInit();
+    start(30, 10);
+    const uint32_t failed[3] = {5, 30, 30};
+    MPRSRV_MprCallback(0, 0x40008011, const_cast<uint32_t*>(failed), sizeof failed);
+    EXPECT_EQ(0u, progress()) << "a failed delete counts nothing";
+    const uint32_t deleted[3] = {0, 15, 30};
+    MPRSRV_MprCallback(0, 0x40008011, const_cast<uint32_t*>(deleted), sizeof deleted);
+    EXPECT_EQ(37u, progress());
+    const uint32_t protectedNow[2] = {30, 30};
+    MPRSRV_MprCallback(0, 0x40008012, const_cast<uint32_t*>(protectedNow), sizeof protectedNow);
+    EXPECT_EQ(75u, progress());
+    mprsrv_ClearTcCmds();
+    mprsrv_SetAvchdProgressSink(nullptr);
 }
 
 }  // namespace

@@ -157,4 +157,80 @@ TEST_F(MountCommands, TheRemovalWaitsForBothFileServerEventsInEitherOrder) {
     }
 }
 
+TEST_F(MountCommands, ARefusedMediaQueryLeavesItsRecordReadingInvalid) {
+    mount_first_medium();
+    uint32_t media[MPRSRV_MEDIA_DB_MEDIA_WORDS];
+    EXPECT_EQ(1u, MPRSRV_MEDIA_DB_GetMediaInfo(media));
+    for (uint32_t w = 1; w < MPRSRV_MEDIA_DB_MEDIA_WORDS; ++w) EXPECT_EQ(0xFFFFFFFFu, media[w]) << w;
+    uint32_t total[MPRSRV_MEDIA_DB_CONTENT_TOTAL_WORDS];
+    EXPECT_EQ(1u, MPRSRV_MEDIA_DB_GetContentTotal(total));
+    EXPECT_EQ(0u, total[1]);
+    uint32_t inh[MPRSRV_MEDIA_DB_INH_WORDS];
+    EXPECT_EQ(1u, MPRSRV_MEDIA_DB_GetInhInfoRecord(inh));
+    uint32_t remain[MPRSRV_MEDIA_DB_MOVIE_REMAIN_WORDS];
+    EXPECT_EQ(1u, MPRSRV_MEDIA_DB_GetMovieRemain(remain));
+    // An invalid medium is told nothing, and no media-usable event goes out.
+    for (const AppReport& report : app_reports()) EXPECT_LT(report.id, 0x8013) << std::hex << report.id;
+    for (const auto& head : event_manager_heads()) EXPECT_NE(0x7057, head.second);
+}
+
+// The media core's answer about the new medium, as its query would have stored it.
+class MediaInfoCommands : public MountCommands {
+protected:
+    void mount_with(uint32_t need_salvage, uint32_t need_restore) {
+        MprsrvStepScript skip{};
+        mprsrv_ScriptStep(MPRSRV_CTG_PREPARE, 1, 10, skip);  // the query itself: answered below
+        uint32_t media[MPRSRV_MEDIA_DB_MEDIA_WORDS] = {0, 1, 1, 1, 0, need_salvage, need_restore, 1, 0};
+        MPRSRV_MEDIA_DB_SetMediaInfo(media);
+        mount_first_medium();
+    }
+    static std::vector<uint16_t> notifications() {
+        std::vector<uint16_t> ids;
+        for (const AppReport& report : app_reports()) {
+            if (report.id >= 0x8013 && report.id <= 0x8015) ids.push_back(report.id);
+        }
+        return ids;
+    }
+};
+
+TEST_F(MediaInfoCommands, AMediumNeedingRestoreOrSalvageIsToldToTheApplication) {
+    struct Case {
+        uint32_t salvage, restore;
+        uint16_t id;
+    } cases[] = {{0, 1, 0x8013}, {1, 0, 0x8014}, {1, 1, 0x8013}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        mprsrv_TccmdMountReset();
+        app_reports().clear();
+        mount_with(c.salvage, c.restore);
+        EXPECT_EQ(std::vector<uint16_t>({c.id}), notifications());
+        for (const auto& head : event_manager_heads()) EXPECT_NE(0x7057, head.second);
+    }
+}
+
+TEST_F(MediaInfoCommands, AUsableMediumIsAnnouncedToTheEventManagerOncePerRun) {
+    int announced = 0;
+    for (int run = 0; run < 2; ++run) {
+        mprsrv_TccmdMountReset();
+        mount_with(0, 0);
+        EXPECT_TRUE(notifications().empty());
+        for (const auto& head : event_manager_heads()) {
+            if (head.second == 0x7057) {
+                EXPECT_EQ(0x0E01, head.first);
+                ++announced;
+            }
+        }
+    }
+    EXPECT_EQ(1, announced);
+}
+
+TEST_F(MountCommands, ARefusedPullOutNotificationLeavesTheAvIndexFree) {
+    mount_first_medium();
+    send(media_request(kPrepareOpen, 0x7001));
+    ASSERT_TRUE(ran("_MPR_NOTIFYPULLOUTMEDIA"));
+    // The media core refused it: semaphore 158 is free for the queries of other tasks.
+    ASSERT_EQ(0, CMN_PolSem(158));
+    CMN_SigSem(158);
+}
+
 }  // namespace
