@@ -9,11 +9,13 @@ MprMonCtrl MprIfMcmd::m_dbg("MprIf", false);
 MprMonCtrl MprIfMcmd::m_err("MprIf", true);
 MprMonCtrl MprIfMcmd::m_frq("MprIf", false);
 MprMonCtrl MprIfMcmd::m_msg("MPR", true);
+MprMonCtrl MprIfMcmd::m_fif("MprIf", false);
 MprIf* MprIfMcmd::mp_mprIf = nullptr;
 FeaCore* MprIfMcmd::mp_feaCore = nullptr;
 void* MprIfMcmd::mp_owner = nullptr;
 MprCallbackFunc MprIfMcmd::mp_callback = nullptr;
 bool MprIfMcmd::mb_isRecParamDisableOn = false;
+bool MprIfMcmd::mb_isFileIfTraceEnable = false;
 
 namespace {
 
@@ -21,6 +23,7 @@ MonFltTbl s_mprIfFlt[] = {
     {"ERR", MprIfMcmd::m_err.GetEnableFlag()},
     {"DBG", MprIfMcmd::m_dbg.GetEnableFlag()},
     {"FRQ", MprIfMcmd::m_frq.GetEnableFlag()},
+    {"FIF", MprIfMcmd::m_fif.GetEnableFlag()},
     {nullptr, nullptr},
 };
 

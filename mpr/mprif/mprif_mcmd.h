@@ -17,12 +17,14 @@ public:
     static MprMonCtrl m_err;  // "MprIf", on
     static MprMonCtrl m_frq;  // "MprIf", off: the frequent events
     static MprMonCtrl m_msg;  // "MPR", on: the console's messages
+    static MprMonCtrl m_fif;  // "MprIf", off: the file layer's trace
 
     static MprIf* mp_mprIf;
     static FeaCore* mp_feaCore;
     static void* mp_owner;
     static MprCallbackFunc mp_callback;
     static bool mb_isRecParamDisableOn;
+    static bool mb_isFileIfTraceEnable;  // the file layer's "[MPRFILE] <name>" lines
 
     // The first MprIf registers; the others are not the console's.
     static void RegisterMprIf(MprIf* mprIf);
