@@ -55,6 +55,7 @@ int mprif_debug(long argc, char** argv) { return MonLib::ExecSubCmd(kMprIfDebugC
 
 const MonCmdTbl kMprIfCmds[] = {
     {"debug", mprif_debug, "debug : mpr debug DispList [MOV/AVI/ALL] [on/off]"},
+    {"File", MprIfMcmd::FileIf, "File : MPR File Commands"},
     {nullptr, nullptr, nullptr},
 };
 

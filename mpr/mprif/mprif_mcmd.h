@@ -7,6 +7,7 @@
 
 #include "mpr/mprif/mpr_def.h"
 #include "mpr/mprif/mpr_mon_ctrl.h"
+#include "mpr/utils/mon_lib.h"
 
 class MprIf;
 class FeaCore;
@@ -40,4 +41,8 @@ public:
     // The "MPR" command (once a process) and the "MPRIF" filter group (every start).
     static void Init();
     static int Mpr(long argc, char** argv);
+
+    // "MPR File": the media file layer's commands.
+    static const MonCmdTbl m_subCmdTblFileIf[];
+    static int FileIf(long argc, char** argv);
 };
