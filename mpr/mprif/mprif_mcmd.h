@@ -19,6 +19,7 @@ public:
     static MprMonCtrl m_frq;  // "MprIf", off: the frequent events
     static MprMonCtrl m_msg;  // "MPR", on: the console's messages
     static MprMonCtrl m_fif;  // "MprIf", off: the file layer's trace
+    static MprMonCtrl m_lib;  // "MprIf", off: the media core library
 
     static MprIf* mp_mprIf;
     static FeaCore* mp_feaCore;
@@ -26,6 +27,7 @@ public:
     static MprCallbackFunc mp_callback;
     static bool mb_isRecParamDisableOn;
     static bool mb_isFileIfTraceEnable;  // the file layer's "[MPRFILE] <name>" lines
+    static bool mb_isIllegalParamOn;
 
     // The first MprIf registers; the others are not the console's.
     static void RegisterMprIf(MprIf* mprIf);
@@ -41,6 +43,14 @@ public:
     // The "MPR" command (once a process) and the "MPRIF" filter group (every start).
     static void Init();
     static int Mpr(long argc, char** argv);
+
+    // The top level of "MPR" and its "Debug" table.
+    static const MonCmdTbl m_subCmdTbl[];
+    static const MonCmdTbl m_subCmdTblDebug[];
+    static int Debug(long argc, char** argv);
+    static int DispList(long argc, char** argv);
+    static const MonCtrl* GetErrChannel() { return &m_err; }
+    static const MonCtrl* GetLibChannel() { return &m_lib; }
 
     // "MPR File": the media file layer's commands.
     static const MonCmdTbl m_subCmdTblFileIf[];
