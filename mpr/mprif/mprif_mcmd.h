@@ -52,6 +52,13 @@ public:
     static const MonCtrl* GetErrChannel() { return &m_err; }
     static const MonCtrl* GetLibChannel() { return &m_lib; }
 
+    // "MPR MMgr": media managers by hand.
+    static const MonCmdTbl m_subCmdTblMMgrIf[];
+    static int MMgrIfCmd(long argc, char** argv);
+    // The callback the console registers (DummyUI's) and the owner handed with it.
+    static MprCallbackFunc GetDummyCallback();
+    static void* GetDummyOwner();
+
     // "MPR File": the media file layer's commands.
     static const MonCmdTbl m_subCmdTblFileIf[];
     static int FileIf(long argc, char** argv);

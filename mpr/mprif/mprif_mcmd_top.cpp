@@ -277,8 +277,12 @@ int debug_info(long, char**) {
 }
 
 int top_debug(long argc, char** argv) { return MprIfMcmd::Debug(argc, argv); }
+int top_mmgr(long argc, char** argv) { return MprIfMcmd::MMgrIfCmd(argc, argv); }
 
 }  // namespace
+
+MprCallbackFunc MprIfMcmd::GetDummyCallback() { return &DummyUI::CallbackFunction; }
+void* MprIfMcmd::GetDummyOwner() { return &s_dummyUi; }
 
 const MonCmdTbl MprIfMcmd::m_subCmdTbl[] = {
     {"Create", top_create, ""},
@@ -293,6 +297,7 @@ const MonCmdTbl MprIfMcmd::m_subCmdTbl[] = {
     {"ClearShareArea", top_clear_share_area, ""},
     {"SetTimeZone", top_set_time_zone, ""},
     {"Ver", top_ver, ""},
+    {"MMgr", top_mmgr, "MMGR   : Few argument(s)."},
     {"File", top_file, "FILE   : Few argument(s)."},
     {"Debug", top_debug, "DEBUG  : Few argument(s)."},
     {nullptr, nullptr, nullptr},

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "mpr/mmgr/mmgr.h"
 #include "mpr/mprif/mpr_core.h"
 #include "mpr/mprif/mpr_if.h"
 #include "mpr/mprif/mprif_mcmd.h"
@@ -78,6 +79,56 @@ TEST_F(MprConsole, TheDebugTable) {
     EXPECT_NE(Run("MPR Debug RecParamDisable").find(" Rec Disable Mode is OFF"), std::string::npos);
     EXPECT_NE(Run("MPR Debug IllegalParamMode on").find(" IllegalParamMode : ON"), std::string::npos);
     EXPECT_NE(Run("MPR Debug DispList MOV").find(" ex) mpr debug DispList [MOV/AVI/ALL] [on/off]"), std::string::npos);
+}
+
+}  // namespace mpr_console_test
+
+namespace mpr_console_test {
+
+class MprConsoleMMgr : public MprIfTest {
+protected:
+    const char* MachineName() const override { return "mpr-console-mmgr"; }
+    void SetUp() override {
+        MprIfTest::SetUp();
+        Create();
+    }
+};
+
+TEST_F(MprConsoleMMgr, ManagersAreMadeWithTheirFixedSetsAndTakeTheirKeywords) {
+    std::string made = Run("MPR MMgr NewDscAviMMgr FLASH");
+    EXPECT_NE(made.find("MPR MMGR NewDscAviMMgr Done.."), std::string::npos) << made;
+    MMgrIf* flash = nullptr;
+    ASSERT_TRUE(MMgr::GetMMgrIf(0, &flash));
+    ASSERT_NE(flash, nullptr);
+    const MPR::DscAviMMgrParam& p = flash->GetParam();
+    EXPECT_EQ(p.uniqueId, 3u);
+    EXPECT_EQ(static_cast<UInt32>(p.deviceType), 6u) << "the flat API's device 1, the internal flash";
+    EXPECT_STREQ(p.pDevice, "/dev/nflasha11");
+    EXPECT_STREQ(p.pPrefix, "onand1:");
+    EXPECT_EQ(p.maxContentCount, 20000u);
+    EXPECT_EQ(p.bAVIndexSupport, 0u);
+    std::string foo = Run("MPR MMgr NewDscAviMMgr FOO");
+    EXPECT_NE(foo.find(" ex) MPR MMGR NewDscAviMMgr [VX/FLASH]"), std::string::npos) << foo;
+    EXPECT_FALSE(MMgr::GetMMgrIf(1, &flash) && flash != nullptr) << "nothing made";
+
+    EXPECT_NE(Run("MPR MMgr Load 7").find("MMgr is not available"), std::string::npos);
+    EXPECT_NE(Run("MPR MMgr Load 3").find("MMgr is not available"), std::string::npos) << "an empty slot";
+    EXPECT_NE(Run("MPR MMgr SetRecCodecType 0 H264").find(" ex) MPR MMGR SetRecCodecType [mmgrId(default:0]"),
+              std::string::npos);
+    EXPECT_NE(Run("MPR MMgr SetRecCodecType 0 MPEG4").find("MPR MMGR SetRecCodecType Done.."), std::string::npos);
+    std::string attribute = Run("MPR MMgr GetMovieAttributeInfo 0");
+    EXPECT_NE(attribute.find(", groupId:0x00000001, contentId:0x00000001"), std::string::npos) << attribute;
+    EXPECT_NE(Run("MPR MMgr GetMp4ContentInfo 0").find(" ex) MPR MMGR GetMp4ContentInfo [mmgrId] [AccessPath]"),
+              std::string::npos);
+
+    // Without a started file system the mount's Fsys error is printed by name and the
+    // manager is not asked.
+    std::string mount = Run("MPR MMgr Mount 0 flash");
+    EXPECT_NE(mount.find("MOUNT PATH:/dev/nflasha11"), std::string::npos) << mount;
+    EXPECT_NE(mount.find("## FSYS ERROR ##fsysRet = 0x80000010(FSYS_E_UNINITIALIZED)"), std::string::npos) << mount;
+    EXPECT_NE(Run("MPR MMgr Unmount 0").find("MON>"), std::string::npos) << "no file system touched";
+    EXPECT_NE(Run("MPR MMgr DeleteMMgr 0").find("MPR MMGR DeleteMMgr Done.."), std::string::npos);
+    EXPECT_NE(Run("MPR MMgr").find(": Few argument(s)."), std::string::npos);
 }
 
 }  // namespace mpr_console_test
