@@ -11,20 +11,9 @@
 #include "mpr/mmgrcontrol/mmgr_ctrl.h"
 #include "mpr/mmgrif/mmgr_if.h"
 #include "mpr/mprif/mpr_file_if.h"
+#include "mpr/mprif/tests/card_managers.h"
 
 namespace mpr_file_console_test {
-
-struct Mounted {
-    MprUtil_Event event;
-    UInt32 result = 0xFFFFFFFF;
-};
-
-UInt32 fcon_test_client(unsigned long, unsigned long, void* msg, unsigned long msgLen, void* user) {
-    auto* m = static_cast<Mounted*>(user);
-    if (msgLen >= 4) std::memcpy(&m->result, msg, 4);
-    m->event.Set(1);
-    return 0;
-}
 
 class MprFileConsole : public dfstest::ConsoleCardTest {
 protected:
@@ -42,22 +31,17 @@ protected:
         std::remove(host.c_str());
         MMgrCtrlState::Init();
         for (const char* prefix : {"vx:", "ms:"}) {
-            MMgrIf::DscAviCreateParam p = {1, 3, "/dev/vx", prefix, 1000, 1};
-            MMgrIf* made = nullptr;
-            ASSERT_EQ(MMgrIf::NewDscAviMMgr(&p, &made), MPR::ER_OK);
-            made->SetCallbackFunc(&fcon_test_client, 0, &m_mounted);
+            MMgrIf* made = mprtest::MakeCardManager(prefix, 1, &m_mounted);
+            ASSERT_NE(made, nullptr);
             m_made.push_back(made);
         }
-        char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
-        ASSERT_EQ(m_made[0]->Mount(drive), MPR::ER_OK);
-        ASSERT_EQ(m_mounted.event.Wait(60000), 1u);
-        ASSERT_EQ(m_mounted.result, 0u);
+        ASSERT_EQ(mprtest::MountCard(m_made[0], &m_mounted), 0u);
     }
     void TearDown() override {
         for (MMgrIf* m : m_made) MMgrIf::DeleteMMgr(m);
     }
     std::vector<MMgrIf*> m_made;
-    Mounted m_mounted;
+    mprtest::ManagerCompletion m_mounted;
 };
 
 TEST_F(MprFileConsole, AFileOpensByPathAndReadsAsADump) {

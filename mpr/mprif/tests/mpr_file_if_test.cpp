@@ -16,21 +16,10 @@
 #include "mpr/mmgrcontrol/mmgr_ctrl.h"
 #include "mpr/mmgrif/mmgr_if.h"
 #include "mpr/mprif/mpr_file_if.h"
+#include "mpr/mprif/tests/card_managers.h"
 #include "mpr/utils/mpr_util_lock.h"
 
 namespace mpr_file_if_test {
-
-struct Completion {
-    MprUtil_Event event;
-    UInt32 result = 0xFFFFFFFF;
-};
-
-UInt32 fif_test_client(unsigned long, unsigned long, void* msg, unsigned long msgLen, void* user) {
-    auto* c = static_cast<Completion*>(user);
-    if (msgLen >= 4) std::memcpy(&c->result, msg, 4);
-    c->event.Set(1);
-    return 0;
-}
 
 class MprFileLayer : public dfstest::CardTest {
 protected:
@@ -48,10 +37,8 @@ protected:
         Mtools("mcopy " + host + " x:/DCIM/100VXDCF/DSC00001.JPG");
         std::remove(host.c_str());
         m_card = Made("/mnt/vx", 1);
-        char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
-        ASSERT_EQ(m_card->Mount(drive), MPR::ER_OK);
-        ASSERT_EQ(m_done.event.Wait(60000), 1u);
-        ASSERT_EQ(m_done.result, MPR::ER_OK);
+        ASSERT_NE(m_card, nullptr);
+        ASSERT_EQ(mprtest::MountCard(m_card, &m_done), MPR::ER_OK);
     }
     void TearDown() override {
         MprFileIf::Init(nullptr, 0);
@@ -59,19 +46,15 @@ protected:
         CardTest::TearDown();
     }
     MMgrIf* Made(const char* prefix, UInt32 id) {
-        MMgrIf::DscAviCreateParam p = {id, 3, "/dev/vx", prefix, 1000, 1};
-        MMgrIf* made = nullptr;
-        EXPECT_EQ(MMgrIf::NewDscAviMMgr(&p, &made), MPR::ER_OK);
-        if (made != nullptr) {
-            made->SetCallbackFunc(&fif_test_client, 0, &m_done);
-            m_made.push_back(made);
-        }
+        MMgrIf* made = mprtest::MakeCardManager(prefix, id, &m_done);
+        EXPECT_NE(made, nullptr);
+        if (made != nullptr) m_made.push_back(made);
         return made;
     }
     std::vector<UInt8> m_jpeg;
     MMgrIf* m_card = nullptr;
     std::vector<MMgrIf*> m_made;
-    Completion m_done;
+    mprtest::ManagerCompletion m_done;
 };
 
 TEST_F(MprFileLayer, AFileByPathReadsBackAndItsHandleRoutesToItsManager) {
