@@ -19,7 +19,6 @@ namespace {
 constexpr int32_t kHostCommSem = 32;
 constexpr uint32_t kHostCommItem = 0x1136400;  // host-communication keep-alive, 10 ms units
 constexpr uint32_t kBlogRoute = 0x82000003;
-constexpr uint16_t kSlotReceived = 0xFFFF;  // the router's record of a received message
 constexpr int32_t kResultLength = 2;        // a received message of another length
 constexpr uint8_t kCtrlStatusMax = 2;
 constexpr uint16_t kMgrAppChangeLow7 = 0x7F;

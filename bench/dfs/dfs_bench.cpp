@@ -1,7 +1,8 @@
 // Writes a 256 MiB file in 1 MiB pieces through dfs_If into a 1 GiB FAT32 image in the
-// simulated VX slot and reads it back, against mcopy copying a host file of the same size
-// into a second image and out again. Each run removes its file first, so both write the
-// same amount into an empty volume.
+// simulated VX slot and reads it back, and does the same with the DFS console's MKFILE
+// and READ, against mcopy copying a host file of the same size into a second image and out
+// again. Each run removes its file first, so all write the same amount into an empty
+// volume.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include "fs/fsys/fsys.h"
 #include "mpr/dfs/dfs_debug.h"
 #include "mpr/dfs/dfs_if.h"
+#include "mpr/dfs/dfs_mcmd.h"
 #include "platform/bkup/bkup.h"
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
@@ -79,6 +81,31 @@ void BM_DfsWriteAndReadBack(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * 2 * kPiece * kPieces);
 }
 BENCHMARK(BM_DfsWriteAndReadBack)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The console's own write and read test of 256 MiB, as typed at "MON>" (its buffer, 32 KiB
+// by default, is the argument: "DFS MKFILE BENCH.BIN 256M -b N", "DFS READ BENCH.BIN -b N").
+void BM_ConsoleMkfileAndRead(benchmark::State& state) {
+    dfs_If* dfs = client();
+    dfs_If::SetCurrent(dfs);
+    std::string buffer = std::to_string(state.range(0) / 1024) + "K";
+    auto console = [](std::vector<std::string> words) {
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        dfs_Mcmd::Dfs(static_cast<long>(argv.size()), argv.data());
+    };
+    for (auto _ : state) {
+        dfs->Remove("\\CONSOLE.BIN");
+        console({"DFS", "MKFILE", "CONSOLE.BIN", "256M", "-b", buffer});
+        console({"DFS", "READ", "CONSOLE.BIN", "-b", buffer});
+    }
+    UInt64 length = 0;
+    UInt32 h = 0;
+    if (dfs->Open("\\CONSOLE.BIN", 1, &h) != 0 || dfs->GetFileLength(h, &length) != 0 || length != UInt64{kPiece} * kPieces)
+        std::abort();
+    dfs->Close(h, 0);
+    state.SetBytesProcessed(int64_t(state.iterations()) * 2 * kPiece * kPieces);
+}
+BENCHMARK(BM_ConsoleMkfileAndRead)->Arg(32 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The same transfers straight through Fsys on the mounted drive: what the library adds.
 void BM_FsysWriteAndReadBack(benchmark::State& state) {

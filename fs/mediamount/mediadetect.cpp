@@ -35,7 +35,6 @@ namespace {
 // ---- constants ------------------------------------------------------------------------------------
 
 constexpr int32_t kCategoryMask = 0xFF00;
-constexpr int32_t kOpMask = 0xFF;
 constexpr int32_t kTypeVx = 0x100;
 constexpr int32_t kTypeHard = 0x500;
 constexpr int32_t kTypeVxm = 0x600;

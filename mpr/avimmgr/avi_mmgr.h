@@ -11,6 +11,8 @@
 // bracketed.
 #pragma once
 
+#include <functional>
+
 #include "mpr/dfs/dfs_global.h"
 #include "mpr/mmgr/mmgr.h"
 
@@ -86,7 +88,30 @@ public:
     bool IsPullOutMediaCalled() const { return m_bPullOutMediaCalled != 0; }
     void PrintStatus() override;
 
+    // ---- file access (the media core's file layer) --------------------------------------
+    MMgrGlobal::ErrCd Open(const char* path, MPR::OpenMode mode, UInt32* handle) override;
+    MMgrGlobal::ErrCd Read(UInt32 handle, void* buffer, UInt32 size, UInt32* done) override;
+    MMgrGlobal::ErrCd Seek(UInt32 handle, Int64 offset, MPR::FileSeek origin, UInt64* position) override;
+    MMgrGlobal::ErrCd Close(UInt32 handle, bool force) override;
+    MMgrGlobal::ErrCd FindFirst(const char* path, MPR::_FindInfo* info) override;
+    MMgrGlobal::ErrCd FindNext(MPR::_FindInfo* info) override;
+    MMgrGlobal::ErrCd GetFileSize(UInt32 handle, UInt64* size) override;
+    MMgrGlobal::ErrCd Access(const char* path, MPR::AccessMode mode) override;
+    MMgrGlobal::ErrCd Chmod(const char* path, UInt8 attributes) override;
+    MMgrGlobal::ErrCd Fstat(UInt32 handle, MPR::Stat* stat) override;
+    MMgrGlobal::ErrCd Mkdir(const char* path) override;
+    MMgrGlobal::ErrCd Remove(const char* path) override;
+    MMgrGlobal::ErrCd Stat(const char* path, MPR::Stat* stat) override;
+    MMgrGlobal::ErrCd Write(UInt32 handle, const void* data, UInt32 size, UInt32* done) override;
+    MMgrGlobal::ErrCd WriteAndFlush(UInt32 handle, const void* data, UInt32 size, UInt32* done) override;
+    MMgrGlobal::ErrCd GetMediaRemainInfo(UInt32* mediaSize, UInt32* remainWhole, UInt32* remainMovie,
+                                         UInt32* remainStill) override;
+
 private:
+    // The frame of a file operation: the path into the file system's form (into dfsPath,
+    // 257 bytes, when a path is given), the call under the medium's write lock, the error.
+    MMgrGlobal::ErrCd FileCall(UInt32 opId, const char* name, const char* path, char* dfsPath,
+                               const std::function<UInt32()>& call);
     void MountCmd(const char* path);
     void UnmountCmd();
     void LoadCmd(UInt32 type);

@@ -1078,6 +1078,11 @@ const DfsFsysError* dfs_FindFsysError(UInt32 fsysResult) {
     return nullptr;
 }
 
+const char* dfs_Fat::GetFsysErrorName(UInt32 fsysResult) {
+    const DfsFsysError* e = dfs_FindFsysError(fsysResult);
+    return e != nullptr ? e->name : nullptr;
+}
+
 UInt32 dfs_Fat::MapFsysError(void* ctx, Int32 fsysResult, UInt32 line) {
     if (fsysResult == kFsysEnumEnd) return dfs::ER_NO_MORE_FILES;
     if (fsysResult >= 0) return 0;

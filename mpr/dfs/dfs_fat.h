@@ -14,6 +14,8 @@ public:
     // The FSYS error map: a negative Fsys result as a DFS code (printed on the error channel);
     // 2 (end of an enumeration) is "No more files".
     static UInt32 MapFsysError(void* ctx, Int32 fsysResult, UInt32 line);
+    // The name of an Fsys result ("FSYS_E_ALREADYMOUNTED" ...), or null for a code without one.
+    static const char* GetFsysErrorName(UInt32 fsysResult);
     // The 8.3 rule: at most 12 characters of A-Z a-z 0-9 ~ _ . in every component.
     static bool IsValidName(const char* name);
 

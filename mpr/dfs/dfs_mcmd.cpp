@@ -193,14 +193,6 @@ int mcmd_dmsg(long argc, char** argv) {
 
 // ---- the console's conventions and the small commands -------------------------------------
 
-int mcmd_not_built(long, char** argv) {
-    dfs_mcmd::Echo(argv[0]);
-    MonLib::PutCrLf();
-    if (dfs_mcmd::CurrentDrive() == nullptr) return 1;
-    dfs_mcmd::PrintResult(dfs::ER_NOT_SUPPORTED);
-    return 1;
-}
-
 struct McmdSwitch {
     const char* command;
     std::atomic<UInt8>* parameter;
@@ -449,7 +441,7 @@ const MonCmdTbl dfs_Mcmd::m_cmdSubTableDfsDebug[] = {
     {"LOG", dfs_mcmd::DebugLog, "LOG [<disc access Inhibit ON/OFF>]"},
     {"TORVE", mcmd_debug_torve, "TORVE"},
     {"MEMORY", mcmd_debug_memory, "Allocate Memory List : MEMORY"},
-    {"MEMTEST", mcmd_not_built, "MEMORY TEST"},
+    {"MEMTEST", dfs_mcmd::MemTest, "MEMORY TEST"},
     {"MINIFUP", mcmd_debug_minifup, "MiniFup IF"},
     {"Keslin", mcmd_debug_drive_check, "Keslin"},
     {"WENSLIP", mcmd_debug_nothing, "WENSLIP"},

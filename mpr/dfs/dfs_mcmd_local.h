@@ -59,6 +59,8 @@ UInt32 MakeFile(dfs_If* drive, const char* name, UInt32 mode, const MkfileParam&
 int Mkfile(long argc, char** argv);
 int Read(long argc, char** argv);
 int Fill(long argc, char** argv);
+// Ends at the first round that reads other bytes, or at a Ctrl-C typed at the console.
+int MemTest(long argc, char** argv);
 int Cp(long argc, char** argv);
 int Link(long argc, char** argv);
 int Cutoff(long argc, char** argv);

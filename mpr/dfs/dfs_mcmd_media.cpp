@@ -1,5 +1,6 @@
 // The DFS console's media tests: MKFILE writes a test file with chosen buffers, modes and
-// flushes, READ measures reading one, FILL fills the free space with dummy files.
+// flushes, READ measures reading one, FILL fills the free space with dummy files, MEMTEST
+// reads one file again and again and compares.
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -450,12 +451,91 @@ int Fill(long argc, char** argv) {
             p.bufferSize = 1;
         }
         rc = MakeFile(drive, name, mode, p);
+        if (rc == dfs::ER_LIMIT_OF_FILE_LENGTH && quick) {
+            // The card's file system seeks no further than a file's end, so it refuses the
+            // quick create: the file is written whole over the empty one.
+            p.fileSize = size;
+            p.seekPoint = 0;
+            p.bufferSize = kDefaultBuffer;
+            rc = MakeFile(drive, name, dfs::omCreate | dfs::omTruncate, p);
+        }
         if (rc != 0) break;
         lastFree = freeBytes;
         lastSize = size;
     }
     PrintResult(rc);
     MonLib::PutCrLf();
+    return 1;
+}
+
+namespace {
+
+constexpr UInt32 kMemTestHalf = 0x80000;  // one read of a round, half of the 1 MiB buffer
+constexpr int kConsoleCtrlC = 3;
+
+void memtest_line(const char* text) {
+    MonLib::PutStr("[DFS] ");
+    MonLib::PutStr(text);
+    MonLib::PutCrLf();
+}
+
+}  // namespace
+
+int MemTest(long argc, char** argv) {
+    const char* name = argc >= 2 ? argv[1] : "\\AVCHD\\BDMV\\STREAM\\00000.MTS";
+    Echo(argv[0]);
+    MonLib::PutStr(name);
+    MonLib::PutCrLf();
+    dfs_If* drive = CurrentDrive();
+    if (drive == nullptr) return 1;
+    UInt8* buffer = static_cast<UInt8*>(dfs_MemNonCache::Alloc(2 * kMemTestHalf));
+    if (buffer == nullptr) {
+        memtest_line("## allocate error ##");
+        return 1;
+    }
+    std::memset(buffer, 0, 2 * kMemTestHalf);  // a file shorter than a half leaves both tails equal
+    UInt32 handle = 0;
+    UInt32 done = 0;
+    if (drive->Open(name, dfs::omRead | dfs::omPassThrough, &handle) != 0) {
+        dfs_MemNonCache::Free(buffer);
+        return 1;
+    }
+    if (drive->Read(handle, buffer, kMemTestHalf, &done) != 0) {
+        drive->Close(handle, 0);
+        dfs_MemNonCache::Free(buffer);
+        return 1;
+    }
+    UInt8* second = buffer + kMemTestHalf;
+    // The rounds go on until one finds a difference. A console holds its one command line
+    // for as long, so Ctrl-C typed at the console ends them too.
+    for (UInt32 round = 1;; ++round) {
+        MonLib::PutStr("[DFS] @@ count = ");
+        MonLib::PutHex(8, round);
+        MonLib::PutCrLf();
+        bool differs = false;
+        UInt64 at = 0;
+        if (drive->Seek(handle, 0, 0, &at) == 0 && drive->Read(handle, second, kMemTestHalf, &done) == 0) {
+            for (UInt32 i = 0; i < kMemTestHalf; ++i) {
+                if (buffer[i] == second[i]) continue;
+                differs = true;
+                MonLib::PutStr("## offset = ");
+                MonLib::PutHex(8, i);
+                MonLib::PutStr("  ");
+                MonLib::PutHex(8, buffer[i]);
+                MonLib::PutStr("  ");
+                MonLib::PutHex(8, second[i]);
+                MonLib::PutCrLf();
+            }
+        }
+        if (differs) break;
+        MonLib::WaitOutput();  // the console drains between rounds, and a key can come in
+        bool stop = false;
+        for (int c; (c = MonLib::GetChar()) >= 0;) stop = stop || c == kConsoleCtrlC;
+        if (stop) break;
+    }
+    memtest_line("## comp error ##");
+    drive->Close(handle, 1);
+    dfs_MemNonCache::Free(buffer);
     return 1;
 }
 

@@ -5,6 +5,7 @@
 // results leave the manager.
 #pragma once
 
+#include "mpr/mmgr/mmgr_file.h"
 #include "mpr/mmgr/mmgr_global.h"
 #include "mpr/utils/mpr_util_lock.h"
 #include "platform/sys/sys.h"
@@ -91,6 +92,28 @@ public:
     virtual MMgrGlobal::ErrCd CancelSuspend() { return MMgrGlobal::ER_DISABLED; }
     virtual MMgrGlobal::ErrCd Resume(bool) { return MMgrGlobal::ER_DISABLED; }
     virtual void PrintStatus() {}
+
+    // ---- file access by path and handle (the media core's file layer calls these on the
+    // caller's thread; handles are the file system's own) --------------------------------
+    virtual MMgrGlobal::ErrCd Open(const char*, MPR::OpenMode, UInt32*) { return MMgrGlobal::ER_DISABLED; }
+    virtual MMgrGlobal::ErrCd Read(UInt32, void*, UInt32, UInt32*) { return MMgrGlobal::ER_DISABLED; }
+    virtual MMgrGlobal::ErrCd Seek(UInt32, Int64, MPR::FileSeek, UInt64*) { return MMgrGlobal::ER_DISABLED; }
+    virtual MMgrGlobal::ErrCd Close(UInt32, bool) { return MMgrGlobal::ER_DISABLED; }
+    virtual MMgrGlobal::ErrCd FindFirst(const char*, MPR::_FindInfo*) { return MMgrGlobal::ER_DISABLED; }
+    virtual MMgrGlobal::ErrCd FindNext(MPR::_FindInfo*) { return MMgrGlobal::ER_DISABLED; }
+    virtual MMgrGlobal::ErrCd GetFileSize(UInt32, UInt64*) { return MMgrGlobal::ER_DISABLED; }
+    virtual MMgrGlobal::ErrCd Access(const char*, MPR::AccessMode) { return MMgrGlobal::ER_DISABLED; }
+    virtual MMgrGlobal::ErrCd Chmod(const char*, UInt8) { return MMgrGlobal::ER_DISABLED; }
+    virtual MMgrGlobal::ErrCd Fstat(UInt32, MPR::Stat*) { return MMgrGlobal::ER_DISABLED; }
+    virtual MMgrGlobal::ErrCd Mkdir(const char*) { return MMgrGlobal::ER_DISABLED; }
+    virtual MMgrGlobal::ErrCd Remove(const char*) { return MMgrGlobal::ER_DISABLED; }
+    virtual MMgrGlobal::ErrCd Stat(const char*, MPR::Stat*) { return MMgrGlobal::ER_DISABLED; }
+    virtual MMgrGlobal::ErrCd Write(UInt32, const void*, UInt32, UInt32*) { return MMgrGlobal::ER_DISABLED; }
+    virtual MMgrGlobal::ErrCd WriteAndFlush(UInt32, const void*, UInt32, UInt32*) { return MMgrGlobal::ER_DISABLED; }
+    // Megabytes: the medium's size, its remaining size, and what is left for movies and stills.
+    virtual MMgrGlobal::ErrCd GetMediaRemainInfo(UInt32*, UInt32*, UInt32*, UInt32*) {
+        return MMgrGlobal::ER_DISABLED;
+    }
     virtual MMgrGlobal::ErrCd ClearCancel() { return MMgrGlobal::ER_DISABLED; }
     virtual MMgrGlobal::ErrCd SetCancel(UInt32) { return MMgrGlobal::ER_DISABLED; }
 

@@ -1,28 +1,26 @@
-// The media core's file layer by path over the media managers' media, as far as the
-// interface object needs it now: managers are registered and cleared (answering 0), and
-// every file operation answers MPR::ER_NOT_SUPPORT until the file layer is built.
+// MprFileIf: the media core's file layer by full path and by handle over the media
+// managers' media. It picks the manager from the path's prefix (or, for a handle, from the
+// handle lists it keeps per registered manager), runs the manager's file operation and
+// converts its result into an MPR result code. Managers are named by their 32-bit
+// interface handles (MMgrIf::GetHandle), as the flat API carries them.
 #pragma once
 
+#include "mpr/mmgr/mmgr_file.h"
 #include "mpr/mprif/mpr_def.h"
+#include "mpr/utils/mpr_util_lock.h"
 
-namespace MPR {
-typedef UInt32 OpenMode;
-typedef UInt32 FileSeek;
-typedef UInt32 AccessMode;  // 0 exists, 2 writable, 4 readable
-struct Stat {
-    UInt32 word[14];
-};
-struct _FindInfo;
-}  // namespace MPR
+class MMgr;
 
 class MprFileIf {
 public:
+    // Registration (arrays of manager handles and their count).
     static MPR::ErrCd Init(const UInt32* mmgrIds, UInt32 count);
     static MPR::ErrCd RegisterMMgrIf(const UInt32* mmgrIds, UInt32 count);
     static MPR::ErrCd ClearRegisteredMMgrIf(const UInt32* mmgrIds, UInt32 count);
-    static UInt32 GetRegisteredCount() { return s_registered; }
+    static UInt32 GetRegisteredCount();
 
     static MPR::ErrCd Open(const char* path, MPR::OpenMode mode, UInt32* handle);
+    // force: a forced close also drops a handle whose medium is gone.
     static MPR::ErrCd Close(UInt32 handle, UInt32 force);
     static MPR::ErrCd Read(UInt32 handle, void* buffer, UInt32 length, UInt32* done);
     static MPR::ErrCd Write(UInt32 handle, const void* buffer, UInt32 length, UInt32* done);
@@ -37,9 +35,42 @@ public:
     static MPR::ErrCd Access(const char* path, MPR::AccessMode mode);
     static MPR::ErrCd FindFirst(const char* pattern, MPR::_FindInfo* info);
     static MPR::ErrCd FindNext(MPR::_FindInfo* info);
+    // Megabytes (the manager's answer widened).
     static MPR::ErrCd GetMediaRemainInfo(const char* path, UInt64* mediaSize, UInt64* remainWhole,
                                          UInt64* remainMovie, UInt64* remainStill);
+};
 
-private:
-    static UInt32 s_registered;
+// The table behind MprFileIf: up to five managers, each with the list of the handles
+// opened through it. The console walks it.
+class MprFileIfCore {
+public:
+    static constexpr UInt32 kMaxMMgrCount = 5;  // MAX_MMGR_COUNT
+    static constexpr int kLockTimeout = 10000;  // milliseconds, both locks
+
+    struct HandleCell {
+        UInt32 handle;
+        HandleCell* mp_next;
+        HandleCell* mp_prev;
+    };
+    struct HandleList {
+        HandleCell* mp_first;
+        HandleCell* mp_last;
+    };
+    struct Entry {
+        MMgr* mp_mmgr;
+        HandleList list;
+    };
+
+    static Entry m_mmgrInsTbl[kMaxMMgrCount];
+    static UInt32 m_mmgrInsNum;
+    // Over the handle lists; and over the table's membership. Operations hold the table
+    // lock shared from their lookup to their end, so a clearing waits for them.
+    static MprUtil_RwLock& HandleLock();
+    static MprUtil_RwLock& TableLock();
+
+    // 0, or 8 with "Unknown!" for a list with a first cell but no last, or without memory.
+    static MPR::ErrCd AddHandleCell(HandleList* list, UInt32 handle);
+    // 1 and the cell when a cell of the list holds the handle, else 0.
+    static int SearchHandleCell(HandleCell* first, UInt32 handle, HandleCell** out);
+    static void RemoveHandleCell(HandleList* list, HandleCell* cell);
 };

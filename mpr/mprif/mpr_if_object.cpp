@@ -253,6 +253,8 @@ MPR::ErrCd MprIf::PreFetch() {
 MPR::ErrCd MprIf::SetCallbackFunc(MprCallbackFunc callback, UInt32 tgtId, void* p_this) {
     TraceCall(MprIfId::kSetCallbackFunc);
     MprIfMcmd::SetCallback(p_this, callback);
+    // Before Init there is no feature-core adapter to give it to (the console can get here).
+    if (mp_feaIf == nullptr) return Sync(MprIfId::kSetCallbackFunc, MPR::ER_SEQUENCE);
     return Sync(MprIfId::kSetCallbackFunc, mp_feaIf->SetCallbackFunc(callback, tgtId, p_this));
 }
 
@@ -264,11 +266,13 @@ MPR::ErrCd MprIf::SetTimeZone(UInt32 timeDifference, UInt8 summerTime) {
 
 MPR::ErrCd MprIf::SetShareArea(UInt32 address, UInt32 size) {
     TraceCall(MprIfId::kSetShareArea, address >> 16, address, size / 1024);
+    if (mp_feaIf == nullptr) return Sync(MprIfId::kSetShareArea, MPR::ER_SEQUENCE);
     return Sync(MprIfId::kSetShareArea, mp_feaIf->SetShareArea(address, size));
 }
 
 MPR::ErrCd MprIf::ClearShareArea() {
     TraceCall(MprIfId::kClearShareArea);
+    if (mp_feaIf == nullptr) return Sync(MprIfId::kClearShareArea, MPR::ER_SEQUENCE);
     return Sync(MprIfId::kClearShareArea, mp_feaIf->ClearShareArea());
 }
 

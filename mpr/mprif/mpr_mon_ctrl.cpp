@@ -102,3 +102,62 @@ void MprMonCtrl::PutErrCd(MPR::ErrCd code) const {
     PutStr(GetErrCdName(code));
     PutCrLf();
 }
+
+namespace {
+
+template <size_t N>
+const char* mon_name(const char* const (&names)[N], UInt32 value, const char* other = "unknown") {
+    return value < N && names[value] != nullptr ? names[value] : other;
+}
+
+const char* const kVideoTypeNames[] = {"MPEG4", "MPEG2", "AVC"};
+const char* const kACodecNames[] = {"AC3", "AC3 2ch", "AC3 5.1ch", "LinearPCM", "AAC", "AAC 1ch", "AAC 2ch"};
+const char* const kVQualityNames[] = {"Quality 1", "Quality 2", "Quality 3", "Quality 4", "Quality 5",
+                                      "Quality 6", "Quality 7", "Quality 8", "Quality 9", "Quality 10"};
+const char* const kVResolutionNames[] = {nullptr,      nullptr,      nullptr,      "VGA",       "1280x720p",
+                                         "1440x1080p", "1920x1080p", "1440x1080i", "1920x1080i"};
+const char* const kVAspectNames[] = {"Normal( 4:3 )", "Wide( 16:9 )"};
+const char* const kDateCodeNames[] = {"none", "yyyy/mm/dd", "dd/mm/yyyy", "mm(num)/dd/yyyy", "mm(char)/dd/yyyy"};
+const char* const kSourceNames[] = {"Camera", "Other"};
+const char* const kPlaySpeedNames[] = {
+    "PLAY_FWD",       "PLAY_PAUSE",     "PLAY_CUE1",      "PLAY_CUE2",      "PLAY_CUE3",
+    "PLAY_REVIEW1",   "PLAY_REVIEW2",   "PLAY_REVIEW3",   "PLAY_SLOW_FWD1", "PLAY_SLOW_FWD2",
+    "PLAY_SLOW_RVS1", "PLAY_SLOW_RVS2", "PLAY_STEP_FWD",  "PLAY_STEP_RVS",  "PLAY_ISTEP_FWD",
+    "PLAY_ISTEP_RVS", "PLAY_RVS",       "PLAY_I_PAUSE",   "PLAY_CUE4",      "PLAY_REVIEW4"};
+const char* const kHdSdNames[] = {"HD & SD", "SD"};
+const char* const kContentTypeNames[] = {"Movie(DVD)", "Movie(M2PS)", "Movie(AVC)", "Movie(MP4)", "Still(JPG)"};
+const char* const kEntryCategoryNames[] = {"Original", "Playlist", "Highlight"};
+
+}  // namespace
+
+const char* MprMonCtrl::GetVideoTypeName(UInt32 value) { return mon_name(kVideoTypeNames, value); }
+const char* MprMonCtrl::GetACodecName(UInt32 value) { return mon_name(kACodecNames, value); }
+const char* MprMonCtrl::GetVQualityName(UInt32 value) { return mon_name(kVQualityNames, value); }
+const char* MprMonCtrl::GetVResolutionName(UInt32 value) { return mon_name(kVResolutionNames, value); }
+const char* MprMonCtrl::GetVAspectName(UInt32 value) { return mon_name(kVAspectNames, value); }
+const char* MprMonCtrl::GetDateCodeName(UInt32 value) { return mon_name(kDateCodeNames, value); }
+const char* MprMonCtrl::GetSourceName(UInt32 value) { return mon_name(kSourceNames, value); }
+const char* MprMonCtrl::GetPlaySpeedName(UInt32 value) { return mon_name(kPlaySpeedNames, value); }
+const char* MprMonCtrl::GetHdSdName(UInt32 value) { return mon_name(kHdSdNames, value); }
+const char* MprMonCtrl::GetContentTypeName(UInt32 value) { return mon_name(kContentTypeNames, value, "?????"); }
+const char* MprMonCtrl::GetEntryCategoryName(UInt32 category) {
+    return mon_name(kEntryCategoryNames, category, "?????");
+}
+
+void MprMonCtrl::PutSupportContents(UInt32 bits) const {
+    const char* const names[] = {"AVC@MP4 ", "MPEG4@MP4 ", "AVCHD "};
+    for (UInt32 i = 0; i < 3; ++i) {
+        if ((bits >> i & 1) != 0) PutStr(names[i]);
+    }
+}
+
+void MprMonCtrl::PutSupportMedia(UInt32 bits) const {
+    if (bits == 0) {
+        PutStr("DVD and others (as default)");
+        return;
+    }
+    const char* const names[] = {"DVD ", "HDD ", "VX ", "FLASH "};
+    for (UInt32 i = 0; i < 4; ++i) {
+        if ((bits >> i & 1) != 0) PutStr(names[i]);
+    }
+}

@@ -17,4 +17,22 @@ public:
     static void PutFeaStat(UInt32 status, const MonCtrl* channel);
     // Nothing for 0; else the tag, "### Error ### ", the code's name and a line end.
     void PutErrCd(MPR::ErrCd code) const;
+
+    // Names of the recording and playback values ("unknown" for a value without one,
+    // "?????" for the content type and the entry category).
+    static const char* GetVideoTypeName(UInt32 value);
+    static const char* GetACodecName(UInt32 value);
+    static const char* GetVQualityName(UInt32 value);
+    static const char* GetVResolutionName(UInt32 value);
+    static const char* GetVAspectName(UInt32 value);
+    static const char* GetDateCodeName(UInt32 value);
+    static const char* GetSourceName(UInt32 value);
+    static const char* GetPlaySpeedName(UInt32 value);
+    static const char* GetHdSdName(UInt32 value);
+    static const char* GetContentTypeName(UInt32 value);
+    static const char* GetEntryCategoryName(UInt32 category);
+    // Bits 0-2: "AVC@MP4 ", "MPEG4@MP4 ", "AVCHD ".
+    void PutSupportContents(UInt32 bits) const;
+    // 0: "DVD and others (as default)"; bits 0-3: "DVD ", "HDD ", "VX ", "FLASH ".
+    void PutSupportMedia(UInt32 bits) const;
 };

@@ -9,11 +9,15 @@ MprMonCtrl MprIfMcmd::m_dbg("MprIf", false);
 MprMonCtrl MprIfMcmd::m_err("MprIf", true);
 MprMonCtrl MprIfMcmd::m_frq("MprIf", false);
 MprMonCtrl MprIfMcmd::m_msg("MPR", true);
+MprMonCtrl MprIfMcmd::m_fif("MprIf", false);
+MprMonCtrl MprIfMcmd::m_lib("MprIf", false);
 MprIf* MprIfMcmd::mp_mprIf = nullptr;
 FeaCore* MprIfMcmd::mp_feaCore = nullptr;
 void* MprIfMcmd::mp_owner = nullptr;
 MprCallbackFunc MprIfMcmd::mp_callback = nullptr;
 bool MprIfMcmd::mb_isRecParamDisableOn = false;
+bool MprIfMcmd::mb_isFileIfTraceEnable = false;
+bool MprIfMcmd::mb_isIllegalParamOn = false;
 
 namespace {
 
@@ -21,10 +25,15 @@ MonFltTbl s_mprIfFlt[] = {
     {"ERR", MprIfMcmd::m_err.GetEnableFlag()},
     {"DBG", MprIfMcmd::m_dbg.GetEnableFlag()},
     {"FRQ", MprIfMcmd::m_frq.GetEnableFlag()},
+    {"FIF", MprIfMcmd::m_fif.GetEnableFlag()},
+    {"LIB", MprIfMcmd::m_lib.GetEnableFlag()},
+    {"MSG", MprIfMcmd::m_msg.GetEnableFlag()},
     {nullptr, nullptr},
 };
 
-int mprif_disp_list(long argc, char** argv) {
+}  // namespace
+
+int MprIfMcmd::DispList(long argc, char** argv) {
     if (argc < 3) {
         MonLib::PutStr(" ex) mpr debug DispList [MOV/AVI/ALL] [on/off]\r\n");
         return 0;
@@ -43,17 +52,7 @@ int mprif_disp_list(long argc, char** argv) {
     return 1;
 }
 
-const MonCmdTbl kMprIfDebugCmds[] = {
-    {"DispList", mprif_disp_list, "DispList : mpr debug DispList [MOV/AVI/ALL] [on/off]"},
-    {nullptr, nullptr, nullptr},
-};
-
-int mprif_debug(long argc, char** argv) { return MonLib::ExecSubCmd(kMprIfDebugCmds, argc - 1, argv + 1); }
-
-const MonCmdTbl kMprIfCmds[] = {
-    {"debug", mprif_debug, "debug : mpr debug DispList [MOV/AVI/ALL] [on/off]"},
-    {nullptr, nullptr, nullptr},
-};
+namespace {
 
 void mprif_put_error(const char* name) {
     MprIfMcmd::m_msg.PutTag();
@@ -97,8 +96,8 @@ void MprIfMcmd::PutAviErrCd(UInt32 result) {
 // registered at every start, the command once.
 void MprIfMcmd::Init() {
     static bool s_commandAdded = false;
-    if (!s_commandAdded) s_commandAdded = MonLib::AddCmd("MPR", Mpr, "MPR : mpr debug DispList [MOV/AVI/ALL] [on/off]") != 0;
+    if (!s_commandAdded) s_commandAdded = MonLib::AddCmd("MPR", Mpr, "Media Player Recorder Monitor Command") != 0;
     MonLib::AddFilterGroup("MPRIF", s_mprIfFlt);
 }
 
-int MprIfMcmd::Mpr(long argc, char** argv) { return MonLib::ExecSubCmd(kMprIfCmds, argc - 1, argv + 1); }
+int MprIfMcmd::Mpr(long argc, char** argv) { return MonLib::ExecSubCmd(m_subCmdTbl, argc - 1, argv + 1); }

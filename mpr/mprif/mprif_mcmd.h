@@ -7,6 +7,7 @@
 
 #include "mpr/mprif/mpr_def.h"
 #include "mpr/mprif/mpr_mon_ctrl.h"
+#include "mpr/utils/mon_lib.h"
 
 class MprIf;
 class FeaCore;
@@ -17,12 +18,16 @@ public:
     static MprMonCtrl m_err;  // "MprIf", on
     static MprMonCtrl m_frq;  // "MprIf", off: the frequent events
     static MprMonCtrl m_msg;  // "MPR", on: the console's messages
+    static MprMonCtrl m_fif;  // "MprIf", off: the file layer's trace
+    static MprMonCtrl m_lib;  // "MprIf", off: the media core library
 
     static MprIf* mp_mprIf;
     static FeaCore* mp_feaCore;
     static void* mp_owner;
     static MprCallbackFunc mp_callback;
     static bool mb_isRecParamDisableOn;
+    static bool mb_isFileIfTraceEnable;  // the file layer's "[MPRFILE] <name>" lines
+    static bool mb_isIllegalParamOn;
 
     // The first MprIf registers; the others are not the console's.
     static void RegisterMprIf(MprIf* mprIf);
@@ -38,4 +43,23 @@ public:
     // The "MPR" command (once a process) and the "MPRIF" filter group (every start).
     static void Init();
     static int Mpr(long argc, char** argv);
+
+    // The top level of "MPR" and its "Debug" table.
+    static const MonCmdTbl m_subCmdTbl[];
+    static const MonCmdTbl m_subCmdTblDebug[];
+    static int Debug(long argc, char** argv);
+    static int DispList(long argc, char** argv);
+    static const MonCtrl* GetErrChannel() { return &m_err; }
+    static const MonCtrl* GetLibChannel() { return &m_lib; }
+
+    // "MPR MMgr": media managers by hand.
+    static const MonCmdTbl m_subCmdTblMMgrIf[];
+    static int MMgrIfCmd(long argc, char** argv);
+    // The callback the console registers (DummyUI's) and the owner handed with it.
+    static MprCallbackFunc GetDummyCallback();
+    static void* GetDummyOwner();
+
+    // "MPR File": the media file layer's commands.
+    static const MonCmdTbl m_subCmdTblFileIf[];
+    static int FileIf(long argc, char** argv);
 };

@@ -66,6 +66,47 @@ void MonCtrl::PutSpace() const { MonLib::PutSpace(m_enable); }
 void MonCtrl::PutCrLf() const { MonLib::PutCrLf(m_enable); }
 void MonCtrl::PutFewArgs() const { MonLib::PutFewArgs(m_enable); }
 
+void MonCtrl::PutBool(bool flag) const { PutStr(flag ? "true" : "false"); }
+
+void MonCtrl::PutHex0x(UInt32 value) const {
+    PutStr("0x");
+    PutHex(8, value);
+}
+
+void MonCtrl::PutDecRight(UInt32 width, UInt32 value) const {
+    if (!m_enable) return;
+    UInt64 power = 10;
+    for (UInt32 i = 1; i < width; ++i, power *= 10) {
+        if (value < power) PutChar(' ');
+    }
+    PutDec(value);
+}
+
+void MonCtrl::PutTaggedLine(const char* text, bool lineEnd) const {
+    PutTag();
+    PutStr(text);
+    if (lineEnd) PutCrLf();
+}
+
+void MonCtrl::PutErrorPrefix() const {
+    PutTag();
+    PutStr("### Error ### ");
+}
+
+void MonCtrl::PutErrorMsg(const char* text, bool lineEnd) const {
+    PutErrorPrefix();
+    PutStr(text);
+    if (lineEnd) PutCrLf();
+}
+
+void MonCtrl::PutTaggedError(const char* text, UInt32 code) const {
+    PutErrorPrefix();
+    PutStr(text);
+    PutStr(", ErrorCode = ");
+    PutHex0x(code);
+    PutCrLf();
+}
+
 void MonCtrl::PutTag() const {
     if (!m_enable) return;
     MonLib::PutChar('[');

@@ -39,6 +39,17 @@ public:
     void PutFewArgs() const;
     void PutTag() const;                                         // "[" tag "]"
     void Log(const char* text) const;                            // "[" tag "]" text "\r\n"
+    void PutBool(bool flag) const;                               // "true" or "false"
+    void PutHex0x(UInt32 value) const;                           // "0x" and 8 hex digits
+    // Right-aligned in `width` columns (a wider value is printed whole).
+    void PutDecRight(UInt32 width, UInt32 value) const;
+    void PutTaggedLine(const char* text, bool lineEnd) const;    // "[" tag "]" text ["\r\n"]
+    void PutErrorPrefix() const;                                 // "[" tag "]" "### Error ### "
+    void PutErrorMsg(const char* text, bool lineEnd) const;
+    void PutNoMMgr() const { PutErrorMsg("MMgr is not available", true); }
+    void PutNoMprIf() const { PutErrorMsg("MprIf instance doesn't exist", true); }
+    // The error prefix, the text, ", ErrorCode = 0x" and the code in 8 hex digits.
+    void PutTaggedError(const char* text, UInt32 code) const;
     void LogDec(const char* text, UInt32 value) const;
     void LogHex(const char* text, UInt32 n, UInt32 value) const;
     // When enabled waits for the console and returns 100, else 0.

@@ -226,6 +226,13 @@ TEST_F(DeviceAccess, ManyDriverBadBlocksRaiseSelfCheckOnceAndStillOpen) {
     ASSERT_EQ(DFA::GetDriverInfo(&info), 0);
     EXPECT_EQ(info.internalBadBlockNum, 18);
     DFA::CloseDriver();
+    DfaDriverInfo closed{};
+    closed.internalBadBlockNum = 12345;
+    EXPECT_EQ(DFA::GetDriverInfo(&closed), FBS_DRIVER_ERROR) << "a closed device asks the driver nothing";
+    EXPECT_EQ(closed.fd, -1);
+    EXPECT_EQ(closed.path, info.path) << "the service's own path text, not a copy";
+    EXPECT_EQ(closed.blockOffset, 0);
+    EXPECT_EQ(closed.internalBadBlockNum, 12345) << "left unwritten";
     FakeNand few(10, {}, 17);
     posix::register_node("/dev/cnflasha9", &few);
     MprCore::ClearAllSelfCheckCodes();

@@ -5,34 +5,16 @@
 
 #include <vector>
 
-#include "fs/fsys/tests/fsys_fixture.h"
 #include "mpr/dfs/dfs_debug.h"
 #include "mpr/dfs/dfs_if.h"
-#include "mpr/utils/tests/console_fixture.h"
-#include "sim/cardslot/cardslot.h"
+#include "mpr/dfs/tests/dfs_console_fixture.h"
 
 namespace dfs_se_test {
 
-class DfsSe : public ::testing::Test {
+class DfsSe : public dfstest::ConsoleCardTest {
 protected:
-    void SetUp() override {
-        FSYS_REQUIRE_TOOLS("mkfs.fat");
-        fsystest::machine("dfs-se");
-        m_image = fsystest::fat_image("vx.img", 32, 64);
-        fsystest::insert(sim::CardKind::Vx, "vx.img");
-        fsystest::init_fsys();
-        MprCoreInitData init = mprtest::machine_init_data();
-        ASSERT_EQ(MprCore::Init(&init), 0u);
-        m_link.read_until("MON>", kTimeout);
-    }
+    const char* MachineName() const override { return "dfs-se"; }
     void TearDown() override { dfs_Debug::ResetSimulateError(); }
-
-    std::string Run(const std::string& line) { return m_link.command(line, "MON>", kTimeout); }
-
-    static constexpr int64_t kTimeout = 60LL * 1000 * 1000 * 1000;
-    sys::AttachThread m_attached;
-    sim::MonitorLink m_link;
-    std::string m_image;
 };
 
 UInt32 put_file(dfs_If& dfs, const char* path, UInt32 size) {

@@ -1,12 +1,19 @@
 #include "mpr/mmgrif/tests/script_mmgr_if.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 MPR::ErrCd ScriptMMgrIf::Make(const DscAviCreateParam* param, MMgrIf** out) {
     if (param == nullptr || out == nullptr) return MPR::ER_INVALID_PARAM;
-    *out = new ScriptMMgrIf();
+    auto* made = new ScriptMMgrIf();
+    made->m_mmgr.SetPrefix(param->pPrefix);
+    *out = made;
     return MPR::ER_OK;
+}
+
+void ScriptMMgrIf::Manager::SetPrefix(const char* prefix) {
+    std::snprintf(m_pathPrefix, sizeof m_pathPrefix, "%s", prefix != nullptr ? prefix : "");
 }
 
 // ---- one manager: callback, script and requests ----------------------------------------------

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "mpr/mmgr/mmgr.h"
 #include "mpr/mmgrif/mmgr_if.h"
 
 class ScriptMMgrIf : public MMgrIf {
@@ -137,8 +138,19 @@ public:
     const std::vector<Request>& Requests() const { return m_requests; }
     void SetAVIndexStatus(UInt32 status) { m_aviStatus = status; }
     void SetNeedSalvageReset(UInt8 value) { m_needSalvageReset = value; }
+    // The manager behind the interface: its path prefix, and no file access of its own.
+    MMgr* GetMMgr() override { return &m_mmgr; }
 
 private:
+    class Manager : public MMgr {
+    public:
+        void SetPrefix(const char* prefix);
+        MMgrGlobal::ErrCd SetCallbackFunc(MMgrCallbackFunc, unsigned long, void*) override { return MMgrGlobal::ER_OK; }
+        MMgrGlobal::ErrCd ClearCallbackFunc() override { return MMgrGlobal::ER_OK; }
+        MMgrGlobal::ErrCd SetFeaCallbackFunc(MMgrCallbackFunc, unsigned long, void*) override { return MMgrGlobal::ER_OK; }
+        MMgrGlobal::ErrCd ClearFeaCallbackFunc() override { return MMgrGlobal::ER_OK; }
+    };
+
     ScriptMMgrIf() = default;
     MPR::ErrCd Result(UInt32 id) const;
     MPR::ErrCd Command(UInt32 id, UInt32 arg0 = 0, const char* text = nullptr);
@@ -156,5 +168,6 @@ private:
     UInt32 m_nextGroupId = 1;
     UInt32 m_aviStatus = 0;
     UInt8 m_needSalvageReset = 0;
+    Manager m_mmgr;
 
 };

@@ -1,0 +1,126 @@
+// The "DFS" console on a started media core with a FAT card that has a media id: the
+// volume report of a card already mounted, a flush kind out of range, the device report
+// with the id, a divide point off the allocation unit, and the memory test's rounds.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "mpr/dfs/dfs_if.h"
+#include "mpr/dfs/tests/dfs_console_fixture.h"
+#include "mpr/memlib/mem_info.h"
+
+namespace dfs_console_card_test {
+
+class DfsConsoleCard : public dfstest::ConsoleCardTest {
+protected:
+    const char* MachineName() const override { return "dfs-console-card"; }
+    const sim::CardProfile* Profile() const override {
+        static const sim::CardProfile profile = [] {
+            sim::CardProfile p;
+            for (int i = 0; i < 16; ++i) p.id[i] = static_cast<uint8_t>(0x10 * i + 0x0F - i);
+            return p;
+        }();
+        return &profile;
+    }
+    void SetUp() override {
+        dfstest::ConsoleCardTest::SetUp();
+        if (IsSkipped()) return;
+        ASSERT_NE(Run("DFS MKDRV /dev/vx 4 60000").find(">>> A: "), std::string::npos);
+        ASSERT_NE(Run("DFS MOUNT").find("Success!"), std::string::npos);
+    }
+    void TearDown() override { Run("DFS UNMOUNT compulsion"); }
+};
+
+TEST_F(DfsConsoleCard, VolumeAndDeviceReportsOfAMountedCard) {
+    std::string again = Run("DFS MOUNT");
+    size_t error = again.find("## Error:");
+    ASSERT_NE(error, std::string::npos) << again;
+    EXPECT_EQ(again.find("## Error:Mounted (0x0EF10002) ##"), error) << again;
+    size_t report = again.find(" - VolumeLabel           = ");
+    EXPECT_NE(report, std::string::npos) << again;
+    EXPECT_GT(report, error) << "the error line first, then the whole report";
+    EXPECT_NE(again.find(" - PartitionSize         = "), std::string::npos) << again;
+
+    EXPECT_NE(Run("DFS FLUSH 4").find("## Error:Invalid Parameter (0x00000001) ##"), std::string::npos);
+    EXPECT_NE(Run("DFS FLUSH").find("Success!"), std::string::npos);
+
+    std::string device = Run("DFS GETDINF");
+    EXPECT_NE(device.find("deviceName   = /dev/vx"), std::string::npos) << device;
+    EXPECT_NE(device.find("deviceType   = VX"), std::string::npos) << device;
+    EXPECT_NE(device.find("writeProtect = OFF"), std::string::npos) << device;
+    EXPECT_NE(device.find("Media ID"), std::string::npos) << device;
+    EXPECT_NE(device.find(" 00000000 | 0F 1E 2D 3C 4B 5A 69 78 87 96 A5 B4 C3 D2 E1 F0 | ..-<KZix........"),
+              std::string::npos)
+        << "the card's 16-byte id: " << device;
+    EXPECT_NE(device.find("Success!"), std::string::npos);
+}
+
+TEST_F(DfsConsoleCard, ADividePointOffTheAllocationUnitIsRefusedBeforeAnyChange) {
+    ASSERT_NE(Run("DFS MKFILE A.JPG 64K").find("Success!"), std::string::npos);
+    std::string divide = Run("DFS DIVIDE A.JPG B.JPG C.JPG 5000");
+    EXPECT_NE(divide.find(" Err!! Posision :0x00001388"), std::string::npos) << divide;
+    EXPECT_NE(divide.find("## Error:Invalid parameter (0x0E810001) ##"), std::string::npos) << divide;
+    std::string listing;
+    fsystest::run(fsystest::mtools(m_image) + "mdir -b x:/", &listing);
+    EXPECT_NE(listing.find("A.JPG"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("B.JPG"), std::string::npos) << listing;
+}
+
+TEST_F(DfsConsoleCard, TheMemoryTestReadsOneFileInRoundsUntilCtrlC) {
+    ASSERT_NE(Run("DFS MKFILE M.BIN 600K").find("Success!"), std::string::npos);
+    std::string none = Run("DFS DEBUG MEMTEST \\M.BIN");
+    EXPECT_NE(none.find("[DFS] ## allocate error ##\r\n"), std::string::npos)
+        << "no non-cached memory before the stream area is laid out: " << none;
+    ASSERT_EQ(MemInfo::Setup(0), 1u);
+    ASSERT_GT(m_link.write("DFS DEBUG MEMTEST \\M.BIN\r"), 0u);
+    std::string rounds = m_link.read_until("[DFS] @@ count = 00000003", kTimeout);
+    EXPECT_NE(rounds.find("MEMTEST \\M.BIN\r\n"), std::string::npos) << rounds;
+    EXPECT_NE(rounds.find("[DFS] @@ count = 00000001\r\n[DFS] @@ count = 00000002\r\n"), std::string::npos) << rounds;
+    ASSERT_GT(m_link.write("\x03"), 0u);
+    std::string end = rounds + m_link.read_until("MON>", kTimeout);
+    EXPECT_NE(end.find("[DFS] ## comp error ##\r\n"), std::string::npos) << end;
+    EXPECT_EQ(end.find("## offset = "), std::string::npos) << "the same bytes each round: " << end;
+
+    std::string missing = Run("DFS DEBUG MEMTEST NONE.BIN");
+    EXPECT_EQ(missing.find("@@ count"), std::string::npos) << "a file that does not open ends it: " << missing;
+    EXPECT_EQ(missing.find("comp error"), std::string::npos) << missing;
+    EXPECT_NE(Run("DFS DEBUG MEMORY").find(" * Memrory Allocation Size of DFS = 0\r\n"), std::string::npos)
+        << "the 1 MiB buffer went back";
+    EXPECT_NE(Run("DFS UNMOUNT").find("Success!"), std::string::npos) << "no file left open";
+}
+
+}  // namespace dfs_console_card_test
+
+namespace dfs_console_card_test {
+
+class DfsConsoleBigCard : public DfsConsoleCard {
+protected:
+    const char* MachineName() const override { return "dfs-console-big-card"; }
+    uint64_t CardMiB() const override { return 1100; }
+};
+
+TEST_F(DfsConsoleBigCard, FillLeavesTheReserveFree) {
+    std::string fill = Run("DFS FILL 1G");
+    EXPECT_NE(fill.find("Success!"), std::string::npos) << fill;
+    std::string info = Run("DFS MOUNT INFO");
+    size_t at = info.find(" - freeSpaceSizeForMovie = ");
+    ASSERT_NE(at, std::string::npos) << info;
+    UInt64 sectors = std::stoull(info.substr(at + 27));
+    at = info.find(" - Sector(Cluster) Size  = ");
+    ASSERT_NE(at, std::string::npos) << info;
+    UInt64 sectorSize = std::stoull(info.substr(at + 27));
+    EXPECT_LE(sectors * sectorSize, UInt64{1} << 30) << "filled down to the reserve";
+    EXPECT_GT(sectors * sectorSize, (UInt64{1} << 30) - (UInt64{4} << 20)) << "and no further";
+    std::string listing;
+    fsystest::run(fsystest::mtools(m_image) + "mdir -a -b x:/FILL_DIR", &listing);
+    EXPECT_NE(listing.find("X:/FILL_DIR/DMY00000.BIN"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("DMY00001.BIN"), std::string::npos) << "one file took all above the reserve: " << listing;
+    std::string mdir;
+    fsystest::run(fsystest::mtools(m_image) + "mdir x:/FILL_DIR/DMY00000.BIN", &mdir);
+    EXPECT_EQ(mdir.find(" 0 "), std::string::npos) << "written whole: " << mdir;
+    ASSERT_NE(Run("DFS UNMOUNT").find("Success!"), std::string::npos);
+    std::string fsck;
+    EXPECT_EQ(fsystest::fsck(m_image, false, &fsck), 0) << fsck;
+}
+
+}  // namespace dfs_console_card_test

@@ -1,0 +1,134 @@
+// The "MPR" console's top level and Debug table on a started media core: creating the
+// core by hand, the time zone and share area with their usage texts, the self-check
+// codes, the play-speed names, the trace switches and the information dump.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "mpr/mmgr/mmgr.h"
+#include "mpr/mprif/mpr_core.h"
+#include "mpr/mprif/mpr_if.h"
+#include "mpr/mprif/mprif_mcmd.h"
+#include "mpr/mprif/tests/mprif_fixture.h"
+
+namespace mpr_console_test {
+
+class MprConsole : public MprIfTest {
+protected:
+    const char* MachineName() const override { return "mpr-console-top"; }
+};
+
+TEST_F(MprConsole, TheCoreIsCreatedOnceAndItsSettersTakeTheirArguments) {
+    std::string info = Run("MPR Debug Info");
+    EXPECT_NE(info.find(" = = = = = MprIf Debug Information = = = = = \r\n  Initialize Parameter\r\n"), std::string::npos)
+        << info;
+    EXPECT_NE(info.find("    + VX_ILLEGAL           : false\r\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("  MprIf Instance           : not created\r\n"), std::string::npos) << info;
+    EXPECT_NE(Run("MPR Init").find("MprIf instance doesn't exist"), std::string::npos);
+    // The create parameters the media server sets first.
+    ASSERT_EQ(MprMov_SetCreateParam_WorkArea(sim::kMediaWorkAreaPhys, sim::kMediaWorkAreaSize), 0u);
+    ASSERT_EQ(MprMov_SetCreateParam_SupportContents(0x1C), 0u);
+
+    std::string created = Run("MPR Create");
+    EXPECT_NE(created.find("MPR Create Done.."), std::string::npos) << created;
+    ASSERT_NE(MprIfMcmd::mp_mprIf, nullptr);
+    std::string again = Run("MPR Create");
+    EXPECT_NE(again.find("### Error ### MprIf instance is already exists"), std::string::npos) << again;
+    EXPECT_EQ(again.find("Done.."), std::string::npos) << "the API is not called";
+    EXPECT_NE(Run("MPR Debug Info").find("  MprIf Instance           : active (at 0x"), std::string::npos);
+
+    std::string early = Run("MPR SetShareArea 4096 256");
+    EXPECT_NE(early.find("MPR_MOV_ER_SEQUENCE"), std::string::npos) << "before Init: " << early;
+    ASSERT_NE(Run("MPR Init").find("MPR Init Done.."), std::string::npos);
+    Run("FLT CWRAP DBG ON");
+    std::string zone = Run("MPR SetTimeZone 540 on");
+    EXPECT_NE(zone.find(" SetTimeZone(), td:540, bSummerTime:true"), std::string::npos) << zone;
+    EXPECT_NE(zone.find("MPR SetTimeZone Done.."), std::string::npos) << zone;
+    EXPECT_NE(zone.find("[CWrap] td          = 0x0000021C\r\n[CWrap] bSummerTime = true (0x00000001)"), std::string::npos)
+        << "the API got 540 and true: " << zone;
+    Run("FLT CWRAP DBG OFF");
+    std::string bad = Run("MPR SetTimeZone 5 x");
+    EXPECT_NE(bad.find(" ex) MPR SetTimeZone [td(default:0)] [on/off(default)]"), std::string::npos) << bad;
+    EXPECT_EQ(bad.find("SetTimeZone(), td"), std::string::npos) << "nothing called";
+    EXPECT_NE(Run("MPR SetShareArea 10").find(" ex) MPR SetShareArea [address] [size]"), std::string::npos);
+    std::string area = Run("MPR SetShareArea 4096 256");
+    EXPECT_NE(area.find(" SetShareArea(), ShareAreaAdrs:00001000, ShareAreaSize:256"), std::string::npos) << area;
+
+    EXPECT_NE(Run("MPR SetSelf FLASH_MEDIA").find("MON>"), std::string::npos);
+    EXPECT_TRUE(MprCore::IsSelfCheckIssued(5));
+    Run("MPR ClearSelf FLASH_MEDIA");
+    EXPECT_FALSE(MprCore::IsSelfCheckIssued(5));
+    EXPECT_NE(Run("MPR SetSelf LENS").find(" ex) MPR SetSelf [VX/FLASH_BACKUP/FLASH_MEDIA]"), std::string::npos);
+    EXPECT_NE(Run("MPR Des").find("Not Support"), std::string::npos);
+    EXPECT_NE(Run("MPR Ver").find("MPR : ver."), std::string::npos);
+    EXPECT_NE(Run("MPR").find(": Few argument(s)."), std::string::npos);
+    EXPECT_NE(Run("MPR Nothing").find("???"), std::string::npos);
+}
+
+TEST_F(MprConsole, TheDebugTable) {
+    EXPECT_NE(Run("MPR Debug PbSpeed 5").find(" 5 is PLAY_REVIEW1\r\n"), std::string::npos);
+    std::string all = Run("MPR Debug PbSpeed");
+    EXPECT_NE(all.find("num        speed\r\n----------------------\r\n  0    PLAY_FWD\r\n"), std::string::npos) << all;
+    EXPECT_NE(all.find(" 19    PLAY_REVIEW4\r\n"), std::string::npos) << all;
+    EXPECT_NE(Run("MPR Debug PbSpeed 25").find(" 25 is unknown"), std::string::npos);
+    EXPECT_NE(Run("MPR Debug FileIfTrace on").find(" FileIf API trace mode is ON"), std::string::npos);
+    EXPECT_TRUE(MprIfMcmd::mb_isFileIfTraceEnable);
+    EXPECT_NE(Run("MPR Debug FileIfTrace maybe").find(" ex) mpr debug FileIfTrace [on/off]"), std::string::npos);
+    EXPECT_TRUE(MprIfMcmd::mb_isFileIfTraceEnable) << "unchanged";
+    Run("MPR Debug FileIfTrace off");
+    EXPECT_NE(Run("MPR Debug RecParamDisable").find(" Rec Disable Mode is OFF"), std::string::npos);
+    EXPECT_NE(Run("MPR Debug IllegalParamMode on").find(" IllegalParamMode : ON"), std::string::npos);
+    EXPECT_NE(Run("MPR Debug DispList MOV").find(" ex) mpr debug DispList [MOV/AVI/ALL] [on/off]"), std::string::npos);
+}
+
+}  // namespace mpr_console_test
+
+namespace mpr_console_test {
+
+class MprConsoleMMgr : public MprIfTest {
+protected:
+    const char* MachineName() const override { return "mpr-console-mmgr"; }
+    void SetUp() override {
+        MprIfTest::SetUp();
+        Create();
+    }
+};
+
+TEST_F(MprConsoleMMgr, ManagersAreMadeWithTheirFixedSetsAndTakeTheirKeywords) {
+    std::string made = Run("MPR MMgr NewDscAviMMgr FLASH");
+    EXPECT_NE(made.find("MPR MMGR NewDscAviMMgr Done.."), std::string::npos) << made;
+    MMgrIf* flash = nullptr;
+    ASSERT_TRUE(MMgr::GetMMgrIf(0, &flash));
+    ASSERT_NE(flash, nullptr);
+    const MPR::DscAviMMgrParam& p = flash->GetParam();
+    EXPECT_EQ(p.uniqueId, 3u);
+    EXPECT_EQ(static_cast<UInt32>(p.deviceType), 6u) << "the flat API's device 1, the internal flash";
+    EXPECT_STREQ(p.pDevice, "/dev/nflasha11");
+    EXPECT_STREQ(p.pPrefix, "onand1:");
+    EXPECT_EQ(p.maxContentCount, 20000u);
+    EXPECT_EQ(p.bAVIndexSupport, 0u);
+    std::string foo = Run("MPR MMgr NewDscAviMMgr FOO");
+    EXPECT_NE(foo.find(" ex) MPR MMGR NewDscAviMMgr [VX/FLASH]"), std::string::npos) << foo;
+    EXPECT_FALSE(MMgr::GetMMgrIf(1, &flash) && flash != nullptr) << "nothing made";
+
+    EXPECT_NE(Run("MPR MMgr Load 7").find("MMgr is not available"), std::string::npos);
+    EXPECT_NE(Run("MPR MMgr Load 3").find("MMgr is not available"), std::string::npos) << "an empty slot";
+    EXPECT_NE(Run("MPR MMgr SetRecCodecType 0 H264").find(" ex) MPR MMGR SetRecCodecType [mmgrId(default:0]"),
+              std::string::npos);
+    EXPECT_NE(Run("MPR MMgr SetRecCodecType 0 MPEG4").find("MPR MMGR SetRecCodecType Done.."), std::string::npos);
+    std::string attribute = Run("MPR MMgr GetMovieAttributeInfo 0");
+    EXPECT_NE(attribute.find(", groupId:0x00000001, contentId:0x00000001"), std::string::npos) << attribute;
+    EXPECT_NE(Run("MPR MMgr GetMp4ContentInfo 0").find(" ex) MPR MMGR GetMp4ContentInfo [mmgrId] [AccessPath]"),
+              std::string::npos);
+
+    // Without a started file system the mount's Fsys error is printed by name and the
+    // manager is not asked.
+    std::string mount = Run("MPR MMgr Mount 0 flash");
+    EXPECT_NE(mount.find("MOUNT PATH:/dev/nflasha11"), std::string::npos) << mount;
+    EXPECT_NE(mount.find("## FSYS ERROR ##fsysRet = 0x80000010(FSYS_E_UNINITIALIZED)"), std::string::npos) << mount;
+    EXPECT_NE(Run("MPR MMgr Unmount 0").find("MON>"), std::string::npos) << "no file system touched";
+    EXPECT_NE(Run("MPR MMgr DeleteMMgr 0").find("MPR MMGR DeleteMMgr Done.."), std::string::npos);
+    EXPECT_NE(Run("MPR MMgr").find(": Few argument(s)."), std::string::npos);
+}
+
+}  // namespace mpr_console_test
