@@ -189,6 +189,9 @@ int32_t rec_view_SetView();
 // The warning line the view shows for the current medium: a string id, 0 when the medium is
 // usable.
 uint16_t rec_view_MediumWarning();
+// The movie recording screen's view: the recorded time (shown while `recording`), the battery
+// and the exposure adjustment's line.
+int32_t rec_view_MovieView(uint32_t seconds, uint8_t recording);
 // Clears the recording screen's texts (leaving the screen).
 int32_t rec_view_OsdClear();
 

@@ -25,6 +25,7 @@ constexpr uint16_t kStrRemain = 1400, kStrBattery = 1401, kStrQuality = 1402, kS
 constexpr uint16_t kStrNoCard = 1410, kStrCardUnusable = 1411, kStrCardFull = 1412;
 constexpr uint16_t kStrUnknown = 1419;
 constexpr uint16_t kStrExpComp = 1480, kStrAfPoint = 1481, kStrFlexSpot = 1482;
+constexpr uint16_t kStrMovieCounter = 1700, kStrMovieName = 1701, kStrMovieStandby = 1702;
 
 struct ValueName {
     uint8_t value;
@@ -247,7 +248,45 @@ int32_t draw_info(QvEngineObject* root) {
     return rc != 0 ? 1 : 0;
 }
 
+// The movie recording screen: the recording counter (red while recording), the battery, the
+// movie's name and, during the exposure adjustment, the compensation's line.
+int32_t draw_movie(QvEngineObject* root, uint32_t seconds, bool recording) {
+    const InfoIds& ids = info_ids();
+    int32_t rc = 0;
+    char counter[16];
+    std::snprintf(counter, sizeof counter, "%u:%02u:%02u", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    rc |= recording ? put_format(root, ids.remain, kStrMovieCounter, counter, kRed)
+                    : put_text(root, ids.remain, DRAW_OSD_GetString(kStrMovieStandby, 1), kWhite);
+    const AppBatteryInfo* battery = APP_GetBatteryInfo(0);
+    char number[16];
+    if (battery != nullptr && battery->presence == 1) {
+        std::snprintf(number, sizeof number, "%u", battery->level > 100 ? 100u : battery->level);
+        rc |= put_format(root, ids.battery, kStrBattery, number, battery->level_class >= 3 ? kRed : kWhite, 4);
+    } else {
+        rc |= put_text(root, ids.battery, DRAW_OSD_GetString(kStrBatteryNone, 1), kWhite, 4);
+    }
+    rc |= put_text(root, ids.mode, nullptr, kYellow);
+    rc |= put_text(root, ids.mode_name, DRAW_OSD_GetString(kStrMovieName, 1), kWhite);
+    for (uint32_t id : {ids.quality, ids.size, ids.flash, ids.focus, ids.drive, ids.warning}) {
+        rc |= put_text(root, id, nullptr, kWhite);
+    }
+    rc |= draw_adjust(root, ids.adjust);
+    return rc != 0 ? 1 : 0;
+}
+
 }  // namespace
+
+int32_t rec_view_MovieView(uint32_t seconds, uint8_t recording) {
+    QvEngineObject* root = view_PushScenario(kRecViewKind);
+    int32_t rc = 1;
+    if (root != nullptr) {
+        QvEngineObjectEntity_gotoFrame(root, 2);
+        rc = draw_movie(root, seconds, recording != 0);
+    }
+    view_PopScenario();
+    APP_SetBusyOn();
+    return rc;
+}
 
 uint16_t rec_view_MediumWarning() {
     FileCtrlDriveInfo drive{};

@@ -31,7 +31,7 @@ const KeyCase kKeyCases[] = {
     {"right", 2, 28, 6, true},     {"S2", 0, 33, 7, true},        {"S1", 2, 33, 6, true},
     {"FH", 1, 120, 6, false},      {"FLASH_DOWN", 2, 33, 1, false}, {"AF(ENTER)", 0, 29, 4, true},
     {"enter", 1, 28, 7, true},     {"af", 2, 28, 7, true},        {"MOVIE", 2, 29, 6, true},
-    {"LENS_PORT", 0, 121, 4, false}, {"LV_OVF_Change", 2, 33, 5, false}, {"Media_Change", 2, 34, 3, false},
+    {"LENS_PORT", 0, 121, 4, false}, {"LV_OVF_Change", 2, 33, 5, false}, {"LV_OVF_Change", 1, 33, 5, true}, {"Media_Change", 2, 34, 3, false},
     {"GPS", 1, 32, 7, true},       {"Lens_AF_MF_CHANGE", 0, 120, 2, true},
 };
 
@@ -104,6 +104,7 @@ TEST(KeyScan, DialsAndSwitchesAsTheCameraReadsThem) {
         {1, "dc", "on", 34, 0x20, 0},         {1, "eye", "on", 38, 0x01, 1},
         {2, "eye", "on", 38, 0x01, 0xFF},     {1, "direction", "2", 41, 0x03, 2},
         {1, "direction", "4", 41, 0x03, 0xFF}, {2, "LV_OVF_Change", "on", 33, 0x20, 0x20},
+        {1, "LV_OVF_Change", "on", 33, 0x20, 0},  {1, "LV_OVF_Change", "off", 33, 0x20, 0x20},
         {1, "zoom", "1", 0, 0, 0xFF},         {1, "main", "sideways", 33, 0x01, 0xFF},
     };
     for (const DialCase& c : cases) {

@@ -147,26 +147,39 @@ TEST_F(RecStates, PowerOffLeavesWithTheFinderSettingBack) {
 // The finder / live-view switch's completion in state 301: path 1 makes setting 186 the live
 // view and writes the start mark; a path outside 0-2 leaves setting 186 as it was.
 TEST_F(RecStates, TheSwitchCompletionNamesTheFamilyByItsPath) {
+    // The switch at live view while setting 186 names the finder: no family starts, the display
+    // is switched first ({1, 0}), and the switch's completion names the family.
     set(186, 16);
-    entering(301);
+    APP_SetSwitchState(APP_SW_LV_OVF, 0);
+    EXPECT_EQ(entering(301), Requests{});
+    EXPECT_EQ(rec_model().disp_pending, 1);
+    EXPECT_EQ(rec_model().disp_target, 1);
+    EXPECT_EQ(rec_model().disp_sub, 0);
+    EXPECT_NE(APP_GetDisplayBits() & 2, 0u) << "the display goes off for the switch";
+    on(QVT_DISP_CTL_OFF_OVFLV_FIN);
+    EXPECT_EQ(rec_model().disp_pending, 0) << "the request went to mode control";
     std::memset(APP_CurrentEventData, 0, sizeof APP_CurrentEventData);
     APP_CurrentEventData[0] = 1;
     on(QVT_LV_OVF_CHG_FIN);
     EXPECT_EQ(value(186), 34);
     EXPECT_EQ(rec_model().start_request, QVT_REC_RECLV_START);
     EXPECT_EQ(systest::count_marks("-> App Start Comp."), 1u);
+    EXPECT_EQ(APP_GetDisplayBits() & 2, 0u);
+    EXPECT_EQ(on(QVT_DISP_CTL_ON_OVFLV_FIN), Requests{QVT_REC_RECLV_START});
+    // A path outside 0-2 leaves setting 186 and the stored family as they were.
     APP_CurrentEventData[0] = 3;
     on(QVT_LV_OVF_CHG_FIN);
     EXPECT_EQ(value(186), 34);
+    EXPECT_EQ(rec_model().start_request, QVT_REC_RECLV_START);
     APP_CurrentEventData[0] = 2;
     on(QVT_LV_OVF_CHG_FIN);
     EXPECT_EQ(value(186), 33);
-    // The display is on again: the family the path named starts (the finder information stands
-    // in for the direct form).
-    EXPECT_EQ(on(QVT_DISP_CTL_ON_OVFLV_FIN), Requests{QVT_REC_RECINFO_START});
-    APP_CurrentEventData[0] = 1;
+    EXPECT_EQ(on(QVT_DISP_CTL_ON_OVFLV_FIN), Requests{QVT_REC_RECLV_DIRECT_START});
+    // Back at the finder while the switch stands at live view: the choice runs again.
+    APP_CurrentEventData[0] = 0;
     on(QVT_LV_OVF_CHG_FIN);
-    EXPECT_EQ(on(QVT_DISP_CTL_ON_OVFLV_FIN), Requests{QVT_REC_RECLV_START});
+    EXPECT_EQ(value(186), 16);
+    EXPECT_EQ(on(QVT_DISP_CTL_ON_OVFLV_FIN), Requests{QVT_REC_CHG_MODE_RESTART});
 }
 
 // ---- the live-view family ------------------------------------------------------------------------------
@@ -176,9 +189,10 @@ TEST_F(RecStates, TheSwitchCompletionNamesTheFamilyByItsPath) {
 TEST_F(RecStates, AStartAndAShotWalkTheLiveView) {
     set(186, 34);
     set(140, 128);
-    // The switch at the finder: the finder family starts while the display is switched.
+    // The switch at the finder: no family starts until the display is switched ({0, 0}).
     APP_SetSwitchState(APP_SW_LV_OVF, 1);
-    EXPECT_EQ(entering(301), Requests{QVT_REC_RECINFO_START});
+    EXPECT_EQ(entering(301), Requests{});
+    EXPECT_EQ(rec_model().disp_target, 0);
     APP_SetSwitchState(APP_SW_LV_OVF, 2);
     EXPECT_EQ(entering(301), Requests{QVT_REC_RECLV_START});
     EXPECT_EQ(entering(302), Requests{QVT_REC_NORMAL_START});
