@@ -72,6 +72,8 @@ protected:
         if (p.width != 640 || p.height != 480) p.rgb.assign(640 * 480, 0), p.width = 640, p.height = 480;
         return p;
     }
+    // The LV/OVF switch to live view: the display is switched first, then the live view starts.
+    static constexpr const char* kToLiveView = "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n";
     static constexpr const char* kShutter = "press S1\nwait 0.3\npress S2\nwait 0.3\nrelease S2\nrelease S1\nwait 2\n";
 };
 
@@ -129,14 +131,13 @@ TEST_F(RecScreen, WithoutACardTheScreenWarnsThatNoPictureIsSaved) {
     expect_golden("rec_nocard.png", "rec_finder_nocard");
 }
 
-// The live view (setting 186 = 34, the screen restarted through the menu): the EV key opens the
+// The live view (the LV/OVF switch moved to it): the EV key opens the
 // exposure update through the mode change, UP raises the compensation a third of a stop, and the
 // screen shows the value on its adjustment line.
 TEST_F(RecScreen, TheEvKeyInTheLiveViewRaisesTheExposureCompensation) {
-    ASSERT_EQ(run(std::string("wait mark \"drawsrv\" 10\nwait 3\ntestcmd stgsrv setval,1,186,22\nwait 1\n"
-                              "press menu\nrelease menu\nwait 2\npress menu\nrelease menu\nwait 2\nsnapshot rec_lv.png\n"
+    ASSERT_EQ(run(std::string("wait mark \"drawsrv\" 10\nwait 3\n") + kToLiveView + "snapshot rec_lv.png\n"
                               "press exp_bias\nwait 0.3\nrelease exp_bias\nwait 1\npress up\nwait 0.2\nrelease up\n"
-                              "wait 1\nsnapshot rec_lv_ev.png\nend\n")),
+                              "wait 1\nsnapshot rec_lv_ev.png\nend\n"),
               0)
         << err();
     std::vector<int> s = states();
@@ -160,11 +161,10 @@ TEST_F(RecScreen, TheEvKeyInTheLiveViewRaisesTheExposureCompensation) {
 // Fn in the live view at P opens the help guide on its P pages: DOWN scrolls the first page's
 // description, LEFT on the first page shows the last.
 TEST_F(RecScreen, FnInTheLiveViewOpensTheHelpGuideOfTheModeDial) {
-    ASSERT_EQ(run(std::string("wait mark \"drawsrv\" 10\nwait 3\ntestcmd stgsrv setval,1,186,22\nwait 1\n"
-                              "press menu\nrelease menu\nwait 2\npress menu\nrelease menu\nwait 2\n"
-                              "press func\nrelease func\nwait 3\npress down\nrelease down\nwait 0.5\n"
+    ASSERT_EQ(run(std::string("wait mark \"drawsrv\" 10\nwait 3\n") + kToLiveView +
+                  "press func\nrelease func\nwait 3\npress down\nrelease down\nwait 0.5\n"
                               "press down\nrelease down\nwait 1\nsnapshot rec_help.png\npress left\nrelease left\n"
-                              "wait 1\nsnapshot rec_help_last.png\nend\n")),
+                              "wait 1\nsnapshot rec_help_last.png\nend\n"),
               0)
         << err();
     bool guide = false;
@@ -176,6 +176,60 @@ TEST_F(RecScreen, FnInTheLiveViewOpensTheHelpGuideOfTheModeDial) {
     EXPECT_GT(help.count(24, 180, 560, 372, kWhite), 500) << "the description";
     EXPECT_GT(picture("rec_help_last.png").count(24, 20, 400, 56, 0xFFFF00), 100);
     expect_golden("rec_help.png", "rec_help_guide");
+}
+
+// The LV/OVF switch moved to live view while setting 186 names the finder: no family starts
+// until the display is switched, the switch's completion starts the live view ("-> App Start
+// Comp."); the movie key then records a movie (beep, event-log record {144, 0x8E0000AD}, the
+// counter running on the screen) until the key again stops it, and the still live view returns.
+TEST_F(RecScreen, TheSwitchToLiveViewThenTheMovieKeyRecordsAMovieUntilPressedAgain) {
+    if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat missing";
+    std::filesystem::create_directories(root_ / "root/media");
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image() + " 262144 >/dev/null 2>&1"), 0);
+    ASSERT_EQ(run(std::string("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n") + kToLiveView +
+                  "press MOVIE\nwait 0.2\nrelease MOVIE\nwait 3.5\nsnapshot rec_movie.png\n"
+                  "press MOVIE\nwait 0.2\nrelease MOVIE\nwait 3\nsnapshot rec_movie_end.png\nend\n"),
+              0)
+        << err();
+    std::vector<int> s = states();
+    const std::vector<int> start = {301, 311, 313, 321, 322};
+    EXPECT_EQ(std::vector<int>(s.begin(), s.begin() + 5), start);
+    const std::vector<int> to_live = {322, 484, 301, 302, 351};
+    EXPECT_NE(std::search(s.begin(), s.end(), to_live.begin(), to_live.end()), s.end()) << "no family between";
+    const std::vector<int> movie = {372, 392, 470, 461, 462, 464, 468, 465, 484, 301, 302, 351};
+    EXPECT_NE(std::search(s.begin(), s.end(), movie.begin(), movie.end()), s.end());
+    EXPECT_EQ(s.back(), 372);
+    std::string m = marks();
+    size_t first = m.find("-> App Start Comp.");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(m.find("-> App Start Comp.", first + 1), std::string::npos) << "the switch's own mark";
+    bool entry_record = false;
+    for (const posix::BlogRecord& r : blog("event")) {
+        if (r.bytes.size() >= 7 && (r.bytes[1] | r.bytes[2] << 8) == 144 &&
+            (r.bytes[3] | r.bytes[4] << 8 | r.bytes[5] << 16 | uint32_t{r.bytes[6]} << 24) == 0x8E0000ADu) {
+            entry_record = true;
+        }
+    }
+    EXPECT_TRUE(entry_record) << "the recording entry's event-log record";
+    Picture rec = picture("rec_movie.png");
+    EXPECT_GT(rec.count(24, 20, 224, 52, kRed), 100) << "the red counter";
+    EXPECT_EQ(picture("rec_movie_end.png").count(24, 20, 224, 52, kRed), 0) << "the still live view again";
+    expect_golden("rec_movie.png", "rec_movie_recording");
+}
+
+// The movie key without a card: dialog 780 says no movie can be recorded, and the live view
+// stays.
+TEST_F(RecScreen, TheMovieKeyWithoutACardSaysSo) {
+    ASSERT_EQ(run(std::string("wait mark \"drawsrv\" 10\nwait 3\n") + kToLiveView +
+                  "press MOVIE\nwait 0.2\nrelease MOVIE\nwait 1\nsnapshot rec_movie_nocard.png\nend\n"),
+              0)
+        << err();
+    std::vector<int> s = states();
+    const std::vector<int> refused = {392, 470, 468, 465, 484, 301, 302};
+    EXPECT_NE(std::search(s.begin(), s.end(), refused.begin(), refused.end()), s.end());
+    EXPECT_EQ(std::count(s.begin(), s.end(), 461), 0) << "no recording started";
+    EXPECT_GT(picture("rec_movie_nocard.png").count(100, 200, 540, 300, kWhite), 500) << "the dialog's two lines";
+    expect_golden("rec_movie_nocard.png", "rec_movie_nocard");
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "app/core/app/tests/app_fixture.h"
+#include "app/core/cmn.h"
+#include "app/evnt/evnt_mgr.h"
 #include "app/stg/stg.h"
 #include "app/ui/rec/rec.h"
 #include "app/ui/rec/rec_local.h"
@@ -620,6 +622,81 @@ TEST_F(RecStates, TheMagnifiedViewKeepsInsideItsWindow) {
     EXPECT_EQ(app_Rec_ZoomTimerPeriod(), 5000);
     set(217, 16);
     EXPECT_EQ(app_Rec_ZoomTimerPeriod(), 2000);
+}
+
+// ---- the movie recording screen -------------------------------------------------------------------------
+
+// The movie key's judge: no card gives dialog 780 without asking the media server; while still
+// images are being written the check's answer gives 3586; no shots left gives 785; a movie key
+// pressed again while the check runs keeps the stored dialog and only asks to show it.
+TEST_F(RecStates, TheMovieJudgeNamesWhyNoMovieCanBeRecorded) {
+    evth_SetListener(evth_MovieRecListener);
+    APP_SetMountType(0);
+    EXPECT_EQ(entering(470), Requests{7503});
+    EXPECT_EQ(app_Rec_MovieDialog(), 780);
+    EXPECT_NE(EVNT_STAT_GetAppStatus() & 32, 0u);
+    EVNT_STAT_SetAppActForRec(1, 1);
+    EXPECT_EQ(on(16152), Requests{7503});
+    EXPECT_EQ(app_Rec_MovieDialog(), 3586);
+    EVNT_STAT_SetAppActForRec(1, 0);
+    EXPECT_EQ(on(16152), Requests{7503});
+    EXPECT_EQ(app_Rec_MovieDialog(), 785) << "no shots left on this machine's medium";
+    // The key again while the check runs: the answer only shows what is stored.
+    APP_SetMountType(0);
+    entering(470);
+    on(3903);
+    EXPECT_EQ(on(16152), Requests{7503});
+    EXPECT_EQ(app_Rec_MovieDialog(), 780);
+    // The dialog state shows it and leaves; the way back hands the events to the still screen.
+    EXPECT_EQ(entering(468), Requests{7502});
+    EXPECT_EQ(entering(465), Requests{7432});
+    EXPECT_EQ(EVNT_STAT_GetAppStatus() & 32, 0u);
+    EXPECT_EQ(on(QVT_ENTRY + 0), Requests{}) << "the recording listener is current again";
+}
+
+// Recording: each time notice is stored; at 1790 s the notice itself asks for the stop unless
+// backup item 0x1103200 lifts the limit; UP cycles the display type 16 -> 1 -> 17 -> 16.
+TEST_F(RecStates, TheMovieStopsAtItsTimeLimit) {
+    evth_SetListener(evth_MovieRecListener);
+    entering(462);
+    auto notice = [this](uint32_t seconds) {
+        std::memset(APP_CurrentEventData, 0, sizeof APP_CurrentEventData);
+        std::memcpy(APP_CurrentEventData, &seconds, sizeof seconds);
+        return on(16502);
+    };
+    CMN_BkupWrite(0x1103200, 0);
+    EXPECT_EQ(notice(1789), Requests{});
+    EXPECT_EQ(app_Rec_MovieRecordedSeconds(), 1789u);
+    EXPECT_EQ(notice(1790), Requests{7501});
+    CMN_BkupWrite(0x1103200, 1);
+    EXPECT_EQ(notice(1800), Requests{});
+    CMN_BkupWrite(0x1103200, 0);
+    set(186, 34);
+    CMN_BkupWrite(0x2120500, 16);
+    for (int32_t want : {1, 17, 16}) {
+        on(3121);
+        EXPECT_EQ(CMN_BkupRead(0x2120500), want);
+    }
+    // DOWN opens the exposure adjustment; in it UP raises the compensation and SET goes back.
+    EXPECT_EQ(on(3124), Requests{7508});
+    set(2, 0x80);
+    if (!STG_IsEnabled(2)) {
+        // A mode without compensation goes straight back to the recording.
+        EXPECT_EQ(entering(469), Requests{7500});
+    } else {
+        EXPECT_EQ(entering(469), Requests{});
+        EXPECT_EQ(rec_model().disp_mode, 1);
+        on(3121);
+        EXPECT_EQ(value(2), 0x88);
+        EXPECT_EQ(on(QVT_KEY_SET), Requests{7500});
+        EXPECT_EQ(rec_model().disp_mode, 0);
+        EXPECT_EQ(rec_model().exp_exit, 1);
+    }
+    // Power off while recording stops the movie first, with the exit reason kept for the still
+    // screen.
+    entering(462);
+    EXPECT_EQ(on(QVT_SW_PWER_OFF), Requests{7501});
+    EXPECT_EQ(rec_model().exit_reason, 11);
 }
 
 }  // namespace
