@@ -232,6 +232,29 @@ TEST_F(RecScreen, TheMovieKeyWithoutACardSaysSo) {
     expect_golden("rec_movie_nocard.png", "rec_movie_nocard");
 }
 
+// Power off during noise reduction with auto review on: the capture's NR dialog, the HDR step
+// after the NR end (which the scenario sends), no review, the camera powered off and the
+// picture on the card.
+TEST_F(RecScreen, PowerOffDuringNoiseReductionSkipsTheReviewAndKeepsThePicture) {
+    for (const char* tool : {"mkfs.fat", "mcopy"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    std::filesystem::create_directories(root_ / "root/media");
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image() + " 262144 >/dev/null 2>&1"), 0);
+    ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\ntestcmd stgsrv setval,1,140,10\n"
+                  "wait 1\navcapt nr on\npress S1\nwait 0.3\npress S2\nwait 0.3\nrelease S2\nrelease S1\nwait 1\n"
+                  "snapshot rec_nr.png\npoweroff\nwait 1\navsend 51\nwait 2\n"),
+              0)
+        << err();
+    std::vector<int> s = states();
+    const std::vector<int> shot = {324, 325, 337, 326, 327, 329, 484};
+    EXPECT_NE(std::search(s.begin(), s.end(), shot.begin(), shot.end()), s.end());
+    Picture nr = picture("rec_nr.png");
+    EXPECT_GT(nr.count(100, 200, 540, 300, kWhite), 500) << "the NR dialog";
+    std::string jpeg = (root_ / "first.jpg").string();
+    EXPECT_EQ(sh("mcopy -o -i " + image() + " ::DCIM/100VXDCF/DSC00001.JPG " + jpeg), 0) << err();
+}
+
 }  // namespace
 
 }  // namespace rec_screen_test

@@ -584,6 +584,75 @@ int32_t wait_power_switch(const EvthContext* ctx) {
     return leave_for(ctx, 11);
 }
 
+// ---- 482, 483: the display back to the finder before the screen is left ------------------------------
+
+// The reasons that leave the screen once the display is switched (only the display goes off
+// here; the switch's completion carries the leave out).
+bool leaves_after_switch(uint8_t reason) {
+    switch (reason) {
+        case 1: case 2: case 3: case 6: case 9: case 10: case 11: case 12: case 16: case 17: case 18: case 19:
+        case 21: case 22: case 24: return true;
+        default: return false;
+    }
+}
+int32_t dispmode_redraw(const EvthContext* ctx) {
+    if (rec_view_SetView() != 0) rec_line("chg_dispmode_setview_error");
+    uint8_t reason = rec_model().exit_reason;
+    if (leaves_after_switch(reason)) {
+        APP_SetDisplayBit(2, 1);
+        return 0;
+    }
+    return reason < REC_EXIT_NONE ? post(ctx, QVT_REC_RECEND) : 0;
+}
+int32_t chg_dispmode_entry(const EvthContext* ctx) {
+    uint8_t level = 0;
+    app_Rec_GetZoomPos(nullptr, nullptr, &level);
+    int32_t result = 0;
+    if (level != 0) {
+        // The magnified view ends first; its rate completion redraws.
+        app_Rec_SetZoomLevel(0);
+        if (app_Rec_ZoomSendWindow(1) != 0) rec_line("chg_dispmode_zoom_error");
+        REC_CAM_SetDialEnable(1);
+    } else {
+        result = dispmode_redraw(ctx);
+    }
+    dlg_EraseRequest(11);
+    return result;
+}
+int32_t chg_dispmode_off(const EvthContext* ctx) { return post(ctx, QVT_REC_CHG_MODE_OVFLV_START); }
+
+int32_t chg_ovf_entry(const EvthContext*) {
+    uint8_t v = lv_ovf();
+    request_display(0, v == kLvOvfFinder || v == kLvOvfLive ? 0 : 3);
+    RecModel& m = rec_model();
+    m.disp_pending = 0;
+    return APP_ReqLiveViewChange(m.disp_target, m.disp_sub) != 0 ? 1 : 0;
+}
+int32_t chg_ovf_fin(const EvthContext* ctx) {
+    if (ctx->event_data[2] != 0) {
+        const RecModel& m = rec_model();
+        return APP_ReqLiveViewChange(m.disp_target, m.disp_sub) != 0 ? 1 : 0;
+    }
+    evth_Stg_SetValue(kSettingLvOvf, kLvOvfFinder);
+    APP_SetDisplayBit(2, 0);
+    return 0;
+}
+int32_t chg_ovf_done(const EvthContext* ctx) { return post(ctx, QVT_REC_RECEND); }
+// During the switch USB, power off and mode or media events only change where the running
+// transition leads.
+int32_t switching_reason(uint8_t reason) {
+    rec_model().exit_reason = reason;
+    return 0;
+}
+int32_t switching_usb(const EvthContext*) { return switching_reason(9); }
+int32_t switching_power_off(const EvthContext*) { return switching_reason(11); }
+int32_t switching_restart(const EvthContext*) { return switching_reason(0); }
+int32_t switching_repair(const EvthContext*) { return switching_reason(24); }
+int32_t switching_mount(const EvthContext*) {
+    if (rec_model().exit_reason == 10) rec_model().exit_reason = 0;
+    return 0;
+}
+
 // ---- 484: leaving by the exit reason ----------------------------------------------------------------------
 
 void to_settings(int32_t kind) { APP_TransToStgMenu(kind); }
@@ -770,6 +839,18 @@ constexpr EvthHandlerRow k481[] = {{QVT_ENTRY, evth_Nothing}, {QVT_CAPT_END, wai
                                    {QVT_LV_OVF_CHG_FIN, carry_out_wait}, {QVT_SW_PWER_OFF, wait_power_switch},
                                    {QVT_APP_CHG_FIN, carry_out_wait}, {QVT_DISP_CTL_OFF_OVFLV_FIN, disp_ctl_off_fin},
                                    {QVT_DISP_CTL_ON_OVFLV_FIN, wait_disp_on}};
+constexpr EvthHandlerRow kSwitching[] = {
+    {QVT_USB_IN, switching_usb},           {QVT_SW_PWER_OFF, switching_power_off}, {QVT_KEY_MODE_MEDIA, switching_restart},
+    {3451, switching_restart}, {3452, switching_restart}, {3453, switching_restart}, {3454, switching_restart},
+    {3455, switching_restart}, {3456, switching_restart}, {3457, switching_restart}, {3458, switching_restart},
+    {3459, switching_restart}, {3460, switching_restart}, {3461, switching_restart}, {3462, switching_restart},
+    {QVT_COMPLETE_MOUNT, switching_mount}, {4310, switching_repair},
+};
+constexpr EvthHandlerTable kSwitchingTable = evth_Table(kSwitching);
+constexpr EvthHandlerRow k482[] = {{QVT_ENTRY, chg_dispmode_entry}, {QVT_ZOOM_RATE_FINISH, dispmode_redraw},
+                                   {QVT_DISP_CTL_OVFLV_FIN, chg_dispmode_off}};
+constexpr EvthHandlerRow k483[] = {{QVT_ENTRY, chg_ovf_entry}, {QVT_LV_OVF_CHG_FIN, chg_ovf_fin},
+                                   {QVT_DISP_CTL_OVFLV_FIN, chg_ovf_done}};
 constexpr EvthHandlerRow k484[] = {{QVT_ENTRY, evth_rec_chg_state}};
 
 constexpr EvthHandlerTable kT301 = evth_Table(k301), kT311 = evth_Table(k311), kT313 = evth_Table(k313),
@@ -778,7 +859,8 @@ constexpr EvthHandlerTable kT301 = evth_Table(k301), kT311 = evth_Table(k311), k
                            kT325 = evth_Table(k325), kT337 = evth_Table(k337), kT326 = evth_Table(k326),
                            kT327 = evth_Table(k327), kT328 = evth_Table(k328), kT338 = evth_Table(k338),
                            kT329 = evth_Table(k329), kT330 = evth_Table(k330), kT331 = evth_Table(k331, &kLeaveTable),
-                           kT480 = evth_Table(k480), kT481 = evth_Table(k481), kT484 = evth_Table(k484);
+                           kT480 = evth_Table(k480), kT481 = evth_Table(k481), kT482 = evth_Table(k482, &kSwitchingTable),
+                           kT483 = evth_Table(k483, &kSwitchingTable), kT484 = evth_Table(k484);
 
 }  // namespace
 
@@ -797,6 +879,6 @@ const EvthStateRow kRecStateTable[] = {
     {404, &kRecDirectTables[3]}, {421, &kRecDirectTables[4]}, {422, &kRecDirectTables[5]},
     {436, &kRecDirectTables[6]}, {437, &kRecDirectTables[7]}, {438, &kRecDirectTables[8]},
     {445, &kRecDirectTables[9]},
-    {480, &kT480}, {481, &kT481}, {484, &kT484},
+    {480, &kT480}, {481, &kT481}, {482, &kT482}, {483, &kT483}, {484, &kT484},
     {0, nullptr},
 };

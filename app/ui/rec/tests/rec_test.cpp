@@ -699,4 +699,61 @@ TEST_F(RecStates, TheMovieStopsAtItsTimeLimit) {
     EXPECT_EQ(rec_model().exit_reason, 11);
 }
 
+// The white-balance line: a preset's fine-tune step from the low nibble (nibble - 9, 13 marks
+// from nibble 3), none below nibble 3 or at the middle; the colour temperature in kelvin.
+TEST_F(RecStates, TheWhiteBalanceLineShowsThePresetAndItsFineTune) {
+    struct Case {
+        uint8_t value;
+        const char* text;
+    } cases[] = {{0x10, "Auto"},         {0x29, "Daylight"},  {0x25, "Daylight -4"}, {0x2F, "Daylight +6"},
+                 {0x23, "Daylight -6"},  {0x22, "Daylight"},  {0x20, "Daylight"},    {0x3A, "Shade +1"},
+                 {0x70, "Flash"},        {0xA0, "Custom"}};
+    for (const Case& c : cases) {
+        char text[48] = {};
+        rec_view_WbText(c.value, text, sizeof text);
+        EXPECT_STREQ(text, c.text) << int(c.value);
+    }
+    set(48, 55);
+    char text[48] = {};
+    rec_view_WbText(0xF0, text, sizeof text);
+    EXPECT_STREQ(text, "5500K");
+}
+
+// The display back to the finder before leaving the live view: 482 ends a magnified view
+// first, then (a leaving reason) turns the display off, whose completion asks for 483; 483
+// switches to the finder, writes setting 186 back to 16 and leaves by the closing animation.
+// Events during the switch only change the reason it leaves by.
+TEST_F(RecStates, TheDisplayGoesBackToTheFinderBeforeTheScreenIsLeft) {
+    set(186, 34);
+    rec_model().exit_reason = 3;
+    app_Rec_SetZoomLevel(0);
+    EXPECT_EQ(entering(482), Requests{});
+    EXPECT_NE(APP_GetDisplayBits() & 2, 0u);
+    EXPECT_EQ(on(QVT_DISP_CTL_OVFLV_FIN), Requests{QVT_REC_CHG_MODE_OVFLV_START});
+    EXPECT_EQ(entering(483), Requests{});
+    EXPECT_EQ(rec_model().disp_target, 0);
+    EXPECT_EQ(rec_model().disp_sub, 0);
+    on(QVT_USB_IN);
+    EXPECT_EQ(rec_model().exit_reason, 9);
+    on(QVT_SW_PWER_OFF);
+    EXPECT_EQ(rec_model().exit_reason, 11);
+    std::memset(APP_CurrentEventData, 0, sizeof APP_CurrentEventData);
+    on(QVT_LV_OVF_CHG_FIN);
+    EXPECT_EQ(value(186), 16);
+    EXPECT_EQ(on(QVT_DISP_CTL_OVFLV_FIN), Requests{QVT_REC_RECEND});
+    // A restart (reason 0) redraws and leaves at once; no reason (31) only redraws.
+    rec_model().exit_reason = 0;
+    EXPECT_EQ(entering(482), Requests{QVT_REC_RECEND});
+    rec_model().exit_reason = REC_EXIT_NONE;
+    EXPECT_EQ(entering(482), Requests{});
+    // A magnified view ends first; the rate's completion then redraws and leaves.
+    rec_model().exit_reason = 0;
+    app_Rec_SetZoomLevel(2);
+    EXPECT_EQ(entering(482), Requests{});
+    uint8_t level = 9;
+    app_Rec_GetZoomPos(nullptr, nullptr, &level);
+    EXPECT_EQ(level, 0);
+    EXPECT_EQ(on(QVT_ZOOM_RATE_FINISH), Requests{QVT_REC_RECEND});
+}
+
 }  // namespace
