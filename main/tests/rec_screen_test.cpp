@@ -255,6 +255,24 @@ TEST_F(RecScreen, PowerOffDuringNoiseReductionSkipsTheReviewAndKeepsThePicture) 
     EXPECT_EQ(sh("mcopy -o -i " + image() + " ::DCIM/100VXDCF/DSC00001.JPG " + jpeg), 0) << err();
 }
 
+// The live view's histogram display (setting 204 = 3): the information display's lines and
+// the histogram of the live view that mode control keeps, drawn from the 128 bins the
+// companion reports.
+TEST_F(RecScreen, TheHistogramDisplayShowsTheInformationAndTheHistogram) {
+    ASSERT_EQ(run(std::string("wait mark \"drawsrv\" 10\nwait 3\ntestcmd stgsrv setval,1,204,3\nwait 1\n") +
+                  kToLiveView + "snapshot rec_lv_hist.png\nend\n"),
+              0)
+        << err();
+    std::vector<int> s = states();
+    const std::vector<int> start = {301, 302, 351, 354};
+    EXPECT_NE(std::search(s.begin(), s.end(), start.begin(), start.end()), s.end());
+    Picture hist = picture("rec_lv_hist.png");
+    EXPECT_GT(hist.count(24, 232, 400, 344, kWhite), 100) << "flash, focus, drive of the information display";
+    EXPECT_GT(hist.count(488, 240, 616, 330, kWhite), 2000) << "the histogram's bars";
+    EXPECT_EQ(hist.count(488, 240, 500, 300, kWhite), 0) << "no bars at the dark end";
+    expect_golden("rec_lv_hist.png", "rec_lv_histogram");
+}
+
 }  // namespace
 
 }  // namespace rec_screen_test

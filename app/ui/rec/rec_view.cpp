@@ -7,6 +7,8 @@
 #include "app/core/app/app_evth.h"
 #include "app/core/app/app_status.h"
 #include "app/core/app/app_view.h"
+#include "app/core/cmn.h"
+#include "app/mode/mode_ctrl.h"
 #include "app/stg/stg.h"
 #include "app/ui/draw_osd.h"
 #include "app/ui/rec/rec.h"
@@ -236,6 +238,29 @@ ElementFilter element_filter() {
     return f;
 }
 
+// The histogram display's bars: the 128 bins of the live view's histogram area that mode
+// control names (16-bit counts); an empty object otherwise.
+constexpr uint8_t kDispHistogram = 3;
+constexpr uint32_t kHistogramObject = 17429, kHistogramBins = 128;
+constexpr uint16_t kHistogramColour = 0xFFFF;
+int32_t draw_histogram(QvEngineObject* root, bool shown) {
+    uint16_t bins[kHistogramBins] = {};
+    const uint16_t* values = nullptr;
+    // Mode control keeps the area's address as this process maps it (the companion's report
+    // was converted on its way in); it is checked against the area before it is read.
+    uint32_t address = 0;
+    if (shown && MODE_CTRL_GetHistogramAddr(&address) == 0 && address != 0) {
+        uintptr_t logical = address;
+        if (CMN_ConfRangeValid(CNF_HISTOGRAM_BUFFER, logical, sizeof bins)) {
+            const auto* bytes = reinterpret_cast<const uint8_t*>(logical);
+            for (uint32_t i = 0; i < kHistogramBins; ++i) bins[i] = static_cast<uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+            values = bins;
+        }
+    }
+    DrawOsdHistReq request{root, kHistogramObject, kHistogramColour, values, 0x80, 0};
+    return DRAW_OSD_DrawHistogram(&request) == 0 ? 0 : 1;
+}
+
 int32_t draw_info(QvEngineObject* root) {
     const InfoIds& ids = info_ids();
     const ElementFilter shown = element_filter();
@@ -295,6 +320,7 @@ int32_t draw_info(QvEngineObject* root) {
     wb_text(stg(29), wb, sizeof wb);
     rc |= shown.draws(kElementWb) ? put_format(root, ids.wb, kStrWb, wb, kWhite) : put_text(root, ids.wb, nullptr, kWhite);
     rc |= put_text(root, ids.iso, shown.draws(kElementIso) ? DRAW_OSD_GetString(iso_string(stg(24)), 1) : nullptr, kWhite);
+    rc |= draw_histogram(root, shown.live && stg(204) == kDispHistogram);
     bool warn = warning != 0 && shown.draws(kElementMedium);
     rc |= put_text(root, ids.warning, warn ? DRAW_OSD_GetString(warning, 1) : nullptr, kRed);
     bool adjust = !shown.live || shown.draws(kElementExposure) || shown.draws(kElementFlexSpot);

@@ -139,6 +139,53 @@ TEST_F(RecStates, TheExitReasonsLeaveOrRestart) {
     }
 }
 
+// The finder's keys as one table: each leaves by its exit reason, and the exit hands the screen
+// to the module it names (playback 0, the menu 0, the settings kinds 32, 0, 9, 8, 6, power
+// off after setting 186 := 16). A key whose setting is disabled here only refuses.
+TEST_F(RecStates, TheFinderKeysLeaveForTheirScreens) {
+    struct Case {
+        uint32_t key;
+        uint8_t reason;
+        int32_t next_type;   // the top module's next application
+        int32_t stg_kind;    // -1: not a settings screen
+        uint32_t setting;    // 0: always enabled
+    } cases[] = {
+        {QVT_KEY_PLAY, 1, 1, -1, 0}, {QVT_KEY_MENU, 3, 4, -1, 0}, {3064, 4, 5, 32, 3}, {3116, 5, 5, 0, 0},
+        {3111, 6, 5, 9, 2},          {3065, 7, 5, 8, 24},        {3066, 8, 5, 6, 50}, {QVT_SW_PWER_OFF, 11, 7, -1, 0},
+        {4041, 12, 7, -1, 0},
+    };
+    for (const Case& c : cases) {
+        set(186, 34);
+        set(186, 16);
+        evth_SetListener(evth_RecListener);
+        entering(322);
+        rec_model().exit_reason = REC_EXIT_NONE;
+        if (c.setting != 0 && !STG_IsEnabled(c.setting)) {
+            EXPECT_EQ(on(c.key), Requests{QVT_REC_UPDATE}) << c.key;
+            continue;
+        }
+        if (c.key == 3111 && app_Rec_GetRecMode() == 4) continue;  // no compensation in manual exposure
+        Requests got = on(c.key);
+        EXPECT_EQ(got, Requests{c.reason >= 11 ? QVT_REC_RECEND : QVT_REC_OTHERSTATE}) << c.key;
+        EXPECT_EQ(rec_model().exit_reason, c.reason) << c.key;
+        if (c.reason >= 11) set(186, 34);  // the power-off exit writes it back
+        entering(484);
+        EXPECT_EQ(APP_GetTopNextAppType(), c.next_type) << c.key;
+        if (c.stg_kind >= 0) {
+            EXPECT_EQ(APP_GetTransInfoStgMenu(), c.stg_kind) << c.key;
+        }
+        if (c.next_type == 1) {
+            EXPECT_EQ(APP_GetTransInfoPlay(), 0) << c.key;
+        }
+        if (c.next_type == 4) {
+            EXPECT_EQ(APP_GetTransInfoMenu(), 0) << c.key;
+        }
+        if (c.reason >= 11) {
+            EXPECT_EQ(value(186), 16) << c.key;
+        }
+    }
+}
+
 TEST_F(RecStates, PowerOffLeavesWithTheFinderSettingBack) {
     set(186, 34);
     rec_model().exit_reason = 11;
