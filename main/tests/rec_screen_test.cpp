@@ -74,6 +74,9 @@ protected:
     }
     // The LV/OVF switch to live view: the display is switched first, then the live view starts.
     static constexpr const char* kToLiveView = "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n";
+    // The same, with the live-view request {1} (the display control {1, 0}) seen by the companion.
+    static constexpr const char* kToLiveViewChecked =
+        "dial LV_OVF_Change off\navwait cmd 53 1 5 1\nwait mark \"-> App Start Comp.\" 5\nwait 2\n";
     static constexpr const char* kShutter = "press S1\nwait 0.3\npress S2\nwait 0.3\nrelease S2\nrelease S1\nwait 2\n";
 };
 
@@ -186,7 +189,7 @@ TEST_F(RecScreen, TheSwitchToLiveViewThenTheMovieKeyRecordsAMovieUntilPressedAga
     if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat missing";
     std::filesystem::create_directories(root_ / "root/media");
     ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image() + " 262144 >/dev/null 2>&1"), 0);
-    ASSERT_EQ(run(std::string("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n") + kToLiveView +
+    ASSERT_EQ(run(std::string("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n") + kToLiveViewChecked +
                   "press MOVIE\nwait 0.2\nrelease MOVIE\nwait 3.5\nsnapshot rec_movie.png\n"
                   "press MOVIE\nwait 0.2\nrelease MOVIE\nwait 3\nsnapshot rec_movie_end.png\nend\n"),
               0)

@@ -2,9 +2,9 @@
 // initialisation, the values they keep for the core (recording mode, remaining shots, key
 // judge rows, custom white balance) and their listeners.
 //
-// The still recording screen runs its state table (the common states and the optical-finder
-// information family); the movie, settings and custom white-balance listeners run the state
-// dispatcher on module tables without states yet, so their events reach no handler.
+// The still recording screen runs its state table (the common states, the optical-finder
+// information, live-view and direct live-view families); the movie recording screen's listener
+// takes over from the live view's movie key until it hands the screen back.
 #pragma once
 
 #include <cstdint>
