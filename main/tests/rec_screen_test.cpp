@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include <string>
 #include <vector>
@@ -274,6 +275,25 @@ TEST_F(RecScreen, TheHistogramDisplayShowsTheInformationAndTheHistogram) {
     EXPECT_GT(hist.count(488, 240, 616, 330, kWhite), 2000) << "the histogram's bars";
     EXPECT_EQ(hist.count(488, 240, 500, 300, kWhite), 0) << "no bars at the dark end";
     expect_golden("rec_lv_hist.png", "rec_lv_histogram");
+}
+
+// A fresh 4 GiB card of 32 KiB clusters with the size items of a fine picture of 6,000,000
+// bytes: the finder shows the 707 shots that fit (the capture storage's own count).
+TEST_F(RecScreen, TheFinderShowsTheShotsThatFitOnTheCard) {
+    for (const char* tool : {"mkfs.fat", "truncate"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    std::filesystem::create_directories(root_ / "root/nv");
+    std::ofstream(root_ / "root/nv/bkup.txt") << "01104000 808d5b00\n01107d00 0c000000\n"
+                                                  "01107c00 0a000000\n01107e00 00000000\n";
+    std::filesystem::create_directories(root_ / "root/media");
+    ASSERT_EQ(sh("truncate -s " + std::to_string((uint64_t{4} << 21) * 512) + " " + image() +
+                 " && mkfs.fat -F 32 -s 64 " + image() + " >/dev/null 2>&1"),
+              0);
+    ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\nsnapshot rec_707.png\nend\n"), 0)
+        << err();
+    EXPECT_EQ(picture("rec_707.png").count(24, 360, 616, 424, kRed), 0) << "no warning";
+    expect_golden("rec_707.png", "rec_finder_707");
 }
 
 }  // namespace
