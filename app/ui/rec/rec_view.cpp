@@ -243,7 +243,11 @@ ElementFilter element_filter() {
 constexpr uint8_t kDispHistogram = 3;
 constexpr uint32_t kHistogramObject = 17429, kHistogramBins = 128;
 constexpr uint16_t kHistogramColour = 0xFFFF;
+// Whether the bars stand on the panel: an empty histogram is cleared once, not at every view
+// update (a cleared bitmap is drawn again each time).
+bool s_histogram_drawn = false;
 int32_t draw_histogram(QvEngineObject* root, bool shown) {
+    if (!shown && !s_histogram_drawn) return 0;
     uint16_t bins[kHistogramBins] = {};
     const uint16_t* values = nullptr;
     // Mode control keeps the area's address as this process maps it (the companion's report
@@ -258,7 +262,9 @@ int32_t draw_histogram(QvEngineObject* root, bool shown) {
         }
     }
     DrawOsdHistReq request{root, kHistogramObject, kHistogramColour, values, 0x80, 0};
-    return DRAW_OSD_DrawHistogram(&request) == 0 ? 0 : 1;
+    if (DRAW_OSD_DrawHistogram(&request) != 0) return 1;
+    s_histogram_drawn = values != nullptr;
+    return 0;
 }
 
 int32_t draw_info(QvEngineObject* root) {

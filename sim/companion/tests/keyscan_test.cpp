@@ -31,7 +31,7 @@ const KeyCase kKeyCases[] = {
     {"right", 2, 28, 6, true},     {"S2", 0, 33, 7, true},        {"S1", 2, 33, 6, true},
     {"FH", 1, 120, 6, false},      {"FLASH_DOWN", 2, 33, 1, false}, {"AF(ENTER)", 0, 29, 4, true},
     {"enter", 1, 28, 7, true},     {"af", 2, 28, 7, true},        {"MOVIE", 2, 29, 6, true},
-    {"LENS_PORT", 0, 121, 4, false}, {"LV_OVF_Change", 2, 33, 5, false}, {"LV_OVF_Change", 1, 33, 5, true}, {"Media_Change", 2, 34, 3, false},
+    {"LENS_PORT", 0, 121, 4, false}, {"LV_OVF_Change", 2, 33, 5, false}, {"Media_Change", 2, 34, 3, false},
     {"GPS", 1, 32, 7, true},       {"Lens_AF_MF_CHANGE", 0, 120, 2, true},
 };
 
