@@ -73,7 +73,8 @@ constexpr KeyBit kNormal2[] = {{0, 28, 1, 1}, {1, 29, 4, 1}, {2, 29, 3, 1}, {3, 
 constexpr KeyBit kCursor0[] = {{0, 29, 0, 1}, {1, 29, 2, 1}, {2, 29, 3, 1}, {3, 29, 1, 1}};
 constexpr KeyBit kCursor12[] = {{0, 28, 3, 1}, {1, 28, 4, 1}, {2, 28, 6, 1}, {3, 28, 5, 1}};
 constexpr KeyBit kSw0[] = {{4, 120, 2, 1}};
-constexpr KeyBit kSw1[] = {{4, 120, 2, 1}, {1, 31, 2, 1}, {5, 32, 7, 1}};
+// The LV/OVF switch of the second body reads 0 at the finder (its bit is active low).
+constexpr KeyBit kSw1[] = {{4, 120, 2, 1}, {0, 33, 5, 1}, {1, 31, 2, 1}, {5, 32, 7, 1}};
 constexpr KeyBit kSw2[] = {{4, 120, 2, 1}, {0, 33, 5, 0}, {1, 33, 4, 1}, {3, 34, 3, 0}};
 constexpr KeyBit kCapt0[] = {{0, 33, 7, 1}, {1, 33, 6, 1}, {4, 120, 6, 0}, {11, 33, 2, 1}, {17, 121, 4, 0},
                              {14, 29, 4, 1}, {15, 31, 7, 1}};

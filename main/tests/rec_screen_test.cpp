@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include <string>
 #include <vector>
@@ -72,6 +73,11 @@ protected:
         if (p.width != 640 || p.height != 480) p.rgb.assign(640 * 480, 0), p.width = 640, p.height = 480;
         return p;
     }
+    // The LV/OVF switch to live view: the display is switched first, then the live view starts.
+    static constexpr const char* kToLiveView = "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n";
+    // The same, with the live-view request {1} (the display control {1, 0}) seen by the companion.
+    static constexpr const char* kToLiveViewChecked =
+        "dial LV_OVF_Change off\navwait cmd 53 1 5 1\nwait mark \"-> App Start Comp.\" 5\nwait 2\n";
     static constexpr const char* kShutter = "press S1\nwait 0.3\npress S2\nwait 0.3\nrelease S2\nrelease S1\nwait 2\n";
 };
 
@@ -129,14 +135,13 @@ TEST_F(RecScreen, WithoutACardTheScreenWarnsThatNoPictureIsSaved) {
     expect_golden("rec_nocard.png", "rec_finder_nocard");
 }
 
-// The live view (setting 186 = 34, the screen restarted through the menu): the EV key opens the
+// The live view (the LV/OVF switch moved to it): the EV key opens the
 // exposure update through the mode change, UP raises the compensation a third of a stop, and the
 // screen shows the value on its adjustment line.
 TEST_F(RecScreen, TheEvKeyInTheLiveViewRaisesTheExposureCompensation) {
-    ASSERT_EQ(run(std::string("wait mark \"drawsrv\" 10\nwait 3\ntestcmd stgsrv setval,1,186,22\nwait 1\n"
-                              "press menu\nrelease menu\nwait 2\npress menu\nrelease menu\nwait 2\nsnapshot rec_lv.png\n"
+    ASSERT_EQ(run(std::string("wait mark \"drawsrv\" 10\nwait 3\n") + kToLiveView + "snapshot rec_lv.png\n"
                               "press exp_bias\nwait 0.3\nrelease exp_bias\nwait 1\npress up\nwait 0.2\nrelease up\n"
-                              "wait 1\nsnapshot rec_lv_ev.png\nend\n")),
+                              "wait 1\nsnapshot rec_lv_ev.png\nend\n"),
               0)
         << err();
     std::vector<int> s = states();
@@ -160,11 +165,10 @@ TEST_F(RecScreen, TheEvKeyInTheLiveViewRaisesTheExposureCompensation) {
 // Fn in the live view at P opens the help guide on its P pages: DOWN scrolls the first page's
 // description, LEFT on the first page shows the last.
 TEST_F(RecScreen, FnInTheLiveViewOpensTheHelpGuideOfTheModeDial) {
-    ASSERT_EQ(run(std::string("wait mark \"drawsrv\" 10\nwait 3\ntestcmd stgsrv setval,1,186,22\nwait 1\n"
-                              "press menu\nrelease menu\nwait 2\npress menu\nrelease menu\nwait 2\n"
-                              "press func\nrelease func\nwait 3\npress down\nrelease down\nwait 0.5\n"
+    ASSERT_EQ(run(std::string("wait mark \"drawsrv\" 10\nwait 3\n") + kToLiveView +
+                  "press func\nrelease func\nwait 3\npress down\nrelease down\nwait 0.5\n"
                               "press down\nrelease down\nwait 1\nsnapshot rec_help.png\npress left\nrelease left\n"
-                              "wait 1\nsnapshot rec_help_last.png\nend\n")),
+                              "wait 1\nsnapshot rec_help_last.png\nend\n"),
               0)
         << err();
     bool guide = false;
@@ -176,6 +180,120 @@ TEST_F(RecScreen, FnInTheLiveViewOpensTheHelpGuideOfTheModeDial) {
     EXPECT_GT(help.count(24, 180, 560, 372, kWhite), 500) << "the description";
     EXPECT_GT(picture("rec_help_last.png").count(24, 20, 400, 56, 0xFFFF00), 100);
     expect_golden("rec_help.png", "rec_help_guide");
+}
+
+// The LV/OVF switch moved to live view while setting 186 names the finder: no family starts
+// until the display is switched, the switch's completion starts the live view ("-> App Start
+// Comp."); the movie key then records a movie (beep, event-log record {144, 0x8E0000AD}, the
+// counter running on the screen) until the key again stops it, and the still live view returns.
+TEST_F(RecScreen, TheSwitchToLiveViewThenTheMovieKeyRecordsAMovieUntilPressedAgain) {
+    if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat missing";
+    std::filesystem::create_directories(root_ / "root/media");
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image() + " 262144 >/dev/null 2>&1"), 0);
+    ASSERT_EQ(run(std::string("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n") + kToLiveViewChecked +
+                  "press MOVIE\nwait 0.2\nrelease MOVIE\nwait 3.5\nsnapshot rec_movie.png\n"
+                  "press MOVIE\nwait 0.2\nrelease MOVIE\nwait 3\nsnapshot rec_movie_end.png\nend\n"),
+              0)
+        << err();
+    std::vector<int> s = states();
+    const std::vector<int> start = {301, 311, 313, 321, 322};
+    EXPECT_EQ(std::vector<int>(s.begin(), s.begin() + 5), start);
+    const std::vector<int> to_live = {322, 484, 301, 302, 351};
+    EXPECT_NE(std::search(s.begin(), s.end(), to_live.begin(), to_live.end()), s.end()) << "no family between";
+    const std::vector<int> movie = {372, 392, 470, 461, 462, 464, 468, 465, 484, 301, 302, 351};
+    EXPECT_NE(std::search(s.begin(), s.end(), movie.begin(), movie.end()), s.end());
+    EXPECT_EQ(s.back(), 372);
+    std::string m = marks();
+    size_t first = m.find("-> App Start Comp.");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(m.find("-> App Start Comp.", first + 1), std::string::npos) << "the switch's own mark";
+    bool entry_record = false;
+    for (const posix::BlogRecord& r : blog("event")) {
+        if (r.bytes.size() >= 7 && (r.bytes[1] | r.bytes[2] << 8) == 144 &&
+            (r.bytes[3] | r.bytes[4] << 8 | r.bytes[5] << 16 | uint32_t{r.bytes[6]} << 24) == 0x8E0000ADu) {
+            entry_record = true;
+        }
+    }
+    EXPECT_TRUE(entry_record) << "the recording entry's event-log record";
+    Picture rec = picture("rec_movie.png");
+    EXPECT_GT(rec.count(24, 20, 224, 52, kRed), 100) << "the red counter";
+    EXPECT_EQ(picture("rec_movie_end.png").count(24, 20, 224, 52, kRed), 0) << "the still live view again";
+    expect_golden("rec_movie.png", "rec_movie_recording");
+}
+
+// The movie key without a card: dialog 780 says no movie can be recorded, and the live view
+// stays.
+TEST_F(RecScreen, TheMovieKeyWithoutACardSaysSo) {
+    ASSERT_EQ(run(std::string("wait mark \"drawsrv\" 10\nwait 3\n") + kToLiveView +
+                  "press MOVIE\nwait 0.2\nrelease MOVIE\nwait 1\nsnapshot rec_movie_nocard.png\nend\n"),
+              0)
+        << err();
+    std::vector<int> s = states();
+    const std::vector<int> refused = {392, 470, 468, 465, 484, 301, 302};
+    EXPECT_NE(std::search(s.begin(), s.end(), refused.begin(), refused.end()), s.end());
+    EXPECT_EQ(std::count(s.begin(), s.end(), 461), 0) << "no recording started";
+    EXPECT_GT(picture("rec_movie_nocard.png").count(100, 200, 540, 300, kWhite), 500) << "the dialog's two lines";
+    expect_golden("rec_movie_nocard.png", "rec_movie_nocard");
+}
+
+// Power off during noise reduction with auto review on: the capture's NR dialog, the HDR step
+// after the NR end (which the scenario sends), no review, the camera powered off and the
+// picture on the card.
+TEST_F(RecScreen, PowerOffDuringNoiseReductionSkipsTheReviewAndKeepsThePicture) {
+    for (const char* tool : {"mkfs.fat", "mcopy"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    std::filesystem::create_directories(root_ / "root/media");
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image() + " 262144 >/dev/null 2>&1"), 0);
+    ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\ntestcmd stgsrv setval,1,140,10\n"
+                  "wait 1\navcapt nr on\npress S1\nwait 0.3\npress S2\nwait 0.3\nrelease S2\nrelease S1\nwait 1\n"
+                  "snapshot rec_nr.png\npoweroff\nwait 1\navsend 51\nwait 2\n"),
+              0)
+        << err();
+    std::vector<int> s = states();
+    const std::vector<int> shot = {324, 325, 337, 326, 327, 329, 484};
+    EXPECT_NE(std::search(s.begin(), s.end(), shot.begin(), shot.end()), s.end());
+    Picture nr = picture("rec_nr.png");
+    EXPECT_GT(nr.count(100, 200, 540, 300, kWhite), 500) << "the NR dialog";
+    std::string jpeg = (root_ / "first.jpg").string();
+    EXPECT_EQ(sh("mcopy -o -i " + image() + " ::DCIM/100VXDCF/DSC00001.JPG " + jpeg), 0) << err();
+}
+
+// The live view's histogram display (setting 204 = 3): the information display's lines and
+// the histogram of the live view that mode control keeps, drawn from the 128 bins the
+// companion reports.
+TEST_F(RecScreen, TheHistogramDisplayShowsTheInformationAndTheHistogram) {
+    ASSERT_EQ(run(std::string("wait mark \"drawsrv\" 10\nwait 3\ntestcmd stgsrv setval,1,204,3\nwait 1\n") +
+                  kToLiveView + "snapshot rec_lv_hist.png\nend\n"),
+              0)
+        << err();
+    std::vector<int> s = states();
+    const std::vector<int> start = {301, 302, 351, 354};
+    EXPECT_NE(std::search(s.begin(), s.end(), start.begin(), start.end()), s.end());
+    Picture hist = picture("rec_lv_hist.png");
+    EXPECT_GT(hist.count(24, 232, 400, 344, kWhite), 100) << "flash, focus, drive of the information display";
+    EXPECT_GT(hist.count(488, 240, 616, 330, kWhite), 2000) << "the histogram's bars";
+    EXPECT_EQ(hist.count(488, 240, 500, 300, kWhite), 0) << "no bars at the dark end";
+    expect_golden("rec_lv_hist.png", "rec_lv_histogram");
+}
+
+// A fresh 4 GiB card of 32 KiB clusters with the size items of a fine picture of 6,000,000
+// bytes: the finder shows the 707 shots that fit (the capture storage's own count).
+TEST_F(RecScreen, TheFinderShowsTheShotsThatFitOnTheCard) {
+    for (const char* tool : {"mkfs.fat", "truncate"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    std::filesystem::create_directories(root_ / "root/nv");
+    std::ofstream(root_ / "root/nv/bkup.txt") << "01104000 808d5b00\n01107d00 0c000000\n"
+                                                  "01107c00 0a000000\n01107e00 00000000\n";
+    std::filesystem::create_directories(root_ / "root/media");
+    ASSERT_EQ(sh("truncate -s " + std::to_string((uint64_t{4} << 21) * 512) + " " + image() +
+                 " && mkfs.fat -F 32 -s 64 " + image() + " >/dev/null 2>&1"),
+              0);
+    ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\nsnapshot rec_707.png\nend\n"), 0)
+        << err();
+    EXPECT_EQ(picture("rec_707.png").count(24, 360, 616, 424, kRed), 0) << "no warning";
+    expect_golden("rec_707.png", "rec_finder_707");
 }
 
 }  // namespace

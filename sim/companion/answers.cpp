@@ -32,6 +32,7 @@ constexpr Extra kExtras[] = {
 // The draw-cache header of the open scroll: its decode goes into the scroll buffer, which
 // the panel does not show (0 none).
 uint32_t s_scroll_header = 0;
+constexpr uint32_t kHistogramBins = 128;
 
 // The size of the live view the companion reports.
 constexpr uint16_t kLiveViewWidth = 640;
@@ -243,9 +244,19 @@ void default_payload(const Step& step, const uint8_t* request, uint8_t* out, std
         put16(out + 2, kLiveViewWidth);
         put16(out + 4, kLiveViewHeight);
         break;
-    case EXTIF_CMD_ID_HISTOGRAM_START:
-        put32(out, area_layout(CNF_HISTOGRAM_BUFFER)->start | kPhysFlag);
+    case EXTIF_CMD_ID_HISTOGRAM_START: {
+        // The live view's histogram: 128 bins (16-bit counts) of a picture of mid tones.
+        const AreaLayout* area = area_layout(CNF_HISTOGRAM_BUFFER);
+        put32(out, area->start | kPhysFlag);
+        if (auto* bins = static_cast<uint8_t*>(hw::ram_ptr(area->start, kHistogramBins * 2))) {
+            for (uint32_t i = 0; i < kHistogramBins; ++i) {
+                int32_t d = static_cast<int32_t>(i) - 60;
+                int32_t count = 400 - d * d * 400 / 2500;
+                put16(bins + 2 * i, static_cast<uint16_t>(count > 8 ? count : 8));
+            }
+        }
         break;
+    }
     case EXTIF_CMD_ID_SOUND_PLAY: {
         // Samples: the first block must be in RAM; the second is flagged 0 when absent.
         uint32_t length = uint32_t{request[2]} | (uint32_t{request[3]} << 8);

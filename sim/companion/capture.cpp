@@ -248,7 +248,7 @@ std::string one_shot(Companion& c, bool first) {
         return "encoding failed";
     }
     std::vector<uint8_t> end;
-    put32(end, 0);
+    put32(end, s_controls.noise_reduction ? 1 : 0);
     if (std::string e = request(c, EXTIF_CMD_ID_END_CAPT, end, kAnswerTimeoutNs, answer); !e.empty()) {
         s_busy[slot] = 0;
         return e;

@@ -33,6 +33,9 @@ struct Controls {
     uint32_t width = 1024;       // the main picture
     uint32_t height = 768;
     int32_t flat = -1;           // 0xRRGGBB: the shots show that one colour
+    // The end of capture says noise reduction follows; its end (FPNR_END, command 51) is the
+    // scenario's to send ("avsend 51") when it wants.
+    bool noise_reduction = false;
 };
 
 Controls& controls();

@@ -259,6 +259,16 @@ void Companion::answer_request(const Received& request) {
             send_locked(route->message_id, route->code, payload, 0);
         }
     }
+    // The live view's histogram area is reported once its histogram runs.
+    if (request.cmd_id == EXTIF_CMD_ID_HISTOGRAM_START) {
+        const ExtifRoute* route = answers::find_companion_route(EXTIF_CMD_ID_HISTOGRAM_AREA_INFO);
+        const AreaLayout* area = area_layout(CNF_HISTOGRAM_BUFFER);
+        if (route != nullptr && area != nullptr) {
+            uint8_t payload[IPCM_PAYLOAD_SIZE] = {};
+            answers::put32(payload, area->start | CMN_PHYS_FLAG);
+            send_locked(route->message_id, route->code, payload, 0);
+        }
+    }
     // Key scanning starts, and the boot keys are reported, with a fresh map.
     if (request.cmd_id == EXTIF_CMD_ID_HAIF_START || request.cmd_id == EXTIF_CMD_ID_BOOT_KEY_STATUS) {
         map_dirty_ = true;

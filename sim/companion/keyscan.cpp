@@ -41,7 +41,8 @@ const KeyRow kKeys[] = {
     {"right", nullptr, {low(29, 3), low(28, 6), low(28, 6)}},
     {"left", nullptr, {low(29, 1), low(28, 5), low(28, 5)}},
     // switch keys
-    {"LV_OVF_Change", nullptr, {kNone, kNone, high(33, 5)}},
+    // "on" is the finder position on both bodies that have the switch.
+    {"LV_OVF_Change", nullptr, {kNone, low(33, 5), high(33, 5)}},
     {"AF_MF_Change", nullptr, {kNone, low(31, 2), low(33, 4)}},
     {"Media_Change", nullptr, {kNone, kNone, high(34, 3)}},
     {"Lens_AF_MF_CHANGE", nullptr, {low(120, 2), low(120, 2), low(120, 2)}},

@@ -232,7 +232,8 @@ std::string verb_shoot(const std::vector<std::string>& args, bool run) {
 }
 
 // avcapt burst N | size BYTES | nowrite WORD | ignore FACTORS | picture WIDTH HEIGHT |
-// colour RGB|card: the capture controls (colour: shots of one colour 0xRRGGBB, or the test card).
+// colour RGB|card | nr on|off: the capture controls (colour: shots of one colour 0xRRGGBB, or
+// the test card; nr: the end of capture announces noise reduction).
 std::string verb_avcapt(const std::vector<std::string>& args, bool run) {
     unsigned long a = 0;
     unsigned long b = 0;
@@ -251,13 +252,15 @@ std::string verb_avcapt(const std::vector<std::string>& args, bool run) {
             c.width = static_cast<uint32_t>(a);
             c.height = static_cast<uint32_t>(b);
         }
+    } else if (args.size() == 2 && args[0] == "nr" && (args[1] == "on" || args[1] == "off")) {
+        if (run) c.noise_reduction = args[1] == "on";
     } else if (args.size() == 2 && args[0] == "colour" && args[1] == "card") {
         if (run) c.flat = -1;
     } else if (args.size() == 2 && args[0] == "colour" && parse_number(args[1], 0xFFFFFF, &a)) {
         if (run) c.flat = static_cast<int32_t>(a);
     } else {
-        return "avcapt takes burst N, size BYTES, nowrite WORD, ignore FACTORS, picture WIDTH HEIGHT or colour "
-               "RGB|card";
+        return "avcapt takes burst N, size BYTES, nowrite WORD, ignore FACTORS, picture WIDTH HEIGHT, colour "
+               "RGB|card or nr on|off";
     }
     return std::string();
 }

@@ -34,9 +34,6 @@ int32_t noop_cb(uint8_t*) { return 0; }
 
 RecModel s_model;
 
-// The module tables of the screens not built yet: no state.
-const EvthStateRow kNoStates[] = {{0, nullptr}};
-
 }  // namespace
 
 RecModel& rec_model() { return s_model; }
@@ -166,8 +163,4 @@ int32_t evth_RecListener(void* user, QvEngineContext* engine, int32_t count, con
     app_Rec_GetZoomPos(nullptr, nullptr, &level);
     app_Rec_PublishJudgeState(evth_GetNowState(APP_TYPE_REC), level, 0);
     return result;
-}
-int32_t evth_MovieRecListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2) {
-    // The movie states share the recording module's range and its current-state slot.
-    return evth_StateDispatch(user, engine, count, event, user2, kNoStates, APP_TYPE_REC, 1);
 }

@@ -2,9 +2,9 @@
 // initialisation, the values they keep for the core (recording mode, remaining shots, key
 // judge rows, custom white balance) and their listeners.
 //
-// The still recording screen runs its state table (the common states and the optical-finder
-// information family); the movie, settings and custom white-balance listeners run the state
-// dispatcher on module tables without states yet, so their events reach no handler.
+// The still recording screen runs its state table (the common states, the optical-finder
+// information, live-view and direct live-view families); the movie recording screen's listener
+// takes over from the live view's movie key until it hands the screen back.
 #pragma once
 
 #include <cstdint>
@@ -112,6 +112,10 @@ int32_t appStg_ClearQuickFuncState();
 // The listeners the top module selects.
 int32_t evth_RecListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2);
 int32_t evth_MovieRecListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2);
+// The movie recording screen's recorded seconds (from the server's time notice) and the
+// dialog it stored for the reason a movie cannot be recorded (4096 none).
+uint32_t app_Rec_MovieRecordedSeconds();
+uint16_t app_Rec_MovieDialog();
 // The recording help guide (application type 34), which the top module selects for next type 10.
 int32_t evth_RhgListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2);
 // The guide's place: the position in its list, the page shown, the first line shown of the

@@ -4,6 +4,7 @@
 // them atomic).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "app/core/app/app_evth.h"
@@ -189,6 +190,11 @@ int32_t rec_view_SetView();
 // The warning line the view shows for the current medium: a string id, 0 when the medium is
 // usable.
 uint16_t rec_view_MediumWarning();
+// The movie recording screen's view: the recorded time (shown while `recording`), the battery
+// and the exposure adjustment's line.
+int32_t rec_view_MovieView(uint32_t seconds, uint8_t recording);
+// The white-balance line's value for a value of setting 29 ("Daylight +2", "Auto", "5500K").
+void rec_view_WbText(uint8_t value, char* out, size_t size);
 // Clears the recording screen's texts (leaving the screen).
 int32_t rec_view_OsdClear();
 

@@ -346,6 +346,12 @@ int32_t lv_custom_key(const EvthContext* ctx) {
     }
     return 1;
 }
+// The movie key: the still screen's state reset, then the movie recording screen.
+int32_t lv_movie_key(const EvthContext* ctx) {
+    lv_clear_guides();
+    app_Rec_ResetMode();
+    return lv_post(ctx, QVT_REC_MOVIE_START);
+}
 int32_t lv_del(const EvthContext* ctx) {
     RecModel& m = rec_model();
     lv_clear_guides();
@@ -702,6 +708,7 @@ constexpr EvthHandlerRow k372[] = {
     {3116, lv_help},                {QVT_KEY_SET, lv_set},       {3111, lv_ev},
     {3621, lv_ev},                  {3065, lv_iso},              {3066, lv_tone_lifter},
     {3102, lv_disp},                {3121, lv_disp},             {QVT_KEY_DEL, lv_del},
+    {3903, lv_movie_key},
     {3067, evth_Nothing},           {3146, lv_popup},            {3124, lv_down},
     {3130, lv_flash},               {3361, lv_lv_button},        {QVT_CAPT_START, lv_capt_start},
     {QVT_SELFTIMER_STATUS_COUNTDOWN, lv_selftimer}, {QVT_RELEASE_LOCK_ON, lv_update},

@@ -131,24 +131,32 @@ int32_t evth_rec_change_state(const EvthContext* ctx) {
     }
     uint8_t s = lv_ovf_switch();
     uint8_t v = lv_ovf();
-    // Mode control does not switch the finder display yet: the display-control request waits
-    // for it, and meanwhile the live view starts when setting 186 names it and the switch stands
-    // at it, else the finder information (which also stands in for the direct form, whose
-    // states are not built).
-    uint32_t family = v == kLvOvfLive && s == 2 ? QVT_REC_RECLV_START : QVT_REC_RECINFO_START;
+    // The family starts at once when setting 186 and the switch agree; otherwise the display is
+    // switched first and the switch's completion names the family.
+    int32_t result = 0;
     switch (v) {
         case kLvOvfLive:
-            if (s == 1) request_display(0, 0);
+            if (s == 2) result = start_family(ctx, QVT_REC_RECLV_START);
+            else request_display(0, 0);
             break;
         case kLvOvfDirect:
-            if (m.direct_change != 0 || m.before_ovf_lv_sw != s) request_display(s == 1 ? 0 : 1, 3);
+            if (m.direct_change == 0 && m.before_ovf_lv_sw == s) {
+                result = start_family(ctx, QVT_REC_RECLV_DIRECT_START);
+            } else {
+                request_display(s == 1 ? 0 : 1, 3);
+            }
             m.direct_change = 0;
             break;
+        case kLvOvfFinder:
+            if (s == 1) result = start_family(ctx, QVT_REC_RECINFO_START);
+            else request_display(1, 0);
+            break;
         default:
-            if (s == 2) request_display(1, 0);
+            // A value the screen has no family for: the finder information, never a stuck screen.
+            rec_line("evth_rec_change_state lv_ovf", v);
+            result = start_family(ctx, QVT_REC_RECINFO_START);
             break;
     }
-    int32_t result = start_family(ctx, family);
     clear_busy();
     if (setting(kSettingGrinTrigger) == 16) {
         EVNT_STAT_SetAppStatus(kAppStatusGrinOff, 1, "evth_rec_change_state", __LINE__);
@@ -203,13 +211,49 @@ int32_t lv_ovf_change_fin(const EvthContext* ctx) {
     return 0;
 }
 
-// The display is on again after the switch: the stored family starts (the finder information
-// stands in for the direct form, whose states are not built).
+// The display is off for the switch: the stored display-control request goes to mode control.
+int32_t disp_ctl_off_fin(const EvthContext*) {
+    RecModel& m = rec_model();
+    if (m.disp_pending == 0) return 0;
+    m.disp_pending = 0;
+    if (APP_ReqLiveViewChange(m.disp_target, m.disp_sub) != 0) {
+        rec_line("disp_ctl_off_fin request", m.disp_target);
+        return 1;
+    }
+    return 0;
+}
+
+// The display is on again after the switch: the stored family starts, unless the switch stands
+// against setting 186 now, which restarts the family choice.
+int32_t restart_choice(const EvthContext* ctx) {
+    erase_guides();
+    RecModel& m = rec_model();
+    m.dial_guide = 0;
+    return post(ctx, QVT_REC_CHG_MODE_RESTART);
+}
 int32_t disp_ctl_on_fin(const EvthContext* ctx) {
+    uint8_t v = lv_ovf();
+    uint8_t s = lv_ovf_switch();
+    if (v == kLvOvfFinder && s == 2) return restart_choice(ctx);
+    if (v == kLvOvfLive && s == 1) {
+        evth_Stg_SetValue(188, 16);
+        return restart_choice(ctx);
+    }
     uint32_t request = rec_model().start_request;
-    if (request == 0) request = lv_ovf() == kLvOvfFinder ? QVT_REC_RECINFO_START : QVT_REC_RECLV_START;
-    if (request == QVT_REC_RECLV_DIRECT_START) request = QVT_REC_RECINFO_START;
+    if (request == 0) return restart_choice(ctx);
     return start_family(ctx, request);
+}
+
+// 481's display completions: the display-control request, and the USB, power-off and repair
+// exits once the display is on again.
+int32_t wait_disp_on(const EvthContext* ctx) {
+    uint8_t reason = rec_model().wait_reason;
+    uint8_t exit = reason == REC_WAIT_USB ? 9 : reason == REC_WAIT_POWER_OFF ? 11 : reason == REC_WAIT_REPAIR ? 24 : 0;
+    if (exit == 0) return 1;
+    erase_guides();
+    rec_model().exit_reason = exit;
+    osd_clear("leave_osdclear_error");
+    return post(ctx, QVT_REC_OTHERSTATE);
 }
 
 // ---- 311-315: the information screen's display types -------------------------------------------
@@ -540,6 +584,75 @@ int32_t wait_power_switch(const EvthContext* ctx) {
     return leave_for(ctx, 11);
 }
 
+// ---- 482, 483: the display back to the finder before the screen is left ------------------------------
+
+// The reasons that leave the screen once the display is switched (only the display goes off
+// here; the switch's completion carries the leave out).
+bool leaves_after_switch(uint8_t reason) {
+    switch (reason) {
+        case 1: case 2: case 3: case 6: case 9: case 10: case 11: case 12: case 16: case 17: case 18: case 19:
+        case 21: case 22: case 24: return true;
+        default: return false;
+    }
+}
+int32_t dispmode_redraw(const EvthContext* ctx) {
+    if (rec_view_SetView() != 0) rec_line("chg_dispmode_setview_error");
+    uint8_t reason = rec_model().exit_reason;
+    if (leaves_after_switch(reason)) {
+        APP_SetDisplayBit(2, 1);
+        return 0;
+    }
+    return reason < REC_EXIT_NONE ? post(ctx, QVT_REC_RECEND) : 0;
+}
+int32_t chg_dispmode_entry(const EvthContext* ctx) {
+    uint8_t level = 0;
+    app_Rec_GetZoomPos(nullptr, nullptr, &level);
+    int32_t result = 0;
+    if (level != 0) {
+        // The magnified view ends first; its rate completion redraws.
+        app_Rec_SetZoomLevel(0);
+        if (app_Rec_ZoomSendWindow(1) != 0) rec_line("chg_dispmode_zoom_error");
+        REC_CAM_SetDialEnable(1);
+    } else {
+        result = dispmode_redraw(ctx);
+    }
+    dlg_EraseRequest(11);
+    return result;
+}
+int32_t chg_dispmode_off(const EvthContext* ctx) { return post(ctx, QVT_REC_CHG_MODE_OVFLV_START); }
+
+int32_t chg_ovf_entry(const EvthContext*) {
+    uint8_t v = lv_ovf();
+    request_display(0, v == kLvOvfFinder || v == kLvOvfLive ? 0 : 3);
+    RecModel& m = rec_model();
+    m.disp_pending = 0;
+    return APP_ReqLiveViewChange(m.disp_target, m.disp_sub) != 0 ? 1 : 0;
+}
+int32_t chg_ovf_fin(const EvthContext* ctx) {
+    if (ctx->event_data[2] != 0) {
+        const RecModel& m = rec_model();
+        return APP_ReqLiveViewChange(m.disp_target, m.disp_sub) != 0 ? 1 : 0;
+    }
+    evth_Stg_SetValue(kSettingLvOvf, kLvOvfFinder);
+    APP_SetDisplayBit(2, 0);
+    return 0;
+}
+int32_t chg_ovf_done(const EvthContext* ctx) { return post(ctx, QVT_REC_RECEND); }
+// During the switch USB, power off and mode or media events only change where the running
+// transition leads.
+int32_t switching_reason(uint8_t reason) {
+    rec_model().exit_reason = reason;
+    return 0;
+}
+int32_t switching_usb(const EvthContext*) { return switching_reason(9); }
+int32_t switching_power_off(const EvthContext*) { return switching_reason(11); }
+int32_t switching_restart(const EvthContext*) { return switching_reason(0); }
+int32_t switching_repair(const EvthContext*) { return switching_reason(24); }
+int32_t switching_mount(const EvthContext*) {
+    if (rec_model().exit_reason == 10) rec_model().exit_reason = 0;
+    return 0;
+}
+
 // ---- 484: leaving by the exit reason ----------------------------------------------------------------------
 
 void to_settings(int32_t kind) { APP_TransToStgMenu(kind); }
@@ -677,6 +790,7 @@ constexpr EvthHandlerTable kLeaveTable = evth_Table(kLeaveKeys);
 constexpr EvthHandlerRow k301[] = {{QVT_ENTRY, evth_rec_change_state},
                                    {QVT_REC_CHG_MODE_RESTART, evth_rec_change_state},
                                    {QVT_LV_OVF_CHG_FIN, lv_ovf_change_fin},
+                                   {QVT_DISP_CTL_OFF_OVFLV_FIN, disp_ctl_off_fin},
                                    {QVT_DISP_CTL_ON_OVFLV_FIN, disp_ctl_on_fin}};
 constexpr EvthHandlerRow k311[] = {{QVT_ENTRY, recinfo_top}};
 constexpr EvthHandlerRow k313[] = {{QVT_ENTRY, disp_info}};
@@ -722,7 +836,21 @@ constexpr EvthHandlerRow k331[] = {{QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, di
                                    {QVT_SW_PWER_OFF, dialog_power_off}};
 constexpr EvthHandlerRow k480[] = {{QVT_ENTRY, evth_Nothing}, {QVT_NR_END, wait_nr_end}};
 constexpr EvthHandlerRow k481[] = {{QVT_ENTRY, evth_Nothing}, {QVT_CAPT_END, wait_capt_end}, {4302, wait_capt_end},
-                                   {QVT_LV_OVF_CHG_FIN, carry_out_wait}, {QVT_SW_PWER_OFF, wait_power_switch}};
+                                   {QVT_LV_OVF_CHG_FIN, carry_out_wait}, {QVT_SW_PWER_OFF, wait_power_switch},
+                                   {QVT_APP_CHG_FIN, carry_out_wait}, {QVT_DISP_CTL_OFF_OVFLV_FIN, disp_ctl_off_fin},
+                                   {QVT_DISP_CTL_ON_OVFLV_FIN, wait_disp_on}};
+constexpr EvthHandlerRow kSwitching[] = {
+    {QVT_USB_IN, switching_usb},           {QVT_SW_PWER_OFF, switching_power_off}, {QVT_KEY_MODE_MEDIA, switching_restart},
+    {3451, switching_restart}, {3452, switching_restart}, {3453, switching_restart}, {3454, switching_restart},
+    {3455, switching_restart}, {3456, switching_restart}, {3457, switching_restart}, {3458, switching_restart},
+    {3459, switching_restart}, {3460, switching_restart}, {3461, switching_restart}, {3462, switching_restart},
+    {QVT_COMPLETE_MOUNT, switching_mount}, {4310, switching_repair},
+};
+constexpr EvthHandlerTable kSwitchingTable = evth_Table(kSwitching);
+constexpr EvthHandlerRow k482[] = {{QVT_ENTRY, chg_dispmode_entry}, {QVT_ZOOM_RATE_FINISH, dispmode_redraw},
+                                   {QVT_DISP_CTL_OVFLV_FIN, chg_dispmode_off}};
+constexpr EvthHandlerRow k483[] = {{QVT_ENTRY, chg_ovf_entry}, {QVT_LV_OVF_CHG_FIN, chg_ovf_fin},
+                                   {QVT_DISP_CTL_OVFLV_FIN, chg_ovf_done}};
 constexpr EvthHandlerRow k484[] = {{QVT_ENTRY, evth_rec_chg_state}};
 
 constexpr EvthHandlerTable kT301 = evth_Table(k301), kT311 = evth_Table(k311), kT313 = evth_Table(k313),
@@ -731,7 +859,8 @@ constexpr EvthHandlerTable kT301 = evth_Table(k301), kT311 = evth_Table(k311), k
                            kT325 = evth_Table(k325), kT337 = evth_Table(k337), kT326 = evth_Table(k326),
                            kT327 = evth_Table(k327), kT328 = evth_Table(k328), kT338 = evth_Table(k338),
                            kT329 = evth_Table(k329), kT330 = evth_Table(k330), kT331 = evth_Table(k331, &kLeaveTable),
-                           kT480 = evth_Table(k480), kT481 = evth_Table(k481), kT484 = evth_Table(k484);
+                           kT480 = evth_Table(k480), kT481 = evth_Table(k481), kT482 = evth_Table(k482, &kSwitchingTable),
+                           kT483 = evth_Table(k483, &kSwitchingTable), kT484 = evth_Table(k484);
 
 }  // namespace
 
@@ -750,6 +879,6 @@ const EvthStateRow kRecStateTable[] = {
     {404, &kRecDirectTables[3]}, {421, &kRecDirectTables[4]}, {422, &kRecDirectTables[5]},
     {436, &kRecDirectTables[6]}, {437, &kRecDirectTables[7]}, {438, &kRecDirectTables[8]},
     {445, &kRecDirectTables[9]},
-    {480, &kT480}, {481, &kT481}, {484, &kT484},
+    {480, &kT480}, {481, &kT481}, {482, &kT482}, {483, &kT483}, {484, &kT484},
     {0, nullptr},
 };

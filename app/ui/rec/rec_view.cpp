@@ -7,6 +7,8 @@
 #include "app/core/app/app_evth.h"
 #include "app/core/app/app_status.h"
 #include "app/core/app/app_view.h"
+#include "app/core/cmn.h"
+#include "app/mode/mode_ctrl.h"
 #include "app/stg/stg.h"
 #include "app/ui/draw_osd.h"
 #include "app/ui/rec/rec.h"
@@ -25,6 +27,12 @@ constexpr uint16_t kStrRemain = 1400, kStrBattery = 1401, kStrQuality = 1402, kS
 constexpr uint16_t kStrNoCard = 1410, kStrCardUnusable = 1411, kStrCardFull = 1412;
 constexpr uint16_t kStrUnknown = 1419;
 constexpr uint16_t kStrExpComp = 1480, kStrAfPoint = 1481, kStrFlexSpot = 1482;
+constexpr uint16_t kStrMovieCounter = 1700, kStrMovieName = 1701, kStrMovieStandby = 1702;
+constexpr uint16_t kStrWb = 1705, kStrWbTemp = 1707, kStrWbShift = 1708;
+// The white-balance names of the settings scene: auto, the six presets, custom.
+constexpr uint16_t kStrWbAuto = 2266, kStrWbDaylight = 2251, kStrWbCustom = 2258;
+// ISO: automatic and 200 .. 12800 in steps of 8 of setting 24 from 56, strings 952 onwards.
+constexpr uint16_t kStrIsoAuto = 952;
 
 struct ValueName {
     uint8_t value;
@@ -61,7 +69,7 @@ uint8_t stg(int32_t id) {
 
 // The path ids of the information screen's texts, registered once.
 struct InfoIds {
-    uint32_t remain, battery, mode, mode_name, quality, size, flash, focus, drive, warning, adjust;
+    uint32_t remain, battery, mode, mode_name, quality, size, flash, focus, drive, warning, adjust, wb, iso;
 };
 const InfoIds& info_ids() {
     static const InfoIds ids = {
@@ -70,7 +78,8 @@ const InfoIds& info_ids() {
         DRAW_OSD_RegisterPath("_qvroot.recinfon.Quality"),  DRAW_OSD_RegisterPath("_qvroot.recinfon.Size"),
         DRAW_OSD_RegisterPath("_qvroot.recinfon.Flash"),    DRAW_OSD_RegisterPath("_qvroot.recinfon.Focus"),
         DRAW_OSD_RegisterPath("_qvroot.recinfon.Drive"),    DRAW_OSD_RegisterPath("_qvroot.recinfon.Warning"),
-        DRAW_OSD_RegisterPath("_qvroot.recinfon.Adjust"),
+        DRAW_OSD_RegisterPath("_qvroot.recinfon.Adjust"),   DRAW_OSD_RegisterPath("_qvroot.recinfon.Wb"),
+        DRAW_OSD_RegisterPath("_qvroot.recinfon.Iso"),
     };
     return ids;
 }
@@ -116,6 +125,49 @@ void exp_comp_text(uint8_t code, char* out, size_t size) {
     std::snprintf(out, size, "%s%d.%s", thirds > 0 ? "+" : thirds < 0 ? "-" : "", magnitude / 3, kFractions[magnitude % 3]);
 }
 
+// The white balance of setting 29 as the screen shows it: the mode from the high nibble and,
+// for the six presets, the fine-tune step from the low nibble: 13 marks for nibbles 3-15
+// (step nibble - 9); a nibble below 3 has no mark. 240 and above show the colour temperature
+// (setting 48 in hundreds of kelvin), 160 and 208 the custom balance.
+void wb_text(uint8_t value, char* out, size_t size) {
+    const uint16_t* name = nullptr;
+    uint8_t mode = value & 0xF0;
+    if (value >= 240) {
+        char kelvin[16];
+        std::snprintf(kelvin, sizeof kelvin, "%u", stg(48) * 100u);
+        uint16_t text[48] = {};
+        if (DRAW_OSD_FormatStringAscii(kStrWbTemp, kelvin, "", "", sizeof text, text) == 0) name = text;
+        size_t i = 0;
+        for (; name != nullptr && name[i] != 0 && i + 1 < size; ++i) out[i] = static_cast<char>(name[i] < 0x80 ? name[i] : '?');
+        out[i] = 0;
+        return;
+    }
+    uint16_t string = mode == 16                     ? kStrWbAuto
+                      : mode >= 32 && mode <= 112    ? static_cast<uint16_t>(kStrWbDaylight + (mode - 32) / 16)
+                      : mode == 160 || mode == 208   ? kStrWbCustom
+                                                     : kStrUnknown;
+    name = DRAW_OSD_GetString(string, 1);
+    size_t i = 0;
+    for (; name != nullptr && name[i] != 0 && i + 1 < size; ++i) out[i] = static_cast<char>(name[i] < 0x80 ? name[i] : '?');
+    out[i] = 0;
+    uint8_t nibble = value & 0x0F;
+    if (mode < 32 || mode > 112 || nibble < 3) return;
+    int32_t step = static_cast<int32_t>(nibble) - 9;
+    if (step == 0) return;
+    char shift[8];
+    std::snprintf(shift, sizeof shift, "%+d", step);
+    uint16_t text[48] = {};
+    if (DRAW_OSD_FormatStringAscii(kStrWbShift, out, shift, "", sizeof text, text) != 0) return;
+    for (i = 0; text[i] != 0 && i + 1 < size; ++i) out[i] = static_cast<char>(text[i] < 0x80 ? text[i] : '?');
+    out[i] = 0;
+}
+
+uint16_t iso_string(uint8_t value) {
+    if (value == 0) return kStrIsoAuto;
+    if (value < 56 || value > 104 || (value - 56) % 8 != 0) return kStrUnknown;
+    return static_cast<uint16_t>(kStrIsoAuto + 1 + (value - 56) / 8);
+}
+
 // The line of the adjustment under way: the exposure update shows the compensation, the AF
 // point adjustment the point or the spot's column and row; empty otherwise.
 int32_t draw_adjust(QvEngineObject* root, uint32_t id) {
@@ -148,11 +200,12 @@ int32_t draw_adjust(QvEngineObject* root, uint32_t id) {
 struct ElementRow {
     uint8_t element, mask;
 };
-constexpr ElementRow kPasmElements[] = {{1, 7}, {4, 5}, {5, 5}, {6, 7}, {7, 5}, {8, 7}, {12, 1}, {13, 1}, {14, 1}};
+constexpr ElementRow kPasmElements[] = {{1, 7}, {4, 5}, {5, 5}, {6, 7}, {7, 5}, {8, 7}, {9, 1}, {12, 1}, {13, 1},
+                                        {14, 1}, {15, 1}};
 constexpr ElementRow kExposureElements[] = {{53, 7}};
 constexpr ElementRow kAfPointElements[] = {{8, 7}, {54, 7}};
 constexpr uint8_t kElementMode = 1, kElementQuality = 4, kElementSize = 5, kElementMedium = 6, kElementRemain = 7,
-                  kElementBattery = 8, kElementDrive = 12, kElementFlash = 13, kElementFocus = 14,
+                  kElementBattery = 8, kElementIso = 9, kElementDrive = 12, kElementWb = 15, kElementFlash = 13, kElementFocus = 14,
                   kElementExposure = 53, kElementFlexSpot = 54;
 
 struct ElementFilter {
@@ -183,6 +236,35 @@ ElementFilter element_filter() {
         default: break;
     }
     return f;
+}
+
+// The histogram display's bars: the 128 bins of the live view's histogram area that mode
+// control names (16-bit counts); an empty object otherwise.
+constexpr uint8_t kDispHistogram = 3;
+constexpr uint32_t kHistogramObject = 17429, kHistogramBins = 128;
+constexpr uint16_t kHistogramColour = 0xFFFF;
+// Whether the bars stand on the panel: an empty histogram is cleared once, not at every view
+// update (a cleared bitmap is drawn again each time).
+bool s_histogram_drawn = false;
+int32_t draw_histogram(QvEngineObject* root, bool shown) {
+    if (!shown && !s_histogram_drawn) return 0;
+    uint16_t bins[kHistogramBins] = {};
+    const uint16_t* values = nullptr;
+    // Mode control keeps the area's address as this process maps it (the companion's report
+    // was converted on its way in); it is checked against the area before it is read.
+    uint32_t address = 0;
+    if (shown && MODE_CTRL_GetHistogramAddr(&address) == 0 && address != 0) {
+        uintptr_t logical = address;
+        if (CMN_ConfRangeValid(CNF_HISTOGRAM_BUFFER, logical, sizeof bins)) {
+            const auto* bytes = reinterpret_cast<const uint8_t*>(logical);
+            for (uint32_t i = 0; i < kHistogramBins; ++i) bins[i] = static_cast<uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+            values = bins;
+        }
+    }
+    DrawOsdHistReq request{root, kHistogramObject, kHistogramColour, values, 0x80, 0};
+    if (DRAW_OSD_DrawHistogram(&request) != 0) return 1;
+    s_histogram_drawn = values != nullptr;
+    return 0;
 }
 
 int32_t draw_info(QvEngineObject* root) {
@@ -240,6 +322,11 @@ int32_t draw_info(QvEngineObject* root) {
             rc |= put_text(root, line.id, nullptr, kWhite);
         }
     }
+    char wb[48] = {};
+    wb_text(stg(29), wb, sizeof wb);
+    rc |= shown.draws(kElementWb) ? put_format(root, ids.wb, kStrWb, wb, kWhite) : put_text(root, ids.wb, nullptr, kWhite);
+    rc |= put_text(root, ids.iso, shown.draws(kElementIso) ? DRAW_OSD_GetString(iso_string(stg(24)), 1) : nullptr, kWhite);
+    rc |= draw_histogram(root, shown.live && stg(204) == kDispHistogram);
     bool warn = warning != 0 && shown.draws(kElementMedium);
     rc |= put_text(root, ids.warning, warn ? DRAW_OSD_GetString(warning, 1) : nullptr, kRed);
     bool adjust = !shown.live || shown.draws(kElementExposure) || shown.draws(kElementFlexSpot);
@@ -247,7 +334,49 @@ int32_t draw_info(QvEngineObject* root) {
     return rc != 0 ? 1 : 0;
 }
 
+// The movie recording screen: the recording counter (red while recording), the battery, the
+// movie's name and, during the exposure adjustment, the compensation's line.
+int32_t draw_movie(QvEngineObject* root, uint32_t seconds, bool recording) {
+    const InfoIds& ids = info_ids();
+    int32_t rc = 0;
+    char counter[16];
+    std::snprintf(counter, sizeof counter, "%u:%02u:%02u", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    rc |= recording ? put_format(root, ids.remain, kStrMovieCounter, counter, kRed)
+                    : put_text(root, ids.remain, DRAW_OSD_GetString(kStrMovieStandby, 1), kWhite);
+    const AppBatteryInfo* battery = APP_GetBatteryInfo(0);
+    char number[16];
+    if (battery != nullptr && battery->presence == 1) {
+        std::snprintf(number, sizeof number, "%u", battery->level > 100 ? 100u : battery->level);
+        rc |= put_format(root, ids.battery, kStrBattery, number, battery->level_class >= 3 ? kRed : kWhite, 4);
+    } else {
+        rc |= put_text(root, ids.battery, DRAW_OSD_GetString(kStrBatteryNone, 1), kWhite, 4);
+    }
+    rc |= put_text(root, ids.mode, nullptr, kYellow);
+    rc |= put_text(root, ids.mode_name, DRAW_OSD_GetString(kStrMovieName, 1), kWhite);
+    for (uint32_t id : {ids.quality, ids.size, ids.flash, ids.focus, ids.drive, ids.warning, ids.wb, ids.iso}) {
+        rc |= put_text(root, id, nullptr, kWhite);
+    }
+    rc |= draw_adjust(root, ids.adjust);
+    return rc != 0 ? 1 : 0;
+}
+
 }  // namespace
+
+void rec_view_WbText(uint8_t value, char* out, size_t size) {
+    if (out != nullptr && size > 0) wb_text(value, out, size);
+}
+
+int32_t rec_view_MovieView(uint32_t seconds, uint8_t recording) {
+    QvEngineObject* root = view_PushScenario(kRecViewKind);
+    int32_t rc = 1;
+    if (root != nullptr) {
+        QvEngineObjectEntity_gotoFrame(root, 2);
+        rc = draw_movie(root, seconds, recording != 0);
+    }
+    view_PopScenario();
+    APP_SetBusyOn();
+    return rc;
+}
 
 uint16_t rec_view_MediumWarning() {
     FileCtrlDriveInfo drive{};

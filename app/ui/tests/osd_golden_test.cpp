@@ -62,9 +62,9 @@ TEST_F(OsdGolden, TheRecordingScreenShowsItsValuesTimeRemainingShotsAndHistogram
     EXPECT_GT(count(150, 428, 150 + 72, 456, 0xFFFF), 30);
     EXPECT_GT(count(468, 428, 468 + 144, 456, 0xFFFF), 60);
     EXPECT_GT(count(24, 20, 224, 52, 0xFFFF), 60);
-    EXPECT_EQ(panel(488 + 63, 24 + 89), 0x0F0F);
-    EXPECT_EQ(panel(488 + 63, 24 + 1), 0x0F0F);
-    EXPECT_NE(panel(488 + 1, 24 + 1), 0x0F0F);
+    EXPECT_EQ(panel(488 + 63, 240 + 89), 0x0F0F);
+    EXPECT_EQ(panel(488 + 63, 240 + 1), 0x0F0F);
+    EXPECT_NE(panel(488 + 1, 240 + 1), 0x0F0F);
     enginetest::expect_golden("rec_values");
 }
 

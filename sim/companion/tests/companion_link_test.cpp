@@ -48,9 +48,12 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"TrafficCheckOpen", 0x0410, 0x0000, {}, {{0x8000, {{0, 0}}}}},
         AnswerCase{"SwitchModeReachesTheModeAsked", 0x0410, 0x0001, {3, 0, 0, 0, 0, 0, 0, 1, 0}, {{0x8002, {{0, 3}, {1, 0}}}}},
         AnswerCase{"LiveViewSize", 0x4011, 0x0000, {}, {{0x8000, {{0, 0}, {2, 0x80}, {3, 0x02}, {4, 0xE0}, {5, 0x01}}}}},
+        // The completion names the area, and the area's report (command 94) follows.
         AnswerCase{"HistogramStartGivesTheHistogramArea", 0x0160, 0x0000, {},
                    {{0x8000, {{0, kHistogram & 0xFF}, {1, (kHistogram >> 8) & 0xFF}, {2, (kHistogram >> 16) & 0xFF},
-                              {3, kHistogram >> 24}, {4, 0}}}}},
+                              {3, kHistogram >> 24}, {4, 0}}},
+                    {0x0002, {{0, kHistogram & 0xFF}, {1, (kHistogram >> 8) & 0xFF}, {2, (kHistogram >> 16) & 0xFF},
+                              {3, kHistogram >> 24}}}}},
         AnswerCase{"LensVersionAnsweredByARequestKindCode", 0x0810, 0x0004, {}, {{0x8002, {}}}},
         AnswerCase{"ScrollCloseOnTheScrollPort", 0x0360, 0x0001, {}, {{0x8001, {}}}},
         AnswerCase{"SoundPlayAcknowledgedCompletedAndEnded", 0x0120, 0x0000,
@@ -253,7 +256,7 @@ TEST_F(CompanionMachine, ACompanionVerbIsCheckedBeforeTheFirstLineRuns) {
         {"dial mode 99", "dial: the mode dial of body variant 1 has no position 99"},
         {"release shutter",
          "release: unknown key shutter (the keys of body variant 1: play menu del exp_bias func evf up down right "
-         "left AF_MF_Change Lens_AF_MF_CHANGE GPS S2 S1 AEL FH T_LIFT FLASH_DOWN FLASH_POPUP LENS_LOCK AF(ENTER) "
+         "left LV_OVF_Change AF_MF_Change Lens_AF_MF_CHANGE GPS S2 S1 AEL FH T_LIFT FLASH_DOWN FLASH_POPUP LENS_LOCK AF(ENTER) "
          "MOVIE PV LENS_PORT)"},
         {"answer 63 none", "command 63 is no request the companion answers"},
         {"avsend 200 1", "command 200 has no route from the companion"},

@@ -104,6 +104,7 @@ TEST(KeyScan, DialsAndSwitchesAsTheCameraReadsThem) {
         {1, "dc", "on", 34, 0x20, 0},         {1, "eye", "on", 38, 0x01, 1},
         {2, "eye", "on", 38, 0x01, 0xFF},     {1, "direction", "2", 41, 0x03, 2},
         {1, "direction", "4", 41, 0x03, 0xFF}, {2, "LV_OVF_Change", "on", 33, 0x20, 0x20},
+        {1, "LV_OVF_Change", "on", 33, 0x20, 0},  {1, "LV_OVF_Change", "off", 33, 0x20, 0x20},
         {1, "zoom", "1", 0, 0, 0xFF},         {1, "main", "sideways", 33, 0x01, 0xFF},
     };
     for (const DialCase& c : cases) {

@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "app/core/app/tests/app_fixture.h"
+#include "app/core/cmn.h"
+#include "app/evnt/evnt_mgr.h"
 #include "app/stg/stg.h"
 #include "app/ui/rec/rec.h"
 #include "app/ui/rec/rec_local.h"
@@ -137,6 +139,53 @@ TEST_F(RecStates, TheExitReasonsLeaveOrRestart) {
     }
 }
 
+// The finder's keys as one table: each leaves by its exit reason, and the exit hands the screen
+// to the module it names (playback 0, the menu 0, the settings kinds 32, 0, 9, 8, 6, power
+// off after setting 186 := 16). A key whose setting is disabled here only refuses.
+TEST_F(RecStates, TheFinderKeysLeaveForTheirScreens) {
+    struct Case {
+        uint32_t key;
+        uint8_t reason;
+        int32_t next_type;   // the top module's next application
+        int32_t stg_kind;    // -1: not a settings screen
+        uint32_t setting;    // 0: always enabled
+    } cases[] = {
+        {QVT_KEY_PLAY, 1, 1, -1, 0}, {QVT_KEY_MENU, 3, 4, -1, 0}, {3064, 4, 5, 32, 3}, {3116, 5, 5, 0, 0},
+        {3111, 6, 5, 9, 2},          {3065, 7, 5, 8, 24},        {3066, 8, 5, 6, 50}, {QVT_SW_PWER_OFF, 11, 7, -1, 0},
+        {4041, 12, 7, -1, 0},
+    };
+    for (const Case& c : cases) {
+        set(186, 34);
+        set(186, 16);
+        evth_SetListener(evth_RecListener);
+        entering(322);
+        rec_model().exit_reason = REC_EXIT_NONE;
+        if (c.setting != 0 && !STG_IsEnabled(c.setting)) {
+            EXPECT_EQ(on(c.key), Requests{QVT_REC_UPDATE}) << c.key;
+            continue;
+        }
+        if (c.key == 3111 && app_Rec_GetRecMode() == 4) continue;  // no compensation in manual exposure
+        Requests got = on(c.key);
+        EXPECT_EQ(got, Requests{c.reason >= 11 ? QVT_REC_RECEND : QVT_REC_OTHERSTATE}) << c.key;
+        EXPECT_EQ(rec_model().exit_reason, c.reason) << c.key;
+        if (c.reason >= 11) set(186, 34);  // the power-off exit writes it back
+        entering(484);
+        EXPECT_EQ(APP_GetTopNextAppType(), c.next_type) << c.key;
+        if (c.stg_kind >= 0) {
+            EXPECT_EQ(APP_GetTransInfoStgMenu(), c.stg_kind) << c.key;
+        }
+        if (c.next_type == 1) {
+            EXPECT_EQ(APP_GetTransInfoPlay(), 0) << c.key;
+        }
+        if (c.next_type == 4) {
+            EXPECT_EQ(APP_GetTransInfoMenu(), 0) << c.key;
+        }
+        if (c.reason >= 11) {
+            EXPECT_EQ(value(186), 16) << c.key;
+        }
+    }
+}
+
 TEST_F(RecStates, PowerOffLeavesWithTheFinderSettingBack) {
     set(186, 34);
     rec_model().exit_reason = 11;
@@ -147,26 +196,39 @@ TEST_F(RecStates, PowerOffLeavesWithTheFinderSettingBack) {
 // The finder / live-view switch's completion in state 301: path 1 makes setting 186 the live
 // view and writes the start mark; a path outside 0-2 leaves setting 186 as it was.
 TEST_F(RecStates, TheSwitchCompletionNamesTheFamilyByItsPath) {
+    // The switch at live view while setting 186 names the finder: no family starts, the display
+    // is switched first ({1, 0}), and the switch's completion names the family.
     set(186, 16);
-    entering(301);
+    APP_SetSwitchState(APP_SW_LV_OVF, 0);
+    EXPECT_EQ(entering(301), Requests{});
+    EXPECT_EQ(rec_model().disp_pending, 1);
+    EXPECT_EQ(rec_model().disp_target, 1);
+    EXPECT_EQ(rec_model().disp_sub, 0);
+    EXPECT_NE(APP_GetDisplayBits() & 2, 0u) << "the display goes off for the switch";
+    on(QVT_DISP_CTL_OFF_OVFLV_FIN);
+    EXPECT_EQ(rec_model().disp_pending, 0) << "the request went to mode control";
     std::memset(APP_CurrentEventData, 0, sizeof APP_CurrentEventData);
     APP_CurrentEventData[0] = 1;
     on(QVT_LV_OVF_CHG_FIN);
     EXPECT_EQ(value(186), 34);
     EXPECT_EQ(rec_model().start_request, QVT_REC_RECLV_START);
     EXPECT_EQ(systest::count_marks("-> App Start Comp."), 1u);
+    EXPECT_EQ(APP_GetDisplayBits() & 2, 0u);
+    EXPECT_EQ(on(QVT_DISP_CTL_ON_OVFLV_FIN), Requests{QVT_REC_RECLV_START});
+    // A path outside 0-2 leaves setting 186 and the stored family as they were.
     APP_CurrentEventData[0] = 3;
     on(QVT_LV_OVF_CHG_FIN);
     EXPECT_EQ(value(186), 34);
+    EXPECT_EQ(rec_model().start_request, QVT_REC_RECLV_START);
     APP_CurrentEventData[0] = 2;
     on(QVT_LV_OVF_CHG_FIN);
     EXPECT_EQ(value(186), 33);
-    // The display is on again: the family the path named starts (the finder information stands
-    // in for the direct form).
-    EXPECT_EQ(on(QVT_DISP_CTL_ON_OVFLV_FIN), Requests{QVT_REC_RECINFO_START});
-    APP_CurrentEventData[0] = 1;
+    EXPECT_EQ(on(QVT_DISP_CTL_ON_OVFLV_FIN), Requests{QVT_REC_RECLV_DIRECT_START});
+    // Back at the finder while the switch stands at live view: the choice runs again.
+    APP_CurrentEventData[0] = 0;
     on(QVT_LV_OVF_CHG_FIN);
-    EXPECT_EQ(on(QVT_DISP_CTL_ON_OVFLV_FIN), Requests{QVT_REC_RECLV_START});
+    EXPECT_EQ(value(186), 16);
+    EXPECT_EQ(on(QVT_DISP_CTL_ON_OVFLV_FIN), Requests{QVT_REC_CHG_MODE_RESTART});
 }
 
 // ---- the live-view family ------------------------------------------------------------------------------
@@ -176,9 +238,10 @@ TEST_F(RecStates, TheSwitchCompletionNamesTheFamilyByItsPath) {
 TEST_F(RecStates, AStartAndAShotWalkTheLiveView) {
     set(186, 34);
     set(140, 128);
-    // The switch at the finder: the finder family starts while the display is switched.
+    // The switch at the finder: no family starts until the display is switched ({0, 0}).
     APP_SetSwitchState(APP_SW_LV_OVF, 1);
-    EXPECT_EQ(entering(301), Requests{QVT_REC_RECINFO_START});
+    EXPECT_EQ(entering(301), Requests{});
+    EXPECT_EQ(rec_model().disp_target, 0);
     APP_SetSwitchState(APP_SW_LV_OVF, 2);
     EXPECT_EQ(entering(301), Requests{QVT_REC_RECLV_START});
     EXPECT_EQ(entering(302), Requests{QVT_REC_NORMAL_START});
@@ -606,6 +669,138 @@ TEST_F(RecStates, TheMagnifiedViewKeepsInsideItsWindow) {
     EXPECT_EQ(app_Rec_ZoomTimerPeriod(), 5000);
     set(217, 16);
     EXPECT_EQ(app_Rec_ZoomTimerPeriod(), 2000);
+}
+
+// ---- the movie recording screen -------------------------------------------------------------------------
+
+// The movie key's judge: no card gives dialog 780 without asking the media server; while still
+// images are being written the check's answer gives 3586; no shots left gives 785; a movie key
+// pressed again while the check runs keeps the stored dialog and only asks to show it.
+TEST_F(RecStates, TheMovieJudgeNamesWhyNoMovieCanBeRecorded) {
+    evth_SetListener(evth_MovieRecListener);
+    APP_SetMountType(0);
+    EXPECT_EQ(entering(470), Requests{7503});
+    EXPECT_EQ(app_Rec_MovieDialog(), 780);
+    EXPECT_NE(EVNT_STAT_GetAppStatus() & 32, 0u);
+    EVNT_STAT_SetAppActForRec(1, 1);
+    EXPECT_EQ(on(16152), Requests{7503});
+    EXPECT_EQ(app_Rec_MovieDialog(), 3586);
+    EVNT_STAT_SetAppActForRec(1, 0);
+    EXPECT_EQ(on(16152), Requests{7503});
+    EXPECT_EQ(app_Rec_MovieDialog(), 785) << "no shots left on this machine's medium";
+    // The key again while the check runs: the answer only shows what is stored.
+    APP_SetMountType(0);
+    entering(470);
+    on(3903);
+    EXPECT_EQ(on(16152), Requests{7503});
+    EXPECT_EQ(app_Rec_MovieDialog(), 780);
+    // The dialog state shows it and leaves; the way back hands the events to the still screen.
+    EXPECT_EQ(entering(468), Requests{7502});
+    EXPECT_EQ(entering(465), Requests{7432});
+    EXPECT_EQ(EVNT_STAT_GetAppStatus() & 32, 0u);
+    EXPECT_EQ(on(QVT_ENTRY + 0), Requests{}) << "the recording listener is current again";
+}
+
+// Recording: each time notice is stored; at 1790 s the notice itself asks for the stop unless
+// backup item 0x1103200 lifts the limit; UP cycles the display type 16 -> 1 -> 17 -> 16.
+TEST_F(RecStates, TheMovieStopsAtItsTimeLimit) {
+    evth_SetListener(evth_MovieRecListener);
+    entering(462);
+    auto notice = [this](uint32_t seconds) {
+        std::memset(APP_CurrentEventData, 0, sizeof APP_CurrentEventData);
+        std::memcpy(APP_CurrentEventData, &seconds, sizeof seconds);
+        return on(16502);
+    };
+    CMN_BkupWrite(0x1103200, 0);
+    EXPECT_EQ(notice(1789), Requests{});
+    EXPECT_EQ(app_Rec_MovieRecordedSeconds(), 1789u);
+    EXPECT_EQ(notice(1790), Requests{7501});
+    CMN_BkupWrite(0x1103200, 1);
+    EXPECT_EQ(notice(1800), Requests{});
+    CMN_BkupWrite(0x1103200, 0);
+    set(186, 34);
+    CMN_BkupWrite(0x2120500, 16);
+    for (int32_t want : {1, 17, 16}) {
+        on(3121);
+        EXPECT_EQ(CMN_BkupRead(0x2120500), want);
+    }
+    // DOWN opens the exposure adjustment; in it UP raises the compensation and SET goes back.
+    EXPECT_EQ(on(3124), Requests{7508});
+    set(2, 0x80);
+    if (!STG_IsEnabled(2)) {
+        // A mode without compensation goes straight back to the recording.
+        EXPECT_EQ(entering(469), Requests{7500});
+    } else {
+        EXPECT_EQ(entering(469), Requests{});
+        EXPECT_EQ(rec_model().disp_mode, 1);
+        on(3121);
+        EXPECT_EQ(value(2), 0x88);
+        EXPECT_EQ(on(QVT_KEY_SET), Requests{7500});
+        EXPECT_EQ(rec_model().disp_mode, 0);
+        EXPECT_EQ(rec_model().exp_exit, 1);
+    }
+    // Power off while recording stops the movie first, with the exit reason kept for the still
+    // screen.
+    entering(462);
+    EXPECT_EQ(on(QVT_SW_PWER_OFF), Requests{7501});
+    EXPECT_EQ(rec_model().exit_reason, 11);
+}
+
+// The white-balance line: a preset's fine-tune step from the low nibble (nibble - 9, 13 marks
+// from nibble 3), none below nibble 3 or at the middle; the colour temperature in kelvin.
+TEST_F(RecStates, TheWhiteBalanceLineShowsThePresetAndItsFineTune) {
+    struct Case {
+        uint8_t value;
+        const char* text;
+    } cases[] = {{0x10, "Auto"},         {0x29, "Daylight"},  {0x25, "Daylight -4"}, {0x2F, "Daylight +6"},
+                 {0x23, "Daylight -6"},  {0x22, "Daylight"},  {0x20, "Daylight"},    {0x3A, "Shade +1"},
+                 {0x70, "Flash"},        {0xA0, "Custom"}};
+    for (const Case& c : cases) {
+        char text[48] = {};
+        rec_view_WbText(c.value, text, sizeof text);
+        EXPECT_STREQ(text, c.text) << int(c.value);
+    }
+    set(48, 55);
+    char text[48] = {};
+    rec_view_WbText(0xF0, text, sizeof text);
+    EXPECT_STREQ(text, "5500K");
+}
+
+// The display back to the finder before leaving the live view: 482 ends a magnified view
+// first, then (a leaving reason) turns the display off, whose completion asks for 483; 483
+// switches to the finder, writes setting 186 back to 16 and leaves by the closing animation.
+// Events during the switch only change the reason it leaves by.
+TEST_F(RecStates, TheDisplayGoesBackToTheFinderBeforeTheScreenIsLeft) {
+    set(186, 34);
+    rec_model().exit_reason = 3;
+    app_Rec_SetZoomLevel(0);
+    EXPECT_EQ(entering(482), Requests{});
+    EXPECT_NE(APP_GetDisplayBits() & 2, 0u);
+    EXPECT_EQ(on(QVT_DISP_CTL_OVFLV_FIN), Requests{QVT_REC_CHG_MODE_OVFLV_START});
+    EXPECT_EQ(entering(483), Requests{});
+    EXPECT_EQ(rec_model().disp_target, 0);
+    EXPECT_EQ(rec_model().disp_sub, 0);
+    on(QVT_USB_IN);
+    EXPECT_EQ(rec_model().exit_reason, 9);
+    on(QVT_SW_PWER_OFF);
+    EXPECT_EQ(rec_model().exit_reason, 11);
+    std::memset(APP_CurrentEventData, 0, sizeof APP_CurrentEventData);
+    on(QVT_LV_OVF_CHG_FIN);
+    EXPECT_EQ(value(186), 16);
+    EXPECT_EQ(on(QVT_DISP_CTL_OVFLV_FIN), Requests{QVT_REC_RECEND});
+    // A restart (reason 0) redraws and leaves at once; no reason (31) only redraws.
+    rec_model().exit_reason = 0;
+    EXPECT_EQ(entering(482), Requests{QVT_REC_RECEND});
+    rec_model().exit_reason = REC_EXIT_NONE;
+    EXPECT_EQ(entering(482), Requests{});
+    // A magnified view ends first; the rate's completion then redraws and leaves.
+    rec_model().exit_reason = 0;
+    app_Rec_SetZoomLevel(2);
+    EXPECT_EQ(entering(482), Requests{});
+    uint8_t level = 9;
+    app_Rec_GetZoomPos(nullptr, nullptr, &level);
+    EXPECT_EQ(level, 0);
+    EXPECT_EQ(on(QVT_ZOOM_RATE_FINISH), Requests{QVT_REC_RECEND});
 }
 
 }  // namespace
