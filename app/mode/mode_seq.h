@@ -296,6 +296,9 @@ uint8_t mode_ctrl_GetOffFactorCA();  // computes, stores and returns the compani
 uint8_t mode_ctrl_GetStoredOffFactorCA();
 void mode_ctrl_OfferErrFactor(uint8_t factor);
 void mode_ctrl_ResetFactors();  // the start-up reset: Off Factor kept when 4, 6 or 7
+// Every factor back to 0, as the first power-on from cold finds them (the start-up reset
+// keeps some): how a test of the factor rules starts each case from a fresh module.
+void mode_ctrl_ClearFactors();
 uint32_t mode_ctrl_GetPreOffResponse();
 struct ModeShutTimerInfo {
     uint8_t seq_id;

@@ -441,6 +441,12 @@ void mode_ctrl_ResetFactors() {
     s_cancel = 0;
 }
 
+void mode_ctrl_ClearFactors() {
+    s_off_factor = 0;
+    s_err_factor = 0;
+    s_off_factor_ca = 0;
+}
+
 uint32_t mode_ctrl_GetPreOffResponse() { return s_preoff_response; }
 
 ModeShutTimerInfo mode_ctrl_GetShutTimerInfo() { return ModeShutTimerInfo{s_shut_timer, mode_ctrl_ShutTimerCount(), 0, 0}; }

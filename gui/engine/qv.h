@@ -379,6 +379,10 @@ constexpr uint8_t QV_OBJ_SHOWN = 0x08;
 constexpr uint8_t QV_OBJ_HIDDEN = 0x10;
 constexpr uint8_t QV_OBJ_HIDDEN_TREE = 0x20;
 constexpr uint8_t QV_OBJ_OWNS_HANDLERS = 0x40;
+// The object or an object under it has an entity (kept by bind and unbind, and as children
+// are added and removed; it may stay set after the entities under it have gone, never the
+// other way round). An event walk passes by a subtree without it: nothing there can answer.
+constexpr uint8_t QV_OBJ_ENTITY_BELOW = 0x80;
 
 struct QvEngineObject {
     uint8_t kind;
@@ -526,6 +530,10 @@ QvEngineObject* QvEngineObject_create(uint8_t kind, const uint8_t* name);
 int32_t QvEngineObject_appendChild(QvEngineObject* parent, QvEngineObject* child);
 int32_t QvEngineObject_insertChild(QvEngineObject* parent, QvEngineObject* child, QvEngineObject* after);
 int32_t QvEngineObject_removeChild(QvEngineObject* parent, QvEngineObject* child);
+// QV_OBJ_ENTITY_BELOW on the object and up its parents; and again from its children and own
+// entity, up the parents for as long as the mark changes.
+void QvEngineObject_markEntityBelow(QvEngineObject* object);
+void QvEngineObject_recheckEntityBelow(QvEngineObject* object);
 void QvEngineObject_delete(QvEngineObject* object);
 QvEngineObject* QvEngineObject_getMovie(QvEngineObject* object);
 QvEngineObject* QvEngineObjectEntity_asContainer(QvEngineObject* object);

@@ -680,6 +680,10 @@ int32_t QvEngine_processEvents(QvEngine* e) {
     return 0;
 }
 
+namespace {
+int32_t walk_handlers(QvEngine* e, QvEngineObject* start, QvWalkFn callback, void* user, bool events);
+}  // namespace
+
 int32_t QvEngine_eventCallback(QvEngineObject* o, void* user) {
     if (o->kind == QV_KIND_MOVIE2D) return QV_WALK_SKIP;
     if (QvEngineObject_getMovie(o) == nullptr || o->entity == nullptr) return 0;
@@ -698,7 +702,7 @@ int32_t QvEngine_sendEvent(QvEngine* e, uint32_t id) {
             if ((s->flags & QV_SCN_NEW) != 0 || s->disabled || s->root == nullptr) continue;
             // A full scenario stack (sends nested through actions) refuses the delivery.
             if (QvEngine_pushScenarioRecord(e, s) != 0) return QV_ERR_FAILED;
-            result = QvEngine_walkHandlers(e, s->root, QvEngine_eventCallback, user);
+            result = walk_handlers(e, s->root, QvEngine_eventCallback, user, true);
             QvEngine_popScenario(e);
             if (result < 0) return result;
         }
@@ -714,7 +718,7 @@ int32_t QvEngine_sendEvent(QvEngine* e, uint32_t id) {
             break;
         }
         if (QvEngine_pushScenarioRecord(e, s) == 0) {
-            result = QvEngine_walkHandlers(e, o, QvEngine_eventCallback, user);
+            result = walk_handlers(e, o, QvEngine_eventCallback, user, true);
             QvEngine_popScenario(e);
         }
         if ((e->flags & QV_ENGINE_MODAL_CHANGED) != 0) break;
@@ -769,7 +773,15 @@ void note_walk_full(const QvEngineObject* o) {
 }
 }  // namespace
 
-int32_t QvEngine_walk(QvEngine* e, QvEngineObject* start, QvWalkFn callback, void* user) {
+namespace {
+
+// The pre-order walk. An event walk (events) passes by a subtree in which no object has an
+// entity (QV_OBJ_ENTITY_BELOW clear): the event callback would find nothing there to send
+// to, and most objects of a loaded scene are of frames not on stage. A Movie2D object is
+// still visited: its callback's answer is the walk's.
+bool passed_by(const QvEngineObject* o) { return (o->flags & QV_OBJ_ENTITY_BELOW) == 0 && o->kind != QV_KIND_MOVIE2D; }
+
+int32_t walk_tree(QvEngine* e, QvEngineObject* start, QvWalkFn callback, void* user, bool events) {
     if (e == nullptr || e->walkStack == nullptr || start == nullptr) return QV_ERR_FAILED;
     QvPtrStack* stack = e->walkStack;
     uint16_t base = stack->count;
@@ -778,6 +790,12 @@ int32_t QvEngine_walk(QvEngine* e, QvEngineObject* start, QvWalkFn callback, voi
     int32_t result = 0;
     while (stack->count > base) {
         auto* o = static_cast<QvEngineObject*>(stack->entry[--stack->count]);
+        // Siblings passed by are judged one after another, as a visit would have reached
+        // them: nothing runs in between.
+        if (events && o != start) {
+            while (o != nullptr && passed_by(o)) o = o->next;
+            if (o == nullptr) continue;
+        }
         if (o != start && o->next != nullptr) {
             if (stack->count >= stack->capacity) {
                 note_walk_full(o->next);
@@ -786,6 +804,7 @@ int32_t QvEngine_walk(QvEngine* e, QvEngineObject* start, QvWalkFn callback, voi
             }
             stack->entry[stack->count++] = o->next;
         }
+        if (events && passed_by(o)) continue;
         int32_t rc = callback(o, user);
         if (rc < 0 && rc != QV_ERR_OBJECT_GONE) {
             result = rc;
@@ -804,6 +823,12 @@ int32_t QvEngine_walk(QvEngine* e, QvEngineObject* start, QvWalkFn callback, voi
     }
     stack->count = base;
     return result;
+}
+
+}  // namespace
+
+int32_t QvEngine_walk(QvEngine* e, QvEngineObject* start, QvWalkFn callback, void* user) {
+    return walk_tree(e, start, callback, user, false);
 }
 
 namespace {
@@ -828,13 +853,21 @@ int32_t post_order(QvEngine* e, QvEngineObject* start, QvWalkFn callback, void* 
 
 }  // namespace
 
-int32_t QvEngine_walkHandlers(QvEngine* e, QvEngineObject* start, QvWalkFn callback, void* user) {
-    if ((e->flags & QV_ENGINE_HANDLER_WALK) == 0) return QvEngine_walk(e, start, callback, user);
+namespace {
+
+int32_t walk_handlers(QvEngine* e, QvEngineObject* start, QvWalkFn callback, void* user, bool events) {
+    if ((e->flags & QV_ENGINE_HANDLER_WALK) == 0) return walk_tree(e, start, callback, user, events);
     if (e->handlerCount >= 20) return QV_ERR_FAILED;
     e->handlerStack[e->handlerCount++] = QvHandlerStackEntry{reinterpret_cast<void*>(callback), user};
     int32_t rc = post_order(e, start, callback, user, 0);
     --e->handlerCount;
     return rc;
+}
+
+}  // namespace
+
+int32_t QvEngine_walkHandlers(QvEngine* e, QvEngineObject* start, QvWalkFn callback, void* user) {
+    return walk_handlers(e, start, callback, user, false);
 }
 
 int32_t QvEngine_callListenerEvent(QvEngine* e, int32_t count, QvEvent* record, QvEngineObject* object) {

@@ -1142,11 +1142,17 @@ void QvEngineObjectEntity_flashObjectDeleted(QvEngineObjectEntity* e) {
 }
 
 void QvEngineObjectEntity_flashObjectMarkDeleted(QvEngineObjectEntity* e) {
-    if (e != nullptr && e->object != nullptr && e->object->entity == e) e->object->entity = nullptr;
+    if (e != nullptr && e->object != nullptr && e->object->entity == e) {
+        e->object->entity = nullptr;
+        QvEngineObject_recheckEntityBelow(e->object);
+    }
 }
 
 void QvEngineObjectEntity_flashObjectClearDeleted(QvEngineObjectEntity* e) {
-    if (e != nullptr && e->object != nullptr) e->object->entity = e;
+    if (e != nullptr && e->object != nullptr) {
+        e->object->entity = e;
+        QvEngineObject_markEntityBelow(e->object);
+    }
 }
 
 namespace {

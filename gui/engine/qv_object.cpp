@@ -33,6 +33,7 @@ int32_t QvEngineObject_appendChild(QvEngineObject* parent, QvEngineObject* child
     *link = child;
     child->next = nullptr;
     child->parent = parent;
+    if ((child->flags & QV_OBJ_ENTITY_BELOW) != 0) QvEngineObject_markEntityBelow(parent);
     return 0;
 }
 
@@ -47,6 +48,7 @@ int32_t QvEngineObject_insertChild(QvEngineObject* parent, QvEngineObject* child
         after->next = child;
     }
     child->parent = parent;
+    if ((child->flags & QV_OBJ_ENTITY_BELOW) != 0) QvEngineObject_markEntityBelow(parent);
     return 0;
 }
 
@@ -57,9 +59,28 @@ int32_t QvEngineObject_removeChild(QvEngineObject* parent, QvEngineObject* child
             *link = child->next;
             child->next = nullptr;
             child->parent = nullptr;
+            if ((child->flags & QV_OBJ_ENTITY_BELOW) != 0) QvEngineObject_recheckEntityBelow(parent);
             return 0;
         }
     return QV_ERR_FAILED;
+}
+
+void QvEngineObject_markEntityBelow(QvEngineObject* o) {
+    for (; o != nullptr && (o->flags & QV_OBJ_ENTITY_BELOW) == 0; o = o->parent) o->flags |= QV_OBJ_ENTITY_BELOW;
+}
+
+void QvEngineObject_recheckEntityBelow(QvEngineObject* o) {
+    for (; o != nullptr; o = o->parent) {
+        bool below = o->entity != nullptr;
+        for (QvEngineObject* c = o->firstChild; c != nullptr && !below; c = c->next)
+            below = (c->flags & QV_OBJ_ENTITY_BELOW) != 0;
+        if (below == ((o->flags & QV_OBJ_ENTITY_BELOW) != 0)) return;  // the parents' marks stand
+        if (below) {
+            QvEngineObject_markEntityBelow(o);
+            return;
+        }
+        o->flags &= static_cast<uint8_t>(~QV_OBJ_ENTITY_BELOW);
+    }
 }
 
 void QvEngineObject_delete(QvEngineObject* o) {
@@ -140,6 +161,7 @@ int32_t QvEngineObjectEntity_bind(QvEngineObjectEntity* e, QvEngineObject* o) {
     if (e->object != nullptr || o->entity != nullptr) return QV_ERR_FAILED;
     e->object = o;
     o->entity = e;
+    QvEngineObject_markEntityBelow(o);
     QvEntity_takeRenderTarget(e);
     record_touched(o);
     e->state |= QV_ENT_CHANGED;
@@ -148,7 +170,11 @@ int32_t QvEngineObjectEntity_bind(QvEngineObjectEntity* e, QvEngineObject* o) {
 
 int32_t QvEngineObjectEntity_unbind(QvEngineObjectEntity* e) {
     if (e == nullptr || e->object == nullptr) return QV_ERR_FAILED;
-    if (e->object->entity == e) e->object->entity = nullptr;
+    QvEngineObject* o = e->object;
+    if (o->entity == e) {
+        o->entity = nullptr;
+        QvEngineObject_recheckEntityBelow(o);
+    }
     e->object = nullptr;
     return 0;
 }

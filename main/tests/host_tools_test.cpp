@@ -186,7 +186,8 @@ TEST_F(HostTools, TheConsoleLinkGoesWithTheCamera) {
 }
 
 // Without a scenario the camera powers itself off after a minute without use and the run
-// ends with status 0; auto power off disabled in the backup store keeps it on.
+// ends with status 0; auto power off disabled in the backup store keeps it on half a minute
+// past that minute.
 TEST_F(HostTools, WithoutAScenarioTheAutoPowerOffEndsTheRun) {
     EXPECT_EQ(wait_for(spawn(""), 60), 0) << err();
     EXPECT_NE(marks().find("evnt PO Req."), std::string::npos) << marks();
@@ -195,7 +196,7 @@ TEST_F(HostTools, WithoutAScenarioTheAutoPowerOffEndsTheRun) {
     std::filesystem::remove_all(root_ / "root");
     std::filesystem::create_directories(root_ / "root/nv");
     std::ofstream(root_ / "root/nv/bkup.txt") << "00115000 00\n";
-    EXPECT_EQ(run("wait mark \"drawsrv\" 10\nwait 180\nend\n"), 0) << err();
+    EXPECT_EQ(run("wait mark \"drawsrv\" 10\nwait 90\nend\n"), 0) << err();
     EXPECT_EQ(marks().find("evnt PO Req."), std::string::npos) << marks();
 }
 

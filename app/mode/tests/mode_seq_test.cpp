@@ -201,15 +201,18 @@ TEST_F(Sequence, APreOffWithADelayWaitsForItsTimer) {
     EXPECT_EQ(state(), std::make_pair(MODE_MAIN_PREOFF, uint16_t{7}));
 }
 
-// Some factors keep themselves until the process ends, so each case starts in its own run
-// from the factor 0 the program starts with.
+// Some factors keep themselves until the process ends, so each case starts from the
+// factors of a cold power-on, all 0.
 struct OffFactorCase {
     uint8_t current, offered, result;
 };
 void PrintTo(const OffFactorCase& c, std::ostream* os) {
     *os << int(c.current) << " + " << int(c.offered) << " -> " << int(c.result);
 }
-class OffFactor : public ::testing::TestWithParam<OffFactorCase> {};
+class OffFactor : public ::testing::TestWithParam<OffFactorCase> {
+protected:
+    void SetUp() override { mode_ctrl_ClearFactors(); }
+};
 
 TEST_P(OffFactor, UpdatesFollowTheTable) {
     const OffFactorCase c = GetParam();

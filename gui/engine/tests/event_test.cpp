@@ -73,6 +73,36 @@ TEST_F(Events, FsCommandsReachTheListenerAsTwoStrings) {
     EXPECT_EQ(heard_.strings[1], (std::vector<std::string>{"hello"}));
 }
 
+// A clip hears an event only while it is on stage: placed on frames 2 and 3 of its parent
+// (itself inside a clip of one frame), it answers there, not on its parent's other frames,
+// and again each time it comes back.
+TEST_F(Events, AClipAnswersOnlyWhileOnStage) {
+    load("scenario e.qvf\nroot frames 1\n"
+         "  clip holder frames 1\n"
+         "    clip menu frames 5\n"
+         "      clip first frames 1 place 1 2\n      end\n"
+         "      clip late frames 1 place 2 4\n"
+         "        on event 5\n         param 5\n         fire\n        end\n"
+         "      end\n"
+         "    end\n"
+         "  end\n"
+         "end\n");
+    QvEngineObject* menu = QvEngineMovie_findObject(QvEngine_getLevelRoot(&engine_, 0), "holder.menu");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(QvEngineObjectEntity_stop(menu), 0);
+    struct Step {
+        uint32_t frame;
+        size_t heard;
+    };
+    const Step steps[] = {{1, 0}, {2, 1}, {3, 2}, {4, 2}, {5, 2}, {1, 2}, {3, 3}, {1, 3}, {2, 4}};
+    for (const Step& step : steps) {
+        ASSERT_EQ(QvEngineObjectEntity_gotoFrame(menu, step.frame), 0);
+        QvEngine_update();
+        QvEngine_sendEvent(&engine_, 5);
+        EXPECT_EQ(heard_.records.size(), step.heard) << "frame " << step.frame;
+    }
+}
+
 TEST_F(Events, RecordAccessorsCheckIndexTypeAndSize) {
     QvScenario s{};
     QvEvent* r = QvRecord_open(&s);
