@@ -659,11 +659,15 @@ namespace play_screens_test {
 // Held, the zoom keys repeat: in up to still play's last step, out down to its first, which
 // shows nearly the whole picture; at either end the keys change nothing and the view stays.
 TEST_F(Zoom, HeldZoomKeysStopAtTheEndsOfTheSteps) {
+    // The two long holds (23 s of camera time, a zoom step at each repeat) take half a
+    // minute of host time on an idle machine and up to twice that on a loaded one.
+    constexpr int kLongHoldsSeconds = 110;  // within the program's limit of 120 s a case
     make_card(1, 1920, 1440);
     int status = run(std::string(kStart) + key("play") + "snapshot one.png\n" + key("ENTER", "3") +
                      "press AEL\nwait 8\nrelease AEL\nwait 2\nsnapshot most.png\n" + key("AEL", "3") +
                      "snapshot most2.png\npress exp_bias\nwait 15\nrelease exp_bias\nwait 2\nsnapshot least.png\n" +
-                     key("exp_bias", "3") + "snapshot least2.png\nend\n");
+                     key("exp_bias", "3") + "snapshot least2.png\nend\n",
+                     kLongHoldsSeconds);
     ASSERT_EQ(status, 0) << err();
     Picture one = snapshot("one.png"), most = snapshot("most.png"), least = snapshot("least.png");
     // The last step magnifies about 11 times the picture's fit: red hardly changes across.
