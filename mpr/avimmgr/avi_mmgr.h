@@ -5,16 +5,18 @@
 // lock and delivers its completion.
 //
 // The medium's flags (mounted, AV index loaded, salvage, write protection, media type) live
-// in its media state manager (MsmAvi, created by Init). Not yet here, each at a marked seam:
-// the drive monitor and the capacity calculators, the manager's AV index, the AVCHD
-// database glue and the recording-information builders; until then no drive access is
-// bracketed.
+// in its media state manager (MsmAvi, created by Init), which also creates the medium's drive
+// monitor and its two capacity calculators. Not yet here, each at a marked seam: the
+// manager's AV index, the AVCHD database glue and the recording-information builders.
 #pragma once
 
 #include "mpr/dfs/dfs_global.h"
 #include "mpr/mmgr/mmgr.h"
 
 class dfs_If;
+class DscMp4Remcap;
+class HddDcfRemcap;
+class LogicalDriveMonitor;
 class MMgrAviAcsr;
 class MsmIf;
 
@@ -83,6 +85,12 @@ public:
     Int32 GetMMgrId() const { return m_mmgrId; }
     // The medium's state manager (owned; null before Init).
     MsmIf* GetMsm() const { return mp_msm; }
+    // The medium's drive monitor and capacity calculators (owned; null before Init).
+    LogicalDriveMonitor* GetDriveMonitor() const { return mp_driveMonitor; }
+    HddDcfRemcap* GetRemcap() const { return mp_remcap; }
+    DscMp4Remcap* GetMp4Remcap() const { return mp_mp4Remcap; }
+    // Registered with the drive monitor: the DFS client's movie-record-ready call.
+    static void DriveMonitorCallBackFunc(void* manager);
     bool IsPullOutMediaCalled() const { return m_bPullOutMediaCalled != 0; }
     void PrintStatus() override;
 
@@ -142,6 +150,9 @@ private:
     dfs_Global::VolumeInfo* mp_volumeInfo;
     dfs_Global::DeviceInfo* mp_deviceInfo;
     MsmIf* mp_msm;
+    HddDcfRemcap* mp_remcap;
+    DscMp4Remcap* mp_mp4Remcap;
+    LogicalDriveMonitor* mp_driveMonitor;
     MMgrAviAcsr* mp_aviAcsr;
     UInt32 m_resumeState;
 };

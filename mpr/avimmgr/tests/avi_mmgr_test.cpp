@@ -9,7 +9,11 @@
 #include "fs/fsys/fsys.h"
 #include "fs/fsys/tests/fsys_fixture.h"
 #include "mpr/avimmgr/avi_mmgr.h"
+#include "mpr/core/drivemonitor/drive_monitor.h"
 #include "mpr/core/msm/msm_if.h"
+#include "mpr/core/remcap/dsc_mp4_remcap.h"
+#include "mpr/core/remcap/hdd_dcf_remcap.h"
+#include "mpr/core/remcap/remcap_mon_lib.h"
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/dfs/tests/dfs_fixture.h"
 #include "mpr/mmgrcontrol/mmgr_ctrl.h"
@@ -230,6 +234,37 @@ TEST_F(AviMMgrCard, LoadAndUnloadTakeAvcHdOnAMountedMediumOnly) {
     EXPECT_EQ(msm->GetFsMount(), 0u);
     EXPECT_EQ(m->LoadForMMgrControl(1, still), ER_SEQUENCE);
     EXPECT_EQ(m->UnloadForMMgrControl(1, still), ER_SEQUENCE);
+}
+
+TEST_F(AviMMgrCard, EachMediumHasItsDriveMonitorAndCalculatorsTillTheManagerGoes) {
+    StartCard("avimmgr-parts", 16, 32);
+    UInt32 calculatorsBefore = RemcapMonLib::m_remcapNum;
+    UInt32 physicalBefore = LogicalDriveMonitor::m_physicalDriveMonitorPtrList.count;
+    AviMMgr* m = Made(3);
+    LogicalDriveMonitor* dm = m->GetDriveMonitor();
+    ASSERT_NE(dm, nullptr);
+    ASSERT_NE(dm->GetPhysicalDriveMonitor(), nullptr) << "opened on the device name";
+    EXPECT_EQ(LogicalDriveMonitor::m_physicalDriveMonitorPtrList.count, physicalBefore + 1);
+    EXPECT_EQ(dm->pf_movieRecReadyHandler, &AviMMgr::DriveMonitorCallBackFunc);
+    EXPECT_EQ(dm->mp_movieRecReadyPointer, static_cast<void*>(m));
+    EXPECT_EQ(dm->StopMovieRec(), DriveMonitor::ER_SEQ) << "a fresh monitor counts nothing";
+    EXPECT_EQ(dm->StartAccess(), 0u);
+    EXPECT_EQ(dm->StopAccess(), 0u);
+
+    HddDcfRemcap* fat = m->GetRemcap();
+    DscMp4Remcap* mp4 = m->GetMp4Remcap();
+    ASSERT_NE(fat, nullptr);
+    ASSERT_NE(mp4, nullptr);
+    EXPECT_EQ(RemcapMonLib::m_remcapNum, calculatorsBefore + 2) << "both in the REMCAP registry";
+    EXPECT_EQ(fat->GetRemcapIfForWriterInstance()->GetType(), static_cast<UInt32>(BaseDcfRemcap::HDD_DCF));
+    EXPECT_EQ(mp4->GetRemcapIfForWriterInstance()->GetType(), static_cast<UInt32>(BaseDcfRemcap::DSC_MP4));
+
+    // A monitor still counting at the teardown is closed without force, then deleted.
+    EXPECT_EQ(dm->StartMoviePlay(), 0u);
+    delete mp_mmgr;
+    mp_mmgr = nullptr;
+    EXPECT_EQ(RemcapMonLib::m_remcapNum, calculatorsBefore);
+    EXPECT_EQ(LogicalDriveMonitor::m_physicalDriveMonitorPtrList.count, physicalBefore) << "its physical monitor went too";
 }
 
 TEST_F(AviMMgrCard, DeviceTypesWithoutRecordingStopTheSetUp) {
