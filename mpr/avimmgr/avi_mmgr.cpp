@@ -95,7 +95,7 @@ AviMMgr::AviMMgr()
     m_dcfCountLimitRec = 9999;
     m_feaCallback = {&AviMMgr::DummyCallBackFunc, 0, nullptr};
     m_clientCallback = {&AviMMgr::DummyCallBackFunc, 0, nullptr};
-    InitSalvageOrderInfo();
+    for (UInt32& type : m_SalvageOrderInfo.contentType) type = CONTENT_NONE;
 }
 
 ErrCd AviMMgr::Fail(UInt32 opId, ErrCd code, const char* text, UInt32 line) {
@@ -400,12 +400,6 @@ ErrCd AviMMgr::SetCancel(UInt32 flags) {
 UInt32 AviMMgr::ReadLoadCancel() {
     AviLockGuard guard(m_loadCancelLock);
     return m_loadCancel;
-}
-
-void AviMMgr::InitSalvageOrderInfo() {
-    m_SalvageOrderInfo.validFlag = 0;
-    m_SalvageOrderInfo.salvageContentsCount = 0;
-    for (UInt32& type : m_SalvageOrderInfo.contentType) type = 255;
 }
 
 void AviMMgr::PrintStatus() {

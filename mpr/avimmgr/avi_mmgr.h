@@ -94,6 +94,36 @@ public:
     bool IsPullOutMediaCalled() const { return m_bPullOutMediaCalled != 0; }
     void PrintStatus() override;
 
+    // ---- salvage order, backup data and load support ---------------------------------------
+    // Content types of the salvage order (255: none).
+    enum ContentType : UInt32 { CONTENT_M2PS = 1, CONTENT_AVCHD = 2, CONTENT_STILL = 4, CONTENT_NONE = 255 };
+    struct SalvageOrderInfo {
+        UInt8 validFlag;
+        UInt32 salvageContentsCount;
+        UInt32 contentType[3];
+    };
+    // The dubbing media parameters an AVCHD load hands on.
+    struct DubMediaParam {
+        UInt32 value1, value2, value3, reserved;
+        UInt32 limit;
+        UInt8 enable;
+    };
+    static constexpr UInt32 kDubParamItem = 0x101FF00;
+    static constexpr UInt32 kDubDefaultLimit = 0x2800000;
+    MMgrGlobal::ErrCd SetSalvageOrderInfo(UInt32 contentType);
+    MMgrGlobal::ErrCd ClearSalvageOrderInfo(UInt32 contentType);
+    const SalvageOrderInfo& GetSalvageOrder() const { return m_SalvageOrderInfo; }
+    // The end of one kind's salvage: the kind leaves the order; the last one ends the salvage.
+    MMgrGlobal::ErrCd SetSalvageResultInfo(UInt32 contentType, UInt32 result);
+    void SetForcedSalvageReset(UInt8 flag);
+    // ER_NEED_SALVAGE while the medium's salvage is pending and no finalize or reconstruct is.
+    MMgrGlobal::ErrCd IsNeedSalvage();
+    // The flash backup service's media id of the medium (0: none, every backup operation off).
+    UInt32 GetBackupMediaId();
+    void IssueSelfCheck();
+    void ClearSelfCheck();
+    void GetDubMediaParam(UInt32 kind, DubMediaParam* out);
+
 private:
     void MountCmd(const char* path);
     void UnmountCmd();
@@ -142,11 +172,7 @@ private:
     UInt8 m_bPullOutMediaCalled;
     UInt8 m_bSalvageFound;
     UInt8 m_bRestoreNeedOtherCard;
-    struct {
-        UInt8 validFlag;
-        UInt32 salvageContentsCount;
-        UInt32 contentType[3];
-    } m_SalvageOrderInfo;
+    SalvageOrderInfo m_SalvageOrderInfo;
     dfs_Global::VolumeInfo* mp_volumeInfo;
     dfs_Global::DeviceInfo* mp_deviceInfo;
     MsmIf* mp_msm;

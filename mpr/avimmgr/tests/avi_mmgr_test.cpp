@@ -267,6 +267,52 @@ TEST_F(AviMMgrCard, EachMediumHasItsDriveMonitorAndCalculatorsTillTheManagerGoes
     EXPECT_EQ(LogicalDriveMonitor::m_physicalDriveMonitorPtrList.count, physicalBefore) << "its physical monitor went too";
 }
 
+TEST_F(AviMMgrCard, TheSalvageOrderKeepsThreeKindsAndTheLastOneToEndClosesTheSalvage) {
+    StartCard("avimmgr-salvage", 16, 32);
+    AviMMgr* m = Made(3);
+    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+    ASSERT_EQ(m->Mount(drive), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    ASSERT_EQ(m_done.errStat, ER_OK);
+    const AviMMgr::SalvageOrderInfo& order = m->GetSalvageOrder();
+    EXPECT_EQ(order.validFlag, 0u);
+    for (UInt32 t : {AviMMgr::CONTENT_AVCHD, AviMMgr::CONTENT_AVCHD, AviMMgr::CONTENT_STILL, AviMMgr::CONTENT_M2PS})
+        EXPECT_EQ(m->SetSalvageOrderInfo(t), ER_OK);
+    EXPECT_EQ(order.salvageContentsCount, 3u) << "a fourth kind is not taken";
+    EXPECT_EQ(order.contentType[2], static_cast<UInt32>(AviMMgr::CONTENT_STILL));
+    m->ClearSalvageOrderInfo(AviMMgr::CONTENT_AVCHD);
+    EXPECT_EQ(order.salvageContentsCount, 1u);
+    EXPECT_EQ(order.validFlag, 1u);
+    EXPECT_EQ(order.contentType[0], static_cast<UInt32>(AviMMgr::CONTENT_STILL));
+    EXPECT_EQ(order.contentType[1], 255u);
+    EXPECT_EQ(order.contentType[2], 255u);
+
+    MsmIf* msm = m->GetMsm();
+    msm->SetSalvage(1);
+    EXPECT_EQ(m->IsNeedSalvage(), ER_NEED_SALVAGE);
+    msm->SetReconstruct(1);
+    EXPECT_EQ(m->IsNeedSalvage(), ER_OK) << "a reconstruct comes first";
+    msm->SetReconstruct(0);
+    m->SetForcedSalvageReset(1);
+    EXPECT_EQ(msm->GetSalvageReset(), 1u);
+
+    m->SetSalvageResultInfo(AviMMgr::CONTENT_M2PS, 0);  // not in the order: the salvage goes on
+    EXPECT_EQ(msm->GetSalvage(), 1u);
+    m->SetSalvageResultInfo(AviMMgr::CONTENT_STILL, 1);
+    EXPECT_EQ(order.salvageContentsCount, 0u);
+    EXPECT_EQ(order.validFlag, 0u);
+    EXPECT_EQ(msm->GetSalvage(), 0u) << "the last kind ends the salvage";
+    EXPECT_EQ(m->IsNeedSalvage(), ER_OK);
+
+    EXPECT_EQ(m->GetBackupMediaId(), 3u);
+    AviMMgr::DubMediaParam dub;
+    std::memset(&dub, 0xA5, sizeof dub);
+    m->GetDubMediaParam(10, &dub);
+    EXPECT_EQ(dub.enable, 1u);
+    EXPECT_EQ(dub.value1 | dub.value2 | dub.value3 | dub.reserved, 0u);
+    EXPECT_EQ(dub.limit, AviMMgr::kDubDefaultLimit) << "no parameter item stored";
+}
+
 TEST_F(AviMMgrCard, DeviceTypesWithoutRecordingStopTheSetUp) {
     StartCard("avimmgr-types", 16, 32);
     for (UInt32 type : {1u, 4u, 5u, 0u}) {
