@@ -123,6 +123,8 @@ public:
     void IssueSelfCheck();
     void ClearSelfCheck();
     void GetDubMediaParam(UInt32 kind, DubMediaParam* out);
+    // The end of a repair: a loaded AV index is unloaded and loaded again from the medium.
+    MMgrGlobal::ErrCd ReloadAVIndex();
 
 private:
     void MountCmd(const char* path);

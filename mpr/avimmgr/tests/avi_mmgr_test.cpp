@@ -313,6 +313,21 @@ TEST_F(AviMMgrCard, TheSalvageOrderKeepsThreeKindsAndTheLastOneToEndClosesTheSal
     EXPECT_EQ(dub.limit, AviMMgr::kDubDefaultLimit) << "no parameter item stored";
 }
 
+TEST_F(AviMMgrCard, AReloadAfterARepairTouchesOnlyALoadedIndex) {
+    StartCard("avimmgr-reload", 16, 32);
+    AviMMgr* m = Made(3);
+    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+    ASSERT_EQ(m->Mount(drive), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    MsmIf* msm = m->GetMsm();
+    EXPECT_EQ(m->ReloadAVIndex(), ER_OK) << "nothing loaded, nothing to do";
+    EXPECT_EQ(msm->GetAviLoad(), 0u);
+    // Without an AV index control object the load again fails: the index counts as unloaded.
+    msm->SetAviLoad(1);
+    EXPECT_EQ(m->ReloadAVIndex(), ER_DISABLED);
+    EXPECT_EQ(msm->GetAviLoad(), 0u);
+}
+
 TEST_F(AviMMgrCard, DeviceTypesWithoutRecordingStopTheSetUp) {
     StartCard("avimmgr-types", 16, 32);
     for (UInt32 type : {1u, 4u, 5u, 0u}) {
