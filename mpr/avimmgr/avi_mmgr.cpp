@@ -86,7 +86,7 @@ void avi_delete(T*& part, const MMgr_Mcmd* mcmd, const char* what) {
 
 AviMMgr::AviMMgr()
     : mp_dfsIf(nullptr), m_mmgrId(-1), m_mountedDrive{}, m_dcfFileLap(0), m_dpofUseFlag(0), m_loadCancel(0),
-      m_pullOutNotifyPending(0), m_thumAppType(255), m_bAvcHdLoadFailed(0), m_bPullOutMediaCalled(0),
+      m_pullOutNotifyPending(0), m_thumAppType(255), m_recAppType(APP_AVCHD), m_bAvcHdLoadFailed(0), m_bPullOutMediaCalled(0),
       m_bSalvageFound(0), m_bRestoreNeedOtherCard(0), m_SalvageOrderInfo{}, mp_volumeInfo(nullptr),
       mp_deviceInfo(nullptr), mp_msm(nullptr), mp_remcap(nullptr), mp_mp4Remcap(nullptr), mp_driveMonitor(nullptr),
       mp_aviAcsr(nullptr), m_resumeState(MMgrState::Init) {
@@ -207,6 +207,7 @@ void AviMMgr::Init(InitParam* param) {
         m_pullOutNotifyPending = 0;
     }
     m_thumAppType = 255;
+    m_recAppType = APP_AVCHD;
     m_movieRecModeCount = 0;
     m_bAvcHdLoadFailed = 0;
     m_bPullOutMediaCalled = 0;
@@ -241,6 +242,20 @@ void AviMMgr::Init(InitParam* param) {
         MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "AviMMgr : Que thread disable.\\n");
     }
     leave(ER_OK, __LINE__);
+}
+
+BaseDcfRemcap* AviMMgr::GetRemcap() const {
+    if (m_recAppType == APP_AVC_MP4 || m_recAppType == APP_MPEG4_MP4) return mp_mp4Remcap;
+    return mp_remcap;
+}
+
+RemcapIfForWriter* AviMMgr::GetRemcapIfForWriter() const {
+    BaseDcfRemcap* remcap = GetRemcap();
+    return remcap != nullptr ? remcap->GetRemcapIfForWriterInstance() : nullptr;
+}
+
+void AviMMgr::SetStillSizeForMovieRec(UInt32 size) {
+    if (mp_remcap != nullptr) mp_remcap->SetStillSizeForMovieRec(size);
 }
 
 void AviMMgr::DriveMonitorCallBackFunc(void* manager) {

@@ -14,9 +14,11 @@
 #include "mpr/mmgr/mmgr.h"
 
 class dfs_If;
+class BaseDcfRemcap;
 class DscMp4Remcap;
 class HddDcfRemcap;
 class LogicalDriveMonitor;
+class RemcapIfForWriter;
 class MMgrAviAcsr;
 class MsmIf;
 
@@ -85,10 +87,16 @@ public:
     Int32 GetMMgrId() const { return m_mmgrId; }
     // The medium's state manager (owned; null before Init).
     MsmIf* GetMsm() const { return mp_msm; }
+    // Recording application types (the MP4 ones select the MP4 calculator).
+    enum AppType : UInt32 { APP_AVCHD = 0, APP_AVC_MP4 = 3, APP_MPEG4_MP4 = 4 };
     // The medium's drive monitor and capacity calculators (owned; null before Init).
     LogicalDriveMonitor* GetDriveMonitor() const { return mp_driveMonitor; }
-    HddDcfRemcap* GetRemcap() const { return mp_remcap; }
+    // The calculator of the recording application type: the MP4 one for the MP4 types.
+    BaseDcfRemcap* GetRemcap() const;
+    RemcapIfForWriter* GetRemcapIfForWriter() const;
+    HddDcfRemcap* GetDcfRemcap() const { return mp_remcap; }
     DscMp4Remcap* GetMp4Remcap() const { return mp_mp4Remcap; }
+    void SetStillSizeForMovieRec(UInt32 size);
     // Registered with the drive monitor: the DFS client's movie-record-ready call.
     static void DriveMonitorCallBackFunc(void* manager);
     bool IsPullOutMediaCalled() const { return m_bPullOutMediaCalled != 0; }
@@ -170,6 +178,7 @@ private:
     UInt32 m_pullOutNotifyPending;
     MprUtil_SignalLock m_movieEndSignal;
     UInt32 m_thumAppType;
+    UInt32 m_recAppType;  // set by the movie recording set-up
     UInt8 m_bAvcHdLoadFailed;
     UInt8 m_bPullOutMediaCalled;
     UInt8 m_bSalvageFound;

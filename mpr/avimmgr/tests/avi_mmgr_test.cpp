@@ -251,8 +251,10 @@ TEST_F(AviMMgrCard, EachMediumHasItsDriveMonitorAndCalculatorsTillTheManagerGoes
     EXPECT_EQ(dm->StartAccess(), 0u);
     EXPECT_EQ(dm->StopAccess(), 0u);
 
-    HddDcfRemcap* fat = m->GetRemcap();
+    HddDcfRemcap* fat = m->GetDcfRemcap();
     DscMp4Remcap* mp4 = m->GetMp4Remcap();
+    EXPECT_EQ(m->GetRemcap(), static_cast<BaseDcfRemcap*>(fat)) << "an AVCHD recording set-up";
+    EXPECT_EQ(m->GetRemcapIfForWriter(), fat->GetRemcapIfForWriterInstance());
     ASSERT_NE(fat, nullptr);
     ASSERT_NE(mp4, nullptr);
     EXPECT_EQ(RemcapMonLib::m_remcapNum, calculatorsBefore + 2) << "both in the REMCAP registry";
