@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -83,6 +84,35 @@ TEST_F(MonitorConsole, AnswersCommandsThroughItsTerminal) {
     ASSERT_EQ(write(fd, "DM CREATE\r", 10), 10);
     std::string again = read_until(fd, "object allready exists.", 20);
     EXPECT_NE(again.find("object allready exists."), std::string::npos) << again;
+    ASSERT_EQ(write(fd, "DM ACCESS 0\r", 12), 12);
+    std::string fresh = read_until(fd, "failed. :SEQ", 20);
+    EXPECT_NE(fresh.find("failed. :SEQ"), std::string::npos) << fresh;
+    ASSERT_EQ(write(fd, "DM OPEN fla11 FLASH\r", 20), 20);
+    std::string opened = read_until(fd, " 03 not exist", 20);
+    EXPECT_NE(opened.find("success."), std::string::npos) << opened;
+    EXPECT_NE(opened.find("L:fla11                P:fla                 "), std::string::npos) << opened;
+    ASSERT_EQ(write(fd, "DM SELECT 7\r", 12), 12);
+    std::string kept = read_until(fd, " 03 not exist", 20);
+    EXPECT_NE(kept.find("> 00 "), std::string::npos) << kept;
+    for (const char* line : {"DM SELECT 1\r", "DM CREATE\r", "DM OPEN fla12 flash\r", "DM SELECT 0\r"}) {
+        ASSERT_EQ(write(fd, line, strlen(line)), static_cast<ssize_t>(strlen(line)));
+        read_until(fd, " 03 not exist", 20);
+        if (line[3] == 'O') {  // the new monitor counts once
+            ASSERT_EQ(write(fd, "DM ACCESS 1\r", 12), 12);
+            read_until(fd, "success.", 20);
+        }
+    }
+    ASSERT_EQ(write(fd, "DM ACCESS 1\r", 12), 12);
+    read_until(fd, "success.", 20);
+    ASSERT_EQ(write(fd, "DM INFO\r", 8), 8);
+    std::string counts = read_until(fd, "Type:LOG Device:fla12\r\n", 20);
+    EXPECT_NE(counts.find(" Acs:2 DDEC:0 Type:DMY Device:fla\r\n"), std::string::npos) << counts;
+    EXPECT_NE(counts.find(" Acs:1 DDEC:0 Type:LOG Device:fla11\r\n"), std::string::npos) << counts;
+    EXPECT_NE(counts.find(" Acs:1 DDEC:0 Type:LOG Device:fla12\r\n"), std::string::npos) << counts;
+    ASSERT_EQ(write(fd, "LACACHE INFO\r", 13), 13);
+    std::string rings = read_until(fd, "   mp_streamBuffer          : 0x00000000", 20);
+    EXPECT_NE(rings.find("   mp_lookAheadBuffer       : 0x00000000\r\n----"), std::string::npos) << rings;
+    EXPECT_NE(rings.find("   mp_streamBuffer          : 0x00000000"), std::string::npos) << rings;
     ASSERT_EQ(write(fd, "REMCAP VIEW REMCAP\r", 19), 19);
     std::string remcaps = read_until(fd, "RemCap does not exist at all.", 20);
     EXPECT_NE(remcaps.find("RemCap does not exist at all."), std::string::npos) << remcaps;

@@ -4,7 +4,10 @@
 #include <cstring>
 #include <new>
 
+#include "mpr/core/drivemonitor/drive_monitor.h"
 #include "mpr/core/msm/msm_avi.h"
+#include "mpr/core/remcap/dsc_mp4_remcap.h"
+#include "mpr/core/remcap/hdd_dcf_remcap.h"
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/dfs/fs_exclusive.h"
 #include "mpr/mmgr/mmgr_err.h"
@@ -42,6 +45,17 @@ Int32 avi_dfs_kind(UInt32 deviceType) {
     }
 }
 
+// The drive monitor kind of a device type.
+UInt32 avi_drive_monitor_kind(UInt32 deviceType) {
+    switch (deviceType) {
+    case 1: return LogicalDriveMonitor::DRIVE_DVD;
+    case 2: return LogicalDriveMonitor::DRIVE_HDD;
+    case 3: return LogicalDriveMonitor::DRIVE_VX;
+    case 6: return LogicalDriveMonitor::DRIVE_FLASH;
+    default: return LogicalDriveMonitor::DRIVE_OTHER;
+    }
+}
+
 // The recording-information type of a device type; 0 where the manager cannot record.
 UInt32 avi_rec_info_type(UInt32 deviceType) {
     switch (deviceType) {
@@ -72,15 +86,16 @@ void avi_delete(T*& part, const MMgr_Mcmd* mcmd, const char* what) {
 
 AviMMgr::AviMMgr()
     : mp_dfsIf(nullptr), m_mmgrId(-1), m_mountedDrive{}, m_dcfFileLap(0), m_dpofUseFlag(0), m_loadCancel(0),
-      m_pullOutNotifyPending(0), m_thumAppType(255), m_bAvcHdLoadFailed(0), m_bPullOutMediaCalled(0),
+      m_pullOutNotifyPending(0), m_thumAppType(255), m_recAppType(APP_AVCHD), m_bAvcHdLoadFailed(0), m_bPullOutMediaCalled(0),
       m_bSalvageFound(0), m_bRestoreNeedOtherCard(0), m_SalvageOrderInfo{}, mp_volumeInfo(nullptr),
-      mp_deviceInfo(nullptr), mp_msm(nullptr), mp_aviAcsr(nullptr), m_resumeState(MMgrState::Init) {
+      mp_deviceInfo(nullptr), mp_msm(nullptr), mp_remcap(nullptr), mp_mp4Remcap(nullptr), mp_driveMonitor(nullptr),
+      mp_aviAcsr(nullptr), m_resumeState(MMgrState::Init) {
     m_state = MMgrState::Init;
     m_dcfCountLimitPlay = 9999;
     m_dcfCountLimitRec = 9999;
     m_feaCallback = {&AviMMgr::DummyCallBackFunc, 0, nullptr};
     m_clientCallback = {&AviMMgr::DummyCallBackFunc, 0, nullptr};
-    InitSalvageOrderInfo();
+    for (UInt32& type : m_SalvageOrderInfo.contentType) type = CONTENT_NONE;
 }
 
 ErrCd AviMMgr::Fail(UInt32 opId, ErrCd code, const char* text, UInt32 line) {
@@ -145,7 +160,26 @@ void AviMMgr::Init(InitParam* param) {
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "AviMMgr : create DFS          instance : [%x]\\n",
                       avi_addr(mp_dfsIf));
     FsExclusive::SetDfsInstance(mp_dfsIf);
-    // Seam: the drive monitor and the two capacity calculators are created here.
+    try {
+        if (mp_driveMonitor == nullptr) mp_driveMonitor = new LogicalDriveMonitor();
+        if (mp_remcap == nullptr) mp_remcap = new HddDcfRemcap();
+        if (mp_mp4Remcap == nullptr) mp_mp4Remcap = new DscMp4Remcap();
+    } catch (const std::bad_alloc&) {
+        leave(ER_INTERNAL, __LINE__);
+        return;
+    }
+    // A failed open leaves a monitor that refuses its brackets; the manager goes on, as the
+    // open's result is only the monitor's own.
+    mp_driveMonitor->Open(m_deviceName, avi_drive_monitor_kind(m_deviceType));
+    mp_driveMonitor->pf_movieRecReadyHandler = &AviMMgr::DriveMonitorCallBackFunc;
+    mp_driveMonitor->mp_movieRecReadyPointer = this;
+    mp_driveMonitor->m_owner = 0;
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "AviMMgr : create DriveMonitor instance : [%x]\n",
+                      avi_addr(mp_driveMonitor));
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "AviMMgr : create Remcap       instance : [%x]\n",
+                      avi_addr(mp_remcap));
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "AviMMgr : create Mp4 Remcap   instance : [%x]\n",
+                      avi_addr(mp_mp4Remcap));
     try {
         mp_aviAcsr = new MMgrAviAcsr(mp_msm);
     } catch (const std::bad_alloc&) {
@@ -173,6 +207,7 @@ void AviMMgr::Init(InitParam* param) {
         m_pullOutNotifyPending = 0;
     }
     m_thumAppType = 255;
+    m_recAppType = APP_AVCHD;
     m_movieRecModeCount = 0;
     m_bAvcHdLoadFailed = 0;
     m_bPullOutMediaCalled = 0;
@@ -209,9 +244,30 @@ void AviMMgr::Init(InitParam* param) {
     leave(ER_OK, __LINE__);
 }
 
+BaseDcfRemcap* AviMMgr::GetRemcap() const {
+    if (m_recAppType == APP_AVC_MP4 || m_recAppType == APP_MPEG4_MP4) return mp_mp4Remcap;
+    return mp_remcap;
+}
+
+RemcapIfForWriter* AviMMgr::GetRemcapIfForWriter() const {
+    BaseDcfRemcap* remcap = GetRemcap();
+    return remcap != nullptr ? remcap->GetRemcapIfForWriterInstance() : nullptr;
+}
+
+void AviMMgr::SetStillSizeForMovieRec(UInt32 size) {
+    if (mp_remcap != nullptr) mp_remcap->SetStillSizeForMovieRec(size);
+}
+
+void AviMMgr::DriveMonitorCallBackFunc(void* manager) {
+    auto* self = static_cast<AviMMgr*>(manager);
+    if (self != nullptr && self->mp_dfsIf != nullptr) self->mp_dfsIf->MovieRecReady();
+}
+
 AviMMgr::~AviMMgr() {
     if (mp_log != nullptr) mp_log->PutEntry(kFuncDestroy, __LINE__);
     StopThread();
+    avi_delete(mp_remcap, mp_mcmd, "Remcap instance");
+    avi_delete(mp_mp4Remcap, mp_mcmd, "Mp4 Remcap instance");
     if (mp_dfsIf != nullptr) {
         FsExclusive::ClearDfsInstance(mp_dfsIf);
         delete mp_dfsIf;
@@ -219,6 +275,12 @@ AviMMgr::~AviMMgr() {
         MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "~AviMMgr : delete DFS instance\\n");
     }
     avi_delete(mp_aviAcsr, mp_mcmd, "AviAcsr instance");
+    if (mp_driveMonitor != nullptr) {
+        UInt32 closed = mp_driveMonitor->Close(0);
+        if (closed != 0)
+            MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "~AviMMgr : DriveMonitor Close Error : [%x]\n", closed);
+        avi_delete(mp_driveMonitor, mp_mcmd, "DriveMonitor instance");
+    }
     avi_delete(mp_msm, mp_mcmd, "MSM          instance");
     avi_delete(mp_volumeInfo, mp_mcmd, "VolumeInfo instance");
     avi_delete(mp_deviceInfo, mp_mcmd, "DeviceInfo  instance");
@@ -353,12 +415,6 @@ ErrCd AviMMgr::SetCancel(UInt32 flags) {
 UInt32 AviMMgr::ReadLoadCancel() {
     AviLockGuard guard(m_loadCancelLock);
     return m_loadCancel;
-}
-
-void AviMMgr::InitSalvageOrderInfo() {
-    m_SalvageOrderInfo.validFlag = 0;
-    m_SalvageOrderInfo.salvageContentsCount = 0;
-    for (UInt32& type : m_SalvageOrderInfo.contentType) type = 255;
 }
 
 void AviMMgr::PrintStatus() {

@@ -5,10 +5,9 @@
 // lock and delivers its completion.
 //
 // The medium's flags (mounted, AV index loaded, salvage, write protection, media type) live
-// in its media state manager (MsmAvi, created by Init). Not yet here, each at a marked seam:
-// the drive monitor and the capacity calculators, the manager's AV index, the AVCHD
-// database glue and the recording-information builders; until then no drive access is
-// bracketed.
+// in its media state manager (MsmAvi, created by Init), which also creates the medium's drive
+// monitor and its two capacity calculators. Not yet here, each at a marked seam: the
+// manager's AV index, the AVCHD database glue and the recording-information builders.
 #pragma once
 
 #include <functional>
@@ -17,6 +16,11 @@
 #include "mpr/mmgr/mmgr.h"
 
 class dfs_If;
+class BaseDcfRemcap;
+class DscMp4Remcap;
+class HddDcfRemcap;
+class LogicalDriveMonitor;
+class RemcapIfForWriter;
 class MMgrAviAcsr;
 class MsmIf;
 
@@ -85,6 +89,18 @@ public:
     Int32 GetMMgrId() const { return m_mmgrId; }
     // The medium's state manager (owned; null before Init).
     MsmIf* GetMsm() const { return mp_msm; }
+    // Recording application types (the MP4 ones select the MP4 calculator).
+    enum AppType : UInt32 { APP_AVCHD = 0, APP_AVC_MP4 = 3, APP_MPEG4_MP4 = 4 };
+    // The medium's drive monitor and capacity calculators (owned; null before Init).
+    LogicalDriveMonitor* GetDriveMonitor() const { return mp_driveMonitor; }
+    // The calculator of the recording application type: the MP4 one for the MP4 types.
+    BaseDcfRemcap* GetRemcap() const;
+    RemcapIfForWriter* GetRemcapIfForWriter() const;
+    HddDcfRemcap* GetDcfRemcap() const { return mp_remcap; }
+    DscMp4Remcap* GetMp4Remcap() const { return mp_mp4Remcap; }
+    void SetStillSizeForMovieRec(UInt32 size);
+    // Registered with the drive monitor: the DFS client's movie-record-ready call.
+    static void DriveMonitorCallBackFunc(void* manager);
     bool IsPullOutMediaCalled() const { return m_bPullOutMediaCalled != 0; }
     void PrintStatus() override;
 
@@ -106,6 +122,38 @@ public:
     MMgrGlobal::ErrCd WriteAndFlush(UInt32 handle, const void* data, UInt32 size, UInt32* done) override;
     MMgrGlobal::ErrCd GetMediaRemainInfo(UInt32* mediaSize, UInt32* remainWhole, UInt32* remainMovie,
                                          UInt32* remainStill) override;
+
+    // ---- salvage order, backup data and load support ---------------------------------------
+    // Content types of the salvage order (255: none).
+    enum ContentType : UInt32 { CONTENT_M2PS = 1, CONTENT_AVCHD = 2, CONTENT_STILL = 4, CONTENT_NONE = 255 };
+    struct SalvageOrderInfo {
+        UInt8 validFlag;
+        UInt32 salvageContentsCount;
+        UInt32 contentType[3];
+    };
+    // The dubbing media parameters an AVCHD load hands on.
+    struct DubMediaParam {
+        UInt32 value1, value2, value3, reserved;
+        UInt32 limit;
+        UInt8 enable;
+    };
+    static constexpr UInt32 kDubParamItem = 0x101FF00;
+    static constexpr UInt32 kDubDefaultLimit = 0x2800000;
+    MMgrGlobal::ErrCd SetSalvageOrderInfo(UInt32 contentType);
+    MMgrGlobal::ErrCd ClearSalvageOrderInfo(UInt32 contentType);
+    const SalvageOrderInfo& GetSalvageOrder() const { return m_SalvageOrderInfo; }
+    // The end of one kind's salvage: the kind leaves the order; the last one ends the salvage.
+    MMgrGlobal::ErrCd SetSalvageResultInfo(UInt32 contentType, UInt32 result);
+    void SetForcedSalvageReset(UInt8 flag);
+    // ER_NEED_SALVAGE while the medium's salvage is pending and no finalize or reconstruct is.
+    MMgrGlobal::ErrCd IsNeedSalvage();
+    // The flash backup service's media id of the medium (0: none, every backup operation off).
+    UInt32 GetBackupMediaId();
+    void IssueSelfCheck();
+    void ClearSelfCheck();
+    void GetDubMediaParam(UInt32 kind, DubMediaParam* out);
+    // The end of a repair: a loaded AV index is unloaded and loaded again from the medium.
+    MMgrGlobal::ErrCd ReloadAVIndex();
 
 private:
     // The frame of a file operation: the path into the file system's form (into dfsPath,
@@ -155,18 +203,18 @@ private:
     UInt32 m_pullOutNotifyPending;
     MprUtil_SignalLock m_movieEndSignal;
     UInt32 m_thumAppType;
+    UInt32 m_recAppType;  // set by the movie recording set-up
     UInt8 m_bAvcHdLoadFailed;
     UInt8 m_bPullOutMediaCalled;
     UInt8 m_bSalvageFound;
     UInt8 m_bRestoreNeedOtherCard;
-    struct {
-        UInt8 validFlag;
-        UInt32 salvageContentsCount;
-        UInt32 contentType[3];
-    } m_SalvageOrderInfo;
+    SalvageOrderInfo m_SalvageOrderInfo;
     dfs_Global::VolumeInfo* mp_volumeInfo;
     dfs_Global::DeviceInfo* mp_deviceInfo;
     MsmIf* mp_msm;
+    HddDcfRemcap* mp_remcap;
+    DscMp4Remcap* mp_mp4Remcap;
+    LogicalDriveMonitor* mp_driveMonitor;
     MMgrAviAcsr* mp_aviAcsr;
     UInt32 m_resumeState;
 };

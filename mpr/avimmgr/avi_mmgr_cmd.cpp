@@ -479,6 +479,24 @@ ErrCd AviMMgr::LoadAviBody(bool disc) {
     return ER_OK;
 }
 
+ErrCd AviMMgr::ReloadAVIndex() {
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "ReloadAVIndex: Started\n");
+    ErrCd result = ER_OK;
+    if (mp_msm->GetAviLoad() == 1) {
+        // Seam: a loaded AVCHD database is unloaded here first, and loaded again after the
+        // AV index, by the AVCHD database glue.
+        mp_aviAcsr->UnloadAvi(0);
+        ErrCd code = mp_aviAcsr->LoadAvi(true);
+        if (code != ER_OK) {
+            MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "ReloadAVIndex : AVIndex DiskLoad Error %x\n", code);
+            result = MMgrErr::ReportConvError(MMgrErr::kKindAvi, kFuncLoadAvi, code, kCmdFile,
+                                              "MMgrGlobal::ErrCd AviMMgr::ReloadAVIndex()", __LINE__, this, true);
+        }
+    }
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "ReloadAVIndex: Complete\n");
+    return result;
+}
+
 ErrCd AviMMgr::LoadAvcHd(bool disc) {
     const char* way = disc ? "DiscLoadAvcHd" : "FlashLoadAvcHd";
     if ((MprCore::m_supportContents & kAvcHdSupport) == 0 || !CheckState(MMgrState::Mount)) {

@@ -5,7 +5,7 @@
 #include "mpr/codec/movie_encoder_if.h"
 #include "mpr/core/feature/drive_monitor.h"
 #include "mpr/core/feature/fea_media_acsr.h"
-#include "mpr/core/feature/remcap_if_for_writer.h"
+#include "mpr/core/remcap/dsc_mp4_remcap.h"
 #include "mpr/etc/movie_rec_etc.h"
 #include "mpr/filter/mux/mp4/mp4_multiplex_filter.h"
 #include "mpr/filter/write/mp4/mp4_movie_writer_filter.h"
@@ -244,7 +244,7 @@ bool Mp4DscMRecFltMgr::CreateFilters() {
         return false;
 
     mp_monitor = new DriveMonitor();
-    mp_remcap = new RemcapIfForWriter();
+    mp_remcap = new DscMp4Remcap();
     mp_etc = new MovieRecEtc();
     Mp4MovieWriterFilter::InitParam w{};
     BaseMovieWriterFilter::BaseMovieWriterInitParam& b = w.baseMovieWriterInitParam;
@@ -257,7 +257,7 @@ bool Mp4DscMRecFltMgr::CreateFilters() {
     b.intervalWriteAndFlush = 4;
     b.p_dfs = dfs;
     b.p_driveMonitor = mp_monitor;
-    b.p_remcap = mp_remcap;
+    b.p_remcap = mp_remcap->GetRemcapIfForWriterInstance();
     b.b_openFileForHddRec = true;
     b.inhibitWriteStillBufSize = b.streamBufferSize;
     w.p_recEtc = mp_etc;

@@ -18,7 +18,7 @@ class FeaMMgr;
 class MovieRecEtc;
 class Mp4MovieWriterFilter;
 class Mp4MultiplexFilter;
-class RemcapIfForWriter;
+class DscMp4Remcap;
 struct Mp4RecTime;
 
 // The recorded file's times as the movie writer reports them at the end of a recording.
@@ -159,7 +159,7 @@ private:
     Mp4MultiplexFilter* mp_mp4Mux = nullptr;
     Mp4MovieWriterFilter* mp_mp4Writer = nullptr;
     DriveMonitor* mp_monitor = nullptr;
-    RemcapIfForWriter* mp_remcap = nullptr;
+    DscMp4Remcap* mp_remcap = nullptr;  // this recording's MP4 calculator; the writer sees its facade
     UInt32 m_lastResult = 0;
     char m_writerPath[256] = {};
 };

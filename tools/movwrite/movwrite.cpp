@@ -20,7 +20,7 @@
 
 #include "fs/fsys/fsys.h"
 #include "mpr/core/feature/drive_monitor.h"
-#include "mpr/core/feature/remcap_if_for_writer.h"
+#include "mpr/core/remcap/dsc_mp4_remcap.h"
 #include "mpr/dfs/dfs_debug.h"
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/dfs/fs_exclusive.h"
@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
     FsExclusive::SetDfsInstance(dfs);
 
     DriveMonitor monitor;
-    RemcapIfForWriter remcap;
+    DscMp4Remcap remcap;
     // The stream ring holds four units at least.
     const UInt32 ringBytes = std::max<UInt32>(kMinRingBytes, static_cast<UInt32>(unit) * 4 / kAlignBytes * kAlignBytes + kAlignBytes);
     UInt8* ring = static_cast<UInt8*>(std::aligned_alloc(kAlignBytes, ringBytes));
@@ -170,7 +170,7 @@ int main(int argc, char** argv) {
     init.intervalWriteAndFlush = kFlushInterval;
     init.p_dfs = dfs;
     init.p_driveMonitor = &monitor;
-    init.p_remcap = &remcap;
+    init.p_remcap = remcap.GetRemcapIfForWriterInstance();
     init.b_openFileForHddRec = true;
     init.inhibitWriteStillBufSize = ringBytes / 4 * 3;
     PlainMovieWriterFilter::Config config{static_cast<UInt32>(unit), divide, 1};

@@ -9,7 +9,11 @@
 #include "fs/fsys/fsys.h"
 #include "fs/fsys/tests/fsys_fixture.h"
 #include "mpr/avimmgr/avi_mmgr.h"
+#include "mpr/core/drivemonitor/drive_monitor.h"
 #include "mpr/core/msm/msm_if.h"
+#include "mpr/core/remcap/dsc_mp4_remcap.h"
+#include "mpr/core/remcap/hdd_dcf_remcap.h"
+#include "mpr/core/remcap/remcap_mon_lib.h"
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/dfs/tests/dfs_fixture.h"
 #include "mpr/mmgrcontrol/mmgr_ctrl.h"
@@ -230,6 +234,100 @@ TEST_F(AviMMgrCard, LoadAndUnloadTakeAvcHdOnAMountedMediumOnly) {
     EXPECT_EQ(msm->GetFsMount(), 0u);
     EXPECT_EQ(m->LoadForMMgrControl(1, still), ER_SEQUENCE);
     EXPECT_EQ(m->UnloadForMMgrControl(1, still), ER_SEQUENCE);
+}
+
+TEST_F(AviMMgrCard, EachMediumHasItsDriveMonitorAndCalculatorsTillTheManagerGoes) {
+    StartCard("avimmgr-parts", 16, 32);
+    UInt32 calculatorsBefore = RemcapMonLib::m_remcapNum;
+    UInt32 physicalBefore = LogicalDriveMonitor::m_physicalDriveMonitorPtrList.count;
+    AviMMgr* m = Made(3);
+    LogicalDriveMonitor* dm = m->GetDriveMonitor();
+    ASSERT_NE(dm, nullptr);
+    ASSERT_NE(dm->GetPhysicalDriveMonitor(), nullptr) << "opened on the device name";
+    EXPECT_EQ(LogicalDriveMonitor::m_physicalDriveMonitorPtrList.count, physicalBefore + 1);
+    EXPECT_EQ(dm->pf_movieRecReadyHandler, &AviMMgr::DriveMonitorCallBackFunc);
+    EXPECT_EQ(dm->mp_movieRecReadyPointer, static_cast<void*>(m));
+    EXPECT_EQ(dm->StopMovieRec(), DriveMonitor::ER_SEQ) << "a fresh monitor counts nothing";
+    EXPECT_EQ(dm->StartAccess(), 0u);
+    EXPECT_EQ(dm->StopAccess(), 0u);
+
+    HddDcfRemcap* fat = m->GetDcfRemcap();
+    DscMp4Remcap* mp4 = m->GetMp4Remcap();
+    EXPECT_EQ(m->GetRemcap(), static_cast<BaseDcfRemcap*>(fat)) << "an AVCHD recording set-up";
+    EXPECT_EQ(m->GetRemcapIfForWriter(), fat->GetRemcapIfForWriterInstance());
+    ASSERT_NE(fat, nullptr);
+    ASSERT_NE(mp4, nullptr);
+    EXPECT_EQ(RemcapMonLib::m_remcapNum, calculatorsBefore + 2) << "both in the REMCAP registry";
+    EXPECT_EQ(fat->GetRemcapIfForWriterInstance()->GetType(), static_cast<UInt32>(BaseDcfRemcap::HDD_DCF));
+    EXPECT_EQ(mp4->GetRemcapIfForWriterInstance()->GetType(), static_cast<UInt32>(BaseDcfRemcap::DSC_MP4));
+
+    // A monitor still counting at the teardown is closed without force, then deleted.
+    EXPECT_EQ(dm->StartMoviePlay(), 0u);
+    delete mp_mmgr;
+    mp_mmgr = nullptr;
+    EXPECT_EQ(RemcapMonLib::m_remcapNum, calculatorsBefore);
+    EXPECT_EQ(LogicalDriveMonitor::m_physicalDriveMonitorPtrList.count, physicalBefore) << "its physical monitor went too";
+}
+
+TEST_F(AviMMgrCard, TheSalvageOrderKeepsThreeKindsAndTheLastOneToEndClosesTheSalvage) {
+    StartCard("avimmgr-salvage", 16, 32);
+    AviMMgr* m = Made(3);
+    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+    ASSERT_EQ(m->Mount(drive), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    ASSERT_EQ(m_done.errStat, ER_OK);
+    const AviMMgr::SalvageOrderInfo& order = m->GetSalvageOrder();
+    EXPECT_EQ(order.validFlag, 0u);
+    for (UInt32 t : {AviMMgr::CONTENT_AVCHD, AviMMgr::CONTENT_AVCHD, AviMMgr::CONTENT_STILL, AviMMgr::CONTENT_M2PS})
+        EXPECT_EQ(m->SetSalvageOrderInfo(t), ER_OK);
+    EXPECT_EQ(order.salvageContentsCount, 3u) << "a fourth kind is not taken";
+    EXPECT_EQ(order.contentType[2], static_cast<UInt32>(AviMMgr::CONTENT_STILL));
+    m->ClearSalvageOrderInfo(AviMMgr::CONTENT_AVCHD);
+    EXPECT_EQ(order.salvageContentsCount, 1u);
+    EXPECT_EQ(order.validFlag, 1u);
+    EXPECT_EQ(order.contentType[0], static_cast<UInt32>(AviMMgr::CONTENT_STILL));
+    EXPECT_EQ(order.contentType[1], 255u);
+    EXPECT_EQ(order.contentType[2], 255u);
+
+    MsmIf* msm = m->GetMsm();
+    msm->SetSalvage(1);
+    EXPECT_EQ(m->IsNeedSalvage(), ER_NEED_SALVAGE);
+    msm->SetReconstruct(1);
+    EXPECT_EQ(m->IsNeedSalvage(), ER_OK) << "a reconstruct comes first";
+    msm->SetReconstruct(0);
+    m->SetForcedSalvageReset(1);
+    EXPECT_EQ(msm->GetSalvageReset(), 1u);
+
+    m->SetSalvageResultInfo(AviMMgr::CONTENT_M2PS, 0);  // not in the order: the salvage goes on
+    EXPECT_EQ(msm->GetSalvage(), 1u);
+    m->SetSalvageResultInfo(AviMMgr::CONTENT_STILL, 1);
+    EXPECT_EQ(order.salvageContentsCount, 0u);
+    EXPECT_EQ(order.validFlag, 0u);
+    EXPECT_EQ(msm->GetSalvage(), 0u) << "the last kind ends the salvage";
+    EXPECT_EQ(m->IsNeedSalvage(), ER_OK);
+
+    EXPECT_EQ(m->GetBackupMediaId(), 3u);
+    AviMMgr::DubMediaParam dub;
+    std::memset(&dub, 0xA5, sizeof dub);
+    m->GetDubMediaParam(10, &dub);
+    EXPECT_EQ(dub.enable, 1u);
+    EXPECT_EQ(dub.value1 | dub.value2 | dub.value3 | dub.reserved, 0u);
+    EXPECT_EQ(dub.limit, AviMMgr::kDubDefaultLimit) << "no parameter item stored";
+}
+
+TEST_F(AviMMgrCard, AReloadAfterARepairTouchesOnlyALoadedIndex) {
+    StartCard("avimmgr-reload", 16, 32);
+    AviMMgr* m = Made(3);
+    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+    ASSERT_EQ(m->Mount(drive), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    MsmIf* msm = m->GetMsm();
+    EXPECT_EQ(m->ReloadAVIndex(), ER_OK) << "nothing loaded, nothing to do";
+    EXPECT_EQ(msm->GetAviLoad(), 0u);
+    // Without an AV index control object the load again fails: the index counts as unloaded.
+    msm->SetAviLoad(1);
+    EXPECT_EQ(m->ReloadAVIndex(), ER_DISABLED);
+    EXPECT_EQ(msm->GetAviLoad(), 0u);
 }
 
 TEST_F(AviMMgrCard, DeviceTypesWithoutRecordingStopTheSetUp) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "mpr/core/remcap/dsc_mp4_remcap.h"
+#include "mpr/core/remcap/hdd_dcf_remcap.h"
 #include "mpr/core/remcap/remcap_mon_lib.h"
 
 namespace {
@@ -19,6 +21,12 @@ BaseDcfRemcap::VolumeInfo BaseDcfRemcap::FromDfs(const dfs_Global::VolumeInfo& r
     VolumeInfo v;
     static_assert(sizeof(v) == 6 * sizeof(UInt32), "six counts");
     std::memcpy(&v, &record.eccSectors, sizeof(v));
+    return v;
+}
+
+BaseDcfRemcap::VolumeInfo BaseDcfRemcap::FromWords(const UInt32 words[6]) {
+    VolumeInfo v;
+    std::memcpy(&v, words, sizeof(v));
     return v;
 }
 
@@ -40,11 +48,86 @@ UInt32 RemcapIfForSaveFile::ChkSaveFile(UInt32 operation, UInt32 fsKind, UInt32 
     return mp_calculator->ChkSaveFile(operation, fsKind, size);
 }
 
+RemcapIfForWriter::RemcapIfForWriter(UInt32 type, BaseDcfRemcap* calculator)
+    : mp_calculator(calculator), m_type(type), m_recMode(-1), m_audioCh(-1), m_lastVolume(), mb_lastVolume(false) {
+    RemcapMonLib::TraceApi(this, type, 240, true);
+}
+
+RemcapIfForWriter::~RemcapIfForWriter() { RemcapMonLib::TraceApi(this, m_type, 241, true); }
+
+void RemcapIfForWriter::SetRecParam(Int32 recMode, Int32 audioCh) {
+    m_mutex.lock();
+    m_recMode = recMode;
+    m_audioCh = audioCh;
+    m_mutex.unlock();
+}
+
+const BaseDcfRemcap::VolumeInfo* RemcapIfForWriter::Remember(const BaseDcfRemcap::VolumeInfo* volumeInfo) {
+    if (volumeInfo != nullptr) {
+        m_lastVolume = *volumeInfo;
+        mb_lastVolume = true;
+    }
+    return mb_lastVolume ? &m_lastVolume : nullptr;
+}
+
+void RemcapIfForWriter::SetVolumeInfo(const BaseDcfRemcap::VolumeInfo* volumeInfo, UInt32 additionalSize) {
+    RemcapMonLib::TraceApi(this, m_type, 242, false);
+    if (m_type != BaseDcfRemcap::HDD_DCF && m_type != BaseDcfRemcap::DSC_MP4) return;
+    m_mutex.lock();
+    mp_calculator->InternalSetVolumeInfo(Remember(volumeInfo), additionalSize);
+    m_mutex.unlock();
+}
+
+void RemcapIfForWriter::SetDfsRemainCalcParameters(const UInt32 params[11]) {
+    RemcapMonLib::TraceApi(this, m_type, 245, false);
+    if (m_type != BaseDcfRemcap::HDD_DCF && m_type != BaseDcfRemcap::DSC_MP4) return;
+    m_mutex.lock();
+    mp_calculator->InternalSetDfsRemainCalcParameters(params);
+    m_mutex.unlock();
+}
+
+void RemcapIfForWriter::Recalcurate(UInt32 calcType) {
+    RemcapMonLib::TraceApi(this, m_type, 243, false);
+    if (m_type != BaseDcfRemcap::HDD_DCF) return;
+    m_mutex.lock();
+    mp_calculator->InternalRecalcurate(calcType);
+    m_mutex.unlock();
+}
+
+void RemcapIfForWriter::GetRemCap(RemainCapacityInfo* out, UInt32 calcType) {
+    RemcapMonLib::TraceApi(this, m_type, 244, false);
+    if (out == nullptr) return;
+    m_mutex.lock();
+    if (m_type == BaseDcfRemcap::HDD_DCF) {
+        static_cast<HddDcfRemcap*>(mp_calculator)->SetWriterRecParam(m_recMode, m_audioCh);
+        mp_calculator->InternalGetRemCap(out, calcType);
+    } else if (m_type == BaseDcfRemcap::DSC_MP4) {
+        mp_calculator->InternalGetRemCap(out, calcType);
+    }
+    m_mutex.unlock();
+}
+
+void RemcapIfForWriter::SetRecordingMovieParameter(const UInt32 params[11], const BaseDcfRemcap::VolumeInfo* volumeInfo,
+                                                   UInt32 additionalSize) {
+    m_mutex.lock();
+    if (m_type == BaseDcfRemcap::HDD_DCF) {
+        static_cast<HddDcfRemcap*>(mp_calculator)->SetRecordingMovieParameter(params, Remember(volumeInfo), additionalSize);
+    } else if (m_type == BaseDcfRemcap::DSC_MP4) {
+        static_cast<DscMp4Remcap*>(mp_calculator)->SetRecordingMovieParameter(params, Remember(volumeInfo), additionalSize);
+    }
+    m_mutex.unlock();
+}
+
+void RemcapIfForWriter::SetThumbnailNumForDvdMenu() { RemcapMonLib::TraceApi(this, m_type, 246, false); }
+
+void RemcapIfForWriter::SetAvcHdIfoInfo() { RemcapMonLib::TraceApi(this, m_type, 247, false); }
+
 BaseDcfRemcap::BaseDcfRemcap(UInt32 type, UInt32 safeAllSize, UInt32 reserveSize)
-    : m_type(type), mp_saveFileIf(nullptr), mp_stillRemain(nullptr), mp_stillRemainSecPerBlk(nullptr),
+    : m_type(type), mp_writerIf(nullptr), mp_saveFileIf(nullptr), mp_stillRemain(nullptr), mp_stillRemainSecPerBlk(nullptr),
       m_stillSizeNum(0), mb_tableMade(false), m_volumeInfo(), m_dcfDirState(), m_remStillCount(0), m_remStillSize(),
       m_saveCheckFiles(0), m_saveCheckUnits(0), mp_stillSizeList(nullptr), m_safeAllSize(safeAllSize),
       m_reserveSize(reserveSize), m_freeBytes(0), m_freeMovieBytes(0) {
+    mp_writerIf = new RemcapIfForWriter(type, this);
     mp_saveFileIf = new RemcapIfForSaveFile(type, this);
     RemcapMonLib::Register(this);
     Trace(0);
@@ -53,6 +136,7 @@ BaseDcfRemcap::BaseDcfRemcap(UInt32 type, UInt32 safeAllSize, UInt32 reserveSize
 BaseDcfRemcap::~BaseDcfRemcap() {
     RemcapMonLib::Unregister(this);
     delete mp_saveFileIf;
+    delete mp_writerIf;
     delete[] mp_stillRemain;
     delete[] mp_stillRemainSecPerBlk;
     delete[] mp_stillSizeList;
@@ -61,7 +145,15 @@ BaseDcfRemcap::~BaseDcfRemcap() {
 
 void BaseDcfRemcap::Trace(UInt32 method) const { RemcapMonLib::TraceApi(this, m_type, method, true); }
 
-RemcapIfForSaveFile* BaseDcfRemcap::GetRemcapIfForSaveFileInstance() { return mp_saveFileIf; }
+RemcapIfForWriter* BaseDcfRemcap::GetRemcapIfForWriterInstance() {
+    RemcapMonLib::Debug("[BASE] GetRemcapIfForWriterInstance");
+    return mp_writerIf;
+}
+
+RemcapIfForSaveFile* BaseDcfRemcap::GetRemcapIfForSaveFileInstance() {
+    RemcapMonLib::Debug("[BASE] GetRemcapIfForSaveFileInstance");
+    return mp_saveFileIf;
+}
 
 void BaseDcfRemcap::SetVolumeInfo(const dfs_Global::VolumeInfo* record, UInt32 additionalSize) {
     if (record == nullptr) {

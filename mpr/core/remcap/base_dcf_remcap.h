@@ -8,8 +8,10 @@
 
 #include "mpr/dfs/dfs_global.h"
 #include "mpr/utils/mpr_types.h"
+#include "platform/sys/sys.h"
 
 class BaseDcfRemcap;
+class RemcapIfForWriter;
 
 // Remaining-capacity record, filled by GetRemCap.
 struct RemainCapacityInfo {
@@ -68,6 +70,8 @@ public:
     };
     // The six counts of the DFS volume record (from its sectors-per-block word).
     static VolumeInfo FromDfs(const dfs_Global::VolumeInfo& record);
+    // The same six counts as words, in that order (the excerpt a writer copies).
+    static VolumeInfo FromWords(const UInt32 words[6]);
 
     struct DcfDirState {
         bool isRootDir;
@@ -90,6 +94,7 @@ public:
 
     UInt32 GetType() const { return m_type; }
 
+    virtual RemcapIfForWriter* GetRemcapIfForWriterInstance();
     virtual RemcapIfForSaveFile* GetRemcapIfForSaveFileInstance();
     // The medium-record form: the counts embedded in the DFS volume record.
     virtual void SetVolumeInfo(const dfs_Global::VolumeInfo* record, UInt32 additionalSize);
@@ -128,6 +133,7 @@ protected:
     void Trace(UInt32 method) const;
 
     UInt32 m_type;
+    RemcapIfForWriter* mp_writerIf;
     RemcapIfForSaveFile* mp_saveFileIf;
     UInt32* mp_stillRemain;
     UInt32* mp_stillRemainSecPerBlk;
@@ -144,4 +150,46 @@ protected:
     UInt32 m_reserveSize;
     UInt64 m_freeBytes;
     UInt64 m_freeMovieBytes;
+};
+
+// The writer facade of a calculator: what a movie writer filter sees. Each call goes only to
+// the calculator kinds that implement it (3 and 5) and is traced under the API filter.
+class RemcapIfForWriter {
+public:
+    RemcapIfForWriter(UInt32 type, BaseDcfRemcap* calculator);
+    ~RemcapIfForWriter();
+    RemcapIfForWriter(const RemcapIfForWriter&) = delete;
+    RemcapIfForWriter& operator=(const RemcapIfForWriter&) = delete;
+
+    // Recording-mode index (0..7, -1 none) and audio setting (-1 none); GetRemCap of the
+    // hard-disk calculator hands them over.
+    void SetRecParam(Int32 recMode, Int32 audioCh);
+    // Counts of the volume (the six words from the DFS record's sectors-per-block field) less
+    // additionalSize bytes still to be written. A null volume applies the last one handed in
+    // again with the new additional size, so the pending bytes never count twice.
+    void SetVolumeInfo(const BaseDcfRemcap::VolumeInfo* volumeInfo, UInt32 additionalSize);
+    void SetDfsRemainCalcParameters(const UInt32 params[11]);
+    void Recalcurate(UInt32 calcType);
+    // Kinds other than 3 and 5 leave out untouched.
+    void GetRemCap(RemainCapacityInfo* out, UInt32 calcType);
+    // The DFS block and the volume (null: the last one) in one call, untraced.
+    void SetRecordingMovieParameter(const UInt32 params[11], const BaseDcfRemcap::VolumeInfo* volumeInfo,
+                                    UInt32 additionalSize);
+    void SetThumbnailNumForDvdMenu();
+    void SetAvcHdIfoInfo();
+
+    UInt32 GetType() const { return m_type; }
+    Int32 GetRecMode() const { return m_recMode; }
+    Int32 GetAudioCh() const { return m_audioCh; }
+
+private:
+    const BaseDcfRemcap::VolumeInfo* Remember(const BaseDcfRemcap::VolumeInfo* volumeInfo);
+
+    BaseDcfRemcap* mp_calculator;
+    UInt32 m_type;
+    Int32 m_recMode;
+    Int32 m_audioCh;
+    sys::Mutex m_mutex;
+    BaseDcfRemcap::VolumeInfo m_lastVolume;
+    bool mb_lastVolume;
 };

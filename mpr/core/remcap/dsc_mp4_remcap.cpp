@@ -91,3 +91,13 @@ void DscMp4Remcap::GetVolumeInfo(VolumeInfo* out) {
     RemcapMonLib::Debug("[DSC] GetVolumeInfo");
     if (out != nullptr) *out = m_libVolumeInfo;
 }
+
+RemcapIfForWriter* DscMp4Remcap::GetRemcapIfForWriterInstance() {
+    RemcapMonLib::Debug("[DSC] GetRemcapIfForWriterInstance");
+    return mp_writerIf;
+}
+
+RemcapIfForSaveFile* DscMp4Remcap::GetRemcapIfForSaveFileInstance() {
+    RemcapMonLib::Debug("[DSC] GetRemcapIfForSaveFileInstance");
+    return mp_saveFileIf;
+}

@@ -17,6 +17,8 @@ public:
     void InternalSetDfsRemainCalcParameters(const UInt32 params[11]) override;
     void SetStillSize(const UInt32* sizes, UInt32 count) override;
     void InternalGetRemCap(RemainCapacityInfo* out, UInt32 calcType) override;
+    RemcapIfForWriter* GetRemcapIfForWriterInstance() override;
+    RemcapIfForSaveFile* GetRemcapIfForSaveFileInstance() override;
     void InitChkSaveFile() override;
     UInt32 ChkSaveFile(UInt32 operation, UInt32 fsKind, UInt32 size) override;
     void GetVolumeInfo(VolumeInfo* out) override;

@@ -446,3 +446,13 @@ void HddDcfRemcap::GetRemCapForDubbing(UInt64* out) {
 }
 
 bool HddDcfRemcap::IsMediaEmpty() const { return mp_lib->mb_mediaEmpty; }
+
+RemcapIfForWriter* HddDcfRemcap::GetRemcapIfForWriterInstance() {
+    RemcapMonLib::Debug("[HDD] GetRemcapIfForWriterInstance");
+    return mp_writerIf;
+}
+
+RemcapIfForSaveFile* HddDcfRemcap::GetRemcapIfForSaveFileInstance() {
+    RemcapMonLib::Debug("[HDD] GetRemcapIfForSaveFileInstance");
+    return mp_saveFileIf;
+}

@@ -83,6 +83,8 @@ public:
     void SetStillSizeForMovieRec(UInt32 size) override;
     void Recalcurate(UInt32 calcType) override;
     void InternalRecalcurate(UInt32 calcType) override;
+    RemcapIfForWriter* GetRemcapIfForWriterInstance() override;
+    RemcapIfForSaveFile* GetRemcapIfForSaveFileInstance() override;
     void InternalGetRemCap(RemainCapacityInfo* out, UInt32 calcType) override;
     void InternalInitChkSaveFile() override;
     void GetVolumeInfo(VolumeInfo* out) override;

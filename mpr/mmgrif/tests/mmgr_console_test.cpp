@@ -66,7 +66,8 @@ TEST_F(MMgrConsole, AManagerIsMadeMountedAndDeletedByHand) {
     EXPECT_NE(deleted.find("DeleteMMgr() Success"), std::string::npos) << deleted;
     // The teardown lets its parts go in order.
     size_t at = 0;
-    for (const char* line : {"delete DFS instance", "delete AviAcsr instance", "delete MSM          instance",
+    for (const char* line : {"delete Remcap instance", "delete Mp4 Remcap instance", "delete DFS instance",
+                             "delete AviAcsr instance", "delete DriveMonitor instance", "delete MSM          instance",
                              "delete VolumeInfo instance", "delete DeviceInfo  instance"}) {
         size_t next = deleted.find(line, at);
         EXPECT_NE(next, std::string::npos) << line << "\n" << deleted;

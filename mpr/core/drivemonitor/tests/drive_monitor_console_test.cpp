@@ -63,6 +63,11 @@ TEST_F(DmConsole, StatusChannelShowsTheChange) {
     std::string out = Run("DM ACCESS 1");
     DriveMonitorMcmd::m_status.SetEnable(false);
     EXPECT_NE(out.find("[DM][LOG]Act:0 MRR:0 QRS:0 MR:0 MP:0 Acs:0->1 DDEC:0 \r\n"), std::string::npos) << out;
+    DriveMonitorMcmd::m_debug.SetEnable(true);
+    out = Run("DM MREC 0");
+    DriveMonitorMcmd::m_debug.SetEnable(false);
+    EXPECT_NE(out.find("StopMovieRec : Sequence error. countOfMovieRec is 0."), std::string::npos) << out;
+    EXPECT_NE(out.find("failed. :SEQ"), std::string::npos) << out;
 }
 
 TEST_F(DmConsole, LookAheadCacheInfoWithoutAnArea) {

@@ -76,6 +76,10 @@ TEST_F(MsmConsole, InhibitInformationNamesTheFactors) {
     EXPECT_NE(out.find("[MSM]Invalid!"), std::string::npos) << out;
     out = Run("msm ?");
     EXPECT_NE(out.find("GETINHINFO"), std::string::npos) << out;
+    // An edit query of the record side's argument says so and inhibits nothing.
+    EXPECT_EQ(m_managers[0]->GetDeleteMovieInh(40), 0u);
+    out = m_link.read_until("Invalid Arg!", kTimeout);
+    EXPECT_NE(out.find("[MSM]GetDeleteMovieInh, Invalid Arg!"), std::string::npos) << out;
 }
 
 TEST_F(MsmConsole, SettersTraceTheirRecords) {

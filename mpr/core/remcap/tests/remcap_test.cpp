@@ -2,9 +2,11 @@
 // and the MP4 movie bytes, made as a media manager makes them.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 #include "mpr/core/remcap/dsc_mp4_remcap.h"
+#include "mpr/core/remcap/hdd_dcf_remcap.h"
 #include "mpr/core/remcap/remcap_mon_lib.h"
 
 namespace remcap_test {
@@ -140,6 +142,64 @@ TEST(Remcap, Mp4MovieBytesHoldBackWholeBlocks) {
     r.GetRemCap(&info, BaseDcfRemcap::CALC_ALL);
     EXPECT_EQ(info.remainCapacityAll, 0u);
     EXPECT_EQ(r.ChkSaveFile(1, 0, 1u << 30), 1u);
+}
+
+TEST(Remcap, TheWriterFacadeForwardsByKindAndCountsPendingBytesOnce) {
+    CleanRegistry clean;
+    DscMp4Remcap mp4;
+    RemcapIfForWriter* w = mp4.GetRemcapIfForWriterInstance();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w, mp4.GetRemcapIfForWriterInstance()) << "one facade per calculator";
+    EXPECT_EQ(w->GetType(), static_cast<UInt32>(BaseDcfRemcap::DSC_MP4));
+    BaseDcfRemcap::VolumeInfo v = volume(kUnit, 1000);
+    RemainCapacityInfo info{};
+    w->SetRecordingMovieParameter(nullptr, &v, 0);
+    w->GetRemCap(&info, BaseDcfRemcap::CALC_MOVIE_REC);
+    EXPECT_EQ(info.remainCapacityAll, 1000ull * kUnit);
+    for (int i = 0; i < 2; ++i) {  // the pending bytes go against the volume handed in, each time anew
+        w->SetVolumeInfo(nullptr, 2 * kUnit + 1);
+        w->GetRemCap(&info, BaseDcfRemcap::CALC_MOVIE_REC);
+        EXPECT_EQ(info.remainCapacityAll, 997ull * kUnit) << "call " << i;
+    }
+    w->Recalcurate(BaseDcfRemcap::CALC_ALL);  // nothing on this kind
+    w->GetRemCap(&info, BaseDcfRemcap::CALC_MOVIE_REC);
+    EXPECT_EQ(info.remainCapacityAll, 997ull * kUnit);
+    v = volume(kUnit, 500);  // a fresh volume after a write replaces the old one
+    w->SetRecordingMovieParameter(nullptr, &v, 0);
+    w->SetVolumeInfo(nullptr, 0);
+    w->GetRemCap(&info, BaseDcfRemcap::CALC_MOVIE_REC);
+    EXPECT_EQ(info.remainCapacityAll, 500ull * kUnit);
+
+    // The FAT calculator gets the writer's mode and audio with each GetRemCap.
+    HddDcfRemcap fat;
+    fat.SetAppFormat(HddDcfRemcapLib::APP_HD_AVC);
+    RemcapIfForWriter* h = fat.GetRemcapIfForWriterInstance();
+    const UInt32 params[11] = {5, 32};
+    BaseDcfRemcap::VolumeInfo big{16, kUnit, 100000, 50000, 50000, 50000};
+    h->SetRecordingMovieParameter(params, &big, 0);
+    h->GetRemCap(&info, BaseDcfRemcap::CALC_MOVIE_REC);
+    for (int m = 0; m < 8; ++m) EXPECT_EQ(info.movieRecRemain[m] | info.movieRecRemain2ch[m], 0u) << "no mode yet";
+    h->SetRecParam(3, 1);
+    h->GetRemCap(&info, BaseDcfRemcap::CALC_MOVIE_REC);
+    UInt64 margin = fat.Lib().GetMargin(kUnit);
+    UInt32 rate = fat.Lib().GetCapBitPerSec(3, kUnit);
+    ASSERT_NE(rate, 0u);
+    EXPECT_EQ(info.movieRecRemain[3], (50000ull * kUnit - margin) / rate) << "XP, first audio variant";
+    for (int m = 0; m < 8; ++m)
+        EXPECT_EQ(info.movieRecRemain2ch[m] + (m == 3 ? 0 : info.movieRecRemain[m]), 0u) << "only that mode, mode " << m;
+
+    // A kind without movie figures leaves the record alone.
+    BaseDcfRemcap dcf(BaseDcfRemcap::DCF, BaseDcfRemcap::kSafeAllSize, 0);
+    RemcapIfForWriter* d = dcf.GetRemcapIfForWriterInstance();
+    d->SetRecordingMovieParameter(params, &big, 0);
+    d->SetVolumeInfo(&big, 0);
+    RemainCapacityInfo untouched;
+    std::memset(&untouched, 0xA5, sizeof untouched);
+    d->GetRemCap(&untouched, BaseDcfRemcap::CALC_ALL);
+    EXPECT_EQ(untouched.clusterSize, 0xA5A5A5A5u);
+    BaseDcfRemcap::VolumeInfo held{};
+    dcf.GetVolumeInfo(&held);
+    EXPECT_EQ(held.bytesPerSector, 0u) << "the facade forwards nothing to this kind";
 }
 
 TEST(Remcap, RegistryOfThreeAndTheCurrentSlot) {

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "mpr/core/feature/drive_monitor.h"
-#include "mpr/core/feature/remcap_if_for_writer.h"
+#include "mpr/core/remcap/base_dcf_remcap.h"
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/dfs/fs_exclusive.h"
 #include "mpr/filter/copy/dub_progress.h"
@@ -312,7 +312,8 @@ void BaseMovieWriterFilter::HandleReady() {
             UInt32 info = GetRecRemainInfo(excerpt, &remain, params);
             if (info != 0) FLT_ERROR(0x231, "GetRecRemainInfo() Error", info);
             UInt32 pending = 0;
-            if (mp_remcap != nullptr) mp_remcap->SetDfsRemainCalcParameters(params, nullptr, excerpt, &pending);
+            BaseDcfRemcap::VolumeInfo volume = BaseDcfRemcap::FromWords(excerpt);
+            if (mp_remcap != nullptr) mp_remcap->SetRecordingMovieParameter(params, &volume, pending);
             m_recRemainStatus = info;
         }
         bool enable = false;
@@ -468,9 +469,8 @@ void BaseMovieWriterFilter::NotifyRecRemain() {
     if (m_filterState == MODE_INTERNAL_STOP || m_recRemainStatus != 0 || mp_remcap == nullptr) return;
     UInt32 pending = mp_streamBuffer->GetUsedSizeFrom(m_recentRecUnitAddress, m_recentRecUnitSize) +
                      m_writeRemainSize + m_rsvRecUnitTotalSize;
-    mp_remcap->SetDfsRemainCalcParameters(nullptr, mb_remainCalcInfoValid ? m_remainCalcInfo : nullptr, nullptr,
-                                          &pending);
-    RemcapResult cap{};
+    mp_remcap->SetVolumeInfo(nullptr, pending);
+    RemainCapacityInfo cap{};
     mp_remcap->GetRemCap(&cap, 1);
     MprUtil_StopWatchStop(&m_stopWatch);
     const MonCtrl* dbg = BaseMovieWriterMon::Channel(BaseMovieWriterMon::CH_DBG);
@@ -497,10 +497,10 @@ void BaseMovieWriterFilter::NotifyRecRemain() {
         const char* const kRest[6] = {"movieRecordingStillRecRemain", "remainCapacity",
                                       "remainCapacityForHighBitrate", "realRemainCapacity",
                                       "realRemainCapacityForHighBitrate", "clusterSize"};
-        const UInt32 values[6] = {cap.movieRecordingStillRecRemain, static_cast<UInt32>(cap.remainCapacity),
-                                  static_cast<UInt32>(cap.remainCapacityForHighBitrate),
-                                  static_cast<UInt32>(cap.realRemainCapacity),
-                                  static_cast<UInt32>(cap.realRemainCapacityForHighBitrate), cap.clusterSize};
+        const UInt32 values[6] = {cap.stillRecRemainInMRec, static_cast<UInt32>(cap.remainCapacityAll),
+                                  static_cast<UInt32>(cap.remainCapacityHighBitrate),
+                                  static_cast<UInt32>(cap.realRemainCapacityAll),
+                                  static_cast<UInt32>(cap.realRemainCapacityHighBitrate), cap.clusterSize};
         for (int i = 0; i < 6; ++i) {
             dbg->PutStr(i < 5 ? " |-" : " `-");
             dbg->PutStrWidth(kRest[i], 38);
@@ -511,11 +511,11 @@ void BaseMovieWriterFilter::NotifyRecRemain() {
     RecRemainInfo info{};
     std::memcpy(info.movieRecRemain, cap.movieRecRemain, sizeof info.movieRecRemain);
     std::memcpy(info.movieRecRemain2ch, cap.movieRecRemain2ch, sizeof info.movieRecRemain2ch);
-    info.movieRecordingStillRecRemain = cap.movieRecordingStillRecRemain;
-    info.remainCapacity = cap.remainCapacity;
-    info.remainCapacityForHighBitrate = cap.remainCapacityForHighBitrate;
-    info.realRemainCapacity = cap.realRemainCapacity;
-    info.realRemainCapacityForHighBitrate = cap.realRemainCapacityForHighBitrate;
+    info.movieRecordingStillRecRemain = cap.stillRecRemainInMRec;
+    info.remainCapacity = cap.remainCapacityAll;
+    info.remainCapacityForHighBitrate = cap.remainCapacityHighBitrate;
+    info.realRemainCapacity = cap.realRemainCapacityAll;
+    info.realRemainCapacityForHighBitrate = cap.realRemainCapacityHighBitrate;
     info.clusterSize = cap.clusterSize;
     BaseMovieWriterMon::TraceEvent(kMovwKind, kMovwFormat, EVT_REC_REMAIN);
     if (Callback(EVT_REC_REMAIN, &info, sizeof info, false) != 0)

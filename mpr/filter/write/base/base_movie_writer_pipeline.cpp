@@ -6,7 +6,7 @@
 #include <new>
 
 #include "mpr/core/feature/drive_monitor.h"
-#include "mpr/core/feature/remcap_if_for_writer.h"
+#include "mpr/core/remcap/base_dcf_remcap.h"
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/dfs/fs_exclusive.h"
 #include "mpr/filter/copy/dub_progress.h"
@@ -601,7 +601,8 @@ UInt32 BaseMovieWriterFilter::ReadyForSecondaryRec() {
     UInt32 excerpt[6] = {}, remain = 0, params[11] = {};
     UInt32 info = GetRecRemainInfo(excerpt, &remain, params);
     UInt32 pending = 0;
-    if (mp_remcap != nullptr) mp_remcap->SetDfsRemainCalcParameters(params, nullptr, excerpt, &pending);
+    BaseDcfRemcap::VolumeInfo volume = BaseDcfRemcap::FromWords(excerpt);
+    if (mp_remcap != nullptr) mp_remcap->SetRecordingMovieParameter(params, &volume, pending);
     m_recRemainStatus = info;
     bool enable = false;
     rc = IsEnableReadySecondaryRec(&enable);

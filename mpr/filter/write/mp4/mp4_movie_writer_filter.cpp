@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "mpr/core/feature/remcap_if_for_writer.h"
+#include "mpr/core/remcap/base_dcf_remcap.h"
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/filter/mp4libIf/mp4lib_if.h"
 #include "mpr/filter/write/base/fileCreator/mp4/mp4_file_creator.h"

@@ -90,7 +90,7 @@ void WriterTest::StartWriter(const std::string& name, UInt32 unitBytes, UInt64 d
     init.execMode = execMode;
     init.p_dfs = mp_dfs;
     init.p_driveMonitor = &m_monitor;
-    init.p_remcap = &m_remcap;
+    init.p_remcap = m_remcap.GetRemcapIfForWriterInstance();
     init.b_openFileForHddRec = true;
     init.inhibitWriteStillBufSize = ringBytes;
     PlainMovieWriterFilter::Config config{unitBytes, divideBytes, 1};

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "mpr/core/feature/drive_monitor.h"
-#include "mpr/core/feature/remcap_if_for_writer.h"
+#include "mpr/core/remcap/dsc_mp4_remcap.h"
 #include "mpr/dfs/dfs_core.h"
 #include "mpr/dfs/tests/dfs_fixture.h"
 #include "mpr/filter/write/base/plain_movie_writer_filter.h"
@@ -61,7 +61,7 @@ protected:
 
     dfs_If* mp_dfs = nullptr;
     DriveMonitor m_monitor;
-    RemcapIfForWriter m_remcap;
+    DscMp4Remcap m_remcap;
     UInt8* mp_ring = nullptr;
     PlainMovieWriterFilter* mp_writer = nullptr;
     MovieWriterEvents m_events;

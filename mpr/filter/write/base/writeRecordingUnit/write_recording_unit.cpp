@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "mpr/core/feature/remcap_if_for_writer.h"
+#include "mpr/core/remcap/base_dcf_remcap.h"
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/dfs/fs_exclusive.h"
 #include "mpr/filter/write/base/base_movie_writer_mon.h"
@@ -426,7 +426,8 @@ void WriteRecordingUnit::UpdateRemainCapacity() {
             const UInt32* words = reinterpret_cast<const UInt32*>(info);
             UInt32 excerpt[6];
             for (int i = 0; i < 6; ++i) excerpt[i] = words[22 + i];
-            mp_remcap->SetDfsRemainCalcParameters(params, nullptr, excerpt, nullptr);
+            BaseDcfRemcap::VolumeInfo volume = BaseDcfRemcap::FromWords(excerpt);
+            mp_remcap->SetRecordingMovieParameter(params, &volume, 0);
         }
     }
     delete info;

@@ -14,7 +14,7 @@
 #include "mpr/dfs/fs_exclusive.h"
 #include "mpr/dfs/tests/dfs_fixture.h"
 #include "mpr/core/feature/drive_monitor.h"
-#include "mpr/core/feature/remcap_if_for_writer.h"
+#include "mpr/core/remcap/dsc_mp4_remcap.h"
 #include "mpr/filter/mp4LocalCache/mp4_local_cache.h"
 #include "mpr/filter/mux/mp4/mp4_multiplex_filter.h"
 #include "mpr/filter/write/base/plain_movie_writer_filter.h"
@@ -227,7 +227,7 @@ protected:
         b.intervalWriteAndFlush = 4;
         b.p_dfs = mp_dfs;
         b.p_driveMonitor = &m_monitor;
-        b.p_remcap = &m_remcap;
+        b.p_remcap = m_remcap.GetRemcapIfForWriterInstance();
         b.b_openFileForHddRec = true;
         b.inhibitWriteStillBufSize = kRing;
         w.p_recEtc = this;
@@ -303,7 +303,7 @@ protected:
 
     dfs_If* mp_dfs = nullptr;
     DriveMonitor m_monitor;
-    RemcapIfForWriter m_remcap;
+    DscMp4Remcap m_remcap;
     UInt8* mp_ring = nullptr;
     Mp4MovieWriterFilter* mp_writer = nullptr;
     Mp4MultiplexFilter* mp_mux = nullptr;
