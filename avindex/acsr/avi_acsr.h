@@ -139,6 +139,7 @@ public:
 // ---- the accessor -------------------------------------------------------------------------
 
 struct CS_AviAcsrInitParam;
+class CS_AviLog;
 
 // A content's place within one date (or play list) of a category: both numbers 1-based.
 struct CS_AviEntryPos {
@@ -164,8 +165,9 @@ public:
     uint32_t RemoveGroupMember(uint32_t groupEntry, uint32_t contentEntry);                // 271
     uint32_t UpdateGroupEntry(uint32_t groupEntry);                                        // 272
 
-    // The rest of the API, by API code; records are the caller's and pass unchanged to
-    // the engine operation. Until the accessor is built each answers INT_ERCD_INTERNAL.
+    // The rest of the API, by API code (none: a member without one); records are the
+    // caller's and pass unchanged to the engine operation. Until the accessor is built
+    // each answers INT_ERCD_INTERNAL.
     uint32_t GetContentThumbnailData(uint32_t entryId, uint32_t itemKey, const void* dataBuffer, uint8_t* foundFlag, void* dataSize, void* thumbnailAreaSize, void* pictureAreaSize);  // 302
     uint32_t GetContentItem9Info(uint32_t category, uint32_t key, const CS_AviEntryPos* entryPosition, uint8_t* foundFlag, void* infoRecord);  // 301
     uint32_t SetContentItem9(const void* category, const CS_AviEntryPos* entryPosition, const void* item9Record);  // 300
@@ -279,6 +281,27 @@ public:
     uint32_t GetContentFilePath(const CS_AviEntryPos* entryPosition, uint32_t value, const char* text, uint32_t* two32Bit);  // 172
     uint32_t GetContentAccessInfo171(uint32_t asCode174);  // 171
     uint32_t CheckContentFiles170(const CS_AviEntryPos* entryPosition, uint32_t* two32Bit);  // 170
+    uint32_t SetWritableAvi(uint32_t backupCacheAddress, uint32_t backupCacheSize);
+    static uint32_t PrintLogString(uint32_t messageId, uint32_t module, uint32_t secondValue, uint32_t thirdValue, uint32_t line);
+    uint32_t GetSetSpecValue85(uint32_t kind, uint32_t* v32BitValue);  // 85
+    uint32_t GetSetSpecValue84(uint32_t kind, uint32_t* v32BitValue);  // 84
+    uint32_t MakeAviFilePaths(uint8_t three100Byte);
+    uint32_t EndRealMplsFileInfoLoadForCheck();  // 169
+    uint32_t RunRealMplsFileInfoLoadForCheck(uint32_t argument1, uint32_t argument2);  // 168
+    uint32_t BeginRealMplsFileInfoLoadForCheck(uint32_t argument1, uint32_t argument2);  // 167
+    uint32_t EndAviMplsFileInfoLoadForCheck();  // 166
+    uint32_t RunAviMplsFileInfoLoadForCheck(uint32_t argument1, uint32_t argument2);  // 165
+    uint32_t BeginAviMplsFileInfoLoadForCheck(uint32_t argument1);  // 164
+    uint32_t SetEditorCheckState();  // 162
+    uint32_t SyncGRecInfoFromAgent(uint32_t callingAPICode, uint32_t engine);
+    uint32_t SyncGRecInfoFromRepairer(uint32_t callingAPICode, uint32_t engine);
+    uint32_t SyncGRecInfoFromEditor(uint32_t callingAPICode, uint32_t engine);
+    uint32_t SyncFileTimesFromAgent(uint32_t callingAPICode, uint32_t engine);
+    uint32_t SyncFileTimesFromRepairer(uint32_t callingAPICode, uint32_t engine);
+    uint32_t SyncFileTimesFromEditor(uint32_t callingAPICode, uint32_t engine);
+    uint32_t RenewAVIndexForRescue(const void* v4ByteIdentifier, uint32_t value);  // 159
+    uint32_t GetSalvageType(uint8_t* v8BitSalvage);  // 135
+    uint32_t SetInitialFileSizes(const char* rootPath, uint32_t separatorCharacter);
     uint32_t GetPrevPlayListContent(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t v32BitValue, uint32_t stepCount, uint16_t v16BitName, uint8_t* foundFlag, char* nameBuffer, CS_AviEntryPos* resultingEntryPosition, uint32_t* v32BitValue2, uint32_t* v32BitValue3, uint32_t* v32BitValue4, uint8_t* v16ByteRecord);  // 106
     uint32_t GetPrevDateContent(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t v32BitValue, uint32_t stepCount, uint16_t v16BitName, uint8_t* foundFlag, char* nameBuffer, CS_AviEntryPos* resultingEntryPosition, uint32_t* v32BitValue2, uint32_t* v32BitValue3, uint32_t* v32BitValue4, uint8_t* v16ByteRecord);  // 102
     uint32_t GetNextPlayListContent(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t v32BitValue, uint32_t stepCount, uint16_t v16BitName, uint8_t* foundFlag, char* nameBuffer, CS_AviEntryPos* resultingEntryPosition, uint32_t* v32BitValue2, uint32_t* v32BitValue3, uint32_t* v32BitValue4, uint8_t* v16ByteRecord);  // 106
@@ -295,6 +318,7 @@ public:
     uint32_t FlushAVIndexFile();  // 5
     uint32_t CloseAVIndexFile();  // 8
     uint32_t BackupAVIndexFile();  // 17
+    static uint32_t GetVersion(void* threeWordsBlock, uint32_t sDKVersion, uint32_t formatVersion);  // 37
     uint32_t UnloadAVIndex();  // 72
     uint32_t NewEditor(const void* queryInformationRecord);  // 147
     uint32_t DeleteEditor();  // 148
@@ -431,4 +455,41 @@ public:
     uint32_t IsForeignOwner(uint8_t* flag);  // 67
     uint32_t ChangeOwnerId();  // 68
     uint32_t WriteModelConfigFile(uint8_t discBurnFile, const void* modelConfigurationData, const void* dataSize);  // 38
+
+    // The accessor's own helpers (not built yet: each answers INT_ERCD_INTERNAL, an
+    // object getter none, a state getter 0 with its flag cleared).
+    uint32_t Dump();
+    CS_AviLog* GetLog();
+    uint32_t GetDeviceType();
+    uint32_t GetMainState(uint32_t* state);
+    uint32_t GetFileState(uint32_t* state);
+    uint32_t IsReadAVIndexFile(uint8_t* flag);
+    uint32_t GetAgentState(uint8_t* exists, uint32_t* state);
+    uint32_t GetRepairerState(uint8_t* exists, uint32_t* state);
+    uint32_t GetEditorState(uint8_t* exists, uint32_t* state);
+    uint32_t IsExistAVIndexDirectory(const char* rootPath, char separator, uint8_t* exists, uint8_t* isFile);
+    uint32_t NormalizeBlkAccessMode(uint32_t value, uint32_t* mode);
+    uint32_t SplitDcfPath(const char* dcfPath, char folderName[8], char fileName[12]);
+    void DumpDateTime(uint32_t level, const CS_AviDateTime* record);
+    void DumpTimedRecord(uint32_t level, const void* record);
+    void DumpAttributeRecord(uint32_t level, const void* record);
+    void DumpKeyRecord(uint32_t level, const void* record);
+    void DumpIdRecord(uint32_t level, const void* record);
+    void DumpRangeRecord(uint32_t level, const void* record);
+    void DumpRangeWords(uint32_t level, const void* record);
+    void DumpDubbingRecord(uint32_t level, const void* record);
+    uint32_t QueryInfoToGRec(const void* queryInfo, void* flashForm);
+    uint32_t GRecToQueryInfo(const void* flashForm, void* queryInfo);
+    // Records an error of the API code at a reporting point and gives the error back.
+    uint32_t ReturnError(uint32_t error, uint32_t apiCode, uint32_t line);
+
+    // The judge of a folder's or an entry's consistency, made on the stack by the library.
+    class ConsistencyChecker {
+    public:
+        virtual ~ConsistencyChecker();
+        uint32_t JudgeFolder(uint32_t mode, uint32_t hasEntry, uint32_t registered, uint32_t fileFound,
+                             uint32_t checkFlag, uint32_t timeEqual, uint32_t sizeEqual, uint32_t* verdict);
+        uint32_t JudgeEntry(uint32_t mode, uint32_t found, uint32_t condA, uint32_t condB, uint32_t condC,
+                            uint32_t* verdict);
+    };
 };

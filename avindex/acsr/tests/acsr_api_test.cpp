@@ -119,6 +119,27 @@ TEST(AviAcsrApi, EveryMethodNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(acsr.GetContentFilePath({}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetContentFilePath";
     EXPECT_EQ(acsr.GetContentAccessInfo171({}), INT_ERCD_INTERNAL) << "GetContentAccessInfo171";
     EXPECT_EQ(acsr.CheckContentFiles170({}, {}), INT_ERCD_INTERNAL) << "CheckContentFiles170";
+    EXPECT_EQ(acsr.SetWritableAvi({}, {}), INT_ERCD_INTERNAL) << "SetWritableAvi";
+    EXPECT_EQ(CS_AviAcsr::PrintLogString({}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "PrintLogString";
+    EXPECT_EQ(acsr.GetSetSpecValue85({}, {}), INT_ERCD_INTERNAL) << "GetSetSpecValue85";
+    EXPECT_EQ(acsr.GetSetSpecValue84({}, {}), INT_ERCD_INTERNAL) << "GetSetSpecValue84";
+    EXPECT_EQ(acsr.MakeAviFilePaths({}), INT_ERCD_INTERNAL) << "MakeAviFilePaths";
+    EXPECT_EQ(acsr.EndRealMplsFileInfoLoadForCheck(), INT_ERCD_INTERNAL) << "EndRealMplsFileInfoLoadForCheck";
+    EXPECT_EQ(acsr.RunRealMplsFileInfoLoadForCheck({}, {}), INT_ERCD_INTERNAL) << "RunRealMplsFileInfoLoadForCheck";
+    EXPECT_EQ(acsr.BeginRealMplsFileInfoLoadForCheck({}, {}), INT_ERCD_INTERNAL) << "BeginRealMplsFileInfoLoadForCheck";
+    EXPECT_EQ(acsr.EndAviMplsFileInfoLoadForCheck(), INT_ERCD_INTERNAL) << "EndAviMplsFileInfoLoadForCheck";
+    EXPECT_EQ(acsr.RunAviMplsFileInfoLoadForCheck({}, {}), INT_ERCD_INTERNAL) << "RunAviMplsFileInfoLoadForCheck";
+    EXPECT_EQ(acsr.BeginAviMplsFileInfoLoadForCheck({}), INT_ERCD_INTERNAL) << "BeginAviMplsFileInfoLoadForCheck";
+    EXPECT_EQ(acsr.SetEditorCheckState(), INT_ERCD_INTERNAL) << "SetEditorCheckState";
+    EXPECT_EQ(acsr.SyncGRecInfoFromAgent({}, {}), INT_ERCD_INTERNAL) << "SyncGRecInfoFromAgent";
+    EXPECT_EQ(acsr.SyncGRecInfoFromRepairer({}, {}), INT_ERCD_INTERNAL) << "SyncGRecInfoFromRepairer";
+    EXPECT_EQ(acsr.SyncGRecInfoFromEditor({}, {}), INT_ERCD_INTERNAL) << "SyncGRecInfoFromEditor";
+    EXPECT_EQ(acsr.SyncFileTimesFromAgent({}, {}), INT_ERCD_INTERNAL) << "SyncFileTimesFromAgent";
+    EXPECT_EQ(acsr.SyncFileTimesFromRepairer({}, {}), INT_ERCD_INTERNAL) << "SyncFileTimesFromRepairer";
+    EXPECT_EQ(acsr.SyncFileTimesFromEditor({}, {}), INT_ERCD_INTERNAL) << "SyncFileTimesFromEditor";
+    EXPECT_EQ(acsr.RenewAVIndexForRescue({}, {}), INT_ERCD_INTERNAL) << "RenewAVIndexForRescue";
+    EXPECT_EQ(acsr.GetSalvageType({}), INT_ERCD_INTERNAL) << "GetSalvageType";
+    EXPECT_EQ(acsr.SetInitialFileSizes({}, {}), INT_ERCD_INTERNAL) << "SetInitialFileSizes";
     EXPECT_EQ(acsr.GetPrevPlayListContent({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetPrevPlayListContent";
     EXPECT_EQ(acsr.GetPrevDateContent({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetPrevDateContent";
     EXPECT_EQ(acsr.GetNextPlayListContent({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetNextPlayListContent";
@@ -135,6 +156,7 @@ TEST(AviAcsrApi, EveryMethodNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(acsr.FlushAVIndexFile(), INT_ERCD_INTERNAL) << "FlushAVIndexFile";
     EXPECT_EQ(acsr.CloseAVIndexFile(), INT_ERCD_INTERNAL) << "CloseAVIndexFile";
     EXPECT_EQ(acsr.BackupAVIndexFile(), INT_ERCD_INTERNAL) << "BackupAVIndexFile";
+    EXPECT_EQ(CS_AviAcsr::GetVersion({}, {}, {}), INT_ERCD_INTERNAL) << "GetVersion";
     EXPECT_EQ(acsr.UnloadAVIndex(), INT_ERCD_INTERNAL) << "UnloadAVIndex";
     EXPECT_EQ(acsr.NewEditor({}), INT_ERCD_INTERNAL) << "NewEditor";
     EXPECT_EQ(acsr.DeleteEditor(), INT_ERCD_INTERNAL) << "DeleteEditor";
@@ -271,4 +293,24 @@ TEST(AviAcsrApi, EveryMethodNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(acsr.IsForeignOwner({}), INT_ERCD_INTERNAL) << "IsForeignOwner";
     EXPECT_EQ(acsr.ChangeOwnerId(), INT_ERCD_INTERNAL) << "ChangeOwnerId";
     EXPECT_EQ(acsr.WriteModelConfigFile({}, {}, {}), INT_ERCD_INTERNAL) << "WriteModelConfigFile";
+}
+
+TEST(AviAcsrApi, HelpersWithoutAnEngineAnswerNoneAndNeverTouchANullOutput) {
+    CS_AviAcsr acsr;
+    uint8_t exists = 1;
+    uint32_t state = 7;
+    EXPECT_EQ(acsr.GetEditorState(&exists, &state), 0u);
+    EXPECT_EQ(exists, 0);
+    EXPECT_EQ(state, 7u);
+    EXPECT_EQ(acsr.GetAgentState(nullptr, nullptr), 0u);
+    EXPECT_EQ(acsr.GetLog(), nullptr);
+    uint32_t mode = 9;
+    EXPECT_EQ(acsr.NormalizeBlkAccessMode(2, &mode), 2u);
+    EXPECT_EQ(mode, 2u);
+    EXPECT_EQ(acsr.NormalizeBlkAccessMode(5, &mode), 5u);
+    EXPECT_EQ(mode, 0u);
+    EXPECT_EQ(acsr.ReturnError(INT_ERCD_INVALID_PARAM, 2, 1), INT_ERCD_INVALID_PARAM);
+    CS_AviAcsr::ConsistencyChecker checker;
+    EXPECT_EQ(checker.JudgeEntry(0, 0, 0, 0, 0, nullptr), INT_ERCD_INTERNAL);
+    EXPECT_EQ(acsr.Dump(), INT_ERCD_INTERNAL);
 }
