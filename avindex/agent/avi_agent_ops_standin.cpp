@@ -58,9 +58,7 @@ uint32_t avi_man_GetLastMovieFileInfo(CS_AviAcsr*, CS_AviLog*, const char*, uint
 uint32_t avi_bkcache_BkupCacheOn(qmf_AviFile*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_cache_AppendMplsEntry(avi_EntryCache*, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_man_GetThumPictFileInfo(CS_AviAcsr*, avi_AviFileManager*, uint32_t*, uint32_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_common_FirstPosition() { return AVI_ERR_INTERNAL; }
 uint32_t avi_common_GetProfileClass(CS_AviAcsr*, avi_EntryCache*, const void*, uint32_t, const void*, uint32_t, CS_AviLog*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_common_NextPosition() { return AVI_ERR_INTERNAL; }
 uint32_t avi_man_InitAviFileManager(avi_AviFileManager*) { return AVI_ERR_INTERNAL; }
 void* avi_man_GetOrigPropFile(avi_AviFileManager*) { return nullptr; }
 uint32_t avi_man_GetRootPath(avi_AviFileManager*) { return AVI_ERR_INTERNAL; }
@@ -92,7 +90,6 @@ uint32_t avi_bkcache_ClearIndex(qmf_AviFile*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_bkcache_SearchIndex(qmf_AviFile*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 bool avi_bkcache_IsOverRegistered(qmf_AviFile*) { return false; }
 bool avi_bkcache_NeedsSourceRead(qmf_AviFile*) { return false; }
-uint32_t avi_edit_CheckState(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_FlushAVIndexFile(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_BackupAVIndexFile(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_ReadAVIndexFile(avi_AVIndexEditor*, uint32_t) { return AVI_ERR_INTERNAL; }
@@ -109,8 +106,6 @@ uint32_t avi_common_EncodeGpsInfo(CS_AviLog*, uint32_t, void*) { return AVI_ERR_
 uint32_t avi_common_ConvErrorCode(uint32_t) { return AVI_ERR_INTERNAL; }
 bool avi_common_IsAdapterError(uint32_t) { return false; }
 uint32_t avi_common_CheckKind(uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_common_UnpackFlags() { return AVI_ERR_INTERNAL; }
-uint32_t avi_common_UnpackNibbles() { return AVI_ERR_INTERNAL; }
 uint32_t avi_common_AttrToExchange(uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_common_ExchangeToAttr(uint32_t, uint32_t*, uint32_t*, uint32_t*, uint32_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_common_GetEntryAttr(CS_AviAcsr*, CS_AviLog*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
@@ -409,3 +404,106 @@ uint32_t avi_edit_GetGpsStateAt(avi_AVIndexEditor*, uint32_t, const void*, const
 uint32_t avi_edit_GetGpsRecords(avi_AVIndexEditor*, uint32_t, const void*, const char*, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetDateContentsCount(avi_AVIndexEditor*, uint32_t, uint8_t, uint32_t, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetContentDurations(avi_AVIndexEditor*, uint32_t, const void*, const char*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_agent_CheckAviMplsInconsistencyCheckState(uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_agent_CheckAviMplsInconsistencyCheckWaitState(uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_agent_CheckAviRealMplsInconsistencyCheckState(uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_agent_CheckAviRealMplsInconsistencyCheckWaitState(uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_agent_CheckEndMplsCheckState(uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_agent_CheckIdleState(uint32_t) { return AVI_ERR_INTERNAL; }
+avi_AviFileManager* avi_agent_GetAviFileMan(avi_AVIndexAgent*) { return nullptr; }
+void* avi_agent_GetAviHandle(avi_AVIndexAgent*) { return nullptr; }
+void** avi_agent_GetAviHandleAddr(avi_AVIndexAgent*) { return nullptr; }
+uint32_t avi_agent_GetCurState(avi_AVIndexAgent*) { return AVI_ERR_INTERNAL; }
+void* avi_agent_GetOrigPropHandle(avi_AVIndexAgent*) { return nullptr; }
+void* avi_agent_GetRcstHandle(avi_AVIndexAgent*) { return nullptr; }
+void** avi_agent_GetRcstHandleAddr(avi_AVIndexAgent*) { return nullptr; }
+uint32_t avi_cache_ClearLastFolderDate(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_ClearListRoot(avi_EntryCache*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_ClearWorkList(avi_EntryCache*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_DecContentNum(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_DecDateNum(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_GetCategoryFolder(avi_EntryCache*, uint32_t) { return 0; }
+uint32_t avi_cache_GetContentNum(avi_EntryCache*, uint32_t) { return 0; }
+uint32_t avi_cache_GetDateNum(avi_EntryCache*, uint32_t) { return 0; }
+uint32_t avi_cache_GetFolderOfList(avi_EntryCache*, uint32_t, uint32_t) { return 0; }
+uint32_t avi_cache_GetGroupFolder(avi_EntryCache*) { return 0; }
+uint32_t avi_cache_GetGroupHolder(avi_EntryCache*) { return 0; }
+uint32_t avi_cache_GetGrowthState(avi_EntryCache*) { return 0; }
+uint32_t avi_cache_GetLastContent(avi_EntryCache*, uint32_t) { return 0; }
+uint32_t avi_cache_GetLastDateFolder(avi_EntryCache*, uint32_t) { return 0; }
+uint32_t avi_cache_GetLastMovie(avi_EntryCache*, uint32_t) { return 0; }
+uint32_t avi_cache_GetListRoot(avi_EntryCache*) { return 0; }
+uint32_t avi_cache_GetMplsFolder(avi_EntryCache*) { return 0; }
+uint32_t avi_cache_GetNumOfList(avi_EntryCache*, uint32_t, uint32_t) { return 0; }
+uint32_t avi_cache_GetPlaylistCategoryFolder(avi_EntryCache*, uint32_t) { return 0; }
+uint32_t avi_cache_GetPlaylistContentNum(avi_EntryCache*, uint32_t) { return 0; }
+uint32_t avi_cache_GetPlaylistFolder(avi_EntryCache*, uint32_t) { return 0; }
+uint32_t avi_cache_GetPlaylistNum(avi_EntryCache*, uint32_t) { return 0; }
+uint32_t avi_cache_GetProfileInfo(avi_EntryCache*) { return 0; }
+uint32_t avi_cache_GetPropFilesValid(avi_EntryCache*) { return 0; }
+uint32_t avi_cache_GetWorkList(avi_EntryCache*) { return 0; }
+uint32_t avi_cache_IncContentNum(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_IncDateNum(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_IsCategoryFolder(avi_EntryCache*, uint32_t, uint32_t) { return 0; }
+uint32_t avi_cache_IsContentNum(avi_EntryCache*, uint32_t, uint32_t) { return 0; }
+uint32_t avi_cache_IsDateNum(avi_EntryCache*, uint32_t, uint32_t) { return 0; }
+uint32_t avi_cache_IsLastContent(avi_EntryCache*, uint32_t, uint32_t) { return 0; }
+uint32_t avi_cache_IsLastDateFolder(avi_EntryCache*, uint32_t, uint32_t) { return 0; }
+uint32_t avi_cache_IsLastFolderDate(avi_EntryCache*, uint32_t, uint32_t) { return 0; }
+uint32_t avi_cache_IsMplsFolder(avi_EntryCache*, uint32_t) { return 0; }
+uint32_t avi_cache_IsPlaylistFolder(avi_EntryCache*, uint32_t, uint32_t) { return 0; }
+uint32_t avi_cache_IsProfileInfo(avi_EntryCache*, uint32_t) { return 0; }
+uint32_t avi_cache_SetCategoryFolder(avi_EntryCache*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_SetContentNum(avi_EntryCache*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_SetDateNum(avi_EntryCache*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_SetGroupFolder(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_SetGroupHolder(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_SetGrowthState(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_SetLastContent(avi_EntryCache*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_SetLastDateFolder(avi_EntryCache*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_SetLastFolderDate(avi_EntryCache*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_SetLastMovie(avi_EntryCache*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_SetListRoot(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_SetMplsFolder(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_SetPlaylistCategoryFolder(avi_EntryCache*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_SetPlaylistContentNum(avi_EntryCache*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_SetPlaylistFolder(avi_EntryCache*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_SetPlaylistNum(avi_EntryCache*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_SetProfileInfo(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_SetPropFilesValid(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_common_FirstPosition(CS_AviAcsr*, uint32_t, void*, uint8_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_common_LastPosition(CS_AviAcsr*, uint32_t, void*, uint8_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_common_NextPosition(CS_AviAcsr*, uint32_t, void*, uint8_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_common_PackFlags(const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_common_PackNibbles(const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_common_UnpackFlags(uint32_t, void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_common_UnpackNibbles(uint32_t, void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_ClearCancelFlag(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_DivideAVCHDContentNoWatch(avi_AVIndexEditor*, uint32_t, const void*, const void*, const avi_DateTime*, void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_DivideM2PSContentNoWatch(avi_AVIndexEditor*, uint32_t, const void*, const void*, const avi_DateTime*, void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_FindOrAddProfile(avi_AVIndexEditor*, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
+void* avi_edit_GetAviHandle(avi_AVIndexEditor*) { return nullptr; }
+void** avi_edit_GetAviHandleAddr(avi_AVIndexEditor*) { return nullptr; }
+uint32_t avi_edit_GetFirstContent(avi_AVIndexEditor*, uint32_t, uint32_t, const void*, void*, uint32_t*, uint32_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetLastContent(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetNextContent(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetNextScene(avi_AVIndexEditor*, uint32_t, uint32_t, const void*, void*, uint32_t*, uint32_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetPrevContent(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetPrevScene(avi_AVIndexEditor*, uint32_t, uint32_t, const void*, void*, uint32_t*, uint32_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
+void* avi_edit_GetRcstHandle(avi_AVIndexEditor*) { return nullptr; }
+void** avi_edit_GetRcstHandleAddr(avi_AVIndexEditor*) { return nullptr; }
+uint8_t avi_edit_GetStrictJudge(avi_AVIndexEditor*) { return 0; }
+bool avi_edit_IsCancelRequested(avi_AVIndexEditor*) { return false; }
+uint32_t avi_edit_NextAVCHDContent(avi_AVIndexEditor*, void*, uint8_t*, void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_NextGroupMember(avi_AVIndexEditor*, void*, uint8_t*, void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_RunPlayListEdit(avi_AVIndexEditor*, const avi_DateTime*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_man_CloseBkupPropFile(CS_AviAcsr*, avi_AviFileManager*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_man_CloseThumPictFile(CS_AviAcsr*, avi_AviFileManager*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_man_CreateBkupPropFile(CS_AviAcsr*, avi_AviFileManager*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+const char* avi_man_GetAviInfoPath(avi_AviFileManager*) { return nullptr; }
+void* avi_man_GetBkupPropFile(avi_AviFileManager*) { return nullptr; }
+uint32_t avi_man_GetBkupPropFileInfo(CS_AviAcsr*, avi_AviFileManager*) { return AVI_ERR_INTERNAL; }
+const char* avi_man_GetBkupPropPath(avi_AviFileManager*) { return nullptr; }
+const char* avi_man_GetOrigPropPath(avi_AviFileManager*) { return nullptr; }
+const char* avi_man_GetThumPictPath(avi_AviFileManager*) { return nullptr; }
+uint32_t avi_man_OpenBkupPropFile(CS_AviAcsr*, avi_AviFileManager*, uint32_t) { return AVI_ERR_INTERNAL; }
