@@ -574,3 +574,81 @@ uint32_t avi_sdk_GetThumbnailExtendCount(CS_AviAcsr* owner, uint32_t thumbnailFi
                                          const void* pairTable, uint32_t* slotsToAdd);  // 0x811B
 uint32_t avi_sdk_ExtendThumbnailTable(CS_AviAcsr* owner, uint32_t thumbnailFileIndex, uint32_t slotsToAdd,
                                       uint32_t* slotsAdded);  // 0x811C
+
+// ==== Names without an owner yet =======================================================
+// Callers name these, and no module of this layer defines them yet. They are declared
+// under the callers' names, with the arguments the callers give, until a module takes
+// them over (then the caller adapts, as avindex/README.md lists); each answers the
+// internal failure meanwhile.
+struct avi_AVIndexEditor;
+struct avi_AVIndexAgent;
+
+// named by the agents and files
+uint32_t avi_cache_Delete(CS_AviAcsr* lib, const void* cache);
+uint32_t avi_cache_Init(CS_AviAcsr* lib, const void* cache, const void* regionTable);
+uint32_t avi_cache_New(CS_AviAcsr* lib, const void* cacheSize, const void* bufferCount, uint32_t log, void* cache);
+uint32_t avi_edit_CountContentsBefore(avi_AVIndexEditor* editor, uint32_t kind, uint32_t count, uint32_t entryIdFrom, uint32_t entryIdTo, uint32_t* total);
+uint32_t avi_edit_GetContentIdentity(avi_AVIndexEditor* editor, uint32_t contentEntry, void* contentKeyHigh);
+uint32_t avi_sdk_GetContentKey();
+uint32_t avi_sdk_GetEntryDuration();
+uint32_t avi_edit_MatchContentIdentity(avi_AVIndexEditor* editor, uint32_t kind, uint8_t stoppedInsideFlag, uint32_t currentEntryId, uint32_t partIndex, uint32_t currentEntry, uint32_t currentIdentity, uint32_t rememberedEntry, uint32_t rememberedIdentity, uint32_t* found, uint32_t* entryId, uint32_t* partIndex2, uint8_t* exactFlag);
+uint32_t avi_file_CheckDir(CS_AviAcsr* lib, const void* fileObject, uint32_t* exists);
+uint32_t avi_file_CreateDir(CS_AviAcsr* lib, const void* fileObject);
+uint32_t avi_file_GetInfo(CS_AviAcsr* lib, const void* fileObject, uint32_t* exists, uint64_t* v64BitSize, uint32_t* date1, uint32_t* date2);
+uint32_t avi_file_GetModTime(CS_AviAcsr* lib, const void* fileObject, void* v10ByteDate);
+uint32_t avi_file_IsWritable();
+uint32_t avi_file_OpenForWrite(CS_AviAcsr* lib, const void* fileObject);
+uint32_t avi_file_SetAttr(CS_AviAcsr* lib, const void* fileObject, const void* setBits, uint32_t clearBits);
+uint32_t avi_io_GetFileInfo(uint32_t sDKFunction0x8132);
+uint32_t avi_lib_ApplyTzOffset(uint32_t seconds, const void* offset, uint32_t* localSeconds);
+uint32_t avi_lib_CheckKind(uint32_t kind);
+uint32_t avi_lib_ComputeGrowth(CS_AviAcsr* owner, const void* thumbnailFileNumber, uint32_t originalSize, uint32_t backupSize, uint64_t thumbnailSize, const void* freeMegabytes, uint8_t forceFlag, uint32_t contentCountAnd, uint32_t thumbnailCountAnd, uint32_t* growthState, void* propertyBlocks, uint32_t* thumbnailSlots);
+uint32_t avi_lib_ConvertPlayListItem(avi_AVIndexEditor* editor, const void* itemDescription, void* record);
+uint32_t avi_lib_ConvertPlayListMark(avi_AVIndexEditor* editor, const void* markDescription, void* record);
+uint32_t avi_lib_ConvertPlayListState(avi_AVIndexEditor* editor, uint32_t time, const void* offset, const void* stateDescription, void* record);
+uint32_t avi_lib_DateToSec(const void* dateTime, uint32_t* seconds);
+uint32_t avi_lib_GetAspectType(uint32_t codecType, uint32_t averageFrameRate, uint32_t maxFrameRate, uint32_t visualSize, uint32_t pixelAspectRatio, uint32_t* aspect);
+uint32_t avi_lib_GrowFiles(CS_AviAcsr* owner, const void* thumbnailHandle, uint32_t size, const void* thumbnailFileNumber, uint32_t propertyLength, uint32_t* value, uint32_t thumbnailLength, uint32_t* value2);
+uint32_t avi_lib_IsMovieKind(uint32_t kind);
+uint32_t avi_lib_IsSameMarkHeader(uint16_t v16BitValue, const void* v16Bytes, uint32_t storedHeader);
+uint32_t avi_lib_SecToLocalDateTime(uint32_t seconds, const void* offset, const void* defaultOffset, void* dateTime, uint32_t* localSeconds);
+uint32_t avi_medium_SetStatus(const void* mediumInfo, uint32_t status);
+uint32_t avi_sdk_GetAttrRecord(CS_AviAcsr* lib, uint32_t attributeItem, uint32_t* exists, void* storedAttributeRecord);
+uint32_t avi_sdk_GetCategoryContentCount(CS_AviAcsr* lib, uint32_t folder, uint32_t* valid, uint32_t* count);
+uint32_t avi_sdk_GetContentModifyTime(CS_AviAcsr* lib, uint32_t entry, uint32_t* seconds);
+uint32_t avi_sdk_HasTzOffset(CS_AviAcsr* lib, uint32_t entry, uint8_t* flag);
+uint32_t avi_sdk_GetTzOffset(CS_AviAcsr* lib, uint32_t entry, void* v16BitOffset);
+uint32_t avi_sdk_GetEntryFlagPair(CS_AviAcsr* lib, uint32_t entry, uint32_t* present, uint8_t* flag, uint8_t* flag2);
+uint32_t avi_sdk_GetIndexFlagA();
+uint32_t avi_sdk_GetIndexFlagB();
+uint32_t avi_sdk_GetDefaultTzOffset();
+uint32_t avi_sdk_GetDefaultValue();
+uint32_t avi_sdk_GetGroupFolderEntry();
+uint32_t avi_sdk_GetRootFolderCount();
+uint32_t avi_sdk_GetThumbFileFlag();
+uint32_t avi_sdk_GetProfileRecord(CS_AviAcsr* lib, const void* profileEntry, uint32_t start, uint32_t count, void* v96ByteRecords);
+uint32_t avi_sdk_GetRootFolderRecord(CS_AviAcsr* lib, qmf_AviIndex* index, uint32_t count1, char* kindAndName);
+uint32_t avi_sdk_GetRootFolderName(CS_AviAcsr* lib, uint32_t kind, char* nameBytes);
+uint32_t avi_sdk_GetThumbFileInfo(CS_AviAcsr* owner, const void* recordNumber, uint32_t v0, uint32_t v1, void* record);
+uint32_t avi_sdk_GetThumbFileVersion(CS_AviAcsr* lib, uint32_t number, uint16_t* v16BitVersion);
+uint32_t avi_sdk_GetThumbSlotCount(CS_AviAcsr* owner, uint32_t entry, uint32_t* count);
+uint32_t avi_sdk_GetThumbSlotList(CS_AviAcsr* owner, uint32_t entry, uint32_t start, uint32_t count, uint32_t* numbers);
+uint32_t avi_sdk_StartMplsCheck();
+uint32_t avi_sdk_ExecMplsCheck();
+uint32_t avi_sdk_EndMplsCheck();
+uint32_t avi_sdk_StartRealMplsCheck();
+uint32_t avi_sdk_ExecRealMplsCheck();
+uint32_t avi_sdk_EndRealMplsCheck();
+uint32_t avi_sdk_GetMplsCheckResult();
+uint32_t avi_sdk_TrimEntry(CS_AviAcsr* owner, uint32_t entry, const void* minimumBlocks);
+uint32_t avi_util_CheckFileStatus(uint32_t kind, uint32_t target, uint32_t* kind2, uint32_t* target2);
+uint32_t avi_util_EnlargeAVIndex(CS_AviAcsr* owner, const void* thumbnailFileNumber, const void* propertyBlocks, uint32_t* value, uint32_t thumbnailSlots, uint32_t* value2);
+uint32_t avi_util_FileStateToFileStatus(const void* fileStateObject, uint32_t* kind, uint32_t* target);
+uint32_t avi_util_FileStatusToFileState(uint32_t kind, uint32_t target, void* fileState);
+uint32_t avi_sdk_GetListEntryCount();
+uint32_t avi_sdk_GetListEntryList(const void* typedListChildren);
+uint32_t avi_sdk_SetManagedFlags();
+uint32_t avi_sdk_WriteIndexTemplate();
+uint32_t qmf_avi_PopMemoryError();
+uint32_t avi_sdk_GetEntryTimeB();
+// ==== end of the names without an owner ==================================================
