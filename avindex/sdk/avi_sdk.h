@@ -331,7 +331,7 @@ uint32_t avi_sdk_AttachChildEntry(CS_AviAcsr* owner, qmf_AviEntryId parentConten
                                   qmf_AviEntryId childContentEntry);  // 0x80E5
 uint32_t avi_sdk_DetachChildEntry(CS_AviAcsr* owner, qmf_AviEntryId parentContentEntry,
                                   qmf_AviEntryId childContentEntry);  // 0x80E6
-uint32_t avi_sdk_AppendType12Entry(CS_AviAcsr* owner, uint32_t parent, qmf_AviEntryId folderModificationTime,
+uint32_t avi_sdk_AppendType12Entry(CS_AviAcsr* owner, qmf_AviEntryId parent, uint32_t folderModificationTime,
                                    uint32_t flagNibble, uint32_t creationTime, uint32_t modificationTime,
                                    uint32_t duration, uint32_t profileIndex, uint32_t timeZoneOffset,
                                    const void* initialData, qmf_AviEntryId* entry);  // 0x810C
@@ -574,6 +574,47 @@ uint32_t avi_sdk_GetThumbnailExtendCount(CS_AviAcsr* owner, uint32_t thumbnailFi
                                          const void* pairTable, uint32_t* slotsToAdd);  // 0x811B
 uint32_t avi_sdk_ExtendThumbnailTable(CS_AviAcsr* owner, uint32_t thumbnailFileIndex, uint32_t slotsToAdd,
                                       uint32_t* slotsAdded);  // 0x811C
+
+
+// ---- the rows settled from the wrappers' own tables ---------------------------------------
+// Widths the tables do not give are 32-bit; a pair is two bytes {key, value}; a byte list
+// is read into bytes.
+
+// The owner's library lock, taken around each call into the index object (no code).
+void avi_sdk_Lock(CS_AviAcsr* owner);
+void avi_sdk_Unlock(CS_AviAcsr* owner);
+uint32_t avi_sdk_GetBytePairList(CS_AviAcsr* owner, uint32_t startIndex, uint32_t count,
+                                 uint8_t* pairs);                                    // 0x80C1
+uint32_t avi_sdk_AddBytePair(CS_AviAcsr* owner, const uint8_t pair[2]);              // 0x80C2
+uint32_t avi_sdk_GetEntryTag141Range(CS_AviAcsr* owner, qmf_AviEntryId entry, uint32_t start,
+                                     uint32_t length, void* data);                   // 0x80D1
+uint32_t avi_sdk_GetPairedEntries(CS_AviAcsr* owner, qmf_AviEntryId contentEntry,
+                                  qmf_AviEntryId* previous, qmf_AviEntryId* next);   // 0x8107
+// A content entry of type 0x12 at an index of the parent's content list.
+uint32_t avi_sdk_InsertType12Entry(CS_AviAcsr* owner, qmf_AviEntryId parent, uint32_t itemIndex,
+                                   uint32_t folderModificationTime, uint32_t flagNibble,
+                                   uint32_t creationTime, uint32_t modificationTime, uint32_t duration,
+                                   uint32_t profileIndex, uint32_t timeZoneOffset, const void* initialData,
+                                   qmf_AviEntryId* entry);                           // 0x810D
+// Pair tables hold {records, enable} pairs; a pair with enable 0 is passed over.
+uint32_t avi_sdk_GetPropExtendCount(CS_AviAcsr* owner, uint32_t pairCount, const void* pairTable,
+                                    uint32_t* blocksToAdd);                          // 0x8119
+uint32_t avi_sdk_ExtendPropFile(CS_AviAcsr* owner, uint32_t blocksToAdd, uint32_t* blocksAdded);  // 0x811A
+uint32_t avi_sdk_GetEntryByteList(CS_AviAcsr* owner, qmf_AviEntryId entry, uint32_t startIndex, uint32_t count,
+                                  uint8_t* bytes);                                   // 0x8192
+// The growth services: result kind 0 nothing to grow, 1 growth with room on the medium,
+// 2 growth without room; the counts are what ExtendIndexFiles takes.
+uint32_t avi_sdk_CheckIndexFileGrowth(CS_AviAcsr* owner, uint32_t thumbnailFileIndex, uint64_t origPropFileSize,
+                                      uint64_t bkupPropFileSize, uint64_t thumbPictFileSize,
+                                      uint64_t remainingMiB, uint32_t propPairCount, const void* propPairTable,
+                                      uint32_t thumbPairCount, const void* thumbPairTable, uint32_t* resultKind,
+                                      uint32_t* propBlocksToAdd, uint32_t* thumbSlotsToAdd);
+uint32_t avi_sdk_ExtendIndexFiles(CS_AviAcsr* owner, uint32_t thumbnailFileIndex, uint32_t propBlocksToAdd,
+                                  uint32_t* propBlocksAdded, uint32_t thumbSlotsToAdd, uint32_t* thumbSlotsAdded);
+uint32_t avi_sdk_ExtendIndexFilesWithThumbFile(CS_AviAcsr* owner, qmf_AviFile* thumbPictFile, uint32_t thumbFileSize,
+                                               uint32_t thumbnailFileIndex, uint32_t propBlocksToAdd,
+                                               uint32_t* propBlocksAdded, uint32_t thumbSlotsToAdd,
+                                               uint32_t* thumbSlotsAdded);
 
 // ==== Names without an owner yet =======================================================
 // Callers name these, and no module of this layer defines them yet. They are declared

@@ -431,3 +431,35 @@ uint32_t avi_sdk_DeleteAuxiliaryEntry(CS_AviAcsr*, qmf_AviEntryId) { return AVI_
 uint32_t avi_sdk_GetThumbnailExtendCount(CS_AviAcsr*, uint32_t, uint32_t, const void*,
                                          uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_ExtendThumbnailTable(CS_AviAcsr*, uint32_t, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
+
+void avi_sdk_Lock(CS_AviAcsr*) {}
+void avi_sdk_Unlock(CS_AviAcsr*) {}
+uint32_t avi_sdk_GetBytePairList(CS_AviAcsr*, uint32_t, uint32_t, uint8_t*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_sdk_AddBytePair(CS_AviAcsr*, const uint8_t*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_sdk_GetEntryTag141Range(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t, void*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_sdk_GetPairedEntries(CS_AviAcsr*, qmf_AviEntryId, qmf_AviEntryId*, qmf_AviEntryId*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_sdk_InsertType12Entry(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
+                                   uint32_t, uint32_t, uint32_t, const void*, qmf_AviEntryId*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_sdk_GetPropExtendCount(CS_AviAcsr*, uint32_t, const void*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_sdk_ExtendPropFile(CS_AviAcsr*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_sdk_GetEntryByteList(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t, uint8_t*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_sdk_CheckIndexFileGrowth(CS_AviAcsr*, uint32_t, uint64_t, uint64_t, uint64_t, uint64_t, uint32_t,
+                                      const void*, uint32_t, const void*, uint32_t* resultKind,
+                                      uint32_t* propBlocksToAdd, uint32_t* thumbSlotsToAdd) {
+    // Every out-parameter is cleared first, as the real service does.
+    if (resultKind != nullptr) *resultKind = 0;
+    if (propBlocksToAdd != nullptr) *propBlocksToAdd = 0;
+    if (thumbSlotsToAdd != nullptr) *thumbSlotsToAdd = 0;
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_sdk_ExtendIndexFiles(CS_AviAcsr*, uint32_t, uint32_t, uint32_t*, uint32_t, uint32_t*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_sdk_ExtendIndexFilesWithThumbFile(CS_AviAcsr*, qmf_AviFile*, uint32_t, uint32_t, uint32_t, uint32_t*,
+                                               uint32_t, uint32_t*) {
+    return AVI_SDK_ERR_INTERNAL;
+}

@@ -72,3 +72,28 @@ TEST(AviSdkUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(qmf_avi_PopMemoryError(), AVI_SDK_ERR_INTERNAL) << "qmf_avi_PopMemoryError";
     EXPECT_EQ(avi_sdk_GetEntryTimeB(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetEntryTimeB";
 }
+
+TEST(AviSdkUnowned, TheSettledRowsAnswerInternalFailureAndTheGrowthCheckClearsItsOutputs) {
+    EXPECT_EQ(avi_sdk_GetBytePairList(nullptr, 0, 1, nullptr), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_AddBytePair(nullptr, nullptr), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_GetEntryTag141Range(nullptr, 1, 0, 4, nullptr), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_GetPairedEntries(nullptr, 1, nullptr, nullptr), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_InsertType12Entry(nullptr, 1, 0, 0, 0, 0, 0, 0, 0, 0x7FFF, nullptr, nullptr),
+              AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_GetPropExtendCount(nullptr, 0, nullptr, nullptr), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_ExtendPropFile(nullptr, 1, nullptr), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_GetEntryByteList(nullptr, 1, 0, 1, nullptr), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_ExtendIndexFiles(nullptr, 0, 1, nullptr, 1, nullptr), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_ExtendIndexFilesWithThumbFile(nullptr, nullptr, 0, 0, 1, nullptr, 1, nullptr),
+              AVI_SDK_ERR_INTERNAL);
+    uint32_t kind = 9, blocks = 9, slots = 9;
+    EXPECT_EQ(avi_sdk_CheckIndexFileGrowth(nullptr, 0, 1, 1, 1, 100, 0, nullptr, 0, nullptr, &kind, &blocks, &slots),
+              AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(kind, 0u);
+    EXPECT_EQ(blocks, 0u);
+    EXPECT_EQ(slots, 0u);
+    EXPECT_EQ(avi_sdk_CheckIndexFileGrowth(nullptr, 0, 1, 1, 1, 100, 0, nullptr, 0, nullptr, nullptr, nullptr, nullptr),
+              AVI_SDK_ERR_INTERNAL);
+    avi_sdk_Lock(nullptr);
+    avi_sdk_Unlock(nullptr);
+}
