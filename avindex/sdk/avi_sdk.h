@@ -616,6 +616,46 @@ uint32_t avi_sdk_ExtendIndexFilesWithThumbFile(CS_AviAcsr* owner, qmf_AviFile* t
                                                uint32_t* propBlocksAdded, uint32_t thumbSlotsToAdd,
                                                uint32_t* thumbSlotsAdded);
 
+// Wrappers over the index object whose tables give plain values only: a value is 32-bit,
+// an object or a record is the caller's record, handed on unchanged.
+uint32_t avi_sdk_SetEntryItem6(CS_AviAcsr* owner, qmf_AviEntryId entry, uint8_t valueA, uint8_t valueB);  // 0x8175
+uint32_t avi_sdk_SetSubEntryTableBInfo(CS_AviAcsr* owner, qmf_AviEntryId subEntry, uint32_t valueA, uint32_t valueB,
+                                       uint32_t valueC, const void* block);          // 0x818B
+uint32_t avi_sdk_NewEntry(CS_AviAcsr* owner, qmf_AviEntryId parent, uint32_t valueA, uint32_t valueB, uint32_t valueC,
+                          uint32_t valueD, uint32_t valueE, uint32_t valueF, qmf_AviEntryId* entry);  // 0x8172
+uint32_t avi_sdk_NewMpls(CS_AviAcsr* owner, qmf_AviEntryId parent, const void* object, uint32_t value,
+                         const void* fileSet, uint32_t valueA, uint32_t valueB, qmf_AviEntryId* playList);  // 0x819B
+uint32_t avi_sdk_GetContentExtFlags(CS_AviAcsr* owner, qmf_AviEntryId content, uint32_t valueA, uint32_t valueB,
+                                    uint32_t* flag1, uint32_t* flag2);               // 0x818E
+// The flag is 1 when the first word of the index object's answer is not 0.
+uint32_t avi_sdk_GetContentPositionC(CS_AviAcsr* owner, uint32_t valueA, uint32_t valueB, uint32_t valueC,
+                                     uint8_t* flag, uint32_t* position);             // 0x8180
+// The index object's initialiser of a new index; the file-set record and the name are
+// two of its nine arguments, the others plain values in the initialiser's order.
+uint32_t avi_sdk_InitAVIndex(CS_AviAcsr* owner, const void* fileSet, const char* name, uint32_t valueA,
+                             uint32_t valueB, uint32_t valueC, uint32_t valueD, uint32_t valueE, uint32_t valueF,
+                             uint32_t valueG);                                       // 0x8170
+// 0 for a value under 16, else 368640000 / (value / 16).
+uint32_t avi_sdk_CalcRateValue(CS_AviAcsr* owner, uint32_t value, uint32_t* result);  // 0x8118
+uint32_t avi_sdk_CalcTimeA(CS_AviAcsr* owner, uint32_t timeBaseFlag, uint32_t frameDuration, uint32_t milliseconds,
+                           uint32_t* high, uint32_t* low);                           // 0x8117
+uint32_t avi_sdk_CalcTimeB(CS_AviAcsr* owner, uint32_t timeBaseFlag, uint32_t frameDuration, uint32_t high,
+                           uint32_t low, uint32_t* milliseconds);                    // 0x8116
+uint32_t avi_sdk_NewPlayListItemRef(CS_AviAcsr* owner, qmf_AviEntryId playListItem, uint32_t valueA,
+                                    uint32_t valueB, const void* object, qmf_AviEntryId* entry);  // 0x8115
+uint32_t avi_sdk_SetPlayListRange(CS_AviAcsr* owner, qmf_AviEntryId playListItem, uint32_t valueA, uint32_t valueB,
+                                  const void* object, uint32_t valueC, uint32_t valueD, uint8_t valueE,
+                                  const void* rangeA, const void* rangeB, uint32_t* outA, uint32_t* outB);  // 0x8114
+uint32_t avi_sdk_CheckPlayListRange(CS_AviAcsr* owner, qmf_AviEntryId playListItem, uint32_t value,
+                                    const void* object, uint32_t valueA, uint32_t valueB, uint8_t valueC,
+                                    const void* rangeA, const void* rangeB, uint32_t* result);  // 0x8112
+// 64-bit arithmetic in 32-bit halves.
+uint32_t avi_sdk_AddUInt64(CS_AviAcsr* owner, uint32_t highA, uint32_t lowA, uint32_t highB, uint32_t lowB,
+                           uint32_t* high, uint32_t* low);                           // 0x8163
+uint32_t avi_sdk_MulUInt32(CS_AviAcsr* owner, uint32_t a, uint32_t b, uint32_t* high, uint32_t* low);
+uint32_t avi_sdk_CompareUInt64(CS_AviAcsr* owner, uint32_t highA, uint32_t lowA, uint32_t highB, uint32_t lowB,
+                               int32_t* result);
+
 // ==== Names without an owner yet =======================================================
 // Callers name these, and no module of this layer defines them yet. They are declared
 // under the callers' names, with the arguments the callers give, until a module takes

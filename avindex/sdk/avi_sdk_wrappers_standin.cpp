@@ -463,3 +463,46 @@ uint32_t avi_sdk_ExtendIndexFilesWithThumbFile(CS_AviAcsr*, qmf_AviFile*, uint32
                                                uint32_t, uint32_t*) {
     return AVI_SDK_ERR_INTERNAL;
 }
+uint32_t avi_sdk_SetEntryItem6(CS_AviAcsr*, qmf_AviEntryId, uint8_t, uint8_t) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_sdk_SetSubEntryTableBInfo(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t, uint32_t, const void*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_sdk_NewEntry(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
+                          qmf_AviEntryId*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_sdk_NewMpls(CS_AviAcsr*, qmf_AviEntryId, const void*, uint32_t, const void*, uint32_t, uint32_t,
+                         qmf_AviEntryId*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_sdk_GetContentExtFlags(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t, uint32_t*, uint32_t*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_sdk_GetContentPositionC(CS_AviAcsr*, uint32_t, uint32_t, uint32_t, uint8_t*, uint32_t*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_sdk_InitAVIndex(CS_AviAcsr*, const void*, const char*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
+                             uint32_t, uint32_t) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_sdk_CalcRateValue(CS_AviAcsr*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_sdk_CalcTimeA(CS_AviAcsr*, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_sdk_CalcTimeB(CS_AviAcsr*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_sdk_NewPlayListItemRef(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t, const void*, qmf_AviEntryId*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_sdk_SetPlayListRange(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t, const void*, uint32_t, uint32_t,
+                                  uint8_t, const void*, const void*, uint32_t*, uint32_t*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_sdk_CheckPlayListRange(CS_AviAcsr*, qmf_AviEntryId, uint32_t, const void*, uint32_t, uint32_t, uint8_t,
+                                    const void*, const void*, uint32_t*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_sdk_AddUInt64(CS_AviAcsr*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_sdk_MulUInt32(CS_AviAcsr*, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_sdk_CompareUInt64(CS_AviAcsr*, uint32_t, uint32_t, uint32_t, uint32_t, int32_t*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
