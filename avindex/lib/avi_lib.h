@@ -2439,4 +2439,15 @@ uint32_t qmf_avi_stdlib_TakeError();
 uint32_t qmf_avi_stdlib_ResetManagedMemory(uint32_t threeArguments);
 uint32_t qmf_avi_stdlib_GetRemainMemorySize();
 uint32_t qmf_avi_stdlib_ClearError();
+// named by two callers alike (the others map onto these, avindex/README.md)
+uint32_t qmf_AviApi_GetEntryType(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t* type);
+uint32_t qmf_AviApi_GetFileEntryCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* count);
+uint32_t qmf_AviApi_GetFileEntryList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t start, uint32_t count,
+                                     qmf_AviEntryId* entries);
+uint32_t qmf_AviApi_GetLinkingEntryCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* count);
+uint32_t qmf_AviApi_GetProfileCount(const void* table, uint32_t* count);
+uint32_t qmf_AviApi_GetProfileList(const void* table, uint32_t start, uint32_t count, void* profiles);
+uint32_t qmf_AviApi_InitIndex(qmf_AviIndex* index, const void* fileSet, const char* name, uint32_t valueA,
+                              uint32_t valueB, uint32_t valueC, uint32_t valueD, uint32_t valueE, uint32_t valueF,
+                              uint32_t valueG);
 // ==== end of the names without an owner ==================================================

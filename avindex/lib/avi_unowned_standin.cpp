@@ -316,3 +316,15 @@ uint32_t qmf_avi_stdlib_TakeError() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_avi_stdlib_ResetManagedMemory(uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_avi_stdlib_GetRemainMemorySize() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_avi_stdlib_ClearError() { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetEntryType(qmf_AviIndex*, qmf_AviEntryId, uint8_t*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetFileEntryCount(qmf_AviIndex*, qmf_AviEntryId, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetFileEntryList(qmf_AviIndex*, qmf_AviEntryId, uint32_t, uint32_t, qmf_AviEntryId*) {
+    return QMF_AVI_ERR_INTERNAL;
+}
+uint32_t qmf_AviApi_GetLinkingEntryCount(qmf_AviIndex*, qmf_AviEntryId, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetProfileCount(const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetProfileList(const void*, uint32_t, uint32_t, void*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_InitIndex(qmf_AviIndex*, const void*, const char*, uint32_t, uint32_t, uint32_t, uint32_t,
+                              uint32_t, uint32_t, uint32_t) {
+    return QMF_AVI_ERR_INTERNAL;
+}

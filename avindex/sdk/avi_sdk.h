@@ -580,6 +580,8 @@ uint32_t avi_sdk_ExtendThumbnailTable(CS_AviAcsr* owner, uint32_t thumbnailFileI
 // Widths the tables do not give are 32-bit; a pair is two bytes {key, value}; a byte list
 // is read into bytes.
 
+// Clears the file port's pending I/O error of the calling thread (none is kept here yet).
+void avi_io_InitAviIOError(CS_AviAcsr* owner);
 // The owner's library lock, taken around each call into the index object (no code).
 void avi_sdk_Lock(CS_AviAcsr* owner);
 void avi_sdk_Unlock(CS_AviAcsr* owner);

@@ -506,3 +506,4 @@ uint32_t avi_sdk_MulUInt32(CS_AviAcsr*, uint32_t, uint32_t, uint32_t*, uint32_t*
 uint32_t avi_sdk_CompareUInt64(CS_AviAcsr*, uint32_t, uint32_t, uint32_t, uint32_t, int32_t*) {
     return AVI_SDK_ERR_INTERNAL;
 }
+void avi_io_InitAviIOError(CS_AviAcsr*) {}

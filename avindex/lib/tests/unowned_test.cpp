@@ -318,4 +318,11 @@ TEST(AviUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(qmf_avi_stdlib_ResetManagedMemory({}), QMF_AVI_ERR_INTERNAL) << "qmf_avi_stdlib_ResetManagedMemory";
     EXPECT_EQ(qmf_avi_stdlib_GetRemainMemorySize(), QMF_AVI_ERR_INTERNAL) << "qmf_avi_stdlib_GetRemainMemorySize";
     EXPECT_EQ(qmf_avi_stdlib_ClearError(), QMF_AVI_ERR_INTERNAL) << "qmf_avi_stdlib_ClearError";
+    EXPECT_EQ(qmf_AviApi_GetEntryType(nullptr, 1, nullptr), QMF_AVI_ERR_INTERNAL);
+    EXPECT_EQ(qmf_AviApi_GetFileEntryCount(nullptr, 1, nullptr), QMF_AVI_ERR_INTERNAL);
+    EXPECT_EQ(qmf_AviApi_GetFileEntryList(nullptr, 1, 0, 1, nullptr), QMF_AVI_ERR_INTERNAL);
+    EXPECT_EQ(qmf_AviApi_GetLinkingEntryCount(nullptr, 1, nullptr), QMF_AVI_ERR_INTERNAL);
+    EXPECT_EQ(qmf_AviApi_GetProfileCount(nullptr, nullptr), QMF_AVI_ERR_INTERNAL);
+    EXPECT_EQ(qmf_AviApi_GetProfileList(nullptr, 0, 1, nullptr), QMF_AVI_ERR_INTERNAL);
+    EXPECT_EQ(qmf_AviApi_InitIndex(nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, 0, 0), QMF_AVI_ERR_INTERNAL);
 }
