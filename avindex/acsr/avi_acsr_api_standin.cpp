@@ -332,6 +332,7 @@ uint32_t CS_AviAcsr::ConsistencyChecker::JudgeEntry(uint32_t, uint32_t, uint32_t
     return INT_ERCD_INTERNAL;
 }
 
+
 // Names without an owner yet.
 uint32_t CS_AviAcsr::BeginAvcHdContentWalk() { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetNextAvcHdContent() { return INT_ERCD_INTERNAL; }

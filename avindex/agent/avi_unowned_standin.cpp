@@ -46,6 +46,7 @@ uint32_t avi_agent_SetWriteMode() { return AVI_ERR_INTERNAL; }
 uint32_t avi_man_SetBkupPropFileOpen() { return AVI_ERR_INTERNAL; }
 uint32_t avi_man_SetThumPictFileOpen(CS_AviAcsr*, uint32_t, uint8_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_file_OpenWritable() { return AVI_ERR_INTERNAL; }
+uint32_t avi_lib_SecToDateTime() { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_RegisterEntry(avi_AVIndexEditor*, uint32_t, const void*, const void*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_CountDateContents(avi_AVIndexEditor*, uint32_t, const void*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_CountFolderContents(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
@@ -85,6 +86,7 @@ uint32_t avi_edit_GetGroupSubKind(avi_AVIndexEditor*, uint32_t, uint32_t) { retu
 uint32_t avi_edit_ResetScanWords(const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetContentPosition(avi_AVIndexEditor*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_man_GetFileInfo(CS_AviAcsr*, const void*, uint8_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_file_Close() { return AVI_ERR_INTERNAL; }
 uint32_t avi_file_GetFileInfo() { return AVI_ERR_INTERNAL; }
 uint32_t avi_man_CheckFilesExist(CS_AviAcsr*, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_man_GetFilesModificationTime(CS_AviAcsr*, const void*, void*) { return AVI_ERR_INTERNAL; }
@@ -98,6 +100,7 @@ uint32_t avi_man_ClearFilesReadOnly(CS_AviAcsr*, const void*) { return AVI_ERR_I
 uint32_t avi_file_Delete() { return AVI_ERR_INTERNAL; }
 uint32_t avi_man_MakeIndexDirectory(CS_AviAcsr*, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_file_MakeDirectory() { return AVI_ERR_INTERNAL; }
+uint32_t avi_file_Create() { return AVI_ERR_INTERNAL; }
 uint32_t avi_file_GetPath() { return AVI_ERR_INTERNAL; }
 uint32_t avi_status_IsStatus(uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_status_IsStatusAndSub(uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
@@ -105,6 +108,7 @@ uint32_t avi_status_PrintAviStatus(uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_bkcache_CacheOff() { return AVI_ERR_INTERNAL; }
 uint32_t avi_bkcache_CacheOn(const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_repair_BackupIndexFiles() { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_SetState() { return AVI_ERR_INTERNAL; }
 uint32_t avi_lib_ConvQmfStatus(uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_man_PrintAviFileManager(uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_cache_ResetEntryCache(const void*, uint32_t) { return AVI_ERR_INTERNAL; }

@@ -3,19 +3,94 @@
 #include "avindex/lib/avi_lib.h"
 
 uint32_t qmf_AviApi_AddBlockItem() { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_RemoveBlockItems() { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_AddSupportedType(qmf_AviIndex*, const void*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_CreateChildEntry(qmf_AviIndex*, uint32_t, const void*, uint32_t, const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_CreateProfileTable() { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_CreateRefRecord(qmf_AviIndex*, uint32_t, uint32_t, uint32_t, uint32_t, uint8_t) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_CreateThumbnailFile(qmf_AviIndex*, const void*, const char*, const void*, uint32_t, const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetAttr1Count() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetBlockInfo(qmf_AviIndex*, uint32_t, const void*, uint32_t, uint32_t, uint32_t*, void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetBlockItems(qmf_AviIndex*, uint32_t, const void*, uint32_t, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_DeleteBookmark() { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetChildEntryList() { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetChildEntryCount() { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetContentFileTime() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetContentFileModTime() { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetContentPath() { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetContentUpdateTime() { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetDefaultTimeZone(qmf_AviIndex*, void*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetEntryGroupId(qmf_AviIndex*, uint32_t, uint32_t*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetEntrySlots(uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetExtensionBlock1(uint32_t, uint32_t*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_SetExtensionBlock1(uint32_t, uint32_t, uint32_t, const void*, uint32_t, const void*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetBlock1Items(uint32_t, uint32_t, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_RemoveBlock1Items(uint32_t, uint32_t, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_SetBlock1Time(uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetExtensionBlock2(uint32_t, uint32_t*, uint32_t*, uint32_t, uint8_t, const void*, const void*, uint16_t, uint32_t, const void*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_SetExtensionBlock2(uint32_t, uint32_t, uint32_t, uint8_t, const void*, const void*, uint16_t, const void*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetBlock2Items(uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_AppendBlock2Items(uint32_t, uint32_t, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_RemoveBlock2Items(uint32_t, uint32_t, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_SetBlock2CurrentItem(uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_SetBlock2Time(uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetFolderChildList() { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetFolderChildCount() { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetFolderContentList() { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetFolderContentCount() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetGroupCount() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetGroupList() { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetKind3ContentList() { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetKind3ContentCount() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetMarkInfo() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetMarks() { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_AddMark() { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetMemberHeader() { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_SetMemberHeader() { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetMemberInfo() { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_SetMemberInfo() { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetNextContentId() { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_SetPairRecord(uint32_t, uint32_t, uint8_t, uint32_t, uint32_t, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_DeletePairRecord(uint32_t) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetParentContent(uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetProfileTable(void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetRefRecord(qmf_AviIndex*, uint32_t, uint32_t*, void*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetSetCount() { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetSubEntryList() { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetSubEntryCount() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetType1SubItems() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_AddType1SubItem() { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_RemoveType1SubItems() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetType2SubItems() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_AddType2SubItem() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_ReadRefEntries() { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_WriteRefEntries() { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_ResetMember(qmf_AviIndex*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_SetDefaultTimeZone(qmf_AviIndex*, const void*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_SetEntryFlag(qmf_AviIndex*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_SetEntryKind(qmf_AviIndex*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_SetExtensionBlock3(uint32_t, uint32_t, uint16_t, uint32_t, const void*, uint32_t, const void*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_SetExtensionUpdateTime(uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_SetFormatIdentifier(qmf_AviIndex*, uint16_t, const void*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_SetHeaderFlagsHigh() { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_SetHeaderFieldB() { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_SetHeaderFlagA() { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_SetOptionBit17() { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_SetOptionBit16() { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_SetHeaderName(qmf_AviIndex*, const char*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_SetMemberValue(qmf_AviIndex*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_SetPlayListContentLink(qmf_AviIndex*, const void*, const void*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_SetContentState() { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_AppendRefEntries(uint32_t, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_RemoveRefEntries(uint32_t, uint32_t, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_SetRefRecordTime(uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_avi_stdio_Lock() { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_avi_PopMemoryError() { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_avi_stdio_Unlock() { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_avi_stdlib_Unlock() { return QMF_AVI_ERR_INTERNAL; }
+uint32_t avi_sdk_GetEntryTimeB() { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_avi_stdio_Regist(CS_AviAcsr*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_avi_stdlib_Init() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t avi_util_IsExistFile() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t avi_io_IsExistFile() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetEntryItem9(qmf_AviIndex*, uint32_t, uint32_t, uint8_t, const void*, const void*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
@@ -213,6 +288,7 @@ uint32_t qmf_AviApi_InsertType12Entry(const void*, uint32_t, uint32_t, uint32_t,
 uint32_t qmf_AviApi_DeleteType12Entry(const void*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetType12EntryCount(const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetType12EntryList(const void*, uint32_t, uint32_t, uint32_t, void*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetContentId(const void*, uint32_t, uint32_t*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_HasEntryTimeZone(const void*, uint32_t, uint8_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetEntryTimeZone(const void*, uint32_t, const void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_DeleteEntryTimeZone(const void*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }

@@ -732,6 +732,4 @@ uint32_t avi_sdk_GetListEntryCount();
 uint32_t avi_sdk_GetListEntryList(const void* typedListChildren);
 uint32_t avi_sdk_SetManagedFlags();
 uint32_t avi_sdk_WriteIndexTemplate();
-uint32_t qmf_avi_PopMemoryError();
-uint32_t avi_sdk_GetEntryTimeB();
 // ==== end of the names without an owner ==================================================

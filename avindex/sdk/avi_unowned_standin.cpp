@@ -67,5 +67,3 @@ uint32_t avi_sdk_GetListEntryCount() { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetListEntryList(const void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_SetManagedFlags() { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_WriteIndexTemplate() { return AVI_SDK_ERR_INTERNAL; }
-uint32_t qmf_avi_PopMemoryError() { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetEntryTimeB() { return AVI_SDK_ERR_INTERNAL; }

@@ -48,6 +48,7 @@ TEST(AviAgentUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(avi_man_SetBkupPropFileOpen(), AVI_ERR_INTERNAL) << "avi_man_SetBkupPropFileOpen";
     EXPECT_EQ(avi_man_SetThumPictFileOpen({}, {}, {}), AVI_ERR_INTERNAL) << "avi_man_SetThumPictFileOpen";
     EXPECT_EQ(avi_file_OpenWritable(), AVI_ERR_INTERNAL) << "avi_file_OpenWritable";
+    EXPECT_EQ(avi_lib_SecToDateTime(), AVI_ERR_INTERNAL) << "avi_lib_SecToDateTime";
     EXPECT_EQ(avi_edit_RegisterEntry({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_RegisterEntry";
     EXPECT_EQ(avi_edit_CountDateContents({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_CountDateContents";
     EXPECT_EQ(avi_edit_CountFolderContents({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_CountFolderContents";
@@ -87,6 +88,7 @@ TEST(AviAgentUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(avi_edit_ResetScanWords({}), AVI_ERR_INTERNAL) << "avi_edit_ResetScanWords";
     EXPECT_EQ(avi_edit_GetContentPosition({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentPosition";
     EXPECT_EQ(avi_man_GetFileInfo({}, {}, {}), AVI_ERR_INTERNAL) << "avi_man_GetFileInfo";
+    EXPECT_EQ(avi_file_Close(), AVI_ERR_INTERNAL) << "avi_file_Close";
     EXPECT_EQ(avi_file_GetFileInfo(), AVI_ERR_INTERNAL) << "avi_file_GetFileInfo";
     EXPECT_EQ(avi_man_CheckFilesExist({}, {}), AVI_ERR_INTERNAL) << "avi_man_CheckFilesExist";
     EXPECT_EQ(avi_man_GetFilesModificationTime({}, {}, {}), AVI_ERR_INTERNAL) << "avi_man_GetFilesModificationTime";
@@ -100,6 +102,7 @@ TEST(AviAgentUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(avi_file_Delete(), AVI_ERR_INTERNAL) << "avi_file_Delete";
     EXPECT_EQ(avi_man_MakeIndexDirectory({}, {}), AVI_ERR_INTERNAL) << "avi_man_MakeIndexDirectory";
     EXPECT_EQ(avi_file_MakeDirectory(), AVI_ERR_INTERNAL) << "avi_file_MakeDirectory";
+    EXPECT_EQ(avi_file_Create(), AVI_ERR_INTERNAL) << "avi_file_Create";
     EXPECT_EQ(avi_file_GetPath(), AVI_ERR_INTERNAL) << "avi_file_GetPath";
     EXPECT_EQ(avi_status_IsStatus({}, {}), AVI_ERR_INTERNAL) << "avi_status_IsStatus";
     EXPECT_EQ(avi_status_IsStatusAndSub({}, {}), AVI_ERR_INTERNAL) << "avi_status_IsStatusAndSub";
@@ -107,6 +110,7 @@ TEST(AviAgentUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(avi_bkcache_CacheOff(), AVI_ERR_INTERNAL) << "avi_bkcache_CacheOff";
     EXPECT_EQ(avi_bkcache_CacheOn({}), AVI_ERR_INTERNAL) << "avi_bkcache_CacheOn";
     EXPECT_EQ(avi_repair_BackupIndexFiles(), AVI_ERR_INTERNAL) << "avi_repair_BackupIndexFiles";
+    EXPECT_EQ(avi_edit_SetState(), AVI_ERR_INTERNAL) << "avi_edit_SetState";
     EXPECT_EQ(avi_lib_ConvQmfStatus({}), AVI_ERR_INTERNAL) << "avi_lib_ConvQmfStatus";
     EXPECT_EQ(avi_man_PrintAviFileManager({}), AVI_ERR_INTERNAL) << "avi_man_PrintAviFileManager";
     EXPECT_EQ(avi_cache_ResetEntryCache({}, {}), AVI_ERR_INTERNAL) << "avi_cache_ResetEntryCache";

@@ -69,8 +69,6 @@ TEST(AviSdkUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(avi_sdk_GetListEntryList({}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetListEntryList";
     EXPECT_EQ(avi_sdk_SetManagedFlags(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_SetManagedFlags";
     EXPECT_EQ(avi_sdk_WriteIndexTemplate(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_WriteIndexTemplate";
-    EXPECT_EQ(qmf_avi_PopMemoryError(), AVI_SDK_ERR_INTERNAL) << "qmf_avi_PopMemoryError";
-    EXPECT_EQ(avi_sdk_GetEntryTimeB(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetEntryTimeB";
 }
 
 TEST(AviSdkUnowned, TheSettledRowsAnswerInternalFailureAndTheGrowthCheckClearsItsOutputs) {
