@@ -136,6 +136,156 @@ public:
     static void FailNth(uint32_t n);
 };
 
+// ---- the accessor's helper classes (not built yet) --------------------------------------
+// Their operations under their own names; until each is built it answers INT_ERCD_INTERNAL
+// (an object getter none, a text getter an empty text).
+
+class CS_AviMainState {
+public:
+    void Init();
+    uint32_t GetState();
+    void SetState(uint32_t v32Bit);
+    uint32_t CheckState(uint32_t aPICode);
+    uint32_t CheckNotInitModeState(uint32_t aPICode);
+    const char* GetStateStr(uint32_t state);
+};
+
+class CS_AviAcsrMgr {
+public:
+    uint32_t Init(const void* cSAviAcsrMgrInitParamPointer);
+    uint32_t Fin();
+    uint32_t GetState(uint32_t* v32Bit);
+    uint32_t RegistAcsr(uint32_t accessor);
+    uint32_t UnregistAcsr(uint32_t accessor);
+    uint32_t GetRegistIndex(uint32_t accessor);
+    uint32_t GetEmptyIndex();
+    uint32_t SetMemMode(uint32_t accessor, uint32_t memoryMode, uint32_t direction, uint32_t* regionAddress, const void* cSAviMemPointer);
+    void* NewHeap(uint32_t accessor, uint32_t memoryMode, uint32_t direction, const void* cSAviMemPointer);
+    uint32_t DeleteHeap(uint32_t accessor, uint32_t regionAddress);
+    uint32_t SetFixDivideWritableAvi(uint32_t accessor);
+    uint32_t SetWritableAvi(uint32_t accessorId1, uint32_t accessorId2);
+    uint32_t GetRegistAcsrCount(uint32_t* count);
+    uint32_t GetRegistAcsrInfo(uint32_t accessor, uint8_t* flag);
+    uint32_t GetWritableAcsrCount(uint32_t* count);
+    uint32_t GetWritableAcsrInfo(uint32_t accessor, uint8_t* flag, uint32_t* address, uint32_t* size);
+    uint32_t GetHeapAllocatedAcsrCount(uint32_t* count);
+    uint32_t GetHeapAllocatedAcsrInfo(uint32_t accessor, uint8_t* flag, uint32_t* address, uint32_t* size);
+    uint32_t SetLog(const void* recordCode, uint32_t level, uint32_t line, const char* text, uint32_t value);
+    void Dump();
+    uint32_t DumpAll();
+};
+
+class CS_AviLog {
+public:
+    void SetLogId(uint32_t deviceType);
+    void SetLevel(uint32_t level);
+    void WriteRecord(uint32_t code, uint32_t logId, uint32_t level, uint32_t kind, uint32_t continuation, uint32_t fiveValuesOr);
+    void WriteValues(uint32_t code, uint32_t logId, uint32_t level, uint32_t count, uint32_t upTo15);
+    void LogEvent(uint32_t code, uint32_t level, uint32_t count, uint32_t upTo15);
+    void Log(uint32_t code, uint32_t logId, uint32_t level, uint32_t count, uint32_t upTo15);
+    void LogText(uint32_t code, uint32_t logId, uint32_t level, const char* text);
+    void LogOwnText(uint32_t code, uint32_t level, const char* text);
+    void LogParam(uint32_t module, uint32_t item, uint32_t value);
+    void LogParamDefault(uint32_t module, uint32_t item, uint32_t value);
+    void LogFuncCall(uint32_t module, uint32_t function);
+    void LogFuncCallDefault(uint32_t module, uint32_t function);
+    void LogLibError(uint32_t module, uint32_t function, uint32_t error, uint32_t line);
+    void LogError(uint32_t module, uint32_t function, uint32_t error, uint32_t line);
+};
+
+class CS_AviMon {
+public:
+    static void PrintMsg(const char* text, uint32_t value, uint8_t plainFlag);
+    static void PrintError(const char* text, uint32_t value);
+    static void PrintDecimal(const char* text, uint32_t value);
+    static void PrintDateTime(const char* text, const CS_AviDateTime* dateTimeRecord);
+    static void PrintBracket(const char* text, const char* name);
+    static void EchoFuncCall(uint32_t module, uint32_t function);
+    static void EchoError(uint32_t module, uint32_t function, uint32_t error, uint32_t line);
+    static void PutParamValue(uint32_t parameterCode, uint32_t value);
+    static void PutFuncError(uint32_t module, uint32_t function, uint32_t error, uint32_t line);
+    static void PutFunc(uint32_t module, uint32_t function);
+    static void PutFuncErrorShort(uint32_t module, uint32_t function, uint32_t error);
+    static const char* GetParamText(uint32_t code);
+};
+
+class CS_AviFlashIf {
+public:
+    void SetFlashAcsr(const void* flashInfoAccessor);
+    void ClearDifferenceDubbingInfo(uint32_t slot, uint32_t half);
+    void GetDifferenceDubbingInfo(uint32_t slot, void* record);
+    void UpdateDifferenceDubbingInfo(uint32_t slot, const void* record);
+    void GetAVIndexFileInfo(void* information);
+    void GetAVIndexFileUpdateInfo(uint8_t* updatingOriginalFlag, uint8_t* updatingBackupFlag);
+    void GetSalvageInfo(uint32_t* markType, void* information);
+    void UpdateAVIndexFileModTimeInfo(const CS_AviDateTime* threeDateTimes);
+    void GetUnmountRestoreInfo(uint8_t* initialisedFlag, CS_AviDateTime* threeDateTimes, uint32_t* value1, uint32_t* value2);
+    void GetGRecInfoCache(uint8_t* presentFlag, void* gRecRecord);
+    void GetGRecInfo(uint8_t* presentFlag, void* gRecRecord);
+    void UpdateGRecInfo(const void* gRecRecord);
+};
+
+class CS_AviStdlib {
+public:
+    void ResetManagedMemory(uint32_t regionSize, uint32_t regionAddress, uint32_t blockCount);
+    void* Malloc(uint32_t size);
+    void* Calloc(uint32_t size);
+    void Free(uint32_t blockAddress);
+    uint32_t GetRemainMemorySize();
+    uint32_t GetMinRemainMemorySize();
+    void DumpMemoryBlock();
+    uint32_t SetError(uint32_t errorWord);
+    uint32_t ReplaceCharToSlash(uint32_t lengthN, const char* text, uint32_t characterC);
+    uint32_t ReplaceSlashToChar(uint32_t lengthN, const char* text, uint32_t characterC);
+    uint32_t ToUpper(uint32_t character);
+    uint32_t HexCharToValue(uint32_t character);
+    uint32_t StrCmpNoCase(const char* textA, const char* textB);
+    uint32_t HexStrToValue(const char* text);
+    uint32_t DecStrToValue(const char* text);
+    uint32_t ValueToDecStr(uint32_t v32BitUnsigned, const void* buffer);
+    uint32_t StrCpy(uint32_t destination, uint32_t source);
+    uint32_t StrCat(uint32_t destination, uint32_t source);
+};
+
+class CS_AviMilliStopWatch {
+public:
+    void Start(const char* labelTextOr);
+    uint32_t Stop();
+    void StartComment(const char* textOrNull);
+    void EndComment();
+    uint32_t GetStartTime();
+};
+
+class CS_AviMicroStopWatch {
+public:
+    void Start(uint32_t asAbove);
+};
+
+class CS_AviSetDef {
+public:
+    void Init(uint32_t ownerId);
+    uint32_t GetOwnerId();
+    uint32_t GetProfDefCount();
+    void* GetProfDef(uint32_t rowIndex);
+    uint32_t GetProfDefKind(uint32_t rowIndex);
+    uint32_t GetPropFileSize();
+    uint32_t GetThumbPictFileSize();
+    uint32_t GetSetSpec();
+    uint32_t GetSizeSpec();
+    uint32_t GetSizeSpecForCheck();
+    uint32_t GetCategoryParam(uint32_t categoryCode);
+    uint32_t IsRejectedIndexName(uint8_t v16ByteValue);
+    void MakeAvIndexFileId(const void* v4Bytes, void* v16Bytes);
+};
+
+class CS_AviMonTable {
+public:
+    static const char* GetFuncText(uint32_t module, uint32_t functionNumber);
+    static const char* GetErrorText(uint32_t module, uint32_t errorCode);
+    static const char* GetIntErrText(uint32_t internalErrorCode);
+    static const char* GetParamText(uint32_t module);
+};
+
 // ---- the accessor -------------------------------------------------------------------------
 
 struct CS_AviAcsrInitParam;
