@@ -136,9 +136,166 @@ public:
     static void FailNth(uint32_t n);
 };
 
+// ---- the accessor's helper classes (not built yet) --------------------------------------
+// Their operations under their own names; until each is built it answers INT_ERCD_INTERNAL
+// (an object getter none, a text getter an empty text).
+
+class CS_AviMainState {
+public:
+    void Init();
+    uint32_t GetState();
+    void SetState(uint32_t v32Bit);
+    uint32_t CheckState(uint32_t aPICode);
+    uint32_t CheckNotInitModeState(uint32_t aPICode);
+    const char* GetStateStr(uint32_t state);
+};
+
+class CS_AviAcsrMgr {
+public:
+    uint32_t Init(const void* cSAviAcsrMgrInitParamPointer);
+    uint32_t Fin();
+    uint32_t GetState(uint32_t* v32Bit);
+    uint32_t RegistAcsr(uint32_t accessor);
+    uint32_t UnregistAcsr(uint32_t accessor);
+    uint32_t GetRegistIndex(uint32_t accessor);
+    uint32_t GetEmptyIndex();
+    uint32_t SetMemMode(uint32_t accessor, uint32_t memoryMode, uint32_t direction, uint32_t* regionAddress, const void* cSAviMemPointer);
+    void* NewHeap(uint32_t accessor, uint32_t memoryMode, uint32_t direction, const void* cSAviMemPointer);
+    uint32_t DeleteHeap(uint32_t accessor, uint32_t regionAddress);
+    uint32_t SetFixDivideWritableAvi(uint32_t accessor);
+    uint32_t SetWritableAvi(uint32_t accessorId1, uint32_t accessorId2);
+    uint32_t GetRegistAcsrCount(uint32_t* count);
+    uint32_t GetRegistAcsrInfo(uint32_t accessor, uint8_t* flag);
+    uint32_t GetWritableAcsrCount(uint32_t* count);
+    uint32_t GetWritableAcsrInfo(uint32_t accessor, uint8_t* flag, uint32_t* address, uint32_t* size);
+    uint32_t GetHeapAllocatedAcsrCount(uint32_t* count);
+    uint32_t GetHeapAllocatedAcsrInfo(uint32_t accessor, uint8_t* flag, uint32_t* address, uint32_t* size);
+    uint32_t SetLog(const void* recordCode, uint32_t level, uint32_t line, const char* text, uint32_t value);
+    void Dump();
+    uint32_t DumpAll();
+};
+
+class CS_AviLog {
+public:
+    void SetLogId(uint32_t deviceType);
+    void SetLevel(uint32_t level);
+    void WriteRecord(uint32_t code, uint32_t logId, uint32_t level, uint32_t kind, uint32_t continuation, uint32_t fiveValuesOr);
+    void WriteValues(uint32_t code, uint32_t logId, uint32_t level, uint32_t count, uint32_t upTo15);
+    void LogEvent(uint32_t code, uint32_t level, uint32_t count, uint32_t upTo15);
+    void Log(uint32_t code, uint32_t logId, uint32_t level, uint32_t count, uint32_t upTo15);
+    void LogText(uint32_t code, uint32_t logId, uint32_t level, const char* text);
+    void LogOwnText(uint32_t code, uint32_t level, const char* text);
+    void LogParam(uint32_t module, uint32_t item, uint32_t value);
+    void LogParamDefault(uint32_t module, uint32_t item, uint32_t value);
+    void LogFuncCall(uint32_t module, uint32_t function);
+    void LogFuncCallDefault(uint32_t module, uint32_t function);
+    void LogLibError(uint32_t module, uint32_t function, uint32_t error, uint32_t line);
+    void LogError(uint32_t module, uint32_t function, uint32_t error, uint32_t line);
+};
+
+class CS_AviMon {
+public:
+    static void PrintMsg(const char* text, uint32_t value, uint8_t plainFlag);
+    static void PrintError(const char* text, uint32_t value);
+    static void PrintDecimal(const char* text, uint32_t value);
+    static void PrintDateTime(const char* text, const CS_AviDateTime* dateTimeRecord);
+    static void PrintBracket(const char* text, const char* name);
+    static void EchoFuncCall(uint32_t module, uint32_t function);
+    static void EchoError(uint32_t module, uint32_t function, uint32_t error, uint32_t line);
+    static void PutParamValue(uint32_t parameterCode, uint32_t value);
+    static void PutFuncError(uint32_t module, uint32_t function, uint32_t error, uint32_t line);
+    static void PutFunc(uint32_t module, uint32_t function);
+    static void PutFuncErrorShort(uint32_t module, uint32_t function, uint32_t error);
+    static const char* GetParamText(uint32_t code);
+};
+
+class CS_AviFlashIf {
+public:
+    void SetFlashAcsr(const void* flashInfoAccessor);
+    void ClearDifferenceDubbingInfo(uint32_t slot, uint32_t half);
+    void GetDifferenceDubbingInfo(uint32_t slot, void* record);
+    void UpdateDifferenceDubbingInfo(uint32_t slot, const void* record);
+    void GetAVIndexFileInfo(void* information);
+    void GetAVIndexFileUpdateInfo(uint8_t* updatingOriginalFlag, uint8_t* updatingBackupFlag);
+    void GetSalvageInfo(uint32_t* markType, void* information);
+    void UpdateAVIndexFileModTimeInfo(const CS_AviDateTime* threeDateTimes);
+    void GetUnmountRestoreInfo(uint8_t* initialisedFlag, CS_AviDateTime* threeDateTimes, uint32_t* value1, uint32_t* value2);
+    void GetGRecInfoCache(uint8_t* presentFlag, void* gRecRecord);
+    void GetGRecInfo(uint8_t* presentFlag, void* gRecRecord);
+    void UpdateGRecInfo(const void* gRecRecord);
+};
+
+class CS_AviStdlib {
+public:
+    void ResetManagedMemory(uint32_t regionSize, uint32_t regionAddress, uint32_t blockCount);
+    void* Malloc(uint32_t size);
+    void* Calloc(uint32_t size);
+    void Free(uint32_t blockAddress);
+    uint32_t GetRemainMemorySize();
+    uint32_t GetMinRemainMemorySize();
+    void DumpMemoryBlock();
+    uint32_t SetError(uint32_t errorWord);
+    uint32_t ReplaceCharToSlash(uint32_t lengthN, const char* text, uint32_t characterC);
+    uint32_t ReplaceSlashToChar(uint32_t lengthN, const char* text, uint32_t characterC);
+    uint32_t ToUpper(uint32_t character);
+    uint32_t HexCharToValue(uint32_t character);
+    uint32_t StrCmpNoCase(const char* textA, const char* textB);
+    uint32_t HexStrToValue(const char* text);
+    uint32_t DecStrToValue(const char* text);
+    uint32_t ValueToDecStr(uint32_t v32BitUnsigned, const void* buffer);
+    uint32_t StrCpy(uint32_t destination, uint32_t source);
+    uint32_t StrCat(uint32_t destination, uint32_t source);
+};
+
+class CS_AviMilliStopWatch {
+public:
+    void Start(const char* labelTextOr);
+    uint32_t Stop();
+    void StartComment(const char* textOrNull);
+    void EndComment();
+    uint32_t GetStartTime();
+};
+
+class CS_AviMicroStopWatch {
+public:
+    void Start(uint32_t asAbove);
+};
+
+class CS_AviSetDef {
+public:
+    void Init(uint32_t ownerId);
+    uint32_t GetOwnerId();
+    uint32_t GetProfDefCount();
+    void* GetProfDef(uint32_t rowIndex);
+    uint32_t GetProfDefKind(uint32_t rowIndex);
+    uint32_t GetPropFileSize();
+    uint32_t GetThumbPictFileSize();
+    uint32_t GetSetSpec();
+    uint32_t GetSizeSpec();
+    uint32_t GetSizeSpecForCheck();
+    uint32_t GetCategoryParam(uint32_t categoryCode);
+    uint32_t IsRejectedIndexName(uint8_t v16ByteValue);
+    void MakeAvIndexFileId(const void* v4Bytes, void* v16Bytes);
+};
+
+class CS_AviMonTable {
+public:
+    static const char* GetFuncText(uint32_t module, uint32_t functionNumber);
+    static const char* GetErrorText(uint32_t module, uint32_t errorCode);
+    static const char* GetIntErrText(uint32_t internalErrorCode);
+    static const char* GetParamText(uint32_t module);
+};
+
 // ---- the accessor -------------------------------------------------------------------------
 
 struct CS_AviAcsrInitParam;
+class CS_AviLog;
+
+// A content's place within one date (or play list) of a category: both numbers 1-based.
+struct CS_AviEntryPos {
+    uint32_t listNo;
+    uint32_t contentNo;
+};
 
 // One accessor per medium. Every operation carries an API code, passes the accessor's
 // mode check and returns an internal error code.
@@ -157,4 +314,360 @@ public:
     uint32_t AddGroupMember(uint32_t groupEntry, uint32_t contentEntry);                   // 270
     uint32_t RemoveGroupMember(uint32_t groupEntry, uint32_t contentEntry);                // 271
     uint32_t UpdateGroupEntry(uint32_t groupEntry);                                        // 272
+
+    // The rest of the API, by API code (none: a member without one); records are the
+    // caller's and pass unchanged to the engine operation. Until the accessor is built
+    // each answers INT_ERCD_INTERNAL.
+    uint32_t GetContentThumbnailData(uint32_t entryId, uint32_t itemKey, const void* dataBuffer, uint8_t* foundFlag, void* dataSize, void* thumbnailAreaSize, void* pictureAreaSize);  // 302
+    uint32_t GetContentItem9Info(uint32_t category, uint32_t key, const CS_AviEntryPos* entryPosition, uint8_t* foundFlag, void* infoRecord);  // 301
+    uint32_t SetContentItem9(const void* category, const CS_AviEntryPos* entryPosition, const void* item9Record);  // 300
+    uint32_t GetContentMarkInfo(const CS_AviEntryPos* entryPosition, uint32_t* value, void* sizeRecord);  // 299
+    uint32_t UpdateMplsItems(uint32_t itemNumber);  // 298
+    uint32_t GetPlayListItemCount(uint32_t itemNumber, uint32_t* v32BitValue);  // 297
+    uint32_t GetPlayListFolderCount(uint32_t* v32BitValue);  // 296
+    uint32_t FindMplsMark(uint32_t itemNumber, uint32_t index, void* record);  // 295
+    uint32_t GetMplsTotalMarkCount(uint32_t itemNumber, uint32_t* v32BitValue);  // 294
+    uint32_t UpdateMplsRange(uint32_t itemNumber, uint32_t index, uint32_t count, void* twoRecords);  // 293
+    uint32_t GetMplsListB(const void* keyRecord, void* record);  // 292
+    uint32_t GetMplsFlags(uint32_t itemNumber, uint8_t* two8Bit, char* textBuffer, void* record);  // 291
+    uint32_t SetMplsValueA(uint32_t itemNumber, uint8_t valueRecord, uint32_t* v32BitResult);  // 290
+    uint32_t AddMplsItem(uint32_t itemNumber, const CS_AviEntryPos* entryPosition, const void* record, uint32_t* v32BitResult);  // 289
+    uint32_t SetMplsRecord(uint32_t itemNumber, const void* record, uint32_t* v32BitResult);  // 288
+    uint32_t SetMplsInfoB(uint32_t itemNumber, const void* record);  // 287
+    uint32_t NewMpls(uint32_t itemNumber);  // 286
+    uint32_t SetEntryItem7(uint32_t entryId, uint32_t value);  // 285
+    uint32_t GetEntryItem7(uint32_t entryId, uint8_t* v8BitFlag, uint32_t* v32BitValue);  // 284
+    uint32_t FindDateFolderEntry(uint32_t entryId, uint32_t kind, uint32_t* v32BitValue, uint8_t* v8BitFlag);  // 283
+    uint32_t GetDateContentItems(uint32_t itemNumber, const void* record, uint32_t count, uint32_t* two32Bit);  // 282
+    uint32_t GetCollectionItemList(uint32_t entryId, uint32_t itemNumber, uint32_t value, const void* filterRecord, uint32_t threeValues, void* list, uint32_t* count);  // 281
+    uint32_t GetDateCollectionItemList(uint32_t entryId, uint32_t twoValues, const void* keyList, uint32_t twoValues2, void* list, uint32_t* count);  // 280
+    uint32_t SetEntryItem8(uint32_t entryId, uint32_t value);  // 279
+    uint32_t GetEntryItem8(uint32_t entryId, uint8_t* v8BitFlag, uint32_t* v32BitValue);  // 278
+    uint32_t CreateDateCollectionFolder(uint32_t category, uint32_t value, const CS_AviDateTime* dateTimeRecord, uint32_t* entryId);  // 277
+    uint32_t FindDateCollectionFolder(uint32_t category, uint32_t value, const CS_AviDateTime* dateTimeRecord, uint32_t kind, uint32_t* entryId);  // 276
+    uint32_t FindCollectionFolder(uint32_t itemNumber, uint32_t key, uint32_t value, uint32_t* entryId);  // 275
+    uint32_t GetCollectionFolderInfo(uint32_t entryId, uint32_t* two32Bit, uint8_t* v8BitFlag, uint32_t* v32BitValue);  // 274
+    uint32_t GetCachedEntry(uint32_t itemNumber, uint32_t value, void* pointer);  // 273
+    uint32_t SearchGroups(const void* searchRecord, uint32_t key, uint32_t value, uint32_t key2, uint32_t length, void* list, uint32_t* count);  // 268
+    uint32_t SearchGroupMembers(uint8_t argumentBlockOf);  // 267
+    uint32_t GetContentIdList(const void* entryIdList, uint32_t count, void* record);  // 242
+    uint32_t FindPrevUnlistedContent(uint32_t category, uint32_t position, uint32_t count, const void* idList, void* entryIdList, uint32_t* value);  // 241
+    uint32_t GetIndexItem240(uint32_t value, uint32_t* v32BitValue);  // 240
+    uint32_t GetContentAtOffset(uint32_t category, uint32_t position, uint32_t offset, uint32_t* entryId, uint32_t* position2, CS_AviDateTime* dateTime);  // 239
+    uint32_t GetLastContent(uint32_t category, uint8_t* foundFlag, uint32_t* position, uint32_t* v32BitValue);  // 238
+    uint32_t GetLastContentTime(uint32_t category, uint32_t* entryId, uint32_t* position, CS_AviDateTime* creationDateTime);  // 238
+    uint32_t GetDateFolderTimes(const void* dateRecord, CS_AviDateTime* dateTime);  // 236
+    uint32_t CheckEditorState235();  // 235
+    uint32_t GetIndexItem234(const void* keyRecord, uint8_t* v8BitFlag, void* record);  // 234
+    uint32_t GetGroupSetInfo(const void* keyRecord, uint8_t* v8BitFlag, void* record);  // 233
+    uint32_t CheckEngineState232(const void* record);  // 232
+    uint32_t GetIndexItem231(const void* keyRecord, uint8_t* v8BitFlag, void* record);  // 231
+    uint32_t CountType12Entries(uint32_t entryId, const void* keyRecord, uint8_t* v8BitFlag, void* record);  // 230
+    uint32_t EndMergedContents();  // 229
+    uint32_t GetNextMergedContents(uint32_t* count);  // 228
+    uint32_t BeginMergedContents(uint32_t batchSize, uint32_t totalLimit, const void* categoryList, const void* startPositionList, uint32_t laneCount, void* array);  // 227
+    uint32_t GetContentCount(uint32_t category, uint32_t* count);  // 225
+    uint32_t GetGroupMemberCount(uint32_t groupKind, uint32_t* memberCount);  // 224
+    uint32_t GetContentGroups(uint32_t contentEntryId, uint32_t startIndex, uint32_t count, uint8_t* arrayOfCount);  // 223
+    uint32_t GetContentGroupCount(uint32_t entryId, uint32_t* v32BitValue);  // 222
+    uint32_t SetContentAttributes(uint32_t entryId, uint32_t value, const void* itemRecord, uint32_t value2, const void* resultRecord);  // 221
+    uint32_t GetDateFolderItem5(uint32_t category, const void* dateRecord, void* item5Record);  // 220
+    uint32_t SetDateFolderItem5(uint32_t category, const void* dateRecord, uint32_t value);  // 219
+    uint32_t GetAviFolderName(const void* bufferLength, const char* nameLength, char* rootPathBuffer, uint32_t* separatorCharacter, char* folderNameBuffer);  // 218
+    uint32_t GetNewestFolderContent(uint32_t folderCount, const void* groupCodeList, const void* collectionFolderList, const void* acceptedTypeList, uint32_t itsCount, uint32_t* entryId);  // 215
+    uint32_t GetMergedFolderContents(uint32_t folderCount, const void* groupCodeList, const void* collectionFolderList, const void* acceptedTypeList, uint32_t itsCount, uint8_t withDateFlag, const void* acceptedFormatList, uint32_t itsCount2, uint32_t skipCount, uint32_t maximum, uint8_t visibleOnlyFlag, void* idList, uint32_t* count, uint8_t* stopFlag);  // 214
+    uint32_t GetMergedFolderContentCount(uint32_t folderCount, const void* groupCodeList, const void* collectionFolderList, const void* acceptedTypeList, uint32_t itsCount, uint32_t value, uint32_t* total);  // 213
+    uint32_t GetContentCollections(uint32_t contentEntryId, uint32_t startIndex, uint32_t count, uint8_t* arrayOfCount);  // 212
+    uint32_t GetContentCollectionCount(uint32_t contentEntryId, uint32_t* count);  // 211
+    uint32_t GetGroupCollections(uint32_t groupCode, const void* acceptedFormatList, uint32_t itsCount, uint32_t skip, uint32_t maximum, uint8_t visibleOnlyFlag, uint32_t* deliveredCount, void* folderList, void* placeList);  // 210
+    uint32_t AddCollectionItems(uint32_t value, const void* data, const void* entryList, uint32_t count, const void* buffer, uint16_t v16BitArray, const void* resultList);  // 209
+    uint32_t InsertCollectionItems(uint32_t entryId, uint32_t count, const void* entryRecords, const void* recordCount, const void* resultRecords);  // 208
+    uint32_t GetFolderTagRecord(uint32_t groupCode, uint32_t collectionFolderEntry, const void* bufferLength, uint32_t* codeClass, uint8_t* flag, uint16_t* bodyLength, void* bodyBuffer);  // 207
+    uint32_t SetFolderTagRecord(uint32_t groupCode, uint32_t collectionFolderEntry, uint32_t codeClass, uint8_t flag, uint16_t bodyLength, uint32_t body);  // 206
+    uint32_t GetCollectionFolderItem5(uint32_t groupCode, uint32_t collectionFolderEntry, void* item5Record);  // 205
+    uint32_t SetCollectionFolderItem5(uint32_t groupCode, uint32_t collectionFolderEntry, uint32_t value);  // 204
+    uint32_t GetCollectionFolderTime(uint32_t groupCode, uint32_t collectionFolderEntry, CS_AviDateTime* dateTime);  // 203
+    uint32_t UpdateCollectionFolderTimes(uint32_t groupCode, uint32_t collectionFolderEntry, const CS_AviDateTime* creationDateTime, const CS_AviDateTime* modificationDateTime);  // 202
+    uint32_t DeleteCollectionFolder(uint32_t groupCode, uint32_t collectionFolderEntry);  // 201
+    uint32_t CreateCollectionFolder(uint32_t groupCode, const CS_AviDateTime* creationDateTime, const CS_AviDateTime* modificationDateTime, uint32_t* collectionFolderEntry);  // 200
+    uint32_t GetDateContentsAcrossCategories(const void* dateRecord, const void* laneList, uint32_t laneCount, const void* acceptedFormatList, uint32_t itsCount, uint32_t skipCount, uint32_t maximum, uint8_t visibleOnlyFlag, uint32_t* count, void* idList);  // 198
+    uint32_t GetDateListAcrossCategories(const void* laneList, uint32_t laneCount, const void* acceptedFormatList, uint32_t itsCount, const void* fromDateRecord, const void* toDateRecord, uint32_t maximum, uint8_t visibleOnlyFlag, uint32_t* count, void* dateRecordList);  // 197
+    uint32_t SetEditorOption263();  // 263
+    uint32_t ClearEditorOption262();  // 262
+    uint32_t GetContentChildInfo(uint32_t category, uint32_t key, const CS_AviEntryPos* entryPosition, uint32_t value, uint8_t* v40ByteRecord);  // 261
+    uint32_t UpdateContentChildInfo(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t value, const void* record);  // 260
+    uint32_t SetContentExtData(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t value, const void* record);  // 259
+    uint32_t GetContentExtFlags(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t value, uint32_t selector, uint8_t* two8Bit);  // 258
+    uint32_t GetContentExtFlags90kHz(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t value, uint8_t* two8Bit);  // 258
+    uint32_t GetContentRecordList257(uint32_t category, uint32_t key, const CS_AviEntryPos* entryPosition, uint32_t start, uint32_t count, const void* records, uint32_t* count2, uint32_t* total);  // 257
+    uint32_t GetContentFileState(uint32_t category, uint32_t key, const CS_AviEntryPos* entryPosition, uint8_t flagByte, uint8_t* v8BitValue, uint8_t* v32BitValue, void* record);  // 256
+    uint32_t GetContentFileStateShort(uint32_t category, uint32_t key, const CS_AviEntryPos* entryPosition, uint8_t flagByte, uint8_t* v32BitValue, void* record);  // 256
+    uint32_t UpdateContentInfo255(uint32_t category, const CS_AviEntryPos* entryPosition, const void* record, const void* record2);  // 255
+    uint32_t GetConsistencyRecords(uint32_t category, uint32_t key, const CS_AviEntryPos* entryPosition, uint32_t start, uint32_t count, uint8_t bufferOfCount, uint32_t* count2, uint32_t* total);  // 254
+    uint32_t GetContentGpsRepresentativeInfo(uint32_t entryId, uint32_t entry, uint8_t* v8BitValue, uint32_t* v32BitValue, void* record);  // 253
+    uint32_t GetContentConsistencyShort(uint32_t category, uint32_t key, const CS_AviEntryPos* entryPosition, uint8_t flagByte, uint8_t* v32BitValue, void* record);  // 252
+    uint32_t GetContentConsistency(uint32_t category, uint32_t key, const CS_AviEntryPos* entryPosition, uint8_t flagByte, uint8_t* v8BitValue, uint8_t* v32BitValue, void* record);  // 252
+    uint32_t SetContentGpsRepresentativeInfo(uint32_t entryId, const void* gPSRecord, uint32_t value);  // 251
+    uint32_t UpdateContentInfo250(uint32_t category, const CS_AviEntryPos* entryPosition, void* record, uint32_t* value);  // 250
+    uint32_t GetDateContentsCountList(uint32_t category, uint32_t start, uint32_t key, uint32_t count, void* list);  // 249
+    uint32_t GetContentDurationList(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t key, uint32_t count, void* list);  // 248
+    uint32_t GetDifferenceDubbingContent(uint32_t dubbingSlot, uint32_t dubbingKind, const CS_AviEntryPos* entryPosition, uint32_t value, uint8_t* foundFlag, uint8_t* v64ByteData);  // 193
+    uint32_t CheckDifferenceDubbingInfo(uint32_t dubbingSlot, uint32_t dubbingKind, uint8_t* two8Bit);  // 192
+    uint32_t ClearDifferenceDubbingInfo(uint32_t dubbingSlot, uint32_t dubbingKind);  // 191
+    uint32_t UpdateDifferenceDubbingInfo(uint32_t dubbingSlot, uint32_t dubbingKind);  // 190
+    uint32_t SetDifferenceDubbingInfo(uint32_t dubbingSlot, uint32_t dubbingKind, const CS_AviEntryPos* entryPosition, uint32_t value, uint32_t count, uint8_t flag, uint8_t v64ByteData);  // 189
+    uint32_t WriteSubEntryTable184(uint32_t threeValues, const void* threeRecords, uint32_t value, uint32_t* v32BitValue, CS_AviEntryPos* entryPosition, uint8_t* v8BitFlag);  // 184
+    uint32_t GetContentProfileInfo(const CS_AviEntryPos* entryPosition, uint32_t key, void* twoRecords);  // 183
+    uint32_t GetContentProfileRecords182(uint32_t key, const CS_AviEntryPos* entryPosition, uint32_t value, void* fourRecords, uint32_t count);  // 182
+    uint32_t GetContentProfileRecords181(uint32_t asCode182);  // 181
+    uint32_t GetIndexFileCapacity180(uint32_t value, uint32_t* three32Bit);  // 180
+    uint32_t GetIndexFileCapacity179(uint32_t twoValues, uint32_t* three32Bit);  // 179
+    uint32_t GetIndexFileCapacity178(uint32_t value, uint32_t* three32Bit);  // 178
+    uint32_t GetContentAccessInfo177(const CS_AviEntryPos* entryPosition, uint32_t twoValues, const char* text, void* v11ValuesAnd);  // 177
+    uint32_t GetContentReferences176(const CS_AviEntryPos* entryPosition, uint32_t* v32BitValue, uint8_t* v8BitValue, CS_AviEntryPos* entryPosition2, uint32_t* v32BitValue2);  // 176
+    uint32_t GetDifferenceDubbingList(uint32_t dubbingSlot, uint32_t dubbingKind, uint8_t* v8BitValue, uint32_t* length, CS_AviEntryPos* entryPosition, uint32_t* v32BitValue, uint8_t* v8BitFlag, uint8_t* v64ByteData);  // 175
+    uint32_t GetContentAccessInfo174(const CS_AviEntryPos* entryPosition, uint32_t twoValues, const char* text, void* valuesAndRecords);  // 174
+    uint32_t CheckContentFiles173(const CS_AviEntryPos* entryPosition, uint32_t* two32Bit);  // 173
+    uint32_t GetContentFilePath(const CS_AviEntryPos* entryPosition, uint32_t value, const char* text, uint32_t* two32Bit);  // 172
+    uint32_t GetContentAccessInfo171(uint32_t asCode174);  // 171
+    uint32_t CheckContentFiles170(const CS_AviEntryPos* entryPosition, uint32_t* two32Bit);  // 170
+    uint32_t SetWritableAvi(uint32_t backupCacheAddress, uint32_t backupCacheSize);
+    static uint32_t PrintLogString(uint32_t messageId, uint32_t module, uint32_t secondValue, uint32_t thirdValue, uint32_t line);
+    uint32_t GetSetSpecValue85(uint32_t kind, uint32_t* v32BitValue);  // 85
+    uint32_t GetSetSpecValue84(uint32_t kind, uint32_t* v32BitValue);  // 84
+    uint32_t MakeAviFilePaths(uint8_t three100Byte);
+    uint32_t EndRealMplsFileInfoLoadForCheck();  // 169
+    uint32_t RunRealMplsFileInfoLoadForCheck(uint32_t argument1, uint32_t argument2);  // 168
+    uint32_t BeginRealMplsFileInfoLoadForCheck(uint32_t argument1, uint32_t argument2);  // 167
+    uint32_t EndAviMplsFileInfoLoadForCheck();  // 166
+    uint32_t RunAviMplsFileInfoLoadForCheck(uint32_t argument1, uint32_t argument2);  // 165
+    uint32_t BeginAviMplsFileInfoLoadForCheck(uint32_t argument1);  // 164
+    uint32_t SetEditorCheckState();  // 162
+    uint32_t SyncGRecInfoFromAgent(uint32_t callingAPICode, uint32_t engine);
+    uint32_t SyncGRecInfoFromRepairer(uint32_t callingAPICode, uint32_t engine);
+    uint32_t SyncGRecInfoFromEditor(uint32_t callingAPICode, uint32_t engine);
+    uint32_t SyncFileTimesFromAgent(uint32_t callingAPICode, uint32_t engine);
+    uint32_t SyncFileTimesFromRepairer(uint32_t callingAPICode, uint32_t engine);
+    uint32_t SyncFileTimesFromEditor(uint32_t callingAPICode, uint32_t engine);
+    uint32_t RenewAVIndexForRescue(const void* v4ByteIdentifier, uint32_t value);  // 159
+    uint32_t GetSalvageType(uint8_t* v8BitSalvage);  // 135
+    uint32_t SetInitialFileSizes(const char* rootPath, uint32_t separatorCharacter);
+    uint32_t GetPrevPlayListContent(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t v32BitValue, uint32_t stepCount, uint16_t v16BitName, uint8_t* foundFlag, char* nameBuffer, CS_AviEntryPos* resultingEntryPosition, uint32_t* v32BitValue2, uint32_t* v32BitValue3, uint32_t* v32BitValue4, uint8_t* v16ByteRecord);  // 106
+    uint32_t GetPrevDateContent(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t v32BitValue, uint32_t stepCount, uint16_t v16BitName, uint8_t* foundFlag, char* nameBuffer, CS_AviEntryPos* resultingEntryPosition, uint32_t* v32BitValue2, uint32_t* v32BitValue3, uint32_t* v32BitValue4, uint8_t* v16ByteRecord);  // 102
+    uint32_t GetNextPlayListContent(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t v32BitValue, uint32_t stepCount, uint16_t v16BitName, uint8_t* foundFlag, char* nameBuffer, CS_AviEntryPos* resultingEntryPosition, uint32_t* v32BitValue2, uint32_t* v32BitValue3, uint32_t* v32BitValue4, uint8_t* v16ByteRecord);  // 106
+    uint32_t GetNextDateContent(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t v32BitValue, uint32_t stepCount, uint16_t v16BitName, uint8_t* foundFlag, char* nameBuffer, CS_AviEntryPos* resultingEntryPosition, uint32_t* v32BitValue2, uint32_t* v32BitValue3, uint32_t* v32BitValue4, uint8_t* v16ByteRecord);  // 102
+    uint32_t GetPrevAvchdPlayListContent(const CS_AviEntryPos* entryPosition, uint32_t stepCount, uint8_t* foundFlag, uint32_t* v32BitValue, CS_AviEntryPos* resultingEntryPosition, uint32_t* v32BitValue2);  // 104
+    uint32_t GetPrevAvchdDateContent(const CS_AviEntryPos* entryPosition, uint32_t stepCount, uint8_t* foundFlag, uint32_t* v32BitValue, CS_AviEntryPos* resultingEntryPosition, uint32_t* v32BitValue2);  // 100
+    uint32_t GetNextAvchdPlayListContent(const CS_AviEntryPos* entryPosition, uint32_t stepCount, uint8_t* foundFlag, uint32_t* v32BitValue, CS_AviEntryPos* resultingEntryPosition, uint32_t* v32BitValue2);  // 103
+    uint32_t GetNextAvchdDateContent(const CS_AviEntryPos* entryPosition, uint32_t stepCount, uint8_t* foundFlag, uint32_t* v32BitValue, CS_AviEntryPos* resultingEntryPosition, uint32_t* v32BitValue2);  // 99
+    uint32_t GetPlayListContentFileRecords(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t key, uint32_t startIndex, uint32_t count, const void* bufferOfRecords, uint32_t* count2, uint32_t* total);  // 96
+    uint32_t GetDateContentFileRecords(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t key, uint32_t startIndex, uint32_t count, const void* bufferOfRecords, uint32_t* count2, uint32_t* total);  // 95
+    uint32_t WriteSubEntryTable92(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t valueA, uint32_t valueB, const void* differenceDubbingRecord, uint32_t valueC, uint32_t unused, uint32_t valueD, uint32_t valueE, void* resultRecord);  // 92
+    uint32_t CreateAVIndex(const void* v4ByteIdentifier);  // 3
+    uint32_t ReadAVIndexFile(uint8_t skipCacheFlag, uint32_t* word);  // 4
+    uint32_t FlushAVIndexFile();  // 5
+    uint32_t CloseAVIndexFile();  // 8
+    uint32_t BackupAVIndexFile();  // 17
+    static uint32_t GetVersion(void* threeWordsBlock, uint32_t sDKVersion, uint32_t formatVersion);  // 37
+    uint32_t UnloadAVIndex();  // 72
+    uint32_t NewEditor(const void* queryInformationRecord);  // 147
+    uint32_t DeleteEditor();  // 148
+    uint32_t NewRepairer(uint8_t replaceFlag);  // 149
+    uint32_t NewRepairerForRescue(const void* repairType);  // 149
+    uint32_t DeleteRepairer();  // 150
+    uint32_t NewAgent();  // 151
+    uint32_t DeleteAgent();  // 152
+    uint32_t SetReadOnlyFlag(uint8_t flag);  // 157
+    uint32_t BeginRepair(const void* repairType);  // 160
+    uint32_t EndRepair();  // 161
+    uint32_t OriginalRescue();  // 48
+    uint32_t BackupRescue();  // 49
+    uint32_t GetRescueInfo(void* rescueInformation, uint32_t* rescueType);  // 65
+    uint32_t RescueFile(uint32_t rescueType);  // 66
+    uint32_t CloseAllAVIndexFiles();  // 69
+    uint32_t CheckRescueInfo(void* rescueInformation, uint32_t* rescueType);  // 132
+    uint32_t Rescue(uint32_t rescueType);  // 134
+    uint32_t CheckM2psContents(uint32_t* resultWord);  // 153
+    uint32_t CheckM2psContentsForState(uint32_t checkType, uint32_t checkKind, uint32_t* resultWord);  // 154
+    uint32_t BeginMplsFileInfoCheck(uint32_t checkType, uint32_t checkKind);  // 162
+    uint32_t EndMplsFileInfoCheck(uint8_t* flag);  // 163
+    uint32_t GetLastMovieFileInfo(char* nameBuffer, CS_AviDateTime* dateTimeRecord);  // 217
+    uint32_t GetThumbnailRescueInfo(const void* twoWordsPassed, void* rescueInformation, uint32_t* rescueType);  // 237
+    uint32_t GetIndexHeaderValue(const void* twoWords, uint32_t* value, uint32_t* secondWord);  // 243
+    uint32_t IsBackupFileSame(uint8_t* flag);  // 244
+    uint32_t GetFileSizeState(uint32_t* value);  // 245
+    uint32_t GetFormatVersion(uint16_t* v16BitVersion);  // 246
+    uint32_t CheckThumbnailFile();  // 247
+    uint32_t AccessPathToFileId(const char* accessPath, uint8_t* v23ByteFile);  // 53
+    uint32_t FileIdToAccessPath(uint32_t fileId, const void* sizeOfThe, char* accessPathBuffer);  // 54
+    uint32_t RegisterAVCHDContent(const void* aVCHDContentRecord, const CS_AviDateTime* creationAndModification, uint32_t* entryIndex, void* entryIdsDate, uint8_t* dateFolderCreated, uint32_t* word);  // 9
+    uint32_t RegisterM2PSContent(uint8_t m2PSContentRecord, const char* accessPath, const CS_AviDateTime* dateTimes, uint8_t flagByte, uint32_t* entryIndex, void* entryIdsDate, uint8_t* dateFolderCreated, uint32_t* word, uint8_t* byte);  // 10
+    uint32_t RegisterDCFContent(const void* dCFRecord, const char* accessPath, const CS_AviDateTime* dateTimes, uint32_t* entryIndex, void* entryIdsDate, uint8_t* dateFolderCreated);  // 39
+    uint32_t RegisterDCFContentInDateFolder(const void* dCFRecord, const char* accessPath, const CS_AviDateTime* dateTimes, uint32_t* entryIndex, void* entryIdsDate, uint8_t* dateFolderCreated);  // 195
+    uint32_t RegisterMP4Content(const void* mP4ContentRecord, const char* accessPath, const CS_AviDateTime* dateTimes, uint32_t* entryIndex, void* entryIdsDate, uint8_t* dateFolderCreated);  // 264
+    uint32_t RegisterLMODEContent(const char* accessPath, const CS_AviDateTime* dateTimes, uint32_t* entryIndex, void* entryIdsDate, uint8_t* dateFolderCreated);  // 226
+    uint32_t RegisterImportDCFContentNoFolder(const char* accessPath, const CS_AviDateTime* dateTimes, const void* pairOfWords, uint32_t w1, uint32_t* entryIndex, void* entryIdsDate, uint8_t* dateFolderCreated);  // 186
+    uint32_t RegisterImportDCFContent(const char* accessPath, const CS_AviDateTime* dateTimes, const void* pairOfWords, uint32_t w1, uint32_t* entryIndex, void* entryIdsDate, uint8_t* dateFolderCreated);  // 187
+    uint32_t RegisterImportMP4Content(const char* accessPath, const CS_AviDateTime* movieRecord, const void* stillRecord, uint32_t* entryIndex, void* entryIdsDate, uint8_t* dateFolderCreated);  // 188
+    uint32_t RegisterImportM2PSContent(const char* accessPath, uint32_t selectorWord, const void* movieRecord, const void* stillRecord, const void* thumbnailRecord, const void* furtherInputRecord, uint32_t* entryIndex, void* entryIdsDate, uint8_t* dateFolderCreated);  // 185
+    uint32_t SetBasicThumbnailData(uint32_t category, uint32_t contentPosition, const void* sizeInBytes, const void* dataBuffer);  // 11
+    uint32_t RemoveRegisteredContents(uint32_t category, uint32_t count, const void* listOfContent);  // 12
+    uint32_t RemoveContentList(uint32_t count, const void* listOfEntry, void* resultBuffer);  // 196
+    uint32_t UpdateAVCHDItemLength(uint32_t itemIndex, uint32_t lengthValue);  // 143
+    uint32_t DeleteAVCHDContentForRepair(uint8_t directionFlag, uint32_t numberOfContents, uint32_t* deletedCount);  // 145
+    uint32_t DivideAVCHDContent(uint32_t contentPosition, const void* firstPartRecord, const void* secondPartRecord, const void* twoWords, const void* pointerPassedOn, const void* perSlotData, void* entryIdsOf, void* entryIdsOf2);  // 78
+    uint32_t DivideM2PSContent(uint32_t contentPosition, uint32_t selectorWord, const char* accessPathOf, const void* firstPartRecord, const char* accessPathOf2, const void* secondPartRecord, uint32_t wordTheMethod, const void* twoWords, uint8_t flagByte, const void* pointerPassedOn, const void* perSlotData, void* entryIdsOf, void* entryIdsOf2, uint32_t* firstWord, uint32_t* secondWord);  // 79
+    uint32_t AddM2PSPlayListItem(uint32_t contentPosition, uint32_t partNumber, uint32_t* entryId, void* pairOfWords, uint32_t* word, uint32_t* word2);  // 80
+    uint32_t AddAVCHDPlayListItem(uint32_t contentPosition, uint32_t word, const void* itemRecord, void* pointer, uint32_t* word2, void* pair, void* pair2);  // 82
+    uint32_t GetAVCHDMarkNumber(uint32_t contentPosition, uint32_t* markNumber, uint32_t* duration);  // 19 / 30
+    uint32_t GetMemberFileCount(uint32_t category, uint32_t position, uint8_t* hasFilesFlag, uint32_t* count);  // 20 / 33
+    uint32_t GetAccessPath(uint32_t category, uint32_t position, uint32_t fileIndex, uint32_t size, uint8_t flagByte, char* path, uint32_t* word, uint32_t* word2, uint32_t* word3, uint32_t* word4, void* record);  // 21 / 34
+    uint32_t GetNextAccessPath(uint32_t category, uint32_t position, uint32_t fileIndex, uint32_t size, uint8_t flagByte, uint8_t* existsFlag, char* path, void* entryIdPair, uint32_t* word, uint32_t* word2, uint32_t* word3, char* alternativePathBuffer, void* record);  // 22 / 35
+    uint32_t GetPrevAccessPath(uint32_t category, uint32_t position, uint32_t fileIndex, uint32_t size, uint8_t flagByte, uint8_t* existsFlag, char* path, void* entryIdPair, uint32_t* word, uint32_t* word2, uint32_t* word3, char* alternativePathBuffer, void* record);  // 23 / 36
+    uint32_t GetAVCHDContentAttribute(uint32_t position, uint32_t* word, void* aVCHDAttributeRecord);  // 24 / 45
+    uint32_t GetM2PSContentAttribute(uint32_t position, uint32_t size, uint32_t fileIndex, char* path, void* m2PSAttributeRecord, uint8_t* flagByte, uint32_t* word, uint32_t* word2, char* secondPath);  // 25 / 46
+    uint32_t GetBasicThumbnailData(uint32_t category, uint32_t position, const void* dataBuffer, uint8_t* byte, uint32_t* word, uint8_t* byte2, void* buffer, uint32_t* word2, uint32_t* word3);  // 26 / 47
+    uint32_t GetDateContentsCount(uint32_t category, uint32_t dateNumber, uint32_t* count);  // 27
+    uint32_t GetDateDurationTime(uint32_t category, const void* dateNumber, uint32_t startPosition, uint32_t count, uint32_t* duration, uint32_t* word);  // 28 / 44
+    uint32_t GetDateFirstCreationTime(uint32_t category, uint32_t dateNumber, CS_AviDateTime* dateTime);  // 29
+    uint32_t GetNextMprEntryId(uint32_t position, uint8_t* existsByte, uint32_t* word, void* entryIdPair, uint32_t* word2);  // 50 / 31
+    uint32_t GetPrevMprEntryId(uint32_t position, uint8_t* existsByte, uint32_t* word, void* entryIdPair, uint32_t* word2);  // 51 / 32
+    uint32_t GetDCFContentAttribute(uint32_t position, uint32_t size, uint32_t fileIndex, char* path, void* dCFAttributeRecord, uint32_t* word, uint32_t* word2);  // 40
+    uint32_t GetDCFContentAttributeAndName(uint32_t position, uint32_t size, uint32_t fileIndex, char* path, char* folderName, char* fileName, void* record, uint32_t* word, uint32_t* word2);  // 41
+    uint32_t GetContentFileAttribute(uint32_t category, uint32_t position, uint32_t word, uint32_t size, char* path, uint8_t* two10Byte, void* pair);  // 42
+    uint32_t GetMarkPosition(uint32_t markNumber, uint32_t position, uint32_t* result);  // 52
+    uint32_t GetDateFileSizesAndStates(uint32_t categoryAndSix);  // 61
+    uint32_t GetDateFileStatesAndPaths(uint32_t categoryAndSeven);  // 62
+    uint32_t GetDateFileSizes(uint32_t category, uint32_t date, uint32_t start, void* list, uint32_t* count, void* buffer, uint32_t* word);  // 63
+    uint32_t GetDateAccessPaths(uint32_t category, uint32_t date, uint32_t start, uint32_t count, void* list, uint32_t* count2, void* buffer, uint32_t* word);  // 64
+    uint32_t GetContentEntryId(uint32_t category, uint32_t date, uint32_t position, uint32_t* entryId);  // 77
+    uint32_t GetPlayListRefCount(uint32_t category, uint32_t position, uint32_t word, uint32_t* count);  // 81
+    uint32_t GetContentPairs(uint32_t position, uint32_t word, void* fourBytes);  // 83
+    uint32_t GetPlayThumbnailInfo(uint32_t category, uint32_t contentPosition, const char* nameFilter, uint32_t* statusWord, uint32_t* markNumber, uint32_t* size, char* path, uint8_t* byte, void* threeWords, void* playThumbnailRecord);  // 86 / 87
+    uint32_t GetContentDuration(uint32_t category, uint32_t position, uint8_t flagWord, uint8_t* record, uint32_t* duration);  // 90 / 91
+    uint32_t GetContentSummary(uint32_t category, uint32_t position, uint32_t word, uint8_t flagByte, uint8_t* record, uint32_t* word2, uint32_t* word3);  // 93 / 94
+    uint32_t GetProfileEntry(uint32_t profileNumber, uint32_t count, uint32_t* entry);  // 98
+    uint32_t GetMplsPosition(uint32_t position, uint32_t* markNumber, void* playListEntry, uint32_t* markCount);  // 146
+    uint32_t GetEntryAttribute(uint32_t entryId, uint32_t size, char* path, void* attributeRecord);  // 199
+    uint32_t FindAVCHDContentByReference(const void* twoPointersAnd, const CS_AviDateTime* dateTime, uint8_t* foundFlag, void* entryIdPair);  // 14
+    uint32_t FindM2PSContentByPath(const char* accessPath, uint32_t word, const CS_AviDateTime* dateTime, uint8_t* foundFlag, void* entryIdPair);  // 15
+    uint32_t FindDCFContentByPath(const char* accessPath, uint8_t* foundFlag, void* entryIdPair);  // 16
+    uint32_t BeginPlayListEditForInsertList(uint32_t category, uint32_t target);  // 56
+    uint32_t BeginPlayListEditForInsertDate(uint32_t category, uint32_t dateIndex, uint32_t target);  // 73
+    uint32_t BeginPlayListEditForMoveContents(uint32_t category, uint32_t target);  // 74
+    uint32_t BeginPlayListEditForRemoveList(uint32_t category);  // 57
+    uint32_t BeginPlayListEditForRemoveContents(uint32_t category);  // 75
+    uint32_t BeginPlayListEditForMoveList(uint32_t category, uint32_t target);  // 58
+    uint32_t SetPlayListEditTargetContents(uint32_t count, const void* listOfEntry);  // 59
+    uint32_t RunPlayListEdit(uint32_t word, uint32_t* word2, uint32_t* word3);  // 60
+    uint32_t EndPlayListEdit();  // 76
+    uint32_t BeginAviContentInfoLoad(uint32_t word, void* pointer);  // 107
+    uint32_t RunAviContentInfoLoad(const void* pointer, void* pointer2);  // 108
+    uint32_t EndAviContentInfoLoad();  // 109
+    uint32_t SetRepairFileState(uint32_t contentType, uint32_t restoreKind);  // 133
+    uint32_t BeginRealContentInfoLoad(uint32_t contentType);  // 110
+    uint32_t RunRealContentInfoLoad(uint32_t word, uint32_t* word2);  // 111
+    uint32_t EndRealContentInfoLoad();  // 112
+    uint32_t BeginRealMplsFileInfoLoad(const void* pointer, const void* pointer2);  // 113
+    uint32_t RunRealMplsFileInfoLoad(const void* pointer, void* pointer2);  // 114
+    uint32_t EndRealMplsFileInfoLoad();  // 115
+    uint32_t GetAviConsistencyTime(uint32_t contentType, const void* fourRangeWords, uint8_t* flagByte, uint32_t* time);  // 116
+    uint32_t GetInconsistencyRealContentCount(uint32_t contentType, uint32_t* word, uint32_t* word2);  // 117
+    uint32_t BeginInconsistencyRealContentInfoLoad(uint32_t contentType, const void* pointer);  // 118
+    uint32_t RunInconsistencyRealContentInfoLoad(uint32_t word, const void* record);  // 119
+    uint32_t EndInconsistencyRealContentInfoLoad();  // 120
+    uint32_t GetInconsistencyContentInfo(uint32_t contentType, void* list, uint32_t* count);  // 121
+    uint32_t BeginInconsistencyRegRemove(uint32_t contentType, uint32_t* word);  // 122
+    uint32_t RunInconsistencyRegRemove(const void* pointer, uint32_t* word);  // 123
+    uint32_t EndInconsistencyRegRemove();  // 124
+    uint32_t BeginInconsistencyRegister(uint32_t contentType, uint32_t* word);  // 125
+    uint32_t GetNextInconsistencyRegAvcHdContentId(void* threePointers);  // 126
+    uint32_t GetNextInconsistencyRegFilePath(const void* bufferLength, char* path);  // 127
+    uint32_t RunInconsistencyAvcHdRegister(uint32_t fourteenArgumentsPassed);  // 128
+    uint32_t RunInconsistencyM2psRegister(uint32_t fourteenArgumentsPassed);  // 129
+    uint32_t RunInconsistencyDcfRegister(uint32_t eightArgumentsPassed);  // 130
+    uint32_t EndInconsistencyRegister();  // 131
+    uint32_t GetInconsistencyMplsFileInfo(void* pointer, void* pointer2);  // 136
+    uint32_t BeginInconsistencyAviAvcHdContentInfoLoad(uint32_t* word);  // 137
+    uint32_t RunInconsistencyAviAvcHdContentInfoLoad(const void* pointer, void* pointer2);  // 138
+    uint32_t EndInconsistencyAviAvcHdContentInfoLoad();  // 139
+    uint32_t BeginInconsistencyRealAvcHdContentInfoLoad(uint32_t* word);  // 140
+    uint32_t RunInconsistencyRealAvcHdContentInfoLoad(const void* pointer, const void* record, uint32_t word, const void* profileRecord);  // 141
+    uint32_t EndInconsistencyRealAvcHdContentInfoLoad();  // 142
+    uint32_t StoreRepairValue(uint16_t v16BitValue);  // 194
+    uint32_t ModifyModOwnerID(uint8_t fileFlags, uint32_t ownerId);  // 70
+    uint32_t ModifyOwnerID(uint8_t fileFlags, uint32_t ownerId);  // 71
+    uint32_t GetQueryInfo(uint8_t* hasInformationFlag, void* queryInformationRecord);  // 18
+    uint32_t GetAVCHDContentCountForRepair(uint32_t* contentCount, void* playListContent);  // 144
+    uint32_t GetAVCHDState(uint32_t* word);  // 155
+    uint32_t GetGRecFlag(uint8_t* byte);  // 156
+    uint32_t GetFileInfo(const char* path, uint8_t* existsFlag, void* fileInformationRecord);  // 43
+    uint32_t IsForeignOwner(uint8_t* flag);  // 67
+    uint32_t ChangeOwnerId();  // 68
+    uint32_t WriteModelConfigFile(uint8_t discBurnFile, const void* modelConfigurationData, const void* dataSize);  // 38
+
+    // The accessor's own helpers (not built yet: each answers INT_ERCD_INTERNAL, an
+    // object getter none, a state getter 0 with its flag cleared).
+    uint32_t Dump();
+    CS_AviLog* GetLog();
+    uint32_t GetDeviceType();
+    uint32_t GetMainState(uint32_t* state);
+    uint32_t GetFileState(uint32_t* state);
+    uint32_t IsReadAVIndexFile(uint8_t* flag);
+    uint32_t GetAgentState(uint8_t* exists, uint32_t* state);
+    uint32_t GetRepairerState(uint8_t* exists, uint32_t* state);
+    uint32_t GetEditorState(uint8_t* exists, uint32_t* state);
+    uint32_t IsExistAVIndexDirectory(const char* rootPath, char separator, uint8_t* exists, uint8_t* isFile);
+    uint32_t NormalizeBlkAccessMode(uint32_t value, uint32_t* mode);
+    uint32_t SplitDcfPath(const char* dcfPath, char folderName[8], char fileName[12]);
+    void DumpDateTime(uint32_t level, const CS_AviDateTime* record);
+    void DumpTimedRecord(uint32_t level, const void* record);
+    void DumpAttributeRecord(uint32_t level, const void* record);
+    void DumpKeyRecord(uint32_t level, const void* record);
+    void DumpIdRecord(uint32_t level, const void* record);
+    void DumpRangeRecord(uint32_t level, const void* record);
+    void DumpRangeWords(uint32_t level, const void* record);
+    void DumpDubbingRecord(uint32_t level, const void* record);
+    uint32_t QueryInfoToGRec(const void* queryInfo, void* flashForm);
+    uint32_t GRecToQueryInfo(const void* flashForm, void* queryInfo);
+    // Records an error of the API code at a reporting point and gives the error back.
+    uint32_t ReturnError(uint32_t error, uint32_t apiCode, uint32_t line);
+
+    // ==== names without an owner yet: the still-camera API calls these, and no part of
+    // the accessor defines them; declared under the caller's names until one does.
+    uint32_t BeginAvcHdContentWalk();
+    uint32_t GetNextAvcHdContent();
+    uint32_t BeginEventContentList();
+    uint32_t GetNextEventContent();
+    uint32_t EndEventContentList();
+    uint32_t CreateGroupEntry(uint32_t groupKind, const void* groupSTwo, uint32_t* entryIndex);
+    uint32_t GetAccessMode(uint32_t* mode);
+    uint32_t GetAVCHDContentAttributeByMprEntryId(uint32_t positionalEntryId, void* playlistNumber, void* attributeRecordCreation);
+    uint32_t GetAvcHdPbInfo(uint32_t positionalEntryId, void* playlistNumber, uint32_t* durationInMilliseconds);
+    uint32_t GetContentCountByKind(uint32_t contentKind0, uint32_t* count);
+    uint32_t GetContentGroupList(uint32_t contentId, uint32_t v0BasedStart, uint32_t count, void* records);
+    uint32_t GetContentGroupNum(uint32_t contentId, uint32_t* number);
+    uint32_t GetContentStamps(const void* contentIdList, uint32_t count, void* listOf64);
+    uint32_t GetEventFolderInfo(uint32_t folderEntryIndex, uint32_t* folderKind, uint32_t* eventCreationTime, uint8_t* flag, uint32_t* eventIdentity);
+    uint32_t GetEventSiblingFolder(uint32_t folderKind6, uint32_t v7Or8, uint32_t eventCreationTime, uint32_t eventIdentity, uint32_t* folderEntryIndex);
+    uint32_t GetFolderAttributeWord(uint32_t folderKind, uint32_t folderEntryIndex, void* recordWhoseFirst);
+    uint32_t GetFolderCreationTime(uint32_t folderKind, uint32_t folderEntryIndex, void* dateTimeRecord);
+    uint32_t GetFolderName(uint32_t folderKind, uint32_t folderEntryIndex, const void* bufferSize128, void* characterSetCode, uint8_t* flag, uint32_t* length, const char* nameBuffer);
+    uint32_t GetGrpContentsCount(uint32_t numberOfGroup, uint32_t theirFolderKinds, uint32_t theirEntryIndexes, uint32_t contentKinds, uint32_t numberOfKinds, uint8_t zeroFlag, uint32_t* count);
+    uint32_t GetGrpContentsCountAndId(uint32_t numberOfGroup, uint32_t folderKinds, uint32_t entryIndexes, const void* lastContentRecords, uint8_t overLimitFlag, uint32_t systemGroupValues, uint32_t v0BasedStart, uint32_t maximum, uint8_t representativeFilteringFlag, uint32_t* count, void* contentIds, uint8_t* flag);
+    uint32_t GetGrpLastContentId(uint32_t numberOfGroup, uint32_t folderKinds, uint32_t entryIndexes, uint32_t contentKinds, uint32_t numberOfKinds, uint32_t* contentId);
+    uint32_t GetPathInfo(const char* prefixCapacity, const char* folderNameCapacity, char* prefix, uint32_t* separatorCharacter, char* folderName);
+    uint32_t GetPropFilePaths(char* path, char* path2, char* path3, const void* v100BytesEach);
+    uint32_t SetReadOnly(uint8_t flag);
+    // ==== end of the names without an owner
+
+    // The judge of a folder's or an entry's consistency, made on the stack by the library.
+    class ConsistencyChecker {
+    public:
+        virtual ~ConsistencyChecker();
+        uint32_t JudgeFolder(uint32_t mode, uint32_t hasEntry, uint32_t registered, uint32_t fileFound,
+                             uint32_t checkFlag, uint32_t timeEqual, uint32_t sizeEqual, uint32_t* verdict);
+        uint32_t JudgeEntry(uint32_t mode, uint32_t found, uint32_t condA, uint32_t condB, uint32_t condC,
+                            uint32_t* verdict);
+    };
 };

@@ -331,7 +331,7 @@ uint32_t avi_sdk_AttachChildEntry(CS_AviAcsr* owner, qmf_AviEntryId parentConten
                                   qmf_AviEntryId childContentEntry);  // 0x80E5
 uint32_t avi_sdk_DetachChildEntry(CS_AviAcsr* owner, qmf_AviEntryId parentContentEntry,
                                   qmf_AviEntryId childContentEntry);  // 0x80E6
-uint32_t avi_sdk_AppendType12Entry(CS_AviAcsr* owner, uint32_t parent, qmf_AviEntryId folderModificationTime,
+uint32_t avi_sdk_AppendType12Entry(CS_AviAcsr* owner, qmf_AviEntryId parent, uint32_t folderModificationTime,
                                    uint32_t flagNibble, uint32_t creationTime, uint32_t modificationTime,
                                    uint32_t duration, uint32_t profileIndex, uint32_t timeZoneOffset,
                                    const void* initialData, qmf_AviEntryId* entry);  // 0x810C
@@ -574,3 +574,162 @@ uint32_t avi_sdk_GetThumbnailExtendCount(CS_AviAcsr* owner, uint32_t thumbnailFi
                                          const void* pairTable, uint32_t* slotsToAdd);  // 0x811B
 uint32_t avi_sdk_ExtendThumbnailTable(CS_AviAcsr* owner, uint32_t thumbnailFileIndex, uint32_t slotsToAdd,
                                       uint32_t* slotsAdded);  // 0x811C
+
+
+// ---- the rows settled from the wrappers' own tables ---------------------------------------
+// Widths the tables do not give are 32-bit; a pair is two bytes {key, value}; a byte list
+// is read into bytes.
+
+// Clears the file port's pending I/O error of the calling thread (none is kept here yet).
+void avi_io_InitAviIOError(CS_AviAcsr* owner);
+// The owner's library lock, taken around each call into the index object (no code).
+void avi_sdk_Lock(CS_AviAcsr* owner);
+void avi_sdk_Unlock(CS_AviAcsr* owner);
+uint32_t avi_sdk_GetBytePairList(CS_AviAcsr* owner, uint32_t startIndex, uint32_t count,
+                                 uint8_t* pairs);                                    // 0x80C1
+uint32_t avi_sdk_AddBytePair(CS_AviAcsr* owner, const uint8_t pair[2]);              // 0x80C2
+uint32_t avi_sdk_GetEntryTag141Range(CS_AviAcsr* owner, qmf_AviEntryId entry, uint32_t start,
+                                     uint32_t length, void* data);                   // 0x80D1
+uint32_t avi_sdk_GetPairedEntries(CS_AviAcsr* owner, qmf_AviEntryId contentEntry,
+                                  qmf_AviEntryId* previous, qmf_AviEntryId* next);   // 0x8107
+// A content entry of type 0x12 at an index of the parent's content list.
+uint32_t avi_sdk_InsertType12Entry(CS_AviAcsr* owner, qmf_AviEntryId parent, uint32_t itemIndex,
+                                   uint32_t folderModificationTime, uint32_t flagNibble,
+                                   uint32_t creationTime, uint32_t modificationTime, uint32_t duration,
+                                   uint32_t profileIndex, uint32_t timeZoneOffset, const void* initialData,
+                                   qmf_AviEntryId* entry);                           // 0x810D
+// Pair tables hold {records, enable} pairs; a pair with enable 0 is passed over.
+uint32_t avi_sdk_GetPropExtendCount(CS_AviAcsr* owner, uint32_t pairCount, const void* pairTable,
+                                    uint32_t* blocksToAdd);                          // 0x8119
+uint32_t avi_sdk_ExtendPropFile(CS_AviAcsr* owner, uint32_t blocksToAdd, uint32_t* blocksAdded);  // 0x811A
+uint32_t avi_sdk_GetEntryByteList(CS_AviAcsr* owner, qmf_AviEntryId entry, uint32_t startIndex, uint32_t count,
+                                  uint8_t* bytes);                                   // 0x8192
+// The growth services: result kind 0 nothing to grow, 1 growth with room on the medium,
+// 2 growth without room; the counts are what ExtendIndexFiles takes.
+uint32_t avi_sdk_CheckIndexFileGrowth(CS_AviAcsr* owner, uint32_t thumbnailFileIndex, uint64_t origPropFileSize,
+                                      uint64_t bkupPropFileSize, uint64_t thumbPictFileSize,
+                                      uint64_t remainingMiB, uint32_t propPairCount, const void* propPairTable,
+                                      uint32_t thumbPairCount, const void* thumbPairTable, uint32_t* resultKind,
+                                      uint32_t* propBlocksToAdd, uint32_t* thumbSlotsToAdd);
+uint32_t avi_sdk_ExtendIndexFiles(CS_AviAcsr* owner, uint32_t thumbnailFileIndex, uint32_t propBlocksToAdd,
+                                  uint32_t* propBlocksAdded, uint32_t thumbSlotsToAdd, uint32_t* thumbSlotsAdded);
+uint32_t avi_sdk_ExtendIndexFilesWithThumbFile(CS_AviAcsr* owner, qmf_AviFile* thumbPictFile, uint32_t thumbFileSize,
+                                               uint32_t thumbnailFileIndex, uint32_t propBlocksToAdd,
+                                               uint32_t* propBlocksAdded, uint32_t thumbSlotsToAdd,
+                                               uint32_t* thumbSlotsAdded);
+
+// Wrappers over the index object whose tables give plain values only: a value is 32-bit,
+// an object or a record is the caller's record, handed on unchanged.
+uint32_t avi_sdk_SetEntryItem6(CS_AviAcsr* owner, qmf_AviEntryId entry, uint8_t valueA, uint8_t valueB);  // 0x8175
+uint32_t avi_sdk_SetSubEntryTableBInfo(CS_AviAcsr* owner, qmf_AviEntryId subEntry, uint32_t valueA, uint32_t valueB,
+                                       uint32_t valueC, const void* block);          // 0x818B
+uint32_t avi_sdk_NewEntry(CS_AviAcsr* owner, qmf_AviEntryId parent, uint32_t valueA, uint32_t valueB, uint32_t valueC,
+                          uint32_t valueD, uint32_t valueE, uint32_t valueF, qmf_AviEntryId* entry);  // 0x8172
+uint32_t avi_sdk_NewMpls(CS_AviAcsr* owner, qmf_AviEntryId parent, const void* object, uint32_t value,
+                         const void* fileSet, uint32_t valueA, uint32_t valueB, qmf_AviEntryId* playList);  // 0x819B
+uint32_t avi_sdk_GetContentExtFlags(CS_AviAcsr* owner, qmf_AviEntryId content, uint32_t valueA, uint32_t valueB,
+                                    uint32_t* flag1, uint32_t* flag2);               // 0x818E
+// The flag is 1 when the first word of the index object's answer is not 0.
+uint32_t avi_sdk_GetContentPositionC(CS_AviAcsr* owner, uint32_t valueA, uint32_t valueB, uint32_t valueC,
+                                     uint8_t* flag, uint32_t* position);             // 0x8180
+// The index object's initialiser of a new index; the file-set record and the name are
+// two of its nine arguments, the others plain values in the initialiser's order.
+uint32_t avi_sdk_InitAVIndex(CS_AviAcsr* owner, const void* fileSet, const char* name, uint32_t valueA,
+                             uint32_t valueB, uint32_t valueC, uint32_t valueD, uint32_t valueE, uint32_t valueF,
+                             uint32_t valueG);                                       // 0x8170
+// 0 for a value under 16, else 368640000 / (value / 16).
+uint32_t avi_sdk_CalcRateValue(CS_AviAcsr* owner, uint32_t value, uint32_t* result);  // 0x8118
+uint32_t avi_sdk_CalcTimeA(CS_AviAcsr* owner, uint32_t timeBaseFlag, uint32_t frameDuration, uint32_t milliseconds,
+                           uint32_t* high, uint32_t* low);                           // 0x8117
+uint32_t avi_sdk_CalcTimeB(CS_AviAcsr* owner, uint32_t timeBaseFlag, uint32_t frameDuration, uint32_t high,
+                           uint32_t low, uint32_t* milliseconds);                    // 0x8116
+uint32_t avi_sdk_NewPlayListItemRef(CS_AviAcsr* owner, qmf_AviEntryId playListItem, uint32_t valueA,
+                                    uint32_t valueB, const void* object, qmf_AviEntryId* entry);  // 0x8115
+uint32_t avi_sdk_SetPlayListRange(CS_AviAcsr* owner, qmf_AviEntryId playListItem, uint32_t valueA, uint32_t valueB,
+                                  const void* object, uint32_t valueC, uint32_t valueD, uint8_t valueE,
+                                  const void* rangeA, const void* rangeB, uint32_t* outA, uint32_t* outB);  // 0x8114
+uint32_t avi_sdk_CheckPlayListRange(CS_AviAcsr* owner, qmf_AviEntryId playListItem, uint32_t value,
+                                    const void* object, uint32_t valueA, uint32_t valueB, uint8_t valueC,
+                                    const void* rangeA, const void* rangeB, uint32_t* result);  // 0x8112
+// 64-bit arithmetic in 32-bit halves.
+uint32_t avi_sdk_AddUInt64(CS_AviAcsr* owner, uint32_t highA, uint32_t lowA, uint32_t highB, uint32_t lowB,
+                           uint32_t* high, uint32_t* low);                           // 0x8163
+uint32_t avi_sdk_MulUInt32(CS_AviAcsr* owner, uint32_t a, uint32_t b, uint32_t* high, uint32_t* low);
+uint32_t avi_sdk_CompareUInt64(CS_AviAcsr* owner, uint32_t highA, uint32_t lowA, uint32_t highB, uint32_t lowB,
+                               int32_t* result);
+
+// ==== Names without an owner yet =======================================================
+// Callers name these, and no module of this layer defines them yet. They are declared
+// under the callers' names, with the arguments the callers give, until a module takes
+// them over (then the caller adapts, as avindex/README.md lists); each answers the
+// internal failure meanwhile.
+struct avi_AVIndexEditor;
+struct avi_AVIndexAgent;
+
+// named by the agents and files
+uint32_t avi_cache_Delete(CS_AviAcsr* lib, const void* cache);
+uint32_t avi_cache_Init(CS_AviAcsr* lib, const void* cache, const void* regionTable);
+uint32_t avi_cache_New(CS_AviAcsr* lib, const void* cacheSize, const void* bufferCount, uint32_t log, void* cache);
+uint32_t avi_edit_CountContentsBefore(avi_AVIndexEditor* editor, uint32_t kind, uint32_t count, uint32_t entryIdFrom, uint32_t entryIdTo, uint32_t* total);
+uint32_t avi_edit_GetContentIdentity(avi_AVIndexEditor* editor, uint32_t contentEntry, void* contentKeyHigh);
+uint32_t avi_sdk_GetContentKey();
+uint32_t avi_sdk_GetEntryDuration();
+uint32_t avi_edit_MatchContentIdentity(avi_AVIndexEditor* editor, uint32_t kind, uint8_t stoppedInsideFlag, uint32_t currentEntryId, uint32_t partIndex, uint32_t currentEntry, uint32_t currentIdentity, uint32_t rememberedEntry, uint32_t rememberedIdentity, uint32_t* found, uint32_t* entryId, uint32_t* partIndex2, uint8_t* exactFlag);
+uint32_t avi_file_CheckDir(CS_AviAcsr* lib, const void* fileObject, uint32_t* exists);
+uint32_t avi_file_CreateDir(CS_AviAcsr* lib, const void* fileObject);
+uint32_t avi_file_GetInfo(CS_AviAcsr* lib, const void* fileObject, uint32_t* exists, uint64_t* v64BitSize, uint32_t* date1, uint32_t* date2);
+uint32_t avi_file_GetModTime(CS_AviAcsr* lib, const void* fileObject, void* v10ByteDate);
+uint32_t avi_file_IsWritable();
+uint32_t avi_file_OpenForWrite(CS_AviAcsr* lib, const void* fileObject);
+uint32_t avi_file_SetAttr(CS_AviAcsr* lib, const void* fileObject, const void* setBits, uint32_t clearBits);
+uint32_t avi_io_GetFileInfo(uint32_t sDKFunction0x8132);
+uint32_t avi_lib_ApplyTzOffset(uint32_t seconds, const void* offset, uint32_t* localSeconds);
+uint32_t avi_lib_CheckKind(uint32_t kind);
+uint32_t avi_lib_ComputeGrowth(CS_AviAcsr* owner, const void* thumbnailFileNumber, uint32_t originalSize, uint32_t backupSize, uint64_t thumbnailSize, const void* freeMegabytes, uint8_t forceFlag, uint32_t contentCountAnd, uint32_t thumbnailCountAnd, uint32_t* growthState, void* propertyBlocks, uint32_t* thumbnailSlots);
+uint32_t avi_lib_ConvertPlayListItem(avi_AVIndexEditor* editor, const void* itemDescription, void* record);
+uint32_t avi_lib_ConvertPlayListMark(avi_AVIndexEditor* editor, const void* markDescription, void* record);
+uint32_t avi_lib_ConvertPlayListState(avi_AVIndexEditor* editor, uint32_t time, const void* offset, const void* stateDescription, void* record);
+uint32_t avi_lib_DateToSec(const void* dateTime, uint32_t* seconds);
+uint32_t avi_lib_GetAspectType(uint32_t codecType, uint32_t averageFrameRate, uint32_t maxFrameRate, uint32_t visualSize, uint32_t pixelAspectRatio, uint32_t* aspect);
+uint32_t avi_lib_GrowFiles(CS_AviAcsr* owner, const void* thumbnailHandle, uint32_t size, const void* thumbnailFileNumber, uint32_t propertyLength, uint32_t* value, uint32_t thumbnailLength, uint32_t* value2);
+uint32_t avi_lib_IsMovieKind(uint32_t kind);
+uint32_t avi_lib_IsSameMarkHeader(uint16_t v16BitValue, const void* v16Bytes, uint32_t storedHeader);
+uint32_t avi_lib_SecToLocalDateTime(uint32_t seconds, const void* offset, const void* defaultOffset, void* dateTime, uint32_t* localSeconds);
+uint32_t avi_medium_SetStatus(const void* mediumInfo, uint32_t status);
+uint32_t avi_sdk_GetAttrRecord(CS_AviAcsr* lib, uint32_t attributeItem, uint32_t* exists, void* storedAttributeRecord);
+uint32_t avi_sdk_GetCategoryContentCount(CS_AviAcsr* lib, uint32_t folder, uint32_t* valid, uint32_t* count);
+uint32_t avi_sdk_GetContentModifyTime(CS_AviAcsr* lib, uint32_t entry, uint32_t* seconds);
+uint32_t avi_sdk_HasTzOffset(CS_AviAcsr* lib, uint32_t entry, uint8_t* flag);
+uint32_t avi_sdk_GetTzOffset(CS_AviAcsr* lib, uint32_t entry, void* v16BitOffset);
+uint32_t avi_sdk_GetEntryFlagPair(CS_AviAcsr* lib, uint32_t entry, uint32_t* present, uint8_t* flag, uint8_t* flag2);
+uint32_t avi_sdk_GetIndexFlagA();
+uint32_t avi_sdk_GetIndexFlagB();
+uint32_t avi_sdk_GetDefaultTzOffset();
+uint32_t avi_sdk_GetDefaultValue();
+uint32_t avi_sdk_GetGroupFolderEntry();
+uint32_t avi_sdk_GetRootFolderCount();
+uint32_t avi_sdk_GetThumbFileFlag();
+uint32_t avi_sdk_GetProfileRecord(CS_AviAcsr* lib, const void* profileEntry, uint32_t start, uint32_t count, void* v96ByteRecords);
+uint32_t avi_sdk_GetRootFolderRecord(CS_AviAcsr* lib, qmf_AviIndex* index, uint32_t count1, char* kindAndName);
+uint32_t avi_sdk_GetRootFolderName(CS_AviAcsr* lib, uint32_t kind, char* nameBytes);
+uint32_t avi_sdk_GetThumbFileInfo(CS_AviAcsr* owner, const void* recordNumber, uint32_t v0, uint32_t v1, void* record);
+uint32_t avi_sdk_GetThumbFileVersion(CS_AviAcsr* lib, uint32_t number, uint16_t* v16BitVersion);
+uint32_t avi_sdk_GetThumbSlotCount(CS_AviAcsr* owner, uint32_t entry, uint32_t* count);
+uint32_t avi_sdk_GetThumbSlotList(CS_AviAcsr* owner, uint32_t entry, uint32_t start, uint32_t count, uint32_t* numbers);
+uint32_t avi_sdk_StartMplsCheck();
+uint32_t avi_sdk_ExecMplsCheck();
+uint32_t avi_sdk_EndMplsCheck();
+uint32_t avi_sdk_StartRealMplsCheck();
+uint32_t avi_sdk_ExecRealMplsCheck();
+uint32_t avi_sdk_EndRealMplsCheck();
+uint32_t avi_sdk_GetMplsCheckResult();
+uint32_t avi_sdk_TrimEntry(CS_AviAcsr* owner, uint32_t entry, const void* minimumBlocks);
+uint32_t avi_util_CheckFileStatus(uint32_t kind, uint32_t target, uint32_t* kind2, uint32_t* target2);
+uint32_t avi_util_EnlargeAVIndex(CS_AviAcsr* owner, const void* thumbnailFileNumber, const void* propertyBlocks, uint32_t* value, uint32_t thumbnailSlots, uint32_t* value2);
+uint32_t avi_util_FileStateToFileStatus(const void* fileStateObject, uint32_t* kind, uint32_t* target);
+uint32_t avi_util_FileStatusToFileState(uint32_t kind, uint32_t target, void* fileState);
+uint32_t avi_sdk_GetListEntryCount();
+uint32_t avi_sdk_GetListEntryList(const void* typedListChildren);
+uint32_t avi_sdk_SetManagedFlags();
+uint32_t avi_sdk_WriteIndexTemplate();
+// ==== end of the names without an owner ==================================================

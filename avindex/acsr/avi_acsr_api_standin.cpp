@@ -1,0 +1,360 @@
+// The accessor's methods that are not built yet: each answers the internal failure,
+// whatever its arguments, and dereferences none of them.
+#include "avindex/acsr/avi_acsr.h"
+
+uint32_t CS_AviAcsr::GetContentThumbnailData(uint32_t, uint32_t, const void*, uint8_t*, void*, void*, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetContentItem9Info(uint32_t, uint32_t, const CS_AviEntryPos*, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::SetContentItem9(const void*, const CS_AviEntryPos*, const void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetContentMarkInfo(const CS_AviEntryPos*, uint32_t*, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::UpdateMplsItems(uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetPlayListItemCount(uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetPlayListFolderCount(uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::FindMplsMark(uint32_t, uint32_t, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetMplsTotalMarkCount(uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::UpdateMplsRange(uint32_t, uint32_t, uint32_t, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetMplsListB(const void*, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetMplsFlags(uint32_t, uint8_t*, char*, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::SetMplsValueA(uint32_t, uint8_t, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::AddMplsItem(uint32_t, const CS_AviEntryPos*, const void*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::SetMplsRecord(uint32_t, const void*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::SetMplsInfoB(uint32_t, const void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::NewMpls(uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::SetEntryItem7(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetEntryItem7(uint32_t, uint8_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::FindDateFolderEntry(uint32_t, uint32_t, uint32_t*, uint8_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetDateContentItems(uint32_t, const void*, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetCollectionItemList(uint32_t, uint32_t, uint32_t, const void*, uint32_t, void*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetDateCollectionItemList(uint32_t, uint32_t, const void*, uint32_t, void*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::SetEntryItem8(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetEntryItem8(uint32_t, uint8_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::CreateDateCollectionFolder(uint32_t, uint32_t, const CS_AviDateTime*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::FindDateCollectionFolder(uint32_t, uint32_t, const CS_AviDateTime*, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::FindCollectionFolder(uint32_t, uint32_t, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetCollectionFolderInfo(uint32_t, uint32_t*, uint8_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetCachedEntry(uint32_t, uint32_t, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::SearchGroups(const void*, uint32_t, uint32_t, uint32_t, uint32_t, void*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::SearchGroupMembers(uint8_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetContentIdList(const void*, uint32_t, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::FindPrevUnlistedContent(uint32_t, uint32_t, uint32_t, const void*, void*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetIndexItem240(uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetContentAtOffset(uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*, CS_AviDateTime*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetLastContent(uint32_t, uint8_t*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetLastContentTime(uint32_t, uint32_t*, uint32_t*, CS_AviDateTime*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetDateFolderTimes(const void*, CS_AviDateTime*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::CheckEditorState235() { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetIndexItem234(const void*, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetGroupSetInfo(const void*, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::CheckEngineState232(const void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetIndexItem231(const void*, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::CountType12Entries(uint32_t, const void*, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::EndMergedContents() { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetNextMergedContents(uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::BeginMergedContents(uint32_t, uint32_t, const void*, const void*, uint32_t, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetContentCount(uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetGroupMemberCount(uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetContentGroups(uint32_t, uint32_t, uint32_t, uint8_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetContentGroupCount(uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::SetContentAttributes(uint32_t, uint32_t, const void*, uint32_t, const void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetDateFolderItem5(uint32_t, const void*, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::SetDateFolderItem5(uint32_t, const void*, uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetAviFolderName(const void*, const char*, char*, uint32_t*, char*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetNewestFolderContent(uint32_t, const void*, const void*, const void*, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetMergedFolderContents(uint32_t, const void*, const void*, const void*, uint32_t, uint8_t, const void*, uint32_t, uint32_t, uint32_t, uint8_t, void*, uint32_t*, uint8_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetMergedFolderContentCount(uint32_t, const void*, const void*, const void*, uint32_t, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetContentCollections(uint32_t, uint32_t, uint32_t, uint8_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetContentCollectionCount(uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetGroupCollections(uint32_t, const void*, uint32_t, uint32_t, uint32_t, uint8_t, uint32_t*, void*, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::AddCollectionItems(uint32_t, const void*, const void*, uint32_t, const void*, uint16_t, const void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::InsertCollectionItems(uint32_t, uint32_t, const void*, const void*, const void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetFolderTagRecord(uint32_t, uint32_t, const void*, uint32_t*, uint8_t*, uint16_t*, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::SetFolderTagRecord(uint32_t, uint32_t, uint32_t, uint8_t, uint16_t, uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetCollectionFolderItem5(uint32_t, uint32_t, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::SetCollectionFolderItem5(uint32_t, uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetCollectionFolderTime(uint32_t, uint32_t, CS_AviDateTime*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::UpdateCollectionFolderTimes(uint32_t, uint32_t, const CS_AviDateTime*, const CS_AviDateTime*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::DeleteCollectionFolder(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::CreateCollectionFolder(uint32_t, const CS_AviDateTime*, const CS_AviDateTime*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetDateContentsAcrossCategories(const void*, const void*, uint32_t, const void*, uint32_t, uint32_t, uint32_t, uint8_t, uint32_t*, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetDateListAcrossCategories(const void*, uint32_t, const void*, uint32_t, const void*, const void*, uint32_t, uint8_t, uint32_t*, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::SetEditorOption263() { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::ClearEditorOption262() { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetContentChildInfo(uint32_t, uint32_t, const CS_AviEntryPos*, uint32_t, uint8_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::UpdateContentChildInfo(uint32_t, const CS_AviEntryPos*, uint32_t, const void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::SetContentExtData(uint32_t, const CS_AviEntryPos*, uint32_t, const void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetContentExtFlags(uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, uint8_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetContentExtFlags90kHz(uint32_t, const CS_AviEntryPos*, uint32_t, uint8_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetContentRecordList257(uint32_t, uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, const void*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetContentFileState(uint32_t, uint32_t, const CS_AviEntryPos*, uint8_t, uint8_t*, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetContentFileStateShort(uint32_t, uint32_t, const CS_AviEntryPos*, uint8_t, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::UpdateContentInfo255(uint32_t, const CS_AviEntryPos*, const void*, const void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetConsistencyRecords(uint32_t, uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, uint8_t, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetContentGpsRepresentativeInfo(uint32_t, uint32_t, uint8_t*, uint32_t*, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetContentConsistencyShort(uint32_t, uint32_t, const CS_AviEntryPos*, uint8_t, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetContentConsistency(uint32_t, uint32_t, const CS_AviEntryPos*, uint8_t, uint8_t*, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::SetContentGpsRepresentativeInfo(uint32_t, const void*, uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::UpdateContentInfo250(uint32_t, const CS_AviEntryPos*, void*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetDateContentsCountList(uint32_t, uint32_t, uint32_t, uint32_t, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetContentDurationList(uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetDifferenceDubbingContent(uint32_t, uint32_t, const CS_AviEntryPos*, uint32_t, uint8_t*, uint8_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::CheckDifferenceDubbingInfo(uint32_t, uint32_t, uint8_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::ClearDifferenceDubbingInfo(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::UpdateDifferenceDubbingInfo(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::SetDifferenceDubbingInfo(uint32_t, uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, uint8_t, uint8_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::WriteSubEntryTable184(uint32_t, const void*, uint32_t, uint32_t*, CS_AviEntryPos*, uint8_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetContentProfileInfo(const CS_AviEntryPos*, uint32_t, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetContentProfileRecords182(uint32_t, const CS_AviEntryPos*, uint32_t, void*, uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetContentProfileRecords181(uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetIndexFileCapacity180(uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetIndexFileCapacity179(uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetIndexFileCapacity178(uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetContentAccessInfo177(const CS_AviEntryPos*, uint32_t, const char*, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetContentReferences176(const CS_AviEntryPos*, uint32_t*, uint8_t*, CS_AviEntryPos*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetDifferenceDubbingList(uint32_t, uint32_t, uint8_t*, uint32_t*, CS_AviEntryPos*, uint32_t*, uint8_t*, uint8_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetContentAccessInfo174(const CS_AviEntryPos*, uint32_t, const char*, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::CheckContentFiles173(const CS_AviEntryPos*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetContentFilePath(const CS_AviEntryPos*, uint32_t, const char*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetContentAccessInfo171(uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::CheckContentFiles170(const CS_AviEntryPos*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::SetWritableAvi(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::PrintLogString(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetSetSpecValue85(uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetSetSpecValue84(uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::MakeAviFilePaths(uint8_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::EndRealMplsFileInfoLoadForCheck() { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::RunRealMplsFileInfoLoadForCheck(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::BeginRealMplsFileInfoLoadForCheck(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::EndAviMplsFileInfoLoadForCheck() { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::RunAviMplsFileInfoLoadForCheck(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::BeginAviMplsFileInfoLoadForCheck(uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::SetEditorCheckState() { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::SyncGRecInfoFromAgent(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::SyncGRecInfoFromRepairer(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::SyncGRecInfoFromEditor(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::SyncFileTimesFromAgent(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::SyncFileTimesFromRepairer(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::SyncFileTimesFromEditor(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::RenewAVIndexForRescue(const void*, uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetSalvageType(uint8_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::SetInitialFileSizes(const char*, uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetPrevPlayListContent(uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, uint16_t, uint8_t*, char*, CS_AviEntryPos*, uint32_t*, uint32_t*, uint32_t*, uint8_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetPrevDateContent(uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, uint16_t, uint8_t*, char*, CS_AviEntryPos*, uint32_t*, uint32_t*, uint32_t*, uint8_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetNextPlayListContent(uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, uint16_t, uint8_t*, char*, CS_AviEntryPos*, uint32_t*, uint32_t*, uint32_t*, uint8_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetNextDateContent(uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, uint16_t, uint8_t*, char*, CS_AviEntryPos*, uint32_t*, uint32_t*, uint32_t*, uint8_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetPrevAvchdPlayListContent(const CS_AviEntryPos*, uint32_t, uint8_t*, uint32_t*, CS_AviEntryPos*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetPrevAvchdDateContent(const CS_AviEntryPos*, uint32_t, uint8_t*, uint32_t*, CS_AviEntryPos*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetNextAvchdPlayListContent(const CS_AviEntryPos*, uint32_t, uint8_t*, uint32_t*, CS_AviEntryPos*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetNextAvchdDateContent(const CS_AviEntryPos*, uint32_t, uint8_t*, uint32_t*, CS_AviEntryPos*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetPlayListContentFileRecords(uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, uint32_t, const void*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetDateContentFileRecords(uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, uint32_t, const void*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::WriteSubEntryTable92(uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, const void*, uint32_t, uint32_t, uint32_t, uint32_t, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::CreateAVIndex(const void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::ReadAVIndexFile(uint8_t, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::FlushAVIndexFile() { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::CloseAVIndexFile() { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::BackupAVIndexFile() { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetVersion(void*, uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::UnloadAVIndex() { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::NewEditor(const void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::DeleteEditor() { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::NewRepairer(uint8_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::NewRepairerForRescue(const void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::DeleteRepairer() { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::NewAgent() { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::DeleteAgent() { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::SetReadOnlyFlag(uint8_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::BeginRepair(const void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::EndRepair() { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::OriginalRescue() { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::BackupRescue() { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetRescueInfo(void*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::RescueFile(uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::CloseAllAVIndexFiles() { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::CheckRescueInfo(void*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::Rescue(uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::CheckM2psContents(uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::CheckM2psContentsForState(uint32_t, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::BeginMplsFileInfoCheck(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::EndMplsFileInfoCheck(uint8_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetLastMovieFileInfo(char*, CS_AviDateTime*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetThumbnailRescueInfo(const void*, void*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetIndexHeaderValue(const void*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::IsBackupFileSame(uint8_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetFileSizeState(uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetFormatVersion(uint16_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::CheckThumbnailFile() { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::AccessPathToFileId(const char*, uint8_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::FileIdToAccessPath(uint32_t, const void*, char*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::RegisterAVCHDContent(const void*, const CS_AviDateTime*, uint32_t*, void*, uint8_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::RegisterM2PSContent(uint8_t, const char*, const CS_AviDateTime*, uint8_t, uint32_t*, void*, uint8_t*, uint32_t*, uint8_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::RegisterDCFContent(const void*, const char*, const CS_AviDateTime*, uint32_t*, void*, uint8_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::RegisterDCFContentInDateFolder(const void*, const char*, const CS_AviDateTime*, uint32_t*, void*, uint8_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::RegisterMP4Content(const void*, const char*, const CS_AviDateTime*, uint32_t*, void*, uint8_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::RegisterLMODEContent(const char*, const CS_AviDateTime*, uint32_t*, void*, uint8_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::RegisterImportDCFContentNoFolder(const char*, const CS_AviDateTime*, const void*, uint32_t, uint32_t*, void*, uint8_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::RegisterImportDCFContent(const char*, const CS_AviDateTime*, const void*, uint32_t, uint32_t*, void*, uint8_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::RegisterImportMP4Content(const char*, const CS_AviDateTime*, const void*, uint32_t*, void*, uint8_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::RegisterImportM2PSContent(const char*, uint32_t, const void*, const void*, const void*, const void*, uint32_t*, void*, uint8_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::SetBasicThumbnailData(uint32_t, uint32_t, const void*, const void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::RemoveRegisteredContents(uint32_t, uint32_t, const void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::RemoveContentList(uint32_t, const void*, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::UpdateAVCHDItemLength(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::DeleteAVCHDContentForRepair(uint8_t, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::DivideAVCHDContent(uint32_t, const void*, const void*, const void*, const void*, const void*, void*, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::DivideM2PSContent(uint32_t, uint32_t, const char*, const void*, const char*, const void*, uint32_t, const void*, uint8_t, const void*, const void*, void*, void*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::AddM2PSPlayListItem(uint32_t, uint32_t, uint32_t*, void*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::AddAVCHDPlayListItem(uint32_t, uint32_t, const void*, void*, uint32_t*, void*, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetAVCHDMarkNumber(uint32_t, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetMemberFileCount(uint32_t, uint32_t, uint8_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetAccessPath(uint32_t, uint32_t, uint32_t, uint32_t, uint8_t, char*, uint32_t*, uint32_t*, uint32_t*, uint32_t*, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetNextAccessPath(uint32_t, uint32_t, uint32_t, uint32_t, uint8_t, uint8_t*, char*, void*, uint32_t*, uint32_t*, uint32_t*, char*, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetPrevAccessPath(uint32_t, uint32_t, uint32_t, uint32_t, uint8_t, uint8_t*, char*, void*, uint32_t*, uint32_t*, uint32_t*, char*, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetAVCHDContentAttribute(uint32_t, uint32_t*, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetM2PSContentAttribute(uint32_t, uint32_t, uint32_t, char*, void*, uint8_t*, uint32_t*, uint32_t*, char*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetBasicThumbnailData(uint32_t, uint32_t, const void*, uint8_t*, uint32_t*, uint8_t*, void*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetDateContentsCount(uint32_t, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetDateDurationTime(uint32_t, const void*, uint32_t, uint32_t, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetDateFirstCreationTime(uint32_t, uint32_t, CS_AviDateTime*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetNextMprEntryId(uint32_t, uint8_t*, uint32_t*, void*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetPrevMprEntryId(uint32_t, uint8_t*, uint32_t*, void*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetDCFContentAttribute(uint32_t, uint32_t, uint32_t, char*, void*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetDCFContentAttributeAndName(uint32_t, uint32_t, uint32_t, char*, char*, char*, void*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetContentFileAttribute(uint32_t, uint32_t, uint32_t, uint32_t, char*, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetMarkPosition(uint32_t, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetDateFileSizesAndStates(uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetDateFileStatesAndPaths(uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetDateFileSizes(uint32_t, uint32_t, uint32_t, void*, uint32_t*, void*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetDateAccessPaths(uint32_t, uint32_t, uint32_t, uint32_t, void*, uint32_t*, void*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetContentEntryId(uint32_t, uint32_t, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetPlayListRefCount(uint32_t, uint32_t, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetContentPairs(uint32_t, uint32_t, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetPlayThumbnailInfo(uint32_t, uint32_t, const char*, uint32_t*, uint32_t*, uint32_t*, char*, uint8_t*, void*, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetContentDuration(uint32_t, uint32_t, uint8_t, uint8_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetContentSummary(uint32_t, uint32_t, uint32_t, uint8_t, uint8_t*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetProfileEntry(uint32_t, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetMplsPosition(uint32_t, uint32_t*, void*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetEntryAttribute(uint32_t, uint32_t, char*, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::FindAVCHDContentByReference(const void*, const CS_AviDateTime*, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::FindM2PSContentByPath(const char*, uint32_t, const CS_AviDateTime*, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::FindDCFContentByPath(const char*, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::BeginPlayListEditForInsertList(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::BeginPlayListEditForInsertDate(uint32_t, uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::BeginPlayListEditForMoveContents(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::BeginPlayListEditForRemoveList(uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::BeginPlayListEditForRemoveContents(uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::BeginPlayListEditForMoveList(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::SetPlayListEditTargetContents(uint32_t, const void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::RunPlayListEdit(uint32_t, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::EndPlayListEdit() { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::BeginAviContentInfoLoad(uint32_t, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::RunAviContentInfoLoad(const void*, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::EndAviContentInfoLoad() { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::SetRepairFileState(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::BeginRealContentInfoLoad(uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::RunRealContentInfoLoad(uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::EndRealContentInfoLoad() { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::BeginRealMplsFileInfoLoad(const void*, const void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::RunRealMplsFileInfoLoad(const void*, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::EndRealMplsFileInfoLoad() { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetAviConsistencyTime(uint32_t, const void*, uint8_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetInconsistencyRealContentCount(uint32_t, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::BeginInconsistencyRealContentInfoLoad(uint32_t, const void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::RunInconsistencyRealContentInfoLoad(uint32_t, const void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::EndInconsistencyRealContentInfoLoad() { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetInconsistencyContentInfo(uint32_t, void*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::BeginInconsistencyRegRemove(uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::RunInconsistencyRegRemove(const void*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::EndInconsistencyRegRemove() { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::BeginInconsistencyRegister(uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetNextInconsistencyRegAvcHdContentId(void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetNextInconsistencyRegFilePath(const void*, char*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::RunInconsistencyAvcHdRegister(uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::RunInconsistencyM2psRegister(uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::RunInconsistencyDcfRegister(uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::EndInconsistencyRegister() { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetInconsistencyMplsFileInfo(void*, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::BeginInconsistencyAviAvcHdContentInfoLoad(uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::RunInconsistencyAviAvcHdContentInfoLoad(const void*, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::EndInconsistencyAviAvcHdContentInfoLoad() { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::BeginInconsistencyRealAvcHdContentInfoLoad(uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::RunInconsistencyRealAvcHdContentInfoLoad(const void*, const void*, uint32_t, const void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::EndInconsistencyRealAvcHdContentInfoLoad() { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::StoreRepairValue(uint16_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::ModifyModOwnerID(uint8_t, uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::ModifyOwnerID(uint8_t, uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetQueryInfo(uint8_t*, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetAVCHDContentCountForRepair(uint32_t*, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetAVCHDState(uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetGRecFlag(uint8_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetFileInfo(const char*, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::IsForeignOwner(uint8_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::ChangeOwnerId() { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::WriteModelConfigFile(uint8_t, const void*, const void*) { return INT_ERCD_INTERNAL; }
+
+uint32_t CS_AviAcsr::Dump() { return INT_ERCD_INTERNAL; }
+CS_AviLog* CS_AviAcsr::GetLog() { return nullptr; }
+uint32_t CS_AviAcsr::GetDeviceType() { return 0; }
+uint32_t CS_AviAcsr::GetMainState(uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetFileState(uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::IsReadAVIndexFile(uint8_t* flag) {
+    if (flag != nullptr) *flag = 0;
+    return INT_ERCD_INTERNAL;
+}
+static uint32_t avi_no_engine(uint8_t* exists) {
+    if (exists != nullptr) *exists = 0;
+    return 0;
+}
+uint32_t CS_AviAcsr::GetAgentState(uint8_t* exists, uint32_t*) { return avi_no_engine(exists); }
+uint32_t CS_AviAcsr::GetRepairerState(uint8_t* exists, uint32_t*) { return avi_no_engine(exists); }
+uint32_t CS_AviAcsr::GetEditorState(uint8_t* exists, uint32_t*) { return avi_no_engine(exists); }
+uint32_t CS_AviAcsr::IsExistAVIndexDirectory(const char*, char, uint8_t*, uint8_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::NormalizeBlkAccessMode(uint32_t value, uint32_t* mode) {
+    if (mode != nullptr) *mode = (value == 1 || value == 2) ? value : 0;
+    return value;
+}
+uint32_t CS_AviAcsr::SplitDcfPath(const char*, char*, char*) { return INT_ERCD_INTERNAL; }
+void CS_AviAcsr::DumpDateTime(uint32_t, const CS_AviDateTime*) {}
+void CS_AviAcsr::DumpTimedRecord(uint32_t, const void*) {}
+void CS_AviAcsr::DumpAttributeRecord(uint32_t, const void*) {}
+void CS_AviAcsr::DumpKeyRecord(uint32_t, const void*) {}
+void CS_AviAcsr::DumpIdRecord(uint32_t, const void*) {}
+void CS_AviAcsr::DumpRangeRecord(uint32_t, const void*) {}
+void CS_AviAcsr::DumpRangeWords(uint32_t, const void*) {}
+void CS_AviAcsr::DumpDubbingRecord(uint32_t, const void*) {}
+uint32_t CS_AviAcsr::QueryInfoToGRec(const void*, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GRecToQueryInfo(const void*, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::ReturnError(uint32_t error, uint32_t, uint32_t) { return error; }
+CS_AviAcsr::ConsistencyChecker::~ConsistencyChecker() = default;
+uint32_t CS_AviAcsr::ConsistencyChecker::JudgeFolder(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
+                                                     uint32_t, uint32_t*) {
+    return INT_ERCD_INTERNAL;
+}
+uint32_t CS_AviAcsr::ConsistencyChecker::JudgeEntry(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*) {
+    return INT_ERCD_INTERNAL;
+}
+
+
+// Names without an owner yet.
+uint32_t CS_AviAcsr::BeginAvcHdContentWalk() { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetNextAvcHdContent() { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::BeginEventContentList() { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetNextEventContent() { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::EndEventContentList() { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::CreateGroupEntry(uint32_t, const void*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetAccessMode(uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetAVCHDContentAttributeByMprEntryId(uint32_t, void*, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetAvcHdPbInfo(uint32_t, void*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetContentCountByKind(uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetContentGroupList(uint32_t, uint32_t, uint32_t, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetContentGroupNum(uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetContentStamps(const void*, uint32_t, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetEventFolderInfo(uint32_t, uint32_t*, uint32_t*, uint8_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetEventSiblingFolder(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetFolderAttributeWord(uint32_t, uint32_t, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetFolderCreationTime(uint32_t, uint32_t, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetFolderName(uint32_t, uint32_t, const void*, void*, uint8_t*, uint32_t*, const char*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetGrpContentsCount(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint8_t, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetGrpContentsCountAndId(uint32_t, uint32_t, uint32_t, const void*, uint8_t, uint32_t, uint32_t, uint32_t, uint8_t, uint32_t*, void*, uint8_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetGrpLastContentId(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetPathInfo(const char*, const char*, char*, uint32_t*, char*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetPropFilePaths(char*, char*, char*, const void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::SetReadOnly(uint8_t) { return INT_ERCD_INTERNAL; }

@@ -1,0 +1,509 @@
+// The operations of the agents and files that are not built yet: each answers the
+// internal failure and touches none of its arguments.
+#include "avindex/agent/avi_agent.h"
+
+uint32_t avi_NewAVIndexAgent(CS_AviAcsr*, uint32_t, const void*, uint32_t, uint32_t, const char*, uint32_t, CS_AviLog*, avi_AVIndexAgent**) { return AVI_ERR_INTERNAL; }
+uint32_t avi_DeleteAVIndexAgent(CS_AviAcsr*, avi_AVIndexAgent**) { return AVI_ERR_INTERNAL; }
+uint32_t avi_agent_CloseAVIndex(avi_AVIndexAgent*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_agent_OpenAVIndex(avi_AVIndexAgent*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_agent_CheckPropFiles(avi_AVIndexAgent*, const void*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_agent_RestoreAVIndex(avi_AVIndexAgent*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_agent_RestoreOrigPropFile(avi_AVIndexAgent*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_agent_RestoreBkupPropFile(avi_AVIndexAgent*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_agent_GetEntryCounts(avi_AVIndexAgent*, void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_agent_JudgeContents(avi_AVIndexAgent*, uint32_t, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_agent_DeleteAviFiles(avi_AVIndexAgent*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_agent_CreateAVIndex(avi_AVIndexAgent*, const avi_DateTime*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_agent_CloseAviFiles(avi_AVIndexAgent*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_agent_PrepareMplsCheck(avi_AVIndexAgent*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_agent_StartAviMplsCheck(avi_AVIndexAgent*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_agent_ExecAviMplsCheck(avi_AVIndexAgent*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_agent_EndAviMplsCheck(avi_AVIndexAgent*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_agent_StartAviRealMplsCheck(avi_AVIndexAgent*, uint32_t, void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_agent_ExecAviRealMplsCheck(avi_AVIndexAgent*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_agent_EndAviRealMplsCheck(avi_AVIndexAgent*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_agent_FinishMplsCheck(avi_AVIndexAgent*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_agent_RecreateAVIndex(avi_AVIndexAgent*, const avi_DateTime*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_agent_CheckPropFileStatus(avi_AVIndexAgent*, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_agent_GetHeaderValues(avi_AVIndexAgent*, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_agent_ComparePropFiles(avi_AVIndexAgent*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_agent_EnlargeAVIndex(avi_AVIndexAgent*, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_agent_CheckCapacity(avi_AVIndexAgent*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_agent_GetFormatVersion(avi_AVIndexAgent*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_agent_CheckAviFiles(avi_AVIndexAgent*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_agent_GetLastMovieFileInfo(avi_AVIndexAgent*, char*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_agent_SetModifyTime(avi_AVIndexAgent*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_agent_SetMediumStatus(avi_AVIndexAgent*, uint32_t) { return AVI_ERR_INTERNAL; }
+const char* avi_agent_GetStateStr(avi_AVIndexAgent*, uint32_t, char*) { return "Invalid State"; }
+uint32_t avi_agent_SetState(avi_AVIndexAgent*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_agent_CheckState(avi_AVIndexAgent*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_NewEntryCache(CS_AviAcsr*, avi_EntryCache*, CS_AviLog*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_man_NewAviFileManager(CS_AviAcsr*, const void*, uint32_t, CS_AviLog*, const char*, uint32_t, uint32_t, uint32_t, uint32_t, avi_AviFileManager*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_man_DeleteAviFileManager(CS_AviAcsr*, avi_AviFileManager**) { return AVI_ERR_INTERNAL; }
+uint32_t avi_man_OpenCurPropFile(CS_AviAcsr*, avi_AviFileManager*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_man_CloseAviFiles(avi_AviFileManager*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_man_GetOrigPropFileInfo(avi_AviFileManager*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_man_CheckAviInfoDir(CS_AviAcsr*, avi_AviFileManager*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_man_DeleteAviFiles(avi_AviFileManager*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_man_SetHidden(avi_AviFileManager*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_man_SetReadOnly(avi_AviFileManager*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_man_GetModTimes(CS_AviAcsr*, avi_AviFileManager*, uint32_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_man_CreateAviInfoDir(avi_AviFileManager*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_man_CreateThumPictFile(CS_AviAcsr*, avi_AviFileManager*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_man_CreateOrigPropFile(avi_AviFileManager*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_man_SetOrigPropFileOpen(avi_AviFileManager*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_man_OpenThumPictFile(CS_AviAcsr*, avi_AviFileManager*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_InitEntryCache(avi_EntryCache*, CS_AviLog*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_man_GetLastMovieFileInfo(CS_AviAcsr*, CS_AviLog*, const char*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_bkcache_BkupCacheOn(qmf_AviFile*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_AppendMplsEntry(avi_EntryCache*, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_man_GetThumPictFileInfo(CS_AviAcsr*, avi_AviFileManager*, uint32_t*, uint32_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_common_GetProfileClass(CS_AviAcsr*, avi_EntryCache*, const void*, uint32_t, const void*, uint32_t, CS_AviLog*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_man_InitAviFileManager(avi_AviFileManager*) { return AVI_ERR_INTERNAL; }
+void* avi_man_GetOrigPropFile(avi_AviFileManager*) { return nullptr; }
+uint32_t avi_man_GetRootPath(avi_AviFileManager*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_man_ClearReadOnly(avi_AviFileManager*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_man_CloseOrigPropFile(avi_AviFileManager*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_man_DumpAviFileManager(avi_AviFileManager*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_status_NewAviStatus(CS_AviAcsr*, avi_AviStatus**) { return AVI_ERR_INTERNAL; }
+uint32_t avi_status_DeleteAviStatus(CS_AviAcsr*, avi_AviStatus**) { return AVI_ERR_INTERNAL; }
+uint32_t avi_status_SetAviStatus(avi_AviStatus*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+bool avi_status_IsAviStatus(avi_AviStatus*, uint32_t) { return false; }
+bool avi_status_IsNeedRestore(avi_AviStatus*, uint32_t) { return false; }
+uint32_t avi_status_GetAviStatus(avi_AviStatus*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_status_DumpAviStatus(avi_AviStatus*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_NewAVIndexEditor(CS_AviAcsr*, uint32_t, const void*, uint32_t, uint8_t, const char*, uint32_t, uint32_t, CS_AviLog*, avi_AVIndexEditor**) { return AVI_ERR_INTERNAL; }
+uint32_t avi_DeleteAVIndexEditor(CS_AviAcsr*, avi_AVIndexEditor**) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_SetMediumStatus(avi_AVIndexEditor*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetAviStatus(avi_AVIndexEditor*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_CheckPropFiles(avi_AVIndexEditor*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_bkcache_RegisterWrite(qmf_AviFile*, uint32_t, uint32_t, const void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_bkCache_FlushBackupCache(qmf_AviFile*, qmf_AviFile*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_bkCache_CopyOrgPropFile(qmf_AviFile*, qmf_AviFile*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_bkcache_BkupCacheOff(qmf_AviFile*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_bkcache_SaveSwitch(qmf_AviFile*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_bkcache_RestoreSwitch(qmf_AviFile*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_bkcache_GetBackupCache(qmf_AviFile*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_bkcache_SetBackupCache(qmf_AviFile*, avi_EntryCache*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_bkcache_SetSwitch(qmf_AviFile*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_bkcache_ClearIndex(qmf_AviFile*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_bkcache_SearchIndex(qmf_AviFile*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+bool avi_bkcache_IsOverRegistered(qmf_AviFile*) { return false; }
+bool avi_bkcache_NeedsSourceRead(qmf_AviFile*) { return false; }
+uint32_t avi_edit_FlushAVIndexFile(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_BackupAVIndexFile(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_ReadAVIndexFile(avi_AVIndexEditor*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_RefreshLastEntries(avi_AVIndexEditor*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_BackupAVIndexFileEx(avi_AVIndexEditor*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetModTimes(avi_AVIndexEditor*, uint32_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_CloseAVIndexFile(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_OpenAVIndexFiles(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_SetGroupSlot(avi_EntryCache*, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_SetListKey(avi_EntryCache*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_GetListCapacity(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_AddListItem(avi_EntryCache*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_common_EncodeGpsInfo(CS_AviLog*, uint32_t, void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_common_ConvErrorCode(uint32_t) { return AVI_ERR_INTERNAL; }
+bool avi_common_IsAdapterError(uint32_t) { return false; }
+uint32_t avi_common_CheckKind(uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_common_AttrToExchange(uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_common_ExchangeToAttr(uint32_t, uint32_t*, uint32_t*, uint32_t*, uint32_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_common_GetEntryAttr(CS_AviAcsr*, CS_AviLog*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_common_GetEntryDates(CS_AviAcsr*, CS_AviLog*, uint32_t, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_common_GetEntryTzOffset(CS_AviAcsr*, uint32_t, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_common_GetProfileRecord(CS_AviAcsr*, avi_EntryCache*, const void*, uint32_t, const void*, uint32_t, CS_AviLog*, uint32_t, void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_common_GetProfileClassTable(void*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_common_IsPlayItem(CS_AviAcsr*, CS_AviLog*, uint32_t, uint8_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_common_ReadBE16(const void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_common_GetEntryList(CS_AviAcsr*, CS_AviLog*, uint32_t, const void*, uint32_t, uint32_t, uint32_t, void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_common_GetEntryCount(CS_AviAcsr*, CS_AviLog*, uint32_t, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_common_GetFolderAt(CS_AviAcsr*, avi_EntryCache*, CS_AviLog*, uint32_t, const void*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_common_GetContentAt(CS_AviAcsr*, avi_EntryCache*, CS_AviLog*, uint32_t, const void*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_DeleteEntryCache(CS_AviAcsr*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_SetEntryNum(avi_EntryCache*, const void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_DumpEntryCache(avi_EntryCache*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_IsAfterLastFolderDate(avi_EntryCache*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_SetWorkList(avi_EntryCache*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_CountGroupSlots(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_GetGroupSlotByOrder(avi_EntryCache*, uint32_t, uint32_t, uint32_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_GetGroupSlotNo(avi_EntryCache*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_GetGroupExtraNo(avi_EntryCache*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_ForgetGroupEntry(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_GetListKey(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_ClearListKey(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_CountLists(avi_EntryCache*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_GetListNo(avi_EntryCache*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_GetListItem(avi_EntryCache*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_GetListItemCount(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_FindListItem(avi_EntryCache*, uint32_t, void*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_RemoveListItem(avi_EntryCache*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_AddMark(avi_EntryCache*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_RemoveMark(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_GetNextMarkNo(avi_EntryCache*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_GetMarkBase(avi_EntryCache*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_FindMarkOwner(avi_EntryCache*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_GetMplsEntryPos(avi_EntryCache*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_GetMplsEntryAt(avi_EntryCache*, uint32_t, uint8_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_GetMplsEntryNum(avi_EntryCache*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_RegisterContent(avi_AVIndexEditor*, const void*, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_NewContentEntry(avi_AVIndexEditor*, const void*, uint32_t, uint32_t, uint32_t, uint32_t, uint8_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_PrepareCategoryFolder(avi_AVIndexEditor*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetFolderContentCount(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetProfileData(avi_AVIndexEditor*, uint32_t, uint8_t*, uint32_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_AddProfileData(avi_AVIndexEditor*, uint32_t, uint32_t*, uint8_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_FindMovieProfile(avi_AVIndexEditor*, const void*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_MakeMovieRegInfo(avi_AVIndexEditor*, const void*, const char*, uint32_t, void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_MakeStillRegInfo(avi_AVIndexEditor*, const void*, const char*, void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_MakeContentTimes(avi_AVIndexEditor*, const avi_DateTime*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_MakeTimes(avi_AVIndexEditor*, const avi_DateTime*, const avi_DateTime*, const avi_DateTime*, const avi_DateTime*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetDefaultProfileIndex(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_SetDefaultProfileIndex(avi_AVIndexEditor*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_ClearProfileIndex(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_IsPlayListEntry(avi_AVIndexEditor*, uint32_t, uint8_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetFolderContents(avi_AVIndexEditor*, uint32_t, const void*, uint32_t, uint32_t, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetDateFolderAt(avi_AVIndexEditor*, uint32_t, const void*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetFolderAt(avi_AVIndexEditor*, uint32_t, const void*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetContentAt(avi_AVIndexEditor*, uint32_t, const void*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetContent(avi_AVIndexEditor*, uint32_t, const void*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_IsFirstOfLastDateFolder(avi_AVIndexEditor*, uint32_t, uint32_t, uint8_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetContentInfo(avi_AVIndexEditor*, uint32_t, uint8_t*, uint32_t*, char*, void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetContentSummary(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetEntryTimeZone(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetLocalRegisterTime(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetContentDates(avi_AVIndexEditor*, uint32_t, avi_DateTime*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetContentDuration(avi_AVIndexEditor*, uint32_t, uint32_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetFrameDuration(avi_AVIndexEditor*, uint32_t, uint8_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetContentFileName(avi_AVIndexEditor*, uint32_t, uint32_t*, char*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_MakeContentPath(avi_AVIndexEditor*, const char*, const void*, char*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetContentFileInfo(avi_AVIndexEditor*, uint32_t, void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_IsSameFileName(avi_AVIndexEditor*, const char*, const char*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_JudgeContent(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t*, uint8_t*, uint32_t*, char*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_JudgeFolderEntry(avi_AVIndexEditor*, uint32_t, uint32_t, uint8_t, uint32_t*, uint8_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_JudgeContentByInfo(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, const avi_DateTime*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_JudgeChildren(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t*, uint8_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_JudgeContentTree(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t*, uint8_t*, uint32_t*, char*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_JudgeFolderChildren(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint8_t, uint32_t*, uint8_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_JudgeFolderTree(avi_AVIndexEditor*, uint32_t, uint32_t, uint8_t, uint32_t*, uint8_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_SetInfoBlock(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, const void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetTimeRecordHeader(avi_AVIndexEditor*, uint32_t, uint32_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_ReadTimeRecords(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_SetTimeRecordList(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, const void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_DecodeGpsRecord(avi_AVIndexEditor*, const void*, void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_WriteGpsHeader(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetGpsHeader(avi_AVIndexEditor*, uint32_t, uint32_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_ReadGpsRecords(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_SetGpsRecords(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, const void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetMarkHeader(avi_AVIndexEditor*, uint32_t, uint32_t*, uint16_t*, uint32_t*, uint32_t*, void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetMarkHeaderShort(avi_AVIndexEditor*, uint32_t, uint32_t*, uint16_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_AddMarks(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint16_t, const void*, uint32_t, const void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_SetMarks(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint16_t, const void*, uint32_t, uint32_t, const void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetMarks(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_ReadPropFileHeader(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetUsedLengthInfo(avi_AVIndexEditor*, uint32_t*, uint32_t*, uint32_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetOrigPropHandle(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_ArePropFilesValid(avi_AVIndexEditor*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_CheckGrowth(avi_AVIndexEditor*, uint32_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GrowFiles(avi_AVIndexEditor*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_WriteIndex(avi_AVIndexEditor*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetThumbData(avi_AVIndexEditor*, uint32_t, const void*, uint32_t*, uint32_t*, uint32_t*, uint32_t*, const void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_ReadThumbPicture(avi_AVIndexEditor*, uint32_t, const void*, uint32_t*, uint32_t*, uint32_t*, uint32_t*, const void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetMarkNumber(avi_AVIndexEditor*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetListKindCode(avi_AVIndexEditor*, const void*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetPlayListEntry(avi_AVIndexEditor*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetPlayListBody(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetPlayListBodyItem(avi_AVIndexEditor*, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetGroupSlotOf(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetGroupExtraOf(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetGroupState(avi_AVIndexEditor*, uint32_t, uint32_t, void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetContentKind(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetEntryIdOf(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_IsInGroupSlots(avi_AVIndexEditor*, uint32_t, const void*, uint32_t, uint8_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_FindDateFolder(avi_AVIndexEditor*, uint32_t, const avi_DateTime*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_FindGroupBySlot(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_IsInTypedList(avi_AVIndexEditor*, uint32_t, const void*, uint8_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetListKeyByType(avi_AVIndexEditor*, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetDateFolderPos(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_CollectDateFolders(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_SetAcsrValue(avi_AVIndexEditor*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_InitHead(avi_AVIndexEditor*, const void*, uint8_t, const char*, uint32_t, CS_AviLog*) { return AVI_ERR_INTERNAL; }
+void* avi_edit_GetFileManager(avi_AVIndexEditor*) { return nullptr; }
+void* avi_edit_GetBlockHndl(avi_AVIndexEditor*) { return nullptr; }
+uint32_t avi_edit_ClearBlockHndl(avi_AVIndexEditor*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_SetBlockHndl(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_SetModifyTime(avi_AVIndexEditor*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetIndexFlagB(avi_AVIndexEditor*, uint8_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetAcsrValue(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_ReturnZero(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_SetCancelFlag(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_SetContentPairRecord(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_DateTime*, const void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_NewCode7Group(avi_AVIndexEditor*, const avi_DateTime*, const avi_DateTime*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_BeginMplsFileCheck(avi_AVIndexEditor*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_ClearPlayListBody(avi_AVIndexEditor*, const avi_DateTime*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_EndPlayListEdit(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_AddPlayListSubItem(avi_AVIndexEditor*, const avi_DateTime*, uint32_t, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_SetPlayListContent(avi_AVIndexEditor*, const avi_DateTime*, uint32_t, uint32_t, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_AddPlayListMark(avi_AVIndexEditor*, const avi_DateTime*, uint32_t, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_SetPlayListState(avi_AVIndexEditor*, const avi_DateTime*, uint32_t, const void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_PreparePlayListBody(avi_AVIndexEditor*, const avi_DateTime*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_SetEntryAttr7(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_NewTypedListItem(avi_AVIndexEditor*, const void*, uint32_t, const avi_DateTime*, const avi_DateTime*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_SetEntryGroupId(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_PruneGroupRelations(avi_AVIndexEditor*, uint32_t, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_RemoveGroupRelation(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_TouchGroupRelation(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_DeleteGroupWithMembers(avi_AVIndexEditor*, const avi_DateTime*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_RegisterMP4Content(avi_AVIndexEditor*, const void*, const char*, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_RegisterImportMP4Content(avi_AVIndexEditor*, const char*, uint64_t, uint32_t, const avi_DateTime*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_RegisterDCFContent(avi_AVIndexEditor*, const void*, const char*, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_RegisterDCFContentInFolder(avi_AVIndexEditor*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_RegisterImportDCFContent(avi_AVIndexEditor*, const char*, uint64_t, const avi_DateTime*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_RegisterImportDCFContentInFolder(avi_AVIndexEditor*, const char*, uint64_t, const avi_DateTime*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_RegisterPlainContent(avi_AVIndexEditor*, uint64_t, const char*, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_RegisterM2PSContent(avi_AVIndexEditor*, const void*, const char*, const avi_DateTime*, uint8_t, uint32_t*, uint32_t*, uint8_t*, uint32_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_RegisterImportM2PSContent(avi_AVIndexEditor*, const char*, uint64_t, const avi_DateTime*, const void*, uint32_t, const void*, uint32_t*, uint32_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_MakeImportMovieRegInfo(avi_AVIndexEditor*, uint8_t, const void*, uint32_t, const char*, uint32_t, uint32_t, void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_RegisterImportAVCHDContent(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, const avi_DateTime*, const void*, uint32_t, const void*, uint32_t, uint32_t*, uint32_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_AddClipToMplsEntry(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_SetMplsEntryDuration(avi_AVIndexEditor*, const avi_DateTime*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_SetPlayListEditTargetContents(avi_AVIndexEditor*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_BeginPlayListEditForInsertList(avi_AVIndexEditor*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_BeginPlayListEditForInsertDate(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_BeginPlayListEditForInsertAll(avi_AVIndexEditor*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_BeginPlayListEditForRemoveList(avi_AVIndexEditor*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_BeginPlayListEditForEmptyAll(avi_AVIndexEditor*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_BeginPlayListEditForMoveList(avi_AVIndexEditor*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetFolderCount(avi_AVIndexEditor*, uint32_t, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_SetContentInfoBlock(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, const avi_DateTime*, const void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_SetContentTimeRecord(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_DateTime*, uint32_t, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_SetContentTimeRecordList(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_DateTime*, const void*, const void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_SetContentGpsRepresentativeInfo(avi_AVIndexEditor*, uint32_t, const avi_DateTime*, const void*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_SetContentGpsInfo(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_DateTime*, const void*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_SetContentMarks(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, const avi_DateTime*, const void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_DeleteAttachedEntries(avi_AVIndexEditor*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_SetContentsAttributeList(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_SetDateFolderAttribute(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_SetListItemAttribute(avi_AVIndexEditor*, const void*, const void*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_SetListItemText(avi_AVIndexEditor*, const void*, const void*, const char*, uint8_t, const char*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_SetListItemTimes(avi_AVIndexEditor*, const void*, const void*, const avi_DateTime*, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_DeleteListItem(avi_AVIndexEditor*, const void*, const void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_NewListItem(avi_AVIndexEditor*, const void*, const avi_DateTime*, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_MoveContentBetweenListItems(avi_AVIndexEditor*, uint32_t, const void*, const void*, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_SplitListItems(avi_AVIndexEditor*, const void*, uint32_t, const void*, const avi_DateTime*, const avi_DateTime*, void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_IsSameContent(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, const char*, uint8_t, uint32_t, const void*, const avi_DateTime*, uint32_t, uint8_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_IsSameContentInFolder(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, const char*, uint8_t, uint32_t, const void*, const avi_DateTime*, uint32_t, uint8_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_IsSameResumeContent(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, const void*, uint8_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_FindResumePosition(avi_AVIndexEditor*, uint32_t, const void*, char*, uint32_t*, uint32_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_HasResumeContents(avi_AVIndexEditor*, uint32_t, const void*, uint8_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetResumePosition(avi_AVIndexEditor*, uint32_t, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetLastResumeKey(avi_AVIndexEditor*, uint32_t, char*, uint32_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetResumeKeyAt(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetContentPart(avi_AVIndexEditor*, const void*, uint32_t, uint32_t, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetContentAttribute(avi_AVIndexEditor*, const void*, uint32_t, uint32_t, uint32_t, const void*, void*, uint32_t*, void*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetStreamAttributes(avi_AVIndexEditor*, const void*, uint32_t, uint32_t, const char*, char*, uint64_t*, uint32_t*, uint32_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetStreamAttributesAndNext(avi_AVIndexEditor*, const void*, uint32_t, uint32_t, const char*, char*, uint64_t*, uint32_t*, uint32_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetNextAvchdContent(avi_AVIndexEditor*, uint32_t, uint32_t*, uint8_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetDcfContentPath(avi_AVIndexEditor*, uint32_t, const char*, char*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetM2psPartCount(avi_AVIndexEditor*, const void*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetFileGrowth(avi_AVIndexEditor*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetFileGrowthFor(avi_AVIndexEditor*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetFileGrowthAlt(avi_AVIndexEditor*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_BeginAviMplsCheck(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_RunAviMplsCheck(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_EndAviMplsCheck(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_BeginRealMplsCheck(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_RunRealMplsCheck(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_EndRealMplsCheck(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_EndMplsCheck(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_CloseAndProtectFiles(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_SetBasicThumbnailData(avi_AVIndexEditor*, uint32_t, const void*, const void*, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_SetBasicThumbnailDataByPos(avi_AVIndexEditor*, uint32_t, const char*, const void*, const void*, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetBasicThumbnailData(avi_AVIndexEditor*, uint32_t, const void*, uint32_t*, void*, uint32_t*, void*, const void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetEntryThumbnail(avi_AVIndexEditor*, uint32_t, const void*, const void*, uint32_t*, void*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetThumbnailData(avi_AVIndexEditor*, uint32_t, const void*, const char*, const void*, uint32_t*, void*, uint32_t*, void*, const void*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_IsThumbnailExist(avi_AVIndexEditor*, uint32_t, const char*, uint8_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_InsertPlayListItems(avi_AVIndexEditor*, uint32_t, const void*, uint32_t, uint32_t, const void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_InsertPlayListDate(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_InsertPlayListFromPos(avi_AVIndexEditor*, uint32_t, const void*, uint32_t, uint32_t, uint8_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_InsertPlayListAll(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_DeleteContent(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_DeleteContentsById(avi_AVIndexEditor*, uint32_t, const void*, const avi_DateTime*, void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_RemoveRegisteredContents(avi_AVIndexEditor*, uint32_t, uint8_t, uint32_t, const avi_DateTime*, const void*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_RemoveRegisteredContentsByPath(avi_AVIndexEditor*, uint32_t, uint32_t, const void*, const avi_DateTime*, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_UnlinkFromParent(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_DeleteLinkedChildren(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_RemoveFromPlayLists(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_RemoveFromType3Lists(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_LeaveGroups(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_DeleteChildren(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_DeleteType49Children(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_DeleteDstReferences(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_DeleteSrcReferences(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_DeleteReferrers(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_DivideM2PSContentAtPart(avi_AVIndexEditor*, const char*, uint32_t, const avi_DateTime*, char*, char*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_DivideM2PSContent(avi_AVIndexEditor*, const char*, uint32_t, const avi_DateTime*, uint8_t, uint32_t, const avi_DateTime*, const void*, uint32_t, char*, char*, uint32_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_DivideAVCHDContent(avi_AVIndexEditor*, const char*, const void*, const avi_DateTime*, uint32_t, const void*, uint32_t, char*, char*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetAVCHDDivideMarks(avi_AVIndexEditor*, const char*, uint32_t, uint32_t, uint32_t*, uint32_t*, char*, char*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_CheckDivide(avi_AVIndexEditor*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetDivideWatchResult(avi_AVIndexEditor*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_SetCancelRequest(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_ClearCancelRequest(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_ModifyModOwnerID(avi_AVIndexEditor*, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_CheckState249(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_CheckState245(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_ResetState(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetGrowthState(avi_AVIndexEditor*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetIndexHeaderValue(avi_AVIndexEditor*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetDateFolderCount(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetAVCHDContentAttribute(avi_AVIndexEditor*, const void*, const char*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetAVCHDContentAttributeById(avi_AVIndexEditor*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetProfileAttributes(avi_AVIndexEditor*, uint32_t, uint32_t*, uint32_t*, uint8_t*, uint8_t*, uint32_t*, uint32_t*, uint8_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_RegisterAVCHDContent(avi_AVIndexEditor*, const void*, const avi_DateTime*, const avi_DateTime*, uint32_t*, uint32_t*, char*, uint8_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetNewMarkNo(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetClipMarkNo(avi_AVIndexEditor*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetMarkNo(avi_AVIndexEditor*, const void*, const char*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetNextMprEntryId(avi_AVIndexEditor*, const void*, const char*, uint8_t*, uint32_t*, char*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetPrevMprEntryId(avi_AVIndexEditor*, const void*, const char*, uint8_t*, uint32_t*, char*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetAVCHDAttribute(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetContentTimes(avi_AVIndexEditor*, uint32_t, uint32_t*, uint32_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetAccessPath(avi_AVIndexEditor*, uint32_t, char*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetEntryValuePairs(avi_AVIndexEditor*, const void*, uint32_t, void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_FilterRecords(avi_AVIndexEditor*, const void*, const void*, uint8_t, const void*, const void*, const void*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetEntryGroupCount(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetHolderRecord(avi_AVIndexEditor*, uint32_t, const void*, const char*, uint8_t*, void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetGroupKey(avi_AVIndexEditor*, uint32_t, uint8_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_IsGroupKeyContent(avi_AVIndexEditor*, uint32_t, uint32_t, uint8_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_FindGroupSlotEntry(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_ListGroups(avi_AVIndexEditor*, const void*, const void*, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_ListGroupMembers(avi_AVIndexEditor*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_ListMergedFiltered(avi_AVIndexEditor*, const void*, const void*, uint8_t, const void*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetMergedFirst(avi_AVIndexEditor*, const void*, void*, uint8_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_ListMerged(avi_AVIndexEditor*, uint32_t, const void*, uint32_t, void*, uint8_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_FindMergedByDate(avi_AVIndexEditor*, uint32_t, const void*, const avi_DateTime*, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_FindListEntryByDate(avi_AVIndexEditor*, const void*, uint32_t, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetListItemInfo(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetListItemAttr(avi_AVIndexEditor*, uint32_t, void*, avi_DateTime*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetEntryPair284(avi_AVIndexEditor*, uint32_t, uint8_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_FirstGroupMember(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_FirstAVCHDContent(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetGroupKeyContent(avi_AVIndexEditor*, uint32_t, uint8_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_MatchGroupFilter(avi_AVIndexEditor*, uint32_t, const void*, const void*, uint8_t, uint8_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetPlayListBodyCount(avi_AVIndexEditor*, void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetPlayListBodyItemCount(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetPlayListSubItem(avi_AVIndexEditor*, uint32_t, uint32_t, void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_CountPlayListSubItems(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetPlayListMarks(avi_AVIndexEditor*, uint32_t, const void*, void*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetPlayListItemDetail(avi_AVIndexEditor*, const void*, void*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetPlayListState(avi_AVIndexEditor*, uint32_t, uint32_t*, void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetContentAttr(avi_AVIndexEditor*, uint32_t, const void*, const char*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_CheckContentRef(avi_AVIndexEditor*, uint32_t, const char*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetTimeRecords(avi_AVIndexEditor*, uint32_t, const void*, const char*, uint32_t, uint32_t, uint32_t*, uint32_t*, void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetTimeRecordState(avi_AVIndexEditor*, uint32_t, const void*, const char*, uint32_t, uint8_t*, uint32_t*, void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetContentDurationAt(avi_AVIndexEditor*, uint32_t, const void*, const char*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetGpsState(avi_AVIndexEditor*, uint32_t, uint32_t, uint8_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetGpsStateAt(avi_AVIndexEditor*, uint32_t, const void*, const char*, uint32_t, uint8_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetGpsRecords(avi_AVIndexEditor*, uint32_t, const void*, const char*, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetDateContentsCount(avi_AVIndexEditor*, uint32_t, uint8_t, uint32_t, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetContentDurations(avi_AVIndexEditor*, uint32_t, const void*, const char*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_agent_CheckAviMplsInconsistencyCheckState(uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_agent_CheckAviMplsInconsistencyCheckWaitState(uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_agent_CheckAviRealMplsInconsistencyCheckState(uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_agent_CheckAviRealMplsInconsistencyCheckWaitState(uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_agent_CheckEndMplsCheckState(uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_agent_CheckIdleState(uint32_t) { return AVI_ERR_INTERNAL; }
+avi_AviFileManager* avi_agent_GetAviFileMan(avi_AVIndexAgent*) { return nullptr; }
+void* avi_agent_GetAviHandle(avi_AVIndexAgent*) { return nullptr; }
+void** avi_agent_GetAviHandleAddr(avi_AVIndexAgent*) { return nullptr; }
+uint32_t avi_agent_GetCurState(avi_AVIndexAgent*) { return AVI_ERR_INTERNAL; }
+void* avi_agent_GetOrigPropHandle(avi_AVIndexAgent*) { return nullptr; }
+void* avi_agent_GetRcstHandle(avi_AVIndexAgent*) { return nullptr; }
+void** avi_agent_GetRcstHandleAddr(avi_AVIndexAgent*) { return nullptr; }
+uint32_t avi_cache_ClearLastFolderDate(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_ClearListRoot(avi_EntryCache*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_ClearWorkList(avi_EntryCache*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_DecContentNum(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_DecDateNum(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_GetCategoryFolder(avi_EntryCache*, uint32_t) { return 0; }
+uint32_t avi_cache_GetContentNum(avi_EntryCache*, uint32_t) { return 0; }
+uint32_t avi_cache_GetDateNum(avi_EntryCache*, uint32_t) { return 0; }
+uint32_t avi_cache_GetFolderOfList(avi_EntryCache*, uint32_t, uint32_t) { return 0; }
+uint32_t avi_cache_GetGroupFolder(avi_EntryCache*) { return 0; }
+uint32_t avi_cache_GetGroupHolder(avi_EntryCache*) { return 0; }
+uint32_t avi_cache_GetGrowthState(avi_EntryCache*) { return 0; }
+uint32_t avi_cache_GetLastContent(avi_EntryCache*, uint32_t) { return 0; }
+uint32_t avi_cache_GetLastDateFolder(avi_EntryCache*, uint32_t) { return 0; }
+uint32_t avi_cache_GetLastMovie(avi_EntryCache*, uint32_t) { return 0; }
+uint32_t avi_cache_GetListRoot(avi_EntryCache*) { return 0; }
+uint32_t avi_cache_GetMplsFolder(avi_EntryCache*) { return 0; }
+uint32_t avi_cache_GetNumOfList(avi_EntryCache*, uint32_t, uint32_t) { return 0; }
+uint32_t avi_cache_GetPlaylistCategoryFolder(avi_EntryCache*, uint32_t) { return 0; }
+uint32_t avi_cache_GetPlaylistContentNum(avi_EntryCache*, uint32_t) { return 0; }
+uint32_t avi_cache_GetPlaylistFolder(avi_EntryCache*, uint32_t) { return 0; }
+uint32_t avi_cache_GetPlaylistNum(avi_EntryCache*, uint32_t) { return 0; }
+uint32_t avi_cache_GetProfileInfo(avi_EntryCache*) { return 0; }
+uint32_t avi_cache_GetPropFilesValid(avi_EntryCache*) { return 0; }
+uint32_t avi_cache_GetWorkList(avi_EntryCache*) { return 0; }
+uint32_t avi_cache_IncContentNum(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_IncDateNum(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_IsCategoryFolder(avi_EntryCache*, uint32_t, uint32_t) { return 0; }
+uint32_t avi_cache_IsContentNum(avi_EntryCache*, uint32_t, uint32_t) { return 0; }
+uint32_t avi_cache_IsDateNum(avi_EntryCache*, uint32_t, uint32_t) { return 0; }
+uint32_t avi_cache_IsLastContent(avi_EntryCache*, uint32_t, uint32_t) { return 0; }
+uint32_t avi_cache_IsLastDateFolder(avi_EntryCache*, uint32_t, uint32_t) { return 0; }
+uint32_t avi_cache_IsLastFolderDate(avi_EntryCache*, uint32_t, uint32_t) { return 0; }
+uint32_t avi_cache_IsMplsFolder(avi_EntryCache*, uint32_t) { return 0; }
+uint32_t avi_cache_IsPlaylistFolder(avi_EntryCache*, uint32_t, uint32_t) { return 0; }
+uint32_t avi_cache_IsProfileInfo(avi_EntryCache*, uint32_t) { return 0; }
+uint32_t avi_cache_SetCategoryFolder(avi_EntryCache*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_SetContentNum(avi_EntryCache*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_SetDateNum(avi_EntryCache*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_SetGroupFolder(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_SetGroupHolder(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_SetGrowthState(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_SetLastContent(avi_EntryCache*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_SetLastDateFolder(avi_EntryCache*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_SetLastFolderDate(avi_EntryCache*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_SetLastMovie(avi_EntryCache*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_SetListRoot(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_SetMplsFolder(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_SetPlaylistCategoryFolder(avi_EntryCache*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_SetPlaylistContentNum(avi_EntryCache*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_SetPlaylistFolder(avi_EntryCache*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_SetPlaylistNum(avi_EntryCache*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_SetProfileInfo(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_SetPropFilesValid(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_common_FirstPosition(CS_AviAcsr*, uint32_t, void*, uint8_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_common_LastPosition(CS_AviAcsr*, uint32_t, void*, uint8_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_common_NextPosition(CS_AviAcsr*, uint32_t, void*, uint8_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_common_PackFlags(const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_common_PackNibbles(const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_common_UnpackFlags(uint32_t, void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_common_UnpackNibbles(uint32_t, void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_ClearCancelFlag(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_DivideAVCHDContentNoWatch(avi_AVIndexEditor*, uint32_t, const void*, const void*, const avi_DateTime*, void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_DivideM2PSContentNoWatch(avi_AVIndexEditor*, uint32_t, const void*, const void*, const avi_DateTime*, void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_FindOrAddProfile(avi_AVIndexEditor*, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
+void* avi_edit_GetAviHandle(avi_AVIndexEditor*) { return nullptr; }
+void** avi_edit_GetAviHandleAddr(avi_AVIndexEditor*) { return nullptr; }
+uint32_t avi_edit_GetFirstContent(avi_AVIndexEditor*, uint32_t, uint32_t, const void*, void*, uint32_t*, uint32_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetLastContent(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetNextContent(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetNextScene(avi_AVIndexEditor*, uint32_t, uint32_t, const void*, void*, uint32_t*, uint32_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetPrevContent(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetPrevScene(avi_AVIndexEditor*, uint32_t, uint32_t, const void*, void*, uint32_t*, uint32_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
+void* avi_edit_GetRcstHandle(avi_AVIndexEditor*) { return nullptr; }
+void** avi_edit_GetRcstHandleAddr(avi_AVIndexEditor*) { return nullptr; }
+uint8_t avi_edit_GetStrictJudge(avi_AVIndexEditor*) { return 0; }
+bool avi_edit_IsCancelRequested(avi_AVIndexEditor*) { return false; }
+uint32_t avi_edit_NextAVCHDContent(avi_AVIndexEditor*, void*, uint8_t*, void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_NextGroupMember(avi_AVIndexEditor*, void*, uint8_t*, void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_RunPlayListEdit(avi_AVIndexEditor*, const avi_DateTime*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_man_CloseBkupPropFile(CS_AviAcsr*, avi_AviFileManager*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_man_CloseThumPictFile(CS_AviAcsr*, avi_AviFileManager*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_man_CreateBkupPropFile(CS_AviAcsr*, avi_AviFileManager*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+const char* avi_man_GetAviInfoPath(avi_AviFileManager*) { return nullptr; }
+void* avi_man_GetBkupPropFile(avi_AviFileManager*) { return nullptr; }
+uint32_t avi_man_GetBkupPropFileInfo(CS_AviAcsr*, avi_AviFileManager*) { return AVI_ERR_INTERNAL; }
+const char* avi_man_GetBkupPropPath(avi_AviFileManager*) { return nullptr; }
+const char* avi_man_GetOrigPropPath(avi_AviFileManager*) { return nullptr; }
+const char* avi_man_GetThumPictPath(avi_AviFileManager*) { return nullptr; }
+uint32_t avi_man_OpenBkupPropFile(CS_AviAcsr*, avi_AviFileManager*, uint32_t) { return AVI_ERR_INTERNAL; }

@@ -1,0 +1,118 @@
+// The names without an owner yet answer the internal failure, with null arguments too.
+#include "avindex/sdk/avi_sdk.h"
+
+#include <gtest/gtest.h>
+
+TEST(AviSdkUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
+    EXPECT_EQ(avi_cache_Delete({}, {}), AVI_SDK_ERR_INTERNAL) << "avi_cache_Delete";
+    EXPECT_EQ(avi_cache_Init({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_cache_Init";
+    EXPECT_EQ(avi_cache_New({}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_cache_New";
+    EXPECT_EQ(avi_edit_CountContentsBefore({}, {}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_edit_CountContentsBefore";
+    EXPECT_EQ(avi_edit_GetContentIdentity({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_edit_GetContentIdentity";
+    EXPECT_EQ(avi_sdk_GetContentKey(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetContentKey";
+    EXPECT_EQ(avi_sdk_GetEntryDuration(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetEntryDuration";
+    EXPECT_EQ(avi_edit_MatchContentIdentity({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_edit_MatchContentIdentity";
+    EXPECT_EQ(avi_file_CheckDir({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_file_CheckDir";
+    EXPECT_EQ(avi_file_CreateDir({}, {}), AVI_SDK_ERR_INTERNAL) << "avi_file_CreateDir";
+    EXPECT_EQ(avi_file_GetInfo({}, {}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_file_GetInfo";
+    EXPECT_EQ(avi_file_GetModTime({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_file_GetModTime";
+    EXPECT_EQ(avi_file_IsWritable(), AVI_SDK_ERR_INTERNAL) << "avi_file_IsWritable";
+    EXPECT_EQ(avi_file_OpenForWrite({}, {}), AVI_SDK_ERR_INTERNAL) << "avi_file_OpenForWrite";
+    EXPECT_EQ(avi_file_SetAttr({}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_file_SetAttr";
+    EXPECT_EQ(avi_io_GetFileInfo({}), AVI_SDK_ERR_INTERNAL) << "avi_io_GetFileInfo";
+    EXPECT_EQ(avi_lib_ApplyTzOffset({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_lib_ApplyTzOffset";
+    EXPECT_EQ(avi_lib_CheckKind({}), AVI_SDK_ERR_INTERNAL) << "avi_lib_CheckKind";
+    EXPECT_EQ(avi_lib_ComputeGrowth({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_lib_ComputeGrowth";
+    EXPECT_EQ(avi_lib_ConvertPlayListItem({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_lib_ConvertPlayListItem";
+    EXPECT_EQ(avi_lib_ConvertPlayListMark({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_lib_ConvertPlayListMark";
+    EXPECT_EQ(avi_lib_ConvertPlayListState({}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_lib_ConvertPlayListState";
+    EXPECT_EQ(avi_lib_DateToSec({}, {}), AVI_SDK_ERR_INTERNAL) << "avi_lib_DateToSec";
+    EXPECT_EQ(avi_lib_GetAspectType({}, {}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_lib_GetAspectType";
+    EXPECT_EQ(avi_lib_GrowFiles({}, {}, {}, {}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_lib_GrowFiles";
+    EXPECT_EQ(avi_lib_IsMovieKind({}), AVI_SDK_ERR_INTERNAL) << "avi_lib_IsMovieKind";
+    EXPECT_EQ(avi_lib_IsSameMarkHeader({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_lib_IsSameMarkHeader";
+    EXPECT_EQ(avi_lib_SecToLocalDateTime({}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_lib_SecToLocalDateTime";
+    EXPECT_EQ(avi_medium_SetStatus({}, {}), AVI_SDK_ERR_INTERNAL) << "avi_medium_SetStatus";
+    EXPECT_EQ(avi_sdk_GetAttrRecord({}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetAttrRecord";
+    EXPECT_EQ(avi_sdk_GetCategoryContentCount({}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetCategoryContentCount";
+    EXPECT_EQ(avi_sdk_GetContentModifyTime({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetContentModifyTime";
+    EXPECT_EQ(avi_sdk_HasTzOffset({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_HasTzOffset";
+    EXPECT_EQ(avi_sdk_GetTzOffset({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetTzOffset";
+    EXPECT_EQ(avi_sdk_GetEntryFlagPair({}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetEntryFlagPair";
+    EXPECT_EQ(avi_sdk_GetIndexFlagA(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetIndexFlagA";
+    EXPECT_EQ(avi_sdk_GetIndexFlagB(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetIndexFlagB";
+    EXPECT_EQ(avi_sdk_GetDefaultTzOffset(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetDefaultTzOffset";
+    EXPECT_EQ(avi_sdk_GetDefaultValue(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetDefaultValue";
+    EXPECT_EQ(avi_sdk_GetGroupFolderEntry(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetGroupFolderEntry";
+    EXPECT_EQ(avi_sdk_GetRootFolderCount(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetRootFolderCount";
+    EXPECT_EQ(avi_sdk_GetThumbFileFlag(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetThumbFileFlag";
+    EXPECT_EQ(avi_sdk_GetProfileRecord({}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetProfileRecord";
+    EXPECT_EQ(avi_sdk_GetRootFolderRecord({}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetRootFolderRecord";
+    EXPECT_EQ(avi_sdk_GetRootFolderName({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetRootFolderName";
+    EXPECT_EQ(avi_sdk_GetThumbFileInfo({}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetThumbFileInfo";
+    EXPECT_EQ(avi_sdk_GetThumbFileVersion({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetThumbFileVersion";
+    EXPECT_EQ(avi_sdk_GetThumbSlotCount({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetThumbSlotCount";
+    EXPECT_EQ(avi_sdk_GetThumbSlotList({}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetThumbSlotList";
+    EXPECT_EQ(avi_sdk_StartMplsCheck(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_StartMplsCheck";
+    EXPECT_EQ(avi_sdk_ExecMplsCheck(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_ExecMplsCheck";
+    EXPECT_EQ(avi_sdk_EndMplsCheck(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_EndMplsCheck";
+    EXPECT_EQ(avi_sdk_StartRealMplsCheck(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_StartRealMplsCheck";
+    EXPECT_EQ(avi_sdk_ExecRealMplsCheck(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_ExecRealMplsCheck";
+    EXPECT_EQ(avi_sdk_EndRealMplsCheck(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_EndRealMplsCheck";
+    EXPECT_EQ(avi_sdk_GetMplsCheckResult(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetMplsCheckResult";
+    EXPECT_EQ(avi_sdk_TrimEntry({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_TrimEntry";
+    EXPECT_EQ(avi_util_CheckFileStatus({}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_util_CheckFileStatus";
+    EXPECT_EQ(avi_util_EnlargeAVIndex({}, {}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_util_EnlargeAVIndex";
+    EXPECT_EQ(avi_util_FileStateToFileStatus({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_util_FileStateToFileStatus";
+    EXPECT_EQ(avi_util_FileStatusToFileState({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_util_FileStatusToFileState";
+    EXPECT_EQ(avi_sdk_GetListEntryCount(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetListEntryCount";
+    EXPECT_EQ(avi_sdk_GetListEntryList({}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetListEntryList";
+    EXPECT_EQ(avi_sdk_SetManagedFlags(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_SetManagedFlags";
+    EXPECT_EQ(avi_sdk_WriteIndexTemplate(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_WriteIndexTemplate";
+}
+
+TEST(AviSdkUnowned, TheSettledRowsAnswerInternalFailureAndTheGrowthCheckClearsItsOutputs) {
+    EXPECT_EQ(avi_sdk_GetBytePairList(nullptr, 0, 1, nullptr), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_AddBytePair(nullptr, nullptr), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_GetEntryTag141Range(nullptr, 1, 0, 4, nullptr), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_GetPairedEntries(nullptr, 1, nullptr, nullptr), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_InsertType12Entry(nullptr, 1, 0, 0, 0, 0, 0, 0, 0, 0x7FFF, nullptr, nullptr),
+              AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_GetPropExtendCount(nullptr, 0, nullptr, nullptr), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_ExtendPropFile(nullptr, 1, nullptr), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_GetEntryByteList(nullptr, 1, 0, 1, nullptr), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_ExtendIndexFiles(nullptr, 0, 1, nullptr, 1, nullptr), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_ExtendIndexFilesWithThumbFile(nullptr, nullptr, 0, 0, 1, nullptr, 1, nullptr),
+              AVI_SDK_ERR_INTERNAL);
+    uint32_t kind = 9, blocks = 9, slots = 9;
+    EXPECT_EQ(avi_sdk_CheckIndexFileGrowth(nullptr, 0, 1, 1, 1, 100, 0, nullptr, 0, nullptr, &kind, &blocks, &slots),
+              AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(kind, 0u);
+    EXPECT_EQ(blocks, 0u);
+    EXPECT_EQ(slots, 0u);
+    EXPECT_EQ(avi_sdk_CheckIndexFileGrowth(nullptr, 0, 1, 1, 1, 100, 0, nullptr, 0, nullptr, nullptr, nullptr, nullptr),
+              AVI_SDK_ERR_INTERNAL);
+    avi_sdk_Lock(nullptr);
+    avi_sdk_Unlock(nullptr);
+}
+
+TEST(AviSdkUnowned, TheWrappersOfPlainValuesAnswerInternalFailure) {
+    EXPECT_EQ(avi_sdk_SetEntryItem6(nullptr, 1, 0, 0), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_SetSubEntryTableBInfo(nullptr, 1, 0, 0, 0, nullptr), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_NewEntry(nullptr, 1, 0, 0, 0, 0, 0, 0, nullptr), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_NewMpls(nullptr, 1, nullptr, 0, nullptr, 0, 0, nullptr), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_GetContentExtFlags(nullptr, 1, 0, 0, nullptr, nullptr), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_GetContentPositionC(nullptr, 0, 0, 0, nullptr, nullptr), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_InitAVIndex(nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, 0, 0), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_CalcRateValue(nullptr, 32, nullptr), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_CalcTimeA(nullptr, 0, 0, 0, nullptr, nullptr), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_CalcTimeB(nullptr, 0, 0, 0, 0, nullptr), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_NewPlayListItemRef(nullptr, 1, 0, 0, nullptr, nullptr), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_SetPlayListRange(nullptr, 1, 0, 0, nullptr, 0, 0, 0, nullptr, nullptr, nullptr, nullptr),
+              AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_CheckPlayListRange(nullptr, 1, 0, nullptr, 0, 0, 0, nullptr, nullptr, nullptr),
+              AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_AddUInt64(nullptr, 0, 1, 0, 1, nullptr, nullptr), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_MulUInt32(nullptr, 2, 3, nullptr, nullptr), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_CompareUInt64(nullptr, 0, 1, 0, 2, nullptr), AVI_SDK_ERR_INTERNAL);
+}
