@@ -179,7 +179,10 @@ void MPRSRV_SetFormatEntry(MprsrvFormatEntry entry) { s_format_entry.store(entry
 int32_t MPRSRV_RequestSendEvent(const uint8_t* event) {
     if (event == nullptr) return 3;
     uint16_t code = static_cast<uint16_t>(event[2] | (event[3] << 8));
-    if (code == 0x7006 || code == 0x703C) return 0;
+    // The state of both slots goes straight to the event manager: USB control starts only
+    // once it has heard it. The mount start is taken, not passed on yet.
+    if (code == 0x7006) return CMN_SndMbfNoWait(EVNT_MGR_MBF, event, EVNT_MGR_MSG_SIZE) == 0 ? 0 : 2;
+    if (code == 0x703C) return 0;
     if (code != 0x7004 && code != 0x7005 && code != 0x7061) return 3;
     uint8_t message[kMessageSize] = {};
     const uint16_t head[2] = {kFileEventRequest, 0};
