@@ -158,6 +158,24 @@ struct FileCtrlSetAttrAllReq {
     uint16_t spare;
     FileCtrlCallback callback;
 };
+// Deleting or protecting a list of MP4 movies (object numbers with bit 30; the list is
+// sorted in place). `setting` (protection only): 1 read-only, 0 writable. The completion
+// FileCtrlMovieDone lists in `out` (room for `count`) the movies whose file stayed as it
+// was: deletion, a read-only file; protection, a movie without a file.
+struct FileCtrlMovieListReq {
+    uint32_t count;
+    uint32_t* list;
+    uint32_t* out;
+    uint8_t setting;
+    uint8_t spare[3];
+    FileCtrlCallback callback;
+};
+struct FileCtrlMovieDone {
+    uint32_t left;
+    uint32_t* out;
+    uint32_t id;
+    uint32_t result;
+};
 // Rotating an image that has been read (its header is cached): rotation 2 right, 4 upside
 // down, 8 left, other values upright; FileCtrlDone (14 for an image never read).
 struct FileCtrlRotationReq {
@@ -228,6 +246,8 @@ int32_t FILE_CTRL_DeleteMultiImage(const FileCtrlDeleteMultiReq* req, uint32_t* 
 int32_t FILE_CTRL_DeleteAllImage(const FileCtrlDeleteAllReq* req, uint32_t* id);
 int32_t FILE_CTRL_SetAttrMultiImage(const FileCtrlSetAttrMultiReq* req, uint32_t* id);
 int32_t FILE_CTRL_SetAttrAllImage(const FileCtrlSetAttrAllReq* req, uint32_t* id);
+int32_t FILE_CTRL_DeleteMultiMovie(const FileCtrlMovieListReq* req, uint32_t* id);
+int32_t FILE_CTRL_SetAttrMultiMovie(const FileCtrlMovieListReq* req, uint32_t* id);
 int32_t FILE_CTRL_UpdateImageRotation(const FileCtrlRotationReq* req, uint32_t* id);
 int32_t FILE_CTRL_GetDpofList(const FileCtrlGetDpofReq* req, uint32_t* id);
 int32_t FILE_CTRL_UpdateDpofFile(const FileCtrlUpdateDpofReq* req, uint32_t* id);
