@@ -667,6 +667,50 @@ int32_t cmd_resume(int32_t, const char* const*) {
     return 0;
 }
 
+// The movie commands' default list: movies 1-5 of folder 100 on drive 0. The list is
+// sorted in place and the answer's list is written while the command waits.
+uint32_t s_movie_list[5];
+uint32_t s_movie_out[5];
+
+void movie_list_cb(const void* completion) {
+    const auto* d = static_cast<const FileCtrlMovieDone*>(completion);
+    std::printf("\n Start MovieListCB\n   ret = 0x%08x, operationID = 0x%08x, left = %u\n", unsigned(d->result),
+                unsigned(d->id), unsigned(d->left));
+    for (uint32_t i = 0; i < d->left && i < 5 && d->out != nullptr; ++i) {
+        std::printf("   [%u] 0x%08x\n", unsigned(i), unsigned(d->out[i]));
+    }
+    std::printf(" End MovieListCB\n");
+    s_done = 1;
+}
+
+int32_t run_movie_list(int32_t (*post)(const FileCtrlMovieListReq*, uint32_t*), uint8_t setting) {
+    for (uint32_t i = 0; i < 5; ++i) {
+        s_movie_list[i] = FILE_CTRL_OBJ_MOVIE | FILE_CTRL_OBJ_DRIVE0 | (100u << FILE_CTRL_OBJ_FOLDER_SHIFT) | (i + 1);
+        s_movie_out[i] = 0;
+    }
+    FileCtrlMovieListReq req{5, s_movie_list, s_movie_out, setting, {}, movie_list_cb};
+    uint32_t id = 0;
+    s_done = 0;
+    int32_t r = post(&req, &id);
+    if (r == FILE_CTRL_OK) wait_done();
+    else std::printf("    Err! = 0x%08x\n", unsigned(r));
+    return 0;
+}
+
+int32_t cmd_delete_movie(int32_t argc, const char* const* argv) {
+    if (is(arg(argc, argv, 1), "help")) {
+        std::printf("deletemov : delete movies 1-5 of folder 100 (drive 0)\n");
+        return 0;
+    }
+    std::printf("Call FILE_CTRL_DeleteMultiMovie Default\n");
+    return run_movie_list(FILE_CTRL_DeleteMultiMovie, 0);
+}
+
+int32_t cmd_chmod_movie(int32_t, const char* const*) {
+    std::printf("Call FILE_CTRL_SetAttrMultiMovie Default\n");
+    return run_movie_list(FILE_CTRL_SetAttrMultiMovie, 1);
+}
+
 int32_t cmd_send_notify_mount(int32_t argc, const char* const*) {
     if (argc >= 2) {
         std::printf("Argument no need");
@@ -824,9 +868,11 @@ const Command kCommands[] = {
     {"cache", cmd_cache, "Cache control(sta/end/mem/free/chk/key/cachemem/cachesmem)"},
     {"CancelObjectID", cmd_cancel_object, "Cancel Last Object ID"},
     {"capacity", cmd_capacity, "Get Drive Capacity"},
+    {"chmodmov", cmd_chmod_movie, "Chmod Multi Movie"},
     {"current", cmd_current, "Get current object no"},
     {"debug", cmd_debug, "Debug"},
     {"detail", cmd_detail, "Change Fsrv Debug Level"},
+    {"deletemov", cmd_delete_movie, "Delete Multi Movie"},
     {"detect", cmd_detect, "detect media x 3"},
     {"entry", cmd_entry, "Play entry(get/set)"},
     {"folderform", cmd_folderform, "FolderForm"},

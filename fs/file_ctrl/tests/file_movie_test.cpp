@@ -103,4 +103,28 @@ TEST_F(FileMovie, ProtectingAListSetsTheMovieFilesBitAndListsAMovieWithoutFile) 
     EXPECT_EQ(fsck(&fsck_out), 0) << fsck_out;
 }
 
+TEST_F(FileMovie, TheConsolesMovieCommandsProtectAndDeleteTheDefaultList) {
+    FILE_REQUIRE_MTOOLS();
+    boot_movies("fm-console");
+    if (HasFatalFailure()) return;
+    auto menu = [](const char* command) {
+        const char* argv[] = {command};
+        std::fflush(stdout);
+        ::testing::internal::CaptureStdout();
+        FILE_CTRL_DbgMenu(1, argv);
+        std::fflush(stdout);
+        return ::testing::internal::GetCapturedStdout();
+    };
+    std::string out = menu("chmodmov");
+    EXPECT_NE(out.find("Call FILE_CTRL_SetAttrMultiMovie Default"), std::string::npos) << out;
+    EXPECT_NE(out.find("left = 2"), std::string::npos) << out;  // movies 3 and 5 have no file
+    EXPECT_TRUE(movie_read_only(attributes("MP_ROOT/100ANV01/MAH00004.MP4")));
+    out = menu("deletemov");
+    EXPECT_NE(out.find("Call FILE_CTRL_DeleteMultiMovie Default"), std::string::npos) << out;
+    EXPECT_NE(out.find("left = 3"), std::string::npos) << out;  // every movie with a file is read-only now
+    EXPECT_NE(out.find("[0] 0x44190001"), std::string::npos) << out;
+    EXPECT_FALSE(attributes("MP_ROOT/100ANV01/MAH00004.MP4").empty());
+    EXPECT_TRUE(attributes("MP_ROOT/100ANV01/MAH00001.THM").empty()) << "the thumbnail is not protected";
+}
+
 }  // namespace
