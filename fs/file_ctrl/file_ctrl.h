@@ -364,6 +364,10 @@ int32_t FILE_CTRL_GetDpofProtect(uint8_t drive, uint8_t* protect);
 int32_t FILE_CTRL_CompareDPOFList(uint8_t drive, DfmListHeader* list, int32_t* same);
 int32_t FILE_CTRL_GetListCnt(const DfmListHeader* list, uint16_t* count, uint16_t* total);
 int32_t FILE_CTRL_GetMinMaxListNum(const DfmListHeader* list, uint32_t* min, uint32_t* max);
+// Up to `wanted` object numbers of the list into `out`, from the entry `offset` places after
+// `object` (before it when negative); `got` receives how many came. 3 for a missing argument.
+int32_t FILE_CTRL_GetListNum(DfmListHeader* list, uint32_t object, int16_t offset, uint16_t wanted, uint32_t* out,
+                             uint16_t* got);
 
 // ---- notifications, settings and the mode control's hooks ------------------------------------------
 

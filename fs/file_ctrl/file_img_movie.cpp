@@ -149,7 +149,10 @@ uint32_t movie_delete_step() {
     std::memcpy(s_mov_wild, s_mov_path, kFolderPrefix);
     char name[16] = {};
     dfm_MakeObjName(s_mov.file, 0, DFM_FILE_TYPE_NO_ALL, nullptr, name);
-    std::strncpy(s_mov_wild + kFolderPrefix, name, sizeof s_mov_wild - kFolderPrefix - 1);
+    size_t n = strnlen(name, sizeof name);
+    if (kFolderPrefix + n >= sizeof s_mov_wild) return FILE_CTRL_ERR_PARAM;
+    std::memcpy(s_mov_wild + kFolderPrefix, name, n);
+    s_mov_wild[kFolderPrefix + n] = '\0';
     file_ctrl_SetReqValue(FILE_KEY_ID, s_mov.id, object);
     FmgrRemoveAllParam p{s_mov_wild, movie_filter, movie_remove_cb};
     uint32_t count = 0, handle = 0;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "fs/dfm/dfm.h"
 #include "fs/file_ctrl/file_ctrl_local.h"
 #include "fs/file_ctrl/tests/file_srv_fixture.h"
 
@@ -125,6 +126,27 @@ TEST_F(FileMovie, TheConsolesMovieCommandsProtectAndDeleteTheDefaultList) {
     EXPECT_NE(out.find("[0] 0x44190001"), std::string::npos) << out;
     EXPECT_FALSE(attributes("MP_ROOT/100ANV01/MAH00004.MP4").empty());
     EXPECT_TRUE(attributes("MP_ROOT/100ANV01/MAH00001.THM").empty()) << "the thumbnail is not protected";
+}
+
+TEST(FileList, NumbersAroundAnObjectComeInKeyOrder) {
+    DfmListHeader list{};
+    DfmListNode pool[4];
+    uint8_t data[4];
+    DfmListParam p{&list, pool, 4, 1, data};
+    ASSERT_EQ(DFM_ListCreate(&p), DFM_ERR_OK);
+    uint8_t on = 1;
+    for (uint32_t object : {vx_object(100, 7), vx_object(100, 2), vx_object(101, 1)}) {
+        ASSERT_EQ(DFM_ListAdd(&list, object, &on), DFM_ERR_OK);
+    }
+    uint32_t out[4] = {};
+    uint16_t got = 9;
+    EXPECT_EQ(FILE_CTRL_GetListNum(&list, vx_object(100, 2), 1, 4, out, &got), 0);
+    ASSERT_EQ(got, 2u);
+    EXPECT_EQ(out[0], vx_object(100, 7));
+    EXPECT_EQ(out[1], vx_object(101, 1));
+    EXPECT_EQ(FILE_CTRL_GetListNum(&list, vx_object(100, 2), 0, 4, nullptr, &got), 3);
+    EXPECT_EQ(FILE_CTRL_GetListNum(nullptr, vx_object(100, 2), 0, 4, out, &got), 3);
+    EXPECT_EQ(FILE_CTRL_GetListNum(&list, vx_object(100, 2), 0, 0, out, &got), 3);
 }
 
 }  // namespace
