@@ -170,6 +170,25 @@ struct FileCtrlMovieListReq {
     uint8_t spare[3];
     FileCtrlCallback callback;
 };
+// Which movies of a movie folder exist: bit k of word j for movie 32 j + k (movie 0 never,
+// none above 9999). FileCtrlMovieBitmapDone; 3 without words, 2 when not served now.
+struct FileCtrlMovieBitmapReq {
+    uint8_t drive;  // 0 or 1
+    uint8_t spare;
+    uint16_t folder;
+    uint32_t words;
+    uint32_t* out;
+    FileCtrlCallback callback;
+};
+struct FileCtrlMovieBitmapDone {
+    uint8_t drive;
+    uint8_t spare;
+    uint16_t folder;
+    uint32_t words;
+    uint32_t* out;
+    uint32_t id;
+    uint32_t result;
+};
 struct FileCtrlMovieDone {
     uint32_t left;
     uint32_t* out;
@@ -248,6 +267,9 @@ int32_t FILE_CTRL_SetAttrMultiImage(const FileCtrlSetAttrMultiReq* req, uint32_t
 int32_t FILE_CTRL_SetAttrAllImage(const FileCtrlSetAttrAllReq* req, uint32_t* id);
 int32_t FILE_CTRL_DeleteMultiMovie(const FileCtrlMovieListReq* req, uint32_t* id);
 int32_t FILE_CTRL_SetAttrMultiMovie(const FileCtrlMovieListReq* req, uint32_t* id);
+int32_t FILE_CTRL_GetMovieBitmap(const FileCtrlMovieBitmapReq* req, uint32_t* id);
+// The path of a movie's MP4 file (36 bytes, cleared first); reads the card in the caller's task.
+int32_t FILE_CTRL_GetMovieFilePath(uint8_t drive, uint16_t folder, uint16_t file, char* path);
 int32_t FILE_CTRL_UpdateImageRotation(const FileCtrlRotationReq* req, uint32_t* id);
 int32_t FILE_CTRL_GetDpofList(const FileCtrlGetDpofReq* req, uint32_t* id);
 int32_t FILE_CTRL_UpdateDpofFile(const FileCtrlUpdateDpofReq* req, uint32_t* id);

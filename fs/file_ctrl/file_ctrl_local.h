@@ -81,6 +81,7 @@ enum : uint16_t {
     FILE_REQ_DELETE_ONE_MOVIE = 45,
     FILE_REQ_DELETE_MOVIE = 46,
     FILE_REQ_SET_ATTR_MOVIE = 47,
+    FILE_REQ_MOVIE_BITMAP = 50,
 };
 
 enum : uint16_t {
@@ -466,6 +467,8 @@ void file_img_MovieRefusal(const FileCtrlMsg* msg);
 void file_img_DeleteMovieDone(const FileCtrlMsg* msg);
 void file_img_SetAttrMovieDone(const FileCtrlMsg* msg);
 void file_img_MovieNothing(const FileCtrlMsg* msg);
+void file_img_MovieBitmapReq(const FileCtrlMsg* msg);
+void file_img_MovieBitmapRefusal(const FileCtrlMsg* msg);
 // An exchange sort of object numbers, ascending, in place.
 void file_img_SortObjectNos(uint32_t* list, uint32_t count);
 // Request 24 (file_img_rotate.cpp).

@@ -172,6 +172,7 @@ const RequestRow kRequests[] = {
     {FILE_REQ_DELETE_ONE_MOVIE, file_img_MovieNothing, nullptr, file_img_MovieNothing, nullptr, "----x----S--"},
     {FILE_REQ_DELETE_MOVIE, file_img_DeleteMovieReq, nullptr, file_img_MovieRefusal, nullptr, "----x----S--"},
     {FILE_REQ_SET_ATTR_MOVIE, file_img_SetAttrMovieReq, nullptr, file_img_MovieRefusal, nullptr, "----x----S--"},
+    {FILE_REQ_MOVIE_BITMAP, file_img_MovieBitmapReq, nullptr, file_img_MovieBitmapRefusal, nullptr, "----x-------"},
     {FILE_REQ_ROTATE, file_img_RotateReq, nullptr, file_img_RotateRefusal, nullptr, "----x----S--"},
     {FILE_REQ_GET_DPOF, file_img_GetDpofReq, nullptr, file_img_GetDpofRefusal, nullptr, "----x----S--"},
     {FILE_REQ_UPDATE_DPOF, file_img_UpdateDpofReq, nullptr, file_img_UpdateDpofRefusal, nullptr, "----x----S--"},

@@ -247,6 +247,51 @@ void file_img_SetAttrMovieDone(const FileCtrlMsg* msg) { movie_step_answer(msg, 
 
 void file_img_MovieNothing(const FileCtrlMsg*) {}
 
+namespace {
+constexpr uint32_t kMovieMax = 9999;
+
+void bitmap_answer(const FileCtrlMovieBitmapReq& rec, uint32_t id, uint32_t result) {
+    if (rec.callback == nullptr) return;
+    FileCtrlMovieBitmapDone done{rec.drive, 0, rec.folder, rec.words, rec.out, id, result};
+    rec.callback(&done);
+}
+}  // namespace
+
+// Request 50: the movie folder is selected as the play folder and its table read.
+void file_img_MovieBitmapReq(const FileCtrlMsg* msg) {
+    auto rec = file_ctrl_RecordOf<FileCtrlMovieBitmapReq>(msg);
+    if (rec.out == nullptr || rec.words == 0 || rec.drive > 1) return bitmap_answer(rec, msg->id, FILE_CTRL_ERR_PARAM);
+    std::memset(rec.out, 0, size_t(rec.words) * sizeof *rec.out);
+    // A folder that cannot be selected has no movies: the words stay clear.
+    if (DFM_MovSetCurrentDir(rec.drive, DFM_MOV_KIND_PLAY, rec.folder) == DFM_ERR_OK) {
+        for (uint32_t j = 0; j < rec.words && 32 * j <= kMovieMax; ++j) {
+            for (uint32_t k = 0; k < 32; ++k) {
+                uint32_t number = 32 * j + k;
+                if (number == 0 || number > kMovieMax) continue;
+                if (DFM_MovIsObjectExist(rec.drive, rec.folder, uint16_t(number)) != 0) rec.out[j] |= 1u << k;
+            }
+        }
+    }
+    bitmap_answer(rec, msg->id, FILE_CTRL_OK);
+}
+
+void file_img_MovieBitmapRefusal(const FileCtrlMsg* msg) {
+    bitmap_answer(file_ctrl_RecordOf<FileCtrlMovieBitmapReq>(msg), msg->id, FILE_CTRL_ERR_NG);
+}
+
+int32_t FILE_CTRL_GetMovieBitmap(const FileCtrlMovieBitmapReq* req, uint32_t* id) {
+    if (req == nullptr || req->drive > 1) return FILE_CTRL_ERR_PARAM;
+    return file_ctrl_PostTraced(0x802A, req->drive, req->folder, FILE_REQ_MOVIE_BITMAP, req, sizeof *req, id);
+}
+
+int32_t FILE_CTRL_GetMovieFilePath(uint8_t drive, uint16_t folder, uint16_t file, char* path) {
+    if (drive > 1 || path == nullptr) return FILE_CTRL_ERR_PARAM;
+    std::memset(path, 0, FILE_CTRL_PATH_SIZE);
+    uint32_t r = file_ctrl_ConvResult(DFM_MovSetCurrentDir(drive, DFM_MOV_KIND_PLAY, folder), 228);
+    if (r != FILE_CTRL_OK) return int32_t(r);
+    return int32_t(file_ctrl_ConvResult(DFM_MovGetPlayObjectPath(drive, 64, folder, file, path), 230));
+}
+
 int32_t FILE_CTRL_DeleteMultiMovie(const FileCtrlMovieListReq* req, uint32_t* id) {
     static_assert(sizeof(FileCtrlMovieListReq) <= FILE_CTRL_RECORD_SIZE, "the movie record fits the message");
     if (req == nullptr) return FILE_CTRL_ERR_PARAM;

@@ -149,4 +149,43 @@ TEST(FileList, NumbersAroundAnObjectComeInKeyOrder) {
     EXPECT_EQ(FILE_CTRL_GetListNum(&list, vx_object(100, 2), 0, 0, out, &got), 3);
 }
 
+TEST_F(FileMovie, TheBitmapMarksTheMoviesOfAFolderAndThePathNamesOne) {
+    FILE_REQUIRE_MTOOLS();
+    boot("fm-bitmap", CardKind::Vx,
+         {{"DCIM/100VXDCF/DSC00001.JPG"}, {"MP_ROOT/100ANV01/MAH00001.MP4", 4096},
+          {"MP_ROOT/100ANV01/MAH00002.MP4", 4096}, {"MP_ROOT/100ANV01/MAH00033.MP4", 4096}});
+    if (HasFatalFailure()) return;
+    using BitmapDone = Done<FileCtrlMovieBitmapDone>;
+    auto bitmap = [](uint16_t folder, uint32_t* words, uint32_t count) {
+        int before = BitmapDone::count.load();
+        FileCtrlMovieBitmapReq req{0, 0, folder, count, words, BitmapDone::callback};
+        uint32_t id = 0;
+        EXPECT_EQ(FILE_CTRL_GetMovieBitmap(&req, &id), 0);
+        EXPECT_TRUE(wait_count(BitmapDone::count, before + 1));
+        EXPECT_EQ(BitmapDone::record.id, id);
+        return BitmapDone::record;
+    };
+    uint32_t words[3] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+    FileCtrlMovieBitmapDone done = bitmap(100, words, 3);
+    EXPECT_EQ(done.result, 0u);
+    EXPECT_EQ(done.folder, 100u);
+    EXPECT_EQ(done.words, 3u);
+    EXPECT_EQ(words[0], 6u);
+    EXPECT_EQ(words[1], 2u);
+    EXPECT_EQ(words[2], 0u);
+    // A folder that is not on the card: all clear, and no words at all: 3.
+    words[0] = 0xFFFFFFFF;
+    EXPECT_EQ(bitmap(105, words, 3).result, 0u);
+    EXPECT_EQ(words[0], 0u);
+    EXPECT_EQ(bitmap(100, words, 0).result, 3u);
+    FileCtrlMovieBitmapReq bad{2, 0, 100, 3, words, BitmapDone::callback};
+    EXPECT_EQ(FILE_CTRL_GetMovieBitmap(&bad, nullptr), 3);
+
+    char path[FILE_CTRL_PATH_SIZE];
+    ASSERT_EQ(FILE_CTRL_GetMovieFilePath(0, 100, 33, path), 0);
+    EXPECT_STREQ(path + 1, ":/MP_ROOT/100ANV01/MAH00033.MP4");
+    EXPECT_NE(FILE_CTRL_GetMovieFilePath(0, 100, 3, path), 0) << "no such movie";
+    EXPECT_EQ(FILE_CTRL_GetMovieFilePath(2, 100, 1, path), 3);
+}
+
 }  // namespace
