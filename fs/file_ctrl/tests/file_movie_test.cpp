@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "fs/dfm/dfm.h"
 #include "fs/file_ctrl/file_ctrl_local.h"
@@ -186,6 +187,22 @@ TEST_F(FileMovie, TheBitmapMarksTheMoviesOfAFolderAndThePathNamesOne) {
     EXPECT_STREQ(path + 1, ":/MP_ROOT/100ANV01/MAH00033.MP4");
     EXPECT_NE(FILE_CTRL_GetMovieFilePath(0, 100, 3, path), 0) << "no such movie";
     EXPECT_EQ(FILE_CTRL_GetMovieFilePath(2, 100, 1, path), 3);
+
+    // The console's rows print the same.
+    auto menu = [](std::vector<const char*> argv) {
+        std::fflush(stdout);
+        ::testing::internal::CaptureStdout();
+        FILE_CTRL_DbgMenu(int32_t(argv.size()), argv.data());
+        std::fflush(stdout);
+        return ::testing::internal::GetCapturedStdout();
+    };
+    std::string out = menu({"moviebitmap"});
+    EXPECT_NE(out.find("## FILE_CTRL_GetMovieBitmap() OK !!"), std::string::npos) << out;
+    EXPECT_NE(out.find("[  0] 0x00000006"), std::string::npos) << out;
+    EXPECT_NE(out.find("[  1] 0x00000002"), std::string::npos) << out;
+    out = menu({"getmovfilepath", "100", "2"});
+    EXPECT_NE(out.find(":/MP_ROOT/100ANV01/MAH00002.MP4"), std::string::npos) << out;
+    EXPECT_NE(menu({"getmovfilepath", "100", "5"}).find("Err! = 0x"), std::string::npos);
 }
 
 }  // namespace
