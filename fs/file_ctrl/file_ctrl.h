@@ -158,6 +158,43 @@ struct FileCtrlSetAttrAllReq {
     uint16_t spare;
     FileCtrlCallback callback;
 };
+// Deleting or protecting a list of MP4 movies (object numbers with bit 30; the list is
+// sorted in place). `setting` (protection only): 1 read-only, 0 writable. The completion
+// FileCtrlMovieDone lists in `out` (room for `count`) the movies whose file stayed as it
+// was: deletion, a read-only file; protection, a movie without a file.
+struct FileCtrlMovieListReq {
+    uint32_t count;
+    uint32_t* list;
+    uint32_t* out;
+    uint8_t setting;
+    uint8_t spare[3];
+    FileCtrlCallback callback;
+};
+// Which movies of a movie folder exist: bit k of word j for movie 32 j + k (movie 0 never,
+// none above 9999). FileCtrlMovieBitmapDone; 3 without words, 2 when not served now.
+struct FileCtrlMovieBitmapReq {
+    uint8_t drive;  // 0 or 1
+    uint8_t spare;
+    uint16_t folder;
+    uint32_t words;
+    uint32_t* out;
+    FileCtrlCallback callback;
+};
+struct FileCtrlMovieBitmapDone {
+    uint8_t drive;
+    uint8_t spare;
+    uint16_t folder;
+    uint32_t words;
+    uint32_t* out;
+    uint32_t id;
+    uint32_t result;
+};
+struct FileCtrlMovieDone {
+    uint32_t left;
+    uint32_t* out;
+    uint32_t id;
+    uint32_t result;
+};
 // Rotating an image that has been read (its header is cached): rotation 2 right, 4 upside
 // down, 8 left, other values upright; FileCtrlDone (14 for an image never read).
 struct FileCtrlRotationReq {
@@ -228,6 +265,11 @@ int32_t FILE_CTRL_DeleteMultiImage(const FileCtrlDeleteMultiReq* req, uint32_t* 
 int32_t FILE_CTRL_DeleteAllImage(const FileCtrlDeleteAllReq* req, uint32_t* id);
 int32_t FILE_CTRL_SetAttrMultiImage(const FileCtrlSetAttrMultiReq* req, uint32_t* id);
 int32_t FILE_CTRL_SetAttrAllImage(const FileCtrlSetAttrAllReq* req, uint32_t* id);
+int32_t FILE_CTRL_DeleteMultiMovie(const FileCtrlMovieListReq* req, uint32_t* id);
+int32_t FILE_CTRL_SetAttrMultiMovie(const FileCtrlMovieListReq* req, uint32_t* id);
+int32_t FILE_CTRL_GetMovieBitmap(const FileCtrlMovieBitmapReq* req, uint32_t* id);
+// The path of a movie's MP4 file (36 bytes, cleared first); reads the card in the caller's task.
+int32_t FILE_CTRL_GetMovieFilePath(uint8_t drive, uint16_t folder, uint16_t file, char* path);
 int32_t FILE_CTRL_UpdateImageRotation(const FileCtrlRotationReq* req, uint32_t* id);
 int32_t FILE_CTRL_GetDpofList(const FileCtrlGetDpofReq* req, uint32_t* id);
 int32_t FILE_CTRL_UpdateDpofFile(const FileCtrlUpdateDpofReq* req, uint32_t* id);
@@ -365,6 +407,10 @@ uint32_t FILE_CTRL_ListRecordSize(uint16_t kind);  // 0 for an unknown kind
 // bad arguments (a null record for add and update).
 int32_t FILE_CTRL_OperateList(uint8_t operation, uint32_t object, DfmListHeader* list, void* record);
 int32_t FILE_CTRL_GetMinMaxListNum(const DfmListHeader* list, uint32_t* min, uint32_t* max);
+// Up to `wanted` object numbers of the list into `out`, from the entry `offset` places after
+// `object` (before it when negative); `got` receives how many came. 3 for a missing argument.
+int32_t FILE_CTRL_GetListNum(DfmListHeader* list, uint32_t object, int16_t offset, uint16_t wanted, uint32_t* out,
+                             uint16_t* got);
 
 // ---- notifications, settings and the mode control's hooks ------------------------------------------
 

@@ -77,6 +77,11 @@ enum : uint16_t {
     FILE_REQ_UPDATE_DPOF = 22,
     FILE_REQ_RELEASE_DPOF = 23,
     FILE_REQ_GET_DPOF = 36,
+    FILE_REQ_DELETE_FOLDER_MULTI = 44,
+    FILE_REQ_DELETE_ONE_MOVIE = 45,
+    FILE_REQ_DELETE_MOVIE = 46,
+    FILE_REQ_SET_ATTR_MOVIE = 47,
+    FILE_REQ_MOVIE_BITMAP = 50,
 };
 
 enum : uint16_t {
@@ -117,6 +122,8 @@ enum : uint16_t {
     FILE_RES_DPOF_HEADER = 0x801E,
     FILE_RES_GET_DPOF = 0x8021,
     FILE_RES_GENERAL_READ = 0x8029,
+    FILE_RES_DELETE_MOVIE = 0x8024,
+    FILE_RES_ATTR_MOVIE = 0x8025,
 };
 
 // ---- status ----------------------------------------------------------------------------------------
@@ -453,6 +460,17 @@ bool file_img_ListObjectAt(DfmListHeader* list, uint32_t position, uint32_t* obj
 void file_img_SetAttrReq(const FileCtrlMsg* msg);
 void file_img_SetAttrRefusal(const FileCtrlMsg* msg);
 void file_img_SetAttrDone(const FileCtrlMsg* msg);
+// Requests 46 and 47, movies by list; 44 and 45 are taken and do nothing.
+void file_img_DeleteMovieReq(const FileCtrlMsg* msg);
+void file_img_SetAttrMovieReq(const FileCtrlMsg* msg);
+void file_img_MovieRefusal(const FileCtrlMsg* msg);
+void file_img_DeleteMovieDone(const FileCtrlMsg* msg);
+void file_img_SetAttrMovieDone(const FileCtrlMsg* msg);
+void file_img_MovieNothing(const FileCtrlMsg* msg);
+void file_img_MovieBitmapReq(const FileCtrlMsg* msg);
+void file_img_MovieBitmapRefusal(const FileCtrlMsg* msg);
+// An exchange sort of object numbers, ascending, in place.
+void file_img_SortObjectNos(uint32_t* list, uint32_t count);
 // Request 24 (file_img_rotate.cpp).
 void file_img_RotateReq(const FileCtrlMsg* msg);
 void file_img_RotateRefusal(const FileCtrlMsg* msg);

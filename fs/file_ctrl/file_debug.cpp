@@ -667,6 +667,95 @@ int32_t cmd_resume(int32_t, const char* const*) {
     return 0;
 }
 
+// The movie commands' default list: movies 1-5 of folder 100 on drive 0. The list is
+// sorted in place and the answer's list is written while the command waits.
+uint32_t s_movie_list[5];
+uint32_t s_movie_out[5];
+
+void movie_list_cb(const void* completion) {
+    const auto* d = static_cast<const FileCtrlMovieDone*>(completion);
+    std::printf("\n Start MovieListCB\n   ret = 0x%08x, operationID = 0x%08x, left = %u\n", unsigned(d->result),
+                unsigned(d->id), unsigned(d->left));
+    for (uint32_t i = 0; i < d->left && i < 5 && d->out != nullptr; ++i) {
+        std::printf("   [%u] 0x%08x\n", unsigned(i), unsigned(d->out[i]));
+    }
+    std::printf(" End MovieListCB\n");
+    s_done = 1;
+}
+
+int32_t run_movie_list(int32_t (*post)(const FileCtrlMovieListReq*, uint32_t*), uint8_t setting) {
+    for (uint32_t i = 0; i < 5; ++i) {
+        s_movie_list[i] = FILE_CTRL_OBJ_MOVIE | FILE_CTRL_OBJ_DRIVE0 | (100u << FILE_CTRL_OBJ_FOLDER_SHIFT) | (i + 1);
+        s_movie_out[i] = 0;
+    }
+    FileCtrlMovieListReq req{5, s_movie_list, s_movie_out, setting, {}, movie_list_cb};
+    uint32_t id = 0;
+    s_done = 0;
+    int32_t r = post(&req, &id);
+    if (r == FILE_CTRL_OK) wait_done();
+    else std::printf("    Err! = 0x%08x\n", unsigned(r));
+    return 0;
+}
+
+int32_t cmd_delete_movie(int32_t argc, const char* const* argv) {
+    if (is(arg(argc, argv, 1), "help")) {
+        std::printf("deletemov : delete movies 1-5 of folder 100 (drive 0)\n");
+        return 0;
+    }
+    std::printf("Call FILE_CTRL_DeleteMultiMovie Default\n");
+    return run_movie_list(FILE_CTRL_DeleteMultiMovie, 0);
+}
+
+int32_t cmd_chmod_movie(int32_t, const char* const*) {
+    std::printf("Call FILE_CTRL_SetAttrMultiMovie Default\n");
+    return run_movie_list(FILE_CTRL_SetAttrMultiMovie, 1);
+}
+
+// One word per 32 movies up to movie 9999.
+constexpr uint32_t kBitmapWords = 313;
+uint32_t s_bitmap[kBitmapWords];
+
+void movie_bitmap_cb(const void* completion) {
+    const auto* d = static_cast<const FileCtrlMovieBitmapDone*>(completion);
+    std::printf("\r\n## MovieBitmapCB / result = 0x%08x\r\n", unsigned(d->result));
+    std::printf("   operationID   = 0x%08x\r\n   drive         = %d\r\n   folderno      = %d\r\n", unsigned(d->id),
+                int(d->drive), int(d->folder));
+    std::printf("   bitmapTblSize = %u\r\n   pbitmap       = %p\r\n", unsigned(d->words), static_cast<void*>(d->out));
+    for (uint32_t j = 0; d->out != nullptr && j < d->words; ++j) {
+        if (d->out[j] != 0) std::printf("   [%3u] 0x%08x\r\n", unsigned(j), unsigned(d->out[j]));
+    }
+    s_done = 1;
+}
+
+int32_t cmd_movie_bitmap(int32_t argc, const char* const* argv) {
+    const char* text = arg(argc, argv, 1);
+    uint32_t folder = text != nullptr ? number(text) : 100;
+    FileCtrlMovieBitmapReq req{0, 0, uint16_t(folder), kBitmapWords, s_bitmap, movie_bitmap_cb};
+    uint32_t id = 0;
+    s_done = 0;
+    int32_t r = FILE_CTRL_GetMovieBitmap(&req, &id);
+    if (r != FILE_CTRL_OK) {
+        std::printf(" ## FILE_CTRL_GetMovieBitmap() ERR !! / 0x%08x\r\n", unsigned(r));
+        return 0;
+    }
+    std::printf(" ## FILE_CTRL_GetMovieBitmap() OK !!\r\n");
+    wait_done();
+    return 0;
+}
+
+int32_t cmd_movie_path(int32_t argc, const char* const* argv) {
+    uint16_t folder = uint16_t(number(arg(argc, argv, 1)));
+    uint16_t file = uint16_t(number(arg(argc, argv, 2)));
+    char path[FILE_CTRL_PATH_SIZE] = {};
+    int32_t r = FILE_CTRL_GetMovieFilePath(0, folder, file, path);
+    if (r != FILE_CTRL_OK) {
+        std::printf("    Err! = 0x%08x\n", unsigned(r));
+        return 0;
+    }
+    std::printf("    drive = 0, folder = %d, file = %d\n    path = %s\n", int(folder), int(file), path);
+    return 0;
+}
+
 int32_t cmd_send_notify_mount(int32_t argc, const char* const*) {
     if (argc >= 2) {
         std::printf("Argument no need");
@@ -824,18 +913,22 @@ const Command kCommands[] = {
     {"cache", cmd_cache, "Cache control(sta/end/mem/free/chk/key/cachemem/cachesmem)"},
     {"CancelObjectID", cmd_cancel_object, "Cancel Last Object ID"},
     {"capacity", cmd_capacity, "Get Drive Capacity"},
+    {"chmodmov", cmd_chmod_movie, "Chmod Multi Movie"},
     {"current", cmd_current, "Get current object no"},
     {"debug", cmd_debug, "Debug"},
     {"detail", cmd_detail, "Change Fsrv Debug Level"},
+    {"deletemov", cmd_delete_movie, "Delete Multi Movie"},
     {"detect", cmd_detect, "detect media x 3"},
     {"entry", cmd_entry, "Play entry(get/set)"},
     {"folderform", cmd_folderform, "FolderForm"},
     {"Format", cmd_format, "Format"},
+    {"getmovfilepath", cmd_movie_path, "Get Movie File Path"},
     {"GetObjectID", cmd_get_object, "GetObjectID."},
     {"GetObjectStatus", cmd_object_status, "GetObjectStatus."},
     {"isnomediacntent", cmd_no_media_content, "IsExistContentForNoMedia"},
     {"info", cmd_info, "Infomation(drv/dir/obj)"},
     {"log", cmd_log, "Print Log Ctrl Flag"},
+    {"moviebitmap", cmd_movie_bitmap, "Get Movie Bitmap & Print"},
     {"newfolder", cmd_new_folder, "New Folder(media)"},
     {"object", cmd_object, "Get object(dir obj cnt offset)"},
     {"off", cmd_off, "OFF REQ"},

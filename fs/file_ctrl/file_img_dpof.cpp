@@ -397,3 +397,10 @@ int32_t FILE_CTRL_GetMinMaxListNum(const DfmListHeader* list, uint32_t* min, uin
     if (list == nullptr || min == nullptr || max == nullptr) return FILE_CTRL_ERR_PARAM;
     return int32_t(file_ctrl_ConvResult(DFM_ListGetMinMaxNumber(list, min, max), 22));
 }
+
+int32_t FILE_CTRL_GetListNum(DfmListHeader* list, uint32_t object, int16_t offset, uint16_t wanted, uint32_t* out,
+                             uint16_t* got) {
+    if (list == nullptr || out == nullptr || got == nullptr || wanted == 0) return FILE_CTRL_ERR_PARAM;
+    *got = 0;
+    return int32_t(file_ctrl_ConvResult(DFM_ListGetKeyWordInfo(list, object, offset, wanted, out, got), 21));
+}

@@ -4,6 +4,8 @@
 // on a card image.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -262,6 +264,15 @@ TEST_F(Mode, TheServiceHostFindsTheAccessoryFirmwareAndStartsItsTransfer) {
     EXPECT_NE(out().find("ver info :0x1 ,0x2:  3   4  6  5  A  9  8  7"), std::string::npos) << out();
     EXPECT_NE(out().find("file access success. size is 0x186A0 bytes."), std::string::npos) << out();
     EXPECT_TRUE(card_has("::ACCY/ACCYFIRM.BIN")) << "the service host's transfer leaves the files";
+}
+
+// The cable of an update host: the USB sequence starts USB control, which waits for the file
+// server's first state of both card slots, and ends in the USB mode's application.
+TEST_F(Mode, TheUpdateHostsCableTakesTheCameraIntoItsUsbMode) {
+    const int port = 40000 + ::getpid() % 20000;
+    int status = run("wait mark \"App Changed\" 20\nusb plug update " + std::to_string(port) + "\nwait 5\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    EXPECT_EQ(count("App Changed"), 2) << marks();
 }
 
 }  // namespace
