@@ -190,7 +190,8 @@ protected:
         ASSERT_EQ(StreamCache::Init(), 0u);
         ASSERT_EQ(StreamCache::SetArea(mp_mem, kBufferBytes, 0), 0u);
         mp_writer = new StillWriterFilter(50);
-        mp_writer->SetCallback(7, &MovieWriterEvents::Receive, &m_events);
+        // Its own recorder: the encoder's completion (4) shares its number with READY.
+        mp_writer->SetCallback(7, &MovieWriterEvents::Receive, &m_writerEvents);
         ASSERT_EQ(m_tap.Connect(mp_writer->GetInputPlug()), 0u);
         ASSERT_EQ(mp_encoder->Control(StillEncoderIf::CMD_ENCODE), 0u);
     }
@@ -213,14 +214,15 @@ protected:
                                               0, &m_monitor, 0, 0};
     }
     UInt32 Do(UInt32 command) {
-        UInt32 n = m_events.Count(command);
+        UInt32 n = m_writerEvents.Count(command);
         EXPECT_EQ(mp_writer->Control(command), 0u);
-        EXPECT_TRUE(m_events.WaitFor(command, n + 1, 20000));
-        return m_events.Get(command, n).word0;
+        EXPECT_TRUE(m_writerEvents.WaitFor(command, n + 1, 20000));
+        return m_writerEvents.Get(command, n).word0;
     }
     UInt32 Unread() const { return 1 - m_consumed; }
     EncodeStillInfoOutputPlug m_tap{&StillWriterTest::TapRead, &StillWriterTest::TapConsumed, this};
     UInt32 m_consumed = 0;
+    MovieWriterEvents m_writerEvents;
     dcf_If m_dcf;
     DriveMonitor m_monitor;
     StillWriterFilter* mp_writer = nullptr;
