@@ -109,6 +109,57 @@ TEST_F(SettingsScreen, IsoWrapsAndMenuRestoresIt) {
     expect_golden("iso_12800.png", "stg_iso_12800");
 }
 
+// The ISO key of a body that has one (key layout 2, backup item 0x1120400), pressed on the
+// recording screen.
+class SettingsIsoKey : public SettingsScreen {
+protected:
+    void SetUp() override {
+        SettingsScreen::SetUp();
+        std::filesystem::create_directories(root_ / "root" / "nv");
+        std::ofstream(root_ / "root" / "nv" / "bkup.txt") << "01120400 02\n";
+    }
+    static std::string from_recording(const std::string& before) {
+        return "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\n" + before + "wait 1\n" + key("iso", "0.2", "1");
+    }
+    size_t count(int type, int state) {
+        std::vector<std::pair<int, int>> seen = states();
+        return static_cast<size_t>(std::count(seen.begin(), seen.end(), std::make_pair(type, state)));
+    }
+};
+
+// The key opens the ISO list on the stored value (AUTO); MENU returns to recording.
+TEST_F(SettingsIsoKey, TheIsoKeyOpensTheIsoScreen) {
+    std::string scenario = from_recording("") + "snapshot iso_key.png\n" + key("menu", "0.2", "2") +
+                           "testcmd stgsrv getval,0,24\nwait out \"val = 0 \" 5\nend\n";
+    ASSERT_EQ(run(scenario), 0) << err();
+    EXPECT_GT(count(kTypeStg, 3333), 0u) << "no ISO screen";
+    std::vector<std::pair<int, int>> seen = states();
+    auto iso = std::find(seen.begin(), seen.end(), std::make_pair(int(kTypeStg), 3333));
+    EXPECT_NE(std::find(iso, seen.end(), std::make_pair(int(kTypeRec), 301)), seen.end()) << "MENU returns to recording";
+    expect_golden("iso_key.png", "stg_iso_key");
+}
+
+// In Intelligent Auto ISO is disabled: no ISO screen, and the recording screen shows the
+// invalid-operation guide of the shooting mode over itself.
+TEST_F(SettingsIsoKey, WithIsoDisabledTheKeyShowsTheInvalidGuide) {
+    std::string scenario = from_recording("testcmd stgsrv setval,0,180,64\nwait out \"completed.\" 5\n") +
+                           "snapshot iso_refused.png\nend\n";
+    ASSERT_EQ(run(scenario), 0) << err();
+    EXPECT_EQ(count(kTypeStg, 3333), 0u) << "the ISO screen opened";
+    std::vector<uint32_t> shot;
+    uint32_t w = 0, h = 0;
+    std::string error;
+    ASSERT_TRUE(sim::display_read_png((root_ / "root/iso_refused.png").string(), &shot, &w, &h, &error)) << error;
+    ASSERT_EQ(w, 640u);
+    constexpr uint32_t kBox = 0x333355, kWhite = 0xffffff;
+    EXPECT_EQ(shot[142 * 640 + 82], kBox) << "no guide box";
+    EXPECT_EQ(shot[357 * 640 + 557], kBox) << "no guide box";
+    int text = 0;
+    for (uint32_t y = 180; y < 256; ++y)
+        for (uint32_t x = 160; x < 540; ++x) text += shot[y * 640 + x] == kWhite ? 1 : 0;
+    EXPECT_GT(text, 200) << "Invalid in this shooting mode.";
+}
+
 // The exposure mode from the menu's mode entry: DOWN from Manual (1) wraps to Intelligent Auto
 // (64) and turns Grin Trigger off; MENU writes the saved mode back and returns to the menu.
 TEST_F(SettingsScreen, ExposureModeWritesTheModeAndMenuReturnsToTheMenu) {

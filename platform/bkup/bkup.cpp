@@ -194,7 +194,7 @@ void wait_fold_locked(Store& s, std::unique_lock<std::mutex>& lock) {
     s.fold_done.wait(lock, [&s] { return !s.folding; });
 }
 
-void load_locked(Store& s) {
+void load_locked(Store& s, const std::string& path) {
     s.epoch++;
     s.items.clear();
     for (const Seed& seed : kSeeds) s.items[seed.id] = seed_value(seed);
@@ -202,7 +202,7 @@ void load_locked(Store& s) {
     s.file_size = 0;
     s.log_size = 0;
     s.loaded = true;
-    std::ifstream in(nv_path(), std::ios::binary);
+    std::ifstream in(path, std::ios::binary);
     if (!in) return;
     std::stringstream whole;
     whole << in.rdbuf();
@@ -233,8 +233,19 @@ void load_locked(Store& s) {
     s.log_size = in_log ? static_cast<off_t>(text.size() - log_start) : 0;
 }
 
+void load_locked(Store& s) { load_locked(s, nv_path()); }
+
 void ensure_loaded(Store& s) {
     if (!s.loaded) load_locked(s);
+}
+
+// An item's value as Bkup_read gives it; an item never written reads as erased (0).
+int32_t item_value(const Store& s, uint32_t id) {
+    auto it = s.items.find(id);
+    if (it == s.items.end()) return 0;
+    uint32_t value = 0;
+    for (size_t i = 0; i < it->second.size() && i < 4; ++i) value |= uint32_t(it->second[i]) << (8 * i);
+    return static_cast<int32_t>(value & 0x7fffffff);
 }
 
 bool write_all(int fd, const std::string& text) {
@@ -451,11 +462,7 @@ int32_t Bkup_read(uint32_t id) {
         return value;
     }
     if (!s.started) return BKUP_E_NOTREADY;
-    auto it = s.items.find(id);
-    if (it == s.items.end()) return 0;  // an item never written reads as erased (0)
-    uint32_t value = 0;
-    for (size_t i = 0; i < it->second.size() && i < 4; ++i) value |= uint32_t(it->second[i]) << (8 * i);
-    return static_cast<int32_t>(value & 0x7fffffff);
+    return item_value(s, id);
 }
 
 int32_t Bkup_default(uint32_t id) {
@@ -581,6 +588,17 @@ void bkup_host_reload() {
     s.initialised = false;
     s.forced.clear();
     load_locked(s);
+}
+
+int32_t bkup_host_peek(uint32_t id) {
+    Store& s = store();
+    std::unique_lock<std::mutex> lock(s.mutex);
+    if (s.loaded) return item_value(s, id);
+    lock.unlock();
+    // Nothing loaded yet: the file as the next load would read it, and nothing made for it.
+    Store probe;
+    load_locked(probe, sys::host_path("/nv/bkup.txt"));
+    return item_value(probe, id);
 }
 
 void bkup_host_force_read(uint32_t id, int32_t value, int32_t reads) {

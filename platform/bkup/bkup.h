@@ -51,5 +51,10 @@ void bkup_host_reload();
 // Waits until no folding of the file's log runs on its worker (before the file's folder is
 // removed, so that nothing is written into it afterwards).
 void bkup_host_settle();
+// The value an item has in the store's image whether the store runs or not: the image the
+// boot loaded, or before any load the one $CAMERA_ROOT/nv would give (nothing is made
+// there). For the simulated hardware, which knows its own body before the application
+// starts the store.
+int32_t bkup_host_peek(uint32_t id);
 // Makes the next `reads` Bkup_read calls of `id` give `value`, whatever the item holds.
 void bkup_host_force_read(uint32_t id, int32_t value, int32_t reads);

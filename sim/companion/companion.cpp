@@ -70,6 +70,9 @@ void Companion::start() {
         std::lock_guard<std::mutex> guard(mutex_);
         if (started_) return;
         started_ = true;
+        // The body is what it is from power-on: its variant is taken once, from the image
+        // the boot stage loaded, while the application has not started the store yet.
+        variant_ = options_.variant >= 0 ? options_.variant : stored_variant();
         if (uint8_t* start_info = area_bytes(CNF_DD_COMM_DATA, sizeof options_.start_info)) {
             std::memcpy(start_info, options_.start_info, sizeof options_.start_info);
         }
@@ -369,16 +372,17 @@ void Companion::send_wire(uint32_t message_id, uint16_t code, const std::vector<
 
 // ---- key-scan map ------------------------------------------------------------------------------
 
-// Mutex held. The body's variant: the backup item once the store runs, and before that
-// the item's seed, the same value the application reads from a fresh store.
+// Mutex held. The body's variant: the one taken at the start, and before it the one the
+// start would take.
 int Companion::variant_locked() {
-    if (options_.variant >= 0) return options_.variant;
-    return stored_variant();
+    if (started_) return variant_;
+    return options_.variant >= 0 ? options_.variant : stored_variant();
 }
 
+// The variant item as the machine's backup image holds it (the value the application reads
+// once it has started the store), its seed when it names no layout.
 int Companion::stored_variant() {
-    int32_t item = Bkup_read(kVariantItem);
-    if (item < 0) item = Bkup_default(kVariantItem);
+    int32_t item = bkup_host_peek(kVariantItem);
     return item >= 0 && item < keyscan::kVariants ? item : Bkup_default(kVariantItem);
 }
 

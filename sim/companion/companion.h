@@ -38,7 +38,7 @@ class Companion {
 public:
     struct Options {
         // Key-bit layout of the body (0, 1 or 2). -1: the variant item of the backup
-        // store, or its seed while the store does not run yet.
+        // store's image (as the boot stage loaded it) at the start.
         int variant = -1;
         // Start information (configuration area 8), bytes 0-3.
         uint8_t start_info[4] = {0, 0, 0, 0};
@@ -98,7 +98,7 @@ public:
     // reset_answer. check_map: `is_dial` for dial, else press or release.
     // The static ones need no companion: a scenario is checked before the machine exists.
     // check_default_map: check_map for a companion with the default options, before one is
-    // made (the body variant of the backup item's seed, the map at power-on).
+    // made (the body variant of the backup item in $CAMERA_ROOT/nv, the map at power-on).
     static std::string check_answer(uint32_t cmd_id, bool needs_answer, size_t payload_size);
     static std::string check_send(uint32_t cmd_id, size_t payload_size);
     std::string check_map(bool is_dial, const std::string& name, const std::string& value);
@@ -171,6 +171,7 @@ private:
 
     std::mutex mutex_;
     bool started_ = false;
+    int variant_ = 1;  // the body's key-bit layout, taken at the start
     int32_t listener_ = 0;
     std::optional<AnswerOverride> overrides_[256];
     std::vector<Received> received_;

@@ -15,7 +15,7 @@ namespace {
 
 constexpr uint32_t kKeySound = 9;
 constexpr uint32_t kScreenBitHdmi = 0x80000000u;
-constexpr uint32_t kIndexTypeItem = 0x2122000;  // the playback module's index display type
+constexpr uint32_t kIndexTypeItem = 0x2120100;  // the playback module's index display type
 constexpr uint16_t kStrIndexTitle = 872, kStrOneFrameTitle = 435, kStrKeys = 2265, kStrSix = 873, kStrTwelve = 874;
 
 struct Screen {

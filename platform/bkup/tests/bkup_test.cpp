@@ -221,6 +221,23 @@ TEST_F(Backup, ManyChangesKeepTheFileSmallAndTheLastValues) {
     EXPECT_FALSE(std::filesystem::exists(nv_file() + ".fold"));
 }
 
+// The simulated hardware reads the image the boot loaded, before the application starts
+// the store: the file's value, 0 for an item never written, the seed where the file is silent.
+TEST_F(Backup, ThePeekReadsTheLoadedImageBeforeTheStoreRuns) {
+    std::filesystem::create_directories(std::filesystem::path(nv_file()).parent_path());
+    put_file(nv_file(), "01120400 02\n0212e000 ffff\n");
+    bkup_host_reload();
+    EXPECT_LT(Bkup_read(0x1120400), 0);
+    EXPECT_EQ(bkup_host_peek(0x1120400), 2);
+    EXPECT_EQ(bkup_host_peek(0x0212E000), 0xFFFF);
+    EXPECT_EQ(bkup_host_peek(0x1108A00), 10);
+    EXPECT_EQ(bkup_host_peek(0x7777700), 0);
+    start_store();
+    EXPECT_EQ(Bkup_read(0x1120400), 2);
+    ASSERT_EQ(Bkup_write(0x1120400, 0), 0);
+    EXPECT_EQ(bkup_host_peek(0x1120400), 0);
+}
+
 // Files written by hand or by tools (the image's lines only, perhaps without the last
 // newline, perhaps changed while the store runs) read as always, and the store's next
 // change does not run into their last line.

@@ -14,7 +14,7 @@ using stgtest::Requests;
 using stgtest::StgMachine;
 
 constexpr uint32_t kUp = 3121, kDown = 3124, kSet = 3133, kMenu = 3101, kFunc = 3116;
-constexpr uint32_t kIndexTypeItem = 0x2122000;
+constexpr uint32_t kIndexTypeItem = 0x2120100;  // the playback module's index display type
 
 class StgIndex : public StgMachine {
 protected:
