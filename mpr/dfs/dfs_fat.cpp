@@ -9,6 +9,7 @@
 #include "mpr/dfs/dfs_fsys_log.h"
 #include "mpr/dfs/dfs_internal.h"
 #include "mpr/dfs/dfs_mem.h"
+#include "mpr/memlib/mem_noncache.h"
 #include "mpr/utils/link_list.h"
 #include "mpr/utils/mon_lib.h"
 #include "ifo/hdavc/CMN/mem_config.h"
@@ -1145,12 +1146,30 @@ void dfs_Fat::DfsFormatProgressProc(Int32 kind, Int32 value, void*) {
     dfs_FatLog::LogCallbackReturn(0, dfs_FatLog::CB_FormatProgess, 0);
 }
 
+namespace {
+
+// Where the physical range [physical, physical + length) is mapped in this process, or null.
+void* mapped_stream_area(UInt32 physical, UInt32 length) {
+    for (UInt32 i = 0; i < Mem_NonCache::GetAreaNum(); ++i) {
+        UInt32 start = 0, size = 0;
+        void* logical = nullptr;
+        if (Mem_NonCache::GetArea(i, &start, &logical, &size) == 0 || logical == nullptr || start == 0) continue;
+        if (physical >= start && UInt64{physical} + length <= UInt64{start} + size)
+            return static_cast<UInt8*>(logical) + (physical - start);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 UInt32 dfs_Fat::SetStreamArea(void* ctx) {
     UInt8 code = ctx != nullptr ? fat_ctx(ctx)->code : 0;
-    // Fsys keeps the areas by their physical addresses, as the configuration gives them.
+    // Fsys compares the areas with the buffers it is handed, so it takes each configured
+    // area at the address it is mapped at here; an area not mapped is left out.
     UInt32 n = 0;
     for (const MemConfigArea* a = MemConfig::m_streamArea; a != nullptr && n < 3; a = a->next, ++n) {
-        if (a->length != 0) dfs_FsysLog::SetStreamArea(code, reinterpret_cast<void*>(uintptr_t{a->physical}), a->length);
+        void* mapped = a->length != 0 ? mapped_stream_area(a->physical, a->length) : nullptr;
+        if (mapped != nullptr) dfs_FsysLog::SetStreamArea(code, mapped, a->length);
     }
     return 0;
 }

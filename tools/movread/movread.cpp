@@ -187,6 +187,9 @@ int main(int argc, char** argv) {
                      static_cast<unsigned long long>(areaBytes));
         finish(1);
     }
+    // The cache area is a stream area as the media core's are: the card reads into it
+    // directly, without passing through the file engine's work buffer.
+    Fsys_SetStreamArea(area, static_cast<UInt32>(areaBytes));
     StreamCache::Init();
     rc = StreamCache::SetArea(area, static_cast<UInt32>(areaBytes), 0);
     if (rc != 0) {
@@ -247,6 +250,7 @@ int main(int argc, char** argv) {
     }
     delete reader;
     StreamCache::UnsetArea();
+    Fsys_ClearStreamArea(area);
     dfs->Unmount(0);
     delete dfs;
     std::free(area);

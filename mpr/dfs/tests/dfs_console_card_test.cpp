@@ -1,13 +1,18 @@
 // The "DFS" console on a started media core with a FAT card that has a media id: the
 // volume report of a card already mounted, a flush kind out of range, the device report
-// with the id, a divide point off the allocation unit, and the memory test's rounds.
+// with the id, a divide point off the allocation unit, the memory test's rounds, and the
+// stream areas handed to Fsys as this process sees them.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "fs/fsys/fsys_dep.h"
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/dfs/tests/dfs_console_fixture.h"
 #include "mpr/memlib/mem_info.h"
+#include "mpr/memlib/mem_noncache.h"
 
 namespace dfs_console_card_test {
 
@@ -87,6 +92,46 @@ TEST_F(DfsConsoleCard, TheMemoryTestReadsOneFileInRoundsUntilCtrlC) {
     EXPECT_NE(Run("DFS DEBUG MEMORY").find(" * Memrory Allocation Size of DFS = 0\r\n"), std::string::npos)
         << "the 1 MiB buffer went back";
     EXPECT_NE(Run("DFS UNMOUNT").find("Success!"), std::string::npos) << "no file left open";
+}
+
+// The card reads straight into a stream area only when Fsys holds the area at the address
+// the buffers have here, not at its physical one.
+TEST_F(DfsConsoleCard, StreamAreasGoToFsysAtTheirMappedAddresses) {
+    ASSERT_GE(Mem_NonCache::GetAreaNum(), 1u);
+    UInt32 physical = 0, length = 0;
+    void* logical = nullptr;
+    ASSERT_EQ(Mem_NonCache::GetArea(0, &physical, &logical, &length), 1);
+    ASSERT_NE(logical, nullptr);
+    ASSERT_NE(reinterpret_cast<uintptr_t>(logical), uintptr_t{physical}) << "the test needs the two to differ";
+    auto* area = static_cast<UInt8*>(logical);
+    EXPECT_FALSE(fsysDep_IsDirectBuffer(area, 0x40000)) << "nothing registered yet";
+
+    Run("DFS DEBUG TORVE Set");
+    EXPECT_TRUE(fsysDep_IsDirectBuffer(area, 0x40000));
+    EXPECT_TRUE(fsysDep_IsDirectBuffer(area + length - 0x40000, 0x40000)) << "the whole area";
+    EXPECT_FALSE(fsysDep_IsDirectBuffer(area + length - 0x40000, 0x40200)) << "not past its end";
+    for (const FsysDirectArea& e : m_directBufferMPR)
+        EXPECT_FALSE(e.size != 0 && e.start == uintptr_t{physical}) << "no area kept by its physical address";
+
+    // A read into the area lands byte for byte.
+    ASSERT_NE(Run("DFS MKFILE S.BIN 300K").find("Success!"), std::string::npos);
+    dfs_If* client = dfs_If::GetCurrent();
+    ASSERT_NE(client, nullptr);
+    UInt32 h = 0, got = 0;
+    ASSERT_EQ(client->Open("\\S.BIN", 1, &h), 0u);
+    std::memset(area, 0xA5, 0x50000);
+    EXPECT_EQ(client->Read(h, area, 300 * 1024, &got), 0u);
+    EXPECT_EQ(got, 300u * 1024);
+    std::vector<UInt8> copy(300 * 1024);
+    UInt64 at = 0;
+    ASSERT_EQ(client->Seek(h, 0, 0, &at), 0u);
+    ASSERT_EQ(client->Read(h, copy.data(), UInt32(copy.size()), &got), 0u);
+    EXPECT_EQ(std::memcmp(copy.data(), area, copy.size()), 0);
+    EXPECT_EQ(area[300 * 1024], 0xA5) << "nothing past the read";
+    client->Close(h, 0);
+
+    Run("DFS DEBUG TORVE Clear");
+    EXPECT_FALSE(fsysDep_IsDirectBuffer(area, 0x40000));
 }
 
 }  // namespace dfs_console_card_test
