@@ -314,6 +314,19 @@ TEST_F(PlayScreens, PullingTheCardInTheIndexOpensTheNoCardDialogAndItsReturnTheI
     for (int c = 0; c < 4; ++c) EXPECT_GE(psnr(back, reference(c + 1, 4, kCells[c]), kCells[c]), 30.0) << "cell " << c;
 }
 
+TEST_F(PlayScreens, ACardPutBackInTheSinglePictureViewShowsItsPicturesAgain) {
+    make_card(3);
+    int status = run(std::string(kStart) + key("play") + "remove card vx\nwait 3\nsnapshot nocard.png\n" +
+                     "insert card vx card.img\nwait 5\nsnapshot back.png\n" + key("right") + "snapshot next.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    Picture nocard = snapshot("nocard.png");
+    EXPECT_LT(black_share(nocard, Rect{100, 180, 440, 120}), 0.95) << "the dialog";
+    EXPECT_LT(psnr(nocard, reference(3, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
+    // The newest picture again, not the dialog, and the keys step on from it.
+    EXPECT_GE(psnr(snapshot("back.png"), reference(3, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
+    EXPECT_GE(psnr(snapshot("next.png"), reference(1, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
+}
+
 TEST_F(PlayScreens, ThePlayKeyOnAnEmptyCardsDialogReturnsToShooting) {
     make_card(0);
     int status = run(std::string(kStart) + "avwait cmd 2 1 5 6\n" + key("play", "0.5") + "snapshot empty.png\n" +

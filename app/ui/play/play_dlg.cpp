@@ -161,7 +161,8 @@ int32_t hide_then(const EvthContext* ctx, uint32_t type) {
     evth_play_dlg_dialogHide();
     return evth_play_cmn_GoChgStateProc(ctx, type);
 }
-int32_t goplaytop(const EvthContext* ctx) { return hide_then(ctx, 1); }
+// A mount has started: the playback top is opened again, and it hears the mount's end.
+int32_t mount_start(const EvthContext* ctx) { return hide_then(ctx, 24); }
 // PLAY leaves playback for shooting, as it does on the playback screens: reopening the playback
 // top would only bring back the same dialog (no card, no image, an unusable medium), so the
 // key could never leave playback.
@@ -285,7 +286,7 @@ const EvthHandlerRow kTopRows_dlg[] = {{EVTH_EVENT_STATE_ENTRY, top_entry}};
 const EvthHandlerRow kChgRows_dlg[] = {{EVTH_EVENT_STATE_ENTRY, chg_entry_dlg}};
 const EvthHandlerRow kDialogRows[] = {
     {EVTH_EVENT_STATE_ENTRY, dialog_entry_dlg}, {QVT_KEY_PLAY, push_play}, {QVT_KEY_MENU, push_menu},
-    {4021, drv_mount},                      {QVT_DRV_UNMOUNT, drv_unmount}, {4023, goplaytop},
+    {4021, drv_mount},                      {QVT_DRV_UNMOUNT, drv_unmount},
     {QVT_SW_PWER_OFF, pwr_off},             {3051, gorec},         {3053, gorec},
     {3901, gorec},                          {QVT_USB_IN, usb_in},
     {QVT_PRINT_ERROR, print_error},
@@ -297,12 +298,18 @@ const EvthHandlerTable kTop_dlg = evth_Table(kTopRows_dlg);
 const EvthHandlerTable kChg = evth_Table(kChgRows_dlg);
 const EvthHandlerTable kDialogChained = evth_Table(kDialogRows, &play_RmcnKeyTbl);
 const EvthHandlerTable kDialog = evth_Table(kDialogRows);
+// The start of a mount: the no-card dialog and the cancel form of the unusable medium's leave
+// for the playback top; the invalid-operation guide takes it as the mount itself.
+const EvthHandlerRow kMountStartRows[] = {{4023, mount_start}};
+const EvthHandlerRow kInvMountRows[] = {{4023, drv_mount}};
+const EvthHandlerTable kDialogMountStart = evth_Table(kMountStartRows, &kDialogChained);
+const EvthHandlerTable kDialogInv = evth_Table(kInvMountRows, &kDialogChained);
 
 }  // namespace
 
 const EvthStateRow play_DlgStates[] = {
     {7812, &kInit},           {7813, &kWait},           {7801, &kTop_dlg},            {7802, &kChg},
-    {7803, &kDialogChained},  {7804, &kDialogChained},  {7805, &kDialogChained},  {7806, &kDialogChained},
-    {7807, &kDialog},         {7808, &kDialog},         {7809, &kDialogChained},  {7810, &kDialog},
-    {7811, &kDialogChained},  {0, nullptr},
+    {7803, &kDialogMountStart}, {7804, &kDialogChained}, {7805, &kDialogChained}, {7806, &kDialogChained},
+    {7807, &kDialog},           {7808, &kDialog},        {7809, &kDialogInv},     {7810, &kDialog},
+    {7811, &kDialogMountStart}, {0, nullptr},
 };

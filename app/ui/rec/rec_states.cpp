@@ -357,6 +357,11 @@ int32_t mount_done(const EvthContext* ctx) {
     APP_ReleaseBusy();
     return post(ctx, QVT_REC_UPDATE);
 }
+// A mount starts: the guides go; the screen is drawn again when the mount is complete.
+int32_t mount_start(const EvthContext*) {
+    erase_guides();
+    return 0;
+}
 int32_t capt_start(const EvthContext* ctx) {
     RecModel& m = rec_model();
     m.nr_flag = 0;
@@ -799,7 +804,7 @@ constexpr EvthHandlerRow k315[] = {{QVT_ENTRY, disp_noinfo}};
 constexpr EvthHandlerRow k321[] = {{QVT_ENTRY, recinfo_draw}};
 constexpr EvthHandlerRow k322[] = {
     {QVT_ENTRY, recinfo_idle},          {4042, redraw},
-    {QVT_SW_LV_OVF_CHANGE_LV, switch_to_lv}, {QVT_COMPLETE_MOUNT, mount_done},
+    {QVT_SW_LV_OVF_CHANGE_LV, switch_to_lv}, {4023, mount_start}, {QVT_COMPLETE_MOUNT, mount_done},
     {QVT_COMPLETE_UNMOUNT, busy_redraw}, {QVT_KEY_MODE_MEDIA, redraw},
     {QVT_KEY_DEL, key_other},           {QVT_KEY_SET, key_other},
     {3121, key_other},                  {3124, key_other},
@@ -817,7 +822,7 @@ constexpr EvthHandlerRow k323[] = {
 constexpr EvthHandlerRow k324[] = {{QVT_ENTRY, mute_entry}};
 constexpr EvthHandlerRow k325[] = {
     {QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, evth_Nothing},  {QVT_CAPT_END, capt_end},         {QVT_COMPLETE_MOUNT, pend_media},
-    {QVT_COMPLETE_UNMOUNT, pend_media}, {QVT_KEY_MODE_MEDIA, pend_media}, {QVT_SW_LV_OVF_CHANGE_LV, pend_lv},
+    {QVT_COMPLETE_UNMOUNT, pend_media}, {4023, pend_media}, {QVT_KEY_MODE_MEDIA, pend_media}, {QVT_SW_LV_OVF_CHANGE_LV, pend_lv},
     {QVT_USB_IN, wait_usb},     {QVT_SW_PWER_OFF, wait_power_off},
 };
 constexpr EvthHandlerRow k337[] = {{QVT_ENTRY, start_nr}};

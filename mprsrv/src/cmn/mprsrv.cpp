@@ -210,13 +210,10 @@ int32_t MPRSRV_RequestSendEvent(const uint8_t* event) {
     case 0x7061:
         return post_record(head[0], MPRSRV_CTG_PREPARE, MPRSRV_KIND_COMPLETION, head[1], event, true) == 0 ? 0 : 2;
     case 0x7006:
-        // The state of both slots goes straight to the event manager: USB control starts
-        // only once it has heard it.
-        return CMN_SndMbfNoWait(EVNT_MGR_MBF, event, EVNT_MGR_MSG_SIZE) == 0 ? 0 : 2;
     case 0x703C:
-        // Taken, not passed on yet: the playback screens' no-card dialog leaves for the
-        // playback top at a mount's start and then misses the mount's end.
-        return 0;
+        // The state of both slots and the start of a mount go straight to the event manager:
+        // USB control starts only once it has heard the state, the screens hear the start.
+        return CMN_SndMbfNoWait(EVNT_MGR_MBF, event, EVNT_MGR_MSG_SIZE) == 0 ? 0 : 2;
     default: return 3;
     }
 }

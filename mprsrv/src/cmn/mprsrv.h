@@ -39,8 +39,8 @@ int32_t MPRSRV_SendEventNotifyCb(const uint8_t* event);
 using MprsrvFileNotifyEntry = int32_t (*)(const uint8_t* event);
 void MPRSRV_SetFileNotifyEntry(MprsrvFileNotifyEntry entry);
 // The file server's events {0x0801, code, data} (28 bytes): 0x7004, 0x7005 and 0x7061 are
-// posted as completions of the PREPARE charts, 0x7006 and 0x703C are taken; while the medium is the USB host's every event goes on to the event manager
-// (0x7004 also sets the media state). 3 for any other code, 2 for a null record or when the
+// posted as completions of the PREPARE charts, 0x7006 and 0x703C go on to the event manager;
+// while the medium is the USB host's every event goes there (0x7004 also sets the media state). 3 for any other code, 2 for a null record or when the
 // server's mailbox refuses it.
 int32_t MPRSRV_RequestSendEvent(const uint8_t* event);
 // A request of class 0x71, 0x72, 0x74 or 0x78 with up to 100 data bytes: 0 posted, 1 refused.

@@ -213,14 +213,14 @@ TEST_F(MediaEntries, TheEventManagersMediaEventsBecomePrepareRequests) {
     EXPECT_EQ(2, MPRSRV_SendEventNotifyCb(nullptr));
 }
 
-TEST_F(MediaEntries, TheFileServersMediaEventsAreCompletionsOfTheCharts) {
+TEST_F(MediaEntries, TheFileServersMediaEventsAreCompletionsOfTheChartsOrGoToTheEventManager) {
     struct Case {
         uint16_t event;
         int32_t result;
         bool completion, toEventManager;
     } cases[] = {
         {0x7004, 0, true, false}, {0x7005, 0, true, false}, {0x7061, 0, true, false},
-        {0x7006, 0, false, true}, {0x703C, 0, false, false}, {0x7001, 3, false, false},
+        {0x7006, 0, false, true}, {0x703C, 0, false, true}, {0x7001, 3, false, false},
     };
     uint8_t drain[EVNT_MGR_MSG_SIZE];
     while (CMN_RcvMbfTmo(EVNT_MGR_MBF, drain, 0) > 0) {
