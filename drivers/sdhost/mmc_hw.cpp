@@ -205,6 +205,7 @@ int mmc_hw_exec_command(struct mmc_hw* hw, struct mmc_cmd* cmd) {
     hw->int_status = 0;
     local_irq_restore(flags);
     if (reject_info[hw->slot].rejected) return MMC_ERR_REJECTED;
+    mmc_trc_set_cmd_history(hw->trc, cmd->index);
     WR32(hw, SDHC_INT_ENABLE, mask);
     if (!(clock & 4)) WR16(hw, SDHC_CLOCK_CONTROL, clock | 4);
     for (int waited = 0; RD32(hw, SDHC_PRESENT_STATE) & inhibit; waited += 10) {
@@ -267,6 +268,10 @@ int mmc_hw_exec_command(struct mmc_hw* hw, struct mmc_cmd* cmd) {
     }
     if (r == 0 && cmd->kind == 2) r = mmc_hw_sw_reset(hw, 3);
 out:
+    if (r) {
+        mmc_trc_set_int_status(hw->trc, hw->int_status);
+        mmc_trc_rec_current_host_reg(hw->trc);
+    }
     WR16(hw, SDHC_CLOCK_CONTROL, (RD16(hw, SDHC_CLOCK_CONTROL) & ~4) | (clock & 4));
     WR32(hw, SDHC_INT_ENABLE, 0);
     return r;
