@@ -65,6 +65,9 @@ int mmc_hw_mwait(struct mmc_hw* hw, unsigned int ms);
 // 1 when the board lets the slot's power be switched (and so a card resumed), 0 when not,
 // or a negative error (slot 1 has no check: -1).
 int mmc_misc_checkPower(int slot);
+// Pad drive strengths: stored ones {all, CMD, CLK, DAT0-3} go to the pads at every power-up.
+int mmc_hwconf_save_iodrv(int slot, const u8* values);
+int mmc_hwconf_set_iodrv(int slot, u8 all, u8 cmd, u8 clk, u8 dat0, u8 dat1, u8 dat2, u8 dat3);
 void mmc_hw_set_cmd(struct mmc_cmd* cmd, u8 index, u8 resp_type, u32 arg);
 
 // SD memory card.

@@ -564,11 +564,23 @@ static int mmcd_char_ioctl(struct inode* inode, struct file* filp, unsigned int 
             rc = -EFAULT;
             break;
         }
+        (void)mmc_hwconf_save_iodrv(s->id, rec + 4);
         if (s->id == 0) {
             if (rec[28] <= 1) mmc_mmcp_hs_permitted = rec[28];
             else printk("mmc_mmcp_setHSFlg %d invalid\n", rec[28]);
         }
         memset(rec, 0, 4);
+        rc = copy_to_user(user, rec, sizeof rec) ? -EFAULT : 0;
+        break;
+    }
+    case MMCD_IOCTL_SET_IODRV: {
+        u8 rec[MMCD_SET_IODRV_SIZE];
+        if (copy_from_user(rec, user, sizeof rec)) {
+            rc = -EFAULT;
+            break;
+        }
+        int32_t result = mmc_hwconf_set_iodrv(s->id, rec[4], rec[8], rec[9], rec[10], rec[11], rec[12], rec[13]);
+        memcpy(rec, &result, 4);
         rc = copy_to_user(user, rec, sizeof rec) ? -EFAULT : 0;
         break;
     }

@@ -439,3 +439,54 @@ TEST_F(SdCard, TheTraceRingWrapsAndGoesOnAcrossMountsAndADriverReload) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bits written to a pad group's set (+4) and clear (+8) registers since `from`.
+struct PadBits {
+    uint32_t drv2_set = 0, drv2_clear = 0, drv1_set = 0, drv1_clear = 0;
+};
+PadBits pad_bits(size_t from) {
+    PadBits b;
+    std::vector<sim::PinWrite> writes = sim::cardslot_pin_writes();
+    for (size_t i = from; i < writes.size(); ++i) {
+        uint32_t a = writes[i].phys, v = writes[i].value;
+        if (a == sim::kPinControlPhys + 0x2C4) b.drv2_set |= v;
+        if (a == sim::kPinControlPhys + 0x2C8) b.drv2_clear |= v;
+        if (a == sim::kPinControlPhys + 0x2D4) b.drv1_set |= v;
+        if (a == sim::kPinControlPhys + 0x2D8) b.drv1_clear |= v;
+    }
+    return b;
+}
+
+TEST_F(SdCard, DriveStrengthsAreSetNowOrStoredForEveryPowerUp) {
+    insert(65536, "mkfs.fat -F 12");
+    // All lines at 12 mA: the six line bits of slot 0 in both groups.
+    size_t from = sim::cardslot_pin_writes().size();
+    uint8_t now[MMCD_SET_IODRV_SIZE] = {0x55, 0x55, 0x55, 0x55, 12, 0, 0, 0, 4, 4, 4, 4, 4, 4};
+    ASSERT_EQ(control(MMCD_IOCTL_SET_IODRV, now), 0);
+    EXPECT_EQ(now[0] | now[1] | now[2] | now[3], 0);
+    PadBits all = pad_bits(from);
+    EXPECT_EQ(all.drv2_set, 0x3F0000u);
+    EXPECT_EQ(all.drv1_set, 0x3F0000u);
+    EXPECT_EQ(all.drv2_clear | all.drv1_clear, 0u);
+
+    // Stored per line (CMD 8, CLK 12, DAT0 4, DAT1 6 refused, DAT2 0 left, DAT3 8): nothing
+    // changes until the slot's controller is powered up by the mount.
+    uint8_t param[MMCD_SETPARAM_SIZE] = {};
+    const uint8_t strengths[7] = {0, 8, 12, 4, 6, 0, 8};
+    std::memcpy(param + 4, strengths, 7);
+    from = sim::cardslot_pin_writes().size();
+    ASSERT_EQ(control(MMCD_IOCTL_SETPARAM, param), 0);
+    PadBits none = pad_bits(from);
+    EXPECT_EQ(none.drv2_set | none.drv2_clear | none.drv1_set | none.drv1_clear, 0u);
+    ASSERT_EQ(mount(), 0);
+    PadBits mounted = pad_bits(from);
+    const uint32_t dat0 = 1u << 16, dat3 = 1u << 19, cmd = 1u << 20, clk = 1u << 21;
+    EXPECT_EQ(mounted.drv2_set, clk);
+    EXPECT_EQ(mounted.drv2_clear, dat0 | dat3 | cmd);
+    EXPECT_EQ(mounted.drv1_set, dat3 | cmd | clk);
+    EXPECT_EQ(mounted.drv1_clear, dat0);
+}
+
+}  // namespace
