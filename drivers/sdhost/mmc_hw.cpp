@@ -29,10 +29,13 @@ static struct {
     int rejected;
 } reject_info[MMC_SLOTS];
 static int mmc_hw_budget;
+static void mmc_hwconf_apply_iodrv(int slot);
+static u8 mmc_saved_iodrv[MMC_SLOTS][7];  // {all, CMD, CLK, DAT0-3} in mA, set by user space
 
 int mmc_hw_init(void) {
     mmc_hw_budget = 2;
     memset(reject_info, 0, sizeof reject_info);
+    memset(mmc_saved_iodrv, 0, sizeof mmc_saved_iodrv);
     return 0;
 }
 
@@ -98,6 +101,7 @@ struct mmc_hw* mmc_hw_open(int slot) {
     reject_info[slot].rejected = 0;
     hw->slot = slot;
     hw->irq = mmc_slot[slot].irq;
+    mmc_hwconf_apply_iodrv(slot);
     init_waitqueue_head(&hw->wq);
     hw->regs = ioremap(mmc_slot[slot].phys, SDHC_WINDOW);
     hw->adma = (u32*)kzalloc(8 * SDHC_ADMA_MAX_DESCRIPTORS, GFP_KERNEL | GFP_DMA);
@@ -205,6 +209,7 @@ int mmc_hw_exec_command(struct mmc_hw* hw, struct mmc_cmd* cmd) {
     hw->int_status = 0;
     local_irq_restore(flags);
     if (reject_info[hw->slot].rejected) return MMC_ERR_REJECTED;
+    mmc_trc_set_cmd_history(hw->trc, cmd->index);
     WR32(hw, SDHC_INT_ENABLE, mask);
     if (!(clock & 4)) WR16(hw, SDHC_CLOCK_CONTROL, clock | 4);
     for (int waited = 0; RD32(hw, SDHC_PRESENT_STATE) & inhibit; waited += 10) {
@@ -267,6 +272,10 @@ int mmc_hw_exec_command(struct mmc_hw* hw, struct mmc_cmd* cmd) {
     }
     if (r == 0 && cmd->kind == 2) r = mmc_hw_sw_reset(hw, 3);
 out:
+    if (r) {
+        mmc_trc_set_int_status(hw->trc, hw->int_status);
+        mmc_trc_rec_current_host_reg(hw->trc);
+    }
     WR16(hw, SDHC_CLOCK_CONTROL, (RD16(hw, SDHC_CLOCK_CONTROL) & ~4) | (clock & 4));
     WR32(hw, SDHC_INT_ENABLE, 0);
     return r;
@@ -346,6 +355,54 @@ int mmc_hw_get_protect_state(struct mmc_hw* hw, int* protected_) {
 int mmc_hw_mwait(struct mmc_hw* hw, unsigned int ms) {
     if (reject_info[hw->slot].rejected) return MMC_ERR_REJECTED;
     return mmc_hw_wait_events(hw, SDHC_INT_REJECT, ms) == 0 ? MMC_ERR_REJECTED : 0;
+}
+
+// ---- pad drive strengths ----------------------------------------------------------------------
+
+// The pad groups {value, +4 set bits, +8 clear bits} of the output drive: DRV2 and DRV1.
+#define MMC_PAD_DRV2_PHYS 0x7A4102C0u
+#define MMC_PAD_DRV1_PHYS 0x7A4102D0u
+#define MMC_PAD_SET 4
+#define MMC_PAD_CLEAR 8
+
+int mmc_hwconf_save_iodrv(int slot, const u8* values) {
+    if (slot < 0 || slot >= MMC_SLOTS) return 1;
+    memcpy(mmc_saved_iodrv[slot], values, 7);
+    return 0;
+}
+
+static void mmc_pad_write(u32 group, int op, u32 bits) {
+    volatile u8* reg = (volatile u8*)IO_ADDRESS(group);
+    if (reg) writel(bits, reg + op);
+}
+
+// Values in mA (4, 8, 12; 0 leaves the line); `all`, when not 0, stands for every line.
+int mmc_hwconf_set_iodrv(int slot, u8 all, u8 cmd, u8 clk, u8 dat0, u8 dat1, u8 dat2, u8 dat3) {
+    static const char* const names[6] = {"drv_dat0", "drv_dat1", "drv_dat2", "drv_dat3", "drv_cmd", "drv_clk"};
+    const u8 lines[6] = {dat0, dat1, dat2, dat3, cmd, clk};
+    for (int line = 0; line < 6; ++line) {
+        u8 value = all ? all : lines[line];
+        if (value == 0) continue;
+        u32 bit = 1u << (line + (slot == 0 ? 16 : 0));
+        if (value == 4) {
+            mmc_pad_write(MMC_PAD_DRV2_PHYS, MMC_PAD_CLEAR, bit);
+            mmc_pad_write(MMC_PAD_DRV1_PHYS, MMC_PAD_CLEAR, bit);
+        } else if (value == 8) {
+            mmc_pad_write(MMC_PAD_DRV2_PHYS, MMC_PAD_CLEAR, bit);
+            mmc_pad_write(MMC_PAD_DRV1_PHYS, MMC_PAD_SET, bit);
+        } else if (value == 12) {
+            mmc_pad_write(MMC_PAD_DRV2_PHYS, MMC_PAD_SET, bit);
+            mmc_pad_write(MMC_PAD_DRV1_PHYS, MMC_PAD_SET, bit);
+        } else {
+            printk("mmc_hwconf_set_iodrv() %s = %d invalid\n", names[line], value);
+        }
+    }
+    return 0;
+}
+
+static void mmc_hwconf_apply_iodrv(int slot) {
+    const u8* v = mmc_saved_iodrv[slot];
+    (void)mmc_hwconf_set_iodrv(slot, v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
 }
 
 // ---- the board's slot power check -------------------------------------------------------------

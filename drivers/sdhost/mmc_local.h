@@ -43,6 +43,7 @@ struct mmc_hw {
     u32* adma;     // 512 descriptors of 8 bytes, DMA-capable
     u8* bounce;    // small single-buffer transfers
     unsigned int on_wait, off_wait;
+    struct mmc_trc* trc;  // the slot's trace (null until the mount opens it)
 };
 
 int mmc_hw_init(void);
@@ -64,6 +65,9 @@ int mmc_hw_mwait(struct mmc_hw* hw, unsigned int ms);
 // 1 when the board lets the slot's power be switched (and so a card resumed), 0 when not,
 // or a negative error (slot 1 has no check: -1).
 int mmc_misc_checkPower(int slot);
+// Pad drive strengths: stored ones {all, CMD, CLK, DAT0-3} go to the pads at every power-up.
+int mmc_hwconf_save_iodrv(int slot, const u8* values);
+int mmc_hwconf_set_iodrv(int slot, u8 all, u8 cmd, u8 clk, u8 dat0, u8 dat1, u8 dat2, u8 dat3);
 void mmc_hw_set_cmd(struct mmc_cmd* cmd, u8 index, u8 resp_type, u32 arg);
 
 // SD memory card.
@@ -94,6 +98,61 @@ int mmc_card_open(struct mmc_hw* hw, struct mmc_sd_card* card, u32* progress);
 
 int mmc_translate_status(int code);
 
-// The trace area of a slot (user-given physical memory).
+// The trace of a slot: one record a slot, made at the first mount and kept until the module
+// is unloaded, so its count, history and ring position go on across mounts and resumes.
+#define MMC_TRC_HEADER 16
+#define MMC_TRC_RECORD 64
+#define MMC_API_REMOUNT 0
+#define MMC_API_SDIO_MOUNT 0x48
+#define MMC_API_BLOCK_MOUNT 0x80
+#define MMC_API_READ 129
+#define MMC_API_WRITE 130
+#define MMC_API_ERASE 131
+#define MMC_API_SET_FREQ 132
+#define MMC_API_SET_WIDTH 133
+
+struct mmc_trc {
+    volatile void __iomem* regs;  // the slot's controller, for snapshots
+    u8* area;                     // the user-given area, null: no records
+    u32 area_phys, area_size;
+    u32 write_off;
+    u8 count;
+    u8 api_no;
+    u16 err_code;   // the negated code of the last failure
+    u32 err_value;  // the failed command's card response, 0xFFFFFFFF: none
+    u8 history[8];
+    u8 history_pos;
+    u32 int_status;
+    u8 snapshot[40];
+    u32 sector, sectors;
+    int usr_cursor;
+};
+struct mmc_trc_usr_param {
+    u32 function, address, count;
+};
+
+int mmc_trc_init(void);
+void mmc_trc_exit(void);
+struct mmc_trc* mmc_trc_open(int slot);
+void mmc_trc_release(struct mmc_trc* trc);
+struct mmc_trc* mmc_trc_get(int slot);  // the slot's record, null before its first mount
+// 0, -1 (no such slot) or -3 (too small for a header and one record, or not in memory).
 int mmc_trc_set_area(int slot, u32 phys, u32 size);
+int mmc_trc_get_area(int slot, u32* phys, u32* size);
+const u8* mmc_trc_area(int slot, u32* size);  // null: no area
+void mmc_trc_set_api_no(struct mmc_trc* trc, u8 api_no);
+void mmc_trc_set_cmd_history(struct mmc_trc* trc, u8 index);
+void mmc_trc_set_int_status(struct mmc_trc* trc, u32 status);
+void mmc_trc_set_sector_info(struct mmc_trc* trc, u32 sector, u32 count);
+void mmc_trc_set_err_status(struct mmc_trc* trc, int code, u32 value);
+void mmc_trc_rec_current_host_reg(struct mmc_trc* trc);
+void mmc_trc_get_usr_param(struct mmc_trc* trc, struct mmc_trc_usr_param* out);
+// Log types: 0 counts the event only; 1 (controller) and 3 (card layer) write a record of
+// the trace fields; 4 (an error without a command) writes one without response and snapshot.
+void mmc_trc_write_log_data(struct mmc_trc* trc, int type);
+void mmc_bit_store32(u32* word, int hi, int lo, u32 value);
+u32 mmc_trc_time_stamp(void);
+// A failure with the card's response (0xFFFFFFFF: none) as a record of the given type.
+void mmc_trc_log(int slot, int type, int code, u32 value);
+// An error without a command: a type-4 record with the location pair {7, location}.
 void mmc_trc_error(int slot, int code, u32 location);

@@ -25,12 +25,19 @@ u32 mmc_block_bits(const u8* reversed, int hi, int lo) {
 
 static int mmcp_check_r1(const u32* resp) { return (resp[0] & 0xFD3F8080u) != 0; }
 
+// Every failed attempt of the card layer leaves a record with the card's response.
+static void mmcp_log_error(struct mmc_hw* hw, const struct mmc_cmd* cmd, int code) {
+    mmc_trc_log(hw->slot, 3, code, cmd->resp_type == 0 ? 0xFFFFFFFFu : cmd->resp[0]);
+}
+
 // One command, at most three attempts, each failure followed by the controller's recovery.
 static int mmcp_exec_retry(struct mmc_hw* hw, struct mmc_cmd* cmd) {
     int r = MMC_ERR_FAIL;
     for (int attempt = 0; attempt < 3; ++attempt) {
         r = mmc_hw_exec_command(hw, cmd);
-        if (r == 0 || r == MMC_ERR_REJECTED) return r;
+        if (r == 0) return r;
+        mmcp_log_error(hw, cmd, r);
+        if (r == MMC_ERR_REJECTED) return r;
         if (r == MMC_ERR_RESPONSE && cmd->resp[0] > 0x1FFFFFFFu) return r;
         if (mmc_hw_err_recovery(hw) != 0) return r;
     }
@@ -44,7 +51,8 @@ static int mmcp_app(struct mmc_hw* hw, u32 rca, struct mmc_cmd* cmd) {
         mmc_hw_set_cmd(&app, 55, 1, rca << 16);
         app.check = mmcp_check_r1;
         r = mmc_hw_exec_command(hw, &app);
-        if (r == 0) r = mmc_hw_exec_command(hw, cmd);
+        if (r) mmcp_log_error(hw, &app, r);
+        else if ((r = mmc_hw_exec_command(hw, cmd)) != 0) mmcp_log_error(hw, cmd, r);
         if (r == 0 || r == MMC_ERR_REJECTED) return r;
         if (mmc_hw_err_recovery(hw) != 0) return r;
     }
@@ -174,6 +182,7 @@ static int mmcp_rw(struct mmc_sd_card* card, u32 sector, u32 count, const struct
     cmd.block_size = 512;
     cmd.block_count = (u16)count;
     cmd.segments = segs;
+    mmc_trc_set_sector_info(card->hw->trc, sector, count);
     int r = mmcp_exec_retry(card->hw, &cmd);
     if (r && r != MMC_ERR_REJECTED) mmc_trc_error(card->hw->slot, r, write ? 723 : 568);
     return r;
@@ -215,6 +224,7 @@ int mmc_mmcp_erase(struct mmc_sd_card* card, u32 sector, u32 count) {
     }
     u32 start = card->high_capacity ? sector : sector * 512;
     u32 end = card->high_capacity ? sector + count - 1 : (sector + count) * 512 - 1;
+    mmc_trc_set_sector_info(card->hw->trc, sector, count);
     for (int attempt = 0; attempt < 3; ++attempt) {
         mmc_hw_set_cmd(&cmd, 32, 1, start);
         cmd.check = mmcp_check_r1;
@@ -229,7 +239,9 @@ int mmc_mmcp_erase(struct mmc_sd_card* card, u32 sector, u32 count) {
             cmd.check = mmcp_check_r1;
             r = mmc_hw_exec_command(card->hw, &cmd);
         }
-        if (r == 0 || r == MMC_ERR_REJECTED) return r;
+        if (r == 0) return r;
+        mmcp_log_error(card->hw, &cmd, r);
+        if (r == MMC_ERR_REJECTED) return r;
         if (mmc_hw_err_recovery(card->hw) != 0) break;
     }
     return r;
@@ -253,7 +265,11 @@ int mmc_card_open(struct mmc_hw* hw, struct mmc_sd_card* card, u32* progress) {
     r = mmc_mmcp_detect(hw, &card->ocr);
     if (r) {
         printk("mmc_mmcp_detect err= 0x%X\n", (unsigned int)r);
-        if (r == MMC_ERR_INIT_TIMEOUT) mmc_trc_error(hw->slot, r, 421);
+        if (r == MMC_ERR_INIT_TIMEOUT && hw->trc) {
+            mmc_trc_set_sector_info(hw->trc, 1, 421);
+            mmc_trc_set_err_status(hw->trc, r, 0xFFFFFFFFu);
+            mmc_trc_write_log_data(hw->trc, 4);
+        }
         mmc_hw_supply_bus_power(hw, 0);
         return r;
     }

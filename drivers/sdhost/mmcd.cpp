@@ -15,8 +15,6 @@
 
 #define MMCD_SG_ENTRIES 512
 #define MMCD_VDRV 4
-#define MMC_TRC_HEADER 16
-#define MMC_TRC_RECORD 64
 
 struct mmcd_slot;
 
@@ -49,10 +47,6 @@ struct mmcd_slot {
     struct mmcd_vdrv vdrv[MMCD_VDRV];
     struct qirumisc_dev disk_entry;
     struct qirumisc_dev char_entry;
-    // Trace area.
-    u8* trc_area;
-    u32 trc_size, trc_write_off;
-    u8 trc_count;
 };
 
 static struct mmcd_slot mmcd_slots[MMC_SLOTS];
@@ -68,44 +62,6 @@ static const char* const vdrv_name[MMC_SLOTS][MMCD_VDRV] = {{"mmcaa", "mmcab", "
                                                             {"mmcba", "mmcbb", "mmcbc", "mmcbd"}};
 static const int vdrv_first_minor[MMC_SLOTS][MMCD_VDRV] = {{171, 173, 175, 177}, {179, 181, 183, 185}};
 
-// ---- trace area --------------------------------------------------------------------------------
-
-int mmc_trc_set_area(int slot, u32 phys, u32 size) {
-    struct mmcd_slot* s = &mmcd_slots[slot];
-    // The header and one record must fit: 0 or 64 bytes pass "a multiple of 64" but the
-    // first record would overrun them.
-    if (size % MMC_TRC_RECORD != 0 || size < MMC_TRC_HEADER + MMC_TRC_RECORD || phys + size < phys)
-        return MMC_ERR_STATE;
-    u8* area = (u8*)phys_to_virt(phys);
-    if (area == NULL || phys_to_virt(phys + size - 1) == NULL) return MMC_ERR_FAIL;
-    s->trc_area = area;
-    s->trc_size = size;
-    s->trc_write_off = MMC_TRC_HEADER;
-    memset(area, 0, MMC_TRC_HEADER);
-    return 0;
-}
-
-// An error without a command: a record of log type 4 {count, api, code, 0xFF..., sector 7,
-// location}.
-void mmc_trc_error(int slot, int code, u32 location) {
-    struct mmcd_slot* s = &mmcd_slots[slot];
-    s->trc_count++;
-    if (s->trc_area == NULL) return;
-    if (s->trc_write_off + MMC_TRC_RECORD > s->trc_size) s->trc_write_off = MMC_TRC_HEADER;
-    u8* rec = s->trc_area + s->trc_write_off;
-    u16 err = (u16)(-code);
-    u32 sector = 7;
-    memset(rec, 0xFF, MMC_TRC_RECORD);
-    rec[0] = s->trc_count;
-    rec[1] = 0;
-    memcpy(rec + 2, &err, 2);
-    memset(rec + 8, 0, 8);
-    memcpy(rec + 56, &sector, 4);
-    memcpy(rec + 60, &location, 4);
-    memcpy(s->trc_area, &s->trc_write_off, 4);
-    s->trc_write_off += MMC_TRC_RECORD;
-}
-
 // ---- mount and unmount -----------------------------------------------------------------------------
 
 static void mmc_led(int on) {
@@ -114,11 +70,18 @@ static void mmc_led(int on) {
     else pLedCore->ops->Vled_off(mmc_led_handle);
 }
 
-static int mmc_standard_mount(struct mmcd_slot* s) {
+static int mmc_standard_mount(struct mmcd_slot* s, u8 api_no) {
     struct mmc_hw* hw = mmc_hw_open(s->id);
     if (hw == NULL) return MMC_ERR_RESOURCE;
+    hw->trc = mmc_trc_open(s->id);
+    if (hw->trc == NULL) {
+        mmc_hw_release(hw);
+        return MMC_ERR_RESOURCE;
+    }
+    mmc_trc_set_api_no(hw->trc, api_no);
     int r = mmc_card_open(hw, &s->card, &s->open_flags);
     if (r) {
+        mmc_trc_release(hw->trc);
         mmc_hw_release(hw);
         return r;
     }
@@ -190,6 +153,7 @@ static void mmcd_request(struct request_queue* q) {
         } else {
             struct mmc_segments segs = {s->sg, count, 0, sectors * 512};
             mmc_led(1);
+            mmc_trc_set_api_no(s->hw->trc, write ? MMC_API_WRITE : MMC_API_READ);
             int r = write ? mmc_mmcp_write(&s->card, start + sector, sectors, &segs)
                           : mmc_mmcp_read(&s->card, start + sector, sectors, &segs);
             mmc_led(0);
@@ -378,7 +342,10 @@ static int mmcd_blk_ioctl(struct inode* inode, struct file* filp, unsigned int c
                 if ((u64)first + count > span) status = MMCD_ST_PARAM;  // without 32-bit wrap
                 else if (unit == 0) status = MMCD_ST_FAIL;
                 else if (count == 0 || count % unit != 0) status = MMCD_ST_PARAM;
-                else status = mmc_translate_status(mmc_mmcp_erase(&s->card, start + first, count));
+                else {
+                    mmc_trc_set_api_no(s->hw->trc, MMC_API_ERASE);
+                    status = mmc_translate_status(mmc_mmcp_erase(&s->card, start + first, count));
+                }
                 break;
             }
             case MMCD_IOCTL_CARD_INFO: mmcd_card_info(s, rec, start, span, window); break;
@@ -402,10 +369,12 @@ static int mmcd_blk_ioctl(struct inode* inode, struct file* filp, unsigned int c
             case MMCD_IOCTL_SET_FREQ: {
                 u32 khz;
                 memcpy(&khz, rec + 4, 4);
+                mmc_trc_set_api_no(s->hw->trc, MMC_API_SET_FREQ);
                 status = khz > s->card.max_clock ? MMCD_ST_FAIL : mmc_translate_status(mmc_hw_set_clk_freq(s->hw, khz));
                 break;
             }
             case MMCD_IOCTL_SET_WIDTH:
+                mmc_trc_set_api_no(s->hw->trc, MMC_API_SET_WIDTH);
                 status = (rec[4] == 1 || rec[4] == 4) ? mmc_translate_status(mmc_hw_set_trans_width(s->hw, rec[4]))
                                                       : MMCD_ST_FAIL;
                 break;
@@ -440,7 +409,7 @@ static int mmcd_blk_mount(struct mmcd_slot* s, int32_t* status) {
         *status = MMCD_ST_FAIL;
         return -EBUSY;
     }
-    int r = mmc_standard_mount(s);
+    int r = mmc_standard_mount(s, MMC_API_BLOCK_MOUNT);
     if (r) {
         *status = mmc_translate_status(r);
         return -EINVAL;
@@ -546,9 +515,11 @@ static int mmcd_char_ioctl(struct inode* inode, struct file* filp, unsigned int 
             rc = -EFAULT;
             break;
         }
+        u32 size = 0;
+        const u8* area = mmc_trc_area(s->id, &size);
         status = 0;
-        if (s->trc_area == NULL) status = MMCD_ST_FAIL;
-        else if (copy_to_user((void __user*)(uintptr_t)rec[1], s->trc_area, s->trc_size)) rc = -EFAULT;
+        if (area == NULL) status = MMCD_ST_FAIL;
+        else if (copy_to_user((void __user*)(uintptr_t)rec[1], area, size)) rc = -EFAULT;
         if (rc == 0 && copy_to_user(user, &status, 4)) rc = -EFAULT;
         break;
     }
@@ -593,11 +564,23 @@ static int mmcd_char_ioctl(struct inode* inode, struct file* filp, unsigned int 
             rc = -EFAULT;
             break;
         }
+        (void)mmc_hwconf_save_iodrv(s->id, rec + 4);
         if (s->id == 0) {
             if (rec[28] <= 1) mmc_mmcp_hs_permitted = rec[28];
             else printk("mmc_mmcp_setHSFlg %d invalid\n", rec[28]);
         }
         memset(rec, 0, 4);
+        rc = copy_to_user(user, rec, sizeof rec) ? -EFAULT : 0;
+        break;
+    }
+    case MMCD_IOCTL_SET_IODRV: {
+        u8 rec[MMCD_SET_IODRV_SIZE];
+        if (copy_from_user(rec, user, sizeof rec)) {
+            rc = -EFAULT;
+            break;
+        }
+        int32_t result = mmc_hwconf_set_iodrv(s->id, rec[4], rec[8], rec[9], rec[10], rec[11], rec[12], rec[13]);
+        memcpy(rec, &result, 4);
         rc = copy_to_user(user, rec, sizeof rec) ? -EFAULT : 0;
         break;
     }
@@ -650,6 +633,14 @@ static int resume_mount(struct mmcd_slot* s) {
             printk("[MMC][res] resume_mount(%d):do_mmc_hw_open err = %d\n", s->id, code);
             break;
         }
+        hw->trc = mmc_trc_open(s->id);
+        if (hw->trc == NULL) {
+            code = MMC_ERR_RESOURCE;
+            printk("[MMC][res] resume_mount(%d):mmc_trc_open err = %d\n", s->id, code);
+            mmc_hw_release(hw);
+            break;
+        }
+        mmc_trc_set_api_no(hw->trc, MMC_API_REMOUNT);
         code = mmc_card_open(hw, &s->card, &s->open_flags);
         if (code == 0 && memcmp(s->card.cid, s->saved_cid, sizeof s->saved_cid) != 0) {
             code = MMC_ERR_CHANGED;
@@ -743,9 +734,6 @@ static int mmcd_init(void) {
         s->card_present = 0;
         s->open_flags = 0;
         for (int j = 0; j < MMCD_VDRV; ++j) s->vdrv[j].disk = NULL;
-        s->trc_area = NULL;
-        s->trc_size = s->trc_write_off = 0;
-        s->trc_count = 0;
         s->busy = 0;
         s->saved = 0;
         init_waitqueue_head(&s->waitq);
@@ -784,6 +772,7 @@ static int mmc_init(void) {
         goto no_driver;
     }
     mmc_hw_init();
+    mmc_trc_init();
     mmc_mmcp_hs_permitted = 0;
     mmc_led_handle = pLedCore ? pLedCore->ops->Vopen(0) : -1;
     rc = mmcd_init();
@@ -803,6 +792,7 @@ no_device:
 
 static void mmc_exit(void) {
     mmcd_exit();
+    mmc_trc_exit();
     if (mmc_led_handle >= 0 && pLedCore) pLedCore->ops->Vclose(mmc_led_handle);
     mmc_led_handle = -1;
     amba_driver_unregister(&mmc_driver);

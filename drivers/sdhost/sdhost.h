@@ -18,6 +18,7 @@
 #define MMCD_IOCTL_SUSPEND 0xF0
 #define MMCD_IOCTL_RESUME 0xF1
 #define MMCD_IOCTL_POWER 0xF3
+#define MMCD_IOCTL_SET_IODRV 0xF4
 #define MMCD_IOCTL_REJECT 0xF5
 #define MMCD_IOCTL_SETPARAM 0xF6
 // Block disk.
@@ -34,6 +35,7 @@
 #define MMCD_CARD_INFO_SIZE 64
 #define MMCD_SD_INFO_SIZE 112
 #define MMCD_SETPARAM_SIZE 36
+#define MMCD_SET_IODRV_SIZE 16
 
 // Translated statuses.
 #define MMCD_ST_OK 0

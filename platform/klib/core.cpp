@@ -329,6 +329,15 @@ void klib_might_sleep(const char* file, int line) {
 
 unsigned long klib_jiffies(void) { return static_cast<unsigned long>(sys::monotonic_ns() / kTickNs); }
 
+unsigned long get_seconds(void) { return static_cast<unsigned long>(sys::realtime_ns() / 1000000000); }
+
+void rtc_time_to_tm(unsigned long time, struct rtc_time* tm) {
+    time_t t = static_cast<time_t>(time);
+    struct tm c;
+    gmtime_r(&t, &c);
+    *tm = rtc_time{c.tm_sec, c.tm_min, c.tm_hour, c.tm_mday, c.tm_mon, c.tm_year, c.tm_wday, c.tm_yday, 0};
+}
+
 void schedule(void) { sys::sleep_ns(0); }
 
 signed long schedule_timeout(signed long timeout) {

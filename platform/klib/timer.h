@@ -23,3 +23,10 @@ int mod_timer(struct timer_list* timer, unsigned long expires);  // 1 when it wa
 int del_timer(struct timer_list* timer);                         // 1 when it was pending
 int del_timer_sync(struct timer_list* timer);
 int timer_pending(const struct timer_list* timer);
+
+// The wall clock (the platform's settable time of day) and its calendar fields in UTC.
+struct rtc_time {
+    int tm_sec, tm_min, tm_hour, tm_mday, tm_mon, tm_year, tm_wday, tm_yday, tm_isdst;
+};
+unsigned long get_seconds(void);  // seconds since 1970
+void rtc_time_to_tm(unsigned long time, struct rtc_time* tm);

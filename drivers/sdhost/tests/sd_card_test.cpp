@@ -1,6 +1,6 @@
 // sdhost_drv over the simulated SD host and an SD memory card: mount through the control
 // node, sectors through "/dev/mmca", erase, card information, virtual drives, the trace
-// area and the write-protect switch.
+// area with its records and ring, and the write-protect switch.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -289,6 +289,204 @@ TEST_F(SdCard, ARejectDuringTheDataWaitEndsTheTransferPromptly) {
     EXPECT_LT(waited, 3000000000);  // not the ten seconds of the data wait
     sys::thread_join(rejecter);
     posix::close(fd);
+}
+
+
+// ---- the trace of a slot -------------------------------------------------------------------------
+
+struct TraceRecord {
+    uint8_t count, api;
+    uint16_t code;
+    uint32_t response;
+    uint8_t history[8];
+    uint8_t snapshot[40];
+    uint32_t sector, sectors;
+};
+
+TraceRecord trace_record(const uint8_t* area, uint32_t offset) {
+    TraceRecord r;
+    static_assert(sizeof(TraceRecord) == 64, "the record is 64 bytes");
+    std::memcpy(&r, area + offset, 64);
+    return r;
+}
+
+uint32_t trace_newest(const uint8_t* area) {
+    uint32_t w;
+    std::memcpy(&w, area, 4);
+    return w;
+}
+
+TEST_F(SdCard, AFailedReadLeavesRecordsWithTheCallTheCommandsTheRegistersAndTheSectors) {
+    insert(65536, "mkfs.fat -F 12");
+    const uint32_t phys = 0x10A00000u;
+    uint8_t* area = static_cast<uint8_t*>(hw::ram_ptr(phys, 4096));
+    ASSERT_NE(area, nullptr);
+    std::memset(area, 0, 4096);
+    mmcd_errlog_area_rec rec{5, phys, 4096};
+    ASSERT_EQ(control(MMCD_IOCTL_SET_ERRORLOG_AREA, &rec), 0);
+    ASSERT_EQ(rec.status, 0);
+    // 16 December 2026, 18:21:45 UTC.
+    sys::set_realtime_ns(1797445305LL * 1000000000LL);
+    ASSERT_EQ(mount(), 0);
+    EXPECT_EQ(trace_newest(area), 0u);  // a clean mount writes nothing
+
+    sim::cardslot_fail(sim::CardKind::Sd, false, 5000, 8, false, false);
+    int fd = posix::open("/dev/mmca", O_RDWR);
+    ASSERT_GE(fd, 0);
+    std::vector<uint8_t> buffer(4096);
+    ASSERT_EQ(posix::lseek(fd, 5000 * 512, SEEK_SET), 5000 * 512);
+    EXPECT_LT(posix::read(fd, buffer.data(), buffer.size()), 0);
+    posix::close(fd);
+
+    // Three attempts of the card layer (type 3), then the end of the retries (type 4).
+    uint32_t newest = trace_newest(area);
+    ASSERT_GE(newest, 16u + 3 * 64);
+    TraceRecord end = trace_record(area, newest);
+    EXPECT_EQ(end.code, 1025);
+    EXPECT_EQ(end.response, 0xFFFFFFFFu);
+    EXPECT_EQ(end.sector, 7u);
+    EXPECT_EQ(end.sectors, 568u);
+    EXPECT_EQ(end.api, 129);
+    for (uint8_t b : end.snapshot) EXPECT_EQ(b, 0xFF);
+    for (uint32_t at = newest - 3 * 64; at < newest; at += 64) {
+        TraceRecord r = trace_record(area, at);
+        SCOPED_TRACE(at);
+        EXPECT_EQ(r.count + 1, trace_record(area, at + 64).count);
+        EXPECT_EQ(r.api, 129);
+        EXPECT_EQ(r.code, 1025);
+        EXPECT_EQ(r.history[0], r.sectors > 1 ? 18 : 17);  // most recent first
+        EXPECT_EQ(r.sector, 5000u);
+        EXPECT_GE(r.sectors, 1u);
+        uint16_t block_size, command;
+        uint32_t status;
+        std::memcpy(&block_size, r.snapshot, 2);
+        std::memcpy(&command, r.snapshot + 10, 2);
+        std::memcpy(&status, r.snapshot + 24, 4);
+        EXPECT_EQ(block_size, 512);
+        EXPECT_EQ(command >> 8, r.history[0]);
+        EXPECT_NE(status & 0x00200000u, 0u);  // data CRC
+    }
+    // Each attempt's command moves the earlier ones down the history.
+    TraceRecord first = trace_record(area, newest - 3 * 64), second = trace_record(area, newest - 2 * 64);
+    EXPECT_EQ(std::memcmp(second.history + 1, first.history, 7), 0);
+    uint32_t stamp;
+    std::memcpy(&stamp, area + 4, 4);
+    EXPECT_EQ(stamp, (26u << 26) | (12u << 22) | (16u << 17) | (18u << 12) | (21u << 6) | 45u);
+}
+
+TEST_F(SdCard, TheTraceRingWrapsAndGoesOnAcrossMountsAndADriverReload) {
+    insert(65536, "mkfs.fat -F 12");
+    const uint32_t phys = 0x10A00000u;
+    uint8_t* area = static_cast<uint8_t*>(hw::ram_ptr(phys, 4096));
+    ASSERT_NE(area, nullptr);
+    std::memset(area, 0, 4096);
+    // 192 bytes: the header and two records; the third goes back to the start.
+    mmcd_errlog_area_rec rec{5, phys, 192};
+    ASSERT_EQ(control(MMCD_IOCTL_SET_ERRORLOG_AREA, &rec), 0);
+    ASSERT_EQ(rec.status, 0);
+    sim::cardslot_set_write_protect(sim::CardKind::Sd, true);
+    auto refused_write = [&] {
+        int fd = posix::open("/dev/mmca", O_RDWR);
+        uint8_t sector[512] = {1};
+        EXPECT_LT(posix::write(fd, sector, sizeof sector), 0);
+        posix::close(fd);
+    };
+    struct Step {
+        bool remount;
+        uint32_t newest;
+        uint8_t count;
+    } steps[] = {{true, 16, 0}, {false, 80, 1}, {true, 16, 2}};
+    for (const Step& step : steps) {
+        if (step.remount) {
+            int32_t status = 0;
+            (void)control(MMCD_IOCTL_UNMOUNT, &status);
+            ASSERT_EQ(mount(), 0);
+        }
+        refused_write();
+        ASSERT_EQ(trace_newest(area), step.newest);
+        TraceRecord r = trace_record(area, step.newest);
+        EXPECT_EQ(r.count, step.count);
+        EXPECT_EQ(r.code, 1032);
+        EXPECT_EQ(r.sectors, 1667u);
+    }
+    EXPECT_EQ(area[144], 0);  // nothing past the last whole record
+
+    // After a reload the attached area is checked and the ring goes on after the newest.
+    int32_t status = 0;
+    (void)control(MMCD_IOCTL_UNMOUNT, &status);
+    klib::rmmod("sdhost_drv");
+    ASSERT_EQ(klib::insmod(KLIB_MODULE(sdhost_drv)), 0);
+    rec = {5, phys, 192};
+    ASSERT_EQ(control(MMCD_IOCTL_SET_ERRORLOG_AREA, &rec), 0);
+    ASSERT_EQ(mount(), 0);
+    refused_write();
+    EXPECT_EQ(trace_newest(area), 80u);
+    EXPECT_EQ(trace_record(area, 16).count, 2);  // the record before the reload stays
+
+    // A header that names no record is repaired by clearing the area.
+    (void)control(MMCD_IOCTL_UNMOUNT, &status);
+    for (uint32_t bad : {8u, 20u, 192u}) {
+        std::memset(area, 0x5A, 192);
+        std::memcpy(area, &bad, 4);
+        rec = {5, phys, 192};
+        ASSERT_EQ(control(MMCD_IOCTL_SET_ERRORLOG_AREA, &rec), 0);
+        EXPECT_EQ(rec.status, 0);
+        for (int i = 0; i < 192; ++i) ASSERT_EQ(area[i], 0) << bad << " byte " << i;
+    }
+    ASSERT_EQ(mount(), 0);
+    refused_write();
+    EXPECT_EQ(trace_newest(area), 16u);
+}
+
+}  // namespace
+
+namespace {
+
+// The bits written to a pad group's set (+4) and clear (+8) registers since `from`.
+struct PadBits {
+    uint32_t drv2_set = 0, drv2_clear = 0, drv1_set = 0, drv1_clear = 0;
+};
+PadBits pad_bits(size_t from) {
+    PadBits b;
+    std::vector<sim::PinWrite> writes = sim::cardslot_pin_writes();
+    for (size_t i = from; i < writes.size(); ++i) {
+        uint32_t a = writes[i].phys, v = writes[i].value;
+        if (a == sim::kPinControlPhys + 0x2C4) b.drv2_set |= v;
+        if (a == sim::kPinControlPhys + 0x2C8) b.drv2_clear |= v;
+        if (a == sim::kPinControlPhys + 0x2D4) b.drv1_set |= v;
+        if (a == sim::kPinControlPhys + 0x2D8) b.drv1_clear |= v;
+    }
+    return b;
+}
+
+TEST_F(SdCard, DriveStrengthsAreSetNowOrStoredForEveryPowerUp) {
+    insert(65536, "mkfs.fat -F 12");
+    // All lines at 12 mA: the six line bits of slot 0 in both groups.
+    size_t from = sim::cardslot_pin_writes().size();
+    uint8_t now[MMCD_SET_IODRV_SIZE] = {0x55, 0x55, 0x55, 0x55, 12, 0, 0, 0, 4, 4, 4, 4, 4, 4};
+    ASSERT_EQ(control(MMCD_IOCTL_SET_IODRV, now), 0);
+    EXPECT_EQ(now[0] | now[1] | now[2] | now[3], 0);
+    PadBits all = pad_bits(from);
+    EXPECT_EQ(all.drv2_set, 0x3F0000u);
+    EXPECT_EQ(all.drv1_set, 0x3F0000u);
+    EXPECT_EQ(all.drv2_clear | all.drv1_clear, 0u);
+
+    // Stored per line (CMD 8, CLK 12, DAT0 4, DAT1 6 refused, DAT2 0 left, DAT3 8): nothing
+    // changes until the slot's controller is powered up by the mount.
+    uint8_t param[MMCD_SETPARAM_SIZE] = {};
+    const uint8_t strengths[7] = {0, 8, 12, 4, 6, 0, 8};
+    std::memcpy(param + 4, strengths, 7);
+    from = sim::cardslot_pin_writes().size();
+    ASSERT_EQ(control(MMCD_IOCTL_SETPARAM, param), 0);
+    PadBits none = pad_bits(from);
+    EXPECT_EQ(none.drv2_set | none.drv2_clear | none.drv1_set | none.drv1_clear, 0u);
+    ASSERT_EQ(mount(), 0);
+    PadBits mounted = pad_bits(from);
+    const uint32_t dat0 = 1u << 16, dat3 = 1u << 19, cmd = 1u << 20, clk = 1u << 21;
+    EXPECT_EQ(mounted.drv2_set, clk);
+    EXPECT_EQ(mounted.drv2_clear, dat0 | dat3 | cmd);
+    EXPECT_EQ(mounted.drv1_set, dat3 | cmd | clk);
+    EXPECT_EQ(mounted.drv1_clear, dat0);
 }
 
 }  // namespace
