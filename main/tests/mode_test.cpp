@@ -267,12 +267,61 @@ TEST_F(Mode, TheServiceHostFindsTheAccessoryFirmwareAndStartsItsTransfer) {
 }
 
 // The cable of an update host: the USB sequence starts USB control, which waits for the file
-// server's first state of both card slots, and ends in the USB mode's application.
+// server's first state of both card slots, and ends in the USB mode's application. The cable
+// goes in a second after the recording application's start: while its screen still picks its
+// family (state 301) a USB jack has no handler there and is dropped.
 TEST_F(Mode, TheUpdateHostsCableTakesTheCameraIntoItsUsbMode) {
     const int port = 40000 + ::getpid() % 20000;
-    int status = run("wait mark \"App Changed\" 20\nusb plug update " + std::to_string(port) + "\nwait 5\nend\n");
+    int status = run("wait mark \"App Changed\" 20\nwait 1\nusb plug update " + std::to_string(port) + "\nwait 5\nend\n");
     ASSERT_EQ(status, 0) << err();
     EXPECT_EQ(count("App Changed"), 2) << marks();
+}
+
+// A whole update from the update host: `fwhost --port` against the camera with the update
+// host's cable in (Init, QueryVersion, the guard check the mode task answers, the switch it
+// grants, the mode flag written), then `fwhost --updater` on the root of the camera that
+// switched: its updater program writes the body byte for byte. The host is another process,
+// so the camera runs on real time, and only until the switch.
+TEST_F(Mode, TheUpdateHostUpdatesTheCameraOverItsCableThenTheUpdaterWritesTheBody) {
+    if (!have("mkfs.cramfs")) GTEST_SKIP() << "mkfs.cramfs is not installed";
+    const std::filesystem::path dir = root_ / "image";
+    std::filesystem::create_directories(dir / "body/bodylib");
+    std::filesystem::copy_file(camera_test_built(FWHOST_TEST_BODY), dir / "body/bodylib/libupdaterbody.so");
+    std::ofstream(dir / "body/data.bin") << std::string(70000, 'd');
+    std::ofstream(dir / "firmware.bin") << std::string(300000, 'f');
+    const std::string tool = camera_test_built(FWHOST_PATH);
+    const std::string image = (dir / "image.bin").string();
+    const std::string log = (root_ / "fwhost.txt").string();
+    ASSERT_EQ(sh("mkfs.cramfs " + (dir / "body").string() + " " + (dir / "body.cramfs").string() + " >/dev/null"), 0);
+    ASSERT_EQ(sh(tool + " pack " + (dir / "body.cramfs").string() + " " + (dir / "firmware.bin").string() + " " + image +
+                 " --major 1 --minor 5 >/dev/null"),
+              0);
+
+    const int port = 25000 + ::getpid() % 20000;
+    pid_t pid = spawn("wait mark \"App Changed\" 20\nwait 1\nusb plug update " + std::to_string(port) + "\nwait 60\n", "real");
+    const int host = sh(tool + " " + image + " --port " + std::to_string(port) + " >" + log + " 2>&1");
+    const std::string camera_part = read_file(log);
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(wait_for(pid, 60), 0);
+    ASSERT_EQ(host, 0) << camera_part << err();
+    for (const char* step : {"camera: Init", "QueryVersion: installed 1.2", "ChkGuard: 0x0001", "SwitchMode: the camera starts into the updater next"}) {
+        EXPECT_NE(camera_part.find(step), std::string::npos) << step << "\n" << camera_part;
+    }
+    const std::filesystem::path flag = root_ / "root/media/nflasha2/updater/mode";
+    ASSERT_TRUE(std::filesystem::exists(flag)) << "the camera switched\n" << marks();
+
+    const std::string updater = "CAMERA_ROOT=" + (root_ / "root").string() + " " + tool + " " + image + " --updater >" + log + " 2>&1";
+    EXPECT_EQ(sh(updater), 0) << read_file(log);
+    const std::string updater_part = read_file(log);
+    for (const char* step : {"updater: Init", "guard callback: the application passes the image", "WriteFirm: 319000 bytes", "Complete"}) {
+        EXPECT_NE(updater_part.find(step), std::string::npos) << step << "\n" << updater_part;
+    }
+    const std::string body = (root_ / "root/var/updater/bodyimg").string();
+    EXPECT_EQ(sh("cmp -s " + (dir / "body.cramfs").string() + " " + body), 0);
+    if (have("fsck.cramfs")) {
+        EXPECT_EQ(sh("fsck.cramfs " + body + " >/dev/null 2>&1"), 0);
+    }
+    EXPECT_FALSE(std::filesystem::exists(flag)) << "the updater's start cleared it";
 }
 
 }  // namespace
