@@ -515,8 +515,8 @@ public:
     uint32_t RemoveContentList(uint32_t count, const void* listOfEntry, void* resultBuffer);  // 196
     uint32_t UpdateAVCHDItemLength(uint32_t itemIndex, uint32_t lengthValue);  // 143
     uint32_t DeleteAVCHDContentForRepair(uint8_t directionFlag, uint32_t numberOfContents, uint32_t* deletedCount);  // 145
-    uint32_t DivideAVCHDContent(uint32_t contentPosition, const void* firstPartRecord, const void* secondPartRecord, const void* twoWords, const void* pointerPassedOn, const void* perSlotData, void* entryIdsOf, void* entryIdsOf2);  // 78
-    uint32_t DivideM2PSContent(uint32_t contentPosition, uint32_t selectorWord, const char* accessPathOf, const void* firstPartRecord, const char* accessPathOf2, const void* secondPartRecord, uint32_t wordTheMethod, const void* twoWords, uint8_t flagByte, const void* pointerPassedOn, const void* perSlotData, void* entryIdsOf, void* entryIdsOf2, uint32_t* firstWord, uint32_t* secondWord);  // 79
+    uint32_t DivideAVCHDContent(uint32_t contentPosition, const void* firstHalfRecord, const void* secondHalfRecord, const void* twoWords, const void* pointerPassedOn, const void* perSlotData, void* entryIdsOf, void* entryIdsOf2);  // 78
+    uint32_t DivideM2PSContent(uint32_t contentPosition, uint32_t selectorWord, const char* accessPathOf, const void* firstHalfRecord, const char* accessPathOf2, const void* secondHalfRecord, uint32_t wordTheMethod, const void* twoWords, uint8_t flagByte, const void* pointerPassedOn, const void* perSlotData, void* entryIdsOf, void* entryIdsOf2, uint32_t* firstWord, uint32_t* secondWord);  // 79
     uint32_t AddM2PSPlayListItem(uint32_t contentPosition, uint32_t partNumber, uint32_t* entryId, void* pairOfWords, uint32_t* word, uint32_t* word2);  // 80
     uint32_t AddAVCHDPlayListItem(uint32_t contentPosition, uint32_t word, const void* itemRecord, void* pointer, uint32_t* word2, void* pair, void* pair2);  // 82
     uint32_t GetAVCHDMarkNumber(uint32_t contentPosition, uint32_t* markNumber, uint32_t* duration);  // 19 / 30

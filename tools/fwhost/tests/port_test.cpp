@@ -74,7 +74,7 @@ void on_callback(UpdaterAPI::CALLBACK_ID id, void*) {
     if (id == UpdaterAPI::CALLBACK_SWITCH_MODE) ++g_switch_calls;
 }
 
-TEST(FwhostPort, TheCameraPartOverTheBridgedChannelThenTheUpdaterOnTheSwitchedMachine) {
+TEST(FwhostPort, TheCameraSideOverTheBridgedChannelThenTheUpdaterOnTheSwitchedMachine) {
     testkit::fresh_machine("FwhostPort");
     sim::updater::set_reset_ends_run(false);
     const std::string dir = testkit::root() + "/../fwhost-port-" + std::to_string(::getpid());
