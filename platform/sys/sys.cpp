@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <set>
 #include <vector>
@@ -236,20 +237,34 @@ int64_t monotonic_ns() {
     return real_monotonic_ns();
 }
 
-int64_t realtime_ns() {
-    int64_t base;
-    if (kernel().mode.load() == TimeMode::Virtual) {
-        base = kVirtualEpochNs + kernel().virtual_now.load();
-    } else {
-        base = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                   std::chrono::system_clock::now().time_since_epoch()).count();
-    }
-    return base + kernel().wall_offset.load();
+namespace {
+
+// Clock sums stop at the ends of the range: a virtual clock that ran far ahead (a case that
+// waited on a distant deadline) reads the latest time there is rather than wrapping.
+int64_t saturating_add(int64_t a, int64_t b) {
+    int64_t sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
 }
 
-void set_realtime_ns(int64_t ns) {
-    kernel().wall_offset.fetch_add(ns - realtime_ns());
+int64_t saturating_sub(int64_t a, int64_t b) {
+    int64_t difference = 0;
+    if (!__builtin_sub_overflow(a, b, &difference)) return difference;
+    return b < 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
 }
+
+// The wall clock before the set offset.
+int64_t unset_realtime_ns() {
+    if (kernel().mode.load() == TimeMode::Virtual) return saturating_add(kVirtualEpochNs, kernel().virtual_now.load());
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+int64_t realtime_ns() { return saturating_add(unset_realtime_ns(), kernel().wall_offset.load()); }
+
+void set_realtime_ns(int64_t ns) { kernel().wall_offset.store(saturating_sub(ns, unset_realtime_ns())); }
 
 timespec to_timespec(int64_t ns) {
     timespec ts{};

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <limits>
 
 #include "platform/sys/sys.h"
 
@@ -179,3 +181,22 @@ TEST(Threads, IntendedPolicyAndPriorityStayQueryable) {
 }
 
 }  // namespace
+
+// A virtual clock that ran far ahead (a wait on a distant deadline) reads the latest wall time
+// there is, and setting the wall clock there still holds. In a child: the jump is for good.
+TEST_F(VirtualTime, TheWallClockOfAFarAheadVirtualClockStopsAtTheEndOfTheRange) {
+    EXPECT_EXIT(
+        {
+            sys::WaitQueue q;
+            {
+                sys::KernelLock lock = sys::kernel_lock();
+                q.wait(lock, 7700000000000000000LL);
+            }
+            bool ok = sys::monotonic_ns() == 7700000000000000000LL &&
+                      sys::realtime_ns() == std::numeric_limits<int64_t>::max();
+            sys::set_realtime_ns(1767225600LL * sys::kNsPerSec);
+            ok = ok && sys::realtime_ns() == 1767225600LL * sys::kNsPerSec;
+            std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}

@@ -128,6 +128,14 @@ protected:
         APP_DbgEventHistoryClear();
     }
 
+    // The scene engine goes with the case: its context and its engine-wide state (the text
+    // engine's managers, the message and rectangle pools), so that the next case's set-up
+    // starts it afresh in the same process. The tasks of this case's machine don't use it.
+    void TearDown() override {
+        if (QvEngineContext* context = APP_GetCurrentContext(); context != nullptr) QvEngineContext_Term(context);
+        QvEngine_shutdown();
+    }
+
     // The scenarios the application loads: the echo scene unless a test needs its own.
     virtual void install_scenarios() { install_echo_scenario(); }
 
