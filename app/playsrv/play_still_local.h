@@ -253,6 +253,9 @@ uint8_t play_still_Rotation(uint32_t rotate_flag, uint16_t orientation);
 void play_still_PlaneSize(uint16_t width, uint16_t height, uint8_t rotation, uint16_t* out_w, uint16_t* out_h);
 void play_still_PutRect(uint16_t out[4], uint32_t x, uint32_t y, uint32_t w, uint32_t h);
 void play_still_Tone(DecParamArea* p);
+// The decode's source: the picture's rotation on both planes, the chosen picture `select`
+// at width x height (rounded up to the decoder's 16 x 8 units), cropped whole.
+void play_still_SetSource(DecParamArea* p, uint8_t rotation, uint8_t select, uint32_t width, uint32_t height);
 bool play_still_IsAvchd(uint32_t object);
 // 1 when backup item 0x1100c00 says the panel's pixels are not square.
 bool play_still_PanelAspect();

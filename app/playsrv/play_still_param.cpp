@@ -104,6 +104,16 @@ void play_still_PutRect(uint16_t out[4], uint32_t x, uint32_t y, uint32_t w, uin
 
 void play_still_Tone(DecParamArea* p) { std::memcpy(p->tone, kTone, sizeof kTone); }
 
+void play_still_SetSource(DecParamArea* p, uint8_t rotation, uint8_t select, uint32_t width, uint32_t height) {
+    p->panel_rotation = rotation;
+    p->ext_rotation = rotation;
+    p->mode = 0;
+    p->select = select;
+    p->src_width = static_cast<uint16_t>(play_still_RoundUp(width, 16));
+    p->src_height = static_cast<uint16_t>(play_still_RoundUp(height, 8));
+    play_still_PutRect(p->src_crop, 0, 0, width, height);
+}
+
 void play_still_ScaleBelowFullHd(uint32_t plane_w, uint32_t plane_h, uint32_t* x, uint32_t* y, uint32_t* w, uint32_t* h) {
     if (plane_w >= kFullHdWidth) return;
     if (plane_w != 640) {
@@ -140,13 +150,7 @@ int32_t play_still_BuildDecParam(const PlayDrawImagesReq* req, uint32_t index, u
     if (!play_still_InLimits(width, height)) return 1;
 
     uint8_t rotation = play_still_Rotation(req->rotate, pd.pri_img.orien);
-    p.panel_rotation = rotation;
-    p.ext_rotation = rotation;
-    p.mode = 0;
-    p.select = select;
-    p.src_width = static_cast<uint16_t>(play_still_RoundUp(width, 16));
-    p.src_height = static_cast<uint16_t>(play_still_RoundUp(height, 8));
-    play_still_PutRect(p.src_crop, 0, 0, width, height);
+    play_still_SetSource(&p, rotation, select, width, height);
     uint32_t shown_w = quarter_turn(rotation) ? height : width;
     uint32_t shown_h = quarter_turn(rotation) ? width : height;
 

@@ -203,13 +203,7 @@ int32_t build_param(const PlayDrawImagesReq* req, uint32_t index, uint8_t source
     DecParamArea& p = block->dec_param;
     std::memset(p.work, 0, sizeof p.work);
     uint8_t rotation = play_still_Rotation(req->rotate, block->parse_data.pri_img.orien);
-    p.panel_rotation = rotation;
-    p.ext_rotation = rotation;
-    p.mode = 0;
-    p.select = select;
-    p.src_width = static_cast<uint16_t>(play_still_RoundUp(width, 16));
-    p.src_height = static_cast<uint16_t>(play_still_RoundUp(height, 8));
-    play_still_PutRect(p.src_crop, 0, 0, width, height);
+    play_still_SetSource(&p, rotation, select, width, height);
     play_still_PutRect(p.ext_crop, 0, 0, width, height);
     play_still_PlaneSize(req->ext_plane_width, req->ext_plane_height, rotation, &p.ext_plane_width, &p.ext_plane_height);
     bool quarter = rotation == DEC_ROT_90 || rotation == DEC_ROT_270;
