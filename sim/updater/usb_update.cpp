@@ -27,26 +27,6 @@ std::atomic<int>& listener() {
     return *fd;
 }
 
-bool send_all(int fd, const uint8_t* bytes, size_t n) {
-    while (n > 0) {
-        const ssize_t sent = ::send(fd, bytes, n, MSG_NOSIGNAL);
-        if (sent <= 0) return false;
-        bytes += sent;
-        n -= static_cast<size_t>(sent);
-    }
-    return true;
-}
-
-bool recv_all(int fd, uint8_t* bytes, size_t n) {
-    while (n > 0) {
-        const ssize_t got = ::recv(fd, bytes, n, 0);
-        if (got <= 0) return false;
-        bytes += got;
-        n -= static_cast<size_t>(got);
-    }
-    return true;
-}
-
 // Until the camera has opened its update channel; false when the host hung up first. The
 // host's side waits on the host's clock: it is no part of the machine.
 bool wait_for_channel(int fd) {
@@ -67,11 +47,11 @@ void serve_connection(int fd) {
     std::vector<uint8_t> packet;
     for (;;) {
         uint8_t head[4];
-        if (!recv_all(fd, head, sizeof head)) break;
+        if (!stream_recv_all(fd, head, sizeof head)) break;
         const uint32_t length = uint32_t{head[0]} | uint32_t{head[1]} << 8 | uint32_t{head[2]} << 16 | uint32_t{head[3]} << 24;
         if (length > kUpdatePacketMax) break;
         packet.resize(length);
-        if (length > 0 && !recv_all(fd, packet.data(), length)) break;
+        if (length > 0 && !stream_recv_all(fd, packet.data(), length)) break;
         if (!wait_for_channel(fd)) break;
         // An answer that came after its packet's time ran out belongs to no packet now.
         while (usbcmd_host_receive(kUpdateChannel, nullptr, 0)) {
@@ -83,7 +63,7 @@ void serve_connection(int fd) {
         const auto n = static_cast<uint32_t>(answer.size());
         const uint8_t out[4] = {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n >> 16),
                                 static_cast<uint8_t>(n >> 24)};
-        if (!send_all(fd, out, sizeof out) || (n > 0 && !send_all(fd, answer.data(), n))) break;
+        if (!stream_send_all(fd, out, sizeof out) || (n > 0 && !stream_send_all(fd, answer.data(), n))) break;
     }
     ::close(fd);
 }
@@ -97,6 +77,26 @@ void run_bridge(int fd) {
 }
 
 }  // namespace
+
+bool stream_send_all(int fd, const uint8_t* bytes, size_t n) {
+    while (n > 0) {
+        const ssize_t sent = ::send(fd, bytes, n, MSG_NOSIGNAL);
+        if (sent <= 0) return false;
+        bytes += sent;
+        n -= static_cast<size_t>(sent);
+    }
+    return true;
+}
+
+bool stream_recv_all(int fd, uint8_t* bytes, size_t n) {
+    while (n > 0) {
+        const ssize_t got = ::recv(fd, bytes, n, 0);
+        if (got <= 0) return false;
+        bytes += got;
+        n -= static_cast<size_t>(got);
+    }
+    return true;
+}
 
 std::string updater_usb_check(const std::string& port_text) {
     char* end = nullptr;

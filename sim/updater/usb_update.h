@@ -5,6 +5,7 @@
 // back the same way, with length 0 when the camera sent none within 10 seconds.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -20,5 +21,10 @@ std::string updater_usb_check(const std::string& port_text);
 std::string updater_usb_plug(const std::string& port_text);
 // The USB jack reports the cable out, when this cable was in ("usb unplug").
 void updater_usb_unplug();
+
+// All n bytes to or from a connected stream socket, as the host-side bridges and tools move
+// them; false once the peer has gone (a send never raises SIGPIPE).
+bool stream_send_all(int fd, const uint8_t* bytes, size_t n);
+bool stream_recv_all(int fd, uint8_t* bytes, size_t n);
 
 }  // namespace sim

@@ -28,16 +28,6 @@ Bridge& bridge() {
     return *b;
 }
 
-bool send_all(int fd, const uint8_t* bytes, size_t n) {
-    while (n > 0) {
-        const ssize_t sent = ::send(fd, bytes, n, MSG_NOSIGNAL);
-        if (sent <= 0) return false;
-        bytes += sent;
-        n -= static_cast<size_t>(sent);
-    }
-    return true;
-}
-
 // One connection: the channel opens, bytes flow both ways until the tool closes it.
 void serve_connection(int fd) {
     // The host opens the channel once the camera has started the service function.
@@ -49,7 +39,7 @@ void serve_connection(int fd) {
         while (!done.load()) {
             const long n = usb_host_read_some(buffer.data(), buffer.size(), sys::kNsPerSec / 10);
             if (n < 0) break;
-            if (n > 0 && !send_all(fd, buffer.data(), static_cast<size_t>(n))) break;
+            if (n > 0 && !stream_send_all(fd, buffer.data(), static_cast<size_t>(n))) break;
         }
     });
     std::vector<uint8_t> buffer(1 << 16);

@@ -27,6 +27,7 @@
 #include "platform/sys/sys.h"
 #include "sim/boot/boot.h"
 #include "sim/updater/updater_sim.h"
+#include "sim/updater/usb_update.h"
 
 namespace {
 
@@ -210,38 +211,18 @@ bool phase(bool updater_mode, const std::vector<uint8_t>& stream) {
 
 // ---- the camera_main over its USB command channel ------------------------------------------------
 
-bool send_all(int fd, const uint8_t* bytes, size_t n) {
-    while (n > 0) {
-        const ssize_t sent = ::send(fd, bytes, n, MSG_NOSIGNAL);
-        if (sent <= 0) return false;
-        bytes += sent;
-        n -= static_cast<size_t>(sent);
-    }
-    return true;
-}
-
-bool recv_all(int fd, uint8_t* bytes, size_t n) {
-    while (n > 0) {
-        const ssize_t got = ::recv(fd, bytes, n, 0);
-        if (got <= 0) return false;
-        bytes += got;
-        n -= static_cast<size_t>(got);
-    }
-    return true;
-}
-
 // One packet framed by its 4-byte little-endian length, and the answer framed the same way
 // (empty when the camera sent none, or the connection is gone).
 std::vector<uint8_t> exchange(int fd, const std::vector<uint8_t>& packet) {
     const auto n = static_cast<uint32_t>(packet.size());
     uint8_t head[4] = {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n >> 16),
                        static_cast<uint8_t>(n >> 24)};
-    if (!send_all(fd, head, sizeof head) || !send_all(fd, packet.data(), packet.size())) return {};
-    if (!recv_all(fd, head, sizeof head)) return {};
+    if (!sim::stream_send_all(fd, head, sizeof head) || !sim::stream_send_all(fd, packet.data(), packet.size())) return {};
+    if (!sim::stream_recv_all(fd, head, sizeof head)) return {};
     const uint32_t length = fwimage::get32(head);
     if (length > 65536) return {};
     std::vector<uint8_t> answer(length);
-    if (length > 0 && !recv_all(fd, answer.data(), length)) return {};
+    if (length > 0 && !sim::stream_recv_all(fd, answer.data(), length)) return {};
     return answer;
 }
 
