@@ -19,11 +19,19 @@ endif()
 if(CAMERA_SANITIZE)
   add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
   # gold (binutils') links the sanitized test programs in under half the processor time of
-  # the default linker (app_mode_tests: 1.6 s against 4.1 s).
+  # the default linker (app_mode_tests: 1.6 s against 4.1 s); with Clang, LLVM's lld (gold
+  # cannot export the local symbols of Clang's AddressSanitizer from the loadable modules).
   include(CheckLinkerFlag)
-  check_linker_flag(CXX -fuse-ld=gold CAMERA_HAVE_GOLD)
-  if(CAMERA_HAVE_GOLD)
-    add_link_options(-fuse-ld=gold)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    check_linker_flag(CXX -fuse-ld=lld CAMERA_HAVE_LLD)
+  endif()
+  if(CAMERA_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  else()
+    check_linker_flag(CXX -fuse-ld=gold CAMERA_HAVE_GOLD)
+    if(CAMERA_HAVE_GOLD)
+      add_link_options(-fuse-ld=gold)
+    endif()
   endif()
 endif()
 

@@ -72,9 +72,12 @@ constexpr Step kSteps[] = {{'p', 0},  {'+', 3},  {'+', 7},  {'+', 10}, {'+', 13}
                            {'-', 3},  {'-', 7},  {'-', 10}, {'-', 13}, {'-', 17}, {'-', 20}};
 
 // snprintf that reports a cut text as a failure.
-bool put(char* out, size_t size, const char* format, auto... args) {
+__attribute__((format(printf, 3, 4))) bool put(char* out, size_t size, const char* format, ...) {
     if (out == nullptr || size == 0) return false;
-    int n = std::snprintf(out, size, format, args...);
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(out, size, format, args);
+    va_end(args);
     return n >= 0 && static_cast<size_t>(n) < size;
 }
 

@@ -284,7 +284,7 @@ int32_t QvClipEntity_gotoFrame(QvEngineObjectEntity* e, uint32_t frame) {
     int32_t rc = QvClipEntity_step(e->engine, e, true);
     if (rc >= 0 && e->object != nullptr && e->engine != nullptr) {
         QvEngineObject* o = e->object;
-        QvEngine_walk(e->engine, o, [](QvEngineObject* x, void* user) {
+        QvEngine_walkFrameEntries(e->engine, o, [](QvEngineObject* x, void* user) {
             return QvEngine_frameEntry(static_cast<QvEngine*>(user), x, false);
         }, e->engine);
     }

@@ -775,10 +775,11 @@ void note_walk_full(const QvEngineObject* o) {
 
 namespace {
 
-// The pre-order walk. An event walk (events) passes by a subtree in which no object has an
-// entity (QV_OBJ_ENTITY_BELOW clear): the event callback would find nothing there to send
-// to, and most objects of a loaded scene are of frames not on stage. A Movie2D object is
-// still visited: its callback's answer is the walk's.
+// The pre-order walk. An event walk or a frame-entry walk (events) passes by a subtree in
+// which no object has an entity (QV_OBJ_ENTITY_BELOW clear): the event callback would find
+// nothing there to send to, the frame entry nothing to bring up to date, and most objects of
+// a loaded scene are of frames not on stage. A Movie2D object is still visited: its
+// callback's answer is the walk's.
 bool passed_by(const QvEngineObject* o) { return (o->flags & QV_OBJ_ENTITY_BELOW) == 0 && o->kind != QV_KIND_MOVIE2D; }
 
 int32_t walk_tree(QvEngine* e, QvEngineObject* start, QvWalkFn callback, void* user, bool events) {
@@ -829,6 +830,10 @@ int32_t walk_tree(QvEngine* e, QvEngineObject* start, QvWalkFn callback, void* u
 
 int32_t QvEngine_walk(QvEngine* e, QvEngineObject* start, QvWalkFn callback, void* user) {
     return walk_tree(e, start, callback, user, false);
+}
+
+int32_t QvEngine_walkFrameEntries(QvEngine* e, QvEngineObject* start, QvWalkFn callback, void* user) {
+    return walk_tree(e, start, callback, user, true);
 }
 
 namespace {

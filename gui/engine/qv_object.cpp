@@ -677,7 +677,7 @@ int32_t frame_entry_walk(QvEngineObject* o, void* user) {
 int32_t object_immediate(QvEngineObject* o, int32_t rc) {
     QvEngine* engine = QvEngineObject_engine(o);
     if (rc < 0 || engine == nullptr || (engine->flags & QV_ENGINE_IN_EVENT_PASS) == 0) return rc;
-    return QvEngine_walk(engine, o, frame_entry_walk, engine);
+    return QvEngine_walkFrameEntries(engine, o, frame_entry_walk, engine);
 }
 
 QvMovieEntity* movie_of(QvEngineObject* o) { return QvEntity_asMovie(o->entity); }

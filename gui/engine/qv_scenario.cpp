@@ -562,7 +562,7 @@ int32_t QvEngine_stepScenario(QvEngine* e, QvScenario* s) {
     int32_t rc = 0;
     if (s->root != nullptr) {
         EntryWalk w{e, true};
-        rc = QvEngine_walk(e, s->root, entry_visit, &w);
+        rc = QvEngine_walkFrameEntries(e, s->root, entry_visit, &w);
     }
     for (QvAnimator** link = &s->animators; *link != nullptr;) {
         QvAnimator* a = *link;

@@ -74,7 +74,7 @@ private:
     UInt32 m_indexStatus;
     bool m_loaded;
     volatile bool m_cancel;  // set by the unguarded cancel, polled by long commands
-    UInt32 m_reservedPhotoMovieResource;
+    [[maybe_unused]] UInt32 m_reservedPhotoMovieResource;
     hdAvcIfo_RecAttribute m_recAttribute;  // of the next recording
     bool m_recOpen;
     Int32 m_recFileNumber;  // -1 before the first recording

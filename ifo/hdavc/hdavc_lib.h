@@ -62,7 +62,7 @@ public:
 
 private:
     hdAvcIfo* mp_hdAvcIfo;  // owned; null when its allocation failed
-    UInt32 m_pbAttribute[4];
+    [[maybe_unused]] UInt32 m_pbAttribute[4];
 };
 
 // The sequence pointer of an API object: made (0xa0000003 when there is one, 0xa0000002

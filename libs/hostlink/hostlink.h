@@ -125,19 +125,21 @@ public:
     ~MemoryData() override { MemoryData::Release(); }
     uint8_t* Begin() const override { return begin_; }
     uint32_t GetSize() const override;
-    uint32_t GetCapacity() const override { return static_cast<uint32_t>(end_ - begin_); }
+    uint32_t GetCapacity() const override { return length_; }
     bool IsHealthy() const override;
     void Release() override;
-    uint8_t* GetBuffer() override { return current_; }
-    uint32_t GetBufferSize() const override { return IsHealthy() ? static_cast<uint32_t>(end_ - current_) : 0; }
+    uint8_t* GetBuffer() override;
+    uint32_t GetBufferSize() const override { return IsHealthy() && position_ < length_ ? length_ - position_ : 0; }
     bool Advance(unsigned n) override;
     VarselIo GetIo() const override { return io_; }
 
 private:
     VarselIo io_;
+    // A position and a length, not pointers: a physical address may be 0, and an unhealthy
+    // object is a null address with a length.
     uint8_t* begin_;
-    uint8_t* current_;
-    uint8_t* end_;
+    uint32_t position_;
+    uint32_t length_;
     VarselDeallocator deallocator_;
 };
 

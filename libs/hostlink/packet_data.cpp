@@ -14,19 +14,21 @@ void PacketData::Put(const void* data, unsigned count, void* (*copy)(void*, cons
 // ---- MemoryData -------------------------------------------------------------------------------
 
 MemoryData::MemoryData(VarselIo io, uint8_t* address, uint32_t length, VarselDeallocator deallocator)
-    : io_(io), begin_(address), current_(address), end_(address + length), deallocator_(deallocator) {}
+    : io_(io), begin_(address), position_(0), length_(length), deallocator_(deallocator) {}
 
-uint32_t MemoryData::GetSize() const {
-    return static_cast<uint32_t>(varsel_is_receive(io_) ? current_ - begin_ : end_ - begin_);
-}
+uint32_t MemoryData::GetSize() const { return varsel_is_receive(io_) ? position_ : length_; }
 
 bool MemoryData::IsHealthy() const {
     if (varsel_is_physical(io_)) return true;
-    return !(begin_ == nullptr && end_ != begin_);
+    return !(begin_ == nullptr && length_ != 0);
+}
+
+uint8_t* MemoryData::GetBuffer() {
+    return reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(begin_) + position_);
 }
 
 bool MemoryData::Advance(unsigned n) {
-    current_ += n;
+    position_ += n;
     return true;
 }
 
@@ -34,7 +36,8 @@ void MemoryData::Release() {
     if (deallocator_ == nullptr || begin_ == nullptr) return;
     deallocator_(begin_);
     deallocator_ = nullptr;
-    begin_ = current_ = end_ = nullptr;
+    begin_ = nullptr;
+    position_ = length_ = 0;
 }
 
 // ---- ReadDeviceData -------------------------------------------------------------------------------

@@ -112,6 +112,7 @@ public:
     void GetMarkingInfoTblStatus(Status* out);
 
 private:
+    using BaseMovieRecEtcMgr::SetParam;  // the one-argument form is not this manager's
     Table m_tbl[2] = {};
     UInt32 m_wp = 0;
     MprUtil_Lock* mp_tblLock;
@@ -131,6 +132,7 @@ public:
     const RecHmsInfo& GetReport() const { return m_report; }
 
 private:
+    using BaseMovieRecEtcMgr::SetParam;  // the one-argument form is not this manager's
     void Report(const UInt64 times[2]);
 
     HmsTimeInfo* mp_hms;
@@ -180,6 +182,7 @@ public:
     static void Convert(const GPS_ST_RCV_ALL& rcv, PubGps::GpsInfo* out);
 
 private:
+    using BaseMovieRecEtcMgr::SetParam;  // the one-argument form is not this manager's
     Table* RecordingTable(UInt32* id);
     void Sample(bool start);
 

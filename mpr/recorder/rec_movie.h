@@ -126,7 +126,8 @@ private:
     void NotifyFaces();
 
     bool mb_reqEnter = false, mb_reqExit = false, mb_reqStart = false, mb_reqCancelRecStart = false;
-    bool mb_reqStop = false, mb_reqFlush = false, mb_terminate = false;
+    bool mb_reqStop = false, mb_reqFlush = false;
+    [[maybe_unused]] bool mb_terminate = false;
     bool mb_cbEtc = false, mb_cbEnc = false, mb_cbMux = false, mb_cbWriter = false;
     bool mb_encDone = false, mb_muxDone = false, mb_writerDone = false;
     bool mb_readyRefused = false;

@@ -12,7 +12,7 @@ namespace sim::stillenc {
 namespace {
 
 constexpr uint8_t kMarker = 0xFF;
-constexpr uint8_t kSoi = 0xD8, kEoi = 0xD9, kSos = 0xDA, kDqt = 0xDB, kDht = 0xC4, kSof0 = 0xC0, kApp1 = 0xE1;
+constexpr uint8_t kSoi = 0xD8, kSos = 0xDA, kDqt = 0xDB, kDht = 0xC4, kSof0 = 0xC0, kApp1 = 0xE1;
 
 // ---- pictures -----------------------------------------------------------------------------
 

@@ -73,8 +73,8 @@ protected:
 };
 
 TEST_F(MMgrBase, OneCommandAtATimeAndTheMarkComesBackWithTheCompletion) {
+    MprUtil_Event done;  // outlives the manager, whose thread may still complete a command
     GateMgr m;
-    MprUtil_Event done;
     m.SetCallbackFunc(&gate_done, 0, &done);
     ASSERT_EQ(m.Init(true, 49), ER_OK);
     ASSERT_EQ(m.StartThread(), ER_OK);
@@ -95,8 +95,8 @@ TEST_F(MMgrBase, OneCommandAtATimeAndTheMarkComesBackWithTheCompletion) {
 }
 
 TEST_F(MMgrBase, ARefusedPostGivesTheBusyMarkBack) {
+    MprUtil_Event done;  // outlives the manager, whose thread may still complete a command
     GateMgr m;
-    MprUtil_Event done;
     m.SetCallbackFunc(&gate_done, 0, &done);
     ASSERT_EQ(m.Init(true, 49), ER_OK);
     ASSERT_EQ(m.StartThread(), ER_OK);

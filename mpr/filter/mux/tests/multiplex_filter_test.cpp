@@ -118,7 +118,8 @@ TEST(MultiplexDumps, RecordingUnitAndVideoUnitListLines) {
         " audioEndPts32             : 0\r\n",
         " videoEndDts32             : 1\r\n",
         " videoEndPts               : 900900\r\n",
-        " endScrBase                : 0\r\n" "----------------------------------------------------------\r\n",
+        (" endScrBase                : 0\r\n"
+         "----------------------------------------------------------\r\n"),
         "--Video Info----------------------------------------------\r\nNum : 2\r\n type unit   len      pts       dts\r\n",
         "   1B   01   1500 00001000 00000F00\r\n",
         "   0F   00     23 00002000 00002000\r\n",

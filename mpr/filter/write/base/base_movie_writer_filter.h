@@ -293,5 +293,5 @@ private:
     UInt32 m_subFilterData;
     bool mb_buffOverLocked;
     bool mb_flushIfoLocked;
-    bool mb_recRemainValid;  // the last write success set m_writeRemainSize
+    [[maybe_unused]] bool mb_recRemainValid;  // the last write success set m_writeRemainSize
 };

@@ -90,7 +90,6 @@ TEST_F(WriteUnitTable, WritesKeepsAndSkipsByTheTable) {
             buffer.SetWriteSize(skip);
         }
         std::string expected;
-        UInt32 wrote = 0;
         for (size_t i = 0; i < c.steps.size(); ++i) {
             const Step& s = c.steps[i];
             std::memcpy(buffer.GetWritePointer(), stream.data() + put, s.unitBytes);
@@ -109,7 +108,6 @@ TEST_F(WriteUnitTable, WritesKeepsAndSkipsByTheTable) {
             EXPECT_EQ(r.word0, 0u) << "step " << i;
             EXPECT_EQ(r.word1, s.written) << "step " << i;
             EXPECT_EQ(unit.GetRemainWriteSize(), s.remain) << "step " << i;
-            wrote += r.word1;
         }
         EXPECT_EQ(unit.SetWriteRemainAll(), c.steps.back().remain == 0 ? 0x56001007u : 0u) << "nothing left";
         EXPECT_EQ(FsExclusive::GetStatus(dfs), 0u) << "the movie bit goes with the command";
