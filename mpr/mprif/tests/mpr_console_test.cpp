@@ -131,4 +131,55 @@ TEST_F(MprConsoleMMgr, ManagersAreMadeWithTheirFixedSetsAndTakeTheirKeywords) {
     EXPECT_NE(Run("MPR MMgr").find(": Few argument(s)."), std::string::npos);
 }
 
+// The Play, Rec, Edit and Rescue tables: what each line passes to the flat API (seen in its
+// call trace) and the usage of a wrong line, which calls nothing.
+TEST_F(MprConsoleMMgr, TheMovieTablesPassTheirWordsAndPrintTheirUsages) {
+    ASSERT_NE(Run("MPR MMgr NewDscAviMMgr").find("MPR MMGR NewDscAviMMgr Done.."), std::string::npos);
+    Run("FLT CWRAP DBG ON");
+    std::string play = Run("MPR Play PlayMovie AVCHD 3 4 2 100 off off off on 8 9");
+    EXPECT_NE(play.find(" PlayMovie() entryId:Original(3,4), pbSpeed:2, startOffset:100, EndStart:false, "
+                        "bContinuousFlag:false, bStopWhenAviUncfm:false, bIsPlayOutValid:true, "
+                        "playOutEntryId:Original(8,9))"),
+              std::string::npos)
+        << play;
+    for (const char* line : {"[CWrap]  pbSpeed           = 0x00000002", "[CWrap]  startOffset       = 100",
+                             "[CWrap]  bIsEndStart       = false", "[CWrap]  bContinuousFlag   = false",
+                             "[CWrap]  bStopWhenAviUncfm = false", "[CWrap]  bIsPlayOutValid   = true"}) {
+        EXPECT_NE(play.find(line), std::string::npos) << line << "\n" << play;
+    }
+    std::string mp4 = Run("MPR Play PlayMovie MP4 vx:/MP_ROOT/101ANV01/MAH00001.MP4 2 100 on");
+    EXPECT_NE(mp4.find(" PlayMovie(), accessPath:vx:/MP_ROOT/101ANV01/MAH00001.MP4, pbSpeed:2, startOffset:100, "
+                       "EndStart:true"),
+              std::string::npos)
+        << mp4;
+    Run("FLT CWRAP DBG OFF");
+
+    struct Usage {
+        const char* line;
+        const char* text;
+    } usages[] = {
+        {"MPR Play PlayMovie", " ex) MPR PLAY PlayMovie MP4 [AccessPath]"},
+        {"MPR Play PlayMovie AVCHD 3", " ex) MPR PLAY PlayMovie AVCHD [groupId] [contentId]"},
+        {"MPR Play CancelPlayMovie", " ex) MPR PLAY CancelPlayMovie [MP4/AVCHD]"},
+        {"MPR Rec SetRecDefinition 480p", " ex) MPR REC SetRecDefinition [VGA/720p/1080p/1440i/1920i(default)]"},
+        {"MPR Rec GetRecLimitSize", " ex) MPR REC GetRecLimitSize [AVC(default)/MPEG4]"},
+        {"MPR Edit Protect maybe", " ex) MPR EDIT Protect [on/off]"},
+        {"MPR Rescue ExecMprUtility", " ex) MPR RESCUE ExecMprUtility [INIT/FLUSH/CHECK]"},
+        {"MPR Rescue RepairAvi 0 NOPE", " ex) MPR RESCUE RepairAvi [mmgrId(default:0)]"},
+        {"MPR Rescue Salvage 7", "MMgr is not available"},
+        {"MPR Rec SetRecAspect", "Not Support"},
+    };
+    for (const Usage& u : usages) {
+        std::string out = Run(u.line);
+        EXPECT_NE(out.find(u.text), std::string::npos) << u.line << "\n" << out;
+    }
+    std::string definition = Run("MPR Rec SetRecDefinition 1440i");
+    EXPECT_NE(definition.find("Set Rec Definition: 1440i"), std::string::npos) << definition;
+    std::string quality = Run("MPR Rec SetRecQuality 10");
+    EXPECT_NE(quality.find("Rec Quality: Quality 10"), std::string::npos) << quality;
+    std::string repair = Run("MPR Rescue BeginAviRepair");
+    EXPECT_NE(repair.find(", repairType:0"), std::string::npos) << "manager 0, type AVI: " << repair;
+    EXPECT_NE(Run("MPR Play").find(": Few argument(s)."), std::string::npos);
+}
+
 }  // namespace mpr_console_test
