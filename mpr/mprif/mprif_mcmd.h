@@ -75,6 +75,9 @@ public:
     static int Rec(long argc, char** argv);
     static int Edit(long argc, char** argv);
     static int Rescue(long argc, char** argv);
+    // "MPR Avi": the AV-index entries by hand.
+    static const MonCmdTbl m_subCmdTblAviIf[];
+    static int AviIf(long argc, char** argv);
 
     // "MPR File": the media file layer's commands.
     static const MonCmdTbl m_subCmdTblFileIf[];

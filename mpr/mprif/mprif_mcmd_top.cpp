@@ -302,6 +302,7 @@ const MonCmdTbl MprIfMcmd::m_subCmdTbl[] = {
     {"Edit", MprIfMcmd::Edit, "EDIT   : Few argument(s)."},
     {"Rescue", MprIfMcmd::Rescue, "RESCUE : Few argument(s)."},
     {"MMgr", top_mmgr, "MMGR   : Few argument(s)."},
+    {"Avi", MprIfMcmd::AviIf, "AVI    : Few argument(s)."},
     {"File", top_file, "FILE   : Few argument(s)."},
     {"Debug", top_debug, "DEBUG  : Few argument(s)."},
     {nullptr, nullptr, nullptr},

@@ -182,4 +182,28 @@ TEST_F(MprConsoleMMgr, TheMovieTablesPassTheirWordsAndPrintTheirUsages) {
     EXPECT_NE(Run("MPR Play").find(": Few argument(s)."), std::string::npos);
 }
 
+// The Avi table: its lists are bounded by their arrays, keywords become the record's numbers.
+TEST_F(MprConsoleMMgr, TheAviTableBoundsItsListsAndTakesItsKeywords) {
+    ASSERT_NE(Run("MPR MMgr NewDscAviMMgr").find("MPR MMGR NewDscAviMMgr Done.."), std::string::npos);
+    Run("FLT CWRAP DBG ON");
+    for (const char* line : {"MPR Avi GetDateCountAndId 0 1F off 20100101 20101231 0",
+                             "MPR Avi GetDateCountAndId 0 1F off 20100101 20101231 11",
+                             "MPR Avi GetBurstShotGrpCountAndId 0 11",
+                             "MPR Avi GetBurstShotGrpContentsCountAndId 0 1 0 101"}) {
+        std::string out = Run(line);
+        EXPECT_NE(out.find(" ex) MPR AVI "), std::string::npos) << line << "\n" << out;
+        EXPECT_EQ(out.find("[CWrap]MprAvi_"), std::string::npos) << "nothing called: " << line << "\n" << out;
+    }
+    std::string reg = Run("MPR Avi RegisterMP4Content 0 PAL 720p 2 AAC_2 MPEG4 WIDE 1000 vx:/MP_ROOT/101ANV01/MAH00001.MP4");
+    for (const char* field : {"[CWrap]  tvSystem       = 0x00000001", "[CWrap]  definitionInfo = 0x00000001",
+                              "[CWrap]  quality        = 0x00000002", "[CWrap]  audioType      = 0x00000006",
+                              "[CWrap]  videoType      = 0x00000000", "[CWrap]  aspectInfo     = 0x00000001"}) {
+        EXPECT_NE(reg.find(field), std::string::npos) << field << "\n" << reg;
+    }
+    Run("FLT CWRAP DBG OFF");
+    EXPECT_NE(Run("MPR Avi GetAVIndexStatus 7").find("MMgr is not available"), std::string::npos);
+    EXPECT_NE(Run("MPR Avi RegisterMP4Content 0 SECAM 720p 2 AAC_2 MPEG4 WIDE 1 x").find(" ex) MPR AVI RegisterMP4Content"),
+              std::string::npos);
+}
+
 }  // namespace mpr_console_test
