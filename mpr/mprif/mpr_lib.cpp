@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "flashbackup/store/flash_lib.h"
 #include "mpr/codec/codec_drv.h"
 #include "mpr/memlib/mem_info.h"
 #include "mpr/mprif/mprif_mcmd.h"
@@ -59,6 +60,36 @@ MPR::ErrCd end_encoding(UInt32 logData, const char* text, MPR::ErrCd result) {
 }
 
 }  // namespace
+
+MPR::ErrCd MprLib_CheckFlashBackupStatus() {
+    put("[MprLib] CheckFlashBackupStatus Start\r\n");
+    if (FlashLib::IsValidCtrlInfoFormation() == 1) {
+        put("[MprLib] CheckFlashBackupStatus End\r\n");
+        return MPR::ER_OK;
+    }
+    put("[MprLib] CheckFlashBackupStatus Err\r\n");
+    return MPR::ER_FAILED;
+}
+
+MPR::ErrCd MprLib_CheckPartitionAllBlockErased() {
+    put("[MprLib] CheckPartitionAllBlockErased Start\r\n");
+    if (FlashLib::IsFlashAllCleared() == 1) {
+        put("[MprLib] CheckPartitionAllBlockErased End\r\n");
+        return MPR::ER_OK;
+    }
+    put("[MprLib] CheckPartitionAllBlockErased Err\r\n");
+    return MPR::ER_FAILED;
+}
+
+MPR::ErrCd MprLib_PartitionAllBlockErase() {
+    log::Put(kLogKind, kLogMain, 0x1108, 0, 0, 0);
+    put("[MprLib] PartitionAllBlockErase Start\r\n");
+    FlashLib::Disable();
+    FlashLib::ForceDeleteSector();  // looked at by the caller's check, not here
+    put("[MprLib] PartitionAllBlockErase End\r\n");
+    log::Put(kLogKind, kLogMain, 0x1308, 0, 0, 0);
+    return MPR::ER_OK;
+}
 
 void MprLibCore::EventHandler(UInt32 factor, UInt32 errCode) {
     m_errCode = errCode;

@@ -1,6 +1,6 @@
-// The media core library's synchronous services outside any filter graph; so far the
-// encoding of a small still (a thumbnail) from a picture in memory by one resize-encode run
-// of the codec.
+// The media core library's synchronous services outside any filter graph: the checks and
+// the erase of the flash backup's partition, and the encoding of a small still (a
+// thumbnail) from a picture in memory by one resize-encode run of the codec.
 #pragma once
 
 #include "mpr/mprif/mpr_def.h"
@@ -18,6 +18,14 @@ struct MprLib_EncodeStillParam {
     UInt32* dstTopOffset;  // out: the encoded data's offset from dstBufAddr
     UInt32* dstSize;       // out: its size
 };
+
+// 0 when the flash backup's control information is validly formed, else 26.
+MPR::ErrCd MprLib_CheckFlashBackupStatus();
+// 0 when every block of the partition reads as erased, else 26.
+MPR::ErrCd MprLib_CheckPartitionAllBlockErased();
+// Switches the flash store off and erases the whole partition; 0 always (the caller checks
+// with MprLib_CheckPartitionAllBlockErased).
+MPR::ErrCd MprLib_PartitionAllBlockErase();
 
 // 0; 5 for a null record or result, or a destination buffer smaller than the target (the
 // codec is not started); 26 when the codec reports an error; 8 for another completion or
