@@ -40,6 +40,11 @@ TEST_F(MprConsole, TheCoreIsCreatedOnceAndItsSettersTakeTheirArguments) {
     std::string early = Run("MPR SetShareArea 4096 256");
     EXPECT_NE(early.find("MPR_MOV_ER_SEQUENCE"), std::string::npos) << "before Init: " << early;
     ASSERT_NE(Run("MPR Init").find("MPR Init Done.."), std::string::npos);
+    std::string started = Run("MPR Debug Info");
+    for (const char* line : {"  +- RecParameter\r\n  |    + Quality           : ", "  +- Status                : ",
+                             "      + MovieRecorder      : none\r\n", "  Command Status           : "}) {
+        EXPECT_NE(started.find(line), std::string::npos) << line << "\n" << started;
+    }
     Run("FLT CWRAP DBG ON");
     std::string zone = Run("MPR SetTimeZone 540 on");
     EXPECT_NE(zone.find(" SetTimeZone(), td:540, bSummerTime:true"), std::string::npos) << zone;
