@@ -257,9 +257,160 @@ int avi_status(long argc, char** argv) {
     return av_finish(rc, av_call("GetAVIndexStatus", id) + av_field(", aVIndexStatus:0x", status, true), "GetAVIndexStatus");
 }
 
+struct AvKeyword {
+    const char* word;
+    UInt32 value;
+};
+bool av_lookup(const char* word, const AvKeyword* list, UInt32 count, UInt32* value) {
+    for (UInt32 i = 0; i < count; ++i) {
+        if (av_is(word, list[i].word)) {
+            *value = list[i].value;
+            return true;
+        }
+    }
+    return false;
+}
+const AvKeyword kGroupCategories[] = {{"DATE", 0}, {"FOLDER", 1}, {"AVCHD", 5}};
+
+int avi_add_burst(long argc, char** argv) {
+    UInt32 id = 0;
+    if (!av_manager(argc >= 2 ? argv[1] : nullptr, &id)) return 1;
+    UInt32 group = 0;
+    UInt32 rc = MprAvi_AddBurstShotGrp(id, &kContentTimeInfo, &group);
+    return av_finish(rc, av_call("AddBurstShotGrp", id) + av_field(", BurstShotGrpId:0x", group, true), "AddBurstShotGrp");
+}
+
+int avi_breakup_burst(long argc, char** argv) {
+    UInt32 id = 0;
+    if (!av_manager(argc >= 2 ? argv[1] : nullptr, &id)) return 1;
+    UInt32 group = argc >= 3 ? av_hex(argv[2]) : 0;
+    UInt32 rc = MprAvi_BreakupBurstShotGrp(id, group);
+    return av_finish(rc, av_call("BreakupBurstShotGrp", id) + av_field(", burstShotGrpId:0x", group, true),
+                     "BreakupBurstShotGrp");
+}
+
+int avi_remove(long argc, char** argv) {
+    if (!MprIfMcmd::NeedCore()) return 1;
+    if (argc < 3) return av_usage(" ex) MPR AVI RemoveRegisteredContents [mmgrId] [contentId(Hex)]");
+    UInt32 id = 0;
+    if (!MprIfMcmd::ManagerOf(argv[1], &id)) return 1;
+    UInt32 contentId = av_hex(argv[2]);
+    UInt32 group = 0;
+    UInt32 rc = MprAvi_RemoveRegisteredContents(id, 1, &contentId, &group);
+    return av_finish(rc,
+                     av_call("RemoveRegisteredContents", id) + av_field(", contentId:0x", contentId, true) +
+                         av_field(", burstShotGrpIdList:0x", group, true),
+                     "RemoveRegisteredContents");
+}
+
+// mmgrId FOLDER/AVCHD filtering [maxCount 1-10].
+int avi_group(long argc, char** argv, bool listed) {
+    const char* kUsage = listed ? " ex) MPR AVI GetGrpCategoryCountAndId [mmgrId] [FOLDER/AVCHD] "
+                                  "[doRepresentativeFiltering(on/off)] [maxCount(1-10)]"
+                                : " ex) MPR AVI GetGrpCategoryCount [mmgrId] [FOLDER/AVCHD] "
+                                  "[doRepresentativeFiltering(on/off)]";
+    if (!MprIfMcmd::NeedCore()) return 1;
+    if (argc < (listed ? 5 : 4)) return av_usage(kUsage);
+    UInt32 category = 0;
+    if (!av_lookup(argv[2], kGroupCategories + 1, 2, &category)) return av_usage(kUsage);
+    constexpr UInt32 kListSize = 10;
+    UInt32 maxCount = listed ? av_dec(argv[4]) : 0;
+    if (listed && (maxCount == 0 || maxCount > kListSize)) return av_usage(kUsage);
+    UInt32 id = 0;
+    if (!MprIfMcmd::ManagerOf(argv[1], &id)) return 1;
+    UInt32 filtering = av_is(argv[3], "on") ? 1 : 0;
+    UInt32 count = 0;
+    UInt32 ids[kListSize] = {};
+    UInt32 rc = listed ? MprAvi_GetGrpCategoryCountAndId(id, category, filtering, 0, maxCount, &count, ids)
+                       : MprAvi_GetGrpCategoryCount(id, category, filtering, &count);
+    std::string line = av_call(listed ? "GetGrpCategoryCountAndId" : "GetGrpCategoryCount", id) +
+                       av_field(", folderCount:", count);
+    for (UInt32 i = 0; listed && i < count && i < maxCount; ++i) {
+        line += ", folderIdList[" + std::to_string(i) + "]:" + std::to_string(ids[i]);
+    }
+    return av_finish(rc, line, listed ? "GetGrpCategoryCountAndId" : "GetGrpCategoryCount");
+}
+int avi_group_count(long argc, char** argv) { return avi_group(argc, argv, false); }
+int avi_group_count_and_id(long argc, char** argv) { return avi_group(argc, argv, true); }
+
+// mmgrId DATE/FOLDER/AVCHD folderId typeCombi filtering [startPos maxCount (at most 100)].
+int avi_contents(long argc, char** argv, bool listed) {
+    const char* kUsage = listed ? " ex) MPR AVI GetContentsCountAndId [mmgrId] [DATE/FOLDER/AVCHD] [folderId] [typeCombi] "
+                                  "[doRepresentativeFiltering(on/off)] [startPos] [maxCount]"
+                                : " ex) MPR AVI GetContentsCount [mmgrId] [DATE/FOLDER/AVCHD] [folderId] [typeCombi] "
+                                  "[doRepresentativeFiltering(on/off)]";
+    if (!MprIfMcmd::NeedCore()) return 1;
+    if (argc < (listed ? 8 : 6)) return av_usage(kUsage, kTypeCombiAll);
+    UInt32 category = 0;
+    if (!av_lookup(argv[2], kGroupCategories, 3, &category)) return av_usage(kUsage, kTypeCombiAll);
+    constexpr UInt32 kListSize = 100;
+    UInt32 maxCount = listed ? av_dec(argv[7]) : 0;
+    if (listed && (maxCount == 0 || maxCount > kListSize)) return av_usage(kUsage, kTypeCombiAll);
+    UInt32 id = 0;
+    if (!MprIfMcmd::ManagerOf(argv[1], &id)) return 1;
+    UInt32 folder = av_dec(argv[3]);
+    UInt32 typeCombi = av_hex(argv[4]);
+    UInt32 filtering = av_is(argv[5], "on") ? 1 : 0;
+    UInt32 start = listed ? av_dec(argv[6]) : 0;
+    UInt32 count = 0;
+    UInt32 ids[kListSize] = {};
+    UInt32 rc = listed ? MprAvi_GetContentsCountAndId(id, category, folder, typeCombi, filtering, start, maxCount,
+                                                      &count, ids)
+                       : MprAvi_GetContentsCount(id, category, folder, typeCombi, filtering, &count);
+    std::string line = av_call(listed ? "GetContentsCountAndId" : "GetContentsCount", id) +
+                       av_field(", typeCombi:0x", typeCombi, true) + av_field(", contentsCount:", count);
+    for (UInt32 i = 0; listed && i < count && i < maxCount; ++i) {
+        line += ", contentIdList[" + std::to_string(i) + "]:0x" + av_field("", ids[i], true);
+    }
+    return av_finish(rc, line, listed ? "GetContentsCountAndId" : "GetContentsCount");
+}
+int avi_contents_count(long argc, char** argv) { return avi_contents(argc, argv, false); }
+int avi_contents_count_and_id(long argc, char** argv) { return avi_contents(argc, argv, true); }
+
+int avi_content_from_dcf(long argc, char** argv) {
+    if (!MprIfMcmd::NeedCore()) return 1;
+    if (argc < 4) {
+        return av_usage(" ex) MPR AVI GetContentIdFromDcfNumber [mmgrId] [typeCombi] [dcfNumber]",
+                        "     [ typeCombi = ( DCF(0x01) | LMODE(0x02) | MPEG4@MP4(0x04) | AVC@MP4(0x08) ) ]");
+    }
+    UInt32 id = 0;
+    if (!MprIfMcmd::ManagerOf(argv[1], &id)) return 1;
+    UInt32 typeCombi = av_hex(argv[2]);
+    UInt32 number = av_dec(argv[3]);
+    UInt32 contentId = 0;
+    UInt32 rc = MprAvi_GetContentIdFromDcfNumber(id, typeCombi, number, &contentId);
+    return av_finish(rc,
+                     av_call("GetContentIdFromDcfNumber", id) + av_field(", typeCombi:0x", typeCombi, true) +
+                         av_field(", dcfNumber:", number) + av_field(", contentId:0x", contentId, true),
+                     "GetContentIdFromDcfNumber");
+}
+
+int avi_dcf_from_content(long argc, char** argv) {
+    if (!MprIfMcmd::NeedCore()) return 1;
+    if (argc < 3) return av_usage(" ex) MPR AVI GetDcfNumberFromContentId [mmgrId] [contentId(Hex)]");
+    UInt32 id = 0;
+    if (!MprIfMcmd::ManagerOf(argv[1], &id)) return 1;
+    UInt32 contentId = av_hex(argv[2]);
+    DcfNumberInfo info{};
+    UInt32 rc = MprAvi_GetDcfNumberFromContentId(id, 1, &contentId, &info);
+    return av_finish(rc,
+                     av_call("GetDcfNumberFromContentId", id) + av_field(", contentId:0x", contentId, true) +
+                         av_field(", dcfNumberInfo.type", info.type) + av_field(", dcfNumberInfo.dcfNumber", info.dcfNumber),
+                     "GetDcfNumberFromContentId");
+}
+
 }  // namespace
 
 const MonCmdTbl MprIfMcmd::m_subCmdTblAviIf[] = {
+    {"AddBurstShotGrp", avi_add_burst, ""},
+    {"BreakupBurstShotGrp", avi_breakup_burst, ""},
+    {"RemoveRegisteredContents", avi_remove, ""},
+    {"GetGrpCategoryCount", avi_group_count, ""},
+    {"GetGrpCategoryCountAndId", avi_group_count_and_id, ""},
+    {"GetContentsCount", avi_contents_count, ""},
+    {"GetContentsCountAndId", avi_contents_count_and_id, ""},
+    {"GetContentIdFromDcfNumber", avi_content_from_dcf, ""},
+    {"GetDcfNumberFromContentId", avi_dcf_from_content, ""},
     {"RegisterMP4Content", avi_register_mp4, ""},
     {"FlushAVIndexFile", avi_flush, ""},
     {"GetDateCount", avi_date_count, ""},

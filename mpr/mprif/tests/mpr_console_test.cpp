@@ -194,7 +194,10 @@ TEST_F(MprConsoleMMgr, TheAviTableBoundsItsListsAndTakesItsKeywords) {
     for (const char* line : {"MPR Avi GetDateCountAndId 0 1F off 20100101 20101231 0",
                              "MPR Avi GetDateCountAndId 0 1F off 20100101 20101231 11",
                              "MPR Avi GetBurstShotGrpCountAndId 0 11",
-                             "MPR Avi GetBurstShotGrpContentsCountAndId 0 1 0 101"}) {
+                             "MPR Avi GetBurstShotGrpContentsCountAndId 0 1 0 101",
+                             "MPR Avi GetGrpCategoryCountAndId 0 FOLDER off 0",
+                             "MPR Avi GetGrpCategoryCountAndId 0 FOLDER off 11",
+                             "MPR Avi GetContentsCountAndId 0 DATE 1 1F off 0 101"}) {
         std::string out = Run(line);
         EXPECT_NE(out.find(" ex) MPR AVI "), std::string::npos) << line << "\n" << out;
         EXPECT_EQ(out.find("[CWrap]MprAvi_"), std::string::npos) << "nothing called: " << line << "\n" << out;
@@ -207,6 +210,12 @@ TEST_F(MprConsoleMMgr, TheAviTableBoundsItsListsAndTakesItsKeywords) {
     }
     Run("FLT CWRAP DBG OFF");
     EXPECT_NE(Run("MPR Avi GetAVIndexStatus 7").find("MMgr is not available"), std::string::npos);
+    std::string bad = Run("MPR Avi GetContentsCountAndId 0 BAD 1 1F off 0 10");
+    EXPECT_NE(bad.find(" ex) MPR AVI GetContentsCountAndId [mmgrId] [DATE/FOLDER/AVCHD]"), std::string::npos) << bad;
+    EXPECT_NE(bad.find("     [ typeCombi = ( DCF(0x01) | LMODE(0x02) | MPEG4@MP4(0x04) | AVC@MP4(0x08) | AVCHD(0x10) ) or "
+                       "ALL(0x1F) ]"),
+              std::string::npos)
+        << "both usage lines: " << bad;
     EXPECT_NE(Run("MPR Avi RegisterMP4Content 0 SECAM 720p 2 AAC_2 MPEG4 WIDE 1 x").find(" ex) MPR AVI RegisterMP4Content"),
               std::string::npos);
 }
