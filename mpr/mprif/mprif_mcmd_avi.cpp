@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "mpr/mprif/mpr_if.h"
 #include "mpr/mprif/mpr_mon_ctrl.h"
@@ -399,9 +401,125 @@ int avi_dcf_from_content(long argc, char** argv) {
                      "GetDcfNumberFromContentId");
 }
 
+// mmgrId width height fileAccessPath, for both DCF registrations.
+int avi_register_dcf(long argc, char** argv, bool import) {
+    const char* name = import ? "RegisterImportDCFContent" : "RegisterDCFContent";
+    if (!MprIfMcmd::NeedCore()) return 1;
+    if (argc < 5) {
+        return av_usage(import ? " ex) MPR AVI RegisterImportDCFContent [mmgrId] [width] [height] [fileAccessPath]"
+                               : " ex) MPR AVI RegisterDCFContent [mmgrId] [width] [height] [fileAccessPath]");
+    }
+    UInt32 id = 0;
+    if (!MprIfMcmd::ManagerOf(argv[1], &id)) return 1;
+    DCFContentRegistryInfo info{av_dec(argv[2]), av_dec(argv[3])};
+    UInt32 contentId = 0;
+    UInt32 rc = import ? MprAvi_RegisterImportDCFContent(id, &info, argv[4], &kContentTimeInfo, &contentId)
+                       : MprAvi_RegisterDCFContent(id, &info, argv[4], &kContentTimeInfo, &contentId);
+    return av_finish(rc, av_call(name, id) + av_field(", contentId:0x", contentId, true), name);
+}
+int avi_register_dcf_plain(long argc, char** argv) { return avi_register_dcf(argc, argv, false); }
+int avi_register_dcf_import(long argc, char** argv) { return avi_register_dcf(argc, argv, true); }
+
+int avi_set_attributes(long argc, char** argv) {
+    constexpr const char* kUsage =
+        " ex) MPR AVI SetContentsAttributeList [mmgrId] [contentId(Hex)] [DCF/LMODE/MPEG4/AVC/AVCHD/ALL] [dcfNumber] "
+        "[burstShotGrpId(Hex)] [isRepresentative(on/off)]";
+    static const AvKeyword kTypes[] = {{"DCF", 0x01},  {"LMODE", 0x02}, {"MPEG4", 0x04},
+                                       {"AVC", 0x08},  {"AVCHD", 0x10}, {"ALL", 0x1F}};
+    if (!MprIfMcmd::NeedCore()) return 1;
+    if (argc < 7) return av_usage(kUsage);
+    DscContentAttrib attribute{};
+    if (!av_lookup(argv[3], kTypes, 6, &attribute.dcfNumberInfo.type)) return av_usage(kUsage);
+    if (!av_is(argv[6], "on") && !av_is(argv[6], "off")) return av_usage(kUsage);
+    UInt32 id = 0;
+    if (!MprIfMcmd::ManagerOf(argv[1], &id)) return 1;
+    UInt32 contentId = av_hex(argv[2]);
+    attribute.dcfNumberInfo.dcfNumber = av_dec(argv[4]);
+    attribute.burstShotInfo.burstShotGrpId = av_hex(argv[5]);
+    attribute.burstShotInfo.isRepresentative = av_is(argv[6], "on") ? 1 : 0;
+    UInt32 rc = MprAvi_SetContentsAttributeList(id, 1, &contentId, &attribute);
+    return av_finish(rc, av_call("SetContentsAttributeList", id) + av_field(", contentId:0x", contentId, true),
+                     "SetContentsAttributeList");
+}
+
+int avi_folder_attribute(long argc, char** argv) {
+    if (!MprIfMcmd::NeedCore()) return 1;
+    if (argc < 3) return av_usage(" ex) MPR AVI GetFolderAttribute [mmgrId] [folderId]");
+    UInt32 id = 0;
+    if (!MprIfMcmd::ManagerOf(argv[1], &id)) return 1;
+    DscFolderAttrib attribute{};
+    UInt32 rc = MprAvi_GetFolderAttribute(id, 0, av_dec(argv[2]), &attribute);
+    const ContentTime& t = attribute.folderTime;
+    char text[160];
+    std::snprintf(text, sizeof text, ", dscFolderAttrib.folderTime.td:%u, dscFolderAttrib.folderTime.T_LTM:%u/%u/%u.%u.%u.%u",
+                  t.td, t.year, t.month, t.day, t.hour, t.minute, t.second);
+    return av_finish(rc, av_call("GetFolderAttribute", id) + text, "GetFolderAttribute");
+}
+
+int avi_exist_bitmap(long argc, char** argv) {
+    constexpr const char* kUsage = " ex) MPR AVI GetContentExistBitmap [mmgrId] [typeCombi] [folderId] [bitmapTblSize]";
+    constexpr const char* kTypes = "     [ typeCombi = DCF(0x01) | LMODE(0x02) | MPEG4@MP4(0x04) | AVC@MP4(0x08) ]";
+    constexpr UInt32 kWords = 10000;
+    if (!MprIfMcmd::NeedCore()) return 1;
+    if (argc < 5) return av_usage(kUsage, kTypes);
+    UInt32 size = av_dec(argv[4]);
+    if (size > kWords) return av_usage(kUsage, kTypes);
+    UInt32 id = 0;
+    if (!MprIfMcmd::ManagerOf(argv[1], &id)) return 1;
+    std::vector<UInt32> table(kWords, 0);
+    UInt32 rc = MprAvi_GetContentExistBitmap(id, av_hex(argv[2]), av_dec(argv[3]), size,
+                                             reinterpret_cast<UInt8*>(table.data()));
+    return av_finish(rc, av_call("GetContentExistBitmap", id), "GetContentExistBitmap");
+}
+
+int avi_get_attributes(long argc, char** argv) {
+    constexpr const char* kUsage = " ex) MPR AVI GetContentsAttributeList [mmgrId] [maxCount] [contentId(Hex)]";
+    constexpr UInt32 kListSize = 100;
+    if (!MprIfMcmd::NeedCore()) return 1;
+    if (argc < 4) return av_usage(kUsage);
+    UInt32 maxCount = av_dec(argv[2]);
+    if (maxCount == 0 || maxCount > kListSize) return av_usage(kUsage);
+    UInt32 id = 0;
+    if (!MprIfMcmd::ManagerOf(argv[1], &id)) return 1;
+    std::vector<UInt32> ids(kListSize, 0);
+    ids[0] = av_hex(argv[3]);
+    std::vector<DscContentAttrib> attributes(kListSize);
+    UInt32 rc = MprAvi_GetContentsAttributeList(id, maxCount, ids.data(), attributes.data());
+    return av_finish(rc, av_call("GetContentsAttributeList", id) + av_field(", maxCount:", maxCount),
+                     "GetContentsAttributeList");
+}
+
+int avi_thumbnail(long argc, char** argv) {
+    if (!MprIfMcmd::NeedCore()) return 1;
+    if (argc < 4) return av_usage(" ex) MPR AVI GetContentThumbnailData [mmgrId] [contentId(Hex)] [size]");
+    UInt32 id = 0;
+    if (!MprIfMcmd::ManagerOf(argv[1], &id)) return 1;
+    UInt32 contentId = av_hex(argv[2]);
+    UInt32 size = av_dec(argv[3]);
+    std::vector<UInt8> data;
+    try {
+        data.resize(size);
+    } catch (const std::bad_alloc&) {
+        av_msg().PutErrorMsg(" pThumbnailData malloc failed", true);
+        return 1;
+    }
+    UInt32 exists = 0, picSize = 0, width = 0, height = 0;
+    UInt32 rc = MprAvi_GetContentThumbnailData(id, contentId, size, data.data(), &exists, &picSize, &width, &height);
+    return av_finish(rc, av_call("GetContentThumbnailData", id) + av_field(", contentId:0x", contentId, true) +
+                             av_field(", size", size),
+                     "GetContentThumbnailData");
+}
+
 }  // namespace
 
 const MonCmdTbl MprIfMcmd::m_subCmdTblAviIf[] = {
+    {"RegisterDCFContent", avi_register_dcf_plain, ""},
+    {"RegisterImportDCFContent", avi_register_dcf_import, ""},
+    {"SetContentsAttributeList", avi_set_attributes, ""},
+    {"GetFolderAttribute", avi_folder_attribute, ""},
+    {"GetContentExistBitmap", avi_exist_bitmap, ""},
+    {"GetContentsAttributeList", avi_get_attributes, ""},
+    {"GetContentThumbnailData", avi_thumbnail, ""},
     {"AddBurstShotGrp", avi_add_burst, ""},
     {"BreakupBurstShotGrp", avi_breakup_burst, ""},
     {"RemoveRegisteredContents", avi_remove, ""},

@@ -210,6 +210,16 @@ TEST_F(MprConsoleMMgr, TheAviTableBoundsItsListsAndTakesItsKeywords) {
     }
     Run("FLT CWRAP DBG OFF");
     EXPECT_NE(Run("MPR Avi GetAVIndexStatus 7").find("MMgr is not available"), std::string::npos);
+    // A picture registered, found by its DCF number and counted by type; the usage of the
+    // attribute row for a flag that is neither on nor off.
+    std::string registered = Run("MPR Avi RegisterDCFContent 0 640 480 vx:/DCIM/100VXDCF/DSC00001.JPG");
+    EXPECT_NE(registered.find("MPR AVI RegisterDCFContent Done.."), std::string::npos) << registered;
+    std::string byType = Run("MPR Avi GetContentsCountByType 0 1");
+    EXPECT_NE(byType.find(", contentsCount:1"), std::string::npos) << byType;
+    EXPECT_NE(Run("MPR Avi SetContentsAttributeList 0 1 DCF 1 0 maybe").find(" ex) MPR AVI SetContentsAttributeList"),
+              std::string::npos);
+    EXPECT_NE(Run("MPR Avi GetContentExistBitmap 0 1 100 10001").find(" ex) MPR AVI GetContentExistBitmap"),
+              std::string::npos);
     std::string bad = Run("MPR Avi GetContentsCountAndId 0 BAD 1 1F off 0 10");
     EXPECT_NE(bad.find(" ex) MPR AVI GetContentsCountAndId [mmgrId] [DATE/FOLDER/AVCHD]"), std::string::npos) << bad;
     EXPECT_NE(bad.find("     [ typeCombi = ( DCF(0x01) | LMODE(0x02) | MPEG4@MP4(0x04) | AVC@MP4(0x08) | AVCHD(0x10) ) or "
