@@ -374,6 +374,40 @@ int rec_access_path(long argc, char** argv) {
     return MprIfMcmd::Done(MprMov_SetRecAccessPath(path), "MPR REC SetRecAccessPath Done..");
 }
 
+// true/false and up to ten hex bytes: the block, zeros where no byte is given.
+int rec_xvycc(long argc, char** argv) {
+    if (!MprIfMcmd::NeedCore()) return 1;
+    const char* flag = argc >= 2 ? argv[1] : nullptr;
+    if (!is(flag, "true") && !is(flag, "false")) {
+        mv_line(" MPR REC SetRecXvYccInfo [true/false] n n n n n n n n n n");
+        mv_line(" n : 1byte(hex), total 80 bit");
+        return 0;
+    }
+    bool enable = is(flag, "true");
+    UInt8 block[10] = {};
+    for (long i = 2; i < argc && i - 2 < 10; ++i) block[i - 2] = static_cast<UInt8>(MprUtil_HexToInt(argv[i]));
+    char text[96];
+    int n = std::snprintf(text, sizeof text, " Set Xvycc Info,  enable = %s, xvYCC = \"", tf(enable));
+    for (int i = 9; i >= 0; --i) n += std::snprintf(text + n, sizeof text - n, "%02X", block[i]);
+    std::snprintf(text + n, sizeof text - n, "\"");
+    mv_line(text);
+    return MprIfMcmd::Done(MprMov_SetRecXvYccInfo(enable ? 1 : 0, block), "MPR REC SetRecXvYccInfo Done..");
+}
+
+// The console's maker-note bytes, kept for the next call.
+UInt8 s_mnfi[16] = {};
+
+int rec_mnfi(long argc, char** argv) {
+    if (!MprIfMcmd::NeedCore()) return 1;
+    if (argc < 2) {
+        mv_line(" ex) MPR REC SetRecAriMnfiHiData n n n n n n n n n n n n n n n n");
+        return 0;
+    }
+    if (is(argv[1], "NULL")) return MprIfMcmd::Done(MprMov_SetRecAriMnfiHiData(nullptr), "MPR REC SetRecAriMnfiHiData Done..");
+    for (long i = 1; i < argc && i - 1 < 16; ++i) s_mnfi[i - 1] = static_cast<UInt8>(dec(argv[i]));
+    return MprIfMcmd::Done(MprMov_SetRecAriMnfiHiData(s_mnfi), "MPR REC SetRecAriMnfiHiData Done..");
+}
+
 int rec_start(long, char**) {
     if (!MprIfMcmd::NeedCore()) return 1;
     return MprIfMcmd::Done(MprMov_RecStart(), nullptr);
@@ -563,6 +597,8 @@ const MonCmdTbl MprIfMcmd::m_subCmdTblRec[] = {
     {"SetRecAspect", rec_aspect, ""},
     {"SetRecDefinition", rec_definition, ""},
     {"SetRecDateCode", rec_date_code, ""},
+    {"SetRecXvYccInfo", rec_xvycc, ""},
+    {"SetRecAriMnfiHiData", rec_mnfi, ""},
     {"SetRecAccessPath", rec_access_path, ""},
     {"RecStart", rec_start, ""},
     {"CancelRecStart", rec_cancel_start, ""},

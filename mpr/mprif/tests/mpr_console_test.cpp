@@ -173,6 +173,9 @@ TEST_F(MprConsoleMMgr, TheMovieTablesPassTheirWordsAndPrintTheirUsages) {
         {"MPR Rescue RepairAvi 0 NOPE", " ex) MPR RESCUE RepairAvi [mmgrId(default:0)]"},
         {"MPR Rescue Salvage 7", "MMgr is not available"},
         {"MPR Rec SetRecAspect", "Not Support"},
+        {"MPR Rec SetRecXvYccInfo maybe", " n : 1byte(hex), total 80 bit"},
+        {"MPR Rec SetRecXvYccInfo true 1 2 A", " Set Xvycc Info,  enable = true, xvYCC = \"000000000000000A0201\""},
+        {"MPR Rec SetRecAriMnfiHiData", " ex) MPR REC SetRecAriMnfiHiData n n n"},
     };
     for (const Usage& u : usages) {
         std::string out = Run(u.line);
