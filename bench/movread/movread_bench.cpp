@@ -1,11 +1,15 @@
 // movread reading a 256 MiB file off a 512 MiB FAT32 image, one pass (every piece from the
-// card) and two passes (the second from the stream cache), against mcopy copying the same
-// file out of the image. The second pass's time is the difference of the two movread runs.
+// card) into OUT, against mcopy copying the same file out of the image. The second pass (from
+// the stream cache) is the difference of a two-pass and a one-pass run that both write OUT to
+// /dev/null: with a real OUT both runs pay the same writing of 256 MiB, whose spread (the
+// host's writeback) is larger than a pass from memory.
 // Host clock; the image and the outputs live in the benchmark's own folder below $TMPDIR,
 // removed at the end.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -53,27 +57,50 @@ std::string movread_tool() {
     return dir + "/../../tools/movread/movread";
 }
 
-void movread(benchmark::State& state, int passes) {
-    const std::string d = bench_dir();
-    for (auto _ : state)
-        run(movread_tool() + " " + d + "/card.img '\\MOVIE\\REC00001.MTS' " + d + "/out.ts " + std::to_string(passes) +
-            " >/dev/null");
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFileBytes) * passes);
+std::string movread_cmd(int passes, const std::string& out) {
+    return movread_tool() + " " + bench_dir() + "/card.img '\\MOVIE\\REC00001.MTS' " + out + " " +
+           std::to_string(passes) + " >/dev/null";
 }
 
-void BM_MovreadOnePass256MiB(benchmark::State& state) { movread(state, 1); }
-BENCHMARK(BM_MovreadOnePass256MiB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-
-void BM_MovreadTwoPasses256MiB(benchmark::State& state) { movread(state, 2); }
-BENCHMARK(BM_MovreadTwoPasses256MiB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-
-void BM_McopyOut256MiB(benchmark::State& state) {
-    const std::string d = bench_dir();
-    for (auto _ : state)
-        run("MTOOLS_SKIP_CHECK=1 mcopy -n -i " + d + "/card.img ::/MOVIE/REC00001.MTS " + d + "/mcopy.ts");
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFileBytes));
+double timed_ms(const std::string& cmd) {
+    auto t0 = std::chrono::steady_clock::now();
+    run(cmd);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
-BENCHMARK(BM_McopyOut256MiB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Rounds of the four runs one after another, so that a busy spell of the shared host falls
+// on all of them alike; each output is removed (untimed) before the run that writes it, so
+// that neither pays for truncating the last round's file. Medians of the rounds as counters:
+// mcopy, movread's first pass into OUT, the second pass (the median of two passes less that
+// of one, OUT /dev/null), and the two ratios the targets name.
+void BM_MovreadAgainstMcopy256MiB(benchmark::State& state) {
+    const std::string d = bench_dir();
+    const int rounds = static_cast<int>(state.range(0));
+    std::vector<double> mcopy, first, one, two;
+    for (auto _ : state) {
+        for (int r = 0; r < rounds; ++r) {
+            run("rm -f " + d + "/mcopy.ts " + d + "/out.ts");
+            mcopy.push_back(
+                timed_ms("MTOOLS_SKIP_CHECK=1 mcopy -n -i " + d + "/card.img ::/MOVIE/REC00001.MTS " + d + "/mcopy.ts"));
+            first.push_back(timed_ms(movread_cmd(1, d + "/out.ts")));
+            one.push_back(timed_ms(movread_cmd(1, "/dev/null")));
+            two.push_back(timed_ms(movread_cmd(2, "/dev/null")));
+        }
+    }
+    // A pass from memory is a few milliseconds, within the spread of a run: at least 1 ms.
+    const double m = median(mcopy), f = median(first), p2 = std::max(1.0, median(two) - median(one));
+    state.counters["mcopy_ms"] = m;
+    state.counters["first_pass_ms"] = f;
+    state.counters["second_pass_ms"] = p2;
+    state.counters["first_per_mcopy"] = f / m;
+    state.counters["first_per_second"] = f / p2;
+}
+BENCHMARK(BM_MovreadAgainstMcopy256MiB)->Arg(7)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -130,4 +130,24 @@ TEST_F(CameraCards, EachMediumEventRunsAMediaServerChartThatAnswersWithTheFileSe
     EXPECT_EQ(answers, (std::vector<uint16_t>{0x7004, 0x7005, 0x7004}));
 }
 
+// The media server's menu on the test FIFO: refused values print their lines, and the file
+// level sends the server's later lines into "/test.txt".
+TEST_F(CameraCards, TheMediaServersMenuAnswersOnTheTestFifo) {
+    int status = run("wait mark \"drawsrv\" 10\n"
+                     "wait 1\n"
+                     "testcmd mprsrv setctg,6\n"
+                     "testcmd mprsrv dbgdspinf,7\n"
+                     "testcmd mprsrv stubset,101,1\n"
+                     "testcmd mprsrv dbgsetprt,6\n"
+                     "testcmd mprsrv showclist\n"
+                     "wait 1\n"
+                     "end\n");
+    ASSERT_EQ(status, 0) << err();
+    std::string out = read_file(root_ / "stdout.txt");
+    EXPECT_NE(out.find("  !!!Invalid param.!!!\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("  !!!Invalid Param. Used default value.!!!\n  ##TimeChart##\n"), std::string::npos) << out;
+    std::string file = read_file(root_ / "root/test.txt");
+    EXPECT_NE(file.find("  mprsrv_showCList()\n"), std::string::npos) << "a later line reaches the file: " << file;
+}
+
 }  // namespace

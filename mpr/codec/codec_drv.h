@@ -197,6 +197,7 @@ public:
     typedef void (*IntHandlerFunc)(UInt32 factor, UInt32 result);
     static void SetIntHandler(IntHandlerFunc handler);
     static void ClearIntHandler();
+    static IntHandlerFunc GetIntHandler() { return IntHandler; }
 
     // Commands: 0 done, 4 refused by the device, or the sticky error (2, 3).
     static UInt32 EncOpen(const EncOpenParam* param);

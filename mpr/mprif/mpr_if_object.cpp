@@ -278,94 +278,116 @@ MPR::ErrCd MprIf::ClearShareArea() {
 
 MPR::ErrCd MprIf::Salvage(UInt32 mmgrId) {
     TraceCall(MprId::kSalvage, GetMMgrNumber(mmgrId));
+    if (mp_feaIf == nullptr) return MPR::ER_SEQUENCE;  // before Init (the flat API reaches here)
     return mp_feaIf->Salvage(mmgrId);
 }
 MPR::ErrCd MprIf::Restore(UInt32 mmgrId) {
     TraceCall(MprId::kRestore, GetMMgrNumber(mmgrId));
+    if (mp_feaIf == nullptr) return MPR::ER_SEQUENCE;  // before Init (the flat API reaches here)
     return mp_feaIf->Restore(mmgrId);
 }
 MPR::ErrCd MprIf::Format(UInt32 mmgrId, const UInt8 driveLetter[4], const UInt8* uniqueId) {
     TraceCall(MprId::kFormat, GetMMgrNumber(mmgrId), uniqueId != nullptr ? 1 : 0);
+    if (mp_feaIf == nullptr) return MPR::ER_SEQUENCE;  // before Init (the flat API reaches here)
     return mp_feaIf->Format(mmgrId, driveLetter, uniqueId);
 }
 MPR::ErrCd MprIf::Suspend() {
     TraceCall(MprId::kSuspend);
+    if (mp_feaIf == nullptr) return MPR::ER_SEQUENCE;  // before Init (the flat API reaches here)
     return mp_feaIf->Suspend();
 }
 MPR::ErrCd MprIf::Resume() {
     TraceCall(MprId::kResume);
+    if (mp_feaIf == nullptr) return MPR::ER_SEQUENCE;  // before Init (the flat API reaches here)
     return mp_feaIf->Resume();
 }
 MPR::ErrCd MprIf::EnterMovieRec(UInt32 mmgrId) {
     TraceCall(MprId::kEnterMovieRec, GetMMgrNumber(mmgrId));
+    if (mp_feaIf == nullptr) return MPR::ER_SEQUENCE;  // before Init (the flat API reaches here)
     return mp_feaIf->EnterMovieRec(mmgrId);
 }
 MPR::ErrCd MprIf::ExitMovieRec() {
     TraceCall(MprId::kExitMovieRec);
+    if (mp_feaIf == nullptr) return MPR::ER_SEQUENCE;  // before Init (the flat API reaches here)
     return mp_feaIf->ExitMovieRec();
 }
 MPR::ErrCd MprIf::RecStart() {
     TraceCall(MprId::kRecStart);
+    if (mp_feaIf == nullptr) return MPR::ER_SEQUENCE;  // before Init (the flat API reaches here)
     return mp_feaIf->RecStart();
 }
 MPR::ErrCd MprIf::RecStop() {
     TraceCall(MprId::kRecStop);
+    if (mp_feaIf == nullptr) return MPR::ER_SEQUENCE;  // before Init (the flat API reaches here)
     return mp_feaIf->RecStop();
 }
 MPR::ErrCd MprIf::EnterMoviePb(UInt32 mmgrId, const UInt8* options) {
     TraceCall(MprId::kEnterMoviePb, GetMMgrNumber(mmgrId));
+    if (mp_feaIf == nullptr) return MPR::ER_SEQUENCE;  // before Init (the flat API reaches here)
     return mp_feaIf->EnterMoviePb(mmgrId, options);
 }
 MPR::ErrCd MprIf::ExitMoviePb() {
     TraceCall(MprId::kExitMoviePb);
+    if (mp_feaIf == nullptr) return MPR::ER_SEQUENCE;  // before Init (the flat API reaches here)
     return mp_feaIf->ExitMoviePb();
 }
 MPR::ErrCd MprIf::PlayMp4Movie(const char* path, const MPR::PlayCtrl* ctrl, bool seek) {
     TracePlayControl(seek ? MprId::kSeekPlayMp4Movie : MprId::kPlayMp4Movie, ctrl);
+    if (mp_feaIf == nullptr) return MPR::ER_SEQUENCE;  // before Init (the flat API reaches here)
     return mp_feaIf->PlayMp4Movie(path, ctrl, seek);
 }
 MPR::ErrCd MprIf::PlayAvcHdMovie(const MPR::EntryId& entryId, const MPR::PlayCtrl* ctrl, bool seek) {
     UInt32 id = seek ? MprId::kSeekPlayAvcHdMovie : MprId::kPlayAvcHdMovie;
     TraceCall(id, entryId.entryType, entryId.groupId, entryId.contentId);
     TracePlayControl(id, ctrl);
+    if (mp_feaIf == nullptr) return MPR::ER_SEQUENCE;  // before Init (the flat API reaches here)
     return mp_feaIf->PlayAvcHdMovie(entryId, ctrl, seek);
 }
 MPR::ErrCd MprIf::PbStop() {
     TraceCall(MprId::kPbStop);
+    if (mp_feaIf == nullptr) return MPR::ER_SEQUENCE;  // before Init (the flat API reaches here)
     return mp_feaIf->PbStop();
 }
 MPR::ErrCd MprIf::ChangePbSpeed(UInt32 pbSpeed) {
     TraceCall(MprId::kChangePbSpeed, pbSpeed);
+    if (mp_feaIf == nullptr) return MPR::ER_SEQUENCE;  // before Init (the flat API reaches here)
     return mp_feaIf->ChangePbSpeed(pbSpeed);
 }
 MPR::ErrCd MprIf::Delete(UInt32 mmgrId, const MPR::EntryId* list, UInt32 count) {
     TraceCall(MprId::kDelete, GetMMgrNumber(mmgrId), count);
+    if (mp_feaIf == nullptr) return MPR::ER_SEQUENCE;  // before Init (the flat API reaches here)
     return mp_feaIf->Delete(mmgrId, list, count);
 }
 MPR::ErrCd MprIf::Protect(UInt32 mmgrId, const MPR::EntryId* list, UInt32 count, UInt8 protect) {
     TraceCall(MprId::kProtect, GetMMgrNumber(mmgrId), count);
     mprlog::ApiTrace(MprId::kProtect, 1, protect);
+    if (mp_feaIf == nullptr) return MPR::ER_SEQUENCE;  // before Init (the flat API reaches here)
     return mp_feaIf->Protect(mmgrId, list, count, protect);
 }
 MPR::ErrCd MprIf::BeginAviRepair(UInt32 mmgrId, MPR::RepairType type) {
     TraceCall(MprId::kBeginAviRepair, GetMMgrNumber(mmgrId), type);
+    if (mp_feaIf == nullptr) return MPR::ER_SEQUENCE;  // before Init (the flat API reaches here)
     return mp_feaIf->BeginAviRepair(mmgrId, type);
 }
 MPR::ErrCd MprIf::EndAviRepair() {
     TraceCall(MprId::kEndAviRepair);
+    if (mp_feaIf == nullptr) return MPR::ER_SEQUENCE;  // before Init (the flat API reaches here)
     return mp_feaIf->EndAviRepair();
 }
 MPR::ErrCd MprIf::RepairAvi(UInt32 mmgrId, MPR::RepairType type, const UInt8* uniqueId) {
     TraceCall(MprId::kRepairAvi, GetMMgrNumber(mmgrId), type);
+    if (mp_feaIf == nullptr) return MPR::ER_SEQUENCE;  // before Init (the flat API reaches here)
     return mp_feaIf->RepairAvi(mmgrId, type, uniqueId);
 }
 MPR::ErrCd MprIf::ExecMprUtility(UInt32 commandId, const void* param) {
     TraceCall(MprId::kExecMprUtility, commandId);
+    if (mp_feaIf == nullptr) return MPR::ER_SEQUENCE;  // before Init (the flat API reaches here)
     return mp_feaIf->ExecMprUtility(commandId, param);
 }
 
-#define MPRIF_SYNC(id, call, ...)        \
-    TraceCall(id __VA_OPT__(,) __VA_ARGS__);        \
+#define MPRIF_SYNC(id, call, ...)                                  \
+    TraceCall(id __VA_OPT__(,) __VA_ARGS__);                         \
+    if (mp_feaIf == nullptr) return Sync(id, MPR::ER_SEQUENCE);      \
     return Sync(id, mp_feaIf->call)
 
 MPR::ErrCd MprIf::CancelSuspend() { MPRIF_SYNC(MprIfId::kCancelSuspend, CancelSuspend()); }
@@ -388,10 +410,12 @@ MPR::ErrCd MprIf::SetRecDateInfo(UInt8 flag, const MPR::ContentTime* time) {
 }
 MPR::ErrCd MprIf::GetRecAverageRate(MPR::CodecType codec, MPR::VResolution definition, UInt32 quality, UInt32 audio,
                                     UInt32* out) {
+    if (mp_feaIf == nullptr) return MPR::ER_SEQUENCE;  // before Init (the flat API reaches here)
     return mp_feaIf->GetRecAverageRate(codec, definition, quality, audio, out);
 }
 MPR::ErrCd MprIf::GetRecLimitSize(MPR::CodecType codec, MPR::VResolution definition, UInt32 quality, UInt32 audio,
                                   UInt64* out) {
+    if (mp_feaIf == nullptr) return MPR::ER_SEQUENCE;  // before Init (the flat API reaches here)
     return mp_feaIf->GetRecLimitSize(codec, definition, quality, audio, out);
 }
 MPR::ErrCd MprIf::CancelRecStart() { MPRIF_SYNC(MprIfId::kCancelRecStart, CancelRecStart()); }
@@ -442,8 +466,9 @@ MPR::ErrCd MprIf::SetPbCodecType(UInt32 mmgrId, MPR::CodecType type) {
 
 #undef MPRIF_SYNC
 
-#define MPRIF_ASYNC(id, call, ...)   \
+#define MPRIF_ASYNC(id, call, ...)                                    \
     TraceCall(id, GetMMgrNumber(mmgrId) __VA_OPT__(,) __VA_ARGS__); \
+    if (mp_feaIf == nullptr) return MPR::ER_SEQUENCE;                  \
     return mp_feaIf->call
 
 MPR::ErrCd MprIf::Mount(UInt32 mmgrId, const char driveLetter[4]) { MPRIF_ASYNC(MprId::kMount, Mount(mmgrId, driveLetter)); }
@@ -478,11 +503,13 @@ MPR::ErrCd MprIf::GetRepairInfo(UInt32 mmgrId, MPR::RepairType type) {
 MPR::ErrCd MprIf::GetMovieAttributeInfo(UInt32 mmgrId, const MPR::EntryId& entryId) {
     TraceCall(MprId::kGetMovieAttributeInfo, GetMMgrNumber(mmgrId));
     TraceCall(MprId::kGetMovieAttributeInfo, entryId.entryType, entryId.groupId, entryId.contentId);
+    if (mp_feaIf == nullptr) return MPR::ER_SEQUENCE;  // before Init (the flat API reaches here)
     return mp_feaIf->GetMovieAttributeInfo(mmgrId, entryId);
 }
 
 MPR::ErrCd MprIf::GetAvcHdContentDetailInfo(UInt32 mmgrId, const MPR::EntryId& entryId) {
     TraceCall(MprId::kGetAvcHdContentDetailInfo, GetMMgrNumber(mmgrId));
     TraceCall(MprId::kGetAvcHdContentDetailInfo, entryId.entryType, entryId.groupId, entryId.contentId);
+    if (mp_feaIf == nullptr) return MPR::ER_SEQUENCE;  // before Init (the flat API reaches here)
     return mp_feaIf->GetAvcHdContentDetailInfo(mmgrId, entryId);
 }

@@ -59,6 +59,26 @@ public:
     static MprCallbackFunc GetDummyCallback();
     static void* GetDummyOwner();
 
+    // The conventions of every table: a registered core ("MprIf instance doesn't exist"), a
+    // manager by its console index 0-4 ("MMgr is not available"; null word: index 0), a
+    // result printed with PutMovErrCd or, for 0, the done line (none for a null text).
+    static bool NeedCore();
+    static bool ManagerOf(const char* word, UInt32* id);
+    static int Done(UInt32 result, const char* done);
+
+    // "MPR Play", "MPR Rec", "MPR Edit", "MPR Rescue": the movie operations by hand.
+    static const MonCmdTbl m_subCmdTblPlay[];
+    static const MonCmdTbl m_subCmdTblRec[];
+    static const MonCmdTbl m_subCmdTblEdit[];
+    static const MonCmdTbl m_subCmdTblRescue[];
+    static int Play(long argc, char** argv);
+    static int Rec(long argc, char** argv);
+    static int Edit(long argc, char** argv);
+    static int Rescue(long argc, char** argv);
+    // "MPR Avi": the AV-index entries by hand.
+    static const MonCmdTbl m_subCmdTblAviIf[];
+    static int AviIf(long argc, char** argv);
+
     // "MPR File": the media file layer's commands.
     static const MonCmdTbl m_subCmdTblFileIf[];
     static int FileIf(long argc, char** argv);

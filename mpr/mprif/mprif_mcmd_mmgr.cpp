@@ -30,23 +30,8 @@ struct MmgrKeyword {
     UInt32 value;
 };
 
-// The manager of console index `word` (0-4), or false after "MMgr is not available".
-bool mm_manager(const char* word, UInt32* id) {
-    UInt32 index = word != nullptr ? MprUtil_DecToInt(word) : 0;
-    MMgrIf* mmgrIf = nullptr;
-    if (index > 4 || !MMgr::GetMMgrIf(index, &mmgrIf) || mmgrIf == nullptr) {
-        mm_msg().PutNoMMgr();
-        return false;
-    }
-    *id = mmgrIf->GetHandle();
-    return true;
-}
-
-bool mm_need_core() {
-    if (MprIfMcmd::mp_mprIf != nullptr) return true;
-    mm_msg().PutNoMprIf();
-    return false;
-}
+bool mm_manager(const char* word, UInt32* id) { return MprIfMcmd::ManagerOf(word, id); }
+bool mm_need_core() { return MprIfMcmd::NeedCore(); }
 
 // [mmgrId] [keyword]: one word the manager, two both, otherwise both defaults. False when
 // the keyword is not in the list (the usage is printed) or no manager is there.
@@ -70,14 +55,7 @@ bool mm_manager_and_keyword(long argc, char** argv, const MmgrKeyword* list, UIn
     return mm_manager(managerWord, id);
 }
 
-int mm_done(UInt32 result, const char* done) {
-    if (result != 0) {
-        MprIfMcmd::PutMovErrCd(result);
-        return 1;
-    }
-    if (done != nullptr) mm_line(done);
-    return 1;
-}
+int mm_done(UInt32 result, const char* done) { return MprIfMcmd::Done(result, done); }
 
 // " Name(), " and " MMgrId:0x" with the manager's id, as one tagged line.
 void mm_call_line(const char* name, UInt32 id) {
@@ -334,6 +312,32 @@ int mm_cancel_repair_info(long argc, char** argv) {
 }
 
 }  // namespace
+
+bool MprIfMcmd::ManagerOf(const char* word, UInt32* id) {
+    UInt32 index = word != nullptr ? MprUtil_DecToInt(word) : 0;
+    MMgrIf* mmgrIf = nullptr;
+    if (index > 4 || !MMgr::GetMMgrIf(index, &mmgrIf) || mmgrIf == nullptr) {
+        m_msg.PutNoMMgr();
+        return false;
+    }
+    *id = mmgrIf->GetHandle();
+    return true;
+}
+
+bool MprIfMcmd::NeedCore() {
+    if (mp_mprIf != nullptr) return true;
+    m_msg.PutNoMprIf();
+    return false;
+}
+
+int MprIfMcmd::Done(UInt32 result, const char* done) {
+    if (result != 0) {
+        PutMovErrCd(result);
+        return 1;
+    }
+    if (done != nullptr) m_msg.PutTaggedLine(done, true);
+    return 1;
+}
 
 const MonCmdTbl MprIfMcmd::m_subCmdTblMMgrIf[] = {
     {"NewDscAviMMgr", mm_new, ""},

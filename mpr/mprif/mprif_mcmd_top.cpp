@@ -269,9 +269,36 @@ int debug_info(long, char**) {
     m.PutStr("  |   +- owner             : ");
     if (MprIfMcmd::mp_owner != nullptr) info_address(MprIfMcmd::mp_owner);
     else m.PutStr("not active\r\n");
+    const FeaCore* fea = MprIfMcmd::mp_feaCore;
+    if (fea != nullptr) {
+        const FeaCore::RecSettings& rec = fea->GetRecSettings();
+        m.PutStr("  +- RecParameter\r\n  |    + Quality           : ");
+        m.PutStrLn(MprMonCtrl::GetVQualityName(rec.quality));
+        m.PutStr("  |    + Audio Type        : ");
+        m.PutStrLn(MprMonCtrl::GetACodecName(rec.audioType));
+        m.PutStr("  |    + Aspect            : ");
+        m.PutStrLn(MprMonCtrl::GetVAspectName(rec.aspect));
+        m.PutStr("  |    + Definition        : ");
+        m.PutStrLn(MprMonCtrl::GetVResolutionName(rec.definition));
+        m.PutStr("  |    + Source            : ");
+        m.PutStrLn(MprMonCtrl::GetSourceName(0));  // the camera records what it shoots
+    }
     m.PutStr("  +- Status                : ");
-    if (MprIfMcmd::mp_feaCore == nullptr) m.PutStr("not created\r\n");
-    else m.PutStr("created\r\n");
+    if (fea == nullptr) {
+        m.PutStr("not created\r\n");
+    } else {
+        m.PutStrLn(MprMonCtrl::GetFeaStatName(fea->GetState()));
+        m.PutStr("      + MoviePlayer        : none\r\n");  // no movie player component is built yet
+        m.PutStr("      + MovieRecorder      : ");
+        m.PutStr(fea->GetMovieRecorderIf() != nullptr ? "active\r\n" : "none\r\n");
+        m.PutStr("  Command Status           : ");
+        if (fea->IsApiReady()) {
+            m.PutStr("Ready\r\n");
+        } else {
+            m.PutStr("wait callback\r\n  Wait Callback            : ");
+            m.PutStrLn(MprMonCtrl::GetCommandName(fea->GetCurrentApiCommand()));
+        }
+    }
     m.PutCrLf();
     return 1;
 }
@@ -297,7 +324,12 @@ const MonCmdTbl MprIfMcmd::m_subCmdTbl[] = {
     {"ClearShareArea", top_clear_share_area, ""},
     {"SetTimeZone", top_set_time_zone, ""},
     {"Ver", top_ver, ""},
+    {"Rec", MprIfMcmd::Rec, "REC    : Few argument(s)."},
+    {"Play", MprIfMcmd::Play, "PLAY   : Few argument(s)."},
+    {"Edit", MprIfMcmd::Edit, "EDIT   : Few argument(s)."},
+    {"Rescue", MprIfMcmd::Rescue, "RESCUE : Few argument(s)."},
     {"MMgr", top_mmgr, "MMGR   : Few argument(s)."},
+    {"Avi", MprIfMcmd::AviIf, "AVI    : Few argument(s)."},
     {"File", top_file, "FILE   : Few argument(s)."},
     {"Debug", top_debug, "DEBUG  : Few argument(s)."},
     {nullptr, nullptr, nullptr},

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -272,12 +273,14 @@ std::string image_text(const Store& s) {
     return text;
 }
 
+std::atomic<bool> s_skipSync{false};  // bkup_host_skip_sync
+
 // A new file `tmp` holding `text`, on the medium when this returns true.
 bool write_new_file(const std::string& tmp, const std::string& text) {
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     bool ok = write_all(fd, text);
-    ok = ::fsync(fd) == 0 && ok;
+    if (!s_skipSync.load(std::memory_order_relaxed)) ok = ::fsync(fd) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
     if (!ok) ::unlink(tmp.c_str());
     return ok;
@@ -616,3 +619,5 @@ void bkup_host_settle() {
     std::unique_lock<std::mutex> lock(s.mutex);
     wait_fold_locked(s, lock);
 }
+
+void bkup_host_skip_sync() { s_skipSync.store(true, std::memory_order_relaxed); }

@@ -58,3 +58,7 @@ void bkup_host_settle();
 int32_t bkup_host_peek(uint32_t id);
 // Makes the next `reads` Bkup_read calls of `id` give `value`, whatever the item holds.
 void bkup_host_force_read(uint32_t id, int32_t value, int32_t reads);
+// For a host tool whose store lives in a throwaway root: the store's files are no longer
+// put on the medium before they are used (a sync there waits for everything else the host
+// has still to write, a second or more behind a large file). Nothing else changes.
+void bkup_host_skip_sync();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "mpr/codec/codec_device.h"
+#include "sim/stillenc/stillenc.h"
 #include "platform/hw/hw.h"
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
@@ -108,6 +109,42 @@ void queue_locked(Codec& c, const Pending& p) {
     c.queued.broadcast();
 }
 
+// The resize encode of the encode-on-memory path: the source (packed YCbCr 4:2:2 in RAM)
+// encoded near the target size into the stream buffer of the last kind-2 buffer
+// configuration; words 12 and 13 of its information area then hold the data's physical
+// address and size. A nonzero status word when the encode cannot be done: no such
+// configuration, a source or buffer outside RAM, a picture that does not fit the buffer.
+uint32_t resize_encode(const std::vector<uint8_t>& block) {
+    constexpr uint32_t kFailed = 1;
+    avcodec::StillResizeEncBlock request{};
+    if (block.size() != sizeof request) return kFailed;
+    std::memcpy(&request, block.data(), sizeof request);
+    avcodec::StillBufConfigBlock config{};
+    bool found = false;
+    for (const AvcodecCommand& command : avcodec_commands()) {
+        if (command.request != avcodec::kStillBufConfig || command.bufferKind != 2 ||
+            command.block.size() != sizeof config)
+            continue;
+        std::memcpy(&config, command.block.data(), sizeof config);
+        found = true;
+    }
+    if (!found) return kFailed;
+    const size_t sourceBytes = size_t{request.sourceWidth} * request.sourceHeight * 2;
+    const auto* source = static_cast<const uint8_t*>(hw::ram_ptr(request.sourceAddr, sourceBytes));
+    auto* info = static_cast<uint8_t*>(hw::ram_ptr(config.infoTableAddr, 56));
+    auto* stream = static_cast<uint8_t*>(hw::ram_ptr(config.streamAddr, config.streamSize));
+    if (source == nullptr || info == nullptr || stream == nullptr) return kFailed;
+    std::vector<uint8_t> jpeg = sim::stillenc::encode_resized_ycbcr422(
+        source, request.sourceWidth, request.sourceHeight, request.destWidth, request.destHeight, request.destTargetSize);
+    if (jpeg.empty() || jpeg.size() > config.streamSize) return kFailed;
+    std::memcpy(stream, jpeg.data(), jpeg.size());
+    const uint32_t top = config.streamAddr;
+    const uint32_t size = static_cast<uint32_t>(jpeg.size());
+    std::memcpy(info + 48, &top, 4);
+    std::memcpy(info + 52, &size, 4);
+    return 0;
+}
+
 int command(Codec& c, const CommandRow& row, const void* argument) {
     AvcodecCommand received{row.request, {}, 0};
     if (row.directSize > 0) {
@@ -144,6 +181,14 @@ int command(Codec& c, const CommandRow& row, const void* argument) {
     c.history.push_back(received);
     bool engine = c.engine;
     c.mutex.unlock();
+    if (row.request == avcodec::kStillResizeEnc) {
+        uint32_t status = resize_encode(received.block);
+        if (status != 0) {
+            c.mutex.lock();
+            c.statusFault.emplace(row.request, status);  // a fault a test set first stays
+            c.mutex.unlock();
+        }
+    }
     // The movie engine sees the command before its completion: a stop completes once the
     // engine's last picture or unit is out.
     movie_engine::Completion when =

@@ -330,4 +330,51 @@ std::vector<uint8_t> encode_still(const StillInfo& info) {
     return regroup(libjpeg_encode(info.width, info.height, info.seed, info.quality, info.flat), app1);
 }
 
+std::vector<uint8_t> encode_resized_ycbcr422(const uint8_t* source, uint32_t width, uint32_t height,
+                                             uint32_t dstWidth, uint32_t dstHeight, uint32_t targetSize) {
+    if (source == nullptr || width < 2 || height < 1 || width > 8192 || height > 8192 || dstWidth < 16 ||
+        dstHeight < 16 || dstWidth > 8192 || dstHeight > 8192)
+        return {};
+    std::vector<uint8_t> pixels(static_cast<size_t>(dstWidth) * dstHeight * 3);
+    for (uint32_t y = 0; y < dstHeight; ++y) {
+        const uint8_t* line = source + static_cast<size_t>(y * height / dstHeight) * width * 2;
+        for (uint32_t x = 0; x < dstWidth; ++x) {
+            uint32_t sx = x * width / dstWidth;
+            const uint8_t* pair = line + (sx & ~1u) * 2;  // Y0 Cb Y1 Cr
+            uint8_t* out = &pixels[(static_cast<size_t>(y) * dstWidth + x) * 3];
+            out[0] = pair[(sx & 1u) != 0 ? 2 : 0];
+            out[1] = pair[1];
+            out[2] = pair[3];
+        }
+    }
+    std::vector<uint8_t> best;
+    for (int quality = 95; quality >= 10; quality -= 5) {
+        jpeg_compress_struct cinfo{};
+        ErrorExit error;
+        cinfo.err = jpeg_std_error(&error.manager);
+        error.manager.error_exit = on_jpeg_error;
+        jpeg_create_compress(&cinfo);
+        unsigned char* buffer = nullptr;
+        unsigned long size = 0;
+        jpeg_mem_dest(&cinfo, &buffer, &size);
+        cinfo.image_width = dstWidth;
+        cinfo.image_height = dstHeight;
+        cinfo.input_components = 3;
+        cinfo.in_color_space = JCS_YCbCr;
+        jpeg_set_defaults(&cinfo);
+        jpeg_set_quality(&cinfo, quality, TRUE);
+        jpeg_start_compress(&cinfo, TRUE);
+        while (cinfo.next_scanline < cinfo.image_height) {
+            JSAMPROW row = &pixels[static_cast<size_t>(cinfo.next_scanline) * dstWidth * 3];
+            jpeg_write_scanlines(&cinfo, &row, 1);
+        }
+        jpeg_finish_compress(&cinfo);
+        jpeg_destroy_compress(&cinfo);
+        best.assign(buffer, buffer + size);
+        std::free(buffer);
+        if (best.size() <= targetSize) break;
+    }
+    return best;
+}
+
 }  // namespace sim::stillenc

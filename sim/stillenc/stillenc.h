@@ -52,4 +52,12 @@ std::vector<uint8_t> encode_still(const StillInfo& info);
 // pictures; exposed for the tests.
 std::vector<uint8_t> encode_plain(uint32_t width, uint32_t height, uint32_t seed, int quality, int32_t flat = -1);
 
+// The codec's resize encode: a picture of packed YCbCr 4:2:2 (Y0 Cb Y1 Cr, two bytes a
+// pixel, the layout of the camera's work area) scaled to dstWidth x dstHeight (nearest
+// pixel) and encoded as a plain JPEG at the highest quality (95 down in steps of 5, at least
+// 10) whose size does not pass targetSize; empty for a size out of range. A picture that does
+// not get under the target at quality 10 is given at 10.
+std::vector<uint8_t> encode_resized_ycbcr422(const uint8_t* source, uint32_t width, uint32_t height,
+                                             uint32_t dstWidth, uint32_t dstHeight, uint32_t targetSize);
+
 }  // namespace sim::stillenc

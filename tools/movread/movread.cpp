@@ -15,7 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -74,15 +76,101 @@ void remove_root() {
     _exit(status);  // the machine's threads are still running: no static destructors
 }
 
-struct Output {
-    FILE* file;
-    bool failed;
-};
+// OUT is written on a thread of its own, so that writing the first pass's bytes overlaps
+// reading the next pieces (the way `dd` with two buffers works). A queued piece points into
+// its cell of the cache area; that is safe only while no cell is reused before OUT has its
+// bytes, which holds when the area takes the whole file: otherwise every piece is written
+// at once, on the reader's thread.
+class Output {
+public:
+    explicit Output(FILE* file) : mp_file(file) {}
 
-void write_piece(const UInt8* data, UInt32 size, void* user) {
-    Output* out = static_cast<Output*>(user);
-    if (out->file != nullptr && !out->failed && std::fwrite(data, 1, size, out->file) != size) out->failed = true;
-}
+    bool Start(bool queued) {
+        if (!queued) return true;
+        sys::ThreadAttr attr;
+        attr.name = "movread_out";
+        if (sys::thread_create(&m_thread, attr, &Output::Entry, this) != 0) return false;
+        mb_queued = true;
+        return true;
+    }
+
+    void Put(const UInt8* data, UInt32 size) {
+        if (!mb_queued) {
+            Write(data, size);
+            return;
+        }
+        std::lock_guard<sys::Mutex> guard(m_mutex);
+        m_pieces.push_back(Piece{data, size});
+        m_ready.signal();
+    }
+
+    // Waits until every queued piece is in OUT.
+    void Drain() {
+        if (!mb_queued) return;
+        std::lock_guard<sys::Mutex> guard(m_mutex);
+        while (!m_pieces.empty() || mb_writing) m_done.wait(m_mutex);
+    }
+
+    // Drains, ends the thread and closes OUT; false when any write failed.
+    bool Close() {
+        if (mb_queued) {
+            {
+                std::lock_guard<sys::Mutex> guard(m_mutex);
+                mb_stop = true;
+                m_ready.signal();
+            }
+            sys::thread_join(m_thread);
+            mb_queued = false;
+        }
+        bool ok = std::fclose(mp_file) == 0;
+        return ok && !mb_failed;
+    }
+
+    static void Sink(const UInt8* data, UInt32 size, void* user) { static_cast<Output*>(user)->Put(data, size); }
+
+private:
+    struct Piece {
+        const UInt8* data;
+        UInt32 size;
+    };
+
+    void Write(const UInt8* data, UInt32 size) {
+        if (!mb_failed && std::fwrite(data, 1, size, mp_file) != size) mb_failed = true;
+    }
+
+    static void* Entry(void* self) {
+        static_cast<Output*>(self)->Run();
+        return nullptr;
+    }
+
+    void Run() {
+        std::unique_lock<sys::Mutex> lock(m_mutex);
+        for (;;) {
+            while (m_pieces.empty() && !mb_stop) m_ready.wait(m_mutex);
+            if (m_pieces.empty()) break;
+            Piece piece = m_pieces.front();
+            m_pieces.pop_front();
+            mb_writing = true;
+            lock.unlock();
+            Write(piece.data, piece.size);
+            lock.lock();
+            mb_writing = false;
+            if (m_pieces.empty()) m_done.broadcast();
+        }
+        m_done.broadcast();
+    }
+
+    FILE* mp_file;
+    bool mb_failed = false;  // written by the one thread that writes, read after it ends
+    bool mb_queued = false;
+    bool mb_stop = false;
+    bool mb_writing = false;
+    std::deque<Piece> m_pieces;
+    sys::Mutex m_mutex;
+    sys::CondVar m_ready;
+    sys::CondVar m_done;
+    sys::ThreadHandle m_thread = nullptr;
+};
 
 // The path as the card holds it: backslashes, from the root.
 std::string card_path(const char* text) {
@@ -111,8 +199,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "movread: %s: no such card image\n", argv[1]);
         return 1;
     }
-    Output output{std::fopen(argv[3], "wb"), false};
-    if (output.file == nullptr) {
+    FILE* outFile = std::fopen(argv[3], "wb");
+    if (outFile == nullptr) {
         std::fprintf(stderr, "movread: %s: %s\n", argv[3], std::strerror(errno));
         return 1;
     }
@@ -138,6 +226,7 @@ int main(int argc, char** argv) {
     sys::AttachThread attach;
     std::filesystem::create_directories(s_movreadRoot + "/media", ec);
     std::filesystem::create_symlink(image, s_movreadRoot + "/media/card.img", ec);
+    bkup_host_skip_sync();  // the store lives in the tool's temporary folder
     Bkup_init();
     Bkup_start();
     std::string inserted = sim::cardslot_insert(sim::CardKind::Vx, "card.img");
@@ -197,6 +286,12 @@ int main(int argc, char** argv) {
         finish(1);
     }
 
+    Output output(outFile);
+    if (!output.Start(areaBytes >= fileBytes + 2 * kPieceBytes)) {
+        std::fprintf(stderr, "movread: OUT's thread does not start\n");
+        finish(1);
+    }
+
     DriveMonitor monitor;
     BaseMovieReaderFilter::BaseMovieReaderInitParam init{dfs, &monitor, 0};
     PlainMovieReaderFilter::Config config{path, kPieceBytes, 1};
@@ -207,7 +302,7 @@ int main(int argc, char** argv) {
     const char* failure = nullptr;
     UInt32 code = 0;
     for (UInt64 pass = 1; pass <= passes && failure == nullptr; ++pass) {
-        reader->SetSink(pass == 1 ? &write_piece : nullptr, &output);
+        reader->SetSink(pass == 1 ? &Output::Sink : nullptr, &output);
         UInt32 hits = StreamCache::GetHitCount();
         UInt32 misses = StreamCache::GetMissCount();
         UInt32 n = static_cast<UInt32>(pass - 1);
@@ -235,12 +330,13 @@ int main(int argc, char** argv) {
             failure = "the reader does not stop";
             break;
         }
+        if (pass == 1) output.Drain();
         std::printf("pass %llu: %llu bytes, %u hits, %u misses\n", static_cast<unsigned long long>(pass),
                     static_cast<unsigned long long>(reader->GetBytesRead()), StreamCache::GetHitCount() - hits,
                     StreamCache::GetMissCount() - misses);
         std::fflush(stdout);
     }
-    if (std::fclose(output.file) != 0 || output.failed) {
+    if (!output.Close()) {
         if (failure == nullptr) failure = "OUT cannot be written";
     }
     int exitStatus = 0;

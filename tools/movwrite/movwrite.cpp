@@ -129,6 +129,7 @@ int main(int argc, char** argv) {
     sys::AttachThread attach;
     std::filesystem::create_directories(s_movwriteRoot + "/media", ec);
     std::filesystem::create_symlink(image, s_movwriteRoot + "/media/card.img", ec);
+    bkup_host_skip_sync();  // the store lives in the tool's temporary folder
     Bkup_init();
     Bkup_start();
     std::string inserted = sim::cardslot_insert(sim::CardKind::Vx, "card.img");

@@ -40,6 +40,11 @@ TEST_F(MprConsole, TheCoreIsCreatedOnceAndItsSettersTakeTheirArguments) {
     std::string early = Run("MPR SetShareArea 4096 256");
     EXPECT_NE(early.find("MPR_MOV_ER_SEQUENCE"), std::string::npos) << "before Init: " << early;
     ASSERT_NE(Run("MPR Init").find("MPR Init Done.."), std::string::npos);
+    std::string started = Run("MPR Debug Info");
+    for (const char* line : {"  +- RecParameter\r\n  |    + Quality           : ", "  +- Status                : ",
+                             "      + MovieRecorder      : none\r\n", "  Command Status           : "}) {
+        EXPECT_NE(started.find(line), std::string::npos) << line << "\n" << started;
+    }
     Run("FLT CWRAP DBG ON");
     std::string zone = Run("MPR SetTimeZone 540 on");
     EXPECT_NE(zone.find(" SetTimeZone(), td:540, bSummerTime:true"), std::string::npos) << zone;
@@ -129,6 +134,103 @@ TEST_F(MprConsoleMMgr, ManagersAreMadeWithTheirFixedSetsAndTakeTheirKeywords) {
     EXPECT_NE(Run("MPR MMgr Unmount 0").find("MON>"), std::string::npos) << "no file system touched";
     EXPECT_NE(Run("MPR MMgr DeleteMMgr 0").find("MPR MMGR DeleteMMgr Done.."), std::string::npos);
     EXPECT_NE(Run("MPR MMgr").find(": Few argument(s)."), std::string::npos);
+}
+
+// The Play, Rec, Edit and Rescue tables: what each line passes to the flat API (seen in its
+// call trace) and the usage of a wrong line, which calls nothing.
+TEST_F(MprConsoleMMgr, TheMovieTablesPassTheirWordsAndPrintTheirUsages) {
+    ASSERT_NE(Run("MPR MMgr NewDscAviMMgr").find("MPR MMGR NewDscAviMMgr Done.."), std::string::npos);
+    Run("FLT CWRAP DBG ON");
+    std::string play = Run("MPR Play PlayMovie AVCHD 3 4 2 100 off off off on 8 9");
+    EXPECT_NE(play.find(" PlayMovie() entryId:Original(3,4), pbSpeed:2, startOffset:100, EndStart:false, "
+                        "bContinuousFlag:false, bStopWhenAviUncfm:false, bIsPlayOutValid:true, "
+                        "playOutEntryId:Original(8,9))"),
+              std::string::npos)
+        << play;
+    for (const char* line : {"[CWrap]  pbSpeed           = 0x00000002", "[CWrap]  startOffset       = 100",
+                             "[CWrap]  bIsEndStart       = false", "[CWrap]  bContinuousFlag   = false",
+                             "[CWrap]  bStopWhenAviUncfm = false", "[CWrap]  bIsPlayOutValid   = true"}) {
+        EXPECT_NE(play.find(line), std::string::npos) << line << "\n" << play;
+    }
+    std::string mp4 = Run("MPR Play PlayMovie MP4 vx:/MP_ROOT/101ANV01/MAH00001.MP4 2 100 on");
+    EXPECT_NE(mp4.find(" PlayMovie(), accessPath:vx:/MP_ROOT/101ANV01/MAH00001.MP4, pbSpeed:2, startOffset:100, "
+                       "EndStart:true"),
+              std::string::npos)
+        << mp4;
+    Run("FLT CWRAP DBG OFF");
+
+    struct Usage {
+        const char* line;
+        const char* text;
+    } usages[] = {
+        {"MPR Play PlayMovie", " ex) MPR PLAY PlayMovie MP4 [AccessPath]"},
+        {"MPR Play PlayMovie AVCHD 3", " ex) MPR PLAY PlayMovie AVCHD [groupId] [contentId]"},
+        {"MPR Play CancelPlayMovie", " ex) MPR PLAY CancelPlayMovie [MP4/AVCHD]"},
+        {"MPR Rec SetRecDefinition 480p", " ex) MPR REC SetRecDefinition [VGA/720p/1080p/1440i/1920i(default)]"},
+        {"MPR Rec GetRecLimitSize", " ex) MPR REC GetRecLimitSize [AVC(default)/MPEG4]"},
+        {"MPR Edit Protect maybe", " ex) MPR EDIT Protect [on/off]"},
+        {"MPR Rescue ExecMprUtility", " ex) MPR RESCUE ExecMprUtility [INIT/FLUSH/CHECK]"},
+        {"MPR Rescue RepairAvi 0 NOPE", " ex) MPR RESCUE RepairAvi [mmgrId(default:0)]"},
+        {"MPR Rescue Salvage 7", "MMgr is not available"},
+        {"MPR Rec SetRecAspect", "Not Support"},
+        {"MPR Rec SetRecXvYccInfo maybe", " n : 1byte(hex), total 80 bit"},
+        {"MPR Rec SetRecXvYccInfo true 1 2 A", " Set Xvycc Info,  enable = true, xvYCC = \"000000000000000A0201\""},
+        {"MPR Rec SetRecAriMnfiHiData", " ex) MPR REC SetRecAriMnfiHiData n n n"},
+    };
+    for (const Usage& u : usages) {
+        std::string out = Run(u.line);
+        EXPECT_NE(out.find(u.text), std::string::npos) << u.line << "\n" << out;
+    }
+    std::string definition = Run("MPR Rec SetRecDefinition 1440i");
+    EXPECT_NE(definition.find("Set Rec Definition: 1440i"), std::string::npos) << definition;
+    std::string quality = Run("MPR Rec SetRecQuality 10");
+    EXPECT_NE(quality.find("Rec Quality: Quality 10"), std::string::npos) << quality;
+    std::string repair = Run("MPR Rescue BeginAviRepair");
+    EXPECT_NE(repair.find(", repairType:0"), std::string::npos) << "manager 0, type AVI: " << repair;
+    EXPECT_NE(Run("MPR Play").find(": Few argument(s)."), std::string::npos);
+}
+
+// The Avi table: its lists are bounded by their arrays, keywords become the record's numbers.
+TEST_F(MprConsoleMMgr, TheAviTableBoundsItsListsAndTakesItsKeywords) {
+    ASSERT_NE(Run("MPR MMgr NewDscAviMMgr").find("MPR MMGR NewDscAviMMgr Done.."), std::string::npos);
+    Run("FLT CWRAP DBG ON");
+    for (const char* line : {"MPR Avi GetDateCountAndId 0 1F off 20100101 20101231 0",
+                             "MPR Avi GetDateCountAndId 0 1F off 20100101 20101231 11",
+                             "MPR Avi GetBurstShotGrpCountAndId 0 11",
+                             "MPR Avi GetBurstShotGrpContentsCountAndId 0 1 0 101",
+                             "MPR Avi GetGrpCategoryCountAndId 0 FOLDER off 0",
+                             "MPR Avi GetGrpCategoryCountAndId 0 FOLDER off 11",
+                             "MPR Avi GetContentsCountAndId 0 DATE 1 1F off 0 101"}) {
+        std::string out = Run(line);
+        EXPECT_NE(out.find(" ex) MPR AVI "), std::string::npos) << line << "\n" << out;
+        EXPECT_EQ(out.find("[CWrap]MprAvi_"), std::string::npos) << "nothing called: " << line << "\n" << out;
+    }
+    std::string reg = Run("MPR Avi RegisterMP4Content 0 PAL 720p 2 AAC_2 MPEG4 WIDE 1000 vx:/MP_ROOT/101ANV01/MAH00001.MP4");
+    for (const char* field : {"[CWrap]  tvSystem       = 0x00000001", "[CWrap]  definitionInfo = 0x00000001",
+                              "[CWrap]  quality        = 0x00000002", "[CWrap]  audioType      = 0x00000006",
+                              "[CWrap]  videoType      = 0x00000000", "[CWrap]  aspectInfo     = 0x00000001"}) {
+        EXPECT_NE(reg.find(field), std::string::npos) << field << "\n" << reg;
+    }
+    Run("FLT CWRAP DBG OFF");
+    EXPECT_NE(Run("MPR Avi GetAVIndexStatus 7").find("MMgr is not available"), std::string::npos);
+    // A picture registered, found by its DCF number and counted by type; the usage of the
+    // attribute row for a flag that is neither on nor off.
+    std::string registered = Run("MPR Avi RegisterDCFContent 0 640 480 vx:/DCIM/100VXDCF/DSC00001.JPG");
+    EXPECT_NE(registered.find("MPR AVI RegisterDCFContent Done.."), std::string::npos) << registered;
+    std::string byType = Run("MPR Avi GetContentsCountByType 0 1");
+    EXPECT_NE(byType.find(", contentsCount:1"), std::string::npos) << byType;
+    EXPECT_NE(Run("MPR Avi SetContentsAttributeList 0 1 DCF 1 0 maybe").find(" ex) MPR AVI SetContentsAttributeList"),
+              std::string::npos);
+    EXPECT_NE(Run("MPR Avi GetContentExistBitmap 0 1 100 10001").find(" ex) MPR AVI GetContentExistBitmap"),
+              std::string::npos);
+    std::string bad = Run("MPR Avi GetContentsCountAndId 0 BAD 1 1F off 0 10");
+    EXPECT_NE(bad.find(" ex) MPR AVI GetContentsCountAndId [mmgrId] [DATE/FOLDER/AVCHD]"), std::string::npos) << bad;
+    EXPECT_NE(bad.find("     [ typeCombi = ( DCF(0x01) | LMODE(0x02) | MPEG4@MP4(0x04) | AVC@MP4(0x08) | AVCHD(0x10) ) or "
+                       "ALL(0x1F) ]"),
+              std::string::npos)
+        << "both usage lines: " << bad;
+    EXPECT_NE(Run("MPR Avi RegisterMP4Content 0 SECAM 720p 2 AAC_2 MPEG4 WIDE 1 x").find(" ex) MPR AVI RegisterMP4Content"),
+              std::string::npos);
 }
 
 }  // namespace mpr_console_test

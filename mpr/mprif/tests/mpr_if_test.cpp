@@ -81,6 +81,62 @@ TEST_F(MprIfCreate, CreationChecksItsRecordAndHappensOnce) {
     EXPECT_EQ(MprMov_Init(), 10u) << "one FeaIf and one feature-core thread";
 }
 
+// Between Create and Init there is no feature-core adapter: every call that needs it answers
+// the sequence error instead of calling through nothing.
+TEST_F(MprIfCreate, CallsBetweenCreateAndInitAnswerTheSequenceError) {
+    ASSERT_EQ(MprMov_SetCreateParam_WorkArea(sim::kMediaWorkAreaPhys, sim::kMediaWorkAreaSize), 0u);
+    ASSERT_EQ(MprMov_SetCreateParam_SupportContents(0x1C), 0u);
+    MprMovCreateParam param = {"DSC-CAMERA", "VENDOR", 0};
+    ASSERT_EQ(MprMov_Create(&param), 0u);
+    UInt32 rate = 0;
+    UInt64 limit = 0;
+    UInt32 reset = 0;
+    UInt32 mmgrId = 0;
+    MprMovDscAviMMgrParam mmgr = {0, 0, "/dev/vx", "vx:", 40000, 1};
+    PlayCtrl ctrl{};
+    struct Call {
+        const char* name;
+        UInt32 result;
+    } calls[] = {
+        {"Salvage", MprMov_Salvage(1)},
+        {"Restore", MprMov_Restore(1)},
+        {"Format", MprMov_Format(1, "vx:")},
+        {"Suspend", MprMov_Suspend()},
+        {"CancelSuspend", MprMov_CancelSuspend()},
+        {"Resume", MprMov_Resume()},
+        {"EnterMovieRec", MprMov_EnterMovieRec(1)},
+        {"ExitMovieRec", MprMov_ExitMovieRec()},
+        {"GetRecLimitSize", MprMov_GetRecLimitSize(2, 3, 1, 1, &limit)},
+        {"GetRecAverageRate", MprMov_GetRecAverageRate(2, 3, 1, 1, &rate)},
+        {"SetRecQuality", MprMov_SetRecQuality(1)},
+        {"SetRecAccessPath", MprMov_SetRecAccessPath("vx:/MP_ROOT/101ANV01/MAH00001.MP4")},
+        {"RecStart", MprMov_RecStart()},
+        {"CancelRecStart", MprMov_CancelRecStart()},
+        {"RecStop", MprMov_RecStop()},
+        {"EnterMoviePb", MprMov_EnterMoviePb(1)},
+        {"ExitMoviePb", MprMov_ExitMoviePb()},
+        {"PlayMp4Movie", MprMov_PlayMp4Movie("vx:/MP_ROOT/101ANV01/MAH00001.MP4", 0, 0, 0)},
+        {"PlayAvcHdMovie", MprMov_PlayAvcHdMovie(0, 1, 1, &ctrl)},
+        {"PbStop", MprMov_PbStop()},
+        {"ChangePbSpeed", MprMov_ChangePbSpeed(2)},
+        {"CancelDelete", MprMov_CancelDelete()},
+        {"BeginAviRepair", MprMov_BeginAviRepair(1, 1)},
+        {"EndAviRepair", MprMov_EndAviRepair()},
+        {"RepairAvi", MprMov_RepairAvi(1, 1)},
+        {"ExecMprUtility", MprMov_ExecMprUtility(1, nullptr)},
+        {"NewDscAviMMgr", MprMov_NewDscAviMMgr(&mmgr, &mmgrId)},
+        {"IsNeedSalvageReset", MprMov_IsNeedSalvageReset(1, &reset)},
+        {"Unmount", MprMov_Unmount(1)},
+        {"Load", MprMov_Load(1)},
+        {"GetMediaInfo", MprMov_GetMediaInfo(1)},
+        {"GetMovieAttributeInfo", MprMov_GetMovieAttributeInfo(1, 0, 1, 1)},
+        {"GetRepairInfo", MprMov_GetRepairInfo(1, 1)},
+    };
+    for (const Call& call : calls) EXPECT_EQ(call.result, 10u) << call.name;
+    EXPECT_NE(Console().find("MPR_MOV_ER_SEQUENCE"), std::string::npos);
+    EXPECT_EQ(MprMov_Init(), 0u) << "Init still follows";
+}
+
 TEST_F(MprIfTrace, RefusedRegistrationPrintsExactlyItsTwoLines) {
     Create(false);
     UInt32 mark = LogMark();

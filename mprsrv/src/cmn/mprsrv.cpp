@@ -218,9 +218,6 @@ int32_t MPRSRV_RequestSendEvent(const uint8_t* event) {
     }
 }
 
-// The menu's commands come with the service.
-int32_t MPRSRV_DbgMenu(int32_t argc, const char* const*) { return argc; }
-
 void MPRSRV_SetAudioInReady(uint32_t value) { set_ready(value); }
 
 void MPRSRV_NotifyAudioInReady() {

@@ -6,7 +6,8 @@
 
 void tsk_mprsrv();
 
-// The media play/record server's debug menu on the test FIFO: (argument count, arguments).
+// The media play/record server's debug menu on the test FIFO: (argument count, arguments),
+// the command word first (src/debug).
 int32_t MPRSRV_DbgMenu(int32_t argc, const char* const* argv);
 
 // The audio-input-ready flag, kept under the server's semaphore 155: the sound control clears it

@@ -12,6 +12,16 @@ struct MprsrvMprCtrlParam {
 };
 extern MprsrvMprCtrlParam g_mprsrvMprCtrlParam;
 
+// The wrappers' test switches, one word per wrapper number (the order of the wrapper table,
+// from 0 Salvage to 100 GetContentsCountByType), all 0 at start and set only by the test
+// command "stubset": a wrapper whose word is nonzero answers 0 at once without calling the
+// media core (the entry-id query then gives the entry {0, 1, 1}).
+constexpr uint32_t MPRSRV_WRAPPER_COUNT = 101;
+extern uint32_t g_mprsrvWrapperStub[MPRSRV_WRAPPER_COUNT];
+inline bool mprsrv_WrapperStubbed(uint32_t number) {
+    return number < MPRSRV_WRAPPER_COUNT && g_mprsrvWrapperStub[number] != 0;
+}
+
 uint32_t MPRWRAPPER_MprMov_ChangeDevice(uint32_t mmgrId, uint32_t deviceType, const char* device, const char* prefix);
 uint32_t MPRWRAPPER_MprMov_Mount(uint32_t mmgrId, const char* driveLetter);
 uint32_t MPRWRAPPER_MprMov_Unmount(uint32_t mmgrId);
