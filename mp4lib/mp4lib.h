@@ -127,6 +127,7 @@ class qmf_SampleEntry;
 class qmf_DataRefEntry;
 class qmf_Mtsm;
 class qmf_MetaItem;
+class qmf_MovieFragment;
 
 // A calendar date-time (MP4 times are seconds since 1904-01-01 00:00:00).
 struct qmf_DateTime {
@@ -204,6 +205,15 @@ struct qmf_DecoderConfig {
     UInt32 m_maxBitrate;
     UInt32 m_avgBitrate;
     UInt32 m_decoderSpecificInfoLength;
+};
+
+// A track's defaults for its movie fragments (mp4_ApRc_SetTrackFragmentDefault): samples
+// with these values need no per-sample fields.
+struct qmf_FragmentDefaults {
+    qmf_SampleEntry* mp_description;
+    UInt32 m_duration;
+    UInt32 m_size;
+    UInt32 m_flags;  // sample flags: 0x00010000 a sample that is not a sync sample
 };
 
 // ---- handle, file and conversion -----------------------------------------------------------
@@ -358,7 +368,11 @@ UInt32 mp4_ApRc_AddEdit(qmf_Track* track, UInt32 segmentDuration, Int32 mediaTim
 UInt32 mp4_ApRc_CloseFragmentChunk(qmf_Track* track, UInt32 endFragment);
 // Either a handle (every track) or a track; chunk number 0 = every chunk.
 UInt32 mp4_ApRc_ShiftChunkOffset(qmf_Handle* handle, qmf_Track* track, Int32 amount, UInt32 chunk);
-UInt32 mp4_ApRc_SetChunkOffset(qmf_Handle* handle, void* fragment, qmf_Track* track, UInt32 chunk, UInt64 offset);
+// In fragmented writing: one chunk (number from 1) of a track, or with no track and chunk 0
+// every chunk so that the media data starts at the offset. With a fragment, its runs: the
+// run `chunk` (from 1) of the track, or all of them.
+UInt32 mp4_ApRc_SetChunkOffset(qmf_Handle* handle, qmf_MovieFragment* fragment, qmf_Track* track, UInt32 chunk,
+                               UInt64 offset);
 
 // ---- layout and writing --------------------------------------------------------------------
 // layout: 0 moov first, 1 moov last (the camera's), 2 moov only. reservePosition may be null.
@@ -373,6 +387,21 @@ UInt32 mp4_ApRc_WriteMovieRes(qmf_Handle* handle, UInt32 reserved, UInt64 moovPo
                               UInt64 mediaSize, const qmf_DateTime* creation, const qmf_DateTime* modification);
 UInt32 mp4_ApRc_WriteFragmentedMovieRes(qmf_Handle* handle, UInt32 reserved, UInt64 position, UInt32 useFragmentData,
                                         const qmf_DateTime* creation, const qmf_DateTime* modification);
+// Fragmented writing. options: 2 write a movie-extends header, 4 keep a random access index.
+// Recording ends each fragment with mp4_ApRc_CloseFragmentChunk(track, 1); the initial movie
+// box describes the samples up to each track's first fragment end, each fragment those since.
+UInt32 mp4_ApRc_StartFragment(qmf_Handle* handle, UInt32 options);
+UInt32 mp4_ApRc_SetTrackFragmentDefault(qmf_Track* track, const qmf_FragmentDefaults* defaults);
+UInt32 mp4_ApRc_WriteInitialMovie(qmf_Handle* handle, UInt32 option);
+UInt32 mp4_ApRc_MakeFragment(qmf_Handle* handle, qmf_MovieFragment** fragment);
+// writeMode 0: the moof box at the position; 1: also the mdat header before the fragment's
+// data and a free box filling the gap between the two.
+UInt32 mp4_ApRc_WriteFragment(qmf_MovieFragment* fragment, UInt32 reserved, UInt64 position, UInt32 writeMode);
+UInt32 mp4_ApRc_GetFragmentSize(qmf_MovieFragment* fragment, UInt64* size);
+UInt32 mp4_ApRc_DeleteFragment(qmf_MovieFragment* fragment);
+UInt32 mp4_ApRc_EndFragment(qmf_Handle* handle);
+UInt32 mp4_ApRc_WriteFragmentRandomAccess(qmf_Handle* handle, UInt32 reserved, UInt64 position);
+UInt32 mp4_ApRc_GetFragmentRandomAccessSize(qmf_Handle* handle, UInt32* size);
 UInt32 mp4_ApRc_WriteMdatHeader(qmf_Handle* handle, UInt32 reserved, UInt64 position, UInt32 size);
 UInt32 mp4_ApRc_WriteFreeBox(qmf_Handle* handle, UInt32 reserved, UInt64 position, UInt32 size);
 UInt32 mp4_ApRc_WriteUuidHeader(qmf_Handle* handle, UInt32 reserved, UInt64 position, UInt32 size,

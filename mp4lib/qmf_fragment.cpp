@@ -557,6 +557,8 @@ void qmf_DestroyFragmentRandomAccess(qmf_FragmentRandomAccess* index) {
     if (index == nullptr) return;
     for (UInt32 i = 0; i < index->m_trackCount; ++i) qmf_Free(index->mp_tracks[i].mp_entries);
     qmf_Free(index->mp_tracks);
+    for (UInt32 i = 0; i < index->m_recordCount; ++i) qmf_Free(index->mp_records[i].mp_elements);
+    qmf_Free(index->mp_records);
     qmf_Free(index);
 }
 

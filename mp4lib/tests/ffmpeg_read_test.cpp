@@ -566,8 +566,14 @@ TEST(FfmpegFragmentOddities, LookupsByTimeGoThroughTheIndex) {
 // Entries are compared by all 64 bits of their times.
 TEST(FfmpegFragmentOddities, RandomAccessTimesCompareInSixtyFourBits) {
     qmf_RandomAccessEntry entries[2] = {{5, 100, 1, 1, 1}, {(UInt64{1} << 32) + 3, 200, 1, 1, 1}};
-    qmf_TrackRandomAccess track{1, 1, 2, entries};
-    qmf_FragmentRandomAccess index{0, 1, &track};
+    qmf_TrackRandomAccess track{};
+    track.m_trackId = 1;
+    track.m_version = 1;
+    track.m_entryCount = 2;
+    track.mp_entries = entries;
+    qmf_FragmentRandomAccess index{};
+    index.m_trackCount = 1;
+    index.mp_tracks = &track;
     struct Case {
         UInt64 m_time;
         UInt32 m_found;
