@@ -1,5 +1,7 @@
 // The handle API: the handle and its mode machine, the read entries and the operations that
 // pass the mode table.
+#include <initializer_list>
+
 #include "mp4lib/qmf.h"
 
 // Cell (check c, mode m) is element c x 10 + m: {admitted, next mode or -1}.
@@ -609,11 +611,16 @@ UInt32 mp4_ApRc_SetChunkOffset(qmf_Handle* handle, qmf_MovieFragment* fragment, 
     if (qmf_GetChunkDataExtent(movie, &first, &end, &known) != 0) return QMF_ERCD_OVER_DATAOFFSET;
     if (known == 0) return QMF_ERCD_NOSAMPLE;
     if (offset + (end - first) < offset) return QMF_ERCD_INVALID_PARAM;
+    // The initial movie's tables move with the recording's.
     for (qmf_Track* t = movie->mp_firstTrack; t != nullptr; t = t->mp_next) {
         if (t->mp_state == nullptr) continue;
-        for (UInt32 row = 0; row < t->m_tables.m_stco.m_rowCount; ++row) {
-            UInt64 at = qmf_GetStcoCell(t, row);
-            if (qmf_SetStcoCell(&t->m_tables.m_stco, row, offset + (at - first)) != 0) return QMF_ERCD_MALLOC;
+        for (qmf_TrackSampleTables* tables : {&t->m_tables, t->mp_derivedTables}) {
+            if (tables == nullptr) continue;
+            for (UInt32 row = 0; row < tables->m_stco.m_rowCount; ++row) {
+                UInt64 at = 0;
+                if (qmf_RowTable_GetCell64(tables->m_stco.mp_rows, row, 0, &at) != 0) return QMF_ERCD_STBL;
+                if (qmf_SetStcoCell(&tables->m_stco, row, offset + (at - first)) != 0) return QMF_ERCD_MALLOC;
+            }
         }
     }
     return 0;

@@ -214,16 +214,23 @@ UInt32 qmf_DropOldestFragments(qmf_Track* track, UInt32 count) {
         qmf_ResetTables(track);
         return QMF_ERCD_INTERNAL;
     };
+    // A run that goes on into the kept samples keeps its rest (a composition table made after
+    // the first samples holds them all in one run).
     auto drop_runs = [&](qmf_TableRecord* table, UInt64* duration) -> bool {
         UInt64 covered = 0, time = 0;
         UInt32 rows = 0;
         while (rows < table->m_rowCount && covered < dropped) {
             UInt32 c = qmf_RowCell(*table, rows, 0), d = qmf_RowCell(*table, rows, 1);
-            covered += c;
-            time += UInt64{c} * d;
+            UInt64 taken = covered + c <= dropped ? c : dropped - covered;
+            covered += taken;
+            time += taken * d;
+            if (taken < c) {
+                if (qmf_RowTable_SetCell(table->mp_rows, rows, 2, 0, static_cast<UInt32>(c - taken)) != 0) return false;
+                break;
+            }
             ++rows;
         }
-        if (covered != dropped) return false;  // a fragment begins on a row boundary
+        if (covered != dropped) return false;
         if (rows > 0 && qmf_RowTable_DeleteRows(&table->mp_rows, 0, rows - 1, 2) != 0) return false;
         table->m_rowCount -= rows;
         if (duration != nullptr) *duration = time;
