@@ -131,36 +131,49 @@ UInt32 write_fragmented_camera_file(Mp4FileIf* file, UInt32 fragments, UInt32 fr
     UInt64 audioTime = 0;
     // Each picture's first bytes: a NAL unit length and an IDR or non-IDR slice header, so
     // that a reader that parses the stream sees the pictures the tables describe.
-    std::vector<std::pair<UInt32, UInt8>> pictures;
+    // (Kept off the heap: the allocation tests fail the counted allocator's calls in turn.)
+    struct Picture {
+        UInt32 m_size;
+        UInt8 m_nal;
+    };
+    Picture pictures[64];
+    UInt32 pictureCount = 0;
+    if (framesPerFragment > 64) r = QMF_ERCD_INVALID_PARAM;
     // One fragment's samples at offsets from 0: video, then the audio of the same time; each
     // sync picture and the first audio frame are random access samples.
+    UInt32 failed = 0;
+    auto check = [&](UInt32 result) {
+        if (failed == 0) failed = result;
+        return result == 0;
+    };
     auto record = [&](bool randomAccess) -> UInt64 {
         UInt64 at = 0;
-        pictures.clear();
+        pictureCount = 0;
         for (UInt32 n = 0; n < framesPerFragment; ++n, ++frame) {
             UInt32 size = n == 0 ? 4000 : 700 + frame % 7;
             UInt32 flags = n == 0 ? (randomAccess ? 4u : 0u) : 1u;
-            if (mp4_ApRc_AddSampleEx(tracks.mp_video, 1, 1001, at, size, flags, 0) != 0) return ~0ull;
-            pictures.emplace_back(size, n == 0 ? 0x65 : 0x41);
+            if (!check(mp4_ApRc_AddSampleEx(tracks.mp_video, 1, 1001, at, size, flags, 0))) return ~0ull;
+            pictures[pictureCount++] = Picture{size, UInt8(n == 0 ? 0x65 : 0x41)};
             at += size;
         }
         UInt64 videoEnd = UInt64{frame} * 1001 * 48000 / 30000;
         bool first = true;
         while (audioTime + 1024 <= videoEnd) {
-            if (mp4_ApRc_AddSampleEx(tracks.mp_audio, 1, 1024, at, 371, first && randomAccess ? 4u : 0u, 0) != 0)
+            if (!check(mp4_ApRc_AddSampleEx(tracks.mp_audio, 1, 1024, at, 371, first && randomAccess ? 4u : 0u, 0)))
                 return ~0ull;
             first = false;
             at += 371;
             audioTime += 1024;
         }
-        if (mp4_ApRc_CloseFragmentChunk(tracks.mp_video, 1) != 0) return ~0ull;
-        if (!first && mp4_ApRc_CloseFragmentChunk(tracks.mp_audio, 1) != 0) return ~0ull;
+        if (!check(mp4_ApRc_CloseFragmentChunk(tracks.mp_video, 1))) return ~0ull;
+        if (!first && !check(mp4_ApRc_CloseFragmentChunk(tracks.mp_audio, 1))) return ~0ull;
         return at;
     };
     auto write_pictures = [&](UInt64 at) -> UInt32 {
-        for (const auto& [size, nal] : pictures) {
+        for (UInt32 p = 0; p < pictureCount; ++p) {
+            const UInt32 size = pictures[p].m_size;
             const UInt8 head[6] = {UInt8((size - 4) >> 24), UInt8((size - 4) >> 16), UInt8((size - 4) >> 8),
-                                   UInt8(size - 4), nal, 0x88};
+                                   UInt8(size - 4), pictures[p].m_nal, 0x88};
             if (qmf_SeekAbs(file, at) != 0 || qmf_port_Write(head, sizeof head, file) != sizeof head) return QMF_ERCD_FILE;
             at += size;
         }
@@ -171,7 +184,7 @@ UInt32 write_fragmented_camera_file(Mp4FileIf* file, UInt32 fragments, UInt32 fr
     UInt64 initial = 0;
     if (r == 0 && initialSamples) {
         initial = record(false);
-        if (initial == ~0ull) r = QMF_ERCD_INTERNAL;
+        if (initial == ~0ull) r = failed;
     }
     if (r == 0) r = mp4_ApRc_WriteInitialMovie(handle, 0);
     if (r == 0) r = mp4_ApRc_GetFileHeaderSize(handle, &header);
@@ -185,7 +198,7 @@ UInt32 write_fragmented_camera_file(Mp4FileIf* file, UInt32 fragments, UInt32 fr
     if (r == 0) r = mp4_ApRc_WriteFragmentedMovieRes(handle, 0, header, initialSamples ? 1 : 0, nullptr, nullptr);
     for (UInt32 f = 0; r == 0 && f < fragments; ++f) {
         UInt64 bytes = record(true);
-        if (bytes == ~0ull) r = QMF_ERCD_INTERNAL;
+        if (bytes == ~0ull) r = failed;
         qmf_MovieFragment* fragment = nullptr;
         UInt64 size = 0;
         if (r == 0) r = mp4_ApRc_MakeFragment(handle, &fragment);

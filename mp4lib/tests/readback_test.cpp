@@ -219,6 +219,28 @@ TEST(Exhaustion, EachAllocationFailedInTurnGivesOneAndLeaksNothing) {
     });
 }
 
+// Fragmented writing, allocation by allocation and write by write: 1 or 2, nothing leaked.
+TEST(Exhaustion, FragmentedWritingGivesOneOrTwoAndLeaksNothing) {
+    fail_each_allocation([] {
+        Mp4TestFile file;
+        return mp4test::write_fragmented_camera_file(&file, 2, 15, true);
+    });
+    Mp4TestFile reference;
+    ASSERT_EQ(mp4test::write_fragmented_camera_file(&reference, 2, 15, true), 0u);
+    const UInt32 writes = reference.Calls(Mp4TestFile::kWrite), seeks = reference.Calls(Mp4TestFile::kSeek);
+    for (auto operation : {Mp4TestFile::kWrite, Mp4TestFile::kSeek}) {
+        const UInt32 calls = operation == Mp4TestFile::kWrite ? writes : seeks;
+        for (UInt32 n = 1; n <= calls; n += 1 + calls / 80) {
+            Mp4TestFile file;
+            file.FailNth(operation, n);
+            UInt32 live = onew::GetCount();
+            EXPECT_EQ(mp4test::write_fragmented_camera_file(&file, 2, 15, true), QMF_ERCD_FILE)
+                << "call " << n << " of " << operation;
+            EXPECT_EQ(onew::GetCount(), live);
+        }
+    }
+}
+
 // Reads `file` for playback and looks up every sample of every track by number and by
 // time: the first failure.
 UInt32 play_every_sample(Mp4TestFile* file) {
