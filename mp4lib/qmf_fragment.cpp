@@ -503,15 +503,14 @@ UInt32 qmf_SampleAtTimeInFragments(qmf_Track* track, UInt32 time, UInt32* sample
                                                                                : nullptr;
     if (index == nullptr || context == nullptr || context->m_fragmentSeen == 0)
         return qmf_SampleAtTime(track, time, sample, syncFlag, offsetInSample, 1);
-    const bool held = state->m_fragmentCount > 0 && time >= state->m_baseTime &&
-                      UInt64{time} < UInt64{state->m_baseTime} + state->m_heldDuration;
-    if (!held) {
-        // The fragment that holds the time: the one of the track's last index entry at or
-        // before it, begun at the entry's time less the entry's place in the fragment.
-        const UInt32 trackId = track->m_tkhd.m_trackId;
+    const UInt32 trackId = track->m_tkhd.m_trackId;
+    // Restarts the window at the fragment that holds `at`: the one of the track's last index
+    // entry at or before it, begun at the entry's time less the entry's place in the
+    // fragment; without a usable entry, from the movie box on.
+    auto restart_for = [&](UInt64 at, bool force) -> UInt32 {
         UInt32 found = 0;
         qmf_RandomAccessEntry entry{};
-        qmf_FindRandomAccessEntryByTime(index, trackId, time, &found, &entry);
+        qmf_FindRandomAccessEntryByTime(index, trackId, at, &found, &entry);
         qmf_MovieFragment* fragment = nullptr;
         UInt64 start = 0;
         if (found != 0 && entry.m_trafNumber != 0 && entry.m_trunNumber != 0 && entry.m_sampleNumber != 0 &&
@@ -530,13 +529,26 @@ UInt32 qmf_SampleAtTimeInFragments(qmf_Track* track, UInt32 time, UInt32* sample
         }
         UInt32 r = 0;
         if (fragment == nullptr) {
-            // No usable entry: from the movie box on.
-            if (track->m_restartPosition != 0 || time < state->m_baseTime) r = qmf_RestartFragments(track);
-        } else if (track->m_restartPosition != fragment->m_position || state->m_baseTime > time) {
+            if (track->m_restartPosition != 0 || at < state->m_baseTime || force) r = qmf_RestartFragments(track);
+        } else if (force || track->m_restartPosition != fragment->m_position || state->m_baseTime > at) {
             r = qmf_RestartAtFragment(track, fragment, static_cast<UInt32>(start));
         }
-        if (r != 0) return QMF_ERCD_INTERNAL;
+        return r != 0 ? QMF_ERCD_INTERNAL : 0;
+    };
+    const bool held = state->m_fragmentCount > 0 && time >= state->m_baseTime &&
+                      UInt64{time} < UInt64{state->m_baseTime} + state->m_heldDuration;
+    if (!held) {
+        if (UInt32 r = restart_for(time, false); r != 0) return r;
     }
+    UInt32 r = qmf_SampleAtTime(track, time, sample, syncFlag, offsetInSample, 1);
+    if (r != 0 || *syncFlag != 0) return r;
+    // A picture that is not a sync picture needs the one it decodes from: when the window
+    // does not hold it, the window starts again one fragment earlier.
+    UInt32 sync = 0, distance = 0;
+    if (qmf_FindSyncSample(track, *sample, 0, &sync, &distance, 0) == 0) return 0;
+    if (track->m_tables.m_stts.m_size == 0 || track->m_tables.m_stsz.m_size == 0) return QMF_ERCD_NOTABLE;
+    if (state->m_baseTime == 0) return 0;  // the window starts at the track's first sample
+    if (UInt32 restarted = restart_for(UInt64{state->m_baseTime} - 1, true); restarted != 0) return restarted;
     return qmf_SampleAtTime(track, time, sample, syncFlag, offsetInSample, 1);
 }
 

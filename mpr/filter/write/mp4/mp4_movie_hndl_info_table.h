@@ -5,7 +5,7 @@
 #include "mpr/utils/mpr_types.h"
 
 class Mp4LocalCache;
-struct qmf_Handle;
+class qmf_Handle;
 
 struct MovieHndlInfo {
     UInt32 fileHndl;  // the key; 0 in a free slot
