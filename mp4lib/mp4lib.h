@@ -259,6 +259,7 @@ UInt32 mp4_ApPs_FindForeignUuid(qmf_Handle* handle, const UInt8 userType[16], UI
 // ---- queries on a sample description or a data reference ----------------------------------
 UInt32 mp4_ApPs_GetVideoSampleDes(qmf_SampleEntry* description, qmf_VideoSampleDesParam* param);
 UInt32 mp4_ApPs_GetAudioSampleDes(qmf_SampleEntry* description, qmf_AudioSampleDesParam* param);
+UInt32 mp4_ApPs_GetGraphicsSampleDes(qmf_SampleEntry* description, qmf_GraphicsSampleDesParam* param);
 UInt32 mp4_ApPs_GetESDesLength(qmf_SampleEntry* description, UInt32* length);
 UInt32 mp4_ApPs_GetESDes(qmf_SampleEntry* description, UInt32 useLength, UInt32 length, UInt8* bytes);
 // config: profile, profile compatibility, level, NAL length size minus one.
@@ -287,6 +288,10 @@ UInt32 mp4_ApPs_GetSyncSample(qmf_Track* track, UInt32 number, UInt32 direction,
 // sample's start, plus 1); else the sample that contains it.
 UInt32 mp4_ApPs_GetSampleAtTime(qmf_Track* track, UInt32 time, UInt32* number, UInt32 direction, UInt32* syncFlag,
                                 UInt32* offsetInSample);
+// The sample at a time of a fragmented track, found through the random access index when
+// the file has one; the window keeps the sync picture a picture decodes from when it can.
+UInt32 mp4_ApPs_GetSampleAtTimeInFragments(qmf_Track* track, UInt32 time, UInt32* number, UInt32* syncFlag,
+                                           UInt32* offsetInSample);
 UInt32 mp4_ApPs_GetSampleRange(qmf_Track* track, UInt32* first, UInt32* count);
 UInt32 mp4_ApPs_GetEditCount(qmf_Track* track, UInt32* count);
 UInt32 mp4_ApPs_GetEdit(qmf_Track* track, UInt32 number, UInt32* segmentDuration, Int32* mediaTime, UInt32* mediaRate);
@@ -414,6 +419,10 @@ UInt32 mp4_ApRc_SetMetaTextItem(qmf_Handle* handle, qmf_Track* track, UInt32 cod
                                 UInt32 length, const UInt8* text);
 UInt32 mp4_ApRc_AddMetaDataItem(qmf_Handle* handle, UInt32 code, UInt16 language, UInt16 encoding, UInt32 value,
                                 qmf_MetaItem** item);
+// Remove every item of the code from the holder's text (MTDF) or data (MTDT) items; the box
+// goes when nothing is left in it.
+UInt32 mp4_ApRc_DeleteMetaTextItem(qmf_Handle* handle, qmf_Track* track, UInt32 code);
+UInt32 mp4_ApRc_DeleteMetaDataItem(qmf_Handle* handle, qmf_Track* track, UInt32 code);
 UInt32 mp4_ApRc_AddMetaDataItemRaw(qmf_Handle* handle, qmf_Track* track, UInt32 code, UInt16 language,
                                    UInt16 encoding, UInt32 length, const UInt8* bytes);
 UInt32 mp4_ApRc_CreateMetaSampleBox(qmf_Handle* handle, const qmf_DateTime* creation,
