@@ -2,12 +2,13 @@
 // graph as the MP4 record graph builds it: the multiplexer (thread 17) and the MP4 movie
 // writer (thread 19) over a DFS client, the samples offered in the encoder's place at their
 // 90 kHz times. One line per event; no scenario drives this graph yet.
-//   mp4rec IMAGE IN.mp4 [PATH] [--pal]
+//   mp4rec IMAGE IN.mp4 [PATH] [--pal] [--fail-write-after BYTES]
 // Exit status 0 when every answer was 0 and the last recording unit was written, 1 when the
 // recording fails (the writer is force-stopped, so its file is closed), 2 on a usage error.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -40,10 +41,11 @@ constexpr const char* kDefaultPath = "\\MP_ROOT\\101ANV01\\MAH00001.MP4";
 
 void usage(FILE* out) {
     std::fprintf(out,
-                 "usage: mp4rec IMAGE IN.mp4 [PATH] [--pal]\n"
+                 "usage: mp4rec IMAGE IN.mp4 [PATH] [--pal] [--fail-write-after BYTES]\n"
                  "Records IN's AVC video and audio onto the FAT card image IMAGE through the MP4\n"
                  "multiplexer and the MP4 movie writer, as PATH (default \\MP_ROOT\\101ANV01\\MAH00001.MP4),\n"
-                 "NTSC or with --pal PAL. One line per event. Exit 0 when the recording ends well, 1 when\n"
+                 "NTSC or with --pal PAL. --fail-write-after BYTES: the card refuses every write at or past\n"
+                 "byte BYTES of the card. One line per event. Exit 0 when the recording ends well, 1 when\n"
                  "it fails, 2 on a usage error. CAMERA_TIME=virtual runs it on the machine's virtual time.\n");
 }
 
@@ -86,9 +88,19 @@ int main(int argc, char** argv) {
     }
     std::vector<const char*> plain;
     bool pal = false;
+    long long failAfter = -1;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--pal") == 0) pal = true;
-        else if (argv[i][0] == '-' && argv[i][1] == '-') {
+        if (std::strcmp(argv[i], "--pal") == 0) {
+            pal = true;
+        } else if (std::strcmp(argv[i], "--fail-write-after") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            errno = 0;
+            failAfter = std::strtoll(argv[++i], &end, 0);
+            if (errno != 0 || end == argv[i] || *end != '\0' || failAfter < 0) {
+                usage(stderr);
+                return 2;
+            }
+        } else if (argv[i][0] == '-' && argv[i][1] == '-') {
             usage(stderr);
             return 2;
         } else plain.push_back(argv[i]);
@@ -139,6 +151,10 @@ int main(int argc, char** argv) {
     if (!inserted.empty()) {
         std::fprintf(stderr, "mp4rec: %s: %s\n", plain[0], inserted.c_str());
         finish(1);
+    }
+    if (failAfter >= 0) {
+        const uint32_t first = static_cast<uint32_t>(std::min<long long>(failAfter / 512, 0xFFFFFFFELL));
+        sim::cardslot_fail(sim::CardKind::Vx, true, first, 0xFFFFFFFFu - first, false, false);
     }
     int fd = posix::open("/dev/vx-char", O_RDWR);
     UInt8 record[72] = {};

@@ -1,6 +1,7 @@
 // mp4rec records an ffmpeg movie onto a card image through the MP4 record graph: ffprobe
 // reads the camera file silently with the camera's brands and the source's packets, ffmpeg
-// decodes it, fsck.fat finds the volume clean; bad usage and a missing image are refused.
+// decodes it, fsck.fat finds the volume clean; a card that refuses writes ends the recording
+// with the writer's error and its file closed; bad usage and a missing image are refused.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -77,7 +78,15 @@ TEST(Mp4rec, AnAvcMovieRecordedOntoACardPlaysAsItsSource) {
     EXPECT_EQ(out, "");
     EXPECT_EQ(mp4rec_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n " + d + "/card.img", &out), 0) << out;
 
+    // A card that refuses writes past its first 1.3 MB: the writer's error, its file closed.
+    ASSERT_EQ(mp4rec_run("CAMERA_TIME=virtual " + tool + " " + d + "/card.img " + d +
+                         "/in.mp4 \\\\MP_ROOT\\\\101ANV01\\\\MAH00002.MP4 --fail-write-after 1331200", &log),
+              1) << log;
+    EXPECT_NE(log.find("mp4rec: the writer reported an error"), std::string::npos) << log;
+    EXPECT_NE(log.find("open files: 0"), std::string::npos) << log;
+
     EXPECT_EQ(mp4rec_run(tool + " " + d + "/card.img", &out), 2);
+    EXPECT_EQ(mp4rec_run(tool + " " + d + "/card.img " + d + "/in.mp4 --fail-write-after x", &out), 2);
     EXPECT_EQ(mp4rec_run(tool + " " + d + "/card.img " + d + "/in.mp4 --mono", &out), 2);
     EXPECT_EQ(mp4rec_run(tool + " " + d + "/none.img " + d + "/in.mp4", &out), 1);
     EXPECT_NE(out.find("no such card image"), std::string::npos) << out;
