@@ -661,6 +661,20 @@ inline constexpr UInt32 QMF_ICD_NOTHING_TO_LOAD = 0x5011;
 inline constexpr UInt32 QMF_MAX_TRACK_FRAGMENTS = 127;
 // A sample whose effective flags have this bit clear is a sync sample.
 inline constexpr UInt32 QMF_SAMPLE_NOT_SYNC = 0x00010000;
+// trun fields: the header's data offset and first sample flags, then the per-sample fields.
+inline constexpr UInt32 QMF_TRUN_DATA_OFFSET = 0x000001;
+inline constexpr UInt32 QMF_TRUN_FIRST_FLAGS = 0x000004;
+inline constexpr UInt32 QMF_TRUN_DURATION = 0x000100;
+inline constexpr UInt32 QMF_TRUN_SIZE = 0x000200;
+inline constexpr UInt32 QMF_TRUN_FLAGS = 0x000400;
+inline constexpr UInt32 QMF_TRUN_COMPOSITION = 0x000800;
+// tfhd fields.
+inline constexpr UInt32 QMF_TFHD_BASE_OFFSET = 0x01;
+inline constexpr UInt32 QMF_TFHD_DESCRIPTION = 0x02;
+inline constexpr UInt32 QMF_TFHD_DURATION = 0x08;
+inline constexpr UInt32 QMF_TFHD_SIZE = 0x10;
+inline constexpr UInt32 QMF_TFHD_FLAGS = 0x20;
+inline constexpr UInt32 QMF_TFHD_BASE_IS_MOOF = 0x020000;
 
 class qmf_TrackRun {
 public:

@@ -6,21 +6,6 @@
 
 namespace {
 
-// Per-sample field bits of a trun, and its header fields.
-constexpr UInt32 kRunDataOffset = 0x000001;
-constexpr UInt32 kRunFirstFlags = 0x000004;
-constexpr UInt32 kRunDuration = 0x000100;
-constexpr UInt32 kRunSize = 0x000200;
-constexpr UInt32 kRunFlags = 0x000400;
-constexpr UInt32 kRunComposition = 0x000800;
-// tfhd fields.
-constexpr UInt32 kTfhdBaseOffset = 0x01;
-constexpr UInt32 kTfhdDescription = 0x02;
-constexpr UInt32 kTfhdDuration = 0x08;
-constexpr UInt32 kTfhdSize = 0x10;
-constexpr UInt32 kTfhdFlags = 0x20;
-constexpr UInt32 kTfhdBaseIsMoof = 0x020000;
-
 UInt32 row_value(const qmf_TrackRun* run, UInt32 index, UInt32 column, UInt32* value) {
     return qmf_RowTable_GetCell(run->mp_rows, index, column, value) == 0 ? 0 : QMF_ERCD_NOSAMPLE;
 }
@@ -103,8 +88,8 @@ qmf_TrackExtends* qmf_FindTrackExtends(qmf_Movie* movie, UInt32 trackId) {
 UInt32 qmf_GetRunSampleSize(const qmf_TrackFragment* traf, const qmf_TrackExtends* trex, const qmf_TrackRun* run,
                             UInt32 index, UInt32* size) {
     if (index >= run->m_sampleCount) return QMF_ERCD_NOSAMPLE;
-    if ((run->m_flags & kRunSize) != 0) return row_value(run, index, 1, size);
-    if ((traf->m_tfhdFlags & kTfhdSize) != 0) *size = traf->m_defaultSize;
+    if ((run->m_flags & QMF_TRUN_SIZE) != 0) return row_value(run, index, 1, size);
+    if ((traf->m_tfhdFlags & QMF_TFHD_SIZE) != 0) *size = traf->m_defaultSize;
     else if (trex != nullptr) *size = trex->m_defaultSize;
     else return QMF_ERCD_FORMAT;
     return 0;
@@ -113,8 +98,8 @@ UInt32 qmf_GetRunSampleSize(const qmf_TrackFragment* traf, const qmf_TrackExtend
 UInt32 qmf_GetRunSampleDuration(const qmf_TrackFragment* traf, const qmf_TrackExtends* trex, const qmf_TrackRun* run,
                                 UInt32 index, UInt32* duration) {
     if (index >= run->m_sampleCount) return QMF_ERCD_NOSAMPLE;
-    if ((run->m_flags & kRunDuration) != 0) return row_value(run, index, 0, duration);
-    if ((traf->m_tfhdFlags & kTfhdDuration) != 0) *duration = traf->m_defaultDuration;
+    if ((run->m_flags & QMF_TRUN_DURATION) != 0) return row_value(run, index, 0, duration);
+    if ((traf->m_tfhdFlags & QMF_TFHD_DURATION) != 0) *duration = traf->m_defaultDuration;
     else if (trex != nullptr) *duration = trex->m_defaultDuration;
     else return QMF_ERCD_FORMAT;
     return 0;
@@ -124,10 +109,10 @@ UInt32 qmf_IsRunSampleSync(const qmf_TrackFragment* traf, const qmf_TrackExtends
                            UInt32 index, UInt32* sync) {
     if (index >= run->m_sampleCount) return QMF_ERCD_NOSAMPLE;
     UInt32 flags = 0;
-    if (index == 0 && (run->m_flags & kRunFirstFlags) != 0) flags = run->m_firstSampleFlags;
-    else if ((run->m_flags & kRunFlags) != 0) {
+    if (index == 0 && (run->m_flags & QMF_TRUN_FIRST_FLAGS) != 0) flags = run->m_firstSampleFlags;
+    else if ((run->m_flags & QMF_TRUN_FLAGS) != 0) {
         if (UInt32 r = row_value(run, index, 2, &flags); r != 0) return r;
-    } else if ((traf->m_tfhdFlags & kTfhdFlags) != 0) flags = traf->m_defaultFlags;
+    } else if ((traf->m_tfhdFlags & QMF_TFHD_FLAGS) != 0) flags = traf->m_defaultFlags;
     else if (trex != nullptr) flags = trex->m_defaultFlags;
     else return QMF_ERCD_FORMAT;
     *sync = (flags & QMF_SAMPLE_NOT_SYNC) == 0 ? 1 : 0;
@@ -135,7 +120,7 @@ UInt32 qmf_IsRunSampleSync(const qmf_TrackFragment* traf, const qmf_TrackExtends
 }
 
 UInt32 qmf_GetFragmentSampleDescIndex(const qmf_TrackFragment* traf, const qmf_TrackExtends* trex, UInt32* index) {
-    if ((traf->m_tfhdFlags & kTfhdDescription) != 0) *index = traf->m_descriptionIndex;
+    if ((traf->m_tfhdFlags & QMF_TFHD_DESCRIPTION) != 0) *index = traf->m_descriptionIndex;
     else if (trex != nullptr) *index = trex->m_descriptionIndex;
     else return QMF_ERCD_FORMAT;
     return 0;
@@ -145,9 +130,9 @@ void qmf_ResolveRunPositions(qmf_MovieFragment* fragment, qmf_TrackFragment* pre
     qmf_Movie* movie = fragment->mp_movie;
     UInt64 base = fragment->m_position;
     bool baseKnown = true;
-    if ((traf->m_tfhdFlags & kTfhdBaseOffset) != 0) {
+    if ((traf->m_tfhdFlags & QMF_TFHD_BASE_OFFSET) != 0) {
         base = traf->m_baseDataOffset;
-    } else if ((traf->m_tfhdFlags & kTfhdBaseIsMoof) != 0) {
+    } else if ((traf->m_tfhdFlags & QMF_TFHD_BASE_IS_MOOF) != 0) {
         // Every track fragment of such a moof counts its offsets from the moof.
         base = fragment->m_position;
     } else if (previous != nullptr) {
@@ -157,7 +142,7 @@ void qmf_ResolveRunPositions(qmf_MovieFragment* fragment, qmf_TrackFragment* pre
     const qmf_TrackRun* before = nullptr;
     for (qmf_TrackRun* run = traf->mp_firstRun; run != nullptr; before = run, run = run->mp_next) {
         run->m_positionKnown = 0;
-        if ((run->m_flags & kRunDataOffset) != 0) {
+        if ((run->m_flags & QMF_TRUN_DATA_OFFSET) != 0) {
             if (!baseKnown) continue;
             const Int64 offset = run->m_dataOffset;
             if (offset < 0 ? base < static_cast<UInt64>(-offset) : base + static_cast<UInt64>(offset) < base) continue;
@@ -318,7 +303,7 @@ UInt32 qmf_LoadNextFragment(qmf_Track* track) {
                     if (v == 0) v = qmf_GetRunSampleSize(traf, trex, run, k, &size);
                     if (v == 0) v = qmf_GetRunSampleDuration(traf, trex, run, k, &duration);
                     if (v == 0) v = qmf_IsRunSampleSync(traf, trex, run, k, &sync);
-                    if (v == 0 && (run->m_flags & kRunComposition) != 0) v = row_value(run, k, 3, &composition);
+                    if (v == 0 && (run->m_flags & QMF_TRUN_COMPOSITION) != 0) v = row_value(run, k, 3, &composition);
                     if (v == 0) v = qmf_GetFragmentSampleDescIndex(traf, trex, &description);
                     if (v == 0 && (at + size < at || at + size > fileSize)) v = QMF_ERCD_OVER_RANGE;
                     if (v != 0) {

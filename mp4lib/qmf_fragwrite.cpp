@@ -7,18 +7,6 @@
 
 namespace {
 
-constexpr UInt32 kRunDataOffset = 0x000001;
-constexpr UInt32 kRunFirstFlags = 0x000004;
-constexpr UInt32 kRunDuration = 0x000100;
-constexpr UInt32 kRunSize = 0x000200;
-constexpr UInt32 kRunFlags = 0x000400;
-constexpr UInt32 kRunComposition = 0x000800;
-constexpr UInt32 kTfhdBaseOffset = 0x01;
-constexpr UInt32 kTfhdDescription = 0x02;
-constexpr UInt32 kTfhdDuration = 0x08;
-constexpr UInt32 kTfhdSize = 0x10;
-constexpr UInt32 kTfhdFlags = 0x20;
-
 constexpr UInt32 kOptionMehd = 2;
 constexpr UInt32 kOptionIndex = 4;
 
@@ -62,11 +50,11 @@ UInt32 last_sample_of_end(qmf_Track* track, UInt32 chunkEnd, UInt32* last) {
 
 UInt32 run_size(const qmf_TrackRun& run) {
     UInt32 size = 16;
-    if ((run.m_flags & kRunDataOffset) != 0) size += 4;
-    if ((run.m_flags & kRunFirstFlags) != 0) size += 4;
+    if ((run.m_flags & QMF_TRUN_DATA_OFFSET) != 0) size += 4;
+    if ((run.m_flags & QMF_TRUN_FIRST_FLAGS) != 0) size += 4;
     if (run.mp_rows != nullptr) {
-        UInt32 fields = ((run.m_flags & kRunDuration) != 0) + ((run.m_flags & kRunSize) != 0) +
-                        ((run.m_flags & kRunFlags) != 0) + ((run.m_flags & kRunComposition) != 0);
+        UInt32 fields = ((run.m_flags & QMF_TRUN_DURATION) != 0) + ((run.m_flags & QMF_TRUN_SIZE) != 0) +
+                        ((run.m_flags & QMF_TRUN_FLAGS) != 0) + ((run.m_flags & QMF_TRUN_COMPOSITION) != 0);
         size += run.m_sampleCount * 4 * fields;
     }
     return size;
@@ -74,8 +62,8 @@ UInt32 run_size(const qmf_TrackRun& run) {
 
 UInt32 tfhd_size(const qmf_TrackFragment& traf) {
     UInt32 size = 16;
-    if ((traf.m_tfhdFlags & kTfhdBaseOffset) != 0) size += 8;
-    for (UInt32 bit : {kTfhdDescription, kTfhdDuration, kTfhdSize, kTfhdFlags}) {
+    if ((traf.m_tfhdFlags & QMF_TFHD_BASE_OFFSET) != 0) size += 8;
+    for (UInt32 bit : {QMF_TFHD_DESCRIPTION, QMF_TFHD_DURATION, QMF_TFHD_SIZE, QMF_TFHD_FLAGS}) {
         if ((traf.m_tfhdFlags & bit) != 0) size += 4;
     }
     return size;
@@ -118,26 +106,26 @@ UInt32 write_fragment_box(const qmf_MovieFragment& f, qmf_ReadContext* w) {
         qmf_WriteU32BE(qmf_Fourcc("traf"), w);
         write_full(traf.m_tfhdSize, "tfhd", traf.m_tfhdFlags, w);
         qmf_WriteU32BE(traf.m_trackId, w);
-        if ((traf.m_tfhdFlags & kTfhdBaseOffset) != 0) {
+        if ((traf.m_tfhdFlags & QMF_TFHD_BASE_OFFSET) != 0) {
             qmf_WriteU32BE(static_cast<UInt32>(traf.m_baseDataOffset >> 32), w);
             qmf_WriteU32BE(static_cast<UInt32>(traf.m_baseDataOffset), w);
         }
-        if ((traf.m_tfhdFlags & kTfhdDescription) != 0) qmf_WriteU32BE(traf.m_descriptionIndex, w);
-        if ((traf.m_tfhdFlags & kTfhdDuration) != 0) qmf_WriteU32BE(traf.m_defaultDuration, w);
-        if ((traf.m_tfhdFlags & kTfhdSize) != 0) qmf_WriteU32BE(traf.m_defaultSize, w);
-        if ((traf.m_tfhdFlags & kTfhdFlags) != 0) qmf_WriteU32BE(traf.m_defaultFlags, w);
+        if ((traf.m_tfhdFlags & QMF_TFHD_DESCRIPTION) != 0) qmf_WriteU32BE(traf.m_descriptionIndex, w);
+        if ((traf.m_tfhdFlags & QMF_TFHD_DURATION) != 0) qmf_WriteU32BE(traf.m_defaultDuration, w);
+        if ((traf.m_tfhdFlags & QMF_TFHD_SIZE) != 0) qmf_WriteU32BE(traf.m_defaultSize, w);
+        if ((traf.m_tfhdFlags & QMF_TFHD_FLAGS) != 0) qmf_WriteU32BE(traf.m_defaultFlags, w);
         for (const qmf_TrackRun* run = traf.mp_firstRun; run != nullptr && w->m_writeFailed == 0; run = run->mp_next) {
             if (run->m_size == 0) continue;
             write_full(run->m_size, "trun", run->m_flags, w);
             qmf_WriteU32BE(run->m_sampleCount, w);
-            if ((run->m_flags & kRunDataOffset) != 0) qmf_WriteU32BE(static_cast<UInt32>(run->m_dataOffset), w);
-            if ((run->m_flags & kRunFirstFlags) != 0) qmf_WriteU32BE(run->m_firstSampleFlags, w);
+            if ((run->m_flags & QMF_TRUN_DATA_OFFSET) != 0) qmf_WriteU32BE(static_cast<UInt32>(run->m_dataOffset), w);
+            if ((run->m_flags & QMF_TRUN_FIRST_FLAGS) != 0) qmf_WriteU32BE(run->m_firstSampleFlags, w);
             if (run->mp_rows == nullptr) continue;
             for (UInt32 k = 0; k < run->m_sampleCount && w->m_writeFailed == 0; ++k) {
                 UInt32 row[4] = {};
                 if (qmf_RowTable_GetRow(run->mp_rows, k, row) != 0) return QMF_ERCD_FILE;
                 for (UInt32 bit = 0; bit < 4; ++bit) {
-                    if ((run->m_flags & (kRunDuration << bit)) != 0) qmf_WriteU32BE(row[bit], w);
+                    if ((run->m_flags & (QMF_TRUN_DURATION << bit)) != 0) qmf_WriteU32BE(row[bit], w);
                 }
             }
         }
@@ -148,7 +136,7 @@ UInt32 write_fragment_box(const qmf_MovieFragment& f, qmf_ReadContext* w) {
 // The bytes of run `run`'s samples.
 UInt32 run_data_size(const qmf_Movie* movie, const qmf_TrackFragment& traf, const qmf_TrackRun& run, UInt64* size) {
     *size = 0;
-    if ((run.m_flags & kRunSize) != 0) {
+    if ((run.m_flags & QMF_TRUN_SIZE) != 0) {
         for (UInt32 k = 0; k < run.m_sampleCount; ++k) {
             UInt32 row[4] = {};
             if (qmf_RowTable_GetRow(run.mp_rows, k, row) != 0) return QMF_ICD_FAIL;
@@ -157,7 +145,7 @@ UInt32 run_data_size(const qmf_Movie* movie, const qmf_TrackFragment& traf, cons
         return 0;
     }
     UInt32 each = 0;
-    if ((traf.m_tfhdFlags & kTfhdSize) != 0) {
+    if ((traf.m_tfhdFlags & QMF_TFHD_SIZE) != 0) {
         each = traf.m_defaultSize;
     } else if (const qmf_TrackExtends* trex = qmf_FindTrackExtends(const_cast<qmf_Movie*>(movie), traf.m_trackId)) {
         each = trex->m_defaultSize;
@@ -276,32 +264,32 @@ UInt32 build_track_run(qmf_Movie* movie, qmf_TrackFragment* traf, qmf_Track* tra
     run->m_positionKnown = 1;
     if (offset - traf->m_baseDataOffset > 0x7FFFFFFFull) return QMF_ERCD_OVER_DATAOFFSET;
     run->m_dataOffset = static_cast<Int32>(offset - traf->m_baseDataOffset);
-    run->m_flags = kRunDataOffset;
-    const UInt32 duration = (traf->m_tfhdFlags & kTfhdDuration) != 0 ? traf->m_defaultDuration : trex.m_defaultDuration;
-    const UInt32 size = (traf->m_tfhdFlags & kTfhdSize) != 0 ? traf->m_defaultSize : trex.m_defaultSize;
+    run->m_flags = QMF_TRUN_DATA_OFFSET;
+    const UInt32 duration = (traf->m_tfhdFlags & QMF_TFHD_DURATION) != 0 ? traf->m_defaultDuration : trex.m_defaultDuration;
+    const UInt32 size = (traf->m_tfhdFlags & QMF_TFHD_SIZE) != 0 ? traf->m_defaultSize : trex.m_defaultSize;
     bool composition = false, laterSync = false, firstSync = false;
     for (UInt32 s = a; s <= b; ++s) {
         SampleValues v{};
         if (sample_values(track, s, &v) != 0) return QMF_ERCD_STBL;
-        if (v.m_duration != duration) run->m_flags |= kRunDuration;
-        if (v.m_size != size) run->m_flags |= kRunSize;
+        if (v.m_duration != duration) run->m_flags |= QMF_TRUN_DURATION;
+        if (v.m_size != size) run->m_flags |= QMF_TRUN_SIZE;
         if (v.m_composition != 0) composition = true;
         if (s == a) firstSync = v.m_sync != 0;
         else if (v.m_sync != 0) laterSync = true;
     }
     if (has_sync_table(track)) {
         if (laterSync) {
-            run->m_flags |= kRunFlags;
+            run->m_flags |= QMF_TRUN_FLAGS;
         } else if (firstSync) {
-            run->m_flags |= kRunFirstFlags;
+            run->m_flags |= QMF_TRUN_FIRST_FLAGS;
             run->m_firstSampleFlags = 0;
         }
     }
-    if ((run->m_flags & (kRunDuration | kRunSize | kRunFlags)) == 0 && !composition) {
+    if ((run->m_flags & (QMF_TRUN_DURATION | QMF_TRUN_SIZE | QMF_TRUN_FLAGS)) == 0 && !composition) {
         run->m_sampleCount = b - a + 1;
         return 0;
     }
-    if (composition) run->m_flags |= kRunComposition;
+    if (composition) run->m_flags |= QMF_TRUN_COMPOSITION;
     for (UInt32 s = a; s <= b; ++s) {
         SampleValues v{};
         if (sample_values(track, s, &v) != 0) return QMF_ERCD_STBL;
@@ -347,10 +335,10 @@ UInt32 build_track_fragment(qmf_Movie* movie, qmf_Track* track, UInt32 last, qmf
         if (description != trex->m_descriptionIndex) descriptionDiffers = true;
     }
     traf->m_baseDataOffset = lowest;
-    traf->m_tfhdFlags = kTfhdBaseOffset;
+    traf->m_tfhdFlags = QMF_TFHD_BASE_OFFSET;
     if (descriptionDiffers) {
         traf->m_descriptionIndex = firstDescription;
-        traf->m_tfhdFlags |= kTfhdDescription;
+        traf->m_tfhdFlags |= QMF_TFHD_DESCRIPTION;
     }
     SampleValues firstValues{};
     bool durationDiffers = false, sizeDiffers = false;
@@ -363,16 +351,16 @@ UInt32 build_track_fragment(qmf_Movie* movie, qmf_Track* track, UInt32 last, qmf
     }
     if (durationDiffers) {
         traf->m_defaultDuration = firstValues.m_duration;
-        traf->m_tfhdFlags |= kTfhdDuration;
+        traf->m_tfhdFlags |= QMF_TFHD_DURATION;
     }
     if (sizeDiffers) {
         traf->m_defaultSize = firstValues.m_size;
-        traf->m_tfhdFlags |= kTfhdSize;
+        traf->m_tfhdFlags |= QMF_TFHD_SIZE;
     }
     const UInt32 d = has_sync_table(track) ? QMF_SAMPLE_NOT_SYNC : 0;
     if (d != trex->m_defaultFlags) {
         traf->m_defaultFlags = d;
-        traf->m_tfhdFlags |= kTfhdFlags;
+        traf->m_tfhdFlags |= QMF_TFHD_FLAGS;
     }
     for (UInt32 c = firstChunk; c <= lastChunk; ++c) {
         UInt32 start = 0, count = 0;

@@ -36,7 +36,6 @@
 namespace {
 
 constexpr int kWaitMs = 60 * 1000;
-constexpr UInt32 kRingBytes = 16u << 20;
 constexpr const char* kDefaultPath = "\\MP_ROOT\\101ANV01\\MAH00001.MP4";
 
 void usage(FILE* out) {
@@ -180,42 +179,13 @@ int main(int argc, char** argv) {
 
     DriveMonitor monitor;
     DscMp4Remcap remcap;
-    UInt8* ring = static_cast<UInt8*>(std::aligned_alloc(4096, kRingBytes));
-    Mp4MovieWriterFilter::InitParam w{};
-    BaseMovieWriterFilter::BaseMovieWriterInitParam& b = w.baseMovieWriterInitParam;
-    b.streamBufferTopAddress = ring;
-    b.streamBufferSize = kRingBytes;
-    b.streamBufferAlignmentSize = 4096;
-    b.blockSizeOfWriting = 256u << 10;
-    b.alignmentSizeOfWriting = 4096;
-    b.b_enableUnderAlignmentSize = true;
-    b.intervalWriteAndFlush = 4;
-    b.p_dfs = dfs;
-    b.p_driveMonitor = &monitor;
-    b.p_remcap = remcap.GetRemcapIfForWriterInstance();
-    b.b_openFileForHddRec = true;
-    b.inhibitWriteStillBufSize = kRingBytes;
-    w.streamAddressListMaxCount = 2;
-    w.videoWriteInfoMaxCount = 2250;
-    w.audioWriteInfoMaxCount = 1800;
-    w.outBandParamMaxCount = 96;
-    w.writeUnitInfoMaxCount = 2;
-    auto* writer = new Mp4MovieWriterFilter(&w, 19);
+    mp4feed::RecordGraph graph;
+    UInt32 rc = graph.Build(dfs, &monitor, remcap.GetRemcapIfForWriterInstance(), &feeder, nullptr, nullptr);
+    Mp4MovieWriterFilter* writer = graph.mp_writer;
+    Mp4MultiplexFilter* mux = graph.mp_mux;
     Events writerEvents{"writer", {}}, muxEvents{"multiplexer", {}};
     writer->SetCallback(3, &Events::Receive, &writerEvents);
-    Mp4MultiplexFilter::InitParam m{nullptr, 0, 0, 0, 0, 0, 2250, 1800, 96, 2, 240, 80, 64, 256, 96, 0x200000};
-    auto* mux = new Mp4MultiplexFilter(&m, 17);
     mux->SetCallback(2, &Events::Receive, &muxEvents);
-    UInt32 rc = mux->ConnectVideoWriteInfoOutputPlug(writer->GetVideoWriteInfoInputPlug());
-    if (rc == 0) rc = mux->ConnectAudioWriteInfoOutputPlug(writer->GetAudioWriteInfoInputPlug());
-    if (rc == 0) rc = mux->ConnectMovieStreamOutputPlug(writer->GetMovieStreamInputPlug());
-    if (rc == 0) rc = mux->ConnectOutBandParamListOutputPlug(writer->GetOutBandParamListInputPlug());
-    if (rc == 0) rc = mux->ConnectWriteUnitInfoOutputPlug(writer->GetWriteUnitInfoInputPlug());
-    if (rc == 0) rc = mux->ConnectOutBandParamDataOutputPlug(writer->GetOutBandParamDataInputPlug());
-    if (rc == 0) rc = mux->ConnectVideoEsInputPlug(&feeder.m_videoEs);
-    if (rc == 0) rc = mux->ConnectAudioEsInputPlug(&feeder.m_audioEs);
-    if (rc == 0) rc = mux->ConnectEncodeVideoInfoInputPlug(&feeder.m_videoInfo);
-    if (rc == 0) rc = mux->ConnectEncodeAudioInfoInputPlug(&feeder.m_audioInfo);
 
     const UInt32 tvSystem = pal ? 1 : 0;
     Mp4LocalTime now{0, 2026, 1, 1, 12, 0, 0};
@@ -261,11 +231,12 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 2000 && writer->GetState() != BaseMovieWriterFilter::MODE_STOP; ++i) MprUtil_SleepMs(10);
     }
     std::printf("open files: %u\n", writer->GetMovieHndlInfoTable().GetCount());
-    delete mux;
-    delete writer;
+    delete graph.mp_mux;
+    graph.mp_mux = nullptr;
+    delete graph.mp_writer;
+    graph.mp_writer = nullptr;
     FsExclusive::ClearDfsInstance(dfs);
     dfs->Unmount(0);
     delete dfs;
-    std::free(ring);
     finish(status);
 }

@@ -1,5 +1,7 @@
 #include "mpr/filter/write/mp4/feeder/mp4_encoder_feeder.h"
 
+#include <cstdlib>
+
 #include "mp4lib/mp4lib.h"
 #include "mp4lib/testfile/mp4_test_file.h"
 
@@ -107,5 +109,52 @@ void fill_feeder(const Movie& m, Feeder* f) {
     f->m_audio.push_back(aend);
 }
 
+
+RecordGraph::~RecordGraph() {
+    delete mp_mux;
+    delete mp_writer;
+    std::free(mp_ring);
+}
+
+UInt32 RecordGraph::Build(dfs_If* dfs, DriveMonitor* monitor, RemcapIfForWriter* remcap, Feeder* feeder, void* recEtc,
+                          Mp4MovieWriterFilter::UpdateRecTimeFunc updateRecTime) {
+    constexpr UInt32 kRing = 16u << 20;
+    mp_ring = static_cast<UInt8*>(std::aligned_alloc(4096, kRing));
+    Mp4MovieWriterFilter::InitParam w{};
+    BaseMovieWriterFilter::BaseMovieWriterInitParam& b = w.baseMovieWriterInitParam;
+    b.streamBufferTopAddress = mp_ring;
+    b.streamBufferSize = kRing;
+    b.streamBufferAlignmentSize = 4096;
+    b.blockSizeOfWriting = 256u << 10;
+    b.alignmentSizeOfWriting = 4096;
+    b.b_enableUnderAlignmentSize = true;
+    b.intervalWriteAndFlush = 4;
+    b.p_dfs = dfs;
+    b.p_driveMonitor = monitor;
+    b.p_remcap = remcap;
+    b.b_openFileForHddRec = true;
+    b.inhibitWriteStillBufSize = kRing;
+    w.p_recEtc = recEtc;
+    w.updateRecTime = updateRecTime;
+    w.streamAddressListMaxCount = 2;
+    w.videoWriteInfoMaxCount = 2250;
+    w.audioWriteInfoMaxCount = 1800;
+    w.outBandParamMaxCount = 96;
+    w.writeUnitInfoMaxCount = 2;
+    mp_writer = new Mp4MovieWriterFilter(&w, 19);
+    Mp4MultiplexFilter::InitParam m{nullptr, 0, 0, 0, 0, 0, 2250, 1800, 96, 2, 240, 80, 64, 256, 96, 0x200000};
+    mp_mux = new Mp4MultiplexFilter(&m, 17);
+    UInt32 rc = mp_mux->ConnectVideoWriteInfoOutputPlug(mp_writer->GetVideoWriteInfoInputPlug());
+    if (rc == 0) rc = mp_mux->ConnectAudioWriteInfoOutputPlug(mp_writer->GetAudioWriteInfoInputPlug());
+    if (rc == 0) rc = mp_mux->ConnectMovieStreamOutputPlug(mp_writer->GetMovieStreamInputPlug());
+    if (rc == 0) rc = mp_mux->ConnectOutBandParamListOutputPlug(mp_writer->GetOutBandParamListInputPlug());
+    if (rc == 0) rc = mp_mux->ConnectWriteUnitInfoOutputPlug(mp_writer->GetWriteUnitInfoInputPlug());
+    if (rc == 0) rc = mp_mux->ConnectOutBandParamDataOutputPlug(mp_writer->GetOutBandParamDataInputPlug());
+    if (rc == 0) rc = mp_mux->ConnectVideoEsInputPlug(&feeder->m_videoEs);
+    if (rc == 0) rc = mp_mux->ConnectAudioEsInputPlug(&feeder->m_audioEs);
+    if (rc == 0) rc = mp_mux->ConnectEncodeVideoInfoInputPlug(&feeder->m_videoInfo);
+    if (rc == 0) rc = mp_mux->ConnectEncodeAudioInfoInputPlug(&feeder->m_audioInfo);
+    return rc;
+}
 
 }  // namespace mp4feed

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mpr/filter/mux/mp4/mp4_multiplex_filter.h"
+#include "mpr/filter/write/mp4/mp4_movie_writer_filter.h"
 
 namespace mp4feed {
 
@@ -89,5 +90,22 @@ struct Movie {
 bool read_movie(const std::string& path, Movie* out);
 // The encoder's entries for a movie.
 void fill_feeder(const Movie& m, Feeder* f);
+
+// The MP4 record graph as the camera builds it: the multiplexer (thread 17) feeding the MP4
+// movie writer (thread 19) over a 16 MiB stream ring, the feeder in the encoder's place.
+class RecordGraph {
+public:
+    RecordGraph() = default;
+    ~RecordGraph();
+    RecordGraph(const RecordGraph&) = delete;
+    RecordGraph& operator=(const RecordGraph&) = delete;
+    // 0, or the first connection that failed.
+    UInt32 Build(dfs_If* dfs, DriveMonitor* monitor, RemcapIfForWriter* remcap, Feeder* feeder, void* recEtc,
+                 Mp4MovieWriterFilter::UpdateRecTimeFunc updateRecTime);
+
+    Mp4MovieWriterFilter* mp_writer = nullptr;
+    Mp4MultiplexFilter* mp_mux = nullptr;
+    UInt8* mp_ring = nullptr;
+};
 
 }  // namespace mp4feed

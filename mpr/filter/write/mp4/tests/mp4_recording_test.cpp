@@ -35,13 +35,11 @@ using mp4feed::read_movie;
 class Mp4RecordingTest : public dfstest::CardTest {
 protected:
     void TearDown() override {
-        delete mp_mux;
-        mp_mux = nullptr;
-        delete mp_writer;
+        delete mp_graph;
+        mp_graph = nullptr;
         mp_writer = nullptr;
+        mp_mux = nullptr;
         if (mp_dfs != nullptr) FsExclusive::ClearDfsInstance(mp_dfs);
-        std::free(mp_ring);
-        mp_ring = nullptr;
         dfstest::CardTest::TearDown();
     }
 
@@ -49,44 +47,13 @@ protected:
         StartCard("mp4rec", 32, 64);
         mp_dfs = MountedClient();
         ASSERT_EQ(FsExclusive::SetDfsInstance(mp_dfs), 0u);
-        constexpr UInt32 kRing = 16u << 20;
-        mp_ring = static_cast<UInt8*>(std::aligned_alloc(4096, kRing));
-        Mp4MovieWriterFilter::InitParam w{};
-        BaseMovieWriterFilter::BaseMovieWriterInitParam& b = w.baseMovieWriterInitParam;
-        b.streamBufferTopAddress = mp_ring;
-        b.streamBufferSize = kRing;
-        b.streamBufferAlignmentSize = 4096;
-        b.blockSizeOfWriting = 256u << 10;
-        b.alignmentSizeOfWriting = 4096;
-        b.b_enableUnderAlignmentSize = true;
-        b.intervalWriteAndFlush = 4;
-        b.p_dfs = mp_dfs;
-        b.p_driveMonitor = &m_monitor;
-        b.p_remcap = m_remcap.GetRemcapIfForWriterInstance();
-        b.b_openFileForHddRec = true;
-        b.inhibitWriteStillBufSize = kRing;
-        w.p_recEtc = this;
-        w.updateRecTime = &RecTime;
-        w.streamAddressListMaxCount = 2;
-        w.videoWriteInfoMaxCount = 2250;
-        w.audioWriteInfoMaxCount = 1800;
-        w.outBandParamMaxCount = 96;
-        w.writeUnitInfoMaxCount = 2;
-        mp_writer = new Mp4MovieWriterFilter(&w, 19);
+        mp_graph = new mp4feed::RecordGraph;
+        ASSERT_EQ(mp_graph->Build(mp_dfs, &m_monitor, m_remcap.GetRemcapIfForWriterInstance(), &m_feeder, this, &RecTime),
+                  0u);
+        mp_writer = mp_graph->mp_writer;
+        mp_mux = mp_graph->mp_mux;
         mp_writer->SetCallback(3, &MovieWriterEvents::Receive, &m_events);
-        Mp4MultiplexFilter::InitParam m{nullptr, 0, 0, 0, 0, 0, 2250, 1800, 96, 2, 240, 80, 64, 256, 96, 0x200000};
-        mp_mux = new Mp4MultiplexFilter(&m, 17);
         mp_mux->SetCallback(2, &MovieWriterEvents::Receive, &m_muxEvents);
-        ASSERT_EQ(mp_mux->ConnectVideoWriteInfoOutputPlug(mp_writer->GetVideoWriteInfoInputPlug()), 0u);
-        ASSERT_EQ(mp_mux->ConnectAudioWriteInfoOutputPlug(mp_writer->GetAudioWriteInfoInputPlug()), 0u);
-        ASSERT_EQ(mp_mux->ConnectMovieStreamOutputPlug(mp_writer->GetMovieStreamInputPlug()), 0u);
-        ASSERT_EQ(mp_mux->ConnectOutBandParamListOutputPlug(mp_writer->GetOutBandParamListInputPlug()), 0u);
-        ASSERT_EQ(mp_mux->ConnectWriteUnitInfoOutputPlug(mp_writer->GetWriteUnitInfoInputPlug()), 0u);
-        ASSERT_EQ(mp_mux->ConnectOutBandParamDataOutputPlug(mp_writer->GetOutBandParamDataInputPlug()), 0u);
-        ASSERT_EQ(mp_mux->ConnectVideoEsInputPlug(&m_feeder.m_videoEs), 0u);
-        ASSERT_EQ(mp_mux->ConnectAudioEsInputPlug(&m_feeder.m_audioEs), 0u);
-        ASSERT_EQ(mp_mux->ConnectEncodeVideoInfoInputPlug(&m_feeder.m_videoInfo), 0u);
-        ASSERT_EQ(mp_mux->ConnectEncodeAudioInfoInputPlug(&m_feeder.m_audioInfo), 0u);
     }
 
     static void RecTime(void* self, const Mp4RecTime* time) {
@@ -139,7 +106,7 @@ protected:
     dfs_If* mp_dfs = nullptr;
     DriveMonitor m_monitor;
     DscMp4Remcap m_remcap;
-    UInt8* mp_ring = nullptr;
+    mp4feed::RecordGraph* mp_graph = nullptr;
     Mp4MovieWriterFilter* mp_writer = nullptr;
     Mp4MultiplexFilter* mp_mux = nullptr;
     MovieWriterEvents m_events, m_muxEvents;
