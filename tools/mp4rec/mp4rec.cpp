@@ -32,6 +32,7 @@
 #include "platform/sys/sys.h"
 #include "sim/boot/boot.h"
 #include "sim/cardslot/cardslot.h"
+#include "tools/cardhost/card_host.h"
 
 namespace {
 
@@ -46,21 +47,6 @@ void usage(FILE* out) {
                  "NTSC or with --pal PAL. --fail-write-after BYTES: the card refuses every write at or past\n"
                  "byte BYTES of the card. One line per event. Exit 0 when the recording ends well, 1 when\n"
                  "it fails, 2 on a usage error. CAMERA_TIME=virtual runs it on the machine's virtual time.\n");
-}
-
-std::string s_root;
-void remove_root() {
-    if (!s_root.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(s_root, ec);
-    }
-}
-
-[[noreturn]] void finish(int status) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    remove_root();
-    _exit(status);  // the machine's threads are still running: no static destructors
 }
 
 // Prints each event as it comes and keeps it for the waits.
@@ -123,54 +109,13 @@ int main(int argc, char** argv) {
     mp4feed::Feeder feeder;
     mp4feed::fill_feeder(movie, &feeder);
 
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/mp4rec-XXXXXX";
-    std::vector<char> folder(pattern.begin(), pattern.end());
-    folder.push_back('\0');
-    if (mkdtemp(folder.data()) == nullptr) {
-        std::fprintf(stderr, "mp4rec: cannot make a temporary folder: %s\n", std::strerror(errno));
-        return 1;
-    }
-    s_root = folder.data();
-    std::atexit(remove_root);
-    const char* time = std::getenv("CAMERA_TIME");
-    sys::set_time_mode(time != nullptr && std::strcmp(time, "virtual") == 0 ? sys::TimeMode::Virtual
-                                                                          : sys::TimeMode::Real);
-    sys::set_root(s_root);
-    if (!sim::machine_install()) {
-        std::fprintf(stderr, "mp4rec: the simulated machine cannot be set up\n");
-        finish(1);
-    }
-    sys::AttachThread attach;
-    std::filesystem::create_directories(s_root + "/media", ec);
-    std::filesystem::create_symlink(image, s_root + "/media/card.img", ec);
-    Bkup_init();
-    Bkup_start();
-    std::string inserted = sim::cardslot_insert(sim::CardKind::Vx, "card.img");
-    if (!inserted.empty()) {
-        std::fprintf(stderr, "mp4rec: %s: %s\n", plain[0], inserted.c_str());
-        finish(1);
-    }
-    if (failAfter >= 0) {
+    auto arm = [&] {
+        if (failAfter < 0) return;
         const uint32_t first = static_cast<uint32_t>(std::min<long long>(failAfter / 512, 0xFFFFFFFELL));
         sim::cardslot_fail(sim::CardKind::Vx, true, first, 0xFFFFFFFFu - first, false, false);
-    }
-    int fd = posix::open("/dev/vx-char", O_RDWR);
-    UInt8 record[72] = {};
-    posix::ioctl(fd, sim::kVxMount, record);
-    posix::close(fd);
-    if (Fsys_Init() != 0) {
-        std::fprintf(stderr, "mp4rec: the file system does not start\n");
-        finish(1);
-    }
-    static char noFsysInit[] = "";
-    dfs_If::InitPackage(noFsysInit);
-    dfs_Debug::m_bError = false;
-    dfs_If* dfs = new dfs_If("/dev/vx", dfs::kVX, 60000);
-    if (UInt32 rc = dfs->Mount(dfs_If::kAnyBackEnd, nullptr); rc != 0) {
-        std::fprintf(stderr, "mp4rec: %s: the card does not mount (DFS 0x%08X)\n", plain[0], rc);
-        finish(1);
-    }
+    };
+    dfs_If* dfs = cardhost::start("mp4rec", image, arm);
+    if (dfs == nullptr) cardhost::finish(1);
     FsExclusive::SetDfsInstance(dfs);
     // The folders of the path.
     std::string folders(path);
@@ -238,5 +183,5 @@ int main(int argc, char** argv) {
     FsExclusive::ClearDfsInstance(dfs);
     dfs->Unmount(0);
     delete dfs;
-    finish(status);
+    cardhost::finish(status);
 }
