@@ -4,37 +4,19 @@
 // with the writer's error and its file closed; bad usage and a missing image are refused.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <array>
-#include <cstdio>
 #include <string>
 
 #include "cmake/test_main.h"
+#include "mp4lib/testfile/mp4_test_util.h"
 
 namespace {
 
+// A command's exit status, its output and errors in *out.
 int mp4rec_run(const std::string& cmd, std::string* out = nullptr) {
-    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-    if (!p) return -1;
-    std::array<char, 4096> buf;
-    std::string s;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) s.append(buf.data(), n);
-    int st = pclose(p);
-    if (out) *out = s;
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    mp4test::Output o = mp4test::run(cmd, true);
+    if (out != nullptr) *out = o.m_text;
+    return o.m_status;
 }
-
-struct Mp4recScratch {
-    std::string dir;
-    Mp4recScratch() {
-        const char* tmp = getenv("TMPDIR");
-        dir = std::string(tmp ? tmp : "/tmp") + "/mp4rec-test-" + std::to_string(getpid());
-        mp4rec_run("rm -rf '" + dir + "' && mkdir -p '" + dir + "'");
-    }
-    ~Mp4recScratch() { mp4rec_run("rm -rf '" + dir + "'"); }
-};
 
 // Per stream "size key" lines of ffprobe's packets (not the blank lines of side data).
 std::string packets(const std::string& file, const char* stream) {
@@ -51,8 +33,7 @@ TEST(Mp4rec, AnAvcMovieRecordedOntoACardPlaysAsItsSource) {
     for (const char* tool : {"ffmpeg", "ffprobe", "mcopy", "mkfs.fat", "fsck.fat"})
         if (mp4rec_run(std::string("PATH=$PATH:/usr/sbin:/sbin command -v ") + tool) != 0)
             GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
-    Mp4recScratch scratch;
-    const std::string& d = scratch.dir;
+    const std::string& d = mp4test::scratch();
     std::string out;
     ASSERT_EQ(mp4rec_run("ffmpeg -v error -y -f lavfi -i testsrc=size=1440x1080:rate=30000/1001 -f lavfi -i "
                          "sine=sample_rate=48000 -ac 2 -t 2 -pix_fmt yuv420p -c:v libx264 -profile:v main -level 4.0 "
