@@ -1,5 +1,7 @@
 // The handle API: the handle and its mode machine, the read entries and the operations that
 // pass the mode table.
+#include <initializer_list>
+
 #include "mp4lib/qmf.h"
 
 // Cell (check c, mode m) is element c x 10 + m: {admitted, next mode or -1}.
@@ -482,12 +484,146 @@ UInt32 mp4_ApRc_WriteMovieRes(qmf_Handle* handle, UInt32 /*reserved*/, UInt64 mo
     });
 }
 
-UInt32 mp4_ApRc_WriteFragmentedMovieRes(qmf_Handle* handle, UInt32 /*reserved*/, UInt64 /*position*/,
-                                        UInt32 /*useFragmentData*/, const qmf_DateTime* /*creation*/,
-                                        const qmf_DateTime* /*modification*/) {
+UInt32 mp4_ApRc_WriteFragmentedMovieRes(qmf_Handle* handle, UInt32 /*reserved*/, UInt64 position,
+                                        UInt32 useFragmentData, const qmf_DateTime* creation,
+                                        const qmf_DateTime* modification) {
     if (handle == nullptr || handle->mp_movie == nullptr) return QMF_ERCD_HANDLE;
+    qmf_Movie* movie = handle->mp_movie;
     // Only a movie in its fragmented recording state is written this way.
-    return QMF_ERCD_INVALID_TIMING;
+    if (movie->m_fragmentWriting == 0) return QMF_ERCD_INVALID_TIMING;
+    if (useFragmentData == 1) {
+        // The media data of the initial movie: from its lowest chunk to the end of its highest.
+        UInt64 first = 0, end = 0;
+        UInt32 known = 0;
+        qmf_SwapDerivedTables(movie);
+        UInt32 r = qmf_GetChunkDataExtent(movie, &first, &end, &known);
+        qmf_SwapDerivedTables(movie);
+        if (r != 0) return QMF_ERCD_OVER_DATAOFFSET;
+        if (known != 0 && end > first)
+            return qmf_WriteMovieResImpl(movie, position, first, end - first, creation, modification, true);
+    }
+    return qmf_WriteMovieResImpl(movie, position, 0, 0, creation, modification, false);
+}
+
+// ---- fragmented writing ------------------------------------------------------------------------------------
+
+namespace {
+
+UInt32 fragment_result(UInt32 r) {
+    if (r == QMF_ICD_NULL_OBJECT) return QMF_ERCD_HANDLE;
+    if (r == QMF_ICD_FAIL) return QMF_ERCD_FORMAT;
+    if (r == QMF_ICD_ARRAY_INDEX) return QMF_ERCD_INTERNAL;
+    return r;
+}
+
+}  // namespace
+
+UInt32 mp4_ApRc_StartFragment(qmf_Handle* handle, UInt32 options) {
+    if (handle == nullptr) return QMF_ERCD_HANDLE;
+    if (handle->mp_movie != nullptr && handle->mp_movie->mp_mvex != nullptr) return QMF_ERCD_ALREADY_INIT;
+    return write_with_mode(handle, 2, [&] { return fragment_result(qmf_BeginFragmentedWriting(handle->mp_movie, options)); });
+}
+
+UInt32 mp4_ApRc_SetTrackFragmentDefault(qmf_Track* track, const qmf_FragmentDefaults* defaults) {
+    if (handle_of(track) == nullptr) return QMF_ERCD_HANDLE;
+    return fragment_result(qmf_SetTrackFragmentDefaults(track, defaults));
+}
+
+UInt32 mp4_ApRc_WriteInitialMovie(qmf_Handle* handle, UInt32 /*option*/) {
+    if (handle == nullptr || handle->mp_movie == nullptr) return QMF_ERCD_HANDLE;
+    return fragment_result(qmf_StartFragmentPhase(handle->mp_movie));
+}
+
+UInt32 mp4_ApRc_MakeFragment(qmf_Handle* handle, qmf_MovieFragment** fragment) {
+    if (handle == nullptr || handle->mp_movie == nullptr) return QMF_ERCD_HANDLE;
+    if (fragment == nullptr) return QMF_ERCD_INVALID_PARAM;
+    return fragment_result(qmf_CreateNextMovieFragment(handle->mp_movie, fragment));
+}
+
+UInt32 mp4_ApRc_WriteFragment(qmf_MovieFragment* fragment, UInt32 /*reserved*/, UInt64 position, UInt32 writeMode) {
+    if (fragment == nullptr || fragment->mp_movie == nullptr) return QMF_ERCD_HANDLE;
+    return fragment_result(qmf_WriteMovieFragmentAt(fragment, position, writeMode));
+}
+
+UInt32 mp4_ApRc_GetFragmentSize(qmf_MovieFragment* fragment, UInt64* size) {
+    if (fragment == nullptr) return QMF_ERCD_HANDLE;
+    UInt32 s = 0;
+    UInt32 r = fragment_result(qmf_GetMovieFragmentSize(fragment, &s));
+    if (r == 0 && size != nullptr) *size = s;
+    return r;
+}
+
+UInt32 mp4_ApRc_DeleteFragment(qmf_MovieFragment* fragment) { return fragment_result(qmf_DeleteBuiltFragment(fragment)); }
+
+UInt32 mp4_ApRc_EndFragment(qmf_Handle* handle) {
+    if (handle == nullptr || handle->mp_movie == nullptr) return QMF_ERCD_HANDLE;
+    return fragment_result(qmf_EndFragmentedWriting(handle->mp_movie));
+}
+
+UInt32 mp4_ApRc_WriteFragmentRandomAccess(qmf_Handle* handle, UInt32 /*reserved*/, UInt64 position) {
+    if (handle == nullptr || handle->mp_movie == nullptr) return QMF_ERCD_HANDLE;
+    qmf_Movie* movie = handle->mp_movie;
+    if (movie->m_fragmentWriting == 0 || movie->mp_mfra == nullptr) return QMF_ERCD_NODATA;
+    if (qmf_RestoreFile(handle->mp_readContext) != 0) return QMF_ERCD_FILE;
+    return fragment_result(qmf_WriteFragmentRandomAccessBox(static_cast<qmf_FragmentRandomAccess*>(movie->mp_mfra),
+                                                            handle->mp_readContext, position));
+}
+
+UInt32 mp4_ApRc_GetFragmentRandomAccessSize(qmf_Handle* handle, UInt32* size) {
+    if (handle == nullptr || handle->mp_movie == nullptr) return QMF_ERCD_HANDLE;
+    qmf_Movie* movie = handle->mp_movie;
+    if (movie->m_fragmentWriting == 0 || movie->mp_mfra == nullptr) return QMF_ERCD_NODATA;
+    return fragment_result(qmf_GetFragmentRandomAccessSize(static_cast<qmf_FragmentRandomAccess*>(movie->mp_mfra), size));
+}
+
+UInt32 mp4_ApRc_SetChunkOffset(qmf_Handle* handle, qmf_MovieFragment* fragment, qmf_Track* track, UInt32 chunk,
+                               UInt64 offset) {
+    if (fragment != nullptr) {
+        if (track != nullptr && chunk == 0) return QMF_ERCD_HANDLE;
+        if (track == nullptr && chunk != 0) return QMF_ERCD_HANDLE;
+        return fragment_result(
+            qmf_RelocateFragmentData(fragment, track != nullptr ? track->m_tkhd.m_trackId : 0, chunk == 0 ? 0 : chunk - 1, offset));
+    }
+    qmf_Handle* owner = handle != nullptr ? handle : handle_of(track);
+    if (owner == nullptr || owner->mp_movie == nullptr) return QMF_ERCD_HANDLE;
+    qmf_Movie* movie = owner->mp_movie;
+    if (movie->m_fragmentWriting == 0) return QMF_ERCD_INVALID_TIMING;
+    if ((track != nullptr) != (chunk != 0)) return QMF_ERCD_HANDLE;
+    if (track != nullptr) {
+        qmf_TrackTableState* state = track->mp_state;
+        const UInt32 end = qmf_GetChunkEnd(track);
+        if (state == nullptr || chunk - 1 < state->m_firstChunk || chunk - 1 >= end) return QMF_ERCD_NOSAMPLE;
+        UInt64 present = 0, size = 0;
+        if (qmf_GetChunkOffset(track, chunk - 1, &present) != 0 || qmf_GetChunkSize(track, chunk - 1, &size, 1) != 0)
+            return QMF_ERCD_NOSAMPLE;
+        if (present + size < present) return QMF_ERCD_OVER_DATAOFFSET;
+        if (offset + size < offset) return QMF_ERCD_INVALID_PARAM;
+        UInt32 row = chunk - 1 - state->m_firstChunk;
+        if (qmf_SetStcoCell(&track->m_tables.m_stco, row, offset) != 0) return QMF_ERCD_MALLOC;
+        qmf_TrackSampleTables* derived = track->mp_derivedTables;
+        if (derived != nullptr && chunk - 1 < derived->m_stco.m_rowCount &&
+            qmf_SetStcoCell(&derived->m_stco, chunk - 1, offset) != 0)
+            return QMF_ERCD_MALLOC;
+        return 0;
+    }
+    UInt64 first = 0, end = 0;
+    UInt32 known = 0;
+    if (qmf_GetChunkDataExtent(movie, &first, &end, &known) != 0) return QMF_ERCD_OVER_DATAOFFSET;
+    if (known == 0) return QMF_ERCD_NOSAMPLE;
+    if (offset + (end - first) < offset) return QMF_ERCD_INVALID_PARAM;
+    // The initial movie's tables move with the recording's.
+    for (qmf_Track* t = movie->mp_firstTrack; t != nullptr; t = t->mp_next) {
+        if (t->mp_state == nullptr) continue;
+        for (qmf_TrackSampleTables* tables : {&t->m_tables, t->mp_derivedTables}) {
+            if (tables == nullptr) continue;
+            for (UInt32 row = 0; row < tables->m_stco.m_rowCount; ++row) {
+                UInt64 at = 0;
+                if (qmf_RowTable_GetCell64(tables->m_stco.mp_rows, row, 0, &at) != 0) return QMF_ERCD_STBL;
+                if (qmf_SetStcoCell(&tables->m_stco, row, offset + (at - first)) != 0) return QMF_ERCD_MALLOC;
+            }
+        }
+    }
+    return 0;
 }
 
 UInt32 mp4_ApRc_WriteMoovAt(qmf_Handle* handle, UInt32 /*reserved*/, UInt64 position, const qmf_DateTime* creation,

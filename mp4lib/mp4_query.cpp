@@ -241,6 +241,22 @@ UInt32 mp4_ApPs_GetSampleAtTime(qmf_Track* track, UInt32 time, UInt32* number, U
     return 0;
 }
 
+UInt32 mp4_ApPs_GetSampleAtTimeInFragments(qmf_Track* track, UInt32 time, UInt32* number, UInt32* syncFlag,
+                                           UInt32* offsetInSample) {
+    if (track == nullptr) return QMF_ERCD_HANDLE;
+    UInt32 found = 0, sync = 0, offset = 0;
+    UInt32 r = qmf_SampleAtTimeInFragments(track, time, &found, &sync, &offset);
+    if (r == QMF_ERCD_INIT) return QMF_ERCD_NOTABLE;
+    if (r != 0 && r != QMF_ERCD_SAMPLE_TIME && r != QMF_ERCD_NOTABLE && r != QMF_ERCD_MALLOC &&
+        r != QMF_ERCD_FILE)
+        r = QMF_ERCD_INTERNAL;
+    if (r != 0) return r;
+    if (number != nullptr) *number = found + 1;
+    if (syncFlag != nullptr) *syncFlag = sync;
+    if (offsetInSample != nullptr) *offsetInSample = offset;
+    return 0;
+}
+
 UInt32 mp4_ApPs_GetSampleRange(qmf_Track* track, UInt32* first, UInt32* count) {
     if (track == nullptr) return QMF_ERCD_HANDLE;
     if (first == nullptr || count == nullptr) return QMF_ERCD_INVALID_PARAM;
@@ -429,6 +445,23 @@ UInt32 mp4_ApPs_GetAudioSampleDes(qmf_SampleEntry* description, qmf_AudioSampleD
     param->mp_dataRef = description->mp_dataRef;
     param->m_channelCount = description->m_audio.m_channelCount;
     param->m_sampleRate = description->m_audio.m_sampleRate;
+    return 0;
+}
+
+UInt32 mp4_ApPs_GetGraphicsSampleDes(qmf_SampleEntry* description, qmf_GraphicsSampleDesParam* param) {
+    if (description == nullptr || description->m_part != QMF_PART_GRAPHICS) return QMF_ERCD_HANDLE;
+    if (param == nullptr) return QMF_ERCD_INVALID_PARAM;
+    const qmf_GraphicsPart& g = description->m_graphics;
+    param->m_entryType = description->m_type;
+    param->mp_dataRef = description->mp_dataRef;
+    param->m_value1 = g.m_value1;
+    param->m_value2 = g.m_value2;
+    param->m_value3 = g.m_value3;
+    param->m_value4 = g.m_value4;
+    param->m_value5 = g.m_value5;
+    param->m_value6 = g.m_value6;
+    param->m_value7 = g.m_value7;
+    param->m_value8 = static_cast<UInt8>(g.m_value8Word >> 24);
     return 0;
 }
 

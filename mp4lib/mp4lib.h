@@ -127,6 +127,7 @@ class qmf_SampleEntry;
 class qmf_DataRefEntry;
 class qmf_Mtsm;
 class qmf_MetaItem;
+class qmf_MovieFragment;
 
 // A calendar date-time (MP4 times are seconds since 1904-01-01 00:00:00).
 struct qmf_DateTime {
@@ -206,6 +207,15 @@ struct qmf_DecoderConfig {
     UInt32 m_decoderSpecificInfoLength;
 };
 
+// A track's defaults for its movie fragments (mp4_ApRc_SetTrackFragmentDefault): samples
+// with these values need no per-sample fields.
+struct qmf_FragmentDefaults {
+    qmf_SampleEntry* mp_description;
+    UInt32 m_duration;
+    UInt32 m_size;
+    UInt32 m_flags;  // sample flags: 0x00010000 a sample that is not a sync sample
+};
+
 // ---- handle, file and conversion -----------------------------------------------------------
 UInt32 mp4_ApCm_NewMovie(qmf_Handle** handle);
 UInt32 mp4_ApCm_DeleteMovie(qmf_Handle* handle);
@@ -249,6 +259,7 @@ UInt32 mp4_ApPs_FindForeignUuid(qmf_Handle* handle, const UInt8 userType[16], UI
 // ---- queries on a sample description or a data reference ----------------------------------
 UInt32 mp4_ApPs_GetVideoSampleDes(qmf_SampleEntry* description, qmf_VideoSampleDesParam* param);
 UInt32 mp4_ApPs_GetAudioSampleDes(qmf_SampleEntry* description, qmf_AudioSampleDesParam* param);
+UInt32 mp4_ApPs_GetGraphicsSampleDes(qmf_SampleEntry* description, qmf_GraphicsSampleDesParam* param);
 UInt32 mp4_ApPs_GetESDesLength(qmf_SampleEntry* description, UInt32* length);
 UInt32 mp4_ApPs_GetESDes(qmf_SampleEntry* description, UInt32 useLength, UInt32 length, UInt8* bytes);
 // config: profile, profile compatibility, level, NAL length size minus one.
@@ -277,6 +288,10 @@ UInt32 mp4_ApPs_GetSyncSample(qmf_Track* track, UInt32 number, UInt32 direction,
 // sample's start, plus 1); else the sample that contains it.
 UInt32 mp4_ApPs_GetSampleAtTime(qmf_Track* track, UInt32 time, UInt32* number, UInt32 direction, UInt32* syncFlag,
                                 UInt32* offsetInSample);
+// The sample at a time of a fragmented track, found through the random access index when
+// the file has one; the window keeps the sync picture a picture decodes from when it can.
+UInt32 mp4_ApPs_GetSampleAtTimeInFragments(qmf_Track* track, UInt32 time, UInt32* number, UInt32* syncFlag,
+                                           UInt32* offsetInSample);
 UInt32 mp4_ApPs_GetSampleRange(qmf_Track* track, UInt32* first, UInt32* count);
 UInt32 mp4_ApPs_GetEditCount(qmf_Track* track, UInt32* count);
 UInt32 mp4_ApPs_GetEdit(qmf_Track* track, UInt32 number, UInt32* segmentDuration, Int32* mediaTime, UInt32* mediaRate);
@@ -358,7 +373,11 @@ UInt32 mp4_ApRc_AddEdit(qmf_Track* track, UInt32 segmentDuration, Int32 mediaTim
 UInt32 mp4_ApRc_CloseFragmentChunk(qmf_Track* track, UInt32 endFragment);
 // Either a handle (every track) or a track; chunk number 0 = every chunk.
 UInt32 mp4_ApRc_ShiftChunkOffset(qmf_Handle* handle, qmf_Track* track, Int32 amount, UInt32 chunk);
-UInt32 mp4_ApRc_SetChunkOffset(qmf_Handle* handle, void* fragment, qmf_Track* track, UInt32 chunk, UInt64 offset);
+// In fragmented writing: one chunk (number from 1) of a track, or with no track and chunk 0
+// every chunk so that the media data starts at the offset. With a fragment, its runs: the
+// run `chunk` (from 1) of the track, or all of them.
+UInt32 mp4_ApRc_SetChunkOffset(qmf_Handle* handle, qmf_MovieFragment* fragment, qmf_Track* track, UInt32 chunk,
+                               UInt64 offset);
 
 // ---- layout and writing --------------------------------------------------------------------
 // layout: 0 moov first, 1 moov last (the camera's), 2 moov only. reservePosition may be null.
@@ -373,6 +392,21 @@ UInt32 mp4_ApRc_WriteMovieRes(qmf_Handle* handle, UInt32 reserved, UInt64 moovPo
                               UInt64 mediaSize, const qmf_DateTime* creation, const qmf_DateTime* modification);
 UInt32 mp4_ApRc_WriteFragmentedMovieRes(qmf_Handle* handle, UInt32 reserved, UInt64 position, UInt32 useFragmentData,
                                         const qmf_DateTime* creation, const qmf_DateTime* modification);
+// Fragmented writing. options: 2 write a movie-extends header, 4 keep a random access index.
+// Recording ends each fragment with mp4_ApRc_CloseFragmentChunk(track, 1); the initial movie
+// box describes the samples up to each track's first fragment end, each fragment those since.
+UInt32 mp4_ApRc_StartFragment(qmf_Handle* handle, UInt32 options);
+UInt32 mp4_ApRc_SetTrackFragmentDefault(qmf_Track* track, const qmf_FragmentDefaults* defaults);
+UInt32 mp4_ApRc_WriteInitialMovie(qmf_Handle* handle, UInt32 option);
+UInt32 mp4_ApRc_MakeFragment(qmf_Handle* handle, qmf_MovieFragment** fragment);
+// writeMode 0: the moof box at the position; 1: also the mdat header before the fragment's
+// data and a free box filling the gap between the two.
+UInt32 mp4_ApRc_WriteFragment(qmf_MovieFragment* fragment, UInt32 reserved, UInt64 position, UInt32 writeMode);
+UInt32 mp4_ApRc_GetFragmentSize(qmf_MovieFragment* fragment, UInt64* size);
+UInt32 mp4_ApRc_DeleteFragment(qmf_MovieFragment* fragment);
+UInt32 mp4_ApRc_EndFragment(qmf_Handle* handle);
+UInt32 mp4_ApRc_WriteFragmentRandomAccess(qmf_Handle* handle, UInt32 reserved, UInt64 position);
+UInt32 mp4_ApRc_GetFragmentRandomAccessSize(qmf_Handle* handle, UInt32* size);
 UInt32 mp4_ApRc_WriteMdatHeader(qmf_Handle* handle, UInt32 reserved, UInt64 position, UInt32 size);
 UInt32 mp4_ApRc_WriteFreeBox(qmf_Handle* handle, UInt32 reserved, UInt64 position, UInt32 size);
 UInt32 mp4_ApRc_WriteUuidHeader(qmf_Handle* handle, UInt32 reserved, UInt64 position, UInt32 size,
@@ -385,6 +419,10 @@ UInt32 mp4_ApRc_SetMetaTextItem(qmf_Handle* handle, qmf_Track* track, UInt32 cod
                                 UInt32 length, const UInt8* text);
 UInt32 mp4_ApRc_AddMetaDataItem(qmf_Handle* handle, UInt32 code, UInt16 language, UInt16 encoding, UInt32 value,
                                 qmf_MetaItem** item);
+// Remove every item of the code from the holder's text (MTDF) or data (MTDT) items; the box
+// goes when nothing is left in it.
+UInt32 mp4_ApRc_DeleteMetaTextItem(qmf_Handle* handle, qmf_Track* track, UInt32 code);
+UInt32 mp4_ApRc_DeleteMetaDataItem(qmf_Handle* handle, qmf_Track* track, UInt32 code);
 UInt32 mp4_ApRc_AddMetaDataItemRaw(qmf_Handle* handle, qmf_Track* track, UInt32 code, UInt16 language,
                                    UInt16 encoding, UInt32 length, const UInt8* bytes);
 UInt32 mp4_ApRc_CreateMetaSampleBox(qmf_Handle* handle, const qmf_DateTime* creation,

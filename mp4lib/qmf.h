@@ -661,6 +661,20 @@ inline constexpr UInt32 QMF_ICD_NOTHING_TO_LOAD = 0x5011;
 inline constexpr UInt32 QMF_MAX_TRACK_FRAGMENTS = 127;
 // A sample whose effective flags have this bit clear is a sync sample.
 inline constexpr UInt32 QMF_SAMPLE_NOT_SYNC = 0x00010000;
+// trun fields: the header's data offset and first sample flags, then the per-sample fields.
+inline constexpr UInt32 QMF_TRUN_DATA_OFFSET = 0x000001;
+inline constexpr UInt32 QMF_TRUN_FIRST_FLAGS = 0x000004;
+inline constexpr UInt32 QMF_TRUN_DURATION = 0x000100;
+inline constexpr UInt32 QMF_TRUN_SIZE = 0x000200;
+inline constexpr UInt32 QMF_TRUN_FLAGS = 0x000400;
+inline constexpr UInt32 QMF_TRUN_COMPOSITION = 0x000800;
+// tfhd fields.
+inline constexpr UInt32 QMF_TFHD_BASE_OFFSET = 0x01;
+inline constexpr UInt32 QMF_TFHD_DESCRIPTION = 0x02;
+inline constexpr UInt32 QMF_TFHD_DURATION = 0x08;
+inline constexpr UInt32 QMF_TFHD_SIZE = 0x10;
+inline constexpr UInt32 QMF_TFHD_FLAGS = 0x20;
+inline constexpr UInt32 QMF_TFHD_BASE_IS_MOOF = 0x020000;
 
 class qmf_TrackRun {
 public:
@@ -689,6 +703,7 @@ public:
     qmf_TrackRun* mp_firstRun;
     qmf_TrackRun* mp_lastRun;
     UInt32 m_sampleCount;
+    UInt64 m_duration;  // of a built track fragment: decode time of its end less that of its start
 };
 class qmf_MovieFragment {
 public:
@@ -734,18 +749,71 @@ public:
     UInt32 m_version;
     UInt32 m_entryCount;
     qmf_RandomAccessEntry* mp_entries;
+    // Recording: room for entries, the byte widths less one of the traf, trun and sample
+    // numbers, and the groups of entries (one per fragment end on the track).
+    UInt32 m_entryCapacity;
+    UInt32 m_trafCode;
+    UInt32 m_trunCode;
+    UInt32 m_sampleCode;
+    UInt32 m_openGroups;    // 0 or 1: entries added since the track's last fragment end
+    UInt32 m_closedGroups;  // closed and not yet given to a fragment
+    UInt32 m_groupFirst;    // entry numbers from 1 of the last closed group
+    UInt32 m_groupLast;
+};
+// Which entries of which tracks a built fragment holds, until the fragment is released.
+class qmf_FragmentIndexElement {
+public:
+    UInt32 m_trackId;
+    UInt32 m_firstEntry;  // from 1
+    UInt32 m_lastEntry;
+    UInt32 m_trafSet;
+    UInt32 m_moofSet;
+};
+class qmf_FragmentIndexRecord {
+public:
+    UInt32 m_sequenceNumber;
+    UInt32 m_elementCount;
+    UInt32 m_elementCapacity;
+    qmf_FragmentIndexElement* mp_elements;  // in ascending track ID
 };
 class qmf_FragmentRandomAccess {
 public:
     UInt32 m_mfraSize;  // from mfro; 0 when it had none
     UInt32 m_trackCount;
     qmf_TrackRandomAccess* mp_tracks;  // in ascending track ID
+    UInt32 m_trackCapacity;
+    UInt32 m_recordCount;
+    UInt32 m_recordCapacity;
+    qmf_FragmentIndexRecord* mp_records;
+    UInt32 m_sizeValid;
+    UInt32 m_inconsistent;  // a fragment was released before its entries were complete
 };
 // The last entry of the track at or before `time` (all 64 bits compared): *found 0 when
 // the track has none there.
 UInt32 qmf_FindRandomAccessEntryByTime(const qmf_FragmentRandomAccess* index, UInt32 trackId, UInt64 time,
                                        UInt32* found, qmf_RandomAccessEntry* entry);
 void qmf_DestroyFragmentRandomAccess(qmf_FragmentRandomAccess* index);
+// The index kept while a fragmented movie is recorded (qmf_fragindex.cpp).
+UInt32 qmf_CreateFragmentRandomAccess(qmf_FragmentRandomAccess** index);
+UInt32 qmf_AddRandomAccessEntry(qmf_FragmentRandomAccess* index, UInt32 trackId, UInt64 time, UInt32 trunNumber,
+                                UInt32 sampleNumber);
+UInt32 qmf_CloseRandomAccessGroup(qmf_FragmentRandomAccess* index, UInt32 trackId);
+UInt32 qmf_BeginFragmentIndexRecord(qmf_FragmentRandomAccess* index, UInt32 sequenceNumber);
+UInt32 qmf_SetFragmentTrafNumber(qmf_FragmentRandomAccess* index, UInt32 sequenceNumber, UInt32 trackId,
+                                 UInt32 trafNumber);
+UInt32 qmf_SetFragmentMoofOffset(qmf_FragmentRandomAccess* index, UInt32 sequenceNumber, UInt64 moofOffset);
+UInt32 qmf_ReleaseFragmentIndexRecord(qmf_FragmentRandomAccess* index, UInt32 sequenceNumber);
+UInt32 qmf_CalcFragmentRandomAccessSize(qmf_FragmentRandomAccess* index);
+UInt32 qmf_GetFragmentRandomAccessSize(qmf_FragmentRandomAccess* index, UInt32* size);
+UInt32 qmf_WriteFragmentRandomAccessBox(qmf_FragmentRandomAccess* index, qmf_ReadContext* context, UInt64 position);
+// The moof of the track's last entry before `time`: *found 0 when the first entry is at or
+// after it.
+UInt32 qmf_FindFragmentBeforeTime(const qmf_FragmentRandomAccess* index, UInt32 trackId, UInt64 time, UInt32* found,
+                                  UInt64* moofOffset);
+UInt32 qmf_GetLastRandomAccessEntry(const qmf_FragmentRandomAccess* index, UInt32 trackId, UInt32* found,
+                                    qmf_RandomAccessEntry* entry);
+// Raises a size code so that `value` fits: 256 needs 2 bytes, 65536 3, past 0xFFFFFF 4.
+UInt32 qmf_WidenSizeCode(UInt32 value, UInt32 code);
 
 // ---- track and movie -----------------------------------------------------------------------------------
 class qmf_Track {
@@ -782,6 +850,15 @@ public:
     UInt32 m_fragmentEndChunk;
     UInt32 m_pendingFragmentEnd;
     qmf_TableCache* mp_cache;  // playback reads: the tables' entries are read on demand
+    // Fragmented writing: the first sample (from 1) of the next fragment, the tables the
+    // initial movie box describes, and what was recorded in all (the media and track
+    // headers keep the initial movie's durations).
+    UInt32 m_nextFragmentSample;
+    qmf_TrackSampleTables* mp_derivedTables;
+    UInt64 m_totalMediaDuration;
+    UInt64 m_totalTrackDuration;
+    UInt64 m_initialMediaDuration;
+    UInt64 m_initialTrackDuration;
 };
 
 class qmf_Movie {
@@ -811,6 +888,9 @@ public:
     qmf_Prof m_prof;
     qmf_Ftyp m_ftyp;
     UInt32 m_fragmentPhase;
+    UInt32 m_fragmentWriting;  // the movie box carries mvex and describes the initial movie only
+    UInt32 m_fragmentSequence;
+    UInt32 m_fragmentDurationBase;
     qmf_Handle* mp_handle;
     void* mp_mfra;
     UInt32 m_options;
@@ -1112,7 +1192,7 @@ UInt32 qmf_FindSyncRow(qmf_Track* track, UInt32 sample, UInt32 after, UInt32* ro
 UInt32 qmf_AddSamplesWithFlags(qmf_Track* track, UInt32 count, UInt32 duration, UInt64 dataOffset, UInt32 size,
                                UInt32 flags, UInt32 compositionOffset);
 UInt32 qmf_AddSamplesChecked(qmf_Track* track, UInt32 count, UInt32 duration, UInt64 dataOffset, UInt32 size,
-                             UInt32 syncMarking, UInt32 compositionOffset);
+                             UInt32 syncMarking, UInt32 compositionOffset, UInt32 randomAccess = 0);
 UInt32 qmf_AddSamples(qmf_Track* track, UInt32 count, UInt32 duration, UInt64 dataOffset, UInt32 size,
                       UInt32 syncMarking, UInt32 compositionOffset, UInt32 descriptionIndex);
 UInt32 qmf_AddSamplesToTables(qmf_Track* track, UInt32 count, UInt32 duration, UInt64 dataOffset, UInt32 size,
@@ -1136,6 +1216,34 @@ UInt32 qmf_WriteFileHeaderAtImpl(qmf_Movie* movie, UInt64 position);
 // An 8-byte header of `type` ("mdat") or a whole "free" box of `size` bytes at `position`.
 UInt32 qmf_WriteHeaderAtImpl(qmf_Movie* movie, UInt64 position, UInt32 size, UInt32 type);
 UInt32 qmf_WriteUuidAtImpl(qmf_Movie* movie, UInt64 position, UInt32 size, const UInt8 userType[16]);
+
+// ---- fragmented writing (qmf_fragwrite.cpp) ------------------------------------------------------------------
+UInt32 qmf_BeginFragmentedWriting(qmf_Movie* movie, UInt32 options);
+UInt32 qmf_SetTrackFragmentDefaults(qmf_Track* track, const qmf_FragmentDefaults* defaults);
+UInt32 qmf_SetTrackExtends(qmf_MovieExtends* extends, UInt32 trackId, UInt32 descriptionIndex, UInt32 duration,
+                           UInt32 size, UInt32 flags);
+UInt32 qmf_StartFragmentPhase(qmf_Movie* movie);
+UInt32 qmf_CreateNextMovieFragment(qmf_Movie* movie, qmf_MovieFragment** fragment);
+UInt32 qmf_GetMovieFragmentSize(qmf_MovieFragment* fragment, UInt32* size);
+UInt32 qmf_WriteMovieFragmentAt(qmf_MovieFragment* fragment, UInt64 position, UInt32 mode);
+UInt32 qmf_GetFragmentDataExtent(const qmf_MovieFragment* fragment, UInt64* first, UInt64* end, UInt32* known);
+// Moves the fragment's runs: trackId 0 all of them so that the data starts at `position`,
+// else run `run` (from 0) of that track; the tables' chunk offsets follow.
+UInt32 qmf_RelocateFragmentData(qmf_MovieFragment* fragment, UInt32 trackId, UInt32 run, UInt64 position);
+UInt32 qmf_DeleteBuiltFragment(qmf_MovieFragment* fragment);
+UInt32 qmf_EndFragmentedWriting(qmf_Movie* movie);
+void qmf_ClearDerivedSampleTables(qmf_Movie* movie);
+// Exchanges each track's tables with the initial movie's (around sizing and writing moov).
+void qmf_SwapDerivedTables(qmf_Movie* movie);
+UInt32 qmf_CalcMovieExtendsSize(qmf_MovieExtends* extends);
+void qmf_WriteMovieExtendsBox(const qmf_MovieExtends* extends, qmf_ReadContext* context);
+// The lowest chunk position and the end of the highest chunk over every track: *known 0
+// without chunks.
+UInt32 qmf_GetChunkDataExtent(qmf_Movie* movie, UInt64* first, UInt64* end, UInt32* known);
+// Sample addition in the fragment phase: the totals, and index entries for option 4 (every
+// sample of the batch) or 8 (its first).
+UInt32 qmf_RecordFragmentSamples(qmf_Track* track, UInt32 count, UInt32 duration, UInt32 randomAccess,
+                                 UInt64 firstDecodeTime);
 
 // ---- fragments, their random access index and the on-demand tables ------------------------------------------
 UInt32 qmf_ReleaseFragmentIndex(qmf_Movie* movie);

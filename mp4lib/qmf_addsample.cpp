@@ -5,6 +5,11 @@ namespace {
 
 constexpr Int32 kFragmentedRecordingMode = 7;
 
+bool fragment_phase(const qmf_Track* track) {
+    const qmf_Movie* movie = track->mp_movie;
+    return movie != nullptr && movie->m_fragmentWriting != 0 && movie->m_fragmentPhase != 0;
+}
+
 bool fragmented_recording(const qmf_Track* track) {
     const qmf_Movie* movie = track->mp_movie;
     if (movie == nullptr || movie->mp_handle == nullptr || movie->mp_handle->mp_readContext == nullptr) return false;
@@ -127,7 +132,7 @@ UInt32 qmf_AddSamples(qmf_Track* track, UInt32 count, UInt32 duration, UInt64 da
 }
 
 UInt32 qmf_AddSamplesChecked(qmf_Track* track, UInt32 count, UInt32 duration, UInt64 dataOffset, UInt32 size,
-                             UInt32 syncMarking, UInt32 compositionOffset) {
+                             UInt32 syncMarking, UInt32 compositionOffset, UInt32 randomAccess) {
     if (track->mp_currentDescription == nullptr) return QMF_ERCD_NOSAMPLEDES;
     if (count == 0) return 0;
     const bool fragmented = fragmented_recording(track);
@@ -137,20 +142,29 @@ UInt32 qmf_AddSamplesChecked(qmf_Track* track, UInt32 count, UInt32 duration, UI
     UInt64 end;
     if (bytes > 0xFFFFFFFFull || __builtin_add_overflow(dataOffset, bytes, &end)) return QMF_ERCD_OVER_DATAOFFSET;
     UInt64 runDuration = UInt64{duration} * count;
-    if (runDuration > 0xFFFFFFFFull || UInt64{track->m_mdhd.m_duration} + runDuration > 0xFFFFFFFFull)
-        return QMF_ERCD_OVER_DURATION;
+    // In the fragment phase the headers keep the initial movie's durations; the totals grow.
+    const bool phase = fragment_phase(track);
+    const UInt64 recorded = phase ? track->m_totalMediaDuration : track->m_mdhd.m_duration;
+    if (runDuration > 0xFFFFFFFFull || recorded + runDuration > 0xFFFFFFFFull) return QMF_ERCD_OVER_DURATION;
     // The fragment's own media duration belongs to fragmented recording; until then the
     // track's media duration is the base in both cases.
-    UInt64 mediaDuration = UInt64{track->m_mdhd.m_duration} + runDuration;
+    UInt64 mediaDuration = recorded + runDuration;
     if (track->m_mdhd.m_timeScale == 0 || track->mp_movie == nullptr) return QMF_ERCD_FORMAT;
     UInt64 converted = mediaDuration * track->mp_movie->m_mvhd.m_timeScale / track->m_mdhd.m_timeScale;
     if (converted > 0xFFFFFFFFull) return QMF_ERCD_OVER_DURATION;
 
+    const UInt64 decodeTime =
+        track->mp_state != nullptr ? UInt64{track->mp_state->m_baseTime} + track->mp_state->m_heldDuration : 0;
     UInt32 r = qmf_AddSamples(track, count, duration, dataOffset, size, syncMarking, compositionOffset,
                               track->mp_currentDescription->m_number);
     if (r == QMF_ERCD_INIT) return QMF_ERCD_HANDLE;
     if (r == QMF_ERCD_OVER_SAMPLENUM) return QMF_ERCD_OVER_RANGE;
     if (r != 0) return r;
+    if (phase) {
+        track->m_tables.m_newChunkPending = 0;
+        track->mp_movie->m_timeUpdateFlags |= 1;
+        return qmf_RecordFragmentSamples(track, count, duration, randomAccess, decodeTime);
+    }
 
     UInt32 trackDuration = static_cast<UInt32>(converted);
     if (hasEdits && track->m_editListUpkeep != 0 && !fragmented) {
@@ -178,10 +192,13 @@ UInt32 qmf_AddSamplesWithFlags(qmf_Track* track, UInt32 count, UInt32 duration, 
     UInt32 sync = flags & 3;
     UInt32 randomAccess = flags & 12;
     if (sync == 3 || randomAccess == 12) return QMF_ERCD_INVALID_PARAM;
-    // Random-access entries need the movie's fragment random-access writer, which only
-    // fragmented recording has.
-    if (randomAccess != 0) return QMF_ERCD_INVALID_PARAM;
-    return qmf_AddSamplesChecked(track, count, duration, dataOffset, size, sync, compositionOffset);
+    // Random-access entries go into the index of a fragmented recording, in its fragment phase.
+    if (randomAccess != 0) {
+        const qmf_Movie* movie = track->mp_movie;
+        if (movie->m_fragmentWriting == 0 || movie->mp_mfra == nullptr) return QMF_ERCD_INVALID_PARAM;
+        if (movie->m_fragmentPhase == 0) return QMF_ERCD_INVALID_TIMING;
+    }
+    return qmf_AddSamplesChecked(track, count, duration, dataOffset, size, sync, compositionOffset, randomAccess);
 }
 
 UInt32 qmf_CloseChunk(qmf_Track* track, UInt32 mode) {
@@ -229,6 +246,11 @@ UInt32 qmf_EndChunk(qmf_Track* track, UInt32 mode) {
     if (mode == 1) {
         track->m_fragmentEndChunk = qmf_GetChunkEnd(track);
         track->m_pendingFragmentEnd = track->m_fragmentEndChunk;
+        const qmf_Movie* movie = track->mp_movie;
+        if (movie != nullptr && movie->m_fragmentWriting != 0 && movie->mp_mfra != nullptr) {
+            r = qmf_CloseRandomAccessGroup(static_cast<qmf_FragmentRandomAccess*>(movie->mp_mfra), track->m_tkhd.m_trackId);
+            if (r != 0) return r;
+        }
     }
     return 0;
 }

@@ -324,13 +324,6 @@ UInt32 qmf_ShiftChunkOffsets(qmf_Track* track, Int64 amount, UInt32 chunk, bool 
     return 0;
 }
 
-UInt32 mp4_ApRc_SetChunkOffset(qmf_Handle* handle, void* fragment, qmf_Track* track, UInt32 /*chunk*/,
-                               UInt64 /*offset*/) {
-    if (handle == nullptr && fragment == nullptr && track == nullptr) return QMF_ERCD_HANDLE;
-    // Only a movie in its fragment-table state moves chunks this way.
-    return QMF_ERCD_INVALID_TIMING;
-}
-
 UInt32 qmf_SetWriteTimes(qmf_Movie* movie, const qmf_DateTime* creation, const qmf_DateTime* modification,
                          bool closeChunks) {
     if (closeChunks) {

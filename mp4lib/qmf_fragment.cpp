@@ -6,21 +6,6 @@
 
 namespace {
 
-// Per-sample field bits of a trun, and its header fields.
-constexpr UInt32 kRunDataOffset = 0x000001;
-constexpr UInt32 kRunFirstFlags = 0x000004;
-constexpr UInt32 kRunDuration = 0x000100;
-constexpr UInt32 kRunSize = 0x000200;
-constexpr UInt32 kRunFlags = 0x000400;
-constexpr UInt32 kRunComposition = 0x000800;
-// tfhd fields.
-constexpr UInt32 kTfhdBaseOffset = 0x01;
-constexpr UInt32 kTfhdDescription = 0x02;
-constexpr UInt32 kTfhdDuration = 0x08;
-constexpr UInt32 kTfhdSize = 0x10;
-constexpr UInt32 kTfhdFlags = 0x20;
-constexpr UInt32 kTfhdBaseIsMoof = 0x020000;
-
 UInt32 row_value(const qmf_TrackRun* run, UInt32 index, UInt32 column, UInt32* value) {
     return qmf_RowTable_GetCell(run->mp_rows, index, column, value) == 0 ? 0 : QMF_ERCD_NOSAMPLE;
 }
@@ -103,8 +88,8 @@ qmf_TrackExtends* qmf_FindTrackExtends(qmf_Movie* movie, UInt32 trackId) {
 UInt32 qmf_GetRunSampleSize(const qmf_TrackFragment* traf, const qmf_TrackExtends* trex, const qmf_TrackRun* run,
                             UInt32 index, UInt32* size) {
     if (index >= run->m_sampleCount) return QMF_ERCD_NOSAMPLE;
-    if ((run->m_flags & kRunSize) != 0) return row_value(run, index, 1, size);
-    if ((traf->m_tfhdFlags & kTfhdSize) != 0) *size = traf->m_defaultSize;
+    if ((run->m_flags & QMF_TRUN_SIZE) != 0) return row_value(run, index, 1, size);
+    if ((traf->m_tfhdFlags & QMF_TFHD_SIZE) != 0) *size = traf->m_defaultSize;
     else if (trex != nullptr) *size = trex->m_defaultSize;
     else return QMF_ERCD_FORMAT;
     return 0;
@@ -113,8 +98,8 @@ UInt32 qmf_GetRunSampleSize(const qmf_TrackFragment* traf, const qmf_TrackExtend
 UInt32 qmf_GetRunSampleDuration(const qmf_TrackFragment* traf, const qmf_TrackExtends* trex, const qmf_TrackRun* run,
                                 UInt32 index, UInt32* duration) {
     if (index >= run->m_sampleCount) return QMF_ERCD_NOSAMPLE;
-    if ((run->m_flags & kRunDuration) != 0) return row_value(run, index, 0, duration);
-    if ((traf->m_tfhdFlags & kTfhdDuration) != 0) *duration = traf->m_defaultDuration;
+    if ((run->m_flags & QMF_TRUN_DURATION) != 0) return row_value(run, index, 0, duration);
+    if ((traf->m_tfhdFlags & QMF_TFHD_DURATION) != 0) *duration = traf->m_defaultDuration;
     else if (trex != nullptr) *duration = trex->m_defaultDuration;
     else return QMF_ERCD_FORMAT;
     return 0;
@@ -124,10 +109,10 @@ UInt32 qmf_IsRunSampleSync(const qmf_TrackFragment* traf, const qmf_TrackExtends
                            UInt32 index, UInt32* sync) {
     if (index >= run->m_sampleCount) return QMF_ERCD_NOSAMPLE;
     UInt32 flags = 0;
-    if (index == 0 && (run->m_flags & kRunFirstFlags) != 0) flags = run->m_firstSampleFlags;
-    else if ((run->m_flags & kRunFlags) != 0) {
+    if (index == 0 && (run->m_flags & QMF_TRUN_FIRST_FLAGS) != 0) flags = run->m_firstSampleFlags;
+    else if ((run->m_flags & QMF_TRUN_FLAGS) != 0) {
         if (UInt32 r = row_value(run, index, 2, &flags); r != 0) return r;
-    } else if ((traf->m_tfhdFlags & kTfhdFlags) != 0) flags = traf->m_defaultFlags;
+    } else if ((traf->m_tfhdFlags & QMF_TFHD_FLAGS) != 0) flags = traf->m_defaultFlags;
     else if (trex != nullptr) flags = trex->m_defaultFlags;
     else return QMF_ERCD_FORMAT;
     *sync = (flags & QMF_SAMPLE_NOT_SYNC) == 0 ? 1 : 0;
@@ -135,7 +120,7 @@ UInt32 qmf_IsRunSampleSync(const qmf_TrackFragment* traf, const qmf_TrackExtends
 }
 
 UInt32 qmf_GetFragmentSampleDescIndex(const qmf_TrackFragment* traf, const qmf_TrackExtends* trex, UInt32* index) {
-    if ((traf->m_tfhdFlags & kTfhdDescription) != 0) *index = traf->m_descriptionIndex;
+    if ((traf->m_tfhdFlags & QMF_TFHD_DESCRIPTION) != 0) *index = traf->m_descriptionIndex;
     else if (trex != nullptr) *index = trex->m_descriptionIndex;
     else return QMF_ERCD_FORMAT;
     return 0;
@@ -145,9 +130,9 @@ void qmf_ResolveRunPositions(qmf_MovieFragment* fragment, qmf_TrackFragment* pre
     qmf_Movie* movie = fragment->mp_movie;
     UInt64 base = fragment->m_position;
     bool baseKnown = true;
-    if ((traf->m_tfhdFlags & kTfhdBaseOffset) != 0) {
+    if ((traf->m_tfhdFlags & QMF_TFHD_BASE_OFFSET) != 0) {
         base = traf->m_baseDataOffset;
-    } else if ((traf->m_tfhdFlags & kTfhdBaseIsMoof) != 0) {
+    } else if ((traf->m_tfhdFlags & QMF_TFHD_BASE_IS_MOOF) != 0) {
         // Every track fragment of such a moof counts its offsets from the moof.
         base = fragment->m_position;
     } else if (previous != nullptr) {
@@ -157,7 +142,7 @@ void qmf_ResolveRunPositions(qmf_MovieFragment* fragment, qmf_TrackFragment* pre
     const qmf_TrackRun* before = nullptr;
     for (qmf_TrackRun* run = traf->mp_firstRun; run != nullptr; before = run, run = run->mp_next) {
         run->m_positionKnown = 0;
-        if ((run->m_flags & kRunDataOffset) != 0) {
+        if ((run->m_flags & QMF_TRUN_DATA_OFFSET) != 0) {
             if (!baseKnown) continue;
             const Int64 offset = run->m_dataOffset;
             if (offset < 0 ? base < static_cast<UInt64>(-offset) : base + static_cast<UInt64>(offset) < base) continue;
@@ -214,16 +199,23 @@ UInt32 qmf_DropOldestFragments(qmf_Track* track, UInt32 count) {
         qmf_ResetTables(track);
         return QMF_ERCD_INTERNAL;
     };
+    // A run that goes on into the kept samples keeps its rest (a composition table made after
+    // the first samples holds them all in one run).
     auto drop_runs = [&](qmf_TableRecord* table, UInt64* duration) -> bool {
         UInt64 covered = 0, time = 0;
         UInt32 rows = 0;
         while (rows < table->m_rowCount && covered < dropped) {
             UInt32 c = qmf_RowCell(*table, rows, 0), d = qmf_RowCell(*table, rows, 1);
-            covered += c;
-            time += UInt64{c} * d;
+            UInt64 taken = covered + c <= dropped ? c : dropped - covered;
+            covered += taken;
+            time += taken * d;
+            if (taken < c) {
+                if (qmf_RowTable_SetCell(table->mp_rows, rows, 2, 0, static_cast<UInt32>(c - taken)) != 0) return false;
+                break;
+            }
             ++rows;
         }
-        if (covered != dropped) return false;  // a fragment begins on a row boundary
+        if (covered != dropped) return false;
         if (rows > 0 && qmf_RowTable_DeleteRows(&table->mp_rows, 0, rows - 1, 2) != 0) return false;
         table->m_rowCount -= rows;
         if (duration != nullptr) *duration = time;
@@ -311,7 +303,7 @@ UInt32 qmf_LoadNextFragment(qmf_Track* track) {
                     if (v == 0) v = qmf_GetRunSampleSize(traf, trex, run, k, &size);
                     if (v == 0) v = qmf_GetRunSampleDuration(traf, trex, run, k, &duration);
                     if (v == 0) v = qmf_IsRunSampleSync(traf, trex, run, k, &sync);
-                    if (v == 0 && (run->m_flags & kRunComposition) != 0) v = row_value(run, k, 3, &composition);
+                    if (v == 0 && (run->m_flags & QMF_TRUN_COMPOSITION) != 0) v = row_value(run, k, 3, &composition);
                     if (v == 0) v = qmf_GetFragmentSampleDescIndex(traf, trex, &description);
                     if (v == 0 && (at + size < at || at + size > fileSize)) v = QMF_ERCD_OVER_RANGE;
                     if (v != 0) {
@@ -496,15 +488,14 @@ UInt32 qmf_SampleAtTimeInFragments(qmf_Track* track, UInt32 time, UInt32* sample
                                                                                : nullptr;
     if (index == nullptr || context == nullptr || context->m_fragmentSeen == 0)
         return qmf_SampleAtTime(track, time, sample, syncFlag, offsetInSample, 1);
-    const bool held = state->m_fragmentCount > 0 && time >= state->m_baseTime &&
-                      UInt64{time} < UInt64{state->m_baseTime} + state->m_heldDuration;
-    if (!held) {
-        // The fragment that holds the time: the one of the track's last index entry at or
-        // before it, begun at the entry's time less the entry's place in the fragment.
-        const UInt32 trackId = track->m_tkhd.m_trackId;
+    const UInt32 trackId = track->m_tkhd.m_trackId;
+    // Restarts the window at the fragment that holds `at`: the one of the track's last index
+    // entry at or before it, begun at the entry's time less the entry's place in the
+    // fragment; without a usable entry, from the movie box on.
+    auto restart_for = [&](UInt64 at, bool force) -> UInt32 {
         UInt32 found = 0;
         qmf_RandomAccessEntry entry{};
-        qmf_FindRandomAccessEntryByTime(index, trackId, time, &found, &entry);
+        qmf_FindRandomAccessEntryByTime(index, trackId, at, &found, &entry);
         qmf_MovieFragment* fragment = nullptr;
         UInt64 start = 0;
         if (found != 0 && entry.m_trafNumber != 0 && entry.m_trunNumber != 0 && entry.m_sampleNumber != 0 &&
@@ -523,13 +514,26 @@ UInt32 qmf_SampleAtTimeInFragments(qmf_Track* track, UInt32 time, UInt32* sample
         }
         UInt32 r = 0;
         if (fragment == nullptr) {
-            // No usable entry: from the movie box on.
-            if (track->m_restartPosition != 0 || time < state->m_baseTime) r = qmf_RestartFragments(track);
-        } else if (track->m_restartPosition != fragment->m_position || state->m_baseTime > time) {
+            if (track->m_restartPosition != 0 || at < state->m_baseTime || force) r = qmf_RestartFragments(track);
+        } else if (force || track->m_restartPosition != fragment->m_position || state->m_baseTime > at) {
             r = qmf_RestartAtFragment(track, fragment, static_cast<UInt32>(start));
         }
-        if (r != 0) return QMF_ERCD_INTERNAL;
+        return r != 0 ? QMF_ERCD_INTERNAL : 0;
+    };
+    const bool held = state->m_fragmentCount > 0 && time >= state->m_baseTime &&
+                      UInt64{time} < UInt64{state->m_baseTime} + state->m_heldDuration;
+    if (!held) {
+        if (UInt32 r = restart_for(time, false); r != 0) return r;
     }
+    UInt32 r = qmf_SampleAtTime(track, time, sample, syncFlag, offsetInSample, 1);
+    if (r != 0 || *syncFlag != 0) return r;
+    // A picture that is not a sync picture needs the one it decodes from: when the window
+    // does not hold it, the window starts again one fragment earlier.
+    UInt32 sync = 0, distance = 0;
+    if (qmf_FindSyncSample(track, *sample, 0, &sync, &distance, 0) == 0) return 0;
+    if (track->m_tables.m_stts.m_size == 0 || track->m_tables.m_stsz.m_size == 0) return QMF_ERCD_NOTABLE;
+    if (state->m_baseTime == 0) return 0;  // the window starts at the track's first sample
+    if (UInt32 restarted = restart_for(UInt64{state->m_baseTime} - 1, true); restarted != 0) return restarted;
     return qmf_SampleAtTime(track, time, sample, syncFlag, offsetInSample, 1);
 }
 
@@ -557,6 +561,8 @@ void qmf_DestroyFragmentRandomAccess(qmf_FragmentRandomAccess* index) {
     if (index == nullptr) return;
     for (UInt32 i = 0; i < index->m_trackCount; ++i) qmf_Free(index->mp_tracks[i].mp_entries);
     qmf_Free(index->mp_tracks);
+    for (UInt32 i = 0; i < index->m_recordCount; ++i) qmf_Free(index->mp_records[i].mp_elements);
+    qmf_Free(index->mp_records);
     qmf_Free(index);
 }
 

@@ -112,6 +112,10 @@ void qmf_ReleaseTrack(qmf_Track* track) {
     qmf_ReleaseTableState(track);
     qmf_ReleaseTableCache(track);
     qmf_ReleaseTables(&track->m_tables);
+    if (track->mp_derivedTables != nullptr) {
+        qmf_ReleaseTables(track->mp_derivedTables);
+        qmf_Free(track->mp_derivedTables);
+    }
     qmf_ReleaseSampleEntries(&track->m_stsd);
     qmf_RowTable_Release(track->m_edts.m_elst.mp_rows);
     if (track->mp_tref != nullptr) {

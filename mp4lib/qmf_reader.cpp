@@ -1772,7 +1772,11 @@ UInt32 BoxReader::ReadTrackRandomAccess(qmf_FragmentRandomAccess* index, UInt64 
     UInt32 at = 0;
     while (at < index->m_trackCount && index->mp_tracks[at].m_trackId < trackId) ++at;
     for (UInt32 i = 0; i < at; ++i) tracks[i] = index->mp_tracks[i];
-    tracks[at] = qmf_TrackRandomAccess{trackId, version, count, entries};
+    tracks[at] = qmf_TrackRandomAccess{};
+    tracks[at].m_trackId = trackId;
+    tracks[at].m_version = version;
+    tracks[at].m_entryCount = count;
+    tracks[at].mp_entries = entries;
     for (UInt32 i = at; i < index->m_trackCount; ++i) tracks[i + 1] = index->mp_tracks[i];
     qmf_Free(index->mp_tracks);
     index->mp_tracks = tracks;

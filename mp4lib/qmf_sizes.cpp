@@ -150,7 +150,11 @@ UInt32 qmf_ComputeTrackSize(qmf_Track* track) {
 void qmf_ComputeMovieSizes(qmf_Movie* movie) {
     UInt32 size = 8;
     if (movie->m_mvhd.m_size != 0) size += movie->m_mvhd.m_size = 108;
+    // A fragmented recording's movie box describes the initial movie and carries mvex.
+    qmf_SwapDerivedTables(movie);
     for (qmf_Track* t = movie->mp_firstTrack; t != nullptr; t = t->mp_next) size += qmf_ComputeTrackSize(t);
+    qmf_SwapDerivedTables(movie);
+    if (movie->m_fragmentWriting != 0) size += qmf_CalcMovieExtendsSize(movie->mp_mvex);
     if (movie->mp_usmt != nullptr) size += qmf_ComputeUsmtSize(movie->mp_usmt);
     movie->m_moovSize = size;
 }

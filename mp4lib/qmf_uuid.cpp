@@ -399,3 +399,76 @@ UInt32 mp4_ApPs_GetLiciData1(qmf_Handle* handle, UInt32 useLength, UInt32 length
 UInt32 mp4_ApPs_GetLiciData2(qmf_Handle* handle, UInt32 useLength, UInt32 length, UInt8* bytes) {
     return copy_lici(handle, false, useLength, length, bytes);
 }
+
+namespace {
+
+// Keeps the items whose code is not `code` in a new array of exactly their number; 8194 when
+// none has it, 1 when the new array cannot be had (nothing changed).
+template <class Item, class Release>
+UInt32 keep_other_items(Item** items, UInt16* count, UInt16* capacity, UInt32 code, Release&& release) {
+    UInt32 kept = 0;
+    for (UInt32 i = 0; i < *count; ++i) kept += (*items)[i].m_code != code ? 1 : 0;
+    if (kept == *count) return QMF_ERCD_NOTFOUND;
+    Item* fresh = nullptr;
+    if (kept > 0) {
+        fresh = static_cast<Item*>(qmf_Calloc(sizeof(Item) * kept));
+        if (fresh == nullptr) return QMF_ERCD_MALLOC;
+    }
+    UInt32 at = 0;
+    for (UInt32 i = 0; i < *count; ++i) {
+        if ((*items)[i].m_code != code) fresh[at++] = (*items)[i];
+        else release((*items)[i]);
+    }
+    qmf_Free(*items);
+    *items = fresh;
+    *count = static_cast<UInt16>(kept);
+    *capacity = static_cast<UInt16>(kept);
+    return 0;
+}
+
+UInt32 delete_meta_items(qmf_Handle* handle, qmf_Track* track, UInt32 code, bool text) {
+    if (handle == nullptr) return QMF_ERCD_HANDLE;
+    if (handle->mp_movie == nullptr || (track == nullptr && handle->mp_movie->m_moovSize == 0)) return QMF_ERCD_FORMAT;
+    qmf_Usmt** usmt = holder_box(handle, track);
+    if (*usmt == nullptr) return QMF_ERCD_NOTFOUND;
+    qmf_Usmt& box = **usmt;
+    if (text) {
+        if (box.mp_mtdf == nullptr || box.mp_mtdf->mp_items == nullptr) return QMF_ERCD_NOTFOUND;
+        UInt32 r = keep_other_items(&box.mp_mtdf->mp_items, &box.mp_mtdf->m_count, &box.mp_mtdf->m_capacity, code,
+                                    [](qmf_TextItem&) {});
+        if (r != 0) return r;
+        if (box.mp_mtdf->m_count == 0) {
+            qmf_Free(box.mp_mtdf);
+            box.mp_mtdf = nullptr;
+        }
+    } else {
+        if (box.mp_mtdt == nullptr || box.mp_mtdt->mp_items == nullptr) return QMF_ERCD_NOTFOUND;
+        UInt32 r = keep_other_items(&box.mp_mtdt->mp_items, &box.mp_mtdt->m_count, &box.mp_mtdt->m_capacity, code,
+                                    [](qmf_MetaItem& item) {
+                                        qmf_Free(item.mp_data);
+                                        qmf_Free(item.mp_entries);
+                                    });
+        if (r != 0) return r;
+        if (box.mp_mtdt->m_count == 0) {
+            qmf_Free(box.mp_mtdt);
+            box.mp_mtdt = nullptr;
+        }
+    }
+    if (box.mp_mtdf == nullptr && box.mp_mtdt == nullptr && box.mp_mtsm == nullptr) {
+        qmf_ReleaseUsmt(*usmt);
+        *usmt = nullptr;
+    }
+    if (track != nullptr) track->m_timeUpdateFlags |= 1;
+    handle->mp_movie->m_timeUpdateFlags |= 1;
+    return 0;
+}
+
+}  // namespace
+
+UInt32 mp4_ApRc_DeleteMetaTextItem(qmf_Handle* handle, qmf_Track* track, UInt32 code) {
+    return delete_meta_items(handle, track, code, true);
+}
+
+UInt32 mp4_ApRc_DeleteMetaDataItem(qmf_Handle* handle, qmf_Track* track, UInt32 code) {
+    return delete_meta_items(handle, track, code, false);
+}

@@ -363,8 +363,11 @@ UInt32 qmf_WriteMovieBox(qmf_Movie* movie, qmf_ReadContext* w) {
         write_words(h.m_predefined, 6, w);
         qmf_WriteU32BE(h.m_nextTrackId, w);
     }
+    qmf_SwapDerivedTables(movie);
     for (const qmf_Track* t = movie->mp_firstTrack; t != nullptr && w->m_writeFailed == 0; t = t->mp_next)
         write_track(*t, w);
+    qmf_SwapDerivedTables(movie);
+    if (movie->m_fragmentWriting != 0) qmf_WriteMovieExtendsBox(movie->mp_mvex, w);
     if (movie->mp_usmt != nullptr) write_usmt(*movie->mp_usmt, w);
     return w->m_writeFailed != 0 ? QMF_ICD_FAIL : 0;
 }

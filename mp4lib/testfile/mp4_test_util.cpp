@@ -60,12 +60,13 @@ std::string ffmpeg_file(const std::string& extra, double seconds) {
     return path;
 }
 
-UInt32 build_camera_movie(qmf_Handle* handle, CameraTracks* tracks) {
+UInt32 build_camera_movie(qmf_Handle* handle, CameraTracks* tracks, UInt32 fragmentOptions) {
     UInt32 r = mp4_ApRc_CreateMovieRes(handle, kMinorAvc, kVxnv, 0, 0, 0, 0, kMovieScale);
     for (UInt32 brand : {kVxnv, qmf_Fourcc("mp42"), qmf_Fourcc("isom")}) {
         if (r == 0) r = mp4_ApRc_AddCompatibleBrand(handle, brand);
     }
     if (r == 0) r = mp4_ApRc_SetFileProfileInfo(handle, 0);
+    if (r == 0 && fragmentOptions != 0) r = mp4_ApRc_StartFragment(handle, fragmentOptions);
     qmf_DataRefEntry* ref = nullptr;
     if (r == 0) r = mp4_ApRc_AddTrack(handle, 30000, 0, 0, kUnd, 5, 0, &tracks->mp_video);
     if (r == 0) r = mp4_ApRc_SetVideoTrack(tracks->mp_video, 320u << 16, 240u << 16, 5);
@@ -117,6 +118,105 @@ UInt64 add_camera_samples(const CameraTracks& tracks, UInt32 frames, UInt64 base
         if (any && mp4_ApRc_CloseChunk(tracks.mp_audio) != 0) return 0;
     }
     return at - base;
+}
+
+UInt32 write_fragmented_camera_file(Mp4FileIf* file, UInt32 fragments, UInt32 framesPerFragment, bool initialSamples) {
+    qmf_Handle* handle = nullptr;
+    UInt32 r = mp4_ApCm_NewMovie(&handle);
+    if (r != 0) return r;
+    CameraTracks tracks;
+    r = mp4_ApCm_SetFileDes(handle, file);
+    if (r == 0) r = build_camera_movie(handle, &tracks, 2 | 4);
+    UInt32 frame = 0;
+    UInt64 audioTime = 0;
+    // Each picture's first bytes: a NAL unit length and an IDR or non-IDR slice header, so
+    // that a reader that parses the stream sees the pictures the tables describe.
+    // (Kept off the heap: the allocation tests fail the counted allocator's calls in turn.)
+    struct Picture {
+        UInt32 m_size;
+        UInt8 m_nal;
+    };
+    Picture pictures[64];
+    UInt32 pictureCount = 0;
+    if (framesPerFragment > 64) r = QMF_ERCD_INVALID_PARAM;
+    // One fragment's samples at offsets from 0: video, then the audio of the same time; each
+    // sync picture and the first audio frame are random access samples.
+    UInt32 failed = 0;
+    auto check = [&](UInt32 result) {
+        if (failed == 0) failed = result;
+        return result == 0;
+    };
+    auto record = [&](bool randomAccess) -> UInt64 {
+        UInt64 at = 0;
+        pictureCount = 0;
+        for (UInt32 n = 0; n < framesPerFragment; ++n, ++frame) {
+            UInt32 size = n == 0 ? 4000 : 700 + frame % 7;
+            UInt32 flags = n == 0 ? (randomAccess ? 4u : 0u) : 1u;
+            if (!check(mp4_ApRc_AddSampleEx(tracks.mp_video, 1, 1001, at, size, flags, 0))) return ~0ull;
+            pictures[pictureCount++] = Picture{size, UInt8(n == 0 ? 0x65 : 0x41)};
+            at += size;
+        }
+        UInt64 videoEnd = UInt64{frame} * 1001 * 48000 / 30000;
+        bool first = true;
+        while (audioTime + 1024 <= videoEnd) {
+            if (!check(mp4_ApRc_AddSampleEx(tracks.mp_audio, 1, 1024, at, 371, first && randomAccess ? 4u : 0u, 0)))
+                return ~0ull;
+            first = false;
+            at += 371;
+            audioTime += 1024;
+        }
+        if (!check(mp4_ApRc_CloseFragmentChunk(tracks.mp_video, 1))) return ~0ull;
+        if (!first && !check(mp4_ApRc_CloseFragmentChunk(tracks.mp_audio, 1))) return ~0ull;
+        return at;
+    };
+    auto write_pictures = [&](UInt64 at) -> UInt32 {
+        for (UInt32 p = 0; p < pictureCount; ++p) {
+            const UInt32 size = pictures[p].m_size;
+            const UInt8 head[6] = {UInt8((size - 4) >> 24), UInt8((size - 4) >> 16), UInt8((size - 4) >> 8),
+                                   UInt8(size - 4), pictures[p].m_nal, 0x88};
+            if (qmf_SeekAbs(file, at) != 0 || qmf_port_Write(head, sizeof head, file) != sizeof head) return QMF_ERCD_FILE;
+            at += size;
+        }
+        return 0;
+    };
+    UInt64 header = 0;
+    UInt32 moov = 0;
+    UInt64 initial = 0;
+    if (r == 0 && initialSamples) {
+        initial = record(false);
+        if (initial == ~0ull) r = failed;
+    }
+    if (r == 0) r = mp4_ApRc_WriteInitialMovie(handle, 0);
+    if (r == 0) r = mp4_ApRc_GetFileHeaderSize(handle, &header);
+    if (r == 0) r = mp4_ApRc_GetMovieResSize(handle, &moov);
+    UInt64 position = header + moov;
+    if (r == 0 && initialSamples) {
+        r = mp4_ApRc_SetChunkOffset(handle, nullptr, nullptr, 0, position + 8);
+        if (r == 0) r = write_pictures(position + 8);
+        position += 8 + initial;
+    }
+    if (r == 0) r = mp4_ApRc_WriteFragmentedMovieRes(handle, 0, header, initialSamples ? 1 : 0, nullptr, nullptr);
+    for (UInt32 f = 0; r == 0 && f < fragments; ++f) {
+        UInt64 bytes = record(true);
+        if (bytes == ~0ull) r = failed;
+        qmf_MovieFragment* fragment = nullptr;
+        UInt64 size = 0;
+        if (r == 0) r = mp4_ApRc_MakeFragment(handle, &fragment);
+        if (r == 0) r = mp4_ApRc_GetFragmentSize(fragment, &size);
+        if (r == 0) r = mp4_ApRc_SetChunkOffset(handle, fragment, nullptr, 0, position + size + 8);
+        if (r == 0) r = mp4_ApRc_WriteFragment(fragment, 0, position, 1);
+        if (r == 0) r = write_pictures(position + size + 8);
+        if (fragment != nullptr) {
+            UInt32 deleted = mp4_ApRc_DeleteFragment(fragment);
+            if (r == 0) r = deleted;
+        }
+        position += size + 8 + bytes;
+    }
+    if (r == 0) r = mp4_ApRc_WriteFragmentRandomAccess(handle, 0, position);
+    if (r == 0) r = mp4_ApRc_WriteMoovAt(handle, 0, header, nullptr, nullptr);
+    if (r == 0) r = mp4_ApRc_EndFragment(handle);
+    mp4_ApCm_DeleteMovie(handle);
+    return r;
 }
 
 }  // namespace mp4test

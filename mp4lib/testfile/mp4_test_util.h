@@ -37,11 +37,18 @@ struct CameraTracks {
     qmf_SampleEntry* mp_audioEntry = nullptr;
 };
 // Creates the movie and its two tracks as the camera's movie writer does (AVC 320x240,
-// AAC 2 channels at 48 kHz with an edit list); returns the first failure.
-UInt32 build_camera_movie(qmf_Handle* handle, CameraTracks* tracks);
+// AAC 2 channels at 48 kHz with an edit list); returns the first failure. Non-zero
+// `fragmentOptions` start fragmented writing before the tracks.
+UInt32 build_camera_movie(qmf_Handle* handle, CameraTracks* tracks, UInt32 fragmentOptions = 0);
 // Adds `frames` video samples (1001 each at 30000, chunks of 15, a sync at each chunk's
 // start) and after each video chunk the audio of the same time (1024 each) as one chunk,
 // at consecutive offsets from `base`; the bytes they take (0 after a failure).
 UInt64 add_camera_samples(const CameraTracks& tracks, UInt32 frames, UInt64 base);
+
+// Writes a fragmented camera movie: `fragments` fragments of `framesPerFragment` pictures
+// (a sync picture first) and the audio of their time, after an initial movie that holds one
+// such group itself when `initialSamples`, then the random access index; the first failure.
+// The media bytes are left unwritten.
+UInt32 write_fragmented_camera_file(Mp4FileIf* file, UInt32 fragments, UInt32 framesPerFragment, bool initialSamples);
 
 }  // namespace mp4test

@@ -494,6 +494,32 @@ TEST(FfmpegFragmentOddities, IndexDurationsAndARestartAtAnIndexedFragment) {
     mp4_ApCm_DeleteMovie(handle);
 }
 
+// The video samples of a fragmented file as a read that loads every fragment has them.
+struct WholeReadSample {
+    UInt32 time, duration, size, sync;
+};
+std::vector<WholeReadSample> whole_read_video(const Mp4TestFile& file) {
+    std::vector<WholeReadSample> samples;
+    Mp4TestFile whole;
+    whole.Assign(file.Bytes(0, file.Size()));
+    qmf_Handle* handle = nullptr;
+    if (mp4_ApCm_NewMovie(&handle) != 0) return samples;
+    mp4_ApCm_SetFileDes(handle, &whole);
+    UInt32 status = 0;
+    qmf_Track* video = nullptr;
+    if (mp4_ApPs_ReadMovieRes(handle, &status, 1) == 0 && mp4_ApPs_GetTrack(handle, 1, &video) == 0) {
+        for (UInt32 n = 1; n <= 1000; ++n) {
+            qmf_SampleInfo info{};
+            if (mp4_ApPs_GetSampleInfo(video, n, 0, &info) != 0) break;
+            WholeReadSample e{0, 0, info.m_size, info.m_sync};
+            if (mp4_ApPs_GetSampleTime(video, n, &e.time, &e.duration) != 0) break;
+            samples.push_back(e);
+        }
+    }
+    mp4_ApCm_DeleteMovie(handle);
+    return samples;
+}
+
 // With the random access index a lookup by time restarts the window at the fragment the
 // index names: every video sample is found at its time, the sample of its size and key flag,
 // with at most two fragments loaded, and a late time is not reached by walking from the start.
@@ -503,29 +529,8 @@ TEST(FfmpegFragmentOddities, LookupsByTimeGoThroughTheIndex) {
     ASSERT_FALSE(path.empty());
     Mp4TestFile file;
     ASSERT_TRUE(file.Load(path));
-    struct Expected {
-        UInt32 time, duration, size, sync;
-    };
-    std::vector<Expected> samples;
-    {
-        Mp4TestFile plain;
-        plain.Assign(file.Bytes(0, file.Size()));
-        qmf_Handle* handle = nullptr;
-        ASSERT_EQ(mp4_ApCm_NewMovie(&handle), 0u);
-        mp4_ApCm_SetFileDes(handle, &plain);
-        UInt32 status = 0;
-        ASSERT_EQ(mp4_ApPs_ReadMovieRes(handle, &status, 1), 0u);
-        qmf_Track* video = nullptr;
-        ASSERT_EQ(mp4_ApPs_GetTrack(handle, 1, &video), 0u);
-        for (UInt32 n = 1; n <= 1000; ++n) {
-            qmf_SampleInfo info{};
-            if (mp4_ApPs_GetSampleInfo(video, n, 0, &info) != 0) break;
-            Expected e{0, 0, info.m_size, info.m_sync};
-            ASSERT_EQ(mp4_ApPs_GetSampleTime(video, n, &e.time, &e.duration), 0u);
-            samples.push_back(e);
-        }
-        mp4_ApCm_DeleteMovie(handle);
-    }
+    using Expected = WholeReadSample;
+    std::vector<Expected> samples = whole_read_video(file);
     ASSERT_EQ(samples.size(), 120u);
     qmf_Handle* handle = nullptr;
     ASSERT_EQ(mp4_ApCm_NewMovie(&handle), 0u);
@@ -563,11 +568,61 @@ TEST(FfmpegFragmentOddities, LookupsByTimeGoThroughTheIndex) {
     mp4_ApCm_DeleteMovie(handle);
 }
 
+// Fragments cut by time, not at sync pictures: a lookup of a picture that is not a sync
+// picture leaves the window holding the sync picture it decodes from.
+TEST(FfmpegFragmentOddities, ALookupKeepsTheSyncPictureBeforeItHeld) {
+    if (!mp4test::have("ffmpeg")) GTEST_SKIP() << "ffmpeg not installed";
+    std::string path = mp4test::ffmpeg_file("-g 7 -keyint_min 7 -sc_threshold 0 -bf 0 -movflags empty_moov -frag_duration 250000", 3.0);
+    ASSERT_FALSE(path.empty());
+    Mp4TestFile file;
+    ASSERT_TRUE(file.Load(path));
+    std::vector<WholeReadSample> samples = whole_read_video(file);
+    std::vector<UInt32> lastSyncTime;
+    for (const WholeReadSample& e : samples) lastSyncTime.push_back(e.sync != 0 ? e.time : lastSyncTime.empty() ? 0 : lastSyncTime.back());
+    ASSERT_EQ(samples.size(), 90u);
+    qmf_Handle* handle = nullptr;
+    ASSERT_EQ(mp4_ApCm_NewMovie(&handle), 0u);
+    mp4_ApCm_SetFileDes(handle, &file);
+    ASSERT_EQ(mp4_ApCm_SetReadOption(handle, 0, 1), 0u);
+    UInt32 status = 0;
+    ASSERT_EQ(mp4_ApPs_ReadMovieRes(handle, &status, 3), 0u);
+    qmf_Track* video = nullptr;
+    ASSERT_EQ(mp4_ApPs_GetTrack(handle, 1, &video), 0u);
+    UInt32 moved = 0;
+    for (UInt32 i = 89;; i -= 4) {
+        SCOPED_TRACE(i);
+        const WholeReadSample& e = samples[i];
+        UInt32 number = 0, sync = 0, offset = 0;
+        ASSERT_EQ(mp4_ApPs_GetSampleAtTime(video, e.time + e.duration / 2, &number, 1, &sync, &offset), 0u);
+        EXPECT_EQ(sync, e.sync);
+        UInt32 time = 0;
+        ASSERT_EQ(mp4_ApPs_GetSampleTime(video, number, &time, nullptr), 0u);
+        EXPECT_EQ(time, e.time);
+        if (e.sync == 0) {
+            UInt32 syncSample = 0, distance = 0, syncTime = 0, duration = 0;
+            ASSERT_EQ(qmf_FindSyncSample(video, number - 1, 0, &syncSample, &distance, 0), 0u) << "held without a load";
+            ASSERT_EQ(qmf_TimeOfSample(video, syncSample, &syncTime, &duration, 0), 0u);
+            EXPECT_EQ(syncTime, lastSyncTime[i]);
+            if (lastSyncTime[i] > 0 && video->mp_state->m_baseTime <= lastSyncTime[i]) ++moved;
+        }
+        EXPECT_LE(handle->mp_movie->m_loadedFragments, 2u);
+        if (i < 4) break;
+    }
+    EXPECT_GT(moved, 0u);
+    mp4_ApCm_DeleteMovie(handle);
+}
+
 // Entries are compared by all 64 bits of their times.
 TEST(FfmpegFragmentOddities, RandomAccessTimesCompareInSixtyFourBits) {
     qmf_RandomAccessEntry entries[2] = {{5, 100, 1, 1, 1}, {(UInt64{1} << 32) + 3, 200, 1, 1, 1}};
-    qmf_TrackRandomAccess track{1, 1, 2, entries};
-    qmf_FragmentRandomAccess index{0, 1, &track};
+    qmf_TrackRandomAccess track{};
+    track.m_trackId = 1;
+    track.m_version = 1;
+    track.m_entryCount = 2;
+    track.mp_entries = entries;
+    qmf_FragmentRandomAccess index{};
+    index.m_trackCount = 1;
+    index.mp_tracks = &track;
     struct Case {
         UInt64 m_time;
         UInt32 m_found;

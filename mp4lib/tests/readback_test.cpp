@@ -219,6 +219,28 @@ TEST(Exhaustion, EachAllocationFailedInTurnGivesOneAndLeaksNothing) {
     });
 }
 
+// Fragmented writing, allocation by allocation and write by write: 1 or 2, nothing leaked.
+TEST(Exhaustion, FragmentedWritingGivesOneOrTwoAndLeaksNothing) {
+    fail_each_allocation([] {
+        Mp4TestFile file;
+        return mp4test::write_fragmented_camera_file(&file, 2, 15, true);
+    });
+    Mp4TestFile reference;
+    ASSERT_EQ(mp4test::write_fragmented_camera_file(&reference, 2, 15, true), 0u);
+    const UInt32 writes = reference.Calls(Mp4TestFile::kWrite), seeks = reference.Calls(Mp4TestFile::kSeek);
+    for (auto operation : {Mp4TestFile::kWrite, Mp4TestFile::kSeek}) {
+        const UInt32 calls = operation == Mp4TestFile::kWrite ? writes : seeks;
+        for (UInt32 n = 1; n <= calls; n += 1 + calls / 80) {
+            Mp4TestFile file;
+            file.FailNth(operation, n);
+            UInt32 live = onew::GetCount();
+            EXPECT_EQ(mp4test::write_fragmented_camera_file(&file, 2, 15, true), QMF_ERCD_FILE)
+                << "call " << n << " of " << operation;
+            EXPECT_EQ(onew::GetCount(), live);
+        }
+    }
+}
+
 // Reads `file` for playback and looks up every sample of every track by number and by
 // time: the first failure.
 UInt32 play_every_sample(Mp4TestFile* file) {
@@ -443,6 +465,65 @@ TEST(MetaQueries, ItemsWrittenReadBackThroughTheQueries) {
     EXPECT_EQ(text[29], 'A');
     EXPECT_EQ(text[30], 0);
     EXPECT_EQ(text[31], 0);
+    mp4_ApCm_DeleteMovie(handle);
+}
+
+}  // namespace
+
+namespace {
+
+// Items deleted by code, from a track's box and the movie's: the box goes with its last item.
+TEST(MetaQueries, ItemsDeletedByCodeAndTheEmptyBoxReleased) {
+    qmf_Handle* handle = nullptr;
+    ASSERT_EQ(mp4_ApCm_NewMovie(&handle), 0u);
+    mp4test::CameraTracks tracks;
+    ASSERT_EQ(mp4test::build_camera_movie(handle, &tracks), 0u);
+    const UInt8 text[4] = {'T', 'E', 'S', 'T'};
+    const UInt8 data[3] = {1, 2, 3};
+    for (UInt32 code : {0x41414141u, 0x42424242u}) {
+        ASSERT_EQ(mp4_ApRc_SetMetaTextItem(handle, tracks.mp_video, code, mp4test::kUnd, 1, sizeof text, text), 0u);
+        ASSERT_EQ(mp4_ApRc_AddMetaDataItemRaw(handle, tracks.mp_video, code, mp4test::kUnd, 1, sizeof data, data), 0u);
+    }
+    EXPECT_EQ(mp4_ApRc_DeleteMetaTextItem(handle, tracks.mp_video, 0x43434343u), QMF_ERCD_NOTFOUND);
+    ASSERT_EQ(mp4_ApRc_DeleteMetaTextItem(handle, tracks.mp_video, 0x41414141u), 0u);
+    EXPECT_EQ(mp4_ApRc_DeleteMetaTextItem(handle, tracks.mp_video, 0x41414141u), QMF_ERCD_NOTFOUND);
+    ASSERT_NE(tracks.mp_video->mp_usmt, nullptr);
+    ASSERT_NE(tracks.mp_video->mp_usmt->mp_mtdf, nullptr);
+    EXPECT_EQ(tracks.mp_video->mp_usmt->mp_mtdf->m_count, 1u);
+    ASSERT_EQ(mp4_ApRc_DeleteMetaTextItem(handle, tracks.mp_video, 0x42424242u), 0u);
+    EXPECT_EQ(tracks.mp_video->mp_usmt->mp_mtdf, nullptr);
+    // The track also holds the presentation item the recorder set.
+    UInt32 before = 0, after = 0;
+    ASSERT_EQ(mp4_ApPs_GetMetaDataItemCount(handle, tracks.mp_video, &before), 0u);
+    ASSERT_EQ(mp4_ApRc_DeleteMetaDataItem(handle, tracks.mp_video, 0x42424242u), 0u);
+    ASSERT_EQ(mp4_ApRc_DeleteMetaDataItem(handle, tracks.mp_video, 0x41414141u), 0u);
+    ASSERT_EQ(mp4_ApPs_GetMetaDataItemCount(handle, tracks.mp_video, &after), 0u);
+    EXPECT_EQ(after, before - 2);
+    EXPECT_EQ(mp4_ApRc_DeleteMetaDataItem(handle, tracks.mp_video, 0x41414141u), QMF_ERCD_NOTFOUND);
+    // The movie's box with one text item: gone with it.
+    ASSERT_EQ(mp4_ApRc_SetMetaTextItem(handle, nullptr, 0x41414141u, mp4test::kUnd, 1, sizeof text, text), 0u);
+    ASSERT_NE(handle->mp_movie->mp_usmt, nullptr);
+    ASSERT_EQ(mp4_ApRc_DeleteMetaTextItem(handle, nullptr, 0x41414141u), 0u);
+    EXPECT_EQ(handle->mp_movie->mp_usmt, nullptr);
+    EXPECT_EQ(mp4_ApRc_DeleteMetaDataItem(nullptr, nullptr, 1), QMF_ERCD_HANDLE);
+    // A graphics description reads back as added; other descriptions have no graphics fields.
+    qmf_Track* graphics = nullptr;
+    ASSERT_EQ(mp4_ApRc_AddTrack(handle, 90000, 0, 0, mp4test::kUnd, 5, 0, &graphics), 0u);
+    ASSERT_EQ(mp4_ApRc_SetGraphicsTrack(graphics, 320u << 16, 240u << 16), 0u);
+    qmf_DataRefEntry* ref = nullptr;
+    ASSERT_EQ(mp4_ApRc_AddDataRef(graphics, nullptr, &ref), 0u);
+    const qmf_GraphicsSampleDesParam added{qmf_Fourcc("mp4s"), ref, 1, 2, 3, 4, 5, 6, 7, 8};
+    qmf_SampleEntry* entry = nullptr;
+    ASSERT_EQ(mp4_ApRc_AddGraphicsSampleDes(graphics, &added, &entry), 0u);
+    qmf_GraphicsSampleDesParam read{};
+    ASSERT_EQ(mp4_ApPs_GetGraphicsSampleDes(entry, &read), 0u);
+    EXPECT_EQ(read.m_entryType, added.m_entryType);
+    EXPECT_EQ(read.mp_dataRef, ref);
+    EXPECT_EQ(read.m_value1 + read.m_value2 + read.m_value3, 6u);
+    EXPECT_EQ(read.m_value4 + read.m_value5 + read.m_value6 + read.m_value7, 22u);
+    EXPECT_EQ(read.m_value8, 8u);
+    EXPECT_EQ(mp4_ApPs_GetGraphicsSampleDes(entry, nullptr), QMF_ERCD_INVALID_PARAM);
+    EXPECT_EQ(mp4_ApPs_GetGraphicsSampleDes(tracks.mp_videoEntry, &read), QMF_ERCD_HANDLE);
     mp4_ApCm_DeleteMovie(handle);
 }
 

@@ -33,6 +33,7 @@
 #include "platform/sys/sys.h"
 #include "sim/boot/boot.h"
 #include "sim/cardslot/cardslot.h"
+#include "tools/cardhost/card_host.h"
 
 namespace {
 
@@ -59,21 +60,6 @@ bool parse_number(const char* text, UInt64* out) {
     if (errno != 0 || end == text || *end != '\0' || text[0] == '-') return false;
     *out = v;
     return true;
-}
-
-std::string s_movreadRoot;
-void remove_root() {
-    if (!s_movreadRoot.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(s_movreadRoot, ec);
-    }
-}
-
-[[noreturn]] void finish(int status) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    remove_root();
-    _exit(status);  // the machine's threads are still running: no static destructors
 }
 
 // OUT is written on a thread of its own, so that writing the first pass's bytes overlaps
@@ -205,58 +191,14 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/movread-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (mkdtemp(buffer.data()) == nullptr) {
-        std::fprintf(stderr, "movread: cannot make a temporary folder: %s\n", std::strerror(errno));
-        return 1;
-    }
-    s_movreadRoot = buffer.data();
-    std::atexit(remove_root);
-    const char* time = std::getenv("CAMERA_TIME");
-    sys::set_time_mode(time != nullptr && std::strcmp(time, "virtual") == 0 ? sys::TimeMode::Virtual
-                                                                          : sys::TimeMode::Real);
-    sys::set_root(s_movreadRoot);
-    if (!sim::machine_install()) {
-        std::fprintf(stderr, "movread: the simulated machine cannot be set up\n");
-        finish(1);
-    }
-    sys::AttachThread attach;
-    std::filesystem::create_directories(s_movreadRoot + "/media", ec);
-    std::filesystem::create_symlink(image, s_movreadRoot + "/media/card.img", ec);
-    bkup_host_skip_sync();  // the store lives in the tool's temporary folder
-    Bkup_init();
-    Bkup_start();
-    std::string inserted = sim::cardslot_insert(sim::CardKind::Vx, "card.img");
-    if (!inserted.empty()) {
-        std::fprintf(stderr, "movread: %s: %s\n", argv[1], inserted.c_str());
-        finish(1);
-    }
-    int fd = posix::open("/dev/vx-char", O_RDWR);
-    UInt8 record[72] = {};
-    posix::ioctl(fd, sim::kVxMount, record);
-    posix::close(fd);
-    if (Fsys_Init() != 0) {
-        std::fprintf(stderr, "movread: the file system does not start\n");
-        finish(1);
-    }
-    static char noFsysInit[] = "";
-    dfs_If::InitPackage(noFsysInit);
-    dfs_Debug::m_bError = false;
-    dfs_If* dfs = new dfs_If("/dev/vx", dfs::kVX, 60000);
-    UInt32 rc = dfs->Mount(dfs_If::kAnyBackEnd, nullptr);
-    if (rc != 0) {
-        std::fprintf(stderr, "movread: %s: the card does not mount (DFS 0x%08X)\n", argv[1], rc);
-        finish(1);
-    }
+    dfs_If* dfs = cardhost::start("movread", image);
+    if (dfs == nullptr) cardhost::finish(1);
     std::string path = card_path(argv[2]);
     dfs_Global::Status status{};
-    rc = dfs->Stat(path.c_str(), &status);
+    UInt32 rc = dfs->Stat(path.c_str(), &status);
     if (rc != 0) {
         std::fprintf(stderr, "movread: %s: not on the card (DFS 0x%08X)\n", argv[2], rc);
-        finish(1);
+        cardhost::finish(1);
     }
 
     // The cache area: the whole file and one piece more, at least 16 MiB.
@@ -274,7 +216,7 @@ int main(int argc, char** argv) {
     if (area == nullptr) {
         std::fprintf(stderr, "movread: no memory for a cache area of %llu bytes\n",
                      static_cast<unsigned long long>(areaBytes));
-        finish(1);
+        cardhost::finish(1);
     }
     // The cache area is a stream area as the media core's are: the card reads into it
     // directly, without passing through the file engine's work buffer.
@@ -283,13 +225,13 @@ int main(int argc, char** argv) {
     rc = StreamCache::SetArea(area, static_cast<UInt32>(areaBytes), 0);
     if (rc != 0) {
         std::fprintf(stderr, "movread: the cache area is refused (0x%08X)\n", rc);
-        finish(1);
+        cardhost::finish(1);
     }
 
     Output output(outFile);
     if (!output.Start(areaBytes >= fileBytes + 2 * kPieceBytes)) {
         std::fprintf(stderr, "movread: OUT's thread does not start\n");
-        finish(1);
+        cardhost::finish(1);
     }
 
     DriveMonitor monitor;
@@ -350,5 +292,5 @@ int main(int argc, char** argv) {
     dfs->Unmount(0);
     delete dfs;
     std::free(area);
-    finish(exitStatus);
+    cardhost::finish(exitStatus);
 }

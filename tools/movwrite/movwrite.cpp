@@ -30,6 +30,7 @@
 #include "platform/sys/sys.h"
 #include "sim/boot/boot.h"
 #include "sim/cardslot/cardslot.h"
+#include "tools/cardhost/card_host.h"
 
 namespace {
 
@@ -60,26 +61,11 @@ bool parse_number(const char* text, UInt64* out) {
     return true;
 }
 
-std::string s_movwriteRoot;
-void remove_root() {
-    if (!s_movwriteRoot.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(s_movwriteRoot, ec);
-    }
-}
-
 void report(UInt32 type, const char* path, void* user) {
     UInt32* n = static_cast<UInt32*>(user);
     ++*n;
     std::printf("content %u: type %u %s\n", *n, type, path);
     std::fflush(stdout);
-}
-
-[[noreturn]] void finish(int status) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    remove_root();
-    _exit(status);  // the machine's threads are still running: no static destructors
 }
 
 }  // namespace
@@ -108,52 +94,8 @@ int main(int argc, char** argv) {
     }
 
     // A machine of our own below a temporary root, the card image linked into its media.
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/movwrite-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (mkdtemp(buffer.data()) == nullptr) {
-        std::fprintf(stderr, "movwrite: cannot make a temporary folder: %s\n", std::strerror(errno));
-        return 1;
-    }
-    s_movwriteRoot = buffer.data();
-    std::atexit(remove_root);
-    const char* time = std::getenv("CAMERA_TIME");
-    sys::set_time_mode(time != nullptr && std::strcmp(time, "virtual") == 0 ? sys::TimeMode::Virtual
-                                                                          : sys::TimeMode::Real);
-    sys::set_root(s_movwriteRoot);
-    if (!sim::machine_install()) {
-        std::fprintf(stderr, "movwrite: the simulated machine cannot be set up\n");
-        finish(1);
-    }
-    sys::AttachThread attach;
-    std::filesystem::create_directories(s_movwriteRoot + "/media", ec);
-    std::filesystem::create_symlink(image, s_movwriteRoot + "/media/card.img", ec);
-    bkup_host_skip_sync();  // the store lives in the tool's temporary folder
-    Bkup_init();
-    Bkup_start();
-    std::string inserted = sim::cardslot_insert(sim::CardKind::Vx, "card.img");
-    if (!inserted.empty()) {
-        std::fprintf(stderr, "movwrite: %s: %s\n", argv[1], inserted.c_str());
-        finish(1);
-    }
-    int fd = posix::open("/dev/vx-char", O_RDWR);
-    UInt8 record[72] = {};
-    posix::ioctl(fd, sim::kVxMount, record);
-    posix::close(fd);
-    if (Fsys_Init() != 0) {
-        std::fprintf(stderr, "movwrite: the file system does not start\n");
-        finish(1);
-    }
-    static char noFsysInit[] = "";
-    dfs_If::InitPackage(noFsysInit);
-    dfs_Debug::m_bError = false;
-    dfs_If* dfs = new dfs_If("/dev/vx", dfs::kVX, 60000);
-    UInt32 rc = dfs->Mount(dfs_If::kAnyBackEnd, nullptr);
-    if (rc != 0) {
-        std::fprintf(stderr, "movwrite: %s: the card does not mount (DFS 0x%08X)\n", argv[1], rc);
-        finish(1);
-    }
+    dfs_If* dfs = cardhost::start("movwrite", image);
+    if (dfs == nullptr) cardhost::finish(1);
     FsExclusive::SetDfsInstance(dfs);
 
     DriveMonitor monitor;
@@ -222,5 +164,5 @@ int main(int argc, char** argv) {
     dfs->Unmount(0);
     delete dfs;
     std::free(ring);
-    finish(status);
+    cardhost::finish(status);
 }

@@ -1,6 +1,7 @@
 // mp4remux IN OUT [layout]: IN's samples as a camera file (layout 0 moov first, 1 moov last,
 // the default, 2 moov only). mp4remux --dump FILE: the records the library read from FILE;
-// --samples, --at and --trim: the library's sample queries and its trimming.
+// --samples, --at and --trim: the library's sample queries and its trimming; --frag: a
+// fragmented copy.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +18,8 @@ constexpr const char* kUsage =
     "       mp4remux --dump FILE      the records the MP4 library reads from FILE\n"
     "       mp4remux --samples FILE   every sample: track number size offset dts pts sync\n"
     "       mp4remux --at FILE TRACK TIME   the sample of TRACK (from 1) at TIME (media time scale)\n"
-    "       mp4remux --trim IN OUT TRACK FIRST COUNT   IN with TRACK kept to samples FIRST.. (from 1)\n";
+    "       mp4remux --trim IN OUT TRACK FIRST COUNT   IN with TRACK kept to samples FIRST.. (from 1)\n"
+    "       mp4remux --frag IN OUT    IN's samples as a fragmented camera file with a random access index\n";
 
 int usage() {
     std::fputs(kUsage, stderr);
@@ -103,6 +105,11 @@ int main(int argc, char** argv) {
         return make_output(argv[3], [&](Mp4FileIf* out, std::string* error) {
             return Mp4Trim(&in, out, track, first, count, error);
         });
+    }
+    if (argc == 4 && std::strcmp(argv[1], "--frag") == 0) {
+        Mp4HostFile in;
+        if (int r = open_input(&in, argv[2]); r != 0) return r;
+        return make_output(argv[3], [&](Mp4FileIf* out, std::string* error) { return Mp4RemuxFragmented(&in, out, error); });
     }
     if (argc != 3 && argc != 4) return usage();
     UInt32 layout = 1;

@@ -187,16 +187,20 @@ UInt32 copy_bytes(Mp4FileIf* in, Mp4FileIf* out, UInt64 from, UInt64 to, UInt32 
 
 }  // namespace
 
-UInt32 Mp4Remux(Mp4FileIf* in, Mp4FileIf* out, UInt32 layout, UInt32 reserve, std::string* error) {
-    Handles h;
+namespace {
+
+// Reads `in` for editing and makes the camera movie's tracks and descriptions in h.mp_out,
+// one kept track per video or sound track of the input. Without edits of their own, sound
+// tracks get the camera's automatic edit when `automaticEdits`. Non-zero `fragmentOptions`
+// start fragmented writing before the tracks are made.
+UInt32 set_up_copy(Mp4FileIf* in, Mp4FileIf* out, bool automaticEdits, UInt32 fragmentOptions, Handles& h,
+                   std::vector<KeptTrack>& kept, std::string* error) {
     UInt32 status = 0;
     UInt32 r = mp4_ApCm_NewMovie(&h.mp_in);
     if (r == 0) r = mp4_ApCm_SetFileDes(h.mp_in, in);
     if (r == 0) r = mp4_ApPs_ReadMovieResForEdit(h.mp_in, &status, 1);
     if (r != 0) return fail(error, "read", r);
     qmf_Movie* source = h.mp_in->mp_movie;
-
-    std::vector<KeptTrack> kept;
     bool avc = false;
     for (qmf_Track* t = source->mp_firstTrack; t != nullptr; t = t->mp_next) {
         UInt32 handler = t->m_hdlr.m_handlerType;
@@ -219,6 +223,7 @@ UInt32 Mp4Remux(Mp4FileIf* in, Mp4FileIf* out, UInt32 layout, UInt32 reserve, st
         if (r == 0) r = mp4_ApRc_AddCompatibleBrand(h.mp_out, brand);
     }
     if (r == 0) r = mp4_ApRc_SetFileProfileInfo(h.mp_out, 0);
+    if (r == 0 && fragmentOptions != 0) r = mp4_ApRc_StartFragment(h.mp_out, fragmentOptions);
     if (r != 0) return fail(error, "create", r);
 
     UInt32 videoEntries = 0, audioEntries = 0;
@@ -228,7 +233,7 @@ UInt32 Mp4Remux(Mp4FileIf* in, Mp4FileIf* out, UInt32 layout, UInt32 reserve, st
         // input's edits, or a shift of its composition offsets, are written after the samples.
         bool ownEdits = !k.m_edits.empty() || k.m_compositionShift != 0;
         r = mp4_ApRc_AddTrack(h.mp_out, k.mp_in->m_mdhd.m_timeScale, 0, 0, kCameraLanguage, kFormatType,
-                              sound && !ownEdits ? 1 : 0, &k.mp_out);
+                              sound && !ownEdits && automaticEdits ? 1 : 0, &k.mp_out);
         if (r == 0) {
             r = sound ? mp4_ApRc_SetAudioTrack(k.mp_out, kFormatType)
                       : mp4_ApRc_SetVideoTrack(k.mp_out, k.mp_in->m_tkhd.m_width, k.mp_in->m_tkhd.m_height, kFormatType);
@@ -251,6 +256,17 @@ UInt32 Mp4Remux(Mp4FileIf* in, Mp4FileIf* out, UInt32 layout, UInt32 reserve, st
         }
         if (r != 0) return fail(error, "track", r);
     }
+    return 0;
+}
+
+}  // namespace
+
+UInt32 Mp4Remux(Mp4FileIf* in, Mp4FileIf* out, UInt32 layout, UInt32 reserve, std::string* error) {
+    Handles h;
+    std::vector<KeptTrack> kept;
+    UInt32 r = set_up_copy(in, out, true, 0, h, kept, error);
+    if (r != 0) return r;
+    qmf_Movie* source = h.mp_in->mp_movie;
 
     // The chunks of every track in the input's file order, laid out anew from offset 0; the
     // offsets move to the media data's place once the movie box's size is known.
@@ -321,6 +337,130 @@ UInt32 Mp4Remux(Mp4FileIf* in, Mp4FileIf* out, UInt32 layout, UInt32 reserve, st
     r = mp4_ApRc_WriteMovieRes(h.mp_out, 0, moov, layout == 2 ? 0 : media, layout == 2 ? 0 : mediaSize, &created,
                                &modified);
     if (r != 0) return fail(error, "write", r);
+    return 0;
+}
+
+UInt32 Mp4RemuxFragmented(Mp4FileIf* in, Mp4FileIf* out, std::string* error) {
+    Handles h;
+    std::vector<KeptTrack> kept;
+    UInt32 r = set_up_copy(in, out, false, 2 | 4, h, kept, error);
+    if (r != 0) return r;
+    qmf_Movie* source = h.mp_in->mp_movie;
+    qmf_Movie* movie = h.mp_out->mp_movie;
+    for (const KeptTrack& k : kept) {
+        if (!k.m_edits.empty() || k.m_compositionShift != 0)
+            return fail(error, "edits (a fragmented copy keeps none)", QMF_ERCD_NOTSUPPORT);
+    }
+
+    // An empty initial movie: every sample goes into a fragment.
+    r = mp4_ApRc_WriteInitialMovie(h.mp_out, 0);
+    if (r != 0) return fail(error, "fragments", r);
+    UInt64 header = 0;
+    UInt32 moovSize = 0;
+    r = mp4_ApRc_GetFileHeaderSize(h.mp_out, &header);
+    if (r == 0) r = mp4_ApRc_GetMovieResSize(h.mp_out, &moovSize);
+    qmf_DateTime created{}, modified{};
+    qmf_SecondsToDateTime(source->m_mvhd.m_creationTime, &created);
+    qmf_SecondsToDateTime(source->m_mvhd.m_modificationTime, &modified);
+    if (r == 0) r = mp4_ApRc_WriteFragmentedMovieRes(h.mp_out, 0, header, 0, &created, &modified);
+    if (r != 0) return fail(error, "initial movie", r);
+
+    // A fragment begins at each sync sample of the first video track (every second without
+    // one) and takes each track's samples that start before the next.
+    auto seconds = [&](const KeptTrack& k, const Mp4Sample& sample) {
+        UInt32 scale = k.mp_in->m_mdhd.m_timeScale;
+        return scale == 0 ? 0.0 : static_cast<double>(sample.m_decodeTime) / scale;
+    };
+    std::vector<double> starts;
+    const KeptTrack* pacing = nullptr;
+    for (const KeptTrack& k : kept) {
+        if (pacing == nullptr && k.mp_in->m_hdlr.m_handlerType == qmf_Fourcc("vide")) pacing = &k;
+    }
+    if (pacing != nullptr) {
+        for (const Mp4Sample& sample : pacing->m_samples) {
+            if (sample.m_sync) starts.push_back(seconds(*pacing, sample));
+        }
+    } else {
+        double end = 0;
+        for (const KeptTrack& k : kept) {
+            if (!k.m_samples.empty()) end = std::max(end, seconds(k, k.m_samples.back()));
+        }
+        for (double t = 0; t <= end; t += 1.0) starts.push_back(t);
+    }
+    if (starts.empty() || starts.front() > 0) starts.insert(starts.begin(), 0.0);
+
+    std::vector<size_t> next(kept.size(), 0);
+    std::vector<UInt8> buffer;
+    UInt64 position = header + moovSize;
+    for (size_t f = 0; f < starts.size(); ++f) {
+        const double end = f + 1 < starts.size() ? starts[f + 1] : 1e300;
+        // The samples laid out from 0; the fragment moves them behind its moof once sized.
+        struct Piece {
+            UInt64 m_from;
+            UInt32 m_size;
+        };
+        std::vector<Piece> pieces;
+        UInt64 at = 0;
+        for (size_t i = 0; i < kept.size(); ++i) {
+            KeptTrack& k = kept[i];
+            const size_t first = next[i];
+            while (next[i] < k.m_samples.size() && (seconds(k, k.m_samples[next[i]]) < end || f + 1 == starts.size())) {
+                const Mp4Sample& sample = k.m_samples[next[i]];
+                if (sample.m_description >= 1 && sample.m_description <= k.m_entries.size() &&
+                    k.mp_out->mp_currentDescription != k.m_entries[sample.m_description - 1]) {
+                    if (next[i] != first) {
+                        r = mp4_ApRc_CloseChunk(k.mp_out);
+                        if (r != 0) return fail(error, "chunk", r);
+                    }
+                    r = mp4_ApRc_SelectSampleDes(k.m_entries[sample.m_description - 1]);
+                    if (r != 0) return fail(error, "description", r);
+                }
+                // Random access: each sync picture, and a fragment's first sound frame.
+                const bool sound = k.mp_in->m_hdlr.m_handlerType == qmf_Fourcc("soun");
+                const bool randomAccess = sound ? next[i] == first : sample.m_sync;
+                const UInt32 flags = (sample.m_sync ? 0u : 1u) | (randomAccess ? 4u : 0u);
+                r = mp4_ApRc_AddSampleEx(k.mp_out, 1, sample.m_duration, at, sample.m_size, flags,
+                                         static_cast<UInt32>(sample.m_compositionOffset));
+                if (r != 0) return fail(error, "sample", r);
+                pieces.push_back(Piece{sample.m_offset, sample.m_size});
+                at += sample.m_size;
+                ++next[i];
+            }
+            if (next[i] != first) {
+                r = mp4_ApRc_CloseFragmentChunk(k.mp_out, 1);
+                if (r != 0) return fail(error, "fragment end", r);
+            }
+        }
+        if (pieces.empty()) continue;
+        qmf_MovieFragment* fragment = nullptr;
+        r = mp4_ApRc_MakeFragment(h.mp_out, &fragment);
+        if (r != 0) return fail(error, "fragment", r);
+        UInt64 size = 0;
+        r = mp4_ApRc_GetFragmentSize(fragment, &size);
+        const UInt64 data = position + size + 8;
+        if (r == 0) r = mp4_ApRc_SetChunkOffset(h.mp_out, fragment, nullptr, 0, data);
+        if (r == 0) r = mp4_ApRc_WriteFragment(fragment, 0, position, 1);
+        UInt32 deleted = mp4_ApRc_DeleteFragment(fragment);
+        if (r == 0) r = deleted;
+        if (r != 0) return fail(error, "fragment write", r);
+        UInt64 to = data;
+        for (const Piece& piece : pieces) {
+            r = copy_bytes(in, out, piece.m_from, to, piece.m_size, &buffer);
+            if (r != 0) return fail(error, "copy", r);
+            to += piece.m_size;
+        }
+        position = to;
+    }
+
+    UInt32 indexSize = 0;
+    r = mp4_ApRc_GetFragmentRandomAccessSize(h.mp_out, &indexSize);
+    if (r == 0) r = mp4_ApRc_WriteFragmentRandomAccess(h.mp_out, 0, position);
+    if (r != 0) return fail(error, "random access index", r);
+    // The movie box again, now that the extends header knows the whole duration.
+    r = mp4_ApRc_WriteMoovAt(h.mp_out, 0, header, &created, &modified);
+    if (r == 0) r = mp4_ApRc_EndFragment(h.mp_out);
+    if (r != 0) return fail(error, "end", r);
+    (void)movie;
     return 0;
 }
 

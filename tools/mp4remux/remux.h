@@ -13,6 +13,11 @@
 // line naming the step in *error.
 UInt32 Mp4Remux(Mp4FileIf* in, Mp4FileIf* out, UInt32 layout, UInt32 reserve, std::string* error);
 
+// Writes `in`'s video and sound samples into `out` as a fragmented camera file: ftyp, an
+// empty moov with mvex, one moof and mdat per group of pictures (per second without video),
+// and the random access index (mfra). Inputs with edit lists are refused.
+UInt32 Mp4RemuxFragmented(Mp4FileIf* in, Mp4FileIf* out, std::string* error);
+
 // Reads `in` for editing and prints the records it holds as a box tree; the read's result.
 UInt32 Mp4Dump(Mp4FileIf* in, std::FILE* out);
 

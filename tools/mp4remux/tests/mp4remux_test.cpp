@@ -396,3 +396,56 @@ TEST(Mp4RemuxQueries, TrimmedVideoReadsAsTheKeptPackets) {
 }
 
 }  // namespace
+
+namespace {
+
+// A fragmented copy: ffprobe reads it silently with the source's packets, the pictures
+// decode to the source's frames, and the library reads it back through its fragment window.
+TEST(Mp4RemuxQueries, AFragmentedCopyHoldsTheSourcePackets) {
+    if (!mp4test::have("ffmpeg") || !mp4test::have("ffprobe")) GTEST_SKIP() << "ffmpeg/ffprobe not installed";
+    std::string input = mp4test::ffmpeg_file(kNoEdits);
+    ASSERT_FALSE(input.empty());
+    std::string out = mp4test::scratch() + "/fragmented.mp4";
+    mp4test::Output made = mp4test::run(std::string(MP4REMUX_PATH) + " --frag " + input + " " + out, true);
+    ASSERT_EQ(made.m_status, 0) << made.m_text;
+    EXPECT_EQ(mp4test::run("ffprobe -v error -show_streams -show_packets " + out + " 2>&1 >/dev/null").m_text, "");
+    auto by_stream = [](std::vector<ProbePacket> packets) {
+        std::stable_sort(packets.begin(), packets.end(),
+                         [](const ProbePacket& a, const ProbePacket& b) { return a.m_stream < b.m_stream; });
+        return packets;
+    };
+    std::vector<ProbePacket> source = by_stream(probe(input)), copy = by_stream(probe(out));
+    ASSERT_EQ(copy.size(), source.size());
+    for (size_t i = 0; i < copy.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "packet " << i);
+        EXPECT_EQ(copy[i].m_stream, source[i].m_stream);
+        EXPECT_EQ(copy[i].m_size, source[i].m_size);
+        EXPECT_EQ(copy[i].m_dts, source[i].m_dts);
+        EXPECT_EQ(copy[i].m_pts, source[i].m_pts);
+        EXPECT_EQ(copy[i].m_key, source[i].m_key);
+    }
+    const std::string frames = " -map 0:v -f framemd5 - | grep -v '^#'";
+    mp4test::Output a = mp4test::run("ffmpeg -v error -i " + input + frames), b = mp4test::run("ffmpeg -v error -i " + out + frames);
+    EXPECT_FALSE(a.m_text.empty());
+    EXPECT_EQ(a.m_text, b.m_text);
+    // The library's own playback read of the copy: every sample where ffprobe has it.
+    mp4test::Output listed = mp4test::run(std::string(MP4REMUX_PATH) + " --samples " + out);
+    ASSERT_EQ(listed.m_status, 0) << listed.m_text;
+    std::istringstream lines(listed.m_text);
+    size_t n = 0;
+    for (std::string text; std::getline(lines, text); ++n) {
+        UInt32 track = 0, number = 0, size = 0, dts = 0, key = 0;
+        unsigned long long pos = 0;
+        long long pts = 0;
+        ASSERT_EQ(std::sscanf(text.c_str(), "%u %u %u %llu %u %lld %u", &track, &number, &size, &pos, &dts, &pts, &key), 7);
+        ASSERT_LT(n, copy.size());
+        EXPECT_EQ(track - 1, copy[n].m_stream) << text;
+        EXPECT_EQ(size, copy[n].m_size) << text;
+        EXPECT_EQ(pos, copy[n].m_pos) << text;
+        EXPECT_EQ(Int64{dts}, copy[n].m_dts) << text;
+        EXPECT_EQ(key, copy[n].m_key) << text;
+    }
+    EXPECT_EQ(n, copy.size());
+}
+
+}  // namespace

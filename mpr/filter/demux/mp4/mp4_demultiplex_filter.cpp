@@ -46,9 +46,7 @@ bool PutEntry(const BaseList* list, UInt32 i, const void* record, UInt32 length)
 
 Mp4DemultiplexFilter::Mp4DemultiplexFilter(const Mp4DmxInitParam* param, ThreadInfo::Tid tid)
     : BaseDemultiplexFilter(tid),
-      m_param(*param),
       m_xferSize(0),
-      m_reserved(0),
       m_streamKind(0),
       m_vInfoCountForXfer(0),
       m_aInfoCountForXfer(0),

@@ -94,9 +94,7 @@ private:
     UInt32 LengthFieldBytes(UInt32 parameterRecords) const;
     UInt32 Fail(UInt32 code, int line) const;
 
-    [[maybe_unused]] Mp4DmxInitParam m_param;
     UInt32 m_xferSize;
-    [[maybe_unused]] UInt32 m_reserved;
     UInt32 m_streamKind;
     UInt32 m_vInfoCountForXfer;
     UInt32 m_aInfoCountForXfer;

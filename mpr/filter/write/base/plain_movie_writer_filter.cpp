@@ -23,7 +23,7 @@ PlainMovieWriterFilter::PlainMovieWriterFilter(const BaseMovieWriterInitParam* p
     : BaseMovieWriterFilter(p, kPlainWriterTid, kPlainWruTid, kPlainRatTid, kPlainFcTid), m_config(config),
       mb_firstPending(false), mb_pseudoLastPending(false), mb_refuseDivision(false), m_failCode(0), m_failTimes(0),
       mp_report(nullptr), mp_reportUser(nullptr), m_unitsCut(0), m_uncutStart(0), m_uncutBytes(0),
-      m_fileStreamBytes(0), mb_alignPending(false), mb_ended(false), m_cutFile(0), m_refusedDivisions(0),
+      m_fileStreamBytes(0), mb_alignPending(false), m_cutFile(0), m_refusedDivisions(0),
       mb_holdRegistrations(false), mb_producerReset(false), m_thumbnail(0x7448554d), m_faces() {
     if (m_config.unitBytes == 0) m_config.unitBytes = 1u << 20;
     // A unit must fit the ring with room to spare, or the producer would wait for room that

@@ -115,7 +115,6 @@ private:
     UInt32 m_uncutBytes;
     UInt64 m_fileStreamBytes;
     bool mb_alignPending;
-    [[maybe_unused]] bool mb_ended;
     UInt32 m_cutFile;
     UInt32 m_refusedDivisions;
     bool mb_holdRegistrations;

@@ -18,6 +18,7 @@
 #include "mpr/filter/mp4LocalCache/mp4_local_cache.h"
 #include "mpr/filter/mux/mp4/mp4_multiplex_filter.h"
 #include "mpr/filter/write/base/plain_movie_writer_filter.h"
+#include "mpr/filter/write/mp4/feeder/mp4_encoder_feeder.h"
 #include "mpr/filter/write/mp4/mp4_movie_writer_filter.h"
 #include "sim/cardslot/cardslot.h"
 
@@ -26,187 +27,19 @@ namespace mp4_recording_test {
 constexpr int kWait = 60000;  // machine milliseconds
 constexpr const char* kPath = "\\MP_ROOT\\101ANV01\\MAH00001.MP4";
 
-struct Sample {
-    UInt32 offset;  // into the stream bytes
-    UInt32 size;
-    UInt32 dts;  // 90 kHz
-    UInt32 pts;
-    bool sync;
-};
-
-// The encoder's side of the graph: information entries and stream bytes offered at once,
-// released as the multiplexer reports what it took.
-class Feeder {
-public:
-    Feeder()
-        : m_videoInfo(&VideoInfo, &ReleaseVideo, this), m_audioInfo(&AudioInfo, &ReleaseAudio, this),
-          m_videoEs(&VideoEs, &Ignore, this), m_audioEs(&AudioEs, &Ignore, this) {}
-
-    static UInt32 VideoInfo(BaseList* list, void* owner) {
-        auto* f = static_cast<Feeder*>(owner);
-        list->Clear();
-        for (size_t i = f->m_videoTaken; i < f->m_video.size() && !list->IsFull(); ++i)
-            list->Add(&f->m_video[i], sizeof(EncodeVideoInfo));
-        return 0;
-    }
-    static UInt32 AudioInfo(BaseList* list, void* owner) {
-        auto* f = static_cast<Feeder*>(owner);
-        list->Clear();
-        for (size_t i = f->m_audioTaken; i < f->m_audio.size() && !list->IsFull(); ++i)
-            list->Add(&f->m_audio[i], sizeof(EncodeAudioInfo));
-        return 0;
-    }
-    static UInt32 VideoEs(BaseList* list, void* owner) {
-        auto* f = static_cast<Feeder*>(owner);
-        list->Clear();
-        if (f->m_videoEsAt < f->m_videoBytes.size())
-            list->Add(f->m_videoBytes.data() + f->m_videoEsAt, static_cast<UInt32>(f->m_videoBytes.size() - f->m_videoEsAt));
-        return 0;
-    }
-    static UInt32 AudioEs(BaseList* list, void* owner) {
-        auto* f = static_cast<Feeder*>(owner);
-        list->Clear();
-        if (f->m_audioEsAt < f->m_audioBytes.size())
-            list->Add(f->m_audioBytes.data() + f->m_audioEsAt, static_cast<UInt32>(f->m_audioBytes.size() - f->m_audioEsAt));
-        return 0;
-    }
-    // Released entries give their stream bytes back.
-    static UInt32 ReleaseVideo(unsigned long n, void* owner) {
-        auto* f = static_cast<Feeder*>(owner);
-        for (unsigned long i = 0; i < n && f->m_videoTaken < f->m_video.size(); ++i)
-            f->m_videoEsAt += f->m_video[f->m_videoTaken++].auDataLength;
-        return 0;
-    }
-    static UInt32 ReleaseAudio(unsigned long n, void* owner) {
-        auto* f = static_cast<Feeder*>(owner);
-        for (unsigned long i = 0; i < n && f->m_audioTaken < f->m_audio.size(); ++i)
-            f->m_audioEsAt += f->m_audio[f->m_audioTaken++].auDataLength;
-        return 0;
-    }
-    static UInt32 Ignore(unsigned long, void*) { return 0; }
-
-    std::vector<EncodeVideoInfo> m_video;
-    std::vector<EncodeAudioInfo> m_audio;
-    std::vector<UInt8> m_videoBytes, m_audioBytes;
-    size_t m_videoTaken = 0, m_audioTaken = 0, m_videoEsAt = 0, m_audioEsAt = 0;
-    EncodeVideoInfoOutputPlug m_videoInfo;
-    EncodeAudioInfoOutputPlug m_audioInfo;
-    VideoEsOutputPlug m_videoEs;
-    AudioEsOutputPlug m_audioEs;
-};
-
-struct Movie {
-    std::vector<Sample> video, audio;
-    std::vector<UInt8> videoBytes, audioBytes, sps, pps;
-};
-
-UInt32 to90k(UInt64 t, UInt32 scale) { return static_cast<UInt32>(t * 90000 / scale); }
-
-// The samples of an ffmpeg movie (the library reads it), with their bytes.
-bool read_movie(const std::string& path, Movie* out) {
-    Mp4HostFile file;
-    if (!file.Open(path, "r")) return false;
-    qmf_Handle* h = nullptr;
-    UInt32 status = 0;
-    UInt32 r = mp4_ApCm_NewMovie(&h);
-    if (r == 0) r = mp4_ApCm_SetFileDes(h, &file);
-    if (r == 0) r = mp4_ApPs_ReadMovieResForEdit(h, &status, 1);
-    UInt16 tracks = 0;
-    if (r == 0) r = mp4_ApPs_GetTrackCount(h, &tracks);
-    for (UInt32 t = 1; r == 0 && t <= tracks; ++t) {
-        qmf_Track* track = nullptr;
-        UInt32 handler = 0, scale = 0;
-        r = mp4_ApPs_GetTrack(h, t, &track);
-        if (r == 0) r = mp4_ApPs_GetHandlerType(track, &handler);
-        if (r == 0) r = mp4_ApPs_GetMediaTimeScale(track, &scale);
-        if (r != 0) break;
-        bool video = handler == qmf_Fourcc("vide");
-        if (video) {
-            qmf_SampleEntry* entry = nullptr;
-            UInt8 config[4];
-            UInt32 spsCount = 0, ppsCount = 0;
-            UInt16 length = 0;
-            r = mp4_ApPs_GetSampleDes(track, 1, &entry);
-            if (r == 0) r = mp4_ApPs_GetAVCConfig(entry, config, &spsCount, &ppsCount);
-            if (r == 0) r = mp4_ApPs_GetSeqParamSetLength(entry, 1, &length);
-            out->sps.resize(length);
-            if (r == 0) r = mp4_ApPs_GetSeqParamSet(entry, 1, 1, length, out->sps.data());
-            if (r == 0) r = mp4_ApPs_GetPicParamSetLength(entry, 1, &length);
-            out->pps.resize(length);
-            if (r == 0) r = mp4_ApPs_GetPicParamSet(entry, 1, 1, length, out->pps.data());
-        }
-        std::vector<UInt8>& bytes = video ? out->videoBytes : out->audioBytes;
-        for (const Mp4Sample& s : Mp4ExpandSamples(track)) {
-            Sample one{static_cast<UInt32>(bytes.size()), s.m_size, to90k(s.m_decodeTime, scale),
-                       to90k(static_cast<UInt64>(static_cast<Int64>(s.m_decodeTime) + s.m_compositionOffset), scale),
-                       s.m_sync};
-            size_t at = bytes.size();
-            bytes.resize(at + s.m_size);
-            UInt32 got = 0;
-            if (file.Seek(0, static_cast<Int32>(s.m_offset), &got) != 0 || file.Fread(bytes.data() + at, s.m_size, &got) != 0)
-                r = 2;
-            (video ? out->video : out->audio).push_back(one);
-        }
-    }
-    if (h != nullptr) mp4_ApCm_DeleteMovie(h);
-    return r == 0 && !out->video.empty() && !out->audio.empty();
-}
-
-void put_be32(std::vector<UInt8>* v, UInt32 x) {
-    for (int i = 3; i >= 0; --i) v->push_back(static_cast<UInt8>(x >> (8 * i)));
-}
-
-// The encoder's entries for a movie: one parameter-set entry, the pictures (sync 0, others 2),
-// the audio frames (5) and a termination entry at each end.
-void fill_feeder(const Movie& m, Feeder* f) {
-    EncodeVideoInfo ps{};
-    ps.infoType = INFO_TYPE_AVC_SPS_PPS;
-    ps.spsCount = 1;
-    ps.ppsCount = 1;
-    ps.dts31_0 = m.video[0].dts;
-    ps.pts31_0 = m.video[0].pts;
-    put_be32(&f->m_videoBytes, static_cast<UInt32>(m.sps.size()));
-    f->m_videoBytes.insert(f->m_videoBytes.end(), m.sps.begin(), m.sps.end());
-    put_be32(&f->m_videoBytes, static_cast<UInt32>(m.pps.size()));
-    f->m_videoBytes.insert(f->m_videoBytes.end(), m.pps.begin(), m.pps.end());
-    ps.auDataLength = static_cast<UInt32>(f->m_videoBytes.size());
-    f->m_video.push_back(ps);
-    for (const Sample& s : m.video) {
-        EncodeVideoInfo e{};
-        e.infoType = s.sync ? INFO_TYPE_PICTURE_0 : INFO_TYPE_PICTURE_2;
-        e.auDataLength = s.size;
-        e.dts31_0 = s.dts;
-        e.pts31_0 = s.pts;
-        f->m_video.push_back(e);
-    }
-    f->m_videoBytes.insert(f->m_videoBytes.end(), m.videoBytes.begin(), m.videoBytes.end());
-    EncodeVideoInfo end{};
-    end.infoType = INFO_TERMINATION;
-    end.dts31_0 = m.video.back().dts + 3003;
-    f->m_video.push_back(end);
-    for (const Sample& s : m.audio) {
-        EncodeAudioInfo e{};
-        e.infoType = INFO_TYPE_AUDIO_FRAME;
-        e.pts31_0 = s.pts;
-        e.auDataLength = s.size;
-        f->m_audio.push_back(e);
-    }
-    f->m_audioBytes = m.audioBytes;
-    EncodeAudioInfo aend{};
-    aend.infoType = INFO_TERMINATION;
-    f->m_audio.push_back(aend);
-}
+using mp4feed::Feeder;
+using mp4feed::Movie;
+using mp4feed::fill_feeder;
+using mp4feed::read_movie;
 
 class Mp4RecordingTest : public dfstest::CardTest {
 protected:
     void TearDown() override {
-        delete mp_mux;
-        mp_mux = nullptr;
-        delete mp_writer;
+        delete mp_graph;
+        mp_graph = nullptr;
         mp_writer = nullptr;
+        mp_mux = nullptr;
         if (mp_dfs != nullptr) FsExclusive::ClearDfsInstance(mp_dfs);
-        std::free(mp_ring);
-        mp_ring = nullptr;
         dfstest::CardTest::TearDown();
     }
 
@@ -214,44 +47,13 @@ protected:
         StartCard("mp4rec", 32, 64);
         mp_dfs = MountedClient();
         ASSERT_EQ(FsExclusive::SetDfsInstance(mp_dfs), 0u);
-        constexpr UInt32 kRing = 16u << 20;
-        mp_ring = static_cast<UInt8*>(std::aligned_alloc(4096, kRing));
-        Mp4MovieWriterFilter::InitParam w{};
-        BaseMovieWriterFilter::BaseMovieWriterInitParam& b = w.baseMovieWriterInitParam;
-        b.streamBufferTopAddress = mp_ring;
-        b.streamBufferSize = kRing;
-        b.streamBufferAlignmentSize = 4096;
-        b.blockSizeOfWriting = 256u << 10;
-        b.alignmentSizeOfWriting = 4096;
-        b.b_enableUnderAlignmentSize = true;
-        b.intervalWriteAndFlush = 4;
-        b.p_dfs = mp_dfs;
-        b.p_driveMonitor = &m_monitor;
-        b.p_remcap = m_remcap.GetRemcapIfForWriterInstance();
-        b.b_openFileForHddRec = true;
-        b.inhibitWriteStillBufSize = kRing;
-        w.p_recEtc = this;
-        w.updateRecTime = &RecTime;
-        w.streamAddressListMaxCount = 2;
-        w.videoWriteInfoMaxCount = 2250;
-        w.audioWriteInfoMaxCount = 1800;
-        w.outBandParamMaxCount = 96;
-        w.writeUnitInfoMaxCount = 2;
-        mp_writer = new Mp4MovieWriterFilter(&w, 19);
+        mp_graph = new mp4feed::RecordGraph;
+        ASSERT_EQ(mp_graph->Build(mp_dfs, &m_monitor, m_remcap.GetRemcapIfForWriterInstance(), &m_feeder, this, &RecTime),
+                  0u);
+        mp_writer = mp_graph->mp_writer;
+        mp_mux = mp_graph->mp_mux;
         mp_writer->SetCallback(3, &MovieWriterEvents::Receive, &m_events);
-        Mp4MultiplexFilter::InitParam m{nullptr, 0, 0, 0, 0, 0, 2250, 1800, 96, 2, 240, 80, 64, 256, 96, 0x200000};
-        mp_mux = new Mp4MultiplexFilter(&m, 17);
         mp_mux->SetCallback(2, &MovieWriterEvents::Receive, &m_muxEvents);
-        ASSERT_EQ(mp_mux->ConnectVideoWriteInfoOutputPlug(mp_writer->GetVideoWriteInfoInputPlug()), 0u);
-        ASSERT_EQ(mp_mux->ConnectAudioWriteInfoOutputPlug(mp_writer->GetAudioWriteInfoInputPlug()), 0u);
-        ASSERT_EQ(mp_mux->ConnectMovieStreamOutputPlug(mp_writer->GetMovieStreamInputPlug()), 0u);
-        ASSERT_EQ(mp_mux->ConnectOutBandParamListOutputPlug(mp_writer->GetOutBandParamListInputPlug()), 0u);
-        ASSERT_EQ(mp_mux->ConnectWriteUnitInfoOutputPlug(mp_writer->GetWriteUnitInfoInputPlug()), 0u);
-        ASSERT_EQ(mp_mux->ConnectOutBandParamDataOutputPlug(mp_writer->GetOutBandParamDataInputPlug()), 0u);
-        ASSERT_EQ(mp_mux->ConnectVideoEsInputPlug(&m_feeder.m_videoEs), 0u);
-        ASSERT_EQ(mp_mux->ConnectAudioEsInputPlug(&m_feeder.m_audioEs), 0u);
-        ASSERT_EQ(mp_mux->ConnectEncodeVideoInfoInputPlug(&m_feeder.m_videoInfo), 0u);
-        ASSERT_EQ(mp_mux->ConnectEncodeAudioInfoInputPlug(&m_feeder.m_audioInfo), 0u);
     }
 
     static void RecTime(void* self, const Mp4RecTime* time) {
@@ -304,7 +106,7 @@ protected:
     dfs_If* mp_dfs = nullptr;
     DriveMonitor m_monitor;
     DscMp4Remcap m_remcap;
-    UInt8* mp_ring = nullptr;
+    mp4feed::RecordGraph* mp_graph = nullptr;
     Mp4MovieWriterFilter* mp_writer = nullptr;
     Mp4MultiplexFilter* mp_mux = nullptr;
     MovieWriterEvents m_events, m_muxEvents;

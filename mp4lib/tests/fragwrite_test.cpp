@@ -1,0 +1,344 @@
+// Fragmented writing: the calling order and its refusals, the fragment's defaults and
+// per-sample fields, where the fragment and its data go, the random access index kept while
+// recording, and whole fragmented files held against ffprobe.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "mp4lib/testfile/mp4_test_util.h"
+
+namespace {
+
+UInt32 word_at(const std::vector<UInt8>& b, size_t at) {
+    return (UInt32{b[at]} << 24) | (UInt32{b[at + 1]} << 16) | (UInt32{b[at + 2]} << 8) | b[at + 3];
+}
+
+std::string box_type_at(const std::vector<UInt8>& b, size_t at) { return std::string(b.begin() + at + 4, b.begin() + at + 8); }
+
+// One video track of 1000-tick samples in fragment mode; the track's defaults given.
+class FragmentedWriting : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(mp4_ApCm_NewMovie(&mp_handle), 0u);
+        ASSERT_EQ(mp4_ApCm_SetFileDes(mp_handle, &m_file), 0u);
+    }
+    void TearDown() override { mp4_ApCm_DeleteMovie(mp_handle); }
+    void one_track(UInt32 options) {
+        ASSERT_EQ(mp4_ApRc_CreateMovieRes(mp_handle, mp4test::kMinorAvc, mp4test::kVxnv, 0, 0, 0, 0, 90000), 0u);
+        ASSERT_EQ(mp4_ApRc_StartFragment(mp_handle, options), 0u);
+        ASSERT_EQ(mp4_ApRc_AddTrack(mp_handle, 90000, 0, 0, mp4test::kUnd, 5, 0, &mp_track), 0u);
+        ASSERT_EQ(mp4_ApRc_SetVideoTrack(mp_track, 320u << 16, 240u << 16, 5), 0u);
+        qmf_DataRefEntry* ref = nullptr;
+        ASSERT_EQ(mp4_ApRc_AddDataRef(mp_track, nullptr, &ref), 0u);
+        qmf_VideoSampleDesParam video{qmf_Fourcc("avc1"), ref, 320, 240, 0x00480000, 0x00480000, 5};
+        ASSERT_EQ(mp4_ApRc_AddVideoSampleDes(mp_track, &video, &mp_entry), 0u);
+    }
+    // `count` samples of `size` bytes from `offset` as one fragment's chunk, `sync` as the
+    // library's sync marking.
+    void record(UInt32 count, UInt32 size, UInt64 offset, UInt32 sync, UInt32 composition = 0) {
+        for (UInt32 i = 0; i < count; ++i)
+            ASSERT_EQ(mp4_ApRc_AddSampleEx(mp_track, 1, 1000, offset + UInt64{i} * size, size, sync, composition), 0u);
+        ASSERT_EQ(mp4_ApRc_CloseFragmentChunk(mp_track, 1), 0u);
+    }
+    qmf_Handle* mp_handle = nullptr;
+    qmf_Track* mp_track = nullptr;
+    qmf_SampleEntry* mp_entry = nullptr;
+    Mp4TestFile m_file;
+};
+
+TEST_F(FragmentedWriting, TheCallingOrderAndItsRefusals) {
+    qmf_Handle* other = nullptr;
+    ASSERT_EQ(mp4_ApCm_NewMovie(&other), 0u);
+    ASSERT_EQ(mp4_ApRc_CreateMovieRes(other, mp4test::kMinorAvc, mp4test::kVxnv, 0, 0, 0, 0, 90000), 0u);
+    EXPECT_EQ(mp4_ApRc_WriteInitialMovie(other, 0), QMF_ERCD_INIT);
+    EXPECT_EQ(mp4_ApRc_WriteFragmentRandomAccess(other, 0, 0), QMF_ERCD_NODATA);
+    mp4_ApCm_DeleteMovie(other);
+
+    one_track(2);
+    EXPECT_EQ(mp4_ApRc_StartFragment(mp_handle, 2), QMF_ERCD_ALREADY_INIT);
+    // An index entry needs an index (none was asked for) and the fragment phase.
+    EXPECT_EQ(mp4_ApRc_AddSampleEx(mp_track, 1, 1000, 0, 100, 4, 0), QMF_ERCD_INVALID_PARAM);
+    qmf_FragmentDefaults defaults{mp_entry, 1000, 100, 0};
+    EXPECT_EQ(mp4_ApRc_SetTrackFragmentDefault(mp_track, &defaults), 0u);
+    qmf_FragmentDefaults foreign{nullptr, 1000, 100, 0};
+    EXPECT_EQ(mp4_ApRc_SetTrackFragmentDefault(mp_track, &foreign), QMF_ERCD_SAMPLEDES_HANDLE);
+    qmf_MovieFragment* fragment = nullptr;
+    EXPECT_EQ(mp4_ApRc_MakeFragment(mp_handle, &fragment), QMF_ERCD_INVALID_TIMING);
+    ASSERT_EQ(mp4_ApRc_WriteInitialMovie(mp_handle, 0), 0u);
+    EXPECT_EQ(mp4_ApRc_WriteInitialMovie(mp_handle, 0), QMF_ERCD_INVALID_TIMING);
+    EXPECT_EQ(mp4_ApRc_SetTrackFragmentDefault(mp_track, &defaults), QMF_ERCD_INVALID_TIMING);
+    record(3, 100, 0, 0);
+    EXPECT_EQ(mp4_ApRc_CloseFragmentChunk(mp_track, 1), QMF_ERCD_NOSAMPLE);
+    ASSERT_EQ(mp4_ApRc_AddSampleEx(mp_track, 1, 1000, 300, 100, 0, 0), 0u);
+    EXPECT_EQ(mp4_ApRc_CloseFragmentChunk(mp_track, 1), QMF_ERCD_INVALID_TIMING) << "a second end before the fragment";
+    ASSERT_EQ(mp4_ApRc_MakeFragment(mp_handle, &fragment), 0u);
+    EXPECT_EQ(fragment->m_sequenceNumber, 1u);
+    EXPECT_EQ(fragment->mp_trafs[0]->m_sampleCount, 3u);
+    EXPECT_EQ(fragment->mp_trafs[0]->m_duration, 3000u);
+    ASSERT_EQ(mp4_ApRc_DeleteFragment(fragment), 0u);
+    EXPECT_EQ(mp_handle->mp_movie->m_loadedFragments, 0u);
+    // The fourth sample is in no fragment yet.
+    EXPECT_EQ(mp4_ApRc_EndFragment(mp_handle), QMF_ERCD_FRAGMENT_PENDING);
+    ASSERT_EQ(mp4_ApRc_CloseFragmentChunk(mp_track, 1), 0u);
+    ASSERT_EQ(mp4_ApRc_MakeFragment(mp_handle, &fragment), 0u);
+    EXPECT_EQ(fragment->m_sequenceNumber, 2u);
+    ASSERT_EQ(mp4_ApRc_DeleteFragment(fragment), 0u);
+    // A fragment of a movie where no track ended one: its header alone.
+    ASSERT_EQ(mp4_ApRc_MakeFragment(mp_handle, &fragment), 0u);
+    UInt64 size = 0;
+    ASSERT_EQ(mp4_ApRc_GetFragmentSize(fragment, &size), 0u);
+    EXPECT_EQ(size, 24u);
+    EXPECT_EQ(fragment->m_trafCount, 0u);
+    ASSERT_EQ(mp4_ApRc_DeleteFragment(fragment), 0u);
+    EXPECT_EQ(mp4_ApRc_EndFragment(mp_handle), 0u);
+    EXPECT_EQ(mp4_ApRc_MakeFragment(mp_handle, &fragment), QMF_ERCD_INVALID_TIMING);
+}
+
+TEST_F(FragmentedWriting, TheFragmentTakesTheTrackDefaultsAndWritesOnlyWhatDiffers) {
+    one_track(0);
+    qmf_FragmentDefaults defaults{mp_entry, 1000, 500, 0};
+    ASSERT_EQ(mp4_ApRc_SetTrackFragmentDefault(mp_track, &defaults), 0u);
+    ASSERT_EQ(mp4_ApRc_WriteInitialMovie(mp_handle, 0), 0u);
+    EXPECT_EQ(mp_handle->mp_movie->mp_mvex->m_trexCount, 1u);
+    // All defaults: a 24-byte tfhd (track ID and base offset) and 20-byte runs.
+    for (UInt32 chunk = 0; chunk < 2; ++chunk) {
+        for (UInt32 i = 0; i < 10; ++i)
+            ASSERT_EQ(mp4_ApRc_AddSampleEx(mp_track, 1, 1000, 8000 + chunk * 6000 + i * 500, 500, 0, 0), 0u);
+        ASSERT_EQ(chunk == 0 ? mp4_ApRc_CloseChunk(mp_track) : mp4_ApRc_CloseFragmentChunk(mp_track, 1), 0u);
+    }
+    qmf_MovieFragment* fragment = nullptr;
+    ASSERT_EQ(mp4_ApRc_MakeFragment(mp_handle, &fragment), 0u);
+    UInt64 size = 0;
+    ASSERT_EQ(mp4_ApRc_GetFragmentSize(fragment, &size), 0u);
+    const qmf_TrackFragment& traf = *fragment->mp_trafs[0];
+    EXPECT_EQ(traf.m_tfhdSize, 24u);
+    EXPECT_EQ(traf.m_tfhdFlags, 0x01u);
+    ASSERT_EQ(traf.m_runCount, 2u);
+    EXPECT_EQ(traf.mp_firstRun->m_size, 20u);
+    EXPECT_EQ(traf.mp_lastRun->m_size, 20u);
+    EXPECT_EQ(size, 24u + 8 + 24 + 40);
+    ASSERT_EQ(mp4_ApRc_WriteFragment(fragment, 0, 100, 0), 0u);
+    std::vector<UInt8> b = m_file.Bytes(100, size);
+    EXPECT_EQ(box_type_at(b, 0), "moof");
+    EXPECT_EQ(word_at(b, 0), size);
+    EXPECT_EQ(box_type_at(b, 24), "traf");
+    EXPECT_EQ(box_type_at(b, 32), "tfhd");
+    EXPECT_EQ(word_at(b, 44), 1u) << "track ID";
+    EXPECT_EQ(word_at(b, 48), 0u);
+    EXPECT_EQ(word_at(b, 52), 100u) << "the base is the moof";
+    EXPECT_EQ(box_type_at(b, 56), "trun");
+    EXPECT_EQ(word_at(b, 68), 10u);
+    EXPECT_EQ(word_at(b, 72), 8000u - 100);
+    EXPECT_EQ(word_at(b, 92), 14000u - 100);
+    ASSERT_EQ(mp4_ApRc_DeleteFragment(fragment), 0u);
+}
+
+TEST_F(FragmentedWriting, SyncAndCompositionChooseThePerSampleFields) {
+    one_track(0);
+    ASSERT_EQ(mp4_ApRc_WriteInitialMovie(mp_handle, 0), 0u);
+    struct Case {
+        const char* m_name;
+        UInt32 m_syncMarking;  // 2: only the first; 0 every one
+        UInt32 m_composition;
+        UInt32 m_runFlags;
+        bool m_secondSync;
+    };
+    // The first chunk makes a sync table (its later samples are not sync samples).
+    for (const Case& c : {Case{"first sync only", 2, 0, 0x000005, false},
+                          Case{"a second sync sample", 2, 0, 0x000401, true},
+                          Case{"composition offsets", 2, 512, 0x000805, false}}) {
+        SCOPED_TRACE(c.m_name);
+        for (UInt32 i = 0; i < 4; ++i) {
+            UInt32 sync = i == 0 || (c.m_secondSync && i == 2) ? 0 : 1;
+            ASSERT_EQ(mp4_ApRc_AddSampleEx(mp_track, 1, 1000, 1000 + i * 100, 100, sync, c.m_composition), 0u);
+        }
+        ASSERT_EQ(mp4_ApRc_CloseFragmentChunk(mp_track, 1), 0u);
+        qmf_MovieFragment* fragment = nullptr;
+        ASSERT_EQ(mp4_ApRc_MakeFragment(mp_handle, &fragment), 0u);
+        const qmf_TrackFragment& traf = *fragment->mp_trafs[0];
+        // trex has zero defaults: the tfhd gives duration, size and "not sync".
+        EXPECT_EQ(traf.m_tfhdFlags, 0x39u);
+        EXPECT_EQ(traf.m_defaultFlags, QMF_SAMPLE_NOT_SYNC);
+        EXPECT_EQ(traf.mp_firstRun->m_flags, c.m_runFlags);
+        EXPECT_EQ(traf.mp_firstRun->m_firstSampleFlags, 0u);
+        ASSERT_EQ(mp4_ApRc_DeleteFragment(fragment), 0u);
+    }
+}
+
+// Where the fragment goes against its data [D, E): moof, filler, mdat header, data; or the
+// data first and the moof after it.
+TEST_F(FragmentedWriting, TheFragmentIsPlacedAroundItsData) {
+    one_track(0);
+    ASSERT_EQ(mp4_ApRc_WriteInitialMovie(mp_handle, 0), 0u);
+    record(4, 100, 0, 0);
+    qmf_MovieFragment* fragment = nullptr;
+    ASSERT_EQ(mp4_ApRc_MakeFragment(mp_handle, &fragment), 0u);
+    UInt64 s = 0;
+    ASSERT_EQ(mp4_ApRc_GetFragmentSize(fragment, &s), 0u);
+    struct Case {
+        const char* m_name;
+        UInt64 m_data;  // D
+        UInt64 m_moof;  // P
+        UInt32 m_mode;
+        UInt32 m_result;
+        const char* m_filler;  // the box expected at the gap, or ""
+        UInt64 m_fillerAt;
+    };
+    const UInt64 p = 1000;
+    for (const Case& c : {Case{"data right after", p + s + 8, p, 1, 0, "", 0},
+                          Case{"a gap of 5", p + s + 8 + 5, p, 1, QMF_ERCD_MOOFPOS, "", 0},
+                          Case{"a gap of 16", p + s + 8 + 16, p, 1, 0, "free", p + s},
+                          Case{"mode 2", p + s + 8, p, 2, QMF_ERCD_MDATPOS, "", 0},
+                          Case{"data ending 4 before", p - 404, p, 1, QMF_ERCD_MOOFPOS, "", 0},
+                          Case{"data ending 8 before", p - 408, p, 1, 0, "free", p - 8},
+                          Case{"no room for the mdat header", 4, p, 1, QMF_ERCD_MDATPOS, "", 0}}) {
+        SCOPED_TRACE(c.m_name);
+        ASSERT_EQ(mp4_ApRc_SetChunkOffset(mp_handle, fragment, nullptr, 0, c.m_data), 0u);
+        m_file.Assign(std::vector<UInt8>{});
+        ASSERT_EQ(mp4_ApRc_WriteFragment(fragment, 0, c.m_moof, c.m_mode), c.m_result);
+        if (c.m_result != 0) continue;
+        std::vector<UInt8> b = m_file.Bytes(0, m_file.Size());
+        EXPECT_EQ(box_type_at(b, c.m_moof), "moof");
+        EXPECT_EQ(box_type_at(b, c.m_data - 8), "mdat");
+        EXPECT_EQ(word_at(b, c.m_data - 8), 408u);
+        if (*c.m_filler != '\0') {
+            EXPECT_EQ(box_type_at(b, c.m_fillerAt), c.m_filler);
+            EXPECT_EQ(c.m_fillerAt + word_at(b, c.m_fillerAt), c.m_data < c.m_moof ? c.m_moof : c.m_data - 8);
+        }
+        // The run points at the data from the moof.
+        EXPECT_EQ(static_cast<Int64>(c.m_moof) + fragment->mp_trafs[0]->mp_firstRun->m_dataOffset,
+                  static_cast<Int64>(c.m_data));
+    }
+    ASSERT_EQ(mp4_ApRc_DeleteFragment(fragment), 0u);
+}
+
+// The index: tfra per track in track ID order, number widths from the largest number, the
+// lookups, and what keeps it from being written.
+TEST(FragmentIndex, TracksInIdOrderNumbersWidenedAndLookups) {
+    qmf_FragmentRandomAccess* index = nullptr;
+    ASSERT_EQ(qmf_CreateFragmentRandomAccess(&index), 0u);
+    ASSERT_EQ(qmf_AddRandomAccessEntry(index, 2, 0, 1, 1), 0u);
+    ASSERT_EQ(qmf_AddRandomAccessEntry(index, 1, 0, 1, 1), 0u);
+    ASSERT_EQ(qmf_AddRandomAccessEntry(index, 1, 3000, 1, 300), 0u);
+    ASSERT_EQ(qmf_AddRandomAccessEntry(index, 1, 6000, 2, 1), 0u);
+    UInt32 size = 0;
+    EXPECT_EQ(qmf_GetFragmentRandomAccessSize(index, &size), QMF_ERCD_FRAGMENT_PENDING) << "open groups";
+    ASSERT_EQ(qmf_CloseRandomAccessGroup(index, 1), 0u);
+    ASSERT_EQ(qmf_CloseRandomAccessGroup(index, 2), 0u);
+    EXPECT_EQ(qmf_GetFragmentRandomAccessSize(index, &size), QMF_ERCD_FRAGMENT_PENDING) << "not in a fragment";
+    ASSERT_EQ(qmf_BeginFragmentIndexRecord(index, 1), 0u);
+    ASSERT_EQ(qmf_SetFragmentTrafNumber(index, 1, 1, 1), 0u);
+    ASSERT_EQ(qmf_SetFragmentTrafNumber(index, 1, 2, 2), 0u);
+    EXPECT_EQ(qmf_GetFragmentRandomAccessSize(index, &size), QMF_ERCD_FRAGMENT_PENDING) << "not written";
+    ASSERT_EQ(qmf_SetFragmentMoofOffset(index, 1, 0x1234), 0u);
+    ASSERT_EQ(qmf_GetFragmentRandomAccessSize(index, &size), 0u);
+    // Track 1: three entries of 16 + 1 + 1 + 2 bytes; track 2: one of 19.
+    EXPECT_EQ(size, 8u + (24 + 3 * 20) + (24 + 19) + 16);
+    Mp4TestFile file;
+    qmf_ReadContext context{};
+    context.mp_file = &file;
+    ASSERT_EQ(qmf_WriteFragmentRandomAccessBox(index, &context, 0), 0u);
+    std::vector<UInt8> b = file.Bytes(0, file.Size());
+    ASSERT_EQ(b.size(), size);
+    EXPECT_EQ(box_type_at(b, 0), "mfra");
+    EXPECT_EQ(box_type_at(b, 8), "tfra");
+    EXPECT_EQ(word_at(b, 8 + 8), 0x01000000u) << "version 1";
+    EXPECT_EQ(word_at(b, 8 + 12), 1u) << "track 1 first";
+    EXPECT_EQ(word_at(b, 8 + 16), 0x01u) << "two-byte sample numbers";
+    EXPECT_EQ(word_at(b, 8 + 84 + 12), 2u);
+    EXPECT_EQ(box_type_at(b, size - 16), "mfro");
+    EXPECT_EQ(word_at(b, size - 4), size);
+    struct Case {
+        UInt64 m_time;
+        UInt32 m_found;
+        UInt64 m_entryTime;
+    };
+    for (const Case& c : {Case{4500, 1, 3000}, Case{3000, 1, 3000}, Case{7000, 1, 6000}}) {
+        UInt32 found = 0;
+        qmf_RandomAccessEntry entry{};
+        ASSERT_EQ(qmf_FindRandomAccessEntryByTime(index, 1, c.m_time, &found, &entry), 0u);
+        EXPECT_EQ(found, c.m_found);
+        EXPECT_EQ(entry.m_time, c.m_entryTime);
+    }
+    UInt32 found = 0;
+    UInt64 moof = 0;
+    ASSERT_EQ(qmf_FindFragmentBeforeTime(index, 1, 3000, &found, &moof), 0u);
+    EXPECT_EQ(found, 1u) << "the fragment of the entry at 0";
+    EXPECT_EQ(moof, 0x1234u);
+    ASSERT_EQ(qmf_FindFragmentBeforeTime(index, 1, 0, &found, &moof), 0u);
+    EXPECT_EQ(found, 0u);
+    // A fragment released before it was written leaves the index unwritable.
+    ASSERT_EQ(qmf_ReleaseFragmentIndexRecord(index, 1), 0u);
+    ASSERT_EQ(qmf_AddRandomAccessEntry(index, 1, 9000, 1, 1), 0u);
+    ASSERT_EQ(qmf_CloseRandomAccessGroup(index, 1), 0u);
+    ASSERT_EQ(qmf_BeginFragmentIndexRecord(index, 2), 0u);
+    ASSERT_EQ(qmf_ReleaseFragmentIndexRecord(index, 2), 0u);
+    EXPECT_EQ(qmf_GetFragmentRandomAccessSize(index, &size), QMF_ERCD_FRAGMENT_PENDING);
+    qmf_DestroyFragmentRandomAccess(index);
+
+    ASSERT_EQ(qmf_CreateFragmentRandomAccess(&index), 0u);
+    ASSERT_EQ(qmf_AddRandomAccessEntry(index, 1, 1000, 1, 1), 0u);
+    for (auto lookup : {0, 1}) {
+        qmf_RandomAccessEntry entry{};
+        if (lookup == 0) ASSERT_EQ(qmf_FindRandomAccessEntryByTime(index, 1, 500, &found, &entry), 0u);
+        else ASSERT_EQ(qmf_FindFragmentBeforeTime(index, 1, 500, &found, &moof), 0u);
+        EXPECT_EQ(found, 0u);
+    }
+    qmf_DestroyFragmentRandomAccess(index);
+}
+
+// ffprobe's packets of a stream: "dts,size,flags" lines.
+std::vector<std::string> probe_size_dts_key(const std::string& path, int stream) {
+    std::istringstream lines(mp4test::run("ffprobe -v error -select_streams " + std::to_string(stream) +
+                                          " -show_entries packet=size,dts,flags -of csv=p=0 " + path)
+                                 .m_text);
+    std::vector<std::string> packets;
+    for (std::string line; std::getline(lines, line);) packets.push_back(line);
+    return packets;
+}
+
+// A whole fragmented camera file, with and without samples in its initial movie: ffprobe
+// reads every sample, and the index names the moof of each fragment's first picture.
+TEST(FragmentedFiles, FfprobeReadsEverySampleAndTheIndexFindsEachFragment) {
+    if (!mp4test::have("ffprobe")) GTEST_SKIP() << "ffprobe not installed";
+    for (bool initial : {false, true}) {
+        SCOPED_TRACE(initial ? "samples in the movie box" : "an empty movie box");
+        Mp4TestFile file;
+        ASSERT_EQ(mp4test::write_fragmented_camera_file(&file, 3, 15, initial), 0u);
+        std::string path = mp4test::scratch() + (initial ? "/frag-initial.mp4" : "/frag-empty.mp4");
+        ASSERT_TRUE(file.Save(path));
+        EXPECT_EQ(mp4test::run("ffprobe -v error -show_streams -show_packets " + path + " 2>&1 >/dev/null").m_text, "");
+        const UInt32 groups = initial ? 4 : 3;
+        std::vector<std::string> video = probe_size_dts_key(path, 0), audio = probe_size_dts_key(path, 1);
+        ASSERT_EQ(video.size(), groups * 15);
+        for (UInt32 f = 0; f < video.size(); ++f) {
+            UInt32 size = f % 15 == 0 ? 4000 : 700 + f % 7;
+            EXPECT_EQ(video[f], std::to_string(f * 1001) + "," + std::to_string(size) + (f % 15 == 0 ? ",K_" : ",__"))
+                << "picture " << f;
+        }
+        ASSERT_EQ(audio.size(), groups * 15 * 1001 * 48000 / 30000 / 1024);
+        for (UInt32 n = 0; n < audio.size(); ++n) EXPECT_EQ(audio[n], std::to_string(n * 1024) + ",371,K_");
+
+        // The index: one video entry per fragment, each naming a moof whose first track
+        // fragment's first run starts with that picture.
+        std::vector<UInt8> b = file.Bytes(0, file.Size());
+        ASSERT_EQ(box_type_at(b, b.size() - 16), "mfro");
+        const size_t mfra = b.size() - word_at(b, b.size() - 4);
+        ASSERT_EQ(box_type_at(b, mfra), "mfra");
+        ASSERT_EQ(box_type_at(b, mfra + 8), "tfra");
+        EXPECT_EQ(word_at(b, mfra + 8 + 12), 1u);
+        ASSERT_EQ(word_at(b, mfra + 8 + 20), 3u);
+        for (UInt32 e = 0; e < 3; ++e) {
+            const size_t at = mfra + 8 + 24 + e * 19;
+            const UInt32 frame = (initial ? 15 : 0) + e * 15;
+            EXPECT_EQ(word_at(b, at + 4), frame * 1001u);
+            const size_t moof = word_at(b, at + 12);
+            EXPECT_EQ(box_type_at(b, moof), "moof");
+            EXPECT_EQ(b[at + 16], 1) << "traf";
+            EXPECT_EQ(b[at + 17], 1) << "trun";
+            EXPECT_EQ(b[at + 18], 1) << "sample";
+        }
+    }
+}
+
+}  // namespace

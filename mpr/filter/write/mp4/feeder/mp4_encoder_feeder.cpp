@@ -1,0 +1,160 @@
+#include "mpr/filter/write/mp4/feeder/mp4_encoder_feeder.h"
+
+#include <cstdlib>
+
+#include "mp4lib/mp4lib.h"
+#include "mp4lib/testfile/mp4_test_file.h"
+
+namespace mp4feed {
+
+namespace {
+
+UInt32 to90k(UInt64 t, UInt32 scale) { return static_cast<UInt32>(t * 90000 / scale); }
+
+void put_be32(std::vector<UInt8>* v, UInt32 x) {
+    for (int i = 3; i >= 0; --i) v->push_back(static_cast<UInt8>(x >> (8 * i)));
+}
+
+}  // namespace
+
+// The samples of an ffmpeg movie (the library reads it), with their bytes.
+bool read_movie(const std::string& path, Movie* out) {
+    Mp4HostFile file;
+    if (!file.Open(path, "r")) return false;
+    qmf_Handle* h = nullptr;
+    UInt32 status = 0;
+    UInt32 r = mp4_ApCm_NewMovie(&h);
+    if (r == 0) r = mp4_ApCm_SetFileDes(h, &file);
+    if (r == 0) r = mp4_ApPs_ReadMovieResForEdit(h, &status, 1);
+    UInt16 tracks = 0;
+    if (r == 0) r = mp4_ApPs_GetTrackCount(h, &tracks);
+    for (UInt32 t = 1; r == 0 && t <= tracks; ++t) {
+        qmf_Track* track = nullptr;
+        UInt32 handler = 0, scale = 0;
+        r = mp4_ApPs_GetTrack(h, t, &track);
+        if (r == 0) r = mp4_ApPs_GetHandlerType(track, &handler);
+        if (r == 0) r = mp4_ApPs_GetMediaTimeScale(track, &scale);
+        if (r != 0) break;
+        bool video = handler == qmf_Fourcc("vide");
+        if (video) {
+            qmf_SampleEntry* entry = nullptr;
+            UInt8 config[4];
+            UInt32 spsCount = 0, ppsCount = 0;
+            UInt16 length = 0;
+            r = mp4_ApPs_GetSampleDes(track, 1, &entry);
+            if (r == 0) r = mp4_ApPs_GetAVCConfig(entry, config, &spsCount, &ppsCount);
+            if (r == 0) r = mp4_ApPs_GetSeqParamSetLength(entry, 1, &length);
+            out->sps.resize(length);
+            if (r == 0) r = mp4_ApPs_GetSeqParamSet(entry, 1, 1, length, out->sps.data());
+            if (r == 0) r = mp4_ApPs_GetPicParamSetLength(entry, 1, &length);
+            out->pps.resize(length);
+            if (r == 0) r = mp4_ApPs_GetPicParamSet(entry, 1, 1, length, out->pps.data());
+        }
+        std::vector<UInt8>& bytes = video ? out->videoBytes : out->audioBytes;
+        for (const Mp4Sample& s : Mp4ExpandSamples(track)) {
+            Sample one{static_cast<UInt32>(bytes.size()), s.m_size, to90k(s.m_decodeTime, scale),
+                       to90k(static_cast<UInt64>(static_cast<Int64>(s.m_decodeTime) + s.m_compositionOffset), scale),
+                       s.m_sync};
+            size_t at = bytes.size();
+            bytes.resize(at + s.m_size);
+            UInt32 got = 0;
+            if (file.Seek(0, static_cast<Int32>(s.m_offset), &got) != 0 || file.Fread(bytes.data() + at, s.m_size, &got) != 0)
+                r = 2;
+            (video ? out->video : out->audio).push_back(one);
+        }
+    }
+    if (h != nullptr) mp4_ApCm_DeleteMovie(h);
+    return r == 0 && !out->video.empty() && !out->audio.empty();
+}
+
+
+// The encoder's entries for a movie: one parameter-set entry, the pictures (sync 0, others 2),
+// the audio frames (5) and a termination entry at each end.
+void fill_feeder(const Movie& m, Feeder* f) {
+    EncodeVideoInfo ps{};
+    ps.infoType = INFO_TYPE_AVC_SPS_PPS;
+    ps.spsCount = 1;
+    ps.ppsCount = 1;
+    ps.dts31_0 = m.video[0].dts;
+    ps.pts31_0 = m.video[0].pts;
+    put_be32(&f->m_videoBytes, static_cast<UInt32>(m.sps.size()));
+    f->m_videoBytes.insert(f->m_videoBytes.end(), m.sps.begin(), m.sps.end());
+    put_be32(&f->m_videoBytes, static_cast<UInt32>(m.pps.size()));
+    f->m_videoBytes.insert(f->m_videoBytes.end(), m.pps.begin(), m.pps.end());
+    ps.auDataLength = static_cast<UInt32>(f->m_videoBytes.size());
+    f->m_video.push_back(ps);
+    for (const Sample& s : m.video) {
+        EncodeVideoInfo e{};
+        e.infoType = s.sync ? INFO_TYPE_PICTURE_0 : INFO_TYPE_PICTURE_2;
+        e.auDataLength = s.size;
+        e.dts31_0 = s.dts;
+        e.pts31_0 = s.pts;
+        f->m_video.push_back(e);
+    }
+    f->m_videoBytes.insert(f->m_videoBytes.end(), m.videoBytes.begin(), m.videoBytes.end());
+    EncodeVideoInfo end{};
+    end.infoType = INFO_TERMINATION;
+    end.dts31_0 = m.video.back().dts + 3003;
+    f->m_video.push_back(end);
+    for (const Sample& s : m.audio) {
+        EncodeAudioInfo e{};
+        e.infoType = INFO_TYPE_AUDIO_FRAME;
+        e.pts31_0 = s.pts;
+        e.auDataLength = s.size;
+        f->m_audio.push_back(e);
+    }
+    f->m_audioBytes = m.audioBytes;
+    EncodeAudioInfo aend{};
+    aend.infoType = INFO_TERMINATION;
+    f->m_audio.push_back(aend);
+}
+
+
+RecordGraph::~RecordGraph() {
+    delete mp_mux;
+    delete mp_writer;
+    std::free(mp_ring);
+}
+
+UInt32 RecordGraph::Build(dfs_If* dfs, DriveMonitor* monitor, RemcapIfForWriter* remcap, Feeder* feeder, void* recEtc,
+                          Mp4MovieWriterFilter::UpdateRecTimeFunc updateRecTime) {
+    constexpr UInt32 kRing = 16u << 20;
+    mp_ring = static_cast<UInt8*>(std::aligned_alloc(4096, kRing));
+    Mp4MovieWriterFilter::InitParam w{};
+    BaseMovieWriterFilter::BaseMovieWriterInitParam& b = w.baseMovieWriterInitParam;
+    b.streamBufferTopAddress = mp_ring;
+    b.streamBufferSize = kRing;
+    b.streamBufferAlignmentSize = 4096;
+    b.blockSizeOfWriting = 256u << 10;
+    b.alignmentSizeOfWriting = 4096;
+    b.b_enableUnderAlignmentSize = true;
+    b.intervalWriteAndFlush = 4;
+    b.p_dfs = dfs;
+    b.p_driveMonitor = monitor;
+    b.p_remcap = remcap;
+    b.b_openFileForHddRec = true;
+    b.inhibitWriteStillBufSize = kRing;
+    w.p_recEtc = recEtc;
+    w.updateRecTime = updateRecTime;
+    w.streamAddressListMaxCount = 2;
+    w.videoWriteInfoMaxCount = 2250;
+    w.audioWriteInfoMaxCount = 1800;
+    w.outBandParamMaxCount = 96;
+    w.writeUnitInfoMaxCount = 2;
+    mp_writer = new Mp4MovieWriterFilter(&w, 19);
+    Mp4MultiplexFilter::InitParam m{nullptr, 0, 0, 0, 0, 0, 2250, 1800, 96, 2, 240, 80, 64, 256, 96, 0x200000};
+    mp_mux = new Mp4MultiplexFilter(&m, 17);
+    UInt32 rc = mp_mux->ConnectVideoWriteInfoOutputPlug(mp_writer->GetVideoWriteInfoInputPlug());
+    if (rc == 0) rc = mp_mux->ConnectAudioWriteInfoOutputPlug(mp_writer->GetAudioWriteInfoInputPlug());
+    if (rc == 0) rc = mp_mux->ConnectMovieStreamOutputPlug(mp_writer->GetMovieStreamInputPlug());
+    if (rc == 0) rc = mp_mux->ConnectOutBandParamListOutputPlug(mp_writer->GetOutBandParamListInputPlug());
+    if (rc == 0) rc = mp_mux->ConnectWriteUnitInfoOutputPlug(mp_writer->GetWriteUnitInfoInputPlug());
+    if (rc == 0) rc = mp_mux->ConnectOutBandParamDataOutputPlug(mp_writer->GetOutBandParamDataInputPlug());
+    if (rc == 0) rc = mp_mux->ConnectVideoEsInputPlug(&feeder->m_videoEs);
+    if (rc == 0) rc = mp_mux->ConnectAudioEsInputPlug(&feeder->m_audioEs);
+    if (rc == 0) rc = mp_mux->ConnectEncodeVideoInfoInputPlug(&feeder->m_videoInfo);
+    if (rc == 0) rc = mp_mux->ConnectEncodeAudioInfoInputPlug(&feeder->m_audioInfo);
+    return rc;
+}
+
+}  // namespace mp4feed

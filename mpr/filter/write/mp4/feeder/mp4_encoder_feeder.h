@@ -1,0 +1,111 @@
+// The encoder's side of an MP4 recording graph for tools and tests: a movie's samples read
+// with the MP4 library and offered to the multiplexer as the encoder offers them (one
+// parameter-set entry, pictures, audio frames, a termination entry at each end).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "mpr/filter/mux/mp4/mp4_multiplex_filter.h"
+#include "mpr/filter/write/mp4/mp4_movie_writer_filter.h"
+
+namespace mp4feed {
+
+struct Sample {
+    UInt32 offset;  // into the stream bytes
+    UInt32 size;
+    UInt32 dts;  // 90 kHz
+    UInt32 pts;
+    bool sync;
+};
+
+// The encoder's side of the graph: information entries and stream bytes offered at once,
+// released as the multiplexer reports what it took.
+class Feeder {
+public:
+    Feeder()
+        : m_videoInfo(&VideoInfo, &ReleaseVideo, this), m_audioInfo(&AudioInfo, &ReleaseAudio, this),
+          m_videoEs(&VideoEs, &Ignore, this), m_audioEs(&AudioEs, &Ignore, this) {}
+
+    static UInt32 VideoInfo(BaseList* list, void* owner) {
+        auto* f = static_cast<Feeder*>(owner);
+        list->Clear();
+        for (size_t i = f->m_videoTaken; i < f->m_video.size() && !list->IsFull(); ++i)
+            list->Add(&f->m_video[i], sizeof(EncodeVideoInfo));
+        return 0;
+    }
+    static UInt32 AudioInfo(BaseList* list, void* owner) {
+        auto* f = static_cast<Feeder*>(owner);
+        list->Clear();
+        for (size_t i = f->m_audioTaken; i < f->m_audio.size() && !list->IsFull(); ++i)
+            list->Add(&f->m_audio[i], sizeof(EncodeAudioInfo));
+        return 0;
+    }
+    static UInt32 VideoEs(BaseList* list, void* owner) {
+        auto* f = static_cast<Feeder*>(owner);
+        list->Clear();
+        if (f->m_videoEsAt < f->m_videoBytes.size())
+            list->Add(f->m_videoBytes.data() + f->m_videoEsAt, static_cast<UInt32>(f->m_videoBytes.size() - f->m_videoEsAt));
+        return 0;
+    }
+    static UInt32 AudioEs(BaseList* list, void* owner) {
+        auto* f = static_cast<Feeder*>(owner);
+        list->Clear();
+        if (f->m_audioEsAt < f->m_audioBytes.size())
+            list->Add(f->m_audioBytes.data() + f->m_audioEsAt, static_cast<UInt32>(f->m_audioBytes.size() - f->m_audioEsAt));
+        return 0;
+    }
+    // Released entries give their stream bytes back.
+    static UInt32 ReleaseVideo(unsigned long n, void* owner) {
+        auto* f = static_cast<Feeder*>(owner);
+        for (unsigned long i = 0; i < n && f->m_videoTaken < f->m_video.size(); ++i)
+            f->m_videoEsAt += f->m_video[f->m_videoTaken++].auDataLength;
+        return 0;
+    }
+    static UInt32 ReleaseAudio(unsigned long n, void* owner) {
+        auto* f = static_cast<Feeder*>(owner);
+        for (unsigned long i = 0; i < n && f->m_audioTaken < f->m_audio.size(); ++i)
+            f->m_audioEsAt += f->m_audio[f->m_audioTaken++].auDataLength;
+        return 0;
+    }
+    static UInt32 Ignore(unsigned long, void*) { return 0; }
+
+    std::vector<EncodeVideoInfo> m_video;
+    std::vector<EncodeAudioInfo> m_audio;
+    std::vector<UInt8> m_videoBytes, m_audioBytes;
+    size_t m_videoTaken = 0, m_audioTaken = 0, m_videoEsAt = 0, m_audioEsAt = 0;
+    EncodeVideoInfoOutputPlug m_videoInfo;
+    EncodeAudioInfoOutputPlug m_audioInfo;
+    VideoEsOutputPlug m_videoEs;
+    AudioEsOutputPlug m_audioEs;
+};
+
+struct Movie {
+    std::vector<Sample> video, audio;
+    std::vector<UInt8> videoBytes, audioBytes, sps, pps;
+};
+
+// The samples of a movie file with an AVC video and an audio track, with their bytes and
+// 90 kHz times; false when it cannot be read.
+bool read_movie(const std::string& path, Movie* out);
+// The encoder's entries for a movie.
+void fill_feeder(const Movie& m, Feeder* f);
+
+// The MP4 record graph as the camera builds it: the multiplexer (thread 17) feeding the MP4
+// movie writer (thread 19) over a 16 MiB stream ring, the feeder in the encoder's place.
+class RecordGraph {
+public:
+    RecordGraph() = default;
+    ~RecordGraph();
+    RecordGraph(const RecordGraph&) = delete;
+    RecordGraph& operator=(const RecordGraph&) = delete;
+    // 0, or the first connection that failed.
+    UInt32 Build(dfs_If* dfs, DriveMonitor* monitor, RemcapIfForWriter* remcap, Feeder* feeder, void* recEtc,
+                 Mp4MovieWriterFilter::UpdateRecTimeFunc updateRecTime);
+
+    Mp4MovieWriterFilter* mp_writer = nullptr;
+    Mp4MultiplexFilter* mp_mux = nullptr;
+    UInt8* mp_ring = nullptr;
+};
+
+}  // namespace mp4feed

@@ -1,0 +1,95 @@
+#include "tools/cardhost/card_host.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "fs/fsys/fsys.h"
+#include "mpr/dfs/dfs_debug.h"
+#include "platform/bkup/bkup.h"
+#include "platform/posix/posix.h"
+#include "platform/sys/sys.h"
+#include "sim/boot/boot.h"
+#include "sim/cardslot/cardslot.h"
+
+namespace cardhost {
+
+namespace {
+
+std::string s_root;
+
+void remove_root() {
+    if (!s_root.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(s_root, ec);
+    }
+}
+
+}  // namespace
+
+dfs_If* start(const char* tool, const std::string& image, const std::function<void()>& inserted) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/" + tool + "-XXXXXX";
+    std::vector<char> folder(pattern.begin(), pattern.end());
+    folder.push_back('\0');
+    if (mkdtemp(folder.data()) == nullptr) {
+        std::fprintf(stderr, "%s: cannot make a temporary folder: %s\n", tool, std::strerror(errno));
+        return nullptr;
+    }
+    s_root = folder.data();
+    std::atexit(remove_root);
+    const char* time = std::getenv("CAMERA_TIME");
+    sys::set_time_mode(time != nullptr && std::strcmp(time, "virtual") == 0 ? sys::TimeMode::Virtual
+                                                                          : sys::TimeMode::Real);
+    sys::set_root(s_root);
+    if (!sim::machine_install()) {
+        std::fprintf(stderr, "%s: the simulated machine cannot be set up\n", tool);
+        return nullptr;
+    }
+    static sys::AttachThread* s_attached = new sys::AttachThread;  // for the rest of the run
+    static_cast<void>(s_attached);
+    std::error_code ec;
+    std::filesystem::create_directories(s_root + "/media", ec);
+    std::filesystem::create_symlink(image, s_root + "/media/card.img", ec);
+    bkup_host_skip_sync();  // the store lives in the tool's temporary folder
+    Bkup_init();
+    Bkup_start();
+    std::string refused = sim::cardslot_insert(sim::CardKind::Vx, "card.img");
+    if (!refused.empty()) {
+        std::fprintf(stderr, "%s: %s: %s\n", tool, image.c_str(), refused.c_str());
+        return nullptr;
+    }
+    if (inserted) inserted();
+    int fd = posix::open("/dev/vx-char", O_RDWR);
+    UInt8 record[72] = {};
+    posix::ioctl(fd, sim::kVxMount, record);
+    posix::close(fd);
+    if (Fsys_Init() != 0) {
+        std::fprintf(stderr, "%s: the file system does not start\n", tool);
+        return nullptr;
+    }
+    static char noFsysInit[] = "";
+    dfs_If::InitPackage(noFsysInit);
+    dfs_Debug::m_bError = false;
+    auto* dfs = new dfs_If("/dev/vx", dfs::kVX, 60000);
+    if (UInt32 rc = dfs->Mount(dfs_If::kAnyBackEnd, nullptr); rc != 0) {
+        std::fprintf(stderr, "%s: %s: the card does not mount (DFS 0x%08X)\n", tool, image.c_str(), rc);
+        return nullptr;
+    }
+    return dfs;
+}
+
+void finish(int status) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    remove_root();
+    _exit(status);
+}
+
+}  // namespace cardhost

@@ -1,0 +1,22 @@
+// The machine of a host tool that works on a card image: a simulated machine of the tool's
+// own below a temporary root (virtual time with CAMERA_TIME=virtual), the image in its VX
+// slot, Fsys started and a mounted DFS client of the card.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "mpr/dfs/dfs_if.h"
+
+namespace cardhost {
+
+// Sets the machine up for `tool` (the prefix of its messages) with the card image `image`
+// (absolute); `inserted` runs once the card is in its slot (to arm a card fault, say). The
+// client, or null after a message on standard error (the caller then ends with finish(1)).
+dfs_If* start(const char* tool, const std::string& image, const std::function<void()>& inserted = {});
+
+// Flushes the output, removes the temporary root and ends the process (the machine's threads
+// are still running: no static destructors).
+[[noreturn]] void finish(int status);
+
+}  // namespace cardhost

@@ -1,0 +1,187 @@
+// mp4rec: records an MP4 movie's samples onto a card image through the camera's recording
+// graph as the MP4 record graph builds it: the multiplexer (thread 17) and the MP4 movie
+// writer (thread 19) over a DFS client, the samples offered in the encoder's place at their
+// 90 kHz times. One line per event; no scenario drives this graph yet.
+//   mp4rec IMAGE IN.mp4 [PATH] [--pal] [--fail-write-after BYTES]
+// Exit status 0 when every answer was 0 and the last recording unit was written, 1 when the
+// recording fails (the writer is force-stopped, so its file is closed), 2 on a usage error.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fs/fsys/fsys.h"
+#include "mpr/core/feature/drive_monitor.h"
+#include "mpr/core/remcap/dsc_mp4_remcap.h"
+#include "mpr/dfs/dfs_debug.h"
+#include "mpr/dfs/dfs_if.h"
+#include "mpr/dfs/fs_exclusive.h"
+#include "mpr/filter/mux/mp4/mp4_multiplex_filter.h"
+#include "mpr/filter/write/base/plain_movie_writer_filter.h"
+#include "mpr/filter/write/mp4/feeder/mp4_encoder_feeder.h"
+#include "mpr/filter/write/mp4/mp4_movie_writer_filter.h"
+#include "platform/bkup/bkup.h"
+#include "platform/posix/posix.h"
+#include "platform/sys/sys.h"
+#include "sim/boot/boot.h"
+#include "sim/cardslot/cardslot.h"
+#include "tools/cardhost/card_host.h"
+
+namespace {
+
+constexpr int kWaitMs = 60 * 1000;
+constexpr const char* kDefaultPath = "\\MP_ROOT\\101ANV01\\MAH00001.MP4";
+
+void usage(FILE* out) {
+    std::fprintf(out,
+                 "usage: mp4rec IMAGE IN.mp4 [PATH] [--pal] [--fail-write-after BYTES]\n"
+                 "Records IN's AVC video and audio onto the FAT card image IMAGE through the MP4\n"
+                 "multiplexer and the MP4 movie writer, as PATH (default \\MP_ROOT\\101ANV01\\MAH00001.MP4),\n"
+                 "NTSC or with --pal PAL. --fail-write-after BYTES: the card refuses every write at or past\n"
+                 "byte BYTES of the card. One line per event. Exit 0 when the recording ends well, 1 when\n"
+                 "it fails, 2 on a usage error. CAMERA_TIME=virtual runs it on the machine's virtual time.\n");
+}
+
+// Prints each event as it comes and keeps it for the waits.
+struct Events {
+    static Int32 Receive(unsigned long id, unsigned long event, void* param, unsigned long size, bool sync,
+                         void* context) {
+        auto* self = static_cast<Events*>(context);
+        Int32 accepted = MovieWriterEvents::Receive(id, event, param, size, sync, &self->m_kept);
+        std::vector<MovieWriterEvents::Record> all = self->m_kept.All();
+        std::printf("%s event 0x%08lX: 0x%08X\n", self->mp_name, event, all.empty() ? 0u : all.back().word0);
+        std::fflush(stdout);
+        return accepted;
+    }
+    const char* mp_name;
+    MovieWriterEvents m_kept;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        usage(stdout);
+        return 0;
+    }
+    std::vector<const char*> plain;
+    bool pal = false;
+    long long failAfter = -1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--pal") == 0) {
+            pal = true;
+        } else if (std::strcmp(argv[i], "--fail-write-after") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            errno = 0;
+            failAfter = std::strtoll(argv[++i], &end, 0);
+            if (errno != 0 || end == argv[i] || *end != '\0' || failAfter < 0) {
+                usage(stderr);
+                return 2;
+            }
+        } else if (argv[i][0] == '-' && argv[i][1] == '-') {
+            usage(stderr);
+            return 2;
+        } else plain.push_back(argv[i]);
+    }
+    if (plain.size() < 2 || plain.size() > 3) {
+        usage(stderr);
+        return 2;
+    }
+    const char* path = plain.size() == 3 ? plain[2] : kDefaultPath;
+    std::error_code ec;
+    std::string image = std::filesystem::absolute(plain[0], ec).string();
+    if (ec || !std::filesystem::is_regular_file(image)) {
+        std::fprintf(stderr, "mp4rec: %s: no such card image\n", plain[0]);
+        return 1;
+    }
+    mp4feed::Movie movie;
+    if (!mp4feed::read_movie(plain[1], &movie)) {
+        std::fprintf(stderr, "mp4rec: %s: not a movie with AVC video and audio the library reads\n", plain[1]);
+        return 1;
+    }
+    mp4feed::Feeder feeder;
+    mp4feed::fill_feeder(movie, &feeder);
+
+    auto arm = [&] {
+        if (failAfter < 0) return;
+        const uint32_t first = static_cast<uint32_t>(std::min<long long>(failAfter / 512, 0xFFFFFFFELL));
+        sim::cardslot_fail(sim::CardKind::Vx, true, first, 0xFFFFFFFFu - first, false, false);
+    };
+    dfs_If* dfs = cardhost::start("mp4rec", image, arm);
+    if (dfs == nullptr) cardhost::finish(1);
+    FsExclusive::SetDfsInstance(dfs);
+    // The folders of the path.
+    std::string folders(path);
+    for (size_t at = folders.find('\\', 1); at != std::string::npos; at = folders.find('\\', at + 1))
+        dfs->Mkdir(folders.substr(0, at).c_str());
+
+    DriveMonitor monitor;
+    DscMp4Remcap remcap;
+    mp4feed::RecordGraph graph;
+    UInt32 rc = graph.Build(dfs, &monitor, remcap.GetRemcapIfForWriterInstance(), &feeder, nullptr, nullptr);
+    Mp4MovieWriterFilter* writer = graph.mp_writer;
+    Mp4MultiplexFilter* mux = graph.mp_mux;
+    Events writerEvents{"writer", {}}, muxEvents{"multiplexer", {}};
+    writer->SetCallback(3, &Events::Receive, &writerEvents);
+    mux->SetCallback(2, &Events::Receive, &muxEvents);
+
+    const UInt32 tvSystem = pal ? 1 : 0;
+    Mp4LocalTime now{0, 2026, 1, 1, 12, 0, 0};
+    Mp4MovieWriterFilter::WriteAttribute attribute{16, tvSystem, 3, 0, 1, 1, 1440, 1080, 3, 2, 48000, path, nullptr,
+                                                   256, &now};
+    if (rc == 0) rc = writer->SetWriteAttribute(&attribute);
+    Mp4MultiplexFilter::MuxParam param{tvSystem, 3, 16, 48000};
+    if (rc == 0) rc = mux->SetParam(&param);
+    std::printf("set-up: 0x%08X\n", rc);
+    const char* failure = rc != 0 ? "the graph refuses its set-up" : nullptr;
+    auto answered = [&](UInt32 command) {
+        return writerEvents.m_kept.WaitFor(command, 1, kWaitMs) && writerEvents.m_kept.Get(command, 0).word0 == 0;
+    };
+    if (failure == nullptr) {
+        writer->Control(BaseMovieWriterFilter::CMD_READY);
+        if (!answered(BaseMovieWriterFilter::CMD_READY)) failure = "the writer does not get ready";
+    }
+    if (failure == nullptr) {
+        writer->Control(BaseMovieWriterFilter::CMD_RUN);
+        if (!answered(BaseMovieWriterFilter::CMD_RUN)) failure = "the writer does not start";
+    }
+    if (failure == nullptr) {
+        mux->Control(BaseMultiplexFilter::CMD_MUX_RUN);
+        const UInt32 last = BaseMovieWriterFilter::EVT_WRITE_END_LAST_RECORDING_UNIT;
+        for (int waited = 0; waited < kWaitMs; waited += 10) {
+            if (writerEvents.m_kept.Count(last) != 0 || writerEvents.m_kept.Count(BaseMovieWriterFilter::EVT_ERROR) != 0 ||
+                muxEvents.m_kept.Count(BaseMultiplexFilter::EVT_MUX_ERROR) != 0)
+                break;
+            MprUtil_SleepMs(10);
+        }
+        if (writerEvents.m_kept.Count(BaseMovieWriterFilter::EVT_ERROR) != 0) failure = "the writer reported an error";
+        else if (muxEvents.m_kept.Count(BaseMultiplexFilter::EVT_MUX_ERROR) != 0) failure = "the multiplexer reported an error";
+        else if (writerEvents.m_kept.Count(last) == 0) failure = "the last recording unit was not written";
+    }
+    int status = 0;
+    if (failure != nullptr) {
+        std::fprintf(stderr, "mp4rec: %s\n", failure);
+        mux->Control(BaseMultiplexFilter::CMD_MUX_FORCE_STOP);
+        writer->Control(BaseMovieWriterFilter::CMD_FORCE_STOP);
+        writerEvents.m_kept.WaitFor(BaseMovieWriterFilter::CMD_FORCE_STOP, 1, kWaitMs);
+        status = 1;
+    } else {
+        for (int i = 0; i < 2000 && writer->GetState() != BaseMovieWriterFilter::MODE_STOP; ++i) MprUtil_SleepMs(10);
+    }
+    std::printf("open files: %u\n", writer->GetMovieHndlInfoTable().GetCount());
+    delete graph.mp_mux;
+    graph.mp_mux = nullptr;
+    delete graph.mp_writer;
+    graph.mp_writer = nullptr;
+    FsExclusive::ClearDfsInstance(dfs);
+    dfs->Unmount(0);
+    delete dfs;
+    cardhost::finish(status);
+}

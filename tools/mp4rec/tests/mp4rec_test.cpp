@@ -1,0 +1,74 @@
+// mp4rec records an ffmpeg movie onto a card image through the MP4 record graph: ffprobe
+// reads the camera file silently with the camera's brands and the source's packets, ffmpeg
+// decodes it, fsck.fat finds the volume clean; a card that refuses writes ends the recording
+// with the writer's error and its file closed; bad usage and a missing image are refused.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cmake/test_main.h"
+#include "mp4lib/testfile/mp4_test_util.h"
+
+namespace {
+
+// A command's exit status, its output and errors in *out.
+int mp4rec_run(const std::string& cmd, std::string* out = nullptr) {
+    mp4test::Output o = mp4test::run(cmd, true);
+    if (out != nullptr) *out = o.m_text;
+    return o.m_status;
+}
+
+// Per stream "size key" lines of ffprobe's packets (not the blank lines of side data).
+std::string packets(const std::string& file, const char* stream) {
+    std::string text;
+    mp4rec_run(std::string("ffprobe -v error -select_streams ") + stream +
+                   " -show_entries packet=size,flags -of csv=p=0 " + file + " | sed 's/,\\(.\\).*/ \\1/' | grep -v '^$'",
+               &text);
+    return text;
+}
+
+}  // namespace
+
+TEST(Mp4rec, AnAvcMovieRecordedOntoACardPlaysAsItsSource) {
+    for (const char* tool : {"ffmpeg", "ffprobe", "mcopy", "mkfs.fat", "fsck.fat"})
+        if (mp4rec_run(std::string("PATH=$PATH:/usr/sbin:/sbin command -v ") + tool) != 0)
+            GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    const std::string& d = mp4test::scratch();
+    std::string out;
+    ASSERT_EQ(mp4rec_run("ffmpeg -v error -y -f lavfi -i testsrc=size=1440x1080:rate=30000/1001 -f lavfi -i "
+                         "sine=sample_rate=48000 -ac 2 -t 2 -pix_fmt yuv420p -c:v libx264 -profile:v main -level 4.0 "
+                         "-preset ultrafast -g 15 -c:a aac -b:a 128k " + d + "/in.mp4", &out), 0) << out;
+    ASSERT_EQ(mp4rec_run("truncate -s 64M " + d + "/card.img && PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 32 " + d +
+                         "/card.img"), 0);
+    const std::string tool = camera_test_built(MP4REC_PATH);
+    std::string log;
+    ASSERT_EQ(mp4rec_run("CAMERA_TIME=virtual " + tool + " " + d + "/card.img " + d + "/in.mp4", &log), 0) << log;
+    EXPECT_NE(log.find("open files: 0"), std::string::npos) << log;
+    ASSERT_EQ(mp4rec_run("mcopy -i " + d + "/card.img ::/MP_ROOT/101ANV01/MAH00001.MP4 " + d + "/out.mp4", &out), 0)
+        << out;
+    ASSERT_EQ(mp4rec_run("ffprobe -v error " + d + "/out.mp4", &out), 0);
+    EXPECT_EQ(out, "");
+    mp4rec_run("ffprobe -v error -show_entries format_tags=major_brand,compatible_brands -of default=nw=1 " + d +
+                   "/out.mp4",
+               &out);
+    EXPECT_NE(out.find("major_brand=VXNV"), std::string::npos) << out;
+    EXPECT_NE(out.find("compatible_brands=VXNVmp42isom"), std::string::npos) << out;
+    EXPECT_EQ(packets(d + "/out.mp4", "v"), packets(d + "/in.mp4", "v"));
+    EXPECT_EQ(packets(d + "/out.mp4", "a"), packets(d + "/in.mp4", "a"));
+    EXPECT_EQ(mp4rec_run("ffmpeg -v error -i " + d + "/out.mp4 -f null -", &out), 0);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(mp4rec_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n " + d + "/card.img", &out), 0) << out;
+
+    // A card that refuses writes past its first 1.3 MB: the writer's error, its file closed.
+    ASSERT_EQ(mp4rec_run("CAMERA_TIME=virtual " + tool + " " + d + "/card.img " + d +
+                         "/in.mp4 \\\\MP_ROOT\\\\101ANV01\\\\MAH00002.MP4 --fail-write-after 1331200", &log),
+              1) << log;
+    EXPECT_NE(log.find("mp4rec: the writer reported an error"), std::string::npos) << log;
+    EXPECT_NE(log.find("open files: 0"), std::string::npos) << log;
+
+    EXPECT_EQ(mp4rec_run(tool + " " + d + "/card.img", &out), 2);
+    EXPECT_EQ(mp4rec_run(tool + " " + d + "/card.img " + d + "/in.mp4 --fail-write-after x", &out), 2);
+    EXPECT_EQ(mp4rec_run(tool + " " + d + "/card.img " + d + "/in.mp4 --mono", &out), 2);
+    EXPECT_EQ(mp4rec_run(tool + " " + d + "/none.img " + d + "/in.mp4", &out), 1);
+    EXPECT_NE(out.find("no such card image"), std::string::npos) << out;
+}
