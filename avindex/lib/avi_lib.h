@@ -140,6 +140,90 @@ uint32_t qmf_avi_PushAviIOError(qmf_AviFile* stream, uint32_t code);
 uint32_t qmf_avi_ReadAt(qmf_AviFile* file, uint64_t position, uint32_t length, void* buffer);
 uint32_t qmf_avi_WriteAt(qmf_AviFile* file, uint64_t position, uint32_t length, const void* buffer);
 
+// ---- the adapters' registration tables ----------------------------------------------------
+
+// Every accessor registers in the stdio adapter and in the memory adapter when it is
+// initialised, and the SDK layer locks its two registrations for the calling thread
+// around each call into the library (stdio first, then memory; unlocked in the same
+// order), so that an operation deep in the library finds its accessor by the calling
+// thread. On the host the memory and pending-error calls use the heap
+// qmf_avi_HostHeap_Attach gives the calling thread; the tables are kept as on the camera.
+typedef uintptr_t qmf_AviThreadId;
+// 0, or 1 when the table cannot be allocated (the adapter stays uninitialised). An
+// adapter already initialised keeps its table: 0.
+uint32_t qmf_avi_stdio_Init(uint32_t tableSize);
+uint32_t qmf_avi_stdlib_Init(uint32_t tableSize);
+// Frees the table; every registration is gone.
+void qmf_avi_stdio_Fin();
+void qmf_avi_stdlib_Fin();
+// A null accessor (or memory manager), or an adapter not initialised: nothing. An
+// accessor already registered keeps its entry; a full table leaves it unregistered.
+void qmf_avi_stdio_Regist(const void* accessor);
+void qmf_avi_stdlib_Regist(const void* accessor, void* memoryManager);
+void qmf_avi_stdio_Unregist(const void* accessor);
+void qmf_avi_stdlib_Unregist(const void* accessor);
+// Lock blocks while another thread holds the accessor's entry, then records the thread
+// as its owner; an accessor not registered: nothing. Unlock clears the owner first.
+void qmf_avi_stdio_Lock(const void* accessor, qmf_AviThreadId thread);
+void qmf_avi_stdlib_Lock(const void* accessor, qmf_AviThreadId thread);
+void qmf_avi_stdio_Unlock(const void* accessor);
+void qmf_avi_stdlib_Unlock(const void* accessor);
+// The first entry (in table order) the calling thread holds; -1 when none, or when the
+// adapter is not initialised.
+int32_t qmf_avi_stdio_GetRegistIdx();
+int32_t qmf_avi_stdlib_GetRegistIdx();
+// The calling thread's id, as Lock takes it.
+qmf_AviThreadId qmf_avi_GetThreadId();
+
+// ---- managed memory of the calling thread's registration -----------------------------------
+
+// Without a registration: nothing, 0, 10 (PopMemoryError).
+void qmf_avi_ResetManagedMemory(uint32_t size, void* table, uint32_t count);
+uint32_t qmf_avi_GetRemainMemorySize();
+// Returns the memory error word and clears it.
+void qmf_avi_SetMemoryError(uint32_t code);
+void qmf_avi_ClearMemoryError();
+// A check point the libraries mark with a function name and " Start" or " End"; it does
+// nothing.
+void qmf_avi_stdlib_MemoryCheckPoint(const char* text);
+void qmf_avi_DumpMemoryBlock();
+
+// ---- path operations ---------------------------------------------------------------------
+
+// The date-time record the path operations write: the file system's fields, each 16 bits.
+struct qmf_AviPathDateTime {
+    int16_t timeZone;  // minutes
+    uint16_t year;
+    uint16_t month;
+    uint16_t day;
+    uint16_t hour;
+    uint16_t minute;
+    uint16_t second;
+};
+// Attribute bits of Chmod and ModChmod.
+constexpr uint32_t QMF_AVI_ATTR_READ_ONLY = 0x01;
+constexpr uint32_t QMF_AVI_ATTR_HIDDEN = 0x02;
+constexpr uint32_t QMF_AVI_ATTR_SYSTEM = 0x04;
+constexpr uint32_t QMF_AVI_ATTR_ARCHIVE = 0x20;
+
+// Carried out on the accessor's file interface; a failure is returned and left pending on
+// the calling thread's registration. A missing path or out argument: 4114.
+uint32_t qmf_avi_Mkdir(const char* path);
+uint32_t qmf_avi_DeleteFile(const char* path);
+uint32_t qmf_avi_Chmod(const char* path, uint32_t attributes);
+// Each of the bits 0x02, 0x20, 0x04, 0x01 ends set when it is not in clear and is set now
+// or in set (clear wins); written only when the attributes change.
+uint32_t qmf_avi_ModChmod(const char* path, uint32_t set, uint32_t clear);
+// Outputs zeroed first; a path that does not exist gives exists 0 and result 0.
+uint32_t qmf_avi_IsExistPath(const char* path, uint32_t* exists, uint32_t* isDirectory);
+// The size in two words: A the high half, B the low half.
+uint32_t qmf_avi_IsExistFile(const char* path, uint32_t* exists, uint32_t* isDirectory, uint32_t* sizeWordA,
+                             uint32_t* sizeWordB, qmf_AviPathDateTime* created, qmf_AviPathDateTime* modified,
+                             uint8_t* readOnly, uint8_t* system, uint8_t* hidden);
+uint32_t qmf_avi_GetFileModificationTime(const char* path, uint32_t* exists, qmf_AviPathDateTime* modified);
+// The medium's whole and remaining size as the file interface reports them.
+uint32_t qmf_avi_GetMediaRemainInfo(const char* path, uint64_t* wholeSize, uint64_t* remainingSize);
+
 // ---- date, time and wide numbers ----------------------------------------------------------
 
 // A calendar record. The library counts time as unsigned 32-bit seconds since
@@ -173,6 +257,10 @@ uint32_t qmf_avi_Sub64(uint32_t aHigh, uint32_t aLow, uint32_t bHigh, uint32_t b
 // A 40-bit number stored in 5 bytes: byte 0 bits 32-39, bytes 1-4 bits 31-0.
 uint32_t qmf_avi_Read40(const uint8_t* bytes, uint32_t* high, uint32_t* low);
 uint32_t qmf_avi_Write40(uint32_t high, uint32_t low, uint8_t* bytes);
+// The string routines of the accessor: copy the source with its terminator to the
+// destination, or append it behind the destination's string; both return the destination.
+char* qmf_avi_StrCpy(char* destination, const char* source);
+char* qmf_avi_StrCat(char* destination, const char* source);
 
 // ---- paged element array ------------------------------------------------------------------
 
@@ -2207,17 +2295,10 @@ uint32_t qmf_AviApi_RemoveRefEntries(uint32_t extension, uint32_t start, uint32_
 uint32_t qmf_AviApi_SetRefRecordTime(uint32_t extension, uint32_t time);
 
 // named by the agents and files
-uint32_t qmf_avi_stdio_Lock();
 uint32_t qmf_avi_PopMemoryError();
-uint32_t qmf_avi_stdio_Unlock();
-uint32_t qmf_avi_stdlib_Unlock();
 uint32_t avi_sdk_GetEntryTimeB();
 
-// named by the library core, repairer and SDK
-uint32_t qmf_avi_stdio_Regist(CS_AviAcsr* accessor);
-
 // named by the agents and files, the library core and the accessor
-uint32_t qmf_avi_stdlib_Init();
 uint32_t avi_util_IsExistFile();
 uint32_t avi_io_IsExistFile();
 uint32_t qmf_AviApi_SetEntryItem9(qmf_AviIndex* index, uint32_t entryId, uint32_t v32BitValue, uint8_t flag, const void* blockA, const void* blockB, uint32_t valueX, uint32_t valueY);
@@ -2504,21 +2585,6 @@ uint32_t qmf_AviApi_GetPropExtendCount(const void* handle, const void* pairCount
 uint32_t qmf_AviApi_ExtendPropFile(const void* handle, const void* blocksToAdd, void* blocksAdded);
 uint32_t qmf_AviApi_GetThumbnailExtendCount(const void* handle, const void* thumbnailFileIndex, const void* pairCount, const void* pairTable, uint32_t* slotsToAdd);
 uint32_t qmf_AviApi_ExtendThumbnailTable(const void* handle, const void* thumbnailFileIndex, uint32_t slotsToAdd, uint32_t* slotsAdded);
-uint32_t qmf_avi_FWriteUInt16();
-uint32_t qmf_avi_FWriteInt16(uint32_t value, const void* file);
-uint32_t qmf_avi_FWriteUInt32();
-uint32_t qmf_avi_FWriteInt32(uint32_t value, const void* file);
-uint32_t qmf_avi_FReadUInt16();
-uint32_t qmf_avi_FReadInt16(uint32_t* value, const void* file);
-uint32_t qmf_avi_FReadUInt32();
-uint32_t qmf_avi_FReadInt32(uint32_t* value, const void* file);
-uint32_t qmf_avi_stdlib_Malloc(uint32_t size);
-uint32_t qmf_avi_stdlib_Calloc(uint32_t size);
-uint32_t qmf_avi_stdlib_Free(const void* block);
-uint32_t qmf_avi_stdlib_TakeError();
-uint32_t qmf_avi_stdlib_ResetManagedMemory(uint32_t threeArguments);
-uint32_t qmf_avi_stdlib_GetRemainMemorySize();
-uint32_t qmf_avi_stdlib_ClearError();
 // named by two callers alike (the others map onto these, avindex/README.md)
 uint32_t qmf_AviApi_GetEntryType(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t* type);
 uint32_t qmf_AviApi_GetFileEntryCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* count);

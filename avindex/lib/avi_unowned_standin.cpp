@@ -84,13 +84,7 @@ uint32_t qmf_AviApi_SetContentState() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_AppendRefEntries(uint32_t, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_RemoveRefEntries(uint32_t, uint32_t, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetRefRecordTime(uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_avi_stdio_Lock() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_avi_PopMemoryError() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_avi_stdio_Unlock() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_avi_stdlib_Unlock() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t avi_sdk_GetEntryTimeB() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_avi_stdio_Regist(CS_AviAcsr*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_avi_stdlib_Init() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t avi_util_IsExistFile() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t avi_io_IsExistFile() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetEntryItem9(qmf_AviIndex*, uint32_t, uint32_t, uint8_t, const void*, const void*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
@@ -377,21 +371,6 @@ uint32_t qmf_AviApi_GetPropExtendCount(const void*, const void*, const void*, vo
 uint32_t qmf_AviApi_ExtendPropFile(const void*, const void*, void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetThumbnailExtendCount(const void*, const void*, const void*, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_ExtendThumbnailTable(const void*, const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_avi_FWriteUInt16() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_avi_FWriteInt16(uint32_t, const void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_avi_FWriteUInt32() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_avi_FWriteInt32(uint32_t, const void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_avi_FReadUInt16() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_avi_FReadInt16(uint32_t*, const void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_avi_FReadUInt32() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_avi_FReadInt32(uint32_t*, const void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_avi_stdlib_Malloc(uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_avi_stdlib_Calloc(uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_avi_stdlib_Free(const void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_avi_stdlib_TakeError() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_avi_stdlib_ResetManagedMemory(uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_avi_stdlib_GetRemainMemorySize() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_avi_stdlib_ClearError() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetEntryType(qmf_AviIndex*, qmf_AviEntryId, uint8_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetFileEntryCount(qmf_AviIndex*, qmf_AviEntryId, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetFileEntryList(qmf_AviIndex*, qmf_AviEntryId, uint32_t, uint32_t, qmf_AviEntryId*) {
