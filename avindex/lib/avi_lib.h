@@ -2201,6 +2201,159 @@ uint32_t qmf_AviApi_GetExtensionOwnerList(qmf_AviIndex* index, qmf_AviEntryId en
 uint32_t qmf_AviApi_GetExtensionOwnerCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t* count);
 uint32_t qmf_AviApi_DeleteExtensionOwnerRegistry(qmf_AviIndex* index, qmf_AviEntryId entry);
 
+// ---- index utilities: entry times, the time-ordered walk, parameter sets, play lists, division --
+
+// Time-zone offsets are signed 16-bit minutes: kQmfAviZoneNone applies none,
+// kQmfAviZoneDefault the index's default offset.
+constexpr int16_t kQmfAviZoneNone = -32768;
+constexpr int16_t kQmfAviZoneDefault = 32767;
+// An offset of -d minutes gives 0 for seconds below d x 60; a sum past 32 bits gives
+// 0xFFFFFFFF.
+uint32_t qmf_AviApi_ApplyTimeZone(qmf_AviIndex* index, uint32_t seconds, int16_t offset, uint32_t* out);
+uint32_t qmf_AviApi_GetFolderEntryTime(qmf_AviIndex* index, qmf_AviEntryId folder, uint32_t* seconds);
+uint32_t qmf_AviApi_GetContentEntryTime(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t* seconds);
+// Upper-bound positions in the lists of folder types 2 and 3 (16389 for another type).
+uint32_t qmf_AviApi_FindContentPosition(qmf_AviIndex* index, qmf_AviEntryId folder, uint32_t seconds,
+                                        int16_t offset, uint32_t* position);
+uint32_t qmf_AviApi_FindFolderPosition(qmf_AviIndex* index, qmf_AviEntryId parent, uint32_t seconds,
+                                       int16_t offset, uint32_t* position);
+uint32_t qmf_AviApi_FindSameDayFolder(qmf_AviIndex* index, qmf_AviEntryId parent, uint32_t seconds,
+                                      int16_t offset, uint32_t* found, uint32_t* position);
+
+// The walk of the root's three folder lists (kinds 32, 33, 34) in time order.
+struct qmf_AviMergeCursor {
+    qmf_AviEntryId list;  // the folder of that kind, 0 when absent
+    uint32_t count;
+    uint32_t position;
+};
+struct qmf_AviMergeState {
+    uint8_t invalid;  // 0 for a usable state
+    qmf_AviEntryId root;
+    qmf_AviEntryId base;
+    qmf_AviMergeCursor cursor[3];
+};
+struct qmf_AviMergeStep {
+    uint32_t time;
+    qmf_AviEntryId entry[3];  // 0 when that cursor gave none in this step
+};
+uint32_t qmf_AviApi_MergeStart(qmf_AviIndex* index, uint32_t mode, qmf_AviMergeState* state, qmf_AviMergeStep* step,
+                               uint32_t* found);
+uint32_t qmf_AviApi_MergeNext(qmf_AviIndex* index, qmf_AviMergeState* state, qmf_AviMergeStep* step,
+                              uint32_t* found);
+uint32_t qmf_AviApi_MergeCollect(qmf_AviIndex* index, uint32_t mode, uint32_t skip, qmf_AviMergeStep* steps,
+                                 uint32_t capacity, uint32_t* stored, uint32_t* stepCount);
+
+// The built-in parameter sets (type 1 movies, 2 stills) and index creation from them.
+struct qmf_AviDefaultParams;
+uint32_t qmf_AviApi_GetDefaultParams(qmf_AviIndex* index, uint32_t type, const qmf_AviDefaultParams** set);
+uint32_t qmf_AviApi_InitIndex(qmf_AviIndex* index, qmf_AviFile* indexFile, qmf_AviFile* thumbnailFile,
+                              qmf_AviFile* entryFile, int16_t entryZone, int16_t indexZone, uint32_t creationValue,
+                              const char* headerText, uint32_t headerOption, const qmf_AviDefaultParams* params);
+uint32_t qmf_AviApi_PreparePlayList(qmf_AviIndex* index, uint32_t number, qmf_AviFile* file, int16_t zone,
+                                    const qmf_AviDefaultParams* params, uint32_t reserveType18,
+                                    uint32_t reserveOthers, qmf_AviEntryId* playList);
+// 368640000 / (rate / 16), 0 for a rate below 16.
+uint32_t qmf_AviApi_RateToTicks(qmf_AviIndex* index, uint32_t rate, uint32_t* value);
+// The five bytes into the record's first field, its four 16-bit fields 22016, 19968,
+// 17664 and 12800, every other field cleared.
+uint32_t qmf_AviApi_FillDefaultRecord(const uint8_t number[5], void* record);
+
+// Play-list repair: a play list (entry type 4) with its body of blocks 1, 2, 32770.
+struct qmf_AviPlayListPair {
+    uint32_t first;
+    uint32_t second;
+};
+struct qmf_AviPlayListMark;
+struct qmf_AviPlayListItemDetail;
+struct qmf_AviPlayListStateRecord;
+struct qmf_AviPlayListDescription;
+struct qmf_AviContentTimeRecord;
+uint32_t qmf_AviApi_RemoveFromPlayLists(qmf_AviIndex* index, qmf_AviEntryId entry, qmf_AviFile* file);
+uint32_t qmf_AviApi_CountPlayListSubItems(qmf_AviIndex* index, qmf_AviEntryId playList, uint32_t* total);
+uint32_t qmf_AviApi_ClearPlayListItems(qmf_AviIndex* index, qmf_AviEntryId playList, qmf_AviFile* file,
+                                       uint32_t reserveType18, uint32_t reserveOthers);
+uint32_t qmf_AviApi_ClearPlayList(qmf_AviIndex* index, qmf_AviEntryId playList, qmf_AviFile* file,
+                                  uint32_t reserveType18, uint32_t reserveOthers);
+uint32_t qmf_AviApi_GetPlayListSubItem(qmf_AviIndex* index, qmf_AviEntryId playList, uint32_t n,
+                                       qmf_AviPlayListPair* pair);
+uint32_t qmf_AviApi_AppendPlayListSubItem(qmf_AviIndex* index, qmf_AviEntryId playList,
+                                          const qmf_AviPlayListPair* pair, uint32_t* out);
+uint32_t qmf_AviApi_GetPlayListMarks(qmf_AviIndex* index, qmf_AviEntryId playList, uint32_t idA, uint32_t idB,
+                                     qmf_AviPlayListMark* markA, qmf_AviPlayListMark* markB);
+uint32_t qmf_AviApi_AddPlayListMark(qmf_AviIndex* index, qmf_AviEntryId playList, const qmf_AviPlayListMark* mark,
+                                    uint32_t* out);
+uint32_t qmf_AviApi_GetPlayListItemDetail(qmf_AviIndex* index, qmf_AviEntryId playList, uint32_t n,
+                                          qmf_AviPlayListItemDetail* record);
+uint32_t qmf_AviApi_GetPlayListState(qmf_AviIndex* index, qmf_AviEntryId playList, uint32_t* hasItems,
+                                     uint32_t* hasHeader, uint32_t* headerCurrent, qmf_AviPlayListStateRecord* record);
+uint32_t qmf_AviApi_SetPlayListState(qmf_AviIndex* index, qmf_AviEntryId playList,
+                                     const qmf_AviPlayListStateRecord* record);
+uint32_t qmf_AviApi_SetPlayListContent(qmf_AviIndex* index, qmf_AviEntryId playList, qmf_AviEntryId content,
+                                       qmf_AviFile* file, const qmf_AviPlayListDescription* description,
+                                       uint32_t* out);
+uint32_t qmf_AviApi_IsContentRefCurrent(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t* flag);
+uint32_t qmf_AviApi_CheckContentRef(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t limit, uint32_t value,
+                                    uint32_t* ok, uint32_t* used);
+uint32_t qmf_AviApi_AddContentRefTime(qmf_AviIndex* index, qmf_AviEntryId content, qmf_AviFile* file,
+                                      uint32_t value, const qmf_AviContentTimeRecord* time);
+// Puts other right behind entry wherever entry stands in the lists of the containers that
+// hold it (skipping play lists when deep is set), unless other follows it already. The
+// insert callback gets the container, the file, the position and other.
+typedef uint32_t (*qmf_AviEntryCountFunction)(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* count);
+typedef uint32_t (*qmf_AviEntryListFunction)(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t start,
+                                             uint32_t count, qmf_AviEntryId* entries);
+typedef uint32_t (*qmf_AviEntryInsertFunction)(qmf_AviIndex* index, qmf_AviEntryId container, qmf_AviFile* file,
+                                               uint32_t position, qmf_AviEntryId entry);
+uint32_t qmf_AviApi_InsertAfterEverywhere(qmf_AviIndex* index, qmf_AviEntryId entry, qmf_AviEntryId other,
+                                          qmf_AviEntryCountFunction containerCount,
+                                          qmf_AviEntryListFunction containerList, qmf_AviEntryCountFunction listCount,
+                                          qmf_AviEntryListFunction listRead, qmf_AviEntryInsertFunction insert,
+                                          qmf_AviFile* file, uint32_t deep);
+
+// Content division: lengths in milliseconds, positions in 90 kHz ticks as (high, low).
+constexpr uint32_t kQmfAviFramePeriod30 = 3003;  // 30000/1001 frames per second
+constexpr uint32_t kQmfAviFramePeriod25 = 3600;
+// Mode 1 rounds a length up to whole frame periods.
+void qmf_AviApi_TimeToTicks(uint32_t mode, uint32_t framePeriod, uint32_t milliseconds, uint32_t* high,
+                            uint32_t* low);
+uint32_t qmf_AviApi_ConvertTimeToTicks(qmf_AviIndex* index, uint32_t mode, uint32_t framePeriod,
+                                       uint32_t milliseconds, uint32_t* high, uint32_t* low);
+uint32_t qmf_AviApi_TicksToTime(qmf_AviIndex* index, uint32_t mode, uint32_t framePeriod, uint32_t high,
+                                uint32_t low, uint32_t* milliseconds);
+// One part of a divided content, as its caller describes it (the type-18 form uses the
+// creation time, the length and the third-block record only).
+struct qmf_AviPartDescription {
+    uint32_t creationTime;
+    uint32_t length;  // milliseconds
+    uint32_t fileSizeHigh;
+    uint32_t fileSizeLow;
+    uint32_t fileCreationTime;
+    uint32_t fileModificationTime;
+    uint8_t directoryKind;
+    char path[21];
+    uint32_t thirdBlock;  // 0: no third block for this part
+    uint16_t thirdValue16;
+    uint32_t thirdWordsA[10];
+    uint8_t thirdBytesA[8];
+    uint32_t thirdWordsB[10];
+    uint8_t thirdBytesB[8];
+    uint32_t thirdValue32;
+};
+uint32_t qmf_AviApi_DivideContent(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t mode, uint32_t time,
+                                  uint32_t splitHigh, uint32_t splitLow, uint32_t chain,
+                                  const qmf_AviPartDescription* first, const qmf_AviPartDescription* second,
+                                  qmf_AviEntryId* newContent);
+uint32_t qmf_AviApi_DivideKind18Entry(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t mode, uint32_t time,
+                                      uint32_t splitHigh, uint32_t splitLow, const qmf_AviPartDescription* first,
+                                      const qmf_AviPartDescription* second, qmf_AviEntryId* newEntry);
+uint32_t qmf_AviApi_DivideContentFile(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t fileNumber,
+                                      uint32_t mode, uint32_t time, uint32_t splitHigh, uint32_t splitLow,
+                                      uint32_t chain, const qmf_AviPartDescription* first,
+                                      const qmf_AviPartDescription* second, qmf_AviEntryId* newContent,
+                                      qmf_AviEntryId* newFile);
+uint32_t qmf_AviApi_DivideContentAtFile(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t fileNumber,
+                                        uint32_t mode, uint32_t time, qmf_AviEntryId* newContent);
+
 // ==== Names without an owner yet =======================================================
 // Callers name these, and no module of this layer defines them yet. They are declared
 // under the callers' names, with the arguments the callers give, until a module takes
@@ -2224,11 +2377,7 @@ uint32_t qmf_AviApi_GetBlockItems(qmf_AviIndex* index, uint32_t member, const vo
 uint32_t qmf_AviApi_DeleteBookmark();
 uint32_t qmf_AviApi_GetChildEntryList();
 uint32_t qmf_AviApi_GetChildEntryCount();
-uint32_t qmf_AviApi_GetContentFileTime();
-uint32_t qmf_AviApi_GetContentFileModTime();
-uint32_t qmf_AviApi_GetContentPath();
-uint32_t qmf_AviApi_GetContentUpdateTime();
-uint32_t qmf_AviApi_GetDefaultTimeZone(qmf_AviIndex* index, void* offset);
+uint32_t qmf_AviApi_GetDefaultTimeZone(qmf_AviIndex* index, int16_t* offset);
 uint32_t qmf_AviApi_GetEntryGroupId(qmf_AviIndex* index, uint32_t type3Entry, uint32_t* present, uint32_t* id);
 uint32_t qmf_AviApi_GetEntrySlots(uint32_t entry, uint32_t* count);
 uint32_t qmf_AviApi_GetExtensionBlock1(uint32_t extension, uint32_t* exists, uint32_t* header);
@@ -2258,13 +2407,18 @@ uint32_t qmf_AviApi_GetMemberHeader();
 uint32_t qmf_AviApi_SetMemberHeader();
 uint32_t qmf_AviApi_GetMemberInfo();
 uint32_t qmf_AviApi_SetMemberInfo();
-uint32_t qmf_AviApi_GetNextContentId();
-uint32_t qmf_AviApi_SetPairRecord(uint32_t content, uint32_t time, uint8_t byte, uint32_t value, uint32_t b, uint32_t value1, uint32_t value2);
-uint32_t qmf_AviApi_DeletePairRecord(uint32_t content);
-uint32_t qmf_AviApi_GetParentContent(uint32_t entry, uint32_t* content);
 uint32_t qmf_AviApi_GetProfileTable(void* table);
 uint32_t qmf_AviApi_GetRefRecord(qmf_AviIndex* index, uint32_t member, uint32_t* exists, void* record);
 uint32_t qmf_AviApi_GetSetCount();
+uint32_t qmf_AviApi_GetSetList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t start, uint32_t count,
+                              qmf_AviEntryId* sets);
+uint32_t qmf_AviApi_AddSetEntry(qmf_AviEntryId set, uint32_t time, qmf_AviEntryId content);
+uint32_t qmf_AviApi_RemoveSetEntry(qmf_AviIndex* index, qmf_AviEntryId set, uint32_t time, qmf_AviEntryId content);
+uint32_t qmf_AviApi_AttachFileEntry(qmf_AviEntryId content, qmf_AviEntryId file);
+uint32_t qmf_AviApi_FindChildPosition(qmf_AviEntryId owner, uint8_t relation, qmf_AviEntryId child, uint32_t* found,
+                                      uint32_t* position);
+uint32_t qmf_AviApi_GetChildRelation(qmf_AviEntryId owner, uint32_t* present, uint8_t* relation);
+uint32_t qmf_AviApi_GetAttr1Items(qmf_AviEntryId entry, uint32_t start, uint32_t count, void* items);
 uint32_t qmf_AviApi_GetSubEntryList();
 uint32_t qmf_AviApi_GetSubEntryCount();
 uint32_t qmf_AviApi_GetType1SubItems();
@@ -2275,7 +2429,7 @@ uint32_t qmf_AviApi_AddType2SubItem();
 uint32_t qmf_AviApi_ReadRefEntries();
 uint32_t qmf_AviApi_WriteRefEntries();
 uint32_t qmf_AviApi_ResetMember(qmf_AviIndex* index, uint32_t member);
-uint32_t qmf_AviApi_SetDefaultTimeZone(qmf_AviIndex* index, const void* offset);
+uint32_t qmf_AviApi_SetDefaultTimeZone(qmf_AviIndex* index, int16_t offset);
 uint32_t qmf_AviApi_SetEntryFlag(qmf_AviIndex* index, uint32_t class0Entry, uint32_t value);
 uint32_t qmf_AviApi_SetEntryKind(qmf_AviIndex* index, uint32_t entry, uint32_t kind);
 uint32_t qmf_AviApi_SetExtensionBlock3(uint32_t extension, uint32_t time, uint16_t v16BitValue, uint32_t ten32Bit, const void* v8Bytes, uint32_t ten32Bit2, const void* v8Bytes2, uint32_t v32BitValue);
@@ -2289,7 +2443,6 @@ uint32_t qmf_AviApi_SetOptionBit16();
 uint32_t qmf_AviApi_SetHeaderName(qmf_AviIndex* index, const char* text);
 uint32_t qmf_AviApi_SetMemberValue(qmf_AviIndex* index, uint32_t member, uint32_t value);
 uint32_t qmf_AviApi_SetPlayListContentLink(qmf_AviIndex* index, const void* playList, const void* file, uint32_t content);
-uint32_t qmf_AviApi_SetContentState();
 uint32_t qmf_AviApi_AppendRefEntries(uint32_t extension, uint32_t count, uint32_t entries);
 uint32_t qmf_AviApi_RemoveRefEntries(uint32_t extension, uint32_t start, uint32_t count, uint32_t time);
 uint32_t qmf_AviApi_SetRefRecordTime(uint32_t extension, uint32_t time);
@@ -2496,16 +2649,6 @@ uint32_t qmf_AviApi_InsertType12Entry(const void* handle, uint32_t parent, uint3
 uint32_t qmf_AviApi_DeleteType12Entry(const void* handle, uint32_t contentEntryOf, uint32_t modificationTime);
 uint32_t qmf_AviApi_GetType12EntryCount(const void* handle, uint32_t folderOrContent, uint32_t* count);
 uint32_t qmf_AviApi_GetType12EntryList(const void* handle, uint32_t folderOrContent, uint32_t startIndex, uint32_t count, void* ids);
-uint32_t qmf_AviApi_GetContentId(const void* handle, uint32_t contentEntry, uint32_t* highWord, uint32_t* lowWord);
-uint32_t qmf_AviApi_HasEntryTimeZone(const void* handle, uint32_t entry, uint8_t* flag);
-uint32_t qmf_AviApi_SetEntryTimeZone(const void* handle, uint32_t entry, const void* offset);
-uint32_t qmf_AviApi_DeleteEntryTimeZone(const void* handle, uint32_t entry);
-uint32_t qmf_AviApi_GetContentTime46(const void* handle, uint32_t contentEntry, uint32_t* time);
-uint32_t qmf_AviApi_SetContentTime46(const void* handle, uint32_t contentEntry, uint32_t time);
-uint32_t qmf_AviApi_GetContentTime50(const void* handle, uint32_t contentEntry, uint32_t* time);
-uint32_t qmf_AviApi_SetContentTime50(const void* handle, uint32_t contentEntry, uint32_t time);
-uint32_t qmf_AviApi_GetContentProfileIndex(const void* handle, uint32_t contentEntry, qmf_AviIndex** index);
-uint32_t qmf_AviApi_SetContentProfileIndex(const void* handle, uint32_t contentEntry, const void* profileIndex);
 uint32_t qmf_AviApi_GetContentNamedValueKeys(const void* handle, uint32_t contentEntry, void* record1, void* record2);
 uint32_t qmf_AviApi_SetContentNamedValueKey(const void* handle, uint32_t contentEntry, uint32_t key, const void* data);
 uint32_t qmf_AviApi_GetContentValuePair24(const void* handle, uint32_t contentEntry, uint32_t* highWord, uint32_t* lowWord);
@@ -2593,7 +2736,4 @@ uint32_t qmf_AviApi_GetFileEntryList(qmf_AviIndex* index, qmf_AviEntryId entry, 
 uint32_t qmf_AviApi_GetLinkingEntryCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* count);
 uint32_t qmf_AviApi_GetProfileCount(const void* table, uint32_t* count);
 uint32_t qmf_AviApi_GetProfileList(const void* table, uint32_t start, uint32_t count, void* profiles);
-uint32_t qmf_AviApi_InitIndex(qmf_AviIndex* index, const void* fileSet, const char* name, uint32_t valueA,
-                              uint32_t valueB, uint32_t valueC, uint32_t valueD, uint32_t valueE, uint32_t valueF,
-                              uint32_t valueG);
 // ==== end of the names without an owner ==================================================

@@ -15,11 +15,7 @@ uint32_t qmf_AviApi_GetBlockItems(qmf_AviIndex*, uint32_t, const void*, uint32_t
 uint32_t qmf_AviApi_DeleteBookmark() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetChildEntryList() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetChildEntryCount() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetContentFileTime() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetContentFileModTime() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetContentPath() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetContentUpdateTime() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetDefaultTimeZone(qmf_AviIndex*, void*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetDefaultTimeZone(qmf_AviIndex*, int16_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetEntryGroupId(qmf_AviIndex*, uint32_t, uint32_t*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetEntrySlots(uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetExtensionBlock1(uint32_t, uint32_t*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
@@ -49,10 +45,6 @@ uint32_t qmf_AviApi_GetMemberHeader() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetMemberHeader() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetMemberInfo() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetMemberInfo() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetNextContentId() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_SetPairRecord(uint32_t, uint32_t, uint8_t, uint32_t, uint32_t, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_DeletePairRecord(uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetParentContent(uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetProfileTable(void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetRefRecord(qmf_AviIndex*, uint32_t, uint32_t*, void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetSetCount() { return QMF_AVI_ERR_INTERNAL; }
@@ -66,7 +58,7 @@ uint32_t qmf_AviApi_AddType2SubItem() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_ReadRefEntries() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_WriteRefEntries() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_ResetMember(qmf_AviIndex*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_SetDefaultTimeZone(qmf_AviIndex*, const void*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_SetDefaultTimeZone(qmf_AviIndex*, int16_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetEntryFlag(qmf_AviIndex*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetEntryKind(qmf_AviIndex*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetExtensionBlock3(uint32_t, uint32_t, uint16_t, uint32_t, const void*, uint32_t, const void*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
@@ -80,7 +72,6 @@ uint32_t qmf_AviApi_SetOptionBit16() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetHeaderName(qmf_AviIndex*, const char*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetMemberValue(qmf_AviIndex*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetPlayListContentLink(qmf_AviIndex*, const void*, const void*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_SetContentState() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_AppendRefEntries(uint32_t, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_RemoveRefEntries(uint32_t, uint32_t, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetRefRecordTime(uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
@@ -282,16 +273,6 @@ uint32_t qmf_AviApi_InsertType12Entry(const void*, uint32_t, uint32_t, uint32_t,
 uint32_t qmf_AviApi_DeleteType12Entry(const void*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetType12EntryCount(const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetType12EntryList(const void*, uint32_t, uint32_t, uint32_t, void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetContentId(const void*, uint32_t, uint32_t*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_HasEntryTimeZone(const void*, uint32_t, uint8_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_SetEntryTimeZone(const void*, uint32_t, const void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_DeleteEntryTimeZone(const void*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetContentTime46(const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_SetContentTime46(const void*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetContentTime50(const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_SetContentTime50(const void*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetContentProfileIndex(const void*, uint32_t, qmf_AviIndex**) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_SetContentProfileIndex(const void*, uint32_t, const void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetContentNamedValueKeys(const void*, uint32_t, void*, void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetContentNamedValueKey(const void*, uint32_t, uint32_t, const void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetContentValuePair24(const void*, uint32_t, uint32_t*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
@@ -379,7 +360,10 @@ uint32_t qmf_AviApi_GetFileEntryList(qmf_AviIndex*, qmf_AviEntryId, uint32_t, ui
 uint32_t qmf_AviApi_GetLinkingEntryCount(qmf_AviIndex*, qmf_AviEntryId, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetProfileCount(const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetProfileList(const void*, uint32_t, uint32_t, void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_InitIndex(qmf_AviIndex*, const void*, const char*, uint32_t, uint32_t, uint32_t, uint32_t,
-                              uint32_t, uint32_t, uint32_t) {
-    return QMF_AVI_ERR_INTERNAL;
-}
+uint32_t qmf_AviApi_GetSetList(qmf_AviIndex*, qmf_AviEntryId, uint32_t, uint32_t, qmf_AviEntryId*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_AddSetEntry(qmf_AviEntryId, uint32_t, qmf_AviEntryId) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_RemoveSetEntry(qmf_AviIndex*, qmf_AviEntryId, uint32_t, qmf_AviEntryId) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_AttachFileEntry(qmf_AviEntryId, qmf_AviEntryId) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_FindChildPosition(qmf_AviEntryId, uint8_t, qmf_AviEntryId, uint32_t*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetChildRelation(qmf_AviEntryId, uint32_t*, uint8_t*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetAttr1Items(qmf_AviEntryId, uint32_t, uint32_t, void*) { return QMF_AVI_ERR_INTERNAL; }

@@ -17,10 +17,6 @@ TEST(AviUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(qmf_AviApi_DeleteBookmark(), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_DeleteBookmark";
     EXPECT_EQ(qmf_AviApi_GetChildEntryList(), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetChildEntryList";
     EXPECT_EQ(qmf_AviApi_GetChildEntryCount(), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetChildEntryCount";
-    EXPECT_EQ(qmf_AviApi_GetContentFileTime(), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetContentFileTime";
-    EXPECT_EQ(qmf_AviApi_GetContentFileModTime(), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetContentFileModTime";
-    EXPECT_EQ(qmf_AviApi_GetContentPath(), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetContentPath";
-    EXPECT_EQ(qmf_AviApi_GetContentUpdateTime(), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetContentUpdateTime";
     EXPECT_EQ(qmf_AviApi_GetDefaultTimeZone({}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetDefaultTimeZone";
     EXPECT_EQ(qmf_AviApi_GetEntryGroupId({}, {}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetEntryGroupId";
     EXPECT_EQ(qmf_AviApi_GetEntrySlots({}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetEntrySlots";
@@ -51,10 +47,6 @@ TEST(AviUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(qmf_AviApi_SetMemberHeader(), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_SetMemberHeader";
     EXPECT_EQ(qmf_AviApi_GetMemberInfo(), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetMemberInfo";
     EXPECT_EQ(qmf_AviApi_SetMemberInfo(), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_SetMemberInfo";
-    EXPECT_EQ(qmf_AviApi_GetNextContentId(), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetNextContentId";
-    EXPECT_EQ(qmf_AviApi_SetPairRecord({}, {}, {}, {}, {}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_SetPairRecord";
-    EXPECT_EQ(qmf_AviApi_DeletePairRecord({}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_DeletePairRecord";
-    EXPECT_EQ(qmf_AviApi_GetParentContent({}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetParentContent";
     EXPECT_EQ(qmf_AviApi_GetProfileTable({}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetProfileTable";
     EXPECT_EQ(qmf_AviApi_GetRefRecord({}, {}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetRefRecord";
     EXPECT_EQ(qmf_AviApi_GetSetCount(), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetSetCount";
@@ -82,7 +74,6 @@ TEST(AviUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(qmf_AviApi_SetHeaderName({}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_SetHeaderName";
     EXPECT_EQ(qmf_AviApi_SetMemberValue({}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_SetMemberValue";
     EXPECT_EQ(qmf_AviApi_SetPlayListContentLink({}, {}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_SetPlayListContentLink";
-    EXPECT_EQ(qmf_AviApi_SetContentState(), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_SetContentState";
     EXPECT_EQ(qmf_AviApi_AppendRefEntries({}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_AppendRefEntries";
     EXPECT_EQ(qmf_AviApi_RemoveRefEntries({}, {}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_RemoveRefEntries";
     EXPECT_EQ(qmf_AviApi_SetRefRecordTime({}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_SetRefRecordTime";
@@ -284,16 +275,6 @@ TEST(AviUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(qmf_AviApi_DeleteType12Entry({}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_DeleteType12Entry";
     EXPECT_EQ(qmf_AviApi_GetType12EntryCount({}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetType12EntryCount";
     EXPECT_EQ(qmf_AviApi_GetType12EntryList({}, {}, {}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetType12EntryList";
-    EXPECT_EQ(qmf_AviApi_GetContentId({}, {}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetContentId";
-    EXPECT_EQ(qmf_AviApi_HasEntryTimeZone({}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_HasEntryTimeZone";
-    EXPECT_EQ(qmf_AviApi_SetEntryTimeZone({}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_SetEntryTimeZone";
-    EXPECT_EQ(qmf_AviApi_DeleteEntryTimeZone({}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_DeleteEntryTimeZone";
-    EXPECT_EQ(qmf_AviApi_GetContentTime46({}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetContentTime46";
-    EXPECT_EQ(qmf_AviApi_SetContentTime46({}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_SetContentTime46";
-    EXPECT_EQ(qmf_AviApi_GetContentTime50({}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetContentTime50";
-    EXPECT_EQ(qmf_AviApi_SetContentTime50({}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_SetContentTime50";
-    EXPECT_EQ(qmf_AviApi_GetContentProfileIndex({}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetContentProfileIndex";
-    EXPECT_EQ(qmf_AviApi_SetContentProfileIndex({}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_SetContentProfileIndex";
     EXPECT_EQ(qmf_AviApi_GetContentNamedValueKeys({}, {}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetContentNamedValueKeys";
     EXPECT_EQ(qmf_AviApi_SetContentNamedValueKey({}, {}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_SetContentNamedValueKey";
     EXPECT_EQ(qmf_AviApi_GetContentValuePair24({}, {}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetContentValuePair24";
@@ -379,5 +360,11 @@ TEST(AviUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(qmf_AviApi_GetLinkingEntryCount(nullptr, 1, nullptr), QMF_AVI_ERR_INTERNAL);
     EXPECT_EQ(qmf_AviApi_GetProfileCount(nullptr, nullptr), QMF_AVI_ERR_INTERNAL);
     EXPECT_EQ(qmf_AviApi_GetProfileList(nullptr, 0, 1, nullptr), QMF_AVI_ERR_INTERNAL);
-    EXPECT_EQ(qmf_AviApi_InitIndex(nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, 0, 0), QMF_AVI_ERR_INTERNAL);
+    EXPECT_EQ(qmf_AviApi_GetSetList({}, {}, {}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetSetList";
+    EXPECT_EQ(qmf_AviApi_AddSetEntry({}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_AddSetEntry";
+    EXPECT_EQ(qmf_AviApi_RemoveSetEntry({}, {}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_RemoveSetEntry";
+    EXPECT_EQ(qmf_AviApi_AttachFileEntry({}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_AttachFileEntry";
+    EXPECT_EQ(qmf_AviApi_FindChildPosition({}, {}, {}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_FindChildPosition";
+    EXPECT_EQ(qmf_AviApi_GetChildRelation({}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetChildRelation";
+    EXPECT_EQ(qmf_AviApi_GetAttr1Items({}, {}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetAttr1Items";
 }

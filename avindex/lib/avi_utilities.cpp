@@ -1,0 +1,163 @@
+// The index utilities: the time-zone correction and the 90 kHz time conversions; the
+// searches, the time-ordered walk, the parameter sets, the play-list repair and the content
+// division are not built yet and answer 4 for a null index, else the internal failure.
+#include "avindex/lib/avi_lib.h"
+
+namespace {
+
+uint32_t avi_util_not_built(const qmf_AviIndex* index) {
+    return index == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_INTERNAL;
+}
+
+}  // namespace
+
+uint32_t qmf_AviApi_ApplyTimeZone(qmf_AviIndex* index, uint32_t seconds, int16_t offset, uint32_t* out) {
+    if (index == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (out == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    if (offset == kQmfAviZoneNone) {
+        *out = seconds;
+        return 0;
+    }
+    if (offset == kQmfAviZoneDefault) {
+        uint32_t r = qmf_AviApi_GetDefaultTimeZone(index, &offset);
+        if (r != 0) return r;
+    }
+    int64_t d = static_cast<int64_t>(offset) * 60;
+    int64_t t = static_cast<int64_t>(seconds) + d;
+    *out = t < 0 ? 0 : t > 0xFFFFFFFFll ? 0xFFFFFFFFu : static_cast<uint32_t>(t);
+    return 0;
+}
+
+uint32_t qmf_AviApi_RateToTicks(qmf_AviIndex* index, uint32_t rate, uint32_t* value) {
+    if (index == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (value == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    *value = rate < 16 ? 0 : 368640000u / (rate / 16);
+    return 0;
+}
+
+void qmf_AviApi_TimeToTicks(uint32_t mode, uint32_t framePeriod, uint32_t milliseconds, uint32_t* high,
+                            uint32_t* low) {
+    uint64_t t = static_cast<uint64_t>(milliseconds) * 90;
+    if (mode == 1 && (framePeriod == kQmfAviFramePeriod30 || framePeriod == kQmfAviFramePeriod25)) {
+        t += 89;
+        if (framePeriod == kQmfAviFramePeriod30) t = t * 1001 / 1000;
+        t = t / framePeriod * framePeriod;
+    }
+    if (high != nullptr) *high = static_cast<uint32_t>(t >> 32);
+    if (low != nullptr) *low = static_cast<uint32_t>(t);
+}
+
+uint32_t qmf_AviApi_ConvertTimeToTicks(qmf_AviIndex* index, uint32_t mode, uint32_t framePeriod,
+                                       uint32_t milliseconds, uint32_t* high, uint32_t* low) {
+    if (index == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    qmf_AviApi_TimeToTicks(mode, framePeriod, milliseconds, high, low);
+    return 0;
+}
+
+uint32_t qmf_AviApi_TicksToTime(qmf_AviIndex* index, uint32_t mode, uint32_t framePeriod, uint32_t high,
+                                uint32_t low, uint32_t* milliseconds) {
+    if (index == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    uint64_t t = (static_cast<uint64_t>(high) << 32) | low;
+    if (mode == 1 && framePeriod == kQmfAviFramePeriod30) t = t / 1001 * 1000;
+    if (milliseconds != nullptr) *milliseconds = static_cast<uint32_t>(t / 90);
+    return 0;
+}
+
+uint32_t qmf_AviApi_GetFolderEntryTime(qmf_AviIndex* index, qmf_AviEntryId, uint32_t*) { return avi_util_not_built(index); }
+uint32_t qmf_AviApi_GetContentEntryTime(qmf_AviIndex* index, qmf_AviEntryId, uint32_t*) { return avi_util_not_built(index); }
+uint32_t qmf_AviApi_FindContentPosition(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, int16_t, uint32_t*) {
+    return avi_util_not_built(index);
+}
+uint32_t qmf_AviApi_FindFolderPosition(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, int16_t, uint32_t*) {
+    return avi_util_not_built(index);
+}
+uint32_t qmf_AviApi_FindSameDayFolder(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, int16_t, uint32_t*, uint32_t*) {
+    return avi_util_not_built(index);
+}
+uint32_t qmf_AviApi_MergeStart(qmf_AviIndex* index, uint32_t, qmf_AviMergeState*, qmf_AviMergeStep*, uint32_t*) {
+    return avi_util_not_built(index);
+}
+uint32_t qmf_AviApi_MergeNext(qmf_AviIndex* index, qmf_AviMergeState*, qmf_AviMergeStep*, uint32_t*) {
+    return avi_util_not_built(index);
+}
+uint32_t qmf_AviApi_MergeCollect(qmf_AviIndex* index, uint32_t, uint32_t, qmf_AviMergeStep*, uint32_t, uint32_t*,
+                                 uint32_t*) {
+    return avi_util_not_built(index);
+}
+uint32_t qmf_AviApi_GetDefaultParams(qmf_AviIndex* index, uint32_t, const qmf_AviDefaultParams**) {
+    return avi_util_not_built(index);
+}
+uint32_t qmf_AviApi_InitIndex(qmf_AviIndex* index, qmf_AviFile*, qmf_AviFile*, qmf_AviFile*, int16_t, int16_t, uint32_t,
+                              const char*, uint32_t, const qmf_AviDefaultParams*) {
+    return avi_util_not_built(index);
+}
+uint32_t qmf_AviApi_PreparePlayList(qmf_AviIndex* index, uint32_t, qmf_AviFile*, int16_t, const qmf_AviDefaultParams*,
+                                    uint32_t, uint32_t, qmf_AviEntryId*) {
+    return avi_util_not_built(index);
+}
+uint32_t qmf_AviApi_FillDefaultRecord(const uint8_t*, void*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_RemoveFromPlayLists(qmf_AviIndex* index, qmf_AviEntryId, qmf_AviFile*) { return avi_util_not_built(index); }
+uint32_t qmf_AviApi_CountPlayListSubItems(qmf_AviIndex* index, qmf_AviEntryId, uint32_t*) { return avi_util_not_built(index); }
+uint32_t qmf_AviApi_ClearPlayListItems(qmf_AviIndex* index, qmf_AviEntryId, qmf_AviFile*, uint32_t, uint32_t) {
+    return avi_util_not_built(index);
+}
+uint32_t qmf_AviApi_ClearPlayList(qmf_AviIndex* index, qmf_AviEntryId, qmf_AviFile*, uint32_t, uint32_t) {
+    return avi_util_not_built(index);
+}
+uint32_t qmf_AviApi_GetPlayListSubItem(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, qmf_AviPlayListPair*) {
+    return avi_util_not_built(index);
+}
+uint32_t qmf_AviApi_AppendPlayListSubItem(qmf_AviIndex* index, qmf_AviEntryId, const qmf_AviPlayListPair*, uint32_t*) {
+    return avi_util_not_built(index);
+}
+uint32_t qmf_AviApi_GetPlayListMarks(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, uint32_t, qmf_AviPlayListMark*,
+                                     qmf_AviPlayListMark*) {
+    return avi_util_not_built(index);
+}
+uint32_t qmf_AviApi_AddPlayListMark(qmf_AviIndex* index, qmf_AviEntryId, const qmf_AviPlayListMark*, uint32_t*) {
+    return avi_util_not_built(index);
+}
+uint32_t qmf_AviApi_GetPlayListItemDetail(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, qmf_AviPlayListItemDetail*) {
+    return avi_util_not_built(index);
+}
+uint32_t qmf_AviApi_GetPlayListState(qmf_AviIndex* index, qmf_AviEntryId, uint32_t*, uint32_t*, uint32_t*,
+                                     qmf_AviPlayListStateRecord*) {
+    return avi_util_not_built(index);
+}
+uint32_t qmf_AviApi_SetPlayListState(qmf_AviIndex* index, qmf_AviEntryId, const qmf_AviPlayListStateRecord*) {
+    return avi_util_not_built(index);
+}
+uint32_t qmf_AviApi_SetPlayListContent(qmf_AviIndex* index, qmf_AviEntryId, qmf_AviEntryId, qmf_AviFile*,
+                                       const qmf_AviPlayListDescription*, uint32_t*) {
+    return avi_util_not_built(index);
+}
+uint32_t qmf_AviApi_IsContentRefCurrent(qmf_AviIndex* index, qmf_AviEntryId, uint32_t*) { return avi_util_not_built(index); }
+uint32_t qmf_AviApi_CheckContentRef(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, uint32_t, uint32_t*, uint32_t*) {
+    return avi_util_not_built(index);
+}
+uint32_t qmf_AviApi_AddContentRefTime(qmf_AviIndex* index, qmf_AviEntryId, qmf_AviFile*, uint32_t,
+                                      const qmf_AviContentTimeRecord*) {
+    return avi_util_not_built(index);
+}
+uint32_t qmf_AviApi_InsertAfterEverywhere(qmf_AviIndex* index, qmf_AviEntryId, qmf_AviEntryId, qmf_AviEntryCountFunction,
+                                          qmf_AviEntryListFunction, qmf_AviEntryCountFunction, qmf_AviEntryListFunction,
+                                          qmf_AviEntryInsertFunction, qmf_AviFile*, uint32_t) {
+    return avi_util_not_built(index);
+}
+uint32_t qmf_AviApi_DivideContent(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
+                                  const qmf_AviPartDescription*, const qmf_AviPartDescription*, qmf_AviEntryId*) {
+    return avi_util_not_built(index);
+}
+uint32_t qmf_AviApi_DivideKind18Entry(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, uint32_t, uint32_t, uint32_t,
+                                      const qmf_AviPartDescription*, const qmf_AviPartDescription*, qmf_AviEntryId*) {
+    return avi_util_not_built(index);
+}
+uint32_t qmf_AviApi_DivideContentFile(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, uint32_t, uint32_t, uint32_t,
+                                      uint32_t, uint32_t, const qmf_AviPartDescription*, const qmf_AviPartDescription*,
+                                      qmf_AviEntryId*, qmf_AviEntryId*) {
+    return avi_util_not_built(index);
+}
+uint32_t qmf_AviApi_DivideContentAtFile(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, uint32_t, uint32_t,
+                                        qmf_AviEntryId*) {
+    return avi_util_not_built(index);
+}
