@@ -354,7 +354,20 @@ uint32_t avi_edit_GetContentAt(avi_AVIndexEditor* editor, uint32_t kind, const v
 uint32_t avi_edit_GetContent(avi_AVIndexEditor* editor, uint32_t kind, const void* listKind, uint32_t entryId, uint32_t* content);
 uint32_t avi_edit_IsFirstOfLastDateFolder(avi_AVIndexEditor* editor, uint32_t kind, uint32_t entry, uint8_t* flag);
 uint32_t avi_edit_GetContentInfo(avi_AVIndexEditor* editor, uint32_t entry, uint8_t* hasChildrenFlag, uint32_t* childCount, char* fileName, void* contentInformation);
-uint32_t avi_edit_GetContentSummary(avi_AVIndexEditor* editor, uint32_t entry, uint32_t* summary);
+// The dates, duration and profile data of one entry (named GetContentSummary where the
+// editor described it alone; the name is the position query's, avi_sdk.h).
+struct avi_ContentSummary {
+    avi_DateTime creationDate;  // local, with the entry's offset
+    avi_DateTime modificationDate;
+    uint32_t durationMs;
+    uint32_t profileValid;
+    uint16_t width;
+    uint16_t height;
+    uint32_t aspect;  // 0 4:3, 1 16:9, 3 unknown
+    uint32_t frameDurationValid;
+    uint32_t frameDuration;
+};
+uint32_t avi_edit_GetEntrySummary(avi_AVIndexEditor* editor, uint32_t entry, avi_ContentSummary* summary);
 uint32_t avi_edit_GetEntryTimeZone(avi_AVIndexEditor* editor, uint32_t entry, uint32_t* offset);
 uint32_t avi_edit_GetLocalRegisterTime(avi_AVIndexEditor* editor, uint32_t entry, uint32_t* seconds);
 uint32_t avi_edit_GetContentDates(avi_AVIndexEditor* editor, uint32_t entry, avi_DateTime* twoDateTimes);
@@ -552,7 +565,8 @@ uint32_t avi_edit_GetNextMprEntryId(avi_AVIndexEditor* editor, const void* listS
 uint32_t avi_edit_GetPrevMprEntryId(avi_AVIndexEditor* editor, const void* listSelector, const char* accessPath, uint8_t* existsFlag, uint32_t* markNumber, char* previousAccessPath, uint32_t* duration);
 uint32_t avi_edit_GetAVCHDAttribute(avi_AVIndexEditor* editor, uint32_t clipEntry, uint32_t* attribute);
 uint32_t avi_edit_GetContentTimes(avi_AVIndexEditor* editor, uint32_t entry, uint32_t* timeZoneOffset, uint32_t* creationTime, uint32_t* modificationTime, uint32_t* inSeconds);
-uint32_t avi_edit_GetAccessPath(avi_AVIndexEditor* editor, uint32_t entryId, char* accessPath);
+// The entry's access path {category, folder number, content number} as one value.
+uint32_t avi_edit_GetIndexItem240(avi_AVIndexEditor* editor, uint32_t entryId, uint32_t* accessPath);
 uint32_t avi_edit_GetEntryValuePairs(avi_AVIndexEditor* editor, const void* arrayOfEntry, uint32_t count, void* twoWordRecord);
 uint32_t avi_edit_FilterRecords(avi_AVIndexEditor* editor, const void* slotNumberList, const void* listLength, uint8_t keyContentFlag, const void* recordsOfFour, const void* recordCount, const void* startRecord, uint32_t capacity, uint32_t* count, uint32_t* entries);
 uint32_t avi_edit_GetEntryGroupCount(avi_AVIndexEditor* editor, uint32_t entry, uint32_t* numberOfGroups);
@@ -589,7 +603,11 @@ uint32_t avi_edit_GetContentDurationAt(avi_AVIndexEditor* editor, uint32_t kind,
 uint32_t avi_edit_GetGpsState(avi_AVIndexEditor* editor, uint32_t entry, uint32_t consistencySwitch, uint8_t* currentFlag, uint32_t* consistencyState, uint32_t* gPSHeader);
 uint32_t avi_edit_GetGpsStateAt(avi_AVIndexEditor* editor, uint32_t kind, const void* listSelector, const char* accessPath, uint32_t consistencySwitch, uint8_t* currentFlag, uint32_t* consistencyState, uint32_t* gPSHeader);
 uint32_t avi_edit_GetGpsRecords(avi_AVIndexEditor* editor, uint32_t kind, const void* listSelector, const char* accessPath, uint32_t start, uint32_t capacity, uint32_t* countCopied, uint32_t* totalCount);
-uint32_t avi_edit_GetDateContentsCount(avi_AVIndexEditor* editor, uint32_t kind, uint8_t flag, uint32_t firstDateFolder, uint32_t capacity, uint32_t* numberWritten);
+// The content count of each date folder of a kind from the first (from 1) on, at most
+// capacity of them.
+uint32_t avi_edit_GetDateContentsCountList(avi_AVIndexEditor* editor, uint32_t kind, uint8_t flag,
+                                           uint32_t firstDateFolder, uint32_t capacity, uint32_t* counts,
+                                           uint32_t* numberWritten);
 uint32_t avi_edit_GetContentDurations(avi_AVIndexEditor* editor, uint32_t kind, const void* listSelector, const char* startAccessPath, uint32_t capacity, uint32_t* numberWritten);
 uint32_t avi_edit_ClearCancelFlag(avi_AVIndexEditor* editor);
 uint32_t avi_edit_DivideAVCHDContentNoWatch(avi_AVIndexEditor* editor, uint32_t entryId, const void* firstPart, const void* secondPart, const avi_DateTime* dateTime, void* entryIds);
@@ -661,8 +679,6 @@ uint32_t avi_agent_CheckThumbnailFile(uint32_t aviAgent29);
 uint32_t avi_agent_SetWriteMode();
 uint32_t avi_man_SetBkupPropFileOpen();
 uint32_t avi_man_SetThumPictFileOpen(CS_AviAcsr* owner, uint32_t manager, uint8_t flag);
-uint32_t avi_file_OpenWritable();
-uint32_t avi_lib_SecToDateTime();
 uint32_t avi_edit_RegisterEntry(avi_AVIndexEditor* editor, uint32_t category, const void* listKind, const void* positionDateNumber, uint32_t contentEntryOut, uint32_t contentCountOut);
 uint32_t avi_edit_CountDateContents(avi_AVIndexEditor* editor, uint32_t category, const void* listKind, uint32_t number, uint32_t countOut);
 uint32_t avi_edit_CountFolderContents(avi_AVIndexEditor* editor, uint32_t category, uint32_t dateFolder, uint32_t countOut);
@@ -671,7 +687,6 @@ uint32_t avi_edit_IsAvchdTypeEntry(avi_AVIndexEditor* editor, uint32_t entry, ui
 uint32_t avi_edit_BuildAccessPath(avi_AVIndexEditor* editor, const void* nameRecord, const void* bufferLength, const void* buffer);
 uint32_t avi_edit_CheckContentFile(avi_AVIndexEditor* editor, uint32_t category, uint32_t content, uint32_t stateOut, uint32_t readOnlyOut, uint32_t sizeOut, const void* nameRecordOut);
 uint32_t avi_edit_GetScaledDuration(avi_AVIndexEditor* editor, uint32_t content, uint32_t durationOut, uint8_t overflowFlagOut);
-uint32_t avi_lib_UtcSecToLocalDateTime();
 uint32_t avi_edit_GetContentLocalTime(CS_AviAcsr* owner, const void* logObject, uint32_t defaultZone, uint32_t content, const void* twoDateTime);
 uint32_t avi_edit_GetProfileRates(avi_AVIndexEditor* editor, const void* profileIndex, const void* fourWordsOut);
 uint32_t avi_edit_GetProfileTimeBase(avi_AVIndexEditor* editor, const void* profileIndex, uint8_t flagOut, uint32_t timeBaseOut);
@@ -702,22 +717,13 @@ uint32_t avi_edit_GetGroupSubKind(avi_AVIndexEditor* editor, uint32_t group, uin
 uint32_t avi_edit_ResetScanWords(const void* entryCache);
 uint32_t avi_edit_GetContentPosition(avi_AVIndexEditor* editor, uint32_t content, uint32_t positionOut);
 uint32_t avi_man_GetFileInfo(CS_AviAcsr* accessor, const void* fileManager, uint8_t flag);
-uint32_t avi_file_Close();
-uint32_t avi_file_GetFileInfo();
 uint32_t avi_man_CheckFilesExist(CS_AviAcsr* accessor, const void* fileManager);
 uint32_t avi_man_GetFilesModificationTime(CS_AviAcsr* accessor, const void* fileManager, void* three10Byte);
-uint32_t avi_file_GetModificationTime();
 uint32_t avi_man_CheckThumPictFile(CS_AviAcsr* accessor, const void* fileManager, uint8_t* flag);
-uint32_t avi_file_CheckDirectory();
 uint32_t avi_man_SetFilesHidden(CS_AviAcsr* accessor, const void* fileManager);
-uint32_t avi_file_SetAttribute();
 uint32_t avi_man_SetFilesReadOnly(CS_AviAcsr* accessor, const void* fileManager);
 uint32_t avi_man_ClearFilesReadOnly(CS_AviAcsr* accessor, const void* fileManager);
-uint32_t avi_file_Delete();
 uint32_t avi_man_MakeIndexDirectory(CS_AviAcsr* accessor, const void* fileManager);
-uint32_t avi_file_MakeDirectory();
-uint32_t avi_file_Create();
-uint32_t avi_file_GetPath();
 uint32_t avi_status_IsStatus(uint32_t status, uint32_t state);
 uint32_t avi_status_IsStatusAndSub(uint32_t status, uint32_t subState);
 uint32_t avi_status_PrintAviStatus(uint32_t status);

@@ -167,7 +167,7 @@ uint32_t avi_edit_GetContentAt(avi_AVIndexEditor*, uint32_t, const void*, uint32
 uint32_t avi_edit_GetContent(avi_AVIndexEditor*, uint32_t, const void*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_IsFirstOfLastDateFolder(avi_AVIndexEditor*, uint32_t, uint32_t, uint8_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetContentInfo(avi_AVIndexEditor*, uint32_t, uint8_t*, uint32_t*, char*, void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetContentSummary(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetEntrySummary(avi_AVIndexEditor*, uint32_t, avi_ContentSummary*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetEntryTimeZone(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetLocalRegisterTime(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetContentDates(avi_AVIndexEditor*, uint32_t, avi_DateTime*) { return AVI_ERR_INTERNAL; }
@@ -365,7 +365,7 @@ uint32_t avi_edit_GetNextMprEntryId(avi_AVIndexEditor*, const void*, const char*
 uint32_t avi_edit_GetPrevMprEntryId(avi_AVIndexEditor*, const void*, const char*, uint8_t*, uint32_t*, char*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetAVCHDAttribute(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetContentTimes(avi_AVIndexEditor*, uint32_t, uint32_t*, uint32_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetAccessPath(avi_AVIndexEditor*, uint32_t, char*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetIndexItem240(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetEntryValuePairs(avi_AVIndexEditor*, const void*, uint32_t, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_FilterRecords(avi_AVIndexEditor*, const void*, const void*, uint8_t, const void*, const void*, const void*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetEntryGroupCount(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
@@ -402,7 +402,7 @@ uint32_t avi_edit_GetContentDurationAt(avi_AVIndexEditor*, uint32_t, const void*
 uint32_t avi_edit_GetGpsState(avi_AVIndexEditor*, uint32_t, uint32_t, uint8_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetGpsStateAt(avi_AVIndexEditor*, uint32_t, const void*, const char*, uint32_t, uint8_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetGpsRecords(avi_AVIndexEditor*, uint32_t, const void*, const char*, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetDateContentsCount(avi_AVIndexEditor*, uint32_t, uint8_t, uint32_t, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetDateContentsCountList(avi_AVIndexEditor*, uint32_t, uint8_t, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetContentDurations(avi_AVIndexEditor*, uint32_t, const void*, const char*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_CheckAviMplsInconsistencyCheckState(uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_CheckAviMplsInconsistencyCheckWaitState(uint32_t) { return AVI_ERR_INTERNAL; }

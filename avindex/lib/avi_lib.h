@@ -2452,8 +2452,6 @@ uint32_t qmf_avi_PopMemoryError();
 uint32_t avi_sdk_GetEntryTimeB();
 
 // named by the agents and files, the library core and the accessor
-uint32_t avi_util_IsExistFile();
-uint32_t avi_io_IsExistFile();
 uint32_t qmf_AviApi_SetEntryItem9(qmf_AviIndex* index, uint32_t entryId, uint32_t v32BitValue, uint8_t flag, const void* blockA, const void* blockB, uint32_t valueX, uint32_t valueY);
 uint32_t qmf_AviApi_GetEntryItem9(qmf_AviIndex* index, uint32_t entryId, uint32_t* exists, uint32_t* value, uint8_t* flagByte, void* blockA, void* blockB, uint32_t* x, uint32_t* y);
 uint32_t qmf_AviApi_DeleteEntryItem8(qmf_AviIndex* index, uint32_t entryId);

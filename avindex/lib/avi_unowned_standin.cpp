@@ -76,8 +76,6 @@ uint32_t qmf_AviApi_AppendRefEntries(uint32_t, uint32_t, uint32_t) { return QMF_
 uint32_t qmf_AviApi_RemoveRefEntries(uint32_t, uint32_t, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetRefRecordTime(uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t avi_sdk_GetEntryTimeB() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t avi_util_IsExistFile() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t avi_io_IsExistFile() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetEntryItem9(qmf_AviIndex*, uint32_t, uint32_t, uint8_t, const void*, const void*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetEntryItem9(qmf_AviIndex*, uint32_t, uint32_t*, uint32_t*, uint8_t*, void*, void*, uint32_t*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_DeleteEntryItem8(qmf_AviIndex*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }

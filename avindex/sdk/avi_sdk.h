@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "avindex/agent/avi_agent.h"
 #include "avindex/lib/avi_lib.h"
 
 class CS_AviAcsr;
@@ -269,7 +270,7 @@ uint32_t avi_sdk_SetHeaderFlag17(CS_AviAcsr* owner, uint32_t flag);  // 0x80B2
 uint32_t avi_sdk_GetHeaderFlag16(CS_AviAcsr* owner, uint32_t* flag);  // 0x80B3
 uint32_t avi_sdk_SetHeaderFlag16(CS_AviAcsr* owner, uint32_t flag);  // 0x80B4
 uint32_t avi_sdk_GetModificationTimeZone(CS_AviAcsr* owner, int16_t* offset);  // 0x80B5
-uint32_t avi_sdk_SetModificationTimeZone(CS_AviAcsr* owner, uint32_t offset);  // 0x80B6
+uint32_t avi_sdk_SetModificationTimeZone(CS_AviAcsr* owner, int16_t offset);  // 0x80B6
 uint32_t avi_sdk_GetPropBlockWord4(CS_AviAcsr* owner, uint32_t* value);  // 0x80B7
 uint32_t avi_sdk_GetPropBlockWord8(CS_AviAcsr* owner, uint32_t* value);  // 0x80B8
 uint32_t avi_sdk_GetIndexInfoName(CS_AviAcsr* owner, uint16_t* code, void* name);  // 0x80B9
@@ -300,7 +301,7 @@ uint32_t avi_sdk_GetEntryBlockIdList(CS_AviAcsr* owner, qmf_AviEntryId entry, ui
                                      uint32_t* blockIds);  // 0x8046
 uint32_t avi_sdk_TrimEntryBlocks(CS_AviAcsr* owner, qmf_AviEntryId entry, uint32_t minimumBlockCount);  // 0x8047
 uint32_t avi_sdk_CreateFolderEntry(CS_AviAcsr* owner, uint32_t parent, uint32_t time, qmf_AviEntryId folderKind,
-                                   uint32_t category, uint32_t timeZoneOffset, const void* initialData,
+                                   uint32_t category, int16_t timeZoneOffset, const void* initialData,
                                    qmf_AviEntryId* entry);  // 0x8049
 uint32_t avi_sdk_DeleteFolderEntry(CS_AviAcsr* owner, qmf_AviEntryId folder, uint32_t modificationTime);  // 0x804A
 uint32_t avi_sdk_GetFolderEntryCount(CS_AviAcsr* owner, qmf_AviEntryId rootFolder, uint32_t* count);  // 0x804C
@@ -333,7 +334,7 @@ uint32_t avi_sdk_DetachChildEntry(CS_AviAcsr* owner, qmf_AviEntryId parentConten
                                   qmf_AviEntryId childContentEntry);  // 0x80E6
 uint32_t avi_sdk_AppendType12Entry(CS_AviAcsr* owner, qmf_AviEntryId parent, uint32_t folderModificationTime,
                                    uint32_t flagNibble, uint32_t creationTime, uint32_t modificationTime,
-                                   uint32_t duration, uint32_t profileIndex, uint32_t timeZoneOffset,
+                                   uint32_t duration, uint32_t profileIndex, int16_t timeZoneOffset,
                                    const void* initialData, qmf_AviEntryId* entry);  // 0x810C
 // 0x810E
 uint32_t avi_sdk_DeleteType12Entry(CS_AviAcsr* owner, qmf_AviEntryId contentEntryType0x12, uint32_t modificationTime);
@@ -413,7 +414,7 @@ uint32_t avi_sdk_GetContentFlagBits6(CS_AviAcsr* owner, qmf_AviEntryId contentEn
 uint32_t avi_sdk_SetContentFlagBits6(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint32_t value);  // 0x810B
 
 uint32_t avi_sdk_CreateGroupEntry(CS_AviAcsr* owner, qmf_AviEntryId groupSetEntry, uint32_t time,
-                                  uint32_t timeZoneOffset, const void* initialData, qmf_AviEntryId* entry);  // 0x8070
+                                  int16_t timeZoneOffset, const void* initialData, qmf_AviEntryId* entry);  // 0x8070
 uint32_t avi_sdk_DeleteGroupEntry(CS_AviAcsr* owner, qmf_AviEntryId groupEntry);  // 0x8071
 uint32_t avi_sdk_GetGroupMemberCount(CS_AviAcsr* owner, qmf_AviEntryId groupEntry, uint32_t* count);  // 0x8072
 uint32_t avi_sdk_GetGroupMemberList(CS_AviAcsr* owner, qmf_AviEntryId groupEntry, uint32_t startIndex, uint32_t count,
@@ -434,7 +435,7 @@ uint32_t avi_sdk_AddReference(CS_AviAcsr* owner, qmf_AviEntryId sourceContentEnt
 uint32_t avi_sdk_RemoveReference(CS_AviAcsr* owner, qmf_AviEntryId sourceContentEntry, void* destinationContentEntry);
 // 0x807C
 uint32_t avi_sdk_CreateCollectionFolder(CS_AviAcsr* owner, uint32_t parent, uint32_t time, qmf_AviEntryId folderKind,
-                                        uint32_t timeZoneOffset, const void* initialData, qmf_AviEntryId* entry);
+                                        int16_t timeZoneOffset, const void* initialData, qmf_AviEntryId* entry);
 uint32_t avi_sdk_DeleteCollectionFolder(CS_AviAcsr* owner, qmf_AviEntryId collectionFolder,
                                         uint32_t modificationTime);  // 0x807D
 // 0x807F
@@ -469,13 +470,13 @@ uint32_t avi_sdk_GetMemberGroupCount(CS_AviAcsr* owner, qmf_AviEntryId contentEn
 uint32_t avi_sdk_GetMemberGroupList(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint32_t startIndex,
                                     uint32_t count, uint32_t* ids);  // 0x80E8
 uint32_t avi_sdk_CreateBookmarkEntry(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint32_t time,
-                                     uint32_t timeOffset, uint32_t timeZoneOffset, const void* initialData,
+                                     uint32_t timeOffset, int16_t timeZoneOffset, const void* initialData,
                                      qmf_AviEntryId* entry);  // 0x80EE
 uint32_t avi_sdk_DeleteBookmarkEntry(CS_AviAcsr* owner, qmf_AviEntryId bookmarkEntry);  // 0x80EF
 uint32_t avi_sdk_GetBookmarkTimeOffset(CS_AviAcsr* owner, qmf_AviEntryId bookmarkEntry, uint32_t* offset);  // 0x80F0
 // 0x80F1
 uint32_t avi_sdk_CreatePlayListFolder(CS_AviAcsr* owner, uint32_t parent, uint32_t time, qmf_AviEntryId folderKind,
-                                      uint32_t timeZoneOffset, const void* initialData, qmf_AviEntryId* entry);
+                                      int16_t timeZoneOffset, const void* initialData, qmf_AviEntryId* entry);
 // 0x80F2
 uint32_t avi_sdk_DeletePlayListFolder(CS_AviAcsr* owner, qmf_AviEntryId playListFolder, uint32_t modificationTime);
 // 0x80F4
@@ -576,6 +577,200 @@ uint32_t avi_sdk_ExtendThumbnailTable(CS_AviAcsr* owner, uint32_t thumbnailFileI
                                       uint32_t* slotsAdded);  // 0x811C
 
 
+// ---- common routines: log records, dates and times, the list iterator, file-state modes ----
+
+// The date record of the date-range operations; a zero field is not given.
+struct avi_Date {
+    uint16_t year;
+    uint8_t month;
+    uint8_t day;
+};
+// The wide date-time record: the same seven values, 16 bits each, as the library's path
+// operations report a file's times.
+typedef qmf_AviPathDateTime avi_WideDateTime;
+constexpr uint32_t AVI_LIB_ERR_DATE_TIME = 0x100C;
+constexpr uint32_t AVI_LIB_ERR_NOT_A_FOLDER = 0x1010;
+constexpr uint32_t AVI_LIB_ERR_NOT_A_FILE = 0x1011;
+constexpr uint32_t AVI_LIB_ERR_ARGUMENT = 0x1012;
+constexpr uint32_t AVI_LIB_ERR_SHORT_TRANSFER = 0x1017;
+
+// Records the failure in the log (none: nothing) and returns the code unchanged.
+uint32_t avi_lib_LogError(CS_AviLog* log, uint32_t module, uint32_t code, uint32_t function, uint32_t line);
+// Seconds since 1972 of the record, its zone ignored; range flag 1 outside the index's time
+// range (seconds 0 or 0xFFFFFFFF); 0x100C for a field out of range.
+uint32_t avi_lib_DateTimeToSec(const avi_DateTime* dateTime, uint32_t* seconds, uint32_t* rangeFlag);
+// The same, then the zone subtracted (local time to UTC), saturating at both ends.
+uint32_t avi_lib_LocalDateTimeToSec(const avi_DateTime* dateTime, uint32_t* seconds);
+uint32_t avi_lib_WideDateTimeToSec(const avi_WideDateTime* dateTime, uint32_t* seconds);
+void avi_lib_SecToDateTime(uint32_t seconds, int16_t zone, avi_DateTime* dateTime);
+void avi_lib_SecToWideDateTime(uint32_t seconds, avi_WideDateTime* dateTime);
+void avi_lib_UtcSecToLocalDateTime(uint32_t utcSeconds, int16_t zone, int16_t defaultZone, avi_DateTime* dateTime,
+                                   uint32_t* localSeconds);
+uint32_t avi_lib_AddZoneOffset(uint32_t seconds, int16_t zone, uint32_t* out);
+uint32_t avi_lib_SecToDateOnly(uint32_t seconds, avi_Date* date);
+uint32_t avi_lib_GetDateStartSec(const avi_Date* date, uint32_t* seconds);
+uint32_t avi_lib_GetDateEndSec(const avi_Date* date, uint32_t* seconds);
+uint32_t avi_lib_GetDateRangeSec(const avi_Date* first, const avi_Date* last, uint32_t* start, uint32_t* end);
+uint32_t avi_lib_IsSameDateTimeSec(uint32_t seconds, int16_t zone, const avi_DateTime* dateTime);
+uint32_t avi_lib_CheckDateTimeRange(const avi_DateTime* dateTime, uint32_t* tooLate, uint32_t* tooEarly);
+uint32_t avi_lib_IsEqualDateTime(const avi_DateTime* a, const avi_DateTime* b);
+uint32_t avi_lib_IsEqualWideDateTime(const avi_WideDateTime* a, const avi_WideDateTime* b);
+uint32_t avi_lib_IsEqualWideToDateTime(const avi_WideDateTime* a, const avi_DateTime* b);
+uint32_t avi_lib_IsEmptyDateTime(const avi_DateTime* dateTime);
+void avi_lib_ClearDateTime(avi_DateTime* dateTime);
+
+// A 100-entry window over a list of entry ids the index reads in chunks.
+struct avi_ListIterator {
+    CS_AviAcsr* owner;
+    uint8_t cacheValid;
+    uint32_t cache[100];
+    uint32_t firstCached;  // 0xFFFFFFFF after initialisation
+    uint32_t lastCached;
+    uint32_t listKey;
+    uint32_t chunkSize;  // at most 100
+    uint32_t totalCount;
+};
+uint32_t avi_lib_InitIterator(avi_ListIterator* iterator, CS_AviAcsr* owner, uint32_t listKey, uint32_t totalCount,
+                              uint32_t chunkSize);
+// The entry id at a position of the list, each through its SDK list read.
+uint32_t avi_util_GetFolderEntry(avi_ListIterator* iterator, uint32_t position, qmf_AviEntryId* entry);
+uint32_t avi_util_GetType11Entry(avi_ListIterator* iterator, uint32_t position, qmf_AviEntryId* entry);
+uint32_t avi_util_GetCollectionItemEntry(avi_ListIterator* iterator, uint32_t position, qmf_AviEntryId* entry);
+uint32_t avi_util_GetCollectionFolderEntry(avi_ListIterator* iterator, uint32_t position, qmf_AviEntryId* entry);
+uint32_t avi_util_GetType12Entry(avi_ListIterator* iterator, uint32_t position, qmf_AviEntryId* entry);
+uint32_t avi_util_GetGroupMember(avi_ListIterator* iterator, uint32_t position, qmf_AviEntryId* entry);
+uint32_t avi_util_GetGroupSetEntry(avi_ListIterator* iterator, uint32_t position, qmf_AviEntryId* entry);
+// Files and folders on the medium, through the file port.
+uint32_t avi_util_IsExistFile(CS_AviAcsr* owner, const char* path, uint32_t* found, uint64_t* size,
+                              avi_WideDateTime* dateTimeA, avi_WideDateTime* dateTimeB);
+uint32_t avi_util_CreateSizedFile(CS_AviAcsr* owner, const char* path, uint64_t size, qmf_AviFile* file);
+uint32_t avi_util_IsExistDirectory(CS_AviAcsr* owner, const char* path, uint32_t* found);
+// Check modes: kind 0 format, 1 normal, 2 restore from source 1 (original) or 2 (backup).
+uint32_t avi_lib_ConvCheckMode(uint32_t mode, uint32_t source, uint32_t* kind, uint32_t* outSource);
+uint32_t avi_lib_CheckModeToFileState(uint32_t kind, uint32_t source, uint32_t* fileState);
+uint32_t avi_lib_FileStateToCheckMode(uint32_t fileState, uint32_t* kind, uint32_t* source);
+// Whole megabytes (2^20 bytes), down or up; 0xFFFFFFFF with the flag 1 past 32 bits.
+uint32_t avi_lib_BytesToMByte(uint64_t bytes, uint32_t* overflow);
+uint32_t avi_lib_BytesToMByteRoundUp(uint64_t bytes, uint32_t* overflow);
+int32_t avi_lib_ReplaceSlashToChar(int32_t length, char* text, char character);
+char* avi_lib_ValueToDecStr(uint32_t value, char* buffer);
+uint32_t avi_lib_DecStrToValue(const char* text);
+
+// ---- file objects and the medium information of an engine -----------------------------------
+
+struct avi_MediumInfo;
+struct avi_FileObject;
+constexpr uint32_t AVI_MEDIUM_READ_ONLY = 1;
+constexpr uint32_t AVI_MEDIUM_WRITABLE = 2;
+uint32_t avi_medium_NewMediumInfo(CS_AviAcsr* owner, avi_MediumInfo** out, CS_AviLog* log, uint32_t state);
+uint32_t avi_medium_DeleteMediumInfo(CS_AviAcsr* owner, avi_MediumInfo** object);
+void avi_medium_InitMediumInfo(avi_MediumInfo* object, CS_AviLog* log, uint32_t state);
+uint32_t avi_medium_SetState(avi_MediumInfo* object, uint32_t state);
+uint32_t avi_medium_Regist(avi_MediumInfo* object, avi_FileObject* file);
+// The slot number from 1 that held the file; 10 when none did.
+uint32_t avi_medium_Unregist(avi_MediumInfo* object, avi_FileObject* file);
+void avi_medium_PrintMediumInfo(const avi_MediumInfo* object);
+uint32_t avi_medium_GetState(const avi_MediumInfo* object);
+uint32_t avi_medium_IsNotWritable(const avi_MediumInfo* object);
+uint32_t avi_file_NewFileManager(CS_AviAcsr* owner, avi_MediumInfo* medium, CS_AviLog* log, avi_FileObject** out);
+uint32_t avi_file_DeleteFileManager(CS_AviAcsr* owner, avi_FileObject** file);
+// A path of 100 characters or more: 4114.
+uint32_t avi_file_SetFilePath(avi_FileObject* file, const char* path);
+uint32_t avi_file_RefreshInfo(CS_AviAcsr* owner, avi_FileObject* file);
+uint32_t avi_file_CheckFile(CS_AviAcsr* owner, avi_FileObject* file, uint32_t* isFile);
+uint32_t avi_file_GetFileInfo(CS_AviAcsr* owner, avi_FileObject* file, uint32_t* exists, uint32_t* sizeHigh,
+                              uint32_t* sizeLow, avi_WideDateTime* otherTime, avi_WideDateTime* modificationTime);
+uint32_t avi_file_CheckDirectory(CS_AviAcsr* owner, avi_FileObject* file, uint32_t* isDirectory);
+uint32_t avi_file_GetModificationTime(CS_AviAcsr* owner, avi_FileObject* file, avi_DateTime* dateTime);
+uint32_t avi_file_SetAttribute(CS_AviAcsr* owner, avi_FileObject* file, uint32_t set, uint32_t clear);
+uint32_t avi_file_Create(CS_AviAcsr* owner, avi_FileObject* file, uint32_t sizeLow, uint32_t sizeHigh);
+uint32_t avi_file_MakeDirectory(CS_AviAcsr* owner, avi_FileObject* file);
+uint32_t avi_file_Delete(CS_AviAcsr* owner, avi_FileObject* file, uint32_t* deleted);
+uint32_t avi_file_Open(CS_AviAcsr* owner, avi_FileObject* file);
+uint32_t avi_file_OpenWritable(CS_AviAcsr* owner, avi_FileObject* file);
+uint32_t avi_file_Close(avi_FileObject* file);
+qmf_AviFile* avi_file_GetHandle(avi_FileObject* file);
+char* avi_file_GetPath(avi_FileObject* file);
+uint32_t avi_file_IsOpen(const avi_FileObject* file);
+uint32_t avi_file_IsReadOnly(const avi_FileObject* file);
+uint32_t avi_file_IsNotReadOnly(const avi_FileObject* file);
+uint32_t avi_file_IsSystem(const avi_FileObject* file);
+uint32_t avi_file_IsNotSystem(const avi_FileObject* file);
+uint32_t avi_file_IsHidden(const avi_FileObject* file);
+uint32_t avi_file_IsNotHidden(const avi_FileObject* file);
+
+// ---- the file port's and memory's wrappers --------------------------------------------------
+// A short transfer without a pending error gives 0x1017.
+uint32_t avi_io_GetMediaRemainInfo(CS_AviAcsr* owner, const char* path, uint32_t* wholeMegabytes,
+                                   uint32_t* remainingMegabytes);                      // 0x8134
+uint32_t avi_io_GetFileModificationTime(CS_AviAcsr* owner, const char* path, uint8_t* exists,
+                                        avi_WideDateTime* dateTime);                     // 0x8133
+uint32_t avi_io_IsExistFile(CS_AviAcsr* owner, const char* path, uint8_t* exists, uint32_t* kind, uint32_t* sizeHigh,
+                            uint32_t* sizeLow, avi_WideDateTime* dateTimeA, avi_WideDateTime* dateTimeB,
+                            uint8_t* readOnly, uint8_t* system, uint8_t* hidden);        // 0x8132
+uint32_t avi_io_IsExistPath(CS_AviAcsr* owner, const char* path, uint8_t* exists, uint32_t* kind);  // 0x812D
+uint32_t avi_io_ModChmod(CS_AviAcsr* owner, const char* path, uint32_t set, uint32_t clear);      // 0x8130
+uint32_t avi_io_Chmod(CS_AviAcsr* owner, const char* path, uint32_t attributes);                 // 0x812F
+uint32_t avi_io_DeleteFile(CS_AviAcsr* owner, const char* path);                                  // 0x812C
+uint32_t avi_io_Mkdir(CS_AviAcsr* owner, const char* path);                                       // 0x812B
+uint32_t avi_io_FWrite(const void* buffer, uint32_t length, qmf_AviFile* file);                   // 0x8129
+uint32_t avi_io_FRead(void* buffer, uint32_t length, qmf_AviFile* file);                          // 0x8128
+uint32_t avi_io_FWriteUInt16(uint16_t value, qmf_AviFile* file);
+uint32_t avi_io_FWriteInt16(int16_t value, qmf_AviFile* file);
+uint32_t avi_io_FWriteUInt32(uint32_t value, qmf_AviFile* file);
+uint32_t avi_io_FWriteInt32(int32_t value, qmf_AviFile* file);
+uint32_t avi_io_FReadUInt16(uint16_t* value, qmf_AviFile* file);
+uint32_t avi_io_FReadInt16(int16_t* value, qmf_AviFile* file);
+uint32_t avi_io_FReadUInt32(uint32_t* value, qmf_AviFile* file);
+uint32_t avi_io_FReadInt32(int32_t* value, qmf_AviFile* file);
+uint32_t avi_io_FGetFileSize(qmf_AviFile* file, uint32_t* size);                                  // 0x8127
+// An offset of 2^31 or more is reached by two seeks.
+uint32_t avi_io_FSeekUInt32(qmf_AviFile* file, uint32_t offset, uint32_t origin);                 // 0x8135
+uint32_t avi_io_FTell(qmf_AviFile* file, uint32_t* position);                                     // 0x8125
+uint32_t avi_io_FClose(qmf_AviFile* file);                                                        // 0x8124
+uint32_t avi_io_FOpen(const char* path, uint32_t mode, qmf_AviFile* file);                        // 0x8123
+// Null block: 0x8001.
+uint32_t avi_lib_Malloc(CS_AviAcsr* owner, uint32_t size, void** block);                          // 0x811F
+uint32_t avi_lib_Calloc(CS_AviAcsr* owner, uint32_t size, void** block);                          // 0x8120
+// The memory error the free left, taken and cleared.
+uint32_t avi_lib_Free(CS_AviAcsr* owner, void* block);                                            // 0x8121
+uint32_t avi_lib_ClearMemoryError(CS_AviAcsr* owner);
+uint32_t avi_lib_GetRemainMemorySize(CS_AviAcsr* owner, uint32_t* size);
+
+// ---- editor queries by content position ---------------------------------------------------
+
+// A content in a category's date list (list kind 0: date number, content number, from 1) or
+// in the play-list list (1: play-list number, item number).
+struct avi_ContentPosition {
+    uint32_t dateNumber;
+    uint32_t contentNumber;
+};
+// A content's name: its root folder's kind and its name relative to that folder.
+struct avi_NameRecord {
+    uint8_t rootKind;
+    char relativeName[22];
+};
+// The file check of a content: state 0 consistent, 1 inconsistent, 2 absent.
+struct avi_ContentFileRecord {
+    uint32_t state;
+    uint8_t readOnly;
+    uint64_t size;
+};
+// 0, or 4102 when the editor's state refuses the function number.
+uint32_t avi_edit_CheckState(avi_AVIndexEditor* editor, uint32_t function);
+// The content count of one date (of one play list); date number 0 or past the count: 4119.
+uint32_t avi_edit_GetDateContentsCount(avi_AVIndexEditor* editor, uint32_t category, uint32_t listKind,
+                                       uint32_t dateNumber, uint32_t* count);
+// Category 0 or 1; member number 0 names the content itself.
+uint32_t avi_edit_GetAccessPath(avi_AVIndexEditor* editor, uint32_t category, uint32_t listKind,
+                                const avi_ContentPosition* position, uint32_t memberNumber, uint8_t checkFlag,
+                                avi_NameRecord* name, uint32_t* duration, uint64_t* length, uint32_t* memberCount,
+                                uint32_t* state, avi_ContentFileRecord* file);
+// Category 1 or 2; with the check flag the state is 2 until the files are found.
+uint32_t avi_edit_GetContentSummary(avi_AVIndexEditor* editor, uint32_t category, uint32_t listKind,
+                                    const avi_ContentPosition* position, uint32_t memberNumber, uint8_t checkFlag,
+                                    uint32_t* state, uint64_t* firstTotal, uint64_t* secondTotal);
+
 // ---- the rows settled from the wrappers' own tables ---------------------------------------
 // Widths the tables do not give are 32-bit; a pair is two bytes {key, value}; a byte list
 // is read into bytes.
@@ -596,7 +791,7 @@ uint32_t avi_sdk_GetPairedEntries(CS_AviAcsr* owner, qmf_AviEntryId contentEntry
 uint32_t avi_sdk_InsertType12Entry(CS_AviAcsr* owner, qmf_AviEntryId parent, uint32_t itemIndex,
                                    uint32_t folderModificationTime, uint32_t flagNibble,
                                    uint32_t creationTime, uint32_t modificationTime, uint32_t duration,
-                                   uint32_t profileIndex, uint32_t timeZoneOffset, const void* initialData,
+                                   uint32_t profileIndex, int16_t timeZoneOffset, const void* initialData,
                                    qmf_AviEntryId* entry);                           // 0x810D
 // Pair tables hold {records, enable} pairs; a pair with enable 0 is passed over.
 uint32_t avi_sdk_GetPropExtendCount(CS_AviAcsr* owner, uint32_t pairCount, const void* pairTable,
@@ -683,28 +878,22 @@ uint32_t avi_file_IsWritable();
 uint32_t avi_file_OpenForWrite(CS_AviAcsr* lib, const void* fileObject);
 uint32_t avi_file_SetAttr(CS_AviAcsr* lib, const void* fileObject, const void* setBits, uint32_t clearBits);
 uint32_t avi_io_GetFileInfo(uint32_t sDKFunction0x8132);
-uint32_t avi_lib_ApplyTzOffset(uint32_t seconds, const void* offset, uint32_t* localSeconds);
 uint32_t avi_lib_CheckKind(uint32_t kind);
 uint32_t avi_lib_ComputeGrowth(CS_AviAcsr* owner, const void* thumbnailFileNumber, uint32_t originalSize, uint32_t backupSize, uint64_t thumbnailSize, const void* freeMegabytes, uint8_t forceFlag, uint32_t contentCountAnd, uint32_t thumbnailCountAnd, uint32_t* growthState, void* propertyBlocks, uint32_t* thumbnailSlots);
 uint32_t avi_lib_ConvertPlayListItem(avi_AVIndexEditor* editor, const void* itemDescription, void* record);
 uint32_t avi_lib_ConvertPlayListMark(avi_AVIndexEditor* editor, const void* markDescription, void* record);
 uint32_t avi_lib_ConvertPlayListState(avi_AVIndexEditor* editor, uint32_t time, const void* offset, const void* stateDescription, void* record);
-uint32_t avi_lib_DateToSec(const void* dateTime, uint32_t* seconds);
 uint32_t avi_lib_GetAspectType(uint32_t codecType, uint32_t averageFrameRate, uint32_t maxFrameRate, uint32_t visualSize, uint32_t pixelAspectRatio, uint32_t* aspect);
 uint32_t avi_lib_GrowFiles(CS_AviAcsr* owner, const void* thumbnailHandle, uint32_t size, const void* thumbnailFileNumber, uint32_t propertyLength, uint32_t* value, uint32_t thumbnailLength, uint32_t* value2);
 uint32_t avi_lib_IsMovieKind(uint32_t kind);
 uint32_t avi_lib_IsSameMarkHeader(uint16_t v16BitValue, const void* v16Bytes, uint32_t storedHeader);
-uint32_t avi_lib_SecToLocalDateTime(uint32_t seconds, const void* offset, const void* defaultOffset, void* dateTime, uint32_t* localSeconds);
 uint32_t avi_medium_SetStatus(const void* mediumInfo, uint32_t status);
 uint32_t avi_sdk_GetAttrRecord(CS_AviAcsr* lib, uint32_t attributeItem, uint32_t* exists, void* storedAttributeRecord);
 uint32_t avi_sdk_GetCategoryContentCount(CS_AviAcsr* lib, uint32_t folder, uint32_t* valid, uint32_t* count);
 uint32_t avi_sdk_GetContentModifyTime(CS_AviAcsr* lib, uint32_t entry, uint32_t* seconds);
-uint32_t avi_sdk_HasTzOffset(CS_AviAcsr* lib, uint32_t entry, uint8_t* flag);
-uint32_t avi_sdk_GetTzOffset(CS_AviAcsr* lib, uint32_t entry, void* v16BitOffset);
 uint32_t avi_sdk_GetEntryFlagPair(CS_AviAcsr* lib, uint32_t entry, uint32_t* present, uint8_t* flag, uint8_t* flag2);
 uint32_t avi_sdk_GetIndexFlagA();
 uint32_t avi_sdk_GetIndexFlagB();
-uint32_t avi_sdk_GetDefaultTzOffset();
 uint32_t avi_sdk_GetDefaultValue();
 uint32_t avi_sdk_GetGroupFolderEntry();
 uint32_t avi_sdk_GetRootFolderCount();
@@ -724,10 +913,7 @@ uint32_t avi_sdk_ExecRealMplsCheck();
 uint32_t avi_sdk_EndRealMplsCheck();
 uint32_t avi_sdk_GetMplsCheckResult();
 uint32_t avi_sdk_TrimEntry(CS_AviAcsr* owner, uint32_t entry, const void* minimumBlocks);
-uint32_t avi_util_CheckFileStatus(uint32_t kind, uint32_t target, uint32_t* kind2, uint32_t* target2);
 uint32_t avi_util_EnlargeAVIndex(CS_AviAcsr* owner, const void* thumbnailFileNumber, const void* propertyBlocks, uint32_t* value, uint32_t thumbnailSlots, uint32_t* value2);
-uint32_t avi_util_FileStateToFileStatus(const void* fileStateObject, uint32_t* kind, uint32_t* target);
-uint32_t avi_util_FileStatusToFileState(uint32_t kind, uint32_t target, void* fileState);
 uint32_t avi_sdk_GetListEntryCount();
 uint32_t avi_sdk_GetListEntryList(const void* typedListChildren);
 uint32_t avi_sdk_SetManagedFlags();

@@ -78,8 +78,6 @@ TEST(AviUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(qmf_AviApi_RemoveRefEntries({}, {}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_RemoveRefEntries";
     EXPECT_EQ(qmf_AviApi_SetRefRecordTime({}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_SetRefRecordTime";
     EXPECT_EQ(avi_sdk_GetEntryTimeB(), QMF_AVI_ERR_INTERNAL) << "avi_sdk_GetEntryTimeB";
-    EXPECT_EQ(avi_util_IsExistFile(), QMF_AVI_ERR_INTERNAL) << "avi_util_IsExistFile";
-    EXPECT_EQ(avi_io_IsExistFile(), QMF_AVI_ERR_INTERNAL) << "avi_io_IsExistFile";
     EXPECT_EQ(qmf_AviApi_SetEntryItem9({}, {}, {}, {}, {}, {}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_SetEntryItem9";
     EXPECT_EQ(qmf_AviApi_GetEntryItem9({}, {}, {}, {}, {}, {}, {}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetEntryItem9";
     EXPECT_EQ(qmf_AviApi_DeleteEntryItem8({}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_DeleteEntryItem8";
