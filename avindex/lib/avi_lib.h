@@ -2540,7 +2540,7 @@ uint32_t qmf_AviApi_RunInconsistencyAvcHdRegister(uint32_t reconstructor, const 
 uint32_t qmf_AviApi_GetNextInconsistencyRegAvcHdContentId(uint32_t reconstructor, uint32_t* value, uint32_t* b, uint32_t* c);
 uint32_t qmf_AviApi_GetInconsistencyRegRemoveList(uint32_t reconstructor, uint32_t start, uint32_t count, uint32_t* values);
 uint32_t qmf_AviApi_RunInconsistencyRegRemove(uint32_t reconstructor, uint32_t maximumCount, uint32_t* done);
-uint32_t qmf_AviApi_RunInconsistencyRealContentInfoLoad(uint32_t reconstructor, uint8_t registerFlag, uint32_t timeZoneField, uint32_t timeInSeconds);
+uint32_t qmf_AviApi_RunInconsistencyRealContentInfoLoad(uint32_t reconstructor, uint8_t registerFlag, int16_t timeZoneField, uint32_t timeInSeconds);
 uint32_t qmf_AviApi_EndInconsistencyRealAvcHdContentInfoLoad(uint32_t reconstructor);
 uint32_t qmf_AviApi_RunInconsistencyRealAvcHdContentInfoLoad(uint32_t reconstructor, const void* fileReference, uint32_t creationSeconds, uint32_t modificationSeconds, uint32_t v32BitValue, const void* profileRecord);
 uint32_t qmf_AviApi_BeginInconsistencyRealAvcHdContentInfoLoad(uint32_t reconstructor, uint32_t* count);

@@ -164,7 +164,7 @@ uint32_t qmf_AviApi_RunInconsistencyAvcHdRegister(uint32_t, const char*, uint32_
 uint32_t qmf_AviApi_GetNextInconsistencyRegAvcHdContentId(uint32_t, uint32_t*, uint32_t*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetInconsistencyRegRemoveList(uint32_t, uint32_t, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_RunInconsistencyRegRemove(uint32_t, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_RunInconsistencyRealContentInfoLoad(uint32_t, uint8_t, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_RunInconsistencyRealContentInfoLoad(uint32_t, uint8_t, int16_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_EndInconsistencyRealAvcHdContentInfoLoad(uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_RunInconsistencyRealAvcHdContentInfoLoad(uint32_t, const void*, uint32_t, uint32_t, uint32_t, const void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_BeginInconsistencyRealAvcHdContentInfoLoad(uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }

@@ -146,14 +146,39 @@ uint32_t avi_sdk_LinkEntry(CS_AviAcsr* owner, qmf_AviEntryId entryId, uint32_t v
 uint32_t avi_sdk_NewChildEntry(CS_AviAcsr* owner, qmf_AviEntryId parentEntryId, uint32_t value, void* object,
                                uint32_t type, uint32_t value2, const void* name, qmf_AviEntryId* newEntryId);
 
-uint32_t avi_sdk_DeleteReconstructor(CS_AviAcsr* owner);
+// Creates the engine's reconstructor of a type 0-5 (owner last, as the library takes it).
+uint32_t avi_sdk_NewReconstructor(uint16_t ownerId, uint32_t managedCategoryFlags, char separator,
+                                  const char* rootPath, uint32_t type, CS_AviAcsr* owner);  // 0x813E
+// Reports nothing: the library's result is not passed on.
+void avi_sdk_DeleteReconstructor(CS_AviAcsr* owner);
+struct avi_M2psRegisterItem;
+uint32_t avi_sdk_RunInconsistencyM2psRegister(CS_AviAcsr* owner, const void* file, int16_t timeZoneField,
+                                              uint32_t creationTime, uint32_t modificationTime, uint32_t value,
+                                              const void* profileRecord, uint8_t value8, uint32_t value2,
+                                              void* pointerValue, uint8_t extensionFlag, const void* extensionRecord,
+                                              const void* callerItems, void* libraryItems, uint8_t gpsFlag,
+                                              const void* gpsRecord, uint8_t additionalFlag,
+                                              const void* additionalRecord);  // 0x815F
+uint32_t avi_sdk_RunInconsistencyAvcHdRegister(CS_AviAcsr* owner, const void* file, int16_t timeZoneField,
+                                               uint32_t creationTime, uint32_t modificationTime, uint32_t value,
+                                               const void* profileRecord, uint8_t value8, uint32_t value2,
+                                               void* pointerValue, uint8_t extensionFlag, const void* extensionRecord,
+                                               const void* callerItems, void* libraryItems, uint8_t gpsFlag,
+                                               const void* gpsRecord, uint8_t additionalFlag,
+                                               const void* additionalRecord);  // 0x815E
+uint32_t avi_sdk_RunInconsistencyRealAvcHdContentInfoLoad(CS_AviAcsr* owner, const void* file, uint32_t creationTime,
+                                                          uint32_t modificationTime, uint32_t value,
+                                                          const void* profileRecord);  // 0x8150
+// The flag is 1 when the library's result word is 1 (0 also when the call fails).
+uint32_t avi_sdk_GetAviConsistencyTime(CS_AviAcsr* owner, uint32_t contentKind, uint32_t rangeA, uint32_t rangeB,
+                                       uint32_t rangeC, uint32_t rangeD, uint8_t* flag, uint32_t* time);  // 0x814A
 uint32_t avi_sdk_EndInconsistencyRegister(CS_AviAcsr* owner);  // 0x8161
 // 0x8160
-uint32_t avi_sdk_RunInconsistencyDcfRegister(CS_AviAcsr* owner, const char* path, uint32_t timeZoneFieldDate,
+uint32_t avi_sdk_RunInconsistencyDcfRegister(CS_AviAcsr* owner, const char* path, int16_t timeZoneField,
                                              uint32_t creationTime, uint32_t modificationTime,
                                              const void* profileRecord, uint8_t value, uint32_t value2,
-                                             void* pointerValue, uint32_t gpsFlag, const void* gpsRecordLibraryS);
-uint32_t avi_sdk_GetNextInconsistencyRegFilePath(CS_AviAcsr* owner, void* bufferLength, void* pathBuffer);  // 0x815D
+                                             void* pointerValue, uint8_t gpsFlag, const void* gpsRecordLibraryS);
+uint32_t avi_sdk_GetNextInconsistencyRegFilePath(CS_AviAcsr* owner, uint32_t bufferLength, char* pathBuffer);  // 0x815D
 uint32_t avi_sdk_GetNextInconsistencyRegAvcHdContentId(CS_AviAcsr* owner, uint32_t* valueA, uint32_t* valueB,
                                                        uint32_t* valueC);  // 0x815C
 uint32_t avi_sdk_BeginInconsistencyRegister(CS_AviAcsr* owner, uint32_t contentKind, uint32_t* count);  // 0x815B
@@ -163,7 +188,7 @@ uint32_t avi_sdk_EndInconsistencyRegRemove(CS_AviAcsr* owner);  // 0x8159
 uint32_t avi_sdk_RunInconsistencyRegRemove(CS_AviAcsr* owner, uint32_t maximumCount, uint32_t* doneCount);  // 0x8158
 uint32_t avi_sdk_BeginInconsistencyRegRemove(CS_AviAcsr* owner, uint32_t contentKind, uint32_t* count);  // 0x8157
 uint32_t avi_sdk_EndInconsistencyRealContentInfoLoad(CS_AviAcsr* owner);  // 0x8156
-uint32_t avi_sdk_RunInconsistencyRealContentInfoLoad(CS_AviAcsr* owner, uint32_t registerFlag, uint32_t timeZoneField,
+uint32_t avi_sdk_RunInconsistencyRealContentInfoLoad(CS_AviAcsr* owner, uint32_t registerFlag, int16_t timeZoneField,
                                                      uint32_t timeSeconds);  // 0x8155
 // 0x8154
 uint32_t avi_sdk_BeginInconsistencyRealContentInfoLoad(CS_AviAcsr* owner, uint32_t contentKind, uint32_t* count);
@@ -770,6 +795,17 @@ uint32_t avi_edit_GetAccessPath(avi_AVIndexEditor* editor, uint32_t category, ui
 uint32_t avi_edit_GetContentSummary(avi_AVIndexEditor* editor, uint32_t category, uint32_t listKind,
                                     const avi_ContentPosition* position, uint32_t memberNumber, uint8_t checkFlag,
                                     uint32_t* state, uint64_t* firstTotal, uint64_t* secondTotal);
+
+// Kind 3 required.
+uint32_t avi_sdk_SetPlayListFolderRange(CS_AviAcsr* owner, qmf_AviEntryId type18Entry, uint32_t kind, void* object,
+                                        uint32_t valueA, uint32_t valueB, const void* rangeA, const void* rangeB,
+                                        uint32_t* out);  // 0x8113
+// The file access caches of the property files; the port's results, not logged.
+struct FileAccCache;
+uint32_t avi_io_FileAccCacheNew(uint32_t cacheSize, uint32_t bufferCount, uint32_t argument, FileAccCache** cache);
+uint32_t avi_io_FileAccCacheInit(FileAccCache* cache, uint32_t argument);
+uint32_t avi_io_FileAccCacheDelete(FileAccCache* cache);
+void avi_lib_ResetManagedMemory(CS_AviAcsr* owner, uint32_t size, void* table, uint32_t count);
 
 // ---- the rows settled from the wrappers' own tables ---------------------------------------
 // Widths the tables do not give are 32-bit; a pair is two bytes {key, value}; a byte list
