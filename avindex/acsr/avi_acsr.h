@@ -225,26 +225,65 @@ public:
     void UpdateGRecInfo(const void* gRecRecord);
 };
 
+// The managed memory block of one accessor (a block table and a heap laid over a region the
+// manager hands in) and the string routines of the accessor. Until a region is set (state
+// 0) the memory operations refuse: null, 0. Not built yet: the region, its blocks and the
+// dump; the error word and the string routines are.
 class CS_AviStdlib {
 public:
-    void ResetManagedMemory(uint32_t regionSize, uint32_t regionAddress, uint32_t blockCount);
+    void ResetManagedMemory(uint32_t regionSize, void* regionAddress, uint32_t blockCount);
     void* Malloc(uint32_t size);
     void* Calloc(uint32_t size);
-    void Free(uint32_t blockAddress);
+    void Free(void* block);
     uint32_t GetRemainMemorySize();
     uint32_t GetMinRemainMemorySize();
     void DumpMemoryBlock();
-    uint32_t SetError(uint32_t errorWord);
-    uint32_t ReplaceCharToSlash(uint32_t lengthN, const char* text, uint32_t characterC);
-    uint32_t ReplaceSlashToChar(uint32_t lengthN, const char* text, uint32_t characterC);
-    uint32_t ToUpper(uint32_t character);
-    uint32_t HexCharToValue(uint32_t character);
-    uint32_t StrCmpNoCase(const char* textA, const char* textB);
-    uint32_t HexStrToValue(const char* text);
-    uint32_t DecStrToValue(const char* text);
-    uint32_t ValueToDecStr(uint32_t v32BitUnsigned, const void* buffer);
-    uint32_t StrCpy(uint32_t destination, uint32_t source);
-    uint32_t StrCat(uint32_t destination, uint32_t source);
+    // The pending error word of the memory port.
+    void SetError(uint32_t errorWord);
+    uint32_t TakeError();  // returns it and clears it
+    void ClearError();
+    // Every character c among the first n becomes "/" (and back); n is returned.
+    static int32_t ReplaceCharToSlash(int32_t length, char* text, char character);
+    static int32_t ReplaceSlashToChar(int32_t length, char* text, char character);
+    static int32_t ToUpper(int32_t character);
+    // 0..15, or -1 for a character that is no hexadecimal digit.
+    static int32_t HexCharToValue(int32_t character);
+    // The difference of the first two characters that differ ignoring case.
+    static int32_t StrCmpNoCase(const char* a, const char* b);
+    static uint32_t HexStrToValue(const char* text);
+    // As HexStrToValue in base 10 with the same digits, so 'A'..'F' count as 10..15.
+    static uint32_t DecStrToValue(const char* text);
+    static char* ValueToDecStr(uint32_t value, char* buffer);
+    static char* StrCpy(char* destination, const char* source);
+    static char* StrCat(char* destination, const char* source);
+
+private:
+    uint32_t m_state = 0;  // 1 once a region is set
+    uint32_t m_error = 0;
+    uint32_t m_minRemainSize = 0xFFFFFFFFu;
+};
+
+// The current date and time in the AV-index date-time record, and the clock's ticks.
+class CS_AviTime {
+public:
+    // The clock's time record: the date-time record's values, zone and year in 32 bits.
+    struct TimeRecord {
+        int32_t timeZone;
+        uint32_t year;
+        uint32_t month;
+        uint32_t day;
+        uint32_t hour;
+        uint32_t minute;
+        uint32_t second;
+    };
+    // A null record: INT_ERCD_INTERNAL, nothing written.
+    static uint32_t GetCurrentDateTime(CS_AviDateTime* dateTime);
+    static uint32_t GetMicroSecond(uint32_t* microseconds);
+    static uint32_t GetMilliSecond(uint32_t* milliseconds);
+    static uint32_t GetDateTimeFromCalendarTime(int64_t secondsSince1970, CS_AviDateTime* dateTime);
+    // 0, or 0x1012 when the camera clock gives no answer.
+    static uint32_t ReadClock(TimeRecord* time);
+    static uint32_t SplitCalendarTime(int64_t secondsSince1970, TimeRecord* time);
 };
 
 class CS_AviMilliStopWatch {

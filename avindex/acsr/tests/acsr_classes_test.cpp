@@ -8,7 +8,6 @@ TEST(AviAcsrClasses, EachOperationNotBuiltAnswersInternalFailure) {
     CS_AviAcsrMgr objAcsrMgr;
     CS_AviLog objLog;
     CS_AviFlashIf objFlashIf;
-    CS_AviStdlib objStdlib;
     CS_AviMilliStopWatch objMilliStopWatch;
     CS_AviMicroStopWatch objMicroStopWatch;
     CS_AviSetDef objSetDef;
@@ -77,24 +76,6 @@ TEST(AviAcsrClasses, EachOperationNotBuiltAnswersInternalFailure) {
     objFlashIf.GetGRecInfoCache({}, {});
     objFlashIf.GetGRecInfo({}, {});
     objFlashIf.UpdateGRecInfo({});
-    objStdlib.ResetManagedMemory({}, {}, {});
-    EXPECT_EQ(objStdlib.Malloc({}), nullptr) << "CS_AviStdlib::Malloc";
-    EXPECT_EQ(objStdlib.Calloc({}), nullptr) << "CS_AviStdlib::Calloc";
-    objStdlib.Free({});
-    EXPECT_EQ(objStdlib.GetRemainMemorySize(), INT_ERCD_INTERNAL) << "CS_AviStdlib::GetRemainMemorySize";
-    EXPECT_EQ(objStdlib.GetMinRemainMemorySize(), INT_ERCD_INTERNAL) << "CS_AviStdlib::GetMinRemainMemorySize";
-    objStdlib.DumpMemoryBlock();
-    EXPECT_EQ(objStdlib.SetError({}), INT_ERCD_INTERNAL) << "CS_AviStdlib::SetError";
-    EXPECT_EQ(objStdlib.ReplaceCharToSlash({}, {}, {}), INT_ERCD_INTERNAL) << "CS_AviStdlib::ReplaceCharToSlash";
-    EXPECT_EQ(objStdlib.ReplaceSlashToChar({}, {}, {}), INT_ERCD_INTERNAL) << "CS_AviStdlib::ReplaceSlashToChar";
-    EXPECT_EQ(objStdlib.ToUpper({}), INT_ERCD_INTERNAL) << "CS_AviStdlib::ToUpper";
-    EXPECT_EQ(objStdlib.HexCharToValue({}), INT_ERCD_INTERNAL) << "CS_AviStdlib::HexCharToValue";
-    EXPECT_EQ(objStdlib.StrCmpNoCase({}, {}), INT_ERCD_INTERNAL) << "CS_AviStdlib::StrCmpNoCase";
-    EXPECT_EQ(objStdlib.HexStrToValue({}), INT_ERCD_INTERNAL) << "CS_AviStdlib::HexStrToValue";
-    EXPECT_EQ(objStdlib.DecStrToValue({}), INT_ERCD_INTERNAL) << "CS_AviStdlib::DecStrToValue";
-    EXPECT_EQ(objStdlib.ValueToDecStr({}, {}), INT_ERCD_INTERNAL) << "CS_AviStdlib::ValueToDecStr";
-    EXPECT_EQ(objStdlib.StrCpy({}, {}), INT_ERCD_INTERNAL) << "CS_AviStdlib::StrCpy";
-    EXPECT_EQ(objStdlib.StrCat({}, {}), INT_ERCD_INTERNAL) << "CS_AviStdlib::StrCat";
     objMilliStopWatch.Start({});
     EXPECT_EQ(objMilliStopWatch.Stop(), INT_ERCD_INTERNAL) << "CS_AviMilliStopWatch::Stop";
     objMilliStopWatch.StartComment({});
@@ -118,4 +99,42 @@ TEST(AviAcsrClasses, EachOperationNotBuiltAnswersInternalFailure) {
     EXPECT_NE(CS_AviMonTable::GetErrorText({}, {}), nullptr) << "CS_AviMonTable::GetErrorText";
     EXPECT_NE(CS_AviMonTable::GetIntErrText({}), nullptr) << "CS_AviMonTable::GetIntErrText";
     EXPECT_NE(CS_AviMonTable::GetParamText({}), nullptr) << "CS_AviMonTable::GetParamText";
+}
+
+TEST(AviAcsrClasses, TheStdlibKeepsOneErrorWordAndItsStringRoutinesWork) {
+    CS_AviStdlib stdlib;
+    EXPECT_EQ(stdlib.Malloc(16), nullptr) << "no region yet";
+    EXPECT_EQ(stdlib.GetRemainMemorySize(), 0u);
+    EXPECT_EQ(stdlib.GetMinRemainMemorySize(), 0u);
+    stdlib.SetError(0x8001);
+    EXPECT_EQ(stdlib.TakeError(), 0x8001u);
+    EXPECT_EQ(stdlib.TakeError(), 0u);
+    stdlib.SetError(5);
+    stdlib.ClearError();
+    EXPECT_EQ(stdlib.TakeError(), 0u);
+
+    EXPECT_EQ(CS_AviStdlib::ToUpper('q'), 'Q');
+    EXPECT_EQ(CS_AviStdlib::ToUpper('{'), '{');
+    EXPECT_EQ(CS_AviStdlib::HexCharToValue('f'), 15);
+    EXPECT_EQ(CS_AviStdlib::HexCharToValue('G'), -1);
+    EXPECT_EQ(CS_AviStdlib::StrCmpNoCase("avin0001.inp", "AVIN0001.INP"), 0);
+    EXPECT_EQ(CS_AviStdlib::StrCmpNoCase("ab", "abc"), -'c');
+    EXPECT_EQ(CS_AviStdlib::StrCmpNoCase("b", "A"), 'b' - 'A') << "the unconverted characters' difference";
+    EXPECT_EQ(CS_AviStdlib::HexStrToValue("1aF!"), 0x1AFu);
+    EXPECT_EQ(CS_AviStdlib::DecStrToValue("12"), 12u);
+    EXPECT_EQ(CS_AviStdlib::DecStrToValue("1A"), 20u) << "A counts as the digit 10";
+    char buffer[16];
+    EXPECT_STREQ(CS_AviStdlib::ValueToDecStr(0, buffer), "0");
+    EXPECT_STREQ(CS_AviStdlib::ValueToDecStr(4294967295u, buffer), "4294967295");
+    CS_AviStdlib::StrCpy(buffer, "A/B");
+    CS_AviStdlib::StrCat(buffer, "/C");
+    EXPECT_EQ(CS_AviStdlib::ReplaceSlashToChar(3, buffer, '\\'), 3);
+    EXPECT_STREQ(buffer, "A\\B/C");
+    EXPECT_EQ(CS_AviStdlib::ReplaceCharToSlash(5, buffer, '\\'), 5);
+    EXPECT_STREQ(buffer, "A/B/C");
+
+    CS_AviDateTime now{};
+    EXPECT_EQ(CS_AviTime::GetCurrentDateTime(&now), INT_ERCD_INTERNAL);
+    CS_AviTime::TimeRecord clock{};
+    EXPECT_EQ(CS_AviTime::ReadClock(&clock), INT_ERCD_INTERNAL);
 }
