@@ -43,6 +43,17 @@ constexpr uint32_t CS_AVI_FILE_ERR_NO_ENTRY = 0x210F;  // also "nothing (more)" 
 constexpr uint32_t INT_ERCD_NOT_IMPLEMENTED = 0x210B;  // a file operation without implementation
 constexpr uint32_t CS_AVI_FILE_ERR_PARAM = 0x1017;  // an open mode or seek origin out of range
 
+// Code tests and conversions between the library's codes, the media core's file results
+// and the internal codes. Not built yet: the three table conversions give
+// INT_ERCD_INTERNAL for any code but 0.
+bool CS_IsAviError(uint32_t code);
+// A library code of the file interface's range: (code & 0xFF00) is 0x2000 or 0x2100.
+bool CS_AviIsLibError(uint32_t code);
+uint32_t CS_AviToIntErrCd(uint32_t code);
+uint32_t CS_AviLibErrToFileErr(uint32_t libraryCode);
+uint32_t CS_AviFileErrToLibErr(uint32_t fileResult);
+uint32_t CS_AviFileErrToIntErrCd(uint32_t fileResult);
+
 // ---- records ------------------------------------------------------------------------------
 
 // The AV-index date-time record, the form in which the index stores times.
@@ -175,22 +186,37 @@ public:
     uint32_t DumpAll();
 };
 
+// The binary AV-index log: fixed 24-byte records on "/dev/blog_avi". An object carries its
+// log id (200 the default); the class keeps the device and the level above which records
+// are dropped. Not built yet: every write does nothing.
 class CS_AviLog {
 public:
+    // Device type 2 -> 201, 3 -> 202, 5 -> 203, 7 -> 206, any other -> 200.
     void SetLogId(uint32_t deviceType);
-    void SetLevel(uint32_t level);
-    void WriteRecord(uint32_t code, uint32_t logId, uint32_t level, uint32_t kind, uint32_t continuation, uint32_t fiveValuesOr);
-    void WriteValues(uint32_t code, uint32_t logId, uint32_t level, uint32_t count, uint32_t upTo15);
-    void LogEvent(uint32_t code, uint32_t level, uint32_t count, uint32_t upTo15);
-    void Log(uint32_t code, uint32_t logId, uint32_t level, uint32_t count, uint32_t upTo15);
-    void LogText(uint32_t code, uint32_t logId, uint32_t level, const char* text);
+    static void SetLevel(int32_t level);
+    static void Open(void* debugMessageHandle);
+    static void Close();
+    // Five values, or for kind 1 a text pointer as the first value.
+    static void WriteRecord(uint32_t code, uint32_t logId, uint32_t level, uint32_t kind, uint32_t continuation,
+                            const uintptr_t values[5]);
+    // Up to 15 values as a value group (kind 0).
+    static void WriteValues(uint32_t code, uint32_t logId, uint32_t level, uint32_t count, const uint32_t* values);
+    void LogEvent(uint32_t code, uint32_t level, uint32_t count, const uint32_t* values);
+    static void Log(uint32_t code, uint32_t logId, uint32_t level, uint32_t count, const uint32_t* values);
+    static void LogText(uint32_t code, uint32_t logId, uint32_t level, const char* text);
     void LogOwnText(uint32_t code, uint32_t level, const char* text);
     void LogParam(uint32_t module, uint32_t item, uint32_t value);
-    void LogParamDefault(uint32_t module, uint32_t item, uint32_t value);
+    static void LogParamDefault(uint32_t module, uint32_t item, uint32_t value);
     void LogFuncCall(uint32_t module, uint32_t function);
-    void LogFuncCallDefault(uint32_t module, uint32_t function);
-    void LogLibError(uint32_t module, uint32_t function, uint32_t error, uint32_t line);
+    static void LogFuncCallDefault(uint32_t module, uint32_t function);
+    static void LogLibError(uint32_t module, uint32_t function, uint32_t error, uint32_t line);
     void LogError(uint32_t module, uint32_t function, uint32_t error, uint32_t line);
+    // Named by the library's stdio port, no owner yet: WriteValues on the log object's id.
+    static void WriteInstValues(uint32_t code, const CS_AviLog* log, uint32_t level, uint32_t count,
+                                const uint32_t* values);
+
+private:
+    uint32_t m_logId = 200;
 };
 
 class CS_AviMon {
@@ -242,6 +268,8 @@ public:
     void SetError(uint32_t errorWord);
     uint32_t TakeError();  // returns it and clears it
     void ClearError();
+    // Named by the library's memory port, no owner yet: a check point that does nothing.
+    void MemoryCheckPoint(const char* text);
     // Every character c among the first n becomes "/" (and back); n is returned.
     static int32_t ReplaceCharToSlash(int32_t length, char* text, char character);
     static int32_t ReplaceSlashToChar(int32_t length, char* text, char character);
@@ -313,6 +341,8 @@ public:
     uint32_t GetSizeSpec();
     uint32_t GetSizeSpecForCheck();
     uint32_t GetCategoryParam(uint32_t categoryCode);
+    // The content categories the medium's index manages.
+    virtual uint32_t GetManagedContCateFlags();
     uint32_t IsRejectedIndexName(uint8_t v16ByteValue);
     void MakeAvIndexFileId(const void* v4Bytes, void* v16Bytes);
 };

@@ -31,20 +31,25 @@ uint32_t CS_AviAcsrMgr::GetHeapAllocatedAcsrInfo(uint32_t, uint8_t*, uint32_t*, 
 uint32_t CS_AviAcsrMgr::SetLog(const void*, uint32_t, uint32_t, const char*, uint32_t) { return INT_ERCD_INTERNAL; }
 void CS_AviAcsrMgr::Dump() { }
 uint32_t CS_AviAcsrMgr::DumpAll() { return INT_ERCD_INTERNAL; }
-void CS_AviLog::SetLogId(uint32_t) { }
-void CS_AviLog::SetLevel(uint32_t) { }
-void CS_AviLog::WriteRecord(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { }
-void CS_AviLog::WriteValues(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { }
-void CS_AviLog::LogEvent(uint32_t, uint32_t, uint32_t, uint32_t) { }
-void CS_AviLog::Log(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { }
-void CS_AviLog::LogText(uint32_t, uint32_t, uint32_t, const char*) { }
-void CS_AviLog::LogOwnText(uint32_t, uint32_t, const char*) { }
-void CS_AviLog::LogParam(uint32_t, uint32_t, uint32_t) { }
-void CS_AviLog::LogParamDefault(uint32_t, uint32_t, uint32_t) { }
-void CS_AviLog::LogFuncCall(uint32_t, uint32_t) { }
-void CS_AviLog::LogFuncCallDefault(uint32_t, uint32_t) { }
-void CS_AviLog::LogLibError(uint32_t, uint32_t, uint32_t, uint32_t) { }
-void CS_AviLog::LogError(uint32_t, uint32_t, uint32_t, uint32_t) { }
+void CS_AviLog::SetLogId(uint32_t deviceType) {
+    m_logId = deviceType == 2 ? 201 : deviceType == 3 ? 202 : deviceType == 5 ? 203 : deviceType == 7 ? 206 : 200;
+}
+void CS_AviLog::SetLevel(int32_t) {}
+void CS_AviLog::Open(void*) {}
+void CS_AviLog::Close() {}
+void CS_AviLog::WriteRecord(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const uintptr_t*) {}
+void CS_AviLog::WriteValues(uint32_t, uint32_t, uint32_t, uint32_t, const uint32_t*) {}
+void CS_AviLog::LogEvent(uint32_t, uint32_t, uint32_t, const uint32_t*) {}
+void CS_AviLog::Log(uint32_t, uint32_t, uint32_t, uint32_t, const uint32_t*) {}
+void CS_AviLog::LogText(uint32_t, uint32_t, uint32_t, const char*) {}
+void CS_AviLog::LogOwnText(uint32_t, uint32_t, const char*) {}
+void CS_AviLog::LogParam(uint32_t, uint32_t, uint32_t) {}
+void CS_AviLog::LogParamDefault(uint32_t, uint32_t, uint32_t) {}
+void CS_AviLog::LogFuncCall(uint32_t, uint32_t) {}
+void CS_AviLog::LogFuncCallDefault(uint32_t, uint32_t) {}
+void CS_AviLog::LogLibError(uint32_t, uint32_t, uint32_t, uint32_t) {}
+void CS_AviLog::LogError(uint32_t, uint32_t, uint32_t, uint32_t) {}
+void CS_AviLog::WriteInstValues(uint32_t, const CS_AviLog*, uint32_t, uint32_t, const uint32_t*) {}
 void CS_AviMon::PrintMsg(const char*, uint32_t, uint8_t) { }
 void CS_AviMon::PrintError(const char*, uint32_t) { }
 void CS_AviMon::PrintDecimal(const char*, uint32_t) { }
@@ -83,6 +88,7 @@ uint32_t CS_AviStdlib::TakeError() {
     return e;
 }
 void CS_AviStdlib::ClearError() { m_error = 0; }
+void CS_AviStdlib::MemoryCheckPoint(const char*) {}
 int32_t CS_AviStdlib::ReplaceCharToSlash(int32_t length, char* text, char character) {
     for (int32_t i = 0; text != nullptr && i < length; ++i)
         if (text[i] == character) text[i] = '/';
@@ -156,6 +162,7 @@ uint32_t CS_AviSetDef::GetSetSpec() { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviSetDef::GetSizeSpec() { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviSetDef::GetSizeSpecForCheck() { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviSetDef::GetCategoryParam(uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviSetDef::GetManagedContCateFlags() { return 0; }
 uint32_t CS_AviSetDef::IsRejectedIndexName(uint8_t) { return INT_ERCD_INTERNAL; }
 void CS_AviSetDef::MakeAvIndexFileId(const void*, void*) { }
 const char* CS_AviMonTable::GetFuncText(uint32_t, uint32_t) { return ""; }
@@ -163,3 +170,10 @@ const char* CS_AviMonTable::GetErrorText(uint32_t, uint32_t) { return ""; }
 const char* CS_AviMonTable::GetIntErrText(uint32_t) { return ""; }
 const char* CS_AviMonTable::GetParamText(uint32_t) { return ""; }
 
+
+bool CS_IsAviError(uint32_t code) { return code != 0; }
+bool CS_AviIsLibError(uint32_t code) { return (code & 0xFF00) == 0x2000 || (code & 0xFF00) == 0x2100; }
+uint32_t CS_AviToIntErrCd(uint32_t code) { return code == 0 ? 0 : INT_ERCD_INTERNAL; }
+uint32_t CS_AviLibErrToFileErr(uint32_t code) { return code == 0 ? 0 : INT_ERCD_INTERNAL; }
+uint32_t CS_AviFileErrToLibErr(uint32_t code) { return code == 0 ? 0 : INT_ERCD_INTERNAL; }
+uint32_t CS_AviFileErrToIntErrCd(uint32_t code) { return code == 0 ? 0 : INT_ERCD_INTERNAL; }

@@ -138,3 +138,15 @@ TEST(AviAcsrClasses, TheStdlibKeepsOneErrorWordAndItsStringRoutinesWork) {
     CS_AviTime::TimeRecord clock{};
     EXPECT_EQ(CS_AviTime::ReadClock(&clock), INT_ERCD_INTERNAL);
 }
+
+TEST(AviAcsrClasses, ErrorTestsAndTheLogIdOfADeviceType) {
+    EXPECT_FALSE(CS_IsAviError(0));
+    EXPECT_TRUE(CS_IsAviError(0x20A));
+    EXPECT_TRUE(CS_AviIsLibError(0x2109));
+    EXPECT_TRUE(CS_AviIsLibError(0x2001));
+    EXPECT_FALSE(CS_AviIsLibError(0x1017));
+    EXPECT_EQ(CS_AviToIntErrCd(0), 0u);
+    EXPECT_EQ(CS_AviToIntErrCd(0x1025), INT_ERCD_INTERNAL);
+    CS_AviSetDef setDef;
+    EXPECT_EQ(setDef.GetManagedContCateFlags(), 0u);
+}
