@@ -257,6 +257,25 @@ uint32_t qmf_avi_Sub64(uint32_t aHigh, uint32_t aLow, uint32_t bHigh, uint32_t b
 // A 40-bit number stored in 5 bytes: byte 0 bits 32-39, bytes 1-4 bits 31-0.
 uint32_t qmf_avi_Read40(const uint8_t* bytes, uint32_t* high, uint32_t* low);
 uint32_t qmf_avi_Write40(uint32_t high, uint32_t low, uint8_t* bytes);
+// Unsigned 32 x 32 -> 64; 64 / 32 (the remainder dropped; a zero divisor gives all ones).
+uint32_t qmf_avi_Mul32x32(uint32_t a, uint32_t b, uint32_t* high, uint32_t* low);
+uint32_t qmf_avi_Div64By32(uint32_t high, uint32_t low, uint32_t divisor, uint32_t* outHigh, uint32_t* outLow);
+// 1 with both words all ones when the product needs more than 64 bits.
+uint32_t qmf_avi_Mul64By32(uint32_t high, uint32_t low, uint32_t m, uint32_t* outHigh, uint32_t* outLow);
+// b signed (its high word); 1 with (0x7FFFFFFF, 0xFFFFFFFF) when a positive b carries past
+// 64 bits.
+uint32_t qmf_avi_AddSigned64(uint32_t aHigh, uint32_t aLow, int32_t bHigh, uint32_t bLow, uint32_t* high,
+                             uint32_t* low);
+// Signed order: high words signed, low words unsigned; out 1, -1 or 0.
+void qmf_avi_CompareSigned64(int32_t aHigh, uint32_t aLow, int32_t bHigh, uint32_t bLow, int32_t* out);
+uint64_t qmf_avi_Make64(uint32_t low, uint32_t high);
+// An event with the function number as its code, log id 204, level 1 and no values.
+void qmf_avi_TraceCall(uint32_t functionNumber);
+// The camera clock: its time-zone offset in minutes and its local time, and that time as
+// UTC, in seconds since 1972; 10 when the clock cannot be read.
+uint32_t qmf_avi_GetTimeZone(int16_t* offset);
+uint32_t qmf_avi_GetLocalSeconds(uint32_t* seconds);
+uint32_t qmf_avi_GetUtcSeconds(uint32_t* seconds);
 // The string routines of the accessor: copy the source with its terminator to the
 // destination, or append it behind the destination's string; both return the destination.
 char* qmf_avi_StrCpy(char* destination, const char* source);
@@ -276,6 +295,10 @@ uint32_t qmf_AviPagedArray_Append(qmf_AviPagedArray* array, const void* source);
 // index = count appends; 12 above it.
 uint32_t qmf_AviPagedArray_Insert(qmf_AviPagedArray* array, uint32_t index, const void* source);
 uint32_t qmf_AviPagedArray_Remove(qmf_AviPagedArray* array, uint32_t index);
+// One more page at the end of the chain (10 when a page would hold no bytes), and the bytes
+// of a page by its number from 0 (null at or past the page count).
+uint32_t qmf_AviPagedArray_AddPage(qmf_AviPagedArray* array);
+void* qmf_AviPagedArray_GetPage(const qmf_AviPagedArray* array, uint32_t page);
 
 // A last-in-first-out stack over a paged array; Peek and Pop of an empty stack give 13.
 struct qmf_AviStack;
@@ -922,6 +945,10 @@ uint32_t qmf_AviHashTable_GetAt(const qmf_AviHashTable* table, uint32_t bucket, 
 uint32_t qmf_AviHashTable_CopyPair(const qmf_AviHashTable* table, const void* node, void* key, void* value);
 uint32_t qmf_AviHashTable_GetUsedCount(const qmf_AviHashTable* table, uint32_t* out);
 uint32_t qmf_AviHashTable_GetCapacity(const qmf_AviHashTable* table, uint32_t* out);
+// Hash functions of the reconstructor's tables: the default hash over bytes 0-6, 11 and 12
+// of a 16-byte key, and over the 4 bytes of a 4-byte key.
+uint32_t qmf_AviHash_Key16(const qmf_AviHashTable* table, const void* key);
+uint32_t qmf_AviHash_Key4(const qmf_AviHashTable* table, const void* key);
 
 // ---- entry attribute record -----------------------------------------------------------------
 // Fields of the common and fixed parts and the sub-records that follow (each a u32 length,
@@ -2200,6 +2227,24 @@ uint32_t qmf_AviApi_GetExtensionOwnerList(qmf_AviIndex* index, qmf_AviEntryId en
                                           qmf_AviTextItemInfo* out);
 uint32_t qmf_AviApi_GetExtensionOwnerCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t* count);
 uint32_t qmf_AviApi_DeleteExtensionOwnerRegistry(qmf_AviIndex* index, qmf_AviEntryId entry);
+
+// ---- free-record map ------------------------------------------------------------------------
+
+// Which records of a record file are free, page by page, for a tester that reads a
+// record's state (kind 0-2). Not built yet: New gives the internal failure and no object.
+struct qmf_AviRecordTester;
+struct qmf_AviFreeRecordMap;
+uint32_t qmf_AviRecordTester_New(qmf_AviBlockFile* recordFile, uint32_t kind, qmf_AviRecordTester** out);
+uint32_t qmf_AviRecordTester_Delete(qmf_AviRecordTester* tester);
+uint32_t qmf_AviFreeRecordMap_New(qmf_AviRecordTester* tester, uint32_t bytes, uint32_t maxPages,
+                                  qmf_AviFreeRecordMap** out);
+uint32_t qmf_AviFreeRecordMap_Delete(qmf_AviFreeRecordMap* map);
+uint32_t qmf_AviFreeRecordMap_SetLimit(qmf_AviFreeRecordMap* map, uint32_t limit);
+uint32_t qmf_AviFreeRecordMap_MarkTaken(qmf_AviFreeRecordMap* map, uint32_t record);
+uint32_t qmf_AviFreeRecordMap_MarkFree(qmf_AviFreeRecordMap* map, uint32_t record);
+uint32_t qmf_AviFreeRecordMap_MarkRangeTaken(qmf_AviFreeRecordMap* map, uint32_t record, uint32_t count);
+// The first free record at or after start, 0 when none.
+uint32_t qmf_AviFreeRecordMap_FindFree(qmf_AviFreeRecordMap* map, uint32_t start, uint32_t* record);
 
 // ---- index utilities: entry times, the time-ordered walk, parameter sets, play lists, division --
 

@@ -161,3 +161,112 @@ uint32_t qmf_AviApi_DivideContentAtFile(qmf_AviIndex* index, qmf_AviEntryId, uin
                                         qmf_AviEntryId*) {
     return avi_util_not_built(index);
 }
+
+// ---- wide numbers, the clock, the call trace ------------------------------------------------
+
+uint32_t qmf_avi_Mul32x32(uint32_t a, uint32_t b, uint32_t* high, uint32_t* low) {
+    uint64_t p = static_cast<uint64_t>(a) * b;
+    if (high != nullptr) *high = static_cast<uint32_t>(p >> 32);
+    if (low != nullptr) *low = static_cast<uint32_t>(p);
+    return 0;
+}
+
+uint32_t qmf_avi_Div64By32(uint32_t high, uint32_t low, uint32_t divisor, uint32_t* outHigh, uint32_t* outLow) {
+    uint64_t q = divisor == 0 ? ~0ull : ((static_cast<uint64_t>(high) << 32) | low) / divisor;
+    if (outHigh != nullptr) *outHigh = static_cast<uint32_t>(q >> 32);
+    if (outLow != nullptr) *outLow = static_cast<uint32_t>(q);
+    return 0;
+}
+
+uint32_t qmf_avi_Mul64By32(uint32_t high, uint32_t low, uint32_t m, uint32_t* outHigh, uint32_t* outLow) {
+    uint64_t h = static_cast<uint64_t>(high) * m;
+    if (h > 0xFFFFFFFFull) {
+        if (outHigh != nullptr) *outHigh = 0xFFFFFFFFu;
+        if (outLow != nullptr) *outLow = 0xFFFFFFFFu;
+        return 1;
+    }
+    uint64_t l = static_cast<uint64_t>(low) * m;
+    uint32_t hi = 0, lo = 0;
+    uint32_t r = qmf_avi_Add64(static_cast<uint32_t>(h), 0, static_cast<uint32_t>(l >> 32), static_cast<uint32_t>(l),
+                               &hi, &lo);
+    if (outHigh != nullptr) *outHigh = hi;
+    if (outLow != nullptr) *outLow = lo;
+    return r;
+}
+
+uint32_t qmf_avi_AddSigned64(uint32_t aHigh, uint32_t aLow, int32_t bHigh, uint32_t bLow, uint32_t* high,
+                             uint32_t* low) {
+    uint64_t a = (static_cast<uint64_t>(aHigh) << 32) | aLow;
+    uint64_t b = (static_cast<uint64_t>(static_cast<uint32_t>(bHigh)) << 32) | bLow;
+    bool positive = bHigh > 0 || (bHigh == 0 && bLow != 0);
+    uint64_t sum = a + b;
+    uint32_t r = 0;
+    if (positive && sum < a) {
+        sum = 0x7FFFFFFFFFFFFFFFull;
+        r = 1;
+    }
+    if (high != nullptr) *high = static_cast<uint32_t>(sum >> 32);
+    if (low != nullptr) *low = static_cast<uint32_t>(sum);
+    return r;
+}
+
+void qmf_avi_CompareSigned64(int32_t aHigh, uint32_t aLow, int32_t bHigh, uint32_t bLow, int32_t* out) {
+    if (out == nullptr) return;
+    *out = aHigh != bHigh ? (aHigh > bHigh ? 1 : -1) : aLow != bLow ? (aLow > bLow ? 1 : -1) : 0;
+}
+
+uint64_t qmf_avi_Make64(uint32_t low, uint32_t high) { return (static_cast<uint64_t>(high) << 32) | low; }
+
+// The host keeps no binary log: the call trace writes nothing.
+void qmf_avi_TraceCall(uint32_t) {}
+
+// The host has no camera clock behind the library yet.
+uint32_t qmf_avi_GetTimeZone(int16_t*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_avi_GetLocalSeconds(uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_avi_GetUtcSeconds(uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
+
+// ---- hash functions of the reconstructor's tables --------------------------------------------
+
+uint32_t qmf_AviHash_Key16(const qmf_AviHashTable*, const void* key) {
+    static const uint8_t kBytes[] = {0, 1, 2, 3, 4, 5, 6, 11, 12};
+    const uint8_t* k = static_cast<const uint8_t*>(key);
+    uint32_t h = 17;
+    for (uint8_t i : kBytes) h = h * 37 + k[i];
+    return h;
+}
+
+uint32_t qmf_AviHash_Key4(const qmf_AviHashTable*, const void* key) {
+    const uint8_t* k = static_cast<const uint8_t*>(key);
+    uint32_t h = 17;
+    for (int i = 0; i < 4; ++i) h = h * 37 + k[i];
+    return h;
+}
+
+// ---- free-record map: not built yet ----------------------------------------------------------
+
+uint32_t qmf_AviRecordTester_New(qmf_AviBlockFile*, uint32_t kind, qmf_AviRecordTester** out) {
+    if (out != nullptr) *out = nullptr;
+    return kind > 2 ? QMF_AVI_ERR_BAD_ARGUMENT : QMF_AVI_ERR_INTERNAL;
+}
+uint32_t qmf_AviRecordTester_Delete(qmf_AviRecordTester*) { return 0; }
+uint32_t qmf_AviFreeRecordMap_New(qmf_AviRecordTester*, uint32_t bytes, uint32_t maxPages, qmf_AviFreeRecordMap** out) {
+    if (out != nullptr) *out = nullptr;
+    return bytes == 0 || maxPages == 0 ? QMF_AVI_ERR_BAD_ARGUMENT : QMF_AVI_ERR_INTERNAL;
+}
+uint32_t qmf_AviFreeRecordMap_Delete(qmf_AviFreeRecordMap*) { return 0; }
+uint32_t qmf_AviFreeRecordMap_SetLimit(qmf_AviFreeRecordMap* map, uint32_t) {
+    return map == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_INTERNAL;
+}
+uint32_t qmf_AviFreeRecordMap_MarkTaken(qmf_AviFreeRecordMap* map, uint32_t) {
+    return map == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_INTERNAL;
+}
+uint32_t qmf_AviFreeRecordMap_MarkFree(qmf_AviFreeRecordMap* map, uint32_t) {
+    return map == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_INTERNAL;
+}
+uint32_t qmf_AviFreeRecordMap_MarkRangeTaken(qmf_AviFreeRecordMap* map, uint32_t, uint32_t) {
+    return map == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_INTERNAL;
+}
+uint32_t qmf_AviFreeRecordMap_FindFree(qmf_AviFreeRecordMap* map, uint32_t, uint32_t* record) {
+    if (record != nullptr) *record = 0;
+    return map == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_INTERNAL;
+}

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "avindex/lib/avi_host_port.h"
+
 namespace utilities_test {
 
 // Any non-null index: the functions tested here never look behind it.
@@ -113,6 +117,83 @@ TEST(AviUtilities, WhatIsNotBuiltAnswersFourForANullIndexAndTenOtherwise) {
     }
     const uint8_t number[5] = {1, 2, 3, 4, 5};
     EXPECT_EQ(qmf_AviApi_FillDefaultRecord(number, nullptr), QMF_AVI_ERR_INTERNAL);
+}
+
+}  // namespace utilities_test
+
+namespace utilities_test {
+
+TEST(AviUtilities, WideProductsQuotientsAndSignedSumsSaturateAsTheirCallersExpect) {
+    uint32_t h = 0, l = 0;
+    qmf_avi_Mul32x32(0xFFFFFFFFu, 0xFFFFFFFFu, &h, &l);
+    EXPECT_EQ(h, 0xFFFFFFFEu);
+    EXPECT_EQ(l, 1u);
+    qmf_avi_Div64By32(1, 0, 2, &h, &l);
+    EXPECT_EQ(h, 0u);
+    EXPECT_EQ(l, 0x80000000u);
+    EXPECT_EQ(qmf_avi_Mul64By32(1, 2, 3, &h, &l), 0u);
+    EXPECT_EQ(h, 3u);
+    EXPECT_EQ(l, 6u);
+    EXPECT_EQ(qmf_avi_Mul64By32(0x80000000u, 0, 2, &h, &l), 1u) << "the high product needs 33 bits";
+    EXPECT_EQ(h, 0xFFFFFFFFu);
+    EXPECT_EQ(qmf_avi_Mul64By32(0x55555555u, 0xFFFFFFFFu, 3, &h, &l), 1u) << "the carry passes 64 bits";
+    EXPECT_EQ(qmf_avi_AddSigned64(0xFFFFFFFFu, 0xFFFFFFFFu, 0, 1, &h, &l), 1u);
+    EXPECT_EQ(h, 0x7FFFFFFFu);
+    EXPECT_EQ(l, 0xFFFFFFFFu);
+    EXPECT_EQ(qmf_avi_AddSigned64(0, 5, -1, 0xFFFFFFFFu, &h, &l), 0u) << "adding -1";
+    EXPECT_EQ(h, 0u);
+    EXPECT_EQ(l, 4u);
+    int32_t c = 9;
+    qmf_avi_CompareSigned64(-1, 0, 0, 0, &c);
+    EXPECT_EQ(c, -1);
+    qmf_avi_CompareSigned64(0, 0xFFFFFFFFu, 0, 1, &c);
+    EXPECT_EQ(c, 1) << "low words unsigned";
+    qmf_avi_CompareSigned64(3, 4, 3, 4, &c);
+    EXPECT_EQ(c, 0);
+    EXPECT_EQ(qmf_avi_Make64(2, 1), 0x100000002ull);
+}
+
+TEST(AviUtilities, TheKeyHashesReadOnlyTheirBytes) {
+    uint8_t a[16] = {1, 2, 3, 4, 5, 6, 7, 0, 0, 0, 0, 8, 9, 0, 0, 0};
+    uint8_t b[16];
+    std::memcpy(b, a, sizeof a);
+    b[7] = b[8] = b[9] = b[10] = b[13] = b[14] = b[15] = 0xEE;
+    EXPECT_EQ(qmf_AviHash_Key16(nullptr, a), qmf_AviHash_Key16(nullptr, b));
+    b[11] = 0;
+    EXPECT_NE(qmf_AviHash_Key16(nullptr, a), qmf_AviHash_Key16(nullptr, b));
+    const uint8_t k[4] = {0x01, 0x02, 0, 0};
+    EXPECT_EQ(qmf_AviHash_Key4(nullptr, k), ((17u * 37 + 1) * 37 + 2) * 37 * 37);
+}
+
+TEST(AviUtilities, PagesOfAPagedArrayAreReachedByNumber) {
+    qmf_avi_HostHeap_Attach();
+    qmf_AviPagedArray* a = nullptr;
+    ASSERT_EQ(qmf_AviPagedArray_New(4, 2, &a), 0u);
+    const uint32_t v[3] = {10, 20, 30};
+    for (uint32_t x : v) ASSERT_EQ(qmf_AviPagedArray_Append(a, &x), 0u);
+    ASSERT_NE(qmf_AviPagedArray_GetPage(a, 1), nullptr);
+    uint32_t third = 0;
+    std::memcpy(&third, qmf_AviPagedArray_GetPage(a, 1), sizeof third);
+    EXPECT_EQ(third, 30u);
+    EXPECT_EQ(qmf_AviPagedArray_GetPage(a, 2), nullptr);
+    EXPECT_EQ(qmf_AviPagedArray_AddPage(a), 0u);
+    EXPECT_NE(qmf_AviPagedArray_GetPage(a, 2), nullptr);
+    EXPECT_EQ(qmf_AviPagedArray_AddPage(nullptr), QMF_AVI_ERR_NULL_OBJECT);
+    EXPECT_EQ(qmf_AviPagedArray_Delete(a), 0u);
+    EXPECT_EQ(qmf_avi_HostHeap_LiveBlocks(), 0u);
+    qmf_avi_HostHeap_Detach();
+
+    qmf_AviRecordTester* tester = reinterpret_cast<qmf_AviRecordTester*>(&tester);
+    EXPECT_EQ(qmf_AviRecordTester_New(nullptr, 3, &tester), QMF_AVI_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(tester, nullptr);
+    qmf_AviFreeRecordMap* map = reinterpret_cast<qmf_AviFreeRecordMap*>(&map);
+    EXPECT_EQ(qmf_AviFreeRecordMap_New(nullptr, 16, 4, &map), QMF_AVI_ERR_INTERNAL);
+    EXPECT_EQ(map, nullptr);
+    uint32_t record = 5;
+    EXPECT_EQ(qmf_AviFreeRecordMap_FindFree(nullptr, 1, &record), QMF_AVI_ERR_NULL_OBJECT);
+    EXPECT_EQ(record, 0u);
+    int16_t zone = 0;
+    EXPECT_EQ(qmf_avi_GetTimeZone(&zone), QMF_AVI_ERR_INTERNAL);
 }
 
 }  // namespace utilities_test
