@@ -140,6 +140,28 @@ uint32_t qmf_avi_PushAviIOError(qmf_AviFile* stream, uint32_t code);
 uint32_t qmf_avi_ReadAt(qmf_AviFile* file, uint64_t position, uint32_t length, void* buffer);
 uint32_t qmf_avi_WriteAt(qmf_AviFile* file, uint64_t position, uint32_t length, const void* buffer);
 
+// ---- file access cache ------------------------------------------------------------------------
+
+// Buffers between a file's streams and the accessor's file interface, laid out by Init from
+// a parameter set; a stream without a cache works on the file interface directly. Not
+// built yet: New gives the internal failure and no cache (streams stay uncached).
+class CS_AviLog;
+struct FileAccCache;
+struct FileAccCacheParam;
+uint32_t FileAccCache_New(uint32_t cacheSize, uint32_t bufferNum, CS_AviLog* aviLogInst, FileAccCache** ppAccCache);
+uint32_t FileAccCache_Init(FileAccCache* pAccCache, const FileAccCacheParam* param);
+uint32_t FileAccCache_Open(FileAccCache* pAccCache, const char* pPath, uint32_t mode, void** pHandle);
+// Without compulsion every buffer is flushed first; with it the file is closed unflushed.
+uint32_t FileAccCache_Close(FileAccCache* pAccCache, void* handle, uint32_t bCompulsion);
+uint32_t FileAccCache_Read(FileAccCache* pAccCache, void* handle, void* pData, uint32_t size, uint32_t* pResultSize);
+uint32_t FileAccCache_Write(FileAccCache* pAccCache, void* handle, const void* pData, uint32_t size,
+                            uint32_t* pResultSize);
+uint32_t FileAccCache_Seek(FileAccCache* pAccCache, void* handle, int64_t offset, uint32_t whence,
+                           uint64_t* pResultOffset);
+uint32_t FileAccCache_GetFileSize(FileAccCache* pAccCache, void* handle, uint64_t* pFileSize);
+// Frees buffers and cache without a flush.
+uint32_t FileAccCache_Delete(FileAccCache* pAccCache);
+
 // ---- the adapters' registration tables ----------------------------------------------------
 
 // Every accessor registers in the stdio adapter and in the memory adapter when it is

@@ -801,7 +801,6 @@ uint32_t avi_sdk_SetPlayListFolderRange(CS_AviAcsr* owner, qmf_AviEntryId type18
                                         uint32_t valueA, uint32_t valueB, const void* rangeA, const void* rangeB,
                                         uint32_t* out);  // 0x8113
 // The file access caches of the property files; the port's results, not logged.
-struct FileAccCache;
 uint32_t avi_io_FileAccCacheNew(uint32_t cacheSize, uint32_t bufferCount, uint32_t argument, FileAccCache** cache);
 uint32_t avi_io_FileAccCacheInit(FileAccCache* cache, uint32_t argument);
 uint32_t avi_io_FileAccCacheDelete(FileAccCache* cache);

@@ -194,6 +194,12 @@ TEST(AviUtilities, PagesOfAPagedArrayAreReachedByNumber) {
     EXPECT_EQ(record, 0u);
     int16_t zone = 0;
     EXPECT_EQ(qmf_avi_GetTimeZone(&zone), QMF_AVI_ERR_INTERNAL);
+    FileAccCache* cache = reinterpret_cast<FileAccCache*>(&cache);
+    EXPECT_EQ(FileAccCache_New(4096, 4, nullptr, &cache), QMF_AVI_ERR_INTERNAL);
+    EXPECT_EQ(cache, nullptr);
+    uint32_t moved = 7;
+    EXPECT_EQ(FileAccCache_Read(nullptr, nullptr, nullptr, 4, &moved), QMF_AVI_ERR_INTERNAL);
+    EXPECT_EQ(moved, 0u);
 }
 
 }  // namespace utilities_test
