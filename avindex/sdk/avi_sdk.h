@@ -806,6 +806,85 @@ uint32_t avi_io_FileAccCacheInit(FileAccCache* cache, uint32_t argument);
 uint32_t avi_io_FileAccCacheDelete(FileAccCache* cache);
 void avi_lib_ResetManagedMemory(CS_AviAcsr* owner, uint32_t size, void* table, uint32_t count);
 
+// ---- the repairer --------------------------------------------------------------------------
+
+// The engine that opens, checks, repairs and rebuilds an index for its accessor. Not built
+// yet: the creations give the internal failure and no repairer, the operations the
+// internal failure, the getters none, the tests 0.
+struct avi_AVIndexRepairer;
+class CS_AviFileState;
+class CS_AviSetDef;
+struct avi_GpsRecord;
+struct avi_LibGpsRecord;
+struct avi_ContentTimes;
+uint32_t avi_NewAVIndexRepairer(CS_AviAcsr* owner, CS_AviFileState* fileState, CS_AviSetDef* setDef,
+                                uint32_t blockAccess, const uint8_t contentSupport[6], const char* prefix,
+                                char separator, CS_AviLog* log, avi_AVIndexRepairer** out);
+// Repair type 0-4 fixes the starting state and the reconstructor.
+uint32_t avi_NewAVIndexRepairerForRescue(CS_AviAcsr* owner, CS_AviFileState* fileState, CS_AviSetDef* setDef,
+                                         uint32_t blockAccess, const uint8_t contentSupport[6], const char* prefix,
+                                         char separator, CS_AviLog* log, uint32_t repairType,
+                                         avi_AVIndexRepairer** out);
+uint32_t avi_DeleteAVIndexRepairer(CS_AviAcsr* owner, avi_AVIndexRepairer** repairer);
+void avi_repair_Init(avi_AVIndexRepairer* repairer, CS_AviSetDef* setDef, const uint8_t contentSupport[6],
+                     const char* prefix, char separator, CS_AviLog* log);
+uint32_t avi_repair_PrintStatus(avi_AVIndexRepairer* repairer);
+avi_AviFileManager* avi_repair_GetFileManager(avi_AVIndexRepairer* repairer);
+qmf_AviIndex* avi_repair_GetAviHandle(avi_AVIndexRepairer* repairer);
+qmf_AviIndex** avi_repair_GetAviHandleAddr(avi_AVIndexRepairer* repairer);
+void* avi_repair_GetRcstHandle(avi_AVIndexRepairer* repairer);
+void** avi_repair_GetRcstHandleAddr(avi_AVIndexRepairer* repairer);
+qmf_AviFile* avi_repair_GetOrigPropFileHandle(avi_AVIndexRepairer* repairer);
+avi_AVIndexRepairer* avi_repair_SetModificationTime(avi_AVIndexRepairer* repairer, uint32_t time, int16_t zone);
+avi_AVIndexRepairer* avi_repair_SetModified(avi_AVIndexRepairer* repairer);
+avi_AVIndexRepairer* avi_repair_SetState(avi_AVIndexRepairer* repairer, uint32_t state);
+void avi_repair_GetState(const avi_AVIndexRepairer* repairer, uint32_t* state);
+// 1 for the values 1 and 2.
+uint32_t avi_repair_IsPlayListKind(uint32_t value);
+uint32_t avi_repair_IsPlayListType(uint32_t value);
+// 0, or 0x1006 when the state refuses the function (for content type 0 DCF, 1 MPEG-2 PS,
+// 2 AVCHD).
+uint32_t avi_repair_CheckState(avi_AVIndexRepairer* repairer, uint32_t function);
+uint32_t avi_repair_CheckStateByKind(avi_AVIndexRepairer* repairer, uint32_t function, uint32_t contentType);
+uint32_t avi_repair_OpenIndexByFileState(avi_AVIndexRepairer* repairer, uint32_t reserved);
+// Open mode 0-2, source 1 original or 2 backup.
+uint32_t avi_repair_OpenIndex(avi_AVIndexRepairer* repairer, uint32_t reserved, uint32_t openMode, uint32_t source);
+uint32_t avi_repair_CloseIndex(avi_AVIndexRepairer* repairer);
+uint32_t avi_repair_RenewIndex(avi_AVIndexRepairer* repairer);
+uint32_t avi_repair_ResetIndexValues(avi_AVIndexRepairer* repairer);
+uint32_t avi_repair_LoadIndexStructure(avi_AVIndexRepairer* repairer);
+uint32_t avi_repair_UpdateLastDateCache(avi_AVIndexRepairer* repairer, uint32_t slot);
+uint32_t avi_repair_CountCategoryContents(uint32_t slot, CS_AviAcsr* owner, avi_EntryCache* cache,
+                                          uint32_t idBuffer[1024], uint32_t* total);
+uint32_t avi_repair_FlushIndex(avi_AVIndexRepairer* repairer, uint32_t modificationTime);
+uint32_t avi_repair_CheckIndexFileGrowth(avi_AVIndexRepairer* repairer, uint32_t* result,
+                                         uint32_t* propertyRecords, uint32_t* thumbnailRecords);
+uint32_t avi_repair_ExtendIndexFiles(avi_AVIndexRepairer* repairer, uint32_t propertyRecords,
+                                     uint32_t thumbnailRecords);
+uint32_t avi_repair_CopyFile(avi_AVIndexRepairer* repairer, avi_FileObject* source, avi_FileObject* destination);
+uint32_t avi_repair_CompFileWithinRange(avi_AVIndexRepairer* repairer, avi_FileObject* a, avi_FileObject* b,
+                                        uint32_t start, uint32_t end, uint32_t* result);
+uint32_t avi_repair_ReadPropFileInfo(avi_AVIndexRepairer* repairer, avi_FileObject* file, uint8_t* valid,
+                                     uint32_t* baseSize, uint32_t* headerValue, uint32_t* blockSize,
+                                     uint32_t* blockCount);
+uint32_t avi_repair_ComparePropFiles(avi_AVIndexRepairer* repairer, uint32_t* result);
+uint32_t avi_repair_ToLibGpsRecord(avi_AVIndexRepairer* repairer, const avi_GpsRecord* gps, avi_LibGpsRecord* out);
+uint32_t avi_repair_GetPrevEntry(avi_AVIndexRepairer* repairer, qmf_AviEntryId entry, qmf_AviEntryId* previous);
+uint32_t avi_repair_GetPrevPlayListEntry(avi_AVIndexRepairer* repairer, qmf_AviEntryId entry,
+                                         qmf_AviEntryId* previous);
+uint32_t avi_repair_GetPrevContentEntry(avi_AVIndexRepairer* repairer, qmf_AviEntryId entry,
+                                        qmf_AviEntryId* previous);
+uint32_t avi_repair_GetEntryTimeZone(avi_AVIndexRepairer* repairer, qmf_AviEntryId entry, int16_t* zone);
+uint32_t avi_repair_GetContentTimes(avi_AVIndexRepairer* repairer, qmf_AviEntryId entry, avi_ContentTimes* times);
+uint32_t avi_repair_IsLastMovieFileName(avi_AVIndexRepairer* repairer, const uint8_t name[16], uint8_t checkFlag,
+                                        uint8_t* result);
+uint32_t avi_repair_IsLastMovieContent(avi_AVIndexRepairer* repairer, qmf_AviEntryId entry, const uint8_t name[16],
+                                       uint8_t checkFlag, qmf_AviEntryId secondEntry, uint32_t reserved,
+                                       uint32_t contentIdSecond, uint32_t contentIdFirst, const avi_DateTime* dateTime,
+                                       uint32_t duration, uint8_t* result);
+uint32_t avi_repair_IsFirstOfLastDate(CS_AviAcsr* owner, avi_EntryCache* cache, qmf_AviEntryId entry,
+                                      uint8_t* result);
+
 // ---- the rows settled from the wrappers' own tables ---------------------------------------
 // Widths the tables do not give are 32-bit; a pair is two bytes {key, value}; a byte list
 // is read into bytes.

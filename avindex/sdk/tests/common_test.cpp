@@ -125,4 +125,15 @@ TEST(AviSdkCommon, WhatIsNotBuiltAnswersTheInternalFailureAndLeavesNoObject) {
     EXPECT_EQ(cache, nullptr);
 }
 
+TEST(AviSdkCommon, TheRepairerIsNotBuiltAndLeavesNoObject) {
+    avi_AVIndexRepairer* r = reinterpret_cast<avi_AVIndexRepairer*>(&r);
+    const uint8_t support[6] = {1, 1, 1, 0, 1, 1};
+    EXPECT_EQ(avi_NewAVIndexRepairer(nullptr, nullptr, nullptr, 0, support, "/mnt", '/', nullptr, &r),
+              AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(r, nullptr);
+    EXPECT_EQ(avi_repair_GetAviHandle(nullptr), nullptr);
+    EXPECT_EQ(avi_repair_OpenIndex(nullptr, 0, 0, 1), AVI_SDK_ERR_INTERNAL);
+    for (uint32_t v : {0u, 1u, 2u, 3u}) EXPECT_EQ(avi_repair_IsPlayListType(v), v == 1 || v == 2 ? 1u : 0u) << v;
+}
+
 }  // namespace sdk_common_test
