@@ -343,9 +343,64 @@ public:
     uint32_t GetCategoryParam(uint32_t categoryCode);
     // The content categories the medium's index manages.
     virtual uint32_t GetManagedContCateFlags();
+    virtual ~CS_AviSetDef() = default;
+    void SetPropFileSize(uint32_t size);
+    void SetThumbPictFileSize(uint32_t size);
     uint32_t IsRejectedIndexName(uint8_t v16ByteValue);
     void MakeAvIndexFileId(const void* v4Bytes, void* v16Bytes);
 };
+
+// The set definitions of the media: each manages its medium's content categories.
+class CS_VxAviDscDef : public CS_AviSetDef {
+public:
+    uint32_t GetManagedContCateFlags() override;
+};
+class CS_FlashAviDscDef : public CS_AviSetDef {
+public:
+    uint32_t GetManagedContCateFlags() override;
+};
+class CS_VxAviSetDef : public CS_AviSetDef {
+public:
+    uint32_t GetManagedContCateFlags() override;
+};
+class CS_UsbStorageAviSetDef : public CS_AviSetDef {
+public:
+    uint32_t GetManagedContCateFlags() override;
+};
+class CS_FlashAviSetDef : public CS_AviSetDef {
+public:
+    uint32_t GetManagedContCateFlags() override;
+};
+class CS_HddAviSetDef : public CS_AviSetDef {
+public:
+    uint32_t GetManagedContCateFlags() override;
+};
+class CS_SsdAviSetDef : public CS_AviSetDef {
+public:
+    uint32_t GetManagedContCateFlags() override;
+};
+
+// The marker files of a medium, in its root or in its "AVF_INFO" folder: paths are built
+// into the caller's buffer of 100 bytes (INT_ERCD_INTERNAL when the root is too long).
+uint32_t CS_AviMakeAvfInfoDirPath(const char* root, char separator, char* buffer);
+uint32_t CS_AviMakeAvfModelCfgPath(const char* root, char separator, char* buffer);
+uint32_t CS_AviMakeAvfDiscBurnPath(const char* root, char separator, char* buffer);
+uint32_t CS_AviMakeRootModelCfgPath(const char* root, char separator, char* buffer);
+uint32_t CS_AviMakeRootDiscBurnPath(const char* root, char separator, char* buffer);
+// 0 when nothing is there.
+uint32_t CS_AviRemoveFileIfExist(const char* path);
+uint32_t CS_AviRemoveAvfModelCfgFile(char* buffer, const char* root, char separator);
+uint32_t CS_AviRemoveAvfDiscBurnFile(char* buffer, const char* root, char separator);
+uint32_t CS_AviRemoveRootModelCfgFile(char* buffer, const char* root, char separator);
+uint32_t CS_AviRemoveRootDiscBurnFile(char* buffer, const char* root, char separator);
+// Makes sure the folder in the buffer exists (a file of that name is removed first).
+uint32_t CS_AviMakeAvfInfoDir(const char* buffer);
+// Creates the file with the data (none: empty), hidden and system.
+uint32_t CS_AviWriteWholeFile(const char* path, const void* data, uint8_t size);
+uint32_t CS_AviWriteAvfModelCfgFile(char* buffer, const char* root, char separator, const void* data, uint8_t size);
+uint32_t CS_AviWriteAvfDiscBurnFile(char* buffer, const char* root, char separator);
+uint32_t CS_AviWriteRootModelCfgFile(char* buffer, const char* root, char separator, const void* data, uint8_t size);
+uint32_t CS_AviWriteRootDiscBurnFile(char* buffer, const char* root, char separator);
 
 class CS_AviMonTable {
 public:

@@ -163,6 +163,8 @@ uint32_t CS_AviSetDef::GetSizeSpec() { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviSetDef::GetSizeSpecForCheck() { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviSetDef::GetCategoryParam(uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviSetDef::GetManagedContCateFlags() { return 0; }
+void CS_AviSetDef::SetPropFileSize(uint32_t) {}
+void CS_AviSetDef::SetThumbPictFileSize(uint32_t) {}
 uint32_t CS_AviSetDef::IsRejectedIndexName(uint8_t) { return INT_ERCD_INTERNAL; }
 void CS_AviSetDef::MakeAvIndexFileId(const void*, void*) { }
 const char* CS_AviMonTable::GetFuncText(uint32_t, uint32_t) { return ""; }

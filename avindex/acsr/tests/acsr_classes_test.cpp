@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 TEST(AviAcsrClasses, EachOperationNotBuiltAnswersInternalFailure) {
     CS_AviMainState objMainState;
     CS_AviAcsrMgr objAcsrMgr;
@@ -149,4 +151,22 @@ TEST(AviAcsrClasses, ErrorTestsAndTheLogIdOfADeviceType) {
     EXPECT_EQ(CS_AviToIntErrCd(0x1025), INT_ERCD_INTERNAL);
     CS_AviSetDef setDef;
     EXPECT_EQ(setDef.GetManagedContCateFlags(), 0u);
+}
+
+TEST(AviAcsrClasses, EachMediumManagesItsCategoriesAndTheMarkerFilesHaveTheirPaths) {
+    CS_VxAviDscDef card;
+    CS_FlashAviSetDef flash;
+    CS_AviSetDef* defs[] = {&card, &flash};
+    EXPECT_EQ(defs[0]->GetManagedContCateFlags(), 0xC0000000u);
+    EXPECT_EQ(defs[1]->GetManagedContCateFlags(), 0xE0000000u);
+    char buffer[100];
+    ASSERT_EQ(CS_AviMakeAvfModelCfgPath("/mnt/vx", '/', buffer), 0u);
+    EXPECT_STREQ(buffer, "/mnt/vx/AVF_INFO/MODELCFG.IND");
+    ASSERT_EQ(CS_AviMakeRootDiscBurnPath("B:", '\\', buffer), 0u);
+    EXPECT_STREQ(buffer, "B:\\OTDISCBN.IND");
+    std::string root(78, 'r');
+    EXPECT_EQ(CS_AviMakeAvfInfoDirPath(root.c_str(), '/', buffer), INT_ERCD_INTERNAL) << "78 + 22 passes 99";
+    root.pop_back();
+    EXPECT_EQ(CS_AviMakeAvfInfoDirPath(root.c_str(), '/', buffer), 0u);
+    EXPECT_EQ(CS_AviRemoveRootModelCfgFile(buffer, "/avi-acsr-no-such-root", '/'), 0u) << "nothing there: 0";
 }
