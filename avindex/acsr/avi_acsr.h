@@ -132,17 +132,26 @@ public:
     // its end.
     static uint32_t FindNext(CS_AviFindInfo* info);
     static uint32_t CalendarTimeToDateTime(int64_t secondsSince1970, CS_AviDateTime* out);
+    // Prints the last API code and the watchdog word.
+    static void PrintStatus();
 };
 
 // ---- counted allocation -------------------------------------------------------------------
 
 // Plain, non-throwing allocation; every request's size is counted, whether it succeeded
 // or not. Memory is released with the ordinary delete operators.
+class CS_AviAcsr;
+
 class CS_AviMem {
 public:
     static void* New(size_t size, const char* name = nullptr);
     static void* NewArray(size_t size, const char* name = nullptr);
     static uint32_t GetReqMemSize();
+    // The library region for the editor, the repairer or the agent of an accessor, taken
+    // before the engine is created. Not built yet: INT_ERCD_INTERNAL.
+    static uint32_t SetEditorMemory(CS_AviAcsr* accessor, uint32_t size);
+    static uint32_t SetRepairerMemory(CS_AviAcsr* accessor, uint32_t size);
+    static uint32_t SetAgentMemory(CS_AviAcsr* accessor, uint32_t size);
     // A hook for tests: the n-th request from now (1 = the next) fails; 0 turns it off.
     static void FailNth(uint32_t n);
 };
@@ -158,7 +167,36 @@ public:
     void SetState(uint32_t v32Bit);
     uint32_t CheckState(uint32_t aPICode);
     uint32_t CheckNotInitModeState(uint32_t aPICode);
+    uint32_t CheckIdleModeState(uint32_t apiCode);
+    uint32_t CheckEditorModeState(uint32_t apiCode);
+    uint32_t CheckAgentModeState(uint32_t apiCode);
+    uint32_t CheckRepairerModeState(uint32_t apiCode);
     const char* GetStateStr(uint32_t state);
+};
+
+// The accessor's index file state: 0 UNKNOWN, 1 NORMAL, 2 NEED_FORMAT,
+// 3 NEED_ORIGINAL_RESTORE, 4 NEED_BACKUP_RESTORE (stored unchecked).
+class CS_AviFileState {
+public:
+    static constexpr uint32_t UNKNOWN = 0;
+    static constexpr uint32_t NORMAL = 1;
+    static constexpr uint32_t NEED_FORMAT = 2;
+    static constexpr uint32_t NEED_ORIGINAL_RESTORE = 3;
+    static constexpr uint32_t NEED_BACKUP_RESTORE = 4;
+    void Init() { m_state = UNKNOWN; }
+    uint32_t GetState() const { return m_state; }
+    void SetState(uint32_t state) { m_state = state; }
+    const char* GetStateStr() const;
+
+private:
+    uint32_t m_state = UNKNOWN;
+};
+
+// Packed BCD of 0..99 and back (the sum truncated to 8 bits).
+class BcdUtil {
+public:
+    static uint8_t BinToBcd(uint8_t value);
+    static uint8_t BcdToBin(uint8_t bcd);
 };
 
 class CS_AviAcsrMgr {

@@ -179,3 +179,22 @@ uint32_t CS_AviToIntErrCd(uint32_t code) { return code == 0 ? 0 : INT_ERCD_INTER
 uint32_t CS_AviLibErrToFileErr(uint32_t code) { return code == 0 ? 0 : INT_ERCD_INTERNAL; }
 uint32_t CS_AviFileErrToLibErr(uint32_t code) { return code == 0 ? 0 : INT_ERCD_INTERNAL; }
 uint32_t CS_AviFileErrToIntErrCd(uint32_t code) { return code == 0 ? 0 : INT_ERCD_INTERNAL; }
+
+uint32_t CS_AviMainState::CheckIdleModeState(uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviMainState::CheckEditorModeState(uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviMainState::CheckAgentModeState(uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviMainState::CheckRepairerModeState(uint32_t) { return INT_ERCD_INTERNAL; }
+
+const char* CS_AviFileState::GetStateStr() const {
+    static const char* const kNames[] = {"UNKNOWN", "NORMAL", "NEED_FORMAT", "NEED_ORIGINAL_RESTORE",
+                                         "NEED_BACKUP_RESTORE"};
+    return m_state < 5 ? kNames[m_state] : "UNKNOWN";
+}
+
+uint8_t BcdUtil::BinToBcd(uint8_t value) { return static_cast<uint8_t>((value / 10) * 16 + value % 10); }
+uint8_t BcdUtil::BcdToBin(uint8_t bcd) { return static_cast<uint8_t>((bcd >> 4) * 10 + (bcd & 0x0F)); }
+
+uint32_t CS_AviMem::SetEditorMemory(CS_AviAcsr*, uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviMem::SetRepairerMemory(CS_AviAcsr*, uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviMem::SetAgentMemory(CS_AviAcsr*, uint32_t) { return INT_ERCD_INTERNAL; }
+void CS_AviFileIf::PrintStatus() {}

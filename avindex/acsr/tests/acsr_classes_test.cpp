@@ -170,3 +170,19 @@ TEST(AviAcsrClasses, EachMediumManagesItsCategoriesAndTheMarkerFilesHaveTheirPat
     EXPECT_EQ(CS_AviMakeAvfInfoDirPath(root.c_str(), '/', buffer), 0u);
     EXPECT_EQ(CS_AviRemoveRootModelCfgFile(buffer, "/avi-acsr-no-such-root", '/'), 0u) << "nothing there: 0";
 }
+
+TEST(AviAcsrClasses, TheFileStateAndTheBcdBytes) {
+    CS_AviFileState state;
+    EXPECT_EQ(state.GetState(), CS_AviFileState::UNKNOWN);
+    state.SetState(CS_AviFileState::NEED_BACKUP_RESTORE);
+    EXPECT_STREQ(state.GetStateStr(), "NEED_BACKUP_RESTORE");
+    state.SetState(9);
+    EXPECT_EQ(state.GetState(), 9u) << "stored unchecked";
+    EXPECT_EQ(BcdUtil::BinToBcd(59), 0x59);
+    EXPECT_EQ(BcdUtil::BinToBcd(0), 0x00);
+    EXPECT_EQ(BcdUtil::BcdToBin(0x99), 99);
+    EXPECT_EQ(BcdUtil::BcdToBin(0xF9), 159) << "the sum is kept to 8 bits";
+    CS_AviMainState main;
+    EXPECT_EQ(main.CheckRepairerModeState(0), INT_ERCD_INTERNAL);
+    EXPECT_EQ(CS_AviMem::SetEditorMemory(nullptr, 4096), INT_ERCD_INTERNAL);
+}
