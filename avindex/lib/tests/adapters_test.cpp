@@ -98,31 +98,7 @@ TEST_F(AviAdapters, TheMemoryErrorWordIsTakenOnceAndAThreadWithoutHeapHasNone) {
     EXPECT_EQ(qmf_avi_PopMemoryError(), 0u);
 }
 
-class AviPaths : public AviHeapCase {
-protected:
-    void SetUp() override {
-        AviHeapCase::SetUp();
-        folder_ = "/paths/" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(sys::host_path(folder_, true));
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(sys::host_path(folder_), ec);
-        AviHeapCase::TearDown();
-    }
-    std::string put(const std::string& name, uint64_t size, const char* when) {
-        std::string host = sys::host_path(folder_ + "/" + name);
-        std::ofstream(host).close();
-        std::filesystem::resize_file(host, size);
-        std::tm tm{};
-        strptime(when, "%Y-%m-%d %H:%M:%S", &tm);
-        time_t t = timegm(&tm);
-        timespec times[2] = {{t, 0}, {t, 0}};
-        EXPECT_EQ(utimensat(AT_FDCWD, host.c_str(), times, 0), 0);
-        return folder_ + "/" + name;
-    }
-    std::string folder_;
-};
+class AviPaths : public AviFolderCase {};
 
 TEST_F(AviPaths, ExistenceSizeTimesAndFlagsComeFromTheFindInformation) {
     std::string big = put("AVIN0001.INP", (5ull << 30) + 7, "2009-03-14 10:20:30");  // sparse
