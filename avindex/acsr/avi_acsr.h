@@ -162,6 +162,13 @@ public:
 
 class CS_AviMainState {
 public:
+    // The engine the accessor holds: none (NOT_INIT, IDLE), the editor, the agent or the
+    // repairer.
+    static constexpr uint32_t NOT_INIT = 0;
+    static constexpr uint32_t IDLE = 1;
+    static constexpr uint32_t EDITOR_MODE = 2;
+    static constexpr uint32_t AGENT_MODE = 3;
+    static constexpr uint32_t REPAIRER_MODE = 4;
     void Init();
     uint32_t GetState();
     void SetState(uint32_t v32Bit);

@@ -515,8 +515,12 @@ uint32_t avi_edit_RunRealMplsCheck(avi_AVIndexEditor* editor);
 uint32_t avi_edit_EndRealMplsCheck(avi_AVIndexEditor* editor);
 uint32_t avi_edit_EndMplsCheck(avi_AVIndexEditor* editor);
 uint32_t avi_edit_CloseAndProtectFiles(avi_AVIndexEditor* editor);
-uint32_t avi_edit_SetBasicThumbnailData(avi_AVIndexEditor* editor, uint32_t entryId, const void* recordSize, const void* recordBuffer, const avi_DateTime* dateTimeOf);
-uint32_t avi_edit_SetBasicThumbnailDataByPos(avi_AVIndexEditor* editor, uint32_t contentKind, const char* accessPathDate, const void* recordSize, const void* recordBuffer, const avi_DateTime* dateTime);
+uint32_t avi_edit_SetBasicThumbnailData(avi_AVIndexEditor* editor, uint32_t entryId, uint32_t recordSize, const void* recordBuffer, const avi_DateTime* dateTimeOf);
+// The writer both setters call; the thumbnail slot is written straight, not through the
+// SDK wrappers.
+uint32_t SetBasicThumbnailData_NoUseSDK(avi_AVIndexEditor* editor, uint32_t entryId, uint32_t recordSize,
+                                        const void* recordBuffer);
+uint32_t avi_edit_SetBasicThumbnailDataByPos(avi_AVIndexEditor* editor, uint32_t contentKind, const uint32_t* accessPath, uint32_t recordSize, const void* recordBuffer, const avi_DateTime* dateTime);
 uint32_t avi_edit_GetBasicThumbnailData(avi_AVIndexEditor* editor, uint32_t entryId, const void* bufferSize, uint32_t* exists, void* dataSize, uint32_t* complete, void* bytesRead, const void* buffer);
 uint32_t avi_edit_GetEntryThumbnail(avi_AVIndexEditor* editor, uint32_t entryId, const void* bufferSize, const void* buffer, uint32_t* exists, void* dataSize, uint32_t* width, uint32_t* height);
 uint32_t avi_edit_GetThumbnailData(avi_AVIndexEditor* editor, uint32_t contentKind, const void* listSelector, const char* accessPath, const void* bufferSize, uint32_t* exists, void* dataSize, uint32_t* complete, void* bytesRead, const void* buffer, uint32_t* width, uint32_t* height);

@@ -315,8 +315,8 @@ uint32_t avi_edit_RunRealMplsCheck(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL
 uint32_t avi_edit_EndRealMplsCheck(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_EndMplsCheck(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_CloseAndProtectFiles(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_SetBasicThumbnailData(avi_AVIndexEditor*, uint32_t, const void*, const void*, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_SetBasicThumbnailDataByPos(avi_AVIndexEditor*, uint32_t, const char*, const void*, const void*, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_SetBasicThumbnailData(avi_AVIndexEditor*, uint32_t, uint32_t, const void*, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_SetBasicThumbnailDataByPos(avi_AVIndexEditor*, uint32_t, const uint32_t*, uint32_t, const void*, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetBasicThumbnailData(avi_AVIndexEditor*, uint32_t, const void*, uint32_t*, void*, uint32_t*, void*, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetEntryThumbnail(avi_AVIndexEditor*, uint32_t, const void*, const void*, uint32_t*, void*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetThumbnailData(avi_AVIndexEditor*, uint32_t, const void*, const char*, const void*, uint32_t*, void*, uint32_t*, void*, const void*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
@@ -507,3 +507,4 @@ const char* avi_man_GetBkupPropPath(avi_AviFileManager*) { return nullptr; }
 const char* avi_man_GetOrigPropPath(avi_AviFileManager*) { return nullptr; }
 const char* avi_man_GetThumPictPath(avi_AviFileManager*) { return nullptr; }
 uint32_t avi_man_OpenBkupPropFile(CS_AviAcsr*, avi_AviFileManager*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t SetBasicThumbnailData_NoUseSDK(avi_AVIndexEditor*, uint32_t, uint32_t, const void*) { return AVI_ERR_INTERNAL; }

@@ -2250,6 +2250,17 @@ uint32_t qmf_AviApi_GetExtensionOwnerList(qmf_AviIndex* index, qmf_AviEntryId en
 uint32_t qmf_AviApi_GetExtensionOwnerCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t* count);
 uint32_t qmf_AviApi_DeleteExtensionOwnerRegistry(qmf_AviIndex* index, qmf_AviEntryId entry);
 
+// ---- the reconstructor's name tests -----------------------------------------------------------
+
+// 1 for a name of the medium's still or MPEG-2 movie folders and files, else 0: a still
+// folder "1xxNNNNN" ('1'-'9', two digits, five digits, letters or '_'), a still file
+// "NNNN0000.JPG" (four digits, letters or '_', four digits, "JPG" in either case), a movie
+// folder "1xxPNV01", a movie file "M2U0" with four digits not all '0' and ".MPG".
+uint32_t qmf_AviRcst_IsDcfFolderName(const char* name);
+uint32_t qmf_AviRcst_IsDcfFileName(const char* name);
+uint32_t qmf_AviRcst_IsMpegFolderName(const char* name);
+uint32_t qmf_AviRcst_IsMpegFileName(const char* name);
+
 // ---- free-record map ------------------------------------------------------------------------
 
 // Which records of a record file are free, page by page, for a tester that reads a

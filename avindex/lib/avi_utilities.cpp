@@ -1,6 +1,8 @@
 // The index utilities: the time-zone correction and the 90 kHz time conversions; the
 // searches, the time-ordered walk, the parameter sets, the play-list repair and the content
 // division are not built yet and answer 4 for a null index, else the internal failure.
+#include <cstring>
+
 #include "avindex/lib/avi_lib.h"
 
 namespace {
@@ -294,3 +296,52 @@ uint32_t FileAccCache_Write(FileAccCache*, void*, const void*, uint32_t, uint32_
 uint32_t FileAccCache_Seek(FileAccCache*, void*, int64_t, uint32_t, uint64_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t FileAccCache_GetFileSize(FileAccCache*, void*, uint64_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t FileAccCache_Delete(FileAccCache*) { return QMF_AVI_ERR_INTERNAL; }
+
+// ---- the reconstructor's name tests ----------------------------------------------------------
+
+namespace {
+
+bool avi_name_digit(char c) { return c >= '0' && c <= '9'; }
+bool avi_name_free(char c) { return avi_name_digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool avi_name_length(const char* name, size_t n) {
+    if (name == nullptr) return false;
+    size_t i = 0;
+    while (i <= n && name[i] != 0) ++i;
+    return i == n;
+}
+bool avi_folder_number(const char* name) {
+    return name[0] >= '1' && name[0] <= '9' && avi_name_digit(name[1]) && avi_name_digit(name[2]);
+}
+char avi_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+uint32_t qmf_AviRcst_IsDcfFolderName(const char* name) {
+    if (!avi_name_length(name, 8) || !avi_folder_number(name)) return 0;
+    for (int i = 3; i < 8; ++i)
+        if (!avi_name_free(name[i])) return 0;
+    return 1;
+}
+
+uint32_t qmf_AviRcst_IsDcfFileName(const char* name) {
+    if (!avi_name_length(name, 12)) return 0;
+    for (int i = 0; i < 4; ++i)
+        if (!avi_name_free(name[i])) return 0;
+    for (int i = 4; i < 8; ++i)
+        if (!avi_name_digit(name[i])) return 0;
+    return name[8] == '.' && avi_upper(name[9]) == 'J' && avi_upper(name[10]) == 'P' && avi_upper(name[11]) == 'G' ? 1 : 0;
+}
+
+uint32_t qmf_AviRcst_IsMpegFolderName(const char* name) {
+    return avi_name_length(name, 8) && avi_folder_number(name) && std::memcmp(name + 3, "PNV01", 5) == 0 ? 1 : 0;
+}
+
+uint32_t qmf_AviRcst_IsMpegFileName(const char* name) {
+    if (!avi_name_length(name, 12) || std::memcmp(name, "M2U0", 4) != 0 || std::memcmp(name + 8, ".MPG", 4) != 0) return 0;
+    bool nonZero = false;
+    for (int i = 4; i < 8; ++i) {
+        if (!avi_name_digit(name[i])) return 0;
+        nonZero = nonZero || name[i] != '0';
+    }
+    return nonZero ? 1 : 0;
+}

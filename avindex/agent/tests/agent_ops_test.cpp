@@ -171,6 +171,7 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_IsFirstOfLastDateFolder({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_IsFirstOfLastDateFolder";
     EXPECT_EQ(avi_edit_GetContentInfo({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentInfo";
     EXPECT_EQ(avi_edit_GetEntrySummary({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetEntrySummary";
+    EXPECT_EQ(SetBasicThumbnailData_NoUseSDK({}, {}, {}, {}), AVI_ERR_INTERNAL) << "SetBasicThumbnailData_NoUseSDK";
     EXPECT_EQ(avi_edit_GetEntryTimeZone({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetEntryTimeZone";
     EXPECT_EQ(avi_edit_GetLocalRegisterTime({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetLocalRegisterTime";
     EXPECT_EQ(avi_edit_GetContentDates({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentDates";

@@ -203,3 +203,26 @@ TEST(AviUtilities, PagesOfAPagedArrayAreReachedByNumber) {
 }
 
 }  // namespace utilities_test
+
+namespace utilities_test {
+
+TEST(AviUtilities, TheReconstructorKnowsTheMediumsFolderAndFileNames) {
+    struct Case {
+        const char* name;
+        uint32_t dcfFolder, dcfFile, mpegFolder, mpegFile;
+    } cases[] = {
+        {"100MSDCF", 1, 0, 0, 0}, {"999_a_Z9", 1, 0, 0, 0}, {"000MSDCF", 0, 0, 0, 0}, {"100MSDC", 0, 0, 0, 0},
+        {"100PNV01", 1, 0, 1, 0}, {"100pnv01", 1, 0, 0, 0},  {"DSC_0000.JPG", 0, 1, 0, 0},
+        {"DSC00001.jpg", 0, 1, 0, 0}, {"DSC0000A.JPG", 0, 0, 0, 0}, {"DSC00001.JPEG", 0, 0, 0, 0},
+        {"M2U00001.MPG", 0, 0, 0, 1}, {"M2U00000.MPG", 0, 0, 0, 0}, {"M2U00001.mpg", 0, 0, 0, 0}, {"", 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(qmf_AviRcst_IsDcfFolderName(c.name), c.dcfFolder) << c.name;
+        EXPECT_EQ(qmf_AviRcst_IsDcfFileName(c.name), c.dcfFile) << c.name;
+        EXPECT_EQ(qmf_AviRcst_IsMpegFolderName(c.name), c.mpegFolder) << c.name;
+        EXPECT_EQ(qmf_AviRcst_IsMpegFileName(c.name), c.mpegFile) << c.name;
+    }
+    EXPECT_EQ(qmf_AviRcst_IsDcfFileName(nullptr), 0u);
+}
+
+}  // namespace utilities_test
