@@ -542,7 +542,7 @@ public:
     uint32_t SetContentAttributes(uint32_t entryId, uint32_t value, const void* itemRecord, uint32_t value2, const void* resultRecord);  // 221
     uint32_t GetDateFolderItem5(uint32_t category, const void* dateRecord, void* item5Record);  // 220
     uint32_t SetDateFolderItem5(uint32_t category, const void* dateRecord, uint32_t value);  // 219
-    uint32_t GetAviFolderName(const void* bufferLength, const char* nameLength, char* rootPathBuffer, uint32_t* separatorCharacter, char* folderNameBuffer);  // 218
+    uint32_t GetAviFolderName(uint32_t bufferLength, const char* nameLength, char* rootPathBuffer, uint32_t* separatorCharacter, char* folderNameBuffer);  // 218
     uint32_t GetNewestFolderContent(uint32_t folderCount, const void* groupCodeList, const void* collectionFolderList, const void* acceptedTypeList, uint32_t itsCount, uint32_t* entryId);  // 215
     uint32_t GetMergedFolderContents(uint32_t folderCount, const void* groupCodeList, const void* collectionFolderList, const void* acceptedTypeList, uint32_t itsCount, uint8_t withDateFlag, const void* acceptedFormatList, uint32_t itsCount2, uint32_t skipCount, uint32_t maximum, uint8_t visibleOnlyFlag, void* idList, uint32_t* count, uint8_t* stopFlag);  // 214
     uint32_t GetMergedFolderContentCount(uint32_t folderCount, const void* groupCodeList, const void* collectionFolderList, const void* acceptedTypeList, uint32_t itsCount, uint32_t value, uint32_t* total);  // 213
@@ -550,8 +550,8 @@ public:
     uint32_t GetContentCollectionCount(uint32_t contentEntryId, uint32_t* count);  // 211
     uint32_t GetGroupCollections(uint32_t groupCode, const void* acceptedFormatList, uint32_t itsCount, uint32_t skip, uint32_t maximum, uint8_t visibleOnlyFlag, uint32_t* deliveredCount, void* folderList, void* placeList);  // 210
     uint32_t AddCollectionItems(uint32_t value, const void* data, const void* entryList, uint32_t count, const void* buffer, uint16_t v16BitArray, const void* resultList);  // 209
-    uint32_t InsertCollectionItems(uint32_t entryId, uint32_t count, const void* entryRecords, const void* recordCount, const void* resultRecords);  // 208
-    uint32_t GetFolderTagRecord(uint32_t groupCode, uint32_t collectionFolderEntry, const void* bufferLength, uint32_t* codeClass, uint8_t* flag, uint16_t* bodyLength, void* bodyBuffer);  // 207
+    uint32_t InsertCollectionItems(uint32_t entryId, uint32_t count, const void* entryRecords, uint32_t recordCount, const void* resultRecords);  // 208
+    uint32_t GetFolderTagRecord(uint32_t groupCode, uint32_t collectionFolderEntry, uint32_t bufferLength, uint32_t* codeClass, uint8_t* flag, uint16_t* bodyLength, void* bodyBuffer);  // 207
     uint32_t SetFolderTagRecord(uint32_t groupCode, uint32_t collectionFolderEntry, uint32_t codeClass, uint8_t flag, uint16_t bodyLength, uint32_t body);  // 206
     uint32_t GetCollectionFolderItem5(uint32_t groupCode, uint32_t collectionFolderEntry, void* item5Record);  // 205
     uint32_t SetCollectionFolderItem5(uint32_t groupCode, uint32_t collectionFolderEntry, uint32_t value);  // 204
@@ -751,7 +751,7 @@ public:
     uint32_t EndInconsistencyRegRemove();  // 124
     uint32_t BeginInconsistencyRegister(uint32_t contentType, uint32_t* word);  // 125
     uint32_t GetNextInconsistencyRegAvcHdContentId(void* threePointers);  // 126
-    uint32_t GetNextInconsistencyRegFilePath(const void* bufferLength, char* path);  // 127
+    uint32_t GetNextInconsistencyRegFilePath(uint32_t bufferLength, char* path);  // 127
     uint32_t RunInconsistencyAvcHdRegister(uint32_t fourteenArgumentsPassed);  // 128
     uint32_t RunInconsistencyM2psRegister(uint32_t fourteenArgumentsPassed);  // 129
     uint32_t RunInconsistencyDcfRegister(uint32_t eightArgumentsPassed);  // 130
@@ -773,7 +773,7 @@ public:
     uint32_t GetFileInfo(const char* path, uint8_t* existsFlag, void* fileInformationRecord);  // 43
     uint32_t IsForeignOwner(uint8_t* flag);  // 67
     uint32_t ChangeOwnerId();  // 68
-    uint32_t WriteModelConfigFile(uint8_t discBurnFile, const void* modelConfigurationData, const void* dataSize);  // 38
+    uint32_t WriteModelConfigFile(uint8_t discBurnFile, const void* modelConfigurationData, uint32_t dataSize);  // 38
 
     // The accessor's own helpers (not built yet: each answers INT_ERCD_INTERNAL, an
     // object getter none, a state getter 0 with its flag cleared).

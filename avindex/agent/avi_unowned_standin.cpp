@@ -45,17 +45,17 @@ uint32_t avi_agent_CheckThumbnailFile(uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_SetWriteMode() { return AVI_ERR_INTERNAL; }
 uint32_t avi_man_SetBkupPropFileOpen() { return AVI_ERR_INTERNAL; }
 uint32_t avi_man_SetThumPictFileOpen(CS_AviAcsr*, uint32_t, uint8_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_RegisterEntry(avi_AVIndexEditor*, uint32_t, const void*, const void*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_CountDateContents(avi_AVIndexEditor*, uint32_t, const void*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_RegisterEntry(avi_AVIndexEditor*, uint32_t, uint32_t, const void*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_CountDateContents(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_CountFolderContents(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_ReadFolderContents(avi_AVIndexEditor*, uint32_t, const void*, uint32_t, uint32_t, uint32_t, const void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_ReadFolderContents(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_IsAvchdTypeEntry(avi_AVIndexEditor*, uint32_t, uint8_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_BuildAccessPath(avi_AVIndexEditor*, const void*, const void*, const void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_BuildAccessPath(avi_AVIndexEditor*, const void*, uint32_t, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_CheckContentFile(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetScaledDuration(avi_AVIndexEditor*, uint32_t, uint32_t, uint8_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetContentLocalTime(CS_AviAcsr*, const void*, uint32_t, uint32_t, const void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetProfileRates(avi_AVIndexEditor*, const void*, const void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetProfileTimeBase(avi_AVIndexEditor*, const void*, uint8_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetProfileRates(avi_AVIndexEditor*, uint32_t, const void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetProfileTimeBase(avi_AVIndexEditor*, uint32_t, uint8_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetStreamSummary(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, const void*, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetFileTotals(avi_AVIndexEditor*, uint32_t, uint32_t, uint16_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_FillFileRecords(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, const void*) { return AVI_ERR_INTERNAL; }
@@ -66,14 +66,14 @@ uint32_t avi_edit_GetMplsEntry(const void*, uint32_t, uint32_t, uint32_t) { retu
 uint32_t avi_edit_GetMplsNumber(const void*, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetMplsTableEntry(const void*, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_StepForward() { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_StepBack(avi_AVIndexEditor*, uint32_t, const void*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_StepBackEntry(avi_AVIndexEditor*, uint32_t, const void*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_StepBack(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_StepBackEntry(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetFirstPosition() { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetLastPosition(avi_AVIndexEditor*, uint32_t, const void*, uint32_t, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_FindLastContent(CS_AviAcsr*, const void*, const void*, uint32_t, const void*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetLastPosition(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_FindLastContent(CS_AviAcsr*, const void*, const void*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_CompareName(const void*, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_MatchContent(avi_AVIndexEditor*, uint32_t, uint32_t, const void*, const void*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_JudgeProfileState(CS_AviAcsr*, const void*, const void*, const void*, const void*, const void*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_JudgeProfileState(CS_AviAcsr*, const void*, const void*, const void*, const void*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_FindDateFolderAtOrAfter(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_IsInGroup(avi_AVIndexEditor*, uint32_t, uint32_t, uint8_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_FindCollectionInCache(const void*, uint32_t, const void*, uint32_t) { return AVI_ERR_INTERNAL; }

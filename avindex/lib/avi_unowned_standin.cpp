@@ -181,9 +181,9 @@ uint32_t qmf_AviApi_TransitToConsistencyMode(uint32_t, qmf_AviIndex*) { return Q
 uint32_t qmf_AviApi_TransitToCheckMode(uint32_t, qmf_AviIndex*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_DeleteReconstructor(uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_NewReconstructor(uint32_t, uint8_t, uint32_t, const char*, uint32_t, void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_AddPropDataFile(const void*, const void*, const char*, const void*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_AddPropDataFile(const void*, const void*, const char*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_CreateExtFile(const void*, const void*, const char*, uint8_t, uint32_t, const void*, const void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_AddExtDataFile(const void*, const void*, const char*, const void*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_AddExtDataFile(const void*, const void*, const char*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_ReloadPropFile(const void*, const void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_OpenExtFile(const void*, const char*, const void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_ReadExtFile(const void*, const void*) { return QMF_AVI_ERR_INTERNAL; }
@@ -215,8 +215,8 @@ uint32_t qmf_AviApi_GetPropBlockTableCount(const void*, uint32_t*) { return QMF_
 uint32_t qmf_AviApi_GetPropBlockTable(const void*, uint32_t, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetGroupSetEntry(const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_HasThumbnailTable(const void*, uint8_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetThumbnailTableItemCount(const void*, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetThumbnailTableList(const void*, const void*, uint32_t, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetThumbnailTableItemCount(const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetThumbnailTableList(const void*, uint32_t, uint32_t, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_HasExtDataTable(const void*, uint8_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetExtDataTableWord0(const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetExtDataTableCount(const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
@@ -244,17 +244,17 @@ uint32_t qmf_AviApi_GetBytePairCount(const void*, uint32_t*) { return QMF_AVI_ER
 uint32_t qmf_AviApi_GetBytePairList(const void*, uint32_t, uint32_t, void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_AddBytePair(const void*, const void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_DeleteBytePair(const void*, qmf_AviIndex*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetThumbnailFileRecord(const void*, const void*, void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetThumbnailFileWord10(const void*, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetThumbnailFileWord14(const void*, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetThumbnailFileRecord(const void*, uint32_t, void*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetThumbnailFileWord10(const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetThumbnailFileWord14(const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetExtDataTableWord4(const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetExtDataTableWord8(const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetBytePairValue(const void*, uint8_t, uint8_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetPropBlockCount(const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetManagedContCateFlags(const void*, uint8_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetManagedContCateFlags(const void*, uint8_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_TrimEntryBlocks(const void*, uint32_t, const void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_CreateFolderEntry(const void*, uint32_t, uint32_t, uint32_t, uint8_t, const void*, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_TrimEntryBlocks(const void*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_CreateFolderEntry(const void*, uint32_t, uint32_t, uint32_t, uint8_t, uint32_t, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetType11EntryCount(const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetType11EntryList(const void*, uint32_t, uint32_t, uint32_t, void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_AppendType11Entry(const void*, uint32_t, uint32_t, uint32_t, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
@@ -266,8 +266,8 @@ uint32_t qmf_AviApi_DetachLinkedEntry(const void*, uint32_t, uint32_t) { return 
 uint32_t qmf_AviApi_GetChildParentEntry(const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_AttachChildEntry(const void*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_DetachChildEntry(const void*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_AppendType12Entry(const void*, uint32_t, uint32_t, uint8_t, uint32_t, uint32_t, uint32_t, const void*, const void*, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_InsertType12Entry(const void*, uint32_t, uint32_t, uint32_t, uint8_t, uint32_t, uint32_t, uint32_t, const void*, const void*, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_AppendType12Entry(const void*, uint32_t, uint32_t, uint8_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_InsertType12Entry(const void*, uint32_t, uint32_t, uint32_t, uint8_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_DeleteType12Entry(const void*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetType12EntryCount(const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetType12EntryList(const void*, uint32_t, uint32_t, uint32_t, void*) { return QMF_AVI_ERR_INTERNAL; }
@@ -292,14 +292,14 @@ uint32_t qmf_AviApi_SetBookmarkCreationTime(const void*, uint32_t, uint32_t) { r
 uint32_t qmf_AviApi_GetBookmarkModificationTime(const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetBookmarkModificationTime(const void*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetClass2EntryWord(const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_CreateGroupEntry(const void*, const void*, uint32_t, const void*, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_CreateGroupEntry(const void*, const void*, uint32_t, uint32_t, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_DeleteGroupEntry(const void*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetGroupMemberCount(const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetGroupMemberList(const void*, uint32_t, uint32_t, uint32_t, void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_AddGroupMember(const void*, uint32_t, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_RemoveGroupMember(const void*, uint32_t, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_AddReference(const void*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_CreateCollectionFolder(const void*, uint32_t, uint32_t, uint32_t, const void*, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_CreateCollectionFolder(const void*, uint32_t, uint32_t, uint32_t, uint32_t, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_DeleteCollectionFolder(const void*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetCollectionFolderCount(const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetCollectionFolderList(const void*, uint32_t, uint32_t, uint32_t, void*) { return QMF_AVI_ERR_INTERNAL; }
@@ -308,7 +308,7 @@ uint32_t qmf_AviApi_GetPlayListFolderData(const void*, const void*, void*) { ret
 uint32_t qmf_AviApi_SetPlayListFolderData(const void*, const void*, uint32_t, const void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetMemberGroupCount(const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetMemberGroupList(const void*, uint32_t, uint32_t, uint32_t, void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_CreatePlayListFolder(const void*, uint32_t, uint32_t, uint32_t, const void*, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_CreatePlayListFolder(const void*, uint32_t, uint32_t, uint32_t, uint32_t, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetPairedEntries(const void*, uint32_t, uint32_t*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetPairedEntries(const void*, uint32_t, uint32_t, uint32_t, uint8_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_DetachPairedEntry(const void*, uint32_t, uint8_t) { return QMF_AVI_ERR_INTERNAL; }
@@ -327,8 +327,8 @@ uint32_t qmf_AviApi_GetAuxiliaryItem(const void*, uint32_t, const void*, void*) 
 uint32_t qmf_AviApi_SetAuxiliaryItem(const void*, uint32_t, const void*, const void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetAuxiliaryRecord(const void*, uint32_t, const void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetAuxiliaryValue(const void*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_AllocThumbnailSlots(const void*, uint32_t, const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_SetThumbnailData(const void*, uint32_t, const void*, uint32_t, const void*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_AllocThumbnailSlots(const void*, uint32_t, uint32_t, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_SetThumbnailData(const void*, uint32_t, uint32_t, uint32_t, const void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_ClearEntryThumbnailData(const void*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetExtDataKeyCount(const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetExtDataKeyList(const void*, uint32_t, uint32_t, uint32_t, void*) { return QMF_AVI_ERR_INTERNAL; }
@@ -346,10 +346,10 @@ uint32_t qmf_AviApi_CreateGroupSetEntry(const void*, const void*, uint32_t*) { r
 uint32_t qmf_AviApi_DeleteGroupSetEntry(const void*, const void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_CreateAuxiliaryEntry(const void*, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_DeleteAuxiliaryEntry(const void*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetPropExtendCount(const void*, const void*, const void*, void*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetPropExtendCount(const void*, uint32_t, const void*, void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_ExtendPropFile(const void*, const void*, void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetThumbnailExtendCount(const void*, const void*, const void*, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_ExtendThumbnailTable(const void*, const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetThumbnailExtendCount(const void*, uint32_t, uint32_t, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_ExtendThumbnailTable(const void*, uint32_t, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetEntryType(qmf_AviIndex*, qmf_AviEntryId, uint8_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetFileEntryCount(qmf_AviIndex*, qmf_AviEntryId, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetFileEntryList(qmf_AviIndex*, qmf_AviEntryId, uint32_t, uint32_t, qmf_AviEntryId*) {

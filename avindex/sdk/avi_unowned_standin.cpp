@@ -4,7 +4,7 @@
 
 uint32_t avi_cache_Delete(CS_AviAcsr*, const void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_cache_Init(CS_AviAcsr*, const void*, const void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_cache_New(CS_AviAcsr*, const void*, const void*, uint32_t, void*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_cache_New(CS_AviAcsr*, uint32_t, uint32_t, uint32_t, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_edit_CountContentsBefore(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_edit_GetContentIdentity(avi_AVIndexEditor*, uint32_t, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetContentKey() { return AVI_SDK_ERR_INTERNAL; }
@@ -19,12 +19,12 @@ uint32_t avi_file_OpenForWrite(CS_AviAcsr*, const void*) { return AVI_SDK_ERR_IN
 uint32_t avi_file_SetAttr(CS_AviAcsr*, const void*, const void*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_io_GetFileInfo(uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_lib_CheckKind(uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_lib_ComputeGrowth(CS_AviAcsr*, const void*, uint32_t, uint32_t, uint64_t, const void*, uint8_t, uint32_t, uint32_t, uint32_t*, void*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_lib_ComputeGrowth(CS_AviAcsr*, uint32_t, uint32_t, uint32_t, uint64_t, const void*, uint8_t, uint32_t, uint32_t, uint32_t*, void*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_lib_ConvertPlayListItem(avi_AVIndexEditor*, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_lib_ConvertPlayListMark(avi_AVIndexEditor*, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_lib_ConvertPlayListState(avi_AVIndexEditor*, uint32_t, const void*, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_lib_GetAspectType(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_lib_GrowFiles(CS_AviAcsr*, const void*, uint32_t, const void*, uint32_t, uint32_t*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_lib_GrowFiles(CS_AviAcsr*, const void*, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_lib_IsMovieKind(uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_lib_IsSameMarkHeader(uint16_t, const void*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_medium_SetStatus(const void*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
@@ -41,7 +41,7 @@ uint32_t avi_sdk_GetThumbFileFlag() { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetProfileRecord(CS_AviAcsr*, const void*, uint32_t, uint32_t, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetRootFolderRecord(CS_AviAcsr*, qmf_AviIndex*, uint32_t, char*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetRootFolderName(CS_AviAcsr*, uint32_t, char*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetThumbFileInfo(CS_AviAcsr*, const void*, uint32_t, uint32_t, void*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_sdk_GetThumbFileInfo(CS_AviAcsr*, uint32_t, uint32_t, uint32_t, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetThumbFileVersion(CS_AviAcsr*, uint32_t, uint16_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetThumbSlotCount(CS_AviAcsr*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetThumbSlotList(CS_AviAcsr*, uint32_t, uint32_t, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
@@ -53,7 +53,7 @@ uint32_t avi_sdk_ExecRealMplsCheck() { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_EndRealMplsCheck() { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetMplsCheckResult() { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_TrimEntry(CS_AviAcsr*, uint32_t, const void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_util_EnlargeAVIndex(CS_AviAcsr*, const void*, const void*, uint32_t*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_util_EnlargeAVIndex(CS_AviAcsr*, uint32_t, const void*, uint32_t*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetListEntryCount() { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetListEntryList(const void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_SetManagedFlags() { return AVI_SDK_ERR_INTERNAL; }
