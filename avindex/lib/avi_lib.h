@@ -2250,6 +2250,70 @@ uint32_t qmf_AviApi_GetExtensionOwnerList(qmf_AviIndex* index, qmf_AviEntryId en
 uint32_t qmf_AviApi_GetExtensionOwnerCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t* count);
 uint32_t qmf_AviApi_DeleteExtensionOwnerRegistry(qmf_AviIndex* index, qmf_AviEntryId entry);
 
+// ---- the reconstructor ----------------------------------------------------------------------
+
+// Checks an index against what the medium holds (type 0: AVCHD play lists, no repair) and
+// repairs it (types 1 AVCHD, 3 MPEG-2 movies, 5 stills), one step a call. Kinds: 1 MPEG-2
+// movies, 2 stills, 3 AVCHD. Not built yet: New gives the internal failure and no object;
+// every step 4 for a null object, else the internal failure.
+struct qmf_AviRcst;
+uint32_t qmf_AviRcst_New(uint16_t ownerId, uint32_t categoryFlags, char separator, const char* rootPath,
+                         uint32_t type, qmf_AviRcst** handle);
+uint32_t qmf_AviRcst_Delete(qmf_AviRcst* handle);
+uint32_t qmf_AviRcst_TransitToCheckMode(qmf_AviRcst* handle, qmf_AviIndex* index);
+uint32_t qmf_AviRcst_TransitToConsistencyMode(qmf_AviRcst* handle, qmf_AviIndex* index);
+uint32_t qmf_AviRcst_GetType(qmf_AviRcst* handle, uint32_t* type);
+uint32_t qmf_AviRcst_GetState(qmf_AviRcst* handle, uint32_t* state);
+uint32_t qmf_AviRcst_SetTimeZone(qmf_AviRcst* handle, uint32_t kind, int16_t zone);
+uint32_t qmf_AviRcst_BeginIndexListing(qmf_AviRcst* handle, uint32_t kind, uint32_t* total);
+uint32_t qmf_AviRcst_ListIndexEntries(qmf_AviRcst* handle, uint32_t n, uint32_t* listed);
+uint32_t qmf_AviRcst_EndIndexListing(qmf_AviRcst* handle);
+uint32_t qmf_AviRcst_BeginMediumScan(qmf_AviRcst* handle, uint32_t kind);
+uint32_t qmf_AviRcst_ScanMedium(qmf_AviRcst* handle, uint32_t n, uint32_t* count);
+uint32_t qmf_AviRcst_EndMediumScan(qmf_AviRcst* handle);
+// The caller reads the play-list files' records into the buffer the reconstructor gives.
+uint32_t qmf_AviRcst_BeginMplsFiles(qmf_AviRcst* handle, uint32_t count, void** buffer);
+uint32_t qmf_AviRcst_PutMplsFiles(qmf_AviRcst* handle, uint32_t n, uint32_t* received);
+uint32_t qmf_AviRcst_EndMplsFiles(qmf_AviRcst* handle);
+uint32_t qmf_AviRcst_GetMplsDifference(qmf_AviRcst* handle, uint32_t* indexDiff, uint32_t* fileDiff);
+uint32_t qmf_AviRcst_GetNewFileCount(qmf_AviRcst* handle, uint32_t kind, uint32_t* first, uint32_t* newFiles);
+uint32_t qmf_AviRcst_EstimateRepairSize(qmf_AviRcst* handle, uint32_t kind, uint32_t bytesPerChange,
+                                        uint32_t reserved, uint32_t bytesPerRegistration, uint32_t bytesPerDeletion,
+                                        uint32_t* valid, uint32_t* size);
+uint32_t qmf_AviRcst_BeginIndexClips(qmf_AviRcst* handle, uint32_t* total);
+uint32_t qmf_AviRcst_CollectIndexClips(qmf_AviRcst* handle, uint32_t n, uint32_t* collected);
+uint32_t qmf_AviRcst_EndIndexClips(qmf_AviRcst* handle);
+uint32_t qmf_AviRcst_BeginFileClips(qmf_AviRcst* handle, uint32_t* total);
+uint32_t qmf_AviRcst_GetNextFileClip(qmf_AviRcst* handle, uint32_t* ordinal, uint32_t* clipIndex, uint32_t* running);
+uint32_t qmf_AviRcst_PutFileClip(qmf_AviRcst* handle, uint32_t reservedA, uint32_t recordTime, uint32_t reservedB,
+                                 uint32_t duration);
+uint32_t qmf_AviRcst_EndFileClips(qmf_AviRcst* handle);
+uint32_t qmf_AviRcst_BeginNewFileOrder(qmf_AviRcst* handle, uint32_t kind, uint32_t* remaining);
+uint32_t qmf_AviRcst_GetNewFilePath(qmf_AviRcst* handle, uint32_t length, char* path);
+uint32_t qmf_AviRcst_PutNewFileOrder(qmf_AviRcst* handle, uint32_t accept, uint32_t reserved, uint32_t orderKey);
+uint32_t qmf_AviRcst_EndNewFileOrder(qmf_AviRcst* handle);
+uint32_t qmf_AviRcst_GetRepairCounts(qmf_AviRcst* handle, uint32_t kind, uint32_t* deletions,
+                                     uint32_t* registrations);
+uint32_t qmf_AviRcst_BeginDeletion(qmf_AviRcst* handle, uint32_t kind, uint32_t* remaining);
+uint32_t qmf_AviRcst_GetDeletionList(qmf_AviRcst* handle, uint32_t start, uint32_t n, qmf_AviEntryId* entries);
+uint32_t qmf_AviRcst_DeleteEntries(qmf_AviRcst* handle, uint32_t n, uint32_t* deleted);
+uint32_t qmf_AviRcst_EndDeletion(qmf_AviRcst* handle);
+uint32_t qmf_AviRcst_BeginRegistration(qmf_AviRcst* handle, uint32_t kind, uint32_t* remaining);
+// The registration of one content: its times, profile, user data and extension records.
+uint32_t qmf_AviRcst_RegisterMplsClip(qmf_AviRcst* handle, const void* content, int16_t zone, uint32_t recordTime,
+                                      uint32_t updateTime, uint32_t duration, uint32_t profile, uint8_t userDataFlag,
+                                      uint32_t userDataLength, const void* userData, uint8_t ext1Flag,
+                                      const void* ext1, uint8_t ext2Flag, const void* ext2, uint8_t ext3Flag,
+                                      const void* ext3);
+uint32_t qmf_AviRcst_RegisterMovie(qmf_AviRcst* handle, const void* content, int16_t zone, uint32_t recordTime,
+                                   uint32_t updateTime, uint32_t duration, uint32_t profile, uint8_t userDataFlag,
+                                   uint32_t userDataLength, const void* userData, uint8_t ext1Flag, const void* ext1,
+                                   uint8_t ext2Flag, const void* ext2, uint8_t ext3Flag, const void* ext3);
+uint32_t qmf_AviRcst_RegisterStill(qmf_AviRcst* handle, const void* content, int16_t zone, uint32_t recordTime,
+                                   uint32_t updateTime, uint32_t profile, uint8_t userDataFlag,
+                                   uint32_t userDataLength, const void* userData, uint8_t ext2Flag, const void* ext2);
+uint32_t qmf_AviRcst_EndRegistration(qmf_AviRcst* handle);
+
 // ---- the reconstructor's name tests -----------------------------------------------------------
 
 // 1 for a name of the medium's still or MPEG-2 movie folders and files, else 0: a still

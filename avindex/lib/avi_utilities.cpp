@@ -345,3 +345,56 @@ uint32_t qmf_AviRcst_IsMpegFileName(const char* name) {
     }
     return nonZero ? 1 : 0;
 }
+
+namespace {
+
+uint32_t avi_rcst_not_built(const qmf_AviRcst* handle) {
+    return handle == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_INTERNAL;
+}
+
+}  // namespace
+
+// ---- the reconstructor: not built yet --------------------------------------------------------
+uint32_t qmf_AviRcst_New(uint16_t, uint32_t, char, const char*, uint32_t, qmf_AviRcst** handle) {
+    if (handle != nullptr) *handle = nullptr;
+    return QMF_AVI_ERR_INTERNAL;
+}
+uint32_t qmf_AviRcst_Delete(qmf_AviRcst*) { return 0; }
+uint32_t qmf_AviRcst_TransitToCheckMode(qmf_AviRcst* handle, qmf_AviIndex*) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_TransitToConsistencyMode(qmf_AviRcst* handle, qmf_AviIndex*) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_GetType(qmf_AviRcst* handle, uint32_t*) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_GetState(qmf_AviRcst* handle, uint32_t*) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_SetTimeZone(qmf_AviRcst* handle, uint32_t, int16_t) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_BeginIndexListing(qmf_AviRcst* handle, uint32_t, uint32_t*) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_ListIndexEntries(qmf_AviRcst* handle, uint32_t, uint32_t*) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_EndIndexListing(qmf_AviRcst* handle) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_BeginMediumScan(qmf_AviRcst* handle, uint32_t) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_ScanMedium(qmf_AviRcst* handle, uint32_t, uint32_t*) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_EndMediumScan(qmf_AviRcst* handle) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_BeginMplsFiles(qmf_AviRcst* handle, uint32_t, void**) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_PutMplsFiles(qmf_AviRcst* handle, uint32_t, uint32_t*) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_EndMplsFiles(qmf_AviRcst* handle) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_GetMplsDifference(qmf_AviRcst* handle, uint32_t*, uint32_t*) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_GetNewFileCount(qmf_AviRcst* handle, uint32_t, uint32_t*, uint32_t*) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_EstimateRepairSize(qmf_AviRcst* handle, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_BeginIndexClips(qmf_AviRcst* handle, uint32_t*) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_CollectIndexClips(qmf_AviRcst* handle, uint32_t, uint32_t*) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_EndIndexClips(qmf_AviRcst* handle) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_BeginFileClips(qmf_AviRcst* handle, uint32_t*) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_GetNextFileClip(qmf_AviRcst* handle, uint32_t*, uint32_t*, uint32_t*) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_PutFileClip(qmf_AviRcst* handle, uint32_t, uint32_t, uint32_t, uint32_t) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_EndFileClips(qmf_AviRcst* handle) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_BeginNewFileOrder(qmf_AviRcst* handle, uint32_t, uint32_t*) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_GetNewFilePath(qmf_AviRcst* handle, uint32_t, char*) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_PutNewFileOrder(qmf_AviRcst* handle, uint32_t, uint32_t, uint32_t) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_EndNewFileOrder(qmf_AviRcst* handle) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_GetRepairCounts(qmf_AviRcst* handle, uint32_t, uint32_t*, uint32_t*) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_BeginDeletion(qmf_AviRcst* handle, uint32_t, uint32_t*) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_GetDeletionList(qmf_AviRcst* handle, uint32_t, uint32_t, qmf_AviEntryId*) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_DeleteEntries(qmf_AviRcst* handle, uint32_t, uint32_t*) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_EndDeletion(qmf_AviRcst* handle) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_BeginRegistration(qmf_AviRcst* handle, uint32_t, uint32_t*) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_RegisterMplsClip(qmf_AviRcst* handle, const void*, int16_t, uint32_t, uint32_t, uint32_t, uint32_t, uint8_t, uint32_t, const void*, uint8_t, const void*, uint8_t, const void*, uint8_t, const void*) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_RegisterMovie(qmf_AviRcst* handle, const void*, int16_t, uint32_t, uint32_t, uint32_t, uint32_t, uint8_t, uint32_t, const void*, uint8_t, const void*, uint8_t, const void*, uint8_t, const void*) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_RegisterStill(qmf_AviRcst* handle, const void*, int16_t, uint32_t, uint32_t, uint32_t, uint8_t, uint32_t, const void*, uint8_t, const void*) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_EndRegistration(qmf_AviRcst* handle) { return avi_rcst_not_built(handle); }
