@@ -43,6 +43,17 @@ constexpr uint32_t CS_AVI_FILE_ERR_NO_ENTRY = 0x210F;  // also "nothing (more)" 
 constexpr uint32_t INT_ERCD_NOT_IMPLEMENTED = 0x210B;  // a file operation without implementation
 constexpr uint32_t CS_AVI_FILE_ERR_PARAM = 0x1017;  // an open mode or seek origin out of range
 
+// Code tests and conversions between the library's codes, the media core's file results
+// and the internal codes. Not built yet: the three table conversions give
+// INT_ERCD_INTERNAL for any code but 0.
+bool CS_IsAviError(uint32_t code);
+// A library code of the file interface's range: (code & 0xFF00) is 0x2000 or 0x2100.
+bool CS_AviIsLibError(uint32_t code);
+uint32_t CS_AviToIntErrCd(uint32_t code);
+uint32_t CS_AviLibErrToFileErr(uint32_t libraryCode);
+uint32_t CS_AviFileErrToLibErr(uint32_t fileResult);
+uint32_t CS_AviFileErrToIntErrCd(uint32_t fileResult);
+
 // ---- records ------------------------------------------------------------------------------
 
 // The AV-index date-time record, the form in which the index stores times.
@@ -121,17 +132,26 @@ public:
     // its end.
     static uint32_t FindNext(CS_AviFindInfo* info);
     static uint32_t CalendarTimeToDateTime(int64_t secondsSince1970, CS_AviDateTime* out);
+    // Prints the last API code and the watchdog word.
+    static void PrintStatus();
 };
 
 // ---- counted allocation -------------------------------------------------------------------
 
 // Plain, non-throwing allocation; every request's size is counted, whether it succeeded
 // or not. Memory is released with the ordinary delete operators.
+class CS_AviAcsr;
+
 class CS_AviMem {
 public:
     static void* New(size_t size, const char* name = nullptr);
     static void* NewArray(size_t size, const char* name = nullptr);
     static uint32_t GetReqMemSize();
+    // The library region for the editor, the repairer or the agent of an accessor, taken
+    // before the engine is created. Not built yet: INT_ERCD_INTERNAL.
+    static uint32_t SetEditorMemory(CS_AviAcsr* accessor, uint32_t size);
+    static uint32_t SetRepairerMemory(CS_AviAcsr* accessor, uint32_t size);
+    static uint32_t SetAgentMemory(CS_AviAcsr* accessor, uint32_t size);
     // A hook for tests: the n-th request from now (1 = the next) fails; 0 turns it off.
     static void FailNth(uint32_t n);
 };
@@ -142,12 +162,48 @@ public:
 
 class CS_AviMainState {
 public:
+    // The engine the accessor holds: none (NOT_INIT, IDLE), the editor, the agent or the
+    // repairer.
+    static constexpr uint32_t NOT_INIT = 0;
+    static constexpr uint32_t IDLE = 1;
+    static constexpr uint32_t EDITOR_MODE = 2;
+    static constexpr uint32_t AGENT_MODE = 3;
+    static constexpr uint32_t REPAIRER_MODE = 4;
     void Init();
     uint32_t GetState();
     void SetState(uint32_t v32Bit);
     uint32_t CheckState(uint32_t aPICode);
     uint32_t CheckNotInitModeState(uint32_t aPICode);
+    uint32_t CheckIdleModeState(uint32_t apiCode);
+    uint32_t CheckEditorModeState(uint32_t apiCode);
+    uint32_t CheckAgentModeState(uint32_t apiCode);
+    uint32_t CheckRepairerModeState(uint32_t apiCode);
     const char* GetStateStr(uint32_t state);
+};
+
+// The accessor's index file state: 0 UNKNOWN, 1 NORMAL, 2 NEED_FORMAT,
+// 3 NEED_ORIGINAL_RESTORE, 4 NEED_BACKUP_RESTORE (stored unchecked).
+class CS_AviFileState {
+public:
+    static constexpr uint32_t UNKNOWN = 0;
+    static constexpr uint32_t NORMAL = 1;
+    static constexpr uint32_t NEED_FORMAT = 2;
+    static constexpr uint32_t NEED_ORIGINAL_RESTORE = 3;
+    static constexpr uint32_t NEED_BACKUP_RESTORE = 4;
+    void Init() { m_state = UNKNOWN; }
+    uint32_t GetState() const { return m_state; }
+    void SetState(uint32_t state) { m_state = state; }
+    const char* GetStateStr() const;
+
+private:
+    uint32_t m_state = UNKNOWN;
+};
+
+// Packed BCD of 0..99 and back (the sum truncated to 8 bits).
+class BcdUtil {
+public:
+    static uint8_t BinToBcd(uint8_t value);
+    static uint8_t BcdToBin(uint8_t bcd);
 };
 
 class CS_AviAcsrMgr {
@@ -175,22 +231,37 @@ public:
     uint32_t DumpAll();
 };
 
+// The binary AV-index log: fixed 24-byte records on "/dev/blog_avi". An object carries its
+// log id (200 the default); the class keeps the device and the level above which records
+// are dropped. Not built yet: every write does nothing.
 class CS_AviLog {
 public:
+    // Device type 2 -> 201, 3 -> 202, 5 -> 203, 7 -> 206, any other -> 200.
     void SetLogId(uint32_t deviceType);
-    void SetLevel(uint32_t level);
-    void WriteRecord(uint32_t code, uint32_t logId, uint32_t level, uint32_t kind, uint32_t continuation, uint32_t fiveValuesOr);
-    void WriteValues(uint32_t code, uint32_t logId, uint32_t level, uint32_t count, uint32_t upTo15);
-    void LogEvent(uint32_t code, uint32_t level, uint32_t count, uint32_t upTo15);
-    void Log(uint32_t code, uint32_t logId, uint32_t level, uint32_t count, uint32_t upTo15);
-    void LogText(uint32_t code, uint32_t logId, uint32_t level, const char* text);
+    static void SetLevel(int32_t level);
+    static void Open(void* debugMessageHandle);
+    static void Close();
+    // Five values, or for kind 1 a text pointer as the first value.
+    static void WriteRecord(uint32_t code, uint32_t logId, uint32_t level, uint32_t kind, uint32_t continuation,
+                            const uintptr_t values[5]);
+    // Up to 15 values as a value group (kind 0).
+    static void WriteValues(uint32_t code, uint32_t logId, uint32_t level, uint32_t count, const uint32_t* values);
+    void LogEvent(uint32_t code, uint32_t level, uint32_t count, const uint32_t* values);
+    static void Log(uint32_t code, uint32_t logId, uint32_t level, uint32_t count, const uint32_t* values);
+    static void LogText(uint32_t code, uint32_t logId, uint32_t level, const char* text);
     void LogOwnText(uint32_t code, uint32_t level, const char* text);
     void LogParam(uint32_t module, uint32_t item, uint32_t value);
-    void LogParamDefault(uint32_t module, uint32_t item, uint32_t value);
+    static void LogParamDefault(uint32_t module, uint32_t item, uint32_t value);
     void LogFuncCall(uint32_t module, uint32_t function);
-    void LogFuncCallDefault(uint32_t module, uint32_t function);
-    void LogLibError(uint32_t module, uint32_t function, uint32_t error, uint32_t line);
+    static void LogFuncCallDefault(uint32_t module, uint32_t function);
+    static void LogLibError(uint32_t module, uint32_t function, uint32_t error, uint32_t line);
     void LogError(uint32_t module, uint32_t function, uint32_t error, uint32_t line);
+    // Named by the library's stdio port, no owner yet: WriteValues on the log object's id.
+    static void WriteInstValues(uint32_t code, const CS_AviLog* log, uint32_t level, uint32_t count,
+                                const uint32_t* values);
+
+private:
+    uint32_t m_logId = 200;
 };
 
 class CS_AviMon {
@@ -225,26 +296,67 @@ public:
     void UpdateGRecInfo(const void* gRecRecord);
 };
 
+// The managed memory block of one accessor (a block table and a heap laid over a region the
+// manager hands in) and the string routines of the accessor. Until a region is set (state
+// 0) the memory operations refuse: null, 0. Not built yet: the region, its blocks and the
+// dump; the error word and the string routines are.
 class CS_AviStdlib {
 public:
-    void ResetManagedMemory(uint32_t regionSize, uint32_t regionAddress, uint32_t blockCount);
+    void ResetManagedMemory(uint32_t regionSize, void* regionAddress, uint32_t blockCount);
     void* Malloc(uint32_t size);
     void* Calloc(uint32_t size);
-    void Free(uint32_t blockAddress);
+    void Free(void* block);
     uint32_t GetRemainMemorySize();
     uint32_t GetMinRemainMemorySize();
     void DumpMemoryBlock();
-    uint32_t SetError(uint32_t errorWord);
-    uint32_t ReplaceCharToSlash(uint32_t lengthN, const char* text, uint32_t characterC);
-    uint32_t ReplaceSlashToChar(uint32_t lengthN, const char* text, uint32_t characterC);
-    uint32_t ToUpper(uint32_t character);
-    uint32_t HexCharToValue(uint32_t character);
-    uint32_t StrCmpNoCase(const char* textA, const char* textB);
-    uint32_t HexStrToValue(const char* text);
-    uint32_t DecStrToValue(const char* text);
-    uint32_t ValueToDecStr(uint32_t v32BitUnsigned, const void* buffer);
-    uint32_t StrCpy(uint32_t destination, uint32_t source);
-    uint32_t StrCat(uint32_t destination, uint32_t source);
+    // The pending error word of the memory port.
+    void SetError(uint32_t errorWord);
+    uint32_t TakeError();  // returns it and clears it
+    void ClearError();
+    // Named by the library's memory port, no owner yet: a check point that does nothing.
+    void MemoryCheckPoint(const char* text);
+    // Every character c among the first n becomes "/" (and back); n is returned.
+    static int32_t ReplaceCharToSlash(int32_t length, char* text, char character);
+    static int32_t ReplaceSlashToChar(int32_t length, char* text, char character);
+    static int32_t ToUpper(int32_t character);
+    // 0..15, or -1 for a character that is no hexadecimal digit.
+    static int32_t HexCharToValue(int32_t character);
+    // The difference of the first two characters that differ ignoring case.
+    static int32_t StrCmpNoCase(const char* a, const char* b);
+    static uint32_t HexStrToValue(const char* text);
+    // As HexStrToValue in base 10 with the same digits, so 'A'..'F' count as 10..15.
+    static uint32_t DecStrToValue(const char* text);
+    static char* ValueToDecStr(uint32_t value, char* buffer);
+    static char* StrCpy(char* destination, const char* source);
+    static char* StrCat(char* destination, const char* source);
+
+private:
+    uint32_t m_state = 0;  // 1 once a region is set
+    uint32_t m_error = 0;
+    uint32_t m_minRemainSize = 0xFFFFFFFFu;
+};
+
+// The current date and time in the AV-index date-time record, and the clock's ticks.
+class CS_AviTime {
+public:
+    // The clock's time record: the date-time record's values, zone and year in 32 bits.
+    struct TimeRecord {
+        int32_t timeZone;
+        uint32_t year;
+        uint32_t month;
+        uint32_t day;
+        uint32_t hour;
+        uint32_t minute;
+        uint32_t second;
+    };
+    // A null record: INT_ERCD_INTERNAL, nothing written.
+    static uint32_t GetCurrentDateTime(CS_AviDateTime* dateTime);
+    static uint32_t GetMicroSecond(uint32_t* microseconds);
+    static uint32_t GetMilliSecond(uint32_t* milliseconds);
+    static uint32_t GetDateTimeFromCalendarTime(int64_t secondsSince1970, CS_AviDateTime* dateTime);
+    // 0, or 0x1012 when the camera clock gives no answer.
+    static uint32_t ReadClock(TimeRecord* time);
+    static uint32_t SplitCalendarTime(int64_t secondsSince1970, TimeRecord* time);
 };
 
 class CS_AviMilliStopWatch {
@@ -274,9 +386,66 @@ public:
     uint32_t GetSizeSpec();
     uint32_t GetSizeSpecForCheck();
     uint32_t GetCategoryParam(uint32_t categoryCode);
+    // The content categories the medium's index manages.
+    virtual uint32_t GetManagedContCateFlags();
+    virtual ~CS_AviSetDef() = default;
+    void SetPropFileSize(uint32_t size);
+    void SetThumbPictFileSize(uint32_t size);
     uint32_t IsRejectedIndexName(uint8_t v16ByteValue);
     void MakeAvIndexFileId(const void* v4Bytes, void* v16Bytes);
 };
+
+// The set definitions of the media: each manages its medium's content categories.
+class CS_VxAviDscDef : public CS_AviSetDef {
+public:
+    uint32_t GetManagedContCateFlags() override;
+};
+class CS_FlashAviDscDef : public CS_AviSetDef {
+public:
+    uint32_t GetManagedContCateFlags() override;
+};
+class CS_VxAviSetDef : public CS_AviSetDef {
+public:
+    uint32_t GetManagedContCateFlags() override;
+};
+class CS_UsbStorageAviSetDef : public CS_AviSetDef {
+public:
+    uint32_t GetManagedContCateFlags() override;
+};
+class CS_FlashAviSetDef : public CS_AviSetDef {
+public:
+    uint32_t GetManagedContCateFlags() override;
+};
+class CS_HddAviSetDef : public CS_AviSetDef {
+public:
+    uint32_t GetManagedContCateFlags() override;
+};
+class CS_SsdAviSetDef : public CS_AviSetDef {
+public:
+    uint32_t GetManagedContCateFlags() override;
+};
+
+// The marker files of a medium, in its root or in its "AVF_INFO" folder: paths are built
+// into the caller's buffer of 100 bytes (INT_ERCD_INTERNAL when the root is too long).
+uint32_t CS_AviMakeAvfInfoDirPath(const char* root, char separator, char* buffer);
+uint32_t CS_AviMakeAvfModelCfgPath(const char* root, char separator, char* buffer);
+uint32_t CS_AviMakeAvfDiscBurnPath(const char* root, char separator, char* buffer);
+uint32_t CS_AviMakeRootModelCfgPath(const char* root, char separator, char* buffer);
+uint32_t CS_AviMakeRootDiscBurnPath(const char* root, char separator, char* buffer);
+// 0 when nothing is there.
+uint32_t CS_AviRemoveFileIfExist(const char* path);
+uint32_t CS_AviRemoveAvfModelCfgFile(char* buffer, const char* root, char separator);
+uint32_t CS_AviRemoveAvfDiscBurnFile(char* buffer, const char* root, char separator);
+uint32_t CS_AviRemoveRootModelCfgFile(char* buffer, const char* root, char separator);
+uint32_t CS_AviRemoveRootDiscBurnFile(char* buffer, const char* root, char separator);
+// Makes sure the folder in the buffer exists (a file of that name is removed first).
+uint32_t CS_AviMakeAvfInfoDir(const char* buffer);
+// Creates the file with the data (none: empty), hidden and system.
+uint32_t CS_AviWriteWholeFile(const char* path, const void* data, uint8_t size);
+uint32_t CS_AviWriteAvfModelCfgFile(char* buffer, const char* root, char separator, const void* data, uint8_t size);
+uint32_t CS_AviWriteAvfDiscBurnFile(char* buffer, const char* root, char separator);
+uint32_t CS_AviWriteRootModelCfgFile(char* buffer, const char* root, char separator, const void* data, uint8_t size);
+uint32_t CS_AviWriteRootDiscBurnFile(char* buffer, const char* root, char separator);
 
 class CS_AviMonTable {
 public:
@@ -373,7 +542,7 @@ public:
     uint32_t SetContentAttributes(uint32_t entryId, uint32_t value, const void* itemRecord, uint32_t value2, const void* resultRecord);  // 221
     uint32_t GetDateFolderItem5(uint32_t category, const void* dateRecord, void* item5Record);  // 220
     uint32_t SetDateFolderItem5(uint32_t category, const void* dateRecord, uint32_t value);  // 219
-    uint32_t GetAviFolderName(const void* bufferLength, const char* nameLength, char* rootPathBuffer, uint32_t* separatorCharacter, char* folderNameBuffer);  // 218
+    uint32_t GetAviFolderName(uint32_t bufferLength, const char* nameLength, char* rootPathBuffer, uint32_t* separatorCharacter, char* folderNameBuffer);  // 218
     uint32_t GetNewestFolderContent(uint32_t folderCount, const void* groupCodeList, const void* collectionFolderList, const void* acceptedTypeList, uint32_t itsCount, uint32_t* entryId);  // 215
     uint32_t GetMergedFolderContents(uint32_t folderCount, const void* groupCodeList, const void* collectionFolderList, const void* acceptedTypeList, uint32_t itsCount, uint8_t withDateFlag, const void* acceptedFormatList, uint32_t itsCount2, uint32_t skipCount, uint32_t maximum, uint8_t visibleOnlyFlag, void* idList, uint32_t* count, uint8_t* stopFlag);  // 214
     uint32_t GetMergedFolderContentCount(uint32_t folderCount, const void* groupCodeList, const void* collectionFolderList, const void* acceptedTypeList, uint32_t itsCount, uint32_t value, uint32_t* total);  // 213
@@ -381,8 +550,8 @@ public:
     uint32_t GetContentCollectionCount(uint32_t contentEntryId, uint32_t* count);  // 211
     uint32_t GetGroupCollections(uint32_t groupCode, const void* acceptedFormatList, uint32_t itsCount, uint32_t skip, uint32_t maximum, uint8_t visibleOnlyFlag, uint32_t* deliveredCount, void* folderList, void* placeList);  // 210
     uint32_t AddCollectionItems(uint32_t value, const void* data, const void* entryList, uint32_t count, const void* buffer, uint16_t v16BitArray, const void* resultList);  // 209
-    uint32_t InsertCollectionItems(uint32_t entryId, uint32_t count, const void* entryRecords, const void* recordCount, const void* resultRecords);  // 208
-    uint32_t GetFolderTagRecord(uint32_t groupCode, uint32_t collectionFolderEntry, const void* bufferLength, uint32_t* codeClass, uint8_t* flag, uint16_t* bodyLength, void* bodyBuffer);  // 207
+    uint32_t InsertCollectionItems(uint32_t entryId, uint32_t count, const void* entryRecords, uint32_t recordCount, const void* resultRecords);  // 208
+    uint32_t GetFolderTagRecord(uint32_t groupCode, uint32_t collectionFolderEntry, uint32_t bufferLength, uint32_t* codeClass, uint8_t* flag, uint16_t* bodyLength, void* bodyBuffer);  // 207
     uint32_t SetFolderTagRecord(uint32_t groupCode, uint32_t collectionFolderEntry, uint32_t codeClass, uint8_t flag, uint16_t bodyLength, uint32_t body);  // 206
     uint32_t GetCollectionFolderItem5(uint32_t groupCode, uint32_t collectionFolderEntry, void* item5Record);  // 205
     uint32_t SetCollectionFolderItem5(uint32_t groupCode, uint32_t collectionFolderEntry, uint32_t value);  // 204
@@ -582,7 +751,7 @@ public:
     uint32_t EndInconsistencyRegRemove();  // 124
     uint32_t BeginInconsistencyRegister(uint32_t contentType, uint32_t* word);  // 125
     uint32_t GetNextInconsistencyRegAvcHdContentId(void* threePointers);  // 126
-    uint32_t GetNextInconsistencyRegFilePath(const void* bufferLength, char* path);  // 127
+    uint32_t GetNextInconsistencyRegFilePath(uint32_t bufferLength, char* path);  // 127
     uint32_t RunInconsistencyAvcHdRegister(uint32_t fourteenArgumentsPassed);  // 128
     uint32_t RunInconsistencyM2psRegister(uint32_t fourteenArgumentsPassed);  // 129
     uint32_t RunInconsistencyDcfRegister(uint32_t eightArgumentsPassed);  // 130
@@ -604,7 +773,7 @@ public:
     uint32_t GetFileInfo(const char* path, uint8_t* existsFlag, void* fileInformationRecord);  // 43
     uint32_t IsForeignOwner(uint8_t* flag);  // 67
     uint32_t ChangeOwnerId();  // 68
-    uint32_t WriteModelConfigFile(uint8_t discBurnFile, const void* modelConfigurationData, const void* dataSize);  // 38
+    uint32_t WriteModelConfigFile(uint8_t discBurnFile, const void* modelConfigurationData, uint32_t dataSize);  // 38
 
     // The accessor's own helpers (not built yet: each answers INT_ERCD_INTERNAL, an
     // object getter none, a state getter 0 with its flag cleared).

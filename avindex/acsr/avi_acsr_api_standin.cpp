@@ -57,7 +57,7 @@ uint32_t CS_AviAcsr::GetContentGroupCount(uint32_t, uint32_t*) { return INT_ERCD
 uint32_t CS_AviAcsr::SetContentAttributes(uint32_t, uint32_t, const void*, uint32_t, const void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetDateFolderItem5(uint32_t, const void*, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::SetDateFolderItem5(uint32_t, const void*, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetAviFolderName(const void*, const char*, char*, uint32_t*, char*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetAviFolderName(uint32_t, const char*, char*, uint32_t*, char*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetNewestFolderContent(uint32_t, const void*, const void*, const void*, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetMergedFolderContents(uint32_t, const void*, const void*, const void*, uint32_t, uint8_t, const void*, uint32_t, uint32_t, uint32_t, uint8_t, void*, uint32_t*, uint8_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetMergedFolderContentCount(uint32_t, const void*, const void*, const void*, uint32_t, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
@@ -65,8 +65,8 @@ uint32_t CS_AviAcsr::GetContentCollections(uint32_t, uint32_t, uint32_t, uint8_t
 uint32_t CS_AviAcsr::GetContentCollectionCount(uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetGroupCollections(uint32_t, const void*, uint32_t, uint32_t, uint32_t, uint8_t, uint32_t*, void*, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::AddCollectionItems(uint32_t, const void*, const void*, uint32_t, const void*, uint16_t, const void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::InsertCollectionItems(uint32_t, uint32_t, const void*, const void*, const void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetFolderTagRecord(uint32_t, uint32_t, const void*, uint32_t*, uint8_t*, uint16_t*, void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::InsertCollectionItems(uint32_t, uint32_t, const void*, uint32_t, const void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetFolderTagRecord(uint32_t, uint32_t, uint32_t, uint32_t*, uint8_t*, uint16_t*, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::SetFolderTagRecord(uint32_t, uint32_t, uint32_t, uint8_t, uint16_t, uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetCollectionFolderItem5(uint32_t, uint32_t, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::SetCollectionFolderItem5(uint32_t, uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
@@ -266,7 +266,7 @@ uint32_t CS_AviAcsr::RunInconsistencyRegRemove(const void*, uint32_t*) { return 
 uint32_t CS_AviAcsr::EndInconsistencyRegRemove() { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::BeginInconsistencyRegister(uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetNextInconsistencyRegAvcHdContentId(void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetNextInconsistencyRegFilePath(const void*, char*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetNextInconsistencyRegFilePath(uint32_t, char*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RunInconsistencyAvcHdRegister(uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RunInconsistencyM2psRegister(uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RunInconsistencyDcfRegister(uint32_t) { return INT_ERCD_INTERNAL; }
@@ -288,7 +288,7 @@ uint32_t CS_AviAcsr::GetGRecFlag(uint8_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetFileInfo(const char*, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::IsForeignOwner(uint8_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::ChangeOwnerId() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::WriteModelConfigFile(uint8_t, const void*, const void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::WriteModelConfigFile(uint8_t, const void*, uint32_t) { return INT_ERCD_INTERNAL; }
 
 uint32_t CS_AviAcsr::Dump() { return INT_ERCD_INTERNAL; }
 CS_AviLog* CS_AviAcsr::GetLog() { return nullptr; }

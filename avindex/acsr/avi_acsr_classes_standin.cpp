@@ -1,5 +1,7 @@
 // The accessor's helper classes, until they are built: each operation answers the
 // internal failure and touches none of its arguments.
+#include <cstring>
+
 #include "avindex/acsr/avi_acsr.h"
 
 void CS_AviMainState::Init() { }
@@ -29,20 +31,25 @@ uint32_t CS_AviAcsrMgr::GetHeapAllocatedAcsrInfo(uint32_t, uint8_t*, uint32_t*, 
 uint32_t CS_AviAcsrMgr::SetLog(const void*, uint32_t, uint32_t, const char*, uint32_t) { return INT_ERCD_INTERNAL; }
 void CS_AviAcsrMgr::Dump() { }
 uint32_t CS_AviAcsrMgr::DumpAll() { return INT_ERCD_INTERNAL; }
-void CS_AviLog::SetLogId(uint32_t) { }
-void CS_AviLog::SetLevel(uint32_t) { }
-void CS_AviLog::WriteRecord(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { }
-void CS_AviLog::WriteValues(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { }
-void CS_AviLog::LogEvent(uint32_t, uint32_t, uint32_t, uint32_t) { }
-void CS_AviLog::Log(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { }
-void CS_AviLog::LogText(uint32_t, uint32_t, uint32_t, const char*) { }
-void CS_AviLog::LogOwnText(uint32_t, uint32_t, const char*) { }
-void CS_AviLog::LogParam(uint32_t, uint32_t, uint32_t) { }
-void CS_AviLog::LogParamDefault(uint32_t, uint32_t, uint32_t) { }
-void CS_AviLog::LogFuncCall(uint32_t, uint32_t) { }
-void CS_AviLog::LogFuncCallDefault(uint32_t, uint32_t) { }
-void CS_AviLog::LogLibError(uint32_t, uint32_t, uint32_t, uint32_t) { }
-void CS_AviLog::LogError(uint32_t, uint32_t, uint32_t, uint32_t) { }
+void CS_AviLog::SetLogId(uint32_t deviceType) {
+    m_logId = deviceType == 2 ? 201 : deviceType == 3 ? 202 : deviceType == 5 ? 203 : deviceType == 7 ? 206 : 200;
+}
+void CS_AviLog::SetLevel(int32_t) {}
+void CS_AviLog::Open(void*) {}
+void CS_AviLog::Close() {}
+void CS_AviLog::WriteRecord(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const uintptr_t*) {}
+void CS_AviLog::WriteValues(uint32_t, uint32_t, uint32_t, uint32_t, const uint32_t*) {}
+void CS_AviLog::LogEvent(uint32_t, uint32_t, uint32_t, const uint32_t*) {}
+void CS_AviLog::Log(uint32_t, uint32_t, uint32_t, uint32_t, const uint32_t*) {}
+void CS_AviLog::LogText(uint32_t, uint32_t, uint32_t, const char*) {}
+void CS_AviLog::LogOwnText(uint32_t, uint32_t, const char*) {}
+void CS_AviLog::LogParam(uint32_t, uint32_t, uint32_t) {}
+void CS_AviLog::LogParamDefault(uint32_t, uint32_t, uint32_t) {}
+void CS_AviLog::LogFuncCall(uint32_t, uint32_t) {}
+void CS_AviLog::LogFuncCallDefault(uint32_t, uint32_t) {}
+void CS_AviLog::LogLibError(uint32_t, uint32_t, uint32_t, uint32_t) {}
+void CS_AviLog::LogError(uint32_t, uint32_t, uint32_t, uint32_t) {}
+void CS_AviLog::WriteInstValues(uint32_t, const CS_AviLog*, uint32_t, uint32_t, const uint32_t*) {}
 void CS_AviMon::PrintMsg(const char*, uint32_t, uint8_t) { }
 void CS_AviMon::PrintError(const char*, uint32_t) { }
 void CS_AviMon::PrintDecimal(const char*, uint32_t) { }
@@ -67,24 +74,77 @@ void CS_AviFlashIf::GetUnmountRestoreInfo(uint8_t*, CS_AviDateTime*, uint32_t*, 
 void CS_AviFlashIf::GetGRecInfoCache(uint8_t*, void*) { }
 void CS_AviFlashIf::GetGRecInfo(uint8_t*, void*) { }
 void CS_AviFlashIf::UpdateGRecInfo(const void*) { }
-void CS_AviStdlib::ResetManagedMemory(uint32_t, uint32_t, uint32_t) { }
+void CS_AviStdlib::ResetManagedMemory(uint32_t, void*, uint32_t) {}
 void* CS_AviStdlib::Malloc(uint32_t) { return nullptr; }
 void* CS_AviStdlib::Calloc(uint32_t) { return nullptr; }
-void CS_AviStdlib::Free(uint32_t) { }
-uint32_t CS_AviStdlib::GetRemainMemorySize() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviStdlib::GetMinRemainMemorySize() { return INT_ERCD_INTERNAL; }
-void CS_AviStdlib::DumpMemoryBlock() { }
-uint32_t CS_AviStdlib::SetError(uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviStdlib::ReplaceCharToSlash(uint32_t, const char*, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviStdlib::ReplaceSlashToChar(uint32_t, const char*, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviStdlib::ToUpper(uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviStdlib::HexCharToValue(uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviStdlib::StrCmpNoCase(const char*, const char*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviStdlib::HexStrToValue(const char*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviStdlib::DecStrToValue(const char*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviStdlib::ValueToDecStr(uint32_t, const void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviStdlib::StrCpy(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviStdlib::StrCat(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
+void CS_AviStdlib::Free(void*) {}
+uint32_t CS_AviStdlib::GetRemainMemorySize() { return 0; }
+uint32_t CS_AviStdlib::GetMinRemainMemorySize() { return m_state == 1 ? m_minRemainSize : 0; }
+void CS_AviStdlib::DumpMemoryBlock() {}
+void CS_AviStdlib::SetError(uint32_t errorWord) { m_error = errorWord; }
+uint32_t CS_AviStdlib::TakeError() {
+    uint32_t e = m_error;
+    m_error = 0;
+    return e;
+}
+void CS_AviStdlib::ClearError() { m_error = 0; }
+void CS_AviStdlib::MemoryCheckPoint(const char*) {}
+int32_t CS_AviStdlib::ReplaceCharToSlash(int32_t length, char* text, char character) {
+    for (int32_t i = 0; text != nullptr && i < length; ++i)
+        if (text[i] == character) text[i] = '/';
+    return length;
+}
+int32_t CS_AviStdlib::ReplaceSlashToChar(int32_t length, char* text, char character) {
+    for (int32_t i = 0; text != nullptr && i < length; ++i)
+        if (text[i] == '/') text[i] = character;
+    return length;
+}
+int32_t CS_AviStdlib::ToUpper(int32_t character) {
+    return character >= 'a' && character <= 'z' ? character - 'a' + 'A' : character;
+}
+int32_t CS_AviStdlib::HexCharToValue(int32_t character) {
+    if (character >= '0' && character <= '9') return character - '0';
+    if (character >= 'A' && character <= 'F') return character - 'A' + 10;
+    if (character >= 'a' && character <= 'f') return character - 'a' + 10;
+    return -1;
+}
+int32_t CS_AviStdlib::StrCmpNoCase(const char* a, const char* b) {
+    const unsigned char* x = reinterpret_cast<const unsigned char*>(a);
+    const unsigned char* y = reinterpret_cast<const unsigned char*>(b);
+    for (;; ++x, ++y) {
+        if (*x == 0 || *y == 0 || ToUpper(*x) != ToUpper(*y)) return static_cast<int32_t>(*x) - static_cast<int32_t>(*y);
+    }
+}
+uint32_t CS_AviStdlib::HexStrToValue(const char* text) {
+    uint32_t v = 0;
+    for (int32_t d; text != nullptr && (d = HexCharToValue(*text)) >= 0; ++text) v = v * 16 + static_cast<uint32_t>(d);
+    return v;
+}
+uint32_t CS_AviStdlib::DecStrToValue(const char* text) {
+    uint32_t v = 0;
+    for (int32_t d; text != nullptr && (d = HexCharToValue(*text)) >= 0; ++text) v = v * 10 + static_cast<uint32_t>(d);
+    return v;
+}
+char* CS_AviStdlib::ValueToDecStr(uint32_t value, char* buffer) {
+    char digits[11];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    for (int i = 0; i < n; ++i) buffer[i] = digits[n - 1 - i];
+    buffer[n] = 0;
+    return buffer;
+}
+char* CS_AviStdlib::StrCpy(char* destination, const char* source) { return std::strcpy(destination, source); }
+char* CS_AviStdlib::StrCat(char* destination, const char* source) { return std::strcat(destination, source); }
+
+uint32_t CS_AviTime::GetCurrentDateTime(CS_AviDateTime*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviTime::GetMicroSecond(uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviTime::GetMilliSecond(uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviTime::GetDateTimeFromCalendarTime(int64_t, CS_AviDateTime*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviTime::ReadClock(TimeRecord*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviTime::SplitCalendarTime(int64_t, TimeRecord*) { return INT_ERCD_INTERNAL; }
 void CS_AviMilliStopWatch::Start(const char*) { }
 uint32_t CS_AviMilliStopWatch::Stop() { return INT_ERCD_INTERNAL; }
 void CS_AviMilliStopWatch::StartComment(const char*) { }
@@ -102,6 +162,9 @@ uint32_t CS_AviSetDef::GetSetSpec() { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviSetDef::GetSizeSpec() { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviSetDef::GetSizeSpecForCheck() { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviSetDef::GetCategoryParam(uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviSetDef::GetManagedContCateFlags() { return 0; }
+void CS_AviSetDef::SetPropFileSize(uint32_t) {}
+void CS_AviSetDef::SetThumbPictFileSize(uint32_t) {}
 uint32_t CS_AviSetDef::IsRejectedIndexName(uint8_t) { return INT_ERCD_INTERNAL; }
 void CS_AviSetDef::MakeAvIndexFileId(const void*, void*) { }
 const char* CS_AviMonTable::GetFuncText(uint32_t, uint32_t) { return ""; }
@@ -109,3 +172,29 @@ const char* CS_AviMonTable::GetErrorText(uint32_t, uint32_t) { return ""; }
 const char* CS_AviMonTable::GetIntErrText(uint32_t) { return ""; }
 const char* CS_AviMonTable::GetParamText(uint32_t) { return ""; }
 
+
+bool CS_IsAviError(uint32_t code) { return code != 0; }
+bool CS_AviIsLibError(uint32_t code) { return (code & 0xFF00) == 0x2000 || (code & 0xFF00) == 0x2100; }
+uint32_t CS_AviToIntErrCd(uint32_t code) { return code == 0 ? 0 : INT_ERCD_INTERNAL; }
+uint32_t CS_AviLibErrToFileErr(uint32_t code) { return code == 0 ? 0 : INT_ERCD_INTERNAL; }
+uint32_t CS_AviFileErrToLibErr(uint32_t code) { return code == 0 ? 0 : INT_ERCD_INTERNAL; }
+uint32_t CS_AviFileErrToIntErrCd(uint32_t code) { return code == 0 ? 0 : INT_ERCD_INTERNAL; }
+
+uint32_t CS_AviMainState::CheckIdleModeState(uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviMainState::CheckEditorModeState(uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviMainState::CheckAgentModeState(uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviMainState::CheckRepairerModeState(uint32_t) { return INT_ERCD_INTERNAL; }
+
+const char* CS_AviFileState::GetStateStr() const {
+    static const char* const kNames[] = {"UNKNOWN", "NORMAL", "NEED_FORMAT", "NEED_ORIGINAL_RESTORE",
+                                         "NEED_BACKUP_RESTORE"};
+    return m_state < 5 ? kNames[m_state] : "UNKNOWN";
+}
+
+uint8_t BcdUtil::BinToBcd(uint8_t value) { return static_cast<uint8_t>((value / 10) * 16 + value % 10); }
+uint8_t BcdUtil::BcdToBin(uint8_t bcd) { return static_cast<uint8_t>((bcd >> 4) * 10 + (bcd & 0x0F)); }
+
+uint32_t CS_AviMem::SetEditorMemory(CS_AviAcsr*, uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviMem::SetRepairerMemory(CS_AviAcsr*, uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviMem::SetAgentMemory(CS_AviAcsr*, uint32_t) { return INT_ERCD_INTERNAL; }
+void CS_AviFileIf::PrintStatus() {}

@@ -160,21 +160,21 @@ uint32_t avi_edit_GetDefaultProfileIndex(avi_AVIndexEditor*, uint32_t, uint32_t*
 uint32_t avi_edit_SetDefaultProfileIndex(avi_AVIndexEditor*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_ClearProfileIndex(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_IsPlayListEntry(avi_AVIndexEditor*, uint32_t, uint8_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetFolderContents(avi_AVIndexEditor*, uint32_t, const void*, uint32_t, uint32_t, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetDateFolderAt(avi_AVIndexEditor*, uint32_t, const void*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetFolderAt(avi_AVIndexEditor*, uint32_t, const void*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetContentAt(avi_AVIndexEditor*, uint32_t, const void*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetContent(avi_AVIndexEditor*, uint32_t, const void*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetFolderContents(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetDateFolderAt(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetFolderAt(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetContentAt(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetContent(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_IsFirstOfLastDateFolder(avi_AVIndexEditor*, uint32_t, uint32_t, uint8_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetContentInfo(avi_AVIndexEditor*, uint32_t, uint8_t*, uint32_t*, char*, void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetContentSummary(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetEntrySummary(avi_AVIndexEditor*, uint32_t, avi_ContentSummary*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetEntryTimeZone(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetLocalRegisterTime(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetContentDates(avi_AVIndexEditor*, uint32_t, avi_DateTime*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetContentDuration(avi_AVIndexEditor*, uint32_t, uint32_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetFrameDuration(avi_AVIndexEditor*, uint32_t, uint8_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetContentFileName(avi_AVIndexEditor*, uint32_t, uint32_t*, char*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_MakeContentPath(avi_AVIndexEditor*, const char*, const void*, char*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_MakeContentPath(avi_AVIndexEditor*, const char*, uint32_t, char*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetContentFileInfo(avi_AVIndexEditor*, uint32_t, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_IsSameFileName(avi_AVIndexEditor*, const char*, const char*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_JudgeContent(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t*, uint8_t*, uint32_t*, char*) { return AVI_ERR_INTERNAL; }
@@ -205,8 +205,8 @@ uint32_t avi_edit_ArePropFilesValid(avi_AVIndexEditor*, uint32_t*) { return AVI_
 uint32_t avi_edit_CheckGrowth(avi_AVIndexEditor*, uint32_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GrowFiles(avi_AVIndexEditor*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_WriteIndex(avi_AVIndexEditor*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetThumbData(avi_AVIndexEditor*, uint32_t, const void*, uint32_t*, uint32_t*, uint32_t*, uint32_t*, const void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_ReadThumbPicture(avi_AVIndexEditor*, uint32_t, const void*, uint32_t*, uint32_t*, uint32_t*, uint32_t*, const void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetThumbData(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t*, uint32_t*, uint32_t*, uint32_t*, const void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_ReadThumbPicture(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t*, uint32_t*, uint32_t*, uint32_t*, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetMarkNumber(avi_AVIndexEditor*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetListKindCode(avi_AVIndexEditor*, const void*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetPlayListEntry(avi_AVIndexEditor*, uint32_t*) { return AVI_ERR_INTERNAL; }
@@ -315,11 +315,11 @@ uint32_t avi_edit_RunRealMplsCheck(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL
 uint32_t avi_edit_EndRealMplsCheck(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_EndMplsCheck(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_CloseAndProtectFiles(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_SetBasicThumbnailData(avi_AVIndexEditor*, uint32_t, const void*, const void*, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_SetBasicThumbnailDataByPos(avi_AVIndexEditor*, uint32_t, const char*, const void*, const void*, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetBasicThumbnailData(avi_AVIndexEditor*, uint32_t, const void*, uint32_t*, void*, uint32_t*, void*, const void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetEntryThumbnail(avi_AVIndexEditor*, uint32_t, const void*, const void*, uint32_t*, void*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetThumbnailData(avi_AVIndexEditor*, uint32_t, const void*, const char*, const void*, uint32_t*, void*, uint32_t*, void*, const void*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_SetBasicThumbnailData(avi_AVIndexEditor*, uint32_t, uint32_t, const void*, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_SetBasicThumbnailDataByPos(avi_AVIndexEditor*, uint32_t, const uint32_t*, uint32_t, const void*, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetBasicThumbnailData(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t*, void*, uint32_t*, void*, const void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetEntryThumbnail(avi_AVIndexEditor*, uint32_t, uint32_t, const void*, uint32_t*, void*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetThumbnailData(avi_AVIndexEditor*, uint32_t, const void*, const char*, uint32_t, uint32_t*, void*, uint32_t*, void*, const void*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_IsThumbnailExist(avi_AVIndexEditor*, uint32_t, const char*, uint8_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_InsertPlayListItems(avi_AVIndexEditor*, uint32_t, const void*, uint32_t, uint32_t, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_InsertPlayListDate(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
@@ -365,28 +365,28 @@ uint32_t avi_edit_GetNextMprEntryId(avi_AVIndexEditor*, const void*, const char*
 uint32_t avi_edit_GetPrevMprEntryId(avi_AVIndexEditor*, const void*, const char*, uint8_t*, uint32_t*, char*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetAVCHDAttribute(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetContentTimes(avi_AVIndexEditor*, uint32_t, uint32_t*, uint32_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetAccessPath(avi_AVIndexEditor*, uint32_t, char*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetIndexItem240(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetEntryValuePairs(avi_AVIndexEditor*, const void*, uint32_t, void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_FilterRecords(avi_AVIndexEditor*, const void*, const void*, uint8_t, const void*, const void*, const void*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_FilterRecords(avi_AVIndexEditor*, const void*, uint32_t, uint8_t, const void*, uint32_t, const void*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetEntryGroupCount(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetHolderRecord(avi_AVIndexEditor*, uint32_t, const void*, const char*, uint8_t*, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetGroupKey(avi_AVIndexEditor*, uint32_t, uint8_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_IsGroupKeyContent(avi_AVIndexEditor*, uint32_t, uint32_t, uint8_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_FindGroupSlotEntry(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_ListGroups(avi_AVIndexEditor*, const void*, const void*, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_ListGroups(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_ListGroupMembers(avi_AVIndexEditor*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_ListMergedFiltered(avi_AVIndexEditor*, const void*, const void*, uint8_t, const void*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_ListMergedFiltered(avi_AVIndexEditor*, const void*, uint32_t, uint8_t, const void*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetMergedFirst(avi_AVIndexEditor*, const void*, void*, uint8_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_ListMerged(avi_AVIndexEditor*, uint32_t, const void*, uint32_t, void*, uint8_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_FindMergedByDate(avi_AVIndexEditor*, uint32_t, const void*, const avi_DateTime*, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_FindListEntryByDate(avi_AVIndexEditor*, const void*, uint32_t, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_FindMergedByDate(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_DateTime*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_FindListEntryByDate(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetListItemInfo(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetListItemAttr(avi_AVIndexEditor*, uint32_t, void*, avi_DateTime*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetEntryPair284(avi_AVIndexEditor*, uint32_t, uint8_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_FirstGroupMember(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_FirstAVCHDContent(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetGroupKeyContent(avi_AVIndexEditor*, uint32_t, uint8_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_MatchGroupFilter(avi_AVIndexEditor*, uint32_t, const void*, const void*, uint8_t, uint8_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_MatchGroupFilter(avi_AVIndexEditor*, uint32_t, const void*, uint32_t, uint8_t, uint8_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetPlayListBodyCount(avi_AVIndexEditor*, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetPlayListBodyItemCount(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetPlayListSubItem(avi_AVIndexEditor*, uint32_t, uint32_t, void*) { return AVI_ERR_INTERNAL; }
@@ -402,7 +402,7 @@ uint32_t avi_edit_GetContentDurationAt(avi_AVIndexEditor*, uint32_t, const void*
 uint32_t avi_edit_GetGpsState(avi_AVIndexEditor*, uint32_t, uint32_t, uint8_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetGpsStateAt(avi_AVIndexEditor*, uint32_t, const void*, const char*, uint32_t, uint8_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetGpsRecords(avi_AVIndexEditor*, uint32_t, const void*, const char*, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetDateContentsCount(avi_AVIndexEditor*, uint32_t, uint8_t, uint32_t, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetDateContentsCountList(avi_AVIndexEditor*, uint32_t, uint8_t, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetContentDurations(avi_AVIndexEditor*, uint32_t, const void*, const char*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_CheckAviMplsInconsistencyCheckState(uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_CheckAviMplsInconsistencyCheckWaitState(uint32_t) { return AVI_ERR_INTERNAL; }
@@ -507,3 +507,4 @@ const char* avi_man_GetBkupPropPath(avi_AviFileManager*) { return nullptr; }
 const char* avi_man_GetOrigPropPath(avi_AviFileManager*) { return nullptr; }
 const char* avi_man_GetThumPictPath(avi_AviFileManager*) { return nullptr; }
 uint32_t avi_man_OpenBkupPropFile(CS_AviAcsr*, avi_AviFileManager*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t SetBasicThumbnailData_NoUseSDK(avi_AVIndexEditor*, uint32_t, uint32_t, const void*) { return AVI_ERR_INTERNAL; }

@@ -45,20 +45,17 @@ uint32_t avi_agent_CheckThumbnailFile(uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_SetWriteMode() { return AVI_ERR_INTERNAL; }
 uint32_t avi_man_SetBkupPropFileOpen() { return AVI_ERR_INTERNAL; }
 uint32_t avi_man_SetThumPictFileOpen(CS_AviAcsr*, uint32_t, uint8_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_file_OpenWritable() { return AVI_ERR_INTERNAL; }
-uint32_t avi_lib_SecToDateTime() { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_RegisterEntry(avi_AVIndexEditor*, uint32_t, const void*, const void*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_CountDateContents(avi_AVIndexEditor*, uint32_t, const void*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_RegisterEntry(avi_AVIndexEditor*, uint32_t, uint32_t, const void*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_CountDateContents(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_CountFolderContents(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_ReadFolderContents(avi_AVIndexEditor*, uint32_t, const void*, uint32_t, uint32_t, uint32_t, const void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_ReadFolderContents(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_IsAvchdTypeEntry(avi_AVIndexEditor*, uint32_t, uint8_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_BuildAccessPath(avi_AVIndexEditor*, const void*, const void*, const void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_BuildAccessPath(avi_AVIndexEditor*, const void*, uint32_t, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_CheckContentFile(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetScaledDuration(avi_AVIndexEditor*, uint32_t, uint32_t, uint8_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_lib_UtcSecToLocalDateTime() { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetContentLocalTime(CS_AviAcsr*, const void*, uint32_t, uint32_t, const void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetProfileRates(avi_AVIndexEditor*, const void*, const void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetProfileTimeBase(avi_AVIndexEditor*, const void*, uint8_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetProfileRates(avi_AVIndexEditor*, uint32_t, const void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetProfileTimeBase(avi_AVIndexEditor*, uint32_t, uint8_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetStreamSummary(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, const void*, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetFileTotals(avi_AVIndexEditor*, uint32_t, uint32_t, uint16_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_FillFileRecords(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, const void*) { return AVI_ERR_INTERNAL; }
@@ -69,14 +66,14 @@ uint32_t avi_edit_GetMplsEntry(const void*, uint32_t, uint32_t, uint32_t) { retu
 uint32_t avi_edit_GetMplsNumber(const void*, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetMplsTableEntry(const void*, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_StepForward() { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_StepBack(avi_AVIndexEditor*, uint32_t, const void*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_StepBackEntry(avi_AVIndexEditor*, uint32_t, const void*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_StepBack(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_StepBackEntry(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetFirstPosition() { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetLastPosition(avi_AVIndexEditor*, uint32_t, const void*, uint32_t, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_FindLastContent(CS_AviAcsr*, const void*, const void*, uint32_t, const void*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetLastPosition(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_FindLastContent(CS_AviAcsr*, const void*, const void*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_CompareName(const void*, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_MatchContent(avi_AVIndexEditor*, uint32_t, uint32_t, const void*, const void*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_JudgeProfileState(CS_AviAcsr*, const void*, const void*, const void*, const void*, const void*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_JudgeProfileState(CS_AviAcsr*, const void*, const void*, const void*, const void*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_FindDateFolderAtOrAfter(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_IsInGroup(avi_AVIndexEditor*, uint32_t, uint32_t, uint8_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_FindCollectionInCache(const void*, uint32_t, const void*, uint32_t) { return AVI_ERR_INTERNAL; }
@@ -86,22 +83,13 @@ uint32_t avi_edit_GetGroupSubKind(avi_AVIndexEditor*, uint32_t, uint32_t) { retu
 uint32_t avi_edit_ResetScanWords(const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetContentPosition(avi_AVIndexEditor*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_man_GetFileInfo(CS_AviAcsr*, const void*, uint8_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_file_Close() { return AVI_ERR_INTERNAL; }
-uint32_t avi_file_GetFileInfo() { return AVI_ERR_INTERNAL; }
 uint32_t avi_man_CheckFilesExist(CS_AviAcsr*, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_man_GetFilesModificationTime(CS_AviAcsr*, const void*, void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_file_GetModificationTime() { return AVI_ERR_INTERNAL; }
 uint32_t avi_man_CheckThumPictFile(CS_AviAcsr*, const void*, uint8_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_file_CheckDirectory() { return AVI_ERR_INTERNAL; }
 uint32_t avi_man_SetFilesHidden(CS_AviAcsr*, const void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_file_SetAttribute() { return AVI_ERR_INTERNAL; }
 uint32_t avi_man_SetFilesReadOnly(CS_AviAcsr*, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_man_ClearFilesReadOnly(CS_AviAcsr*, const void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_file_Delete() { return AVI_ERR_INTERNAL; }
 uint32_t avi_man_MakeIndexDirectory(CS_AviAcsr*, const void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_file_MakeDirectory() { return AVI_ERR_INTERNAL; }
-uint32_t avi_file_Create() { return AVI_ERR_INTERNAL; }
-uint32_t avi_file_GetPath() { return AVI_ERR_INTERNAL; }
 uint32_t avi_status_IsStatus(uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_status_IsStatusAndSub(uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_status_PrintAviStatus(uint32_t) { return AVI_ERR_INTERNAL; }

@@ -140,6 +140,112 @@ uint32_t qmf_avi_PushAviIOError(qmf_AviFile* stream, uint32_t code);
 uint32_t qmf_avi_ReadAt(qmf_AviFile* file, uint64_t position, uint32_t length, void* buffer);
 uint32_t qmf_avi_WriteAt(qmf_AviFile* file, uint64_t position, uint32_t length, const void* buffer);
 
+// ---- file access cache ------------------------------------------------------------------------
+
+// Buffers between a file's streams and the accessor's file interface, laid out by Init from
+// a parameter set; a stream without a cache works on the file interface directly. Not
+// built yet: New gives the internal failure and no cache (streams stay uncached).
+class CS_AviLog;
+struct FileAccCache;
+struct FileAccCacheParam;
+uint32_t FileAccCache_New(uint32_t cacheSize, uint32_t bufferNum, CS_AviLog* aviLogInst, FileAccCache** ppAccCache);
+uint32_t FileAccCache_Init(FileAccCache* pAccCache, const FileAccCacheParam* param);
+uint32_t FileAccCache_Open(FileAccCache* pAccCache, const char* pPath, uint32_t mode, void** pHandle);
+// Without compulsion every buffer is flushed first; with it the file is closed unflushed.
+uint32_t FileAccCache_Close(FileAccCache* pAccCache, void* handle, uint32_t bCompulsion);
+uint32_t FileAccCache_Read(FileAccCache* pAccCache, void* handle, void* pData, uint32_t size, uint32_t* pResultSize);
+uint32_t FileAccCache_Write(FileAccCache* pAccCache, void* handle, const void* pData, uint32_t size,
+                            uint32_t* pResultSize);
+uint32_t FileAccCache_Seek(FileAccCache* pAccCache, void* handle, int64_t offset, uint32_t whence,
+                           uint64_t* pResultOffset);
+uint32_t FileAccCache_GetFileSize(FileAccCache* pAccCache, void* handle, uint64_t* pFileSize);
+// Frees buffers and cache without a flush.
+uint32_t FileAccCache_Delete(FileAccCache* pAccCache);
+
+// ---- the adapters' registration tables ----------------------------------------------------
+
+// Every accessor registers in the stdio adapter and in the memory adapter when it is
+// initialised, and the SDK layer locks its two registrations for the calling thread
+// around each call into the library (stdio first, then memory; unlocked in the same
+// order), so that an operation deep in the library finds its accessor by the calling
+// thread. On the host the memory and pending-error calls use the heap
+// qmf_avi_HostHeap_Attach gives the calling thread; the tables are kept as on the camera.
+typedef uintptr_t qmf_AviThreadId;
+// 0, or 1 when the table cannot be allocated (the adapter stays uninitialised). An
+// adapter already initialised keeps its table: 0.
+uint32_t qmf_avi_stdio_Init(uint32_t tableSize);
+uint32_t qmf_avi_stdlib_Init(uint32_t tableSize);
+// Frees the table; every registration is gone.
+void qmf_avi_stdio_Fin();
+void qmf_avi_stdlib_Fin();
+// A null accessor (or memory manager), or an adapter not initialised: nothing. An
+// accessor already registered keeps its entry; a full table leaves it unregistered.
+void qmf_avi_stdio_Regist(const void* accessor);
+void qmf_avi_stdlib_Regist(const void* accessor, void* memoryManager);
+void qmf_avi_stdio_Unregist(const void* accessor);
+void qmf_avi_stdlib_Unregist(const void* accessor);
+// Lock blocks while another thread holds the accessor's entry, then records the thread
+// as its owner; an accessor not registered: nothing. Unlock clears the owner first.
+void qmf_avi_stdio_Lock(const void* accessor, qmf_AviThreadId thread);
+void qmf_avi_stdlib_Lock(const void* accessor, qmf_AviThreadId thread);
+void qmf_avi_stdio_Unlock(const void* accessor);
+void qmf_avi_stdlib_Unlock(const void* accessor);
+// The first entry (in table order) the calling thread holds; -1 when none, or when the
+// adapter is not initialised.
+int32_t qmf_avi_stdio_GetRegistIdx();
+int32_t qmf_avi_stdlib_GetRegistIdx();
+// The calling thread's id, as Lock takes it.
+qmf_AviThreadId qmf_avi_GetThreadId();
+
+// ---- managed memory of the calling thread's registration -----------------------------------
+
+// Without a registration: nothing, 0, 10 (PopMemoryError).
+void qmf_avi_ResetManagedMemory(uint32_t size, void* table, uint32_t count);
+uint32_t qmf_avi_GetRemainMemorySize();
+// Returns the memory error word and clears it.
+void qmf_avi_SetMemoryError(uint32_t code);
+void qmf_avi_ClearMemoryError();
+// A check point the libraries mark with a function name and " Start" or " End"; it does
+// nothing.
+void qmf_avi_stdlib_MemoryCheckPoint(const char* text);
+void qmf_avi_DumpMemoryBlock();
+
+// ---- path operations ---------------------------------------------------------------------
+
+// The date-time record the path operations write: the file system's fields, each 16 bits.
+struct qmf_AviPathDateTime {
+    int16_t timeZone;  // minutes
+    uint16_t year;
+    uint16_t month;
+    uint16_t day;
+    uint16_t hour;
+    uint16_t minute;
+    uint16_t second;
+};
+// Attribute bits of Chmod and ModChmod.
+constexpr uint32_t QMF_AVI_ATTR_READ_ONLY = 0x01;
+constexpr uint32_t QMF_AVI_ATTR_HIDDEN = 0x02;
+constexpr uint32_t QMF_AVI_ATTR_SYSTEM = 0x04;
+constexpr uint32_t QMF_AVI_ATTR_ARCHIVE = 0x20;
+
+// Carried out on the accessor's file interface; a failure is returned and left pending on
+// the calling thread's registration. A missing path or out argument: 4114.
+uint32_t qmf_avi_Mkdir(const char* path);
+uint32_t qmf_avi_DeleteFile(const char* path);
+uint32_t qmf_avi_Chmod(const char* path, uint32_t attributes);
+// Each of the bits 0x02, 0x20, 0x04, 0x01 ends set when it is not in clear and is set now
+// or in set (clear wins); written only when the attributes change.
+uint32_t qmf_avi_ModChmod(const char* path, uint32_t set, uint32_t clear);
+// Outputs zeroed first; a path that does not exist gives exists 0 and result 0.
+uint32_t qmf_avi_IsExistPath(const char* path, uint32_t* exists, uint32_t* isDirectory);
+// The size in two words: A the high half, B the low half.
+uint32_t qmf_avi_IsExistFile(const char* path, uint32_t* exists, uint32_t* isDirectory, uint32_t* sizeWordA,
+                             uint32_t* sizeWordB, qmf_AviPathDateTime* created, qmf_AviPathDateTime* modified,
+                             uint8_t* readOnly, uint8_t* system, uint8_t* hidden);
+uint32_t qmf_avi_GetFileModificationTime(const char* path, uint32_t* exists, qmf_AviPathDateTime* modified);
+// The medium's whole and remaining size as the file interface reports them.
+uint32_t qmf_avi_GetMediaRemainInfo(const char* path, uint64_t* wholeSize, uint64_t* remainingSize);
+
 // ---- date, time and wide numbers ----------------------------------------------------------
 
 // A calendar record. The library counts time as unsigned 32-bit seconds since
@@ -173,6 +279,29 @@ uint32_t qmf_avi_Sub64(uint32_t aHigh, uint32_t aLow, uint32_t bHigh, uint32_t b
 // A 40-bit number stored in 5 bytes: byte 0 bits 32-39, bytes 1-4 bits 31-0.
 uint32_t qmf_avi_Read40(const uint8_t* bytes, uint32_t* high, uint32_t* low);
 uint32_t qmf_avi_Write40(uint32_t high, uint32_t low, uint8_t* bytes);
+// Unsigned 32 x 32 -> 64; 64 / 32 (the remainder dropped; a zero divisor gives all ones).
+uint32_t qmf_avi_Mul32x32(uint32_t a, uint32_t b, uint32_t* high, uint32_t* low);
+uint32_t qmf_avi_Div64By32(uint32_t high, uint32_t low, uint32_t divisor, uint32_t* outHigh, uint32_t* outLow);
+// 1 with both words all ones when the product needs more than 64 bits.
+uint32_t qmf_avi_Mul64By32(uint32_t high, uint32_t low, uint32_t m, uint32_t* outHigh, uint32_t* outLow);
+// b signed (its high word); 1 with (0x7FFFFFFF, 0xFFFFFFFF) when a positive b carries past
+// 64 bits.
+uint32_t qmf_avi_AddSigned64(uint32_t aHigh, uint32_t aLow, int32_t bHigh, uint32_t bLow, uint32_t* high,
+                             uint32_t* low);
+// Signed order: high words signed, low words unsigned; out 1, -1 or 0.
+void qmf_avi_CompareSigned64(int32_t aHigh, uint32_t aLow, int32_t bHigh, uint32_t bLow, int32_t* out);
+uint64_t qmf_avi_Make64(uint32_t low, uint32_t high);
+// An event with the function number as its code, log id 204, level 1 and no values.
+void qmf_avi_TraceCall(uint32_t functionNumber);
+// The camera clock: its time-zone offset in minutes and its local time, and that time as
+// UTC, in seconds since 1972; 10 when the clock cannot be read.
+uint32_t qmf_avi_GetTimeZone(int16_t* offset);
+uint32_t qmf_avi_GetLocalSeconds(uint32_t* seconds);
+uint32_t qmf_avi_GetUtcSeconds(uint32_t* seconds);
+// The string routines of the accessor: copy the source with its terminator to the
+// destination, or append it behind the destination's string; both return the destination.
+char* qmf_avi_StrCpy(char* destination, const char* source);
+char* qmf_avi_StrCat(char* destination, const char* source);
 
 // ---- paged element array ------------------------------------------------------------------
 
@@ -188,6 +317,10 @@ uint32_t qmf_AviPagedArray_Append(qmf_AviPagedArray* array, const void* source);
 // index = count appends; 12 above it.
 uint32_t qmf_AviPagedArray_Insert(qmf_AviPagedArray* array, uint32_t index, const void* source);
 uint32_t qmf_AviPagedArray_Remove(qmf_AviPagedArray* array, uint32_t index);
+// One more page at the end of the chain (10 when a page would hold no bytes), and the bytes
+// of a page by its number from 0 (null at or past the page count).
+uint32_t qmf_AviPagedArray_AddPage(qmf_AviPagedArray* array);
+void* qmf_AviPagedArray_GetPage(const qmf_AviPagedArray* array, uint32_t page);
 
 // A last-in-first-out stack over a paged array; Peek and Pop of an empty stack give 13.
 struct qmf_AviStack;
@@ -834,6 +967,10 @@ uint32_t qmf_AviHashTable_GetAt(const qmf_AviHashTable* table, uint32_t bucket, 
 uint32_t qmf_AviHashTable_CopyPair(const qmf_AviHashTable* table, const void* node, void* key, void* value);
 uint32_t qmf_AviHashTable_GetUsedCount(const qmf_AviHashTable* table, uint32_t* out);
 uint32_t qmf_AviHashTable_GetCapacity(const qmf_AviHashTable* table, uint32_t* out);
+// Hash functions of the reconstructor's tables: the default hash over bytes 0-6, 11 and 12
+// of a 16-byte key, and over the 4 bytes of a 4-byte key.
+uint32_t qmf_AviHash_Key16(const qmf_AviHashTable* table, const void* key);
+uint32_t qmf_AviHash_Key4(const qmf_AviHashTable* table, const void* key);
 
 // ---- entry attribute record -----------------------------------------------------------------
 // Fields of the common and fixed parts and the sub-records that follow (each a u32 length,
@@ -2113,6 +2250,252 @@ uint32_t qmf_AviApi_GetExtensionOwnerList(qmf_AviIndex* index, qmf_AviEntryId en
 uint32_t qmf_AviApi_GetExtensionOwnerCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t* count);
 uint32_t qmf_AviApi_DeleteExtensionOwnerRegistry(qmf_AviIndex* index, qmf_AviEntryId entry);
 
+// ---- the reconstructor ----------------------------------------------------------------------
+
+// Checks an index against what the medium holds (type 0: AVCHD play lists, no repair) and
+// repairs it (types 1 AVCHD, 3 MPEG-2 movies, 5 stills), one step a call. Kinds: 1 MPEG-2
+// movies, 2 stills, 3 AVCHD. Not built yet: New gives the internal failure and no object;
+// every step 4 for a null object, else the internal failure.
+struct qmf_AviRcst;
+uint32_t qmf_AviRcst_New(uint16_t ownerId, uint32_t categoryFlags, char separator, const char* rootPath,
+                         uint32_t type, qmf_AviRcst** handle);
+uint32_t qmf_AviRcst_Delete(qmf_AviRcst* handle);
+uint32_t qmf_AviRcst_TransitToCheckMode(qmf_AviRcst* handle, qmf_AviIndex* index);
+uint32_t qmf_AviRcst_TransitToConsistencyMode(qmf_AviRcst* handle, qmf_AviIndex* index);
+uint32_t qmf_AviRcst_GetType(qmf_AviRcst* handle, uint32_t* type);
+uint32_t qmf_AviRcst_GetState(qmf_AviRcst* handle, uint32_t* state);
+uint32_t qmf_AviRcst_SetTimeZone(qmf_AviRcst* handle, uint32_t kind, int16_t zone);
+uint32_t qmf_AviRcst_BeginIndexListing(qmf_AviRcst* handle, uint32_t kind, uint32_t* total);
+uint32_t qmf_AviRcst_ListIndexEntries(qmf_AviRcst* handle, uint32_t n, uint32_t* listed);
+uint32_t qmf_AviRcst_EndIndexListing(qmf_AviRcst* handle);
+uint32_t qmf_AviRcst_BeginMediumScan(qmf_AviRcst* handle, uint32_t kind);
+uint32_t qmf_AviRcst_ScanMedium(qmf_AviRcst* handle, uint32_t n, uint32_t* count);
+uint32_t qmf_AviRcst_EndMediumScan(qmf_AviRcst* handle);
+// The caller reads the play-list files' records into the buffer the reconstructor gives.
+uint32_t qmf_AviRcst_BeginMplsFiles(qmf_AviRcst* handle, uint32_t count, void** buffer);
+uint32_t qmf_AviRcst_PutMplsFiles(qmf_AviRcst* handle, uint32_t n, uint32_t* received);
+uint32_t qmf_AviRcst_EndMplsFiles(qmf_AviRcst* handle);
+uint32_t qmf_AviRcst_GetMplsDifference(qmf_AviRcst* handle, uint32_t* indexDiff, uint32_t* fileDiff);
+uint32_t qmf_AviRcst_GetNewFileCount(qmf_AviRcst* handle, uint32_t kind, uint32_t* first, uint32_t* newFiles);
+uint32_t qmf_AviRcst_EstimateRepairSize(qmf_AviRcst* handle, uint32_t kind, uint32_t bytesPerChange,
+                                        uint32_t reserved, uint32_t bytesPerRegistration, uint32_t bytesPerDeletion,
+                                        uint32_t* valid, uint32_t* size);
+uint32_t qmf_AviRcst_BeginIndexClips(qmf_AviRcst* handle, uint32_t* total);
+uint32_t qmf_AviRcst_CollectIndexClips(qmf_AviRcst* handle, uint32_t n, uint32_t* collected);
+uint32_t qmf_AviRcst_EndIndexClips(qmf_AviRcst* handle);
+uint32_t qmf_AviRcst_BeginFileClips(qmf_AviRcst* handle, uint32_t* total);
+uint32_t qmf_AviRcst_GetNextFileClip(qmf_AviRcst* handle, uint32_t* ordinal, uint32_t* clipIndex, uint32_t* running);
+uint32_t qmf_AviRcst_PutFileClip(qmf_AviRcst* handle, uint32_t reservedA, uint32_t recordTime, uint32_t reservedB,
+                                 uint32_t duration);
+uint32_t qmf_AviRcst_EndFileClips(qmf_AviRcst* handle);
+uint32_t qmf_AviRcst_BeginNewFileOrder(qmf_AviRcst* handle, uint32_t kind, uint32_t* remaining);
+uint32_t qmf_AviRcst_GetNewFilePath(qmf_AviRcst* handle, uint32_t length, char* path);
+uint32_t qmf_AviRcst_PutNewFileOrder(qmf_AviRcst* handle, uint32_t accept, uint32_t reserved, uint32_t orderKey);
+uint32_t qmf_AviRcst_EndNewFileOrder(qmf_AviRcst* handle);
+uint32_t qmf_AviRcst_GetRepairCounts(qmf_AviRcst* handle, uint32_t kind, uint32_t* deletions,
+                                     uint32_t* registrations);
+uint32_t qmf_AviRcst_BeginDeletion(qmf_AviRcst* handle, uint32_t kind, uint32_t* remaining);
+uint32_t qmf_AviRcst_GetDeletionList(qmf_AviRcst* handle, uint32_t start, uint32_t n, qmf_AviEntryId* entries);
+uint32_t qmf_AviRcst_DeleteEntries(qmf_AviRcst* handle, uint32_t n, uint32_t* deleted);
+uint32_t qmf_AviRcst_EndDeletion(qmf_AviRcst* handle);
+uint32_t qmf_AviRcst_BeginRegistration(qmf_AviRcst* handle, uint32_t kind, uint32_t* remaining);
+// The registration of one content: its times, profile, user data and extension records.
+uint32_t qmf_AviRcst_RegisterMplsClip(qmf_AviRcst* handle, const void* content, int16_t zone, uint32_t recordTime,
+                                      uint32_t updateTime, uint32_t duration, uint32_t profile, uint8_t userDataFlag,
+                                      uint32_t userDataLength, const void* userData, uint8_t ext1Flag,
+                                      const void* ext1, uint8_t ext2Flag, const void* ext2, uint8_t ext3Flag,
+                                      const void* ext3);
+uint32_t qmf_AviRcst_RegisterMovie(qmf_AviRcst* handle, const void* content, int16_t zone, uint32_t recordTime,
+                                   uint32_t updateTime, uint32_t duration, uint32_t profile, uint8_t userDataFlag,
+                                   uint32_t userDataLength, const void* userData, uint8_t ext1Flag, const void* ext1,
+                                   uint8_t ext2Flag, const void* ext2, uint8_t ext3Flag, const void* ext3);
+uint32_t qmf_AviRcst_RegisterStill(qmf_AviRcst* handle, const void* content, int16_t zone, uint32_t recordTime,
+                                   uint32_t updateTime, uint32_t profile, uint8_t userDataFlag,
+                                   uint32_t userDataLength, const void* userData, uint8_t ext2Flag, const void* ext2);
+uint32_t qmf_AviRcst_EndRegistration(qmf_AviRcst* handle);
+
+// ---- the reconstructor's name tests -----------------------------------------------------------
+
+// 1 for a name of the medium's still or MPEG-2 movie folders and files, else 0: a still
+// folder "1xxNNNNN" ('1'-'9', two digits, five digits, letters or '_'), a still file
+// "NNNN0000.JPG" (four digits, letters or '_', four digits, "JPG" in either case), a movie
+// folder "1xxPNV01", a movie file "M2U0" with four digits not all '0' and ".MPG".
+uint32_t qmf_AviRcst_IsDcfFolderName(const char* name);
+uint32_t qmf_AviRcst_IsDcfFileName(const char* name);
+uint32_t qmf_AviRcst_IsMpegFolderName(const char* name);
+uint32_t qmf_AviRcst_IsMpegFileName(const char* name);
+
+// ---- free-record map ------------------------------------------------------------------------
+
+// Which records of a record file are free, page by page, for a tester that reads a
+// record's state (kind 0-2). Not built yet: New gives the internal failure and no object.
+struct qmf_AviRecordTester;
+struct qmf_AviFreeRecordMap;
+uint32_t qmf_AviRecordTester_New(qmf_AviBlockFile* recordFile, uint32_t kind, qmf_AviRecordTester** out);
+uint32_t qmf_AviRecordTester_Delete(qmf_AviRecordTester* tester);
+uint32_t qmf_AviFreeRecordMap_New(qmf_AviRecordTester* tester, uint32_t bytes, uint32_t maxPages,
+                                  qmf_AviFreeRecordMap** out);
+uint32_t qmf_AviFreeRecordMap_Delete(qmf_AviFreeRecordMap* map);
+uint32_t qmf_AviFreeRecordMap_SetLimit(qmf_AviFreeRecordMap* map, uint32_t limit);
+uint32_t qmf_AviFreeRecordMap_MarkTaken(qmf_AviFreeRecordMap* map, uint32_t record);
+uint32_t qmf_AviFreeRecordMap_MarkFree(qmf_AviFreeRecordMap* map, uint32_t record);
+uint32_t qmf_AviFreeRecordMap_MarkRangeTaken(qmf_AviFreeRecordMap* map, uint32_t record, uint32_t count);
+// The first free record at or after start, 0 when none.
+uint32_t qmf_AviFreeRecordMap_FindFree(qmf_AviFreeRecordMap* map, uint32_t start, uint32_t* record);
+
+// ---- index utilities: entry times, the time-ordered walk, parameter sets, play lists, division --
+
+// Time-zone offsets are signed 16-bit minutes: kQmfAviZoneNone applies none,
+// kQmfAviZoneDefault the index's default offset.
+constexpr int16_t kQmfAviZoneNone = -32768;
+constexpr int16_t kQmfAviZoneDefault = 32767;
+// An offset of -d minutes gives 0 for seconds below d x 60; a sum past 32 bits gives
+// 0xFFFFFFFF.
+uint32_t qmf_AviApi_ApplyTimeZone(qmf_AviIndex* index, uint32_t seconds, int16_t offset, uint32_t* out);
+uint32_t qmf_AviApi_GetFolderEntryTime(qmf_AviIndex* index, qmf_AviEntryId folder, uint32_t* seconds);
+uint32_t qmf_AviApi_GetContentEntryTime(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t* seconds);
+// Upper-bound positions in the lists of folder types 2 and 3 (16389 for another type).
+uint32_t qmf_AviApi_FindContentPosition(qmf_AviIndex* index, qmf_AviEntryId folder, uint32_t seconds,
+                                        int16_t offset, uint32_t* position);
+uint32_t qmf_AviApi_FindFolderPosition(qmf_AviIndex* index, qmf_AviEntryId parent, uint32_t seconds,
+                                       int16_t offset, uint32_t* position);
+uint32_t qmf_AviApi_FindSameDayFolder(qmf_AviIndex* index, qmf_AviEntryId parent, uint32_t seconds,
+                                      int16_t offset, uint32_t* found, uint32_t* position);
+
+// The walk of the root's three folder lists (kinds 32, 33, 34) in time order.
+struct qmf_AviMergeCursor {
+    qmf_AviEntryId list;  // the folder of that kind, 0 when absent
+    uint32_t count;
+    uint32_t position;
+};
+struct qmf_AviMergeState {
+    uint8_t invalid;  // 0 for a usable state
+    qmf_AviEntryId root;
+    qmf_AviEntryId base;
+    qmf_AviMergeCursor cursor[3];
+};
+struct qmf_AviMergeStep {
+    uint32_t time;
+    qmf_AviEntryId entry[3];  // 0 when that cursor gave none in this step
+};
+uint32_t qmf_AviApi_MergeStart(qmf_AviIndex* index, uint32_t mode, qmf_AviMergeState* state, qmf_AviMergeStep* step,
+                               uint32_t* found);
+uint32_t qmf_AviApi_MergeNext(qmf_AviIndex* index, qmf_AviMergeState* state, qmf_AviMergeStep* step,
+                              uint32_t* found);
+uint32_t qmf_AviApi_MergeCollect(qmf_AviIndex* index, uint32_t mode, uint32_t skip, qmf_AviMergeStep* steps,
+                                 uint32_t capacity, uint32_t* stored, uint32_t* stepCount);
+
+// The built-in parameter sets (type 1 movies, 2 stills) and index creation from them.
+struct qmf_AviDefaultParams;
+uint32_t qmf_AviApi_GetDefaultParams(qmf_AviIndex* index, uint32_t type, const qmf_AviDefaultParams** set);
+uint32_t qmf_AviApi_InitIndex(qmf_AviIndex* index, qmf_AviFile* indexFile, qmf_AviFile* thumbnailFile,
+                              qmf_AviFile* entryFile, int16_t entryZone, int16_t indexZone, uint32_t creationValue,
+                              const char* headerText, uint32_t headerOption, const qmf_AviDefaultParams* params);
+uint32_t qmf_AviApi_PreparePlayList(qmf_AviIndex* index, uint32_t number, qmf_AviFile* file, int16_t zone,
+                                    const qmf_AviDefaultParams* params, uint32_t reserveType18,
+                                    uint32_t reserveOthers, qmf_AviEntryId* playList);
+// 368640000 / (rate / 16), 0 for a rate below 16.
+uint32_t qmf_AviApi_RateToTicks(qmf_AviIndex* index, uint32_t rate, uint32_t* value);
+// The five bytes into the record's first field, its four 16-bit fields 22016, 19968,
+// 17664 and 12800, every other field cleared.
+uint32_t qmf_AviApi_FillDefaultRecord(const uint8_t number[5], void* record);
+
+// Play-list repair: a play list (entry type 4) with its body of blocks 1, 2, 32770.
+struct qmf_AviPlayListPair {
+    uint32_t first;
+    uint32_t second;
+};
+struct qmf_AviPlayListMark;
+struct qmf_AviPlayListItemDetail;
+struct qmf_AviPlayListStateRecord;
+struct qmf_AviPlayListDescription;
+struct qmf_AviContentTimeRecord;
+uint32_t qmf_AviApi_RemoveFromPlayLists(qmf_AviIndex* index, qmf_AviEntryId entry, qmf_AviFile* file);
+uint32_t qmf_AviApi_CountPlayListSubItems(qmf_AviIndex* index, qmf_AviEntryId playList, uint32_t* total);
+uint32_t qmf_AviApi_ClearPlayListItems(qmf_AviIndex* index, qmf_AviEntryId playList, qmf_AviFile* file,
+                                       uint32_t reserveType18, uint32_t reserveOthers);
+uint32_t qmf_AviApi_ClearPlayList(qmf_AviIndex* index, qmf_AviEntryId playList, qmf_AviFile* file,
+                                  uint32_t reserveType18, uint32_t reserveOthers);
+uint32_t qmf_AviApi_GetPlayListSubItem(qmf_AviIndex* index, qmf_AviEntryId playList, uint32_t n,
+                                       qmf_AviPlayListPair* pair);
+uint32_t qmf_AviApi_AppendPlayListSubItem(qmf_AviIndex* index, qmf_AviEntryId playList,
+                                          const qmf_AviPlayListPair* pair, uint32_t* out);
+uint32_t qmf_AviApi_GetPlayListMarks(qmf_AviIndex* index, qmf_AviEntryId playList, uint32_t idA, uint32_t idB,
+                                     qmf_AviPlayListMark* markA, qmf_AviPlayListMark* markB);
+uint32_t qmf_AviApi_AddPlayListMark(qmf_AviIndex* index, qmf_AviEntryId playList, const qmf_AviPlayListMark* mark,
+                                    uint32_t* out);
+uint32_t qmf_AviApi_GetPlayListItemDetail(qmf_AviIndex* index, qmf_AviEntryId playList, uint32_t n,
+                                          qmf_AviPlayListItemDetail* record);
+uint32_t qmf_AviApi_GetPlayListState(qmf_AviIndex* index, qmf_AviEntryId playList, uint32_t* hasItems,
+                                     uint32_t* hasHeader, uint32_t* headerCurrent, qmf_AviPlayListStateRecord* record);
+uint32_t qmf_AviApi_SetPlayListState(qmf_AviIndex* index, qmf_AviEntryId playList,
+                                     const qmf_AviPlayListStateRecord* record);
+uint32_t qmf_AviApi_SetPlayListContent(qmf_AviIndex* index, qmf_AviEntryId playList, qmf_AviEntryId content,
+                                       qmf_AviFile* file, const qmf_AviPlayListDescription* description,
+                                       uint32_t* out);
+uint32_t qmf_AviApi_IsContentRefCurrent(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t* flag);
+uint32_t qmf_AviApi_CheckContentRef(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t limit, uint32_t value,
+                                    uint32_t* ok, uint32_t* used);
+uint32_t qmf_AviApi_AddContentRefTime(qmf_AviIndex* index, qmf_AviEntryId content, qmf_AviFile* file,
+                                      uint32_t value, const qmf_AviContentTimeRecord* time);
+// Puts other right behind entry wherever entry stands in the lists of the containers that
+// hold it (skipping play lists when deep is set), unless other follows it already. The
+// insert callback gets the container, the file, the position and other.
+typedef uint32_t (*qmf_AviEntryCountFunction)(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* count);
+typedef uint32_t (*qmf_AviEntryListFunction)(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t start,
+                                             uint32_t count, qmf_AviEntryId* entries);
+typedef uint32_t (*qmf_AviEntryInsertFunction)(qmf_AviIndex* index, qmf_AviEntryId container, qmf_AviFile* file,
+                                               uint32_t position, qmf_AviEntryId entry);
+uint32_t qmf_AviApi_InsertAfterEverywhere(qmf_AviIndex* index, qmf_AviEntryId entry, qmf_AviEntryId other,
+                                          qmf_AviEntryCountFunction containerCount,
+                                          qmf_AviEntryListFunction containerList, qmf_AviEntryCountFunction listCount,
+                                          qmf_AviEntryListFunction listRead, qmf_AviEntryInsertFunction insert,
+                                          qmf_AviFile* file, uint32_t deep);
+
+// Content division: lengths in milliseconds, positions in 90 kHz ticks as (high, low).
+constexpr uint32_t kQmfAviFramePeriod30 = 3003;  // 30000/1001 frames per second
+constexpr uint32_t kQmfAviFramePeriod25 = 3600;
+// Mode 1 rounds a length up to whole frame periods.
+void qmf_AviApi_TimeToTicks(uint32_t mode, uint32_t framePeriod, uint32_t milliseconds, uint32_t* high,
+                            uint32_t* low);
+uint32_t qmf_AviApi_ConvertTimeToTicks(qmf_AviIndex* index, uint32_t mode, uint32_t framePeriod,
+                                       uint32_t milliseconds, uint32_t* high, uint32_t* low);
+uint32_t qmf_AviApi_TicksToTime(qmf_AviIndex* index, uint32_t mode, uint32_t framePeriod, uint32_t high,
+                                uint32_t low, uint32_t* milliseconds);
+// One part of a divided content, as its caller describes it (the type-18 form uses the
+// creation time, the length and the third-block record only).
+struct qmf_AviPartDescription {
+    uint32_t creationTime;
+    uint32_t length;  // milliseconds
+    uint32_t fileSizeHigh;
+    uint32_t fileSizeLow;
+    uint32_t fileCreationTime;
+    uint32_t fileModificationTime;
+    uint8_t directoryKind;
+    char path[21];
+    uint32_t thirdBlock;  // 0: no third block for this part
+    uint16_t thirdValue16;
+    uint32_t thirdWordsA[10];
+    uint8_t thirdBytesA[8];
+    uint32_t thirdWordsB[10];
+    uint8_t thirdBytesB[8];
+    uint32_t thirdValue32;
+};
+uint32_t qmf_AviApi_DivideContent(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t mode, uint32_t time,
+                                  uint32_t splitHigh, uint32_t splitLow, uint32_t chain,
+                                  const qmf_AviPartDescription* first, const qmf_AviPartDescription* second,
+                                  qmf_AviEntryId* newContent);
+uint32_t qmf_AviApi_DivideKind18Entry(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t mode, uint32_t time,
+                                      uint32_t splitHigh, uint32_t splitLow, const qmf_AviPartDescription* first,
+                                      const qmf_AviPartDescription* second, qmf_AviEntryId* newEntry);
+uint32_t qmf_AviApi_DivideContentFile(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t fileNumber,
+                                      uint32_t mode, uint32_t time, uint32_t splitHigh, uint32_t splitLow,
+                                      uint32_t chain, const qmf_AviPartDescription* first,
+                                      const qmf_AviPartDescription* second, qmf_AviEntryId* newContent,
+                                      qmf_AviEntryId* newFile);
+uint32_t qmf_AviApi_DivideContentAtFile(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t fileNumber,
+                                        uint32_t mode, uint32_t time, qmf_AviEntryId* newContent);
+
 // ==== Names without an owner yet =======================================================
 // Callers name these, and no module of this layer defines them yet. They are declared
 // under the callers' names, with the arguments the callers give, until a module takes
@@ -2136,11 +2519,7 @@ uint32_t qmf_AviApi_GetBlockItems(qmf_AviIndex* index, uint32_t member, const vo
 uint32_t qmf_AviApi_DeleteBookmark();
 uint32_t qmf_AviApi_GetChildEntryList();
 uint32_t qmf_AviApi_GetChildEntryCount();
-uint32_t qmf_AviApi_GetContentFileTime();
-uint32_t qmf_AviApi_GetContentFileModTime();
-uint32_t qmf_AviApi_GetContentPath();
-uint32_t qmf_AviApi_GetContentUpdateTime();
-uint32_t qmf_AviApi_GetDefaultTimeZone(qmf_AviIndex* index, void* offset);
+uint32_t qmf_AviApi_GetDefaultTimeZone(qmf_AviIndex* index, int16_t* offset);
 uint32_t qmf_AviApi_GetEntryGroupId(qmf_AviIndex* index, uint32_t type3Entry, uint32_t* present, uint32_t* id);
 uint32_t qmf_AviApi_GetEntrySlots(uint32_t entry, uint32_t* count);
 uint32_t qmf_AviApi_GetExtensionBlock1(uint32_t extension, uint32_t* exists, uint32_t* header);
@@ -2170,13 +2549,18 @@ uint32_t qmf_AviApi_GetMemberHeader();
 uint32_t qmf_AviApi_SetMemberHeader();
 uint32_t qmf_AviApi_GetMemberInfo();
 uint32_t qmf_AviApi_SetMemberInfo();
-uint32_t qmf_AviApi_GetNextContentId();
-uint32_t qmf_AviApi_SetPairRecord(uint32_t content, uint32_t time, uint8_t byte, uint32_t value, uint32_t b, uint32_t value1, uint32_t value2);
-uint32_t qmf_AviApi_DeletePairRecord(uint32_t content);
-uint32_t qmf_AviApi_GetParentContent(uint32_t entry, uint32_t* content);
 uint32_t qmf_AviApi_GetProfileTable(void* table);
 uint32_t qmf_AviApi_GetRefRecord(qmf_AviIndex* index, uint32_t member, uint32_t* exists, void* record);
 uint32_t qmf_AviApi_GetSetCount();
+uint32_t qmf_AviApi_GetSetList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t start, uint32_t count,
+                              qmf_AviEntryId* sets);
+uint32_t qmf_AviApi_AddSetEntry(qmf_AviEntryId set, uint32_t time, qmf_AviEntryId content);
+uint32_t qmf_AviApi_RemoveSetEntry(qmf_AviIndex* index, qmf_AviEntryId set, uint32_t time, qmf_AviEntryId content);
+uint32_t qmf_AviApi_AttachFileEntry(qmf_AviEntryId content, qmf_AviEntryId file);
+uint32_t qmf_AviApi_FindChildPosition(qmf_AviEntryId owner, uint8_t relation, qmf_AviEntryId child, uint32_t* found,
+                                      uint32_t* position);
+uint32_t qmf_AviApi_GetChildRelation(qmf_AviEntryId owner, uint32_t* present, uint8_t* relation);
+uint32_t qmf_AviApi_GetAttr1Items(qmf_AviEntryId entry, uint32_t start, uint32_t count, void* items);
 uint32_t qmf_AviApi_GetSubEntryList();
 uint32_t qmf_AviApi_GetSubEntryCount();
 uint32_t qmf_AviApi_GetType1SubItems();
@@ -2187,7 +2571,7 @@ uint32_t qmf_AviApi_AddType2SubItem();
 uint32_t qmf_AviApi_ReadRefEntries();
 uint32_t qmf_AviApi_WriteRefEntries();
 uint32_t qmf_AviApi_ResetMember(qmf_AviIndex* index, uint32_t member);
-uint32_t qmf_AviApi_SetDefaultTimeZone(qmf_AviIndex* index, const void* offset);
+uint32_t qmf_AviApi_SetDefaultTimeZone(qmf_AviIndex* index, int16_t offset);
 uint32_t qmf_AviApi_SetEntryFlag(qmf_AviIndex* index, uint32_t class0Entry, uint32_t value);
 uint32_t qmf_AviApi_SetEntryKind(qmf_AviIndex* index, uint32_t entry, uint32_t kind);
 uint32_t qmf_AviApi_SetExtensionBlock3(uint32_t extension, uint32_t time, uint16_t v16BitValue, uint32_t ten32Bit, const void* v8Bytes, uint32_t ten32Bit2, const void* v8Bytes2, uint32_t v32BitValue);
@@ -2201,25 +2585,15 @@ uint32_t qmf_AviApi_SetOptionBit16();
 uint32_t qmf_AviApi_SetHeaderName(qmf_AviIndex* index, const char* text);
 uint32_t qmf_AviApi_SetMemberValue(qmf_AviIndex* index, uint32_t member, uint32_t value);
 uint32_t qmf_AviApi_SetPlayListContentLink(qmf_AviIndex* index, const void* playList, const void* file, uint32_t content);
-uint32_t qmf_AviApi_SetContentState();
 uint32_t qmf_AviApi_AppendRefEntries(uint32_t extension, uint32_t count, uint32_t entries);
 uint32_t qmf_AviApi_RemoveRefEntries(uint32_t extension, uint32_t start, uint32_t count, uint32_t time);
 uint32_t qmf_AviApi_SetRefRecordTime(uint32_t extension, uint32_t time);
 
 // named by the agents and files
-uint32_t qmf_avi_stdio_Lock();
 uint32_t qmf_avi_PopMemoryError();
-uint32_t qmf_avi_stdio_Unlock();
-uint32_t qmf_avi_stdlib_Unlock();
 uint32_t avi_sdk_GetEntryTimeB();
 
-// named by the library core, repairer and SDK
-uint32_t qmf_avi_stdio_Regist(CS_AviAcsr* accessor);
-
 // named by the agents and files, the library core and the accessor
-uint32_t qmf_avi_stdlib_Init();
-uint32_t avi_util_IsExistFile();
-uint32_t avi_io_IsExistFile();
 uint32_t qmf_AviApi_SetEntryItem9(qmf_AviIndex* index, uint32_t entryId, uint32_t v32BitValue, uint8_t flag, const void* blockA, const void* blockB, uint32_t valueX, uint32_t valueY);
 uint32_t qmf_AviApi_GetEntryItem9(qmf_AviIndex* index, uint32_t entryId, uint32_t* exists, uint32_t* value, uint8_t* flagByte, void* blockA, void* blockB, uint32_t* x, uint32_t* y);
 uint32_t qmf_AviApi_DeleteEntryItem8(qmf_AviIndex* index, uint32_t entryId);
@@ -2308,7 +2682,7 @@ uint32_t qmf_AviApi_RunInconsistencyAvcHdRegister(uint32_t reconstructor, const 
 uint32_t qmf_AviApi_GetNextInconsistencyRegAvcHdContentId(uint32_t reconstructor, uint32_t* value, uint32_t* b, uint32_t* c);
 uint32_t qmf_AviApi_GetInconsistencyRegRemoveList(uint32_t reconstructor, uint32_t start, uint32_t count, uint32_t* values);
 uint32_t qmf_AviApi_RunInconsistencyRegRemove(uint32_t reconstructor, uint32_t maximumCount, uint32_t* done);
-uint32_t qmf_AviApi_RunInconsistencyRealContentInfoLoad(uint32_t reconstructor, uint8_t registerFlag, uint32_t timeZoneField, uint32_t timeInSeconds);
+uint32_t qmf_AviApi_RunInconsistencyRealContentInfoLoad(uint32_t reconstructor, uint8_t registerFlag, int16_t timeZoneField, uint32_t timeInSeconds);
 uint32_t qmf_AviApi_EndInconsistencyRealAvcHdContentInfoLoad(uint32_t reconstructor);
 uint32_t qmf_AviApi_RunInconsistencyRealAvcHdContentInfoLoad(uint32_t reconstructor, const void* fileReference, uint32_t creationSeconds, uint32_t modificationSeconds, uint32_t v32BitValue, const void* profileRecord);
 uint32_t qmf_AviApi_BeginInconsistencyRealAvcHdContentInfoLoad(uint32_t reconstructor, uint32_t* count);
@@ -2325,9 +2699,9 @@ uint32_t qmf_AviApi_TransitToConsistencyMode(uint32_t reconstructor, qmf_AviInde
 uint32_t qmf_AviApi_TransitToCheckMode(uint32_t reconstructor, qmf_AviIndex* index);
 uint32_t qmf_AviApi_DeleteReconstructor(uint32_t reconstructor);
 uint32_t qmf_AviApi_NewReconstructor(uint32_t ownerId, uint8_t managedCategoryFlags, uint32_t separator, const char* rootPath, uint32_t type05, void* handleAddress);
-uint32_t qmf_AviApi_AddPropDataFile(const void* handle, const void* fileObject, const char* fileName, const void* blockCount);
+uint32_t qmf_AviApi_AddPropDataFile(const void* handle, const void* fileObject, const char* fileName, uint32_t blockCount);
 uint32_t qmf_AviApi_CreateExtFile(const void* handle, const void* fileObject, const char* path, uint8_t flags, uint32_t size, const void* extensionAccessRecord, const void* data);
-uint32_t qmf_AviApi_AddExtDataFile(const void* handle, const void* fileObject, const char* fileName, const void* blockCount);
+uint32_t qmf_AviApi_AddExtDataFile(const void* handle, const void* fileObject, const char* fileName, uint32_t blockCount);
 uint32_t qmf_AviApi_ReloadPropFile(const void* handle, const void* fileObject);
 uint32_t qmf_AviApi_OpenExtFile(const void* handle, const char* path, const void* fileObject);
 uint32_t qmf_AviApi_ReadExtFile(const void* handle, const void* fileObject);
@@ -2359,8 +2733,8 @@ uint32_t qmf_AviApi_GetPropBlockTableCount(const void* handle, uint32_t* count);
 uint32_t qmf_AviApi_GetPropBlockTable(const void* handle, uint32_t startIndex, uint32_t count, uint32_t* items);
 uint32_t qmf_AviApi_GetGroupSetEntry(const void* handle, uint32_t* id);
 uint32_t qmf_AviApi_HasThumbnailTable(const void* handle, uint8_t* flag);
-uint32_t qmf_AviApi_GetThumbnailTableItemCount(const void* handle, const void* thumbnailFileIndex, uint32_t* count);
-uint32_t qmf_AviApi_GetThumbnailTableList(const void* handle, const void* thumbnailFileIndex, uint32_t startIndex, uint32_t count, uint32_t* items);
+uint32_t qmf_AviApi_GetThumbnailTableItemCount(const void* handle, uint32_t thumbnailFileIndex, uint32_t* count);
+uint32_t qmf_AviApi_GetThumbnailTableList(const void* handle, uint32_t thumbnailFileIndex, uint32_t startIndex, uint32_t count, uint32_t* items);
 uint32_t qmf_AviApi_HasExtDataTable(const void* handle, uint8_t* flag);
 uint32_t qmf_AviApi_GetExtDataTableWord0(const void* handle, uint32_t* value);
 uint32_t qmf_AviApi_GetExtDataTableCount(const void* handle, uint32_t* count);
@@ -2388,17 +2762,17 @@ uint32_t qmf_AviApi_GetBytePairCount(const void* handle, uint32_t* count);
 uint32_t qmf_AviApi_GetBytePairList(const void* handle, uint32_t startIndex, uint32_t count, void* pairs);
 uint32_t qmf_AviApi_AddBytePair(const void* handle, const void* pair);
 uint32_t qmf_AviApi_DeleteBytePair(const void* handle, qmf_AviIndex* index);
-uint32_t qmf_AviApi_GetThumbnailFileRecord(const void* handle, const void* thumbnailFileIndex, void* record);
-uint32_t qmf_AviApi_GetThumbnailFileWord10(const void* handle, const void* thumbnailFileIndex, uint32_t* value);
-uint32_t qmf_AviApi_GetThumbnailFileWord14(const void* handle, const void* thumbnailFileIndex, uint32_t* value);
+uint32_t qmf_AviApi_GetThumbnailFileRecord(const void* handle, uint32_t thumbnailFileIndex, void* record);
+uint32_t qmf_AviApi_GetThumbnailFileWord10(const void* handle, uint32_t thumbnailFileIndex, uint32_t* value);
+uint32_t qmf_AviApi_GetThumbnailFileWord14(const void* handle, uint32_t thumbnailFileIndex, uint32_t* value);
 uint32_t qmf_AviApi_GetExtDataTableWord4(const void* handle, uint32_t* value);
 uint32_t qmf_AviApi_GetExtDataTableWord8(const void* handle, uint32_t* value);
 uint32_t qmf_AviApi_GetBytePairValue(const void* handle, uint8_t keyByte, uint8_t* valueByte);
 uint32_t qmf_AviApi_GetPropBlockCount(const void* handle, uint32_t* count);
 uint32_t qmf_AviApi_SetManagedContCateFlags(const void* handle, uint8_t flags);
 uint32_t qmf_AviApi_GetManagedContCateFlags(const void* handle, uint8_t* flags);
-uint32_t qmf_AviApi_TrimEntryBlocks(const void* handle, uint32_t entry, const void* minimumBlockCount);
-uint32_t qmf_AviApi_CreateFolderEntry(const void* handle, uint32_t parent, uint32_t time, uint32_t folderKind17, uint8_t category, const void* timeZoneOffset, const void* initialData, uint32_t* entry);
+uint32_t qmf_AviApi_TrimEntryBlocks(const void* handle, uint32_t entry, uint32_t minimumBlockCount);
+uint32_t qmf_AviApi_CreateFolderEntry(const void* handle, uint32_t parent, uint32_t time, uint32_t folderKind17, uint8_t category, uint32_t timeZoneOffset, const void* initialData, uint32_t* entry);
 uint32_t qmf_AviApi_GetType11EntryCount(const void* handle, uint32_t folderOrContent, uint32_t* count);
 uint32_t qmf_AviApi_GetType11EntryList(const void* handle, uint32_t folderOrContent, uint32_t startIndex, uint32_t count, void* ids);
 uint32_t qmf_AviApi_AppendType11Entry(const void* handle, uint32_t parent, uint32_t folderModificationTime, uint32_t attributeValues, const void* initialData, uint32_t* entry);
@@ -2410,21 +2784,11 @@ uint32_t qmf_AviApi_DetachLinkedEntry(const void* handle, uint32_t holderContent
 uint32_t qmf_AviApi_GetChildParentEntry(const void* handle, uint32_t contentEntry, uint32_t* id);
 uint32_t qmf_AviApi_AttachChildEntry(const void* handle, uint32_t parentContentEntry, uint32_t childContentEntry);
 uint32_t qmf_AviApi_DetachChildEntry(const void* handle, uint32_t parentContentEntry, uint32_t childContentEntry);
-uint32_t qmf_AviApi_AppendType12Entry(const void* handle, uint32_t parent, uint32_t folderModificationTime, uint8_t flagNibble, uint32_t creationTime, uint32_t modificationTime, uint32_t duration, const void* profileIndex, const void* timeZoneOffset, const void* initialData, uint32_t* entry);
-uint32_t qmf_AviApi_InsertType12Entry(const void* handle, uint32_t parent, uint32_t itemIndex, uint32_t folderModificationTime, uint8_t flagNibble, uint32_t creationTime, uint32_t modificationTime, uint32_t duration, const void* profileIndex, const void* timeZoneOffset, const void* initialData, uint32_t* entry);
+uint32_t qmf_AviApi_AppendType12Entry(const void* handle, uint32_t parent, uint32_t folderModificationTime, uint8_t flagNibble, uint32_t creationTime, uint32_t modificationTime, uint32_t duration, uint32_t profileIndex, uint32_t timeZoneOffset, const void* initialData, uint32_t* entry);
+uint32_t qmf_AviApi_InsertType12Entry(const void* handle, uint32_t parent, uint32_t itemIndex, uint32_t folderModificationTime, uint8_t flagNibble, uint32_t creationTime, uint32_t modificationTime, uint32_t duration, uint32_t profileIndex, uint32_t timeZoneOffset, const void* initialData, uint32_t* entry);
 uint32_t qmf_AviApi_DeleteType12Entry(const void* handle, uint32_t contentEntryOf, uint32_t modificationTime);
 uint32_t qmf_AviApi_GetType12EntryCount(const void* handle, uint32_t folderOrContent, uint32_t* count);
 uint32_t qmf_AviApi_GetType12EntryList(const void* handle, uint32_t folderOrContent, uint32_t startIndex, uint32_t count, void* ids);
-uint32_t qmf_AviApi_GetContentId(const void* handle, uint32_t contentEntry, uint32_t* highWord, uint32_t* lowWord);
-uint32_t qmf_AviApi_HasEntryTimeZone(const void* handle, uint32_t entry, uint8_t* flag);
-uint32_t qmf_AviApi_SetEntryTimeZone(const void* handle, uint32_t entry, const void* offset);
-uint32_t qmf_AviApi_DeleteEntryTimeZone(const void* handle, uint32_t entry);
-uint32_t qmf_AviApi_GetContentTime46(const void* handle, uint32_t contentEntry, uint32_t* time);
-uint32_t qmf_AviApi_SetContentTime46(const void* handle, uint32_t contentEntry, uint32_t time);
-uint32_t qmf_AviApi_GetContentTime50(const void* handle, uint32_t contentEntry, uint32_t* time);
-uint32_t qmf_AviApi_SetContentTime50(const void* handle, uint32_t contentEntry, uint32_t time);
-uint32_t qmf_AviApi_GetContentProfileIndex(const void* handle, uint32_t contentEntry, qmf_AviIndex** index);
-uint32_t qmf_AviApi_SetContentProfileIndex(const void* handle, uint32_t contentEntry, const void* profileIndex);
 uint32_t qmf_AviApi_GetContentNamedValueKeys(const void* handle, uint32_t contentEntry, void* record1, void* record2);
 uint32_t qmf_AviApi_SetContentNamedValueKey(const void* handle, uint32_t contentEntry, uint32_t key, const void* data);
 uint32_t qmf_AviApi_GetContentValuePair24(const void* handle, uint32_t contentEntry, uint32_t* highWord, uint32_t* lowWord);
@@ -2446,14 +2810,14 @@ uint32_t qmf_AviApi_SetBookmarkCreationTime(const void* handle, uint32_t bookmar
 uint32_t qmf_AviApi_GetBookmarkModificationTime(const void* handle, uint32_t bookmarkEntry, uint32_t* time);
 uint32_t qmf_AviApi_SetBookmarkModificationTime(const void* handle, uint32_t bookmarkEntry, uint32_t time);
 uint32_t qmf_AviApi_GetClass2EntryWord(const void* handle, uint32_t entry, uint32_t* value);
-uint32_t qmf_AviApi_CreateGroupEntry(const void* handle, const void* groupSetEntry, uint32_t time, const void* timeZoneOffset, const void* initialData, uint32_t* entry);
+uint32_t qmf_AviApi_CreateGroupEntry(const void* handle, const void* groupSetEntry, uint32_t time, uint32_t timeZoneOffset, const void* initialData, uint32_t* entry);
 uint32_t qmf_AviApi_DeleteGroupEntry(const void* handle, uint32_t groupEntry);
 uint32_t qmf_AviApi_GetGroupMemberCount(const void* handle, uint32_t groupEntry, uint32_t* count);
 uint32_t qmf_AviApi_GetGroupMemberList(const void* handle, uint32_t groupEntry, uint32_t startIndex, uint32_t count, void* ids);
 uint32_t qmf_AviApi_AddGroupMember(const void* handle, uint32_t groupEntry, uint32_t modificationTime, uint32_t contentEntry);
 uint32_t qmf_AviApi_RemoveGroupMember(const void* handle, uint32_t groupEntry, uint32_t modificationTime, uint32_t contentEntry);
 uint32_t qmf_AviApi_AddReference(const void* handle, uint32_t sourceContentEntry, uint32_t destinationContentEntry);
-uint32_t qmf_AviApi_CreateCollectionFolder(const void* handle, uint32_t parent, uint32_t time, uint32_t folderKind, const void* timeZoneOffset, const void* initialData, uint32_t* entry);
+uint32_t qmf_AviApi_CreateCollectionFolder(const void* handle, uint32_t parent, uint32_t time, uint32_t folderKind, uint32_t timeZoneOffset, const void* initialData, uint32_t* entry);
 uint32_t qmf_AviApi_DeleteCollectionFolder(const void* handle, uint32_t collectionFolder, uint32_t modificationTime);
 uint32_t qmf_AviApi_GetCollectionFolderCount(const void* handle, uint32_t rootOrCollection, uint32_t* count);
 uint32_t qmf_AviApi_GetCollectionFolderList(const void* handle, uint32_t rootOrCollection, uint32_t startIndex, uint32_t count, void* ids);
@@ -2462,7 +2826,7 @@ uint32_t qmf_AviApi_GetPlayListFolderData(const void* handle, const void* playLi
 uint32_t qmf_AviApi_SetPlayListFolderData(const void* handle, const void* playListFolder, uint32_t modificationTime, const void* record);
 uint32_t qmf_AviApi_GetMemberGroupCount(const void* handle, uint32_t contentEntry, uint32_t* count);
 uint32_t qmf_AviApi_GetMemberGroupList(const void* handle, uint32_t contentEntry, uint32_t startIndex, uint32_t count, void* ids);
-uint32_t qmf_AviApi_CreatePlayListFolder(const void* handle, uint32_t parent, uint32_t time, uint32_t folderKind, const void* timeZoneOffset, const void* initialData, uint32_t* entry);
+uint32_t qmf_AviApi_CreatePlayListFolder(const void* handle, uint32_t parent, uint32_t time, uint32_t folderKind, uint32_t timeZoneOffset, const void* initialData, uint32_t* entry);
 uint32_t qmf_AviApi_GetPairedEntries(const void* handle, uint32_t contentEntry, uint32_t* previous, uint32_t* next);
 uint32_t qmf_AviApi_SetPairedEntries(const void* handle, uint32_t contentEntry, uint32_t previousEntry, uint32_t nextEntry, uint8_t alsoLinkFlag);
 uint32_t qmf_AviApi_DetachPairedEntry(const void* handle, uint32_t contentEntry, uint8_t alsoUnlinkFlag);
@@ -2481,8 +2845,8 @@ uint32_t qmf_AviApi_GetAuxiliaryItem(const void* handle, uint32_t auxiliaryEntry
 uint32_t qmf_AviApi_SetAuxiliaryItem(const void* handle, uint32_t auxiliaryEntry, const void* keyRecord, const void* dataRecord);
 uint32_t qmf_AviApi_SetAuxiliaryRecord(const void* handle, uint32_t auxiliaryEntry, const void* record);
 uint32_t qmf_AviApi_SetAuxiliaryValue(const void* handle, uint32_t auxiliaryEntry, uint32_t value);
-uint32_t qmf_AviApi_AllocThumbnailSlots(const void* handle, uint32_t entry, const void* thumbnailFileIndex, uint32_t slotCount, uint32_t* slotNumbers);
-uint32_t qmf_AviApi_SetThumbnailData(const void* handle, uint32_t entry, const void* thumbnailFileIndex, uint32_t length, const void* data);
+uint32_t qmf_AviApi_AllocThumbnailSlots(const void* handle, uint32_t entry, uint32_t thumbnailFileIndex, uint32_t slotCount, uint32_t* slotNumbers);
+uint32_t qmf_AviApi_SetThumbnailData(const void* handle, uint32_t entry, uint32_t thumbnailFileIndex, uint32_t length, const void* data);
 uint32_t qmf_AviApi_ClearEntryThumbnailData(const void* handle, uint32_t entry);
 uint32_t qmf_AviApi_GetExtDataKeyCount(const void* handle, uint32_t entry, uint32_t* count);
 uint32_t qmf_AviApi_GetExtDataKeyList(const void* handle, uint32_t entry, uint32_t startIndex, uint32_t count, void* arrayOfKey);
@@ -2500,25 +2864,10 @@ uint32_t qmf_AviApi_CreateGroupSetEntry(const void* handle, const void* initialD
 uint32_t qmf_AviApi_DeleteGroupSetEntry(const void* handle, const void* groupSetEntry);
 uint32_t qmf_AviApi_CreateAuxiliaryEntry(const void* handle, const void* initialData, uint32_t* entry);
 uint32_t qmf_AviApi_DeleteAuxiliaryEntry(const void* handle, uint32_t auxiliaryEntry);
-uint32_t qmf_AviApi_GetPropExtendCount(const void* handle, const void* pairCount, const void* pairTable, void* blocksToAdd);
+uint32_t qmf_AviApi_GetPropExtendCount(const void* handle, uint32_t pairCount, const void* pairTable, void* blocksToAdd);
 uint32_t qmf_AviApi_ExtendPropFile(const void* handle, const void* blocksToAdd, void* blocksAdded);
-uint32_t qmf_AviApi_GetThumbnailExtendCount(const void* handle, const void* thumbnailFileIndex, const void* pairCount, const void* pairTable, uint32_t* slotsToAdd);
-uint32_t qmf_AviApi_ExtendThumbnailTable(const void* handle, const void* thumbnailFileIndex, uint32_t slotsToAdd, uint32_t* slotsAdded);
-uint32_t qmf_avi_FWriteUInt16();
-uint32_t qmf_avi_FWriteInt16(uint32_t value, const void* file);
-uint32_t qmf_avi_FWriteUInt32();
-uint32_t qmf_avi_FWriteInt32(uint32_t value, const void* file);
-uint32_t qmf_avi_FReadUInt16();
-uint32_t qmf_avi_FReadInt16(uint32_t* value, const void* file);
-uint32_t qmf_avi_FReadUInt32();
-uint32_t qmf_avi_FReadInt32(uint32_t* value, const void* file);
-uint32_t qmf_avi_stdlib_Malloc(uint32_t size);
-uint32_t qmf_avi_stdlib_Calloc(uint32_t size);
-uint32_t qmf_avi_stdlib_Free(const void* block);
-uint32_t qmf_avi_stdlib_TakeError();
-uint32_t qmf_avi_stdlib_ResetManagedMemory(uint32_t threeArguments);
-uint32_t qmf_avi_stdlib_GetRemainMemorySize();
-uint32_t qmf_avi_stdlib_ClearError();
+uint32_t qmf_AviApi_GetThumbnailExtendCount(const void* handle, uint32_t thumbnailFileIndex, uint32_t pairCount, const void* pairTable, uint32_t* slotsToAdd);
+uint32_t qmf_AviApi_ExtendThumbnailTable(const void* handle, uint32_t thumbnailFileIndex, uint32_t slotsToAdd, uint32_t* slotsAdded);
 // named by two callers alike (the others map onto these, avindex/README.md)
 uint32_t qmf_AviApi_GetEntryType(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t* type);
 uint32_t qmf_AviApi_GetFileEntryCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* count);
@@ -2527,7 +2876,4 @@ uint32_t qmf_AviApi_GetFileEntryList(qmf_AviIndex* index, qmf_AviEntryId entry, 
 uint32_t qmf_AviApi_GetLinkingEntryCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* count);
 uint32_t qmf_AviApi_GetProfileCount(const void* table, uint32_t* count);
 uint32_t qmf_AviApi_GetProfileList(const void* table, uint32_t start, uint32_t count, void* profiles);
-uint32_t qmf_AviApi_InitIndex(qmf_AviIndex* index, const void* fileSet, const char* name, uint32_t valueA,
-                              uint32_t valueB, uint32_t valueC, uint32_t valueD, uint32_t valueE, uint32_t valueF,
-                              uint32_t valueG);
 // ==== end of the names without an owner ==================================================

@@ -248,3 +248,13 @@ uint32_t qmf_AviStack_Clear(qmf_AviStack* stack) {
     }
     return 0;
 }
+
+uint32_t qmf_AviPagedArray_AddPage(qmf_AviPagedArray* array) {
+    if (array == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    return avi_add_page(array);
+}
+
+void* qmf_AviPagedArray_GetPage(const qmf_AviPagedArray* array, uint32_t page) {
+    if (array == nullptr || page >= array->pageCount) return nullptr;
+    return avi_page_at(array, page)->data;
+}

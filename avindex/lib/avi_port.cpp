@@ -23,6 +23,7 @@ struct AviHostHeap {
     uint32_t allocations = 0;
     uint32_t failAt = 0;  // allocation number that fails, 0 = none
     uint32_t ioError = 0;
+    uint32_t memoryError = 0;  // the managed memory's error word
 };
 thread_local AviHostHeap* t_aviHeap = nullptr;
 
@@ -100,6 +101,34 @@ void qmf_avi_Free(void* block) {
     heap->liveBytes -= size;
     --heap->liveBlocks;
     std::free(raw);
+}
+
+uint32_t qmf_avi_GetRemainMemorySize() {
+    AviHostHeap* heap = t_aviHeap;
+    if (heap == nullptr) return 0;
+    if (heap->limitBytes == 0) return 0xFFFFFFFFu;
+    return heap->liveBytes >= heap->limitBytes ? 0 : static_cast<uint32_t>(heap->limitBytes - heap->liveBytes);
+}
+
+// The host heap has no regions to lay out again and nothing to dump: both do nothing.
+void qmf_avi_ResetManagedMemory(uint32_t, void*, uint32_t) {}
+void qmf_avi_DumpMemoryBlock() {}
+void qmf_avi_stdlib_MemoryCheckPoint(const char*) {}
+
+uint32_t qmf_avi_PopMemoryError() {
+    AviHostHeap* heap = t_aviHeap;
+    if (heap == nullptr) return QMF_AVI_ERR_INTERNAL;
+    uint32_t code = heap->memoryError;
+    heap->memoryError = 0;
+    return code;
+}
+
+void qmf_avi_SetMemoryError(uint32_t code) {
+    if (t_aviHeap != nullptr) t_aviHeap->memoryError = code;
+}
+
+void qmf_avi_ClearMemoryError() {
+    if (t_aviHeap != nullptr) t_aviHeap->memoryError = 0;
 }
 
 int32_t qmf_avi_MemCmp(const void* a, const void* b, uint32_t length) {

@@ -15,11 +15,7 @@ uint32_t qmf_AviApi_GetBlockItems(qmf_AviIndex*, uint32_t, const void*, uint32_t
 uint32_t qmf_AviApi_DeleteBookmark() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetChildEntryList() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetChildEntryCount() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetContentFileTime() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetContentFileModTime() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetContentPath() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetContentUpdateTime() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetDefaultTimeZone(qmf_AviIndex*, void*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetDefaultTimeZone(qmf_AviIndex*, int16_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetEntryGroupId(qmf_AviIndex*, uint32_t, uint32_t*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetEntrySlots(uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetExtensionBlock1(uint32_t, uint32_t*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
@@ -49,10 +45,6 @@ uint32_t qmf_AviApi_GetMemberHeader() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetMemberHeader() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetMemberInfo() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetMemberInfo() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetNextContentId() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_SetPairRecord(uint32_t, uint32_t, uint8_t, uint32_t, uint32_t, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_DeletePairRecord(uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetParentContent(uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetProfileTable(void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetRefRecord(qmf_AviIndex*, uint32_t, uint32_t*, void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetSetCount() { return QMF_AVI_ERR_INTERNAL; }
@@ -66,7 +58,7 @@ uint32_t qmf_AviApi_AddType2SubItem() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_ReadRefEntries() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_WriteRefEntries() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_ResetMember(qmf_AviIndex*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_SetDefaultTimeZone(qmf_AviIndex*, const void*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_SetDefaultTimeZone(qmf_AviIndex*, int16_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetEntryFlag(qmf_AviIndex*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetEntryKind(qmf_AviIndex*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetExtensionBlock3(uint32_t, uint32_t, uint16_t, uint32_t, const void*, uint32_t, const void*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
@@ -80,19 +72,10 @@ uint32_t qmf_AviApi_SetOptionBit16() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetHeaderName(qmf_AviIndex*, const char*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetMemberValue(qmf_AviIndex*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetPlayListContentLink(qmf_AviIndex*, const void*, const void*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_SetContentState() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_AppendRefEntries(uint32_t, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_RemoveRefEntries(uint32_t, uint32_t, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetRefRecordTime(uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_avi_stdio_Lock() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_avi_PopMemoryError() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_avi_stdio_Unlock() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_avi_stdlib_Unlock() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t avi_sdk_GetEntryTimeB() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_avi_stdio_Regist(CS_AviAcsr*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_avi_stdlib_Init() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t avi_util_IsExistFile() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t avi_io_IsExistFile() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetEntryItem9(qmf_AviIndex*, uint32_t, uint32_t, uint8_t, const void*, const void*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetEntryItem9(qmf_AviIndex*, uint32_t, uint32_t*, uint32_t*, uint8_t*, void*, void*, uint32_t*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_DeleteEntryItem8(qmf_AviIndex*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
@@ -181,7 +164,7 @@ uint32_t qmf_AviApi_RunInconsistencyAvcHdRegister(uint32_t, const char*, uint32_
 uint32_t qmf_AviApi_GetNextInconsistencyRegAvcHdContentId(uint32_t, uint32_t*, uint32_t*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetInconsistencyRegRemoveList(uint32_t, uint32_t, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_RunInconsistencyRegRemove(uint32_t, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_RunInconsistencyRealContentInfoLoad(uint32_t, uint8_t, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_RunInconsistencyRealContentInfoLoad(uint32_t, uint8_t, int16_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_EndInconsistencyRealAvcHdContentInfoLoad(uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_RunInconsistencyRealAvcHdContentInfoLoad(uint32_t, const void*, uint32_t, uint32_t, uint32_t, const void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_BeginInconsistencyRealAvcHdContentInfoLoad(uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
@@ -198,9 +181,9 @@ uint32_t qmf_AviApi_TransitToConsistencyMode(uint32_t, qmf_AviIndex*) { return Q
 uint32_t qmf_AviApi_TransitToCheckMode(uint32_t, qmf_AviIndex*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_DeleteReconstructor(uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_NewReconstructor(uint32_t, uint8_t, uint32_t, const char*, uint32_t, void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_AddPropDataFile(const void*, const void*, const char*, const void*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_AddPropDataFile(const void*, const void*, const char*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_CreateExtFile(const void*, const void*, const char*, uint8_t, uint32_t, const void*, const void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_AddExtDataFile(const void*, const void*, const char*, const void*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_AddExtDataFile(const void*, const void*, const char*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_ReloadPropFile(const void*, const void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_OpenExtFile(const void*, const char*, const void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_ReadExtFile(const void*, const void*) { return QMF_AVI_ERR_INTERNAL; }
@@ -232,8 +215,8 @@ uint32_t qmf_AviApi_GetPropBlockTableCount(const void*, uint32_t*) { return QMF_
 uint32_t qmf_AviApi_GetPropBlockTable(const void*, uint32_t, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetGroupSetEntry(const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_HasThumbnailTable(const void*, uint8_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetThumbnailTableItemCount(const void*, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetThumbnailTableList(const void*, const void*, uint32_t, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetThumbnailTableItemCount(const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetThumbnailTableList(const void*, uint32_t, uint32_t, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_HasExtDataTable(const void*, uint8_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetExtDataTableWord0(const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetExtDataTableCount(const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
@@ -261,17 +244,17 @@ uint32_t qmf_AviApi_GetBytePairCount(const void*, uint32_t*) { return QMF_AVI_ER
 uint32_t qmf_AviApi_GetBytePairList(const void*, uint32_t, uint32_t, void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_AddBytePair(const void*, const void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_DeleteBytePair(const void*, qmf_AviIndex*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetThumbnailFileRecord(const void*, const void*, void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetThumbnailFileWord10(const void*, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetThumbnailFileWord14(const void*, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetThumbnailFileRecord(const void*, uint32_t, void*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetThumbnailFileWord10(const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetThumbnailFileWord14(const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetExtDataTableWord4(const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetExtDataTableWord8(const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetBytePairValue(const void*, uint8_t, uint8_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetPropBlockCount(const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetManagedContCateFlags(const void*, uint8_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetManagedContCateFlags(const void*, uint8_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_TrimEntryBlocks(const void*, uint32_t, const void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_CreateFolderEntry(const void*, uint32_t, uint32_t, uint32_t, uint8_t, const void*, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_TrimEntryBlocks(const void*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_CreateFolderEntry(const void*, uint32_t, uint32_t, uint32_t, uint8_t, uint32_t, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetType11EntryCount(const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetType11EntryList(const void*, uint32_t, uint32_t, uint32_t, void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_AppendType11Entry(const void*, uint32_t, uint32_t, uint32_t, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
@@ -283,21 +266,11 @@ uint32_t qmf_AviApi_DetachLinkedEntry(const void*, uint32_t, uint32_t) { return 
 uint32_t qmf_AviApi_GetChildParentEntry(const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_AttachChildEntry(const void*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_DetachChildEntry(const void*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_AppendType12Entry(const void*, uint32_t, uint32_t, uint8_t, uint32_t, uint32_t, uint32_t, const void*, const void*, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_InsertType12Entry(const void*, uint32_t, uint32_t, uint32_t, uint8_t, uint32_t, uint32_t, uint32_t, const void*, const void*, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_AppendType12Entry(const void*, uint32_t, uint32_t, uint8_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_InsertType12Entry(const void*, uint32_t, uint32_t, uint32_t, uint8_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_DeleteType12Entry(const void*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetType12EntryCount(const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetType12EntryList(const void*, uint32_t, uint32_t, uint32_t, void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetContentId(const void*, uint32_t, uint32_t*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_HasEntryTimeZone(const void*, uint32_t, uint8_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_SetEntryTimeZone(const void*, uint32_t, const void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_DeleteEntryTimeZone(const void*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetContentTime46(const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_SetContentTime46(const void*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetContentTime50(const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_SetContentTime50(const void*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetContentProfileIndex(const void*, uint32_t, qmf_AviIndex**) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_SetContentProfileIndex(const void*, uint32_t, const void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetContentNamedValueKeys(const void*, uint32_t, void*, void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetContentNamedValueKey(const void*, uint32_t, uint32_t, const void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetContentValuePair24(const void*, uint32_t, uint32_t*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
@@ -319,14 +292,14 @@ uint32_t qmf_AviApi_SetBookmarkCreationTime(const void*, uint32_t, uint32_t) { r
 uint32_t qmf_AviApi_GetBookmarkModificationTime(const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetBookmarkModificationTime(const void*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetClass2EntryWord(const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_CreateGroupEntry(const void*, const void*, uint32_t, const void*, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_CreateGroupEntry(const void*, const void*, uint32_t, uint32_t, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_DeleteGroupEntry(const void*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetGroupMemberCount(const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetGroupMemberList(const void*, uint32_t, uint32_t, uint32_t, void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_AddGroupMember(const void*, uint32_t, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_RemoveGroupMember(const void*, uint32_t, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_AddReference(const void*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_CreateCollectionFolder(const void*, uint32_t, uint32_t, uint32_t, const void*, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_CreateCollectionFolder(const void*, uint32_t, uint32_t, uint32_t, uint32_t, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_DeleteCollectionFolder(const void*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetCollectionFolderCount(const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetCollectionFolderList(const void*, uint32_t, uint32_t, uint32_t, void*) { return QMF_AVI_ERR_INTERNAL; }
@@ -335,7 +308,7 @@ uint32_t qmf_AviApi_GetPlayListFolderData(const void*, const void*, void*) { ret
 uint32_t qmf_AviApi_SetPlayListFolderData(const void*, const void*, uint32_t, const void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetMemberGroupCount(const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetMemberGroupList(const void*, uint32_t, uint32_t, uint32_t, void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_CreatePlayListFolder(const void*, uint32_t, uint32_t, uint32_t, const void*, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_CreatePlayListFolder(const void*, uint32_t, uint32_t, uint32_t, uint32_t, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetPairedEntries(const void*, uint32_t, uint32_t*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetPairedEntries(const void*, uint32_t, uint32_t, uint32_t, uint8_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_DetachPairedEntry(const void*, uint32_t, uint8_t) { return QMF_AVI_ERR_INTERNAL; }
@@ -354,8 +327,8 @@ uint32_t qmf_AviApi_GetAuxiliaryItem(const void*, uint32_t, const void*, void*) 
 uint32_t qmf_AviApi_SetAuxiliaryItem(const void*, uint32_t, const void*, const void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetAuxiliaryRecord(const void*, uint32_t, const void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetAuxiliaryValue(const void*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_AllocThumbnailSlots(const void*, uint32_t, const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_SetThumbnailData(const void*, uint32_t, const void*, uint32_t, const void*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_AllocThumbnailSlots(const void*, uint32_t, uint32_t, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_SetThumbnailData(const void*, uint32_t, uint32_t, uint32_t, const void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_ClearEntryThumbnailData(const void*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetExtDataKeyCount(const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetExtDataKeyList(const void*, uint32_t, uint32_t, uint32_t, void*) { return QMF_AVI_ERR_INTERNAL; }
@@ -373,25 +346,10 @@ uint32_t qmf_AviApi_CreateGroupSetEntry(const void*, const void*, uint32_t*) { r
 uint32_t qmf_AviApi_DeleteGroupSetEntry(const void*, const void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_CreateAuxiliaryEntry(const void*, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_DeleteAuxiliaryEntry(const void*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetPropExtendCount(const void*, const void*, const void*, void*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetPropExtendCount(const void*, uint32_t, const void*, void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_ExtendPropFile(const void*, const void*, void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetThumbnailExtendCount(const void*, const void*, const void*, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_ExtendThumbnailTable(const void*, const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_avi_FWriteUInt16() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_avi_FWriteInt16(uint32_t, const void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_avi_FWriteUInt32() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_avi_FWriteInt32(uint32_t, const void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_avi_FReadUInt16() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_avi_FReadInt16(uint32_t*, const void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_avi_FReadUInt32() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_avi_FReadInt32(uint32_t*, const void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_avi_stdlib_Malloc(uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_avi_stdlib_Calloc(uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_avi_stdlib_Free(const void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_avi_stdlib_TakeError() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_avi_stdlib_ResetManagedMemory(uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_avi_stdlib_GetRemainMemorySize() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_avi_stdlib_ClearError() { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetThumbnailExtendCount(const void*, uint32_t, uint32_t, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_ExtendThumbnailTable(const void*, uint32_t, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetEntryType(qmf_AviIndex*, qmf_AviEntryId, uint8_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetFileEntryCount(qmf_AviIndex*, qmf_AviEntryId, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetFileEntryList(qmf_AviIndex*, qmf_AviEntryId, uint32_t, uint32_t, qmf_AviEntryId*) {
@@ -400,7 +358,10 @@ uint32_t qmf_AviApi_GetFileEntryList(qmf_AviIndex*, qmf_AviEntryId, uint32_t, ui
 uint32_t qmf_AviApi_GetLinkingEntryCount(qmf_AviIndex*, qmf_AviEntryId, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetProfileCount(const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetProfileList(const void*, uint32_t, uint32_t, void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_InitIndex(qmf_AviIndex*, const void*, const char*, uint32_t, uint32_t, uint32_t, uint32_t,
-                              uint32_t, uint32_t, uint32_t) {
-    return QMF_AVI_ERR_INTERNAL;
-}
+uint32_t qmf_AviApi_GetSetList(qmf_AviIndex*, qmf_AviEntryId, uint32_t, uint32_t, qmf_AviEntryId*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_AddSetEntry(qmf_AviEntryId, uint32_t, qmf_AviEntryId) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_RemoveSetEntry(qmf_AviIndex*, qmf_AviEntryId, uint32_t, qmf_AviEntryId) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_AttachFileEntry(qmf_AviEntryId, qmf_AviEntryId) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_FindChildPosition(qmf_AviEntryId, uint8_t, qmf_AviEntryId, uint32_t*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetChildRelation(qmf_AviEntryId, uint32_t*, uint8_t*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_GetAttr1Items(qmf_AviEntryId, uint32_t, uint32_t, void*) { return QMF_AVI_ERR_INTERNAL; }

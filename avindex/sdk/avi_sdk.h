@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "avindex/agent/avi_agent.h"
 #include "avindex/lib/avi_lib.h"
 
 class CS_AviAcsr;
@@ -145,14 +146,39 @@ uint32_t avi_sdk_LinkEntry(CS_AviAcsr* owner, qmf_AviEntryId entryId, uint32_t v
 uint32_t avi_sdk_NewChildEntry(CS_AviAcsr* owner, qmf_AviEntryId parentEntryId, uint32_t value, void* object,
                                uint32_t type, uint32_t value2, const void* name, qmf_AviEntryId* newEntryId);
 
-uint32_t avi_sdk_DeleteReconstructor(CS_AviAcsr* owner);
+// Creates the engine's reconstructor of a type 0-5 (owner last, as the library takes it).
+uint32_t avi_sdk_NewReconstructor(uint16_t ownerId, uint32_t managedCategoryFlags, char separator,
+                                  const char* rootPath, uint32_t type, CS_AviAcsr* owner);  // 0x813E
+// Reports nothing: the library's result is not passed on.
+void avi_sdk_DeleteReconstructor(CS_AviAcsr* owner);
+struct avi_M2psRegisterItem;
+uint32_t avi_sdk_RunInconsistencyM2psRegister(CS_AviAcsr* owner, const void* file, int16_t timeZoneField,
+                                              uint32_t creationTime, uint32_t modificationTime, uint32_t value,
+                                              const void* profileRecord, uint8_t value8, uint32_t value2,
+                                              void* pointerValue, uint8_t extensionFlag, const void* extensionRecord,
+                                              const void* callerItems, void* libraryItems, uint8_t gpsFlag,
+                                              const void* gpsRecord, uint8_t additionalFlag,
+                                              const void* additionalRecord);  // 0x815F
+uint32_t avi_sdk_RunInconsistencyAvcHdRegister(CS_AviAcsr* owner, const void* file, int16_t timeZoneField,
+                                               uint32_t creationTime, uint32_t modificationTime, uint32_t value,
+                                               const void* profileRecord, uint8_t value8, uint32_t value2,
+                                               void* pointerValue, uint8_t extensionFlag, const void* extensionRecord,
+                                               const void* callerItems, void* libraryItems, uint8_t gpsFlag,
+                                               const void* gpsRecord, uint8_t additionalFlag,
+                                               const void* additionalRecord);  // 0x815E
+uint32_t avi_sdk_RunInconsistencyRealAvcHdContentInfoLoad(CS_AviAcsr* owner, const void* file, uint32_t creationTime,
+                                                          uint32_t modificationTime, uint32_t value,
+                                                          const void* profileRecord);  // 0x8150
+// The flag is 1 when the library's result word is 1 (0 also when the call fails).
+uint32_t avi_sdk_GetAviConsistencyTime(CS_AviAcsr* owner, uint32_t contentKind, uint32_t rangeA, uint32_t rangeB,
+                                       uint32_t rangeC, uint32_t rangeD, uint8_t* flag, uint32_t* time);  // 0x814A
 uint32_t avi_sdk_EndInconsistencyRegister(CS_AviAcsr* owner);  // 0x8161
 // 0x8160
-uint32_t avi_sdk_RunInconsistencyDcfRegister(CS_AviAcsr* owner, const char* path, uint32_t timeZoneFieldDate,
+uint32_t avi_sdk_RunInconsistencyDcfRegister(CS_AviAcsr* owner, const char* path, int16_t timeZoneField,
                                              uint32_t creationTime, uint32_t modificationTime,
                                              const void* profileRecord, uint8_t value, uint32_t value2,
-                                             void* pointerValue, uint32_t gpsFlag, const void* gpsRecordLibraryS);
-uint32_t avi_sdk_GetNextInconsistencyRegFilePath(CS_AviAcsr* owner, void* bufferLength, void* pathBuffer);  // 0x815D
+                                             void* pointerValue, uint8_t gpsFlag, const void* gpsRecordLibraryS);
+uint32_t avi_sdk_GetNextInconsistencyRegFilePath(CS_AviAcsr* owner, uint32_t bufferLength, char* pathBuffer);  // 0x815D
 uint32_t avi_sdk_GetNextInconsistencyRegAvcHdContentId(CS_AviAcsr* owner, uint32_t* valueA, uint32_t* valueB,
                                                        uint32_t* valueC);  // 0x815C
 uint32_t avi_sdk_BeginInconsistencyRegister(CS_AviAcsr* owner, uint32_t contentKind, uint32_t* count);  // 0x815B
@@ -162,7 +188,7 @@ uint32_t avi_sdk_EndInconsistencyRegRemove(CS_AviAcsr* owner);  // 0x8159
 uint32_t avi_sdk_RunInconsistencyRegRemove(CS_AviAcsr* owner, uint32_t maximumCount, uint32_t* doneCount);  // 0x8158
 uint32_t avi_sdk_BeginInconsistencyRegRemove(CS_AviAcsr* owner, uint32_t contentKind, uint32_t* count);  // 0x8157
 uint32_t avi_sdk_EndInconsistencyRealContentInfoLoad(CS_AviAcsr* owner);  // 0x8156
-uint32_t avi_sdk_RunInconsistencyRealContentInfoLoad(CS_AviAcsr* owner, uint32_t registerFlag, uint32_t timeZoneField,
+uint32_t avi_sdk_RunInconsistencyRealContentInfoLoad(CS_AviAcsr* owner, uint32_t registerFlag, int16_t timeZoneField,
                                                      uint32_t timeSeconds);  // 0x8155
 // 0x8154
 uint32_t avi_sdk_BeginInconsistencyRealContentInfoLoad(CS_AviAcsr* owner, uint32_t contentKind, uint32_t* count);
@@ -269,7 +295,7 @@ uint32_t avi_sdk_SetHeaderFlag17(CS_AviAcsr* owner, uint32_t flag);  // 0x80B2
 uint32_t avi_sdk_GetHeaderFlag16(CS_AviAcsr* owner, uint32_t* flag);  // 0x80B3
 uint32_t avi_sdk_SetHeaderFlag16(CS_AviAcsr* owner, uint32_t flag);  // 0x80B4
 uint32_t avi_sdk_GetModificationTimeZone(CS_AviAcsr* owner, int16_t* offset);  // 0x80B5
-uint32_t avi_sdk_SetModificationTimeZone(CS_AviAcsr* owner, uint32_t offset);  // 0x80B6
+uint32_t avi_sdk_SetModificationTimeZone(CS_AviAcsr* owner, int16_t offset);  // 0x80B6
 uint32_t avi_sdk_GetPropBlockWord4(CS_AviAcsr* owner, uint32_t* value);  // 0x80B7
 uint32_t avi_sdk_GetPropBlockWord8(CS_AviAcsr* owner, uint32_t* value);  // 0x80B8
 uint32_t avi_sdk_GetIndexInfoName(CS_AviAcsr* owner, uint16_t* code, void* name);  // 0x80B9
@@ -300,7 +326,7 @@ uint32_t avi_sdk_GetEntryBlockIdList(CS_AviAcsr* owner, qmf_AviEntryId entry, ui
                                      uint32_t* blockIds);  // 0x8046
 uint32_t avi_sdk_TrimEntryBlocks(CS_AviAcsr* owner, qmf_AviEntryId entry, uint32_t minimumBlockCount);  // 0x8047
 uint32_t avi_sdk_CreateFolderEntry(CS_AviAcsr* owner, uint32_t parent, uint32_t time, qmf_AviEntryId folderKind,
-                                   uint32_t category, uint32_t timeZoneOffset, const void* initialData,
+                                   uint32_t category, int16_t timeZoneOffset, const void* initialData,
                                    qmf_AviEntryId* entry);  // 0x8049
 uint32_t avi_sdk_DeleteFolderEntry(CS_AviAcsr* owner, qmf_AviEntryId folder, uint32_t modificationTime);  // 0x804A
 uint32_t avi_sdk_GetFolderEntryCount(CS_AviAcsr* owner, qmf_AviEntryId rootFolder, uint32_t* count);  // 0x804C
@@ -333,7 +359,7 @@ uint32_t avi_sdk_DetachChildEntry(CS_AviAcsr* owner, qmf_AviEntryId parentConten
                                   qmf_AviEntryId childContentEntry);  // 0x80E6
 uint32_t avi_sdk_AppendType12Entry(CS_AviAcsr* owner, qmf_AviEntryId parent, uint32_t folderModificationTime,
                                    uint32_t flagNibble, uint32_t creationTime, uint32_t modificationTime,
-                                   uint32_t duration, uint32_t profileIndex, uint32_t timeZoneOffset,
+                                   uint32_t duration, uint32_t profileIndex, int16_t timeZoneOffset,
                                    const void* initialData, qmf_AviEntryId* entry);  // 0x810C
 // 0x810E
 uint32_t avi_sdk_DeleteType12Entry(CS_AviAcsr* owner, qmf_AviEntryId contentEntryType0x12, uint32_t modificationTime);
@@ -413,7 +439,7 @@ uint32_t avi_sdk_GetContentFlagBits6(CS_AviAcsr* owner, qmf_AviEntryId contentEn
 uint32_t avi_sdk_SetContentFlagBits6(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint32_t value);  // 0x810B
 
 uint32_t avi_sdk_CreateGroupEntry(CS_AviAcsr* owner, qmf_AviEntryId groupSetEntry, uint32_t time,
-                                  uint32_t timeZoneOffset, const void* initialData, qmf_AviEntryId* entry);  // 0x8070
+                                  int16_t timeZoneOffset, const void* initialData, qmf_AviEntryId* entry);  // 0x8070
 uint32_t avi_sdk_DeleteGroupEntry(CS_AviAcsr* owner, qmf_AviEntryId groupEntry);  // 0x8071
 uint32_t avi_sdk_GetGroupMemberCount(CS_AviAcsr* owner, qmf_AviEntryId groupEntry, uint32_t* count);  // 0x8072
 uint32_t avi_sdk_GetGroupMemberList(CS_AviAcsr* owner, qmf_AviEntryId groupEntry, uint32_t startIndex, uint32_t count,
@@ -434,7 +460,7 @@ uint32_t avi_sdk_AddReference(CS_AviAcsr* owner, qmf_AviEntryId sourceContentEnt
 uint32_t avi_sdk_RemoveReference(CS_AviAcsr* owner, qmf_AviEntryId sourceContentEntry, void* destinationContentEntry);
 // 0x807C
 uint32_t avi_sdk_CreateCollectionFolder(CS_AviAcsr* owner, uint32_t parent, uint32_t time, qmf_AviEntryId folderKind,
-                                        uint32_t timeZoneOffset, const void* initialData, qmf_AviEntryId* entry);
+                                        int16_t timeZoneOffset, const void* initialData, qmf_AviEntryId* entry);
 uint32_t avi_sdk_DeleteCollectionFolder(CS_AviAcsr* owner, qmf_AviEntryId collectionFolder,
                                         uint32_t modificationTime);  // 0x807D
 // 0x807F
@@ -469,13 +495,13 @@ uint32_t avi_sdk_GetMemberGroupCount(CS_AviAcsr* owner, qmf_AviEntryId contentEn
 uint32_t avi_sdk_GetMemberGroupList(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint32_t startIndex,
                                     uint32_t count, uint32_t* ids);  // 0x80E8
 uint32_t avi_sdk_CreateBookmarkEntry(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint32_t time,
-                                     uint32_t timeOffset, uint32_t timeZoneOffset, const void* initialData,
+                                     uint32_t timeOffset, int16_t timeZoneOffset, const void* initialData,
                                      qmf_AviEntryId* entry);  // 0x80EE
 uint32_t avi_sdk_DeleteBookmarkEntry(CS_AviAcsr* owner, qmf_AviEntryId bookmarkEntry);  // 0x80EF
 uint32_t avi_sdk_GetBookmarkTimeOffset(CS_AviAcsr* owner, qmf_AviEntryId bookmarkEntry, uint32_t* offset);  // 0x80F0
 // 0x80F1
 uint32_t avi_sdk_CreatePlayListFolder(CS_AviAcsr* owner, uint32_t parent, uint32_t time, qmf_AviEntryId folderKind,
-                                      uint32_t timeZoneOffset, const void* initialData, qmf_AviEntryId* entry);
+                                      int16_t timeZoneOffset, const void* initialData, qmf_AviEntryId* entry);
 // 0x80F2
 uint32_t avi_sdk_DeletePlayListFolder(CS_AviAcsr* owner, qmf_AviEntryId playListFolder, uint32_t modificationTime);
 // 0x80F4
@@ -576,6 +602,289 @@ uint32_t avi_sdk_ExtendThumbnailTable(CS_AviAcsr* owner, uint32_t thumbnailFileI
                                       uint32_t* slotsAdded);  // 0x811C
 
 
+// ---- common routines: log records, dates and times, the list iterator, file-state modes ----
+
+// The date record of the date-range operations; a zero field is not given.
+struct avi_Date {
+    uint16_t year;
+    uint8_t month;
+    uint8_t day;
+};
+// The wide date-time record: the same seven values, 16 bits each, as the library's path
+// operations report a file's times.
+typedef qmf_AviPathDateTime avi_WideDateTime;
+constexpr uint32_t AVI_LIB_ERR_DATE_TIME = 0x100C;
+constexpr uint32_t AVI_LIB_ERR_NOT_A_FOLDER = 0x1010;
+constexpr uint32_t AVI_LIB_ERR_NOT_A_FILE = 0x1011;
+constexpr uint32_t AVI_LIB_ERR_ARGUMENT = 0x1012;
+constexpr uint32_t AVI_LIB_ERR_SHORT_TRANSFER = 0x1017;
+
+// Records the failure in the log (none: nothing) and returns the code unchanged.
+uint32_t avi_lib_LogError(CS_AviLog* log, uint32_t module, uint32_t code, uint32_t function, uint32_t line);
+// Seconds since 1972 of the record, its zone ignored; range flag 1 outside the index's time
+// range (seconds 0 or 0xFFFFFFFF); 0x100C for a field out of range.
+uint32_t avi_lib_DateTimeToSec(const avi_DateTime* dateTime, uint32_t* seconds, uint32_t* rangeFlag);
+// The same, then the zone subtracted (local time to UTC), saturating at both ends.
+uint32_t avi_lib_LocalDateTimeToSec(const avi_DateTime* dateTime, uint32_t* seconds);
+uint32_t avi_lib_WideDateTimeToSec(const avi_WideDateTime* dateTime, uint32_t* seconds);
+void avi_lib_SecToDateTime(uint32_t seconds, int16_t zone, avi_DateTime* dateTime);
+void avi_lib_SecToWideDateTime(uint32_t seconds, avi_WideDateTime* dateTime);
+void avi_lib_UtcSecToLocalDateTime(uint32_t utcSeconds, int16_t zone, int16_t defaultZone, avi_DateTime* dateTime,
+                                   uint32_t* localSeconds);
+uint32_t avi_lib_AddZoneOffset(uint32_t seconds, int16_t zone, uint32_t* out);
+uint32_t avi_lib_SecToDateOnly(uint32_t seconds, avi_Date* date);
+uint32_t avi_lib_GetDateStartSec(const avi_Date* date, uint32_t* seconds);
+uint32_t avi_lib_GetDateEndSec(const avi_Date* date, uint32_t* seconds);
+uint32_t avi_lib_GetDateRangeSec(const avi_Date* first, const avi_Date* last, uint32_t* start, uint32_t* end);
+uint32_t avi_lib_IsSameDateTimeSec(uint32_t seconds, int16_t zone, const avi_DateTime* dateTime);
+uint32_t avi_lib_CheckDateTimeRange(const avi_DateTime* dateTime, uint32_t* tooLate, uint32_t* tooEarly);
+uint32_t avi_lib_IsEqualDateTime(const avi_DateTime* a, const avi_DateTime* b);
+uint32_t avi_lib_IsEqualWideDateTime(const avi_WideDateTime* a, const avi_WideDateTime* b);
+uint32_t avi_lib_IsEqualWideToDateTime(const avi_WideDateTime* a, const avi_DateTime* b);
+uint32_t avi_lib_IsEmptyDateTime(const avi_DateTime* dateTime);
+void avi_lib_ClearDateTime(avi_DateTime* dateTime);
+
+// A 100-entry window over a list of entry ids the index reads in chunks.
+struct avi_ListIterator {
+    CS_AviAcsr* owner;
+    uint8_t cacheValid;
+    uint32_t cache[100];
+    uint32_t firstCached;  // 0xFFFFFFFF after initialisation
+    uint32_t lastCached;
+    uint32_t listKey;
+    uint32_t chunkSize;  // at most 100
+    uint32_t totalCount;
+};
+uint32_t avi_lib_InitIterator(avi_ListIterator* iterator, CS_AviAcsr* owner, uint32_t listKey, uint32_t totalCount,
+                              uint32_t chunkSize);
+// The entry id at a position of the list, each through its SDK list read.
+uint32_t avi_util_GetFolderEntry(avi_ListIterator* iterator, uint32_t position, qmf_AviEntryId* entry);
+uint32_t avi_util_GetType11Entry(avi_ListIterator* iterator, uint32_t position, qmf_AviEntryId* entry);
+uint32_t avi_util_GetCollectionItemEntry(avi_ListIterator* iterator, uint32_t position, qmf_AviEntryId* entry);
+uint32_t avi_util_GetCollectionFolderEntry(avi_ListIterator* iterator, uint32_t position, qmf_AviEntryId* entry);
+uint32_t avi_util_GetType12Entry(avi_ListIterator* iterator, uint32_t position, qmf_AviEntryId* entry);
+uint32_t avi_util_GetGroupMember(avi_ListIterator* iterator, uint32_t position, qmf_AviEntryId* entry);
+uint32_t avi_util_GetGroupSetEntry(avi_ListIterator* iterator, uint32_t position, qmf_AviEntryId* entry);
+// Files and folders on the medium, through the file port.
+uint32_t avi_util_IsExistFile(CS_AviAcsr* owner, const char* path, uint32_t* found, uint64_t* size,
+                              avi_WideDateTime* dateTimeA, avi_WideDateTime* dateTimeB);
+uint32_t avi_util_CreateSizedFile(CS_AviAcsr* owner, const char* path, uint64_t size, qmf_AviFile* file);
+uint32_t avi_util_IsExistDirectory(CS_AviAcsr* owner, const char* path, uint32_t* found);
+// Check modes: kind 0 format, 1 normal, 2 restore from source 1 (original) or 2 (backup).
+uint32_t avi_lib_ConvCheckMode(uint32_t mode, uint32_t source, uint32_t* kind, uint32_t* outSource);
+uint32_t avi_lib_CheckModeToFileState(uint32_t kind, uint32_t source, uint32_t* fileState);
+uint32_t avi_lib_FileStateToCheckMode(uint32_t fileState, uint32_t* kind, uint32_t* source);
+// Whole megabytes (2^20 bytes), down or up; 0xFFFFFFFF with the flag 1 past 32 bits.
+uint32_t avi_lib_BytesToMByte(uint64_t bytes, uint32_t* overflow);
+uint32_t avi_lib_BytesToMByteRoundUp(uint64_t bytes, uint32_t* overflow);
+int32_t avi_lib_ReplaceSlashToChar(int32_t length, char* text, char character);
+char* avi_lib_ValueToDecStr(uint32_t value, char* buffer);
+uint32_t avi_lib_DecStrToValue(const char* text);
+
+// ---- file objects and the medium information of an engine -----------------------------------
+
+struct avi_MediumInfo;
+struct avi_FileObject;
+constexpr uint32_t AVI_MEDIUM_READ_ONLY = 1;
+constexpr uint32_t AVI_MEDIUM_WRITABLE = 2;
+uint32_t avi_medium_NewMediumInfo(CS_AviAcsr* owner, avi_MediumInfo** out, CS_AviLog* log, uint32_t state);
+uint32_t avi_medium_DeleteMediumInfo(CS_AviAcsr* owner, avi_MediumInfo** object);
+void avi_medium_InitMediumInfo(avi_MediumInfo* object, CS_AviLog* log, uint32_t state);
+uint32_t avi_medium_SetState(avi_MediumInfo* object, uint32_t state);
+uint32_t avi_medium_Regist(avi_MediumInfo* object, avi_FileObject* file);
+// The slot number from 1 that held the file; 10 when none did.
+uint32_t avi_medium_Unregist(avi_MediumInfo* object, avi_FileObject* file);
+void avi_medium_PrintMediumInfo(const avi_MediumInfo* object);
+uint32_t avi_medium_GetState(const avi_MediumInfo* object);
+uint32_t avi_medium_IsNotWritable(const avi_MediumInfo* object);
+uint32_t avi_file_NewFileManager(CS_AviAcsr* owner, avi_MediumInfo* medium, CS_AviLog* log, avi_FileObject** out);
+uint32_t avi_file_DeleteFileManager(CS_AviAcsr* owner, avi_FileObject** file);
+// A path of 100 characters or more: 4114.
+uint32_t avi_file_SetFilePath(avi_FileObject* file, const char* path);
+uint32_t avi_file_RefreshInfo(CS_AviAcsr* owner, avi_FileObject* file);
+uint32_t avi_file_CheckFile(CS_AviAcsr* owner, avi_FileObject* file, uint32_t* isFile);
+uint32_t avi_file_GetFileInfo(CS_AviAcsr* owner, avi_FileObject* file, uint32_t* exists, uint32_t* sizeHigh,
+                              uint32_t* sizeLow, avi_WideDateTime* otherTime, avi_WideDateTime* modificationTime);
+uint32_t avi_file_CheckDirectory(CS_AviAcsr* owner, avi_FileObject* file, uint32_t* isDirectory);
+uint32_t avi_file_GetModificationTime(CS_AviAcsr* owner, avi_FileObject* file, avi_DateTime* dateTime);
+uint32_t avi_file_SetAttribute(CS_AviAcsr* owner, avi_FileObject* file, uint32_t set, uint32_t clear);
+uint32_t avi_file_Create(CS_AviAcsr* owner, avi_FileObject* file, uint32_t sizeLow, uint32_t sizeHigh);
+uint32_t avi_file_MakeDirectory(CS_AviAcsr* owner, avi_FileObject* file);
+uint32_t avi_file_Delete(CS_AviAcsr* owner, avi_FileObject* file, uint32_t* deleted);
+uint32_t avi_file_Open(CS_AviAcsr* owner, avi_FileObject* file);
+uint32_t avi_file_OpenWritable(CS_AviAcsr* owner, avi_FileObject* file);
+uint32_t avi_file_Close(avi_FileObject* file);
+qmf_AviFile* avi_file_GetHandle(avi_FileObject* file);
+char* avi_file_GetPath(avi_FileObject* file);
+uint32_t avi_file_IsOpen(const avi_FileObject* file);
+uint32_t avi_file_IsReadOnly(const avi_FileObject* file);
+uint32_t avi_file_IsNotReadOnly(const avi_FileObject* file);
+uint32_t avi_file_IsSystem(const avi_FileObject* file);
+uint32_t avi_file_IsNotSystem(const avi_FileObject* file);
+uint32_t avi_file_IsHidden(const avi_FileObject* file);
+uint32_t avi_file_IsNotHidden(const avi_FileObject* file);
+
+// ---- the file port's and memory's wrappers --------------------------------------------------
+// A short transfer without a pending error gives 0x1017.
+uint32_t avi_io_GetMediaRemainInfo(CS_AviAcsr* owner, const char* path, uint32_t* wholeMegabytes,
+                                   uint32_t* remainingMegabytes);                      // 0x8134
+uint32_t avi_io_GetFileModificationTime(CS_AviAcsr* owner, const char* path, uint8_t* exists,
+                                        avi_WideDateTime* dateTime);                     // 0x8133
+uint32_t avi_io_IsExistFile(CS_AviAcsr* owner, const char* path, uint8_t* exists, uint32_t* kind, uint32_t* sizeHigh,
+                            uint32_t* sizeLow, avi_WideDateTime* dateTimeA, avi_WideDateTime* dateTimeB,
+                            uint8_t* readOnly, uint8_t* system, uint8_t* hidden);        // 0x8132
+uint32_t avi_io_IsExistPath(CS_AviAcsr* owner, const char* path, uint8_t* exists, uint32_t* kind);  // 0x812D
+uint32_t avi_io_ModChmod(CS_AviAcsr* owner, const char* path, uint32_t set, uint32_t clear);      // 0x8130
+uint32_t avi_io_Chmod(CS_AviAcsr* owner, const char* path, uint32_t attributes);                 // 0x812F
+uint32_t avi_io_DeleteFile(CS_AviAcsr* owner, const char* path);                                  // 0x812C
+uint32_t avi_io_Mkdir(CS_AviAcsr* owner, const char* path);                                       // 0x812B
+uint32_t avi_io_FWrite(const void* buffer, uint32_t length, qmf_AviFile* file);                   // 0x8129
+uint32_t avi_io_FRead(void* buffer, uint32_t length, qmf_AviFile* file);                          // 0x8128
+uint32_t avi_io_FWriteUInt16(uint16_t value, qmf_AviFile* file);
+uint32_t avi_io_FWriteInt16(int16_t value, qmf_AviFile* file);
+uint32_t avi_io_FWriteUInt32(uint32_t value, qmf_AviFile* file);
+uint32_t avi_io_FWriteInt32(int32_t value, qmf_AviFile* file);
+uint32_t avi_io_FReadUInt16(uint16_t* value, qmf_AviFile* file);
+uint32_t avi_io_FReadInt16(int16_t* value, qmf_AviFile* file);
+uint32_t avi_io_FReadUInt32(uint32_t* value, qmf_AviFile* file);
+uint32_t avi_io_FReadInt32(int32_t* value, qmf_AviFile* file);
+uint32_t avi_io_FGetFileSize(qmf_AviFile* file, uint32_t* size);                                  // 0x8127
+// An offset of 2^31 or more is reached by two seeks.
+uint32_t avi_io_FSeekUInt32(qmf_AviFile* file, uint32_t offset, uint32_t origin);                 // 0x8135
+uint32_t avi_io_FTell(qmf_AviFile* file, uint32_t* position);                                     // 0x8125
+uint32_t avi_io_FClose(qmf_AviFile* file);                                                        // 0x8124
+uint32_t avi_io_FOpen(const char* path, uint32_t mode, qmf_AviFile* file);                        // 0x8123
+// Null block: 0x8001.
+uint32_t avi_lib_Malloc(CS_AviAcsr* owner, uint32_t size, void** block);                          // 0x811F
+uint32_t avi_lib_Calloc(CS_AviAcsr* owner, uint32_t size, void** block);                          // 0x8120
+// The memory error the free left, taken and cleared.
+uint32_t avi_lib_Free(CS_AviAcsr* owner, void* block);                                            // 0x8121
+uint32_t avi_lib_ClearMemoryError(CS_AviAcsr* owner);
+uint32_t avi_lib_GetRemainMemorySize(CS_AviAcsr* owner, uint32_t* size);
+
+// ---- editor queries by content position ---------------------------------------------------
+
+// A content in a category's date list (list kind 0: date number, content number, from 1) or
+// in the play-list list (1: play-list number, item number).
+struct avi_ContentPosition {
+    uint32_t dateNumber;
+    uint32_t contentNumber;
+};
+// A content's name: its root folder's kind and its name relative to that folder.
+struct avi_NameRecord {
+    uint8_t rootKind;
+    char relativeName[22];
+};
+// The file check of a content: state 0 consistent, 1 inconsistent, 2 absent.
+struct avi_ContentFileRecord {
+    uint32_t state;
+    uint8_t readOnly;
+    uint64_t size;
+};
+// 0, or 4102 when the editor's state refuses the function number.
+uint32_t avi_edit_CheckState(avi_AVIndexEditor* editor, uint32_t function);
+// The content count of one date (of one play list); date number 0 or past the count: 4119.
+uint32_t avi_edit_GetDateContentsCount(avi_AVIndexEditor* editor, uint32_t category, uint32_t listKind,
+                                       uint32_t dateNumber, uint32_t* count);
+// Category 0 or 1; member number 0 names the content itself.
+uint32_t avi_edit_GetAccessPath(avi_AVIndexEditor* editor, uint32_t category, uint32_t listKind,
+                                const avi_ContentPosition* position, uint32_t memberNumber, uint8_t checkFlag,
+                                avi_NameRecord* name, uint32_t* duration, uint64_t* length, uint32_t* memberCount,
+                                uint32_t* state, avi_ContentFileRecord* file);
+// Category 1 or 2; with the check flag the state is 2 until the files are found.
+uint32_t avi_edit_GetContentSummary(avi_AVIndexEditor* editor, uint32_t category, uint32_t listKind,
+                                    const avi_ContentPosition* position, uint32_t memberNumber, uint8_t checkFlag,
+                                    uint32_t* state, uint64_t* firstTotal, uint64_t* secondTotal);
+
+// Kind 3 required.
+uint32_t avi_sdk_SetPlayListFolderRange(CS_AviAcsr* owner, qmf_AviEntryId type18Entry, uint32_t kind, void* object,
+                                        uint32_t valueA, uint32_t valueB, const void* rangeA, const void* rangeB,
+                                        uint32_t* out);  // 0x8113
+// The file access caches of the property files; the port's results, not logged.
+uint32_t avi_io_FileAccCacheNew(uint32_t cacheSize, uint32_t bufferCount, uint32_t argument, FileAccCache** cache);
+uint32_t avi_io_FileAccCacheInit(FileAccCache* cache, uint32_t argument);
+uint32_t avi_io_FileAccCacheDelete(FileAccCache* cache);
+void avi_lib_ResetManagedMemory(CS_AviAcsr* owner, uint32_t size, void* table, uint32_t count);
+
+// ---- the repairer --------------------------------------------------------------------------
+
+// The engine that opens, checks, repairs and rebuilds an index for its accessor. Not built
+// yet: the creations give the internal failure and no repairer, the operations the
+// internal failure, the getters none, the tests 0.
+struct avi_AVIndexRepairer;
+class CS_AviFileState;
+class CS_AviSetDef;
+struct avi_GpsRecord;
+struct avi_LibGpsRecord;
+struct avi_ContentTimes;
+uint32_t avi_NewAVIndexRepairer(CS_AviAcsr* owner, CS_AviFileState* fileState, CS_AviSetDef* setDef,
+                                uint32_t blockAccess, const uint8_t contentSupport[6], const char* prefix,
+                                char separator, CS_AviLog* log, avi_AVIndexRepairer** out);
+// Repair type 0-4 fixes the starting state and the reconstructor.
+uint32_t avi_NewAVIndexRepairerForRescue(CS_AviAcsr* owner, CS_AviFileState* fileState, CS_AviSetDef* setDef,
+                                         uint32_t blockAccess, const uint8_t contentSupport[6], const char* prefix,
+                                         char separator, CS_AviLog* log, uint32_t repairType,
+                                         avi_AVIndexRepairer** out);
+uint32_t avi_DeleteAVIndexRepairer(CS_AviAcsr* owner, avi_AVIndexRepairer** repairer);
+void avi_repair_Init(avi_AVIndexRepairer* repairer, CS_AviSetDef* setDef, const uint8_t contentSupport[6],
+                     const char* prefix, char separator, CS_AviLog* log);
+uint32_t avi_repair_PrintStatus(avi_AVIndexRepairer* repairer);
+avi_AviFileManager* avi_repair_GetFileManager(avi_AVIndexRepairer* repairer);
+qmf_AviIndex* avi_repair_GetAviHandle(avi_AVIndexRepairer* repairer);
+qmf_AviIndex** avi_repair_GetAviHandleAddr(avi_AVIndexRepairer* repairer);
+void* avi_repair_GetRcstHandle(avi_AVIndexRepairer* repairer);
+void** avi_repair_GetRcstHandleAddr(avi_AVIndexRepairer* repairer);
+qmf_AviFile* avi_repair_GetOrigPropFileHandle(avi_AVIndexRepairer* repairer);
+avi_AVIndexRepairer* avi_repair_SetModificationTime(avi_AVIndexRepairer* repairer, uint32_t time, int16_t zone);
+avi_AVIndexRepairer* avi_repair_SetModified(avi_AVIndexRepairer* repairer);
+avi_AVIndexRepairer* avi_repair_SetState(avi_AVIndexRepairer* repairer, uint32_t state);
+void avi_repair_GetState(const avi_AVIndexRepairer* repairer, uint32_t* state);
+// 1 for the values 1 and 2.
+uint32_t avi_repair_IsPlayListKind(uint32_t value);
+uint32_t avi_repair_IsPlayListType(uint32_t value);
+// 0, or 0x1006 when the state refuses the function (for content type 0 DCF, 1 MPEG-2 PS,
+// 2 AVCHD).
+uint32_t avi_repair_CheckState(avi_AVIndexRepairer* repairer, uint32_t function);
+uint32_t avi_repair_CheckStateByKind(avi_AVIndexRepairer* repairer, uint32_t function, uint32_t contentType);
+uint32_t avi_repair_OpenIndexByFileState(avi_AVIndexRepairer* repairer, uint32_t reserved);
+// Open mode 0-2, source 1 original or 2 backup.
+uint32_t avi_repair_OpenIndex(avi_AVIndexRepairer* repairer, uint32_t reserved, uint32_t openMode, uint32_t source);
+uint32_t avi_repair_CloseIndex(avi_AVIndexRepairer* repairer);
+uint32_t avi_repair_RenewIndex(avi_AVIndexRepairer* repairer);
+uint32_t avi_repair_ResetIndexValues(avi_AVIndexRepairer* repairer);
+uint32_t avi_repair_LoadIndexStructure(avi_AVIndexRepairer* repairer);
+uint32_t avi_repair_UpdateLastDateCache(avi_AVIndexRepairer* repairer, uint32_t slot);
+uint32_t avi_repair_CountCategoryContents(uint32_t slot, CS_AviAcsr* owner, avi_EntryCache* cache,
+                                          uint32_t idBuffer[1024], uint32_t* total);
+uint32_t avi_repair_FlushIndex(avi_AVIndexRepairer* repairer, uint32_t modificationTime);
+uint32_t avi_repair_CheckIndexFileGrowth(avi_AVIndexRepairer* repairer, uint32_t* result,
+                                         uint32_t* propertyRecords, uint32_t* thumbnailRecords);
+uint32_t avi_repair_ExtendIndexFiles(avi_AVIndexRepairer* repairer, uint32_t propertyRecords,
+                                     uint32_t thumbnailRecords);
+uint32_t avi_repair_CopyFile(avi_AVIndexRepairer* repairer, avi_FileObject* source, avi_FileObject* destination);
+uint32_t avi_repair_CompFileWithinRange(avi_AVIndexRepairer* repairer, avi_FileObject* a, avi_FileObject* b,
+                                        uint32_t start, uint32_t end, uint32_t* result);
+uint32_t avi_repair_ReadPropFileInfo(avi_AVIndexRepairer* repairer, avi_FileObject* file, uint8_t* valid,
+                                     uint32_t* baseSize, uint32_t* headerValue, uint32_t* blockSize,
+                                     uint32_t* blockCount);
+uint32_t avi_repair_ComparePropFiles(avi_AVIndexRepairer* repairer, uint32_t* result);
+uint32_t avi_repair_ToLibGpsRecord(avi_AVIndexRepairer* repairer, const avi_GpsRecord* gps, avi_LibGpsRecord* out);
+uint32_t avi_repair_GetPrevEntry(avi_AVIndexRepairer* repairer, qmf_AviEntryId entry, qmf_AviEntryId* previous);
+uint32_t avi_repair_GetPrevPlayListEntry(avi_AVIndexRepairer* repairer, qmf_AviEntryId entry,
+                                         qmf_AviEntryId* previous);
+uint32_t avi_repair_GetPrevContentEntry(avi_AVIndexRepairer* repairer, qmf_AviEntryId entry,
+                                        qmf_AviEntryId* previous);
+uint32_t avi_repair_GetEntryTimeZone(avi_AVIndexRepairer* repairer, qmf_AviEntryId entry, int16_t* zone);
+uint32_t avi_repair_GetContentTimes(avi_AVIndexRepairer* repairer, qmf_AviEntryId entry, avi_ContentTimes* times);
+uint32_t avi_repair_IsLastMovieFileName(avi_AVIndexRepairer* repairer, const uint8_t name[16], uint8_t checkFlag,
+                                        uint8_t* result);
+uint32_t avi_repair_IsLastMovieContent(avi_AVIndexRepairer* repairer, qmf_AviEntryId entry, const uint8_t name[16],
+                                       uint8_t checkFlag, qmf_AviEntryId secondEntry, uint32_t reserved,
+                                       uint32_t contentIdSecond, uint32_t contentIdFirst, const avi_DateTime* dateTime,
+                                       uint32_t duration, uint8_t* result);
+uint32_t avi_repair_IsFirstOfLastDate(CS_AviAcsr* owner, avi_EntryCache* cache, qmf_AviEntryId entry,
+                                      uint8_t* result);
+
 // ---- the rows settled from the wrappers' own tables ---------------------------------------
 // Widths the tables do not give are 32-bit; a pair is two bytes {key, value}; a byte list
 // is read into bytes.
@@ -596,7 +905,7 @@ uint32_t avi_sdk_GetPairedEntries(CS_AviAcsr* owner, qmf_AviEntryId contentEntry
 uint32_t avi_sdk_InsertType12Entry(CS_AviAcsr* owner, qmf_AviEntryId parent, uint32_t itemIndex,
                                    uint32_t folderModificationTime, uint32_t flagNibble,
                                    uint32_t creationTime, uint32_t modificationTime, uint32_t duration,
-                                   uint32_t profileIndex, uint32_t timeZoneOffset, const void* initialData,
+                                   uint32_t profileIndex, int16_t timeZoneOffset, const void* initialData,
                                    qmf_AviEntryId* entry);                           // 0x810D
 // Pair tables hold {records, enable} pairs; a pair with enable 0 is passed over.
 uint32_t avi_sdk_GetPropExtendCount(CS_AviAcsr* owner, uint32_t pairCount, const void* pairTable,
@@ -669,7 +978,7 @@ struct avi_AVIndexAgent;
 // named by the agents and files
 uint32_t avi_cache_Delete(CS_AviAcsr* lib, const void* cache);
 uint32_t avi_cache_Init(CS_AviAcsr* lib, const void* cache, const void* regionTable);
-uint32_t avi_cache_New(CS_AviAcsr* lib, const void* cacheSize, const void* bufferCount, uint32_t log, void* cache);
+uint32_t avi_cache_New(CS_AviAcsr* lib, uint32_t cacheSize, uint32_t bufferCount, uint32_t log, void* cache);
 uint32_t avi_edit_CountContentsBefore(avi_AVIndexEditor* editor, uint32_t kind, uint32_t count, uint32_t entryIdFrom, uint32_t entryIdTo, uint32_t* total);
 uint32_t avi_edit_GetContentIdentity(avi_AVIndexEditor* editor, uint32_t contentEntry, void* contentKeyHigh);
 uint32_t avi_sdk_GetContentKey();
@@ -683,28 +992,22 @@ uint32_t avi_file_IsWritable();
 uint32_t avi_file_OpenForWrite(CS_AviAcsr* lib, const void* fileObject);
 uint32_t avi_file_SetAttr(CS_AviAcsr* lib, const void* fileObject, const void* setBits, uint32_t clearBits);
 uint32_t avi_io_GetFileInfo(uint32_t sDKFunction0x8132);
-uint32_t avi_lib_ApplyTzOffset(uint32_t seconds, const void* offset, uint32_t* localSeconds);
 uint32_t avi_lib_CheckKind(uint32_t kind);
-uint32_t avi_lib_ComputeGrowth(CS_AviAcsr* owner, const void* thumbnailFileNumber, uint32_t originalSize, uint32_t backupSize, uint64_t thumbnailSize, const void* freeMegabytes, uint8_t forceFlag, uint32_t contentCountAnd, uint32_t thumbnailCountAnd, uint32_t* growthState, void* propertyBlocks, uint32_t* thumbnailSlots);
+uint32_t avi_lib_ComputeGrowth(CS_AviAcsr* owner, uint32_t thumbnailFileNumber, uint32_t originalSize, uint32_t backupSize, uint64_t thumbnailSize, const void* freeMegabytes, uint8_t forceFlag, uint32_t contentCountAnd, uint32_t thumbnailCountAnd, uint32_t* growthState, void* propertyBlocks, uint32_t* thumbnailSlots);
 uint32_t avi_lib_ConvertPlayListItem(avi_AVIndexEditor* editor, const void* itemDescription, void* record);
 uint32_t avi_lib_ConvertPlayListMark(avi_AVIndexEditor* editor, const void* markDescription, void* record);
 uint32_t avi_lib_ConvertPlayListState(avi_AVIndexEditor* editor, uint32_t time, const void* offset, const void* stateDescription, void* record);
-uint32_t avi_lib_DateToSec(const void* dateTime, uint32_t* seconds);
 uint32_t avi_lib_GetAspectType(uint32_t codecType, uint32_t averageFrameRate, uint32_t maxFrameRate, uint32_t visualSize, uint32_t pixelAspectRatio, uint32_t* aspect);
-uint32_t avi_lib_GrowFiles(CS_AviAcsr* owner, const void* thumbnailHandle, uint32_t size, const void* thumbnailFileNumber, uint32_t propertyLength, uint32_t* value, uint32_t thumbnailLength, uint32_t* value2);
+uint32_t avi_lib_GrowFiles(CS_AviAcsr* owner, const void* thumbnailHandle, uint32_t size, uint32_t thumbnailFileNumber, uint32_t propertyLength, uint32_t* value, uint32_t thumbnailLength, uint32_t* value2);
 uint32_t avi_lib_IsMovieKind(uint32_t kind);
 uint32_t avi_lib_IsSameMarkHeader(uint16_t v16BitValue, const void* v16Bytes, uint32_t storedHeader);
-uint32_t avi_lib_SecToLocalDateTime(uint32_t seconds, const void* offset, const void* defaultOffset, void* dateTime, uint32_t* localSeconds);
 uint32_t avi_medium_SetStatus(const void* mediumInfo, uint32_t status);
 uint32_t avi_sdk_GetAttrRecord(CS_AviAcsr* lib, uint32_t attributeItem, uint32_t* exists, void* storedAttributeRecord);
 uint32_t avi_sdk_GetCategoryContentCount(CS_AviAcsr* lib, uint32_t folder, uint32_t* valid, uint32_t* count);
 uint32_t avi_sdk_GetContentModifyTime(CS_AviAcsr* lib, uint32_t entry, uint32_t* seconds);
-uint32_t avi_sdk_HasTzOffset(CS_AviAcsr* lib, uint32_t entry, uint8_t* flag);
-uint32_t avi_sdk_GetTzOffset(CS_AviAcsr* lib, uint32_t entry, void* v16BitOffset);
 uint32_t avi_sdk_GetEntryFlagPair(CS_AviAcsr* lib, uint32_t entry, uint32_t* present, uint8_t* flag, uint8_t* flag2);
 uint32_t avi_sdk_GetIndexFlagA();
 uint32_t avi_sdk_GetIndexFlagB();
-uint32_t avi_sdk_GetDefaultTzOffset();
 uint32_t avi_sdk_GetDefaultValue();
 uint32_t avi_sdk_GetGroupFolderEntry();
 uint32_t avi_sdk_GetRootFolderCount();
@@ -712,7 +1015,7 @@ uint32_t avi_sdk_GetThumbFileFlag();
 uint32_t avi_sdk_GetProfileRecord(CS_AviAcsr* lib, const void* profileEntry, uint32_t start, uint32_t count, void* v96ByteRecords);
 uint32_t avi_sdk_GetRootFolderRecord(CS_AviAcsr* lib, qmf_AviIndex* index, uint32_t count1, char* kindAndName);
 uint32_t avi_sdk_GetRootFolderName(CS_AviAcsr* lib, uint32_t kind, char* nameBytes);
-uint32_t avi_sdk_GetThumbFileInfo(CS_AviAcsr* owner, const void* recordNumber, uint32_t v0, uint32_t v1, void* record);
+uint32_t avi_sdk_GetThumbFileInfo(CS_AviAcsr* owner, uint32_t recordNumber, uint32_t v0, uint32_t v1, void* record);
 uint32_t avi_sdk_GetThumbFileVersion(CS_AviAcsr* lib, uint32_t number, uint16_t* v16BitVersion);
 uint32_t avi_sdk_GetThumbSlotCount(CS_AviAcsr* owner, uint32_t entry, uint32_t* count);
 uint32_t avi_sdk_GetThumbSlotList(CS_AviAcsr* owner, uint32_t entry, uint32_t start, uint32_t count, uint32_t* numbers);
@@ -724,10 +1027,7 @@ uint32_t avi_sdk_ExecRealMplsCheck();
 uint32_t avi_sdk_EndRealMplsCheck();
 uint32_t avi_sdk_GetMplsCheckResult();
 uint32_t avi_sdk_TrimEntry(CS_AviAcsr* owner, uint32_t entry, const void* minimumBlocks);
-uint32_t avi_util_CheckFileStatus(uint32_t kind, uint32_t target, uint32_t* kind2, uint32_t* target2);
-uint32_t avi_util_EnlargeAVIndex(CS_AviAcsr* owner, const void* thumbnailFileNumber, const void* propertyBlocks, uint32_t* value, uint32_t thumbnailSlots, uint32_t* value2);
-uint32_t avi_util_FileStateToFileStatus(const void* fileStateObject, uint32_t* kind, uint32_t* target);
-uint32_t avi_util_FileStatusToFileState(uint32_t kind, uint32_t target, void* fileState);
+uint32_t avi_util_EnlargeAVIndex(CS_AviAcsr* owner, uint32_t thumbnailFileNumber, const void* propertyBlocks, uint32_t* value, uint32_t thumbnailSlots, uint32_t* value2);
 uint32_t avi_sdk_GetListEntryCount();
 uint32_t avi_sdk_GetListEntryList(const void* typedListChildren);
 uint32_t avi_sdk_SetManagedFlags();

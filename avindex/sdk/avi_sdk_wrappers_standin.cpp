@@ -56,12 +56,12 @@ uint32_t avi_sdk_LinkEntry(CS_AviAcsr*, qmf_AviEntryId, uint32_t, void*,
                            qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_NewChildEntry(CS_AviAcsr*, qmf_AviEntryId, uint32_t, void*, uint32_t, uint32_t, const void*,
                                qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_DeleteReconstructor(CS_AviAcsr*) { return AVI_SDK_ERR_INTERNAL; }
+void avi_sdk_DeleteReconstructor(CS_AviAcsr*) {}
 uint32_t avi_sdk_EndInconsistencyRegister(CS_AviAcsr*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_RunInconsistencyDcfRegister(CS_AviAcsr*, const char*, uint32_t, uint32_t, uint32_t, const void*,
-                                             uint8_t, uint32_t, void*, uint32_t,
+uint32_t avi_sdk_RunInconsistencyDcfRegister(CS_AviAcsr*, const char*, int16_t, uint32_t, uint32_t, const void*,
+                                             uint8_t, uint32_t, void*, uint8_t,
                                              const void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetNextInconsistencyRegFilePath(CS_AviAcsr*, void*, void*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_sdk_GetNextInconsistencyRegFilePath(CS_AviAcsr*, uint32_t, char*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetNextInconsistencyRegAvcHdContentId(CS_AviAcsr*, uint32_t*, uint32_t*,
                                                        uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_BeginInconsistencyRegister(CS_AviAcsr*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
@@ -71,7 +71,7 @@ uint32_t avi_sdk_EndInconsistencyRegRemove(CS_AviAcsr*) { return AVI_SDK_ERR_INT
 uint32_t avi_sdk_RunInconsistencyRegRemove(CS_AviAcsr*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_BeginInconsistencyRegRemove(CS_AviAcsr*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_EndInconsistencyRealContentInfoLoad(CS_AviAcsr*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_RunInconsistencyRealContentInfoLoad(CS_AviAcsr*, uint32_t, uint32_t,
+uint32_t avi_sdk_RunInconsistencyRealContentInfoLoad(CS_AviAcsr*, uint32_t, int16_t,
                                                      uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_BeginInconsistencyRealContentInfoLoad(CS_AviAcsr*, uint32_t,
                                                        uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
@@ -168,7 +168,7 @@ uint32_t avi_sdk_SetHeaderFlag17(CS_AviAcsr*, uint32_t) { return AVI_SDK_ERR_INT
 uint32_t avi_sdk_GetHeaderFlag16(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_SetHeaderFlag16(CS_AviAcsr*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetModificationTimeZone(CS_AviAcsr*, int16_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_SetModificationTimeZone(CS_AviAcsr*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_sdk_SetModificationTimeZone(CS_AviAcsr*, int16_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetPropBlockWord4(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetPropBlockWord8(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetIndexInfoName(CS_AviAcsr*, uint16_t*, void*) { return AVI_SDK_ERR_INTERNAL; }
@@ -197,7 +197,7 @@ uint32_t avi_sdk_GetEntryBlockCount(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { re
 uint32_t avi_sdk_GetEntryBlockIdList(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
                                      uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_TrimEntryBlocks(CS_AviAcsr*, qmf_AviEntryId, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_CreateFolderEntry(CS_AviAcsr*, uint32_t, uint32_t, qmf_AviEntryId, uint32_t, uint32_t, const void*,
+uint32_t avi_sdk_CreateFolderEntry(CS_AviAcsr*, uint32_t, uint32_t, qmf_AviEntryId, uint32_t, int16_t, const void*,
                                    qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_DeleteFolderEntry(CS_AviAcsr*, qmf_AviEntryId, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetFolderEntryCount(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
@@ -223,7 +223,7 @@ uint32_t avi_sdk_GetChildEntryList(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32
 uint32_t avi_sdk_AttachChildEntry(CS_AviAcsr*, qmf_AviEntryId, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_DetachChildEntry(CS_AviAcsr*, qmf_AviEntryId, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_AppendType12Entry(CS_AviAcsr*, uint32_t, qmf_AviEntryId, uint32_t, uint32_t, uint32_t, uint32_t,
-                                   uint32_t, uint32_t, const void*, qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
+                                   uint32_t, int16_t, const void*, qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_DeleteType12Entry(CS_AviAcsr*, qmf_AviEntryId, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetType12EntryCount(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetType12EntryList(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
@@ -292,7 +292,7 @@ uint32_t avi_sdk_SetBookmarkModificationTime(CS_AviAcsr*, qmf_AviEntryId, uint32
 uint32_t avi_sdk_GetClass2EntryWord(CS_AviAcsr*, qmf_AviEntryId, uint16_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetContentFlagBits6(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_SetContentFlagBits6(CS_AviAcsr*, qmf_AviEntryId, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_CreateGroupEntry(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t, const void*,
+uint32_t avi_sdk_CreateGroupEntry(CS_AviAcsr*, qmf_AviEntryId, uint32_t, int16_t, const void*,
                                   qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_DeleteGroupEntry(CS_AviAcsr*, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetGroupMemberCount(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
@@ -310,7 +310,7 @@ uint32_t avi_sdk_GetReferenceSrcEntryList(CS_AviAcsr*, qmf_AviEntryId, uint32_t,
                                           uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_AddReference(CS_AviAcsr*, qmf_AviEntryId, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_RemoveReference(CS_AviAcsr*, qmf_AviEntryId, void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_CreateCollectionFolder(CS_AviAcsr*, uint32_t, uint32_t, qmf_AviEntryId, uint32_t, const void*,
+uint32_t avi_sdk_CreateCollectionFolder(CS_AviAcsr*, uint32_t, uint32_t, qmf_AviEntryId, int16_t, const void*,
                                         qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_DeleteCollectionFolder(CS_AviAcsr*, qmf_AviEntryId, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetCollectionFolderCount(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
@@ -340,11 +340,11 @@ uint32_t avi_sdk_GetBookmarkList(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t
 uint32_t avi_sdk_GetMemberGroupCount(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetMemberGroupList(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
                                     uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_CreateBookmarkEntry(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t, uint32_t, const void*,
+uint32_t avi_sdk_CreateBookmarkEntry(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t, int16_t, const void*,
                                      qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_DeleteBookmarkEntry(CS_AviAcsr*, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetBookmarkTimeOffset(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_CreatePlayListFolder(CS_AviAcsr*, uint32_t, uint32_t, qmf_AviEntryId, uint32_t, const void*,
+uint32_t avi_sdk_CreatePlayListFolder(CS_AviAcsr*, uint32_t, uint32_t, qmf_AviEntryId, int16_t, const void*,
                                       qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_DeletePlayListFolder(CS_AviAcsr*, qmf_AviEntryId, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetPlayListFolderCount(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
@@ -441,7 +441,7 @@ uint32_t avi_sdk_GetPairedEntries(CS_AviAcsr*, qmf_AviEntryId, qmf_AviEntryId*, 
     return AVI_SDK_ERR_INTERNAL;
 }
 uint32_t avi_sdk_InsertType12Entry(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
-                                   uint32_t, uint32_t, uint32_t, const void*, qmf_AviEntryId*) {
+                                   uint32_t, uint32_t, int16_t, const void*, qmf_AviEntryId*) {
     return AVI_SDK_ERR_INTERNAL;
 }
 uint32_t avi_sdk_GetPropExtendCount(CS_AviAcsr*, uint32_t, const void*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
@@ -507,3 +507,34 @@ uint32_t avi_sdk_CompareUInt64(CS_AviAcsr*, uint32_t, uint32_t, uint32_t, uint32
     return AVI_SDK_ERR_INTERNAL;
 }
 void avi_io_InitAviIOError(CS_AviAcsr*) {}
+uint32_t avi_sdk_NewReconstructor(uint16_t, uint32_t, char, const char*, uint32_t, CS_AviAcsr*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_sdk_RunInconsistencyM2psRegister(CS_AviAcsr*, const void*, int16_t, uint32_t, uint32_t, uint32_t, const void*,
+                                              uint8_t, uint32_t, void*, uint8_t, const void*, const void*, void*, uint8_t,
+                                              const void*, uint8_t, const void*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_sdk_RunInconsistencyAvcHdRegister(CS_AviAcsr*, const void*, int16_t, uint32_t, uint32_t, uint32_t, const void*,
+                                               uint8_t, uint32_t, void*, uint8_t, const void*, const void*, void*, uint8_t,
+                                               const void*, uint8_t, const void*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_sdk_RunInconsistencyRealAvcHdContentInfoLoad(CS_AviAcsr*, const void*, uint32_t, uint32_t, uint32_t,
+                                                          const void*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_sdk_GetAviConsistencyTime(CS_AviAcsr*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint8_t* flag,
+                                       uint32_t*) {
+    if (flag != nullptr) *flag = 0;
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_sdk_SetPlayListFolderRange(CS_AviAcsr*, qmf_AviEntryId, uint32_t, void*, uint32_t, uint32_t, const void*,
+                                        const void*, uint32_t*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_io_FileAccCacheNew(uint32_t, uint32_t, uint32_t, FileAccCache** cache) {
+    if (cache != nullptr) *cache = nullptr;
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_io_FileAccCacheInit(FileAccCache*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_io_FileAccCacheDelete(FileAccCache*) { return AVI_SDK_ERR_INTERNAL; }
+void avi_lib_ResetManagedMemory(CS_AviAcsr*, uint32_t, void*, uint32_t) {}

@@ -4,7 +4,7 @@
 
 uint32_t avi_cache_Delete(CS_AviAcsr*, const void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_cache_Init(CS_AviAcsr*, const void*, const void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_cache_New(CS_AviAcsr*, const void*, const void*, uint32_t, void*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_cache_New(CS_AviAcsr*, uint32_t, uint32_t, uint32_t, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_edit_CountContentsBefore(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_edit_GetContentIdentity(avi_AVIndexEditor*, uint32_t, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetContentKey() { return AVI_SDK_ERR_INTERNAL; }
@@ -18,28 +18,22 @@ uint32_t avi_file_IsWritable() { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_file_OpenForWrite(CS_AviAcsr*, const void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_file_SetAttr(CS_AviAcsr*, const void*, const void*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_io_GetFileInfo(uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_lib_ApplyTzOffset(uint32_t, const void*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_lib_CheckKind(uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_lib_ComputeGrowth(CS_AviAcsr*, const void*, uint32_t, uint32_t, uint64_t, const void*, uint8_t, uint32_t, uint32_t, uint32_t*, void*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_lib_ComputeGrowth(CS_AviAcsr*, uint32_t, uint32_t, uint32_t, uint64_t, const void*, uint8_t, uint32_t, uint32_t, uint32_t*, void*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_lib_ConvertPlayListItem(avi_AVIndexEditor*, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_lib_ConvertPlayListMark(avi_AVIndexEditor*, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_lib_ConvertPlayListState(avi_AVIndexEditor*, uint32_t, const void*, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_lib_DateToSec(const void*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_lib_GetAspectType(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_lib_GrowFiles(CS_AviAcsr*, const void*, uint32_t, const void*, uint32_t, uint32_t*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_lib_GrowFiles(CS_AviAcsr*, const void*, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_lib_IsMovieKind(uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_lib_IsSameMarkHeader(uint16_t, const void*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_lib_SecToLocalDateTime(uint32_t, const void*, const void*, void*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_medium_SetStatus(const void*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetAttrRecord(CS_AviAcsr*, uint32_t, uint32_t*, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetCategoryContentCount(CS_AviAcsr*, uint32_t, uint32_t*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetContentModifyTime(CS_AviAcsr*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_HasTzOffset(CS_AviAcsr*, uint32_t, uint8_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetTzOffset(CS_AviAcsr*, uint32_t, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetEntryFlagPair(CS_AviAcsr*, uint32_t, uint32_t*, uint8_t*, uint8_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetIndexFlagA() { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetIndexFlagB() { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetDefaultTzOffset() { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetDefaultValue() { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetGroupFolderEntry() { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetRootFolderCount() { return AVI_SDK_ERR_INTERNAL; }
@@ -47,7 +41,7 @@ uint32_t avi_sdk_GetThumbFileFlag() { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetProfileRecord(CS_AviAcsr*, const void*, uint32_t, uint32_t, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetRootFolderRecord(CS_AviAcsr*, qmf_AviIndex*, uint32_t, char*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetRootFolderName(CS_AviAcsr*, uint32_t, char*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetThumbFileInfo(CS_AviAcsr*, const void*, uint32_t, uint32_t, void*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_sdk_GetThumbFileInfo(CS_AviAcsr*, uint32_t, uint32_t, uint32_t, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetThumbFileVersion(CS_AviAcsr*, uint32_t, uint16_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetThumbSlotCount(CS_AviAcsr*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetThumbSlotList(CS_AviAcsr*, uint32_t, uint32_t, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
@@ -59,10 +53,7 @@ uint32_t avi_sdk_ExecRealMplsCheck() { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_EndRealMplsCheck() { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetMplsCheckResult() { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_TrimEntry(CS_AviAcsr*, uint32_t, const void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_util_CheckFileStatus(uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_util_EnlargeAVIndex(CS_AviAcsr*, const void*, const void*, uint32_t*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_util_FileStateToFileStatus(const void*, uint32_t*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_util_FileStatusToFileState(uint32_t, uint32_t, void*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_util_EnlargeAVIndex(CS_AviAcsr*, uint32_t, const void*, uint32_t*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetListEntryCount() { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetListEntryList(const void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_SetManagedFlags() { return AVI_SDK_ERR_INTERNAL; }

@@ -3,12 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 TEST(AviAcsrClasses, EachOperationNotBuiltAnswersInternalFailure) {
     CS_AviMainState objMainState;
     CS_AviAcsrMgr objAcsrMgr;
     CS_AviLog objLog;
     CS_AviFlashIf objFlashIf;
-    CS_AviStdlib objStdlib;
     CS_AviMilliStopWatch objMilliStopWatch;
     CS_AviMicroStopWatch objMicroStopWatch;
     CS_AviSetDef objSetDef;
@@ -77,24 +78,6 @@ TEST(AviAcsrClasses, EachOperationNotBuiltAnswersInternalFailure) {
     objFlashIf.GetGRecInfoCache({}, {});
     objFlashIf.GetGRecInfo({}, {});
     objFlashIf.UpdateGRecInfo({});
-    objStdlib.ResetManagedMemory({}, {}, {});
-    EXPECT_EQ(objStdlib.Malloc({}), nullptr) << "CS_AviStdlib::Malloc";
-    EXPECT_EQ(objStdlib.Calloc({}), nullptr) << "CS_AviStdlib::Calloc";
-    objStdlib.Free({});
-    EXPECT_EQ(objStdlib.GetRemainMemorySize(), INT_ERCD_INTERNAL) << "CS_AviStdlib::GetRemainMemorySize";
-    EXPECT_EQ(objStdlib.GetMinRemainMemorySize(), INT_ERCD_INTERNAL) << "CS_AviStdlib::GetMinRemainMemorySize";
-    objStdlib.DumpMemoryBlock();
-    EXPECT_EQ(objStdlib.SetError({}), INT_ERCD_INTERNAL) << "CS_AviStdlib::SetError";
-    EXPECT_EQ(objStdlib.ReplaceCharToSlash({}, {}, {}), INT_ERCD_INTERNAL) << "CS_AviStdlib::ReplaceCharToSlash";
-    EXPECT_EQ(objStdlib.ReplaceSlashToChar({}, {}, {}), INT_ERCD_INTERNAL) << "CS_AviStdlib::ReplaceSlashToChar";
-    EXPECT_EQ(objStdlib.ToUpper({}), INT_ERCD_INTERNAL) << "CS_AviStdlib::ToUpper";
-    EXPECT_EQ(objStdlib.HexCharToValue({}), INT_ERCD_INTERNAL) << "CS_AviStdlib::HexCharToValue";
-    EXPECT_EQ(objStdlib.StrCmpNoCase({}, {}), INT_ERCD_INTERNAL) << "CS_AviStdlib::StrCmpNoCase";
-    EXPECT_EQ(objStdlib.HexStrToValue({}), INT_ERCD_INTERNAL) << "CS_AviStdlib::HexStrToValue";
-    EXPECT_EQ(objStdlib.DecStrToValue({}), INT_ERCD_INTERNAL) << "CS_AviStdlib::DecStrToValue";
-    EXPECT_EQ(objStdlib.ValueToDecStr({}, {}), INT_ERCD_INTERNAL) << "CS_AviStdlib::ValueToDecStr";
-    EXPECT_EQ(objStdlib.StrCpy({}, {}), INT_ERCD_INTERNAL) << "CS_AviStdlib::StrCpy";
-    EXPECT_EQ(objStdlib.StrCat({}, {}), INT_ERCD_INTERNAL) << "CS_AviStdlib::StrCat";
     objMilliStopWatch.Start({});
     EXPECT_EQ(objMilliStopWatch.Stop(), INT_ERCD_INTERNAL) << "CS_AviMilliStopWatch::Stop";
     objMilliStopWatch.StartComment({});
@@ -118,4 +101,88 @@ TEST(AviAcsrClasses, EachOperationNotBuiltAnswersInternalFailure) {
     EXPECT_NE(CS_AviMonTable::GetErrorText({}, {}), nullptr) << "CS_AviMonTable::GetErrorText";
     EXPECT_NE(CS_AviMonTable::GetIntErrText({}), nullptr) << "CS_AviMonTable::GetIntErrText";
     EXPECT_NE(CS_AviMonTable::GetParamText({}), nullptr) << "CS_AviMonTable::GetParamText";
+}
+
+TEST(AviAcsrClasses, TheStdlibKeepsOneErrorWordAndItsStringRoutinesWork) {
+    CS_AviStdlib stdlib;
+    EXPECT_EQ(stdlib.Malloc(16), nullptr) << "no region yet";
+    EXPECT_EQ(stdlib.GetRemainMemorySize(), 0u);
+    EXPECT_EQ(stdlib.GetMinRemainMemorySize(), 0u);
+    stdlib.SetError(0x8001);
+    EXPECT_EQ(stdlib.TakeError(), 0x8001u);
+    EXPECT_EQ(stdlib.TakeError(), 0u);
+    stdlib.SetError(5);
+    stdlib.ClearError();
+    EXPECT_EQ(stdlib.TakeError(), 0u);
+
+    EXPECT_EQ(CS_AviStdlib::ToUpper('q'), 'Q');
+    EXPECT_EQ(CS_AviStdlib::ToUpper('{'), '{');
+    EXPECT_EQ(CS_AviStdlib::HexCharToValue('f'), 15);
+    EXPECT_EQ(CS_AviStdlib::HexCharToValue('G'), -1);
+    EXPECT_EQ(CS_AviStdlib::StrCmpNoCase("avin0001.inp", "AVIN0001.INP"), 0);
+    EXPECT_EQ(CS_AviStdlib::StrCmpNoCase("ab", "abc"), -'c');
+    EXPECT_EQ(CS_AviStdlib::StrCmpNoCase("b", "A"), 'b' - 'A') << "the unconverted characters' difference";
+    EXPECT_EQ(CS_AviStdlib::HexStrToValue("1aF!"), 0x1AFu);
+    EXPECT_EQ(CS_AviStdlib::DecStrToValue("12"), 12u);
+    EXPECT_EQ(CS_AviStdlib::DecStrToValue("1A"), 20u) << "A counts as the digit 10";
+    char buffer[16];
+    EXPECT_STREQ(CS_AviStdlib::ValueToDecStr(0, buffer), "0");
+    EXPECT_STREQ(CS_AviStdlib::ValueToDecStr(4294967295u, buffer), "4294967295");
+    CS_AviStdlib::StrCpy(buffer, "A/B");
+    CS_AviStdlib::StrCat(buffer, "/C");
+    EXPECT_EQ(CS_AviStdlib::ReplaceSlashToChar(3, buffer, '\\'), 3);
+    EXPECT_STREQ(buffer, "A\\B/C");
+    EXPECT_EQ(CS_AviStdlib::ReplaceCharToSlash(5, buffer, '\\'), 5);
+    EXPECT_STREQ(buffer, "A/B/C");
+
+    CS_AviDateTime now{};
+    EXPECT_EQ(CS_AviTime::GetCurrentDateTime(&now), INT_ERCD_INTERNAL);
+    CS_AviTime::TimeRecord clock{};
+    EXPECT_EQ(CS_AviTime::ReadClock(&clock), INT_ERCD_INTERNAL);
+}
+
+TEST(AviAcsrClasses, ErrorTestsAndTheLogIdOfADeviceType) {
+    EXPECT_FALSE(CS_IsAviError(0));
+    EXPECT_TRUE(CS_IsAviError(0x20A));
+    EXPECT_TRUE(CS_AviIsLibError(0x2109));
+    EXPECT_TRUE(CS_AviIsLibError(0x2001));
+    EXPECT_FALSE(CS_AviIsLibError(0x1017));
+    EXPECT_EQ(CS_AviToIntErrCd(0), 0u);
+    EXPECT_EQ(CS_AviToIntErrCd(0x1025), INT_ERCD_INTERNAL);
+    CS_AviSetDef setDef;
+    EXPECT_EQ(setDef.GetManagedContCateFlags(), 0u);
+}
+
+TEST(AviAcsrClasses, EachMediumManagesItsCategoriesAndTheMarkerFilesHaveTheirPaths) {
+    CS_VxAviDscDef card;
+    CS_FlashAviSetDef flash;
+    CS_AviSetDef* defs[] = {&card, &flash};
+    EXPECT_EQ(defs[0]->GetManagedContCateFlags(), 0xC0000000u);
+    EXPECT_EQ(defs[1]->GetManagedContCateFlags(), 0xE0000000u);
+    char buffer[100];
+    ASSERT_EQ(CS_AviMakeAvfModelCfgPath("/mnt/vx", '/', buffer), 0u);
+    EXPECT_STREQ(buffer, "/mnt/vx/AVF_INFO/MODELCFG.IND");
+    ASSERT_EQ(CS_AviMakeRootDiscBurnPath("B:", '\\', buffer), 0u);
+    EXPECT_STREQ(buffer, "B:\\OTDISCBN.IND");
+    std::string root(78, 'r');
+    EXPECT_EQ(CS_AviMakeAvfInfoDirPath(root.c_str(), '/', buffer), INT_ERCD_INTERNAL) << "78 + 22 passes 99";
+    root.pop_back();
+    EXPECT_EQ(CS_AviMakeAvfInfoDirPath(root.c_str(), '/', buffer), 0u);
+    EXPECT_EQ(CS_AviRemoveRootModelCfgFile(buffer, "/avi-acsr-no-such-root", '/'), 0u) << "nothing there: 0";
+}
+
+TEST(AviAcsrClasses, TheFileStateAndTheBcdBytes) {
+    CS_AviFileState state;
+    EXPECT_EQ(state.GetState(), CS_AviFileState::UNKNOWN);
+    state.SetState(CS_AviFileState::NEED_BACKUP_RESTORE);
+    EXPECT_STREQ(state.GetStateStr(), "NEED_BACKUP_RESTORE");
+    state.SetState(9);
+    EXPECT_EQ(state.GetState(), 9u) << "stored unchecked";
+    EXPECT_EQ(BcdUtil::BinToBcd(59), 0x59);
+    EXPECT_EQ(BcdUtil::BinToBcd(0), 0x00);
+    EXPECT_EQ(BcdUtil::BcdToBin(0x99), 99);
+    EXPECT_EQ(BcdUtil::BcdToBin(0xF9), 159) << "the sum is kept to 8 bits";
+    CS_AviMainState main;
+    EXPECT_EQ(main.CheckRepairerModeState(0), INT_ERCD_INTERNAL);
+    EXPECT_EQ(CS_AviMem::SetEditorMemory(nullptr, 4096), INT_ERCD_INTERNAL);
 }

@@ -170,7 +170,8 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_GetContent({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContent";
     EXPECT_EQ(avi_edit_IsFirstOfLastDateFolder({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_IsFirstOfLastDateFolder";
     EXPECT_EQ(avi_edit_GetContentInfo({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentInfo";
-    EXPECT_EQ(avi_edit_GetContentSummary({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentSummary";
+    EXPECT_EQ(avi_edit_GetEntrySummary({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetEntrySummary";
+    EXPECT_EQ(SetBasicThumbnailData_NoUseSDK({}, {}, {}, {}), AVI_ERR_INTERNAL) << "SetBasicThumbnailData_NoUseSDK";
     EXPECT_EQ(avi_edit_GetEntryTimeZone({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetEntryTimeZone";
     EXPECT_EQ(avi_edit_GetLocalRegisterTime({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetLocalRegisterTime";
     EXPECT_EQ(avi_edit_GetContentDates({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentDates";
@@ -368,7 +369,7 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_GetPrevMprEntryId({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetPrevMprEntryId";
     EXPECT_EQ(avi_edit_GetAVCHDAttribute({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetAVCHDAttribute";
     EXPECT_EQ(avi_edit_GetContentTimes({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentTimes";
-    EXPECT_EQ(avi_edit_GetAccessPath({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetAccessPath";
+    EXPECT_EQ(avi_edit_GetIndexItem240({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetIndexItem240";
     EXPECT_EQ(avi_edit_GetEntryValuePairs({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetEntryValuePairs";
     EXPECT_EQ(avi_edit_FilterRecords({}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_FilterRecords";
     EXPECT_EQ(avi_edit_GetEntryGroupCount({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetEntryGroupCount";
@@ -405,7 +406,7 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_GetGpsState({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetGpsState";
     EXPECT_EQ(avi_edit_GetGpsStateAt({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetGpsStateAt";
     EXPECT_EQ(avi_edit_GetGpsRecords({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetGpsRecords";
-    EXPECT_EQ(avi_edit_GetDateContentsCount({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetDateContentsCount";
+    EXPECT_EQ(avi_edit_GetDateContentsCountList({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetDateContentsCountList";
     EXPECT_EQ(avi_edit_GetContentDurations({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentDurations";
     EXPECT_EQ(avi_agent_CheckAviMplsInconsistencyCheckState({}), AVI_ERR_INTERNAL) << "avi_agent_CheckAviMplsInconsistencyCheckState";
     EXPECT_EQ(avi_agent_CheckAviMplsInconsistencyCheckWaitState({}), AVI_ERR_INTERNAL) << "avi_agent_CheckAviMplsInconsistencyCheckWaitState";

@@ -5,7 +5,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <deque>
 #include <string>
 
@@ -49,4 +55,36 @@ protected:
 
 private:
     std::deque<qmf_AviFile> files_;
+};
+
+// A case with a folder of the sandbox of its own ("/SUITE/CASE"), removed at the end, and
+// files put into it with a size and a modification time.
+class AviFolderCase : public AviHeapCase {
+protected:
+    void SetUp() override {
+        AviHeapCase::SetUp();
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder_ = "/" + std::string(info->test_suite_name()) + "/" + info->name();
+        std::filesystem::create_directories(sys::host_path(folder_, true));
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(sys::host_path(folder_), ec);
+        AviHeapCase::TearDown();
+    }
+    // A sparse file of that size, modified at "YYYY-MM-DD hh:mm:ss" UTC; its sandbox path.
+    std::string put(const std::string& name, uint64_t size, const char* when) {
+        std::string host = sys::host_path(folder_ + "/" + name);
+        std::ofstream(host).close();
+        std::filesystem::resize_file(host, size);
+        std::tm tm{};
+        strptime(when, "%Y-%m-%d %H:%M:%S", &tm);
+        time_t t = timegm(&tm);
+        timespec times[2] = {{t, 0}, {t, 0}};
+        EXPECT_EQ(utimensat(AT_FDCWD, host.c_str(), times, 0), 0);
+        return folder_ + "/" + name;
+    }
+    void mkdir(const std::string& name) { std::filesystem::create_directories(sys::host_path(folder_ + "/" + name)); }
+
+    std::string folder_;
 };

@@ -16,32 +16,9 @@
 
 namespace fs_test {
 
-class AviFindView : public AviHeapCase {
+class AviFindView : public AviFolderCase {
 protected:
-    void SetUp() override {
-        AviHeapCase::SetUp();
-        folder_ = "/find/" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(sys::host_path(folder_, true));
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(sys::host_path(folder_), ec);
-        AviHeapCase::TearDown();
-    }
-    void put(const std::string& name, uint64_t size, const char* when) {
-        std::string host = sys::host_path(folder_ + "/" + name);
-        std::ofstream(host).close();
-        std::filesystem::resize_file(host, size);
-        std::tm tm{};
-        strptime(when, "%Y-%m-%d %H:%M:%S", &tm);
-        time_t t = timegm(&tm);
-        timespec times[2] = {{t, 0}, {t, 0}};
-        ASSERT_EQ(utimensat(AT_FDCWD, host.c_str(), times, 0), 0);
-    }
-    void mkdir(const std::string& name) { std::filesystem::create_directories(sys::host_path(folder_ + "/" + name)); }
     std::string all() const { return folder_ + "/*"; }
-
-    std::string folder_;
 };
 
 bool avi_zeroed(const qmf_AviFs_FileInfo& info) {

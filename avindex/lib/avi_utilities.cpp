@@ -1,0 +1,400 @@
+// The index utilities: the time-zone correction and the 90 kHz time conversions; the
+// searches, the time-ordered walk, the parameter sets, the play-list repair and the content
+// division are not built yet and answer 4 for a null index, else the internal failure.
+#include <cstring>
+
+#include "avindex/lib/avi_lib.h"
+
+namespace {
+
+uint32_t avi_util_not_built(const qmf_AviIndex* index) {
+    return index == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_INTERNAL;
+}
+
+}  // namespace
+
+uint32_t qmf_AviApi_ApplyTimeZone(qmf_AviIndex* index, uint32_t seconds, int16_t offset, uint32_t* out) {
+    if (index == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (out == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    if (offset == kQmfAviZoneNone) {
+        *out = seconds;
+        return 0;
+    }
+    if (offset == kQmfAviZoneDefault) {
+        uint32_t r = qmf_AviApi_GetDefaultTimeZone(index, &offset);
+        if (r != 0) return r;
+    }
+    int64_t d = static_cast<int64_t>(offset) * 60;
+    int64_t t = static_cast<int64_t>(seconds) + d;
+    *out = t < 0 ? 0 : t > 0xFFFFFFFFll ? 0xFFFFFFFFu : static_cast<uint32_t>(t);
+    return 0;
+}
+
+uint32_t qmf_AviApi_RateToTicks(qmf_AviIndex* index, uint32_t rate, uint32_t* value) {
+    if (index == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (value == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    *value = rate < 16 ? 0 : 368640000u / (rate / 16);
+    return 0;
+}
+
+void qmf_AviApi_TimeToTicks(uint32_t mode, uint32_t framePeriod, uint32_t milliseconds, uint32_t* high,
+                            uint32_t* low) {
+    uint64_t t = static_cast<uint64_t>(milliseconds) * 90;
+    if (mode == 1 && (framePeriod == kQmfAviFramePeriod30 || framePeriod == kQmfAviFramePeriod25)) {
+        t += 89;
+        if (framePeriod == kQmfAviFramePeriod30) t = t * 1001 / 1000;
+        t = t / framePeriod * framePeriod;
+    }
+    if (high != nullptr) *high = static_cast<uint32_t>(t >> 32);
+    if (low != nullptr) *low = static_cast<uint32_t>(t);
+}
+
+uint32_t qmf_AviApi_ConvertTimeToTicks(qmf_AviIndex* index, uint32_t mode, uint32_t framePeriod,
+                                       uint32_t milliseconds, uint32_t* high, uint32_t* low) {
+    if (index == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    qmf_AviApi_TimeToTicks(mode, framePeriod, milliseconds, high, low);
+    return 0;
+}
+
+uint32_t qmf_AviApi_TicksToTime(qmf_AviIndex* index, uint32_t mode, uint32_t framePeriod, uint32_t high,
+                                uint32_t low, uint32_t* milliseconds) {
+    if (index == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    uint64_t t = (static_cast<uint64_t>(high) << 32) | low;
+    if (mode == 1 && framePeriod == kQmfAviFramePeriod30) t = t / 1001 * 1000;
+    if (milliseconds != nullptr) *milliseconds = static_cast<uint32_t>(t / 90);
+    return 0;
+}
+
+uint32_t qmf_AviApi_GetFolderEntryTime(qmf_AviIndex* index, qmf_AviEntryId, uint32_t*) { return avi_util_not_built(index); }
+uint32_t qmf_AviApi_GetContentEntryTime(qmf_AviIndex* index, qmf_AviEntryId, uint32_t*) { return avi_util_not_built(index); }
+uint32_t qmf_AviApi_FindContentPosition(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, int16_t, uint32_t*) {
+    return avi_util_not_built(index);
+}
+uint32_t qmf_AviApi_FindFolderPosition(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, int16_t, uint32_t*) {
+    return avi_util_not_built(index);
+}
+uint32_t qmf_AviApi_FindSameDayFolder(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, int16_t, uint32_t*, uint32_t*) {
+    return avi_util_not_built(index);
+}
+uint32_t qmf_AviApi_MergeStart(qmf_AviIndex* index, uint32_t, qmf_AviMergeState*, qmf_AviMergeStep*, uint32_t*) {
+    return avi_util_not_built(index);
+}
+uint32_t qmf_AviApi_MergeNext(qmf_AviIndex* index, qmf_AviMergeState*, qmf_AviMergeStep*, uint32_t*) {
+    return avi_util_not_built(index);
+}
+uint32_t qmf_AviApi_MergeCollect(qmf_AviIndex* index, uint32_t, uint32_t, qmf_AviMergeStep*, uint32_t, uint32_t*,
+                                 uint32_t*) {
+    return avi_util_not_built(index);
+}
+uint32_t qmf_AviApi_GetDefaultParams(qmf_AviIndex* index, uint32_t, const qmf_AviDefaultParams**) {
+    return avi_util_not_built(index);
+}
+uint32_t qmf_AviApi_InitIndex(qmf_AviIndex* index, qmf_AviFile*, qmf_AviFile*, qmf_AviFile*, int16_t, int16_t, uint32_t,
+                              const char*, uint32_t, const qmf_AviDefaultParams*) {
+    return avi_util_not_built(index);
+}
+uint32_t qmf_AviApi_PreparePlayList(qmf_AviIndex* index, uint32_t, qmf_AviFile*, int16_t, const qmf_AviDefaultParams*,
+                                    uint32_t, uint32_t, qmf_AviEntryId*) {
+    return avi_util_not_built(index);
+}
+uint32_t qmf_AviApi_FillDefaultRecord(const uint8_t*, void*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_RemoveFromPlayLists(qmf_AviIndex* index, qmf_AviEntryId, qmf_AviFile*) { return avi_util_not_built(index); }
+uint32_t qmf_AviApi_CountPlayListSubItems(qmf_AviIndex* index, qmf_AviEntryId, uint32_t*) { return avi_util_not_built(index); }
+uint32_t qmf_AviApi_ClearPlayListItems(qmf_AviIndex* index, qmf_AviEntryId, qmf_AviFile*, uint32_t, uint32_t) {
+    return avi_util_not_built(index);
+}
+uint32_t qmf_AviApi_ClearPlayList(qmf_AviIndex* index, qmf_AviEntryId, qmf_AviFile*, uint32_t, uint32_t) {
+    return avi_util_not_built(index);
+}
+uint32_t qmf_AviApi_GetPlayListSubItem(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, qmf_AviPlayListPair*) {
+    return avi_util_not_built(index);
+}
+uint32_t qmf_AviApi_AppendPlayListSubItem(qmf_AviIndex* index, qmf_AviEntryId, const qmf_AviPlayListPair*, uint32_t*) {
+    return avi_util_not_built(index);
+}
+uint32_t qmf_AviApi_GetPlayListMarks(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, uint32_t, qmf_AviPlayListMark*,
+                                     qmf_AviPlayListMark*) {
+    return avi_util_not_built(index);
+}
+uint32_t qmf_AviApi_AddPlayListMark(qmf_AviIndex* index, qmf_AviEntryId, const qmf_AviPlayListMark*, uint32_t*) {
+    return avi_util_not_built(index);
+}
+uint32_t qmf_AviApi_GetPlayListItemDetail(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, qmf_AviPlayListItemDetail*) {
+    return avi_util_not_built(index);
+}
+uint32_t qmf_AviApi_GetPlayListState(qmf_AviIndex* index, qmf_AviEntryId, uint32_t*, uint32_t*, uint32_t*,
+                                     qmf_AviPlayListStateRecord*) {
+    return avi_util_not_built(index);
+}
+uint32_t qmf_AviApi_SetPlayListState(qmf_AviIndex* index, qmf_AviEntryId, const qmf_AviPlayListStateRecord*) {
+    return avi_util_not_built(index);
+}
+uint32_t qmf_AviApi_SetPlayListContent(qmf_AviIndex* index, qmf_AviEntryId, qmf_AviEntryId, qmf_AviFile*,
+                                       const qmf_AviPlayListDescription*, uint32_t*) {
+    return avi_util_not_built(index);
+}
+uint32_t qmf_AviApi_IsContentRefCurrent(qmf_AviIndex* index, qmf_AviEntryId, uint32_t*) { return avi_util_not_built(index); }
+uint32_t qmf_AviApi_CheckContentRef(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, uint32_t, uint32_t*, uint32_t*) {
+    return avi_util_not_built(index);
+}
+uint32_t qmf_AviApi_AddContentRefTime(qmf_AviIndex* index, qmf_AviEntryId, qmf_AviFile*, uint32_t,
+                                      const qmf_AviContentTimeRecord*) {
+    return avi_util_not_built(index);
+}
+uint32_t qmf_AviApi_InsertAfterEverywhere(qmf_AviIndex* index, qmf_AviEntryId, qmf_AviEntryId, qmf_AviEntryCountFunction,
+                                          qmf_AviEntryListFunction, qmf_AviEntryCountFunction, qmf_AviEntryListFunction,
+                                          qmf_AviEntryInsertFunction, qmf_AviFile*, uint32_t) {
+    return avi_util_not_built(index);
+}
+uint32_t qmf_AviApi_DivideContent(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
+                                  const qmf_AviPartDescription*, const qmf_AviPartDescription*, qmf_AviEntryId*) {
+    return avi_util_not_built(index);
+}
+uint32_t qmf_AviApi_DivideKind18Entry(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, uint32_t, uint32_t, uint32_t,
+                                      const qmf_AviPartDescription*, const qmf_AviPartDescription*, qmf_AviEntryId*) {
+    return avi_util_not_built(index);
+}
+uint32_t qmf_AviApi_DivideContentFile(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, uint32_t, uint32_t, uint32_t,
+                                      uint32_t, uint32_t, const qmf_AviPartDescription*, const qmf_AviPartDescription*,
+                                      qmf_AviEntryId*, qmf_AviEntryId*) {
+    return avi_util_not_built(index);
+}
+uint32_t qmf_AviApi_DivideContentAtFile(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, uint32_t, uint32_t,
+                                        qmf_AviEntryId*) {
+    return avi_util_not_built(index);
+}
+
+// ---- wide numbers, the clock, the call trace ------------------------------------------------
+
+uint32_t qmf_avi_Mul32x32(uint32_t a, uint32_t b, uint32_t* high, uint32_t* low) {
+    uint64_t p = static_cast<uint64_t>(a) * b;
+    if (high != nullptr) *high = static_cast<uint32_t>(p >> 32);
+    if (low != nullptr) *low = static_cast<uint32_t>(p);
+    return 0;
+}
+
+uint32_t qmf_avi_Div64By32(uint32_t high, uint32_t low, uint32_t divisor, uint32_t* outHigh, uint32_t* outLow) {
+    uint64_t q = divisor == 0 ? ~0ull : ((static_cast<uint64_t>(high) << 32) | low) / divisor;
+    if (outHigh != nullptr) *outHigh = static_cast<uint32_t>(q >> 32);
+    if (outLow != nullptr) *outLow = static_cast<uint32_t>(q);
+    return 0;
+}
+
+uint32_t qmf_avi_Mul64By32(uint32_t high, uint32_t low, uint32_t m, uint32_t* outHigh, uint32_t* outLow) {
+    uint64_t h = static_cast<uint64_t>(high) * m;
+    if (h > 0xFFFFFFFFull) {
+        if (outHigh != nullptr) *outHigh = 0xFFFFFFFFu;
+        if (outLow != nullptr) *outLow = 0xFFFFFFFFu;
+        return 1;
+    }
+    uint64_t l = static_cast<uint64_t>(low) * m;
+    uint32_t hi = 0, lo = 0;
+    uint32_t r = qmf_avi_Add64(static_cast<uint32_t>(h), 0, static_cast<uint32_t>(l >> 32), static_cast<uint32_t>(l),
+                               &hi, &lo);
+    if (outHigh != nullptr) *outHigh = hi;
+    if (outLow != nullptr) *outLow = lo;
+    return r;
+}
+
+uint32_t qmf_avi_AddSigned64(uint32_t aHigh, uint32_t aLow, int32_t bHigh, uint32_t bLow, uint32_t* high,
+                             uint32_t* low) {
+    uint64_t a = (static_cast<uint64_t>(aHigh) << 32) | aLow;
+    uint64_t b = (static_cast<uint64_t>(static_cast<uint32_t>(bHigh)) << 32) | bLow;
+    bool positive = bHigh > 0 || (bHigh == 0 && bLow != 0);
+    uint64_t sum = a + b;
+    uint32_t r = 0;
+    if (positive && sum < a) {
+        sum = 0x7FFFFFFFFFFFFFFFull;
+        r = 1;
+    }
+    if (high != nullptr) *high = static_cast<uint32_t>(sum >> 32);
+    if (low != nullptr) *low = static_cast<uint32_t>(sum);
+    return r;
+}
+
+void qmf_avi_CompareSigned64(int32_t aHigh, uint32_t aLow, int32_t bHigh, uint32_t bLow, int32_t* out) {
+    if (out == nullptr) return;
+    *out = aHigh != bHigh ? (aHigh > bHigh ? 1 : -1) : aLow != bLow ? (aLow > bLow ? 1 : -1) : 0;
+}
+
+uint64_t qmf_avi_Make64(uint32_t low, uint32_t high) { return (static_cast<uint64_t>(high) << 32) | low; }
+
+// The host keeps no binary log: the call trace writes nothing.
+void qmf_avi_TraceCall(uint32_t) {}
+
+// The host has no camera clock behind the library yet.
+uint32_t qmf_avi_GetTimeZone(int16_t*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_avi_GetLocalSeconds(uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_avi_GetUtcSeconds(uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
+
+// ---- hash functions of the reconstructor's tables --------------------------------------------
+
+uint32_t qmf_AviHash_Key16(const qmf_AviHashTable*, const void* key) {
+    static const uint8_t kBytes[] = {0, 1, 2, 3, 4, 5, 6, 11, 12};
+    const uint8_t* k = static_cast<const uint8_t*>(key);
+    uint32_t h = 17;
+    for (uint8_t i : kBytes) h = h * 37 + k[i];
+    return h;
+}
+
+uint32_t qmf_AviHash_Key4(const qmf_AviHashTable*, const void* key) {
+    const uint8_t* k = static_cast<const uint8_t*>(key);
+    uint32_t h = 17;
+    for (int i = 0; i < 4; ++i) h = h * 37 + k[i];
+    return h;
+}
+
+// ---- free-record map: not built yet ----------------------------------------------------------
+
+uint32_t qmf_AviRecordTester_New(qmf_AviBlockFile*, uint32_t kind, qmf_AviRecordTester** out) {
+    if (out != nullptr) *out = nullptr;
+    return kind > 2 ? QMF_AVI_ERR_BAD_ARGUMENT : QMF_AVI_ERR_INTERNAL;
+}
+uint32_t qmf_AviRecordTester_Delete(qmf_AviRecordTester*) { return 0; }
+uint32_t qmf_AviFreeRecordMap_New(qmf_AviRecordTester*, uint32_t bytes, uint32_t maxPages, qmf_AviFreeRecordMap** out) {
+    if (out != nullptr) *out = nullptr;
+    return bytes == 0 || maxPages == 0 ? QMF_AVI_ERR_BAD_ARGUMENT : QMF_AVI_ERR_INTERNAL;
+}
+uint32_t qmf_AviFreeRecordMap_Delete(qmf_AviFreeRecordMap*) { return 0; }
+uint32_t qmf_AviFreeRecordMap_SetLimit(qmf_AviFreeRecordMap* map, uint32_t) {
+    return map == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_INTERNAL;
+}
+uint32_t qmf_AviFreeRecordMap_MarkTaken(qmf_AviFreeRecordMap* map, uint32_t) {
+    return map == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_INTERNAL;
+}
+uint32_t qmf_AviFreeRecordMap_MarkFree(qmf_AviFreeRecordMap* map, uint32_t) {
+    return map == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_INTERNAL;
+}
+uint32_t qmf_AviFreeRecordMap_MarkRangeTaken(qmf_AviFreeRecordMap* map, uint32_t, uint32_t) {
+    return map == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_INTERNAL;
+}
+uint32_t qmf_AviFreeRecordMap_FindFree(qmf_AviFreeRecordMap* map, uint32_t, uint32_t* record) {
+    if (record != nullptr) *record = 0;
+    return map == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_INTERNAL;
+}
+
+// ---- file access cache: not built yet --------------------------------------------------------
+
+uint32_t FileAccCache_New(uint32_t, uint32_t, CS_AviLog*, FileAccCache** ppAccCache) {
+    if (ppAccCache != nullptr) *ppAccCache = nullptr;
+    return QMF_AVI_ERR_INTERNAL;
+}
+uint32_t FileAccCache_Init(FileAccCache*, const FileAccCacheParam*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t FileAccCache_Open(FileAccCache*, const char*, uint32_t, void** pHandle) {
+    if (pHandle != nullptr) *pHandle = nullptr;
+    return QMF_AVI_ERR_INTERNAL;
+}
+uint32_t FileAccCache_Close(FileAccCache*, void*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t FileAccCache_Read(FileAccCache*, void*, void*, uint32_t, uint32_t* pResultSize) {
+    if (pResultSize != nullptr) *pResultSize = 0;
+    return QMF_AVI_ERR_INTERNAL;
+}
+uint32_t FileAccCache_Write(FileAccCache*, void*, const void*, uint32_t, uint32_t* pResultSize) {
+    if (pResultSize != nullptr) *pResultSize = 0;
+    return QMF_AVI_ERR_INTERNAL;
+}
+uint32_t FileAccCache_Seek(FileAccCache*, void*, int64_t, uint32_t, uint64_t*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t FileAccCache_GetFileSize(FileAccCache*, void*, uint64_t*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t FileAccCache_Delete(FileAccCache*) { return QMF_AVI_ERR_INTERNAL; }
+
+// ---- the reconstructor's name tests ----------------------------------------------------------
+
+namespace {
+
+bool avi_name_digit(char c) { return c >= '0' && c <= '9'; }
+bool avi_name_free(char c) { return avi_name_digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool avi_name_length(const char* name, size_t n) {
+    if (name == nullptr) return false;
+    size_t i = 0;
+    while (i <= n && name[i] != 0) ++i;
+    return i == n;
+}
+bool avi_folder_number(const char* name) {
+    return name[0] >= '1' && name[0] <= '9' && avi_name_digit(name[1]) && avi_name_digit(name[2]);
+}
+char avi_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+uint32_t qmf_AviRcst_IsDcfFolderName(const char* name) {
+    if (!avi_name_length(name, 8) || !avi_folder_number(name)) return 0;
+    for (int i = 3; i < 8; ++i)
+        if (!avi_name_free(name[i])) return 0;
+    return 1;
+}
+
+uint32_t qmf_AviRcst_IsDcfFileName(const char* name) {
+    if (!avi_name_length(name, 12)) return 0;
+    for (int i = 0; i < 4; ++i)
+        if (!avi_name_free(name[i])) return 0;
+    for (int i = 4; i < 8; ++i)
+        if (!avi_name_digit(name[i])) return 0;
+    return name[8] == '.' && avi_upper(name[9]) == 'J' && avi_upper(name[10]) == 'P' && avi_upper(name[11]) == 'G' ? 1 : 0;
+}
+
+uint32_t qmf_AviRcst_IsMpegFolderName(const char* name) {
+    return avi_name_length(name, 8) && avi_folder_number(name) && std::memcmp(name + 3, "PNV01", 5) == 0 ? 1 : 0;
+}
+
+uint32_t qmf_AviRcst_IsMpegFileName(const char* name) {
+    if (!avi_name_length(name, 12) || std::memcmp(name, "M2U0", 4) != 0 || std::memcmp(name + 8, ".MPG", 4) != 0) return 0;
+    bool nonZero = false;
+    for (int i = 4; i < 8; ++i) {
+        if (!avi_name_digit(name[i])) return 0;
+        nonZero = nonZero || name[i] != '0';
+    }
+    return nonZero ? 1 : 0;
+}
+
+namespace {
+
+uint32_t avi_rcst_not_built(const qmf_AviRcst* handle) {
+    return handle == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_INTERNAL;
+}
+
+}  // namespace
+
+// ---- the reconstructor: not built yet --------------------------------------------------------
+uint32_t qmf_AviRcst_New(uint16_t, uint32_t, char, const char*, uint32_t, qmf_AviRcst** handle) {
+    if (handle != nullptr) *handle = nullptr;
+    return QMF_AVI_ERR_INTERNAL;
+}
+uint32_t qmf_AviRcst_Delete(qmf_AviRcst*) { return 0; }
+uint32_t qmf_AviRcst_TransitToCheckMode(qmf_AviRcst* handle, qmf_AviIndex*) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_TransitToConsistencyMode(qmf_AviRcst* handle, qmf_AviIndex*) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_GetType(qmf_AviRcst* handle, uint32_t*) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_GetState(qmf_AviRcst* handle, uint32_t*) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_SetTimeZone(qmf_AviRcst* handle, uint32_t, int16_t) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_BeginIndexListing(qmf_AviRcst* handle, uint32_t, uint32_t*) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_ListIndexEntries(qmf_AviRcst* handle, uint32_t, uint32_t*) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_EndIndexListing(qmf_AviRcst* handle) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_BeginMediumScan(qmf_AviRcst* handle, uint32_t) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_ScanMedium(qmf_AviRcst* handle, uint32_t, uint32_t*) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_EndMediumScan(qmf_AviRcst* handle) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_BeginMplsFiles(qmf_AviRcst* handle, uint32_t, void**) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_PutMplsFiles(qmf_AviRcst* handle, uint32_t, uint32_t*) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_EndMplsFiles(qmf_AviRcst* handle) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_GetMplsDifference(qmf_AviRcst* handle, uint32_t*, uint32_t*) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_GetNewFileCount(qmf_AviRcst* handle, uint32_t, uint32_t*, uint32_t*) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_EstimateRepairSize(qmf_AviRcst* handle, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_BeginIndexClips(qmf_AviRcst* handle, uint32_t*) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_CollectIndexClips(qmf_AviRcst* handle, uint32_t, uint32_t*) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_EndIndexClips(qmf_AviRcst* handle) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_BeginFileClips(qmf_AviRcst* handle, uint32_t*) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_GetNextFileClip(qmf_AviRcst* handle, uint32_t*, uint32_t*, uint32_t*) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_PutFileClip(qmf_AviRcst* handle, uint32_t, uint32_t, uint32_t, uint32_t) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_EndFileClips(qmf_AviRcst* handle) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_BeginNewFileOrder(qmf_AviRcst* handle, uint32_t, uint32_t*) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_GetNewFilePath(qmf_AviRcst* handle, uint32_t, char*) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_PutNewFileOrder(qmf_AviRcst* handle, uint32_t, uint32_t, uint32_t) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_EndNewFileOrder(qmf_AviRcst* handle) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_GetRepairCounts(qmf_AviRcst* handle, uint32_t, uint32_t*, uint32_t*) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_BeginDeletion(qmf_AviRcst* handle, uint32_t, uint32_t*) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_GetDeletionList(qmf_AviRcst* handle, uint32_t, uint32_t, qmf_AviEntryId*) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_DeleteEntries(qmf_AviRcst* handle, uint32_t, uint32_t*) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_EndDeletion(qmf_AviRcst* handle) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_BeginRegistration(qmf_AviRcst* handle, uint32_t, uint32_t*) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_RegisterMplsClip(qmf_AviRcst* handle, const void*, int16_t, uint32_t, uint32_t, uint32_t, uint32_t, uint8_t, uint32_t, const void*, uint8_t, const void*, uint8_t, const void*, uint8_t, const void*) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_RegisterMovie(qmf_AviRcst* handle, const void*, int16_t, uint32_t, uint32_t, uint32_t, uint32_t, uint8_t, uint32_t, const void*, uint8_t, const void*, uint8_t, const void*, uint8_t, const void*) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_RegisterStill(qmf_AviRcst* handle, const void*, int16_t, uint32_t, uint32_t, uint32_t, uint8_t, uint32_t, const void*, uint8_t, const void*) { return avi_rcst_not_built(handle); }
+uint32_t qmf_AviRcst_EndRegistration(qmf_AviRcst* handle) { return avi_rcst_not_built(handle); }

@@ -1,0 +1,243 @@
+// The index utilities: the time-zone correction, the 90 kHz conversions and the frame
+// period of a rate; what is not built yet answers 4 for a null index and 10 otherwise.
+#include "avindex/lib/avi_lib.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "avindex/lib/avi_host_port.h"
+
+namespace utilities_test {
+
+// Any non-null index: the functions tested here never look behind it.
+qmf_AviIndex* const kIndex = reinterpret_cast<qmf_AviIndex*>(alignof(std::max_align_t));
+
+TEST(AviUtilities, ATimeZoneMovesTheTimeAndSaturatesAtBothEnds) {
+    struct Case {
+        uint32_t seconds;
+        int16_t offset;
+        uint32_t expected;
+    } cases[] = {
+        {1800, -60, 0},          {3600, -60, 0},        {3601, -60, 1},
+        {0xFFFFFFFFu - 3599, 60, 0xFFFFFFFFu},          {100, 60, 3700},
+        {12345, kQmfAviZoneNone, 12345},                {0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        uint32_t out = 7;
+        EXPECT_EQ(qmf_AviApi_ApplyTimeZone(kIndex, c.seconds, c.offset, &out), 0u);
+        EXPECT_EQ(out, c.expected) << c.seconds << " " << c.offset;
+    }
+    uint32_t out = 7;
+    EXPECT_EQ(qmf_AviApi_ApplyTimeZone(kIndex, 5, kQmfAviZoneDefault, &out), QMF_AVI_ERR_INTERNAL)
+        << "the default lookup's failure is returned";
+    EXPECT_EQ(out, 7u);
+    EXPECT_EQ(qmf_AviApi_ApplyTimeZone(nullptr, 5, 0, &out), QMF_AVI_ERR_NULL_OBJECT);
+    EXPECT_EQ(qmf_AviApi_ApplyTimeZone(kIndex, 5, 0, nullptr), QMF_AVI_ERR_BAD_ARGUMENT);
+}
+
+TEST(AviUtilities, LengthsBecomeWholeFramePeriodsAndTicksComeBackAsMilliseconds) {
+    struct Case {
+        uint32_t mode, period, ms;
+        uint64_t ticks;
+    } cases[] = {
+        {1, kQmfAviFramePeriod30, 1000, 90090}, {1, kQmfAviFramePeriod25, 1000, 90000},
+        {0, kQmfAviFramePeriod30, 1000, 90000}, {1, kQmfAviFramePeriod25, 40, 3600},
+        {1, kQmfAviFramePeriod25, 39, 0},
+        {1, kQmfAviFramePeriod25, 0, 0},        {0, 0, 0xFFFFFFFFu, 0xFFFFFFFFull * 90},
+    };
+    for (const Case& c : cases) {
+        uint32_t high = 1, low = 1;
+        ASSERT_EQ(qmf_AviApi_ConvertTimeToTicks(kIndex, c.mode, c.period, c.ms, &high, &low), 0u);
+        EXPECT_EQ((static_cast<uint64_t>(high) << 32) | low, c.ticks) << c.mode << " " << c.period << " " << c.ms;
+    }
+    uint32_t ms = 0;
+    ASSERT_EQ(qmf_AviApi_TicksToTime(kIndex, 1, kQmfAviFramePeriod30, 0, 90090, &ms), 0u);
+    EXPECT_EQ(ms, 1000u);
+    ASSERT_EQ(qmf_AviApi_TicksToTime(kIndex, 0, kQmfAviFramePeriod30, 0, 90090, &ms), 0u);
+    EXPECT_EQ(ms, 1001u);
+    uint32_t high = 0, low = 0;
+    EXPECT_EQ(qmf_AviApi_ConvertTimeToTicks(nullptr, 1, 3003, 1, &high, &low), QMF_AVI_ERR_NULL_OBJECT);
+    EXPECT_EQ(qmf_AviApi_TicksToTime(nullptr, 1, 3003, 0, 1, &ms), QMF_AVI_ERR_NULL_OBJECT);
+
+    struct Rate {
+        uint32_t rate, value;
+    } rates[] = {{15, 0}, {16, 368640000}, {1600, 3686400}};
+    for (const Rate& r : rates) {
+        uint32_t v = 9;
+        ASSERT_EQ(qmf_AviApi_RateToTicks(kIndex, r.rate, &v), 0u);
+        EXPECT_EQ(v, r.value) << r.rate;
+    }
+}
+
+TEST(AviUtilities, WhatIsNotBuiltAnswersFourForANullIndexAndTenOtherwise) {
+    for (qmf_AviIndex* index : {static_cast<qmf_AviIndex*>(nullptr), kIndex}) {
+        const uint32_t want = index == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_INTERNAL;
+        uint32_t v = 0;
+        qmf_AviEntryId e = 0;
+        qmf_AviMergeState state{};
+        qmf_AviMergeStep step{};
+        const qmf_AviDefaultParams* params = nullptr;
+        qmf_AviPlayListPair pair{};
+        qmf_AviPartDescription part{};
+        EXPECT_EQ(qmf_AviApi_GetFolderEntryTime(index, 1, &v), want);
+        EXPECT_EQ(qmf_AviApi_GetContentEntryTime(index, 1, &v), want);
+        EXPECT_EQ(qmf_AviApi_FindContentPosition(index, 1, 0, 0, &v), want);
+        EXPECT_EQ(qmf_AviApi_FindFolderPosition(index, 1, 0, 0, &v), want);
+        EXPECT_EQ(qmf_AviApi_FindSameDayFolder(index, 1, 0, 0, &v, &v), want);
+        EXPECT_EQ(qmf_AviApi_MergeStart(index, 0, &state, &step, &v), want);
+        EXPECT_EQ(qmf_AviApi_MergeNext(index, &state, &step, &v), want);
+        EXPECT_EQ(qmf_AviApi_MergeCollect(index, 0, 0, &step, 1, &v, &v), want);
+        EXPECT_EQ(qmf_AviApi_GetDefaultParams(index, 1, &params), want);
+        EXPECT_EQ(qmf_AviApi_InitIndex(index, nullptr, nullptr, nullptr, 0, 0, 0, "", 0, params), want);
+        EXPECT_EQ(qmf_AviApi_PreparePlayList(index, 1, nullptr, 0, params, 0, 0, &e), want);
+        EXPECT_EQ(qmf_AviApi_RemoveFromPlayLists(index, 1, nullptr), want);
+        EXPECT_EQ(qmf_AviApi_CountPlayListSubItems(index, 1, &v), want);
+        EXPECT_EQ(qmf_AviApi_ClearPlayListItems(index, 1, nullptr, 0, 0), want);
+        EXPECT_EQ(qmf_AviApi_ClearPlayList(index, 1, nullptr, 0, 0), want);
+        EXPECT_EQ(qmf_AviApi_GetPlayListSubItem(index, 1, 0, &pair), want);
+        EXPECT_EQ(qmf_AviApi_AppendPlayListSubItem(index, 1, &pair, &v), want);
+        EXPECT_EQ(qmf_AviApi_GetPlayListMarks(index, 1, 0, 0, nullptr, nullptr), want);
+        EXPECT_EQ(qmf_AviApi_AddPlayListMark(index, 1, nullptr, &v), want);
+        EXPECT_EQ(qmf_AviApi_GetPlayListItemDetail(index, 1, 0, nullptr), want);
+        EXPECT_EQ(qmf_AviApi_GetPlayListState(index, 1, &v, &v, &v, nullptr), want);
+        EXPECT_EQ(qmf_AviApi_SetPlayListState(index, 1, nullptr), want);
+        EXPECT_EQ(qmf_AviApi_SetPlayListContent(index, 1, 2, nullptr, nullptr, &v), want);
+        EXPECT_EQ(qmf_AviApi_IsContentRefCurrent(index, 1, &v), want);
+        EXPECT_EQ(qmf_AviApi_CheckContentRef(index, 1, 0, 0, &v, &v), want);
+        EXPECT_EQ(qmf_AviApi_AddContentRefTime(index, 1, nullptr, 0, nullptr), want);
+        EXPECT_EQ(qmf_AviApi_InsertAfterEverywhere(index, 1, 2, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 1),
+                  want);
+        EXPECT_EQ(qmf_AviApi_DivideContent(index, 1, 1, 0, 0, 0, 0, &part, &part, &e), want);
+        EXPECT_EQ(qmf_AviApi_DivideKind18Entry(index, 1, 1, 0, 0, 0, &part, &part, &e), want);
+        EXPECT_EQ(qmf_AviApi_DivideContentFile(index, 1, 1, 1, 0, 0, 0, 0, &part, &part, &e, &e), want);
+        EXPECT_EQ(qmf_AviApi_DivideContentAtFile(index, 1, 1, 1, 0, &e), want);
+        EXPECT_EQ(v, 0u);
+        EXPECT_EQ(e, 0u);
+    }
+    const uint8_t number[5] = {1, 2, 3, 4, 5};
+    EXPECT_EQ(qmf_AviApi_FillDefaultRecord(number, nullptr), QMF_AVI_ERR_INTERNAL);
+}
+
+}  // namespace utilities_test
+
+namespace utilities_test {
+
+TEST(AviUtilities, WideProductsQuotientsAndSignedSumsSaturateAsTheirCallersExpect) {
+    uint32_t h = 0, l = 0;
+    qmf_avi_Mul32x32(0xFFFFFFFFu, 0xFFFFFFFFu, &h, &l);
+    EXPECT_EQ(h, 0xFFFFFFFEu);
+    EXPECT_EQ(l, 1u);
+    qmf_avi_Div64By32(1, 0, 2, &h, &l);
+    EXPECT_EQ(h, 0u);
+    EXPECT_EQ(l, 0x80000000u);
+    EXPECT_EQ(qmf_avi_Mul64By32(1, 2, 3, &h, &l), 0u);
+    EXPECT_EQ(h, 3u);
+    EXPECT_EQ(l, 6u);
+    EXPECT_EQ(qmf_avi_Mul64By32(0x80000000u, 0, 2, &h, &l), 1u) << "the high product needs 33 bits";
+    EXPECT_EQ(h, 0xFFFFFFFFu);
+    EXPECT_EQ(qmf_avi_Mul64By32(0x55555555u, 0xFFFFFFFFu, 3, &h, &l), 1u) << "the carry passes 64 bits";
+    EXPECT_EQ(qmf_avi_AddSigned64(0xFFFFFFFFu, 0xFFFFFFFFu, 0, 1, &h, &l), 1u);
+    EXPECT_EQ(h, 0x7FFFFFFFu);
+    EXPECT_EQ(l, 0xFFFFFFFFu);
+    EXPECT_EQ(qmf_avi_AddSigned64(0, 5, -1, 0xFFFFFFFFu, &h, &l), 0u) << "adding -1";
+    EXPECT_EQ(h, 0u);
+    EXPECT_EQ(l, 4u);
+    int32_t c = 9;
+    qmf_avi_CompareSigned64(-1, 0, 0, 0, &c);
+    EXPECT_EQ(c, -1);
+    qmf_avi_CompareSigned64(0, 0xFFFFFFFFu, 0, 1, &c);
+    EXPECT_EQ(c, 1) << "low words unsigned";
+    qmf_avi_CompareSigned64(3, 4, 3, 4, &c);
+    EXPECT_EQ(c, 0);
+    EXPECT_EQ(qmf_avi_Make64(2, 1), 0x100000002ull);
+}
+
+TEST(AviUtilities, TheKeyHashesReadOnlyTheirBytes) {
+    uint8_t a[16] = {1, 2, 3, 4, 5, 6, 7, 0, 0, 0, 0, 8, 9, 0, 0, 0};
+    uint8_t b[16];
+    std::memcpy(b, a, sizeof a);
+    b[7] = b[8] = b[9] = b[10] = b[13] = b[14] = b[15] = 0xEE;
+    EXPECT_EQ(qmf_AviHash_Key16(nullptr, a), qmf_AviHash_Key16(nullptr, b));
+    b[11] = 0;
+    EXPECT_NE(qmf_AviHash_Key16(nullptr, a), qmf_AviHash_Key16(nullptr, b));
+    const uint8_t k[4] = {0x01, 0x02, 0, 0};
+    EXPECT_EQ(qmf_AviHash_Key4(nullptr, k), ((17u * 37 + 1) * 37 + 2) * 37 * 37);
+}
+
+TEST(AviUtilities, PagesOfAPagedArrayAreReachedByNumber) {
+    qmf_avi_HostHeap_Attach();
+    qmf_AviPagedArray* a = nullptr;
+    ASSERT_EQ(qmf_AviPagedArray_New(4, 2, &a), 0u);
+    const uint32_t v[3] = {10, 20, 30};
+    for (uint32_t x : v) ASSERT_EQ(qmf_AviPagedArray_Append(a, &x), 0u);
+    ASSERT_NE(qmf_AviPagedArray_GetPage(a, 1), nullptr);
+    uint32_t third = 0;
+    std::memcpy(&third, qmf_AviPagedArray_GetPage(a, 1), sizeof third);
+    EXPECT_EQ(third, 30u);
+    EXPECT_EQ(qmf_AviPagedArray_GetPage(a, 2), nullptr);
+    EXPECT_EQ(qmf_AviPagedArray_AddPage(a), 0u);
+    EXPECT_NE(qmf_AviPagedArray_GetPage(a, 2), nullptr);
+    EXPECT_EQ(qmf_AviPagedArray_AddPage(nullptr), QMF_AVI_ERR_NULL_OBJECT);
+    EXPECT_EQ(qmf_AviPagedArray_Delete(a), 0u);
+    EXPECT_EQ(qmf_avi_HostHeap_LiveBlocks(), 0u);
+    qmf_avi_HostHeap_Detach();
+
+    qmf_AviRecordTester* tester = reinterpret_cast<qmf_AviRecordTester*>(&tester);
+    EXPECT_EQ(qmf_AviRecordTester_New(nullptr, 3, &tester), QMF_AVI_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(tester, nullptr);
+    qmf_AviFreeRecordMap* map = reinterpret_cast<qmf_AviFreeRecordMap*>(&map);
+    EXPECT_EQ(qmf_AviFreeRecordMap_New(nullptr, 16, 4, &map), QMF_AVI_ERR_INTERNAL);
+    EXPECT_EQ(map, nullptr);
+    uint32_t record = 5;
+    EXPECT_EQ(qmf_AviFreeRecordMap_FindFree(nullptr, 1, &record), QMF_AVI_ERR_NULL_OBJECT);
+    EXPECT_EQ(record, 0u);
+    int16_t zone = 0;
+    EXPECT_EQ(qmf_avi_GetTimeZone(&zone), QMF_AVI_ERR_INTERNAL);
+    FileAccCache* cache = reinterpret_cast<FileAccCache*>(&cache);
+    EXPECT_EQ(FileAccCache_New(4096, 4, nullptr, &cache), QMF_AVI_ERR_INTERNAL);
+    EXPECT_EQ(cache, nullptr);
+    uint32_t moved = 7;
+    EXPECT_EQ(FileAccCache_Read(nullptr, nullptr, nullptr, 4, &moved), QMF_AVI_ERR_INTERNAL);
+    EXPECT_EQ(moved, 0u);
+}
+
+}  // namespace utilities_test
+
+namespace utilities_test {
+
+TEST(AviUtilities, TheReconstructorKnowsTheMediumsFolderAndFileNames) {
+    struct Case {
+        const char* name;
+        uint32_t dcfFolder, dcfFile, mpegFolder, mpegFile;
+    } cases[] = {
+        {"100MSDCF", 1, 0, 0, 0}, {"999_a_Z9", 1, 0, 0, 0}, {"000MSDCF", 0, 0, 0, 0}, {"100MSDC", 0, 0, 0, 0},
+        {"100PNV01", 1, 0, 1, 0}, {"100pnv01", 1, 0, 0, 0},  {"DSC_0000.JPG", 0, 1, 0, 0},
+        {"DSC00001.jpg", 0, 1, 0, 0}, {"DSC0000A.JPG", 0, 0, 0, 0}, {"DSC00001.JPEG", 0, 0, 0, 0},
+        {"M2U00001.MPG", 0, 0, 0, 1}, {"M2U00000.MPG", 0, 0, 0, 0}, {"M2U00001.mpg", 0, 0, 0, 0}, {"", 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(qmf_AviRcst_IsDcfFolderName(c.name), c.dcfFolder) << c.name;
+        EXPECT_EQ(qmf_AviRcst_IsDcfFileName(c.name), c.dcfFile) << c.name;
+        EXPECT_EQ(qmf_AviRcst_IsMpegFolderName(c.name), c.mpegFolder) << c.name;
+        EXPECT_EQ(qmf_AviRcst_IsMpegFileName(c.name), c.mpegFile) << c.name;
+    }
+    EXPECT_EQ(qmf_AviRcst_IsDcfFileName(nullptr), 0u);
+}
+
+}  // namespace utilities_test
+
+namespace utilities_test {
+
+TEST(AviUtilities, TheReconstructorIsNotBuiltAndLeavesNoObject) {
+    qmf_AviRcst* r = reinterpret_cast<qmf_AviRcst*>(&r);
+    EXPECT_EQ(qmf_AviRcst_New(1, 0xC0000000u, '/', "/mnt/card", 0, &r), QMF_AVI_ERR_INTERNAL);
+    EXPECT_EQ(r, nullptr);
+    EXPECT_EQ(qmf_AviRcst_Delete(nullptr), 0u);
+    uint32_t total = 0;
+    EXPECT_EQ(qmf_AviRcst_BeginIndexListing(nullptr, 3, &total), QMF_AVI_ERR_NULL_OBJECT);
+    EXPECT_EQ(qmf_AviRcst_TransitToCheckMode(nullptr, nullptr), QMF_AVI_ERR_NULL_OBJECT);
+    EXPECT_EQ(qmf_AviRcst_EndRegistration(nullptr), QMF_AVI_ERR_NULL_OBJECT);
+}
+
+}  // namespace utilities_test
