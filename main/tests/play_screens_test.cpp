@@ -424,7 +424,8 @@ TEST_F(PlayScreens, TheDisplayKeyStepsTheDisplayTypesAndABatteryChangeRedraws) {
     // The histogram page draws the picture smaller, at the left, beside its graphs.
     Picture hist = snapshot("hist.png");
     EXPECT_LT(black_share(hist, Rect{16, 48, 384, 288}), 0.05);
-    EXPECT_GT(black_share(hist, Rect{420, 48, 200, 288}), 0.99);
+    EXPECT_GT(black_share(hist, Rect{404, 48, 32, 288}), 0.99);
+    EXPECT_GT(black_share(hist, Rect{572, 48, 44, 288}), 0.99);
     EXPECT_GT(black_share(hist, Rect{16, 350, 384, 100}), 0.99);
     // White texts along the top: "100-0003", "Protected", "3/3" (the pictures' top rows
     // have no white of their own).
@@ -457,6 +458,40 @@ TEST_F(PlayScreens, TheDisplayKeyStepsTheDisplayTypesAndABatteryChangeRedraws) {
     }
     // The battery change: the same family's file step once more.
     EXPECT_NE(first(all, 7422, at), nullptr);
+}
+
+// The histogram page of a picture with shooting data: the four graphs beside the picture
+// (luminance white, red, green, blue) from the companion's histogram of it, the shooting
+// data and date below; the information page carries shutter speed, aperture, ISO and the
+// date. A picture without Exif data has empty graph-free lines.
+TEST_F(PlayScreens, TheHistogramPageDrawsTheGraphsAndTheShootingDataOfThePicture) {
+    make_card(2);
+    ASSERT_EQ(sh("exiftool -q -overwrite_original -ExposureTime=1/125 -FNumber=5.6 -ISO=200 -ExposureCompensation=2 "
+                 "-FocalLength=50 -MeteringMode=Spot -WhiteBalance=Auto -ExposureProgram#=3 "
+                 "'-DateTimeOriginal=2026:12:15 10:30:00' " + jpeg(2)), 0);
+    ASSERT_EQ(sh("mcopy -o -i " + card() + " " + jpeg(2) + " ::DCIM/100VXDCF/"), 0);
+    int status = run(std::string(kStart) + key("play") + "snapshot info.png\n" + key("up") + "snapshot hist.png\n" +
+                     key("left") + "snapshot plain_hist.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    const Rect graphs[4] = {{440, 48, 128, 74}, {440, 126, 128, 74}, {440, 204, 128, 74}, {440, 282, 128, 74}};
+    const uint32_t colours[4] = {0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF};
+    const Rect lines[4] = {{16, 344, 600, 28}, {16, 372, 600, 28}, {16, 400, 600, 28}, {16, 428, 400, 28}};
+    for (const char* page : {"hist.png", "plain_hist.png"}) {
+        Picture p = snapshot(page);
+        // Each graph's bars in its colour, and nothing of it outside its bitmap.
+        for (int g = 0; g < 4; ++g) EXPECT_GT(share_of(p, graphs[g], colours[g]), 0.1) << page << " graph " << g;
+        EXPECT_GT(black_share(p, Rect{572, 48, 44, 308}), 0.99) << page;
+    }
+    // The shooting data of the picture with Exif: "A  1/125  F5.6  ISO 200", "+2.0  Spot  50mm",
+    // "AWB", "2026-12-15 10:30"; none for the picture without.
+    Picture hist = snapshot("hist.png"), plain = snapshot("plain_hist.png");
+    for (const Rect& r : lines) {
+        EXPECT_GT(bright_share(hist, r), 0.02);
+        EXPECT_LT(bright_share(plain, r), 0.002);
+    }
+    camera_expect_golden(root_ / "root/hist.png", "play_one_hist");
+    // The information page's shooting line and date over the picture.
+    camera_expect_golden(root_ / "root/info.png", "play_one_info_exif");
 }
 
 }  // namespace play_screens_test

@@ -12,6 +12,7 @@
 #include "app/sys/sys_timer.h"
 #include "fs/file_ctrl/file_ctrl.h"
 #include "fs/file_ctrl/file_img.h"
+#include "fs/file_ctrl/stl_parse.h"
 #include "gui/qv_engine.h"
 
 // ---- macro states, scene events ----------------------------------------------------------------
@@ -328,6 +329,51 @@ struct PlayHistogram {
 // The histogram of `object` (null: none held); only the current object's is kept.
 void play_SetHistogram(uint32_t object, const PlayHistogram* histogram);
 const PlayHistogram* play_GetHistogram(uint32_t object);  // null when not held
+// The histogram the companion left in the histogram area for the picture just drawn on the
+// histogram page, taken as `object`'s when it is that object's (else none is held).
+void play_TakeHistogram(uint32_t object);
+
+// The shooting data of a picture as its Exif header gives it (held for the current object
+// only): valid 2 when held.
+struct PlayExifInfo {
+    uint32_t valid;
+    uint32_t object;
+    STL_Rational exposure_time;
+    STL_Rational f_number;
+    STL_SRational exposure_bias;
+    STL_Rational focal_length;
+    uint16_t iso;
+    uint16_t exposure_program;
+    uint16_t metering;
+    uint16_t flash;
+    uint16_t white_balance;
+    char date[20];  // "YYYY:MM:DD HH:MM:SS", empty when absent
+};
+// Stores the Exif information of `object` from its header's parse record (null: none).
+void play_SetImageExifInfo(uint32_t object, const STL_ParseData* parse);
+const PlayExifInfo* play_GetImageExifInfo(uint32_t object);  // null when not held
+// The texts of the shooting data (empty when the item is absent): shutter speed "1/125",
+// aperture "F5.6", "ISO 200", exposure compensation "+2.0" (tenths -99..99), flash
+// compensation (when the flash fired), metering, focal length "50mm" (1..9999), white
+// balance, exposure program, and the shooting date in the form of DATETIME_FORMAT (1
+// "2026-12-15 10:30", 2 "DEC-15-2026 10:30", 3 "15-12-2026 10:30").
+enum PlayExifItem : uint32_t {
+    PLAY_EXIF_SHUTTER,
+    PLAY_EXIF_APERTURE,
+    PLAY_EXIF_ISO,
+    PLAY_EXIF_EXPCOMP,
+    PLAY_EXIF_FLASHCOMP,
+    PLAY_EXIF_METERING,
+    PLAY_EXIF_FOCAL,
+    PLAY_EXIF_WB,
+    PLAY_EXIF_AEMODE,
+    PLAY_EXIF_DATE,
+};
+void view_ExifItemText(const PlayExifInfo* info, uint32_t item, char* out, size_t size);
+// The compensation value of a rational in tenths of a step: 0 and false when it is not drawn
+// (denominator 0, both -1, or outside -99..99).
+bool view_CompTenths(STL_SRational value, int32_t* tenths);
+
 // The graph objects of the histogram page.
 constexpr uint32_t PLAY_HIST_GRAPH_B = 768;
 constexpr uint32_t PLAY_HIST_GRAPH_G = 769;

@@ -36,6 +36,10 @@ int32_t post_one(const EvthContext* ctx, uint32_t event) { return ctx == nullptr
 void one_draw_cb(const PlayClientEvent* e) {
     if (e == nullptr) return;
     if (e->event == PLAY_EVENT_COMP_DRAW && e->slot != nullptr) {
+        // The picture's shooting data comes with its header (read before the request's end
+        // is posted, so the application task sees it whole at the overlay step).
+        const CacheHeader* block = e->slot->result == 0 ? e->slot->block : nullptr;
+        play_SetImageExifInfo(e->slot->object, block != nullptr ? &block->parse_data : nullptr);
         s_one.draw_result = e->slot->result;
     } else if (e->event == PLAY_EVENT_COMP || e->event == PLAY_EVENT_CANCEL_END) {
         play_ViewResponse(10);
@@ -59,6 +63,7 @@ int32_t request_draw() {
                           kind == 0 ? 0u : PLAY_OUTPUT_EXTERNAL, 640, 480, width, height, s_rect, 1};
     s_one.draw_result = -1;
     play_SetHistogram(0, nullptr);
+    play_SetImageExifInfo(0, nullptr);
     return histogram ? PLAY_STILL_ReqDecodeHistogram(&req) : PLAY_STILL_ReqDecode(&req);
 }
 
@@ -74,10 +79,6 @@ int32_t view_Play_One(void* data) {
             }
             return 2;
         case 10:
-            if (play_GetOnePlayDispType() == 17 && s_one.draw_result == 0) {
-                QvEngineObject* root = QvEngineContext_GetRoot(APP_GetCurrentContext());
-                if (view_SetOSD_Hist_Graphs(play_GetCurObject(), root) != 0) play_log_err(5, 10);
-            }
             view_ResumeDraw(false);
             return 0;
         default: play_log_err(19, play_ViewEvent(data)); return 1;
@@ -139,6 +140,10 @@ int32_t view_proc_done(const EvthContext* ctx) {
     // The single image and the review carry the picture's information; the slideshow shows
     // the picture alone.
     uint32_t mcr = app_PlayMng_GetMcrState();
+    // The histogram page's graphs show the companion's histogram of the picture drawn (none
+    // for one that could not be drawn).
+    if (play_GetOnePlayDispType() == 17 && s_one.draw_result == 0) play_TakeHistogram(play_GetCurObject());
+    else play_SetHistogram(0, nullptr);
     if (mcr == PLAY_MCR_ONE || mcr == PLAY_MCR_AREV) view_SetOSD_OneFrame(play_GetOnePlayDispType());
     else view_HideOSD_OneFrame();
     PlayObjectSlot* slot = play_GetSlot(play_GetCurObject());

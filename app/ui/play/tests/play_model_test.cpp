@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
+#include <string>
 
 #include "app/core/app/app_status.h"
 #include "app/core/cmn.h"
@@ -241,6 +243,79 @@ TEST_F(OneFrameLayout, TheGraphScaleIsTheHighestColourBinAndAtMost1024) {
     play_SetHistogram(kObject, &invalid);
     EXPECT_EQ(view_HistGraphScale(kObject), 1024u) << "an invalid histogram";
     EXPECT_EQ(view_ChkOSD_Hist_Graph(kObject, 772, 5), 5u) << "not a graph";
+}
+
+// The shooting data items from a picture's Exif record: each item's rule, absent data drawing
+// nothing, the shooting date in the three date forms, only the current object's record held.
+TEST_F(OneFrameLayout, TheShootingDataItemsFollowTheirRulesAndAbsentDataDrawsNothing) {
+    constexpr uint32_t kObject = 0x01000003;
+    STL_ParseData parse{};
+    parse.ok_flg = STL_OK_EXIF;
+    parse.exposure_time = {1, 125};
+    parse.f_number = {56, 10};
+    parse.exposure_bias_value = {20, 10};
+    parse.focal_length = {50, 1};
+    parse.iso_speed = 200;
+    parse.metering_mode = 3;
+    parse.exposure_program = 4;
+    std::memcpy(parse.date_time_original, "2026:12:15 10:30:00", 20);
+    play_SetImageExifInfo(kObject, &parse);
+    ASSERT_NE(play_GetImageExifInfo(kObject), nullptr);
+    EXPECT_EQ(play_GetImageExifInfo(kObject + 1), nullptr);
+    auto text = [&](uint32_t item) {
+        char out[48];
+        view_ExifItemText(play_GetImageExifInfo(kObject), item, out, sizeof out);
+        return std::string(out);
+    };
+    EXPECT_EQ(text(PLAY_EXIF_SHUTTER), "1/125");
+    EXPECT_EQ(text(PLAY_EXIF_APERTURE), "F5.6");
+    EXPECT_EQ(text(PLAY_EXIF_ISO), "ISO 200");
+    EXPECT_EQ(text(PLAY_EXIF_EXPCOMP), "+2.0");
+    EXPECT_EQ(text(PLAY_EXIF_METERING), "Spot");
+    EXPECT_EQ(text(PLAY_EXIF_FOCAL), "50mm");
+    EXPECT_EQ(text(PLAY_EXIF_AEMODE), "S");
+    EXPECT_EQ(text(PLAY_EXIF_FLASHCOMP), "");
+    struct Form {
+        uint8_t form;
+        const char* date;
+    };
+    ASSERT_EQ(Bkup_init(), 0);
+    ASSERT_EQ(Bkup_start(), 0);
+    for (const Form& f : {Form{1, "2026-12-15 10:30"}, Form{2, "DEC-15-2026 10:30"}, Form{3, "15-12-2026 10:30"}}) {
+        ASSERT_EQ(evth_Stg_SetValue(163, f.form), 0);
+        EXPECT_EQ(text(PLAY_EXIF_DATE), f.date) << int(f.form);
+    }
+    ASSERT_EQ(evth_Stg_SetValue(163, 1), 0);
+    Bkup_stop();
+    // Compensation in tenths: drawn for -99..99 only, never for a zero or -1/-1 denominator.
+    struct Comp {
+        int32_t num, den;
+        bool drawn;
+        int32_t tenths;
+    };
+    for (const Comp& c : {Comp{20, 10, true, 20}, Comp{100, 10, false, 0}, Comp{-3, 10, true, -3}, Comp{-99, 10, true, -99},
+                          Comp{5, 0, false, 0}, Comp{-1, -1, false, 0}, Comp{-10, 1, false, 0}, Comp{-98, 10, true, -98}}) {
+        int32_t tenths = 7;
+        EXPECT_EQ(view_CompTenths(STL_SRational{c.num, c.den}, &tenths), c.drawn) << c.num << "/" << c.den;
+        EXPECT_EQ(tenths, c.tenths) << c.num << "/" << c.den;
+    }
+    // Absent or out-of-range data draws nothing; long and whole exposures read as seconds.
+    parse.exposure_time = {15, 10};
+    parse.f_number = {0, 0};
+    parse.focal_length = {10000, 1};
+    parse.iso_speed = 0;
+    std::memcpy(parse.date_time_original, "2026:13:15 10:30:00", 20);
+    play_SetImageExifInfo(kObject, &parse);
+    EXPECT_EQ(text(PLAY_EXIF_SHUTTER), "1.5\"");
+    EXPECT_EQ(text(PLAY_EXIF_APERTURE), "");
+    EXPECT_EQ(text(PLAY_EXIF_FOCAL), "");
+    EXPECT_EQ(text(PLAY_EXIF_ISO), "");
+    EXPECT_EQ(text(PLAY_EXIF_DATE), "") << "month 13";
+    // A header without Exif data holds nothing.
+    parse.ok_flg = 0;
+    play_SetImageExifInfo(kObject, &parse);
+    EXPECT_EQ(play_GetImageExifInfo(kObject), nullptr);
+    EXPECT_EQ(text(PLAY_EXIF_SHUTTER), "");
 }
 
 }  // namespace play_model_test
