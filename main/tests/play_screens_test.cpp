@@ -460,6 +460,56 @@ TEST_F(PlayScreens, TheDisplayKeyStepsTheDisplayTypesAndABatteryChangeRedraws) {
     EXPECT_NE(first(all, 7422, at), nullptr);
 }
 
+// The folder jump from the playback menu's folder view: folders 100 (14 pictures), 101 (empty)
+// and 102 (3); DOWN passes over the empty folder to 102, which the screen names with its
+// count, and SET opens 102's index.
+TEST_F(PlayScreens, TheMenusFolderViewJumpsOverAnEmptyFolderAndSetOpensTheFoldersIndex) {
+    make_card(14);
+    ASSERT_EQ(sh("mmd -i " + card() + " ::DCIM/101VXDCF ::DCIM/102VXDCF"), 0);
+    for (int n = 1; n <= 3; ++n) {
+        char name[48];
+        std::snprintf(name, sizeof name, "::DCIM/102VXDCF/DSC%05d.JPG", 14 + n);
+        ASSERT_EQ(sh("mcopy -i " + card() + " " + jpeg(n) + " " + name), 0);
+    }
+    // The playback menu opens on its list; Folder View is its fifth item.
+    std::string menu = key("menu") + key("ENTER", "1") + key("down", "0.5") + key("down", "0.5") + key("down", "0.5") +
+                       key("down", "1") + key("ENTER", "3");
+    int status = run(std::string(kStart) + key("play") + menu + "snapshot f102.png\n" + key("down", "3") +
+                     "snapshot f100.png\n" + key("down", "3") + "snapshot f102b.png\n" + key("ENTER", "3") +
+                     "snapshot index.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    // "Folder", the folder's name and its count along the top of the folder's page.
+    const Rect label{84, 48, 120, 32}, name{212, 48, 200, 32}, count{452, 48, 160, 32};
+    for (const char* page : {"f102.png", "f100.png", "f102b.png"}) {
+        Picture p = snapshot(page);
+        for (Rect r : {label, name, count}) EXPECT_GT(bright_share(p, r), 0.005) << page;
+    }
+    // Folder 100's page: six pictures; DOWN from it passes over the empty 101 to 102, whose
+    // count and name differ from 100's.
+    Picture f100 = snapshot("f100.png"), f102 = snapshot("f102b.png");
+    for (int c = 0; c < 6; ++c) EXPECT_LT(black_share(f100, kCells[c]), 0.5) << "cell " << c;
+    auto differ = [](const Picture& a, const Picture& b, Rect r) {
+        for (uint32_t y = r.y; y < r.y + r.h; ++y)
+            for (uint32_t x = r.x; x < r.x + r.w; ++x)
+                if (a[size_t(y) * 640 + x] != b[size_t(y) * 640 + x]) return true;
+        return false;
+    };
+    EXPECT_TRUE(differ(f100, f102, count));
+    EXPECT_TRUE(differ(f100, f102, name));
+    EXPECT_FALSE(differ(f102, snapshot("f102.png"), count)) << "102 again";
+    // SET opens 102's index: its three pictures, the rest of the page black, the folder
+    // texts gone.
+    Picture index = snapshot("index.png");
+    for (int c = 0; c < 3; ++c) EXPECT_LT(black_share(index, kCells[c]), 0.5) << "cell " << c;
+    for (int c = 3; c < 6; ++c) EXPECT_GT(black_share(index, kCells[c]), 0.99) << "cell " << c;
+    EXPECT_LT(bright_share(index, label), 0.002);
+    std::vector<Entered> all = entered();
+    const Entered* jump = first(all, 7701, 0);
+    ASSERT_NE(jump, nullptr) << "the folder jump's idle state";
+    EXPECT_NE(first(all, 7211, jump->microseconds), nullptr) << "the index after SET";
+    camera_expect_golden(root_ / "root/f100.png", "play_folder_jump");
+}
+
 // The histogram page of a picture with shooting data: the four graphs beside the picture
 // (luminance white, red, green, blue) from the companion's histogram of it, the shooting
 // data and date below; the information page carries shutter speed, aperture, ISO and the

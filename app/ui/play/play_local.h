@@ -310,6 +310,11 @@ uint32_t play_RegisterStagePath(const char* scene, const char* child);
 int32_t play_ShowStageObject(QvEngineObject* root, const char* path, bool shown);
 int32_t play_PutStageText(QvEngineObject* root, uint32_t id, const char* text);
 
+// The folder jump's texts over the folder's page ("Folder", the folder's name, its image
+// count): 0 drawn, 1 a drawing failed; and their hiding when the screen is left.
+int32_t view_SetOSD_Fjump();
+void view_HideOSD_Fjump();
+
 // The single image's information over the panel: the folder and file number, the protection
 // mark and the picture's place in its folder, on the information and histogram pages (also
 // for a picture that could not be shown); none on the page without information or for a
