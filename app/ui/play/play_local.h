@@ -232,6 +232,10 @@ int32_t evth_play_power_off_cancel(const EvthContext* ctx, PlayPending* pending)
 int32_t evth_play_usb_in(const EvthContext* ctx);
 int32_t evth_play_usb_out(const EvthContext* ctx);
 int32_t evth_play_cmn_drv_unmount(const EvthContext* ctx);
+// A mount's start (4023): playback dialog kind 5 (the medium is being accessed), change 25; the
+// cancel form of a busy step waits for the step with the change pending.
+int32_t evth_play_cmn_drv_mount(const EvthContext* ctx);
+int32_t evth_play_cmn_drv_mount_cancel(const EvthContext* ctx, PlayPending* pending);
 int32_t evth_play_cmn_drv_unmount_cancel(const EvthContext* ctx, PlayPending* pending);
 int32_t evth_play_cmn_RmcnKey(const EvthContext* ctx);
 int32_t evth_play_cancel_script(const EvthContext* ctx, PlayPending* pending);

@@ -254,6 +254,10 @@ int32_t key_fn_one(const EvthContext* ctx) {
     return evth_play_cmn_GoChgStateProc(ctx, 17);
 }
 
+// A mount that starts while the file step runs waits for the step, then opens the dialog.
+int32_t mount_cancel_one(const EvthContext* ctx) { return evth_play_cmn_drv_mount_cancel(ctx, play_FamPending()); }
+
+constexpr uint32_t QVT_MOUNT_START_ONE = 4023;
 const EvthHandlerRow kDetailRows[] = {{EVTH_EVENT_STATE_ENTRY, detail_entry}};
 const EvthHandlerRow kIdleRows_one[] = {
     {EVTH_EVENT_STATE_ENTRY, idle_entry_one}, {QVT_KEY_LEFT_ON, key_left},   {QVT_KEY_LEFT_REP, key_left},
@@ -262,8 +266,11 @@ const EvthHandlerRow kIdleRows_one[] = {
     {QVT_KEY_UP_ON, key_disp_one},            {QVT_BATTERY_PREEND, battery_changed_one}, {QVT_BATTERY_CHANGE, battery_changed_one},
     {QVT_KEY_RMCN_SLIDESHOW, evth_play_cmn_slideshowKey}, {QVT_KEY_SET, key_zoom_one},
     {QVT_KEY_AEL_ON, key_ael_one},                         {QVT_KEY_FUNC, key_fn_one},
+    {QVT_MOUNT_START_ONE, evth_play_cmn_drv_mount},
 };
-const EvthHandlerRow kFileRows_one[] = {{EVTH_EVENT_STATE_ENTRY, file_proc_entry_one}, {QVT_FILESRV_COMP, file_proc_moved_one}};
+const EvthHandlerRow kFileRows_one[] = {{EVTH_EVENT_STATE_ENTRY, file_proc_entry_one},
+                                        {QVT_FILESRV_COMP, file_proc_moved_one},
+                                        {QVT_MOUNT_START_ONE, mount_cancel_one}};
 const EvthHandlerRow kViewRows_one[] = {{EVTH_EVENT_STATE_ENTRY, view_proc_entry}, {QVT_DRAW_FINISH, view_proc_done}};
 
 const EvthHandlerTable kDetail = evth_Table(kDetailRows);

@@ -13,6 +13,7 @@
 #include "app/ui/play/play_idx.h"
 #include "app/ui/play/play_local.h"
 #include "app/ui/play/play_sel.h"
+#include "connect/prtctrl/pb_print.h"
 #include "platform/bkup/bkup.h"
 #include "sim/testkit/testkit.h"
 
@@ -64,6 +65,22 @@ TEST_F(PlayManager, APendingChangeOfHigherPriorityStands) {
     }
     play_SetJumpKind(9);
     EXPECT_EQ(play_GetJumpKind(), 1u) << "a kind above 8 is stored as 1";
+}
+
+TEST_F(PlayManager, AMountStartOpensTheAccessDialogAtOnceOrAfterTheBusyStep) {
+    evth_play_init();
+    play_SetDlgKind(0);
+    play_SetChgStateType(0);
+    EXPECT_EQ(evth_play_cmn_drv_mount(nullptr), 0);
+    EXPECT_EQ(play_GetDlgKind(), 5u) << "the medium is being accessed";
+    EXPECT_EQ(play_GetChgStateType(), 25u) << "the playback dialog screen";
+    // In a busy step the change waits for the step's end.
+    play_SetDlgKind(0);
+    PlayPending pending{};
+    EXPECT_EQ(evth_play_cmn_drv_mount_cancel(nullptr, &pending), 0);
+    EXPECT_EQ(play_GetDlgKind(), 5u);
+    EXPECT_EQ(pending.wait, 2u);
+    EXPECT_EQ(pending.type, 25u);
 }
 
 TEST_F(PlayManager, APrinterErrorGivesTheKindOfItsCode) {
@@ -332,7 +349,10 @@ protected:
         evth_play_init();
         play_ClearInfoCache();
     }
-    void TearDown() override { evth_play_select_Reset(); }
+    void TearDown() override {
+        evth_play_select_Reset();
+        PB_PRINT_EndJob();
+    }
     // Picture `n` of folder 100 in the cache: a JPEG, protected or not, drawn or not.
     static uint32_t picture(uint16_t n, bool protect = false, uint16_t draw_code = 0) {
         uint32_t object = kFirst + n - 1;
@@ -443,6 +463,31 @@ TEST_F(Selection, PrintOrdersCountCopiesUpToNineThenRemoveAndStopAbove997) {
         ASSERT_EQ(DFM_ListAdd(dpof, (200u + i / 999u) << 16 | (1u + i % 999u), &job), DFM_ERR_OK) << i;
     }
     EXPECT_EQ(evth_play_select_ToggleObject(one), 13u) << "above 997 images";
+}
+
+// Printing the marked pictures hands the print control each of them in the list's order with
+// its folder and file numbers; a second start while the job is held is refused.
+TEST_F(Selection, DirectPrintHandsThePrintControlTheMarkedPicturesInOrder) {
+    ASSERT_EQ(evth_play_select_Start(23), 0);
+    for (uint16_t n : {3, 1, 2}) ASSERT_EQ(evth_play_select_ToggleObject(picture(n)), 0u) << n;
+    ASSERT_EQ(evth_play_select_StartPrint(), 0);
+    ASSERT_EQ(PB_PRINT_JobCount(), 3u);
+    for (uint32_t i = 0; i < 3; ++i) {
+        PbPrintJobEntry e{};
+        ASSERT_TRUE(PB_PRINT_JobEntry(i, &e)) << i;
+        EXPECT_EQ(e.entry.folder, 100u) << i;
+        EXPECT_EQ(e.entry.file, i + 1) << "in the list's order";
+        EXPECT_EQ(e.entry.flags, 0x01u) << i;
+        EXPECT_EQ(std::strlen(e.date), 19u) << "the capture date's 19 characters";
+    }
+    PbPrintJobEntry past{};
+    EXPECT_FALSE(PB_PRINT_JobEntry(3, &past));
+    EXPECT_EQ(evth_play_select_StartPrint(), 2) << "a job is held";
+    PB_PRINT_EndJob();
+    EXPECT_EQ(PB_PRINT_JobCount(), 0u);
+    PbPrintStartReq empty{nullptr, nullptr, 1};
+    EXPECT_EQ(PB_PRINT_Start(&empty), 1);
+    EXPECT_EQ(PB_PRINT_Start(nullptr), 1);
 }
 
 TEST_F(Selection, ConfirmingWithNothingMarkedGivesItsDialogAndTheResultsTheirKinds) {
