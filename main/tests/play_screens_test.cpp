@@ -386,10 +386,13 @@ TEST_F(AutoReview, TheShotIsShownForItsTimeThenShootingResumes) {
 
 TEST_F(AutoReview, ThePlayKeyShowsTheShotInTheSingleImage) {
     review_card(5);
-    int status = run(std::string(kStart) + "shoot 1\nwait 1\n" + key("play", "3") + "snapshot played.png\nend\n");
+    int status = run(std::string(kStart) + "shoot 1\nwait 1\nsnapshot review.png\n" + key("play", "3") + "snapshot played.png\nend\n");
     ASSERT_EQ(status, 0) << err();
     std::vector<Entered> all = entered();
     ASSERT_NE(first(all, kReviewIdle), nullptr) << "the review drew the shot";
+    // The review carries the shot's information ("101-0001" at the top left) as the single
+    // image does.
+    EXPECT_GT(bright_share(snapshot("review.png"), Rect{24, 16, 200, 32}), 0.02);
     // The single image draws the shot the review had read, not a message on black.
     EXPECT_LT(black_share(snapshot("played.png"), kPanel), 0.5);
 }

@@ -299,6 +299,9 @@ void play_SetOneFrameMove(int32_t move);
 int32_t play_OneFrameDrawStart();
 // The last drawing's result: 0 shown, else the still play's result (-1 while it runs).
 int32_t play_OneFrameDrawResult();
+// The overlays of the picture just drawn by the single image's view: its display type's
+// information (and histogram) in the single image and the review, none in the slideshow.
+void play_OneFrameShowOverlays();
 
 // ---- the single image's layouts and the histogram page --------------------------------------------
 

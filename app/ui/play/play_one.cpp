@@ -137,15 +137,7 @@ int32_t view_proc_entry(const EvthContext* ctx) {
 
 int32_t view_proc_done(const EvthContext* ctx) {
     s_one.drawing = false;
-    // The single image and the review carry the picture's information; the slideshow shows
-    // the picture alone.
-    uint32_t mcr = app_PlayMng_GetMcrState();
-    // The histogram page's graphs show the companion's histogram of the picture drawn (none
-    // for one that could not be drawn).
-    if (play_GetOnePlayDispType() == 17 && s_one.draw_result == 0) play_TakeHistogram(play_GetCurObject());
-    else play_SetHistogram(0, nullptr);
-    if (mcr == PLAY_MCR_ONE || mcr == PLAY_MCR_AREV) view_SetOSD_OneFrame(play_GetOnePlayDispType());
-    else view_HideOSD_OneFrame();
+    play_OneFrameShowOverlays();
     PlayObjectSlot* slot = play_GetSlot(play_GetCurObject());
     if (slot != nullptr) slot->draw_code = static_cast<uint16_t>(s_one.draw_result);
     if (play_FamPending()->type != 0) return post_one(ctx, QVT_WAIT_FINISH);
@@ -301,3 +293,15 @@ int32_t play_OneFrameDrawStart() {
     return play_ViewRequest(PLAY_VIEW_ONE, 3);
 }
 int32_t play_OneFrameDrawResult() { return s_one.draw_result; }
+
+void play_OneFrameShowOverlays() {
+    // The histogram page's graphs show the companion's histogram of the picture drawn (none
+    // for one that could not be drawn).
+    if (play_GetOnePlayDispType() == 17 && s_one.draw_result == 0) play_TakeHistogram(play_GetCurObject());
+    else play_SetHistogram(0, nullptr);
+    // The single image and the review carry the picture's information; the slideshow shows
+    // the picture alone.
+    uint32_t mcr = app_PlayMng_GetMcrState();
+    if (mcr == PLAY_MCR_ONE || mcr == PLAY_MCR_AREV) view_SetOSD_OneFrame(play_GetOnePlayDispType());
+    else view_HideOSD_OneFrame();
+}
