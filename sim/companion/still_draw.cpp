@@ -196,14 +196,21 @@ struct HeldHistogram {
 };
 HeldHistogram s_histogram;
 
+// Every decode keeps one (the zoom decodes at each step), so it counts a grid of at most
+// about 16,384 of the picture's pixels.
 void keep_histogram(const Picture& pic, uint32_t header_phys, uint32_t object) {
     uint64_t counts[4][CACHE_HISTOGRAM_BINS] = {};
-    const size_t pixels = size_t(pic.width) * pic.height;
-    for (size_t i = 0; i < pixels; ++i) {
-        const uint8_t* p = &pic.rgb[i * 3];
-        uint32_t y = (77u * p[0] + 150u * p[1] + 29u * p[2]) >> 8;
-        ++counts[0][y >> 1];
-        for (int c = 0; c < 3; ++c) ++counts[c + 1][p[c] >> 1];
+    uint32_t stride = 1;
+    while (uint64_t(pic.width / stride) * (pic.height / stride) > 16384) ++stride;
+    size_t pixels = 0;
+    const uint8_t* rgb = pic.rgb.data();
+    for (uint32_t py = 0; py < pic.height; py += stride) {
+        for (uint32_t px = 0; px < pic.width; px += stride, ++pixels) {
+            const uint8_t* p = rgb + (size_t(py) * pic.width + px) * 3;
+            uint32_t y = (77u * p[0] + 150u * p[1] + 29u * p[2]) >> 8;
+            ++counts[0][y >> 1];
+            for (int c = 0; c < 3; ++c) ++counts[c + 1][p[c] >> 1];
+        }
     }
     s_histogram.header = header_phys;
     s_histogram.object = object;
