@@ -267,6 +267,7 @@ struct DrawOsdHistReq {
     const uint16_t* values;  // 128 bins, or null
     uint8_t marker;          // 0x80
     uint32_t scale;          // 0: 1024
+    uint32_t target_id;      // the object drawn into (a registered stage object); 0: object_id's own
 };
 int32_t DRAW_OSD_DrawHistogram(const DrawOsdHistReq* request);
 // The bitmap of an object's last drawing (tests, the debug monitor): its pixels and rows.

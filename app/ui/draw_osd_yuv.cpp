@@ -136,7 +136,7 @@ int32_t DRAW_OSD_DrawHistogram(const DrawOsdHistReq* request) {
     if (buffer.pixels == nullptr) return 1;
     std::memset(buffer.pixels, 0, buffer.bytes);
     uint32_t rows = h->rows;
-    QvEngineObject* object = DRAW_OSD_FindObject(request->root, request->object_id);
+    QvEngineObject* object = DRAW_OSD_FindObject(request->root, request->target_id != 0 ? request->target_id : request->object_id);
     if (object == nullptr) return 1;
     QvEngineObjectEntity_prepareAncestors(object);
     QvEngineObjectEntity_prepareTree(object);

@@ -178,6 +178,20 @@ struct CwbMeasurement {
 static_assert(sizeof(CwbMeasurement) == 12, "the measurement is 12 bytes");
 static_assert(sizeof(CacheHeader) <= CACHE_CWB_MEASURE_OFFSET, "the measurement lies behind the header");
 
+// The histogram of a picture drawn for the histogram page: the companion writes it into the
+// histogram area (CNF_HISTOGRAM_BUFFER), behind the live view's 128 bins, when still play
+// asks for the histogram of the picture a header drew. `valid` is 1 when it holds the
+// histogram of object `object`; the bins count luminance, red, green and blue in 128 steps
+// each, scaled so that a bin holding 1/8 of the picture reads 1024.
+constexpr uint32_t CACHE_HISTOGRAM_AREA_OFFSET = 256;
+constexpr uint32_t CACHE_HISTOGRAM_BINS = 128;
+struct CacheHistogram {
+    uint32_t valid;
+    uint32_t object;
+    uint16_t bins[4][CACHE_HISTOGRAM_BINS];
+};
+static_assert(sizeof(CacheHistogram) == 1032, "the histogram record is 1,032 bytes");
+
 // A host word of the header as a pointer (null for 0).
 inline uint8_t* file_img_HostPtr(uint32_t host) {
     return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(host));

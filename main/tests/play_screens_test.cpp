@@ -386,10 +386,13 @@ TEST_F(AutoReview, TheShotIsShownForItsTimeThenShootingResumes) {
 
 TEST_F(AutoReview, ThePlayKeyShowsTheShotInTheSingleImage) {
     review_card(5);
-    int status = run(std::string(kStart) + "shoot 1\nwait 1\n" + key("play", "3") + "snapshot played.png\nend\n");
+    int status = run(std::string(kStart) + "shoot 1\nwait 1\nsnapshot review.png\n" + key("play", "3") + "snapshot played.png\nend\n");
     ASSERT_EQ(status, 0) << err();
     std::vector<Entered> all = entered();
     ASSERT_NE(first(all, kReviewIdle), nullptr) << "the review drew the shot";
+    // The review carries the shot's information ("101-0001" at the top left) as the single
+    // image does.
+    EXPECT_GT(bright_share(snapshot("review.png"), Rect{24, 16, 200, 32}), 0.02);
     // The single image draws the shot the review had read, not a message on black.
     EXPECT_LT(black_share(snapshot("played.png"), kPanel), 0.5);
 }
@@ -424,7 +427,8 @@ TEST_F(PlayScreens, TheDisplayKeyStepsTheDisplayTypesAndABatteryChangeRedraws) {
     // The histogram page draws the picture smaller, at the left, beside its graphs.
     Picture hist = snapshot("hist.png");
     EXPECT_LT(black_share(hist, Rect{16, 48, 384, 288}), 0.05);
-    EXPECT_GT(black_share(hist, Rect{420, 48, 200, 288}), 0.99);
+    EXPECT_GT(black_share(hist, Rect{404, 48, 32, 288}), 0.99);
+    EXPECT_GT(black_share(hist, Rect{572, 48, 44, 288}), 0.99);
     EXPECT_GT(black_share(hist, Rect{16, 350, 384, 100}), 0.99);
     // White texts along the top: "100-0003", "Protected", "3/3" (the pictures' top rows
     // have no white of their own).
@@ -457,6 +461,90 @@ TEST_F(PlayScreens, TheDisplayKeyStepsTheDisplayTypesAndABatteryChangeRedraws) {
     }
     // The battery change: the same family's file step once more.
     EXPECT_NE(first(all, 7422, at), nullptr);
+}
+
+// The folder jump from the playback menu's folder view: folders 100 (14 pictures), 101 (empty)
+// and 102 (3); DOWN passes over the empty folder to 102, which the screen names with its
+// count, and SET opens 102's index.
+TEST_F(PlayScreens, TheMenusFolderViewJumpsOverAnEmptyFolderAndSetOpensTheFoldersIndex) {
+    make_card(14);
+    ASSERT_EQ(sh("mmd -i " + card() + " ::DCIM/101VXDCF ::DCIM/102VXDCF"), 0);
+    for (int n = 1; n <= 3; ++n) {
+        char name[48];
+        std::snprintf(name, sizeof name, "::DCIM/102VXDCF/DSC%05d.JPG", 14 + n);
+        ASSERT_EQ(sh("mcopy -i " + card() + " " + jpeg(n) + " " + name), 0);
+    }
+    // The playback menu opens on its list; Folder View is its fifth item.
+    std::string menu = key("menu") + key("ENTER", "1") + key("down", "0.5") + key("down", "0.5") + key("down", "0.5") +
+                       key("down", "1") + key("ENTER", "3");
+    int status = run(std::string(kStart) + key("play") + menu + "snapshot f102.png\n" + key("down", "3") +
+                     "snapshot f100.png\n" + key("down", "3") + "snapshot f102b.png\n" + key("ENTER", "3") +
+                     "snapshot index.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    // "Folder", the folder's name and its count along the top of the folder's page.
+    const Rect label{84, 48, 120, 32}, name{212, 48, 200, 32}, count{452, 48, 160, 32};
+    for (const char* page : {"f102.png", "f100.png", "f102b.png"}) {
+        Picture p = snapshot(page);
+        for (Rect r : {label, name, count}) EXPECT_GT(bright_share(p, r), 0.005) << page;
+    }
+    // Folder 100's page: six pictures; DOWN from it passes over the empty 101 to 102, whose
+    // count and name differ from 100's.
+    Picture f100 = snapshot("f100.png"), f102 = snapshot("f102b.png");
+    for (int c = 0; c < 6; ++c) EXPECT_LT(black_share(f100, kCells[c]), 0.5) << "cell " << c;
+    auto differ = [](const Picture& a, const Picture& b, Rect r) {
+        for (uint32_t y = r.y; y < r.y + r.h; ++y)
+            for (uint32_t x = r.x; x < r.x + r.w; ++x)
+                if (a[size_t(y) * 640 + x] != b[size_t(y) * 640 + x]) return true;
+        return false;
+    };
+    EXPECT_TRUE(differ(f100, f102, count));
+    EXPECT_TRUE(differ(f100, f102, name));
+    EXPECT_FALSE(differ(f102, snapshot("f102.png"), count)) << "102 again";
+    // SET opens 102's index: its three pictures, the rest of the page black, the folder
+    // texts gone.
+    Picture index = snapshot("index.png");
+    for (int c = 0; c < 3; ++c) EXPECT_LT(black_share(index, kCells[c]), 0.5) << "cell " << c;
+    for (int c = 3; c < 6; ++c) EXPECT_GT(black_share(index, kCells[c]), 0.99) << "cell " << c;
+    EXPECT_LT(bright_share(index, label), 0.002);
+    std::vector<Entered> all = entered();
+    const Entered* jump = first(all, 7701, 0);
+    ASSERT_NE(jump, nullptr) << "the folder jump's idle state";
+    EXPECT_NE(first(all, 7211, jump->microseconds), nullptr) << "the index after SET";
+    camera_expect_golden(root_ / "root/f100.png", "play_folder_jump");
+}
+
+// The histogram page of a picture with shooting data: the four graphs beside the picture
+// (luminance white, red, green, blue) from the companion's histogram of it, the shooting
+// data and date below; the information page carries shutter speed, aperture, ISO and the
+// date. A picture without Exif data has empty graph-free lines.
+TEST_F(PlayScreens, TheHistogramPageDrawsTheGraphsAndTheShootingDataOfThePicture) {
+    make_card(2);
+    ASSERT_EQ(sh("exiftool -q -overwrite_original -ExposureTime=1/125 -FNumber=5.6 -ISO=200 -ExposureCompensation=2 "
+                 "-FocalLength=50 -MeteringMode=Spot -WhiteBalance=Auto -ExposureProgram#=3 "
+                 "'-DateTimeOriginal=2026:12:15 10:30:00' " + jpeg(2)), 0);
+    ASSERT_EQ(sh("mcopy -o -i " + card() + " " + jpeg(2) + " ::DCIM/100VXDCF/"), 0);
+    int status = run(std::string(kStart) + key("play") + "snapshot info.png\n" + key("up") + "snapshot hist.png\n" +
+                     key("left") + "snapshot plain_hist.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    const Rect graphs[4] = {{440, 48, 128, 74}, {440, 126, 128, 74}, {440, 204, 128, 74}, {440, 282, 128, 74}};
+    const uint32_t colours[4] = {0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF};
+    const Rect lines[4] = {{16, 344, 600, 28}, {16, 372, 600, 28}, {16, 400, 600, 28}, {16, 428, 400, 28}};
+    for (const char* page : {"hist.png", "plain_hist.png"}) {
+        Picture p = snapshot(page);
+        // Each graph's bars in its colour, and nothing of it outside its bitmap.
+        for (int g = 0; g < 4; ++g) EXPECT_GT(share_of(p, graphs[g], colours[g]), 0.1) << page << " graph " << g;
+        EXPECT_GT(black_share(p, Rect{572, 48, 44, 308}), 0.99) << page;
+    }
+    // The shooting data of the picture with Exif: "A  1/125  F5.6  ISO 200", "+2.0  Spot  50mm",
+    // "AWB", "2026-12-15 10:30"; none for the picture without.
+    Picture hist = snapshot("hist.png"), plain = snapshot("plain_hist.png");
+    for (const Rect& r : lines) {
+        EXPECT_GT(bright_share(hist, r), 0.02);
+        EXPECT_LT(bright_share(plain, r), 0.002);
+    }
+    camera_expect_golden(root_ / "root/hist.png", "play_one_hist");
+    // The information page's shooting line and date over the picture.
+    camera_expect_golden(root_ / "root/info.png", "play_one_info_exif");
 }
 
 }  // namespace play_screens_test

@@ -112,16 +112,16 @@ protected:
         return rgb;
     }
     // Over the picture's rectangle `r` of the panel (its whole by default) inside the top
-    // scene's frame of 12 pixels and below the single image's information texts (the OSD
-    // over the picture). Outside the rectangle the plane keeps what was drawn before:
-    // clearing it is the playback screens' part.
+    // scene's frame of 12 pixels, between the single image's information texts along the top
+    // and its shooting data along the foot (the OSD over the picture). Outside the rectangle
+    // the plane keeps what was drawn before: clearing it is the playback screens' part.
     static double psnr(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b,
                        Window r = Window{0, 0, 640, 480}) {
-        constexpr uint32_t kFrame = 12, kInfo = 52;
+        constexpr uint32_t kFrame = 12, kInfo = 52, kFoot = 388;
         if (a.size() != b.size() || a.size() != size_t(640) * 480) return 0;
         double err = 0;
         size_t n = 0;
-        for (uint32_t y = std::max(kInfo, r.y); y < std::min(480 - kFrame, r.y + r.h); ++y) {
+        for (uint32_t y = std::max(kInfo, r.y); y < std::min(kFoot, r.y + r.h); ++y) {
             for (uint32_t x = std::max(kFrame, r.x); x < std::min(640 - kFrame, r.x + r.w); ++x, ++n) {
                 size_t i = size_t(y) * 640 + x;
                 for (int s = 0; s < 24; s += 8) {

@@ -226,6 +226,7 @@ void default_payload(const Step& step, const uint8_t* request, uint8_t* out, std
             *problem = still_draw::decode_and_draw(header_phys);
         }
         if (problem->empty() && step.cmd_id == EXTIF_CMD_ID_PAINT_YUV) *problem = still_draw::paint_yuv(header_phys);
+        if (problem->empty() && step.cmd_id == EXTIF_CMD_ID_GET_HISTOGRAM_DATA) *problem = still_draw::histogram_data(header_phys);
         if (c->echoes_header) put32(out, get32(request));
         if (!problem->empty()) out[c->error_byte] = kError;
         return;

@@ -187,6 +187,41 @@ CwbMeasurement measure(const Picture& pic) {
     return m;
 }
 
+// The histogram of the last picture drawn on the panel, by the header that drew it: what
+// EXTIF_CMD_ID_GET_HISTOGRAM_DATA hands over for that header.
+struct HeldHistogram {
+    uint32_t header = 0;  // 0 none
+    uint32_t object = 0;
+    uint16_t bins[4][CACHE_HISTOGRAM_BINS] = {};
+};
+HeldHistogram s_histogram;
+
+// Every decode keeps one (the zoom decodes at each step), so it counts a grid of at most
+// about 16,384 of the picture's pixels.
+void keep_histogram(const Picture& pic, uint32_t header_phys, uint32_t object) {
+    uint64_t counts[4][CACHE_HISTOGRAM_BINS] = {};
+    uint32_t stride = 1;
+    while (uint64_t(pic.width / stride) * (pic.height / stride) > 16384) ++stride;
+    size_t pixels = 0;
+    const uint8_t* rgb = pic.rgb.data();
+    for (uint32_t py = 0; py < pic.height; py += stride) {
+        for (uint32_t px = 0; px < pic.width; px += stride, ++pixels) {
+            const uint8_t* p = rgb + (size_t(py) * pic.width + px) * 3;
+            uint32_t y = (77u * p[0] + 150u * p[1] + 29u * p[2]) >> 8;
+            ++counts[0][y >> 1];
+            for (int c = 0; c < 3; ++c) ++counts[c + 1][p[c] >> 1];
+        }
+    }
+    s_histogram.header = header_phys;
+    s_histogram.object = object;
+    for (int c = 0; c < 4; ++c) {
+        for (uint32_t b = 0; b < CACHE_HISTOGRAM_BINS; ++b) {
+            uint64_t v = pixels == 0 ? 0 : counts[c][b] * 8192u / pixels;
+            s_histogram.bins[c][b] = static_cast<uint16_t>(std::min<uint64_t>(v, 0xFFFF));
+        }
+    }
+}
+
 // The extent of the JPEG that starts at `at` (its SOI) through its EOI, walking the segments
 // by their lengths and the scan to its end; 0 when no whole JPEG starts there. The size of
 // its first frame goes to *width and *height.
@@ -306,8 +341,22 @@ std::string decode_and_draw(uint32_t header_phys) {
         CwbMeasurement m = measure(pic);
         std::memcpy(block + CACHE_CWB_MEASURE_OFFSET, &m, sizeof m);
     }
+    keep_histogram(pic, header_phys, h->dcf_obj_no);
     draw(pic, crop, p.panel_rotation, dst);
     display_show_image_plane(true);
+    return std::string();
+}
+
+std::string histogram_data(uint32_t header_phys) {
+    const AreaLayout* area = area_layout(CNF_HISTOGRAM_BUFFER);
+    if (area == nullptr || area->size < CACHE_HISTOGRAM_AREA_OFFSET + sizeof(CacheHistogram)) return "no histogram area";
+    auto* out = static_cast<CacheHistogram*>(hw::ram_ptr(area->start + CACHE_HISTOGRAM_AREA_OFFSET, sizeof(CacheHistogram)));
+    if (out == nullptr) return "the histogram area is not in RAM";
+    // Only the picture this header drew has a histogram.
+    if (s_histogram.header == 0 || s_histogram.header != header_phys) return "the header drew no picture";
+    out->valid = 1;
+    out->object = s_histogram.object;
+    std::memcpy(out->bins, s_histogram.bins, sizeof out->bins);
     return std::string();
 }
 

@@ -13,6 +13,10 @@ namespace sim::still_draw {
 // draw to the external output is accepted and shows nothing (no external screen here).
 std::string decode_and_draw(uint32_t header_phys);
 
+// EXTIF_CMD_ID_GET_HISTOGRAM_DATA: the histogram of the picture the header at `header_phys`
+// drew last (CacheHistogram in the histogram area); empty on success, else why not.
+std::string histogram_data(uint32_t header_phys);
+
 // Fills the rectangle that EXTIF_CMD_ID_PAINT_YUV's header names with its colour and shows
 // the plane; empty on success, else why not.
 std::string paint_yuv(uint32_t header_phys);

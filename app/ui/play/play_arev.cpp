@@ -76,6 +76,8 @@ int32_t evth_play_arev_drawProc_entry(const EvthContext* ctx) {
 
 int32_t evth_play_arev_drawProc_fin(const EvthContext* ctx) {
     int32_t result = play_OneFrameDrawResult();
+    // The reviewed shot carries the information of its display type, as in the single image.
+    if (result == 0) play_OneFrameShowOverlays();
     // The shot's image memory goes back to the file server: playback reads it afresh once
     // the camera is in its playback mode.
     if (PLAY_PANORAMA_FreeMagCache(play_GetCurObject()) != 0) play_log_err(1, play_GetCurObject());
@@ -192,6 +194,8 @@ int32_t evth_play_arev_chgStateProc_entry(const EvthContext* ctx) {
     disarm_arev();
     record_arev(ctx);
     EVNT_STAT_SetAppStatus(kAppStatusReview, 0, "evth_play_arev_chgStateProc_entry", __LINE__);
+    // The shot's information goes with the review; a playback screen draws its own.
+    view_HideOSD_OneFrame();
     uint32_t type = play_GetChgStateType();
     int32_t entry = playback_entry_of(type);
     if (entry == 0) return evth_play_cmn_chgStateProc_entry(ctx);

@@ -171,6 +171,19 @@ int32_t evth_play_cmn_drv_unmount_cancel(const EvthContext* ctx, PlayPending* pe
     return r;
 }
 
+// A mount starts while a picture is shown: the playback dialog screen says the medium is
+// being accessed, and the mount's end opens the playback top again.
+int32_t evth_play_cmn_drv_mount(const EvthContext* ctx) {
+    play_log_in(26, "evth_play_cmn_drv_mount");
+    play_SetDlgKind(5);
+    if (app_PlayMng_GetCurState() == 7429) dlg_EraseGuide();
+    return evth_play_cmn_GoChgStateProc(ctx, 25);
+}
+int32_t evth_play_cmn_drv_mount_cancel(const EvthContext* ctx, PlayPending* pending) {
+    play_SetDlgKind(5);
+    return wait_for(ctx, pending, 25);
+}
+
 int32_t evth_play_cmn_RmcnKey(const EvthContext* ctx) {
     uint32_t id = static_cast<uint32_t>(event_of(ctx));
     for (const RmcnRow& row : kRmcnKeys) {

@@ -3,6 +3,7 @@
 // folder is drawn as in the index, and SET, PLAY, MENU or the index key open the still index
 // on that folder. The delete key deletes the folder's images.
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 
 #include "app/core/app/app.h"
@@ -161,6 +162,7 @@ int32_t draw_entry(const EvthContext* ctx) {
 }
 
 int32_t draw_done(const EvthContext* ctx) {
+    if (view_SetOSD_Fjump() != 0) play_log_err(5, kViewFjump);
     if (play_FamPending()->type != 0) return post_fjmp(ctx, QVT_WAIT_FINISH);
     return post_fjmp(ctx, QVT_IDLE_START);
 }
@@ -192,6 +194,7 @@ int32_t push_set(const EvthContext* ctx) {
 int32_t push_del(const EvthContext* ctx) { return evth_play_delete_OperateFolderDelete(ctx); }
 
 int32_t chg_entry_fjmp(const EvthContext* ctx) {
+    view_HideOSD_Fjump();
     uint32_t type = play_GetChgStateType();
     if (type == 14 || type == 17 || type == 19) {
         play_log_inf("MUTE", type);
@@ -221,6 +224,48 @@ const EvthHandlerTable kView = evth_Table(kViewRows, &play_FamBusy);
 const EvthHandlerTable kChg_fjmp = evth_Table(kChgRows_fjmp);
 
 }  // namespace
+
+namespace {
+
+constexpr const char* kFjumpLayout = "_qvroot.playmode.play_layouts.layoutfjump";
+struct FjumpOsd {
+    uint32_t label, name, count;  // registered once
+};
+FjumpOsd s_fj_osd;
+
+QvEngineObject* fjump_root() { return QvEngineContext_GetRoot(APP_GetCurrentContext()); }
+
+}  // namespace
+
+int32_t view_SetOSD_Fjump() {
+    QvEngineObject* root = fjump_root();
+    if (root == nullptr) return 1;
+    if (s_fj_osd.label == 0) {
+        s_fj_osd.label = play_RegisterStagePath(kFjumpLayout, "FolderText");
+        s_fj_osd.name = play_RegisterStagePath(kFjumpLayout, "FolderName");
+        s_fj_osd.count = play_RegisterStagePath(kFjumpLayout, "Count");
+    }
+    // The page is the index's drawing without its cursor, marks and texts.
+    view_HideOSD_Index();
+    const FileCtrlFolderInfo* folder = play_GetFolderInfo();
+    char name[sizeof folder->name + 1] = {};
+    for (size_t i = 0; i < sizeof folder->name && folder->name[i] != 0; ++i) {
+        char c = folder->name[i];
+        name[i] = c >= 0x20 && c < 0x7f ? c : '?';
+    }
+    if (name[0] == 0) std::snprintf(name, sizeof name, "%03u", static_cast<unsigned>(folder->folderNo % 1000u));
+    char count[16];
+    std::snprintf(count, sizeof count, "%u", static_cast<unsigned>(folder->objCount));
+    int32_t result = play_PutStageText(root, s_fj_osd.label, "Folder");
+    result |= play_PutStageText(root, s_fj_osd.name, name);
+    result |= play_PutStageText(root, s_fj_osd.count, count);
+    result |= play_ShowStageObject(root, kFjumpLayout, true);
+    return result != 0 ? 1 : 0;
+}
+
+void view_HideOSD_Fjump() {
+    if (play_ShowStageObject(fjump_root(), kFjumpLayout, false) != 0) play_log_err(5, kViewFjump);
+}
 
 const EvthStateRow play_FjmpStates[] = {
     {7261, &kTop_fjmp},

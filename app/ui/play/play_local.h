@@ -12,6 +12,7 @@
 #include "app/sys/sys_timer.h"
 #include "fs/file_ctrl/file_ctrl.h"
 #include "fs/file_ctrl/file_img.h"
+#include "fs/file_ctrl/stl_parse.h"
 #include "gui/qv_engine.h"
 
 // ---- macro states, scene events ----------------------------------------------------------------
@@ -231,6 +232,10 @@ int32_t evth_play_power_off_cancel(const EvthContext* ctx, PlayPending* pending)
 int32_t evth_play_usb_in(const EvthContext* ctx);
 int32_t evth_play_usb_out(const EvthContext* ctx);
 int32_t evth_play_cmn_drv_unmount(const EvthContext* ctx);
+// A mount's start (4023): playback dialog kind 5 (the medium is being accessed), change 25; the
+// cancel form of a busy step waits for the step with the change pending.
+int32_t evth_play_cmn_drv_mount(const EvthContext* ctx);
+int32_t evth_play_cmn_drv_mount_cancel(const EvthContext* ctx, PlayPending* pending);
 int32_t evth_play_cmn_drv_unmount_cancel(const EvthContext* ctx, PlayPending* pending);
 int32_t evth_play_cmn_RmcnKey(const EvthContext* ctx);
 int32_t evth_play_cancel_script(const EvthContext* ctx, PlayPending* pending);
@@ -294,6 +299,9 @@ void play_SetOneFrameMove(int32_t move);
 int32_t play_OneFrameDrawStart();
 // The last drawing's result: 0 shown, else the still play's result (-1 while it runs).
 int32_t play_OneFrameDrawResult();
+// The overlays of the picture just drawn by the single image's view: its display type's
+// information (and histogram) in the single image and the review, none in the slideshow.
+void play_OneFrameShowOverlays();
 
 // ---- the single image's layouts and the histogram page --------------------------------------------
 
@@ -308,6 +316,11 @@ int32_t view_GetDispLayout_Hist(uint16_t out[4]);
 uint32_t play_RegisterStagePath(const char* scene, const char* child);
 int32_t play_ShowStageObject(QvEngineObject* root, const char* path, bool shown);
 int32_t play_PutStageText(QvEngineObject* root, uint32_t id, const char* text);
+
+// The folder jump's texts over the folder's page ("Folder", the folder's name, its image
+// count): 0 drawn, 1 a drawing failed; and their hiding when the screen is left.
+int32_t view_SetOSD_Fjump();
+void view_HideOSD_Fjump();
 
 // The single image's information over the panel: the folder and file number, the protection
 // mark and the picture's place in its folder, on the information and histogram pages (also
@@ -328,6 +341,51 @@ struct PlayHistogram {
 // The histogram of `object` (null: none held); only the current object's is kept.
 void play_SetHistogram(uint32_t object, const PlayHistogram* histogram);
 const PlayHistogram* play_GetHistogram(uint32_t object);  // null when not held
+// The histogram the companion left in the histogram area for the picture just drawn on the
+// histogram page, taken as `object`'s when it is that object's (else none is held).
+void play_TakeHistogram(uint32_t object);
+
+// The shooting data of a picture as its Exif header gives it (held for the current object
+// only): valid 2 when held.
+struct PlayExifInfo {
+    uint32_t valid;
+    uint32_t object;
+    STL_Rational exposure_time;
+    STL_Rational f_number;
+    STL_SRational exposure_bias;
+    STL_Rational focal_length;
+    uint16_t iso;
+    uint16_t exposure_program;
+    uint16_t metering;
+    uint16_t flash;
+    uint16_t white_balance;
+    char date[20];  // "YYYY:MM:DD HH:MM:SS", empty when absent
+};
+// Stores the Exif information of `object` from its header's parse record (null: none).
+void play_SetImageExifInfo(uint32_t object, const STL_ParseData* parse);
+const PlayExifInfo* play_GetImageExifInfo(uint32_t object);  // null when not held
+// The texts of the shooting data (empty when the item is absent): shutter speed "1/125",
+// aperture "F5.6", "ISO 200", exposure compensation "+2.0" (tenths -99..99), flash
+// compensation (when the flash fired), metering, focal length "50mm" (1..9999), white
+// balance, exposure program, and the shooting date in the form of DATETIME_FORMAT (1
+// "2026-12-15 10:30", 2 "DEC-15-2026 10:30", 3 "15-12-2026 10:30").
+enum PlayExifItem : uint32_t {
+    PLAY_EXIF_SHUTTER,
+    PLAY_EXIF_APERTURE,
+    PLAY_EXIF_ISO,
+    PLAY_EXIF_EXPCOMP,
+    PLAY_EXIF_FLASHCOMP,
+    PLAY_EXIF_METERING,
+    PLAY_EXIF_FOCAL,
+    PLAY_EXIF_WB,
+    PLAY_EXIF_AEMODE,
+    PLAY_EXIF_DATE,
+};
+void view_ExifItemText(const PlayExifInfo* info, uint32_t item, char* out, size_t size);
+// The compensation value of a rational in tenths of a step: 0 and false when it is not drawn
+// (denominator 0, both -1, or outside -99..99).
+bool view_CompTenths(STL_SRational value, int32_t* tenths);
+
 // The graph objects of the histogram page.
 constexpr uint32_t PLAY_HIST_GRAPH_B = 768;
 constexpr uint32_t PLAY_HIST_GRAPH_G = 769;

@@ -36,6 +36,10 @@ int32_t post_one(const EvthContext* ctx, uint32_t event) { return ctx == nullptr
 void one_draw_cb(const PlayClientEvent* e) {
     if (e == nullptr) return;
     if (e->event == PLAY_EVENT_COMP_DRAW && e->slot != nullptr) {
+        // The picture's shooting data comes with its header (read before the request's end
+        // is posted, so the application task sees it whole at the overlay step).
+        const CacheHeader* block = e->slot->result == 0 ? e->slot->block : nullptr;
+        play_SetImageExifInfo(e->slot->object, block != nullptr ? &block->parse_data : nullptr);
         s_one.draw_result = e->slot->result;
     } else if (e->event == PLAY_EVENT_COMP || e->event == PLAY_EVENT_CANCEL_END) {
         play_ViewResponse(10);
@@ -59,6 +63,7 @@ int32_t request_draw() {
                           kind == 0 ? 0u : PLAY_OUTPUT_EXTERNAL, 640, 480, width, height, s_rect, 1};
     s_one.draw_result = -1;
     play_SetHistogram(0, nullptr);
+    play_SetImageExifInfo(0, nullptr);
     return histogram ? PLAY_STILL_ReqDecodeHistogram(&req) : PLAY_STILL_ReqDecode(&req);
 }
 
@@ -74,10 +79,6 @@ int32_t view_Play_One(void* data) {
             }
             return 2;
         case 10:
-            if (play_GetOnePlayDispType() == 17 && s_one.draw_result == 0) {
-                QvEngineObject* root = QvEngineContext_GetRoot(APP_GetCurrentContext());
-                if (view_SetOSD_Hist_Graphs(play_GetCurObject(), root) != 0) play_log_err(5, 10);
-            }
             view_ResumeDraw(false);
             return 0;
         default: play_log_err(19, play_ViewEvent(data)); return 1;
@@ -136,11 +137,7 @@ int32_t view_proc_entry(const EvthContext* ctx) {
 
 int32_t view_proc_done(const EvthContext* ctx) {
     s_one.drawing = false;
-    // The single image and the review carry the picture's information; the slideshow shows
-    // the picture alone.
-    uint32_t mcr = app_PlayMng_GetMcrState();
-    if (mcr == PLAY_MCR_ONE || mcr == PLAY_MCR_AREV) view_SetOSD_OneFrame(play_GetOnePlayDispType());
-    else view_HideOSD_OneFrame();
+    play_OneFrameShowOverlays();
     PlayObjectSlot* slot = play_GetSlot(play_GetCurObject());
     if (slot != nullptr) slot->draw_code = static_cast<uint16_t>(s_one.draw_result);
     if (play_FamPending()->type != 0) return post_one(ctx, QVT_WAIT_FINISH);
@@ -249,6 +246,10 @@ int32_t key_fn_one(const EvthContext* ctx) {
     return evth_play_cmn_GoChgStateProc(ctx, 17);
 }
 
+// A mount that starts while the file step runs waits for the step, then opens the dialog.
+int32_t mount_cancel_one(const EvthContext* ctx) { return evth_play_cmn_drv_mount_cancel(ctx, play_FamPending()); }
+
+constexpr uint32_t QVT_MOUNT_START_ONE = 4023;
 const EvthHandlerRow kDetailRows[] = {{EVTH_EVENT_STATE_ENTRY, detail_entry}};
 const EvthHandlerRow kIdleRows_one[] = {
     {EVTH_EVENT_STATE_ENTRY, idle_entry_one}, {QVT_KEY_LEFT_ON, key_left},   {QVT_KEY_LEFT_REP, key_left},
@@ -257,8 +258,11 @@ const EvthHandlerRow kIdleRows_one[] = {
     {QVT_KEY_UP_ON, key_disp_one},            {QVT_BATTERY_PREEND, battery_changed_one}, {QVT_BATTERY_CHANGE, battery_changed_one},
     {QVT_KEY_RMCN_SLIDESHOW, evth_play_cmn_slideshowKey}, {QVT_KEY_SET, key_zoom_one},
     {QVT_KEY_AEL_ON, key_ael_one},                         {QVT_KEY_FUNC, key_fn_one},
+    {QVT_MOUNT_START_ONE, evth_play_cmn_drv_mount},
 };
-const EvthHandlerRow kFileRows_one[] = {{EVTH_EVENT_STATE_ENTRY, file_proc_entry_one}, {QVT_FILESRV_COMP, file_proc_moved_one}};
+const EvthHandlerRow kFileRows_one[] = {{EVTH_EVENT_STATE_ENTRY, file_proc_entry_one},
+                                        {QVT_FILESRV_COMP, file_proc_moved_one},
+                                        {QVT_MOUNT_START_ONE, mount_cancel_one}};
 const EvthHandlerRow kViewRows_one[] = {{EVTH_EVENT_STATE_ENTRY, view_proc_entry}, {QVT_DRAW_FINISH, view_proc_done}};
 
 const EvthHandlerTable kDetail = evth_Table(kDetailRows);
@@ -289,3 +293,15 @@ int32_t play_OneFrameDrawStart() {
     return play_ViewRequest(PLAY_VIEW_ONE, 3);
 }
 int32_t play_OneFrameDrawResult() { return s_one.draw_result; }
+
+void play_OneFrameShowOverlays() {
+    // The histogram page's graphs show the companion's histogram of the picture drawn (none
+    // for one that could not be drawn).
+    if (play_GetOnePlayDispType() == 17 && s_one.draw_result == 0) play_TakeHistogram(play_GetCurObject());
+    else play_SetHistogram(0, nullptr);
+    // The single image and the review carry the picture's information; the slideshow shows
+    // the picture alone.
+    uint32_t mcr = app_PlayMng_GetMcrState();
+    if (mcr == PLAY_MCR_ONE || mcr == PLAY_MCR_AREV) view_SetOSD_OneFrame(play_GetOnePlayDispType());
+    else view_HideOSD_OneFrame();
+}

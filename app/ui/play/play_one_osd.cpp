@@ -7,6 +7,7 @@
 
 #include "app/core/app/app.h"
 #include "app/core/app/app_status.h"
+#include "app/core/cmn.h"
 #include "app/ui/draw_osd.h"
 #include "app/ui/play/play.h"
 #include "app/ui/play/play_idx.h"
@@ -26,14 +27,20 @@ constexpr uint32_t kFullScale = 1024;
 struct HistGraph {
     uint32_t object;
     uint16_t colour;
-    uint32_t channel;  // PlayHistogram::bins index
+    uint32_t channel;   // PlayHistogram::bins index
+    const char* stage;  // the bitmap of the histogram page's layout that shows it
 };
 constexpr HistGraph kGraphs[] = {
-    {PLAY_HIST_GRAPH_Y, 0xFFFF, 0},
-    {PLAY_HIST_GRAPH_R, 0xF00F, 1},
-    {PLAY_HIST_GRAPH_G, 0x0F0F, 2},
-    {PLAY_HIST_GRAPH_B, 0x00FF, 3},
+    {PLAY_HIST_GRAPH_Y, 0xFFFF, 0, "GraphY"},
+    {PLAY_HIST_GRAPH_R, 0xF00F, 1, "GraphR"},
+    {PLAY_HIST_GRAPH_G, 0x0F0F, 2, "GraphG"},
+    {PLAY_HIST_GRAPH_B, 0x00FF, 3, "GraphB"},
 };
+constexpr const char* kHistLayout = "_qvroot.playmode.play_layouts.layouthist";
+uint32_t s_graph_ids[4];  // the stage bitmaps' registered ids, in kGraphs' order
+
+// The picture's shooting data, as its Exif header gave it.
+PlayExifInfo s_exif;
 
 // The histogram of the current object, as the histogram decode left it.
 struct HeldHistogram {
@@ -79,6 +86,160 @@ const PlayHistogram* play_GetHistogram(uint32_t object) {
     return &s_hist.data;
 }
 
+void play_TakeHistogram(uint32_t object) {
+    CmnCnfData area{};
+    CMN_GetConfData(CNF_HISTOGRAM_BUFFER, &area);
+    auto at = reinterpret_cast<uintptr_t>(area.logical) + CACHE_HISTOGRAM_AREA_OFFSET;
+    // The area is the companion's: checked before it is read, and copied whole.
+    if (area.logical == nullptr || !CMN_ConfRangeValid(CNF_HISTOGRAM_BUFFER, at, sizeof(CacheHistogram))) {
+        play_log_err(2, object);
+        play_SetHistogram(0, nullptr);
+        return;
+    }
+    CacheHistogram held{};
+    std::memcpy(&held, reinterpret_cast<const void*>(at), sizeof held);
+    if (held.valid != 1 || held.object != object || object == 0) {
+        play_SetHistogram(0, nullptr);
+        return;
+    }
+    PlayHistogram h{};
+    h.valid = 1;
+    static_assert(sizeof h.bins == sizeof held.bins, "four channels of 128 bins");
+    std::memcpy(h.bins, held.bins, sizeof h.bins);
+    play_SetHistogram(object, &h);
+}
+
+void play_SetImageExifInfo(uint32_t object, const STL_ParseData* parse) {
+    s_exif = PlayExifInfo{};
+    if (parse == nullptr || object == 0 || (parse->ok_flg & STL_OK_EXIF) == 0) return;
+    s_exif.valid = 2;
+    s_exif.object = object;
+    s_exif.exposure_time = parse->exposure_time;
+    s_exif.f_number = parse->f_number;
+    s_exif.exposure_bias = parse->exposure_bias_value;
+    s_exif.focal_length = parse->focal_length;
+    s_exif.iso = parse->iso_speed;
+    s_exif.exposure_program = parse->exposure_program;
+    s_exif.metering = parse->metering_mode;
+    s_exif.flash = parse->flash;
+    s_exif.white_balance = parse->white_balance;
+    const uint8_t* date = parse->date_time_original[0] != 0 ? parse->date_time_original : parse->date_time;
+    for (size_t i = 0; i + 1 < sizeof s_exif.date && date[i] != 0 && i < sizeof parse->date_time_original; ++i) {
+        s_exif.date[i] = static_cast<char>(date[i]);
+    }
+}
+
+const PlayExifInfo* play_GetImageExifInfo(uint32_t object) {
+    if (object == 0 || s_exif.valid != 2 || s_exif.object != object) return nullptr;
+    return &s_exif;
+}
+
+bool view_CompTenths(STL_SRational value, int32_t* tenths) {
+    *tenths = 0;
+    if (value.den == 0 || (value.num == -1 && value.den == -1)) return false;
+    int64_t v = int64_t{value.num} * 10 / value.den;
+    if (v < -99 || v > 99) return false;
+    *tenths = static_cast<int32_t>(v);
+    return true;
+}
+
+namespace {
+
+// "+2.0", "-0.3", "0.0".
+void tenths_text(int32_t tenths, char* out, size_t size) {
+    int32_t a = tenths < 0 ? -tenths : tenths;
+    std::snprintf(out, size, "%s%d.%d", tenths > 0 ? "+" : tenths < 0 ? "-" : "", a / 10, a % 10);
+}
+
+// The shooting date "YYYY:MM:DD HH:MM:SS" in the camera's date form; false when it does not
+// read as a date.
+bool date_text(const char* exif, char* out, size_t size) {
+    static const char* const kMonths[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    unsigned year = 0, month = 0, day = 0, hour = 0, minute = 0;
+    if (std::sscanf(exif, "%4u:%2u:%2u %2u:%2u", &year, &month, &day, &hour, &minute) != 5) return false;
+    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59) return false;
+    uint8_t form = 1;
+    if (evth_Stg_GetValue(163, &form) != 0) form = 1;  // DATETIME_FORMAT
+    switch (form) {
+        case 2: std::snprintf(out, size, "%s-%02u-%04u %02u:%02u", kMonths[month - 1], day, year, hour, minute); break;
+        case 3: std::snprintf(out, size, "%02u-%02u-%04u %02u:%02u", day, month, year, hour, minute); break;
+        default: std::snprintf(out, size, "%04u-%02u-%02u %02u:%02u", year, month, day, hour, minute); break;
+    }
+    return true;
+}
+
+}  // namespace
+
+void view_ExifItemText(const PlayExifInfo* info, uint32_t item, char* out, size_t size) {
+    if (out == nullptr || size == 0) return;
+    out[0] = 0;
+    if (info == nullptr || info->valid != 2) return;
+    int32_t tenths = 0;
+    switch (item) {
+        case PLAY_EXIF_SHUTTER: {
+            const STL_Rational& t = info->exposure_time;
+            if (t.den == 0 || t.num == 0) return;
+            if (t.num >= t.den) {
+                // Whole seconds, or tenths below ten: 2", 1.5".
+                uint64_t tenth = uint64_t{t.num} * 10 / t.den;
+                if (tenth >= 100 || tenth % 10 == 0) std::snprintf(out, size, "%llu\"", static_cast<unsigned long long>(tenth / 10));
+                else std::snprintf(out, size, "%llu.%llu\"", static_cast<unsigned long long>(tenth / 10), static_cast<unsigned long long>(tenth % 10));
+            } else {
+                std::snprintf(out, size, "1/%u", static_cast<unsigned>((t.den + t.num / 2) / t.num));
+            }
+            return;
+        }
+        case PLAY_EXIF_APERTURE: {
+            const STL_Rational& f = info->f_number;
+            if (f.den == 0 || f.num == 0) return;
+            uint64_t tenth = (uint64_t{f.num} * 10 + f.den / 2) / f.den;
+            if (tenth >= 1000) return;
+            if (tenth >= 100) std::snprintf(out, size, "F%llu", static_cast<unsigned long long>(tenth / 10));
+            else std::snprintf(out, size, "F%llu.%llu", static_cast<unsigned long long>(tenth / 10), static_cast<unsigned long long>(tenth % 10));
+            return;
+        }
+        case PLAY_EXIF_ISO:
+            if (info->iso != 0) std::snprintf(out, size, "ISO %u", static_cast<unsigned>(info->iso));
+            return;
+        case PLAY_EXIF_EXPCOMP:
+            if (view_CompTenths(info->exposure_bias, &tenths)) tenths_text(tenths, out, size);
+            return;
+        case PLAY_EXIF_FLASHCOMP:
+            // Only for a flash that fired, and the standard tags carry no compensation of it:
+            // nothing to draw.
+            return;
+        case PLAY_EXIF_METERING:
+            switch (info->metering) {
+                case 2: std::snprintf(out, size, "Center-weighted"); break;
+                case 3: std::snprintf(out, size, "Spot"); break;
+                case 5: std::snprintf(out, size, "Multi-segment"); break;
+                default: std::snprintf(out, size, "Average"); break;
+            }
+            return;
+        case PLAY_EXIF_FOCAL: {
+            const STL_Rational& f = info->focal_length;
+            if (f.den == 0 || (f.num == 0xFFFFFFFFu && f.den == 0xFFFFFFFFu)) return;
+            uint32_t mm = f.num / f.den;
+            if (mm >= 1 && mm <= 9999) std::snprintf(out, size, "%umm", static_cast<unsigned>(mm));
+            return;
+        }
+        case PLAY_EXIF_WB: std::snprintf(out, size, info->white_balance == 0 ? "AWB" : "WB Manual"); return;
+        case PLAY_EXIF_AEMODE:
+            switch (info->exposure_program) {
+                case 1: std::snprintf(out, size, "M"); break;
+                case 2: std::snprintf(out, size, "P"); break;
+                case 3: std::snprintf(out, size, "A"); break;
+                case 4: std::snprintf(out, size, "S"); break;
+                default: std::snprintf(out, size, "AUTO"); break;
+            }
+            return;
+        case PLAY_EXIF_DATE:
+            if (!date_text(info->date, out, size)) out[0] = 0;
+            return;
+        default: return;
+    }
+}
+
 uint32_t view_ChkOSD_Hist_Graph(uint32_t object, uint32_t graph, uint32_t scale) {
     if (scale >= kFullScale) return scale;
     const HistGraph* g = graph_of(graph);
@@ -103,7 +264,9 @@ int32_t view_SetOSD_Hist_Graph(uint32_t object, uint32_t graph, QvEngineObject* 
         return 1;
     }
     const PlayHistogram* h = play_GetHistogram(object);
-    DrawOsdHistReq req{root, g->object, g->colour, h != nullptr ? h->bins[g->channel] : nullptr, 0x80, scale};
+    uint32_t& stage = s_graph_ids[g - kGraphs];
+    if (stage == 0) stage = play_RegisterStagePath(kHistLayout, g->stage);
+    DrawOsdHistReq req{root, g->object, g->colour, h != nullptr ? h->bins[g->channel] : nullptr, 0x80, scale, stage};
     if (DRAW_OSD_DrawHistogram(&req) != 0) {
         play_log_err(5, graph);
         return 1;
@@ -131,7 +294,8 @@ namespace {
 constexpr const char* kOneLayout = "_qvroot.playmode.play_layouts.layoutone";
 
 struct OneLayoutOsd {
-    uint32_t number, protect, total, select;  // registered once
+    uint32_t number, protect, total, select, exposure, date;  // registered once
+    uint32_t lines[4];                                        // the histogram page's
 };
 OneLayoutOsd s_one_osd;
 
@@ -142,6 +306,53 @@ int32_t show_layout(QvEngineObject* root, bool shown) { return play_ShowStageObj
 int32_t put_text(QvEngineObject* root, uint32_t id, const char* text) { return play_PutStageText(root, id, text); }
 
 uint32_t register_child(const char* child) { return play_RegisterStagePath(kOneLayout, child); }
+
+// The items present, joined by two spaces.
+struct ItemLine {
+    uint32_t count;
+    uint32_t items[4];
+};
+void join_items(const PlayExifInfo* info, const ItemLine& items, char* out, size_t size) {
+    size_t at = 0;
+    out[0] = 0;
+    for (uint32_t i = 0; i < items.count && i < 4; ++i) {
+        uint32_t item = items.items[i];
+        char text[32];
+        view_ExifItemText(info, item, text, sizeof text);
+        if (text[0] == 0) continue;
+        int n = std::snprintf(out + at, size - at, "%s%s", at == 0 ? "" : "  ", text);
+        if (n < 0 || static_cast<size_t>(n) >= size - at) break;
+        at += static_cast<size_t>(n);
+    }
+    if (at == 0) std::snprintf(out, size, " ");
+}
+
+// The shooting data: on the information page one line and the date, on the histogram page
+// four lines below the picture; a picture without Exif information shows none.
+int32_t put_shooting_data(QvEngineObject* root, uint32_t disp_type, uint32_t object) {
+    const PlayExifInfo* info = play_GetImageExifInfo(object);
+    char line[96];
+    int32_t result = 0;
+    bool hist = disp_type == 17;
+    static constexpr ItemLine kInfoLine{3, {PLAY_EXIF_SHUTTER, PLAY_EXIF_APERTURE, PLAY_EXIF_ISO}};
+    static constexpr ItemLine kDateLine{1, {PLAY_EXIF_DATE}};
+    join_items(hist ? nullptr : info, kInfoLine, line, sizeof line);
+    result |= put_text(root, s_one_osd.exposure, line);
+    join_items(hist ? nullptr : info, kDateLine, line, sizeof line);
+    result |= put_text(root, s_one_osd.date, line);
+    if (!hist) return result | play_ShowStageObject(root, kHistLayout, false);
+    static constexpr ItemLine kHistLines[4] = {
+        {4, {PLAY_EXIF_AEMODE, PLAY_EXIF_SHUTTER, PLAY_EXIF_APERTURE, PLAY_EXIF_ISO}},
+        {4, {PLAY_EXIF_EXPCOMP, PLAY_EXIF_FLASHCOMP, PLAY_EXIF_METERING, PLAY_EXIF_FOCAL}},
+        {1, {PLAY_EXIF_WB}},
+        {1, {PLAY_EXIF_DATE}},
+    };
+    for (uint32_t i = 0; i < 4; ++i) {
+        join_items(info, kHistLines[i], line, sizeof line);
+        result |= put_text(root, s_one_osd.lines[i], line);
+    }
+    return result | play_ShowStageObject(root, kHistLayout, true);
+}
 
 }  // namespace
 
@@ -169,7 +380,8 @@ void view_SelectMarkText(uint32_t object, char* out, size_t size) {
 }
 
 void view_HideOSD_OneFrame() {
-    if (show_layout(stage_root(), false) != 0) play_log_err(5, 0);
+    QvEngineObject* root = stage_root();
+    if (show_layout(root, false) != 0 || play_ShowStageObject(root, kHistLayout, false) != 0) play_log_err(5, 0);
 }
 
 int32_t view_SetOSD_OneFrame(uint32_t disp_type) {
@@ -186,6 +398,10 @@ int32_t view_SetOSD_OneFrame(uint32_t disp_type) {
         s_one_osd.protect = register_child("Protect");
         s_one_osd.total = register_child("Total");
         s_one_osd.select = register_child("Select");
+        s_one_osd.exposure = register_child("Exposure");
+        s_one_osd.date = register_child("Date");
+        static const char* const kLineNames[4] = {"Line1", "Line2", "Line3", "Line4"};
+        for (uint32_t i = 0; i < 4; ++i) s_one_osd.lines[i] = play_RegisterStagePath(kHistLayout, kLineNames[i]);
     }
     char number[16];
     std::snprintf(number, sizeof number, "%03u-%04u", static_cast<unsigned>(info->folderNo % 1000u),
@@ -206,6 +422,8 @@ int32_t view_SetOSD_OneFrame(uint32_t disp_type) {
     result |= put_text(root, s_one_osd.protect, protect != 0 ? "Protected" : " ");
     result |= put_text(root, s_one_osd.select, select);
     result |= put_text(root, s_one_osd.total, place);
+    result |= put_shooting_data(root, disp_type, object);
+    if (disp_type == 17) result |= view_SetOSD_Hist_Graphs(object, root);
     result |= show_layout(root, true);
     if (result != 0) play_log_err(5, disp_type);
     return result != 0 ? 1 : 0;

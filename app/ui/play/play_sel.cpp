@@ -16,6 +16,7 @@
 #include "app/ui/play/play_idx.h"
 #include "app/ui/play/play_local.h"
 #include "app/ui/play/play_sel.h"
+#include "connect/prtctrl/pb_print.h"
 
 namespace {
 
@@ -339,6 +340,63 @@ int32_t evth_play_select_SetPrintRecord() {
     FileCtrlObjectInfo info{};
     if (!object_info(object, &info)) return 4;
     s_selPrintRec = PrintRecord{info.kinds, info.folderNo, info.fileNo};
+    return 0;
+}
+
+// ---- direct printing -------------------------------------------------------------------------------
+
+namespace {
+
+uint32_t s_selPrintIdx = 0;  // the print list's next position
+
+// The one image chosen in the single image (position 0 only).
+uint32_t print_single(uint32_t position, PbPrintEntry* out) {
+    if (out == nullptr || position != 0) return 0;
+    *out = PbPrintEntry{s_selPrintRec.flags, s_selPrintRec.folder, s_selPrintRec.file};
+    return 1;
+}
+
+// The print list entry after entry, from its lowest number; 0 past its end.
+uint32_t print_list_next(uint32_t position, PbPrintEntry* out) {
+    if (out == nullptr) return 0;
+    if (position == 0) s_selPrintIdx = 0;
+    uint32_t min = 0, max = 0;
+    if (FILE_CTRL_GetMinMaxListNum(&s_selList.header, &min, &max) != 0) return 0;
+    uint32_t object = min;
+    uint16_t got = 0;
+    if (s_selPrintIdx > 0x7FFF) return 0;
+    if (s_selPrintIdx > 0 &&
+        (FILE_CTRL_GetListNum(&s_selList.header, min, static_cast<int16_t>(s_selPrintIdx), 1, &object, &got) != 0 || got != 1)) {
+        return 0;
+    }
+    uint8_t record[sizeof(PrintEntry)] = {};
+    if (FILE_CTRL_OperateList(4, object, &s_selList.header, record) != 0) return 0;
+    PrintEntry entry{};
+    std::memcpy(&entry, record, sizeof entry);
+    *out = PbPrintEntry{entry.flags, entry.folder, entry.file};
+    std::memcpy(s_selPrintDate, entry.date, sizeof entry.date);
+    s_selPrintDate[sizeof s_selPrintDate - 1] = 0;
+    ++s_selPrintIdx;
+    return s_selPrintIdx;
+}
+
+void print_date(char* out, uint32_t length) {
+    if (out == nullptr || length == 0) return;
+    std::memset(out, 0, length);
+    std::memcpy(out, s_selPrintDate, length < sizeof s_selPrintDate - 1 ? length : sizeof s_selPrintDate - 1);
+}
+
+}  // namespace
+
+int32_t evth_play_select_StartPrint() {
+    play_log_in(73, "evth_play_select_StartPrint");
+    uint16_t count = evth_play_select_GetMode() == PLAY_SEL_PRINT ? list_count() : 0;
+    PbPrintStartReq req = count > 0 ? PbPrintStartReq{print_list_next, print_date, count}
+                                    : PbPrintStartReq{print_single, print_date, 1};
+    if (PB_PRINT_Start(&req) != 0) {
+        play_log_err(1, count);
+        return 2;
+    }
     return 0;
 }
 

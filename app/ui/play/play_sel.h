@@ -35,6 +35,9 @@ int32_t evth_play_select_ToggleStill(const EvthContext* ctx);
 int32_t evth_play_select_CheckPrintable(uint32_t object);
 uint32_t evth_play_select_GetPrintCheck();
 int32_t evth_play_select_SetPrintRecord();
+// Starts the direct print of the print list (entry after entry, with their capture dates), or of
+// the single image's print record when the list is empty: 0, 2 refused by the print control.
+int32_t evth_play_select_StartPrint();
 
 // The delete key (and SET while printing): the checks, then the confirmation dialog.
 int32_t evth_play_select_ConfirmStill(const EvthContext* ctx);

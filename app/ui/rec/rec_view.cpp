@@ -261,7 +261,7 @@ int32_t draw_histogram(QvEngineObject* root, bool shown) {
             values = bins;
         }
     }
-    DrawOsdHistReq request{root, kHistogramObject, kHistogramColour, values, 0x80, 0};
+    DrawOsdHistReq request{root, kHistogramObject, kHistogramColour, values, 0x80, 0, 0};
     if (DRAW_OSD_DrawHistogram(&request) != 0) return 1;
     s_histogram_drawn = values != nullptr;
     return 0;

@@ -53,7 +53,7 @@ TEST_F(OsdGolden, TheRecordingScreenShowsItsValuesTimeRemainingShotsAndHistogram
     EXPECT_EQ(DRAW_OSD_SetText(&remain), 0);
     uint16_t bins[128] = {};
     for (uint32_t i = 0; i < 128; ++i) bins[i] = static_cast<uint16_t>(i < 64 ? i * 4 : (127 - i) * 4);
-    DrawOsdHistReq histogram{rec, 17429, 0x0F0F, bins, 0x80, 0};
+    DrawOsdHistReq histogram{rec, 17429, 0x0F0F, bins, 0x80, 0, 0};
     EXPECT_EQ(DRAW_OSD_DrawHistogram(&histogram), 0);
     frames(3);
     // Glyphs in the shutter, aperture and time cells; the histogram's peak column is full.

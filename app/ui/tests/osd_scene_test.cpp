@@ -235,7 +235,7 @@ TEST_F(OsdScene, HistogramBarsFillTheirRowsFromTheBottom) {
     uint16_t bins[128] = {};
     bins[0] = 512;
     bins[1] = 256;
-    DrawOsdHistReq request{play, 768, 0xF00F, bins, 0x80, 512};
+    DrawOsdHistReq request{play, 768, 0xF00F, bins, 0x80, 512, 0};
     EXPECT_EQ(DRAW_OSD_DrawHistogram(&request), 0);
     uint32_t rows = 0;
     const uint16_t* pixels = DRAW_OSD_HistogramPixels(768, &rows);
@@ -253,7 +253,7 @@ TEST_F(OsdScene, HistogramBarsFillTheirRowsFromTheBottom) {
     // The live view's histogram doubles its bins: a largest bin of 100 fills all 90 rows.
     uint16_t live[128] = {};
     live[5] = 100;
-    DrawOsdHistReq lv{root("rec"), 17429, 0x0F0F, live, 0x80, 0};
+    DrawOsdHistReq lv{root("rec"), 17429, 0x0F0F, live, 0x80, 0, 0};
     EXPECT_EQ(DRAW_OSD_DrawHistogram(&lv), 0);
     pixels = DRAW_OSD_HistogramPixels(17429, &rows);
     ASSERT_EQ(rows, 90u);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
+#include <string>
 
 #include "app/core/app/app_status.h"
 #include "app/core/cmn.h"
@@ -11,6 +13,7 @@
 #include "app/ui/play/play_idx.h"
 #include "app/ui/play/play_local.h"
 #include "app/ui/play/play_sel.h"
+#include "connect/prtctrl/pb_print.h"
 #include "platform/bkup/bkup.h"
 #include "sim/testkit/testkit.h"
 
@@ -62,6 +65,22 @@ TEST_F(PlayManager, APendingChangeOfHigherPriorityStands) {
     }
     play_SetJumpKind(9);
     EXPECT_EQ(play_GetJumpKind(), 1u) << "a kind above 8 is stored as 1";
+}
+
+TEST_F(PlayManager, AMountStartOpensTheAccessDialogAtOnceOrAfterTheBusyStep) {
+    evth_play_init();
+    play_SetDlgKind(0);
+    play_SetChgStateType(0);
+    EXPECT_EQ(evth_play_cmn_drv_mount(nullptr), 0);
+    EXPECT_EQ(play_GetDlgKind(), 5u) << "the medium is being accessed";
+    EXPECT_EQ(play_GetChgStateType(), 25u) << "the playback dialog screen";
+    // In a busy step the change waits for the step's end.
+    play_SetDlgKind(0);
+    PlayPending pending{};
+    EXPECT_EQ(evth_play_cmn_drv_mount_cancel(nullptr, &pending), 0);
+    EXPECT_EQ(play_GetDlgKind(), 5u);
+    EXPECT_EQ(pending.wait, 2u);
+    EXPECT_EQ(pending.type, 25u);
 }
 
 TEST_F(PlayManager, APrinterErrorGivesTheKindOfItsCode) {
@@ -243,6 +262,79 @@ TEST_F(OneFrameLayout, TheGraphScaleIsTheHighestColourBinAndAtMost1024) {
     EXPECT_EQ(view_ChkOSD_Hist_Graph(kObject, 772, 5), 5u) << "not a graph";
 }
 
+// The shooting data items from a picture's Exif record: each item's rule, absent data drawing
+// nothing, the shooting date in the three date forms, only the current object's record held.
+TEST_F(OneFrameLayout, TheShootingDataItemsFollowTheirRulesAndAbsentDataDrawsNothing) {
+    constexpr uint32_t kObject = 0x01000003;
+    STL_ParseData parse{};
+    parse.ok_flg = STL_OK_EXIF;
+    parse.exposure_time = {1, 125};
+    parse.f_number = {56, 10};
+    parse.exposure_bias_value = {20, 10};
+    parse.focal_length = {50, 1};
+    parse.iso_speed = 200;
+    parse.metering_mode = 3;
+    parse.exposure_program = 4;
+    std::memcpy(parse.date_time_original, "2026:12:15 10:30:00", 20);
+    play_SetImageExifInfo(kObject, &parse);
+    ASSERT_NE(play_GetImageExifInfo(kObject), nullptr);
+    EXPECT_EQ(play_GetImageExifInfo(kObject + 1), nullptr);
+    auto text = [&](uint32_t item) {
+        char out[48];
+        view_ExifItemText(play_GetImageExifInfo(kObject), item, out, sizeof out);
+        return std::string(out);
+    };
+    EXPECT_EQ(text(PLAY_EXIF_SHUTTER), "1/125");
+    EXPECT_EQ(text(PLAY_EXIF_APERTURE), "F5.6");
+    EXPECT_EQ(text(PLAY_EXIF_ISO), "ISO 200");
+    EXPECT_EQ(text(PLAY_EXIF_EXPCOMP), "+2.0");
+    EXPECT_EQ(text(PLAY_EXIF_METERING), "Spot");
+    EXPECT_EQ(text(PLAY_EXIF_FOCAL), "50mm");
+    EXPECT_EQ(text(PLAY_EXIF_AEMODE), "S");
+    EXPECT_EQ(text(PLAY_EXIF_FLASHCOMP), "");
+    struct Form {
+        uint8_t form;
+        const char* date;
+    };
+    ASSERT_EQ(Bkup_init(), 0);
+    ASSERT_EQ(Bkup_start(), 0);
+    for (const Form& f : {Form{1, "2026-12-15 10:30"}, Form{2, "DEC-15-2026 10:30"}, Form{3, "15-12-2026 10:30"}}) {
+        ASSERT_EQ(evth_Stg_SetValue(163, f.form), 0);
+        EXPECT_EQ(text(PLAY_EXIF_DATE), f.date) << int(f.form);
+    }
+    ASSERT_EQ(evth_Stg_SetValue(163, 1), 0);
+    Bkup_stop();
+    // Compensation in tenths: drawn for -99..99 only, never for a zero or -1/-1 denominator.
+    struct Comp {
+        int32_t num, den;
+        bool drawn;
+        int32_t tenths;
+    };
+    for (const Comp& c : {Comp{20, 10, true, 20}, Comp{100, 10, false, 0}, Comp{-3, 10, true, -3}, Comp{-99, 10, true, -99},
+                          Comp{5, 0, false, 0}, Comp{-1, -1, false, 0}, Comp{-10, 1, false, 0}, Comp{-98, 10, true, -98}}) {
+        int32_t tenths = 7;
+        EXPECT_EQ(view_CompTenths(STL_SRational{c.num, c.den}, &tenths), c.drawn) << c.num << "/" << c.den;
+        EXPECT_EQ(tenths, c.tenths) << c.num << "/" << c.den;
+    }
+    // Absent or out-of-range data draws nothing; long and whole exposures read as seconds.
+    parse.exposure_time = {15, 10};
+    parse.f_number = {0, 0};
+    parse.focal_length = {10000, 1};
+    parse.iso_speed = 0;
+    std::memcpy(parse.date_time_original, "2026:13:15 10:30:00", 20);
+    play_SetImageExifInfo(kObject, &parse);
+    EXPECT_EQ(text(PLAY_EXIF_SHUTTER), "1.5\"");
+    EXPECT_EQ(text(PLAY_EXIF_APERTURE), "");
+    EXPECT_EQ(text(PLAY_EXIF_FOCAL), "");
+    EXPECT_EQ(text(PLAY_EXIF_ISO), "");
+    EXPECT_EQ(text(PLAY_EXIF_DATE), "") << "month 13";
+    // A header without Exif data holds nothing.
+    parse.ok_flg = 0;
+    play_SetImageExifInfo(kObject, &parse);
+    EXPECT_EQ(play_GetImageExifInfo(kObject), nullptr);
+    EXPECT_EQ(text(PLAY_EXIF_SHUTTER), "");
+}
+
 }  // namespace play_model_test
 
 namespace play_model_test {
@@ -257,7 +349,10 @@ protected:
         evth_play_init();
         play_ClearInfoCache();
     }
-    void TearDown() override { evth_play_select_Reset(); }
+    void TearDown() override {
+        evth_play_select_Reset();
+        PB_PRINT_EndJob();
+    }
     // Picture `n` of folder 100 in the cache: a JPEG, protected or not, drawn or not.
     static uint32_t picture(uint16_t n, bool protect = false, uint16_t draw_code = 0) {
         uint32_t object = kFirst + n - 1;
@@ -368,6 +463,31 @@ TEST_F(Selection, PrintOrdersCountCopiesUpToNineThenRemoveAndStopAbove997) {
         ASSERT_EQ(DFM_ListAdd(dpof, (200u + i / 999u) << 16 | (1u + i % 999u), &job), DFM_ERR_OK) << i;
     }
     EXPECT_EQ(evth_play_select_ToggleObject(one), 13u) << "above 997 images";
+}
+
+// Printing the marked pictures hands the print control each of them in the list's order with
+// its folder and file numbers; a second start while the job is held is refused.
+TEST_F(Selection, DirectPrintHandsThePrintControlTheMarkedPicturesInOrder) {
+    ASSERT_EQ(evth_play_select_Start(23), 0);
+    for (uint16_t n : {3, 1, 2}) ASSERT_EQ(evth_play_select_ToggleObject(picture(n)), 0u) << n;
+    ASSERT_EQ(evth_play_select_StartPrint(), 0);
+    ASSERT_EQ(PB_PRINT_JobCount(), 3u);
+    for (uint32_t i = 0; i < 3; ++i) {
+        PbPrintJobEntry e{};
+        ASSERT_TRUE(PB_PRINT_JobEntry(i, &e)) << i;
+        EXPECT_EQ(e.entry.folder, 100u) << i;
+        EXPECT_EQ(e.entry.file, i + 1) << "in the list's order";
+        EXPECT_EQ(e.entry.flags, 0x01u) << i;
+        EXPECT_EQ(std::strlen(e.date), 19u) << "the capture date's 19 characters";
+    }
+    PbPrintJobEntry past{};
+    EXPECT_FALSE(PB_PRINT_JobEntry(3, &past));
+    EXPECT_EQ(evth_play_select_StartPrint(), 2) << "a job is held";
+    PB_PRINT_EndJob();
+    EXPECT_EQ(PB_PRINT_JobCount(), 0u);
+    PbPrintStartReq empty{nullptr, nullptr, 1};
+    EXPECT_EQ(PB_PRINT_Start(&empty), 1);
+    EXPECT_EQ(PB_PRINT_Start(nullptr), 1);
 }
 
 TEST_F(Selection, ConfirmingWithNothingMarkedGivesItsDialogAndTheResultsTheirKinds) {
