@@ -65,9 +65,31 @@ int mmc_hw_mwait(struct mmc_hw* hw, unsigned int ms);
 // 1 when the board lets the slot's power be switched (and so a card resumed), 0 when not,
 // or a negative error (slot 1 has no check: -1).
 int mmc_misc_checkPower(int slot);
+void mmc_hw_set_wait_time(struct mmc_hw* hw, unsigned int on_ms, unsigned int off_ms);
+// The power waits {on, off} in ms every later controller of the slot takes (null: defaults).
+void mmc_setwaittime(int slot, const unsigned int* on_off);
+int mmc_hw_media_power_on(struct mmc_hw* hw);
+int mmc_hw_media_power_off(struct mmc_hw* hw);
+int mmc_hw_wait_media_power_on(struct mmc_hw* hw);
+
+// Board configuration of the slots.
+void mmc_hwconf_init(void);
+int mmc_hwconf_get_rmvblflg(int slot);  // 1: the removable slot (0)
+int mmc_hwconf_check_basefreq(struct mmc_hw* hw, unsigned int mhz);  // 0, or -1: no such clock
+void mmc_hwconf_sel_clk(int slot, unsigned int mhz);
+unsigned int mmc_hwconf_get_basefreq(struct mmc_hw* hw);  // MHz
+int mmc_hwconf_set_basefreq(struct mmc_hw* hw, unsigned int mhz);  // -4: the clock stays busy
+int mmc_hwconf_system_on(struct mmc_hw* hw, int slot);  // the controller's power-up
+void mmc_hwconf_system_off(struct mmc_hw* hw);
 // Pad drive strengths: stored ones {all, CMD, CLK, DAT0-3} go to the pads at every power-up.
 int mmc_hwconf_save_iodrv(int slot, const u8* values);
 int mmc_hwconf_set_iodrv(int slot, u8 all, u8 cmd, u8 clk, u8 dat0, u8 dat1, u8 dat2, u8 dat3);
+void mmc_hwconf_ctrl_pupd(int slot, int on);
+int mmc_hwconf_mmc_power_on(int slot);   // the card power switch (shared by both slots)
+int mmc_hwconf_mmc_power_off(int slot);
+int mmc_hwconf_chk_protect_sw(int slot, int* on);  // slot 1 has no switch: 1
+int mmc_os_get_backup_val(u32 offset, u8* out);    // a byte of the backup area; -3 unmapped
+void mmc_hw_check_port(void);                      // the port and pad registers, printed
 void mmc_hw_set_cmd(struct mmc_cmd* cmd, u8 index, u8 resp_type, u32 arg);
 
 // SD memory card.
@@ -93,6 +115,14 @@ u32 mmc_reg_bits(const u32* resp, int hi, int lo);  // register bits of an R2 re
 u32 mmc_block_bits(const u8* reversed, int hi, int lo);  // bits of a byte-reversed block
 extern int mmc_mmcp_hs_permitted;
 
+// Frequency limits {base clock MHz, maximum card clock kHz} of the card kind the slot takes
+// (slot 0 SD cards, slot 1 MMC cards); {0, 0}: none.
+void mmc_card_setFreqParam(int slot, const u32* limits);
+void mmc_card_init(void);  // no limits, the default waits
+// Power waits in ms of SD cards (500/500) and MMC cards (100/500).
+void mmc_mmcp_setWaitTime(unsigned int on_ms, unsigned int off_ms);
+void mmc_mem_setWaitTime(unsigned int on_ms, unsigned int off_ms);
+unsigned int mmc_card_power_off_wait(int slot);
 // Card detection: the slot's card opened and tuned.
 int mmc_card_open(struct mmc_hw* hw, struct mmc_sd_card* card, u32* progress);
 

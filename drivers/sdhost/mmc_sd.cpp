@@ -8,6 +8,46 @@
 
 int mmc_mmcp_hs_permitted;
 
+// Limits {base clock MHz, maximum card clock kHz}: [0] MMC cards, [1] SD memory cards.
+static u32 mmc_freq_limits[2][2];
+// Power waits {on, off} in ms: [0] MMC cards, [1] SD memory cards.
+static unsigned int mmc_power_waits[2][2] = {{100, 500}, {500, 500}};
+
+void mmc_card_init(void) {
+    memset(mmc_freq_limits, 0, sizeof mmc_freq_limits);
+    mmc_mem_setWaitTime(100, 500);
+    mmc_mmcp_setWaitTime(500, 500);
+}
+
+void mmc_card_setFreqParam(int slot, const u32* limits) {
+    memcpy(mmc_freq_limits[mmc_hwconf_get_rmvblflg(slot) ? 1 : 0], limits, sizeof mmc_freq_limits[0]);
+}
+
+void mmc_mmcp_setWaitTime(unsigned int on_ms, unsigned int off_ms) {
+    mmc_power_waits[1][0] = on_ms;
+    mmc_power_waits[1][1] = off_ms;
+}
+
+void mmc_mem_setWaitTime(unsigned int on_ms, unsigned int off_ms) {
+    mmc_power_waits[0][0] = on_ms;
+    mmc_power_waits[0][1] = off_ms;
+}
+
+unsigned int mmc_card_power_off_wait(int slot) { return mmc_power_waits[mmc_hwconf_get_rmvblflg(slot) ? 1 : 0][1]; }
+
+// The SD card's clock held to the board's limits: the maximum caps it, and a base clock the
+// controller accepts is selected first.
+static unsigned int mmcp_limit_clock(struct mmc_hw* hw, unsigned int khz) {
+    const u32* limit = mmc_freq_limits[1];
+    if (limit[0] == 0 && limit[1] == 0) return khz;
+    if (limit[1] != 0 && limit[1] < khz) khz = limit[1];
+    if (limit[0] != 0) {
+        if (mmc_hwconf_check_basefreq(hw, limit[0]) == 0) (void)mmc_hwconf_set_basefreq(hw, limit[0]);
+        else printk("base_freq param invalid %d\n", (int)limit[0]);
+    }
+    return khz;
+}
+
 u32 mmc_reg_bits(const u32* resp, int hi, int lo) {
     u32 v = 0;
     for (int bit = hi; bit >= lo; --bit) {
@@ -164,6 +204,7 @@ int mmc_mmcp_open(struct mmc_sd_card* card) {
         }
     }
     unsigned int clock = card->max_clock > 25000 && !mmc_mmcp_hs_permitted ? 25000 : card->max_clock;
+    clock = mmcp_limit_clock(hw, clock);
     (void)mmc_hw_set_clk_freq(hw, clock);
     mmc_hw_set_high_speed_mode(hw, clock > 25000);
     card->clock = clock;

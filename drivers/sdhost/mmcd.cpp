@@ -1,6 +1,7 @@
 // sdhost_drv: module load and unload, the slots' mount and unmount, the trace area, the
 // block disks with their request path, virtual drives and ioctls, and the control nodes.
 #include "drivers/corehub2/led.h"
+#include "platform/klib/delay.h"
 #include "drivers/sdhost/mmc_local.h"
 #include "platform/klib/amba.h"
 #include "platform/klib/dma.h"
@@ -552,10 +553,15 @@ static int mmcd_char_ioctl(struct inode* inode, struct file* filp, unsigned int 
         if (cmd == MMCD_IOCTL_SUSPEND) do_mmc_suspend();
         else do_mmc_resume();
         return 0;
+    case MMCD_IOCTL_CHECK_PORT:
+        mmc_hw_check_port();
+        for (int slot = 0; slot < MMC_SLOTS; ++slot) printk("Slot%d chkePower = %d\n", slot, mmc_misc_checkPower(slot));
+        break;
     case MMCD_IOCTL_POWER: {
         u32 mode;
         if (copy_from_user(&mode, user, 4)) rc = -EFAULT;
-        else if (s->hw) mmc_hw_supply_bus_power(s->hw, mode == 1);
+        else if (mode == 1) (void)mmc_hwconf_mmc_power_on(s->id);
+        else (void)mmc_hwconf_mmc_power_off(s->id);
         break;
     }
     case MMCD_IOCTL_SETPARAM: {
@@ -565,6 +571,14 @@ static int mmcd_char_ioctl(struct inode* inode, struct file* filp, unsigned int 
             break;
         }
         (void)mmc_hwconf_save_iodrv(s->id, rec + 4);
+        u32 limits[2];  // {base clock MHz, maximum card clock kHz}
+        unsigned int waits[2];  // {power-on, power-off} ms
+        memcpy(limits, rec + 12, 8);
+        memcpy(waits, rec + 20, 8);
+        mmc_card_setFreqParam(s->id, limits);
+        if (mmc_hwconf_get_rmvblflg(s->id)) mmc_mmcp_setWaitTime(waits[0], waits[1]);
+        else mmc_mem_setWaitTime(waits[0], waits[1]);
+        mmc_setwaittime(s->id, waits);
         if (s->id == 0) {
             if (rec[28] <= 1) mmc_mmcp_hs_permitted = rec[28];
             else printk("mmc_mmcp_setHSFlg %d invalid\n", rec[28]);
@@ -613,20 +627,25 @@ static void do_mmc_suspend(void) {
             s->saved_clock = s->card.clock;
             s->saved = 1;
         }
-        // The cards and the controller go; the disk stays for the resume.
+        // The cards and the controller go; the disk stays for the resume, and its slot's
+        // power is switched off (the waits of the card kind the slot takes).
         if (s->hw) {
             mmc_hw_supply_bus_power(s->hw, 0);
             mmc_hw_release(s->hw);
             s->hw = NULL;
         }
         s->card_present = 0;
+        if (s->disk) {
+            (void)mmc_hwconf_mmc_power_off(s->id);
+            msleep(mmc_card_power_off_wait(s->id));
+        }
         up(&s->lock);
     }
 }
 
 // The card of a resumed slot opened again and checked to be the one saved; three attempts.
 static int resume_mount(struct mmcd_slot* s) {
-    int code = MMC_ERR_RESOURCE;
+    int code = MMC_ERR_RESOURCE, first = 1;
     for (int remain = 3; remain > 0;) {
         struct mmc_hw* hw = mmc_hw_open(s->id);
         if (hw == NULL) {
@@ -640,6 +659,21 @@ static int resume_mount(struct mmcd_slot* s) {
             mmc_hw_release(hw);
             break;
         }
+        // The first attempt waits for the power the resume switched on; later ones cycle it.
+        code = first ? mmc_hw_wait_media_power_on(hw) : mmc_hw_media_power_on(hw);
+        if (code) {
+            printk(first ? "[MMC][res] resume_mount(%d):mmc_hw_wait_media_power_on err = %d\n"
+                         : "[MMC][res] resume_mount(%d):mmc_hw_media_power_on err = %d\n",
+                   s->id, code);
+            first = 0;
+            (void)mmc_hw_media_power_off(hw);
+            mmc_hw_release(hw);
+            if (code == MMC_ERR_REJECTED) break;
+            --remain;
+            printk("[MMC][res] resume_mount(%d):remain remain_try = %d\n", s->id, remain);
+            continue;
+        }
+        first = 0;
         mmc_trc_set_api_no(hw->trc, MMC_API_REMOUNT);
         code = mmc_card_open(hw, &s->card, &s->open_flags);
         if (code == 0 && memcmp(s->card.cid, s->saved_cid, sizeof s->saved_cid) != 0) {
@@ -653,6 +687,7 @@ static int resume_mount(struct mmcd_slot* s) {
             return 0;
         }
         printk("[MMC][res] resume_mount(%d):mmc_card_open err = %d\n", s->id, code);
+        (void)mmc_hw_media_power_off(hw);
         mmc_hw_release(hw);
         if (code == MMC_ERR_REJECTED || code == MMC_ERR_CHANGED) break;
         --remain;
@@ -683,6 +718,7 @@ static void do_mmc_resume(void) {
             mmc_slot_idle(s);
             continue;
         }
+        if (s->disk) (void)mmc_hwconf_mmc_power_on(i);
         if (s->saved && s->disk) {
             if (kernel_thread(mmc_deferred_resume, s, 0xE00) < 0) (void)mmc_deferred_resume(s);
             continue;
@@ -774,6 +810,7 @@ static int mmc_init(void) {
     mmc_hw_init();
     mmc_trc_init();
     mmc_mmcp_hs_permitted = 0;
+    mmc_card_init();
     mmc_led_handle = pLedCore ? pLedCore->ops->Vopen(0) : -1;
     rc = mmcd_init();
     if (rc) goto no_front;

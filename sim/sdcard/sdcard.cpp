@@ -16,6 +16,10 @@ namespace {
 
 constexpr uint32_t kSector = 512;
 constexpr uint32_t kRca = 0x4567;
+// The host's window: the standard registers and, from 0x200, the board's own (the base
+// clock at 0x200, whose bits 13-8 the capabilities word reports, and tuning words).
+constexpr uint32_t kHostArea = 0x300;
+constexpr uint32_t kBaseClockReg = 0x200;
 
 // A 128-bit card register, bit 127 first as the card sends it.
 struct Reg128 {
@@ -88,7 +92,7 @@ private:
     }
 
     uint32_t rd(uint32_t off, int) {
-        if (off >= SDHC_WINDOW) return 0;
+        if (off >= kHostArea) return 0;
         if (off == SDHC_PRESENT_STATE) {
             CardState c;
             uint32_t ps = SDHC_PS_CARD_STABLE | SDHC_PS_DAT_LEVELS;
@@ -100,7 +104,10 @@ private:
             }
             return ps;
         }
-        if (off == SDHC_CAPABILITIES) return SDHC_CAPS_VALUE;
+        if (off == SDHC_CAPABILITIES) {
+            uint32_t base = word(kBaseClockReg) & 0x3F00;
+            return base ? (SDHC_CAPS_VALUE & ~0x3F00u) | base : SDHC_CAPS_VALUE;
+        }
         return word(off);
     }
 
@@ -108,7 +115,7 @@ private:
         bool raise = false;
         {
             std::lock_guard<std::mutex> guard(mutex_);
-            if (off >= SDHC_WINDOW) return;
+            if (off >= kHostArea) return;
             uint32_t base = off & ~3u, shift = (off & 3) * 8;
             uint32_t mask = width == 4 ? 0xFFFFFFFFu : width == 2 ? 0xFFFFu : 0xFFu;
             if (base == SDHC_INT_STATUS) {
@@ -303,11 +310,53 @@ private:
     int slot_;
     unsigned irq_line_;
     std::mutex mutex_;
-    uint8_t regs_[SDHC_WINDOW] = {};
+    uint8_t regs_[kHostArea] = {};
     bool app_ = false, width4_ = false, pending_ = false;
     uint32_t erase_start_ = 0, erase_end_ = 0;
     Counters counters_{};
 };
+
+// The clock controller page: the controllers' clock gates (on at 0x104, off at 0x108, the
+// gates at 0x100), their source fields (set at 0x134, clear at 0x138, the value at 0x130)
+// and the busy bits at 0x168, which read 0 unless a test holds them.
+class ClockPage : public hw::RegisterModel {
+public:
+    uint32_t read32(uint32_t off) override {
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (off == 0x100) return gates_;
+        if (off == 0x130) return sources_;
+        if (off == 0x168) return busy_;
+        return 0;
+    }
+    void write32(uint32_t off, uint32_t v) override {
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (off == 0x104) gates_ |= v;
+        if (off == 0x108) gates_ &= ~v;
+        if (off == 0x134) sources_ |= v;
+        if (off == 0x138) sources_ &= ~v;
+    }
+    void reset() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        gates_ = sources_ = busy_ = 0;
+    }
+    void hold_busy(uint32_t bits) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        busy_ = bits;
+    }
+    ClockState state() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return {gates_, sources_};
+    }
+
+private:
+    std::mutex mutex_;
+    uint32_t gates_ = 0, sources_ = 0, busy_ = 0;
+};
+
+ClockPage& clock_page() {
+    static auto* page = new ClockPage;
+    return *page;
+}
 
 Host& host(int slot) {
     static auto* h0 = new Host(0, SDHC_SLOT0_IRQ);
@@ -322,7 +371,12 @@ void install() {
     host(1).reset();
     hw::map_registers(SDHC_SLOT0_PHYS, 0x1000, &host(0));
     hw::map_registers(SDHC_SLOT1_PHYS, 0x1000, &host(1));
+    clock_page().reset();
+    hw::map_registers(kClockPagePhys, 0x1000, &clock_page());
 }
+
+void hold_clock_busy(uint32_t bits) { clock_page().hold_busy(bits); }
+ClockState clock_state() { return clock_page().state(); }
 
 Counters counters() { return host(0).counters(); }
 

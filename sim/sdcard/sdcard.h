@@ -20,4 +20,15 @@ struct Counters {
 };
 Counters counters();
 
+// The clock controller of both hosts (0x7A420000): gate bits (slot 0 0x100000, slot 1
+// 0x200000) and clock-source fields (slot 0 bits 14-12, slot 1 bits 18-16).
+constexpr uint32_t kClockPagePhys = 0x7A420000;
+struct ClockState {
+    uint32_t gates;
+    uint32_t sources;
+};
+ClockState clock_state();
+// The busy bits (slot 0 0x1000, slot 1 0x2000) read set until called again with 0.
+void hold_clock_busy(uint32_t bits);
+
 }  // namespace sim::sdcard

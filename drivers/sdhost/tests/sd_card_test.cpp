@@ -1,24 +1,30 @@
 // sdhost_drv over the simulated SD host and an SD memory card: mount through the control
 // node, sectors through "/dev/mmca", erase, card information, virtual drives, the trace
-// area with its records and ring, and the write-protect switch.
+// area with its records and ring, the write-protect switch, and the board's clocks, pads,
+// power switch and slot parameters.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "drivers/corehub2/corehub2.h"
+#include "drivers/sdhost/mmc_local.h"
 #include "drivers/sdhost/mmcio.h"
 #include "drivers/sdhost/sdhost.h"
 #include "platform/hw/hw.h"
+#include "platform/klib/gpio.h"
 #include "platform/klib/host.h"
+#include "platform/klib/io.h"
 #include "platform/klib/module.h"
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
 #include "sim/cardslot/cardslot.h"
+#include "sim/devices/devices.h"
 #include "sim/sdcard/sdcard.h"
 #include "sim/testkit/testkit.h"
 
@@ -490,3 +496,162 @@ TEST_F(SdCard, DriveStrengthsAreSetNowOrStoredForEveryPowerUp) {
 }
 
 }  // namespace
+
+namespace board {
+
+uint16_t host_reg16(uint32_t offset) { return readw(IO_ADDRESS(SDHC_SLOT0_PHYS + offset)); }
+
+// A byte of the backup area the boot information block names.
+void set_backup_byte(uint32_t offset, uint8_t value) {
+    u8* info = static_cast<u8*>(ioremap(0x10000028, 4096));
+    ASSERT_NE(info, nullptr);
+    uint32_t phys = readl(info + 0x48), size = readl(info + 0x4C);
+    iounmap(info);
+    ASSERT_GT(size, offset);
+    u8* area = static_cast<u8*>(ioremap(phys, size));
+    ASSERT_NE(area, nullptr);
+    writeb(value, area + offset);
+    iounmap(area);
+}
+
+bool printed(const std::string& text) {
+    for (const std::string& line : klib::printk_lines())
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}
+
+uint32_t card_clock(int fd) {
+    uint8_t info[MMCD_CARD_INFO_SIZE] = {};
+    EXPECT_EQ(posix::ioctl(fd, MMCD_IOCTL_CARD_INFO, info), 0);
+    uint32_t khz;
+    std::memcpy(&khz, info + 52, 4);
+    return khz;
+}
+
+}  // namespace board
+
+TEST_F(SdCard, TheControllersPowerUpSetsItsClockPortsAndTheBackupTuning) {
+    insert(65536, "mkfs.fat -F 12");
+    board::set_backup_byte(844, 5);
+    ASSERT_EQ(mount(), 0);
+    sim::sdcard::ClockState clk = sim::sdcard::clock_state();
+    EXPECT_EQ(clk.gates & 0x300000u, 0x100000u);  // slot 0's gate on
+    EXPECT_EQ(clk.sources & 0x7000u, 0x1000u);   // 44 MHz
+    EXPECT_EQ(board::host_reg16(0x200), 0x2C8Cu);
+    EXPECT_EQ(board::host_reg16(0x202), 0x01F8u);
+    EXPECT_EQ(board::host_reg16(0x214), 5u);
+    bool port4 = false;
+    for (const sim::GpioModeWrite& w : sim::gpio_mode_history())
+        if (w.port == 4 && w.mode == 2) port4 = true;
+    EXPECT_TRUE(port4);
+    int32_t status;
+    ASSERT_EQ(control(MMCD_IOCTL_UNMOUNT, &status), 0);
+    EXPECT_EQ(sim::sdcard::clock_state().gates & 0x100000u, 0u);
+
+    // A backup byte above 7 is not written; a clock that stays busy fails the controller's
+    // power-up after a bounded wait instead of hanging the mount.
+    board::set_backup_byte(844, 9);
+    writew(0, IO_ADDRESS(SDHC_SLOT0_PHYS + 0x214));
+    sim::sdcard::hold_clock_busy(0x1000);
+    int rc = 0;
+    EXPECT_NE(mount(&rc), 0);
+    EXPECT_EQ(rc, -1);
+    EXPECT_EQ(errno, EINVAL);
+    sim::sdcard::hold_clock_busy(0);
+    ASSERT_EQ(mount(), 0);
+    EXPECT_EQ(board::host_reg16(0x214), 0u);
+    ASSERT_EQ(control(MMCD_IOCTL_UNMOUNT, &status), 0);
+}
+
+TEST_F(SdCard, SlotParametersLimitTheClockAndSetTheWaitsAndTheBaseClock) {
+    insert(65536, "mkfs.fat -F 12");
+    struct Case {
+        uint32_t base_mhz, max_khz;
+        uint16_t base_reg;     // the base-clock register after the mount
+        uint32_t source_bits;  // slot 0's clock-source field
+        uint32_t most_khz;     // the card clock is at most this
+        bool refused;          // "base_freq param invalid" printed
+    };
+    const Case cases[] = {
+        {0, 0, 0x2C8C, 0x1000, 25000, false},
+        {18, 20000, 0x128C, 0x4000, 18000, false},
+        {40, 0, 0x2C8C, 0x1000, 25000, true},
+        {0, 10000, 0x2C8C, 0x1000, 10000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.base_mhz * 100000 + c.max_khz);
+        uint8_t param[MMCD_SETPARAM_SIZE] = {};
+        std::memcpy(param + 12, &c.base_mhz, 4);
+        std::memcpy(param + 16, &c.max_khz, 4);
+        const uint32_t waits[2] = {200, 300};
+        std::memcpy(param + 20, waits, 8);
+        param[0] = 0x77;
+        ASSERT_EQ(control(MMCD_IOCTL_SETPARAM, param), 0);
+        EXPECT_EQ(param[0], 0);
+        klib::printk_clear();
+        ASSERT_EQ(mount(), 0);
+        EXPECT_EQ(board::host_reg16(0x200), c.base_reg);
+        EXPECT_EQ(sim::sdcard::clock_state().sources & 0x7000u, c.source_bits);
+        EXPECT_EQ(board::printed("base_freq param invalid " + std::to_string(c.base_mhz)), c.refused);
+        int fd = posix::open("/dev/mmca", O_RDWR);
+        ASSERT_GE(fd, 0);
+        uint32_t khz = board::card_clock(fd);
+        EXPECT_LE(khz, c.most_khz);
+        EXPECT_GT(khz, c.most_khz / 2);
+        posix::close(fd);
+        int32_t status;
+        ASSERT_EQ(control(MMCD_IOCTL_UNMOUNT, &status), 0);
+    }
+}
+
+TEST_F(SdCard, ThePowerSwitchPullsProtectSwitchAndPortDumpFollowTheBoard) {
+    insert(65536, "mkfs.fat -F 12");
+    // Command 0xF3: the card power pin (port 3 pin 2) driven high with the pulls for "on",
+    // then low with the pulls cleared.
+    auto pulls_since = [](size_t from, uint32_t offset) {
+        std::vector<uint32_t> values;
+        std::vector<sim::PinWrite> w = sim::cardslot_pin_writes();
+        for (size_t i = from; i < w.size(); ++i)
+            if (w[i].phys == sim::kPinControlPhys + offset) values.push_back(w[i].value);
+        return values;
+    };
+    size_t from = sim::cardslot_pin_writes().size();
+    uint32_t mode = 1;
+    ASSERT_EQ(control(MMCD_IOCTL_POWER, &mode), 0);
+    EXPECT_EQ(sim::gpio_pin(3, 2).mode, 0x08);
+    EXPECT_FALSE(sim::gpio_pin(3, 2).open);  // released again
+    EXPECT_EQ(pulls_since(from, 0x2F8), std::vector<uint32_t>{0xC00000u});
+    EXPECT_EQ(pulls_since(from, 0x2F4), std::vector<uint32_t>{0x1F0000u});
+    EXPECT_EQ(pulls_since(from, 0x2E8), std::vector<uint32_t>{0xDF0000u});
+    EXPECT_EQ(pulls_since(from, 0x2E4), std::vector<uint32_t>{0x200000u});
+    from = sim::cardslot_pin_writes().size();
+    mode = 2;
+    ASSERT_EQ(control(MMCD_IOCTL_POWER, &mode), 0);
+    EXPECT_EQ(sim::gpio_pin(3, 2).mode, 0x10);
+    EXPECT_EQ(pulls_since(from, 0x2F8), std::vector<uint32_t>{0x3F0000u});
+    EXPECT_EQ(pulls_since(from, 0x2E8), std::vector<uint32_t>{0x3F0000u});
+    EXPECT_TRUE(pulls_since(from, 0x2F4).empty());
+
+    // The power pin held by someone else: the sequence stops after its message.
+    ASSERT_EQ(gpio_register_bit(3, 2), 0);
+    klib::printk_clear();
+    mode = 1;
+    ASSERT_EQ(control(MMCD_IOCTL_POWER, &mode), 0);
+    EXPECT_TRUE(board::printed("Register GPIO Error. Already GPIO port/bit registered(417)."));
+    EXPECT_FALSE(board::printed("MMC Power ON"));
+    ASSERT_EQ(gpio_unregister_bit(3, 2), 0);
+
+    // The protect switch reads line 20 (low with an SD card in the opening); slot 1 has none.
+    int on = -1;
+    EXPECT_EQ(mmc_hwconf_chk_protect_sw(0, &on), 0);
+    EXPECT_EQ(on, 0);
+    EXPECT_EQ(mmc_hwconf_chk_protect_sw(1, &on), 1);
+
+    // Command 0xF2: the port and pad registers, then both slots' power checks.
+    klib::printk_clear();
+    ASSERT_EQ(control(MMCD_IOCTL_CHECK_PORT, nullptr), 0);
+    for (const char* line : {"GPIO 3 = 0xFA400300", "GPIO_RDATA      = 0x", "GPIO 4 = 0xFA400003",
+                             "OCTRL301 INE    = 0x", "OCTRL44  DRV 2  = 0x", "OCTRL47  PUPD        = 0x",
+                             "Slot0 chkePower = 1", "Slot1 chkePower = -1"})
+        EXPECT_TRUE(board::printed(line)) << line;
+}
