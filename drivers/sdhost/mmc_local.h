@@ -102,6 +102,7 @@ struct mmc_sd_card {
     int width;
     unsigned int clock, max_clock;
     u32 capacity;
+    int gwp_state;  // 0 not scanned, 1 no write-protect group set, 2 some group set
     int opened;
 };
 int mmc_mmcp_detect(struct mmc_hw* hw, u32* ocr);
@@ -111,6 +112,8 @@ int mmc_mmcp_read(struct mmc_sd_card* card, u32 sector, u32 count, const struct 
 int mmc_mmcp_write(struct mmc_sd_card* card, u32 sector, u32 count, const struct mmc_segments* segs);
 int mmc_mmcp_erase(struct mmc_sd_card* card, u32 sector, u32 count);
 u32 mmc_mmcp_get_erase_unit(const struct mmc_sd_card* card);
+u32 mmc_mmcp_erase_timeout(const struct mmc_sd_card* card, u32 sector, u32 count);  // ms
+int mmc_mmcp_get_entire_gwp(struct mmc_sd_card* card, int* out);
 u32 mmc_reg_bits(const u32* resp, int hi, int lo);  // register bits of an R2 response
 u32 mmc_block_bits(const u8* reversed, int hi, int lo);  // bits of a byte-reversed block
 extern int mmc_mmcp_hs_permitted;

@@ -208,8 +208,51 @@ int mmc_mmcp_open(struct mmc_sd_card* card) {
     (void)mmc_hw_set_clk_freq(hw, clock);
     mmc_hw_set_high_speed_mode(hw, clock > 25000);
     card->clock = clock;
+    int groups = 0;
+    if ((r = mmc_mmcp_get_entire_gwp(card, &groups)) != 0) return r;
+    card->gwp_state = groups ? 2 : 1;
     card->opened = 1;
     return 0;
+}
+
+// Whether any write-protect group of the card is set: CMD30 answers the bits of 32 groups
+// at a time, from byte address 0 to the card's end (as its version-1 fields give it).
+int mmc_mmcp_get_entire_gwp(struct mmc_sd_card* card, int* out) {
+    *out = 0;
+    if (mmc_reg_bits(card->csd, 31, 31) == 0) return 0;
+    u64 group = (u64)(1u << mmc_reg_bits(card->csd, 25, 22)) * (mmc_reg_bits(card->csd, 45, 39) + 1) *
+                (mmc_reg_bits(card->csd, 38, 32) + 1);
+    u64 end = (u64)(mmc_reg_bits(card->csd, 73, 62) + 1) << (mmc_reg_bits(card->csd, 49, 47) + 2);
+    end <<= mmc_reg_bits(card->csd, 83, 80);
+    if (end > 0xFFFFFFFFull) end = 0x100000000ull;  // byte addresses of 32 bits
+    for (u64 a = 0; a < end; a += 32 * group) {
+        u8 word[4];
+        int r = mmcp_read_block(card, 0, 30, (u32)a, 4, word);
+        if (r) return r;
+        u32 value = (u32)word[0] | (u32)word[1] << 8 | (u32)word[2] << 16 | (u32)word[3] << 24;
+        if (value != 0) {
+            printk("[MMCP] GWP. sec_adr = 0x%.8x value = 0x%.8x\n", (unsigned int)(a / 512), (unsigned int)value);
+            *out = 1;
+            return 0;
+        }
+    }
+    return 0;
+}
+
+// How long an erase of `count` sectors from `sector` may keep the card busy, in ms: from the
+// SD Status's erase fields where the card gives them, else 250 ms an erase unit; at least a
+// second, and a quarter second more for each end off a unit's boundary.
+u32 mmc_mmcp_erase_timeout(const struct mmc_sd_card* card, u32 sector, u32 count) {
+    u32 unit = mmc_mmcp_get_erase_unit(card);
+    u32 size = mmc_block_bits(card->ssr, 423, 408), timeout = mmc_block_bits(card->ssr, 407, 402);
+    u32 offset = mmc_block_bits(card->ssr, 401, 400), au = mmc_block_bits(card->ssr, 431, 428);
+    u64 t;
+    if (size != 0) t = (u64)count * timeout * 1000 / ((u64)(16u << au) * size) + offset * 1000u;
+    else t = (u64)((count + unit - 1) / (unit ? unit : 1)) * 250;
+    if (t < 1000) t = 1000;
+    if (unit && sector % unit) t += 250;
+    if (unit && (sector + count) % unit) t += 250;
+    return t > 0xFFFFFFFFull ? 0xFFFFFFFFu : (u32)t;
 }
 
 static int mmcp_rw(struct mmc_sd_card* card, u32 sector, u32 count, const struct mmc_segments* segs, int write) {
@@ -265,6 +308,7 @@ int mmc_mmcp_erase(struct mmc_sd_card* card, u32 sector, u32 count) {
     }
     u32 start = card->high_capacity ? sector : sector * 512;
     u32 end = card->high_capacity ? sector + count - 1 : (sector + count) * 512 - 1;
+    u32 limit = mmc_mmcp_erase_timeout(card, sector, count);
     mmc_trc_set_sector_info(card->hw->trc, sector, count);
     for (int attempt = 0; attempt < 3; ++attempt) {
         mmc_hw_set_cmd(&cmd, 32, 1, start);
@@ -279,6 +323,21 @@ int mmc_mmcp_erase(struct mmc_sd_card* card, u32 sector, u32 count) {
             mmc_hw_set_cmd(&cmd, 38, 2, 0);
             cmd.check = mmcp_check_r1;
             r = mmc_hw_exec_command(card->hw, &cmd);
+        }
+        // The card erases in its programming state: ask its status every 10 ms until it
+        // leaves it or the erase's time is up.
+        unsigned long deadline = jiffies + msecs_to_jiffies(limit);
+        while (r == 0) {
+            mmc_hw_set_cmd(&cmd, 13, 1, card->rca << 16);
+            cmd.check = mmcp_check_r1;
+            r = mmc_hw_exec_command(card->hw, &cmd);
+            if (r || ((cmd.resp[0] >> 9) & 0xF) != SD_STATE_PRG) break;
+            if (time_after(jiffies, deadline)) {
+                mmcp_log_error(card->hw, &cmd, MMC_ERR_TIMEOUT);
+                (void)mmc_hw_err_recovery(card->hw);
+                return MMC_ERR_TIMEOUT;
+            }
+            msleep(10);
         }
         if (r == 0) return r;
         mmcp_log_error(card->hw, &cmd, r);

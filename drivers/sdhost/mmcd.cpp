@@ -285,7 +285,7 @@ static void mmcd_card_info(struct mmcd_slot* s, u8* rec, u32 start, u32 size, in
     (void)mmc_hw_get_protect_state(s->hw, &protected_);
     rec[59] = (u8)protected_;
     rec[60] = 3;
-    rec[61] = 0;
+    rec[61] = s->card.gwp_state == 2;
     u16 mdt = (u16)mmc_reg_bits(cid, 19, 8);
     memcpy(rec + 62, &mdt, 2);
 }

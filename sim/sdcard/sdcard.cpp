@@ -8,6 +8,7 @@
 #include "drivers/sdhost/sdhc_regs.h"
 #include "platform/hw/hw.h"
 #include "platform/klib/host.h"
+#include "platform/sys/sys.h"
 #include "sim/cardslot/cardslot.h"
 
 namespace sim::sdcard {
@@ -70,10 +71,20 @@ public:
         app_ = false;
         width4_ = false;
         counters_ = Counters{};
+        busy_until_ = erase_busy_ms_ = 0;
+        protected_group_ = -1;
     }
     Counters counters() {
         std::lock_guard<std::mutex> guard(mutex_);
         return counters_;
+    }
+    void set_erase_busy(int64_t ms) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        erase_busy_ms_ = ms;
+    }
+    void set_protected_group(int64_t group) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        protected_group_ = group;
     }
 
 private:
@@ -151,11 +162,14 @@ private:
         }
         r->set(25, 22, 9);
         r->set(45, 39, 127);  // SECTOR_SIZE: 64 KiB erase sectors
-        r->set(38, 32, 0);
-        r->set(31, 31, 0);
+        r->set(38, 32, 0);  // write-protect groups of one erase sector
+        r->set(31, 31, protected_group_ >= 0 ? 1 : 0);
     }
 
-    uint32_t status_r1() const { return SD_STATUS_READY_FOR_DATA | (SD_STATE_TRAN << 9) | (app_ ? SD_STATUS_APP_CMD : 0); }
+    uint32_t status_r1() const {
+        uint32_t state = sys::monotonic_ns() < busy_until_ ? SD_STATE_PRG : SD_STATE_TRAN;
+        return (state == SD_STATE_TRAN ? SD_STATUS_READY_FOR_DATA : 0) | (state << 9) | (app_ ? SD_STATUS_APP_CMD : 0);
+    }
 
     // Moves `bytes` between the card data and the ADMA table's buffers.
     bool adma(std::vector<uint8_t>* data, bool to_memory) {
@@ -251,7 +265,16 @@ private:
             read_data = true;
             break;
         }
-        case 30: block.assign(4, 0); read_data = true; break;
+        case 30: {  // the protection bits of the 32 groups from the address, group `arg` in bit 0
+            block.assign(4, 0);
+            const int64_t group_bytes = 64 * 1024, group = protected_group_;
+            if (group >= 0 && group * group_bytes >= int64_t(arg) && group * group_bytes < int64_t(arg) + 32 * group_bytes) {
+                uint32_t bit = uint32_t((group * group_bytes - int64_t(arg)) / group_bytes);
+                for (int i = 0; i < 4; ++i) block[3 - i] = uint8_t((1u << bit) >> (8 * i));
+            }
+            read_data = true;
+            break;
+        }
         case 17: case 18: case 24: case 25: {
             first = high ? arg : arg / kSector;
             count = index == 17 || index == 24 ? 1 : regs_[SDHC_BLOCK_COUNT] | uint32_t(regs_[SDHC_BLOCK_COUNT + 1]) << 8;
@@ -275,6 +298,7 @@ private:
                 cardslot_card_io(CardKind::Sd, true, zeros.data(), size_t(n) * kSector, s * kSector);
                 counters_.sectors_erased += n;
             }
+            busy_until_ = sys::monotonic_ns() + erase_busy_ms_ * 1000000;
             break;
         }
         default:
@@ -313,6 +337,7 @@ private:
     uint8_t regs_[kHostArea] = {};
     bool app_ = false, width4_ = false, pending_ = false;
     uint32_t erase_start_ = 0, erase_end_ = 0;
+    int64_t busy_until_ = 0, erase_busy_ms_ = 0, protected_group_ = -1;
     Counters counters_{};
 };
 
@@ -374,6 +399,9 @@ void install() {
     clock_page().reset();
     hw::map_registers(kClockPagePhys, 0x1000, &clock_page());
 }
+
+void set_erase_busy(int64_t ms) { host(0).set_erase_busy(ms); }
+void set_protected_group(int64_t group) { host(0).set_protected_group(group); }
 
 void hold_clock_busy(uint32_t bits) { clock_page().hold_busy(bits); }
 ClockState clock_state() { return clock_page().state(); }

@@ -19,6 +19,11 @@ struct Counters {
     uint64_t sectors_erased;
 };
 Counters counters();
+// How long the card stays in its programming state after an erase command (ms, 0 default).
+void set_erase_busy(int64_t ms);
+// The card's write-protect group (64 KiB each) that is set; -1 (the default): none, and the
+// card does not announce group protection.
+void set_protected_group(int64_t group);
 
 // The clock controller of both hosts (0x7A420000): gate bits (slot 0 0x100000, slot 1
 // 0x200000) and clock-source fields (slot 0 bits 14-12, slot 1 bits 18-16).

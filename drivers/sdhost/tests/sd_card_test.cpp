@@ -655,3 +655,74 @@ TEST_F(SdCard, ThePowerSwitchPullsProtectSwitchAndPortDumpFollowTheBoard) {
                              "Slot0 chkePower = 1", "Slot1 chkePower = -1"})
         EXPECT_TRUE(board::printed(line)) << line;
 }
+
+TEST_F(SdCard, AnEraseMayKeepTheCardBusyForItsTimeAndNoLonger) {
+    // The time an erase may take: from the SD Status's erase fields, else a quarter second
+    // an erase unit; at least a second, a quarter more for each end off a unit's boundary.
+    mmc_sd_card card{};
+    auto set_csd = [&card](int hi, int lo, u32 value) {
+        for (int bit = lo; bit <= hi; ++bit, value >>= 1) {
+            int at = bit - 8;
+            card.csd[at / 32] = (card.csd[at / 32] & ~(1u << (at % 32))) | ((value & 1u) << (at % 32));
+        }
+    };
+    set_csd(25, 22, 9);   // WRITE_BL_LEN: 512 bytes
+    set_csd(45, 39, 63);  // SECTOR_SIZE: 64 blocks, an erase unit of 64 sectors
+    ASSERT_EQ(mmc_mmcp_get_erase_unit(&card), 64u);
+    EXPECT_EQ(mmc_mmcp_erase_timeout(&card, 1, 1), 1000u + 250 + 250);
+    EXPECT_EQ(mmc_mmcp_erase_timeout(&card, 0, 64), 1000u);
+    EXPECT_EQ(mmc_mmcp_erase_timeout(&card, 0, 64 * 8), 2000u);
+    card.ssr[408 / 8 + 1] = 0x00, card.ssr[408 / 8] = 16;  // ERASE_SIZE 16 AUs
+    card.ssr[402 / 8] = uint8_t(40 << 2);                   // ERASE_TIMEOUT 40 s, ERASE_OFFSET 0
+    card.ssr[428 / 8] = uint8_t(9 << 4);                    // AU_SIZE 9: 8192 sectors
+    EXPECT_EQ(mmc_mmcp_erase_timeout(&card, 0, 8192 * 16), 40000u);
+
+    // On the card: 128-sector units, so a second for an aligned unit, 1.5 s for one that
+    // straddles two; the card's programming state past that fails the erase (-4: status -2).
+    insert(65536, "mkfs.fat -F 12");
+    ASSERT_EQ(mount(), 0);
+    int fd = posix::open("/dev/mmca", O_RDWR);
+    ASSERT_GE(fd, 0);
+    struct Case {
+        uint32_t first;
+        int64_t busy_ms;
+        int32_t status;
+    };
+    for (const Case& c : {Case{0, 900, 0}, Case{128, 1200, MMCD_ST_CARD}, Case{64, 1200, 0}, Case{64, 1700, MMCD_ST_CARD}}) {
+        sim::sdcard::set_erase_busy(c.busy_ms);
+        int64_t t0 = sys::monotonic_ns();
+        mmcd_erase_rec rec{7, c.first, 128};
+        EXPECT_EQ(posix::ioctl(fd, MMCD_IOCTL_ERASE, &rec), 0);
+        EXPECT_EQ(rec.status, c.status) << c.first << " busy " << c.busy_ms;
+        EXPECT_LT(sys::monotonic_ns() - t0, (c.busy_ms + 200) * 1000000) << c.first << " busy " << c.busy_ms;
+    }
+    sim::sdcard::set_erase_busy(0);
+    mmcd_erase_rec rec{7, 256, 128};
+    EXPECT_EQ(posix::ioctl(fd, MMCD_IOCTL_ERASE, &rec), 0);
+    EXPECT_EQ(rec.status, 0);  // the card is fine again
+    posix::close(fd);
+    int32_t status;
+    ASSERT_EQ(control(MMCD_IOCTL_UNMOUNT, &status), 0);
+}
+
+TEST_F(SdCard, AWriteProtectGroupSetOnTheCardShowsInItsInformation) {
+    insert(65536, "mkfs.fat -F 12");
+    for (int64_t group : {int64_t(-1), int64_t(0), int64_t(200)}) {
+        SCOPED_TRACE(group);
+        sim::sdcard::set_protected_group(group);
+        klib::printk_clear();
+        ASSERT_EQ(mount(), 0);
+        int fd = posix::open("/dev/mmca", O_RDWR);
+        ASSERT_GE(fd, 0);
+        uint8_t info[MMCD_CARD_INFO_SIZE] = {};
+        EXPECT_EQ(posix::ioctl(fd, MMCD_IOCTL_CARD_INFO, info), 0);
+        posix::close(fd);
+        EXPECT_EQ(info[61], group >= 0 ? 1 : 0);
+        // Group 200 lies in the scan's seventh step (32 groups of 64 KiB a step).
+        if (group == 200) {
+            EXPECT_TRUE(board::printed("[MMCP] GWP. sec_adr = 0x00006000 value = 0x00000100"));
+        }
+        int32_t status;
+        ASSERT_EQ(control(MMCD_IOCTL_UNMOUNT, &status), 0);
+    }
+}
