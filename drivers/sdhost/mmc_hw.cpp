@@ -82,7 +82,7 @@ int mmc_hw_sw_reset(struct mmc_hw* hw, int type) {
     return 0;
 }
 
-static int mmc_hw_init_host_ctrl(struct mmc_hw* hw) {
+int mmc_hw_init_host_ctrl(struct mmc_hw* hw) {
     int r = mmc_hw_sw_reset(hw, 2);
     if (r) return r;
     WR16(hw, SDHC_CLOCK_CONTROL, 0x0001);

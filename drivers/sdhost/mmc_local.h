@@ -57,6 +57,7 @@ int mmc_hw_get_trans_width(struct mmc_hw* hw);
 void mmc_hw_supply_bus_power(struct mmc_hw* hw, int on);
 void mmc_hw_set_high_speed_mode(struct mmc_hw* hw, int on);
 int mmc_hw_sw_reset(struct mmc_hw* hw, int type);
+int mmc_hw_init_host_ctrl(struct mmc_hw* hw);
 int mmc_hw_err_recovery(struct mmc_hw* hw);
 int mmc_hw_reject(int slot);
 int mmc_hw_chk_reject(int slot, int* rejected);

@@ -84,6 +84,28 @@ static int mmcp_exec_retry(struct mmc_hw* hw, struct mmc_cmd* cmd) {
     return r;
 }
 
+static int mmcp_recover(struct mmc_sd_card* card, int level);
+
+// A transfer's command, at most three attempts; after each failure the controller's
+// recovery and then the recovery ladder: the card initialised again (level 1) and, when
+// that fails, after a power cycle of the slot (level 2). A pulled card ends it at once.
+static int mmcp_exec_data_recover(struct mmc_sd_card* card, struct mmc_cmd* cmd) {
+    int r = MMC_ERR_FAIL;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        r = mmc_hw_exec_command(card->hw, cmd);
+        if (r == 0) return r;
+        mmcp_log_error(card->hw, cmd, r);
+        if (r == MMC_ERR_REJECTED) return r;
+        if (r == MMC_ERR_RESPONSE && cmd->resp[0] > 0x1FFFFFFFu) return r;
+        if (r != MMC_ERR_TIMEOUT && mmc_hw_err_recovery(card->hw) == MMC_ERR_REJECTED) return r;
+        if (attempt == 2) break;  // no attempt is left to recover for
+        int rec = mmcp_recover(card, 1);
+        if (rec != 0 && rec != MMC_ERR_REJECTED) rec = mmcp_recover(card, 2);
+        if (rec != 0) return r;
+    }
+    return r;
+}
+
 static int mmcp_app(struct mmc_hw* hw, u32 rca, struct mmc_cmd* cmd) {
     struct mmc_cmd app;
     int r = MMC_ERR_FAIL;
@@ -267,9 +289,39 @@ static int mmcp_rw(struct mmc_sd_card* card, u32 sector, u32 count, const struct
     cmd.block_count = (u16)count;
     cmd.segments = segs;
     mmc_trc_set_sector_info(card->hw->trc, sector, count);
-    int r = mmcp_exec_retry(card->hw, &cmd);
+    int r = mmcp_exec_data_recover(card, &cmd);
     if (r && r != MMC_ERR_REJECTED) mmc_trc_error(card->hw->slot, r, write ? 723 : 568);
     return r;
+}
+
+// The card brought back to the transfer state after a failed command: level 1 from the
+// card's reset, level 2 after a power cycle of the slot and the controller's set-up. The
+// card keeps its identity; it gets its bus width and clock again.
+static int mmcp_recover(struct mmc_sd_card* card, int level) {
+    struct mmc_hw* hw = card->hw;
+    struct mmc_cmd cmd;
+    int r;
+    printk("mmc_mmcp_recover?\n");
+    card->width = 1;
+    if (level == 1) {
+        (void)mmc_hw_set_trans_width(hw, 1);
+        (void)mmc_hw_set_clk_freq(hw, 400);
+        (void)mmc_hw_sw_reset(hw, 3);
+    } else if (level == 2) {
+        if ((r = mmc_hw_media_power_off(hw)) != 0) return r;
+        if ((r = mmc_hw_media_power_on(hw)) != 0) return r;
+        if ((r = mmc_hw_init_host_ctrl(hw)) != 0) return r;
+        (void)mmc_hw_set_trans_width(hw, 1);
+        (void)mmc_hw_set_clk_freq(hw, 400);
+        mmc_hw_supply_bus_power(hw, 1);
+    } else {
+        return MMC_ERR_STATE;
+    }
+    mmc_hw_set_cmd(&cmd, 0, 0, 0);
+    if ((r = mmc_hw_exec_command(hw, &cmd)) != 0) return r;
+    if ((r = mmc_mmcp_detect(hw, &card->ocr)) != 0) return r == MMC_ERR_INIT_TIMEOUT ? MMC_ERR_TIMEOUT : r;
+    if ((r = mmc_mmcp_identify(hw, card)) != 0) return r;
+    return mmc_mmcp_open(card);
 }
 
 int mmc_mmcp_read(struct mmc_sd_card* card, u32 sector, u32 count, const struct mmc_segments* segs) {

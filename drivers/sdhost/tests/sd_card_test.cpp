@@ -72,6 +72,39 @@ protected:
     sys::AttachThread attach_;
 };
 
+namespace board {
+
+uint16_t host_reg16(uint32_t offset) { return readw(IO_ADDRESS(SDHC_SLOT0_PHYS + offset)); }
+
+// A byte of the backup area the boot information block names.
+void set_backup_byte(uint32_t offset, uint8_t value) {
+    u8* info = static_cast<u8*>(ioremap(0x10000028, 4096));
+    ASSERT_NE(info, nullptr);
+    uint32_t phys = readl(info + 0x48), size = readl(info + 0x4C);
+    iounmap(info);
+    ASSERT_GT(size, offset);
+    u8* area = static_cast<u8*>(ioremap(phys, size));
+    ASSERT_NE(area, nullptr);
+    writeb(value, area + offset);
+    iounmap(area);
+}
+
+bool printed(const std::string& text) {
+    for (const std::string& line : klib::printk_lines())
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}
+
+uint32_t card_clock(int fd) {
+    uint8_t info[MMCD_CARD_INFO_SIZE] = {};
+    EXPECT_EQ(posix::ioctl(fd, MMCD_IOCTL_CARD_INFO, info), 0);
+    uint32_t khz;
+    std::memcpy(&khz, info + 52, 4);
+    return khz;
+}
+
+}  // namespace board
+
 TEST_F(SdCard, MountsAnSdCardAndMovesSectorsThroughTheBlockNode) {
     insert(262144, "mkfs.fat -F 16");
     EXPECT_TRUE(posix::has_node("/dev/mmca-char"));
@@ -372,9 +405,16 @@ TEST_F(SdCard, AFailedReadLeavesRecordsWithTheCallTheCommandsTheRegistersAndTheS
         EXPECT_EQ(command >> 8, r.history[0]);
         EXPECT_NE(status & 0x00200000u, 0u);  // data CRC
     }
-    // Each attempt's command moves the earlier ones down the history.
-    TraceRecord first = trace_record(area, newest - 3 * 64), second = trace_record(area, newest - 2 * 64);
-    EXPECT_EQ(std::memcmp(second.history + 1, first.history, 7), 0);
+    // Between the attempts the recovery ladder initialised the card again: the later
+    // attempts' histories show its last commands (CMD55 and ACMD42, the bus set to 4 bits)
+    // before the read.
+    for (int k : {2, 1}) {
+        TraceRecord later = trace_record(area, newest - uint32_t(k) * 64);
+        SCOPED_TRACE(k);
+        EXPECT_EQ(later.history[1], 42);
+        EXPECT_EQ(later.history[2], 55);
+    }
+    EXPECT_TRUE(board::printed("mmc_mmcp_recover?"));
     uint32_t stamp;
     std::memcpy(&stamp, area + 4, 4);
     EXPECT_EQ(stamp, (26u << 26) | (12u << 22) | (16u << 17) | (18u << 12) | (21u << 6) | 45u);
@@ -497,38 +537,6 @@ TEST_F(SdCard, DriveStrengthsAreSetNowOrStoredForEveryPowerUp) {
 
 }  // namespace
 
-namespace board {
-
-uint16_t host_reg16(uint32_t offset) { return readw(IO_ADDRESS(SDHC_SLOT0_PHYS + offset)); }
-
-// A byte of the backup area the boot information block names.
-void set_backup_byte(uint32_t offset, uint8_t value) {
-    u8* info = static_cast<u8*>(ioremap(0x10000028, 4096));
-    ASSERT_NE(info, nullptr);
-    uint32_t phys = readl(info + 0x48), size = readl(info + 0x4C);
-    iounmap(info);
-    ASSERT_GT(size, offset);
-    u8* area = static_cast<u8*>(ioremap(phys, size));
-    ASSERT_NE(area, nullptr);
-    writeb(value, area + offset);
-    iounmap(area);
-}
-
-bool printed(const std::string& text) {
-    for (const std::string& line : klib::printk_lines())
-        if (line.find(text) != std::string::npos) return true;
-    return false;
-}
-
-uint32_t card_clock(int fd) {
-    uint8_t info[MMCD_CARD_INFO_SIZE] = {};
-    EXPECT_EQ(posix::ioctl(fd, MMCD_IOCTL_CARD_INFO, info), 0);
-    uint32_t khz;
-    std::memcpy(&khz, info + 52, 4);
-    return khz;
-}
-
-}  // namespace board
 
 TEST_F(SdCard, TheControllersPowerUpSetsItsClockPortsAndTheBackupTuning) {
     insert(65536, "mkfs.fat -F 12");
@@ -725,4 +733,30 @@ TEST_F(SdCard, AWriteProtectGroupSetOnTheCardShowsInItsInformation) {
         int32_t status;
         ASSERT_EQ(control(MMCD_IOCTL_UNMOUNT, &status), 0);
     }
+}
+
+TEST_F(SdCard, AReadFailingOnceIsAnsweredAfterTheCardIsInitialisedAgain) {
+    insert(65536, "mkfs.fat -F 12");
+    ASSERT_EQ(mount(), 0);
+    int fd = posix::open("/dev/mmca", O_RDWR);
+    ASSERT_GE(fd, 0);
+    std::vector<uint8_t> mark(4096, 0x5C), back(4096, 0);
+    ASSERT_EQ(posix::lseek(fd, 6000 * 512, SEEK_SET), 6000 * 512);
+    ASSERT_EQ(posix::write(fd, mark.data(), mark.size()), 4096);
+    klib::printk_clear();
+    sim::cardslot_fail(sim::CardKind::Sd, false, 6000, 8, true, false);
+    ASSERT_EQ(posix::lseek(fd, 6000 * 512, SEEK_SET), 6000 * 512);
+    EXPECT_EQ(posix::read(fd, back.data(), back.size()), 4096);
+    EXPECT_EQ(back, mark);
+    int recovers = 0;
+    for (const std::string& line : klib::printk_lines()) recovers += line.find("mmc_mmcp_recover?") != std::string::npos;
+    EXPECT_EQ(recovers, 1);
+    // The card is back at its bus width and clock.
+    uint8_t info[MMCD_CARD_INFO_SIZE] = {};
+    EXPECT_EQ(posix::ioctl(fd, MMCD_IOCTL_CARD_INFO, info), 0);
+    EXPECT_EQ(info[56], 4);
+    EXPECT_EQ(board::card_clock(fd), 22000u);
+    posix::close(fd);
+    int32_t status;
+    ASSERT_EQ(control(MMCD_IOCTL_UNMOUNT, &status), 0);
 }
