@@ -40,25 +40,24 @@ int mmc_hw_init(void) {
     memset(reject_info, 0, sizeof reject_info);
     memset(mmc_wait_override, 0, sizeof mmc_wait_override);
     mmc_hwconf_init();
+    mmc_os_init();
     return 0;
 }
 
 static void mmc_hw_set_events(struct mmc_hw* hw, u32 bits) {
     unsigned long flags;
     local_irq_save(flags);
-    hw->events |= bits;
     hw->int_status |= bits;
     local_irq_restore(flags);
-    wake_up(&hw->wq);
+    mmc_os_set_eventflag(&hw->flags, bits);
 }
 
-// 0 when a wanted event came, -4 on time-out.
+// 0 when a wanted event came, -4 on time-out, -3 on a signal.
 static int mmc_hw_wait_events(struct mmc_hw* hw, u32 bits, unsigned int ms) {
-    long left = wait_event_timeout(hw->wq, (hw->events & bits) != 0, (long)msecs_to_jiffies(ms) + 1);
-    return left > 0 ? 0 : MMC_ERR_TIMEOUT;
+    return mmc_os_wait_eventflag(&hw->flags, bits, ms);
 }
 
-static irqreturn_t mmc_hw_irq_handler(int irq, void* cookie) {
+static int mmc_hw_irq_handler(int irq, void* cookie) {
     struct mmc_hw* hw = (struct mmc_hw*)cookie;
     (void)irq;
     u32 status = RD32(hw, SDHC_INT_STATUS);
@@ -68,7 +67,7 @@ static irqreturn_t mmc_hw_irq_handler(int irq, void* cookie) {
     }
     WR32(hw, SDHC_INT_STATUS, status);
     mmc_hw_set_events(hw, status);
-    return IRQ_HANDLED;
+    return 0;
 }
 
 int mmc_hw_sw_reset(struct mmc_hw* hw, int type) {
@@ -109,17 +108,17 @@ struct mmc_hw* mmc_hw_open(int slot) {
         kfree(hw);
         return NULL;
     }
-    init_waitqueue_head(&hw->wq);
+    mmc_os_init_eventflag(&hw->flags);
     hw->regs = ioremap(mmc_slot[slot].phys, SDHC_WINDOW);
-    hw->adma = (u32*)kzalloc(8 * SDHC_ADMA_MAX_DESCRIPTORS, GFP_KERNEL | GFP_DMA);
-    hw->bounce = (u8*)kzalloc(512, GFP_KERNEL | GFP_DMA);
+    hw->adma = (u32*)mmc_os_alloc_hw_d_tbl();  // 512 descriptors of 8 bytes
+    hw->bounce = (u8*)mmc_os_alloc_io_buffer(512);
     hw->on_wait = slot == 0 ? 500 : 100;
     hw->off_wait = 500;
     if (mmc_wait_override[slot].valid) mmc_hw_set_wait_time(hw, mmc_wait_override[slot].on_ms, mmc_wait_override[slot].off_ms);
     if (hw->regs == NULL || hw->adma == NULL || hw->bounce == NULL ||
-        request_irq(hw->irq, mmc_hw_irq_handler, IRQF_DISABLED, "mmc_hw", hw) != 0) {
-        kfree(hw->adma);
-        kfree(hw->bounce);
+        mmc_os_register_int_handler(hw->irq, mmc_hw_irq_handler, hw) != 0) {
+        mmc_os_free_hw_d_tbl(hw->adma);
+        mmc_os_free_io_buffer(hw->bounce);
         if (hw->regs) iounmap(hw->regs);
         mmc_hwconf_system_off(hw);
         kfree(hw);
@@ -136,9 +135,9 @@ struct mmc_hw* mmc_hw_open(int slot) {
         }
     }
     if (!stable) {
-        free_irq(hw->irq, hw);
-        kfree(hw->adma);
-        kfree(hw->bounce);
+        mmc_os_deregister_int_handler(hw->irq);
+        mmc_os_free_hw_d_tbl(hw->adma);
+        mmc_os_free_io_buffer(hw->bounce);
         iounmap(hw->regs);
         mmc_hwconf_system_off(hw);
         kfree(hw);
@@ -152,10 +151,10 @@ struct mmc_hw* mmc_hw_open(int slot) {
 void mmc_hw_release(struct mmc_hw* hw) {
     if (hw == NULL) return;
     reject_info[hw->slot].hw = NULL;
-    free_irq(hw->irq, hw);
+    mmc_os_deregister_int_handler(hw->irq);
     WR8(hw, SDHC_POWER_CONTROL, 0);
-    kfree(hw->adma);
-    kfree(hw->bounce);
+    mmc_os_free_hw_d_tbl(hw->adma);
+    mmc_os_free_io_buffer(hw->bounce);
     iounmap(hw->regs);
     mmc_hwconf_system_off(hw);
     ++mmc_hw_budget;
@@ -216,7 +215,7 @@ int mmc_hw_exec_command(struct mmc_hw* hw, struct mmc_cmd* cmd) {
     int r = 0;
     unsigned long flags;
     local_irq_save(flags);
-    hw->events = 0;
+    hw->flags.bits = 0;
     hw->int_status = 0;
     local_irq_restore(flags);
     if (reject_info[hw->slot].rejected) return MMC_ERR_REJECTED;
@@ -365,7 +364,8 @@ int mmc_hw_get_protect_state(struct mmc_hw* hw, int* protected_) {
 
 int mmc_hw_mwait(struct mmc_hw* hw, unsigned int ms) {
     if (reject_info[hw->slot].rejected) return MMC_ERR_REJECTED;
-    return mmc_hw_wait_events(hw, SDHC_INT_REJECT, ms) == 0 ? MMC_ERR_REJECTED : 0;
+    int r = mmc_hw_wait_events(hw, SDHC_INT_REJECT, ms);
+    return r == 0 ? MMC_ERR_REJECTED : r == MMC_ERR_STATE ? r : 0;
 }
 
 

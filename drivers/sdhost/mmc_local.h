@@ -33,13 +33,54 @@ struct mmc_cmd {
     const void* single;  // a single kernel buffer (block_size x block_count bytes)
 };
 
+// The service layer (mmc_os_).
+struct mmc_os_sem_long {  // taken again by its owner without blocking
+    struct semaphore sem;
+    int owner;  // process id, 0: none
+    int depth;
+};
+struct mmc_os_eventflag {
+    u32 bits;
+    wait_queue_head_t wq;
+};
+struct mmc_os_time {  // the wall clock's seconds byte by byte and the milliseconds
+    u16 sec_hi;
+    u8 sec_2, sec_1, sec_0;
+    u8 ms_hi, ms_lo;
+};
+void mmc_os_init(void);
+void mmc_os_init_sem_long(struct mmc_os_sem_long* lock);
+int mmc_os_lock_sem_long(struct mmc_os_sem_long* lock);  // 0, or -3 when a signal ends the wait
+void mmc_os_unlock_sem_long(struct mmc_os_sem_long* lock);
+void mmc_os_init_eventflag(struct mmc_os_eventflag* flag);
+void mmc_os_set_eventflag(struct mmc_os_eventflag* flag, u32 bits);
+void mmc_os_clr_eventflag(struct mmc_os_eventflag* flag, u32 bits);
+// 0 when any of the bits is set, -4 when the time passes first, -3 on a signal.
+int mmc_os_wait_eventflag(struct mmc_os_eventflag* flag, u32 bits, unsigned int ms);
+u16 mmc_os_get_current_time(void);        // ms, 16 bits
+u16 mmc_os_get_elapsed_time(u16 start);  // ms since `start`, 16 bits
+int mmc_os_get_time(struct mmc_os_time* out);
+void* mmc_os_alloc_io_buffer(size_t size);  // DMA-capable, on its own cache lines
+void mmc_os_free_io_buffer(void* buffer);
+void* mmc_os_alloc_hw_d_tbl(void);  // 4096 bytes for a descriptor table
+void mmc_os_free_hw_d_tbl(void* table);
+void mmc_os_sync_flush(const void* address, size_t size, int direction);  // 0 to the card, 1 from it
+// Two records: a third registration gives -5, a refused interrupt -3. The handler answers
+// 0 when the interrupt was its controller's.
+int mmc_os_register_int_handler(unsigned int irq, int (*handler)(int irq, void* arg), void* arg);
+void mmc_os_deregister_int_handler(unsigned int irq);
+// The `width`-bit field (at most 32) whose top bit is bit `top` of the little-endian words.
+u32 mmc_bit_extract32(const u32* words, int top, int width);
+void mmc_bit_store32(u32* words, int top, int width, u32 value);
+// The first mask of the zero-ended list all of whose bits the OCR has, or 0.
+u32 mmc_search_supported_volt(const u32* masks, u32 ocr);
+
 struct mmc_hw {
     int slot;
     volatile void __iomem* regs;
     unsigned int irq;
-    u32 events;
+    struct mmc_os_eventflag flags;
     u32 int_status;
-    wait_queue_head_t wq;
     u32* adma;     // 512 descriptors of 8 bytes, DMA-capable
     u8* bounce;    // small single-buffer transfers
     unsigned int on_wait, off_wait;
@@ -184,7 +225,6 @@ void mmc_trc_get_usr_param(struct mmc_trc* trc, struct mmc_trc_usr_param* out);
 // Log types: 0 counts the event only; 1 (controller) and 3 (card layer) write a record of
 // the trace fields; 4 (an error without a command) writes one without response and snapshot.
 void mmc_trc_write_log_data(struct mmc_trc* trc, int type);
-void mmc_bit_store32(u32* word, int hi, int lo, u32 value);
 u32 mmc_trc_time_stamp(void);
 // A failure with the card's response (0xFFFFFFFF: none) as a record of the given type.
 void mmc_trc_log(int slot, int type, int code, u32 value);

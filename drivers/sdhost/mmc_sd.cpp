@@ -131,8 +131,9 @@ int mmc_mmcp_detect(struct mmc_hw* hw, u32* ocr) {
     mmc_hw_set_cmd(&cmd, 41, 4, 0x50000000u);
     int r = mmcp_app(hw, 0, &cmd);
     if (r) return r;
-    u32 window = 0x00300000u;  // 3.3 V, the host's only window
-    if ((cmd.resp[0] & window) != window) return MMC_ERR_FAIL;
+    static const u32 windows[] = {0x00300000u, 0};  // 3.2-3.4 V, the host's only window
+    u32 window = mmc_search_supported_volt(windows, cmd.resp[0]);
+    if (window == 0) return MMC_ERR_FAIL;
     deadline = jiffies + msecs_to_jiffies(2000);
     for (;;) {
         mmc_hw_set_cmd(&cmd, 41, 4, (v2 ? 0x50000000u : 0) | window);

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -759,4 +760,76 @@ TEST_F(SdCard, AReadFailingOnceIsAnsweredAfterTheCardIsInitialisedAgain) {
     posix::close(fd);
     int32_t status;
     ASSERT_EQ(control(MMCD_IOCTL_UNMOUNT, &status), 0);
+}
+
+struct LockTaker {
+    mmc_os_sem_long* lock;
+    std::atomic<bool> taken{false};
+    static void* run(void* arg) {
+        auto* t = static_cast<LockTaker*>(arg);
+        EXPECT_EQ(mmc_os_lock_sem_long(t->lock), 0);
+        t->taken = true;
+        mmc_os_unlock_sem_long(t->lock);
+        return nullptr;
+    }
+};
+
+int count_interrupt(int, void*) { return 0; }
+
+TEST_F(SdCard, TheServiceLayersLocksFlagsTimeInterruptsAndBitFields) {
+    // The long lock taken twice by one process is let go only by the second unlock.
+    mmc_os_sem_long lock;
+    mmc_os_init_sem_long(&lock);
+    ASSERT_EQ(mmc_os_lock_sem_long(&lock), 0);
+    ASSERT_EQ(mmc_os_lock_sem_long(&lock), 0);
+    LockTaker other{&lock};
+    sys::ThreadHandle thread = nullptr;
+    sys::ThreadAttr attr;
+    attr.name = "other-process";
+    ASSERT_EQ(sys::thread_create(&thread, attr, LockTaker::run, &other), 0);
+    sys::sleep_ns(50000000);
+    mmc_os_unlock_sem_long(&lock);
+    sys::sleep_ns(50000000);
+    EXPECT_FALSE(other.taken);
+    mmc_os_unlock_sem_long(&lock);
+    ASSERT_EQ(sys::thread_join(thread), 0);
+    EXPECT_TRUE(other.taken);
+
+    // Bits already set end a wait at once; others wait out the time (the flags stay).
+    mmc_os_eventflag flag;
+    mmc_os_init_eventflag(&flag);
+    mmc_os_set_eventflag(&flag, 0x81);
+    int64_t t0 = sys::monotonic_ns();
+    EXPECT_EQ(mmc_os_wait_eventflag(&flag, 0x80, 500), 0);
+    EXPECT_EQ(sys::monotonic_ns(), t0);
+    EXPECT_EQ(flag.bits, 0x81u);
+    mmc_os_clr_eventflag(&flag, 0x80);
+    EXPECT_EQ(mmc_os_wait_eventflag(&flag, 0x80, 30), MMC_ERR_TIMEOUT);
+    EXPECT_GE(sys::monotonic_ns() - t0, 30000000);
+
+    // The 16-bit millisecond counter's difference crosses its wrap.
+    u16 now = mmc_os_get_current_time();
+    EXPECT_EQ(mmc_os_get_elapsed_time(u16(now - 10)), 10u);
+    EXPECT_EQ(mmc_os_get_elapsed_time(u16(now + 65526)), 10u);
+
+    // Two interrupt records: a third registration is refused with -5.
+    ASSERT_EQ(mmc_os_register_int_handler(300, count_interrupt, nullptr), 0);
+    ASSERT_EQ(mmc_os_register_int_handler(301, count_interrupt, nullptr), 0);
+    EXPECT_EQ(mmc_os_register_int_handler(302, count_interrupt, nullptr), MMC_ERR_BUSY);
+    mmc_os_deregister_int_handler(300);
+    EXPECT_EQ(mmc_os_register_int_handler(302, count_interrupt, nullptr), 0);
+    mmc_os_deregister_int_handler(301);
+    mmc_os_deregister_int_handler(302);
+
+    // Fields across a word boundary, stored and read back; the first matching voltage mask.
+    u32 words[2] = {0xF0000000u, 0x0000000Fu};
+    EXPECT_EQ(mmc_bit_extract32(words, 35, 8), 0xFFu);
+    mmc_bit_store32(words, 33, 4, 0x5);
+    EXPECT_EQ(mmc_bit_extract32(words, 33, 4), 0x5u);
+    EXPECT_EQ(words[0], 0x70000000u);
+    EXPECT_EQ(words[1], 0x0000000Du);
+    const u32 masks[] = {0x00C00000u, 0x00300000u, 0};
+    EXPECT_EQ(mmc_search_supported_volt(masks, 0x00FF8000u), 0x00C00000u);
+    EXPECT_EQ(mmc_search_supported_volt(masks, 0x00380000u), 0x00300000u);
+    EXPECT_EQ(mmc_search_supported_volt(masks, 0x00080000u), 0u);
 }
