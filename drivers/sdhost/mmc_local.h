@@ -168,8 +168,50 @@ void mmc_card_init(void);  // no limits, the default waits
 void mmc_mmcp_setWaitTime(unsigned int on_ms, unsigned int off_ms);
 void mmc_mem_setWaitTime(unsigned int on_ms, unsigned int off_ms);
 unsigned int mmc_card_power_off_wait(int slot);
+unsigned int mmc_card_power_on_wait(int slot);
+// MMC card (up to two on the fixed slot's bus; they share the selected-card cell).
+struct mmc_mem_card {
+    struct mmc_hw* hw;
+    u32 cid[4], csd[4];
+    int ext_csd_valid;
+    u8 ext_csd[512];
+    u32 rca;
+    int width;
+    unsigned int clock;  // kHz
+    int sector_mode;     // block addresses are sector numbers
+    int hc_erase;        // high-capacity erase groups in use
+    u32 selected;        // the bus's selected card (its first card's cell)
+    u32* selected_ref;
+};
+int mmc_mem_detect(struct mmc_hw* hw, int removable, u32* window);
+int mmc_mem_detect_each(struct mmc_hw* hw, u32 rca, struct mmc_mem_card* card, struct mmc_mem_card* first);
+int mmc_mem_detect_get_csd(struct mmc_mem_card* card);
+int mmc_mem_select(struct mmc_mem_card* card);
+int mmc_mem_open(struct mmc_mem_card* card);
+int mmc_mem_set_highcapa_mode(struct mmc_mem_card* card, int on);
+unsigned int mmc_mem_max_freq(const struct mmc_mem_card* card);
+int mmc_mem_set_freq(struct mmc_mem_card* card, unsigned int khz);
+int mmc_mem_set_buswidth(struct mmc_mem_card* card, int width);
+u32 mmc_mem_get_capacity(const struct mmc_mem_card* card);
+u32 mmc_mem_get_erase_unit(const struct mmc_mem_card* card);
+int mmc_mem_read(struct mmc_mem_card* card, u32 sector, u32 count, const struct mmc_segments* segs);
+int mmc_mem_write(struct mmc_mem_card* card, u32 sector, u32 count, const struct mmc_segments* segs);
+int mmc_mem_erase(struct mmc_mem_card* card, u32 sector, u32 count);  // 3: the card stayed busy
+
+// The cards of a slot: one SD memory card, or up to two MMC cards in bus order.
+#define MMC_CARD_NONE 0
+#define MMC_CARD_SD 1
+#define MMC_CARD_MMC 2
+#define MMC_MMC_CARDS 2
+struct mmc_cards {
+    int type;
+    int count;
+    struct mmc_sd_card sd;
+    struct mmc_mem_card mmc[MMC_MMC_CARDS];
+};
+
 // Card detection: the slot's card opened and tuned.
-int mmc_card_open(struct mmc_hw* hw, struct mmc_sd_card* card, u32* progress);
+int mmc_card_open(struct mmc_hw* hw, struct mmc_cards* cards, u32* progress);
 
 int mmc_translate_status(int code);
 

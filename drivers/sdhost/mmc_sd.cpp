@@ -33,6 +33,7 @@ void mmc_mem_setWaitTime(unsigned int on_ms, unsigned int off_ms) {
     mmc_power_waits[0][1] = off_ms;
 }
 
+unsigned int mmc_card_power_on_wait(int slot) { return mmc_power_waits[mmc_hwconf_get_rmvblflg(slot) ? 1 : 0][0]; }
 unsigned int mmc_card_power_off_wait(int slot) { return mmc_power_waits[mmc_hwconf_get_rmvblflg(slot) ? 1 : 0][1]; }
 
 // The SD card's clock held to the board's limits: the maximum caps it, and a base clock the
@@ -400,13 +401,74 @@ int mmc_mmcp_erase(struct mmc_sd_card* card, u32 sector, u32 count) {
     return r;
 }
 
-// The slot's card from power-up to the transfer state: SD memory cards only; the SDIO and
-// MMC probes that follow a failed SD detection are not carried by this driver yet.
-int mmc_card_open(struct mmc_hw* hw, struct mmc_sd_card* card, u32* progress) {
+// An MMC card's clock and width brought to the best the card and the board's limits
+// allow: the widest bus of 8, 4 and 1 bits the card takes.
+static int mmc_card_optimize_mmc(struct mmc_mem_card* card) {
+    unsigned int khz = mmc_mem_max_freq(card);
+    const u32* limit = mmc_freq_limits[0];
+    if (limit[0] != 0 || limit[1] != 0) {
+        if (limit[1] != 0 && limit[1] < khz) khz = limit[1];
+        if (limit[0] != 0) {
+            if (mmc_hwconf_check_basefreq(card->hw, limit[0]) == 0) (void)mmc_hwconf_set_basefreq(card->hw, limit[0]);
+            else printk("base_freq param invalid %d\n", (int)limit[0]);
+        }
+    }
+    if (mmc_mem_set_freq(card, khz) != 0) {
+        printk("card_ops->set_basefreq NG\n");
+        return MMC_ERR_STATE;
+    }
+    for (int width : {8, 4, 1})
+        if (mmc_mem_set_buswidth(card, width) == 0) return 0;
+    return MMC_ERR_STATE;
+}
+
+// The cards of the fixed slot's bus: CMD1 until they are ready, then RCA 1, 2 ... while a
+// card answers CMD2 (progress bit 8 + RCA - 1), each card's CSD, and the tuning of each
+// (bits 16 + n after its open, 24 + n after the second tuning).
+static int mmc_card_open_mmc(struct mmc_hw* hw, struct mmc_cards* cards, u32* progress, int* detect_failed) {
+    u32 window;
+    int r = mmc_mem_detect(hw, mmc_hwconf_get_rmvblflg(hw->slot), &window);
+    *detect_failed = r != 0;
+    if (r) return r;
+    if (mmc_hwconf_get_rmvblflg(hw->slot)) return MMC_ERR_SLOT_TYPE;
+    for (u32 rca = 1; rca <= MMC_MMC_CARDS; ++rca) {
+        struct mmc_mem_card* card = &cards->mmc[rca - 1];
+        r = mmc_mem_detect_each(hw, rca, card, rca == 1 ? NULL : &cards->mmc[0]);
+        if (r == MMC_ERR_FAIL && rca > 1) break;  // no further card
+        if (r) return r;
+        *progress |= 1u << (8 + rca - 1);
+        cards->count = (int)rca;
+    }
+    cards->type = MMC_CARD_MMC;
+    for (int n = 0; n < cards->count; ++n)
+        if ((r = mmc_mem_detect_get_csd(&cards->mmc[n])) != 0) return r;
+    for (int n = 0; n < cards->count; ++n) {
+        struct mmc_mem_card* card = &cards->mmc[n];
+        if ((r = mmc_card_optimize_mmc(card)) != 0) {
+            printk("optimize_freq_and_width 1[NG]\n");
+            return r;
+        }
+        if ((r = mmc_mem_open(card)) != 0) {
+            printk("card_ops->open [NG]\n");
+            return r;
+        }
+        *progress |= 1u << (16 + n);
+        if ((r = mmc_card_optimize_mmc(card)) != 0) {
+            printk("optimize_freq_and_width 2[NG]\n");
+            return r;
+        }
+        *progress |= 1u << (24 + n);
+    }
+    return 0;
+}
+
+// The slot's cards from power-up to the transfer state: an SD memory card, or else the MMC
+// cards of the bus (SDIO cards are not carried by this driver yet).
+int mmc_card_open(struct mmc_hw* hw, struct mmc_cards* cards, u32* progress) {
     struct mmc_cmd cmd;
     int r;
     *progress = 0;
-    memset(card, 0, sizeof *card);
+    memset(cards, 0, sizeof *cards);
     (void)mmc_hw_set_trans_width(hw, 1);
     (void)mmc_hw_set_clk_freq(hw, 400);
     mmc_hw_supply_bus_power(hw, 1);
@@ -415,26 +477,36 @@ int mmc_card_open(struct mmc_hw* hw, struct mmc_sd_card* card, u32* progress) {
     r = mmc_hw_exec_command(hw, &cmd);
     if (r) return r;
     *progress |= 3;
-    r = mmc_mmcp_detect(hw, &card->ocr);
-    if (r) {
-        printk("mmc_mmcp_detect err= 0x%X\n", (unsigned int)r);
-        if (r == MMC_ERR_INIT_TIMEOUT && hw->trc) {
-            mmc_trc_set_sector_info(hw->trc, 1, 421);
-            mmc_trc_set_err_status(hw->trc, r, 0xFFFFFFFFu);
-            mmc_trc_write_log_data(hw->trc, 4);
+    r = mmc_mmcp_detect(hw, &cards->sd.ocr);
+    if (r == 0) {
+        r = mmc_mmcp_identify(hw, &cards->sd);
+        if (r == 0) r = mmc_mmcp_open(&cards->sd);
+        if (r) {
+            printk("card_ops->open [NG]\n");
+            mmc_hw_supply_bus_power(hw, 0);
+            memset(cards, 0, sizeof *cards);
+            return r;
         }
-        mmc_hw_supply_bus_power(hw, 0);
-        return r;
+        cards->type = MMC_CARD_SD;
+        cards->count = 1;
+        *progress |= (1u << 16) | (1u << 24);
+        return 0;
     }
-    r = mmc_mmcp_identify(hw, card);
-    if (r == 0) r = mmc_mmcp_open(card);
-    if (r) {
-        printk("card_ops->open [NG]\n");
-        mmc_hw_supply_bus_power(hw, 0);
-        return r;
+    printk("mmc_mmcp_detect err= 0x%X\n", (unsigned int)r);
+    int detect_failed = 0;
+    if (r != MMC_ERR_INIT_TIMEOUT && r != MMC_ERR_REJECTED) {
+        (void)mmc_hw_err_recovery(hw);
+        r = mmc_card_open_mmc(hw, cards, progress, &detect_failed);
+        if (r == 0) return 0;
     }
-    *progress |= (1u << 16) | (1u << 24);
-    return 0;
+    if ((r == MMC_ERR_INIT_TIMEOUT || detect_failed) && hw->trc) {
+        mmc_trc_set_sector_info(hw->trc, 1, 421);
+        mmc_trc_set_err_status(hw->trc, r, 0xFFFFFFFFu);
+        mmc_trc_write_log_data(hw->trc, 4);
+    }
+    mmc_hw_supply_bus_power(hw, 0);
+    memset(cards, 0, sizeof *cards);
+    return r;
 }
 
 int mmc_translate_status(int code) {

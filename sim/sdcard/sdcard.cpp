@@ -1,8 +1,13 @@
 #include "sim/sdcard/sdcard.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "drivers/sdhost/sdhc_regs.h"
@@ -73,6 +78,36 @@ public:
         counters_ = Counters{};
         busy_until_ = erase_busy_ms_ = 0;
         protected_group_ = -1;
+        mmc_.clear();
+        mmc_counters_ = MmcCounters{};
+    }
+    void set_mmc_cards(const std::vector<MmcCard>& cards) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        mmc_.clear();
+        for (size_t n = 0; n < cards.size(); ++n) {
+            MmcModel m;
+            m.spec = cards[n];
+            m.index = uint32_t(n);
+            struct stat st {};
+            m.sectors = ::stat(cards[n].image.c_str(), &st) == 0 ? uint64_t(st.st_size) / kSector : 0;
+            if (m.spec.v4) {
+                m.ext_csd[192] = 5;    // EXT_CSD_REV
+                m.ext_csd[196] = 0x03;  // CARD_TYPE: 26 and 52 MHz
+                for (int i = 0; i < 4; ++i) m.ext_csd[212 + i] = uint8_t(m.sectors >> (8 * i));  // SEC_COUNT
+                m.ext_csd[223] = 2;  // ERASE_TIMEOUT_MULT
+                m.ext_csd[224] = 1;  // HC_ERASE_GRP_SIZE: 512 KiB
+                for (int i = 205; i <= 210; ++i) m.ext_csd[i] = uint8_t(i - 200);
+            }
+            mmc_.push_back(m);
+        }
+    }
+    void fail_mmc_reads(uint32_t card, int times) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (card < mmc_.size()) mmc_[card].fail_reads = times;
+    }
+    MmcCounters mmc_counters() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return mmc_counters_;
     }
     Counters counters() {
         std::lock_guard<std::mutex> guard(mutex_);
@@ -195,9 +230,195 @@ private:
         return at == data->size();
     }
 
+    struct MmcModel {
+        MmcCard spec;
+        uint32_t index = 0;
+        uint64_t sectors = 0;
+        uint32_t state = 0;  // 0 idle, 1 ready, 2 ident, 3 stby, 4 tran
+        uint32_t rca = 0;
+        int fail_reads = 0;
+        uint8_t ext_csd[512] = {};
+    };
+
+    MmcModel* mmc_by_rca(uint32_t rca) {
+        for (MmcModel& m : mmc_)
+            if (m.rca == rca && rca != 0 && m.state >= 3) return &m;
+        return nullptr;
+    }
+    MmcModel* mmc_selected() {
+        for (MmcModel& m : mmc_)
+            if (m.state == 4) return &m;
+        return nullptr;
+    }
+    uint32_t mmc_status(const MmcModel& m) const {
+        uint32_t state = m.state == 4 && sys::monotonic_ns() < busy_until_ ? 7 : m.state;
+        return (state == 4 ? SD_STATUS_READY_FOR_DATA : 0) | (state << 9);
+    }
+
+    // A MultiMediaCard's answer on the fixed slot's bus; a command no card answers times out.
+    void mmc_command(uint16_t cmdreg, uint32_t index, uint32_t arg) {
+        ++mmc_counters_.commands;
+        uint32_t resp[4] = {0, 0, 0, 0};
+        std::vector<uint8_t> block;
+        bool read_data = false, write_data = false;
+        uint64_t first = 0;
+        uint32_t count = 0;
+        MmcModel* m = nullptr;
+        auto silent = [this]() { post(SDHC_INT_CMD_TIMEOUT | SDHC_INT_CMD_COMPLETE); };
+        switch (index) {
+        case 0:
+            ++mmc_counters_.resets;
+            for (MmcModel& c : mmc_) c.state = 0, c.rca = 0;
+            break;
+        case 1: {
+            bool any = false;
+            for (MmcModel& c : mmc_)
+                if (c.state <= 1) c.state = 1, any = true;
+            if (!any) return silent();
+            resp[0] = 0x80FF8000u | 0x40000000u;
+            break;
+        }
+        case 2: {
+            for (MmcModel& c : mmc_)
+                if (c.state == 1) {
+                    m = &c;
+                    break;
+                }
+            if (!m) return silent();
+            m->state = 2;
+            Reg128 cid;
+            cid.set(127, 120, 0x15);
+            cid.set(119, 104, 0x0100);
+            const char name[7] = {'M', 'M', 'C', 'S', 'M', char('1' + m->index), 0};
+            for (int i = 0; i < 6; ++i) cid.set(103 - 8 * i, 96 - 8 * i, uint8_t(name[i]));
+            cid.set(55, 48, 0x10);
+            cid.set(47, 16, 0x1000 + m->index);
+            cid.set(15, 8, 0x3C);
+            cid.response(resp);
+            break;
+        }
+        case 3:
+            for (MmcModel& c : mmc_)
+                if (c.state == 2) m = &c;
+            if (!m) return silent();
+            m->rca = arg >> 16;
+            m->state = 3;
+            resp[0] = mmc_status(*m);
+            break;
+        case 9: {
+            if (!(m = mmc_by_rca(arg >> 16))) return silent();
+            Reg128 csd;
+            csd.set(127, 126, 2);
+            csd.set(125, 122, m->spec.v4 ? 4 : 3);
+            csd.set(83, 80, 9);
+            uint64_t units = m->sectors / 512;  // C_SIZE_MULT 7: 512 sectors a unit
+            csd.set(73, 62, std::min<uint64_t>(units ? units - 1 : 0, 4095));
+            csd.set(49, 47, 7);
+            csd.set(46, 42, 31);
+            csd.set(41, 37, 31);
+            csd.response(resp);
+            break;
+        }
+        case 7:
+            for (MmcModel& c : mmc_)
+                if (c.state == 4) c.state = 3;
+            if ((arg >> 16) != 0) {
+                if (!(m = mmc_by_rca(arg >> 16))) return silent();
+                m->state = 4;
+                mmc_counters_.selects.push_back(m->rca);
+                resp[0] = mmc_status(*m);
+            }
+            break;
+        case 13:
+            if (!(m = mmc_by_rca(arg >> 16))) return silent();
+            resp[0] = mmc_status(*m);
+            break;
+        case 16: case 35: case 36:
+            if (!(m = mmc_selected())) return silent();
+            if (index == 35) erase_start_ = arg;
+            if (index == 36) erase_end_ = arg;
+            resp[0] = mmc_status(*m);
+            break;
+        case 8:
+            if (!(m = mmc_selected()) || !m->spec.v4) return silent();
+            block.assign(m->ext_csd, m->ext_csd + 512);
+            read_data = true;
+            resp[0] = mmc_status(*m);
+            break;
+        case 6: {
+            if (!(m = mmc_selected()) || !m->spec.v4) return silent();
+            uint32_t access = (arg >> 24) & 3, at = (arg >> 16) & 0xFF;
+            uint8_t value = uint8_t(arg >> 8);
+            if (access == 1) m->ext_csd[at] |= value;
+            else if (access == 2) m->ext_csd[at] &= uint8_t(~value);
+            else if (access == 3) m->ext_csd[at] = value;
+            resp[0] = mmc_status(*m);
+            break;
+        }
+        case 17: case 18: case 24: case 25: {
+            if (!(m = mmc_selected())) return silent();
+            bool sector_mode = m->spec.v4;
+            first = sector_mode ? arg : arg / kSector;
+            count = index == 17 || index == 24 ? 1 : regs_[SDHC_BLOCK_COUNT] | uint32_t(regs_[SDHC_BLOCK_COUNT + 1]) << 8;
+            if (first + count > m->sectors || count == 0) {
+                post(SDHC_INT_CMD_COMPLETE | SDHC_INT_DATA_TIMEOUT);
+                return;
+            }
+            block.assign(size_t(count) * kSector, 0);
+            if (index < 20) read_data = true;
+            else write_data = true;
+            resp[0] = mmc_status(*m);
+            break;
+        }
+        case 38: {
+            if (!(m = mmc_selected())) return silent();
+            bool sector_mode = m->spec.v4;
+            uint64_t from = sector_mode ? erase_start_ : erase_start_ / kSector;
+            uint64_t to = sector_mode ? erase_end_ : erase_end_ / kSector;
+            std::vector<uint8_t> zeros(kSector, 0);
+            int fd = ::open(m->spec.image.c_str(), O_RDWR);
+            for (uint64_t sct = from; fd >= 0 && sct <= to && sct < m->sectors; ++sct)
+                (void)::pwrite(fd, zeros.data(), kSector, off_t(sct * kSector));
+            if (fd >= 0) ::close(fd);
+            busy_until_ = sys::monotonic_ns() + erase_busy_ms_ * 1000000;
+            resp[0] = mmc_status(*m);
+            break;
+        }
+        default: return silent();
+        }
+        std::memcpy(regs_ + SDHC_RESPONSE, resp, sizeof resp);
+        post(SDHC_INT_CMD_COMPLETE);
+        if (read_data) {
+            if (count) {
+                if (m->fail_reads > 0) {
+                    --m->fail_reads;
+                    return post(SDHC_INT_DATA_CRC);
+                }
+                int fd = ::open(m->spec.image.c_str(), O_RDONLY);
+                ssize_t got = fd >= 0 ? ::pread(fd, block.data(), block.size(), off_t(first * kSector)) : -1;
+                if (fd >= 0) ::close(fd);
+                if (got != ssize_t(block.size())) return post(SDHC_INT_DATA_CRC);
+                mmc_counters_.sectors_read[m->index] += count;
+            }
+            if (!adma(&block, true)) return post(SDHC_INT_ADMA);
+            post(SDHC_INT_XFER_COMPLETE);
+        } else if (write_data) {
+            if (!adma(&block, false)) return post(SDHC_INT_ADMA);
+            int fd = ::open(m->spec.image.c_str(), O_RDWR);
+            ssize_t put = fd >= 0 ? ::pwrite(fd, block.data(), block.size(), off_t(first * kSector)) : -1;
+            if (fd >= 0) ::close(fd);
+            if (put != ssize_t(block.size())) return post(SDHC_INT_DATA_CRC);
+            mmc_counters_.sectors_written[m->index] += count;
+            post(SDHC_INT_XFER_COMPLETE);
+        } else if ((cmdreg & 0x03) == 0x03) {
+            post(SDHC_INT_XFER_COMPLETE);  // a busy response ends at once
+        }
+    }
+
     void command(uint16_t cmdreg) {
         uint32_t index = cmdreg >> 8, arg = word(SDHC_ARGUMENT);
         bool data = (cmdreg & SDHC_CMD_DATA) != 0;
+        if (slot_ == 1 && !mmc_.empty()) return mmc_command(cmdreg, index, arg);
         CardState c;
         if (!card_here(&c)) {
             if (slot_ != 0) post(SDHC_INT_CMD_TIMEOUT | SDHC_INT_CMD_COMPLETE);  // an empty bus
@@ -338,6 +559,8 @@ private:
     bool app_ = false, width4_ = false, pending_ = false;
     uint32_t erase_start_ = 0, erase_end_ = 0;
     int64_t busy_until_ = 0, erase_busy_ms_ = 0, protected_group_ = -1;
+    std::vector<MmcModel> mmc_;
+    MmcCounters mmc_counters_{};
     Counters counters_{};
 };
 
@@ -401,6 +624,9 @@ void install() {
 }
 
 void set_erase_busy(int64_t ms) { host(0).set_erase_busy(ms); }
+void set_mmc_cards(const std::vector<MmcCard>& cards) { host(1).set_mmc_cards(cards); }
+void fail_mmc_reads(uint32_t card, int times) { host(1).fail_mmc_reads(card, times); }
+MmcCounters mmc_counters() { return host(1).mmc_counters(); }
 void set_protected_group(int64_t group) { host(0).set_protected_group(group); }
 
 void hold_clock_busy(uint32_t bits) { clock_page().hold_busy(bits); }

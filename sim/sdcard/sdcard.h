@@ -1,11 +1,13 @@
 // The two SD host controllers (0x78028000 interrupt 218, 0x78030000 interrupt 220) with
 // the card of the removable slot: an SD memory card (SD 2.0; SDHC above 1 GiB) over the
 // slot's image (sim/cardslot), with its registers, ADMA2 transfers, erase and the
-// write-protect pin. The fixed slot's bus carries no card. A card pulled from the slot
-// answers nothing: no command completes.
+// write-protect pin. The fixed slot's bus carries the MultiMediaCards a test puts on it.
+// A card pulled from the slot answers nothing: no command completes.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace sim::sdcard {
 
@@ -19,6 +21,24 @@ struct Counters {
     uint64_t sectors_erased;
 };
 Counters counters();
+// MultiMediaCards on the fixed slot's bus (slot 1), in bus order: each over an image file
+// (its size the card's), MMC 4.x (EXT_CSD, sector addressing, CMD6 switches) or 3.x.
+struct MmcCard {
+    std::string image;  // a host path
+    bool v4 = true;
+};
+void set_mmc_cards(const std::vector<MmcCard>& cards);  // empty: the bus carries none
+// The next `times` block reads of card `card` (0 first) end with a data CRC error.
+void fail_mmc_reads(uint32_t card, int times);
+struct MmcCounters {
+    uint64_t commands = 0;
+    uint64_t resets = 0;                  // CMD0s
+    std::vector<uint32_t> selects;        // the RCA of every CMD7 that selected a card
+    uint64_t sectors_read[2] = {0, 0};
+    uint64_t sectors_written[2] = {0, 0};
+};
+MmcCounters mmc_counters();
+
 // How long the card stays in its programming state after an erase command (ms, 0 default).
 void set_erase_busy(int64_t ms);
 // The card's write-protect group (64 KiB each) that is set; -1 (the default): none, and the

@@ -833,3 +833,163 @@ TEST_F(SdCard, TheServiceLayersLocksFlagsTimeInterruptsAndBitFields) {
     EXPECT_EQ(mmc_search_supported_volt(masks, 0x00380000u), 0x00300000u);
     EXPECT_EQ(mmc_search_supported_volt(masks, 0x00080000u), 0u);
 }
+
+// MultiMediaCards on the fixed slot's bus (slot 1, "/dev/mmcb").
+class MmcBus : public SdCard {
+protected:
+    void TearDown() override {
+        SdCard::TearDown();
+        sim::sdcard::set_mmc_cards({});
+        for (const std::string& p : images_) std::remove(p.c_str());
+    }
+    // An image of `sectors`, each sector holding its card number and sector number.
+    std::string image(const char* name, uint32_t sectors, uint32_t card) {
+        std::string path = testkit::root() + "/" + name;
+        FILE* f = std::fopen(path.c_str(), "wb");
+        EXPECT_NE(f, nullptr);
+        std::vector<uint32_t> sector(128);
+        for (uint32_t n = 0; n < sectors; ++n) {
+            sector[0] = card;
+            sector[1] = n;
+            std::fwrite(sector.data(), 512, 1, f);
+        }
+        std::fclose(f);
+        images_.push_back(path);
+        return path;
+    }
+    int control1(unsigned long cmd, void* rec) {
+        int fd = posix::open("/dev/mmcb-char", O_RDWR);
+        EXPECT_GE(fd, 0);
+        int r = posix::ioctl(fd, cmd, rec);
+        posix::close(fd);
+        return r;
+    }
+    std::vector<std::string> images_;
+};
+
+TEST_F(MmcBus, TwoCardsFormOneDiskWhoseRequestsSplitAtTheFirstCardsEnd) {
+    const uint32_t first = 32768, second = 16384;  // 16 MiB and 8 MiB
+    sim::sdcard::set_mmc_cards({{image("mmc1.img", first, 1)}, {image("mmc2.img", second, 2)}});
+    int32_t status = 9;
+    ASSERT_EQ(control1(MMCD_IOCTL_MOUNT, &status), 0);
+    ASSERT_EQ(status, 0);
+    uint8_t info6[12] = {};
+    ASSERT_EQ(control1(MMCD_IOCTL_GET_MOUNTINFO, info6), 0);
+    uint32_t progress;
+    std::memcpy(&progress, info6 + 5, 4);
+    EXPECT_EQ(info6[4], 2);  // two cards
+    EXPECT_EQ(progress, 0x03030303u);  // bits 0-1, 8-9 (two addresses), 16-17 and 24-25 (both tuned)
+    uint8_t kind = 0;
+    ASSERT_EQ(control1(MMCD_IOCTL_GET_MEDIATYPE, &kind), 0);
+    EXPECT_EQ(kind, 0);
+
+    int fd = posix::open("/dev/mmcb", O_RDWR);
+    ASSERT_GE(fd, 0);
+    uint8_t info[MMCD_CARD_INFO_SIZE] = {};
+    ASSERT_EQ(posix::ioctl(fd, MMCD_IOCTL_CARD_INFO, info), 0);
+    uint32_t last, unit;
+    std::memcpy(&last, info + 36, 4);
+    std::memcpy(&unit, info + 48, 4);
+    EXPECT_EQ(last, first + second - 1);
+    EXPECT_EQ(unit, 1024u);                                 // high-capacity erase groups of 512 KiB
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(info + 12), 6), "MMCSM1");
+    EXPECT_EQ(info[25], 0x03);                              // EXT_CSD card type
+    EXPECT_EQ(info[32], 4);                                 // spec version
+    EXPECT_EQ(info[56], 8);                                 // the widest bus
+    EXPECT_EQ(info[60], 0);                                 // MMC 4.x
+
+    // Eight sectors across the first card's end: four from each card.
+    std::vector<uint32_t> words(8 * 128);
+    ASSERT_EQ(posix::lseek(fd, off_t(first - 4) * 512, SEEK_SET), off_t(first - 4) * 512);
+    ASSERT_EQ(posix::read(fd, words.data(), 4096), 4096);
+    for (uint32_t k = 0; k < 8; ++k) {
+        EXPECT_EQ(words[k * 128], k < 4 ? 1u : 2u) << k;
+        EXPECT_EQ(words[k * 128 + 1], k < 4 ? first - 4 + k : k - 4) << k;
+    }
+    // Card 2 was selected for the second half; a second read there selects nothing anew.
+    sim::sdcard::MmcCounters before = sim::sdcard::mmc_counters();
+    ASSERT_FALSE(before.selects.empty());
+    EXPECT_EQ(before.selects.back(), 2u);
+    ASSERT_EQ(posix::lseek(fd, off_t(first + 100) * 512, SEEK_SET), off_t(first + 100) * 512);
+    ASSERT_EQ(posix::read(fd, words.data(), 512), 512);
+    EXPECT_EQ(sim::sdcard::mmc_counters().selects.size(), before.selects.size());
+    EXPECT_EQ(words[0], 2u);
+    EXPECT_EQ(words[1], 100u);
+
+    // Written across the boundary, the sectors land on both cards.
+    std::vector<uint8_t> mark(4096, 0xA5);
+    ASSERT_EQ(posix::lseek(fd, off_t(first - 2) * 512, SEEK_SET), off_t(first - 2) * 512);
+    ASSERT_EQ(posix::write(fd, mark.data(), mark.size()), 4096);
+    posix::close(fd);
+    uint8_t a[512], b[512];
+    FILE* f1 = std::fopen(images_[0].c_str(), "rb");
+    FILE* f2 = std::fopen(images_[1].c_str(), "rb");
+    ASSERT_TRUE(f1 && f2);
+    std::fseek(f1, long(first - 1) * 512, SEEK_SET);
+    std::fseek(f2, 5 * 512, SEEK_SET);
+    ASSERT_EQ(std::fread(a, 512, 1, f1), 1u);
+    ASSERT_EQ(std::fread(b, 512, 1, f2), 1u);
+    std::fclose(f1);
+    std::fclose(f2);
+    EXPECT_EQ(a[0], 0xA5);
+    EXPECT_EQ(b[0], 0xA5);
+    ASSERT_EQ(control1(MMCD_IOCTL_UNMOUNT, &status), 0);
+}
+
+TEST_F(MmcBus, ATransferErrorPowerCyclesAndRemountsTheBusOnceAndTriesOnceMore) {
+    sim::sdcard::set_mmc_cards({{image("mmc1.img", 16384, 1)}});
+    int32_t status = 9;
+    ASSERT_EQ(control1(MMCD_IOCTL_MOUNT, &status), 0);
+    ASSERT_EQ(status, 0);
+    int fd = posix::open("/dev/mmcb", O_RDWR);
+    ASSERT_GE(fd, 0);
+    std::vector<uint32_t> words(128);
+    // The three attempts of the card layer fail; the bus is cycled and the read succeeds.
+    uint64_t resets = sim::sdcard::mmc_counters().resets;
+    int64_t t0 = sys::monotonic_ns();
+    sim::sdcard::fail_mmc_reads(0, 3);
+    ASSERT_EQ(posix::lseek(fd, 3000 * 512, SEEK_SET), 3000 * 512);
+    EXPECT_EQ(posix::read(fd, words.data(), 512), 512);
+    EXPECT_EQ(words[1], 3000u);
+    EXPECT_EQ(sim::sdcard::mmc_counters().resets, resets + 1);
+    EXPECT_GE(sys::monotonic_ns() - t0, 600 * 1000000LL);  // the MMC waits: 500 ms off, 100 ms on
+    // Failing again after the remount: one cycle, one retry, then the error.
+    resets = sim::sdcard::mmc_counters().resets;
+    sim::sdcard::fail_mmc_reads(0, 6);
+    ASSERT_EQ(posix::lseek(fd, 3000 * 512, SEEK_SET), 3000 * 512);
+    EXPECT_LT(posix::read(fd, words.data(), 512), 0);
+    EXPECT_EQ(sim::sdcard::mmc_counters().resets, resets + 1);
+    posix::close(fd);
+    ASSERT_EQ(control1(MMCD_IOCTL_UNMOUNT, &status), 0);
+}
+
+TEST_F(MmcBus, AnOlderCardRunsAt20MHzOnOneBitWithItsCapacityFromTheCsd) {
+    sim::sdcard::set_mmc_cards({{image("mmc3.img", 8192, 1), false}});
+    int32_t status = 9;
+    ASSERT_EQ(control1(MMCD_IOCTL_MOUNT, &status), 0);
+    ASSERT_EQ(status, 0);
+    int fd = posix::open("/dev/mmcb", O_RDWR);
+    ASSERT_GE(fd, 0);
+    uint8_t info[MMCD_CARD_INFO_SIZE] = {};
+    ASSERT_EQ(posix::ioctl(fd, MMCD_IOCTL_CARD_INFO, info), 0);
+    uint32_t last, khz;
+    std::memcpy(&last, info + 36, 4);
+    std::memcpy(&khz, info + 52, 4);
+    EXPECT_EQ(last, 8191u);
+    EXPECT_LE(khz, 20000u);
+    EXPECT_EQ(info[56], 1);
+    EXPECT_EQ(info[60], 4);
+    for (uint8_t width : {uint8_t(4), uint8_t(8)}) {
+        uint8_t rec[8] = {0, 0, 0, 0, width};
+        ASSERT_EQ(posix::ioctl(fd, MMCD_IOCTL_SET_WIDTH, rec), 0);
+        int32_t st;
+        std::memcpy(&st, rec, 4);
+        EXPECT_EQ(st, MMCD_ST_FAIL) << int(width);
+    }
+    std::vector<uint32_t> words(128);
+    ASSERT_EQ(posix::lseek(fd, 8191 * 512, SEEK_SET), 8191 * 512);
+    ASSERT_EQ(posix::read(fd, words.data(), 512), 512);  // byte addresses
+    EXPECT_EQ(words[1], 8191u);
+    posix::close(fd);
+    ASSERT_EQ(control1(MMCD_IOCTL_UNMOUNT, &status), 0);
+}
