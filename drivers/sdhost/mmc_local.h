@@ -198,17 +198,50 @@ int mmc_mem_read(struct mmc_mem_card* card, u32 sector, u32 count, const struct 
 int mmc_mem_write(struct mmc_mem_card* card, u32 sector, u32 count, const struct mmc_segments* segs);
 int mmc_mem_erase(struct mmc_mem_card* card, u32 sector, u32 count);  // 3: the card stayed busy
 
-// The cards of a slot: one SD memory card, or up to two MMC cards in bus order.
+// SDIO card.
+struct mmc_io_card {
+    struct mmc_hw* hw;
+    u32 rca;
+    u8 capability;  // CCCR 0x08
+    u8 high_speed;  // CCCR 0x13
+    u32 cis;        // the common CIS
+    u16 manufacturer, card_id;
+    int width;
+    unsigned int clock;
+    u16 block_size[8];  // as last written to each function's FBR
+};
+int mmc_io_reset_mmcio_card(struct mmc_hw* hw);
+int mmc_io_detect(struct mmc_hw* hw, u32* window);
+int mmc_io_address(struct mmc_io_card* card);
+int mmc_io_simple_open(struct mmc_io_card* card);
+int mmc_io_open(struct mmc_io_card* card);  // -1: a CIS without the manufacturer tuple, or broken
+unsigned int mmc_io_max_freq(const struct mmc_io_card* card);
+int mmc_io_set_freq(struct mmc_io_card* card, unsigned int khz);
+int mmc_io_set_buswidth(struct mmc_io_card* card, int width);
+int mmc_io_control_func(struct mmc_io_card* card, int function, int on);
+int mmc_io_control_irq(struct mmc_io_card* card, int function, int on);
+void mmc_io_get_vendor_id(const struct mmc_io_card* card, u8* out4);
+int mmc_io_rw_direct(struct mmc_io_card* card, int write, int function, u32 address, u8* data);
+int mmc_io_rw_extend(struct mmc_io_card* card, int write, int function, u32 address, int block_mode, int op_code,
+                     u32 count, u32 block_size, const struct mmc_segments* segs);
+
+// The cards of a slot: one SD memory card, one SDIO card, or up to two MMC cards in bus
+// order.
 #define MMC_CARD_NONE 0
 #define MMC_CARD_SD 1
 #define MMC_CARD_MMC 2
+#define MMC_CARD_SDIO 3
 #define MMC_MMC_CARDS 2
 struct mmc_cards {
     int type;
     int count;
     struct mmc_sd_card sd;
     struct mmc_mem_card mmc[MMC_MMC_CARDS];
+    struct mmc_io_card io;
 };
+
+struct mmc_io_card* mmcd_sdio_mount(int slot);
+void mmcd_sdio_unmount(int slot);
 
 // Card detection: the slot's card opened and tuned.
 int mmc_card_open(struct mmc_hw* hw, struct mmc_cards* cards, u32* progress);

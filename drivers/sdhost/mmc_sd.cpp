@@ -462,8 +462,38 @@ static int mmc_card_open_mmc(struct mmc_hw* hw, struct mmc_cards* cards, u32* pr
     return 0;
 }
 
-// The slot's cards from power-up to the transfer state: an SD memory card, or else the MMC
-// cards of the bus (SDIO cards are not carried by this driver yet).
+// An SDIO card: its address and selection within a second of its detection, its registers,
+// then the tuning (bit 8 for the card, 16 after its open, 24 after the second tuning).
+static int mmc_card_open_sdio(struct mmc_hw* hw, struct mmc_cards* cards, u32* progress) {
+    struct mmc_io_card* card = &cards->io;
+    memset(card, 0, sizeof *card);
+    card->hw = hw;
+    int r = mmc_io_address(card);
+    if (r == 0) r = mmc_io_simple_open(card);
+    if (r) return r;
+    cards->type = MMC_CARD_SDIO;
+    cards->count = 1;
+    *progress |= 1u << 8;
+    for (int pass = 0; pass < 2; ++pass) {
+        unsigned int khz = mmc_io_max_freq(card);
+        if ((r = mmc_io_set_freq(card, khz)) != 0 || (mmc_io_set_buswidth(card, 4) != 0 && mmc_io_set_buswidth(card, 1) != 0)) {
+            printk(pass ? "optimize_freq_and_width 2[NG]\n" : "optimize_freq_and_width 1[NG]\n");
+            return r ? r : MMC_ERR_STATE;
+        }
+        if (pass == 0) {
+            if ((r = mmc_io_open(card)) != 0) {
+                printk("card_ops->open [NG]\n");
+                return r;
+            }
+            *progress |= 1u << 16;
+        }
+    }
+    *progress |= 1u << 24;
+    return 0;
+}
+
+// The slot's cards from power-up to the transfer state: an SD memory card, else an SDIO
+// card, else the MMC cards of the bus.
 int mmc_card_open(struct mmc_hw* hw, struct mmc_cards* cards, u32* progress) {
     struct mmc_cmd cmd;
     int r;
@@ -473,6 +503,8 @@ int mmc_card_open(struct mmc_hw* hw, struct mmc_cards* cards, u32* progress) {
     (void)mmc_hw_set_clk_freq(hw, 400);
     mmc_hw_supply_bus_power(hw, 1);
     msleep(1);
+    // An SDIO card's I/O part starts afresh (no card answers this command).
+    if ((r = mmc_io_reset_mmcio_card(hw)) != 0) return r;
     mmc_hw_set_cmd(&cmd, 0, 0, 0);
     r = mmc_hw_exec_command(hw, &cmd);
     if (r) return r;
@@ -496,8 +528,16 @@ int mmc_card_open(struct mmc_hw* hw, struct mmc_cards* cards, u32* progress) {
     int detect_failed = 0;
     if (r != MMC_ERR_INIT_TIMEOUT && r != MMC_ERR_REJECTED) {
         (void)mmc_hw_err_recovery(hw);
-        r = mmc_card_open_mmc(hw, cards, progress, &detect_failed);
-        if (r == 0) return 0;
+        u32 window;
+        r = mmc_io_detect(hw, &window);
+        if (r == 0) {
+            r = mmc_card_open_sdio(hw, cards, progress);
+            if (r == 0) return 0;
+        } else if (r != MMC_ERR_INIT_TIMEOUT && r != MMC_ERR_REJECTED) {
+            (void)mmc_hw_err_recovery(hw);
+            r = mmc_card_open_mmc(hw, cards, progress, &detect_failed);
+            if (r == 0) return 0;
+        }
     }
     if ((r == MMC_ERR_INIT_TIMEOUT || detect_failed) && hw->trc) {
         mmc_trc_set_sector_info(hw->trc, 1, 421);

@@ -538,6 +538,25 @@ static int mmcd_blk_ioctl(struct inode* inode, struct file* filp, unsigned int c
     return rc;
 }
 
+// The SDIO side: the slot mounted for its SDIO card; null (and the slot left as it was)
+// when it is mounted already or its first card is no SDIO card.
+struct mmc_io_card* mmcd_sdio_mount(int slot) {
+    if (slot < 0 || slot >= MMC_SLOTS) return NULL;
+    struct mmcd_slot* s = &mmcd_slots[slot];
+    if (s->hw || s->disk) return NULL;
+    if (mmc_standard_mount(s, MMC_API_SDIO_MOUNT) != 0) return NULL;
+    if (s->cards.type != MMC_CARD_SDIO) {
+        mmc_standard_unmount(s);
+        return NULL;
+    }
+    return &s->cards.io;
+}
+
+void mmcd_sdio_unmount(int slot) {
+    if (slot < 0 || slot >= MMC_SLOTS || mmcd_slots[slot].disk) return;
+    mmc_standard_unmount(&mmcd_slots[slot]);
+}
+
 static int mmcd_blk_mount(struct mmcd_slot* s, int32_t* status) {
     if (s->disk) {
         *status = MMCD_ST_FAIL;
@@ -546,6 +565,11 @@ static int mmcd_blk_mount(struct mmcd_slot* s, int32_t* status) {
     int r = mmc_standard_mount(s, MMC_API_BLOCK_MOUNT);
     if (r) {
         *status = mmc_translate_status(r);
+        return -EINVAL;
+    }
+    if (s->cards.type == MMC_CARD_SDIO) {  // no block device: the mmcio calls serve it
+        mmc_standard_unmount(s);
+        *status = MMCD_ST_FAIL;
         return -EINVAL;
     }
     spin_lock_init(&s->queue_lock);

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
@@ -80,6 +81,7 @@ public:
         protected_group_ = -1;
         mmc_.clear();
         mmc_counters_ = MmcCounters{};
+        sdio_.reset();
     }
     void set_mmc_cards(const std::vector<MmcCard>& cards) {
         std::lock_guard<std::mutex> guard(mutex_);
@@ -100,6 +102,40 @@ public:
             }
             mmc_.push_back(m);
         }
+    }
+    void set_sdio_card(const SdioCard* card) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        sdio_.reset();
+        if (card == nullptr) return;
+        sdio_ = std::make_unique<SdioModel>();
+        SdioModel& m = *sdio_;
+        m.spec = *card;
+        m.cccr[0x00] = 0x32;  // CCCR 3.0, SDIO 2.0
+        m.cccr[0x08] = card->capability;
+        m.cccr[0x09] = 0x00, m.cccr[0x0A] = 0x10, m.cccr[0x0B] = 0x00;  // the common CIS at 0x1000
+        m.cccr[0x13] = card->high_speed ? 0x01 : 0x00;
+        // The common CIS: FUNCID, MANFID, end; or a chain of tuples that never ends.
+        std::vector<uint8_t>& cis = m.cis;
+        if (card->endless_cis) {
+            cis.assign(0x20000 - 0x1000, 0);
+            for (size_t at = 0; at + 4 <= cis.size(); at += 4) cis[at] = 0x80, cis[at + 1] = 2;
+        } else {
+            cis = {0x21, 0x02, 0x0C, 0x00, 0x20, 0x04, uint8_t(card->manufacturer), uint8_t(card->manufacturer >> 8),
+                   uint8_t(card->card_id), uint8_t(card->card_id >> 8), 0xFF};
+        }
+        m.memory.assign(65536, 0);
+    }
+    SdioState sdio_state() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        SdioState st{};
+        if (sdio_) {
+            std::memcpy(st.cccr, sdio_->cccr, sizeof st.cccr);
+            st.block_size = uint16_t(sdio_->fbr[1][0x10] | sdio_->fbr[1][0x11] << 8);
+            st.memory = sdio_->memory;
+            st.cmd53_args = sdio_->cmd53_args;
+            st.resets = sdio_->resets;
+        }
+        return st;
     }
     void fail_mmc_reads(uint32_t card, int times) {
         std::lock_guard<std::mutex> guard(mutex_);
@@ -240,6 +276,120 @@ private:
         uint8_t ext_csd[512] = {};
     };
 
+    struct SdioModel {
+        SdioCard spec;
+        uint8_t cccr[0x100] = {};
+        uint8_t fbr[8][0x100] = {};
+        std::vector<uint8_t> cis;  // from 0x1000
+        std::vector<uint8_t> memory;  // function 1's, by CMD53 address
+        bool ready = false, addressed = false, selected = false;
+        std::vector<uint32_t> cmd53_args;
+        uint64_t resets = 0;
+    };
+
+    uint8_t sdio_read(const SdioModel& m, uint32_t function, uint32_t address) const {
+        if (function == 0) {
+            if (address < 0x100) return m.cccr[address];
+            if (address < 0x800) return m.fbr[(address >> 8) & 7][address & 0xFF];
+            if (address >= 0x1000 && address - 0x1000 < m.cis.size()) return m.cis[address - 0x1000];
+            return 0;
+        }
+        return address < m.memory.size() ? m.memory[address] : 0;
+    }
+    void sdio_write(SdioModel& m, uint32_t function, uint32_t address, uint8_t value) {
+        if (function == 0) {
+            if (address == 0x06 && (value & 0x08)) {  // RES: the I/O part starts afresh
+                ++m.resets;
+                m.ready = m.addressed = m.selected = false;
+                std::memset(m.fbr, 0, sizeof m.fbr);
+                m.cccr[0x02] = m.cccr[0x04] = m.cccr[0x07] = 0;
+                return;
+            }
+            if (address < 0x100) {
+                if (address == 0x13) value = uint8_t((m.cccr[0x13] & 0x01) | (value & 0x02));
+                m.cccr[address] = value;
+                if (address == 0x02) m.cccr[0x03] = value;  // the functions are ready at once
+            } else if (address < 0x800) {
+                m.fbr[(address >> 8) & 7][address & 0xFF] = value;
+            }
+            return;
+        }
+        if (address < m.memory.size()) m.memory[address] = value;
+    }
+
+    // An SDIO card's answer on the fixed slot's bus.
+    void sdio_command(uint16_t cmdreg, uint32_t index, uint32_t arg) {
+        SdioModel& m = *sdio_;
+        uint32_t resp[4] = {0, 0, 0, 0};
+        std::vector<uint8_t> block;
+        bool read_data = false, write_data = false;
+        auto silent = [this]() { post(SDHC_INT_CMD_TIMEOUT | SDHC_INT_CMD_COMPLETE); };
+        switch (index) {
+        case 0: break;  // the memory reset: an I/O card keeps its state
+        case 5:
+            resp[0] = uint32_t(m.spec.functions & 7) << 28 | 0x00FF8000u;
+            if ((arg & 0x00FFFFFFu) != 0) m.ready = true;
+            if (m.ready) resp[0] |= 0x80000000u;
+            break;
+        case 3:
+            if (!m.ready) return silent();
+            m.addressed = true;
+            resp[0] = 0x0001u << 16;
+            break;
+        case 7:
+            if (!m.addressed) return silent();
+            m.selected = (arg >> 16) == 1;
+            break;
+        case 52: {
+            uint32_t function = (arg >> 28) & 7, address = (arg >> 9) & 0x1FFFF;
+            uint8_t data = uint8_t(arg);
+            if (arg & 0x80000000u) {
+                sdio_write(m, function, address, data);
+                data = (arg & 0x08000000u) ? sdio_read(m, function, address) : data;
+            } else {
+                data = sdio_read(m, function, address);
+            }
+            if ((cmdreg & 3) == 0) {  // sent without a response (the reset)
+                post(SDHC_INT_CMD_COMPLETE);
+                return;
+            }
+            resp[0] = 0x1000u | data;
+            break;
+        }
+        case 53: {
+            if (!m.selected) return silent();
+            m.cmd53_args.push_back(arg);
+            uint32_t count = arg & 0x1FF;
+            bool blocks = (arg >> 27) & 1;
+            uint32_t size = blocks ? uint32_t(m.fbr[(arg >> 28) & 7][0x10] | m.fbr[(arg >> 28) & 7][0x11] << 8) : 1;
+            uint32_t bytes = (count == 0 ? 512 : count) * size;
+            block.assign(bytes, 0);
+            sdio_first_ = (arg >> 9) & 0x1FFFF;
+            sdio_function_ = (arg >> 28) & 7;
+            if (arg & 0x80000000u) write_data = true;
+            else {
+                for (uint32_t i = 0; i < bytes; ++i) block[i] = sdio_read(m, sdio_function_, sdio_first_ + i);
+                read_data = true;
+            }
+            resp[0] = 0x2000u;
+            break;
+        }
+        default: return silent();
+        }
+        std::memcpy(regs_ + SDHC_RESPONSE, resp, sizeof resp);
+        post(SDHC_INT_CMD_COMPLETE);
+        if (read_data) {
+            if (!adma(&block, true)) return post(SDHC_INT_ADMA);
+            post(SDHC_INT_XFER_COMPLETE);
+        } else if (write_data) {
+            if (!adma(&block, false)) return post(SDHC_INT_ADMA);
+            for (uint32_t i = 0; i < block.size(); ++i) sdio_write(m, sdio_function_, sdio_first_ + i, block[i]);
+            post(SDHC_INT_XFER_COMPLETE);
+        } else if ((cmdreg & 0x03) == 0x03) {
+            post(SDHC_INT_XFER_COMPLETE);
+        }
+    }
+
     MmcModel* mmc_by_rca(uint32_t rca) {
         for (MmcModel& m : mmc_)
             if (m.rca == rca && rca != 0 && m.state >= 3) return &m;
@@ -264,7 +414,9 @@ private:
         uint64_t first = 0;
         uint32_t count = 0;
         MmcModel* m = nullptr;
-        auto silent = [this]() { post(SDHC_INT_CMD_TIMEOUT | SDHC_INT_CMD_COMPLETE); };
+        auto silent = [this, cmdreg]() {
+            post((cmdreg & 0x03) == 0 ? SDHC_INT_CMD_COMPLETE : SDHC_INT_CMD_TIMEOUT | SDHC_INT_CMD_COMPLETE);
+        };
         switch (index) {
         case 0:
             ++mmc_counters_.resets;
@@ -418,6 +570,7 @@ private:
     void command(uint16_t cmdreg) {
         uint32_t index = cmdreg >> 8, arg = word(SDHC_ARGUMENT);
         bool data = (cmdreg & SDHC_CMD_DATA) != 0;
+        if (slot_ == 1 && sdio_) return sdio_command(cmdreg, index, arg);
         if (slot_ == 1 && !mmc_.empty()) return mmc_command(cmdreg, index, arg);
         CardState c;
         if (!card_here(&c)) {
@@ -523,7 +676,9 @@ private:
             break;
         }
         default:
-            post(SDHC_INT_CMD_TIMEOUT | SDHC_INT_CMD_COMPLETE);
+            // A command the card does not know goes unanswered: the host waits for no
+            // answer when it expects none.
+            post((cmdreg & 0x03) == 0 ? SDHC_INT_CMD_COMPLETE : SDHC_INT_CMD_TIMEOUT | SDHC_INT_CMD_COMPLETE);
             return;
         }
         if (index == 32 && !app) erase_start_ = arg;
@@ -560,6 +715,8 @@ private:
     uint32_t erase_start_ = 0, erase_end_ = 0;
     int64_t busy_until_ = 0, erase_busy_ms_ = 0, protected_group_ = -1;
     std::vector<MmcModel> mmc_;
+    std::unique_ptr<SdioModel> sdio_;
+    uint32_t sdio_first_ = 0, sdio_function_ = 0;
     MmcCounters mmc_counters_{};
     Counters counters_{};
 };
@@ -626,6 +783,8 @@ void install() {
 void set_erase_busy(int64_t ms) { host(0).set_erase_busy(ms); }
 void set_mmc_cards(const std::vector<MmcCard>& cards) { host(1).set_mmc_cards(cards); }
 void fail_mmc_reads(uint32_t card, int times) { host(1).fail_mmc_reads(card, times); }
+void set_sdio_card(const SdioCard* card) { host(1).set_sdio_card(card); }
+SdioState sdio_state() { return host(1).sdio_state(); }
 MmcCounters mmc_counters() { return host(1).mmc_counters(); }
 void set_protected_group(int64_t group) { host(0).set_protected_group(group); }
 

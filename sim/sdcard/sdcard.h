@@ -39,6 +39,27 @@ struct MmcCounters {
 };
 MmcCounters mmc_counters();
 
+// An SDIO card on the fixed slot's bus (it takes the place of any MMC cards): CCCR, FBR,
+// a common CIS with FUNCID and MANFID at 0x1000 (or a tuple chain that never ends), and
+// 64 KiB of function 1 memory that CMD53 reaches.
+struct SdioCard {
+    uint16_t manufacturer = 0x0296;
+    uint16_t card_id = 0x5347;
+    int functions = 1;
+    uint8_t capability = 0x02;  // CCCR 0x08: multi-block
+    bool high_speed = true;     // CCCR 0x13 SHS
+    bool endless_cis = false;
+};
+void set_sdio_card(const SdioCard* card);  // null: none
+struct SdioState {
+    uint8_t cccr[0x100];
+    uint16_t block_size;  // function 1's, from its FBR
+    std::vector<uint8_t> memory;
+    std::vector<uint32_t> cmd53_args;
+    uint64_t resets;  // RES writes
+};
+SdioState sdio_state();
+
 // How long the card stays in its programming state after an erase command (ms, 0 default).
 void set_erase_busy(int64_t ms);
 // The card's write-protect group (64 KiB each) that is set; -1 (the default): none, and the

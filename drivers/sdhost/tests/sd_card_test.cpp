@@ -993,3 +993,96 @@ TEST_F(MmcBus, AnOlderCardRunsAt20MHzOnOneBitWithItsCapacityFromTheCsd) {
     posix::close(fd);
     ASSERT_EQ(control1(MMCD_IOCTL_UNMOUNT, &status), 0);
 }
+
+// An SDIO card on the fixed slot's bus, through the exported mmcio calls.
+class SdioBus : public SdCard {
+protected:
+    void TearDown() override {
+        SdCard::TearDown();
+        sim::sdcard::set_sdio_card(nullptr);
+    }
+};
+
+TEST_F(SdioBus, ACardIsMountedItsRegistersAndMemoryReachedAndItsCisRead) {
+    sim::sdcard::SdioCard card;
+    sim::sdcard::set_sdio_card(&card);
+    // The block mount refuses it: the mmcio calls serve an SDIO card.
+    int32_t status = 9;
+    int fd = posix::open("/dev/mmcb-char", O_RDWR);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(posix::ioctl(fd, MMCD_IOCTL_MOUNT, &status), -1);
+    EXPECT_EQ(status, MMCD_ST_FAIL);
+    posix::close(fd);
+    EXPECT_FALSE(posix::has_node("/dev/mmcb"));
+
+    uint64_t resets = sim::sdcard::sdio_state().resets;
+    mmcio_host* h = mmcio_mount(1);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(mmcio_mount(1), nullptr);  // mounted already
+    sim::sdcard::SdioState st = sim::sdcard::sdio_state();
+    EXPECT_EQ(st.resets, resets + 1);          // the I/O reset before CMD0
+    EXPECT_EQ(st.cccr[0x04] & 1, 1);           // the master interrupt enable
+    EXPECT_EQ(st.cccr[0x07] & 3, 2);           // a 4-bit bus
+    EXPECT_EQ(st.cccr[0x13] & 2, 2);           // high speed (EHS)
+    uint8_t id[4] = {};
+    ASSERT_EQ(mmcio_get_vendor_id(h, id), 0);
+    EXPECT_EQ(id[0] | id[1] << 8, 0x0296);
+    EXPECT_EQ(id[2] | id[3] << 8, 0x5347);
+
+    // Function 1 switched on, its interrupt enabled; CCCR bytes read back.
+    ASSERT_EQ(mmcio_control_func(h, 1, 1), 0);
+    ASSERT_EQ(mmcio_control_irq(h, 1, 1), 0);
+    uint8_t byte = 0;
+    ASSERT_EQ(mmcio_read_ioreg(h, 0, 0x02, &byte), 0);
+    EXPECT_EQ(byte, 0x02);
+    ASSERT_EQ(mmcio_read_ioreg(h, 0, 0x04, &byte), 0);
+    EXPECT_EQ(byte, 0x03);
+    ASSERT_EQ(mmcio_write_ioreg(h, 1, 0x20, 0x5A), 0);
+    ASSERT_EQ(mmcio_read_ioreg(h, 1, 0x20, &byte), 0);
+    EXPECT_EQ(byte, 0x5A);
+
+    // Memory through CMD53: 512 bytes in byte mode carry count 0; blocks set the FBR size.
+    const uint32_t phys = 0x10A40000u;
+    uint8_t* ram = static_cast<uint8_t*>(hw::ram_ptr(phys, 4096));
+    ASSERT_NE(ram, nullptr);
+    for (int i = 0; i < 1024; ++i) ram[i] = uint8_t(i * 3);
+    ASSERT_EQ(mmcio_write_iomem(h, 1, 0x100, 0, 1, 512, 0, phys), 0);
+    ASSERT_EQ(mmcio_write_iomem(h, 1, 0x400, 1, 1, 2, 256, phys + 512), 0);
+    st = sim::sdcard::sdio_state();
+    ASSERT_EQ(st.cmd53_args.size(), 2u);
+    EXPECT_EQ(st.cmd53_args[0] & 0x1FF, 0u);
+    EXPECT_EQ(st.cmd53_args[1] & 0x1FF, 2u);
+    EXPECT_EQ(st.block_size, 256);
+    for (int i = 0; i < 512; ++i) ASSERT_EQ(st.memory[0x100 + i], uint8_t(i * 3)) << i;
+    for (int i = 0; i < 512; ++i) ASSERT_EQ(st.memory[0x400 + i], uint8_t((512 + i) * 3)) << i;
+    std::memset(ram + 2048, 0, 512);
+    ASSERT_EQ(mmcio_read_iomem(h, 1, 0x100, 0, 1, 16, 0, phys + 2048), 0);
+    EXPECT_EQ(std::memcmp(ram + 2048, ram, 16), 0);
+
+    // The interrupt gate: a completion without a start changes nothing; a second handler
+    // without a free is refused.
+    EXPECT_EQ(mmcio_complete_irq(h), 0);
+    auto handler = [](int, void*) {};
+    EXPECT_EQ(mmcio_request_irq(h, handler, nullptr), 0);
+    EXPECT_EQ(mmcio_request_irq(h, handler, nullptr), -1);
+    EXPECT_EQ(mmcio_start_irq(h), 0);
+    EXPECT_EQ(mmcio_complete_irq(h), 0);
+    EXPECT_EQ(mmcio_free_irq(h), 0);
+    EXPECT_EQ(mmcio_unmount(h), 0);
+    EXPECT_EQ(mmcio_unmount(h), -EINVAL);
+}
+
+TEST_F(SdioBus, ACisThatNeverEndsFailsTheMount) {
+    sim::sdcard::SdioCard card;
+    card.endless_cis = true;
+    sim::sdcard::set_sdio_card(&card);
+    klib::printk_clear();
+    EXPECT_EQ(mmcio_mount(1), nullptr);
+    EXPECT_TRUE(board::printed("card_ops->open [NG]"));
+    // A card with a proper CIS mounts on the same slot afterwards.
+    sim::sdcard::SdioCard good;
+    sim::sdcard::set_sdio_card(&good);
+    mmcio_host* h = mmcio_mount(1);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(mmcio_unmount(h), 0);
+}
