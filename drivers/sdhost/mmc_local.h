@@ -180,6 +180,7 @@ struct mmc_mem_card {
     unsigned int clock;  // kHz
     int sector_mode;     // block addresses are sector numbers
     int hc_erase;        // high-capacity erase groups in use
+    int asleep;          // put to sleep (CMD5)
     u32 selected;        // the bus's selected card (its first card's cell)
     u32* selected_ref;
 };
@@ -197,6 +198,10 @@ u32 mmc_mem_get_erase_unit(const struct mmc_mem_card* card);
 int mmc_mem_read(struct mmc_mem_card* card, u32 sector, u32 count, const struct mmc_segments* segs);
 int mmc_mem_write(struct mmc_mem_card* card, u32 sector, u32 count, const struct mmc_segments* segs);
 int mmc_mem_erase(struct mmc_mem_card* card, u32 sector, u32 count);  // 3: the card stayed busy
+int mmc_mem_goto_sleep(struct mmc_mem_card* card);    // 3: not in a state to sleep from
+int mmc_mem_goto_standby(struct mmc_mem_card* card);  // 3: not awake afterwards
+int mmc_mem_get_ext_csd(struct mmc_mem_card* card, u8* out512);
+int mmc_mem_set_basefreq(struct mmc_mem_card* card, unsigned int mhz, unsigned int khz);
 
 // SDIO card.
 struct mmc_io_card {

@@ -113,21 +113,117 @@ int mmc_mem_detect_get_csd(struct mmc_mem_card* card) {
     return r;
 }
 
-// The card selected on its bus (CMD7), with the host set to its width and clock.
+static int mmc_mem_read_ext_csd(struct mmc_mem_card* card);
+
+static int mmc_mem_state(struct mmc_mem_card* card, u32* state) {
+    struct mmc_cmd cmd;
+    mmc_hw_set_cmd(&cmd, 13, 1, card->rca << 16);
+    int r = mmc_hw_exec_command(card->hw, &cmd);
+    if (r) {
+        (void)mmc_hw_err_recovery(card->hw);
+        return r;
+    }
+    *state = (cmd.resp[0] >> 9) & 0xF;
+    return 0;
+}
+
+// CMD5: the card to sleep (from standby) or awake again.
+static int mmc_mem_sleep_awake(struct mmc_mem_card* card, int sleep) {
+    struct mmc_cmd cmd;
+    mmc_hw_set_cmd(&cmd, 5, 2, card->rca << 16 | (sleep ? 0x8000u : 0));
+    return mmc_mem_exec(card->hw, &cmd);
+}
+
+// The card selected on its bus (CMD7), with the host set to its width and clock; a card
+// put to sleep is woken first.
 int mmc_mem_select(struct mmc_mem_card* card) {
     struct mmc_cmd cmd;
+    u32 state = 0;
     if (*card->selected_ref == card->rca) return 0;
     (void)mmc_hw_set_trans_width(card->hw, card->width);
     (void)mmc_hw_set_clk_freq(card->hw, card->clock);
     mmc_hw_set_high_speed_mode(card->hw, card->clock > 20000);
     mmc_hw_set_cmd(&cmd, 7, 2, card->rca << 16);
-    int r = mmc_mem_exec(card->hw, &cmd);
+    int r = mmc_hw_exec_command(card->hw, &cmd);
+    if (r != 0 && r != MMC_ERR_REJECTED) {
+        (void)mmc_hw_err_recovery(card->hw);
+        if (mmc_mem_state(card, &state) == 0 && state == MMC_STATE_TRAN) r = 0;
+        else if (!card->ext_csd_valid) r = MMC_ERR_FAIL;
+        else if (card->ext_csd[192] < 3) r = MMC_ERR_UNSUPPORTED;
+        else if ((r = mmc_mem_sleep_awake(card, 0)) == 0) {
+            if (mmc_mem_state(card, &state) != 0 || state != MMC_STATE_STBY) r = 3;
+            else {
+                card->asleep = 0;
+                mmc_hw_set_cmd(&cmd, 7, 2, card->rca << 16);
+                r = mmc_mem_exec(card->hw, &cmd);
+            }
+        }
+    }
     if (r) {
         *card->selected_ref = 0;
         return r;
     }
     *card->selected_ref = card->rca;
     return 0;
+}
+
+int mmc_mem_goto_sleep(struct mmc_mem_card* card) {
+    struct mmc_cmd cmd;
+    u32 state = 0;
+    int r = 0;
+    if (!card->ext_csd_valid) return MMC_ERR_FAIL;
+    if (card->ext_csd[192] < 3) return MMC_ERR_UNSUPPORTED;
+    if (mmc_mem_state(card, &state) != 0) {
+        card->asleep = 1;  // no answer: it sleeps already
+    } else {
+        if (state == MMC_STATE_TRAN) {
+            mmc_hw_set_cmd(&cmd, 7, 0, 0);  // deselected
+            (void)mmc_hw_exec_command(card->hw, &cmd);
+            r = mmc_mem_state(card, &state);
+        }
+        if (r == 0 && state == MMC_STATE_STBY) {
+            r = mmc_mem_sleep_awake(card, 1);
+            if (r == 0) card->asleep = 1;
+        } else if (r == 0) {
+            r = 3;
+        }
+    }
+    *card->selected_ref = 0;
+    return r;
+}
+
+int mmc_mem_goto_standby(struct mmc_mem_card* card) {
+    u32 state = 0;
+    if (!card->ext_csd_valid) return MMC_ERR_FAIL;
+    if (card->ext_csd[192] < 3) return MMC_ERR_UNSUPPORTED;
+    (void)mmc_mem_sleep_awake(card, 0);
+    int r = mmc_mem_state(card, &state);
+    if (r == 0 && (state == MMC_STATE_STBY || state == MMC_STATE_TRAN)) card->asleep = 0;
+    else if (r == 0) r = 3;
+    *card->selected_ref = 0;
+    return r;
+}
+
+int mmc_mem_get_ext_csd(struct mmc_mem_card* card, u8* out512) {
+    if (mmc_reg_bits(card->csd, 125, 122) < 4) return MMC_ERR_UNSUPPORTED;
+    int r = mmc_mem_read_ext_csd(card);
+    if (r == 0) memcpy(out512, card->ext_csd, 512);
+    return r;
+}
+
+int mmc_mem_set_basefreq(struct mmc_mem_card* card, unsigned int mhz, unsigned int khz) {
+    unsigned int most = mmc_mem_max_freq(card);
+    if (khz > most) {
+        printk("mmc_mem_max_freq(mmc) = %d < freq = %d?\n", (int)most, (int)khz);
+        return MMC_ERR_FAIL;
+    }
+    int r = mmc_mem_select(card);
+    if (r) return r;
+    if (mmc_hwconf_check_basefreq(card->hw, mhz) != 0 || mmc_hwconf_set_basefreq(card->hw, mhz) != 0) {
+        printk("mmc_set_basefreq_helper err?\n");
+        return MMC_ERR_FAIL;
+    }
+    return mmc_mem_set_freq(card, khz);
 }
 
 static int mmc_mem_switch(struct mmc_mem_card* card, u32 access, u32 index, u32 value) {

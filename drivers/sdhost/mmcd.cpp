@@ -527,7 +527,56 @@ static int mmcd_blk_ioctl(struct inode* inode, struct file* filp, unsigned int c
                 if (copy_to_user((void __user*)(uintptr_t)buffer, raw, 16)) rc = -EFAULT;
                 break;
             }
-            default: status = MMCD_ST_UNSUPPORTED; break;  // MMC-only commands on an SD card
+            case MMCD_IOCTL_READ_EXT_CSD: {
+                u32 buffer;
+                memcpy(&buffer, rec + 8, 4);
+                if (s->cards.type != MMC_CARD_MMC) {
+                    status = MMCD_ST_UNSUPPORTED;
+                } else if (rec[4] < 1 || rec[4] > s->cards.count) {
+                    status = MMCD_ST_PARAM;
+                } else {
+                    u8* ext = (u8*)kmalloc(512, GFP_KERNEL);
+                    int r = ext ? mmc_mem_get_ext_csd(&s->cards.mmc[rec[4] - 1], ext) : MMC_ERR_BUSY;
+                    status = mmc_translate_status(r);
+                    if (r == 0 && copy_to_user((void __user*)(uintptr_t)buffer, ext, 512)) rc = -EFAULT;
+                    kfree(ext);
+                }
+                break;
+            }
+            case MMCD_IOCTL_HC_ERASE:
+            case MMCD_IOCTL_SLEEP:
+            case MMCD_IOCTL_STANDBY: {
+                if (s->cards.type != MMC_CARD_MMC) {
+                    status = MMCD_ST_UNSUPPORTED;
+                    break;
+                }
+                static const u8 api[3] = {134, 135, 136};
+                mmc_trc_set_api_no(s->hw->trc, api[cmd == MMCD_IOCTL_HC_ERASE ? 0 : cmd == MMCD_IOCTL_SLEEP ? 1 : 2]);
+                int r = 0;
+                for (int n = 0; n < s->cards.count && r == 0; ++n) {
+                    struct mmc_mem_card* card = &s->cards.mmc[n];
+                    r = cmd == MMCD_IOCTL_HC_ERASE ? mmc_mem_set_highcapa_mode(card, rec[4] == 1)
+                        : cmd == MMCD_IOCTL_SLEEP  ? mmc_mem_goto_sleep(card)
+                                                   : mmc_mem_goto_standby(card);
+                }
+                status = mmc_translate_status(r);
+                break;
+            }
+            case MMCD_IOCTL_SET_BASEFREQ: {
+                u32 mhz, khz;
+                memcpy(&mhz, rec + 4, 4);
+                memcpy(&khz, rec + 8, 4);
+                mmc_trc_set_api_no(s->hw->trc, 137);
+                if (s->cards.type != MMC_CARD_MMC) {
+                    status = MMCD_ST_UNSUPPORTED;  // the SD card keeps the base its open chose
+                    break;
+                }
+                int r = 0;
+                for (int n = 0; n < s->cards.count && r == 0; ++n) r = mmc_mem_set_basefreq(&s->cards.mmc[n], mhz, khz);
+                status = mmc_translate_status(r);
+                break;
+            }
+            default: status = MMCD_ST_UNSUPPORTED; break;
             }
         }
         up(&s->lock);

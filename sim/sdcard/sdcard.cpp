@@ -270,7 +270,7 @@ private:
         MmcCard spec;
         uint32_t index = 0;
         uint64_t sectors = 0;
-        uint32_t state = 0;  // 0 idle, 1 ready, 2 ident, 3 stby, 4 tran
+        uint32_t state = 0;  // 0 idle, 1 ready, 2 ident, 3 stby, 4 tran, 10 slp (CMD0 and CMD5 only)
         uint32_t rca = 0;
         int fail_reads = 0;
         uint8_t ext_csd[512] = {};
@@ -392,7 +392,12 @@ private:
 
     MmcModel* mmc_by_rca(uint32_t rca) {
         for (MmcModel& m : mmc_)
-            if (m.rca == rca && rca != 0 && m.state >= 3) return &m;
+            if (m.rca == rca && rca != 0 && m.state >= 3 && m.state != 10) return &m;
+        return nullptr;
+    }
+    MmcModel* mmc_sleeping(uint32_t rca) {
+        for (MmcModel& m : mmc_)
+            if (m.rca == rca && rca != 0 && m.state == 10) return &m;
         return nullptr;
     }
     MmcModel* mmc_selected() {
@@ -418,6 +423,17 @@ private:
             post((cmdreg & 0x03) == 0 ? SDHC_INT_CMD_COMPLETE : SDHC_INT_CMD_TIMEOUT | SDHC_INT_CMD_COMPLETE);
         };
         switch (index) {
+        case 5: {
+            if (!(m = mmc_by_rca(arg >> 16)) && !(m = mmc_sleeping(arg >> 16))) return silent();
+            if (arg & 0x8000u) {
+                if (m->state != 3) return silent();
+                m->state = 10;
+            } else if (m->state == 10) {
+                m->state = 3;
+            }
+            ++mmc_counters_.sleeps_awakes;
+            break;
+        }
         case 0:
             ++mmc_counters_.resets;
             for (MmcModel& c : mmc_) c.state = 0, c.rca = 0;
@@ -466,8 +482,8 @@ private:
             uint64_t units = m->sectors / 512;  // C_SIZE_MULT 7: 512 sectors a unit
             csd.set(73, 62, std::min<uint64_t>(units ? units - 1 : 0, 4095));
             csd.set(49, 47, 7);
-            csd.set(46, 42, 31);
-            csd.set(41, 37, 31);
+            csd.set(46, 42, 15);  // erase groups of 16 x 16 sectors
+            csd.set(41, 37, 15);
             csd.response(resp);
             break;
         }

@@ -33,6 +33,7 @@ void fail_mmc_reads(uint32_t card, int times);
 struct MmcCounters {
     uint64_t commands = 0;
     uint64_t resets = 0;                  // CMD0s
+    uint64_t sleeps_awakes = 0;           // CMD5s a card took
     std::vector<uint32_t> selects;        // the RCA of every CMD7 that selected a card
     uint64_t sectors_read[2] = {0, 0};
     uint64_t sectors_written[2] = {0, 0};

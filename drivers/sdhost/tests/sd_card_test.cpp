@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 
 #include <atomic>
 #include <cerrno>
@@ -1085,4 +1086,79 @@ TEST_F(SdioBus, ACisThatNeverEndsFailsTheMount) {
     mmcio_host* h = mmcio_mount(1);
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(mmcio_unmount(h), 0);
+}
+
+TEST_F(MmcBus, TheMmcCommandsSleepWakeReadTheExtCsdAndSetEraseGroupsAndTheBaseClock) {
+    sim::sdcard::set_mmc_cards({{image("mmc1.img", 16384, 1)}, {image("mmc2.img", 16384, 2)}});
+    int32_t status = 9;
+    ASSERT_EQ(control1(MMCD_IOCTL_MOUNT, &status), 0);
+    int fd = posix::open("/dev/mmcb", O_RDWR);
+    ASSERT_GE(fd, 0);
+    auto rec_status = [](const uint8_t* rec) {
+        int32_t st;
+        std::memcpy(&st, rec, 4);
+        return st;
+    };
+    // The EXT_CSD of card 2 into a buffer the record's 32-bit word can name; no card 3.
+    void* low = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT, -1, 0);
+    ASSERT_NE(low, MAP_FAILED);
+    uint8_t* ram = static_cast<uint8_t*>(low);
+    const uint32_t user = uint32_t(uintptr_t(low));
+    uint8_t ext[12] = {0, 0, 0, 0, 2};
+    std::memcpy(ext + 8, &user, 4);
+    ASSERT_EQ(posix::ioctl(fd, MMCD_IOCTL_READ_EXT_CSD, ext), 0);
+    EXPECT_EQ(rec_status(ext), 0);
+    EXPECT_EQ(ram[192], 5);
+    EXPECT_EQ(ram[175], 1);  // the high-capacity erase groups the open switched on
+    ext[4] = 3;
+    ASSERT_EQ(posix::ioctl(fd, MMCD_IOCTL_READ_EXT_CSD, ext), 0);
+    EXPECT_EQ(rec_status(ext), MMCD_ST_PARAM);
+    munmap(low, 4096);
+
+    // Erase groups: 1024 sectors with the high-capacity definition, 256 without.
+    auto unit = [fd]() {
+        uint8_t info[MMCD_CARD_INFO_SIZE] = {};
+        EXPECT_EQ(posix::ioctl(fd, MMCD_IOCTL_CARD_INFO, info), 0);
+        uint32_t u;
+        std::memcpy(&u, info + 48, 4);
+        return u;
+    };
+    EXPECT_EQ(unit(), 1024u);
+    uint8_t mode[4 + 4] = {0, 0, 0, 0, 0};
+    ASSERT_EQ(posix::ioctl(fd, MMCD_IOCTL_HC_ERASE, mode), 0);
+    EXPECT_EQ(rec_status(mode), 0);
+    EXPECT_EQ(unit(), 256u);
+
+    // Both cards asleep; a read wakes the one it needs, standby wakes them all.
+    uint8_t word[4] = {};
+    uint64_t before = sim::sdcard::mmc_counters().sleeps_awakes;
+    ASSERT_EQ(posix::ioctl(fd, MMCD_IOCTL_SLEEP, word), 0);
+    EXPECT_EQ(rec_status(word), 0);
+    EXPECT_EQ(sim::sdcard::mmc_counters().sleeps_awakes, before + 2);
+    std::vector<uint32_t> words(128);
+    ASSERT_EQ(posix::lseek(fd, off_t(16384 + 7) * 512, SEEK_SET), off_t(16384 + 7) * 512);
+    ASSERT_EQ(posix::read(fd, words.data(), 512), 512);
+    EXPECT_EQ(words[0], 2u);
+    EXPECT_EQ(words[1], 7u);
+    EXPECT_EQ(sim::sdcard::mmc_counters().sleeps_awakes, before + 3);
+    ASSERT_EQ(posix::ioctl(fd, MMCD_IOCTL_STANDBY, word), 0);
+    EXPECT_EQ(rec_status(word), 0);
+    ASSERT_EQ(posix::lseek(fd, 7 * 512, SEEK_SET), 7 * 512);
+    ASSERT_EQ(posix::read(fd, words.data(), 512), 512);
+    EXPECT_EQ(words[0], 1u);
+
+    // A base clock of 18 MHz at 18000 kHz; above the cards' maximum it is refused.
+    uint8_t base[12] = {};
+    const uint32_t pair[2] = {18, 18000};
+    std::memcpy(base + 4, pair, 8);
+    ASSERT_EQ(posix::ioctl(fd, MMCD_IOCTL_SET_BASEFREQ, base), 0);
+    EXPECT_EQ(rec_status(base), 0);
+    EXPECT_EQ(readw(IO_ADDRESS(SDHC_SLOT1_PHYS + 0x200)), 0x128Cu);
+    EXPECT_LE(board::card_clock(fd), 18000u);
+    const uint32_t fast[2] = {44, 60000};
+    std::memcpy(base + 4, fast, 8);
+    ASSERT_EQ(posix::ioctl(fd, MMCD_IOCTL_SET_BASEFREQ, base), 0);
+    EXPECT_EQ(rec_status(base), MMCD_ST_FAIL);
+    posix::close(fd);
+    ASSERT_EQ(control1(MMCD_IOCTL_UNMOUNT, &status), 0);
 }
