@@ -525,7 +525,15 @@ bool cec_core_send_busy(void) { return cec_send && cec_send->task; }
 int cec_core_task_initialize(void) {
     cec_line = (struct cec_exec*)kzalloc(sizeof *cec_line, GFP_KERNEL);
     cec_send = (struct cec_exec*)kzalloc(sizeof *cec_send, GFP_KERNEL);
-    if (!cec_line || !cec_send || hdmi_tx_init_connection(&cec_line->conn) || hdmi_tx_init_connection(&cec_send->conn)) {
+    if (!cec_line || !cec_send) {
+        // Nothing set up yet: a connection is released only once it has been initialised.
+        kfree(cec_line);
+        kfree(cec_send);
+        cec_line = cec_send = NULL;
+        return -ENOMEM;
+    }
+    int line = hdmi_tx_init_connection(&cec_line->conn), send = hdmi_tx_init_connection(&cec_send->conn);
+    if (line || send) {
         cec_core_task_finalize();
         return -ENOMEM;
     }

@@ -1,6 +1,7 @@
 // /proc/driver/hdmi: a keyword written selects what the next read shows ("reg" the
-// transmitter's register pages, "data" the core's chart, settings and sink); a read builds
-// the whole text once and serves it in slices.
+// transmitter's register pages, "data" the core's chart, settings and sink, "edid" a fresh
+// decode of the sink's EDID, "edidreg" its raw blocks); a read builds the whole text once
+// and serves it in slices.
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -306,6 +307,58 @@ static bool hdmi_proc_sum_ok(const u8* block) {
 
 static const char* yes_no(int on) { return on ? "Yes" : "No"; }
 
+// A ten-bit chromaticity coordinate in thousandths, rounded.
+static unsigned long hdmi_proc_chroma(unsigned long value) { return (value * 1000 + 512) / 1024 > 999 ? 999 : (value * 1000 + 512) / 1024; }
+
+static void hdmi_proc_standard(struct hdmi_proc_text* t, int number, const u8* st) {
+    if ((st[0] == 0x01 && st[1] == 0x01) || st[0] == 0) {
+        hdmi_proc_add(t, " No.%02d   No use this Timing\n", number);
+        return;
+    }
+    int width = st[0] * 8 + 248;
+    static const int num[4] = {10, 3, 4, 9}, den[4] = {16, 4, 5, 16};
+    int a = st[1] >> 6;
+    hdmi_proc_add(t, " No.%02d   %04d * %04d  %02d:%02d   %02d[Hz]\n", number, width, width * num[a] / den[a], den[a], num[a],
+                  (st[1] & 0x3F) + 60);
+}
+
+// The CEA-861-D video identification codes 1 to 59: active size (frame lines), scan, field
+// rate and picture aspect.
+static const struct {
+    u16 h, v;
+    u8 interlaced, rate;
+    const char* aspect;
+} hdmi_proc_vics[60] = {
+    {0, 0, 0, 0, ""},
+    {640, 480, 0, 60, "4:3"},     {720, 480, 0, 60, "4:3"},     {720, 480, 0, 60, "16:9"},    {1280, 720, 0, 60, "16:9"},
+    {1920, 1080, 1, 60, "16:9"},  {1440, 480, 1, 60, "4:3"},    {1440, 480, 1, 60, "16:9"},   {1440, 240, 0, 60, "4:3"},
+    {1440, 240, 0, 60, "16:9"},   {2880, 480, 1, 60, "4:3"},    {2880, 480, 1, 60, "16:9"},   {2880, 240, 0, 60, "4:3"},
+    {2880, 240, 0, 60, "16:9"},   {1440, 480, 0, 60, "4:3"},    {1440, 480, 0, 60, "16:9"},   {1920, 1080, 0, 60, "16:9"},
+    {720, 576, 0, 50, "4:3"},     {720, 576, 0, 50, "16:9"},    {1280, 720, 0, 50, "16:9"},   {1920, 1080, 1, 50, "16:9"},
+    {1440, 576, 1, 50, "4:3"},    {1440, 576, 1, 50, "16:9"},   {1440, 288, 0, 50, "4:3"},    {1440, 288, 0, 50, "16:9"},
+    {2880, 576, 1, 50, "4:3"},    {2880, 576, 1, 50, "16:9"},   {2880, 288, 0, 50, "4:3"},    {2880, 288, 0, 50, "16:9"},
+    {1440, 576, 0, 50, "4:3"},    {1440, 576, 0, 50, "16:9"},   {1920, 1080, 0, 50, "16:9"},  {1920, 1080, 0, 24, "16:9"},
+    {1920, 1080, 0, 25, "16:9"},  {1920, 1080, 0, 30, "16:9"},  {2880, 480, 0, 60, "4:3"},    {2880, 480, 0, 60, "16:9"},
+    {2880, 576, 0, 50, "4:3"},    {2880, 576, 0, 50, "16:9"},   {1920, 1080, 1, 50, "16:9"},  {1920, 1080, 1, 100, "16:9"},
+    {1280, 720, 0, 100, "16:9"},  {720, 576, 0, 100, "4:3"},    {720, 576, 0, 100, "16:9"},   {1440, 576, 1, 100, "4:3"},
+    {1440, 576, 1, 100, "16:9"},  {1920, 1080, 1, 120, "16:9"}, {1280, 720, 0, 120, "16:9"},  {720, 480, 0, 120, "4:3"},
+    {720, 480, 0, 120, "16:9"},   {1440, 480, 1, 120, "4:3"},   {1440, 480, 1, 120, "16:9"},  {720, 576, 0, 200, "4:3"},
+    {720, 576, 0, 200, "16:9"},   {1440, 576, 1, 200, "4:3"},   {1440, 576, 1, 200, "16:9"},  {720, 480, 0, 240, "4:3"},
+    {720, 480, 0, 240, "16:9"},   {1440, 480, 1, 240, "4:3"},   {1440, 480, 1, 240, "16:9"},
+};
+
+// One short video descriptor as a line of the video data block (`number` counts from 0).
+static void hdmi_proc_vic_line(struct hdmi_proc_text* t, int number, u8 descriptor) {
+    int code = descriptor & 0x7F;
+    if (code == 0 || code >= 60) {
+        hdmi_proc_add(t, "No%d Reserved for the Future\n", number);
+        return;
+    }
+    hdmi_proc_add(t, "No%2d  %4d*%4d%c %2dHz %s %s\n", number, hdmi_proc_vics[code].h, hdmi_proc_vics[code].v,
+                  hdmi_proc_vics[code].interlaced ? 'i' : 'p', hdmi_proc_vics[code].rate, hdmi_proc_vics[code].aspect,
+                  descriptor & 0x80 ? "Native" : "");
+}
+
 static void hdmi_proc_detailed(struct hdmi_proc_text* t, const u8* d) {
     unsigned long clock = (unsigned long)(d[0] | d[1] << 8);
     if (clock == 0) {
@@ -326,6 +379,19 @@ static void hdmi_proc_detailed(struct hdmi_proc_text* t, const u8* d) {
                 hdmi_proc_add(t, "Min fH    [Hz]: = %u\n", d[7]);
                 hdmi_proc_add(t, "Max fH    [Hz]: = %u\n", d[8]);
                 hdmi_proc_add(t, "Max Clock [Hz]: = %u\n", d[9] * 10u);
+                break;
+            case 0xFB:
+                for (int w = 0; w < 2; w++) {
+                    const u8* point = d + 5 + 5 * w;
+                    if (point[0] == 0) continue;
+                    unsigned long x = (unsigned long)(point[2] << 2 | ((point[1] >> 2) & 3));
+                    unsigned long y = (unsigned long)(point[3] << 2 | (point[1] & 3));
+                    hdmi_proc_add(t, "White point index %u : X = 0.%03lu  Y = 0.%03lu  Gamma = %d.%02d\n", point[0],
+                                  hdmi_proc_chroma(x), hdmi_proc_chroma(y), (point[4] + 100) / 100, (point[4] + 100) % 100);
+                }
+                break;
+            case 0xFA:
+                for (int k = 0; k < 6; k++) hdmi_proc_standard(t, 9 + k, d + 5 + 2 * k);
                 break;
             case 0x10: break;
             default:
@@ -394,22 +460,138 @@ static void hdmi_proc_base(struct hdmi_proc_text* t, const u8* b) {
     hdmi_proc_add(t, "Type                   = %s\n", types[(b[24] >> 3) & 3]);
     hdmi_proc_add(t, "Preferred              = %s\n", yes_no(b[24] & 0x02));
     hdmi_proc_add(t, "GTF Support            = %s\n", yes_no(b[24] & 0x01));
-    hdmi_proc_add(t, "\n********** Standard Timings *********\n");
-    for (int i = 0; i < 8; i++) {
-        const u8* st = b + 38 + 2 * i;
-        if (st[0] == 0x01 && st[1] == 0x01) {
-            hdmi_proc_add(t, " No.%02d   No use this Timing\n", i + 1);
-            continue;
-        }
-        int width = st[0] * 8 + 248;
-        static const int num[4] = {10, 3, 4, 9}, den[4] = {16, 4, 5, 16};
-        int a = st[1] >> 6;
-        hdmi_proc_add(t, " No.%02d   %04d * %04d  %02d:%02d   %02d[Hz]\n", i + 1, width, width * num[a] / den[a], den[a], num[a],
-                      (st[1] & 0x3F) + 60);
+    // Chromaticity: ten bits each, the two low bits packed into bytes 25 and 26.
+    static const char* const colours[4] = {"Red  ", "Green", "Blue ", "White"};
+    hdmi_proc_add(t, "\n--- Color Characteristics ---\n");
+    for (int c = 0; c < 4; c++) {
+        u8 low = b[25 + c / 2];
+        int shift = (c % 2) ? 2 : 6;
+        unsigned long x = (unsigned long)(b[27 + 2 * c] << 2 | ((low >> shift) & 3));
+        unsigned long y = (unsigned long)(b[28 + 2 * c] << 2 | ((low >> (shift - 2)) & 3));
+        hdmi_proc_add(t, "%s   X = 0.%03lu  Y = 0.%03lu\n", colours[c], hdmi_proc_chroma(x), hdmi_proc_chroma(y));
     }
+    static const char* const established[17] = {
+        " 720*400  @70Hz (VGA)   : %s\n", " 720*400  @88Hz (XGA2)  : %s\n", " 640*480  @60Hz (VGA)   : %s\n",
+        " 640*480  @67Hz (MAC2)  : %s\n", " 640*480  @72Hz (VESA)  : %s\n", " 640*480  @75Hz (VESA)  : %s\n",
+        " 800*600  @56Hz (VESA)  : %s\n", " 800*600  @60Hz (VESA)  : %s\n", " 800*600  @72Hz (VESA)  : %s\n",
+        " 800*600  @75Hz (VESA)  : %s\n", " 832*624  @75Hz (MAC2)  : %s\n", "1024*768i @87Hz (8514A) : %s\n",
+        "1024*768  @60Hz (VESA)  : %s\n", "1024*768  @70Hz (VESA)  : %s\n", "1024*768  @75Hz (VESA)  : %s\n",
+        "1280*1024 @75Hz (VESA)  : %s\n", "1152*870  @75Hz (MAC2)  : %s\n",
+    };
+    hdmi_proc_add(t, "\n********** Establish Timings *********\n");
+    for (int i = 0; i < 17; i++) hdmi_proc_add(t, established[i], on_off((b[35 + i / 8] >> (7 - i % 8)) & 1));
+    hdmi_proc_add(t, "     Reserved        \n");
+    hdmi_proc_add(t, "\n********** Standard Timings *********\n");
+    for (int i = 0; i < 8; i++) hdmi_proc_standard(t, i + 1, b + 38 + 2 * i);
     for (int i = 0; i < 4; i++) hdmi_proc_detailed(t, b + 54 + 18 * i);
     hdmi_proc_add(t, "Extension Flag         : %02X\n", b[126]);
     hdmi_proc_add(t, "Check-sum              : %s\n", hdmi_proc_sum_ok(b) ? "OK" : "NG");
+}
+
+static void hdmi_proc_audio(struct hdmi_proc_text* t, const u8* sad) {
+    static const char* const formats[16] = {
+        "Researved", "LPCM", "AC-3", "MPEG1 (Layers 1 & 2)", "MP3 (MPEG1 Layer 3)", "MPEG2 (multichannel)", "AAC", "DTS",
+        "ATRAC", "One Bit Audio", "Dolby Digital +", "DTS-HD", "MAT (MLP)", "DST", "WMA Pro", "Reserved",
+    };
+    static const char* const channels[8] = {"Refer to Stream Header", "2ch", "3ch", "4ch", "5ch", "6ch", "7ch", "8ch"};
+    static const char* const rates[7] = {"32kHz", "44.1KHz(CD)", "48KHz", "88.2KHz", "96KHz", "176.4KHz", "192KHz"};
+    hdmi_proc_add(t, "---------------------------------\n");
+    hdmi_proc_add(t, "Audio Coding Type    : %s\n", formats[(sad[0] >> 3) & 0x0F]);
+    hdmi_proc_add(t, "Audio Channel Count  : %s\n", channels[sad[0] & 7]);
+    if ((sad[1] & 0x7F) == 0) hdmi_proc_add(t, "Sampling Frequency   : %s\n", "Refer to Stream Header");
+    for (int r = 0; r < 7; r++)
+        if (sad[1] & (1u << r)) hdmi_proc_add(t, "Sampling Frequency   : %s\n", rates[r]);
+}
+
+static const char* const hdmi_proc_3d_names[16] = {
+    "Frame packing",           "Field alternative",       "Line alternative",
+    "Side-by-Side (Full)",     "L + depth",               "L + depth + graphics + graphics-depth",
+    "Top-and-Bottom",          "Reserved for future use.", "Side-by-Side (Half)",
+    "Reserved for future use.", "Reserved for future use.", "Reserved for future use.",
+    "Reserved for future use.", "Reserved for future use.", "Reserved for future use.",
+    "Reserved for future use.",
+};
+static const char* const hdmi_proc_3d_details[16] = {
+    "Support all eight combination of sub sampling position",
+    "Horizontal sub-sampling\n        Odd/Left picture, Odd/Right picture",
+    "Horizontal sub-sampling\n        Odd/Left picture, Even/Right picture",
+    "Horizontal sub-sampling\n        Even/Left picture, Odd/Right picture",
+    "Horizontal sub-sampling\n        Even/Left picture, Even/Right picture",
+    "Horizontal sub-sampling\n        All four combinations",
+    "Quincunx matrix\n        Odd/Left picture, Odd/Right picture",
+    "Quincunx matrix\n        Odd/Left picture, Even/Right picture",
+    "Quincunx matrix\n        Even/Left picture, Odd/Right picture",
+    "Quincunx matrix\n        Even/Left picture, Even/Right picture",
+    "Quincunx matrix\n        All four combinations",
+    "Reserved", "Reserved", "Reserved", "Reserved", "Reserved",
+};
+
+// The 3D structures of one video code: the code's line, then a line per structure (with the
+// sub-sampling detail for side-by-side half).
+static void hdmi_proc_3d_code(struct hdmi_proc_text* t, int order, const u8* vics, int vic_count, u16 structures, int detail) {
+    if (order < vic_count) hdmi_proc_vic_line(t, order, vics[order]);
+    else hdmi_proc_add(t, "No%d Reserved for the Future\n", order);
+    for (int s = 0; s < 16; s++) {
+        if (!(structures & (1u << s))) continue;
+        hdmi_proc_add(t, "    - %s", hdmi_proc_3d_names[s]);
+        if (s == 8 && detail >= 0) hdmi_proc_add(t, ": %s\n", hdmi_proc_3d_details[detail & 0x0F]);
+        else hdmi_proc_add(t, "\n");
+    }
+}
+
+// The vendor block v[0..length] (v[0] its tag byte): every field read only inside the block.
+static void hdmi_proc_vendor(struct hdmi_proc_text* t, const u8* v, int length, const u8* vics, int vic_count) {
+    hdmi_proc_add(t, "\n----- Vender Specific Data Block -----\n");
+    if (length < 5) {
+        hdmi_proc_add(t, "Not Found\n");
+        return;
+    }
+    hdmi_proc_add(t, "IEEE Registration Identifier = %02X%02X%02X\n", v[3], v[2], v[1]);
+    hdmi_proc_add(t, "Source Physical Address(A.B.C.D) = %d.%d.%d.%d\n", v[4] >> 4, v[4] & 0x0F, v[5] >> 4, v[5] & 0x0F);
+    if (length < 8) return;
+    hdmi_proc_add(t, "Content Type : Graphics = %c\n", v[8] & 1 ? 'Y' : 'N');
+    hdmi_proc_add(t, "Content Type : Photo    = %c\n", v[8] & 2 ? 'Y' : 'N');
+    hdmi_proc_add(t, "Content Type : Cinema   = %c\n", v[8] & 4 ? 'Y' : 'N');
+    hdmi_proc_add(t, "Content Type : Game     = %c\n", v[8] & 8 ? 'Y' : 'N');
+    int p = 9 + ((v[8] & 0x80) ? 2 : 0) + ((v[8] & 0xC0) == 0xC0 ? 2 : 0);
+    bool video = (v[8] & 0x20) != 0 && p + 1 <= length;
+    hdmi_proc_add(t, "3D Present : %s\n", yes_no(video && (v[p] & 0x80)));
+    if (!video) return;
+    int multi = (v[p] >> 5) & 3, vic_len = v[p + 1] >> 5, len3d = v[p + 1] & 0x1F;
+    bool present = (v[p] & 0x80) != 0;
+    p += 2;
+    hdmi_proc_add(t, "\n---- VIC in Vendor Specific Data Block ----\n");
+    static const char* const hdmi_vics[5] = {"", "3840*2160p 30Hz", "3840*2160p 25Hz", "3840*2160p 24Hz", "4096*2160p 24Hz"};
+    for (int k = 0; k < vic_len && p <= length; k++, p++) {
+        if (v[p] >= 1 && v[p] <= 4) hdmi_proc_add(t, "No%2d  %s\n", k, hdmi_vics[v[p]]);
+        else hdmi_proc_add(t, "No%d Reserved for the Future\n", k);
+    }
+    if (!present) return;
+    int end = p + len3d - 1;
+    if (end > length) end = length;
+    hdmi_proc_add(t, "\n---- 3D Structure Format ----\n");
+    if ((multi == 1 || multi == 2) && p + 1 <= end) {
+        u16 all = (u16)(v[p] << 8 | v[p + 1]);
+        u16 mask = 0xFFFF;
+        p += 2;
+        if (multi == 2 && p + 1 <= end) {
+            mask = (u16)(v[p] << 8 | v[p + 1]);
+            p += 2;
+        }
+        for (int k = 0; k < 16 && k < vic_count; k++)
+            if (mask & (1u << k)) hdmi_proc_3d_code(t, k, vics, vic_count, all, -1);
+    }
+    while (p <= end) {
+        int order = v[p] >> 4, structure = v[p] & 0x0F, detail = -1;
+        if (structure >= 8) {
+            if (p + 1 > end) break;
+            detail = v[p + 1] >> 4;
+            p += 2;
+        } else {
+            p += 1;
+        }
+        hdmi_proc_3d_code(t, order, vics, vic_count, (u16)(1u << structure), structure == 8 ? detail : -1);
+    }
 }
 
 // A CEA extension: its header, data blocks and detailed timings, each held to the block.
@@ -423,6 +605,13 @@ static void hdmi_proc_cea(struct hdmi_proc_text* t, const u8* e) {
     hdmi_proc_add(t, "Audio       = %s\n", yes_no(e[3] & 0x40));
     hdmi_proc_add(t, "YCbCr 4:4:4 = %s\n", yes_no(e[3] & 0x20));
     hdmi_proc_add(t, "YCbCr 4:2:2 = %s\n", yes_no(e[3] & 0x10));
+    // The video codes first: the vendor block's 3D entries name them by their order.
+    u8 vics[32];
+    int vic_count = 0;
+    for (int i = 4; i < end; i += 1 + (e[i] & 0x1F)) {
+        if (e[i] >> 5 != 2) continue;
+        for (int k = 0; k < (e[i] & 0x1F) && i + 1 + k < end && vic_count < 32; k++) vics[vic_count++] = e[i + 1 + k];
+    }
     for (int i = 4; i < end;) {
         int tag = e[i] >> 5, length = e[i] & 0x1F;
         const u8* p = e + i + 1;
@@ -431,26 +620,13 @@ static void hdmi_proc_cea(struct hdmi_proc_text* t, const u8* e) {
             case 2:
                 hdmi_proc_add(t, "\n----- Video Data Block -----\n");
                 if (length == 0) hdmi_proc_add(t, "No Video Code Avaliable\n");
-                for (int k = 0; k < length; k++) hdmi_proc_add(t, "No%d VIC %d%s\n", k, p[k] & 0x7F, p[k] & 0x80 ? " Native" : "");
+                for (int k = 0; k < length; k++) hdmi_proc_vic_line(t, k, p[k]);
                 break;
             case 1:
                 hdmi_proc_add(t, "\n----- Audio Data Block -----\n");
-                for (int k = 0; k + 2 < length; k += 3) {
-                    hdmi_proc_add(t, "---------------------------------\n");
-                    hdmi_proc_add(t, "Audio Coding Type    : %d\n", (p[k] >> 3) & 0x0F);
-                    hdmi_proc_add(t, "Audio Channel Count  : %dch\n", (p[k] & 7) + 1);
-                }
+                for (int k = 0; k + 2 < length; k += 3) hdmi_proc_audio(t, p + k);
                 break;
-            case 3:
-                hdmi_proc_add(t, "\n----- Vender Specific Data Block -----\n");
-                if (length < 5) {
-                    hdmi_proc_add(t, "Not Found\n");
-                    break;
-                }
-                hdmi_proc_add(t, "IEEE Registration Identifier = %02X%02X%02X\n", p[2], p[1], p[0]);
-                hdmi_proc_add(t, "Source Physical Address(A.B.C.D) = %d.%d.%d.%d\n", p[3] >> 4, p[3] & 0x0F, p[4] >> 4,
-                              p[4] & 0x0F);
-                break;
+            case 3: hdmi_proc_vendor(t, e + i, length, vics, vic_count); break;
             case 7:
                 if (length >= 1 && p[0] == 5 && length >= 3) {
                     hdmi_proc_add(t, "\n----- Colorimetry Data Block -----\n");

@@ -29,32 +29,35 @@ static struct {
     int rejected;
 } reject_info[MMC_SLOTS];
 static int mmc_hw_budget;
-static void mmc_hwconf_apply_iodrv(int slot);
-static u8 mmc_saved_iodrv[MMC_SLOTS][7];  // {all, CMD, CLK, DAT0-3} in mA, set by user space
+// Power waits a slot's new controllers take instead of their defaults (command 0xF6).
+static struct {
+    int valid;
+    unsigned int on_ms, off_ms;
+} mmc_wait_override[MMC_SLOTS];
 
 int mmc_hw_init(void) {
     mmc_hw_budget = 2;
     memset(reject_info, 0, sizeof reject_info);
-    memset(mmc_saved_iodrv, 0, sizeof mmc_saved_iodrv);
+    memset(mmc_wait_override, 0, sizeof mmc_wait_override);
+    mmc_hwconf_init();
+    mmc_os_init();
     return 0;
 }
 
 static void mmc_hw_set_events(struct mmc_hw* hw, u32 bits) {
     unsigned long flags;
     local_irq_save(flags);
-    hw->events |= bits;
     hw->int_status |= bits;
     local_irq_restore(flags);
-    wake_up(&hw->wq);
+    mmc_os_set_eventflag(&hw->flags, bits);
 }
 
-// 0 when a wanted event came, -4 on time-out.
+// 0 when a wanted event came, -4 on time-out, -3 on a signal.
 static int mmc_hw_wait_events(struct mmc_hw* hw, u32 bits, unsigned int ms) {
-    long left = wait_event_timeout(hw->wq, (hw->events & bits) != 0, (long)msecs_to_jiffies(ms) + 1);
-    return left > 0 ? 0 : MMC_ERR_TIMEOUT;
+    return mmc_os_wait_eventflag(&hw->flags, bits, ms);
 }
 
-static irqreturn_t mmc_hw_irq_handler(int irq, void* cookie) {
+static int mmc_hw_irq_handler(int irq, void* cookie) {
     struct mmc_hw* hw = (struct mmc_hw*)cookie;
     (void)irq;
     u32 status = RD32(hw, SDHC_INT_STATUS);
@@ -64,7 +67,7 @@ static irqreturn_t mmc_hw_irq_handler(int irq, void* cookie) {
     }
     WR32(hw, SDHC_INT_STATUS, status);
     mmc_hw_set_events(hw, status);
-    return IRQ_HANDLED;
+    return 0;
 }
 
 int mmc_hw_sw_reset(struct mmc_hw* hw, int type) {
@@ -78,7 +81,7 @@ int mmc_hw_sw_reset(struct mmc_hw* hw, int type) {
     return 0;
 }
 
-static int mmc_hw_init_host_ctrl(struct mmc_hw* hw) {
+int mmc_hw_init_host_ctrl(struct mmc_hw* hw) {
     int r = mmc_hw_sw_reset(hw, 2);
     if (r) return r;
     WR16(hw, SDHC_CLOCK_CONTROL, 0x0001);
@@ -101,18 +104,23 @@ struct mmc_hw* mmc_hw_open(int slot) {
     reject_info[slot].rejected = 0;
     hw->slot = slot;
     hw->irq = mmc_slot[slot].irq;
-    mmc_hwconf_apply_iodrv(slot);
-    init_waitqueue_head(&hw->wq);
+    if (mmc_hwconf_system_on(hw, slot) != 0) {
+        kfree(hw);
+        return NULL;
+    }
+    mmc_os_init_eventflag(&hw->flags);
     hw->regs = ioremap(mmc_slot[slot].phys, SDHC_WINDOW);
-    hw->adma = (u32*)kzalloc(8 * SDHC_ADMA_MAX_DESCRIPTORS, GFP_KERNEL | GFP_DMA);
-    hw->bounce = (u8*)kzalloc(512, GFP_KERNEL | GFP_DMA);
+    hw->adma = (u32*)mmc_os_alloc_hw_d_tbl();  // 512 descriptors of 8 bytes
+    hw->bounce = (u8*)mmc_os_alloc_io_buffer(512);
     hw->on_wait = slot == 0 ? 500 : 100;
     hw->off_wait = 500;
+    if (mmc_wait_override[slot].valid) mmc_hw_set_wait_time(hw, mmc_wait_override[slot].on_ms, mmc_wait_override[slot].off_ms);
     if (hw->regs == NULL || hw->adma == NULL || hw->bounce == NULL ||
-        request_irq(hw->irq, mmc_hw_irq_handler, IRQF_DISABLED, "mmc_hw", hw) != 0) {
-        kfree(hw->adma);
-        kfree(hw->bounce);
+        mmc_os_register_int_handler(hw->irq, mmc_hw_irq_handler, hw) != 0) {
+        mmc_os_free_hw_d_tbl(hw->adma);
+        mmc_os_free_io_buffer(hw->bounce);
         if (hw->regs) iounmap(hw->regs);
+        mmc_hwconf_system_off(hw);
         kfree(hw);
         return NULL;
     }
@@ -127,10 +135,11 @@ struct mmc_hw* mmc_hw_open(int slot) {
         }
     }
     if (!stable) {
-        free_irq(hw->irq, hw);
-        kfree(hw->adma);
-        kfree(hw->bounce);
+        mmc_os_deregister_int_handler(hw->irq);
+        mmc_os_free_hw_d_tbl(hw->adma);
+        mmc_os_free_io_buffer(hw->bounce);
         iounmap(hw->regs);
+        mmc_hwconf_system_off(hw);
         kfree(hw);
         return NULL;
     }
@@ -142,11 +151,12 @@ struct mmc_hw* mmc_hw_open(int slot) {
 void mmc_hw_release(struct mmc_hw* hw) {
     if (hw == NULL) return;
     reject_info[hw->slot].hw = NULL;
-    free_irq(hw->irq, hw);
+    mmc_os_deregister_int_handler(hw->irq);
     WR8(hw, SDHC_POWER_CONTROL, 0);
-    kfree(hw->adma);
-    kfree(hw->bounce);
+    mmc_os_free_hw_d_tbl(hw->adma);
+    mmc_os_free_io_buffer(hw->bounce);
     iounmap(hw->regs);
+    mmc_hwconf_system_off(hw);
     ++mmc_hw_budget;
     kfree(hw);
 }
@@ -205,7 +215,7 @@ int mmc_hw_exec_command(struct mmc_hw* hw, struct mmc_cmd* cmd) {
     int r = 0;
     unsigned long flags;
     local_irq_save(flags);
-    hw->events = 0;
+    hw->flags.bits = 0;
     hw->int_status = 0;
     local_irq_restore(flags);
     if (reject_info[hw->slot].rejected) return MMC_ERR_REJECTED;
@@ -354,106 +364,43 @@ int mmc_hw_get_protect_state(struct mmc_hw* hw, int* protected_) {
 
 int mmc_hw_mwait(struct mmc_hw* hw, unsigned int ms) {
     if (reject_info[hw->slot].rejected) return MMC_ERR_REJECTED;
-    return mmc_hw_wait_events(hw, SDHC_INT_REJECT, ms) == 0 ? MMC_ERR_REJECTED : 0;
+    int r = mmc_hw_wait_events(hw, SDHC_INT_REJECT, ms);
+    return r == 0 ? MMC_ERR_REJECTED : r == MMC_ERR_STATE ? r : 0;
 }
 
-// ---- pad drive strengths ----------------------------------------------------------------------
 
-// The pad groups {value, +4 set bits, +8 clear bits} of the output drive: DRV2 and DRV1.
-#define MMC_PAD_DRV2_PHYS 0x7A4102C0u
-#define MMC_PAD_DRV1_PHYS 0x7A4102D0u
-#define MMC_PAD_SET 4
-#define MMC_PAD_CLEAR 8
-
-int mmc_hwconf_save_iodrv(int slot, const u8* values) {
-    if (slot < 0 || slot >= MMC_SLOTS) return 1;
-    memcpy(mmc_saved_iodrv[slot], values, 7);
-    return 0;
+void mmc_hw_set_wait_time(struct mmc_hw* hw, unsigned int on_ms, unsigned int off_ms) {
+    hw->on_wait = on_ms;
+    hw->off_wait = off_ms;
 }
 
-static void mmc_pad_write(u32 group, int op, u32 bits) {
-    volatile u8* reg = (volatile u8*)IO_ADDRESS(group);
-    if (reg) writel(bits, reg + op);
-}
-
-// Values in mA (4, 8, 12; 0 leaves the line); `all`, when not 0, stands for every line.
-int mmc_hwconf_set_iodrv(int slot, u8 all, u8 cmd, u8 clk, u8 dat0, u8 dat1, u8 dat2, u8 dat3) {
-    static const char* const names[6] = {"drv_dat0", "drv_dat1", "drv_dat2", "drv_dat3", "drv_cmd", "drv_clk"};
-    const u8 lines[6] = {dat0, dat1, dat2, dat3, cmd, clk};
-    for (int line = 0; line < 6; ++line) {
-        u8 value = all ? all : lines[line];
-        if (value == 0) continue;
-        u32 bit = 1u << (line + (slot == 0 ? 16 : 0));
-        if (value == 4) {
-            mmc_pad_write(MMC_PAD_DRV2_PHYS, MMC_PAD_CLEAR, bit);
-            mmc_pad_write(MMC_PAD_DRV1_PHYS, MMC_PAD_CLEAR, bit);
-        } else if (value == 8) {
-            mmc_pad_write(MMC_PAD_DRV2_PHYS, MMC_PAD_CLEAR, bit);
-            mmc_pad_write(MMC_PAD_DRV1_PHYS, MMC_PAD_SET, bit);
-        } else if (value == 12) {
-            mmc_pad_write(MMC_PAD_DRV2_PHYS, MMC_PAD_SET, bit);
-            mmc_pad_write(MMC_PAD_DRV1_PHYS, MMC_PAD_SET, bit);
-        } else {
-            printk("mmc_hwconf_set_iodrv() %s = %d invalid\n", names[line], value);
-        }
+void mmc_setwaittime(int slot, const unsigned int* on_off) {
+    if (slot < 0 || slot >= MMC_SLOTS) return;
+    mmc_wait_override[slot].valid = on_off != NULL;
+    if (on_off) {
+        mmc_wait_override[slot].on_ms = on_off[0];
+        mmc_wait_override[slot].off_ms = on_off[1];
     }
-    return 0;
 }
 
-static void mmc_hwconf_apply_iodrv(int slot) {
-    const u8* v = mmc_saved_iodrv[slot];
-    (void)mmc_hwconf_set_iodrv(slot, v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
-}
-
-// ---- the board's slot power check -------------------------------------------------------------
-
-#define MMC_BOARD_WINDOW_PHYS 0x10000028u
-#define MMC_BOARD_KIND_OFFSET 784
-
-// The board kind: byte 784 of the backup area the board window names; 0 when it cannot be
-// mapped. Read once and kept.
-static int mmc_board_kind(void) {
-    static int kind = -1;
-    if (kind >= 0) return kind;
-    kind = 0;
-    u8* window = (u8*)ioremap(MMC_BOARD_WINDOW_PHYS, 4096);
-    if (window == NULL) return kind;
-    u32 address = readl(window + 0x48), size = readl(window + 0x4C);
-    iounmap(window);
-    if (address == 0 || size <= MMC_BOARD_KIND_OFFSET) return kind;
-    u8* area = (u8*)ioremap(address, size);
-    if (area == NULL) return kind;
-    kind = readb(area + MMC_BOARD_KIND_OFFSET);
-    iounmap(area);
-    return kind;
-}
-
-int mmc_misc_checkPower(int slot) {
-    static const u8 bits[3] = {22, 20, 21};
-    static const int port_tbl[][4] = {{0, 0, 0, 4}, {0, 0, 1, 0}, {0, 1, 0, 4}, {0, 1, 1, 1}, {1, 0, 0, 4},
-                                      {1, 0, 1, 4}, {1, 1, 0, 2}, {1, 1, 1, 3}, {-1, -1, -1, -1}};
-    u8 level[3] = {0, 0, 0};
-    if (slot != 0) return MMC_ERR_FAIL;
-    for (int i = 0; i < 3; ++i) {
-        int r = gpio_register_bit(3, bits[i]);
-        if (r) {
-            printk("gpio_register_bit( %d, %d) Err = %d\n", 3, bits[i], r);
-            return r;
-        }
-        r = gpio_get_data_bit(3, bits[i], &level[i]);
-        int u = gpio_unregister_bit(3, bits[i]);
-        if (u) printk("gpio_unregister_bit( %d, %d) Err = %d\n", 3, bits[i], u);
-        if (r) {
-            printk("gpio_register_bit( %d, %d) Err = %d\n", 3, bits[i], r);
-            return r;
-        }
+// The slot's card power switched on and given its power-on wait (a reject ends the wait
+// early: -6); on a failure the power goes off again and the power-off wait is kept. Then
+// the controller's board power-up.
+int mmc_hw_media_power_on(struct mmc_hw* hw) {
+    int r = mmc_hwconf_mmc_power_on(hw->slot);
+    if (r == 0) r = mmc_hw_mwait(hw, hw->on_wait);
+    if (r) {
+        (void)mmc_hwconf_mmc_power_off(hw->slot);
+        (void)mmc_hw_mwait(hw, hw->off_wait);
+        return r;
     }
-    int kind = mmc_board_kind();
-    if (kind == 2) return level[0] == 0 ? 1 : 0;
-    if (kind == 3) {
-        for (int i = 0; port_tbl[i][0] >= 0; ++i)
-            if (port_tbl[i][0] == level[0] && port_tbl[i][1] == level[1] && port_tbl[i][2] == level[2])
-                return port_tbl[i][3] < 2 ? 1 : 0;
-    }
-    return 0;
+    return mmc_hwconf_system_on(hw, hw->slot);
 }
+
+int mmc_hw_media_power_off(struct mmc_hw* hw) {
+    mmc_hwconf_system_off(hw);
+    (void)mmc_hwconf_mmc_power_off(hw->slot);
+    return mmc_hw_mwait(hw, hw->off_wait);
+}
+
+int mmc_hw_wait_media_power_on(struct mmc_hw* hw) { return mmc_hw_mwait(hw, hw->on_wait); }

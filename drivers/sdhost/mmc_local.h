@@ -33,13 +33,54 @@ struct mmc_cmd {
     const void* single;  // a single kernel buffer (block_size x block_count bytes)
 };
 
+// The service layer (mmc_os_).
+struct mmc_os_sem_long {  // taken again by its owner without blocking
+    struct semaphore sem;
+    int owner;  // process id, 0: none
+    int depth;
+};
+struct mmc_os_eventflag {
+    u32 bits;
+    wait_queue_head_t wq;
+};
+struct mmc_os_time {  // the wall clock's seconds byte by byte and the milliseconds
+    u16 sec_hi;
+    u8 sec_2, sec_1, sec_0;
+    u8 ms_hi, ms_lo;
+};
+void mmc_os_init(void);
+void mmc_os_init_sem_long(struct mmc_os_sem_long* lock);
+int mmc_os_lock_sem_long(struct mmc_os_sem_long* lock);  // 0, or -3 when a signal ends the wait
+void mmc_os_unlock_sem_long(struct mmc_os_sem_long* lock);
+void mmc_os_init_eventflag(struct mmc_os_eventflag* flag);
+void mmc_os_set_eventflag(struct mmc_os_eventflag* flag, u32 bits);
+void mmc_os_clr_eventflag(struct mmc_os_eventflag* flag, u32 bits);
+// 0 when any of the bits is set, -4 when the time passes first, -3 on a signal.
+int mmc_os_wait_eventflag(struct mmc_os_eventflag* flag, u32 bits, unsigned int ms);
+u16 mmc_os_get_current_time(void);        // ms, 16 bits
+u16 mmc_os_get_elapsed_time(u16 start);  // ms since `start`, 16 bits
+int mmc_os_get_time(struct mmc_os_time* out);
+void* mmc_os_alloc_io_buffer(size_t size);  // DMA-capable, on its own cache lines
+void mmc_os_free_io_buffer(void* buffer);
+void* mmc_os_alloc_hw_d_tbl(void);  // 4096 bytes for a descriptor table
+void mmc_os_free_hw_d_tbl(void* table);
+void mmc_os_sync_flush(const void* address, size_t size, int direction);  // 0 to the card, 1 from it
+// Two records: a third registration gives -5, a refused interrupt -3. The handler answers
+// 0 when the interrupt was its controller's.
+int mmc_os_register_int_handler(unsigned int irq, int (*handler)(int irq, void* arg), void* arg);
+void mmc_os_deregister_int_handler(unsigned int irq);
+// The `width`-bit field (at most 32) whose top bit is bit `top` of the little-endian words.
+u32 mmc_bit_extract32(const u32* words, int top, int width);
+void mmc_bit_store32(u32* words, int top, int width, u32 value);
+// The first mask of the zero-ended list all of whose bits the OCR has, or 0.
+u32 mmc_search_supported_volt(const u32* masks, u32 ocr);
+
 struct mmc_hw {
     int slot;
     volatile void __iomem* regs;
     unsigned int irq;
-    u32 events;
+    struct mmc_os_eventflag flags;
     u32 int_status;
-    wait_queue_head_t wq;
     u32* adma;     // 512 descriptors of 8 bytes, DMA-capable
     u8* bounce;    // small single-buffer transfers
     unsigned int on_wait, off_wait;
@@ -57,6 +98,7 @@ int mmc_hw_get_trans_width(struct mmc_hw* hw);
 void mmc_hw_supply_bus_power(struct mmc_hw* hw, int on);
 void mmc_hw_set_high_speed_mode(struct mmc_hw* hw, int on);
 int mmc_hw_sw_reset(struct mmc_hw* hw, int type);
+int mmc_hw_init_host_ctrl(struct mmc_hw* hw);
 int mmc_hw_err_recovery(struct mmc_hw* hw);
 int mmc_hw_reject(int slot);
 int mmc_hw_chk_reject(int slot, int* rejected);
@@ -65,9 +107,31 @@ int mmc_hw_mwait(struct mmc_hw* hw, unsigned int ms);
 // 1 when the board lets the slot's power be switched (and so a card resumed), 0 when not,
 // or a negative error (slot 1 has no check: -1).
 int mmc_misc_checkPower(int slot);
+void mmc_hw_set_wait_time(struct mmc_hw* hw, unsigned int on_ms, unsigned int off_ms);
+// The power waits {on, off} in ms every later controller of the slot takes (null: defaults).
+void mmc_setwaittime(int slot, const unsigned int* on_off);
+int mmc_hw_media_power_on(struct mmc_hw* hw);
+int mmc_hw_media_power_off(struct mmc_hw* hw);
+int mmc_hw_wait_media_power_on(struct mmc_hw* hw);
+
+// Board configuration of the slots.
+void mmc_hwconf_init(void);
+int mmc_hwconf_get_rmvblflg(int slot);  // 1: the removable slot (0)
+int mmc_hwconf_check_basefreq(struct mmc_hw* hw, unsigned int mhz);  // 0, or -1: no such clock
+void mmc_hwconf_sel_clk(int slot, unsigned int mhz);
+unsigned int mmc_hwconf_get_basefreq(struct mmc_hw* hw);  // MHz
+int mmc_hwconf_set_basefreq(struct mmc_hw* hw, unsigned int mhz);  // -4: the clock stays busy
+int mmc_hwconf_system_on(struct mmc_hw* hw, int slot);  // the controller's power-up
+void mmc_hwconf_system_off(struct mmc_hw* hw);
 // Pad drive strengths: stored ones {all, CMD, CLK, DAT0-3} go to the pads at every power-up.
 int mmc_hwconf_save_iodrv(int slot, const u8* values);
 int mmc_hwconf_set_iodrv(int slot, u8 all, u8 cmd, u8 clk, u8 dat0, u8 dat1, u8 dat2, u8 dat3);
+void mmc_hwconf_ctrl_pupd(int slot, int on);
+int mmc_hwconf_mmc_power_on(int slot);   // the card power switch (shared by both slots)
+int mmc_hwconf_mmc_power_off(int slot);
+int mmc_hwconf_chk_protect_sw(int slot, int* on);  // slot 1 has no switch: 1
+int mmc_os_get_backup_val(u32 offset, u8* out);    // a byte of the backup area; -3 unmapped
+void mmc_hw_check_port(void);                      // the port and pad registers, printed
 void mmc_hw_set_cmd(struct mmc_cmd* cmd, u8 index, u8 resp_type, u32 arg);
 
 // SD memory card.
@@ -80,6 +144,7 @@ struct mmc_sd_card {
     int width;
     unsigned int clock, max_clock;
     u32 capacity;
+    int gwp_state;  // 0 not scanned, 1 no write-protect group set, 2 some group set
     int opened;
 };
 int mmc_mmcp_detect(struct mmc_hw* hw, u32* ocr);
@@ -89,12 +154,102 @@ int mmc_mmcp_read(struct mmc_sd_card* card, u32 sector, u32 count, const struct 
 int mmc_mmcp_write(struct mmc_sd_card* card, u32 sector, u32 count, const struct mmc_segments* segs);
 int mmc_mmcp_erase(struct mmc_sd_card* card, u32 sector, u32 count);
 u32 mmc_mmcp_get_erase_unit(const struct mmc_sd_card* card);
+u32 mmc_mmcp_erase_timeout(const struct mmc_sd_card* card, u32 sector, u32 count);  // ms
+int mmc_mmcp_get_entire_gwp(struct mmc_sd_card* card, int* out);
 u32 mmc_reg_bits(const u32* resp, int hi, int lo);  // register bits of an R2 response
 u32 mmc_block_bits(const u8* reversed, int hi, int lo);  // bits of a byte-reversed block
 extern int mmc_mmcp_hs_permitted;
 
+// Frequency limits {base clock MHz, maximum card clock kHz} of the card kind the slot takes
+// (slot 0 SD cards, slot 1 MMC cards); {0, 0}: none.
+void mmc_card_setFreqParam(int slot, const u32* limits);
+void mmc_card_init(void);  // no limits, the default waits
+// Power waits in ms of SD cards (500/500) and MMC cards (100/500).
+void mmc_mmcp_setWaitTime(unsigned int on_ms, unsigned int off_ms);
+void mmc_mem_setWaitTime(unsigned int on_ms, unsigned int off_ms);
+unsigned int mmc_card_power_off_wait(int slot);
+unsigned int mmc_card_power_on_wait(int slot);
+// MMC card (up to two on the fixed slot's bus; they share the selected-card cell).
+struct mmc_mem_card {
+    struct mmc_hw* hw;
+    u32 cid[4], csd[4];
+    int ext_csd_valid;
+    u8 ext_csd[512];
+    u32 rca;
+    int width;
+    unsigned int clock;  // kHz
+    int sector_mode;     // block addresses are sector numbers
+    int hc_erase;        // high-capacity erase groups in use
+    int asleep;          // put to sleep (CMD5)
+    u32 selected;        // the bus's selected card (its first card's cell)
+    u32* selected_ref;
+};
+int mmc_mem_detect(struct mmc_hw* hw, int removable, u32* window);
+int mmc_mem_detect_each(struct mmc_hw* hw, u32 rca, struct mmc_mem_card* card, struct mmc_mem_card* first);
+int mmc_mem_detect_get_csd(struct mmc_mem_card* card);
+int mmc_mem_select(struct mmc_mem_card* card);
+int mmc_mem_open(struct mmc_mem_card* card);
+int mmc_mem_set_highcapa_mode(struct mmc_mem_card* card, int on);
+unsigned int mmc_mem_max_freq(const struct mmc_mem_card* card);
+int mmc_mem_set_freq(struct mmc_mem_card* card, unsigned int khz);
+int mmc_mem_set_buswidth(struct mmc_mem_card* card, int width);
+u32 mmc_mem_get_capacity(const struct mmc_mem_card* card);
+u32 mmc_mem_get_erase_unit(const struct mmc_mem_card* card);
+int mmc_mem_read(struct mmc_mem_card* card, u32 sector, u32 count, const struct mmc_segments* segs);
+int mmc_mem_write(struct mmc_mem_card* card, u32 sector, u32 count, const struct mmc_segments* segs);
+int mmc_mem_erase(struct mmc_mem_card* card, u32 sector, u32 count);  // 3: the card stayed busy
+int mmc_mem_goto_sleep(struct mmc_mem_card* card);    // 3: not in a state to sleep from
+int mmc_mem_goto_standby(struct mmc_mem_card* card);  // 3: not awake afterwards
+int mmc_mem_get_ext_csd(struct mmc_mem_card* card, u8* out512);
+int mmc_mem_set_basefreq(struct mmc_mem_card* card, unsigned int mhz, unsigned int khz);
+
+// SDIO card.
+struct mmc_io_card {
+    struct mmc_hw* hw;
+    u32 rca;
+    u8 capability;  // CCCR 0x08
+    u8 high_speed;  // CCCR 0x13
+    u32 cis;        // the common CIS
+    u16 manufacturer, card_id;
+    int width;
+    unsigned int clock;
+    u16 block_size[8];  // as last written to each function's FBR
+};
+int mmc_io_reset_mmcio_card(struct mmc_hw* hw);
+int mmc_io_detect(struct mmc_hw* hw, u32* window);
+int mmc_io_address(struct mmc_io_card* card);
+int mmc_io_simple_open(struct mmc_io_card* card);
+int mmc_io_open(struct mmc_io_card* card);  // -1: a CIS without the manufacturer tuple, or broken
+unsigned int mmc_io_max_freq(const struct mmc_io_card* card);
+int mmc_io_set_freq(struct mmc_io_card* card, unsigned int khz);
+int mmc_io_set_buswidth(struct mmc_io_card* card, int width);
+int mmc_io_control_func(struct mmc_io_card* card, int function, int on);
+int mmc_io_control_irq(struct mmc_io_card* card, int function, int on);
+void mmc_io_get_vendor_id(const struct mmc_io_card* card, u8* out4);
+int mmc_io_rw_direct(struct mmc_io_card* card, int write, int function, u32 address, u8* data);
+int mmc_io_rw_extend(struct mmc_io_card* card, int write, int function, u32 address, int block_mode, int op_code,
+                     u32 count, u32 block_size, const struct mmc_segments* segs);
+
+// The cards of a slot: one SD memory card, one SDIO card, or up to two MMC cards in bus
+// order.
+#define MMC_CARD_NONE 0
+#define MMC_CARD_SD 1
+#define MMC_CARD_MMC 2
+#define MMC_CARD_SDIO 3
+#define MMC_MMC_CARDS 2
+struct mmc_cards {
+    int type;
+    int count;
+    struct mmc_sd_card sd;
+    struct mmc_mem_card mmc[MMC_MMC_CARDS];
+    struct mmc_io_card io;
+};
+
+struct mmc_io_card* mmcd_sdio_mount(int slot);
+void mmcd_sdio_unmount(int slot);
+
 // Card detection: the slot's card opened and tuned.
-int mmc_card_open(struct mmc_hw* hw, struct mmc_sd_card* card, u32* progress);
+int mmc_card_open(struct mmc_hw* hw, struct mmc_cards* cards, u32* progress);
 
 int mmc_translate_status(int code);
 
@@ -150,7 +305,6 @@ void mmc_trc_get_usr_param(struct mmc_trc* trc, struct mmc_trc_usr_param* out);
 // Log types: 0 counts the event only; 1 (controller) and 3 (card layer) write a record of
 // the trace fields; 4 (an error without a command) writes one without response and snapshot.
 void mmc_trc_write_log_data(struct mmc_trc* trc, int type);
-void mmc_bit_store32(u32* word, int hi, int lo, u32 value);
 u32 mmc_trc_time_stamp(void);
 // A failure with the card's response (0xFFFFFFFF: none) as a record of the given type.
 void mmc_trc_log(int slot, int type, int code, u32 value);

@@ -8,6 +8,47 @@
 
 int mmc_mmcp_hs_permitted;
 
+// Limits {base clock MHz, maximum card clock kHz}: [0] MMC cards, [1] SD memory cards.
+static u32 mmc_freq_limits[2][2];
+// Power waits {on, off} in ms: [0] MMC cards, [1] SD memory cards.
+static unsigned int mmc_power_waits[2][2] = {{100, 500}, {500, 500}};
+
+void mmc_card_init(void) {
+    memset(mmc_freq_limits, 0, sizeof mmc_freq_limits);
+    mmc_mem_setWaitTime(100, 500);
+    mmc_mmcp_setWaitTime(500, 500);
+}
+
+void mmc_card_setFreqParam(int slot, const u32* limits) {
+    memcpy(mmc_freq_limits[mmc_hwconf_get_rmvblflg(slot) ? 1 : 0], limits, sizeof mmc_freq_limits[0]);
+}
+
+void mmc_mmcp_setWaitTime(unsigned int on_ms, unsigned int off_ms) {
+    mmc_power_waits[1][0] = on_ms;
+    mmc_power_waits[1][1] = off_ms;
+}
+
+void mmc_mem_setWaitTime(unsigned int on_ms, unsigned int off_ms) {
+    mmc_power_waits[0][0] = on_ms;
+    mmc_power_waits[0][1] = off_ms;
+}
+
+unsigned int mmc_card_power_on_wait(int slot) { return mmc_power_waits[mmc_hwconf_get_rmvblflg(slot) ? 1 : 0][0]; }
+unsigned int mmc_card_power_off_wait(int slot) { return mmc_power_waits[mmc_hwconf_get_rmvblflg(slot) ? 1 : 0][1]; }
+
+// The SD card's clock held to the board's limits: the maximum caps it, and a base clock the
+// controller accepts is selected first.
+static unsigned int mmcp_limit_clock(struct mmc_hw* hw, unsigned int khz) {
+    const u32* limit = mmc_freq_limits[1];
+    if (limit[0] == 0 && limit[1] == 0) return khz;
+    if (limit[1] != 0 && limit[1] < khz) khz = limit[1];
+    if (limit[0] != 0) {
+        if (mmc_hwconf_check_basefreq(hw, limit[0]) == 0) (void)mmc_hwconf_set_basefreq(hw, limit[0]);
+        else printk("base_freq param invalid %d\n", (int)limit[0]);
+    }
+    return khz;
+}
+
 u32 mmc_reg_bits(const u32* resp, int hi, int lo) {
     u32 v = 0;
     for (int bit = hi; bit >= lo; --bit) {
@@ -44,6 +85,28 @@ static int mmcp_exec_retry(struct mmc_hw* hw, struct mmc_cmd* cmd) {
     return r;
 }
 
+static int mmcp_recover(struct mmc_sd_card* card, int level);
+
+// A transfer's command, at most three attempts; after each failure the controller's
+// recovery and then the recovery ladder: the card initialised again (level 1) and, when
+// that fails, after a power cycle of the slot (level 2). A pulled card ends it at once.
+static int mmcp_exec_data_recover(struct mmc_sd_card* card, struct mmc_cmd* cmd) {
+    int r = MMC_ERR_FAIL;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        r = mmc_hw_exec_command(card->hw, cmd);
+        if (r == 0) return r;
+        mmcp_log_error(card->hw, cmd, r);
+        if (r == MMC_ERR_REJECTED) return r;
+        if (r == MMC_ERR_RESPONSE && cmd->resp[0] > 0x1FFFFFFFu) return r;
+        if (r != MMC_ERR_TIMEOUT && mmc_hw_err_recovery(card->hw) == MMC_ERR_REJECTED) return r;
+        if (attempt == 2) break;  // no attempt is left to recover for
+        int rec = mmcp_recover(card, 1);
+        if (rec != 0 && rec != MMC_ERR_REJECTED) rec = mmcp_recover(card, 2);
+        if (rec != 0) return r;
+    }
+    return r;
+}
+
 static int mmcp_app(struct mmc_hw* hw, u32 rca, struct mmc_cmd* cmd) {
     struct mmc_cmd app;
     int r = MMC_ERR_FAIL;
@@ -69,8 +132,9 @@ int mmc_mmcp_detect(struct mmc_hw* hw, u32* ocr) {
     mmc_hw_set_cmd(&cmd, 41, 4, 0x50000000u);
     int r = mmcp_app(hw, 0, &cmd);
     if (r) return r;
-    u32 window = 0x00300000u;  // 3.3 V, the host's only window
-    if ((cmd.resp[0] & window) != window) return MMC_ERR_FAIL;
+    static const u32 windows[] = {0x00300000u, 0};  // 3.2-3.4 V, the host's only window
+    u32 window = mmc_search_supported_volt(windows, cmd.resp[0]);
+    if (window == 0) return MMC_ERR_FAIL;
     deadline = jiffies + msecs_to_jiffies(2000);
     for (;;) {
         mmc_hw_set_cmd(&cmd, 41, 4, (v2 ? 0x50000000u : 0) | window);
@@ -164,11 +228,55 @@ int mmc_mmcp_open(struct mmc_sd_card* card) {
         }
     }
     unsigned int clock = card->max_clock > 25000 && !mmc_mmcp_hs_permitted ? 25000 : card->max_clock;
+    clock = mmcp_limit_clock(hw, clock);
     (void)mmc_hw_set_clk_freq(hw, clock);
     mmc_hw_set_high_speed_mode(hw, clock > 25000);
     card->clock = clock;
+    int groups = 0;
+    if ((r = mmc_mmcp_get_entire_gwp(card, &groups)) != 0) return r;
+    card->gwp_state = groups ? 2 : 1;
     card->opened = 1;
     return 0;
+}
+
+// Whether any write-protect group of the card is set: CMD30 answers the bits of 32 groups
+// at a time, from byte address 0 to the card's end (as its version-1 fields give it).
+int mmc_mmcp_get_entire_gwp(struct mmc_sd_card* card, int* out) {
+    *out = 0;
+    if (mmc_reg_bits(card->csd, 31, 31) == 0) return 0;
+    u64 group = (u64)(1u << mmc_reg_bits(card->csd, 25, 22)) * (mmc_reg_bits(card->csd, 45, 39) + 1) *
+                (mmc_reg_bits(card->csd, 38, 32) + 1);
+    u64 end = (u64)(mmc_reg_bits(card->csd, 73, 62) + 1) << (mmc_reg_bits(card->csd, 49, 47) + 2);
+    end <<= mmc_reg_bits(card->csd, 83, 80);
+    if (end > 0xFFFFFFFFull) end = 0x100000000ull;  // byte addresses of 32 bits
+    for (u64 a = 0; a < end; a += 32 * group) {
+        u8 word[4];
+        int r = mmcp_read_block(card, 0, 30, (u32)a, 4, word);
+        if (r) return r;
+        u32 value = (u32)word[0] | (u32)word[1] << 8 | (u32)word[2] << 16 | (u32)word[3] << 24;
+        if (value != 0) {
+            printk("[MMCP] GWP. sec_adr = 0x%.8x value = 0x%.8x\n", (unsigned int)(a / 512), (unsigned int)value);
+            *out = 1;
+            return 0;
+        }
+    }
+    return 0;
+}
+
+// How long an erase of `count` sectors from `sector` may keep the card busy, in ms: from the
+// SD Status's erase fields where the card gives them, else 250 ms an erase unit; at least a
+// second, and a quarter second more for each end off a unit's boundary.
+u32 mmc_mmcp_erase_timeout(const struct mmc_sd_card* card, u32 sector, u32 count) {
+    u32 unit = mmc_mmcp_get_erase_unit(card);
+    u32 size = mmc_block_bits(card->ssr, 423, 408), timeout = mmc_block_bits(card->ssr, 407, 402);
+    u32 offset = mmc_block_bits(card->ssr, 401, 400), au = mmc_block_bits(card->ssr, 431, 428);
+    u64 t;
+    if (size != 0) t = (u64)count * timeout * 1000 / ((u64)(16u << au) * size) + offset * 1000u;
+    else t = (u64)((count + unit - 1) / (unit ? unit : 1)) * 250;
+    if (t < 1000) t = 1000;
+    if (unit && sector % unit) t += 250;
+    if (unit && (sector + count) % unit) t += 250;
+    return t > 0xFFFFFFFFull ? 0xFFFFFFFFu : (u32)t;
 }
 
 static int mmcp_rw(struct mmc_sd_card* card, u32 sector, u32 count, const struct mmc_segments* segs, int write) {
@@ -183,9 +291,39 @@ static int mmcp_rw(struct mmc_sd_card* card, u32 sector, u32 count, const struct
     cmd.block_count = (u16)count;
     cmd.segments = segs;
     mmc_trc_set_sector_info(card->hw->trc, sector, count);
-    int r = mmcp_exec_retry(card->hw, &cmd);
+    int r = mmcp_exec_data_recover(card, &cmd);
     if (r && r != MMC_ERR_REJECTED) mmc_trc_error(card->hw->slot, r, write ? 723 : 568);
     return r;
+}
+
+// The card brought back to the transfer state after a failed command: level 1 from the
+// card's reset, level 2 after a power cycle of the slot and the controller's set-up. The
+// card keeps its identity; it gets its bus width and clock again.
+static int mmcp_recover(struct mmc_sd_card* card, int level) {
+    struct mmc_hw* hw = card->hw;
+    struct mmc_cmd cmd;
+    int r;
+    printk("mmc_mmcp_recover?\n");
+    card->width = 1;
+    if (level == 1) {
+        (void)mmc_hw_set_trans_width(hw, 1);
+        (void)mmc_hw_set_clk_freq(hw, 400);
+        (void)mmc_hw_sw_reset(hw, 3);
+    } else if (level == 2) {
+        if ((r = mmc_hw_media_power_off(hw)) != 0) return r;
+        if ((r = mmc_hw_media_power_on(hw)) != 0) return r;
+        if ((r = mmc_hw_init_host_ctrl(hw)) != 0) return r;
+        (void)mmc_hw_set_trans_width(hw, 1);
+        (void)mmc_hw_set_clk_freq(hw, 400);
+        mmc_hw_supply_bus_power(hw, 1);
+    } else {
+        return MMC_ERR_STATE;
+    }
+    mmc_hw_set_cmd(&cmd, 0, 0, 0);
+    if ((r = mmc_hw_exec_command(hw, &cmd)) != 0) return r;
+    if ((r = mmc_mmcp_detect(hw, &card->ocr)) != 0) return r == MMC_ERR_INIT_TIMEOUT ? MMC_ERR_TIMEOUT : r;
+    if ((r = mmc_mmcp_identify(hw, card)) != 0) return r;
+    return mmc_mmcp_open(card);
 }
 
 int mmc_mmcp_read(struct mmc_sd_card* card, u32 sector, u32 count, const struct mmc_segments* segs) {
@@ -224,6 +362,7 @@ int mmc_mmcp_erase(struct mmc_sd_card* card, u32 sector, u32 count) {
     }
     u32 start = card->high_capacity ? sector : sector * 512;
     u32 end = card->high_capacity ? sector + count - 1 : (sector + count) * 512 - 1;
+    u32 limit = mmc_mmcp_erase_timeout(card, sector, count);
     mmc_trc_set_sector_info(card->hw->trc, sector, count);
     for (int attempt = 0; attempt < 3; ++attempt) {
         mmc_hw_set_cmd(&cmd, 32, 1, start);
@@ -239,6 +378,21 @@ int mmc_mmcp_erase(struct mmc_sd_card* card, u32 sector, u32 count) {
             cmd.check = mmcp_check_r1;
             r = mmc_hw_exec_command(card->hw, &cmd);
         }
+        // The card erases in its programming state: ask its status every 10 ms until it
+        // leaves it or the erase's time is up.
+        unsigned long deadline = jiffies + msecs_to_jiffies(limit);
+        while (r == 0) {
+            mmc_hw_set_cmd(&cmd, 13, 1, card->rca << 16);
+            cmd.check = mmcp_check_r1;
+            r = mmc_hw_exec_command(card->hw, &cmd);
+            if (r || ((cmd.resp[0] >> 9) & 0xF) != SD_STATE_PRG) break;
+            if (time_after(jiffies, deadline)) {
+                mmcp_log_error(card->hw, &cmd, MMC_ERR_TIMEOUT);
+                (void)mmc_hw_err_recovery(card->hw);
+                return MMC_ERR_TIMEOUT;
+            }
+            msleep(10);
+        }
         if (r == 0) return r;
         mmcp_log_error(card->hw, &cmd, r);
         if (r == MMC_ERR_REJECTED) return r;
@@ -247,41 +401,152 @@ int mmc_mmcp_erase(struct mmc_sd_card* card, u32 sector, u32 count) {
     return r;
 }
 
-// The slot's card from power-up to the transfer state: SD memory cards only; the SDIO and
-// MMC probes that follow a failed SD detection are not carried by this driver yet.
-int mmc_card_open(struct mmc_hw* hw, struct mmc_sd_card* card, u32* progress) {
+// An MMC card's clock and width brought to the best the card and the board's limits
+// allow: the widest bus of 8, 4 and 1 bits the card takes.
+static int mmc_card_optimize_mmc(struct mmc_mem_card* card) {
+    unsigned int khz = mmc_mem_max_freq(card);
+    const u32* limit = mmc_freq_limits[0];
+    if (limit[0] != 0 || limit[1] != 0) {
+        if (limit[1] != 0 && limit[1] < khz) khz = limit[1];
+        if (limit[0] != 0) {
+            if (mmc_hwconf_check_basefreq(card->hw, limit[0]) == 0) (void)mmc_hwconf_set_basefreq(card->hw, limit[0]);
+            else printk("base_freq param invalid %d\n", (int)limit[0]);
+        }
+    }
+    if (mmc_mem_set_freq(card, khz) != 0) {
+        printk("card_ops->set_basefreq NG\n");
+        return MMC_ERR_STATE;
+    }
+    for (int width : {8, 4, 1})
+        if (mmc_mem_set_buswidth(card, width) == 0) return 0;
+    return MMC_ERR_STATE;
+}
+
+// The cards of the fixed slot's bus: CMD1 until they are ready, then RCA 1, 2 ... while a
+// card answers CMD2 (progress bit 8 + RCA - 1), each card's CSD, and the tuning of each
+// (bits 16 + n after its open, 24 + n after the second tuning).
+static int mmc_card_open_mmc(struct mmc_hw* hw, struct mmc_cards* cards, u32* progress, int* detect_failed) {
+    u32 window;
+    int r = mmc_mem_detect(hw, mmc_hwconf_get_rmvblflg(hw->slot), &window);
+    *detect_failed = r != 0;
+    if (r) return r;
+    if (mmc_hwconf_get_rmvblflg(hw->slot)) return MMC_ERR_SLOT_TYPE;
+    for (u32 rca = 1; rca <= MMC_MMC_CARDS; ++rca) {
+        struct mmc_mem_card* card = &cards->mmc[rca - 1];
+        r = mmc_mem_detect_each(hw, rca, card, rca == 1 ? NULL : &cards->mmc[0]);
+        if (r == MMC_ERR_FAIL && rca > 1) break;  // no further card
+        if (r) return r;
+        *progress |= 1u << (8 + rca - 1);
+        cards->count = (int)rca;
+    }
+    cards->type = MMC_CARD_MMC;
+    for (int n = 0; n < cards->count; ++n)
+        if ((r = mmc_mem_detect_get_csd(&cards->mmc[n])) != 0) return r;
+    for (int n = 0; n < cards->count; ++n) {
+        struct mmc_mem_card* card = &cards->mmc[n];
+        if ((r = mmc_card_optimize_mmc(card)) != 0) {
+            printk("optimize_freq_and_width 1[NG]\n");
+            return r;
+        }
+        if ((r = mmc_mem_open(card)) != 0) {
+            printk("card_ops->open [NG]\n");
+            return r;
+        }
+        *progress |= 1u << (16 + n);
+        if ((r = mmc_card_optimize_mmc(card)) != 0) {
+            printk("optimize_freq_and_width 2[NG]\n");
+            return r;
+        }
+        *progress |= 1u << (24 + n);
+    }
+    return 0;
+}
+
+// An SDIO card: its address and selection within a second of its detection, its registers,
+// then the tuning (bit 8 for the card, 16 after its open, 24 after the second tuning).
+static int mmc_card_open_sdio(struct mmc_hw* hw, struct mmc_cards* cards, u32* progress) {
+    struct mmc_io_card* card = &cards->io;
+    memset(card, 0, sizeof *card);
+    card->hw = hw;
+    int r = mmc_io_address(card);
+    if (r == 0) r = mmc_io_simple_open(card);
+    if (r) return r;
+    cards->type = MMC_CARD_SDIO;
+    cards->count = 1;
+    *progress |= 1u << 8;
+    for (int pass = 0; pass < 2; ++pass) {
+        unsigned int khz = mmc_io_max_freq(card);
+        if ((r = mmc_io_set_freq(card, khz)) != 0 || (mmc_io_set_buswidth(card, 4) != 0 && mmc_io_set_buswidth(card, 1) != 0)) {
+            printk(pass ? "optimize_freq_and_width 2[NG]\n" : "optimize_freq_and_width 1[NG]\n");
+            return r ? r : MMC_ERR_STATE;
+        }
+        if (pass == 0) {
+            if ((r = mmc_io_open(card)) != 0) {
+                printk("card_ops->open [NG]\n");
+                return r;
+            }
+            *progress |= 1u << 16;
+        }
+    }
+    *progress |= 1u << 24;
+    return 0;
+}
+
+// The slot's cards from power-up to the transfer state: an SD memory card, else an SDIO
+// card, else the MMC cards of the bus.
+int mmc_card_open(struct mmc_hw* hw, struct mmc_cards* cards, u32* progress) {
     struct mmc_cmd cmd;
     int r;
     *progress = 0;
-    memset(card, 0, sizeof *card);
+    memset(cards, 0, sizeof *cards);
     (void)mmc_hw_set_trans_width(hw, 1);
     (void)mmc_hw_set_clk_freq(hw, 400);
     mmc_hw_supply_bus_power(hw, 1);
     msleep(1);
+    // An SDIO card's I/O part starts afresh (no card answers this command).
+    if ((r = mmc_io_reset_mmcio_card(hw)) != 0) return r;
     mmc_hw_set_cmd(&cmd, 0, 0, 0);
     r = mmc_hw_exec_command(hw, &cmd);
     if (r) return r;
     *progress |= 3;
-    r = mmc_mmcp_detect(hw, &card->ocr);
-    if (r) {
-        printk("mmc_mmcp_detect err= 0x%X\n", (unsigned int)r);
-        if (r == MMC_ERR_INIT_TIMEOUT && hw->trc) {
-            mmc_trc_set_sector_info(hw->trc, 1, 421);
-            mmc_trc_set_err_status(hw->trc, r, 0xFFFFFFFFu);
-            mmc_trc_write_log_data(hw->trc, 4);
+    r = mmc_mmcp_detect(hw, &cards->sd.ocr);
+    if (r == 0) {
+        r = mmc_mmcp_identify(hw, &cards->sd);
+        if (r == 0) r = mmc_mmcp_open(&cards->sd);
+        if (r) {
+            printk("card_ops->open [NG]\n");
+            mmc_hw_supply_bus_power(hw, 0);
+            memset(cards, 0, sizeof *cards);
+            return r;
         }
-        mmc_hw_supply_bus_power(hw, 0);
-        return r;
+        cards->type = MMC_CARD_SD;
+        cards->count = 1;
+        *progress |= (1u << 16) | (1u << 24);
+        return 0;
     }
-    r = mmc_mmcp_identify(hw, card);
-    if (r == 0) r = mmc_mmcp_open(card);
-    if (r) {
-        printk("card_ops->open [NG]\n");
-        mmc_hw_supply_bus_power(hw, 0);
-        return r;
+    printk("mmc_mmcp_detect err= 0x%X\n", (unsigned int)r);
+    int detect_failed = 0;
+    if (r != MMC_ERR_INIT_TIMEOUT && r != MMC_ERR_REJECTED) {
+        (void)mmc_hw_err_recovery(hw);
+        u32 window;
+        r = mmc_io_detect(hw, &window);
+        if (r == 0) {
+            r = mmc_card_open_sdio(hw, cards, progress);
+            if (r == 0) return 0;
+        } else if (r != MMC_ERR_INIT_TIMEOUT && r != MMC_ERR_REJECTED) {
+            (void)mmc_hw_err_recovery(hw);
+            r = mmc_card_open_mmc(hw, cards, progress, &detect_failed);
+            if (r == 0) return 0;
+        }
     }
-    *progress |= (1u << 16) | (1u << 24);
-    return 0;
+    if ((r == MMC_ERR_INIT_TIMEOUT || detect_failed) && hw->trc) {
+        mmc_trc_set_sector_info(hw->trc, 1, 421);
+        mmc_trc_set_err_status(hw->trc, r, 0xFFFFFFFFu);
+        mmc_trc_write_log_data(hw->trc, 4);
+    }
+    mmc_hw_supply_bus_power(hw, 0);
+    memset(cards, 0, sizeof *cards);
+    return r;
 }
 
 int mmc_translate_status(int code) {

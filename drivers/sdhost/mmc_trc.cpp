@@ -182,21 +182,17 @@ void mmc_trc_get_usr_param(struct mmc_trc* trc, struct mmc_trc_usr_param* out) {
     memset(out, 0, sizeof *out);
 }
 
-void mmc_bit_store32(u32* word, int hi, int lo, u32 value) {
-    u32 mask = (hi - lo >= 31 ? 0xFFFFFFFFu : ((1u << (hi - lo + 1)) - 1)) << lo;
-    *word = (*word & ~mask) | ((value << lo) & mask);
-}
 
 u32 mmc_trc_time_stamp(void) {
     struct rtc_time tm;
     u32 w = 0;
     rtc_time_to_tm(get_seconds(), &tm);
-    mmc_bit_store32(&w, 31, 26, (u32)(tm.tm_year % 100));
-    mmc_bit_store32(&w, 25, 22, (u32)(tm.tm_mon + 1));
-    mmc_bit_store32(&w, 21, 17, (u32)tm.tm_mday);
-    mmc_bit_store32(&w, 16, 12, (u32)tm.tm_hour);
+    mmc_bit_store32(&w, 31, 6, (u32)(tm.tm_year % 100));
+    mmc_bit_store32(&w, 25, 4, (u32)(tm.tm_mon + 1));
+    mmc_bit_store32(&w, 21, 5, (u32)tm.tm_mday);
+    mmc_bit_store32(&w, 16, 5, (u32)tm.tm_hour);
     mmc_bit_store32(&w, 11, 6, (u32)tm.tm_min);
-    mmc_bit_store32(&w, 5, 0, (u32)tm.tm_sec);
+    mmc_bit_store32(&w, 5, 6, (u32)tm.tm_sec);
     return w;
 }
 

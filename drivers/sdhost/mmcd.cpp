@@ -1,6 +1,7 @@
 // sdhost_drv: module load and unload, the slots' mount and unmount, the trace area, the
 // block disks with their request path, virtual drives and ioctls, and the control nodes.
 #include "drivers/corehub2/led.h"
+#include "platform/klib/delay.h"
 #include "drivers/sdhost/mmc_local.h"
 #include "platform/klib/amba.h"
 #include "platform/klib/dma.h"
@@ -32,7 +33,7 @@ struct mmcd_slot {
     struct gendisk* disk;
     struct scatterlist* sg;
     struct mmc_hw* hw;       // the mounted host controller, null when nothing is mounted
-    struct mmc_sd_card card;
+    struct mmc_cards cards;
     int card_present;        // the card record names a card (cleared after a reject)
     u32 open_flags;
     struct semaphore lock;
@@ -79,7 +80,7 @@ static int mmc_standard_mount(struct mmcd_slot* s, u8 api_no) {
         return MMC_ERR_RESOURCE;
     }
     mmc_trc_set_api_no(hw->trc, api_no);
-    int r = mmc_card_open(hw, &s->card, &s->open_flags);
+    int r = mmc_card_open(hw, &s->cards, &s->open_flags);
     if (r) {
         mmc_trc_release(hw->trc);
         mmc_hw_release(hw);
@@ -98,10 +99,72 @@ static void mmc_standard_unmount(struct mmcd_slot* s) {
     s->hw = NULL;
     s->card_present = 0;
     s->open_flags = 0;
-    memset(&s->card, 0, sizeof s->card);
+    memset(&s->cards, 0, sizeof s->cards);
 }
 
 static int mmcd_is_mounted(const struct mmcd_slot* s) { return s->hw != NULL && s->card_present; }
+static void mmc_slot_idle(struct mmcd_slot* s);
+static const u32* mmcd_first_cid(const struct mmcd_slot* s) {
+    return s->cards.type == MMC_CARD_MMC ? s->cards.mmc[0].cid : s->cards.sd.cid;
+}
+
+// The slot's sectors: the SD card's, or its MMC cards' one after the other.
+static u32 mmcd_capacity(const struct mmcd_slot* s) {
+    if (s->cards.type != MMC_CARD_MMC) return s->cards.sd.capacity;
+    u64 total = 0;
+    for (int n = 0; n < s->cards.count; ++n) total += mmc_mem_get_capacity(&s->cards.mmc[n]);
+    return total > 0xFFFFFFFFull ? 0xFFFFFFFFu : (u32)total;
+}
+
+static u32 mmcd_erase_unit(const struct mmcd_slot* s) {
+    return s->cards.type == MMC_CARD_MMC ? mmc_mem_get_erase_unit(&s->cards.mmc[0]) : mmc_mmcp_get_erase_unit(&s->cards.sd);
+}
+
+// The segments after the first `bytes` of `in`.
+static void mmcd_segments_after(const struct mmc_segments* in, u32 bytes, struct mmc_segments* out) {
+    *out = *in;
+    out->bytes = in->bytes - bytes;
+    while (out->count > 0) {
+        u32 len = sg_dma_len(&out->sg[0]) - out->first_offset;
+        if (bytes < len) {
+            out->first_offset += bytes;
+            return;
+        }
+        bytes -= len;
+        ++out->sg;
+        --out->count;
+        out->first_offset = 0;
+    }
+}
+
+// A transfer over the slot's cards: the SD card directly; MMC cards in bus order, a
+// transfer that crosses a card's end split at it (`erase` for erasing, segs unused).
+static int mmcd_card_transfer(struct mmcd_slot* s, int write, u32 sector, u32 count, const struct mmc_segments* segs,
+                              int erase) {
+    if (s->cards.type != MMC_CARD_MMC) {
+        if (erase) return mmc_mmcp_erase(&s->cards.sd, sector, count);
+        return write ? mmc_mmcp_write(&s->cards.sd, sector, count, segs) : mmc_mmcp_read(&s->cards.sd, sector, count, segs);
+    }
+    struct mmc_segments rest = segs ? *segs : (struct mmc_segments){NULL, 0, 0, 0};
+    for (int n = 0; n < s->cards.count && count > 0; ++n) {
+        struct mmc_mem_card* card = &s->cards.mmc[n];
+        u32 capacity = mmc_mem_get_capacity(card);
+        if (sector >= capacity) {
+            sector -= capacity;
+            continue;
+        }
+        u32 part = count < capacity - sector ? count : capacity - sector;
+        struct mmc_segments piece = rest;
+        piece.bytes = part * 512;
+        int r = erase ? mmc_mem_erase(card, sector, part)
+                      : write ? mmc_mem_write(card, sector, part, &piece) : mmc_mem_read(card, sector, part, &piece);
+        if (r) return r;
+        if (!erase) mmcd_segments_after(&rest, part * 512, &rest);
+        count -= part;
+        sector = 0;
+    }
+    return 0;
+}
 
 // ---- block path ---------------------------------------------------------------------------------------
 
@@ -116,7 +179,7 @@ static void mmcd_fail_request(struct request* rq) {
 static int mmcd_window(struct mmcd_slot* s, struct gendisk* disk, u32* start, u32* size) {
     if (disk == s->disk) {
         *start = 0;
-        *size = s->card.capacity;
+        *size = mmcd_capacity(s);
         return 0;
     }
     for (int i = 0; i < MMCD_VDRV; ++i)
@@ -126,6 +189,35 @@ static int mmcd_window(struct mmcd_slot* s, struct gendisk* disk, u32* start, u3
             return 0;
         }
     return -1;
+}
+
+// After an MMC card's transfer error: the slot's cards unmounted, the power cycled with
+// the MMC waits, the cards mounted again and, when they are the same cards, the transfer
+// tried once more. Any failure leaves the slot unmounted (status -1).
+static int mmcd_mmc_recover(struct mmcd_slot* s, int write, u32 sector, u32 count, const struct mmc_segments* segs) {
+    u32 cids[MMC_MMC_CARDS][4];
+    int cards = s->cards.count, r;
+    for (int n = 0; n < cards; ++n) memcpy(cids[n], s->cards.mmc[n].cid, sizeof cids[n]);
+    s->busy = 1;
+    mmc_standard_unmount(s);
+    (void)mmc_hwconf_mmc_power_off(s->id);
+    msleep(mmc_card_power_off_wait(s->id));
+    (void)mmc_hwconf_mmc_power_on(s->id);
+    msleep(mmc_card_power_on_wait(s->id));
+    r = mmc_standard_mount(s, MMC_API_REMOUNT);
+    if (r == 0 && (s->cards.type != MMC_CARD_MMC || s->cards.count != cards)) r = MMC_ERR_CHANGED;
+    for (int n = 0; r == 0 && n < cards; ++n)
+        if (memcmp(cids[n], s->cards.mmc[n].cid, sizeof cids[n]) != 0) r = MMC_ERR_CHANGED;
+    if (r == 0) {
+        mmc_trc_set_api_no(s->hw->trc, write ? MMC_API_WRITE : MMC_API_READ);
+        r = mmcd_card_transfer(s, write, sector, count, segs, 0);
+    } else {
+        printk("[MMC] mmcd_request: remount after the transfer error failed (%d)\n", r);
+        if (s->hw) mmc_standard_unmount(s);
+        r = MMC_ERR_FAIL;
+    }
+    mmc_slot_idle(s);
+    return r;
 }
 
 static void mmcd_request(struct request_queue* q) {
@@ -154,17 +246,18 @@ static void mmcd_request(struct request_queue* q) {
             struct mmc_segments segs = {s->sg, count, 0, sectors * 512};
             mmc_led(1);
             mmc_trc_set_api_no(s->hw->trc, write ? MMC_API_WRITE : MMC_API_READ);
-            int r = write ? mmc_mmcp_write(&s->card, start + sector, sectors, &segs)
-                          : mmc_mmcp_read(&s->card, start + sector, sectors, &segs);
+            int r = mmcd_card_transfer(s, write, start + sector, sectors, &segs, 0);
             mmc_led(0);
-            status = mmc_translate_status(r);
             if (r != 0) {
                 int rejected = 0;
                 (void)mmc_hw_chk_reject(s->id, &rejected);
                 // A pulled card is forgotten; an SD memory card's transfer error is not
-                // retried (only MMC buses are power-cycled and remounted).
+                // retried; an MMC bus is power-cycled and mounted again, and the transfer
+                // tried once more.
                 if (rejected) s->card_present = 0;
+                else if (s->cards.type == MMC_CARD_MMC) r = mmcd_mmc_recover(s, write, start + sector, sectors, &segs);
             }
+            status = mmc_translate_status(r);
         }
         up(&s->lock);
         spin_lock_irq(q->queue_lock);
@@ -211,7 +304,7 @@ static const struct block_device_operations mmcd_blk_ops = {mmcd_blk_open, mmcd_
 
 // Virtual drives: windows of the card. The range checks are made without 32-bit wrap.
 static int mmcd_vdrv_define(struct mmcd_slot* s, const struct mmcd_vdrv_rec* rec) {
-    u64 total = s->card.capacity;
+    u64 total = mmcd_capacity(s);
     for (int i = 0; i < MMCD_VDRV; ++i) {
         u64 a = rec->drive[i].start, n = rec->drive[i].size;
         if (rec->drive[i].start == 0xFFFFFFFFu) continue;
@@ -256,16 +349,32 @@ static int mmcd_vdrv_define(struct mmcd_slot* s, const struct mmcd_vdrv_rec* rec
 
 // The card information record (64 bytes).
 static void mmcd_card_info(struct mmcd_slot* s, u8* rec, u32 start, u32 size, int window) {
-    const u32* cid = s->card.cid;
-    const u32* csd = s->card.csd;
+    int mmc = s->cards.type == MMC_CARD_MMC;
+    const struct mmc_mem_card* first = &s->cards.mmc[0];
+    const u32* cid = mmc ? first->cid : s->cards.sd.cid;
+    const u32* csd = mmc ? first->csd : s->cards.sd.csd;
     rec[8] = (u8)mmc_reg_bits(cid, 127, 120);
     u16 oid = (u16)mmc_reg_bits(cid, 119, 104);
     memcpy(rec + 10, &oid, 2);
-    for (int i = 0; i < 5; ++i) rec[12 + i] = (u8)mmc_reg_bits(cid, 103 - 8 * i, 96 - 8 * i);
-    rec[18] = (u8)mmc_reg_bits(cid, 63, 56);
-    u32 psn = mmc_reg_bits(cid, 55, 24);
+    u32 psn;
+    if (mmc) {
+        u32 spec = mmc_reg_bits(csd, 125, 122);
+        for (int i = 0; i < 6; ++i) rec[12 + i] = (u8)mmc_reg_bits(cid, 103 - 8 * i, 96 - 8 * i);
+        rec[18] = (u8)mmc_reg_bits(cid, 55, 48);
+        psn = mmc_reg_bits(cid, 47, 16);
+        rec[24] = (u8)mmc_reg_bits(cid, 15, 8);
+        if (spec >= 4 && first->ext_csd_valid) {
+            rec[25] = first->ext_csd[196];
+            for (int i = 0; i < 6; ++i) rec[26 + i] = first->ext_csd[210 - i];
+        }
+        rec[32] = (u8)spec;
+    } else {
+        for (int i = 0; i < 5; ++i) rec[12 + i] = (u8)mmc_reg_bits(cid, 103 - 8 * i, 96 - 8 * i);
+        rec[18] = (u8)mmc_reg_bits(cid, 63, 56);
+        psn = mmc_reg_bits(cid, 55, 24);
+    }
     memcpy(rec + 20, &psn, 4);
-    u32 sectors = window ? size : s->card.capacity;
+    u32 sectors = window ? size : mmcd_capacity(s);
     (void)start;
     u32 last = sectors - 1;
     u64 bytes = (u64)sectors * 512;
@@ -273,7 +382,7 @@ static void mmcd_card_info(struct mmcd_slot* s, u8* rec, u32 start, u32 size, in
     memcpy(rec + 36, &last, 4);
     memcpy(rec + 40, &lo, 4);
     memcpy(rec + 44, &hi, 4);
-    u32 unit = mmc_mmcp_get_erase_unit(&s->card);
+    u32 unit = mmcd_erase_unit(s);
     memcpy(rec + 48, &unit, 4);
     u32 clock = mmc_hw_get_clk_freq(s->hw);
     memcpy(rec + 52, &clock, 4);
@@ -283,8 +392,12 @@ static void mmcd_card_info(struct mmcd_slot* s, u8* rec, u32 start, u32 size, in
     int protected_ = 0;
     (void)mmc_hw_get_protect_state(s->hw, &protected_);
     rec[59] = (u8)protected_;
+    if (mmc) {
+        rec[60] = mmc_reg_bits(csd, 125, 122) >= 4 ? 0 : 4;
+        return;
+    }
     rec[60] = 3;
-    rec[61] = 0;
+    rec[61] = s->cards.sd.gwp_state == 2;
     u16 mdt = (u16)mmc_reg_bits(cid, 19, 8);
     memcpy(rec + 62, &mdt, 2);
 }
@@ -338,13 +451,13 @@ static int mmcd_blk_ioctl(struct inode* inode, struct file* filp, unsigned int c
                 u32 first, count;
                 memcpy(&first, rec + 4, 4);
                 memcpy(&count, rec + 8, 4);
-                u32 unit = mmc_mmcp_get_erase_unit(&s->card);
+                u32 unit = mmcd_erase_unit(s);
                 if ((u64)first + count > span) status = MMCD_ST_PARAM;  // without 32-bit wrap
                 else if (unit == 0) status = MMCD_ST_FAIL;
                 else if (count == 0 || count % unit != 0) status = MMCD_ST_PARAM;
                 else {
                     mmc_trc_set_api_no(s->hw->trc, MMC_API_ERASE);
-                    status = mmc_translate_status(mmc_mmcp_erase(&s->card, start + first, count));
+                    status = mmc_translate_status(mmcd_card_transfer(s, 1, start + first, count, NULL, 1));
                 }
                 break;
             }
@@ -354,13 +467,17 @@ static int mmcd_blk_ioctl(struct inode* inode, struct file* filp, unsigned int c
                     rc = -ENOTTY;
                     break;
                 }
-                memcpy(rec + 4, &s->card.ocr, 4);
-                memcpy(rec + 8, s->card.cid, 16);
+                if (s->cards.type != MMC_CARD_SD) {
+                    status = MMCD_ST_UNSUPPORTED;
+                    break;
+                }
+                memcpy(rec + 4, &s->cards.sd.ocr, 4);
+                memcpy(rec + 8, s->cards.sd.cid, 16);
                 rec[8 + 15] = 0;
-                memcpy(rec + 24, s->card.csd, 16);
+                memcpy(rec + 24, s->cards.sd.csd, 16);
                 rec[24 + 15] = 0;
-                memcpy(rec + 40, s->card.ssr, 64);
-                memcpy(rec + 104, s->card.scr, 8);
+                memcpy(rec + 40, s->cards.sd.ssr, 64);
+                memcpy(rec + 104, s->cards.sd.scr, 8);
                 break;
             case MMCD_IOCTL_VDRV_REMOVE:
                 if (window) rc = -ENOTTY;
@@ -370,30 +487,96 @@ static int mmcd_blk_ioctl(struct inode* inode, struct file* filp, unsigned int c
                 u32 khz;
                 memcpy(&khz, rec + 4, 4);
                 mmc_trc_set_api_no(s->hw->trc, MMC_API_SET_FREQ);
-                status = khz > s->card.max_clock ? MMCD_ST_FAIL : mmc_translate_status(mmc_hw_set_clk_freq(s->hw, khz));
+                if (s->cards.type == MMC_CARD_MMC) {
+                    int r = 0;
+                    for (int n = 0; n < s->cards.count && r == 0; ++n) r = mmc_mem_set_freq(&s->cards.mmc[n], khz);
+                    status = mmc_translate_status(r);
+                } else {
+                    status = khz > s->cards.sd.max_clock ? MMCD_ST_FAIL : mmc_translate_status(mmc_hw_set_clk_freq(s->hw, khz));
+                }
                 break;
             }
             case MMCD_IOCTL_SET_WIDTH:
                 mmc_trc_set_api_no(s->hw->trc, MMC_API_SET_WIDTH);
-                status = (rec[4] == 1 || rec[4] == 4) ? mmc_translate_status(mmc_hw_set_trans_width(s->hw, rec[4]))
-                                                      : MMCD_ST_FAIL;
+                if (s->cards.type == MMC_CARD_MMC) {
+                    int r = 0;
+                    for (int n = 0; n < s->cards.count && r == 0; ++n) r = mmc_mem_set_buswidth(&s->cards.mmc[n], rec[4]);
+                    status = mmc_translate_status(r);
+                } else {
+                    status = (rec[4] == 1 || rec[4] == 4) ? mmc_translate_status(mmc_hw_set_trans_width(s->hw, rec[4]))
+                                                          : MMCD_ST_FAIL;
+                }
                 break;
             case MMCD_IOCTL_READ_CSD:
             case MMCD_IOCTL_READ_CID: {
                 u32 buffer;
                 memcpy(&buffer, rec + 8, 4);
-                if (rec[4] != 1) {
+                if (rec[4] < 1 || rec[4] > s->cards.count) {
                     status = MMCD_ST_PARAM;
                     break;
                 }
                 u8 raw[16];
-                memcpy(raw, cmd == MMCD_IOCTL_READ_CSD ? s->card.csd : s->card.cid, 16);
+                if (s->cards.type == MMC_CARD_MMC) {
+                    const struct mmc_mem_card* card = &s->cards.mmc[rec[4] - 1];
+                    memcpy(raw, cmd == MMCD_IOCTL_READ_CSD ? card->csd : card->cid, 16);
+                } else {
+                    memcpy(raw, cmd == MMCD_IOCTL_READ_CSD ? s->cards.sd.csd : s->cards.sd.cid, 16);
+                }
                 raw[15] = 0;
                 // The record's 32-bit buffer word names a buffer below 4 GiB.
                 if (copy_to_user((void __user*)(uintptr_t)buffer, raw, 16)) rc = -EFAULT;
                 break;
             }
-            default: status = MMCD_ST_UNSUPPORTED; break;  // MMC-only commands on an SD card
+            case MMCD_IOCTL_READ_EXT_CSD: {
+                u32 buffer;
+                memcpy(&buffer, rec + 8, 4);
+                if (s->cards.type != MMC_CARD_MMC) {
+                    status = MMCD_ST_UNSUPPORTED;
+                } else if (rec[4] < 1 || rec[4] > s->cards.count) {
+                    status = MMCD_ST_PARAM;
+                } else {
+                    u8* ext = (u8*)kmalloc(512, GFP_KERNEL);
+                    int r = ext ? mmc_mem_get_ext_csd(&s->cards.mmc[rec[4] - 1], ext) : MMC_ERR_BUSY;
+                    status = mmc_translate_status(r);
+                    if (r == 0 && copy_to_user((void __user*)(uintptr_t)buffer, ext, 512)) rc = -EFAULT;
+                    kfree(ext);
+                }
+                break;
+            }
+            case MMCD_IOCTL_HC_ERASE:
+            case MMCD_IOCTL_SLEEP:
+            case MMCD_IOCTL_STANDBY: {
+                if (s->cards.type != MMC_CARD_MMC) {
+                    status = MMCD_ST_UNSUPPORTED;
+                    break;
+                }
+                static const u8 api[3] = {134, 135, 136};
+                mmc_trc_set_api_no(s->hw->trc, api[cmd == MMCD_IOCTL_HC_ERASE ? 0 : cmd == MMCD_IOCTL_SLEEP ? 1 : 2]);
+                int r = 0;
+                for (int n = 0; n < s->cards.count && r == 0; ++n) {
+                    struct mmc_mem_card* card = &s->cards.mmc[n];
+                    r = cmd == MMCD_IOCTL_HC_ERASE ? mmc_mem_set_highcapa_mode(card, rec[4] == 1)
+                        : cmd == MMCD_IOCTL_SLEEP  ? mmc_mem_goto_sleep(card)
+                                                   : mmc_mem_goto_standby(card);
+                }
+                status = mmc_translate_status(r);
+                break;
+            }
+            case MMCD_IOCTL_SET_BASEFREQ: {
+                u32 mhz, khz;
+                memcpy(&mhz, rec + 4, 4);
+                memcpy(&khz, rec + 8, 4);
+                mmc_trc_set_api_no(s->hw->trc, 137);
+                if (s->cards.type != MMC_CARD_MMC) {
+                    status = MMCD_ST_UNSUPPORTED;  // the SD card keeps the base its open chose
+                    break;
+                }
+                int r = 0;
+                for (int n = 0; n < s->cards.count && r == 0; ++n) r = mmc_mem_set_basefreq(&s->cards.mmc[n], mhz, khz);
+                status = mmc_translate_status(r);
+                break;
+            }
+            default: status = MMCD_ST_UNSUPPORTED; break;
             }
         }
         up(&s->lock);
@@ -404,6 +587,25 @@ static int mmcd_blk_ioctl(struct inode* inode, struct file* filp, unsigned int c
     return rc;
 }
 
+// The SDIO side: the slot mounted for its SDIO card; null (and the slot left as it was)
+// when it is mounted already or its first card is no SDIO card.
+struct mmc_io_card* mmcd_sdio_mount(int slot) {
+    if (slot < 0 || slot >= MMC_SLOTS) return NULL;
+    struct mmcd_slot* s = &mmcd_slots[slot];
+    if (s->hw || s->disk) return NULL;
+    if (mmc_standard_mount(s, MMC_API_SDIO_MOUNT) != 0) return NULL;
+    if (s->cards.type != MMC_CARD_SDIO) {
+        mmc_standard_unmount(s);
+        return NULL;
+    }
+    return &s->cards.io;
+}
+
+void mmcd_sdio_unmount(int slot) {
+    if (slot < 0 || slot >= MMC_SLOTS || mmcd_slots[slot].disk) return;
+    mmc_standard_unmount(&mmcd_slots[slot]);
+}
+
 static int mmcd_blk_mount(struct mmcd_slot* s, int32_t* status) {
     if (s->disk) {
         *status = MMCD_ST_FAIL;
@@ -412,6 +614,11 @@ static int mmcd_blk_mount(struct mmcd_slot* s, int32_t* status) {
     int r = mmc_standard_mount(s, MMC_API_BLOCK_MOUNT);
     if (r) {
         *status = mmc_translate_status(r);
+        return -EINVAL;
+    }
+    if (s->cards.type == MMC_CARD_SDIO) {  // no block device: the mmcio calls serve it
+        mmc_standard_unmount(s);
+        *status = MMCD_ST_FAIL;
         return -EINVAL;
     }
     spin_lock_init(&s->queue_lock);
@@ -428,7 +635,7 @@ static int mmcd_blk_mount(struct mmcd_slot* s, int32_t* status) {
     disk->fops = &mmcd_blk_ops;
     disk->queue = s->queue;
     disk->private_data = s;
-    set_capacity(disk, s->card.capacity);
+    set_capacity(disk, mmcd_capacity(s));
     s->disk = disk;
     s->disk_entry = (struct qirumisc_dev){QIRUMISC_BLOCK, mmcd_disk_minor[s->id], mmcd_disk_name[s->id], NULL, disk};
     if (qirumisc_register(&s->disk_entry) != 0) {
@@ -535,13 +742,13 @@ static int mmcd_char_ioctl(struct inode* inode, struct file* filp, unsigned int 
         break;
     }
     case MMCD_IOCTL_GET_MEDIATYPE: {
-        u8 kind = mmcd_is_mounted(s) ? 3 : 4;
+        u8 kind = !mmcd_is_mounted(s) ? 4 : s->cards.type == MMC_CARD_MMC ? 0 : 3;
         rc = copy_to_user(user, &kind, 1) ? -EFAULT : 0;
         break;
     }
     case MMCD_IOCTL_GET_MOUNTINFO: {
         u8 rec[12] = {0};
-        rec[4] = mmcd_is_mounted(s) ? 1 : 0;
+        rec[4] = mmcd_is_mounted(s) ? (u8)s->cards.count : 0;
         memcpy(rec + 5, &s->open_flags, 4);
         rc = copy_to_user(user, rec, sizeof rec) ? -EFAULT : 0;
         break;
@@ -552,10 +759,15 @@ static int mmcd_char_ioctl(struct inode* inode, struct file* filp, unsigned int 
         if (cmd == MMCD_IOCTL_SUSPEND) do_mmc_suspend();
         else do_mmc_resume();
         return 0;
+    case MMCD_IOCTL_CHECK_PORT:
+        mmc_hw_check_port();
+        for (int slot = 0; slot < MMC_SLOTS; ++slot) printk("Slot%d chkePower = %d\n", slot, mmc_misc_checkPower(slot));
+        break;
     case MMCD_IOCTL_POWER: {
         u32 mode;
         if (copy_from_user(&mode, user, 4)) rc = -EFAULT;
-        else if (s->hw) mmc_hw_supply_bus_power(s->hw, mode == 1);
+        else if (mode == 1) (void)mmc_hwconf_mmc_power_on(s->id);
+        else (void)mmc_hwconf_mmc_power_off(s->id);
         break;
     }
     case MMCD_IOCTL_SETPARAM: {
@@ -565,6 +777,14 @@ static int mmcd_char_ioctl(struct inode* inode, struct file* filp, unsigned int 
             break;
         }
         (void)mmc_hwconf_save_iodrv(s->id, rec + 4);
+        u32 limits[2];  // {base clock MHz, maximum card clock kHz}
+        unsigned int waits[2];  // {power-on, power-off} ms
+        memcpy(limits, rec + 12, 8);
+        memcpy(waits, rec + 20, 8);
+        mmc_card_setFreqParam(s->id, limits);
+        if (mmc_hwconf_get_rmvblflg(s->id)) mmc_mmcp_setWaitTime(waits[0], waits[1]);
+        else mmc_mem_setWaitTime(waits[0], waits[1]);
+        mmc_setwaittime(s->id, waits);
         if (s->id == 0) {
             if (rec[28] <= 1) mmc_mmcp_hs_permitted = rec[28];
             else printk("mmc_mmcp_setHSFlg %d invalid\n", rec[28]);
@@ -608,25 +828,30 @@ static void do_mmc_suspend(void) {
         down(&s->lock);
         s->busy = 1;
         if (mmcd_is_mounted(s)) {
-            memcpy(s->saved_cid, s->card.cid, sizeof s->saved_cid);
-            s->saved_width = s->card.width;
-            s->saved_clock = s->card.clock;
+            memcpy(s->saved_cid, mmcd_first_cid(s), sizeof s->saved_cid);
+            s->saved_width = s->cards.sd.width;
+            s->saved_clock = s->cards.sd.clock;
             s->saved = 1;
         }
-        // The cards and the controller go; the disk stays for the resume.
+        // The cards and the controller go; the disk stays for the resume, and its slot's
+        // power is switched off (the waits of the card kind the slot takes).
         if (s->hw) {
             mmc_hw_supply_bus_power(s->hw, 0);
             mmc_hw_release(s->hw);
             s->hw = NULL;
         }
         s->card_present = 0;
+        if (s->disk) {
+            (void)mmc_hwconf_mmc_power_off(s->id);
+            msleep(mmc_card_power_off_wait(s->id));
+        }
         up(&s->lock);
     }
 }
 
 // The card of a resumed slot opened again and checked to be the one saved; three attempts.
 static int resume_mount(struct mmcd_slot* s) {
-    int code = MMC_ERR_RESOURCE;
+    int code = MMC_ERR_RESOURCE, first = 1;
     for (int remain = 3; remain > 0;) {
         struct mmc_hw* hw = mmc_hw_open(s->id);
         if (hw == NULL) {
@@ -640,9 +865,24 @@ static int resume_mount(struct mmcd_slot* s) {
             mmc_hw_release(hw);
             break;
         }
+        // The first attempt waits for the power the resume switched on; later ones cycle it.
+        code = first ? mmc_hw_wait_media_power_on(hw) : mmc_hw_media_power_on(hw);
+        if (code) {
+            printk(first ? "[MMC][res] resume_mount(%d):mmc_hw_wait_media_power_on err = %d\n"
+                         : "[MMC][res] resume_mount(%d):mmc_hw_media_power_on err = %d\n",
+                   s->id, code);
+            first = 0;
+            (void)mmc_hw_media_power_off(hw);
+            mmc_hw_release(hw);
+            if (code == MMC_ERR_REJECTED) break;
+            --remain;
+            printk("[MMC][res] resume_mount(%d):remain remain_try = %d\n", s->id, remain);
+            continue;
+        }
+        first = 0;
         mmc_trc_set_api_no(hw->trc, MMC_API_REMOUNT);
-        code = mmc_card_open(hw, &s->card, &s->open_flags);
-        if (code == 0 && memcmp(s->card.cid, s->saved_cid, sizeof s->saved_cid) != 0) {
+        code = mmc_card_open(hw, &s->cards, &s->open_flags);
+        if (code == 0 && memcmp(mmcd_first_cid(s), s->saved_cid, sizeof s->saved_cid) != 0) {
             code = MMC_ERR_CHANGED;
             printk("[MMC][res] resume_mount(%d):mmc_recover_state err = %d\n", s->id, code);
         }
@@ -653,12 +893,13 @@ static int resume_mount(struct mmcd_slot* s) {
             return 0;
         }
         printk("[MMC][res] resume_mount(%d):mmc_card_open err = %d\n", s->id, code);
+        (void)mmc_hw_media_power_off(hw);
         mmc_hw_release(hw);
         if (code == MMC_ERR_REJECTED || code == MMC_ERR_CHANGED) break;
         --remain;
         printk("[MMC][res] resume_mount(%d):remain remain_try = %d\n", s->id, remain);
     }
-    memset(&s->card, 0, sizeof s->card);
+    memset(&s->cards, 0, sizeof s->cards);
     return code;
 }
 
@@ -683,6 +924,7 @@ static void do_mmc_resume(void) {
             mmc_slot_idle(s);
             continue;
         }
+        if (s->disk) (void)mmc_hwconf_mmc_power_on(i);
         if (s->saved && s->disk) {
             if (kernel_thread(mmc_deferred_resume, s, 0xE00) < 0) (void)mmc_deferred_resume(s);
             continue;
@@ -730,7 +972,7 @@ static int mmcd_init(void) {
         s->queue = NULL;
         s->disk = NULL;
         s->hw = NULL;
-        memset(&s->card, 0, sizeof s->card);
+        memset(&s->cards, 0, sizeof s->cards);
         s->card_present = 0;
         s->open_flags = 0;
         for (int j = 0; j < MMCD_VDRV; ++j) s->vdrv[j].disk = NULL;
@@ -774,6 +1016,7 @@ static int mmc_init(void) {
     mmc_hw_init();
     mmc_trc_init();
     mmc_mmcp_hs_permitted = 0;
+    mmc_card_init();
     mmc_led_handle = pLedCore ? pLedCore->ops->Vopen(0) : -1;
     rc = mmcd_init();
     if (rc) goto no_front;

@@ -1,16 +1,22 @@
-// The exported SDIO access calls. This driver's card detection opens SD memory cards only,
-// so no slot yields an SDIO card yet: mmcio_mount answers null (leaving the slot as it
-// was), and every call that needs a card handle refuses a null one. The argument checks
-// come first, so a caller's malformed CMD52/CMD53 fields never reach a card.
+// The exported SDIO access calls: a slot mounted for its SDIO card, its registers (CMD52)
+// and function memory (CMD53), function and interrupt enables, and the card interrupt's
+// gate. The argument checks come first, so a caller's malformed CMD52/CMD53 fields never
+// reach a card.
 #include "drivers/sdhost/mmcio.h"
 #include "drivers/sdhost/mmc_local.h"
+#include "platform/klib/dma.h"
+#include "platform/klib/spinlock.h"
+
+#include <string.h>
 
 struct mmcio_host {
     int slot;
     int irq_enabled;
     mmcio_irq_handler handler;
     void* arg;
+    struct mmc_io_card* card;
 };
+static struct mmcio_host mmcio_hosts[MMC_SLOTS];
 
 static struct {
     mmcio_callback suspend, resume, suspend_pwr, resume_pwr;
@@ -44,11 +50,24 @@ int mmcio_register(int (*function)(void)) {
 int mmcio_unregister(int (*function)(void)) { return mmcio_register(function); }
 
 struct mmcio_host* mmcio_mount(int slot) {
-    (void)slot;
-    return NULL;  // no SDIO card: the slot's first card is never one here
+    struct mmc_io_card* card = mmcd_sdio_mount(slot);
+    if (card == NULL) return NULL;
+    struct mmcio_host* h = &mmcio_hosts[slot];
+    memset(h, 0, sizeof *h);
+    h->slot = slot;
+    h->card = card;
+    h->irq_enabled = 1;
+    return h;
 }
 
-int mmcio_unmount(struct mmcio_host* handle) { return handle == NULL ? -EINVAL : 0; }
+int mmcio_unmount(struct mmcio_host* handle) {
+    if (handle == NULL || handle->card == NULL) return -EINVAL;
+    mmcd_sdio_unmount(handle->slot);
+    handle->card = NULL;
+    return 0;
+}
+
+static void mmcio_api(struct mmcio_host* handle, u8 api_no) { mmc_trc_set_api_no(handle->card->hw->trc, api_no); }
 
 int mmcio_set_susres_func(int slot, mmcio_callback suspend, mmcio_callback resume) {
     if (slot < 0 || slot >= MMC_SLOTS) return -EINVAL;
@@ -65,7 +84,7 @@ int mmcio_set_susres_powerctl_func(int slot, mmcio_callback suspend, mmcio_callb
 }
 
 int mmcio_request_irq(struct mmcio_host* handle, mmcio_irq_handler handler, void* arg) {
-    if (handle == NULL || handler == NULL) return -EINVAL;
+    if (handle == NULL || handler == NULL || handle->card == NULL) return -EINVAL;
     if (handle->handler != NULL) return -1;
     handle->handler = handler;
     handle->arg = arg;
@@ -79,54 +98,82 @@ int mmcio_free_irq(struct mmcio_host* handle) {
 }
 
 int mmcio_start_irq(struct mmcio_host* handle) {
-    if (handle == NULL) return -EINVAL;
-    handle->irq_enabled = 0;
+    unsigned long flags;
+    if (handle == NULL || handle->card == NULL) return -EINVAL;
+    local_irq_save(flags);
+    if (handle->irq_enabled) handle->irq_enabled = 0;
+    local_irq_restore(flags);
     return 0;
 }
 
 int mmcio_complete_irq(struct mmcio_host* handle) {
-    if (handle == NULL) return -EINVAL;
-    handle->irq_enabled = 1;
+    unsigned long flags;
+    if (handle == NULL || handle->card == NULL) return -EINVAL;
+    local_irq_save(flags);
+    if (!handle->irq_enabled) handle->irq_enabled = 1;
+    local_irq_restore(flags);
     return 0;
 }
 
 int mmcio_set_buswidth(struct mmcio_host* handle, int width) {
-    if (handle == NULL || (width != 1 && width != 4)) return -EINVAL;
-    return MMC_ERR_UNSUPPORTED;
+    if (handle == NULL || handle->card == NULL || (width != 1 && width != 4)) return -EINVAL;
+    mmcio_api(handle, 68);
+    return mmc_io_set_buswidth(handle->card, width);
 }
 
 int mmcio_get_vendor_id(struct mmcio_host* handle, uint8_t* out4) {
-    return handle == NULL || out4 == NULL ? -EINVAL : MMC_ERR_UNSUPPORTED;
+    if (handle == NULL || handle->card == NULL || out4 == NULL) return -EINVAL;
+    mmcio_api(handle, 69);
+    mmc_io_get_vendor_id(handle->card, out4);
+    return 0;
 }
 
 int mmcio_control_func(struct mmcio_host* handle, int function, int on) {
-    if (handle == NULL || function < 1 || function > MMCIO_MAX_FUNCTION || (on != 0 && on != 1)) return -EINVAL;
-    return MMC_ERR_UNSUPPORTED;
+    if (handle == NULL || handle->card == NULL || function < 1 || function > MMCIO_MAX_FUNCTION || (on != 0 && on != 1))
+        return -EINVAL;
+    mmcio_api(handle, 70);
+    return mmc_io_control_func(handle->card, function, on);
 }
 
 int mmcio_control_irq(struct mmcio_host* handle, int function, int on) {
-    return mmcio_control_func(handle, function, on);
+    if (handle == NULL || handle->card == NULL || function < 1 || function > MMCIO_MAX_FUNCTION || (on != 0 && on != 1))
+        return -EINVAL;
+    mmcio_api(handle, 71);
+    return mmc_io_control_irq(handle->card, function, on);
 }
 
 int mmcio_read_ioreg(struct mmcio_host* handle, int function, uint32_t address, uint8_t* out) {
-    if (handle == NULL || out == NULL || mmcio_check_reg(function, address)) return -EINVAL;
-    return MMC_ERR_UNSUPPORTED;
+    if (handle == NULL || handle->card == NULL || out == NULL || mmcio_check_reg(function, address)) return -EINVAL;
+    mmcio_api(handle, 64);
+    return mmc_io_rw_direct(handle->card, 0, function, address, out);
 }
 
 int mmcio_write_ioreg(struct mmcio_host* handle, int function, uint32_t address, uint8_t value) {
-    (void)value;
-    if (handle == NULL || mmcio_check_reg(function, address)) return -EINVAL;
-    return MMC_ERR_UNSUPPORTED;
+    if (handle == NULL || handle->card == NULL || mmcio_check_reg(function, address)) return -EINVAL;
+    mmcio_api(handle, 65);
+    return mmc_io_rw_direct(handle->card, 1, function, address, &value);
+}
+
+// CMD53 over the caller's buffer, named by its bus address.
+static int mmcio_iomem(struct mmcio_host* handle, int write, int function, uint32_t address, int block_mode, int op_code,
+                       uint32_t count, uint32_t block_size, uint32_t buffer) {
+    int r = mmcio_check_mem(handle, function, address, block_mode, count, block_size, buffer);
+    if (r || handle->card == NULL) return r ? r : -EINVAL;
+    mmcio_api(handle, write ? 67 : 66);
+    struct scatterlist sg;
+    memset(&sg, 0, sizeof sg);
+    sg.dma_address = buffer;
+    sg.length = block_mode ? count * block_size : count;
+    struct mmc_segments segs = {&sg, 1, 0, sg.length};
+    return mmc_io_rw_extend(handle->card, write, function, address, block_mode, op_code, count, block_size, &segs);
 }
 
 int mmcio_read_iomem(struct mmcio_host* handle, int function, uint32_t address, int block_mode, int op_code,
                      uint32_t count, uint32_t block_size, uint32_t buffer) {
-    (void)op_code;
-    int r = mmcio_check_mem(handle, function, address, block_mode, count, block_size, buffer);
-    return r ? r : MMC_ERR_UNSUPPORTED;
+    return mmcio_iomem(handle, 0, function, address, block_mode, op_code, count, block_size, buffer);
 }
 
 int mmcio_write_iomem(struct mmcio_host* handle, int function, uint32_t address, int block_mode, int op_code,
                       uint32_t count, uint32_t block_size, uint32_t buffer) {
-    return mmcio_read_iomem(handle, function, address, block_mode, op_code, count, block_size, buffer);
+    return mmcio_iomem(handle, 1, function, address, block_mode, op_code, count, block_size, buffer);
 }

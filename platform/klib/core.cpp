@@ -279,6 +279,7 @@ std::atomic<int> g_console_loglevel{7};
 constexpr int kDefaultMessageLevel = 4;
 
 std::atomic<int> g_fail_allocations{0};
+std::atomic<int> g_pass_allocations{0};  // allocations that succeed before the failures begin
 
 }  // namespace
 
@@ -642,6 +643,10 @@ void klib::send_signal(task_struct* task) {
 static bool allocation_fails(gfp_t flags) {
     if ((flags & 0x10u) != 0) might_sleep();  // __GFP_WAIT
     int n = g_fail_allocations.load();
+    if (n <= 0) return false;
+    for (int pass = g_pass_allocations.load(); pass > 0;) {
+        if (g_pass_allocations.compare_exchange_weak(pass, pass - 1)) return false;
+    }
     while (n > 0) {
         if (g_fail_allocations.compare_exchange_weak(n, n - 1)) return true;
     }
@@ -665,7 +670,12 @@ void kfree(const void* object) {
     std::free(const_cast<void*>(object));
 }
 
-void klib::fail_next_allocations(int count) { g_fail_allocations.store(count > 0 ? count : 0); }
+void klib::fail_next_allocations(int count) { fail_allocations_after(0, count); }
+
+void klib::fail_allocations_after(int pass, int count) {
+    g_pass_allocations.store(pass > 0 ? pass : 0);
+    g_fail_allocations.store(count > 0 ? count : 0);
+}
 
 // ---- kernel messages ---------------------------------------------------------------------------------------
 

@@ -61,6 +61,8 @@ void set_console_loglevel(int level);
 
 // The next `count` kmalloc/kzalloc calls fail (0 ends an earlier injection).
 void fail_next_allocations(int count);
+// After `pass` more kmalloc/kzalloc calls succeed, the `count` after them fail.
+void fail_allocations_after(int pass, int count);
 // The next registration of the AMBA driver named `name` fails with -ENOMEM ("" ends it).
 void fail_driver_registration(const std::string& name);
 // Creations of the /proc entry `name` ("driver/hdmi") fail until this is called with "".

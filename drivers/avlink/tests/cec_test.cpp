@@ -318,4 +318,21 @@ TEST_F(CecLine, TheHistoryKeepsTheLastSixteenFrames) {
     EXPECT_EQ(records.back().substr(0, 6), " S 00 ");
 }
 
+TEST_F(CecLine, AnAllocationFailingAtAnyStepOfTheFirstOpenLeavesTheCoreClean) {
+    posix::close(fd_);  // the last client: the core ends
+    fd_ = -1;
+    for (int pass = 0; pass < 8; ++pass) {
+        SCOPED_TRACE(pass);
+        klib::fail_allocations_after(pass, 1);
+        int fd = posix::open("/dev/cec", O_RDWR);
+        klib::fail_next_allocations(0);
+        if (fd >= 0) posix::close(fd);
+        fd = posix::open("/dev/cec", O_RDWR);  // and then it opens as ever
+        ASSERT_GE(fd, 0);
+        posix::close(fd);
+    }
+    fd_ = posix::open("/dev/cec", O_RDWR);
+    ASSERT_GE(fd_, 0);
+}
+
 }  // namespace cec_test

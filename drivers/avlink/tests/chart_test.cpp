@@ -374,6 +374,64 @@ TEST_F(HdmiOutput, TheProcDumpShowsTheChartAndTheSinksEdid) {
     posix::close(fd);
 }
 
+TEST_F(HdmiOutput, TheEdidDumpDecodesColoursTimingsCodesAudioAnd3DAndTheRegisterDumpRestoresItsHold) {
+    sim::hdmi::EdidLayout layout;
+    layout.timings = {sim::hdmi::timing_1080i60()};
+    sim::hdmi::CeaBlock cea;
+    cea.vics = {5 | 0x80, 4, 16, 99};
+    cea.audio = {{0x09, 0x07, 0x07}, {0x15, 0x07, 0x50}};  // LPCM 2ch 32-48 kHz, AC-3 6ch
+    cea.content_types = 0x03;
+    cea.latency_fields = 2;
+    cea.video_present = true;
+    cea.present3d = true;
+    cea.multi3d = 1;
+    cea.structure_all = 0x0001;      // frame packing for every code
+    cea.hdmi_vics = {1};
+    cea.entries3d = {0x08, 0x10};    // code 0: side-by-side half, sub-sampling detail 1
+    layout.cea = {cea};
+    ASSERT_EQ(value_ioctl(fd_, 3, 1), 0);
+    ASSERT_TRUE(wait_kind(fd_, HDMI_KIND_POWER, 1));
+    sim::hdmi::sink_plug(sim::hdmi::make_edid(layout));
+    ASSERT_TRUE(wait_kind(fd_, HDMI_KIND_MONITOR, 0x1000));
+
+    select_proc("/proc/driver/hdmi", "edid\n");
+    std::string text = read_proc("/proc/driver/hdmi");
+    for (const char* line : {
+             // Chromaticity as edid-decode gives it (0.6396, 0.3300, ...), to three places.
+             "\n--- Color Characteristics ---\n", "Red     X = 0.640  Y = 0.330\n", "Green   X = 0.300  Y = 0.600\n",
+             "Blue    X = 0.150  Y = 0.060\n", "White   X = 0.313  Y = 0.329\n",
+             "\n********** Establish Timings *********\n", " 720*400  @70Hz (VGA)   : OFF\n",
+             " 640*480  @60Hz (VGA)   : ON\n", " 800*600  @60Hz (VESA)  : ON\n", "1024*768  @60Hz (VESA)  : ON\n",
+             "1152*870  @75Hz (MAC2)  : OFF\n     Reserved        \n",
+             "No 0  1920*1080i 60Hz 16:9 Native\n", "No 1  1280* 720p 60Hz 16:9 \n", "No 2  1920*1080p 60Hz 16:9 \n",
+             "No3 Reserved for the Future\n",
+             "Audio Coding Type    : LPCM\nAudio Channel Count  : 2ch\nSampling Frequency   : 32kHz\n"
+             "Sampling Frequency   : 44.1KHz(CD)\nSampling Frequency   : 48KHz\n",
+             "Audio Coding Type    : AC-3\nAudio Channel Count  : 6ch\n",
+             "Content Type : Graphics = Y\nContent Type : Photo    = Y\nContent Type : Cinema   = N\n",
+             "3D Present : Yes\n", "\n---- VIC in Vendor Specific Data Block ----\nNo 0  3840*2160p 30Hz\n",
+             "\n---- 3D Structure Format ----\nNo 0  1920*1080i 60Hz 16:9 Native\n    - Frame packing\n",
+             "No3 Reserved for the Future\n    - Frame packing\n",
+             "    - Side-by-Side (Half): Horizontal sub-sampling\n        Odd/Left picture, Odd/Right picture\n",
+         })
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n---\n" << text;
+
+    // The register dump holds the packet buffers' update (7244[0]) while it reads device
+    // 0x70 and gives the register its shadow's value back.
+    uint8_t before = sim::hdmi::reg(0x7244);
+    select_proc("/proc/driver/hdmi", "reg\n");
+    text = read_proc("/proc/driver/hdmi");
+    size_t at = 0;
+    for (const char* device : {"\nDevice Address [0x72]\n", "\nDevice Address [0x70]\n", "\nDevice Address [0x7E]\n",
+                               "\nDevice Address [0x7C]\n"}) {
+        size_t found = text.find(device, at);
+        ASSERT_NE(found, std::string::npos) << device;
+        at = found + 1;
+    }
+    EXPECT_NE(text.find("   | 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F\n"), std::string::npos);
+    EXPECT_EQ(sim::hdmi::reg(0x7244), before);
+}
+
 TEST_F(HdmiOutput, AFailingLoadStepUnwindsTheStepsBeforeIt) {
     for (int fd : fds_) posix::close(fd);
     fds_.clear();

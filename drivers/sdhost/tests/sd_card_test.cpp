@@ -1,24 +1,32 @@
 // sdhost_drv over the simulated SD host and an SD memory card: mount through the control
 // node, sectors through "/dev/mmca", erase, card information, virtual drives, the trace
-// area with its records and ring, and the write-protect switch.
+// area with its records and ring, the write-protect switch, and the board's clocks, pads,
+// power switch and slot parameters.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "drivers/corehub2/corehub2.h"
+#include "drivers/sdhost/mmc_local.h"
 #include "drivers/sdhost/mmcio.h"
 #include "drivers/sdhost/sdhost.h"
 #include "platform/hw/hw.h"
+#include "platform/klib/gpio.h"
 #include "platform/klib/host.h"
+#include "platform/klib/io.h"
 #include "platform/klib/module.h"
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
 #include "sim/cardslot/cardslot.h"
+#include "sim/devices/devices.h"
 #include "sim/sdcard/sdcard.h"
 #include "sim/testkit/testkit.h"
 
@@ -65,6 +73,39 @@ protected:
 
     sys::AttachThread attach_;
 };
+
+namespace board {
+
+uint16_t host_reg16(uint32_t offset) { return readw(IO_ADDRESS(SDHC_SLOT0_PHYS + offset)); }
+
+// A byte of the backup area the boot information block names.
+void set_backup_byte(uint32_t offset, uint8_t value) {
+    u8* info = static_cast<u8*>(ioremap(0x10000028, 4096));
+    ASSERT_NE(info, nullptr);
+    uint32_t phys = readl(info + 0x48), size = readl(info + 0x4C);
+    iounmap(info);
+    ASSERT_GT(size, offset);
+    u8* area = static_cast<u8*>(ioremap(phys, size));
+    ASSERT_NE(area, nullptr);
+    writeb(value, area + offset);
+    iounmap(area);
+}
+
+bool printed(const std::string& text) {
+    for (const std::string& line : klib::printk_lines())
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}
+
+uint32_t card_clock(int fd) {
+    uint8_t info[MMCD_CARD_INFO_SIZE] = {};
+    EXPECT_EQ(posix::ioctl(fd, MMCD_IOCTL_CARD_INFO, info), 0);
+    uint32_t khz;
+    std::memcpy(&khz, info + 52, 4);
+    return khz;
+}
+
+}  // namespace board
 
 TEST_F(SdCard, MountsAnSdCardAndMovesSectorsThroughTheBlockNode) {
     insert(262144, "mkfs.fat -F 16");
@@ -366,9 +407,16 @@ TEST_F(SdCard, AFailedReadLeavesRecordsWithTheCallTheCommandsTheRegistersAndTheS
         EXPECT_EQ(command >> 8, r.history[0]);
         EXPECT_NE(status & 0x00200000u, 0u);  // data CRC
     }
-    // Each attempt's command moves the earlier ones down the history.
-    TraceRecord first = trace_record(area, newest - 3 * 64), second = trace_record(area, newest - 2 * 64);
-    EXPECT_EQ(std::memcmp(second.history + 1, first.history, 7), 0);
+    // Between the attempts the recovery ladder initialised the card again: the later
+    // attempts' histories show its last commands (CMD55 and ACMD42, the bus set to 4 bits)
+    // before the read.
+    for (int k : {2, 1}) {
+        TraceRecord later = trace_record(area, newest - uint32_t(k) * 64);
+        SCOPED_TRACE(k);
+        EXPECT_EQ(later.history[1], 42);
+        EXPECT_EQ(later.history[2], 55);
+    }
+    EXPECT_TRUE(board::printed("mmc_mmcp_recover?"));
     uint32_t stamp;
     std::memcpy(&stamp, area + 4, 4);
     EXPECT_EQ(stamp, (26u << 26) | (12u << 22) | (16u << 17) | (18u << 12) | (21u << 6) | 45u);
@@ -490,3 +538,627 @@ TEST_F(SdCard, DriveStrengthsAreSetNowOrStoredForEveryPowerUp) {
 }
 
 }  // namespace
+
+
+TEST_F(SdCard, TheControllersPowerUpSetsItsClockPortsAndTheBackupTuning) {
+    insert(65536, "mkfs.fat -F 12");
+    board::set_backup_byte(844, 5);
+    ASSERT_EQ(mount(), 0);
+    sim::sdcard::ClockState clk = sim::sdcard::clock_state();
+    EXPECT_EQ(clk.gates & 0x300000u, 0x100000u);  // slot 0's gate on
+    EXPECT_EQ(clk.sources & 0x7000u, 0x1000u);   // 44 MHz
+    EXPECT_EQ(board::host_reg16(0x200), 0x2C8Cu);
+    EXPECT_EQ(board::host_reg16(0x202), 0x01F8u);
+    EXPECT_EQ(board::host_reg16(0x214), 5u);
+    bool port4 = false;
+    for (const sim::GpioModeWrite& w : sim::gpio_mode_history())
+        if (w.port == 4 && w.mode == 2) port4 = true;
+    EXPECT_TRUE(port4);
+    int32_t status;
+    ASSERT_EQ(control(MMCD_IOCTL_UNMOUNT, &status), 0);
+    EXPECT_EQ(sim::sdcard::clock_state().gates & 0x100000u, 0u);
+
+    // A backup byte above 7 is not written; a clock that stays busy fails the controller's
+    // power-up after a bounded wait instead of hanging the mount.
+    board::set_backup_byte(844, 9);
+    writew(0, IO_ADDRESS(SDHC_SLOT0_PHYS + 0x214));
+    sim::sdcard::hold_clock_busy(0x1000);
+    int rc = 0;
+    EXPECT_NE(mount(&rc), 0);
+    EXPECT_EQ(rc, -1);
+    EXPECT_EQ(errno, EINVAL);
+    sim::sdcard::hold_clock_busy(0);
+    ASSERT_EQ(mount(), 0);
+    EXPECT_EQ(board::host_reg16(0x214), 0u);
+    ASSERT_EQ(control(MMCD_IOCTL_UNMOUNT, &status), 0);
+}
+
+TEST_F(SdCard, SlotParametersLimitTheClockAndSetTheWaitsAndTheBaseClock) {
+    insert(65536, "mkfs.fat -F 12");
+    struct Case {
+        uint32_t base_mhz, max_khz;
+        uint16_t base_reg;     // the base-clock register after the mount
+        uint32_t source_bits;  // slot 0's clock-source field
+        uint32_t most_khz;     // the card clock is at most this
+        bool refused;          // "base_freq param invalid" printed
+    };
+    const Case cases[] = {
+        {0, 0, 0x2C8C, 0x1000, 25000, false},
+        {18, 20000, 0x128C, 0x4000, 18000, false},
+        {40, 0, 0x2C8C, 0x1000, 25000, true},
+        {0, 10000, 0x2C8C, 0x1000, 10000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.base_mhz * 100000 + c.max_khz);
+        uint8_t param[MMCD_SETPARAM_SIZE] = {};
+        std::memcpy(param + 12, &c.base_mhz, 4);
+        std::memcpy(param + 16, &c.max_khz, 4);
+        const uint32_t waits[2] = {200, 300};
+        std::memcpy(param + 20, waits, 8);
+        param[0] = 0x77;
+        ASSERT_EQ(control(MMCD_IOCTL_SETPARAM, param), 0);
+        EXPECT_EQ(param[0], 0);
+        klib::printk_clear();
+        ASSERT_EQ(mount(), 0);
+        EXPECT_EQ(board::host_reg16(0x200), c.base_reg);
+        EXPECT_EQ(sim::sdcard::clock_state().sources & 0x7000u, c.source_bits);
+        EXPECT_EQ(board::printed("base_freq param invalid " + std::to_string(c.base_mhz)), c.refused);
+        int fd = posix::open("/dev/mmca", O_RDWR);
+        ASSERT_GE(fd, 0);
+        uint32_t khz = board::card_clock(fd);
+        EXPECT_LE(khz, c.most_khz);
+        EXPECT_GT(khz, c.most_khz / 2);
+        posix::close(fd);
+        int32_t status;
+        ASSERT_EQ(control(MMCD_IOCTL_UNMOUNT, &status), 0);
+    }
+}
+
+TEST_F(SdCard, ThePowerSwitchPullsProtectSwitchAndPortDumpFollowTheBoard) {
+    insert(65536, "mkfs.fat -F 12");
+    // Command 0xF3: the card power pin (port 3 pin 2) driven high with the pulls for "on",
+    // then low with the pulls cleared.
+    auto pulls_since = [](size_t from, uint32_t offset) {
+        std::vector<uint32_t> values;
+        std::vector<sim::PinWrite> w = sim::cardslot_pin_writes();
+        for (size_t i = from; i < w.size(); ++i)
+            if (w[i].phys == sim::kPinControlPhys + offset) values.push_back(w[i].value);
+        return values;
+    };
+    size_t from = sim::cardslot_pin_writes().size();
+    uint32_t mode = 1;
+    ASSERT_EQ(control(MMCD_IOCTL_POWER, &mode), 0);
+    EXPECT_EQ(sim::gpio_pin(3, 2).mode, 0x08);
+    EXPECT_FALSE(sim::gpio_pin(3, 2).open);  // released again
+    EXPECT_EQ(pulls_since(from, 0x2F8), std::vector<uint32_t>{0xC00000u});
+    EXPECT_EQ(pulls_since(from, 0x2F4), std::vector<uint32_t>{0x1F0000u});
+    EXPECT_EQ(pulls_since(from, 0x2E8), std::vector<uint32_t>{0xDF0000u});
+    EXPECT_EQ(pulls_since(from, 0x2E4), std::vector<uint32_t>{0x200000u});
+    from = sim::cardslot_pin_writes().size();
+    mode = 2;
+    ASSERT_EQ(control(MMCD_IOCTL_POWER, &mode), 0);
+    EXPECT_EQ(sim::gpio_pin(3, 2).mode, 0x10);
+    EXPECT_EQ(pulls_since(from, 0x2F8), std::vector<uint32_t>{0x3F0000u});
+    EXPECT_EQ(pulls_since(from, 0x2E8), std::vector<uint32_t>{0x3F0000u});
+    EXPECT_TRUE(pulls_since(from, 0x2F4).empty());
+
+    // The power pin held by someone else: the sequence stops after its message.
+    ASSERT_EQ(gpio_register_bit(3, 2), 0);
+    klib::printk_clear();
+    mode = 1;
+    ASSERT_EQ(control(MMCD_IOCTL_POWER, &mode), 0);
+    EXPECT_TRUE(board::printed("Register GPIO Error. Already GPIO port/bit registered(417)."));
+    EXPECT_FALSE(board::printed("MMC Power ON"));
+    ASSERT_EQ(gpio_unregister_bit(3, 2), 0);
+
+    // The protect switch reads line 20 (low with an SD card in the opening); slot 1 has none.
+    int on = -1;
+    EXPECT_EQ(mmc_hwconf_chk_protect_sw(0, &on), 0);
+    EXPECT_EQ(on, 0);
+    EXPECT_EQ(mmc_hwconf_chk_protect_sw(1, &on), 1);
+
+    // Command 0xF2: the port and pad registers, then both slots' power checks.
+    klib::printk_clear();
+    ASSERT_EQ(control(MMCD_IOCTL_CHECK_PORT, nullptr), 0);
+    for (const char* line : {"GPIO 3 = 0xFA400300", "GPIO_RDATA      = 0x", "GPIO 4 = 0xFA400003",
+                             "OCTRL301 INE    = 0x", "OCTRL44  DRV 2  = 0x", "OCTRL47  PUPD        = 0x",
+                             "Slot0 chkePower = 1", "Slot1 chkePower = -1"})
+        EXPECT_TRUE(board::printed(line)) << line;
+}
+
+TEST_F(SdCard, AnEraseMayKeepTheCardBusyForItsTimeAndNoLonger) {
+    // The time an erase may take: from the SD Status's erase fields, else a quarter second
+    // an erase unit; at least a second, a quarter more for each end off a unit's boundary.
+    mmc_sd_card card{};
+    auto set_csd = [&card](int hi, int lo, u32 value) {
+        for (int bit = lo; bit <= hi; ++bit, value >>= 1) {
+            int at = bit - 8;
+            card.csd[at / 32] = (card.csd[at / 32] & ~(1u << (at % 32))) | ((value & 1u) << (at % 32));
+        }
+    };
+    set_csd(25, 22, 9);   // WRITE_BL_LEN: 512 bytes
+    set_csd(45, 39, 63);  // SECTOR_SIZE: 64 blocks, an erase unit of 64 sectors
+    ASSERT_EQ(mmc_mmcp_get_erase_unit(&card), 64u);
+    EXPECT_EQ(mmc_mmcp_erase_timeout(&card, 1, 1), 1000u + 250 + 250);
+    EXPECT_EQ(mmc_mmcp_erase_timeout(&card, 0, 64), 1000u);
+    EXPECT_EQ(mmc_mmcp_erase_timeout(&card, 0, 64 * 8), 2000u);
+    card.ssr[408 / 8 + 1] = 0x00, card.ssr[408 / 8] = 16;  // ERASE_SIZE 16 AUs
+    card.ssr[402 / 8] = uint8_t(40 << 2);                   // ERASE_TIMEOUT 40 s, ERASE_OFFSET 0
+    card.ssr[428 / 8] = uint8_t(9 << 4);                    // AU_SIZE 9: 8192 sectors
+    EXPECT_EQ(mmc_mmcp_erase_timeout(&card, 0, 8192 * 16), 40000u);
+
+    // On the card: 128-sector units, so a second for an aligned unit, 1.5 s for one that
+    // straddles two; the card's programming state past that fails the erase (-4: status -2).
+    insert(65536, "mkfs.fat -F 12");
+    ASSERT_EQ(mount(), 0);
+    int fd = posix::open("/dev/mmca", O_RDWR);
+    ASSERT_GE(fd, 0);
+    struct Case {
+        uint32_t first;
+        int64_t busy_ms;
+        int32_t status;
+    };
+    for (const Case& c : {Case{0, 900, 0}, Case{128, 1200, MMCD_ST_CARD}, Case{64, 1200, 0}, Case{64, 1700, MMCD_ST_CARD}}) {
+        sim::sdcard::set_erase_busy(c.busy_ms);
+        int64_t t0 = sys::monotonic_ns();
+        mmcd_erase_rec rec{7, c.first, 128};
+        EXPECT_EQ(posix::ioctl(fd, MMCD_IOCTL_ERASE, &rec), 0);
+        EXPECT_EQ(rec.status, c.status) << c.first << " busy " << c.busy_ms;
+        EXPECT_LT(sys::monotonic_ns() - t0, (c.busy_ms + 200) * 1000000) << c.first << " busy " << c.busy_ms;
+    }
+    sim::sdcard::set_erase_busy(0);
+    mmcd_erase_rec rec{7, 256, 128};
+    EXPECT_EQ(posix::ioctl(fd, MMCD_IOCTL_ERASE, &rec), 0);
+    EXPECT_EQ(rec.status, 0);  // the card is fine again
+    posix::close(fd);
+    int32_t status;
+    ASSERT_EQ(control(MMCD_IOCTL_UNMOUNT, &status), 0);
+}
+
+TEST_F(SdCard, AWriteProtectGroupSetOnTheCardShowsInItsInformation) {
+    insert(65536, "mkfs.fat -F 12");
+    for (int64_t group : {int64_t(-1), int64_t(0), int64_t(200)}) {
+        SCOPED_TRACE(group);
+        sim::sdcard::set_protected_group(group);
+        klib::printk_clear();
+        ASSERT_EQ(mount(), 0);
+        int fd = posix::open("/dev/mmca", O_RDWR);
+        ASSERT_GE(fd, 0);
+        uint8_t info[MMCD_CARD_INFO_SIZE] = {};
+        EXPECT_EQ(posix::ioctl(fd, MMCD_IOCTL_CARD_INFO, info), 0);
+        posix::close(fd);
+        EXPECT_EQ(info[61], group >= 0 ? 1 : 0);
+        // Group 200 lies in the scan's seventh step (32 groups of 64 KiB a step).
+        if (group == 200) {
+            EXPECT_TRUE(board::printed("[MMCP] GWP. sec_adr = 0x00006000 value = 0x00000100"));
+        }
+        int32_t status;
+        ASSERT_EQ(control(MMCD_IOCTL_UNMOUNT, &status), 0);
+    }
+}
+
+TEST_F(SdCard, AReadFailingOnceIsAnsweredAfterTheCardIsInitialisedAgain) {
+    insert(65536, "mkfs.fat -F 12");
+    ASSERT_EQ(mount(), 0);
+    int fd = posix::open("/dev/mmca", O_RDWR);
+    ASSERT_GE(fd, 0);
+    std::vector<uint8_t> mark(4096, 0x5C), back(4096, 0);
+    ASSERT_EQ(posix::lseek(fd, 6000 * 512, SEEK_SET), 6000 * 512);
+    ASSERT_EQ(posix::write(fd, mark.data(), mark.size()), 4096);
+    klib::printk_clear();
+    sim::cardslot_fail(sim::CardKind::Sd, false, 6000, 8, true, false);
+    ASSERT_EQ(posix::lseek(fd, 6000 * 512, SEEK_SET), 6000 * 512);
+    EXPECT_EQ(posix::read(fd, back.data(), back.size()), 4096);
+    EXPECT_EQ(back, mark);
+    int recovers = 0;
+    for (const std::string& line : klib::printk_lines()) recovers += line.find("mmc_mmcp_recover?") != std::string::npos;
+    EXPECT_EQ(recovers, 1);
+    // The card is back at its bus width and clock.
+    uint8_t info[MMCD_CARD_INFO_SIZE] = {};
+    EXPECT_EQ(posix::ioctl(fd, MMCD_IOCTL_CARD_INFO, info), 0);
+    EXPECT_EQ(info[56], 4);
+    EXPECT_EQ(board::card_clock(fd), 22000u);
+    posix::close(fd);
+    int32_t status;
+    ASSERT_EQ(control(MMCD_IOCTL_UNMOUNT, &status), 0);
+}
+
+struct LockTaker {
+    mmc_os_sem_long* lock;
+    std::atomic<bool> taken{false};
+    static void* run(void* arg) {
+        auto* t = static_cast<LockTaker*>(arg);
+        EXPECT_EQ(mmc_os_lock_sem_long(t->lock), 0);
+        t->taken = true;
+        mmc_os_unlock_sem_long(t->lock);
+        return nullptr;
+    }
+};
+
+int count_interrupt(int, void*) { return 0; }
+
+TEST_F(SdCard, TheServiceLayersLocksFlagsTimeInterruptsAndBitFields) {
+    // The long lock taken twice by one process is let go only by the second unlock.
+    mmc_os_sem_long lock;
+    mmc_os_init_sem_long(&lock);
+    ASSERT_EQ(mmc_os_lock_sem_long(&lock), 0);
+    ASSERT_EQ(mmc_os_lock_sem_long(&lock), 0);
+    LockTaker other{&lock};
+    sys::ThreadHandle thread = nullptr;
+    sys::ThreadAttr attr;
+    attr.name = "other-process";
+    ASSERT_EQ(sys::thread_create(&thread, attr, LockTaker::run, &other), 0);
+    sys::sleep_ns(50000000);
+    mmc_os_unlock_sem_long(&lock);
+    sys::sleep_ns(50000000);
+    EXPECT_FALSE(other.taken);
+    mmc_os_unlock_sem_long(&lock);
+    ASSERT_EQ(sys::thread_join(thread), 0);
+    EXPECT_TRUE(other.taken);
+
+    // Bits already set end a wait at once; others wait out the time (the flags stay).
+    mmc_os_eventflag flag;
+    mmc_os_init_eventflag(&flag);
+    mmc_os_set_eventflag(&flag, 0x81);
+    int64_t t0 = sys::monotonic_ns();
+    EXPECT_EQ(mmc_os_wait_eventflag(&flag, 0x80, 500), 0);
+    EXPECT_EQ(sys::monotonic_ns(), t0);
+    EXPECT_EQ(flag.bits, 0x81u);
+    mmc_os_clr_eventflag(&flag, 0x80);
+    EXPECT_EQ(mmc_os_wait_eventflag(&flag, 0x80, 30), MMC_ERR_TIMEOUT);
+    EXPECT_GE(sys::monotonic_ns() - t0, 30000000);
+
+    // The 16-bit millisecond counter's difference crosses its wrap.
+    u16 now = mmc_os_get_current_time();
+    EXPECT_EQ(mmc_os_get_elapsed_time(u16(now - 10)), 10u);
+    EXPECT_EQ(mmc_os_get_elapsed_time(u16(now + 65526)), 10u);
+
+    // Two interrupt records: a third registration is refused with -5.
+    ASSERT_EQ(mmc_os_register_int_handler(300, count_interrupt, nullptr), 0);
+    ASSERT_EQ(mmc_os_register_int_handler(301, count_interrupt, nullptr), 0);
+    EXPECT_EQ(mmc_os_register_int_handler(302, count_interrupt, nullptr), MMC_ERR_BUSY);
+    mmc_os_deregister_int_handler(300);
+    EXPECT_EQ(mmc_os_register_int_handler(302, count_interrupt, nullptr), 0);
+    mmc_os_deregister_int_handler(301);
+    mmc_os_deregister_int_handler(302);
+
+    // Fields across a word boundary, stored and read back; the first matching voltage mask.
+    u32 words[2] = {0xF0000000u, 0x0000000Fu};
+    EXPECT_EQ(mmc_bit_extract32(words, 35, 8), 0xFFu);
+    mmc_bit_store32(words, 33, 4, 0x5);
+    EXPECT_EQ(mmc_bit_extract32(words, 33, 4), 0x5u);
+    EXPECT_EQ(words[0], 0x70000000u);
+    EXPECT_EQ(words[1], 0x0000000Du);
+    const u32 masks[] = {0x00C00000u, 0x00300000u, 0};
+    EXPECT_EQ(mmc_search_supported_volt(masks, 0x00FF8000u), 0x00C00000u);
+    EXPECT_EQ(mmc_search_supported_volt(masks, 0x00380000u), 0x00300000u);
+    EXPECT_EQ(mmc_search_supported_volt(masks, 0x00080000u), 0u);
+}
+
+// MultiMediaCards on the fixed slot's bus (slot 1, "/dev/mmcb").
+class MmcBus : public SdCard {
+protected:
+    void TearDown() override {
+        SdCard::TearDown();
+        sim::sdcard::set_mmc_cards({});
+        for (const std::string& p : images_) std::remove(p.c_str());
+    }
+    // An image of `sectors`, each sector holding its card number and sector number.
+    std::string image(const char* name, uint32_t sectors, uint32_t card) {
+        std::string path = testkit::root() + "/" + name;
+        FILE* f = std::fopen(path.c_str(), "wb");
+        EXPECT_NE(f, nullptr);
+        std::vector<uint32_t> sector(128);
+        for (uint32_t n = 0; n < sectors; ++n) {
+            sector[0] = card;
+            sector[1] = n;
+            std::fwrite(sector.data(), 512, 1, f);
+        }
+        std::fclose(f);
+        images_.push_back(path);
+        return path;
+    }
+    int control1(unsigned long cmd, void* rec) {
+        int fd = posix::open("/dev/mmcb-char", O_RDWR);
+        EXPECT_GE(fd, 0);
+        int r = posix::ioctl(fd, cmd, rec);
+        posix::close(fd);
+        return r;
+    }
+    std::vector<std::string> images_;
+};
+
+TEST_F(MmcBus, TwoCardsFormOneDiskWhoseRequestsSplitAtTheFirstCardsEnd) {
+    const uint32_t first = 32768, second = 16384;  // 16 MiB and 8 MiB
+    sim::sdcard::set_mmc_cards({{image("mmc1.img", first, 1)}, {image("mmc2.img", second, 2)}});
+    int32_t status = 9;
+    ASSERT_EQ(control1(MMCD_IOCTL_MOUNT, &status), 0);
+    ASSERT_EQ(status, 0);
+    uint8_t info6[12] = {};
+    ASSERT_EQ(control1(MMCD_IOCTL_GET_MOUNTINFO, info6), 0);
+    uint32_t progress;
+    std::memcpy(&progress, info6 + 5, 4);
+    EXPECT_EQ(info6[4], 2);  // two cards
+    EXPECT_EQ(progress, 0x03030303u);  // bits 0-1, 8-9 (two addresses), 16-17 and 24-25 (both tuned)
+    uint8_t kind = 0;
+    ASSERT_EQ(control1(MMCD_IOCTL_GET_MEDIATYPE, &kind), 0);
+    EXPECT_EQ(kind, 0);
+
+    int fd = posix::open("/dev/mmcb", O_RDWR);
+    ASSERT_GE(fd, 0);
+    uint8_t info[MMCD_CARD_INFO_SIZE] = {};
+    ASSERT_EQ(posix::ioctl(fd, MMCD_IOCTL_CARD_INFO, info), 0);
+    uint32_t last, unit;
+    std::memcpy(&last, info + 36, 4);
+    std::memcpy(&unit, info + 48, 4);
+    EXPECT_EQ(last, first + second - 1);
+    EXPECT_EQ(unit, 1024u);                                 // high-capacity erase groups of 512 KiB
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(info + 12), 6), "MMCSM1");
+    EXPECT_EQ(info[25], 0x03);                              // EXT_CSD card type
+    EXPECT_EQ(info[32], 4);                                 // spec version
+    EXPECT_EQ(info[56], 8);                                 // the widest bus
+    EXPECT_EQ(info[60], 0);                                 // MMC 4.x
+
+    // Eight sectors across the first card's end: four from each card.
+    std::vector<uint32_t> words(8 * 128);
+    ASSERT_EQ(posix::lseek(fd, off_t(first - 4) * 512, SEEK_SET), off_t(first - 4) * 512);
+    ASSERT_EQ(posix::read(fd, words.data(), 4096), 4096);
+    for (uint32_t k = 0; k < 8; ++k) {
+        EXPECT_EQ(words[k * 128], k < 4 ? 1u : 2u) << k;
+        EXPECT_EQ(words[k * 128 + 1], k < 4 ? first - 4 + k : k - 4) << k;
+    }
+    // Card 2 was selected for the second half; a second read there selects nothing anew.
+    sim::sdcard::MmcCounters before = sim::sdcard::mmc_counters();
+    ASSERT_FALSE(before.selects.empty());
+    EXPECT_EQ(before.selects.back(), 2u);
+    ASSERT_EQ(posix::lseek(fd, off_t(first + 100) * 512, SEEK_SET), off_t(first + 100) * 512);
+    ASSERT_EQ(posix::read(fd, words.data(), 512), 512);
+    EXPECT_EQ(sim::sdcard::mmc_counters().selects.size(), before.selects.size());
+    EXPECT_EQ(words[0], 2u);
+    EXPECT_EQ(words[1], 100u);
+
+    // Written across the boundary, the sectors land on both cards.
+    std::vector<uint8_t> mark(4096, 0xA5);
+    ASSERT_EQ(posix::lseek(fd, off_t(first - 2) * 512, SEEK_SET), off_t(first - 2) * 512);
+    ASSERT_EQ(posix::write(fd, mark.data(), mark.size()), 4096);
+    posix::close(fd);
+    uint8_t a[512], b[512];
+    FILE* f1 = std::fopen(images_[0].c_str(), "rb");
+    FILE* f2 = std::fopen(images_[1].c_str(), "rb");
+    ASSERT_TRUE(f1 && f2);
+    std::fseek(f1, long(first - 1) * 512, SEEK_SET);
+    std::fseek(f2, 5 * 512, SEEK_SET);
+    ASSERT_EQ(std::fread(a, 512, 1, f1), 1u);
+    ASSERT_EQ(std::fread(b, 512, 1, f2), 1u);
+    std::fclose(f1);
+    std::fclose(f2);
+    EXPECT_EQ(a[0], 0xA5);
+    EXPECT_EQ(b[0], 0xA5);
+    ASSERT_EQ(control1(MMCD_IOCTL_UNMOUNT, &status), 0);
+}
+
+TEST_F(MmcBus, ATransferErrorPowerCyclesAndRemountsTheBusOnceAndTriesOnceMore) {
+    sim::sdcard::set_mmc_cards({{image("mmc1.img", 16384, 1)}});
+    int32_t status = 9;
+    ASSERT_EQ(control1(MMCD_IOCTL_MOUNT, &status), 0);
+    ASSERT_EQ(status, 0);
+    int fd = posix::open("/dev/mmcb", O_RDWR);
+    ASSERT_GE(fd, 0);
+    std::vector<uint32_t> words(128);
+    // The three attempts of the card layer fail; the bus is cycled and the read succeeds.
+    uint64_t resets = sim::sdcard::mmc_counters().resets;
+    int64_t t0 = sys::monotonic_ns();
+    sim::sdcard::fail_mmc_reads(0, 3);
+    ASSERT_EQ(posix::lseek(fd, 3000 * 512, SEEK_SET), 3000 * 512);
+    EXPECT_EQ(posix::read(fd, words.data(), 512), 512);
+    EXPECT_EQ(words[1], 3000u);
+    EXPECT_EQ(sim::sdcard::mmc_counters().resets, resets + 1);
+    EXPECT_GE(sys::monotonic_ns() - t0, 600 * 1000000LL);  // the MMC waits: 500 ms off, 100 ms on
+    // Failing again after the remount: one cycle, one retry, then the error.
+    resets = sim::sdcard::mmc_counters().resets;
+    sim::sdcard::fail_mmc_reads(0, 6);
+    ASSERT_EQ(posix::lseek(fd, 3000 * 512, SEEK_SET), 3000 * 512);
+    EXPECT_LT(posix::read(fd, words.data(), 512), 0);
+    EXPECT_EQ(sim::sdcard::mmc_counters().resets, resets + 1);
+    posix::close(fd);
+    ASSERT_EQ(control1(MMCD_IOCTL_UNMOUNT, &status), 0);
+}
+
+TEST_F(MmcBus, AnOlderCardRunsAt20MHzOnOneBitWithItsCapacityFromTheCsd) {
+    sim::sdcard::set_mmc_cards({{image("mmc3.img", 8192, 1), false}});
+    int32_t status = 9;
+    ASSERT_EQ(control1(MMCD_IOCTL_MOUNT, &status), 0);
+    ASSERT_EQ(status, 0);
+    int fd = posix::open("/dev/mmcb", O_RDWR);
+    ASSERT_GE(fd, 0);
+    uint8_t info[MMCD_CARD_INFO_SIZE] = {};
+    ASSERT_EQ(posix::ioctl(fd, MMCD_IOCTL_CARD_INFO, info), 0);
+    uint32_t last, khz;
+    std::memcpy(&last, info + 36, 4);
+    std::memcpy(&khz, info + 52, 4);
+    EXPECT_EQ(last, 8191u);
+    EXPECT_LE(khz, 20000u);
+    EXPECT_EQ(info[56], 1);
+    EXPECT_EQ(info[60], 4);
+    for (uint8_t width : {uint8_t(4), uint8_t(8)}) {
+        uint8_t rec[8] = {0, 0, 0, 0, width};
+        ASSERT_EQ(posix::ioctl(fd, MMCD_IOCTL_SET_WIDTH, rec), 0);
+        int32_t st;
+        std::memcpy(&st, rec, 4);
+        EXPECT_EQ(st, MMCD_ST_FAIL) << int(width);
+    }
+    std::vector<uint32_t> words(128);
+    ASSERT_EQ(posix::lseek(fd, 8191 * 512, SEEK_SET), 8191 * 512);
+    ASSERT_EQ(posix::read(fd, words.data(), 512), 512);  // byte addresses
+    EXPECT_EQ(words[1], 8191u);
+    posix::close(fd);
+    ASSERT_EQ(control1(MMCD_IOCTL_UNMOUNT, &status), 0);
+}
+
+// An SDIO card on the fixed slot's bus, through the exported mmcio calls.
+class SdioBus : public SdCard {
+protected:
+    void TearDown() override {
+        SdCard::TearDown();
+        sim::sdcard::set_sdio_card(nullptr);
+    }
+};
+
+TEST_F(SdioBus, ACardIsMountedItsRegistersAndMemoryReachedAndItsCisRead) {
+    sim::sdcard::SdioCard card;
+    sim::sdcard::set_sdio_card(&card);
+    // The block mount refuses it: the mmcio calls serve an SDIO card.
+    int32_t status = 9;
+    int fd = posix::open("/dev/mmcb-char", O_RDWR);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(posix::ioctl(fd, MMCD_IOCTL_MOUNT, &status), -1);
+    EXPECT_EQ(status, MMCD_ST_FAIL);
+    posix::close(fd);
+    EXPECT_FALSE(posix::has_node("/dev/mmcb"));
+
+    uint64_t resets = sim::sdcard::sdio_state().resets;
+    mmcio_host* h = mmcio_mount(1);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(mmcio_mount(1), nullptr);  // mounted already
+    sim::sdcard::SdioState st = sim::sdcard::sdio_state();
+    EXPECT_EQ(st.resets, resets + 1);          // the I/O reset before CMD0
+    EXPECT_EQ(st.cccr[0x04] & 1, 1);           // the master interrupt enable
+    EXPECT_EQ(st.cccr[0x07] & 3, 2);           // a 4-bit bus
+    EXPECT_EQ(st.cccr[0x13] & 2, 2);           // high speed (EHS)
+    uint8_t id[4] = {};
+    ASSERT_EQ(mmcio_get_vendor_id(h, id), 0);
+    EXPECT_EQ(id[0] | id[1] << 8, 0x0296);
+    EXPECT_EQ(id[2] | id[3] << 8, 0x5347);
+
+    // Function 1 switched on, its interrupt enabled; CCCR bytes read back.
+    ASSERT_EQ(mmcio_control_func(h, 1, 1), 0);
+    ASSERT_EQ(mmcio_control_irq(h, 1, 1), 0);
+    uint8_t byte = 0;
+    ASSERT_EQ(mmcio_read_ioreg(h, 0, 0x02, &byte), 0);
+    EXPECT_EQ(byte, 0x02);
+    ASSERT_EQ(mmcio_read_ioreg(h, 0, 0x04, &byte), 0);
+    EXPECT_EQ(byte, 0x03);
+    ASSERT_EQ(mmcio_write_ioreg(h, 1, 0x20, 0x5A), 0);
+    ASSERT_EQ(mmcio_read_ioreg(h, 1, 0x20, &byte), 0);
+    EXPECT_EQ(byte, 0x5A);
+
+    // Memory through CMD53: 512 bytes in byte mode carry count 0; blocks set the FBR size.
+    const uint32_t phys = 0x10A40000u;
+    uint8_t* ram = static_cast<uint8_t*>(hw::ram_ptr(phys, 4096));
+    ASSERT_NE(ram, nullptr);
+    for (int i = 0; i < 1024; ++i) ram[i] = uint8_t(i * 3);
+    ASSERT_EQ(mmcio_write_iomem(h, 1, 0x100, 0, 1, 512, 0, phys), 0);
+    ASSERT_EQ(mmcio_write_iomem(h, 1, 0x400, 1, 1, 2, 256, phys + 512), 0);
+    st = sim::sdcard::sdio_state();
+    ASSERT_EQ(st.cmd53_args.size(), 2u);
+    EXPECT_EQ(st.cmd53_args[0] & 0x1FF, 0u);
+    EXPECT_EQ(st.cmd53_args[1] & 0x1FF, 2u);
+    EXPECT_EQ(st.block_size, 256);
+    for (int i = 0; i < 512; ++i) ASSERT_EQ(st.memory[0x100 + i], uint8_t(i * 3)) << i;
+    for (int i = 0; i < 512; ++i) ASSERT_EQ(st.memory[0x400 + i], uint8_t((512 + i) * 3)) << i;
+    std::memset(ram + 2048, 0, 512);
+    ASSERT_EQ(mmcio_read_iomem(h, 1, 0x100, 0, 1, 16, 0, phys + 2048), 0);
+    EXPECT_EQ(std::memcmp(ram + 2048, ram, 16), 0);
+
+    // The interrupt gate: a completion without a start changes nothing; a second handler
+    // without a free is refused.
+    EXPECT_EQ(mmcio_complete_irq(h), 0);
+    auto handler = [](int, void*) {};
+    EXPECT_EQ(mmcio_request_irq(h, handler, nullptr), 0);
+    EXPECT_EQ(mmcio_request_irq(h, handler, nullptr), -1);
+    EXPECT_EQ(mmcio_start_irq(h), 0);
+    EXPECT_EQ(mmcio_complete_irq(h), 0);
+    EXPECT_EQ(mmcio_free_irq(h), 0);
+    EXPECT_EQ(mmcio_unmount(h), 0);
+    EXPECT_EQ(mmcio_unmount(h), -EINVAL);
+}
+
+TEST_F(SdioBus, ACisThatNeverEndsFailsTheMount) {
+    sim::sdcard::SdioCard card;
+    card.endless_cis = true;
+    sim::sdcard::set_sdio_card(&card);
+    klib::printk_clear();
+    EXPECT_EQ(mmcio_mount(1), nullptr);
+    EXPECT_TRUE(board::printed("card_ops->open [NG]"));
+    // A card with a proper CIS mounts on the same slot afterwards.
+    sim::sdcard::SdioCard good;
+    sim::sdcard::set_sdio_card(&good);
+    mmcio_host* h = mmcio_mount(1);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(mmcio_unmount(h), 0);
+}
+
+TEST_F(MmcBus, TheMmcCommandsSleepWakeReadTheExtCsdAndSetEraseGroupsAndTheBaseClock) {
+    sim::sdcard::set_mmc_cards({{image("mmc1.img", 16384, 1)}, {image("mmc2.img", 16384, 2)}});
+    int32_t status = 9;
+    ASSERT_EQ(control1(MMCD_IOCTL_MOUNT, &status), 0);
+    int fd = posix::open("/dev/mmcb", O_RDWR);
+    ASSERT_GE(fd, 0);
+    auto rec_status = [](const uint8_t* rec) {
+        int32_t st;
+        std::memcpy(&st, rec, 4);
+        return st;
+    };
+    // The EXT_CSD of card 2 into a buffer the record's 32-bit word can name; no card 3.
+    void* low = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT, -1, 0);
+    ASSERT_NE(low, MAP_FAILED);
+    uint8_t* ram = static_cast<uint8_t*>(low);
+    const uint32_t user = uint32_t(uintptr_t(low));
+    uint8_t ext[12] = {0, 0, 0, 0, 2};
+    std::memcpy(ext + 8, &user, 4);
+    ASSERT_EQ(posix::ioctl(fd, MMCD_IOCTL_READ_EXT_CSD, ext), 0);
+    EXPECT_EQ(rec_status(ext), 0);
+    EXPECT_EQ(ram[192], 5);
+    EXPECT_EQ(ram[175], 1);  // the high-capacity erase groups the open switched on
+    ext[4] = 3;
+    ASSERT_EQ(posix::ioctl(fd, MMCD_IOCTL_READ_EXT_CSD, ext), 0);
+    EXPECT_EQ(rec_status(ext), MMCD_ST_PARAM);
+    munmap(low, 4096);
+
+    // Erase groups: 1024 sectors with the high-capacity definition, 256 without.
+    auto unit = [fd]() {
+        uint8_t info[MMCD_CARD_INFO_SIZE] = {};
+        EXPECT_EQ(posix::ioctl(fd, MMCD_IOCTL_CARD_INFO, info), 0);
+        uint32_t u;
+        std::memcpy(&u, info + 48, 4);
+        return u;
+    };
+    EXPECT_EQ(unit(), 1024u);
+    uint8_t mode[4 + 4] = {0, 0, 0, 0, 0};
+    ASSERT_EQ(posix::ioctl(fd, MMCD_IOCTL_HC_ERASE, mode), 0);
+    EXPECT_EQ(rec_status(mode), 0);
+    EXPECT_EQ(unit(), 256u);
+
+    // Both cards asleep; a read wakes the one it needs, standby wakes them all.
+    uint8_t word[4] = {};
+    uint64_t before = sim::sdcard::mmc_counters().sleeps_awakes;
+    ASSERT_EQ(posix::ioctl(fd, MMCD_IOCTL_SLEEP, word), 0);
+    EXPECT_EQ(rec_status(word), 0);
+    EXPECT_EQ(sim::sdcard::mmc_counters().sleeps_awakes, before + 2);
+    std::vector<uint32_t> words(128);
+    ASSERT_EQ(posix::lseek(fd, off_t(16384 + 7) * 512, SEEK_SET), off_t(16384 + 7) * 512);
+    ASSERT_EQ(posix::read(fd, words.data(), 512), 512);
+    EXPECT_EQ(words[0], 2u);
+    EXPECT_EQ(words[1], 7u);
+    EXPECT_EQ(sim::sdcard::mmc_counters().sleeps_awakes, before + 3);
+    ASSERT_EQ(posix::ioctl(fd, MMCD_IOCTL_STANDBY, word), 0);
+    EXPECT_EQ(rec_status(word), 0);
+    ASSERT_EQ(posix::lseek(fd, 7 * 512, SEEK_SET), 7 * 512);
+    ASSERT_EQ(posix::read(fd, words.data(), 512), 512);
+    EXPECT_EQ(words[0], 1u);
+
+    // A base clock of 18 MHz at 18000 kHz; above the cards' maximum it is refused.
+    uint8_t base[12] = {};
+    const uint32_t pair[2] = {18, 18000};
+    std::memcpy(base + 4, pair, 8);
+    ASSERT_EQ(posix::ioctl(fd, MMCD_IOCTL_SET_BASEFREQ, base), 0);
+    EXPECT_EQ(rec_status(base), 0);
+    EXPECT_EQ(readw(IO_ADDRESS(SDHC_SLOT1_PHYS + 0x200)), 0x128Cu);
+    EXPECT_LE(board::card_clock(fd), 18000u);
+    const uint32_t fast[2] = {44, 60000};
+    std::memcpy(base + 4, fast, 8);
+    ASSERT_EQ(posix::ioctl(fd, MMCD_IOCTL_SET_BASEFREQ, base), 0);
+    EXPECT_EQ(rec_status(base), MMCD_ST_FAIL);
+    posix::close(fd);
+    ASSERT_EQ(control1(MMCD_IOCTL_UNMOUNT, &status), 0);
+}

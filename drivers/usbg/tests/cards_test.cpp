@@ -2,7 +2,8 @@
 // "/dev/vx") and an SD card (kind 7, "/dev/mmca"), inserted and mounted through the drivers'
 // character nodes, then read and written by the scripted host through the Bulk-Only
 // transport: the capacity is the card's, sectors read back as the image holds them, written
-// sectors land in the image, and a pulled card, once rejected, answers as a removed medium.
+// sectors land in the image, and a pulled card, once rejected, answers as a removed medium;
+// a read the host sent between the pull and the reject gets its status at the reject.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -132,6 +133,46 @@ TEST_P(CardUnits, TheHostReadsAndWritesTheCardThroughItsDriver) {
     EXPECT_EQ(host.request_sense(0), kMediumChanged);
     EXPECT_EQ(host.command(0, Dir::None, 0, {0x00, 0, 0, 0, 0, 0}).status, 1);
     EXPECT_EQ(host.request_sense(0), kNotPresent);
+}
+
+// The card rejected a second after it was pulled, as the camera's media detection does when
+// it sees the detect line go.
+void* reject_after_a_second(void* arg) {
+    sys::sleep_ns(1000000000);
+    const Card* c = static_cast<const Card*>(arg);
+    int fd = posix::open(c->slot == sim::CardKind::Vx ? "/dev/vx-char" : "/dev/mmca-char", O_RDWR);
+    int32_t word = 0;
+    (void)posix::ioctl(fd, c->slot == sim::CardKind::Vx ? sim::kVxReject : sim::kSdReject, &word);
+    posix::close(fd);
+    return nullptr;
+}
+
+TEST_P(CardUnits, AReadOfACardPulledBeforeItsRejectEndsWithAStatusOnceRejected) {
+    const Card& c = GetParam();
+    ASSERT_EQ(klib::insmod(KLIB_MODULE(corehub2_drv), "debug_flag=0"), 0);
+    ASSERT_EQ(klib::insmod(KLIB_MODULE(cardslot_drv)), 0);
+    ASSERT_EQ(klib::insmod(KLIB_MODULE(sdhost_drv)), 0);
+    (void)insert_card();
+    UnitSpec spec;
+    spec.kind = c.unit_kind;
+    spec.path = c.block_node;
+    ASSERT_EQ(client.setup({spec}, &host), 0);
+    ASSERT_EQ(host.read10(0, uint32_t(kPatternFrom), 8).status, 0);
+    sim::cardslot_remove(c.slot);
+    sys::ThreadHandle thread = nullptr;
+    sys::ThreadAttr attr;
+    attr.name = "media-detect";
+    ASSERT_EQ(sys::thread_create(&thread, attr, reject_after_a_second, const_cast<Card*>(&c)), 0);
+    int64_t start = sys::monotonic_ns();
+    CommandResult pulled = host.read10(0, uint32_t(kPatternFrom) + 64, 8);
+    int64_t took = sys::monotonic_ns() - start;
+    ASSERT_EQ(sys::thread_join(thread), 0);
+    EXPECT_EQ(pulled.transport, 0);
+    EXPECT_EQ(pulled.status, 1) << "transport " << pulled.transport << " after " << took / 1000000 << " ms";
+    // The card falls silent when pulled; the driver's waits end at the reject, so the host
+    // has its status within moments of it, well inside its own time-out.
+    EXPECT_LT(took, 1500000000) << took / 1000000 << " ms";
+    EXPECT_EQ(host.request_sense(0), 0x031100u) << "an unrecovered read error";
 }
 
 INSTANTIATE_TEST_SUITE_P(Slots, CardUnits,

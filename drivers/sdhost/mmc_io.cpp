@@ -1,0 +1,207 @@
+// The SDIO card layer: detection with CMD5, direct register access with CMD52, block and
+// byte transfers with CMD53, the CCCR and FBR registers, function and interrupt enables,
+// the 4-bit bus and high-speed timing.
+#include "drivers/sdhost/mmc_local.h"
+#include "platform/klib/delay.h"
+
+#include <string.h>
+
+#define SDIO_CIS_TUPLES 256  // a common CIS holds a handful: a chain longer than this is broken
+
+static int mmc_io_check_r6(const u32* resp) { return (resp[0] & 0x2008u) != 0; }
+static int mmc_io_check_r1(const u32* resp) { return (resp[0] & 0xFD3FA088u) != 0; }
+
+// The R5 flags of a CMD52/CMD53 answer: -1 for a function or range error, -1026 for others.
+static int mmc_io_r5(const u32* resp) {
+    u32 flags = (resp[0] >> 20) & 0xF;
+    if (flags == 0) return 0;
+    return (flags & 3) ? MMC_ERR_FAIL : MMC_ERR_RESPONSE;
+}
+
+static void mmc_io_set_cmd52(struct mmc_cmd* cmd, int write, int function, u32 address, u8 data) {
+    mmc_hw_set_cmd(cmd, 52, 6, (write ? 0x80000000u : 0) | (u32)function << 28 | address << 9 | (write ? data : 0));
+}
+
+// At most four attempts; a failure is logged, and for time-outs and command, data and
+// response errors the controller's recovery runs before the next attempt.
+static int mmc_io_exec_retry(struct mmc_hw* hw, struct mmc_cmd* cmd) {
+    int r = MMC_ERR_FAIL;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        r = mmc_hw_exec_command(hw, cmd);
+        if (r == 0 && (cmd->index == 52 || cmd->index == 53)) r = mmc_io_r5(cmd->resp);
+        if (r == 0) return 0;
+        mmc_trc_log(hw->slot, 0, r, cmd->resp_type ? cmd->resp[0] : 0xFFFFFFFFu);
+        if (r != MMC_ERR_TIMEOUT && r != MMC_ERR_CMD && r != MMC_ERR_DATA && r != MMC_ERR_RESPONSE) return r;
+        if (mmc_hw_err_recovery(hw) != 0) return r;
+    }
+    return r;
+}
+
+int mmc_io_reset_mmcio_card(struct mmc_hw* hw) {
+    struct mmc_cmd cmd;
+    mmc_hw_set_cmd(&cmd, 52, 0, 0x80000000u | 6u << 9 | 0x08);  // RES, without a response
+    int r = mmc_hw_exec_command(hw, &cmd);
+    if (r) mmc_trc_log(hw->slot, 0, r, 0xFFFFFFFFu);
+    return r;
+}
+
+int mmc_io_detect(struct mmc_hw* hw, u32* window) {
+    static const u32 windows[] = {0x00300000u, 0};
+    struct mmc_cmd cmd;
+    *window = 0;
+    mmc_hw_set_cmd(&cmd, 5, 5, 0);
+    int r = mmc_hw_exec_command(hw, &cmd);
+    if (r) return r;
+    if ((cmd.resp[0] & 0x00FFFFFFu) == 0 || ((cmd.resp[0] >> 28) & 7) == 0) return MMC_ERR_FAIL;
+    u32 w = mmc_search_supported_volt(windows, cmd.resp[0]);
+    if (w == 0) return MMC_ERR_FAIL;
+    unsigned long deadline = jiffies + msecs_to_jiffies(1000);
+    for (;;) {
+        mmc_hw_set_cmd(&cmd, 5, 5, w);
+        if ((r = mmc_hw_exec_command(hw, &cmd)) != 0) return r;
+        if (cmd.resp[0] & 0x80000000u) break;
+        if (time_after(jiffies, deadline)) return MMC_ERR_INIT_TIMEOUT;
+        msleep(10);
+    }
+    *window = w;
+    return 0;
+}
+
+// The card's address (CMD3 until it gives one, within a second) and its selection.
+int mmc_io_address(struct mmc_io_card* card) {
+    struct mmc_cmd cmd;
+    int r;
+    unsigned long deadline = jiffies + msecs_to_jiffies(1000);
+    for (;;) {
+        mmc_hw_set_cmd(&cmd, 3, 8, 0);
+        cmd.check = mmc_io_check_r6;
+        if ((r = mmc_io_exec_retry(card->hw, &cmd)) != 0) return r;
+        if ((card->rca = cmd.resp[0] >> 16) != 0) break;
+        if (time_after(jiffies, deadline)) return MMC_ERR_INIT_TIMEOUT;
+        msleep(10);
+    }
+    mmc_hw_set_cmd(&cmd, 7, 2, card->rca << 16);
+    cmd.check = mmc_io_check_r1;
+    return mmc_io_exec_retry(card->hw, &cmd);
+}
+
+int mmc_io_rw_direct(struct mmc_io_card* card, int write, int function, u32 address, u8* data) {
+    struct mmc_cmd cmd;
+    mmc_io_set_cmd52(&cmd, write, function, address, *data);
+    int r = mmc_io_exec_retry(card->hw, &cmd);
+    if (r == 0 && !write) *data = (u8)cmd.resp[0];
+    return r;
+}
+
+static int mmc_io_read_cccr(struct mmc_io_card* card, u32 address, u8* out) {
+    return mmc_io_rw_direct(card, 0, 0, address, out);
+}
+
+// CCCR byte `address` with the bits of `mask` set to `value`'s.
+static int mmc_io_update_cccr(struct mmc_io_card* card, u32 address, u8 mask, u8 value) {
+    u8 old = 0;
+    int r = mmc_io_read_cccr(card, address, &old);
+    if (r) return r;
+    u8 now = (u8)((value & mask) | (old & ~mask));
+    return mmc_io_rw_direct(card, 1, 0, address, &now);
+}
+
+int mmc_io_simple_open(struct mmc_io_card* card) {
+    u8 cis[3];
+    int r;
+    if ((r = mmc_io_read_cccr(card, 0x08, &card->capability)) != 0) return r;
+    if ((r = mmc_io_read_cccr(card, 0x13, &card->high_speed)) != 0) return r;
+    for (int i = 0; i < 3; ++i)
+        if ((r = mmc_io_read_cccr(card, 0x09 + (u32)i, &cis[i])) != 0) return r;
+    card->cis = (u32)cis[0] | (u32)cis[1] << 8 | (u32)cis[2] << 16;
+    card->clock = (card->capability & 0x40) ? 400 : 25000;
+    card->width = 1;
+    return 0;
+}
+
+// The common CIS walked for the manufacturer tuple; the walk ends at the end tuple, at a
+// broken tuple, past the register space or after more tuples than a CIS holds (-1).
+int mmc_io_open(struct mmc_io_card* card) {
+    u32 at = card->cis;
+    int r;
+    for (int tuples = 0;; ++tuples) {
+        u8 code = 0, link = 0;
+        if (tuples >= SDIO_CIS_TUPLES || at + 1 > 0x1FFFFu) return MMC_ERR_FAIL;
+        if ((r = mmc_io_read_cccr(card, at, &code)) != 0) return r;
+        if (code == 0 || code > 0xFE) return MMC_ERR_FAIL;
+        if (code == 0x20) {
+            u8 id[4];
+            for (u32 i = 0; i < 4; ++i)
+                if ((r = mmc_io_read_cccr(card, at + 2 + i, &id[i])) != 0) return r;
+            card->manufacturer = (u16)(id[0] | id[1] << 8);
+            card->card_id = (u16)(id[2] | id[3] << 8);
+            break;
+        }
+        if ((r = mmc_io_read_cccr(card, at + 1, &link)) != 0) return r;
+        at += (u32)link + 2;
+    }
+    return mmc_io_update_cccr(card, 0x04, 0x01, 0x01);  // the master interrupt enable
+}
+
+unsigned int mmc_io_max_freq(const struct mmc_io_card* card) {
+    if (card->capability & 0x40) return 400;
+    return (card->high_speed & 0x01) ? 50000 : 25000;
+}
+
+int mmc_io_set_freq(struct mmc_io_card* card, unsigned int khz) {
+    if (khz > mmc_io_max_freq(card)) return MMC_ERR_FAIL;
+    int r = mmc_io_update_cccr(card, 0x13, 0x02, khz > 25000 ? 0x02 : 0);
+    if (r) return r;
+    mmc_hw_set_high_speed_mode(card->hw, khz > 25000);
+    if ((r = mmc_hw_set_clk_freq(card->hw, khz)) != 0) return r;
+    card->clock = khz;
+    return 0;
+}
+
+int mmc_io_set_buswidth(struct mmc_io_card* card, int width) {
+    if (width != 1 && width != 4) return MMC_ERR_FAIL;
+    if (width == 4 && (card->capability & 0x40) && !(card->capability & 0x80)) return MMC_ERR_FAIL;
+    int r = mmc_io_update_cccr(card, 0x04, 0x01, 0);
+    if (r == 0) r = mmc_io_update_cccr(card, 0x07, 0x03, width == 4 ? 2 : 0);
+    if (r == 0) r = mmc_hw_set_trans_width(card->hw, width);
+    int e = mmc_io_update_cccr(card, 0x04, 0x01, 0x01);
+    if (r == 0) card->width = width;
+    return r ? r : e;
+}
+
+int mmc_io_control_func(struct mmc_io_card* card, int function, int on) {
+    return mmc_io_update_cccr(card, 0x02, (u8)(1u << function), on ? 0xFF : 0);
+}
+
+int mmc_io_control_irq(struct mmc_io_card* card, int function, int on) {
+    return mmc_io_update_cccr(card, 0x04, (u8)(1u << function), on ? 0xFF : 0);
+}
+
+void mmc_io_get_vendor_id(const struct mmc_io_card* card, u8* out4) {
+    out4[0] = (u8)card->manufacturer;
+    out4[1] = (u8)(card->manufacturer >> 8);
+    out4[2] = (u8)card->card_id;
+    out4[3] = (u8)(card->card_id >> 8);
+}
+
+// CMD53 over `segs`: `count` bytes in byte mode, else `count` blocks of `block_size` (the
+// function's block size is written to its FBR first when it differs).
+int mmc_io_rw_extend(struct mmc_io_card* card, int write, int function, u32 address, int block_mode, int op_code,
+                     u32 count, u32 block_size, const struct mmc_segments* segs) {
+    struct mmc_cmd cmd;
+    int r;
+    if (block_mode && card->block_size[function] != block_size) {
+        u8 lo = (u8)block_size, hi = (u8)(block_size >> 8);
+        if ((r = mmc_io_rw_direct(card, 1, 0, (u32)function * 0x100 + 0x10, &lo)) != 0) return r;
+        if ((r = mmc_io_rw_direct(card, 1, 0, (u32)function * 0x100 + 0x11, &hi)) != 0) return r;
+        card->block_size[function] = (u16)block_size;
+    }
+    mmc_hw_set_cmd(&cmd, 53, 6,
+                   (write ? 0x80000000u : 0) | (u32)function << 28 | (u32)(block_mode ? 1 : 0) << 27 |
+                       (u32)(op_code == 1 ? 1 : 0) << 26 | address << 9 | (count == 512 ? 0 : count));
+    cmd.kind = write ? 4 : 3;
+    cmd.block_size = (u16)(block_mode ? block_size : count);
+    cmd.block_count = (u16)(block_mode ? count : 1);
+    cmd.segments = segs;
+    return mmc_io_exec_retry(card->hw, &cmd);
+}
