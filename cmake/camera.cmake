@@ -47,6 +47,12 @@ set(CAMERA_UNITY_EXCLUDED)
 # plays a loadable module declares the module's parameters and entry points, once a unit.
 set(CAMERA_UNITY_ALONE platform/klib/tests/device_test.cpp)
 
+# Options for the product's own code alone (camera_library, camera_unity_add_sources), after
+# the build's flags: the test build compiles the libraries with -O1, where the code runs in
+# less than half the time it takes at -O0, and the test sources, most of its compile time,
+# at -O0.
+set(CAMERA_LIBRARY_OPTIONS "" CACHE STRING "Compile options for the product's libraries and modules only")
+
 # _camera_unity_sources(NAME OUT_VAR SOURCES...): the batch files that stand for the C++
 # sources in the checkout, and the other sources as they are.
 function(_camera_unity_sources name out)
@@ -103,7 +109,7 @@ function(camera_library name)
   endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_compile_options(${name} PRIVATE ${CAMERA_WARNINGS})
+  target_compile_options(${name} PRIVATE ${CAMERA_WARNINGS} ${CAMERA_LIBRARY_OPTIONS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   if(unity AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # GCC takes a source included into a batch file for a header and would warn of a struct
@@ -119,6 +125,7 @@ endfunction()
 # pays for them as the library does. Each call batches its own sources.
 function(camera_unity_add_sources target)
   set(sources ${ARGN})
+  target_compile_options(${target} PRIVATE ${CAMERA_LIBRARY_OPTIONS})
   if(CAMERA_UNITY AND NOT target IN_LIST CAMERA_UNITY_EXCLUDED)
     get_property(calls TARGET ${target} PROPERTY CAMERA_UNITY_CALLS)
     if(NOT calls)
