@@ -259,6 +259,40 @@ TEST_F(RecScreen, PowerOffDuringNoiseReductionSkipsTheReviewAndKeepsThePicture) 
     EXPECT_EQ(sh("mcopy -o -i " + image() + " ::DCIM/100VXDCF/DSC00001.JPG " + jpeg), 0) << err();
 }
 
+// A card put in during noise reduction with auto review on: the NR state keeps the mount for
+// the review's entry, which drops the review and draws the screen again with the card's count.
+TEST_F(RecScreen, ACardPutInDuringNoiseReductionDropsTheReviewForTheScreen) {
+    if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat missing";
+    std::filesystem::create_directories(root_ / "root/media");
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image() + " 262144 >/dev/null 2>&1"), 0);
+    ASSERT_EQ(run(std::string("wait mark \"drawsrv\" 10\nwait 3\ntestcmd stgsrv setval,1,140,10\nwait 1\navcapt nr on\n") +
+                  kShutter + "insert card vx card.img\nwait 2\navsend 51\nwait 2\nsnapshot rec_nr_card.png\nend\n"),
+              0)
+        << err();
+    std::vector<int> s = states();
+    const std::vector<int> shot = {324, 325, 337, 326, 327, 329, 321, 322};
+    EXPECT_NE(std::search(s.begin(), s.end(), shot.begin(), shot.end()), s.end());
+    EXPECT_EQ(std::count(s.begin(), s.end(), 330), 0) << "no review";
+    EXPECT_EQ(s.back(), 322);
+    Picture p = picture("rec_nr_card.png");
+    EXPECT_EQ(p.count(24, 360, 616, 424, kRed), 0) << "no warning with the card in";
+}
+
+// The cable of an update host plugged as the recording application starts, while its screen
+// still picks its family: the jack waits in 481 for the application change's end and the
+// camera goes into its USB mode.
+TEST_F(RecScreen, ACablePluggedAsTheScreenStartsTakesTheCameraToUsb) {
+    const int port = 20000 + ::getpid() % 20000;
+    ASSERT_EQ(run("wait mark \"App Changed\" 20\nusb plug update " + std::to_string(port) + "\nwait 3\nend\n"), 0)
+        << err();
+    std::vector<int> s = states();
+    ASSERT_GE(s.size(), 3u);
+    EXPECT_EQ(std::vector<int>(s.begin(), s.begin() + 3), (std::vector<int>{301, 481, 484})) << marks();
+    size_t changed = 0;
+    for (size_t at = marks().find("App Changed"); at != std::string::npos; at = marks().find("App Changed", at + 1)) ++changed;
+    EXPECT_EQ(changed, 2u) << marks();
+}
+
 // The live view's histogram display (setting 204 = 3): the information display's lines and
 // the histogram of the live view that mode control keeps, drawn from the 128 bins the
 // companion reports.

@@ -60,6 +60,7 @@ constexpr uint32_t QVT_USB_OUT = 3802;
 constexpr uint32_t QVT_ENTRY = 4001;
 constexpr uint32_t QVT_COMPLETE_MOUNT = 4021;
 constexpr uint32_t QVT_COMPLETE_UNMOUNT = 4022;
+constexpr uint32_t QVT_MOUNT_START = 4023;
 constexpr uint32_t QVT_CAPT_START = 4051;
 constexpr uint32_t QVT_CAPT_END = 4052;
 constexpr uint32_t QVT_NR_END = 4053;

@@ -43,6 +43,7 @@ constexpr uint16_t kDialogNr = 770, kDialogHdr = 771, kDialogHdrWarning = 772;
 constexpr uint16_t kDialogNoCard = 768, kDialogMedium = 774, kDialogMediumOther = 776;
 constexpr uint16_t kAppMsgHdrWarningDone = 28741;
 constexpr uint32_t kTopChangeApp = 5503;
+constexpr uint32_t kReqRepair = 4310;
 
 void rec_line(const char* text, uint32_t value = 0) { APP_LogInf(kRecLog, kLocRec, 0, value, text); }
 
@@ -254,6 +255,27 @@ int32_t wait_disp_on(const EvthContext* ctx) {
     rec_model().exit_reason = exit;
     osd_clear("leave_osdclear_error");
     return post(ctx, QVT_REC_OTHERSTATE);
+}
+
+// USB, power off and repair while the family is chosen: the choice is held in the waiting
+// state until the running step (the display switch, the application change) reports its end.
+int32_t choice_wait(const EvthContext* ctx, uint8_t reason) {
+    APP_ReleaseBusy();
+    rec_model().wait_reason = reason;
+    return post(ctx, QVT_REC_WAIT_PROC_END);
+}
+int32_t choice_usb(const EvthContext* ctx) { return choice_wait(ctx, REC_WAIT_USB); }
+int32_t choice_power_off(const EvthContext* ctx) { return choice_wait(ctx, REC_WAIT_POWER_OFF); }
+int32_t choice_repair(const EvthContext* ctx) {
+    rec_model().wait_reason = REC_WAIT_REPAIR;
+    return post(ctx, QVT_REC_WAIT_PROC_END);
+}
+int32_t cancel_selftimer(const EvthContext*) { return REC_CAM_ReqCmd50(nullptr) != 0 ? 1 : 0; }
+// A repair request while waiting: a USB or restart wait becomes the repair.
+int32_t wait_repair(const EvthContext*) {
+    uint8_t& reason = rec_model().wait_reason;
+    if (reason == REC_WAIT_USB || reason == REC_WAIT_RESTART) reason = REC_WAIT_REPAIR;
+    return 0;
 }
 
 // ---- 311-315: the information screen's display types -------------------------------------------
@@ -796,7 +818,12 @@ constexpr EvthHandlerRow k301[] = {{QVT_ENTRY, evth_rec_change_state},
                                    {QVT_REC_CHG_MODE_RESTART, evth_rec_change_state},
                                    {QVT_LV_OVF_CHG_FIN, lv_ovf_change_fin},
                                    {QVT_DISP_CTL_OFF_OVFLV_FIN, disp_ctl_off_fin},
-                                   {QVT_DISP_CTL_ON_OVFLV_FIN, disp_ctl_on_fin}};
+                                   {QVT_DISP_CTL_ON_OVFLV_FIN, disp_ctl_on_fin},
+                                   {QVT_USB_IN, choice_usb},
+                                   {QVT_USB_OUT, rec_cmn_UsbOut},
+                                   {QVT_SW_PWER_OFF, choice_power_off},
+                                   {QVT_SELFTIMER_STATUS_COUNTDOWN, cancel_selftimer},
+                                   {kReqRepair, choice_repair}};
 constexpr EvthHandlerRow k311[] = {{QVT_ENTRY, recinfo_top}};
 constexpr EvthHandlerRow k313[] = {{QVT_ENTRY, disp_info}};
 constexpr EvthHandlerRow k312[] = {{QVT_ENTRY, disp_graphic}};
@@ -804,7 +831,7 @@ constexpr EvthHandlerRow k315[] = {{QVT_ENTRY, disp_noinfo}};
 constexpr EvthHandlerRow k321[] = {{QVT_ENTRY, recinfo_draw}};
 constexpr EvthHandlerRow k322[] = {
     {QVT_ENTRY, recinfo_idle},          {4042, redraw},
-    {QVT_SW_LV_OVF_CHANGE_LV, switch_to_lv}, {4023, mount_start}, {QVT_COMPLETE_MOUNT, mount_done},
+    {QVT_SW_LV_OVF_CHANGE_LV, switch_to_lv}, {QVT_MOUNT_START, mount_start}, {QVT_COMPLETE_MOUNT, mount_done},
     {QVT_COMPLETE_UNMOUNT, busy_redraw}, {QVT_KEY_MODE_MEDIA, redraw},
     {QVT_KEY_DEL, key_other},           {QVT_KEY_SET, key_other},
     {3121, key_other},                  {3124, key_other},
@@ -822,16 +849,23 @@ constexpr EvthHandlerRow k323[] = {
 constexpr EvthHandlerRow k324[] = {{QVT_ENTRY, mute_entry}};
 constexpr EvthHandlerRow k325[] = {
     {QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, evth_Nothing},  {QVT_CAPT_END, capt_end},         {QVT_COMPLETE_MOUNT, pend_media},
-    {QVT_COMPLETE_UNMOUNT, pend_media}, {4023, pend_media}, {QVT_KEY_MODE_MEDIA, pend_media}, {QVT_SW_LV_OVF_CHANGE_LV, pend_lv},
+    {QVT_COMPLETE_UNMOUNT, pend_media}, {QVT_MOUNT_START, pend_media}, {QVT_KEY_MODE_MEDIA, pend_media}, {QVT_SW_LV_OVF_CHANGE_LV, pend_lv},
     {QVT_USB_IN, wait_usb},     {QVT_SW_PWER_OFF, wait_power_off},
 };
 constexpr EvthHandlerRow k337[] = {{QVT_ENTRY, start_nr}};
-constexpr EvthHandlerRow k326[] = {{QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, nr_entry}, {QVT_NR_END, nr_end}, {QVT_USB_IN, review_cancel_usb},
+// What NR, HDR and the HDR warning keep for the auto review's entry: a media or mount change,
+// the LV/OVF switch, USB out at once.
+constexpr EvthHandlerRow kProcessing[] = {
+    {QVT_COMPLETE_MOUNT, pend_media}, {QVT_COMPLETE_UNMOUNT, pend_media}, {QVT_MOUNT_START, pend_media},
+    {QVT_KEY_MODE_MEDIA, pend_media}, {QVT_SW_LV_OVF_CHANGE_LV, pend_lv},  {QVT_USB_OUT, rec_cmn_UsbOut},
+};
+constexpr EvthHandlerTable kProcessingTable = evth_Table(kProcessing);
+constexpr EvthHandlerRow k326[] = {{QVT_ENTRY, nr_entry}, {QVT_NR_END, nr_end}, {QVT_USB_IN, review_cancel_usb},
                                    {QVT_SW_PWER_OFF, review_cancel_power_off}};
 constexpr EvthHandlerRow k327[] = {{QVT_ENTRY, start_hdr}};
-constexpr EvthHandlerRow k328[] = {{QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, hdr_entry}, {QVT_AUTO_HDR_INFO, hdr_end}, {QVT_USB_IN, review_cancel_usb},
+constexpr EvthHandlerRow k328[] = {{QVT_ENTRY, hdr_entry}, {QVT_AUTO_HDR_INFO, hdr_end}, {QVT_USB_IN, review_cancel_usb},
                                    {QVT_SW_PWER_OFF, review_cancel_power_off_hdr}};
-constexpr EvthHandlerRow k338[] = {{QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, hdr_warning_entry}, {QVT_KEY_SET, hdr_warning_set},
+constexpr EvthHandlerRow k338[] = {{QVT_ENTRY, hdr_warning_entry}, {QVT_KEY_SET, hdr_warning_set},
                                    {QVT_USB_IN, review_cancel_usb}, {QVT_SW_PWER_OFF, review_cancel_power_off_hdr}};
 constexpr EvthHandlerRow k329[] = {{QVT_ENTRY, autoreview_entry}};
 constexpr EvthHandlerRow k330[] = {{QVT_ENTRY, wait_cancel_mute}};
@@ -843,7 +877,7 @@ constexpr EvthHandlerRow k480[] = {{QVT_ENTRY, evth_Nothing}, {QVT_NR_END, wait_
 constexpr EvthHandlerRow k481[] = {{QVT_ENTRY, evth_Nothing}, {QVT_CAPT_END, wait_capt_end}, {4302, wait_capt_end},
                                    {QVT_LV_OVF_CHG_FIN, carry_out_wait}, {QVT_SW_PWER_OFF, wait_power_switch},
                                    {QVT_APP_CHG_FIN, carry_out_wait}, {QVT_DISP_CTL_OFF_OVFLV_FIN, disp_ctl_off_fin},
-                                   {QVT_DISP_CTL_ON_OVFLV_FIN, wait_disp_on}};
+                                   {QVT_DISP_CTL_ON_OVFLV_FIN, wait_disp_on}, {kReqRepair, wait_repair}};
 constexpr EvthHandlerRow kSwitching[] = {
     {QVT_USB_IN, switching_usb},           {QVT_SW_PWER_OFF, switching_power_off}, {QVT_KEY_MODE_MEDIA, switching_restart},
     {3451, switching_restart}, {3452, switching_restart}, {3453, switching_restart}, {3454, switching_restart},
@@ -861,8 +895,8 @@ constexpr EvthHandlerRow k484[] = {{QVT_ENTRY, evth_rec_chg_state}};
 constexpr EvthHandlerTable kT301 = evth_Table(k301), kT311 = evth_Table(k311), kT313 = evth_Table(k313),
                            kT312 = evth_Table(k312), kT315 = evth_Table(k315), kT321 = evth_Table(k321),
                            kT322 = evth_Table(k322, &kLeaveTable), kT323 = evth_Table(k323), kT324 = evth_Table(k324),
-                           kT325 = evth_Table(k325), kT337 = evth_Table(k337), kT326 = evth_Table(k326),
-                           kT327 = evth_Table(k327), kT328 = evth_Table(k328), kT338 = evth_Table(k338),
+                           kT325 = evth_Table(k325), kT337 = evth_Table(k337), kT326 = evth_Table(k326, &kProcessingTable),
+                           kT327 = evth_Table(k327), kT328 = evth_Table(k328, &kProcessingTable), kT338 = evth_Table(k338, &kProcessingTable),
                            kT329 = evth_Table(k329), kT330 = evth_Table(k330), kT331 = evth_Table(k331, &kLeaveTable),
                            kT480 = evth_Table(k480), kT481 = evth_Table(k481), kT482 = evth_Table(k482, &kSwitchingTable),
                            kT483 = evth_Table(k483, &kSwitchingTable), kT484 = evth_Table(k484);
