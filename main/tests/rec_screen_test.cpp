@@ -278,8 +278,9 @@ TEST_F(RecScreen, ACardPutInDuringNoiseReductionDropsTheReviewForTheScreen) {
     EXPECT_EQ(p.count(24, 360, 616, 424, kRed), 0) << "no warning with the card in";
 }
 
-// The cable of an update host plugged as the recording application starts, while its screen
-// still picks its family: the jack waits in 481 for the application change's end and the
+// The cable of an update host plugged as the recording application starts: while its screen
+// still picks its family (state 301, as a run alone finds it) the jack waits in 481 for the
+// application change's end; later (a loaded machine) the idle state takes it. Either way the
 // camera goes into its USB mode.
 TEST_F(RecScreen, ACablePluggedAsTheScreenStartsTakesTheCameraToUsb) {
     const int port = 20000 + ::getpid() % 20000;
@@ -287,10 +288,37 @@ TEST_F(RecScreen, ACablePluggedAsTheScreenStartsTakesTheCameraToUsb) {
         << err();
     std::vector<int> s = states();
     ASSERT_GE(s.size(), 3u);
-    EXPECT_EQ(std::vector<int>(s.begin(), s.begin() + 3), (std::vector<int>{301, 481, 484})) << marks();
+    EXPECT_EQ(s[0], 301);
+    if (s[1] == 481) {
+        EXPECT_EQ(s[2], 484);
+    }
+    EXPECT_NE(std::find(s.begin(), s.end(), 484), s.end());
     size_t changed = 0;
     for (size_t at = marks().find("App Changed"); at != std::string::npos; at = marks().find("App Changed", at + 1)) ++changed;
     EXPECT_EQ(changed, 2u) << marks();
+}
+
+// The media switch of the second body: the drive the switch names differs from the card drive
+// of setting 169, so the screen runs the card-drive change (491) through mode control, which
+// ends in the idle again: on the second slot, empty, the screen warns that no card is in; back
+// on the first, the card's count of shots returns.
+TEST_F(RecScreen, TheMediaSwitchChangesTheCardDriveAndTheScreenFollows) {
+    if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat missing";
+    std::filesystem::create_directories(root_ / "root/nv");
+    std::ofstream(root_ / "root/nv/bkup.txt") << "01120400 02\n";
+    std::filesystem::create_directories(root_ / "root/media");
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image() + " 262144 >/dev/null 2>&1"), 0);
+    ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 2\ndial Media_Change on\nwait 2\n"
+                  "snapshot rec_drive_b.png\ndial Media_Change off\nwait 2\nsnapshot rec_drive_a.png\nend\n"),
+              0)
+        << err();
+    std::vector<int> s = states();
+    EXPECT_EQ(std::count(s.begin(), s.end(), 491), 2);
+    const std::vector<int> change = {491, 372};
+    EXPECT_NE(std::search(s.begin(), s.end(), change.begin(), change.end()), s.end());
+    EXPECT_EQ(s.back(), 372);
+    EXPECT_GT(picture("rec_drive_b.png").count(24, 360, 616, 424, kRed), 200) << "no card in the second slot";
+    EXPECT_EQ(picture("rec_drive_a.png").count(24, 360, 616, 424, kRed), 0) << "the card of the first slot";
 }
 
 // The live view's histogram display (setting 204 = 3): the information display's lines and

@@ -13,6 +13,7 @@
 #include "app/core/app_log.h"
 #include "app/core/cmn.h"
 #include "app/evnt/evnt_mgr.h"
+#include "app/mode/mode_ctrl.h"
 #include "app/stg/stg.h"
 #include "app/ui/dlg.h"
 #include "app/ui/rec/rec.h"
@@ -44,6 +45,7 @@ constexpr uint16_t kDialogNoCard = 768, kDialogMedium = 774, kDialogMediumOther 
 constexpr uint16_t kAppMsgHdrWarningDone = 28741;
 constexpr uint32_t kTopChangeApp = 5503;
 constexpr uint32_t kReqRepair = 4310;
+constexpr uint32_t kSwLvOn = 3361;
 
 void rec_line(const char* text, uint32_t value = 0) { APP_LogInf(kRecLog, kLocRec, 0, value, text); }
 
@@ -329,10 +331,15 @@ int32_t recinfo_idle(const EvthContext* ctx) {
         APP_SetInvalidityType(0);
     }
     m.restart_kind = 0;
-    return 0;
+    return app_Rec_ThinkingIfDriveChangeDue(ctx);
 }
 
 int32_t redraw(const EvthContext* ctx) { return post(ctx, QVT_REC_UPDATE); }
+// The media switch in idle: the drive change when one is due, else a redraw.
+int32_t media_switch(const EvthContext* ctx) {
+    if (app_Rec_IsDriveChangeDue()) return post(ctx, QVT_REC_THINKING_S);
+    return redraw(ctx);
+}
 int32_t busy_redraw(const EvthContext* ctx) {
     APP_ReleaseBusy();
     return post(ctx, QVT_REC_UPDATE);
@@ -680,6 +687,47 @@ int32_t switching_mount(const EvthContext*) {
     return 0;
 }
 
+// ---- 491: the card-drive change --------------------------------------------------------------------
+
+// Mode control's answer {1, drive, result} comes back as QVT_DRIVE_CTRL_FIN {drive, result}.
+int32_t drive_change_entry(const EvthContext*) {
+    RecModel& m = rec_model();
+    m.drive_change = 1;
+    APP_ReleaseBusy();
+    ModeMediaChangeReq request{static_cast<uint8_t>(APP_GetSwitchState(APP_SW_MEDIA) == 2 ? 0 : 1), APP_ModeCtrlCallback};
+    int32_t result = 0;
+    if (MODE_CTRL_ReqMediaChange(&request) != 0) {
+        rec_line("drive_change_entry request");
+        result = 1;
+    }
+    if (rec_view_SetView() != 0) rec_line("drive_change_setview_error");
+    APP_SetScreenFlagEx(2, 1);
+    return result;
+}
+int32_t drive_change_fin(const EvthContext* ctx) { 
+    RecModel& m = rec_model();
+    if (ctx->event_data[1] == 0) APP_SetMediaDrive(ctx->event_data[0] != 0 ? 1 : 0);
+    m.drive_change = 0;
+    int32_t result = post(ctx, QVT_REC_UPDATE);
+    EVNT_MGR_SetAppChangeStatus(8, 0);
+    APP_SetScreenFlagEx(2, 0);
+    return result;
+}
+// The LV/OVF switch and the LV button during the change: the handler of the family the
+// switch and setting 186 name.
+int32_t drive_change_lv(const EvthContext* ctx) {
+    if (lv_ovf() == kLvOvfDirect) return rec_cmn_Leave(ctx, 0, "direct_osdclear_error");
+    return switch_to_lv(ctx);
+}
+int32_t drive_change_ovf(const EvthContext* ctx) {
+    rec_model().exit_reason = 0;
+    return lv_ovf() == kLvOvfFinder ? 0 : post(ctx, QVT_REC_OTHERSTATE);
+}
+int32_t drive_change_lv_button(const EvthContext* ctx) {
+    if (lv_ovf() == kLvOvfDirect || lv_ovf_switch() == 2) return rec_cmn_Leave(ctx, 0, "direct_osdclear_error");
+    return switch_to_lv(ctx);
+}
+
 // ---- 484: leaving by the exit reason ----------------------------------------------------------------------
 
 void to_settings(int32_t kind) { APP_TransToStgMenu(kind); }
@@ -762,6 +810,17 @@ int32_t evth_rec_chg_state(const EvthContext* ctx) {
 
 }  // namespace
 
+int32_t app_Rec_IsDriveChangeDue() {
+    uint8_t sw = APP_GetSwitchState(APP_SW_MEDIA);
+    if (sw != 1 && sw != 2) return 0;
+    uint8_t card = setting(169);
+    return (sw == 2) == (card == 2) ? 1 : 0;
+}
+int32_t app_Rec_ThinkingIfDriveChangeDue(const EvthContext* ctx) {
+    if (!app_Rec_IsDriveChangeDue()) return 0;
+    return post(ctx, QVT_REC_THINKING_S);
+}
+
 // ---- what the live-view family shares with these states ------------------------------------------------
 
 void rec_cmn_Log(const char* text, uint32_t value) { rec_line(text, value); }
@@ -832,7 +891,7 @@ constexpr EvthHandlerRow k321[] = {{QVT_ENTRY, recinfo_draw}};
 constexpr EvthHandlerRow k322[] = {
     {QVT_ENTRY, recinfo_idle},          {4042, redraw},
     {QVT_SW_LV_OVF_CHANGE_LV, switch_to_lv}, {QVT_MOUNT_START, mount_start}, {QVT_COMPLETE_MOUNT, mount_done},
-    {QVT_COMPLETE_UNMOUNT, busy_redraw}, {QVT_KEY_MODE_MEDIA, redraw},
+    {QVT_COMPLETE_UNMOUNT, busy_redraw}, {QVT_KEY_MODE_MEDIA, media_switch},
     {QVT_KEY_DEL, key_other},           {QVT_KEY_SET, key_other},
     {3121, key_other},                  {3124, key_other},
     {3127, key_other},                  {3130, key_other},
@@ -891,6 +950,12 @@ constexpr EvthHandlerRow k482[] = {{QVT_ENTRY, chg_dispmode_entry}, {QVT_ZOOM_RA
 constexpr EvthHandlerRow k483[] = {{QVT_ENTRY, chg_ovf_entry}, {QVT_LV_OVF_CHG_FIN, chg_ovf_fin},
                                    {QVT_DISP_CTL_OVFLV_FIN, chg_ovf_done}};
 constexpr EvthHandlerRow k484[] = {{QVT_ENTRY, evth_rec_chg_state}};
+constexpr EvthHandlerRow k491[] = {{QVT_ENTRY, drive_change_entry},
+                                   {QVT_DRIVE_CTRL_FIN, drive_change_fin},
+                                   {QVT_SW_LV_OVF_CHANGE_LV, drive_change_lv},
+                                   {QVT_SW_LV_OVF_CHANGE_OVF, drive_change_ovf},
+                                   {kSwLvOn, drive_change_lv_button},
+                                   {QVT_SELFTIMER_STATUS_COUNTDOWN, cancel_selftimer}};
 
 constexpr EvthHandlerTable kT301 = evth_Table(k301), kT311 = evth_Table(k311), kT313 = evth_Table(k313),
                            kT312 = evth_Table(k312), kT315 = evth_Table(k315), kT321 = evth_Table(k321),
@@ -899,7 +964,8 @@ constexpr EvthHandlerTable kT301 = evth_Table(k301), kT311 = evth_Table(k311), k
                            kT327 = evth_Table(k327), kT328 = evth_Table(k328, &kProcessingTable), kT338 = evth_Table(k338, &kProcessingTable),
                            kT329 = evth_Table(k329), kT330 = evth_Table(k330), kT331 = evth_Table(k331, &kLeaveTable),
                            kT480 = evth_Table(k480), kT481 = evth_Table(k481), kT482 = evth_Table(k482, &kSwitchingTable),
-                           kT483 = evth_Table(k483, &kSwitchingTable), kT484 = evth_Table(k484);
+                           kT483 = evth_Table(k483, &kSwitchingTable), kT484 = evth_Table(k484),
+                           kT491 = evth_Table(k491);
 
 }  // namespace
 
@@ -918,6 +984,6 @@ const EvthStateRow kRecStateTable[] = {
     {404, &kRecDirectTables[3]}, {421, &kRecDirectTables[4]}, {422, &kRecDirectTables[5]},
     {436, &kRecDirectTables[6]}, {437, &kRecDirectTables[7]}, {438, &kRecDirectTables[8]},
     {445, &kRecDirectTables[9]},
-    {480, &kT480}, {481, &kT481}, {482, &kT482}, {483, &kT483}, {484, &kT484},
+    {480, &kT480}, {481, &kT481}, {482, &kT482}, {483, &kT483}, {484, &kT484}, {491, &kT491},
     {0, nullptr},
 };

@@ -157,6 +157,35 @@ TEST_F(RecStates, NrAndHdrKeepMediaAndSwitchEventsForTheReview) {
     }
 }
 
+// The card-drive change: due when the media switch and setting 169 name the same number; the
+// idle asks for it, its state asks mode control and, on the answer, keeps the drive the answer
+// names (a failed answer keeps setting 169) and redraws.
+TEST_F(RecStates, TheCardDriveChangeKeepsTheDriveModeControlAnswers) {
+    set(186, 16);
+    APP_SetSwitchState(APP_SW_MEDIA, 0);  // position 2
+    set(169, 1);
+    EXPECT_EQ(app_Rec_IsDriveChangeDue(), 0);
+    EXPECT_EQ(entering(322), Requests{});
+    set(169, 2);
+    EXPECT_EQ(app_Rec_IsDriveChangeDue(), 1);
+    EXPECT_EQ(entering(322), Requests{QVT_REC_THINKING_S});
+    EXPECT_EQ(on(QVT_KEY_MODE_MEDIA), (Requests{QVT_REC_THINKING_S}));
+    entering(491);
+    EXPECT_EQ(rec_model().drive_change, 1);
+    std::memset(APP_CurrentEventData, 0, sizeof APP_CurrentEventData);
+    APP_CurrentEventData[0] = 1;
+    APP_CurrentEventData[1] = 2;  // a failed change
+    EXPECT_EQ(on(QVT_DRIVE_CTRL_FIN), Requests{QVT_REC_UPDATE});
+    EXPECT_EQ(value(169), 2);
+    entering(491);
+    APP_CurrentEventData[0] = 0;
+    APP_CurrentEventData[1] = 0;
+    EXPECT_EQ(on(QVT_DRIVE_CTRL_FIN), Requests{QVT_REC_UPDATE});
+    EXPECT_EQ(value(169), 1);
+    EXPECT_EQ(rec_model().drive_change, 0);
+    EXPECT_EQ(app_Rec_IsDriveChangeDue(), 0);
+}
+
 // A self-timer interrupted by USB and then by power off: power off wins.
 TEST_F(RecStates, PowerOffOutranksUsbDuringTheSelfTimer) {
     set(186, 16);
