@@ -321,6 +321,20 @@ TEST_F(RecScreen, TheMediaSwitchChangesTheCardDriveAndTheScreenFollows) {
     EXPECT_EQ(picture("rec_drive_a.png").count(24, 360, 616, 424, kRed), 0) << "the card of the first slot";
 }
 
+// Auto HDR on (setting 55 = 16) with auto review off: after the capture the screen shows the
+// HDR processing (328, dialog 771) until the companion reports its end, then the idle again.
+TEST_F(RecScreen, AnAutoHdrShotShowsTheProcessingUntilItsEnd) {
+    ASSERT_EQ(run(std::string("wait mark \"drawsrv\" 10\nwait 2\ntestcmd stgsrv setval,1,55,10\n"
+                              "testcmd stgsrv setval,1,140,80\nwait 1\navcapt hdr on\n") +
+                  kShutter + "end\n"),
+              0)
+        << err();
+    std::vector<int> s = states();
+    const std::vector<int> shot = {324, 325, 337, 327, 328, 329, 321, 322};
+    EXPECT_NE(std::search(s.begin(), s.end(), shot.begin(), shot.end()), s.end());
+    EXPECT_EQ(s.back(), 322);
+}
+
 // The live view's histogram display (setting 204 = 3): the information display's lines and
 // the histogram of the live view that mode control keeps, drawn from the 128 bins the
 // companion reports.
