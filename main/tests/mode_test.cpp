@@ -268,8 +268,8 @@ TEST_F(Mode, TheServiceHostFindsTheAccessoryFirmwareAndStartsItsTransfer) {
 
 // The cable of an update host: the USB sequence starts USB control, which waits for the file
 // server's first state of both card slots, and ends in the USB mode's application. The cable
-// goes in a second after the recording application's start: while its screen still picks its
-// family (state 301) a USB jack has no handler there and is dropped.
+// goes in a second after the recording application's start (the jack plugged while its screen
+// picks its family is the recording screen's case).
 TEST_F(Mode, TheUpdateHostsCableTakesTheCameraIntoItsUsbMode) {
     const int port = 40000 + ::getpid() % 20000;
     int status = run("wait mark \"App Changed\" 20\nwait 1\nusb plug update " + std::to_string(port) + "\nwait 5\nend\n");

@@ -259,6 +259,81 @@ TEST_F(RecScreen, PowerOffDuringNoiseReductionSkipsTheReviewAndKeepsThePicture) 
     EXPECT_EQ(sh("mcopy -o -i " + image() + " ::DCIM/100VXDCF/DSC00001.JPG " + jpeg), 0) << err();
 }
 
+// A card put in during noise reduction with auto review on: the NR state keeps the mount for
+// the review's entry, which drops the review and draws the screen again with the card's count.
+TEST_F(RecScreen, ACardPutInDuringNoiseReductionDropsTheReviewForTheScreen) {
+    if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat missing";
+    std::filesystem::create_directories(root_ / "root/media");
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image() + " 262144 >/dev/null 2>&1"), 0);
+    ASSERT_EQ(run(std::string("wait mark \"drawsrv\" 10\nwait 3\ntestcmd stgsrv setval,1,140,10\nwait 1\navcapt nr on\n") +
+                  kShutter + "insert card vx card.img\nwait 2\navsend 51\nwait 2\nsnapshot rec_nr_card.png\nend\n"),
+              0)
+        << err();
+    std::vector<int> s = states();
+    const std::vector<int> shot = {324, 325, 337, 326, 327, 329, 321, 322};
+    EXPECT_NE(std::search(s.begin(), s.end(), shot.begin(), shot.end()), s.end());
+    EXPECT_EQ(std::count(s.begin(), s.end(), 330), 0) << "no review";
+    EXPECT_EQ(s.back(), 322);
+    Picture p = picture("rec_nr_card.png");
+    EXPECT_EQ(p.count(24, 360, 616, 424, kRed), 0) << "no warning with the card in";
+}
+
+// The cable of an update host plugged as the recording application starts: while its screen
+// still picks its family (state 301, as a run alone finds it) the jack waits in 481 for the
+// application change's end; later (a loaded machine) another state takes it. Either way the
+// camera goes into its USB mode.
+TEST_F(RecScreen, ACablePluggedAsTheScreenStartsTakesTheCameraToUsb) {
+    const int port = 20000 + ::getpid() % 20000;
+    ASSERT_EQ(run("wait mark \"App Changed\" 20\nusb plug update " + std::to_string(port) + "\nwait 3\nend\n"), 0)
+        << err();
+    std::vector<int> s = states();
+    ASSERT_GE(s.size(), 3u);
+    EXPECT_EQ(s[0], 301);
+    if (s[1] == 481) {
+        EXPECT_EQ(s[2], 484);
+    }
+    size_t changed = 0;
+    for (size_t at = marks().find("App Changed"); at != std::string::npos; at = marks().find("App Changed", at + 1)) ++changed;
+    EXPECT_EQ(changed, 2u) << marks();
+}
+
+// The media switch of the second body: the drive the switch names differs from the card drive
+// of setting 169, so the screen runs the card-drive change (491) through mode control, which
+// ends in the idle again: on the second slot, empty, the screen warns that no card is in; back
+// on the first, the card's count of shots returns.
+TEST_F(RecScreen, TheMediaSwitchChangesTheCardDriveAndTheScreenFollows) {
+    if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat missing";
+    std::filesystem::create_directories(root_ / "root/nv");
+    std::ofstream(root_ / "root/nv/bkup.txt") << "01120400 02\n";
+    std::filesystem::create_directories(root_ / "root/media");
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image() + " 262144 >/dev/null 2>&1"), 0);
+    ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 2\ndial Media_Change on\nwait 2\n"
+                  "snapshot rec_drive_b.png\ndial Media_Change off\nwait 2\nsnapshot rec_drive_a.png\nend\n"),
+              0)
+        << err();
+    std::vector<int> s = states();
+    EXPECT_EQ(std::count(s.begin(), s.end(), 491), 2);
+    const std::vector<int> change = {491, 372};
+    EXPECT_NE(std::search(s.begin(), s.end(), change.begin(), change.end()), s.end());
+    EXPECT_EQ(s.back(), 372);
+    EXPECT_GT(picture("rec_drive_b.png").count(24, 360, 616, 424, kRed), 200) << "no card in the second slot";
+    EXPECT_EQ(picture("rec_drive_a.png").count(24, 360, 616, 424, kRed), 0) << "the card of the first slot";
+}
+
+// Auto HDR on (setting 55 = 16) with auto review off: after the capture the screen shows the
+// HDR processing (328, dialog 771) until the companion reports its end, then the idle again.
+TEST_F(RecScreen, AnAutoHdrShotShowsTheProcessingUntilItsEnd) {
+    ASSERT_EQ(run(std::string("wait mark \"drawsrv\" 10\nwait 2\ntestcmd stgsrv setval,1,55,10\n"
+                              "testcmd stgsrv setval,1,140,80\nwait 1\navcapt hdr on\n") +
+                  kShutter + "end\n"),
+              0)
+        << err();
+    std::vector<int> s = states();
+    const std::vector<int> shot = {324, 325, 337, 327, 328, 329, 321, 322};
+    EXPECT_NE(std::search(s.begin(), s.end(), shot.begin(), shot.end()), s.end());
+    EXPECT_EQ(s.back(), 322);
+}
+
 // The live view's histogram display (setting 204 = 3): the information display's lines and
 // the histogram of the live view that mode control keeps, drawn from the 128 bins the
 // companion reports.

@@ -242,6 +242,7 @@ void default_payload(const Step& step, const uint8_t* request, uint8_t* out, std
         still_draw::disp_yuv(request);
         break;
     case EXTIF_CMD_ID_SET_LIVEVIEW_MODE:
+        still_draw::live_view(request[0]);
         put16(out + 2, kLiveViewWidth);
         put16(out + 4, kLiveViewHeight);
         break;

@@ -287,6 +287,12 @@ std::string run_shots(Companion& companion, uint32_t count, bool refuse_locked) 
     while (!s_pending.empty()) {
         if (!settle_oldest(companion) && problem.empty()) problem = "a write was never answered";
     }
+    if (problem.empty() && s_controls.auto_hdr) {
+        std::vector<uint8_t> result;
+        result.push_back(0);
+        result.push_back(0);
+        problem = companion.send_command(EXTIF_CMD_ID_AUTO_HDR_INFO, result);
+    }
     return problem;
 }
 

@@ -36,6 +36,11 @@ struct Controls {
     // The end of capture says noise reduction follows; its end (FPNR_END, command 51) is the
     // scenario's to send ("avsend 51") when it wants.
     bool noise_reduction = false;
+    // Each press's shots are processed as an auto-HDR capture: once their writes are settled
+    // the companion announces the end of the processing (AUTO_HDR_INFO, command 93, result
+    // 0). The camera takes it only while it waits for the HDR picture (setting 55 AUTO_HDR on,
+    // and after the NR end when noise reduction came first).
+    bool auto_hdr = false;
 };
 
 Controls& controls();

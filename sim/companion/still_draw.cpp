@@ -390,6 +390,41 @@ std::string paint_yuv(uint32_t header_phys) {
 
 void disp_yuv(const uint8_t* request) { display_show_image_plane(request[4] != 0); }
 
+void live_view(uint8_t kind) {
+    if (kind == 0) {
+        display_show_image_plane(false);
+        return;
+    }
+    uint32_t* plane = display_image_plane();
+    auto rgb = [](uint32_t r, uint32_t g, uint32_t b) { return r << 16 | g << 8 | b; };
+    const uint32_t horizon = kPanelHeight * 3 / 5;
+    for (uint32_t y = 0; y < kPanelHeight; ++y) {
+        for (uint32_t x = 0; x < kPanelWidth; ++x) {
+            uint32_t v;
+            if (y < horizon) {
+                // The sky: deeper blue at the top.
+                uint32_t t = y * 96 / horizon;
+                v = rgb(40 + t / 2, 80 + t / 2, 150 + t / 3);
+            } else {
+                // The field: green, darker towards the camera.
+                uint32_t t = (y - horizon) * 60 / (kPanelHeight - horizon);
+                v = rgb(50 - t / 3, 110 - t, 40 - t / 3);
+            }
+            // A dark tree on the left: a trunk and a round crown.
+            int32_t dx = int32_t(x) - 140, dy = int32_t(y) - 200;
+            if (dx * dx + dy * dy < 60 * 60) v = rgb(24, 70, 30);
+            if (x >= 132 && x < 148 && y >= 240 && y < horizon + 20) v = rgb(70, 50, 30);
+            // A chart of six grey steps in the middle.
+            if (x >= 380 && x < 560 && y >= 180 && y < 240) {
+                uint32_t g = 40 + (x - 380) / 30 * 32;
+                v = rgb(g, g, g);
+            }
+            plane[size_t(y) * kPanelWidth + x] = v;
+        }
+    }
+    display_show_image_plane(true);
+}
+
 bool lends_play_memory(uint8_t mode_kind) { return mode_kind == 2 || mode_kind == 19; }
 
 uint32_t lend_play_memory() {

@@ -25,6 +25,11 @@ std::string paint_yuv(uint32_t header_phys);
 // byte 4) is set, hides it otherwise.
 void disp_yuv(const uint8_t* request);
 
+// EXTIF_CMD_ID_SET_LIVEVIEW_MODE: the live view (kinds 1 and 2) shows the sensor's picture in
+// the panel's image plane, here a test picture (a sky over a field, a grey chart in the
+// middle, a dark tree to the left); kind 0, the optical finder, hides the plane.
+void live_view(uint8_t kind);
+
 // The memory the companion lends the camera for playback, behind the captures' spool in
 // the shared area: a memory-information block (EXTIF_CMD_ID_MEMORY_INFO's payload) naming
 // small blocks for image cache headers and 1 MiB blocks for image data, written afresh.

@@ -536,6 +536,7 @@ void APP_SetJackState(uint8_t bits, uint8_t on) {
 }
 uint8_t APP_GetJackState() { return st().jack_bits; }
 void APP_SetJackFlag(uint8_t value) { st().jack_flag = value; }
+int32_t APP_SetMediaDrive(uint8_t drive) { return evth_Stg_SetValue(STG_PARAM_ID_MEMORY_CARD, drive != 0 ? 2 : 1); }
 uint8_t APP_GetJackFlag() { return st().jack_flag; }
 
 void APP_SetSwitchState(int32_t kind, uint8_t state) {

@@ -100,6 +100,8 @@ constexpr uint8_t APP_JACK_THIRD = 0x04;
 void APP_SetJackState(uint8_t bits, uint8_t on);
 uint8_t APP_GetJackState();
 void APP_SetJackFlag(uint8_t value);
+// The card drive the camera records to: drive 0 or 1, kept as setting 169 MEMORY_CARD 1 or 2.
+int32_t APP_SetMediaDrive(uint8_t drive);
 uint8_t APP_GetJackFlag();
 
 // Switch and key states by kind: 1 main switch (1 on, 2 off), 2 LV/OVF, 3 AF/MF, 4 mode

@@ -133,6 +133,7 @@ int32_t d_idle(const EvthContext* ctx) {
         dlg_DrawReq_InvGuide(APP_GetInvalidityDlgID());
         APP_SetInvalidityDlgTimer();
     }
+    if (result == 0) result = app_Rec_ThinkingIfDriveChangeDue(ctx);
     APP_SetInvalidityType(0);
     return result;
 }

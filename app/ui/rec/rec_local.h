@@ -41,6 +41,7 @@ constexpr uint32_t QVT_REC_HDR_WARNING = 7423;
 constexpr uint32_t QVT_REC_CHG_MODE_OVFLV_START = 7424;
 constexpr uint32_t QVT_REC_WAIT_PROC_END = 7427;
 constexpr uint32_t QVT_REC_WAIT_PROC_NR_END = 7429;
+constexpr uint32_t QVT_REC_THINKING_S = 7417;  // the busy animation; the scene answers it with 491
 
 // ---- events the handlers take ----------------------------------------------------------------------
 
@@ -60,6 +61,8 @@ constexpr uint32_t QVT_USB_OUT = 3802;
 constexpr uint32_t QVT_ENTRY = 4001;
 constexpr uint32_t QVT_COMPLETE_MOUNT = 4021;
 constexpr uint32_t QVT_COMPLETE_UNMOUNT = 4022;
+constexpr uint32_t QVT_MOUNT_START = 4023;
+constexpr uint32_t QVT_DRIVE_CTRL_FIN = 4018;
 constexpr uint32_t QVT_CAPT_START = 4051;
 constexpr uint32_t QVT_CAPT_END = 4052;
 constexpr uint32_t QVT_NR_END = 4053;
@@ -124,6 +127,7 @@ struct RecModel {
     // The direct form's part.
     uint16_t deferred_event;  // a capture or self-timer event held while magnified; 7000 none
     uint8_t zoom_end;         // send the window again when the magnified display ends
+    uint8_t drive_change;     // 1 while the card-drive change (491) runs
 };
 RecModel& rec_model();
 
@@ -154,6 +158,12 @@ constexpr uint32_t QVT_REC_EVENT_7433 = 7433;
 constexpr uint32_t QVT_REC_FLEXSPOT_START = 7434;
 constexpr uint32_t QVT_CHG_DISP_STYLE = 4615;
 constexpr uint32_t QVT_APP_CHG_FIN = 4011;
+
+// The card-drive change: due when the media switch (1 or 2) and setting 169 hold the same
+// number (the switch's position 1 takes drive 1, which setting 169 calls 2); a switch that
+// has not reported is never due. The second posts QVT_REC_THINKING_S when one is due.
+int32_t app_Rec_IsDriveChangeDue();
+int32_t app_Rec_ThinkingIfDriveChangeDue(const EvthContext* ctx);
 
 // Shared steps of the families' handlers (rec_states.cpp).
 void rec_cmn_Log(const char* text, uint32_t value = 0);

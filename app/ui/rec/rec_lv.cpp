@@ -177,6 +177,7 @@ int32_t lv_idle(const EvthContext* ctx) {
             dlg_DrawReq_InvGuide(APP_GetInvalidityDlgID());
             APP_SetInvalidityDlgTimer();
         }
+        result = app_Rec_ThinkingIfDriveChangeDue(ctx);
     } else {
         m.lv_request = 0;
         result = lv_post(ctx, request == 2 ? QVT_REC_CHG_APP_MODE : request == 3 ? QVT_REC_MOVIE_START

@@ -13,6 +13,7 @@
 #include "app/core/app_log.h"
 #include "app/core/cmn.h"
 #include "app/evnt/evnt_mgr.h"
+#include "app/mode/mode_ctrl.h"
 #include "app/stg/stg.h"
 #include "app/ui/dlg.h"
 #include "app/ui/rec/rec.h"
@@ -43,6 +44,8 @@ constexpr uint16_t kDialogNr = 770, kDialogHdr = 771, kDialogHdrWarning = 772;
 constexpr uint16_t kDialogNoCard = 768, kDialogMedium = 774, kDialogMediumOther = 776;
 constexpr uint16_t kAppMsgHdrWarningDone = 28741;
 constexpr uint32_t kTopChangeApp = 5503;
+constexpr uint32_t kReqRepair = 4310;
+constexpr uint32_t kSwLvOn = 3361;
 
 void rec_line(const char* text, uint32_t value = 0) { APP_LogInf(kRecLog, kLocRec, 0, value, text); }
 
@@ -256,6 +259,27 @@ int32_t wait_disp_on(const EvthContext* ctx) {
     return post(ctx, QVT_REC_OTHERSTATE);
 }
 
+// USB, power off and repair while the family is chosen: the choice is held in the waiting
+// state until the running step (the display switch, the application change) reports its end.
+int32_t choice_wait(const EvthContext* ctx, uint8_t reason) {
+    APP_ReleaseBusy();
+    rec_model().wait_reason = reason;
+    return post(ctx, QVT_REC_WAIT_PROC_END);
+}
+int32_t choice_usb(const EvthContext* ctx) { return choice_wait(ctx, REC_WAIT_USB); }
+int32_t choice_power_off(const EvthContext* ctx) { return choice_wait(ctx, REC_WAIT_POWER_OFF); }
+int32_t choice_repair(const EvthContext* ctx) {
+    rec_model().wait_reason = REC_WAIT_REPAIR;
+    return post(ctx, QVT_REC_WAIT_PROC_END);
+}
+int32_t cancel_selftimer(const EvthContext*) { return REC_CAM_ReqCmd50(nullptr) != 0 ? 1 : 0; }
+// A repair request while waiting: a USB or restart wait becomes the repair.
+int32_t wait_repair(const EvthContext*) {
+    uint8_t& reason = rec_model().wait_reason;
+    if (reason == REC_WAIT_USB || reason == REC_WAIT_RESTART) reason = REC_WAIT_REPAIR;
+    return 0;
+}
+
 // ---- 311-315: the information screen's display types -------------------------------------------
 
 int32_t recinfo_top(const EvthContext* ctx) {
@@ -307,10 +331,15 @@ int32_t recinfo_idle(const EvthContext* ctx) {
         APP_SetInvalidityType(0);
     }
     m.restart_kind = 0;
-    return 0;
+    return app_Rec_ThinkingIfDriveChangeDue(ctx);
 }
 
 int32_t redraw(const EvthContext* ctx) { return post(ctx, QVT_REC_UPDATE); }
+// The media switch in idle: the drive change when one is due, else a redraw.
+int32_t media_switch(const EvthContext* ctx) {
+    if (app_Rec_IsDriveChangeDue()) return post(ctx, QVT_REC_THINKING_S);
+    return redraw(ctx);
+}
 int32_t busy_redraw(const EvthContext* ctx) {
     APP_ReleaseBusy();
     return post(ctx, QVT_REC_UPDATE);
@@ -658,6 +687,47 @@ int32_t switching_mount(const EvthContext*) {
     return 0;
 }
 
+// ---- 491: the card-drive change --------------------------------------------------------------------
+
+// Mode control's answer {1, drive, result} comes back as QVT_DRIVE_CTRL_FIN {drive, result}.
+int32_t drive_change_entry(const EvthContext*) {
+    RecModel& m = rec_model();
+    m.drive_change = 1;
+    APP_ReleaseBusy();
+    ModeMediaChangeReq request{static_cast<uint8_t>(APP_GetSwitchState(APP_SW_MEDIA) == 2 ? 0 : 1), APP_ModeCtrlCallback};
+    int32_t result = 0;
+    if (MODE_CTRL_ReqMediaChange(&request) != 0) {
+        rec_line("drive_change_entry request");
+        result = 1;
+    }
+    if (rec_view_SetView() != 0) rec_line("drive_change_setview_error");
+    APP_SetScreenFlagEx(2, 1);
+    return result;
+}
+int32_t drive_change_fin(const EvthContext* ctx) { 
+    RecModel& m = rec_model();
+    if (ctx->event_data[1] == 0) APP_SetMediaDrive(ctx->event_data[0] != 0 ? 1 : 0);
+    m.drive_change = 0;
+    int32_t result = post(ctx, QVT_REC_UPDATE);
+    EVNT_MGR_SetAppChangeStatus(8, 0);
+    APP_SetScreenFlagEx(2, 0);
+    return result;
+}
+// The LV/OVF switch and the LV button during the change: the handler of the family the
+// switch and setting 186 name.
+int32_t drive_change_lv(const EvthContext* ctx) {
+    if (lv_ovf() == kLvOvfDirect) return rec_cmn_Leave(ctx, 0, "direct_osdclear_error");
+    return switch_to_lv(ctx);
+}
+int32_t drive_change_ovf(const EvthContext* ctx) {
+    rec_model().exit_reason = 0;
+    return lv_ovf() == kLvOvfFinder ? 0 : post(ctx, QVT_REC_OTHERSTATE);
+}
+int32_t drive_change_lv_button(const EvthContext* ctx) {
+    if (lv_ovf() == kLvOvfDirect || lv_ovf_switch() == 2) return rec_cmn_Leave(ctx, 0, "direct_osdclear_error");
+    return switch_to_lv(ctx);
+}
+
 // ---- 484: leaving by the exit reason ----------------------------------------------------------------------
 
 void to_settings(int32_t kind) { APP_TransToStgMenu(kind); }
@@ -740,6 +810,17 @@ int32_t evth_rec_chg_state(const EvthContext* ctx) {
 
 }  // namespace
 
+int32_t app_Rec_IsDriveChangeDue() {
+    uint8_t sw = APP_GetSwitchState(APP_SW_MEDIA);
+    if (sw != 1 && sw != 2) return 0;
+    uint8_t card = setting(169);
+    return (sw == 2) == (card == 2) ? 1 : 0;
+}
+int32_t app_Rec_ThinkingIfDriveChangeDue(const EvthContext* ctx) {
+    if (!app_Rec_IsDriveChangeDue()) return 0;
+    return post(ctx, QVT_REC_THINKING_S);
+}
+
 // ---- what the live-view family shares with these states ------------------------------------------------
 
 void rec_cmn_Log(const char* text, uint32_t value) { rec_line(text, value); }
@@ -796,7 +877,12 @@ constexpr EvthHandlerRow k301[] = {{QVT_ENTRY, evth_rec_change_state},
                                    {QVT_REC_CHG_MODE_RESTART, evth_rec_change_state},
                                    {QVT_LV_OVF_CHG_FIN, lv_ovf_change_fin},
                                    {QVT_DISP_CTL_OFF_OVFLV_FIN, disp_ctl_off_fin},
-                                   {QVT_DISP_CTL_ON_OVFLV_FIN, disp_ctl_on_fin}};
+                                   {QVT_DISP_CTL_ON_OVFLV_FIN, disp_ctl_on_fin},
+                                   {QVT_USB_IN, choice_usb},
+                                   {QVT_USB_OUT, rec_cmn_UsbOut},
+                                   {QVT_SW_PWER_OFF, choice_power_off},
+                                   {QVT_SELFTIMER_STATUS_COUNTDOWN, cancel_selftimer},
+                                   {kReqRepair, choice_repair}};
 constexpr EvthHandlerRow k311[] = {{QVT_ENTRY, recinfo_top}};
 constexpr EvthHandlerRow k313[] = {{QVT_ENTRY, disp_info}};
 constexpr EvthHandlerRow k312[] = {{QVT_ENTRY, disp_graphic}};
@@ -804,8 +890,8 @@ constexpr EvthHandlerRow k315[] = {{QVT_ENTRY, disp_noinfo}};
 constexpr EvthHandlerRow k321[] = {{QVT_ENTRY, recinfo_draw}};
 constexpr EvthHandlerRow k322[] = {
     {QVT_ENTRY, recinfo_idle},          {4042, redraw},
-    {QVT_SW_LV_OVF_CHANGE_LV, switch_to_lv}, {4023, mount_start}, {QVT_COMPLETE_MOUNT, mount_done},
-    {QVT_COMPLETE_UNMOUNT, busy_redraw}, {QVT_KEY_MODE_MEDIA, redraw},
+    {QVT_SW_LV_OVF_CHANGE_LV, switch_to_lv}, {QVT_MOUNT_START, mount_start}, {QVT_COMPLETE_MOUNT, mount_done},
+    {QVT_COMPLETE_UNMOUNT, busy_redraw}, {QVT_KEY_MODE_MEDIA, media_switch},
     {QVT_KEY_DEL, key_other},           {QVT_KEY_SET, key_other},
     {3121, key_other},                  {3124, key_other},
     {3127, key_other},                  {3130, key_other},
@@ -822,16 +908,23 @@ constexpr EvthHandlerRow k323[] = {
 constexpr EvthHandlerRow k324[] = {{QVT_ENTRY, mute_entry}};
 constexpr EvthHandlerRow k325[] = {
     {QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, evth_Nothing},  {QVT_CAPT_END, capt_end},         {QVT_COMPLETE_MOUNT, pend_media},
-    {QVT_COMPLETE_UNMOUNT, pend_media}, {4023, pend_media}, {QVT_KEY_MODE_MEDIA, pend_media}, {QVT_SW_LV_OVF_CHANGE_LV, pend_lv},
+    {QVT_COMPLETE_UNMOUNT, pend_media}, {QVT_MOUNT_START, pend_media}, {QVT_KEY_MODE_MEDIA, pend_media}, {QVT_SW_LV_OVF_CHANGE_LV, pend_lv},
     {QVT_USB_IN, wait_usb},     {QVT_SW_PWER_OFF, wait_power_off},
 };
 constexpr EvthHandlerRow k337[] = {{QVT_ENTRY, start_nr}};
-constexpr EvthHandlerRow k326[] = {{QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, nr_entry}, {QVT_NR_END, nr_end}, {QVT_USB_IN, review_cancel_usb},
+// What NR, HDR and the HDR warning keep for the auto review's entry: a media or mount change,
+// the LV/OVF switch, USB out at once.
+constexpr EvthHandlerRow kProcessing[] = {
+    {QVT_COMPLETE_MOUNT, pend_media}, {QVT_COMPLETE_UNMOUNT, pend_media}, {QVT_MOUNT_START, pend_media},
+    {QVT_KEY_MODE_MEDIA, pend_media}, {QVT_SW_LV_OVF_CHANGE_LV, pend_lv},  {QVT_USB_OUT, rec_cmn_UsbOut},
+};
+constexpr EvthHandlerTable kProcessingTable = evth_Table(kProcessing);
+constexpr EvthHandlerRow k326[] = {{QVT_ENTRY, nr_entry}, {QVT_NR_END, nr_end}, {QVT_USB_IN, review_cancel_usb},
                                    {QVT_SW_PWER_OFF, review_cancel_power_off}};
 constexpr EvthHandlerRow k327[] = {{QVT_ENTRY, start_hdr}};
-constexpr EvthHandlerRow k328[] = {{QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, hdr_entry}, {QVT_AUTO_HDR_INFO, hdr_end}, {QVT_USB_IN, review_cancel_usb},
+constexpr EvthHandlerRow k328[] = {{QVT_ENTRY, hdr_entry}, {QVT_AUTO_HDR_INFO, hdr_end}, {QVT_USB_IN, review_cancel_usb},
                                    {QVT_SW_PWER_OFF, review_cancel_power_off_hdr}};
-constexpr EvthHandlerRow k338[] = {{QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, hdr_warning_entry}, {QVT_KEY_SET, hdr_warning_set},
+constexpr EvthHandlerRow k338[] = {{QVT_ENTRY, hdr_warning_entry}, {QVT_KEY_SET, hdr_warning_set},
                                    {QVT_USB_IN, review_cancel_usb}, {QVT_SW_PWER_OFF, review_cancel_power_off_hdr}};
 constexpr EvthHandlerRow k329[] = {{QVT_ENTRY, autoreview_entry}};
 constexpr EvthHandlerRow k330[] = {{QVT_ENTRY, wait_cancel_mute}};
@@ -843,7 +936,7 @@ constexpr EvthHandlerRow k480[] = {{QVT_ENTRY, evth_Nothing}, {QVT_NR_END, wait_
 constexpr EvthHandlerRow k481[] = {{QVT_ENTRY, evth_Nothing}, {QVT_CAPT_END, wait_capt_end}, {4302, wait_capt_end},
                                    {QVT_LV_OVF_CHG_FIN, carry_out_wait}, {QVT_SW_PWER_OFF, wait_power_switch},
                                    {QVT_APP_CHG_FIN, carry_out_wait}, {QVT_DISP_CTL_OFF_OVFLV_FIN, disp_ctl_off_fin},
-                                   {QVT_DISP_CTL_ON_OVFLV_FIN, wait_disp_on}};
+                                   {QVT_DISP_CTL_ON_OVFLV_FIN, wait_disp_on}, {kReqRepair, wait_repair}};
 constexpr EvthHandlerRow kSwitching[] = {
     {QVT_USB_IN, switching_usb},           {QVT_SW_PWER_OFF, switching_power_off}, {QVT_KEY_MODE_MEDIA, switching_restart},
     {3451, switching_restart}, {3452, switching_restart}, {3453, switching_restart}, {3454, switching_restart},
@@ -857,15 +950,22 @@ constexpr EvthHandlerRow k482[] = {{QVT_ENTRY, chg_dispmode_entry}, {QVT_ZOOM_RA
 constexpr EvthHandlerRow k483[] = {{QVT_ENTRY, chg_ovf_entry}, {QVT_LV_OVF_CHG_FIN, chg_ovf_fin},
                                    {QVT_DISP_CTL_OVFLV_FIN, chg_ovf_done}};
 constexpr EvthHandlerRow k484[] = {{QVT_ENTRY, evth_rec_chg_state}};
+constexpr EvthHandlerRow k491[] = {{QVT_ENTRY, drive_change_entry},
+                                   {QVT_DRIVE_CTRL_FIN, drive_change_fin},
+                                   {QVT_SW_LV_OVF_CHANGE_LV, drive_change_lv},
+                                   {QVT_SW_LV_OVF_CHANGE_OVF, drive_change_ovf},
+                                   {kSwLvOn, drive_change_lv_button},
+                                   {QVT_SELFTIMER_STATUS_COUNTDOWN, cancel_selftimer}};
 
 constexpr EvthHandlerTable kT301 = evth_Table(k301), kT311 = evth_Table(k311), kT313 = evth_Table(k313),
                            kT312 = evth_Table(k312), kT315 = evth_Table(k315), kT321 = evth_Table(k321),
                            kT322 = evth_Table(k322, &kLeaveTable), kT323 = evth_Table(k323), kT324 = evth_Table(k324),
-                           kT325 = evth_Table(k325), kT337 = evth_Table(k337), kT326 = evth_Table(k326),
-                           kT327 = evth_Table(k327), kT328 = evth_Table(k328), kT338 = evth_Table(k338),
+                           kT325 = evth_Table(k325), kT337 = evth_Table(k337), kT326 = evth_Table(k326, &kProcessingTable),
+                           kT327 = evth_Table(k327), kT328 = evth_Table(k328, &kProcessingTable), kT338 = evth_Table(k338, &kProcessingTable),
                            kT329 = evth_Table(k329), kT330 = evth_Table(k330), kT331 = evth_Table(k331, &kLeaveTable),
                            kT480 = evth_Table(k480), kT481 = evth_Table(k481), kT482 = evth_Table(k482, &kSwitchingTable),
-                           kT483 = evth_Table(k483, &kSwitchingTable), kT484 = evth_Table(k484);
+                           kT483 = evth_Table(k483, &kSwitchingTable), kT484 = evth_Table(k484),
+                           kT491 = evth_Table(k491);
 
 }  // namespace
 
@@ -884,6 +984,6 @@ const EvthStateRow kRecStateTable[] = {
     {404, &kRecDirectTables[3]}, {421, &kRecDirectTables[4]}, {422, &kRecDirectTables[5]},
     {436, &kRecDirectTables[6]}, {437, &kRecDirectTables[7]}, {438, &kRecDirectTables[8]},
     {445, &kRecDirectTables[9]},
-    {480, &kT480}, {481, &kT481}, {482, &kT482}, {483, &kT483}, {484, &kT484},
+    {480, &kT480}, {481, &kT481}, {482, &kT482}, {483, &kT483}, {484, &kT484}, {491, &kT491},
     {0, nullptr},
 };

@@ -4,6 +4,7 @@
 // the recording scene's table, with the values put in.
 #include <cstdio>
 
+#include "app/capture/rec_expo.h"
 #include "app/core/app/app_evth.h"
 #include "app/core/app/app_status.h"
 #include "app/core/app/app_view.h"
@@ -26,6 +27,10 @@ constexpr uint16_t kStrRemain = 1400, kStrBattery = 1401, kStrQuality = 1402, kS
                    kStrFocus = 1405, kStrDrive = 1406, kStrBatteryNone = 1407;
 constexpr uint16_t kStrNoCard = 1410, kStrCardUnusable = 1411, kStrCardFull = 1412;
 constexpr uint16_t kStrUnknown = 1419;
+constexpr uint16_t kStrMetering = 1408, kStrToneLifter = 1409, kStrAutoHdr = 1413, kStrEv = 1414, kStrAeLock = 1415,
+                   kStrLevel = 1416, kStrEvStep = 1417;
+// The names the settings scene gives metering (multi, centre, spot) and off / auto.
+constexpr uint16_t kStrMeteringMulti = 965, kStrOff = 968;
 constexpr uint16_t kStrExpComp = 1480, kStrAfPoint = 1481, kStrFlexSpot = 1482;
 constexpr uint16_t kStrMovieCounter = 1700, kStrMovieName = 1701, kStrMovieStandby = 1702;
 constexpr uint16_t kStrWb = 1705, kStrWbTemp = 1707, kStrWbShift = 1708;
@@ -69,7 +74,8 @@ uint8_t stg(int32_t id) {
 
 // The path ids of the information screen's texts, registered once.
 struct InfoIds {
-    uint32_t remain, battery, mode, mode_name, quality, size, flash, focus, drive, warning, adjust, wb, iso;
+    uint32_t remain, battery, mode, mode_name, quality, size, flash, focus, drive, warning, adjust, wb, iso, metering,
+        tone, ev, ael;
 };
 const InfoIds& info_ids() {
     static const InfoIds ids = {
@@ -79,7 +85,9 @@ const InfoIds& info_ids() {
         DRAW_OSD_RegisterPath("_qvroot.recinfon.Flash"),    DRAW_OSD_RegisterPath("_qvroot.recinfon.Focus"),
         DRAW_OSD_RegisterPath("_qvroot.recinfon.Drive"),    DRAW_OSD_RegisterPath("_qvroot.recinfon.Warning"),
         DRAW_OSD_RegisterPath("_qvroot.recinfon.Adjust"),   DRAW_OSD_RegisterPath("_qvroot.recinfon.Wb"),
-        DRAW_OSD_RegisterPath("_qvroot.recinfon.Iso"),
+        DRAW_OSD_RegisterPath("_qvroot.recinfon.Iso"),      DRAW_OSD_RegisterPath("_qvroot.recinfon.Metering"),
+        DRAW_OSD_RegisterPath("_qvroot.recinfon.Tone"),     DRAW_OSD_RegisterPath("_qvroot.recinfon.Ev"),
+        DRAW_OSD_RegisterPath("_qvroot.recinfon.Ael"),
     };
     return ids;
 }
@@ -168,6 +176,54 @@ uint16_t iso_string(uint8_t value) {
     return static_cast<uint16_t>(kStrIsoAuto + 1 + (value - 56) / 8);
 }
 
+// The metering mode of setting 25: 1 multi segment, 2 centre weighted, 3 spot.
+uint16_t metering_string(uint8_t value) {
+    return value >= 1 && value <= 3 ? static_cast<uint16_t>(kStrMeteringMulti + value - 1) : kStrUnknown;
+}
+
+// The Tone Lifter line of settings 50-52: off; the lifter with its level (setting 51: 16 auto,
+// 1-5 the levels); auto HDR with its exposure difference (setting 52: 32 auto, 33 onwards the
+// steps of 1.0 to 6.0 EV).
+int32_t put_tone_lifter(QvEngineObject* root, uint32_t id) {
+    char value[24] = {};
+    uint8_t mode = stg(STG_PARAM_ID_T_LIFT);
+    if (mode == 16 || mode == 32) {
+        uint8_t level = stg(mode == 16 ? STG_PARAM_ID_D_RANGE_TLR : STG_PARAM_ID_T_LIFT_HDR);
+        static const struct {
+            uint8_t value;
+            const char* ev;
+        } kHdrSteps[] = {{33, "1.0"}, {35, "2.0"}, {37, "3.0"}, {39, "4.0"}, {40, "5.0"}, {41, "6.0"}};
+        const uint16_t* name = nullptr;
+        uint16_t text[24] = {};
+        if ((mode == 16 && level == 16) || (mode == 32 && level == 32)) {
+            name = DRAW_OSD_GetString(kStrWbAuto, 1);
+        } else if (mode == 16 && level >= 1 && level <= 5) {
+            char digit[4];
+            std::snprintf(digit, sizeof digit, "%u", level);
+            if (DRAW_OSD_FormatStringAscii(kStrLevel, digit, "", "", sizeof text, text) == 0) name = text;
+        } else if (mode == 32) {
+            for (const auto& step : kHdrSteps)
+                if (step.value == level && DRAW_OSD_FormatStringAscii(kStrEvStep, step.ev, "", "", sizeof text, text) == 0)
+                    name = text;
+        }
+        if (name == nullptr) name = DRAW_OSD_GetString(kStrUnknown, 1);
+        for (size_t i = 0; name != nullptr && name[i] != 0 && i + 1 < sizeof value; ++i) {
+            value[i] = name[i] < 0x80 ? static_cast<char>(name[i]) : '?';
+        }
+        return put_format(root, id, mode == 16 ? kStrToneLifter : kStrAutoHdr, value, kWhite);
+    }
+    return put_named(root, id, kStrToneLifter, kStrOff);
+}
+
+// The AE lock mark: capture control's display record holds the lock (byte 188) and the
+// manual-focus check mode (byte 153); the check's mode 2 shows it too, and outside the direct
+// live view the lock itself.
+bool ae_locked() {
+    uint8_t record[224] = {};
+    if (REC_CAM_GetDispCtrlInfo(record) != 0) return false;
+    return record[153] == 2 || (stg(186) != 33 && record[188] == 1);
+}
+
 // The line of the adjustment under way: the exposure update shows the compensation, the AF
 // point adjustment the point or the spot's column and row; empty otherwise.
 int32_t draw_adjust(QvEngineObject* root, uint32_t id) {
@@ -200,13 +256,14 @@ int32_t draw_adjust(QvEngineObject* root, uint32_t id) {
 struct ElementRow {
     uint8_t element, mask;
 };
-constexpr ElementRow kPasmElements[] = {{1, 7}, {4, 5}, {5, 5}, {6, 7}, {7, 5}, {8, 7}, {9, 1}, {12, 1}, {13, 1},
-                                        {14, 1}, {15, 1}};
+constexpr ElementRow kPasmElements[] = {{1, 7}, {4, 5}, {5, 5},  {6, 7},  {7, 5},  {8, 7},  {9, 1}, {12, 1},
+                                        {13, 1}, {14, 1}, {15, 1}, {19, 1}, {22, 1}, {27, 5}, {36, 1}};
 constexpr ElementRow kExposureElements[] = {{53, 7}};
 constexpr ElementRow kAfPointElements[] = {{8, 7}, {54, 7}};
 constexpr uint8_t kElementMode = 1, kElementQuality = 4, kElementSize = 5, kElementMedium = 6, kElementRemain = 7,
                   kElementBattery = 8, kElementIso = 9, kElementDrive = 12, kElementWb = 15, kElementFlash = 13, kElementFocus = 14,
-                  kElementExposure = 53, kElementFlexSpot = 54;
+                  kElementExposure = 53, kElementFlexSpot = 54, kElementMetering = 19, kElementToneLifter = 22,
+                  kElementAeLock = 27, kElementExpScale = 36;
 
 struct ElementFilter {
     bool live;  // the finder's information screen draws every line
@@ -326,7 +383,21 @@ int32_t draw_info(QvEngineObject* root) {
     wb_text(stg(29), wb, sizeof wb);
     rc |= shown.draws(kElementWb) ? put_format(root, ids.wb, kStrWb, wb, kWhite) : put_text(root, ids.wb, nullptr, kWhite);
     rc |= put_text(root, ids.iso, shown.draws(kElementIso) ? DRAW_OSD_GetString(iso_string(stg(24)), 1) : nullptr, kWhite);
-    rc |= draw_histogram(root, shown.live && stg(204) == kDispHistogram);
+    // Metering and the exposure compensation where the mode lets them be chosen (the P, A, S
+    // and M positions of the dial; manual exposure has no compensation).
+    // The histogram display puts its graph where the right column's lower lines stand.
+    const bool histogram = shown.live && stg(204) == kDispHistogram;
+    bool pasm = mode >= 1 && mode <= 4 && !histogram;
+    rc |= pasm && shown.draws(kElementMetering) ? put_named(root, ids.metering, kStrMetering, metering_string(stg(25)))
+                                                : put_text(root, ids.metering, nullptr, kWhite);
+    rc |= !histogram && shown.draws(kElementToneLifter) ? put_tone_lifter(root, ids.tone) : put_text(root, ids.tone, nullptr, kWhite);
+    char ev[16] = {};
+    exp_comp_text(stg(2), ev, sizeof ev);
+    rc |= pasm && mode != 4 && shown.draws(kElementExpScale) ? put_format(root, ids.ev, kStrEv, ev, kWhite)
+                                                             : put_text(root, ids.ev, nullptr, kWhite);
+    rc |= put_text(root, ids.ael, shown.draws(kElementAeLock) && ae_locked() ? DRAW_OSD_GetString(kStrAeLock, 1) : nullptr,
+                   kYellow);
+    rc |= draw_histogram(root, histogram);
     bool warn = warning != 0 && shown.draws(kElementMedium);
     rc |= put_text(root, ids.warning, warn ? DRAW_OSD_GetString(warning, 1) : nullptr, kRed);
     bool adjust = !shown.live || shown.draws(kElementExposure) || shown.draws(kElementFlexSpot);
@@ -353,7 +424,8 @@ int32_t draw_movie(QvEngineObject* root, uint32_t seconds, bool recording) {
     }
     rc |= put_text(root, ids.mode, nullptr, kYellow);
     rc |= put_text(root, ids.mode_name, DRAW_OSD_GetString(kStrMovieName, 1), kWhite);
-    for (uint32_t id : {ids.quality, ids.size, ids.flash, ids.focus, ids.drive, ids.warning, ids.wb, ids.iso}) {
+    for (uint32_t id : {ids.quality, ids.size, ids.flash, ids.focus, ids.drive, ids.warning, ids.wb, ids.iso, ids.metering,
+                        ids.tone, ids.ev, ids.ael}) {
         rc |= put_text(root, id, nullptr, kWhite);
     }
     rc |= draw_adjust(root, ids.adjust);

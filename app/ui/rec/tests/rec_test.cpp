@@ -105,6 +105,87 @@ TEST_F(RecStates, UsbDuringACaptureWaitsForItsEnd) {
     EXPECT_EQ(on(QVT_USB_IN), Requests{QVT_REC_RECEND});
 }
 
+// While the family is chosen (a display switch runs), USB, power off and repair wait for the
+// running step's end in 481 and are carried out there; a repair request there turns a USB wait
+// into the repair.
+TEST_F(RecStates, WhileTheFamilyIsChosenUsbPowerOffAndRepairWaitForTheSwitch) {
+    struct Case {
+        uint32_t event;
+        uint8_t wait;
+        uint8_t exit;
+    };
+    for (const Case c : {Case{QVT_USB_IN, REC_WAIT_USB, 9}, Case{QVT_SW_PWER_OFF, REC_WAIT_POWER_OFF, 11},
+                         Case{4310, REC_WAIT_REPAIR, 24}}) {
+        SCOPED_TRACE(c.event);
+        set(186, 16);
+        entering(301);
+        EXPECT_EQ(on(c.event), Requests{QVT_REC_WAIT_PROC_END});
+        EXPECT_EQ(rec_model().wait_reason, c.wait);
+        entering(481);
+        EXPECT_EQ(on(QVT_LV_OVF_CHG_FIN), Requests{QVT_REC_RECEND});
+        EXPECT_EQ(rec_model().exit_reason, c.exit);
+    }
+    entering(301);
+    on(QVT_USB_IN);
+    entering(481);
+    on(4310);
+    EXPECT_EQ(rec_model().wait_reason, REC_WAIT_REPAIR);
+    // USB out while choosing forgets a USB exit.
+    entering(301);
+    rec_model().exit_reason = 9;
+    EXPECT_EQ(on(QVT_USB_OUT), Requests{});
+    EXPECT_EQ(rec_model().exit_reason, 0);
+}
+
+// NR, HDR and the HDR warning keep a media or mount change and the LV/OVF switch for the
+// review's entry: with auto review on, the review is dropped and the screen drawn again (or,
+// for the switch, left for the live view).
+TEST_F(RecStates, NrAndHdrKeepMediaAndSwitchEventsForTheReview) {
+    set(186, 16);
+    set(140, 16);
+    for (uint32_t state : {326u, 328u, 338u}) {
+        for (uint32_t event : {QVT_COMPLETE_MOUNT, QVT_COMPLETE_UNMOUNT, QVT_MOUNT_START, QVT_KEY_MODE_MEDIA,
+                               QVT_SW_LV_OVF_CHANGE_LV}) {
+            SCOPED_TRACE(testing::Message() << state << " " << event);
+            entering(324);
+            entering(state);
+            EXPECT_EQ(on(event), Requests{});
+            const bool lv = event == QVT_SW_LV_OVF_CHANGE_LV;
+            EXPECT_EQ(rec_model().pending, REC_PENDING_REVIEW | (lv ? REC_PENDING_LV : REC_PENDING_MEDIA));
+            EXPECT_EQ(entering(329), Requests{lv ? QVT_REC_RECEND : QVT_REC_UPDATE});
+        }
+    }
+}
+
+// The card-drive change: due when the media switch and setting 169 name the same number; the
+// idle asks for it, its state asks mode control and, on the answer, keeps the drive the answer
+// names (a failed answer keeps setting 169) and redraws.
+TEST_F(RecStates, TheCardDriveChangeKeepsTheDriveModeControlAnswers) {
+    set(186, 16);
+    APP_SetSwitchState(APP_SW_MEDIA, 0);  // position 2
+    set(169, 1);
+    EXPECT_EQ(app_Rec_IsDriveChangeDue(), 0);
+    EXPECT_EQ(entering(322), Requests{});
+    set(169, 2);
+    EXPECT_EQ(app_Rec_IsDriveChangeDue(), 1);
+    EXPECT_EQ(entering(322), Requests{QVT_REC_THINKING_S});
+    EXPECT_EQ(on(QVT_KEY_MODE_MEDIA), (Requests{QVT_REC_THINKING_S}));
+    entering(491);
+    EXPECT_EQ(rec_model().drive_change, 1);
+    std::memset(APP_CurrentEventData, 0, sizeof APP_CurrentEventData);
+    APP_CurrentEventData[0] = 1;
+    APP_CurrentEventData[1] = 2;  // a failed change
+    EXPECT_EQ(on(QVT_DRIVE_CTRL_FIN), Requests{QVT_REC_UPDATE});
+    EXPECT_EQ(value(169), 2);
+    entering(491);
+    APP_CurrentEventData[0] = 0;
+    APP_CurrentEventData[1] = 0;
+    EXPECT_EQ(on(QVT_DRIVE_CTRL_FIN), Requests{QVT_REC_UPDATE});
+    EXPECT_EQ(value(169), 1);
+    EXPECT_EQ(rec_model().drive_change, 0);
+    EXPECT_EQ(app_Rec_IsDriveChangeDue(), 0);
+}
+
 // A self-timer interrupted by USB and then by power off: power off wins.
 TEST_F(RecStates, PowerOffOutranksUsbDuringTheSelfTimer) {
     set(186, 16);
