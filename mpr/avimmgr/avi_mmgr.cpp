@@ -89,7 +89,8 @@ AviMMgr::AviMMgr()
       m_pullOutNotifyPending(0), m_thumAppType(255), m_recAppType(APP_AVCHD), m_bAvcHdLoadFailed(0), m_bPullOutMediaCalled(0),
       m_bSalvageFound(0), m_bRestoreNeedOtherCard(0), m_SalvageOrderInfo{}, mp_volumeInfo(nullptr),
       mp_deviceInfo(nullptr), mp_msm(nullptr), mp_remcap(nullptr), mp_mp4Remcap(nullptr), mp_driveMonitor(nullptr),
-      mp_aviAcsr(nullptr), m_resumeState(MMgrState::Init) {
+      mp_aviAcsr(nullptr), mp_avcHdIfo(nullptr), mp_mmgrCommonAvcHd(nullptr), m_bDubbingError(0),
+      m_resumeState(MMgrState::Init) {
     m_state = MMgrState::Init;
     m_dcfCountLimitPlay = 9999;
     m_dcfCountLimitRec = 9999;
@@ -268,6 +269,9 @@ AviMMgr::~AviMMgr() {
     StopThread();
     avi_delete(mp_remcap, mp_mcmd, "Remcap instance");
     avi_delete(mp_mp4Remcap, mp_mcmd, "Mp4 Remcap instance");
+    // A database still open (a manager deleted without its unmount) goes before the file
+    // system it reads.
+    ReleaseAvcHd(true);
     if (mp_dfsIf != nullptr) {
         FsExclusive::ClearDfsInstance(mp_dfsIf);
         delete mp_dfsIf;

@@ -6,8 +6,9 @@
 //
 // The medium's flags (mounted, AV index loaded, salvage, write protection, media type) live
 // in its media state manager (MsmAvi, created by Init), which also creates the medium's drive
-// monitor and its two capacity calculators. Not yet here, each at a marked seam: the
-// manager's AV index, the AVCHD database glue and the recording-information builders.
+// monitor and its two capacity calculators. The AVCHD database and its glue exist while
+// the database is loaded. Not yet here, each at a marked seam: the manager's AV index
+// control object and the recording-information builders.
 #pragma once
 
 #include <functional>
@@ -22,7 +23,9 @@ class HddDcfRemcap;
 class LogicalDriveMonitor;
 class RemcapIfForWriter;
 class MMgrAviAcsr;
+class MMgrCommonAvcHd;
 class MsmIf;
+class hdAvcIfo_If;
 
 class AviMMgr : public MMgrBaseThread {
 public:
@@ -63,6 +66,9 @@ public:
     // ---- requests ----------------------------------------------------------------------
     UInt32 GetMMgrType() override { return 2; }
     void* GetDfsIf() override { return mp_dfsIf; }
+    void* GetAvcHdIfo() override { return mp_avcHdIfo; }
+    // The AVCHD glue, while the AVCHD database is loaded (else null).
+    MMgrCommonAvcHd* GetCommonAvcHd() const { return mp_mmgrCommonAvcHd; }
     // The drive path ("A:"), at most three characters; longer ones are refused, never cut.
     MMgrGlobal::ErrCd Mount(const char* drive);
     MMgrGlobal::ErrCd Unmount();
@@ -154,6 +160,28 @@ public:
     void GetDubMediaParam(UInt32 kind, DubMediaParam* out);
     // The end of a repair: a loaded AV index is unloaded and loaded again from the medium.
     MMgrGlobal::ErrCd ReloadAVIndex();
+    // The kinds the AV index wants salvaged, in its order (room for 3).
+    MMgrGlobal::ErrCd GetSalvageOrderInfo(UInt32* list, UInt32* count);
+    // The AVCHD database's three salvage flags (content type AVCHD only).
+    MMgrGlobal::ErrCd CheckSalvageStatus(UInt32 contentType, bool* needSalvage, bool* needSecondSalvage,
+                                         bool* needThird);
+    // 0 no repair, 1 repair needed, 2 contents fine, 3 cannot tell, 4 AV index not loaded,
+    // 255 not for this kind.
+    UInt32 GetRepairContentStatus(UInt32 contentType);
+    MMgrGlobal::ErrCd GetPowerOffInfo(bool* flag);
+    // The flash backup's journals of the medium.
+    bool IsBackupBaseOver(UInt32 contentType);
+    MMgrGlobal::ErrCd DestroyAllBackupData();
+    MMgrGlobal::ErrCd DestroyBackupData(UInt32 contentType);
+    MMgrGlobal::ErrCd InitBackupData(UInt32 contentType);
+    bool FlashBackupCheckAndDestroy();
+    // A new AVCHD glue over the medium (null when out of memory); the caller keeps it.
+    MMgrCommonAvcHd* CreateCommonInstance();
+    // The AVCHD root to the card's own family's place, when the load asked for it.
+    MMgrGlobal::ErrCd MoveAvcHdDirectory();
+    // The recording application type of the next movie recording.
+    MMgrGlobal::ErrCd SetMovieRec(UInt32 codecType);
+    UInt32 GetRecAppType() const { return m_recAppType; }
 
 private:
     // The frame of a file operation: the path into the file system's form (into dfsPath,
@@ -169,7 +197,13 @@ private:
     MMgrGlobal::ErrCd LoadAviBody(bool disc);
     MMgrGlobal::ErrCd FlashLoadAvi() { return LoadAviBody(false); }
     MMgrGlobal::ErrCd DiscLoadAvi() { return LoadAviBody(true); }
-    MMgrGlobal::ErrCd LoadAvcHd(bool disc);
+    MMgrGlobal::ErrCd LoadAvcHd(bool disc, UInt32 loadType, void* preset);
+    MMgrGlobal::ErrCd FlashLoadAvcHd(UInt32 loadType, void* preset) { return LoadAvcHd(false, loadType, preset); }
+    MMgrGlobal::ErrCd DiscLoadAvcHd(UInt32 loadType, void* preset) { return LoadAvcHd(true, loadType, preset); }
+    MMgrGlobal::ErrCd DestroyUnloadAvcHd(UInt32 unloadType, bool dubbingError);
+    // Drops the glue and the database (after their unload, or when they are given up).
+    void ReleaseAvcHd(bool destroyDatabase);
+    void SalvageDecision();
     bool IsContentLoaded(UInt32 type);
     MMgrGlobal::ErrCd ForMMgrControl(bool load, UInt32 count, const UInt32* types);
     void NotifyPullOutMediaCmd();
@@ -216,5 +250,8 @@ private:
     DscMp4Remcap* mp_mp4Remcap;
     LogicalDriveMonitor* mp_driveMonitor;
     MMgrAviAcsr* mp_aviAcsr;
+    hdAvcIfo_If* mp_avcHdIfo;
+    MMgrCommonAvcHd* mp_mmgrCommonAvcHd;
+    UInt8 m_bDubbingError;
     UInt32 m_resumeState;
 };

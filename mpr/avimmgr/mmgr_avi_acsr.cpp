@@ -19,3 +19,10 @@ ErrCd MMgrAviAcsr::Notify(UInt32 kind) {
     (void)kind;
     return ER_OK;
 }
+
+ErrCd MMgrAviAcsr::GetSalvageOrderInfo(UInt32* list, UInt32 max, UInt32* count) {
+    (void)list;
+    (void)max;
+    if (count != nullptr) *count = 0;
+    return ER_OK;
+}

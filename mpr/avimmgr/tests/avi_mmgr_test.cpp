@@ -6,7 +6,10 @@
 
 #include <cstring>
 
+#include "flashbackup/backupmgr/backup_mgr.h"
 #include "fs/fsys/fsys.h"
+#include "ifo/hdavc/hdavc_ifo_if.h"
+#include "ifo/hdavc/hdavc_sequence.h"
 #include "fs/fsys/tests/fsys_fixture.h"
 #include "mpr/avimmgr/avi_mmgr.h"
 #include "mpr/core/drivemonitor/drive_monitor.h"
@@ -16,6 +19,7 @@
 #include "mpr/core/remcap/remcap_mon_lib.h"
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/dfs/tests/dfs_fixture.h"
+#include "mpr/mmgrcommon/mmgr_common_avchd.h"
 #include "mpr/mmgrcontrol/mmgr_ctrl.h"
 #include "mpr/mprif/mpr_core.h"
 #include "platform/posix/posix.h"
@@ -201,7 +205,8 @@ TEST_F(AviMMgrCard, LoadAndUnloadTakeAvcHdOnAMountedMediumOnly) {
         {false, 4, 1, 4, ER_INVALID_PARAM},
         {false, 2, 1, 4, ER_OK},         // nothing loaded: nothing to do
         {true, 2, 1, 4, ER_DISABLED},    // the AV index cannot be loaded yet, from flash or disc
-        {true, 2, 0, 4, ER_DISABLED},    // an unmanaged AV index passes; the AVCHD database cannot load yet
+        {true, 2, 0, 4, ER_INTERNAL},    // an unmanaged AV index passes; a plain card (media type 13)
+                                         // has no class the AVCHD database loads
         {true, 2, 0, 0, ER_SEQUENCE},    // without AVCHD content support
     };
     for (const Case& c : cases) {
@@ -406,6 +411,136 @@ TEST_F(AviMMgrCard, TheControllerSuspendsAndResumesAManager) {
     EXPECT_EQ(answer.eventId, MMgrCtrl::CB_RESUME);
     EXPECT_EQ(answer.errStat, ER_OK);
     EXPECT_EQ(State(), MMgrState::Init);
+}
+
+// The plain database, except that its flash-backed copy cannot be used: every load goes
+// the disc way.
+class NoFlashCopySequence : public hdAvcIfo_Sequence {
+public:
+    explicit NoFlashCopySequence(UInt32 deviceType) : hdAvcIfo_Sequence(deviceType) {}
+    UInt32 Load(dfs_If* fileSystem, UInt32 mediumClass, UInt32 mediaType) override {
+        if (mediumClass == 0) return 0xa0100006;
+        return hdAvcIfo_Sequence::Load(fileSystem, mediumClass, mediaType);
+    }
+};
+hdAvcIfo_dummySequence* avi_test_no_flash_copy(UInt32 deviceType) { return new NoFlashCopySequence(deviceType); }
+
+TEST_F(AviMMgrCard, AProCardLoadsItsAvcHdDatabaseFromTheOtherFamilysRootAndMovesIt) {
+    StartCard("avimmgr-avchd", 16, 32);
+    Mtools("mmd X:/PRIVATE");
+    Mtools("mmd X:/PRIVATE/AVCHD");
+    hdAvcIfo_If::Init();
+    hdAvcIfo_If::mp_makeSequence = avi_test_no_flash_copy;
+    BackupMgr::Reset();
+    UInt32 support = MprCore::m_supportContents;
+    MprCore::m_supportContents = 4;
+    AviMMgr* m = Made(3);
+    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+    ASSERT_EQ(m->Mount(drive), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    ASSERT_EQ(m_done.errStat, ER_OK);
+    MsmIf* msm = m->GetMsm();
+    // The database loads the rewritable classes only: the card as a PRO card classifies.
+    EXPECT_EQ(msm->GetMediaType(), 13u);
+    msm->SetMediaType(14);
+    msm->SetAviMovieManage(0);
+    UInt32 id = static_cast<UInt32>(m->GetMMgrId());
+    auto run = [&](bool load) {
+        EXPECT_EQ(load ? m->Load(2) : m->Unload(2), ER_OK);
+        EXPECT_EQ(m_done.Wait(), 1u);
+        return m_done.errStat;
+    };
+    // The disc way finds only the other family's root: loaded from there, the move asked for.
+    ASSERT_EQ(run(true), ER_OK);
+    EXPECT_EQ(msm->GetAvcHdLoad(), 1u);
+    EXPECT_NE(m->GetCommonAvcHd(), nullptr);
+    EXPECT_NE(m->GetAvcHdIfo(), nullptr);
+    EXPECT_EQ(msm->GetMediaAgreement(), 0u);
+    EXPECT_EQ(msm->GetAvcHdDirMove(), 1u);
+    EXPECT_EQ(MMgrCtrlState::GetMMgrLoadInfo(id) & MMgrCtrlState::kLoadAvcHd, MMgrCtrlState::kLoadAvcHd);
+    // The disc load wrote the AVCHD journal anew.
+    UInt8 over = 1;
+    EXPECT_EQ(BackupMgr::GetBaseOverFlag(0x10, 3, &over), 0u);
+    EXPECT_FALSE(m->IsBackupBaseOver(AviMMgr::CONTENT_AVCHD));
+    BackupMgr::SetBaseOverFlag(0x10, 3, 1);
+    EXPECT_TRUE(m->IsBackupBaseOver(AviMMgr::CONTENT_AVCHD));
+    // Unloaded by the command: the flag, the mask bit and the glue go.
+    ASSERT_EQ(run(false), ER_OK);
+    EXPECT_EQ(msm->GetAvcHdLoad(), 0u);
+    EXPECT_EQ(m->GetCommonAvcHd(), nullptr);
+    EXPECT_EQ(MMgrCtrlState::GetMMgrLoadInfo(id) & MMgrCtrlState::kLoadAvcHd, 0u);
+    // The move: the database closed, the root under the card's own family's place.
+    ASSERT_EQ(run(true), ER_OK);
+    EXPECT_EQ(m->MoveAvcHdDirectory(), ER_OK);
+    EXPECT_EQ(msm->GetAvcHdLoad(), 0u);
+    EXPECT_EQ(m->GetCommonAvcHd(), nullptr);
+    EXPECT_EQ(msm->GetAvcHdDirMove(), 0u);
+    EXPECT_EQ(m->MoveAvcHdDirectory(), ER_OK);  // nothing more to move
+    // Loaded again from its new place, then closed by the unmount.
+    ASSERT_EQ(run(true), ER_OK);
+    EXPECT_EQ(msm->GetMediaAgreement(), 1u);
+    EXPECT_EQ(msm->GetAvcHdDirMove(), 0u);
+    ASSERT_EQ(m->Unmount(), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    EXPECT_EQ(m_done.errStat, ER_OK);
+    EXPECT_EQ(msm->GetAvcHdLoad(), 0u);
+    EXPECT_EQ(m->GetCommonAvcHd(), nullptr);
+    MprCore::m_supportContents = support;
+    hdAvcIfo_If::mp_makeSequence = nullptr;
+    std::string root = Mtools("mdir -b X:/");
+    EXPECT_NE(root.find("AVCHD"), std::string::npos) << root;
+    EXPECT_EQ(Mtools("mdir -b X:/PRIVATE").find("AVCHD"), std::string::npos);
+    EXPECT_EQ(fsystest::run("fsck.fat -n " + m_image + " >/dev/null 2>&1"), 0);
+}
+
+TEST_F(AviMMgrCard, TheBackupJournalsFollowTheMediumsMediaId) {
+    StartCard("avimmgr-backup", 16, 32);
+    BackupMgr::Reset();
+    AviMMgr* m = Made(3);
+    EXPECT_EQ(m->GetBackupMediaId(), 3u);
+    // The M2PS journals: the second one answers when the first has none.
+    BackupMgr::DestroyUser(4, 3);
+    BackupMgr::SetBaseOverFlag(0x21, 3, 1);
+    EXPECT_TRUE(m->IsBackupBaseOver(AviMMgr::CONTENT_M2PS));
+    BackupMgr::SetBaseOverFlag(0x20, 3, 1);
+    EXPECT_TRUE(m->IsBackupBaseOver(AviMMgr::CONTENT_STILL));
+    EXPECT_FALSE(m->IsBackupBaseOver(9));
+    // Dropping a kind leaves the others; dropping all leaves no base.
+    EXPECT_EQ(m->DestroyBackupData(AviMMgr::CONTENT_STILL), ER_OK);
+    EXPECT_FALSE(m->IsBackupBaseOver(AviMMgr::CONTENT_STILL));
+    EXPECT_TRUE(m->IsBackupBaseOver(AviMMgr::CONTENT_M2PS));
+    EXPECT_EQ(m->DestroyAllBackupData(), ER_OK);
+    UInt8 flag = 0;
+    EXPECT_EQ(BackupMgr::GetBaseOverFlag(0x21, 3, &flag), BackupMgr::kNoBase);
+    EXPECT_EQ(m->InitBackupData(AviMMgr::CONTENT_M2PS), ER_OK);
+    EXPECT_EQ(BackupMgr::GetBaseOverFlag(0x21, 3, &flag), 0u);
+    // An unusable AVCHD journal is cleared once.
+    EXPECT_FALSE(m->FlashBackupCheckAndDestroy());
+    BackupMgr::SetSectorUnusable(0x10, 3, true);
+    EXPECT_TRUE(m->FlashBackupCheckAndDestroy());
+    EXPECT_FALSE(m->FlashBackupCheckAndDestroy());
+    // No AVCHD database: no power-off information; the repair status by the rules' order.
+    bool powerOff = true;
+    EXPECT_EQ(m->GetPowerOffInfo(&powerOff), ER_OK);
+    EXPECT_FALSE(powerOff);
+    MsmIf* msm = m->GetMsm();
+    msm->SetAviStillManage(0);
+    EXPECT_EQ(m->GetRepairContentStatus(AviMMgr::CONTENT_STILL), 255u);
+    EXPECT_EQ(m->GetRepairContentStatus(AviMMgr::CONTENT_AVCHD), 4u);  // no AV index loaded
+    msm->SetAviLoad(1);
+    EXPECT_EQ(m->GetRepairContentStatus(AviMMgr::CONTENT_M2PS), 255u);
+    EXPECT_EQ(m->GetRepairContentStatus(AviMMgr::CONTENT_AVCHD), 0u);
+    msm->SetSalvage(1);
+    EXPECT_EQ(m->GetRepairContentStatus(AviMMgr::CONTENT_AVCHD), 255u);
+    msm->SetSalvage(0);
+    msm->SetAviLoad(0);
+    // The AV index's salvage order: none without its control object.
+    UInt32 list[3] = {9, 9, 9}, count = 7;
+    EXPECT_EQ(m->GetSalvageOrderInfo(list, &count), ER_OK);
+    EXPECT_EQ(count, 0u);
+    // The recording application type of the next recording.
+    EXPECT_EQ(m->SetMovieRec(AviMMgr::APP_AVC_MP4), ER_OK);
+    EXPECT_EQ(m->GetRecAppType(), static_cast<UInt32>(AviMMgr::APP_AVC_MP4));
 }
 
 }  // namespace avi_mmgr_test
