@@ -544,3 +544,63 @@ TEST_F(AviMMgrCard, TheBackupJournalsFollowTheMediumsMediaId) {
 }
 
 }  // namespace avi_mmgr_test
+
+namespace avi_mmgr_test {
+
+// The database's salvage answers as a case seeds them (salvage, restart, second salvage).
+bool g_dbSalvage[3] = {false, false, false};
+class SalvageSequence : public hdAvcIfo_Sequence {
+public:
+    explicit SalvageSequence(UInt32 deviceType) : hdAvcIfo_Sequence(deviceType) {}
+    UInt32 CheckSalvageStatus(dfs_If*, UInt32, bool* a, bool* b, bool* c) override {
+        *a = g_dbSalvage[0];
+        *b = g_dbSalvage[1];
+        *c = g_dbSalvage[2];
+        return 0;
+    }
+};
+hdAvcIfo_dummySequence* avi_test_salvage_sequence(UInt32 deviceType) { return new SalvageSequence(deviceType); }
+
+TEST_F(AviMMgrCard, TheMountsSalvageDecisionFollowsTheAvcHdDatabaseAndTheCardsId) {
+    StartCard("avimmgr-salvage", 16, 32);
+    hdAvcIfo_If::Init();
+    hdAvcIfo_If::mp_makeSequence = avi_test_salvage_sequence;
+    BackupMgr::Reset();
+    AviMMgr* m = Made(3);
+    MsmIf* msm = m->GetMsm();
+    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+    auto mount = [&]() {
+        EXPECT_EQ(m->Mount(drive), ER_OK);
+        EXPECT_EQ(m_done.Wait(), 1u);
+        return m_done.errStat;
+    };
+    auto unmount = [&]() {
+        EXPECT_EQ(m->Unmount(), ER_OK);
+        EXPECT_EQ(m_done.Wait(), 1u);
+        EXPECT_EQ(m_done.errStat, ER_OK);
+    };
+    // The database asks for a salvage: mounted with the salvage pending and AVCHD in the
+    // order (the backed-up id, unreadable here, compares equal to the card's blank one).
+    g_dbSalvage[0] = true;
+    ASSERT_EQ(mount(), ER_OK);
+    EXPECT_EQ(State(), MMgrState::Mount);
+    EXPECT_EQ(msm->GetSalvage(), 1u);
+    EXPECT_EQ(m->GetSalvageOrder().salvageContentsCount, 1u);
+    EXPECT_EQ(m->GetSalvageOrder().contentType[0], static_cast<UInt32>(AviMMgr::CONTENT_AVCHD));
+    EXPECT_EQ(m->IsNeedSalvage(), ER_NEED_SALVAGE);
+    unmount();
+    // Only a second salvage, which the AV index does not ask for: the journal goes instead.
+    g_dbSalvage[0] = false;
+    g_dbSalvage[2] = true;
+    m->InitBackupData(AviMMgr::CONTENT_AVCHD);
+    ASSERT_EQ(mount(), ER_OK);
+    EXPECT_EQ(msm->GetSalvage(), 0u);
+    EXPECT_EQ(m->GetSalvageOrder().salvageContentsCount, 0u);
+    UInt8 flag = 0;
+    EXPECT_EQ(BackupMgr::GetBaseOverFlag(0x10, 3, &flag), BackupMgr::kNoBase);
+    unmount();
+    g_dbSalvage[2] = false;
+    hdAvcIfo_If::mp_makeSequence = nullptr;
+}
+
+}  // namespace avi_mmgr_test
