@@ -409,6 +409,67 @@ int query(long argc, char** argv) {
     return 0;
 }
 
+// "Log": the list, then each manager's status and its answers, in turn; the first failing
+// answer ends it.
+void log_separator() {
+    char line[72];
+    std::memset(line, '=', 70);
+    line[70] = '\0';
+    put(line);
+    MonLib::PutCrLf();
+}
+
+void log_head(const char* title) {
+    log_separator();
+    put(title);
+    log_separator();
+}
+
+bool log_answer(const char* title, const char* name, MPR::ErrCd result) {
+    log_head(title);
+    if (result != MPR::ER_OK) {
+        failed(name, result);
+        return false;
+    }
+    return MMgr_Mcmd::WaitCallback(0xFFFFFFFF) == 0;
+}
+
+int log(long argc, char** argv) {
+    echo(argc, argv);
+    if (argc < 2) {
+        put("Log <ALL or ID>\r\n");
+        return 0;
+    }
+    bool all = is(argv[1], "ALL");
+    UInt32 first = all ? 0 : MprUtil_DecToInt(argv[1]);
+    log_head(" MMgrList\r\n");
+    list_managers();
+    if (first >= MMgr::kMaxMMgr) return 0;
+    for (UInt32 i = first; i < MMgr::kMaxMMgr; ++i) {
+        MMgrIf* mmgrIf = nullptr;
+        if (!MMgr::GetMMgrIf(i, &mmgrIf) || mmgrIf == nullptr || mmgrIf->GetMMgr() == nullptr) break;
+        MMgr* mmgr = mmgrIf->GetMMgr();
+        UInt32 type = mmgr->GetMMgrType();
+        if (type == 6 || type == 7) continue;
+        log_head(" PrintMMgrInfo\r\n");
+        mmgr->PrintStatus();
+        MonLib::PutCrLf();
+        bool avi = type == 2;
+        if (!log_answer(" GetMediaInfo\r\n", "GetMediaInfo", mmgrIf->GetMediaInfo())) return 0;
+        if (avi && !log_answer(" GetMovieMediaInfo (AVCHD)\r\n", "GetMovieMediaInfo", mmgrIf->GetMovieMediaInfo()))
+            return 0;
+        if (!log_answer(" GetInhInfo\r\n", "GetInhInfo", mmgrIf->GetInhInfo())) return 0;
+        if (avi && !log_answer(" GetMovieInhInfo (AVCHD)\r\n", "GetMovieInhInfo", mmgrIf->GetMovieInhInfo())) return 0;
+        // The interfaces offer no remaining-capacity query of the whole medium yet.
+        if (!log_answer(" GetRemain\r\n", "GetRemain", MPR::ER_DISABLED)) return 0;
+        if (avi && !log_answer(" GetMovieRemain (AVCHD)\r\n", "GetMovieRemain", mmgrIf->GetMovieRemain())) return 0;
+        if (avi && !log_answer(" GetMovieContentsCount (AVCHD)\r\n", "GetMovieContentsCount", MPR::ER_DISABLED))
+            return 0;
+        if (!all) break;
+    }
+    return 1;
+}
+
 int salvage_reset(long argc, char** argv) {
     echo(argc, argv);
     MMGR_CONSOLE_IF("IsNeedSalvageReset");
@@ -569,6 +630,7 @@ const MonCmdTbl kCommands[] = {
     {"ch", &ch, "ch <id>"},
     {"Info", &info, "Info"},
     {"Err", &err, "Err <ErrCode>"},
+    {"Log", &log, "Log <ALL or ID>"},
     {"Cre", &cre, "Cre <MMgrType> <DeviceType> <DeviceName> <Prefix> <MMgrId> <AVI Manage>"},
     {"Des", &des, "Des <id>"},
     {"Mount", &mount, "Mount [<Cancel(msec)>]"},
