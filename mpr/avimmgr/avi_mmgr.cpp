@@ -86,7 +86,7 @@ void avi_delete(T*& part, const MMgr_Mcmd* mcmd, const char* what) {
 
 AviMMgr::AviMMgr()
     : mp_dfsIf(nullptr), m_mmgrId(-1), m_mountedDrive{}, m_dcfFileLap(0), m_dpofUseFlag(0), m_loadCancel(0),
-      m_pullOutNotifyPending(0), m_thumAppType(255), m_recAppType(APP_AVCHD), m_bAvcHdLoadFailed(0), m_bPullOutMediaCalled(0),
+      m_pullOutNotifyPending(0), m_thumAppType(255), m_recAppType(APP_AVCHD), m_pbAppType(APP_AVCHD), m_pbMode(0), m_bAvcHdLoadFailed(0), m_bPullOutMediaCalled(0),
       m_bSalvageFound(0), m_bRestoreNeedOtherCard(0), m_SalvageOrderInfo{}, mp_volumeInfo(nullptr),
       mp_deviceInfo(nullptr), mp_msm(nullptr), mp_remcap(nullptr), mp_mp4Remcap(nullptr), mp_driveMonitor(nullptr),
       mp_aviAcsr(nullptr), mp_avcHdIfo(nullptr), mp_mmgrCommonAvcHd(nullptr), m_bDubbingError(0),
@@ -209,6 +209,8 @@ void AviMMgr::Init(InitParam* param) {
     }
     m_thumAppType = 255;
     m_recAppType = APP_AVCHD;
+    m_pbAppType = APP_AVCHD;
+    m_pbMode = 0;
     m_movieRecModeCount = 0;
     m_bAvcHdLoadFailed = 0;
     m_bPullOutMediaCalled = 0;

@@ -179,9 +179,33 @@ public:
     MMgrCommonAvcHd* CreateCommonInstance();
     // The AVCHD root to the card's own family's place, when the load asked for it.
     MMgrGlobal::ErrCd MoveAvcHdDirectory();
-    // The recording application type of the next movie recording.
+
+    // ---- movie recording and playback support (the recorders' and players' threads) ------
+    MMgrGlobal::ErrCd MovieReadStart() override;
+    MMgrGlobal::ErrCd MovieReadEnd() override;
+    MMgrGlobal::ErrCd MovieWriteStart() override;
+    MMgrGlobal::ErrCd MovieWriteEnd() override;
+    MMgrGlobal::ErrCd SetMovieRecMode();
+    MMgrGlobal::ErrCd ClearMovieRecMode();
+    // Codec types: 1 AVCHD, 3 AVC_MP4, any other MPEG4_MP4.
     MMgrGlobal::ErrCd SetMovieRec(UInt32 codecType);
+    MMgrGlobal::ErrCd SetPbMovie(UInt32 codecType);
+    MMgrGlobal::ErrCd SetThumAppType(UInt32 type);
     UInt32 GetRecAppType() const { return m_recAppType; }
+    UInt32 GetPbAppType() const { return m_pbAppType; }
+    bool GetRecMovieStatus();
+    bool GetPlayMovieStatus();
+    MMgrGlobal::ErrCd GetRecAverageRate(UInt32 codec, UInt32 resolution, UInt32 quality, UInt32 audio, UInt32* rate);
+    MMgrGlobal::ErrCd GetRecLimitSize(UInt32 codec, UInt32 resolution, UInt32 quality, UInt32 audio, UInt64* size);
+    MMgrGlobal::ErrCd SetMp4RemcapMode(UInt32 appType, UInt32 resolution, UInt32 quality, UInt32 audio);
+    void SetMovieThresHold(UInt64 bytes);
+    void GetWriteAlignmentSize(UInt32* sizeKiB, bool* valid);
+    MMgrGlobal::ErrCd GetDfsSecterInfo(UInt32* sectorsPerBlock, UInt32* bytesPerSector);
+    MMgrGlobal::ErrCd SetStreamArea();
+    MMgrGlobal::ErrCd ClearStreamArea();
+    MMgrGlobal::ErrCd SetFsDubbingMode(bool mode);
+    // A file operation's result on the memory card: ER_NO_MEDIUM when the card is gone.
+    MMgrGlobal::ErrCd ErrorConvByCheckVxExist(UInt32 logNumber, MMgrGlobal::ErrCd err);
 
 private:
     // The frame of a file operation: the path into the file system's form (into dfsPath,
@@ -204,6 +228,8 @@ private:
     // Drops the glue and the database (after their unload, or when they are given up).
     void ReleaseAvcHd(bool destroyDatabase);
     void SalvageDecision();
+    bool MovieStartAllowed(UInt32 mask);
+    void SignalMovieEnd();
     bool IsContentLoaded(UInt32 type);
     MMgrGlobal::ErrCd ForMMgrControl(bool load, UInt32 count, const UInt32* types);
     void NotifyPullOutMediaCmd();
@@ -238,6 +264,8 @@ private:
     MprUtil_SignalLock m_movieEndSignal;
     UInt32 m_thumAppType;
     UInt32 m_recAppType;  // set by the movie recording set-up
+    UInt32 m_pbAppType;
+    UInt32 m_pbMode;
     UInt8 m_bAvcHdLoadFailed;
     UInt8 m_bPullOutMediaCalled;
     UInt8 m_bSalvageFound;

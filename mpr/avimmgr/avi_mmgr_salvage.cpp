@@ -20,7 +20,6 @@ namespace {
 constexpr UInt32 kLogSalvageResult = 169;
 constexpr UInt32 kLogForcedSalvageReset = 167;
 constexpr UInt32 kLogPowerOffInfo = 290;
-constexpr UInt32 kLogSetMovieRec = 3591;
 
 const char* avi_content_name(UInt32 type) {
     switch (type) {
@@ -379,9 +378,3 @@ MMgrCommonAvcHd* AviMMgr::CreateCommonInstance() {
     }
 }
 
-ErrCd AviMMgr::SetMovieRec(UInt32 codecType) {
-    if (mp_log != nullptr) mp_log->PutEntry(kLogSetMovieRec, __LINE__);
-    m_recAppType = codecType;
-    if (mp_log != nullptr) mp_log->PutExit(kLogSetMovieRec, ER_OK, __LINE__);
-    return ER_OK;
-}

@@ -187,6 +187,17 @@ MPR::ErrCd AviMMgrIf::Mount(const char* driveLetter) {
     return MMgrErr::ConvErrorCode(2, 0x8210, mp_aviMMgr->Mount(driveLetter), "AviMMgrIf", "Mount", mp_aviMMgr);
 }
 
+MPR::ErrCd AviMMgrIf::GetRecLimitSize(UInt32 codec, UInt32 resolution, UInt32 quality, UInt32 audio, UInt64* size) {
+    return MMgrErr::ConvErrorCode(2, 110, mp_aviMMgr->GetRecLimitSize(codec, resolution, quality, audio, size),
+                                  "AviMMgrIf", "GetRecLimitSize", mp_aviMMgr);
+}
+
+MPR::ErrCd AviMMgrIf::GetRecAverageRate(UInt32 codec, UInt32 resolution, UInt32 quality, UInt32 audio,
+                                        UInt32* rate) {
+    return MMgrErr::ConvErrorCode(2, 111, mp_aviMMgr->GetRecAverageRate(codec, resolution, quality, audio, rate),
+                                  "AviMMgrIf", "GetRecAverageRate", mp_aviMMgr);
+}
+
 MPR::ErrCd AviMMgrIf::Unmount() {
     return MMgrErr::ConvErrorCode(2, 0x8211, mp_aviMMgr->Unmount(), "AviMMgrIf", "Unmount", mp_aviMMgr);
 }

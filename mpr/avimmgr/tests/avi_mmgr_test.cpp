@@ -604,3 +604,90 @@ TEST_F(AviMMgrCard, TheMountsSalvageDecisionFollowsTheAvcHdDatabaseAndTheCardsId
 }
 
 }  // namespace avi_mmgr_test
+
+namespace avi_mmgr_test {
+
+TEST_F(AviMMgrCard, MovieReadersAndWritersAndTheMp4RecordersFigures) {
+    StartCard("avimmgr-movie", 16, 16);
+    // Clusters of one 512-byte sector: the allocation unit the MP4 threshold rounds to.
+    ASSERT_EQ(fsystest::run("mkfs.fat -F 16 -s 1 " + m_image + " >/dev/null"), 0);
+    AviMMgr* m = Made(3);
+    EXPECT_EQ(m->MovieWriteStart(), ER_SEQUENCE) << "not mounted";
+    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+    ASSERT_EQ(m->Mount(drive), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    ASSERT_EQ(m_done.errStat, ER_OK);
+    // Writers run together; a reader waits for them; the ends count down to a refusal.
+    EXPECT_EQ(m->MovieWriteStart(), ER_OK);
+    EXPECT_EQ(m->MovieWriteStart(), ER_OK);
+    EXPECT_EQ(State(), MMgrState::WriteRun);
+    EXPECT_FALSE(m->CheckState(0x4));
+    EXPECT_EQ(m->MovieReadStart(), ER_SEQUENCE);
+    EXPECT_EQ(m->MovieReadEnd(), ER_SEQUENCE);
+    EXPECT_EQ(m->MovieWriteEnd(), ER_OK);
+    EXPECT_EQ(m->MovieWriteEnd(), ER_OK);
+    EXPECT_EQ(m->MovieWriteEnd(), ER_SEQUENCE);
+    EXPECT_EQ(m->MovieReadStart(), ER_OK);
+    EXPECT_TRUE(m->CheckState(0x20));
+    EXPECT_FALSE(m->CheckState(0x4));
+    EXPECT_EQ(m->MovieReadStart(), ER_SEQUENCE);
+    EXPECT_EQ(m->MovieWriteStart(), ER_SEQUENCE);
+    EXPECT_EQ(m->SetPbMovie(3), ER_SEQUENCE) << "not idle";
+    EXPECT_EQ(m->MovieReadEnd(), ER_OK);
+    EXPECT_EQ(State(), MMgrState::Mount);
+    // The application types.
+    struct Codec {
+        UInt32 codec, app;
+    } codecs[] = {{1, AviMMgr::APP_AVCHD}, {3, AviMMgr::APP_AVC_MP4}, {2, AviMMgr::APP_MPEG4_MP4}};
+    for (const Codec& c : codecs) {
+        EXPECT_EQ(m->SetMovieRec(c.codec), ER_OK);
+        EXPECT_EQ(m->GetRecAppType(), c.app);
+        EXPECT_EQ(m->SetPbMovie(c.codec), ER_OK);
+        EXPECT_EQ(m->GetPbAppType(), c.app);
+    }
+    EXPECT_EQ(m->SetThumAppType(0), ER_INVALID_PARAM);
+    EXPECT_EQ(m->SetThumAppType(255), ER_INVALID_PARAM);
+    EXPECT_EQ(m->SetThumAppType(3), ER_OK);
+    // The rate and limit table; the AVC rows of the limit follow the table.
+    struct Rate {
+        UInt32 codec, resolution, quality, audio;
+        ErrCd rc;
+        UInt32 rate;
+        UInt64 limit;
+    } rates[] = {
+        {4, 4, 1, 5, ER_OK, 9100000, 7591172},          {3, 3, 0, 6, ER_OK, 3200000, 2028672},
+        {3, 4, 0, 6, ER_OK, 6200000, 3903672},          {3, 7, 1, 6, ER_OK, 12200000, 7653672},
+        {3, 3, 0, 5, ER_INVALID_PARAM, 0, 0},           {4, 5, 0, 6, ER_INVALID_PARAM, 0, 0},
+    };
+    for (const Rate& r : rates) {
+        UInt32 rate = 1;
+        UInt64 limit = 1;
+        EXPECT_EQ(m->GetRecAverageRate(r.codec, r.resolution, r.quality, r.audio, &rate), r.rc);
+        EXPECT_EQ(rate, r.rate);
+        EXPECT_EQ(m->GetRecLimitSize(r.codec, r.resolution, r.quality, r.audio, &limit), r.rc);
+        EXPECT_EQ(limit, r.limit);
+    }
+    // The MP4 threshold on 512-byte sectors; with AVC at resolution 5 only quality 0 matches.
+    ASSERT_EQ(m->SetMp4RemcapMode(3, 3, 0, 6), ER_OK);
+    EXPECT_EQ(m->GetMp4Remcap()->GetMovieThresHold(), 3831296u);
+    ASSERT_EQ(m->SetMp4RemcapMode(3, 5, 1, 6), ER_OK);
+    EXPECT_EQ(m->GetMp4Remcap()->GetMovieThresHold(), 7653888u + 524288u + 524288u + 737280u + 16384u);
+    UInt32 perBlock = 0, perSector = 0;
+    EXPECT_EQ(m->GetDfsSecterInfo(&perBlock, &perSector), ER_OK);
+    EXPECT_EQ(perSector, 512u);
+    UInt32 alignment = 0;
+    bool valid = false;
+    m->GetWriteAlignmentSize(&alignment, &valid);
+    EXPECT_TRUE(valid);
+    EXPECT_GE(alignment, 1024u);
+    // The recording mode is counted: only the first enters, only the last leaves.
+    EXPECT_EQ(m->SetMovieRecMode(), ER_OK);
+    EXPECT_EQ(m->SetMovieRecMode(), ER_OK);
+    EXPECT_EQ(m->ClearMovieRecMode(), ER_OK);
+    EXPECT_EQ(m->ClearMovieRecMode(), ER_OK);
+    // A file result on a card that is there is kept.
+    EXPECT_EQ(m->ErrorConvByCheckVxExist(1, ER_OK), ER_OK);
+    EXPECT_EQ(m->ErrorConvByCheckVxExist(1, ER_NO_MEDIUM), ER_NO_MEDIUM);
+}
+
+}  // namespace avi_mmgr_test
