@@ -10,6 +10,7 @@
 #include <string>
 
 #include "fs/fsys/fsys.h"
+#include "ifo/hdavc/hdavc_ifo_if.h"
 #include "mpr/avimmgr/avi_mmgr.h"
 #include "mpr/dfs/dfs_debug.h"
 #include "mpr/dfs/dfs_if.h"
@@ -82,6 +83,7 @@ AviMMgr* manager() {
     s_drive[0] = letter;
     s_drive[1] = ':';
     MMgrCtrlState::Init();
+    hdAvcIfo_If::Init();  // as the media core's start does: the mount asks the AVCHD side
     s_mmgr = new AviMMgr();
     AviMMgr::InitParam p{};
     p.uniqueId = 1;
