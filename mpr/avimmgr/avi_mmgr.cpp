@@ -21,6 +21,7 @@ using namespace MMgrGlobal;
 namespace {
 
 constexpr const char* kAviFile = "avimmgr/AviMMgr";
+constexpr UInt32 kFuncGetMovieRemain = 113, kFuncGetInhInfo = 116, kFuncGetMovieInhInfo = 117;
 constexpr UInt32 kFuncInit = 2, kFuncDestroy = 5, kFuncMount = 10, kFuncUnmount = 13, kFuncLoad = 67, kFuncUnload = 69, kFuncPullOut = 20, kFuncSuspend = 104,
                  kFuncResume = 105, kFuncCancelSuspend = 107;
 constexpr UInt32 kDfsBusyTimeout = 60000;
@@ -371,6 +372,21 @@ ErrCd AviMMgr::Unmount() {
 ErrCd AviMMgr::Load(UInt32 contentType) {
     return TracedRequest(kFuncLoad, "Load", MMgrId::CMD_LOAD, &contentType, sizeof contentType,
                          "MMgrGlobal::ErrCd AviMMgr::Load(MPR::ContentType)", true);
+}
+
+ErrCd AviMMgr::GetMovieRemain() {
+    return TracedRequest(kFuncGetMovieRemain, "GetMovieRemain", MMgrId::CMD_GET_MOVIE_REMAIN, nullptr, 0,
+                         "MMgrGlobal::ErrCd AviMMgr::GetMovieRemain()", false);
+}
+
+ErrCd AviMMgr::GetInhInfo() {
+    return TracedRequest(kFuncGetInhInfo, "GetInhInfo", MMgrId::CMD_GET_INH_INFO, nullptr, 0,
+                         "MMgrGlobal::ErrCd AviMMgr::GetInhInfo()", false);
+}
+
+ErrCd AviMMgr::GetMovieInhInfo() {
+    return TracedRequest(kFuncGetMovieInhInfo, "GetMovieInhInfo", MMgrId::CMD_GET_MOVIE_INH_INFO, nullptr, 0,
+                         "MMgrGlobal::ErrCd AviMMgr::GetMovieInhInfo()", false);
 }
 
 ErrCd AviMMgr::Unload(UInt32 contentType) {

@@ -76,6 +76,17 @@ public:
     MMgrGlobal::ErrCd Load(UInt32 contentType);
     MMgrGlobal::ErrCd Unload(UInt32 contentType);
     MMgrGlobal::ErrCd NotifyPullOutMedia();
+    // Which movie operations are inhibited, which the medium allows, how long each AVCHD
+    // recording quality can still record (completions 0x2400000B, 0x2400000A, 0x24000009).
+    MMgrGlobal::ErrCd GetMovieInhInfo();
+    MMgrGlobal::ErrCd GetInhInfo();
+    MMgrGlobal::ErrCd GetMovieRemain();
+    static constexpr UInt32 kMovieInhWords = 39;
+    static constexpr UInt32 kMovieRemainWords = 22;
+    struct MovieInhInfo {
+        UInt32 word[kMovieInhWords];
+    };
+    MMgrGlobal::ErrCd GetMovieInhInfoWithRem(MovieInhInfo* info);
     // Posted by the controller; their completions go to the control callback.
     MMgrGlobal::ErrCd Suspend(const UInt32* types, UInt32 count) override;
     MMgrGlobal::ErrCd Resume(bool bDrivePowerOff) override;
@@ -228,6 +239,12 @@ private:
     // Drops the glue and the database (after their unload, or when they are given up).
     void ReleaseAvcHd(bool destroyDatabase);
     void SalvageDecision();
+    void GetMovieInhInfoCmd();
+    void GetInhInfoCmd();
+    void GetMovieRemainCmd();
+    // The AVCHD calculator's volume and calculation parameters from the file system (not
+    // while a movie writer works with them).
+    void RefreshAvcHdRemcap();
     bool MovieStartAllowed(UInt32 mask);
     void SignalMovieEnd();
     bool IsContentLoaded(UInt32 type);

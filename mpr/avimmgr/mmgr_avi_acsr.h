@@ -26,6 +26,8 @@ public:
     // The content types the AV index wants salvaged, in its order (at most max); without a
     // control object there are none.
     MMgrGlobal::ErrCd GetSalvageOrderInfo(UInt32* list, UInt32 max, UInt32* count);
+    // 0 no repair needed, 1 the AV index needs repair, 4 its special state, 255 invalid.
+    UInt8 GetRepairAviStatus();
 
 private:
     MsmIf* mp_msm;  // the manager's, not owned

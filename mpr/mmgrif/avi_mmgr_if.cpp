@@ -202,6 +202,18 @@ MPR::ErrCd AviMMgrIf::Unmount() {
     return MMgrErr::ConvErrorCode(2, 0x8211, mp_aviMMgr->Unmount(), "AviMMgrIf", "Unmount", mp_aviMMgr);
 }
 
+MPR::ErrCd AviMMgrIf::GetMovieRemain() {
+    return MMgrErr::ConvErrorCode(2, 41, mp_aviMMgr->GetMovieRemain(), "AviMMgrIf", "GetMovieRemain", mp_aviMMgr);
+}
+
+MPR::ErrCd AviMMgrIf::GetInhInfo() {
+    return MMgrErr::ConvErrorCode(2, 43, mp_aviMMgr->GetInhInfo(), "AviMMgrIf", "GetInhInfo", mp_aviMMgr);
+}
+
+MPR::ErrCd AviMMgrIf::GetMovieInhInfo() {
+    return MMgrErr::ConvErrorCode(2, 44, mp_aviMMgr->GetMovieInhInfo(), "AviMMgrIf", "GetMovieInhInfo", mp_aviMMgr);
+}
+
 MPR::ErrCd AviMMgrIf::Load() {
     return MMgrErr::ConvErrorCode(2, 0x8213, mp_aviMMgr->Load(2), "AviMMgrIf", "Load", mp_aviMMgr);
 }

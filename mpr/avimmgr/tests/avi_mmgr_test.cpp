@@ -5,6 +5,7 @@
 #include <fcntl.h>
 
 #include <cstring>
+#include <functional>
 
 #include "flashbackup/backupmgr/backup_mgr.h"
 #include "fs/fsys/fsys.h"
@@ -31,6 +32,7 @@ using namespace MMgrGlobal;
 
 struct Done {
     UInt32 eventId = 0, errStat = 0xFFFFFFFF, length = 0;
+    UInt32 words[128] = {};  // the whole record, errStat first
     MprUtil_Event event;
     UInt32 Wait() { return event.Wait(60000); }
 };
@@ -41,6 +43,8 @@ UInt32 avi_test_done(unsigned long, unsigned long eventId, void* msg, unsigned l
     d->length = static_cast<UInt32>(msgLen);
     d->errStat = 0xFFFFFFFF;
     if (msgLen >= 4) std::memcpy(&d->errStat, msg, 4);
+    std::memset(d->words, 0, sizeof d->words);
+    if (msg != nullptr) std::memcpy(d->words, msg, msgLen < sizeof d->words ? msgLen : sizeof d->words);
     d->event.Set(1);
     return 0;
 }
@@ -688,6 +692,89 @@ TEST_F(AviMMgrCard, MovieReadersAndWritersAndTheMp4RecordersFigures) {
     // A file result on a card that is there is kept.
     EXPECT_EQ(m->ErrorConvByCheckVxExist(1, ER_OK), ER_OK);
     EXPECT_EQ(m->ErrorConvByCheckVxExist(1, ER_NO_MEDIUM), ER_NO_MEDIUM);
+}
+
+}  // namespace avi_mmgr_test
+
+namespace avi_mmgr_test {
+
+// The plain database whose inhibit table is all zero.
+class NoInhibitSequence : public hdAvcIfo_Sequence {
+public:
+    explicit NoInhibitSequence(UInt32 deviceType) : hdAvcIfo_Sequence(deviceType) {}
+    UInt32 GetEnableFuncTbl(UInt32* table) override {
+        std::memset(table, 0, 17 * sizeof(UInt32));
+        return 0;
+    }
+};
+hdAvcIfo_dummySequence* avi_test_no_inhibit(UInt32 deviceType) { return new NoInhibitSequence(deviceType); }
+
+TEST_F(AviMMgrCard, MovieInhibitsAndRemainingTimesFollowTheMediumAndItsAvcHdDatabase) {
+    StartCard("avimmgr-inh", 16, 32);
+    hdAvcIfo_If::Init();
+    hdAvcIfo_If::mp_makeSequence = avi_test_no_inhibit;
+    UInt32 support = MprCore::m_supportContents;
+    MprCore::m_supportContents = 4;
+    AviMMgr* m = Made(3);
+    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+    ASSERT_EQ(m->Mount(drive), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    MsmIf* msm = m->GetMsm();
+    auto ask = [&](const std::function<ErrCd()>& query, UInt32 event) {
+        EXPECT_EQ(query(), ER_OK);
+        EXPECT_EQ(m_done.Wait(), 1u);
+        EXPECT_EQ(m_done.eventId, event);
+        return m_done.errStat;
+    };
+    // No database, protected by the switch and by bad blocks.
+    msm->SetWriteProtect(0x60000);
+    ASSERT_EQ(ask([&] { return m->GetMovieInhInfo(); }, 0x2400000Bu), ER_OK);
+    EXPECT_EQ(m_done.length, 160u);
+    for (UInt32 i = 0; i < 39; ++i) {
+        bool discOnly = (i >= 29 && i <= 33) || i == 35;
+        EXPECT_EQ(m_done.words[1 + i], i == 20 || discOnly ? 0x40u : 0x60040u) << i;
+    }
+    // The medium's own inhibits: no write-protection bit in the repair word.
+    ASSERT_EQ(ask([&] { return m->GetInhInfo(); }, 0x2400000Au), ER_OK);
+    EXPECT_EQ(m_done.length, 12u);
+    EXPECT_EQ(m_done.words[2] & 0x1u, 0u);
+    // Without AVCHD support every word but 38 carries the impossible type.
+    msm->SetWriteProtect(0);
+    MprCore::m_supportContents = 0;
+    ASSERT_EQ(ask([&] { return m->GetMovieInhInfo(); }, 0x2400000Bu), ER_OK);
+    for (UInt32 i = 0; i < 39; ++i) {
+        bool discOnly = (i >= 29 && i <= 33);
+        EXPECT_EQ(m_done.words[1 + i] & 0x200000u, i == 38 || discOnly ? 0u : 0x200000u) << i;
+    }
+    MprCore::m_supportContents = 4;
+    // Remaining times need the database and the AV index.
+    ASSERT_EQ(ask([&] { return m->GetMovieRemain(); }, 0x24000009u), ER_DISABLED);
+    EXPECT_EQ(m_done.length, 92u);
+    // A PRO card as the database classifies it, an unmanaged AV index: the database loads.
+    msm->SetMediaType(14);
+    msm->SetAviMovieManage(0);
+    ASSERT_EQ(ask([&] { return m->Load(2); }, MMgrId::CB_LOAD), ER_OK);
+    msm->SetAviLoad(1);
+    ASSERT_EQ(ask([&] { return m->GetMovieInhInfo(); }, 0x2400000Bu), ER_OK);
+    UInt32 inh[40];
+    std::memcpy(inh, m_done.words, sizeof inh);
+    for (UInt32 i : {3u, 4u, 5u, 8u, 9u, 13u, 29u, 30u, 33u}) EXPECT_EQ(inh[1 + i] & 0x40u, 0x40u) << i;
+    EXPECT_EQ(inh[1 + 36] & 0x10u, 0x10u);
+    ASSERT_EQ(ask([&] { return m->GetMovieRemain(); }, 0x24000009u), ER_OK);
+    // A quality with no time left is inhibited, one with time is not (for lack of time).
+    for (UInt32 i : {0u, 1u, 2u, 6u, 7u, 10u, 11u, 12u, 16u, 17u}) {
+        EXPECT_EQ((inh[1 + i] & 0x1000u) != 0, m_done.words[1 + i] == 0) << i;
+    }
+    // A pending salvage refuses the remaining times (unless a reconstruction is pending too,
+    // as the empty database of this card asks for).
+    msm->SetSalvage(1);
+    ASSERT_EQ(ask([&] { return m->GetMovieRemain(); }, 0x24000009u), ER_OK);
+    msm->SetReconstruct(0);
+    ASSERT_EQ(ask([&] { return m->GetMovieRemain(); }, 0x24000009u), ER_NEED_SALVAGE);
+    msm->SetSalvage(0);
+    msm->SetAviLoad(0);
+    MprCore::m_supportContents = support;
+    hdAvcIfo_If::mp_makeSequence = nullptr;
 }
 
 }  // namespace avi_mmgr_test
