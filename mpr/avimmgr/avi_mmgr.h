@@ -76,6 +76,13 @@ public:
     MMgrGlobal::ErrCd Load(UInt32 contentType);
     MMgrGlobal::ErrCd Unload(UInt32 contentType);
     MMgrGlobal::ErrCd NotifyPullOutMedia();
+    // Formats the medium mounted at the drive path (at most three characters); the unique
+    // id (4 bytes) is handed on, not read. Completion 0x2400F001, progress 0x2400F00D.
+    MMgrGlobal::ErrCd Format(const char* drive, const UInt8* uniqueId);
+    // The drive of the last mount ("" when unmounted).
+    const char* GetMountedDrive() const { return m_mountedDrive; }
+    // The controller's remount, on its own thread.
+    MMgrGlobal::ErrCd Remount() override;
     // Which movie operations are inhibited, which the medium allows, how long each AVCHD
     // recording quality can still record (completions 0x2400000B, 0x2400000A, 0x24000009).
     MMgrGlobal::ErrCd GetMovieInhInfo();
@@ -239,6 +246,10 @@ private:
     // Drops the glue and the database (after their unload, or when they are given up).
     void ReleaseAvcHd(bool destroyDatabase);
     void SalvageDecision();
+    void FormatCmd(const UInt8* data);
+    MMgrGlobal::ErrCd FormatExec(const char* drive, const UInt8* uniqueId);
+    void NotifyFormatProgress(const UInt32 percent[3]);
+    static UInt32 ProgressCallBackFunc(UInt32 eventType, const UInt32* data, UInt32 count, void* user);
     void GetMovieInhInfoCmd();
     void GetInhInfoCmd();
     void GetMovieRemainCmd();

@@ -8,6 +8,7 @@
 #include <string>
 #include <strings.h>
 
+#include "mpr/avimmgr/avi_mmgr.h"
 #include "mpr/mmgr/mmgr_mcmd.h"
 #include "mpr/mmgrcontrol/mmgr_ctrl.h"
 #include "mpr/mmgrif/mmgr_if.h"
@@ -470,6 +471,36 @@ int log(long argc, char** argv) {
     return 1;
 }
 
+// "Format": the medium formatted where it is mounted (the mode form of the request would
+// post no drive and be refused); its progress, then its completion.
+int format(long argc, char** argv) {
+    echo(argc, argv);
+    MMGR_CONSOLE_IF("Format");
+    if (argc < 2 || (!is(argv[1], "FULL") && !is(argv[1], "QUICK"))) {
+        return few("Format <VR/VF/PVR/HD> [<NORMAL/WIDE>] or <FULL/QUICK> [<Cancel(msec)>]");
+    }
+    MMgr* mmgr = mmgrIf->GetMMgr();
+    if (mmgr == nullptr || mmgr->GetMMgrType() != 2) return failed("Format", MPR::ER_DISABLED);
+    AviMMgr* avi = static_cast<AviMMgr*>(mmgr);
+    MMgrGlobal::ErrCd result = avi->Format(avi->GetMountedDrive(), nullptr);
+    if (result != MMgrGlobal::ER_OK) return failed("Format", result);
+    for (;;) {
+        if (MMgr_Mcmd::WaitCallback(0xFFFFFFFF) != 0) return 0;
+        if (g_caught.eventId == MMgrId::CB_FORMAT) break;
+        if (g_caught.eventId == MMgrId::EVT_FORMAT_PROGRESS && g_caught.size >= 12) {
+            UInt32 p[3];
+            std::memcpy(p, g_caught.data, sizeof p);
+            char line[64];
+            std::snprintf(line, sizeof line, " Format Progress : %u/%u/%u\r\n", p[0], p[1], p[2]);
+            put(line);
+        }
+    }
+    UInt32 done = 0;
+    std::memcpy(&done, g_caught.data, 4);
+    putf(" Format : %s\r\n", MMgr_Mcmd::GetErrName(done));
+    return 1;
+}
+
 int salvage_reset(long argc, char** argv) {
     echo(argc, argv);
     MMGR_CONSOLE_IF("IsNeedSalvageReset");
@@ -639,7 +670,7 @@ const MonCmdTbl kCommands[] = {
     {"NotifyPullOutMedia", &plain_request, "NotifyPullOutMedia"},
     {"Load", &plain_request, "Load"},
     {"Unload", &plain_request, "Unload"},
-    {"Format", &disabled, "Format <VR/VF/PVR/HD> [<NORMAL/WIDE>] or <FULL/QUICK> [<Cancel(msec)>]"},
+    {"Format", &format, "Format <VR/VF/PVR/HD> [<NORMAL/WIDE>] or <FULL/QUICK> [<Cancel(msec)>]"},
     {"FormatForUtility", &disabled, "FormatForUtility <FULL/QUICK>"},
     {"Remount", &disabled, "Remount"},
     {"Salvage", &disabled, "Salvage"},
@@ -712,8 +743,9 @@ UInt32 MMgr_Mcmd::LocalCallbackPoint(unsigned long, unsigned long eventId, void*
     caught.eventId = static_cast<UInt32>(eventId);
     caught.size = static_cast<UInt32>(size);
     if (data != nullptr) std::memcpy(caught.data, data, size < sizeof caught.data ? size : sizeof caught.data);
-    mmgr_console::event().Set(static_cast<UInt32>(eventId) != 0 ? static_cast<UInt32>(eventId) : 1);
+    // Told before the waiting console goes on, so that the line comes before its result.
     MonLib::PutStr("(Local Callback)\r\n");
     MonLib::PutCrLf();
+    mmgr_console::event().Set(static_cast<UInt32>(eventId) != 0 ? static_cast<UInt32>(eventId) : 1);
     return 0;
 }

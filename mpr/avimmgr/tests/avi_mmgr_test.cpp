@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "flashbackup/backupmgr/backup_mgr.h"
 #include "fs/fsys/fsys.h"
@@ -775,6 +776,71 @@ TEST_F(AviMMgrCard, MovieInhibitsAndRemainingTimesFollowTheMediumAndItsAvcHdData
     msm->SetAviLoad(0);
     MprCore::m_supportContents = support;
     hdAvcIfo_If::mp_makeSequence = nullptr;
+}
+
+}  // namespace avi_mmgr_test
+
+namespace avi_mmgr_test {
+
+// The feature callback's events in order: id and the first three words.
+struct FeaEvents {
+    std::vector<std::vector<UInt32>> events;
+    MprUtil_Event done;
+};
+UInt32 avi_test_fea(unsigned long, unsigned long eventId, void* msg, unsigned long msgLen, void* user) {
+    FeaEvents* f = static_cast<FeaEvents*>(user);
+    std::vector<UInt32> e = {static_cast<UInt32>(eventId), 0, 0, 0};
+    if (msg != nullptr) std::memcpy(e.data() + 1, msg, msgLen < 12 ? msgLen : 12);
+    f->events.push_back(e);
+    if (eventId == MMgrId::CB_FORMAT) f->done.Set(1);
+    return 0;
+}
+
+TEST_F(AviMMgrCard, AFormatTellsItsProgressAndMountsTheCardAgainAsARemountDoes) {
+    StartCard("avimmgr-format", 16, 32);
+    AviMMgr* m = Made(3);
+    FeaEvents fea;
+    m->SetFeaCallbackFunc(&avi_test_fea, 0, &fea);
+    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+    // No drive to format (as the request's mode form posts it): refused before anything else.
+    ASSERT_EQ(m->Format("", nullptr), ER_OK);
+    ASSERT_EQ(fea.done.Wait(60000), 1u);
+    ASSERT_EQ(fea.events.size(), 1u);
+    EXPECT_EQ(fea.events[0][1], ER_INVALID_PARAM);
+    EXPECT_EQ(m->Format("ABCD", nullptr), ER_INVALID_PARAM);
+    ASSERT_EQ(m->Mount(drive), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    fea.events.clear();
+    const UInt8 id[4] = {1, 2, 3, 4};
+    ASSERT_EQ(m->Format(m->GetMountedDrive(), id), ER_OK);
+    ASSERT_EQ(fea.done.Wait(60000), 1u);
+    const std::vector<std::vector<UInt32>> want = {{MMgrId::EVT_FORMAT_PROGRESS, 0, 0, 0},
+                                                   {MMgrId::EVT_FORMAT_PROGRESS, 100, 100, 10},
+                                                   {MMgrId::EVT_FORMAT_PROGRESS, 100, 100, 80},
+                                                   {MMgrId::EVT_FORMAT_PROGRESS, 100, 100, 100}};
+    ASSERT_GE(fea.events.size(), 5u);
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(fea.events[i], want[i]) << i;
+    EXPECT_EQ(fea.events.back()[0], MMgrId::CB_FORMAT);
+    EXPECT_EQ(fea.events.back()[1], ER_OK);
+    EXPECT_EQ(State(), MMgrState::Mount);
+    EXPECT_EQ(m->GetMsm()->GetFsMount(), 1u);
+    // A remount that cannot load the AV index again ends unmounted, and answers ER_OK.
+    EXPECT_EQ(m->Remount(), ER_OK);
+    EXPECT_EQ(State(), MMgrState::Unmount);
+    EXPECT_EQ(m->GetMsm()->GetFsMount(), 0u);
+    // With nothing for the AV index to manage it mounts the disc way and is Mount again.
+    ASSERT_EQ(m->Mount(drive), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    m->GetMsm()->SetAviMovieManage(0);
+    EXPECT_EQ(m->Remount(), ER_OK);
+    EXPECT_EQ(State(), MMgrState::Mount);
+    m->GetMsm()->SetSalvageReset(1);
+    EXPECT_EQ(m->Remount(), ER_NEED_SALVAGE);
+    m->GetMsm()->SetSalvageReset(0);
+    ASSERT_EQ(m->Unmount(), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    EXPECT_EQ(m->Remount(), ER_SEQUENCE);
+    EXPECT_EQ(fsystest::run("fsck.fat -n " + m_image + " >/dev/null 2>&1"), 0);
 }
 
 }  // namespace avi_mmgr_test
