@@ -262,6 +262,7 @@ private:
     MMgrGlobal::ErrCd ForMMgrControl(bool load, UInt32 count, const UInt32* types);
     void NotifyPullOutMediaCmd();
     void SuspendCmd(const UInt8* data);
+    MMgrGlobal::ErrCd SuspendExec(const UInt32* types, UInt32 count);
     void ResumeCmd(const UInt8* data);
     MMgrGlobal::ErrCd MountBody(const char* path, bool disc);
     MMgrGlobal::ErrCd FlashMount(const char* path);

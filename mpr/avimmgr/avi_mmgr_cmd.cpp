@@ -855,15 +855,64 @@ void AviMMgr::SuspendCmd(const UInt8* data) {
     } else if (ReadLoadCancel() == 1) {
         rc = ER_CANCELED;
     }
-    // Seam: in state Mount the AVCHD database is kept, loaded or powered off as the list
-    // asks, inside the drive monitor's access bracket, and its flash backup is checked; both
-    // come with the AVCHD glue.
+    // Seam: inside the drive monitor's access bracket.
+    if (rc == ER_OK && m_state == MMgrState::Mount) rc = SuspendExec(record, count);
+    if (FlashBackupCheckAndDestroy()) {
+        if (rc == ER_OK) rc = ER_FAILED;
+        if (mp_msm->GetAvcHdLoad() != 0) DestroyUnloadAvcHd(1, false);
+    }
     if (rc == ER_OK) {
         m_resumeState = m_state;
         ChangeState(0, MMgrState::Suspend);
         MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "SuspendCmd : Completed");
     }
     SetResult(MMgrId::CB_SUSPEND_DONE, rc);
+}
+
+ErrCd AviMMgr::SuspendExec(const UInt32* types, UInt32 count) {
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "SuspendExec : listCount   = [%x]\n", count);
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "SuspendExec : contentType = ");
+    bool keepAvcHd = false;
+    for (UInt32 i = 0; i < count; ++i) {
+        bool avcHd = types[i] == kContentAvcHd;
+        keepAvcHd = keepAvcHd || avcHd;
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, avcHd ? "[AVCHD]" : "[?????]");
+    }
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "\n");
+    if (mp_msm->GetFsMount() == 0) return ER_OK;
+    ErrCd rc = ER_OK;
+    bool loaded = (MprCore::m_supportContents & kAvcHdSupport) != 0 &&
+                  (mp_msm->GetAvcHdLoad() != 0 || FlashLoadAvcHd(0, nullptr) == ER_OK);
+    if (loaded) {
+        bool powerOff = false;
+        GetPowerOffInfo(&powerOff);
+        UInt32 device = mp_msm->GetDeviceType();
+        UInt32 mediaType = 255, accessType = 0;
+        GetDeviceInfo(&mediaType, &accessType);
+        if (powerOff && mediaType != 0 && mp_msm->GetSalvage() == 0 && mp_msm->GetSalvageReset() == 0 && device != 3 &&
+            mp_avcHdIfo != nullptr) {
+            UInt32 code = mp_avcHdIfo->PowerOff();
+            if (code != 0) {
+                MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "SuspendExec : AVCHD PowerOff() Error : pErr [%x]\n", code);
+                rc = MMgrErr::ReportConvError(MMgrErr::kKindAvi, 0, code, kCmdFile,
+                                              "MMgrGlobal::ErrCd AviMMgr::SuspendExec(MPR::ContentType*, UInt32)",
+                                              __LINE__, this, true);
+                // Seam: the manager's recovery of the AVCHD database runs here.
+            }
+        } else {
+            MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "SuspendExec :Do not HdAvcIfo::PowerOff()\n");
+        }
+    }
+    if (rc == ER_OK) {
+        if (keepAvcHd && mp_msm->GetAvcHdLoad() == 0 && (MprCore::m_supportContents & kAvcHdSupport) != 0) {
+            rc = DiscLoadAvcHd(0, nullptr);
+        } else if (!keepAvcHd && mp_msm->GetAvcHdLoad() != 0) {
+            rc = DestroyUnloadAvcHd(1, false);
+            if (rc != ER_OK) MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "SuspendExec : DestroyUnloadAvcHd Error!!\n");
+        }
+    }
+    if (rc != ER_OK && mp_msm->GetAvcHdLoad() != 0) DestroyUnloadAvcHd(1, false);
+    return rc;
 }
 
 void AviMMgr::ResumeCmd(const UInt8* data) {

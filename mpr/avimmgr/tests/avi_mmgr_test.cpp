@@ -844,3 +844,54 @@ TEST_F(AviMMgrCard, AFormatTellsItsProgressAndMountsTheCardAgainAsARemountDoes) 
 }
 
 }  // namespace avi_mmgr_test
+
+namespace avi_mmgr_test {
+
+TEST_F(AviMMgrCard, ASuspendKeepsTheAvcHdDatabaseOnlyWhenItsListNamesIt) {
+    StartCard("avimmgr-suspend-avchd", 16, 32);
+    hdAvcIfo_If::Init();
+    BackupMgr::Reset();
+    UInt32 support = MprCore::m_supportContents;
+    MprCore::m_supportContents = 4;
+    AviMMgr* m = Made(3);
+    Done ctrl;
+    m->SetCtrlCallbackFunc(&avi_test_done, 0, &ctrl);
+    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+    ASSERT_EQ(m->Mount(drive), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    MsmIf* msm = m->GetMsm();
+    msm->SetMediaType(14);  // the database loads the rewritable classes only
+    msm->SetAviMovieManage(0);
+    auto suspendResume = [&](const UInt32* list, UInt32 count) {
+        msm->SetMediaType(14);  // the suspend's refresh reads the plain card again
+        EXPECT_EQ(m->Suspend(list, count), ER_OK);
+        EXPECT_EQ(ctrl.Wait(), 1u);
+        UInt32 rc = ctrl.errStat;
+        EXPECT_EQ(m->Resume(false), ER_OK);
+        EXPECT_EQ(ctrl.Wait(), 1u);
+        EXPECT_EQ(State(), MMgrState::Mount);
+        return rc;
+    };
+    // Listed: loaded for the suspend (the flash way) and kept.
+    const UInt32 avchd[] = {2};
+    EXPECT_EQ(suspendResume(avchd, 1), ER_OK);
+    EXPECT_EQ(msm->GetAvcHdLoad(), 1u);
+    EXPECT_NE(m->GetCommonAvcHd(), nullptr);
+    // Not listed: unloaded.
+    const UInt32 still[] = {4};
+    EXPECT_EQ(suspendResume(still, 1), ER_OK);
+    EXPECT_EQ(msm->GetAvcHdLoad(), 0u);
+    EXPECT_EQ(m->GetCommonAvcHd(), nullptr);
+    // An unusable AVCHD journal is dropped and fails the suspend, which unloads the database.
+    EXPECT_EQ(suspendResume(avchd, 1), ER_OK);
+    BackupMgr::SetSectorUnusable(0x10, 3, true);
+    msm->SetMediaType(14);
+    EXPECT_EQ(m->Suspend(avchd, 1), ER_OK);
+    EXPECT_EQ(ctrl.Wait(), 1u);
+    EXPECT_EQ(ctrl.errStat, ER_FAILED);
+    EXPECT_EQ(State(), MMgrState::Mount);
+    EXPECT_EQ(msm->GetAvcHdLoad(), 0u);
+    MprCore::m_supportContents = support;
+}
+
+}  // namespace avi_mmgr_test
