@@ -81,6 +81,8 @@ public:
     MMgrGlobal::ErrCd Format(const char* drive, const UInt8* uniqueId);
     // The drive of the last mount ("" when unmounted).
     const char* GetMountedDrive() const { return m_mountedDrive; }
+    // The three format-time stages of a mode (0 full, 1 quick); completion 0x24000008.
+    MMgrGlobal::ErrCd GetFormatTime(UInt32 mode);
     // The controller's remount, on its own thread.
     MMgrGlobal::ErrCd Remount() override;
     // Which movie operations are inhibited, which the medium allows, how long each AVCHD
@@ -247,6 +249,7 @@ private:
     void ReleaseAvcHd(bool destroyDatabase);
     void SalvageDecision();
     void FormatCmd(const UInt8* data);
+    void GetFormatTimeCmd(UInt32 mode);
     MMgrGlobal::ErrCd FormatExec(const char* drive, const UInt8* uniqueId);
     void NotifyFormatProgress(const UInt32 percent[3]);
     static UInt32 ProgressCallBackFunc(UInt32 eventType, const UInt32* data, UInt32 count, void* user);

@@ -59,6 +59,7 @@ Int32 AviMMgr::GetEventSize(UInt32 eventId) {
     case MMgrId::CB_GET_MOVIE_REMAIN: return 4 * (1 + kMovieRemainWords);
     case MMgrId::CB_GET_INH_INFO: return 12;
     case MMgrId::CB_FORMAT: return 4;
+    case MMgrId::CB_GET_FORMAT_TIME: return 16;
     case MMgrId::CB_GET_MOVIE_INH_INFO: return 4 * (1 + kMovieInhWords);
     case MMgrId::CBID_NOTIFY_PULLOUT_MEDIA:
     case MMgrId::EVT_RECOVERY_START: return 0;
@@ -92,6 +93,7 @@ void AviMMgr::Main(UInt32 commandId, void* data) {
     case MMgrId::CMD_NOTIFY_PULLOUT_MEDIA: NotifyPullOutMediaCmd(); break;
     case MMgrId::CMD_GET_MOVIE_REMAIN: GetMovieRemainCmd(); break;
     case MMgrId::CMD_FORMAT: FormatCmd(static_cast<const UInt8*>(data)); break;
+    case MMgrId::CMD_GET_FORMAT_TIME: GetFormatTimeCmd(avi_word(data)); break;
     case MMgrId::CMD_GET_INH_INFO: GetInhInfoCmd(); break;
     case MMgrId::CMD_GET_MOVIE_INH_INFO: GetMovieInhInfoCmd(); break;
     case MMgrId::CMD_SUSPEND: SuspendCmd(static_cast<const UInt8*>(data)); break;

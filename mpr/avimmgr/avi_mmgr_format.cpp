@@ -20,7 +20,7 @@ using namespace MMgrGlobal;
 namespace {
 
 const char* const kFormatFile = "avimmgr/AviMMgrFormat";
-constexpr UInt32 kFuncFormat = 72, kFuncRemount = 109;
+constexpr UInt32 kFuncFormat = 72, kFuncRemount = 109, kFuncFormatTime = 125;
 constexpr UInt32 kFormatMountBackEnd = 1, kFormatUnmountMode = 2;
 constexpr UInt32 kRootFullEntries = 3, kRootFullProtect = 0x80000;
 
@@ -183,6 +183,55 @@ ErrCd AviMMgr::FormatExec(const char* drive, const UInt8* uniqueId) {
     const UInt32 done[3] = {100, 100, 100};
     NotifyFormatProgress(done);
     return result;
+}
+
+// ---- format time ------------------------------------------------------------------------------
+
+ErrCd AviMMgr::GetFormatTime(UInt32 mode) {
+    return PostRequest(MMgrErr::kKindAvi, kFuncFormatTime, MMgrId::CMD_GET_FORMAT_TIME, &mode, sizeof mode,
+                       kFormatFile, "MMgrGlobal::ErrCd AviMMgr::GetFormatTime(MPR::FmtMode)", __LINE__, false);
+}
+
+void AviMMgr::GetFormatTimeCmd(UInt32 mode) {
+    const char* text = "void AviMMgr::GetFormatTimeCmd(void*)";
+    mp_log->PutCmdStart(kFuncFormatTime, __LINE__);
+    UInt32 record[4] = {ER_OK, 0, 0, 0};
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "GetFormatTimeCmd : formatMode = [0x%x]\n", mode);
+    ErrCd rc = ER_OK;
+    UInt32 times[3] = {0, 0, 0};
+    UInt32 device = mp_msm->GetDeviceType();
+    if (mode > 1) {
+        rc = MMgrErr::ReportError(MMgrErr::kKindAvi, kFuncFormatTime, ER_INVALID_PARAM, kFormatFile, text, __LINE__,
+                                  this, true);
+    } else if (device == 6 || device == 2) {
+        UInt32 code = mp_dfsIf->GetFormatTime(1, 256, 1, times);
+        if (code != 0) {
+            MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "GetFormatTimeCmd : DISC GetFormatTime Error[%x]\n", code);
+            rc = MMgrErr::ReportConvError(MMgrErr::kKindAvi, kFuncFormatTime, code, kFormatFile, text, __LINE__, this,
+                                          true);
+        }
+    } else if (device == 3) {
+        times[1] = 1;
+        times[2] = 1;
+    }
+    if (rc == ER_OK) {
+        // The AVCHD database's own estimate (a temporary one when none is loaded); the AV
+        // index adds nothing while it has no control object.
+        UInt32 avcHd = 0;
+        if ((MprCore::m_supportContents & 0x4) != 0) {
+            MMgrCommonAvcHd* glue = mp_mmgrCommonAvcHd != nullptr ? mp_mmgrCommonAvcHd : CreateCommonInstance();
+            if (glue != nullptr && glue->GetAvcHdFormatTime(&avcHd) != ER_OK) avcHd = 0;
+            if (glue != mp_mmgrCommonAvcHd) delete glue;
+        }
+        record[1] = mode == 1 ? 0 : times[0];
+        record[2] = times[1];
+        record[3] = times[2] + avcHd;
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "GetFormatTimeCmd : Completed\n");
+    }
+    record[0] = rc;
+    m_cmdResult.eventId = MMgrId::CB_GET_FORMAT_TIME;
+    std::memcpy(m_cmdResult.data, record, sizeof record);
+    mp_log->PutCmdEnd(kFuncFormatTime, rc, __LINE__);
 }
 
 // ---- remount ---------------------------------------------------------------------------------

@@ -202,6 +202,10 @@ MPR::ErrCd AviMMgrIf::Unmount() {
     return MMgrErr::ConvErrorCode(2, 0x8211, mp_aviMMgr->Unmount(), "AviMMgrIf", "Unmount", mp_aviMMgr);
 }
 
+MPR::ErrCd AviMMgrIf::GetFormatTime() {
+    return MMgrErr::ConvErrorCode(2, 36, mp_aviMMgr->GetFormatTime(1), "AviMMgrIf", "GetFormatTime", mp_aviMMgr);
+}
+
 MPR::ErrCd AviMMgrIf::GetMovieRemain() {
     return MMgrErr::ConvErrorCode(2, 41, mp_aviMMgr->GetMovieRemain(), "AviMMgrIf", "GetMovieRemain", mp_aviMMgr);
 }

@@ -25,6 +25,7 @@ public:
     MPR::ErrCd Unload() override;
     MPR::ErrCd NotifyPullOutMedia() override;
     MPR::ErrCd GetMovieRemain() override;
+    MPR::ErrCd GetFormatTime() override;
     MPR::ErrCd GetInhInfo() override;
     MPR::ErrCd GetMovieInhInfo() override;
     // The manager's own figures for the MP4 recorder.

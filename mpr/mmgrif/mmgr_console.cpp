@@ -501,6 +501,16 @@ int format(long argc, char** argv) {
     return 1;
 }
 
+int format_time(long argc, char** argv) {
+    echo(argc, argv);
+    MMGR_CONSOLE_IF("GetFormatTime");
+    if (argc < 2 || (!is(argv[1], "FULL") && !is(argv[1], "QUICK"))) {
+        put("GetFormatTime <full/quick>\r\n");
+        return 0;
+    }
+    return request("GetFormatTime", mmgrIf->GetFormatTime());
+}
+
 int salvage_reset(long argc, char** argv) {
     echo(argc, argv);
     MMGR_CONSOLE_IF("IsNeedSalvageReset");
@@ -684,7 +694,7 @@ const MonCmdTbl kCommands[] = {
     {"Media", &query, "Media [<DVD/AVCHD/M2PS/STILL>]"},
     {"Inh", &query, "Inh [<DVD/AVCHD/M2PS/STILL>]"},
     {"Remain", &query, "Remain [<DVD/AVCHD/M2PS/STILL>]"},
-    {"GetFormatTime", &disabled, "GetFormatTime <VR/VF/PVR/HD> or <FULL/QUICK>"},
+    {"GetFormatTime", &format_time, "GetFormatTime <VR/VF/PVR/HD> or <FULL/QUICK>"},
     {"CTRL", &ctrl, "CTRL : Few argument(s)."},
     {"Debug", &debug, "Debug : Few argument(s)."},
     {nullptr, nullptr, nullptr},

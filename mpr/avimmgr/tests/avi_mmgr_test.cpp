@@ -824,6 +824,18 @@ TEST_F(AviMMgrCard, AFormatTellsItsProgressAndMountsTheCardAgainAsARemountDoes) 
     EXPECT_EQ(fea.events.back()[1], ER_OK);
     EXPECT_EQ(State(), MMgrState::Mount);
     EXPECT_EQ(m->GetMsm()->GetFsMount(), 1u);
+    // The format time of a card: stages 0, 1 and 1; a mode above quick is refused.
+    ASSERT_EQ(m->GetFormatTime(0), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    EXPECT_EQ(m_done.eventId, 0x24000008u);
+    EXPECT_EQ(m_done.length, 16u);
+    EXPECT_EQ(m_done.words[0], ER_OK);
+    EXPECT_EQ(m_done.words[1], 0u);
+    EXPECT_EQ(m_done.words[2], 1u);
+    EXPECT_EQ(m_done.words[3], 1u);
+    ASSERT_EQ(m->GetFormatTime(2), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    EXPECT_EQ(m_done.errStat, ER_INVALID_PARAM);
     // A remount that cannot load the AV index again ends unmounted, and answers ER_OK.
     EXPECT_EQ(m->Remount(), ER_OK);
     EXPECT_EQ(State(), MMgrState::Unmount);
