@@ -2,12 +2,14 @@
 
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <set>
 
 #include "platform/sys/sys.h"
 
 namespace {
 
-constexpr UInt32 kBackupUsers = 32;
+constexpr UInt32 kBackupUsers = 0x40;
 constexpr UInt32 kBackupMediaIds = 8;
 
 struct BackupPack {
@@ -20,7 +22,17 @@ struct BackupSector {
     UInt32 used = 0;  // bytes of packs and their headers
     BackupMgr::WriteBaseDataFunction function = nullptr;
     void* userData = nullptr;
+    UInt8 baseOver = 0;
+    bool unusable = false;
 };
+
+// The journal users of each operation mode (mode 0: all of them).
+struct BackupModeUsers {
+    UInt32 mode;
+    UInt32 users[2];
+    UInt32 count;
+};
+constexpr BackupModeUsers kBackupModeUsers[] = {{4, {0x10, 0}, 1}, {6, {4, 0x21}, 2}, {7, {0x20, 0}, 1}};
 
 sys::Mutex& backup_mgr_lock() {
     static sys::Mutex lock;
@@ -29,6 +41,11 @@ sys::Mutex& backup_mgr_lock() {
 std::map<UInt32, BackupSector>& backup_sectors() {
     static std::map<UInt32, BackupSector> sectors;
     return sectors;
+}
+// Journals destroyed and not begun again: they have no base.
+std::set<UInt32>& backup_destroyed() {
+    static std::set<UInt32> keys;
+    return keys;
 }
 
 bool backup_known(UInt32 userId, UInt32 mediaId) { return userId < kBackupUsers && mediaId > 0 && mediaId < kBackupMediaIds; }
@@ -42,6 +59,7 @@ UInt32 BackupMgr::WritePackBegin(UInt32 userId, UInt32 mediaId, UInt32 dataId, U
     if (!backup_known(userId, mediaId)) return kUnknownPair;
     backup_mgr_lock().lock();
     BackupSector& sector = backup_sectors()[backup_key(userId, mediaId)];
+    backup_destroyed().erase(backup_key(userId, mediaId));
     bool fits = kSectorBytes - sector.used >= size + kPackHeader;
     backup_mgr_lock().unlock();
     if (!fits) return kNoSpace;
@@ -131,10 +149,74 @@ UInt32 BackupMgr::ReadNextPackData(BackupPackBuffer* buffer, UInt32* dataId, con
 UInt32 BackupMgr::GetBaseOverFlag(UInt32 userId, UInt32 mediaId, UInt8* flag) {
     if (!backup_known(userId, mediaId) || flag == nullptr) return kSectorState;
     *flag = 0;
+    std::lock_guard<sys::Mutex> guard(backup_mgr_lock());
+    auto found = backup_destroyed().find(backup_key(userId, mediaId));
+    if (found != backup_destroyed().end()) return kNoBase;
+    auto sector = backup_sectors().find(backup_key(userId, mediaId));
+    if (sector != backup_sectors().end()) *flag = sector->second.baseOver;
     return 0;
 }
 
-UInt32 BackupMgr::GetSectorStatus(UInt32 userId, UInt32 mediaId) { return backup_known(userId, mediaId) ? 0 : kSectorState; }
+UInt32 BackupMgr::GetSectorStatus(UInt32 userId, UInt32 mediaId) {
+    if (!backup_known(userId, mediaId)) return kSectorState;
+    std::lock_guard<sys::Mutex> guard(backup_mgr_lock());
+    auto sector = backup_sectors().find(backup_key(userId, mediaId));
+    return sector != backup_sectors().end() && sector->second.unusable ? kSectorState : 0;
+}
+
+UInt32 BackupMgr::DestroyUser(UInt32 userId, UInt32 mediaId) {
+    if (!backup_known(userId, mediaId)) return kUnknownPair;
+    std::lock_guard<sys::Mutex> guard(backup_mgr_lock());
+    backup_sectors().erase(backup_key(userId, mediaId));
+    backup_destroyed().insert(backup_key(userId, mediaId));
+    return 0;
+}
+
+UInt32 BackupMgr::DestroyMode(UInt32 operationMode, UInt32 mediaId) {
+    if (mediaId == 0 || mediaId >= kBackupMediaIds) return kUnknownPair;
+    bool known = operationMode == kModeAll;
+    for (const BackupModeUsers& row : kBackupModeUsers) {
+        if (operationMode != kModeAll && row.mode != operationMode) continue;
+        known = true;
+        for (UInt32 i = 0; i < row.count; ++i) DestroyUser(row.users[i], mediaId);
+    }
+    return known ? 0 : kUnknownPair;
+}
+
+UInt32 BackupMgr::InitBackupData(UInt32 operationMode, UInt32 mediaId) {
+    if (mediaId == 0 || mediaId >= kBackupMediaIds) return kUnknownPair;
+    bool known = operationMode == kModeAll;
+    std::lock_guard<sys::Mutex> guard(backup_mgr_lock());
+    for (const BackupModeUsers& row : kBackupModeUsers) {
+        if (operationMode != kModeAll && row.mode != operationMode) continue;
+        known = true;
+        for (UInt32 i = 0; i < row.count; ++i) {
+            UInt32 key = backup_key(row.users[i], mediaId);
+            BackupSector& sector = backup_sectors()[key];
+            sector.packs.clear();
+            sector.used = 0;
+            sector.baseOver = 0;
+            sector.unusable = false;
+            backup_destroyed().erase(key);
+        }
+    }
+    return known ? 0 : kUnknownPair;
+}
+
+UInt32 BackupMgr::SetBaseOverFlag(UInt32 userId, UInt32 mediaId, UInt8 flag) {
+    if (!backup_known(userId, mediaId)) return kUnknownPair;
+    std::lock_guard<sys::Mutex> guard(backup_mgr_lock());
+    backup_sectors()[backup_key(userId, mediaId)].baseOver = flag;
+    backup_destroyed().erase(backup_key(userId, mediaId));
+    return 0;
+}
+
+UInt32 BackupMgr::SetSectorUnusable(UInt32 userId, UInt32 mediaId, bool unusable) {
+    if (!backup_known(userId, mediaId)) return kUnknownPair;
+    std::lock_guard<sys::Mutex> guard(backup_mgr_lock());
+    backup_sectors()[backup_key(userId, mediaId)].unusable = unusable;
+    return 0;
+}
 
 UInt32 BackupMgr::GetPackSize(UInt16* size) {
     if (size != nullptr) *size = kPackHeader;
@@ -189,5 +271,6 @@ BackupMgr::WriteBaseDataFunction BackupMgr::GetWriteBaseDataFunction(UInt32 user
 void BackupMgr::Reset() {
     backup_mgr_lock().lock();
     backup_sectors().clear();
+    backup_destroyed().clear();
     backup_mgr_lock().unlock();
 }

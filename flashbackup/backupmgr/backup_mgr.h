@@ -39,7 +39,10 @@ public:
     static constexpr UInt32 kNoSpace = 0x10100004;
     static constexpr UInt32 kNotBegun = 0x10100006;
     static constexpr UInt32 kPackLength = 0x10100007;
+    static constexpr UInt32 kNoBase = 0x10100009;
     static constexpr UInt32 kUnknownPair = 0x10800010;
+    // Operation modes: the journals of a kind of content.
+    static constexpr UInt32 kModeAll = 0, kModeAvcHd = 4, kModeM2ps = 6, kModeStill = 7;
 
     typedef UInt32 (*WriteBaseDataFunction)(void* userData);
 
@@ -58,6 +61,18 @@ public:
     static UInt32 ClearWriteBaseDataFunction(UInt32 userId, UInt32 mediaId);
     // The registered function of a pair and its user data (null when none).
     static WriteBaseDataFunction GetWriteBaseDataFunction(UInt32 userId, UInt32 mediaId, void** userData);
+    // The journal of one user on one medium is dropped; its base is gone until it is
+    // written again (Destroy(UserID,MediaID)).
+    static UInt32 DestroyUser(UInt32 userId, UInt32 mediaId);
+    // Every journal of an operation mode on one medium (Destroy(OperationMode,MediaID)).
+    static UInt32 DestroyMode(UInt32 operationMode, UInt32 mediaId);
+    // The journals of an operation mode on one medium start anew, empty, with a base.
+    static UInt32 InitBackupData(UInt32 operationMode, UInt32 mediaId);
+    // The base of a journal has been used up (what the flash's writer marks when a journal's
+    // base no longer fits; a simulation seeds it).
+    static UInt32 SetBaseOverFlag(UInt32 userId, UInt32 mediaId, UInt8 flag);
+    // A journal whose sector cannot be used (GetSectorStatus answers kSectorState).
+    static UInt32 SetSectorUnusable(UInt32 userId, UInt32 mediaId, bool unusable);
     // Empties every sector (a fresh flash).
     static void Reset();
 };

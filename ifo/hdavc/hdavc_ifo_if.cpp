@@ -9,6 +9,7 @@
 
 bool hdAvcIfo_If::mb_forceSalvageReset = false;
 UInt32 hdAvcIfo_If::s_initCount = 0;
+hdAvcIfo_If::SequenceMaker hdAvcIfo_If::mp_makeSequence = nullptr;
 
 namespace {
 

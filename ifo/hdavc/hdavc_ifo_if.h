@@ -24,6 +24,11 @@ public:
     UInt32 Destroy();
     UInt32 GetCreateResult() const { return m_createResult; }
 
+    // Where a medium's sequence comes from; null makes the plain sequence. A test puts in a
+    // sequence of its own that answers as it is seeded.
+    typedef hdAvcIfo_dummySequence* (*SequenceMaker)(UInt32 deviceType);
+    static SequenceMaker mp_makeSequence;
+
     static UInt32 Init();
     static UInt32 GetInitCount() { return s_initCount; }
     static UInt32 SetForceSalvageReset();

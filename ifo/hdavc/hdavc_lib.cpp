@@ -59,7 +59,8 @@ UInt32 hdAvcIfo_Lib::MoveRootDirectory(dfs_If* fileSystem, UInt32 fromType, UInt
 
 UInt32 CreateSequence(UInt32 deviceType, hdAvcIfo_If* api) {
     if (api->mp_sequence != nullptr) return hdavc::kHasSequence;
-    api->mp_sequence = new (std::nothrow) hdAvcIfo_Sequence(deviceType);
+    api->mp_sequence = hdAvcIfo_If::mp_makeSequence != nullptr ? hdAvcIfo_If::mp_makeSequence(deviceType)
+                                                                : new (std::nothrow) hdAvcIfo_Sequence(deviceType);
     return api->mp_sequence != nullptr ? hdavc::kOk : hdavc::kNoSequenceMade;
 }
 

@@ -36,6 +36,22 @@ struct hdAvcIfo_EpRecord {
     UInt32 iPictureEnd;
 };
 
+// The medium's status: TV systems of its content (0 none, 1 PAL, 2 NTSC, 3 both) and the
+// flags 0x1 protected against update, 0x2 a menu exists, 0x4 a photo movie exists, 0x8 the
+// top directory is missing.
+struct hdAvcIfo_MediaStatus {
+    UInt32 tvSystem;
+    UInt8 flags;
+};
+
+// A title's information: its validity and its creation date and time.
+struct hdAvcIfo_TitleInfo {
+    UInt8 valid;
+    Int16 timeZone;  // minutes
+    Int16 year;
+    UInt8 month, day, hour, minute, second;
+};
+
 namespace hdavc {
 constexpr UInt32 kOk = 0;
 constexpr UInt32 kBusy = 0xa0000001;
@@ -168,4 +184,19 @@ inline const char* DeviceLabel(UInt32 type) { return type < kDeviceTypeCount ? k
     X(GetMarkingCount, 130, (const pub_EntryId::EntryId* entry, UInt32* count), (entry, count))               \
     X(GetMarkingList, 131,                                                                                    \
       (const pub_EntryId::EntryId* entry, UInt32 start, UInt32 max, void* list, UInt32* count),               \
-      (entry, start, max, list, count))
+      (entry, start, max, list, count))                                                                       \
+    X(SetMediaName, 50, (UInt8 charCode, const char* name), (charCode, name))                                 \
+    X(GetMediaName, 51, (UInt8 * charCode, char* name), (charCode, name))                                     \
+    X(GetMediaStatus, 53, (hdAvcIfo_MediaStatus * status), (status))                                          \
+    X(GetEnableFuncTbl, 54, (UInt32 * table), (table))                                                        \
+    X(GetTitleCntOfResolution, 55, (UInt32 category, UInt32 resolution, UInt32* count),                       \
+      (category, resolution, count))                                                                          \
+    X(CheckSalvageStatus, 78,                                                                                 \
+      (dfs_If * fileSystem, UInt32 mediaType, bool* needSalvage, bool* needRestartRestructure, bool* needReload), \
+      (fileSystem, mediaType, needSalvage, needRestartRestructure, needReload))                               \
+    X(GetBuildDisableInfo, 83, (UInt32 * flags), (flags))                                                     \
+    X(GetTitleInfo, 112, (UInt32 word1, UInt32 word2, hdAvcIfo_TitleInfo* info), (word1, word2, info))        \
+    X(IsNeedRepair, 208, (bool* need), (need))                                                                \
+    X(GetRepairState, 220, (UInt32 * state), (state))                                                         \
+    X(CheckRepairState, 221, (bool* need), (need))                                                            \
+    X(GetCurrentFinalizeStep, 227, (UInt32 * step, UInt32* cancelled), (step, cancelled))

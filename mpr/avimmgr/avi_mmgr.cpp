@@ -21,6 +21,7 @@ using namespace MMgrGlobal;
 namespace {
 
 constexpr const char* kAviFile = "avimmgr/AviMMgr";
+constexpr UInt32 kFuncGetMovieRemain = 113, kFuncGetInhInfo = 116, kFuncGetMovieInhInfo = 117;
 constexpr UInt32 kFuncInit = 2, kFuncDestroy = 5, kFuncMount = 10, kFuncUnmount = 13, kFuncLoad = 67, kFuncUnload = 69, kFuncPullOut = 20, kFuncSuspend = 104,
                  kFuncResume = 105, kFuncCancelSuspend = 107;
 constexpr UInt32 kDfsBusyTimeout = 60000;
@@ -86,10 +87,11 @@ void avi_delete(T*& part, const MMgr_Mcmd* mcmd, const char* what) {
 
 AviMMgr::AviMMgr()
     : mp_dfsIf(nullptr), m_mmgrId(-1), m_mountedDrive{}, m_dcfFileLap(0), m_dpofUseFlag(0), m_loadCancel(0),
-      m_pullOutNotifyPending(0), m_thumAppType(255), m_recAppType(APP_AVCHD), m_bAvcHdLoadFailed(0), m_bPullOutMediaCalled(0),
+      m_pullOutNotifyPending(0), m_thumAppType(255), m_recAppType(APP_AVCHD), m_pbAppType(APP_AVCHD), m_pbMode(0), m_bAvcHdLoadFailed(0), m_bPullOutMediaCalled(0),
       m_bSalvageFound(0), m_bRestoreNeedOtherCard(0), m_SalvageOrderInfo{}, mp_volumeInfo(nullptr),
       mp_deviceInfo(nullptr), mp_msm(nullptr), mp_remcap(nullptr), mp_mp4Remcap(nullptr), mp_driveMonitor(nullptr),
-      mp_aviAcsr(nullptr), m_resumeState(MMgrState::Init) {
+      mp_aviAcsr(nullptr), mp_avcHdIfo(nullptr), mp_mmgrCommonAvcHd(nullptr), m_bDubbingError(0),
+      m_resumeState(MMgrState::Init) {
     m_state = MMgrState::Init;
     m_dcfCountLimitPlay = 9999;
     m_dcfCountLimitRec = 9999;
@@ -208,6 +210,8 @@ void AviMMgr::Init(InitParam* param) {
     }
     m_thumAppType = 255;
     m_recAppType = APP_AVCHD;
+    m_pbAppType = APP_AVCHD;
+    m_pbMode = 0;
     m_movieRecModeCount = 0;
     m_bAvcHdLoadFailed = 0;
     m_bPullOutMediaCalled = 0;
@@ -268,6 +272,9 @@ AviMMgr::~AviMMgr() {
     StopThread();
     avi_delete(mp_remcap, mp_mcmd, "Remcap instance");
     avi_delete(mp_mp4Remcap, mp_mcmd, "Mp4 Remcap instance");
+    // A database still open (a manager deleted without its unmount) goes before the file
+    // system it reads.
+    ReleaseAvcHd(true);
     if (mp_dfsIf != nullptr) {
         FsExclusive::ClearDfsInstance(mp_dfsIf);
         delete mp_dfsIf;
@@ -365,6 +372,21 @@ ErrCd AviMMgr::Unmount() {
 ErrCd AviMMgr::Load(UInt32 contentType) {
     return TracedRequest(kFuncLoad, "Load", MMgrId::CMD_LOAD, &contentType, sizeof contentType,
                          "MMgrGlobal::ErrCd AviMMgr::Load(MPR::ContentType)", true);
+}
+
+ErrCd AviMMgr::GetMovieRemain() {
+    return TracedRequest(kFuncGetMovieRemain, "GetMovieRemain", MMgrId::CMD_GET_MOVIE_REMAIN, nullptr, 0,
+                         "MMgrGlobal::ErrCd AviMMgr::GetMovieRemain()", false);
+}
+
+ErrCd AviMMgr::GetInhInfo() {
+    return TracedRequest(kFuncGetInhInfo, "GetInhInfo", MMgrId::CMD_GET_INH_INFO, nullptr, 0,
+                         "MMgrGlobal::ErrCd AviMMgr::GetInhInfo()", false);
+}
+
+ErrCd AviMMgr::GetMovieInhInfo() {
+    return TracedRequest(kFuncGetMovieInhInfo, "GetMovieInhInfo", MMgrId::CMD_GET_MOVIE_INH_INFO, nullptr, 0,
+                         "MMgrGlobal::ErrCd AviMMgr::GetMovieInhInfo()", false);
 }
 
 ErrCd AviMMgr::Unload(UInt32 contentType) {

@@ -6,8 +6,9 @@
 //
 // The medium's flags (mounted, AV index loaded, salvage, write protection, media type) live
 // in its media state manager (MsmAvi, created by Init), which also creates the medium's drive
-// monitor and its two capacity calculators. Not yet here, each at a marked seam: the
-// manager's AV index, the AVCHD database glue and the recording-information builders.
+// monitor and its two capacity calculators. The AVCHD database and its glue exist while
+// the database is loaded. Not yet here, each at a marked seam: the manager's AV index
+// control object and the recording-information builders.
 #pragma once
 
 #include <functional>
@@ -22,7 +23,9 @@ class HddDcfRemcap;
 class LogicalDriveMonitor;
 class RemcapIfForWriter;
 class MMgrAviAcsr;
+class MMgrCommonAvcHd;
 class MsmIf;
+class hdAvcIfo_If;
 
 class AviMMgr : public MMgrBaseThread {
 public:
@@ -63,6 +66,9 @@ public:
     // ---- requests ----------------------------------------------------------------------
     UInt32 GetMMgrType() override { return 2; }
     void* GetDfsIf() override { return mp_dfsIf; }
+    void* GetAvcHdIfo() override { return mp_avcHdIfo; }
+    // The AVCHD glue, while the AVCHD database is loaded (else null).
+    MMgrCommonAvcHd* GetCommonAvcHd() const { return mp_mmgrCommonAvcHd; }
     // The drive path ("A:"), at most three characters; longer ones are refused, never cut.
     MMgrGlobal::ErrCd Mount(const char* drive);
     MMgrGlobal::ErrCd Unmount();
@@ -70,6 +76,26 @@ public:
     MMgrGlobal::ErrCd Load(UInt32 contentType);
     MMgrGlobal::ErrCd Unload(UInt32 contentType);
     MMgrGlobal::ErrCd NotifyPullOutMedia();
+    // Formats the medium mounted at the drive path (at most three characters); the unique
+    // id (4 bytes) is handed on, not read. Completion 0x2400F001, progress 0x2400F00D.
+    MMgrGlobal::ErrCd Format(const char* drive, const UInt8* uniqueId);
+    // The drive of the last mount ("" when unmounted).
+    const char* GetMountedDrive() const { return m_mountedDrive; }
+    // The three format-time stages of a mode (0 full, 1 quick); completion 0x24000008.
+    MMgrGlobal::ErrCd GetFormatTime(UInt32 mode);
+    // The controller's remount, on its own thread.
+    MMgrGlobal::ErrCd Remount() override;
+    // Which movie operations are inhibited, which the medium allows, how long each AVCHD
+    // recording quality can still record (completions 0x2400000B, 0x2400000A, 0x24000009).
+    MMgrGlobal::ErrCd GetMovieInhInfo();
+    MMgrGlobal::ErrCd GetInhInfo();
+    MMgrGlobal::ErrCd GetMovieRemain();
+    static constexpr UInt32 kMovieInhWords = 39;
+    static constexpr UInt32 kMovieRemainWords = 22;
+    struct MovieInhInfo {
+        UInt32 word[kMovieInhWords];
+    };
+    MMgrGlobal::ErrCd GetMovieInhInfoWithRem(MovieInhInfo* info);
     // Posted by the controller; their completions go to the control callback.
     MMgrGlobal::ErrCd Suspend(const UInt32* types, UInt32 count) override;
     MMgrGlobal::ErrCd Resume(bool bDrivePowerOff) override;
@@ -154,6 +180,52 @@ public:
     void GetDubMediaParam(UInt32 kind, DubMediaParam* out);
     // The end of a repair: a loaded AV index is unloaded and loaded again from the medium.
     MMgrGlobal::ErrCd ReloadAVIndex();
+    // The kinds the AV index wants salvaged, in its order (room for 3).
+    MMgrGlobal::ErrCd GetSalvageOrderInfo(UInt32* list, UInt32* count);
+    // The AVCHD database's three salvage flags (content type AVCHD only).
+    MMgrGlobal::ErrCd CheckSalvageStatus(UInt32 contentType, bool* needSalvage, bool* needSecondSalvage,
+                                         bool* needThird);
+    // 0 no repair, 1 repair needed, 2 contents fine, 3 cannot tell, 4 AV index not loaded,
+    // 255 not for this kind.
+    UInt32 GetRepairContentStatus(UInt32 contentType);
+    MMgrGlobal::ErrCd GetPowerOffInfo(bool* flag);
+    // The flash backup's journals of the medium.
+    bool IsBackupBaseOver(UInt32 contentType);
+    MMgrGlobal::ErrCd DestroyAllBackupData();
+    MMgrGlobal::ErrCd DestroyBackupData(UInt32 contentType);
+    MMgrGlobal::ErrCd InitBackupData(UInt32 contentType);
+    bool FlashBackupCheckAndDestroy();
+    // A new AVCHD glue over the medium (null when out of memory); the caller keeps it.
+    MMgrCommonAvcHd* CreateCommonInstance();
+    // The AVCHD root to the card's own family's place, when the load asked for it.
+    MMgrGlobal::ErrCd MoveAvcHdDirectory();
+
+    // ---- movie recording and playback support (the recorders' and players' threads) ------
+    MMgrGlobal::ErrCd MovieReadStart() override;
+    MMgrGlobal::ErrCd MovieReadEnd() override;
+    MMgrGlobal::ErrCd MovieWriteStart() override;
+    MMgrGlobal::ErrCd MovieWriteEnd() override;
+    MMgrGlobal::ErrCd SetMovieRecMode();
+    MMgrGlobal::ErrCd ClearMovieRecMode();
+    // Codec types: 1 AVCHD, 3 AVC_MP4, any other MPEG4_MP4.
+    MMgrGlobal::ErrCd SetMovieRec(UInt32 codecType);
+    MMgrGlobal::ErrCd SetPbMovie(UInt32 codecType);
+    MMgrGlobal::ErrCd SetThumAppType(UInt32 type);
+    UInt32 GetRecAppType() const { return m_recAppType; }
+    UInt32 GetPbAppType() const { return m_pbAppType; }
+    bool GetRecMovieStatus();
+    bool GetPlayMovieStatus();
+    MMgrGlobal::ErrCd GetRecAverageRate(UInt32 codec, UInt32 resolution, UInt32 quality, UInt32 audio, UInt32* rate);
+    MMgrGlobal::ErrCd GetRecLimitSize(UInt32 codec, UInt32 resolution, UInt32 quality, UInt32 audio, UInt64* size);
+    MMgrGlobal::ErrCd SetMp4RemcapMode(UInt32 appType, UInt32 resolution, UInt32 quality, UInt32 audio);
+    void SetMovieThresHold(UInt64 bytes);
+    void GetWriteAlignmentSize(UInt32* sizeKiB, bool* valid);
+    MMgrGlobal::ErrCd GetDfsSecterInfo(UInt32* sectorsPerBlock, UInt32* bytesPerSector);
+    MMgrGlobal::ErrCd SetStreamArea();
+    MMgrGlobal::ErrCd ClearStreamArea();
+    MMgrGlobal::ErrCd SetFsDubbingMode(bool mode);
+    // A file operation's result on the memory card: ER_NO_MEDIUM when the card is gone.
+    MMgrGlobal::ErrCd ErrorConvByCheckVxExist(UInt32 logNumber, MMgrGlobal::ErrCd err);
 
 private:
     // The frame of a file operation: the path into the file system's form (into dfsPath,
@@ -169,11 +241,31 @@ private:
     MMgrGlobal::ErrCd LoadAviBody(bool disc);
     MMgrGlobal::ErrCd FlashLoadAvi() { return LoadAviBody(false); }
     MMgrGlobal::ErrCd DiscLoadAvi() { return LoadAviBody(true); }
-    MMgrGlobal::ErrCd LoadAvcHd(bool disc);
+    MMgrGlobal::ErrCd LoadAvcHd(bool disc, UInt32 loadType, void* preset);
+    MMgrGlobal::ErrCd FlashLoadAvcHd(UInt32 loadType, void* preset) { return LoadAvcHd(false, loadType, preset); }
+    MMgrGlobal::ErrCd DiscLoadAvcHd(UInt32 loadType, void* preset) { return LoadAvcHd(true, loadType, preset); }
+    MMgrGlobal::ErrCd DestroyUnloadAvcHd(UInt32 unloadType, bool dubbingError);
+    // Drops the glue and the database (after their unload, or when they are given up).
+    void ReleaseAvcHd(bool destroyDatabase);
+    void SalvageDecision();
+    void FormatCmd(const UInt8* data);
+    void GetFormatTimeCmd(UInt32 mode);
+    MMgrGlobal::ErrCd FormatExec(const char* drive, const UInt8* uniqueId);
+    void NotifyFormatProgress(const UInt32 percent[3]);
+    static UInt32 ProgressCallBackFunc(UInt32 eventType, const UInt32* data, UInt32 count, void* user);
+    void GetMovieInhInfoCmd();
+    void GetInhInfoCmd();
+    void GetMovieRemainCmd();
+    // The AVCHD calculator's volume and calculation parameters from the file system (not
+    // while a movie writer works with them).
+    void RefreshAvcHdRemcap();
+    bool MovieStartAllowed(UInt32 mask);
+    void SignalMovieEnd();
     bool IsContentLoaded(UInt32 type);
     MMgrGlobal::ErrCd ForMMgrControl(bool load, UInt32 count, const UInt32* types);
     void NotifyPullOutMediaCmd();
     void SuspendCmd(const UInt8* data);
+    MMgrGlobal::ErrCd SuspendExec(const UInt32* types, UInt32 count);
     void ResumeCmd(const UInt8* data);
     MMgrGlobal::ErrCd MountBody(const char* path, bool disc);
     MMgrGlobal::ErrCd FlashMount(const char* path);
@@ -204,6 +296,8 @@ private:
     MprUtil_SignalLock m_movieEndSignal;
     UInt32 m_thumAppType;
     UInt32 m_recAppType;  // set by the movie recording set-up
+    UInt32 m_pbAppType;
+    UInt32 m_pbMode;
     UInt8 m_bAvcHdLoadFailed;
     UInt8 m_bPullOutMediaCalled;
     UInt8 m_bSalvageFound;
@@ -216,5 +310,8 @@ private:
     DscMp4Remcap* mp_mp4Remcap;
     LogicalDriveMonitor* mp_driveMonitor;
     MMgrAviAcsr* mp_aviAcsr;
+    hdAvcIfo_If* mp_avcHdIfo;
+    MMgrCommonAvcHd* mp_mmgrCommonAvcHd;
+    UInt8 m_bDubbingError;
     UInt32 m_resumeState;
 };

@@ -2,7 +2,9 @@
 
 #include "flashbackup/store/flash_lib.h"
 #include "mpr/avimmgr/avi_mmgr.h"
+#include "ifo/hdavc/hdavc_ifo_if.h"
 #include "mpr/avimmgr/mmgr_avi_acsr.h"
+#include "mpr/mmgrcommon/mmgr_common_avchd.h"
 #include "mpr/core/msm/msm_avi.h"
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/mmgr/mmgr_err.h"
@@ -19,7 +21,9 @@ constexpr UInt32 kFuncMountCmd = 64, kFuncUnmountCmd = 66, kFuncLoadCmd = 67, kF
                  kFuncUnloadExec = 321, kFuncLoadForCtrl = 322,
                  kFuncUnloadForCtrl = 323, kFuncLoadAvi = 336, kFuncPullOutCmd = 79, kFuncFlashMount = 343,
                  kFuncDiscMount = 344, kFuncUnmountNormal = 345, kFuncUnmountCompulsive = 346,
-                 kFuncDeviceInfo = 350;
+                 kFuncDeviceInfo = 350, kFuncMoveAvcHdDir = 185, kFuncDestroyUnloadAvcHd = 319,
+                 kFuncFlashLoadAvcHd = 330, kFuncDiscLoadAvcHd = 331;
+constexpr UInt32 kRootCard = 2, kRootMmc = 5;  // the AVCHD root's two layouts
 constexpr UInt32 kMediaIdItem = 4;
 constexpr UInt32 kMountBackEnd = 1;  // the FAT back end
 constexpr UInt32 kUnmountMode = 2;
@@ -52,6 +56,11 @@ Int32 AviMMgr::GetEventSize(UInt32 eventId) {
     case MMgrId::CB_UNLOAD:
     case MMgrId::CB_SUSPEND_DONE:
     case MMgrId::CB_RESUME_DONE: return 4;
+    case MMgrId::CB_GET_MOVIE_REMAIN: return 4 * (1 + kMovieRemainWords);
+    case MMgrId::CB_GET_INH_INFO: return 12;
+    case MMgrId::CB_FORMAT: return 4;
+    case MMgrId::CB_GET_FORMAT_TIME: return 16;
+    case MMgrId::CB_GET_MOVIE_INH_INFO: return 4 * (1 + kMovieInhWords);
     case MMgrId::CBID_NOTIFY_PULLOUT_MEDIA:
     case MMgrId::EVT_RECOVERY_START: return 0;
     case MMgrId::EVT_RECOVERY_COMPLETE: return 4;
@@ -82,6 +91,11 @@ void AviMMgr::Main(UInt32 commandId, void* data) {
     case MMgrId::CMD_LOAD: LoadCmd(avi_word(data)); break;
     case MMgrId::CMD_UNLOAD: UnloadCmd(avi_word(data)); break;
     case MMgrId::CMD_NOTIFY_PULLOUT_MEDIA: NotifyPullOutMediaCmd(); break;
+    case MMgrId::CMD_GET_MOVIE_REMAIN: GetMovieRemainCmd(); break;
+    case MMgrId::CMD_FORMAT: FormatCmd(static_cast<const UInt8*>(data)); break;
+    case MMgrId::CMD_GET_FORMAT_TIME: GetFormatTimeCmd(avi_word(data)); break;
+    case MMgrId::CMD_GET_INH_INFO: GetInhInfoCmd(); break;
+    case MMgrId::CMD_GET_MOVIE_INH_INFO: GetMovieInhInfoCmd(); break;
     case MMgrId::CMD_SUSPEND: SuspendCmd(static_cast<const UInt8*>(data)); break;
     case MMgrId::CMD_RESUME: ResumeCmd(static_cast<const UInt8*>(data)); break;
     default:
@@ -126,8 +140,8 @@ void AviMMgr::MountCmd(const char* path) {
         InitSalvageOrderInfo();
         m_bAvcHdLoadFailed = 0;
         std::memset(m_mountedDrive, 0, sizeof m_mountedDrive);
-        // Seam: the salvage decision asks the AV index and the AVCHD database, and the drive
-        // monitor's access bracket opens here.
+        SalvageDecision();
+        // Seam: the drive monitor's access bracket opens here.
         if (mp_msm->GetSalvage() == 0 && m_bPullOutMediaCalled != 0) {
             MMgrErr::ReportError(MMgrErr::kKindAvi, kFuncMountCmd, ER_FAILED, kCmdFile, text, __LINE__, this, true);
         } else {
@@ -168,6 +182,45 @@ void AviMMgr::MountCmd(const char* path) {
     mp_log->PutCmdEnd(kFuncMountCmd, rc, __LINE__);
 }
 
+void AviMMgr::SalvageDecision() {
+    bool aviAvcHd = false, aviUnknown = false;
+    if (mp_aviAcsr->HasAvIndex()) {
+        UInt32 order[3] = {MMgrAviAcsr::kContUnknown, MMgrAviAcsr::kContUnknown, MMgrAviAcsr::kContUnknown};
+        UInt32 count = 0;
+        mp_aviAcsr->GetSalvageOrderInfo(order, 3, &count);
+        for (UInt32 i = 0; i < count && i < 3; ++i) {
+            if (order[i] == MMgrAviAcsr::kContAvcHd) {
+                aviAvcHd = true;
+                MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, " [%d] AVI_CONT_TYPE_AVCHD\n", i);
+            } else if (order[i] == MMgrAviAcsr::kContUnknown) {
+                aviUnknown = true;
+                MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, " [%d] AVI_CONT_TYPE_UNKNOWN\n", i);
+            }
+        }
+    }
+    bool first = false, second = false, third = false;
+    CheckSalvageStatus(CONTENT_AVCHD, &first, &second, &third);
+    if (second && !aviAvcHd) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg,
+                          "MountCmd : AVI says 'I No need salvage' And AVCHD says 'I need 2nd Salvage'\n");
+        DestroyBackupData(CONTENT_AVCHD);
+    } else if (second) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg,
+                          "MountCmd : AVI says 'I need salvage' And AVCHD says 'I need 2nd Salvage'\n");
+        mp_msm->SetSalvage(1);
+        SetSalvageOrderInfo(CONTENT_AVCHD);
+    } else if (first || third || aviAvcHd) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "MountCmd : AVCHD or AVI says 'I need salvage'\n");
+        mp_msm->SetSalvage(1);
+        SetSalvageOrderInfo(CONTENT_AVCHD);
+    }
+    if (aviUnknown && mp_msm->GetSalvage() == 0) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "MountCmd : AVI says 'I need salvage'\n");
+        mp_msm->SetSalvage(1);
+        SetSalvageOrderInfo(3);
+    }
+}
+
 ErrCd AviMMgr::MountBody(const char* path, bool disc) {
     UInt32 opId = disc ? kFuncDiscMount : kFuncFlashMount;
     const char* text = disc ? "MMgrGlobal::ErrCd AviMMgr::DiscMount(const Char*)"
@@ -206,7 +259,8 @@ ErrCd AviMMgr::FlashMount(const char* path) {
 
 ErrCd AviMMgr::DiscMount(const char* path) {
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "DiscMount : \\n");
-    // Seam: the AV index is detached and the backup data dropped here.
+    // Seam: the AV index is detached here.
+    DestroyAllBackupData();
     ErrCd rc = MountBody(path, true);
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "DiscMount : Mount Completed\\n");
     return rc;
@@ -318,7 +372,16 @@ ErrCd AviMMgr::UnmountNormal() {
                                         "MMgrGlobal::ErrCd AviMMgr::UnmountNormal(bool, bool, MPR::ModelConfigFileData*)",
                                         __LINE__, this, true);
     }
-    // Seam: the AVCHD database is unloaded here.
+    if (mp_msm->GetAvcHdLoad() != 0 && mp_mmgrCommonAvcHd != nullptr) {
+        rc = mp_mmgrCommonAvcHd->DestroyAndUnloadAvcHd(0, false, m_bDubbingError != 0);
+        if (rc != ER_OK) {
+            return MMgrErr::ReportConvError(MMgrErr::kKindAvi, kFuncUnmountNormal, rc, kCmdFile,
+                                            "MMgrGlobal::ErrCd AviMMgr::UnmountNormal(bool, bool, MPR::ModelConfigFileData*)",
+                                            __LINE__, this, true);
+        }
+        m_bDubbingError = 0;
+        ReleaseAvcHd(false);
+    }
     mp_aviAcsr->UnloadAvi(0);
     code = mp_dfsIf->Unmount(kUnmountMode);
     if (code != 0) {
@@ -333,6 +396,14 @@ ErrCd AviMMgr::UnmountNormal() {
 
 ErrCd AviMMgr::UnmountCompulsive() {
     // Goes on past every failure: the medium may be gone.
+    ErrCd rc = ER_OK;
+    if (mp_msm->GetAvcHdLoad() != 0 && mp_mmgrCommonAvcHd != nullptr) {
+        rc = mp_mmgrCommonAvcHd->DestroyAndUnloadAvcHd(1, false, m_bDubbingError != 0);
+        if (rc == ER_OK) {
+            m_bDubbingError = 0;
+            ReleaseAvcHd(false);
+        }
+    }
     UInt32 code = mp_dfsIf->Unmount(kUnmountMode);
     if (code != 0) {
         MMgrErr::ReportConvError(MMgrErr::kKindAvi, kFuncUnmountCompulsive, code, kCmdFile,
@@ -343,7 +414,7 @@ ErrCd AviMMgr::UnmountCompulsive() {
     mp_aviAcsr->UnloadAvi(0);
     mp_msm->SetFsMount(0);
     ChangeState(kFuncUnmountCompulsive, MMgrState::Unmount);
-    return ER_OK;
+    return rc;
 }
 
 void AviMMgr::UnmountCmd() {
@@ -356,6 +427,9 @@ void AviMMgr::UnmountCmd() {
     } else {
         InitSalvageOrderInfo();
         m_bAvcHdLoadFailed = 0;
+        // A database that is not loaded is loaded the flash way, so that the unmount closes it.
+        if ((MprCore::m_supportContents & kAvcHdSupport) != 0 && mp_msm->GetAvcHdLoad() == 0)
+            FlashLoadAvcHd(0, nullptr);
         rc = UnmountNormal();
         if (rc != ER_OK) rc = UnmountCompulsive();
         mp_msm->SetSalvageReset(0);
@@ -427,8 +501,6 @@ void AviMMgr::LoadCmd(UInt32 type) {
 }
 
 ErrCd AviMMgr::LoadExec(UInt32 type, UInt32 loadType, void* preset) {
-    (void)loadType;
-    (void)preset;
     m_bAvcHdLoadFailed = 0;
     if (!avi_known_content(type)) {
         MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "LoadExec : ER_INVALID_PARAM\\n");
@@ -438,7 +510,8 @@ ErrCd AviMMgr::LoadExec(UInt32 type, UInt32 loadType, void* preset) {
     }
     bool avcHd = type == kContentAvcHd;
     // The flash way first: the AV index, then the AVCHD database when asked for.
-    if (FlashLoadAvi() == ER_OK && (!avcHd || mp_msm->GetAvcHdLoad() != 0 || LoadAvcHd(false) == ER_OK)) {
+    if (FlashLoadAvi() == ER_OK &&
+        (!avcHd || mp_msm->GetAvcHdLoad() != 0 || FlashLoadAvcHd(loadType, preset) == ER_OK)) {
         return ER_OK;
     }
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "LoadExec : Flash Load Error \\n");
@@ -447,8 +520,30 @@ ErrCd AviMMgr::LoadExec(UInt32 type, UInt32 loadType, void* preset) {
         return ER_CANCELED;
     }
     ErrCd rc = DiscLoadAvi();
-    // Seam: with the AVCHD database already loaded its repair state decides the repair flag.
-    if (rc == ER_OK && avcHd && mp_msm->GetAvcHdLoad() == 0) rc = LoadAvcHd(true);
+    if (rc == ER_OK && avcHd && mp_msm->GetAvcHdLoad() == 0) {
+        rc = DiscLoadAvcHd(loadType, preset);
+    } else if (rc == ER_OK && avcHd && mp_avcHdIfo != nullptr) {
+        // Loaded already: its repair state decides the repair flag.
+        UInt32 state = 0;
+        bool repair = false;
+        mp_avcHdIfo->GetRepairState(&state);
+        if (state == 0) {
+            MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "LoadExec : AVCHD Repair Stutas INVALID\n");
+            mp_avcHdIfo->CheckRepairState(&repair);
+        } else if (state == 2) {
+            MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "LoadExec : AVCHD Repair Stutas INCONSISTENCY\n");
+            repair = true;
+        } else if (state == 1) {
+            MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "LoadExec : AVCHD Repair Stutas CONSISTENCY\n");
+        } else {
+            MMgrErr::ReportError(MMgrErr::kKindAvi, kFuncLoadExec, ER_FAILED, kCmdFile,
+                                 "MMgrGlobal::ErrCd AviMMgr::LoadExec(MPR::ContentType, MMgr::LoadType, void*)",
+                                 __LINE__, this, true);
+        }
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg,
+                          repair ? "LoadExec : AVCHD Need Repair\n" : "LoadExec : AVCHD No Need Repair\n");
+        mp_msm->SetHdAviRepair(repair ? 1 : 0);
+    }
     mp_aviAcsr->Notify(3);
     return rc;
 }
@@ -483,36 +578,179 @@ ErrCd AviMMgr::ReloadAVIndex() {
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "ReloadAVIndex: Started\n");
     ErrCd result = ER_OK;
     if (mp_msm->GetAviLoad() == 1) {
-        // Seam: a loaded AVCHD database is unloaded here first, and loaded again after the
-        // AV index, by the AVCHD database glue.
+        bool avcHdLoaded = mp_msm->GetAvcHdLoad() != 0 && mp_mmgrCommonAvcHd != nullptr;
+        if (avcHdLoaded) {
+            MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "ReloadAVIndex : AVCHD Unload\n");
+            mp_mmgrCommonAvcHd->UnloadAvcHd(1, false, false);
+        }
         mp_aviAcsr->UnloadAvi(0);
         ErrCd code = mp_aviAcsr->LoadAvi(true);
         if (code != ER_OK) {
             MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "ReloadAVIndex : AVIndex DiskLoad Error %x\n", code);
             result = MMgrErr::ReportConvError(MMgrErr::kKindAvi, kFuncLoadAvi, code, kCmdFile,
                                               "MMgrGlobal::ErrCd AviMMgr::ReloadAVIndex()", __LINE__, this, true);
+            if (mp_mmgrCommonAvcHd != nullptr && mp_mmgrCommonAvcHd->GetAvcHd() != nullptr)
+                mp_mmgrCommonAvcHd->DestroyAvcHd();
+            ReleaseAvcHd(false);
+        } else if (avcHdLoaded) {
+            DestroyBackupData(CONTENT_AVCHD);
+            MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "ReloadAVIndex : AVCHD Discload\n");
+            code = mp_mmgrCommonAvcHd->LoadAvcHd(0, false, false, nullptr);
+            if (code != ER_OK) {
+                MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "ReloadAVIndex : AVCHD Discload Error %x\n", code);
+                result = MMgrErr::ReportConvError(MMgrErr::kKindAvi, kFuncLoadAvi, code, kCmdFile,
+                                                  "MMgrGlobal::ErrCd AviMMgr::ReloadAVIndex()", __LINE__, this, true);
+                mp_mmgrCommonAvcHd->DestroyAvcHd();
+                ReleaseAvcHd(false);
+            } else {
+                if (mp_msm->GetReconstruct() != 0) {
+                    bool restructure = false;
+                    mp_avcHdIfo->IsNeedRestructure(&restructure);
+                    if (!restructure) {
+                        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "EndRepairCmd : AVCHD Restructure End\n");
+                        mp_msm->SetReconstruct(0);
+                    }
+                }
+                InitBackupData(CONTENT_AVCHD);
+            }
         }
     }
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "ReloadAVIndex: Complete\n");
     return result;
 }
 
-ErrCd AviMMgr::LoadAvcHd(bool disc) {
+ErrCd AviMMgr::LoadAvcHd(bool disc, UInt32 loadType, void* preset) {
     const char* way = disc ? "DiscLoadAvcHd" : "FlashLoadAvcHd";
+    const char* text = disc ? "MMgrGlobal::ErrCd AviMMgr::DiscLoadAvcHd(MMgr::LoadType, hdAvcIfo_If*)"
+                            : "MMgrGlobal::ErrCd AviMMgr::FlashLoadAvcHd(MMgr::LoadType, hdAvcIfo_If*)";
+    UInt32 opId = disc ? kFuncDiscLoadAvcHd : kFuncFlashLoadAvcHd;
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, disc ? "DiscLoadAvcHd : \n" : "FlashLoadAvcHd : Started\n");
     if ((MprCore::m_supportContents & kAvcHdSupport) == 0 || !CheckState(MMgrState::Mount)) {
-        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "%s : ER_SEQUENCE\\n", way);
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "%s : ER_SEQUENCE\n", way);
         return ER_SEQUENCE;
     }
-    if (disc && ReadLoadCancel() == 1) {
-        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "DiscLoadAvcHd : Cancel\\n");
-        return ER_CANCELED;
+    if (disc) {
+        if (ReadLoadCancel() == 1) {
+            MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "DiscLoadAvcHd : Cancel\n");
+            return ER_CANCELED;
+        }
+        DestroyBackupData(CONTENT_AVCHD);
     }
-    // Seam: the AVCHD database glue creates and loads the database here; until it exists
-    // the database cannot be loaded.
     mp_msm->SetAvcHdLoad(0);
-    if (disc) m_bAvcHdLoadFailed = 1;
-    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "%s : CreateCommonInstance Error\\n", way);
-    return ER_DISABLED;
+    // A glue left from an earlier failure goes first.
+    ReleaseAvcHd(true);
+    mp_mmgrCommonAvcHd = CreateCommonInstance();
+    if (mp_mmgrCommonAvcHd == nullptr) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "%s : CreateCommonInstance Error\n", way);
+        return MMgrErr::ReportError(MMgrErr::kKindAvi, opId, ER_INTERNAL, kCmdFile, text, __LINE__, this, true);
+    }
+    m_bDubbingError = 0;
+    UInt32 param[5] = {0, 0, 0, 0, 0};
+    if (loadType == 2) {
+        DubMediaParam dub = {};
+        GetDubMediaParam(6, &dub);
+        param[0] = dub.value1;
+        param[1] = dub.value2;
+        param[2] = dub.value3;
+        param[3] = dub.reserved;
+        param[4] = dub.limit;
+    }
+    bool needMove = false;
+    if (disc) {
+        bool cardRoot = false, mmcRoot = false, isDirectory = false;
+        hdAvcIfo_If::IsExistRootDirectory(mp_dfsIf, kRootCard, &cardRoot, &isDirectory);
+        hdAvcIfo_If::IsExistRootDirectory(mp_dfsIf, kRootMmc, &mmcRoot, &isDirectory);
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "bIsVXStructExist  = [%x]\n", static_cast<UInt32>(cardRoot));
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "bIsMMCStructExist = [%x]\n", static_cast<UInt32>(mmcRoot));
+        mp_log->PutValues(opId, cardRoot ? 1 : 0, mmcRoot ? 1 : 0, 0, __LINE__);
+        // The root of the card's own family, and the other family's.
+        bool mmcCard = mp_msm->GetVxFlag() != 0;
+        bool own = mmcCard ? mmcRoot : cardRoot;
+        bool other = mmcCard ? cardRoot : mmcRoot;
+        mp_msm->SetMediaAgreement(other ? 0 : 1);
+        needMove = other && !own;
+    }
+    ErrCd rc = mp_mmgrCommonAvcHd->CreateAndLoadAvcHd(loadType, !disc, false, static_cast<hdAvcIfo_If*>(preset), param,
+                                                      &mp_avcHdIfo);
+    if (rc != ER_OK) {
+        mp_avcHdIfo = nullptr;
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "%s : CreateAndLoadAvcHd Error\n", way);
+        ReleaseAvcHd(false);
+        if (disc) m_bAvcHdLoadFailed = 1;
+    } else {
+        mp_mmgrCommonAvcHd->SetAvcHdLoadInfo();
+        if (needMove) mp_msm->SetAvcHdDirMove(1);
+        if (!disc) {
+            if (mp_msm->GetRestartReconstruct() != 0) mp_msm->SetSalvage(1);
+            MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "FlashLoadAvcHd : AVCHD Load Completed\n");
+        } else {
+            InitBackupData(CONTENT_AVCHD);
+        }
+    }
+    if (disc) MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "DiscLoadAvcHd : load movie Completed\n");
+    if (rc != ER_OK) return MMgrErr::ReportConvError(MMgrErr::kKindAvi, opId, rc, kCmdFile, text, __LINE__, this, true);
+    return ER_OK;
+}
+
+void AviMMgr::ReleaseAvcHd(bool destroyDatabase) {
+    if (mp_mmgrCommonAvcHd != nullptr && destroyDatabase && mp_mmgrCommonAvcHd->GetAvcHd() != nullptr) {
+        // Given up without an unload: the database object goes, the media state forgets it.
+        if (mp_msm->GetDubbingState() != 1) delete mp_mmgrCommonAvcHd->GetAvcHd();
+        mp_msm->SetAvcHdLoad(0);
+    }
+    delete mp_mmgrCommonAvcHd;
+    mp_mmgrCommonAvcHd = nullptr;
+    mp_avcHdIfo = nullptr;
+}
+
+ErrCd AviMMgr::DestroyUnloadAvcHd(UInt32 unloadType, bool dubbingError) {
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "DestroyUnloadAvcHd : Started\n");
+    ErrCd rc = ER_OK;
+    if ((MprCore::m_supportContents & kAvcHdSupport) != 0 && mp_msm->GetAvcHdLoad() != 0 &&
+        mp_mmgrCommonAvcHd != nullptr) {
+        rc = mp_mmgrCommonAvcHd->DestroyAndUnloadAvcHd(1, unloadType != 1, dubbingError);
+        if (rc != ER_OK) {
+            MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "DestroyUnloadAvcHd : DestroyAndUnloadAvcHd Error\n");
+            rc = MMgrErr::ReportConvError(MMgrErr::kKindAvi, kFuncDestroyUnloadAvcHd, rc, kCmdFile,
+                                          "MMgrGlobal::ErrCd AviMMgr::DestroyUnloadAvcHd(MMgr::UnloadType, bool)",
+                                          __LINE__, this, true);
+        } else {
+            m_bDubbingError = 0;
+            ReleaseAvcHd(false);
+        }
+    }
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "DestroyUnloadAvcHd : AVCHD Unload Completed\n");
+    return rc;
+}
+
+ErrCd AviMMgr::MoveAvcHdDirectory() {
+    if (mp_msm->GetAvcHdDirMove() == 0) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "MoveAvcHdDirectory : No Need Move Dir\n");
+        return ER_OK;
+    }
+    mp_log->PutEntry(kFuncMoveAvcHdDir, __LINE__);
+    if (mp_msm->GetAvcHdLoad() != 0) DestroyUnloadAvcHd(1, false);
+    if (mp_avcHdIfo != nullptr) ReleaseAvcHd(true);
+    DestroyBackupData(CONTENT_AVCHD);
+    UInt32 code;
+    if (mp_msm->GetVxFlag() != 0) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "MoveAvcHdDirectory : Move VX -> MMC\n");
+        code = hdAvcIfo_If::MoveRootDirectory(mp_dfsIf, kRootCard, kRootMmc);
+    } else {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "MoveAvcHdDirectory : Move MMC -> VX\n");
+        code = hdAvcIfo_If::MoveRootDirectory(mp_dfsIf, kRootMmc, kRootCard);
+    }
+    ErrCd rc = ER_OK;
+    if (code != 0) {
+        rc = MMgrErr::ReportConvError(MMgrErr::kKindAvi, kFuncMoveAvcHdDir, code, kCmdFile,
+                                      "MMgrGlobal::ErrCd AviMMgr::MoveAvcHdDirectory()", __LINE__, this, true);
+    } else {
+        // Moved: the card's root agrees with its family now.
+        mp_msm->SetAvcHdDirMove(0);
+        mp_msm->SetMediaAgreement(1);
+    }
+    mp_log->PutExit(kFuncMoveAvcHdDir, rc, __LINE__);
+    return rc;
 }
 
 void AviMMgr::UnloadCmd(UInt32 type) {
@@ -530,9 +768,8 @@ void AviMMgr::UnloadCmd(UInt32 type) {
         rc = MMgrErr::ReportError(MMgrErr::kKindAvi, kFuncUnloadCmd, ER_SEQUENCE, kCmdFile, text, __LINE__, this,
                                   true);
     } else {
-        // Seam: inside the drive monitor's access bracket; the unload type follows the flash
-        // backup base of the type.
-        rc = UnloadExec(type, 1, false);
+        // Seam: inside the drive monitor's access bracket.
+        rc = UnloadExec(type, IsBackupBaseOver(type) ? 0 : 1, false);
     }
     SetResult(MMgrId::CB_UNLOAD, rc);
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "UnloadCmd : Completed\\n");
@@ -540,16 +777,13 @@ void AviMMgr::UnloadCmd(UInt32 type) {
 }
 
 ErrCd AviMMgr::UnloadExec(UInt32 type, UInt32 unloadType, bool dubbingError) {
-    (void)unloadType;
-    (void)dubbingError;
     if (!avi_known_content(type)) {
         MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "UnloadExec : ER_INVALID_PARAM\\n");
         return MMgrErr::ReportError(MMgrErr::kKindAvi, kFuncUnloadExec, ER_INVALID_PARAM, kCmdFile,
                                     "MMgrGlobal::ErrCd AviMMgr::UnloadExec(MPR::ContentType, MMgr::UnloadType, bool)",
                                     __LINE__, this, true);
     }
-    // Seam: an AVCHD database that is loaded is destroyed and unloaded here; no other type
-    // has anything to unload.
+    if (type == kContentAvcHd && mp_msm->GetAvcHdLoad() != 0) return DestroyUnloadAvcHd(unloadType, dubbingError);
     return ER_OK;
 }
 
@@ -589,8 +823,8 @@ ErrCd AviMMgr::ForMMgrControl(bool load, UInt32 count, const UInt32* types) {
     for (UInt32 i = 0; i < count; ++i) {
         UInt32 type = types[i];
         if (!avi_known_content(type) || IsContentLoaded(type) == load) continue;
-        // Seam: an unload keeps the flash backup (type 1) unless its base is over.
-        ErrCd one = load ? LoadExec(type, 0, nullptr) : UnloadExec(type, 1, false);
+        // An unload keeps the flash backup (type 1) unless its base is over.
+        ErrCd one = load ? LoadExec(type, 0, nullptr) : UnloadExec(type, IsBackupBaseOver(type) ? 0 : 1, false);
         if (one == ER_OK) continue;
         MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, load ? "LoadForMMgrControl : LoadExec Failed\\n"
                                                            : "UnloadForMMgrControl : UnloadExec Failed\\n");
@@ -623,15 +857,64 @@ void AviMMgr::SuspendCmd(const UInt8* data) {
     } else if (ReadLoadCancel() == 1) {
         rc = ER_CANCELED;
     }
-    // Seam: in state Mount the AVCHD database is kept, loaded or powered off as the list
-    // asks, inside the drive monitor's access bracket, and its flash backup is checked; both
-    // come with the AVCHD glue.
+    // Seam: inside the drive monitor's access bracket.
+    if (rc == ER_OK && m_state == MMgrState::Mount) rc = SuspendExec(record, count);
+    if (FlashBackupCheckAndDestroy()) {
+        if (rc == ER_OK) rc = ER_FAILED;
+        if (mp_msm->GetAvcHdLoad() != 0) DestroyUnloadAvcHd(1, false);
+    }
     if (rc == ER_OK) {
         m_resumeState = m_state;
         ChangeState(0, MMgrState::Suspend);
         MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "SuspendCmd : Completed");
     }
     SetResult(MMgrId::CB_SUSPEND_DONE, rc);
+}
+
+ErrCd AviMMgr::SuspendExec(const UInt32* types, UInt32 count) {
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "SuspendExec : listCount   = [%x]\n", count);
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "SuspendExec : contentType = ");
+    bool keepAvcHd = false;
+    for (UInt32 i = 0; i < count; ++i) {
+        bool avcHd = types[i] == kContentAvcHd;
+        keepAvcHd = keepAvcHd || avcHd;
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, avcHd ? "[AVCHD]" : "[?????]");
+    }
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "\n");
+    if (mp_msm->GetFsMount() == 0) return ER_OK;
+    ErrCd rc = ER_OK;
+    bool loaded = (MprCore::m_supportContents & kAvcHdSupport) != 0 &&
+                  (mp_msm->GetAvcHdLoad() != 0 || FlashLoadAvcHd(0, nullptr) == ER_OK);
+    if (loaded) {
+        bool powerOff = false;
+        GetPowerOffInfo(&powerOff);
+        UInt32 device = mp_msm->GetDeviceType();
+        UInt32 mediaType = 255, accessType = 0;
+        GetDeviceInfo(&mediaType, &accessType);
+        if (powerOff && mediaType != 0 && mp_msm->GetSalvage() == 0 && mp_msm->GetSalvageReset() == 0 && device != 3 &&
+            mp_avcHdIfo != nullptr) {
+            UInt32 code = mp_avcHdIfo->PowerOff();
+            if (code != 0) {
+                MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "SuspendExec : AVCHD PowerOff() Error : pErr [%x]\n", code);
+                rc = MMgrErr::ReportConvError(MMgrErr::kKindAvi, 0, code, kCmdFile,
+                                              "MMgrGlobal::ErrCd AviMMgr::SuspendExec(MPR::ContentType*, UInt32)",
+                                              __LINE__, this, true);
+                // Seam: the manager's recovery of the AVCHD database runs here.
+            }
+        } else {
+            MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "SuspendExec :Do not HdAvcIfo::PowerOff()\n");
+        }
+    }
+    if (rc == ER_OK) {
+        if (keepAvcHd && mp_msm->GetAvcHdLoad() == 0 && (MprCore::m_supportContents & kAvcHdSupport) != 0) {
+            rc = DiscLoadAvcHd(0, nullptr);
+        } else if (!keepAvcHd && mp_msm->GetAvcHdLoad() != 0) {
+            rc = DestroyUnloadAvcHd(1, false);
+            if (rc != ER_OK) MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "SuspendExec : DestroyUnloadAvcHd Error!!\n");
+        }
+    }
+    if (rc != ER_OK && mp_msm->GetAvcHdLoad() != 0) DestroyUnloadAvcHd(1, false);
+    return rc;
 }
 
 void AviMMgr::ResumeCmd(const UInt8* data) {

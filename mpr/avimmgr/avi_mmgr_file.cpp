@@ -93,6 +93,8 @@ ErrCd AviMMgr::FileCall(UInt32 opId, const char* name, const char* path, char* d
                  ? ER_OBJECT_NAME_NOT_FOUND
                  : MMgrErr::ReportConvFileError(MMgrErr::kKindAvi, opId, dfsRc, kAviFileOps, name, __LINE__, this);
     }
+    // A card found gone answers ER_NO_MEDIUM, also after a call that went through.
+    rc = ErrorConvByCheckVxExist(opId, rc);
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "MprFileIf %s : Complete [%x]\n", name, rc);
     return rc;
 }

@@ -1,6 +1,7 @@
 #include "mpr/avimmgr/mmgr_avi_acsr.h"
 
 #include "mpr/core/msm/msm_if.h"
+#include "mpr/mmgr/mmgr_mcmd.h"
 
 using namespace MMgrGlobal;
 
@@ -18,4 +19,18 @@ ErrCd MMgrAviAcsr::UnloadAvi(UInt32 kind) {
 ErrCd MMgrAviAcsr::Notify(UInt32 kind) {
     (void)kind;
     return ER_OK;
+}
+
+ErrCd MMgrAviAcsr::GetSalvageOrderInfo(UInt32* list, UInt32 max, UInt32* count) {
+    (void)list;
+    (void)max;
+    if (count != nullptr) *count = 0;
+    return ER_OK;
+}
+
+UInt8 MMgrAviAcsr::GetRepairAviStatus() {
+    // Without a control object nothing is known to need a repair.
+    UInt8 status = 0;
+    MMgr_Mcmd::Printf(nullptr, MMgr_Mcmd::m_bDbg, " GetRepairAviStatus : repairStatus[%x]\\n", static_cast<UInt32>(status));
+    return status;
 }

@@ -10,6 +10,9 @@ class MsmIf;
 
 class MMgrAviAcsr {
 public:
+    // The AV index's content types.
+    static constexpr UInt32 kContDcf = 0, kContM2ps = 1, kContAvcHd = 2, kContUnknown = 3;
+
     explicit MMgrAviAcsr(MsmIf* msm) : mp_msm(msm) {}
 
     // Whether a control object (and so an AV index) is held.
@@ -20,6 +23,11 @@ public:
     MMgrGlobal::ErrCd UnloadAvi(UInt32 kind);
     // Kind 0 unmounted, 1 pulled out, 2 clear the flash information, 3 update it.
     MMgrGlobal::ErrCd Notify(UInt32 kind);
+    // The content types the AV index wants salvaged, in its order (at most max); without a
+    // control object there are none.
+    MMgrGlobal::ErrCd GetSalvageOrderInfo(UInt32* list, UInt32 max, UInt32* count);
+    // 0 no repair needed, 1 the AV index needs repair, 4 its special state, 255 invalid.
+    UInt8 GetRepairAviStatus();
 
 private:
     MsmIf* mp_msm;  // the manager's, not owned

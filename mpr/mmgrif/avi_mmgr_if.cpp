@@ -187,8 +187,35 @@ MPR::ErrCd AviMMgrIf::Mount(const char* driveLetter) {
     return MMgrErr::ConvErrorCode(2, 0x8210, mp_aviMMgr->Mount(driveLetter), "AviMMgrIf", "Mount", mp_aviMMgr);
 }
 
+MPR::ErrCd AviMMgrIf::GetRecLimitSize(UInt32 codec, UInt32 resolution, UInt32 quality, UInt32 audio, UInt64* size) {
+    return MMgrErr::ConvErrorCode(2, 110, mp_aviMMgr->GetRecLimitSize(codec, resolution, quality, audio, size),
+                                  "AviMMgrIf", "GetRecLimitSize", mp_aviMMgr);
+}
+
+MPR::ErrCd AviMMgrIf::GetRecAverageRate(UInt32 codec, UInt32 resolution, UInt32 quality, UInt32 audio,
+                                        UInt32* rate) {
+    return MMgrErr::ConvErrorCode(2, 111, mp_aviMMgr->GetRecAverageRate(codec, resolution, quality, audio, rate),
+                                  "AviMMgrIf", "GetRecAverageRate", mp_aviMMgr);
+}
+
 MPR::ErrCd AviMMgrIf::Unmount() {
     return MMgrErr::ConvErrorCode(2, 0x8211, mp_aviMMgr->Unmount(), "AviMMgrIf", "Unmount", mp_aviMMgr);
+}
+
+MPR::ErrCd AviMMgrIf::GetFormatTime() {
+    return MMgrErr::ConvErrorCode(2, 36, mp_aviMMgr->GetFormatTime(1), "AviMMgrIf", "GetFormatTime", mp_aviMMgr);
+}
+
+MPR::ErrCd AviMMgrIf::GetMovieRemain() {
+    return MMgrErr::ConvErrorCode(2, 41, mp_aviMMgr->GetMovieRemain(), "AviMMgrIf", "GetMovieRemain", mp_aviMMgr);
+}
+
+MPR::ErrCd AviMMgrIf::GetInhInfo() {
+    return MMgrErr::ConvErrorCode(2, 43, mp_aviMMgr->GetInhInfo(), "AviMMgrIf", "GetInhInfo", mp_aviMMgr);
+}
+
+MPR::ErrCd AviMMgrIf::GetMovieInhInfo() {
+    return MMgrErr::ConvErrorCode(2, 44, mp_aviMMgr->GetMovieInhInfo(), "AviMMgrIf", "GetMovieInhInfo", mp_aviMMgr);
 }
 
 MPR::ErrCd AviMMgrIf::Load() {

@@ -24,6 +24,14 @@ public:
     MPR::ErrCd Load() override;
     MPR::ErrCd Unload() override;
     MPR::ErrCd NotifyPullOutMedia() override;
+    MPR::ErrCd GetMovieRemain() override;
+    MPR::ErrCd GetFormatTime() override;
+    MPR::ErrCd GetInhInfo() override;
+    MPR::ErrCd GetMovieInhInfo() override;
+    // The manager's own figures for the MP4 recorder.
+    MPR::ErrCd GetRecLimitSize(UInt32 codec, UInt32 resolution, UInt32 quality, UInt32 audio, UInt64* size) override;
+    MPR::ErrCd GetRecAverageRate(UInt32 codec, UInt32 resolution, UInt32 quality, UInt32 audio,
+                                 UInt32* rate) override;
 
     static UInt32 CallbackPointFromAviMMgr(unsigned long targetId, unsigned long eventId, void* msg,
                                            unsigned long msgLen, void* user);

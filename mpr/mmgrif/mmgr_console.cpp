@@ -8,6 +8,7 @@
 #include <string>
 #include <strings.h>
 
+#include "mpr/avimmgr/avi_mmgr.h"
 #include "mpr/mmgr/mmgr_mcmd.h"
 #include "mpr/mmgrcontrol/mmgr_ctrl.h"
 #include "mpr/mmgrif/mmgr_if.h"
@@ -409,6 +410,107 @@ int query(long argc, char** argv) {
     return 0;
 }
 
+// "Log": the list, then each manager's status and its answers, in turn; the first failing
+// answer ends it.
+void log_separator() {
+    char line[72];
+    std::memset(line, '=', 70);
+    line[70] = '\0';
+    put(line);
+    MonLib::PutCrLf();
+}
+
+void log_head(const char* title) {
+    log_separator();
+    put(title);
+    log_separator();
+}
+
+bool log_answer(const char* title, const char* name, MPR::ErrCd result) {
+    log_head(title);
+    if (result != MPR::ER_OK) {
+        failed(name, result);
+        return false;
+    }
+    return MMgr_Mcmd::WaitCallback(0xFFFFFFFF) == 0;
+}
+
+int log(long argc, char** argv) {
+    echo(argc, argv);
+    if (argc < 2) {
+        put("Log <ALL or ID>\r\n");
+        return 0;
+    }
+    bool all = is(argv[1], "ALL");
+    UInt32 first = all ? 0 : MprUtil_DecToInt(argv[1]);
+    log_head(" MMgrList\r\n");
+    list_managers();
+    if (first >= MMgr::kMaxMMgr) return 0;
+    for (UInt32 i = first; i < MMgr::kMaxMMgr; ++i) {
+        MMgrIf* mmgrIf = nullptr;
+        if (!MMgr::GetMMgrIf(i, &mmgrIf) || mmgrIf == nullptr || mmgrIf->GetMMgr() == nullptr) break;
+        MMgr* mmgr = mmgrIf->GetMMgr();
+        UInt32 type = mmgr->GetMMgrType();
+        if (type == 6 || type == 7) continue;
+        log_head(" PrintMMgrInfo\r\n");
+        mmgr->PrintStatus();
+        MonLib::PutCrLf();
+        bool avi = type == 2;
+        if (!log_answer(" GetMediaInfo\r\n", "GetMediaInfo", mmgrIf->GetMediaInfo())) return 0;
+        if (avi && !log_answer(" GetMovieMediaInfo (AVCHD)\r\n", "GetMovieMediaInfo", mmgrIf->GetMovieMediaInfo()))
+            return 0;
+        if (!log_answer(" GetInhInfo\r\n", "GetInhInfo", mmgrIf->GetInhInfo())) return 0;
+        if (avi && !log_answer(" GetMovieInhInfo (AVCHD)\r\n", "GetMovieInhInfo", mmgrIf->GetMovieInhInfo())) return 0;
+        // The interfaces offer no remaining-capacity query of the whole medium yet.
+        if (!log_answer(" GetRemain\r\n", "GetRemain", MPR::ER_DISABLED)) return 0;
+        if (avi && !log_answer(" GetMovieRemain (AVCHD)\r\n", "GetMovieRemain", mmgrIf->GetMovieRemain())) return 0;
+        if (avi && !log_answer(" GetMovieContentsCount (AVCHD)\r\n", "GetMovieContentsCount", MPR::ER_DISABLED))
+            return 0;
+        if (!all) break;
+    }
+    return 1;
+}
+
+// "Format": the medium formatted where it is mounted (the mode form of the request would
+// post no drive and be refused); its progress, then its completion.
+int format(long argc, char** argv) {
+    echo(argc, argv);
+    MMGR_CONSOLE_IF("Format");
+    if (argc < 2 || (!is(argv[1], "FULL") && !is(argv[1], "QUICK"))) {
+        return few("Format <VR/VF/PVR/HD> [<NORMAL/WIDE>] or <FULL/QUICK> [<Cancel(msec)>]");
+    }
+    MMgr* mmgr = mmgrIf->GetMMgr();
+    if (mmgr == nullptr || mmgr->GetMMgrType() != 2) return failed("Format", MPR::ER_DISABLED);
+    AviMMgr* avi = static_cast<AviMMgr*>(mmgr);
+    MMgrGlobal::ErrCd result = avi->Format(avi->GetMountedDrive(), nullptr);
+    if (result != MMgrGlobal::ER_OK) return failed("Format", result);
+    for (;;) {
+        if (MMgr_Mcmd::WaitCallback(0xFFFFFFFF) != 0) return 0;
+        if (g_caught.eventId == MMgrId::CB_FORMAT) break;
+        if (g_caught.eventId == MMgrId::EVT_FORMAT_PROGRESS && g_caught.size >= 12) {
+            UInt32 p[3];
+            std::memcpy(p, g_caught.data, sizeof p);
+            char line[64];
+            std::snprintf(line, sizeof line, " Format Progress : %u/%u/%u\r\n", p[0], p[1], p[2]);
+            put(line);
+        }
+    }
+    UInt32 done = 0;
+    std::memcpy(&done, g_caught.data, 4);
+    putf(" Format : %s\r\n", MMgr_Mcmd::GetErrName(done));
+    return 1;
+}
+
+int format_time(long argc, char** argv) {
+    echo(argc, argv);
+    MMGR_CONSOLE_IF("GetFormatTime");
+    if (argc < 2 || (!is(argv[1], "FULL") && !is(argv[1], "QUICK"))) {
+        put("GetFormatTime <full/quick>\r\n");
+        return 0;
+    }
+    return request("GetFormatTime", mmgrIf->GetFormatTime());
+}
+
 int salvage_reset(long argc, char** argv) {
     echo(argc, argv);
     MMGR_CONSOLE_IF("IsNeedSalvageReset");
@@ -569,6 +671,7 @@ const MonCmdTbl kCommands[] = {
     {"ch", &ch, "ch <id>"},
     {"Info", &info, "Info"},
     {"Err", &err, "Err <ErrCode>"},
+    {"Log", &log, "Log <ALL or ID>"},
     {"Cre", &cre, "Cre <MMgrType> <DeviceType> <DeviceName> <Prefix> <MMgrId> <AVI Manage>"},
     {"Des", &des, "Des <id>"},
     {"Mount", &mount, "Mount [<Cancel(msec)>]"},
@@ -577,7 +680,7 @@ const MonCmdTbl kCommands[] = {
     {"NotifyPullOutMedia", &plain_request, "NotifyPullOutMedia"},
     {"Load", &plain_request, "Load"},
     {"Unload", &plain_request, "Unload"},
-    {"Format", &disabled, "Format <VR/VF/PVR/HD> [<NORMAL/WIDE>] or <FULL/QUICK> [<Cancel(msec)>]"},
+    {"Format", &format, "Format <VR/VF/PVR/HD> [<NORMAL/WIDE>] or <FULL/QUICK> [<Cancel(msec)>]"},
     {"FormatForUtility", &disabled, "FormatForUtility <FULL/QUICK>"},
     {"Remount", &disabled, "Remount"},
     {"Salvage", &disabled, "Salvage"},
@@ -591,7 +694,7 @@ const MonCmdTbl kCommands[] = {
     {"Media", &query, "Media [<DVD/AVCHD/M2PS/STILL>]"},
     {"Inh", &query, "Inh [<DVD/AVCHD/M2PS/STILL>]"},
     {"Remain", &query, "Remain [<DVD/AVCHD/M2PS/STILL>]"},
-    {"GetFormatTime", &disabled, "GetFormatTime <VR/VF/PVR/HD> or <FULL/QUICK>"},
+    {"GetFormatTime", &format_time, "GetFormatTime <VR/VF/PVR/HD> or <FULL/QUICK>"},
     {"CTRL", &ctrl, "CTRL : Few argument(s)."},
     {"Debug", &debug, "Debug : Few argument(s)."},
     {nullptr, nullptr, nullptr},
@@ -650,8 +753,9 @@ UInt32 MMgr_Mcmd::LocalCallbackPoint(unsigned long, unsigned long eventId, void*
     caught.eventId = static_cast<UInt32>(eventId);
     caught.size = static_cast<UInt32>(size);
     if (data != nullptr) std::memcpy(caught.data, data, size < sizeof caught.data ? size : sizeof caught.data);
-    mmgr_console::event().Set(static_cast<UInt32>(eventId) != 0 ? static_cast<UInt32>(eventId) : 1);
+    // Told before the waiting console goes on, so that the line comes before its result.
     MonLib::PutStr("(Local Callback)\r\n");
     MonLib::PutCrLf();
+    mmgr_console::event().Set(static_cast<UInt32>(eventId) != 0 ? static_cast<UInt32>(eventId) : 1);
     return 0;
 }

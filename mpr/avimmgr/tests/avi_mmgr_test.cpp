@@ -5,8 +5,13 @@
 #include <fcntl.h>
 
 #include <cstring>
+#include <functional>
+#include <vector>
 
+#include "flashbackup/backupmgr/backup_mgr.h"
 #include "fs/fsys/fsys.h"
+#include "ifo/hdavc/hdavc_ifo_if.h"
+#include "ifo/hdavc/hdavc_sequence.h"
 #include "fs/fsys/tests/fsys_fixture.h"
 #include "mpr/avimmgr/avi_mmgr.h"
 #include "mpr/core/drivemonitor/drive_monitor.h"
@@ -16,6 +21,7 @@
 #include "mpr/core/remcap/remcap_mon_lib.h"
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/dfs/tests/dfs_fixture.h"
+#include "mpr/mmgrcommon/mmgr_common_avchd.h"
 #include "mpr/mmgrcontrol/mmgr_ctrl.h"
 #include "mpr/mprif/mpr_core.h"
 #include "platform/posix/posix.h"
@@ -27,6 +33,7 @@ using namespace MMgrGlobal;
 
 struct Done {
     UInt32 eventId = 0, errStat = 0xFFFFFFFF, length = 0;
+    UInt32 words[128] = {};  // the whole record, errStat first
     MprUtil_Event event;
     UInt32 Wait() { return event.Wait(60000); }
 };
@@ -37,6 +44,8 @@ UInt32 avi_test_done(unsigned long, unsigned long eventId, void* msg, unsigned l
     d->length = static_cast<UInt32>(msgLen);
     d->errStat = 0xFFFFFFFF;
     if (msgLen >= 4) std::memcpy(&d->errStat, msg, 4);
+    std::memset(d->words, 0, sizeof d->words);
+    if (msg != nullptr) std::memcpy(d->words, msg, msgLen < sizeof d->words ? msgLen : sizeof d->words);
     d->event.Set(1);
     return 0;
 }
@@ -201,7 +210,8 @@ TEST_F(AviMMgrCard, LoadAndUnloadTakeAvcHdOnAMountedMediumOnly) {
         {false, 4, 1, 4, ER_INVALID_PARAM},
         {false, 2, 1, 4, ER_OK},         // nothing loaded: nothing to do
         {true, 2, 1, 4, ER_DISABLED},    // the AV index cannot be loaded yet, from flash or disc
-        {true, 2, 0, 4, ER_DISABLED},    // an unmanaged AV index passes; the AVCHD database cannot load yet
+        {true, 2, 0, 4, ER_INTERNAL},    // an unmanaged AV index passes; a plain card (media type 13)
+                                         // has no class the AVCHD database loads
         {true, 2, 0, 0, ER_SEQUENCE},    // without AVCHD content support
     };
     for (const Case& c : cases) {
@@ -406,6 +416,494 @@ TEST_F(AviMMgrCard, TheControllerSuspendsAndResumesAManager) {
     EXPECT_EQ(answer.eventId, MMgrCtrl::CB_RESUME);
     EXPECT_EQ(answer.errStat, ER_OK);
     EXPECT_EQ(State(), MMgrState::Init);
+}
+
+// The plain database, except that its flash-backed copy cannot be used: every load goes
+// the disc way.
+class NoFlashCopySequence : public hdAvcIfo_Sequence {
+public:
+    explicit NoFlashCopySequence(UInt32 deviceType) : hdAvcIfo_Sequence(deviceType) {}
+    UInt32 Load(dfs_If* fileSystem, UInt32 mediumClass, UInt32 mediaType) override {
+        if (mediumClass == 0) return 0xa0100006;
+        return hdAvcIfo_Sequence::Load(fileSystem, mediumClass, mediaType);
+    }
+};
+hdAvcIfo_dummySequence* avi_test_no_flash_copy(UInt32 deviceType) { return new NoFlashCopySequence(deviceType); }
+
+TEST_F(AviMMgrCard, AProCardLoadsItsAvcHdDatabaseFromTheOtherFamilysRootAndMovesIt) {
+    StartCard("avimmgr-avchd", 16, 32);
+    Mtools("mmd X:/PRIVATE");
+    Mtools("mmd X:/PRIVATE/AVCHD");
+    hdAvcIfo_If::Init();
+    hdAvcIfo_If::mp_makeSequence = avi_test_no_flash_copy;
+    BackupMgr::Reset();
+    UInt32 support = MprCore::m_supportContents;
+    MprCore::m_supportContents = 4;
+    AviMMgr* m = Made(3);
+    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+    ASSERT_EQ(m->Mount(drive), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    ASSERT_EQ(m_done.errStat, ER_OK);
+    MsmIf* msm = m->GetMsm();
+    // The database loads the rewritable classes only: the card as a PRO card classifies.
+    EXPECT_EQ(msm->GetMediaType(), 13u);
+    msm->SetMediaType(14);
+    msm->SetAviMovieManage(0);
+    UInt32 id = static_cast<UInt32>(m->GetMMgrId());
+    auto run = [&](bool load) {
+        EXPECT_EQ(load ? m->Load(2) : m->Unload(2), ER_OK);
+        EXPECT_EQ(m_done.Wait(), 1u);
+        return m_done.errStat;
+    };
+    // The disc way finds only the other family's root: loaded from there, the move asked for.
+    ASSERT_EQ(run(true), ER_OK);
+    EXPECT_EQ(msm->GetAvcHdLoad(), 1u);
+    EXPECT_NE(m->GetCommonAvcHd(), nullptr);
+    EXPECT_NE(m->GetAvcHdIfo(), nullptr);
+    EXPECT_EQ(msm->GetMediaAgreement(), 0u);
+    EXPECT_EQ(msm->GetAvcHdDirMove(), 1u);
+    EXPECT_EQ(MMgrCtrlState::GetMMgrLoadInfo(id) & MMgrCtrlState::kLoadAvcHd, MMgrCtrlState::kLoadAvcHd);
+    // The disc load wrote the AVCHD journal anew.
+    UInt8 over = 1;
+    EXPECT_EQ(BackupMgr::GetBaseOverFlag(0x10, 3, &over), 0u);
+    EXPECT_FALSE(m->IsBackupBaseOver(AviMMgr::CONTENT_AVCHD));
+    BackupMgr::SetBaseOverFlag(0x10, 3, 1);
+    EXPECT_TRUE(m->IsBackupBaseOver(AviMMgr::CONTENT_AVCHD));
+    // Unloaded by the command: the flag, the mask bit and the glue go.
+    ASSERT_EQ(run(false), ER_OK);
+    EXPECT_EQ(msm->GetAvcHdLoad(), 0u);
+    EXPECT_EQ(m->GetCommonAvcHd(), nullptr);
+    EXPECT_EQ(MMgrCtrlState::GetMMgrLoadInfo(id) & MMgrCtrlState::kLoadAvcHd, 0u);
+    // The move: the database closed, the root under the card's own family's place.
+    ASSERT_EQ(run(true), ER_OK);
+    EXPECT_EQ(m->MoveAvcHdDirectory(), ER_OK);
+    EXPECT_EQ(msm->GetAvcHdLoad(), 0u);
+    EXPECT_EQ(m->GetCommonAvcHd(), nullptr);
+    EXPECT_EQ(msm->GetAvcHdDirMove(), 0u);
+    EXPECT_EQ(m->MoveAvcHdDirectory(), ER_OK);  // nothing more to move
+    // Loaded again from its new place, then closed by the unmount.
+    ASSERT_EQ(run(true), ER_OK);
+    EXPECT_EQ(msm->GetMediaAgreement(), 1u);
+    EXPECT_EQ(msm->GetAvcHdDirMove(), 0u);
+    ASSERT_EQ(m->Unmount(), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    EXPECT_EQ(m_done.errStat, ER_OK);
+    EXPECT_EQ(msm->GetAvcHdLoad(), 0u);
+    EXPECT_EQ(m->GetCommonAvcHd(), nullptr);
+    MprCore::m_supportContents = support;
+    hdAvcIfo_If::mp_makeSequence = nullptr;
+    std::string root = Mtools("mdir -b X:/");
+    EXPECT_NE(root.find("AVCHD"), std::string::npos) << root;
+    EXPECT_EQ(Mtools("mdir -b X:/PRIVATE").find("AVCHD"), std::string::npos);
+    EXPECT_EQ(fsystest::run("fsck.fat -n " + m_image + " >/dev/null 2>&1"), 0);
+}
+
+TEST_F(AviMMgrCard, TheBackupJournalsFollowTheMediumsMediaId) {
+    StartCard("avimmgr-backup", 16, 32);
+    BackupMgr::Reset();
+    AviMMgr* m = Made(3);
+    EXPECT_EQ(m->GetBackupMediaId(), 3u);
+    // The M2PS journals: the second one answers when the first has none.
+    BackupMgr::DestroyUser(4, 3);
+    BackupMgr::SetBaseOverFlag(0x21, 3, 1);
+    EXPECT_TRUE(m->IsBackupBaseOver(AviMMgr::CONTENT_M2PS));
+    BackupMgr::SetBaseOverFlag(0x20, 3, 1);
+    EXPECT_TRUE(m->IsBackupBaseOver(AviMMgr::CONTENT_STILL));
+    EXPECT_FALSE(m->IsBackupBaseOver(9));
+    // Dropping a kind leaves the others; dropping all leaves no base.
+    EXPECT_EQ(m->DestroyBackupData(AviMMgr::CONTENT_STILL), ER_OK);
+    EXPECT_FALSE(m->IsBackupBaseOver(AviMMgr::CONTENT_STILL));
+    EXPECT_TRUE(m->IsBackupBaseOver(AviMMgr::CONTENT_M2PS));
+    EXPECT_EQ(m->DestroyAllBackupData(), ER_OK);
+    UInt8 flag = 0;
+    EXPECT_EQ(BackupMgr::GetBaseOverFlag(0x21, 3, &flag), BackupMgr::kNoBase);
+    EXPECT_EQ(m->InitBackupData(AviMMgr::CONTENT_M2PS), ER_OK);
+    EXPECT_EQ(BackupMgr::GetBaseOverFlag(0x21, 3, &flag), 0u);
+    // An unusable AVCHD journal is cleared once.
+    EXPECT_FALSE(m->FlashBackupCheckAndDestroy());
+    BackupMgr::SetSectorUnusable(0x10, 3, true);
+    EXPECT_TRUE(m->FlashBackupCheckAndDestroy());
+    EXPECT_FALSE(m->FlashBackupCheckAndDestroy());
+    // No AVCHD database: no power-off information; the repair status by the rules' order.
+    bool powerOff = true;
+    EXPECT_EQ(m->GetPowerOffInfo(&powerOff), ER_OK);
+    EXPECT_FALSE(powerOff);
+    MsmIf* msm = m->GetMsm();
+    msm->SetAviStillManage(0);
+    EXPECT_EQ(m->GetRepairContentStatus(AviMMgr::CONTENT_STILL), 255u);
+    EXPECT_EQ(m->GetRepairContentStatus(AviMMgr::CONTENT_AVCHD), 4u);  // no AV index loaded
+    msm->SetAviLoad(1);
+    EXPECT_EQ(m->GetRepairContentStatus(AviMMgr::CONTENT_M2PS), 255u);
+    EXPECT_EQ(m->GetRepairContentStatus(AviMMgr::CONTENT_AVCHD), 0u);
+    msm->SetSalvage(1);
+    EXPECT_EQ(m->GetRepairContentStatus(AviMMgr::CONTENT_AVCHD), 255u);
+    msm->SetSalvage(0);
+    msm->SetAviLoad(0);
+    // The AV index's salvage order: none without its control object.
+    UInt32 list[3] = {9, 9, 9}, count = 7;
+    EXPECT_EQ(m->GetSalvageOrderInfo(list, &count), ER_OK);
+    EXPECT_EQ(count, 0u);
+    // The recording application type of the next recording.
+    EXPECT_EQ(m->SetMovieRec(AviMMgr::APP_AVC_MP4), ER_OK);
+    EXPECT_EQ(m->GetRecAppType(), static_cast<UInt32>(AviMMgr::APP_AVC_MP4));
+}
+
+}  // namespace avi_mmgr_test
+
+namespace avi_mmgr_test {
+
+// The database's salvage answers as a case seeds them (salvage, restart, second salvage).
+bool g_dbSalvage[3] = {false, false, false};
+class SalvageSequence : public hdAvcIfo_Sequence {
+public:
+    explicit SalvageSequence(UInt32 deviceType) : hdAvcIfo_Sequence(deviceType) {}
+    UInt32 CheckSalvageStatus(dfs_If*, UInt32, bool* a, bool* b, bool* c) override {
+        *a = g_dbSalvage[0];
+        *b = g_dbSalvage[1];
+        *c = g_dbSalvage[2];
+        return 0;
+    }
+};
+hdAvcIfo_dummySequence* avi_test_salvage_sequence(UInt32 deviceType) { return new SalvageSequence(deviceType); }
+
+TEST_F(AviMMgrCard, TheMountsSalvageDecisionFollowsTheAvcHdDatabaseAndTheCardsId) {
+    StartCard("avimmgr-salvage", 16, 32);
+    hdAvcIfo_If::Init();
+    hdAvcIfo_If::mp_makeSequence = avi_test_salvage_sequence;
+    BackupMgr::Reset();
+    AviMMgr* m = Made(3);
+    MsmIf* msm = m->GetMsm();
+    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+    auto mount = [&]() {
+        EXPECT_EQ(m->Mount(drive), ER_OK);
+        EXPECT_EQ(m_done.Wait(), 1u);
+        return m_done.errStat;
+    };
+    auto unmount = [&]() {
+        EXPECT_EQ(m->Unmount(), ER_OK);
+        EXPECT_EQ(m_done.Wait(), 1u);
+        EXPECT_EQ(m_done.errStat, ER_OK);
+    };
+    // The database asks for a salvage: mounted with the salvage pending and AVCHD in the
+    // order (the backed-up id, unreadable here, compares equal to the card's blank one).
+    g_dbSalvage[0] = true;
+    ASSERT_EQ(mount(), ER_OK);
+    EXPECT_EQ(State(), MMgrState::Mount);
+    EXPECT_EQ(msm->GetSalvage(), 1u);
+    EXPECT_EQ(m->GetSalvageOrder().salvageContentsCount, 1u);
+    EXPECT_EQ(m->GetSalvageOrder().contentType[0], static_cast<UInt32>(AviMMgr::CONTENT_AVCHD));
+    EXPECT_EQ(m->IsNeedSalvage(), ER_NEED_SALVAGE);
+    unmount();
+    // Only a second salvage, which the AV index does not ask for: the journal goes instead.
+    g_dbSalvage[0] = false;
+    g_dbSalvage[2] = true;
+    m->InitBackupData(AviMMgr::CONTENT_AVCHD);
+    ASSERT_EQ(mount(), ER_OK);
+    EXPECT_EQ(msm->GetSalvage(), 0u);
+    EXPECT_EQ(m->GetSalvageOrder().salvageContentsCount, 0u);
+    UInt8 flag = 0;
+    EXPECT_EQ(BackupMgr::GetBaseOverFlag(0x10, 3, &flag), BackupMgr::kNoBase);
+    unmount();
+    g_dbSalvage[2] = false;
+    hdAvcIfo_If::mp_makeSequence = nullptr;
+}
+
+}  // namespace avi_mmgr_test
+
+namespace avi_mmgr_test {
+
+TEST_F(AviMMgrCard, MovieReadersAndWritersAndTheMp4RecordersFigures) {
+    StartCard("avimmgr-movie", 16, 16);
+    // Clusters of one 512-byte sector: the allocation unit the MP4 threshold rounds to.
+    ASSERT_EQ(fsystest::run("mkfs.fat -F 16 -s 1 " + m_image + " >/dev/null"), 0);
+    AviMMgr* m = Made(3);
+    EXPECT_EQ(m->MovieWriteStart(), ER_SEQUENCE) << "not mounted";
+    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+    ASSERT_EQ(m->Mount(drive), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    ASSERT_EQ(m_done.errStat, ER_OK);
+    // Writers run together; a reader waits for them; the ends count down to a refusal.
+    EXPECT_EQ(m->MovieWriteStart(), ER_OK);
+    EXPECT_EQ(m->MovieWriteStart(), ER_OK);
+    EXPECT_EQ(State(), MMgrState::WriteRun);
+    EXPECT_FALSE(m->CheckState(0x4));
+    EXPECT_EQ(m->MovieReadStart(), ER_SEQUENCE);
+    EXPECT_EQ(m->MovieReadEnd(), ER_SEQUENCE);
+    EXPECT_EQ(m->MovieWriteEnd(), ER_OK);
+    EXPECT_EQ(m->MovieWriteEnd(), ER_OK);
+    EXPECT_EQ(m->MovieWriteEnd(), ER_SEQUENCE);
+    EXPECT_EQ(m->MovieReadStart(), ER_OK);
+    EXPECT_TRUE(m->CheckState(0x20));
+    EXPECT_FALSE(m->CheckState(0x4));
+    EXPECT_EQ(m->MovieReadStart(), ER_SEQUENCE);
+    EXPECT_EQ(m->MovieWriteStart(), ER_SEQUENCE);
+    EXPECT_EQ(m->SetPbMovie(3), ER_SEQUENCE) << "not idle";
+    EXPECT_EQ(m->MovieReadEnd(), ER_OK);
+    EXPECT_EQ(State(), MMgrState::Mount);
+    // The application types.
+    struct Codec {
+        UInt32 codec, app;
+    } codecs[] = {{1, AviMMgr::APP_AVCHD}, {3, AviMMgr::APP_AVC_MP4}, {2, AviMMgr::APP_MPEG4_MP4}};
+    for (const Codec& c : codecs) {
+        EXPECT_EQ(m->SetMovieRec(c.codec), ER_OK);
+        EXPECT_EQ(m->GetRecAppType(), c.app);
+        EXPECT_EQ(m->SetPbMovie(c.codec), ER_OK);
+        EXPECT_EQ(m->GetPbAppType(), c.app);
+    }
+    EXPECT_EQ(m->SetThumAppType(0), ER_INVALID_PARAM);
+    EXPECT_EQ(m->SetThumAppType(255), ER_INVALID_PARAM);
+    EXPECT_EQ(m->SetThumAppType(3), ER_OK);
+    // The rate and limit table; the AVC rows of the limit follow the table.
+    struct Rate {
+        UInt32 codec, resolution, quality, audio;
+        ErrCd rc;
+        UInt32 rate;
+        UInt64 limit;
+    } rates[] = {
+        {4, 4, 1, 5, ER_OK, 9100000, 7591172},          {3, 3, 0, 6, ER_OK, 3200000, 2028672},
+        {3, 4, 0, 6, ER_OK, 6200000, 3903672},          {3, 7, 1, 6, ER_OK, 12200000, 7653672},
+        {3, 3, 0, 5, ER_INVALID_PARAM, 0, 0},           {4, 5, 0, 6, ER_INVALID_PARAM, 0, 0},
+    };
+    for (const Rate& r : rates) {
+        UInt32 rate = 1;
+        UInt64 limit = 1;
+        EXPECT_EQ(m->GetRecAverageRate(r.codec, r.resolution, r.quality, r.audio, &rate), r.rc);
+        EXPECT_EQ(rate, r.rate);
+        EXPECT_EQ(m->GetRecLimitSize(r.codec, r.resolution, r.quality, r.audio, &limit), r.rc);
+        EXPECT_EQ(limit, r.limit);
+    }
+    // The MP4 threshold on 512-byte sectors; with AVC at resolution 5 only quality 0 matches.
+    ASSERT_EQ(m->SetMp4RemcapMode(3, 3, 0, 6), ER_OK);
+    EXPECT_EQ(m->GetMp4Remcap()->GetMovieThresHold(), 3831296u);
+    ASSERT_EQ(m->SetMp4RemcapMode(3, 5, 1, 6), ER_OK);
+    EXPECT_EQ(m->GetMp4Remcap()->GetMovieThresHold(), 7653888u + 524288u + 524288u + 737280u + 16384u);
+    UInt32 perBlock = 0, perSector = 0;
+    EXPECT_EQ(m->GetDfsSecterInfo(&perBlock, &perSector), ER_OK);
+    EXPECT_EQ(perSector, 512u);
+    UInt32 alignment = 0;
+    bool valid = false;
+    m->GetWriteAlignmentSize(&alignment, &valid);
+    EXPECT_TRUE(valid);
+    EXPECT_GE(alignment, 1024u);
+    // The recording mode is counted: only the first enters, only the last leaves.
+    EXPECT_EQ(m->SetMovieRecMode(), ER_OK);
+    EXPECT_EQ(m->SetMovieRecMode(), ER_OK);
+    EXPECT_EQ(m->ClearMovieRecMode(), ER_OK);
+    EXPECT_EQ(m->ClearMovieRecMode(), ER_OK);
+    // A file result on a card that is there is kept.
+    EXPECT_EQ(m->ErrorConvByCheckVxExist(1, ER_OK), ER_OK);
+    EXPECT_EQ(m->ErrorConvByCheckVxExist(1, ER_NO_MEDIUM), ER_NO_MEDIUM);
+}
+
+}  // namespace avi_mmgr_test
+
+namespace avi_mmgr_test {
+
+// The plain database whose inhibit table is all zero.
+class NoInhibitSequence : public hdAvcIfo_Sequence {
+public:
+    explicit NoInhibitSequence(UInt32 deviceType) : hdAvcIfo_Sequence(deviceType) {}
+    UInt32 GetEnableFuncTbl(UInt32* table) override {
+        std::memset(table, 0, 17 * sizeof(UInt32));
+        return 0;
+    }
+};
+hdAvcIfo_dummySequence* avi_test_no_inhibit(UInt32 deviceType) { return new NoInhibitSequence(deviceType); }
+
+TEST_F(AviMMgrCard, MovieInhibitsAndRemainingTimesFollowTheMediumAndItsAvcHdDatabase) {
+    StartCard("avimmgr-inh", 16, 32);
+    hdAvcIfo_If::Init();
+    hdAvcIfo_If::mp_makeSequence = avi_test_no_inhibit;
+    UInt32 support = MprCore::m_supportContents;
+    MprCore::m_supportContents = 4;
+    AviMMgr* m = Made(3);
+    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+    ASSERT_EQ(m->Mount(drive), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    MsmIf* msm = m->GetMsm();
+    auto ask = [&](const std::function<ErrCd()>& query, UInt32 event) {
+        EXPECT_EQ(query(), ER_OK);
+        EXPECT_EQ(m_done.Wait(), 1u);
+        EXPECT_EQ(m_done.eventId, event);
+        return m_done.errStat;
+    };
+    // No database, protected by the switch and by bad blocks.
+    msm->SetWriteProtect(0x60000);
+    ASSERT_EQ(ask([&] { return m->GetMovieInhInfo(); }, 0x2400000Bu), ER_OK);
+    EXPECT_EQ(m_done.length, 160u);
+    for (UInt32 i = 0; i < 39; ++i) {
+        bool discOnly = (i >= 29 && i <= 33) || i == 35;
+        EXPECT_EQ(m_done.words[1 + i], i == 20 || discOnly ? 0x40u : 0x60040u) << i;
+    }
+    // The medium's own inhibits: no write-protection bit in the repair word.
+    ASSERT_EQ(ask([&] { return m->GetInhInfo(); }, 0x2400000Au), ER_OK);
+    EXPECT_EQ(m_done.length, 12u);
+    EXPECT_EQ(m_done.words[2] & 0x1u, 0u);
+    // Without AVCHD support every word but 38 carries the impossible type.
+    msm->SetWriteProtect(0);
+    MprCore::m_supportContents = 0;
+    ASSERT_EQ(ask([&] { return m->GetMovieInhInfo(); }, 0x2400000Bu), ER_OK);
+    for (UInt32 i = 0; i < 39; ++i) {
+        bool discOnly = (i >= 29 && i <= 33);
+        EXPECT_EQ(m_done.words[1 + i] & 0x200000u, i == 38 || discOnly ? 0u : 0x200000u) << i;
+    }
+    MprCore::m_supportContents = 4;
+    // Remaining times need the database and the AV index.
+    ASSERT_EQ(ask([&] { return m->GetMovieRemain(); }, 0x24000009u), ER_DISABLED);
+    EXPECT_EQ(m_done.length, 92u);
+    // A PRO card as the database classifies it, an unmanaged AV index: the database loads.
+    msm->SetMediaType(14);
+    msm->SetAviMovieManage(0);
+    ASSERT_EQ(ask([&] { return m->Load(2); }, MMgrId::CB_LOAD), ER_OK);
+    msm->SetAviLoad(1);
+    ASSERT_EQ(ask([&] { return m->GetMovieInhInfo(); }, 0x2400000Bu), ER_OK);
+    UInt32 inh[40];
+    std::memcpy(inh, m_done.words, sizeof inh);
+    for (UInt32 i : {3u, 4u, 5u, 8u, 9u, 13u, 29u, 30u, 33u}) EXPECT_EQ(inh[1 + i] & 0x40u, 0x40u) << i;
+    EXPECT_EQ(inh[1 + 36] & 0x10u, 0x10u);
+    ASSERT_EQ(ask([&] { return m->GetMovieRemain(); }, 0x24000009u), ER_OK);
+    // A quality with no time left is inhibited, one with time is not (for lack of time).
+    for (UInt32 i : {0u, 1u, 2u, 6u, 7u, 10u, 11u, 12u, 16u, 17u}) {
+        EXPECT_EQ((inh[1 + i] & 0x1000u) != 0, m_done.words[1 + i] == 0) << i;
+    }
+    // A pending salvage refuses the remaining times (unless a reconstruction is pending too,
+    // as the empty database of this card asks for).
+    msm->SetSalvage(1);
+    ASSERT_EQ(ask([&] { return m->GetMovieRemain(); }, 0x24000009u), ER_OK);
+    msm->SetReconstruct(0);
+    ASSERT_EQ(ask([&] { return m->GetMovieRemain(); }, 0x24000009u), ER_NEED_SALVAGE);
+    msm->SetSalvage(0);
+    msm->SetAviLoad(0);
+    MprCore::m_supportContents = support;
+    hdAvcIfo_If::mp_makeSequence = nullptr;
+}
+
+}  // namespace avi_mmgr_test
+
+namespace avi_mmgr_test {
+
+// The feature callback's events in order: id and the first three words.
+struct FeaEvents {
+    std::vector<std::vector<UInt32>> events;
+    MprUtil_Event done;
+};
+UInt32 avi_test_fea(unsigned long, unsigned long eventId, void* msg, unsigned long msgLen, void* user) {
+    FeaEvents* f = static_cast<FeaEvents*>(user);
+    std::vector<UInt32> e = {static_cast<UInt32>(eventId), 0, 0, 0};
+    if (msg != nullptr) std::memcpy(e.data() + 1, msg, msgLen < 12 ? msgLen : 12);
+    f->events.push_back(e);
+    if (eventId == MMgrId::CB_FORMAT) f->done.Set(1);
+    return 0;
+}
+
+TEST_F(AviMMgrCard, AFormatTellsItsProgressAndMountsTheCardAgainAsARemountDoes) {
+    StartCard("avimmgr-format", 16, 32);
+    AviMMgr* m = Made(3);
+    FeaEvents fea;
+    m->SetFeaCallbackFunc(&avi_test_fea, 0, &fea);
+    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+    // No drive to format (as the request's mode form posts it): refused before anything else.
+    ASSERT_EQ(m->Format("", nullptr), ER_OK);
+    ASSERT_EQ(fea.done.Wait(60000), 1u);
+    ASSERT_EQ(fea.events.size(), 1u);
+    EXPECT_EQ(fea.events[0][1], ER_INVALID_PARAM);
+    EXPECT_EQ(m->Format("ABCD", nullptr), ER_INVALID_PARAM);
+    ASSERT_EQ(m->Mount(drive), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    fea.events.clear();
+    const UInt8 id[4] = {1, 2, 3, 4};
+    ASSERT_EQ(m->Format(m->GetMountedDrive(), id), ER_OK);
+    ASSERT_EQ(fea.done.Wait(60000), 1u);
+    const std::vector<std::vector<UInt32>> want = {{MMgrId::EVT_FORMAT_PROGRESS, 0, 0, 0},
+                                                   {MMgrId::EVT_FORMAT_PROGRESS, 100, 100, 10},
+                                                   {MMgrId::EVT_FORMAT_PROGRESS, 100, 100, 80},
+                                                   {MMgrId::EVT_FORMAT_PROGRESS, 100, 100, 100}};
+    ASSERT_GE(fea.events.size(), 5u);
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(fea.events[i], want[i]) << i;
+    EXPECT_EQ(fea.events.back()[0], MMgrId::CB_FORMAT);
+    EXPECT_EQ(fea.events.back()[1], ER_OK);
+    EXPECT_EQ(State(), MMgrState::Mount);
+    EXPECT_EQ(m->GetMsm()->GetFsMount(), 1u);
+    // The format time of a card: stages 0, 1 and 1; a mode above quick is refused.
+    ASSERT_EQ(m->GetFormatTime(0), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    EXPECT_EQ(m_done.eventId, 0x24000008u);
+    EXPECT_EQ(m_done.length, 16u);
+    EXPECT_EQ(m_done.words[0], ER_OK);
+    EXPECT_EQ(m_done.words[1], 0u);
+    EXPECT_EQ(m_done.words[2], 1u);
+    EXPECT_EQ(m_done.words[3], 1u);
+    ASSERT_EQ(m->GetFormatTime(2), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    EXPECT_EQ(m_done.errStat, ER_INVALID_PARAM);
+    // A remount that cannot load the AV index again ends unmounted, and answers ER_OK.
+    EXPECT_EQ(m->Remount(), ER_OK);
+    EXPECT_EQ(State(), MMgrState::Unmount);
+    EXPECT_EQ(m->GetMsm()->GetFsMount(), 0u);
+    // With nothing for the AV index to manage it mounts the disc way and is Mount again.
+    ASSERT_EQ(m->Mount(drive), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    m->GetMsm()->SetAviMovieManage(0);
+    EXPECT_EQ(m->Remount(), ER_OK);
+    EXPECT_EQ(State(), MMgrState::Mount);
+    m->GetMsm()->SetSalvageReset(1);
+    EXPECT_EQ(m->Remount(), ER_NEED_SALVAGE);
+    m->GetMsm()->SetSalvageReset(0);
+    ASSERT_EQ(m->Unmount(), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    EXPECT_EQ(m->Remount(), ER_SEQUENCE);
+    EXPECT_EQ(fsystest::run("fsck.fat -n " + m_image + " >/dev/null 2>&1"), 0);
+}
+
+}  // namespace avi_mmgr_test
+
+namespace avi_mmgr_test {
+
+TEST_F(AviMMgrCard, ASuspendKeepsTheAvcHdDatabaseOnlyWhenItsListNamesIt) {
+    StartCard("avimmgr-suspend-avchd", 16, 32);
+    hdAvcIfo_If::Init();
+    BackupMgr::Reset();
+    UInt32 support = MprCore::m_supportContents;
+    MprCore::m_supportContents = 4;
+    AviMMgr* m = Made(3);
+    Done ctrl;
+    m->SetCtrlCallbackFunc(&avi_test_done, 0, &ctrl);
+    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+    ASSERT_EQ(m->Mount(drive), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    MsmIf* msm = m->GetMsm();
+    msm->SetMediaType(14);  // the database loads the rewritable classes only
+    msm->SetAviMovieManage(0);
+    auto suspendResume = [&](const UInt32* list, UInt32 count) {
+        msm->SetMediaType(14);  // the suspend's refresh reads the plain card again
+        EXPECT_EQ(m->Suspend(list, count), ER_OK);
+        EXPECT_EQ(ctrl.Wait(), 1u);
+        UInt32 rc = ctrl.errStat;
+        EXPECT_EQ(m->Resume(false), ER_OK);
+        EXPECT_EQ(ctrl.Wait(), 1u);
+        EXPECT_EQ(State(), MMgrState::Mount);
+        return rc;
+    };
+    // Listed: loaded for the suspend (the flash way) and kept.
+    const UInt32 avchd[] = {2};
+    EXPECT_EQ(suspendResume(avchd, 1), ER_OK);
+    EXPECT_EQ(msm->GetAvcHdLoad(), 1u);
+    EXPECT_NE(m->GetCommonAvcHd(), nullptr);
+    // Not listed: unloaded.
+    const UInt32 still[] = {4};
+    EXPECT_EQ(suspendResume(still, 1), ER_OK);
+    EXPECT_EQ(msm->GetAvcHdLoad(), 0u);
+    EXPECT_EQ(m->GetCommonAvcHd(), nullptr);
+    // An unusable AVCHD journal is dropped and fails the suspend, which unloads the database.
+    EXPECT_EQ(suspendResume(avchd, 1), ER_OK);
+    BackupMgr::SetSectorUnusable(0x10, 3, true);
+    msm->SetMediaType(14);
+    EXPECT_EQ(m->Suspend(avchd, 1), ER_OK);
+    EXPECT_EQ(ctrl.Wait(), 1u);
+    EXPECT_EQ(ctrl.errStat, ER_FAILED);
+    EXPECT_EQ(State(), MMgrState::Mount);
+    EXPECT_EQ(msm->GetAvcHdLoad(), 0u);
+    MprCore::m_supportContents = support;
 }
 
 }  // namespace avi_mmgr_test

@@ -24,6 +24,7 @@ public:
     void GetVolumeInfo(VolumeInfo* out) override;
 
     void SetMovieThresHold(UInt64 bytes);
+    UInt64 GetMovieThresHold() const { return m_movieThreshold; }
     // The writer's form: volume information and additional size under the lock.
     void SetRecordingMovieParameter(const UInt32 params[11], const VolumeInfo* volumeInfo, UInt32 additionalSize);
     void GetDfsRemainCalcParameters(UInt32 out[11]) const;

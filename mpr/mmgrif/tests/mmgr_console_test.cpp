@@ -60,6 +60,24 @@ TEST_F(MMgrConsole, AManagerIsMadeMountedAndDeletedByHand) {
     EXPECT_NE(unloaded.find(" Unload : MMgrGlobal::ER_OK"), std::string::npos) << unloaded;
     EXPECT_NE(Run("MMGR ls").find("  0 :   ---> : Avi      : Mount       : "), std::string::npos);
 
+    // The format of the mounted card: its progress, then its completion; mounted again.
+    std::string formatted = Run("MMGR Format FULL");
+    EXPECT_NE(formatted.find(" Format : MMgrGlobal::ER_OK"), std::string::npos) << formatted;
+    EXPECT_NE(Run("MMGR ls").find("  0 :   ---> : Avi      : Mount       : "), std::string::npos);
+    EXPECT_NE(Run("MMGR Format").find("Format <VR/VF/PVR/HD>"), std::string::npos);
+    EXPECT_NE(Run("MMGR GetFormatTime QUICK").find(" GetFormatTime : MMgrGlobal::ER_OK"), std::string::npos);
+    // The log: the list, the manager's status, then its answers until the first that fails.
+    std::string logged = Run("MMGR Log ALL");
+    size_t step = 0;
+    for (const char* line : {" MMgrList", "  0 :   ---> : Avi      : Mount       : ", " PrintMMgrInfo", " GetMediaInfo"}) {
+        size_t next = logged.find(line, step);
+        EXPECT_NE(next, std::string::npos) << line << "\n" << logged;
+        if (next != std::string::npos) step = next;
+    }
+    EXPECT_NE(logged.find(" Error = [", step), std::string::npos) << logged;
+    EXPECT_NE(Run("MMGR Log").find("Log <ALL or ID>"), std::string::npos);
+    EXPECT_EQ(Run("MMGR Log 7").find("PrintMMgrInfo"), std::string::npos);
+
     Run("FLT MMGR DBG ON");
     std::string deleted = Run("MMGR Des 0");
     Run("FLT MMGR DBG OFF");
