@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "app/core/app/app_status.h"
 #include "app/core/app/app_view.h"
 #include "app/core/cmn.h"
 #include "app/evnt/evnt_mgr.h"
@@ -233,6 +234,7 @@ int32_t fn_init(const EvthContext* ctx) {
     initial_cursor();
     // The menu writes its steps for good: a backup of the screen before it must not come back.
     mdl_stgcmn_ClearBackup();
+    APP_ReqResetBracket();
     return evth_Post(ctx, QVT_STG_LAYER1_START);
 }
 
@@ -391,7 +393,7 @@ int32_t view_recfunc_Draw() {
     }
     char name[40] = "", value[48] = "";
     value_text(selected, name, sizeof name);
-    std::snprintf(value, sizeof value, now == 3402 ? "< %s >" : "%s", name);
+    std::snprintf(value, sizeof value, "%s", name);
     rc |= view_stg_PanelValueText(info != nullptr ? value : "", now == 3402);
     rc |= view_stg_PanelKeys(kStrKeys);
     return rc != 0 ? 1 : 0;

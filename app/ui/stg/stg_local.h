@@ -51,9 +51,11 @@ int32_t appStg_GrinCursor(int32_t level);
 int32_t view_single_Layer1();
 // The cursor of the single-list screen a state belongs to; -1 for another state.
 int32_t appStg_SingleCursor(uint32_t state);
-// The settings panel (the list screens' texts): its title, a row of the five (string 0: empty;
-// the focused row in yellow, a disabled one in grey), the value line (a format with up to two
-// values; 0 empties it) and the key line.
+// The settings panel the list screens draw on: its title bar (the screen's icon, and the
+// quick-function guide in that mode), a row of the five (string 0: empty; the focused row on
+// the cursor bar with its value's icon shown large, a disabled one in grey; a value with a
+// mark gets it in the row's icon slot), the value strip (a format with up to two values; 0
+// hides it; its arrows while focused) and the key bar ("KEY Action" pairs as key caps).
 int32_t view_stg_PanelTitle(uint16_t string);
 int32_t view_stg_PanelRow(int32_t slot, uint16_t string, bool focused, bool grey);
 int32_t view_stg_PanelValue(uint16_t format, const char* a, const char* b, bool focused);
@@ -83,6 +85,9 @@ void appStg_ViewChangeMdl_CursorPosInit();
 int32_t appStg_ViewChangeMdl_Value();
 int32_t view_date_Draw();
 int32_t view_stg_PanelKeys(uint16_t string);
+// The list's length and the cursor's row: the arrows and the scroll bar show when it is longer
+// than the panel's five rows (one drawing at a time; none is shown unless this is called).
+void view_stg_PanelScroll(int32_t total, int32_t position);
 extern const EvthHandlerTable kStgExpModeInitTable, kStgExpModeUpdateTable, kStgExpModeLayer1Table;
 int32_t view_exposuremode_Layer1();
 // The settings scenario while a view request draws (null otherwise).
