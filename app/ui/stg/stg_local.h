@@ -61,8 +61,13 @@ int32_t view_stg_PanelRow(int32_t slot, uint16_t string, bool focused, bool grey
 int32_t view_stg_PanelValue(uint16_t format, const char* a, const char* b, bool focused);
 // A string of the string tables as ASCII ('?' for the others), cut to `size`.
 void view_stg_StringAscii(uint16_t string, char* out, size_t size);
-// A row of the panel with a text of its own (ASCII).
-int32_t view_stg_PanelRowText(int32_t slot, const char* text, bool focused, bool grey = false);
+// A row of the panel with a text of its own (ASCII); its icon slot shows the mark of `value`
+// (the name of a value) when given, else of the text itself.
+int32_t view_stg_PanelRowText(int32_t slot, const char* text, bool focused, bool grey = false,
+                              const char* value = nullptr);
+// The value strip as an arch: the marks of `count` values (by their names) side by side, the
+// current one between brackets; 1 (nothing drawn) when a value has no mark.
+int32_t view_stg_PanelArch(const char* const* names, int32_t count, int32_t current);
 // The value line with a text of its own (ASCII).
 int32_t view_stg_PanelValueText(const char* text, bool focused);
 // The recording-function menu: its states, its drawing, the cell under the cursor (position

@@ -213,10 +213,10 @@ std::u16string icon_of(const IconRow* table, size_t count, const std::u16string&
 
 // A row: its cell, its icon slot (hidden for a value without a mark) and its text; the focused
 // row's text lies on the cursor bar.
-int32_t put_row(int32_t slot, const std::u16string& text, bool focused, bool grey) {
+int32_t put_row(int32_t slot, const std::u16string& text, bool focused, bool grey, const std::u16string& mark_of) {
     const PanelIds& ids = wb_ids();
     bool shown = !text.empty() && !blank(reinterpret_cast<const uint16_t*>(text.c_str()));
-    std::u16string icon = shown ? icon_of(kIcons, sizeof kIcons / sizeof kIcons[0], text) : std::u16string();
+    std::u16string icon = shown ? icon_of(kIcons, sizeof kIcons / sizeof kIcons[0], mark_of) : std::u16string();
     set_shown(ids.cells[slot], shown);
     set_shown(ids.icon_backs[slot], !icon.empty());
     int32_t rc = put_u16(ids.icons[slot], icon, grey ? kGrey : kWhite, 2);
@@ -412,7 +412,8 @@ int32_t view_stg_PanelTitle(uint16_t string) {
 }
 int32_t view_stg_PanelRow(int32_t slot, uint16_t string, bool focused, bool grey) {
     if (slot < 0 || slot >= kRowsShown) return 1;
-    return put_row(slot, of_string(string), focused, grey);
+    std::u16string text = of_string(string);
+    return put_row(slot, text, focused, grey, text);
 }
 void view_stg_StringAscii(uint16_t string, char* out, size_t size) {
     if (out == nullptr || size == 0) return;
@@ -421,9 +422,9 @@ void view_stg_StringAscii(uint16_t string, char* out, size_t size) {
     for (; s != nullptr && s[i] != 0 && i + 1 < size; ++i) out[i] = s[i] < 0x80 ? static_cast<char>(s[i]) : '?';
     out[i] = 0;
 }
-int32_t view_stg_PanelRowText(int32_t slot, const char* text, bool focused, bool grey) {
+int32_t view_stg_PanelRowText(int32_t slot, const char* text, bool focused, bool grey, const char* value) {
     if (slot < 0 || slot >= kRowsShown || text == nullptr) return 1;
-    return put_row(slot, widen(text), focused, grey);
+    return put_row(slot, widen(text), focused, grey, widen(value != nullptr ? value : text));
 }
 int32_t view_stg_PanelValueText(const char* text, bool focused) {
     std::u16string value = widen(text);
@@ -433,6 +434,18 @@ int32_t view_stg_PanelValueText(const char* text, bool focused) {
 int32_t view_stg_PanelValue(uint16_t format, const char* a, const char* b, bool focused) {
     int32_t rc = value_strip(format != 0, focused);
     return rc | put_format(wb_ids().value, format, a != nullptr ? a : "", b != nullptr ? b : "", focused ? kYellow : kWhite);
+}
+int32_t view_stg_PanelArch(const char* const* names, int32_t count, int32_t current) {
+    if (names == nullptr || count <= 0) return 1;
+    std::u16string arch;
+    for (int32_t i = 0; i < count; ++i) {
+        std::u16string mark = icon_of(kIcons, sizeof kIcons / sizeof kIcons[0], widen(names[i]));
+        if (mark.empty()) return 1;
+        if (!arch.empty()) arch += u" ";
+        arch += i == current ? u"[" + mark + u"]" : mark;
+    }
+    int32_t rc = value_strip(true, true);
+    return rc | put_u16(wb_ids().value, arch, kYellow);
 }
 int32_t view_stg_PanelKeys(uint16_t string) { return put_keys(of_string(string)); }
 void view_stg_PanelScroll(int32_t total, int32_t position) {
