@@ -68,6 +68,11 @@ int32_t view_stg_PanelRowText(int32_t slot, const char* text, bool focused, bool
 // The value strip as an arch: the marks of `count` values (by their names) side by side, the
 // current one between brackets; 1 (nothing drawn) when a value has no mark.
 int32_t view_stg_PanelArch(const char* const* names, int32_t count, int32_t current);
+// A row with a mark of its own (ASCII; "" for none).
+int32_t view_stg_PanelRowMark(int32_t slot, const char* text, const char* mark, bool focused);
+// A description of up to two lines where the value strip is (string 0: none); the strip is
+// emptied.
+int32_t view_stg_PanelInfo(uint16_t string);
 // The value line with a text of its own (ASCII).
 int32_t view_stg_PanelValueText(const char* text, bool focused);
 // The recording-function menu: its states, its drawing, the cell under the cursor (position

@@ -10,6 +10,7 @@
 #include "app/core/app/app_status.h"
 #include "app/core/app/app_view.h"
 #include "app/stg/stg.h"
+#include "app/ui/rec/rec.h"
 #include "app/ui/draw_osd.h"
 #include "app/ui/stg/stg_cmn.h"
 #include "app/ui/stg/stg_local.h"
@@ -21,8 +22,7 @@ constexpr uint32_t kViewDraw = 0, kViewUpdate = 12;
 constexpr uint32_t kRequestKinds[] = {kViewDraw, kViewUpdate};
 constexpr uint32_t kWhite = 1, kYellow = 6, kGrey = 7;
 constexpr uint16_t kStrTitle = 812, kStrFirstMode = 2250, kStrShift = 2260, kStrTempFocused = 2261,
-                   kStrFilterFocused = 2262, kStrTempFilter = 2263, kStrKeys = 2264,
-                   kStrQuickGuide = 2270;
+                   kStrFilterFocused = 2262, kStrTempFilter = 2263, kStrKeys = 2264;
 constexpr int32_t kRowsShown = 5, kKeySlots = 4;
 
 struct DrawRow {
@@ -56,7 +56,7 @@ bool on_panel(uint32_t state) {
            (state >= 3501 && state <= 3507) || (state >= 3511 && state <= 3517) || state == 3541 || state == 3542 ||
            state == 3531 || state == 3532 || state == 3340 || state == 3337 || state == 3372 || state == 3349 ||
            state == 3352 || state == 3358 || state == 3361 || state == 3364 || state == 3365 ||
-           (state >= 3521 && state <= 3529) || (state >= 3551 && state <= 3556);
+           (state >= 3521 && state <= 3529) || (state >= 3551 && state <= 3556) || state == 3602;
 }
 
 // The panel's objects (see the settings scene's "wb" clip).
@@ -64,7 +64,7 @@ struct PanelIds {
     uint32_t title, title_icon, title_icon_back, qf_guide;
     uint32_t rows[kRowsShown], icons[kRowsShown], icon_backs[kRowsShown], cells[kRowsShown];
     uint32_t cursor, detail, detail_back, arrow_up, arrow_down, scroll, scroll_thumb;
-    uint32_t value, value_left, value_right, value_back;
+    uint32_t value, value_left, value_right, value_back, info;
     uint32_t keys[kKeySlots], key_texts[kKeySlots], key_caps[kKeySlots][3];
 };
 // The key caps' widths (small, middle, large) and the widths of a character of the bar's font.
@@ -100,6 +100,7 @@ const PanelIds& wb_ids() {
         p.value_left = panel_path("ValueLeft");
         p.value_right = panel_path("ValueRight");
         p.value_back = panel_path("ValueBack");
+        p.info = panel_path("Info");
         for (int32_t i = 0; i < kKeySlots; ++i) {
             p.keys[i] = panel_path("Key", i + 1);
             p.key_texts[i] = panel_path("KeyText", i + 1);
@@ -120,6 +121,7 @@ struct PanelDraw {
     int32_t focused = -1;
     std::u16string focused_icon;
     int32_t total = 0, position = 0;
+    bool info = false;  // a description lies where the value strip is
 };
 PanelDraw s_draw;
 
@@ -311,6 +313,7 @@ void panel_end() {
     set_shown(ids.detail, detail);
     set_shown(ids.detail_back, detail);
     if (detail) put_u16(ids.detail, s_draw.focused_icon, kWhite, 2);
+    set_shown(ids.info, s_draw.info);
     bool scroll = s_draw.total > kRowsShown;
     set_shown(ids.scroll, scroll);
     set_shown(ids.arrow_up, scroll);
@@ -405,10 +408,35 @@ int32_t view_stg_PanelTitle(uint16_t string) {
     set_shown(ids.qf_guide, quick);
     int32_t rc = put_u16(ids.title_icon, icon, kWhite, 2);
     if (quick) {
-        std::u16string guide = u"\u25C0 " + of_string(kStrQuickGuide) + u" \u25B6";
-        rc |= put_u16(ids.qf_guide, guide, kWhite, 2);
+        // LEFT and RIGHT open the neighbouring slots: the arrows round the slot's place.
+        char place[16];
+        std::snprintf(place, sizeof place, "%d/%d", static_cast<int>(appstg_GetQuickFunctionCursor()) + 1,
+                      static_cast<int>(STG_QUICK_FUNCTION_SLOTS));
+        rc |= put_u16(ids.qf_guide, u"\u25C0 " + widen(place) + u" \u25B6", kWhite, 2);
     }
     return rc | put_u16(ids.title, title, kWhite);
+}
+int32_t view_stg_PanelRowMark(int32_t slot, const char* text, const char* mark, bool focused) {
+    if (slot < 0 || slot >= kRowsShown || text == nullptr) return 1;
+    const PanelIds& ids = wb_ids();
+    std::u16string icon = widen(mark);
+    set_shown(ids.cells[slot], true);
+    set_shown(ids.icon_backs[slot], !icon.empty());
+    int32_t rc = put_u16(ids.icons[slot], icon, kWhite, 2);
+    move_to(ids.rows[slot], icon.empty() ? 48 : 138, 79 + 50 * slot);
+    rc |= put_u16(ids.rows[slot], widen(text), kWhite);
+    if (focused) {
+        s_draw.focused = slot;
+        s_draw.focused_icon = icon;
+    }
+    return rc;
+}
+int32_t view_stg_PanelInfo(uint16_t string) {
+    const PanelIds& ids = wb_ids();
+    s_draw.info = string != 0;
+    value_strip(false, false);
+    int32_t rc = put_text(ids.value, nullptr, kWhite);
+    return rc | put_u16(ids.info, of_string(string), kWhite);
 }
 int32_t view_stg_PanelRow(int32_t slot, uint16_t string, bool focused, bool grey) {
     if (slot < 0 || slot >= kRowsShown) return 1;
