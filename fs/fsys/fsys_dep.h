@@ -522,6 +522,18 @@ struct FsysNandPartInfo {
 };
 extern uint32_t g_fsysNandFormatOverride;   // debug override of the first entry's type and cluster bits
 extern uint32_t g_fsysDependTrace;
+
+// ---- adjustment commands (fsys_adjcmd.cpp) -----------------------------------------------------------
+
+// The console's media names ("hdd" 0, "vxb" 1, "vx" 2, "onand" 3, "mmc" 4, "ssd" 5) and format
+// modes ("quick" 0, "full" 1); -1 for another name.
+int32_t fsys_AdjMediaType(const char* name);
+int32_t fsys_AdjFormatMode(const char* name);
+// Formats the card of a media type (types 2 "/dev/vx" and 6 "/dev/mmca" have one; another
+// answers 0x80000011): powered up when needed (a failure answers 0x80010000), unmounted for the
+// format and mounted again on its letter when it was mounted, powered down again when it was
+// powered up here; the format's result.
+int32_t fsys_AdjFormat(int32_t type, int32_t mode);
 int32_t fsysNand_Format(FsysDrive* drive, FsysDeviceStatus* status, int32_t full);
 int32_t fsysNand_PartitionParameter(const FsysMediaInfo* media, FsysPartRequest* req, uint32_t* bounds);
 int32_t fsysNand_Placement(const FsysMediaInfo* media, const FsysPartRequest* req, int index, uint32_t part_start,

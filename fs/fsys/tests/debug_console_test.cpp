@@ -191,3 +191,4 @@ TEST_F(FsysConsoleCard, TheDumpShowsTheDriveAndAPulledCardAsNoMedium) {
 }
 
 }  // namespace
+

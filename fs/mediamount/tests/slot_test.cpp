@@ -202,4 +202,37 @@ TEST_F(Slot, AnSdCardOfAnotherMediaTypeIsUnmountedAgainAndAnswers105) {
     EXPECT_EQ(last[5], 240);
 }
 
+// The Fsys console's format of the adjustment commands on a blank VX card that is neither
+// powered nor mounted: the card is powered up for it, formatted, and powered down again
+// (the next power-up powers it on anew); mtools reads the new volume of its partition.
+TEST_F(Slot, TheConsolesQuickFormatPowersTheCardUpFormatsItAndPowersItDown) {
+    FSYS_REQUIRE_TOOLS("minfo");
+    start("slot-format", CardKind::Vx);
+    std::vector<std::string> words{"fsys", "mapfmt", "vx", "quick"};
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    struct Call {
+        std::vector<char*>* argv;
+    } call{&argv};
+    std::string out = capture(
+        [](void* p) {
+            auto* c = static_cast<Call*>(p);
+            Fsys_SetDebug(int32_t(c->argv->size()), c->argv->data());
+        },
+        &call);
+    EXPECT_EQ(out, "mapfmt Result = 0x00000000\n");
+    EXPECT_EQ(Fsys_GetDriveLetter("/dev/vx"), 0) << "the card is not left mounted";
+    EXPECT_EQ(SequenceMediaMountVX("/dev/vx"), MEDIA_MOUNT_OK) << "it was powered down again";
+    EXPECT_EQ(SequenceMediaUnMountVX("/dev/vx"), MEDIA_UNMOUNT_OK);
+    std::vector<uint8_t> image = host_file(media("card.img"));
+    ASSERT_GE(image.size(), 512u);
+    EXPECT_EQ(image[510], 0x55);
+    EXPECT_EQ(image[511], 0xAA);
+    uint32_t first = uint32_t(image[454]) | uint32_t(image[455]) << 8 | uint32_t(image[456]) << 16 |
+                     uint32_t(image[457]) << 24;
+    std::string report;
+    EXPECT_EQ(run(mtools(media("card.img"), uint64_t(first) * 512) + "minfo x:", &report), 0) << report;
+    EXPECT_NE(report.find("FAT"), std::string::npos) << report;
+}
+
 }  // namespace
