@@ -493,6 +493,20 @@ int32_t cmd_mediachk_unsupported(int32_t argc, Args argv) {
     std::printf("%s Result = 0x%08x\n", argv[1], 0x80000011u);
     return 0;
 }
+// The media check of the adjustment commands on a medium by its name.
+int32_t cmd_mediachk(int32_t argc, Args argv) {
+    if (argc < 3) {
+        std::printf("error:\n %s [media]\n", argv[1]);
+        return 0;
+    }
+    int32_t type = fsys_AdjMediaType(argv[2]);
+    if (type < 0) {
+        std::printf("error: invalid media type (%s)\n", argv[2]);
+        return 0;
+    }
+    std::printf("%s Result = 0x%08x\n", argv[1], static_cast<uint32_t>(fsys_AdjMediaCheck(type)));
+    return 0;
+}
 // The format of the adjustment commands on a medium by its name, in a mode by its name.
 int32_t cmd_mapfmt(int32_t argc, Args argv) {
     if (argc < 4) {
@@ -523,13 +537,12 @@ struct Command {
     const char* name;
     int32_t (*run)(int32_t argc, Args argv);
 };
-// The media check belongs to the adjustment commands and the card-driver tester requests to
-// the card driver: their rows answer nothing here yet.
+// The card-driver tester requests belong to the card driver: their rows answer nothing here.
 const Command kCommands[] = {
     {"common", cmd_common},           {"port", cmd_port},
     {"dumpsec", cmd_dumpsec},         {"dump", cmd_dump},
     {"vxstat", cmd_vxstat},           {"dumpmutex", cmd_dumpmutex},
-    {"setmutex", cmd_setmutex},       {"mediachk", cmd_nothing},
+    {"setmutex", cmd_setmutex},       {"mediachk", cmd_mediachk},
     {"mapfmt", cmd_mapfmt},          {"mediachkcapa", cmd_mediachk_unsupported},
     {"mediachkvendor", cmd_mediachk_unsupported}, {"log", cmd_log},
     {"debugdevice", cmd_debugdevice}, {"setflag", cmd_setflag},

@@ -534,6 +534,14 @@ int32_t fsys_AdjFormatMode(const char* name);
 // format and mounted again on its letter when it was mounted, powered down again when it was
 // powered up here; the format's result.
 int32_t fsys_AdjFormat(int32_t type, int32_t mode);
+// The media check of a media type's card: powered up and mounted when needed, sectors 16-47
+// of its drive read, written with a pattern, read back and compared, then written back (not
+// written while the write-protect switch is on), and put back as it was found; 0 when every
+// step passed, 0x80000000 for a difference, else the failing step's result.
+int32_t fsys_AdjMediaCheck(int32_t type);
+// The write-protect switch of a media type: its level, -1 when it cannot be read, -2 for a
+// type without a switch (only type 6 has one, GPIO port 3 pin 20).
+int32_t fsys_AdjWpGpio(int32_t type);
 int32_t fsysNand_Format(FsysDrive* drive, FsysDeviceStatus* status, int32_t full);
 int32_t fsysNand_PartitionParameter(const FsysMediaInfo* media, FsysPartRequest* req, uint32_t* bounds);
 int32_t fsysNand_Placement(const FsysMediaInfo* media, const FsysPartRequest* req, int index, uint32_t part_start,

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fs/fsys/fsys_dep.h"
 #include "fs/fsys/tests/fsys_fixture.h"
 #include "fs/mediamount/mediamount.h"
 #include "platform/posix/posix.h"
@@ -202,25 +203,37 @@ TEST_F(Slot, AnSdCardOfAnotherMediaTypeIsUnmountedAgainAndAnswers105) {
     EXPECT_EQ(last[5], 240);
 }
 
-// The Fsys console's format of the adjustment commands on a blank VX card that is neither
-// powered nor mounted: the card is powered up for it, formatted, and powered down again
-// (the next power-up powers it on anew); mtools reads the new volume of its partition.
-TEST_F(Slot, TheConsolesQuickFormatPowersTheCardUpFormatsItAndPowersItDown) {
-    FSYS_REQUIRE_TOOLS("minfo");
-    start("slot-format", CardKind::Vx);
-    std::vector<std::string> words{"fsys", "mapfmt", "vx", "quick"};
+// One line of the Fsys debug console ("mapfmt vx quick") and what it printed.
+std::string fsys_console(const std::string& line) {
+    std::vector<std::string> words{"fsys"};
+    for (size_t at = 0; at < line.size();) {
+        size_t end = line.find(' ', at);
+        if (end == std::string::npos) end = line.size();
+        if (end > at) words.push_back(line.substr(at, end - at));
+        at = end + 1;
+    }
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     struct Call {
         std::vector<char*>* argv;
     } call{&argv};
-    std::string out = capture(
+    return capture(
         [](void* p) {
             auto* c = static_cast<Call*>(p);
             Fsys_SetDebug(int32_t(c->argv->size()), c->argv->data());
         },
         &call);
-    EXPECT_EQ(out, "mapfmt Result = 0x00000000\n");
+}
+
+// The Fsys console's format of the adjustment commands on a blank VX card that is neither
+// powered nor mounted: the card is powered up for it, formatted, and powered down again
+// (the next power-up powers it on anew); mtools reads the new volume of its partition. The
+// media check then mounts the card, tests its sectors and leaves the card as it was, byte
+// for byte, unmounted and powered down.
+TEST_F(Slot, TheConsolesFormatAndMediaCheckPowerTheCardUpAndLeaveItAsTheyFoundIt) {
+    FSYS_REQUIRE_TOOLS("minfo");
+    start("slot-format", CardKind::Vx);
+    EXPECT_EQ(fsys_console("mapfmt vx quick"), "mapfmt Result = 0x00000000\n");
     EXPECT_EQ(Fsys_GetDriveLetter("/dev/vx"), 0) << "the card is not left mounted";
     EXPECT_EQ(SequenceMediaMountVX("/dev/vx"), MEDIA_MOUNT_OK) << "it was powered down again";
     EXPECT_EQ(SequenceMediaUnMountVX("/dev/vx"), MEDIA_UNMOUNT_OK);
@@ -233,6 +246,19 @@ TEST_F(Slot, TheConsolesQuickFormatPowersTheCardUpFormatsItAndPowersItDown) {
     std::string report;
     EXPECT_EQ(run(mtools(media("card.img"), uint64_t(first) * 512) + "minfo x:", &report), 0) << report;
     EXPECT_NE(report.find("FAT"), std::string::npos) << report;
+    EXPECT_EQ(fsys_console("mediachk"), "error:\n mediachk [media]\n");
+    EXPECT_EQ(fsys_console("mediachk mmc"), "mediachk Result = 0x80000011\n") << "no card device for the type";
+    g_fsysDependTrace = 0x20;  // the check's trace shows each of its steps
+    std::string check = fsys_console("mediachk vx");
+    g_fsysDependTrace = 0;
+    for (const char* step : {"MediaMount(/dev/vx)\n", "Backup Data ok.\n", "Write Test ok.\n", "Read Test ok.\n",
+                             "Compare Test ok.\n", "Recover Data ok.\n", "Fsys_Unmount(/dev/vx)\n"})
+        EXPECT_NE(check.find(step), std::string::npos) << step << check;
+    EXPECT_NE(check.find("mediachk Result = 0x00000000\n"), std::string::npos) << check;
+    EXPECT_EQ(host_file(media("card.img")), image) << "the tested sectors are written back";
+    EXPECT_EQ(Fsys_GetDriveLetter("/dev/vx"), 0) << "the card is not left mounted";
+    EXPECT_EQ(SequenceMediaMountVX("/dev/vx"), MEDIA_MOUNT_OK) << "it was powered down again";
+    EXPECT_EQ(SequenceMediaUnMountVX("/dev/vx"), MEDIA_UNMOUNT_OK);
 }
 
 }  // namespace
