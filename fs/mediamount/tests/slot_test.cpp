@@ -12,6 +12,7 @@
 #include "fs/fsys/tests/fsys_fixture.h"
 #include "fs/mediamount/mediamount.h"
 #include "platform/posix/posix.h"
+#include "platform/posix/sysv_queue.h"
 #include "platform/sys/sys.h"
 #include "sim/cardslot/cardslot.h"
 #include "sim/devices/devices.h"
@@ -259,6 +260,77 @@ TEST_F(Slot, TheConsolesFormatAndMediaCheckPowerTheCardUpAndLeaveItAsTheyFoundIt
     EXPECT_EQ(Fsys_GetDriveLetter("/dev/vx"), 0) << "the card is not left mounted";
     EXPECT_EQ(SequenceMediaMountVX("/dev/vx"), MEDIA_MOUNT_OK) << "it was powered down again";
     EXPECT_EQ(SequenceMediaUnMountVX("/dev/vx"), MEDIA_UNMOUNT_OK);
+}
+
+// The adjustment commands' replies: the command then its result or data, a parameter the
+// text is too short for counted absent; the check leaves the card byte-identical and the
+// media information of the VX card (no write-protect switch) is its drive information alone.
+TEST_F(Slot, TheAdjustmentCommandsAnswerInTheirReplyShapes) {
+    start("slot-adjust", CardKind::Vx);
+    ASSERT_EQ(fsys_AdjFormat(2, 0), 0);
+    auto serve = [](std::vector<uint8_t> text) {
+        FsysAdjRequest r = fsys_AdjParse(text.data(), text.size());
+        EXPECT_TRUE(r.valid);
+        return fsys_AdjServe(r);
+    };
+    auto word = [](const std::vector<uint8_t>& reply, size_t at) {
+        return uint32_t(reply[at]) | uint32_t(reply[at + 1]) << 8 | uint32_t(reply[at + 2]) << 16 |
+               uint32_t(reply[at + 3]) << 24;
+    };
+    EXPECT_FALSE(fsys_AdjParse(std::vector<uint8_t>{9}.data(), 1).valid) << "fewer than 2 bytes";
+    EXPECT_EQ(serve({9, 0}), (std::vector<uint8_t>{9, 0, 0x13, 0, 0, 0x80})) << "not supported";
+    EXPECT_EQ(serve({77, 0}), (std::vector<uint8_t>{77, 0, 0x11, 0, 0, 0x80})) << "an unknown command";
+    EXPECT_EQ(serve({1, 0}), (std::vector<uint8_t>{1, 0, 0x11, 0, 0, 0x80})) << "no media type: no device";
+    EXPECT_EQ(serve({1, 0, 4, 0}), (std::vector<uint8_t>{1, 0, 0x11, 0, 0, 0x80})) << "mmc has no card device";
+    std::vector<uint8_t> before = host_file(media("card.img"));
+    EXPECT_EQ(serve({1, 0, 2, 0}), (std::vector<uint8_t>{1, 0, 0, 0, 0, 0})) << "the media check of the VX card";
+    EXPECT_EQ(host_file(media("card.img")), before) << "the card byte-identical after the check";
+    std::vector<uint8_t> info = serve({5, 0, 2, 0});
+    ASSERT_EQ(info.size(), 2u + 56u) << "the drive information alone";
+    EXPECT_EQ(info[0], 5);
+    EXPECT_EQ(serve({6, 0, 2, 0}), (std::vector<uint8_t>{6, 0, 0x30, 0, 0, 0x80})) << "a selector above 1";
+    EXPECT_EQ(word(serve({7, 0}), 2), 0x80000088u) << "the card driver takes no JET request here";
+    std::vector<uint8_t> status = serve({8, 0});
+    ASSERT_EQ(status.size(), 10u);
+    EXPECT_EQ(serve({10, 0, 1, 0, 1, 0, 2, 0, 3, 0}), (std::vector<uint8_t>{10, 0, 0, 0, 0, 0})) << "at once";
+    EXPECT_EQ(serve({11, 0}).size(), 10u);
+    EXPECT_EQ(Fsys_GetDriveLetter("/dev/vx"), 0) << "nothing is left mounted";
+}
+
+// The command thread serves the queues of this camera instance: command 9 and command 10
+// are answered through the reply queue, command 11 once command 10's JET sequence has run;
+// the queues are owner-only and go with the stop.
+TEST_F(Slot, TheCommandThreadAnswersOnTheQueuesOfThisCamera) {
+    start("slot-adjust-queue", CardKind::Vx);
+    ASSERT_EQ(fsys_AdjCmdStart(), 0);
+    int requests = posix::msgget(posix::instance_key(0x11010001), 0);
+    int replies = posix::msgget(posix::instance_key(0x11010002), 0);
+    ASSERT_GE(requests, 0);
+    ASSERT_GE(replies, 0);
+    EXPECT_NE(posix::instance_key(0x11010001), 0x11010001) << "the instance's own key";
+    struct msqid_ds ds {};
+    ASSERT_EQ(posix::msgctl(requests, IPC_STAT, &ds), 0);
+    EXPECT_EQ(ds.msg_perm.mode & 0777, 0600u);
+    auto ask = [&](std::vector<uint8_t> text) {
+        struct {
+            long type;
+            uint8_t text[64];
+        } in{1, {}}, out{};
+        std::memcpy(in.text, text.data(), text.size());
+        EXPECT_EQ(posix::msgsnd(requests, &in, text.size(), 0), 0);
+        ssize_t n = -1;
+        {
+            sys::OutsideWait outside;
+            n = posix::msgrcv(replies, &out, sizeof out.text, 0, 0);
+        }
+        EXPECT_EQ(out.type, 1);
+        return std::vector<uint8_t>(out.text, out.text + (n > 0 ? n : 0));
+    };
+    EXPECT_EQ(ask({9, 0}), (std::vector<uint8_t>{9, 0, 0x13, 0, 0, 0x80}));
+    EXPECT_EQ(ask({10, 0, 1, 0, 1, 0, 2, 0, 3, 0}), (std::vector<uint8_t>{10, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(ask({11, 0}).size(), 10u) << "served once the sequence has run";
+    fsys_AdjCmdStop();
+    EXPECT_LT(posix::msgget(posix::instance_key(0x11010001), 0), 0) << "the queues are removed";
 }
 
 }  // namespace
