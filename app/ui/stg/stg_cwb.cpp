@@ -109,7 +109,8 @@ CwbDecode s_decode{};
 CwbResultView s_result{};
 
 constexpr uint16_t kStrCwbTitle = 1897, kStrCwbError = 999, kStrCwbGuide1 = 1898, kStrCwbGuide2 = 1899,
-                   kStrCwbWaitKeys = 1900, kStrCwbDoneKeys = 1901, kStrCwbValues = 2263;
+                   kStrCwbWaitKeys = 1900, kStrCwbDoneKeys = 1901, kStrColourTemp = 820,
+                   kStrColourFilter = 821;
 
 void respond(uint8_t code, int32_t value = 0) {
     uint8_t response[VIEW_RESPONSE_SIZE] = {};
@@ -303,9 +304,19 @@ int32_t store_and_draw() {
     appStg_CwbValueTexts(result, temp, sizeof temp, filter, sizeof filter);
     if (view_stg_PushPanel() != nullptr) {
         rc |= view_stg_PanelTitle(kStrCwbTitle);
-        rc |= view_stg_PanelRow(0, status != 0 ? kStrCwbError : 0, false, false);
-        for (int32_t slot = 1; slot < 5; ++slot) rc |= view_stg_PanelRow(slot, 0, false, false);
-        rc |= view_stg_PanelValue(kStrCwbValues, temp, filter, false);
+        // The error (when the measurement is out of range), then the measured temperature and
+        // filter each on a row of its own.
+        int32_t slot = 0;
+        if (status != 0) rc |= view_stg_PanelRow(slot++, kStrCwbError, false, false);
+        char line[48], name[24];
+        view_stg_StringAscii(kStrColourTemp, name, sizeof name);
+        std::snprintf(line, sizeof line, "%s %s", name, temp);
+        rc |= view_stg_PanelRowText(slot++, line, false);
+        view_stg_StringAscii(kStrColourFilter, name, sizeof name);
+        std::snprintf(line, sizeof line, "%s %s", name, filter);
+        rc |= view_stg_PanelRowText(slot++, line, false);
+        for (; slot < 5; ++slot) rc |= view_stg_PanelRow(slot, 0, false, false);
+        rc |= view_stg_PanelValue(0, nullptr, nullptr, false);
         rc |= view_stg_PanelKeys(kStrCwbDoneKeys);
     }
     view_stg_PopPanel();
