@@ -64,7 +64,7 @@ struct PanelIds {
     uint32_t title, title_icon, title_icon_back, qf_guide;
     uint32_t rows[kRowsShown], icons[kRowsShown], icon_backs[kRowsShown], cells[kRowsShown];
     uint32_t cursor, detail, detail_back, arrow_up, arrow_down, scroll, scroll_thumb;
-    uint32_t value, value_left, value_right, value_back, info;
+    uint32_t value, value_back, info;
     uint32_t keys[kKeySlots], key_texts[kKeySlots], key_caps[kKeySlots][3];
 };
 // The key caps' widths (small, middle, large) and the widths of a character of the bar's font.
@@ -97,8 +97,6 @@ const PanelIds& wb_ids() {
         p.scroll = panel_path("ScrollBar");
         p.scroll_thumb = panel_path("ScrollBar.Inner");
         p.value = panel_path("Value");
-        p.value_left = panel_path("ValueLeft");
-        p.value_right = panel_path("ValueRight");
         p.value_back = panel_path("ValueBack");
         p.info = panel_path("Info");
         for (int32_t i = 0; i < kKeySlots; ++i) {
@@ -319,29 +317,21 @@ void panel_end() {
     set_shown(ids.arrow_up, scroll);
     set_shown(ids.arrow_down, scroll);
     if (scroll) {
-        put_u16(ids.arrow_up, u"\u25B2", kWhite, 2);
-        put_u16(ids.arrow_down, u"\u25BC", kWhite, 2);
         uint32_t at = static_cast<uint32_t>(s_draw.position);
         DrawOsdScrollReq bar{s_root, static_cast<uint32_t>(s_draw.total), at, at, ids.scroll_thumb};
         DRAW_OSD_DrawScrollBar(&bar);
     }
 }
 
-int32_t put_format(uint32_t id, uint16_t format, const char* a, const char* b, uint32_t colour) {
-    if (format == 0) return put_text(id, nullptr, colour);
-    uint16_t text[96] = {};
-    if (DRAW_OSD_FormatStringAscii(format, a, b, "", sizeof text, text) != 0) return 1;
-    return put_text(id, text, colour);
-}
 
-// The value strip: shown with a text, its arrows while the value is being adjusted.
-int32_t value_strip(bool shown, bool adjusting) {
-    const PanelIds& ids = wb_ids();
-    set_shown(ids.value_back, shown);
-    set_shown(ids.value_left, shown && adjusting);
-    set_shown(ids.value_right, shown && adjusting);
-    if (!(shown && adjusting)) return 0;
-    return put_u16(ids.value_left, u"\u25C0", kYellow, 2) | put_u16(ids.value_right, u"\u25B6", kYellow, 2);
+// The value strip: shown with a text.
+int32_t value_strip(bool shown, bool) {
+    set_shown(wb_ids().value_back, shown);
+    return 0;
+}
+// A value being adjusted has its arrows round it.
+std::u16string with_arrows(const std::u16string& text, bool adjusting) {
+    return adjusting && !text.empty() ? u"\u25C0 " + text + u" \u25B6" : text;
 }
 
 void signed_text(char* out, size_t size, int8_t value) { std::snprintf(out, size, "%+d", value); }
@@ -457,11 +447,16 @@ int32_t view_stg_PanelRowText(int32_t slot, const char* text, bool focused, bool
 int32_t view_stg_PanelValueText(const char* text, bool focused) {
     std::u16string value = widen(text);
     int32_t rc = value_strip(!value.empty() && !blank(reinterpret_cast<const uint16_t*>(value.c_str())), focused);
-    return rc | put_u16(wb_ids().value, value, focused ? kYellow : kWhite);
+    return rc | put_u16(wb_ids().value, with_arrows(value, focused), focused ? kYellow : kWhite);
 }
 int32_t view_stg_PanelValue(uint16_t format, const char* a, const char* b, bool focused) {
     int32_t rc = value_strip(format != 0, focused);
-    return rc | put_format(wb_ids().value, format, a != nullptr ? a : "", b != nullptr ? b : "", focused ? kYellow : kWhite);
+    if (format == 0) return rc | put_text(wb_ids().value, nullptr, kWhite);
+    uint16_t text[96] = {};
+    if (DRAW_OSD_FormatStringAscii(format, a != nullptr ? a : "", b != nullptr ? b : "", "", sizeof text, text) != 0) return 1;
+    std::u16string value;
+    for (size_t i = 0; text[i] != 0; ++i) value.push_back(static_cast<char16_t>(text[i]));
+    return rc | put_u16(wb_ids().value, with_arrows(value, focused), focused ? kYellow : kWhite);
 }
 int32_t view_stg_PanelArch(const char* const* names, int32_t count, int32_t current) {
     if (names == nullptr || count <= 0) return 1;
@@ -473,7 +468,7 @@ int32_t view_stg_PanelArch(const char* const* names, int32_t count, int32_t curr
         arch += i == current ? u"[" + mark + u"]" : mark;
     }
     int32_t rc = value_strip(true, true);
-    return rc | put_u16(wb_ids().value, arch, kYellow);
+    return rc | put_u16(wb_ids().value, with_arrows(arch, true), kYellow);
 }
 int32_t view_stg_PanelKeys(uint16_t string) { return put_keys(of_string(string)); }
 void view_stg_PanelScroll(int32_t total, int32_t position) {
