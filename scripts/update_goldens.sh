@@ -38,7 +38,10 @@ for entry in gui_engine_tests:Render.TheBootScreenShowsTheClearColourInsideTheBa
              camera_main_tests:SettingsAllImages.TheSlideshowScreenShowsItsInterval \
              camera_main_tests:SettingsAllImages.TheIndexScreenOpensThePlaybackIndex \
              camera_main_tests:SettingsScreen.TheDriveModeOpensTheSelfTimersDelays \
-             camera_main_tests:SettingsScreen.TheMoodStyleAdjustsTheContrastOfTheStyle; do
+             camera_main_tests:SettingsScreen.TheMoodStyleAdjustsTheContrastOfTheStyle \
+             camera_main_tests:SettingsScreen.TheCentreKeyOpensTheQuickFunctionWithItsGuide \
+             camera_main_tests:SettingsIsoKey.TheIsoKeyOpensTheIsoScreen \
+             camera_main_tests:SettingsScreen.ExposureModeWritesTheModeAndMenuReturnsToTheMenu; do
   program=${entry%%:*}
   case=${entry#*:}
   CAMERA_UPDATE_GOLDENS=1 "$build/tests/$program" --gtest_filter="$case" | grep '^wrote ' || {

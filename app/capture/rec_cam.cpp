@@ -105,7 +105,7 @@ void rec_cam_ExtifInit() {
 }
 
 int32_t REC_CAM_ReqCmd50(RecCamCallback callback) { return post_cmd(50, callback); }
-int32_t REC_CAM_ReqCmd51(RecCamCallback callback) { return post_cmd(51, callback); }
+int32_t REC_CAM_ReqResetBracket(RecCamCallback callback) { return post_cmd(51, callback); }
 
 void rec_ctrl_ForwardToApp(const uint8_t* event) {
     if (s_app_entry != nullptr) s_app_entry(event);

@@ -51,7 +51,7 @@ void rec_ctrl_ForwardToApp(const uint8_t* event);
 // Requests with a completion callback (posted as internal commands; 0 when posted).
 using RecCamCallback = int32_t (*)(uint8_t* record);
 int32_t REC_CAM_ReqCmd50(RecCamCallback callback);  // cancel the self-timer
-int32_t REC_CAM_ReqCmd51(RecCamCallback callback);  // reset the recording state
+int32_t REC_CAM_ReqResetBracket(RecCamCallback callback);  // the bracket (drive) reset, command 51
 
 // ---- what the mode task asks of them ----------------------------------------------------------
 // Until the services are built their steps answer at once, in the caller's thread.

@@ -74,7 +74,7 @@ int32_t cam_disp_ctrl(int32_t argc, const char* const*) {
 }
 int32_t cam_abort_fpnr(int32_t argc, const char* const*) { return argc == 1 ? sent(REC_CAM_ReqAbortFpnr(ignore_record)) : 0; }
 int32_t cam_cancel_self(int32_t argc, const char* const*) { return argc == 1 ? sent(REC_CAM_ReqCmd50(ignore_record)) : 0; }
-int32_t cam_reset_brk(int32_t argc, const char* const*) { return argc == 1 ? sent(REC_CAM_ReqCmd51(ignore_record)) : 0; }
+int32_t cam_reset_brk(int32_t argc, const char* const*) { return argc == 1 ? sent(REC_CAM_ReqResetBracket(ignore_record)) : 0; }
 int32_t set_exposure(uint32_t which, uint8_t value) {
     RecCamSetExposureReq request{ignore_done, which, value};
     return sent(REC_CAM_ReqSetExposure(&request));

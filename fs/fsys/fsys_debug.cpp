@@ -480,23 +480,75 @@ int32_t cmd_set_rw_error(int32_t argc, Args argv) {
 
 int32_t cmd_nothing(int32_t, Args) { return 0; }
 
+// The capacity and vendor checks: no card answers them (0x80000011) once the media name reads.
+int32_t cmd_mediachk_unsupported(int32_t argc, Args argv) {
+    if (argc < 3) {
+        std::printf("error:\n %s [media]\n", argv[1]);
+        return 0;
+    }
+    if (fsys_AdjMediaType(argv[2]) < 0) {
+        std::printf("error: invalid media type (%s)\n", argv[2]);
+        return 0;
+    }
+    std::printf("%s Result = 0x%08x\n", argv[1], 0x80000011u);
+    return 0;
+}
+// The media check of the adjustment commands on a medium by its name.
+int32_t cmd_mediachk(int32_t argc, Args argv) {
+    if (argc < 3) {
+        std::printf("error:\n %s [media]\n", argv[1]);
+        return 0;
+    }
+    int32_t type = fsys_AdjMediaType(argv[2]);
+    if (type < 0) {
+        std::printf("error: invalid media type (%s)\n", argv[2]);
+        return 0;
+    }
+    std::printf("%s Result = 0x%08x\n", argv[1], static_cast<uint32_t>(fsys_AdjMediaCheck(type)));
+    return 0;
+}
+// The format of the adjustment commands on a medium by its name, in a mode by its name.
+int32_t cmd_mapfmt(int32_t argc, Args argv) {
+    if (argc < 4) {
+        std::printf("error:\n %s [media] [mode]\n", argv[1]);
+        return 0;
+    }
+    int32_t type = fsys_AdjMediaType(argv[2]), mode = fsys_AdjFormatMode(argv[3]);
+    if (type < 0) {
+        std::printf("error: invalid media type (%s)\n", argv[2]);
+        return 0;
+    }
+    if (mode < 0) {
+        std::printf("error: invalid format mode (%s)\n", argv[3]);
+        return 0;
+    }
+    std::printf("%s Result = 0x%08x\n", argv[1], static_cast<uint32_t>(fsys_AdjFormat(type, mode)));
+    return 0;
+}
+// The card-interface switch: the card keeps its power when it is unmounted.
+int32_t cmd_vxifon(int32_t, Args) {
+    MediaMountVX_SetKeepPower(1);
+    return 0;
+}
+// The media-mount commands: the group and its sub-command follow "mm".
+int32_t cmd_mm(int32_t argc, Args argv) { return MediaMount_DebugCommand(argc, argv); }
+
 struct Command {
     const char* name;
     int32_t (*run)(int32_t argc, Args argv);
 };
-// The media checks and the card-driver tester requests belong to the adjustment commands
-// and the card driver: their rows answer nothing here.
+// The card-driver tester requests belong to the card driver: their rows answer nothing here.
 const Command kCommands[] = {
     {"common", cmd_common},           {"port", cmd_port},
     {"dumpsec", cmd_dumpsec},         {"dump", cmd_dump},
     {"vxstat", cmd_vxstat},           {"dumpmutex", cmd_dumpmutex},
-    {"setmutex", cmd_setmutex},       {"mediachk", cmd_nothing},
-    {"mapfmt", cmd_nothing},          {"mediachkcapa", cmd_nothing},
-    {"mediachkvendor", cmd_nothing},  {"log", cmd_log},
+    {"setmutex", cmd_setmutex},       {"mediachk", cmd_mediachk},
+    {"mapfmt", cmd_mapfmt},          {"mediachkcapa", cmd_mediachk_unsupported},
+    {"mediachkvendor", cmd_mediachk_unsupported}, {"log", cmd_log},
     {"debugdevice", cmd_debugdevice}, {"setflag", cmd_setflag},
     {"resp", cmd_nothing},            {"conn", cmd_nothing},
-    {"vxifon", cmd_nothing},          {"jstatus", cmd_nothing},
-    {"mm", cmd_nothing},              {"jtransprinton", cmd_nothing},
+    {"vxifon", cmd_vxifon},          {"jstatus", cmd_nothing},
+    {"mm", cmd_mm},              {"jtransprinton", cmd_nothing},
     {"jlogadrs", cmd_nothing},        {"jclose", cmd_nothing},
     {"jstop", cmd_nothing},           {"formatflags", cmd_formatflags},
     {"set_rw_error", cmd_set_rw_error}, {nullptr, nullptr},

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "fs/fsys/fsys.h"
 #include "platform/prfile/pf_internal.h"
@@ -522,6 +523,47 @@ struct FsysNandPartInfo {
 };
 extern uint32_t g_fsysNandFormatOverride;   // debug override of the first entry's type and cluster bits
 extern uint32_t g_fsysDependTrace;
+
+// ---- adjustment commands (fsys_adjcmd.cpp) -----------------------------------------------------------
+
+// The console's media names ("hdd" 0, "vxb" 1, "vx" 2, "onand" 3, "mmc" 4, "ssd" 5) and format
+// modes ("quick" 0, "full" 1); -1 for another name.
+int32_t fsys_AdjMediaType(const char* name);
+int32_t fsys_AdjFormatMode(const char* name);
+// Formats the card of a media type (types 2 "/dev/vx" and 6 "/dev/mmca" have one; another
+// answers 0x80000011): powered up when needed (a failure answers 0x80010000), unmounted for the
+// format and mounted again on its letter when it was mounted, powered down again when it was
+// powered up here; the format's result.
+int32_t fsys_AdjFormat(int32_t type, int32_t mode);
+// The media check of a media type's card: powered up and mounted when needed, sectors 16-47
+// of its drive read, written with a pattern, read back and compared, then written back (not
+// written while the write-protect switch is on), and put back as it was found; 0 when every
+// step passed, 0x80000000 for a difference, else the failing step's result.
+int32_t fsys_AdjMediaCheck(int32_t type);
+// The write-protect switch of a media type: its level, -1 when it cannot be read, -2 for a
+// type without a switch (only type 6 has one, GPIO port 3 pin 20).
+int32_t fsys_AdjWpGpio(int32_t type);
+// One request of the adjustment queue: its command and the parameters p1-p4 its text holds
+// (a short text leaves the others absent); `valid` false for a text of fewer than 2 bytes.
+struct FsysAdjRequest {
+    bool valid = false;
+    uint16_t command = 0;
+    int16_t p[4] = {};
+    bool present[4] = {};
+};
+FsysAdjRequest fsys_AdjParse(const uint8_t* text, size_t size);
+// The reply text of a request: the command, then its result or data (commands 1, 2, 6, 7, 9,
+// 10 and unknown ones a 32-bit result; 8 and 11 the JET status's two halves; 5 the media
+// information).
+std::vector<uint8_t> fsys_AdjServe(const FsysAdjRequest& request);
+// After command 10's reply: p2 seconds, JET set with p1, p3 seconds, JET status (kept for
+// command 11), p4 seconds, the JET request.
+void fsys_AdjJetSequence(const FsysAdjRequest& request);
+// The command thread: requests on the queue of key 0x11010001, replies (type 1) on 0x11010002,
+// both of this camera instance (posix::instance_key) and owner-only; 0, or 0x80000088 when a
+// queue or the thread cannot be had. Stop removes the queues, which ends the thread.
+int32_t fsys_AdjCmdStart();
+void fsys_AdjCmdStop();
 int32_t fsysNand_Format(FsysDrive* drive, FsysDeviceStatus* status, int32_t full);
 int32_t fsysNand_PartitionParameter(const FsysMediaInfo* media, FsysPartRequest* req, uint32_t* bounds);
 int32_t fsysNand_Placement(const FsysMediaInfo* media, const FsysPartRequest* req, int index, uint32_t part_start,

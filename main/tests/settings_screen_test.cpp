@@ -127,6 +127,24 @@ protected:
     }
 };
 
+// The centre key of the live view set to the quick function (18) opens the screen of the
+// quick function's first slot (ISO) in quick-function mode, whose title bar guides to the
+// other slots; RIGHT opens the next one (white balance), again in that mode.
+TEST_F(SettingsScreen, TheCentreKeyOpensTheQuickFunctionWithItsGuide) {
+    std::string scenario = "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n"
+                           "testcmd stgsrv setval,0,267,18,d\nwait out \"completed.\" 5\n"
+                           "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n" +
+                           key("ENTER", "0.2", "2") + "snapshot quick.png\n" + key("right", "0.2", "2") +
+                           "snapshot quick_next.png\nend\n";
+    ASSERT_EQ(run(scenario), 0) << err();
+    std::vector<std::pair<int, int>> seen = states();
+    auto iso = std::find(seen.begin(), seen.end(), std::make_pair(int(kTypeStg), 3334));
+    ASSERT_NE(iso, seen.end()) << "the ISO screen";
+    EXPECT_NE(std::find(iso, seen.end(), std::make_pair(int(kTypeStg), 3331)), seen.end()) << "then white balance";
+    expect_golden("quick.png", "stg_quick_function");
+    expect_golden("quick_next.png", "stg_quick_function_next");
+}
+
 // The key opens the ISO list on the stored value (AUTO); MENU returns to recording.
 TEST_F(SettingsIsoKey, TheIsoKeyOpensTheIsoScreen) {
     std::string scenario = from_recording("") + "snapshot iso_key.png\n" + key("menu", "0.2", "2") +
@@ -167,7 +185,7 @@ TEST_F(SettingsScreen, ExposureModeWritesTheModeAndMenuReturnsToTheMenu) {
                            std::string("testcmd stgsrv setval,0,180,1\nwait out \"completed.\" 5\nwait 1\n") +
                            key("menu", "0.3", "1") + key("ENTER", "0.2", "2") + key("down", "0.2", "1") +
                            "testcmd stgsrv getval,0,180\nwait out \"val = 64 \" 5\n"
-                           "testcmd stgsrv getval,0,22\nwait out \"val = 1 \" 5\n" +
+                           "testcmd stgsrv getval,0,22\nwait out \"val = 1 \" 5\nsnapshot mode_iauto.png\n" +
                            key("menu", "0.2", "2") + "testcmd stgsrv getval,0,180\nwait out \"val = 1 \" 5\nend\n";
     ASSERT_EQ(run(scenario), 0) << err();
     std::vector<std::pair<int, int>> seen = states();
@@ -180,6 +198,8 @@ TEST_F(SettingsScreen, ExposureModeWritesTheModeAndMenuReturnsToTheMenu) {
     EXPECT_LT(layer, seen.size());
     EXPECT_LT(change, seen.size());
     EXPECT_LT(first(kTypeMenu, 501, change), seen.size()) << "MENU returns to the menu";
+    // The modes round Intelligent Auto with their marks and its description below them.
+    expect_golden("mode_iauto.png", "stg_exposure_mode");
 }
 
 // FUNC in the recording screen opens the recording-function menu on drive mode; one click of

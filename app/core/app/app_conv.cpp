@@ -196,7 +196,7 @@ void key_sw(const uint8_t* payload) {
         case 19:
             APP_SetSwitchState(APP_SW_MEDIA, state);
             dlg_ResetPending();
-            APP_CaptureReset();
+            APP_ReqResetBracket();
             if ((APP_GetJackState() & APP_JACK_USB) != 0 || (EVNT_STAT_GetAppStatus() & 0x100) != 0) {
                 EVNT_MGR_SetAppChangeStatus(8, 0);
                 APP_ReleaseBusy();

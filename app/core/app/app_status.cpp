@@ -835,7 +835,7 @@ int32_t APP_StateConsistencyRecord() {
     return clean ? 1 : 0;
 }
 
-void APP_CaptureReset() { REC_CAM_ReqCmd51(noop_capture_cb); }
+int32_t APP_ReqResetBracket() { return REC_CAM_ReqResetBracket(noop_capture_cb); }
 void APP_SelfTimerCancel() { REC_CAM_ReqCmd50(noop_capture_cb); }
 
 AppStatusDescriptor APP_GetStatusDescriptor() {

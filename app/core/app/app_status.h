@@ -225,7 +225,8 @@ void APP_MountRefresh();
 int32_t APP_MovieCheck();
 bool APP_IsMediaSelectItemEnabled();
 int32_t APP_StateConsistencyRecord();
-void APP_CaptureReset();
+// The bracket reset: capture control's command 51 with the application's completion (the post's result).
+int32_t APP_ReqResetBracket();
 void APP_SelfTimerCancel();
 // The debug monitor's view of the block: {address, size, event history, its size}.
 struct AppStatusDescriptor {

@@ -68,7 +68,7 @@ uint8_t app_Rec_GetRecMode() {
 
 void app_Rec_ResetMode() {
     s_rec.rec_mode = app_Rec_GetRecMode();
-    REC_CAM_ReqCmd51(noop_cb);
+    REC_CAM_ReqResetBracket(noop_cb);
 }
 
 uint8_t app_Rec_GetIAutoStatus() { return s_rec.iauto; }

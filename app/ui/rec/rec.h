@@ -101,6 +101,7 @@ int32_t evth_stgcmn_GetQuickFunctionTarget(uint8_t code);
 int32_t appstg_AdjustQuickFunctionCursor(int32_t direction);
 int32_t appstg_MoveQuickFunctionCursor(int32_t steps);
 int32_t appstg_AdjustQuickFunctionCursorFwd();
+constexpr int32_t STG_QUICK_FUNCTION_SLOTS = 3;  // QUICKFUNCTION1-3
 int32_t appstg_GetQuickFunctionCursor();  // 0..2
 void appstg_ResetQuickFunctionCursor();
 int32_t appstg_QuickFunctionCode();

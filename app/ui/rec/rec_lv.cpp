@@ -572,6 +572,7 @@ int32_t lv_exp_entry(const EvthContext* ctx) {
         APP_SetInvalidityType(1);
         return lv_post(ctx, QVT_REC_CHG_APP_MODE);
     }
+    APP_ReqResetBracket();
     m.saved_exp_comp = lv_setting(kSettingExpComp, 0x80);
     m.disp_mode = 1;
     lv_view();

@@ -11,7 +11,7 @@
 namespace {
 
 constexpr uint16_t kLog = APP_LOG_MODULE_REC;
-constexpr int32_t kSlots = 3;
+constexpr int32_t kSlots = STG_QUICK_FUNCTION_SLOTS;
 constexpr uint8_t kEmptySlot = 35;  // '#'
 constexpr int32_t kAfMethodContrast = 2;
 constexpr int32_t kKindDrive = 7;

@@ -109,7 +109,8 @@ CwbDecode s_decode{};
 CwbResultView s_result{};
 
 constexpr uint16_t kStrCwbTitle = 1897, kStrCwbError = 999, kStrCwbGuide1 = 1898, kStrCwbGuide2 = 1899,
-                   kStrCwbWaitKeys = 1900, kStrCwbDoneKeys = 1901, kStrCwbValues = 2263;
+                   kStrCwbWaitKeys = 1900, kStrCwbDoneKeys = 1901, kStrColourTemp = 820,
+                   kStrColourFilter = 821;
 
 void respond(uint8_t code, int32_t value = 0) {
     uint8_t response[VIEW_RESPONSE_SIZE] = {};
@@ -217,15 +218,42 @@ int32_t paint(DrawOsdYuvCallback done) {
     return DRAW_OSD_PaintYuv(&request);
 }
 
-// The screen on the settings panel: the title, two rows of text, the value line and the keys.
-int32_t draw_panel(uint16_t row1, uint16_t row2, uint16_t keys) {
+// The live view's information under the guide: the shots that fit on the card, the flash mode
+// and the metering mode (a value without a name leaves its row empty).
+struct NamedValue {
+    uint8_t value;
+    uint16_t string;
+};
+constexpr NamedValue kFlashNames[] = {{1, 960}, {16, 961}, {17, 962}, {18, 963}, {19, 964}};
+constexpr NamedValue kMeteringNames[] = {{1, 965}, {2, 966}, {3, 967}};
+void named_row(char* out, size_t size, uint32_t setting, const NamedValue* names, size_t count) {
+    uint8_t value = stg_setting(setting);
+    out[0] = 0;
+    for (size_t i = 0; i < count; ++i)
+        if (names[i].value == value) view_stg_StringAscii(names[i].string, out, size);
+}
+
+// The screen on the settings panel: the title, two rows of text (in the live view the shooting
+// information under them), the value line and the keys.
+int32_t draw_panel(uint16_t row1, uint16_t row2, uint16_t keys, bool live = false) {
     QvEngineObject* root = view_stg_PushPanel();
     int32_t rc = 1;
     if (root != nullptr) {
         rc = view_stg_PanelTitle(kStrCwbTitle);
         rc |= view_stg_PanelRow(0, row1, false, false);
         rc |= view_stg_PanelRow(1, row2, false, false);
-        for (int32_t slot = 2; slot < 5; ++slot) rc |= view_stg_PanelRow(slot, 0, false, false);
+        if (live) {
+            char line[48];
+            std::snprintf(line, sizeof line, "[%u]", static_cast<unsigned>(APP_GetCaptRemain()));
+            rc |= view_stg_PanelRowText(2, line, false);
+            named_row(line, sizeof line, STG_PARAM_ID_FLASH_SETTING, kFlashNames, sizeof kFlashNames / sizeof kFlashNames[0]);
+            rc |= view_stg_PanelRowText(3, line, false);
+            named_row(line, sizeof line, STG_PARAM_ID_METERING_MODE, kMeteringNames,
+                      sizeof kMeteringNames / sizeof kMeteringNames[0]);
+            rc |= view_stg_PanelRowText(4, line, false);
+        } else {
+            for (int32_t slot = 2; slot < 5; ++slot) rc |= view_stg_PanelRow(slot, 0, false, false);
+        }
         rc |= view_stg_PanelValue(0, nullptr, nullptr, false);
         rc |= view_stg_PanelKeys(keys);
     }
@@ -240,7 +268,7 @@ int32_t draw_waiting(uint32_t value) {
         else DRAW_OSD_CwbDrawLive(root, nullptr, nullptr, nullptr, nullptr);
     }
     view_PopScenario();
-    return draw_panel(kStrCwbGuide1, kStrCwbGuide2, kStrCwbWaitKeys);
+    return draw_panel(kStrCwbGuide1, kStrCwbGuide2, kStrCwbWaitKeys, value == 2);
 }
 
 // The measurement into the custom white balance (slot 1) and its result on the screen.
@@ -276,9 +304,19 @@ int32_t store_and_draw() {
     appStg_CwbValueTexts(result, temp, sizeof temp, filter, sizeof filter);
     if (view_stg_PushPanel() != nullptr) {
         rc |= view_stg_PanelTitle(kStrCwbTitle);
-        rc |= view_stg_PanelRow(0, status != 0 ? kStrCwbError : 0, false, false);
-        for (int32_t slot = 1; slot < 5; ++slot) rc |= view_stg_PanelRow(slot, 0, false, false);
-        rc |= view_stg_PanelValue(kStrCwbValues, temp, filter, false);
+        // The error (when the measurement is out of range), then the measured temperature and
+        // filter each on a row of its own.
+        int32_t slot = 0;
+        if (status != 0) rc |= view_stg_PanelRow(slot++, kStrCwbError, false, false);
+        char line[48], name[24];
+        view_stg_StringAscii(kStrColourTemp, name, sizeof name);
+        std::snprintf(line, sizeof line, "%s %s", name, temp);
+        rc |= view_stg_PanelRowText(slot++, line, false);
+        view_stg_StringAscii(kStrColourFilter, name, sizeof name);
+        std::snprintf(line, sizeof line, "%s %s", name, filter);
+        rc |= view_stg_PanelRowText(slot++, line, false);
+        for (; slot < 5; ++slot) rc |= view_stg_PanelRow(slot, 0, false, false);
+        rc |= view_stg_PanelValue(0, nullptr, nullptr, false);
         rc |= view_stg_PanelKeys(kStrCwbDoneKeys);
     }
     view_stg_PopPanel();

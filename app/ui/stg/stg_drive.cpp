@@ -173,7 +173,10 @@ int32_t init_entry(const EvthContext* ctx) {
     st.saved = stg_setting(s.setting);
     if (!s.tlr || !appstg_IsQuickFunctionTrans()) appstg_SetAnimKind(0);
     if (mdl_stgcmn_StopDlgTimer() != 0) return 1;
-    return evth_Post(ctx, QVT_STG_LAYER1_START);
+    int32_t posted = evth_Post(ctx, QVT_STG_LAYER1_START);
+    // The drive mode (not Tone Lifter) resets the bracket.
+    if (!s.tlr) APP_ReqResetBracket();
+    return posted;
 }
 int32_t layer_entry(const EvthContext*) { return redraw(); }
 
@@ -344,6 +347,7 @@ int32_t view_drive_Layer1() {
     int32_t count = mdl_stgcmn_ItemCount(st.tree);
     int32_t shown = count < 5 ? count : 5;
     int32_t rc = view_stg_PanelTitle(s.tlr ? stgdrive::kStrTlrTitle : stgdrive::kStrDriveTitle);
+    view_stg_PanelScroll(count, st.sts.cursor1);
     for (int32_t slot = 0; slot < 5; ++slot) {
         if (slot >= shown) {
             rc |= view_stg_PanelRow(slot, 0, false, false);
@@ -359,8 +363,7 @@ int32_t view_drive_Layer1() {
     const StgItem& row = stgdrive::row_of(st);
     char line[64] = "";
     if (n != nullptr && row.child != nullptr && st.sts.mode == 2) {
-        bool first = st.sts.cursor2 == 0, last = row.child[st.sts.cursor2 + 1].id == STG_ITEM_END;
-        std::snprintf(line, sizeof line, "%s %s %s", first ? " " : "<", n->name, last ? " " : ">");
+        std::snprintf(line, sizeof line, "%s", n->name);
     } else if (n != nullptr) {
         std::snprintf(line, sizeof line, "%s", n->name);
     }

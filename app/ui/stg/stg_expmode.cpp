@@ -2,6 +2,7 @@
 // (SCENE_SELECT) and one of picture effects (PIC_EFCT_POS). Every move writes the mode at
 // once, so the recording pipeline follows the cursor; a cancel writes the saved values back.
 #include <cstdint>
+#include <cstdio>
 
 #include "app/core/app/app_status.h"
 #include "app/core/app/app_view.h"
@@ -200,10 +201,68 @@ uint32_t appStg_ExpModeDisplayEntry() {
     return list.rows[row < 0 ? 0 : row].display;
 }
 
+namespace {
+
+// A mode's name, its description and its mark, by display index.
+struct ModeText {
+    uint32_t display;
+    uint16_t name, description;
+    const char* mark;
+};
+constexpr ModeText kModeTexts[] = {
+    {0, 735, 1027, "iA"},    {1, 736, 1029, "P"},     {2, 737, 1030, "A"},    {3, 738, 1031, "S"},
+    {4, 739, 1032, "M"},     {5, 741, 1033, "PAN"},   {6, 2083, 2108, "3D"},  {7, 1607, 1779, "AB"},
+    {8, 740, 1028, "SCN"},   {9, 2192, 2204, "FX"},   {32, 742, 1034, "PT"},  {33, 745, 1037, "LS"},
+    {34, 744, 1036, "MC"},   {35, 743, 1035, "SP"},   {36, 746, 1038, "SU"},  {37, 748, 1804, "NS"},
+    {38, 747, 1041, "NP"},   {39, 749, 1040, "HT"},
+};
+constexpr uint16_t kStrModeTitle = 1646, kStrModeKeys = 2265, kFirstEffectName = 2169, kFirstEffectText = 2193;
+constexpr uint32_t kFirstEffect = 48, kLastEffect = 58;
+
+bool mode_text(uint32_t display, uint16_t* name, uint16_t* description, char* mark, size_t size) {
+    if (display >= kFirstEffect && display <= kLastEffect) {
+        *name = static_cast<uint16_t>(kFirstEffectName + (display - kFirstEffect));
+        *description = static_cast<uint16_t>(kFirstEffectText + (display - kFirstEffect));
+        std::snprintf(mark, size, "FX%u", static_cast<unsigned>(display - kFirstEffect + 1));
+        return true;
+    }
+    for (const ModeText& t : kModeTexts) {
+        if (t.display == display) {
+            *name = t.name;
+            *description = t.description;
+            std::snprintf(mark, size, "%s", t.mark);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+// The modes of the current list around the cursor (the list wraps), each with its mark, and
+// the description of the mode under the cursor below them.
 int32_t view_exposuremode_Layer1() {
     appstg_TraceInfo("Level = %d, Value = %d\n\n", em_current_value());
-    // The settings scene has no frames for the mode dial's labels yet: going to a label it
-    // lacks stops the scene's programs, so the dial is not drawn until the scene has them.
+    const List& list = kLists[s_em.level];
+    int32_t cursor = s_em.index[s_em.level];
+    int32_t rc = view_stg_PanelTitle(kStrModeTitle);
+    view_stg_PanelScroll(list.count, cursor);
+    for (int32_t slot = 0; slot < 5; ++slot) {
+        int32_t row = ((cursor + slot - 2) % list.count + list.count) % list.count;
+        uint16_t name = 0, description = 0;
+        char mark[8] = "", text[64] = "";
+        if (!mode_text(list.rows[row].display, &name, &description, mark, sizeof mark)) {
+            rc |= view_stg_PanelRow(slot, 0, false, false);
+            continue;
+        }
+        view_stg_StringAscii(name, text, sizeof text);
+        rc |= view_stg_PanelRowMark(slot, text, mark, slot == 2);
+    }
+    uint16_t name = 0, description = 0;
+    char mark[8] = "";
+    rc |= mode_text(list.rows[cursor].display, &name, &description, mark, sizeof mark) ? view_stg_PanelInfo(description)
+                                                                                       : view_stg_PanelInfo(0);
+    rc |= view_stg_PanelKeys(kStrModeKeys);
     appstg_SetAnimKind(0);
-    return 0;
+    return rc != 0 ? 1 : 0;
 }

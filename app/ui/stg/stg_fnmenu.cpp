@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "app/core/app/app_status.h"
 #include "app/core/app/app_view.h"
 #include "app/core/cmn.h"
 #include "app/evnt/evnt_mgr.h"
@@ -233,6 +234,7 @@ int32_t fn_init(const EvthContext* ctx) {
     initial_cursor();
     // The menu writes its steps for good: a backup of the screen before it must not come back.
     mdl_stgcmn_ClearBackup();
+    APP_ReqResetBracket();
     return evth_Post(ctx, QVT_STG_LAYER1_START);
 }
 
@@ -333,7 +335,7 @@ constexpr ValueName kValueNames[] = {
     {STG_PARAM_ID_DRIVE_MODE, 16, 1460},      {STG_PARAM_ID_DRIVE_MODE, 32, 1461},
     {STG_PARAM_ID_DRIVE_MODE, 48, 1462},      {STG_PARAM_ID_DRIVE_MODE, 80, 1463},
     {STG_PARAM_ID_DRIVE_MODE, 96, 1464},      {STG_PARAM_ID_DRIVE_MODE, 112, 1465},
-    {STG_PARAM_ID_DRIVE_MODE, 192, 1466},     {STG_PARAM_ID_FLASH_SETTING, 1, 960},
+    {STG_PARAM_ID_DRIVE_MODE, 144, 1467},     {STG_PARAM_ID_DRIVE_MODE, 192, 1466},     {STG_PARAM_ID_FLASH_SETTING, 1, 960},
     {STG_PARAM_ID_FLASH_SETTING, 16, 961},    {STG_PARAM_ID_FLASH_SETTING, 17, 962},
     {STG_PARAM_ID_FLASH_SETTING, 18, 963},    {STG_PARAM_ID_FLASH_SETTING, 19, 964},
     {STG_PARAM_ID_AF_MODE, 17, 1455},         {STG_PARAM_ID_AF_MODE, 18, 1456},
@@ -347,8 +349,9 @@ constexpr ValueName kValueNames[] = {
     {STG_PARAM_ID_WB_MODE, 112, 2256},        {STG_PARAM_ID_WB_MODE, 240, 2257},
     {STG_PARAM_ID_WB_MODE, 160, 2258},
 };
-void value_text(uint32_t setting, char* out, size_t size) {
-    uint8_t value = stg_setting(setting);
+// The name of one value of a setting ("" for a value without one).
+void value_name(uint32_t setting, uint8_t value, char* out, size_t size) {
+    out[0] = 0;
     for (const ValueName& n : kValueNames) {
         if (n.setting == setting && n.value == value) {
             view_stg_StringAscii(n.string, out, size);
@@ -357,10 +360,11 @@ void value_text(uint32_t setting, char* out, size_t size) {
     }
     if (setting == STG_PARAM_ID_USER_ISO_NUMBER) {
         const ValueList l = values_of(setting);
-        int32_t index = current_index(l);
-        if (index >= 0) {
-            view_stg_StringAscii(static_cast<uint16_t>(952 + index), out, size);
-            return;
+        for (int32_t i = 0; i < l.count; ++i) {
+            if (l.values[i] == value) {
+                view_stg_StringAscii(static_cast<uint16_t>(952 + i), out, size);
+                return;
+            }
         }
     }
     if (setting == STG_PARAM_ID_FLASH_COMPENS) {
@@ -370,6 +374,21 @@ void value_text(uint32_t setting, char* out, size_t size) {
         return;
     }
     std::snprintf(out, size, "%u", static_cast<unsigned>(value));
+}
+void value_text(uint32_t setting, char* out, size_t size) { value_name(setting, stg_setting(setting), out, size); }
+
+// The value arch of layer 2: the marks of the setting's values with the current one marked.
+int32_t draw_arch(uint32_t setting) {
+    const ValueList l = values_of(setting);
+    if (l.count <= 0 || setting == STG_PARAM_ID_FLASH_COMPENS) return 1;
+    char names[12][40] = {};
+    const char* list[12] = {};
+    int32_t count = l.count < 12 ? l.count : 12;
+    for (int32_t i = 0; i < count; ++i) {
+        value_name(setting, l.values[i], names[i], sizeof names[i]);
+        list[i] = names[i];
+    }
+    return view_stg_PanelArch(list, count, current_index(l));
 }
 
 }  // namespace
@@ -382,17 +401,25 @@ int32_t view_recfunc_Draw() {
     const CellInfo* info = info_of(selected);
     int32_t rc = view_stg_PanelTitle(info != nullptr ? info->title : 0);
     int32_t top = s_fn.position >= 5 ? 1 : 0;
+    view_stg_PanelScroll(6, s_fn.position);
     for (int32_t slot = 0; slot < 5; ++slot) {
         int32_t p = top + slot;
         const CellInfo* cell = info_of(setting_at(s_fn.side, p));
-        char line[48] = "-";
-        if (cell != nullptr) view_stg_StringAscii(cell->title, line, sizeof line);
-        rc |= view_stg_PanelRowText(slot, line, p == s_fn.position, cell != nullptr && !cell_enabled(s_fn.side, p));
+        char line[48] = "-", cell_value[40] = "";
+        if (cell != nullptr) {
+            view_stg_StringAscii(cell->title, line, sizeof line);
+            value_text(setting_at(s_fn.side, p), cell_value, sizeof cell_value);
+        }
+        // Each cell shows the mark of its setting's value.
+        rc |= view_stg_PanelRowText(slot, line, p == s_fn.position, cell != nullptr && !cell_enabled(s_fn.side, p),
+                                    cell_value);
     }
     char name[40] = "", value[48] = "";
     value_text(selected, name, sizeof name);
-    std::snprintf(value, sizeof value, now == 3402 ? "< %s >" : "%s", name);
-    rc |= view_stg_PanelValueText(info != nullptr ? value : "", now == 3402);
+    std::snprintf(value, sizeof value, "%s", name);
+    // Layer 2 shows the arch of the values where the setting has marks for them.
+    if (now != 3402 || info == nullptr || draw_arch(selected) != 0)
+        rc |= view_stg_PanelValueText(info != nullptr ? value : "", now == 3402);
     rc |= view_stg_PanelKeys(kStrKeys);
     return rc != 0 ? 1 : 0;
 }

@@ -51,16 +51,28 @@ int32_t appStg_GrinCursor(int32_t level);
 int32_t view_single_Layer1();
 // The cursor of the single-list screen a state belongs to; -1 for another state.
 int32_t appStg_SingleCursor(uint32_t state);
-// The settings panel (the list screens' texts): its title, a row of the five (string 0: empty;
-// the focused row in yellow, a disabled one in grey), the value line (a format with up to two
-// values; 0 empties it) and the key line.
+// The settings panel the list screens draw on: its title bar (the screen's icon, and the
+// quick-function guide in that mode), a row of the five (string 0: empty; the focused row on
+// the cursor bar with its value's icon shown large, a disabled one in grey; a value with a
+// mark gets it in the row's icon slot), the value strip (a format with up to two values; 0
+// hides it; its arrows while focused) and the key bar ("KEY Action" pairs as key caps).
 int32_t view_stg_PanelTitle(uint16_t string);
 int32_t view_stg_PanelRow(int32_t slot, uint16_t string, bool focused, bool grey);
 int32_t view_stg_PanelValue(uint16_t format, const char* a, const char* b, bool focused);
 // A string of the string tables as ASCII ('?' for the others), cut to `size`.
 void view_stg_StringAscii(uint16_t string, char* out, size_t size);
-// A row of the panel with a text of its own (ASCII).
-int32_t view_stg_PanelRowText(int32_t slot, const char* text, bool focused, bool grey = false);
+// A row of the panel with a text of its own (ASCII); its icon slot shows the mark of `value`
+// (the name of a value) when given, else of the text itself.
+int32_t view_stg_PanelRowText(int32_t slot, const char* text, bool focused, bool grey = false,
+                              const char* value = nullptr);
+// The value strip as an arch: the marks of `count` values (by their names) side by side, the
+// current one between brackets; 1 (nothing drawn) when a value has no mark.
+int32_t view_stg_PanelArch(const char* const* names, int32_t count, int32_t current);
+// A row with a mark of its own (ASCII; "" for none).
+int32_t view_stg_PanelRowMark(int32_t slot, const char* text, const char* mark, bool focused);
+// A description of up to two lines where the value strip is (string 0: none); the strip is
+// emptied.
+int32_t view_stg_PanelInfo(uint16_t string);
 // The value line with a text of its own (ASCII).
 int32_t view_stg_PanelValueText(const char* text, bool focused);
 // The recording-function menu: its states, its drawing, the cell under the cursor (position
@@ -83,6 +95,9 @@ void appStg_ViewChangeMdl_CursorPosInit();
 int32_t appStg_ViewChangeMdl_Value();
 int32_t view_date_Draw();
 int32_t view_stg_PanelKeys(uint16_t string);
+// The list's length and the cursor's row: the arrows and the scroll bar show when it is longer
+// than the panel's five rows (one drawing at a time; none is shown unless this is called).
+void view_stg_PanelScroll(int32_t total, int32_t position);
 extern const EvthHandlerTable kStgExpModeInitTable, kStgExpModeUpdateTable, kStgExpModeLayer1Table;
 int32_t view_exposuremode_Layer1();
 // The settings scenario while a view request draws (null otherwise).

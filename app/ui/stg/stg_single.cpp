@@ -166,8 +166,11 @@ int32_t exp_comp_entry(const EvthContext* ctx, bool* go_on) {
     }
     if (status == kExpLvDirect || status == kExpLvLive) {
         evth_stgcmn_SetTargetID(7);
-        return evth_Post(ctx, QVT_STG_JUDGE_LV_OVF_CHG_START);
+        int32_t posted = evth_Post(ctx, QVT_STG_JUDGE_LV_OVF_CHG_START);
+        APP_ReqResetBracket();
+        return posted;
     }
+    APP_ReqResetBracket();
     return 1;
 }
 
@@ -202,7 +205,10 @@ int32_t sl_init(const EvthContext* ctx) {
     }
     if (!appstg_IsQuickFunctionTrans() || m == kMFlash) appstg_SetAnimKind(0);
     if (mdl_stgcmn_StopDlgTimer() != 0) return 1;
-    return evth_Post(ctx, QVT_STG_LAYER1_START);
+    int32_t posted = evth_Post(ctx, QVT_STG_LAYER1_START);
+    // The exposure compensation resets the bracket once it is open.
+    if (m == kMExpComp) APP_ReqResetBracket();
+    return posted;
 }
 
 int32_t sl_layer_entry(const EvthContext*) {
@@ -357,6 +363,7 @@ int32_t view_single_Layer1() {
     int32_t rc = view_stg_PanelTitle(member.title);
     int32_t shown = count < 5 ? count : 5;
     int32_t cursor = s_single_sts[m].cursor1;
+    view_stg_PanelScroll(count, cursor);
     for (int32_t slot = 0; slot < 5; ++slot) {
         int32_t row = scale ? cursor + slot - 2 : ((cursor + slot - shown / 2) % count + count) % count;
         if (slot >= shown || row < 0 || row >= count) {

@@ -3,11 +3,14 @@
 // white-balance screen into the settings scene's texts.
 #include <cstdio>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "app/core/app/app_evth.h"
 #include "app/core/app/app_status.h"
 #include "app/core/app/app_view.h"
 #include "app/stg/stg.h"
+#include "app/ui/rec/rec.h"
 #include "app/ui/draw_osd.h"
 #include "app/ui/stg/stg_cmn.h"
 #include "app/ui/stg/stg_local.h"
@@ -20,7 +23,7 @@ constexpr uint32_t kRequestKinds[] = {kViewDraw, kViewUpdate};
 constexpr uint32_t kWhite = 1, kYellow = 6, kGrey = 7;
 constexpr uint16_t kStrTitle = 812, kStrFirstMode = 2250, kStrShift = 2260, kStrTempFocused = 2261,
                    kStrFilterFocused = 2262, kStrTempFilter = 2263, kStrKeys = 2264;
-constexpr int32_t kRowsShown = 5;
+constexpr int32_t kRowsShown = 5, kKeySlots = 4;
 
 struct DrawRow {
     uint32_t state;
@@ -53,41 +56,282 @@ bool on_panel(uint32_t state) {
            (state >= 3501 && state <= 3507) || (state >= 3511 && state <= 3517) || state == 3541 || state == 3542 ||
            state == 3531 || state == 3532 || state == 3340 || state == 3337 || state == 3372 || state == 3349 ||
            state == 3352 || state == 3358 || state == 3361 || state == 3364 || state == 3365 ||
-           (state >= 3521 && state <= 3529) || (state >= 3551 && state <= 3556);
+           (state >= 3521 && state <= 3529) || (state >= 3551 && state <= 3556) || state == 3602;
 }
 
-struct WbIds {
-    uint32_t title, rows[kRowsShown], value, keys;
+// The panel's objects (see the settings scene's "wb" clip).
+struct PanelIds {
+    uint32_t title, title_icon, title_icon_back, qf_guide;
+    uint32_t rows[kRowsShown], icons[kRowsShown], icon_backs[kRowsShown], cells[kRowsShown];
+    uint32_t cursor, detail, detail_back, arrow_up, arrow_down, scroll, scroll_thumb;
+    uint32_t value, value_back, info;
+    uint32_t keys[kKeySlots], key_texts[kKeySlots], key_caps[kKeySlots][3];
 };
-const WbIds& wb_ids() {
-    static const WbIds ids = {
-        DRAW_OSD_RegisterPath("_qvroot.wb.Title"),
-        {DRAW_OSD_RegisterPath("_qvroot.wb.Row1"), DRAW_OSD_RegisterPath("_qvroot.wb.Row2"),
-         DRAW_OSD_RegisterPath("_qvroot.wb.Row3"), DRAW_OSD_RegisterPath("_qvroot.wb.Row4"),
-         DRAW_OSD_RegisterPath("_qvroot.wb.Row5")},
-        DRAW_OSD_RegisterPath("_qvroot.wb.Value"),
-        DRAW_OSD_RegisterPath("_qvroot.wb.Keys"),
-    };
+// The key caps' widths (small, middle, large) and the widths of a character of the bar's font.
+constexpr int32_t kCapWidths[3] = {72, 100, 140};
+constexpr int32_t kKeyChar = 17, kActionChar = 15, kKeyTextWidth = 140;
+uint32_t panel_path(const char* name, int32_t n = 0) {
+    char path[48];
+    if (n > 0) std::snprintf(path, sizeof path, "_qvroot.wb.%s%d", name, static_cast<int>(n));
+    else std::snprintf(path, sizeof path, "_qvroot.wb.%s", name);
+    return DRAW_OSD_RegisterPath(path);
+}
+const PanelIds& wb_ids() {
+    static const PanelIds ids = [] {
+        PanelIds p{};
+        p.title = panel_path("Title");
+        p.title_icon = panel_path("TitleIcon");
+        p.title_icon_back = panel_path("TitleIconBack");
+        p.qf_guide = panel_path("QfGuide");
+        for (int32_t i = 0; i < kRowsShown; ++i) {
+            p.rows[i] = panel_path("Row", i + 1);
+            p.icons[i] = panel_path("Icon", i + 1);
+            p.icon_backs[i] = panel_path("IconBack", i + 1);
+            p.cells[i] = panel_path("Cell", i + 1);
+        }
+        p.cursor = panel_path("Cursor");
+        p.detail = panel_path("Detail");
+        p.detail_back = panel_path("DetailBack");
+        p.arrow_up = panel_path("ArrowUp");
+        p.arrow_down = panel_path("ArrowDn");
+        p.scroll = panel_path("ScrollBar");
+        p.scroll_thumb = panel_path("ScrollBar.Inner");
+        p.value = panel_path("Value");
+        p.value_back = panel_path("ValueBack");
+        p.info = panel_path("Info");
+        for (int32_t i = 0; i < kKeySlots; ++i) {
+            p.keys[i] = panel_path("Key", i + 1);
+            p.key_texts[i] = panel_path("KeyText", i + 1);
+            const char* caps[3] = {"KeyCapS", "KeyCapM", "KeyCapL"};
+            for (int32_t c = 0; c < 3; ++c) p.key_caps[i][c] = panel_path(caps[c], i + 1);
+        }
+        return p;
+    }();
     return ids;
 }
 
 QvEngineObject* s_root = nullptr;  // the settings scenario while a view draws
 
-int32_t put_text(uint32_t id, const uint16_t* text, uint32_t colour) {
+// What one drawing of the panel put on it: the focused row (and its icon, shown large beside
+// the list) and the list's position, which the end of the drawing turns into the cursor bar,
+// the detail tile, the arrows and the scroll bar.
+struct PanelDraw {
+    int32_t focused = -1;
+    std::u16string focused_icon;
+    int32_t total = 0, position = 0;
+    bool info = false;  // a description lies where the value strip is
+};
+PanelDraw s_draw;
+
+void set_shown(uint32_t id, bool shown) {
+    QvEngineObject* object = s_root != nullptr ? DRAW_OSD_FindObject(s_root, id) : nullptr;
+    if (object == nullptr) return;
+    if (shown) {
+        QvEngineObjectEntity_prepareAncestors(object);
+        QvEngineObjectEntity_show(object);
+    } else {
+        QvEngineObjectEntity_hide(object);
+    }
+}
+void move_to(uint32_t id, int32_t x, int32_t y) {
+    QvEngineObject* object = s_root != nullptr ? DRAW_OSD_FindObject(s_root, id) : nullptr;
+    if (object == nullptr) return;
+    QvEngineObjectEntity_prepareAncestors(object);
+    QvEngineObjectEntity_setPosition(object, x * 65536, y * 65536);
+}
+
+int32_t put_text(uint32_t id, const uint16_t* text, uint32_t colour, uint32_t horizontal = 1) {
     static const uint16_t kEmpty[] = {' ', 0};
     DrawOsdTextReq request{};
     request.root = s_root;
     request.object_id = id;
-    request.text = text != nullptr ? text : kEmpty;
+    request.text = text != nullptr && text[0] != 0 ? text : kEmpty;
     request.colour = colour;
-    request.horizontal = 1;
+    request.horizontal = horizontal;
     return DRAW_OSD_SetText(&request);
 }
-int32_t put_format(uint32_t id, uint16_t format, const char* a, const char* b, uint32_t colour) {
-    if (format == 0) return put_text(id, nullptr, colour);
-    uint16_t text[96] = {};
-    if (DRAW_OSD_FormatStringAscii(format, a, b, "", sizeof text, text) != 0) return 1;
-    return put_text(id, text, colour);
+int32_t put_u16(uint32_t id, const std::u16string& text, uint32_t colour, uint32_t horizontal = 1) {
+    return put_text(id, reinterpret_cast<const uint16_t*>(text.c_str()), colour, horizontal);
+}
+bool blank(const uint16_t* text) {
+    for (size_t i = 0; text != nullptr && text[i] != 0; ++i)
+        if (text[i] != ' ') return false;
+    return true;
+}
+std::u16string widen(const char* text) {
+    std::u16string out;
+    for (size_t i = 0; text != nullptr && text[i] != 0; ++i) out.push_back(static_cast<uint8_t>(text[i]));
+    return out;
+}
+std::u16string of_string(uint16_t string) {
+    std::u16string out;
+    const uint16_t* s = string != 0 ? DRAW_OSD_GetString(string, 1) : nullptr;
+    for (size_t i = 0; s != nullptr && s[i] != 0; ++i) out.push_back(static_cast<char16_t>(s[i]));
+    return out;
+}
+
+// The icon slot of a value: the mark the camera shows for it, found by the value's name.
+struct IconRow {
+    const char* name;
+    const char16_t* icon;
+};
+constexpr IconRow kIcons[] = {
+    {"Auto WB", u"AWB"},          {"Daylight", u"\u2600"},        {"Shade", u"\u2302"},
+    {"Cloudy", u"\u2601"},        {"Incandescent", u"\u273A"},    {"Fluorescent", u"\u2261"},
+    {"Flash", u"WB\u26A1"},        {"C.Temp./Filter", u"K"},       {"Custom", u"\u25E2C"},
+    {"Custom Setup", u"\u25E2SET"}, {"Flash Off", u"\u26A1OFF"},  {"Autoflash", u"\u26A1A"},
+    {"Fill-flash", u"\u26A1"},     {"Slow Sync.", u"\u26A1SL"},    {"Rear Sync.", u"\u26A1R"},
+    {"Multi", u"(\u25CE)"},        {"Center", u"(\u25C9)"},        {"Spot", u"(\u2022)"},
+    {"Single shot", u"\u25A1"},    {"Continuous", u"\u25A4"},      {"Speed priority continuous", u"\u25A4H"},
+    {"Self-timer", u"\u2299"},      {"Self-timer, continuous", u"\u2299\u25A4"}, {"Bracket", u"BRK"},
+    {"Remote", u"RMT"},            {"Single-shot AF", u"AF-S"},    {"Continuous AF", u"AF-C"},
+    {"Manual focus", u"MF"},       {"Off", u"OFF"},               {"On", u"ON"},
+    {"Still", u"\u25A3"},          {"Movie", u"\u25B6"},           {"Auto", u"AUTO"},
+    {"Manual", u"M"},              {"High", u"H"},                {"Middle", u"M"},
+    {"Low", u"L"},                {"Single-shot Adv.", u"\u25A1"}, {"Continuous Adv.", u"\u25A4"},
+    {"Speed Priority Cont.", u"\u25A4H"}, {"Self-timer(Cont.)", u"\u2299\u25A4"}, {"Bracket: Cont.", u"BRK"},
+    {"WB bracket", u"WB\u00B1"},     {"Remote Cdr.", u"RMT"},        {"TLR", u"TLR"},
+    {"Auto HDR", u"HDR"},
+};
+// The title bar's icon of a screen, by its title.
+constexpr IconRow kTitleIcons[] = {
+    {"White Balance", u"WB"},     {"ISO", u"ISO"},                {"Flash Mode", u"\u26A1"},
+    {"Metering Mode", u"(\u25CE)"}, {"Drive Mode", u"\u25A4"},     {"TLR/Auto HDR", u"TLR"},
+    {"Grin Trigger", u"\u263A"},   {"Face Detection", u"\u263A"},  {"Date/Time Setup", u"\u25F7"},
+    {"LCD Brightness", u"\u2600"}, {"Delete", u"\u2716"},          {"Protect", u"O\u2500"},
+    {"Specify Printing", u"DPOF"}, {"Slide Show", u"\u25B6"},      {"Image Index", u"\u25A6"},
+    {"Area Setting", u"\u25CD"},   {"Still/Movie Select", u"\u25A3"}, {"Custom White Balance", u"\u25E2"},
+    {"Tone Palette", u"\u25D0"},   {"Autofocus mode", u"AF"},      {"Autofocus Area", u"[ ]"},
+    {"Flash Compensation", u"\u26A1\u00B1"}, {"Shooting Mode", u"P"},
+};
+std::u16string icon_of(const IconRow* table, size_t count, const std::u16string& name) {
+    if (name.compare(0, 4, u"ISO ") == 0 && name.size() > 4) return name.substr(4);
+    for (size_t i = 0; i < count; ++i)
+        if (name == widen(table[i].name)) return table[i].icon;
+    return {};
+}
+
+// A row: its cell, its icon slot (hidden for a value without a mark) and its text; the focused
+// row's text lies on the cursor bar.
+int32_t put_row(int32_t slot, const std::u16string& text, bool focused, bool grey, const std::u16string& mark_of) {
+    const PanelIds& ids = wb_ids();
+    bool shown = !text.empty() && !blank(reinterpret_cast<const uint16_t*>(text.c_str()));
+    std::u16string icon = shown ? icon_of(kIcons, sizeof kIcons / sizeof kIcons[0], mark_of) : std::u16string();
+    set_shown(ids.cells[slot], shown);
+    set_shown(ids.icon_backs[slot], !icon.empty());
+    int32_t rc = put_u16(ids.icons[slot], icon, grey ? kGrey : kWhite, 2);
+    // A row without a mark starts where the mark would be.
+    move_to(ids.rows[slot], icon.empty() ? 48 : 138, 79 + 50 * slot);
+    rc |= put_u16(ids.rows[slot], shown ? text : std::u16string(), grey ? kGrey : kWhite);
+    if (focused && shown) {
+        s_draw.focused = slot;
+        s_draw.focused_icon = icon;
+    }
+    return rc;
+}
+
+// The key bar: "KEY Action" pairs (apart by two spaces or more, or each starting with a key
+// mark of the font) as a cap with the key's name and the action beside it.
+std::u16string key_name(char16_t mark) {
+    switch (mark) {
+        case 0xEB01: return u"SET";
+        case 0xEB06: return u"\u25C0\u25B6";
+        case 0xEB07: return u"\u25B2\u25BC";
+        default: return u"\u25CF";
+    }
+}
+bool key_mark(char16_t c) { return c >= 0xEB00 && c <= 0xEB29; }
+int32_t put_keys(const std::u16string& line) {
+    const PanelIds& ids = wb_ids();
+    std::vector<std::u16string> segments;
+    std::u16string current;
+    for (size_t i = 0; i < line.size(); ++i) {
+        char16_t c = line[i];
+        bool gap = c == ' ' && i + 1 < line.size() && line[i + 1] == ' ';
+        if ((gap || key_mark(c)) && !current.empty()) {
+            segments.push_back(current);
+            current.clear();
+        }
+        if (gap) {
+            while (i + 1 < line.size() && line[i + 1] == ' ') ++i;
+            continue;
+        }
+        if (c == ' ' && current.empty()) continue;
+        current.push_back(c);
+    }
+    if (!current.empty()) segments.push_back(current);
+    int32_t rc = 0, x = 16;
+    for (int32_t k = 0; k < kKeySlots; ++k) {
+        std::u16string key, action;
+        if (static_cast<size_t>(k) < segments.size()) {
+            const std::u16string& s = segments[static_cast<size_t>(k)];
+            if (key_mark(s[0])) {
+                key = key_name(s[0]);
+                action = s.substr(1);
+            } else {
+                size_t space = s.find(u' ');
+                key = s.substr(0, space);
+                action = space == std::u16string::npos ? std::u16string() : s.substr(space + 1);
+            }
+            while (!action.empty() && action[0] == ' ') action.erase(0, 1);
+        }
+        // A key's cap (the narrowest that holds its name) and action follow the one before;
+        // what does not fit is left out.
+        int32_t need = static_cast<int32_t>(key.size()) * kKeyChar + 12, cap = 0;
+        while (cap < 2 && kCapWidths[cap] < need) ++cap;
+        int32_t width = kCapWidths[cap];
+        int32_t action_width = static_cast<int32_t>(action.size()) * kActionChar;
+        if (action_width > 150) action_width = 150;
+        bool fits = !key.empty() && x + width + 8 + action_width <= 632;
+        for (int32_t c = 0; c < 3; ++c) set_shown(ids.key_caps[k][c], fits && c == cap);
+        set_shown(ids.keys[k], fits);
+        set_shown(ids.key_texts[k], fits);
+        if (!fits) continue;
+        move_to(ids.key_caps[k][cap], x, 438);
+        move_to(ids.keys[k], x + width / 2 - kKeyTextWidth / 2, 438);
+        move_to(ids.key_texts[k], x + width + 8, 438);
+        rc |= put_u16(ids.keys[k], key, kWhite, 2);
+        rc |= put_u16(ids.key_texts[k], action, kWhite);
+        x += width + 8 + action_width + 20;
+    }
+    return rc;
+}
+
+void panel_begin() {
+    s_draw = PanelDraw{};
+}
+// The cursor bar under the focused row and its icon large beside the list; the arrows and the
+// scroll bar when the list has more rows than the panel shows.
+void panel_end() {
+    const PanelIds& ids = wb_ids();
+    bool focused = s_draw.focused >= 0;
+    set_shown(ids.cursor, focused);
+    if (focused) move_to(ids.cursor, 32, 74 + 50 * s_draw.focused);
+    bool detail = focused && !s_draw.focused_icon.empty();
+    set_shown(ids.detail, detail);
+    set_shown(ids.detail_back, detail);
+    if (detail) put_u16(ids.detail, s_draw.focused_icon, kWhite, 2);
+    set_shown(ids.info, s_draw.info);
+    bool scroll = s_draw.total > kRowsShown;
+    set_shown(ids.scroll, scroll);
+    set_shown(ids.arrow_up, scroll);
+    set_shown(ids.arrow_down, scroll);
+    if (scroll) {
+        uint32_t at = static_cast<uint32_t>(s_draw.position);
+        DrawOsdScrollReq bar{s_root, static_cast<uint32_t>(s_draw.total), at, at, ids.scroll_thumb};
+        DRAW_OSD_DrawScrollBar(&bar);
+    }
+}
+
+
+// The value strip: shown with a text.
+int32_t value_strip(bool shown, bool) {
+    set_shown(wb_ids().value_back, shown);
+    return 0;
+}
+// A value being adjusted has its arrows round it.
+std::u16string with_arrows(const std::u16string& text, bool adjusting) {
+    return adjusting && !text.empty() ? u"\u25C0 " + text + u" \u25B6" : text;
 }
 
 void signed_text(char* out, size_t size, int8_t value) { std::snprintf(out, size, "%+d", value); }
@@ -99,6 +343,7 @@ int32_t draw_wb(bool adjusting_temperature) {
     const StgItem* items = appStg_WbMdl_GetstItemData();
     int32_t count = mdl_stgcmn_ItemCount(items);
     int32_t rc = view_stg_PanelTitle(kStrTitle);
+    view_stg_PanelScroll(count, sts.cursor1);
     for (int32_t slot = 0; slot < kRowsShown; ++slot) {
         int32_t row = ((sts.cursor1 + slot - 2) % count + count) % count;
         rc |= view_stg_PanelRow(slot, static_cast<uint16_t>(kStrFirstMode + row), slot == 2, false);
@@ -133,18 +378,60 @@ QvEngineObject* view_stg_PushPanel() {
     if (s_root != nullptr) {
         if (QvEngineObject* panel = QvEngineMovie_findObject(s_root, "_qvroot.wb")) QvEngineObjectEntity_show(panel);
     }
+    panel_begin();
     return s_root;
 }
 void view_stg_PopPanel() {
+    if (s_root != nullptr) panel_end();
     view_PopScenario();
     s_root = nullptr;
 }
 
-int32_t view_stg_PanelTitle(uint16_t string) { return put_text(wb_ids().title, DRAW_OSD_GetString(string, 1), kWhite); }
+// The title bar: the screen's icon and title and, in quick-function mode, the guide to the
+// neighbouring slots (LEFT and RIGHT open them).
+int32_t view_stg_PanelTitle(uint16_t string) {
+    const PanelIds& ids = wb_ids();
+    std::u16string title = of_string(string);
+    std::u16string icon = icon_of(kTitleIcons, sizeof kTitleIcons / sizeof kTitleIcons[0], title);
+    set_shown(ids.title_icon_back, !icon.empty());
+    bool quick = appstg_IsQuickFunctionTrans();
+    set_shown(ids.qf_guide, quick);
+    int32_t rc = put_u16(ids.title_icon, icon, kWhite, 2);
+    if (quick) {
+        // LEFT and RIGHT open the neighbouring slots: the arrows round the slot's place.
+        char place[16];
+        std::snprintf(place, sizeof place, "%d/%d", static_cast<int>(appstg_GetQuickFunctionCursor()) + 1,
+                      static_cast<int>(STG_QUICK_FUNCTION_SLOTS));
+        rc |= put_u16(ids.qf_guide, u"\u25C0 " + widen(place) + u" \u25B6", kWhite, 2);
+    }
+    return rc | put_u16(ids.title, title, kWhite);
+}
+int32_t view_stg_PanelRowMark(int32_t slot, const char* text, const char* mark, bool focused) {
+    if (slot < 0 || slot >= kRowsShown || text == nullptr) return 1;
+    const PanelIds& ids = wb_ids();
+    std::u16string icon = widen(mark);
+    set_shown(ids.cells[slot], true);
+    set_shown(ids.icon_backs[slot], !icon.empty());
+    int32_t rc = put_u16(ids.icons[slot], icon, kWhite, 2);
+    move_to(ids.rows[slot], icon.empty() ? 48 : 138, 79 + 50 * slot);
+    rc |= put_u16(ids.rows[slot], widen(text), kWhite);
+    if (focused) {
+        s_draw.focused = slot;
+        s_draw.focused_icon = icon;
+    }
+    return rc;
+}
+int32_t view_stg_PanelInfo(uint16_t string) {
+    const PanelIds& ids = wb_ids();
+    s_draw.info = string != 0;
+    value_strip(false, false);
+    int32_t rc = put_text(ids.value, nullptr, kWhite);
+    return rc | put_u16(ids.info, of_string(string), kWhite);
+}
 int32_t view_stg_PanelRow(int32_t slot, uint16_t string, bool focused, bool grey) {
     if (slot < 0 || slot >= kRowsShown) return 1;
-    const uint16_t* text = string != 0 ? DRAW_OSD_GetString(string, 1) : nullptr;
-    return put_text(wb_ids().rows[slot], text, focused ? kYellow : grey ? kGrey : kWhite);
+    std::u16string text = of_string(string);
+    return put_row(slot, text, focused, grey, text);
 }
 void view_stg_StringAscii(uint16_t string, char* out, size_t size) {
     if (out == nullptr || size == 0) return;
@@ -153,25 +440,41 @@ void view_stg_StringAscii(uint16_t string, char* out, size_t size) {
     for (; s != nullptr && s[i] != 0 && i + 1 < size; ++i) out[i] = s[i] < 0x80 ? static_cast<char>(s[i]) : '?';
     out[i] = 0;
 }
-namespace {
-int32_t put_ascii(uint32_t id, const char* text, uint32_t colour) {
-    uint16_t wide[64] = {};
-    for (size_t i = 0; text[i] != 0 && i + 1 < sizeof wide / sizeof wide[0]; ++i)
-        wide[i] = static_cast<uint8_t>(text[i]);
-    return put_text(id, wide[0] != 0 ? wide : nullptr, colour);
-}
-}  // namespace
-int32_t view_stg_PanelRowText(int32_t slot, const char* text, bool focused, bool grey) {
+int32_t view_stg_PanelRowText(int32_t slot, const char* text, bool focused, bool grey, const char* value) {
     if (slot < 0 || slot >= kRowsShown || text == nullptr) return 1;
-    return put_ascii(wb_ids().rows[slot], text, focused ? kYellow : grey ? kGrey : kWhite);
+    return put_row(slot, widen(text), focused, grey, widen(value != nullptr ? value : text));
 }
 int32_t view_stg_PanelValueText(const char* text, bool focused) {
-    return put_ascii(wb_ids().value, text != nullptr ? text : "", focused ? kYellow : kWhite);
+    std::u16string value = widen(text);
+    int32_t rc = value_strip(!value.empty() && !blank(reinterpret_cast<const uint16_t*>(value.c_str())), focused);
+    return rc | put_u16(wb_ids().value, with_arrows(value, focused), focused ? kYellow : kWhite);
 }
 int32_t view_stg_PanelValue(uint16_t format, const char* a, const char* b, bool focused) {
-    return put_format(wb_ids().value, format, a != nullptr ? a : "", b != nullptr ? b : "", focused ? kYellow : kWhite);
+    int32_t rc = value_strip(format != 0, focused);
+    if (format == 0) return rc | put_text(wb_ids().value, nullptr, kWhite);
+    uint16_t text[96] = {};
+    if (DRAW_OSD_FormatStringAscii(format, a != nullptr ? a : "", b != nullptr ? b : "", "", sizeof text, text) != 0) return 1;
+    std::u16string value;
+    for (size_t i = 0; text[i] != 0; ++i) value.push_back(static_cast<char16_t>(text[i]));
+    return rc | put_u16(wb_ids().value, with_arrows(value, focused), focused ? kYellow : kWhite);
 }
-int32_t view_stg_PanelKeys(uint16_t string) { return put_text(wb_ids().keys, DRAW_OSD_GetString(string, 1), kWhite); }
+int32_t view_stg_PanelArch(const char* const* names, int32_t count, int32_t current) {
+    if (names == nullptr || count <= 0) return 1;
+    std::u16string arch;
+    for (int32_t i = 0; i < count; ++i) {
+        std::u16string mark = icon_of(kIcons, sizeof kIcons / sizeof kIcons[0], widen(names[i]));
+        if (mark.empty()) return 1;
+        if (!arch.empty()) arch += u" ";
+        arch += i == current ? u"[" + mark + u"]" : mark;
+    }
+    int32_t rc = value_strip(true, true);
+    return rc | put_u16(wb_ids().value, with_arrows(arch, true), kYellow);
+}
+int32_t view_stg_PanelKeys(uint16_t string) { return put_keys(of_string(string)); }
+void view_stg_PanelScroll(int32_t total, int32_t position) {
+    s_draw.total = total;
+    s_draw.position = position < 0 ? 0 : position >= total ? total - 1 : position;
+}
 
 int32_t view_wb_Layer1() { return draw_wb(false); }
 int32_t view_wb_Layer2() { return draw_wb(true); }
@@ -212,8 +515,10 @@ int32_t view_Stg(void* data) {
                 QvEngineObjectEntity_hide(wb);
             }
         }
+        panel_begin();
         for (const DrawRow& row : kDrawTable)
             if (row.state == now && row.draw() == 1) result = 1;
+        if (on_panel(now)) panel_end();
     }
     view_PopScenario();
     s_root = nullptr;

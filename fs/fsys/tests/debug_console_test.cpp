@@ -8,6 +8,7 @@
 
 #include "fs/fsys/fsys_dep.h"
 #include "fs/fsys/tests/fsys_fixture.h"
+#include "fs/mediamount/mediamount.h"
 #include "platform/hw/hw.h"
 #include "platform/sys/sys.h"
 
@@ -70,6 +71,27 @@ TEST(FsysConsoleWords, ArgumentErrorsAnswerTheirNumbersAndChangeNothing) {
     EXPECT_EQ(console("debugdevice 19 0x4"), "Debug Flag Set (Value 0x4) to DeviceID 19\n");
     EXPECT_EQ(g_fsys.debug_switch[19], 4u);
     console("debugdevice 19 0");
+}
+
+// The capacity and vendor checks answer "not supported" for a known medium and name a missing
+// or unknown one; "mm" hands its group to the media-mount layer; "vxifon" keeps the card's
+// power.
+TEST(FsysConsoleWords, TheMediaCheckAndMountRowsAnswerTheirTexts) {
+    struct Case {
+        const char* line;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"mediachkcapa vx", "mediachkcapa Result = 0x80000011\n"},
+        {"mediachkvendor mmc", "mediachkvendor Result = 0x80000011\n"},
+        {"mediachkcapa", "error:\n mediachkcapa [media]\n"},
+        {"mediachkvendor sdx", "error: invalid media type (sdx)\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(console(c.line), c.text) << c.line;
+    EXPECT_EQ(console("mm").rfind("few argument\nsupport cmd is \n", 0), 0u) << console("mm");
+    EXPECT_TRUE(has(console("mm nosuch"), "cmd ng \"nosuch\"\n")) << console("mm nosuch");
+    EXPECT_EQ(console("vxifon"), "VXIF power off\n");
+    MediaMountVX_SetKeepPower(0);
 }
 
 TEST(FsysConsoleWords, FormatFlagsBuildTheOverrideOfTypeAndClusterCodes) {
@@ -169,3 +191,4 @@ TEST_F(FsysConsoleCard, TheDumpShowsTheDriveAndAPulledCardAsNoMedium) {
 }
 
 }  // namespace
+

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "fs/fsys/fsys_dep.h"
 #include "fs/fsys/tests/fsys_fixture.h"
 #include "fs/mediamount/mediamount.h"
 #include "platform/posix/posix.h"
+#include "platform/posix/sysv_queue.h"
 #include "platform/sys/sys.h"
 #include "sim/cardslot/cardslot.h"
 #include "sim/devices/devices.h"
@@ -200,6 +202,135 @@ TEST_F(Slot, AnSdCardOfAnotherMediaTypeIsUnmountedAgainAndAnswers105) {
     EXPECT_EQ(last[0], 0x01);
     EXPECT_EQ(last[1] | last[2] << 8, MEDIA_MOUNT_CARD_ERR1);
     EXPECT_EQ(last[5], 240);
+}
+
+// One line of the Fsys debug console ("mapfmt vx quick") and what it printed.
+std::string fsys_console(const std::string& line) {
+    std::vector<std::string> words{"fsys"};
+    for (size_t at = 0; at < line.size();) {
+        size_t end = line.find(' ', at);
+        if (end == std::string::npos) end = line.size();
+        if (end > at) words.push_back(line.substr(at, end - at));
+        at = end + 1;
+    }
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    struct Call {
+        std::vector<char*>* argv;
+    } call{&argv};
+    return capture(
+        [](void* p) {
+            auto* c = static_cast<Call*>(p);
+            Fsys_SetDebug(int32_t(c->argv->size()), c->argv->data());
+        },
+        &call);
+}
+
+// The Fsys console's format of the adjustment commands on a blank VX card that is neither
+// powered nor mounted: the card is powered up for it, formatted, and powered down again
+// (the next power-up powers it on anew); mtools reads the new volume of its partition. The
+// media check then mounts the card, tests its sectors and leaves the card as it was, byte
+// for byte, unmounted and powered down.
+TEST_F(Slot, TheConsolesFormatAndMediaCheckPowerTheCardUpAndLeaveItAsTheyFoundIt) {
+    FSYS_REQUIRE_TOOLS("minfo");
+    start("slot-format", CardKind::Vx);
+    EXPECT_EQ(fsys_console("mapfmt vx quick"), "mapfmt Result = 0x00000000\n");
+    EXPECT_EQ(Fsys_GetDriveLetter("/dev/vx"), 0) << "the card is not left mounted";
+    EXPECT_EQ(SequenceMediaMountVX("/dev/vx"), MEDIA_MOUNT_OK) << "it was powered down again";
+    EXPECT_EQ(SequenceMediaUnMountVX("/dev/vx"), MEDIA_UNMOUNT_OK);
+    std::vector<uint8_t> image = host_file(media("card.img"));
+    ASSERT_GE(image.size(), 512u);
+    EXPECT_EQ(image[510], 0x55);
+    EXPECT_EQ(image[511], 0xAA);
+    uint32_t first = uint32_t(image[454]) | uint32_t(image[455]) << 8 | uint32_t(image[456]) << 16 |
+                     uint32_t(image[457]) << 24;
+    std::string report;
+    EXPECT_EQ(run(mtools(media("card.img"), uint64_t(first) * 512) + "minfo x:", &report), 0) << report;
+    EXPECT_NE(report.find("FAT"), std::string::npos) << report;
+    EXPECT_EQ(fsys_console("mediachk"), "error:\n mediachk [media]\n");
+    EXPECT_EQ(fsys_console("mediachk mmc"), "mediachk Result = 0x80000011\n") << "no card device for the type";
+    g_fsysDependTrace = 0x20;  // the check's trace shows each of its steps
+    std::string check = fsys_console("mediachk vx");
+    g_fsysDependTrace = 0;
+    for (const char* step : {"MediaMount(/dev/vx)\n", "Backup Data ok.\n", "Write Test ok.\n", "Read Test ok.\n",
+                             "Compare Test ok.\n", "Recover Data ok.\n", "Fsys_Unmount(/dev/vx)\n"})
+        EXPECT_NE(check.find(step), std::string::npos) << step << check;
+    EXPECT_NE(check.find("mediachk Result = 0x00000000\n"), std::string::npos) << check;
+    EXPECT_EQ(host_file(media("card.img")), image) << "the tested sectors are written back";
+    EXPECT_EQ(Fsys_GetDriveLetter("/dev/vx"), 0) << "the card is not left mounted";
+    EXPECT_EQ(SequenceMediaMountVX("/dev/vx"), MEDIA_MOUNT_OK) << "it was powered down again";
+    EXPECT_EQ(SequenceMediaUnMountVX("/dev/vx"), MEDIA_UNMOUNT_OK);
+}
+
+// The adjustment commands' replies: the command then its result or data, a parameter the
+// text is too short for counted absent; the check leaves the card byte-identical and the
+// media information of the VX card (no write-protect switch) is its drive information alone.
+TEST_F(Slot, TheAdjustmentCommandsAnswerInTheirReplyShapes) {
+    start("slot-adjust", CardKind::Vx);
+    ASSERT_EQ(fsys_AdjFormat(2, 0), 0);
+    auto serve = [](std::vector<uint8_t> text) {
+        FsysAdjRequest r = fsys_AdjParse(text.data(), text.size());
+        EXPECT_TRUE(r.valid);
+        return fsys_AdjServe(r);
+    };
+    auto word = [](const std::vector<uint8_t>& reply, size_t at) {
+        return uint32_t(reply[at]) | uint32_t(reply[at + 1]) << 8 | uint32_t(reply[at + 2]) << 16 |
+               uint32_t(reply[at + 3]) << 24;
+    };
+    EXPECT_FALSE(fsys_AdjParse(std::vector<uint8_t>{9}.data(), 1).valid) << "fewer than 2 bytes";
+    EXPECT_EQ(serve({9, 0}), (std::vector<uint8_t>{9, 0, 0x13, 0, 0, 0x80})) << "not supported";
+    EXPECT_EQ(serve({77, 0}), (std::vector<uint8_t>{77, 0, 0x11, 0, 0, 0x80})) << "an unknown command";
+    EXPECT_EQ(serve({1, 0}), (std::vector<uint8_t>{1, 0, 0x11, 0, 0, 0x80})) << "no media type: no device";
+    EXPECT_EQ(serve({1, 0, 4, 0}), (std::vector<uint8_t>{1, 0, 0x11, 0, 0, 0x80})) << "mmc has no card device";
+    std::vector<uint8_t> before = host_file(media("card.img"));
+    EXPECT_EQ(serve({1, 0, 2, 0}), (std::vector<uint8_t>{1, 0, 0, 0, 0, 0})) << "the media check of the VX card";
+    EXPECT_EQ(host_file(media("card.img")), before) << "the card byte-identical after the check";
+    std::vector<uint8_t> info = serve({5, 0, 2, 0});
+    ASSERT_EQ(info.size(), 2u + 56u) << "the drive information alone";
+    EXPECT_EQ(info[0], 5);
+    EXPECT_EQ(serve({6, 0, 2, 0}), (std::vector<uint8_t>{6, 0, 0x30, 0, 0, 0x80})) << "a selector above 1";
+    EXPECT_EQ(word(serve({7, 0}), 2), 0x80000088u) << "the card driver takes no JET request here";
+    std::vector<uint8_t> status = serve({8, 0});
+    ASSERT_EQ(status.size(), 10u);
+    EXPECT_EQ(serve({10, 0, 1, 0, 1, 0, 2, 0, 3, 0}), (std::vector<uint8_t>{10, 0, 0, 0, 0, 0})) << "at once";
+    EXPECT_EQ(serve({11, 0}).size(), 10u);
+    EXPECT_EQ(Fsys_GetDriveLetter("/dev/vx"), 0) << "nothing is left mounted";
+}
+
+// The command thread serves the queues of this camera instance: command 9 and command 10
+// are answered through the reply queue, command 11 once command 10's JET sequence has run;
+// the queues are owner-only and go with the stop.
+TEST_F(Slot, TheCommandThreadAnswersOnTheQueuesOfThisCamera) {
+    start("slot-adjust-queue", CardKind::Vx);
+    ASSERT_EQ(fsys_AdjCmdStart(), 0);
+    int requests = posix::msgget(posix::instance_key(0x11010001), 0);
+    int replies = posix::msgget(posix::instance_key(0x11010002), 0);
+    ASSERT_GE(requests, 0);
+    ASSERT_GE(replies, 0);
+    EXPECT_NE(posix::instance_key(0x11010001), 0x11010001) << "the instance's own key";
+    struct msqid_ds ds {};
+    ASSERT_EQ(posix::msgctl(requests, IPC_STAT, &ds), 0);
+    EXPECT_EQ(ds.msg_perm.mode & 0777, 0600u);
+    auto ask = [&](std::vector<uint8_t> text) {
+        struct {
+            long type;
+            uint8_t text[64];
+        } in{1, {}}, out{};
+        std::memcpy(in.text, text.data(), text.size());
+        EXPECT_EQ(posix::msgsnd(requests, &in, text.size(), 0), 0);
+        ssize_t n = -1;
+        {
+            sys::OutsideWait outside;
+            n = posix::msgrcv(replies, &out, sizeof out.text, 0, 0);
+        }
+        EXPECT_EQ(out.type, 1);
+        return std::vector<uint8_t>(out.text, out.text + (n > 0 ? n : 0));
+    };
+    EXPECT_EQ(ask({9, 0}), (std::vector<uint8_t>{9, 0, 0x13, 0, 0, 0x80}));
+    EXPECT_EQ(ask({10, 0, 1, 0, 1, 0, 2, 0, 3, 0}), (std::vector<uint8_t>{10, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(ask({11, 0}).size(), 10u) << "served once the sequence has run";
+    fsys_AdjCmdStop();
+    EXPECT_LT(posix::msgget(posix::instance_key(0x11010001), 0), 0) << "the queues are removed";
 }
 
 }  // namespace

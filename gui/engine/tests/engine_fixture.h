@@ -25,7 +25,7 @@ namespace enginetest {
 constexpr uint32_t kFrameBuffer = 0x10400000;
 constexpr uint32_t kFrameBufferSize = 0x00800000;
 constexpr uint32_t kUserRegion = 0x11000000;
-constexpr uint32_t kUserSize = 0x01000000;
+constexpr uint32_t kUserSize = 0x01800000;
 
 // What the factory made and destroyed.
 struct Recorder {
