@@ -79,9 +79,11 @@ const MappedArea s_mapped[] = {
     {kBoardBackupWordPhys, log_area(13), kLogAreaSize},
 };
 // The scene engine's user region (its heap, which needs no clearing) and where the
-// memory-map block keeps its start and size.
+// memory-map block keeps its start and size: 24 MiB, which the recording screen's
+// indicators and the settings panel need with every scenario loaded (0x11000000-0x127FFFFF,
+// below the media-mount log block).
 constexpr uint32_t kGuiUserStart = 0x11000000;
-constexpr uint32_t kGuiUserSize = 0x01000000;
+constexpr uint32_t kGuiUserSize = 0x01800000;
 constexpr uint32_t kGuiUserStartWord = 0x100002E0;
 constexpr uint32_t kGuiUserSizeWord = 0x100002E4;
 
