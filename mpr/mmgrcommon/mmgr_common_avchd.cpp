@@ -18,9 +18,9 @@ namespace {
 
 const char* const kFile = "mmgrcommon/MMgrCommonAvcHd";
 
-constexpr UInt32 kFuncCreate = 3, kFuncCreateSub = 417, kFuncDestroy = 400, kFuncDestroySub = 418,
+constexpr UInt32 kFuncCreate = 3, kFuncCreateSub = 417, kFuncDestroy = 400,
                  kFuncLoad = 401, kFuncUnload = 69, kFuncDestroyUnload = 402, kFuncLoadSub = 419,
-                 kFuncUnloadSub = 420, kFuncSetLoadInfo = 403, kFuncSalvageStatus = 404, kFuncFormatTime = 125,
+                 kFuncUnloadSub = 420, kFuncSalvageStatus = 404, kFuncFormatTime = 125,
                  kFuncMediaInfo = 119, kFuncResolution = 405, kFuncResolutionSub = 421, kFuncInhInfo = 116,
                  kFuncOriginal = 406, kFuncPlaylist = 407, kFuncDuration = 408, kFuncFaceCount = 409,
                  kFuncChapterCount = 410, kFuncFolderDate = 137, kFuncGetTitle = 94, kFuncSetTitle = 93;
