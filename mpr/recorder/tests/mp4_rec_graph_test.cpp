@@ -30,6 +30,7 @@ struct Heard {
     UInt32 event;
     UInt32 word;
     std::vector<UInt8> data;
+    bool taken = false;
 };
 
 class Listener {
@@ -39,21 +40,23 @@ public:
         if (data != nullptr && size >= 4) std::memcpy(&word, data, 4);
         auto* l = static_cast<Listener*>(self);
         l->m_lock.lock();
-        Heard h{event, word, {}};
+        Heard h{event, word, {}, false};
         if (data != nullptr) h.data.assign(static_cast<UInt8*>(data), static_cast<UInt8*>(data) + size);
         l->m_heard.push_back(h);
         l->m_lock.unlock();
         return 0;
     }
-    // The first event of the id after those already taken, waiting up to `ms` machine milliseconds.
+    // The first event of the id not yet taken, waiting up to `ms` machine milliseconds. Events of
+    // different ids may come in either order (the recorded file's times and the last unit
+    // written may come before the stop's completion).
     bool Wait(UInt32 event, UInt32* word, int ms = 20000, std::vector<UInt8>* data = nullptr) {
         for (int i = 0; i < ms / 5; ++i) {
             m_lock.lock();
-            for (size_t k = m_taken; k < m_heard.size(); ++k) {
-                if (m_heard[k].event == event) {
-                    if (word != nullptr) *word = m_heard[k].word;
-                    if (data != nullptr) *data = m_heard[k].data;
-                    m_taken = k + 1;
+            for (Heard& h : m_heard) {
+                if (h.event == event && !h.taken) {
+                    if (word != nullptr) *word = h.word;
+                    if (data != nullptr) *data = h.data;
+                    h.taken = true;
                     m_lock.unlock();
                     return true;
                 }
@@ -70,7 +73,6 @@ public:
 private:
     sys::Mutex m_lock;
     std::vector<Heard> m_heard;
-    size_t m_taken = 0;
 };
 
 // The card's manager: recording codec 3 on a memory card, with the card's client.
