@@ -2,12 +2,13 @@
 # Installs the Debian packages the build and the tests use. Idempotent: asks apt only
 # when something is missing, and then needs root or sudo.
 #   scripts/setup.sh          what scripts/run.sh and scripts/test.sh need
-#   scripts/setup.sh fuzz     also clang, for the fuzz build (platform/prfile/fuzz)
+#   scripts/setup.sh fuzz     the same (clang, which the fuzz build needs, is always installed)
 set -euo pipefail
 
-# cmake, ninja, g++, GoogleTest and ccache build; dosfstools, exfatprogs and mtools read
-# and check the card images the tests write.
-packages=(cmake ninja-build g++ libgtest-dev ccache dosfstools exfatprogs mtools)
+# cmake, ninja, g++, GoogleTest and ccache build; clang and lld build and link the tests
+# (scripts/test.sh); dosfstools, exfatprogs and mtools read and check the card images the
+# tests write.
+packages=(cmake ninja-build g++ clang lld libgtest-dev ccache dosfstools exfatprogs mtools)
 # zlib: the decompressor's model; jpeg tools, exiftool and exiv2 write and read the stills the
 # parser's tests check.
 packages+=(zlib1g-dev libjpeg-turbo-progs libimage-exiftool-perl exiv2)

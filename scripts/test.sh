@@ -15,11 +15,21 @@ mkdir -p "$build"
 export CCACHE_STATSLOG="$PWD/$build/ccache-stats.log"
 rm -f "$CCACHE_STATSLOG"
 
-# -O0 -g0 alone: the Debug type's own -g would otherwise follow and undo the -g0. Unity
-# builds: each library compiles in batches of its sources, which takes a third off a cold
-# build's time (README "CI times"; "Adding a module" says what it asks of file-private names).
+# Clang and lld: Clang compiles the sanitized sources in about half GCC's processor time
+# (the release build below stays with GCC, whose -O2 warnings it checks). -O0 -g0 alone: the
+# Debug type's own -g would otherwise follow and undo the -g0; the product's libraries and
+# modules at -O1 (CAMERA_LIBRARY_OPTIONS), where the cases run in a third to a half of the
+# time, the test sources at -O0. Unity builds: each library compiles in batches of its
+# sources, which takes a third off a cold build's time (README "CI times"; "Adding a module"
+# says what it asks of file-private names). A build folder made with another compiler starts
+# from an empty cache (CMake would start it again itself, without the options below).
+if [ -f "$build/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++$' "$build/CMakeCache.txt"; then
+  rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_C_FLAGS="-O0 -g0" -DCMAKE_CXX_FLAGS="-O0 -g0" -DCMAKE_C_FLAGS_DEBUG="" -DCMAKE_CXX_FLAGS_DEBUG="" \
+  -DCAMERA_LIBRARY_OPTIONS=-O1 \
   -DCAMERA_SANITIZE=ON -DCAMERA_WERROR=ON -DCAMERA_TESTS=ON -DCAMERA_UNITY=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 # The README's run command builds at -O2, where the compiler sees warnings that -O0 hides.
