@@ -32,6 +32,10 @@ TEST(LoadableModule, LoadsServesAnEchoAndUnloads) {
     // Its own copy of the USB extension-command device and mass-storage function.
     EXPECT_TRUE(posix::has_node("/dev/usb/usb_extcmd"));
     EXPECT_TRUE(posix::has_node("/dev/usb/massstorage"));
+    // Row 11: the still-image function's three nodes.
+    for (const char* node : {"/dev/usb/stillimage_core", "/dev/usb/stillimage_data", "/dev/usb/stillimage_event"}) {
+        EXPECT_TRUE(posix::has_node(node)) << node;
+    }
 
     int fd = posix::open("/dev/ipcm", O_RDWR);
     ASSERT_GE(fd, 0);
@@ -46,6 +50,7 @@ TEST(LoadableModule, LoadsServesAnEchoAndUnloads) {
     EXPECT_EQ(klib::rmmod("corehub_drv"), 0);
     EXPECT_FALSE(posix::has_node("/dev/ipcm"));
     EXPECT_FALSE(posix::has_node("/dev/usb/massstorage"));
+    EXPECT_FALSE(posix::has_node("/dev/usb/stillimage_core"));
     EXPECT_EQ(klib::insmod_file("/nonexistent/corehub_drv.so"), -ENOEXEC);
     device.detach();
 }
