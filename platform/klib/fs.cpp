@@ -245,6 +245,9 @@ const MiscNodeName kMiscNodeNames[] = {
     {"usbg_stillimage", "/dev/usb/stillimage_core", 155},
     {"usbg_stillimage", "/dev/usb/stillimage_data", 156},
     {"usbg_stillimage", "/dev/usb/stillimage_event", 157},
+    // The vendor function's two control nodes.
+    {"USB SE", "/dev/usb/usb_se"},
+    {"USB TE", "/dev/usb/usb_te"},
 };
 
 std::string misc_node_path(const char* name, int minor) {
