@@ -361,8 +361,8 @@ int init_usbg_sen(void) {
         usbg_cmn_dereg(&sen_se_dev);
         return rc;
     }
-    s_send_buf = static_cast<u8*>(kmalloc(USBG_SEN_BOUNCE_SIZE, GFP_KERNEL | GFP_DMA));
-    s_recv_buf = static_cast<u8*>(kmalloc(USBG_SEN_BOUNCE_SIZE, GFP_KERNEL | GFP_DMA));
+    s_send_buf = static_cast<u8*>(kmalloc(USBG_SEN_BOUNCE_SIZE, GFP_KERNEL));
+    s_recv_buf = static_cast<u8*>(kmalloc(USBG_SEN_BOUNCE_SIZE, GFP_KERNEL));
     s_eps = static_cast<sen_ep*>(kzalloc(sizeof(sen_ep) * kSenEps, GFP_KERNEL));
     if (s_send_buf == nullptr || s_recv_buf == nullptr || s_eps == nullptr) {
         kfree(s_send_buf);
