@@ -39,9 +39,10 @@ void sicd_send_comp(struct usb_ep* ep, struct usb_request* req) { sicd_data_done
 ssize_t sicd_transfer(int index, const char __user* address, size_t count) {
     sicd_state* st = sicd_state_of();
     unsigned long user = reinterpret_cast<unsigned long>(address);
-    // Computed wide: a region that wraps the address space is outside the window too.
-    unsigned __int128 end = (unsigned __int128)user + count;
-    if (user < st->user_base || st->user_base == 0 || end > (unsigned __int128)st->user_base + USBG_STILL_BUFFER_SIZE) {
+    // Measured from the window's start, so that a region that wraps the address space is
+    // outside the window too.
+    if (st->user_base == 0 || user < st->user_base || count > USBG_STILL_BUFFER_SIZE ||
+        user - st->user_base > USBG_STILL_BUFFER_SIZE - count) {
         SICD_ERR("invalid buffer\n");
         return -EINVAL;
     }

@@ -108,7 +108,8 @@ public:
             return nullptr;
         }
         size_t span = (length + PAGE_SIZE - 1) & ~size_t(PAGE_SIZE - 1);
-        void* base = ::mmap(nullptr, span, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        // Below 4 GiB, as every user address of the machine: drivers report them in 32 bits.
+        void* base = ::mmap(nullptr, span, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_32BIT, -1, 0);
         if (base == MAP_FAILED) {
             *error = ENOMEM;
             return nullptr;
