@@ -257,8 +257,12 @@ bool ptpt_usb_host_notify(uint32_t notification) {
     uint8_t cancel[6] = {0x01, 0x40, 0, 0, 0, 0};
     switch (notification) {
     case 1:
-        // Configured already: the host's clearing of the halts told it (take_error).
-        return klib::usb::configured() || klib::usb::configure() == 0;
+        // Configured already: the host is ready again once it has cleared the halts of an
+        // error, which tells the camera.
+        if (!klib::usb::configured()) return klib::usb::configure() == 0;
+        if (klib::usb::halted(klib::usb::kBulkOut)) (void)klib::usb::clear_halt(klib::usb::kBulkOut);
+        if (klib::usb::halted(klib::usb::kBulkIn)) (void)klib::usb::clear_halt(klib::usb::kBulkIn);
+        return true;
     case 2: klib::usb::disconnect(); return true;
     case 7: return class_request(0x64, sizeof cancel, cancel) >= 0;
     case 8: return class_request(0x66, 0, nullptr) >= 0;
@@ -301,11 +305,10 @@ uint16_t ptpt_usb_host_take_error(uint32_t* direction) {
     if (!klib::usb::configured()) return 0;
     int n = class_request(0x67, sizeof reply, reply);
     if (n <= 4) return 0;
-    // Halted endpoints: the device's status is the error; the host clears the halts.
+    // Halted endpoints: the device's status is the error. The halts stay until the host
+    // says it is ready again (notification 1).
     bool out_halted = klib::usb::halted(klib::usb::kBulkOut);
     bool in_halted = klib::usb::halted(klib::usb::kBulkIn);
     if (direction != nullptr) *direction = in_halted && !out_halted ? 2 : out_halted && !in_halted ? 1 : 0;
-    if (out_halted) (void)klib::usb::clear_halt(klib::usb::kBulkOut);
-    if (in_halted) (void)klib::usb::clear_halt(klib::usb::kBulkIn);
     return uint16_t(reply[2] | reply[3] << 8);
 }
