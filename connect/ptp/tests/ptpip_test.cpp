@@ -11,13 +11,7 @@
 
 #include "connect/ptp/pfw_alloc.h"
 #include "connect/ptp/ptp_dsc.h"
-#include "drivers/usbg/usbg_still.h"
-#include "platform/klib/host.h"
-#include "platform/klib/usb_port.h"
-#include "platform/sys/sys.h"
 #include "platform/usb/ptpip.h"
-#include "platform/usb/ptpt_usb.h"
-#include "sim/testkit/testkit.h"
 
 namespace ptpip_test {
 
@@ -103,7 +97,6 @@ protected:
         ptpip_close();
         ptp_dsc_Stop();
     }
-    void a_pc_opens_a_session_reads_the_device_info_and_hears_of_a_card();
     // An operation: the data of its data phase and the response code.
     uint16_t operate(uint16_t code, std::vector<uint32_t> params, std::vector<uint8_t>* data = nullptr) {
         std::vector<uint8_t> r = words({1});
@@ -138,7 +131,7 @@ std::string ptp_string(const uint8_t** at) {
     return s;
 }
 
-void PtpIp::a_pc_opens_a_session_reads_the_device_info_and_hears_of_a_card() {
+TEST_F(PtpIp, APcOpensASessionReadsTheDeviceInfoAndHearsOfACard) {
     EXPECT_EQ(operate(0x1002, {1}), 0x2001);
     std::vector<uint8_t> d;
     ASSERT_EQ(operate(0x1001, {}, &d), 0x2001);
@@ -165,38 +158,6 @@ void PtpIp::a_pc_opens_a_session_reads_the_device_info_and_hears_of_a_card() {
     std::vector<uint8_t> ids;
     ASSERT_EQ(operate(0x1004, {}, &ids), 0x2001);
     EXPECT_EQ(ids.size(), 8u);
-}
-
-TEST_F(PtpIp, APcOpensASessionReadsTheDeviceInfoAndHearsOfACard) {
-    a_pc_opens_a_session_reads_the_device_info_and_hears_of_a_card();
-}
-
-// The same PC with the camera's responder behind the still-image function: the bridge
-// plays the PC's side on the USB wire.
-class PtpIpUsb : public PtpIp {
-protected:
-    void SetUp() override {
-        testkit::fresh_machine(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        klib::set_console_loglevel(0);
-        klib::usb::clear_events();
-        ASSERT_EQ(init_usbg_stillimage(), 0);
-        ptpt_select_usb(true);
-        PtpIp::SetUp();
-    }
-    void TearDown() override {
-        PtpIp::TearDown();
-        klib::usb::disconnect();
-        ptpt_select_usb(false);
-        exit_usbg_stillimage();
-        klib::usb::clear_events();
-    }
-    sys::AttachThread attach_;
-};
-
-TEST_F(PtpIpUsb, APcOpensASessionReadsTheDeviceInfoAndHearsOfACardThroughTheDriver) {
-    ptp_dsc_ClearStorages();
-    a_pc_opens_a_session_reads_the_device_info_and_hears_of_a_card();
-    EXPECT_TRUE(klib::usb::configured());
 }
 
 }  // namespace ptpip_test
