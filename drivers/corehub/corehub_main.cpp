@@ -7,6 +7,8 @@
 #include "drivers/corehub/kbp2620fb.h"
 #include "drivers/corehub/smap.h"
 #include "drivers/usbg/usb_extcmd.h"
+#include "drivers/usbg/usbg_sen.h"
+#include "drivers/usbg/usbg_still.h"
 #include "drivers/usbg/usbdisk_gadget.h"
 
 // In load order; the exception monitor first, so that a fault in any later row's init is
@@ -28,6 +30,10 @@ static const struct module_driver corehub_drvs[] = {
     // The USB extension-command device before the mass-storage function that opens it.
     {init_usb_extcmd, exit_usb_extcmd},
     {init_usbdisk_gadget, exit_usbdisk_gadget},
+    // The still-image function's core, data and event devices.
+    {init_usbg_stillimage, exit_usbg_stillimage},
+    // The vendor function's two control nodes.
+    {init_usbg_sen, exit_usbg_sen},
 };
 
 static int corehub_init(void) { return module_drivers_init(corehub_drvs, (int)ARRAY_SIZE(corehub_drvs)); }

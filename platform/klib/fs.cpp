@@ -1,5 +1,6 @@
 // Device files, misc and character devices, /proc entries, user copies and poll
 // notifications: the kernel side of the product's device switch.
+#include <sys/mman.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/klib/blkdev.h"
+#include "platform/klib/dma.h"
 #include "platform/klib/fs.h"
 #include "platform/klib/host.h"
 #include "platform/klib/internal.h"
@@ -94,6 +96,41 @@ public:
         }
         klib::detail::deliver_signals();
         return static_cast<int>(to_user_result(rc));
+    }
+
+    // The area is a fresh range of host address space; the driver's remap_pfn_range puts
+    // the RAM frames it names there, so the user sees the very bytes the kernel moves.
+    void* mmap(size_t length, int prot, int flags, off_t offset, int* error) override {
+        (void)prot;
+        (void)flags;
+        if (file_.f_op->mmap == nullptr || length == 0 || offset < 0 || (offset & (PAGE_SIZE - 1)) != 0) {
+            *error = file_.f_op->mmap == nullptr ? ENODEV : EINVAL;
+            return nullptr;
+        }
+        size_t span = (length + PAGE_SIZE - 1) & ~size_t(PAGE_SIZE - 1);
+        // Below 4 GiB, as every user address of the machine: drivers report them in 32 bits.
+        void* base = ::mmap(nullptr, span, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_32BIT, -1, 0);
+        if (base == MAP_FAILED) {
+            *error = ENOMEM;
+            return nullptr;
+        }
+        vm_area_struct area{};
+        area.vm_start = reinterpret_cast<unsigned long>(base);
+        area.vm_end = area.vm_start + length;
+        area.vm_pgoff = static_cast<unsigned long>(offset) >> PAGE_SHIFT;
+        area.vm_page_prot = pgprot_t{L_PTE_CACHEABLE | L_PTE_BUFFERABLE};
+        area.vm_file = &file_;
+        klib::detail::set_mapping_reservation(area.vm_start, area.vm_start + span);
+        int rc = file_.f_op->mmap(&file_, &area);
+        klib::detail::set_mapping_reservation(0, 0);
+        klib::detail::deliver_signals();
+        if (rc != 0) {
+            ::munmap(base, span);
+            *error = static_cast<int>(-to_user_result(rc));
+            return nullptr;
+        }
+        posix::own_mapping(base, length);
+        return base;
     }
 
     off_t lseek(off_t offset, int whence) override {
@@ -195,6 +232,7 @@ std::map<const void*, MiscNode>& misc_nodes() {
 struct MiscNodeName {
     const char* name;
     const char* path;
+    int minor = -1;  // -1: any minor of that name
 };
 const MiscNodeName kMiscNodeNames[] = {
     {"led-dev", "/dev/led"},
@@ -204,12 +242,19 @@ const MiscNodeName kMiscNodeNames[] = {
     {"usb_extcmd", "/dev/usb/usb_extcmd"},
     // The DMA controller's kernel misc device, apart from the stand-in "/dev/dma".
     {"DMAC driver", "/dev/dmac"},
+    // The still-image function's three nodes share one name.
+    {"usbg_stillimage", "/dev/usb/stillimage_core", 155},
+    {"usbg_stillimage", "/dev/usb/stillimage_data", 156},
+    {"usbg_stillimage", "/dev/usb/stillimage_event", 157},
+    // The vendor function's two control nodes.
+    {"USB SE", "/dev/usb/usb_se"},
+    {"USB TE", "/dev/usb/usb_te"},
 };
 
-std::string misc_node_path(const char* name) {
+std::string misc_node_path(const char* name, int minor) {
     if (name[0] == '/') return name;  // a record that names its node path itself
     for (const MiscNodeName& entry : kMiscNodeNames) {
-        if (std::strcmp(entry.name, name) == 0) return entry.path;
+        if (std::strcmp(entry.name, name) == 0 && (entry.minor < 0 || entry.minor == minor)) return entry.path;
     }
     return std::string("/dev/") + name;
 }
@@ -217,7 +262,7 @@ std::string misc_node_path(const char* name) {
 int add_misc(const void* key, int minor, const char* name, const file_operations* fops, bool kernel) {
     if (name == nullptr || *name == '\0' || fops == nullptr) return -EINVAL;
     std::lock_guard<std::mutex> guard(g_nodes_mutex);
-    std::string path = misc_node_path(name);
+    std::string path = misc_node_path(name, minor);
     std::set<int> used;
     for (const auto& [k, node] : misc_nodes()) {
         if (k == key || node.path == path) return -EBUSY;

@@ -16,6 +16,7 @@ struct module;
 struct inode;
 struct file;
 struct poll_table_struct;
+struct vm_area_struct;
 
 #define FMODE_READ 0x1
 #define FMODE_WRITE 0x2
@@ -30,6 +31,9 @@ struct file_operations {
     long (*unlocked_ioctl)(struct file*, unsigned int, unsigned long);
     int (*open)(struct inode*, struct file*);
     int (*release)(struct inode*, struct file*);
+    // A user mapping of the file (mmap of its node): the area's range is the user's, the
+    // driver maps page frames into it with remap_pfn_range.
+    int (*mmap)(struct file*, struct vm_area_struct*) = nullptr;
 };
 
 struct block_device;

@@ -38,6 +38,8 @@ int open_driver_file(const file_operations* fops, inode* node, int flags, std::u
 // Converts a kernel error into what user space sees (-ERESTARTSYS is -EINTR ...).
 long to_user_result(long rc);
 
-
+// The host range a device file's mmap reserved for the area it hands its driver, on the
+// calling thread while the driver's mmap runs: remap_pfn_range maps RAM frames into it.
+void set_mapping_reservation(unsigned long start, unsigned long end);
 
 }  // namespace klib::detail

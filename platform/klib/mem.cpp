@@ -1,5 +1,6 @@
 // The DMA zone, pages, DMA mappings, pinned user pages, I/O memory claims and the
 // decompression framework.
+#include <sys/mman.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -232,15 +233,34 @@ bool copy_page(void* to, const void* from, bool to_user) {
 
 u32 klib_high_memory_phys(void) { return KLIB_DMA_ZONE_PHYS + KLIB_DMA_ZONE_SIZE; }
 
+namespace {
+thread_local unsigned long t_reserve_start = 0;
+thread_local unsigned long t_reserve_end = 0;
+}  // namespace
+
 int remap_pfn_range(struct vm_area_struct* vma, unsigned long addr, unsigned long pfn, unsigned long size,
                     pgprot_t prot) {
     (void)prot;
     if (vma == nullptr || size == 0 || addr < vma->vm_start || size > vma->vm_end - addr) return -EINVAL;
     if (pfn > 0xFFFFFUL || size > 0x100000000UL - (pfn << PAGE_SHIFT)) return -EAGAIN;
     auto phys = static_cast<uint32_t>(pfn << PAGE_SHIFT);
-    if (hw::ram_ptr(phys, size) == nullptr && hw::register_window(phys, size) == nullptr) return -EAGAIN;
+    void* ram = hw::ram_ptr(phys, size);
+    if (ram == nullptr && hw::register_window(phys, size) == nullptr) return -EAGAIN;
+    // Inside the range a device file's mmap reserved, RAM frames are mapped for real: the
+    // same pages of the RAM file appear at the user's address.
+    if (ram != nullptr && addr >= t_reserve_start && size <= t_reserve_end - addr && (addr & ~PAGE_MASK) == 0 &&
+        (reinterpret_cast<uintptr_t>(ram) & ~PAGE_MASK) == 0) {
+        unsigned long span = (size + PAGE_SIZE - 1) & PAGE_MASK;
+        void* at = ::mremap(ram, 0, span, MREMAP_MAYMOVE | MREMAP_FIXED, reinterpret_cast<void*>(addr));
+        if (at == MAP_FAILED) return -ENOMEM;
+    }
     vma->vm_flags |= VM_IO | VM_PFNMAP;
     return 0;
+}
+
+void klib::detail::set_mapping_reservation(unsigned long start, unsigned long end) {
+    t_reserve_start = start;
+    t_reserve_end = end;
 }
 
 int get_user_pages(struct task_struct* tsk, struct mm_struct* mm, unsigned long start, int nr_pages, int write,

@@ -14,7 +14,8 @@
 
 namespace {
 
-constexpr int kEndpoints = 3;  // ep0, bulk-in, bulk-out
+constexpr int kEndpoints = 4;  // ep0, bulk-in, bulk-out, interrupt-in
+constexpr u8 kStillImageClass = 6;
 
 struct EpState {
     usb_ep ep;
@@ -63,11 +64,11 @@ const usb_ep_ops kCoreEpOps = {core_ep_enable,  core_ep_disable, core_alloc_requ
 Core& core() {
     static Core* c = [] {
         auto* made = new Core();  // for the whole run: functions keep endpoint pointers
-        const char* names[kEndpoints] = {"ep0", "ep1in-bulk", "ep2out-bulk"};
+        const char* names[kEndpoints] = {"ep0", "ep1in-bulk", "ep2out-bulk", "ep3in-int"};
         for (int i = 0; i < kEndpoints; ++i) {
             made->eps[i].ep.name = names[i];
             made->eps[i].ep.ops = &kCoreEpOps;
-            made->eps[i].ep.maxpacket = i == 0 ? klib::usb::kEp0Packet : klib::usb::kBulkPacket;
+            made->eps[i].ep.maxpacket = i == 0 || i == 3 ? klib::usb::kEp0Packet : klib::usb::kBulkPacket;
             INIT_LIST_HEAD(&made->eps[i].ep.ep_list);
         }
         init_waitqueue_head(&made->wire);
@@ -134,7 +135,9 @@ int core_set_halt(usb_ep* ep, int value) {
     return 0;
 }
 
-EpState* bulk(klib::usb::Endpoint ep) { return &core().eps[ep == klib::usb::kBulkIn ? 1 : 2]; }
+EpState* bulk(klib::usb::Endpoint ep) {
+    return &core().eps[ep == klib::usb::kBulkIn ? 1 : ep == klib::usb::kBulkOut ? 2 : 3];
+}
 
 long wire_ticks(long timeout_ms) { return timeout_ms < 0 ? -1 : std::max<long>(1, long(msecs_to_jiffies(unsigned(timeout_ms)))); }
 
@@ -198,8 +201,16 @@ int configure() {
     if (rc == 0) {
         c.configured = true;
         for (EpState& s : c.eps) s.halted = false;
-        usb_ep* eps[2] = {&c.eps[1].ep, &c.eps[2].ep};
-        if (drv->start != nullptr) drv->start(drv, 0, 2, eps);
+        // The function's interface class (its first identification byte) decides the
+        // configuration: a still-image interface has bulk-out, bulk-in and interrupt-in,
+        // any other the two bulk endpoints, bulk-in first.
+        if (drv->id[0] == kStillImageClass) {
+            usb_ep* eps[3] = {&c.eps[2].ep, &c.eps[1].ep, &c.eps[3].ep};
+            if (drv->start != nullptr) drv->start(drv, 0, 3, eps);
+        } else {
+            usb_ep* eps[2] = {&c.eps[1].ep, &c.eps[2].ep};
+            if (drv->start != nullptr) drv->start(drv, 0, 2, eps);
+        }
     }
     local_irq_restore(flags);
     return rc;
@@ -335,7 +346,46 @@ int clear_halt(Endpoint ep) {
     return rc;
 }
 
+int set_halt(Endpoint ep) {
+    Core& c = core();
+    unsigned long flags;
+    local_irq_save(flags);
+    int rc = c.driver != nullptr && c.configured ? 0 : -ENODEV;
+    if (rc == 0 && c.driver->set_halt != nullptr) c.driver->set_halt(c.driver, &bulk(ep)->ep);
+    local_irq_restore(flags);
+    return rc;
+}
+
 bool halted(Endpoint ep) { return bulk(ep)->halted; }
+
+int interrupt_in(void* data, unsigned length, unsigned* actual, long timeout_ms) {
+    EpState* s = bulk(kIntIn);
+    if (actual != nullptr) *actual = 0;
+    if (!wait_request(s, timeout_ms)) return -ETIMEDOUT;
+    unsigned long flags;
+    local_irq_save(flags);
+    if (s->halted) {
+        local_irq_restore(flags);
+        return -EPIPE;
+    }
+    usb_request* req = s->queue.front();
+    unsigned n = std::min(req->length, length);
+    if (n > 0) std::memcpy(data, req->buf, n);
+    req->actual = n;
+    give_back(s, req, 0);
+    local_irq_restore(flags);
+    if (actual != nullptr) *actual = n;
+    return 0;
+}
+
+bool zero_length_follows(Endpoint ep) {
+    EpState* s = bulk(ep);
+    unsigned long flags;
+    local_irq_save(flags);
+    bool zlp = !s->queue.empty() && s->queue.front()->zero != 0;
+    local_irq_restore(flags);
+    return zlp;
+}
 
 bool take_event(Event* out, long timeout_ms) {
     Core& c = core();

@@ -11,7 +11,7 @@ namespace klib::usb {
 
 constexpr unsigned kEp0Packet = 64;
 constexpr unsigned kBulkPacket = 512;
-enum Endpoint { kBulkIn = 0, kBulkOut = 1 };
+enum Endpoint { kBulkIn = 0, kBulkOut = 1, kIntIn = 2 };
 
 // A notification of usb_event_add_queue.
 struct Event {
@@ -40,7 +40,14 @@ int bulk_out(const void* data, unsigned length, unsigned* accepted, long timeout
 int bulk_in(void* data, unsigned length, unsigned* actual, long timeout_ms = 1000);
 // CLEAR_FEATURE(ENDPOINT_HALT) from the host: the function's clear-halt callback decides.
 int clear_halt(Endpoint ep);
+// SET_FEATURE(ENDPOINT_HALT) from the host: the function's set-halt callback decides.
+int set_halt(Endpoint ep);
 bool halted(Endpoint ep);
+// One interrupt-in transfer: the function's queued request, at most `length` bytes.
+// 0, -EPIPE or -ETIMEDOUT.
+int interrupt_in(void* data, unsigned length, unsigned* actual, long timeout_ms = 1000);
+// Whether the request waiting on the endpoint asks for a zero-length packet after its data.
+bool zero_length_follows(Endpoint ep);
 
 // The oldest notification not yet taken; false when none arrives within the time.
 bool take_event(Event* out, long timeout_ms = 0);

@@ -438,10 +438,29 @@ void* mmap(void* address, size_t length, int prot, int flags, int fd, off_t offs
     return ::mmap(address, length, prot, flags, fd, offset);
 }
 
+namespace {
+std::mutex g_owned_mutex;
+std::map<void*, size_t>& owned_mappings() {
+    static auto* m = new std::map<void*, size_t>();
+    return *m;
+}
+}  // namespace
+
+void own_mapping(void* address, size_t length) {
+    std::lock_guard<std::mutex> guard(g_owned_mutex);
+    owned_mappings()[address] = length;
+}
+
 int munmap(void* address, size_t length) {
-    // Device mappings live in the simulated RAM or register windows; they stay valid.
+    // Device mappings live in the simulated RAM or register windows; they stay valid,
+    // except those that hold host address space of their own.
     if (address == nullptr) return fail_with_errno(EINVAL);
-    (void)length;
+    std::lock_guard<std::mutex> guard(g_owned_mutex);
+    auto it = owned_mappings().find(address);
+    if (it != owned_mappings().end() && it->second == length) {
+        owned_mappings().erase(it);
+        return ::munmap(address, length);
+    }
     return 0;
 }
 

@@ -83,6 +83,9 @@ int ioctl(int fd, unsigned long request, void* argument);
 off_t lseek(int fd, off_t offset, int whence);
 int poll(struct pollfd* fds, nfds_t count, int timeout_ms);
 void* mmap(void* address, size_t length, int prot, int flags, int fd, off_t offset);
+// A device file's mapping that holds host address space of its own: munmap of exactly
+// that range gives it back.
+void own_mapping(void* address, size_t length);
 int munmap(void* address, size_t length);
 int mkfifo(const char* path, mode_t mode);
 int stat(const char* path, struct stat* out);

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/sys/sys.h"
+#include "platform/usb/ptpt_usb.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ bool wait_for(PtptState& s, std::deque<std::vector<uint8_t>>& from, std::vector<
 }  // namespace
 
 int32_t PTPT_open(PTPT_event_cb callback) {
+    if (ptpt_usb_selected()) return ptpt_usb_open(callback);
     if (callback == nullptr) return -22;
     PtptState& s = state();
     s.mutex.lock();
@@ -82,6 +84,7 @@ int32_t PTPT_open(PTPT_event_cb callback) {
 }
 
 void PTPT_get_buffer(PTPT_buffer_cb callback) {
+    if (ptpt_usb_selected()) return ptpt_usb_get_buffer(callback);
     if (callback == nullptr) return;
     PtptState& s = state();
     s.mutex.lock();
@@ -92,6 +95,7 @@ void PTPT_get_buffer(PTPT_buffer_cb callback) {
 }
 
 int32_t PTPT_recv_data(uint8_t* address, uint32_t size, PTPT_recv_cb completion) {
+    if (ptpt_usb_selected()) return ptpt_usb_recv_data(address, size, completion);
     if (address == nullptr || completion == nullptr) return -22;
     PtptState& s = state();
     s.mutex.lock();
@@ -112,6 +116,7 @@ int32_t PTPT_recv_data(uint8_t* address, uint32_t size, PTPT_recv_cb completion)
 }
 
 int32_t PTPT_send_data(const uint8_t* address, uint32_t length, PTPT_send_cb completion) {
+    if (ptpt_usb_selected()) return ptpt_usb_send_data(address, length, completion);
     if ((address == nullptr && length > 0) || completion == nullptr) return -22;
     PtptState& s = state();
     s.mutex.lock();
@@ -127,6 +132,7 @@ int32_t PTPT_send_data(const uint8_t* address, uint32_t length, PTPT_send_cb com
 }
 
 int32_t PTPT_send_event(const uint8_t* address, uint32_t length) {
+    if (ptpt_usb_selected()) return ptpt_usb_send_event(address, length);
     if (address == nullptr) return -22;
     PtptState& s = state();
     s.mutex.lock();
@@ -141,6 +147,7 @@ int32_t PTPT_send_event(const uint8_t* address, uint32_t length) {
 }
 
 int32_t PTPT_set_status(uint16_t code) {
+    if (ptpt_usb_selected()) return ptpt_usb_set_status(code);
     PtptState& s = state();
     s.mutex.lock();
     bool open = s.open;
@@ -151,6 +158,7 @@ int32_t PTPT_set_status(uint16_t code) {
 }
 
 int32_t PTPT_set_error(uint16_t code, uint32_t direction) {
+    if (ptpt_usb_selected()) return ptpt_usb_set_error(code, direction);
     PtptState& s = state();
     s.mutex.lock();
     bool open = s.open;
@@ -164,6 +172,7 @@ int32_t PTPT_set_error(uint16_t code, uint32_t direction) {
 }
 
 void PTPT_free_buffer(uint8_t* address) {
+    if (ptpt_usb_selected()) return;  // the mapping goes with the close
     PtptState& s = state();
     s.mutex.lock();
     if (address != nullptr && address == s.buffer) {
@@ -174,6 +183,7 @@ void PTPT_free_buffer(uint8_t* address) {
 }
 
 void PTPT_close() {
+    if (ptpt_usb_selected()) return ptpt_usb_close();
     PtptState& s = state();
     s.mutex.lock();
     s.open = false;
@@ -185,6 +195,7 @@ void PTPT_close() {
 }
 
 bool ptpt_host_is_open() {
+    if (ptpt_usb_selected()) return ptpt_usb_host_is_open();
     PtptState& s = state();
     s.mutex.lock();
     bool open = s.open;
@@ -193,6 +204,7 @@ bool ptpt_host_is_open() {
 }
 
 bool ptpt_host_notify(uint32_t notification) {
+    if (ptpt_usb_selected()) return ptpt_usb_host_notify(notification);
     PtptState& s = state();
     s.mutex.lock();
     PTPT_event_cb cb = s.open ? s.events : nullptr;
@@ -203,6 +215,7 @@ bool ptpt_host_notify(uint32_t notification) {
 }
 
 bool ptpt_host_write(const uint8_t* data, uint32_t length, uint32_t flag) {
+    if (ptpt_usb_selected()) return ptpt_usb_host_write(data, length, flag);
     PtptState& s = state();
     s.mutex.lock();
     if (!s.open) {
@@ -219,16 +232,19 @@ bool ptpt_host_write(const uint8_t* data, uint32_t length, uint32_t flag) {
 }
 
 bool ptpt_host_read(std::vector<uint8_t>& out, uint32_t timeout_ms) {
+    if (ptpt_usb_selected()) return ptpt_usb_host_read(out, timeout_ms);
     PtptState& s = state();
     return wait_for(s, s.toHost, out, timeout_ms);
 }
 
 bool ptpt_host_read_event(std::vector<uint8_t>& out, uint32_t timeout_ms) {
+    if (ptpt_usb_selected()) return ptpt_usb_host_read_event(out, timeout_ms);
     PtptState& s = state();
     return wait_for(s, s.eventsToHost, out, timeout_ms);
 }
 
 uint16_t ptpt_host_take_status() {
+    if (ptpt_usb_selected()) return ptpt_usb_host_take_status();
     PtptState& s = state();
     s.mutex.lock();
     uint16_t v = s.status;
@@ -238,6 +254,7 @@ uint16_t ptpt_host_take_status() {
 }
 
 uint16_t ptpt_host_take_error(uint32_t* direction) {
+    if (ptpt_usb_selected()) return ptpt_usb_host_take_error(direction);
     PtptState& s = state();
     s.mutex.lock();
     uint16_t v = s.error;

@@ -7,7 +7,13 @@
 
 #include "connect/ptp/pfw_alloc.h"
 #include "connect/ptp/ptp_dsc.h"
+#include "drivers/usbg/usbg_still.h"
+#include "platform/klib/host.h"
+#include "platform/klib/usb_port.h"
+#include "platform/sys/sys.h"
 #include "platform/usb/ptpt.h"
+#include "platform/usb/ptpt_usb.h"
+#include "sim/testkit/testkit.h"
 
 namespace ptp_dsc_test {
 
@@ -159,6 +165,66 @@ TEST_F(PtpDsc, CardChangesAddAndRemoveStorages) {
     EXPECT_EQ(code_of(e), 0x4005);
     EXPECT_EQ(pfw_get32(&at), 0x00020001u);
     EXPECT_EQ(transact(0x1004, {}), 0x2013);
+}
+
+// The same responder through the still-image function: the PC on the USB wire.
+class PtpDscUsb : public PtpDsc {
+protected:
+    void SetUp() override {
+        testkit::fresh_machine(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        klib::set_console_loglevel(0);
+        klib::usb::clear_events();
+        ASSERT_EQ(init_usbg_stillimage(), 0);
+        ptpt_select_usb(true);
+        PtpDsc::SetUp();
+    }
+    void TearDown() override {
+        PtpDsc::TearDown();
+        klib::usb::disconnect();
+        ptpt_select_usb(false);
+        exit_usbg_stillimage();
+        klib::usb::clear_events();
+    }
+    sys::AttachThread attach_;
+};
+
+TEST_F(PtpDscUsb, APcOnTheCableReadsTheDeviceInfoAndOpensASession) {
+    ptp_dsc_ClearStorages();  // whatever cards the process's earlier cases left
+    EXPECT_TRUE(klib::usb::configured());
+    std::vector<uint8_t> d;
+    ASSERT_EQ(transact(0x1001, {}, &d), 0x2001);
+    ASSERT_GT(d.size(), 12u);
+    const uint8_t* at = d.data() + 12 + 8;
+    EXPECT_EQ(read_string(&at), "");
+    EXPECT_EQ(pfw_get16(&at), 0);
+    EXPECT_EQ(read_array16(&at).size(), 13u);
+    (void)read_array16(&at);
+    (void)read_array16(&at);
+    (void)read_array16(&at);
+    (void)read_array16(&at);
+    EXPECT_EQ(read_string(&at), "Qiru Corporation");
+    EXPECT_EQ(read_string(&at), "Qiru Digital Still Camera");
+    // The session's guards, the errors coming back as the device status with a halt.
+    EXPECT_EQ(transact(0x1004, {}), 0x2003);
+    EXPECT_EQ(transact(0x1002, {0}), 0x201D);
+    EXPECT_EQ(transact(0x1002, {7}), 0x2001);
+    std::vector<uint32_t> out;
+    EXPECT_EQ(transact(0x1002, {8}, nullptr, &out), 0x201E);
+    EXPECT_EQ(out, std::vector<uint32_t>{7});
+    EXPECT_EQ(transact(0x1004, {}), 0x2013);
+    // A card: StoreAdded on the interrupt endpoint, then its storage.
+    uint32_t number = 1;
+    ASSERT_EQ(PTP_SendEvent(0x4004, 1, &number), 0);
+    std::vector<uint8_t> e;
+    ASSERT_TRUE(ptpt_host_read_event(e, 5000));
+    EXPECT_EQ(code_of(e), 0x4004);
+    d.clear();
+    ASSERT_EQ(transact(0x1004, {}, &d), 0x2001);
+    at = d.data() + 12;
+    EXPECT_EQ(pfw_get32(&at), 1u);
+    EXPECT_EQ(pfw_get32(&at), 0x00020001u);
+    EXPECT_EQ(transact(0x1005, {0x00030001}), 0x2008);
+    EXPECT_EQ(transact(0x1003, {}), 0x2001);
 }
 
 TEST(PtpDscHandles, HandlesCarryStorageFolderAndFile) {
