@@ -34,7 +34,7 @@ TEST_F(CameraScenes, TheApplicationStartsTheEngineWithTheInstalledScenarios) {
     EXPECT_EQ(log[1], " physical address : [10400000]");
     EXPECT_EQ(log[4], "MEM0002I: userspace");
     EXPECT_EQ(log[5], " physical address : [11000000]");
-    EXPECT_EQ(log[6], " size             : [1000000]");
+    EXPECT_EQ(log[6], " size             : [1800000]");
     // The simulated machine has no copy engine: the port draws in software.
     EXPECT_NE(std::find(log.begin(), log.end(), "CPY0001E: failed to initialize copyengine"), log.end());
     std::string out = read_file(root_ / "stdout.txt");
