@@ -1,6 +1,7 @@
 #include "flashbackup/flashinfo/cs_flash_mark.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "flashbackup/flashinfo/cs_result.h"
 

@@ -7,6 +7,7 @@
 #include "mpr/avimmgr/mmgr_avi_acsr.h"
 #include "mpr/core/drivemonitor/drive_monitor.h"
 #include "mpr/core/msm/msm_if.h"
+#include "mpr/core/remcap/hdd_dcf_remcap.h"
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/mmgr/mmgr_err.h"
 #include "mpr/mmgr/mmgr_log.h"

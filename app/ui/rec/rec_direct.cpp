@@ -28,7 +28,7 @@ constexpr uint32_t kSettingToneLifter = 50;
 constexpr uint32_t kSettingLvDispType = 204;
 // The display-type store of the direct form (kind 3) shares setting 204 with the live view;
 // the exposure-adjustment display keeps its own (kind 4).
-constexpr uint32_t kBkupExposureDispType = 0x2120800;
+[[maybe_unused]] constexpr uint32_t kBkupExposureDispType = 0x2120800;
 constexpr uint8_t kDispNoInfo = 1, kDispHist = 3, kDispInfo = 16, kDispGraphic = 17;
 constexpr uint8_t kWaitZoom = 7;
 constexpr uint8_t kDialManual = 4;

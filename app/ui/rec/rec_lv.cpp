@@ -25,7 +25,7 @@ namespace lv {
 constexpr uint32_t kSettingExpComp = 2;
 constexpr uint32_t kSettingDrive = 3;
 constexpr uint32_t kSettingFlash = 16;
-constexpr uint32_t kSettingAfArea = 20;
+[[maybe_unused]] constexpr uint32_t kSettingAfArea = 20;
 constexpr uint32_t kSettingIso = 24;
 constexpr uint32_t kSettingToneLifter = 50;
 constexpr uint32_t kSettingCtrlDialSetup = 132;

@@ -47,7 +47,7 @@ constexpr uint8_t kLvOvfFinder = 16, kLvOvfDirect = 33, kLvOvfLive = 34;
 constexpr uint8_t kLvModeFinder = 16, kLvModeLive = 32;
 constexpr uint32_t kContextFinder = 0x8000003A, kContextLive = 0x80000038;
 constexpr uint32_t kDrawCapture = 0x100000, kDrawBusy = 0x200000;
-constexpr uint32_t kRlKeepFactor = 0x10;
+[[maybe_unused]] constexpr uint32_t kRlKeepFactor = 0x10;
 constexpr uint32_t kRlMask = 0xFFFEF;
 constexpr uint8_t kNoSlot = 255;
 constexpr int32_t kAppReview = 10;

@@ -37,7 +37,7 @@ struct HdKey {
     UInt32 code;
 };
 constexpr HdKey kHdCatIf[] = {{"O", 0}, {"P", 1}, {"H", 2}, {"R", 3}, {nullptr, 0}};
-constexpr HdKey kHdCatLib[] = {{"R", 0}, {"V", 1}, {"H", 2}, {nullptr, 0}};
+[[maybe_unused]] constexpr HdKey kHdCatLib[] = {{"R", 0}, {"V", 1}, {"H", 2}, {nullptr, 0}};
 constexpr HdKey kHdSwitch[] = {{"ON", 1}, {"OFF", 0}, {nullptr, 0}};
 constexpr HdKey kHdFlag[] = {{"TRUE", 1}, {"FALSE", 0}, {nullptr, 0}};
 constexpr HdKey kHdMedium[] = {{"FLASH", 0}, {"DISC", 1}, {nullptr, 0}};

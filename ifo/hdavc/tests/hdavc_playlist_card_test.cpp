@@ -101,6 +101,7 @@ protected:
 }  // namespace hdavc_playlist_card_test
 
 using hdavc_playlist_card_test::be16;
+using hdavc_playlist_card_test::Bytes;
 using hdavc_playlist_card_test::big32;
 using hdavc_playlist_card_test::Blocks;
 using hdavc_playlist_card_test::HdavcPlaylistCard;

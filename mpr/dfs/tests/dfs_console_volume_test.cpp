@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "mpr/dfs/dfs_if.h"
 #include "mpr/dfs/dfs_mem.h"
 #include "mpr/utils/tests/console_fixture.h"
 #include "platform/sys/sys.h"

@@ -13,7 +13,7 @@
 
 namespace mpr_console_test {
 
-class MprConsole : public MprIfTest {
+class MprConsole : public mpriftest::MprIfTest {
 protected:
     const char* MachineName() const override { return "mpr-console-top"; }
 };
@@ -90,11 +90,11 @@ TEST_F(MprConsole, TheDebugTable) {
 
 namespace mpr_console_test {
 
-class MprConsoleMMgr : public MprIfTest {
+class MprConsoleMMgr : public mpriftest::MprIfTest {
 protected:
     const char* MachineName() const override { return "mpr-console-mmgr"; }
     void SetUp() override {
-        MprIfTest::SetUp();
+        mpriftest::MprIfTest::SetUp();
         Create();
     }
 };
