@@ -7,6 +7,8 @@
 
 namespace posix {
 
+// A queue this process makes (IPC_CREAT: a private one, or a key's that did not exist) is
+// removed at the process's end, by exit or sys::end_process, unless removed before.
 int msgget(key_t key, int flags);
 int msgctl(int id, int command, struct msqid_ds* buffer);
 int msgsnd(int id, const void* message, size_t size, int flags);
