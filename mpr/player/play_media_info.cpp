@@ -4,13 +4,11 @@
 #include <cstring>
 
 #include "mpr/mmgr/mmgr.h"
+#include "mpr/player/play_movie_cam.h"
 #include "mpr/player/player.h"
 #include "mpr/utils/mon_lib.h"
 
 namespace play_media_info {
-constexpr UInt32 kInvalidArg = 0x1C000001;
-constexpr UInt32 kNotReady = 0x1C000010;
-
 const char kMediaHead[] = "[PlayMediaInfo] : ";
 const char kMemHead[] = "[PlayMemInfo] : ";
 
@@ -62,7 +60,7 @@ UInt32 PlayMediaInfo::SetMediaInfo(MMgr* mmgr) {
     pmi::Dbg(pmi::kMediaHead, "SetMediaInfo");
     if (mmgr == nullptr) {
         pmi::Err(pmi::kMediaHead, "SetMediaInfo(): mmgr == NULL");
-        return pmi::kInvalidArg;
+        return PlayErr::kInvalidArg;
     }
     mp_mmgr = mmgr;
     mp_bgmIfo = mmgr->GetBgmIfo();
@@ -165,7 +163,7 @@ UInt32 PlayMemInfo::GetMemInfo(MemAreaInfo (&out)[kAreaNum]) {
     pmi::Dbg(pmi::kMemHead, "GetMemInfo");
     if (!mb_setMemInfoFlag) {
         pmi::Err(pmi::kMemHead, "GetMemInfo(): mb_setMemInfoFlag == false");
-        return pmi::kNotReady;
+        return PlayErr::kNotReady;
     }
     for (UInt32 i = 0; i < kAreaNum; ++i) out[i] = m_area[i];
     return 0;

@@ -29,7 +29,7 @@ void PlayMovieCam::ResetErrInfo() {
     mb_decoderReachedError = false;
 }
 
-UInt32 PlayMovieCam::ConvertFilterError(UInt32 code) { return code == 0 ? 0 : PlayErr::kDecodeError; }
+UInt32 PlayMovieCam::ConvertErrorCode(UInt32 code) { return m_ftCtrl.ConvertErrorCode(code); }
 
 UInt32 PlayMovieCam::CheckReadRetry(UInt32) { return 1; }
 
@@ -41,7 +41,7 @@ void PlayMovieCam::SetErrInfo(UInt32 errInformant, UInt32 code, bool immediate) 
     case kErrRetry:
         if (errInformant == kDecoderError && code == DecoderErr::ER_MOVIE_DECODER_HW_ERROR) {
             m_errInfoMgrState = kErrStop;
-            m_error = ConvertFilterError(code);
+            m_error = ConvertErrorCode(code);
         }
         return;
     case kErrNone:
@@ -54,7 +54,7 @@ void PlayMovieCam::SetErrInfo(UInt32 errInformant, UInt32 code, bool immediate) 
     case kDemuxError:
     case kDemuxScramble: {
         const bool scramble = errInformant == kDemuxScramble;
-        const UInt32 converted = scramble ? PlayErr::kScrambled : ConvertFilterError(code);
+        const UInt32 converted = scramble ? PlayErr::kScrambled : ConvertErrorCode(code);
         if (immediate || mb_decoderReachedError) {
             m_errInfoMgrState = scramble ? kErrStop : kErrRetry;
             m_error = converted;
@@ -67,7 +67,7 @@ void PlayMovieCam::SetErrInfo(UInt32 errInformant, UInt32 code, bool immediate) 
     case kDecoderError:
         if (code == DecoderErr::ER_MOVIE_DECODER_HW_ERROR) {
             m_errInfoMgrState = kErrStop;
-            m_error = ConvertFilterError(code);
+            m_error = ConvertErrorCode(code);
         } else if (code == DecoderErr::ER_MOVIE_DECODER_DEMUX_ERROR_STREAM) {
             if (m_pendingError == 0) {
                 mb_decoderReachedError = true;
@@ -77,7 +77,7 @@ void PlayMovieCam::SetErrInfo(UInt32 errInformant, UInt32 code, bool immediate) 
             }
         } else if (code == DecoderErr::ER_MOVIE_DECODE_FAILED) {
             m_errInfoMgrState = kErrRetry;
-            m_error = ConvertFilterError(code);
+            m_error = ConvertErrorCode(code);
         } else {
             m_errInfoMgrState = kErrRetry;
             m_error = PlayErr::kDecodeError;

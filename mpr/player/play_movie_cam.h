@@ -5,11 +5,22 @@
 #pragma once
 
 #include "mpr/player/play_media.h"
+#include "mpr/player/play_movie_ft_ctrl.h"
 
+// Movie playback result codes.
 namespace PlayErr {
+constexpr UInt32 kInvalidArg = 0x1C000001;
 constexpr UInt32 kIllegalState = 0x1C000003;
+constexpr UInt32 kDecoderHwError = 0x1C000007;
+constexpr UInt32 kReadAccessError = 0x1C00000B;
+constexpr UInt32 kMediaError = 0x1C00000F;
+constexpr UInt32 kNotReady = 0x1C000010;  // refused in this state, or what it needs is not set
 constexpr UInt32 kDecodeError = 0x1C00001A;
 constexpr UInt32 kScrambled = 0x1C000029;
+constexpr UInt32 kFileNotPlayable = 0x1C00002F;
+constexpr UInt32 kEntryNotFound = 0x1C000030;
+constexpr UInt32 kUnsupportedStream = 0x1C000032;
+constexpr UInt32 kEntryUnreadable = 0x1C000033;
 }  // namespace PlayErr
 
 namespace DecoderErr {
@@ -40,12 +51,13 @@ public:
     UInt32 GetErrState() const { return m_errInfoMgrState; }
 
 protected:
-    // The player result code of a filter result.
-    virtual UInt32 ConvertFilterError(UInt32 code);
+    // The player result code of a filter result (the filter control's table).
+    virtual UInt32 ConvertErrorCode(UInt32 code);
     // 1 or 2: restart (kind 6 or 7); 3: no retry left.
     virtual UInt32 CheckReadRetry(UInt32 code);
 
     UInt32 m_errInfoMgrState = kErrNone;
+    PlayMovieFtCtrl m_ftCtrl;
 
 private:
     UInt32 m_error = 0;

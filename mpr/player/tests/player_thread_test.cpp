@@ -72,7 +72,7 @@ public:
 
 private:
     UInt32 m_kind;
-    int m_monitor[1] = {};  // stands for the drive monitor (only compared)
+    mutable int m_monitor[1] = {};  // stands for the drive monitor (only compared)
 };
 
 class PlayerThread : public ::testing::Test {
