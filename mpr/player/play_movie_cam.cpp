@@ -13,6 +13,19 @@ void Trace(const char* text) {
 
 }  // namespace play_movie_cam
 
+const PlayMovieCam::PlaySpeed PlayMovieCam::PlaySpeedDefaultTbl[kSpeedEnd + 1] = {
+    {0, 0, 0, 1},       {0, 255, 255, 1},   {1, 5, 1, 4},       {1, 10, 1, 6},      {1, 30, 1, 10},
+    {1, 5, 1, -4},      {1, 10, 1, -6},     {1, 30, 1, -10},    {0, 1, 5, 1},       {0, 1, 10, 1},
+    {1, 1, 2, -2},      {1, 1, 4, -1},      {0, 255, 255, 1},   {1, 255, 255, -1},  {1, 255, 255, 1},
+    {1, 255, 255, -1},  {1, 1, 1, -1},      {1, 255, 255, 1},   {1, 60, 1, 48},     {1, 60, 1, -48},
+    {255, 255, 255, 0},
+};
+
+PlayMovieCam::PlayMovieCam(void* owner, PlayFilterCallback filterCallback)
+    : PlayMedia(owner, filterCallback), m_ftCtrl(this) {
+    for (UInt32 i = 0; i <= kSpeedEnd; ++i) m_playSpeedTbl[i] = PlaySpeedDefaultTbl[i];
+}
+
 void PlayMovieCam::InitErrInfo() {
     play_movie_cam::Trace("InitErrInfo()");
     m_errInfoMgrState = kErrNone;

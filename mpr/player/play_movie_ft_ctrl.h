@@ -6,6 +6,7 @@
 
 #include "mpr/utils/mpr_types.h"
 
+class PlayMovieCam;
 class PlayMovieFtCtrl;
 
 // The format-specific half of the filter control (one per container format).
@@ -62,7 +63,7 @@ public:
     // Media types: 2 AVCHD, 4 MP4 (the two with a media control), 1 and 3 others.
     enum MediaType : int { kMediaNone = 0, kMediaType1 = 1, kMediaAvcHd = 2, kMediaType3 = 3, kMediaMp4 = 4 };
 
-    PlayMovieFtCtrl() = default;
+    explicit PlayMovieFtCtrl(PlayMovieCam* playMovie = nullptr) : mp_playMovie(playMovie) {}
     virtual ~PlayMovieFtCtrl();
     PlayMovieFtCtrl(const PlayMovieFtCtrl&) = delete;
     PlayMovieFtCtrl& operator=(const PlayMovieFtCtrl&) = delete;
@@ -80,7 +81,15 @@ public:
     // The player result code of a filter result code.
     UInt32 ConvertErrorCode(UInt32 code);
 
+    // Overrides M, N and SkipNum of the owner's slow, cue and review speeds with the
+    // nonzero one-byte EEPROM settings of the device and media type (a REVIEW SkipNum
+    // takes the byte's negative); the SkipNum items are those of the owner's TV system.
+    void GetSpeedParamFromEeprom(UInt32 deviceType);
+    // Backward for the review, reverse-slow, reverse-step and reverse speeds.
+    static bool IsBackwardSpeed(UInt32 speed);
+
 private:
+    PlayMovieCam* mp_playMovie;
     PlayMovieFtCtrlMedia* mp_ftCtrlMedia = nullptr;
     int m_mediaType = kMediaNone;
     int m_prevMediaType = kMediaNone;
