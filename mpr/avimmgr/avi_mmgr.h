@@ -13,6 +13,7 @@
 
 #include <functional>
 
+#include "mpr/core/drivemonitor/drive_monitor.h"
 #include "mpr/dfs/dfs_global.h"
 #include "mpr/mmgr/mmgr.h"
 
@@ -118,7 +119,7 @@ public:
     // Recording application types (the MP4 ones select the MP4 calculator).
     enum AppType : UInt32 { APP_AVCHD = 0, APP_AVC_MP4 = 3, APP_MPEG4_MP4 = 4 };
     // The medium's drive monitor and capacity calculators (owned; null before Init).
-    LogicalDriveMonitor* GetDriveMonitor() const { return mp_driveMonitor; }
+    LogicalDriveMonitor* GetDriveMonitor() const override { return mp_driveMonitor; }
     // The calculator of the recording application type: the MP4 one for the MP4 types.
     BaseDcfRemcap* GetRemcap() const;
     RemcapIfForWriter* GetRemcapIfForWriter() const;

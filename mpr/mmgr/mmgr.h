@@ -50,6 +50,8 @@ constexpr UInt32 UNKNOWN = 0x1, Init = 0x2, Mount = 0x4, Unmount = 0x8, USB = 0x
                  Busy = 0x8000;
 }  // namespace MMgrState
 
+class DriveMonitor;
+
 class MMgr {
 public:
     static constexpr UInt32 kMaxMMgr = 5;
@@ -80,6 +82,11 @@ public:
     virtual MMgrGlobal::ErrCd MovieWriteStart() { return MMgrGlobal::ER_DISABLED; }
     virtual MMgrGlobal::ErrCd MovieWriteEnd() { return MMgrGlobal::ER_DISABLED; }
     virtual void* GetDfsIf() { return nullptr; }
+    // The medium's drive monitor, background-music information object and the address of
+    // its DCF object pointer (null where the manager kind keeps none).
+    virtual DriveMonitor* GetDriveMonitor() const { return nullptr; }
+    virtual void* GetBgmIfo() { return nullptr; }
+    virtual void** GetDcf() { return nullptr; }
     virtual void* GetAvcHdIfo() { return nullptr; }
     virtual void* GetAviCtrl() { return nullptr; }
     virtual MMgrGlobal::ErrCd EnterRecovery();

@@ -13,6 +13,19 @@ void Trace(const char* text) {
 
 }  // namespace play_movie_cam
 
+const PlayMovieCam::PlaySpeed PlayMovieCam::PlaySpeedDefaultTbl[kSpeedEnd + 1] = {
+    {0, 0, 0, 1},       {0, 255, 255, 1},   {1, 5, 1, 4},       {1, 10, 1, 6},      {1, 30, 1, 10},
+    {1, 5, 1, -4},      {1, 10, 1, -6},     {1, 30, 1, -10},    {0, 1, 5, 1},       {0, 1, 10, 1},
+    {1, 1, 2, -2},      {1, 1, 4, -1},      {0, 255, 255, 1},   {1, 255, 255, -1},  {1, 255, 255, 1},
+    {1, 255, 255, -1},  {1, 1, 1, -1},      {1, 255, 255, 1},   {1, 60, 1, 48},     {1, 60, 1, -48},
+    {255, 255, 255, 0},
+};
+
+PlayMovieCam::PlayMovieCam(void* owner, PlayFilterCallback filterCallback)
+    : PlayMedia(owner, filterCallback), m_ftCtrl(this) {
+    for (UInt32 i = 0; i <= kSpeedEnd; ++i) m_playSpeedTbl[i] = PlaySpeedDefaultTbl[i];
+}
+
 void PlayMovieCam::InitErrInfo() {
     play_movie_cam::Trace("InitErrInfo()");
     m_errInfoMgrState = kErrNone;
@@ -29,7 +42,7 @@ void PlayMovieCam::ResetErrInfo() {
     mb_decoderReachedError = false;
 }
 
-UInt32 PlayMovieCam::ConvertFilterError(UInt32 code) { return code == 0 ? 0 : PlayErr::kDecodeError; }
+UInt32 PlayMovieCam::ConvertErrorCode(UInt32 code) { return m_ftCtrl.ConvertErrorCode(code); }
 
 UInt32 PlayMovieCam::CheckReadRetry(UInt32) { return 1; }
 
@@ -41,7 +54,7 @@ void PlayMovieCam::SetErrInfo(UInt32 errInformant, UInt32 code, bool immediate) 
     case kErrRetry:
         if (errInformant == kDecoderError && code == DecoderErr::ER_MOVIE_DECODER_HW_ERROR) {
             m_errInfoMgrState = kErrStop;
-            m_error = ConvertFilterError(code);
+            m_error = ConvertErrorCode(code);
         }
         return;
     case kErrNone:
@@ -54,7 +67,7 @@ void PlayMovieCam::SetErrInfo(UInt32 errInformant, UInt32 code, bool immediate) 
     case kDemuxError:
     case kDemuxScramble: {
         const bool scramble = errInformant == kDemuxScramble;
-        const UInt32 converted = scramble ? PlayErr::kScrambled : ConvertFilterError(code);
+        const UInt32 converted = scramble ? PlayErr::kScrambled : ConvertErrorCode(code);
         if (immediate || mb_decoderReachedError) {
             m_errInfoMgrState = scramble ? kErrStop : kErrRetry;
             m_error = converted;
@@ -67,7 +80,7 @@ void PlayMovieCam::SetErrInfo(UInt32 errInformant, UInt32 code, bool immediate) 
     case kDecoderError:
         if (code == DecoderErr::ER_MOVIE_DECODER_HW_ERROR) {
             m_errInfoMgrState = kErrStop;
-            m_error = ConvertFilterError(code);
+            m_error = ConvertErrorCode(code);
         } else if (code == DecoderErr::ER_MOVIE_DECODER_DEMUX_ERROR_STREAM) {
             if (m_pendingError == 0) {
                 mb_decoderReachedError = true;
@@ -77,7 +90,7 @@ void PlayMovieCam::SetErrInfo(UInt32 errInformant, UInt32 code, bool immediate) 
             }
         } else if (code == DecoderErr::ER_MOVIE_DECODE_FAILED) {
             m_errInfoMgrState = kErrRetry;
-            m_error = ConvertFilterError(code);
+            m_error = ConvertErrorCode(code);
         } else {
             m_errInfoMgrState = kErrRetry;
             m_error = PlayErr::kDecodeError;

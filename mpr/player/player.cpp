@@ -177,10 +177,10 @@ UInt32 Player::getMediaInstance(MMgr* mmgr, UInt32* type, void** dcf, void** dfs
         return PlayerErr::kUnknownMMgr;
     }
     *type = kind;
-    // The managers of this system keep no DCF instance or drive monitor of their own.
+    // The managers of this system keep no DCF instance of their own.
     *dcf = nullptr;
     *dfs = mmgr->GetDfsIf();
-    *driveMonitor = nullptr;
+    *driveMonitor = mmgr->GetDriveMonitor();
     return 0;
 }
 

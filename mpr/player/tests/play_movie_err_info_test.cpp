@@ -17,7 +17,7 @@ public:
     void ForceState(UInt32 state) { m_errInfoMgrState = state; }
 
 protected:
-    UInt32 ConvertFilterError(UInt32 code) override { return code == 0 ? 0 : kConverted; }
+    UInt32 ConvertErrorCode(UInt32 code) override { return code == 0 ? 0 : kConverted; }
     UInt32 CheckReadRetry(UInt32) override { return retryAnswer; }
 };
 

@@ -68,9 +68,11 @@ public:
     MMgrGlobal::ErrCd ClearFeaCallbackFunc() override { return MMgrGlobal::ER_OK; }
     UInt32 GetMMgrType() override { return m_kind; }
     void* GetDfsIf() override { return this; }
+    DriveMonitor* GetDriveMonitor() const override { return reinterpret_cast<DriveMonitor*>(m_monitor); }
 
 private:
     UInt32 m_kind;
+    mutable int m_monitor[1] = {};  // stands for the drive monitor (only compared)
 };
 
 class PlayerThread : public ::testing::Test {
@@ -145,6 +147,8 @@ TEST_F(PlayerThread, MediaInstanceByManagerType) {
             EXPECT_EQ(result, 0u) << kind;
             EXPECT_EQ(type, kind);
             EXPECT_EQ(dfs, &mmgr);
+            EXPECT_EQ(monitor, static_cast<void*>(mmgr.GetDriveMonitor()));
+            EXPECT_NE(monitor, nullptr);
         } else {
             EXPECT_EQ(result, 0x1C000003u) << kind;
             EXPECT_EQ(type, 99u);
