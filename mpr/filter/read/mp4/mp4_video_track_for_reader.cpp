@@ -70,11 +70,10 @@ UInt32 Mp4VideoTrackForReader::ResolveFrameRate(UInt32 mediaTimeScale, UInt32 fi
 }
 
 namespace {
-constexpr UInt32 kLibNoEditList = 0xB0002002;
-constexpr UInt32 kLibTimePastTrack = 0xB0002005;
-constexpr UInt32 kLibNoSyncSample = 0xB0002008;
-constexpr UInt32 kTimeConversion = 0x54003004;
-constexpr UInt32 k90kHz = 90000;
+using mp4rd::k90kHz;
+using mp4rd::kLibNoEditList;
+using mp4rd::kLibNoSyncSample;
+using mp4rd::kTimeConversion;
 
 bool IsHdSize(UInt32 w, UInt32 h) { return (h == 1080 && (w == 1440 || w == 1920)) || (w == 1280 && h == 720); }
 
@@ -210,7 +209,7 @@ UInt32 Mp4VideoTrackForReader::GetStartSyncSampleNoByTime(UInt64 startOffset, UI
     UInt32 sample = 0, inside = 0;
     UInt8 isSync = 0;
     r = Mp4libIf::GetSampleNoByTime(m_trackHndl, t, &sample, 1, &isSync, &inside);
-    if (r == kLibTimePastTrack) return kStartPastEnd;
+    if (r == mp4rd::kLibMediaTimePastTrack) return kStartPastEnd;
     if (r != 0) return Refuse(Mp4RdErrCnv(r, 0x5400300e), __LINE__);
     UInt32 offset = t - inside;
     if (isSync == 0) {
