@@ -1,6 +1,7 @@
 #include "mpr/filter/read/mp4/mp4_video_track_for_reader.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "mpr/filter/mp4libIf/mp4lib_if.h"
 #include "mpr/filter/read/mp4/mp4_reader_mcmd.h"
@@ -84,10 +85,12 @@ bool IsWideVerticalResolution(UInt32 v) {
 }  // namespace
 
 Mp4VideoTrackForReader::Mp4VideoTrackForReader(qmf_Track* track, bool isJvmbCompatible, bool isVideoFirst,
-                                               UInt32 frameFieldType, UInt32 movieTimeScale)
+                                               UInt32 frameFieldType, UInt32 movieTimeScale,
+                                               const Mp4VideoRecordRing& ring)
     : m_trackHndl(track),
       m_movieTimeScale(movieTimeScale),
       mb_isVideoFirst(isVideoFirst),
+      m_ring(ring),
       mb_isJvmbCompatible(isJvmbCompatible),
       m_frameFieldType(frameFieldType) {}
 
@@ -356,6 +359,32 @@ UInt32 Mp4VideoTrackForReader::CheckInitialEmpty(UInt32 otherMediaTimeScale, UIn
     const UInt32 r = Mp4libIf::ConvertTimeScale(otherFirstSampleDuration, otherMediaTimeScale, m_movieTimeScale, &e);
     if (r != 0) return Refuse(Mp4RdErrCnv(r, kTimeConversion), __LINE__);
     return m_initialEmpty < e ? 0 : Refuse(kNotSupported, __LINE__);
+}
+
+Mp4VideoReadInfo* Mp4VideoTrackForReader::NextSlot() {
+    Mp4VideoReadInfo* slot = &m_ring.ring[m_writeIndex];
+    std::memset(slot, 0, sizeof *slot);
+    slot->isVideoFirst = mb_isVideoFirst ? 1 : 0;
+    return slot;
+}
+
+UInt32 Mp4VideoTrackForReader::Append(Mp4VideoReadInfo* slot) {
+    if (m_ring.list->Add(slot, sizeof *slot) != 0) return Refuse(0x54001002, __LINE__);
+    m_writeIndex = m_writeIndex + 1 == m_ring.size ? 0 : m_writeIndex + 1;
+    return 0;
+}
+
+UInt32 Mp4VideoTrackForReader::MakeErrorInfo() {
+    Mp4VideoReadInfo* slot = NextSlot();
+    slot->readInfoKind = mp4rec::kInformation;
+    slot->info.infoType = mp4rec::kReadError;
+    return Append(slot);
+}
+
+UInt32 Mp4VideoTrackForReader::MakeInterleaveEndInfo() {
+    Mp4VideoReadInfo* slot = NextSlot();
+    slot->readInfoKind = mp4rec::kInterleaveEnd;
+    return Append(slot);
 }
 
 UInt32 Mp4AvcVideoTrackForReader::ResetPlayPosition() {

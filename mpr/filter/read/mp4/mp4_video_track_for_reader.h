@@ -10,12 +10,25 @@
 #pragma once
 
 #include "mp4lib/mp4lib.h"
+#include "mpr/filter/base_list.h"
+#include "mpr/filter/read/mp4/mp4_read_records.h"
 #include "mpr/utils/mpr_types.h"
 
 struct Mp4EditEntry {
     UInt32 segmentDuration;  // movie time scale
     Int32 mediaTime;         // media time scale; -1 for an empty edit
     UInt32 rate;             // 16.16
+};
+
+// Where a video track reader puts its records: the video read information list, the ring
+// of records it points into, the sample descriptions already announced and the
+// out-of-band parameter list.
+struct Mp4VideoRecordRing {
+    BaseList* list;
+    Mp4VideoReadInfo* ring;  // `size` records
+    UInt32 size;
+    Mp4SampleDesHndlList* sampleDesHndlList;
+    BaseList* outBandParamList;
 };
 
 class Mp4VideoTrackForReader {
@@ -29,7 +42,7 @@ public:
     enum FrameFieldType : UInt32 { kFrames = 0, kFields = 1, kUndetermined = 2 };
 
     Mp4VideoTrackForReader(qmf_Track* track, bool isJvmbCompatible, bool isVideoFirst, UInt32 frameFieldType,
-                           UInt32 movieTimeScale);
+                           UInt32 movieTimeScale, const Mp4VideoRecordRing& ring);
     virtual ~Mp4VideoTrackForReader() = default;
     Mp4VideoTrackForReader(const Mp4VideoTrackForReader&) = delete;
     Mp4VideoTrackForReader& operator=(const Mp4VideoTrackForReader&) = delete;
@@ -48,6 +61,9 @@ public:
     UInt32 GetFrameDurationFor90kHz();
     // The leading empty edit must be shorter than the other track's first sample.
     UInt32 CheckInitialEmpty(UInt32 otherMediaTimeScale, UInt32 otherFirstSampleDuration);
+    // An error record, or the end of the turn's interleave unit; 0 or 0x54001002.
+    UInt32 MakeErrorInfo();
+    UInt32 MakeInterleaveEndInfo();
 
     // 0 with the leading empty time (movie time scale) and the media time that decoding
     // times start from; kNotSupported for another edit list. trackDuration in movie time scale.
@@ -81,6 +97,10 @@ protected:
     UInt32 ToMedia(UInt32 t90k, UInt32* p_media, int line);
     UInt32 ToMovie(UInt32 media, UInt32* p_movie, int line);
     UInt32 Refuse(UInt32 code, int line);
+    // The ring slot at the write index, cleared, with the fields every record carries.
+    Mp4VideoReadInfo* NextSlot();
+    // Lists the slot and advances the write index; 0x54001002 when the list is full.
+    UInt32 Append(Mp4VideoReadInfo* slot);
 
     qmf_Track* m_trackHndl;
     UInt32 m_movieTimeScale;
@@ -92,6 +112,8 @@ protected:
     bool mb_isVideoFirst;
     bool mb_lastFullFrame = false;
     UInt32 m_editMediaTime = 0;
+    Mp4VideoRecordRing m_ring;
+    UInt32 m_writeIndex = 0;
     Int32 m_skipDuration = 0;
     UInt32 m_codingType = 0;
     UInt32 m_nextSampleNo = 0;

@@ -75,11 +75,17 @@ public:
     Movie(const Movie&) = delete;
     Movie& operator=(const Movie&) = delete;
 
-    std::unique_ptr<Mp4AvcVideoTrackForReader> Reader(UInt32 frameFieldType = 2) const {
-        return std::make_unique<Mp4AvcVideoTrackForReader>(mp_track, true, true, frameFieldType, mp4test::kMovieScale);
+    std::unique_ptr<Mp4AvcVideoTrackForReader> Reader(UInt32 frameFieldType = 2) {
+        return std::make_unique<Mp4AvcVideoTrackForReader>(mp_track, true, true, frameFieldType, mp4test::kMovieScale,
+                                                           Ring());
     }
+    Mp4VideoRecordRing Ring() { return {&m_list, m_ring, 4, &m_descriptions, &m_outBand}; }
+    BaseList m_list{3};
+    Mp4VideoReadInfo m_ring[4] = {};
 
 private:
+    Mp4SampleDesHndlList m_descriptions{nullptr, 0, 0};
+    BaseList m_outBand{4};
     Mp4TestFile m_file;
     qmf_Handle* mp_handle = nullptr;
     qmf_Track* mp_track = nullptr;
@@ -223,6 +229,36 @@ TEST(Mp4VideoTrackReader, SkipSearchesStopAtTheEnds) {
         EXPECT_EQ(reader->SchSkipSyncSample(c.base, c.skip, &target, &offset), c.result) << c.name;
         EXPECT_EQ(target, c.target) << c.name;
         EXPECT_EQ(offset, c.offset) << c.name;
+    }
+}
+
+TEST(Mp4VideoTrackReader, MarkerRecordsGoToTheListThroughTheRing) {
+    VideoSpec spec;
+    spec.frames = 15;
+    Movie movie(spec);  // a ring of 4 records, a list of 3
+    auto reader = movie.Reader();
+    ASSERT_EQ(reader->MakeInterleaveEndInfo(), 0u);
+    ASSERT_EQ(reader->MakeErrorInfo(), 0u);
+    ASSERT_EQ(reader->MakeInterleaveEndInfo(), 0u);
+    EXPECT_EQ(reader->MakeErrorInfo(), 0x54001002u) << "the list is full";
+    ASSERT_EQ(movie.m_list.Del(1), 0u);
+    ASSERT_EQ(reader->MakeErrorInfo(), 0u);
+    ASSERT_EQ(movie.m_list.Del(1), 0u);
+    ASSERT_EQ(reader->MakeInterleaveEndInfo(), 0u) << "the ring wraps";
+    ASSERT_EQ(movie.m_list.GetNum(), 3u);
+    const UInt32 kinds[3] = {mp4rec::kInterleaveEnd, mp4rec::kInformation, mp4rec::kInterleaveEnd};
+    const UInt8 types[3] = {0, mp4rec::kReadError, 0};
+    const void* slots[3] = {&movie.m_ring[2], &movie.m_ring[3], &movie.m_ring[0]};
+    for (UInt32 i = 0; i < 3; ++i) {
+        void* p = nullptr;
+        UInt32 size = 0;
+        ASSERT_EQ(movie.m_list.Get(i, &p, &size), 0u);
+        EXPECT_EQ(p, slots[i]) << i;
+        EXPECT_EQ(size, sizeof(Mp4VideoReadInfo));
+        const auto* rec = static_cast<const Mp4VideoReadInfo*>(p);
+        EXPECT_EQ(rec->isVideoFirst, 1u) << i;
+        EXPECT_EQ(rec->readInfoKind, kinds[i]) << i;
+        EXPECT_EQ(rec->info.infoType, types[i]) << i;
     }
 }
 
