@@ -387,6 +387,61 @@ UInt32 Mp4VideoTrackForReader::MakeInterleaveEndInfo() {
     return Append(slot);
 }
 
+UInt32 Mp4VideoTrackForReader::AddReadInfoToList(UInt32 first, UInt32 count, UInt32 piEndPos) {
+    if (count == 0) return 0;
+    const bool reorder = piEndPos < count;
+    auto slotAt = [&](UInt32 k) { return &m_ring.ring[(first + k) % m_ring.size]; };
+    for (UInt32 pos = 0; pos < count; ++pos) {
+        UInt32 k = pos;
+        if (reorder) {
+            if (pos == piEndPos) k = count - 1;
+            else if (pos > piEndPos) k = pos - 1;
+        }
+        if (m_ring.list->Add(slotAt(k), sizeof(Mp4VideoReadInfo)) != 0) return Refuse(0x54001002, __LINE__);
+    }
+    return 0;
+}
+
+UInt32 Mp4AvcVideoTrackForReader::AccessUnitTimes(UInt32 t, UInt32 c, UInt32* p_dts, UInt32* p_pts) {
+    UInt32 decode = 0, edit = 0, composition = 0, empty = 0;
+    UInt32 r = Mp4libIf::ConvertTimeScale(t, m_mediaTimeScale, k90kHz, &decode);
+    if (r == 0) r = Mp4libIf::ConvertTimeScale(m_editMediaTime, m_mediaTimeScale, k90kHz, &edit);
+    if (r == 0) r = Mp4libIf::ConvertTimeScale(c, m_mediaTimeScale, k90kHz, &composition);
+    if (r == 0 && m_initialEmpty != 0) {
+        empty = m_initialEmpty;
+        if (m_movieTimeScale != k90kHz) r = Mp4libIf::ConvertTimeScale(m_initialEmpty, m_movieTimeScale, k90kHz, &empty);
+    }
+    if (r != 0) return Refuse(Mp4RdErrCnv(r, kTimeConversion), __LINE__);
+    *p_dts = decode - edit + kDecodeTimeLift;
+    *p_pts = *p_dts + composition + empty;
+    return 0;
+}
+
+UInt32 Mp4AvcVideoTrackForReader::MakeReadInfo(UInt8 type, UInt32 t, const qmf_SampleInfo* sample) {
+    if (type != mp4rec::kAccessUnit && type != mp4rec::kPiEnd && type != mp4rec::kReadError) {
+        return Refuse(0x54001001, __LINE__);
+    }
+    UInt32 dts = 0, pts = 0;
+    if (type == mp4rec::kAccessUnit) {
+        const UInt32 r = AccessUnitTimes(t, sample->m_compositionOffset, &dts, &pts);
+        if (r != 0) return r;
+    }
+    Mp4VideoReadInfo* slot = NextSlot();
+    slot->readInfoKind = mp4rec::kInformation;
+    slot->info.infoType = type;
+    if (type == mp4rec::kAccessUnit) {
+        const UInt8 ptsDtsFlags = pts == dts ? 2 : 3;
+        slot->info.flags = static_cast<UInt8>(ptsDtsFlags << 2);
+        slot->info.auNum = 1;
+        slot->info.entry = sample->m_sync == 1 ? 1 : 0;
+        slot->info.auDataLength = sample->m_size;
+        slot->info.pts31_0 = pts;
+        slot->info.dts31_0 = dts;
+    }
+    m_writeIndex = m_writeIndex + 1 == m_ring.size ? 0 : m_writeIndex + 1;
+    return 0;
+}
+
 UInt32 Mp4AvcVideoTrackForReader::ResetPlayPosition() {
     m_startSyncSampleNo = 1;
     m_mediaTimeOffset = 0;

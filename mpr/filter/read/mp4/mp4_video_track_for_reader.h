@@ -35,6 +35,8 @@ class Mp4VideoTrackForReader {
 public:
     static constexpr UInt32 kNotSupported = 0x54003002;
     static constexpr UInt32 kUnitRate = 0x10000;
+    // Added to every AVC decoding time (90 kHz), so that no time of a movie falls below 0.
+    static constexpr UInt32 kDecodeTimeLift = 0x10000;
     static constexpr UInt32 kNoSyncForward = 0x54003022;
     static constexpr UInt32 kNoSyncBackward = 0x54003023;
     static constexpr UInt32 kStartPastEnd = 0x54003024;
@@ -64,6 +66,10 @@ public:
     // An error record, or the end of the turn's interleave unit; 0 or 0x54001002.
     UInt32 MakeErrorInfo();
     UInt32 MakeInterleaveEndInfo();
+    // Lists the `count` records made from ring slot `first` on in ring order, the last one
+    // (a PI-end marker) at list position piEndPos when that lies inside 0 .. count - 1.
+    UInt32 AddReadInfoToList(UInt32 first, UInt32 count, UInt32 piEndPos);
+    UInt32 WriteIndex() const { return m_writeIndex; }
 
     // 0 with the leading empty time (movie time scale) and the media time that decoding
     // times start from; kNotSupported for another edit list. trackDuration in movie time scale.
@@ -142,4 +148,11 @@ public:
     using Mp4VideoTrackForReader::Mp4VideoTrackForReader;
     UInt32 ResetPlayPosition() override;
     UInt32 ResolveFrameFieldType(UInt32 mediaTimeScale, UInt32 firstSampleDuration, UInt32* p_type) override;
+    // Makes the record of type 0 (the access unit `sample` at decoding time t), 3 (PI end)
+    // or 4 (error) in the next ring slot; 0x54001001 for another type.
+    UInt32 MakeReadInfo(UInt8 type, UInt32 t, const qmf_SampleInfo* sample);
+
+private:
+    // 90 kHz DTS and PTS of a sample at decoding time t with composition offset c.
+    UInt32 AccessUnitTimes(UInt32 t, UInt32 c, UInt32* p_dts, UInt32* p_pts);
 };

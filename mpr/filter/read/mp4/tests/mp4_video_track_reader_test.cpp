@@ -21,6 +21,7 @@ struct VideoSpec {
     UInt16 width = 320, height = 240;
     UInt32 vResolution = 0x00480000;
     std::vector<Mp4EditEntry> edits;
+    bool bPictures = false;  // the second of each three pictures shown one picture late
 };
 
 // A video-only camera movie written and read back; the video track stays valid as long as
@@ -48,7 +49,8 @@ public:
         UInt64 at = header + 8;
         for (UInt32 f = 0; f < spec.frames && r == 0; ++f) {
             const bool sync = f == 0 ? spec.firstSync : f % spec.gop == 0;
-            r = mp4_ApRc_AddSampleEx(track, 1, f == 0 ? spec.firstDuration : spec.duration, at, 500, sync ? 0 : 1, 0);
+            r = mp4_ApRc_AddSampleEx(track, 1, f == 0 ? spec.firstDuration : spec.duration, at, 500 + f, sync ? 0 : 1,
+                                     spec.bPictures && f % 3 == 1 ? spec.duration : 0);
             at += 500;
             if (r == 0 && (f + 1) % spec.gop == 0) r = mp4_ApRc_CloseChunk(track);
         }
@@ -75,13 +77,19 @@ public:
     Movie(const Movie&) = delete;
     Movie& operator=(const Movie&) = delete;
 
-    std::unique_ptr<Mp4AvcVideoTrackForReader> Reader(UInt32 frameFieldType = 2) {
+    std::unique_ptr<Mp4AvcVideoTrackForReader> Reader(UInt32 frameFieldType = 2,
+                                                      const Mp4VideoRecordRing* ring = nullptr) {
         return std::make_unique<Mp4AvcVideoTrackForReader>(mp_track, true, true, frameFieldType, mp4test::kMovieScale,
-                                                           Ring());
+                                                           ring != nullptr ? *ring : Ring());
     }
-    Mp4VideoRecordRing Ring() { return {&m_list, m_ring, 4, &m_descriptions, &m_outBand}; }
-    BaseList m_list{3};
-    Mp4VideoReadInfo m_ring[4] = {};
+    qmf_SampleInfo Sample(UInt32 n) const {
+        qmf_SampleInfo info{};
+        EXPECT_EQ(mp4_ApPs_GetSampleInfo(mp_track, n, 0, &info), 0u);
+        return info;
+    }
+    Mp4VideoRecordRing Ring() { return {&m_list, m_ring, 8, &m_descriptions, &m_outBand}; }
+    BaseList m_list{8};
+    Mp4VideoReadInfo m_ring[8] = {};
 
 private:
     Mp4SampleDesHndlList m_descriptions{nullptr, 0, 0};
@@ -235,30 +243,84 @@ TEST(Mp4VideoTrackReader, SkipSearchesStopAtTheEnds) {
 TEST(Mp4VideoTrackReader, MarkerRecordsGoToTheListThroughTheRing) {
     VideoSpec spec;
     spec.frames = 15;
-    Movie movie(spec);  // a ring of 4 records, a list of 3
-    auto reader = movie.Reader();
+    Movie movie(spec);
+    BaseList list(3);
+    Mp4VideoRecordRing ring = movie.Ring();  // a ring of 4 records, a list of 3
+    ring.list = &list;
+    ring.size = 4;
+    auto reader = movie.Reader(2, &ring);
     ASSERT_EQ(reader->MakeInterleaveEndInfo(), 0u);
     ASSERT_EQ(reader->MakeErrorInfo(), 0u);
     ASSERT_EQ(reader->MakeInterleaveEndInfo(), 0u);
     EXPECT_EQ(reader->MakeErrorInfo(), 0x54001002u) << "the list is full";
-    ASSERT_EQ(movie.m_list.Del(1), 0u);
+    ASSERT_EQ(list.Del(1), 0u);
     ASSERT_EQ(reader->MakeErrorInfo(), 0u);
-    ASSERT_EQ(movie.m_list.Del(1), 0u);
+    ASSERT_EQ(list.Del(1), 0u);
     ASSERT_EQ(reader->MakeInterleaveEndInfo(), 0u) << "the ring wraps";
-    ASSERT_EQ(movie.m_list.GetNum(), 3u);
+    ASSERT_EQ(list.GetNum(), 3u);
     const UInt32 kinds[3] = {mp4rec::kInterleaveEnd, mp4rec::kInformation, mp4rec::kInterleaveEnd};
     const UInt8 types[3] = {0, mp4rec::kReadError, 0};
     const void* slots[3] = {&movie.m_ring[2], &movie.m_ring[3], &movie.m_ring[0]};
     for (UInt32 i = 0; i < 3; ++i) {
         void* p = nullptr;
         UInt32 size = 0;
-        ASSERT_EQ(movie.m_list.Get(i, &p, &size), 0u);
+        ASSERT_EQ(list.Get(i, &p, &size), 0u);
         EXPECT_EQ(p, slots[i]) << i;
         EXPECT_EQ(size, sizeof(Mp4VideoReadInfo));
         const auto* rec = static_cast<const Mp4VideoReadInfo*>(p);
         EXPECT_EQ(rec->isVideoFirst, 1u) << i;
         EXPECT_EQ(rec->readInfoKind, kinds[i]) << i;
         EXPECT_EQ(rec->info.infoType, types[i]) << i;
+    }
+}
+
+TEST(Mp4VideoTrackReader, AccessUnitRecordsCarryTheirTimesAndThePiEndMovesIntoPlace) {
+    struct TimesCase {
+        const char* name;
+        bool lateEdit;
+        UInt32 dts1, pts1;  // of sample 1
+    };
+    const TimesCase cases[] = {
+        {"no edit list", false, 0x10000, 0x10000},
+        {"an empty edit and media time 1001", true, 0x10000 - 3003, 0x10000},
+    };
+    for (const TimesCase& c : cases) {
+        VideoSpec spec;
+        spec.bPictures = true;
+        if (c.lateEdit) spec.edits = {{3003, -1, 0x10000}, {45 * 3003 - 3003, 1001, 0x10000}};
+        Movie movie(spec);
+        auto reader = movie.Reader();
+        ASSERT_EQ(reader->Init(), 0u) << c.name;
+        const UInt32 first = reader->WriteIndex();
+        for (UInt32 n = 1; n <= 4; ++n) {
+            const qmf_SampleInfo info = movie.Sample(n);
+            ASSERT_EQ(reader->MakeReadInfo(mp4rec::kAccessUnit, (n - 1) * 1001, &info), 0u) << c.name << n;
+        }
+        ASSERT_EQ(reader->MakeReadInfo(mp4rec::kPiEnd, 0, nullptr), 0u);
+        EXPECT_EQ(reader->MakeReadInfo(1, 0, nullptr), 0x54001001u) << "parameter records are not made here";
+        ASSERT_EQ(reader->AddReadInfoToList(first, 5, 2), 0u);
+        ASSERT_EQ(movie.m_list.GetNum(), 5u);
+        // Samples 1 and 2, the PI end, samples 3 and 4.
+        const UInt32 samples[5] = {1, 2, 0, 3, 4};
+        for (UInt32 i = 0; i < 5; ++i) {
+            void* p = nullptr;
+            UInt32 size = 0;
+            ASSERT_EQ(movie.m_list.Get(i, &p, &size), 0u);
+            const auto& rec = *static_cast<const Mp4VideoReadInfo*>(p);
+            const UInt32 n = samples[i];
+            if (n == 0) {
+                EXPECT_EQ(rec.info.infoType, mp4rec::kPiEnd) << c.name;
+                continue;
+            }
+            const bool late = n % 3 == 2;  // shown one picture after its decoding
+            EXPECT_EQ(rec.info.infoType, mp4rec::kAccessUnit) << c.name << n;
+            EXPECT_EQ(rec.info.auDataLength, 499 + n) << c.name << n;
+            EXPECT_EQ(rec.info.dts31_0, c.dts1 + (n - 1) * 3003) << c.name << n;
+            EXPECT_EQ(rec.info.pts31_0, c.pts1 + (n - 1) * 3003 + (late ? 3003 : 0)) << c.name << n;
+            EXPECT_EQ(rec.info.flags, (late || c.lateEdit ? 3u : 2u) << 2) << c.name << n;
+            EXPECT_EQ(rec.info.entry, n == 1 ? 1u : 0u) << c.name << n;
+            EXPECT_EQ(rec.info.auNum, 1u);
+        }
     }
 }
 
