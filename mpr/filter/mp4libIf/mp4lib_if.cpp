@@ -215,6 +215,10 @@ UInt32 GetMediaTimeScale(qmf_Track* track, UInt32* scale) { return MP4LIB_CONV(m
 UInt32 GetMediaDuration(qmf_Track* track, UInt32* duration) {
     return MP4LIB_CONV(mp4_ApPs_GetMediaDuration(track, duration));
 }
+UInt32 GetMediaTimeByMovieTime(qmf_Track* track, UInt32 movieTime, UInt32* mediaTime) {
+    *mediaTime = 0;
+    return MP4LIB_CONV(mp4_ApPs_GetMediaTime(track, movieTime, 1, mediaTime));
+}
 UInt32 GetSampleCount(qmf_Track* track, UInt32* count) { return MP4LIB_CONV(mp4_ApPs_GetSampleCount(track, count)); }
 UInt32 GetSampleInfo(qmf_Track* track, UInt32 number, UInt32 withChunk, qmf_SampleInfo* info) {
     return MP4LIB_CONV(mp4_ApPs_GetSampleInfo(track, number, withChunk, info));

@@ -81,6 +81,9 @@ UInt32 GetTrackInfo(qmf_Track* track, qmf_TrackInfo* info);
 UInt32 GetMediaHandlerType(qmf_Track* track, UInt32* type);
 UInt32 GetMediaTimeScale(qmf_Track* track, UInt32* scale);
 UInt32 GetMediaDuration(qmf_Track* track, UInt32* duration);
+// The media time at a movie time (the edit that contains it): 0xB0002007 inside an empty
+// edit, 0xB0002004 beyond the track.
+UInt32 GetMediaTimeByMovieTime(qmf_Track* track, UInt32 movieTime, UInt32* mediaTime);
 UInt32 GetSampleCount(qmf_Track* track, UInt32* count);
 UInt32 GetSampleInfo(qmf_Track* track, UInt32 number, UInt32 withChunk, qmf_SampleInfo* info);
 UInt32 GetSampleTime(qmf_Track* track, UInt32 number, UInt32* decodeTime, UInt32* duration);

@@ -46,3 +46,15 @@ void Mp4RdLogEvent(UInt32 id, UInt32 a, UInt32 b);
 // A code of the DFS client (0x0E…), the library interface (0xB0…) or the stream cache
 // (0xC1…) as a reader code; codes without a translation give defaultCode, 0 gives 0.
 UInt32 Mp4RdErrCnv(UInt32 code, UInt32 defaultCode);
+
+// Library results the track readers act on, and codes both track readers give.
+namespace mp4rd {
+inline constexpr UInt32 kLibNoEditList = 0xB0002002;
+inline constexpr UInt32 kLibMovieTimePastTrack = 0xB0002004;
+inline constexpr UInt32 kLibMediaTimePastTrack = 0xB0002005;
+inline constexpr UInt32 kLibInEmptyEdit = 0xB0002007;
+inline constexpr UInt32 kLibNoSyncSample = 0xB0002008;
+inline constexpr UInt32 kLibNoSuchSample = 0xB0002009;
+inline constexpr UInt32 kTimeConversion = 0x54003004;
+inline constexpr UInt32 k90kHz = 90000;
+}  // namespace mp4rd

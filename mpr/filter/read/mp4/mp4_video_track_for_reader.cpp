@@ -1,5 +1,9 @@
 #include "mpr/filter/read/mp4/mp4_video_track_for_reader.h"
 
+#include <cstdint>
+#include <cstring>
+
+#include "mpr/filter/mp4libIf/mp4lib_if.h"
 #include "mpr/filter/read/mp4/mp4_reader_mcmd.h"
 
 namespace {
@@ -63,5 +67,391 @@ UInt32 Mp4VideoTrackForReader::ResolveFrameRate(UInt32 mediaTimeScale, UInt32 fi
     else if ((r == 59 || r == 60) && fields) rate = 60;
     if (rate < 0) return RefuseTrack(__LINE__);
     *p_frameRate = rate;
+    return 0;
+}
+
+namespace {
+using mp4rd::k90kHz;
+using mp4rd::kLibNoEditList;
+using mp4rd::kLibNoSyncSample;
+using mp4rd::kTimeConversion;
+
+bool IsHdSize(UInt32 w, UInt32 h) { return (h == 1080 && (w == 1440 || w == 1920)) || (w == 1280 && h == 720); }
+
+// The vertical resolutions (with 72 dpi across) of the pixel shapes of 16:9 pictures.
+bool IsWideVerticalResolution(UInt32 v) {
+    return v == 0xAE8BA2 || v == 0x5745D1 || v == 0x68BA2E || v == 0xD1745D || v == 0x600000;
+}
+}  // namespace
+
+Mp4VideoTrackForReader::Mp4VideoTrackForReader(qmf_Track* track, bool isJvmbCompatible, bool isVideoFirst,
+                                               UInt32 frameFieldType, UInt32 movieTimeScale,
+                                               const Mp4VideoRecordRing& ring)
+    : m_trackHndl(track),
+      m_movieTimeScale(movieTimeScale),
+      mb_isVideoFirst(isVideoFirst),
+      m_ring(ring),
+      mb_isJvmbCompatible(isJvmbCompatible),
+      m_frameFieldType(frameFieldType) {}
+
+UInt32 Mp4VideoTrackForReader::Refuse(UInt32 code, int line) {
+    Mp4RdPutErr(kMp4RdLevelVideo, code, kVideoTrackSource, line);
+    return code;
+}
+
+UInt32 Mp4VideoTrackForReader::ToMedia(UInt32 t90k, UInt32* p_media, int line) {
+    const UInt32 r = Mp4libIf::ConvertTimeScale(t90k, k90kHz, m_mediaTimeScale, p_media);
+    return r == 0 ? 0 : Refuse(Mp4RdErrCnv(r, kTimeConversion), line);
+}
+
+UInt32 Mp4VideoTrackForReader::ToMovie(UInt32 media, UInt32* p_movie, int line) {
+    const UInt32 r = Mp4libIf::ConvertTimeScale(media, m_mediaTimeScale, m_movieTimeScale, p_movie);
+    return r == 0 ? 0 : Refuse(Mp4RdErrCnv(r, kTimeConversion), line);
+}
+
+UInt32 Mp4VideoTrackForReader::Init() {
+    UInt32 r = Mp4libIf::GetTrackInfo(m_trackHndl, &m_trackInfo);
+    if (r != 0) return Refuse(Mp4RdErrCnv(r, 0x54003019), __LINE__);
+    r = Mp4libIf::GetSampleCount(m_trackHndl, &m_sampleCount);
+    if (r != 0) return Refuse(Mp4RdErrCnv(r, 0x54003005), __LINE__);
+    if (m_sampleCount == 0) return Refuse(kNotSupported, __LINE__);
+    qmf_SampleInfo first{};
+    r = Mp4libIf::GetSampleInfo(m_trackHndl, 1, 0, &first);
+    if (r != 0) return Refuse(Mp4RdErrCnv(r, 0x5400300c), __LINE__);
+    if (first.m_duration == 0 || first.m_sync != 1) return Refuse(kNotSupported, __LINE__);
+    m_1stSampleDuration = first.m_duration;
+    r = Mp4libIf::GetMediaTimeScale(m_trackHndl, &m_mediaTimeScale);
+    if (r != 0) return Refuse(Mp4RdErrCnv(r, 0x54003006), __LINE__);
+    // Every rate and time conversion below divides by the time scale.
+    if (m_mediaTimeScale == 0) return Refuse(kNotSupported, __LINE__);
+    r = Mp4libIf::GetMediaDuration(m_trackHndl, &m_totalMediaTime);
+    if (r != 0) return Refuse(Mp4RdErrCnv(r, 0x54003010), __LINE__);
+    if (m_totalMediaTime == 0) return Refuse(kNotSupported, __LINE__);
+    UInt32 descriptions = 0;
+    r = Mp4libIf::GetSampleDesCount(m_trackHndl, &descriptions);
+    if (r != 0) return Refuse(Mp4RdErrCnv(r, 0x54003018), __LINE__);
+    if (descriptions == 0) return Refuse(kNotSupported, __LINE__);
+    qmf_SampleEntry* description = nullptr;
+    r = Mp4libIf::GetSampleDesHndl(m_trackHndl, 1, &description);
+    if (r != 0) return Refuse(Mp4RdErrCnv(r, 0x54003007), __LINE__);
+    r = Mp4libIf::GetVisualSampleDes(description, &m_visualDes);
+    if (r != 0) return Refuse(Mp4RdErrCnv(r, 0x54003008), __LINE__);
+
+    UInt32 edits = 0;
+    r = Mp4libIf::GetEditListCount(m_trackHndl, &edits);
+    if (r == kLibNoEditList) {
+        edits = 0;
+    } else if (r != 0) {
+        return Refuse(Mp4RdErrCnv(r, 0x5400300a), __LINE__);
+    }
+    // More than two entries are refused whatever they hold: no need to read them.
+    Mp4EditEntry entries[3] = {};
+    const UInt32 toRead = edits < 3 ? edits : 0;
+    for (UInt32 i = 0; i < toRead; ++i) {
+        r = Mp4libIf::GetEditListEntry(m_trackHndl, i + 1, &entries[i].segmentDuration, &entries[i].mediaTime,
+                                       &entries[i].rate);
+        if (r != 0) return Refuse(Mp4RdErrCnv(r, 0x5400300b), __LINE__);
+    }
+    r = CheckEditList(entries, edits, m_trackInfo.m_duration, &m_initialEmpty, &m_editMediaTime);
+    if (r != 0) return r;
+
+    const UInt32 w = m_visualDes.m_width, h = m_visualDes.m_height;
+    Mp4RdPutDbg("******* Adpect Info  **************", __LINE__);
+    Mp4RdPutDbgDec(" height      ", h, __LINE__);
+    Mp4RdPutDbgDec(" width       ", w, __LINE__);
+    Mp4RdPutDbgHex(" hResolution ", m_visualDes.m_horizontalResolution, __LINE__);
+    Mp4RdPutDbgHex(" vResolution ", m_visualDes.m_verticalResolution, __LINE__);
+    mb_isHd = IsHdSize(w, h);
+    m_aspectRatio = mb_isHd || (m_visualDes.m_horizontalResolution == 0x480000 &&
+                                IsWideVerticalResolution(m_visualDes.m_verticalResolution))
+                        ? 1
+                        : 0;
+
+    if (m_frameFieldType == kUndetermined) {
+        r = ResolveFrameFieldType(m_mediaTimeScale, m_1stSampleDuration, &m_frameFieldType);
+        if (r != 0) return r;
+    }
+    r = ResolveFrameRate(m_mediaTimeScale, m_1stSampleDuration, m_frameFieldType, &m_frameRate);
+    if (r != 0) return r;
+
+    Mp4RdPutDbg("******** INIT PARAM of VideoTrackForReader ***************", __LINE__);
+    Mp4RdPutDbgHex("m_trackHndl         ", static_cast<UInt32>(reinterpret_cast<uintptr_t>(m_trackHndl)), __LINE__);
+    Mp4RdPutDbgDec("m_movieTimeScale    ", m_movieTimeScale, __LINE__);
+    Mp4RdPutDbgDec("m_mediaTimeScale    ", m_mediaTimeScale, __LINE__);
+    Mp4RdPutDbgDec("m_totalMediaTime    ", m_totalMediaTime, __LINE__);
+    Mp4RdPutDbgDec("m_startSyncSampleNo ", m_startSyncSampleNo, __LINE__);
+    Mp4RdPutDbgDec("m_startSyncPtm      ", m_startSyncPtm, __LINE__);
+    Mp4RdPutDbgDec("m_initialEmpty      ", m_initialEmpty, __LINE__);
+    Mp4RdPutDbgDec("m_editMediaTime     ", m_editMediaTime, __LINE__);
+    Mp4RdPutDbgDec("m_sampleCount       ", m_sampleCount, __LINE__);
+    Mp4RdPutDbgDec("m_1stSampleDuration ", m_1stSampleDuration, __LINE__);
+    Mp4RdPutDbgDec("mb_isJvmbCompatible ", mb_isJvmbCompatible ? 1 : 0, __LINE__);
+    Mp4RdPutDbgDec("m_frameFieldType    ", m_frameFieldType, __LINE__);
+    Mp4RdPutDbgDec("m_vStartPtsOffset   ", m_vStartPtsOffset, __LINE__);
+    Mp4RdPutDbgDec("m_aspectRatio       ", m_aspectRatio, __LINE__);
+    Mp4RdPutDbgDec("m_frameRate         ", static_cast<UInt32>(m_frameRate), __LINE__);
+    Mp4RdPutDbgDec("m_videoResolution.x ", w, __LINE__);
+    Mp4RdPutDbgDec("m_videoResolution.y ", h, __LINE__);
+    return 0;
+}
+
+UInt32 Mp4VideoTrackForReader::GetStartSyncSampleNoByTime(UInt64 startOffset, UInt32* p_startSyncSampleNo,
+                                                          UInt32* p_mediaTimeOffset) {
+    UInt32 t = 0;
+    UInt32 r = 0;
+    if (startOffset == ~UInt64{0}) {
+        UInt32 count = 0, duration = 0;
+        r = Mp4libIf::GetSampleCount(m_trackHndl, &count);
+        if (r != 0) return Refuse(Mp4RdErrCnv(r, 0x54003005), __LINE__);
+        r = Mp4libIf::GetSampleTime(m_trackHndl, count, &t, &duration);
+        if (r != 0) return Refuse(Mp4RdErrCnv(r, 0x5400300d), __LINE__);
+    } else {
+        r = ToMedia(static_cast<UInt32>(startOffset), &t, __LINE__);
+        if (r != 0) return r;
+    }
+    UInt32 sample = 0, inside = 0;
+    UInt8 isSync = 0;
+    r = Mp4libIf::GetSampleNoByTime(m_trackHndl, t, &sample, 1, &isSync, &inside);
+    if (r == mp4rd::kLibMediaTimePastTrack) return kStartPastEnd;
+    if (r != 0) return Refuse(Mp4RdErrCnv(r, 0x5400300e), __LINE__);
+    UInt32 offset = t - inside;
+    if (isSync == 0) {
+        UInt32 sync = 0, distance = 0;
+        r = Mp4libIf::SearchSyncSample(m_trackHndl, sample, 0, &sync, &distance);
+        if (r == 0) {
+            sample = sync;
+            offset -= distance;
+        } else if (r == kLibNoSyncSample) {
+            r = Mp4libIf::SearchSyncSample(m_trackHndl, sample, 1, &sync, &distance);
+            if (r != 0) return Refuse(Mp4RdErrCnv(r, 0x54003003), __LINE__);
+            sample = sync;
+            offset += distance;
+        } else {
+            return Refuse(Mp4RdErrCnv(r, 0x54003003), __LINE__);
+        }
+    }
+    *p_startSyncSampleNo = sample;
+    *p_mediaTimeOffset = offset;
+    Mp4RdPutDbg("****** GetStartSyncSampleNoByTime ********", __LINE__);
+    Mp4RdPutDbgDec(" p_startSyncSampleNo  ", sample, __LINE__);
+    Mp4RdPutDbgDec(" p_mediaTimeOffset    ", offset, __LINE__);
+    return 0;
+}
+
+UInt32 Mp4VideoTrackForReader::SchSkipSyncSample(UInt32 baseSampleNo, Int32 skipDuration, UInt32* p_targetSampleNo,
+                                                 UInt32* p_mediaTimeOffset) {
+    Mp4RdPutDbgDec(" BaseSampleNo      : ", baseSampleNo, __LINE__);
+    Mp4RdPutDbgHex(" skipDuration      : ", static_cast<UInt32>(skipDuration), __LINE__);
+    *p_targetSampleNo = baseSampleNo;
+    *p_mediaTimeOffset = 0;
+    const bool forward = skipDuration >= 0;
+    const UInt32 magnitude = forward ? static_cast<UInt32>(skipDuration) : 0u - static_cast<UInt32>(skipDuration);
+    UInt32 target = 0;
+    UInt32 r = ToMedia(magnitude, &target, __LINE__);
+    if (r != 0) return r;
+    if (target == 0) return 0;
+    UInt32 s = baseSampleNo;
+    UInt32 sum = 0;
+    UInt32 result = 0;
+    while (sum < target) {
+        UInt32 sync = 0, distance = 0;
+        r = Mp4libIf::SearchSyncSample(m_trackHndl, s, forward ? 1 : 0, &sync, &distance);
+        if (r == kLibNoSyncSample) {
+            if (s == baseSampleNo) {
+                sum = 0;
+                result = forward ? kNoSyncForward : kNoSyncBackward;
+            }
+            break;
+        }
+        if (r != 0) {
+            result = Refuse(Mp4RdErrCnv(r, 0x54003003), __LINE__);
+            break;
+        }
+        sum += distance;
+        s = sync;
+    }
+    *p_targetSampleNo = s;
+    *p_mediaTimeOffset = sum;
+    Mp4RdPutDbgDec(" p_targetSampleNo  : ", s, __LINE__);
+    Mp4RdPutDbgDec(" p_mediaTimeOffset : ", sum, __LINE__);
+    return result;
+}
+
+UInt32 Mp4VideoTrackForReader::SetPlayStart(Int32 skipDuration, UInt32 codingType, UInt64 startOffset,
+                                            bool lastFullFrame, UInt32* p_startSyncSampleNo, UInt32* p_startPtm) {
+    Mp4RdPutDbg("******* SetPlayStart  **************", __LINE__);
+    Mp4RdPutDbgHex(" skipDuration     ", static_cast<UInt32>(skipDuration), __LINE__);
+    Mp4RdPutDbgDec(" codingType       ", codingType, __LINE__);
+    Mp4RdPutDbgHex(" startOffset      ", static_cast<UInt32>(startOffset), __LINE__);
+    Mp4RdPutDbgDec(" b_lastFullFrame  ", lastFullFrame ? 1 : 0, __LINE__);
+    mb_lastFullFrame = lastFullFrame;
+    m_skipDuration = 0;
+    m_codingType = 0;
+    m_nextSampleNo = 0;
+    m_startPiSampleNo = m_endPiSampleNo = 0;
+    m_sampleInfo = qmf_SampleInfo{};
+
+    UInt32 r = ResetPlayPosition();
+    if (r != 0) return r;
+    UInt32 sync = 0, offset = 0;
+    r = GetStartSyncSampleNoByTime(startOffset, &sync, &offset);
+    if (r == kStartPastEnd) r = GetStartSyncSampleNoByTime(~UInt64{0}, &sync, &offset);
+    if (r != 0) return r;
+    m_mediaTimeOffset += offset;
+    UInt32 movie = 0;
+    r = ToMovie(m_mediaTimeOffset, &movie, __LINE__);
+    if (r != 0) return r;
+    const UInt32 ptm = m_initialEmpty + movie;
+    m_codingType = codingType;
+    m_skipDuration = skipDuration;
+    m_startSyncSampleNo = m_nextSampleNo = sync;
+
+    if (skipDuration < 0) {
+        // Reading starts one skip after the start, so that the first step back shows it.
+        UInt32 target = 0, distance = 0;
+        r = SchSkipSyncSample(sync, skipDuration < -0x7FFFFFFF ? 0x7FFFFFFF : -skipDuration, &target, &distance);
+        if (r == kNoSyncForward) {
+            distance = m_totalMediaTime - m_mediaTimeOffset;
+        } else if (r != 0) {
+            return r;
+        }
+        m_mediaTimeOffset += distance;
+        UInt32 ahead = 0;
+        r = ToMovie(distance, &ahead, __LINE__);
+        if (r != 0) return r;
+        m_startMovieTimePtm = ptm + ahead;
+        m_nextSampleNo = target;
+    } else {
+        m_endMovieTimePtm = ptm;
+        m_endPiSampleNo = sync - 1;
+    }
+    r = Mp4libIf::GetSampleInfo(m_trackHndl, m_nextSampleNo, 0, &m_sampleInfo);
+    if (r != 0) return Refuse(Mp4RdErrCnv(r, 0x5400300c), __LINE__);
+    m_piMediaTimeOffset = m_mediaTimeOffset;
+    *p_startSyncSampleNo = sync;
+    *p_startPtm = ptm;
+    Mp4RdPutDbg("******* After SetPlayStart  **************", __LINE__);
+    Mp4RdPutDbgDec(" m_startMovieTimePtm  : ", m_startMovieTimePtm, __LINE__);
+    Mp4RdPutDbgDec(" m_endMovieTimePtm    : ", m_endMovieTimePtm, __LINE__);
+    Mp4RdPutDbgDec(" m_startSyncSampleNo  : ", m_startSyncSampleNo, __LINE__);
+    Mp4RdPutDbgDec(" m_nextSampleNo       : ", m_nextSampleNo, __LINE__);
+    return 0;
+}
+
+UInt32 Mp4VideoTrackForReader::GetFrameDurationFor90kHz() {
+    UInt32 d = m_1stSampleDuration;
+    if (m_frameFieldType == kFields) {
+        d *= 2;
+    } else if (m_frameFieldType != kFrames) {
+        Mp4RdPutErr(kMp4RdLevelVideo, kNotSupported, kVideoTrackSource, __LINE__);
+    }
+    UInt32 ticks = d;
+    if (m_mediaTimeScale != k90kHz && Mp4libIf::ConvertTimeScale(d, m_mediaTimeScale, k90kHz, &ticks) != 0) {
+        Mp4RdPutErr(kMp4RdLevelVideo, kTimeConversion, kVideoTrackSource, __LINE__);
+        ticks = 0;
+    }
+    Mp4RdPutDbgDec(" FrameDurationFor90kHz      : ", ticks, __LINE__);
+    return ticks;
+}
+
+UInt32 Mp4VideoTrackForReader::CheckInitialEmpty(UInt32 otherMediaTimeScale, UInt32 otherFirstSampleDuration) {
+    UInt32 e = 0;
+    const UInt32 r = Mp4libIf::ConvertTimeScale(otherFirstSampleDuration, otherMediaTimeScale, m_movieTimeScale, &e);
+    if (r != 0) return Refuse(Mp4RdErrCnv(r, kTimeConversion), __LINE__);
+    return m_initialEmpty < e ? 0 : Refuse(kNotSupported, __LINE__);
+}
+
+Mp4VideoReadInfo* Mp4VideoTrackForReader::NextSlot() {
+    Mp4VideoReadInfo* slot = &m_ring.ring[m_writeIndex];
+    std::memset(slot, 0, sizeof *slot);
+    slot->isVideoFirst = mb_isVideoFirst ? 1 : 0;
+    return slot;
+}
+
+UInt32 Mp4VideoTrackForReader::Append(Mp4VideoReadInfo* slot) {
+    if (m_ring.list->Add(slot, sizeof *slot) != 0) return Refuse(0x54001002, __LINE__);
+    m_writeIndex = m_writeIndex + 1 == m_ring.size ? 0 : m_writeIndex + 1;
+    return 0;
+}
+
+UInt32 Mp4VideoTrackForReader::MakeErrorInfo() {
+    Mp4VideoReadInfo* slot = NextSlot();
+    slot->readInfoKind = mp4rec::kInformation;
+    slot->info.infoType = mp4rec::kReadError;
+    return Append(slot);
+}
+
+UInt32 Mp4VideoTrackForReader::MakeInterleaveEndInfo() {
+    Mp4VideoReadInfo* slot = NextSlot();
+    slot->readInfoKind = mp4rec::kInterleaveEnd;
+    return Append(slot);
+}
+
+UInt32 Mp4VideoTrackForReader::AddReadInfoToList(UInt32 first, UInt32 count, UInt32 piEndPos) {
+    if (count == 0) return 0;
+    const bool reorder = piEndPos < count;
+    auto slotAt = [&](UInt32 k) { return &m_ring.ring[(first + k) % m_ring.size]; };
+    for (UInt32 pos = 0; pos < count; ++pos) {
+        UInt32 k = pos;
+        if (reorder) {
+            if (pos == piEndPos) k = count - 1;
+            else if (pos > piEndPos) k = pos - 1;
+        }
+        if (m_ring.list->Add(slotAt(k), sizeof(Mp4VideoReadInfo)) != 0) return Refuse(0x54001002, __LINE__);
+    }
+    return 0;
+}
+
+UInt32 Mp4AvcVideoTrackForReader::AccessUnitTimes(UInt32 t, UInt32 c, UInt32* p_dts, UInt32* p_pts) {
+    UInt32 decode = 0, edit = 0, composition = 0, empty = 0;
+    UInt32 r = Mp4libIf::ConvertTimeScale(t, m_mediaTimeScale, k90kHz, &decode);
+    if (r == 0) r = Mp4libIf::ConvertTimeScale(m_editMediaTime, m_mediaTimeScale, k90kHz, &edit);
+    if (r == 0) r = Mp4libIf::ConvertTimeScale(c, m_mediaTimeScale, k90kHz, &composition);
+    if (r == 0 && m_initialEmpty != 0) {
+        empty = m_initialEmpty;
+        if (m_movieTimeScale != k90kHz) r = Mp4libIf::ConvertTimeScale(m_initialEmpty, m_movieTimeScale, k90kHz, &empty);
+    }
+    if (r != 0) return Refuse(Mp4RdErrCnv(r, kTimeConversion), __LINE__);
+    *p_dts = decode - edit + kDecodeTimeLift;
+    *p_pts = *p_dts + composition + empty;
+    return 0;
+}
+
+UInt32 Mp4AvcVideoTrackForReader::MakeReadInfo(UInt8 type, UInt32 t, const qmf_SampleInfo* sample) {
+    if (type != mp4rec::kAccessUnit && type != mp4rec::kPiEnd && type != mp4rec::kReadError) {
+        return Refuse(0x54001001, __LINE__);
+    }
+    UInt32 dts = 0, pts = 0;
+    if (type == mp4rec::kAccessUnit) {
+        const UInt32 r = AccessUnitTimes(t, sample->m_compositionOffset, &dts, &pts);
+        if (r != 0) return r;
+    }
+    Mp4VideoReadInfo* slot = NextSlot();
+    slot->readInfoKind = mp4rec::kInformation;
+    slot->info.infoType = type;
+    if (type == mp4rec::kAccessUnit) {
+        const UInt8 ptsDtsFlags = pts == dts ? 2 : 3;
+        slot->info.flags = static_cast<UInt8>(ptsDtsFlags << 2);
+        slot->info.auNum = 1;
+        slot->info.entry = sample->m_sync == 1 ? 1 : 0;
+        slot->info.auDataLength = sample->m_size;
+        slot->info.pts31_0 = pts;
+        slot->info.dts31_0 = dts;
+    }
+    m_writeIndex = m_writeIndex + 1 == m_ring.size ? 0 : m_writeIndex + 1;
+    return 0;
+}
+
+UInt32 Mp4AvcVideoTrackForReader::ResetPlayPosition() {
+    m_startSyncSampleNo = 1;
+    m_mediaTimeOffset = 0;
+    return 0;
+}
+
+UInt32 Mp4AvcVideoTrackForReader::ResolveFrameFieldType(UInt32 mediaTimeScale, UInt32 firstSampleDuration,
+                                                        UInt32* p_type) {
+    if (firstSampleDuration == 0) return Refuse(kNotSupported, __LINE__);
+    const UInt32 r = mediaTimeScale / firstSampleDuration;
+    *p_type = r == 50 || r == 59 || r == 60 ? kFields : kFrames;
     return 0;
 }

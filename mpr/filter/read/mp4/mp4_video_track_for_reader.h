@@ -1,10 +1,17 @@
-// The rules by which the MP4 video track reader accepts a track: its edit list (none, one
-// leading empty edit, one whole-track edit at a camera media time, or an empty edit followed
-// by the rest of the track) and its picture rate (15, 25 or 30 frames a second; 50 and 60
-// only as field pictures). A first sample that lasts 0 gives no rate: the track is refused
-// before anything divides by it.
+// The common part of the MP4 video track readers: the checks by which a track is accepted
+// (its tables, its edit list, its picture rate and aspect), the start position with its
+// sync-sample searches, and the 90 kHz frame duration. The edit list may be none, one
+// leading empty edit, one whole-track edit at a camera media time, or an empty edit
+// followed by the rest of the track; the picture rate 15, 25 or 30 frames a second, 50 and
+// 60 only as field pictures. A first sample that lasts 0 gives no rate: the track is
+// refused before anything divides by it.
+//
+// Used by the reader filter's thread only; no lock.
 #pragma once
 
+#include "mp4lib/mp4lib.h"
+#include "mpr/filter/base_list.h"
+#include "mpr/filter/read/mp4/mp4_read_records.h"
 #include "mpr/utils/mpr_types.h"
 
 struct Mp4EditEntry {
@@ -13,10 +20,56 @@ struct Mp4EditEntry {
     UInt32 rate;             // 16.16
 };
 
+// Where a video track reader puts its records: the video read information list, the ring
+// of records it points into, the sample descriptions already announced and the
+// out-of-band parameter list.
+struct Mp4VideoRecordRing {
+    BaseList* list;
+    Mp4VideoReadInfo* ring;  // `size` records
+    UInt32 size;
+    Mp4SampleDesHndlList* sampleDesHndlList;
+    BaseList* outBandParamList;
+};
+
 class Mp4VideoTrackForReader {
 public:
     static constexpr UInt32 kNotSupported = 0x54003002;
     static constexpr UInt32 kUnitRate = 0x10000;
+    // Added to every AVC decoding time (90 kHz), so that no time of a movie falls below 0.
+    static constexpr UInt32 kDecodeTimeLift = 0x10000;
+    static constexpr UInt32 kNoSyncForward = 0x54003022;
+    static constexpr UInt32 kNoSyncBackward = 0x54003023;
+    static constexpr UInt32 kStartPastEnd = 0x54003024;
+    // m_frameFieldType: each sample a frame, each sample a field, resolved at Init.
+    enum FrameFieldType : UInt32 { kFrames = 0, kFields = 1, kUndetermined = 2 };
+
+    Mp4VideoTrackForReader(qmf_Track* track, bool isJvmbCompatible, bool isVideoFirst, UInt32 frameFieldType,
+                           UInt32 movieTimeScale, const Mp4VideoRecordRing& ring);
+    virtual ~Mp4VideoTrackForReader() = default;
+    Mp4VideoTrackForReader(const Mp4VideoTrackForReader&) = delete;
+    Mp4VideoTrackForReader& operator=(const Mp4VideoTrackForReader&) = delete;
+
+    virtual UInt32 ResetPlayPosition() { return 0; }
+    virtual UInt32 ResolveFrameFieldType(UInt32 mediaTimeScale, UInt32 firstSampleDuration, UInt32* p_type) = 0;
+
+    UInt32 Init();
+    // startOffset 90 kHz; all ones: the last sample. startPtm in movie time scale.
+    UInt32 SetPlayStart(Int32 skipDuration, UInt32 codingType, UInt64 startOffset, bool lastFullFrame,
+                        UInt32* p_startSyncSampleNo, UInt32* p_startPtm);
+    UInt32 GetStartSyncSampleNoByTime(UInt64 startOffset, UInt32* p_startSyncSampleNo, UInt32* p_mediaTimeOffset);
+    // 0, kNoSyncForward or kNoSyncBackward (target the base) or a failure.
+    UInt32 SchSkipSyncSample(UInt32 baseSampleNo, Int32 skipDuration, UInt32* p_targetSampleNo,
+                             UInt32* p_mediaTimeOffset);
+    UInt32 GetFrameDurationFor90kHz();
+    // The leading empty edit must be shorter than the other track's first sample.
+    UInt32 CheckInitialEmpty(UInt32 otherMediaTimeScale, UInt32 otherFirstSampleDuration);
+    // An error record, or the end of the turn's interleave unit; 0 or 0x54001002.
+    UInt32 MakeErrorInfo();
+    UInt32 MakeInterleaveEndInfo();
+    // Lists the `count` records made from ring slot `first` on in ring order, the last one
+    // (a PI-end marker) at list position piEndPos when that lies inside 0 .. count - 1.
+    UInt32 AddReadInfoToList(UInt32 first, UInt32 count, UInt32 piEndPos);
+    UInt32 WriteIndex() const { return m_writeIndex; }
 
     // 0 with the leading empty time (movie time scale) and the media time that decoding
     // times start from; kNotSupported for another edit list. trackDuration in movie time scale.
@@ -26,4 +79,80 @@ public:
     // frameFieldType 1: each sample is a field.
     static UInt32 ResolveFrameRate(UInt32 mediaTimeScale, UInt32 firstSampleDuration, UInt32 frameFieldType,
                                    Int32* p_frameRate);
+
+    UInt32 MediaTimeScale() const { return m_mediaTimeScale; }
+    UInt32 FirstSampleDuration() const { return m_1stSampleDuration; }
+    UInt32 InitialEmpty() const { return m_initialEmpty; }
+    UInt32 EditMediaTime() const { return m_editMediaTime; }
+    UInt32 FrameFieldType() const { return m_frameFieldType; }
+    Int32 FrameRate() const { return m_frameRate; }
+    UInt32 AspectRatio() const { return m_aspectRatio; }
+    bool IsHd() const { return mb_isHd; }
+    UInt32 StartSyncSampleNo() const { return m_startSyncSampleNo; }
+    UInt32 NextSampleNo() const { return m_nextSampleNo; }
+    UInt32 MediaTimeOffset() const { return m_mediaTimeOffset; }
+    UInt32 PiMediaTimeOffset() const { return m_piMediaTimeOffset; }
+    UInt32 StartMovieTimePtm() const { return m_startMovieTimePtm; }
+    UInt32 EndMovieTimePtm() const { return m_endMovieTimePtm; }
+    UInt32 EndPiSampleNo() const { return m_endPiSampleNo; }
+    const qmf_SampleInfo& NextSampleInfo() const { return m_sampleInfo; }
+
+protected:
+    // media(t): t from 90 kHz to the media time scale; movie(x): x from the media to the
+    // movie time scale. A failure converted with default 0x54003004.
+    UInt32 ToMedia(UInt32 t90k, UInt32* p_media, int line);
+    UInt32 ToMovie(UInt32 media, UInt32* p_movie, int line);
+    UInt32 Refuse(UInt32 code, int line);
+    // The ring slot at the write index, cleared, with the fields every record carries.
+    Mp4VideoReadInfo* NextSlot();
+    // Lists the slot and advances the write index; 0x54001002 when the list is full.
+    UInt32 Append(Mp4VideoReadInfo* slot);
+
+    qmf_Track* m_trackHndl;
+    UInt32 m_movieTimeScale;
+    UInt32 m_mediaTimeScale = 0;
+    UInt32 m_totalMediaTime = 0;
+    UInt32 m_startSyncSampleNo = 0;
+    UInt32 m_startSyncPtm = 0;
+    UInt32 m_initialEmpty = 0;
+    bool mb_isVideoFirst;
+    bool mb_lastFullFrame = false;
+    UInt32 m_editMediaTime = 0;
+    Mp4VideoRecordRing m_ring;
+    UInt32 m_writeIndex = 0;
+    Int32 m_skipDuration = 0;
+    UInt32 m_codingType = 0;
+    UInt32 m_nextSampleNo = 0;
+    qmf_SampleInfo m_sampleInfo{};
+    UInt32 m_startMovieTimePtm = 0;
+    UInt32 m_endMovieTimePtm = 0;
+    UInt32 m_mediaTimeOffset = 0;
+    UInt32 m_piMediaTimeOffset = 0;
+    UInt32 m_startPiSampleNo = 0;
+    UInt32 m_endPiSampleNo = 0;
+    qmf_TrackInfo m_trackInfo{};
+    UInt32 m_sampleCount = 0;
+    UInt32 m_1stSampleDuration = 0;
+    qmf_VideoSampleDesParam m_visualDes{};
+    bool mb_isJvmbCompatible;
+    UInt32 m_frameFieldType;
+    UInt32 m_vStartPtsOffset = 0;
+    UInt32 m_aspectRatio = 0;
+    Int32 m_frameRate = -1;
+    bool mb_isHd = false;
+};
+
+// The AVC video track reader: 50, 59 or 60 samples a second are field pictures.
+class Mp4AvcVideoTrackForReader : public Mp4VideoTrackForReader {
+public:
+    using Mp4VideoTrackForReader::Mp4VideoTrackForReader;
+    UInt32 ResetPlayPosition() override;
+    UInt32 ResolveFrameFieldType(UInt32 mediaTimeScale, UInt32 firstSampleDuration, UInt32* p_type) override;
+    // Makes the record of type 0 (the access unit `sample` at decoding time t), 3 (PI end)
+    // or 4 (error) in the next ring slot; 0x54001001 for another type.
+    UInt32 MakeReadInfo(UInt8 type, UInt32 t, const qmf_SampleInfo* sample);
+
+private:
+    // 90 kHz DTS and PTS of a sample at decoding time t with composition offset c.
+    UInt32 AccessUnitTimes(UInt32 t, UInt32 c, UInt32* p_dts, UInt32* p_pts);
 };

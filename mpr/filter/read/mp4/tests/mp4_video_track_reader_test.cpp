@@ -1,0 +1,327 @@
+// The video track reader's acceptance of a track and its start positions, on movies that
+// the MP4 library writes into memory and reads back as playback does.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "mp4lib/testfile/mp4_test_file.h"
+#include "mp4lib/testfile/mp4_test_util.h"
+#include "mpr/filter/read/mp4/mp4_video_track_for_reader.h"
+
+namespace mp4_video_track_reader_test {
+
+struct VideoSpec {
+    UInt32 scale = 30000;
+    UInt32 frames = 45;
+    UInt32 duration = 1001;  // of every sample
+    UInt32 firstDuration = 1001;
+    UInt32 gop = 15;         // a sync sample at each group's start
+    bool firstSync = true;
+    UInt16 width = 320, height = 240;
+    UInt32 vResolution = 0x00480000;
+    std::vector<Mp4EditEntry> edits;
+    bool bPictures = false;  // the second of each three pictures shown one picture late
+};
+
+// A video-only camera movie written and read back; the video track stays valid as long as
+// the object lives.
+class Movie {
+public:
+    explicit Movie(const VideoSpec& spec) {
+        Mp4TestFile written;
+        qmf_Handle* handle = nullptr;
+        mp4_ApCm_NewMovie(&handle);
+        mp4_ApCm_SetFileDes(handle, &written);
+        UInt32 r = mp4_ApRc_CreateMovieRes(handle, mp4test::kMinorAvc, mp4test::kVxnv, 0, 0, 0, 0, mp4test::kMovieScale);
+        qmf_Track* track = nullptr;
+        qmf_DataRefEntry* ref = nullptr;
+        qmf_SampleEntry* entry = nullptr;
+        if (r == 0) r = mp4_ApRc_AddTrack(handle, spec.scale, 0, 0, mp4test::kUnd, 5, 0, &track);
+        if (r == 0) r = mp4_ApRc_SetVideoTrack(track, UInt32{spec.width} << 16, UInt32{spec.height} << 16, 5);
+        if (r == 0) r = mp4_ApRc_AddDataRef(track, nullptr, &ref);
+        qmf_VideoSampleDesParam video{qmf_Fourcc("avc1"), ref, spec.width, spec.height, 0x00480000, spec.vResolution, 5};
+        if (r == 0) r = mp4_ApRc_AddVideoSampleDes(track, &video, &entry);
+        const UInt8 config[4] = {0x42, 0xC0, 0x1E, 3};
+        if (r == 0) r = mp4_ApRc_SetAVCConfig(entry, config);
+        UInt64 header = 0;
+        mp4_ApRc_GetFileHeaderSize(handle, &header);
+        UInt64 at = header + 8;
+        for (UInt32 f = 0; f < spec.frames && r == 0; ++f) {
+            const bool sync = f == 0 ? spec.firstSync : f % spec.gop == 0;
+            r = mp4_ApRc_AddSampleEx(track, 1, f == 0 ? spec.firstDuration : spec.duration, at, 500 + f, sync ? 0 : 1,
+                                     spec.bPictures && f % 3 == 1 ? spec.duration : 0);
+            at += 500;
+            if (r == 0 && (f + 1) % spec.gop == 0) r = mp4_ApRc_CloseChunk(track);
+        }
+        if (r == 0 && spec.frames % spec.gop != 0) r = mp4_ApRc_CloseChunk(track);
+        for (const Mp4EditEntry& e : spec.edits) {
+            if (r == 0) r = mp4_ApRc_AddEdit(track, e.segmentDuration, e.mediaTime, e.rate);
+        }
+        const qmf_DateTime when{0, 0, 0, 1, 1, 2012};
+        UInt64 moov = 0, media = 0;
+        if (r == 0) r = mp4_ApRc_GetAtomPosition(handle, 1, at - header - 8, &moov, &media);
+        if (r == 0) r = mp4_ApRc_WriteMovieRes(handle, 0, moov, media, at - header - 8, &when, &when);
+        mp4_ApCm_DeleteMovie(handle);
+        EXPECT_EQ(r, 0u) << "writing the movie";
+
+        m_file.Assign(written.Bytes());
+        m_file.SetReadMode(true);
+        mp4_ApCm_NewMovie(&mp_handle);
+        mp4_ApCm_SetFileDes(mp_handle, &m_file);
+        UInt32 status = 0;
+        EXPECT_EQ(mp4_ApPs_ReadMovieRes(mp_handle, &status, 3), 0u);
+        EXPECT_EQ(mp4_ApPs_GetTrack(mp_handle, 1, &mp_track), 0u);
+    }
+    ~Movie() { mp4_ApCm_DeleteMovie(mp_handle); }
+    Movie(const Movie&) = delete;
+    Movie& operator=(const Movie&) = delete;
+
+    std::unique_ptr<Mp4AvcVideoTrackForReader> Reader(UInt32 frameFieldType = 2,
+                                                      const Mp4VideoRecordRing* ring = nullptr) {
+        return std::make_unique<Mp4AvcVideoTrackForReader>(mp_track, true, true, frameFieldType, mp4test::kMovieScale,
+                                                           ring != nullptr ? *ring : Ring());
+    }
+    qmf_SampleInfo Sample(UInt32 n) const {
+        qmf_SampleInfo info{};
+        EXPECT_EQ(mp4_ApPs_GetSampleInfo(mp_track, n, 0, &info), 0u);
+        return info;
+    }
+    Mp4VideoRecordRing Ring() { return {&m_list, m_ring, 8, &m_descriptions, &m_outBand}; }
+    BaseList m_list{8};
+    Mp4VideoReadInfo m_ring[8] = {};
+
+private:
+    Mp4SampleDesHndlList m_descriptions{nullptr, 0, 0};
+    BaseList m_outBand{4};
+    Mp4TestFile m_file;
+    qmf_Handle* mp_handle = nullptr;
+    qmf_Track* mp_track = nullptr;
+};
+
+constexpr UInt32 kNo = Mp4VideoTrackForReader::kNotSupported;
+
+TEST(Mp4VideoTrackReader, InitAcceptsCameraTracksAndRefusesOthers) {
+    struct InitCase {
+        const char* name;
+        VideoSpec spec;
+        UInt32 result;
+        Int32 rate;
+        UInt32 fieldType;
+        UInt32 aspect;
+        bool hd;
+        UInt32 frame90k;
+    };
+    VideoSpec camera;
+    VideoSpec nonSync = camera;
+    nonSync.firstSync = false;
+    VideoSpec zeroFirst = camera;
+    zeroFirst.firstDuration = 0;
+    VideoSpec film = camera;
+    film.scale = 24000;
+    VideoSpec fields = camera;
+    fields.scale = 60000;
+    VideoSpec hd = camera;
+    hd.width = 1440;
+    hd.height = 1080;
+    VideoSpec wide = camera;
+    wide.width = 720;
+    wide.height = 480;
+    wide.vResolution = 0x5745D1;
+    VideoSpec pal = camera;
+    pal.scale = 90000;
+    pal.duration = pal.firstDuration = 3600;
+    VideoSpec lateEdit = camera;  // 45 frames of 3003 at 90 kHz, the first one empty
+    lateEdit.edits = {{3003, -1, 0x10000}, {45 * 3003 - 3003, 1001, 0x10000}};
+    VideoSpec oddEdit = camera;
+    oddEdit.edits = {{3003, -1, 0x10000}, {45 * 3003 - 3003, 500, 0x10000}};
+    const InitCase cases[] = {
+        {"camera", camera, 0, 30, 0, 0, false, 3003},
+        {"non-sync first sample", nonSync, kNo, -1, 2, 0, false, 0},
+        {"first sample of no duration", zeroFirst, kNo, -1, 2, 0, false, 0},
+        {"24 a second", film, kNo, -1, 0, 0, false, 0},
+        {"60 a second as fields", fields, 0, 60, 1, 0, false, 3003},
+        {"1440x1080", hd, 0, 30, 0, 1, true, 3003},
+        {"720x480 wide pixels", wide, 0, 30, 0, 1, false, 3003},
+        {"25 at 90 kHz", pal, 0, 25, 0, 0, false, 3600},
+        {"empty edit then media time 1001", lateEdit, 0, 30, 0, 0, false, 3003},
+        {"media time 500", oddEdit, kNo, -1, 0, 0, false, 0},
+    };
+    for (const InitCase& c : cases) {
+        Movie movie(c.spec);
+        auto reader = movie.Reader();
+        ASSERT_EQ(reader->Init(), c.result) << c.name;
+        if (c.result != 0) continue;
+        EXPECT_EQ(reader->FrameRate(), c.rate) << c.name;
+        EXPECT_EQ(reader->FrameFieldType(), c.fieldType) << c.name;
+        EXPECT_EQ(reader->AspectRatio(), c.aspect) << c.name;
+        EXPECT_EQ(reader->IsHd(), c.hd) << c.name;
+        EXPECT_EQ(reader->GetFrameDurationFor90kHz(), c.frame90k) << c.name;
+    }
+    Movie late(lateEdit);
+    auto reader = late.Reader();
+    ASSERT_EQ(reader->Init(), 0u);
+    EXPECT_EQ(reader->InitialEmpty(), 3003u);
+    EXPECT_EQ(reader->EditMediaTime(), 1001u);
+    // The leading empty edit must be shorter than the audio's first frame.
+    EXPECT_EQ(reader->CheckInitialEmpty(48000, 1024), kNo) << "3003 ticks against 1920";
+    EXPECT_EQ(reader->CheckInitialEmpty(48000, 2048), 0u) << "3003 ticks against 3840";
+}
+
+TEST(Mp4VideoTrackReader, StartsAtSyncSamples) {
+    VideoSpec spec;  // 45 pictures of 3003 ticks (90 kHz), sync samples 1, 16, 31
+    Movie movie(spec);
+    auto reader = movie.Reader();
+    ASSERT_EQ(reader->Init(), 0u);
+    struct StartCase {
+        const char* name;
+        UInt64 start;  // 90 kHz
+        UInt32 sync;
+        UInt32 ptm;    // movie time scale
+    };
+    const StartCase cases[] = {
+        {"the beginning", 0, 1, 0},
+        {"inside the second group", 20 * 3003 + 100, 16, 15 * 3003},
+        {"on a sync sample", 30 * 3003, 31, 30 * 3003},
+        {"past the end", 10 * 90000, 31, 30 * 3003},
+        {"the last sample", ~UInt64{0}, 31, 30 * 3003},
+    };
+    for (const StartCase& c : cases) {
+        UInt32 sync = 0, ptm = 7;
+        ASSERT_EQ(reader->SetPlayStart(0, 0, c.start, false, &sync, &ptm), 0u) << c.name;
+        EXPECT_EQ(sync, c.sync) << c.name;
+        EXPECT_EQ(ptm, c.ptm) << c.name;
+        EXPECT_EQ(reader->NextSampleNo(), c.sync) << c.name;
+        EXPECT_EQ(reader->EndMovieTimePtm(), c.ptm) << c.name;
+        EXPECT_EQ(reader->EndPiSampleNo(), c.sync - 1) << c.name;
+        EXPECT_EQ(reader->NextSampleInfo().m_sync, 1u) << c.name;
+    }
+
+    // Backward skip play reads first the sync sample one skip after the start.
+    UInt32 sync = 0, ptm = 0;
+    ASSERT_EQ(reader->SetPlayStart(-90000, 1, 0, false, &sync, &ptm), 0u);
+    EXPECT_EQ(sync, 1u);
+    EXPECT_EQ(reader->NextSampleNo(), 31u);
+    EXPECT_EQ(reader->MediaTimeOffset(), 30u * 1001);
+    EXPECT_EQ(reader->StartMovieTimePtm(), 30u * 3003);
+    EXPECT_EQ(reader->PiMediaTimeOffset(), 30u * 1001);
+    // From the last group there is nothing ahead: reading starts at the track's end time.
+    ASSERT_EQ(reader->SetPlayStart(-90000, 1, 40 * 3003, false, &sync, &ptm), 0u);
+    EXPECT_EQ(sync, 31u);
+    EXPECT_EQ(reader->NextSampleNo(), 31u);
+    EXPECT_EQ(reader->MediaTimeOffset(), 45u * 1001);
+}
+
+TEST(Mp4VideoTrackReader, SkipSearchesStopAtTheEnds) {
+    VideoSpec spec;
+    Movie movie(spec);
+    auto reader = movie.Reader();
+    ASSERT_EQ(reader->Init(), 0u);
+    struct SkipCase {
+        const char* name;
+        UInt32 base;
+        Int32 skip;  // 90 kHz
+        UInt32 result, target, offset;
+    };
+    const SkipCase cases[] = {
+        {"no skip", 16, 0, 0, 16, 0},
+        {"one second forward", 1, 90000, 0, 31, 30 * 1001},
+        {"half a second forward", 1, 45000, 0, 16, 15 * 1001},
+        {"past the last sync sample", 16, 10 * 90000, 0, 31, 15 * 1001},
+        {"forward from the last sync sample", 31, 90000, Mp4VideoTrackForReader::kNoSyncForward, 31, 0},
+        {"one second back", 31, -90000, 0, 1, 30 * 1001},
+        {"back from the first", 1, -90000, Mp4VideoTrackForReader::kNoSyncBackward, 1, 0},
+    };
+    for (const SkipCase& c : cases) {
+        UInt32 target = 0, offset = 99;
+        EXPECT_EQ(reader->SchSkipSyncSample(c.base, c.skip, &target, &offset), c.result) << c.name;
+        EXPECT_EQ(target, c.target) << c.name;
+        EXPECT_EQ(offset, c.offset) << c.name;
+    }
+}
+
+TEST(Mp4VideoTrackReader, MarkerRecordsGoToTheListThroughTheRing) {
+    VideoSpec spec;
+    spec.frames = 15;
+    Movie movie(spec);
+    BaseList list(3);
+    Mp4VideoRecordRing ring = movie.Ring();  // a ring of 4 records, a list of 3
+    ring.list = &list;
+    ring.size = 4;
+    auto reader = movie.Reader(2, &ring);
+    ASSERT_EQ(reader->MakeInterleaveEndInfo(), 0u);
+    ASSERT_EQ(reader->MakeErrorInfo(), 0u);
+    ASSERT_EQ(reader->MakeInterleaveEndInfo(), 0u);
+    EXPECT_EQ(reader->MakeErrorInfo(), 0x54001002u) << "the list is full";
+    ASSERT_EQ(list.Del(1), 0u);
+    ASSERT_EQ(reader->MakeErrorInfo(), 0u);
+    ASSERT_EQ(list.Del(1), 0u);
+    ASSERT_EQ(reader->MakeInterleaveEndInfo(), 0u) << "the ring wraps";
+    ASSERT_EQ(list.GetNum(), 3u);
+    const UInt32 kinds[3] = {mp4rec::kInterleaveEnd, mp4rec::kInformation, mp4rec::kInterleaveEnd};
+    const UInt8 types[3] = {0, mp4rec::kReadError, 0};
+    const void* slots[3] = {&movie.m_ring[2], &movie.m_ring[3], &movie.m_ring[0]};
+    for (UInt32 i = 0; i < 3; ++i) {
+        void* p = nullptr;
+        UInt32 size = 0;
+        ASSERT_EQ(list.Get(i, &p, &size), 0u);
+        EXPECT_EQ(p, slots[i]) << i;
+        EXPECT_EQ(size, sizeof(Mp4VideoReadInfo));
+        const auto* rec = static_cast<const Mp4VideoReadInfo*>(p);
+        EXPECT_EQ(rec->isVideoFirst, 1u) << i;
+        EXPECT_EQ(rec->readInfoKind, kinds[i]) << i;
+        EXPECT_EQ(rec->info.infoType, types[i]) << i;
+    }
+}
+
+TEST(Mp4VideoTrackReader, AccessUnitRecordsCarryTheirTimesAndThePiEndMovesIntoPlace) {
+    struct TimesCase {
+        const char* name;
+        bool lateEdit;
+        UInt32 dts1, pts1;  // of sample 1
+    };
+    const TimesCase cases[] = {
+        {"no edit list", false, 0x10000, 0x10000},
+        {"an empty edit and media time 1001", true, 0x10000 - 3003, 0x10000},
+    };
+    for (const TimesCase& c : cases) {
+        VideoSpec spec;
+        spec.bPictures = true;
+        if (c.lateEdit) spec.edits = {{3003, -1, 0x10000}, {45 * 3003 - 3003, 1001, 0x10000}};
+        Movie movie(spec);
+        auto reader = movie.Reader();
+        ASSERT_EQ(reader->Init(), 0u) << c.name;
+        const UInt32 first = reader->WriteIndex();
+        for (UInt32 n = 1; n <= 4; ++n) {
+            const qmf_SampleInfo info = movie.Sample(n);
+            ASSERT_EQ(reader->MakeReadInfo(mp4rec::kAccessUnit, (n - 1) * 1001, &info), 0u) << c.name << n;
+        }
+        ASSERT_EQ(reader->MakeReadInfo(mp4rec::kPiEnd, 0, nullptr), 0u);
+        EXPECT_EQ(reader->MakeReadInfo(1, 0, nullptr), 0x54001001u) << "parameter records are not made here";
+        ASSERT_EQ(reader->AddReadInfoToList(first, 5, 2), 0u);
+        ASSERT_EQ(movie.m_list.GetNum(), 5u);
+        // Samples 1 and 2, the PI end, samples 3 and 4.
+        const UInt32 samples[5] = {1, 2, 0, 3, 4};
+        for (UInt32 i = 0; i < 5; ++i) {
+            void* p = nullptr;
+            UInt32 size = 0;
+            ASSERT_EQ(movie.m_list.Get(i, &p, &size), 0u);
+            const auto& rec = *static_cast<const Mp4VideoReadInfo*>(p);
+            const UInt32 n = samples[i];
+            if (n == 0) {
+                EXPECT_EQ(rec.info.infoType, mp4rec::kPiEnd) << c.name;
+                continue;
+            }
+            const bool late = n % 3 == 2;  // shown one picture after its decoding
+            EXPECT_EQ(rec.info.infoType, mp4rec::kAccessUnit) << c.name << n;
+            EXPECT_EQ(rec.info.auDataLength, 499 + n) << c.name << n;
+            EXPECT_EQ(rec.info.dts31_0, c.dts1 + (n - 1) * 3003) << c.name << n;
+            EXPECT_EQ(rec.info.pts31_0, c.pts1 + (n - 1) * 3003 + (late ? 3003 : 0)) << c.name << n;
+            EXPECT_EQ(rec.info.flags, (late || c.lateEdit ? 3u : 2u) << 2) << c.name << n;
+            EXPECT_EQ(rec.info.entry, n == 1 ? 1u : 0u) << c.name << n;
+            EXPECT_EQ(rec.info.auNum, 1u);
+        }
+    }
+}
+
+}  // namespace mp4_video_track_reader_test
