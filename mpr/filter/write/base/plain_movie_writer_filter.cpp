@@ -45,13 +45,16 @@ bool PlainMovieWriterFilter::Accepting() const {
 UInt32 PlainMovieWriterFilter::Feed(const void* data, UInt32 length) {
     const UInt8* in = static_cast<const UInt8*>(data);
     UInt64 left = length;
-    return FeedFrom([&](void* to, UInt32 room) -> UInt32 {
+    UInt32 rc = FeedFrom([&](void* to, UInt32 room) -> UInt32 {
         UInt32 n = left < room ? static_cast<UInt32>(left) : room;
         std::memcpy(to, in, n);
         in += n;
         left -= n;
         return n;
     });
+    // Every byte went into the ring: a writer that stopped on the last unit cut (its overflow,
+    // say) refuses the next feed, not this one.
+    return left == 0 ? 0 : rc;
 }
 
 UInt32 PlainMovieWriterFilter::FeedFrom(const std::function<UInt32(void* to, UInt32 room)>& source) {

@@ -212,7 +212,10 @@ TEST_F(MovieWriter, RefusedAccessBracketsStopTheWriterAndLeaveNoAccessOpen) {
         SCOPED_TRACE(w.second);
         Begin();
         m_monitor.ScriptFailure(w.first, 0xD000003, 1);
-        Feed(Stream(16u << 10, 30 + errors));
+        // RUN is answered before the writer opens its file: the refusal may come at the open's
+        // bracket, and then the feed is refused too.
+        std::vector<UInt8> unit = Stream(16u << 10, 30 + errors);
+        static_cast<void>(mp_writer->Feed(unit.data(), static_cast<UInt32>(unit.size())));
         ASSERT_TRUE(m_events.WaitFor(W::EVT_ERROR, errors + 1, kWait));
         EXPECT_EQ(m_events.Get(W::EVT_ERROR, errors).word0, w.second);
         ++errors;
