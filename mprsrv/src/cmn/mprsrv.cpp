@@ -299,7 +299,6 @@ void MPRSRV_ChangeReleaseLock(uint32_t factor, uint8_t on) {
 
 void MPRSRV_MEDIA_DB_SetRepairMedia(uint32_t) {}
 int32_t MPRSRV_MEDIA_DB_GetRepairTime(uint32_t* seconds) { return unanswered(seconds); }
-int32_t MPRSRV_MEDIA_DB_GetRepairProgress(uint32_t* percent) { return unanswered(percent); }
 int32_t MPRSRV_MEDIA_DB_GetCapabilityA(uint32_t* out) { return unanswered(out); }
 int32_t MPRSRV_MEDIA_DB_GetCapabilityB(uint32_t* out) { return unanswered(out); }
 

@@ -56,6 +56,7 @@ int32_t MPRSRV_GetContentsCountByCodecType(uint32_t type, uint32_t* out);
 int32_t MPRSRV_MEDIA_DB_GetMediaState(uint32_t* state, uint32_t* kind);
 void MPRSRV_MEDIA_DB_SetRepairMedia(uint32_t value);
 int32_t MPRSRV_MEDIA_DB_GetRepairTime(uint32_t* seconds);
+// The repair's progress over its phases in percent (100 when none runs); always 0.
 int32_t MPRSRV_MEDIA_DB_GetRepairProgress(uint32_t* percent);
 int32_t MPRSRV_MEDIA_DB_GetCapabilityA(uint32_t* out);
 int32_t MPRSRV_MEDIA_DB_GetCapabilityB(uint32_t* out);

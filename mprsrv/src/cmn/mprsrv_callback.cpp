@@ -31,6 +31,7 @@ constexpr uint32_t kEvtRecCreateContent = 0x40008007;
 constexpr uint32_t kEvtAriDataSet = 0x4000800E;
 constexpr uint32_t kEvtContentDeleted = 0x40008011;
 constexpr uint32_t kEvtContentProtected = 0x40008012;
+constexpr uint32_t kEvtRepairAviProgress = 0x40008013;
 constexpr uint32_t kEvtRecoveryStart = 0x41008001;
 constexpr uint32_t kEvtRecoveryComplete = 0x41008002;
 constexpr uint32_t kRecoveryRlFactor = 0x08000000;
@@ -138,6 +139,10 @@ uint32_t cb_event_handler(uint32_t* eventId, const void* data, uint32_t size) {
         if (cb_word(data, size, 0) == 0) avchd_progress(cb_word(data, size, 1), cb_word(data, size, 2));
         return 0;
     case kEvtContentProtected: avchd_progress(cb_word(data, size, 0), cb_word(data, size, 1)); return 0;
+    case kEvtRepairAviProgress:
+        // {progress, repair type}: the progress of the repair phase now running.
+        if (data != nullptr && size >= 4) MPRSRV_MEDIA_DB_SetRepairProgress(cb_word(data, size, 0));
+        return 0;
     case kEvtRecoveryStart: {
         MPRSRV_ChangeReleaseLock(kRecoveryRlFactor, 1);
         MPRSRV_MEDIA_DB_SetRecoveryStatus(1);
