@@ -343,7 +343,15 @@ int32_t MPRSRV_GetFormatProgress(uint8_t* out) {
 
 int32_t mprsrv_SndOtherRequest0D() { return MPRSRV_SendRequest(kRequestOtherInfo, nullptr, 0); }
 
+namespace {
+std::atomic<MprsrvRemainEstimate> s_remain_estimate{nullptr};
+}
+
+void mprsrv_SetRemainEstimate(MprsrvRemainEstimate estimate) { s_remain_estimate.store(estimate); }
+
 int32_t MPRSRV_GetRemainRecTime(uint64_t* seconds) {
+    MprsrvRemainEstimate estimate = s_remain_estimate.load();
+    if (estimate != nullptr) return estimate(seconds);
     if (seconds != nullptr) *seconds = 0;
     return 1;
 }

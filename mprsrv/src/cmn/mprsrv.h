@@ -100,3 +100,6 @@ int32_t mprsrv_SndOtherRequest0D();
 // The remaining recording time of the current medium in seconds: 0, nonzero when it cannot
 // be answered (out then 0).
 int32_t MPRSRV_GetRemainRecTime(uint64_t* seconds);
+// Where that answer is made: the chart commands' estimate (null: not answered).
+using MprsrvRemainEstimate = int32_t (*)(uint64_t* seconds);
+void mprsrv_SetRemainEstimate(MprsrvRemainEstimate estimate);

@@ -305,8 +305,9 @@ int32_t mprsrv_EstimateMovieRemain(uint64_t* seconds) {
     if (seconds == nullptr) return 1;
     *seconds = 0;
     if (mprsrv_RecIsAvchd()) {
+        // A record the core has not answered (its status not 0) gives no figure.
         uint32_t remain[MPRSRV_MEDIA_DB_MOVIE_REMAIN_WORDS];
-        MPRSRV_MEDIA_DB_GetMovieRemain(remain);
+        if (MPRSRV_MEDIA_DB_GetMovieRemain(remain) != 0) return 1;
         *seconds = remain[20];
         return 0;
     }
@@ -330,6 +331,7 @@ int32_t mprsrv_EstimateMovieRemain(uint64_t* seconds) {
 
 void mprsrv_TccmdRecInit() {
     mprsrv_SetRemainQuery(remain_query_send);
+    mprsrv_SetRemainEstimate(mprsrv_EstimateMovieRemain);
     static const struct {
         const char* name;
         MprsrvTcCmdFunc command;

@@ -91,13 +91,18 @@ uint8_t avchd_settings(int32_t id) { return id == 200 ? 1 : 0; }
 TEST_F(RecCommands, TheRemainingTimeIsTheCoresForAvchdAndCannotBeEstimatedWithoutTheCore) {
     // AVCHD: the core's own figure, word 20 of its movie remain record.
     mprsrv_SetRecSettingReader(avchd_settings);
+    uint64_t seconds = 7;
+    EXPECT_EQ(1, mprsrv_EstimateMovieRemain(&seconds));  // not answered yet
+    EXPECT_EQ(0u, seconds);
     uint32_t remain[MPRSRV_MEDIA_DB_MOVIE_REMAIN_WORDS] = {};
     remain[20] = 1234;
     MPRSRV_MEDIA_DB_SetMovieRemain(remain);
-    uint64_t seconds = 0;
     EXPECT_EQ(0, mprsrv_EstimateMovieRemain(&seconds));
     EXPECT_EQ(1234u, seconds);
     EXPECT_EQ(1, mprsrv_EstimateMovieRemain(nullptr));
+    seconds = 0;
+    EXPECT_EQ(0, MPRSRV_GetRemainRecTime(&seconds));  // the screens' query
+    EXPECT_EQ(1234u, seconds);
 
     // MP4 with no media core to give the rate: no estimate, 0 seconds.
     mprsrv_SetRecSettingReader(avc_mp4_settings);
