@@ -299,7 +299,6 @@ void MPRSRV_ChangeReleaseLock(uint32_t factor, uint8_t on) {
 
 void MPRSRV_MEDIA_DB_SetRepairMedia(uint32_t) {}
 int32_t MPRSRV_MEDIA_DB_GetRepairTime(uint32_t* seconds) { return unanswered(seconds); }
-int32_t MPRSRV_MEDIA_DB_GetRepairProgress(uint32_t* percent) { return unanswered(percent); }
 int32_t MPRSRV_MEDIA_DB_GetCapabilityA(uint32_t* out) { return unanswered(out); }
 int32_t MPRSRV_MEDIA_DB_GetCapabilityB(uint32_t* out) { return unanswered(out); }
 
@@ -344,7 +343,15 @@ int32_t MPRSRV_GetFormatProgress(uint8_t* out) {
 
 int32_t mprsrv_SndOtherRequest0D() { return MPRSRV_SendRequest(kRequestOtherInfo, nullptr, 0); }
 
+namespace {
+std::atomic<MprsrvRemainEstimate> s_remain_estimate{nullptr};
+}
+
+void mprsrv_SetRemainEstimate(MprsrvRemainEstimate estimate) { s_remain_estimate.store(estimate); }
+
 int32_t MPRSRV_GetRemainRecTime(uint64_t* seconds) {
+    MprsrvRemainEstimate estimate = s_remain_estimate.load();
+    if (estimate != nullptr) return estimate(seconds);
     if (seconds != nullptr) *seconds = 0;
     return 1;
 }

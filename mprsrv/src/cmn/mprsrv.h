@@ -56,6 +56,7 @@ int32_t MPRSRV_GetContentsCountByCodecType(uint32_t type, uint32_t* out);
 int32_t MPRSRV_MEDIA_DB_GetMediaState(uint32_t* state, uint32_t* kind);
 void MPRSRV_MEDIA_DB_SetRepairMedia(uint32_t value);
 int32_t MPRSRV_MEDIA_DB_GetRepairTime(uint32_t* seconds);
+// The repair's progress over its phases in percent (100 when none runs); always 0.
 int32_t MPRSRV_MEDIA_DB_GetRepairProgress(uint32_t* percent);
 int32_t MPRSRV_MEDIA_DB_GetCapabilityA(uint32_t* out);
 int32_t MPRSRV_MEDIA_DB_GetCapabilityB(uint32_t* out);
@@ -99,3 +100,6 @@ int32_t mprsrv_SndOtherRequest0D();
 // The remaining recording time of the current medium in seconds: 0, nonzero when it cannot
 // be answered (out then 0).
 int32_t MPRSRV_GetRemainRecTime(uint64_t* seconds);
+// Where that answer is made: the chart commands' estimate (null: not answered).
+using MprsrvRemainEstimate = int32_t (*)(uint64_t* seconds);
+void mprsrv_SetRemainEstimate(MprsrvRemainEstimate estimate);

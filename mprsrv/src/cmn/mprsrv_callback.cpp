@@ -31,6 +31,9 @@ constexpr uint32_t kEvtRecCreateContent = 0x40008007;
 constexpr uint32_t kEvtAriDataSet = 0x4000800E;
 constexpr uint32_t kEvtContentDeleted = 0x40008011;
 constexpr uint32_t kEvtContentProtected = 0x40008012;
+constexpr uint32_t kEvtRepairAviProgress = 0x40008013;
+constexpr uint32_t kEvtRecTime = 0x40008005;
+constexpr int32_t kSemRemainQuery = 157;
 constexpr uint32_t kEvtRecoveryStart = 0x41008001;
 constexpr uint32_t kEvtRecoveryComplete = 0x41008002;
 constexpr uint32_t kRecoveryRlFactor = 0x08000000;
@@ -44,6 +47,37 @@ constexpr uint32_t kAsyncInternalStop = 0x200;
 
 std::atomic<uint32_t> s_internal_stop{0};
 std::atomic<MprsrvAvchdProgressSink> s_avchd_progress{nullptr};
+std::atomic<MprsrvRemainQuery> s_remain_query{nullptr};
+// Under semaphore 157: a remaining-time query is out, and the last remaining time reported.
+bool s_remain_latch = false;
+uint64_t s_remain_reported = ~0ull;
+
+void remain_latch_clear() {
+    CMN_WaiSem(kSemRemainQuery);
+    s_remain_latch = false;
+    CMN_SigSem(kSemRemainQuery);
+}
+
+// {frames a second × 100, frames recorded}: the seconds recorded go to the application; while
+// an MP4 file is recorded each report also asks the file server how much room is left, one
+// query at a time.
+void rec_time(uint32_t framePerSecX100, uint32_t frames) {
+    uint32_t seconds =
+        framePerSecX100 == 0 ? 0 : static_cast<uint32_t>(static_cast<uint64_t>(frames) * 100 / framePerSecX100);
+    if (mprsrv_RecIsAvchd()) {
+        mprsrv_ExecAppCb(0x8003, &seconds, sizeof seconds);
+        return;
+    }
+    CMN_WaiSem(kSemRemainQuery);
+    if (!s_remain_latch) {
+        s_remain_latch = true;
+        mprsrv_ExecAppCb(0x8003, &seconds, sizeof seconds);
+        MprsrvRemainQuery query = s_remain_query.load();
+        // A query not sent leaves the latch clear, so the next report asks again.
+        if (query == nullptr || query() != 0) s_remain_latch = false;
+    }
+    CMN_SigSem(kSemRemainQuery);
+}
 
 void avchd_progress(uint32_t current, uint32_t total) {
     MprsrvAvchdProgressSink sink = s_avchd_progress.load();
@@ -96,6 +130,7 @@ uint32_t cb_event_handler(uint32_t* eventId, const void* data, uint32_t size) {
         uint32_t result = cb_word(data, size, 0);
         mprsrv_SetRecWriteState(MPRSRV_REC_WRITE_DONE);
         mprsrv_SetRecErrorFlagFromResult(result);
+        remain_latch_clear();
         uint8_t bytes[7] = {};
         std::memcpy(bytes, &result, 4);
         CMN_BlogEventDataArgs(0x90, 0x8E100001, bytes);
@@ -138,6 +173,11 @@ uint32_t cb_event_handler(uint32_t* eventId, const void* data, uint32_t size) {
         if (cb_word(data, size, 0) == 0) avchd_progress(cb_word(data, size, 1), cb_word(data, size, 2));
         return 0;
     case kEvtContentProtected: avchd_progress(cb_word(data, size, 0), cb_word(data, size, 1)); return 0;
+    case kEvtRecTime: rec_time(cb_word(data, size, 0), cb_word(data, size, 1)); return 0;
+    case kEvtRepairAviProgress:
+        // {progress, repair type}: the progress of the repair phase now running.
+        if (data != nullptr && size >= 4) MPRSRV_MEDIA_DB_SetRepairProgress(cb_word(data, size, 0));
+        return 0;
     case kEvtRecoveryStart: {
         MPRSRV_ChangeReleaseLock(kRecoveryRlFactor, 1);
         MPRSRV_MEDIA_DB_SetRecoveryStatus(1);
@@ -195,6 +235,35 @@ uint32_t MPRSRV_MprCallback(uint32_t, uint32_t eventId, void* data, uint32_t siz
 uint32_t mprsrv_GetInternalStopFlag() { return s_internal_stop.load(); }
 void mprsrv_ClearInternalStopFlag() { s_internal_stop.store(0); }
 void mprsrv_SetAvchdProgressSink(MprsrvAvchdProgressSink sink) { s_avchd_progress.store(sink); }
+void mprsrv_SetRemainQuery(MprsrvRemainQuery query) { s_remain_query.store(query); }
+
+void mprsrv_RemainQueryDone(bool ok, uint64_t seconds) {
+    CMN_WaiSem(kSemRemainQuery);
+    s_remain_latch = false;
+    CMN_SigSem(kSemRemainQuery);
+    if (!ok) return;
+    CMN_WaiSem(kSemRemainQuery);
+    bool changed = seconds != s_remain_reported;
+    s_remain_reported = seconds;
+    CMN_SigSem(kSemRemainQuery);
+    // The application hears the estimate's first word.
+    const uint32_t remain = static_cast<uint32_t>(seconds);
+    if (changed) mprsrv_ExecAppCb(0x8004, &remain, sizeof remain);
+}
+
+void mprsrv_RemainQueryInit() {
+    CMN_WaiSem(kSemRemainQuery);
+    s_remain_latch = false;
+    s_remain_reported = ~0ull;
+    CMN_SigSem(kSemRemainQuery);
+}
+
+bool mprsrv_RemainQueryPending() {
+    CMN_WaiSem(kSemRemainQuery);
+    bool pending = s_remain_latch;
+    CMN_SigSem(kSemRemainQuery);
+    return pending;
+}
 
 namespace {
 

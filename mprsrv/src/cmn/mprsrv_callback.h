@@ -20,3 +20,17 @@ void mprsrv_RegisterCompanionNotify();
 // progress, which the chart commands install (null: nowhere).
 using MprsrvAvchdProgressSink = int32_t (*)(uint32_t current, uint32_t total);
 void mprsrv_SetAvchdProgressSink(MprsrvAvchdProgressSink sink);
+
+// The remaining-time query a recording's time report starts: it sends the file server's
+// drive-information request for movies (0 sent) and, on its completion, calls
+// mprsrv_RemainQueryDone. Installed by the chart commands (null: no query).
+using MprsrvRemainQuery = int32_t (*)();
+void mprsrv_SetRemainQuery(MprsrvRemainQuery query);
+// The query's completion: clears the latch; when the file server answered (ok), the
+// application hears callback 0x8004 with the estimate of the remaining recording time (0
+// when it cannot be made) if it differs from the last one reported.
+void mprsrv_RemainQueryDone(bool ok, uint64_t seconds);
+// At the server's start: no query out, nothing reported yet.
+void mprsrv_RemainQueryInit();
+// Whether a remaining-time query is out (semaphore 157); cleared when the stream is written.
+bool mprsrv_RemainQueryPending();

@@ -250,6 +250,7 @@ void mprsrv_Init() {
     mprsrv_SetSupportedCodecSet(mprsrv_CodecSetOfItem(codecItem > 0 ? static_cast<uint32_t>(codecItem) : 0));
     MPRSRV_MEDIA_DB_Init();
     mprsrv_RecInfoInit();
+    mprsrv_RemainQueryInit();
     mprsrv_RegisterCompanionNotify();
 }
 

@@ -16,6 +16,8 @@ constexpr int32_t kSemMovieMedia = 137;
 constexpr int32_t kSemMediaState = 140;
 constexpr int32_t kSemMovieRemain = 132;
 constexpr int32_t kSemContentTotal = 141;
+constexpr int32_t kSemRepairProgress = 130;
+constexpr int32_t kSemRepairActive = 138;
 
 uint32_t s_inh[MPRSRV_MEDIA_DB_INH_WORDS];
 uint32_t s_movie_inh[MPRSRV_MEDIA_DB_MOVIE_INH_WORDS];
@@ -68,6 +70,13 @@ void MPRSRV_MEDIA_DB_Init() {
     MPRSRV_MEDIA_DB_Clear();
     mprsrv_SetMediaStateRecord(MprsrvMediaStateRecord{0xFFFFFFFF, 0});
     s_share_codec = 0;
+    MPRSRV_MEDIA_DB_SetFormatProgress(0);
+    MPRSRV_MEDIA_DB_SetRecoveryStatus(0);
+    MPRSRV_MEDIA_DB_SetRestoreStatus(0);
+    MPRSRV_MEDIA_DB_SetSalvageReset(0);
+    MPRSRV_MEDIA_DB_ClearRepairProgress();
+    MPRSRV_MEDIA_DB_SetRepairActivePhases(0);
+    MPRSRV_MEDIA_DB_SetRepairPhaseIndex(MPRSRV_REPAIR_PHASES);
 }
 
 void mprsrv_SetMediaStateRecord(const MprsrvMediaStateRecord& record) {
@@ -191,6 +200,11 @@ std::atomic<uint32_t> s_db_recovery_status{0};
 std::atomic<uint32_t> s_db_restore_status{0};
 std::atomic<uint32_t> s_db_salvage_reset{0};
 std::atomic<uint32_t> s_db_format_progress{0};
+std::atomic<uint32_t> s_db_repair_phase{MPRSRV_REPAIR_PHASES};
+uint32_t s_db_repair_progress[MPRSRV_REPAIR_PHASES] = {};
+uint8_t s_db_repair_active = 0;
+// The active-phase flag bits of each phase.
+constexpr uint8_t kRepairPhaseBits[MPRSRV_REPAIR_PHASES] = {0x03, 0x1C, 0x20};
 }  // namespace
 
 void MPRSRV_MEDIA_DB_SetRecoveryStatus(uint32_t status) { s_db_recovery_status.store(status); }
@@ -201,3 +215,47 @@ void MPRSRV_MEDIA_DB_SetSalvageReset(uint32_t flag) { s_db_salvage_reset.store(f
 uint32_t MPRSRV_MEDIA_DB_GetSalvageReset() { return s_db_salvage_reset.load(); }
 void MPRSRV_MEDIA_DB_SetFormatProgress(uint32_t percent) { s_db_format_progress.store(percent); }
 uint32_t MPRSRV_MEDIA_DB_GetFormatProgress() { return s_db_format_progress.load(); }
+
+void MPRSRV_MEDIA_DB_SetRepairPhaseIndex(uint32_t index) { s_db_repair_phase.store(index); }
+uint32_t MPRSRV_MEDIA_DB_GetRepairPhaseIndex() { return s_db_repair_phase.load(); }
+
+void MPRSRV_MEDIA_DB_SetRepairActivePhases(uint8_t flags) {
+    CMN_WaiSem(kSemRepairActive);
+    s_db_repair_active = flags;
+    CMN_SigSem(kSemRepairActive);
+}
+
+uint8_t MPRSRV_MEDIA_DB_GetRepairActivePhases() {
+    CMN_WaiSem(kSemRepairActive);
+    uint8_t flags = s_db_repair_active;
+    CMN_SigSem(kSemRepairActive);
+    return flags;
+}
+
+void MPRSRV_MEDIA_DB_SetRepairProgress(uint32_t percent) {
+    uint32_t phase = s_db_repair_phase.load();
+    if (phase >= MPRSRV_REPAIR_PHASES) return;
+    CMN_WaiSem(kSemRepairProgress);
+    s_db_repair_progress[phase] = percent;
+    CMN_SigSem(kSemRepairProgress);
+}
+
+void MPRSRV_MEDIA_DB_ClearRepairProgress() {
+    CMN_WaiSem(kSemRepairProgress);
+    for (uint32_t& word : s_db_repair_progress) word = 0;
+    CMN_SigSem(kSemRepairProgress);
+}
+
+int32_t MPRSRV_MEDIA_DB_GetRepairProgress(uint32_t* percent) {
+    if (percent == nullptr) return 0;
+    uint8_t active = MPRSRV_MEDIA_DB_GetRepairActivePhases();
+    uint32_t progress[MPRSRV_REPAIR_PHASES];
+    CMN_WaiSem(kSemRepairProgress);
+    std::memcpy(progress, s_db_repair_progress, sizeof progress);
+    CMN_SigSem(kSemRepairProgress);
+    // An inactive phase counts as done.
+    uint32_t sum = 0;
+    for (uint32_t i = 0; i < MPRSRV_REPAIR_PHASES; ++i) sum += (active & kRepairPhaseBits[i]) != 0 ? progress[i] : 100;
+    *percent = sum / MPRSRV_REPAIR_PHASES;
+    return 0;
+}

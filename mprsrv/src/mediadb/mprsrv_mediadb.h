@@ -73,3 +73,15 @@ uint32_t MPRSRV_MEDIA_DB_GetSalvageReset();
 // The media core's format progress in percent.
 void MPRSRV_MEDIA_DB_SetFormatProgress(uint32_t percent);
 uint32_t MPRSRV_MEDIA_DB_GetFormatProgress();
+
+// A repair runs in up to three phases. The phase index says which phase the next progress
+// fills (3 at start: none); the active-phase flags (bits 0-1 phase 0, bits 2-4 phase 1, bit 5
+// phase 2) say which phases the repair has; an inactive phase counts as done.
+constexpr uint32_t MPRSRV_REPAIR_PHASES = 3;
+void MPRSRV_MEDIA_DB_SetRepairPhaseIndex(uint32_t index);
+uint32_t MPRSRV_MEDIA_DB_GetRepairPhaseIndex();
+void MPRSRV_MEDIA_DB_SetRepairActivePhases(uint8_t flags);
+uint8_t MPRSRV_MEDIA_DB_GetRepairActivePhases();
+// Writes the progress of the phase the index selects (nothing for an index above 2).
+void MPRSRV_MEDIA_DB_SetRepairProgress(uint32_t percent);
+void MPRSRV_MEDIA_DB_ClearRepairProgress();

@@ -113,6 +113,17 @@ void mprsrv_SetRecDefaults() {
     }
 }
 
+bool mprsrv_RecIsAvchd() { return mprsrv_GetSupportedCodecSet() != 2 && rec_setting(kSettingAvchd) == 1; }
+
+MprsrvRemainParam mprsrv_RemainRecParam() {
+    if (mprsrv_GetSupportedCodecSet() == 2) {
+        uint8_t q = rec_setting(kSettingMp4Only);
+        return MprsrvRemainParam{1, q != 3 ? 1u : 0u, (q != 3 && q != 5) ? 1u : 0u, 6};
+    }
+    uint8_t q = rec_setting(kSettingMp4Size);
+    return q == 3 ? MprsrvRemainParam{0, 0, 0, 6} : MprsrvRemainParam{0, 2, 1, 6};
+}
+
 void mprsrv_RecTcStartHook(uint32_t svcTcNo) {
     if (svcTcNo == 1) {
         g_stRecParam = MprsrvRecParam{};

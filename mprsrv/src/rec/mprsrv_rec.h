@@ -41,6 +41,14 @@ void mprsrv_RecInfoInit();
 
 // The recording defaults from the settings (200, 243, 244 of slot 1) and the codec set.
 void mprsrv_SetRecDefaults();
+// Whether the recording settings choose AVCHD (setting 200 is 1 on a camera that records it).
+bool mprsrv_RecIsAvchd();
+// The MP4 recording parameters the remaining-time estimate asks the core about: on an MPEG-4
+// camera from setting 244 (codec 1), else from setting 243 (codec 0); audio type 6.
+struct MprsrvRemainParam {
+    uint32_t codec, definition, quality, audio;
+};
+MprsrvRemainParam mprsrv_RemainRecParam();
 // Called with the chart id when a REC chart starts: 1 entry, 2 start.
 void mprsrv_RecTcStartHook(uint32_t svcTcNo);
 // Where the recording settings are read (slot 1 of the settings store unless replaced;

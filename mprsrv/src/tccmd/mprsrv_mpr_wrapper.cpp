@@ -111,6 +111,22 @@ uint32_t MPRWRAPPER_MprMov_SetRecDateCode(uint32_t dateCode) {
     if (mprsrv_WrapperStubbed(11)) return 0;
     return MprMov_SetRecDateCode(dateCode);
 }
+uint32_t MPRWRAPPER_MprMov_GetRecLimitSize(uint32_t codec, uint32_t definition, uint32_t quality, uint32_t audio,
+                                           uint64_t* size) {
+    if (mprsrv_WrapperStubbed(68)) return 0;
+    UInt64 value = 0;
+    uint32_t result = MprMov_GetRecLimitSize(codec, definition, quality, audio, &value);
+    if (size != nullptr) *size = value;
+    return result;
+}
+uint32_t MPRWRAPPER_MprMov_GetRecAverageRate(uint32_t codec, uint32_t definition, uint32_t quality,
+                                             uint32_t audio, uint32_t* rate) {
+    if (mprsrv_WrapperStubbed(69)) return 0;
+    UInt32 value = 0;
+    uint32_t result = MprMov_GetRecAverageRate(codec, definition, quality, audio, &value);
+    if (rate != nullptr) *rate = value;
+    return result;
+}
 uint32_t MPRWRAPPER_MprMov_SetRecAccessPath(const char* accessPath) {
     if (mprsrv_WrapperStubbed(14)) return 0;
     uint32_t result = MprMov_SetRecAccessPath(accessPath);

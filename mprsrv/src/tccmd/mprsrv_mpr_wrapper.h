@@ -48,6 +48,12 @@ uint32_t MPRWRAPPER_MprMov_SetRecDefinition(uint32_t definition);
 uint32_t MPRWRAPPER_MprMov_SetRecDateCode(uint32_t dateCode);
 uint32_t MPRWRAPPER_MprMov_SetRecAccessPath(const char* accessPath);
 uint32_t MPRWRAPPER_MprMov_RecStart();
+// The core's figures for recording parameters: the recording limit size and the average rate
+// in bits a second.
+uint32_t MPRWRAPPER_MprMov_GetRecLimitSize(uint32_t codec, uint32_t definition, uint32_t quality, uint32_t audio,
+                                           uint64_t* size);
+uint32_t MPRWRAPPER_MprMov_GetRecAverageRate(uint32_t codec, uint32_t definition, uint32_t quality,
+                                             uint32_t audio, uint32_t* rate);
 uint32_t MPRWRAPPER_MprMov_CancelRecStart();
 uint32_t MPRWRAPPER_MprMov_RecStop();
 

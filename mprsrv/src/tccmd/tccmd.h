@@ -163,3 +163,9 @@ void mprsrv_TccmdRepairInit();
 void mprsrv_TccmdPlayInit();
 // Every built command at once (the program start).
 void mprsrv_TccmdInit();
+
+// The remaining recording time the card still holds, in seconds: the core's figure while
+// AVCHD is recorded, else an estimate from the free clusters of drive 0, the core's limit
+// size and average rate for the MP4 settings and the room kept for the file's management.
+// 0 and 1 when it cannot be made.
+int32_t mprsrv_EstimateMovieRemain(uint64_t* seconds);

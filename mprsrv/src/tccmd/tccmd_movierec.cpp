@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "fs/file_ctrl/file_ctrl.h"
 #include "mprsrv/src/cmn/mprsrv.h"
 #include "mprsrv/src/cmn/mprsrv_api.h"
 #include "mprsrv/src/cmn/mprsrv_callback.h"
 #include "mprsrv/src/cmn/mprsrv_log.h"
 #include "mprsrv/src/cmn/mprsrv_srv.h"
 #include "mprsrv/src/rec/mprsrv_rec.h"
+#include "mprsrv/src/mediadb/mprsrv_mediadb.h"
 #include "mprsrv/src/tccmd/mprsrv_mpr_wrapper.h"
 #include "mprsrv/src/tccmd/tccmd.h"
 
@@ -273,7 +275,63 @@ void mprsrv_TccmdRecReset() {
     s_s1_inhibit = 0;
 }
 
+namespace {
+
+constexpr uint64_t kRemainManageRoom = 1451008;  // the file's management data
+constexpr uint64_t kRemainIndexRoom = 16384;
+
+uint64_t round_up(uint64_t bytes, uint64_t cluster) { return (bytes + cluster - 1) / cluster * cluster; }
+
+// The file server's answer to the remaining-time query of a recording.
+void remain_query_done(const void* completion) {
+    const auto* done = static_cast<const FileCtrlDone*>(completion);
+    bool ok = done != nullptr && done->result == FILE_CTRL_OK;
+    uint64_t seconds = 0;
+    if (ok && mprsrv_EstimateMovieRemain(&seconds) != 0) seconds = 0;
+    mprsrv_RemainQueryDone(ok, seconds);
+}
+
+int32_t remain_query_send() {
+    const FileCtrlDriveReq req{0, remain_query_done};
+    uint32_t id = 0;
+    int32_t r = FILE_CTRLGetCapacityForMovie(&req, &id);
+    if (r != 0) mprsrv_Log(0, "  !!!FILE_CTRLGetCapacityForMovie() = %d!!!", r);
+    return r;
+}
+
+}  // namespace
+
+int32_t mprsrv_EstimateMovieRemain(uint64_t* seconds) {
+    if (seconds == nullptr) return 1;
+    *seconds = 0;
+    if (mprsrv_RecIsAvchd()) {
+        // A record the core has not answered (its status not 0) gives no figure.
+        uint32_t remain[MPRSRV_MEDIA_DB_MOVIE_REMAIN_WORDS];
+        if (MPRSRV_MEDIA_DB_GetMovieRemain(remain) != 0) return 1;
+        *seconds = remain[20];
+        return 0;
+    }
+    const MprsrvRemainParam p = mprsrv_RemainRecParam();
+    uint32_t rate = 0;
+    uint64_t limit = 0;
+    FmgrFreeSpace drive{};
+    if (MPRWRAPPER_MprMov_GetRecAverageRate(p.codec, p.definition, p.quality, p.audio, &rate) != 0 || rate == 0 ||
+        MPRWRAPPER_MprMov_GetRecLimitSize(p.codec, p.definition, p.quality, p.audio, &limit) != 0 ||
+        FILE_CTRL_GetCurrentDriveInfo(0, &drive) != 0) {
+        return 1;
+    }
+    const uint64_t cluster = static_cast<uint64_t>(drive.bytes_per_sector) * drive.sectors_per_cluster;
+    if (cluster == 0) return 1;
+    const uint64_t free = static_cast<uint64_t>(drive.free_clusters) * cluster;
+    const uint64_t reserve = (limit == 0 ? cluster : round_up(limit, cluster)) + round_up(kRemainManageRoom, cluster) +
+                             round_up(kRemainIndexRoom, cluster);
+    *seconds = free > reserve ? (free - reserve) * 8 / rate : 0;
+    return 0;
+}
+
 void mprsrv_TccmdRecInit() {
+    mprsrv_SetRemainQuery(remain_query_send);
+    mprsrv_SetRemainEstimate(mprsrv_EstimateMovieRemain);
     static const struct {
         const char* name;
         MprsrvTcCmdFunc command;

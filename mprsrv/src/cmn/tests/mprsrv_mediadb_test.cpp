@@ -1,6 +1,8 @@
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
 #include "mprsrv/src/cmn/tests/mprsrv_fixture.h"
 
+#include "mprsrv/src/cmn/mprsrv_callback.h"
+
 namespace {
 
 using MediaDb = ServerFixture;
@@ -54,6 +56,60 @@ TEST_F(MediaDb, RecordingChartsGetTheRecordingArea) {
     uint32_t row = 0;
     MPRSRV_MEDIA_DB_GetShareAreaKind(&row);
     EXPECT_EQ(10u, row);
+}
+
+// The repair's progress: each active phase gives its own progress, an inactive one counts as
+// done; the media core's repair progress fills the phase the index names.
+TEST_F(MediaDb, TheRepairProgressAveragesItsPhases) {
+    uint32_t percent = 7;
+    ASSERT_EQ(0, MPRSRV_MEDIA_DB_GetRepairProgress(&percent));
+    EXPECT_EQ(100u, percent);  // nothing to repair after start
+    EXPECT_EQ(3u, MPRSRV_MEDIA_DB_GetRepairPhaseIndex());
+
+    struct Case {
+        uint8_t active;
+        uint32_t phase, progress, expected;
+    } cases[] = {
+        {0x04, 1, 40, 80},  // phase 1 alone: (100 + 40 + 100) / 3
+        {0x10, 1, 40, 80},  // any of phase 1's bits makes it active
+        {0x01, 0, 0, 66},   // phase 0 just started: 200 / 3
+        {0x20, 2, 100, 100},
+        {0x3F, 0, 30, 10},  // all three, only phase 0 under way
+        {0x00, 1, 40, 100}, // no phase active: the stored progress is not looked at
+    };
+    for (const Case& c : cases) {
+        MPRSRV_MEDIA_DB_ClearRepairProgress();
+        MPRSRV_MEDIA_DB_SetRepairActivePhases(c.active);
+        MPRSRV_MEDIA_DB_SetRepairPhaseIndex(c.phase);
+        const uint32_t record[2] = {c.progress, 1};
+        MPRSRV_MprCallback(0, 0x40008013, const_cast<uint32_t*>(record), sizeof record);
+        ASSERT_EQ(0, MPRSRV_MEDIA_DB_GetRepairProgress(&percent));
+        EXPECT_EQ(c.expected, percent) << int(c.active) << "/" << c.phase;
+    }
+
+    // An index past the last phase stores nothing, nor does an event without its record.
+    MPRSRV_MEDIA_DB_ClearRepairProgress();
+    MPRSRV_MEDIA_DB_SetRepairActivePhases(0x3F);
+    MPRSRV_MEDIA_DB_SetRepairPhaseIndex(0);
+    MPRSRV_MEDIA_DB_SetRepairProgress(60);
+    MPRSRV_MEDIA_DB_SetRepairPhaseIndex(3);
+    MPRSRV_MEDIA_DB_SetRepairProgress(90);
+    MPRSRV_MEDIA_DB_SetRepairPhaseIndex(1);
+    MPRSRV_MprCallback(0, 0x40008013, nullptr, 8);
+    ASSERT_EQ(0, MPRSRV_MEDIA_DB_GetRepairProgress(&percent));
+    EXPECT_EQ(20u, percent);
+    EXPECT_EQ(0, MPRSRV_MEDIA_DB_GetRepairProgress(nullptr));
+
+    // The progress is a notification: nothing reaches the server's mailbox.
+    MprsrvMessage posted{};
+    EXPECT_LE(CMN_RcvMbfTmo(MPRSRV_MBF, &posted, 0), 0);
+
+    // A new start forgets the last repair.
+    MPRSRV_MEDIA_DB_Init();
+    ASSERT_EQ(0, MPRSRV_MEDIA_DB_GetRepairProgress(&percent));
+    EXPECT_EQ(100u, percent);
+    EXPECT_EQ(0u, MPRSRV_MEDIA_DB_GetRepairActivePhases());
+    EXPECT_EQ(3u, MPRSRV_MEDIA_DB_GetRepairPhaseIndex());
 }
 
 }  // namespace

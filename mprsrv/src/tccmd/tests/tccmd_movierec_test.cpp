@@ -85,6 +85,46 @@ TEST_F(RecCommands, AnAvcRecordingIsNamedForItsFolderAndFile) {
     EXPECT_EQ(0u, g_stRecResult.startResult);
 }
 
+constexpr int32_t kFileServerMbf = 2;
+uint8_t avchd_settings(int32_t id) { return id == 200 ? 1 : 0; }
+
+TEST_F(RecCommands, TheRemainingTimeIsTheCoresForAvchdAndCannotBeEstimatedWithoutTheCore) {
+    // AVCHD: the core's own figure, word 20 of its movie remain record.
+    mprsrv_SetRecSettingReader(avchd_settings);
+    uint64_t seconds = 7;
+    EXPECT_EQ(1, mprsrv_EstimateMovieRemain(&seconds));  // not answered yet
+    EXPECT_EQ(0u, seconds);
+    uint32_t remain[MPRSRV_MEDIA_DB_MOVIE_REMAIN_WORDS] = {};
+    remain[20] = 1234;
+    MPRSRV_MEDIA_DB_SetMovieRemain(remain);
+    EXPECT_EQ(0, mprsrv_EstimateMovieRemain(&seconds));
+    EXPECT_EQ(1234u, seconds);
+    EXPECT_EQ(1, mprsrv_EstimateMovieRemain(nullptr));
+    seconds = 0;
+    EXPECT_EQ(0, MPRSRV_GetRemainRecTime(&seconds));  // the screens' query
+    EXPECT_EQ(1234u, seconds);
+
+    // MP4 with no media core to give the rate: no estimate, 0 seconds.
+    mprsrv_SetRecSettingReader(avc_mp4_settings);
+    seconds = 9;
+    EXPECT_EQ(1, mprsrv_EstimateMovieRemain(&seconds));
+    EXPECT_EQ(0u, seconds);
+
+    // A recording's time report sends the file server its drive-information request for
+    // movies (its task does not run here: the request is taken off its mailbox).
+    const uint32_t record[2] = {3000, 30};
+    MPRSRV_MprCallback(0, 0x40008005, const_cast<uint32_t*>(record), sizeof record);
+    EXPECT_TRUE(mprsrv_RemainQueryPending());
+    MPRSRV_MprCallback(0, 0x40008005, const_cast<uint32_t*>(record), sizeof record);
+    size_t told = 0;
+    for (const AppReport& report : app_reports()) told += report.id == 0x8003 ? 1 : 0;
+    EXPECT_EQ(1u, told);
+    uint8_t request[256] = {};
+    EXPECT_GT(CMN_RcvMbfTmo(kFileServerMbf, request, 0), 0);
+    EXPECT_LE(CMN_RcvMbfTmo(kFileServerMbf, request, 0), 0);
+    mprsrv_RemainQueryInit();
+}
+
 TEST_F(RecCommands, TheStopReportTellsACleanStopFromAFailedOne) {
     start_recording();
     mprsrv_ScriptStep(MPRSRV_CTG_REC, 3, 1, MprsrvStepScript{});  // the stop completes cleanly
