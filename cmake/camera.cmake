@@ -177,8 +177,13 @@ function(camera_test name)
     # typical one's). The programs compile with the same flags as this library, so they
     # take its precompiled header as it is (-Winvalid-pch with the warnings as errors says
     # so if one does not).
-    target_precompile_headers(camera_test_main PRIVATE <gtest/gtest.h> <algorithm> <atomic> <cstring>
-      <filesystem> <fstream> <map> <sstream> <string> <vector>)
+    # Clang's header embeds the build folder's absolute paths, so a fresh clone would compile
+    # every test source again instead of taking it from the compiler cache: Clang builds go
+    # without it (its test sources compile in about half GCC's time even so).
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      target_precompile_headers(camera_test_main PRIVATE <gtest/gtest.h> <algorithm> <atomic> <cstring>
+        <filesystem> <fstream> <map> <sstream> <string> <vector>)
+    endif()
   endif()
   list(TRANSFORM ARG_SOURCES PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
   # In a unity build the test sources compile in batches too (each call's own): a test source
@@ -201,7 +206,9 @@ function(camera_test name)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     target_compile_options(${name} PRIVATE ${CAMERA_WARNINGS})
     target_link_libraries(${name} PRIVATE camera_test_main GTest::gtest)
-    target_precompile_headers(${name} REUSE_FROM camera_test_main)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      target_precompile_headers(${name} REUSE_FROM camera_test_main)
+    endif()
     if(unity AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
       target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
     endif()
