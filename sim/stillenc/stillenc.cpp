@@ -62,8 +62,10 @@ void on_jpeg_error(j_common_ptr cinfo) {
     std::abort();
 }
 
-std::vector<uint8_t> libjpeg_encode(uint32_t width, uint32_t height, uint32_t seed, int quality, int32_t flat = -1) {
-    TestCard card(width, height, seed, flat);
+// One libjpeg compression of three-component rows into memory; `bare` leaves out the JFIF
+// header and the optimised tables (the baseline tables as libjpeg scales them).
+std::vector<uint8_t> libjpeg_compress(uint32_t width, uint32_t height, J_COLOR_SPACE space, int quality, bool bare,
+                                      const std::function<JSAMPROW(uint32_t)>& row_of) {
     jpeg_compress_struct cinfo{};
     ErrorExit error;
     cinfo.err = jpeg_std_error(&error.manager);
@@ -75,14 +77,16 @@ std::vector<uint8_t> libjpeg_encode(uint32_t width, uint32_t height, uint32_t se
     cinfo.image_width = width;
     cinfo.image_height = height;
     cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
+    cinfo.in_color_space = space;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);  // baseline tables
-    cinfo.write_JFIF_header = FALSE;
-    cinfo.optimize_coding = FALSE;
+    if (bare) {
+        cinfo.write_JFIF_header = FALSE;
+        cinfo.optimize_coding = FALSE;
+    }
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = card.line(cinfo.next_scanline);
+        JSAMPROW row = row_of(cinfo.next_scanline);
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);
@@ -90,6 +94,11 @@ std::vector<uint8_t> libjpeg_encode(uint32_t width, uint32_t height, uint32_t se
     std::vector<uint8_t> out(buffer, buffer + size);
     std::free(buffer);
     return out;
+}
+
+std::vector<uint8_t> libjpeg_encode(uint32_t width, uint32_t height, uint32_t seed, int quality, int32_t flat = -1) {
+    TestCard card(width, height, seed, flat);
+    return libjpeg_compress(width, height, JCS_RGB, quality, true, [&card](uint32_t y) { return card.line(y); });
 }
 
 void put16be(std::vector<uint8_t>& v, uint32_t x) {
@@ -349,29 +358,8 @@ std::vector<uint8_t> encode_resized_ycbcr422(const uint8_t* source, uint32_t wid
     }
     std::vector<uint8_t> best;
     for (int quality = 95; quality >= 10; quality -= 5) {
-        jpeg_compress_struct cinfo{};
-        ErrorExit error;
-        cinfo.err = jpeg_std_error(&error.manager);
-        error.manager.error_exit = on_jpeg_error;
-        jpeg_create_compress(&cinfo);
-        unsigned char* buffer = nullptr;
-        unsigned long size = 0;
-        jpeg_mem_dest(&cinfo, &buffer, &size);
-        cinfo.image_width = dstWidth;
-        cinfo.image_height = dstHeight;
-        cinfo.input_components = 3;
-        cinfo.in_color_space = JCS_YCbCr;
-        jpeg_set_defaults(&cinfo);
-        jpeg_set_quality(&cinfo, quality, TRUE);
-        jpeg_start_compress(&cinfo, TRUE);
-        while (cinfo.next_scanline < cinfo.image_height) {
-            JSAMPROW row = &pixels[static_cast<size_t>(cinfo.next_scanline) * dstWidth * 3];
-            jpeg_write_scanlines(&cinfo, &row, 1);
-        }
-        jpeg_finish_compress(&cinfo);
-        jpeg_destroy_compress(&cinfo);
-        best.assign(buffer, buffer + size);
-        std::free(buffer);
+        best = libjpeg_compress(dstWidth, dstHeight, JCS_YCbCr, quality, false,
+                                [&](uint32_t y) { return &pixels[static_cast<size_t>(y) * dstWidth * 3]; });
         if (best.size() <= targetSize) break;
     }
     return best;
