@@ -2462,9 +2462,9 @@ uint32_t qmf_AviApi_ConvertTimeToTicks(qmf_AviIndex* index, uint32_t mode, uint3
                                        uint32_t milliseconds, uint32_t* high, uint32_t* low);
 uint32_t qmf_AviApi_TicksToTime(qmf_AviIndex* index, uint32_t mode, uint32_t framePeriod, uint32_t high,
                                 uint32_t low, uint32_t* milliseconds);
-// One part of a divided content, as its caller describes it (the type-18 form uses the
+// One half of a divided content, as its caller describes it (the type-18 form uses the
 // creation time, the length and the third-block record only).
-struct qmf_AviPartDescription {
+struct qmf_AviDividedHalf {
     uint32_t creationTime;
     uint32_t length;  // milliseconds
     uint32_t fileSizeHigh;
@@ -2473,7 +2473,7 @@ struct qmf_AviPartDescription {
     uint32_t fileModificationTime;
     uint8_t directoryKind;
     char path[21];
-    uint32_t thirdBlock;  // 0: no third block for this part
+    uint32_t thirdBlock;  // 0: no third block for this half
     uint16_t thirdValue16;
     uint32_t thirdWordsA[10];
     uint8_t thirdBytesA[8];
@@ -2483,15 +2483,15 @@ struct qmf_AviPartDescription {
 };
 uint32_t qmf_AviApi_DivideContent(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t mode, uint32_t time,
                                   uint32_t splitHigh, uint32_t splitLow, uint32_t chain,
-                                  const qmf_AviPartDescription* first, const qmf_AviPartDescription* second,
+                                  const qmf_AviDividedHalf* first, const qmf_AviDividedHalf* second,
                                   qmf_AviEntryId* newContent);
 uint32_t qmf_AviApi_DivideKind18Entry(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t mode, uint32_t time,
-                                      uint32_t splitHigh, uint32_t splitLow, const qmf_AviPartDescription* first,
-                                      const qmf_AviPartDescription* second, qmf_AviEntryId* newEntry);
+                                      uint32_t splitHigh, uint32_t splitLow, const qmf_AviDividedHalf* first,
+                                      const qmf_AviDividedHalf* second, qmf_AviEntryId* newEntry);
 uint32_t qmf_AviApi_DivideContentFile(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t fileNumber,
                                       uint32_t mode, uint32_t time, uint32_t splitHigh, uint32_t splitLow,
-                                      uint32_t chain, const qmf_AviPartDescription* first,
-                                      const qmf_AviPartDescription* second, qmf_AviEntryId* newContent,
+                                      uint32_t chain, const qmf_AviDividedHalf* first,
+                                      const qmf_AviDividedHalf* second, qmf_AviEntryId* newContent,
                                       qmf_AviEntryId* newFile);
 uint32_t qmf_AviApi_DivideContentAtFile(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t fileNumber,
                                         uint32_t mode, uint32_t time, qmf_AviEntryId* newContent);

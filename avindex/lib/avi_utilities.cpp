@@ -147,15 +147,15 @@ uint32_t qmf_AviApi_InsertAfterEverywhere(qmf_AviIndex* index, qmf_AviEntryId, q
     return avi_util_not_built(index);
 }
 uint32_t qmf_AviApi_DivideContent(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
-                                  const qmf_AviPartDescription*, const qmf_AviPartDescription*, qmf_AviEntryId*) {
+                                  const qmf_AviDividedHalf*, const qmf_AviDividedHalf*, qmf_AviEntryId*) {
     return avi_util_not_built(index);
 }
 uint32_t qmf_AviApi_DivideKind18Entry(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, uint32_t, uint32_t, uint32_t,
-                                      const qmf_AviPartDescription*, const qmf_AviPartDescription*, qmf_AviEntryId*) {
+                                      const qmf_AviDividedHalf*, const qmf_AviDividedHalf*, qmf_AviEntryId*) {
     return avi_util_not_built(index);
 }
 uint32_t qmf_AviApi_DivideContentFile(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, uint32_t, uint32_t, uint32_t,
-                                      uint32_t, uint32_t, const qmf_AviPartDescription*, const qmf_AviPartDescription*,
+                                      uint32_t, uint32_t, const qmf_AviDividedHalf*, const qmf_AviDividedHalf*,
                                       qmf_AviEntryId*, qmf_AviEntryId*) {
     return avi_util_not_built(index);
 }

@@ -79,7 +79,7 @@ TEST(AviUtilities, WhatIsNotBuiltAnswersFourForANullIndexAndTenOtherwise) {
         qmf_AviMergeStep step{};
         const qmf_AviDefaultParams* params = nullptr;
         qmf_AviPlayListPair pair{};
-        qmf_AviPartDescription part{};
+        qmf_AviDividedHalf part{};
         EXPECT_EQ(qmf_AviApi_GetFolderEntryTime(index, 1, &v), want);
         EXPECT_EQ(qmf_AviApi_GetContentEntryTime(index, 1, &v), want);
         EXPECT_EQ(qmf_AviApi_FindContentPosition(index, 1, 0, 0, &v), want);
