@@ -283,10 +283,7 @@ int32_t QvClipEntity_gotoFrame(QvEngineObjectEntity* e, uint32_t frame) {
     c->nextFrame = static_cast<int32_t>(frame);
     int32_t rc = QvClipEntity_step(e->engine, e, true);
     if (rc >= 0 && e->object != nullptr && e->engine != nullptr) {
-        QvEngineObject* o = e->object;
-        QvEngine_walkFrameEntries(e->engine, o, [](QvEngineObject* x, void* user) {
-            return QvEngine_frameEntry(static_cast<QvEngine*>(user), x, false);
-        }, e->engine);
+        QvEngine_walkFrameEntries(e->engine, e->object, false);
     }
     return 0;
 }

@@ -832,8 +832,23 @@ int32_t QvEngine_walk(QvEngine* e, QvEngineObject* start, QvWalkFn callback, voi
     return walk_tree(e, start, callback, user, false);
 }
 
-int32_t QvEngine_walkFrameEntries(QvEngine* e, QvEngineObject* start, QvWalkFn callback, void* user) {
-    return walk_tree(e, start, callback, user, true);
+namespace {
+
+struct FrameEntryWalk {
+    QvEngine* engine;
+    bool checkNested;
+};
+
+int32_t frame_entry_visit(QvEngineObject* o, void* user) {
+    auto* w = static_cast<FrameEntryWalk*>(user);
+    return QvEngine_frameEntry(w->engine, o, w->checkNested);
+}
+
+}  // namespace
+
+int32_t QvEngine_walkFrameEntries(QvEngine* e, QvEngineObject* start, bool checkNested) {
+    FrameEntryWalk w{e, checkNested};
+    return walk_tree(e, start, frame_entry_visit, &w, true);
 }
 
 namespace {

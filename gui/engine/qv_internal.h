@@ -260,9 +260,9 @@ void QvEngine_pauseBegin(uint32_t* mark);
 void QvEngine_pauseEnd(uint32_t mark);
 int32_t QvEngine_stepScenario(QvEngine* engine, QvScenario* scenario);
 int32_t QvEngine_frameEntry(QvEngine* engine, QvEngineObject* object, bool checkNested);
-// The frame-entry walk: the pre-order walk that passes by the subtrees in which no object has
-// an entity, where QvEngine_frameEntry has nothing to bring up to date.
-int32_t QvEngine_walkFrameEntries(QvEngine* engine, QvEngineObject* start, QvWalkFn callback, void* user);
+// The frame-entry walk: QvEngine_frameEntry on each object of the subtree in pre-order,
+// passing by the subtrees in which no object has an entity (nothing to bring up to date).
+int32_t QvEngine_walkFrameEntries(QvEngine* engine, QvEngineObject* start, bool checkNested);
 void QvEngine_destroyScenario(QvEngine* engine, QvScenario* scenario);
 int32_t QvEngine_buildInfrastructure(QvEngine* engine);
 void QvEngine_unloadAll(QvEngine* engine);

@@ -668,16 +668,12 @@ const QvPropertyEntry* recorded(QvEngineObject* o, uint32_t key) {
     return o->properties != nullptr ? QvPropertyList_find(o->properties, false, key) : nullptr;
 }
 
-int32_t frame_entry_walk(QvEngineObject* o, void* user) {
-    return QvEngine_frameEntry(static_cast<QvEngine*>(user), o, false);
-}
-
 // After a forward while the engine delivers events inside a frame, the subtree is
 // brought up to date at once.
 int32_t object_immediate(QvEngineObject* o, int32_t rc) {
     QvEngine* engine = QvEngineObject_engine(o);
     if (rc < 0 || engine == nullptr || (engine->flags & QV_ENGINE_IN_EVENT_PASS) == 0) return rc;
-    return QvEngine_walkFrameEntries(engine, o, frame_entry_walk, engine);
+    return QvEngine_walkFrameEntries(engine, o, false);
 }
 
 QvMovieEntity* movie_of(QvEngineObject* o) { return QvEntity_asMovie(o->entity); }

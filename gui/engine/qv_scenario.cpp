@@ -508,16 +508,6 @@ bool frame_applied(QvEngineObjectEntity* e) {
            (c->movieFlags & QV_CLIP_PLAYING) == 0;
 }
 
-struct EntryWalk {
-    QvEngine* engine;
-    bool checkNested;
-};
-
-int32_t entry_visit(QvEngineObject* o, void* user) {
-    auto* w = static_cast<EntryWalk*>(user);
-    return QvEngine_frameEntry(w->engine, o, w->checkNested);
-}
-
 }  // namespace
 
 namespace {
@@ -561,8 +551,7 @@ int32_t QvEngine_stepScenario(QvEngine* e, QvScenario* s) {
     s->flags &= ~QV_SCN_NEW;
     int32_t rc = 0;
     if (s->root != nullptr) {
-        EntryWalk w{e, true};
-        rc = QvEngine_walkFrameEntries(e, s->root, entry_visit, &w);
+        rc = QvEngine_walkFrameEntries(e, s->root, true);
     }
     for (QvAnimator** link = &s->animators; *link != nullptr;) {
         QvAnimator* a = *link;
