@@ -23,7 +23,9 @@ int suspend() {
     sys::machine_suspend_begin();
     scenario_suspend_wait();
     sys::machine_suspend_end();
-    return klib::resume_devices();
+    rc = klib::resume_devices();
+    scenario_resumed();
+    return rc;
 }
 
 std::string main_switch(const char* position) {

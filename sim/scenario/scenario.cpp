@@ -52,6 +52,7 @@ struct Cursor {
 struct Power {
     bool script_running = false;
     bool suspended = false;
+    bool resuming = false;  // woken, the devices not back yet
     sys::WaitQueue changed;
 };
 Power& power() {
@@ -261,8 +262,17 @@ bool scenario_wake(int64_t timeout_ns) {
         if (!p.changed.wait(lock, deadline)) return false;
     }
     p.suspended = false;
+    p.resuming = true;
     p.changed.wake_all(lock);
+    while (p.resuming) p.changed.wait(lock);
     return true;
+}
+
+void scenario_resumed() {
+    sys::KernelLock lock = sys::kernel_lock();
+    Power& p = power();
+    p.resuming = false;
+    p.changed.wake_all(lock);
 }
 
 bool scenario_suspended() {

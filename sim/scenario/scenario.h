@@ -58,8 +58,12 @@ bool scenario_start_text(const std::string& text);
 // Called in the suspending thread: blocks until scenario_wake. When no script runs, or the
 // running one reaches its end while the machine sleeps, the process ends with status 0.
 void scenario_suspend_wait();
+// Called in the suspending thread once the devices are back (scenario_suspend_wait returned).
+void scenario_resumed();
 // Ends the suspend, waiting up to `timeout_ns` of machine time for one to begin; false
-// when none began.
+// when none began. It returns once the suspending thread has resumed the devices: what the
+// script does next (a switch, a key) reaches a machine whose drivers are back, as the tasks
+// of a real one stay frozen until the resume has ended.
 bool scenario_wake(int64_t timeout_ns);
 bool scenario_suspended();
 
