@@ -37,6 +37,7 @@
 #include "mpr/recorder/recMovieDsc/rec_movie_dsc.h"
 #include "mpr/recorder/recorder.h"
 #include "mpr/utils/mpr_util_lock.h"
+#include "platform/bkup/bkup.h"
 #include "platform/hw/hw.h"
 #include "platform/sys/sys.h"
 #include "sim/avcodec/avcodec.h"
@@ -263,6 +264,7 @@ void start_machine() {
     sys::set_time_mode(time != nullptr && std::strcmp(time, "real") == 0 ? sys::TimeMode::Real
                                                                          : sys::TimeMode::Virtual);
     sys::set_root(s_machine);
+    bkup_host_skip_sync();  // the backup store lives in the tool's temporary folder
     if (!sim::machine_install()) fail("the simulated machine cannot be set up");
 }
 
