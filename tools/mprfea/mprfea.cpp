@@ -408,12 +408,12 @@ int record(const RecOptions& o) {
         answer("RecStop", fea->RecStop());
         answered("RecStop", MprId::kRecStop);
     }
-    if (started || o.fail) {
+    if (started) {
         UInt32 word = 0xFFFFFFFF;
         if (!reports.Wait(MprId::kEvtStreamWriteComplete, &word)) {
             std::fprintf(stderr, "mprfea: no stream-write completion\n");
             good = false;
-        } else if (!o.fail) {
+        } else {
             answer("the stream write", word);
         }
     }
@@ -422,7 +422,6 @@ int record(const RecOptions& o) {
         answer("ExitMovieRec", fea->ExitMovieRec());
         answered("ExitMovieRec", MprId::kExitMovieRec);
     }
-    if (o.fail) good = false;  // the recording failed as asked
     FeaMediaAcsr::AttachMMgr(kMMgrId, nullptr);
     FeaIf::DeleteInstance(fea);
     MovieRecorder::mp_makeMedia = before;
