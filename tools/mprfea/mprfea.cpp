@@ -60,8 +60,10 @@ void usage(FILE* out) {
                  "                  ROOT IN.mp4 SECONDS\n"
                  "Records SECONDS of the machine's time through the feature core onto the host folder ROOT\n"
                  "(the medium \"vx:\"), as PATH (default %s). The simulated codec\n"
-                 "writes IN's coded samples in place of encoding. DEF, QUAL, AUDIO: the recording's definition,\n"
-                 "quality and audio type (defaults 3, 0, 6); CODEC the medium's recording codec (3 or 4).\n"
+                 "writes IN's coded samples in place of encoding, so IN must be coded as the recording is (AVC\n"
+                 "at the definition's size, AAC at its rate: 48 kHz, 24 kHz for audio type 2). DEF, QUAL, AUDIO:\n"
+                 "the recording's definition, quality and audio type (defaults 3, 0, 6); CODEC the medium's\n"
+                 "recording codec (3; 4, MPEG-4 Visual, is refused until such sources are read).\n"
                  "--fail-after S CODE: S seconds in, the recording fails with CODE as after a filter's error.\n"
                  "One line per report: the id and each data word. Exit 0 when every answer was 0 and the\n"
                  "stream-write completion came, 1 otherwise, 2 on a usage error. CAMERA_TIME=real runs it on\n"
@@ -324,6 +326,9 @@ int record(const RecOptions& o) {
     std::error_code ec;
     std::string root = std::filesystem::absolute(o.root, ec).string();
     if (ec || !std::filesystem::is_directory(root)) fail(std::string(o.root) + ": no such folder");
+    // The codec's stand-in writes the source's coded samples as they are: the recording's
+    // coding must be the source's (AVC with AAC; the library's reader takes no MPEG-4 Visual).
+    if (o.codec == 4) fail("an MPEG-4 Visual recording (-c 4) needs an MPEG-4 Visual source, which is not read yet");
     mp4feed::Movie movie;
     if (!mp4feed::read_movie(o.in, &movie)) fail(std::string(o.in) + ": not a movie with AVC video and audio");
 

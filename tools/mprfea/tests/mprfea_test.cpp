@@ -133,6 +133,9 @@ TEST_F(Mprfea, BadUsageAndAMissingFolderAreRefused) {
     EXPECT_EQ(Run("rec " + root + " " + m_in).m_status, 2);
     EXPECT_EQ(Run("rec -d x " + root + " " + m_in + " 1").m_status, 2);
     EXPECT_EQ(Run("rec -c 5 " + root + " " + m_in + " 1").m_status, 2);
+    mp4test::Output mpeg4 = Run("rec -c 4 " + root + " " + m_in + " 1");
+    EXPECT_EQ(mpeg4.m_status, 1) << "the AVC source cannot stand for an MPEG-4 Visual recording";
+    EXPECT_NE(mpeg4.m_text.find("MPEG-4 Visual"), std::string::npos) << mpeg4.m_text;
     EXPECT_EQ(Run("rec --fail-after 1 " + root + " " + m_in + " 1").m_status, 2);
     mp4test::Output missing = Run("rec " + root + "/none " + m_in + " 1");
     EXPECT_EQ(missing.m_status, 1);
