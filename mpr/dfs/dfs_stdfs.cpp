@@ -50,6 +50,14 @@ struct StdfsVolume {
 
 StdfsVolume* vol(void* ctx) { return static_cast<StdfsVolume*>(ctx); }
 
+// Puts the volume's file system on its medium: that file system alone (the whole host's
+// would wait for everything every other program still has to write).
+void sync_volume(const StdfsVolume* v) {
+    int fd = posix::open(v->mountPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || syncfs(fd) != 0) sync();
+    if (fd >= 0) posix::close(fd);
+}
+
 StdfsHandle* find_handle(void* ctx, UInt32 id, UInt32 kind) {
     StdfsVolume* v = vol(ctx);
     if (v == nullptr || id == 0) return nullptr;
@@ -266,8 +274,8 @@ UInt32 stdfsUnmount(void* ctx, UInt32 rootId, UInt32 mode) {
         if (mode != 1 && mode != 2) return dfs::ER_OPENED;
     }
     free_all(v);
+    sync_volume(v);
     dfs_MemManager::Free(v);
-    sync();
     return 0;
 }
 
@@ -463,7 +471,7 @@ UInt32 stdfsFlushFile(void* ctx, UInt32 id) {
 
 UInt32 stdfsFlushVolume(void* ctx, UInt32 selector) {
     if (ctx == nullptr) return dfs::ER_INVALID_PARAMETER;
-    if (selector == 0 || selector >= 0xFFFFFFFD) sync();
+    if (selector == 0 || selector >= 0xFFFFFFFD) sync_volume(vol(ctx));
     return 0;
 }
 

@@ -15,9 +15,13 @@ void put_be32(std::vector<UInt8>* v, UInt32 x) {
 }
 
 // The position of the next start code (00 00 01) at or after `at`, or size.
+// The 01 is looked for (memchr), then the two zeros before it.
 UInt32 next_start(const UInt8* d, UInt32 size, UInt32 at) {
-    for (UInt32 i = at; i + 2 < size; ++i) {
-        if (d[i] == 0 && d[i + 1] == 0 && d[i + 2] == 1) return i;
+    for (const UInt8* p = d + at; p + 2 < d + size;) {
+        const auto* one = static_cast<const UInt8*>(std::memchr(p + 2, 1, static_cast<size_t>(d + size - (p + 2))));
+        if (one == nullptr) break;
+        if (one[-1] == 0 && one[-2] == 0) return static_cast<UInt32>(one - 2 - d);
+        p = one - 1;  // the next 01 can only come after this one
     }
     return size;
 }

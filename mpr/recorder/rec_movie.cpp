@@ -101,6 +101,7 @@ void RecMovie::ProcCallback(UInt32 id, UInt32 parameter, const void* data, UInt3
     case kTgtMux: mb_cbMux = true; break;
     case kTgtWriter: mb_cbWriter = true; break;
     case kTgtEtc: mb_cbEtc = true; break;
+    case kTgtFault: mb_cbFault = m_state == STATE_REC_RUNNING; break;  // only a recording fails
     default: break;
     }
 }
@@ -632,6 +633,13 @@ void RecMovie::StateRunning() {
             mb_internalStop = true;
             EncoderErrorMark(code);
         }
+    }
+    if (mb_cbFault) {
+        mb_cbFault = false;
+        PrintCode(kErr, "### Error ### Forced Error", CbWord(0));
+        mb_error = true;
+        m_errorCode = CbWord(0);
+        mb_internalStop = true;
     }
     if (mb_flushBusy) return;
     if (mb_error) {

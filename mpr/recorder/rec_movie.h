@@ -37,7 +37,9 @@ constexpr UInt32 kFileFull = 0x1C000035;
 class RecMovie : public RecMedia {
 public:
     // Target ids the filters are registered with.
-    enum Target : UInt32 { kTgtEncoder = 1, kTgtMux = 2, kTgtWriter = 3, kTgtEtc = 4 };
+    // kTgtFault: a fault the machine's simulation raises in a filter's place; its first word
+    // is the code the recording fails with, as after a filter's error.
+    enum Target : UInt32 { kTgtEncoder = 1, kTgtMux = 2, kTgtWriter = 3, kTgtEtc = 4, kTgtFault = 5 };
     enum WriterCmd : UInt32 {
         CMD_READY = 0x1001,
         CMD_CANCEL = 0x1002,
@@ -128,7 +130,7 @@ private:
     bool mb_reqEnter = false, mb_reqExit = false, mb_reqStart = false, mb_reqCancelRecStart = false;
     bool mb_reqStop = false, mb_reqFlush = false;
     [[maybe_unused]] bool mb_terminate = false;
-    bool mb_cbEtc = false, mb_cbEnc = false, mb_cbMux = false, mb_cbWriter = false;
+    bool mb_cbEtc = false, mb_cbEnc = false, mb_cbMux = false, mb_cbWriter = false, mb_cbFault = false;
     bool mb_encDone = false, mb_muxDone = false, mb_writerDone = false;
     bool mb_readyRefused = false;
     bool mb_mediaFull = false, mb_fastRecComplete = false, mb_fileFull = false, mb_recLimit = false;

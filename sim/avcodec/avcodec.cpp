@@ -45,6 +45,7 @@ struct Codec {
     bool damage = false;
     bool engine = true;
     std::string source;
+    std::shared_ptr<const CodedSource> coded;
     bool sourceEnded = false;
     std::string dumpPath;
     FILE* dump = nullptr;
@@ -252,6 +253,14 @@ std::string device_source() {
     return s;
 }
 
+std::shared_ptr<const CodedSource> device_coded_source() {
+    Codec& c = codec();
+    c.mutex.lock();
+    std::shared_ptr<const CodedSource> coded = c.coded;
+    c.mutex.unlock();
+    return coded;
+}
+
 void device_source_ended() {
     Codec& c = codec();
     c.mutex.lock();
@@ -354,6 +363,7 @@ void avcodec_install() {
     c.damage = false;
     c.engine = true;
     c.source.clear();
+    c.coded.reset();
     c.sourceEnded = false;
     c.shown = 0;
     c.shownWidth = c.shownHeight = 0;
@@ -462,6 +472,20 @@ void avcodec_source(const std::string& y4m) {
     Codec& c = codec();
     c.mutex.lock();
     c.source = y4m;
+    c.sourceEnded = false;
+    c.mutex.unlock();
+}
+
+void avcodec_source_coded(std::vector<AvcodecCodedUnit> video, std::vector<AvcodecCodedUnit> audio) {
+    std::shared_ptr<CodedSource> coded;
+    if (!video.empty() || !audio.empty()) {
+        coded = std::make_shared<CodedSource>();
+        coded->video = std::move(video);
+        coded->audio = std::move(audio);
+    }
+    Codec& c = codec();
+    c.mutex.lock();
+    c.coded = coded;
     c.sourceEnded = false;
     c.mutex.unlock();
 }

@@ -54,6 +54,16 @@ void avcodec_fault_damage();
 // it differs; "" the moving pattern (without end). Ended: the source gave its last picture.
 void avcodec_source(const std::string& y4m);
 bool avcodec_source_ended();
+// The encoder's source from its next start: access units already coded (a movie's samples),
+// written at their times in place of encoding: pictures as byte-stream units (the parameter
+// sets put before each sync picture), audio as the frames they are. The times are 90 kHz,
+// the first picture's decoding time at the start. Empty lists: back to avcodec_source's.
+struct AvcodecCodedUnit {
+    std::vector<uint8_t> bytes;
+    uint32_t pts, dts;  // audio: pts only
+    bool sync;
+};
+void avcodec_source_coded(std::vector<AvcodecCodedUnit> video, std::vector<AvcodecCodedUnit> audio);
 // Every picture the decoder shows from now on goes to FILE as I420, in display order ("":
 // none). False when the file cannot be made.
 bool avcodec_dump(const std::string& path);

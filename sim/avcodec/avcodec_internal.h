@@ -4,7 +4,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "sim/avcodec/avcodec.h"
 
 namespace sim {
 
@@ -31,5 +35,10 @@ void device_picture_shown(int width, int height, const std::function<void(FILE*)
 // The encoder's source: the y4m file set ("" for the moving pattern).
 std::string device_source();
 void device_source_ended();
+// The coded units avcodec_source_coded set (both empty when none); shared, not copied.
+struct CodedSource {
+    std::vector<AvcodecCodedUnit> video, audio;
+};
+std::shared_ptr<const CodedSource> device_coded_source();
 
 }  // namespace sim

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <deque>
 #include <memory>
 
@@ -646,6 +647,11 @@ private:
     }
 
     void run() {
+        if (std::shared_ptr<const CodedSource> coded = device_coded_source()) {
+            run_coded(*coded);
+            if (stopByCommand_) device_complete(avcodec::kEncStop);
+            return;
+        }
         packet_ = av_packet_alloc();
         bool ok = open_video() && source_.open(device_source(), width(), height()) && (!with_audio() || open_audio());
         if (!ok) device_raise(codec_factor::kEncodeError, kErrorWord);
@@ -672,7 +678,7 @@ private:
             encode_video(frame_);
             store(open_.encoderStatusAddr, ++counter_);
             if (with_audio()) encode_audio_until(counter_);
-            device_raise(codec_factor::kCameraDataUpdate, 0);
+            camera_data_update();
             if (start_.photoMovie != 0) device_complete(avcodec::kEncNextFrame);
         }
         // The pictures still inside the encoder, then the stop's completion.
@@ -686,6 +692,52 @@ private:
         close_codecs();
         av_packet_free(&packet_);
         if (stopByCommand_) device_complete(avcodec::kEncStop);
+    }
+
+    // Units already coded, written as their decoding times come: one picture a frame time
+    // and the audio frames up to it, the times counted from the first picture's.
+    void run_coded(const CodedSource& coded) {
+        const uint32_t base = !coded.video.empty() ? coded.video[0].dts : coded.audio.empty() ? 0 : coded.audio[0].pts;
+        auto since = [base](uint32_t t) { return t >= base ? t - base : 0u; };
+        size_t v = 0, a = 0;
+        uint32_t latestPts = 0;
+        int64_t frameNs = static_cast<int64_t>(frame_ticks()) * sys::kNsPerSec / 90000;
+        int64_t due = sys::monotonic_ns();
+        while (!worker_.stopping()) {
+            if (!worker_.nap_until(due)) break;
+            due += frameNs;
+            if (v == coded.video.size()) {
+                device_source_ended();
+                while (worker_.nap(10 * kPollNs)) {
+                }
+                break;
+            }
+            const AvcodecCodedUnit& picture = coded.video[v++];
+            EncVideoInfoEntry e{};
+            uint32_t pts = since(picture.pts);
+            e.type = picture.sync ? 0 : (v > 1 && pts < latestPts ? 3 : 2);
+            latestPts = std::max(latestPts, pts);
+            e.length = static_cast<uint32_t>(picture.bytes.size());
+            e.padding = static_cast<uint8_t>((4 - e.length % 4) % 4);
+            e.word[0] = start_.videoStartPts + pts;
+            e.word[1] = start_.videoStartPts + since(picture.dts);
+            write_unit(true, picture.bytes.data(), e.length, e.padding, &e, sizeof e);
+            store(open_.encoderStatusAddr, ++counter_);
+            const uint32_t upTo = counter_ * frame_ticks();
+            for (; with_audio() && a < coded.audio.size() && since(coded.audio[a].pts) < upTo; ++a) {
+                const AvcodecCodedUnit& frame = coded.audio[a];
+                write_audio(frame.bytes.data(), static_cast<uint32_t>(frame.bytes.size()),
+                            start_.audioStartPts + since(frame.pts));
+            }
+            camera_data_update();
+        }
+    }
+
+    // The camera information is new with the first picture and then once a second: more
+    // often, the side information's 100-millisecond time-outs (its time code) never come.
+    void camera_data_update() {
+        const uint32_t perSecond = pal() ? 25 : 30;
+        if (counter_ % perSecond == 1) device_raise(codec_factor::kCameraDataUpdate, 0);
     }
 
     bool take_next_frame() {

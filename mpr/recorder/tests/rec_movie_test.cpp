@@ -462,6 +462,24 @@ TEST_F(RecMovieTest, AWriterErrorForcesTheGraphDownAndOnlyExitLeadsOn) {
     ASSERT_EQ(events_of(Journal::Get().WaitFor(1)), std::vector<UInt32>{1});
 }
 
+// A fault raised in a filter's place fails only a running recording, with its own code, as a
+// filter's error does.
+TEST_F(RecMovieTest, AForcedFaultFailsARunningRecordingWithItsCode) {
+    Enter();
+    Inject(RecMovie::kTgtFault, 0, 0x1C000035u);
+    Start();
+    Journal::Get().Commands();
+    Graph::Get().writer->m_second = 0;
+    Inject(RecMovie::kTgtFault, 0, 0x1C000035u);
+    auto heard = Journal::Get().WaitFor(1);
+    ASSERT_EQ(events_of(heard), std::vector<UInt32>{12}) << "the fault before the start was dropped";
+    EXPECT_EQ(heard[0].Word(0), 0x1C000035u);
+    EXPECT_EQ(heard[0].data[4], 0u) << "the file was closed by the forced stop";
+    EXPECT_EQ(Journal::Get().Commands(), (std::vector<std::string>{"enc 7", "mux 6", "writer 4101"}));
+    ASSERT_EQ(m_if->Exit(), 0u);
+    ASSERT_EQ(events_of(Journal::Get().WaitFor(1)), std::vector<UInt32>{1});
+}
+
 TEST_F(RecMovieTest, AnEncoderHardwareErrorIsFatalAndItGetsNoFurtherCommand) {
     Enter();
     Start();

@@ -1,0 +1,75 @@
+// A movie recording through the feature core against a plain copy of its source: `mprfea rec
+// -d 5` of 60 seconds (1440x1080 H.264 with AAC, the simulated codec writing the source's
+// coded samples, the MP4 multiplexer and movie writer onto a host folder; the machine's start
+// and virtual time counted) against `ffmpeg -i in.mp4 -t 60 -c copy out.mp4`. Both as whole
+// processes on the host's clock. The input is made once in the benchmark's folder below
+// $TMPDIR, removed at the end.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string s_dir;
+
+void remove_dir() {
+    if (!s_dir.empty()) std::system(("rm -rf '" + s_dir + "'").c_str());
+}
+
+void run(const std::string& cmd) {
+    if (std::system(cmd.c_str()) != 0) {
+        std::fprintf(stderr, "mprfea_bench: failed: %s\n", cmd.c_str());
+        std::exit(1);  // the folder goes with the exit handlers
+    }
+}
+
+const std::string& bench_dir() {
+    if (s_dir.empty()) {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/mprfea-bench-XXXXXX";
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        if (mkdtemp(buffer.data()) == nullptr) std::abort();
+        s_dir = buffer.data();
+        std::atexit(remove_dir);
+        run("ffmpeg -v error -y -f lavfi -i testsrc2=size=1440x1080:rate=30000/1001 -f lavfi -i "
+            "sine=sample_rate=48000 -ac 2 -t 61 -pix_fmt yuv420p -c:v libx264 -preset ultrafast -g 15 -c:a aac "
+            "-b:a 128k " + s_dir + "/in.mp4");
+        run("mkdir -p " + s_dir + "/root");
+    }
+    return s_dir;
+}
+
+// The tool beside the benchmark in the same build folder: bench/mprfea -> tools/mprfea.
+std::string mprfea() {
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) std::abort();
+    self[n] = '\0';
+    std::string dir(self);
+    dir = dir.substr(0, dir.rfind('/'));
+    return dir + "/../../tools/mprfea/mprfea";
+}
+
+void BM_FeatureCoreRecord60s(benchmark::State& state) {
+    std::string d = bench_dir(), tool = mprfea();
+    for (auto _ : state) {
+        run("rm -rf " + d + "/root/MP_ROOT");
+        run(tool + " rec -d 5 " + d + "/root " + d + "/in.mp4 60 >/dev/null 2>&1");
+    }
+}
+BENCHMARK(BM_FeatureCoreRecord60s)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+void BM_FfmpegCopy60s(benchmark::State& state) {
+    std::string d = bench_dir();
+    for (auto _ : state) run("ffmpeg -v error -y -i " + d + "/in.mp4 -t 60 -c copy " + d + "/out.mp4");
+}
+BENCHMARK(BM_FfmpegCopy60s)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,453 @@
+// mprfea: drives one feature of the media core's feature core on a fresh simulated machine.
+// The media core is started, the feature core created through its interface object with the
+// stream memory set, and the feature run on a least AV-index manager over a host folder
+// (root "vx:", recording codec 3, kind 2, memory card) that the recording's file-system
+// client mounts as its volume.
+//   mprfea rec [-d DEF] [-q QUAL] [-a AUDIO] [-p PATH] [-c CODEC] [--fail-after S CODE]
+//              ROOT IN.mp4 SECONDS
+// rec: enter movie recording, the setters, the access path, start, SECONDS of the machine's
+// time, stop, exit. The simulated codec writes IN's coded samples (read with the MP4 library)
+// at their times in place of encoding. --fail-after S CODE: S seconds into the recording the
+// recording media meets a fault with CODE (as after a filter's error): it forces its graph down
+// and reports the emergency. One line per report of the core: its id and
+// each data word, as 0x and 8 hex digits. Exit 0 when every answer was 0 and the stream-write
+// completion came, 1 otherwise, 2 on a usage error.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "mpr/codec/codec_drv.h"
+#include "mpr/core/feature/fea_core.h"
+#include "mpr/core/feature/fea_media_acsr.h"
+#include "mpr/dfs/dfs_core.h"
+#include "mpr/dfs/dfs_if.h"
+#include "mpr/dfs/fs_exclusive.h"
+#include "mpr/filter/write/mp4/feeder/mp4_encoder_feeder.h"
+#include "mpr/if/dsc/fea_if.h"
+#include "mpr/memlib/mem_info.h"
+#include "mpr/mprif/mpr_core.h"
+#include "mpr/recorder/recMovieDsc/rec_movie_dsc.h"
+#include "mpr/recorder/recorder.h"
+#include "mpr/utils/mpr_util_lock.h"
+#include "platform/bkup/bkup.h"
+#include "platform/hw/hw.h"
+#include "platform/sys/sys.h"
+#include "sim/avcodec/avcodec.h"
+#include "sim/boot/boot.h"
+#include "sim/monitor/monitor_link.h"
+
+namespace {
+
+constexpr UInt32 kMMgrId = 0x00010001;  // the one manager's id
+constexpr UInt32 kPayloadPhys = sim::kMediaWorkAreaPhys - 0x10000;  // the codec's parameter blocks
+constexpr UInt32 kPayloadSize = 0x1000;
+constexpr int kAnswerWaitMs = 60 * 1000;
+constexpr const char* kDefaultPath = "vx:/MP_ROOT/101ANV01/MAH00001.MP4";
+
+std::string s_machine;  // the machine's folder, removed at the end
+
+void usage(FILE* out) {
+    std::fprintf(out,
+                 "usage: mprfea rec [-d DEF] [-q QUAL] [-a AUDIO] [-p PATH] [-c CODEC] [--fail-after S CODE]\n"
+                 "                  ROOT IN.mp4 SECONDS\n"
+                 "Records SECONDS of the machine's time through the feature core onto the host folder ROOT\n"
+                 "(the medium \"vx:\"), as PATH (default %s). The simulated codec\n"
+                 "writes IN's coded samples in place of encoding, so IN must be coded as the recording is (AVC\n"
+                 "at the definition's size, AAC at its rate: 48 kHz, 24 kHz for audio type 2). DEF, QUAL, AUDIO:\n"
+                 "the recording's definition, quality and audio type (defaults 3, 0, 6); CODEC the medium's\n"
+                 "recording codec (3; 4, MPEG-4 Visual, is refused until such sources are read).\n"
+                 "--fail-after S CODE: S seconds in, the recording fails with CODE as after a filter's error.\n"
+                 "One line per report: the id and each data word. Exit 0 when every answer was 0 and the\n"
+                 "stream-write completion came, 1 otherwise, 2 on a usage error. CAMERA_TIME=real runs it on\n"
+                 "the host's clock.\n",
+                 kDefaultPath);
+}
+
+void remove_machine() {
+    if (s_machine.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(s_machine, ec);
+    s_machine.clear();
+}
+
+[[noreturn]] void fail(const std::string& why) {
+    std::fprintf(stderr, "mprfea: %s\n", why.c_str());
+    remove_machine();
+    std::exit(1);
+}
+
+bool parse_word(const char* text, UInt32* out) {
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long v = std::strtoull(text, &end, 0);
+    if (errno != 0 || end == text || *end != '\0' || v > 0xFFFFFFFFull || text[0] == '-') return false;
+    *out = static_cast<UInt32>(v);
+    return true;
+}
+
+// The core's reports as they come: printed, and kept for the waits.
+class Reports {
+public:
+    static UInt32 Callback(UInt32, UInt32 id, void* data, UInt32 size, void* self) {
+        auto* r = static_cast<Reports*>(self);
+        std::string line;
+        char word[16];
+        std::snprintf(word, sizeof word, "0x%08X", id);
+        line = word;
+        std::vector<UInt32> words;
+        for (UInt32 at = 0; data != nullptr && at + 4 <= size; at += 4) {
+            UInt32 w = 0;
+            std::memcpy(&w, static_cast<const UInt8*>(data) + at, 4);
+            words.push_back(w);
+            std::snprintf(word, sizeof word, " 0x%08X", w);
+            line += word;
+        }
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+        r->m_lock.lock();
+        r->m_heard.push_back({id, words.empty() ? 0u : words[0], false});
+        r->m_lock.unlock();
+        return 0;
+    }
+    // The first report of the id not yet taken, waiting up to `ms` of the machine's time;
+    // its first word in *word.
+    bool Wait(UInt32 id, UInt32* word, int ms = kAnswerWaitMs) {
+        for (int waited = 0; waited <= ms; waited += 5) {
+            if (Take(id, word)) return true;
+            MprUtil_SleepMilli(5);
+        }
+        return false;
+    }
+    bool Take(UInt32 id, UInt32* word) {
+        m_lock.lock();
+        for (Heard& h : m_heard) {
+            if (h.id == id && !h.taken) {
+                h.taken = true;
+                if (word != nullptr) *word = h.word;
+                m_lock.unlock();
+                return true;
+            }
+        }
+        m_lock.unlock();
+        return false;
+    }
+
+private:
+    struct Heard {
+        UInt32 id, word;
+        bool taken;
+    };
+    sys::Mutex m_lock;
+    std::vector<Heard> m_heard;
+};
+
+// The least AV-index manager: one medium over a host folder, recording codec 3 (or 4) on a
+// memory card; it answers every operation and keeps the write state it was told.
+class FolderMMgr : public FeaMMgr {
+public:
+    explicit FolderMMgr(UInt32 codec) : m_codec(codec) {}
+    dfs_If* GetDfsClient() override { return mp_dfs; }
+    UInt32 GetMMgrType() override { return 2; }
+    MMgrGlobal::ErrCd GetCodecType(UInt32* out) override {
+        *out = m_codec;
+        return MMgrGlobal::ER_OK;
+    }
+    MMgrGlobal::ErrCd SetFeaCallbackFunc(MprCallbackFunc, UInt32, void*) override { return MMgrGlobal::ER_OK; }
+    MMgrGlobal::ErrCd ClearFeaCallbackFunc() override { return MMgrGlobal::ER_OK; }
+    MMgrGlobal::ErrCd SetStreamArea() override { return MMgrGlobal::ER_OK; }
+    MMgrGlobal::ErrCd ClearStreamArea() override { return MMgrGlobal::ER_OK; }
+    MMgrGlobal::ErrCd Format(const char*, const UInt8*) override { return MMgrGlobal::ER_OK; }
+    MMgrGlobal::ErrCd Delete(const MPR::EntryId*, UInt32, void*, UInt32) override { return MMgrGlobal::ER_OK; }
+    void CancelDelete() override {}
+    MMgrGlobal::ErrCd Protect(const MPR::EntryId*, UInt32, bool, void*, UInt32) override { return MMgrGlobal::ER_OK; }
+    void CancelProtect() override {}
+    MMgrGlobal::ErrCd Salvage() override { return MMgrGlobal::ER_OK; }
+    MMgrGlobal::ErrCd Restore() override { return MMgrGlobal::ER_OK; }
+    MMgrGlobal::ErrCd EnterMovieRead() override { return MMgrGlobal::ER_OK; }
+    MMgrGlobal::ErrCd ExitMovieRead() override { return MMgrGlobal::ER_OK; }
+    MMgrGlobal::ErrCd EnterMovieWrite() override { return MMgrGlobal::ER_OK; }
+    MMgrGlobal::ErrCd ExitMovieWrite() override { return MMgrGlobal::ER_OK; }
+    MMgrGlobal::ErrCd MovieReadStart() override { return MMgrGlobal::ER_OK; }
+    MMgrGlobal::ErrCd MovieReadEnd() override { return MMgrGlobal::ER_OK; }
+    MMgrGlobal::ErrCd MovieWriteStart() override {
+        m_state = kAccessWriting;
+        return MMgrGlobal::ER_OK;
+    }
+    MMgrGlobal::ErrCd MovieWriteEnd() override {
+        m_state = 0;
+        return MMgrGlobal::ER_OK;
+    }
+    MMgrGlobal::ErrCd GetAccessState(UInt32* state) override {
+        *state = m_state;
+        return MMgrGlobal::ER_OK;
+    }
+    bool GetPlayMovieStatus() override { return true; }
+    bool GetRecMovieStatus() override { return true; }
+    MMgrGlobal::ErrCd SetMovieRec(MPR::CodecType) override { return MMgrGlobal::ER_OK; }
+    MMgrGlobal::ErrCd SetPbMovie(MPR::CodecType) override { return MMgrGlobal::ER_OK; }
+    MMgrGlobal::ErrCd GetPbCodecType(UInt32* out) override {
+        *out = m_codec;
+        return MMgrGlobal::ER_OK;
+    }
+    MMgrGlobal::ErrCd GetRecCodecType(UInt32* out) override {
+        *out = m_codec;
+        return MMgrGlobal::ER_OK;
+    }
+    MMgrGlobal::ErrCd GetMediaKind(UInt32* out) override {
+        *out = 2;
+        return MMgrGlobal::ER_OK;
+    }
+    void ClearCancelFlag() override {}
+
+    dfs_If* mp_dfs = nullptr;
+
+private:
+    UInt32 m_codec;
+    std::atomic<UInt32> m_state{0};
+};
+
+// The recording media the movie recorder makes, with its recorder kept so that a fault can
+// be reported as the media reports one.
+Recorder* s_recorder = nullptr;
+RecMedia* make_media(UInt32 type, Recorder* owner, FeaMMgr* mmgr) {
+    s_recorder = owner;
+    return RecMovieDsc::Make(type, owner, mmgr);
+}
+
+// IN's samples as the codec's coded source: pictures as byte-stream units with the parameter
+// sets before each sync picture, audio frames as they are.
+void set_coded_source(const mp4feed::Movie& movie) {
+    std::vector<sim::AvcodecCodedUnit> video, audio;
+    const UInt8 start[4] = {0, 0, 0, 1};
+    for (const mp4feed::Sample& s : movie.video) {
+        sim::AvcodecCodedUnit unit{{}, s.pts, s.dts, s.sync};
+        if (s.sync) {
+            unit.bytes.insert(unit.bytes.end(), start, start + 4);
+            unit.bytes.insert(unit.bytes.end(), movie.sps.begin(), movie.sps.end());
+            unit.bytes.insert(unit.bytes.end(), start, start + 4);
+            unit.bytes.insert(unit.bytes.end(), movie.pps.begin(), movie.pps.end());
+        }
+        // Length-prefixed NAL units to start codes.
+        const UInt8* p = movie.videoBytes.data() + s.offset;
+        for (UInt32 at = 0; at + 4 <= s.size;) {
+            UInt32 length = UInt32(p[at]) << 24 | UInt32(p[at + 1]) << 16 | UInt32(p[at + 2]) << 8 | p[at + 3];
+            at += 4;
+            if (length > s.size - at) break;
+            unit.bytes.insert(unit.bytes.end(), start, start + 4);
+            unit.bytes.insert(unit.bytes.end(), p + at, p + at + length);
+            at += length;
+        }
+        video.push_back(std::move(unit));
+    }
+    for (const mp4feed::Sample& s : movie.audio) {
+        const UInt8* p = movie.audioBytes.data() + s.offset;
+        audio.push_back({std::vector<uint8_t>(p, p + s.size), s.pts, s.pts, true});
+    }
+    sim::avcodec_source_coded(std::move(video), std::move(audio));
+}
+
+void start_machine() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/mprfea-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (mkdtemp(buffer.data()) == nullptr) fail(std::string("cannot make a temporary folder: ") + std::strerror(errno));
+    s_machine = buffer.data();
+    std::atexit(remove_machine);
+    const char* time = std::getenv("CAMERA_TIME");
+    sys::set_time_mode(time != nullptr && std::strcmp(time, "real") == 0 ? sys::TimeMode::Real
+                                                                         : sys::TimeMode::Virtual);
+    sys::set_root(s_machine);
+    bkup_host_skip_sync();  // the backup store lives in the tool's temporary folder
+    if (!sim::machine_install()) fail("the simulated machine cannot be set up");
+}
+
+struct RecOptions {
+    UInt32 definition = 3, quality = 0, audio = 6, codec = 3;
+    const char* path = kDefaultPath;
+    bool fail = false;
+    UInt32 failSeconds = 0, failCode = 0;
+    const char* root = nullptr;
+    const char* in = nullptr;
+    UInt32 seconds = 0;
+};
+
+bool parse_rec(int argc, char** argv, RecOptions* o) {
+    std::vector<const char*> plain;
+    for (int i = 2; i < argc; ++i) {
+        const char* a = argv[i];
+        auto value = [&](UInt32* out) { return i + 1 < argc && parse_word(argv[++i], out); };
+        if (std::strcmp(a, "-d") == 0) {
+            if (!value(&o->definition)) return false;
+        } else if (std::strcmp(a, "-q") == 0) {
+            if (!value(&o->quality)) return false;
+        } else if (std::strcmp(a, "-a") == 0) {
+            if (!value(&o->audio)) return false;
+        } else if (std::strcmp(a, "-c") == 0) {
+            if (!value(&o->codec) || (o->codec != 3 && o->codec != 4)) return false;
+        } else if (std::strcmp(a, "-p") == 0) {
+            if (i + 1 >= argc) return false;
+            o->path = argv[++i];
+        } else if (std::strcmp(a, "--fail-after") == 0) {
+            if (!value(&o->failSeconds) || !value(&o->failCode)) return false;
+            o->fail = true;
+        } else if (a[0] == '-' && a[1] != '\0') {
+            return false;
+        } else {
+            plain.push_back(a);
+        }
+    }
+    if (plain.size() != 3) return false;
+    o->root = plain[0];
+    o->in = plain[1];
+    return parse_word(plain[2], &o->seconds);
+}
+
+// Makes the folders of the path below the medium's root ("vx:/A/B/F.MP4": A and A/B).
+void make_folders(const std::string& root, const char* path) {
+    std::string rest(path);
+    size_t colon = rest.find(':');
+    if (colon != std::string::npos) rest = rest.substr(colon + 1);
+    for (size_t at = rest.find('/', 1); at != std::string::npos; at = rest.find('/', at + 1)) {
+        std::error_code ec;
+        std::filesystem::create_directory(root + rest.substr(0, at), ec);
+    }
+}
+
+int record(const RecOptions& o) {
+    std::error_code ec;
+    std::string root = std::filesystem::absolute(o.root, ec).string();
+    if (ec || !std::filesystem::is_directory(root)) fail(std::string(o.root) + ": no such folder");
+    // The codec's stand-in writes the source's coded samples as they are: the recording's
+    // coding must be the source's (AVC with AAC; the library's reader takes no MPEG-4 Visual).
+    if (o.codec == 4) fail("an MPEG-4 Visual recording (-c 4) needs an MPEG-4 Visual source, which is not read yet");
+    mp4feed::Movie movie;
+    if (!mp4feed::read_movie(o.in, &movie)) fail(std::string(o.in) + ": not a movie with AVC video and audio");
+
+    start_machine();
+    sys::AttachThread attach;
+    // The medium's volume: the host folder, through the file-system's host back end.
+    std::string volume = sys::host_path("/stdfs/x", true);
+    volume.resize(volume.size() - 2);
+    std::filesystem::remove(volume, ec);
+    std::filesystem::create_directory_symlink(root, volume, ec);
+    if (ec) fail("cannot reach " + root + ": " + ec.message());
+    make_folders(root, o.path);
+
+    MprCoreInitData data{};
+    data.workAreaPhysical = sim::kMediaWorkAreaPhys;
+    data.workAreaSize = sim::kMediaWorkAreaSize;
+    data.streamAreaNum = 1;
+    data.streamArea[0] = {sim::kMediaStreamAreaPhys, sim::kMediaStreamAreaSize, MemConfig::kStream};
+    if (MprCore::Init(&data) != 0) fail("the media core does not start");
+    MprCoreCreateParam create = {"DSC-CAMERA", "VENDOR", 0, '/'};
+    if (MprCore::Init(&create, 0) != 0) fail("the media core's library does not start");
+    set_coded_source(movie);
+
+    auto* dfs = new dfs_If("/stdfs", dfs::kVFS, 100);
+    if (dfs->Mount(dfs_Core::kSTDFS, nullptr) != 0) fail("the folder does not mount");
+    FsExclusive::SetDfsInstance(dfs);
+    FolderMMgr mmgr(o.codec);
+    mmgr.mp_dfs = dfs;
+    MovieRecorder::MediaFactory before = MovieRecorder::mp_makeMedia;
+    MovieRecorder::mp_makeMedia = make_media;
+
+    FeaIf* fea = nullptr;
+    if (FeaIf::Create(&fea) != MPR::ER_OK) fail("the feature core cannot be created");
+    Reports reports;
+    bool good = true;
+    auto answer = [&](const char* what, UInt32 code) {
+        if (code != 0) {
+            std::fprintf(stderr, "mprfea: %s answered 0x%08X\n", what, code);
+            good = false;
+        }
+        return code == 0;
+    };
+    auto answered = [&](const char* what, UInt32 id) {
+        UInt32 word = 0xFFFFFFFF;
+        if (!reports.Wait(id, &word)) {
+            std::fprintf(stderr, "mprfea: no answer to %s\n", what);
+            good = false;
+            return false;
+        }
+        return answer(what, word);
+    };
+    answer("SetCallbackFunc", fea->SetCallbackFunc(&Reports::Callback, 7, &reports));
+    FeaMediaAcsr::AttachMMgr(kMMgrId, &mmgr);
+    answer("SetShareArea", fea->SetShareArea(sim::kMediaStreamAreaPhys, sim::kMediaStreamAreaSize));
+    // The codec's parameter blocks: the stream memory's own area, else one of the tool's.
+    if (MemInfo::m_fixedArea[7].logical == nullptr) {
+        auto* payload = static_cast<UInt8*>(hw::ram_ptr(kPayloadPhys, kPayloadSize));
+        MemInfo::m_fixedArea[7] = MemAreaInfo{payload, kPayloadPhys, kPayloadSize, 0,
+                                              static_cast<Int64>(reinterpret_cast<uintptr_t>(payload)) - kPayloadPhys};
+    }
+    CodecDrv::Open();
+
+    bool entered = answer("EnterMovieRec", fea->EnterMovieRec(kMMgrId)) &&
+                   answered("EnterMovieRec", MprId::kEnterMovieRec);
+    bool started = false;
+    if (entered) {
+        answer("SetRecDefinition", fea->SetRecDefinition(static_cast<MPR::VResolution>(o.definition)));
+        answer("SetRecQuality", fea->SetRecQuality(o.quality));
+        answer("SetRecAudioType", fea->SetRecAudioType(o.audio));
+        started = answer("SetRecAccessPath", fea->SetRecAccessPath(o.path)) &&
+                  answer("RecStart", fea->RecStart()) && answered("RecStart", MprId::kRecStart);
+    }
+    if (started) {
+        const UInt64 failAt = o.fail ? UInt64{o.failSeconds} * 1000 : ~UInt64{0};
+        for (UInt64 ms = 0; ms < UInt64{o.seconds} * 1000; ms += 10) {
+            if (ms == failAt && s_recorder != nullptr) {
+                UInt32 code = o.failCode;
+                BaseCc::CallbackFromFilter(RecMovie::kTgtFault, 0, &code, sizeof code, false, s_recorder);
+            }
+            MprUtil_SleepMilli(10);
+        }
+        answer("RecStop", fea->RecStop());
+        answered("RecStop", MprId::kRecStop);
+    }
+    if (started) {
+        UInt32 word = 0xFFFFFFFF;
+        if (!reports.Wait(MprId::kEvtStreamWriteComplete, &word)) {
+            std::fprintf(stderr, "mprfea: no stream-write completion\n");
+            good = false;
+        } else {
+            answer("the stream write", word);
+        }
+    }
+    std::printf("state: %u\n", fea->GetFeaCore()->GetState());
+    if (entered) {
+        answer("ExitMovieRec", fea->ExitMovieRec());
+        answered("ExitMovieRec", MprId::kExitMovieRec);
+    }
+    FeaMediaAcsr::AttachMMgr(kMMgrId, nullptr);
+    FeaIf::DeleteInstance(fea);
+    MovieRecorder::mp_makeMedia = before;
+    FsExclusive::ClearDfsInstance(dfs);
+    dfs->Unmount(0);
+    delete dfs;
+    CodecDrv::Close();
+    std::fflush(stdout);
+    remove_machine();
+    return good ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        usage(stdout);
+        return 0;
+    }
+    RecOptions options;
+    if (argc >= 2 && std::strcmp(argv[1], "rec") == 0 && parse_rec(argc, argv, &options)) return record(options);
+    usage(stderr);
+    return 2;
+}

@@ -1,0 +1,148 @@
+// mprfea records a movie through the feature core onto a host folder on the machine's
+// virtual time: ffprobe reads the file silently with the recorded time and the source's first
+// packets, every answer is 0 and the recorded time is reported while recording; a recording
+// that fails part-way reports its emergency at once and ends in recording standby; bad usage
+// is refused.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cmake/test_main.h"
+#include "mp4lib/testfile/mp4_test_util.h"
+
+namespace {
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+// The position of the first line that is `line`, or -1.
+int find_line(const std::vector<std::string>& lines, const std::string& line) {
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i] == line) return static_cast<int>(i);
+    return -1;
+}
+
+// Reports of an id before position `end`.
+int count_before(const std::vector<std::string>& lines, const std::string& id, int end) {
+    int n = 0;
+    for (int i = 0; i < end && i < static_cast<int>(lines.size()); ++i)
+        if (lines[static_cast<size_t>(i)].rfind(id + " ", 0) == 0) ++n;
+    return n;
+}
+
+// "size,flags" lines of a stream's packets, the first `count` of them (all for -1).
+std::vector<std::string> packets(const std::string& file, const char* stream, int count = -1) {
+    std::vector<std::string> all = lines_of(
+        mp4test::run(std::string("ffprobe -v error -select_streams ") + stream +
+                     " -show_entries packet=size,flags -of csv=p=0 " + file + " | cut -c1-99 | sed 's/,\\(K\\?\\).*/ \\1/'")
+            .m_text);
+    if (count >= 0 && static_cast<int>(all.size()) > count) all.resize(static_cast<size_t>(count));
+    return all;
+}
+
+class Mprfea : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"ffmpeg", "ffprobe"})
+            if (!mp4test::have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+        m_dir = mp4test::scratch();
+        m_in = m_dir + "/mprfea-in.mp4";
+        mp4test::Output made =
+            mp4test::run("test -f " + m_in + " || ffmpeg -v error -y -f lavfi -i testsrc=size=640x480:rate=30000/1001 "
+                         "-f lavfi -i sine=sample_rate=48000 -ac 2 -t 5 -pix_fmt yuv420p -c:v libx264 -profile:v main "
+                         "-preset ultrafast -g 15 -c:a aac -b:a 128k " + m_in, true);
+        ASSERT_EQ(made.m_status, 0) << made.m_text;
+        m_tool = camera_test_built(MPRFEA_PATH);
+    }
+    // A fresh medium's folder.
+    std::string Root(const std::string& name) {
+        std::string root = m_dir + "/" + name;
+        mp4test::run("rm -rf " + root + " && mkdir -p " + root);
+        return root;
+    }
+    mp4test::Output Run(const std::string& arguments) {
+        return mp4test::run("CAMERA_TIME=virtual " + m_tool + " " + arguments + " 2>&1", true);
+    }
+
+    std::string m_dir, m_in, m_tool;
+};
+
+TEST_F(Mprfea, ARecordingThroughTheFeatureCoreWritesAMovieOtherProgramsRead) {
+    const std::string root = Root("rec");
+    mp4test::Output out = Run("rec -d 3 -q 0 -a 6 " + root + " " + m_in + " 4");
+    ASSERT_EQ(out.m_status, 0) << out.m_text;
+    std::vector<std::string> lines = lines_of(out.m_text);
+    for (const char* answer : {"0x40000006 0x00000000", "0x40000008 0x00000000", "0x40000009 0x00000000",
+                               "0x40008008 0x00000000", "0x40000007 0x00000000", "state: 3"})
+        EXPECT_NE(find_line(lines, answer), -1) << answer << "\n" << out.m_text;
+    // The recorded time while recording: at least one report a second, in frames at 29.97.
+    int stop = find_line(lines, "0x40000009 0x00000000");
+    EXPECT_GE(count_before(lines, "0x40008005", stop), 4) << out.m_text;
+    EXPECT_NE(find_line(lines, "0x40008005 0x00000BB5 0x0000001E"), -1) << "30 frames, one second" << out.m_text;
+
+    const std::string file = root + "/MP_ROOT/101ANV01/MAH00001.MP4";
+    mp4test::Output probe = mp4test::run("ffprobe -v error " + file + " 2>&1", true);
+    EXPECT_EQ(probe.m_status, 0);
+    EXPECT_EQ(probe.m_text, "");
+    std::vector<std::string> streams = lines_of(
+        mp4test::run("ffprobe -v error -show_entries stream=codec_name,width,height,sample_rate,channels -of csv=p=0 " +
+                     file).m_text);
+    ASSERT_EQ(streams.size(), 2u);
+    EXPECT_EQ(streams[0], "h264,640,480");
+    EXPECT_EQ(streams[1], "aac,48000,2");
+    double seconds = std::atof(mp4test::run("ffprobe -v error -show_entries format=duration -of csv=p=0 " + file).m_text.c_str());
+    EXPECT_NEAR(seconds, 4.0, 0.15);
+    // The source's first packets, in order, with their key pictures.
+    std::vector<std::string> video = packets(file, "v");
+    EXPECT_GE(video.size(), 118u);
+    EXPECT_EQ(video, packets(m_in, "v", static_cast<int>(video.size())));
+    std::vector<std::string> audio = packets(file, "a");
+    EXPECT_GE(audio.size(), 180u);
+    EXPECT_EQ(audio, packets(m_in, "a", static_cast<int>(audio.size())));
+    EXPECT_EQ(mp4test::run("ffmpeg -v error -i " + file + " -f null - 2>&1", true).m_text, "");
+}
+
+TEST_F(Mprfea, ARecordingThatFailsReportsItsEmergencyAtOnceAndEndsInStandby) {
+    const std::string root = Root("fail");
+    mp4test::Output out = Run("rec --fail-after 2 0x1C000035 " + root + " " + m_in + " 4");
+    EXPECT_EQ(out.m_status, 1) << out.m_text;
+    std::vector<std::string> lines = lines_of(out.m_text);
+    int emergency = find_line(lines, "0x40008004 0x00000021");
+    ASSERT_NE(emergency, -1) << out.m_text;
+    // At two seconds, not at the stop: about twenty time reports came before it.
+    EXPECT_LE(count_before(lines, "0x40008005", emergency), 22) << out.m_text;
+    EXPECT_GE(count_before(lines, "0x40008005", emergency), 15) << out.m_text;
+    EXPECT_GT(find_line(lines, "0x40008008 0x00000021"), emergency) << out.m_text;
+    EXPECT_GT(find_line(lines, "0x40000009 0x00000000"), emergency) << "the stop is still answered\n" << out.m_text;
+    EXPECT_NE(find_line(lines, "state: 3"), -1) << out.m_text;
+    EXPECT_NE(find_line(lines, "0x40000007 0x00000000"), -1) << "and the exit\n" << out.m_text;
+}
+
+TEST_F(Mprfea, BadUsageAndAMissingFolderAreRefused) {
+    const std::string root = Root("usage");
+    EXPECT_EQ(Run("").m_status, 2);
+    EXPECT_EQ(Run("play " + root + " " + m_in + " 1").m_status, 2);
+    EXPECT_EQ(Run("rec " + root + " " + m_in).m_status, 2);
+    EXPECT_EQ(Run("rec -d x " + root + " " + m_in + " 1").m_status, 2);
+    EXPECT_EQ(Run("rec -c 5 " + root + " " + m_in + " 1").m_status, 2);
+    mp4test::Output mpeg4 = Run("rec -c 4 " + root + " " + m_in + " 1");
+    EXPECT_EQ(mpeg4.m_status, 1) << "the AVC source cannot stand for an MPEG-4 Visual recording";
+    EXPECT_NE(mpeg4.m_text.find("MPEG-4 Visual"), std::string::npos) << mpeg4.m_text;
+    EXPECT_EQ(Run("rec --fail-after 1 " + root + " " + m_in + " 1").m_status, 2);
+    mp4test::Output missing = Run("rec " + root + "/none " + m_in + " 1");
+    EXPECT_EQ(missing.m_status, 1);
+    EXPECT_NE(missing.m_text.find("no such folder"), std::string::npos) << missing.m_text;
+    mp4test::Output notMovie = Run("rec " + root + " " + root + " 1");
+    EXPECT_EQ(notMovie.m_status, 1);
+    EXPECT_EQ(Run("--help").m_status, 0);
+}
+
+}  // namespace
