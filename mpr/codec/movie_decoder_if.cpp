@@ -115,6 +115,7 @@ UInt32 MovieDecoderIf::SetEnterParameters(UInt8 y, UInt8 cb, UInt8 cr) {
     m_enter[0] = y;
     m_enter[1] = cb;
     m_enter[2] = cr;
+    if (CodecMonLib::CommandDumpsOn()) CodecMonLib::DumpMovieDecoderEnter();
     return 0;
 }
 
@@ -148,6 +149,7 @@ UInt32 MovieDecoderIf::SetRunParam(const MovieDecoderRunParam& param, UInt32 run
     CodecMonLib::LogCommand(kDecIf, 0x100F, 0);
     m_runParam = param;
     m_runMode = runMode;
+    if (CodecMonLib::CommandDumpsOn()) CodecMonLib::DumpMovieDecoderRun();
     return 0;
 }
 
@@ -155,12 +157,14 @@ UInt32 MovieDecoderIf::SetChangeSpeedParam(UInt32 m, UInt32 n) {
     CodecMonLib::LogCommand(kDecIf, 0x1010, 0);
     m_speedM = m;
     m_speedN = n;
+    if (CodecMonLib::CommandDumpsOn()) CodecMonLib::DumpMovieDecoderChangeSpeed();
     return 0;
 }
 
 UInt32 MovieDecoderIf::SetEffectParam(const MovieDecoderEffectInfo& info) {
     CodecMonLib::LogCommand(kDecIf, 0x8005, 0);
     m_effect = info;
+    if (CodecMonLib::CommandDumpsOn()) CodecMonLib::DumpMovieDecoderEffect();
     return 0;
 }
 
@@ -400,6 +404,7 @@ UInt32 MovieDecoderIf::SetPicSize() {
     m_picVSize = p.vSize;
     m_picHSize = p.hSize;
     CodecMonLib::LogCommand(kDecIf, 0x101B, 0);
+    if (CodecMonLib::CommandDumpsOn()) CodecMonLib::DumpMovieDecoderPicSize(p.hSize, p.vSize, p.framerate, p.b_isProgressive);
     UInt32 r = CodecDrv::DecSetPicSize(&p);
     CodecMonLib::LogCommand(kDecIf, kCommandReturn, 0);
     if (r != 0) {

@@ -48,6 +48,8 @@ struct MovieDecoderEffectInfo {
 };
 
 class MovieDecoderIf : public BaseFilter, public CodecDrvOwner {
+    friend class CodecMonLib;  // the monitor's dumps read the blocks and positions as they are
+
 public:
     enum Command : UInt32 {
         CMD_ENTER = 3,

@@ -83,6 +83,7 @@ void MovieEncoderIf::Raise(UInt32 event, UInt32 logId) {
 UInt32 MovieEncoderIf::SetEnterParameters(const MovieEncoderEnterParam& param) {
     CodecMonLib::LogCommand(kEncIf, 0x300B, 0);
     m_enter = param;
+    if (CodecMonLib::CommandDumpsOn()) CodecMonLib::DumpMovieEncoderEnter();
     return 0;
 }
 
@@ -90,6 +91,7 @@ UInt32 MovieEncoderIf::SetFaceParam(const MovieEncoderFaceParam& param) {
     CodecMonLib::LogCommand(kEncIf, 0x3011, 0);
     m_face = param;
     mb_faceEnabled = param.faceRec != 0;
+    if (CodecMonLib::CommandDumpsOn()) CodecMonLib::DumpMovieEncoderFace();
     return 0;
 }
 
@@ -99,6 +101,7 @@ UInt32 MovieEncoderIf::SetRunParam(const MovieEncoderRunParam& param) {
     m_faceInfo = FaceInfoRecord{};
     // The MDV builder fills its areas of the host status here once it exists; without one
     // (MP4 recording) nothing is added.
+    if (CodecMonLib::CommandDumpsOn()) CodecMonLib::DumpMovieEncoderRun();
     return 0;
 }
 

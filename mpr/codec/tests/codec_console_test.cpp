@@ -128,6 +128,112 @@ TEST_F(CodecConsoleTest, EncodeInfoTablesShowTheirEntriesAndBothIndexes) {
     delete encoder;
 }
 
+// A decoder whose state word a case can set as the player's commands would.
+class StatedDecoder : public MovieDecoderIf {
+public:
+    void SetState(UInt32 state) { m_filterState = state; }
+};
+
+TEST_F(CodecConsoleTest, DecoderDumpsShowBlocksTablesAndRefuseWhatIsNotSet) {
+    std::string codec = Run("CODEC VIEW CODEC");
+    EXPECT_EQ(count(codec, " : Null\r\n"), 7u) << codec;
+    for (const char* view : {"MDEC", "MDECENTER", "DECVPI", "EPI", "SENC", "ADECRUN"}) {
+        EXPECT_NE(Run(std::string("CODEC VIEW ") + view).find("Operation is not permitted now."), std::string::npos)
+            << view;
+    }
+    constexpr UInt32 kPhys = 0x16300000;
+    auto* base = static_cast<UInt8*>(hw::ram_ptr(kPhys, 0x10000));
+    Int64 offset = static_cast<Int64>(reinterpret_cast<uintptr_t>(base)) - kPhys;
+    auto area = [&](UInt32 at, UInt32 size) { return CodecAreaInfo{reinterpret_cast<uintptr_t>(base + at), size, offset}; };
+    auto* decoder = new StatedDecoder();
+    MovieDecoderMemInfo info{};
+    info.videoPi = area(0x0000, 3);
+    info.videoInfo = area(0x0400, 2);
+    info.videoEs = area(0x1000, 0x1000 + MovieDecoderIf::kBifSize);
+    info.audioPi = area(0x3000, 2);
+    info.audioInfo = area(0x3400, 2);
+    info.hostStatus = area(0x4000, sizeof(MovieDecoderHostStatus));
+    info.decStatus = area(0x5000, sizeof(MovieDecoderStatus));
+    info.videoCtrl = CodecAreaInfo{reinterpret_cast<uintptr_t>(base + 0x6000), 3, -4096};
+    info.audioEs = CodecAreaInfo{reinterpret_cast<uintptr_t>(base + 0x7000), 0x100, Int64{1} << 33};
+    decoder->InitMemory(info);
+    decoder->InitTable();
+
+    // The enter block, printed by the decoder itself while the COMMAND filter is on.
+    Run("FLT CODEC COMMAND ON");
+    std::string enter = Run("CODEC VIEW MDECENTER");
+    EXPECT_NE(enter.find("*** Movie Decoder Initial Memory Info & Enter Parameters ***"), std::string::npos) << enter;
+    EXPECT_NE(enter.find("| | + Size           : 2Ch ( 44 ) x 3 = 84h ( 132 )"), std::string::npos) << enter;
+    EXPECT_NE(enter.find("| + Vir.-Phy. Offset : FFFFF000h ( -4096 )"), std::string::npos) << enter;
+    EXPECT_NE(enter.find("( Over Flow 32 bits )"), std::string::npos) << enter;
+    MovieDecoderRunParam run{};
+    run.playSpeedM = 1;
+    run.playSpeedN = 2;
+    run.startThreshold = 30;
+    run.needErrorStop = 0x100;  // only the low byte counts
+    decoder->SetRunParam(run, 0);
+    std::string runDump = m_link.read_until("Need Error Stop      : False", kTimeout);
+    EXPECT_NE(runDump.find("+ Play Speed           : x 1/2\r\n+ EffectPiContinue     : Initialize\r\n"
+                           "+ Start Threshold      : 30\r\n"),
+              std::string::npos)
+        << runDump;
+    Run("FLT CODEC COMMAND OFF");
+
+    decoder->SetState(10);
+    std::string status = Run("CODEC VIEW MDEC");
+    EXPECT_NE(status.find("+ Status               : Undefined ( 0000000Ah )"), std::string::npos) << status;
+    decoder->SetState(6);
+    EXPECT_NE(Run("CODEC VIEW MDEC").find("+ Status               : Decoding\r\n"), std::string::npos);
+
+    auto* pi = reinterpret_cast<VideoPiEntry*>(base);
+    pi[1].type = kPiVideoAvc;
+    pi[1].unitFlag = 1;
+    pi[1].startPtm = 0xBB8;
+    pi[1].timeScale = 30000;
+    pi[1].frameDuration = 1001;
+    pi[2].type = kPiTerminate;
+    reinterpret_cast<MovieDecoderHostStatus*>(base + 0x4000)->videoPiWrite = 2;
+    std::string vpi = Run("CODEC VIEW DECVPI");
+    EXPECT_NE(vpi.find("Host Write Index Pointer   : 2\r\nDecoder Read Index Pointer : 0\r\n"), std::string::npos) << vpi;
+    EXPECT_NE(vpi.find("__   1 AVC BSF    True  00000BB8 00000000 00000000 00000000 00000000 False  30000/1001 "), std::string::npos) << vpi;
+    EXPECT_NE(vpi.find("\x1b[05mW_   2 ---TERM--- False xxxxxxxxx"), std::string::npos) << vpi;
+    EXPECT_NE(Run("CODEC VIEW DECAPI X").find(": Illegal argument(s)."), std::string::npos);
+    EXPECT_NE(Run("CODEC VIEW DECAINFO A").find("Operation is not permitted now."), std::string::npos);
+    EXPECT_NE(Run("CODEC VIEW DECAINFO M").find("*** Decode Audio Info. Table ***"), std::string::npos);
+
+    // The effect table: a map wipe fading out names its pattern, picture and fade-out; a
+    // zoom-in map wipe only its pattern.
+    auto* effects = reinterpret_cast<EffectPiEntry*>(base + 0x8000);
+    effects[0] = EffectPiEntry{};
+    effects[0].type = 0x1020;
+    effects[0].parameters[0] = 10;
+    effects[0].parameters[3] = 1;
+    effects[0].parameters[4] = 2;
+    effects[1] = EffectPiEntry{};
+    effects[1].type = 0x1100;
+    effects[1].parameters[0] = 46;
+    effects[1].parameters[4] = 2;
+    MovieDecoderEffectInfo effect{area(0x8000, 2), area(0x8100, 4), area(0x8200, 4)};
+    decoder->SetEffectParam(effect);
+    std::string epi = Run("CODEC VIEW EPI");
+    EXPECT_NE(epi.find("MAP_WIPE_FADE_OUT 00000000 00000000 00000000    DISSOLVE             BLACK_PICTURE    "
+                       "H_WHITE_FADE_OUT\r\n"),
+              std::string::npos)
+        << epi;
+    EXPECT_NE(epi.find("ZOOM_IN_MAP_WIPE  00000000 00000000 00000000    PAGE_TURN           \r\n"), std::string::npos)
+        << epi;
+
+    // The hex dumper: 20 bytes from an address ending in 3 take two lines; 300 bytes from a
+    // boundary print the column heading twice.
+    for (UInt32 i = 0; i < 20; ++i) base[0x1003 + i] = static_cast<UInt8>(0x41 + i);
+    std::string two = Run("CODEC DUMP DECVES 3 20");
+    EXPECT_NE(two.find(" :          41 42 43 44 45 46 47 48 49 4A 4B 4C 4D   "), std::string::npos) << two;
+    EXPECT_NE(two.find(" : 4E 4F 50 51 52 53 54                              NOPQRST         \r\n"), std::string::npos)
+        << two;
+    EXPECT_EQ(count(Run("CODEC DUMP DECVES 0 300"), "Address  : 00 01 02"), 2u);
+    delete decoder;
+}
+
 TEST_F(CodecConsoleTest, DummyEventsGoThroughTheDriversDispatch) {
     std::string out = Run("CODEC DUMMYEVENT MDECOPEN");
     EXPECT_NE(out.find("MovieDecoderDrv CallBack Function not registered"), std::string::npos) << out;
