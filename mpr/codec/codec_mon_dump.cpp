@@ -699,8 +699,20 @@ bool CodecMonLib::View(const char* keyword, const char* argument) {
         end();
         return true;
     }
-    static const char* const kNotRegistered[] = {"SDEC", "ADEC", "ADECENTER", "ADECRUN", "ADECCHANGE", "HSENTER",
-                                                 "HSRUN", "SENC", "SENCINIT", "ENCSINFO"};
+    if (is("SENC") || is("SENCINIT") || is("ENCSINFO")) {
+        const UInt32 view = is("SENC") ? kStillStatus : is("SENCINIT") ? kStillInit : kStillInfo;
+        if ((mp_stillEncoderIf[0] == nullptr && mp_stillEncoderIf[1] == nullptr) || s_stillViewer == nullptr) {
+            PutNotPermitted();
+            return true;
+        }
+        // Slot [0] first, then slot [1]; each prints its whole dump.
+        for (const void* still : mp_stillEncoderIf) {
+            if (still != nullptr) s_stillViewer(still, view);
+        }
+        return true;
+    }
+    static const char* const kNotRegistered[] = {"SDEC",       "ADEC",    "ADECENTER", "ADECRUN",
+                                                 "ADECCHANGE", "HSENTER", "HSRUN"};
     for (const char* name : kNotRegistered) {
         if (is(name)) {
             PutNotPermitted();

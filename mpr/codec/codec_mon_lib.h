@@ -108,6 +108,11 @@ public:
     static void DumpMovieEncoderRun();
     static void DumpMovieEncoderFace();
     static bool CommandDumpsOn() { return m_filterFlag[kFilterCommand]; }
+    // The still encoder interface prints its own dumps ("SENC" 0, "SENCINIT" 1, "ENCSINFO" 2)
+    // through this viewer, which it installs when it takes a slot.
+    enum StillView : UInt32 { kStillStatus = 0, kStillInit = 1, kStillInfo = 2 };
+    typedef void (*StillEncoderViewer)(const void* encoder, UInt32 view);
+    static void SetStillEncoderViewer(StillEncoderViewer viewer) { s_stillViewer = viewer; }
 
     // The driver's monitor switch for the device: 1 on, 0 off, anything else leaves it.
     static UInt32 GetDrvDebugSwitch() { return s_drvDebugSwitch; }
@@ -130,4 +135,5 @@ private:
     static void Trace(UInt32 interfaceId, UInt32 kind, UInt32 filter, const char* label, UInt32 code,
                       UInt32 parameter, UInt32 binLog);
     static UInt32 s_drvDebugSwitch;
+    static StillEncoderViewer s_stillViewer;
 };

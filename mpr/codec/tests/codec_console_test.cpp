@@ -11,6 +11,7 @@
 #include "mpr/codec/content_copy_log.h"
 #include "mpr/codec/movie_decoder_if.h"
 #include "mpr/codec/movie_encoder_if.h"
+#include "mpr/filter/still/still_encoder_if.h"
 #include "mpr/utils/mpr_log.h"
 #include "mpr/utils/tests/console_fixture.h"
 #include "platform/hw/hw.h"
@@ -232,6 +233,31 @@ TEST_F(CodecConsoleTest, DecoderDumpsShowBlocksTablesAndRefuseWhatIsNotSet) {
         << two;
     EXPECT_EQ(count(Run("CODEC DUMP DECVES 0 300"), "Address  : 00 01 02"), 2u);
     delete decoder;
+}
+
+TEST_F(CodecConsoleTest, StillEncoderDumpsCoverSlotZeroThenSlotOne) {
+    EXPECT_NE(Run("CODEC VIEW SENCINIT").find("Operation is not permitted now."), std::string::npos);
+    auto* first = new StillEncoderIf();
+    auto* second = new StillEncoderIf();
+    StillEncoderIf::Param param{};
+    param.w[StillEncoderIf::W_MODE] = 0;
+    first->SetParam(&param);
+    param.w[StillEncoderIf::W_MODE] = 3;
+    second->SetParam(&param);
+    std::string both = Run("CODEC VIEW SENCINIT");
+    size_t zero = both.find("+ Type                 : 00000000h");
+    size_t one = both.find("+ Type                 : 00000003h");
+    EXPECT_NE(zero, std::string::npos) << both;
+    EXPECT_NE(one, std::string::npos) << both;
+    EXPECT_LT(zero, one) << both;
+    delete first;
+    std::string only = Run("CODEC VIEW SENCINIT");
+    EXPECT_EQ(count(only, "*** Still Encoder Init Parameters ***"), 1u) << only;
+    EXPECT_NE(only.find("+ Type                 : 00000003h"), std::string::npos) << only;
+    std::string status = Run("CODEC VIEW SENC");  // no index words set: the state, then refused
+    EXPECT_NE(status.find("+ Status               : Stop\r\nOperation is not permitted now."), std::string::npos)
+        << status;
+    delete second;
 }
 
 TEST_F(CodecConsoleTest, DummyEventsGoThroughTheDriversDispatch) {
