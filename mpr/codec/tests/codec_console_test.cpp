@@ -14,6 +14,7 @@
 #include "mpr/filter/still/still_encoder_if.h"
 #include "mpr/utils/mpr_log.h"
 #include "mpr/utils/tests/console_fixture.h"
+#include "platform/bkup/bkup.h"
 #include "platform/hw/hw.h"
 
 namespace codec_console_test {
@@ -275,6 +276,26 @@ TEST_F(CodecConsoleTest, WithoutTheStoredFilterItemErrorsAndWarningsAreTraced) {
     EXPECT_FALSE(CodecMonLib::m_filterFlag[CodecMonLib::kFilterEvent]);
     std::string group = Run("FLT CODEC LIST");
     EXPECT_NE(group.find("ERROR"), std::string::npos) << group;
+
+    // A stored item sets the five filters from its bits 0-4 (the store runs for this part).
+    ASSERT_EQ(Bkup_init(), 0);
+    ASSERT_EQ(Bkup_start(), 0);
+    struct Stop {
+        ~Stop() { Bkup_stop(); }
+    } stop;
+    struct Case {
+        UInt8 bits;
+        bool error, warning, debug, command, event;
+    };
+    for (const Case& c : {Case{0x1F, true, true, true, true, true}, Case{0x08, false, false, false, true, false}}) {
+        ASSERT_GE(Bkup_write(CodecMonLib::kFilterItem, c.bits), 0);
+        Run("CODEC EEP");
+        EXPECT_EQ(CodecMonLib::m_filterFlag[CodecMonLib::kFilterError], c.error) << int(c.bits);
+        EXPECT_EQ(CodecMonLib::m_filterFlag[CodecMonLib::kFilterWarning], c.warning) << int(c.bits);
+        EXPECT_EQ(CodecMonLib::m_filterFlag[CodecMonLib::kFilterDebug], c.debug) << int(c.bits);
+        EXPECT_EQ(CodecMonLib::m_filterFlag[CodecMonLib::kFilterCommand], c.command) << int(c.bits);
+        EXPECT_EQ(CodecMonLib::m_filterFlag[CodecMonLib::kFilterEvent], c.event) << int(c.bits);
+    }
 }
 
 }  // namespace codec_console_test
