@@ -127,6 +127,36 @@ TEST_F(CodecConsoleTest, EncodeInfoTablesShowTheirEntriesAndBothIndexes) {
     EXPECT_NE(view.find("__   1 IDR-picture Frame 00001234  02 00000BB8 "), std::string::npos) << view;
     EXPECT_NE(view.find("\x1b[05m_W   2 B-picture   Field "), std::string::npos) << view;
     EXPECT_NE(Run("CODEC VIEW ENCAINFO").find("Operation is not permitted now."), std::string::npos);
+
+    // The run block and the status with its camera information, 48 bytes a line.
+    MovieEncoderRunParam run{};
+    run.videoCodec = 3;
+    run.hSize = 1920;
+    run.vSize = 1080;
+    run.aspectRatio = 1;
+    run.pictureType = 1;
+    run.tvSystem = 1;
+    run.audioCodec = 3;
+    run.audioChannels = 2;
+    run.pictureQuality = 18;
+    run.photoMovie = 1;
+    run.faceData = CodecAreaInfo{0x1000, 0x200, -4096};
+    encoder->SetRunParam(run);
+    std::string runView = Run("CODEC VIEW MENCRUN");
+    for (const char* line : {"+ Video Codec          : AVC      \r\n", "+ Picture Resolution   : 1920 x 1080\r\n",
+                             "+ Aspect Ratio         : 16:9 \r\n", "+ TV System            : PAL \r\n",
+                             "+ Movie / Photo-Movie  : Photo-Movie\r\n", "| + Audio Codec        : AAC 48kHz \r\n",
+                             "| + Picture Quality    : LP\r\n", "| + Seamless Recording : False\r\n",
+                             "+ faceDataAreaInfo. \r\n", "| + virtualPhysicalOffset : FFFFF000h ( -4096 )\r\n"}) {
+        EXPECT_NE(runView.find(line), std::string::npos) << line << runView;
+    }
+    EXPECT_EQ(runView.find("| + Seamless Info."), std::string::npos) << runView;
+    // Not opened: the interface's own status stands for the codec's.
+    for (UInt32 i = 0; i < kCameraInfoSize; ++i) encoder->GetCameraInfoArea()[i] = static_cast<UInt8>(i);
+    std::string menc = Run("CODEC VIEW MENC");
+    EXPECT_NE(menc.find("+ Status               : Off\r\n"), std::string::npos) << menc;
+    EXPECT_NE(menc.find("  + Camera Info.       : 00010203 04050607 "), std::string::npos) << menc;
+    EXPECT_NE(menc.find("2C2D2E2F\r\n                         30313233 "), std::string::npos) << menc;
     delete encoder;
 }
 
