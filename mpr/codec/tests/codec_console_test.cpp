@@ -291,6 +291,28 @@ TEST_F(CodecConsoleTest, StillEncoderDumpsCoverSlotZeroThenSlotOne) {
     delete second;
 }
 
+TEST_F(CodecConsoleTest, LogViewsTranslationsAndEventLines) {
+    std::string ids = Run("CODEC LOG VIEW 3");
+    EXPECT_NE(ids.find("*** Codec Log ID ***"), std::string::npos) << ids;
+    EXPECT_EQ(ids.find("*** Codec Log [ "), std::string::npos) << ids;
+    std::string all = Run("CODEC LOG VIEW ALL");
+    EXPECT_NE(all.find("*** Codec Log [ ipcm Send ] ***"), std::string::npos) << all;
+    EXPECT_NE(all.find("*** Codec Log [ ipcm Receive ] ***"), std::string::npos) << all;
+    EXPECT_EQ(Run("CODEC LOG VIEW 2"), all);
+    std::string other = Run("CODEC LOG HELP 0 5 7 5A 1 2 0 0");
+    EXPECT_NE(other.find("0'05.007\" : Undefined ( 0000005Ah ) 0001h 0002h ( 00000000h )"), std::string::npos)
+        << other;
+    // With the EVENT filter on, a movie decoder's construction is traced.
+    Run("FLT CODEC EVENT ON");
+    auto* decoder = new MovieDecoderIf();
+    std::string made = m_link.read_until("Construct ( 00000000h )", kTimeout);
+    EXPECT_NE(made.find("[MDecI/F][Event] Construct ( 00000000h )"), std::string::npos) << made;
+    delete decoder;
+    std::string gone = m_link.read_until("Destruct ( 00000000h )", kTimeout);
+    EXPECT_NE(gone.find("[MDecI/F][Event] Destruct ( 00000000h )"), std::string::npos) << gone;
+    Run("FLT CODEC EVENT OFF");
+}
+
 TEST_F(CodecConsoleTest, DummyEventsGoThroughTheDriversDispatch) {
     std::string out = Run("CODEC DUMMYEVENT MDECOPEN");
     EXPECT_NE(out.find("MovieDecoderDrv CallBack Function not registered"), std::string::npos) << out;
