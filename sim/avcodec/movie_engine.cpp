@@ -495,6 +495,8 @@ public:
         if (path.empty()) return true;
         file_ = std::fopen(path.c_str(), "rb");
         if (file_ == nullptr) return false;
+        // A picture of 1080 lines is 3 MiB: read it in large pieces, not 4 KiB ones.
+        std::setvbuf(file_, nullptr, _IOFBF, size_t{4} << 20);
         char line[512];
         if (std::fgets(line, sizeof line, file_) == nullptr || std::strncmp(line, "YUV4MPEG2 ", 10) != 0) return false;
         for (char* t = std::strtok(line + 10, " \n"); t != nullptr; t = std::strtok(nullptr, " \n")) {
@@ -530,21 +532,29 @@ public:
             ended_ = true;
             return false;
         }
+        // At the run size the picture goes straight into the encoder's frame.
+        const bool same = srcWidth_ == width_ && srcHeight_ == height_;
+        AVFrame* into = same ? out : srcFrame_;
         for (int plane = 0; plane < 3; ++plane) {
             int w = plane == 0 ? srcWidth_ : (srcWidth_ + 1) / 2;
             int h = plane == 0 ? srcHeight_ : (srcHeight_ + 1) / 2;
+            if (into->linesize[plane] == w) {
+                const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h);
+                if (std::fread(into->data[plane], 1, bytes, file_) != bytes) {
+                    ended_ = true;
+                    return false;
+                }
+                continue;
+            }
             for (int y = 0; y < h; ++y) {
-                uint8_t* row = srcFrame_->data[plane] + static_cast<ptrdiff_t>(y) * srcFrame_->linesize[plane];
+                uint8_t* row = into->data[plane] + static_cast<ptrdiff_t>(y) * into->linesize[plane];
                 if (std::fread(row, 1, static_cast<size_t>(w), file_) != static_cast<size_t>(w)) {
                     ended_ = true;
                     return false;
                 }
             }
         }
-        if (srcWidth_ == width_ && srcHeight_ == height_) {
-            av_image_copy(out->data, out->linesize, const_cast<const uint8_t**>(srcFrame_->data), srcFrame_->linesize,
-                          AV_PIX_FMT_YUV420P, width_, height_);
-        } else {
+        if (!same) {
             sws_ = sws_getCachedContext(sws_, srcWidth_, srcHeight_, AV_PIX_FMT_YUV420P, width_, height_,
                                         AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
             if (sws_ == nullptr) return false;
