@@ -194,11 +194,25 @@ void MovieDecoderIf::AddTableAreas(const CodecAreaInfo& table, UInt32 entrySize,
     }
 }
 
+UInt32 MovieDecoderIf::EsFree(const EsRing& ring) {
+    if (ring.size == 0) return 0;
+    return ring.write >= ring.consumed ? ring.size - static_cast<UInt32>(ring.write - ring.consumed) - 1
+                                       : static_cast<UInt32>(ring.consumed - ring.write) - 1;
+}
+
+// A producer reports what it wrote. More than the room it was offered would run the write
+// index past what the codec has not read yet, and the codec would lose it: only the room
+// counts, and the producer's fault is traced.
+UInt32 MovieDecoderIf::Written(unsigned long n, UInt32 room) {
+    if (n <= room) return static_cast<UInt32>(n);
+    CodecMonLib::LogWarning(kDecIf, codec::ER_INVALID_PARAM, static_cast<UInt32>(n > 0xFFFFFFFFul ? 0xFFFFFFFFul : n));
+    return room;
+}
+
 void MovieDecoderIf::AddEsAreas(EsRing& ring, BaseList* list) {
     list->Clear();
     if (ring.size == 0) return;
-    UInt32 free = ring.write >= ring.consumed ? ring.size - static_cast<UInt32>(ring.write - ring.consumed) - 1
-                                              : static_cast<UInt32>(ring.consumed - ring.write) - 1;
+    UInt32 free = EsFree(ring);
     if (list->GetMaxNum() - list->GetNum() <= 1 || free == 0) return;
     uintptr_t start = move(ring.write, 1, ring.top, ring.size);
     uintptr_t end = ring.top + ring.size;  // one past the last byte
@@ -253,7 +267,8 @@ UInt32 MovieDecoderIf::SetVideoPiWriteIndexNum(unsigned long n, void* owner) {
     if (count == 0) return 0;
     UInt32 write = load(&self->Host()->videoPiWrite);
     UInt32 first = step(write, 1, count);
-    store(&self->Host()->videoPiWrite, step(write, static_cast<UInt32>(n % count), count));
+    n = Written(n, count - 1 - used(write, load(&self->mp_status->videoPiRead), count));
+    store(&self->Host()->videoPiWrite, step(write, static_cast<UInt32>(n), count));
     if (n > 0 && self->mb_firstPi) {
         self->mb_firstPi = false;
         CodecMonLib::LogCommand(kDecIf, 0x101A, 0);
@@ -285,7 +300,9 @@ UInt32 MovieDecoderIf::SetVideoInfoWriteIndexNum(unsigned long n, void* owner) {
     auto* self = static_cast<MovieDecoderIf*>(owner);
     UInt32 count = self->m_mem.videoInfo.size;
     if (count == 0) return 0;
-    store(&self->Host()->videoInfoWrite, step(load(&self->Host()->videoInfoWrite), static_cast<UInt32>(n % count), count));
+    UInt32 write = load(&self->Host()->videoInfoWrite);
+    n = Written(n, count - 1 - used(write, load(&self->mp_status->videoInfoRead), count));
+    store(&self->Host()->videoInfoWrite, step(write, static_cast<UInt32>(n), count));
     self->m_videoInfoWritten += static_cast<UInt32>(n);
     return 0;
 }
@@ -301,7 +318,7 @@ UInt32 MovieDecoderIf::GetVideoEsWritePointer(BaseList* list, void* owner) {
 UInt32 MovieDecoderIf::SetVideoEsWriteSize(unsigned long n, void* owner) {
     auto* self = static_cast<MovieDecoderIf*>(owner);
     EsRing& r = self->m_videoEs;
-    if (r.size > 0) r.write = move(r.write, static_cast<Int64>(n % r.size), r.top, r.size);
+    if (r.size > 0) r.write = move(r.write, Written(n, EsFree(r)), r.top, r.size);
     return 0;
 }
 
@@ -316,7 +333,9 @@ UInt32 MovieDecoderIf::SetAudioPiWriteIndexNum(unsigned long n, void* owner) {
     auto* self = static_cast<MovieDecoderIf*>(owner);
     UInt32 count = self->m_mem.audioPi.size;
     if (count == 0) return 0;
-    store(&self->Host()->audioPiWrite, step(load(&self->Host()->audioPiWrite), static_cast<UInt32>(n % count), count));
+    UInt32 write = load(&self->Host()->audioPiWrite);
+    n = Written(n, count - 1 - used(write, load(&self->mp_status->audioPiRead), count));
+    store(&self->Host()->audioPiWrite, step(write, static_cast<UInt32>(n), count));
     return 0;
 }
 
@@ -332,7 +351,9 @@ UInt32 MovieDecoderIf::SetAudioInfoWriteIndexNum(unsigned long n, void* owner) {
     auto* self = static_cast<MovieDecoderIf*>(owner);
     UInt32 count = self->m_mem.audioInfo.size;
     if (count == 0) return 0;
-    store(&self->Host()->audioInfoWrite, step(load(&self->Host()->audioInfoWrite), static_cast<UInt32>(n % count), count));
+    UInt32 write = load(&self->Host()->audioInfoWrite);
+    n = Written(n, count - 1 - used(write, load(&self->mp_status->audioInfoRead), count));
+    store(&self->Host()->audioInfoWrite, step(write, static_cast<UInt32>(n), count));
     self->m_audioInfoWritten += static_cast<UInt32>(n);
     return 0;
 }
@@ -348,7 +369,7 @@ UInt32 MovieDecoderIf::GetAudioEsWritePointer(BaseList* list, void* owner) {
 UInt32 MovieDecoderIf::SetAudioEsWriteSize(unsigned long n, void* owner) {
     auto* self = static_cast<MovieDecoderIf*>(owner);
     EsRing& r = self->m_audioEs;
-    if (r.size > 0) r.write = move(r.write, static_cast<Int64>(n % r.size), r.top, r.size);
+    if (r.size > 0) r.write = move(r.write, Written(n, EsFree(r)), r.top, r.size);
     return 0;
 }
 
@@ -368,7 +389,9 @@ UInt32 MovieDecoderIf::SetEffectPiWriteIndexNum(unsigned long n, void* owner) {
     auto* host = reinterpret_cast<UInt32*>(self->m_effect.hostStatus.topAddress);
     UInt32 count = self->m_effect.piTable.size;
     if (host == nullptr || count == 0) return 0;
-    store(host, step(load(host), static_cast<UInt32>(n % count), count));
+    UInt32 write = load(host);
+    n = Written(n, count - 1 - used(write, load(self->mp_effectRead), count));
+    store(host, step(write, static_cast<UInt32>(n), count));
     return 0;
 }
 

@@ -127,6 +127,7 @@ protected:
         return {reinterpret_cast<uintptr_t>(m_base + at), size, m_offset};
     }
     MovieDecoderStatus* CodecStatus() { return reinterpret_cast<MovieDecoderStatus*>(m_base + 0x8000); }
+    MovieDecoderHostStatus* Host() { return reinterpret_cast<MovieDecoderHostStatus*>(m_base + 0x7000); }
     // Writes one video PI through the plug with the given type, size and frame rate.
     void WritePi(UInt8 type, UInt32 h, UInt32 v, UInt32 scale = 30000, UInt32 duration = 1001) {
         BaseList list(4);
@@ -205,6 +206,16 @@ TEST_F(DecoderTest, TablesHoldOneEntryLessThanTheirSizeAndRingsWrapInTwoPieces) 
     EXPECT_EQ(size, kEsSize - 3000);  // up to the buffer's last byte
     EXPECT_EQ(second, m_base + 0x2000);
     EXPECT_EQ(secondSize, 2999u);
+
+    // A producer claiming more than it was offered moves the indexes only as far as the
+    // room goes: nothing the codec has not read is overwritten.
+    m_videoInfo.SetWriteNum(kInfoCount + 3);
+    EXPECT_EQ(Host()->videoInfoWrite, 0u);  // one behind the codec's read index 1
+    m_videoInfo.GetWritePointer(&list);
+    EXPECT_EQ(list.GetNum(), 0u);
+    m_videoEs.SetWriteNum(kEsSize * 2);
+    m_videoEs.GetWritePointer(&list);
+    EXPECT_EQ(list.GetNum(), 0u);  // full, not wrapped back to empty
 }
 
 TEST_F(DecoderTest, ATerminateFirstPiIsReadyWithAnInvalidParameter) {
