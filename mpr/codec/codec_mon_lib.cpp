@@ -260,6 +260,28 @@ void CodecMonLib::PutDebugPrefix(UInt32 interfaceId, int on) {
     if (on != 0) MonLib::PutStr("[Debug] ");
 }
 
+void CodecMonLib::TraceCallback(UInt32 interfaceId, const char* name) {
+    if (!DebugOn(interfaceId)) return;
+    PutDebugPrefix(interfaceId, 1);
+    MonLib::PutStr(name);
+    MonLib::PutStr("()\r\n");
+}
+
+void CodecMonLib::TraceCount(UInt32 interfaceId, const char* name, unsigned long count, bool hex) {
+    if (!DebugOn(interfaceId)) return;
+    PutDebugPrefix(interfaceId, 1);
+    MonLib::PutStr(name);
+    MonLib::PutStr("( ");
+    const auto value = static_cast<UInt32>(count > 0xFFFFFFFFul ? 0xFFFFFFFFul : count);
+    if (hex) {
+        MonLib::PutHex(8, value);
+        MonLib::PutStr("h");
+    } else {
+        MonLib::PutDec(value);
+    }
+    MonLib::PutStr(" )\r\n");
+}
+
 void CodecMonLib::PutNotPermitted() {
     MonLib::PutStr("Operation is not permitted now.");
     MonLib::PutCrLf();

@@ -63,6 +63,10 @@ public:
     // Begins a debug line: the tag when `on` is 1, then "[Debug] ".
     static void PutDebugPrefix(UInt32 interfaceId, int on);
     static void PutNotPermitted();
+    // While the interface's debug trace is on: a plug callback's own name with "()", or with
+    // its count ("( " count " )"; as eight hexadecimal digits and "h" when `hex`).
+    static void TraceCallback(UInt32 interfaceId, const char* name);
+    static void TraceCount(UInt32 interfaceId, const char* name, unsigned long count, bool hex = false);
 
     // The record of the console's "LOG HELP", translated back into words.
     static void TranslateLog(UInt8 minute, UInt8 second, UInt8 millisecond, UInt8 category, UInt16 data0,

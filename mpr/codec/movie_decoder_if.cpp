@@ -245,6 +245,7 @@ void MovieDecoderIf::UpdateEsConsumed(EsRing& ring, const CodecAreaInfo& info, U
 }
 
 UInt32 MovieDecoderIf::GetVideoPiWritePointer(BaseList* list, void* owner) {
+    CodecMonLib::TraceCallback(kDecIf, "GetVideoPiWritePointer");
     auto* self = static_cast<MovieDecoderIf*>(owner);
     list->Clear();
     UInt32 n = self->m_mem.videoPi.size;
@@ -262,6 +263,7 @@ UInt32 MovieDecoderIf::GetVideoPiWritePointer(BaseList* list, void* owner) {
 }
 
 UInt32 MovieDecoderIf::SetVideoPiWriteIndexNum(unsigned long n, void* owner) {
+    CodecMonLib::TraceCount(kDecIf, "SetVideoPiWriteIndexNum", n);
     auto* self = static_cast<MovieDecoderIf*>(owner);
     UInt32 count = self->m_mem.videoPi.size;
     if (count == 0) return 0;
@@ -289,6 +291,7 @@ UInt32 MovieDecoderIf::SetVideoPiWriteIndexNum(unsigned long n, void* owner) {
 }
 
 UInt32 MovieDecoderIf::GetVideoInfoWritePointer(BaseList* list, void* owner) {
+    CodecMonLib::TraceCallback(kDecIf, "GetVideoInfoWritePointer");
     auto* self = static_cast<MovieDecoderIf*>(owner);
     UInt32 read = load(&self->mp_status->videoInfoRead);
     AddTableAreas(self->m_mem.videoInfo, sizeof(CodecInfoEntry), read, load(&self->Host()->videoInfoWrite), list);
@@ -297,6 +300,7 @@ UInt32 MovieDecoderIf::GetVideoInfoWritePointer(BaseList* list, void* owner) {
 }
 
 UInt32 MovieDecoderIf::SetVideoInfoWriteIndexNum(unsigned long n, void* owner) {
+    CodecMonLib::TraceCount(kDecIf, "SetVideoInfoWriteIndexNum", n);
     auto* self = static_cast<MovieDecoderIf*>(owner);
     UInt32 count = self->m_mem.videoInfo.size;
     if (count == 0) return 0;
@@ -308,6 +312,7 @@ UInt32 MovieDecoderIf::SetVideoInfoWriteIndexNum(unsigned long n, void* owner) {
 }
 
 UInt32 MovieDecoderIf::GetVideoEsWritePointer(BaseList* list, void* owner) {
+    CodecMonLib::TraceCallback(kDecIf, "GetVideoEsWritePointer");
     auto* self = static_cast<MovieDecoderIf*>(owner);
     self->UpdateEsConsumed(self->m_videoEs, self->m_mem.videoInfo, &self->m_videoInfoAccounted,
                            load(&self->mp_status->videoInfoRead), true);
@@ -316,6 +321,7 @@ UInt32 MovieDecoderIf::GetVideoEsWritePointer(BaseList* list, void* owner) {
 }
 
 UInt32 MovieDecoderIf::SetVideoEsWriteSize(unsigned long n, void* owner) {
+    CodecMonLib::TraceCount(kDecIf, "SetVideoEsWriteSize", n, true);
     auto* self = static_cast<MovieDecoderIf*>(owner);
     EsRing& r = self->m_videoEs;
     if (r.size > 0) r.write = move(r.write, Written(n, EsFree(r)), r.top, r.size);
@@ -323,6 +329,7 @@ UInt32 MovieDecoderIf::SetVideoEsWriteSize(unsigned long n, void* owner) {
 }
 
 UInt32 MovieDecoderIf::GetAudioPiWritePointer(BaseList* list, void* owner) {
+    CodecMonLib::TraceCallback(kDecIf, "GetAudioPiWritePointer");
     auto* self = static_cast<MovieDecoderIf*>(owner);
     AddTableAreas(self->m_mem.audioPi, sizeof(AudioPiEntry), load(&self->mp_status->audioPiRead),
                   load(&self->Host()->audioPiWrite), list);
@@ -330,6 +337,7 @@ UInt32 MovieDecoderIf::GetAudioPiWritePointer(BaseList* list, void* owner) {
 }
 
 UInt32 MovieDecoderIf::SetAudioPiWriteIndexNum(unsigned long n, void* owner) {
+    CodecMonLib::TraceCount(kDecIf, "SetAudioPiWriteIndexNum", n);
     auto* self = static_cast<MovieDecoderIf*>(owner);
     UInt32 count = self->m_mem.audioPi.size;
     if (count == 0) return 0;
@@ -340,6 +348,7 @@ UInt32 MovieDecoderIf::SetAudioPiWriteIndexNum(unsigned long n, void* owner) {
 }
 
 UInt32 MovieDecoderIf::GetAudioInfoWritePointer(BaseList* list, void* owner) {
+    CodecMonLib::TraceCallback(kDecIf, "GetAudioInfoWritePointer");
     auto* self = static_cast<MovieDecoderIf*>(owner);
     UInt32 read = load(&self->mp_status->audioInfoRead);
     AddTableAreas(self->m_mem.audioInfo, sizeof(CodecInfoEntry), read, load(&self->Host()->audioInfoWrite), list);
@@ -348,6 +357,7 @@ UInt32 MovieDecoderIf::GetAudioInfoWritePointer(BaseList* list, void* owner) {
 }
 
 UInt32 MovieDecoderIf::SetAudioInfoWriteIndexNum(unsigned long n, void* owner) {
+    CodecMonLib::TraceCount(kDecIf, "SetAudioInfoWriteIndexNum", n);
     auto* self = static_cast<MovieDecoderIf*>(owner);
     UInt32 count = self->m_mem.audioInfo.size;
     if (count == 0) return 0;
@@ -359,6 +369,7 @@ UInt32 MovieDecoderIf::SetAudioInfoWriteIndexNum(unsigned long n, void* owner) {
 }
 
 UInt32 MovieDecoderIf::GetAudioEsWritePointer(BaseList* list, void* owner) {
+    CodecMonLib::TraceCallback(kDecIf, "GetAudioEsWritePointer");
     auto* self = static_cast<MovieDecoderIf*>(owner);
     self->UpdateEsConsumed(self->m_audioEs, self->m_mem.audioInfo, &self->m_audioInfoAccounted,
                            load(&self->mp_status->audioInfoRead), false);
@@ -367,6 +378,7 @@ UInt32 MovieDecoderIf::GetAudioEsWritePointer(BaseList* list, void* owner) {
 }
 
 UInt32 MovieDecoderIf::SetAudioEsWriteSize(unsigned long n, void* owner) {
+    CodecMonLib::TraceCount(kDecIf, "SetAudioEsWriteSize", n);
     auto* self = static_cast<MovieDecoderIf*>(owner);
     EsRing& r = self->m_audioEs;
     if (r.size > 0) r.write = move(r.write, Written(n, EsFree(r)), r.top, r.size);
@@ -374,6 +386,7 @@ UInt32 MovieDecoderIf::SetAudioEsWriteSize(unsigned long n, void* owner) {
 }
 
 UInt32 MovieDecoderIf::GetEffectPiWritePointer(BaseList* list, void* owner) {
+    CodecMonLib::TraceCallback(kDecIf, "GetEffectPiWritePointer");
     auto* self = static_cast<MovieDecoderIf*>(owner);
     auto* host = reinterpret_cast<UInt32*>(self->m_effect.hostStatus.topAddress);
     if (host == nullptr) {
@@ -385,6 +398,7 @@ UInt32 MovieDecoderIf::GetEffectPiWritePointer(BaseList* list, void* owner) {
 }
 
 UInt32 MovieDecoderIf::SetEffectPiWriteIndexNum(unsigned long n, void* owner) {
+    CodecMonLib::TraceCount(kDecIf, "SetEffectPiWriteIndexNum", n);
     auto* self = static_cast<MovieDecoderIf*>(owner);
     auto* host = reinterpret_cast<UInt32*>(self->m_effect.hostStatus.topAddress);
     UInt32 count = self->m_effect.piTable.size;
@@ -401,7 +415,8 @@ UInt32 MovieDecoderIf::WaitEvent(int timeout, UInt32 expected) {
     UInt32 value = mp_event->Wait(timeout);
     if (value != expected) {
         CodecMonLib::LogError(kDecIf, codec::ER_INTERNAL_ERROR, value);
-        MonLib::PutStr("[MDecI/F] Wait Event Error!!\r\n");
+        CodecMonLib::PutDebugPrefix(kDecIf, 1);
+        MonLib::PutStr("Wait Event Error!!\r\n");
         return codec::ER_INTERNAL_ERROR;
     }
     return 0;

@@ -218,6 +218,29 @@ TEST_F(DecoderTest, TablesHoldOneEntryLessThanTheirSizeAndRingsWrapInTwoPieces) 
     EXPECT_EQ(list.GetNum(), 0u);  // full, not wrapped back to empty
 }
 
+TEST_F(DecoderTest, TheDebugTraceNamesEachPlugCallbackOnlyWithBothSwitches) {
+    BaseList list(32);
+    struct Case {
+        UInt8 own;
+        bool debug;
+        bool traced;
+    };
+    for (const Case& c : {Case{1, true, true}, Case{1, false, false}, Case{0, true, false}}) {
+        CodecMonLib::m_debugFlag[CodecMonLib::kMovieDecoder] = c.own;
+        CodecMonLib::m_filterFlag[CodecMonLib::kFilterDebug] = c.debug;
+        testing::internal::CaptureStdout();
+        m_videoInfo.GetWritePointer(&list);
+        m_videoEs.SetWriteNum(300);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.find("[MDecI/F][Debug] GetVideoInfoWritePointer()\r\n") != std::string::npos, c.traced) << out;
+        EXPECT_EQ(out.find("[MDecI/F][Debug] SetVideoEsWriteSize( 0000012Ch )\r\n") != std::string::npos, c.traced)
+            << out;
+        if (!c.traced) EXPECT_EQ(out.find("[Debug]"), std::string::npos) << out;
+    }
+    CodecMonLib::m_debugFlag[CodecMonLib::kMovieDecoder] = 0;
+    CodecMonLib::m_filterFlag[CodecMonLib::kFilterDebug] = false;
+}
+
 TEST_F(DecoderTest, ATerminateFirstPiIsReadyWithAnInvalidParameter) {
     WritePi(kPiTerminate, 1920, 1080);
     std::vector<Seen> events = m_owner.Events();
