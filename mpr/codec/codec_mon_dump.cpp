@@ -528,7 +528,7 @@ bool CodecMonLib::View(const char* keyword, const char* argument) {
         }
         title(pi ? (video ? "*** Decode Video Presentation Info. Table ***" : "*** Decode Audio Presentation Info. Table ***")
                  : (video ? "*** Decode Video Info. Table ***" : "*** Decode Audio Info. Table ***"));
-        index_line(pi ? "Host Write Index Pointer   : " : "Host Write Index Pointer   : ", write);
+        index_line("Host Write Index Pointer   : ", write);
         index_line("Decoder Read Index Pointer : ", read);
         if (pi) index_line("Consumed Event Num.        : ", d->m_videoPiConsumed);
         if (pi && video) {
