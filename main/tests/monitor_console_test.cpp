@@ -119,6 +119,17 @@ TEST_F(MonitorConsole, AnswersCommandsThroughItsTerminal) {
     ASSERT_EQ(write(fd, "MSM ls\r", 7), 7);
     std::string msms = read_until(fd, " 2  :", 20);
     EXPECT_NE(msms.find(" ID : CurMSM : MsmType  :DeviceType:"), std::string::npos) << msms;
+    // The codec's console: its switches, a dummy factor through the driver, the registry.
+    ASSERT_EQ(write(fd, "CODEC DEBUG\r", 12), 12);
+    std::string switches = read_until(fd, "  IFLIST  OFF\r\n", 20);
+    EXPECT_NE(switches.find("  MDecI/F OFF\r\n"), std::string::npos) << switches;
+    EXPECT_NE(switches.find("  IFLIST  OFF\r\n"), std::string::npos) << switches;
+    ASSERT_EQ(write(fd, "CODEC DUMMYEVENT MDECOPEN\r", 26), 26);
+    std::string dummy = read_until(fd, "CallBack Function not registered", 20);
+    EXPECT_NE(dummy.find("MovieDecoderDrv CallBack Function not registered"), std::string::npos) << dummy;
+    ASSERT_EQ(write(fd, "CODEC VIEW MDEC\r", 16), 16);
+    std::string mdec = read_until(fd, "Operation is not permitted now.", 20);
+    EXPECT_NE(mdec.find("Operation is not permitted now."), std::string::npos) << mdec;
     close(fd);
 
     kill(pid, SIGTERM);

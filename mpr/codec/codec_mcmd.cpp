@@ -137,42 +137,6 @@ UInt32 find_buffer(const char* keyword, bool fill) {
     return kBufferNum;
 }
 
-void put_dump(const UInt8* start, UInt32 size) {
-    char line[128];
-    std::snprintf(line, sizeof line, "\r\n*** Dump [ Start Address : %08Xh, Size : %u ( %08Xh ) Byte ] ***\r\n\r\n",
-                  static_cast<UInt32>(reinterpret_cast<uintptr_t>(start)), size, size);
-    MonLib::PutStr(line);
-    uintptr_t first = reinterpret_cast<uintptr_t>(start) & ~uintptr_t{15};
-    uintptr_t end = reinterpret_cast<uintptr_t>(start) + size;
-    for (uintptr_t at = first, n = 0; at < end; at += 16, ++n) {
-        if (n % 16 == 0) {
-            MonLib::PutStr("\r\nAddress  : ");
-            for (int c = 0; c < 16; ++c) {
-                std::snprintf(line, sizeof line, "%02X ", c);
-                MonLib::PutStr(line);
-            }
-            MonLib::PutStr("  0123456789ABCDEF\r\n");
-            MonLib::PutStr(std::string(77, '-').c_str());
-            MonLib::PutCrLf();
-        }
-        std::snprintf(line, sizeof line, "%08X : ", static_cast<UInt32>(at));
-        MonLib::PutStr(line);
-        char text[17] = {};
-        for (int c = 0; c < 16; ++c) {
-            uintptr_t p = at + static_cast<uintptr_t>(c);
-            bool inside = p >= reinterpret_cast<uintptr_t>(start) && p < end;
-            UInt8 b = inside ? *reinterpret_cast<const UInt8*>(p) : 0;
-            if (inside) std::snprintf(line, sizeof line, "%02X ", b);
-            else std::snprintf(line, sizeof line, "   ");
-            MonLib::PutStr(line);
-            text[c] = inside ? (b >= 32 && b <= 126 ? static_cast<char>(b) : '.') : ' ';
-        }
-        MonLib::PutStr("  ");
-        MonLib::PutStr(text);
-        MonLib::PutCrLf();
-    }
-}
-
 struct DummyEventRow {
     const char* keyword;
     UInt32 factor;
@@ -229,106 +193,10 @@ void CodecMcmd::Init() {
 
 int CodecMcmd::Codec(long argc, char** argv) { return MonLib::ExecSubCmd(m_cmdSubTableCodec, argc - 1, argv + 1); }
 
-namespace {
-
-// A table dump's rows: bold every other row, blinking at an index, the two index markers and
-// the row number, then the entry's columns.
-void put_row_start(UInt32 i, UInt32 read, UInt32 write) {
-    if (i % 2 == 0) MonLib::PutStr("\x1b[01m");
-    if (i == read || i == write) MonLib::PutStr("\x1b[05m");
-    MonLib::PutStr(i == read ? "R" : "_");
-    MonLib::PutStr(i == write ? "W " : "_ ");
-    char number[16];
-    std::snprintf(number, sizeof number, "%3u ", i);
-    MonLib::PutStr(number);
-}
-void put_row_end() {
-    MonLib::PutCrLf();
-    MonLib::PutStr("\x1b[m");
-}
-
-const char* unit_type_name(UInt8 type) {
-    static const char* const kNames[] = {"IDR-picture", "I-picture  ", "P-picture  ", "B-picture  ",
-                                         "AVC SPS/PPS", "Audio      ", "MPEG-4 DSI ", "---Term--- "};
-    return type < 8 ? kNames[type] : "Undefined  ";
-}
-
-// "ENCVINFO" and "ENCAINFO": the movie encoder's info tables as the codec wrote them.
-void view_encode_info(bool video) {
-    const MovieEncoderIf* encoder = MovieEncoderIf::GetInstance();
-    const CodecAreaInfo* table = nullptr;
-    const MovieEncoderEnterParam* enter = encoder != nullptr ? &encoder->GetEnterParam() : nullptr;
-    if (enter != nullptr) table = video ? &enter->videoInfo : &enter->audioInfo;
-    if (table == nullptr || table->topAddress == 0 || table->size == 0 || enter->hostStatus.topAddress == 0 ||
-        enter->encStatus.topAddress == 0) {
-        CodecMonLib::PutNotPermitted();
-        return;
-    }
-    const auto* host = reinterpret_cast<const MovieEncoderHostStatus*>(enter->hostStatus.topAddress);
-    const auto* status = reinterpret_cast<const MovieEncoderStatus*>(enter->encStatus.topAddress);
-    UInt32 read = video ? host->videoInfoRead : host->audioInfoRead;
-    UInt32 write = video ? status->videoInfoWrite : status->audioInfoWrite;
-    MonLib::PutStr(video ? "\r\n*** Movie Encode Video Info. Table ***\r\n\r\n"
-                         : "\r\n*** Movie Encode Audio Info. Table ***\r\n\r\n");
-    MonLib::PutStr("Host Read Index Pointer     : ");
-    MonLib::PutDec(read);
-    MonLib::PutCrLf();
-    MonLib::PutStr("Encoder Write Index Pointer : ");
-    MonLib::PutDec(write);
-    MonLib::PutCrLf();
-    MonLib::PutCrLf();
-    const char* heading = video ? "Pt Idx Type        Unit  AU-Length PD PTS31..0   DTS31..0   InputBuf  VBR[G]    "
-                                  "VBR[T]    SI PI  SPS-Num.  PPS-Num.  SPS-Leng. PPS-Leng."
-                                : "Pt Idx Type        AU-Length PTS31..0";
-    MonLib::PutStr(heading);
-    MonLib::PutCrLf();
-    for (size_t k = 0; k < std::strlen(heading); ++k) MonLib::PutChar('-');
-    MonLib::PutCrLf();
-    char line[256];
-    for (UInt32 i = 0; i < table->size; ++i) {
-        put_row_start(i, read, write);
-        if (video) {
-            const auto& e = reinterpret_cast<const EncVideoInfoEntry*>(table->topAddress)[i];
-            std::snprintf(line, sizeof line,
-                          "%s %s %08X  %02X %08X   %08X   %08X  %08X  %08X  %02X %02X  %04X      %04X      %04X      %04X",
-                          unit_type_name(e.type), e.byte1 == 0 ? "Frame" : "Field", e.length, e.padding, e.word[0],
-                          e.word[1], e.word[2], e.word[3], e.word[4], e.word[5] & 0xFF, (e.word[5] >> 8) & 0xFF,
-                          e.word[6] & 0xFFFF, e.word[6] >> 16, e.word[7] & 0xFFFF, e.word[7] >> 16);
-        } else {
-            const auto& e = reinterpret_cast<const EncAudioInfoEntry*>(table->topAddress)[i];
-            std::snprintf(line, sizeof line, "%s %08X  %08X", unit_type_name(e.type), e.length, e.word1);
-        }
-        MonLib::PutStr(line);
-        put_row_end();
-    }
-    MonLib::PutCrLf();
-}
-
-}  // namespace
-
 int CodecMcmd::View(long argc, char** argv) {
     if (argc < 2) return few();
-    if (is(argv[1], "CODEC")) {
-        CodecMonLib::ViewCodec();
-        return 1;
-    }
-    if (is(argv[1], "ENCVINFO") || is(argv[1], "ENCAINFO")) {
-        view_encode_info(is(argv[1], "ENCVINFO"));
-        return 1;
-    }
-    // The other views (parameter blocks, status areas, tables) are not here yet: say so
-    // rather than print half a dump.
-    static const char* const kViews[] = {"MDEC",     "MDECENTER", "MDECRUN",  "MDECCSP",  "ADEC",   "ADECENTER",
-                                         "ADECRUN",  "ADECCHANGE", "SDEC",    "MENC",     "MENCENTER", "MENCRUN",
-                                         "SENC",     "SENCINIT",  "DECVPI",   "DECAPI",   "DECVINFO", "DECAINFO",
-                                         "ENCSINFO", "HSENTER",  "HSRUN",  "EPI", "ENCGPS"};
-    for (const char* view : kViews) {
-        if (is(argv[1], view)) {
-            CodecMonLib::PutNotPermitted();
-            return 1;
-        }
-    }
-    return illegal();
+    if (!CodecMonLib::View(argv[1], argc > 2 ? argv[2] : nullptr)) return illegal();
+    return 1;
 }
 
 int CodecMcmd::Log(long argc, char** argv) {
@@ -383,7 +251,7 @@ int CodecMcmd::Dump(long argc, char** argv) {
     if (n == kBufferNum) return illegal();
     UInt8* start = nullptr;
     if (take_area(n, false, whole, offset, &size, &start)) {
-        put_dump(start, size);
+        CodecMonLib::DumpMemory(start, size, false, true);
         MonLib::PutCrLf();
     }
     MonLib::PutCrLf();

@@ -5,7 +5,9 @@
 #include "platform/bkup/bkup.h"
 #include "mpr/codec/codec_drv.h"
 #include "mpr/codec/codec_result.h"
+#include "mpr/codec/codec_tables.h"
 #include "mpr/utils/mpr_log.h"
+#include "mpr/utils/mpr_util_lock.h"
 
 namespace {
 
@@ -157,6 +159,7 @@ void* CodecMonLib::mp_headerSearchIf = nullptr;
 void* CodecMonLib::mp_audioDecoderIf = nullptr;
 CodecLog* CodecMonLib::mp_codecLog[2] = {};
 UInt32 CodecMonLib::s_drvDebugSwitch = 2;
+CodecMonLib::StillEncoderViewer CodecMonLib::s_stillViewer = nullptr;
 
 void CodecMonLib::Init() {
     MonLib::AddFilterGroup("CODEC", m_codecFilter);
@@ -255,6 +258,28 @@ bool CodecMonLib::DebugOn(UInt32 interfaceId) {
 void CodecMonLib::PutDebugPrefix(UInt32 interfaceId, int on) {
     if (on == 1) PutIfTag(interfaceId);
     if (on != 0) MonLib::PutStr("[Debug] ");
+}
+
+void CodecMonLib::TraceCallback(UInt32 interfaceId, const char* name) {
+    if (!DebugOn(interfaceId)) return;
+    PutDebugPrefix(interfaceId, 1);
+    MonLib::PutStr(name);
+    MonLib::PutStr("()\r\n");
+}
+
+void CodecMonLib::TraceCount(UInt32 interfaceId, const char* name, unsigned long count, bool hex) {
+    if (!DebugOn(interfaceId)) return;
+    PutDebugPrefix(interfaceId, 1);
+    MonLib::PutStr(name);
+    MonLib::PutStr("( ");
+    const auto value = static_cast<UInt32>(count > 0xFFFFFFFFul ? 0xFFFFFFFFul : count);
+    if (hex) {
+        MonLib::PutHex(8, value);
+        MonLib::PutStr("h");
+    } else {
+        MonLib::PutDec(value);
+    }
+    MonLib::PutStr(" )\r\n");
 }
 
 void CodecMonLib::PutNotPermitted() {
@@ -404,4 +429,100 @@ void CodecMonLib::ViewCodec() {
         MonLib::PutCrLf();
     }
     MonLib::PutCrLf();
+}
+
+void CodecMonLib::PutArea(const CodecAreaInfo& area, const char* indent) {
+    char line[96];
+    MonLib::PutStr(indent);
+    std::snprintf(line, sizeof line, "| + Top Address      : %08Xh ( Physical : %08Xh )\r\n",
+                  static_cast<UInt32>(area.topAddress), area.PhysicalTop());
+    MonLib::PutStr(line);
+    MonLib::PutStr(indent);
+    std::snprintf(line, sizeof line, "| + Size             : %08Xh ( %u )\r\n", area.size, area.size);
+    MonLib::PutStr(line);
+    MonLib::PutStr(indent);
+    std::snprintf(line, sizeof line, "| + Vir.-Phy. Offset : %08Xh ( ", static_cast<UInt32>(area.virtualPhysicalOffset));
+    MonLib::PutStr(line);
+    PutSigned64(area.virtualPhysicalOffset);
+    MonLib::PutStr(" )\r\n");
+}
+
+void CodecMonLib::PutTableArea(const CodecAreaInfo& area, UInt32 entrySize, const char* indent) {
+    char line[160];
+    MonLib::PutStr(indent);
+    std::snprintf(line, sizeof line, "| + Top Address      : %08Xh ( Physical : %08Xh )\r\n",
+                  static_cast<UInt32>(area.topAddress), area.PhysicalTop());
+    MonLib::PutStr(line);
+    MonLib::PutStr(indent);
+    std::snprintf(line, sizeof line, "| + Index Num.       : %u\r\n", area.size);
+    MonLib::PutStr(line);
+    UInt64 bytes = UInt64{entrySize} * area.size;
+    MonLib::PutStr(indent);
+    std::snprintf(line, sizeof line, "| | + Size           : %Xh ( %u ) x %u = %llXh ( %llu )\r\n", entrySize, entrySize,
+                  area.size, static_cast<unsigned long long>(bytes), static_cast<unsigned long long>(bytes));
+    MonLib::PutStr(line);
+    MonLib::PutStr(indent);
+    std::snprintf(line, sizeof line, "| + Vir.-Phy. Offset : %08Xh ( ", static_cast<UInt32>(area.virtualPhysicalOffset));
+    MonLib::PutStr(line);
+    PutSigned64(area.virtualPhysicalOffset);
+    MonLib::PutStr(" )\r\n");
+}
+
+void CodecMonLib::PutPlaySpeed(UInt32 m, UInt32 n) {
+    if (m == 0 && n == 0) {
+        MonLib::PutStr("Normal (x1)");
+    } else if (m == 255 && n == 255) {
+        MonLib::PutStr("Pause");
+    } else {
+        MonLib::PutStr("x ");
+        MonLib::PutDec(m);
+        MonLib::PutStr("/");
+        MonLib::PutDec(n);
+    }
+}
+
+void CodecMonLib::PutDecWidth(UInt32 value, UInt32 width) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%*u", static_cast<int>(width > 10 ? 10 : width), value);
+    MonLib::PutStr(text);
+}
+
+void CodecMonLib::DumpMemory(const void* start, UInt32 size, bool relative, bool banner) {
+    char line[128];
+    const auto from = reinterpret_cast<uintptr_t>(start);
+    if (banner) {
+        std::snprintf(line, sizeof line, "\r\n*** Dump [ Start Address : %08Xh, Size : %u ( %08Xh ) Byte ] ***\r\n\r\n",
+                      static_cast<UInt32>(from), size, size);
+        MonLib::PutStr(line);
+    }
+    const uintptr_t first = relative ? from : from & ~uintptr_t{15};
+    const uintptr_t end = from + size;
+    for (uintptr_t at = first, n = 0; at < end; at += 16, ++n) {
+        if (n % 16 == 0) {
+            while (MonLib::WaitOutput() == 0) MprUtil_SleepMilli(100);
+            MonLib::PutStr("\r\nAddress  : ");
+            for (int c = 0; c < 16; ++c) {
+                std::snprintf(line, sizeof line, "%02X ", c);
+                MonLib::PutStr(line);
+            }
+            MonLib::PutStr("  0123456789ABCDEF\r\n");
+            for (int c = 0; c < 77; ++c) MonLib::PutChar('-');
+            MonLib::PutCrLf();
+        }
+        std::snprintf(line, sizeof line, "%08X : ", static_cast<UInt32>(relative ? at - first : at));
+        MonLib::PutStr(line);
+        char text[17] = {};
+        for (int c = 0; c < 16; ++c) {
+            const uintptr_t p = at + static_cast<uintptr_t>(c);
+            const bool inside = p >= from && p < end;
+            const UInt8 b = inside ? *reinterpret_cast<const UInt8*>(p) : 0;
+            if (inside) std::snprintf(line, sizeof line, "%02X ", b);
+            else std::snprintf(line, sizeof line, "   ");
+            MonLib::PutStr(line);
+            text[c] = inside ? (b >= 32 && b <= 126 ? static_cast<char>(b) : '.') : ' ';
+        }
+        MonLib::PutStr("  ");
+        MonLib::PutStr(text);
+        MonLib::PutCrLf();
+    }
 }

@@ -8,6 +8,7 @@
 #include "mpr/utils/mon_lib.h"
 #include "mpr/utils/mpr_types.h"
 
+struct CodecAreaInfo;
 class CodecLog;
 class MovieDecoderIf;
 class MovieEncoderIf;
@@ -62,6 +63,10 @@ public:
     // Begins a debug line: the tag when `on` is 1, then "[Debug] ".
     static void PutDebugPrefix(UInt32 interfaceId, int on);
     static void PutNotPermitted();
+    // While the interface's debug trace is on: a plug callback's own name with "()", or with
+    // its count ("( " count " )"; as eight hexadecimal digits and "h" when `hex`).
+    static void TraceCallback(UInt32 interfaceId, const char* name);
+    static void TraceCount(UInt32 interfaceId, const char* name, unsigned long count, bool hex = false);
 
     // The record of the console's "LOG HELP", translated back into words.
     static void TranslateLog(UInt8 minute, UInt8 second, UInt8 millisecond, UInt8 category, UInt16 data0,
@@ -79,6 +84,39 @@ public:
     static void PutSigned64(Int64 value);
     // "*** Codec ***": the registered interface objects.
     static void ViewCodec();
+
+    // Area printers of the dumps: an area's top (with its physical address), size and
+    // offset; a table area's top, entry count, entry size times count and offset. Each line
+    // begins with `indent`.
+    static void PutArea(const CodecAreaInfo& area, const char* indent);
+    static void PutTableArea(const CodecAreaInfo& area, UInt32 entrySize, const char* indent);
+    // "Normal (x1)" for (0, 0), "Pause" for (255, 255), else "x M/N".
+    static void PutPlaySpeed(UInt32 m, UInt32 n);
+    // A decimal right-aligned in `width` places.
+    static void PutDecWidth(UInt32 value, UInt32 width);
+    // The hex dumper: absolute (lines on 16-byte boundaries, the memory address) or relative
+    // (lines from start, addresses from 0), with or without its banner; paced through
+    // MonLib::WaitOutput before each 256 bytes.
+    static void DumpMemory(const void* start, UInt32 size, bool relative, bool banner);
+
+    // The dumps of "VIEW" (the keyword and its optional argument); false for a keyword no
+    // dump has.
+    static bool View(const char* keyword, const char* argument);
+    // The dumps the interfaces print on storing a block while the COMMAND filter is on.
+    static void DumpMovieDecoderEnter();
+    static void DumpMovieDecoderRun();
+    static void DumpMovieDecoderChangeSpeed();
+    static void DumpMovieDecoderEffect();
+    static void DumpMovieDecoderPicSize(UInt32 hSize, UInt32 vSize, UInt32 frameRate, UInt32 progressive);
+    static void DumpMovieEncoderEnter();
+    static void DumpMovieEncoderRun();
+    static void DumpMovieEncoderFace();
+    static bool CommandDumpsOn() { return m_filterFlag[kFilterCommand]; }
+    // The still encoder interface prints its own dumps ("SENC" 0, "SENCINIT" 1, "ENCSINFO" 2)
+    // through this viewer, which it installs when it takes a slot.
+    enum StillView : UInt32 { kStillStatus = 0, kStillInit = 1, kStillInfo = 2 };
+    typedef void (*StillEncoderViewer)(const void* encoder, UInt32 view);
+    static void SetStillEncoderViewer(StillEncoderViewer viewer) { s_stillViewer = viewer; }
 
     // The driver's monitor switch for the device: 1 on, 0 off, anything else leaves it.
     static UInt32 GetDrvDebugSwitch() { return s_drvDebugSwitch; }
@@ -101,4 +139,5 @@ private:
     static void Trace(UInt32 interfaceId, UInt32 kind, UInt32 filter, const char* label, UInt32 code,
                       UInt32 parameter, UInt32 binLog);
     static UInt32 s_drvDebugSwitch;
+    static StillEncoderViewer s_stillViewer;
 };

@@ -98,6 +98,10 @@ static_assert(sizeof(VideoCtrlEntry) == 16, "video control entry");
 
 // An access unit as the demultiplexer describes it (decoder) or the codec does (encoder).
 enum InfoType : UInt8 { kInfoStream = 0, kInfoAvcHeader = 1, kInfoMpeg4Dsi = 2, kInfoPiMarker = 3, kInfoError = 4 };
+// The words after the length are for the codec's own bookkeeping and the monitor's dump:
+// word 0 bit 0 an entry point, bits 15-8 the access units, bits 17-16 the time-stamp kind (2
+// PTS, 3 PTS and DTS); words 1 and 2 the PTS and DTS, bits 31-0 (audio: word 2 the LPCM
+// private data). Nothing here fills them yet; the codec reads only the type and the length.
 struct CodecInfoEntry {  // 24 bytes
     UInt8 type;
     UInt8 pad[3];

@@ -115,6 +115,7 @@ UInt32 MovieDecoderIf::SetEnterParameters(UInt8 y, UInt8 cb, UInt8 cr) {
     m_enter[0] = y;
     m_enter[1] = cb;
     m_enter[2] = cr;
+    if (CodecMonLib::CommandDumpsOn()) CodecMonLib::DumpMovieDecoderEnter();
     return 0;
 }
 
@@ -148,6 +149,7 @@ UInt32 MovieDecoderIf::SetRunParam(const MovieDecoderRunParam& param, UInt32 run
     CodecMonLib::LogCommand(kDecIf, 0x100F, 0);
     m_runParam = param;
     m_runMode = runMode;
+    if (CodecMonLib::CommandDumpsOn()) CodecMonLib::DumpMovieDecoderRun();
     return 0;
 }
 
@@ -155,12 +157,14 @@ UInt32 MovieDecoderIf::SetChangeSpeedParam(UInt32 m, UInt32 n) {
     CodecMonLib::LogCommand(kDecIf, 0x1010, 0);
     m_speedM = m;
     m_speedN = n;
+    if (CodecMonLib::CommandDumpsOn()) CodecMonLib::DumpMovieDecoderChangeSpeed();
     return 0;
 }
 
 UInt32 MovieDecoderIf::SetEffectParam(const MovieDecoderEffectInfo& info) {
     CodecMonLib::LogCommand(kDecIf, 0x8005, 0);
     m_effect = info;
+    if (CodecMonLib::CommandDumpsOn()) CodecMonLib::DumpMovieDecoderEffect();
     return 0;
 }
 
@@ -190,11 +194,25 @@ void MovieDecoderIf::AddTableAreas(const CodecAreaInfo& table, UInt32 entrySize,
     }
 }
 
+UInt32 MovieDecoderIf::EsFree(const EsRing& ring) {
+    if (ring.size == 0) return 0;
+    return ring.write >= ring.consumed ? ring.size - static_cast<UInt32>(ring.write - ring.consumed) - 1
+                                       : static_cast<UInt32>(ring.consumed - ring.write) - 1;
+}
+
+// A producer reports what it wrote. More than the room it was offered would run the write
+// index past what the codec has not read yet, and the codec would lose it: only the room
+// counts, and the producer's fault is traced.
+UInt32 MovieDecoderIf::Written(unsigned long n, UInt32 room) {
+    if (n <= room) return static_cast<UInt32>(n);
+    CodecMonLib::LogWarning(kDecIf, codec::ER_INVALID_PARAM, static_cast<UInt32>(n > 0xFFFFFFFFul ? 0xFFFFFFFFul : n));
+    return room;
+}
+
 void MovieDecoderIf::AddEsAreas(EsRing& ring, BaseList* list) {
     list->Clear();
     if (ring.size == 0) return;
-    UInt32 free = ring.write >= ring.consumed ? ring.size - static_cast<UInt32>(ring.write - ring.consumed) - 1
-                                              : static_cast<UInt32>(ring.consumed - ring.write) - 1;
+    UInt32 free = EsFree(ring);
     if (list->GetMaxNum() - list->GetNum() <= 1 || free == 0) return;
     uintptr_t start = move(ring.write, 1, ring.top, ring.size);
     uintptr_t end = ring.top + ring.size;  // one past the last byte
@@ -227,6 +245,7 @@ void MovieDecoderIf::UpdateEsConsumed(EsRing& ring, const CodecAreaInfo& info, U
 }
 
 UInt32 MovieDecoderIf::GetVideoPiWritePointer(BaseList* list, void* owner) {
+    CodecMonLib::TraceCallback(kDecIf, "GetVideoPiWritePointer");
     auto* self = static_cast<MovieDecoderIf*>(owner);
     list->Clear();
     UInt32 n = self->m_mem.videoPi.size;
@@ -244,12 +263,14 @@ UInt32 MovieDecoderIf::GetVideoPiWritePointer(BaseList* list, void* owner) {
 }
 
 UInt32 MovieDecoderIf::SetVideoPiWriteIndexNum(unsigned long n, void* owner) {
+    CodecMonLib::TraceCount(kDecIf, "SetVideoPiWriteIndexNum", n);
     auto* self = static_cast<MovieDecoderIf*>(owner);
     UInt32 count = self->m_mem.videoPi.size;
     if (count == 0) return 0;
     UInt32 write = load(&self->Host()->videoPiWrite);
     UInt32 first = step(write, 1, count);
-    store(&self->Host()->videoPiWrite, step(write, static_cast<UInt32>(n % count), count));
+    n = Written(n, count - 1 - used(write, load(&self->mp_status->videoPiRead), count));
+    store(&self->Host()->videoPiWrite, step(write, static_cast<UInt32>(n), count));
     if (n > 0 && self->mb_firstPi) {
         self->mb_firstPi = false;
         CodecMonLib::LogCommand(kDecIf, 0x101A, 0);
@@ -270,6 +291,7 @@ UInt32 MovieDecoderIf::SetVideoPiWriteIndexNum(unsigned long n, void* owner) {
 }
 
 UInt32 MovieDecoderIf::GetVideoInfoWritePointer(BaseList* list, void* owner) {
+    CodecMonLib::TraceCallback(kDecIf, "GetVideoInfoWritePointer");
     auto* self = static_cast<MovieDecoderIf*>(owner);
     UInt32 read = load(&self->mp_status->videoInfoRead);
     AddTableAreas(self->m_mem.videoInfo, sizeof(CodecInfoEntry), read, load(&self->Host()->videoInfoWrite), list);
@@ -278,15 +300,19 @@ UInt32 MovieDecoderIf::GetVideoInfoWritePointer(BaseList* list, void* owner) {
 }
 
 UInt32 MovieDecoderIf::SetVideoInfoWriteIndexNum(unsigned long n, void* owner) {
+    CodecMonLib::TraceCount(kDecIf, "SetVideoInfoWriteIndexNum", n);
     auto* self = static_cast<MovieDecoderIf*>(owner);
     UInt32 count = self->m_mem.videoInfo.size;
     if (count == 0) return 0;
-    store(&self->Host()->videoInfoWrite, step(load(&self->Host()->videoInfoWrite), static_cast<UInt32>(n % count), count));
+    UInt32 write = load(&self->Host()->videoInfoWrite);
+    n = Written(n, count - 1 - used(write, load(&self->mp_status->videoInfoRead), count));
+    store(&self->Host()->videoInfoWrite, step(write, static_cast<UInt32>(n), count));
     self->m_videoInfoWritten += static_cast<UInt32>(n);
     return 0;
 }
 
 UInt32 MovieDecoderIf::GetVideoEsWritePointer(BaseList* list, void* owner) {
+    CodecMonLib::TraceCallback(kDecIf, "GetVideoEsWritePointer");
     auto* self = static_cast<MovieDecoderIf*>(owner);
     self->UpdateEsConsumed(self->m_videoEs, self->m_mem.videoInfo, &self->m_videoInfoAccounted,
                            load(&self->mp_status->videoInfoRead), true);
@@ -295,13 +321,15 @@ UInt32 MovieDecoderIf::GetVideoEsWritePointer(BaseList* list, void* owner) {
 }
 
 UInt32 MovieDecoderIf::SetVideoEsWriteSize(unsigned long n, void* owner) {
+    CodecMonLib::TraceCount(kDecIf, "SetVideoEsWriteSize", n, true);
     auto* self = static_cast<MovieDecoderIf*>(owner);
     EsRing& r = self->m_videoEs;
-    if (r.size > 0) r.write = move(r.write, static_cast<Int64>(n % r.size), r.top, r.size);
+    if (r.size > 0) r.write = move(r.write, Written(n, EsFree(r)), r.top, r.size);
     return 0;
 }
 
 UInt32 MovieDecoderIf::GetAudioPiWritePointer(BaseList* list, void* owner) {
+    CodecMonLib::TraceCallback(kDecIf, "GetAudioPiWritePointer");
     auto* self = static_cast<MovieDecoderIf*>(owner);
     AddTableAreas(self->m_mem.audioPi, sizeof(AudioPiEntry), load(&self->mp_status->audioPiRead),
                   load(&self->Host()->audioPiWrite), list);
@@ -309,14 +337,18 @@ UInt32 MovieDecoderIf::GetAudioPiWritePointer(BaseList* list, void* owner) {
 }
 
 UInt32 MovieDecoderIf::SetAudioPiWriteIndexNum(unsigned long n, void* owner) {
+    CodecMonLib::TraceCount(kDecIf, "SetAudioPiWriteIndexNum", n);
     auto* self = static_cast<MovieDecoderIf*>(owner);
     UInt32 count = self->m_mem.audioPi.size;
     if (count == 0) return 0;
-    store(&self->Host()->audioPiWrite, step(load(&self->Host()->audioPiWrite), static_cast<UInt32>(n % count), count));
+    UInt32 write = load(&self->Host()->audioPiWrite);
+    n = Written(n, count - 1 - used(write, load(&self->mp_status->audioPiRead), count));
+    store(&self->Host()->audioPiWrite, step(write, static_cast<UInt32>(n), count));
     return 0;
 }
 
 UInt32 MovieDecoderIf::GetAudioInfoWritePointer(BaseList* list, void* owner) {
+    CodecMonLib::TraceCallback(kDecIf, "GetAudioInfoWritePointer");
     auto* self = static_cast<MovieDecoderIf*>(owner);
     UInt32 read = load(&self->mp_status->audioInfoRead);
     AddTableAreas(self->m_mem.audioInfo, sizeof(CodecInfoEntry), read, load(&self->Host()->audioInfoWrite), list);
@@ -325,15 +357,19 @@ UInt32 MovieDecoderIf::GetAudioInfoWritePointer(BaseList* list, void* owner) {
 }
 
 UInt32 MovieDecoderIf::SetAudioInfoWriteIndexNum(unsigned long n, void* owner) {
+    CodecMonLib::TraceCount(kDecIf, "SetAudioInfoWriteIndexNum", n);
     auto* self = static_cast<MovieDecoderIf*>(owner);
     UInt32 count = self->m_mem.audioInfo.size;
     if (count == 0) return 0;
-    store(&self->Host()->audioInfoWrite, step(load(&self->Host()->audioInfoWrite), static_cast<UInt32>(n % count), count));
+    UInt32 write = load(&self->Host()->audioInfoWrite);
+    n = Written(n, count - 1 - used(write, load(&self->mp_status->audioInfoRead), count));
+    store(&self->Host()->audioInfoWrite, step(write, static_cast<UInt32>(n), count));
     self->m_audioInfoWritten += static_cast<UInt32>(n);
     return 0;
 }
 
 UInt32 MovieDecoderIf::GetAudioEsWritePointer(BaseList* list, void* owner) {
+    CodecMonLib::TraceCallback(kDecIf, "GetAudioEsWritePointer");
     auto* self = static_cast<MovieDecoderIf*>(owner);
     self->UpdateEsConsumed(self->m_audioEs, self->m_mem.audioInfo, &self->m_audioInfoAccounted,
                            load(&self->mp_status->audioInfoRead), false);
@@ -342,13 +378,15 @@ UInt32 MovieDecoderIf::GetAudioEsWritePointer(BaseList* list, void* owner) {
 }
 
 UInt32 MovieDecoderIf::SetAudioEsWriteSize(unsigned long n, void* owner) {
+    CodecMonLib::TraceCount(kDecIf, "SetAudioEsWriteSize", n);
     auto* self = static_cast<MovieDecoderIf*>(owner);
     EsRing& r = self->m_audioEs;
-    if (r.size > 0) r.write = move(r.write, static_cast<Int64>(n % r.size), r.top, r.size);
+    if (r.size > 0) r.write = move(r.write, Written(n, EsFree(r)), r.top, r.size);
     return 0;
 }
 
 UInt32 MovieDecoderIf::GetEffectPiWritePointer(BaseList* list, void* owner) {
+    CodecMonLib::TraceCallback(kDecIf, "GetEffectPiWritePointer");
     auto* self = static_cast<MovieDecoderIf*>(owner);
     auto* host = reinterpret_cast<UInt32*>(self->m_effect.hostStatus.topAddress);
     if (host == nullptr) {
@@ -360,11 +398,14 @@ UInt32 MovieDecoderIf::GetEffectPiWritePointer(BaseList* list, void* owner) {
 }
 
 UInt32 MovieDecoderIf::SetEffectPiWriteIndexNum(unsigned long n, void* owner) {
+    CodecMonLib::TraceCount(kDecIf, "SetEffectPiWriteIndexNum", n);
     auto* self = static_cast<MovieDecoderIf*>(owner);
     auto* host = reinterpret_cast<UInt32*>(self->m_effect.hostStatus.topAddress);
     UInt32 count = self->m_effect.piTable.size;
     if (host == nullptr || count == 0) return 0;
-    store(host, step(load(host), static_cast<UInt32>(n % count), count));
+    UInt32 write = load(host);
+    n = Written(n, count - 1 - used(write, load(self->mp_effectRead), count));
+    store(host, step(write, static_cast<UInt32>(n), count));
     return 0;
 }
 
@@ -374,7 +415,8 @@ UInt32 MovieDecoderIf::WaitEvent(int timeout, UInt32 expected) {
     UInt32 value = mp_event->Wait(timeout);
     if (value != expected) {
         CodecMonLib::LogError(kDecIf, codec::ER_INTERNAL_ERROR, value);
-        MonLib::PutStr("[MDecI/F] Wait Event Error!!\r\n");
+        CodecMonLib::PutDebugPrefix(kDecIf, 1);
+        MonLib::PutStr("Wait Event Error!!\r\n");
         return codec::ER_INTERNAL_ERROR;
     }
     return 0;
@@ -400,6 +442,7 @@ UInt32 MovieDecoderIf::SetPicSize() {
     m_picVSize = p.vSize;
     m_picHSize = p.hSize;
     CodecMonLib::LogCommand(kDecIf, 0x101B, 0);
+    if (CodecMonLib::CommandDumpsOn()) CodecMonLib::DumpMovieDecoderPicSize(p.hSize, p.vSize, p.framerate, p.b_isProgressive);
     UInt32 r = CodecDrv::DecSetPicSize(&p);
     CodecMonLib::LogCommand(kDecIf, kCommandReturn, 0);
     if (r != 0) {

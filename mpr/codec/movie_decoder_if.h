@@ -48,6 +48,8 @@ struct MovieDecoderEffectInfo {
 };
 
 class MovieDecoderIf : public BaseFilter, public CodecDrvOwner {
+    friend class CodecMonLib;  // the monitor's dumps read the blocks and positions as they are
+
 public:
     enum Command : UInt32 {
         CMD_ENTER = 3,
@@ -185,6 +187,8 @@ private:
     bool CheckDemuxErrorTable(const CodecAreaInfo& table, UInt32 readIndex, UInt32 writeIndex, UInt32 written);
     void UpdateEsConsumed(EsRing& ring, const CodecAreaInfo& info, UInt32* accounted, UInt32 readIndex, bool video);
     static void AddEsAreas(EsRing& ring, BaseList* list);
+    static UInt32 EsFree(const EsRing& ring);
+    static UInt32 Written(unsigned long n, UInt32 room);
     static void AddTableAreas(const CodecAreaInfo& table, UInt32 entrySize, UInt32 readIndex, UInt32 writeIndex,
                               BaseList* list);
     MovieDecoderHostStatus* Host() const {

@@ -83,6 +83,7 @@ void MovieEncoderIf::Raise(UInt32 event, UInt32 logId) {
 UInt32 MovieEncoderIf::SetEnterParameters(const MovieEncoderEnterParam& param) {
     CodecMonLib::LogCommand(kEncIf, 0x300B, 0);
     m_enter = param;
+    if (CodecMonLib::CommandDumpsOn()) CodecMonLib::DumpMovieEncoderEnter();
     return 0;
 }
 
@@ -90,6 +91,7 @@ UInt32 MovieEncoderIf::SetFaceParam(const MovieEncoderFaceParam& param) {
     CodecMonLib::LogCommand(kEncIf, 0x3011, 0);
     m_face = param;
     mb_faceEnabled = param.faceRec != 0;
+    if (CodecMonLib::CommandDumpsOn()) CodecMonLib::DumpMovieEncoderFace();
     return 0;
 }
 
@@ -99,6 +101,7 @@ UInt32 MovieEncoderIf::SetRunParam(const MovieEncoderRunParam& param) {
     m_faceInfo = FaceInfoRecord{};
     // The MDV builder fills its areas of the host status here once it exists; without one
     // (MP4 recording) nothing is added.
+    if (CodecMonLib::CommandDumpsOn()) CodecMonLib::DumpMovieEncoderRun();
     return 0;
 }
 
@@ -140,6 +143,7 @@ void info_pieces(const CodecAreaInfo& table, UInt32 entrySize, UInt32 write, UIn
 }  // namespace
 
 UInt32 MovieEncoderIf::GetVideoInfoReadPointer(BaseList* list, void* owner) {
+    CodecMonLib::TraceCallback(kEncIf, "GetVideoInfoReadPointer");
     auto* self = static_cast<MovieEncoderIf*>(owner);
     if (self->Host() == nullptr) return list->Clear(), 0;
     info_pieces(self->m_enter.videoInfo, sizeof(EncVideoInfoEntry), load(&self->mp_status->videoInfoWrite),
@@ -148,6 +152,7 @@ UInt32 MovieEncoderIf::GetVideoInfoReadPointer(BaseList* list, void* owner) {
 }
 
 UInt32 MovieEncoderIf::GetAudioInfoReadPointer(BaseList* list, void* owner) {
+    CodecMonLib::TraceCallback(kEncIf, "GetAudioInfoReadPointer");
     auto* self = static_cast<MovieEncoderIf*>(owner);
     if (self->Host() == nullptr) return list->Clear(), 0;
     info_pieces(self->m_enter.audioInfo, sizeof(EncAudioInfoEntry), load(&self->mp_status->audioInfoWrite),
@@ -198,16 +203,19 @@ void MovieEncoderIf::EsReadPieces(bool video, BaseList* list) {
 }
 
 UInt32 MovieEncoderIf::GetVideoEsReadPointer(BaseList* list, void* owner) {
+    CodecMonLib::TraceCallback(kEncIf, "GetVideoEsReadPointer");
     static_cast<MovieEncoderIf*>(owner)->EsReadPieces(true, list);
     return 0;
 }
 
 UInt32 MovieEncoderIf::GetAudioEsReadPointer(BaseList* list, void* owner) {
+    CodecMonLib::TraceCallback(kEncIf, "GetAudioEsReadPointer");
     static_cast<MovieEncoderIf*>(owner)->EsReadPieces(false, list);
     return 0;
 }
 
 UInt32 MovieEncoderIf::SetVideoInfoReadIndexNum(unsigned long n, void* owner) {
+    CodecMonLib::TraceCount(kEncIf, "SetVideoInfoReadIndexNum", n);
     auto* self = static_cast<MovieEncoderIf*>(owner);
     const CodecAreaInfo& table = self->m_enter.videoInfo;
     if (table.size == 0 || self->Host() == nullptr) return 0;
@@ -227,6 +235,7 @@ UInt32 MovieEncoderIf::SetVideoInfoReadIndexNum(unsigned long n, void* owner) {
 }
 
 UInt32 MovieEncoderIf::SetAudioInfoReadIndexNum(unsigned long n, void* owner) {
+    CodecMonLib::TraceCount(kEncIf, "SetAudioInfoReadIndexNum", n);
     auto* self = static_cast<MovieEncoderIf*>(owner);
     const CodecAreaInfo& table = self->m_enter.audioInfo;
     if (table.size == 0 || self->Host() == nullptr) return 0;
@@ -244,11 +253,22 @@ UInt32 MovieEncoderIf::SetAudioInfoReadIndexNum(unsigned long n, void* owner) {
     return 0;
 }
 
-UInt32 MovieEncoderIf::SetVideoEsReadSize(unsigned long, void*) { return 0; }
-UInt32 MovieEncoderIf::SetAudioEsReadSize(unsigned long, void*) { return 0; }
-UInt32 MovieEncoderIf::SetFaceInfoReadSize(unsigned long, void*) { return 0; }
+// The space goes back with the info read counts; these only trace.
+UInt32 MovieEncoderIf::SetVideoEsReadSize(unsigned long n, void*) {
+    CodecMonLib::TraceCount(kEncIf, "SetVideoEsReadSize", n);
+    return 0;
+}
+UInt32 MovieEncoderIf::SetAudioEsReadSize(unsigned long n, void*) {
+    CodecMonLib::TraceCount(kEncIf, "SetAudioEsReadSize", n);
+    return 0;
+}
+UInt32 MovieEncoderIf::SetFaceInfoReadSize(unsigned long n, void*) {
+    CodecMonLib::TraceCount(kEncIf, "SetFaceInfoReadSize", n);
+    return 0;
+}
 
 UInt32 MovieEncoderIf::GetFaceInfoReadPointer(BaseList* list, void* owner) {
+    CodecMonLib::TraceCallback(kEncIf, "GetFaceInfoReadPointer");
     auto* self = static_cast<MovieEncoderIf*>(owner);
     list->Clear();
     self->m_faceInfo = FaceInfoRecord{};
@@ -256,6 +276,24 @@ UInt32 MovieEncoderIf::GetFaceInfoReadPointer(BaseList* list, void* owner) {
         std::memcpy(&self->m_faceInfo.status, reinterpret_cast<const void*>(self->m_face.faceStatus.topAddress),
                     sizeof(FaceStatusAreaInfo));
         self->m_faceInfo.faceDataAddress = self->m_face.faceData.PhysicalTop();
+    }
+    if (CodecMonLib::DebugOn(kEncIf)) {
+        const FaceInfoRecord& f = self->m_faceInfo;
+        MonLib::PutStr(" *** Face Info ***\r\n FaceStatusAreaInfo \r\n");
+        for (UInt32 i = 0; i < sizeof f.status.faceVersion; ++i) {
+            MonLib::PutStr("  faceVersion[ ");
+            MonLib::PutDec(i);
+            MonLib::PutStr(" ] = ");
+            MonLib::PutHex(2, f.status.faceVersion[i]);
+            MonLib::PutCrLf();
+        }
+        MonLib::PutStr("  totalFaceNum =  ");
+        MonLib::PutDec(f.status.totalFaceNum);
+        MonLib::PutStr("\r\n  totalFaceNumMax =  ");
+        MonLib::PutDec(f.status.totalFaceNumMax);
+        MonLib::PutStr("\r\n FaceDataAreaAddress ");
+        MonLib::PutHex(8, f.faceDataAddress);
+        MonLib::PutCrLf();
     }
     list->Add(&self->m_faceInfo, sizeof self->m_faceInfo);
     return 0;
@@ -270,7 +308,8 @@ UInt32 MovieEncoderIf::WaitEvent(int timeout, UInt32 expected) {
     bool arrived = __atomic_exchange_n(&mb_faceSetArrived, false, __ATOMIC_ACQ_REL);
     if (!arrived || value != expected) {
         CodecMonLib::LogError(kEncIf, codec::ER_INTERNAL_ERROR, value);
-        MonLib::PutStr("[MEncI/F] Wait Event Error!!\r\n");
+        CodecMonLib::PutDebugPrefix(kEncIf, 1);
+        MonLib::PutStr("Wait Event Error!!\r\n");
         return codec::ER_INTERNAL_ERROR;
     }
     return 0;
@@ -370,6 +409,13 @@ UInt32 MovieEncoderIf::EncStart() {
         p.photoMovieEsSize = r.photoMovieEsSize;
     }
     m_lastFaceNum = 0;
+    if (CodecMonLib::DebugOn(kEncIf)) {
+        MonLib::PutStr("aspect_ratio_information = ");
+        MonLib::PutDec(p.aspectRatio);
+        MonLib::PutStr("\r\ndisplay_horizontal_size = ");
+        MonLib::PutDec(p.displayHSize);
+        MonLib::PutCrLf();
+    }
     CodecMonLib::LogCommand(kEncIf, 0x3005, 0);
     UInt32 result = CodecDrv::EncStart(&p);
     CodecMonLib::LogCommand(kEncIf, kCommandReturn, 0);

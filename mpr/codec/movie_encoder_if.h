@@ -67,6 +67,8 @@ struct MovieEncoderRunParam {
 };
 
 class MovieEncoderIf : public BaseFilter, public CodecDrvOwner {
+    friend class CodecMonLib;  // the monitor's dumps read the blocks and positions as they are
+
 public:
     enum Command : UInt32 { CMD_ENTER = 3, CMD_RUN = 5, CMD_NEXT_FRAME = 6, CMD_STOP = 7, CMD_EXIT = 8 };
     enum Event : UInt32 {

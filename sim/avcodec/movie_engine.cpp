@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <algorithm>
 #include <deque>
@@ -21,6 +22,7 @@ extern "C" {
 #include "platform/sys/sys.h"
 #include "sim/avcodec/avcodec.h"
 #include "sim/avcodec/avcodec_internal.h"
+#include "sim/display/display.h"
 
 namespace sim {
 namespace movie_engine {
@@ -147,6 +149,62 @@ private:
     sys::ThreadHandle thread_ = nullptr;
 };
 
+// The picture on the panel: a reference to the last one shown, converted into the panel's
+// image plane only when the panel's picture is taken. The decoder's thread sets it, the
+// thread taking the picture reads it.
+struct PanelPicture {
+    sys::Mutex mutex;
+    AVFrame* frame = nullptr;
+    SwsContext* sws = nullptr;
+};
+PanelPicture& panel_picture() {
+    static PanelPicture* p = new PanelPicture();  // never destroyed: a snapshot may come late
+    return *p;
+}
+
+// Letterboxed into the panel, keeping the picture's shape.
+void paint_panel(uint32_t* plane) {
+    PanelPicture& p = panel_picture();
+    p.mutex.lock();
+    std::fill(plane, plane + size_t(kPanelWidth) * kPanelHeight, 0u);
+    const AVFrame* f = p.frame;
+    if (f != nullptr && f->width > 0 && f->height > 0) {
+        int w = static_cast<int>(kPanelWidth), h = static_cast<int>(kPanelHeight);
+        if (int64_t{f->width} * h >= int64_t{f->height} * w) h = static_cast<int>(int64_t{w} * f->height / f->width) & ~1;
+        else w = static_cast<int>(int64_t{h} * f->width / f->height) & ~1;
+        if (w < 2) w = 2;
+        if (h < 2) h = 2;
+        p.sws = sws_getCachedContext(p.sws, f->width, f->height, static_cast<AVPixelFormat>(f->format), w, h,
+                                     AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (p.sws != nullptr) {
+            uint32_t* at = plane + size_t((kPanelHeight - static_cast<uint32_t>(h)) / 2) * kPanelWidth +
+                           (kPanelWidth - static_cast<uint32_t>(w)) / 2;
+            uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(at), nullptr, nullptr, nullptr};
+            int stride[4] = {static_cast<int>(kPanelWidth * 4), 0, 0, 0};
+            sws_scale(p.sws, f->data, f->linesize, 0, f->height, dst, stride);
+        }
+    }
+    p.mutex.unlock();
+}
+
+void panel_show(const AVFrame* f) {
+    PanelPicture& p = panel_picture();
+    p.mutex.lock();
+    if (p.frame == nullptr) p.frame = av_frame_alloc();
+    av_frame_unref(p.frame);
+    bool held = p.frame != nullptr && av_frame_ref(p.frame, f) == 0;
+    p.mutex.unlock();
+    if (held) display_set_image_painter(&paint_panel);
+}
+
+void panel_hide() {
+    display_clear_image_painter(&paint_panel);
+    PanelPicture& p = panel_picture();
+    p.mutex.lock();
+    av_frame_free(&p.frame);
+    p.mutex.unlock();
+}
+
 // Writes a picture as I420 (planes of the shown size) to the dump file.
 void dump_i420(FILE* out, const AVFrame* f, SwsContext** sws) {
     const AVFrame* src = f;
@@ -241,7 +299,10 @@ private:
         while (!worker_.stopping()) {
             if (!step() && !worker_.nap(kPollNs)) break;
         }
-        if (shown_) device_raise(codec_factor::kShowToHide, 0);
+        if (shown_) {
+            panel_hide();
+            device_raise(codec_factor::kShowToHide, 0);
+        }
         if (stopByCommand_) {
             device_complete(avcodec::kDecStop);
             stopByCommand_ = false;
@@ -398,6 +459,7 @@ private:
         nextShow_ += frameNs_;
         device_picture_shown(f->width, f->height, [&](FILE* out) { dump_i420(out, f, &sws_); });
         status(offsetof(MovieDecoderStatus, videoFrameCounter), ++counter_);
+        panel_show(f);
         if (!shown_) {
             shown_ = true;
             device_raise(codec_factor::kHideToShow, 0);
@@ -434,6 +496,8 @@ public:
         if (path.empty()) return true;
         file_ = std::fopen(path.c_str(), "rb");
         if (file_ == nullptr) return false;
+        // A picture of 1080 lines is 3 MiB: read it in large pieces, not 4 KiB ones.
+        std::setvbuf(file_, nullptr, _IOFBF, size_t{4} << 20);
         char line[512];
         if (std::fgets(line, sizeof line, file_) == nullptr || std::strncmp(line, "YUV4MPEG2 ", 10) != 0) return false;
         for (char* t = std::strtok(line + 10, " \n"); t != nullptr; t = std::strtok(nullptr, " \n")) {
@@ -469,21 +533,29 @@ public:
             ended_ = true;
             return false;
         }
+        // At the run size the picture goes straight into the encoder's frame.
+        const bool same = srcWidth_ == width_ && srcHeight_ == height_;
+        AVFrame* into = same ? out : srcFrame_;
         for (int plane = 0; plane < 3; ++plane) {
             int w = plane == 0 ? srcWidth_ : (srcWidth_ + 1) / 2;
             int h = plane == 0 ? srcHeight_ : (srcHeight_ + 1) / 2;
+            if (into->linesize[plane] == w) {
+                const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h);
+                if (std::fread(into->data[plane], 1, bytes, file_) != bytes) {
+                    ended_ = true;
+                    return false;
+                }
+                continue;
+            }
             for (int y = 0; y < h; ++y) {
-                uint8_t* row = srcFrame_->data[plane] + static_cast<ptrdiff_t>(y) * srcFrame_->linesize[plane];
+                uint8_t* row = into->data[plane] + static_cast<ptrdiff_t>(y) * into->linesize[plane];
                 if (std::fread(row, 1, static_cast<size_t>(w), file_) != static_cast<size_t>(w)) {
                     ended_ = true;
                     return false;
                 }
             }
         }
-        if (srcWidth_ == width_ && srcHeight_ == height_) {
-            av_image_copy(out->data, out->linesize, const_cast<const uint8_t**>(srcFrame_->data), srcFrame_->linesize,
-                          AV_PIX_FMT_YUV420P, width_, height_);
-        } else {
+        if (!same) {
             sws_ = sws_getCachedContext(sws_, srcWidth_, srcHeight_, AV_PIX_FMT_YUV420P, width_, height_,
                                         AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
             if (sws_ == nullptr) return false;

@@ -68,6 +68,7 @@ struct FileCloser {
 
 std::vector<uint32_t> s_image_plane(size_t(kPanelWidth) * kPanelHeight, 0);
 std::atomic<bool> s_image_shown{false};
+std::atomic<ImagePainter> s_painter{nullptr};
 
 // The OSD over the image plane: each channel blended by the OSD pixel's 4-bit opacity.
 std::vector<uint32_t> compose(const uint16_t* osd) {
@@ -112,7 +113,18 @@ bool write_png(const std::string& host_path, const void* pixels, RowFill fill, u
 }  // namespace
 
 uint32_t* display_image_plane() { return s_image_plane.data(); }
-void display_show_image_plane(bool shown) { s_image_shown = shown; }
+void display_show_image_plane(bool shown) {
+    s_painter = nullptr;
+    s_image_shown = shown;
+}
+void display_set_image_painter(ImagePainter painter) {
+    s_painter = painter;
+    s_image_shown = painter != nullptr;
+}
+void display_clear_image_painter(ImagePainter painter) {
+    ImagePainter expected = painter;
+    if (s_painter.compare_exchange_strong(expected, nullptr)) s_image_shown = false;
+}
 bool display_image_plane_shown() { return s_image_shown; }
 
 void display_install() {
@@ -134,6 +146,7 @@ bool display_snapshot(const std::string& host_path, std::string* error) {
         *error = "no frame buffer";
         return false;
     }
+    if (ImagePainter painter = s_painter.load()) painter(s_image_plane.data());
     if (!s_image_shown) return display_write_png(host_path, pixels, kPanelWidth, kPanelHeight, kPanelWidth, error);
     std::vector<uint32_t> composed = compose(pixels);
     return write_png(host_path, composed.data(), fill_rgb, kPanelWidth, kPanelHeight, kPanelWidth, error);

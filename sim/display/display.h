@@ -31,6 +31,14 @@ const uint16_t* display_panel_pixels();
 uint32_t* display_image_plane();
 void display_show_image_plane(bool shown);
 bool display_image_plane_shown();
+// A producer that paints the image plane only when the panel's picture is taken: the movie
+// decoder, whose every shown picture converted to the panel would cost more than decoding
+// it. While one is set the plane is shown; it is called with the plane on the thread that
+// takes the picture. Showing or hiding the plane (a still drawn) drops the painter; a
+// painter drops only itself (`display_clear_image_painter`).
+typedef void (*ImagePainter)(uint32_t* plane);
+void display_set_image_painter(ImagePainter painter);
+void display_clear_image_painter(ImagePainter painter);
 
 // Writes the panel's picture; false with the reason.
 bool display_snapshot(const std::string& host_path, std::string* error);

@@ -11,8 +11,10 @@
 #include "mpr/codec/content_copy_log.h"
 #include "mpr/codec/movie_decoder_if.h"
 #include "mpr/codec/movie_encoder_if.h"
+#include "mpr/filter/still/still_encoder_if.h"
 #include "mpr/utils/mpr_log.h"
 #include "mpr/utils/tests/console_fixture.h"
+#include "platform/bkup/bkup.h"
 #include "platform/hw/hw.h"
 
 namespace codec_console_test {
@@ -125,7 +127,190 @@ TEST_F(CodecConsoleTest, EncodeInfoTablesShowTheirEntriesAndBothIndexes) {
     EXPECT_NE(view.find("__   1 IDR-picture Frame 00001234  02 00000BB8 "), std::string::npos) << view;
     EXPECT_NE(view.find("\x1b[05m_W   2 B-picture   Field "), std::string::npos) << view;
     EXPECT_NE(Run("CODEC VIEW ENCAINFO").find("Operation is not permitted now."), std::string::npos);
+
+    // The run block and the status with its camera information, 48 bytes a line.
+    MovieEncoderRunParam run{};
+    run.videoCodec = 3;
+    run.hSize = 1920;
+    run.vSize = 1080;
+    run.aspectRatio = 1;
+    run.pictureType = 1;
+    run.tvSystem = 1;
+    run.audioCodec = 3;
+    run.audioChannels = 2;
+    run.pictureQuality = 18;
+    run.photoMovie = 1;
+    run.faceData = CodecAreaInfo{0x1000, 0x200, -4096};
+    encoder->SetRunParam(run);
+    std::string runView = Run("CODEC VIEW MENCRUN");
+    for (const char* line : {"+ Video Codec          : AVC      \r\n", "+ Picture Resolution   : 1920 x 1080\r\n",
+                             "+ Aspect Ratio         : 16:9 \r\n", "+ TV System            : PAL \r\n",
+                             "+ Movie / Photo-Movie  : Photo-Movie\r\n", "| + Audio Codec        : AAC 48kHz \r\n",
+                             "| + Picture Quality    : LP\r\n", "| + Seamless Recording : False\r\n",
+                             "+ faceDataAreaInfo. \r\n", "| + virtualPhysicalOffset : FFFFF000h ( -4096 )\r\n"}) {
+        EXPECT_NE(runView.find(line), std::string::npos) << line << runView;
+    }
+    EXPECT_EQ(runView.find("| + Seamless Info."), std::string::npos) << runView;
+    // Not opened: the interface's own status stands for the codec's.
+    for (UInt32 i = 0; i < kCameraInfoSize; ++i) encoder->GetCameraInfoArea()[i] = static_cast<UInt8>(i);
+    std::string menc = Run("CODEC VIEW MENC");
+    EXPECT_NE(menc.find("+ Status               : Off\r\n"), std::string::npos) << menc;
+    EXPECT_NE(menc.find("  + Camera Info.       : 00010203 04050607 "), std::string::npos) << menc;
+    EXPECT_NE(menc.find("2C2D2E2F\r\n                         30313233 "), std::string::npos) << menc;
     delete encoder;
+}
+
+// A decoder whose state word a case can set as the player's commands would.
+class StatedDecoder : public MovieDecoderIf {
+public:
+    void SetState(UInt32 state) { m_filterState = state; }
+};
+
+TEST_F(CodecConsoleTest, DecoderDumpsShowBlocksTablesAndRefuseWhatIsNotSet) {
+    std::string codec = Run("CODEC VIEW CODEC");
+    EXPECT_EQ(count(codec, " : Null\r\n"), 7u) << codec;
+    for (const char* view : {"MDEC", "MDECENTER", "DECVPI", "EPI", "SENC", "ADECRUN"}) {
+        EXPECT_NE(Run(std::string("CODEC VIEW ") + view).find("Operation is not permitted now."), std::string::npos)
+            << view;
+    }
+    constexpr UInt32 kPhys = 0x16300000;
+    auto* base = static_cast<UInt8*>(hw::ram_ptr(kPhys, 0x10000));
+    Int64 offset = static_cast<Int64>(reinterpret_cast<uintptr_t>(base)) - kPhys;
+    auto area = [&](UInt32 at, UInt32 size) { return CodecAreaInfo{reinterpret_cast<uintptr_t>(base + at), size, offset}; };
+    auto* decoder = new StatedDecoder();
+    MovieDecoderMemInfo info{};
+    info.videoPi = area(0x0000, 3);
+    info.videoInfo = area(0x0400, 2);
+    info.videoEs = area(0x1000, 0x1000 + MovieDecoderIf::kBifSize);
+    info.audioPi = area(0x3000, 2);
+    info.audioInfo = area(0x3400, 2);
+    info.hostStatus = area(0x4000, sizeof(MovieDecoderHostStatus));
+    info.decStatus = area(0x5000, sizeof(MovieDecoderStatus));
+    info.videoCtrl = CodecAreaInfo{reinterpret_cast<uintptr_t>(base + 0x6000), 3, -4096};
+    info.audioEs = CodecAreaInfo{reinterpret_cast<uintptr_t>(base + 0x7000), 0x100, Int64{1} << 33};
+    decoder->InitMemory(info);
+    decoder->InitTable();
+
+    // The enter block, printed by the decoder itself while the COMMAND filter is on.
+    Run("FLT CODEC COMMAND ON");
+    std::string enter = Run("CODEC VIEW MDECENTER");
+    EXPECT_NE(enter.find("*** Movie Decoder Initial Memory Info & Enter Parameters ***"), std::string::npos) << enter;
+    EXPECT_NE(enter.find("| | + Size           : 2Ch ( 44 ) x 3 = 84h ( 132 )"), std::string::npos) << enter;
+    EXPECT_NE(enter.find("| + Vir.-Phy. Offset : FFFFF000h ( -4096 )"), std::string::npos) << enter;
+    EXPECT_NE(enter.find("( Over Flow 32 bits )"), std::string::npos) << enter;
+    MovieDecoderRunParam run{};
+    run.playSpeedM = 1;
+    run.playSpeedN = 2;
+    run.startThreshold = 30;
+    run.needErrorStop = 0x100;  // only the low byte counts
+    decoder->SetRunParam(run, 0);
+    std::string runDump = m_link.read_until("Need Error Stop      : False", kTimeout);
+    EXPECT_NE(runDump.find("+ Play Speed           : x 1/2\r\n+ EffectPiContinue     : Initialize\r\n"
+                           "+ Start Threshold      : 30\r\n"),
+              std::string::npos)
+        << runDump;
+    Run("FLT CODEC COMMAND OFF");
+
+    decoder->SetState(10);
+    std::string status = Run("CODEC VIEW MDEC");
+    EXPECT_NE(status.find("+ Status               : Undefined ( 0000000Ah )"), std::string::npos) << status;
+    decoder->SetState(6);
+    EXPECT_NE(Run("CODEC VIEW MDEC").find("+ Status               : Decoding\r\n"), std::string::npos);
+
+    auto* pi = reinterpret_cast<VideoPiEntry*>(base);
+    pi[1].type = kPiVideoAvc;
+    pi[1].unitFlag = 1;
+    pi[1].startPtm = 0xBB8;
+    pi[1].timeScale = 30000;
+    pi[1].frameDuration = 1001;
+    pi[2].type = kPiTerminate;
+    reinterpret_cast<MovieDecoderHostStatus*>(base + 0x4000)->videoPiWrite = 2;
+    std::string vpi = Run("CODEC VIEW DECVPI");
+    EXPECT_NE(vpi.find("Host Write Index Pointer   : 2\r\nDecoder Read Index Pointer : 0\r\n"), std::string::npos) << vpi;
+    EXPECT_NE(vpi.find("__   1 AVC BSF    True  00000BB8 00000000 00000000 00000000 00000000 False  30000/1001 "), std::string::npos) << vpi;
+    EXPECT_NE(vpi.find("\x1b[05mW_   2 ---TERM--- False xxxxxxxxx"), std::string::npos) << vpi;
+    EXPECT_NE(Run("CODEC VIEW DECAPI X").find(": Illegal argument(s)."), std::string::npos);
+    EXPECT_NE(Run("CODEC VIEW DECAINFO A").find("Operation is not permitted now."), std::string::npos);
+    EXPECT_NE(Run("CODEC VIEW DECAINFO M").find("*** Decode Audio Info. Table ***"), std::string::npos);
+
+    // The effect table: a map wipe fading out names its pattern, picture and fade-out; a
+    // zoom-in map wipe only its pattern.
+    auto* effects = reinterpret_cast<EffectPiEntry*>(base + 0x8000);
+    effects[0] = EffectPiEntry{};
+    effects[0].type = 0x1020;
+    effects[0].parameters[0] = 10;
+    effects[0].parameters[3] = 1;
+    effects[0].parameters[4] = 2;
+    effects[1] = EffectPiEntry{};
+    effects[1].type = 0x1100;
+    effects[1].parameters[0] = 46;
+    effects[1].parameters[4] = 2;
+    MovieDecoderEffectInfo effect{area(0x8000, 2), area(0x8100, 4), area(0x8200, 4)};
+    decoder->SetEffectParam(effect);
+    std::string epi = Run("CODEC VIEW EPI");
+    EXPECT_NE(epi.find("MAP_WIPE_FADE_OUT 00000000 00000000 00000000    DISSOLVE             BLACK_PICTURE    "
+                       "H_WHITE_FADE_OUT\r\n"),
+              std::string::npos)
+        << epi;
+    EXPECT_NE(epi.find("ZOOM_IN_MAP_WIPE  00000000 00000000 00000000    PAGE_TURN           \r\n"), std::string::npos)
+        << epi;
+
+    // The hex dumper: 20 bytes from an address ending in 3 take two lines; 300 bytes from a
+    // boundary print the column heading twice.
+    for (UInt32 i = 0; i < 20; ++i) base[0x1003 + i] = static_cast<UInt8>(0x41 + i);
+    std::string two = Run("CODEC DUMP DECVES 3 20");
+    EXPECT_NE(two.find(" :          41 42 43 44 45 46 47 48 49 4A 4B 4C 4D   "), std::string::npos) << two;
+    EXPECT_NE(two.find(" : 4E 4F 50 51 52 53 54                              NOPQRST         \r\n"), std::string::npos)
+        << two;
+    EXPECT_EQ(count(Run("CODEC DUMP DECVES 0 300"), "Address  : 00 01 02"), 2u);
+    delete decoder;
+}
+
+TEST_F(CodecConsoleTest, StillEncoderDumpsCoverSlotZeroThenSlotOne) {
+    EXPECT_NE(Run("CODEC VIEW SENCINIT").find("Operation is not permitted now."), std::string::npos);
+    auto* first = new StillEncoderIf();
+    auto* second = new StillEncoderIf();
+    StillEncoderIf::Param param{};
+    param.w[StillEncoderIf::W_MODE] = 0;
+    first->SetParam(&param);
+    param.w[StillEncoderIf::W_MODE] = 3;
+    second->SetParam(&param);
+    std::string both = Run("CODEC VIEW SENCINIT");
+    size_t zero = both.find("+ Type                 : 00000000h");
+    size_t one = both.find("+ Type                 : 00000003h");
+    EXPECT_NE(zero, std::string::npos) << both;
+    EXPECT_NE(one, std::string::npos) << both;
+    EXPECT_LT(zero, one) << both;
+    delete first;
+    std::string only = Run("CODEC VIEW SENCINIT");
+    EXPECT_EQ(count(only, "*** Still Encoder Init Parameters ***"), 1u) << only;
+    EXPECT_NE(only.find("+ Type                 : 00000003h"), std::string::npos) << only;
+    std::string status = Run("CODEC VIEW SENC");  // no index words set: the state, then refused
+    EXPECT_NE(status.find("+ Status               : Stop\r\nOperation is not permitted now."), std::string::npos)
+        << status;
+    delete second;
+}
+
+TEST_F(CodecConsoleTest, LogViewsTranslationsAndEventLines) {
+    std::string ids = Run("CODEC LOG VIEW 3");
+    EXPECT_NE(ids.find("*** Codec Log ID ***"), std::string::npos) << ids;
+    EXPECT_EQ(ids.find("*** Codec Log [ "), std::string::npos) << ids;
+    std::string all = Run("CODEC LOG VIEW ALL");
+    EXPECT_NE(all.find("*** Codec Log [ ipcm Send ] ***"), std::string::npos) << all;
+    EXPECT_NE(all.find("*** Codec Log [ ipcm Receive ] ***"), std::string::npos) << all;
+    EXPECT_EQ(Run("CODEC LOG VIEW 2"), all);
+    std::string other = Run("CODEC LOG HELP 0 5 7 5A 1 2 0 0");
+    EXPECT_NE(other.find("0'05.007\" : Undefined ( 0000005Ah ) 0001h 0002h ( 00000000h )"), std::string::npos)
+        << other;
+    // With the EVENT filter on, a movie decoder's construction is traced.
+    Run("FLT CODEC EVENT ON");
+    auto* decoder = new MovieDecoderIf();
+    std::string made = m_link.read_until("Construct ( 00000000h )", kTimeout);
+    EXPECT_NE(made.find("[MDecI/F][Event] Construct ( 00000000h )"), std::string::npos) << made;
+    delete decoder;
+    std::string gone = m_link.read_until("Destruct ( 00000000h )", kTimeout);
+    EXPECT_NE(gone.find("[MDecI/F][Event] Destruct ( 00000000h )"), std::string::npos) << gone;
+    Run("FLT CODEC EVENT OFF");
 }
 
 TEST_F(CodecConsoleTest, DummyEventsGoThroughTheDriversDispatch) {
@@ -143,6 +328,26 @@ TEST_F(CodecConsoleTest, WithoutTheStoredFilterItemErrorsAndWarningsAreTraced) {
     EXPECT_FALSE(CodecMonLib::m_filterFlag[CodecMonLib::kFilterEvent]);
     std::string group = Run("FLT CODEC LIST");
     EXPECT_NE(group.find("ERROR"), std::string::npos) << group;
+
+    // A stored item sets the five filters from its bits 0-4 (the store runs for this part).
+    ASSERT_EQ(Bkup_init(), 0);
+    ASSERT_EQ(Bkup_start(), 0);
+    struct Stop {
+        ~Stop() { Bkup_stop(); }
+    } stop;
+    struct Case {
+        UInt8 bits;
+        bool error, warning, debug, command, event;
+    };
+    for (const Case& c : {Case{0x1F, true, true, true, true, true}, Case{0x08, false, false, false, true, false}}) {
+        ASSERT_GE(Bkup_write(CodecMonLib::kFilterItem, c.bits), 0);
+        Run("CODEC EEP");
+        EXPECT_EQ(CodecMonLib::m_filterFlag[CodecMonLib::kFilterError], c.error) << int(c.bits);
+        EXPECT_EQ(CodecMonLib::m_filterFlag[CodecMonLib::kFilterWarning], c.warning) << int(c.bits);
+        EXPECT_EQ(CodecMonLib::m_filterFlag[CodecMonLib::kFilterDebug], c.debug) << int(c.bits);
+        EXPECT_EQ(CodecMonLib::m_filterFlag[CodecMonLib::kFilterCommand], c.command) << int(c.bits);
+        EXPECT_EQ(CodecMonLib::m_filterFlag[CodecMonLib::kFilterEvent], c.event) << int(c.bits);
+    }
 }
 
 }  // namespace codec_console_test

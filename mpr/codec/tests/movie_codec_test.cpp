@@ -4,7 +4,10 @@
 // plugs on the machine's clock, with its pictures, factors and a damaged access unit.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "mpr/codec/codec_device.h"
@@ -14,6 +17,7 @@
 #include "platform/hw/hw.h"
 #include "platform/sys/sys.h"
 #include "sim/avcodec/avcodec.h"
+#include "sim/display/display.h"
 #include "sim/testkit/testkit.h"
 
 namespace movie_codec_test {
@@ -245,6 +249,7 @@ public:
         EXPECT_EQ(m_decoder.Control(MovieDecoderIf::CMD_RUN), 0u);
         for (const Unit& u : units) WriteUnit(kInfoStream, u.bytes);
         for (int i = 0; i < 10000 && m_decoder.GetVideoFrameCounter() < pictures; ++i) sys::sleep_ns(kMs);
+        PanelShowsThePicture();
         EXPECT_EQ(m_decoder.Control(MovieDecoderIf::CMD_STOP), 0u);
         EXPECT_TRUE(m_owner.WaitFor(MovieDecoderIf::CB_STOP));
         UInt32 stopped = m_decoder.GetVideoFrameCounter();
@@ -254,6 +259,23 @@ public:
         EXPECT_EQ(m_decoder.GetVideoFrameCounter(), stopped);  // nothing shown after the stop
         m_decoder.InitTable();
         m_owner.Clear();
+    }
+
+    // While a picture is up the panel shows it: the pattern's bars fill the whole panel (a
+    // 4:3 picture), so a row of the panel's picture has many colours.
+    static void PanelShowsThePicture() {
+        EXPECT_TRUE(sim::display_image_plane_shown());
+        std::string path = testkit::root() + "/panel.png", error;
+        ASSERT_TRUE(sim::display_snapshot(path, &error)) << error;
+        std::vector<uint32_t> rgb;
+        uint32_t width = 0, height = 0;
+        ASSERT_TRUE(sim::display_read_png(path, &rgb, &width, &height, &error)) << error;
+        std::remove(path.c_str());
+        ASSERT_EQ(width, sim::kPanelWidth);
+        std::set<uint32_t> colours;
+        for (uint32_t x = 0; x < width; x += 8) colours.insert(rgb[size_t(height / 4) * width + x] & 0xF0F0F0);
+        EXPECT_GE(colours.size(), 6u);
+        EXPECT_NE(rgb[size_t(height / 4) * width + width / 2] & 0xF0F0F0, 0u);  // a bar, not a border
     }
 
     Played Play(const std::vector<Unit>& units) {
@@ -373,6 +395,7 @@ TEST_F(MovieCodecTest, ARecordingPlaysBackPictureForPictureOnTheMachinesClock) {
     // Stopped after five pictures, then run again on the same open decoder: all of them.
     Player again(m_base, m_offset);
     again.PlayAndStop(units, 5);
+    EXPECT_FALSE(sim::display_image_plane_shown());  // hidden with the stop
     Played rerun = again.Play(units);
     EXPECT_EQ(rerun.frames, counted);
     EXPECT_EQ(rerun.ends, 1u);

@@ -127,6 +127,7 @@ protected:
         return {reinterpret_cast<uintptr_t>(m_base + at), size, m_offset};
     }
     MovieDecoderStatus* CodecStatus() { return reinterpret_cast<MovieDecoderStatus*>(m_base + 0x8000); }
+    MovieDecoderHostStatus* Host() { return reinterpret_cast<MovieDecoderHostStatus*>(m_base + 0x7000); }
     // Writes one video PI through the plug with the given type, size and frame rate.
     void WritePi(UInt8 type, UInt32 h, UInt32 v, UInt32 scale = 30000, UInt32 duration = 1001) {
         BaseList list(4);
@@ -205,6 +206,39 @@ TEST_F(DecoderTest, TablesHoldOneEntryLessThanTheirSizeAndRingsWrapInTwoPieces) 
     EXPECT_EQ(size, kEsSize - 3000);  // up to the buffer's last byte
     EXPECT_EQ(second, m_base + 0x2000);
     EXPECT_EQ(secondSize, 2999u);
+
+    // A producer claiming more than it was offered moves the indexes only as far as the
+    // room goes: nothing the codec has not read is overwritten.
+    m_videoInfo.SetWriteNum(kInfoCount + 3);
+    EXPECT_EQ(Host()->videoInfoWrite, 0u);  // one behind the codec's read index 1
+    m_videoInfo.GetWritePointer(&list);
+    EXPECT_EQ(list.GetNum(), 0u);
+    m_videoEs.SetWriteNum(kEsSize * 2);
+    m_videoEs.GetWritePointer(&list);
+    EXPECT_EQ(list.GetNum(), 0u);  // full, not wrapped back to empty
+}
+
+TEST_F(DecoderTest, TheDebugTraceNamesEachPlugCallbackOnlyWithBothSwitches) {
+    BaseList list(32);
+    struct Case {
+        UInt8 own;
+        bool debug;
+        bool traced;
+    };
+    for (const Case& c : {Case{1, true, true}, Case{1, false, false}, Case{0, true, false}}) {
+        CodecMonLib::m_debugFlag[CodecMonLib::kMovieDecoder] = c.own;
+        CodecMonLib::m_filterFlag[CodecMonLib::kFilterDebug] = c.debug;
+        testing::internal::CaptureStdout();
+        m_videoInfo.GetWritePointer(&list);
+        m_videoEs.SetWriteNum(300);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.find("[MDecI/F][Debug] GetVideoInfoWritePointer()\r\n") != std::string::npos, c.traced) << out;
+        EXPECT_EQ(out.find("[MDecI/F][Debug] SetVideoEsWriteSize( 0000012Ch )\r\n") != std::string::npos, c.traced)
+            << out;
+        if (!c.traced) EXPECT_EQ(out.find("[Debug]"), std::string::npos) << out;
+    }
+    CodecMonLib::m_debugFlag[CodecMonLib::kMovieDecoder] = 0;
+    CodecMonLib::m_filterFlag[CodecMonLib::kFilterDebug] = false;
 }
 
 TEST_F(DecoderTest, ATerminateFirstPiIsReadyWithAnInvalidParameter) {

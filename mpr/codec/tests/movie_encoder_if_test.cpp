@@ -196,6 +196,17 @@ TEST_F(EncoderTest, TheStartBlockCarriesQualityRateAndAspectCodes) {
         EXPECT_EQ(b.audioNotStereo, 0);
         EXPECT_EQ(b.videoEsAddr, kAreaPhys + 0x1000);
     }
+    // With the encoder's debug trace on, the start names its aspect code and display width.
+    CodecMonLib::m_debugFlag[CodecMonLib::kMovieEncoder] = 1;
+    CodecMonLib::m_filterFlag[CodecMonLib::kFilterDebug] = true;
+    m_run.displayHSize = 1440;
+    testing::internal::CaptureStdout();
+    Start();
+    std::string traced = testing::internal::GetCapturedStdout();
+    CodecMonLib::m_debugFlag[CodecMonLib::kMovieEncoder] = 0;
+    CodecMonLib::m_filterFlag[CodecMonLib::kFilterDebug] = false;
+    EXPECT_NE(traced.find("aspect_ratio_information = 2\r\ndisplay_horizontal_size = 1440\r\n"), std::string::npos)
+        << traced;
     m_run.tvSystem = 1;
     m_encoder->SetRunParam(m_run);
     ASSERT_EQ(m_encoder->Control(MovieEncoderIf::CMD_NEXT_FRAME), 0u);

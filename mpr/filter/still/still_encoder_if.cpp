@@ -42,12 +42,20 @@ void sei_area(const char* title, uintptr_t top, UInt32 size, uintptr_t offset) {
     sei_hex_line("  - Offset (V-P)         : ", static_cast<UInt32>(offset));
 }
 
+void sei_view(const void* encoder, UInt32 view) {
+    const auto* self = static_cast<const StillEncoderIf*>(encoder);
+    if (view == CodecMonLib::kStillStatus) self->DumpStatus();
+    else if (view == CodecMonLib::kStillInit) self->DumpInitParam();
+    else self->DumpStillInfo();
+}
+
 }  // namespace
 
 StillEncoderIf::StillEncoderIf() : mp_outputPlug(nullptr), m_param(), m_result(0) {
     m_filterState = 0;
     CodecDrv::SetStillEncoderOwner(this);
     sei_take_slot(this);
+    CodecMonLib::SetStillEncoderViewer(&sei_view);
     mp_outputPlug = new EncodeStillInfoOutputPlug(&StillEncoderIf::GetStillInfoReadPointer,
                                                   &StillEncoderIf::SetStillInfoReadIndexNum, this);
     CodecMonLib::LogEvent(kStillIf, CodecMonLib::kConstruct, 0);
@@ -79,6 +87,30 @@ void StillEncoderIf::DumpInitParam() const {
     sei_area("+ Encoder Status Area", w[W_WRITE_INDEX], 4, w[W_WRITE_INDEX_OFFSET]);
     sei_hex_line("+ Block Alignment Size : ", static_cast<UInt32>(w[W_FIFTH]));
     sei_hex_line("+ Exif Additional Size : ", static_cast<UInt32>(w[W_NINTH]));
+}
+
+void StillEncoderIf::DumpStatus() const {
+    static const char* const kStates[] = {"Stop", "Wait Init. Complete", "Wait Buffer Release Complete"};
+    MonLib::PutStr("\r\n*** Still Encoder Status ***\r\n\r\n+ Status               : ");
+    if (m_filterState < 3) {
+        MonLib::PutStr(kStates[m_filterState]);
+    } else {
+        MonLib::PutStr("Undefined ( ");
+        MonLib::PutHex(8, m_filterState);
+        MonLib::PutStr("h )");
+    }
+    MonLib::PutCrLf();
+    if (ReadIndexWord() == nullptr || WriteIndexWord() == nullptr || m_param.w[W_TABLE] == 0) {
+        CodecMonLib::PutNotPermitted();
+        return;
+    }
+    MonLib::PutStr("+ Host Read Index Pointer     : ");
+    MonLib::PutDec(*ReadIndexWord());
+    MonLib::PutCrLf();
+    MonLib::PutStr("+ Encoder Write Index Pointer : ");
+    MonLib::PutDec(*WriteIndexWord());
+    MonLib::PutCrLf();
+    MonLib::PutCrLf();
 }
 
 void StillEncoderIf::DumpStillInfo() const {

@@ -64,6 +64,7 @@ public:
     void CodecEvent(UInt32 factor, UInt32 result) override;
     // The codec monitor's "SENCINIT" and "ENCSINFO" dumps of this encoder.
     void DumpInitParam() const;
+    void DumpStatus() const;  // its state, the host's read and the codec's write index
     void DumpStillInfo() const;
     EncodeStillInfoOutputPlug* GetOutputPlug() { return mp_outputPlug; }
 
