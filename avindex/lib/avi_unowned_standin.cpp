@@ -15,8 +15,8 @@ uint32_t qmf_AviApi_GetBlockItems(qmf_AviIndex*, uint32_t, const void*, uint32_t
 uint32_t qmf_AviApi_DeleteBookmark() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetChildEntryList() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetChildEntryCount() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetDefaultTimeZone(qmf_AviIndex*, int16_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetEntryGroupId(qmf_AviIndex*, uint32_t, uint32_t*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_SetContentDataBlock(qmf_AviIndex*, qmf_AviEntryId, uint32_t, uint32_t, const uint8_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetEntrySlots(uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetExtensionBlock1(uint32_t, uint32_t*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetExtensionBlock1(uint32_t, uint32_t, uint32_t, const void*, uint32_t, const void*) { return QMF_AVI_ERR_INTERNAL; }
@@ -58,7 +58,6 @@ uint32_t qmf_AviApi_AddType2SubItem() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_ReadRefEntries() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_WriteRefEntries() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_ResetMember(qmf_AviIndex*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_SetDefaultTimeZone(qmf_AviIndex*, int16_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetEntryFlag(qmf_AviIndex*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetEntryKind(qmf_AviIndex*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetExtensionBlock3(uint32_t, uint32_t, uint16_t, uint32_t, const void*, uint32_t, const void*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }

@@ -17,8 +17,8 @@ TEST(AviUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(qmf_AviApi_DeleteBookmark(), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_DeleteBookmark";
     EXPECT_EQ(qmf_AviApi_GetChildEntryList(), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetChildEntryList";
     EXPECT_EQ(qmf_AviApi_GetChildEntryCount(), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetChildEntryCount";
-    EXPECT_EQ(qmf_AviApi_GetDefaultTimeZone({}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetDefaultTimeZone";
     EXPECT_EQ(qmf_AviApi_GetEntryGroupId({}, {}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetEntryGroupId";
+    EXPECT_EQ(qmf_AviApi_SetContentDataBlock({}, {}, {}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_SetContentDataBlock";
     EXPECT_EQ(qmf_AviApi_GetEntrySlots({}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetEntrySlots";
     EXPECT_EQ(qmf_AviApi_GetExtensionBlock1({}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetExtensionBlock1";
     EXPECT_EQ(qmf_AviApi_SetExtensionBlock1({}, {}, {}, {}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_SetExtensionBlock1";
@@ -60,7 +60,6 @@ TEST(AviUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(qmf_AviApi_ReadRefEntries(), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_ReadRefEntries";
     EXPECT_EQ(qmf_AviApi_WriteRefEntries(), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_WriteRefEntries";
     EXPECT_EQ(qmf_AviApi_ResetMember({}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_ResetMember";
-    EXPECT_EQ(qmf_AviApi_SetDefaultTimeZone({}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_SetDefaultTimeZone";
     EXPECT_EQ(qmf_AviApi_SetEntryFlag({}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_SetEntryFlag";
     EXPECT_EQ(qmf_AviApi_SetEntryKind({}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_SetEntryKind";
     EXPECT_EQ(qmf_AviApi_SetExtensionBlock3({}, {}, {}, {}, {}, {}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_SetExtensionBlock3";

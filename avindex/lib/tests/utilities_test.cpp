@@ -29,9 +29,6 @@ TEST(AviUtilities, ATimeZoneMovesTheTimeAndSaturatesAtBothEnds) {
         EXPECT_EQ(out, c.expected) << c.seconds << " " << c.offset;
     }
     uint32_t out = 7;
-    EXPECT_EQ(qmf_AviApi_ApplyTimeZone(kIndex, 5, kQmfAviZoneDefault, &out), QMF_AVI_ERR_INTERNAL)
-        << "the default lookup's failure is returned";
-    EXPECT_EQ(out, 7u);
     EXPECT_EQ(qmf_AviApi_ApplyTimeZone(nullptr, 5, 0, &out), QMF_AVI_ERR_NULL_OBJECT);
     EXPECT_EQ(qmf_AviApi_ApplyTimeZone(kIndex, 5, 0, nullptr), QMF_AVI_ERR_BAD_ARGUMENT);
 }
