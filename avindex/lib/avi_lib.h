@@ -2258,8 +2258,11 @@ uint32_t qmf_AviApi_DeleteExtensionOwnerRegistry(qmf_AviIndex* index, qmf_AviEnt
 
 // Checks an index against what the medium holds (type 0: AVCHD play lists, no repair) and
 // repairs it (types 1 AVCHD, 3 MPEG-2 movies, 5 stills), one step a call. Kinds: 1 MPEG-2
-// movies, 2 stills, 3 AVCHD. Not built yet: New gives the internal failure and no object;
-// every step 4 for a null object, else the internal failure.
+// movies, 2 stills, 3 AVCHD. Each step first checks, in this order: a null object 4, the
+// mode, the type and the state of the object's family 17, a kind argument of another family
+// 6. The AVCHD play-list comparison and the still and movie scan behind the steps that
+// list, scan, compare, collect, order, delete and register are not built yet: past the
+// checks they answer the internal failure.
 struct qmf_AviRcst;
 uint32_t qmf_AviRcst_New(uint16_t ownerId, uint32_t categoryFlags, char separator, const char* rootPath,
                          uint32_t type, qmf_AviRcst** handle);

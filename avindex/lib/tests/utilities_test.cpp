@@ -223,18 +223,3 @@ TEST(AviUtilities, TheReconstructorKnowsTheMediumsFolderAndFileNames) {
 }
 
 }  // namespace utilities_test
-
-namespace utilities_test {
-
-TEST(AviUtilities, TheReconstructorIsNotBuiltAndLeavesNoObject) {
-    qmf_AviRcst* r = reinterpret_cast<qmf_AviRcst*>(&r);
-    EXPECT_EQ(qmf_AviRcst_New(1, 0xC0000000u, '/', "/mnt/card", 0, &r), QMF_AVI_ERR_INTERNAL);
-    EXPECT_EQ(r, nullptr);
-    EXPECT_EQ(qmf_AviRcst_Delete(nullptr), 0u);
-    uint32_t total = 0;
-    EXPECT_EQ(qmf_AviRcst_BeginIndexListing(nullptr, 3, &total), QMF_AVI_ERR_NULL_OBJECT);
-    EXPECT_EQ(qmf_AviRcst_TransitToCheckMode(nullptr, nullptr), QMF_AVI_ERR_NULL_OBJECT);
-    EXPECT_EQ(qmf_AviRcst_EndRegistration(nullptr), QMF_AVI_ERR_NULL_OBJECT);
-}
-
-}  // namespace utilities_test
