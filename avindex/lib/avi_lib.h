@@ -2306,18 +2306,19 @@ uint32_t qmf_AviRcst_GetDeletionList(qmf_AviRcst* handle, uint32_t start, uint32
 uint32_t qmf_AviRcst_DeleteEntries(qmf_AviRcst* handle, uint32_t n, uint32_t* deleted);
 uint32_t qmf_AviRcst_EndDeletion(qmf_AviRcst* handle);
 uint32_t qmf_AviRcst_BeginRegistration(qmf_AviRcst* handle, uint32_t kind, uint32_t* remaining);
-// The registration of one content: its times, profile, user data and extension records.
+// The registration of one content: its times, its 96-byte profile, user data and extension
+// records (ext1, ext2, ext3 as the registrar's qmf_AviRcstExt1, 2 and 3).
 uint32_t qmf_AviRcst_RegisterMplsClip(qmf_AviRcst* handle, const void* content, int16_t zone, uint32_t recordTime,
-                                      uint32_t updateTime, uint32_t duration, uint32_t profile, uint8_t userDataFlag,
-                                      uint32_t userDataLength, const void* userData, uint8_t ext1Flag,
+                                      uint32_t updateTime, uint32_t duration, const uint8_t* profile,
+                                      uint8_t userDataFlag, uint32_t userDataLength, const void* userData, uint8_t ext1Flag,
                                       const void* ext1, uint8_t ext2Flag, const void* ext2, uint8_t ext3Flag,
                                       const void* ext3);
 uint32_t qmf_AviRcst_RegisterMovie(qmf_AviRcst* handle, const void* content, int16_t zone, uint32_t recordTime,
-                                   uint32_t updateTime, uint32_t duration, uint32_t profile, uint8_t userDataFlag,
+                                   uint32_t updateTime, uint32_t duration, const uint8_t* profile, uint8_t userDataFlag,
                                    uint32_t userDataLength, const void* userData, uint8_t ext1Flag, const void* ext1,
                                    uint8_t ext2Flag, const void* ext2, uint8_t ext3Flag, const void* ext3);
 uint32_t qmf_AviRcst_RegisterStill(qmf_AviRcst* handle, const void* content, int16_t zone, uint32_t recordTime,
-                                   uint32_t updateTime, uint32_t profile, uint8_t userDataFlag,
+                                   uint32_t updateTime, const uint8_t* profile, uint8_t userDataFlag,
                                    uint32_t userDataLength, const void* userData, uint8_t ext2Flag, const void* ext2);
 uint32_t qmf_AviRcst_EndRegistration(qmf_AviRcst* handle);
 

@@ -1,6 +1,13 @@
 // The reconstructor object: its types, creation refusals, the modes it enters once, and the
-// gate every step passes (null, mode, type, state, family).
+// gate every step passes (null, mode, type, state, family), and a still repair of a card
+// folder: the index listed, the medium walked, deletions and registrations in the order given.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "avindex/lib/avi_host_port.h"
 #include "avindex/lib/tests/avi_test_files.h"
@@ -98,11 +105,6 @@ TEST_F(AviReconstructor, TheGateRefusesAWrongOrderAndChangesNothing) {
              uint32_t remaining = 0;
              return qmf_AviRcst_BeginDeletion(r, kind, &remaining);
          }},
-        {"the listing itself, not built", QMF_AVI_ERR_INTERNAL, QMF_AVI_ERR_INTERNAL,
-         [](qmf_AviRcst* r, uint32_t kind) {
-             uint32_t total = 0;
-             return qmf_AviRcst_BeginIndexListing(r, kind, &total);
-         }},
     };
     for (const Step& s : steps) {
         EXPECT_EQ(s.call(avchd, 3), s.avchdResult) << s.name;
@@ -112,10 +114,166 @@ TEST_F(AviReconstructor, TheGateRefusesAWrongOrderAndChangesNothing) {
             EXPECT_EQ(state, 0x10000000u) << s.name;
         }
     }
+    // The play-list comparison is not built yet: its listing passes the gate and fails.
+    EXPECT_EQ(qmf_AviRcst_BeginIndexListing(avchd, 3, &n), QMF_AVI_ERR_INTERNAL);
+    EXPECT_EQ(qmf_AviRcst_BeginIndexListing(stills, 2, &n), 0u);
+    EXPECT_EQ(n, 0u);
+    EXPECT_EQ(qmf_AviRcst_GetState(stills, &state), 0u);
+    EXPECT_EQ(state, 0x10000001u);
     EXPECT_EQ(qmf_AviRcst_EstimateRepairSize(nullptr, 3, 1, 0, 1, 1, &valid, &size), QMF_AVI_ERR_NULL_OBJECT);
     EXPECT_EQ(qmf_AviRcst_EndRegistration(nullptr), QMF_AVI_ERR_NULL_OBJECT);
     EXPECT_EQ(qmf_AviRcst_Delete(avchd), 0u);
     EXPECT_EQ(qmf_AviRcst_Delete(stills), 0u);
+}
+
+}  // namespace reconstructor_test
+
+namespace reconstructor_test {
+
+// A card's DCIM folder against an index that lists some of its stills.
+class AviReconstructorScan : public AviFolderCase {
+protected:
+    void SetUp() override {
+        AviFolderCase::SetUp();
+        file_ = open_new("prop");
+        ASSERT_EQ(qmf_AviApi_NewAVIndex(&index_), 0u);
+        const qmf_AviCreateParams params{8192, 2, 266, 1, 1000, 4000, 0};
+        ASSERT_EQ(qmf_AviApi_CreatePropFile(index_, file_, reinterpret_cast<const uint8_t*>("AVIN0001.INP"), &params,
+                                            kQmfAviNoUserCode, 256, 1600, &section_, &area_, 1, 0),
+                  0u);
+        ASSERT_EQ(qmf_AviRcstRegistrar_New(1, 0, &reg_), 0u);
+        ASSERT_EQ(qmf_AviRcstRegistrar_Attach(reg_, index_), 0u);
+    }
+    void TearDown() override {
+        qmf_AviRcst_Delete(rcst_);
+        qmf_AviRcstRegistrar_Delete(reg_);
+        qmf_AviApi_DeleteAVIndex(index_);
+        AviFolderCase::TearDown();
+    }
+    void indexed(const char* path, uint32_t size, uint32_t created) {
+        qmf_AviRcstFileRecord f{created, created, kQmfAviRcstStills, {}};
+        std::memcpy(f.path, path, kQmfAviRcstPathLength);
+        const char content = 1;
+        ASSERT_EQ(qmf_AviRcstRegistrar_AddStill(reg_, &content, 0, created, created, nullptr, 0, size, &f, nullptr), 0u);
+    }
+    std::vector<std::string> listed() {
+        std::vector<std::string> paths;
+        uint32_t total = 0, more = 1;
+        EXPECT_EQ(qmf_AviRcstRegistrar_CountContents(reg_, kQmfAviRcstStills, &total), 0u);
+        while (more) {
+            uint32_t t = 0, hi = 0, lo = 0, multi = 0;
+            qmf_AviEntryId e = 0;
+            char path[22] = {};
+            EXPECT_EQ(qmf_AviRcstRegistrar_NextContentFile(reg_, &more, &e, path, &t, &hi, &lo, &multi), 0u);
+            if (more) paths.push_back(path);
+        }
+        return paths;
+    }
+    const qmf_AviSectionConfig section_{16384, 8};
+    const qmf_AviAreaConfig area_{64 * 1024, 4, 4};
+    qmf_AviFile* file_ = nullptr;
+    qmf_AviIndex* index_ = nullptr;
+    qmf_AviRcstRegistrar* reg_ = nullptr;
+    qmf_AviRcst* rcst_ = nullptr;
+};
+
+TEST_F(AviReconstructorScan, AStillRepairDeletesWhatIsGoneAndRegistersTheNewFilesInTheOrderGiven) {
+    indexed("100ABCDE/DSC00001.JPG", 1000, 100);  // on the card, same size, another time: kept
+    indexed("100ABCDE/DSC00002.JPG", 2000, 200);  // gone from the card
+    indexed("101ABCDE/DSC00003.JPG", 3000, 300);  // on the card with another size and time
+    for (const char* d : {"DCIM/100ABCDE", "DCIM/101ABCDE", "DCIM/000ABCDE", "DCIM/100NOTDCF"}) mkdir(d);
+    put("DCIM/100ABCDE/DSC00001.JPG", 1000, "2020-01-01 10:00:00");
+    put("DCIM/100ABCDE/ABCD0001.JPG", 10, "2020-01-01 10:00:00");  // the number of a matched file
+    put("DCIM/100ABCDE/_DSC0005.JPG", 60, "2020-01-01 10:00:00");   // loses to the default prefix
+    put("DCIM/100ABCDE/DSC00005.JPG", 50, "2020-01-01 10:00:00");
+    put("DCIM/100ABCDE/dsc00007.jpg", 70, "2020-01-01 10:00:00");
+    put("DCIM/100ABCDE/DSC00008.TXT", 80, "2020-01-01 10:00:00");
+    put("DCIM/101ABCDE/DSC00003.JPG", 3001, "2020-01-02 10:00:00");
+    put("DCIM/000ABCDE/DSC00009.JPG", 90, "2020-01-01 10:00:00");   // not a DCF folder
+
+    const std::string root = folder_ + "/";
+    ASSERT_EQ(qmf_AviRcst_New(1, 0, '/', root.c_str(), 5, &rcst_), 0u);
+    ASSERT_EQ(qmf_AviRcst_TransitToCheckMode(rcst_, index_), 0u);
+    uint32_t total = 0, n = 0;
+    ASSERT_EQ(qmf_AviRcst_BeginIndexListing(rcst_, 2, &total), 0u);
+    EXPECT_EQ(total, 3u);
+    ASSERT_EQ(qmf_AviRcst_ListIndexEntries(rcst_, 2, &n), 0u);
+    EXPECT_EQ(n, 2u);
+    ASSERT_EQ(qmf_AviRcst_ListIndexEntries(rcst_, 5, &n), 0u);
+    EXPECT_EQ(n, 1u);
+    ASSERT_EQ(qmf_AviRcst_EndIndexListing(rcst_), 0u);
+    ASSERT_EQ(qmf_AviRcst_BeginMediumScan(rcst_, 2), 0u);
+    uint32_t scanned = 0;
+    do {
+        ASSERT_EQ(qmf_AviRcst_ScanMedium(rcst_, 2, &n), 0u);
+        scanned += n;
+    } while (n == 2);
+    EXPECT_EQ(scanned, 6u);
+    ASSERT_EQ(qmf_AviRcst_ScanMedium(rcst_, 2, &n), 0u);
+    EXPECT_EQ(n, 0u) << "the walk has ended";
+    ASSERT_EQ(qmf_AviRcst_EndMediumScan(rcst_), 0u);
+    uint32_t first = 9, newFiles = 0, valid = 0, size = 0;
+    ASSERT_EQ(qmf_AviRcst_GetNewFileCount(rcst_, 2, &first, &newFiles), 0u);
+    EXPECT_EQ(first, 0u);
+    EXPECT_EQ(newFiles, 3u);
+    // 2 deletions and 3 registrations: 2 x 50 + 3 x 100 + 5 x 10 bytes, in thousands.
+    ASSERT_EQ(qmf_AviRcst_EstimateRepairSize(rcst_, 2, 10, 0, 100, 50, &valid, &size), 0u);
+    EXPECT_EQ(valid, 1u);
+    EXPECT_EQ(size, 1u);
+
+    ASSERT_EQ(qmf_AviRcst_TransitToConsistencyMode(rcst_, index_), 0u);
+    uint32_t remaining = 0;
+    ASSERT_EQ(qmf_AviRcst_BeginNewFileOrder(rcst_, 2, &remaining), 0u);
+    EXPECT_EQ(remaining, 3u);
+    std::vector<std::string> offered;
+    for (uint32_t i = 0; i < 3; ++i) {
+        char path[256];
+        ASSERT_EQ(qmf_AviRcst_GetNewFilePath(rcst_, sizeof path, path), 0u);
+        offered.push_back(std::string(path).substr(root.size()));
+        // The lower-case file stays out; the others go in reverse name order.
+        const bool lower = offered.back().find("dsc") != std::string::npos;
+        const uint32_t key = offered.back().find("DSC00005") != std::string::npos ? 1 : 2;
+        ASSERT_EQ(qmf_AviRcst_PutNewFileOrder(rcst_, lower ? 0 : 1, 0, key), 0u);
+    }
+    std::sort(offered.begin(), offered.end());
+    EXPECT_EQ(offered, (std::vector<std::string>{"DCIM/100ABCDE/DSC00005.JPG", "DCIM/100ABCDE/dsc00007.JPG",
+                                                 "DCIM/101ABCDE/DSC00003.JPG"}));
+    ASSERT_EQ(qmf_AviRcst_EndNewFileOrder(rcst_), 0u);
+    uint32_t deletions = 0, registrations = 0;
+    ASSERT_EQ(qmf_AviRcst_GetRepairCounts(rcst_, 2, &deletions, &registrations), 0u);
+    EXPECT_EQ(deletions, 2u);
+    EXPECT_EQ(registrations, 2u);
+
+    ASSERT_EQ(qmf_AviRcst_BeginDeletion(rcst_, 2, &remaining), 0u);
+    EXPECT_EQ(remaining, 2u);
+    qmf_AviEntryId entries[3] = {9, 9, 9};
+    EXPECT_EQ(qmf_AviRcst_GetDeletionList(rcst_, 2, 3, entries), QMF_AVI_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(entries[0], 0u);
+    ASSERT_EQ(qmf_AviRcst_DeleteEntries(rcst_, 5, &n), 0u);
+    EXPECT_EQ(n, 2u);
+    ASSERT_EQ(qmf_AviRcst_EndDeletion(rcst_), 0u);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"100ABCDE/DSC00001.JPG"}));
+
+    ASSERT_EQ(qmf_AviRcst_BeginRegistration(rcst_, 2, &remaining), 0u);
+    EXPECT_EQ(remaining, 2u);
+    char path[256];
+    ASSERT_EQ(qmf_AviRcst_GetNewFilePath(rcst_, sizeof path, path), 0u);
+    EXPECT_EQ(std::string(path), root + "DCIM/100ABCDE/DSC00005.JPG") << "the lowest order key first";
+    EXPECT_EQ(qmf_AviRcst_GetNewFilePath(rcst_, 8, path), QMF_AVI_ERR_RANGE);
+    const char content = 1;
+    ASSERT_EQ(qmf_AviRcst_RegisterStill(rcst_, &content, 0, 5000, 5000, nullptr, 0, 0, nullptr, 0, nullptr), 0u);
+    // A file gone since the scan is not registered, and the next call takes it again.
+    std::filesystem::remove(sys::host_path(folder_ + "/DCIM/101ABCDE/DSC00003.JPG"));
+    EXPECT_EQ(qmf_AviRcst_RegisterStill(rcst_, &content, 0, 6000, 6000, nullptr, 0, 0, nullptr, 0, nullptr),
+              QMF_AVI_ERR_IO);
+    put("DCIM/101ABCDE/DSC00003.JPG", 3001, "2020-01-02 10:00:00");
+    ASSERT_EQ(qmf_AviRcst_RegisterStill(rcst_, &content, 0, 6000, 6000, nullptr, 0, 0, nullptr, 0, nullptr), 0u);
+    EXPECT_EQ(qmf_AviRcst_RegisterStill(rcst_, &content, 0, 7000, 7000, nullptr, 0, 0, nullptr, 0, nullptr),
+              QMF_AVI_ERR_RANGE);
+    ASSERT_EQ(qmf_AviRcst_EndRegistration(rcst_), 0u);
+    ASSERT_EQ(qmf_AviRcstRegistrar_Attach(reg_, index_), 0u);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"100ABCDE/DSC00001.JPG", "100ABCDE/DSC00005.JPG",
+                                                  "101ABCDE/DSC00003.JPG"}));
 }
 
 }  // namespace reconstructor_test
