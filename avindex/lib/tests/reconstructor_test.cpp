@@ -277,3 +277,63 @@ TEST_F(AviReconstructorScan, AStillRepairDeletesWhatIsGoneAndRegistersTheNewFile
 }
 
 }  // namespace reconstructor_test
+
+namespace reconstructor_test {
+
+TEST_F(AviReconstructorScan, AMovieMatchesBySizeOnlyAndAContentMissingAFileGoesWhole) {
+    // One content of two files, of which the card keeps the first.
+    const char content = 1;
+    qmf_AviRcstFileRecord f{50, 50, kQmfAviRcstMovies, {}};
+    std::memcpy(f.path, "100PNV01/M2U00001.MPG", kQmfAviRcstPathLength);
+    ASSERT_EQ(qmf_AviRcstRegistrar_AddMovie(reg_, &content, 0, 50, 50, 10, nullptr, 0, 300, &f, nullptr), 0u);
+    ASSERT_EQ(qmf_AviRcstRegistrar_AddMovie(reg_, &content, 0, 60, 60, 10, nullptr, 0, 400, &f, nullptr), 0u);
+    std::vector<qmf_AviEntryId> folders(1), contents(2);
+    qmf_AviEntryId category = 0;
+    ASSERT_EQ(qmf_AviRcstRegistrar_FindCategory(reg_, kQmfAviRcstMovies, &category), 0u);
+    ASSERT_EQ(qmf_AviApi_GetChildFolderList(index_, category, 0, 1, folders.data()), 0u);
+    ASSERT_EQ(qmf_AviApi_GetMovieContentList(index_, folders[0], 0, 2, contents.data()), 0u);
+    qmf_AviMovieInfo a{70, 70, kQmfAviRcstMovies, {}}, b = a;
+    std::memcpy(a.stringData, "100PNV01/M2U00003.MPG", 21);
+    std::memcpy(b.stringData, "100PNV01/M2U00004.MPG", 21);
+    qmf_AviEntryId fa = 0, fb = 0;
+    ASSERT_EQ(qmf_AviApi_AppendMovieContentEntry(index_, contents[1], 0, 3, 70, 70, 0, 500, 5, 0, &a, kQmfAviNoUserCode, 1, &fa), 0u);
+    ASSERT_EQ(qmf_AviApi_AppendMovieContentEntry(index_, contents[1], 0, 3, 70, 70, 0, 600, 5, 0, &b, kQmfAviNoUserCode, 1, &fb), 0u);
+    ASSERT_EQ(qmf_AviApi_AppendSubContentEntry(index_, contents[1], fa), 0u);
+    ASSERT_EQ(qmf_AviApi_AppendSubContentEntry(index_, contents[1], fb), 0u);
+    // The first content's path was given to both; the second's own path is that of its files.
+    for (const char* d : {"MP_ROOT/100PNV01", "MP_ROOT/101pnv01"}) mkdir(d);
+    put("MP_ROOT/100PNV01/M2U00001.MPG", 301, "2020-01-01 10:00:00");  // another size: not the same
+    put("MP_ROOT/100PNV01/M2U00003.MPG", 500, "2020-01-01 10:00:00");
+    put("MP_ROOT/100PNV01/M2U00000.MPG", 1, "2020-01-01 10:00:00");    // not a movie name
+    put("MP_ROOT/101pnv01/M2U00009.MPG", 1, "2020-01-01 10:00:00");    // not a movie folder
+
+    const std::string root = folder_ + "/";
+    ASSERT_EQ(qmf_AviRcst_New(1, 0, '/', root.c_str(), 3, &rcst_), 0u);
+    ASSERT_EQ(qmf_AviRcst_TransitToCheckMode(rcst_, index_), 0u);
+    uint32_t total = 0, n = 0;
+    ASSERT_EQ(qmf_AviRcst_BeginIndexListing(rcst_, 1, &total), 0u);
+    EXPECT_EQ(total, 3u);
+    ASSERT_EQ(qmf_AviRcst_ListIndexEntries(rcst_, 10, &n), 0u);
+    ASSERT_EQ(qmf_AviRcst_EndIndexListing(rcst_), 0u);
+    ASSERT_EQ(qmf_AviRcst_BeginMediumScan(rcst_, 1), 0u);
+    ASSERT_EQ(qmf_AviRcst_ScanMedium(rcst_, 10, &n), 0u);
+    EXPECT_EQ(n, 2u);
+    ASSERT_EQ(qmf_AviRcst_EndMediumScan(rcst_), 0u);
+    uint32_t first = 0, newFiles = 0;
+    ASSERT_EQ(qmf_AviRcst_GetNewFileCount(rcst_, 1, &first, &newFiles), 0u);
+    EXPECT_EQ(newFiles, 2u) << "the resized file and the content's surviving file";
+    ASSERT_EQ(qmf_AviRcst_TransitToConsistencyMode(rcst_, index_), 0u);
+    uint32_t remaining = 0;
+    ASSERT_EQ(qmf_AviRcst_BeginNewFileOrder(rcst_, 1, &remaining), 0u);
+    ASSERT_EQ(qmf_AviRcst_EndNewFileOrder(rcst_), 0u);
+    uint32_t deletions = 0, registrations = 0;
+    ASSERT_EQ(qmf_AviRcst_GetRepairCounts(rcst_, 1, &deletions, &registrations), 0u);
+    EXPECT_EQ(deletions, 3u) << "the resized file and both files of the content";
+    EXPECT_EQ(registrations, 0u);
+    ASSERT_EQ(qmf_AviRcst_BeginDeletion(rcst_, 1, &remaining), 0u);
+    ASSERT_EQ(qmf_AviRcst_DeleteEntries(rcst_, 10, &n), 0u);
+    EXPECT_EQ(n, 3u);
+    EXPECT_EQ(listed(), (std::vector<std::string>{}));
+}
+
+}  // namespace reconstructor_test
