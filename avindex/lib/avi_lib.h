@@ -2260,9 +2260,9 @@ uint32_t qmf_AviApi_DeleteExtensionOwnerRegistry(qmf_AviIndex* index, qmf_AviEnt
 // repairs it (types 1 AVCHD, 3 MPEG-2 movies, 5 stills), one step a call. Kinds: 1 MPEG-2
 // movies, 2 stills, 3 AVCHD. Each step first checks, in this order: a null object 4, the
 // mode, the type and the state of the object's family 17, a kind argument of another family
-// 6. The AVCHD play-list comparison and the still and movie scan behind the steps that
-// list, scan, compare, collect, order, delete and register are not built yet: past the
-// checks they answer the internal failure.
+// 6. The AVCHD family compares the index's play-list entries with the records of the
+// medium's play-list files that the caller hands over; the still and movie families walk
+// the medium's DCIM and MP_ROOT folders (rootPath ends with the separator).
 struct qmf_AviRcst;
 uint32_t qmf_AviRcst_New(uint16_t ownerId, uint32_t categoryFlags, char separator, const char* rootPath,
                          uint32_t type, qmf_AviRcst** handle);

@@ -1,9 +1,9 @@
 // The reconstructor object: its families and variants, its modes and the state gate every
 // step passes, the steps of its own (the mode changes, the end of each phase, the repair
-// counts and the size estimate), and for stills under "DCIM" and MPEG-2 movies under
-// "MP_ROOT" the comparison of the index with the medium's files and the repair that
-// follows it. The AVCHD play-list comparison behind the AVCHD steps passes the gate and
-// then answers the internal failure: it is not built yet.
+// counts and the size estimate), the comparison of the index's play-list entries with the
+// records of the medium's AVCHD play-list files and the clip repair that follows it, and
+// for stills under "DCIM" and MPEG-2 movies under "MP_ROOT" the comparison of the index with
+// the medium's files and the repair that follows it.
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -66,6 +66,16 @@ struct qmf_AviRcstPart {
     uint32_t deletionTotal, deletionsDone;
     uint32_t newTotal, newExamined;
     uint32_t registrationTotal, registrationsDone;
+    // The AVCHD family's comparison: the caller's play-list file records arrive through the
+    // transfer area; their durations and clip counts are kept by ordinal.
+    uint32_t* transfer;       // kMplsBatch records {ordinal, clip count, duration}
+    uint32_t* fileDuration;   // kMplsBatch
+    uint32_t* fileClipCount;  // kMplsBatch
+    qmf_AviKeyMatchList* compareList;
+    qmf_AviGroupMatchList* clipList;  // repair only
+    uint32_t recordCursor, clipCursor, runningNumber;
+    uint32_t fileTotal, fileReceived;
+    uint32_t indexDiff, fileDiff;
 };
 
 struct qmf_AviRcst {
@@ -122,17 +132,32 @@ uint32_t pass(qmf_AviRcst* r, const Gate& g, uint32_t kind = 0, qmf_AviRcstPart*
     return 0;
 }
 
-// A step whose work the comparison or the repair of its family does.
-uint32_t not_built(qmf_AviRcst* r, const Gate& g, uint32_t kind = 0) {
-    uint32_t rc = pass(r, g, kind);
-    return rc != 0 ? rc : QMF_AVI_ERR_INTERNAL;
-}
-
 uint32_t change_state(qmf_AviRcst* r, const Gate& g, uint32_t after) {
     qmf_AviRcstPart* part = nullptr;
     uint32_t rc = pass(r, g, 0, &part);
     if (rc == 0) part->state = after;
     return rc;
+}
+
+constexpr uint32_t kMplsBatch = 1000;
+constexpr uint32_t kClipRecords = 8000;
+
+// The AVCHD part back at its start; the counts of its last comparison stay.
+void reset_avchd_part(qmf_AviRcstPart* p) {
+    p->state = kIdle;
+    if (p->compareList != nullptr) qmf_AviKeyMatchList_Clear(p->compareList);
+    p->recordCursor = p->clipCursor = 0;
+    p->indexTotal = p->indexListed = p->fileTotal = p->fileReceived = 0;
+    p->runningNumber = 1;
+}
+
+void free_avchd_part(qmf_AviRcstPart* p) {
+    if (p->compareList != nullptr) qmf_AviKeyMatchList_Delete(p->compareList);
+    if (p->clipList != nullptr) qmf_AviGroupMatchList_Delete(p->clipList);
+    if (p->transfer != nullptr) qmf_avi_Free(p->transfer);
+    p->compareList = nullptr;
+    p->clipList = nullptr;
+    p->transfer = p->fileDuration = p->fileClipCount = nullptr;
 }
 
 // The part back at its start; its zone stays.
@@ -544,7 +569,21 @@ uint32_t qmf_AviRcst_New(uint16_t ownerId, uint32_t categoryFlags, char separato
     for (qmf_AviRcstPart* p : {&r->avchd, &r->movie, &r->still}) reset_part(p);
     qmf_AviRcstPart* own = part_of(r, r->kind);
     own->variant = variant;
-    if (r->kind != kQmfAviRcstAvchd) {
+    if (r->kind == kQmfAviRcstAvchd) {
+        reset_avchd_part(own);
+        own->transfer = static_cast<uint32_t*>(qmf_avi_Malloc(kMplsBatch * 5 * sizeof(uint32_t)));
+        rc = own->transfer == nullptr ? QMF_AVI_ERR_NO_MEMORY : 0;
+        if (rc == 0) {
+            own->fileDuration = own->transfer + kMplsBatch * 3;
+            own->fileClipCount = own->fileDuration + kMplsBatch;
+            rc = qmf_AviKeyMatchList_New(8, 4, 4, kMplsBatch, &own->compareList);
+        }
+        if (rc == 0 && variant == kVariantRepair) rc = qmf_AviGroupMatchList_New(kClipRecords / 2, &own->clipList);
+        if (rc != 0) {
+            qmf_AviRcst_Delete(r);
+            return rc;
+        }
+    } else {
         const bool still = r->kind == kQmfAviRcstStills;
         rc = qmf_AviHashTable_New(still ? kStillKeySize : kMovieKeySize, sizeof(FileValue), kBuckets,
                                   still ? kStillNodes : kMovieNodes, &own->hash);
@@ -568,6 +607,7 @@ uint32_t qmf_AviRcst_Delete(qmf_AviRcst* handle) {
     if (handle->rootPath != nullptr) qmf_avi_Free(handle->rootPath);
     if (handle->registrar != nullptr) qmf_AviRcstRegistrar_Delete(handle->registrar);
     for (qmf_AviRcstPart* p : {&handle->movie, &handle->still}) free_part(p);
+    free_avchd_part(&handle->avchd);
     handle->mode = kModeNone;
     qmf_avi_Free(handle);
     return 0;
@@ -597,6 +637,7 @@ uint32_t qmf_AviRcst_TransitToCheckMode(qmf_AviRcst* handle, qmf_AviIndex* index
     if (rc != 0) return rc;
     handle->mode = kModeCheck;
     for (qmf_AviRcstPart* p : {&handle->avchd, &handle->movie, &handle->still}) reset_part(p);
+    reset_avchd_part(&handle->avchd);
     return qmf_AviRcstRegistrar_Attach(handle->registrar, index);
 }
 
@@ -626,8 +667,15 @@ uint32_t qmf_AviRcst_BeginIndexListing(qmf_AviRcst* handle, uint32_t kind, uint3
     qmf_AviRcstPart* p = nullptr;
     uint32_t rc = pass(handle, {kCheckModes, kAllTypes, {kIdle}, true}, kind, &p);
     if (rc != 0) return rc;
-    if (kind == kQmfAviRcstAvchd) return QMF_AVI_ERR_INTERNAL;
     if (total == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    if (kind == kQmfAviRcstAvchd) {
+        reset_avchd_part(p);
+        p->state = kListing;
+        p->indexListed = 0;
+        rc = qmf_AviRcstRegistrar_GetMplsEntryCount(handle->registrar, &p->indexTotal);
+        *total = p->indexTotal;
+        return rc;
+    }
     reset_part(p);
     p->state = kListing;
     rc = qmf_AviRcstRegistrar_CountContents(handle->registrar, static_cast<uint8_t>(kind), &p->indexTotal);
@@ -638,10 +686,20 @@ uint32_t qmf_AviRcst_ListIndexEntries(qmf_AviRcst* handle, uint32_t n, uint32_t*
     qmf_AviRcstPart* p = nullptr;
     uint32_t rc = pass(handle, {kCheckModes, kAllTypes, {kListing}, false}, 0, &p);
     if (rc != 0) return rc;
-    if (handle->kind == kQmfAviRcstAvchd) return QMF_AVI_ERR_INTERNAL;
     if (listed == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
     *listed = 0;
     const uint32_t m = n < p->indexTotal - p->indexListed ? n : p->indexTotal - p->indexListed;
+    if (handle->kind == kQmfAviRcstAvchd) {
+        for (uint32_t i = 0; rc == 0 && i < m; ++i) {
+            qmf_AviEntryId entry = 0;
+            qmf_AviRcstMplsInfo info{};
+            rc = qmf_AviRcstRegistrar_GetMplsEntry(handle->registrar, p->indexListed, &entry, &info);
+            const uint32_t key[2] = {info.clipCount, info.duration};
+            if (rc == 0) rc = qmf_AviKeyMatchList_AppendListed(p->compareList, key, &entry);
+            if (rc == 0) p->indexListed += 1, *listed += 1;
+        }
+        return rc;
+    }
     for (uint32_t i = 0; rc == 0 && i < m; ++i) {
         uint32_t more = 0, time = 0, hi = 0, lo = 0, multi = 0;
         qmf_AviEntryId entry = 0;
@@ -721,17 +779,63 @@ uint32_t qmf_AviRcst_EndMediumScan(qmf_AviRcst* handle) {
     if (rc == 0) rc = qmf_AviArray_GetCount(p->newList, &p->newTotal);
     return rc;
 }
-uint32_t qmf_AviRcst_BeginMplsFiles(qmf_AviRcst* handle, uint32_t, void**) {
-    return not_built(handle, {kCheckModes, kAvchdTypes, {kListed}, false});
+uint32_t qmf_AviRcst_BeginMplsFiles(qmf_AviRcst* handle, uint32_t count, void** buffer) {
+    qmf_AviRcstPart* p = nullptr;
+    uint32_t rc = pass(handle, {kCheckModes, kAvchdTypes, {kListed}, false}, 0, &p);
+    if (rc != 0) return rc;
+    // The durations and clip counts are kept for one batch's worth of files.
+    if (buffer == nullptr || count > kMplsBatch) return QMF_AVI_ERR_BAD_ARGUMENT;
+    p->state = kReceiving;
+    p->fileTotal = count;
+    p->fileReceived = 0;
+    *buffer = p->transfer;
+    return 0;
 }
-uint32_t qmf_AviRcst_PutMplsFiles(qmf_AviRcst* handle, uint32_t, uint32_t*) {
-    return not_built(handle, {kCheckModes, kAvchdTypes, {kReceiving}, false});
+uint32_t qmf_AviRcst_PutMplsFiles(qmf_AviRcst* handle, uint32_t n, uint32_t* received) {
+    qmf_AviRcstPart* p = nullptr;
+    uint32_t rc = pass(handle, {kCheckModes, kAvchdTypes, {kReceiving}, false}, 0, &p);
+    if (rc != 0) return rc;
+    if (received == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    *received = 0;
+    const uint32_t left = p->fileTotal - p->fileReceived, m = n < left ? n : left;
+    for (uint32_t j = 0; rc == 0 && j < m; ++j) {
+        const uint32_t* record = p->transfer + 3 * j;
+        if (record[0] >= kMplsBatch) return QMF_AVI_ERR_BAD_ARGUMENT;
+        p->fileDuration[p->fileReceived] = record[2];
+        p->fileClipCount[p->fileReceived] = record[1];
+        const uint32_t key[2] = {record[1], record[2]};
+        rc = qmf_AviKeyMatchList_Match(p->compareList, key, &record[0]);
+        if (rc == 0) p->fileReceived += 1, *received += 1;
+    }
+    return rc;
 }
 uint32_t qmf_AviRcst_EndMplsFiles(qmf_AviRcst* handle) {
-    return not_built(handle, {kCheckModes, kAvchdTypes, {kReceiving}, false});
+    qmf_AviRcstPart* p = nullptr;
+    uint32_t rc = pass(handle, {kCheckModes, kAvchdTypes, {kReceiving}, false}, 0, &p);
+    if (rc != 0) return rc;
+    p->state = kCompared;
+    rc = qmf_AviKeyMatchList_Finish(p->compareList);
+    uint32_t count = 0;
+    if (rc == 0) rc = qmf_AviKeyMatchList_GetCount(p->compareList, &count);
+    p->indexDiff = p->fileDiff = p->deletionTotal = p->registrationTotal = 0;
+    p->deletionsDone = p->registrationsDone = 0;
+    for (uint32_t i = 0; rc == 0 && i < count; ++i) {
+        uint8_t state = 0;
+        uint32_t key[2] = {};
+        rc = qmf_AviKeyMatchList_Get(p->compareList, i, &state, key, nullptr, nullptr);
+        if (state == kQmfAviMatchMissing || state == kQmfAviMatchReplaced) p->indexDiff += 1, p->deletionTotal += key[0];
+        if (state == kQmfAviMatchNew || state == kQmfAviMatchReplacing) p->fileDiff += 1, p->registrationTotal += key[0];
+    }
+    return rc;
 }
-uint32_t qmf_AviRcst_GetMplsDifference(qmf_AviRcst* handle, uint32_t*, uint32_t*) {
-    return not_built(handle, {kResultModes, kAvchdTypes, {kCompared, kAvchdConsistency}, false});
+uint32_t qmf_AviRcst_GetMplsDifference(qmf_AviRcst* handle, uint32_t* indexDiff, uint32_t* fileDiff) {
+    qmf_AviRcstPart* p = nullptr;
+    uint32_t rc = pass(handle, {kResultModes, kAvchdTypes, {kCompared, kAvchdConsistency}, false}, 0, &p);
+    if (rc != 0) return rc;
+    if (indexDiff == nullptr || fileDiff == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    *indexDiff = p->indexDiff;
+    *fileDiff = p->fileDiff;
+    return 0;
 }
 uint32_t qmf_AviRcst_GetNewFileCount(qmf_AviRcst* handle, uint32_t kind, uint32_t* first, uint32_t* newFiles) {
     qmf_AviRcstPart* p = nullptr;
@@ -760,26 +864,127 @@ uint32_t qmf_AviRcst_EstimateRepairSize(qmf_AviRcst* handle, uint32_t kind, uint
 
 // ---- the repair: clips or new files put in order, deletion and registration cycles ----------
 
-uint32_t qmf_AviRcst_BeginIndexClips(qmf_AviRcst* handle, uint32_t*) {
-    return not_built(handle, {kRepairModes, 1u << 1, {kAvchdConsistency}, false});
+uint32_t qmf_AviRcst_BeginIndexClips(qmf_AviRcst* handle, uint32_t* total) {
+    qmf_AviRcstPart* p = nullptr;
+    uint32_t rc = pass(handle, {kRepairModes, 1u << 1, {kAvchdConsistency}, false}, 0, &p);
+    if (rc != 0) return rc;
+    if (total == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    p->state = kAvchdCollecting;
+    p->recordCursor = p->clipCursor = p->deletionsDone = 0;
+    *total = p->deletionTotal;
+    return qmf_AviGroupMatchList_Reset(p->clipList);
 }
-uint32_t qmf_AviRcst_CollectIndexClips(qmf_AviRcst* handle, uint32_t, uint32_t*) {
-    return not_built(handle, {kRepairModes, 1u << 1, {kAvchdCollecting}, false});
+uint32_t qmf_AviRcst_CollectIndexClips(qmf_AviRcst* handle, uint32_t n, uint32_t* collected) {
+    qmf_AviRcstPart* p = nullptr;
+    uint32_t rc = pass(handle, {kRepairModes, 1u << 1, {kAvchdCollecting}, false}, 0, &p);
+    if (rc != 0) return rc;
+    if (collected == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    *collected = 0;
+    uint32_t count = 0;
+    rc = qmf_AviKeyMatchList_GetCount(p->compareList, &count);
+    const uint32_t left = p->deletionTotal - p->deletionsDone, m = n < left ? n : left;
+    while (rc == 0 && *collected < m && p->recordCursor < count) {
+        uint8_t state = 0;
+        uint32_t key[2] = {};
+        qmf_AviEntryId entry = 0;
+        rc = qmf_AviKeyMatchList_Get(p->compareList, p->recordCursor, &state, key, &entry, nullptr);
+        if (rc != 0) break;
+        if ((state != kQmfAviMatchMissing && state != kQmfAviMatchReplaced) || p->clipCursor >= key[0]) {
+            p->recordCursor += 1, p->clipCursor = 0;
+            continue;
+        }
+        uint32_t duration = 0, time = 0;
+        rc = qmf_AviRcstRegistrar_GetClipInfo(handle->registrar, entry, p->clipCursor, &duration, &time);
+        const qmf_AviGroupMatchPayload owner{0, p->clipCursor, entry};
+        if (rc == 0)
+            rc = qmf_AviGroupMatchList_AppendListed(p->clipList, state == kQmfAviMatchMissing ? 3 : 4, duration, time,
+                                                    &owner);
+        if (rc != 0) break;
+        *collected += 1;
+        p->deletionsDone += 1;
+        if (++p->clipCursor >= key[0]) p->recordCursor += 1, p->clipCursor = 0;
+    }
+    return rc;
 }
 uint32_t qmf_AviRcst_EndIndexClips(qmf_AviRcst* handle) {
     return change_state(handle, {kRepairModes, 1u << 1, {kAvchdCollecting}, false}, kAvchdCollected);
 }
-uint32_t qmf_AviRcst_BeginFileClips(qmf_AviRcst* handle, uint32_t*) {
-    return not_built(handle, {kRepairModes, 1u << 1, {kAvchdCollected}, false});
+uint32_t qmf_AviRcst_BeginFileClips(qmf_AviRcst* handle, uint32_t* total) {
+    qmf_AviRcstPart* p = nullptr;
+    uint32_t rc = pass(handle, {kRepairModes, 1u << 1, {kAvchdCollected}, false}, 0, &p);
+    if (rc != 0) return rc;
+    if (total == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    p->state = kAvchdReceiving;
+    p->runningNumber = 1;
+    p->recordCursor = p->clipCursor = p->registrationsDone = 0;
+    *total = p->registrationTotal;
+    rc = qmf_AviGroupMatchList_ResetState(p->clipList);
+    if (rc == 0) rc = qmf_AviGroupMatchList_ResetForward(p->clipList);
+    return rc;
 }
-uint32_t qmf_AviRcst_GetNextFileClip(qmf_AviRcst* handle, uint32_t*, uint32_t*, uint32_t*) {
-    return not_built(handle, {kRepairModes, 1u << 1, {kAvchdReceiving, kRegistering}, false});
+uint32_t qmf_AviRcst_GetNextFileClip(qmf_AviRcst* handle, uint32_t* ordinal, uint32_t* clipIndex, uint32_t* running) {
+    qmf_AviRcstPart* p = nullptr;
+    uint32_t rc = pass(handle, {kRepairModes, 1u << 1, {kAvchdReceiving, kRegistering}, false}, 0, &p);
+    if (rc != 0) return rc;
+    if (ordinal == nullptr || clipIndex == nullptr || running == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    *ordinal = *clipIndex = *running = 0;
+    if (p->state == kRegistering) {
+        uint8_t state = 0;
+        uint32_t a = 0, b = 0;
+        qmf_AviGroupMatchPayload owner{};
+        if (qmf_AviGroupMatchList_ReadForward(p->clipList, &state, &a, &b, &owner) == 0)
+            *ordinal = owner.p0, *clipIndex = owner.p1, *running = owner.p2;
+        return 0;
+    }
+    if (p->registrationsDone >= p->registrationTotal) return 0;
+    uint32_t count = 0;
+    rc = qmf_AviKeyMatchList_GetCount(p->compareList, &count);
+    while (rc == 0 && p->recordCursor < count) {
+        uint8_t state = 0;
+        uint32_t key[2] = {}, file = 0;
+        rc = qmf_AviKeyMatchList_Get(p->compareList, p->recordCursor, &state, key, nullptr, &file);
+        if (rc != 0) break;
+        if (state == kQmfAviMatchNew || state == kQmfAviMatchReplacing) {
+            *ordinal = file, *clipIndex = p->clipCursor, *running = p->runningNumber;
+            p->registrationsDone += 1;
+            return 0;
+        }
+        if (state == kQmfAviMatchFound) p->runningNumber += key[0];
+        p->recordCursor += 1, p->clipCursor = 0;
+    }
+    return rc;
 }
-uint32_t qmf_AviRcst_PutFileClip(qmf_AviRcst* handle, uint32_t, uint32_t, uint32_t, uint32_t) {
-    return not_built(handle, {kRepairModes, 1u << 1, {kAvchdReceiving}, false});
+uint32_t qmf_AviRcst_PutFileClip(qmf_AviRcst* handle, uint32_t, uint32_t recordTime, uint32_t, uint32_t duration) {
+    qmf_AviRcstPart* p = nullptr;
+    uint32_t rc = pass(handle, {kRepairModes, 1u << 1, {kAvchdReceiving}, false}, 0, &p);
+    if (rc != 0) return rc;
+    uint8_t state = 0;
+    uint32_t key[2] = {}, file = 0;
+    rc = qmf_AviKeyMatchList_Get(p->compareList, p->recordCursor, &state, key, nullptr, &file);
+    if (rc != 0) return rc;
+    // A clip is described only for the play list that GetNextFileClip named.
+    if ((state != kQmfAviMatchNew && state != kQmfAviMatchReplacing) || file >= kMplsBatch) return QMF_AVI_ERR_NOT_USABLE;
+    const qmf_AviGroupMatchPayload owner{file, p->clipCursor, p->runningNumber};
+    rc = qmf_AviGroupMatchList_Match(p->clipList, state == kQmfAviMatchReplacing ? 5 : 2, duration, recordTime, &owner,
+                                     p->fileClipCount[file]);
+    if (rc != 0) return rc;
+    p->clipCursor += 1;
+    p->runningNumber += 1;
+    if (p->clipCursor >= key[0]) p->recordCursor += 1, p->clipCursor = 0;
+    return 0;
 }
 uint32_t qmf_AviRcst_EndFileClips(qmf_AviRcst* handle) {
-    return not_built(handle, {kRepairModes, 1u << 1, {kAvchdReceiving}, false});
+    qmf_AviRcstPart* p = nullptr;
+    uint32_t rc = pass(handle, {kRepairModes, 1u << 1, {kAvchdReceiving}, false}, 0, &p);
+    if (rc != 0) return rc;
+    p->state = kRepairReady;
+    rc = qmf_AviGroupMatchList_Finish(p->clipList);
+    uint32_t added = 0, made = 0, replaced = 0, replacing = 0;
+    if (rc == 0) rc = qmf_AviGroupMatchList_CountStates(p->clipList, &added, &made, &replaced, &replacing);
+    p->deletionTotal = replaced + replacing;
+    p->registrationTotal = added + made;
+    p->deletionsDone = p->registrationsDone = 0;
+    return rc;
 }
 uint32_t qmf_AviRcst_BeginNewFileOrder(qmf_AviRcst* handle, uint32_t kind, uint32_t* remaining) {
     qmf_AviRcstPart* p = nullptr;
@@ -855,11 +1060,21 @@ uint32_t qmf_AviRcst_GetDeletionList(qmf_AviRcst* handle, uint32_t start, uint32
     qmf_AviRcstPart* p = nullptr;
     uint32_t rc = pass(handle, {kRepairModes, kRepairTypes, {kRepairReady, kDeleting}, false}, 0, &p);
     if (rc != 0) return rc;
-    if (handle->kind == kQmfAviRcstAvchd) return QMF_AVI_ERR_INTERNAL;
     if (entries == nullptr && n != 0) return QMF_AVI_ERR_BAD_ARGUMENT;
     for (uint32_t j = 0; j < n; ++j) entries[j] = 0;
     if (start >= p->deletionTotal) return QMF_AVI_ERR_BAD_ARGUMENT;
     const uint32_t m = n < p->deletionTotal - start ? n : p->deletionTotal - start;
+    if (handle->kind == kQmfAviRcstAvchd) {
+        for (uint32_t j = 0; rc == 0 && j < m; ++j) {
+            uint8_t state = 0;
+            uint32_t a = 0, b = 0;
+            qmf_AviGroupMatchPayload owner{};
+            rc = qmf_AviGroupMatchList_GetNthReplaced(p->clipList, p->deletionTotal - start - j - 1, &state, &a, &b,
+                                                      &owner);
+            if (rc == 0) rc = qmf_AviRcstRegistrar_GetReferencedEntry(handle->registrar, owner.p2, owner.p1, &entries[j]);
+        }
+        return rc;
+    }
     for (uint32_t j = 0; rc == 0 && j < m; ++j) rc = qmf_AviArray_Get(p->deletionList, p->deletionTotal - start - j - 1, &entries[j]);
     return rc;
 }
@@ -867,10 +1082,25 @@ uint32_t qmf_AviRcst_DeleteEntries(qmf_AviRcst* handle, uint32_t n, uint32_t* de
     qmf_AviRcstPart* p = nullptr;
     uint32_t rc = pass(handle, {kRepairModes, kRepairTypes, {kDeleting}, false}, 0, &p);
     if (rc != 0) return rc;
-    if (handle->kind == kQmfAviRcstAvchd) return QMF_AVI_ERR_INTERNAL;
     if (deleted == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
     *deleted = 0;
     const uint32_t left = p->deletionTotal - p->deletionsDone, m = n < left ? n : left;
+    if (handle->kind == kQmfAviRcstAvchd) {
+        // From the last clip to go backwards: a play list's later clips go before its
+        // earlier ones, so the positions still to come stay valid.
+        for (uint32_t i = 0; rc == 0 && i < m; ++i) {
+            uint8_t state = 0;
+            uint32_t a = 0, b = 0;
+            qmf_AviGroupMatchPayload owner{};
+            rc = qmf_AviGroupMatchList_ReadBackward(p->clipList, &state, &a, &b, &owner);
+            if (rc == 0 && owner.p0 >= kMplsBatch) rc = QMF_AVI_ERR_INTERNAL;
+            if (rc == 0)
+                rc = qmf_AviRcstRegistrar_DeleteMplsClip(handle->registrar, owner.p2, p->fileDuration[owner.p0], owner.p1);
+            if (rc == 0) rc = qmf_AviGroupMatchList_NextBackward(p->clipList);
+            if (rc == 0) p->deletionsDone += 1, *deleted += 1;
+        }
+        return rc;
+    }
     for (uint32_t i = 0; rc == 0 && i < m; ++i) {
         qmf_AviEntryId entry = 0;
         rc = qmf_AviArray_Get(p->deletionList, p->deletionTotal - p->deletionsDone - 1, &entry);
@@ -894,10 +1124,32 @@ uint32_t qmf_AviRcst_BeginRegistration(qmf_AviRcst* handle, uint32_t kind, uint3
     p->state = kRegistering;
     return 0;
 }
-uint32_t qmf_AviRcst_RegisterMplsClip(qmf_AviRcst* handle, const void*, int16_t, uint32_t, uint32_t, uint32_t,
-                                      const uint8_t*, uint8_t, uint32_t, const void*, uint8_t, const void*, uint8_t,
-                                      const void*, uint8_t, const void*) {
-    return not_built(handle, {kRepairModes, 1u << 1, {kRegistering}, false});
+uint32_t qmf_AviRcst_RegisterMplsClip(qmf_AviRcst* handle, const void* content, int16_t zone, uint32_t recordTime,
+                                      uint32_t updateTime, uint32_t duration, const uint8_t* profile,
+                                      uint8_t userDataFlag, uint32_t userDataLength, const void* userData,
+                                      uint8_t ext1Flag, const void* ext1, uint8_t ext2Flag, const void* ext2,
+                                      uint8_t ext3Flag, const void* ext3) {
+    qmf_AviRcstPart* p = nullptr;
+    uint32_t rc = pass(handle, {kRepairModes, 1u << 1, {kRegistering}, false}, 0, &p);
+    if (rc != 0) return rc;
+    uint8_t state = 0;
+    uint32_t a = 0, b = 0;
+    qmf_AviGroupMatchPayload owner{};
+    rc = qmf_AviGroupMatchList_ReadForward(p->clipList, &state, &a, &b, &owner);
+    if (rc == 0) rc = qmf_AviGroupMatchList_NextForward(p->clipList);
+    if (rc == 0 && owner.p0 >= kMplsBatch) rc = QMF_AVI_ERR_INTERNAL;
+    if (rc != 0) return rc;
+    // The first clip of a play list the index does not have makes its entry.
+    const uint32_t newEntry = state == kQmfAviMatchMissing && owner.p1 == 0 ? 1 : 0;
+    if (p->zoneOverride != 0) zone = p->zone;
+    const qmf_AviRcstExtras extras{userDataFlag, userDataLength, static_cast<const uint8_t*>(userData),
+                                   ext1Flag, static_cast<const qmf_AviRcstExt1*>(ext1),
+                                   ext2Flag, static_cast<const qmf_AviRcstExt2*>(ext2),
+                                   ext3Flag, static_cast<const qmf_AviRcstExt3*>(ext3)};
+    rc = qmf_AviRcstRegistrar_AddMplsClip(handle->registrar, newEntry, owner.p0, p->fileDuration[owner.p0], owner.p1,
+                                          owner.p2, content, zone, recordTime, updateTime, duration, profile, &extras);
+    if (rc == 0) p->registrationsDone += 1;
+    return rc;
 }
 namespace {
 

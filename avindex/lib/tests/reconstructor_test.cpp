@@ -7,12 +7,21 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "avindex/lib/avi_host_port.h"
 #include "avindex/lib/tests/avi_test_files.h"
 
 namespace reconstructor_test {
+
+// Seconds since 1972 of a UTC date and time.
+uint32_t at(uint16_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute) {
+    qmf_AviDateTime d{year, month, day, hour, minute, 0};
+    uint32_t s = 0;
+    EXPECT_EQ(qmf_avi_DateToSecondsStrict(&d, &s), 0u);
+    return s;
+}
 
 class AviReconstructor : public AviHeapCase {
 protected:
@@ -114,12 +123,12 @@ TEST_F(AviReconstructor, TheGateRefusesAWrongOrderAndChangesNothing) {
             EXPECT_EQ(state, 0x10000000u) << s.name;
         }
     }
-    // The play-list comparison is not built yet: its listing passes the gate and fails.
-    EXPECT_EQ(qmf_AviRcst_BeginIndexListing(avchd, 3, &n), QMF_AVI_ERR_INTERNAL);
-    EXPECT_EQ(qmf_AviRcst_BeginIndexListing(stills, 2, &n), 0u);
-    EXPECT_EQ(n, 0u);
-    EXPECT_EQ(qmf_AviRcst_GetState(stills, &state), 0u);
-    EXPECT_EQ(state, 0x10000001u);
+    for (qmf_AviRcst* r : {avchd, stills}) {
+        EXPECT_EQ(qmf_AviRcst_BeginIndexListing(r, r == avchd ? 3 : 2, &n), 0u);
+        EXPECT_EQ(n, 0u);
+        EXPECT_EQ(qmf_AviRcst_GetState(r, &state), 0u);
+        EXPECT_EQ(state, 0x10000001u);
+    }
     EXPECT_EQ(qmf_AviRcst_EstimateRepairSize(nullptr, 3, 1, 0, 1, 1, &valid, &size), QMF_AVI_ERR_NULL_OBJECT);
     EXPECT_EQ(qmf_AviRcst_EndRegistration(nullptr), QMF_AVI_ERR_NULL_OBJECT);
     EXPECT_EQ(qmf_AviRcst_Delete(avchd), 0u);
@@ -334,6 +343,141 @@ TEST_F(AviReconstructorScan, AMovieMatchesBySizeOnlyAndAContentMissingAFileGoesW
     ASSERT_EQ(qmf_AviRcst_DeleteEntries(rcst_, 10, &n), 0u);
     EXPECT_EQ(n, 3u);
     EXPECT_EQ(listed(), (std::vector<std::string>{}));
+}
+
+}  // namespace reconstructor_test
+
+namespace reconstructor_test {
+
+// Play lists of the index ({clip count, duration}) against the medium's play-list files.
+class AviReconstructorPlayLists : public AviReconstructorScan {
+protected:
+    // A play list at position mpls whose clips are {duration, recording time}, running on from
+    // the clips registered before it.
+    void play_list(uint32_t mpls, uint32_t duration, std::vector<std::pair<uint32_t, uint32_t>> clips) {
+        const char content = 1;
+        for (uint32_t i = 0; i < clips.size(); ++i)
+            ASSERT_EQ(qmf_AviRcstRegistrar_AddMplsClip(reg_, i == 0, mpls, duration, i, ++running_, &content, 0,
+                                                       clips[i].second, clips[i].second, clips[i].first, nullptr,
+                                                       nullptr),
+                      0u);
+    }
+    // The comparison with the files {clip count, duration}, in order.
+    void compare(uint32_t type, std::vector<std::pair<uint32_t, uint32_t>> files) {
+        qmf_AviRcst_Delete(rcst_);
+        rcst_ = nullptr;
+        ASSERT_EQ(qmf_AviRcst_New(1, 0, '/', "/", type, &rcst_), 0u);
+        ASSERT_EQ(qmf_AviRcst_TransitToCheckMode(rcst_, index_), 0u);
+        uint32_t total = 0, n = 0;
+        ASSERT_EQ(qmf_AviRcst_BeginIndexListing(rcst_, 3, &total), 0u);
+        ASSERT_EQ(qmf_AviRcst_ListIndexEntries(rcst_, total, &n), 0u);
+        ASSERT_EQ(qmf_AviRcst_EndIndexListing(rcst_), 0u);
+        void* buffer = nullptr;
+        ASSERT_EQ(qmf_AviRcst_BeginMplsFiles(rcst_, static_cast<uint32_t>(files.size()), &buffer), 0u);
+        // One record a batch, as a caller with a small buffer would hand them over.
+        for (uint32_t i = 0; i < files.size(); ++i) {
+            uint32_t* record = static_cast<uint32_t*>(buffer);
+            record[0] = i, record[1] = files[i].first, record[2] = files[i].second;
+            ASSERT_EQ(qmf_AviRcst_PutMplsFiles(rcst_, 1, &n), 0u);
+            ASSERT_EQ(n, 1u);
+        }
+        ASSERT_EQ(qmf_AviRcst_EndMplsFiles(rcst_), 0u);
+    }
+    std::pair<uint32_t, uint32_t> difference() {
+        uint32_t index = 9, files = 9;
+        EXPECT_EQ(qmf_AviRcst_GetMplsDifference(rcst_, &index, &files), 0u);
+        return {index, files};
+    }
+    uint32_t running_ = 0;
+};
+
+TEST_F(AviReconstructorPlayLists, PlayListsDifferByClipCountAndDuration) {
+    const uint32_t t = at(2023, 7, 1, 12, 0);
+    play_list(0, 10, {{5, t}, {5, t + 5}});
+    play_list(1, 11, {{3, t + 10}, {4, t + 20}, {4, t + 30}});
+    using P = std::pair<uint32_t, uint32_t>;
+    compare(0, {{2, 10}, {3, 11}});
+    EXPECT_EQ(difference(), P(0, 0));
+    compare(0, {{2, 10}, {4, 12}, {3, 11}});
+    EXPECT_EQ(difference(), P(0, 1));
+    compare(0, {{2, 10}});
+    EXPECT_EQ(difference(), P(1, 0)) << "an index entry behind the last file is index-only";
+    compare(1, {{2, 10}, {3, 12}});
+    EXPECT_EQ(difference(), P(1, 1));
+    uint32_t valid = 0, size = 0;
+    ASSERT_EQ(qmf_AviRcst_EstimateRepairSize(rcst_, 3, 0, 0, 0, 1000, &valid, &size), 0u);
+    EXPECT_EQ(size, 3u) << "the changed play list's three clips go";
+    ASSERT_EQ(qmf_AviRcst_EstimateRepairSize(rcst_, 3, 0, 0, 1000, 0, &valid, &size), 0u);
+    EXPECT_EQ(size, 3u) << "and three come";
+    void* buffer = nullptr;
+    EXPECT_EQ(qmf_AviRcst_BeginMplsFiles(rcst_, 1, &buffer), QMF_AVI_ERR_STATE);
+}
+
+TEST_F(AviReconstructorPlayLists, AChangedPlayListKeepsItsPairedClipsLosesTheRestAndGainsTheNewOnes) {
+    const uint32_t t = at(2023, 7, 1, 12, 0);
+    play_list(0, 10, {{100, t}});
+    play_list(1, 21, {{200, t + 60}, {300, t + 120}});
+    compare(1, {{1, 10}, {2, 20}});
+    ASSERT_EQ(qmf_AviRcst_TransitToConsistencyMode(rcst_, index_), 0u);
+    uint32_t total = 0, n = 0;
+    ASSERT_EQ(qmf_AviRcst_BeginIndexClips(rcst_, &total), 0u);
+    EXPECT_EQ(total, 2u);
+    ASSERT_EQ(qmf_AviRcst_CollectIndexClips(rcst_, 10, &n), 0u);
+    EXPECT_EQ(n, 2u);
+    ASSERT_EQ(qmf_AviRcst_EndIndexClips(rcst_), 0u);
+    ASSERT_EQ(qmf_AviRcst_BeginFileClips(rcst_, &total), 0u);
+    EXPECT_EQ(total, 2u);
+    // The file's clips: the first as the index has it, the second another.
+    const uint32_t described[2][2] = {{200, t + 60}, {400, t + 180}};
+    for (uint32_t i = 0; i < 2; ++i) {
+        uint32_t ordinal = 9, clip = 9, running = 9;
+        ASSERT_EQ(qmf_AviRcst_GetNextFileClip(rcst_, &ordinal, &clip, &running), 0u);
+        EXPECT_EQ(ordinal, 1u);
+        EXPECT_EQ(clip, i);
+        EXPECT_EQ(running, 2 + i);
+        ASSERT_EQ(qmf_AviRcst_PutFileClip(rcst_, 0, described[i][1], 0, described[i][0]), 0u);
+    }
+    uint32_t ordinal = 9, clip = 9, running = 9;
+    ASSERT_EQ(qmf_AviRcst_GetNextFileClip(rcst_, &ordinal, &clip, &running), 0u);
+    EXPECT_EQ(ordinal + clip + running, 0u) << "every clip was named";
+    ASSERT_EQ(qmf_AviRcst_EndFileClips(rcst_), 0u);
+    uint32_t deletions = 0, registrations = 0;
+    ASSERT_EQ(qmf_AviRcst_GetRepairCounts(rcst_, 3, &deletions, &registrations), 0u);
+    EXPECT_EQ(deletions, 1u);
+    EXPECT_EQ(registrations, 1u);
+
+    qmf_AviEntryId mpls = 0, gone = 0, doomed = 0;
+    qmf_AviRcstMplsInfo info{};
+    ASSERT_EQ(qmf_AviRcstRegistrar_GetMplsEntry(reg_, 1, &mpls, &info), 0u);
+    ASSERT_EQ(qmf_AviRcstRegistrar_GetReferencedEntry(reg_, mpls, 1, &doomed), 0u);
+    ASSERT_EQ(qmf_AviRcst_BeginDeletion(rcst_, 3, &n), 0u);
+    ASSERT_EQ(qmf_AviRcst_GetDeletionList(rcst_, 0, 1, &gone), 0u);
+    EXPECT_EQ(gone, doomed);
+    ASSERT_EQ(qmf_AviRcst_DeleteEntries(rcst_, 5, &n), 0u);
+    EXPECT_EQ(n, 1u);
+    ASSERT_EQ(qmf_AviRcst_EndDeletion(rcst_), 0u);
+    ASSERT_EQ(qmf_AviRcst_BeginRegistration(rcst_, 3, &n), 0u);
+    EXPECT_EQ(n, 1u);
+    ASSERT_EQ(qmf_AviRcst_GetNextFileClip(rcst_, &ordinal, &clip, &running), 0u);
+    EXPECT_EQ(ordinal, 1u);
+    EXPECT_EQ(clip, 1u);
+    EXPECT_EQ(running, 3u);
+    const char content = 1;
+    ASSERT_EQ(qmf_AviRcst_RegisterMplsClip(rcst_, &content, 0, t + 180, t + 180, 400, nullptr, 0, 0, nullptr, 0,
+                                           nullptr, 0, nullptr, 0, nullptr),
+              0u);
+    ASSERT_EQ(qmf_AviRcst_EndRegistration(rcst_), 0u);
+
+    // The index now says what the files say.
+    uint32_t duration = 0, time = 0;
+    ASSERT_EQ(qmf_AviRcstRegistrar_GetMplsEntry(reg_, 1, &mpls, &info), 0u);
+    EXPECT_EQ(info.clipCount, 2u);
+    EXPECT_EQ(info.duration, 20u);
+    ASSERT_EQ(qmf_AviRcstRegistrar_GetClipInfo(reg_, mpls, 1, &duration, &time), 0u);
+    EXPECT_EQ(duration, 400u);
+    EXPECT_EQ(time, t + 180);
+    compare(0, {{1, 10}, {2, 20}});
+    EXPECT_EQ(difference(), (std::pair<uint32_t, uint32_t>(0, 0)));
 }
 
 }  // namespace reconstructor_test
