@@ -571,6 +571,14 @@ uint32_t delete_folder_if_empty(qmf_AviIndex* index, qmf_AviEntryId folder, uint
 
 uint32_t delete_clip_tree(qmf_AviRcstRegistrar* g, qmf_AviEntryId entry, uint32_t now);
 
+// What an entry holds of its own: its extension and bookmark entries, its references.
+uint32_t release_attachments(qmf_AviIndex* index, qmf_AviEntryId entry) {
+    uint32_t r = delete_extensions(index, entry);
+    if (r == 0) r = delete_bookmarks(index, entry);
+    if (r == 0) r = remove_references(index, entry);
+    return r;
+}
+
 // The linked entries the entry owns go with it; others only lose their link to it. An
 // entry of another kind that it owns cannot be taken and ends the walk with 10.
 uint32_t delete_content_tree(qmf_AviRcstRegistrar* g, uint8_t family, qmf_AviEntryId entry, uint32_t now);
@@ -593,9 +601,7 @@ uint32_t delete_linked_entries(qmf_AviRcstRegistrar* g, uint8_t family, qmf_AviE
 
 uint32_t delete_content_tree(qmf_AviRcstRegistrar* g, uint8_t family, qmf_AviEntryId entry, uint32_t now) {
     qmf_AviIndex* index = g->index;
-    uint32_t r = delete_extensions(index, entry);
-    if (r == 0) r = delete_bookmarks(index, entry);
-    if (r == 0) r = remove_references(index, entry);
+    uint32_t r = release_attachments(index, entry);
     if (r == 0)
         r = drain(index, entry, qmf_AviApi_GetReferenceSrcEntryCount, qmf_AviApi_GetReferenceSrcEntryList,
                   [&](qmf_AviEntryId source) { return qmf_AviApi_RemoveReferenceEntry(index, source, entry); });
@@ -626,9 +632,7 @@ uint32_t delete_content_tree(qmf_AviRcstRegistrar* g, uint8_t family, qmf_AviEnt
 
 uint32_t delete_clip_tree(qmf_AviRcstRegistrar* g, qmf_AviEntryId entry, uint32_t now) {
     qmf_AviIndex* index = g->index;
-    uint32_t r = delete_extensions(index, entry);
-    if (r == 0) r = delete_bookmarks(index, entry);
-    if (r == 0) r = remove_references(index, entry);
+    uint32_t r = release_attachments(index, entry);
     if (r == 0)
         r = drain(index, entry, qmf_AviApi_GetReferenceSrcEntryCount, qmf_AviApi_GetReferenceSrcEntryList,
                   [&](qmf_AviEntryId source) {

@@ -11,25 +11,15 @@
 #include <vector>
 
 #include "avindex/lib/avi_host_port.h"
-#include "avindex/lib/tests/avi_test_files.h"
+#include "avindex/lib/tests/avi_registrar_case.h"
 
 namespace reconstructor_test {
 
-// Seconds since 1972 of a UTC date and time.
 uint32_t at(uint16_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute) {
-    qmf_AviDateTime d{year, month, day, hour, minute, 0};
-    uint32_t s = 0;
-    EXPECT_EQ(qmf_avi_DateToSecondsStrict(&d, &s), 0u);
-    return s;
+    return avi_utc(year, month, day, hour, minute);
 }
 
-class AviReconstructor : public AviHeapCase {
-protected:
-    void SetUp() override {
-        AviHeapCase::SetUp();
-        file_ = open_new("prop");
-        ASSERT_EQ(qmf_AviApi_NewAVIndex(&index_), 0u);
-        const qmf_AviCreateParams params{8192, 2, 266, 1, 1000, 500, 0};
+class AviReconstructor : public AviRegistrarCase {};
         ASSERT_EQ(qmf_AviApi_CreatePropFile(index_, file_, reinterpret_cast<const uint8_t*>("AVIN0001.INP"), &params,
                                             kQmfAviNoUserCode, 256, 32, &section_, &area_, 1, 0),
                   0u);
@@ -140,24 +130,11 @@ TEST_F(AviReconstructor, TheGateRefusesAWrongOrderAndChangesNothing) {
 namespace reconstructor_test {
 
 // A card's DCIM folder against an index that lists some of its stills.
-class AviReconstructorScan : public AviFolderCase {
+class AviReconstructorScan : public AviRegistrarCase {
 protected:
-    void SetUp() override {
-        AviFolderCase::SetUp();
-        file_ = open_new("prop");
-        ASSERT_EQ(qmf_AviApi_NewAVIndex(&index_), 0u);
-        const qmf_AviCreateParams params{8192, 2, 266, 1, 1000, 4000, 0};
-        ASSERT_EQ(qmf_AviApi_CreatePropFile(index_, file_, reinterpret_cast<const uint8_t*>("AVIN0001.INP"), &params,
-                                            kQmfAviNoUserCode, 256, 1600, &section_, &area_, 1, 0),
-                  0u);
-        ASSERT_EQ(qmf_AviRcstRegistrar_New(1, 0, &reg_), 0u);
-        ASSERT_EQ(qmf_AviRcstRegistrar_Attach(reg_, index_), 0u);
-    }
     void TearDown() override {
         qmf_AviRcst_Delete(rcst_);
-        qmf_AviRcstRegistrar_Delete(reg_);
-        qmf_AviApi_DeleteAVIndex(index_);
-        AviFolderCase::TearDown();
+        AviRegistrarCase::TearDown();
     }
     void indexed(const char* path, uint32_t size, uint32_t created) {
         qmf_AviRcstFileRecord f{created, created, kQmfAviRcstStills, {}};
@@ -178,11 +155,6 @@ protected:
         }
         return paths;
     }
-    const qmf_AviSectionConfig section_{16384, 8};
-    const qmf_AviAreaConfig area_{64 * 1024, 4, 4};
-    qmf_AviFile* file_ = nullptr;
-    qmf_AviIndex* index_ = nullptr;
-    qmf_AviRcstRegistrar* reg_ = nullptr;
     qmf_AviRcst* rcst_ = nullptr;
 };
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "avindex/lib/avi_host_port.h"
-#include "avindex/lib/tests/avi_test_files.h"
+#include "avindex/lib/tests/avi_registrar_case.h"
 
 namespace registrar_test {
 
@@ -16,32 +16,16 @@ constexpr uint16_t kOwner = 0x0321;
 constexpr uint32_t kFlags = 0xC0000000u;
 const char kContent = 1;  // any non-null content
 
-// Seconds since 1972 of a UTC date and time.
 uint32_t at(uint16_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute) {
-    qmf_AviDateTime d{year, month, day, hour, minute, 0};
-    uint32_t s = 0;
-    EXPECT_EQ(qmf_avi_DateToSecondsStrict(&d, &s), 0u);
-    return s;
+    return avi_utc(year, month, day, hour, minute);
 }
 
-class AviRegistrar : public AviHeapCase {
+class AviRegistrar : public AviRegistrarCase {
 protected:
     void SetUp() override {
-        AviHeapCase::SetUp();
-        file_ = open_new("prop");
-        ASSERT_EQ(qmf_AviApi_NewAVIndex(&index_), 0u);
-        // Room for the categories' 512 and 256 initial blocks.
-        const qmf_AviCreateParams params{8192, 2, 266, 1, 1000, 4000, 0};
-        ASSERT_EQ(qmf_AviApi_CreatePropFile(index_, file_, reinterpret_cast<const uint8_t*>("AVIN0001.INP"), &params,
-                                            kQmfAviNoUserCode, 256, 1600, &section_, &area_, 1, 0),
-                  0u);
-        ASSERT_EQ(qmf_AviRcstRegistrar_New(kOwner, kFlags, &reg_), 0u);
-        ASSERT_EQ(qmf_AviRcstRegistrar_Attach(reg_, index_), 0u);
-    }
-    void TearDown() override {
-        qmf_AviRcstRegistrar_Delete(reg_);
-        qmf_AviApi_DeleteAVIndex(index_);
-        AviHeapCase::TearDown();
+        owner_ = kOwner;
+        flags_ = kFlags;
+        AviRegistrarCase::SetUp();
     }
     qmf_AviRcstFileRecord file(const char* path, uint8_t kind = kQmfAviRcstStills) {
         qmf_AviRcstFileRecord f{};
@@ -103,11 +87,6 @@ protected:
         std::memcpy(out + 40, &n, sizeof n);
         out[95] = 0x5A;
     }
-    const qmf_AviSectionConfig section_{16384, 8};
-    const qmf_AviAreaConfig area_{64 * 1024, 4, 4};
-    qmf_AviFile* file_ = nullptr;
-    qmf_AviIndex* index_ = nullptr;
-    qmf_AviRcstRegistrar* reg_ = nullptr;
 };
 
 TEST_F(AviRegistrar, StillsOfOneLocalDayAndZoneShareANewDateFolderAndTheContentKeepsItsRecords) {
