@@ -20,19 +20,6 @@ uint32_t at(uint16_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t min
 }
 
 class AviReconstructor : public AviRegistrarCase {};
-        ASSERT_EQ(qmf_AviApi_CreatePropFile(index_, file_, reinterpret_cast<const uint8_t*>("AVIN0001.INP"), &params,
-                                            kQmfAviNoUserCode, 256, 32, &section_, &area_, 1, 0),
-                  0u);
-    }
-    void TearDown() override {
-        qmf_AviApi_DeleteAVIndex(index_);
-        AviHeapCase::TearDown();
-    }
-    const qmf_AviSectionConfig section_{16384, 8};
-    const qmf_AviAreaConfig area_{64 * 1024, 4, 4};
-    qmf_AviFile* file_ = nullptr;
-    qmf_AviIndex* index_ = nullptr;
-};
 
 TEST_F(AviReconstructor, EachTypeIsAFamilyAndVariantAndABadCreationLeavesNoObject) {
     const uint32_t kinds[] = {kQmfAviRcstAvchd, kQmfAviRcstAvchd, kQmfAviRcstMovies,
