@@ -368,8 +368,17 @@ TEST_F(AviReconstructorPlayLists, PlayListsDifferByClipCountAndDuration) {
     EXPECT_EQ(size, 3u) << "the changed play list's three clips go";
     ASSERT_EQ(qmf_AviRcst_EstimateRepairSize(rcst_, 3, 0, 0, 1000, 0, &valid, &size), 0u);
     EXPECT_EQ(size, 3u) << "and three come";
+    // Thousands rounded up: 3 x 333 bytes are 1, 3 x 334 are 2.
+    ASSERT_EQ(qmf_AviRcst_EstimateRepairSize(rcst_, 3, 0, 0, 0, 333, &valid, &size), 0u);
+    EXPECT_EQ(size, 1u);
+    ASSERT_EQ(qmf_AviRcst_EstimateRepairSize(rcst_, 3, 0, 0, 0, 334, &valid, &size), 0u);
+    EXPECT_EQ(size, 2u);
     void* buffer = nullptr;
     EXPECT_EQ(qmf_AviRcst_BeginMplsFiles(rcst_, 1, &buffer), QMF_AVI_ERR_STATE);
+    // Without an index the repair cannot start, but the mode has changed.
+    EXPECT_EQ(qmf_AviRcst_TransitToConsistencyMode(rcst_, nullptr), QMF_AVI_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(qmf_AviRcst_TransitToConsistencyMode(rcst_, index_), QMF_AVI_ERR_STATE);
+    EXPECT_EQ(difference(), (std::pair<uint32_t, uint32_t>(1, 1)));
 }
 
 TEST_F(AviReconstructorPlayLists, AChangedPlayListKeepsItsPairedClipsLosesTheRestAndGainsTheNewOnes) {
