@@ -247,7 +247,7 @@ uint32_t avi_man_GetModTimes(CS_AviAcsr* lib, avi_AviFileManager* manager, uint3
 uint32_t avi_man_CreateAviInfoDir(avi_AviFileManager* manager);
 uint32_t avi_man_CreateThumPictFile(CS_AviAcsr* lib, avi_AviFileManager* manager, uint32_t length, uint32_t highWord);
 uint32_t avi_man_CreateOrigPropFile(avi_AviFileManager* manager);
-uint32_t avi_man_SetOrigPropFileOpen(avi_AviFileManager* manager);
+uint32_t avi_man_SetOrigPropFileOpen(CS_AviAcsr* lib, avi_AviFileManager* manager, uint32_t forWrite);
 uint32_t avi_man_OpenThumPictFile(CS_AviAcsr* lib, avi_AviFileManager* manager, uint32_t forWrite);
 uint32_t avi_man_GetLastMovieFileInfo(CS_AviAcsr* owner, CS_AviLog* pLog, const char* name, uint32_t date);
 uint32_t avi_man_GetThumPictFileInfo(CS_AviAcsr* lib, avi_AviFileManager* manager, uint32_t* exists, uint32_t* size, uint32_t* date1, uint32_t* date2);
@@ -486,7 +486,7 @@ uint32_t avi_edit_SetListItemAttribute(avi_AVIndexEditor* editor, const void* li
 uint32_t avi_edit_SetListItemText(avi_AVIndexEditor* editor, const void* listType, const void* listItem, const char* textCodeSelector, uint8_t flag, const char* text);
 uint32_t avi_edit_SetListItemTimes(avi_AVIndexEditor* editor, const void* listType, const void* listItem, const avi_DateTime* registrationDateTime, const avi_DateTime* dateTimeB);
 uint32_t avi_edit_DeleteListItem(avi_AVIndexEditor* editor, const void* listType, const void* listItem);
-uint32_t avi_edit_NewListItem(avi_AVIndexEditor* editor, const void* listType, const avi_DateTime* registrationDateTime, const avi_DateTime* dateTimeB);
+uint32_t avi_edit_NewListItem(avi_AVIndexEditor* editor, const void* listType, const avi_DateTime* registrationDateTime, const avi_DateTime* dateTimeB, uint32_t* item);
 uint32_t avi_edit_MoveContentBetweenListItems(avi_AVIndexEditor* editor, uint32_t content, const void* leaveCountOf, const void* joinCountOf, const avi_DateTime* dateTime);
 uint32_t avi_edit_SplitListItems(avi_AVIndexEditor* editor, const void* nListsType, uint32_t rowCountR, const void* cumulativeRowCounts, const avi_DateTime* rDateTimes, const avi_DateTime* dateTime, void* rNItem);
 uint32_t avi_edit_IsSameContent(avi_AVIndexEditor* editor, uint32_t kind, uint32_t entryId, uint32_t partIndex, const char* v16ByteName, uint8_t compareFlag, uint32_t expectedEntryHandle, const void* key, const avi_DateTime* creationDateTime, uint32_t duration, uint8_t* sameContentFlag);
@@ -495,23 +495,23 @@ uint32_t avi_edit_IsSameResumeContent(avi_AVIndexEditor* editor, uint32_t kind, 
 uint32_t avi_edit_FindResumePosition(avi_AVIndexEditor* editor, uint32_t kind, const void* resumeRecord, char* nameMatchFlag, uint32_t* remainingCount, uint32_t* entryId, uint8_t* exactFlag);
 uint32_t avi_edit_HasResumeContents(avi_AVIndexEditor* editor, uint32_t kind, const void* resumeRecord, uint8_t* flagTheKind);
 uint32_t avi_edit_GetResumePosition(avi_AVIndexEditor* editor, uint32_t kind, const void* resumeRecord, uint32_t* ofFn103);
-uint32_t avi_edit_GetLastResumeKey(avi_AVIndexEditor* editor, uint32_t kind, char* v16ByteName, uint32_t* key, uint32_t* creationAviDateTime, uint32_t* duration);
-uint32_t avi_edit_GetResumeKeyAt(avi_AVIndexEditor* editor, uint32_t kind, uint32_t entryId, uint32_t partIndex, uint32_t stepCount);
+uint32_t avi_edit_GetLastResumeKey(avi_AVIndexEditor* editor, uint32_t kind, char* name16, uint32_t* key, avi_DateTime* creation, uint32_t* duration, uint32_t* entryHandle);
+uint32_t avi_edit_GetResumeKeyAt(avi_AVIndexEditor* editor, uint32_t kind, uint32_t entryId, uint32_t partIndex, uint32_t stepCount, char* name16, uint32_t* key, avi_DateTime* creation, uint32_t* duration, uint32_t* entryHandle);
 uint32_t avi_edit_GetContentPart(avi_AVIndexEditor* editor, const void* listSelector, uint32_t kind, uint32_t entryId, uint32_t partIndex, uint32_t* entryHandle);
 uint32_t avi_edit_GetContentAttribute(avi_AVIndexEditor* editor, const void* listSelector, uint32_t kind, uint32_t entryId, uint32_t partIndex, const void* markBuffer, void* attributeRecord, uint32_t* profile, void* thumbnailInformation, uint32_t* markHeader);
 uint32_t avi_edit_GetStreamAttributes(avi_AVIndexEditor* editor, const void* listSelector, uint32_t entryId, uint32_t partIndex, const char* pathCode, char* pathText, uint64_t* v64BitSize, uint32_t* profileSummary, uint32_t* streamAttributes, uint32_t* entryHandle, uint32_t* twoSeamlessValues);
 uint32_t avi_edit_GetStreamAttributesAndNext(avi_AVIndexEditor* editor, const void* listSelector, uint32_t entryId, uint32_t partIndex, const char* pathCode, char* pathText, uint64_t* v64BitSize, uint32_t* profileSummary, uint32_t* streamAttributes, uint32_t* entryHandle, uint32_t* twoSeamlessValues);
 uint32_t avi_edit_GetNextAvchdContent(avi_AVIndexEditor* editor, uint32_t entryIdOfAn, uint32_t* clipSMark, uint8_t* nextExistsFlag, uint32_t* nextEntryId, uint32_t* nextClipS);
-uint32_t avi_edit_GetDcfContentPath(avi_AVIndexEditor* editor, uint32_t entryIdOfA, const char* pathCode, char* pathText);
+uint32_t avi_edit_GetDcfContentPath(avi_AVIndexEditor* editor, uint32_t entryIdOfA, const char* pathCode, char* pathText, uint32_t* twoValues);
 uint32_t avi_edit_GetM2psPartCount(avi_AVIndexEditor* editor, const void* listSelector, uint32_t entryId, uint32_t* partCount, uint32_t* judgementValue);
 uint32_t avi_edit_GetFileGrowth(avi_AVIndexEditor* editor, uint32_t numberOfContents, uint32_t* ofTheBackup, uint32_t* ofTheThumbnail);
 uint32_t avi_edit_GetFileGrowthFor(avi_AVIndexEditor* editor, uint32_t numberOfContents, uint32_t numberOfContents2);
 uint32_t avi_edit_GetFileGrowthAlt(avi_AVIndexEditor* editor, uint32_t numberOfContents, uint32_t* ofTheBackup, uint32_t* ofTheThumbnail);
-uint32_t avi_edit_BeginAviMplsCheck(avi_AVIndexEditor* editor);
-uint32_t avi_edit_RunAviMplsCheck(avi_AVIndexEditor* editor);
+uint32_t avi_edit_BeginAviMplsCheck(avi_AVIndexEditor* editor, uint32_t* itemCount);
+uint32_t avi_edit_RunAviMplsCheck(avi_AVIndexEditor* editor, uint32_t count, uint32_t* progress);
 uint32_t avi_edit_EndAviMplsCheck(avi_AVIndexEditor* editor);
-uint32_t avi_edit_BeginRealMplsCheck(avi_AVIndexEditor* editor);
-uint32_t avi_edit_RunRealMplsCheck(avi_AVIndexEditor* editor);
+uint32_t avi_edit_BeginRealMplsCheck(avi_AVIndexEditor* editor, uint32_t count, void* itemRecord);
+uint32_t avi_edit_RunRealMplsCheck(avi_AVIndexEditor* editor, uint32_t count);
 uint32_t avi_edit_EndRealMplsCheck(avi_AVIndexEditor* editor);
 uint32_t avi_edit_EndMplsCheck(avi_AVIndexEditor* editor);
 uint32_t avi_edit_CloseAndProtectFiles(avi_AVIndexEditor* editor);
@@ -568,7 +568,7 @@ uint32_t avi_edit_GetMarkNo(avi_AVIndexEditor* editor, const void* listSelector,
 uint32_t avi_edit_GetNextMprEntryId(avi_AVIndexEditor* editor, const void* listSelector, const char* accessPath, uint8_t* existsFlag, uint32_t* markNumber, char* nextAccessPath, uint32_t* duration);
 uint32_t avi_edit_GetPrevMprEntryId(avi_AVIndexEditor* editor, const void* listSelector, const char* accessPath, uint8_t* existsFlag, uint32_t* markNumber, char* previousAccessPath, uint32_t* duration);
 uint32_t avi_edit_GetAVCHDAttribute(avi_AVIndexEditor* editor, uint32_t clipEntry, uint32_t* attribute);
-uint32_t avi_edit_GetContentTimes(avi_AVIndexEditor* editor, uint32_t entry, uint32_t* timeZoneOffset, uint32_t* creationTime, uint32_t* modificationTime, uint32_t* inSeconds);
+uint32_t avi_edit_GetContentTimes(avi_AVIndexEditor* editor, uint32_t entry, int16_t* timeZoneOffset, uint32_t* creationTime, uint32_t* modificationTime);
 // The entry's access path {category, folder number, content number} as one value.
 uint32_t avi_edit_GetIndexItem240(avi_AVIndexEditor* editor, uint32_t entryId, uint32_t* accessPath);
 uint32_t avi_edit_GetEntryValuePairs(avi_AVIndexEditor* editor, const void* arrayOfEntry, uint32_t count, void* twoWordRecord);
@@ -606,7 +606,7 @@ uint32_t avi_edit_GetTimeRecordState(avi_AVIndexEditor* editor, uint32_t kind, c
 uint32_t avi_edit_GetContentDurationAt(avi_AVIndexEditor* editor, uint32_t kind, const void* listSelector, const char* accessPath, uint32_t consistencySwitch, uint32_t* consistencyState, uint32_t* durationInMilliseconds);
 uint32_t avi_edit_GetGpsState(avi_AVIndexEditor* editor, uint32_t entry, uint32_t consistencySwitch, uint8_t* currentFlag, uint32_t* consistencyState, uint32_t* gPSHeader);
 uint32_t avi_edit_GetGpsStateAt(avi_AVIndexEditor* editor, uint32_t kind, const void* listSelector, const char* accessPath, uint32_t consistencySwitch, uint8_t* currentFlag, uint32_t* consistencyState, uint32_t* gPSHeader);
-uint32_t avi_edit_GetGpsRecords(avi_AVIndexEditor* editor, uint32_t kind, const void* listSelector, const char* accessPath, uint32_t start, uint32_t capacity, uint32_t* countCopied, uint32_t* totalCount);
+uint32_t avi_edit_GetGpsRecords(avi_AVIndexEditor* editor, uint32_t kind, const void* listSelector, const char* accessPath, uint32_t start, uint32_t capacity, uint32_t* countCopied, uint32_t* totalCount, void* records);
 // The content count of each date folder of a kind from the first (from 1) on, at most
 // capacity of them.
 uint32_t avi_edit_GetDateContentsCountList(avi_AVIndexEditor* editor, uint32_t kind, uint8_t flag,
@@ -681,8 +681,6 @@ uint32_t avi_agent_IsBackupFileSame(uint32_t aviAgent25);
 uint32_t avi_agent_GetFileSizeState(uint32_t aviAgent27);
 uint32_t avi_agent_CheckThumbnailFile(uint32_t aviAgent29);
 uint32_t avi_agent_SetWriteMode();
-uint32_t avi_man_SetBkupPropFileOpen();
-uint32_t avi_man_SetThumPictFileOpen(CS_AviAcsr* owner, uint32_t manager, uint8_t flag);
 uint32_t avi_edit_RegisterEntry(avi_AVIndexEditor* editor, uint32_t category, uint32_t listKind, const void* positionDateNumber, uint32_t contentEntryOut, uint32_t contentCountOut);
 uint32_t avi_edit_CountDateContents(avi_AVIndexEditor* editor, uint32_t category, uint32_t listKind, uint32_t number, uint32_t countOut);
 uint32_t avi_edit_CountFolderContents(avi_AVIndexEditor* editor, uint32_t category, uint32_t dateFolder, uint32_t countOut);

@@ -51,7 +51,7 @@ uint32_t avi_man_GetModTimes(CS_AviAcsr*, avi_AviFileManager*, uint32_t*, uint32
 uint32_t avi_man_CreateAviInfoDir(avi_AviFileManager*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_man_CreateThumPictFile(CS_AviAcsr*, avi_AviFileManager*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_man_CreateOrigPropFile(avi_AviFileManager*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_man_SetOrigPropFileOpen(avi_AviFileManager*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_man_SetOrigPropFileOpen(CS_AviAcsr*, avi_AviFileManager*, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_man_OpenThumPictFile(CS_AviAcsr*, avi_AviFileManager*, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_cache_InitEntryCache(avi_EntryCache*, CS_AviLog*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_man_GetLastMovieFileInfo(CS_AviAcsr*, CS_AviLog*, const char*, uint32_t) { return AVI_ERR_INTERNAL; }
@@ -286,7 +286,7 @@ uint32_t avi_edit_SetListItemAttribute(avi_AVIndexEditor*, const void*, const vo
 uint32_t avi_edit_SetListItemText(avi_AVIndexEditor*, const void*, const void*, const char*, uint8_t, const char*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SetListItemTimes(avi_AVIndexEditor*, const void*, const void*, const avi_DateTime*, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_DeleteListItem(avi_AVIndexEditor*, const void*, const void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_NewListItem(avi_AVIndexEditor*, const void*, const avi_DateTime*, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_NewListItem(avi_AVIndexEditor*, const void*, const avi_DateTime*, const avi_DateTime*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_MoveContentBetweenListItems(avi_AVIndexEditor*, uint32_t, const void*, const void*, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SplitListItems(avi_AVIndexEditor*, const void*, uint32_t, const void*, const avi_DateTime*, const avi_DateTime*, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_IsSameContent(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, const char*, uint8_t, uint32_t, const void*, const avi_DateTime*, uint32_t, uint8_t*) { return AVI_ERR_INTERNAL; }
@@ -295,23 +295,23 @@ uint32_t avi_edit_IsSameResumeContent(avi_AVIndexEditor*, uint32_t, uint32_t, ui
 uint32_t avi_edit_FindResumePosition(avi_AVIndexEditor*, uint32_t, const void*, char*, uint32_t*, uint32_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_HasResumeContents(avi_AVIndexEditor*, uint32_t, const void*, uint8_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetResumePosition(avi_AVIndexEditor*, uint32_t, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetLastResumeKey(avi_AVIndexEditor*, uint32_t, char*, uint32_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetResumeKeyAt(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetLastResumeKey(avi_AVIndexEditor*, uint32_t, char*, uint32_t*, avi_DateTime*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetResumeKeyAt(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, char*, uint32_t*, avi_DateTime*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetContentPart(avi_AVIndexEditor*, const void*, uint32_t, uint32_t, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetContentAttribute(avi_AVIndexEditor*, const void*, uint32_t, uint32_t, uint32_t, const void*, void*, uint32_t*, void*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetStreamAttributes(avi_AVIndexEditor*, const void*, uint32_t, uint32_t, const char*, char*, uint64_t*, uint32_t*, uint32_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetStreamAttributesAndNext(avi_AVIndexEditor*, const void*, uint32_t, uint32_t, const char*, char*, uint64_t*, uint32_t*, uint32_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetNextAvchdContent(avi_AVIndexEditor*, uint32_t, uint32_t*, uint8_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetDcfContentPath(avi_AVIndexEditor*, uint32_t, const char*, char*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetDcfContentPath(avi_AVIndexEditor*, uint32_t, const char*, char*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetM2psPartCount(avi_AVIndexEditor*, const void*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetFileGrowth(avi_AVIndexEditor*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetFileGrowthFor(avi_AVIndexEditor*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetFileGrowthAlt(avi_AVIndexEditor*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_BeginAviMplsCheck(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_RunAviMplsCheck(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_BeginAviMplsCheck(avi_AVIndexEditor*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_RunAviMplsCheck(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_EndAviMplsCheck(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_BeginRealMplsCheck(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_RunRealMplsCheck(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_BeginRealMplsCheck(avi_AVIndexEditor*, uint32_t, void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_RunRealMplsCheck(avi_AVIndexEditor*, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_EndRealMplsCheck(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_EndMplsCheck(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_CloseAndProtectFiles(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
@@ -364,7 +364,7 @@ uint32_t avi_edit_GetMarkNo(avi_AVIndexEditor*, const void*, const char*, uint32
 uint32_t avi_edit_GetNextMprEntryId(avi_AVIndexEditor*, const void*, const char*, uint8_t*, uint32_t*, char*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetPrevMprEntryId(avi_AVIndexEditor*, const void*, const char*, uint8_t*, uint32_t*, char*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetAVCHDAttribute(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetContentTimes(avi_AVIndexEditor*, uint32_t, uint32_t*, uint32_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetContentTimes(avi_AVIndexEditor*, uint32_t, int16_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetIndexItem240(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetEntryValuePairs(avi_AVIndexEditor*, const void*, uint32_t, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_FilterRecords(avi_AVIndexEditor*, const void*, uint32_t, uint8_t, const void*, uint32_t, const void*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
@@ -401,7 +401,7 @@ uint32_t avi_edit_GetTimeRecordState(avi_AVIndexEditor*, uint32_t, const void*, 
 uint32_t avi_edit_GetContentDurationAt(avi_AVIndexEditor*, uint32_t, const void*, const char*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetGpsState(avi_AVIndexEditor*, uint32_t, uint32_t, uint8_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetGpsStateAt(avi_AVIndexEditor*, uint32_t, const void*, const char*, uint32_t, uint8_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetGpsRecords(avi_AVIndexEditor*, uint32_t, const void*, const char*, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetGpsRecords(avi_AVIndexEditor*, uint32_t, const void*, const char*, uint32_t, uint32_t, uint32_t*, uint32_t*, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetDateContentsCountList(avi_AVIndexEditor*, uint32_t, uint8_t, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetContentDurations(avi_AVIndexEditor*, uint32_t, const void*, const char*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_CheckAviMplsInconsistencyCheckState(uint32_t) { return AVI_ERR_INTERNAL; }

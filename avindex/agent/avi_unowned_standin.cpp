@@ -43,8 +43,6 @@ uint32_t avi_agent_IsBackupFileSame(uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_GetFileSizeState(uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_CheckThumbnailFile(uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_SetWriteMode() { return AVI_ERR_INTERNAL; }
-uint32_t avi_man_SetBkupPropFileOpen() { return AVI_ERR_INTERNAL; }
-uint32_t avi_man_SetThumPictFileOpen(CS_AviAcsr*, uint32_t, uint8_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_RegisterEntry(avi_AVIndexEditor*, uint32_t, uint32_t, const void*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_CountDateContents(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_CountFolderContents(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }

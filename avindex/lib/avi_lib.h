@@ -1674,6 +1674,10 @@ uint32_t qmf_AviApi_DeleteIndexString(qmf_AviIndex* index, uint8_t id);
 // 0x7FFF when record 17 is absent; setting creates it.
 uint32_t qmf_AviApi_GetIndexCode(qmf_AviIndex* index, uint16_t* code);
 uint32_t qmf_AviApi_SetIndexCode(qmf_AviIndex* index, uint16_t code);
+// The index code is the index's default time-zone offset (its creator's index zone;
+// 0x7FFF, no record 17, when it gave none).
+uint32_t qmf_AviApi_GetDefaultTimeZone(qmf_AviIndex* index, int16_t* offset);
+uint32_t qmf_AviApi_SetDefaultTimeZone(qmf_AviIndex* index, int16_t offset);
 uint32_t qmf_AviApi_GetEntryAreaBlockSize(qmf_AviIndex* index, uint32_t* out);
 uint32_t qmf_AviApi_GetEntryAreaUsedBlockCount(qmf_AviIndex* index, uint32_t* out);
 uint32_t qmf_AviApi_GetEntryAreaMapEntry(qmf_AviIndex* index, uint32_t* out);
@@ -2254,8 +2258,11 @@ uint32_t qmf_AviApi_DeleteExtensionOwnerRegistry(qmf_AviIndex* index, qmf_AviEnt
 
 // Checks an index against what the medium holds (type 0: AVCHD play lists, no repair) and
 // repairs it (types 1 AVCHD, 3 MPEG-2 movies, 5 stills), one step a call. Kinds: 1 MPEG-2
-// movies, 2 stills, 3 AVCHD. Not built yet: New gives the internal failure and no object;
-// every step 4 for a null object, else the internal failure.
+// movies, 2 stills, 3 AVCHD. Each step first checks, in this order: a null object 4, the
+// mode, the type and the state of the object's family 17, a kind argument of another family
+// 6. The AVCHD family compares the index's play-list entries with the records of the
+// medium's play-list files that the caller hands over; the still and movie families walk
+// the medium's DCIM and MP_ROOT folders (rootPath ends with the separator).
 struct qmf_AviRcst;
 uint32_t qmf_AviRcst_New(uint16_t ownerId, uint32_t categoryFlags, char separator, const char* rootPath,
                          uint32_t type, qmf_AviRcst** handle);
@@ -2299,20 +2306,149 @@ uint32_t qmf_AviRcst_GetDeletionList(qmf_AviRcst* handle, uint32_t start, uint32
 uint32_t qmf_AviRcst_DeleteEntries(qmf_AviRcst* handle, uint32_t n, uint32_t* deleted);
 uint32_t qmf_AviRcst_EndDeletion(qmf_AviRcst* handle);
 uint32_t qmf_AviRcst_BeginRegistration(qmf_AviRcst* handle, uint32_t kind, uint32_t* remaining);
-// The registration of one content: its times, profile, user data and extension records.
+// The registration of one content: its times, its 96-byte profile, user data and extension
+// records (ext1, ext2, ext3 as the registrar's qmf_AviRcstExt1, 2 and 3).
 uint32_t qmf_AviRcst_RegisterMplsClip(qmf_AviRcst* handle, const void* content, int16_t zone, uint32_t recordTime,
-                                      uint32_t updateTime, uint32_t duration, uint32_t profile, uint8_t userDataFlag,
-                                      uint32_t userDataLength, const void* userData, uint8_t ext1Flag,
+                                      uint32_t updateTime, uint32_t duration, const uint8_t* profile,
+                                      uint8_t userDataFlag, uint32_t userDataLength, const void* userData, uint8_t ext1Flag,
                                       const void* ext1, uint8_t ext2Flag, const void* ext2, uint8_t ext3Flag,
                                       const void* ext3);
 uint32_t qmf_AviRcst_RegisterMovie(qmf_AviRcst* handle, const void* content, int16_t zone, uint32_t recordTime,
-                                   uint32_t updateTime, uint32_t duration, uint32_t profile, uint8_t userDataFlag,
+                                   uint32_t updateTime, uint32_t duration, const uint8_t* profile, uint8_t userDataFlag,
                                    uint32_t userDataLength, const void* userData, uint8_t ext1Flag, const void* ext1,
                                    uint8_t ext2Flag, const void* ext2, uint8_t ext3Flag, const void* ext3);
 uint32_t qmf_AviRcst_RegisterStill(qmf_AviRcst* handle, const void* content, int16_t zone, uint32_t recordTime,
-                                   uint32_t updateTime, uint32_t profile, uint8_t userDataFlag,
+                                   uint32_t updateTime, const uint8_t* profile, uint8_t userDataFlag,
                                    uint32_t userDataLength, const void* userData, uint8_t ext2Flag, const void* ext2);
 uint32_t qmf_AviRcst_EndRegistration(qmf_AviRcst* handle);
+
+// ---- the reconstructor's registrar ------------------------------------------------------------
+
+// The reconstructor's path into an index: its category folders (kind bytes 1 MPEG-2 movies,
+// 2 stills, 3 AVCHD, 129 the play-list files) under the root's top folder, their date
+// folders, and the contents it registers and deletes. Each change ends with the index header
+// stamped (modification time, modifier owner id, the managed category flags, the flag
+// word's low 16 bits cleared); an index error ends an operation at once, what was made
+// before it stays and the header is not stamped. Without an index: 13.
+struct qmf_AviRcstRegistrar;
+constexpr uint8_t kQmfAviRcstMovies = 1;
+constexpr uint8_t kQmfAviRcstStills = 2;
+constexpr uint8_t kQmfAviRcstAvchd = 3;
+constexpr uint8_t kQmfAviRcstMplsFolder = 129;
+constexpr uint8_t kQmfAviRcstNoDirectory = 255;
+constexpr uint32_t kQmfAviRcstProfileSize = 96;
+constexpr uint32_t kQmfAviRcstPathLength = 21;  // 8-character folder, '/', 12-character file
+// A content's file as the medium gave it: its times, the directory kind (1 "MP_ROOT", 2
+// "DCIM", 255 none) and its path relative to that directory.
+struct qmf_AviRcstFileRecord {
+    uint32_t fileCreTime;
+    uint32_t fileModTime;
+    uint8_t directoryKind;
+    char path[kQmfAviRcstPathLength];
+};
+// The extension records a registration passes through unchanged: ext1 is block 201h (its
+// records the items), ext2 block 202h (its head record the current item), ext3 block 204h.
+struct qmf_AviRcstExt1 {
+    uint8_t bitmap[16];
+    uint32_t value;
+    uint8_t bytes[16];
+    uint32_t itemCount;
+    const qmf_AviExt201Record* items;
+};
+struct qmf_AviRcstExt2 {
+    uint32_t value;
+    uint8_t base[5];
+    uint8_t bitmap[8];
+    uint8_t bytes[16];
+    uint16_t values[4];
+    qmf_AviExt202Record current;
+};
+struct qmf_AviRcstExt3 {
+    uint16_t value;
+    qmf_AviFlagFields first;
+    uint8_t firstDigits[8];
+    qmf_AviFlagFields second;
+    uint8_t secondDigits[8];
+    uint32_t tail;
+};
+// A registration's optional records; a flag of 0 leaves its record out. The first 4 bytes
+// of the user data block are not stored (a block of 4 bytes or less stores nothing).
+struct qmf_AviRcstExtras {
+    uint8_t userDataFlag;
+    uint32_t userDataLength;
+    const uint8_t* userData;
+    uint8_t ext1Flag;
+    const qmf_AviRcstExt1* ext1;
+    uint8_t ext2Flag;
+    const qmf_AviRcstExt2* ext2;
+    uint8_t ext3Flag;
+    const qmf_AviRcstExt3* ext3;
+};
+struct qmf_AviRcstMplsInfo {
+    uint32_t number;
+    uint32_t clipCount;
+    uint32_t duration;
+};
+uint32_t qmf_AviRcstRegistrar_New(uint16_t ownerId, uint32_t categoryFlags, qmf_AviRcstRegistrar** out);
+uint32_t qmf_AviRcstRegistrar_Delete(qmf_AviRcstRegistrar* registrar);
+// Finds the categories and copies the first 256 profiles; a null index detaches.
+uint32_t qmf_AviRcstRegistrar_Attach(qmf_AviRcstRegistrar* registrar, qmf_AviIndex* index);
+// The first folder of the top folder with the kind byte, 0 when none.
+uint32_t qmf_AviRcstRegistrar_FindCategory(qmf_AviRcstRegistrar* registrar, uint8_t kind, qmf_AviEntryId* category);
+// The 1-based number of an equal 96-byte profile, appended when new; 0 for none.
+uint32_t qmf_AviRcstRegistrar_FindOrAddProfile(qmf_AviRcstRegistrar* registrar, const uint8_t* profile,
+                                               uint16_t* number);
+// The local calendar day of a date folder's first content as UTC seconds [dayStart, dayEnd)
+// and the zone it was taken in (the folder's first content's, else the index's default, else 0).
+uint32_t qmf_AviRcstRegistrar_GetFolderDay(qmf_AviRcstRegistrar* registrar, uint8_t family, qmf_AviEntryId folder,
+                                           int16_t* zone, uint32_t* dayStart, uint32_t* dayEnd);
+// The files of a family (1 movies, 2 stills): each file entry of a content with files,
+// else the content itself; path holds 21 characters and a NUL.
+uint32_t qmf_AviRcstRegistrar_CountContents(qmf_AviRcstRegistrar* registrar, uint8_t kind, uint32_t* total);
+uint32_t qmf_AviRcstRegistrar_NextContentFile(qmf_AviRcstRegistrar* registrar, uint32_t* more, qmf_AviEntryId* entry,
+                                              char* path, uint32_t* fileTime, uint32_t* sizeHi, uint32_t* sizeLow,
+                                              uint32_t* multiFile);
+uint32_t qmf_AviRcstRegistrar_GetMplsEntryCount(qmf_AviRcstRegistrar* registrar, uint32_t* count);
+uint32_t qmf_AviRcstRegistrar_GetMplsEntry(qmf_AviRcstRegistrar* registrar, uint32_t i, qmf_AviEntryId* handle,
+                                           qmf_AviRcstMplsInfo* info);
+uint32_t qmf_AviRcstRegistrar_GetClipInfo(qmf_AviRcstRegistrar* registrar, qmf_AviEntryId mplsEntry, uint32_t n,
+                                          uint32_t* duration, uint32_t* recordTime);
+uint32_t qmf_AviRcstRegistrar_GetReferencedEntry(qmf_AviRcstRegistrar* registrar, qmf_AviEntryId entry, uint32_t n,
+                                                 qmf_AviEntryId* ref);
+uint32_t qmf_AviRcstRegistrar_GetContentOfFile(qmf_AviRcstRegistrar* registrar, qmf_AviEntryId file,
+                                               qmf_AviEntryId* content, uint32_t* fileCount);
+uint32_t qmf_AviRcstRegistrar_GetFilePath(qmf_AviRcstRegistrar* registrar, qmf_AviEntryId content, uint32_t n,
+                                          char* path);
+// A null content registers nothing and gives 0. Sizes and the duration go where every
+// reader of contents looks for them: the size at record bytes 24 (high) and 28 (low), the
+// duration at 32.
+uint32_t qmf_AviRcstRegistrar_AddStill(qmf_AviRcstRegistrar* registrar, const void* content, int16_t zone,
+                                       uint32_t recordTime, uint32_t updateTime, const uint8_t* profile,
+                                       uint32_t sizeHi, uint32_t sizeLow, const qmf_AviRcstFileRecord* fileRecord,
+                                       const qmf_AviRcstExtras* extras);
+uint32_t qmf_AviRcstRegistrar_AddMovie(qmf_AviRcstRegistrar* registrar, const void* content, int16_t zone,
+                                       uint32_t recordTime, uint32_t updateTime, uint32_t duration,
+                                       const uint8_t* profile, uint32_t sizeHi, uint32_t sizeLow,
+                                       const qmf_AviRcstFileRecord* fileRecord, const qmf_AviRcstExtras* extras);
+// runningNumber is the clip's 1-based place among the clips of every AVCHD date folder in
+// the order of the medium's play lists; mplsNumber the play list's position in the MPLS
+// folder, clipIndex the clip's among the play list's references.
+uint32_t qmf_AviRcstRegistrar_AddMplsClip(qmf_AviRcstRegistrar* registrar, uint32_t newEntry, uint32_t mplsNumber,
+                                          uint32_t mplsDuration, uint32_t clipIndex, uint32_t runningNumber,
+                                          const void* content, int16_t zone, uint32_t recordTime,
+                                          uint32_t updateTime, uint32_t duration, const uint8_t* profile,
+                                          const qmf_AviRcstExtras* extras);
+// Deleting takes what hangs on the entry with it: extensions, bookmarks, references both
+// ways, linked entries, file entries, play-list folders, member folders and collections (a
+// collection left empty goes), and the date folder it leaves empty.
+uint32_t qmf_AviRcstRegistrar_DeleteStill(qmf_AviRcstRegistrar* registrar, qmf_AviEntryId file);
+uint32_t qmf_AviRcstRegistrar_DeleteMovie(qmf_AviRcstRegistrar* registrar, qmf_AviEntryId file);
+uint32_t qmf_AviRcstRegistrar_DeleteMplsClip(qmf_AviRcstRegistrar* registrar, qmf_AviEntryId mplsEntry,
+                                             uint32_t mplsDuration, uint32_t clipIndex);
+// Before a run's first registration of a family: its next content opens a new date folder.
+uint32_t qmf_AviRcstRegistrar_ResetStillFolderState(qmf_AviRcstRegistrar* registrar);
+uint32_t qmf_AviRcstRegistrar_ResetMovieFolderState(qmf_AviRcstRegistrar* registrar);
+uint32_t qmf_AviRcstRegistrar_ResetAvchdFolderState(qmf_AviRcstRegistrar* registrar);
 
 // ---- the reconstructor's name tests -----------------------------------------------------------
 
@@ -2510,25 +2646,21 @@ uint32_t qmf_AviApi_AddBlockItem();
 uint32_t qmf_AviApi_RemoveBlockItems();
 uint32_t qmf_AviApi_AddSupportedType(qmf_AviIndex* index, const void* pointerToA);
 uint32_t qmf_AviApi_CreateChildEntry(qmf_AviIndex* index, uint32_t parentOfType, const void* file, uint32_t template19Or, const void* offset, uint32_t size, uint32_t* entry);
-uint32_t qmf_AviApi_CreateProfileTable();
 uint32_t qmf_AviApi_CreateRefRecord(qmf_AviIndex* index, uint32_t member, uint32_t kind256Or, uint32_t timeStamp, uint32_t value, uint8_t v5ByteBase);
 uint32_t qmf_AviApi_CreateThumbnailFile(qmf_AviIndex* index, const void* file, const char* thumbnailFileName, const void* blockByReference, uint32_t twoValues, const void* blockByReference2, uint32_t value, uint32_t* value2);
 uint32_t qmf_AviApi_GetAttr1Count();
 uint32_t qmf_AviApi_GetBlockInfo(qmf_AviIndex* index, uint32_t member, const void* blockId1, uint32_t v2, uint32_t v32769Or32770, uint32_t* exists, void* info);
 uint32_t qmf_AviApi_GetBlockItems(qmf_AviIndex* index, uint32_t member, const void* blockId, uint32_t start, uint32_t count, uint32_t* items);
-uint32_t qmf_AviApi_DeleteBookmark();
 uint32_t qmf_AviApi_GetChildEntryList();
 uint32_t qmf_AviApi_GetChildEntryCount();
-uint32_t qmf_AviApi_GetDefaultTimeZone(qmf_AviIndex* index, int16_t* offset);
 uint32_t qmf_AviApi_GetEntryGroupId(qmf_AviIndex* index, uint32_t type3Entry, uint32_t* present, uint32_t* id);
+uint32_t qmf_AviApi_SetContentDataBlock(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t block, uint32_t length, const uint8_t* data);
 uint32_t qmf_AviApi_GetEntrySlots(uint32_t entry, uint32_t* count);
 uint32_t qmf_AviApi_GetExtensionBlock1(uint32_t extension, uint32_t* exists, uint32_t* header);
-uint32_t qmf_AviApi_SetExtensionBlock1(uint32_t extension, uint32_t version, uint32_t time, const void* v16Bytes, uint32_t value, const void* v16Bytes2);
 uint32_t qmf_AviApi_GetBlock1Items(uint32_t extension, uint32_t start, uint32_t count, uint32_t* items);
 uint32_t qmf_AviApi_RemoveBlock1Items(uint32_t extension, uint32_t start, uint32_t count, uint32_t time);
 uint32_t qmf_AviApi_SetBlock1Time(uint32_t extension, uint32_t time);
 uint32_t qmf_AviApi_GetExtensionBlock2(uint32_t extension, uint32_t* exists, uint32_t* headerWithTime, uint32_t v32BitValue, uint8_t v5ByteBase, const void* v8Bytes, const void* v16Bytes, uint16_t four16Bit, uint32_t itemCountAnd, const void* andTheCurrent);
-uint32_t qmf_AviApi_SetExtensionBlock2(uint32_t extension, uint32_t time, uint32_t value, uint8_t v5ByteBase, const void* v8Bytes, const void* v16Bytes, uint16_t four16Bit, const void* currentItemRecord);
 uint32_t qmf_AviApi_GetBlock2Items(uint32_t extension, uint32_t start, uint32_t count, uint32_t* items, uint32_t atMost4132);
 uint32_t qmf_AviApi_AppendBlock2Items(uint32_t extension, uint32_t count, uint32_t items, uint32_t v13UnlessThe);
 uint32_t qmf_AviApi_RemoveBlock2Items(uint32_t extension, uint32_t start, uint32_t count, uint32_t time);
@@ -2536,12 +2668,6 @@ uint32_t qmf_AviApi_SetBlock2CurrentItem(uint32_t extension, uint32_t nCopiesIte
 uint32_t qmf_AviApi_SetBlock2Time(uint32_t extension, uint32_t time);
 uint32_t qmf_AviApi_GetFolderChildList();
 uint32_t qmf_AviApi_GetFolderChildCount();
-uint32_t qmf_AviApi_GetFolderContentList();
-uint32_t qmf_AviApi_GetFolderContentCount();
-uint32_t qmf_AviApi_GetGroupCount();
-uint32_t qmf_AviApi_GetGroupList();
-uint32_t qmf_AviApi_GetKind3ContentList();
-uint32_t qmf_AviApi_GetKind3ContentCount();
 uint32_t qmf_AviApi_GetMarkInfo();
 uint32_t qmf_AviApi_GetMarks();
 uint32_t qmf_AviApi_AddMark();
@@ -2549,20 +2675,12 @@ uint32_t qmf_AviApi_GetMemberHeader();
 uint32_t qmf_AviApi_SetMemberHeader();
 uint32_t qmf_AviApi_GetMemberInfo();
 uint32_t qmf_AviApi_SetMemberInfo();
-uint32_t qmf_AviApi_GetProfileTable(void* table);
 uint32_t qmf_AviApi_GetRefRecord(qmf_AviIndex* index, uint32_t member, uint32_t* exists, void* record);
-uint32_t qmf_AviApi_GetSetCount();
-uint32_t qmf_AviApi_GetSetList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t start, uint32_t count,
-                              qmf_AviEntryId* sets);
-uint32_t qmf_AviApi_AddSetEntry(qmf_AviEntryId set, uint32_t time, qmf_AviEntryId content);
-uint32_t qmf_AviApi_RemoveSetEntry(qmf_AviIndex* index, qmf_AviEntryId set, uint32_t time, qmf_AviEntryId content);
 uint32_t qmf_AviApi_AttachFileEntry(qmf_AviEntryId content, qmf_AviEntryId file);
 uint32_t qmf_AviApi_FindChildPosition(qmf_AviEntryId owner, uint8_t relation, qmf_AviEntryId child, uint32_t* found,
                                       uint32_t* position);
 uint32_t qmf_AviApi_GetChildRelation(qmf_AviEntryId owner, uint32_t* present, uint8_t* relation);
 uint32_t qmf_AviApi_GetAttr1Items(qmf_AviEntryId entry, uint32_t start, uint32_t count, void* items);
-uint32_t qmf_AviApi_GetSubEntryList();
-uint32_t qmf_AviApi_GetSubEntryCount();
 uint32_t qmf_AviApi_GetType1SubItems();
 uint32_t qmf_AviApi_AddType1SubItem();
 uint32_t qmf_AviApi_RemoveType1SubItems();
@@ -2571,13 +2689,9 @@ uint32_t qmf_AviApi_AddType2SubItem();
 uint32_t qmf_AviApi_ReadRefEntries();
 uint32_t qmf_AviApi_WriteRefEntries();
 uint32_t qmf_AviApi_ResetMember(qmf_AviIndex* index, uint32_t member);
-uint32_t qmf_AviApi_SetDefaultTimeZone(qmf_AviIndex* index, int16_t offset);
 uint32_t qmf_AviApi_SetEntryFlag(qmf_AviIndex* index, uint32_t class0Entry, uint32_t value);
-uint32_t qmf_AviApi_SetEntryKind(qmf_AviIndex* index, uint32_t entry, uint32_t kind);
-uint32_t qmf_AviApi_SetExtensionBlock3(uint32_t extension, uint32_t time, uint16_t v16BitValue, uint32_t ten32Bit, const void* v8Bytes, uint32_t ten32Bit2, const void* v8Bytes2, uint32_t v32BitValue);
 uint32_t qmf_AviApi_SetExtensionUpdateTime(uint32_t extension, uint32_t time);
 uint32_t qmf_AviApi_SetFormatIdentifier(qmf_AviIndex* index, uint16_t v16BitValue, const void* v14Bytes);
-uint32_t qmf_AviApi_SetHeaderFlagsHigh();
 uint32_t qmf_AviApi_SetHeaderFieldB();
 uint32_t qmf_AviApi_SetHeaderFlagA();
 uint32_t qmf_AviApi_SetOptionBit17();
@@ -2769,8 +2883,6 @@ uint32_t qmf_AviApi_GetExtDataTableWord4(const void* handle, uint32_t* value);
 uint32_t qmf_AviApi_GetExtDataTableWord8(const void* handle, uint32_t* value);
 uint32_t qmf_AviApi_GetBytePairValue(const void* handle, uint8_t keyByte, uint8_t* valueByte);
 uint32_t qmf_AviApi_GetPropBlockCount(const void* handle, uint32_t* count);
-uint32_t qmf_AviApi_SetManagedContCateFlags(const void* handle, uint8_t flags);
-uint32_t qmf_AviApi_GetManagedContCateFlags(const void* handle, uint8_t* flags);
 uint32_t qmf_AviApi_TrimEntryBlocks(const void* handle, uint32_t entry, uint32_t minimumBlockCount);
 uint32_t qmf_AviApi_CreateFolderEntry(const void* handle, uint32_t parent, uint32_t time, uint32_t folderKind17, uint8_t category, uint32_t timeZoneOffset, const void* initialData, uint32_t* entry);
 uint32_t qmf_AviApi_GetType11EntryCount(const void* handle, uint32_t folderOrContent, uint32_t* count);
@@ -2791,8 +2903,6 @@ uint32_t qmf_AviApi_GetType12EntryCount(const void* handle, uint32_t folderOrCon
 uint32_t qmf_AviApi_GetType12EntryList(const void* handle, uint32_t folderOrContent, uint32_t startIndex, uint32_t count, void* ids);
 uint32_t qmf_AviApi_GetContentNamedValueKeys(const void* handle, uint32_t contentEntry, void* record1, void* record2);
 uint32_t qmf_AviApi_SetContentNamedValueKey(const void* handle, uint32_t contentEntry, uint32_t key, const void* data);
-uint32_t qmf_AviApi_GetContentValuePair24(const void* handle, uint32_t contentEntry, uint32_t* highWord, uint32_t* lowWord);
-uint32_t qmf_AviApi_SetContentValuePair24(const void* handle, uint32_t contentEntry, uint32_t highWord, uint32_t lowWord);
 uint32_t qmf_AviApi_GetEntryTag124Data(const void* handle, uint32_t entry, uint8_t* existsFlag, uint32_t* code, uint32_t* value, void* dataLength);
 uint32_t qmf_AviApi_GetEntryTag124Body(const void* handle, uint32_t entry, void* data);
 uint32_t qmf_AviApi_SetEntryTag124(const void* handle, uint32_t entry, uint8_t codeAndFlag, uint32_t length, const void* data);

@@ -427,6 +427,18 @@ uint32_t qmf_AviApi_SetIndexCode(qmf_AviIndex* index, uint16_t code) {
     return r == QMF_AVI_ERR_ABSENT || r == QMF_AVI_ERR_EXISTS ? QMF_AVI_ERR_INTERNAL : r;
 }
 
+uint32_t qmf_AviApi_GetDefaultTimeZone(qmf_AviIndex* index, int16_t* offset) {
+    if (offset == nullptr) return index == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
+    uint16_t code = 0;
+    uint32_t r = qmf_AviApi_GetIndexCode(index, &code);
+    if (r == 0) *offset = static_cast<int16_t>(code);
+    return r;
+}
+
+uint32_t qmf_AviApi_SetDefaultTimeZone(qmf_AviIndex* index, int16_t offset) {
+    return qmf_AviApi_SetIndexCode(index, static_cast<uint16_t>(offset));
+}
+
 // ---- records 6 and 34: the entry and extension areas ------------------------------------------
 
 uint32_t qmf_AviApi_GetEntryAreaBlockSize(qmf_AviIndex* index, uint32_t* out) { return avi_prop_get(index, kAviRecEntryArea, 0, out); }

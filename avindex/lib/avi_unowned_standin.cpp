@@ -6,25 +6,21 @@ uint32_t qmf_AviApi_AddBlockItem() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_RemoveBlockItems() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_AddSupportedType(qmf_AviIndex*, const void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_CreateChildEntry(qmf_AviIndex*, uint32_t, const void*, uint32_t, const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_CreateProfileTable() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_CreateRefRecord(qmf_AviIndex*, uint32_t, uint32_t, uint32_t, uint32_t, uint8_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_CreateThumbnailFile(qmf_AviIndex*, const void*, const char*, const void*, uint32_t, const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetAttr1Count() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetBlockInfo(qmf_AviIndex*, uint32_t, const void*, uint32_t, uint32_t, uint32_t*, void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetBlockItems(qmf_AviIndex*, uint32_t, const void*, uint32_t, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_DeleteBookmark() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetChildEntryList() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetChildEntryCount() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetDefaultTimeZone(qmf_AviIndex*, int16_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetEntryGroupId(qmf_AviIndex*, uint32_t, uint32_t*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_SetContentDataBlock(qmf_AviIndex*, qmf_AviEntryId, uint32_t, uint32_t, const uint8_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetEntrySlots(uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetExtensionBlock1(uint32_t, uint32_t*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_SetExtensionBlock1(uint32_t, uint32_t, uint32_t, const void*, uint32_t, const void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetBlock1Items(uint32_t, uint32_t, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_RemoveBlock1Items(uint32_t, uint32_t, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetBlock1Time(uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetExtensionBlock2(uint32_t, uint32_t*, uint32_t*, uint32_t, uint8_t, const void*, const void*, uint16_t, uint32_t, const void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_SetExtensionBlock2(uint32_t, uint32_t, uint32_t, uint8_t, const void*, const void*, uint16_t, const void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetBlock2Items(uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_AppendBlock2Items(uint32_t, uint32_t, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_RemoveBlock2Items(uint32_t, uint32_t, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
@@ -32,12 +28,6 @@ uint32_t qmf_AviApi_SetBlock2CurrentItem(uint32_t, uint32_t) { return QMF_AVI_ER
 uint32_t qmf_AviApi_SetBlock2Time(uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetFolderChildList() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetFolderChildCount() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetFolderContentList() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetFolderContentCount() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetGroupCount() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetGroupList() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetKind3ContentList() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetKind3ContentCount() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetMarkInfo() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetMarks() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_AddMark() { return QMF_AVI_ERR_INTERNAL; }
@@ -45,11 +35,7 @@ uint32_t qmf_AviApi_GetMemberHeader() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetMemberHeader() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetMemberInfo() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetMemberInfo() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetProfileTable(void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetRefRecord(qmf_AviIndex*, uint32_t, uint32_t*, void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetSetCount() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetSubEntryList() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetSubEntryCount() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetType1SubItems() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_AddType1SubItem() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_RemoveType1SubItems() { return QMF_AVI_ERR_INTERNAL; }
@@ -58,13 +44,9 @@ uint32_t qmf_AviApi_AddType2SubItem() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_ReadRefEntries() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_WriteRefEntries() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_ResetMember(qmf_AviIndex*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_SetDefaultTimeZone(qmf_AviIndex*, int16_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetEntryFlag(qmf_AviIndex*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_SetEntryKind(qmf_AviIndex*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_SetExtensionBlock3(uint32_t, uint32_t, uint16_t, uint32_t, const void*, uint32_t, const void*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetExtensionUpdateTime(uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetFormatIdentifier(qmf_AviIndex*, uint16_t, const void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_SetHeaderFlagsHigh() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetHeaderFieldB() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetHeaderFlagA() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetOptionBit17() { return QMF_AVI_ERR_INTERNAL; }
@@ -251,8 +233,6 @@ uint32_t qmf_AviApi_GetExtDataTableWord4(const void*, uint32_t*) { return QMF_AV
 uint32_t qmf_AviApi_GetExtDataTableWord8(const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetBytePairValue(const void*, uint8_t, uint8_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetPropBlockCount(const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_SetManagedContCateFlags(const void*, uint8_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetManagedContCateFlags(const void*, uint8_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_TrimEntryBlocks(const void*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_CreateFolderEntry(const void*, uint32_t, uint32_t, uint32_t, uint8_t, uint32_t, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetType11EntryCount(const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
@@ -273,8 +253,6 @@ uint32_t qmf_AviApi_GetType12EntryCount(const void*, uint32_t, uint32_t*) { retu
 uint32_t qmf_AviApi_GetType12EntryList(const void*, uint32_t, uint32_t, uint32_t, void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetContentNamedValueKeys(const void*, uint32_t, void*, void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetContentNamedValueKey(const void*, uint32_t, uint32_t, const void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetContentValuePair24(const void*, uint32_t, uint32_t*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_SetContentValuePair24(const void*, uint32_t, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetEntryTag124Data(const void*, uint32_t, uint8_t*, uint32_t*, uint32_t*, void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetEntryTag124Body(const void*, uint32_t, void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetEntryTag124(const void*, uint32_t, uint8_t, uint32_t, const void*) { return QMF_AVI_ERR_INTERNAL; }
@@ -358,9 +336,6 @@ uint32_t qmf_AviApi_GetFileEntryList(qmf_AviIndex*, qmf_AviEntryId, uint32_t, ui
 uint32_t qmf_AviApi_GetLinkingEntryCount(qmf_AviIndex*, qmf_AviEntryId, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetProfileCount(const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetProfileList(const void*, uint32_t, uint32_t, void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetSetList(qmf_AviIndex*, qmf_AviEntryId, uint32_t, uint32_t, qmf_AviEntryId*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_AddSetEntry(qmf_AviEntryId, uint32_t, qmf_AviEntryId) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_RemoveSetEntry(qmf_AviIndex*, qmf_AviEntryId, uint32_t, qmf_AviEntryId) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_AttachFileEntry(qmf_AviEntryId, qmf_AviEntryId) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_FindChildPosition(qmf_AviEntryId, uint8_t, qmf_AviEntryId, uint32_t*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetChildRelation(qmf_AviEntryId, uint32_t*, uint8_t*) { return QMF_AVI_ERR_INTERNAL; }

@@ -45,8 +45,6 @@ TEST(AviAgentUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(avi_agent_GetFileSizeState({}), AVI_ERR_INTERNAL) << "avi_agent_GetFileSizeState";
     EXPECT_EQ(avi_agent_CheckThumbnailFile({}), AVI_ERR_INTERNAL) << "avi_agent_CheckThumbnailFile";
     EXPECT_EQ(avi_agent_SetWriteMode(), AVI_ERR_INTERNAL) << "avi_agent_SetWriteMode";
-    EXPECT_EQ(avi_man_SetBkupPropFileOpen(), AVI_ERR_INTERNAL) << "avi_man_SetBkupPropFileOpen";
-    EXPECT_EQ(avi_man_SetThumPictFileOpen({}, {}, {}), AVI_ERR_INTERNAL) << "avi_man_SetThumPictFileOpen";
     EXPECT_EQ(avi_edit_RegisterEntry({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_RegisterEntry";
     EXPECT_EQ(avi_edit_CountDateContents({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_CountDateContents";
     EXPECT_EQ(avi_edit_CountFolderContents({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_CountFolderContents";

@@ -29,9 +29,6 @@ TEST(AviUtilities, ATimeZoneMovesTheTimeAndSaturatesAtBothEnds) {
         EXPECT_EQ(out, c.expected) << c.seconds << " " << c.offset;
     }
     uint32_t out = 7;
-    EXPECT_EQ(qmf_AviApi_ApplyTimeZone(kIndex, 5, kQmfAviZoneDefault, &out), QMF_AVI_ERR_INTERNAL)
-        << "the default lookup's failure is returned";
-    EXPECT_EQ(out, 7u);
     EXPECT_EQ(qmf_AviApi_ApplyTimeZone(nullptr, 5, 0, &out), QMF_AVI_ERR_NULL_OBJECT);
     EXPECT_EQ(qmf_AviApi_ApplyTimeZone(kIndex, 5, 0, nullptr), QMF_AVI_ERR_BAD_ARGUMENT);
 }
@@ -223,21 +220,6 @@ TEST(AviUtilities, TheReconstructorKnowsTheMediumsFolderAndFileNames) {
         EXPECT_EQ(qmf_AviRcst_IsMpegFileName(c.name), c.mpegFile) << c.name;
     }
     EXPECT_EQ(qmf_AviRcst_IsDcfFileName(nullptr), 0u);
-}
-
-}  // namespace utilities_test
-
-namespace utilities_test {
-
-TEST(AviUtilities, TheReconstructorIsNotBuiltAndLeavesNoObject) {
-    qmf_AviRcst* r = reinterpret_cast<qmf_AviRcst*>(&r);
-    EXPECT_EQ(qmf_AviRcst_New(1, 0xC0000000u, '/', "/mnt/card", 0, &r), QMF_AVI_ERR_INTERNAL);
-    EXPECT_EQ(r, nullptr);
-    EXPECT_EQ(qmf_AviRcst_Delete(nullptr), 0u);
-    uint32_t total = 0;
-    EXPECT_EQ(qmf_AviRcst_BeginIndexListing(nullptr, 3, &total), QMF_AVI_ERR_NULL_OBJECT);
-    EXPECT_EQ(qmf_AviRcst_TransitToCheckMode(nullptr, nullptr), QMF_AVI_ERR_NULL_OBJECT);
-    EXPECT_EQ(qmf_AviRcst_EndRegistration(nullptr), QMF_AVI_ERR_NULL_OBJECT);
 }
 
 }  // namespace utilities_test
