@@ -209,7 +209,7 @@ void DpsPrinter::on_job(const std::string& request) {
     queue_request(device_status("70000000", false, "71000000"));
     queue_request(kHead + "<input>\n<notifyJobStatus>\n<prtPID>001</prtPID>\n<progress>" + progress +
                   "</progress>\n<imagesPrinted>" + images + "</imagesPrinted>\n</notifyJobStatus>\n</input>\n</dps>\n");
-    queue_request(device_status("70010000", script_.newJobOK, script_.endReason.c_str()));
+    if (script_.jobEnds) queue_request(device_status("70010000", script_.newJobOK, script_.endReason.c_str()));
 }
 
 void DpsPrinter::answer(const std::string& request) {
@@ -258,7 +258,6 @@ void DpsPrinter::answer(const std::string& request) {
     } else if (op == "abortJob") {
         result = script_.abortResult;
         body = "<abortJob/>\n";
-        if (script_.abortIdleMs != 0) sys::sleep_ns(int64_t(script_.abortIdleMs) * 1000000);
         own_.clear();
         queue_request(device_status("70010000", true, "71010000"));
     } else if (op == "continueJob") {

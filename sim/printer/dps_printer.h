@@ -25,8 +25,7 @@ struct PrinterScript {
     uint32_t pagesPerImage = 1;
     std::string endReason = "71000000";  // the job's end
     std::string abortResult = "10000000";
-    uint32_t abortIdleMs = 0;              // an abort answered, the printer idle this much later
-    uint32_t pageMs = 100;                 // printing time of one page
+    bool jobEnds = true;                   // false: the printer stays printing after a job
     bool silent = false;                   // reads the camera's texts but answers none
     bool sendFirstStatus = true;           // notifyDeviceStatus after configurePrintService
     std::string capabilityResult = "10000000";

@@ -229,4 +229,35 @@ TEST_F(DpsService, ASilentPrinterTimesOutAfterFiveMinutesAndAMalformedRequestIsR
     EXPECT_GE(sys::monotonic_ns() - t0, int64_t(DPS_PC_TRANSACTION_MS) * 1000000);
 }
 
+TEST_F(DpsService, ContinueWhilePrintingCompletesAtOnceAndAnAbortNotExecutedByAnIdlePrinterCompletes) {
+    sim::PrinterScript script;
+    script.jobEnds = false;
+    script.abortResult = "10010000";
+    connect(script);
+    ASSERT_EQ(DPSC_StartJob(nullptr, job(1)), 0);
+    ASSERT_TRUE(wait_until([&] { return DPSC_State() == 4; })) << DPSC_State();
+    static std::vector<std::pair<uint32_t, uint32_t>> done;
+    done.clear();
+    ASSERT_EQ(DPSC_ContinueJob(nullptr, [](uint32_t status, uint32_t minor) { done.emplace_back(status, minor); }), 0);
+    ASSERT_TRUE(wait_until([&] { return done.size() == 1; }));
+    EXPECT_EQ(done[0], std::make_pair(0u, 0u));
+    const uint32_t style = 0;
+    ASSERT_EQ(DPSC_AbortJob(nullptr, [](uint32_t status, uint32_t minor) { done.emplace_back(status, minor); }, &style),
+              0);
+    ASSERT_TRUE(wait_until([&] { return done.size() == 2; }));
+    EXPECT_EQ(done[1], std::make_pair(0u, 0u));
+    const uint32_t bad = 3;
+    EXPECT_EQ(DPSC_AbortJob(nullptr, [](uint32_t, uint32_t) {}, &bad), 2);
+    EXPECT_TRUE(wait_until([&] { return DPSC_State() == 3; }));
+}
+
+TEST_F(DpsService, WithoutAFirstStatusTheCapabilitiesAreAskedAfterFiveSeconds) {
+    sim::PrinterScript script;
+    script.sendFirstStatus = false;
+    const int64_t t0 = sys::monotonic_ns();
+    connect(script);
+    EXPECT_GE(sys::monotonic_ns() - t0, int64_t(DPSC_FIRST_STATUS_MS) * 1000000);
+    EXPECT_EQ(heard->summaryCount, 3u);
+}
+
 }  // namespace dps_service_test
