@@ -92,6 +92,10 @@ std::vector<uint32_t> DpsPrinter::jobFiles() {
     std::lock_guard<std::mutex> l(lock_);
     return jobFiles_;
 }
+std::vector<uint32_t> DpsPrinter::jobSizes() {
+    std::lock_guard<std::mutex> l(lock_);
+    return jobSizes_;
+}
 std::vector<std::string> DpsPrinter::files() {
     std::lock_guard<std::mutex> l(lock_);
     return files_;
@@ -199,6 +203,7 @@ void DpsPrinter::on_job(const std::string& request) {
     {
         std::lock_guard<std::mutex> l(lock_);
         jobFiles_.insert(jobFiles_.end(), ids.begin(), ids.end());
+        jobSizes_.push_back(uint32_t(ids.size()));
         ++jobs_;
     }
     const uint32_t pages = uint32_t(ids.size()) * script_.pagesPerImage;

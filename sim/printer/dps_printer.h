@@ -45,6 +45,8 @@ public:
     std::vector<std::string> answers();
     // Image handles of the jobs, in order.
     std::vector<uint32_t> jobFiles();
+    // The number of images of each job.
+    std::vector<uint32_t> jobSizes();
     // Every file kept, with its path.
     std::vector<std::string> files();
     uint32_t jobs();
@@ -67,7 +69,7 @@ private:
     std::atomic<bool> stop_{false};
     std::mutex lock_;
     std::vector<std::string> requests_, answers_, files_;
-    std::vector<uint32_t> jobFiles_;
+    std::vector<uint32_t> jobFiles_, jobSizes_;
     std::vector<std::string> own_;  // the printer's requests waiting to go
     bool ownOutstanding_ = false;
     uint32_t id_ = 0;
