@@ -46,11 +46,9 @@ struct DpsConfigureRec {
 };
 
 // Capability item codes.
-enum : uint32_t {
-    DPS_CAP_QUALITIES = 1, DPS_CAP_PAPER_SIZES = 2, DPS_CAP_PAPER_TYPES = 4, DPS_CAP_FILE_TYPES = 8,
-    DPS_CAP_DATE_PRINTS = 16, DPS_CAP_FILE_NAME_PRINTS = 32, DPS_CAP_IMAGE_OPTIMIZES = 64, DPS_CAP_LAYOUTS = 128,
-    DPS_CAP_FIXED_SIZES = 256, DPS_CAP_CROPPINGS = 512,
-};
+constexpr uint32_t DPS_CAP_QUALITIES = 1, DPS_CAP_PAPER_SIZES = 2, DPS_CAP_PAPER_TYPES = 4, DPS_CAP_FILE_TYPES = 8,
+                   DPS_CAP_DATE_PRINTS = 16, DPS_CAP_FILE_NAME_PRINTS = 32, DPS_CAP_IMAGE_OPTIMIZES = 64,
+                   DPS_CAP_LAYOUTS = 128, DPS_CAP_FIXED_SIZES = 256, DPS_CAP_CROPPINGS = 512;
 
 struct DpsCapabilityReq {
     uint32_t item;
@@ -177,9 +175,9 @@ struct DpsJobStatusRsp {
 };
 
 // dpsPrintServiceStatus values.
-enum : uint32_t { DPS_STATUS_PRINTING = 1, DPS_STATUS_IDLE = 2, DPS_STATUS_PAUSED = 3 };
+constexpr uint32_t DPS_STATUS_PRINTING = 1, DPS_STATUS_IDLE = 2, DPS_STATUS_PAUSED = 3;
 // The three-valued booleans.
-enum : uint32_t { DPS_FALSE = 1, DPS_TRUE = 2 };
+constexpr uint32_t DPS_FALSE = 1, DPS_TRUE = 2;
 
 struct DpsDeviceStatusRec {
     uint32_t dpsPrintServiceStatus;
