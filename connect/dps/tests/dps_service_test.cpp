@@ -260,4 +260,24 @@ TEST_F(DpsService, WithoutAFirstStatusTheCapabilitiesAreAskedAfterFiveSeconds) {
     EXPECT_EQ(heard->summaryCount, 3u);
 }
 
+TEST_F(DpsService, RequestsWaitBehindATransactionAndTheEleventhIsDropped) {
+    sim::PrinterScript script;
+    connect(script);
+    printer_.stop();
+    ASSERT_EQ(DPSC_StartJob(nullptr, job(1)), 0);
+    ASSERT_TRUE(wait_until([] { return dps_pc_State() == 3; }));
+    const uint16_t before = pfw_alloc_default_init()->liveBlocks;
+    for (int i = 0; i < 11; ++i) {
+        auto* req = dps_NewRecord<DpsCapabilityReq>();
+        ASSERT_NE(req, nullptr);
+        req->item = DPS_CAP_QUALITIES;
+        ASSERT_EQ(dps_pc_GetCapability(req), 0);
+    }
+    // Ten records wait in the deferred queue; the eleventh was freed.
+    EXPECT_TRUE(wait_until([&] { return pfw_alloc_default_init()->liveBlocks == before + 10; }, 1000))
+        << pfw_alloc_default_init()->liveBlocks - before;
+    sys::sleep_ns(100000000);
+    EXPECT_EQ(pfw_alloc_default_init()->liveBlocks, before + 10);
+}
+
 }  // namespace dps_service_test

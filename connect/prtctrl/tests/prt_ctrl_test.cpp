@@ -223,4 +223,29 @@ TEST_F(PrtCtrlPrint, TwoPassesPrintTheListTwiceAndThePulledCableEndsAJob) {
     EXPECT_EQ(prt_ctrl_State(), 2);
 }
 
+std::atomic<int> answered{0};
+
+TEST_F(PrtCtrlPrint, FiveRequestsWaitDuringAJobAndTheSixthIsDropped) {
+    sim::PrinterScript script;
+    connect(script);
+    printer_.stop();  // the job stays requested
+    ASSERT_EQ(print(2), 0);
+    ASSERT_TRUE(wait_until([] { return prt_ctrl_State() == 3; }));
+    answered = 0;
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_EQ(PRT_CTRL_Resume([](int32_t module) -> int32_t {
+            if (module == 14) ++answered;
+            return 0;
+        }), 0);
+        sys::sleep_ns(10000000);
+    }
+    EXPECT_EQ(answered.load(), 0);
+    const uint8_t removed[8] = {0, 0, 0x01, 0x30, 0, 0, 0, 0};
+    ASSERT_EQ(PRT_CTRL_SendEventNotifyCb(removed), 0);
+    ASSERT_TRUE(wait_until([&] { return has_event(PRT_CTRL_EV_ENDED); }));
+    ASSERT_TRUE(wait_until([] { return answered.load() == 5; }));
+    sys::sleep_ns(100000000);
+    EXPECT_EQ(answered.load(), 5);
+}
+
 }  // namespace prt_ctrl_test
