@@ -492,6 +492,15 @@ void apply(const Row& row) {
     if (row.next != kSame) ctx.state = uint8_t(row.next);
 }
 
+// A print request that no state takes frees its settings object.
+void drop(const PrtMsg& m) {
+    prt_note(9, m.event, ctx.state);
+    if (m.event != M_PRINT) return;
+    Settings* s = nullptr;
+    std::memcpy(&s, m.payload, sizeof s);
+    delete s;
+}
+
 void replay() {
     for (uint8_t n = ctx.count; n > 0 && ctx.count > 0; --n) {
         PrtMsg m = ctx.ring[ctx.read];
@@ -501,7 +510,7 @@ void replay() {
         ctx.read = uint8_t((ctx.read + 1) % 5);
         --ctx.count;
         if (row == nullptr) {
-            prt_note(9, m.event, ctx.state);
+            drop(m);
             continue;
         }
         if (row->handler(m) == 0) apply(*row);
@@ -512,7 +521,7 @@ void dispatch(const PrtMsg& m) {
     prt_note(3, m.event, ctx.state);
     const Row* row = find_row(m.event);
     if (row == nullptr) {
-        prt_note(9, m.event, ctx.state);
+        drop(m);
         return;
     }
     int32_t r = row->handler(m);

@@ -168,6 +168,26 @@ protected:
     sim::DpsPrinter printer_;
 };
 
+TEST_F(PrtCtrlPrint, APrintRequestWithoutAPrinterIsDroppedAndARequestWithoutImagesRefused) {
+    PrtCtrlPrintReq none{next_image, capture_date, 0, {0, 0}};
+    EXPECT_EQ(PRT_CTRL_Print(&none), 255);
+    EXPECT_EQ(PRT_CTRL_Print(nullptr), 255);
+    ASSERT_EQ(print(3), 0);  // no print connection: the task drops it (and its settings, for ASan)
+    sys::sleep_ns(100000000);
+    EXPECT_EQ(prt_ctrl_State(), 0);
+    int answers = 0;
+    static int* counter = nullptr;
+    counter = &answers;
+    auto done = [](int32_t module) -> int32_t {
+        if (module == 14) ++*counter;
+        return 0;
+    };
+    EXPECT_EQ(PRT_CTRL_ReqPreOff(done), 0);
+    EXPECT_EQ(PRT_CTRL_ReqPreOffCancel(done), 0);
+    EXPECT_EQ(PRT_CTRL_ReqOff(done), 0);
+    EXPECT_EQ(answers, 3);
+}
+
 TEST_F(PrtCtrlPrint, TwelveHundredImagesGoAsJobsOf500500And200AndTheSettingsFollowThePrinter) {
     sim::PrinterScript script;
     connect(script);
