@@ -102,6 +102,20 @@ bool each_token(const char* text, Each each) {
     return n > 0;
 }
 
+// A decimal number of `fewest` to `most` digits; DPS_ABSENT when it is none.
+bool decimal(const char* text, uint32_t fewest, uint32_t most, uint32_t* out) {
+    Token t = single(text);
+    *out = DPS_ABSENT;
+    if (t.length < fewest || t.length > most) return false;
+    uint32_t v = 0;
+    for (uint32_t i = 0; i < t.length; ++i) {
+        if (t.at[i] < '0' || t.at[i] > '9') return false;
+        v = v * 10 + uint32_t(t.at[i] - '0');
+    }
+    *out = v;
+    return true;
+}
+
 }  // namespace dps_records_file
 
 using namespace dps_records_file;
@@ -254,31 +268,8 @@ bool dps_DecodeProgress(const char* text, uint16_t* done, uint16_t* total) {
     return true;
 }
 
-bool dps_DecodeThreeDigits(const char* text, uint32_t* out) {
-    Token t = single(text);
-    *out = DPS_ABSENT;
-    if (t.length != 3) return false;
-    uint32_t v = 0;
-    for (uint32_t i = 0; i < 3; ++i) {
-        if (t.at[i] < '0' || t.at[i] > '9') return false;
-        v = v * 10 + uint32_t(t.at[i] - '0');
-    }
-    *out = v;
-    return true;
-}
-
-bool dps_DecodeCopyId(const char* text, uint32_t* out) {
-    Token t = single(text);
-    *out = DPS_ABSENT;
-    if (t.length == 0 || t.length > 9) return false;
-    uint32_t v = 0;
-    for (uint32_t i = 0; i < t.length; ++i) {
-        if (t.at[i] < '0' || t.at[i] > '9') return false;
-        v = v * 10 + uint32_t(t.at[i] - '0');
-    }
-    *out = v;
-    return true;
-}
+bool dps_DecodeThreeDigits(const char* text, uint32_t* out) { return decimal(text, 3, 3, out); }
+bool dps_DecodeCopyId(const char* text, uint32_t* out) { return decimal(text, 1, 9, out); }
 
 bool dps_DecodeHexId(const char* text, uint32_t* out) {
     Token t = single(text);

@@ -58,46 +58,24 @@ struct DpsXmlBuf {
     bool over(uint32_t capacity) const { return total + 1 > capacity; }
 };
 
-void operation_open(DpsXmlBuf& b, uint32_t op) {
-    b.put("\t<");
-    b.put(dps_OperationName(op));
-    b.put(">\n");
+// One tag: `before`, the name, `after` ("\t<" "configurePrintService" ">\n").
+void tag(DpsXmlBuf& b, const char* before, const char* name, const char* after) {
+    b.put(before);
+    b.put(name);
+    b.put(after);
 }
-void operation_close(DpsXmlBuf& b, uint32_t op) {
-    b.put("\t</");
-    b.put(dps_OperationName(op));
-    b.put(">\n");
-}
-void operation_empty(DpsXmlBuf& b, uint32_t op) {
-    b.put("\t<");
-    b.put(dps_OperationName(op));
-    b.put("/>\n");
-}
-void param_open(DpsXmlBuf& b, uint32_t p) {
-    b.put("\t\t<");
-    b.put(dps_ParameterName(p));
-    b.put(">");
-}
-void param_close(DpsXmlBuf& b, uint32_t p) {
-    b.put("</");
-    b.put(dps_ParameterName(p));
-    b.put(">\n");
-}
+void operation_open(DpsXmlBuf& b, uint32_t op) { tag(b, "\t<", dps_OperationName(op), ">\n"); }
+void operation_close(DpsXmlBuf& b, uint32_t op) { tag(b, "\t</", dps_OperationName(op), ">\n"); }
+void operation_empty(DpsXmlBuf& b, uint32_t op) { tag(b, "\t<", dps_OperationName(op), "/>\n"); }
+void param_open(DpsXmlBuf& b, uint32_t p) { tag(b, "\t\t<", dps_ParameterName(p), ">"); }
+void param_close(DpsXmlBuf& b, uint32_t p) { tag(b, "</", dps_ParameterName(p), ">\n"); }
 void param(DpsXmlBuf& b, uint32_t p, const char* value) {
     param_open(b, p);
     b.put(value);
     param_close(b, p);
 }
-void job_open(DpsXmlBuf& b, uint32_t j) {
-    b.put("\t\t<");
-    b.put(dps_JobElementName(j));
-    b.put(">");
-}
-void job_close(DpsXmlBuf& b, uint32_t j) {
-    b.put("</");
-    b.put(dps_JobElementName(j));
-    b.put(">\n");
-}
+void job_open(DpsXmlBuf& b, uint32_t j) { tag(b, "\t\t<", dps_JobElementName(j), ">"); }
+void job_close(DpsXmlBuf& b, uint32_t j) { tag(b, "</", dps_JobElementName(j), ">\n"); }
 void job(DpsXmlBuf& b, uint32_t j, const char* value) {
     job_open(b, j);
     b.put(value);
@@ -173,9 +151,7 @@ int32_t capability(DpsXmlBuf& b, const DpsCapabilityReq& r) {
     default: return -2;
     }
     operation_open(b, DPS_OP_GET_CAPABILITY);
-    b.put("\t\t<");
-    b.put(dps_ParameterName(P_CAPABILITY));
-    b.put(">\n");
+    tag(b, "\t\t<", dps_ParameterName(P_CAPABILITY), ">\n");
     if (line != nullptr) {
         b.put(line);
     } else {
@@ -184,9 +160,7 @@ int32_t capability(DpsXmlBuf& b, const DpsCapabilityReq& r) {
         b.put(paper);
         b.put("\"/>\n");
     }
-    b.put("\t\t</");
-    b.put(dps_ParameterName(P_CAPABILITY));
-    b.put(">\n");
+    tag(b, "\t\t</", dps_ParameterName(P_CAPABILITY), ">\n");
     operation_close(b, DPS_OP_GET_CAPABILITY);
     return 0;
 }

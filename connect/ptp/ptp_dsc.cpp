@@ -211,40 +211,19 @@ int32_t check_object_info(ptp_transaction* t, const uint8_t*, uint32_t) {
     if (r != 0) return r;
     return ptp_dps_IsDpsHandle(t->params[0]) ? ptp_dps_CheckObjectInfo(t) : kNotSupported;
 }
-int32_t object_info(ptp_transaction* t, uint8_t* buffer, uint32_t size, uint32_t* length) {
-    return ptp_dps_ObjectInfo(t, buffer, size, length);
-}
 int32_t check_get_object(ptp_transaction* t, const uint8_t*, uint32_t) {
     int32_t r = standard_check(t, 1);
     if (r != 0) return r;
     return ptp_dps_IsDpsHandle(t->params[0]) ? ptp_dps_CheckGetObject(t) : kNotSupported;
-}
-int32_t get_object(ptp_transaction* t, uint8_t* buffer, uint32_t size, uint32_t* length) {
-    return ptp_dps_GetObject(t, buffer, size, length);
-}
-int32_t get_object_done(ptp_transaction* t, uint8_t* buffer, uint32_t size, uint32_t* length) {
-    return ptp_dps_GetObjectDone(t, buffer, size, length);
 }
 // The host's objects: the check accepts so that the data phase runs; its result is answered.
 int32_t check_send_object_info(ptp_transaction* t, const uint8_t*, uint32_t) {
     ptp_dps_CheckSendObjectInfo(standard_check(t, 0));
     return 0;
 }
-int32_t send_object_info(ptp_transaction* t, uint8_t* buffer, uint32_t size, uint32_t* length) {
-    return ptp_dps_SendObjectInfo(t, buffer, size, length);
-}
-int32_t send_object_info_done(ptp_transaction* t, uint8_t* buffer, uint32_t size, uint32_t* length) {
-    return ptp_dps_SendObjectInfoDone(t, buffer, size, length);
-}
 int32_t check_send_object(ptp_transaction* t, const uint8_t*, uint32_t) {
     ptp_dps_CheckSendObject(standard_check(t, 0));
     return 0;
-}
-int32_t send_object(ptp_transaction* t, uint8_t* buffer, uint32_t size, uint32_t* length) {
-    return ptp_dps_SendObject(t, buffer, size, length);
-}
-int32_t send_object_done(ptp_transaction* t, uint8_t* buffer, uint32_t size, uint32_t* length) {
-    return ptp_dps_SendObjectDone(t, buffer, size, length);
 }
 
 Capacity capacity_of_drive() {
@@ -336,11 +315,11 @@ const ptp_operation ptp_dsc_operations[] = {
     {0x1005, PTP_DIR_OUT, check_session1, storage_info, respond_ok},
     {0x1006, PTP_DIR_NONE, check_num_objects, nullptr, num_objects},
     {0x1007, PTP_DIR_OUT, check_num_objects, object_handles, respond_ok},
-    {0x1008, PTP_DIR_OUT, check_object_info, object_info, respond_ok},
-    {0x1009, PTP_DIR_OUT, check_get_object, get_object, get_object_done},
+    {0x1008, PTP_DIR_OUT, check_object_info, ptp_dps_ObjectInfo, respond_ok},
+    {0x1009, PTP_DIR_OUT, check_get_object, ptp_dps_GetObject, ptp_dps_GetObjectDone},
     {0x100A, PTP_DIR_OUT, check_unserved, nullptr, nullptr},
-    {0x100C, PTP_DIR_IN, check_send_object_info, send_object_info, send_object_info_done},
-    {0x100D, PTP_DIR_IN, check_send_object, send_object, send_object_done},
+    {0x100C, PTP_DIR_IN, check_send_object_info, ptp_dps_SendObjectInfo, ptp_dps_SendObjectInfoDone},
+    {0x100D, PTP_DIR_IN, check_send_object, ptp_dps_SendObject, ptp_dps_SendObjectDone},
     {0x101B, PTP_DIR_OUT, check_unserved, nullptr, nullptr},
     {0, 0, nullptr, nullptr, nullptr},
 };
