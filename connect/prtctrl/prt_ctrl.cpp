@@ -8,6 +8,7 @@
 #include "app/evnt/evnt_mgr.h"
 #include "app/stg/stg.h"
 #include "app/sys/sys_timer.h"
+#include "connect/prtctrl/pb_print.h"
 #include "connect/ptp/ptp_dps.h"
 #include "connect/usbctrl/usb_blog.h"
 #include "connect/usbctrl/usb_ctrl.h"
@@ -136,6 +137,8 @@ int32_t on_service_ready(const DpsCapabilitySummary* summary, PrtCtrlTakenFn tak
 // ---- handlers ----------------------------------------------------------------------------------------
 
 void end_print_context() {
+    // The playback screens' held list ends with the print.
+    if (ctx.settings != nullptr) PB_PRINT_EndJob();
     if (ctx.abortTimer != 0) {
         SYS_TIMER_Stop(ctx.abortTimer);
         ctx.abortTimer = 0;
@@ -499,6 +502,7 @@ void drop(const PrtMsg& m) {
     Settings* s = nullptr;
     std::memcpy(&s, m.payload, sizeof s);
     delete s;
+    PB_PRINT_EndJob();  // the playback screens may print again
 }
 
 void replay() {

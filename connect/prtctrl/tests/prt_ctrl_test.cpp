@@ -15,6 +15,7 @@
 #include "app/sys/sys_timer.h"
 #include "platform/bkup/bkup.h"
 #include "connect/dps/dps_client.h"
+#include "connect/prtctrl/pb_print.h"
 #include "connect/prtctrl/prt_ctrl.h"
 #include "connect/ptp/ptp_dsc.h"
 #include "connect/usbctrl/usb_ctrl.h"
@@ -241,6 +242,36 @@ TEST_F(PrtCtrlPrint, TwoPassesPrintTheListTwiceAndThePulledCableEndsAJob) {
     ASSERT_EQ(PRT_CTRL_SendEventNotifyCb(removed), 0);
     ASSERT_TRUE(wait_until([&] { return has_event(PRT_CTRL_EV_ENDED); }));
     EXPECT_EQ(prt_ctrl_State(), 2);
+}
+
+TEST_F(PrtCtrlPrint, ThePlaybackScreensListGoesToThePrinterAndEndsWithThePrint) {
+    sim::PrinterScript script;
+    connect(script);
+    ASSERT_EQ(STG_SetValue(0, STG_PARAM_ID_PRINT_DATE_IMPRINT, 17), 0);
+    ASSERT_EQ(STG_SetValue(0, STG_PARAM_ID_DATETIME_FORMAT, 1), 0);
+    PbPrintStartReq req{[](uint32_t position, PbPrintEntry* out) -> uint32_t {
+                            if (position >= 3) return 0;
+                            *out = PbPrintEntry{0, 101, uint16_t(7 + position)};
+                            return position + 1;
+                        },
+                        [](char* out, uint32_t length) {
+                            std::memset(out, 0, length);
+                            std::strncpy(out, "2025:06:30 08:00:00", length);
+                        },
+                        3};
+    ASSERT_EQ(PB_PRINT_Start(&req), 0);
+    ASSERT_TRUE(wait_until([&] { return has_event(PRT_CTRL_EV_DONE); }));
+    EXPECT_EQ(printer_.jobFiles(), (std::vector<uint32_t>{ptp_dsc_EncodeHandle(0, 101, 7), ptp_dsc_EncodeHandle(0, 101, 8),
+                                                          ptp_dsc_EncodeHandle(0, 101, 9)}));
+    bool dated = false;
+    for (const std::string& f : printer_.files()) {
+        std::ifstream in(f);
+        std::stringstream text;
+        text << in.rdbuf();
+        dated = dated || text.str().find("<date>2025/06/30</date>") != std::string::npos;
+    }
+    EXPECT_TRUE(dated);
+    EXPECT_EQ(PB_PRINT_JobCount(), 0u);
 }
 
 std::atomic<int> answered{0};
