@@ -74,6 +74,25 @@ Store store;
 // Set by the application's cancel (from its own task) and read while a job is filled.
 std::atomic<uint8_t> g_cancel{0};
 
+// The settings objects of print requests: one in print, one on its way.
+Settings g_settings[2];
+std::atomic<bool> g_settingsUsed[2];
+Settings* take_settings() {
+    for (int i = 0; i < 2; ++i) {
+        bool expected = false;
+        if (g_settingsUsed[i].compare_exchange_strong(expected, true)) {
+            g_settings[i] = Settings{};
+            return &g_settings[i];
+        }
+    }
+    return nullptr;
+}
+void release_settings(Settings* s) {
+    for (int i = 0; i < 2; ++i) {
+        if (s == &g_settings[i]) g_settingsUsed[i] = false;
+    }
+}
+
 void prt_fail(uint16_t area, uint32_t site) { usb_blog_put(PRT_CTRL_MODULE, kLevel, 1, area, site); }
 void prt_note(uint8_t kind, uint16_t code, uint32_t value) { usb_blog_put(PRT_CTRL_MODULE, kLevel, kind, code, value); }
 
@@ -143,7 +162,7 @@ void end_print_context() {
         SYS_TIMER_Stop(ctx.abortTimer);
         ctx.abortTimer = 0;
     }
-    delete ctx.settings;
+    release_settings(ctx.settings);
     ctx.settings = nullptr;
     ctx.hasProgress = false;
     ctx.progress = Progress{};
@@ -303,7 +322,7 @@ int32_t h_print(const PrtMsg& m) {
     uint32_t count = 0;
     std::memcpy(&s, m.payload, sizeof s);
     std::memcpy(&count, m.payload + sizeof s, 4);
-    delete ctx.settings;
+    release_settings(ctx.settings);
     ctx.settings = s;
     ctx.first = true;
     g_cancel = 0;
@@ -501,7 +520,7 @@ void drop(const PrtMsg& m) {
     if (m.event != M_PRINT) return;
     Settings* s = nullptr;
     std::memcpy(&s, m.payload, sizeof s);
-    delete s;
+    release_settings(s);
     PB_PRINT_EndJob();  // the playback screens may print again
 }
 
@@ -571,7 +590,11 @@ int32_t PRT_CTRL_Print(const PrtCtrlPrintReq* request) {
         prt_fail(8, 0);
         return 255;
     }
-    auto* s = new Settings{};
+    Settings* s = take_settings();
+    if (s == nullptr) {
+        prt_fail(18, 0);
+        return 2;
+    }
     s->next = request->next;
     s->date = request->date;
     s->user[0] = request->user[0];
@@ -603,7 +626,7 @@ int32_t PRT_CTRL_Print(const PrtCtrlPrintReq* request) {
     std::memcpy(payload, &s, sizeof s);
     std::memcpy(payload + sizeof s, &request->count, 4);
     if (send(M_PRINT, payload, 12) != 0) {
-        delete s;
+        release_settings(s);
         return 2;
     }
     return 0;
