@@ -186,19 +186,21 @@ void set_outstanding(uint32_t operation) {
 }
 
 // A device status updates the cache; idle also clears the job, and idle or a printer that may be
-// unplugged asks for the printer's next request.
+// unplugged asks for the printer's next request (true).
+bool cache_device_status(const DpsDeviceStatusRec& status) {
+    CoreLock l;
+    pc.device = status;
+    if (status.dpsPrintServiceStatus == DPS_STATUS_IDLE) {
+        pc.job = DpsJobStatusRec{};
+        dps_InitJobStatus(&pc.job);
+    }
+    return status.disconnectEnable == DPS_TRUE || status.dpsPrintServiceStatus == DPS_STATUS_IDLE;
+}
+void resynchronise() {
+    if (pc_post(E_RESYNC, 0, nullptr) != 0) pc_fail(2, 0);
+}
 void take_device_status(const DpsDeviceStatusRec& status) {
-    {
-        CoreLock l;
-        pc.device = status;
-        if (status.dpsPrintServiceStatus == DPS_STATUS_IDLE) {
-            pc.job = DpsJobStatusRec{};
-            dps_InitJobStatus(&pc.job);
-        }
-    }
-    if (status.disconnectEnable == DPS_TRUE || status.dpsPrintServiceStatus == DPS_STATUS_IDLE) {
-        if (pc_post(E_RESYNC, 0, nullptr) != 0) pc_fail(2, 0);
-    }
+    if (cache_device_status(status)) resynchronise();
 }
 void take_job_status(const DpsJobStatusRec& status) {
     CoreLock l;
@@ -238,8 +240,14 @@ void send_request(const DpsServiceEvent& e) {
 // Refusal reasons of a printer request.
 enum : uint32_t { R_OK = 0, R_MISSING = 1, R_UNKNOWN = 2, R_SIZE = 3, R_BUSY = 4, R_UNSUPPORTED = 5 };
 
+void accept(const DpsServiceEvent& e);
+void refuse_request(const DpsServiceEvent& e);
+
+// The printer's request is accepted or refused at once, in the state that took it: through the
+// queue a request of the camera could come between and the answer would be lost.
 void refuse(uint32_t operation, uint32_t reason) {
-    if (pc_post(E_REFUSED, operation, reinterpret_cast<void*>(uintptr_t(reason))) != 0) pc_fail(3, operation);
+    refuse_request(DpsServiceEvent{E_REFUSED, operation, reinterpret_cast<void*>(uintptr_t(reason))});
+    pc.pending = PS_ANSWER_PENDING;
 }
 
 void take_printer_request(const DpsServiceEvent& e) {
@@ -258,19 +266,19 @@ void take_printer_request(const DpsServiceEvent& e) {
             return;
         }
         {
-            // The acceptance goes first: the resynchronisation a status may ask for comes after it.
+            // The record goes to the client with the acceptance, so the status is copied before;
+            // the resynchronisation a status may ask for comes after the answer.
             const uint8_t operation = parsed.operation;
             DpsDeviceStatusRec device{};
             DpsJobStatusRec job{};
             if (operation == DPS_OP_NOTIFY_DEVICE_STATUS) device = *static_cast<const DpsDeviceStatusRec*>(parsed.record);
             if (operation == DPS_OP_NOTIFY_JOB_STATUS) job = *static_cast<const DpsJobStatusRec*>(parsed.record);
-            if (pc_post(E_ACCEPTED, operation, parsed.record) != 0) {
-                dps_FreeRecord(parsed.record);
-                pc_fail(4, operation);
-                return;
-            }
-            if (operation == DPS_OP_NOTIFY_DEVICE_STATUS) take_device_status(device);
+            // The caches first: the client may ask for a snapshot as soon as it has the record.
+            bool resync = operation == DPS_OP_NOTIFY_DEVICE_STATUS && cache_device_status(device);
             if (operation == DPS_OP_NOTIFY_JOB_STATUS) take_job_status(job);
+            accept(DpsServiceEvent{E_ACCEPTED, operation, parsed.record});
+            pc.pending = PS_ANSWER_PENDING;
+            if (resync) resynchronise();
         }
         return;
     case DPS_PARSE_VALUE:
