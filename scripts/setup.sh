@@ -24,6 +24,8 @@ packages+=(sg3-utils)
 packages+=(python3-yaswfp)
 # edid-decode checks the EDIDs the simulated TV offers against the HDMI driver's parse.
 packages+=(edid-decode)
+# xmllint (libxml2-utils) checks every direct-print text the camera writes.
+packages+=(libxml2-utils)
 # cec-ctl (v4l-utils) reads the simulated CEC line's pin trace (--analyze-pin).
 packages+=(v4l-utils)
 # libavcodec, libavutil and libswscale: the simulated companion's movie codec decodes H.264 and

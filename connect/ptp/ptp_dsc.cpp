@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "connect/ptp/pfw_alloc.h"
+#include "connect/ptp/ptp_dps.h"
 #include "connect/usbctrl/usb_blog.h"
 #include "fs/fmgr/fmgr.h"
 
@@ -92,6 +93,10 @@ int32_t close_session(ptp_transaction* t, uint8_t* buffer, uint32_t, uint32_t* l
     uint32_t open = g.session;
     g.session = 0;
     unlock(g.handover);
+    if (open != 0) {
+        int32_t r = PTP_PostRequest(4, PTP_DPS_SESSION_CLOSED, nullptr);
+        if (r != 0) fail(4, r);
+    }
     return respond(t, open == 0 ? kSessionNotOpen : kOk, buffer, length);
 }
 
@@ -182,6 +187,45 @@ int32_t storage_info(ptp_transaction* t, uint8_t* buffer, uint32_t size, uint32_
     });
 }
 
+// ---- objects: the DPS files; the card's images are not served yet ----------------------------------
+
+constexpr uint16_t kScriptFormat = 0x3002;
+
+int32_t check_num_objects(ptp_transaction* t, const uint8_t*, uint32_t) {
+    int32_t r = standard_check(t, 1);
+    if (r != 0) return r;
+    return t->count >= 2 && t->params[1] == kScriptFormat ? 0 : kNotSupported;
+}
+int32_t num_objects(ptp_transaction* t, uint8_t* buffer, uint32_t, uint32_t* length) {
+    const uint32_t one = 1;
+    return respond(t, kOk, buffer, length, 1, &one);
+}
+int32_t object_handles(ptp_transaction* t, uint8_t* buffer, uint32_t size, uint32_t* length) {
+    return dataset(t, buffer, size, length, [](uint8_t* at) {
+        at = pfw_put32(at, 1);
+        return pfw_put32(at, PTP_DPS_OFFERED);
+    });
+}
+int32_t check_object_info(ptp_transaction* t, const uint8_t*, uint32_t) {
+    int32_t r = standard_check(t, 1);
+    if (r != 0) return r;
+    return ptp_dps_IsDpsHandle(t->params[0]) ? ptp_dps_CheckObjectInfo(t) : kNotSupported;
+}
+int32_t check_get_object(ptp_transaction* t, const uint8_t*, uint32_t) {
+    int32_t r = standard_check(t, 1);
+    if (r != 0) return r;
+    return ptp_dps_IsDpsHandle(t->params[0]) ? ptp_dps_CheckGetObject(t) : kNotSupported;
+}
+// The host's objects: the check accepts so that the data phase runs; its result is answered.
+int32_t check_send_object_info(ptp_transaction* t, const uint8_t*, uint32_t) {
+    ptp_dps_CheckSendObjectInfo(standard_check(t, 0));
+    return 0;
+}
+int32_t check_send_object(ptp_transaction* t, const uint8_t*, uint32_t) {
+    ptp_dps_CheckSendObject(standard_check(t, 0));
+    return 0;
+}
+
 Capacity capacity_of_drive() {
     FmgrFreeSpace f{};
     if (Fmgr_GetDriveInfo(uint8_t(g.slot + 1), &f) != 0) return Capacity{0, 0};
@@ -232,13 +276,15 @@ int32_t upper(uint32_t kind, void*) {
     switch (kind) {
     case PTP_UPPER_START:
         if (g.storageLock == nullptr) g.storageLock = pfw_mutex_create();
-        return g.storageLock != nullptr ? 0 : 13;
+        if (g.storageLock == nullptr) return 13;
+        return ptp_dps_TableCreate();
     case PTP_UPPER_STOP:
         lock(g.handover);
         g.session = 0;
         unlock(g.handover);
         if (g.storageLock != nullptr) pfw_mutex_destroy(g.storageLock);
         g.storageLock = nullptr;
+        ptp_dps_TableFree();
         return 0;
     case PTP_UPPER_CANCEL:
         return 0;
@@ -253,7 +299,9 @@ int32_t upper(uint32_t kind, void*) {
     }
 }
 
-void api(uint32_t, int32_t, void*) {}
+void api(uint32_t kind, int32_t value, void* object) {
+    if (!ptp_dps_ApiCallback(kind, value, object)) fail(5, int32_t(kind));
+}
 
 }  // namespace ptp_dsc_file
 
@@ -265,13 +313,13 @@ const ptp_operation ptp_dsc_operations[] = {
     {0x1001, PTP_DIR_OUT, check_accept, device_info, respond_ok},
     {0x1004, PTP_DIR_OUT, check_session0, storage_ids, respond_ok},
     {0x1005, PTP_DIR_OUT, check_session1, storage_info, respond_ok},
-    {0x1006, PTP_DIR_NONE, check_unserved, nullptr, nullptr},
-    {0x1007, PTP_DIR_OUT, check_unserved, nullptr, nullptr},
-    {0x1008, PTP_DIR_OUT, check_unserved, nullptr, nullptr},
-    {0x1009, PTP_DIR_OUT, check_unserved, nullptr, nullptr},
+    {0x1006, PTP_DIR_NONE, check_num_objects, nullptr, num_objects},
+    {0x1007, PTP_DIR_OUT, check_num_objects, object_handles, respond_ok},
+    {0x1008, PTP_DIR_OUT, check_object_info, ptp_dps_ObjectInfo, respond_ok},
+    {0x1009, PTP_DIR_OUT, check_get_object, ptp_dps_GetObject, ptp_dps_GetObjectDone},
     {0x100A, PTP_DIR_OUT, check_unserved, nullptr, nullptr},
-    {0x100C, PTP_DIR_IN, check_unserved, nullptr, nullptr},
-    {0x100D, PTP_DIR_IN, check_unserved, nullptr, nullptr},
+    {0x100C, PTP_DIR_IN, check_send_object_info, ptp_dps_SendObjectInfo, ptp_dps_SendObjectInfoDone},
+    {0x100D, PTP_DIR_IN, check_send_object, ptp_dps_SendObject, ptp_dps_SendObjectDone},
     {0x101B, PTP_DIR_OUT, check_unserved, nullptr, nullptr},
     {0, 0, nullptr, nullptr, nullptr},
 };
@@ -310,6 +358,7 @@ int32_t ptp_dsc_Stop() {
     g.running = false;
     unlock(g.handover);
     PTP_Stop();
+    ptp_dps_Stopped();
     return 0;
 }
 

@@ -815,6 +815,13 @@ int32_t USB_CTRL_ClassReady(uint8_t class_index, const UsbCtrlClassStart* record
     s_start_mutex.unlock();
     return usb_ctrl_send(USB_EV_CLASS_READY, class_index, nullptr, 0);
 }
+UsbCtrlClassStart usb_ctrl_ClassStartOf(uint8_t class_index) {
+    if (class_index >= USB_CLASS_COUNT) return UsbCtrlClassStart{};
+    s_start_mutex.lock();
+    UsbCtrlClassStart r = s_class_start[class_index];
+    s_start_mutex.unlock();
+    return r;
+}
 int32_t USB_CTRL_ClassStopAck(uint8_t class_index) {
     return usb_ctrl_send(USB_EV_CLASS_STOPPED, class_index, nullptr, 0);
 }

@@ -72,6 +72,9 @@ void usb_ctrl_Notice(uint16_t code, uint8_t value);
 // memory card of the maker's format, 1 the SD card.
 uint8_t usb_ctrl_CardSlot();
 uint8_t usb_ctrl_MediaType();
+// The class start record last handed over for a class (what event 2 takes).
+struct UsbCtrlClassStart;
+UsbCtrlClassStart usb_ctrl_ClassStartOf(uint8_t class_index);
 
 // ---- class records ----------------------------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "connect/ptp/pfw_alloc.h"
+#include "connect/ptp/ptp_dps.h"
 #include "connect/ptp/ptp_dsc.h"
 #include "drivers/usbg/usbg_still.h"
 #include "platform/klib/host.h"
@@ -61,8 +62,9 @@ protected:
     }
     // One transaction: the data phase (if any) and the response; an error set on the
     // transport comes back as a response code with no data.
+    // `send`: the host's data phase (the payload; the container header is put in front).
     uint16_t transact(uint16_t code, std::vector<uint32_t> params, std::vector<uint8_t>* data = nullptr,
-                      std::vector<uint32_t>* out = nullptr) {
+                      std::vector<uint32_t>* out = nullptr, const std::vector<uint8_t>* send = nullptr) {
         std::vector<uint8_t> c(12 + 4 * params.size());
         uint8_t* at = pfw_put32(c.data(), uint32_t(c.size()));
         at = pfw_put16(at, PTP_CONTAINER_COMMAND);
@@ -70,6 +72,12 @@ protected:
         at = pfw_put32(at, ++id_);
         for (uint32_t p : params) at = pfw_put32(at, p);
         EXPECT_TRUE(ptpt_host_write(c.data(), uint32_t(c.size())));
+        if (send != nullptr) {
+            std::vector<uint8_t> d(12 + send->size());
+            pfw_data_header(d.data(), uint32_t(d.size()), code, id_);
+            std::copy(send->begin(), send->end(), d.begin() + 12);
+            EXPECT_TRUE(ptpt_host_write(d.data(), uint32_t(d.size())));
+        }
         for (;;) {
             std::vector<uint8_t> p;
             if (!ptpt_host_read(p, 200)) {
@@ -165,6 +173,170 @@ TEST_F(PtpDsc, CardChangesAddAndRemoveStorages) {
     EXPECT_EQ(code_of(e), 0x4005);
     EXPECT_EQ(pfw_get32(&at), 0x00020001u);
     EXPECT_EQ(transact(0x1004, {}), 0x2013);
+}
+
+// ---- the DPS files ------------------------------------------------------------------------------
+
+// What the DPS bridge heard.
+struct DpsHeard {
+    std::vector<int32_t> events;
+    std::vector<std::pair<uint32_t, std::string>> files;
+    std::vector<int32_t> sent;
+};
+DpsHeard heard;
+
+// An ObjectInfo dataset of a script object named `name`.
+std::vector<uint8_t> object_info(const std::string& name, uint32_t size, uint16_t format = PTP_DPS_FORMAT) {
+    std::vector<uint8_t> d(52 + 1 + 2 * (name.size() + 1) + 3, 0);
+    uint8_t* at = d.data();
+    at = pfw_put32(at, 0);
+    at = pfw_put16(at, format);
+    at = pfw_put16(at, 0);
+    pfw_put32(at, size);
+    pfw_put_string(d.data() + 52, name.c_str());
+    return d;
+}
+
+class PtpDps : public PtpDsc {
+protected:
+    void SetUp() override {
+        heard = DpsHeard{};
+        const ptp_dps_callbacks pair{
+            [](uint32_t which, const uint8_t* data, uint32_t length) {
+                heard.files.emplace_back(which, std::string(reinterpret_cast<const char*>(data), length));
+            },
+            [](int32_t code, int32_t) { heard.events.push_back(code); }};
+        ASSERT_EQ(ptp_dps_Register(&pair), 0);
+        EXPECT_EQ(ptp_dps_Register(&pair), 13);
+        PtpDsc::SetUp();
+        ASSERT_EQ(transact(0x1002, {1}), 0x2001);
+    }
+    void TearDown() override {
+        PtpDsc::TearDown();
+        EXPECT_EQ(ptp_dps_Unregister(), 0);
+        EXPECT_EQ(ptp_dps_Unregister(), 7);
+    }
+    // SendObjectInfo then SendObject of one printer file.
+    uint16_t send_file(const std::string& name, const std::string& text, std::vector<uint32_t>* out = nullptr) {
+        std::vector<uint8_t> info = object_info(name, uint32_t(text.size()));
+        uint16_t r = transact(0x100C, {0, 0}, nullptr, out, &info);
+        if (r != 0x2001) return r;
+        std::vector<uint8_t> body(text.begin(), text.end());
+        return transact(0x100D, {}, nullptr, nullptr, &body);
+    }
+    static void on_sent(int32_t status, const char*, uint32_t) { heard.sent.push_back(status); }
+};
+
+TEST_F(PtpDps, APrinterFindsTheCameraAndExchangesTexts) {
+    // The offered object, and the discovery file announcing the printer.
+    std::vector<uint32_t> out;
+    EXPECT_EQ(transact(0x1006, {0xFFFFFFFF, PTP_DPS_FORMAT}, nullptr, &out), 0x2001);
+    EXPECT_EQ(out, std::vector<uint32_t>{1});
+    std::vector<uint8_t> d;
+    ASSERT_EQ(transact(0x1007, {0xFFFFFFFF, PTP_DPS_FORMAT}, &d), 0x2001);
+    const uint8_t* at = d.data() + 12;
+    EXPECT_EQ(pfw_get32(&at), 1u);
+    EXPECT_EQ(pfw_get32(&at), PTP_DPS_OFFERED);
+    EXPECT_EQ(transact(0x1007, {0xFFFFFFFF, 0x3801}), 0x2005);
+    d.clear();
+    ASSERT_EQ(transact(0x1008, {PTP_DPS_OFFERED}, &d), 0x2001);
+    ASSERT_GE(d.size(), 12u + 53 + 26);
+    at = d.data() + 12 + 4;
+    EXPECT_EQ(pfw_get16(&at), PTP_DPS_FORMAT);
+    at = d.data() + 12 + 52;
+    EXPECT_EQ(read_string(&at), "XXXXXXXX.XXX");
+    EXPECT_EQ(transact(0x1008, {PTP_DPS_HREQUEST}), 0x2009);
+    EXPECT_EQ(transact(0x1009, {0x80000007}), 0x2009);
+
+    ASSERT_EQ(send_file("HDISCVRY.DPS", "", &out), 0x2001);
+    EXPECT_EQ(out, (std::vector<uint32_t>{0, 0xFFFFFFFF, PTP_DPS_DISCOVERY}));
+    ASSERT_EQ(heard.events, std::vector<int32_t>{PTP_DPS_DISCOVERED});
+
+    // The camera's request: RequestObjectTransfer, then the printer reads it.
+    const std::string request = "<?xml version=\"1.0\"?><dps><input><getDeviceStatus/></input></dps>";
+    ASSERT_EQ(ptp_dps_SendFile(1, request.c_str(), uint32_t(request.size()), on_sent), 0);
+    EXPECT_EQ(ptp_dps_SendFile(0, request.c_str(), uint32_t(request.size()), on_sent), 7);
+    std::vector<uint8_t> e;
+    ASSERT_TRUE(ptpt_host_read_event(e, 5000));
+    EXPECT_EQ(code_of(e), 0x4009);
+    at = e.data() + 12;
+    EXPECT_EQ(pfw_get32(&at), PTP_DPS_DREQUEST);
+    d.clear();
+    ASSERT_EQ(transact(0x1008, {PTP_DPS_DREQUEST}, &d), 0x2001);
+    at = d.data() + 12 + 8;
+    EXPECT_EQ(pfw_get32(&at), request.size());
+    d.clear();
+    ASSERT_EQ(transact(0x1009, {PTP_DPS_DREQUEST}, &d), 0x2001);
+    ASSERT_EQ(d.size(), 12 + request.size());
+    EXPECT_EQ(std::string(d.begin() + 12, d.end()), request);
+    EXPECT_EQ(heard.sent, std::vector<int32_t>{0});
+
+    // The printer's answer arrives as HRSPONSE.DPS.
+    const std::string answer = "<dps><output><result>10000000</result></output></dps>";
+    ASSERT_EQ(send_file("HRSPONSE.DPS", answer), 0x2001);
+    ASSERT_EQ(heard.files.size(), 1u);
+    EXPECT_EQ(heard.files[0], std::make_pair(0u, answer));
+
+    // A text of nothing is not published; the session's end is told.
+    ASSERT_EQ(ptp_dps_SendFile(0, "", 0, on_sent), 0);
+    EXPECT_EQ(heard.sent, (std::vector<int32_t>{0, PTP_DPS_NOT_PUBLISHED}));
+    ASSERT_EQ(ptp_dps_SendFile(0, answer.c_str(), uint32_t(answer.size()), on_sent), 0);
+    ASSERT_TRUE(ptpt_host_read_event(e, 5000));
+    EXPECT_EQ(transact(0x1003, {}), 0x2001);
+    for (int i = 0; i < 2000 && heard.sent.size() < 3; ++i) pfw_thread_sleep(1);
+    EXPECT_EQ(heard.sent, (std::vector<int32_t>{0, PTP_DPS_NOT_PUBLISHED, PTP_DPS_SESSION_CLOSED}));
+    EXPECT_EQ(heard.events.back(), PTP_DPS_SESSION_CLOSED);
+}
+
+TEST_F(PtpDps, BadObjectInfoOversizedTextsAndWritesToTheCamerasFilesAreRefused) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> info;
+        uint16_t code;
+    };
+    const Case cases[] = {
+        {"13 characters", object_info("HDISCVRY.DPSX", 0), 0x200B},
+        {"11 characters", object_info("HDISCVRY.DP", 0), 0x200B},
+        {"another format", object_info("HDISCVRY.DPS", 0, 0x3801), 0x200B},
+        {"unknown name", object_info("HDISCVRY.DPT", 0), 0x200B},
+        {"short dataset", std::vector<uint8_t>(20, 0), 0x200B},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(transact(0x100C, {0, 0}, nullptr, nullptr, &c.info), c.code) << c.what;
+    }
+    // SendObject without its SendObjectInfo.
+    std::vector<uint8_t> body(10, 'x');
+    EXPECT_EQ(transact(0x100D, {}, nullptr, nullptr, &body), 0x2015);
+    // 1,024 bytes are taken, 1,025 refused and not delivered.
+    ASSERT_EQ(send_file("HREQUEST.DPS", std::string(1024, 'a')), 0x2001);
+    EXPECT_EQ(send_file("HREQUEST.DPS", std::string(1025, 'b')), 0x2015);
+    ASSERT_EQ(heard.files.size(), 1u);
+    EXPECT_EQ(heard.files[0].first, 1u);
+    EXPECT_EQ(heard.files[0].second.size(), 1024u);
+    // The camera's published text is never written by the printer.
+    const std::string request = "<dps/>";
+    ASSERT_EQ(ptp_dps_SendFile(1, request.c_str(), uint32_t(request.size()), on_sent), 0);
+    std::vector<uint8_t> e;
+    ASSERT_TRUE(ptpt_host_read_event(e, 5000));
+    EXPECT_EQ(send_file("DREQUEST.DPS", std::string(600, 'z')), 0x2015);
+    std::vector<uint8_t> d;
+    ASSERT_EQ(transact(0x1009, {PTP_DPS_DREQUEST}, &d), 0x2001);
+    EXPECT_EQ(std::string(d.begin() + 12, d.end()), request);
+    // The discovery file with data is refused as well.
+    EXPECT_EQ(send_file("HDISCVRY.DPS", "x"), 0x2015);
+}
+
+TEST_F(PtpDps, ACameraTextLargerThanOnePartIsReadWhole) {
+    std::string big(70000, 'q');
+    for (size_t i = 0; i < big.size(); i += 97) big[i] = char('a' + i % 26);
+    ASSERT_EQ(ptp_dps_SendFile(1, big.c_str(), uint32_t(big.size()), on_sent), 0);
+    std::vector<uint8_t> e;
+    ASSERT_TRUE(ptpt_host_read_event(e, 5000));
+    std::vector<uint8_t> d;
+    ASSERT_EQ(transact(0x1009, {PTP_DPS_DREQUEST}, &d), 0x2001);
+    ASSERT_EQ(d.size(), 12 + big.size());
+    EXPECT_EQ(std::string(d.begin() + 12, d.end()), big);
+    EXPECT_EQ(heard.sent, std::vector<int32_t>{0});
 }
 
 // The same responder through the still-image function: the PC on the USB wire.
