@@ -5,6 +5,7 @@
 #include "ifo/hdavc/CMN/hdavc_log.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
 #include "ifo/hdavc/hdavc_lib.h"
+#include "mpr/filter/copy/dub_table.h"
 #include "mpr/utils/mpr_log.h"
 
 namespace {
@@ -78,11 +79,14 @@ hdAvcIfo_CommonSequence::hdAvcIfo_CommonSequence(UInt32 deviceType)
       m_callback(DummyCallback), m_callbackUserData(0), m_callbackContext(nullptr), mp_entryIdList(nullptr),
       mp_srcEntryId(nullptr), mp_dstEntryId(nullptr), m_srcCount(0), mp_MemoryBuff(nullptr), m_bufSize(0),
       m_cancelFlag(0), m_operationMode(0), m_dubbingMode(0), m_dubResultInfo(0), m_rsltDubbingContentCnt(0),
-      m_rsltSkipContentCnt(0) {
+      m_rsltSkipContentCnt(0), mp_dubChapterList(nullptr), mp_dubFileList(nullptr) {
     mp_lib = new hdAvcIfo_Lib(deviceType);
 }
 
 hdAvcIfo_CommonSequence::~hdAvcIfo_CommonSequence() {
+    // The lists' entries live in the caller's pool; their control objects are ours, and a
+    // medium unloaded in the middle of a dubbing would otherwise lose them.
+    DestroyDubbingInfoList();
     delete mp_lib;
     mp_lib = nullptr;
 }
@@ -337,4 +341,125 @@ UInt32 hdAvcIfo_Sequence::BeginProtectChapter() { return BeginCopyChapter(); }
 UInt32 hdAvcIfo_Sequence::ExecProtectChapter(UInt8 protect) {
     (void)protect;
     return ExecCopyChapter();
+}
+
+// ---- the dub lists ----
+
+UInt32 hdAvcIfo_CommonSequence::CreateDubbingInfoList(void* pool, UInt32 poolSize) {
+    m_dubbingMode = 0;
+    DubWorkArea area = {static_cast<UInt8*>(pool), pool != nullptr ? poolSize : 0};
+    delete mp_dubChapterList;
+    mp_dubChapterList = new AvchdDubChapterList(&area, kDubListEntries);
+    delete mp_dubFileList;
+    mp_dubFileList = new AvchdDubFileList(&area, kDubListEntries);
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_CommonSequence::DestroyDubbingInfoList() {
+    delete mp_dubChapterList;
+    mp_dubChapterList = nullptr;
+    delete mp_dubFileList;
+    mp_dubFileList = nullptr;
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_CommonSequence::DeleteDubbingContent(UInt32 position) {
+    if (mp_dubChapterList == nullptr) return hdavc::kOk;
+    MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+    dbg.PutStr("[IFO|Com]position = ");
+    if (position == kDeleteAll)
+        dbg.PutStrLn("ALL");
+    else
+        dbg.PutDecLn(position);
+    UInt32 rc = hdavc::kOk;
+    if (position == kDeleteAll) {
+        if (mp_dubChapterList->Clear() == 0) rc = hdavc::kInternal;
+    } else if (m_dubbingMode != 2) {
+        rc = hdavc::kBadArgument;  // a single content is only taken out of a selection
+    } else if (mp_dubChapterList->Delete(position) == 0) {
+        rc = hdavc::kInternal;
+    }
+    if (rc != hdavc::kOk) {
+        hdAvcIfo_Log::LogError(kHdavcCommonSource, __LINE__, rc);
+        return rc;
+    }
+    if (mp_dubChapterList->GetEntryCount() == 0) m_dubbingMode = 0;
+    return hdavc::kOk;
+}
+
+namespace {
+const char* hdavc_category_name(UInt32 category) {
+    switch (category) {
+        case 0: return "ORIGINAL ";
+        case 1: return "PLAYLIST ";
+        case 2: return "HIGHLIGHT";
+        default: return "OTHER    ";
+    }
+}
+
+void hdavc_hex64(MonCtrl& err, UInt64 value) {
+    err.PutHex(8, static_cast<UInt32>(value >> 32));
+    err.PutHex(8, static_cast<UInt32>(value));
+}
+}  // namespace
+
+void hdAvcIfo_CommonSequence::PrintDubChapterList() {
+    if (mp_dubChapterList == nullptr) return;
+    MonCtrl& err = hdAvcIfo_Mon::Err();
+    err.PutStr("# DubChapterListEntry = ");
+    err.PutDecLn(mp_dubChapterList->GetEntryCount());
+    err.PutStrLn("#       Category  GID  CID chapNo SkipCnt SrcPL SrcMark DstPL DstMark    DstDuration      "
+                 "DstMplsDuration  ");
+    err.PutStrLn("------+---------+----+----+------+-------+-----+-------+-----+-------+------------------+"
+                 "------------------");
+    for (UInt32 i = 0; i < mp_dubChapterList->GetEntryCount(); ++i) {
+        AvchdDubChapterEntry e{};
+        mp_dubChapterList->Get(i, &e);
+        err.PutStr("[");
+        err.PutDecWidth(4, i);
+        err.PutStr("] ");
+        err.PutStr(hdavc_category_name(e.category));
+        const UInt32 columns[8] = {e.groupId, e.contentId, e.chapterNo, e.skipCount,
+                                   e.srcPlayList, e.srcMark, e.dstPlayList, e.dstMark};
+        const char* gaps[8] = {" ", " ", "   ", "    ", "  ", "    ", "  ", "    "};
+        for (UInt32 k = 0; k < 8; ++k) {
+            err.PutStr(gaps[k]);
+            err.PutDecWidth(4, columns[k]);
+        }
+        err.PutStr("  0x");
+        hdavc_hex64(err, e.dstDuration);
+        err.PutStr(" 0x");
+        hdavc_hex64(err, e.dstMplsDuration);
+        err.PutCrLf();
+    }
+}
+
+void hdAvcIfo_CommonSequence::PrintDubFileList() {
+    if (mp_dubFileList == nullptr) return;
+    MonCtrl& err = hdAvcIfo_Mon::Err();
+    err.PutStr("# DubFileListEntry = ");
+    err.PutDecLn(mp_dubFileList->GetEntryCount());
+    err.PutStrLn("#      orgFileNo StartSPN copyCount top/lastPaddingCount dstFileNo mplsFileName");
+    err.PutStrLn("------+---------+--------+---------+--------------------+---------+------------");
+    for (UInt32 i = 0; i < mp_dubFileList->GetEntryCount(); ++i) {
+        AvchdDubFileEntry e{};
+        mp_dubFileList->Get(i, &e);
+        err.PutStr("[");
+        err.PutDecWidth(4, i);
+        err.PutStr("]   ");
+        err.PutDecWidth(5, e.orgFileNo);
+        err.PutStr("    ");
+        err.PutDecWidth(8, e.startSpn);
+        err.PutStr(" ");
+        err.PutDecWidth(8, e.copyCount);
+        err.PutStr("   ");
+        err.PutDecWidth(8, e.topPaddingCount);
+        err.PutStr("/");
+        err.PutDecWidth(8, e.lastPaddingCount);
+        err.PutStr("     ");
+        err.PutDecWidth(5, e.dstFileNo);
+        err.PutStr("     ");
+        err.PutDecWidth(5, e.mplsFileName);
+        err.PutCrLf();
+    }
 }

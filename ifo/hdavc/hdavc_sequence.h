@@ -8,6 +8,8 @@
 class hdAvcIfo_Lib;
 class EntryIdList;
 class avi_DscApi;
+class AvchdDubChapterList;
+class AvchdDubFileList;
 
 // Declares every operation; what a subclass leaves alone answers 0xa0100001 with an
 // error record in the event log.
@@ -39,6 +41,8 @@ public:
     virtual UInt32 SetCallback(hdAvcIfo_Callback callback, unsigned long userData, void* context);
     virtual hdAvcIfo_Lib* GetLib() { return nullptr; }
     virtual avi_DscApi* GetAviApi() { return nullptr; }
+    virtual void PrintDubFileList() {}
+    virtual void PrintDubChapterList() {}
     virtual void PrintSequencerStatus() {}
 
 protected:
@@ -72,6 +76,18 @@ public:
     UInt32 GetDubbingResultInfo(UInt32* result, UInt32* dubbed, UInt32* skipped) override;
     UInt32 SetCallback(hdAvcIfo_Callback callback, unsigned long userData, void* context) override;
     hdAvcIfo_Lib* GetLib() override { return mp_lib; }
+
+    // The dub lists: a chapter list and a file list of 4000 entries each, carved from the
+    // caller's pool, the chapter list first.
+    static constexpr UInt32 kDubListEntries = 4000;
+    static constexpr UInt32 kDeleteAll = 0xffffffff;
+    UInt32 CreateDubbingInfoList(void* pool, UInt32 poolSize) override;
+    UInt32 DestroyDubbingInfoList() override;
+    UInt32 DeleteDubbingContent(UInt32 position) override;
+    void PrintDubChapterList() override;
+    void PrintDubFileList() override;
+    AvchdDubChapterList* GetDubChapterList() const { return mp_dubChapterList; }
+    AvchdDubFileList* GetDubFileList() const { return mp_dubFileList; }
 
     // Progress record {result, executed, total} to the callback.
     void UpdateProgress(UInt32 result, UInt32 eventId, UInt32 executed, UInt32 total);
@@ -122,6 +138,8 @@ protected:
     UInt32 m_dubResultInfo;
     UInt32 m_rsltDubbingContentCnt;
     UInt32 m_rsltSkipContentCnt;
+    AvchdDubChapterList* mp_dubChapterList;  // owned
+    AvchdDubFileList* mp_dubFileList;        // owned
 };
 
 // The sequence of a medium without an AV index.

@@ -140,8 +140,9 @@ inline const char* DeviceLabel(UInt32 type) { return type < kDeviceTypeCount ? k
     X(BeginProtectChapter, 249, (), ())                                                                \
     X(ExecProtectChapter, 250, (UInt8 protect), (protect))
 
-// API operations that the sequences of this part of the library leave to the default
-// class (0xa0100001): X(name, command number, parameters, arguments).
+// API operations that the default class answers with 0xa0100001 and that the sequences
+// override where they carry them out (the dub lists are the common sequence's):
+// X(name, command number, parameters, arguments).
 #define HDAVC_API_DEFAULT_OPS(X)                                                                              \
     X(RenameDirectory, 11, (dfs_If * fileSystem, UInt32 mode), (fileSystem, mode))                            \
     X(GetContentDuration, 116, (const pub_EntryId::EntryId* entry, UInt64* duration), (entry, duration))      \

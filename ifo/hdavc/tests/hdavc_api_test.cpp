@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "ifo/framework/ifo_framework.h"
 #include "ifo/hdavc/CMN/hdavc_log.h"
@@ -14,6 +15,7 @@
 #include "ifo/hdavc/hdavc_lib.h"
 #include "ifo/hdavc/hdavc_sequence.h"
 #include "mpr/dfs/dfs_if.h"
+#include "mpr/filter/copy/dub_table.h"
 #include "platform/sys/sys.h"
 #include "sim/testkit/testkit.h"
 
@@ -200,4 +202,48 @@ TEST_F(HdavcApi, OperationsOfTheAvIndexSequenceAreNotSupportedHere) {
     EXPECT_EQ(result + dubbed + skipped, 0u);
     EXPECT_EQ(api.GetSequence()->GetAviApi(), nullptr);
     testing::internal::GetCapturedStdout();
+}
+
+TEST_F(HdavcApi, TheDubListsAreCarvedFromThePoolAndEmptiedAsAWhole) {
+    testing::internal::CaptureStdout();
+    hdAvcIfo_Mon::Err().SetEnable(true);
+    hdAvcIfo_If api(nullptr, 2);
+    auto* sequence = static_cast<hdAvcIfo_CommonSequence*>(api.GetSequence());
+    EXPECT_EQ(api.DeleteDubbingContent(0), 0u) << "no lists yet: nothing to do";
+    std::vector<UInt32> pool(0x300000 / 4);
+    ASSERT_EQ(api.CreateDubbingInfoList(pool.data(), 0x300000), 0u);
+    AvchdDubChapterList* chapters = sequence->GetDubChapterList();
+    ASSERT_NE(chapters, nullptr);
+    EXPECT_EQ(chapters->GetMaxEntryCount(), 4000u);
+    EXPECT_EQ(sequence->GetDubFileList()->GetMaxEntryCount(), 4000u);
+    AvchdDubChapterEntry chapter{1, 2, 3, 4, 0, 5, 6, 7, 8, 0x123456789ull, 0xabcull};
+    ASSERT_EQ(chapters->Add(&chapter), 1);
+    AvchdDubFileEntry file{100, 200, 1, 2, 3, 4, 5};
+    ASSERT_EQ(sequence->GetDubFileList()->Add(&file), 1);
+    sequence->PrintDubChapterList();
+    sequence->PrintDubFileList();
+    EXPECT_EQ(api.DeleteDubbingContent(0), hdavc::kBadArgument) << "a single content only out of a selection";
+    EXPECT_EQ(chapters->GetEntryCount(), 1u);
+    EXPECT_EQ(api.DeleteDubbingContent(hdAvcIfo_CommonSequence::kDeleteAll), 0u);
+    EXPECT_EQ(chapters->GetEntryCount(), 0u);
+    EXPECT_EQ(sequence->GetDubbingMode(), 0u);
+    // A pool too small for the chapter list's order array: the lists exist and hold nothing.
+    ASSERT_EQ(api.CreateDubbingInfoList(pool.data(), 4000 * 48 + 500), 0u);
+    EXPECT_EQ(sequence->GetDubChapterList()->Add(&chapter), 0);
+    EXPECT_EQ(sequence->GetDubFileList()->Add(&file), 0);
+    ASSERT_EQ(api.DestroyDubbingInfoList(), 0u);
+    EXPECT_EQ(sequence->GetDubChapterList(), nullptr);
+    sequence->PrintDubChapterList();  // nothing without a list
+    hdAvcIfo_Mon::Err().SetEnable(false);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("# DubChapterListEntry = 1\r\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("[0000] PLAYLIST  0002 0003   0004    0000  0005    0006  0007    0008  0x0000000123456789 "
+                       "0x0000000000000ABC"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("[0000]   00001    00000100 00000200   00000003/00000004     00002     00005"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("[IFO|Com]position = ALL"), std::string::npos) << out;
+    EXPECT_EQ(out.find("# DubChapterListEntry = 0"), std::string::npos) << out;
 }
