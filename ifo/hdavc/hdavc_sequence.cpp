@@ -65,6 +65,11 @@ UInt32 hdAvcIfo_dummySequence::ProtectChapter(const pub_EntryId::EntryId*, UInt3
 }
 UInt32 hdAvcIfo_dummySequence::GetDubbingResultInfo(UInt32*, UInt32*, UInt32*) { return NotSupported(188); }
 UInt32 hdAvcIfo_dummySequence::SetCallback(hdAvcIfo_Callback, unsigned long, void*) { return NotSupported(13); }
+UInt32 hdAvcIfo_dummySequence::GetReservedPhotoMovieResource(UInt32*, UInt32*) { return NotSupported(62); }
+UInt32 hdAvcIfo_dummySequence::AddDetectedFaceInfo(UInt32, const char*, const hdAvcIfo_FaceRecord*) {
+    return NotSupported(155);
+}
+UInt32 hdAvcIfo_dummySequence::AddGpsInfo(UInt32, const hdAvcIfo_GpsRecord*) { return NotSupported(157); }
 
 UInt32 hdAvcIfo_TitleType(UInt32 category, UInt32* titleType) {
     if (category > 2) return hdavc::kBadArgument;
@@ -103,6 +108,21 @@ HDAVC_BOOL_OPS(HDAVC_COMMON_BOOL)
 UInt32 hdAvcIfo_CommonSequence::AddEPInfo(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32 last,
                                           const void* dateTime, UInt32* out, UInt8 flag) {
     return mp_lib->AddEPInfo(ep, count, last, dateTime, out, flag);
+}
+
+UInt32 hdAvcIfo_CommonSequence::GetReservedPhotoMovieResource(UInt32* amount, UInt32* second) {
+    return mp_lib->GetReservedPhotoMovieResource(amount, second);
+}
+
+UInt32 hdAvcIfo_CommonSequence::AddDetectedFaceInfo(UInt32 count, const char* engine,
+                                                    const hdAvcIfo_FaceRecord* records) {
+    hdavc_com_value("AddDetectedFaceInfo face count : ", count);
+    return mp_lib->AddDetectedFaceInfo(count, engine, records);
+}
+
+UInt32 hdAvcIfo_CommonSequence::AddGpsInfo(UInt32 count, const hdAvcIfo_GpsRecord* records) {
+    hdavc_com_value("AddGpsInfo gps count : ", count);
+    return mp_lib->AddGpsInfo(count, records);
 }
 
 UInt32 hdAvcIfo_CommonSequence::Format(dfs_If* fileSystem) {

@@ -38,6 +38,9 @@ public:
     virtual UInt32 ProtectChapter(const pub_EntryId::EntryId* sources, UInt32 count, void* memory, UInt32 memorySize,
                                   UInt8 protect);
     virtual UInt32 GetDubbingResultInfo(UInt32* result, UInt32* dubbed, UInt32* skipped);
+    virtual UInt32 GetReservedPhotoMovieResource(UInt32* amount, UInt32* second);
+    virtual UInt32 AddDetectedFaceInfo(UInt32 count, const char* engine, const hdAvcIfo_FaceRecord* records);
+    virtual UInt32 AddGpsInfo(UInt32 count, const hdAvcIfo_GpsRecord* records);
     virtual UInt32 SetCallback(hdAvcIfo_Callback callback, unsigned long userData, void* context);
     virtual hdAvcIfo_Lib* GetLib() { return nullptr; }
     virtual avi_DscApi* GetAviApi() { return nullptr; }
@@ -74,6 +77,9 @@ public:
     UInt32 ProtectChapter(const pub_EntryId::EntryId* sources, UInt32 count, void* memory, UInt32 memorySize,
                           UInt8 protect) override;
     UInt32 GetDubbingResultInfo(UInt32* result, UInt32* dubbed, UInt32* skipped) override;
+    UInt32 GetReservedPhotoMovieResource(UInt32* amount, UInt32* second) override;
+    UInt32 AddDetectedFaceInfo(UInt32 count, const char* engine, const hdAvcIfo_FaceRecord* records) override;
+    UInt32 AddGpsInfo(UInt32 count, const hdAvcIfo_GpsRecord* records) override;
     UInt32 SetCallback(hdAvcIfo_Callback callback, unsigned long userData, void* context) override;
     hdAvcIfo_Lib* GetLib() override { return mp_lib; }
 

@@ -52,6 +52,41 @@ struct hdAvcIfo_TitleInfo {
     UInt8 month, day, hour, minute, second;
 };
 
+// Where playback resumes: the category (0 real, 1 virtual, else highlight), the playlist,
+// play item and mark, the title and chapter, the entry point and its times (90 kHz).
+struct hdAvcIfo_ResumeInfo {
+    UInt32 category;
+    UInt16 playListId;
+    UInt16 playItemId;
+    UInt16 markId;
+    UInt16 titleNo;
+    UInt16 chapterNo;
+    Int32 epIndex;
+    UInt32 ptsEpStart;
+    UInt32 inTime;
+    UInt32 outTime;
+};
+
+// A play position: category, title and chapter.
+struct hdAvcIfo_PlayPosition {
+    UInt32 category;
+    UInt16 titleNo;
+    UInt16 chapterNo;
+};
+
+// One GPS record of a recording: the recorder's 128 bytes and their time (90 kHz).
+struct hdAvcIfo_GpsRecord {
+    UInt8 info[128];
+    UInt64 time;
+};
+
+// One detected face of a recording.
+struct hdAvcIfo_FaceRecord {
+    UInt64 timeOffset;
+    UInt16 y, x, height, width;
+    UInt32 score;
+};
+
 namespace hdavc {
 constexpr UInt32 kOk = 0;
 constexpr UInt32 kBusy = 0xa0000001;
@@ -97,7 +132,12 @@ inline const char* DeviceLabel(UInt32 type) { return type < kDeviceTypeCount ? k
     X(OpenPBFile, 96, (), ())                                                  \
     X(ClosePBFile, 97, (), ())                                                 \
     X(FlushFileInfo, 103, (), ())                                              \
+    X(ReservePhotoMovieResource, 61, (UInt32 amount), (amount))                \
     X(SetRecAttribute, 144, (const hdAvcIfo_RecAttribute* attribute), (attribute)) \
+    X(GetRecInformation, 145, (hdAvcIfo_RecAttribute * attribute), (attribute)) \
+    X(CheckHRecEnable, 149, (UInt8 * enable), (enable))                        \
+    X(ChangeRecFile, 154, (UInt32 * handle), (handle))                         \
+    X(GetRemainFaceCount, 156, (UInt32 * count), (count))                      \
     X(MovieRecReady, 146, (), ())                                              \
     X(OpenRecFile, 147, (UInt32 flag, UInt32* handle), (flag, handle))         \
     X(CloseRecFile, 148, (UInt32 flushClipInfo, UInt32 flushDb), (flushClipInfo, flushDb)) \

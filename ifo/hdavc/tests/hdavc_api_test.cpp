@@ -247,3 +247,70 @@ TEST_F(HdavcApi, TheDubListsAreCarvedFromThePoolAndEmptiedAsAWhole) {
     EXPECT_NE(out.find("[IFO|Com]position = ALL"), std::string::npos) << out;
     EXPECT_EQ(out.find("# DubChapterListEntry = 0"), std::string::npos) << out;
 }
+
+TEST_F(HdavcApi, PlaybackAttributeCommandsPrintTheirArgumentsAndKeepThem) {
+    hdAvcIfo_Log::m_logCnt = 0;
+    hdAvcIfo_Log::m_logErrCnt = 0;
+    testing::internal::CaptureStdout();
+    hdAvcIfo_Mon::Msg().SetEnable(true);
+    hdAvcIfo_If api(nullptr, 2);
+    hdAvcIfo* front = front_end(api);
+    hdAvcIfo_ResumeInfo resume{1, 2, 3, 4, 5, 6, -2, 0x1234, 0x10, 0x20};
+    EXPECT_EQ(front->ChgPBAttributeCmd(0, -3, 0x101, &resume, 7), 0u);
+    EXPECT_EQ(front->GetPlayAttribute().skipFrame, -3);
+    EXPECT_EQ(front->ChgPBAttributeCmd(1, 0, 0, nullptr, 0), hdavc::kBadArgument);
+    EXPECT_EQ(front->SetTimeOffsetPBAttributeCmd(1, 2, 0, 0, 0xffff, 3, 900000), 0u);
+    EXPECT_EQ(front->GetPlayAttribute().pbType, 2u);
+    EXPECT_EQ(front->GetPlayAttribute().startTimeOffset, 900000u);
+    EXPECT_EQ(front->SetPBAttributeCmd(1, 0, 1, 0, 0, 1, 2, -1, 0x100, 9, 9, 9), 0u);
+    EXPECT_FALSE(front->GetPlayAttribute().endPointValid) << "only the low byte of the flag counts";
+    EXPECT_EQ(front->SetPBAttributeCmd(0, 0, 1, 0, 0, 1, 2, 5, 1, 3, 4, -1), 0u);
+    EXPECT_TRUE(front->GetPlayAttribute().endPointValid);
+    EXPECT_EQ(front->SetRsmAttributeCmd(3, 0, 1, 0, &resume, -1), 0u);
+    EXPECT_EQ(front->SetRsmAttributeCmd(3, 0, 1, 0, nullptr, -1), hdavc::kBadArgument);
+    EXPECT_EQ(front->SetFacePBAttributeCmd(0, 1, 2, 3), 0u);
+    EXPECT_EQ(front->GetPlayAttribute().face, 3u);
+    EXPECT_EQ(front->SetThumbnailPBAttributeCmd(0, 1, 2, 0x100000005ull), 0u);
+    hdAvcIfo_PlayPosition position{};
+    EXPECT_EQ(front->ResumeInfoToPlayPositionCmd(&resume, &position), 0u);
+    EXPECT_EQ(position.category, 1u);
+    EXPECT_EQ(position.titleNo, 5u);
+    EXPECT_EQ(position.chapterNo, 6u);
+    EXPECT_EQ(front->ResumeInfoToPlayPositionCmd(nullptr, &position), hdavc::kBadArgument);
+    // Recording commands without an open recording file.
+    UInt32 handle = 0;
+    EXPECT_EQ(front->ChangeRecFileCmd(&handle), hdavc::kNotPossible);
+    EXPECT_EQ(api.AddGpsInfo(0, nullptr), hdavc::kNotPossible) << "nothing to add it to";
+    EXPECT_EQ(api.AddGpsInfo(2, nullptr), hdavc::kBadArgument);
+    EXPECT_EQ(api.ReservePhotoMovieResource(77), 0u);
+    UInt32 amount = 0, second = 9;
+    EXPECT_EQ(api.GetReservedPhotoMovieResource(&amount, &second), 0u);
+    EXPECT_EQ(amount, 77u);
+    EXPECT_EQ(second, 0u);
+    hdAvcIfo_RecAttribute attribute{};
+    EXPECT_EQ(api.GetRecInformation(&attribute), 0u);
+    EXPECT_EQ(attribute.recMode, 17u) << "SP until set";
+    UInt8 enable = 9;
+    EXPECT_EQ(api.CheckHRecEnable(&enable), 0u);
+    EXPECT_EQ(enable, 0) << "nothing loaded";
+    hdAvcIfo_Mon::Msg().SetEnable(false);
+    std::string out = testing::internal::GetCapturedStdout();
+    for (const char* line :
+         {"  Coding type : FULL FRAME\r\n  Skip Frame  : -3\r\n  NO Skip EP  : 1\r\n  Offset      : 7\r\n  p_resume_info\r\n",
+          "   + category   : VIRTUAL\r\n", "   + epIndex    : -2\r\n", "   + ptsEPStart : 00001234\r\n",
+          "  Title No       : TITLE SET\r\n", "start_time_offset: 00000000000DBBA0\r\n",
+          "  StartPoint  : CHAPTER END\r\n  EndPointValid  false \r\n",
+          "  EndPointValid  true \r\n  End  TitleNo: 3\r\n  End  Chap No: 4\r\n  End  Point  : CHAPTER END\r\n",
+          "  PB type       : <<<PROHIBITED>>> THUMBNAIL\r\n", "  Face No     : 3\r\n",
+          "  Start Time Offset  : 0000000100000005\r\n", "Start AddGpsInfoCmd( gps_count : 0\r\n )\r\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << " in " << out;
+    EXPECT_EQ(out.find("#    time(90kHz)"), std::string::npos) << "no header for no records";
+    // The start record of the time-offset command carries the offset in whole seconds.
+    bool seconds = false;
+    for (UInt32 i = 0; i < hdAvcIfo_Log::GetLogCount(); ++i) {
+        UInt8 record[hdAvcIfo_Log::kRecordSize] = {};
+        hdAvcIfo_Log::GetLog(i, record);
+        if (record[5] == 158 && record[6] == 0 && record[7] == 10) seconds = true;
+    }
+    EXPECT_TRUE(seconds);
+}

@@ -11,6 +11,7 @@
 #include "ifo/framework/ifo_framework.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
 #include "ifo/hdavc/hdavc_frontend.h"
+#include "ifo/hdavc/CMN/hdavc_mon.h"
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "ifo/hdavc/hdavc_lib.h"
 #include "ifo/hdavc/hdavc_sequence.h"
@@ -279,4 +280,51 @@ TEST_F(HdavcCard, RecordingFilesTakeTheNextFreeNumberAndKeepTheirEntryPoints) {
     EXPECT_EQ(data, std::string(192 * 32 * 3, 'b'));
     EXPECT_TRUE(Clean());
     (void)out;
+}
+
+// A recording that goes on in a second file, with its GPS and face records.
+TEST_F(HdavcCard, AChangedRecordingFileClosesTheFirstAndOpensTheNextNumber) {
+    testing::internal::CaptureStdout();
+    hdAvcIfo_Mon::Msg().SetEnable(true);
+    {
+        hdAvcIfo_If api(nullptr, 2);
+        ASSERT_EQ(api.Load(dfs, 0, 2), 0u);
+        hdAvcIfo* front = api.GetSequence()->GetLib()->GetHdAvcIfo();
+        UInt8 enable = 0;
+        EXPECT_EQ(api.CheckHRecEnable(&enable), 0u);
+        EXPECT_EQ(enable, 1);
+        UInt32 handle = 0;
+        ASSERT_EQ(api.OpenRecFile(0, &handle), 0u);
+        UInt32 written = 0;
+        ASSERT_EQ(dfs->Write(handle, "first", 5, &written), 0u);
+        hdAvcIfo_GpsRecord gps[2] = {};
+        gps[0].time = 0x100000002ull;
+        gps[1].time = 90000;
+        EXPECT_EQ(api.AddGpsInfo(2, gps), 0u);
+        hdAvcIfo_FaceRecord faces[1] = {{0x5, 10, 20, 30, 40, 999}};
+        EXPECT_EQ(api.AddDetectedFaceInfo(1, "ENG1", faces), 0u);
+        EXPECT_EQ(front->GetGpsCount(), 2u);
+        EXPECT_EQ(front->GetFaceCount(), 1u);
+        ASSERT_EQ(api.ChangeRecFile(&handle), 0u);
+        EXPECT_EQ(front->GetRecFileNumber(), 1);
+        EXPECT_EQ(front->GetGpsCount(), 0u) << "the records belong to the first file";
+        ASSERT_EQ(dfs->Write(handle, "second", 6, &written), 0u);
+        EXPECT_EQ(api.CloseRecFile(1, 1), 0u);
+        EXPECT_EQ(api.ChangeRecFile(&handle), hdavc::kNotPossible);
+        EXPECT_EQ(api.Unload(0), 0u);
+    }
+    hdAvcIfo_Mon::Msg().SetEnable(false);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Start AddGpsInfoCmd( gps_count : 2\r\n#    time(90kHz)\r\n0000 0x0000000100000002\r\n"
+                       "0001 0x0000000000015F90\r\n )\r\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Start AddDetectedFaceInfoCmd( face_count : 1 eng_info : ENG1 )\r\n0000 | time_offset : "
+                       "0000000000000005 | x : 0020 | y : 0010 | w : 0040 | h : 0030 | score : 00000999\r\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Start ChangeRecFileCmd()"), std::string::npos) << out;
+    EXPECT_EQ(Mtools("mtype x:/AVCHD/BDMV/STREAM/00000.MTS"), "first");
+    EXPECT_EQ(Mtools("mtype x:/AVCHD/BDMV/STREAM/00001.MTS"), "second");
+    EXPECT_TRUE(Clean());
 }
