@@ -44,6 +44,8 @@ public:
     virtual UInt32 SetCallback(hdAvcIfo_Callback callback, unsigned long userData, void* context);
     virtual hdAvcIfo_Lib* GetLib() { return nullptr; }
     virtual avi_DscApi* GetAviApi() { return nullptr; }
+    // Fills the entry id list of a chapter operation from its sources.
+    virtual UInt32 BuildEntryIdList();
     virtual void PrintDubFileList() {}
     virtual void PrintDubChapterList() {}
     virtual void PrintSequencerStatus() {}
@@ -94,6 +96,16 @@ public:
     void PrintDubFileList() override;
     AvchdDubChapterList* GetDubChapterList() const { return mp_dubChapterList; }
     AvchdDubFileList* GetDubFileList() const { return mp_dubFileList; }
+
+    // The entry id list of the running chapter operation in the caller's work memory:
+    // {flag, kind, movie, memory, size, 9999 entries, no paths}, filled by BuildEntryIdList;
+    // 0xa0000005 when it cannot be made. Kinds: 0 delete, 1 copy, 2 move, 3 protect.
+    UInt32 CreateEntryIdList(UInt32 flag, UInt32 kind);
+    void DeleteEntryIdList();
+    EntryIdList* GetEntryIdList() const { return mp_entryIdList; }
+    // An entry id list's code as a library code.
+    static UInt32 ConvertListError(UInt32 code);
+    static constexpr UInt32 kEntryListCapacity = 9999;
 
     // Progress record {result, executed, total} to the callback.
     void UpdateProgress(UInt32 result, UInt32 eventId, UInt32 executed, UInt32 total);
@@ -174,6 +186,13 @@ public:
     UInt32 EndDeleteChapter(UInt32 result) override;
     UInt32 BeginProtectChapter() override;
     UInt32 ExecProtectChapter(UInt8 protect) override;
+    UInt32 BuildEntryIdList() override;
+
+private:
+    // The Begin of every chapter operation: the list of its kind and the title type.
+    UInt32 BeginChapterSteps(UInt32 kind);
+    // The Exec of copy, move and delete: each entry in turn with its progress event.
+    UInt32 ExecChapterSteps(UInt32 eventId);
 };
 
 // Title type of an entry id's category: 0, 1, 2 pass; another fails with 0xa0810001.

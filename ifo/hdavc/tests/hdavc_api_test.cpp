@@ -160,18 +160,22 @@ TEST_F(HdavcApi, ChapterOperationsCheckTheirCountAndHonourTheCancelFlag) {
     testing::internal::CaptureStdout();
     hdAvcIfo_If api(nullptr, 2);
     EntryId source{0, 0xffffffff, 1}, destination{1, 1, 1};
-    UInt8 work[64];
-    EXPECT_EQ(api.CopyChapter(&source, &destination, 0, work, sizeof work), hdavc::kBadArgument);
-    EXPECT_EQ(api.DeleteChapter(&source, 0, work, sizeof work), hdavc::kBadArgument);
-    EXPECT_EQ(api.ProtectChapter(&source, 0, work, sizeof work, 1), hdavc::kBadArgument);
-    EXPECT_EQ(api.MoveChapter(&source, &destination, 1, work, sizeof work), hdavc::kBadArgument)
+    std::vector<UInt8> memory(8 * hdAvcIfo_CommonSequence::kEntryListCapacity);
+    UInt8* work = memory.data();
+    const UInt32 size = static_cast<UInt32>(memory.size());
+    EXPECT_EQ(api.CopyChapter(&source, &destination, 0, work, size), hdavc::kBadArgument);
+    EXPECT_EQ(api.DeleteChapter(&source, 0, work, size), hdavc::kBadArgument);
+    EXPECT_EQ(api.ProtectChapter(&source, 0, work, size, 1), hdavc::kBadArgument);
+    EXPECT_EQ(api.MoveChapter(&source, &destination, 1, work, size), hdavc::kBadArgument)
         << "a move takes playlist entries";
-    EXPECT_EQ(api.CopyChapter(&source, &destination, 1, work, sizeof work), 0u);
+    EXPECT_EQ(api.CopyChapter(&source, &destination, 1, work, size), 0u);
     EXPECT_EQ(api.SetCancelFlag(), 0u);
-    EXPECT_EQ(api.CopyChapter(&source, &destination, 1, work, sizeof work), hdavc::kCancelled);
-    EXPECT_EQ(api.CopyChapter(&source, &destination, 1, work, sizeof work), 0u) << "the End step cleared the flag";
+    EXPECT_EQ(api.CopyChapter(&source, &destination, 1, work, size), hdavc::kCancelled);
+    EXPECT_EQ(api.CopyChapter(&source, &destination, 1, work, size), 0u) << "the End step cleared the flag";
+    EXPECT_EQ(api.CopyChapter(&source, &destination, 1, work, size - 1), hdavc::kBadArgument)
+        << "a work memory too small for the list";
     EntryId other{5, 1, 1};
-    EXPECT_EQ(api.DeleteChapter(&other, 1, work, sizeof work), hdavc::kBadArgument) << "not a title type";
+    EXPECT_EQ(api.DeleteChapter(&other, 1, work, size), hdavc::kBadArgument) << "not a title type";
     UInt32 count = 7;
     EXPECT_EQ(api.GetChapterCnt(4, 0, &count), hdavc::kBadArgument);
     EXPECT_EQ(api.GetChapterCnt(0, 0xffffffff, &count), 0u);
@@ -313,4 +317,55 @@ TEST_F(HdavcApi, PlaybackAttributeCommandsPrintTheirArgumentsAndKeepThem) {
         if (record[5] == 158 && record[6] == 0 && record[7] == 10) seconds = true;
     }
     EXPECT_TRUE(seconds);
+}
+
+namespace {
+struct HdavcProgress {
+    std::vector<UInt32> events;
+    std::vector<UInt32> executed;
+    hdAvcIfo_If* api = nullptr;
+    UInt32 cancelAt = 0;
+};
+void hdavc_progress(unsigned long userData, unsigned long eventId, void* param, unsigned long size, void*) {
+    auto* progress = reinterpret_cast<HdavcProgress*>(userData);
+    ASSERT_EQ(size, 12u);
+    const UInt32* record = static_cast<const UInt32*>(param);
+    progress->events.push_back(static_cast<UInt32>(eventId));
+    progress->executed.push_back(record[1]);
+    if (progress->api != nullptr && record[1] == progress->cancelAt) progress->api->SetCancelFlag();
+}
+}  // namespace
+
+TEST_F(HdavcApi, ChapterOperationsWalkTheirSortedListWithProgressUntilCancelled) {
+    testing::internal::CaptureStdout();
+    hdAvcIfo_If api(nullptr, 2);
+    HdavcProgress progress;
+    ASSERT_EQ(api.SetCallback(hdavc_progress, reinterpret_cast<unsigned long>(&progress), nullptr), 0u);
+    std::vector<UInt8> memory(8 * hdAvcIfo_CommonSequence::kEntryListCapacity + 4);
+    UInt8* work = memory.data() + 1;  // the list takes the first word boundary
+    const UInt32 size = static_cast<UInt32>(memory.size() - 1);
+    const EntryId sources[3] = {{0, 0xffffffff, 9}, {0, 0xffffffff, 2}, {0, 0xffffffff, 5}};
+    EXPECT_EQ(api.DeleteChapter(sources, 3, work, size), 0u);
+    EXPECT_EQ(progress.events, (std::vector<UInt32>{0x3000, 0x3000, 0x3000}));
+    EXPECT_EQ(progress.executed, (std::vector<UInt32>{1, 2, 3}));
+    auto* sequence = static_cast<hdAvcIfo_CommonSequence*>(api.GetSequence());
+    EXPECT_EQ(sequence->GetEntryIdList(), nullptr) << "the End step dropped the list";
+    // Cancelled from the callback after the second of three: the third is not reached.
+    progress = HdavcProgress{{}, {}, &api, 2};
+    const EntryId playlist[3] = {{1, 1, 1}, {1, 1, 2}, {1, 1, 3}};
+    const EntryId target{1, 1, 1};
+    EXPECT_EQ(api.MoveChapter(playlist, &target, 3, work, size), hdavc::kCancelled);
+    EXPECT_EQ(progress.events, (std::vector<UInt32>{0x3002, 0x3002}));
+    progress = HdavcProgress{};
+    EXPECT_EQ(api.ProtectChapter(playlist, 2, work, size, 1), 0u);
+    EXPECT_EQ(progress.events, (std::vector<UInt32>{0x3003, 0x3003}));
+    // All chapters of a group as one source only; the list is still dropped.
+    const EntryId all[2] = {{0, 0xffffffff, 0xffffffff}, {0, 0xffffffff, 0xffffffff}};
+    EXPECT_EQ(api.DeleteChapter(all, 2, work, size), hdavc::kBadArgument);
+    EXPECT_EQ(sequence->GetEntryIdList(), nullptr);
+    EXPECT_EQ(api.DeleteChapter(all, 1, work, size), 0u) << "the empty original title: nothing to delete";
+    const EntryId mixed[2] = {{1, 1, 1}, {0, 0xffffffff, 2}};
+    EXPECT_EQ(api.CopyChapter(mixed, &target, 2, work, size), hdavc::kBadArgument) << "two categories";
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("[IFO]CANCELED"), std::string::npos) << out;
 }
