@@ -328,3 +328,43 @@ TEST_F(HdavcCard, AChangedRecordingFileClosesTheFirstAndOpensTheNextNumber) {
     EXPECT_EQ(Mtools("mtype x:/AVCHD/BDMV/STREAM/00001.MTS"), "second");
     EXPECT_TRUE(Clean());
 }
+
+// A stream divided in two, a rename and a read-only move, the cut the card cannot make,
+// and the medium's queries.
+TEST_F(HdavcCard, StreamFilesAreDividedRenamedAndTheMediumAnswersItsQueries) {
+    hdAvcIfo_File file(2);
+    file.SetDfsIf(dfs);
+    hdAvcIfo_File::DiscSizeInfo size{};
+    ASSERT_EQ(file.GetDiscSizeInfo(&size), 0u);
+    const UInt32 unit = size.bytesPerSector;  // the card's allocation unit
+    ASSERT_GE(unit, 512u);
+    EXPECT_GT(size.freeForMovie, 16u * 1024 * 1024) << "most of a 32 MiB card is free";
+    ASSERT_EQ(dfs->Mkpath("\\AVCHD\\BDMV\\STREAM"), 0u);
+    std::string data;
+    for (UInt32 i = 0; i < 2 * unit + 100; ++i) data += static_cast<char>('A' + i % 26);
+    ASSERT_EQ(PutFile(dfs, "\\AVCHD\\BDMV\\STREAM\\00001.MTS", data), 0u);
+    // The client names the files in its own current directory.
+    ASSERT_EQ(file.Chdir("\\AVCHD\\BDMV\\STREAM"), 0u);
+    ASSERT_EQ(file.Divide("00001.MTS", "00001.MTS", "00002.MTS", unit, unit), 0u);
+    std::string first = Mtools("mtype x:/AVCHD/BDMV/STREAM/00001.MTS");
+    std::string second = Mtools("mtype x:/AVCHD/BDMV/STREAM/00002.MTS");
+    EXPECT_EQ(first, data.substr(0, unit));
+    EXPECT_EQ(second, data.substr(unit));
+    EXPECT_EQ(file.Divide("00001.MTS", "00001.MTS", "00004.MTS", 100, 100), 0xa052000cu) << "not on a unit";
+    EXPECT_EQ(file.Divide(nullptr, "a", "b", 0, 0), hdAvcIfo_File::kBadArgument);
+    // A read-only file is renamed after its attribute is cleared.
+    ASSERT_EQ(file.Chmod("00002.MTS", true), 0u);
+    EXPECT_EQ(file.Rename("00002.MTS", "00003.MTS"), 0u);
+    EXPECT_EQ(Mtools("mtype x:/AVCHD/BDMV/STREAM/00003.MTS"), second);
+    EXPECT_EQ(file.Cutoff("00001.MTS", 0, 100), hdAvcIfo_File::kNotSupported) << "a FAT card cannot cut";
+    EXPECT_EQ(file.Cutoff("00009.MTS", 0, 100), hdAvcIfo_File::kNotFound);
+    Int32 quick = 0;
+    EXPECT_EQ(file.GetQCFileCount(&quick), 0u);
+    UInt8 enable = 9;
+    EXPECT_EQ(file.GetEnableHRec(1000, &enable), 0u);
+    EXPECT_EQ(enable, 1) << "no restriction on a card";
+    EXPECT_EQ(file.ExecRecovery(), 0u) << "a clean volume needs none";
+    EXPECT_EQ(file.FlushQCVolume(), 0u);
+    EXPECT_EQ(file.FlushVolume(), 0u);
+    EXPECT_TRUE(Clean());
+}

@@ -460,3 +460,23 @@ TEST(HdavcJournal, EveryStepRecordHasTheLengthOfItsLayout) {
     EXPECT_NE(dump.find("  Stream Dir         : EXIST\r\n"), std::string::npos) << dump;
     EXPECT_NE(dump.find("  RecordingDevice    : MMC\r\n"), std::string::npos) << dump;
 }
+
+TEST(HdavcNames, DirectoryPathsAreComparedLevelByLevel) {
+    const char* tail = nullptr;
+    Int32 depthA = 0, depthB = 0, differ = 0;
+    ASSERT_EQ(hdAvcIfo_File::CompareDirPath("\\AVCHD\\BDMV\\STREAM", "\\AVCHD\\BDMV\\CLIPINF", &tail, &depthA,
+                                            &depthB, &differ),
+              0u);
+    EXPECT_EQ(depthA, 3);
+    EXPECT_EQ(depthB, 3);
+    EXPECT_EQ(differ, 2);
+    EXPECT_STREQ(tail, "\\CLIPINF");
+    ASSERT_EQ(hdAvcIfo_File::CompareDirPath("\\AVCHD", "\\AVCHD\\BDMV", &tail, &depthA, &depthB, &differ), 0u);
+    EXPECT_EQ(differ, -1) << "one path inside the other";
+    EXPECT_EQ(depthB, 2);
+    EXPECT_STREQ(tail, "\\BDMV");
+    EXPECT_EQ(hdAvcIfo_File::CompareDirPath("AVCHD", "\\AVCHD", &tail, &depthA, &depthB, &differ),
+              hdAvcIfo_File::kBadArgument);
+    EXPECT_EQ(hdAvcIfo_File::CompareDirPath(nullptr, "\\AVCHD", &tail, &depthA, &depthB, &differ),
+              hdAvcIfo_File::kBadArgument);
+}
