@@ -1232,6 +1232,63 @@ int hd_file_getlen(long, char**) {
 }
 
 
+int hd_file_cutoff(long argc, char** argv) {
+    if (argc < 3) return hd_few("Cutoff [offset(h)] [length(h)]", false);
+    hdAvcIfo_File* file = hd_loaded_file();
+    if (file == nullptr) return 0;
+    UInt32 offset = hd_hex(argv[1]), length = hd_hex(argv[2]);
+    UInt32 result = file->Cutoff(offset, length);
+    hd_out().PutTag();
+    hd_out().PutStr(" call Cutoff()-> offset: 0x");
+    hd_out().PutHex(8, offset);
+    hd_out().PutStr("  len:0x");
+    hd_out().PutHexLn(8, length);
+    hd_line_hex("      return          : ", result);
+    return 1;
+}
+
+int hd_file_divide(long argc, char** argv) {
+    if (argc < 5) return hd_few("DIVIDE [orgFile][2ndFile][posi][1stFileFize]", false);
+    hdAvcIfo_File* file = hd_loaded_file();
+    if (file == nullptr) return 0;
+    UInt32 position = hd_dec(argv[3]), size = hd_dec(argv[4]);
+    UInt32 result = file->Divide(argv[1], argv[1], argv[2], position, size);
+    hd_out().PutTag();
+    hd_out().PutStr(" call Divide() (org:");
+    hd_out().PutStr(argv[1]);
+    hd_out().PutStr("/2st:");
+    hd_out().PutStr(argv[2]);
+    hd_out().PutStr(") posi:");
+    hd_out().PutDec(position);
+    hd_out().PutStr(" 1stFileSize;");
+    hd_out().PutDecLn(size);
+    hd_line_hex(" *return : ", result);
+    return 1;
+}
+
+int hd_file_discinfo(long, char**) {
+    hdAvcIfo_File* file = hd_loaded_file();
+    if (file == nullptr) return 0;
+    hdAvcIfo_File::DiscSizeInfo info{};
+    UInt32 result = file->GetDiscSizeInfo(&info);
+    hd_out().PutTag();
+    hd_out().PutStrLn(" call GetDiscSizeInfo()");
+    const struct {
+        const char* label;
+        UInt32 value;
+    } rows[] = {{" *sectorsPerBlock      :", info.sectorsPerBlock},
+                {" *bytesPerSector       :", info.bytesPerSector},
+                {" *freeSpaceSizeForMovie:", info.freeForMovie}};
+    for (const auto& row : rows) {
+        hd_out().PutStr(row.label);
+        hd_out().PutDecWidth(12, row.value);
+        hd_out().PutStr("/0x");
+        hd_out().PutHexLn(8, row.value);
+    }
+    hd_line_hex(" *return               : ", result);
+    return 1;
+}
+
 // ---- FILE: backup packs ----
 
 void hd_pack_head(const char* command, const char* operation) {
@@ -1609,9 +1666,9 @@ const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTblFile[] = {
     {"MKDIR", hd_file_mkdir, "MKDIR [dir name]"},
     {"FIND", hd_file_find, "FIND"},
     {"GETLEN", hd_file_getlen, "GETLEN"},
-    {"CUTOFF", hd_refuse, "CUTOFF [offset][length]"},
-    {"DIVIDE", hd_refuse, "DIVIDE [orgFile][2ndFile][posi][1stFileFize]"},
-    {"DISCINFO", hd_refuse, "DISCINFO"},
+    {"CUTOFF", hd_file_cutoff, "CUTOFF [offset][length]"},
+    {"DIVIDE", hd_file_divide, "DIVIDE [orgFile][2ndFile][posi][1stFileFize]"},
+    {"DISCINFO", hd_file_discinfo, "DISCINFO"},
     {"ENTWBDFNC", hd_file_entwbdfnc, "ENTWBDFNC"},
     {"BWPACKBGN", hd_file_bwpackbgn, "BWPACKBGN [length] [dataID]"},
     {"BWPACK", hd_file_bwpack, "BWPACK [length] [data]"},

@@ -145,6 +145,16 @@ TEST_F(HdavcConsole, FilesMadeThroughTheFileGroupAreOnTheCard) {
     EXPECT_TRUE(has(Run("HDAVC FILE OPEN 00001.MTS RX DISC"), "INVALID ARG"));
     std::string listed = Run("HDAVC FILE FIND");
     EXPECT_TRUE(has(listed, "[HDAVC]0001 : [0]00001.MTS\r\n[HDAVC]0002 : NO MORE ENTRY...")) << listed;
+    std::string disc = Run("HDAVC FILE DISCINFO");
+    EXPECT_TRUE(has(disc, " call GetDiscSizeInfo()\r\n *sectorsPerBlock      :")) << disc;
+    EXPECT_TRUE(has(disc, " *return               : 00000000")) << disc;
+    EXPECT_TRUE(has(Run("HDAVC FILE DIVIDE A B"), "DIVIDE [orgFile][2ndFile][posi][1stFileFize]: Few argument(s)."));
+    EXPECT_TRUE(has(Run("HDAVC FILE CUTOFF 0"), "Cutoff [offset(h)] [length(h)]: Few argument(s)."));
+    Run("HDAVC FILE OPEN 00001.MTS RD DISC");
+    std::string cut = Run("HDAVC FILE CUTOFF 0 10");
+    EXPECT_TRUE(has(cut, " call Cutoff()-> offset: 0x00000000  len:0x00000010\r\n      return          : A052000B"))
+        << "a range past the end of the empty file: " << cut;
+    Run("HDAVC FILE CLOSE");
     std::string wd = Run("HDAVC FILE GETWD");
     EXPECT_TRUE(has(wd, "[HDAVC]Working Dir :\\AVCHD")) << wd;
     // A recording file made from the library group.
