@@ -1,5 +1,6 @@
 #include "ifo/hdavc/hdavc_frontend.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "ifo/hdavc/CMN/hdavc_log.h"
@@ -101,7 +102,7 @@ hdAvcIfo_Common::~hdAvcIfo_Common() {
 hdAvcIfo::hdAvcIfo(UInt32 deviceType)
     : mp_common(new hdAvcIfo_Common(deviceType)), m_deviceType(deviceType), m_indexStatus(kInitial), m_loaded(false),
       m_cancel(false), m_reservedPhotoMovieResource(0), m_recAttribute{17, 0, 0, 2, 1, 1}, m_recOpen(false),
-      m_recFileNumber(-1), m_recHandle(0), m_play{}, m_gpsCount(0), m_faceCount(0) {}
+      m_recFileNumber(-1), m_recHandle(0), m_play{}, m_pbOpen(false), m_pbIndex(0), m_pbAddress(0), m_gpsCount(0), m_faceCount(0) {}
 
 hdAvcIfo::~hdAvcIfo() {
     delete mp_common;
@@ -296,10 +297,15 @@ UInt32 hdAvcIfo::GetPoweroffInfoCmd(bool* writeNeeded) {
     return hdavc::kOk;
 }
 
+// The playback file set of this part of the library is the last recording file, described
+// by the entry points reported for it.
 UInt32 hdAvcIfo::OpenPBFileCmd() {
     HdavcCmdFrame frame("OpenPBFileCmd", 96);
     frame.StartRecordNoParams();
     frame.StartLine();
+    m_pbOpen = true;
+    m_pbIndex = 0;
+    m_pbAddress = 0;
     return frame.End(hdavc::kOk);
 }
 
@@ -307,7 +313,44 @@ UInt32 hdAvcIfo::ClosePBFileCmd() {
     HdavcCmdFrame frame("ClosePBFileCmd", 97);
     frame.StartRecordNoParams();
     frame.StartLine();
+    m_pbOpen = false;
     return frame.End(hdavc::kOk);
+}
+
+// High-rate: an end record only for a failure.
+UInt32 hdAvcIfo::GetReadInfoCmd(hdAvcIfo_ReadInfo* info) {
+    UInt32 rc = hdavc::kOk;
+    if (info == nullptr) rc = hdavc::kBadArgument;
+    else if (!m_pbOpen || m_recOpen || m_recFileNumber < 0) rc = hdavc::kNotPossible;
+    else if (m_pbIndex >= m_recEps.size()) rc = hdavc::kNoEntry;
+    if (rc != 0) {
+        hdAvcIfo_Log::LogCommandEnd(105, rc);
+        return rc;
+    }
+    constexpr UInt32 kPmtPid = 0x0100, kVideoPid = 0x1011, kAudioPid = 0x1100;
+    constexpr UInt32 kVideoAvc = 3, kAudioAc3 = 0;
+    const hdAvcIfo_EpRecord& ep = m_recEps[m_pbIndex];
+    std::memset(info, 0, sizeof *info);
+    char name[16] = {};
+    hdAvcIfo_Util::NumToDigits(static_cast<UInt32>(m_recFileNumber), name, 5);
+    GetFile()->AppendStreamExt(name);
+    std::memcpy(info->fileName, name, std::min(std::strlen(name), sizeof info->fileName));
+    std::memcpy(info->dirName, "STREAM", 6);
+    info->epAddress[0] = static_cast<UInt32>(m_pbAddress);
+    info->epAddress[1] = static_cast<UInt32>(m_pbAddress >> 32);
+    info->sizeOfFullFrame = ep.size;
+    info->sizeOfOnlyI = std::min(ep.iPictureEnd, ep.size);
+    info->pmtPid = kPmtPid;
+    info->videoPid = kVideoPid;
+    info->audioPid = kAudioPid;
+    std::memcpy(info->video, &kVideoAvc, 4);
+    std::memcpy(info->audio, &kAudioAc3, 4);
+    info->ep[51] = m_pbIndex + 1 < m_recEps.size() ? 1 : 0;
+    const UInt32 frame = GetConfig()->GetTvSystem() != 0 ? 3600 : 3003;  // 50 or 59.94 fields a second
+    std::memcpy(info->ptm + 12, &frame, 4);
+    m_pbAddress += ep.size;
+    ++m_pbIndex;
+    return hdavc::kOk;
 }
 
 UInt32 hdAvcIfo::FlushFileInfoCmd() {

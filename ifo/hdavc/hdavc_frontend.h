@@ -91,6 +91,9 @@ public:
     };
     const PlayAttribute& GetPlayAttribute() const { return m_play; }
     UInt32 GetGpsCount() const { return m_gpsCount; }
+    // Playback of the last recording file: open, and the next entry-point unit to describe.
+    bool IsPBFileOpen() const { return m_pbOpen; }
+    UInt32 GetPBIndex() const { return m_pbIndex; }
     UInt32 GetFaceCount() const { return m_faceCount; }
     // The recording file: open or not, its number and the entry points reported for it.
     bool IsRecFileOpen() const { return m_recOpen; }
@@ -116,6 +119,9 @@ private:
     UInt32 m_recHandle;
     std::vector<hdAvcIfo_EpRecord> m_recEps;
     PlayAttribute m_play;
+    bool m_pbOpen;
+    UInt32 m_pbIndex;
+    UInt64 m_pbAddress;
     UInt32 m_gpsCount;   // GPS records reported for the open recording
     UInt32 m_faceCount;  // face records reported for the open recording
 };

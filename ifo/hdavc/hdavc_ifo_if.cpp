@@ -276,3 +276,7 @@ UInt32 hdAvcIfo_If::AddDetectedFaceInfo(UInt32 count, const char* engine, const 
 UInt32 hdAvcIfo_If::AddGpsInfo(UInt32 count, const hdAvcIfo_GpsRecord* records) {
     return Guarded("AddGpsInfo", 157, true, [&] { return mp_sequence->AddGpsInfo(count, records); });
 }
+
+UInt32 hdAvcIfo_If::GetReadInfo(hdAvcIfo_ReadInfo* info) {
+    return Guarded("GetReadInfo", 105, false, [&] { return mp_sequence->GetReadInfo(info); });
+}

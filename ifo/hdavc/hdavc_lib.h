@@ -35,7 +35,8 @@ class avi_DscApi;
     X(GetReservedPhotoMovieResource, (UInt32 * amount, UInt32* second), (amount, second))                     \
     X(AddDetectedFaceInfo, (UInt32 count, const char* engine, const hdAvcIfo_FaceRecord* records),            \
       (count, engine, records))                                                                                \
-    X(AddGpsInfo, (UInt32 count, const hdAvcIfo_GpsRecord* records), (count, records))
+    X(AddGpsInfo, (UInt32 count, const hdAvcIfo_GpsRecord* records), (count, records))                        \
+    X(GetReadInfo, (hdAvcIfo_ReadInfo * info), (info))
 
 class hdAvcIfo_Lib {
 public:

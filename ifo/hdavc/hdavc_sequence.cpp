@@ -73,6 +73,7 @@ UInt32 hdAvcIfo_dummySequence::AddDetectedFaceInfo(UInt32, const char*, const hd
     return NotSupported(155);
 }
 UInt32 hdAvcIfo_dummySequence::AddGpsInfo(UInt32, const hdAvcIfo_GpsRecord*) { return NotSupported(157); }
+UInt32 hdAvcIfo_dummySequence::GetReadInfo(hdAvcIfo_ReadInfo*) { return NotSupported(105); }
 
 UInt32 hdAvcIfo_TitleType(UInt32 category, UInt32* titleType) {
     if (category > 2) return hdavc::kBadArgument;
@@ -123,6 +124,8 @@ UInt32 hdAvcIfo_CommonSequence::AddDetectedFaceInfo(UInt32 count, const char* en
     hdavc_com_value("AddDetectedFaceInfo face count : ", count);
     return mp_lib->AddDetectedFaceInfo(count, engine, records);
 }
+
+UInt32 hdAvcIfo_CommonSequence::GetReadInfo(hdAvcIfo_ReadInfo* info) { return mp_lib->GetReadInfo(info); }
 
 UInt32 hdAvcIfo_CommonSequence::AddGpsInfo(UInt32 count, const hdAvcIfo_GpsRecord* records) {
     hdavc_com_value("AddGpsInfo gps count : ", count);

@@ -41,6 +41,7 @@ public:
     virtual UInt32 GetReservedPhotoMovieResource(UInt32* amount, UInt32* second);
     virtual UInt32 AddDetectedFaceInfo(UInt32 count, const char* engine, const hdAvcIfo_FaceRecord* records);
     virtual UInt32 AddGpsInfo(UInt32 count, const hdAvcIfo_GpsRecord* records);
+    virtual UInt32 GetReadInfo(hdAvcIfo_ReadInfo* info);
     virtual UInt32 SetCallback(hdAvcIfo_Callback callback, unsigned long userData, void* context);
     virtual hdAvcIfo_Lib* GetLib() { return nullptr; }
     virtual avi_DscApi* GetAviApi() { return nullptr; }
@@ -82,6 +83,7 @@ public:
     UInt32 GetReservedPhotoMovieResource(UInt32* amount, UInt32* second) override;
     UInt32 AddDetectedFaceInfo(UInt32 count, const char* engine, const hdAvcIfo_FaceRecord* records) override;
     UInt32 AddGpsInfo(UInt32 count, const hdAvcIfo_GpsRecord* records) override;
+    UInt32 GetReadInfo(hdAvcIfo_ReadInfo* info) override;
     UInt32 SetCallback(hdAvcIfo_Callback callback, unsigned long userData, void* context) override;
     hdAvcIfo_Lib* GetLib() override { return mp_lib; }
 

@@ -87,6 +87,28 @@ struct hdAvcIfo_FaceRecord {
     UInt32 score;
 };
 
+// One read description of playback: the stretch of one entry-point unit of a stream file,
+// then the parts that the presentation information completes for the play index.
+struct hdAvcIfo_ReadInfo {
+    char fileName[11];  // "NNNNN.MTS", not terminated
+    char dirName[7];    // "STREAM"
+    UInt8 reserved[2];
+    UInt32 fileHandle;
+    UInt32 epAddress[2];  // the unit's byte address in the file, low word first
+    UInt32 sizeOfFullFrame;
+    UInt32 sizeOfOnlyI;
+    UInt16 pmtPid, videoPid, audioPid;
+    UInt8 streamReserved[2];
+    UInt8 video[24];  // first word: the video coding type
+    UInt8 audio[8];   // first word: the audio coding type
+    UInt8 ep[56];     // byte 51: a next entry point follows
+    UInt8 ptm[56];    // bytes 12-15: the frame duration (90 kHz); byte 49: a buffer discontinuity
+    UInt8 entry[12];
+    UInt8 effect1[68];
+    UInt8 effect2[72];
+};
+static_assert(sizeof(hdAvcIfo_ReadInfo) == 344, "the read description is 344 bytes");
+
 namespace hdavc {
 constexpr UInt32 kOk = 0;
 constexpr UInt32 kBusy = 0xa0000001;

@@ -1031,6 +1031,26 @@ int hd_lib_settopbattr(long argc, char** argv) {
     return 1;
 }
 
+int hd_lib_getreadinfo(long, char**) {
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    if (front == nullptr) return 0;
+    hdAvcIfo_ReadInfo info{};
+    UInt32 rc = front->GetReadInfoCmd(&info);
+    if (rc == 0) {
+        char name[sizeof info.fileName + 1] = {};
+        std::memcpy(name, info.fileName, sizeof info.fileName);
+        hd_out().PutStr("  file     : ");
+        hd_out().PutStrLn(name);
+        hd_line_hex("  address  : ", info.epAddress[0]);
+        hd_line_dec("  size     : ", info.sizeOfFullFrame);
+        hd_line_dec("  size(I)  : ", info.sizeOfOnlyI);
+        hd_out().PutStr("  next EP  : ");
+        hd_out().PutStrLn(info.ep[51] != 0 ? "TRUE" : "FALSE");
+    }
+    hd_line_hex("  ret = ", rc);
+    return 1;
+}
+
 int hd_lib_getrecinfo(long, char**) {
     hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
     if (front == nullptr) return 0;
@@ -1549,7 +1569,7 @@ const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTblLibDebug[] = {
      "SETTOPBATTR [chp] [F(0)/I(1)] [skip] [0:real/1:vtl] [ttl] [S(0)/C(1)/T(2)] [offset33][offset31-0] [off]"},
     {"CHGPBATTR", hd_lib_chgpbattr, "CHGPBATTR [0:real/1:vtl] [list] [item] [mark] [ttl] [chp] [ep] [F(0)/I(1)] [skip] [off]"},
     {"FSFLUSH", hd_lib_fsflush, "FSFLUSH"},
-    {"GETREADINFO", hd_refuse, "GETREADINFO"},
+    {"GETREADINFO", hd_lib_getreadinfo, "GETREADINFO"},
     {"MAKEPINFO", hd_refuse, "MAKEPINFO"},
     {"GETSTREMINFO", hd_refuse, "GETSTREMINFO"},
     {"GETVINFO", hd_refuse, "GETVINFO"},

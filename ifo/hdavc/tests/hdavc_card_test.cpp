@@ -2,6 +2,7 @@
 // mkfs.fat, read back with mtools and checked with fsck.fat.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -366,5 +367,60 @@ TEST_F(HdavcCard, StreamFilesAreDividedRenamedAndTheMediumAnswersItsQueries) {
     EXPECT_EQ(file.ExecRecovery(), 0u) << "a clean volume needs none";
     EXPECT_EQ(file.FlushQCVolume(), 0u);
     EXPECT_EQ(file.FlushVolume(), 0u);
+    EXPECT_TRUE(Clean());
+}
+
+// Playback of the last recording: one read description per entry-point unit, at the
+// unit's address in the file, which holds the unit's bytes.
+TEST_F(HdavcCard, ReadDescriptionsFollowTheRecordedEntryPoints) {
+    testing::internal::CaptureStdout();
+    {
+        hdAvcIfo_If api(nullptr, 2);
+        ASSERT_EQ(api.Load(dfs, 0, 2), 0u);
+        hdAvcIfo_ReadInfo info{};
+        EXPECT_EQ(api.GetReadInfo(&info), hdavc::kNotPossible) << "no playback file open";
+        UInt32 handle = 0;
+        ASSERT_EQ(api.OpenRecFile(0, &handle), 0u);
+        const UInt32 sizes[3] = {192 * 32, 192 * 16, 192 * 8};
+        for (UInt32 ep = 0; ep < 3; ++ep) {
+            std::string unit(sizes[ep], static_cast<char>('k' + ep));
+            UInt32 written = 0;
+            ASSERT_EQ(dfs->Write(handle, unit.data(), sizes[ep], &written), 0u);
+            hdAvcIfo_EpRecord record{ep * 3003, (ep + 1) * 3003, ep * 3003, sizes[ep], 0x1000};
+            ASSERT_EQ(api.AddEPInfo(&record, 1, ep == 2 ? 1 : 0, nullptr, nullptr, 1), 0u);
+        }
+        ASSERT_EQ(api.OpenPBFile(), 0u);
+        EXPECT_EQ(api.GetReadInfo(&info), hdavc::kNotPossible) << "the recording is still open";
+        ASSERT_EQ(api.CloseRecFile(1, 1), 0u);
+        UInt64 address = 0;
+        for (UInt32 ep = 0; ep < 3; ++ep) {
+            ASSERT_EQ(api.GetReadInfo(&info), 0u) << ep;
+            EXPECT_EQ(std::string(info.fileName, 9), "00000.MTS");
+            EXPECT_EQ(std::string(info.dirName, 6), "STREAM");
+            EXPECT_EQ(info.epAddress[0], address);
+            EXPECT_EQ(info.sizeOfFullFrame, sizes[ep]);
+            EXPECT_EQ(info.sizeOfOnlyI, std::min<UInt32>(0x1000, sizes[ep]));
+            EXPECT_EQ(info.videoPid, 0x1011);
+            EXPECT_EQ(info.ep[51], ep < 2 ? 1 : 0) << "the last has no next entry point";
+            UInt32 frame = 0;
+            std::memcpy(&frame, info.ptm + 12, 4);
+            EXPECT_EQ(frame, 3003u);
+            // The unit read back from where the description points.
+            UInt32 file = 0, done = 0;
+            ASSERT_EQ(dfs->Open("\\AVCHD\\BDMV\\STREAM\\00000.MTS", 1, &file), 0u);
+            UInt64 at = 0;
+            ASSERT_EQ(dfs->Seek(file, 0, static_cast<Int64>(address), &at), 0u);
+            std::string back(sizes[ep], '\0');
+            ASSERT_EQ(dfs->Read(file, &back[0], sizes[ep], &done), 0u);
+            dfs->Close(file, 0);
+            EXPECT_EQ(back, std::string(sizes[ep], static_cast<char>('k' + ep))) << ep;
+            address += sizes[ep];
+        }
+        EXPECT_EQ(api.GetReadInfo(&info), hdavc::kNoEntry);
+        ASSERT_EQ(api.ClosePBFile(), 0u);
+        EXPECT_EQ(api.GetReadInfo(&info), hdavc::kNotPossible);
+        EXPECT_EQ(api.Unload(0), 0u);
+    }
+    testing::internal::GetCapturedStdout();
     EXPECT_TRUE(Clean());
 }
