@@ -91,6 +91,10 @@ public:
     };
     const PlayAttribute& GetPlayAttribute() const { return m_play; }
     UInt32 GetGpsCount() const { return m_gpsCount; }
+    // The playback's EP display flags: type 0 all nine (get: whether any is set), types 1
+    // to 9 one each (bits 0 to 8); another type gets 0 and sets nothing.
+    bool GetDispEpInfo(UInt32 type) const;
+    void SetDispEpInfo(UInt32 type, bool value);
     // Playback of the last recording file: open, and the next entry-point unit to describe.
     bool IsPBFileOpen() const { return m_pbOpen; }
     UInt32 GetPBIndex() const { return m_pbIndex; }
@@ -119,6 +123,7 @@ private:
     UInt32 m_recHandle;
     std::vector<hdAvcIfo_EpRecord> m_recEps;
     PlayAttribute m_play;
+    UInt32 m_dispEpFlags;
     bool m_pbOpen;
     UInt32 m_pbIndex;
     UInt64 m_pbAddress;

@@ -1051,6 +1051,38 @@ int hd_lib_getreadinfo(long, char**) {
     return 1;
 }
 
+constexpr HdKey kHdDispEpItem[] = {{"ALL", 0},    {"STREAM", 1}, {"VIDEO", 2},    {"AUDIO", 3},
+                                    {"EP", 4},     {"PTM", 5},    {"DUR", 6},      {"NEXTEP", 7},
+                                    {"PREBOUND", 8}, {"EFFECT", 9}, {nullptr, 0}};
+
+int hd_lib_getdispepinfo(long, char**) {
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    if (front == nullptr) return 0;
+    static const char* const kLabels[] = {"+ STREAM       : ", "+ VIDEO        : ", "+ AUDIO        : ",
+                                          "+ EP           : ", "+ PTM          : ", "+ DUR          : ",
+                                          "+ NEXTEP       : ", "+ PrepareBound : ", "+ EffectInfo   : "};
+    hd_out().PutStrLn("[GetDispEpInfo]");
+    for (UInt32 type = 1; type <= 9; ++type) {
+        hd_out().PutStr(kLabels[type - 1]);
+        hd_out().PutStrLn(front->GetDispEpInfo(type) ? "TRUE" : "FALSE");
+    }
+    hd_out().PutStr("+ AllInfo      : ");
+    hd_out().PutStrLn(front->GetDispEpInfo(0) ? "TRUE" : "FALSE");
+    return 1;
+}
+
+int hd_lib_setdispepinfo(long argc, char** argv) {
+    if (argc < 3)
+        return hd_few("SETDISPEPINFO [ALL/STREAM/VIDEO/AUDIO/EP/PTM/DUR/NEXTEP/PREBOUND/EFFECT][ON/OFF]", false);
+    UInt32 item = 0, on = 0;
+    if (!hd_key(argv[1], kHdDispEpItem, &item)) return hd_invalid("INVALID ARG 1");
+    if (!hd_key(argv[2], kHdSwitch, &on)) return hd_invalid("INVALID ARG 2");
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    if (front == nullptr) return 0;
+    front->SetDispEpInfo(item, on != 0);
+    return 1;
+}
+
 int hd_lib_getrecinfo(long, char**) {
     hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
     if (front == nullptr) return 0;
@@ -1626,8 +1658,8 @@ const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTblLibDebug[] = {
     {"COMPATIBLE", hd_lib_compatible, "COMPATIBLE [ON/OFF]"},
     {"BREAK", hd_lib_break, "BREAK"},
     {"RENAMEDIRECTORY", hd_lib_renamedirectory, "RENAMEDIRECTORY[device file]"},
-    {"GETDISPEPINFO", hd_refuse, "GETDISPEPINFO"},
-    {"SETDISPEPINFO", hd_refuse, "SETDISPEPINFO [ALL/STREAM/VIDEO/AUDIO/EP/PTM/DUR/NEXTEP/PREBOUND/EFFECT][ON/OFF]"},
+    {"GETDISPEPINFO", hd_lib_getdispepinfo, "GETDISPEPINFO"},
+    {"SETDISPEPINFO", hd_lib_setdispepinfo, "SETDISPEPINFO [ALL/STREAM/VIDEO/AUDIO/EP/PTM/DUR/NEXTEP/PREBOUND/EFFECT][ON/OFF]"},
     {"CHANGESECTOR", hd_lib_changesector, "CHANGESECTOR"},
     {"LLOADSECOND", hd_refuse, "LOADSECOND [device file] [DVD/HDD/VX/MMC/INTERNAL] [RO/WO/RW]"},
     {"LUNLOADSECOND", hd_refuse, "UNLOADSECOND [NORMAL/DISCARD/FINALIZE][ERROR]"},

@@ -126,6 +126,19 @@ TEST_F(HdavcConsole, PlaybackAttributeWordsTakeTheirDefaultsByCount) {
     EXPECT_FALSE(has(Run("HDAVC LDEBUG ADDDFACEINFO 0"), "0000 |"));
     EXPECT_TRUE(has(Run("HDAVC LDEBUG GETREMAINFACECOUNT"), " remain_face_count : 0"));
     EXPECT_TRUE(has(Run("HDAVC LDEBUG CHECKHREC"), "Start CheckHRecEnableCmd()"));
+    // The EP display flags: one, then all, then none.
+    Run("HDAVC LDEBUG SETDISPEPINFO PTM ON");
+    std::string flags = Run("HDAVC LDEBUG GETDISPEPINFO");
+    EXPECT_TRUE(has(flags, "+ EP           : FALSE\r\n+ PTM          : TRUE\r\n")) << flags;
+    EXPECT_TRUE(has(flags, "+ AllInfo      : TRUE")) << "any flag set: " << flags;
+    Run("HDAVC LDEBUG SETDISPEPINFO ALL ON");
+    EXPECT_TRUE(front->GetDispEpInfo(9));
+    Run("HDAVC LDEBUG SETDISPEPINFO ALL OFF");
+    EXPECT_FALSE(front->GetDispEpInfo(0));
+    EXPECT_FALSE(front->GetDispEpInfo(10));
+    EXPECT_TRUE(has(Run("HDAVC LDEBUG SETDISPEPINFO BITS ON"), "INVALID ARG 1"));
+    EXPECT_TRUE(has(Run("HDAVC LDEBUG SETDISPEPINFO EP MAYBE"), "INVALID ARG 2"));
+    EXPECT_TRUE(has(Run("HDAVC LDEBUG SETDISPEPINFO EP"), "[ON/OFF]: Few argument(s)."));
 }
 
 TEST_F(HdavcConsole, FilesMadeThroughTheFileGroupAreOnTheCard) {
