@@ -1,5 +1,6 @@
 #include "ifo/hdavc/hdavc_frontend.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "ifo/hdavc/CMN/hdavc_log.h"
@@ -101,7 +102,7 @@ hdAvcIfo_Common::~hdAvcIfo_Common() {
 hdAvcIfo::hdAvcIfo(UInt32 deviceType)
     : mp_common(new hdAvcIfo_Common(deviceType)), m_deviceType(deviceType), m_indexStatus(kInitial), m_loaded(false),
       m_cancel(false), m_reservedPhotoMovieResource(0), m_recAttribute{17, 0, 0, 2, 1, 1}, m_recOpen(false),
-      m_recFileNumber(-1), m_recHandle(0) {}
+      m_recFileNumber(-1), m_recHandle(0), m_play{}, m_dispEpFlags(0), m_pbOpen(false), m_pbIndex(0), m_pbAddress(0), m_gpsCount(0), m_faceCount(0) {}
 
 hdAvcIfo::~hdAvcIfo() {
     delete mp_common;
@@ -296,10 +297,15 @@ UInt32 hdAvcIfo::GetPoweroffInfoCmd(bool* writeNeeded) {
     return hdavc::kOk;
 }
 
+// The playback file set of this part of the library is the last recording file, described
+// by the entry points reported for it.
 UInt32 hdAvcIfo::OpenPBFileCmd() {
     HdavcCmdFrame frame("OpenPBFileCmd", 96);
     frame.StartRecordNoParams();
     frame.StartLine();
+    m_pbOpen = true;
+    m_pbIndex = 0;
+    m_pbAddress = 0;
     return frame.End(hdavc::kOk);
 }
 
@@ -307,7 +313,44 @@ UInt32 hdAvcIfo::ClosePBFileCmd() {
     HdavcCmdFrame frame("ClosePBFileCmd", 97);
     frame.StartRecordNoParams();
     frame.StartLine();
+    m_pbOpen = false;
     return frame.End(hdavc::kOk);
+}
+
+// High-rate: an end record only for a failure.
+UInt32 hdAvcIfo::GetReadInfoCmd(hdAvcIfo_ReadInfo* info) {
+    UInt32 rc = hdavc::kOk;
+    if (info == nullptr) rc = hdavc::kBadArgument;
+    else if (!m_pbOpen || m_recOpen || m_recFileNumber < 0) rc = hdavc::kNotPossible;
+    else if (m_pbIndex >= m_recEps.size()) rc = hdavc::kNoEntry;
+    if (rc != 0) {
+        hdAvcIfo_Log::LogCommandEnd(105, rc);
+        return rc;
+    }
+    constexpr UInt32 kPmtPid = 0x0100, kVideoPid = 0x1011, kAudioPid = 0x1100;
+    constexpr UInt32 kVideoAvc = 3, kAudioAc3 = 0;
+    const hdAvcIfo_EpRecord& ep = m_recEps[m_pbIndex];
+    std::memset(info, 0, sizeof *info);
+    char name[16] = {};
+    hdAvcIfo_Util::NumToDigits(static_cast<UInt32>(m_recFileNumber), name, 5);
+    GetFile()->AppendStreamExt(name);
+    std::memcpy(info->fileName, name, std::min(std::strlen(name), sizeof info->fileName));
+    std::memcpy(info->dirName, "STREAM", 6);
+    info->epAddress[0] = static_cast<UInt32>(m_pbAddress);
+    info->epAddress[1] = static_cast<UInt32>(m_pbAddress >> 32);
+    info->sizeOfFullFrame = ep.size;
+    info->sizeOfOnlyI = std::min(ep.iPictureEnd, ep.size);
+    info->pmtPid = kPmtPid;
+    info->videoPid = kVideoPid;
+    info->audioPid = kAudioPid;
+    std::memcpy(info->video, &kVideoAvc, 4);
+    std::memcpy(info->audio, &kAudioAc3, 4);
+    info->ep[51] = m_pbIndex + 1 < m_recEps.size() ? 1 : 0;
+    const UInt32 frame = GetConfig()->GetTvSystem() != 0 ? 3600 : 3003;  // 50 or 59.94 fields a second
+    std::memcpy(info->ptm + 12, &frame, 4);
+    m_pbAddress += ep.size;
+    ++m_pbIndex;
+    return hdavc::kOk;
 }
 
 UInt32 hdAvcIfo::FlushFileInfoCmd() {
@@ -354,9 +397,15 @@ UInt32 hdAvcIfo::OpenRecFileCmd(UInt32 flag, UInt32* handle) {
     HdavcCmdFrame frame("OpenRecFileCmd", 147);
     frame.StartRecordNoParams();
     frame.StartLine();
-    hdAvcIfo_File* file = GetFile();
-    if (handle == nullptr || !m_loaded || file->GetDfs() == nullptr) return frame.End(hdavc::kBadArgument);
+    if (handle == nullptr || !m_loaded || GetFile()->GetDfs() == nullptr) return frame.End(hdavc::kBadArgument);
     if (m_recOpen) return frame.End(hdavc::kNotPossible);
+    UInt32 rc = OpenNextRecFile(handle);
+    hdAvcIfo_Log::LogError(kHdavcFrontSource, __LINE__, rc);
+    return frame.End(rc);
+}
+
+UInt32 hdAvcIfo::OpenNextRecFile(UInt32* handle) {
+    hdAvcIfo_File* file = GetFile();
     const char* streamDir = file->GetPath(hdAvcIfo_File::kStream);
     UInt32 rc = file->MkdirWithChk(streamDir);
     if (rc == 0) rc = file->Chdir(streamDir);
@@ -376,9 +425,26 @@ UInt32 hdAvcIfo::OpenRecFileCmd(UInt32 flag, UInt32* handle) {
         m_recOpen = true;
         m_recFileNumber = static_cast<Int32>(number);
         m_recEps.clear();
+        m_gpsCount = 0;
+        m_faceCount = 0;
         *handle = m_recHandle;
         GetBackup()->CreateStreamFile(name);
     }
+    return rc;
+}
+
+// The recording goes on in the next file: the open one is closed as it stands and the next
+// free number opened.
+UInt32 hdAvcIfo::ChangeRecFileCmd(UInt32* handle) {
+    HdavcCmdFrame frame("ChangeRecFileCmd", 154);
+    frame.StartRecordNoParams();
+    frame.StartLine();
+    if (handle == nullptr) return frame.End(hdavc::kBadArgument);
+    if (!m_recOpen) return frame.End(hdavc::kNotPossible);
+    UInt32 rc = GetFile()->CloseStreamFile(m_recHandle);
+    m_recOpen = false;
+    GetBackup()->CloseStreamFile(0, 0);
+    if (rc == 0) rc = OpenNextRecFile(handle);
     hdAvcIfo_Log::LogError(kHdavcFrontSource, __LINE__, rc);
     return frame.End(rc);
 }
@@ -393,6 +459,11 @@ UInt32 hdAvcIfo::CloseRecFileCmd(UInt32 flushClipInfo, UInt32 flushDb) {
     UInt32 rc = GetFile()->CloseStreamFile(m_recHandle);
     m_recOpen = false;
     GetBackup()->CloseStreamFile(static_cast<UInt8>(flushClipInfo), static_cast<UInt8>(flushDb));
+    // Without a journal of the change the files themselves must hold it.
+    if (GetBackup()->IsBackupFailed() != 0) {
+        UInt32 flushed = GetFile()->FlushVolume();
+        if (rc == 0) rc = flushed;
+    }
     return frame.End(rc);
 }
 
@@ -617,4 +688,315 @@ UInt32 hdAvcIfo::MoveRootDirectoryCmd(dfs_If* fileSystem, UInt32 fromType, UInt3
         }
     }
     return frame.End(result);
+}
+
+// ---- recording: attributes, faces, GPS, reservation ----
+
+UInt32 hdAvcIfo::GetRecInformationCmd(hdAvcIfo_RecAttribute* attribute) {
+    HdavcCmdFrame frame("GetRecInformationCmd", 145);
+    frame.StartRecordNoParams();
+    frame.StartLine();
+    if (attribute == nullptr) return frame.End(hdavc::kBadArgument);
+    *attribute = m_recAttribute;
+    return frame.End(hdavc::kOk);
+}
+
+UInt32 hdAvcIfo::CheckHRecEnableCmd(UInt8* enable) {
+    HdavcCmdFrame frame("CheckHRecEnableCmd", 149);
+    frame.StartRecordNoParams();
+    frame.StartLine();
+    if (enable == nullptr) return frame.End(hdavc::kBadArgument);
+    *enable = m_loaded ? 1 : 0;
+    return frame.End(hdavc::kOk);
+}
+
+UInt32 hdAvcIfo::GetRemainFaceCountCmd(UInt32* count) {
+    HdavcCmdFrame frame("GetRemainFaceCount", 156);
+    hdAvcIfo_Mon::Msg().PutStrLn("Start GetRemainFaceCount()");
+    UInt32 rc = hdavc::kOk;
+    if (count == nullptr) rc = hdavc::kBadArgument;
+    else *count = 0;  // the empty database set keeps no face area
+    return frame.End(rc);
+}
+
+UInt32 hdAvcIfo::AddDetectedFaceInfoCmd(UInt32 count, const char* engine, const hdAvcIfo_FaceRecord* records) {
+    HdavcCmdFrame frame("AddDetectedFaceInfoCmd", 155);
+    frame.StartRecord(static_cast<UInt16>(count), 0, 0);
+    MonCtrl& msg = hdAvcIfo_Mon::Msg();
+    msg.PutStr("Start AddDetectedFaceInfoCmd( face_count : ");
+    msg.PutDec(count);
+    msg.PutStr(" eng_info : ");
+    msg.PutStr(engine != nullptr ? engine : "");
+    msg.PutStrLn(" )");
+    if (count != 0 && records == nullptr) return frame.End(hdavc::kBadArgument);
+    for (UInt32 i = 0; i < count; ++i) {
+        const hdAvcIfo_FaceRecord& r = records[i];
+        msg.PutDecWidth(4, i);
+        msg.PutStr(" | time_offset : ");
+        msg.PutHex(8, static_cast<UInt32>(r.timeOffset >> 32));
+        msg.PutHex(8, static_cast<UInt32>(r.timeOffset));
+        msg.PutStr(" | x : ");
+        msg.PutDecWidth(4, r.x);
+        msg.PutStr(" | y : ");
+        msg.PutDecWidth(4, r.y);
+        msg.PutStr(" | w : ");
+        msg.PutDecWidth(4, r.width);
+        msg.PutStr(" | h : ");
+        msg.PutDecWidth(4, r.height);
+        msg.PutStr(" | score : ");
+        msg.PutDecWidthLn(8, r.score);
+    }
+    if (!m_recOpen) return frame.End(hdavc::kNotPossible);
+    m_faceCount += count;
+    return frame.End(hdavc::kOk);
+}
+
+UInt32 hdAvcIfo::AddGpsInfoCmd(UInt32 count, const hdAvcIfo_GpsRecord* records) {
+    HdavcCmdFrame frame("AddGpsInfoCmd", 157);
+    frame.StartRecord(static_cast<UInt16>(count), 0, 0);
+    MonCtrl& msg = hdAvcIfo_Mon::Msg();
+    msg.PutStr("Start AddGpsInfoCmd( gps_count : ");
+    msg.PutDecLn(count);
+    if (count != 0 && records == nullptr) return frame.End(hdavc::kBadArgument);
+    if (count != 0) msg.PutStrLn("#    time(90kHz)");
+    for (UInt32 i = 0; i < count; ++i) {
+        msg.PutDecWidth(4, i);
+        msg.PutStr(" 0x");
+        msg.PutHex(8, static_cast<UInt32>(records[i].time >> 32));
+        msg.PutHexLn(8, static_cast<UInt32>(records[i].time));
+    }
+    msg.PutStrLn(" )");
+    if (!m_recOpen) return frame.End(hdavc::kNotPossible);
+    m_gpsCount += count;
+    return frame.End(hdavc::kOk);
+}
+
+UInt32 hdAvcIfo::ReservePhotoMovieResourceCmd(UInt32 amount) {
+    HdavcCmdFrame frame("ReservePhotoMovieResourceCmd", 61);
+    // Enters the content-full rule of the enable table; the recording and edit objects of
+    // the empty database set take it without more to do.
+    m_reservedPhotoMovieResource = amount;
+    frame.TimeLine();
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo::GetReservedPhotoMovieResourceCmd(UInt32* amount, UInt32* second) {
+    if (amount == nullptr) return hdavc::kBadArgument;
+    *amount = m_reservedPhotoMovieResource;
+    if (second != nullptr) *second = 0;
+    return hdavc::kOk;
+}
+
+// ---- playback attributes ----
+
+namespace {
+const char* hdavc_pb_type(UInt32 type) {
+    switch (type) {
+    case 0: return "SINGLE";
+    case 1: return "CONTINUOUS";
+    case 3: return "<<<PROHIBITED>>> THUMBNAIL";
+    default: return "UNKNOWN";
+    }
+}
+
+void hdavc_title_line(MonCtrl& msg, const char* label, UInt32 title) {
+    msg.PutStr(label);
+    if (title == 0xffff) msg.PutStrLn("TITLE SET");
+    else msg.PutDecLn(title);
+}
+
+void hdavc_signed_line(MonCtrl& msg, const char* label, Int32 value) {
+    msg.PutStr(label);
+    if (value < 0) {
+        msg.PutStr("-");
+        msg.PutDecLn(static_cast<UInt32>(-static_cast<Int64>(value)));
+    } else {
+        msg.PutDecLn(static_cast<UInt32>(value));
+    }
+}
+
+void hdavc_resume_lines(MonCtrl& msg, const hdAvcIfo_ResumeInfo& r) {
+    msg.PutStr("   + category   : ");
+    msg.PutStrLn(r.category == 0 ? "REAL" : r.category == 1 ? "VIRTUAL" : "HIGHLIGHT");
+    msg.PutStr("   + playlistID : ");
+    msg.PutDecLn(r.playListId);
+    msg.PutStr("   + playitemID : ");
+    msg.PutDecLn(r.playItemId);
+    msg.PutStr("   + markID     : ");
+    msg.PutDecLn(r.markId);
+    msg.PutStr("   + titleNo    : ");
+    msg.PutDecLn(r.titleNo);
+    msg.PutStr("   + chapterNo  : ");
+    msg.PutDecLn(r.chapterNo);
+    hdavc_signed_line(msg, "   + epIndex    : ", r.epIndex);
+    msg.PutStr("   + ptsEPStart : ");
+    msg.PutHexLn(8, r.ptsEpStart);
+    msg.PutStr("   + inTime     : ");
+    msg.PutHexLn(8, r.inTime);
+    msg.PutStr("   + outTime    : ");
+    msg.PutHexLn(8, r.outTime);
+}
+}  // namespace
+
+UInt32 hdAvcIfo::SetPBAttributeCmd(UInt32 pbType, UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp,
+                                   UInt32 category, UInt32 startTitle, UInt32 startChapter, Int32 startPoint,
+                                   UInt32 endPointValid, UInt32 endTitle, UInt32 endChapter, Int32 endPoint) {
+    HdavcCmdFrame frame("SetPBAttributeCmd", 98);
+    frame.StartRecord(static_cast<UInt16>(skipFrame), static_cast<UInt16>(startTitle), static_cast<UInt16>(startChapter));
+    frame.StartLine();
+    MonCtrl& msg = hdAvcIfo_Mon::Msg();
+    msg.PutStr("  PB type     : ");
+    msg.PutStrLn(hdavc_pb_type(pbType));
+    msg.PutStr("  Coding type : ");
+    msg.PutDecLn(codingType);
+    hdavc_signed_line(msg, "  Skip Frame  : ", skipFrame);
+    msg.PutStr("  NO Skip EP  : ");
+    msg.PutDecLn(noSkipEp & 0xff);
+    msg.PutStr("  Category    : ");
+    msg.PutDecLn(category);
+    hdavc_title_line(msg, "  StartTitleNo: ", startTitle);
+    msg.PutStr("  StartChap No: ");
+    msg.PutDecLn(startChapter);
+    msg.PutStr("  StartPoint  : ");
+    if (startPoint == -1) msg.PutStrLn("CHAPTER END");
+    else hdavc_signed_line(msg, "", startPoint);
+    bool valid = (endPointValid & 0xff) != 0;
+    msg.PutStr("  EndPointValid ");
+    msg.PutStrLn(valid ? " true " : " false ");
+    if (valid) {
+        hdavc_title_line(msg, "  End  TitleNo: ", endTitle);
+        msg.PutStr("  End  Chap No: ");
+        msg.PutDecLn(endChapter);
+        msg.PutStr("  End  Point  : ");
+        if (endPoint == -1) msg.PutStrLn("CHAPTER END");
+        else hdavc_signed_line(msg, "", endPoint);
+    }
+    m_play = PlayAttribute{pbType, codingType, skipFrame, noSkipEp, category, startTitle, startChapter, startPoint,
+                           0, 0, valid, endTitle, endChapter, endPoint};
+    return frame.End(hdavc::kOk);
+}
+
+UInt32 hdAvcIfo::SetRsmAttributeCmd(UInt32 pbType, UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp,
+                                    const hdAvcIfo_ResumeInfo* resume, Int32 epOffset) {
+    HdavcCmdFrame frame("SetRsmAttributeCmd", 99);
+    if (resume == nullptr) {
+        frame.StartRecordNoParams();
+        return frame.End(hdavc::kBadArgument);
+    }
+    frame.StartRecord(static_cast<UInt16>(resume->category), resume->playItemId, static_cast<UInt16>(resume->epIndex));
+    frame.StartLine();
+    MonCtrl& msg = hdAvcIfo_Mon::Msg();
+    msg.PutStr("  PB type       : ");
+    msg.PutStrLn(hdavc_pb_type(pbType));
+    msg.PutStr("  Coding type   : ");
+    msg.PutDecLn(codingType);
+    hdavc_signed_line(msg, "  Skip Frame    : ", skipFrame);
+    msg.PutStr("  NO Skip EP    : ");
+    msg.PutDecLn(noSkipEp & 0xff);
+    hdavc_signed_line(msg, "  EP Offset     : ", epOffset);
+    hdavc_resume_lines(msg, *resume);
+    m_play = PlayAttribute{pbType, codingType, skipFrame, noSkipEp, resume->category, resume->titleNo,
+                           resume->chapterNo, resume->epIndex, 0, 0, false, 0, 0, 0};
+    return frame.End(hdavc::kOk);
+}
+
+UInt32 hdAvcIfo::SetThumbnailPBAttributeCmd(UInt32 category, UInt32 title, UInt32 chapter, UInt64 startTimeOffset) {
+    HdavcCmdFrame frame("SetThumbnailPBAttributeCmd", 100);
+    frame.StartRecord(static_cast<UInt16>(title), static_cast<UInt16>(chapter), static_cast<UInt16>(startTimeOffset));
+    frame.StartLine();
+    MonCtrl& msg = hdAvcIfo_Mon::Msg();
+    msg.PutStr("  Category    : ");
+    msg.PutDecLn(category);
+    hdavc_title_line(msg, "  Title No    : ", title);
+    msg.PutStr("  Chapter No  : ");
+    msg.PutDecLn(chapter);
+    msg.PutStr("  Start Time Offset  : ");
+    msg.PutHex(8, static_cast<UInt32>(startTimeOffset >> 32));
+    msg.PutHexLn(8, static_cast<UInt32>(startTimeOffset));
+    m_play = PlayAttribute{3, 0, 0, 0, category, title, chapter, 0, startTimeOffset, 0, false, 0, 0, 0};
+    return frame.End(hdavc::kOk);
+}
+
+UInt32 hdAvcIfo::SetFacePBAttributeCmd(UInt32 category, UInt32 title, UInt32 chapter, UInt32 face) {
+    HdavcCmdFrame frame("SetFacePBAttributeCmd", 101);
+    frame.StartRecord(static_cast<UInt16>(title), static_cast<UInt16>(chapter), static_cast<UInt16>(face));
+    frame.StartLine();
+    MonCtrl& msg = hdAvcIfo_Mon::Msg();
+    msg.PutStr("  Category    : ");
+    msg.PutDecLn(category);
+    hdavc_title_line(msg, "  Title No    : ", title);
+    msg.PutStr("  Chapter No  : ");
+    msg.PutDecLn(chapter);
+    msg.PutStr("  Face No     : ");
+    msg.PutDecLn(face);
+    m_play = PlayAttribute{4, 0, 0, 0, category, title, chapter, 0, 0, face, false, 0, 0, 0};
+    return frame.End(hdavc::kOk);
+}
+
+UInt32 hdAvcIfo::ChgPBAttributeCmd(UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp,
+                                   const hdAvcIfo_ResumeInfo* resume, Int32 offset) {
+    HdavcCmdFrame frame("ChgPBAttributeCmd", 102);
+    frame.StartRecord(static_cast<UInt16>(codingType), static_cast<UInt16>(skipFrame), static_cast<UInt16>(offset));
+    frame.StartLine();
+    if (resume == nullptr) return frame.End(hdavc::kBadArgument);
+    MonCtrl& msg = hdAvcIfo_Mon::Msg();
+    msg.PutStr("  Coding type : ");
+    msg.PutStrLn(codingType != 0 ? "ONLY I" : "FULL FRAME");
+    hdavc_signed_line(msg, "  Skip Frame  : ", skipFrame);
+    msg.PutStr("  NO Skip EP  : ");
+    msg.PutDecLn(noSkipEp & 0xff);
+    hdavc_signed_line(msg, "  Offset      : ", offset);
+    msg.PutStrLn("  p_resume_info");
+    hdavc_resume_lines(msg, *resume);
+    m_play.codingType = codingType;
+    m_play.skipFrame = skipFrame;
+    m_play.noSkipEp = noSkipEp;
+    return frame.End(hdavc::kOk);
+}
+
+UInt32 hdAvcIfo::SetTimeOffsetPBAttributeCmd(UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp, UInt32 category,
+                                             UInt32 title, UInt32 chapter, UInt64 startTimeOffset) {
+    HdavcCmdFrame frame("SetTimeOffsetPBAttributeCmd", 158);
+    frame.StartRecord(static_cast<UInt16>(startTimeOffset / 90000), static_cast<UInt16>(title),
+                      static_cast<UInt16>(chapter));
+    frame.StartLine();
+    MonCtrl& msg = hdAvcIfo_Mon::Msg();
+    msg.PutStr("  Coding type    : ");
+    msg.PutDecLn(codingType);
+    hdavc_signed_line(msg, "  Skip Frame     : ", skipFrame);
+    msg.PutStr("  NO Skip EP     : ");
+    msg.PutDecLn(noSkipEp & 0xff);
+    msg.PutStr("  Category       : ");
+    msg.PutDecLn(category);
+    hdavc_title_line(msg, "  Title No       : ", title);
+    msg.PutStr("  Chapter No     : ");
+    msg.PutDecLn(chapter);
+    msg.PutStr("start_time_offset: ");
+    msg.PutHex(8, static_cast<UInt32>(startTimeOffset >> 32));
+    msg.PutHexLn(8, static_cast<UInt32>(startTimeOffset));
+    m_play = PlayAttribute{2, codingType, skipFrame, noSkipEp, category, title, chapter, 0, startTimeOffset, 0,
+                           false, 0, 0, 0};
+    return frame.End(hdavc::kOk);
+}
+
+UInt32 hdAvcIfo::ResumeInfoToPlayPositionCmd(const hdAvcIfo_ResumeInfo* resume, hdAvcIfo_PlayPosition* position) {
+    if (resume == nullptr || position == nullptr) return hdavc::kBadArgument;
+    position->category = resume->category;
+    position->titleNo = resume->titleNo;
+    position->chapterNo = resume->chapterNo;
+    return hdavc::kOk;
+}
+
+namespace {
+constexpr UInt32 kDispEpAll = 0x1ff;
+}  // namespace
+
+bool hdAvcIfo::GetDispEpInfo(UInt32 type) const {
+    if (type == 0) return (m_dispEpFlags & kDispEpAll) != 0;
+    return type <= 9 && (m_dispEpFlags & (1u << (type - 1))) != 0;
+}
+
+void hdAvcIfo::SetDispEpInfo(UInt32 type, bool value) {
+    UInt32 bits = type == 0 ? kDispEpAll : type <= 9 ? 1u << (type - 1) : 0;
+    m_dispEpFlags = value ? (m_dispEpFlags | bits) : (m_dispEpFlags & ~bits);
 }

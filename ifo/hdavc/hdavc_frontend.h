@@ -48,6 +48,19 @@ public:
     UInt32 SetHighlightVideoResolutionCmd(UInt32 resolution);
     // Kind 0 the maximum clip count, 1 and 2 999, others 0.
     UInt32 GetMaxChapterCntCmd(UInt32 kind);
+    // The playback attributes of the next playback.
+    UInt32 SetPBAttributeCmd(UInt32 pbType, UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp, UInt32 category,
+                             UInt32 startTitle, UInt32 startChapter, Int32 startPoint, UInt32 endPointValid,
+                             UInt32 endTitle, UInt32 endChapter, Int32 endPoint);
+    UInt32 SetRsmAttributeCmd(UInt32 pbType, UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp,
+                              const hdAvcIfo_ResumeInfo* resume, Int32 epOffset);
+    UInt32 SetThumbnailPBAttributeCmd(UInt32 category, UInt32 title, UInt32 chapter, UInt64 startTimeOffset);
+    UInt32 SetFacePBAttributeCmd(UInt32 category, UInt32 title, UInt32 chapter, UInt32 face);
+    UInt32 ChgPBAttributeCmd(UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp, const hdAvcIfo_ResumeInfo* resume,
+                             Int32 offset);
+    UInt32 SetTimeOffsetPBAttributeCmd(UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp, UInt32 category,
+                                       UInt32 title, UInt32 chapter, UInt64 startTimeOffset);
+    UInt32 ResumeInfoToPlayPositionCmd(const hdAvcIfo_ResumeInfo* resume, hdAvcIfo_PlayPosition* position);
     static UInt32 IsExistRootDirectoryCmd(dfs_If* fileSystem, UInt32 deviceType, bool* exists, bool* isDirectory);
     static UInt32 MoveRootDirectoryCmd(dfs_If* fileSystem, UInt32 fromType, UInt32 toType);
 
@@ -59,6 +72,33 @@ public:
     bool IsLoaded() const { return m_loaded; }
     bool IsCancelled() const { return m_cancel; }
     const hdAvcIfo_RecAttribute& GetRecAttribute() const { return m_recAttribute; }
+    // The playback attributes as the last attribute command left them.
+    struct PlayAttribute {
+        UInt32 pbType;
+        UInt32 codingType;
+        Int32 skipFrame;
+        UInt32 noSkipEp;
+        UInt32 category;
+        UInt32 title;
+        UInt32 chapter;
+        Int32 startPoint;
+        UInt64 startTimeOffset;
+        UInt32 face;
+        bool endPointValid;
+        UInt32 endTitle;
+        UInt32 endChapter;
+        Int32 endPoint;
+    };
+    const PlayAttribute& GetPlayAttribute() const { return m_play; }
+    UInt32 GetGpsCount() const { return m_gpsCount; }
+    // The playback's EP display flags: type 0 all nine (get: whether any is set), types 1
+    // to 9 one each (bits 0 to 8); another type gets 0 and sets nothing.
+    bool GetDispEpInfo(UInt32 type) const;
+    void SetDispEpInfo(UInt32 type, bool value);
+    // Playback of the last recording file: open, and the next entry-point unit to describe.
+    bool IsPBFileOpen() const { return m_pbOpen; }
+    UInt32 GetPBIndex() const { return m_pbIndex; }
+    UInt32 GetFaceCount() const { return m_faceCount; }
     // The recording file: open or not, its number and the entry points reported for it.
     bool IsRecFileOpen() const { return m_recOpen; }
     Int32 GetRecFileNumber() const { return m_recFileNumber; }
@@ -66,6 +106,8 @@ public:
     const hdAvcIfo_EpRecord* GetRecEp(UInt32 index) const { return index < m_recEps.size() ? &m_recEps[index] : nullptr; }
 
 private:
+    // The next free STREAM number opened as the recording file.
+    UInt32 OpenNextRecFile(UInt32* handle);
     // The general unload: the client is let go and nothing stays loaded.
     void GeneralUnload();
 
@@ -74,10 +116,17 @@ private:
     UInt32 m_indexStatus;
     bool m_loaded;
     volatile bool m_cancel;  // set by the unguarded cancel, polled by long commands
-    [[maybe_unused]] UInt32 m_reservedPhotoMovieResource;
+    UInt32 m_reservedPhotoMovieResource;
     hdAvcIfo_RecAttribute m_recAttribute;  // of the next recording
     bool m_recOpen;
     Int32 m_recFileNumber;  // -1 before the first recording
     UInt32 m_recHandle;
     std::vector<hdAvcIfo_EpRecord> m_recEps;
+    PlayAttribute m_play;
+    UInt32 m_dispEpFlags;
+    bool m_pbOpen;
+    UInt32 m_pbIndex;
+    UInt64 m_pbAddress;
+    UInt32 m_gpsCount;   // GPS records reported for the open recording
+    UInt32 m_faceCount;  // face records reported for the open recording
 };

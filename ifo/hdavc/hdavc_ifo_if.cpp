@@ -262,3 +262,21 @@ UInt32 hdAvcIfo_If::ProtectChapter(const pub_EntryId::EntryId* sources, UInt32 c
     return Guarded("ProtectChapter", 206, true,
                    [&] { return mp_sequence->ProtectChapter(sources, count, memory, memorySize, protect); });
 }
+
+UInt32 hdAvcIfo_If::GetReservedPhotoMovieResource(UInt32* amount, UInt32* second) {
+    return Unguarded("GetReservedPhotoMovieResource", 62,
+                     [&] { return mp_sequence->GetReservedPhotoMovieResource(amount, second); });
+}
+
+UInt32 hdAvcIfo_If::AddDetectedFaceInfo(UInt32 count, const char* engine, const hdAvcIfo_FaceRecord* records) {
+    return Guarded("AddDetectedFaceInfo", 155, true,
+                   [&] { return mp_sequence->AddDetectedFaceInfo(count, engine, records); });
+}
+
+UInt32 hdAvcIfo_If::AddGpsInfo(UInt32 count, const hdAvcIfo_GpsRecord* records) {
+    return Guarded("AddGpsInfo", 157, true, [&] { return mp_sequence->AddGpsInfo(count, records); });
+}
+
+UInt32 hdAvcIfo_If::GetReadInfo(hdAvcIfo_ReadInfo* info) {
+    return Guarded("GetReadInfo", 105, false, [&] { return mp_sequence->GetReadInfo(info); });
+}

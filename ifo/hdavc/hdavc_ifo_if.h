@@ -61,6 +61,12 @@ public:
     UInt32 GetContentRecorded(void* out);
     UInt32 GetDubbingTime(UInt32 a, UInt32 b, UInt32* c);
     UInt32 GetDubbingResultInfo(UInt32* result, UInt32* dubbed, UInt32* skipped);
+    // Unguarded: the still side asks it while a recording holds the guard.
+    UInt32 GetReservedPhotoMovieResource(UInt32* amount, UInt32* second);
+    UInt32 AddDetectedFaceInfo(UInt32 count, const char* engine, const hdAvcIfo_FaceRecord* records);
+    UInt32 AddGpsInfo(UInt32 count, const hdAvcIfo_GpsRecord* records);
+    // Once per entry-point unit of playback: guarded without trace records.
+    UInt32 GetReadInfo(hdAvcIfo_ReadInfo* info);
     UInt32 LoadSecondaryMedia(dfs_If* fileSystem, UInt32 deviceType, UInt32 mediaType, void* param);
     UInt32 CopyChapter(const pub_EntryId::EntryId* sources, const pub_EntryId::EntryId* destination, UInt32 count,
                        void* memory, UInt32 memorySize);

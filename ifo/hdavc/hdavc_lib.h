@@ -31,7 +31,12 @@ class avi_DscApi;
       (titleType, playList, index, time))                                                                      \
     X(GetTitlePbTime, (UInt32 titleType, UInt32 title, UInt64* time), (titleType, title, time))               \
     X(GetChapterSeamlessInfo, (UInt32 titleType, UInt32 playList, UInt32 index, UInt32* seamless),            \
-      (titleType, playList, index, seamless))
+      (titleType, playList, index, seamless))                                                                  \
+    X(GetReservedPhotoMovieResource, (UInt32 * amount, UInt32* second), (amount, second))                     \
+    X(AddDetectedFaceInfo, (UInt32 count, const char* engine, const hdAvcIfo_FaceRecord* records),            \
+      (count, engine, records))                                                                                \
+    X(AddGpsInfo, (UInt32 count, const hdAvcIfo_GpsRecord* records), (count, records))                        \
+    X(GetReadInfo, (hdAvcIfo_ReadInfo * info), (info))
 
 class hdAvcIfo_Lib {
 public:

@@ -1,10 +1,13 @@
 #include "ifo/hdavc/hdavc_sequence.h"
 
 #include <cstdlib>
+#include <new>
 
 #include "ifo/hdavc/CMN/hdavc_log.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
 #include "ifo/hdavc/hdavc_lib.h"
+#include "mpr/filter/copy/dub_table.h"
+#include "mpr/filter/copy/entry_id_list.h"
 #include "mpr/utils/mpr_log.h"
 
 namespace {
@@ -64,6 +67,13 @@ UInt32 hdAvcIfo_dummySequence::ProtectChapter(const pub_EntryId::EntryId*, UInt3
 }
 UInt32 hdAvcIfo_dummySequence::GetDubbingResultInfo(UInt32*, UInt32*, UInt32*) { return NotSupported(188); }
 UInt32 hdAvcIfo_dummySequence::SetCallback(hdAvcIfo_Callback, unsigned long, void*) { return NotSupported(13); }
+UInt32 hdAvcIfo_dummySequence::BuildEntryIdList() { return NotSupported(0xff); }
+UInt32 hdAvcIfo_dummySequence::GetReservedPhotoMovieResource(UInt32*, UInt32*) { return NotSupported(62); }
+UInt32 hdAvcIfo_dummySequence::AddDetectedFaceInfo(UInt32, const char*, const hdAvcIfo_FaceRecord*) {
+    return NotSupported(155);
+}
+UInt32 hdAvcIfo_dummySequence::AddGpsInfo(UInt32, const hdAvcIfo_GpsRecord*) { return NotSupported(157); }
+UInt32 hdAvcIfo_dummySequence::GetReadInfo(hdAvcIfo_ReadInfo*) { return NotSupported(105); }
 
 UInt32 hdAvcIfo_TitleType(UInt32 category, UInt32* titleType) {
     if (category > 2) return hdavc::kBadArgument;
@@ -78,11 +88,15 @@ hdAvcIfo_CommonSequence::hdAvcIfo_CommonSequence(UInt32 deviceType)
       m_callback(DummyCallback), m_callbackUserData(0), m_callbackContext(nullptr), mp_entryIdList(nullptr),
       mp_srcEntryId(nullptr), mp_dstEntryId(nullptr), m_srcCount(0), mp_MemoryBuff(nullptr), m_bufSize(0),
       m_cancelFlag(0), m_operationMode(0), m_dubbingMode(0), m_dubResultInfo(0), m_rsltDubbingContentCnt(0),
-      m_rsltSkipContentCnt(0) {
+      m_rsltSkipContentCnt(0), mp_dubChapterList(nullptr), mp_dubFileList(nullptr) {
     mp_lib = new hdAvcIfo_Lib(deviceType);
 }
 
 hdAvcIfo_CommonSequence::~hdAvcIfo_CommonSequence() {
+    DeleteEntryIdList();
+    // The lists' entries live in the caller's pool; their control objects are ours, and a
+    // medium unloaded in the middle of a dubbing would otherwise lose them.
+    DestroyDubbingInfoList();
     delete mp_lib;
     mp_lib = nullptr;
 }
@@ -99,6 +113,23 @@ HDAVC_BOOL_OPS(HDAVC_COMMON_BOOL)
 UInt32 hdAvcIfo_CommonSequence::AddEPInfo(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32 last,
                                           const void* dateTime, UInt32* out, UInt8 flag) {
     return mp_lib->AddEPInfo(ep, count, last, dateTime, out, flag);
+}
+
+UInt32 hdAvcIfo_CommonSequence::GetReservedPhotoMovieResource(UInt32* amount, UInt32* second) {
+    return mp_lib->GetReservedPhotoMovieResource(amount, second);
+}
+
+UInt32 hdAvcIfo_CommonSequence::AddDetectedFaceInfo(UInt32 count, const char* engine,
+                                                    const hdAvcIfo_FaceRecord* records) {
+    hdavc_com_value("AddDetectedFaceInfo face count : ", count);
+    return mp_lib->AddDetectedFaceInfo(count, engine, records);
+}
+
+UInt32 hdAvcIfo_CommonSequence::GetReadInfo(hdAvcIfo_ReadInfo* info) { return mp_lib->GetReadInfo(info); }
+
+UInt32 hdAvcIfo_CommonSequence::AddGpsInfo(UInt32 count, const hdAvcIfo_GpsRecord* records) {
+    hdavc_com_value("AddGpsInfo gps count : ", count);
+    return mp_lib->AddGpsInfo(count, records);
 }
 
 UInt32 hdAvcIfo_CommonSequence::Format(dfs_If* fileSystem) {
@@ -216,7 +247,7 @@ UInt32 hdAvcIfo_CommonSequence::EndProtectChapter(UInt32 result) {
         rc = mp_lib->ChkAndUpdateFlash();
         hdAvcIfo_Log::LogError(kHdavcCommonSource, __LINE__, rc);
     }
-    mp_entryIdList = nullptr;
+    DeleteEntryIdList();
     MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
     dbg.PutStr("[IFO|Com]End EndProtectChapter errcode = ");
     dbg.PutHexLn(8, rc);
@@ -279,6 +310,38 @@ UInt32 hdAvcIfo_CommonSequence::GetDubbingResultInfo(UInt32* result, UInt32* dub
     return hdavc::kOk;
 }
 
+// ---- the entry id list ----
+
+UInt32 hdAvcIfo_CommonSequence::ConvertListError(UInt32 code) {
+    switch (code) {
+    case EntryIdList::ER_NOT_SUPPORTED: return hdavc::kNotSupported;
+    case EntryIdList::ER_INTERNAL_ERROR:
+    case EntryIdList::ER_NOT_ENTRY:
+    case EntryIdList::ER_INDEX_OUTSIDE: return hdavc::kInternal;
+    default: return code >= 0x44810001 && code <= 0x44810004 ? hdavc::kBadArgument : code;
+    }
+}
+
+UInt32 hdAvcIfo_CommonSequence::CreateEntryIdList(UInt32 flag, UInt32 kind) {
+    MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+    dbg.PutStr("[IFO|Com]mp_MemoryBuff ");
+    dbg.PutHexLn(8, static_cast<UInt32>(reinterpret_cast<uintptr_t>(mp_MemoryBuff)));
+    hdavc_com_value("m_bufSize ", m_bufSize);
+    DeleteEntryIdList();
+    mp_entryIdList = new (std::nothrow) EntryIdList(EntryIdList::EntryIdListParam{
+        flag, kind, EntryIdList::IMAGE_MOVIE, mp_MemoryBuff, m_bufSize, kEntryListCapacity, 0});
+    if (mp_entryIdList == nullptr) {
+        hdAvcIfo_Log::LogError(kHdavcCommonSource, __LINE__, hdavc::kNoEntryList);
+        return hdavc::kNoEntryList;
+    }
+    return BuildEntryIdList();
+}
+
+void hdAvcIfo_CommonSequence::DeleteEntryIdList() {
+    delete mp_entryIdList;
+    mp_entryIdList = nullptr;
+}
+
 // ---- the plain sequence ----
 
 UInt32 hdAvcIfo_Sequence::Load(dfs_If* fileSystem, UInt32 mediumClass, UInt32 mediaType) {
@@ -315,26 +378,246 @@ UInt32 hdAvcIfo_Sequence::GetChapterCnt(UInt32 category, UInt32 groupId, UInt32*
 UInt32 hdAvcIfo_Sequence::IsNeedRecovery(bool* need) { return mp_lib->IsNeedRecovery(need); }
 UInt32 hdAvcIfo_Sequence::IsNeedSalvage(bool* need) { return mp_lib->IsNeedSalvage(need); }
 
-// The chapter steps of the plain sequence. The database set of this part of the library
-// holds no chapter, so every step has nothing to change; the Exec steps still honour the
-// cancel flag between their steps and the End steps clear it.
-UInt32 hdAvcIfo_Sequence::BeginCopyChapter() {
+// The chapter steps of the plain sequence. Begin builds the entry id list; Exec hands out
+// its entries one by one, honouring the cancel flag before each and reporting each to the
+// callback (the database set of this part of the library holds no chapter, so an entry
+// changes nothing in it); End clears the cancel flag and drops the list.
+UInt32 hdAvcIfo_Sequence::BuildEntryIdList() {
+    EntryIdList* list = mp_entryIdList;
+    UInt32 rc = list->StartAddEntryId();
+    if (rc != 0) {
+        rc = ConvertListError(rc);
+        hdAvcIfo_Log::LogError(kHdavcCommonSource, __LINE__, rc);
+        return rc;
+    }
+    hdAvcIfo_Mon::Dbg().PutStrLn("[IFO]StartAddEntryId Success");
+    const pub_EntryId::EntryId& first = mp_srcEntryId[0];
+    MonCtrl& err = hdAvcIfo_Mon::Err();
+    err.PutStr("[IFO]EntryId.category = ");
+    err.PutHexLn(8, first.entryType);
+    err.PutStr("[IFO]EntryId.groupId = ");
+    err.PutHexLn(8, first.groupId);
+    err.PutStr("[IFO]EntryId.contentId = ");
+    err.PutHexLn(8, first.contentId);
+    // The original title has no groups (-1), a playlist entry names playlist 1.
+    if (!(first.entryType == 0 && first.groupId == EntryIdList::kAll) && !(first.entryType == 1 && first.groupId == 1)) {
+        err.PutStrLn("[IFO]ERR EntryID ILLEGAL_PARAMETER");
+        return hdavc::kBadArgument;
+    }
+    if (first.contentId == EntryIdList::kAll) {
+        if (m_srcCount != 1) {
+            err.PutStrLn("[IFO]ERR EntryID ILLEGAL_PARAMETER");
+            return hdavc::kBadArgument;
+        }
+        UInt32 count = 0;
+        rc = GetChapterCnt(first.entryType, first.groupId, &count);
+        if (rc != 0) {
+            hdAvcIfo_Log::LogError(kHdavcCommonSource, __LINE__, rc);
+            return rc;
+        }
+        hdAvcIfo_Mon::Dbg().PutStr("[IFO]GetChapterCnt = ");
+        hdAvcIfo_Mon::Dbg().PutDecLn(count);
+        for (UInt32 j = 1; j <= count; ++j) {
+            rc = list->ExecAddEntryId({first.entryType, first.groupId, j});
+            if (rc != 0) {
+                err.PutStrLn("[IFO]ERR ExecAddEntryId");
+                rc = ConvertListError(rc);
+                hdAvcIfo_Log::LogError(kHdavcCommonSource, __LINE__, rc);
+                return rc;
+            }
+        }
+    } else {
+        for (UInt32 i = 0; i < m_srcCount; ++i) {
+            if (list->ExecAddEntryId(mp_srcEntryId[i]) != 0) {
+                err.PutStrLn("[IFO]ERR ExecAddEntryId");
+                return hdavc::kBadArgument;
+            }
+        }
+    }
+    rc = list->EndAddEntryId(mp_dstEntryId);
+    return rc != 0 ? ConvertListError(rc) : hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_Sequence::BeginChapterSteps(UInt32 kind) {
+    UInt32 rc = CreateEntryIdList(0, kind);
+    if (rc != 0) return rc;
     UInt32 titleType = 0;
     return hdAvcIfo_TitleType(mp_srcEntryId[0].entryType, &titleType);
 }
-UInt32 hdAvcIfo_Sequence::ExecCopyChapter() { return m_cancelFlag != 0 ? hdavc::kCancelled : hdavc::kOk; }
+
+UInt32 hdAvcIfo_Sequence::ExecChapterSteps(UInt32 eventId) {
+    UInt32 n = mp_entryIdList != nullptr ? mp_entryIdList->GetEntryIdNum() : 0;
+    for (UInt32 i = 0; i < n; ++i) {
+        if (m_cancelFlag != 0) {
+            hdAvcIfo_Mon::Dbg().PutStrLn("[IFO]CANCELED");
+            return hdavc::kCancelled;
+        }
+        EntryIdList::EntryIdInfo info{};
+        UInt32 rc = mp_entryIdList->GetNextEntryInfo(&info);
+        if (rc == 0) rc = mp_entryIdList->SetResultInfo(1, true, false);
+        if (rc != 0) {
+            rc = ConvertListError(rc);
+            hdAvcIfo_Log::LogError(kHdavcCommonSource, __LINE__, rc);
+            return rc;
+        }
+        UpdateProgress(0, eventId, i + 1, n);
+    }
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_Sequence::BeginCopyChapter() { return BeginChapterSteps(EntryIdList::OPERATION_COPY); }
+UInt32 hdAvcIfo_Sequence::ExecCopyChapter() { return ExecChapterSteps(0x3001); }
 UInt32 hdAvcIfo_Sequence::EndCopyChapter(UInt32 result) {
     (void)result;
-    return ClrCancelFlag();
+    UInt32 rc = ClrCancelFlag();
+    DeleteEntryIdList();
+    return rc;
 }
-UInt32 hdAvcIfo_Sequence::BeginMoveChapter() { return BeginCopyChapter(); }
-UInt32 hdAvcIfo_Sequence::ExecMoveChapter() { return ExecCopyChapter(); }
+UInt32 hdAvcIfo_Sequence::BeginMoveChapter() { return BeginChapterSteps(EntryIdList::OPERATION_MOVE); }
+UInt32 hdAvcIfo_Sequence::ExecMoveChapter() { return ExecChapterSteps(0x3002); }
 UInt32 hdAvcIfo_Sequence::EndMoveChapter(UInt32 result) { return EndCopyChapter(result); }
-UInt32 hdAvcIfo_Sequence::BeginDeleteChapter() { return BeginCopyChapter(); }
-UInt32 hdAvcIfo_Sequence::ExecDeleteChapter() { return ExecCopyChapter(); }
+UInt32 hdAvcIfo_Sequence::BeginDeleteChapter() { return BeginChapterSteps(EntryIdList::OPERATION_DELETE); }
+UInt32 hdAvcIfo_Sequence::ExecDeleteChapter() { return ExecChapterSteps(0x3000); }
 UInt32 hdAvcIfo_Sequence::EndDeleteChapter(UInt32 result) { return EndCopyChapter(result); }
-UInt32 hdAvcIfo_Sequence::BeginProtectChapter() { return BeginCopyChapter(); }
+UInt32 hdAvcIfo_Sequence::BeginProtectChapter() { return BeginChapterSteps(EntryIdList::OPERATION_PROTECT); }
 UInt32 hdAvcIfo_Sequence::ExecProtectChapter(UInt8 protect) {
     (void)protect;
-    return ExecCopyChapter();
+    hdAvcIfo_Mon::Dbg().PutStrLn("[IFO|Com]Start ExecProtectChapter ");
+    UInt32 n = mp_entryIdList != nullptr ? mp_entryIdList->GetEntryIdNum() : 0;
+    UInt32 rc = hdavc::kOk;
+    for (UInt32 i = 0; rc == 0 && i < n; ++i) {
+        if (m_cancelFlag != 0) {
+            hdAvcIfo_Mon::Dbg().PutStrLn("[IFO|Com]CANCELED");
+            rc = hdavc::kCancelled;
+            break;
+        }
+        pub_EntryId::EntryId entry{};
+        rc = ConvertListError(mp_entryIdList->GetEntryId(i, &entry));
+        if (rc == 0) UpdateProgress(0, 0x3003, i + 1, n);
+    }
+    MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+    dbg.PutStr("[IFO|Com]End ExecProtectChapter errcode = ");
+    dbg.PutHexLn(8, rc);
+    return rc;
+}
+
+// ---- the dub lists ----
+
+UInt32 hdAvcIfo_CommonSequence::CreateDubbingInfoList(void* pool, UInt32 poolSize) {
+    m_dubbingMode = 0;
+    DubWorkArea area = {static_cast<UInt8*>(pool), pool != nullptr ? poolSize : 0};
+    delete mp_dubChapterList;
+    mp_dubChapterList = new AvchdDubChapterList(&area, kDubListEntries);
+    delete mp_dubFileList;
+    mp_dubFileList = new AvchdDubFileList(&area, kDubListEntries);
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_CommonSequence::DestroyDubbingInfoList() {
+    delete mp_dubChapterList;
+    mp_dubChapterList = nullptr;
+    delete mp_dubFileList;
+    mp_dubFileList = nullptr;
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_CommonSequence::DeleteDubbingContent(UInt32 position) {
+    if (mp_dubChapterList == nullptr) return hdavc::kOk;
+    MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+    dbg.PutStr("[IFO|Com]position = ");
+    if (position == kDeleteAll)
+        dbg.PutStrLn("ALL");
+    else
+        dbg.PutDecLn(position);
+    UInt32 rc = hdavc::kOk;
+    if (position == kDeleteAll) {
+        if (mp_dubChapterList->Clear() == 0) rc = hdavc::kInternal;
+    } else if (m_dubbingMode != 2) {
+        rc = hdavc::kBadArgument;  // a single content is only taken out of a selection
+    } else if (mp_dubChapterList->Delete(position) == 0) {
+        rc = hdavc::kInternal;
+    }
+    if (rc != hdavc::kOk) {
+        hdAvcIfo_Log::LogError(kHdavcCommonSource, __LINE__, rc);
+        return rc;
+    }
+    if (mp_dubChapterList->GetEntryCount() == 0) m_dubbingMode = 0;
+    return hdavc::kOk;
+}
+
+namespace {
+const char* hdavc_category_name(UInt32 category) {
+    switch (category) {
+        case 0: return "ORIGINAL ";
+        case 1: return "PLAYLIST ";
+        case 2: return "HIGHLIGHT";
+        default: return "OTHER    ";
+    }
+}
+
+void hdavc_hex64(MonCtrl& err, UInt64 value) {
+    err.PutHex(8, static_cast<UInt32>(value >> 32));
+    err.PutHex(8, static_cast<UInt32>(value));
+}
+}  // namespace
+
+void hdAvcIfo_CommonSequence::PrintDubChapterList() {
+    if (mp_dubChapterList == nullptr) return;
+    MonCtrl& err = hdAvcIfo_Mon::Err();
+    err.PutStr("# DubChapterListEntry = ");
+    err.PutDecLn(mp_dubChapterList->GetEntryCount());
+    err.PutStrLn("#       Category  GID  CID chapNo SkipCnt SrcPL SrcMark DstPL DstMark    DstDuration      "
+                 "DstMplsDuration  ");
+    err.PutStrLn("------+---------+----+----+------+-------+-----+-------+-----+-------+------------------+"
+                 "------------------");
+    for (UInt32 i = 0; i < mp_dubChapterList->GetEntryCount(); ++i) {
+        AvchdDubChapterEntry e{};
+        mp_dubChapterList->Get(i, &e);
+        err.PutStr("[");
+        err.PutDecWidth(4, i);
+        err.PutStr("] ");
+        err.PutStr(hdavc_category_name(e.category));
+        const UInt32 columns[8] = {e.groupId, e.contentId, e.chapterNo, e.skipCount,
+                                   e.srcPlayList, e.srcMark, e.dstPlayList, e.dstMark};
+        const char* gaps[8] = {" ", " ", "   ", "    ", "  ", "    ", "  ", "    "};
+        for (UInt32 k = 0; k < 8; ++k) {
+            err.PutStr(gaps[k]);
+            err.PutDecWidth(4, columns[k]);
+        }
+        err.PutStr("  0x");
+        hdavc_hex64(err, e.dstDuration);
+        err.PutStr(" 0x");
+        hdavc_hex64(err, e.dstMplsDuration);
+        err.PutCrLf();
+    }
+}
+
+void hdAvcIfo_CommonSequence::PrintDubFileList() {
+    if (mp_dubFileList == nullptr) return;
+    MonCtrl& err = hdAvcIfo_Mon::Err();
+    err.PutStr("# DubFileListEntry = ");
+    err.PutDecLn(mp_dubFileList->GetEntryCount());
+    err.PutStrLn("#      orgFileNo StartSPN copyCount top/lastPaddingCount dstFileNo mplsFileName");
+    err.PutStrLn("------+---------+--------+---------+--------------------+---------+------------");
+    for (UInt32 i = 0; i < mp_dubFileList->GetEntryCount(); ++i) {
+        AvchdDubFileEntry e{};
+        mp_dubFileList->Get(i, &e);
+        err.PutStr("[");
+        err.PutDecWidth(4, i);
+        err.PutStr("]   ");
+        err.PutDecWidth(5, e.orgFileNo);
+        err.PutStr("    ");
+        err.PutDecWidth(8, e.startSpn);
+        err.PutStr(" ");
+        err.PutDecWidth(8, e.copyCount);
+        err.PutStr("   ");
+        err.PutDecWidth(8, e.topPaddingCount);
+        err.PutStr("/");
+        err.PutDecWidth(8, e.lastPaddingCount);
+        err.PutStr("     ");
+        err.PutDecWidth(5, e.dstFileNo);
+        err.PutStr("     ");
+        err.PutDecWidth(5, e.mplsFileName);
+        err.PutCrLf();
+    }
 }

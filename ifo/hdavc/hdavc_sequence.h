@@ -8,6 +8,8 @@
 class hdAvcIfo_Lib;
 class EntryIdList;
 class avi_DscApi;
+class AvchdDubChapterList;
+class AvchdDubFileList;
 
 // Declares every operation; what a subclass leaves alone answers 0xa0100001 with an
 // error record in the event log.
@@ -36,9 +38,17 @@ public:
     virtual UInt32 ProtectChapter(const pub_EntryId::EntryId* sources, UInt32 count, void* memory, UInt32 memorySize,
                                   UInt8 protect);
     virtual UInt32 GetDubbingResultInfo(UInt32* result, UInt32* dubbed, UInt32* skipped);
+    virtual UInt32 GetReservedPhotoMovieResource(UInt32* amount, UInt32* second);
+    virtual UInt32 AddDetectedFaceInfo(UInt32 count, const char* engine, const hdAvcIfo_FaceRecord* records);
+    virtual UInt32 AddGpsInfo(UInt32 count, const hdAvcIfo_GpsRecord* records);
+    virtual UInt32 GetReadInfo(hdAvcIfo_ReadInfo* info);
     virtual UInt32 SetCallback(hdAvcIfo_Callback callback, unsigned long userData, void* context);
     virtual hdAvcIfo_Lib* GetLib() { return nullptr; }
     virtual avi_DscApi* GetAviApi() { return nullptr; }
+    // Fills the entry id list of a chapter operation from its sources.
+    virtual UInt32 BuildEntryIdList();
+    virtual void PrintDubFileList() {}
+    virtual void PrintDubChapterList() {}
     virtual void PrintSequencerStatus() {}
 
 protected:
@@ -70,8 +80,34 @@ public:
     UInt32 ProtectChapter(const pub_EntryId::EntryId* sources, UInt32 count, void* memory, UInt32 memorySize,
                           UInt8 protect) override;
     UInt32 GetDubbingResultInfo(UInt32* result, UInt32* dubbed, UInt32* skipped) override;
+    UInt32 GetReservedPhotoMovieResource(UInt32* amount, UInt32* second) override;
+    UInt32 AddDetectedFaceInfo(UInt32 count, const char* engine, const hdAvcIfo_FaceRecord* records) override;
+    UInt32 AddGpsInfo(UInt32 count, const hdAvcIfo_GpsRecord* records) override;
+    UInt32 GetReadInfo(hdAvcIfo_ReadInfo* info) override;
     UInt32 SetCallback(hdAvcIfo_Callback callback, unsigned long userData, void* context) override;
     hdAvcIfo_Lib* GetLib() override { return mp_lib; }
+
+    // The dub lists: a chapter list and a file list of 4000 entries each, carved from the
+    // caller's pool, the chapter list first.
+    static constexpr UInt32 kDubListEntries = 4000;
+    static constexpr UInt32 kDeleteAll = 0xffffffff;
+    UInt32 CreateDubbingInfoList(void* pool, UInt32 poolSize) override;
+    UInt32 DestroyDubbingInfoList() override;
+    UInt32 DeleteDubbingContent(UInt32 position) override;
+    void PrintDubChapterList() override;
+    void PrintDubFileList() override;
+    AvchdDubChapterList* GetDubChapterList() const { return mp_dubChapterList; }
+    AvchdDubFileList* GetDubFileList() const { return mp_dubFileList; }
+
+    // The entry id list of the running chapter operation in the caller's work memory:
+    // {flag, kind, movie, memory, size, 9999 entries, no paths}, filled by BuildEntryIdList;
+    // 0xa0000005 when it cannot be made. Kinds: 0 delete, 1 copy, 2 move, 3 protect.
+    UInt32 CreateEntryIdList(UInt32 flag, UInt32 kind);
+    void DeleteEntryIdList();
+    EntryIdList* GetEntryIdList() const { return mp_entryIdList; }
+    // An entry id list's code as a library code.
+    static UInt32 ConvertListError(UInt32 code);
+    static constexpr UInt32 kEntryListCapacity = 9999;
 
     // Progress record {result, executed, total} to the callback.
     void UpdateProgress(UInt32 result, UInt32 eventId, UInt32 executed, UInt32 total);
@@ -122,6 +158,8 @@ protected:
     UInt32 m_dubResultInfo;
     UInt32 m_rsltDubbingContentCnt;
     UInt32 m_rsltSkipContentCnt;
+    AvchdDubChapterList* mp_dubChapterList;  // owned
+    AvchdDubFileList* mp_dubFileList;        // owned
 };
 
 // The sequence of a medium without an AV index.
@@ -150,6 +188,13 @@ public:
     UInt32 EndDeleteChapter(UInt32 result) override;
     UInt32 BeginProtectChapter() override;
     UInt32 ExecProtectChapter(UInt8 protect) override;
+    UInt32 BuildEntryIdList() override;
+
+private:
+    // The Begin of every chapter operation: the list of its kind and the title type.
+    UInt32 BeginChapterSteps(UInt32 kind);
+    // The Exec of copy, move and delete: each entry in turn with its progress event.
+    UInt32 ExecChapterSteps(UInt32 eventId);
 };
 
 // Title type of an entry id's category: 0, 1, 2 pass; another fails with 0xa0810001.

@@ -52,6 +52,63 @@ struct hdAvcIfo_TitleInfo {
     UInt8 month, day, hour, minute, second;
 };
 
+// Where playback resumes: the category (0 real, 1 virtual, else highlight), the playlist,
+// play item and mark, the title and chapter, the entry point and its times (90 kHz).
+struct hdAvcIfo_ResumeInfo {
+    UInt32 category;
+    UInt16 playListId;
+    UInt16 playItemId;
+    UInt16 markId;
+    UInt16 titleNo;
+    UInt16 chapterNo;
+    Int32 epIndex;
+    UInt32 ptsEpStart;
+    UInt32 inTime;
+    UInt32 outTime;
+};
+
+// A play position: category, title and chapter.
+struct hdAvcIfo_PlayPosition {
+    UInt32 category;
+    UInt16 titleNo;
+    UInt16 chapterNo;
+};
+
+// One GPS record of a recording: the recorder's 128 bytes and their time (90 kHz).
+struct hdAvcIfo_GpsRecord {
+    UInt8 info[128];
+    UInt64 time;
+};
+
+// One detected face of a recording.
+struct hdAvcIfo_FaceRecord {
+    UInt64 timeOffset;
+    UInt16 y, x, height, width;
+    UInt32 score;
+};
+
+// One read description of playback: the stretch of one entry-point unit of a stream file,
+// then the parts that the presentation information completes for the play index.
+struct hdAvcIfo_ReadInfo {
+    char fileName[11];  // "NNNNN.MTS", not terminated
+    char dirName[7];    // "STREAM"
+    UInt8 reserved[2];
+    UInt32 fileHandle;
+    UInt32 epAddress[2];  // the unit's byte address in the file, low word first
+    UInt32 sizeOfFullFrame;
+    UInt32 sizeOfOnlyI;
+    UInt16 pmtPid, videoPid, audioPid;
+    UInt8 streamReserved[2];
+    UInt8 video[24];  // first word: the video coding type
+    UInt8 audio[8];   // first word: the audio coding type
+    UInt8 ep[56];     // byte 51: a next entry point follows
+    UInt8 ptm[56];    // bytes 12-15: the frame duration (90 kHz); byte 49: a buffer discontinuity
+    UInt8 entry[12];
+    UInt8 effect1[68];
+    UInt8 effect2[72];
+};
+static_assert(sizeof(hdAvcIfo_ReadInfo) == 344, "the read description is 344 bytes");
+
 namespace hdavc {
 constexpr UInt32 kOk = 0;
 constexpr UInt32 kBusy = 0xa0000001;
@@ -97,7 +154,12 @@ inline const char* DeviceLabel(UInt32 type) { return type < kDeviceTypeCount ? k
     X(OpenPBFile, 96, (), ())                                                  \
     X(ClosePBFile, 97, (), ())                                                 \
     X(FlushFileInfo, 103, (), ())                                              \
+    X(ReservePhotoMovieResource, 61, (UInt32 amount), (amount))                \
     X(SetRecAttribute, 144, (const hdAvcIfo_RecAttribute* attribute), (attribute)) \
+    X(GetRecInformation, 145, (hdAvcIfo_RecAttribute * attribute), (attribute)) \
+    X(CheckHRecEnable, 149, (UInt8 * enable), (enable))                        \
+    X(ChangeRecFile, 154, (UInt32 * handle), (handle))                         \
+    X(GetRemainFaceCount, 156, (UInt32 * count), (count))                      \
     X(MovieRecReady, 146, (), ())                                              \
     X(OpenRecFile, 147, (UInt32 flag, UInt32* handle), (flag, handle))         \
     X(CloseRecFile, 148, (UInt32 flushClipInfo, UInt32 flushDb), (flushClipInfo, flushDb)) \
@@ -140,8 +202,9 @@ inline const char* DeviceLabel(UInt32 type) { return type < kDeviceTypeCount ? k
     X(BeginProtectChapter, 249, (), ())                                                                \
     X(ExecProtectChapter, 250, (UInt8 protect), (protect))
 
-// API operations that the sequences of this part of the library leave to the default
-// class (0xa0100001): X(name, command number, parameters, arguments).
+// API operations that the default class answers with 0xa0100001 and that the sequences
+// override where they carry them out (the dub lists are the common sequence's):
+// X(name, command number, parameters, arguments).
 #define HDAVC_API_DEFAULT_OPS(X)                                                                              \
     X(RenameDirectory, 11, (dfs_If * fileSystem, UInt32 mode), (fileSystem, mode))                            \
     X(GetContentDuration, 116, (const pub_EntryId::EntryId* entry, UInt64* duration), (entry, duration))      \

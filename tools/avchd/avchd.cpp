@@ -7,7 +7,10 @@
 // database is unloaded and destroyed. `avchd clip IMAGE DEVICE NUMBER EPLIST` builds the
 // clip information file of a recorded stream through the library's clip objects and
 // writes it into the CLIPINF directory of the card; `--reread` reads it back and writes
-// it again, `--dump` prints its blocks.
+// it again, `--dump` prints its blocks. `avchd rec IMAGE DEVICE STREAM [UNIT]` records a host
+// file as the next STREAM\NNNNN.MTS of the card through the library's recording file:
+// OpenRecFile, the file layer's stream-file writes of UNIT bytes (1 MiB by default) with
+// one entry-point unit each, and CloseRecFile.
 #include <fcntl.h>
 
 #include <cerrno>
@@ -27,7 +30,10 @@
 #include "ifo/hdavc/CMN/hdavc_mon.h"
 #include "ifo/hdavc/CMN/hdavc_util.h"
 #include "ifo/hdavc/DB/hdavc_clpi.h"
+#include "ifo/hdavc/hdavc_frontend.h"
 #include "ifo/hdavc/hdavc_ifo_if.h"
+#include "ifo/hdavc/hdavc_lib.h"
+#include "ifo/hdavc/hdavc_sequence.h"
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/mprif/mpr_core.h"
 #include "platform/bkup/bkup.h"
@@ -45,6 +51,7 @@ void avchd_usage(FILE* out) {
     std::fprintf(out,
                  "usage: avchd mon IMAGE DEVICE\n"
                  "       avchd clip IMAGE DEVICE NUMBER EPLIST [--reread] [--dump]\n"
+                 "       avchd rec IMAGE DEVICE STREAM [UNIT]\n"
                  "  IMAGE   a FAT card image (made by mkfs.fat, for example)\n"
                  "  DEVICE  VX (the memory card slot, /dev/vx) or MMC (the SD slot, /dev/mmca)\n"
                  "Every line of standard input goes to the media core's console (\"HDAVC ...\" for the\n"
@@ -315,6 +322,52 @@ int avchd_clip(const std::string& image, const AvchdDevice& device, UInt32 numbe
     return 0;
 }
 
+// ---- rec ----
+
+int avchd_rec(const std::string& image, const AvchdDevice& device, const std::string& stream, UInt32 unit) {
+    FILE* in = std::fopen(stream.c_str(), "rb");
+    if (in == nullptr) {
+        std::fprintf(stderr, "avchd: cannot read %s: %s\n", stream.c_str(), std::strerror(errno));
+        return 1;
+    }
+    std::vector<UInt8> buffer(unit);
+    if (!avchd_start(image, device)) return 1;
+    dfs_If* dfs = avchd_mount(image, device);
+    if (dfs == nullptr) return 1;
+    auto* api = new hdAvcIfo_If(nullptr, device.deviceType);
+    UInt32 rc = api->Load(dfs, 0, 2);
+    UInt32 handle = 0;
+    if (rc == 0) rc = api->OpenRecFile(0, &handle);
+    hdAvcIfo_File* file = api->GetSequence()->GetLib()->GetHdAvcIfo()->GetFile();
+    UInt64 written = 0;
+    UInt32 time = 0;  // 90 kHz, one second a unit
+    while (rc == 0) {
+        size_t n = std::fread(buffer.data(), 1, buffer.size(), in);
+        if (n == 0) break;
+        rc = file->WriteStreamFile(handle, buffer.data(), static_cast<UInt32>(n));
+        hdAvcIfo_EpRecord ep{time, time + 90000, time, static_cast<UInt32>(n), 0};
+        if (rc == 0) rc = api->AddEPInfo(&ep, 1, 0, nullptr, nullptr, 0);
+        written += n;
+        time += 90000;
+    }
+    std::fclose(in);
+    UInt32 closed = api->CloseRecFile(1, 1);
+    if (rc == 0 && closed != hdavc::kNotPossible) rc = closed;
+    if (rc == 0) rc = file->FlushVolume();
+    Int32 number = api->GetSequence()->GetLib()->GetHdAvcIfo()->GetRecFileNumber();
+    api->Unload(0);
+    delete api;
+    dfs->Unmount(0);
+    delete dfs;
+    if (rc != 0) {
+        std::fprintf(stderr, "avchd: the recording stopped after %llu bytes (0x%08X)\n",
+                     static_cast<unsigned long long>(written), rc);
+        return 1;
+    }
+    std::printf("%05d.MTS %llu\n", number, static_cast<unsigned long long>(written));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -324,6 +377,8 @@ int main(int argc, char** argv) {
     }
     const AvchdDevice* device = nullptr;
     bool clip = argc >= 6 && std::strcmp(argv[1], "clip") == 0;
+    bool rec = (argc == 5 || argc == 6) && std::strcmp(argv[1], "rec") == 0;
+    unsigned long unit = 1u << 20;
     bool reread = false, dump = false, usable = argc == 4 && std::strcmp(argv[1], "mon") == 0;
     char* end = nullptr;
     unsigned long number = 0;
@@ -334,6 +389,13 @@ int main(int argc, char** argv) {
             if (std::strcmp(argv[i], "--reread") == 0) reread = true;
             else if (std::strcmp(argv[i], "--dump") == 0) dump = true;
             else usable = false;
+        }
+    }
+    if (rec) {
+        usable = true;
+        if (argc == 6) {
+            unit = std::strtoul(argv[5], &end, 10);
+            usable = *argv[5] != 0 && *end == 0 && unit > 0 && unit <= (64u << 20);
         }
     }
     if (usable)
@@ -358,8 +420,9 @@ int main(int argc, char** argv) {
     int status;
     {
         sys::AttachThread attach;
-        status = clip ? avchd_clip(image, *device, static_cast<UInt32>(number), argv[5], reread, dump)
-                      : avchd_monitor(image, *device);
+        status = clip  ? avchd_clip(image, *device, static_cast<UInt32>(number), argv[5], reread, dump)
+                 : rec ? avchd_rec(image, *device, argv[4], static_cast<UInt32>(unit))
+                       : avchd_monitor(image, *device);
     }
     std::fflush(stdout);
     std::fflush(stderr);

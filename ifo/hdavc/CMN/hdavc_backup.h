@@ -13,13 +13,49 @@ public:
     // Data ids of the records.
     enum DataId : UInt8 {
         ID_BASE_INDEX_FILE = 1, ID_BASE_MOVIE_OBJECT_FILE = 2, ID_BASE_PLAYLIST_FILE = 3, ID_BASE_CLIPINFO_FILE = 4,
-        ID_CREATE_PLAYLIST = 17, ID_CREATE_CLIPINFO = 18, ID_INIT_INDEX = 19, ID_WRITE_PLAYLIST_START = 32,
+        ID_CREATE_MOVIE_OBJECT = 16, ID_CREATE_PLAYLIST = 17, ID_CREATE_CLIPINFO = 18, ID_INIT_INDEX = 19,
+        ID_CREATE_REC_CLIPINFO = 20, ID_CREATE_MENU_CLIPINFO = 21, ID_WRITE_PLAYLIST_START = 32,
         ID_WRITE_PLAYLIST_END = 33, ID_WRITE_ALL_FILES_START = 34, ID_WRITE_ALL_FILES_END = 35,
-        ID_CREATE_STREAM_FILE = 144, ID_OPEN_STREAM_FILE = 145, ID_ADD_EP_INFO = 147, ID_CLOSE_STREAM_FILE = 149,
-        ID_CHANGE_REC_FILE = 150, ID_ADD_INVALID_STREAM_FILE = 151, ID_DELETE_TRASH_CLIP = 199,
-        ID_END_BUILD_AVCHD = 211, ID_BASE_DST_INDEX_FILE = 208,
+        ID_DELETE_MENU_FILES_START = 36, ID_DELETE_MENU_FILES_END = 37, ID_CREATE_STREAM_FILE = 144,
+        ID_OPEN_STREAM_FILE = 145, ID_CHAPTER_START = 146, ID_ADD_EP_INFO = 147, ID_CHAPTER_END = 148,
+        ID_CLOSE_STREAM_FILE = 149, ID_CHANGE_REC_FILE = 150, ID_ADD_INVALID_STREAM_FILE = 151,
+        ID_ADD_FACE_INFO = 152, ID_ADD_GPS_INFO = 153, ID_COPY_CHAPTER = 192, ID_MOVE_CHAPTER = 193,
+        ID_DIVIDE_CHAPTER = 194, ID_COMBINE_CHAPTER = 195, ID_DELETE_REAL_CHAPTER = 196,
+        ID_DELETE_VIRTUAL_CHAPTER = 197, ID_SET_MEDIA_NAME = 198, ID_DELETE_TRASH_CLIP = 199,
+        ID_UPDATE_CLIP_INFO_ENTRY = 200, ID_NG_CLIP_TABLE = 201, ID_PROTECT_CHAPTER = 202,
+        ID_BASE_DST_INDEX_FILE = 208, ID_EXEC_BUILD_AVCHD_START = 209, ID_EXEC_BUILD_AVCHD_END = 210,
+        ID_END_BUILD_AVCHD = 211, ID_GET_DUBBING_BREAK_POINT = 212, ID_FINALIZE_STATUS = 224,
+        ID_ADD_MENU_PAGE_INFO = 225, ID_SEAMLESS_INFO = 240, ID_HDAVC_STATUS = 241,
     };
+
+    // The last finalize status (36 bytes, native byte order).
+    struct FinalizeStatus {
+        UInt32 step;
+        UInt8 cancel;
+        UInt8 makeMenu;
+        UInt8 reserved[2];
+        UInt32 menuType;
+        UInt32 compPage, totalPage, compBdmv, compMpls, compClpi, totalFile;
+    };
+    // The last seamless-connection information: buffers, rates, end times, SCR and the
+    // valid bits (0 V_E_PTS, 1 A_E_PTS, 2 V_E_DTS, 3 SCR base).
+    struct SeamlessInfo {
+        UInt32 vBuf, aBuf, tgtVbr, grtVbr, vEndPts, aEndPts, vEndDts, scrBase, scrExt, validBits;
+    };
+    // What the caller of a chapter copy hands the journal beside its arguments.
+    struct CopyRecord {
+        UInt32 words[2];
+        UInt8 bytes[8];
+        UInt32 moreWords[2];
+        char name[5];  // a database file number
+        UInt8 flag;
+        UInt32 lastWord;
+    };
+    typedef void* (*FlashReloadCallback)(void* userData);
+    typedef void* (*WriteBaseDataCallback)(void* userData, hdAvcIfo_File* file, UInt32 argument, Backup* backup);
     static constexpr UInt32 kNameLength = 5;  // a database file number, no terminator
+    static constexpr UInt32 kFinalizeNotValid = 0xa0510002;
+    static constexpr UInt32 kMediaNameBytes = 255;
     static constexpr UInt32 kEpEntrySize = 8;
 
     explicit Backup(hdAvcIfo_File* file);
@@ -60,6 +96,99 @@ public:
     UInt32 ChangeRecFile(UInt32 fileNumber);
     UInt32 WriteAllFilesStart() { return EmptyRecord(ID_WRITE_ALL_FILES_START); }
     UInt32 WriteAllFilesEnd() { return EmptyRecord(ID_WRITE_ALL_FILES_END); }
+    UInt32 InitIndex() { return EmptyRecord(ID_INIT_INDEX); }
+    UInt32 WritePlayListStart() { return EmptyRecord(ID_WRITE_PLAYLIST_START); }
+    UInt32 WritePlayListEnd(UInt32 arg1) { return WordsRecord(ID_WRITE_PLAYLIST_END, &arg1, 1); }
+    UInt32 DeleteMenuFilesStart() { return EmptyRecord(ID_DELETE_MENU_FILES_START); }
+    UInt32 DeleteMenuFilesEnd() { return EmptyRecord(ID_DELETE_MENU_FILES_END); }
+    UInt32 DeleteTrashClip() { return EmptyRecord(ID_DELETE_TRASH_CLIP); }
+    UInt32 EndBuildAvchd() { return EmptyRecord(ID_END_BUILD_AVCHD); }
+    UInt32 CreateClipInfo(UInt32 arg1, const char* name);
+    // Copies of the caller's records: three of 14 bytes and one of 10.
+    UInt32 CreateRecClipInfo(UInt32 arg1, const char* name, UInt32 arg3, const void* copy14a, const void* copy14b,
+                             const void* copy14c, const void* copy10);
+    UInt32 CreateMenuClipInfo(const void* copy14a, const void* copy14b, const void* copy10);
+    // The caller's 32-byte record: two words and 24 bytes.
+    UInt32 ChapterStart(UInt32 arg1, UInt32 arg2, const void* record32, UInt8 arg3, UInt8 byte);
+    UInt32 ChapterEnd(UInt32 arg1, UInt32 arg2, const SeamlessInfo& seamless, UInt8 arg3, UInt8 seamlessEnable);
+    // k face entries of 16 bytes after a 16-byte copy.
+    UInt32 AddFaceInfo(UInt32 fileNumber, UInt32 k, UInt32 arg3, const void* copy16, const void* entries);
+    UInt32 AddGpsInfo(UInt32 fileNumber, const void* copy86);
+    UInt32 CopyChapter(UInt32 arg1, UInt32 arg2, const CopyRecord& record, const char* name);
+    UInt32 DivideChapter(UInt32 arg1, UInt32 arg2, UInt32 arg3, const UInt32 words[3], const void* copy8);
+    UInt32 DeleteRealChapter(UInt32 arg1, UInt32 arg2, UInt32 arg3, const UInt32 words[2]);
+    UInt32 DeleteVirtualChapter(UInt32 arg1, UInt32 arg2);
+    // The name is cut to 255 bytes and zero-filled.
+    UInt32 SetMediaName(UInt8 arg1, const char* name);
+    UInt32 UpdateClipInfoEntry(UInt32 arg1, const char* nameA, const char* nameB, const void* copy24a, UInt32 word,
+                               const char* nameC, const char* nameD, const void* copy24b);
+    UInt32 NgClipTable(UInt32 k, const UInt8* table);
+    UInt32 ProtectChapter(UInt32 arg1, UInt32 arg2, UInt8 arg3);
+    UInt32 ExecBuildAvchdStart(UInt32 arg1, const void* copy8a, const void* copy8b);
+    UInt32 GetDubbingBreakPoint(UInt32 arg1, UInt32 arg2);
+    UInt32 AddMenuPageInfo(UInt32 arg2, UInt32 k, UInt32 arg4, const UInt32* words);
+    UInt32 WriteFinalizeStatus(const FinalizeStatus& status);
+    UInt32 WriteFinalizeStatus();
+    UInt32 WriteSeamlessInfo(const SeamlessInfo& info, UInt8 enable);
+    UInt32 WriteSeamlessInfo();
+    UInt32 WriteHdAvcStatus();
+
+    // Base files of the movie object, the dubbing destination's index and the build's end
+    // (whose failures set the error flag instead of failing the build).
+    UInt32 BeginMovieObjectFile(UInt32 n, UInt32 value);
+    UInt32 EndMovieObjectFile(UInt32 n) { return EndBaseFile(n); }
+    UInt32 BeginDstIndexFile(UInt32 n, UInt32 deviceType);
+    UInt32 EndDstIndexFile(UInt32 n) { return EndBaseFile(n); }
+    UInt32 BeginBuildAvchdEnd(UInt32 n, UInt32 deviceType);
+    UInt32 EndBuildAvchdEnd(UInt32 n);
+
+    // The state the records carry.
+    void SetBackupDirExist(bool on) { m_status[0] = on; }
+    bool IsBackupDirExist() const { return m_status[0] != 0; }
+    void SetBackupFilesExist(bool on) { m_status[1] = on; }
+    bool IsBackupFilesExist() const { return m_status[1] != 0; }
+    void SetLengthMismatch(bool on) { m_status[2] = on; }
+    bool GetLengthMismatch() const { return m_status[2] != 0; }
+    void SetStreamDirExist(bool on) { m_status[3] = on; }
+    bool IsStreamDirExist() const { return m_status[3] != 0; }
+    void SetBDRE30DirExist(bool on) { m_status[4] = on; }
+    bool IsBDRE30DirExist() const { return m_status[4] != 0; }
+    void SetBdavStructureExist(bool on) { m_status[5] = on; }
+    bool IsBdavStructureExist() const { return m_status[5] != 0; }
+    void SetBDRE30MetaFilesExist(bool on) { m_status[6] = on; }
+    bool IsBDRE30MetaFilesExist() const { return m_status[6] != 0; }
+    void SetRootObject(bool exists, bool isDirectory) {
+        m_status[7] = exists;
+        m_status[8] = isDirectory;
+    }
+    void GetRootObject(bool* exists, bool* isDirectory) const;
+    void SetInvalidClip(UInt32 value) { m_invalidClip = value; }
+    UInt32 GetInvalidClip() const { return m_invalidClip; }
+    void SetClusterSize(UInt32 value) { m_clusterSize = value; }
+    void SetRecordingDevice(UInt32 value) { m_recordingDevice = value; }
+    UInt32 GetRecordingDevice() const { return m_recordingDevice; }
+    void SetFinalizeStatus(const FinalizeStatus& status);
+    UInt32 GetFinalizeStatus(FinalizeStatus* out) const;
+    void ClearFinalizeStatus() { m_finalizeValid = false; }
+    void SetSeamlessInfo(const SeamlessInfo& info, bool enable) {
+        m_seamless = info;
+        m_seamlessEnable = enable;
+    }
+    bool GetSeamlessInfo(SeamlessInfo* out) const;
+    void ClearSeamlessInfo() { m_seamlessEnable = false; }
+    void SetPlayListFileName(UInt32 slot, const char* name);
+    void ClearPlayListFileNames();
+
+    // The restore operations' callbacks.
+    void SetFlashReloadCallback(FlashReloadCallback callback, void* userData);
+    void SetFlashReloadDstMediaCallback(FlashReloadCallback callback, void* userData);
+    void SetWriteBaseDataCallback(WriteBaseDataCallback callback, void* userData);
+    void* FlashReload();
+    void* FlashReloadDstMedia();
+    void* CallWriteBaseData(UInt32 argument);
+
+    // The whole state on the error channel, for the console.
+    void Dump() const;
 
     // "Backup::" or "Restore::" and the id's name, then "(" size ")" or "...DISABLED".
     static void RecordLine(bool backup, UInt32 id, bool disabled, UInt32 size);
@@ -70,12 +199,29 @@ private:
     UInt32 EndBaseFile(UInt32 n);
     UInt32 NameRecord(UInt8 id, const char* name);
     UInt32 EmptyRecord(UInt8 id);
+    UInt32 WordsRecord(UInt8 id, const UInt32* words, UInt32 count);
     // One step record from its pieces, or nothing when the journal cannot be written.
     UInt32 StepRecord(UInt8 id, const void* const* pieces, const UInt32* sizes, UInt32 count);
 
     hdAvcIfo_File* mp_file;  // not owned
     bool m_enabled;
     bool m_error;
+    FlashReloadCallback mp_flashReload;
+    void* mp_flashReloadData;
+    FlashReloadCallback mp_dstFlashReload;
+    void* mp_dstFlashReloadData;
+    WriteBaseDataCallback mp_writeBaseData;
+    void* mp_writeBaseDataData;
+    bool m_finalizeValid;
+    FinalizeStatus m_finalize;
+    bool m_seamlessEnable;
+    SeamlessInfo m_seamless;
+    // Backup Dir, Backup Files, Length Mismatch, Stream Dir, BD-RE3.0 Dir, BDAV Structure,
+    // BD-RE3.0 MetaFiles, Root object, Root Dir.
+    UInt8 m_status[9];
+    UInt32 m_invalidClip;
+    UInt32 m_clusterSize;
+    UInt32 m_recordingDevice;
     char m_playListNames[3][kNameLength];
     Int32 m_epCount;
 };

@@ -148,6 +148,15 @@ UInt32 hdAvcIfo_File::WithReadOnlyRetry(const char* name, Call call) {
     return call();
 }
 
+template <class Call>
+UInt32 hdAvcIfo_File::WithReadOnlyRetryPath(const char* path, Call call) {
+    UInt32 rc = call();
+    if (rc != dfs::ER_ACCESS_DENIED) return rc;
+    hdavc_file_line("Chmod(", path, "false)");
+    if (mp_dfs->Chmod(path, 0) != 0) return rc;
+    return call();
+}
+
 // ---- directories ----
 
 UInt32 hdAvcIfo_File::Chdir(const char* path) {
@@ -328,7 +337,19 @@ UInt32 hdAvcIfo_File::Rename(const char* oldPath, const char* newPath) {
         log.PutStr(newPath);
         log.PutStrLn(")");
     }
-    return Mapped(mp_dfs->Rename(oldPath, newPath), 0xa0520018);
+    UInt32 rc = WithReadOnlyRetryPath(oldPath, [&] { return mp_dfs->Rename(oldPath, newPath); });
+    if (rc == dfs::ER_NOT_SUPPORTED) {
+        // A medium without a rename: the content moves to the new name by a division at
+        // the start, and the emptied old file goes.
+        dfs_Global::Status status{};
+        rc = mp_dfs->Stat(oldPath, &status);
+        if (rc == 0 && status.size != 0) {
+            UInt32 divided = Divide(oldPath, oldPath, newPath, 0, 0);
+            if (divided != 0) return divided;
+        }
+        if (rc == 0) rc = WithReadOnlyRetryPath(oldPath, [&] { return mp_dfs->Remove(oldPath); });
+    }
+    return Mapped(rc, 0xa0520018);
 }
 
 UInt32 hdAvcIfo_File::Move(const char* source, const char* destination) {
@@ -342,7 +363,7 @@ UInt32 hdAvcIfo_File::Move(const char* source, const char* destination) {
         log.PutStr(destination);
         log.PutStrLn(")");
     }
-    return Mapped(mp_dfs->Move(source, destination), 0xa052001c);
+    return Mapped(WithReadOnlyRetryPath(source, [&] { return mp_dfs->Move(source, destination); }), 0xa052001c);
 }
 
 UInt32 hdAvcIfo_File::GetFileLength(const char* name, UInt64* length) {
@@ -748,4 +769,255 @@ UInt32 hdAvcIfo_File::EntryWriteBaseDataFunction(BackupMgr::WriteBaseDataFunctio
 
 UInt32 hdAvcIfo_File::ClearWriteBaseDataFunction() {
     return BackupMgr::ClearWriteBaseDataFunction(kBackupUser, m_backupMediaId) == 0 ? 0 : kPackWriteFailed;
+}
+
+// ---- division, cuts and seamless files ----
+
+namespace {
+void hdavc_hex16(MonCtrl& log, UInt64 value) {
+    log.PutHex(8, static_cast<UInt32>(value >> 32));
+    log.PutHex(8, static_cast<UInt32>(value));
+}
+}  // namespace
+
+UInt32 hdAvcIfo_File::Divide(const char* source, const char* first, const char* second, UInt64 position,
+                             UInt64 firstSize) {
+    if (source == nullptr || first == nullptr || second == nullptr || mp_dfs == nullptr) return kBadArgument;
+    MonCtrl& log = hdavc_file_log();
+    if (log.GetEnable()) {
+        log.PutTag();
+        log.PutStr("Divide(org:");
+        log.PutStr(source);
+        log.PutStr("/first:");
+        log.PutStr(first);
+        log.PutStr("/second:");
+        log.PutStr(second);
+        log.PutStr("/pos:0x");
+        hdavc_hex16(log, position);
+        log.PutStr("/size:0x");
+        hdavc_hex16(log, firstSize);
+        log.PutStrLn(")");
+    }
+    return Mapped(WithReadOnlyRetryPath(source, [&] { return mp_dfs->Divide(source, first, second, position, firstSize); }),
+                  0xa052000c);
+}
+
+UInt32 hdAvcIfo_File::Cutoff(const char* name, UInt64 offset, UInt64 length) {
+    char path[kCurrentDirSize];
+    if (name == nullptr || mp_dfs == nullptr || !FullPath(name, path)) return kBadArgument;
+    MonCtrl& log = hdavc_file_log();
+    if (log.GetEnable()) {
+        log.PutTag();
+        log.PutStr("Cutoff(file:");
+        log.PutStr(name);
+        log.PutStr("/offset:0x");
+        hdavc_hex16(log, offset);
+        log.PutStr("/length:0x");
+        hdavc_hex16(log, length);
+        log.PutStrLn(")");
+    }
+    UInt32 handle = 0;
+    UInt32 rc = mp_dfs->Open(path, m_dfsOpenMode[0], &handle);
+    if (rc != 0) return Mapped(rc, 0xa052000b);
+    rc = mp_dfs->Cutoff(handle, offset, length);
+    if (rc == dfs::ER_ACCESS_DENIED) {
+        mp_dfs->Close(handle, 0);
+        if (Chmod(name, false) != 0) return 0xa052000b;
+        rc = mp_dfs->Open(path, m_dfsOpenMode[0], &handle);
+        if (rc != 0) return Mapped(rc, 0xa052000b);
+        rc = mp_dfs->Cutoff(handle, offset, length);
+    }
+    UInt32 closed = CloseHandle(handle);
+    if (rc == dfs::ER_NOT_SUPPORTED) return kNotSupported;
+    if (rc != 0) return Mapped(rc, 0xa052000b);
+    return closed;
+}
+
+UInt32 hdAvcIfo_File::Cutoff(UInt64 offset, UInt64 length) {
+    if (mp_dfs == nullptr) return kBadArgument;
+    MonCtrl& log = hdavc_file_log();
+    if (log.GetEnable()) {
+        log.PutTag();
+        log.PutStr("Cutoff(offset:");
+        log.PutHex(8, static_cast<UInt32>(offset));
+        log.PutStr("/length:");
+        log.PutHex(8, static_cast<UInt32>(length));
+        log.PutStrLn(")");
+    }
+    UInt32 rc = mp_dfs->Cutoff(m_openFile, offset, length);
+    if (rc == dfs::ER_NOT_SUPPORTED) return kNotSupported;
+    return Mapped(rc, 0xa052000b);
+}
+
+UInt32 hdAvcIfo_File::SetSeamlessFile(const char* path) {
+    if (path == nullptr || mp_dfs == nullptr) return kBadArgument;
+    hdavc_file_line("SetSeamlessFile(", path, ")");
+    return Mapped(mp_dfs->SetSeamlessFile(path), 0xa0520012);
+}
+
+UInt32 hdAvcIfo_File::SetSeamlessFile(UInt32 handle) {
+    if (mp_dfs == nullptr) return kBadArgument;
+    hdavc_file_hex_line("SetSeamlessFile(", handle, ")");
+    return Mapped(mp_dfs->SetSeamlessFile(handle), 0xa0520012);
+}
+
+UInt32 hdAvcIfo_File::SetPrevSeamlessFile(const char* name, bool isCC1, UInt8* continueFlag) {
+    return SeamlessNeighbour(false, name, isCC1, continueFlag);
+}
+
+UInt32 hdAvcIfo_File::SetLastSeamlessFile(const char* name, bool isCC1, UInt8* continueFlag) {
+    return SeamlessNeighbour(true, name, isCC1, continueFlag);
+}
+
+UInt32 hdAvcIfo_File::SeamlessNeighbour(bool last, const char* name, bool isCC1, UInt8* continueFlag) {
+    if (mp_dfs == nullptr) return kBadArgument;
+    const char* word = last ? "SetLastSeamlessFile(" : "SetPrevSeamlessFile(";
+    MonCtrl& log = hdavc_file_log();
+    if (log.GetEnable()) {
+        log.PutTag();
+        log.PutStr(word);
+        log.PutStr(name != nullptr ? name : "NULL");
+        log.PutStr("/isCC1:");
+        log.PutStr(isCC1 ? "true " : "false");
+        log.PutStrLn(")");
+    }
+    UInt32 dfsResult = last ? mp_dfs->SetLastSeamlessFile(name, isCC1 ? 1 : 0, continueFlag)
+                            : mp_dfs->SetPrevSeamlessFile(name, isCC1 ? 1 : 0, continueFlag);
+    UInt32 rc = Mapped(dfsResult, 0xa0520012);
+    MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+    dbg.PutStrLn(last ? "call dfs_if::SetLastSeamlessFile" : "call dfs_if::SetPrevSeamlessFile");
+    dbg.PutStr(" * retPub   : ");
+    dbg.PutHexLn(8, dfsResult);
+    dbg.PutStr(" * return   : ");
+    dbg.PutHexLn(8, rc);
+    if (continueFlag != nullptr) {
+        dbg.PutStr(" * pbcontinue   : ");
+        dbg.PutStrLn(*continueFlag != 0 ? "true" : "false");
+    }
+    return rc;
+}
+
+UInt32 hdAvcIfo_File::CompareDirPath(const char* a, const char* b, const char** tailOfB, Int32* depthA,
+                                     Int32* depthB, Int32* firstDiff) {
+    if (a == nullptr || b == nullptr || a[0] != '\\' || b[0] != '\\') return kBadArgument;
+    // The levels of a path: the elements between backslashes.
+    auto levels = [](const char* p) {
+        Int32 n = 0;
+        for (const char* s = p; *s != 0;) {
+            while (*s == '\\') ++s;
+            if (*s == 0) break;
+            ++n;
+            while (*s != 0 && *s != '\\') ++s;
+        }
+        return n;
+    };
+    Int32 differ = -1;
+    const char* pa = a;
+    const char* pb = b;
+    const char* tail = b + std::strlen(b);
+    for (Int32 level = 0;; ++level) {
+        const char* sepB = pb;
+        while (*pa == '\\') ++pa;
+        while (*pb == '\\') ++pb;
+        if (*pa == 0 || *pb == 0) {
+            tail = *pb == 0 ? pb : sepB;
+            break;
+        }
+        const char* ea = pa;
+        const char* eb = pb;
+        while (*ea != 0 && *ea != '\\') ++ea;
+        while (*eb != 0 && *eb != '\\') ++eb;
+        if (ea - pa != eb - pb || std::strncmp(pa, pb, static_cast<size_t>(ea - pa)) != 0) {
+            differ = level;
+            tail = sepB;
+            break;
+        }
+        pa = ea;
+        pb = eb;
+    }
+    if (tailOfB != nullptr) *tailOfB = tail;
+    if (depthA != nullptr) *depthA = levels(a);
+    if (depthB != nullptr) *depthB = levels(b);
+    if (firstDiff != nullptr) *firstDiff = differ;
+    return 0;
+}
+
+// ---- medium queries and maintenance ----
+
+UInt32 hdAvcIfo_File::FlushQCVolume() {
+    hdavc_file_line("FlushQCVolume()");
+    if (mp_dfs == nullptr) return kBadArgument;
+    return Mapped(mp_dfs->Flush(static_cast<UInt32>(-3)), 0xa0520003);
+}
+
+UInt32 hdAvcIfo_File::GetDiscSizeInfo(DiscSizeInfo* info) {
+    if (info == nullptr || mp_dfs == nullptr) return kBadArgument;
+    dfs_Global::VolumeInfo volume{};
+    UInt32 rc = mp_dfs->GetVolumeInfo(&volume);
+    *info = DiscSizeInfo{};
+    if (rc == 0) {
+        UInt64 free = static_cast<UInt64>(volume.freeSpace[1]) * volume.sectorSize;
+        *info = DiscSizeInfo{volume.eccSectors, volume.sectorSize,
+                             free > 0xffffffffull ? 0xffffffffu : static_cast<UInt32>(free)};
+    }
+    MonCtrl& log = hdavc_file_log();
+    if (log.GetEnable()) {
+        log.PutTag();
+        log.PutStr("GetDiscSizeInfo() -> Sec/Blk:");
+        log.PutDec(info->sectorsPerBlock);
+        log.PutStr(" Byte/Sec:");
+        log.PutDec(info->bytesPerSector);
+        log.PutStr(" FreeForMov:");
+        log.PutHexLn(8, info->freeForMovie);
+    }
+    return Mapped(rc, 0xa0520009);
+}
+
+UInt32 hdAvcIfo_File::GetQCFileCount(Int32* count) {
+    if (count == nullptr || mp_dfs == nullptr) return kBadArgument;
+    UInt32 value = 0;
+    UInt32 rc = mp_dfs->GetQuickCreatableFileCount(&value);
+    if (rc == dfs::ER_NOT_SUPPORTED) {
+        value = 0xffffffff;
+        rc = 0;
+    }
+    *count = rc == 0 ? static_cast<Int32>(value) : 0;
+    MonCtrl& log = hdavc_file_log();
+    if (log.GetEnable()) {
+        log.PutTag();
+        log.PutStr("GetQCFileCount() -> ");
+        if (*count < 0) log.PutStr("-");
+        log.PutDecLn(*count < 0 ? static_cast<UInt32>(-static_cast<Int64>(*count)) : static_cast<UInt32>(*count));
+    }
+    return Mapped(rc, 0xa052000f);
+}
+
+UInt32 hdAvcIfo_File::GetEnableHRec(UInt32 minimumSize, UInt8* enable) {
+    if (enable == nullptr || mp_dfs == nullptr) return kBadArgument;
+    UInt32 record[6] = {};
+    UInt32 rc = mp_dfs->GetHRecInfo(record);
+    *enable = 0;
+    if (rc == 0) {
+        UInt8 flag = 0;
+        std::memcpy(&flag, &record[5], 1);  // the byte after the fifth word
+        *enable = record[0] == 0 || (record[3] >= minimumSize && flag == 0) ? 1 : 0;
+    }
+    MonCtrl& log = hdavc_file_log();
+    if (log.GetEnable()) {
+        log.PutTag();
+        log.PutStr("GetEnableHRec(");
+        log.PutDec(minimumSize);
+        log.PutStr(") -> ");
+        log.PutDecLn(*enable);
+    }
+    return Mapped(rc, 0xa0520011);
+}
+
+UInt32 hdAvcIfo_File::ExecRecovery() {
+    if (mp_dfs == nullptr) return kBadArgument;
+    dfs_Global::VolumeInfo volume{};
+    bool needed = mp_dfs->GetVolumeInfo(&volume) == 0 && volume.volumeStatus == 1;
+    hdavc_file_line("ExecRecovery() ...", needed ? "DONE" : "need not");
+    if (!needed) return 0;
+    return Mapped(mp_dfs->Recovery(), 0xa0520009);
 }

@@ -118,6 +118,17 @@ public:
     UInt32 Rename(const char* oldPath, const char* newPath);
     UInt32 Move(const char* source, const char* destination);
     UInt32 GetFileLength(const char* name, UInt64* length);
+    // Splits a stream file at a position: the first part keeps firstSize bytes.
+    UInt32 Divide(const char* source, const char* first, const char* second, UInt64 position, UInt64 firstSize);
+    // Removes a range of the named file; 0xa0100001 where the medium cannot.
+    UInt32 Cutoff(const char* name, UInt64 offset, UInt64 length);
+    UInt32 SetSeamlessFile(const char* path);
+    UInt32 SetPrevSeamlessFile(const char* name, bool isCC1, UInt8* continueFlag);
+    UInt32 SetLastSeamlessFile(const char* name, bool isCC1, UInt8* continueFlag);
+    // Both paths from the root: their depths, the first level at which they differ (-1
+    // when none does) and where in b the part after the common levels starts.
+    static UInt32 CompareDirPath(const char* a, const char* b, const char** tailOfB, Int32* depthA, Int32* depthB,
+                                 Int32* firstDiff);
 
     // ---- open file and handles ----
     UInt32 Close();
@@ -135,6 +146,23 @@ public:
     UInt32 GetFileLength(UInt64* length);
     UInt32 FlushVolume();
     UInt32 FlushFileEntry();
+    UInt32 FlushQCVolume();
+    // Cuts a range of the open file.
+    UInt32 Cutoff(UInt64 offset, UInt64 length);
+    UInt32 SetSeamlessFile(UInt32 handle);
+
+    // ---- medium queries and maintenance ----
+    struct DiscSizeInfo {
+        UInt32 sectorsPerBlock;
+        UInt32 bytesPerSector;
+        UInt32 freeForMovie;  // bytes; all ones when more than 32 bits hold
+    };
+    UInt32 GetDiscSizeInfo(DiscSizeInfo* info);
+    // -1 where the medium keeps no count.
+    UInt32 GetQCFileCount(Int32* count);
+    UInt32 GetEnableHRec(UInt32 minimumSize, UInt8* enable);
+    // The file system's recovery, when the volume asks for it.
+    UInt32 ExecRecovery();
 
     // ---- serialisation: mode 0 writes, 1 reads; values big-endian in the stream ----
     UInt32 RwData8(UInt32 mode, UInt8* value);
@@ -191,6 +219,9 @@ private:
     // Current directory + name into the path buffer; false when it does not fit.
     bool FullPath(const char* name, char* path) const;
     // The DFS call, and once more after clearing a read-only attribute.
+    template <class Call>
+    UInt32 WithReadOnlyRetryPath(const char* path, Call call);
+    UInt32 SeamlessNeighbour(bool last, const char* name, bool isCC1, UInt8* continueFlag);
     template <class Call>
     UInt32 WithReadOnlyRetry(const char* name, Call call);
     UInt32 Mapped(UInt32 dfsResult, UInt32 ownCode) const;

@@ -12,6 +12,7 @@
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "ifo/hdavc/hdavc_lib.h"
 #include "ifo/hdavc/hdavc_sequence.h"
+#include "mpr/codec/clock_lib.h"
 #include "mpr/dfs/dfs_if.h"
 
 dfs_If* hdAvcIfo_Mcmd::mp_dfs = nullptr;
@@ -887,6 +888,21 @@ int hd_lib_closerecfile(long argc, char** argv) {
     return 1;
 }
 
+// The date-time record of the clock: time-zone offset and year (16-bit each), month,
+// day, hour, minute, second and the daylight-saving flag.
+void hd_clock_date_time(UInt8 out[10]) {
+    ClockLib::DateTime now{};
+    ClockLib::GetDateTime(&now);
+    std::memcpy(out, &now.timezone, 2);
+    std::memcpy(out + 2, &now.year, 2);
+    out[4] = now.month;
+    out[5] = now.day;
+    out[6] = now.hour;
+    out[7] = now.minute;
+    out[8] = now.second;
+    out[9] = ClockLib::IsDst();
+}
+
 constexpr HdKey kHdLastUnit[] = {{"0", 0}, {"1", 1}, {nullptr, 0}};
 
 int hd_lib_addepinfo(long argc, char** argv) {
@@ -899,8 +915,222 @@ int hd_lib_addepinfo(long argc, char** argv) {
     hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
     if (front == nullptr) return 0;
     UInt8 dateTime[12] = {};
+    hd_clock_date_time(dateTime);
     UInt32 out = 0;
     front->AddEPInfoCmd(&ep, 1, last, dateTime, &out, 1);
+    return 1;
+}
+
+// ---- playback attributes, recording information, faces ----
+
+constexpr HdKey kHdPbType[] = {{"0", 0}, {"1", 1}, {"2", 3}, {nullptr, 0}};
+constexpr UInt32 kHdTitleSet = 0xffff;
+constexpr UInt32 kHdMaxConsoleFaces = 5;
+constexpr UInt64 kHdFaceSpacing = 450450;  // 5.005 s at 90 kHz
+
+// A decimal word, negative when it starts with "-".
+Int32 hd_signed(const char* word) {
+    if (word[0] == '-') return -static_cast<Int32>(hd_dec(word + 1));
+    return static_cast<Int32>(hd_dec(word));
+}
+
+// Words 1 to 7 of the resume forms: category, list, item, mark, title, chapter, EP index.
+hdAvcIfo_ResumeInfo hd_resume(char** argv) {
+    hdAvcIfo_ResumeInfo r{};
+    r.category = hd_dec(argv[1]);
+    r.playListId = static_cast<UInt16>(hd_dec(argv[2]));
+    r.playItemId = static_cast<UInt16>(hd_dec(argv[3]));
+    r.markId = static_cast<UInt16>(hd_dec(argv[4]));
+    r.titleNo = static_cast<UInt16>(hd_dec(argv[5]));
+    r.chapterNo = static_cast<UInt16>(hd_dec(argv[6]));
+    r.epIndex = hd_signed(argv[7]);
+    return r;
+}
+
+int hd_lib_setpbattr(long argc, char** argv) {
+    UInt32 chapter = argc > 1 ? hd_dec(argv[1]) : 1, coding = 0, category = 0, title = kHdTitleSet, type = 0;
+    Int32 skip = 1, start = 0;
+    if (argc > 3) {
+        coding = hd_dec(argv[2]);
+        skip = hd_signed(argv[3]);
+    }
+    if (argc > 5) {
+        category = hd_dec(argv[4]);
+        title = hd_dec(argv[5]);
+    }
+    if (!hd_word(argc, argv, 6, kHdPbType, 0, &type)) return 0;
+    if (argc > 7) start = hd_signed(argv[7]);
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    if (front == nullptr) return 0;
+    front->SetPBAttributeCmd(type, coding, skip, 0, category, title, chapter, start, 0, 0, 0, 0);
+    return 1;
+}
+
+int hd_lib_setrsmattr(long argc, char** argv) {
+    if (argc < 8) return hd_few("SETRSMATTR", false);
+    hdAvcIfo_ResumeInfo resume = hd_resume(argv);
+    UInt32 coding = 0, type = 0;
+    Int32 skip = 1;
+    if (argc > 9) {
+        coding = hd_dec(argv[8]);
+        skip = hd_signed(argv[9]);
+    }
+    if (!hd_word(argc, argv, 10, kHdPbType, 0, &type)) return 0;
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    if (front == nullptr) return 0;
+    front->SetRsmAttributeCmd(type, coding, skip, 0, &resume, 0);
+    return 1;
+}
+
+int hd_lib_chgpbattr(long argc, char** argv) {
+    if (argc < 8) return hd_few("CHGPBATTR", false);
+    hdAvcIfo_ResumeInfo resume = hd_resume(argv);
+    UInt32 coding = 0;
+    Int32 skip = 1, offset = 0;
+    if (argc > 9) {
+        coding = hd_dec(argv[8]);
+        skip = hd_signed(argv[9]);
+    }
+    if (argc > 10) offset = hd_signed(argv[10]);
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    if (front == nullptr) return 0;
+    front->ChgPBAttributeCmd(coding, skip, 0, &resume, offset);
+    return 1;
+}
+
+int hd_lib_setthmpbattr(long argc, char** argv) {
+    UInt32 chapter = argc > 1 ? hd_dec(argv[1]) : 1, category = 0, title = kHdTitleSet;
+    UInt64 start = 0;
+    if (argc > 3) {
+        category = hd_dec(argv[2]);
+        title = hd_dec(argv[3]);
+    }
+    if (argc > 4) start = hd_dec(argv[4]);
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    if (front == nullptr) return 0;
+    front->SetThumbnailPBAttributeCmd(category, title, chapter, start);
+    return 1;
+}
+
+int hd_lib_settopbattr(long argc, char** argv) {
+    UInt32 chapter = argc > 1 ? hd_dec(argv[1]) : 1, coding = 0, category = 0, title = kHdTitleSet;
+    Int32 skip = 1;
+    UInt64 offset = 0;
+    if (argc > 3) {
+        coding = hd_dec(argv[2]);
+        skip = hd_signed(argv[3]);
+    }
+    if (argc > 5) {
+        category = hd_dec(argv[4]);
+        title = hd_hex(argv[5]);
+    }
+    if (argc > 7) offset = static_cast<UInt64>(hd_hex(argv[6])) << 32 | hd_hex(argv[7]);
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    if (front == nullptr) return 0;
+    front->SetTimeOffsetPBAttributeCmd(coding, skip, 0, category, title, chapter, offset);
+    return 1;
+}
+
+int hd_lib_getreadinfo(long, char**) {
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    if (front == nullptr) return 0;
+    hdAvcIfo_ReadInfo info{};
+    UInt32 rc = front->GetReadInfoCmd(&info);
+    if (rc == 0) {
+        char name[sizeof info.fileName + 1] = {};
+        std::memcpy(name, info.fileName, sizeof info.fileName);
+        hd_out().PutStr("  file     : ");
+        hd_out().PutStrLn(name);
+        hd_line_hex("  address  : ", info.epAddress[0]);
+        hd_line_dec("  size     : ", info.sizeOfFullFrame);
+        hd_line_dec("  size(I)  : ", info.sizeOfOnlyI);
+        hd_out().PutStr("  next EP  : ");
+        hd_out().PutStrLn(info.ep[51] != 0 ? "TRUE" : "FALSE");
+    }
+    hd_line_hex("  ret = ", rc);
+    return 1;
+}
+
+constexpr HdKey kHdDispEpItem[] = {{"ALL", 0},    {"STREAM", 1}, {"VIDEO", 2},    {"AUDIO", 3},
+                                    {"EP", 4},     {"PTM", 5},    {"DUR", 6},      {"NEXTEP", 7},
+                                    {"PREBOUND", 8}, {"EFFECT", 9}, {nullptr, 0}};
+
+int hd_lib_getdispepinfo(long, char**) {
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    if (front == nullptr) return 0;
+    static const char* const kLabels[] = {"+ STREAM       : ", "+ VIDEO        : ", "+ AUDIO        : ",
+                                          "+ EP           : ", "+ PTM          : ", "+ DUR          : ",
+                                          "+ NEXTEP       : ", "+ PrepareBound : ", "+ EffectInfo   : "};
+    hd_out().PutStrLn("[GetDispEpInfo]");
+    for (UInt32 type = 1; type <= 9; ++type) {
+        hd_out().PutStr(kLabels[type - 1]);
+        hd_out().PutStrLn(front->GetDispEpInfo(type) ? "TRUE" : "FALSE");
+    }
+    hd_out().PutStr("+ AllInfo      : ");
+    hd_out().PutStrLn(front->GetDispEpInfo(0) ? "TRUE" : "FALSE");
+    return 1;
+}
+
+int hd_lib_setdispepinfo(long argc, char** argv) {
+    if (argc < 3)
+        return hd_few("SETDISPEPINFO [ALL/STREAM/VIDEO/AUDIO/EP/PTM/DUR/NEXTEP/PREBOUND/EFFECT][ON/OFF]", false);
+    UInt32 item = 0, on = 0;
+    if (!hd_key(argv[1], kHdDispEpItem, &item)) return hd_invalid("INVALID ARG 1");
+    if (!hd_key(argv[2], kHdSwitch, &on)) return hd_invalid("INVALID ARG 2");
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    if (front == nullptr) return 0;
+    front->SetDispEpInfo(item, on != 0);
+    return 1;
+}
+
+int hd_lib_getrecinfo(long, char**) {
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    if (front == nullptr) return 0;
+    hdAvcIfo_RecAttribute attribute{};
+    front->GetRecInformationCmd(&attribute);
+    return 1;
+}
+
+int hd_lib_checkhrec(long, char**) {
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    if (front == nullptr) return 0;
+    UInt8 enable = 0;
+    front->CheckHRecEnableCmd(&enable);
+    return 1;
+}
+
+int hd_lib_adddfaceinfo(long argc, char** argv) {
+    UInt32 count = argc > 1 ? hd_dec(argv[1]) : 1;
+    if (count > kHdMaxConsoleFaces) count = kHdMaxConsoleFaces;
+    hdAvcIfo_FaceRecord faces[kHdMaxConsoleFaces] = {};
+    for (UInt32 i = 0; i < count; ++i) faces[i] = hdAvcIfo_FaceRecord{i * kHdFaceSpacing, 100, 100, 100, 100, 10};
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    if (front == nullptr) return 0;
+    front->AddDetectedFaceInfoCmd(count, "", faces);
+    return 1;
+}
+
+int hd_lib_getremainfacecount(long, char**) {
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    if (front == nullptr) return 0;
+    UInt32 count = 0;
+    front->GetRemainFaceCountCmd(&count);
+    hd_line_dec(" remain_face_count : ", count);
+    return 1;
+}
+
+int hd_lib_setfacethmpbattr(long argc, char** argv) {
+    UInt32 face = argc > 1 ? hd_dec(argv[1]) : 1, chapter = argc > 2 ? hd_dec(argv[2]) : 1, category = 0,
+           title = kHdTitleSet;
+    if (argc > 4) {
+        // The long form: word 2 the category, word 3 the title, word 4 the chapter.
+        category = hd_dec(argv[2]);
+        title = hd_dec(argv[3]);
+        chapter = hd_dec(argv[4]);
+    }
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    if (front == nullptr) return 0;
+    front->SetFacePBAttributeCmd(category, title, chapter, face);
     return 1;
 }
 
@@ -1053,6 +1283,63 @@ int hd_file_getlen(long, char**) {
     return 1;
 }
 
+
+int hd_file_cutoff(long argc, char** argv) {
+    if (argc < 3) return hd_few("Cutoff [offset(h)] [length(h)]", false);
+    hdAvcIfo_File* file = hd_loaded_file();
+    if (file == nullptr) return 0;
+    UInt32 offset = hd_hex(argv[1]), length = hd_hex(argv[2]);
+    UInt32 result = file->Cutoff(offset, length);
+    hd_out().PutTag();
+    hd_out().PutStr(" call Cutoff()-> offset: 0x");
+    hd_out().PutHex(8, offset);
+    hd_out().PutStr("  len:0x");
+    hd_out().PutHexLn(8, length);
+    hd_line_hex("      return          : ", result);
+    return 1;
+}
+
+int hd_file_divide(long argc, char** argv) {
+    if (argc < 5) return hd_few("DIVIDE [orgFile][2ndFile][posi][1stFileFize]", false);
+    hdAvcIfo_File* file = hd_loaded_file();
+    if (file == nullptr) return 0;
+    UInt32 position = hd_dec(argv[3]), size = hd_dec(argv[4]);
+    UInt32 result = file->Divide(argv[1], argv[1], argv[2], position, size);
+    hd_out().PutTag();
+    hd_out().PutStr(" call Divide() (org:");
+    hd_out().PutStr(argv[1]);
+    hd_out().PutStr("/2st:");
+    hd_out().PutStr(argv[2]);
+    hd_out().PutStr(") posi:");
+    hd_out().PutDec(position);
+    hd_out().PutStr(" 1stFileSize;");
+    hd_out().PutDecLn(size);
+    hd_line_hex(" *return : ", result);
+    return 1;
+}
+
+int hd_file_discinfo(long, char**) {
+    hdAvcIfo_File* file = hd_loaded_file();
+    if (file == nullptr) return 0;
+    hdAvcIfo_File::DiscSizeInfo info{};
+    UInt32 result = file->GetDiscSizeInfo(&info);
+    hd_out().PutTag();
+    hd_out().PutStrLn(" call GetDiscSizeInfo()");
+    const struct {
+        const char* label;
+        UInt32 value;
+    } rows[] = {{" *sectorsPerBlock      :", info.sectorsPerBlock},
+                {" *bytesPerSector       :", info.bytesPerSector},
+                {" *freeSpaceSizeForMovie:", info.freeForMovie}};
+    for (const auto& row : rows) {
+        hd_out().PutStr(row.label);
+        hd_out().PutDecWidth(12, row.value);
+        hd_out().PutStr("/0x");
+        hd_out().PutHexLn(8, row.value);
+    }
+    hd_line_hex(" *return               : ", result);
+    return 1;
+}
 
 // ---- FILE: backup packs ----
 
@@ -1306,15 +1593,15 @@ const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTblLibDebug[] = {
     {"SETPRODUCT", hd_lib_setproduct, "SETPRODUCT [product name]"},
     {"OPENPBFILE", hd_lib_openpbfile, "OPENPBFILE"},
     {"CLOSEPBFILE", hd_lib_closepbfile, "CLOSEPBFILE"},
-    {"SETPBATTR", hd_refuse, "SETPBATTR [chp] [F(0)/I(1)] [skip] [0:real/1:vtl] [ttl] [S(0)/C(1)/T(2)] [start]"},
-    {"SETRSMATTR", hd_refuse,
+    {"SETPBATTR", hd_lib_setpbattr, "SETPBATTR [chp] [F(0)/I(1)] [skip] [0:real/1:vtl] [ttl] [S(0)/C(1)/T(2)] [start]"},
+    {"SETRSMATTR", hd_lib_setrsmattr,
      "SETRSMATTR [0:real/1:vtl] [list] [item] [mark] [ttl] [chp] [ep] [F(0)/I(1)] [skip] [S(0)/C(1)/T(2)]"},
-    {"SETTHMPBATTR", hd_refuse, "SETTHMPBATTR [chp] [0:real/1:vtl] [ttl] [start]"},
-    {"SETTOPBATTR", hd_refuse,
+    {"SETTHMPBATTR", hd_lib_setthmpbattr, "SETTHMPBATTR [chp] [0:real/1:vtl] [ttl] [start]"},
+    {"SETTOPBATTR", hd_lib_settopbattr,
      "SETTOPBATTR [chp] [F(0)/I(1)] [skip] [0:real/1:vtl] [ttl] [S(0)/C(1)/T(2)] [offset33][offset31-0] [off]"},
-    {"CHGPBATTR", hd_refuse, "CHGPBATTR [0:real/1:vtl] [list] [item] [mark] [ttl] [chp] [ep] [F(0)/I(1)] [skip] [off]"},
+    {"CHGPBATTR", hd_lib_chgpbattr, "CHGPBATTR [0:real/1:vtl] [list] [item] [mark] [ttl] [chp] [ep] [F(0)/I(1)] [skip] [off]"},
     {"FSFLUSH", hd_lib_fsflush, "FSFLUSH"},
-    {"GETREADINFO", hd_refuse, "GETREADINFO"},
+    {"GETREADINFO", hd_lib_getreadinfo, "GETREADINFO"},
     {"MAKEPINFO", hd_refuse, "MAKEPINFO"},
     {"GETSTREMINFO", hd_refuse, "GETSTREMINFO"},
     {"GETVINFO", hd_refuse, "GETVINFO"},
@@ -1324,11 +1611,11 @@ const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTblLibDebug[] = {
     {"GETEFFECTINFO", hd_refuse, "GETEFFECTINFO"},
     {"SETRECATTR", hd_lib_setrecattr,
      "SETRECATTR [HQ/SP/LP] [0:4to3/1:16to9] [AC3/LPCM] [AudioCh] [0:inter/1:prog] [PG Type(0-4)]"},
-    {"GETRECINFO", hd_refuse, "GETRECINFO"},
+    {"GETRECINFO", hd_lib_getrecinfo, "GETRECINFO"},
     {"MRECREADY", hd_lib_mrecready, "MRECREADY"},
     {"OPENRECFILE", hd_lib_openrecfile, "OPENRECFILE"},
     {"CLOSERECFILE", hd_lib_closerecfile, "CLOSERECFILE [clipflush(ON/OFF)] [dbflush(ON/OFF)"},
-    {"CHECKHREC", hd_refuse, "CHECKHREC"},
+    {"CHECKHREC", hd_lib_checkhrec, "CHECKHREC"},
     {"ADDEPINFO", hd_lib_addepinfo, "ADDEPINFO [S_PTM] [E_PTM] [I_PTM] [SIZE] [I_END] [0:cont/1:last]"},
     {"GETPGSTREAM", hd_refuse, "GETPGSTREAM [EP(0-)] [PTS] <DUMP>"},
     {"CHKUPDATE", hd_lib_chkupdate, "CHKUPDATE"},
@@ -1371,8 +1658,8 @@ const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTblLibDebug[] = {
     {"COMPATIBLE", hd_lib_compatible, "COMPATIBLE [ON/OFF]"},
     {"BREAK", hd_lib_break, "BREAK"},
     {"RENAMEDIRECTORY", hd_lib_renamedirectory, "RENAMEDIRECTORY[device file]"},
-    {"GETDISPEPINFO", hd_refuse, "GETDISPEPINFO"},
-    {"SETDISPEPINFO", hd_refuse, "SETDISPEPINFO [ALL/STREAM/VIDEO/AUDIO/EP/PTM/DUR/NEXTEP/PREBOUND/EFFECT][ON/OFF]"},
+    {"GETDISPEPINFO", hd_lib_getdispepinfo, "GETDISPEPINFO"},
+    {"SETDISPEPINFO", hd_lib_setdispepinfo, "SETDISPEPINFO [ALL/STREAM/VIDEO/AUDIO/EP/PTM/DUR/NEXTEP/PREBOUND/EFFECT][ON/OFF]"},
     {"CHANGESECTOR", hd_lib_changesector, "CHANGESECTOR"},
     {"LLOADSECOND", hd_refuse, "LOADSECOND [device file] [DVD/HDD/VX/MMC/INTERNAL] [RO/WO/RW]"},
     {"LUNLOADSECOND", hd_refuse, "UNLOADSECOND [NORMAL/DISCARD/FINALIZE][ERROR]"},
@@ -1387,9 +1674,9 @@ const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTblLibDebug[] = {
     {"PADDING", hd_refuse, "PADDING [ADDR] [COUNT]"},
     {"GETSTREAMPATH", hd_refuse, "GETSTREAMPATH [SRC/DST] [NO]"},
     {"LGETDUBBP", hd_refuse, "GETDUBBP [FILE No] [STA] [CUR] [TTL]"},
-    {"ADDDFACEINFO", hd_refuse, "ADDDFACEINFO [FACE_COUNT]"},
-    {"GETREMAINFACECOUNT", hd_refuse, "GETREMAINFACECOUNT"},
-    {"SETFACETHMPBATTR", hd_refuse, "SETFACETHMPBATTR [FACE_NO] [0:real/1:vtl] [TTL] [CHP]"},
+    {"ADDDFACEINFO", hd_lib_adddfaceinfo, "ADDDFACEINFO [FACE_COUNT]"},
+    {"GETREMAINFACECOUNT", hd_lib_getremainfacecount, "GETREMAINFACECOUNT"},
+    {"SETFACETHMPBATTR", hd_lib_setfacethmpbattr, "SETFACETHMPBATTR [FACE_NO] [0:real/1:vtl] [TTL] [CHP]"},
     {"GETFACECOUNT", hd_refuse, "GETFACECOUNT [0:real/1:vtl] [TTL] [CHP]"},
     {"GETFACEINFO", hd_refuse, "GETFACEINFO [0:real/1:vtl] [TTL] [CHP] [FACE_NO]"},
     {"GETFACEGI", hd_refuse, "GETFACEGI [0:real/1:vtl] [TTL] [CHP]"},
@@ -1431,9 +1718,9 @@ const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTblFile[] = {
     {"MKDIR", hd_file_mkdir, "MKDIR [dir name]"},
     {"FIND", hd_file_find, "FIND"},
     {"GETLEN", hd_file_getlen, "GETLEN"},
-    {"CUTOFF", hd_refuse, "CUTOFF [offset][length]"},
-    {"DIVIDE", hd_refuse, "DIVIDE [orgFile][2ndFile][posi][1stFileFize]"},
-    {"DISCINFO", hd_refuse, "DISCINFO"},
+    {"CUTOFF", hd_file_cutoff, "CUTOFF [offset][length]"},
+    {"DIVIDE", hd_file_divide, "DIVIDE [orgFile][2ndFile][posi][1stFileFize]"},
+    {"DISCINFO", hd_file_discinfo, "DISCINFO"},
     {"ENTWBDFNC", hd_file_entwbdfnc, "ENTWBDFNC"},
     {"BWPACKBGN", hd_file_bwpackbgn, "BWPACKBGN [length] [dataID]"},
     {"BWPACK", hd_file_bwpack, "BWPACK [length] [data]"},

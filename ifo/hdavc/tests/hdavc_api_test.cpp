@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "ifo/framework/ifo_framework.h"
 #include "ifo/hdavc/CMN/hdavc_log.h"
@@ -14,6 +15,7 @@
 #include "ifo/hdavc/hdavc_lib.h"
 #include "ifo/hdavc/hdavc_sequence.h"
 #include "mpr/dfs/dfs_if.h"
+#include "mpr/filter/copy/dub_table.h"
 #include "platform/sys/sys.h"
 #include "sim/testkit/testkit.h"
 
@@ -158,18 +160,22 @@ TEST_F(HdavcApi, ChapterOperationsCheckTheirCountAndHonourTheCancelFlag) {
     testing::internal::CaptureStdout();
     hdAvcIfo_If api(nullptr, 2);
     EntryId source{0, 0xffffffff, 1}, destination{1, 1, 1};
-    UInt8 work[64];
-    EXPECT_EQ(api.CopyChapter(&source, &destination, 0, work, sizeof work), hdavc::kBadArgument);
-    EXPECT_EQ(api.DeleteChapter(&source, 0, work, sizeof work), hdavc::kBadArgument);
-    EXPECT_EQ(api.ProtectChapter(&source, 0, work, sizeof work, 1), hdavc::kBadArgument);
-    EXPECT_EQ(api.MoveChapter(&source, &destination, 1, work, sizeof work), hdavc::kBadArgument)
+    std::vector<UInt8> memory(8 * hdAvcIfo_CommonSequence::kEntryListCapacity);
+    UInt8* work = memory.data();
+    const UInt32 size = static_cast<UInt32>(memory.size());
+    EXPECT_EQ(api.CopyChapter(&source, &destination, 0, work, size), hdavc::kBadArgument);
+    EXPECT_EQ(api.DeleteChapter(&source, 0, work, size), hdavc::kBadArgument);
+    EXPECT_EQ(api.ProtectChapter(&source, 0, work, size, 1), hdavc::kBadArgument);
+    EXPECT_EQ(api.MoveChapter(&source, &destination, 1, work, size), hdavc::kBadArgument)
         << "a move takes playlist entries";
-    EXPECT_EQ(api.CopyChapter(&source, &destination, 1, work, sizeof work), 0u);
+    EXPECT_EQ(api.CopyChapter(&source, &destination, 1, work, size), 0u);
     EXPECT_EQ(api.SetCancelFlag(), 0u);
-    EXPECT_EQ(api.CopyChapter(&source, &destination, 1, work, sizeof work), hdavc::kCancelled);
-    EXPECT_EQ(api.CopyChapter(&source, &destination, 1, work, sizeof work), 0u) << "the End step cleared the flag";
+    EXPECT_EQ(api.CopyChapter(&source, &destination, 1, work, size), hdavc::kCancelled);
+    EXPECT_EQ(api.CopyChapter(&source, &destination, 1, work, size), 0u) << "the End step cleared the flag";
+    EXPECT_EQ(api.CopyChapter(&source, &destination, 1, work, size - 1), hdavc::kBadArgument)
+        << "a work memory too small for the list";
     EntryId other{5, 1, 1};
-    EXPECT_EQ(api.DeleteChapter(&other, 1, work, sizeof work), hdavc::kBadArgument) << "not a title type";
+    EXPECT_EQ(api.DeleteChapter(&other, 1, work, size), hdavc::kBadArgument) << "not a title type";
     UInt32 count = 7;
     EXPECT_EQ(api.GetChapterCnt(4, 0, &count), hdavc::kBadArgument);
     EXPECT_EQ(api.GetChapterCnt(0, 0xffffffff, &count), 0u);
@@ -200,4 +206,166 @@ TEST_F(HdavcApi, OperationsOfTheAvIndexSequenceAreNotSupportedHere) {
     EXPECT_EQ(result + dubbed + skipped, 0u);
     EXPECT_EQ(api.GetSequence()->GetAviApi(), nullptr);
     testing::internal::GetCapturedStdout();
+}
+
+TEST_F(HdavcApi, TheDubListsAreCarvedFromThePoolAndEmptiedAsAWhole) {
+    testing::internal::CaptureStdout();
+    hdAvcIfo_Mon::Err().SetEnable(true);
+    hdAvcIfo_If api(nullptr, 2);
+    auto* sequence = static_cast<hdAvcIfo_CommonSequence*>(api.GetSequence());
+    EXPECT_EQ(api.DeleteDubbingContent(0), 0u) << "no lists yet: nothing to do";
+    std::vector<UInt32> pool(0x300000 / 4);
+    ASSERT_EQ(api.CreateDubbingInfoList(pool.data(), 0x300000), 0u);
+    AvchdDubChapterList* chapters = sequence->GetDubChapterList();
+    ASSERT_NE(chapters, nullptr);
+    EXPECT_EQ(chapters->GetMaxEntryCount(), 4000u);
+    EXPECT_EQ(sequence->GetDubFileList()->GetMaxEntryCount(), 4000u);
+    AvchdDubChapterEntry chapter{1, 2, 3, 4, 0, 5, 6, 7, 8, 0x123456789ull, 0xabcull};
+    ASSERT_EQ(chapters->Add(&chapter), 1);
+    AvchdDubFileEntry file{100, 200, 1, 2, 3, 4, 5};
+    ASSERT_EQ(sequence->GetDubFileList()->Add(&file), 1);
+    sequence->PrintDubChapterList();
+    sequence->PrintDubFileList();
+    EXPECT_EQ(api.DeleteDubbingContent(0), hdavc::kBadArgument) << "a single content only out of a selection";
+    EXPECT_EQ(chapters->GetEntryCount(), 1u);
+    EXPECT_EQ(api.DeleteDubbingContent(hdAvcIfo_CommonSequence::kDeleteAll), 0u);
+    EXPECT_EQ(chapters->GetEntryCount(), 0u);
+    EXPECT_EQ(sequence->GetDubbingMode(), 0u);
+    // A pool too small for the chapter list's order array: the lists exist and hold nothing.
+    ASSERT_EQ(api.CreateDubbingInfoList(pool.data(), 4000 * 48 + 500), 0u);
+    EXPECT_EQ(sequence->GetDubChapterList()->Add(&chapter), 0);
+    EXPECT_EQ(sequence->GetDubFileList()->Add(&file), 0);
+    ASSERT_EQ(api.DestroyDubbingInfoList(), 0u);
+    EXPECT_EQ(sequence->GetDubChapterList(), nullptr);
+    sequence->PrintDubChapterList();  // nothing without a list
+    hdAvcIfo_Mon::Err().SetEnable(false);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("# DubChapterListEntry = 1\r\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("[0000] PLAYLIST  0002 0003   0004    0000  0005    0006  0007    0008  0x0000000123456789 "
+                       "0x0000000000000ABC"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("[0000]   00001    00000100 00000200   00000003/00000004     00002     00005"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("[IFO|Com]position = ALL"), std::string::npos) << out;
+    EXPECT_EQ(out.find("# DubChapterListEntry = 0"), std::string::npos) << out;
+}
+
+TEST_F(HdavcApi, PlaybackAttributeCommandsPrintTheirArgumentsAndKeepThem) {
+    hdAvcIfo_Log::m_logCnt = 0;
+    hdAvcIfo_Log::m_logErrCnt = 0;
+    testing::internal::CaptureStdout();
+    hdAvcIfo_Mon::Msg().SetEnable(true);
+    hdAvcIfo_If api(nullptr, 2);
+    hdAvcIfo* front = front_end(api);
+    hdAvcIfo_ResumeInfo resume{1, 2, 3, 4, 5, 6, -2, 0x1234, 0x10, 0x20};
+    EXPECT_EQ(front->ChgPBAttributeCmd(0, -3, 0x101, &resume, 7), 0u);
+    EXPECT_EQ(front->GetPlayAttribute().skipFrame, -3);
+    EXPECT_EQ(front->ChgPBAttributeCmd(1, 0, 0, nullptr, 0), hdavc::kBadArgument);
+    EXPECT_EQ(front->SetTimeOffsetPBAttributeCmd(1, 2, 0, 0, 0xffff, 3, 900000), 0u);
+    EXPECT_EQ(front->GetPlayAttribute().pbType, 2u);
+    EXPECT_EQ(front->GetPlayAttribute().startTimeOffset, 900000u);
+    EXPECT_EQ(front->SetPBAttributeCmd(1, 0, 1, 0, 0, 1, 2, -1, 0x100, 9, 9, 9), 0u);
+    EXPECT_FALSE(front->GetPlayAttribute().endPointValid) << "only the low byte of the flag counts";
+    EXPECT_EQ(front->SetPBAttributeCmd(0, 0, 1, 0, 0, 1, 2, 5, 1, 3, 4, -1), 0u);
+    EXPECT_TRUE(front->GetPlayAttribute().endPointValid);
+    EXPECT_EQ(front->SetRsmAttributeCmd(3, 0, 1, 0, &resume, -1), 0u);
+    EXPECT_EQ(front->SetRsmAttributeCmd(3, 0, 1, 0, nullptr, -1), hdavc::kBadArgument);
+    EXPECT_EQ(front->SetFacePBAttributeCmd(0, 1, 2, 3), 0u);
+    EXPECT_EQ(front->GetPlayAttribute().face, 3u);
+    EXPECT_EQ(front->SetThumbnailPBAttributeCmd(0, 1, 2, 0x100000005ull), 0u);
+    hdAvcIfo_PlayPosition position{};
+    EXPECT_EQ(front->ResumeInfoToPlayPositionCmd(&resume, &position), 0u);
+    EXPECT_EQ(position.category, 1u);
+    EXPECT_EQ(position.titleNo, 5u);
+    EXPECT_EQ(position.chapterNo, 6u);
+    EXPECT_EQ(front->ResumeInfoToPlayPositionCmd(nullptr, &position), hdavc::kBadArgument);
+    // Recording commands without an open recording file.
+    UInt32 handle = 0;
+    EXPECT_EQ(front->ChangeRecFileCmd(&handle), hdavc::kNotPossible);
+    EXPECT_EQ(api.AddGpsInfo(0, nullptr), hdavc::kNotPossible) << "nothing to add it to";
+    EXPECT_EQ(api.AddGpsInfo(2, nullptr), hdavc::kBadArgument);
+    EXPECT_EQ(api.ReservePhotoMovieResource(77), 0u);
+    UInt32 amount = 0, second = 9;
+    EXPECT_EQ(api.GetReservedPhotoMovieResource(&amount, &second), 0u);
+    EXPECT_EQ(amount, 77u);
+    EXPECT_EQ(second, 0u);
+    hdAvcIfo_RecAttribute attribute{};
+    EXPECT_EQ(api.GetRecInformation(&attribute), 0u);
+    EXPECT_EQ(attribute.recMode, 17u) << "SP until set";
+    UInt8 enable = 9;
+    EXPECT_EQ(api.CheckHRecEnable(&enable), 0u);
+    EXPECT_EQ(enable, 0) << "nothing loaded";
+    hdAvcIfo_Mon::Msg().SetEnable(false);
+    std::string out = testing::internal::GetCapturedStdout();
+    for (const char* line :
+         {"  Coding type : FULL FRAME\r\n  Skip Frame  : -3\r\n  NO Skip EP  : 1\r\n  Offset      : 7\r\n  p_resume_info\r\n",
+          "   + category   : VIRTUAL\r\n", "   + epIndex    : -2\r\n", "   + ptsEPStart : 00001234\r\n",
+          "  Title No       : TITLE SET\r\n", "start_time_offset: 00000000000DBBA0\r\n",
+          "  StartPoint  : CHAPTER END\r\n  EndPointValid  false \r\n",
+          "  EndPointValid  true \r\n  End  TitleNo: 3\r\n  End  Chap No: 4\r\n  End  Point  : CHAPTER END\r\n",
+          "  PB type       : <<<PROHIBITED>>> THUMBNAIL\r\n", "  Face No     : 3\r\n",
+          "  Start Time Offset  : 0000000100000005\r\n", "Start AddGpsInfoCmd( gps_count : 0\r\n )\r\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << " in " << out;
+    EXPECT_EQ(out.find("#    time(90kHz)"), std::string::npos) << "no header for no records";
+    // The start record of the time-offset command carries the offset in whole seconds.
+    bool seconds = false;
+    for (UInt32 i = 0; i < hdAvcIfo_Log::GetLogCount(); ++i) {
+        UInt8 record[hdAvcIfo_Log::kRecordSize] = {};
+        hdAvcIfo_Log::GetLog(i, record);
+        if (record[5] == 158 && record[6] == 0 && record[7] == 10) seconds = true;
+    }
+    EXPECT_TRUE(seconds);
+}
+
+namespace {
+struct HdavcProgress {
+    std::vector<UInt32> events;
+    std::vector<UInt32> executed;
+    hdAvcIfo_If* api = nullptr;
+    UInt32 cancelAt = 0;
+};
+void hdavc_progress(unsigned long userData, unsigned long eventId, void* param, unsigned long size, void*) {
+    auto* progress = reinterpret_cast<HdavcProgress*>(userData);
+    ASSERT_EQ(size, 12u);
+    const UInt32* record = static_cast<const UInt32*>(param);
+    progress->events.push_back(static_cast<UInt32>(eventId));
+    progress->executed.push_back(record[1]);
+    if (progress->api != nullptr && record[1] == progress->cancelAt) progress->api->SetCancelFlag();
+}
+}  // namespace
+
+TEST_F(HdavcApi, ChapterOperationsWalkTheirSortedListWithProgressUntilCancelled) {
+    testing::internal::CaptureStdout();
+    hdAvcIfo_If api(nullptr, 2);
+    HdavcProgress progress;
+    ASSERT_EQ(api.SetCallback(hdavc_progress, reinterpret_cast<unsigned long>(&progress), nullptr), 0u);
+    std::vector<UInt8> memory(8 * hdAvcIfo_CommonSequence::kEntryListCapacity + 4);
+    UInt8* work = memory.data() + 1;  // the list takes the first word boundary
+    const UInt32 size = static_cast<UInt32>(memory.size() - 1);
+    const EntryId sources[3] = {{0, 0xffffffff, 9}, {0, 0xffffffff, 2}, {0, 0xffffffff, 5}};
+    EXPECT_EQ(api.DeleteChapter(sources, 3, work, size), 0u);
+    EXPECT_EQ(progress.events, (std::vector<UInt32>{0x3000, 0x3000, 0x3000}));
+    EXPECT_EQ(progress.executed, (std::vector<UInt32>{1, 2, 3}));
+    auto* sequence = static_cast<hdAvcIfo_CommonSequence*>(api.GetSequence());
+    EXPECT_EQ(sequence->GetEntryIdList(), nullptr) << "the End step dropped the list";
+    // Cancelled from the callback after the second of three: the third is not reached.
+    progress = HdavcProgress{{}, {}, &api, 2};
+    const EntryId playlist[3] = {{1, 1, 1}, {1, 1, 2}, {1, 1, 3}};
+    const EntryId target{1, 1, 1};
+    EXPECT_EQ(api.MoveChapter(playlist, &target, 3, work, size), hdavc::kCancelled);
+    EXPECT_EQ(progress.events, (std::vector<UInt32>{0x3002, 0x3002}));
+    progress = HdavcProgress{};
+    EXPECT_EQ(api.ProtectChapter(playlist, 2, work, size, 1), 0u);
+    EXPECT_EQ(progress.events, (std::vector<UInt32>{0x3003, 0x3003}));
+    // All chapters of a group as one source only; the list is still dropped.
+    const EntryId all[2] = {{0, 0xffffffff, 0xffffffff}, {0, 0xffffffff, 0xffffffff}};
+    EXPECT_EQ(api.DeleteChapter(all, 2, work, size), hdavc::kBadArgument);
+    EXPECT_EQ(sequence->GetEntryIdList(), nullptr);
+    EXPECT_EQ(api.DeleteChapter(all, 1, work, size), 0u) << "the empty original title: nothing to delete";
+    const EntryId mixed[2] = {{1, 1, 1}, {0, 0xffffffff, 2}};
+    EXPECT_EQ(api.CopyChapter(mixed, &target, 2, work, size), hdavc::kBadArgument) << "two categories";
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("[IFO]CANCELED"), std::string::npos) << out;
 }

@@ -2,6 +2,7 @@
 // mkfs.fat, read back with mtools and checked with fsck.fat.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "ifo/framework/ifo_framework.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
 #include "ifo/hdavc/hdavc_frontend.h"
+#include "ifo/hdavc/CMN/hdavc_mon.h"
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "ifo/hdavc/hdavc_lib.h"
 #include "ifo/hdavc/hdavc_sequence.h"
@@ -279,4 +281,146 @@ TEST_F(HdavcCard, RecordingFilesTakeTheNextFreeNumberAndKeepTheirEntryPoints) {
     EXPECT_EQ(data, std::string(192 * 32 * 3, 'b'));
     EXPECT_TRUE(Clean());
     (void)out;
+}
+
+// A recording that goes on in a second file, with its GPS and face records.
+TEST_F(HdavcCard, AChangedRecordingFileClosesTheFirstAndOpensTheNextNumber) {
+    testing::internal::CaptureStdout();
+    hdAvcIfo_Mon::Msg().SetEnable(true);
+    {
+        hdAvcIfo_If api(nullptr, 2);
+        ASSERT_EQ(api.Load(dfs, 0, 2), 0u);
+        hdAvcIfo* front = api.GetSequence()->GetLib()->GetHdAvcIfo();
+        UInt8 enable = 0;
+        EXPECT_EQ(api.CheckHRecEnable(&enable), 0u);
+        EXPECT_EQ(enable, 1);
+        UInt32 handle = 0;
+        ASSERT_EQ(api.OpenRecFile(0, &handle), 0u);
+        UInt32 written = 0;
+        ASSERT_EQ(dfs->Write(handle, "first", 5, &written), 0u);
+        hdAvcIfo_GpsRecord gps[2] = {};
+        gps[0].time = 0x100000002ull;
+        gps[1].time = 90000;
+        EXPECT_EQ(api.AddGpsInfo(2, gps), 0u);
+        hdAvcIfo_FaceRecord faces[1] = {{0x5, 10, 20, 30, 40, 999}};
+        EXPECT_EQ(api.AddDetectedFaceInfo(1, "ENG1", faces), 0u);
+        EXPECT_EQ(front->GetGpsCount(), 2u);
+        EXPECT_EQ(front->GetFaceCount(), 1u);
+        ASSERT_EQ(api.ChangeRecFile(&handle), 0u);
+        EXPECT_EQ(front->GetRecFileNumber(), 1);
+        EXPECT_EQ(front->GetGpsCount(), 0u) << "the records belong to the first file";
+        ASSERT_EQ(dfs->Write(handle, "second", 6, &written), 0u);
+        EXPECT_EQ(api.CloseRecFile(1, 1), 0u);
+        EXPECT_EQ(api.ChangeRecFile(&handle), hdavc::kNotPossible);
+        EXPECT_EQ(api.Unload(0), 0u);
+    }
+    hdAvcIfo_Mon::Msg().SetEnable(false);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Start AddGpsInfoCmd( gps_count : 2\r\n#    time(90kHz)\r\n0000 0x0000000100000002\r\n"
+                       "0001 0x0000000000015F90\r\n )\r\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Start AddDetectedFaceInfoCmd( face_count : 1 eng_info : ENG1 )\r\n0000 | time_offset : "
+                       "0000000000000005 | x : 0020 | y : 0010 | w : 0040 | h : 0030 | score : 00000999\r\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Start ChangeRecFileCmd()"), std::string::npos) << out;
+    EXPECT_EQ(Mtools("mtype x:/AVCHD/BDMV/STREAM/00000.MTS"), "first");
+    EXPECT_EQ(Mtools("mtype x:/AVCHD/BDMV/STREAM/00001.MTS"), "second");
+    EXPECT_TRUE(Clean());
+}
+
+// A stream divided in two, a rename and a read-only move, the cut the card cannot make,
+// and the medium's queries.
+TEST_F(HdavcCard, StreamFilesAreDividedRenamedAndTheMediumAnswersItsQueries) {
+    hdAvcIfo_File file(2);
+    file.SetDfsIf(dfs);
+    hdAvcIfo_File::DiscSizeInfo size{};
+    ASSERT_EQ(file.GetDiscSizeInfo(&size), 0u);
+    const UInt32 unit = size.bytesPerSector;  // the card's allocation unit
+    ASSERT_GE(unit, 512u);
+    EXPECT_GT(size.freeForMovie, 16u * 1024 * 1024) << "most of a 32 MiB card is free";
+    ASSERT_EQ(dfs->Mkpath("\\AVCHD\\BDMV\\STREAM"), 0u);
+    std::string data;
+    for (UInt32 i = 0; i < 2 * unit + 100; ++i) data += static_cast<char>('A' + i % 26);
+    ASSERT_EQ(PutFile(dfs, "\\AVCHD\\BDMV\\STREAM\\00001.MTS", data), 0u);
+    // The client names the files in its own current directory.
+    ASSERT_EQ(file.Chdir("\\AVCHD\\BDMV\\STREAM"), 0u);
+    ASSERT_EQ(file.Divide("00001.MTS", "00001.MTS", "00002.MTS", unit, unit), 0u);
+    std::string first = Mtools("mtype x:/AVCHD/BDMV/STREAM/00001.MTS");
+    std::string second = Mtools("mtype x:/AVCHD/BDMV/STREAM/00002.MTS");
+    EXPECT_EQ(first, data.substr(0, unit));
+    EXPECT_EQ(second, data.substr(unit));
+    EXPECT_EQ(file.Divide("00001.MTS", "00001.MTS", "00004.MTS", 100, 100), 0xa052000cu) << "not on a unit";
+    EXPECT_EQ(file.Divide(nullptr, "a", "b", 0, 0), hdAvcIfo_File::kBadArgument);
+    // A read-only file is renamed after its attribute is cleared.
+    ASSERT_EQ(file.Chmod("00002.MTS", true), 0u);
+    EXPECT_EQ(file.Rename("00002.MTS", "00003.MTS"), 0u);
+    EXPECT_EQ(Mtools("mtype x:/AVCHD/BDMV/STREAM/00003.MTS"), second);
+    EXPECT_EQ(file.Cutoff("00001.MTS", 0, 100), hdAvcIfo_File::kNotSupported) << "a FAT card cannot cut";
+    EXPECT_EQ(file.Cutoff("00009.MTS", 0, 100), hdAvcIfo_File::kNotFound);
+    Int32 quick = 0;
+    EXPECT_EQ(file.GetQCFileCount(&quick), 0u);
+    UInt8 enable = 9;
+    EXPECT_EQ(file.GetEnableHRec(1000, &enable), 0u);
+    EXPECT_EQ(enable, 1) << "no restriction on a card";
+    EXPECT_EQ(file.ExecRecovery(), 0u) << "a clean volume needs none";
+    EXPECT_EQ(file.FlushQCVolume(), 0u);
+    EXPECT_EQ(file.FlushVolume(), 0u);
+    EXPECT_TRUE(Clean());
+}
+
+// Playback of the last recording: one read description per entry-point unit, at the
+// unit's address in the file, which holds the unit's bytes.
+TEST_F(HdavcCard, ReadDescriptionsFollowTheRecordedEntryPoints) {
+    testing::internal::CaptureStdout();
+    {
+        hdAvcIfo_If api(nullptr, 2);
+        ASSERT_EQ(api.Load(dfs, 0, 2), 0u);
+        hdAvcIfo_ReadInfo info{};
+        EXPECT_EQ(api.GetReadInfo(&info), hdavc::kNotPossible) << "no playback file open";
+        UInt32 handle = 0;
+        ASSERT_EQ(api.OpenRecFile(0, &handle), 0u);
+        const UInt32 sizes[3] = {192 * 32, 192 * 16, 192 * 8};
+        for (UInt32 ep = 0; ep < 3; ++ep) {
+            std::string unit(sizes[ep], static_cast<char>('k' + ep));
+            UInt32 written = 0;
+            ASSERT_EQ(dfs->Write(handle, unit.data(), sizes[ep], &written), 0u);
+            hdAvcIfo_EpRecord record{ep * 3003, (ep + 1) * 3003, ep * 3003, sizes[ep], 0x1000};
+            ASSERT_EQ(api.AddEPInfo(&record, 1, ep == 2 ? 1 : 0, nullptr, nullptr, 1), 0u);
+        }
+        ASSERT_EQ(api.OpenPBFile(), 0u);
+        EXPECT_EQ(api.GetReadInfo(&info), hdavc::kNotPossible) << "the recording is still open";
+        ASSERT_EQ(api.CloseRecFile(1, 1), 0u);
+        UInt64 address = 0;
+        for (UInt32 ep = 0; ep < 3; ++ep) {
+            ASSERT_EQ(api.GetReadInfo(&info), 0u) << ep;
+            EXPECT_EQ(std::string(info.fileName, 9), "00000.MTS");
+            EXPECT_EQ(std::string(info.dirName, 6), "STREAM");
+            EXPECT_EQ(info.epAddress[0], address);
+            EXPECT_EQ(info.sizeOfFullFrame, sizes[ep]);
+            EXPECT_EQ(info.sizeOfOnlyI, std::min<UInt32>(0x1000, sizes[ep]));
+            EXPECT_EQ(info.videoPid, 0x1011);
+            EXPECT_EQ(info.ep[51], ep < 2 ? 1 : 0) << "the last has no next entry point";
+            UInt32 frame = 0;
+            std::memcpy(&frame, info.ptm + 12, 4);
+            EXPECT_EQ(frame, 3003u);
+            // The unit read back from where the description points.
+            UInt32 file = 0, done = 0;
+            ASSERT_EQ(dfs->Open("\\AVCHD\\BDMV\\STREAM\\00000.MTS", 1, &file), 0u);
+            UInt64 at = 0;
+            ASSERT_EQ(dfs->Seek(file, 0, static_cast<Int64>(address), &at), 0u);
+            std::string back(sizes[ep], '\0');
+            ASSERT_EQ(dfs->Read(file, &back[0], sizes[ep], &done), 0u);
+            dfs->Close(file, 0);
+            EXPECT_EQ(back, std::string(sizes[ep], static_cast<char>('k' + ep))) << ep;
+            address += sizes[ep];
+        }
+        EXPECT_EQ(api.GetReadInfo(&info), hdavc::kNoEntry);
+        ASSERT_EQ(api.ClosePBFile(), 0u);
+        EXPECT_EQ(api.GetReadInfo(&info), hdavc::kNotPossible);
+        EXPECT_EQ(api.Unload(0), 0u);
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(Clean());
 }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -367,4 +369,114 @@ TEST(HdavcJournal, BaseFileAndStepRecordsAreThePacksOfTheSector) {
     EXPECT_EQ(hdavc_packs(file).size(), 1u) << "the sector was not changed";
     EXPECT_STREQ(Backup::DataIdName(241), "ID_HDAVC_STATUS");
     EXPECT_EQ(Backup::DataIdName(5), nullptr);
+}
+
+// Every step record as long as its layout, in the order written, and the state they carry.
+TEST(HdavcJournal, EveryStepRecordHasTheLengthOfItsLayout) {
+    hdAvcIfo_File file(2);
+    ASSERT_EQ(file.ChangeSector(), 0u);
+    Backup backup(&file);
+    bool exists = false, isDirectory = false;
+    backup.GetRootObject(&exists, &isDirectory);
+    EXPECT_TRUE(exists && isDirectory) << "a fresh journal takes the root as a directory";
+    Backup::FinalizeStatus finalize{};
+    EXPECT_EQ(backup.GetFinalizeStatus(&finalize), Backup::kFinalizeNotValid);
+    const UInt8 bytes[128] = {7};
+    const UInt32 words[4] = {1, 2, 3, 4};
+    Backup::SeamlessInfo seamless{1, 2, 3, 4, 5, 6, 7, 8, 9, 0xf};
+    Backup::CopyRecord copy{{1, 2}, {3}, {4, 5}, {'0', '0', '0', '0', '9'}, 1, 6};
+    const std::string longName(300, 'N');
+    struct Row {
+        std::function<UInt32()> write;
+        UInt8 id;
+        size_t size;
+    };
+    const Row rows[] = {
+        {[&] { return backup.CreateClipInfo(1, "00001"); }, Backup::ID_CREATE_CLIPINFO, 10},
+        {[&] { return backup.CreateRecClipInfo(1, "00001", 3, bytes, bytes, bytes, bytes); },
+         Backup::ID_CREATE_REC_CLIPINFO, 66},
+        {[&] { return backup.CreateMenuClipInfo(bytes, bytes, bytes); }, Backup::ID_CREATE_MENU_CLIPINFO, 38},
+        {[&] { return backup.InitIndex(); }, Backup::ID_INIT_INDEX, 0},
+        {[&] { return backup.WritePlayListStart(); }, Backup::ID_WRITE_PLAYLIST_START, 0},
+        {[&] { return backup.WritePlayListEnd(9); }, Backup::ID_WRITE_PLAYLIST_END, 4},
+        {[&] { return backup.DeleteMenuFilesStart(); }, Backup::ID_DELETE_MENU_FILES_START, 0},
+        {[&] { return backup.DeleteMenuFilesEnd(); }, Backup::ID_DELETE_MENU_FILES_END, 0},
+        {[&] { return backup.ChapterStart(1, 2, bytes, 3, 4); }, Backup::ID_CHAPTER_START, 42},
+        {[&] { return backup.ChapterEnd(1, 2, seamless, 3, 1); }, Backup::ID_CHAPTER_END, 50},
+        {[&] { return backup.AddFaceInfo(1, 3, 45000, bytes, bytes); }, Backup::ID_ADD_FACE_INFO, 28 + 16 * 3},
+        {[&] { return backup.AddGpsInfo(1, bytes); }, Backup::ID_ADD_GPS_INFO, 90},
+        {[&] { return backup.CopyChapter(1, 2, copy, "00003"); }, Backup::ID_COPY_CHAPTER, 48},
+        {[&] { return backup.DivideChapter(1, 2, 3, words, bytes); }, Backup::ID_DIVIDE_CHAPTER, 32},
+        {[&] { return backup.DeleteRealChapter(1, 2, 3, words); }, Backup::ID_DELETE_REAL_CHAPTER, 20},
+        {[&] { return backup.DeleteVirtualChapter(1, 2); }, Backup::ID_DELETE_VIRTUAL_CHAPTER, 8},
+        {[&] { return backup.SetMediaName(1, longName.c_str()); }, Backup::ID_SET_MEDIA_NAME, 256},
+        {[&] { return backup.DeleteTrashClip(); }, Backup::ID_DELETE_TRASH_CLIP, 0},
+        {[&] { return backup.UpdateClipInfoEntry(1, "a", "b", bytes, 2, "c", "d", bytes); },
+         Backup::ID_UPDATE_CLIP_INFO_ENTRY, 76},
+        {[&] { return backup.NgClipTable(6, bytes); }, Backup::ID_NG_CLIP_TABLE, 10},
+        {[&] { return backup.ProtectChapter(1, 2, 1); }, Backup::ID_PROTECT_CHAPTER, 10},
+        {[&] { return backup.ExecBuildAvchdStart(1, bytes, bytes); }, Backup::ID_EXEC_BUILD_AVCHD_START, 20},
+        {[&] { return backup.EndBuildAvchd(); }, Backup::ID_END_BUILD_AVCHD, 0},
+        {[&] { return backup.GetDubbingBreakPoint(1, 2); }, Backup::ID_GET_DUBBING_BREAK_POINT, 8},
+        {[&] { return backup.WriteFinalizeStatus(Backup::FinalizeStatus{3, 1, 1, {}, 2, 1, 2, 3, 4, 5, 6}); },
+         Backup::ID_FINALIZE_STATUS, 36},
+        {[&] { return backup.AddMenuPageInfo(1, 4, 2, words); }, Backup::ID_ADD_MENU_PAGE_INFO, 12 + 4 * 4},
+        {[&] { return backup.WriteSeamlessInfo(); }, Backup::ID_SEAMLESS_INFO, 42},
+        {[&] { return backup.WriteHdAvcStatus(); }, Backup::ID_HDAVC_STATUS, 22},
+    };
+    for (const Row& row : rows) EXPECT_EQ(row.write(), 0u) << int(row.id);
+    EXPECT_FALSE(backup.GetError());
+    auto packs = hdavc_packs(file);
+    ASSERT_EQ(packs.size(), std::size(rows));
+    for (size_t i = 0; i < packs.size(); ++i) {
+        EXPECT_EQ(packs[i].first, rows[i].id) << i;
+        EXPECT_EQ(packs[i].second.size(), rows[i].size) << Backup::DataIdName(rows[i].id);
+    }
+    // The media name cut to 255 bytes; the seamless record from the chapter's end.
+    EXPECT_EQ(packs[16].second[0], 1);
+    EXPECT_EQ(std::string(packs[16].second.begin() + 1, packs[16].second.end()), std::string(255, 'N'));
+    Backup::SeamlessInfo kept{};
+    EXPECT_TRUE(backup.GetSeamlessInfo(&kept));
+    EXPECT_EQ(kept.validBits, 0xfu);
+    EXPECT_EQ(packs[26].second[40], 1) << "the seamless enable after the information";
+    ASSERT_EQ(backup.GetFinalizeStatus(&finalize), 0u);
+    EXPECT_EQ(finalize.totalFile, 6u);
+    // The status record: four flags, the invalid clip, five flags, a zero, cluster, device.
+    const std::vector<UInt8> status = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(packs[27].second, status);
+    backup.SetStreamDirExist(true);
+    backup.SetInvalidClip(2);
+    backup.SetClusterSize(32768);
+    backup.SetRecordingDevice(5);
+    EXPECT_EQ(backup.WriteHdAvcStatus(), 0u);
+    packs = hdavc_packs(file);
+    EXPECT_EQ(packs.back().second,
+              (std::vector<UInt8>{0, 0, 0, 1, 2, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0x80, 0, 0, 5, 0, 0, 0}));
+    testing::internal::CaptureStdout();
+    hdAvcIfo_Mon::Err().SetEnable(true);
+    backup.Dump();
+    hdAvcIfo_Mon::Err().SetEnable(false);
+    std::string dump = testing::internal::GetCapturedStdout();
+    EXPECT_NE(dump.find("  Stream Dir         : EXIST\r\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("  RecordingDevice    : MMC\r\n"), std::string::npos) << dump;
+}
+
+TEST(HdavcNames, DirectoryPathsAreComparedLevelByLevel) {
+    const char* tail = nullptr;
+    Int32 depthA = 0, depthB = 0, differ = 0;
+    ASSERT_EQ(hdAvcIfo_File::CompareDirPath("\\AVCHD\\BDMV\\STREAM", "\\AVCHD\\BDMV\\CLIPINF", &tail, &depthA,
+                                            &depthB, &differ),
+              0u);
+    EXPECT_EQ(depthA, 3);
+    EXPECT_EQ(depthB, 3);
+    EXPECT_EQ(differ, 2);
+    EXPECT_STREQ(tail, "\\CLIPINF");
+    ASSERT_EQ(hdAvcIfo_File::CompareDirPath("\\AVCHD", "\\AVCHD\\BDMV", &tail, &depthA, &depthB, &differ), 0u);
+    EXPECT_EQ(differ, -1) << "one path inside the other";
+    EXPECT_EQ(depthB, 2);
+    EXPECT_STREQ(tail, "\\BDMV");
+    EXPECT_EQ(hdAvcIfo_File::CompareDirPath("AVCHD", "\\AVCHD", &tail, &depthA, &depthB, &differ),
+              hdAvcIfo_File::kBadArgument);
+    EXPECT_EQ(hdAvcIfo_File::CompareDirPath(nullptr, "\\AVCHD", &tail, &depthA, &depthB, &differ),
+              hdAvcIfo_File::kBadArgument);
 }

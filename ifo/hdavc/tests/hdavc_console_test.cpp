@@ -7,6 +7,7 @@
 #include "fs/fsys/tests/fsys_fixture.h"
 #include "ifo/hdavc/CMN/hdavc_mcmd.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
+#include "ifo/hdavc/hdavc_frontend.h"
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/utils/tests/console_fixture.h"
@@ -87,6 +88,59 @@ TEST_F(HdavcConsole, DebugAndLibraryCommandsParseTheirWords) {
     EXPECT_TRUE(has(Run("HDAVC LDEBUG SETTVSYSTEM 0"), "Start SetTvSystemOfDeviceCmd(PAL)"));
 }
 
+TEST_F(HdavcConsole, PlaybackAttributeWordsTakeTheirDefaultsByCount) {
+    mp_api = new hdAvcIfo_If(nullptr, 2);
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    ASSERT_NE(front, nullptr);
+    hdAvcIfo_Mon::Msg().SetEnable(true);
+    Run("HDAVC LDEBUG SETPBATTR 3 1");
+    EXPECT_EQ(front->GetPlayAttribute().chapter, 3u);
+    EXPECT_EQ(front->GetPlayAttribute().codingType, 0u) << "word 2 alone is not read";
+    EXPECT_EQ(front->GetPlayAttribute().skipFrame, 1);
+    EXPECT_EQ(front->GetPlayAttribute().title, 0xffffu);
+    Run("HDAVC LDEBUG SETPBATTR 3 1 -2 1 5 2 100");
+    const hdAvcIfo::PlayAttribute& play = front->GetPlayAttribute();
+    EXPECT_EQ(play.chapter, 3u);
+    EXPECT_EQ(play.codingType, 1u);
+    EXPECT_EQ(play.skipFrame, -2);
+    EXPECT_EQ(play.category, 1u);
+    EXPECT_EQ(play.title, 5u);
+    EXPECT_EQ(play.pbType, 3u) << "type word 2 is the thumbnail type";
+    EXPECT_EQ(play.startPoint, 100);
+    EXPECT_TRUE(has(Run("HDAVC LDEBUG SETPBATTR 3 1 -2 1 5 7"), "INVALID ARG"));
+    EXPECT_TRUE(has(Run("HDAVC LDEBUG SETRSMATTR 0 1 2 3 4 5"), "SETRSMATTR: Few argument(s)."));
+    std::string rsm = Run("HDAVC LDEBUG SETRSMATTR 0 1 2 3 4 5 6");
+    EXPECT_TRUE(has(rsm, "   + titleNo    : 4\r\n   + chapterNo  : 5\r\n   + epIndex    : 6\r\n")) << rsm;
+    EXPECT_TRUE(has(Run("HDAVC LDEBUG CHGPBATTR 1 1 2 3 4 5 6 1 -3 9"), "  Skip Frame  : -3\r\n"));
+    EXPECT_EQ(front->GetPlayAttribute().skipFrame, -3);
+    Run("HDAVC LDEBUG SETTOPBATTR 2 0 1 1 1F 0 DBBA0");
+    EXPECT_EQ(front->GetPlayAttribute().title, 0x1fu);
+    EXPECT_EQ(front->GetPlayAttribute().startTimeOffset, 900000u);
+    Run("HDAVC LDEBUG SETFACETHMPBATTR 4 7");
+    EXPECT_EQ(front->GetPlayAttribute().face, 4u);
+    EXPECT_EQ(front->GetPlayAttribute().chapter, 7u);
+    std::string faces = Run("HDAVC LDEBUG ADDDFACEINFO 9");
+    EXPECT_TRUE(has(faces, "face_count : 5 eng_info :  )")) << faces;
+    EXPECT_TRUE(has(faces, "0000 | time_offset : 0000000000000000 | x : 0100")) << faces;
+    EXPECT_TRUE(has(faces, "0004 | time_offset : 00000000001B7E48")) << faces;
+    EXPECT_FALSE(has(Run("HDAVC LDEBUG ADDDFACEINFO 0"), "0000 |"));
+    EXPECT_TRUE(has(Run("HDAVC LDEBUG GETREMAINFACECOUNT"), " remain_face_count : 0"));
+    EXPECT_TRUE(has(Run("HDAVC LDEBUG CHECKHREC"), "Start CheckHRecEnableCmd()"));
+    // The EP display flags: one, then all, then none.
+    Run("HDAVC LDEBUG SETDISPEPINFO PTM ON");
+    std::string flags = Run("HDAVC LDEBUG GETDISPEPINFO");
+    EXPECT_TRUE(has(flags, "+ EP           : FALSE\r\n+ PTM          : TRUE\r\n")) << flags;
+    EXPECT_TRUE(has(flags, "+ AllInfo      : TRUE")) << "any flag set: " << flags;
+    Run("HDAVC LDEBUG SETDISPEPINFO ALL ON");
+    EXPECT_TRUE(front->GetDispEpInfo(9));
+    Run("HDAVC LDEBUG SETDISPEPINFO ALL OFF");
+    EXPECT_FALSE(front->GetDispEpInfo(0));
+    EXPECT_FALSE(front->GetDispEpInfo(10));
+    EXPECT_TRUE(has(Run("HDAVC LDEBUG SETDISPEPINFO BITS ON"), "INVALID ARG 1"));
+    EXPECT_TRUE(has(Run("HDAVC LDEBUG SETDISPEPINFO EP MAYBE"), "INVALID ARG 2"));
+    EXPECT_TRUE(has(Run("HDAVC LDEBUG SETDISPEPINFO EP"), "[ON/OFF]: Few argument(s)."));
+}
+
 TEST_F(HdavcConsole, FilesMadeThroughTheFileGroupAreOnTheCard) {
     StartCard();
     mp_api = new hdAvcIfo_If(nullptr, 2);
@@ -104,6 +158,16 @@ TEST_F(HdavcConsole, FilesMadeThroughTheFileGroupAreOnTheCard) {
     EXPECT_TRUE(has(Run("HDAVC FILE OPEN 00001.MTS RX DISC"), "INVALID ARG"));
     std::string listed = Run("HDAVC FILE FIND");
     EXPECT_TRUE(has(listed, "[HDAVC]0001 : [0]00001.MTS\r\n[HDAVC]0002 : NO MORE ENTRY...")) << listed;
+    std::string disc = Run("HDAVC FILE DISCINFO");
+    EXPECT_TRUE(has(disc, " call GetDiscSizeInfo()\r\n *sectorsPerBlock      :")) << disc;
+    EXPECT_TRUE(has(disc, " *return               : 00000000")) << disc;
+    EXPECT_TRUE(has(Run("HDAVC FILE DIVIDE A B"), "DIVIDE [orgFile][2ndFile][posi][1stFileFize]: Few argument(s)."));
+    EXPECT_TRUE(has(Run("HDAVC FILE CUTOFF 0"), "Cutoff [offset(h)] [length(h)]: Few argument(s)."));
+    Run("HDAVC FILE OPEN 00001.MTS RD DISC");
+    std::string cut = Run("HDAVC FILE CUTOFF 0 10");
+    EXPECT_TRUE(has(cut, " call Cutoff()-> offset: 0x00000000  len:0x00000010\r\n      return          : A052000B"))
+        << "a range past the end of the empty file: " << cut;
+    Run("HDAVC FILE CLOSE");
     std::string wd = Run("HDAVC FILE GETWD");
     EXPECT_TRUE(has(wd, "[HDAVC]Working Dir :\\AVCHD")) << wd;
     // A recording file made from the library group.

@@ -6,6 +6,9 @@ UInt64 DubProgress::s_written = 0;
 UInt32 DubProgress::s_percent = 0;
 DubProgress::ProgressCallback DubProgress::s_callback = nullptr;
 void* DubProgress::s_user = nullptr;
+UInt64 DubProgress::m_totalFileSize = 0;
+UInt32 DubProgress::m_otherTime = 0;
+UInt32 DubProgress::m_totalTime = 0;
 
 void DubProgress::Start(UInt64 totalBytes, ProgressCallback callback, void* user) {
     s_lock.lock();
@@ -42,6 +45,26 @@ UInt32 DubProgress::GetPercent() {
 UInt64 DubProgress::GetWrittenBytes() {
     s_lock.lock();
     UInt64 v = s_written;
+    s_lock.unlock();
+    return v;
+}
+
+void DubProgress::SetTotalInfo(UInt64 totalFileSize, UInt32 bitRate, UInt32 otherTime) {
+    s_lock.lock();
+    m_totalFileSize = totalFileSize;
+    m_otherTime = otherTime;
+    UInt64 bytesPerSecond = bitRate / 8;
+    if (bytesPerSecond == 0) {
+        m_totalTime = 0xffffffffu;
+    } else {
+        m_totalTime = static_cast<UInt32>(otherTime + totalFileSize * 1000 / bytesPerSecond);
+    }
+    s_lock.unlock();
+}
+
+UInt32 DubProgress::GetTotalTime() {
+    s_lock.lock();
+    UInt32 v = m_totalTime;
     s_lock.unlock();
     return v;
 }

@@ -1,6 +1,7 @@
 // The file-write progress of a content copy (dubbing): the written bytes against the total
 // size of the files being copied, as a percentage handed to the copy's progress callback
-// each time it grows. The movie writer in its dubbing use adds every unit it wrote.
+// each time it grows. The movie writer in its dubbing use adds every unit it wrote; the
+// database's dubbing sequence sets the estimate of the whole dubbing's time.
 #pragma once
 
 #include "mpr/utils/mpr_types.h"
@@ -17,6 +18,12 @@ public:
     static UInt32 GetPercent();
     static UInt64 GetWrittenBytes();
 
+    // The estimate of a dubbing: the bytes the file part will write, the write rate in bits
+    // per second and the time of the rest in milliseconds. The total time is the other time
+    // plus the bytes at the rate, or 0xffffffff when the rate gives no whole byte a second.
+    static void SetTotalInfo(UInt64 totalFileSize, UInt32 bitRate, UInt32 otherTime);
+    static UInt32 GetTotalTime();
+
 private:
     static sys::Mutex s_lock;
     static UInt64 s_total;
@@ -24,4 +31,7 @@ private:
     static UInt32 s_percent;
     static ProgressCallback s_callback;
     static void* s_user;
+    static UInt64 m_totalFileSize;
+    static UInt32 m_otherTime;
+    static UInt32 m_totalTime;
 };

@@ -86,6 +86,36 @@ TEST(AvchdTool, TheConsoleDrivesTheDatabaseOfTheCard) {
     EXPECT_TRUE(has(out, "usage: avchd mon IMAGE DEVICE"));
 }
 
+// A host file recorded twice as recording files of the card, in units that do not divide
+// it: the next free numbers, every byte as written (read back with mcopy), fsck clean.
+TEST(AvchdTool, RecordingFilesTakeTheNextNumbersAndHoldEveryByte) {
+    if (!avchd_has_tools()) GTEST_SKIP() << "mkfs.fat, mtools or fsck.fat missing (scripts/setup.sh)";
+    AvchdScratch s;
+    std::string image = s.dir + "/card.img";
+    ASSERT_EQ(avchd_run("truncate -s 64M '" + image + "' && PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 32 '" + image + "'"), 0);
+    {
+        std::ofstream stream(s.dir + "/s.ts", std::ios::binary);
+        for (unsigned i = 0; i < 700000; ++i) stream.put(static_cast<char>((i * 2654435761u) >> 24));
+    }
+    std::string tool = "CAMERA_ROOT='" + s.dir + "/root' CAMERA_TIME=virtual " + camera_test_built(AVCHD_PATH);
+    std::string out;
+    ASSERT_EQ(avchd_run(tool + " rec '" + image + "' VX '" + s.dir + "/s.ts' 65536", &out), 0) << out;
+    EXPECT_TRUE(has(out, "00000.MTS 700000")) << out;
+    ASSERT_EQ(avchd_run(tool + " rec '" + image + "' VX '" + s.dir + "/s.ts'", &out), 0) << out;
+    EXPECT_TRUE(has(out, "00001.MTS 700000")) << out;
+    std::ofstream(s.dir + "/rc") << "drive x: file=\"" << image << "\"\nmtools_skip_check=1\n";
+    std::string mtools = "MTOOLSRC='" + s.dir + "/rc' ";
+    for (const char* name : {"00000.MTS", "00001.MTS"}) {
+        EXPECT_EQ(avchd_run(mtools + "mcopy -n x:/AVCHD/BDMV/STREAM/" + name + " '" + s.dir + "/back' && cmp '" +
+                            s.dir + "/s.ts' '" + s.dir + "/back'", &out),
+                  0)
+            << name << ": " << out;
+    }
+    EXPECT_EQ(avchd_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n '" + image + "'", &out), 0) << out;
+    EXPECT_EQ(avchd_run(tool + " rec '" + image + "' VX '" + s.dir + "/s.ts' 0"), 2) << "no unit";
+    EXPECT_EQ(avchd_run(tool + " rec '" + image + "' VX '" + s.dir + "/none.ts'"), 1) << "no stream";
+}
+
 // A recorded stream (ffmpeg, PIDs 0x1011 and 0x1100) on a card; its key frames from
 // ffprobe become the entry points; the file written is read by bdcheck.py, which knows
 // nothing of the library, and a rewrite leaves it byte for byte as it was.

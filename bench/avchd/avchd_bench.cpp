@@ -1,0 +1,91 @@
+// avchd rec writing 512 MiB as the next recording file STREAM\NNNNN.MTS of a fresh 1 GiB
+// FAT32 image through the database library (stream-file writes of 1 MiB, one entry-point unit
+// each) against mcopy copying the same 512 MiB host file onto a second fresh image.
+// Both on the host's clock; each run makes its image anew. The stream is a host file in the
+// benchmark's own folder below $TMPDIR, removed at the end.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr size_t kStreamBytes = 512u << 20;
+
+std::string bench_dir() {
+    static std::string dir;
+    if (dir.empty()) {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/avchd-bench-XXXXXX";
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        if (mkdtemp(buffer.data()) == nullptr) std::abort();
+        dir = buffer.data();
+        std::vector<unsigned char> chunk(1u << 20);
+        FILE* f = std::fopen((dir + "/stream.ts").c_str(), "wb");
+        for (size_t i = 0; i < kStreamBytes / chunk.size(); ++i) {
+            for (size_t j = 0; j < chunk.size(); ++j) chunk[j] = static_cast<unsigned char>(i * 131 + j * 7);
+            std::fwrite(chunk.data(), 1, chunk.size(), f);
+        }
+        std::fclose(f);
+    }
+    return dir;
+}
+
+// The tool beside the benchmark in the same build folder: bench/avchd -> tools/avchd.
+std::string avchd_tool() {
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) std::abort();
+    self[n] = '\0';
+    std::string dir(self);
+    dir = dir.substr(0, dir.rfind('/'));
+    return dir + "/../../tools/avchd/avchd";
+}
+
+void run(const std::string& cmd) {
+    if (std::system(cmd.c_str()) != 0) std::abort();
+}
+
+std::string fresh_image(const std::string& name) {
+    std::string image = bench_dir() + "/" + name;
+    run("rm -f " + image + " && truncate -s 1G " + image + " && PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 32 " + image +
+        " >/dev/null");
+    return image;
+}
+
+void BM_AvchdRec512MiB(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string image = fresh_image("avchd.img");
+        state.ResumeTiming();
+        run("CAMERA_ROOT=" + bench_dir() + "/root CAMERA_TIME=virtual " + avchd_tool() + " rec " + image + " VX " +
+            bench_dir() + "/stream.ts 1048576 >/dev/null");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kStreamBytes));
+}
+BENCHMARK(BM_AvchdRec512MiB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_Mcopy512MiB(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string image = fresh_image("mcopy.img");
+        state.ResumeTiming();
+        run("MTOOLS_SKIP_CHECK=1 mcopy -i " + image + " " + bench_dir() + "/stream.ts ::/STREAM.MTS");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kStreamBytes));
+}
+BENCHMARK(BM_Mcopy512MiB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    run("rm -rf " + bench_dir());
+    return 0;
+}

@@ -1,0 +1,273 @@
+#include "mpr/filter/copy/entry_id_list.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+EntryIdList::EntryIdList(const EntryIdListParam& param)
+    : mp_workArea(param.workArea), m_workAreaSize(param.workAreaSize), mp_entryIdList(nullptr),
+      m_operationType(param.operationType), m_imageType(param.imageType), m_startPos(param.startPos), m_category(0),
+      m_dstEntryId{}, m_listNum(param.listNum), m_pathTblNum(param.pathTblNum), m_entryIdNum(0), m_nextGetIdx(0),
+      mb_result(false), mb_offset(false), mb_delGroupId(false), m_state{} {}
+
+UInt32 EntryIdList::StartAddEntryId() {
+    if (m_listNum == 0 || m_operationType > OPERATION_PROTECT || m_imageType > IMAGE_STILL) return ER_BADARG;
+    m_entryIdNum = 0;
+    m_nextGetIdx = 0;
+    m_category = 0;
+    mb_result = true;
+    mb_offset = false;
+    mb_delGroupId = false;
+    m_state = Correction{};
+    UInt64 need = 8ull * m_listNum;
+    if (m_pathTblNum != 0) need += 12ull * m_listNum + 32ull * m_pathTblNum;
+    // The table starts on the first word boundary of the area.
+    uintptr_t at = reinterpret_cast<uintptr_t>(mp_workArea);
+    UInt32 skip = static_cast<UInt32>((4 - at % 4) % 4);
+    if (mp_workArea == nullptr || m_workAreaSize < skip || need > m_workAreaSize - skip) return ER_WORK_AREA_INSUFFICIENT;
+    mp_entryIdList = reinterpret_cast<Pair*>(static_cast<UInt8*>(mp_workArea) + skip);
+    return 0;
+}
+
+UInt32 EntryIdList::ExecAddEntryId(const EntryId& entry) {
+    if (mp_entryIdList == nullptr || m_entryIdNum >= m_listNum) return ER_BADARG;
+    if (entry.contentId == kAll) return ER_NOT_SUPPORTED;
+    if (entry.groupId == 0 || entry.contentId == 0) return ER_BADARG;
+    if (m_entryIdNum > 0) {
+        const Pair& previous = mp_entryIdList[m_entryIdNum - 1];
+        if (entry.entryType != m_category) return ER_NOT_SUPPORTED;
+        if ((entry.groupId == kAll) != (previous.groupId == kAll)) return ER_NOT_SUPPORTED;
+        if (m_operationType == OPERATION_MOVE && entry.groupId != previous.groupId) return ER_NOT_SUPPORTED;
+    }
+    m_category = entry.entryType;
+    mp_entryIdList[m_entryIdNum++] = Pair{entry.groupId, entry.contentId};
+    return 0;
+}
+
+UInt32 EntryIdList::EndAddEntryId(const EntryId* destination) {
+    if (mp_entryIdList == nullptr) return ER_BADARG;
+    if (m_operationType == OPERATION_COPY || m_operationType == OPERATION_MOVE) {
+        if (destination == nullptr) return ER_BADARG;
+        m_dstEntryId = *destination;
+        if (destination->groupId == 0 || destination->contentId == 0 || destination->contentId == kAll)
+            return ER_BADARG;
+        if (m_entryIdNum > 0 && destination->entryType == m_category &&
+            (destination->groupId == kAll) != (mp_entryIdList[0].groupId == kAll))
+            return ER_NOT_SUPPORTED;
+    }
+    m_nextGetIdx = Forward() || m_entryIdNum == 0 ? 0 : static_cast<Int64>(m_entryIdNum) - 1;
+    SortEntries();
+    return 0;
+}
+
+void EntryIdList::SortEntries() {
+    std::sort(mp_entryIdList, mp_entryIdList + m_entryIdNum, [](const Pair& a, const Pair& b) {
+        return a.groupId != b.groupId ? a.groupId < b.groupId : a.contentId < b.contentId;
+    });
+}
+
+Int64 EntryIdList::IndexAt(UInt32 offset) const {
+    Int64 index = Forward() ? m_nextGetIdx + offset : m_nextGetIdx - static_cast<Int64>(offset);
+    return index >= 0 && index < static_cast<Int64>(m_entryIdNum) ? index : -1;
+}
+
+// ---- the corrections ----
+
+void EntryIdList::QueryDelete(UInt32 index, bool follows, bool rules, Correction* s, EntryIdInfo* info) const {
+    const Pair& e = mp_entryIdList[index];
+    if (rules && Forward()) {
+        if (e.groupId == s->lastGroupId) {
+            if (mb_result && follows) --s->contentOffset;
+        } else {
+            s->contentOffset = 0;
+            if (mb_delGroupId) --s->groupOffset;
+        }
+    }
+    info->entryId = EntryId{m_category, e.groupId + static_cast<UInt32>(s->groupOffset),
+                            e.contentId + static_cast<UInt32>(s->contentOffset)};
+}
+
+void EntryIdList::QueryCopy(UInt32 index, bool follows, bool rules, Correction* s, EntryIdInfo* info) const {
+    const Pair& e = mp_entryIdList[index];
+    const EntryId& d = m_dstEntryId;
+    if (rules && (!Forward() || follows)) ++s->handledCount;
+    if (rules && m_category == d.entryType) {
+        if (e.groupId != s->lastGroupId) s->contentOffset = 0;
+        if (e.groupId == d.groupId) s->contentOffset = e.contentId >= d.contentId ? s->handledCount : 0;
+    }
+    info->entryId = EntryId{m_category, e.groupId, e.contentId + static_cast<UInt32>(s->contentOffset)};
+    info->dstEntryId = EntryId{d.entryType, d.groupId,
+                               Forward() ? d.contentId + static_cast<UInt32>(s->handledCount) : d.contentId};
+}
+
+void EntryIdList::QueryMove(UInt32 index, bool follows, bool rules, Correction* s, EntryIdInfo* info) const {
+    const Pair& e = mp_entryIdList[index];
+    const EntryId& d = m_dstEntryId;
+    const bool forward = Forward();
+    const bool sameCategory = m_category == d.entryType;
+    auto out = [&] {
+        info->entryId = EntryId{m_category, e.groupId + static_cast<UInt32>(s->groupOffset),
+                                e.contentId + static_cast<UInt32>(s->contentOffset)};
+        info->dstEntryId = EntryId{d.entryType, d.groupId + static_cast<UInt32>(s->dstGroupOffset),
+                                   d.contentId + static_cast<UInt32>(s->dstContentOffset)};
+    };
+    if (!rules) {
+        out();
+        return;
+    }
+    if (!forward || follows) ++s->handledCount;
+    if (e.groupId != s->lastGroupId) s->runOffset = 0;
+    if (mb_delGroupId) {
+        if (!forward) {
+            if (sameCategory && s->lastGroupId < d.groupId) --s->dstGroupOffset;
+        } else if (follows) {
+            --s->groupOffset;
+            if (sameCategory && s->lastGroupId < d.groupId) --s->dstGroupOffset;
+        }
+    }
+    auto nextInDstBelow = [&] {
+        return index + 1 < m_entryIdNum && mp_entryIdList[index + 1].groupId == d.groupId &&
+               mp_entryIdList[index + 1].contentId < d.contentId;
+    };
+    auto previousInDst = [&](bool below) {
+        if (index == 0) return false;
+        const Pair& p = mp_entryIdList[index - 1];
+        return p.groupId == d.groupId && (below ? p.contentId < d.contentId : p.contentId >= d.contentId);
+    };
+    if (!sameCategory) {
+        if (!forward) {
+            s->contentOffset = 0;
+        } else {
+            if (e.groupId == s->lastGroupId && follows) --s->runOffset;
+            s->contentOffset = s->runOffset;
+            if (follows) ++s->dstContentOffset;
+        }
+    } else if (e.groupId != d.groupId) {
+        if (!forward) {
+            if (nextInDstBelow()) --s->dstContentOffset;
+            s->contentOffset = 0;
+        } else {
+            if (e.groupId == s->lastGroupId && follows) --s->runOffset;
+            if (!previousInDst(true) && follows) ++s->dstContentOffset;
+            s->contentOffset = s->runOffset;
+        }
+    } else if (!forward) {
+        if (e.contentId >= d.contentId) {
+            s->contentOffset = s->handledCount;
+        } else {
+            s->contentOffset = 0;
+            if (nextInDstBelow()) --s->dstContentOffset;
+        }
+    } else if (e.contentId >= d.contentId) {
+        s->contentOffset = 0;
+        if (previousInDst(false) && follows) ++s->dstContentOffset;
+    } else {
+        if (s->lastGroupId == d.groupId && follows) --s->runOffset;
+        s->contentOffset = s->runOffset;
+        s->dstContentOffset = s->handledCount + s->runOffset;
+    }
+    out();
+}
+
+// One next-entry query at an index with the given correction state.
+UInt32 EntryIdList::Query(Int64 index, bool lookAhead, Correction* s, EntryIdInfo* info) const {
+    if (m_operationType == OPERATION_PROTECT) return ER_INTERNAL_ERROR;
+    if (m_entryIdNum == 0) return ER_NOT_ENTRY;
+    if (index < 0 || index >= static_cast<Int64>(m_entryIdNum)) return ER_INDEX_OUTSIDE;
+    if (m_operationType != OPERATION_DELETE && !mb_result) return ER_BADARG;
+    std::memset(info, 0, sizeof *info);
+    const UInt32 i = static_cast<UInt32>(index);
+    const bool first = Forward() ? i == 0 : i + 1 == m_entryIdNum;
+    if (!first && s->handedOut && s->lastIndex == static_cast<Int32>(i)) {
+        *info = s->lastInfo;  // the entry handed out last, again: nothing changes
+        return 0;
+    }
+    const bool follows = lookAhead || !(m_nextGetIdx == 0 && mb_offset);
+    if (first) *s = Correction{};
+    switch (m_operationType) {
+    case OPERATION_DELETE: QueryDelete(i, follows, !first, s, info); break;
+    case OPERATION_COPY: QueryCopy(i, follows, !first, s, info); break;
+    default: QueryMove(i, follows, !first, s, info); break;
+    }
+    s->handedOut = true;
+    s->lastInfo = *info;
+    s->lastGroupId = mp_entryIdList[i].groupId;
+    s->lastContentId = mp_entryIdList[i].contentId;
+    s->lastIndex = static_cast<Int32>(i);
+    return 0;
+}
+
+UInt32 EntryIdList::GetNextEntryInfo(EntryIdInfo* info) {
+    if (info == nullptr) return ER_BADARG;
+    UInt32 rc = Query(m_nextGetIdx, false, &m_state, info);
+    mb_offset = false;
+    return rc;
+}
+
+UInt32 EntryIdList::GetDelEntryId(UInt32 offset, EntryIdInfo* info) {
+    if (m_operationType != OPERATION_DELETE) return ER_BADARG;
+    return GetCopyEntryId(offset, info);
+}
+
+UInt32 EntryIdList::GetCopyEntryId(UInt32 offset, EntryIdInfo* info) {
+    if (info == nullptr) return ER_BADARG;
+    Int64 target = IndexAt(offset);
+    if (target < 0) return ER_OUT_OF_RANGE;
+    // Walk from the cursor to the entry on a copy of the state: the list stays unchanged.
+    Correction scratch = m_state;
+    UInt32 rc = 0;
+    for (UInt32 k = 0; rc == 0 && k <= offset; ++k) rc = Query(IndexAt(k), k > 0, &scratch, info);
+    mb_offset = true;
+    return rc;
+}
+
+UInt32 EntryIdList::GetMoveEntryId(UInt32 offset, EntryIdInfo* info) { return GetCopyEntryId(offset, info); }
+
+UInt32 EntryIdList::SetResultInfo(UInt32 count, bool result, bool groupDeleted) {
+    if (count > GetRemainEntryNum()) return ER_OUT_OF_RANGE;
+    UInt32 remaining = count;
+    auto step = [this] { m_nextGetIdx += Forward() ? 1 : -1; };
+    if (!mb_offset && remaining > 0) {
+        step();
+        --remaining;
+    }
+    mb_result = result;
+    for (; remaining > 0; --remaining) {
+        mb_delGroupId = false;
+        if (m_operationType != OPERATION_PROTECT) {
+            EntryIdInfo scratch{};
+            Query(m_nextGetIdx, false, &m_state, &scratch);
+        }
+        step();
+    }
+    mb_offset = false;
+    mb_delGroupId = groupDeleted;
+    return 0;
+}
+
+UInt32 EntryIdList::GetEntryId(UInt32 index, EntryId* entry) const {
+    if (entry == nullptr || mp_entryIdList == nullptr || index >= m_entryIdNum) return ER_OUT_OF_RANGE;
+    *entry = EntryId{m_category, mp_entryIdList[index].groupId, mp_entryIdList[index].contentId};
+    return 0;
+}
+
+UInt32 EntryIdList::GetRemainEntryNum() const {
+    if (Forward()) return m_nextGetIdx >= m_entryIdNum ? 0 : m_entryIdNum - static_cast<UInt32>(m_nextGetIdx);
+    return m_nextGetIdx < 0 || m_entryIdNum == 0 ? 0 : static_cast<UInt32>(m_nextGetIdx) + 1;
+}
+
+UInt32 EntryIdList::GetCategory(UInt32 source) const {
+    if (source != 0) return m_category;
+    if (m_operationType == OPERATION_COPY || m_operationType == OPERATION_MOVE) return m_dstEntryId.entryType;
+    return m_category;
+}
+
+int EntryIdList::IsSequenceEntryId(UInt32 offset) const {
+    Int64 index = IndexAt(offset);
+    if (index < 0) return 0;
+    Int64 other = Forward() ? index + 1 : index - 1;
+    if (other < 0 || other >= static_cast<Int64>(m_entryIdNum)) return 0;
+    const Pair& a = mp_entryIdList[Forward() ? index : other];
+    const Pair& b = mp_entryIdList[Forward() ? other : index];
+    return a.groupId == b.groupId && b.contentId == a.contentId + 1 ? 1 : 0;
+}
