@@ -34,7 +34,7 @@ UInt32 dfs_DefHandleOutWord(void*, UInt32, UInt32*) { return dfs::ER_NOT_SUPPORT
 UInt32 dfs_DefOutWord(void*, UInt32*) { return dfs::ER_NOT_SUPPORTED; }
 UInt32 dfs_DefOut64(void*, UInt64*) { return dfs::ER_NOT_SUPPORTED; }
 UInt32 dfs_DefGetFormatTime(const char*, UInt16, UInt32, UInt32*) { return dfs::ER_NOT_SUPPORTED; }
-UInt32 dfs_DefSeamless(void*, UInt32, UInt32) { return dfs::ER_NOT_SUPPORTED; }
+UInt32 dfs_DefSeamless(void*, uintptr_t, uintptr_t) { return dfs::ER_NOT_SUPPORTED; }
 UInt32 dfs_DefTell(void*, UInt32, UInt64*) { return dfs::ER_NOT_SUPPORTED; }
 UInt32 dfs_DefVolumeInfo(void*, dfs_Global::VolumeInfo*) { return dfs::ER_NOT_SUPPORTED; }
 UInt32 dfs_DefOutRecord(void*, void*) { return dfs::ER_NOT_SUPPORTED; }

@@ -64,7 +64,7 @@ UInt32 dfs_DefHandleOutWord(void*, UInt32, UInt32*);
 UInt32 dfs_DefOutWord(void*, UInt32*);
 UInt32 dfs_DefOut64(void*, UInt64*);
 UInt32 dfs_DefGetFormatTime(const char*, UInt16, UInt32, UInt32*);
-UInt32 dfs_DefSeamless(void*, UInt32, UInt32);
+UInt32 dfs_DefSeamless(void*, uintptr_t, uintptr_t);
 UInt32 dfs_DefTell(void*, UInt32, UInt64*);
 UInt32 dfs_DefVolumeInfo(void*, dfs_Global::VolumeInfo*);
 UInt32 dfs_DefOutRecord(void*, void*);
@@ -138,7 +138,8 @@ struct dfs_FTableRow {
     dfs_FpAny fpGetPlusVRSpaceSize = dfs_NotSupported;
     dfs_FpAny fpGetQuickCreatableFileCount = dfs_NotSupported;
     UInt32 (*fpGetRemainCalcParameters)(void*, UInt32*) = dfs_DefOutWord;
-    UInt32 (*fpGetSeamlessStatus)(void*, UInt32, UInt32) = dfs_DefSeamless;
+    // (handle or 0, address of the status word): the caller's two arguments in reverse order.
+    UInt32 (*fpGetSeamlessStatus)(void*, uintptr_t, uintptr_t) = dfs_DefSeamless;
     UInt32 (*fpTell)(void*, UInt32, UInt64*) = dfs_DefTell;
     dfs_FpAny fpGetSkipErrorInfo = dfs_NotSupported;
     dfs_FpAny fpGetUnfinalizeTime = dfs_NotSupported;

@@ -962,12 +962,13 @@ UInt32 fatGetRemainCalcParameters(void* ctx, UInt32* out) {
     return 0;
 }
 
-UInt32 fatGetSeamlessStatus(void* ctx, UInt32 a, UInt32) {
+// A FAT medium can always go on seamlessly: the status word is 1, for any handle.
+UInt32 fatGetSeamlessStatus(void* ctx, uintptr_t, uintptr_t status) {
     FatContext* c = fat_ctx(ctx);
     if (c == nullptr) return dfs::ER_INVALID_PARAMETER;
     UInt32 hook = fat_hook(c, nullptr);
     if (hook != 0) return hook;
-    if (a != 0) *reinterpret_cast<UInt32*>(static_cast<uintptr_t>(a)) = 1;
+    if (status != 0) *reinterpret_cast<UInt32*>(status) = 1;
     return 0;
 }
 

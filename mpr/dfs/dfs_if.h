@@ -121,6 +121,8 @@ public:
     UInt32 Unfinalize();
     UInt32 GetFinalizeTime(UInt32 times[3]);
     UInt32 GetUnfinalizeTime(UInt32 times[2]);
+    // (address of the status word, handle or 0): the word becomes 1 where a recording can go on
+    // seamlessly; a medium without the query answers "not supported".
     UInt32 GetSeamlessStatus(uintptr_t first, uintptr_t second);
     UInt32 SetSeamlessFile(const char* name);
     UInt32 SetSeamlessFile(UInt32 handle);

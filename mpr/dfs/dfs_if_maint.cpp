@@ -141,7 +141,7 @@ UInt32 dfs_If::GetUnfinalizeTime(UInt32 times[2]) {
 
 UInt32 dfs_If::GetSeamlessStatus(uintptr_t first, uintptr_t second) {
     return Run(dfs::kGetSeamlessStatus, [&](dfs_Core& c) {
-        return c.mp_fTable->fpGetSeamlessStatus(c.mp_backEnd, static_cast<UInt32>(second), static_cast<UInt32>(first));
+        return c.mp_fTable->fpGetSeamlessStatus(c.mp_backEnd, second, first);
     });
 }
 

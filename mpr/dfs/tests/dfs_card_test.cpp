@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "mpr/dfs/dfs_debug.h"
@@ -98,6 +99,21 @@ TEST_F(DfsFiles, OpenModes) {
     EXPECT_EQ(dfs->GetCore()->GetOpenCount(), 0u);
     EXPECT_EQ(dfs->Open("\\ABCDEFGHI.JKL", 1, &h), 0xE810001u) << "13 characters, before any Fsys call";
     EXPECT_EQ(dfs->Open("\\MISSING.TXT", 1, &h), 0xEF00001u);
+}
+
+// The status word may lie anywhere in the caller's memory: its whole address reaches the back
+// end (a heap word of a 64-bit process lies above 4 GiB).
+TEST_F(DfsFiles, TheSeamlessStatusReachesTheCallersWord) {
+    auto status = std::make_unique<UInt32>(7);
+    EXPECT_EQ(dfs->GetSeamlessStatus(reinterpret_cast<uintptr_t>(status.get()), 0), 0u);
+    EXPECT_EQ(*status, 1u);
+    *status = 7;
+    UInt32 h = 0;
+    ASSERT_EQ(dfs->Open("\\S.MTS", 0x26, &h), 0u);
+    EXPECT_EQ(dfs->GetSeamlessStatus(reinterpret_cast<uintptr_t>(status.get()), h), 0u);
+    EXPECT_EQ(*status, 1u) << "for an open file too";
+    EXPECT_EQ(dfs->Close(h, 0), 0u);
+    EXPECT_EQ(dfs->GetSeamlessStatus(0, 0), 0u) << "no word: nothing written";
 }
 
 TEST_F(DfsFiles, ReadSeekAndTheCurrentDirectory) {
