@@ -31,9 +31,9 @@ TEST(ByteOrder, LayoutsReadsAndArithmeticAtAnyAddress) {
     EXPECT_EQ(ByteOrder_ReadLE64(p), 0x1122334455667788ULL);
     ByteOrder_WriteLE32(p, 0xA1B2C3D4);
     ByteOrder_Swap32(p);
-    EXPECT_EQ(ByteOrder_ReadBE32(p), 0xD4C3B2A1u);
+    EXPECT_EQ(ByteOrder_ReadBE32(p), 0xA1B2C3D4u) << "the little-endian bytes reversed";
     ByteOrder_Swap16(p);
-    EXPECT_EQ(ByteOrder_ReadLE16(p), 0xD4C3u);
+    EXPECT_EQ(ByteOrder_ReadLE16(p), 0xA1B2u);
 
     ByteOrder_WriteLE16(p, 0xFFFF);
     EXPECT_EQ(ByteOrder_ReadLE16(ByteOrder_AddLE16(p, 1)), 0u);
