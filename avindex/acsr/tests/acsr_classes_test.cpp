@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 TEST(AviAcsrClasses, EachOperationNotBuiltAnswersInternalFailure) {
@@ -12,7 +13,7 @@ TEST(AviAcsrClasses, EachOperationNotBuiltAnswersInternalFailure) {
     CS_AviFlashIf objFlashIf;
     CS_AviMilliStopWatch objMilliStopWatch;
     CS_AviMicroStopWatch objMicroStopWatch;
-    CS_AviSetDef objSetDef;
+    CS_VxAviDscDef objSetDef;
     objMainState.Init();
     EXPECT_EQ(objMainState.GetState(), INT_ERCD_INTERNAL) << "CS_AviMainState::GetState";
     objMainState.SetState({});
@@ -85,8 +86,6 @@ TEST(AviAcsrClasses, EachOperationNotBuiltAnswersInternalFailure) {
     EXPECT_EQ(objMilliStopWatch.GetStartTime(), INT_ERCD_INTERNAL) << "CS_AviMilliStopWatch::GetStartTime";
     objMicroStopWatch.Start({});
     objSetDef.Init({});
-    EXPECT_EQ(objSetDef.GetOwnerId(), INT_ERCD_INTERNAL) << "CS_AviSetDef::GetOwnerId";
-    EXPECT_EQ(objSetDef.GetProfDefCount(), INT_ERCD_INTERNAL) << "CS_AviSetDef::GetProfDefCount";
     EXPECT_EQ(objSetDef.GetProfDef({}), nullptr) << "CS_AviSetDef::GetProfDef";
     EXPECT_EQ(objSetDef.GetProfDefKind({}), INT_ERCD_INTERNAL) << "CS_AviSetDef::GetProfDefKind";
     EXPECT_EQ(objSetDef.GetPropFileSize(), INT_ERCD_INTERNAL) << "CS_AviSetDef::GetPropFileSize";
@@ -149,8 +148,45 @@ TEST(AviAcsrClasses, ErrorTestsAndTheLogIdOfADeviceType) {
     EXPECT_FALSE(CS_AviIsLibError(0x1017));
     EXPECT_EQ(CS_AviToIntErrCd(0), 0u);
     EXPECT_EQ(CS_AviToIntErrCd(0x1025), INT_ERCD_INTERNAL);
-    CS_AviSetDef setDef;
-    EXPECT_EQ(setDef.GetManagedContCateFlags(), 0u);
+}
+
+TEST(AviAcsrClasses, ASetDefinitionTakesTheFileIdOfItsOwnerFromItsMediumsTable) {
+    CS_FlashAviDscDef flash;
+    flash.Init(0x061F);
+    EXPECT_EQ(flash.GetOwnerId(), 0x061Fu);
+    EXPECT_EQ(flash.GetProfDefCount(), 45u);
+    const uint8_t id[12] = {0x5E, 0x47, 0xD3, 0x8F, 0x31, 0x8C, 0x46, 0x22, 0x85, 0x70, 0x8F, 0xDE};
+    EXPECT_EQ(std::memcmp(flash.GetAvIndexFileId12B(), id, 12), 0);
+    CS_FlashAviDscDef other;
+    other.Init(0x0623);  // only in the card's table
+    const uint8_t none[12] = {};
+    EXPECT_EQ(std::memcmp(other.GetAvIndexFileId12B(), none, 12), 0);
+    CS_VxAviDscDef card;
+    EXPECT_EQ(card.GetSetCount(), 4u);
+    EXPECT_EQ(card.GetSet(3)->ownerId, 0x0624);
+    card.Init(0x0623);
+    EXPECT_EQ(card.GetAvIndexFileId12B()[0], 0xD4);
+    struct Table {
+        CS_AviSetDef* def;
+        uint32_t count;
+        uint16_t first, last;
+    };
+    CS_VxAviSetDef vx;
+    CS_UsbStorageAviSetDef usb;
+    CS_FlashAviSetDef flashSet;
+    CS_HddAviSetDef hdd;
+    CS_SsdAviSetDef ssd;
+    const Table tables[] = {{&flash, 2, 0x0613, 0x061F}, {&vx, 18, 0x0609, 0x0628},     {&usb, 18, 0x0609, 0x0628},
+                            {&flashSet, 9, 0x0608, 0x0628}, {&hdd, 7, 0x0608, 0x0626}, {&ssd, 8, 0x0608, 0x0626}};
+    for (const Table& t : tables) {
+        ASSERT_EQ(t.def->GetSetCount(), t.count);
+        EXPECT_EQ(t.def->GetSet(0)->ownerId, t.first);
+        EXPECT_EQ(t.def->GetSet(t.count - 1)->ownerId, t.last);
+        for (uint32_t i = 0; i < t.count; ++i) EXPECT_NE(t.def->GetSet(i)->ownerId, 0xFFFF) << "a row of every owner id";
+    }
+    EXPECT_EQ(hdd.GetManagedContCateFlags(), 0xE0000000u);
+    EXPECT_EQ(ssd.GetManagedContCateFlags(), 0xE0000000u);
+    EXPECT_EQ(usb.GetManagedContCateFlags(), 0xC0000000u);
 }
 
 TEST(AviAcsrClasses, EachMediumManagesItsCategoriesAndTheMarkerFilesHaveTheirPaths) {

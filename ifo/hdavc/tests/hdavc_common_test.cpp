@@ -7,8 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "flashbackup/backupmgr/backup_mgr.h"
-#include "flashbackup/engine/tests/flash_machine.h"
+#include "flashbackup/backupmgr/tests/manager_on_flash.h"
 #include "ifo/hdavc/CMN/hdavc_backup.h"
 #include "ifo/hdavc/CMN/hdavc_config.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
@@ -245,30 +244,19 @@ TEST(HdavcNames, AnAttachedImageReadsBigEndianAndRefusesToRunPastItsEnds) {
 }
 
 // The packs go to the AVCHD user's sector file of the memory card on the simulated flash,
-// made by the backup manager's base data (the user's own base data is none here).
-namespace {
-
-UInt32 hdavc_no_base_data(void*) { return 0; }
-
-class HdavcPacks : public fbtest::FlashMachine {
+// made by the backup manager's base data.
+class HdavcPacks : public ::testing::Test {
 protected:
     void SetUp() override {
-        FlashMachine::SetUp();
+        testkit::fresh_machine("hdavc-packs");
         ASSERT_EQ(Bkup_init(), 0);
         ASSERT_EQ(Bkup_start(), 0);
-        ASSERT_EQ(FlashLib::Init(), 0u);
-        BackupMgr::ForcedClearAllSectors();
-        BackupMgr::Init();
-        ASSERT_EQ(BackupMgr::EntryWriteBaseDataFunction(16, &hdavc_no_base_data, nullptr, 3), 0u);
-        ASSERT_EQ(BackupMgr::InitBackupData(4, 3), 0u);
+        m_backup.Start({{16, 3}}, {{4, 3}});
     }
-    void TearDown() override {
-        BackupMgr::DeleteWriteBaseDataFunction(16, 3);
-        FlashMachine::TearDown();
-    }
+    void TearDown() override { m_backup.Stop(); }
+    sys::AttachThread m_attach;
+    backuptest::ManagerOnFlash m_backup;
 };
-
-}  // namespace
 
 TEST_F(HdavcPacks, PacksAreWrittenThroughTheSerialisationAndReadBackAsImages) {
     hdAvcIfo_File file(2);  // memory card: media id 3

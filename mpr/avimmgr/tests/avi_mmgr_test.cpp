@@ -10,7 +10,7 @@
 
 #include "flashbackup/backupmgr/backup_mgr.h"
 #include "flashbackup/engine/dfb_mcmd.h"
-#include "flashbackup/engine/tests/flash_machine.h"
+#include "flashbackup/backupmgr/tests/manager_on_flash.h"
 #include "fs/fsys/fsys.h"
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "ifo/hdavc/hdavc_sequence.h"
@@ -74,29 +74,17 @@ AviMMgr::InitParam avi_test_param(UInt32 deviceType) {
     return p;
 }
 
-// The users of the card's backup journals register no base data of their own here.
-UInt32 avi_test_no_base_data(void*) { return 0; }
-constexpr UInt32 kAviTestBackupUsers[] = {0x10, 4, 0x21, 0x20};
-
 class AviMMgrCard : public dfstest::CardTest {
 protected:
     void SetUp() override { MMgrCtrlState::Init(); }
     void TearDown() override {
         delete mp_mmgr;
         mp_mmgr = nullptr;
-        if (m_flash.loaded) {
-            for (UInt32 user : kAviTestBackupUsers) BackupMgr::DeleteWriteBaseDataFunction(user, 3);
-        }
-        m_flash.remove();
+        m_backup.Stop();
         CardTest::TearDown();
     }
     // The flash backup with the card's journal users registered (after StartCard).
-    void StartBackup() {
-        m_flash.add();
-        BackupMgr::ForcedClearAllSectors();
-        BackupMgr::Init();
-        for (UInt32 user : kAviTestBackupUsers) BackupMgr::EntryWriteBaseDataFunction(user, &avi_test_no_base_data, nullptr, 3);
-    }
+    void StartBackup() { m_backup.Start({{0x10, 3}, {4, 3}, {0x21, 3}, {0x20, 3}}); }
     // Packs until the user's journal has grown past its base limit.
     void FillPastBase(UInt32 user) {
         static std::vector<UInt8> data(0x4F000, 0x3C);
@@ -123,7 +111,7 @@ protected:
         DVDFlashBackup_Mcmd::m_nextWriteCrashFlag = false;
         ASSERT_EQ(BackupMgr::GetSectorStatus(0x10, 3), BackupMgr::kSectorState);
     }
-    fbtest::BackupFlash m_flash;
+    backuptest::ManagerOnFlash m_backup;
     AviMMgr* Made(UInt32 deviceType) {
         mp_mmgr = new AviMMgr();
         AviMMgr::InitParam p = avi_test_param(deviceType);
