@@ -437,37 +437,42 @@ UInt32 BackupMgr::ReadFirstPackData(UInt32 userId, UInt32 mediaId, UInt8* dataId
 
 // ---- queries ------------------------------------------------------------------------------------
 
+namespace {
+
+// The sector information of a user's open, usable sector file.
+UInt32 backup_usable_info(UInt32 userId, UInt32 mediaId, FlashSectorInfo* info, bool needHandle) {
+    UInt32 handle = 0;
+    UInt32 rc = BackupMgr::GetSectorHandleFromUserIDAndMediaID(userId, mediaId, &handle);
+    if (rc != 0) return rc;
+    if (needHandle && handle == 0) return BackupMgr::kNoSector;
+    rc = BackupMgr::GetSectorInfo(handle, info, false);
+    if (rc != 0) return rc;
+    if (!usable(info->status)) {
+        M::ErrorPrintLn("  Sector status invalid 0x%04x", info->status);
+        return BackupMgr::kSectorState;
+    }
+    return 0;
+}
+
+}  // namespace
+
 UInt32 BackupMgr::GetRemainSize(UInt32 userId, UInt32 mediaId, UInt32* remain, UInt32* validSize, UInt32* baseLimit) {
     if (remain != nullptr) *remain = 0;
-    UInt32 handle = 0;
-    UInt32 rc = GetSectorHandleFromUserIDAndMediaID(userId, mediaId, &handle);
-    if (rc != 0) return rc;
-    if (handle == 0) return kNoSector;
     FlashSectorInfo info{};
-    rc = GetSectorInfo(handle, &info, false);
+    UInt32 rc = backup_usable_info(userId, mediaId, &info, true);
     if (rc != 0) return rc;
-    if (!usable(info.status)) {
-        M::ErrorPrintLn("  Sector status invalid 0x%04x", info.status);
-        return kSectorState;
-    }
     if (remain != nullptr) *remain = info.freeDataSize;
     if (validSize != nullptr) *validSize = info.validDataSize;
     if (baseLimit != nullptr) *baseLimit = info.baseLimitSize;
     return 0;
 }
 
+// A sector without a file answers the null handle's code (0x10100009).
 UInt32 BackupMgr::GetBaseOverFlag(UInt32 userId, UInt32 mediaId, UInt8* flag) {
     if (flag != nullptr) *flag = 0;
-    UInt32 handle = 0;
-    UInt32 rc = GetSectorHandleFromUserIDAndMediaID(userId, mediaId, &handle);
-    if (rc != 0) return rc;
     FlashSectorInfo info{};
-    rc = GetSectorInfo(handle, &info, false);
+    UInt32 rc = backup_usable_info(userId, mediaId, &info, false);
     if (rc != 0) return rc;
-    if (!usable(info.status)) {
-        M::ErrorPrintLn("  Sector status invalid 0x%04x", info.status);
-        return kSectorState;
-    }
     if (flag != nullptr) *flag = info.baseOverFlag;
     return 0;
 }

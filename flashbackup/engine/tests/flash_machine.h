@@ -106,6 +106,18 @@ protected:
         Load();
     }
 
+    // The flash as it stood when power was cut at operation `cut` (1 = the first) of a
+    // journal taken from `base`: the ones before it whole, that one torn. The engine and
+    // the driver are gone; Load() brings the driver back.
+    void CutAt(const sim::onenand::Snapshot& base, const std::vector<sim::onenand::Op>& journal, uint64_t cut) {
+        FlashLib::Abandon();
+        if (m_loaded) klib::rmmod("corehub2_drv");
+        m_loaded = false;
+        sim::onenand::restore(base);
+        for (uint64_t i = 0; i + 1 < cut; ++i) sim::onenand::apply(journal[i], false);
+        sim::onenand::apply(journal[cut - 1], true);
+    }
+
     int StartEngine() {
         Int32 b = 0, s = 0, z = 0;
         return DvdFlashBackupLib::Init(&b, &s, &z);
