@@ -8,11 +8,14 @@
 #include "flashbackup/backuplib/backup_lib.h"
 #include "flashbackup/backupmgr/backup_mgr.h"
 #include "flashbackup/store/flash_lib.h"
+#include "mpr/utils/mpr_util_lock.h"
 #include "mpr/utils/mpr_util_str.h"
+#include "mpr/utils/mpr_util_thread.h"
 
 namespace {
 
 constexpr UInt32 kConsoleSwitchItem = 0x01016A00;
+constexpr ThreadInfo::Tid kTestThreadTid = 30;
 
 bool fbm_error_on() { return BackupMgr_Mcmd::m_errorFlg || BackupMgr_Mcmd::m_debugFlg; }
 
@@ -432,6 +435,52 @@ int fbm_drwbi(long argc, char** argv) {
 
 UInt32 g_testMediaVx = 3, g_testMediaHdd = 2;
 
+// The read/write buffer test threads: each polls its command word every millisecond and
+// keeps its own pack handle; -1 ends it.
+struct FbmTestThread {
+    std::atomic<Int32>* command;
+    UInt32 user, medium;
+    int kind;  // 1 and 2 read on command 3, 2 prints the first pack too; 3 and 4 hold a second
+    MprUtil_Thread* thread;
+};
+FbmTestThread g_testThreads[4] = {{&M::g_test1ThreadCmd, 1, 1, 1, nullptr},
+                                  {&M::g_test2ThreadCmd, 48, 1, 2, nullptr},
+                                  {&M::g_test3ThreadCmd, 4, 3, 3, nullptr},
+                                  {&M::g_test4ThreadCmd, 33, 3, 4, nullptr}};
+
+int fbm_test_thread(void* argument) {
+    FbmTestThread& t = *static_cast<FbmTestThread*>(argument);
+    BackupPackHandle handle;
+    UInt8 id = 0;
+    const UInt8* payload = nullptr;
+    UInt32 length = 0, last = 1;
+    for (;;) {
+        Int32 command = t.command->exchange(0);
+        if (command == -1) break;
+        if (command == 1) {
+            last = B::ReadFirstPackData(t.user, t.medium, &id, &payload, &length, &handle);
+            if (t.kind == 2 && last == 0) B::PrintPack(handle.readPoint, t.user, id, length, payload, 10);
+            if (t.kind >= 3) {
+                MprUtil_SleepMs(1000);
+                B::FreeReadPackBuffer(&handle);
+            }
+        } else if (command == 2 && t.kind <= 2) {
+            B::FreeReadPackBuffer(&handle);
+        } else if (command == 3 && t.kind <= 3) {
+            while (last == 0) {
+                last = B::ReadNextPackData(&handle, &id, &payload, &length);
+                if (last == 0) B::PrintPack(handle.readPoint, t.user, id, length, payload, 10);
+                B::FreeReadPackBuffer(&handle);
+            }
+        } else if (command == 99 && t.kind == 4) {
+            B::EndDoubleCache();
+        }
+        MprUtil_SleepMs(1);
+    }
+    B::FreeReadPackBuffer(&handle);
+    return 0;
+}
+
 int fbm_ltc(long argc, char** argv) {
     echo(argc, argv);
     if (argc < 2) {
@@ -501,6 +550,67 @@ int fbm_ltc(long argc, char** argv) {
     case 7:
         B::EndDoubleCache();
         M::MCmdPrintLn("LTC_07 \"EndDoubleCache\"[%d]", rc);
+        break;
+    case 8:
+        M::MCmdPrintLn("LTC_08 Read Write Buffer test Thread start");
+        for (FbmTestThread& t : g_testThreads) {
+            if (t.thread != nullptr) continue;
+            t.command->store(0);
+            t.thread = new (std::nothrow) MprUtil_Thread(fbm_test_thread, &t, kTestThreadTid);
+            if (t.thread != nullptr && t.thread->Start() != 0) {
+                delete t.thread;
+                t.thread = nullptr;
+            }
+        }
+        M::MCmdPrintLn("LTC_08 ");
+        break;
+    case 9: {
+        if (argc < 3) {
+            M::MCmdPrintLn("fbm ltc [module number] [parameter1]....");
+            return 0;
+        }
+        UInt32 test = dec(argv[2]);
+        M::MCmdPrintLn("[FBM] LocalTest9 => rw buffer test[%d]", test);
+        const Int32 none = 0;
+        Int32 commands[4] = {none, none, none, none};
+        bool known = true;
+        switch (test) {
+        case 1:
+            M::MCmdPrintLn(" 3 users ReadFirstPackData -> 1000msec sleep -> FreeReadPackbuffer 3 ");
+            commands[0] = commands[1] = commands[2] = 1;
+            break;
+        case 2:
+            M::MCmdPrintLn(" FreeReadPackBuffer 1 2");
+            commands[0] = commands[1] = 2;
+            break;
+        case 3:
+            M::MCmdPrintLn(" ReadNextPackData 1 2 3");
+            commands[0] = commands[1] = commands[2] = 3;
+            break;
+        case 99:
+            M::MCmdPrintLn(" EndDoubleCache");
+            commands[3] = 99;
+            break;
+        default:
+            M::MCmdPrintLn("      LocalTest9 => Unknown Number");
+            known = false;
+            break;
+        }
+        for (int i = 0; known && i < 4; ++i) {
+            if (commands[i] != none || test == 1) g_testThreads[i].command->store(commands[i]);
+        }
+        M::MCmdPrintLn("LTC_09 ");
+        break;
+    }
+    case 10:
+        for (FbmTestThread& t : g_testThreads) t.command->store(-1);
+        for (FbmTestThread& t : g_testThreads) {
+            if (t.thread == nullptr) continue;
+            t.thread->Join();
+            delete t.thread;
+            t.thread = nullptr;
+        }
+        M::MCmdPrintLn("LTC_10 ");
         break;
     case 11: M::MCmdPrintLn("LTC_11 "); break;
     case 12: M::MCmdPrintLn("LTC_12 "); break;

@@ -9,6 +9,7 @@
 
 #include "flashbackup/backupmgr/backup_mgr.h"
 #include "flashbackup/engine/tests/flash_machine.h"
+#include "mpr/utils/mpr_util_lock.h"
 #include "mpr/utils/tests/console_fixture.h"
 #include "platform/bkup/bkup.h"
 #include "sim/monitor/monitor_link.h"
@@ -425,6 +426,22 @@ TEST_F(FbmConsole, TheTestUsersBaseDataReadsBackAfterARestart) {
     EXPECT_EQ(FlashLib::CheckExistFile(33), 69u);
     Run("FBM Destroy 3 2 6");
     EXPECT_NE(FlashLib::CheckExistFile(33), 69u);
+}
+
+// The buffer test threads share the one read/write buffer: each waits for it in turn, and
+// all of them have ended and given it back after the end command.
+TEST_F(FbmConsole, TheBufferTestThreadsTakeTheBufferInTurnAndEnd) {
+    EXPECT_NE(Run("FBM LTC 8").find("LTC_08 Read Write Buffer test Thread start"), std::string::npos);
+    EXPECT_NE(Run("FBM LTC 9 1").find(" 3 users ReadFirstPackData -> 1000msec sleep -> FreeReadPackbuffer 3 "),
+              std::string::npos);
+    EXPECT_NE(Run("FBM LTC 9 2").find(" FreeReadPackBuffer 1 2"), std::string::npos);
+    MprUtil_SleepMs(3000);
+    std::string buffers = Run("FBM DRWBI");
+    EXPECT_NE(buffers.find("[FBM]m_rwBufferInfo[0]"), std::string::npos) << buffers;
+    EXPECT_EQ(buffers.find("handle information"), std::string::npos) << "every buffer given back\n" << buffers;
+    EXPECT_NE(Run("FBM LTC 9 7").find("      LocalTest9 => Unknown Number"), std::string::npos);
+    EXPECT_NE(Run("FBM LTC 10").find("LTC_10 "), std::string::npos);
+    EXPECT_EQ(BackupMgr::m_rwBufferInfo[0].holder.load(), nullptr);
 }
 
 }  // namespace
