@@ -423,6 +423,14 @@ TEST_F(FbmConsole, TheTestUsersBaseDataReadsBackAfterARestart) {
         std::string out = Run(l.command);
         EXPECT_NE(out.find(l.shows), std::string::npos) << l.command << "\n" << out;
     }
+    // A refusal leaves both event records: the pack (user, data ID, length) and the
+    // result. The AVCHD user has no file on the HDD here: that refuses first.
+    EXPECT_NE(Run("FBM WritePack 4 2 1 101").find("WritePack error"), std::string::npos);
+    std::string records = Run("LOG Print 16");
+    EXPECT_NE(records.find("  1F  5002 0010 0001 0065 "), std::string::npos) << records;
+    EXPECT_NE(records.find("  1F  5003 0000 1010 0001 "), std::string::npos) << records;
+    EXPECT_NE(records.find("  1F  5002 0004 0001 0065 "), std::string::npos) << records;
+    EXPECT_NE(records.find("  1F  5003 0000 0000 0001 "), std::string::npos) << "the odd length\n" << records;
     EXPECT_EQ(FlashLib::CheckExistFile(33), 69u);
     Run("FBM Destroy 3 2 6");
     EXPECT_NE(FlashLib::CheckExistFile(33), 69u);
