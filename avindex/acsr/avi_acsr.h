@@ -44,8 +44,8 @@ constexpr uint32_t INT_ERCD_NOT_IMPLEMENTED = 0x210B;  // a file operation witho
 constexpr uint32_t CS_AVI_FILE_ERR_PARAM = 0x1017;  // an open mode or seek origin out of range
 
 // Code tests and conversions between the library's codes, the media core's file results
-// and the internal codes. Not built yet: the three table conversions give
-// INT_ERCD_INTERNAL for any code but 0.
+// and the internal codes: a library result or file code into an internal code, and the
+// table between file results and the library's file codes (0x2116: no row).
 bool CS_IsAviError(uint32_t code);
 // A library code of the file interface's range: (code & 0xFF00) is 0x2000 or 0x2100.
 bool CS_AviIsLibError(uint32_t code);

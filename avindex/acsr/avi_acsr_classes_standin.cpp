@@ -169,12 +169,6 @@ const char* CS_AviMonTable::GetIntErrText(uint32_t) { return ""; }
 const char* CS_AviMonTable::GetParamText(uint32_t) { return ""; }
 
 
-bool CS_IsAviError(uint32_t code) { return code != 0; }
-bool CS_AviIsLibError(uint32_t code) { return (code & 0xFF00) == 0x2000 || (code & 0xFF00) == 0x2100; }
-uint32_t CS_AviToIntErrCd(uint32_t code) { return code == 0 ? 0 : INT_ERCD_INTERNAL; }
-uint32_t CS_AviLibErrToFileErr(uint32_t code) { return code == 0 ? 0 : INT_ERCD_INTERNAL; }
-uint32_t CS_AviFileErrToLibErr(uint32_t code) { return code == 0 ? 0 : INT_ERCD_INTERNAL; }
-uint32_t CS_AviFileErrToIntErrCd(uint32_t code) { return code == 0 ? 0 : INT_ERCD_INTERNAL; }
 
 uint32_t CS_AviMainState::CheckIdleModeState(uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviMainState::CheckEditorModeState(uint32_t) { return INT_ERCD_INTERNAL; }

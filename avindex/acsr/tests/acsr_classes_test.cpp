@@ -146,8 +146,26 @@ TEST(AviAcsrClasses, ErrorTestsAndTheLogIdOfADeviceType) {
     EXPECT_TRUE(CS_AviIsLibError(0x2109));
     EXPECT_TRUE(CS_AviIsLibError(0x2001));
     EXPECT_FALSE(CS_AviIsLibError(0x1017));
-    EXPECT_EQ(CS_AviToIntErrCd(0), 0u);
-    EXPECT_EQ(CS_AviToIntErrCd(0x1025), INT_ERCD_INTERNAL);
+    const uint32_t conversions[][2] = {
+        {0, 0},          {0x1006, 0x208},  {0x100A, 0x208}, {0x1007, 0x603}, {0x8003, 0x605}, {0x1017, 0x202},
+        {0x1011, 0x60A}, {0x8010, 0x604}, {0x1023, 0x20B}, {0x1024, 0x609}, {0x1025, 0x201}, {0x1026, 0x20A},
+        {0x2004, 0x208}, {0x2003, 0x201}, {0x2103, 0x2103}, {0x2104, 0x20A}, {0x12109, 0x20A} /* a library code without a row is no success */, {0x2116, 0x20A}};
+    for (const auto& c : conversions) EXPECT_EQ(CS_AviToIntErrCd(c[0]), c[1]) << std::hex << c[0];
+    EXPECT_TRUE(CS_IsAviError(0x80000000));
+    // The file-result table both ways: runs, the gaps at 0x200E and 0x2029, no row.
+    const uint32_t rows[][2] = {{0x21, 0x200D}, {0x22, 0x200F}, {0x3B, 0x2028}, {0x3D, 0x202B},
+                                {0x100C, 0x210D}, {0x06, 0x210E}, {0x1013, 0x2115}};
+    for (const auto& r : rows) {
+        EXPECT_EQ(CS_AviFileErrToLibErr(r[0]), r[1]) << std::hex << r[0];
+        EXPECT_EQ(CS_AviLibErrToFileErr(r[1]), r[0]) << std::hex << r[1];
+    }
+    EXPECT_EQ(CS_AviFileErrToLibErr(0x1014), 0x2116u);
+    EXPECT_EQ(CS_AviLibErrToFileErr(0x2116), 8u);
+    EXPECT_EQ(CS_AviLibErrToFileErr(0x200E), 0u);
+    EXPECT_EQ(CS_AviFileErrToIntErrCd(4113), 0x2112u);
+    EXPECT_EQ(CS_AviFileErrToIntErrCd(4098), 0x2103u);
+    EXPECT_EQ(CS_AviFileErrToIntErrCd(4114), 0x20Au);
+    EXPECT_EQ(CS_AviFileErrToIntErrCd(40), 0x2010u);
 }
 
 TEST(AviAcsrClasses, ASetDefinitionTakesTheFileIdOfItsOwnerFromItsMediumsTable) {
