@@ -44,8 +44,8 @@ constexpr uint32_t INT_ERCD_NOT_IMPLEMENTED = 0x210B;  // a file operation witho
 constexpr uint32_t CS_AVI_FILE_ERR_PARAM = 0x1017;  // an open mode or seek origin out of range
 
 // Code tests and conversions between the library's codes, the media core's file results
-// and the internal codes. Not built yet: the three table conversions give
-// INT_ERCD_INTERNAL for any code but 0.
+// and the internal codes: a library result or file code into an internal code, and the
+// table between file results and the library's file codes (0x2116: no row).
 bool CS_IsAviError(uint32_t code);
 // A library code of the file interface's range: (code & 0xFF00) is 0x2000 or 0x2100.
 bool CS_AviIsLibError(uint32_t code);
@@ -373,8 +373,16 @@ public:
     void Start(uint32_t asAbove);
 };
 
+// A row of a medium's set table: an owner id and the AV index file id that belongs to it.
+struct CS_AviSetRow {
+    uint16_t ownerId;
+    uint8_t avIndexFileId[12];
+};
+
 class CS_AviSetDef {
 public:
+    // Takes the owner id and the file id of the first set-table row that names it; an
+    // owner id in no row sets no file id.
     void Init(uint32_t ownerId);
     uint32_t GetOwnerId();
     uint32_t GetProfDefCount();
@@ -387,43 +395,43 @@ public:
     uint32_t GetSizeSpecForCheck();
     uint32_t GetCategoryParam(uint32_t categoryCode);
     // The content categories the medium's index manages.
-    virtual uint32_t GetManagedContCateFlags();
+    virtual uint32_t GetManagedContCateFlags() = 0;
+    // The medium's set table: its row count and a row (no range check).
+    virtual uint32_t GetSetCount() = 0;
+    virtual const CS_AviSetRow* GetSet(uint32_t index) = 0;
     virtual ~CS_AviSetDef() = default;
     void SetPropFileSize(uint32_t size);
     void SetThumbPictFileSize(uint32_t size);
     uint32_t IsRejectedIndexName(uint8_t v16ByteValue);
     void MakeAvIndexFileId(const void* v4Bytes, void* v16Bytes);
+    const uint8_t* GetAvIndexFileId12B() const { return m_avIndexFileId12B; }
+
+protected:
+    uint32_t m_aviProfDefCount = 0;
+    uint32_t m_ownerId = 0;
+    uint8_t m_avIndexFileId12B[12] = {};
+    uint32_t m_propFileSize = 0;
+    uint32_t m_thumbPictFileSize = 0;
 };
 
-// The set definitions of the media: each manages its medium's content categories.
-class CS_VxAviDscDef : public CS_AviSetDef {
-public:
-    uint32_t GetManagedContCateFlags() override;
-};
-class CS_FlashAviDscDef : public CS_AviSetDef {
-public:
-    uint32_t GetManagedContCateFlags() override;
-};
-class CS_VxAviSetDef : public CS_AviSetDef {
-public:
-    uint32_t GetManagedContCateFlags() override;
-};
-class CS_UsbStorageAviSetDef : public CS_AviSetDef {
-public:
-    uint32_t GetManagedContCateFlags() override;
-};
-class CS_FlashAviSetDef : public CS_AviSetDef {
-public:
-    uint32_t GetManagedContCateFlags() override;
-};
-class CS_HddAviSetDef : public CS_AviSetDef {
-public:
-    uint32_t GetManagedContCateFlags() override;
-};
-class CS_SsdAviSetDef : public CS_AviSetDef {
-public:
-    uint32_t GetManagedContCateFlags() override;
-};
+// The set definitions of the media: the content categories each manages and its table of
+// owner ids. The accessor creates the card's and the internal flash's.
+#define CS_AVI_SET_DEF_CLASS(name)                              \
+    class name : public CS_AviSetDef {                          \
+    public:                                                     \
+        uint32_t GetManagedContCateFlags() override;            \
+        uint32_t GetSetCount() override;                        \
+        const CS_AviSetRow* GetSet(uint32_t index) override;    \
+        static const uint32_t s_managedContCateFlags;           \
+    };
+CS_AVI_SET_DEF_CLASS(CS_VxAviDscDef)
+CS_AVI_SET_DEF_CLASS(CS_FlashAviDscDef)
+CS_AVI_SET_DEF_CLASS(CS_VxAviSetDef)
+CS_AVI_SET_DEF_CLASS(CS_UsbStorageAviSetDef)
+CS_AVI_SET_DEF_CLASS(CS_FlashAviSetDef)
+CS_AVI_SET_DEF_CLASS(CS_HddAviSetDef)
+CS_AVI_SET_DEF_CLASS(CS_SsdAviSetDef)
+#undef CS_AVI_SET_DEF_CLASS
 
 // The marker files of a medium, in its root or in its "AVF_INFO" folder: paths are built
 // into the caller's buffer of 100 bytes (INT_ERCD_INTERNAL when the root is too long).

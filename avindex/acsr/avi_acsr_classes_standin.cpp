@@ -151,9 +151,6 @@ void CS_AviMilliStopWatch::StartComment(const char*) { }
 void CS_AviMilliStopWatch::EndComment() { }
 uint32_t CS_AviMilliStopWatch::GetStartTime() { return INT_ERCD_INTERNAL; }
 void CS_AviMicroStopWatch::Start(uint32_t) { }
-void CS_AviSetDef::Init(uint32_t) { }
-uint32_t CS_AviSetDef::GetOwnerId() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviSetDef::GetProfDefCount() { return INT_ERCD_INTERNAL; }
 void* CS_AviSetDef::GetProfDef(uint32_t) { return nullptr; }
 uint32_t CS_AviSetDef::GetProfDefKind(uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviSetDef::GetPropFileSize() { return INT_ERCD_INTERNAL; }
@@ -162,7 +159,6 @@ uint32_t CS_AviSetDef::GetSetSpec() { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviSetDef::GetSizeSpec() { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviSetDef::GetSizeSpecForCheck() { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviSetDef::GetCategoryParam(uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviSetDef::GetManagedContCateFlags() { return 0; }
 void CS_AviSetDef::SetPropFileSize(uint32_t) {}
 void CS_AviSetDef::SetThumbPictFileSize(uint32_t) {}
 uint32_t CS_AviSetDef::IsRejectedIndexName(uint8_t) { return INT_ERCD_INTERNAL; }
@@ -173,12 +169,6 @@ const char* CS_AviMonTable::GetIntErrText(uint32_t) { return ""; }
 const char* CS_AviMonTable::GetParamText(uint32_t) { return ""; }
 
 
-bool CS_IsAviError(uint32_t code) { return code != 0; }
-bool CS_AviIsLibError(uint32_t code) { return (code & 0xFF00) == 0x2000 || (code & 0xFF00) == 0x2100; }
-uint32_t CS_AviToIntErrCd(uint32_t code) { return code == 0 ? 0 : INT_ERCD_INTERNAL; }
-uint32_t CS_AviLibErrToFileErr(uint32_t code) { return code == 0 ? 0 : INT_ERCD_INTERNAL; }
-uint32_t CS_AviFileErrToLibErr(uint32_t code) { return code == 0 ? 0 : INT_ERCD_INTERNAL; }
-uint32_t CS_AviFileErrToIntErrCd(uint32_t code) { return code == 0 ? 0 : INT_ERCD_INTERNAL; }
 
 uint32_t CS_AviMainState::CheckIdleModeState(uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviMainState::CheckEditorModeState(uint32_t) { return INT_ERCD_INTERNAL; }

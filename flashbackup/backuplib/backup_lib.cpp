@@ -73,6 +73,12 @@ void nbl_format(const char* format, va_list args) {
     }
 }
 
+}  // namespace
+
+void backupLib_Mcmd::VPrint(const char* format, va_list args) { nbl_format(format, args); }
+
+namespace {
+
 bool nbl_error_on() { return backupLib_Mcmd::m_errorFlg || backupLib_Mcmd::m_debugFlg; }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // exposes the operations.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 
 #include "mpr/utils/mon_lib.h"
@@ -47,6 +48,10 @@ public:
     static void DebugPrintLn(const char* format, ...);
     static void MCmdPrint(const char* format, ...);
     static void MCmdPrintLn(const char* format, ...);
+    // The console formatter of the backup service's consoles: %d unsigned, %i signed, %s
+    // (128 characters at most), %x in 8 hexadecimal digits or in N after "%0N"; any other
+    // character after '%' is printed itself.
+    static void VPrint(const char* format, va_list args);
 
     static bool m_debugFlg;
     static bool m_errorFlg;

@@ -11,6 +11,9 @@
 constexpr uint32_t INT_ERCD_FATAL = 0x2201;
 constexpr uint32_t INT_ERCD_DATA_BROKEN = 0x2202;
 constexpr uint32_t INT_ERCD_EMPTY_SECTOR = 0x2203;
+// Not enough records, and not enough room (or a record number past the capacity).
+constexpr uint32_t INT_ERCD_NO_EXIST = 0x2012;
+constexpr uint32_t INT_ERCD_OVER_MAX = 0x2019;
 
 const char* IntErCdToStr(uint32_t code);
 const char* FmtModeToStr(uint32_t value);

@@ -330,7 +330,7 @@ ErrCd AviMMgr::DestroyAllBackupData() {
     UInt32 mediaId = GetBackupMediaId();
     if (mediaId == 0) return ER_OK;
     MMgr_Mcmd::Printf(mp_mcmd, 1, "DestroyAllBackupData : [ALL]\\n");
-    BackupMgr::DestroyMode(BackupMgr::kModeAll, mediaId);
+    BackupMgr::DestroyMode(mediaId, BackupMgr::kModeAll);
     return ER_OK;
 }
 
@@ -342,7 +342,7 @@ ErrCd AviMMgr::DestroyBackupData(UInt32 contentType) {
         MMgr_Mcmd::Printf(mp_mcmd, 1, "DestroyBackupData : [UNKNOWN]\\n");
         return ER_OK;
     }
-    BackupMgr::DestroyMode(mode, mediaId);
+    BackupMgr::DestroyMode(mediaId, mode);
     return ER_OK;
 }
 

@@ -9,6 +9,7 @@
 
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "flashbackup/backuplib/backup_lib.h"
+#include "flashbackup/backupmgr/backup_mgr.h"
 #include "flashbackup/store/flash_lib.h"
 #include "mpr/codec/clock_lib.h"
 #include "mpr/codec/codec_drv.h"
@@ -169,6 +170,7 @@ UInt32 MprCore::Init(const MprCoreInitData* data) {
     ThumbnailReaderMcmd::Init();
     ThumbnailWriterMcmd::Init();
     FlashLib::Init();
+    BackupMgr::Init();  // takes the valid backup sector files back into use
     MMgr_Mcmd::Register();  // the managers' print switches, before any manager prints
     MMgr_Mcmd::RegisterCommand();
     // The per-medium objects' consoles, before any media manager creates its objects.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 TEST(AviAcsrClasses, EachOperationNotBuiltAnswersInternalFailure) {
@@ -12,7 +13,7 @@ TEST(AviAcsrClasses, EachOperationNotBuiltAnswersInternalFailure) {
     CS_AviFlashIf objFlashIf;
     CS_AviMilliStopWatch objMilliStopWatch;
     CS_AviMicroStopWatch objMicroStopWatch;
-    CS_AviSetDef objSetDef;
+    CS_VxAviDscDef objSetDef;
     objMainState.Init();
     EXPECT_EQ(objMainState.GetState(), INT_ERCD_INTERNAL) << "CS_AviMainState::GetState";
     objMainState.SetState({});
@@ -85,8 +86,6 @@ TEST(AviAcsrClasses, EachOperationNotBuiltAnswersInternalFailure) {
     EXPECT_EQ(objMilliStopWatch.GetStartTime(), INT_ERCD_INTERNAL) << "CS_AviMilliStopWatch::GetStartTime";
     objMicroStopWatch.Start({});
     objSetDef.Init({});
-    EXPECT_EQ(objSetDef.GetOwnerId(), INT_ERCD_INTERNAL) << "CS_AviSetDef::GetOwnerId";
-    EXPECT_EQ(objSetDef.GetProfDefCount(), INT_ERCD_INTERNAL) << "CS_AviSetDef::GetProfDefCount";
     EXPECT_EQ(objSetDef.GetProfDef({}), nullptr) << "CS_AviSetDef::GetProfDef";
     EXPECT_EQ(objSetDef.GetProfDefKind({}), INT_ERCD_INTERNAL) << "CS_AviSetDef::GetProfDefKind";
     EXPECT_EQ(objSetDef.GetPropFileSize(), INT_ERCD_INTERNAL) << "CS_AviSetDef::GetPropFileSize";
@@ -147,10 +146,65 @@ TEST(AviAcsrClasses, ErrorTestsAndTheLogIdOfADeviceType) {
     EXPECT_TRUE(CS_AviIsLibError(0x2109));
     EXPECT_TRUE(CS_AviIsLibError(0x2001));
     EXPECT_FALSE(CS_AviIsLibError(0x1017));
-    EXPECT_EQ(CS_AviToIntErrCd(0), 0u);
-    EXPECT_EQ(CS_AviToIntErrCd(0x1025), INT_ERCD_INTERNAL);
-    CS_AviSetDef setDef;
-    EXPECT_EQ(setDef.GetManagedContCateFlags(), 0u);
+    const uint32_t conversions[][2] = {
+        {0, 0},          {0x1006, 0x208},  {0x100A, 0x208}, {0x1007, 0x603}, {0x8003, 0x605}, {0x1017, 0x202},
+        {0x1011, 0x60A}, {0x8010, 0x604}, {0x1023, 0x20B}, {0x1024, 0x609}, {0x1025, 0x201}, {0x1026, 0x20A},
+        {0x2004, 0x208}, {0x2003, 0x201}, {0x2103, 0x2103}, {0x2104, 0x20A}, {0x12109, 0x20A} /* a library code without a row is no success */, {0x2116, 0x20A}};
+    for (const auto& c : conversions) EXPECT_EQ(CS_AviToIntErrCd(c[0]), c[1]) << std::hex << c[0];
+    EXPECT_TRUE(CS_IsAviError(0x80000000));
+    // The file-result table both ways: runs, the gaps at 0x200E and 0x2029, no row.
+    const uint32_t rows[][2] = {{0x21, 0x200D}, {0x22, 0x200F}, {0x3B, 0x2028}, {0x3D, 0x202B},
+                                {0x100C, 0x210D}, {0x06, 0x210E}, {0x1013, 0x2115}};
+    for (const auto& r : rows) {
+        EXPECT_EQ(CS_AviFileErrToLibErr(r[0]), r[1]) << std::hex << r[0];
+        EXPECT_EQ(CS_AviLibErrToFileErr(r[1]), r[0]) << std::hex << r[1];
+    }
+    EXPECT_EQ(CS_AviFileErrToLibErr(0x1014), 0x2116u);
+    EXPECT_EQ(CS_AviLibErrToFileErr(0x2116), 8u);
+    EXPECT_EQ(CS_AviLibErrToFileErr(0x200E), 0u);
+    EXPECT_EQ(CS_AviFileErrToIntErrCd(4113), 0x2112u);
+    EXPECT_EQ(CS_AviFileErrToIntErrCd(4098), 0x2103u);
+    EXPECT_EQ(CS_AviFileErrToIntErrCd(4114), 0x20Au);
+    EXPECT_EQ(CS_AviFileErrToIntErrCd(40), 0x2010u);
+}
+
+TEST(AviAcsrClasses, ASetDefinitionTakesTheFileIdOfItsOwnerFromItsMediumsTable) {
+    CS_FlashAviDscDef flash;
+    flash.Init(0x061F);
+    EXPECT_EQ(flash.GetOwnerId(), 0x061Fu);
+    EXPECT_EQ(flash.GetProfDefCount(), 45u);
+    const uint8_t id[12] = {0x5E, 0x47, 0xD3, 0x8F, 0x31, 0x8C, 0x46, 0x22, 0x85, 0x70, 0x8F, 0xDE};
+    EXPECT_EQ(std::memcmp(flash.GetAvIndexFileId12B(), id, 12), 0);
+    CS_FlashAviDscDef other;
+    other.Init(0x0623);  // only in the card's table
+    const uint8_t none[12] = {};
+    EXPECT_EQ(std::memcmp(other.GetAvIndexFileId12B(), none, 12), 0);
+    CS_VxAviDscDef card;
+    EXPECT_EQ(card.GetSetCount(), 4u);
+    EXPECT_EQ(card.GetSet(3)->ownerId, 0x0624);
+    card.Init(0x0623);
+    EXPECT_EQ(card.GetAvIndexFileId12B()[0], 0xD4);
+    struct Table {
+        CS_AviSetDef* def;
+        uint32_t count;
+        uint16_t first, last;
+    };
+    CS_VxAviSetDef vx;
+    CS_UsbStorageAviSetDef usb;
+    CS_FlashAviSetDef flashSet;
+    CS_HddAviSetDef hdd;
+    CS_SsdAviSetDef ssd;
+    const Table tables[] = {{&flash, 2, 0x0613, 0x061F}, {&vx, 18, 0x0609, 0x0628},     {&usb, 18, 0x0609, 0x0628},
+                            {&flashSet, 9, 0x0608, 0x0628}, {&hdd, 7, 0x0608, 0x0626}, {&ssd, 8, 0x0608, 0x0626}};
+    for (const Table& t : tables) {
+        ASSERT_EQ(t.def->GetSetCount(), t.count);
+        EXPECT_EQ(t.def->GetSet(0)->ownerId, t.first);
+        EXPECT_EQ(t.def->GetSet(t.count - 1)->ownerId, t.last);
+        for (uint32_t i = 0; i < t.count; ++i) EXPECT_NE(t.def->GetSet(i)->ownerId, 0xFFFF) << "a row of every owner id";
+    }
+    EXPECT_EQ(hdd.GetManagedContCateFlags(), 0xE0000000u);
+    EXPECT_EQ(ssd.GetManagedContCateFlags(), 0xE0000000u);
+    EXPECT_EQ(usb.GetManagedContCateFlags(), 0xC0000000u);
 }
 
 TEST(AviAcsrClasses, EachMediumManagesItsCategoriesAndTheMarkerFilesHaveTheirPaths) {

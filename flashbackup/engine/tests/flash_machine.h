@@ -37,6 +37,39 @@ inline std::vector<uint8_t> pattern(size_t bytes, uint32_t seed) {
     return v;
 }
 
+// The internal flash chip (a small one) with its controllers, on the current machine.
+inline void install_flash_chip(const std::vector<uint32_t>& factoryBad = {}) {
+    klib::set_console_loglevel(0);
+    sim::dmac::install();
+    sim::onenand::Config c;
+    c.density = 2;  // 512 blocks of 128 KiB
+    c.user_area = 8;
+    c.factory_bad = factoryBad;
+    sim::onenand::install(c);
+    sim::ldec::install();
+}
+
+// The flash backup service on a machine another fixture made: the chip, the storage
+// driver with partition 9 and the sector store started. `remove` drops it again.
+struct BackupFlash {
+    void add() {
+        install_flash_chip();
+        ASSERT_EQ(klib::insmod(KLIB_MODULE(corehub2_drv), "debug_flag=0"), 0);
+        loaded = true;
+        ASSERT_TRUE(sim::flashparts::write_table_if_missing(80));
+        ASSERT_EQ(klib::rmmod("corehub2_drv"), 0);
+        ASSERT_EQ(klib::insmod(KLIB_MODULE(corehub2_drv), "debug_flag=0"), 0);
+        ASSERT_EQ(FlashLib::Init(), 0u);
+    }
+    void remove() {
+        FlashLib::Abandon();
+        if (loaded) klib::rmmod("corehub2_drv");
+        loaded = false;
+        sim::onenand::clear_faults();
+    }
+    bool loaded = false;
+};
+
 class FlashMachine : public ::testing::Test {
 protected:
     void SetUp() override { Start(); }
@@ -53,14 +86,7 @@ protected:
         if (m_loaded) klib::rmmod("corehub2_drv");
         m_loaded = false;
         testkit::fresh_machine("flashbackup");
-        klib::set_console_loglevel(0);
-        sim::dmac::install();
-        sim::onenand::Config c;
-        c.density = 2;  // 512 blocks of 128 KiB
-        c.user_area = 8;
-        c.factory_bad = factoryBad;
-        sim::onenand::install(c);
-        sim::ldec::install();
+        install_flash_chip(factoryBad);
         Load();
         ASSERT_TRUE(sim::flashparts::write_table_if_missing(blocks));
         Reload();
@@ -78,6 +104,18 @@ protected:
         }
         m_loaded = false;
         Load();
+    }
+
+    // The flash as it stood when power was cut at operation `cut` (1 = the first) of a
+    // journal taken from `base`: the ones before it whole, that one torn. The engine and
+    // the driver are gone; Load() brings the driver back.
+    void CutAt(const sim::onenand::Snapshot& base, const std::vector<sim::onenand::Op>& journal, uint64_t cut) {
+        FlashLib::Abandon();
+        if (m_loaded) klib::rmmod("corehub2_drv");
+        m_loaded = false;
+        sim::onenand::restore(base);
+        for (uint64_t i = 0; i + 1 < cut; ++i) sim::onenand::apply(journal[i], false);
+        sim::onenand::apply(journal[cut - 1], true);
     }
 
     int StartEngine() {

@@ -182,12 +182,7 @@ protected:
 
     void RebuildAt(const sim::onenand::Snapshot& base, const std::vector<sim::onenand::Op>& journal, uint64_t cut,
                    const std::vector<sim::onenand::Op>* second = nullptr, uint64_t secondCut = 0) {
-        FlashLib::Abandon();
-        if (m_loaded) klib::rmmod("corehub2_drv");
-        m_loaded = false;
-        sim::onenand::restore(base);
-        for (uint64_t i = 0; i + 1 < cut; ++i) sim::onenand::apply(journal[i], false);
-        sim::onenand::apply(journal[cut - 1], true);
+        CutAt(base, journal, cut);
         if (second != nullptr) {
             for (uint64_t i = 0; i + 1 < secondCut; ++i) sim::onenand::apply((*second)[i], false);
             sim::onenand::apply((*second)[secondCut - 1], true);

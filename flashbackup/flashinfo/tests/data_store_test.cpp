@@ -239,12 +239,7 @@ TEST_F(DataStore, ASectorTornByAPowerCutIsSteppedOverNotTakenForFree) {
     for (size_t cut = 1; cut <= journal.size(); ++cut) {
         SCOPED_TRACE("cut at operation " + std::to_string(cut) + " of " + std::to_string(journal.size()));
         m_store.reset();
-        FlashLib::Abandon();
-        if (m_loaded) klib::rmmod("corehub2_drv");
-        m_loaded = false;
-        sim::onenand::restore(base);
-        for (size_t i = 0; i + 1 < cut; ++i) sim::onenand::apply(journal[i], false);
-        sim::onenand::apply(journal[cut - 1], true);
+        CutAt(base, journal, cut);
         Load();
         ASSERT_EQ(FlashLib::Init(), 0u);
         Open();

@@ -99,12 +99,7 @@ TEST_P(JournalPowerCut, TheJournalHoldsExactlyTheMarksWhoseWriterReturned) {
         SCOPED_TRACE("a cut at operation " + std::to_string(cut) + " of " + std::to_string(journal.size()) + " (" +
                      steps[k].what + ")");
         m_acsr.reset();
-        FlashLib::Abandon();
-        if (m_loaded) klib::rmmod("corehub2_drv");
-        m_loaded = false;
-        sim::onenand::restore(base);
-        for (uint64_t i = 0; i + 1 < cut; ++i) sim::onenand::apply(journal[i], false);
-        sim::onenand::apply(journal[cut - 1], true);
+        CutAt(base, journal, cut);
         Load();
         ASSERT_EQ(FlashLib::Init(), 0u);
         ASSERT_EQ(Open(0), 0u);

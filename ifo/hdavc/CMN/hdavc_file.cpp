@@ -695,17 +695,17 @@ UInt32 hdAvcIfo_File::WritePackBegin(UInt32 size, UInt8 dataId) {
 
 UInt32 hdAvcIfo_File::WriteBaseData(UInt32 length, const void* data) {
     if (data == nullptr) return kBadArgument;
-    return m_writePack.WritePack(data, length) == 0 ? 0 : kPackWriteFailed;
+    return BackupMgr::WritePack(&m_writePack, data, length) == 0 ? 0 : kPackWriteFailed;
 }
 
 UInt32 hdAvcIfo_File::WritePackEnd() {
     m_imageMode = 0;
-    return m_writePack.WritePackEnd() == 0 ? 0 : kPackWriteFailed;
+    return BackupMgr::WritePackEnd(&m_writePack) == 0 ? 0 : kPackWriteFailed;
 }
 
 UInt32 hdAvcIfo_File::WritePackCancel() {
     m_imageMode = 0;
-    return m_writePack.FreeWritePackBuffer() == 0 ? 0 : kPackWriteFailed;
+    return BackupMgr::FreeWritePackBuffer(&m_writePack) == 0 ? 0 : kPackWriteFailed;
 }
 
 UInt32 hdAvcIfo_File::AttachPack(UInt32 rc, UInt32 id, const UInt8* payload, UInt32 length, UInt8* dataId,
@@ -721,14 +721,16 @@ UInt32 hdAvcIfo_File::AttachPack(UInt32 rc, UInt32 id, const UInt8* payload, UIn
 }
 
 UInt32 hdAvcIfo_File::ReadPackBegin(UInt8* dataId, UInt32* length, const UInt8** payload) {
-    UInt32 id = 0, size = 0;
+    UInt8 id = 0;
+    UInt32 size = 0;
     const UInt8* data = nullptr;
     UInt32 rc = BackupMgr::ReadFirstPackData(kBackupUser, m_backupMediaId, &id, &data, &size, &m_readPack);
     return AttachPack(rc, id, data, size, dataId, length, payload);
 }
 
 UInt32 hdAvcIfo_File::ReadPackNext(UInt8* dataId, UInt32* length, const UInt8** payload) {
-    UInt32 id = 0, size = 0;
+    UInt8 id = 0;
+    UInt32 size = 0;
     const UInt8* data = nullptr;
     UInt32 rc = BackupMgr::ReadNextPackData(&m_readPack, &id, &data, &size);
     return AttachPack(rc, id, data, size, dataId, length, payload);
@@ -738,7 +740,7 @@ UInt32 hdAvcIfo_File::ReadPackEnd() {
     m_imageMode = 0;
     mp_imageData = nullptr;
     m_imageLength = 0;
-    return m_readPack.FreeReadPackBuffer() == 0 ? 0 : kPackReadFailed;
+    return BackupMgr::FreeReadPackBuffer(&m_readPack) == 0 ? 0 : kPackReadFailed;
 }
 
 UInt32 hdAvcIfo_File::GetBaseOverFlag(UInt8* flag) {
@@ -768,7 +770,7 @@ UInt32 hdAvcIfo_File::EntryWriteBaseDataFunction(BackupMgr::WriteBaseDataFunctio
 }
 
 UInt32 hdAvcIfo_File::ClearWriteBaseDataFunction() {
-    return BackupMgr::ClearWriteBaseDataFunction(kBackupUser, m_backupMediaId) == 0 ? 0 : kPackWriteFailed;
+    return BackupMgr::DeleteWriteBaseDataFunction(kBackupUser, m_backupMediaId) == 0 ? 0 : kPackWriteFailed;
 }
 
 // ---- division, cuts and seamless files ----

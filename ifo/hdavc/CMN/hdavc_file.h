@@ -256,6 +256,6 @@ private:
     UInt32 m_crcMode;
     UInt16 m_crcValue;
     Int32 m_crcStart;  // -1: no CRC stretch open
-    BackupPackBuffer m_writePack;
-    BackupPackBuffer m_readPack;
+    BackupPackHandle m_writePack;
+    BackupPackHandle m_readPack;
 };

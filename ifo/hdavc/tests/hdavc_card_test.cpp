@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "flashbackup/backupmgr/tests/manager_on_flash.h"
 #include "fs/fsys/tests/fsys_fixture.h"
 #include "ifo/framework/ifo_framework.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
@@ -27,12 +28,17 @@ protected:
         dfs = MountedClient();
         if (!InsList::HasInstanceList(hdavc::kInsListKind)) InsList::AddInstanceList(hdavc::kInsListKind);
     }
+    void TearDown() override {
+        m_backup.Stop();
+        CardTest::TearDown();
+    }
     std::string Listing() { return Mtools("mdir -/ -b x:/"); }
     bool Clean() {
         std::string out;
         return fsystest::fsck(m_image, false, &out) == 0;
     }
     dfs_If* dfs = nullptr;
+    backuptest::ManagerOnFlash m_backup;
 };
 
 std::string hdavc_upper(std::string text) {
@@ -240,6 +246,7 @@ TEST_F(HdavcCard, SerialisationIsBigEndianAndItsCrcMatchesAnIndependentOne) {
 }
 
 TEST_F(HdavcCard, RecordingFilesTakeTheNextFreeNumberAndKeepTheirEntryPoints) {
+    m_backup.Start({{16, 3}}, {{4, 3}});  // the entry points are journalled in the card's AVCHD file
     testing::internal::CaptureStdout();
     {
         hdAvcIfo_If api(nullptr, 2);

@@ -1,4 +1,5 @@
-// The library's log, configuration, text routines and file naming, without a medium.
+// The library's log, configuration, text routines and file naming without a medium, and its
+// backup packs in a sector file of the simulated flash.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,12 +9,14 @@
 #include <utility>
 #include <vector>
 
+#include "flashbackup/backupmgr/tests/manager_on_flash.h"
 #include "ifo/hdavc/CMN/hdavc_backup.h"
 #include "ifo/hdavc/CMN/hdavc_config.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
 #include "ifo/hdavc/CMN/hdavc_log.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
 #include "ifo/hdavc/CMN/hdavc_util.h"
+#include "platform/bkup/bkup.h"
 
 namespace {
 
@@ -242,7 +245,22 @@ TEST(HdavcNames, AnAttachedImageReadsBigEndianAndRefusesToRunPastItsEnds) {
     EXPECT_EQ(file.FlushBuffer(), hdAvcIfo_File::kPackWriteFailed) << "no pack begun";
 }
 
-TEST(HdavcNames, PacksAreWrittenThroughTheSerialisationAndReadBackAsImages) {
+// The packs go to the AVCHD user's sector file of the memory card on the simulated flash,
+// made by the backup manager's base data.
+class HdavcPacks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testkit::fresh_machine("hdavc-packs");
+        ASSERT_EQ(Bkup_init(), 0);
+        ASSERT_EQ(Bkup_start(), 0);
+        m_backup.Start({{16, 3}}, {{4, 3}});
+    }
+    void TearDown() override { m_backup.Stop(); }
+    sys::AttachThread m_attach;
+    backuptest::ManagerOnFlash m_backup;
+};
+
+TEST_F(HdavcPacks, PacksAreWrittenThroughTheSerialisationAndReadBackAsImages) {
     hdAvcIfo_File file(2);  // memory card: media id 3
     ASSERT_EQ(file.ChangeSector(), 0u) << "an empty sector to start from";
     EXPECT_EQ(file.WritePackBegin(7, 3), hdAvcIfo_File::kPackWriteFailed) << "odd sizes are refused";
@@ -279,7 +297,7 @@ TEST(HdavcNames, PacksAreWrittenThroughTheSerialisationAndReadBackAsImages) {
     EXPECT_EQ(file.ReadPackEnd(), 0u);
     UInt32 remain = 0;
     EXPECT_EQ(file.GetBackupRemainSize(&remain), 0u);
-    EXPECT_EQ(remain, BackupMgr::kSectorBytes - 18);
+    EXPECT_EQ(remain, 0xDC800u - 2 * 512) << "the information pack's sector and the pack's";
     UInt16 packSize = 0;
     EXPECT_EQ(file.GetBackupPackSize(&packSize), 0u);
     EXPECT_EQ(packSize, 8);
@@ -304,7 +322,7 @@ std::vector<std::pair<UInt8, std::vector<UInt8>>> hdavc_packs(hdAvcIfo_File& fil
 
 }  // namespace
 
-TEST(HdavcJournal, BaseFileAndStepRecordsAreThePacksOfTheSector) {
+TEST_F(HdavcPacks, BaseFileAndStepRecordsAreThePacksOfTheSector) {
     hdAvcIfo_File file(2);
     ASSERT_EQ(file.ChangeSector(), 0u);
     Backup backup(&file);

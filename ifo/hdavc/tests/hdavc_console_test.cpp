@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "flashbackup/backupmgr/tests/manager_on_flash.h"
 #include "fs/fsys/tests/fsys_fixture.h"
 #include "ifo/hdavc/CMN/hdavc_mcmd.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
@@ -27,6 +28,7 @@ protected:
         delete mp_api;
         delete mp_dfs;
         hdAvcIfo_Mon::Msg().SetEnable(false);
+        m_backup.Stop();
     }
     void StartCard() {
         FSYS_REQUIRE_TOOLS("mkfs.fat", "fsck.fat", "mdir");
@@ -41,6 +43,7 @@ protected:
     hdAvcIfo_If* mp_api = nullptr;
     dfs_If* mp_dfs = nullptr;
     std::string m_image;
+    backuptest::ManagerOnFlash m_backup;
 };
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -175,7 +178,9 @@ TEST_F(HdavcConsole, FilesMadeThroughTheFileGroupAreOnTheCard) {
     EXPECT_TRUE(has(Run("HDAVC LDEBUG ADDEPINFO 1000000 100AFF5 1001776 6144 2048 2"), "INVALID ARG"));
     Run("HDAVC LDEBUG ADDEPINFO");
     Run("HDAVC LDEBUG CLOSERECFILE ON OFF");
-    // A pack through the console, read back.
+    // A pack through the console, read back: into the AVCHD file of whichever medium the
+    // file layer names.
+    m_backup.Start({{16, 1}, {16, 2}, {16, 3}, {16, 4}, {16, 5}, {16, 6}}, {{4, 1}, {4, 2}, {4, 3}, {4, 4}, {4, 5}, {4, 6}});
     Run("HDAVC FILE BCHANGESEC");
     EXPECT_TRUE(has(Run("HDAVC FILE BWPACKBGN 6 7"), "  ret = 00000000"));
     EXPECT_TRUE(has(Run("HDAVC FILE BWPACK 99 HELLO"), "  ret = A0810001")) << "no more than the text";

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "flashbackup/backupmgr/backup_mgr.h"
+#include "flashbackup/engine/dfb_mcmd.h"
+#include "flashbackup/backupmgr/tests/manager_on_flash.h"
 #include "fs/fsys/fsys.h"
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "ifo/hdavc/hdavc_sequence.h"
@@ -78,8 +80,38 @@ protected:
     void TearDown() override {
         delete mp_mmgr;
         mp_mmgr = nullptr;
+        m_backup.Stop();
         CardTest::TearDown();
     }
+    // The flash backup with the card's journal users registered (after StartCard).
+    void StartBackup() { m_backup.Start({{0x10, 3}, {4, 3}, {0x21, 3}, {0x20, 3}}); }
+    // Packs until the user's journal has grown past its base limit.
+    void FillPastBase(UInt32 user) {
+        static std::vector<UInt8> data(0x4F000, 0x3C);
+        UInt8 over = 0;
+        for (int i = 0; i < 4 && over == 0; ++i) {
+            BackupPackHandle h;
+            ASSERT_EQ(BackupMgr::WritePackBegin(user, 3, 1, static_cast<UInt32>(data.size()), &h, 0, 0), 0u);
+            ASSERT_EQ(BackupMgr::WritePack(&h, data.data(), static_cast<UInt32>(data.size())), 0u);
+            ASSERT_EQ(BackupMgr::WritePackEnd(&h), 0u);
+            ASSERT_EQ(BackupMgr::GetBaseOverFlag(user, 3, &over), 0u);
+        }
+        ASSERT_EQ(over, 1);
+    }
+    // The card's AVCHD journal (made when there is none) takes a write that fails on the
+    // flash: the file is unusable.
+    void BreakAvcHdJournal() {
+        if (BackupMgr::GetSectorStatus(0x10, 3) == BackupMgr::kNoSector) ASSERT_EQ(BackupMgr::InitBackupData(4, 3), 0u);
+        DVDFlashBackup_Mcmd::m_fileTypeOfNextWriteCrash = 48;
+        BackupPackHandle h;
+        const UInt8 data[2] = {1, 2};
+        ASSERT_EQ(BackupMgr::WritePackBegin(0x10, 3, 1, 2, &h, 0, 0), 0u);
+        ASSERT_EQ(BackupMgr::WritePack(&h, data, 2), 0u);
+        EXPECT_NE(BackupMgr::WritePackEnd(&h), 0u);
+        DVDFlashBackup_Mcmd::m_nextWriteCrashFlag = false;
+        ASSERT_EQ(BackupMgr::GetSectorStatus(0x10, 3), BackupMgr::kSectorState);
+    }
+    backuptest::ManagerOnFlash m_backup;
     AviMMgr* Made(UInt32 deviceType) {
         mp_mmgr = new AviMMgr();
         AviMMgr::InitParam p = avi_test_param(deviceType);
@@ -436,7 +468,7 @@ TEST_F(AviMMgrCard, AProCardLoadsItsAvcHdDatabaseFromTheOtherFamilysRootAndMoves
     Mtools("mmd X:/PRIVATE/AVCHD");
     hdAvcIfo_If::Init();
     hdAvcIfo_If::mp_makeSequence = avi_test_no_flash_copy;
-    BackupMgr::Reset();
+    StartBackup();
     UInt32 support = MprCore::m_supportContents;
     MprCore::m_supportContents = 4;
     AviMMgr* m = Made(3);
@@ -467,7 +499,7 @@ TEST_F(AviMMgrCard, AProCardLoadsItsAvcHdDatabaseFromTheOtherFamilysRootAndMoves
     UInt8 over = 1;
     EXPECT_EQ(BackupMgr::GetBaseOverFlag(0x10, 3, &over), 0u);
     EXPECT_FALSE(m->IsBackupBaseOver(AviMMgr::CONTENT_AVCHD));
-    BackupMgr::SetBaseOverFlag(0x10, 3, 1);
+    FillPastBase(0x10);
     EXPECT_TRUE(m->IsBackupBaseOver(AviMMgr::CONTENT_AVCHD));
     // Unloaded by the command: the flag, the mask bit and the glue go.
     ASSERT_EQ(run(false), ER_OK);
@@ -500,14 +532,17 @@ TEST_F(AviMMgrCard, AProCardLoadsItsAvcHdDatabaseFromTheOtherFamilysRootAndMoves
 
 TEST_F(AviMMgrCard, TheBackupJournalsFollowTheMediumsMediaId) {
     StartCard("avimmgr-backup", 16, 32);
-    BackupMgr::Reset();
+    StartBackup();
     AviMMgr* m = Made(3);
     EXPECT_EQ(m->GetBackupMediaId(), 3u);
-    // The M2PS journals: the second one answers when the first has none.
-    BackupMgr::DestroyUser(4, 3);
-    BackupMgr::SetBaseOverFlag(0x21, 3, 1);
+    EXPECT_FALSE(m->IsBackupBaseOver(AviMMgr::CONTENT_M2PS)) << "no journal yet";
+    EXPECT_EQ(m->InitBackupData(AviMMgr::CONTENT_M2PS), ER_OK);
+    EXPECT_EQ(m->InitBackupData(AviMMgr::CONTENT_STILL), ER_OK);
+    EXPECT_FALSE(m->IsBackupBaseOver(AviMMgr::CONTENT_M2PS));
+    // The M2PS database's packs share the application's file.
+    FillPastBase(0x21);
     EXPECT_TRUE(m->IsBackupBaseOver(AviMMgr::CONTENT_M2PS));
-    BackupMgr::SetBaseOverFlag(0x20, 3, 1);
+    FillPastBase(0x20);
     EXPECT_TRUE(m->IsBackupBaseOver(AviMMgr::CONTENT_STILL));
     EXPECT_FALSE(m->IsBackupBaseOver(9));
     // Dropping a kind leaves the others; dropping all leaves no base.
@@ -521,7 +556,9 @@ TEST_F(AviMMgrCard, TheBackupJournalsFollowTheMediumsMediaId) {
     EXPECT_EQ(BackupMgr::GetBaseOverFlag(0x21, 3, &flag), 0u);
     // An unusable AVCHD journal is cleared once.
     EXPECT_FALSE(m->FlashBackupCheckAndDestroy());
-    BackupMgr::SetSectorUnusable(0x10, 3, true);
+    EXPECT_EQ(m->InitBackupData(AviMMgr::CONTENT_AVCHD), ER_OK);
+    EXPECT_FALSE(m->FlashBackupCheckAndDestroy());
+    BreakAvcHdJournal();
     EXPECT_TRUE(m->FlashBackupCheckAndDestroy());
     EXPECT_FALSE(m->FlashBackupCheckAndDestroy());
     // No AVCHD database: no power-off information; the repair status by the rules' order.
@@ -570,7 +607,7 @@ TEST_F(AviMMgrCard, TheMountsSalvageDecisionFollowsTheAvcHdDatabaseAndTheCardsId
     StartCard("avimmgr-salvage", 16, 32);
     hdAvcIfo_If::Init();
     hdAvcIfo_If::mp_makeSequence = avi_test_salvage_sequence;
-    BackupMgr::Reset();
+    StartBackup();
     AviMMgr* m = Made(3);
     MsmIf* msm = m->GetMsm();
     char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
@@ -585,7 +622,9 @@ TEST_F(AviMMgrCard, TheMountsSalvageDecisionFollowsTheAvcHdDatabaseAndTheCardsId
         EXPECT_EQ(m_done.errStat, ER_OK);
     };
     // The database asks for a salvage: mounted with the salvage pending and AVCHD in the
-    // order (the backed-up id, unreadable here, compares equal to the card's blank one).
+    // order (the backed-up id, zeros here, compares equal to the card's blank one).
+    const UInt8 blankId[16] = {};
+    ASSERT_EQ(FlashLib::SetCustomData(4, blankId), 0u);
     g_dbSalvage[0] = true;
     ASSERT_EQ(mount(), ER_OK);
     EXPECT_EQ(State(), MMgrState::Mount);
@@ -598,10 +637,11 @@ TEST_F(AviMMgrCard, TheMountsSalvageDecisionFollowsTheAvcHdDatabaseAndTheCardsId
     g_dbSalvage[0] = false;
     g_dbSalvage[2] = true;
     m->InitBackupData(AviMMgr::CONTENT_AVCHD);
+    UInt8 flag = 0;
+    ASSERT_EQ(BackupMgr::GetBaseOverFlag(0x10, 3, &flag), 0u);
     ASSERT_EQ(mount(), ER_OK);
     EXPECT_EQ(msm->GetSalvage(), 0u);
     EXPECT_EQ(m->GetSalvageOrder().salvageContentsCount, 0u);
-    UInt8 flag = 0;
     EXPECT_EQ(BackupMgr::GetBaseOverFlag(0x10, 3, &flag), BackupMgr::kNoBase);
     unmount();
     g_dbSalvage[2] = false;
@@ -862,7 +902,7 @@ namespace avi_mmgr_test {
 TEST_F(AviMMgrCard, ASuspendKeepsTheAvcHdDatabaseOnlyWhenItsListNamesIt) {
     StartCard("avimmgr-suspend-avchd", 16, 32);
     hdAvcIfo_If::Init();
-    BackupMgr::Reset();
+    StartBackup();
     UInt32 support = MprCore::m_supportContents;
     MprCore::m_supportContents = 4;
     AviMMgr* m = Made(3);
@@ -896,7 +936,7 @@ TEST_F(AviMMgrCard, ASuspendKeepsTheAvcHdDatabaseOnlyWhenItsListNamesIt) {
     EXPECT_EQ(m->GetCommonAvcHd(), nullptr);
     // An unusable AVCHD journal is dropped and fails the suspend, which unloads the database.
     EXPECT_EQ(suspendResume(avchd, 1), ER_OK);
-    BackupMgr::SetSectorUnusable(0x10, 3, true);
+    BreakAvcHdJournal();
     msm->SetMediaType(14);
     EXPECT_EQ(m->Suspend(avchd, 1), ER_OK);
     EXPECT_EQ(ctrl.Wait(), 1u);

@@ -155,7 +155,11 @@ UInt32 FeaIf::StaticMMgrIfCallbackPoint(unsigned long, unsigned long eventWord, 
 // ---- movie commands ------------------------------------------------------------------------------
 
 MPR::ErrCd FeaIf::PostCommand(UInt32 cmd, UInt32 logId, const void* record, UInt32 size) {
-    if (!mp_feaCore->CheckApiAcceptable(logId)) return MPR::ER_CANNOT_ACCEPT;
+    // The core's acceptance test records its refusal; the entry records its own too.
+    if (!mp_feaCore->CheckApiAcceptable(logId)) {
+        mpr_LogApiError(logId, MPR::ER_CANNOT_ACCEPT);
+        return MPR::ER_CANNOT_ACCEPT;
+    }
     if (cmd == MprId::kPlayMp4Movie || cmd == MprId::kPlayAvcHdMovie || cmd == MprId::kPbStop ||
         cmd == MprId::kChangePbSpeed) {
         mp_feaCore->ClearPlayerCancelFlag();
@@ -318,22 +322,10 @@ MPR::ErrCd FeaIf::GetRecLimitSize(MPR::CodecType codec, MPR::VResolution definit
                                   UInt64* out) {
     return mp_feaCore->GetRecLimitSize(codec, definition, quality, audio, out);
 }
-MPR::ErrCd FeaIf::CancelRecStart() {
-    mp_feaCore->CancelRecStart();
-    return MPR::ER_OK;
-}
-MPR::ErrCd FeaIf::CancelPlayMp4Movie(bool seek) {
-    mp_feaCore->CancelPlayMp4Movie(seek);
-    return MPR::ER_OK;
-}
-MPR::ErrCd FeaIf::CancelPlayAvcHdMovie(bool seek) {
-    mp_feaCore->CancelPlayAvcHdMovie(seek);
-    return MPR::ER_OK;
-}
-MPR::ErrCd FeaIf::CancelChangePbSpeed() {
-    mp_feaCore->CancelChangePbSpeed();
-    return MPR::ER_OK;
-}
+MPR::ErrCd FeaIf::CancelRecStart() { return mp_feaCore->CancelRecStart(); }
+MPR::ErrCd FeaIf::CancelPlayMp4Movie(bool seek) { return mp_feaCore->CancelPlayMp4Movie(seek); }
+MPR::ErrCd FeaIf::CancelPlayAvcHdMovie(bool seek) { return mp_feaCore->CancelPlayAvcHdMovie(seek); }
+MPR::ErrCd FeaIf::CancelChangePbSpeed() { return mp_feaCore->CancelChangePbSpeed(); }
 MPR::ErrCd FeaIf::CancelDelete() {
     mp_feaCore->CancelDelete();
     return MPR::ER_OK;

@@ -6,6 +6,7 @@
 #include "mpr/codec/clock_lib.h"
 #include "mpr/if/dsc/fea_if.h"
 #include "mpr/mprif/cwrap_trace.h"
+#include "mpr/mprif/mpr_if_conv.h"
 #include "mpr/mprif/mpr_if_object.h"
 #include "mpr/mprif/mprif_mcmd.h"
 #include "mpr/utils/mon_lib.h"
@@ -416,6 +417,29 @@ TEST_F(MprIfFunctions, Mp4SeekIsLoggedUnderItsOwnIdAndPostedAsPlay) {
     EXPECT_EQ(events[0].id, 0x4000000Du) << "answered under the seek's own id";
 
     EXPECT_EQ(MprMov_PlayMp4Movie(nullptr, 0, 0, 0), 5u);
+}
+
+TEST_F(MprIfFunctions, ARefusedRequestLeavesTwoRecordsAndARepairPostsItsRecordAndType) {
+    Create();
+    Core().SetAcceptable(false);
+    UInt32 mark = LogMark();
+    EXPECT_EQ(MprMov_RecStop(), 9u);
+    size_t refusals = 0;
+    for (const mpriftest::LogRecord& r : LogSince(mark)) refusals += r.main == 243 && r.sub == 0x2009 && r.d1 == 9 ? 1 : 0;
+    EXPECT_EQ(refusals, 2u) << "the core's acceptance test and the entry";
+    ASSERT_TRUE(WaitCore());
+    EXPECT_TRUE(Core().TakePosted().empty());
+
+    Core().SetAcceptable(true);
+    ASSERT_EQ(MprMov_BeginAviRepair(7, 2), 0u);
+    ASSERT_TRUE(WaitCore());
+    auto posted = Core().TakePosted();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].cmd, 0x40000014u);
+    MPR::FeaCmdBeginAviRepair record;
+    std::memcpy(&record, posted[0].param.data(), sizeof record);
+    EXPECT_EQ(record.mmgrId, 7u);
+    EXPECT_EQ(record.repairType, ConvToMprRepairType(2));
 }
 
 TEST_F(MprIfFunctions, ListsBeyondACommandRecordAreRefused) {

@@ -33,8 +33,9 @@ RawRecord record_at(UInt32 index) {
 UInt32 newest_index() { return (log_template::m_pLogMngInfo->index + log::GetTableNum() - 1) % log::GetTableNum(); }
 
 // The flash backup service starts with the media core and, on a machine without the
-// internal flash or a started backup store, records that (main ids 196, 120, 198).
-bool from_flash_backup(UInt32 main) { return main == 196 || main == 120 || main == 198; }
+// internal flash or a started backup store, records that (main ids 196, 120, 198); the
+// backup manager records its start (31).
+bool from_flash_backup(UInt32 main) { return main == 196 || main == 120 || main == 198 || main == 31; }
 
 }  // namespace
 
