@@ -389,8 +389,11 @@ TEST_F(HdavcPacks, BaseFileAndStepRecordsAreThePacksOfTheSector) {
     EXPECT_EQ(Backup::DataIdName(5), nullptr);
 }
 
-// Every step record as long as its layout, in the order written, and the state they carry.
-TEST(HdavcJournal, EveryStepRecordHasTheLengthOfItsLayout) {
+// Every step record as long as its layout, in the order written, and the state they carry
+// (the packs in the sector file on the simulated flash, as above).
+class HdavcJournal : public HdavcPacks {};
+
+TEST_F(HdavcJournal, EveryStepRecordHasTheLengthOfItsLayout) {
     hdAvcIfo_File file(2);
     ASSERT_EQ(file.ChangeSector(), 0u);
     Backup backup(&file);
