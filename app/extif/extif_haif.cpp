@@ -685,11 +685,12 @@ void sensor_changes(const uint8_t* map, const uint8_t* old, Bits& bits) {
     bits.add_if(19, differs(map, old, 48, 1, 0x38));
     bits.add_if(22, differs(map, old, 57, 1, 0x43) || differs(map, old, 58, 1, 0xFB) || differs(map, old, 59, 1) ||
                         differs(map, old, 60, 1, 0xFB) || differs(map, old, 61, 1));
-    bits.add_if(25, bit(map, 72, 5) != 0);
-    bits.add_if(26, bit(map, 72, 6) != 0);
+    bits.add_if(25, bit(map, EXTIF_HAIF_MFC_BYTE, EXTIF_HAIF_MIRROR_UP_BIT) != 0);
+    bits.add_if(26, bit(map, EXTIF_HAIF_MFC_BYTE, EXTIF_HAIF_MIRROR_DOWN_BIT) != 0);
     bits.add_if(49, differs(map, old, 46, 1, 0x01));
     bits.add_if(31, differs(map, old, 94, 1, 0x3F));
-    bits.add_if(29, bit(map, 72, 4) != 0 && bit(old, 72, 4) == 0);
+    bits.add_if(29, bit(map, EXTIF_HAIF_MFC_BYTE, EXTIF_HAIF_MFC_READY_BIT) != 0 &&
+                        bit(old, EXTIF_HAIF_MFC_BYTE, EXTIF_HAIF_MFC_READY_BIT) == 0);
     // The companion's end-of-capture acknowledgement, raised for one map after each
     // END_CAPT: it lifts the host-side end-of-capture lock for the next release.
     bits.add_if(50, bit(map, EXTIF_HAIF_END_CAPT_BYTE, EXTIF_HAIF_END_CAPT_BIT) != 0);
