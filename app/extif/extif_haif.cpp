@@ -273,7 +273,8 @@ int32_t dec_fl_charge(uint8_t* out, const uint8_t* map) {
 int32_t dec_af_disable(uint8_t* out, const uint8_t* map) { return dec_one_bit(out, map, 104, 0); }
 int32_t dec_selftimer(uint8_t* out, const uint8_t* map) { return dec_one_bit(out, map, 47, 1); }
 int32_t dec_avtv_control(uint8_t* out, const uint8_t* map) {
-    const uint8_t v[5] = {bit(map, 72, 1), bit(map, 72, 2), at(map, 75), at(map, 76), bit(map, 46, 6)};
+    const uint8_t v[5] = {bit(map, 72, 1), bit(map, 72, 2), at(map, EXTIF_HAIF_AVTV_SHUTTER_BYTE),
+                          at(map, EXTIF_HAIF_AVTV_APERTURE_BYTE), bit(map, 46, 6)};
     std::memcpy(out, v, sizeof v);
     return EXTIF_OK;
 }
@@ -675,7 +676,7 @@ void sensor_changes(const uint8_t* map, const uint8_t* old, Bits& bits) {
     bits.add_if(10, differs(map, old, 46, 1, 0x06));
     bits.add_if(12, differs(map, old, 104, 1, 0x01));
     bits.add_if(13, differs(map, old, 47, 1, 0x02));
-    bits.add_if(44, differs(map, old, 75, 2) || bit(map, 46, 6) != 0 || (at(map, 72) & 0x06) != 0);
+    bits.add_if(44, differs(map, old, EXTIF_HAIF_AVTV_SHUTTER_BYTE, 2) || bit(map, 46, 6) != 0 || (at(map, 72) & 0x06) != 0);
     bits.add_if(45, differs(map, old, 73, 2));
     bits.add_if(14, differs(map, old, 77, 1, 0xF0));
     bits.add_if(15, differs(map, old, 77, 1, 0x0F));

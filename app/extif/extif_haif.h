@@ -27,6 +27,11 @@ constexpr uint32_t EXTIF_HAIF_END_CAPT_BIT = 7;
 // change bits 25 and 26 in every map that has them set, EXTIF_CMD_ID_MIRROR_UP_COMP and
 // EXTIF_CMD_ID_MIRROR_DOWN_COMP).
 constexpr uint32_t EXTIF_HAIF_MFC_BYTE = 72;
+
+// The exposure the companion meters (EXTIF_CMD_ID_AVTV_CONTROL_INFO, change bit 44): the
+// shutter speed's and the aperture's raw values (capture control's exposure codes read them).
+constexpr uint32_t EXTIF_HAIF_AVTV_SHUTTER_BYTE = 75;
+constexpr uint32_t EXTIF_HAIF_AVTV_APERTURE_BYTE = 76;
 constexpr uint32_t EXTIF_HAIF_MFC_READY_BIT = 4;
 constexpr uint32_t EXTIF_HAIF_MIRROR_UP_BIT = 5;
 constexpr uint32_t EXTIF_HAIF_MIRROR_DOWN_BIT = 6;

@@ -114,6 +114,7 @@ TEST_F(RecScreen, TheShutterKeysTakeAPictureAndTheScreenShowsTheShootingInformat
         EXPECT_GT(p.count(24, 20, 224, 52, kWhite), 40) << page << ": the shots left";
         EXPECT_GT(p.count(416, 20, 616, 52, kWhite), 40) << page << ": the battery";
         EXPECT_GT(p.count(24, 60, 164, 124, 0xFFFF00), 40) << page << ": the mode letter";
+        EXPECT_GT(p.count(416, 76, 616, 108, kWhite), 40) << page << ": the shutter speed and aperture metered";
         for (uint32_t row = 0; row < 5; ++row) {
             EXPECT_GT(p.count(24, 152 + 40 * row, 400, 184 + 40 * row, kWhite), 40) << page << ": setting row " << row;
         }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/capture/rec_expo.h"
 #include "app/capture/rec_shoot.h"
 #include "app/core/cmn.h"
 #include "app/extif/extif_defs.h"
@@ -23,7 +24,10 @@ namespace sim {
 
 namespace {
 
-constexpr size_t kReceivedKept = 1024;
+// The messages kept for the scenario's counts: enough for minutes of a screen redrawn at its
+// tick. Camera-parameter records are few.
+constexpr size_t kReceivedKept = 65536;
+constexpr size_t kParametersKept = 1024;
 constexpr uint32_t kVariantItem = 0x1120400;  // backup item: the body's key-bit layout
 // The release-lock area (configuration area 5): the effective mask and the pending flag.
 constexpr uint32_t kRlMaskOffset = 0;
@@ -137,7 +141,7 @@ void Companion::wake_waiters() {
 // ---- messages -------------------------------------------------------------------------------
 
 void Companion::record_locked(const Received& r) {
-    if (received_.size() >= kReceivedKept) received_.erase(received_.begin());
+    if (received_.size() >= kReceivedKept) received_.pop_front();
     received_.push_back(r);
     if (r.cmd_id < EXTIF_CMD_ID_NUM) arrived_[r.cmd_id]++;
 }
@@ -209,9 +213,18 @@ void Companion::take_camera_parameter(const Received& r) {
         record_locked(r);
         CameraParameter p;
         std::memcpy(p.bytes, r.payload, sizeof p.bytes);
-        if (camera_parameters_.size() >= kReceivedKept) camera_parameters_.erase(camera_parameters_.begin());
+        if (camera_parameters_.size() >= kParametersKept) camera_parameters_.erase(camera_parameters_.begin());
         camera_parameters_.push_back(p);
         camera_parameter_count_[r.payload[0]]++;
+        if (!metered_) {
+            // Capture control runs: the companion meters the scene and reports the exposure,
+            // 1/125 s (12 stops above 30 s) at F5.6 (5 stops above F1.0).
+            metered_ = true;
+            map_[EXTIF_HAIF_AVTV_SHUTTER_BYTE] = REC_EXPO_RAW_BASE + 12 * REC_EXPO_RAW_PER_STOP;
+            map_[EXTIF_HAIF_AVTV_APERTURE_BYTE] = REC_EXPO_RAW_BASE + 5 * REC_EXPO_RAW_PER_STOP;
+            map_dirty_ = true;
+            post_map_locked();
+        }
         if (r.payload[0] == RECCAM_PARAM_STATUS_B) {
             // The payload holds the record from its byte 4 (the kind).
             constexpr uint32_t kZoomAt = RECCAM_STATUS_B_ZOOM_BYTE - 4;
@@ -523,7 +536,7 @@ void Companion::on_soft_interrupt(uint32_t value) {
 
 std::vector<Companion::Received> Companion::received() {
     std::lock_guard<std::mutex> guard(mutex_);
-    return received_;
+    return std::vector<Received>(received_.begin(), received_.end());
 }
 
 bool Companion::wait_received(uint32_t cmd_id, int64_t timeout_ns) {

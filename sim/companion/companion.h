@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -176,7 +177,7 @@ private:
     int variant_ = 1;  // the body's key-bit layout, taken at the start
     int32_t listener_ = 0;
     std::optional<AnswerOverride> overrides_[256];
-    std::vector<Received> received_;
+    std::deque<Received> received_;
     uint32_t outstanding_requests_[256] = {};  // the companion's requests awaiting completion
     uint8_t map_[kKeyScanMapSize] = {};
     bool map_dirty_ = false;       // map_ differs from the posted one
@@ -188,6 +189,7 @@ private:
     // for it whose completion waits for the live view's change to the MFC kind.
     uint8_t mfc_zoom_bits_ = 0;
     bool mirror_up_pending_ = false;
+    bool metered_ = false;  // the exposure reported, from capture control's first record on
     std::vector<uint32_t> rl_masks_;
     std::vector<uint32_t> soft_ints_;
 

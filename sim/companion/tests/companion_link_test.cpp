@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/capture/rec_expo.h"
 #include "app/capture/rec_shoot.h"
 #include "app/extif/extif_haif.h"
 #include "app/sys/sys_hwdefs.h"
@@ -306,10 +307,11 @@ TEST_F(CompanionMachine, TheHeartbeatMovesInMachineTime) {
     EXPECT_EQ(hw::phys_rd32(sim::kHeartbeatAreaPhys + sim::kHeartbeatCounterOffset), companion_->heartbeat());
 }
 
-// Capture control's zoom request of the manual-focus check (status B, record byte 6) moves the
+// Capture control's first camera-parameter record brings the companion's exposure report. Its
+// zoom request of the manual-focus check (status B, record byte 6) moves the
 // mirror: up sets the MFC-ready flag of the map at once and pulses the up-completion once the
 // live view runs in the MFC kind; down clears the ready flag and pulses the down-completion.
-TEST_F(CompanionMachine, TheMirrorFollowsTheZoomRequestOfTheManualFocusCheck) {
+TEST_F(CompanionMachine, TheExposureIsReportedAndTheMirrorFollowsTheZoomRequestOfTheManualFocusCheck) {
     uint8_t* sic = area(CNF_SIC);
     constexpr uint8_t kReady = 1u << EXTIF_HAIF_MFC_READY_BIT, kUp = 1u << EXTIF_HAIF_MIRROR_UP_BIT,
                       kDown = 1u << EXTIF_HAIF_MIRROR_DOWN_BIT;
@@ -321,6 +323,11 @@ TEST_F(CompanionMachine, TheMirrorFollowsTheZoomRequestOfTheManualFocusCheck) {
         ASSERT_TRUE(receive(cam).has_value()) << "the record's acknowledgement";
         settle();
     };
+    // Capture control's first record: the companion meters, 1/125 s at F5.6.
+    status_b(0);
+    EXPECT_EQ(sic[EXTIF_HAIF_AVTV_SHUTTER_BYTE], REC_EXPO_RAW_BASE + 12 * REC_EXPO_RAW_PER_STOP);
+    EXPECT_EQ(sic[EXTIF_HAIF_AVTV_APERTURE_BYTE], REC_EXPO_RAW_BASE + 5 * REC_EXPO_RAW_PER_STOP);
+    take_map();
     status_b(RECCAM_STATUS_B_ZOOM_IN);
     EXPECT_EQ(sic[EXTIF_HAIF_MFC_BYTE] & (kReady | kUp | kDown), kReady);
     take_map();
