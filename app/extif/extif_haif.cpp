@@ -353,7 +353,9 @@ int32_t dec_smile(uint8_t* out, const uint8_t* map) {
     return EXTIF_OK;
 }
 int32_t dec_movie_still(uint8_t* out, const uint8_t* map) { return dec_one_bit(out, map, 63, 7); }
-int32_t dec_mf_assist(uint8_t* out, const uint8_t* map) { return copy_bytes(out, map, 122, 4); }
+int32_t dec_mf_assist(uint8_t* out, const uint8_t* map) {
+    return copy_bytes(out, map, EXTIF_HAIF_AF_POSITION_BYTE, EXTIF_HAIF_AF_POSITION_SIZE);
+}
 int32_t dec_ccavebv(uint8_t* out, const uint8_t* map) {
     out[0] = s.ccavebv_new;
     out[1] = at(map, 368);
@@ -719,7 +721,7 @@ void sensor_changes(const uint8_t* map, const uint8_t* old, Bits& bits) {
     bits.add_if(60, differs(map, old, 63, 1, 0x80));
     bits.add_if(62, differs(map, old, 138, 4));
     bits.add_if(61, differs(map, old, 356, 1, 0x07));
-    bits.add_if(63, differs(map, old, 122, 4));
+    bits.add_if(63, differs(map, old, EXTIF_HAIF_AF_POSITION_BYTE, EXTIF_HAIF_AF_POSITION_SIZE));
     bits.add_if(65, differs(map, old, 104, 1, 0x80));
     bits.add_if(32, differs(map, old, 127, 1, 0x06));
     bits.add_if(33, differs(map, old, 127, 1, 0x01));

@@ -32,6 +32,11 @@ constexpr uint32_t EXTIF_HAIF_MFC_BYTE = 72;
 // shutter speed's and the aperture's raw values (capture control's exposure codes read them).
 constexpr uint32_t EXTIF_HAIF_AVTV_SHUTTER_BYTE = 75;
 constexpr uint32_t EXTIF_HAIF_AVTV_APERTURE_BYTE = 76;
+
+// The AF position the companion reports (command 158, change bit 63): x then y, 16 bits each,
+// little-endian, in sensor coordinates 0..1279.
+constexpr uint32_t EXTIF_HAIF_AF_POSITION_BYTE = 122;
+constexpr uint32_t EXTIF_HAIF_AF_POSITION_SIZE = 4;
 constexpr uint32_t EXTIF_HAIF_MFC_READY_BIT = 4;
 constexpr uint32_t EXTIF_HAIF_MIRROR_UP_BIT = 5;
 constexpr uint32_t EXTIF_HAIF_MIRROR_DOWN_BIT = 6;

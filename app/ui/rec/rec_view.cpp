@@ -99,7 +99,7 @@ static_assert(sizeof kApertureThirds / sizeof kApertureThirds[0] == 31 &&
 
 template <size_t N>
 const char* exposure_value(const char* const (&values)[N], uint16_t code, uint16_t first) {
-    if (code < first || code - first >= N) return nullptr;
+    if (code < first || static_cast<size_t>(code - first) >= N) return nullptr;
     return values[code - first];
 }
 

@@ -307,7 +307,8 @@ TEST_F(CompanionMachine, TheHeartbeatMovesInMachineTime) {
     EXPECT_EQ(hw::phys_rd32(sim::kHeartbeatAreaPhys + sim::kHeartbeatCounterOffset), companion_->heartbeat());
 }
 
-// Capture control's first camera-parameter record brings the companion's exposure report. Its
+// Capture control's first camera-parameter record brings the companion's exposure and AF
+// position reports. Its
 // zoom request of the manual-focus check (status B, record byte 6) moves the
 // mirror: up sets the MFC-ready flag of the map at once and pulses the up-completion once the
 // live view runs in the MFC kind; down clears the ready flag and pulses the down-completion.
@@ -327,6 +328,7 @@ TEST_F(CompanionMachine, TheExposureIsReportedAndTheMirrorFollowsTheZoomRequestO
     status_b(0);
     EXPECT_EQ(sic[EXTIF_HAIF_AVTV_SHUTTER_BYTE], REC_EXPO_RAW_BASE + 12 * REC_EXPO_RAW_PER_STOP);
     EXPECT_EQ(sic[EXTIF_HAIF_AVTV_APERTURE_BYTE], REC_EXPO_RAW_BASE + 5 * REC_EXPO_RAW_PER_STOP);
+    EXPECT_EQ(word(sic + EXTIF_HAIF_AF_POSITION_BYTE), 639u | 639u << 16) << "the AF position: the centre";
     take_map();
     status_b(RECCAM_STATUS_B_ZOOM_IN);
     EXPECT_EQ(sic[EXTIF_HAIF_MFC_BYTE] & (kReady | kUp | kDown), kReady);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/capture/rec_expo.h"
 #include "app/core/app/app_view.h"
 #include "app/core/app/tests/app_fixture.h"
 #include "app/core/cmn.h"
@@ -808,6 +809,34 @@ TEST_F(RecStates, TheMagnifiedViewKeepsInsideItsWindow) {
     EXPECT_EQ(app_Rec_ZoomTimerPeriod(), 5000);
     set(217, 16);
     EXPECT_EQ(app_Rec_ZoomTimerPeriod(), 2000);
+}
+
+// The wide AF area (setting 20 = 1) with setting 19 = 48: the magnified view starts at the AF
+// position the companion reports (command 158, sensor coordinates), each window position taking
+// the coordinates nearest to it.
+TEST_F(RecStates, TheMagnifiedViewStartsAtTheReportedAfPosition) {
+    set(19, 48);
+    set(20, 1);
+    set(107, 2);
+    struct Case {
+        uint16_t x, y;
+        uint8_t want_x, want_y;
+    } cases[] = {{639, 639, 16, 10}, {127, 183, 0, 0}, {1151, 1095, 32, 20}, {0, 0xFFFF, 0, 20},
+                 {143, 205, 0, 0}, {144, 230, 1, 1}};
+    for (const Case& c : cases) {
+        RecCamCmd report;
+        rec_ctrl_ClearCmd(&report);
+        report.id = RECCAM_CMD_INFO_158;
+        std::memcpy(report.param, &c.x, 2);
+        std::memcpy(report.param + 2, &c.y, 2);
+        ASSERT_EQ(rec_expo_HandleInfo158(&report), 0);
+        app_Rec_SetZoomPos(5, 5);
+        app_Rec_ZoomPosInit();
+        uint8_t x = 0, y = 0;
+        app_Rec_GetZoomPos(&x, &y, nullptr);
+        EXPECT_EQ(x, c.want_x) << c.x;
+        EXPECT_EQ(y, c.want_y) << c.y;
+    }
 }
 
 // ---- the movie recording screen -------------------------------------------------------------------------
