@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/capture/rec_expo.h"
 #include "app/capture/rec_shoot.h"
 #include "app/core/cmn.h"
 #include "app/extif/extif_defs.h"
@@ -36,7 +35,6 @@ constexpr uint32_t kRlPendingOffset = 8;
 constexpr uint8_t kNoSetting = 187;
 constexpr uint8_t kEntryChanged = 1;
 constexpr uint32_t kPhysAddressFlag = 0x80000000u;
-constexpr uint16_t kAfCentre = 639;  // sensor coordinates 0..1279
 constexpr uint8_t kLiveViewMfc = 2;  // EXTIF_CMD_ID_SET_LIVEVIEW_MODE's kind of the manual-focus check
 
 uint8_t* area_bytes(int32_t id, uint32_t length) {
@@ -217,18 +215,6 @@ void Companion::take_camera_parameter(const Received& r) {
         if (camera_parameters_.size() >= kParametersKept) camera_parameters_.erase(camera_parameters_.begin());
         camera_parameters_.push_back(p);
         camera_parameter_count_[r.payload[0]]++;
-        if (!metered_) {
-            // Capture control runs: the companion meters the scene and reports the exposure,
-            // 1/125 s (12 stops above 30 s) at F5.6 (5 stops above F1.0), and where it focuses.
-            metered_ = true;
-            map_[EXTIF_HAIF_AVTV_SHUTTER_BYTE] = REC_EXPO_RAW_BASE + 12 * REC_EXPO_RAW_PER_STOP;
-            map_[EXTIF_HAIF_AVTV_APERTURE_BYTE] = REC_EXPO_RAW_BASE + 5 * REC_EXPO_RAW_PER_STOP;
-            // The AF position (command 158): the centre of the sensor.
-            answers::put16(map_ + EXTIF_HAIF_AF_POSITION_BYTE, kAfCentre);
-            answers::put16(map_ + EXTIF_HAIF_AF_POSITION_BYTE + 2, kAfCentre);
-            map_dirty_ = true;
-            post_map_locked();
-        }
         if (r.payload[0] == RECCAM_PARAM_STATUS_B) {
             // The payload holds the record from its byte 4 (the kind).
             constexpr uint32_t kZoomAt = RECCAM_STATUS_B_ZOOM_BYTE - 4;

@@ -189,7 +189,6 @@ private:
     // for it whose completion waits for the live view's change to the MFC kind.
     uint8_t mfc_zoom_bits_ = 0;
     bool mirror_up_pending_ = false;
-    bool metered_ = false;  // the exposure reported, from capture control's first record on
     std::vector<uint32_t> rl_masks_;
     std::vector<uint32_t> soft_ints_;
 

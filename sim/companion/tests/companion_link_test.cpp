@@ -307,12 +307,11 @@ TEST_F(CompanionMachine, TheHeartbeatMovesInMachineTime) {
     EXPECT_EQ(hw::phys_rd32(sim::kHeartbeatAreaPhys + sim::kHeartbeatCounterOffset), companion_->heartbeat());
 }
 
-// Capture control's first camera-parameter record brings the companion's exposure and AF
-// position reports. Its
+// The power-on map holds the companion's exposure and AF position. Capture control's
 // zoom request of the manual-focus check (status B, record byte 6) moves the
 // mirror: up sets the MFC-ready flag of the map at once and pulses the up-completion once the
 // live view runs in the MFC kind; down clears the ready flag and pulses the down-completion.
-TEST_F(CompanionMachine, TheExposureIsReportedAndTheMirrorFollowsTheZoomRequestOfTheManualFocusCheck) {
+TEST_F(CompanionMachine, TheMapHoldsTheMeteringAndTheMirrorFollowsTheZoomRequestOfTheManualFocusCheck) {
     uint8_t* sic = area(CNF_SIC);
     constexpr uint8_t kReady = 1u << EXTIF_HAIF_MFC_READY_BIT, kUp = 1u << EXTIF_HAIF_MIRROR_UP_BIT,
                       kDown = 1u << EXTIF_HAIF_MIRROR_DOWN_BIT;
@@ -324,12 +323,10 @@ TEST_F(CompanionMachine, TheExposureIsReportedAndTheMirrorFollowsTheZoomRequestO
         ASSERT_TRUE(receive(cam).has_value()) << "the record's acknowledgement";
         settle();
     };
-    // Capture control's first record: the companion meters, 1/125 s at F5.6.
-    status_b(0);
+    // The power-on map's metering: 1/125 s at F5.6, focused at the centre.
     EXPECT_EQ(sic[EXTIF_HAIF_AVTV_SHUTTER_BYTE], REC_EXPO_RAW_BASE + 12 * REC_EXPO_RAW_PER_STOP);
     EXPECT_EQ(sic[EXTIF_HAIF_AVTV_APERTURE_BYTE], REC_EXPO_RAW_BASE + 5 * REC_EXPO_RAW_PER_STOP);
     EXPECT_EQ(word(sic + EXTIF_HAIF_AF_POSITION_BYTE), 639u | 639u << 16) << "the AF position: the centre";
-    take_map();
     status_b(RECCAM_STATUS_B_ZOOM_IN);
     EXPECT_EQ(sic[EXTIF_HAIF_MFC_BYTE] & (kReady | kUp | kDown), kReady);
     take_map();
