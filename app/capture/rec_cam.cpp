@@ -141,13 +141,6 @@ int32_t done(RecCamDoneCallback completion, int32_t module) {
 
 }  // namespace
 
-int32_t REC_CAM_ReqCapt46(const RecCamCapt46Req* record) {
-    if (record == nullptr || record->callback == nullptr) return 1;
-    // The MFC mode reached: 1 for the film kind, 2 for the preview kinds, none for 0.
-    RecCamMfcResult result{0, record->kind == 1 ? 1u : record->kind == 0 ? 0u : 2u};
-    record->callback(&result);
-    return 0;
-}
 int32_t REC_CAM_ReqCmd53() { return REC_CAM_ReqClearBootWait(); }
 int32_t REC_CAM_ReqCmd118() { return REC_CAM_ReqEnableCamParam(); }
 int32_t REC_CAM_ReqPreOff(RecCamDoneCallback completion) { return done(completion, kRecCamModule); }

@@ -144,6 +144,19 @@ int32_t ev_lens_ext(const uint8_t* d, RecCamCmd* r) {
     r->param[9] = d[1];
     return 0;
 }
+// The companion's exposure reports as the event manager routes them here (0x800C: the shutter
+// speed's and aperture's raw values, then its flag word, bit 0 and bit 8 the two control
+// flags; 0x800B: the setting pair): into the companion record's order, then converted as the
+// record itself would be. The event carries no exposure-step flag: it reads 0.
+int32_t ev_avtv_control(const uint8_t* d, RecCamCmd* r) {
+    const uint8_t record[5] = {static_cast<uint8_t>(d[2] & 1), static_cast<uint8_t>(d[3] & 1), d[0], d[1], 0};
+    std::memcpy(r->param, record, sizeof record);
+    return rec_expo_ConvExtif(r);
+}
+int32_t ev_avtv_setting(const uint8_t* d, RecCamCmd* r) {
+    std::memcpy(r->param, d, 2);
+    return rec_expo_ConvExtif(r);
+}
 int32_t ev_cancel_control(const uint8_t* d, RecCamCmd* r) {
     r->param[0] = d[0];
     r->param[1] = d[1];
@@ -196,6 +209,8 @@ const EventRow kEventRows[] = {
     {0x7034, RECCAM_CMD_NONE, ev_plain},
     {0x7037, RECCAM_CMD_NONE, ev_plain},
     {0x705F, 129, ev_plain},
+    {0x800C, RECCAM_CMD_AVTV_CONTROL_INFO, ev_avtv_control},
+    {0x800B, RECCAM_CMD_AVTV_SETTING_INFO, ev_avtv_setting},
 };
 
 struct ExtifRow {

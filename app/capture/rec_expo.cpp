@@ -16,21 +16,22 @@ constexpr uint32_t kThirdStepRows = 58;
 constexpr uint8_t kShownNone = 255;
 
 // The exposure code tables: raw value ranges of the companion's exposure values and the
-// display codes the recording screens draw them with. Third steps start at raw 16 in
-// steps of 4, half steps at raw 8 in steps of 6; code A counts the rows from 10, code B
-// from 100, the extra byte gives the position within the whole step.
+// display codes the recording screens draw them with. The companion counts its values in
+// twelfths of a stop from raw 16 (30 s, F1.0); each row holds the raw values nearest to its
+// third (rows of 4 from raw 14) or half step (rows of 6 from raw 13). Code A counts the rows
+// from 10, code B from 100, the extra byte gives the position within the whole step.
 template <uint32_t N>
 constexpr std::array<RecExpoCodeRow, N> make_codes(uint8_t first, uint8_t width, uint8_t per_step) {
     std::array<RecExpoCodeRow, N> rows{};
     for (uint32_t i = 0; i < N; ++i) {
         uint8_t low = static_cast<uint8_t>(first + width * i);
-        rows[i] = RecExpoCodeRow{low, static_cast<uint8_t>(low + width - 1), static_cast<uint16_t>(10 + i),
-                                 static_cast<uint16_t>(100 + i), static_cast<uint8_t>(i % per_step), 0};
+        rows[i] = RecExpoCodeRow{low, static_cast<uint8_t>(low + width - 1), static_cast<uint16_t>(REC_EXPO_CODE_A_FIRST + i),
+                                 static_cast<uint16_t>(REC_EXPO_CODE_B_FIRST + i), static_cast<uint8_t>(i % per_step), 0};
     }
     return rows;
 }
-constexpr auto kHalfStepCodes = make_codes<kHalfStepRows>(8, 6, 2);
-constexpr auto kThirdStepCodes = make_codes<kThirdStepRows>(16, 4, 3);
+constexpr auto kHalfStepCodes = make_codes<kHalfStepRows>(13, 6, 2);
+constexpr auto kThirdStepCodes = make_codes<kThirdStepRows>(14, 4, 3);
 
 struct ExpoData {
     uint8_t aperture;

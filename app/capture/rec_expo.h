@@ -33,6 +33,14 @@ enum : uint32_t {
     RECCAM_CMD_INFO_158 = 122,
 };
 
+// The companion's exposure values (aperture and shutter speed): twelfths of a stop from
+// REC_EXPO_RAW_BASE, which is F1.0 and 30 s.
+constexpr uint8_t REC_EXPO_RAW_BASE = 16;
+constexpr uint8_t REC_EXPO_RAW_PER_STOP = 12;
+// The display codes: code A (the aperture's) counts the rows of the step's table from
+// REC_EXPO_CODE_A_FIRST, code B (the shutter speed's) from REC_EXPO_CODE_B_FIRST.
+constexpr uint16_t REC_EXPO_CODE_A_FIRST = 10;
+constexpr uint16_t REC_EXPO_CODE_B_FIRST = 100;
 // An exposure code row: raw values low..high give display code A, code B and the extra byte.
 struct RecExpoCodeRow {
     uint8_t low;

@@ -164,8 +164,8 @@ bool compose_b() {
     if (s_bits.cleaning_b) r[5] |= 0x80;
     if (s_lock.capture_lock && capture_lock_shown()) r[6] |= 0x80;
     if (s_lock.reasons[9]) r[6] |= 0x01;
-    if (s_bits.mfc_zoom == 1) r[6] |= 0x20;
-    if (s_bits.mfc_zoom == 2) r[6] |= 0x40;
+    if (s_bits.mfc_zoom == 1) r[RECCAM_STATUS_B_ZOOM_BYTE] |= RECCAM_STATUS_B_ZOOM_IN;
+    if (s_bits.mfc_zoom == 2) r[RECCAM_STATUS_B_ZOOM_BYTE] |= RECCAM_STATUS_B_ZOOM_OUT;
     trigger_bits(&r[6], &r[7]);
     bool bracket = s_lock.bracket_pulse != 0;
     if (bracket) r[7] |= 0x01;

@@ -390,7 +390,10 @@ int32_t rec_req_ZoomDone(const RecCamCmd* record) {
     return result;
 }
 
-// The companion's mirror completions (124 up, 125 down): posted on as 73 / 74.
+// The companion's mirror completions (124 up, 125 down): posted on as 73 / 74. The word is
+// the move's result: 0 done (what the key-scan map's completion bits carry), else the move
+// failed; a done move has served the zoom request, whose bits are cleared. 73 / 74 carry the
+// failure flag.
 int32_t rec_req_MirrorComp(const RecCamCmd* record) {
     uint32_t v = 0;
     std::memcpy(&v, record->param, sizeof v);
@@ -404,7 +407,7 @@ int32_t rec_req_MirrorComp(const RecCamCmd* record) {
 }
 
 int32_t rec_req_MirrorDone(const RecCamCmd* record) {
-    bool ok = record->param[0] != 0;
+    bool ok = record->param[0] == 0;
     if (s_req.busy == 1) s_req.busy = ok ? 0 : 2;
     if (s_req.busy == 1) return 1;
     if (s_req.busy == 2) {

@@ -273,7 +273,8 @@ int32_t dec_fl_charge(uint8_t* out, const uint8_t* map) {
 int32_t dec_af_disable(uint8_t* out, const uint8_t* map) { return dec_one_bit(out, map, 104, 0); }
 int32_t dec_selftimer(uint8_t* out, const uint8_t* map) { return dec_one_bit(out, map, 47, 1); }
 int32_t dec_avtv_control(uint8_t* out, const uint8_t* map) {
-    const uint8_t v[5] = {bit(map, 72, 1), bit(map, 72, 2), at(map, 75), at(map, 76), bit(map, 46, 6)};
+    const uint8_t v[5] = {bit(map, 72, 1), bit(map, 72, 2), at(map, EXTIF_HAIF_AVTV_SHUTTER_BYTE),
+                          at(map, EXTIF_HAIF_AVTV_APERTURE_BYTE), bit(map, 46, 6)};
     std::memcpy(out, v, sizeof v);
     return EXTIF_OK;
 }
@@ -352,7 +353,9 @@ int32_t dec_smile(uint8_t* out, const uint8_t* map) {
     return EXTIF_OK;
 }
 int32_t dec_movie_still(uint8_t* out, const uint8_t* map) { return dec_one_bit(out, map, 63, 7); }
-int32_t dec_mf_assist(uint8_t* out, const uint8_t* map) { return copy_bytes(out, map, 122, 4); }
+int32_t dec_mf_assist(uint8_t* out, const uint8_t* map) {
+    return copy_bytes(out, map, EXTIF_HAIF_AF_POSITION_BYTE, EXTIF_HAIF_AF_POSITION_SIZE);
+}
 int32_t dec_ccavebv(uint8_t* out, const uint8_t* map) {
     out[0] = s.ccavebv_new;
     out[1] = at(map, 368);
@@ -675,7 +678,7 @@ void sensor_changes(const uint8_t* map, const uint8_t* old, Bits& bits) {
     bits.add_if(10, differs(map, old, 46, 1, 0x06));
     bits.add_if(12, differs(map, old, 104, 1, 0x01));
     bits.add_if(13, differs(map, old, 47, 1, 0x02));
-    bits.add_if(44, differs(map, old, 75, 2) || bit(map, 46, 6) != 0 || (at(map, 72) & 0x06) != 0);
+    bits.add_if(44, differs(map, old, EXTIF_HAIF_AVTV_SHUTTER_BYTE, 2) || bit(map, 46, 6) != 0 || (at(map, 72) & 0x06) != 0);
     bits.add_if(45, differs(map, old, 73, 2));
     bits.add_if(14, differs(map, old, 77, 1, 0xF0));
     bits.add_if(15, differs(map, old, 77, 1, 0x0F));
@@ -685,11 +688,12 @@ void sensor_changes(const uint8_t* map, const uint8_t* old, Bits& bits) {
     bits.add_if(19, differs(map, old, 48, 1, 0x38));
     bits.add_if(22, differs(map, old, 57, 1, 0x43) || differs(map, old, 58, 1, 0xFB) || differs(map, old, 59, 1) ||
                         differs(map, old, 60, 1, 0xFB) || differs(map, old, 61, 1));
-    bits.add_if(25, bit(map, 72, 5) != 0);
-    bits.add_if(26, bit(map, 72, 6) != 0);
+    bits.add_if(25, bit(map, EXTIF_HAIF_MFC_BYTE, EXTIF_HAIF_MIRROR_UP_BIT) != 0);
+    bits.add_if(26, bit(map, EXTIF_HAIF_MFC_BYTE, EXTIF_HAIF_MIRROR_DOWN_BIT) != 0);
     bits.add_if(49, differs(map, old, 46, 1, 0x01));
     bits.add_if(31, differs(map, old, 94, 1, 0x3F));
-    bits.add_if(29, bit(map, 72, 4) != 0 && bit(old, 72, 4) == 0);
+    bits.add_if(29, bit(map, EXTIF_HAIF_MFC_BYTE, EXTIF_HAIF_MFC_READY_BIT) != 0 &&
+                        bit(old, EXTIF_HAIF_MFC_BYTE, EXTIF_HAIF_MFC_READY_BIT) == 0);
     // The companion's end-of-capture acknowledgement, raised for one map after each
     // END_CAPT: it lifts the host-side end-of-capture lock for the next release.
     bits.add_if(50, bit(map, EXTIF_HAIF_END_CAPT_BYTE, EXTIF_HAIF_END_CAPT_BIT) != 0);
@@ -717,7 +721,7 @@ void sensor_changes(const uint8_t* map, const uint8_t* old, Bits& bits) {
     bits.add_if(60, differs(map, old, 63, 1, 0x80));
     bits.add_if(62, differs(map, old, 138, 4));
     bits.add_if(61, differs(map, old, 356, 1, 0x07));
-    bits.add_if(63, differs(map, old, 122, 4));
+    bits.add_if(63, differs(map, old, EXTIF_HAIF_AF_POSITION_BYTE, EXTIF_HAIF_AF_POSITION_SIZE));
     bits.add_if(65, differs(map, old, 104, 1, 0x80));
     bits.add_if(32, differs(map, old, 127, 1, 0x06));
     bits.add_if(33, differs(map, old, 127, 1, 0x01));

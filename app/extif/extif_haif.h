@@ -22,6 +22,25 @@ constexpr uint16_t EXTIF_HAIF_BLOG_ID = 133;
 constexpr uint32_t EXTIF_HAIF_END_CAPT_BYTE = 72;
 constexpr uint32_t EXTIF_HAIF_END_CAPT_BIT = 7;
 
+// The manual-focus check's flags in the same byte: MFC ready (bit 4, change bit 29 when it
+// turns to 1, EXTIF_CMD_ID_MFC_READY), and the mirror's up and down completions (bits 5 and 6,
+// change bits 25 and 26 in every map that has them set, EXTIF_CMD_ID_MIRROR_UP_COMP and
+// EXTIF_CMD_ID_MIRROR_DOWN_COMP).
+constexpr uint32_t EXTIF_HAIF_MFC_BYTE = 72;
+
+// The exposure the companion meters (EXTIF_CMD_ID_AVTV_CONTROL_INFO, change bit 44): the
+// shutter speed's and the aperture's raw values (capture control's exposure codes read them).
+constexpr uint32_t EXTIF_HAIF_AVTV_SHUTTER_BYTE = 75;
+constexpr uint32_t EXTIF_HAIF_AVTV_APERTURE_BYTE = 76;
+
+// The AF position the companion reports (command 158, change bit 63): x then y, 16 bits each,
+// little-endian, in sensor coordinates 0..1279.
+constexpr uint32_t EXTIF_HAIF_AF_POSITION_BYTE = 122;
+constexpr uint32_t EXTIF_HAIF_AF_POSITION_SIZE = 4;
+constexpr uint32_t EXTIF_HAIF_MFC_READY_BIT = 4;
+constexpr uint32_t EXTIF_HAIF_MIRROR_UP_BIT = 5;
+constexpr uint32_t EXTIF_HAIF_MIRROR_DOWN_BIT = 6;
+
 // The face data (map bytes 180-347, little-endian), offsets within it: the focused faces
 // {count (32 bits), eight face ids (16 bits each)}, the detected faces' count (32 bits),
 // then eight faces of nine 16-bit fields {id, x, y, width, height, score, smile_score,

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/capture/rec_cam.h"
+#include "app/capture/rec_shoot.h"
 #include "app/core/cmn.h"
 #include "app/extif/extif_ops.h"
 #include "app/mode/mode_disp_local.h"
@@ -72,9 +73,13 @@ int32_t cb_hist_start(void* d, uint32_t, ExtifCmdDesc*) { return disp_PostStatus
 int32_t cb_hist_stop(void* d, uint32_t, ExtifCmdDesc*) { return disp_PostStatus16(d, DISP_EV_RT_HIST_STOP_COMP, 0); }
 int32_t cb_mute(void* d, uint32_t, ExtifCmdDesc*) { return disp_PostStatus16(d, DISP_EV_MUTE_COMP, 0); }
 
-int32_t cb_mfc_control(const RecCamMfcResult* r) {
-    if (r == nullptr) return 1;
-    return disp_Post(DISP_EV_MFC_CTRL_COMP, r->result != 0 ? 1 : 0, static_cast<uint8_t>(r->mfc_mode));
+// Capture control's answer to the MFC control, from its task: {32-bit result (0 ok), MFC mode
+// byte}.
+int32_t cb_mfc_control(uint8_t* record) {
+    if (record == nullptr) return 1;
+    uint32_t result = 0;
+    std::memcpy(&result, record, sizeof result);
+    return disp_Post(DISP_EV_MFC_CTRL_COMP, result != 0 ? 1 : 0, record[4]);
 }
 
 int32_t steady_timer_expired(uint8_t number) {
@@ -559,6 +564,6 @@ int32_t disp_SendMfcControl(uint8_t mfc_state) {
         case 4: case 5: kind = 3; break;
         default: kind = 0; break;
     }
-    RecCamCapt46Req r{kind, cb_mfc_control};
-    return REC_CAM_ReqCapt46(&r);
+    RecCamMfcReq r{kind, cb_mfc_control};
+    return REC_CAM_ReqCtrlMfc(&r);
 }

@@ -114,6 +114,7 @@ TEST_F(RecScreen, TheShutterKeysTakeAPictureAndTheScreenShowsTheShootingInformat
         EXPECT_GT(p.count(24, 20, 224, 52, kWhite), 40) << page << ": the shots left";
         EXPECT_GT(p.count(416, 20, 616, 52, kWhite), 40) << page << ": the battery";
         EXPECT_GT(p.count(24, 60, 164, 124, 0xFFFF00), 40) << page << ": the mode letter";
+        EXPECT_GT(p.count(416, 76, 616, 108, kWhite), 40) << page << ": the shutter speed and aperture metered";
         for (uint32_t row = 0; row < 5; ++row) {
             EXPECT_GT(p.count(24, 152 + 40 * row, 400, 184 + 40 * row, kWhite), 40) << page << ": setting row " << row;
         }
@@ -318,6 +319,36 @@ TEST_F(RecScreen, TheMediaSwitchChangesTheCardDriveAndTheScreenFollows) {
     EXPECT_EQ(s.back(), 372);
     EXPECT_GT(picture("rec_drive_b.png").count(24, 360, 616, 424, kRed), 200) << "no card in the second slot";
     EXPECT_EQ(picture("rec_drive_a.png").count(24, 360, 616, 424, kRed), 0) << "the card of the first slot";
+}
+
+// The LV button of the second body at the finder: the screen asks mode control for the direct
+// live view, capture control raises the mirror for the manual-focus check (the companion's
+// ready flag, the live view in its MFC kind, the mirror's completion), and the direct form
+// starts over the live picture; the half press leaves it for the finder again.
+TEST_F(RecScreen, TheLvButtonOpensTheDirectLiveViewAndTheHalfPressLeavesIt) {
+    std::filesystem::create_directories(root_ / "root/nv");
+    std::ofstream(root_ / "root/nv/bkup.txt") << "01120400 02\n";
+    ASSERT_EQ(run("wait mark \"drawsrv\" 10\nwait 2\ndial LV_OVF_Change on\nwait mark \"-> App Start Comp.\" 5\n"
+                  "wait 1\npress LV_CHANGE\nrelease LV_CHANGE\navwait cmd 53 1 5 2\n"
+                  "wait mark \"-> App Start Comp.\" 5\nwait 1\nsnapshot rec_direct.png\npress S1\nrelease S1\n"
+                  "avwait cmd 53 2 5 0\nwait mark \"-> App Start Comp.\" 5\nwait 1\nsnapshot rec_direct_left.png\nend\n"),
+              0)
+        << err();
+    std::vector<int> s = states();
+    const std::vector<int> to_direct = {322, 484, 301, 401};
+    auto at = std::search(s.begin(), s.end(), to_direct.begin(), to_direct.end());
+    ASSERT_NE(at, s.end());
+    const std::vector<int> direct_idle = {421, 422};
+    auto idle = std::search(at, s.end(), direct_idle.begin(), direct_idle.end());
+    ASSERT_NE(idle, s.end());
+    const std::vector<int> to_finder = {422, 484, 301, 311};
+    EXPECT_NE(std::search(idle, s.end(), to_finder.begin(), to_finder.end()), s.end());
+    EXPECT_EQ(s.back(), 322);
+    Picture direct = picture("rec_direct.png");
+    EXPECT_NE(direct.at(320, 100), kGround) << "the live picture under the screen";
+    EXPECT_GT(direct.count(24, 20, 224, 52, kWhite), 10) << "the shots left";
+    EXPECT_EQ(picture("rec_direct_left.png").at(320, 440), kGround) << "the finder's screen again";
+    expect_golden("rec_direct.png", "rec_direct_lv");
 }
 
 // Auto HDR on (setting 55 = 16) with auto review off: after the capture the screen shows the

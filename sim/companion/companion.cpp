@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/capture/rec_shoot.h"
 #include "app/core/cmn.h"
 #include "app/extif/extif_defs.h"
 #include "app/extif/extif_haif.h"
@@ -22,7 +23,10 @@ namespace sim {
 
 namespace {
 
-constexpr size_t kReceivedKept = 1024;
+// The messages kept for the scenario's counts: enough for minutes of a screen redrawn at its
+// tick. Camera-parameter records are few.
+constexpr size_t kReceivedKept = 65536;
+constexpr size_t kParametersKept = 1024;
 constexpr uint32_t kVariantItem = 0x1120400;  // backup item: the body's key-bit layout
 // The release-lock area (configuration area 5): the effective mask and the pending flag.
 constexpr uint32_t kRlMaskOffset = 0;
@@ -31,6 +35,7 @@ constexpr uint32_t kRlPendingOffset = 8;
 constexpr uint8_t kNoSetting = 187;
 constexpr uint8_t kEntryChanged = 1;
 constexpr uint32_t kPhysAddressFlag = 0x80000000u;
+constexpr uint8_t kLiveViewMfc = 2;  // EXTIF_CMD_ID_SET_LIVEVIEW_MODE's kind of the manual-focus check
 
 uint8_t* area_bytes(int32_t id, uint32_t length) {
     const AreaLayout* area = area_layout(id);
@@ -135,7 +140,7 @@ void Companion::wake_waiters() {
 // ---- messages -------------------------------------------------------------------------------
 
 void Companion::record_locked(const Received& r) {
-    if (received_.size() >= kReceivedKept) received_.erase(received_.begin());
+    if (received_.size() >= kReceivedKept) received_.pop_front();
     received_.push_back(r);
     if (r.cmd_id < EXTIF_CMD_ID_NUM) arrived_[r.cmd_id]++;
 }
@@ -207,9 +212,14 @@ void Companion::take_camera_parameter(const Received& r) {
         record_locked(r);
         CameraParameter p;
         std::memcpy(p.bytes, r.payload, sizeof p.bytes);
-        if (camera_parameters_.size() >= kReceivedKept) camera_parameters_.erase(camera_parameters_.begin());
+        if (camera_parameters_.size() >= kParametersKept) camera_parameters_.erase(camera_parameters_.begin());
         camera_parameters_.push_back(p);
         camera_parameter_count_[r.payload[0]]++;
+        if (r.payload[0] == RECCAM_PARAM_STATUS_B) {
+            // The payload holds the record from its byte 4 (the kind).
+            constexpr uint32_t kZoomAt = RECCAM_STATUS_B_ZOOM_BYTE - 4;
+            take_mfc_zoom_locked(r.payload[kZoomAt] & (RECCAM_STATUS_B_ZOOM_IN | RECCAM_STATUS_B_ZOOM_OUT));
+        }
         const ExtifRoute* ack = answers::find_companion_route(EXTIF_CMD_ID_CAM_SET_PARAM_COMP);
         uint8_t payload[IPCM_PAYLOAD_SIZE] = {};
         if (ack != nullptr) send_locked(ack->message_id, ack->code, payload, 0);
@@ -251,6 +261,11 @@ void Companion::answer_request(const Received& request) {
             std::copy_n(custom->payload.begin(), std::min(custom->payload.size(), sizeof payload), payload);
         }
         send_locked(step.message_id, step.code, payload, 0);
+    }
+    // The live view runs in the MFC kind: the mirror raised for it has finished its move.
+    if (request.cmd_id == EXTIF_CMD_ID_SET_LIVEVIEW_MODE && request.payload[0] == kLiveViewMfc && mirror_up_pending_) {
+        mirror_up_pending_ = false;
+        pulse_flag_locked(EXTIF_HAIF_MIRROR_UP_BIT);
     }
     // In playback the camera gets memory for its image caches.
     if (request.cmd_id == EXTIF_CMD_ID_SWITCH_MODE && still_draw::lends_play_memory(request.payload[0])) {
@@ -398,21 +413,52 @@ void Companion::post_map_locked() {
     map_dirty_ = false;
     awaiting_taken_ = true;
     maps_posted_++;
-    if (end_capt_flag_) {
-        // Posted once: the next map clears the flag again.
-        end_capt_flag_ = false;
-        map_[EXTIF_HAIF_END_CAPT_BYTE] &= static_cast<uint8_t>(~(1u << EXTIF_HAIF_END_CAPT_BIT));
+    if (pulsed_flags_ != 0) {
+        // Posted once: the next map clears the flags again.
+        map_[EXTIF_HAIF_MFC_BYTE] &= static_cast<uint8_t>(~pulsed_flags_);
+        pulsed_flags_ = 0;
         map_dirty_ = true;
     }
     event0_raise();
 }
 
-void Companion::acknowledge_end_capture() {
-    std::lock_guard<std::mutex> guard(mutex_);
-    map_[EXTIF_HAIF_END_CAPT_BYTE] |= static_cast<uint8_t>(1u << EXTIF_HAIF_END_CAPT_BIT);
-    end_capt_flag_ = true;
+// Mutex held. A flag of byte 72 set in the next map posted and cleared in the one after it
+// (one map raises it, however many maps wait behind it).
+static_assert(EXTIF_HAIF_END_CAPT_BYTE == EXTIF_HAIF_MFC_BYTE, "the pulsed flags share one byte");
+void Companion::pulse_flag_locked(uint32_t bit) {
+    uint8_t flag = static_cast<uint8_t>(1u << bit);
+    map_[EXTIF_HAIF_MFC_BYTE] |= flag;
+    pulsed_flags_ |= flag;
     map_dirty_ = true;
     post_map_locked();
+}
+
+void Companion::acknowledge_end_capture() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    pulse_flag_locked(EXTIF_HAIF_END_CAPT_BIT);
+}
+
+// Mutex held. Capture control asks for the mirror through status B's zoom bits. Up (the
+// manual-focus check starts): the MFC picture is ready at once (the MFC-ready flag stays set
+// while the mirror is up); the mirror's up-completion follows once mode control has switched
+// the live view to the MFC kind, which it does only after the ready flag, so capture
+// control's answer reaches mode control in the order it waits for. Down: the ready flag
+// goes, and the down-completion comes at once.
+void Companion::take_mfc_zoom_locked(uint8_t zoom_bits) {
+    uint8_t rising = static_cast<uint8_t>(zoom_bits & ~mfc_zoom_bits_);
+    mfc_zoom_bits_ = zoom_bits;
+    constexpr uint8_t kReady = 1u << EXTIF_HAIF_MFC_READY_BIT;
+    if ((rising & RECCAM_STATUS_B_ZOOM_IN) != 0) {
+        map_[EXTIF_HAIF_MFC_BYTE] |= kReady;
+        mirror_up_pending_ = true;
+        map_dirty_ = true;
+        post_map_locked();
+    }
+    if ((rising & RECCAM_STATUS_B_ZOOM_OUT) != 0) {
+        map_[EXTIF_HAIF_MFC_BYTE] &= static_cast<uint8_t>(~kReady);
+        mirror_up_pending_ = false;
+        pulse_flag_locked(EXTIF_HAIF_MIRROR_DOWN_BIT);
+    }
 }
 
 std::string Companion::change_map(const std::string& what,
@@ -480,7 +526,7 @@ void Companion::on_soft_interrupt(uint32_t value) {
 
 std::vector<Companion::Received> Companion::received() {
     std::lock_guard<std::mutex> guard(mutex_);
-    return received_;
+    return std::vector<Received>(received_.begin(), received_.end());
 }
 
 bool Companion::wait_received(uint32_t cmd_id, int64_t timeout_ns) {

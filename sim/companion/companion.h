@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -163,6 +164,8 @@ private:
     void record_locked(const Received& r);
     void take_settings_page_locked(const Received& r);
     void take_camera_parameter(const Received& r);
+    void pulse_flag_locked(uint32_t bit);
+    void take_mfc_zoom_locked(uint8_t zoom_bits);
     static void* heartbeat_main(void* self);
     void wake_waiters();
 
@@ -174,12 +177,18 @@ private:
     int variant_ = 1;  // the body's key-bit layout, taken at the start
     int32_t listener_ = 0;
     std::optional<AnswerOverride> overrides_[256];
-    std::vector<Received> received_;
+    std::deque<Received> received_;
     uint32_t outstanding_requests_[256] = {};  // the companion's requests awaiting completion
     uint8_t map_[kKeyScanMapSize] = {};
     bool map_dirty_ = false;       // map_ differs from the posted one
     bool awaiting_taken_ = false;  // a posted map waits for its handshake
-    bool end_capt_flag_ = false;   // map_ carries the acknowledgement flag until posted
+    // Flags of map byte 72 (the end-of-capture acknowledgement, the mirror's completions) that
+    // map_ carries for one posted map: the map after it clears them again.
+    uint8_t pulsed_flags_ = 0;
+    // The manual-focus check: the zoom bits of the last status-B record, and a mirror raised
+    // for it whose completion waits for the live view's change to the MFC kind.
+    uint8_t mfc_zoom_bits_ = 0;
+    bool mirror_up_pending_ = false;
     std::vector<uint32_t> rl_masks_;
     std::vector<uint32_t> soft_ints_;
 

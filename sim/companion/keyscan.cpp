@@ -7,6 +7,9 @@
 #include <cstring>
 #include <ctime>
 
+#include "app/capture/rec_expo.h"
+#include "app/extif/extif_haif.h"
+
 namespace sim::keyscan {
 
 namespace {
@@ -89,6 +92,8 @@ const SwitchRow kSwitches[] = {
     {"eye", 38, 0, 1, 1},    // eye sensor
 };
 
+constexpr uint16_t kAfCentre = 639;  // the AF position's sensor coordinates run 0..1279 on both axes
+
 // Byte offsets of the map.
 constexpr int kClock = 16;          // year within 2000, month, day, hour, minute, second
 constexpr int kClockNotSet = 22;    // bit 0
@@ -156,6 +161,14 @@ void keyscan_init(uint8_t* map) {
     map[kModeDialByte] = static_cast<uint8_t>(0xF0 | kModeDialPowerOn);
     map[120] = 0x04;  // lens AF/MF switch released, FH off
     map[121] = 0x01;  // a lens of the first kind attached
+    // The scene metered at power-on: 1/125 s (12 stops above 30 s) at F5.6 (5 stops above F1.0),
+    // focused at the centre of the sensor (AF position, command 158; coordinates 0..1279).
+    map[EXTIF_HAIF_AVTV_SHUTTER_BYTE] = REC_EXPO_RAW_BASE + 12 * REC_EXPO_RAW_PER_STOP;
+    map[EXTIF_HAIF_AVTV_APERTURE_BYTE] = REC_EXPO_RAW_BASE + 5 * REC_EXPO_RAW_PER_STOP;
+    for (uint32_t axis = 0; axis < 2; ++axis) {
+        map[EXTIF_HAIF_AF_POSITION_BYTE + 2 * axis] = static_cast<uint8_t>(kAfCentre & 0xFF);
+        map[EXTIF_HAIF_AF_POSITION_BYTE + 2 * axis + 1] = static_cast<uint8_t>(kAfCentre >> 8);
+    }
     map[kBatteryStatus] = 0;                  // charge full, no grip
     map[kBattery1Info] = 0x80 | 0x40 | 0x08 | 3;  // attached, in use, level checked, level 3
     map[kBattery1Level] = 100;

@@ -57,7 +57,7 @@ TEST_F(Exposure, TheDisplayRecordShowsTheCodesOfTheReportedValues) {
     uint8_t step = value(STG_PARAM_ID_EXPOSUER_STEP);
     // c0 0/1, c1 0/1, c2, c3, c4 0/1 -> p0 = c3, p1 = c4, p2 = c1, p3 = c2, p4 = c0.
     companion(kAvtvControlIndex, {1, 0, 100, 60, 0});
-    companion(kMinMaxIndex, {10, 240, 70, 80, 2, 200});
+    companion(kMinMaxIndex, {20, 240, 70, 80, 2, 200});
     std::vector<uint8_t> r = display();
     const RecExpoCodeRow* c0 = rec_expo_FindCode(step, 60);
     ASSERT_NE(c0, nullptr);
@@ -68,7 +68,7 @@ TEST_F(Exposure, TheDisplayRecordShowsTheCodesOfTheReportedValues) {
     EXPECT_EQ(r[166], c3->extra);
     // The companion sends l1 first in each pair.
     EXPECT_EQ(u16_of(r, 172), rec_expo_FindCode(step, 240)->code_a) << "l0";
-    EXPECT_EQ(u16_of(r, 174), rec_expo_FindCode(step, 10)->code_a) << "l1";
+    EXPECT_EQ(u16_of(r, 174), rec_expo_FindCode(step, 20)->code_a) << "l1";
     EXPECT_EQ(u16_of(r, 182), REC_EXPO_NO_CODE) << "l4 = 2 has no row";
 
     companion(kAvtvControlIndex, {2, 0, 0, 0, 0});
@@ -79,6 +79,26 @@ TEST_F(Exposure, TheDisplayRecordShowsTheCodesOfTheReportedValues) {
     EXPECT_EQ(u16_of(r, 176), 255);
     EXPECT_EQ(u16_of(r, 164), 255);
     EXPECT_EQ(u16_of(display(), 176), c0->code_a) << "once";
+}
+
+// The exposure reports as the event manager routes them (0x800C after its normalisation: the
+// shutter and aperture values, then the flag word; 0x800B the setting pair) reach the same
+// stores as the companion's records: 1/125 s at F5.6 in twelfths of a stop from 30 s and F1.0
+// are rows 36 and 15 of the third steps.
+TEST_F(Exposure, TheEventManagersExposureReportsFillTheDisplayRecord) {
+    set(STG_PARAM_ID_EXPOSUER_STEP, 2, STG_MODE_EFFECTIVE);
+    const uint8_t shutter = REC_EXPO_RAW_BASE + 12 * REC_EXPO_RAW_PER_STOP;
+    const uint8_t aperture = REC_EXPO_RAW_BASE + 5 * REC_EXPO_RAW_PER_STOP;
+    event(0x800C, {shutter, aperture, 1, 0});
+    settle();
+    std::vector<uint8_t> r = display();
+    EXPECT_EQ(u16_of(r, 164), REC_EXPO_CODE_B_FIRST + 36);
+    EXPECT_EQ(u16_of(r, 176), REC_EXPO_CODE_A_FIRST + 15);
+    EXPECT_EQ(r[168], 1) << "the first flag";
+    event(0x800B, {20, 30});
+    settle();
+    EXPECT_EQ(value(STG_PARAM_ID_USER_APERTURE), 30);
+    EXPECT_EQ(value(STG_PARAM_ID_USER_SHUTTER_SPEED), 20);
 }
 
 TEST_F(Exposure, TheStabiliserIndicatorReportsEnteringAndLeavingSeven) {

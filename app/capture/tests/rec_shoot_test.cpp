@@ -620,7 +620,7 @@ TEST_F(Shooting, ManualFocusCheckStartsWithTheMirrorAndRefusesWhileItMoves) {
     EXPECT_EQ(g_mfc.calls, 1);
     EXPECT_EQ(g_mfc.result, 1u);
     EXPECT_EQ(g_mfc.mode, 255) << "busy";
-    post(124, {1, 0, 0, 0});  // mirror up, done
+    post(124, {0, 0, 0, 0});  // mirror up, done
     EXPECT_EQ(g_mfc.calls, 2);
     EXPECT_EQ(g_mfc.result, 0u);
     EXPECT_EQ(g_mfc.mode, 1);
@@ -631,7 +631,7 @@ TEST_F(Shooting, AFailedMirrorStepEndsManualFocusCheck) {
     camera_mode(1);
     post_mfc(46, 1);
     settle();
-    post(124, {0, 0, 0, 0});
+    post(124, {10, 0, 0, 0});  // the move failed
     EXPECT_EQ(g_mfc.calls, 1);
     EXPECT_EQ(g_mfc.result, 1u);
     EXPECT_EQ(g_mfc.mode, 0);
@@ -648,7 +648,7 @@ TEST_F(Shooting, AManualFocusCheckReleaseWaitsWhileTheCardIsFull) {
     ASSERT_FALSE(rl(SYS_RLH_NO_LENS));
     post_mfc(46, 1);
     settle();
-    post(124, {1, 0, 0, 0});
+    post(124, {0, 0, 0, 0});
     SYS_RL_Set(SYS_RLH_MEDIA_FULL, SYS_RL_MODE_SET);
     settle();
     post(2, {1});  // S2 in manual-focus check: the release through the application

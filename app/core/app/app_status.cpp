@@ -82,6 +82,7 @@ struct Fields {
     AppBatteryInfo battery[2];
     uint8_t fake_battery;
     uint8_t thermal;
+    uint8_t thermal_notice;  // APP_SetThermalNotice: notice + 1, 0 none
     uint8_t stop_cause;
     uint32_t capt_remain;
     uint8_t busy_flag;
@@ -463,6 +464,7 @@ int32_t APP_JudgePlayType() {
 }
 
 int32_t APP_GetTransInfoRec() { return st().trans_rec; }
+void APP_SetTransInfoRec(int32_t info) { st().trans_rec = info; }
 int32_t APP_GetTransInfoPlay() { return st().trans_play; }
 void APP_SetTransInfoPlay(int32_t info) { st().trans_play = info; }
 int32_t APP_GetTransInfoMenu() { return st().trans_menu; }
@@ -619,6 +621,15 @@ void APP_SetThermalErrState(uint8_t value) {
     if (value <= 7) st().thermal = static_cast<uint8_t>(value + 1);
 }
 uint8_t APP_GetThermalErrState() { return st().thermal; }
+void APP_SetThermalNotice(uint8_t notice) {
+    if (notice <= 7) st().thermal_notice = static_cast<uint8_t>(notice + 1);
+}
+uint8_t APP_GetThermalNotice() { return st().thermal_notice; }
+uint8_t APP_GetLensState() {
+    uint8_t detect = 0;
+    if (STG_GetValue(0, STG_PARAM_ID_LENS_DETECT, &detect) != STG_OK) return 0;
+    return detect == 16 ? 1 : detect == 17 ? 2 : 0;
+}
 void APP_SetStopCause(uint8_t cause) { st().stop_cause = cause; }
 uint8_t APP_GetStopCause() { return st().stop_cause; }
 // A new remaining-shot count ends the 0x7047 condition; the dialog layer's remaining-shot

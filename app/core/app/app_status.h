@@ -64,6 +64,7 @@ void APP_TransToError(int32_t stop_cause);
 int32_t APP_JudgePlayType();
 
 int32_t APP_GetTransInfoRec();
+void APP_SetTransInfoRec(int32_t info);
 int32_t APP_GetTransInfoPlay();
 void APP_SetTransInfoPlay(int32_t info);
 int32_t APP_GetTransInfoMenu();
@@ -144,6 +145,13 @@ void evth_SetFakeBatteryStatus(const uint8_t* data);
 uint8_t evth_GetFakeBatteryStatus();
 void APP_SetThermalErrState(uint8_t value);  // 0..7 stored as 1..8
 uint8_t APP_GetThermalErrState();
+// The thermal notice a screen records for the thermal guide: notice n (0..7) stored as n + 1,
+// 0 none.
+void APP_SetThermalNotice(uint8_t notice);
+uint8_t APP_GetThermalNotice();
+// The lens as capture control reported it (setting 252 LENS_DETECT): 1 or 2 the kind of lens
+// attached, 0 none or not reported yet.
+uint8_t APP_GetLensState();
 void APP_SetStopCause(uint8_t cause);
 uint8_t APP_GetStopCause();
 void APP_SetCaptRemain(uint32_t count);

@@ -1,9 +1,11 @@
 // The recording screen's direct adjustments: exposure compensation in thirds of a stop, the
 // AF point among the 15 points, the flexible-spot frame on its 17 x 11 grid with its sensor
 // coordinates, and the magnified view's position, level and timer.
+#include <array>
 #include <atomic>
 #include <cstring>
 
+#include "app/capture/rec_expo.h"
 #include "app/capture/rec_shoot.h"
 #include "app/core/app/app.h"
 #include "app/core/app/app_status.h"
@@ -146,13 +148,61 @@ int32_t app_Rec_IsFlexSpotAdjustable() {
 
 void app_Rec_ZoomPosReset() { s_zoom = ZoomState{}; }
 
+namespace {
+
+// The companion's AF position (sensor coordinates 0..1279 on both axes, as the flexible spot's
+// conversion gives them) to the magnified view's window: rows {index, low, high} whose range
+// holds the value, ended by an index '!'. Each window position takes the coordinates nearer
+// to it than to its neighbours, the two ends everything beyond.
+struct ZoomRange {
+    uint8_t index;
+    uint16_t low, high;
+};
+constexpr uint8_t kZoomRangeEnd = '!';
+constexpr uint16_t zoom_x_centre(uint32_t i) { return static_cast<uint16_t>((30 * i + 120) * 1279 / 1200); }
+constexpr uint16_t zoom_y_centre(uint32_t j) { return static_cast<uint16_t>((57 * j / 2 + 115) * 1279 / 800); }
+template <uint32_t N, uint16_t (*Centre)(uint32_t)>
+constexpr std::array<ZoomRange, N + 1> make_zoom_ranges() {
+    std::array<ZoomRange, N + 1> rows{};
+    for (uint32_t i = 0; i < N; ++i) {
+        uint16_t low = i == 0 ? 0 : static_cast<uint16_t>((Centre(i - 1) + Centre(i)) / 2 + 1);
+        uint16_t high = i + 1 == N ? 0xFFFF : static_cast<uint16_t>((Centre(i) + Centre(i + 1)) / 2);
+        rows[i] = ZoomRange{static_cast<uint8_t>(i), low, high};
+    }
+    rows[N] = ZoomRange{kZoomRangeEnd, 0, 0};
+    return rows;
+}
+constexpr auto kZoomXRanges = make_zoom_ranges<kZoomXMax + 1, zoom_x_centre>();
+constexpr auto kZoomYRanges = make_zoom_ranges<kZoomYMax + 1, zoom_y_centre>();
+
+template <size_t N>
+bool zoom_index(const std::array<ZoomRange, N>& rows, uint16_t value, uint8_t* index) {
+    for (const ZoomRange& r : rows) {
+        if (r.index == kZoomRangeEnd) break;
+        if (value >= r.low && value <= r.high) {
+            *index = r.index;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 void app_Rec_ZoomPosInit() {
     if (read_or(kSettingAfMfDisp, 0) == 48) {
         uint8_t index = 0;
+        uint16_t af[2] = {};
+        uint8_t x = 0, y = 0;
         if (read_or(kSettingAfArea, 0) == 4 && read(kSettingFlexSpot, &index) && index >= 1 &&
             index <= kFlexColumns * kFlexRows) {
             s_zoom.x = static_cast<uint8_t>(2 * ((index - 1) % kFlexColumns));
             s_zoom.y = static_cast<uint8_t>(2 * ((index - 1) / kFlexColumns));
+        } else if (read_or(kSettingAfArea, 0) == 1 && REC_CAM_GetInfo158(af) == 0 && zoom_index(kZoomXRanges, af[0], &x) &&
+                   zoom_index(kZoomYRanges, af[1], &y)) {
+            // The wide AF area: the window starts where the companion reports the AF position.
+            s_zoom.x = x;
+            s_zoom.y = y;
         } else {
             s_zoom.x = 16;
             s_zoom.y = 10;

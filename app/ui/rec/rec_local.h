@@ -79,6 +79,10 @@ constexpr uint32_t QVT_DISP_CTL_ON_OVFLV_FIN = 4177;
 // ---- the recording model ----------------------------------------------------------------------------
 
 constexpr uint8_t REC_EXIT_NONE = 31;
+// Recording transition infos the screens store for the family choice (APP_SetTransInfoRec):
+// the LV button, the teleconverter key.
+constexpr int32_t REC_TRANS_LV_BUTTON = 1;
+constexpr int32_t REC_TRANS_TELECON = 2;
 constexpr uint16_t REC_DIALOG_NONE = 4096;
 
 // Wait reasons: what a waiting state carries out when the running processing ends.

@@ -212,7 +212,11 @@ int32_t lv_hdmi_play(const EvthContext* ctx) {
     }
     return lv_leave(ctx, 16);
 }
-int32_t lv_lv_button(const EvthContext* ctx) { return lv_to_ovf(ctx); }
+// The LV button: to the direct live view, through the family choice with its transition info.
+int32_t lv_lv_button(const EvthContext* ctx) {
+    APP_SetTransInfoRec(REC_TRANS_LV_BUTTON);
+    return lv_to_ovf(ctx);
+}
 
 // The end of the expanded display: the normal display starts again.
 int32_t lv_expansion_end(const EvthContext* ctx) {
@@ -609,11 +613,14 @@ int32_t lv_exp_done(const EvthContext* ctx) {
     rec_model().exit_reason = REC_EXIT_NONE;
     return lv_post(ctx, QVT_REC_CHG_APP_MODE);
 }
-int32_t lv_exp_leave_ovf(const EvthContext* ctx) {
+int32_t lv_exp_leave(const EvthContext* ctx, int32_t trans_info) {
+    APP_SetTransInfoRec(trans_info);
     rec_model().exit_reason = 0;
     rec_cmn_OsdClear("change_ovf_osdclear_error");
     return lv_post(ctx, QVT_REC_CHG_APP_MODE);
 }
+int32_t lv_exp_leave_ovf(const EvthContext* ctx) { return lv_exp_leave(ctx, 0); }
+int32_t lv_exp_lv_button(const EvthContext* ctx) { return lv_exp_leave(ctx, REC_TRANS_LV_BUTTON); }
 int32_t lv_exp_lens(const EvthContext* ctx) {
     rec_model().exit_reason = 13;
     return lv_post(ctx, QVT_REC_CHG_APP_MODE);
@@ -775,7 +782,7 @@ constexpr EvthHandlerRow k382[] = {
     {3129, lv_exp_down},        {3121, lv_exp_up},          {3123, lv_exp_up},    {3401, lv_exp_up},
     {3130, lv_exp_up},          {3132, lv_exp_up},          {QVT_KEY_SET, lv_exp_done}, {QVT_KEY_S1_ON, lv_exp_done},
     {QVT_KEY_MENU, lv_exp_done}, {3901, lv_exp_done},       {QVT_SW_LV_OVF_CHANGE_OVF, lv_exp_leave_ovf},
-    {3361, lv_exp_leave_ovf},   {4601, evth_Nothing},       {3371, lv_exp_lens},  {3381, lv_exp_lens},
+    {3361, lv_exp_lv_button},   {4601, evth_Nothing},       {3371, lv_exp_lens},  {3381, lv_exp_lens},
     {3382, lv_exp_lens},
     {kModeKeys[0], lv_exp_mode_dial}, {kModeKeys[1], lv_exp_mode_dial}, {kModeKeys[2], lv_exp_mode_dial},
     {kModeKeys[3], lv_exp_mode_dial}, {kModeKeys[4], lv_exp_mode_dial}, {kModeKeys[5], lv_exp_mode_dial},

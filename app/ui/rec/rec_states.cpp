@@ -32,6 +32,14 @@ constexpr uint32_t kSettingGrinTrigger = 22;
 constexpr uint8_t kLvOvfFinder = 16;
 constexpr uint8_t kLvOvfLive = 34;
 constexpr uint8_t kLvOvfDirect = 33;
+constexpr uint8_t kLvOvfNone = 0;  // no family: the display switch names it
+constexpr uint32_t kSettingLvZoom = 188;
+constexpr uint8_t kLvZoomOff = 16, kLvZoomOn = 17;
+constexpr uint8_t kModeManual = 4;
+// Invalid-operation guides of the LV button: the expanded display is on; no lens.
+constexpr int32_t kInvalidLvButtonZoom = 9, kInvalidLvButtonNoLens = 10;
+// The thermal-error state that limits the manual-focus check, and the notice it records.
+constexpr uint8_t kThermalMfcLimit = 5, kThermalNoticeMfc = 7;
 // The display-type store of the optical-finder screen (kind 0).
 constexpr uint32_t kBkupFinderDispType = 0x2120400;
 constexpr uint8_t kDispNoInfo = 1;
@@ -134,10 +142,76 @@ int32_t evth_rec_change_state(const EvthContext* ctx) {
     }
     uint8_t s = lv_ovf_switch();
     uint8_t v = lv_ovf();
+    int32_t result = 0;
+    bool display_asked = false;  // the transition asked for a display switch of its own
+    int32_t t = APP_GetTransInfoRec();
+    if (t == 3) {
+        APP_SetTransInfoRec(0);
+    } else if (t == 5) {
+        APP_SetTransInfoRec(0);
+        t = 0;
+        m.direct_change = 1;
+        APP_SyncAppState();
+    }
+    // The direct live view's display request by the switch: {0, 3} at the finder, {1, 3} at the
+    // live view.
+    auto request_direct = [&]() {
+        request_display(s == 1 ? 0 : 1, 3);
+        display_asked = true;
+    };
+    switch (t) {
+        case REC_TRANS_LV_BUTTON:
+            // The LV button: to the direct live view (the manual-focus check), or from it back to
+            // the display the switch names. Refused while the expanded display is on or the lens
+            // is missing outside manual exposure.
+            if ((v == kLvOvfLive && m.lv_zoom != 0) || setting(kSettingLvZoom, kLvZoomOff) != kLvZoomOff) {
+                APP_SetInvalidityType(kInvalidLvButtonZoom);
+            } else if (APP_GetLensState() == 0 && app_Rec_GetRecMode() != kModeManual) {
+                APP_SetInvalidityType(kInvalidLvButtonNoLens);
+            } else {
+                if (APP_GetThermalErrState() == kThermalMfcLimit) APP_SetThermalNotice(kThermalNoticeMfc);
+                if (v == kLvOvfDirect) {
+                    request_direct();
+                } else {
+                    request_display(2, 1);
+                    display_asked = true;
+                }
+            }
+            break;
+        case REC_TRANS_TELECON:
+            if (v == kLvOvfDirect) {
+                APP_SetInvalidityType(8);
+            } else if (s == 1) {
+                APP_SetInvalidityType(6);
+            } else if (STG_IsEnabled(kSettingLvZoom) == 1) {
+                if (setting(kSettingLvZoom, kLvZoomOff) == kLvZoomOff) {
+                    evth_Stg_SetValue(kSettingLvZoom, kLvZoomOn);
+                    m.lv_zoom = 1;
+                    REC_CAM_SetDialEnable(0);
+                }
+            } else {
+                APP_SetInvalidityType(7);
+            }
+            break;
+        case 3:
+            if (v == kLvOvfDirect) request_direct();
+            break;
+        case 4: m.restart_kind = v == kLvOvfDirect || v == kLvOvfLive ? 2 : 0; break;
+        case 6:
+            if (v == kLvOvfDirect) app_Rec_ZoomLevelCycleAll();
+            APP_SetTransInfoRec(0);
+            break;
+        case 7: m.restart_kind = 3; break;
+        case 8:
+            m.lv_zoom_return = 1;
+            m.restart_kind = v == kLvOvfDirect || v == kLvOvfLive ? 4 : 0;
+            break;
+        default: break;
+    }
     // The family starts at once when setting 186 and the switch agree; otherwise the display is
     // switched first and the switch's completion names the family.
-    int32_t result = 0;
-    switch (v) {
+    switch (display_asked ? kLvOvfNone : v) {
+        case kLvOvfNone: break;
         case kLvOvfLive:
             if (s == 2) result = start_family(ctx, QVT_REC_RECLV_START);
             else request_display(0, 0);
@@ -164,6 +238,7 @@ int32_t evth_rec_change_state(const EvthContext* ctx) {
     if (setting(kSettingGrinTrigger) == 16) {
         EVNT_STAT_SetAppStatus(kAppStatusGrinOff, 1, "evth_rec_change_state", __LINE__);
     }
+    APP_SetTransInfoRec(0);
     return result;
 }
 
@@ -232,6 +307,7 @@ int32_t restart_choice(const EvthContext* ctx) {
     erase_guides();
     RecModel& m = rec_model();
     m.dial_guide = 0;
+    APP_SetTransInfoRec(0);
     return post(ctx, QVT_REC_CHG_MODE_RESTART);
 }
 int32_t disp_ctl_on_fin(const EvthContext* ctx) {
@@ -239,7 +315,13 @@ int32_t disp_ctl_on_fin(const EvthContext* ctx) {
     uint8_t s = lv_ovf_switch();
     if (v == kLvOvfFinder && s == 2) return restart_choice(ctx);
     if (v == kLvOvfLive && s == 1) {
-        evth_Stg_SetValue(188, 16);
+        evth_Stg_SetValue(kSettingLvZoom, kLvZoomOff);
+        return restart_choice(ctx);
+    }
+    // The direct live view needs a lens, unless the exposure is manual: without one the choice
+    // runs again and leaves the direct form.
+    if (v == kLvOvfDirect && APP_GetLensState() == 0 && app_Rec_GetRecMode() != kModeManual) {
+        rec_model().direct_change = 1;
         return restart_choice(ctx);
     }
     uint32_t request = rec_model().start_request;
@@ -377,6 +459,11 @@ int32_t mode_dial(const EvthContext* ctx) {
 int32_t usb_in(const EvthContext* ctx) { return leave_for(ctx, 9); }
 int32_t power_off(const EvthContext* ctx) { return leave_for(ctx, 11); }
 int32_t apo_timeout(const EvthContext* ctx) { return leave_for(ctx, 12); }
+// The LV button: the family choice switches to the direct live view by the transition info.
+int32_t lv_button(const EvthContext* ctx) {
+    APP_SetTransInfoRec(REC_TRANS_LV_BUTTON);
+    return leave(ctx, 0, "direct_osdclear_error");
+}
 int32_t switch_to_lv(const EvthContext* ctx) {
     osd_clear("change_lv_osdclear_error");
     rec_model().exit_reason = 0;
@@ -890,7 +977,8 @@ constexpr EvthHandlerRow k315[] = {{QVT_ENTRY, disp_noinfo}};
 constexpr EvthHandlerRow k321[] = {{QVT_ENTRY, recinfo_draw}};
 constexpr EvthHandlerRow k322[] = {
     {QVT_ENTRY, recinfo_idle},          {4042, redraw},
-    {QVT_SW_LV_OVF_CHANGE_LV, switch_to_lv}, {QVT_MOUNT_START, mount_start}, {QVT_COMPLETE_MOUNT, mount_done},
+    {QVT_SW_LV_OVF_CHANGE_LV, switch_to_lv}, {kSwLvOn, lv_button},
+    {QVT_MOUNT_START, mount_start}, {QVT_COMPLETE_MOUNT, mount_done},
     {QVT_COMPLETE_UNMOUNT, busy_redraw}, {QVT_KEY_MODE_MEDIA, media_switch},
     {QVT_KEY_DEL, key_other},           {QVT_KEY_SET, key_other},
     {3121, key_other},                  {3124, key_other},

@@ -32,6 +32,7 @@ constexpr uint16_t kStrMetering = 1408, kStrToneLifter = 1409, kStrAutoHdr = 141
 // The names the settings scene gives metering (multi, centre, spot) and off / auto.
 constexpr uint16_t kStrMeteringMulti = 965, kStrOff = 968;
 constexpr uint16_t kStrExpComp = 1480, kStrAfPoint = 1481, kStrFlexSpot = 1482;
+constexpr uint16_t kStrShutterAperture = 1418, kStrAperture = 1426;
 constexpr uint16_t kStrMovieCounter = 1700, kStrMovieName = 1701, kStrMovieStandby = 1702;
 constexpr uint16_t kStrWb = 1705, kStrWbTemp = 1707, kStrWbShift = 1708;
 // The white-balance names of the settings scene: auto, the six presets, custom.
@@ -72,10 +73,40 @@ uint8_t stg(int32_t id) {
     return value;
 }
 
+// The shutter speeds and apertures of the display codes: code B and code A count the rows of
+// the exposure step's table (third or half steps) from 30 s and from F1.0; rows past the
+// lists have no value to show.
+constexpr const char* kShutterThirds[] = {
+    "30\"", "25\"", "20\"", "15\"", "13\"", "10\"", "8\"", "6\"", "5\"", "4\"", "3.2\"", "2.5\"", "2\"", "1.6\"",
+    "1.3\"", "1\"", "0.8\"", "0.6\"", "0.5\"", "0.4\"", "0.3\"", "1/4", "1/5", "1/6", "1/8", "1/10", "1/13", "1/15",
+    "1/20", "1/25", "1/30", "1/40", "1/50", "1/60", "1/80", "1/100", "1/125", "1/160", "1/200", "1/250", "1/320",
+    "1/400", "1/500", "1/640", "1/800", "1/1000", "1/1250", "1/1600", "1/2000", "1/2500", "1/3200", "1/4000",
+    "1/5000", "1/6400", "1/8000"};
+constexpr const char* kShutterHalves[] = {
+    "30\"", "20\"", "15\"", "10\"", "8\"", "6\"", "4\"", "3\"", "2\"", "1.5\"", "1\"", "0.7\"", "0.5\"", "0.3\"",
+    "1/4", "1/6", "1/8", "1/10", "1/15", "1/20", "1/30", "1/45", "1/60", "1/90", "1/125", "1/180", "1/250",
+    "1/350", "1/500", "1/750", "1/1000", "1/1500", "1/2000", "1/3000", "1/4000", "1/6000", "1/8000"};
+constexpr const char* kApertureThirds[] = {"1.0", "1.1", "1.2", "1.4", "1.6", "1.8", "2.0", "2.2", "2.5", "2.8", "3.2",
+                                           "3.5", "4.0", "4.5", "5.0", "5.6", "6.3", "7.1", "8.0", "9.0", "10", "11",
+                                           "13",  "14",  "16",  "18",  "20",  "22",  "25",  "29",  "32"};
+constexpr const char* kApertureHalves[] = {"1.0", "1.2", "1.4", "1.7", "2.0", "2.4", "2.8", "3.5", "4.0", "4.5", "5.6",
+                                           "6.7", "8.0", "9.5", "11",  "13",  "16",  "19",  "22",  "27",  "32"};
+static_assert(sizeof kShutterThirds / sizeof kShutterThirds[0] == 55 && sizeof kShutterHalves / sizeof kShutterHalves[0] == 37,
+              "30 s to 1/8000 s in thirds and halves");
+static_assert(sizeof kApertureThirds / sizeof kApertureThirds[0] == 31 &&
+                  sizeof kApertureHalves / sizeof kApertureHalves[0] == 21,
+              "F1.0 to F32 in thirds and halves");
+
+template <size_t N>
+const char* exposure_value(const char* const (&values)[N], uint16_t code, uint16_t first) {
+    if (code < first || static_cast<size_t>(code - first) >= N) return nullptr;
+    return values[code - first];
+}
+
 // The path ids of the information screen's texts, registered once.
 struct InfoIds {
     uint32_t remain, battery, mode, mode_name, quality, size, flash, focus, drive, warning, adjust, wb, iso, metering,
-        tone, ev, ael;
+        tone, ev, ael, exposure;
 };
 const InfoIds& info_ids() {
     static const InfoIds ids = {
@@ -87,7 +118,7 @@ const InfoIds& info_ids() {
         DRAW_OSD_RegisterPath("_qvroot.recinfon.Adjust"),   DRAW_OSD_RegisterPath("_qvroot.recinfon.Wb"),
         DRAW_OSD_RegisterPath("_qvroot.recinfon.Iso"),      DRAW_OSD_RegisterPath("_qvroot.recinfon.Metering"),
         DRAW_OSD_RegisterPath("_qvroot.recinfon.Tone"),     DRAW_OSD_RegisterPath("_qvroot.recinfon.Ev"),
-        DRAW_OSD_RegisterPath("_qvroot.recinfon.Ael"),
+        DRAW_OSD_RegisterPath("_qvroot.recinfon.Ael"),      DRAW_OSD_RegisterPath("_qvroot.recinfon.Exposure"),
     };
     return ids;
 }
@@ -224,6 +255,35 @@ bool ae_locked() {
     return record[153] == 2 || (stg(186) != 33 && record[188] == 1);
 }
 
+// The shutter speed and aperture capture control's display record holds (code B at byte 164,
+// code A at byte 176, 16 bits each); a code with no value draws nothing of its part.
+int32_t draw_exposure(QvEngineObject* root, uint32_t id) {
+    uint8_t record[REC_CAM_DISP_INFO_SIZE] = {};
+    const char* shutter = nullptr;
+    const char* aperture = nullptr;
+    if (REC_CAM_GetDispCtrlInfo(record) == 0) {
+        bool halves = stg(STG_PARAM_ID_EXPOSUER_STEP) == 1;
+        uint16_t code_b = static_cast<uint16_t>(record[164] | record[165] << 8);
+        uint16_t code_a = static_cast<uint16_t>(record[176] | record[177] << 8);
+        shutter = halves ? exposure_value(kShutterHalves, code_b, REC_EXPO_CODE_B_FIRST)
+                         : exposure_value(kShutterThirds, code_b, REC_EXPO_CODE_B_FIRST);
+        aperture = halves ? exposure_value(kApertureHalves, code_a, REC_EXPO_CODE_A_FIRST)
+                          : exposure_value(kApertureThirds, code_a, REC_EXPO_CODE_A_FIRST);
+    }
+    if (shutter != nullptr && aperture != nullptr) {
+        uint16_t text[48] = {};
+        if (DRAW_OSD_FormatStringAscii(kStrShutterAperture, shutter, aperture, "", sizeof text, text) != 0) return 1;
+        return put_text(root, id, text, kWhite, 4);
+    }
+    if (aperture != nullptr) return put_format(root, id, kStrAperture, aperture, kWhite, 4);
+    if (shutter != nullptr) {
+        uint16_t text[16] = {};
+        if (DRAW_OSD_WidenText(shutter, text) != 0) return 1;
+        return put_text(root, id, text, kWhite, 4);
+    }
+    return put_text(root, id, nullptr, kWhite, 4);
+}
+
 // The line of the adjustment under way: the exposure update shows the compensation, the AF
 // point adjustment the point or the spot's column and row; empty otherwise.
 int32_t draw_adjust(QvEngineObject* root, uint32_t id) {
@@ -256,14 +316,14 @@ int32_t draw_adjust(QvEngineObject* root, uint32_t id) {
 struct ElementRow {
     uint8_t element, mask;
 };
-constexpr ElementRow kPasmElements[] = {{1, 7}, {4, 5}, {5, 5},  {6, 7},  {7, 5},  {8, 7},  {9, 1}, {12, 1},
-                                        {13, 1}, {14, 1}, {15, 1}, {19, 1}, {22, 1}, {27, 5}, {36, 1}};
+constexpr ElementRow kPasmElements[] = {{1, 7},  {4, 5},  {5, 5},  {6, 7},  {7, 5},  {8, 7},  {9, 1},  {12, 1}, {13, 1},
+                                        {14, 1}, {15, 1}, {19, 1}, {22, 1}, {25, 7}, {26, 7}, {27, 5}, {36, 1}};
 constexpr ElementRow kExposureElements[] = {{53, 7}};
 constexpr ElementRow kAfPointElements[] = {{8, 7}, {54, 7}};
 constexpr uint8_t kElementMode = 1, kElementQuality = 4, kElementSize = 5, kElementMedium = 6, kElementRemain = 7,
                   kElementBattery = 8, kElementIso = 9, kElementDrive = 12, kElementWb = 15, kElementFlash = 13, kElementFocus = 14,
                   kElementExposure = 53, kElementFlexSpot = 54, kElementMetering = 19, kElementToneLifter = 22,
-                  kElementAeLock = 27, kElementExpScale = 36;
+                  kElementAeLock = 27, kElementExpScale = 36, kElementShutter = 25, kElementAperture = 26;
 
 struct ElementFilter {
     bool live;  // the finder's information screen draws every line
@@ -397,6 +457,8 @@ int32_t draw_info(QvEngineObject* root) {
                                                              : put_text(root, ids.ev, nullptr, kWhite);
     rc |= put_text(root, ids.ael, shown.draws(kElementAeLock) && ae_locked() ? DRAW_OSD_GetString(kStrAeLock, 1) : nullptr,
                    kYellow);
+    rc |= shown.draws(kElementShutter) || shown.draws(kElementAperture) ? draw_exposure(root, ids.exposure)
+                                                                        : put_text(root, ids.exposure, nullptr, kWhite, 4);
     rc |= draw_histogram(root, histogram);
     bool warn = warning != 0 && shown.draws(kElementMedium);
     rc |= put_text(root, ids.warning, warn ? DRAW_OSD_GetString(warning, 1) : nullptr, kRed);
@@ -425,7 +487,7 @@ int32_t draw_movie(QvEngineObject* root, uint32_t seconds, bool recording) {
     rc |= put_text(root, ids.mode, nullptr, kYellow);
     rc |= put_text(root, ids.mode_name, DRAW_OSD_GetString(kStrMovieName, 1), kWhite);
     for (uint32_t id : {ids.quality, ids.size, ids.flash, ids.focus, ids.drive, ids.warning, ids.wb, ids.iso, ids.metering,
-                        ids.tone, ids.ev, ids.ael}) {
+                        ids.tone, ids.ev, ids.ael, ids.exposure}) {
         rc |= put_text(root, id, nullptr, kWhite);
     }
     rc |= draw_adjust(root, ids.adjust);

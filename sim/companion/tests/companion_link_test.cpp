@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "app/capture/rec_expo.h"
+#include "app/capture/rec_shoot.h"
+#include "app/extif/extif_haif.h"
 #include "app/sys/sys_hwdefs.h"
 #include "sim/devices/devices.h"
 #include "sim/scenario/scenario.h"
@@ -302,6 +305,50 @@ TEST_F(CompanionMachine, TheHeartbeatMovesInMachineTime) {
     sys::sleep_ns(1000 * kMs);
     EXPECT_GE(companion_->heartbeat() - before, 9u);
     EXPECT_EQ(hw::phys_rd32(sim::kHeartbeatAreaPhys + sim::kHeartbeatCounterOffset), companion_->heartbeat());
+}
+
+// The power-on map holds the companion's exposure and AF position. Capture control's
+// zoom request of the manual-focus check (status B, record byte 6) moves the
+// mirror: up sets the MFC-ready flag of the map at once and pulses the up-completion once the
+// live view runs in the MFC kind; down clears the ready flag and pulses the down-completion.
+TEST_F(CompanionMachine, TheMapHoldsTheMeteringAndTheMirrorFollowsTheZoomRequestOfTheManualFocusCheck) {
+    uint8_t* sic = area(CNF_SIC);
+    constexpr uint8_t kReady = 1u << EXTIF_HAIF_MFC_READY_BIT, kUp = 1u << EXTIF_HAIF_MIRROR_UP_BIT,
+                      kDown = 1u << EXTIF_HAIF_MIRROR_DOWN_BIT;
+    take_map();
+    int cam = port(IPCM_MID_CAM);
+    int live = port(0x4011);
+    auto status_b = [&](uint8_t zoom) {
+        send(cam, 0x0000, {RECCAM_PARAM_STATUS_B, 0, zoom});
+        ASSERT_TRUE(receive(cam).has_value()) << "the record's acknowledgement";
+        settle();
+    };
+    // The power-on map's metering: 1/125 s at F5.6, focused at the centre.
+    EXPECT_EQ(sic[EXTIF_HAIF_AVTV_SHUTTER_BYTE], REC_EXPO_RAW_BASE + 12 * REC_EXPO_RAW_PER_STOP);
+    EXPECT_EQ(sic[EXTIF_HAIF_AVTV_APERTURE_BYTE], REC_EXPO_RAW_BASE + 5 * REC_EXPO_RAW_PER_STOP);
+    EXPECT_EQ(word(sic + EXTIF_HAIF_AF_POSITION_BYTE), 639u | 639u << 16) << "the AF position: the centre";
+    status_b(RECCAM_STATUS_B_ZOOM_IN);
+    EXPECT_EQ(sic[EXTIF_HAIF_MFC_BYTE] & (kReady | kUp | kDown), kReady);
+    take_map();
+    status_b(RECCAM_STATUS_B_ZOOM_IN);  // the same request again moves nothing
+    EXPECT_EQ(sic[0], 0) << "no new map";
+    send(live, 0x0000, {1});  // another kind: the mirror keeps waiting
+    ASSERT_TRUE(receive(live).has_value());
+    settle();
+    EXPECT_EQ(sic[0], 0);
+    send(live, 0x0000, {2});
+    ASSERT_TRUE(receive(live).has_value());
+    settle();
+    EXPECT_EQ(sic[0], 1);
+    EXPECT_EQ(sic[EXTIF_HAIF_MFC_BYTE] & (kReady | kUp | kDown), kReady | kUp);
+    take_map();
+    EXPECT_EQ(sic[EXTIF_HAIF_MFC_BYTE] & (kReady | kUp | kDown), kReady) << "the completion for one map";
+    take_map();
+    status_b(0);
+    status_b(RECCAM_STATUS_B_ZOOM_OUT);
+    EXPECT_EQ(sic[EXTIF_HAIF_MFC_BYTE] & (kReady | kUp | kDown), kDown);
+    take_map();
+    EXPECT_EQ(sic[EXTIF_HAIF_MFC_BYTE] & (kReady | kUp | kDown), 0);
 }
 
 TEST_F(CompanionMachine, CompanionRequestsTravelAndTheirCompletionsAreMatched) {

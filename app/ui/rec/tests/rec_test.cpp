@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/capture/rec_expo.h"
+#include "app/core/app/app_view.h"
 #include "app/core/app/tests/app_fixture.h"
 #include "app/core/cmn.h"
 #include "app/evnt/evnt_mgr.h"
@@ -301,15 +303,72 @@ TEST_F(RecStates, TheSwitchCompletionNamesTheFamilyByItsPath) {
     on(QVT_LV_OVF_CHG_FIN);
     EXPECT_EQ(value(186), 34);
     EXPECT_EQ(rec_model().start_request, QVT_REC_RECLV_START);
+    // The direct live view starts with a lens on; without one (outside manual exposure) the
+    // choice runs again and leaves the direct form.
+    set(STG_PARAM_ID_LENS_DETECT, 16);
     APP_CurrentEventData[0] = 2;
     on(QVT_LV_OVF_CHG_FIN);
     EXPECT_EQ(value(186), 33);
     EXPECT_EQ(on(QVT_DISP_CTL_ON_OVFLV_FIN), Requests{QVT_REC_RECLV_DIRECT_START});
+    set(STG_PARAM_ID_LENS_DETECT, 1);
+    if (app_Rec_GetRecMode() != 4) {
+        EXPECT_EQ(on(QVT_DISP_CTL_ON_OVFLV_FIN), Requests{QVT_REC_CHG_MODE_RESTART});
+        EXPECT_EQ(rec_model().disp_pending, 1) << "the restart switches the display out of the direct form";
+        EXPECT_EQ(rec_model().disp_sub, 3);
+    }
     // Back at the finder while the switch stands at live view: the choice runs again.
     APP_CurrentEventData[0] = 0;
     on(QVT_LV_OVF_CHG_FIN);
     EXPECT_EQ(value(186), 16);
     EXPECT_EQ(on(QVT_DISP_CTL_ON_OVFLV_FIN), Requests{QVT_REC_CHG_MODE_RESTART});
+}
+
+// The LV button (transition info 1) at the family choice: the direct live view's display
+// request {2, 1} from the finder and the live view, {0, 3} or {1, 3} by the switch back from the
+// direct form; refused (invalid-operation guide 9) while the expanded display is on, and
+// (guide 10) without a lens outside manual exposure. The info is used once.
+TEST_F(RecStates, TheLvButtonAsksForTheDirectLiveViewOrRefusesWithItsGuide) {
+    set(STG_PARAM_ID_LENS_DETECT, 16);
+    struct Case {
+        uint8_t lv_ovf, zoom, lens;
+        int32_t lv_switch;  // APP_SW_LV_OVF state: 1 finder, 0 live view
+        uint8_t target, sub;
+        int32_t invalid;  // 0: the display request is made
+    } cases[] = {
+        {16, 16, 16, 1, 2, 1, 0}, {34, 16, 16, 0, 2, 1, 0}, {33, 16, 16, 1, 0, 3, 0},
+        {33, 16, 16, 0, 1, 3, 0}, {16, 17, 16, 1, 0, 0, 9}, {16, 16, 1, 1, 0, 0, 10},
+    };
+    for (const Case& c : cases) {
+        set(186, c.lv_ovf);
+        set(188, c.zoom);
+        set(STG_PARAM_ID_LENS_DETECT, c.lens);
+        APP_SetSwitchState(APP_SW_LV_OVF, c.lv_switch);
+        if (c.invalid == 10 && app_Rec_GetRecMode() == 4) continue;  // manual exposure needs no lens
+        APP_SetInvalidityType(0);
+        rec_model().disp_pending = 0;
+        rec_model().direct_change = 0;
+        rec_model().before_ovf_lv_sw = c.lv_switch == 1 ? 1 : 2;
+        evth_SetListener(evth_RecListener);
+        entering(322);
+        rec_model().exit_reason = REC_EXIT_NONE;
+        if (c.lv_ovf == 16) {
+            EXPECT_EQ(on(3361), Requests{QVT_REC_OTHERSTATE});
+            EXPECT_EQ(rec_model().exit_reason, 0);
+        }
+        APP_SetTransInfoRec(REC_TRANS_LV_BUTTON);
+        Requests got = entering(301);
+        EXPECT_EQ(APP_GetTransInfoRec(), 0) << "used once";
+        if (c.invalid != 0) {
+            EXPECT_EQ(APP_AdjustInvalidityType(), c.invalid);
+            EXPECT_EQ(got, Requests{QVT_REC_RECINFO_START}) << "the finder starts as without the button";
+            continue;
+        }
+        EXPECT_EQ(got, Requests{}) << int(c.lv_ovf);
+        EXPECT_EQ(rec_model().disp_pending, 1);
+        EXPECT_EQ(rec_model().disp_target, c.target) << int(c.lv_ovf);
+        EXPECT_EQ(rec_model().disp_sub, c.sub) << int(c.lv_ovf);
+    }
+    set(188, 16);
 }
 
 // ---- the live-view family ------------------------------------------------------------------------------
@@ -750,6 +809,34 @@ TEST_F(RecStates, TheMagnifiedViewKeepsInsideItsWindow) {
     EXPECT_EQ(app_Rec_ZoomTimerPeriod(), 5000);
     set(217, 16);
     EXPECT_EQ(app_Rec_ZoomTimerPeriod(), 2000);
+}
+
+// The wide AF area (setting 20 = 1) with setting 19 = 48: the magnified view starts at the AF
+// position the companion reports (command 158, sensor coordinates), each window position taking
+// the coordinates nearest to it.
+TEST_F(RecStates, TheMagnifiedViewStartsAtTheReportedAfPosition) {
+    set(19, 48);
+    set(20, 1);
+    set(107, 2);
+    struct Case {
+        uint16_t x, y;
+        uint8_t want_x, want_y;
+    } cases[] = {{639, 639, 16, 10}, {127, 183, 0, 0}, {1151, 1095, 32, 20}, {0, 0xFFFF, 0, 20},
+                 {143, 205, 0, 0}, {144, 230, 1, 1}};
+    for (const Case& c : cases) {
+        RecCamCmd report;
+        rec_ctrl_ClearCmd(&report);
+        report.id = RECCAM_CMD_INFO_158;
+        std::memcpy(report.param, &c.x, 2);
+        std::memcpy(report.param + 2, &c.y, 2);
+        ASSERT_EQ(rec_expo_HandleInfo158(&report), 0);
+        app_Rec_SetZoomPos(5, 5);
+        app_Rec_ZoomPosInit();
+        uint8_t x = 0, y = 0;
+        app_Rec_GetZoomPos(&x, &y, nullptr);
+        EXPECT_EQ(x, c.want_x) << c.x;
+        EXPECT_EQ(y, c.want_y) << c.y;
+    }
 }
 
 // ---- the movie recording screen -------------------------------------------------------------------------
