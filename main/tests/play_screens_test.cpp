@@ -410,6 +410,25 @@ TEST_F(AutoReview, TheShutterEndsTheReviewAtOnce) {
     EXPECT_TRUE(shooting_after(all, left->microseconds));
 }
 
+// Shooting after the review (ended by the shutter) and after playback (left with PLAY) shows
+// its own panel again at once, not the last picture played with its information.
+TEST_F(AutoReview, ShootingAfterTheReviewAndAfterPlaybackShowsItsOwnPanel) {
+    review_card(5);
+    int status = run(std::string(kStart) + "snapshot before.png\nshoot 1\nwait 1\nsnapshot review.png\n" + key("S1", "2") +
+                     "snapshot after_review.png\n" + key("play", "3") + "snapshot played.png\n" + key("play", "3") +
+                     "snapshot after_play.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    Picture before = snapshot("before.png");
+    for (const char* page : {"review.png", "played.png"}) {
+        SCOPED_TRACE(page);
+        EXPECT_LT(psnr(snapshot(page), before, kPanel), 20.0) << "the shot drawn";
+    }
+    for (const char* page : {"after_review.png", "after_play.png"}) {
+        SCOPED_TRACE(page);
+        EXPECT_GE(psnr(snapshot(page), before, kPanel), 40.0) << "the shooting panel";
+    }
+}
+
 }  // namespace play_screens_test
 namespace play_screens_test {
 
