@@ -115,6 +115,12 @@ int32_t evth_play_arev_idle_timeout(const EvthContext* ctx) {
 }
 
 int32_t evth_play_arev_gorec(const EvthContext* ctx) { return change_arev(ctx, 1); }
+// The other controls of shooting, the movie key, repair, the medium key: as in playback, the
+// review's timer stopped first.
+int32_t evth_play_arev_leave(const EvthContext* ctx) {
+    disarm_arev();
+    return evth_play_cmn_leave(ctx);
+}
 int32_t evth_play_arev_pwrOff(const EvthContext* ctx) { return change_arev(ctx, 23); }
 int32_t evth_play_arev_pushPlayKey(const EvthContext* ctx) {
     APP_SetBeep(19, 0);
@@ -167,6 +173,7 @@ int32_t evth_play_arev_usbJackOut(const EvthContext* ctx) {
 int32_t evth_play_arev_gorec_cancel(const EvthContext* ctx) { return evth_play_cmn_gorec_cancel(ctx, &s_arev.pending); }
 int32_t evth_play_arev_pwrOff_cancel(const EvthContext* ctx) { return evth_play_power_off_cancel(ctx, &s_arev.pending); }
 int32_t evth_play_arev_cancel_script(const EvthContext* ctx) { return evth_play_cancel_script(ctx, &s_arev.pending); }
+int32_t evth_play_arev_leave_cancel(const EvthContext* ctx) { return evth_play_cmn_leave_cancel(ctx, &s_arev.pending); }
 
 // Without a pending change the review ends in shooting.
 int32_t evth_play_arev_waiFin_entry(const EvthContext* ctx) { return play_WaitEntry(ctx, &s_arev.pending, 1); }
@@ -219,21 +226,28 @@ const EvthHandlerRow kIdleRows_arev[] = {
     {QVT_KEY_DOWN_ON, evth_play_arev_pushIndexKey}, {QVT_KEY_UP_ON, evth_play_arev_pushDispKey},
     {QVT_KEY_DISP, evth_play_arev_pushDispKey},  {QVT_KEY_RIGHT_ON, evth_play_arev_pushRightKey},
     {QVT_KEY_LEFT_ON, evth_play_arev_pushLeftKey}, {QVT_USB_IN, evth_play_arev_usbJackIn},
-    {QVT_USB_OUT, evth_play_arev_usbJackOut},
+    {QVT_USB_OUT, evth_play_arev_usbJackOut},     {4021, evth_play_arev_gorec},
+    PLAY_LEAVE_EVENTS(evth_play_arev_leave),
 };
+// The file step: repair, power, USB and the medium key wait for it.
 const EvthHandlerRow kFileRows_arev[] = {
-    {EVTH_EVENT_STATE_ENTRY, evth_play_arev_fileProc_entry}, {QVT_SW_PWER_OFF, evth_play_arev_pwrOff_cancel}};
+    {EVTH_EVENT_STATE_ENTRY, evth_play_arev_fileProc_entry}, {QVT_SW_PWER_OFF, evth_play_arev_pwrOff_cancel},
+    {4310, evth_play_arev_leave_cancel},                     {QVT_USB_IN, evth_play_arev_leave_cancel},
+    {QVT_USB_OUT, evth_play_arev_leave_cancel},              {QVT_KEY_MODE_MEDIA, evth_play_arev_leave_cancel},
+};
+// The draw step: every control of shooting waits for it too (the medium key does not).
 const EvthHandlerRow kDrawRows_arev[] = {
     {EVTH_EVENT_STATE_ENTRY, evth_play_arev_drawProc_entry}, {QVT_DRAW_FINISH, evth_play_arev_drawProc_fin},
-    {QVT_KEY_S1, evth_play_arev_gorec_cancel},              {QVT_KEY_S2, evth_play_arev_gorec_cancel},
-    {3901, evth_play_arev_gorec_cancel},                    {QVT_DRV_UNMOUNT, evth_play_arev_gorec_cancel},
-    {QVT_SW_PWER_OFF, evth_play_arev_pwrOff_cancel},
+    {QVT_DRV_UNMOUNT, evth_play_arev_gorec_cancel},        {4021, evth_play_arev_gorec_cancel},
+    {QVT_SW_PWER_OFF, evth_play_arev_pwrOff_cancel},       {QVT_KEY_MODE_MEDIA, nullptr},
+    PLAY_LEAVE_BUSY_EVENTS(evth_play_arev_leave_cancel),
 };
 const EvthHandlerRow kChgRows_arev[] = {{EVTH_EVENT_STATE_ENTRY, evth_play_arev_chgStateProc_entry}};
 const EvthHandlerRow kWaitRows_arev[] = {
     {EVTH_EVENT_STATE_ENTRY, evth_play_arev_waiFin_entry}, {QVT_DRAW_FINISH, evth_play_arev_waiFin_procFin},
     {QVT_SW_PWER_OFF, evth_play_arev_cancel_script},       {QVT_USB_IN, evth_play_arev_cancel_script},
-    {QVT_USB_OUT, evth_play_arev_cancel_script},
+    {QVT_USB_OUT, evth_play_arev_cancel_script},           {4310, evth_play_arev_cancel_script},
+    {QVT_KEY_MODE_MEDIA, evth_play_arev_cancel_script},
 };
 
 const EvthHandlerTable kTop_arev = evth_Table(kTopRows_arev);
