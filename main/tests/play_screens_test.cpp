@@ -440,7 +440,7 @@ TEST_F(PlayScreens, TheDisplayKeyStepsTheDisplayTypesAndABatteryChangeRedraws) {
     make_card(3);
     ASSERT_EQ(sh("mattrib -i " + card() + " +r " + on_card(3)), 0);
     int status = run(std::string(kStart) + key("play", "1") + "snapshot info.png\n" + key("up", "1") + "snapshot hist.png\n" +
-                     key("up", "1") + "snapshot plain.png\n" + key("up", "1") + "testcmd app cmn,battery,1,2,3,4,5\nwait 1\nsnapshot battery.png\n" +
+                     key("up", "1") + "snapshot plain.png\n" + key("up", "1") + "testcmd app cmn,battery,3,15,1,0,0\nwait 1\nsnapshot battery.png\n" +
                      key("right", "1") + "snapshot first.png\nend\n");
     ASSERT_EQ(status, 0) << err();
     // The histogram page draws the picture smaller, at the left, beside its graphs.
@@ -459,15 +459,23 @@ TEST_F(PlayScreens, TheDisplayKeyStepsTheDisplayTypesAndABatteryChangeRedraws) {
         EXPECT_GT(bright_share(p, place), 0.02) << page;
     }
     camera_expect_golden(root_ / "root/info.png", "play_one_info");
+    // The battery: below the place on the information page, below the graphs on the
+    // histogram page, none without information.
+    const Rect battery{416, 52, 200, 32}, hist_battery{432, 428, 184, 28};
+    EXPECT_GT(bright_share(snapshot("info.png"), battery), 0.02);
+    EXPECT_GT(bright_share(hist, hist_battery), 0.02);
     Picture plain = snapshot("plain.png");
-    for (Rect r : {number, mark, place}) EXPECT_LT(bright_share(plain, r), 0.002);
+    for (Rect r : {number, mark, place, battery}) EXPECT_LT(bright_share(plain, r), 0.002);
     EXPECT_GE(psnr(plain, reference(3, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
     // The two battery events redraw the picture once: no drawing over the running one, no
     // message left over it.
-    EXPECT_GE(psnr(snapshot("battery.png"), reference(3, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
-    // Picture 1 on the information page: its number and place, no mark.
+    EXPECT_GE(psnr(snapshot("battery.png"), reference(3, 1, Rect{0, 0, 640, 480}), Rect{12, 84, 616, 384}), 30.0);
+    // Picture 1 on the information page: its number and place, no mark; the battery the
+    // event reported (15 %) in red.
     Picture first_one = snapshot("first.png");
     EXPECT_GT(bright_share(first_one, number), 0.02);
+    EXPECT_GT(share_where(first_one, battery, [](uint32_t v) { return (v >> 16) > 160 && (v >> 8 & 0xff) < 90 && (v & 0xff) < 90; }),
+              0.01);
     EXPECT_LT(bright_share(first_one, mark), 0.002);
     EXPECT_GT(bright_share(first_one, place), 0.02);
     std::vector<Entered> all = entered();
