@@ -296,7 +296,7 @@ constexpr const char* kOneLayout = "_qvroot.playmode.play_layouts.layoutone";
 struct OneLayoutOsd {
     uint32_t number, protect, total, select, exposure, date;  // registered once
     uint32_t lines[4];                                        // the histogram page's
-    uint32_t battery, hist_battery;
+    uint32_t battery;
 };
 OneLayoutOsd s_one_osd;
 
@@ -433,7 +433,6 @@ int32_t view_SetOSD_OneFrame(uint32_t disp_type) {
         static const char* const kLineNames[4] = {"Line1", "Line2", "Line3", "Line4"};
         for (uint32_t i = 0; i < 4; ++i) s_one_osd.lines[i] = play_RegisterStagePath(kHistLayout, kLineNames[i]);
         s_one_osd.battery = register_child("Battery");
-        s_one_osd.hist_battery = play_RegisterStagePath(kHistLayout, "Battery");
     }
     char number[16];
     std::snprintf(number, sizeof number, "%03u-%04u", static_cast<unsigned>(info->folderNo % 1000u),
@@ -454,10 +453,7 @@ int32_t view_SetOSD_OneFrame(uint32_t disp_type) {
     result |= put_text(root, s_one_osd.protect, protect != 0 ? "Protected" : " ");
     result |= put_text(root, s_one_osd.select, select);
     result |= put_text(root, s_one_osd.total, place);
-    // The battery stands below the place on the information page, below the graphs on the
-    // histogram page (whose layout the shooting data then show or hide).
-    result |= put_battery(root, disp_type == 17 ? s_one_osd.hist_battery : s_one_osd.battery);
-    result |= put_text(root, disp_type == 17 ? s_one_osd.battery : s_one_osd.hist_battery, " ");
+    result |= put_battery(root, s_one_osd.battery);
     result |= put_shooting_data(root, disp_type, object);
     if (disp_type == 17) result |= view_SetOSD_Hist_Graphs(object, root);
     result |= show_layout(root, true);
