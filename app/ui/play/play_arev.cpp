@@ -140,6 +140,44 @@ int32_t evth_play_arev_pushSetKey(const EvthContext* ctx) {
     APP_SetBeep(19, 3);
     return change_arev(ctx, 16);
 }
+// The zoom keys magnify the shot in the zoom view (the review's own zoom without a card is
+// not kept: nothing then).
+int32_t evth_play_arev_pushZoomKey(const EvthContext* ctx) {
+    if (no_card_arev()) return 0;
+    APP_SetBeep(19, 3);
+    return change_arev(ctx, 16);
+}
+// Fn turns the shot in the rotation view.
+int32_t evth_play_arev_pushFnKey(const EvthContext* ctx) {
+    if (no_card_arev()) return 0;
+    return change_arev(ctx, 17);
+}
+// The remote's histogram key shows the shot with the histogram, or takes it away again.
+int32_t evth_play_arev_histgramKey(const EvthContext* ctx) {
+    APP_SetBeep(19, 11);
+    uint32_t type = play_GetOnePlayDispType();
+    if (type == 1 || type == 16) play_SetdispTypeOnePlay(17);
+    else if (type == 17) play_SetdispTypeOnePlay(1);
+    else play_log_err(19, type);
+    return change_arev(ctx, 14);
+}
+int32_t evth_play_arev_pushSlideshowKey(const EvthContext* ctx) {
+    if (no_card_arev()) return 0;
+    disarm_arev();
+    return evth_play_cmn_slideshowKey(ctx);
+}
+// The remote release shoots again only while the review's time runs.
+int32_t evth_play_arev_rmcnReleaseKey(const EvthContext* ctx) {
+    if (!s_arev.timer.armed) return 0;
+    return change_arev(ctx, 1);
+}
+// The HDMI requests: while the review's time runs as the play key (4181) or back to shooting
+// (4182); else the shot is read and drawn again.
+int32_t evth_play_arev_hdmi(const EvthContext* ctx) {
+    bool play = ctx != nullptr && ctx->param_count > 0 && ctx->params[0] == 4181;
+    if (s_arev.timer.armed) return play ? (APP_SetBeep(19, 0), change_arev(ctx, 14)) : change_arev(ctx, 1);
+    return post_arev(ctx, QVT_FILE_PROC_START);
+}
 int32_t evth_play_arev_pushIndexKey(const EvthContext* ctx) {
     if (no_card_arev()) return 0;
     APP_SetBeep(19, 5);
@@ -228,6 +266,18 @@ const EvthHandlerRow kIdleRows_arev[] = {
     {QVT_KEY_LEFT_ON, evth_play_arev_pushLeftKey}, {QVT_USB_IN, evth_play_arev_usbJackIn},
     {QVT_USB_OUT, evth_play_arev_usbJackOut},     {4021, evth_play_arev_gorec},
     PLAY_LEAVE_EVENTS(evth_play_arev_leave),
+    {3401, evth_play_arev_pushRightKey},          {3631, evth_play_arev_pushRightKey},
+    {3402, evth_play_arev_pushLeftKey},           {3632, evth_play_arev_pushLeftKey},
+    {QVT_KEY_AEL_ON, evth_play_arev_pushZoomKey}, {3611, evth_play_arev_pushZoomKey},
+    {3709, evth_play_arev_pushZoomKey},           {QVT_KEY_FUNC, evth_play_arev_pushFnKey},
+    {3706, evth_play_arev_pushFnKey},             {3704, evth_play_arev_histgramKey},
+    {3621, evth_play_arev_pushIndexKey},          {3705, evth_play_arev_pushIndexKey},
+    {3763, evth_play_arev_pushIndexKey},          {3126, evth_play_arev_pushIndexKey},
+    {3755, evth_play_arev_pushIndexKey},          {3756, evth_play_arev_pushIndexKey},
+    {QVT_KEY_RMCN_SLIDESHOW, evth_play_arev_pushSlideshowKey}, {3766, evth_play_arev_pushSlideshowKey},
+    {3701, evth_play_arev_rmcnReleaseKey},        {3702, evth_play_arev_rmcnReleaseKey},
+    {4181, evth_play_arev_hdmi},                  {4182, evth_play_arev_hdmi},
+    {3751, evth_play_arev_pwrOff},
 };
 // The file step: repair, power, USB and the medium key wait for it.
 const EvthHandlerRow kFileRows_arev[] = {
