@@ -278,6 +278,8 @@ const EvthHandlerRow kIdleRows_arev[] = {
     {3701, evth_play_arev_rmcnReleaseKey},        {3702, evth_play_arev_rmcnReleaseKey},
     {4181, evth_play_arev_hdmi},                  {4182, evth_play_arev_hdmi},
     {3751, evth_play_arev_pwrOff},
+    {QVT_KEY_DRIVE, evth_play_arev_leave},        {QVT_KEY_ISO, evth_play_arev_leave},
+    {QVT_KEY_T_LIFT, evth_play_arev_leave},
 };
 // The file step: repair, power, USB and the medium key wait for it.
 const EvthHandlerRow kFileRows_arev[] = {

@@ -70,6 +70,7 @@ const EvthHandlerRow kCmnIdleRows[] = {
     {QVT_DRV_UNMOUNT, evth_play_cmn_drv_unmount}, {16700, evth_play_cmn_drv_unmount},
     {3051, evth_play_cmn_gorec},           {3053, evth_play_cmn_gorec},     {3901, evth_play_cmn_gorec},
     PLAY_LEAVE_EVENTS(evth_play_cmn_leave), {QVT_KEY_MODE_MEDIA, evth_play_cmn_mediaKey},
+    {QVT_KEY_DRIVE, evth_play_cmn_DriveKey}, {QVT_KEY_ISO, evth_play_cmn_ISOKey}, {QVT_KEY_T_LIFT, evth_play_cmn_TliftKey},
 };
 
 }  // namespace
@@ -179,6 +180,23 @@ int32_t evth_play_cmn_zoomKey_cancel(const EvthContext*) {
     return 0;
 }
 
+// The drive-mode, ISO and Tone Lifter keys are shooting's: they leave for it.
+int32_t evth_play_cmn_DriveKey(const EvthContext* ctx) {
+    play_log_in(36, "evth_play_cmn_DriveKey");
+    return leave_for(ctx, 1, true);
+}
+int32_t evth_play_cmn_ISOKey(const EvthContext* ctx) {
+    play_log_in(37, "evth_play_cmn_ISOKey");
+    return leave_for(ctx, 1, true);
+}
+int32_t evth_play_cmn_TliftKey(const EvthContext* ctx) {
+    play_log_in(38, "evth_play_cmn_TliftKey");
+    return leave_for(ctx, 1, true);
+}
+int32_t evth_play_cmn_DriveKey_cancel(const EvthContext* ctx, PlayPending* pending) {
+    return leave_after(ctx, pending, 1, 2);
+}
+
 int32_t evth_play_cmn_leave(const EvthContext* ctx) {
     uint32_t event = static_cast<uint32_t>(event_of(ctx));
     if (event >= QVT_KEY_MODE_P && event <= QVT_KEY_MODE_MACRO) return evth_play_cmn_gorec_expmode(ctx);
@@ -192,6 +210,9 @@ int32_t evth_play_cmn_leave(const EvthContext* ctx) {
         case 3146: return evth_play_cmn_gorec_popup(ctx);
         case 3371: case 3381: case 3382: return evth_play_cmn_gorec_lens(ctx);
         case QVT_KEY_MODE_MEDIA: return evth_play_cmn_mediaKey(ctx);
+        case QVT_KEY_DRIVE: return evth_play_cmn_DriveKey(ctx);
+        case QVT_KEY_ISO: return evth_play_cmn_ISOKey(ctx);
+        case QVT_KEY_T_LIFT: return evth_play_cmn_TliftKey(ctx);
         default: play_log_err(19, event); return 3;
     }
 }
@@ -212,6 +233,7 @@ int32_t evth_play_cmn_leave_cancel(const EvthContext* ctx, PlayPending* pending)
         case 3802: return evth_play_usb_out_cancel(ctx, pending);
         case QVT_KEY_MODE_MEDIA: return evth_play_cmn_mediaKey_cancel(ctx, pending);
         case QVT_KEY_AEL_ON: case 3611: return evth_play_cmn_zoomKey_cancel(ctx);
+        case QVT_KEY_DRIVE: case QVT_KEY_ISO: case QVT_KEY_T_LIFT: return evth_play_cmn_DriveKey_cancel(ctx, pending);
         default: play_log_err(19, event); return 3;
     }
 }

@@ -269,6 +269,15 @@ int32_t evth_play_cmn_leave_cancel(const EvthContext* ctx, PlayPending* pending)
 constexpr uint32_t QVT_KEY_MODE_P = 3451;
 constexpr uint32_t QVT_KEY_MODE_MACRO = 3462;
 constexpr uint32_t QVT_KEY_MODE_MEDIA = 3392;
+constexpr uint32_t QVT_KEY_DRIVE = 3064;
+constexpr uint32_t QVT_KEY_ISO = 3065;
+constexpr uint32_t QVT_KEY_T_LIFT = 3066;
+// The drive-mode, ISO and Tone Lifter keys leave for shooting (change 1; nothing while
+// choosing pictures to print); in a busy step after it.
+int32_t evth_play_cmn_DriveKey(const EvthContext* ctx);
+int32_t evth_play_cmn_ISOKey(const EvthContext* ctx);
+int32_t evth_play_cmn_TliftKey(const EvthContext* ctx);
+int32_t evth_play_cmn_DriveKey_cancel(const EvthContext* ctx, PlayPending* pending);
 // The rows of the family's events beyond the shutter (H the handler of every row), and those of
 // a busy step.
 #define PLAY_LEAVE_EVENTS(H)                                                                                  \
@@ -277,7 +286,7 @@ constexpr uint32_t QVT_KEY_MODE_MEDIA = 3392;
         {3458, H}, {3459, H}, {3460, H}, {3461, H}, {3462, H}, {3371, H}, {3381, H}, {3382, H}
 #define PLAY_LEAVE_BUSY_EVENTS(H)                                                                           \
     {3051, H}, {3053, H}, {3901, H}, PLAY_LEAVE_EVENTS(H), {3801, H}, {3802, H}, {QVT_KEY_MODE_MEDIA, H}, \
-        {QVT_KEY_AEL_ON, H}, {3611, H}
+        {QVT_KEY_AEL_ON, H}, {3611, H}, {3064, H}, {3065, H}, {3066, H}
 int32_t evth_play_cmn_RmcnKey(const EvthContext* ctx);
 int32_t evth_play_cancel_script(const EvthContext* ctx, PlayPending* pending);
 // The wait state of a screen: takes the pending change (`fallback` for none) and asks for it.
