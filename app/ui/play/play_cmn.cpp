@@ -70,7 +70,7 @@ const EvthHandlerRow kCmnIdleRows[] = {
     {QVT_DRV_UNMOUNT, evth_play_cmn_drv_unmount}, {16700, evth_play_cmn_drv_unmount},
     {3051, evth_play_cmn_gorec},           {3053, evth_play_cmn_gorec},     {3901, evth_play_cmn_gorec},
     PLAY_LEAVE_EVENTS(evth_play_cmn_leave), {QVT_KEY_MODE_MEDIA, evth_play_cmn_mediaKey},
-    {QVT_KEY_DRIVE, evth_play_cmn_DriveKey}, {QVT_KEY_ISO, evth_play_cmn_ISOKey}, {QVT_KEY_T_LIFT, evth_play_cmn_TliftKey},
+    {QVT_KEY_DRIVE, evth_play_cmn_leave},  {QVT_KEY_ISO, evth_play_cmn_leave},  {QVT_KEY_T_LIFT, evth_play_cmn_leave},
 };
 
 }  // namespace
@@ -199,6 +199,11 @@ int32_t evth_play_cmn_DriveKey_cancel(const EvthContext* ctx, PlayPending* pendi
 
 int32_t evth_play_cmn_leave(const EvthContext* ctx) {
     uint32_t event = static_cast<uint32_t>(event_of(ctx));
+    // The finder and live-view switches and the shooting keys count the application's busy
+    // down, as the common table does for them.
+    if (event == 3251 || event == 3252 || event == 3361 || (event >= QVT_KEY_DRIVE && event <= QVT_KEY_T_LIFT)) {
+        APP_ReleaseBusy();
+    }
     if (event >= QVT_KEY_MODE_P && event <= QVT_KEY_MODE_MACRO) return evth_play_cmn_gorec_expmode(ctx);
     switch (event) {
         case 3051: case 3053: case 3901: case 3251: case 3252: case 3201: case 3202: case 3351: case 3601:
