@@ -215,6 +215,22 @@ TEST_F(PlayScreens, TheArrowKeysStepThroughThePicturesAndTheIndexKeyShowsSixThum
     EXPECT_GE(psnr(right, reference(14, 4, kCells[1]), kCells[1]), 30.0);
 }
 
+// The front dial steps through the pictures as the arrows do, and the down key opens the
+// index as the index key does.
+TEST_F(PlayScreens, TheFrontDialStepsThePicturesAndTheDownKeyOpensTheIndex) {
+    make_card(3);
+    int status = run(std::string(kStart) + key("play") + "dial command +1\nwait 2\nsnapshot plus.png\n" +
+                     "dial command -1\nwait 2\nsnapshot minus.png\n" + key("down") + "wait 2\nsnapshot index.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    EXPECT_GE(psnr(snapshot("plus.png"), reference(1, 1, Rect{0, 0, 640, 480}), kPicture), 30.0) << "3 on to 1";
+    EXPECT_GE(psnr(snapshot("minus.png"), reference(3, 1, Rect{0, 0, 640, 480}), kPicture), 30.0) << "back to 3";
+    Picture index = snapshot("index.png");
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_GE(psnr(index, reference(c + 1, 4, kCells[c]), kCells[c]), 30.0) << "cell " << c;
+    }
+    EXPECT_TRUE(cursor_on(index, 2)) << "on the picture shown";
+}
+
 TEST_F(PlayScreens, TheIndexShowsItsCursorOnTheCurrentPictureAndTheScrollBarOnThePage) {
     make_card(14);
     int status = run(std::string(kStart) + key("play") + key("left") + key("exp_bias") + "wait 2\nsnapshot index.png\n" +
@@ -345,10 +361,11 @@ namespace play_screens_test {
 // application entered (its log: type, state).
 class AutoReview : public PlayScreens {
 protected:
-    // An empty card and the review time (slots 0 and 1 of AUTO_REVIEW).
-    void review_card(uint8_t value) {
+    // A card with `images` pictures (none by default) and the review time (slots 0 and 1 of
+    // AUTO_REVIEW).
+    void review_card(uint8_t value, int images = 0) {
         std::filesystem::remove(card());
-        make_card(0);
+        make_card(images);
         char line[64];
         std::snprintf(line, sizeof line, "02109f00 %02x\n02119f00 %02x\n", value, value);
         std::ofstream(root_ / "root/nv/bkup.txt", std::ios::app) << line;
@@ -410,6 +427,25 @@ TEST_F(AutoReview, TheShutterEndsTheReviewAtOnce) {
     EXPECT_TRUE(shooting_after(all, left->microseconds));
 }
 
+// Shooting after the review (ended by the shutter) and after playback (left with PLAY) shows
+// its own panel again at once, not the last picture played with its information.
+TEST_F(AutoReview, ShootingAfterTheReviewAndAfterPlaybackShowsItsOwnPanel) {
+    review_card(5);
+    int status = run(std::string(kStart) + "snapshot before.png\nshoot 1\nwait 1\nsnapshot review.png\n" + key("S1", "2") +
+                     "snapshot after_review.png\n" + key("play", "3") + "snapshot played.png\n" + key("play", "3") +
+                     "snapshot after_play.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    Picture before = snapshot("before.png");
+    for (const char* page : {"review.png", "played.png"}) {
+        SCOPED_TRACE(page);
+        EXPECT_LT(psnr(snapshot(page), before, kPanel), 20.0) << "the shot drawn";
+    }
+    for (const char* page : {"after_review.png", "after_play.png"}) {
+        SCOPED_TRACE(page);
+        EXPECT_GE(psnr(snapshot(page), before, kPanel), 40.0) << "the shooting panel";
+    }
+}
+
 }  // namespace play_screens_test
 namespace play_screens_test {
 
@@ -421,7 +457,7 @@ TEST_F(PlayScreens, TheDisplayKeyStepsTheDisplayTypesAndABatteryChangeRedraws) {
     make_card(3);
     ASSERT_EQ(sh("mattrib -i " + card() + " +r " + on_card(3)), 0);
     int status = run(std::string(kStart) + key("play", "1") + "snapshot info.png\n" + key("up", "1") + "snapshot hist.png\n" +
-                     key("up", "1") + "snapshot plain.png\n" + key("up", "1") + "testcmd app cmn,battery,1,2,3,4,5\nwait 1\nsnapshot battery.png\n" +
+                     key("up", "1") + "snapshot plain.png\n" + key("up", "1") + "testcmd app cmn,battery,3,15,1,0,0\nwait 1\nsnapshot battery.png\n" +
                      key("right", "1") + "snapshot first.png\nend\n");
     ASSERT_EQ(status, 0) << err();
     // The histogram page draws the picture smaller, at the left, beside its graphs.
@@ -432,7 +468,7 @@ TEST_F(PlayScreens, TheDisplayKeyStepsTheDisplayTypesAndABatteryChangeRedraws) {
     EXPECT_GT(black_share(hist, Rect{16, 350, 384, 100}), 0.99);
     // White texts along the top: "100-0003", "Protected", "3/3" (the pictures' top rows
     // have no white of their own).
-    const Rect number{24, 16, 200, 32}, mark{232, 16, 200, 32}, place{456, 16, 160, 32};
+    const Rect number{24, 16, 150, 32}, mark{176, 16, 150, 32}, place{336, 16, 96, 32};
     for (const char* page : {"info.png", "hist.png"}) {
         Picture p = snapshot(page);
         EXPECT_GT(bright_share(p, number), 0.02) << page;
@@ -440,15 +476,22 @@ TEST_F(PlayScreens, TheDisplayKeyStepsTheDisplayTypesAndABatteryChangeRedraws) {
         EXPECT_GT(bright_share(p, place), 0.02) << page;
     }
     camera_expect_golden(root_ / "root/info.png", "play_one_info");
+    // The battery at the top's right of both pages, none without information.
+    const Rect battery{420, 16, 200, 32};
+    EXPECT_GT(bright_share(snapshot("info.png"), battery), 0.02);
+    EXPECT_GT(bright_share(hist, battery), 0.02);
     Picture plain = snapshot("plain.png");
-    for (Rect r : {number, mark, place}) EXPECT_LT(bright_share(plain, r), 0.002);
+    for (Rect r : {number, mark, place, battery}) EXPECT_LT(bright_share(plain, r), 0.002);
     EXPECT_GE(psnr(plain, reference(3, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
     // The two battery events redraw the picture once: no drawing over the running one, no
     // message left over it.
     EXPECT_GE(psnr(snapshot("battery.png"), reference(3, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
-    // Picture 1 on the information page: its number and place, no mark.
+    // Picture 1 on the information page: its number and place, no mark; the battery the
+    // event reported (15 %) in red.
     Picture first_one = snapshot("first.png");
     EXPECT_GT(bright_share(first_one, number), 0.02);
+    EXPECT_GT(share_where(first_one, battery, [](uint32_t v) { return (v >> 16) > 160 && (v >> 8 & 0xff) < 90 && (v & 0xff) < 90; }),
+              0.01);
     EXPECT_LT(bright_share(first_one, mark), 0.002);
     EXPECT_GT(bright_share(first_one, place), 0.02);
     std::vector<Entered> all = entered();
@@ -719,6 +762,28 @@ namespace play_screens_test {
 
 // SET on the review opens the zoom on the shot. The host's shots (1024 x 768) are too small
 // to magnify: still play refuses them and the play dialog says so.
+// Fn turns the reviewed shot in the rotation view; the front dial steps on to the picture
+// after it as the right key does.
+TEST_F(AutoReview, FnOpensTheRotationAndTheDialStepsOn) {
+    for (const char* control : {"fn", "dial"}) {
+        SCOPED_TRACE(control);
+        review_card(5, 1);
+        std::string act = std::string(control) == "fn" ? key("func", "2") : std::string("dial command +1\nwait 2\n");
+        int status = run(std::string(kStart) + "shoot 1\nwait 1\n" + act + "snapshot after.png\nend\n");
+        ASSERT_EQ(status, 0) << err();
+        std::vector<Entered> all = entered();
+        const Entered* review = first(all, kReviewIdle);
+        ASSERT_NE(review, nullptr);
+        if (std::string(control) == "fn") {
+            EXPECT_NE(first(all, 7560, review->microseconds), nullptr) << "the rotation";
+        } else {
+            // The card's first picture, on from the shot (the newest).
+            EXPECT_GE(psnr(snapshot("after.png"), reference(1, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
+        }
+        std::filesystem::remove(root_ / "root/dev/blog_app");
+    }
+}
+
 TEST_F(AutoReview, SetOpensTheZoomOnTheShot) {
     review_card(5);
     int status = run(std::string(kStart) + "shoot 1\nwait 1\n" + key("ENTER", "3") + "end\n");

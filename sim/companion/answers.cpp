@@ -237,6 +237,7 @@ void default_payload(const Step& step, const uint8_t* request, uint8_t* out, std
         break;
     case EXTIF_CMD_ID_SWITCH_MODE:
         out[0] = request[0];  // the mode reached is the mode asked for
+        still_draw::switch_mode(request[0]);
         break;
     case EXTIF_CMD_ID_DISP_YUV:
         still_draw::disp_yuv(request);

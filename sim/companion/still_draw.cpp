@@ -427,6 +427,17 @@ void live_view(uint8_t kind) {
 
 bool lends_play_memory(uint8_t mode_kind) { return mode_kind == 2 || mode_kind == 19; }
 
+namespace {
+bool s_in_playback = false;
+}
+
+void switch_mode(uint8_t mode_kind) {
+    if (mode_kind == 17) return;  // cancels a pending switch: the mode stays
+    bool playback = mode_kind == 2 || mode_kind == 9 || mode_kind == 18 || mode_kind == 19;
+    if (s_in_playback && !playback) display_show_image_plane(false);
+    s_in_playback = playback;
+}
+
 uint32_t lend_play_memory() {
     const AreaLayout* area = area_layout(CNF_AV_DATAFLOW);
     if (area == nullptr || area->size < kPlayMemoryOffset + 2 * FILE_IMG_BLOCK_SIZE) return 0;

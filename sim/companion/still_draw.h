@@ -38,4 +38,9 @@ uint32_t lend_play_memory();
 // Switch-mode kinds after which the memory is lent: playback and the shot's review.
 bool lends_play_memory(uint8_t mode_kind);
 
+// EXTIF_CMD_ID_SWITCH_MODE: leaving the playback modes (still and movie playback, the
+// review, the panorama) for another takes their picture off the panel; the next mode's own
+// picture (the live view) comes with its own command.
+void switch_mode(uint8_t mode_kind);
+
 }  // namespace sim::still_draw

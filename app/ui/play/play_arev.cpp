@@ -115,6 +115,12 @@ int32_t evth_play_arev_idle_timeout(const EvthContext* ctx) {
 }
 
 int32_t evth_play_arev_gorec(const EvthContext* ctx) { return change_arev(ctx, 1); }
+// The other controls of shooting, the movie key, repair, the medium key: as in playback, the
+// review's timer stopped first.
+int32_t evth_play_arev_leave(const EvthContext* ctx) {
+    disarm_arev();
+    return evth_play_cmn_leave(ctx);
+}
 int32_t evth_play_arev_pwrOff(const EvthContext* ctx) { return change_arev(ctx, 23); }
 int32_t evth_play_arev_pushPlayKey(const EvthContext* ctx) {
     APP_SetBeep(19, 0);
@@ -133,6 +139,44 @@ int32_t evth_play_arev_pushDelKey(const EvthContext* ctx) {
 int32_t evth_play_arev_pushSetKey(const EvthContext* ctx) {
     APP_SetBeep(19, 3);
     return change_arev(ctx, 16);
+}
+// The zoom keys magnify the shot in the zoom view (the review's own zoom without a card is
+// not kept: nothing then).
+int32_t evth_play_arev_pushZoomKey(const EvthContext* ctx) {
+    if (no_card_arev()) return 0;
+    APP_SetBeep(19, 3);
+    return change_arev(ctx, 16);
+}
+// Fn turns the shot in the rotation view.
+int32_t evth_play_arev_pushFnKey(const EvthContext* ctx) {
+    if (no_card_arev()) return 0;
+    return change_arev(ctx, 17);
+}
+// The remote's histogram key shows the shot with the histogram, or takes it away again.
+int32_t evth_play_arev_histgramKey(const EvthContext* ctx) {
+    APP_SetBeep(19, 11);
+    uint32_t type = play_GetOnePlayDispType();
+    if (type == 1 || type == 16) play_SetdispTypeOnePlay(17);
+    else if (type == 17) play_SetdispTypeOnePlay(1);
+    else play_log_err(19, type);
+    return change_arev(ctx, 14);
+}
+int32_t evth_play_arev_pushSlideshowKey(const EvthContext* ctx) {
+    if (no_card_arev()) return 0;
+    disarm_arev();
+    return evth_play_cmn_slideshowKey(ctx);
+}
+// The remote release shoots again only while the review's time runs.
+int32_t evth_play_arev_rmcnReleaseKey(const EvthContext* ctx) {
+    if (!s_arev.timer.armed) return 0;
+    return change_arev(ctx, 1);
+}
+// The HDMI requests: while the review's time runs as the play key (4181) or back to shooting
+// (4182); else the shot is read and drawn again.
+int32_t evth_play_arev_hdmi(const EvthContext* ctx) {
+    bool play = ctx != nullptr && ctx->param_count > 0 && ctx->params[0] == 4181;
+    if (s_arev.timer.armed) return play ? (APP_SetBeep(19, 0), change_arev(ctx, 14)) : change_arev(ctx, 1);
+    return post_arev(ctx, QVT_FILE_PROC_START);
 }
 int32_t evth_play_arev_pushIndexKey(const EvthContext* ctx) {
     if (no_card_arev()) return 0;
@@ -167,6 +211,7 @@ int32_t evth_play_arev_usbJackOut(const EvthContext* ctx) {
 int32_t evth_play_arev_gorec_cancel(const EvthContext* ctx) { return evth_play_cmn_gorec_cancel(ctx, &s_arev.pending); }
 int32_t evth_play_arev_pwrOff_cancel(const EvthContext* ctx) { return evth_play_power_off_cancel(ctx, &s_arev.pending); }
 int32_t evth_play_arev_cancel_script(const EvthContext* ctx) { return evth_play_cancel_script(ctx, &s_arev.pending); }
+int32_t evth_play_arev_leave_cancel(const EvthContext* ctx) { return evth_play_cmn_leave_cancel(ctx, &s_arev.pending); }
 
 // Without a pending change the review ends in shooting.
 int32_t evth_play_arev_waiFin_entry(const EvthContext* ctx) { return play_WaitEntry(ctx, &s_arev.pending, 1); }
@@ -219,21 +264,42 @@ const EvthHandlerRow kIdleRows_arev[] = {
     {QVT_KEY_DOWN_ON, evth_play_arev_pushIndexKey}, {QVT_KEY_UP_ON, evth_play_arev_pushDispKey},
     {QVT_KEY_DISP, evth_play_arev_pushDispKey},  {QVT_KEY_RIGHT_ON, evth_play_arev_pushRightKey},
     {QVT_KEY_LEFT_ON, evth_play_arev_pushLeftKey}, {QVT_USB_IN, evth_play_arev_usbJackIn},
-    {QVT_USB_OUT, evth_play_arev_usbJackOut},
+    {QVT_USB_OUT, evth_play_arev_usbJackOut},     {4021, evth_play_arev_gorec},
+    PLAY_LEAVE_EVENTS(evth_play_arev_leave),
+    {3401, evth_play_arev_pushRightKey},          {3631, evth_play_arev_pushRightKey},
+    {3402, evth_play_arev_pushLeftKey},           {3632, evth_play_arev_pushLeftKey},
+    {QVT_KEY_AEL_ON, evth_play_arev_pushZoomKey}, {3611, evth_play_arev_pushZoomKey},
+    {3709, evth_play_arev_pushZoomKey},           {QVT_KEY_FUNC, evth_play_arev_pushFnKey},
+    {3706, evth_play_arev_pushFnKey},             {3704, evth_play_arev_histgramKey},
+    {3621, evth_play_arev_pushIndexKey},          {3705, evth_play_arev_pushIndexKey},
+    {3763, evth_play_arev_pushIndexKey},          {3126, evth_play_arev_pushIndexKey},
+    {3755, evth_play_arev_pushIndexKey},          {3756, evth_play_arev_pushIndexKey},
+    {QVT_KEY_RMCN_SLIDESHOW, evth_play_arev_pushSlideshowKey}, {3766, evth_play_arev_pushSlideshowKey},
+    {3701, evth_play_arev_rmcnReleaseKey},        {3702, evth_play_arev_rmcnReleaseKey},
+    {4181, evth_play_arev_hdmi},                  {4182, evth_play_arev_hdmi},
+    {3751, evth_play_arev_pwrOff},
+    {QVT_KEY_DRIVE, evth_play_arev_leave},        {QVT_KEY_ISO, evth_play_arev_leave},
+    {QVT_KEY_T_LIFT, evth_play_arev_leave},
 };
+// The file step: repair, power, USB and the medium key wait for it.
 const EvthHandlerRow kFileRows_arev[] = {
-    {EVTH_EVENT_STATE_ENTRY, evth_play_arev_fileProc_entry}, {QVT_SW_PWER_OFF, evth_play_arev_pwrOff_cancel}};
+    {EVTH_EVENT_STATE_ENTRY, evth_play_arev_fileProc_entry}, {QVT_SW_PWER_OFF, evth_play_arev_pwrOff_cancel},
+    {4310, evth_play_arev_leave_cancel},                     {QVT_USB_IN, evth_play_arev_leave_cancel},
+    {QVT_USB_OUT, evth_play_arev_leave_cancel},              {QVT_KEY_MODE_MEDIA, evth_play_arev_leave_cancel},
+};
+// The draw step: every control of shooting waits for it too (the medium key does not).
 const EvthHandlerRow kDrawRows_arev[] = {
     {EVTH_EVENT_STATE_ENTRY, evth_play_arev_drawProc_entry}, {QVT_DRAW_FINISH, evth_play_arev_drawProc_fin},
-    {QVT_KEY_S1, evth_play_arev_gorec_cancel},              {QVT_KEY_S2, evth_play_arev_gorec_cancel},
-    {3901, evth_play_arev_gorec_cancel},                    {QVT_DRV_UNMOUNT, evth_play_arev_gorec_cancel},
-    {QVT_SW_PWER_OFF, evth_play_arev_pwrOff_cancel},
+    {QVT_DRV_UNMOUNT, evth_play_arev_gorec_cancel},        {4021, evth_play_arev_gorec_cancel},
+    {QVT_SW_PWER_OFF, evth_play_arev_pwrOff_cancel},       {QVT_KEY_MODE_MEDIA, nullptr},
+    PLAY_LEAVE_BUSY_EVENTS(evth_play_arev_leave_cancel),
 };
 const EvthHandlerRow kChgRows_arev[] = {{EVTH_EVENT_STATE_ENTRY, evth_play_arev_chgStateProc_entry}};
 const EvthHandlerRow kWaitRows_arev[] = {
     {EVTH_EVENT_STATE_ENTRY, evth_play_arev_waiFin_entry}, {QVT_DRAW_FINISH, evth_play_arev_waiFin_procFin},
     {QVT_SW_PWER_OFF, evth_play_arev_cancel_script},       {QVT_USB_IN, evth_play_arev_cancel_script},
-    {QVT_USB_OUT, evth_play_arev_cancel_script},
+    {QVT_USB_OUT, evth_play_arev_cancel_script},           {4310, evth_play_arev_cancel_script},
+    {QVT_KEY_MODE_MEDIA, evth_play_arev_cancel_script},
 };
 
 const EvthHandlerTable kTop_arev = evth_Table(kTopRows_arev);

@@ -6,6 +6,7 @@
 #include "app/core/app/app.h"
 #include "app/core/app/app_status.h"
 #include "app/core/app/app_view.h"
+#include "app/evnt/evnt_mgr.h"
 #include "app/ui/dlg.h"
 #include "app/ui/play/play.h"
 #include "app/ui/play/play_local.h"
@@ -68,6 +69,8 @@ const EvthHandlerRow kCmnIdleRows[] = {
     {QVT_USB_IN, evth_play_usb_in},        {QVT_USB_OUT, evth_play_usb_out},
     {QVT_DRV_UNMOUNT, evth_play_cmn_drv_unmount}, {16700, evth_play_cmn_drv_unmount},
     {3051, evth_play_cmn_gorec},           {3053, evth_play_cmn_gorec},     {3901, evth_play_cmn_gorec},
+    PLAY_LEAVE_EVENTS(evth_play_cmn_leave), {QVT_KEY_MODE_MEDIA, evth_play_cmn_mediaKey},
+    {QVT_KEY_DRIVE, evth_play_cmn_leave},  {QVT_KEY_ISO, evth_play_cmn_leave},  {QVT_KEY_T_LIFT, evth_play_cmn_leave},
 };
 
 }  // namespace
@@ -81,8 +84,163 @@ int32_t evth_play_cmn_gorec(const EvthContext* ctx) {
     return evth_play_cmn_GoChgStateProc(ctx, 1);
 }
 int32_t evth_play_cmn_gorec_cancel(const EvthContext* ctx, PlayPending* pending) {
-    if (play_IsPrintSelecting()) return 0;
+    if (play_IsPrintSelecting()) return 2;
     return wait_for(ctx, pending, 1);
+}
+
+// ---- the leave-screen family: back to shooting by the control that asked for it ----------------
+
+namespace {
+
+// The direct form asks for the change at once; while choosing pictures to print the control
+// does nothing (2), the repair excepted.
+int32_t leave_for(const EvthContext* ctx, uint32_t type, bool in_print) {
+    if (in_print && play_IsPrintSelecting()) return 2;
+    return evth_play_cmn_GoChgStateProc(ctx, type);
+}
+// The cancel form waits for the running step with the change pending.
+int32_t leave_after(const EvthContext* ctx, PlayPending* pending, uint32_t type, int32_t in_print) {
+    if (in_print >= 0 && play_IsPrintSelecting()) return in_print;
+    return wait_for(ctx, pending, type);
+}
+
+}  // namespace
+
+int32_t evth_play_cmn_gorec_movie(const EvthContext* ctx) {
+    play_log_in(27, "evth_play_cmn_gorec_movie");
+    return leave_for(ctx, 6, true);
+}
+int32_t evth_play_cmn_gorec_mainLv(const EvthContext* ctx) {
+    play_log_in(28, "evth_play_cmn_gorec_mainLv");
+    return leave_for(ctx, 2, true);
+}
+int32_t evth_play_cmn_gorec_telecon(const EvthContext* ctx) {
+    play_log_in(29, "evth_play_cmn_gorec_telecon");
+    return leave_for(ctx, 3, true);
+}
+int32_t evth_play_cmn_gorec_popup(const EvthContext* ctx) {
+    play_log_in(30, "evth_play_cmn_gorec_popup");
+    int32_t result = leave_for(ctx, 1, true);
+    // Shooting says why the flash did not rise.
+    if (result != 2) APP_SetInvalidityType(3);
+    return result;
+}
+int32_t evth_play_cmn_gorec_expmode(const EvthContext* ctx) {
+    play_log_in(31, "evth_play_cmn_gorec_expmode");
+    return leave_for(ctx, 4, true);
+}
+int32_t evth_play_cmn_gorec_lens(const EvthContext* ctx) {
+    play_log_in(32, "evth_play_cmn_gorec_lens");
+    return leave_for(ctx, 5, true);
+}
+int32_t evth_play_cmn_gorepair(const EvthContext* ctx) {
+    play_log_in(33, "evth_play_cmn_gorepair");
+    return leave_for(ctx, 38, false);
+}
+int32_t evth_play_cmn_mediaKey(const EvthContext* ctx) {
+    play_log_in(34, "evth_play_cmn_mediaKey");
+    if (play_IsPrintSelecting()) {
+        EVNT_MGR_SetAppChangeStatus(8, 0);
+        return 2;
+    }
+    return evth_play_cmn_GoChgStateProc(ctx, 1);
+}
+
+int32_t evth_play_cmn_gorec_movie_cancel(const EvthContext* ctx, PlayPending* pending) {
+    return leave_after(ctx, pending, 6, 0);
+}
+int32_t evth_play_cmn_gorec_mainLv_cancel(const EvthContext* ctx, PlayPending* pending) {
+    return leave_after(ctx, pending, 2, 2);
+}
+int32_t evth_play_cmn_gorec_telecon_cancel(const EvthContext* ctx, PlayPending* pending) {
+    return leave_after(ctx, pending, 3, 2);
+}
+int32_t evth_play_cmn_gorec_popup_cancel(const EvthContext* ctx, PlayPending* pending) {
+    int32_t result = leave_after(ctx, pending, 1, 2);
+    if (result != 2) APP_SetInvalidityType(3);
+    return result;
+}
+int32_t evth_play_cmn_gorec_expmode_cancel(const EvthContext* ctx, PlayPending* pending) {
+    return leave_after(ctx, pending, 4, 2);
+}
+int32_t evth_play_cmn_gorec_lens_cancel(const EvthContext* ctx, PlayPending* pending) {
+    return leave_after(ctx, pending, 5, 2);
+}
+int32_t evth_play_cmn_gorepair_cancel(const EvthContext* ctx, PlayPending* pending) {
+    return leave_after(ctx, pending, 38, -1);
+}
+int32_t evth_play_cmn_mediaKey_cancel(const EvthContext* ctx, PlayPending* pending) {
+    if (play_IsPrintSelecting()) return evth_play_cmn_mediaKey(ctx);
+    return wait_for(ctx, pending, 1);
+}
+int32_t evth_play_usb_in_cancel(const EvthContext* ctx, PlayPending* pending) { return wait_for(ctx, pending, 21); }
+int32_t evth_play_usb_out_cancel(const EvthContext* ctx, PlayPending* pending) { return wait_for(ctx, pending, 22); }
+int32_t evth_play_cmn_zoomKey_cancel(const EvthContext*) {
+    play_log_in(35, "evth_play_cmn_zoomKey_cancel");
+    return 0;
+}
+
+// The drive-mode, ISO and Tone Lifter keys are shooting's: they leave for it.
+int32_t evth_play_cmn_DriveKey(const EvthContext* ctx) {
+    play_log_in(36, "evth_play_cmn_DriveKey");
+    return leave_for(ctx, 1, true);
+}
+int32_t evth_play_cmn_ISOKey(const EvthContext* ctx) {
+    play_log_in(37, "evth_play_cmn_ISOKey");
+    return leave_for(ctx, 1, true);
+}
+int32_t evth_play_cmn_TliftKey(const EvthContext* ctx) {
+    play_log_in(38, "evth_play_cmn_TliftKey");
+    return leave_for(ctx, 1, true);
+}
+int32_t evth_play_cmn_DriveKey_cancel(const EvthContext* ctx, PlayPending* pending) {
+    return leave_after(ctx, pending, 1, 2);
+}
+
+int32_t evth_play_cmn_leave(const EvthContext* ctx) {
+    uint32_t event = static_cast<uint32_t>(event_of(ctx));
+    // The finder and live-view switches and the shooting keys count the application's busy
+    // down, as the common table does for them.
+    if (event == 3251 || event == 3252 || event == 3361 || (event >= QVT_KEY_DRIVE && event <= QVT_KEY_T_LIFT)) {
+        APP_ReleaseBusy();
+    }
+    if (event >= QVT_KEY_MODE_P && event <= QVT_KEY_MODE_MACRO) return evth_play_cmn_gorec_expmode(ctx);
+    switch (event) {
+        case 3051: case 3053: case 3901: case 3251: case 3252: case 3201: case 3202: case 3351: case 3601:
+            return evth_play_cmn_gorec(ctx);
+        case 3903: return evth_play_cmn_gorec_movie(ctx);
+        case 4310: return evth_play_cmn_gorepair(ctx);
+        case 3361: return evth_play_cmn_gorec_mainLv(ctx);
+        case 3067: return evth_play_cmn_gorec_telecon(ctx);
+        case 3146: return evth_play_cmn_gorec_popup(ctx);
+        case 3371: case 3381: case 3382: return evth_play_cmn_gorec_lens(ctx);
+        case QVT_KEY_MODE_MEDIA: return evth_play_cmn_mediaKey(ctx);
+        case QVT_KEY_DRIVE: return evth_play_cmn_DriveKey(ctx);
+        case QVT_KEY_ISO: return evth_play_cmn_ISOKey(ctx);
+        case QVT_KEY_T_LIFT: return evth_play_cmn_TliftKey(ctx);
+        default: play_log_err(19, event); return 3;
+    }
+}
+
+int32_t evth_play_cmn_leave_cancel(const EvthContext* ctx, PlayPending* pending) {
+    uint32_t event = static_cast<uint32_t>(event_of(ctx));
+    if (event >= QVT_KEY_MODE_P && event <= QVT_KEY_MODE_MACRO) return evth_play_cmn_gorec_expmode_cancel(ctx, pending);
+    switch (event) {
+        case 3051: case 3053: case 3901: case 3251: case 3252: case 3201: case 3202: case 3351: case 3601:
+            return evth_play_cmn_gorec_cancel(ctx, pending);
+        case 3903: return evth_play_cmn_gorec_movie_cancel(ctx, pending);
+        case 4310: return evth_play_cmn_gorepair_cancel(ctx, pending);
+        case 3361: return evth_play_cmn_gorec_mainLv_cancel(ctx, pending);
+        case 3067: return evth_play_cmn_gorec_telecon_cancel(ctx, pending);
+        case 3146: return evth_play_cmn_gorec_popup_cancel(ctx, pending);
+        case 3371: case 3381: case 3382: return evth_play_cmn_gorec_lens_cancel(ctx, pending);
+        case 3801: return evth_play_usb_in_cancel(ctx, pending);
+        case 3802: return evth_play_usb_out_cancel(ctx, pending);
+        case QVT_KEY_MODE_MEDIA: return evth_play_cmn_mediaKey_cancel(ctx, pending);
+        case QVT_KEY_AEL_ON: case 3611: return evth_play_cmn_zoomKey_cancel(ctx);
+        case QVT_KEY_DRIVE: case QVT_KEY_ISO: case QVT_KEY_T_LIFT: return evth_play_cmn_DriveKey_cancel(ctx, pending);
+        default: play_log_err(19, event); return 3;
+    }
 }
 
 int32_t evth_play_cmn_playKey(const EvthContext* ctx) {

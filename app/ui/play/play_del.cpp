@@ -258,6 +258,7 @@ int32_t wait_entry(const EvthContext* ctx) {
 int32_t busy_play(const EvthContext* ctx) { return evth_play_cmn_playKey_cancel(ctx, &s_pending); }
 int32_t busy_power(const EvthContext* ctx) { return evth_play_power_off_cancel(ctx, &s_pending); }
 int32_t busy_unmount(const EvthContext* ctx) { return evth_play_cmn_drv_unmount_cancel(ctx, &s_pending); }
+int32_t busy_leave(const EvthContext* ctx) { return evth_play_cmn_leave_cancel(ctx, &s_pending); }
 
 const EvthHandlerRow kSelectRows[] = {
     // The dialog answers SET itself with yes (4141) or no (4142) by its cursor.
@@ -277,7 +278,9 @@ const EvthHandlerRow kProgressRows[] = {
 const EvthHandlerRow kChgRows[] = {{EVTH_EVENT_STATE_ENTRY, chg_entry}};
 const EvthHandlerRow kWaitRows[] = {{EVTH_EVENT_STATE_ENTRY, wait_entry}};
 const EvthHandlerRow kBusyRows[] = {
-    {QVT_KEY_PLAY, busy_play}, {QVT_SW_PWER_OFF, busy_power}, {QVT_DRV_UNMOUNT, busy_unmount}};
+    {QVT_KEY_PLAY, busy_play}, {QVT_SW_PWER_OFF, busy_power}, {QVT_DRV_UNMOUNT, busy_unmount},
+    PLAY_LEAVE_BUSY_EVENTS(busy_leave),
+};
 
 }  // namespace
 

@@ -237,6 +237,56 @@ int32_t evth_play_cmn_drv_unmount(const EvthContext* ctx);
 int32_t evth_play_cmn_drv_mount(const EvthContext* ctx);
 int32_t evth_play_cmn_drv_mount_cancel(const EvthContext* ctx, PlayPending* pending);
 int32_t evth_play_cmn_drv_unmount_cancel(const EvthContext* ctx, PlayPending* pending);
+// The leave-screen family: the controls that go back to shooting (or to repair) and the
+// change each asks for: the shutter, the live-view/finder and focus switches, flash down and
+// the grip shutter 1, movie recording 6, repair 38, the live-view switch 2, the tele-converter
+// key 3, the flash pop-up 1 (shooting then says why), the mode dial 4, the lens 5, the medium
+// key 1. The direct forms do nothing while choosing pictures to print (2), the repair
+// excepted; the cancel forms wait for the screen's running step with the change pending.
+int32_t evth_play_cmn_gorec_movie(const EvthContext* ctx);
+int32_t evth_play_cmn_gorec_mainLv(const EvthContext* ctx);
+int32_t evth_play_cmn_gorec_telecon(const EvthContext* ctx);
+int32_t evth_play_cmn_gorec_popup(const EvthContext* ctx);
+int32_t evth_play_cmn_gorec_expmode(const EvthContext* ctx);
+int32_t evth_play_cmn_gorec_lens(const EvthContext* ctx);
+int32_t evth_play_cmn_gorepair(const EvthContext* ctx);
+int32_t evth_play_cmn_mediaKey(const EvthContext* ctx);
+int32_t evth_play_cmn_gorec_movie_cancel(const EvthContext* ctx, PlayPending* pending);
+int32_t evth_play_cmn_gorec_mainLv_cancel(const EvthContext* ctx, PlayPending* pending);
+int32_t evth_play_cmn_gorec_telecon_cancel(const EvthContext* ctx, PlayPending* pending);
+int32_t evth_play_cmn_gorec_popup_cancel(const EvthContext* ctx, PlayPending* pending);
+int32_t evth_play_cmn_gorec_expmode_cancel(const EvthContext* ctx, PlayPending* pending);
+int32_t evth_play_cmn_gorec_lens_cancel(const EvthContext* ctx, PlayPending* pending);
+int32_t evth_play_cmn_gorepair_cancel(const EvthContext* ctx, PlayPending* pending);
+int32_t evth_play_cmn_mediaKey_cancel(const EvthContext* ctx, PlayPending* pending);
+int32_t evth_play_usb_in_cancel(const EvthContext* ctx, PlayPending* pending);
+int32_t evth_play_usb_out_cancel(const EvthContext* ctx, PlayPending* pending);
+int32_t evth_play_cmn_zoomKey_cancel(const EvthContext* ctx);  // only logs: a busy step ignores the zoom keys
+// The family's member by the event: the direct form of an idle state, the cancel form of a
+// busy step (also the shutter, USB and medium-key events, and the zoom keys it ignores).
+int32_t evth_play_cmn_leave(const EvthContext* ctx);
+int32_t evth_play_cmn_leave_cancel(const EvthContext* ctx, PlayPending* pending);
+constexpr uint32_t QVT_KEY_MODE_P = 3451;
+constexpr uint32_t QVT_KEY_MODE_MACRO = 3462;
+constexpr uint32_t QVT_KEY_MODE_MEDIA = 3392;
+constexpr uint32_t QVT_KEY_DRIVE = 3064;
+constexpr uint32_t QVT_KEY_ISO = 3065;
+constexpr uint32_t QVT_KEY_T_LIFT = 3066;
+// The drive-mode, ISO and Tone Lifter keys leave for shooting (change 1; nothing while
+// choosing pictures to print); in a busy step after it.
+int32_t evth_play_cmn_DriveKey(const EvthContext* ctx);
+int32_t evth_play_cmn_ISOKey(const EvthContext* ctx);
+int32_t evth_play_cmn_TliftKey(const EvthContext* ctx);
+int32_t evth_play_cmn_DriveKey_cancel(const EvthContext* ctx, PlayPending* pending);
+// The rows of the family's events beyond the shutter (H the handler of every row), and those of
+// a busy step.
+#define PLAY_LEAVE_EVENTS(H)                                                                                  \
+    {3251, H}, {3252, H}, {3201, H}, {3202, H}, {3351, H}, {3601, H}, {3903, H}, {4310, H}, {3361, H},        \
+        {3067, H}, {3146, H}, {3451, H}, {3452, H}, {3453, H}, {3454, H}, {3455, H}, {3456, H}, {3457, H},    \
+        {3458, H}, {3459, H}, {3460, H}, {3461, H}, {3462, H}, {3371, H}, {3381, H}, {3382, H}
+#define PLAY_LEAVE_BUSY_EVENTS(H)                                                                           \
+    {3051, H}, {3053, H}, {3901, H}, PLAY_LEAVE_EVENTS(H), {3801, H}, {3802, H}, {QVT_KEY_MODE_MEDIA, H}, \
+        {QVT_KEY_AEL_ON, H}, {3611, H}, {3064, H}, {3065, H}, {3066, H}
 int32_t evth_play_cmn_RmcnKey(const EvthContext* ctx);
 int32_t evth_play_cancel_script(const EvthContext* ctx, PlayPending* pending);
 // The wait state of a screen: takes the pending change (`fallback` for none) and asks for it.

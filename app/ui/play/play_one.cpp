@@ -259,6 +259,15 @@ const EvthHandlerRow kIdleRows_one[] = {
     {QVT_KEY_RMCN_SLIDESHOW, evth_play_cmn_slideshowKey}, {QVT_KEY_SET, key_zoom_one},
     {QVT_KEY_AEL_ON, key_ael_one},                         {QVT_KEY_FUNC, key_fn_one},
     {QVT_MOUNT_START_ONE, evth_play_cmn_drv_mount},
+    // The front dial and the grip's dial step like the arrows; the grip's zoom, the remote's
+    // zoom, rotate and index keys and the down key act as their body twins (no media
+    // selection here); the other supply, heat and output events redraw as the battery does.
+    {3401, key_right}, {3631, key_right}, {3402, key_left}, {3632, key_left},
+    {3611, key_ael_one}, {3709, key_ael_one}, {3706, key_fn_one},
+    {3621, key_index}, {3705, key_index}, {QVT_KEY_DOWN_ON, key_index}, {3755, key_index},
+    {3805, battery_changed_one}, {3806, battery_changed_one}, {4192, battery_changed_one},
+    {4193, battery_changed_one}, {4024, battery_changed_one}, {4181, battery_changed_one},
+    {4182, battery_changed_one},
 };
 const EvthHandlerRow kFileRows_one[] = {{EVTH_EVENT_STATE_ENTRY, file_proc_entry_one},
                                         {QVT_FILESRV_COMP, file_proc_moved_one},

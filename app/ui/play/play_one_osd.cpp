@@ -296,6 +296,7 @@ constexpr const char* kOneLayout = "_qvroot.playmode.play_layouts.layoutone";
 struct OneLayoutOsd {
     uint32_t number, protect, total, select, exposure, date;  // registered once
     uint32_t lines[4];                                        // the histogram page's
+    uint32_t battery;
 };
 OneLayoutOsd s_one_osd;
 
@@ -354,6 +355,35 @@ int32_t put_shooting_data(QvEngineObject* root, uint32_t disp_type, uint32_t obj
     return result | play_ShowStageObject(root, kHistLayout, true);
 }
 
+// The body battery's level, "Battery 80%" (red from the lowest classes up), or "No battery"
+// for a report without one.
+constexpr uint16_t kStrBattery = 1401, kStrBatteryNone = 1407;
+constexpr uint32_t kWhiteText = 1, kRedText = 12;
+int32_t put_battery(QvEngineObject* root, uint32_t id) {
+    static const uint16_t kEmpty[] = {' ', 0};
+    uint16_t text[48] = {};
+    const uint16_t* shown = kEmpty;
+    uint32_t colour = kWhiteText;
+    const AppBatteryInfo* battery = APP_GetBatteryInfo(0);
+    if (battery == nullptr) {
+        shown = kEmpty;
+    } else if (battery->presence == 1) {
+        char level[8];
+        std::snprintf(level, sizeof level, "%u", battery->level > 100 ? 100u : static_cast<unsigned>(battery->level));
+        if (DRAW_OSD_FormatStringAscii(kStrBattery, level, "", "", sizeof text, text) == 0) shown = text;
+        if (battery->level_class >= 3) colour = kRedText;
+    } else if (const uint16_t* none = DRAW_OSD_GetString(kStrBatteryNone, 1)) {
+        shown = none;
+    }
+    DrawOsdTextReq req{};
+    req.root = root;
+    req.object_id = id;
+    req.text = shown;
+    req.colour = colour;
+    req.horizontal = 1;
+    return DRAW_OSD_SetText(&req);
+}
+
 }  // namespace
 
 void view_SelectMarkText(uint32_t object, char* out, size_t size) {
@@ -402,6 +432,7 @@ int32_t view_SetOSD_OneFrame(uint32_t disp_type) {
         s_one_osd.date = register_child("Date");
         static const char* const kLineNames[4] = {"Line1", "Line2", "Line3", "Line4"};
         for (uint32_t i = 0; i < 4; ++i) s_one_osd.lines[i] = play_RegisterStagePath(kHistLayout, kLineNames[i]);
+        s_one_osd.battery = register_child("Battery");
     }
     char number[16];
     std::snprintf(number, sizeof number, "%03u-%04u", static_cast<unsigned>(info->folderNo % 1000u),
@@ -422,6 +453,7 @@ int32_t view_SetOSD_OneFrame(uint32_t disp_type) {
     result |= put_text(root, s_one_osd.protect, protect != 0 ? "Protected" : " ");
     result |= put_text(root, s_one_osd.select, select);
     result |= put_text(root, s_one_osd.total, place);
+    result |= put_battery(root, s_one_osd.battery);
     result |= put_shooting_data(root, disp_type, object);
     if (disp_type == 17) result |= view_SetOSD_Hist_Graphs(object, root);
     result |= show_layout(root, true);

@@ -531,6 +531,9 @@ int32_t rec_view_SetView() {
         rc = draw_info(root);
     }
     view_PopScenario();
+    // A screen left for shooting (playback, a review) suspends the drawing: the set panel is
+    // what the screen shows now.
+    view_ResumeDraw(false);
     APP_SetBusyOn();
     return rc;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/core/app/app_status.h"
+#include "app/core/app/app_view.h"
 #include "app/core/cmn.h"
 #include "app/ui/play/play.h"
 #include "app/ui/play/play_idx.h"
@@ -81,6 +82,60 @@ TEST_F(PlayManager, AMountStartOpensTheAccessDialogAtOnceOrAfterTheBusyStep) {
     EXPECT_EQ(play_GetDlgKind(), 5u);
     EXPECT_EQ(pending.wait, 2u);
     EXPECT_EQ(pending.type, 25u);
+}
+
+// The controls of shooting, the movie key, repair and the medium key leave playback with the
+// change of each: at once from an idle state, after the running step from a busy one; while
+// choosing pictures to print only repair leaves.
+TEST_F(PlayManager, TheLeaveScreenFamilyAsksEachControlsChange) {
+    struct Row {
+        int32_t event;
+        uint32_t change;
+    };
+    const Row rows[] = {
+        // (the finder, live-view and shooting keys also count the application's busy down,
+        // which needs the release lock's task: camera_main's part)
+        {3051, 1}, {3202, 1}, {3351, 1}, {3601, 1}, {3903, 6}, {4310, 38}, {3067, 3},
+        {3146, 1}, {3451, 4}, {3462, 4}, {3371, 5}, {3382, 5}, {3392, 1},
+    };
+    evth_play_init();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.event);
+        const int32_t params[2] = {r.event, 0};
+        EvthContext ctx{nullptr, nullptr, params, 2, nullptr};
+        play_SetChgStateType(0);
+        APP_SetInvalidityType(0);
+        EXPECT_EQ(evth_play_cmn_leave(&ctx), 0);
+        EXPECT_EQ(play_GetChgStateType(), r.change);
+        EXPECT_EQ(APP_AdjustInvalidityType(), r.event == 3146 ? 3 : 0) << "the pop-up says why it stayed down";
+        APP_SetInvalidityType(0);
+        PlayPending pending{};
+        EXPECT_EQ(evth_play_cmn_leave_cancel(&ctx, &pending), 0);
+        EXPECT_EQ(pending.wait, 2u);
+        EXPECT_EQ(pending.type, r.change);
+        // While choosing pictures to print.
+        ASSERT_EQ(evth_play_select_SetMode(PLAY_SEL_PRINT), 0);
+        play_SetChgStateType(0);
+        pending = PlayPending{};
+        int32_t direct = evth_play_cmn_leave(&ctx), cancel = evth_play_cmn_leave_cancel(&ctx, &pending);
+        if (r.event == 4310) {
+            EXPECT_EQ(play_GetChgStateType(), 38u) << "repair leaves all the same";
+            EXPECT_EQ(pending.type, 38u);
+        } else {
+            EXPECT_EQ(direct, 2);
+            EXPECT_EQ(play_GetChgStateType(), 0u);
+            EXPECT_EQ(pending.type, 0u);
+            EXPECT_EQ(cancel, r.event == 3903 ? 0 : 2) << "the movie key's cancel answers 0";
+        }
+        ASSERT_EQ(evth_play_select_SetMode(PLAY_SEL_NONE), 0);
+    }
+    // A busy step ignores the zoom keys; an event outside the family is refused.
+    const int32_t zoom[2] = {QVT_KEY_AEL_ON, 0}, other[2] = {3104, 0};
+    EvthContext zoom_ctx{nullptr, nullptr, zoom, 2, nullptr}, other_ctx{nullptr, nullptr, other, 2, nullptr};
+    PlayPending pending{};
+    EXPECT_EQ(evth_play_cmn_leave_cancel(&zoom_ctx, &pending), 0);
+    EXPECT_EQ(pending.type, 0u);
+    EXPECT_EQ(evth_play_cmn_leave(&other_ctx), 3);
 }
 
 TEST_F(PlayManager, APrinterErrorGivesTheKindOfItsCode) {
