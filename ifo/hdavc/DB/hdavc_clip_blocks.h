@@ -189,6 +189,8 @@ public:
     UInt32 AddStream(UInt32 kind, UInt32* index, const ProgramStream& stream);
     UInt32 AddVideoStream(UInt32* index, const ProgramStream& s) { return AddStream(1, index, s); }
     UInt32 AddAudioStream(UInt32* index, const ProgramStream& s) { return AddStream(2, index, s); }
+    UInt32 AddPgStream(UInt32* index, const ProgramStream& s) { return AddStream(3, index, s); }
+    UInt32 AddIgStream(UInt32* index, const ProgramStream& s) { return AddStream(4, index, s); }
     UInt32 GetProgramSummary(UInt32* pmtPid, UInt32* count) const;
     UInt32 Compact();
     UInt32 GetReserved(UInt8* bytes) const;
@@ -245,6 +247,9 @@ public:
     UInt32 GetStream(UInt32 index, ProgramStreamExt* out) const;
     UInt32 AddEntry(UInt32 kind, UInt32* index, const ProgramStreamExt& entry);
     UInt32 AddVideoEntry(UInt32* index, const ProgramStreamExt& e) { return AddEntry(1, index, e); }
+    UInt32 AddAudioEntry(UInt32* index, const ProgramStreamExt& e) { return AddEntry(2, index, e); }
+    UInt32 AddPgEntry(UInt32* index, const ProgramStreamExt& e) { return AddEntry(3, index, e); }
+    UInt32 AddIgEntry(UInt32* index, const ProgramStreamExt& e) { return AddEntry(4, index, e); }
     UInt32 GetHozirontalSize(UInt8* size) const;
     UInt32 Compact();
     UInt8 GetReserved() const { return m_reserved; }
