@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "flashbackup/flashinfo/cs_result.h"
+#include "mpr/utils/byte_order.h"
 
 namespace csmark {
 
@@ -85,12 +86,8 @@ bool IsSameTLtm(const T_LTM& a, const T_LTM& b) {
            a.minute == b.minute && a.second == b.second;
 }
 
-uint32_t GetBE32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
-}
-void PutBE32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
-}
+uint32_t GetBE32(const uint8_t* p) { return ByteOrder_ReadBE32(p); }
+void PutBE32(uint8_t* p, uint32_t v) { ByteOrder_WriteBE32(p, v); }
 
 // ---- builder -------------------------------------------------------------------------------
 

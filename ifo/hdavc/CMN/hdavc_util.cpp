@@ -5,7 +5,10 @@
 #include <ctime>
 
 #include "mpr/codec/clock_lib.h"
+#include "mpr/filter/copy/dub_progress.h"
+#include "mpr/memlib/mem_noncache.h"
 #include "mpr/playback/progress.h"
+#include "mpr/utils/byte_order.h"
 #include "platform/posix/posix.h"
 
 namespace {
@@ -43,6 +46,22 @@ void hdAvcIfo_Util::NumToDigits(UInt32 value, char* destination, UInt32 n) {
         destination[i - 1] = static_cast<char>('0' + value % 10);
         value /= 10;
     }
+}
+
+UInt32 hdAvcIfo_Util::StrLen(const char* text) { return static_cast<UInt32>(std::strlen(text)); }
+char* hdAvcIfo_Util::StrCpy(char* destination, const char* source) { return std::strcpy(destination, source); }
+char* hdAvcIfo_Util::StrCat(char* destination, const char* source) { return std::strcat(destination, source); }
+char* hdAvcIfo_Util::StrNCpy(char* destination, const char* source, UInt32 n) {
+    return std::strncpy(destination, source, n);
+}
+int hdAvcIfo_Util::StrCmp(const char* a, const char* b) { return std::strcmp(a, b); }
+int hdAvcIfo_Util::StrNCmp(const char* a, const char* b, UInt32 n) { return std::strncmp(a, b, n); }
+
+void hdAvcIfo_Util::MemSet(void* destination, UInt8 value, UInt32 length) {
+    MemCache::WordFill(destination, value, length);
+}
+void hdAvcIfo_Util::MemCpy(void* destination, const void* source, UInt32 length) {
+    MemCache::WordCopy(destination, source, length);
 }
 
 int hdAvcIfo_Util::StrICmp(const char* a, const char* b) {
@@ -96,20 +115,10 @@ int hdAvcIfo_Util::StrNICmp(const char* a, const char* b, UInt32 n) {
     return 0;
 }
 
-void hdAvcIfo_Util::SetBE16(UInt16 value, UInt8* d) {
-    d[0] = static_cast<UInt8>(value >> 8);
-    d[1] = static_cast<UInt8>(value);
-}
-void hdAvcIfo_Util::SetBE32(UInt32 value, UInt8* d) {
-    d[0] = static_cast<UInt8>(value >> 24);
-    d[1] = static_cast<UInt8>(value >> 16);
-    d[2] = static_cast<UInt8>(value >> 8);
-    d[3] = static_cast<UInt8>(value);
-}
-UInt16 hdAvcIfo_Util::GetBE16(const UInt8* s) { return static_cast<UInt16>(s[0] << 8 | s[1]); }
-UInt32 hdAvcIfo_Util::GetBE32(const UInt8* s) {
-    return static_cast<UInt32>(s[0]) << 24 | static_cast<UInt32>(s[1]) << 16 | static_cast<UInt32>(s[2]) << 8 | s[3];
-}
+void hdAvcIfo_Util::SetBE16(UInt16 value, UInt8* d) { ByteOrder_WriteBE16(d, value); }
+void hdAvcIfo_Util::SetBE32(UInt32 value, UInt8* d) { ByteOrder_WriteBE32(d, value); }
+UInt16 hdAvcIfo_Util::GetBE16(const UInt8* s) { return ByteOrder_ReadBE16(s); }
+UInt32 hdAvcIfo_Util::GetBE32(const UInt8* s) { return ByteOrder_ReadBE32(s); }
 
 UInt32 hdAvcIfo_Util::BitMask(UInt32 n) { return n <= 31 ? (1u << n) - 1 : 0; }
 
@@ -220,3 +229,11 @@ void hdAvcIfo_Util::SubTime(UInt32 ticks, DateValues* v) {
 }
 
 UInt32 hdAvcIfo_Util::SetProgress(UInt32 percentage) { return Progress::SetProgress(6, percentage); }
+
+UInt32 hdAvcIfo_Util::SetDubTotal(UInt64 totalFileSize, UInt32 bitRate, UInt32 otherTime) {
+    DubProgress::SetTotalInfo(totalFileSize, bitRate, otherTime);
+    return DubProgress::GetTotalTime();
+}
+UInt32 hdAvcIfo_Util::GetDubTotalTime() { return DubProgress::GetTotalTime(); }
+void hdAvcIfo_Util::StartDubOtherProgress() { DubProgress::ClearProgress(); }
+void hdAvcIfo_Util::AddDubOtherProgress(UInt32 time) { DubProgress::AddOtherTime(time); }

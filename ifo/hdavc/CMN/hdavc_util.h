@@ -46,8 +46,19 @@ public:
     // Digits from the first character up to the first other one, no prefix; wraps at 32 bits.
     static UInt32 HexStrToInt(const char* text);
     static UInt32 DecStrToInt(const char* text);
+    // As the C library's string functions; StrCat returns the destination.
+    static UInt32 StrLen(const char* text);
+    static char* StrCpy(char* destination, const char* source);
+    static char* StrCat(char* destination, const char* source);
+    static char* StrNCpy(char* destination, const char* source, UInt32 n);
+    static int StrCmp(const char* a, const char* b);
+    static int StrNCmp(const char* a, const char* b, UInt32 n);
     static int StrICmp(const char* a, const char* b);
     static int StrNICmp(const char* a, const char* b, UInt32 n);
+
+    // Fill and copy in aligned 32-bit accesses only.
+    static void MemSet(void* destination, UInt8 value, UInt32 length);
+    static void MemCpy(void* destination, const void* source, UInt32 length);
 
     static void SetBE16(UInt16 value, UInt8* destination);
     static void SetBE32(UInt32 value, UInt8* destination);
@@ -74,4 +85,11 @@ public:
 
     // The progress of step 6 of the medium operations.
     static UInt32 SetProgress(UInt32 percentage);
+    // The dubbing progress: the total (bytes of the file part, write rate in bits per second,
+    // the other time in milliseconds) with the expected total time it gives; that time again;
+    // the progress begun again; the part that is not file writing advanced.
+    static UInt32 SetDubTotal(UInt64 totalFileSize, UInt32 bitRate, UInt32 otherTime);
+    static UInt32 GetDubTotalTime();
+    static void StartDubOtherProgress();
+    static void AddDubOtherProgress(UInt32 time);
 };

@@ -538,6 +538,37 @@ UInt32 hdAvcIfo_ProgramInfo::GetStream(UInt32 kind, UInt32 index, ProgramStream*
     return kNoEntry;
 }
 
+UInt32 hdAvcIfo_ProgramInfo::GetStreamAt(UInt32 kind, UInt32 index, ProgramStream* out) const {
+    if (out == nullptr) return kBadArgument;
+    if (HasProgram() == 0) {
+        HDAVC_DB_LOG(kProgramSource, kBadEntry);
+        return kBadEntry;
+    }
+    if (kind > 4) {
+        HDAVC_DB_LOG(kProgramSource, kBadArgument);
+        return kBadArgument;
+    }
+    if (kind == 0) {
+        if (index >= m_count) {
+            HDAVC_DB_LOG(kProgramSource, kBadArgument);
+            return kBadArgument;
+        }
+        UInt32 within = 0;
+        for (UInt32 i = 0; i <= index; ++i) {
+            UInt32 k = KindOf(m_table[i].codingType);
+            if (k == 0) {
+                HDAVC_DB_LOG(kProgramSource, kBadEntry);
+                return kBadEntry;
+            }
+            if (i == index) kind = k;
+        }
+        for (UInt32 i = 0; i < index; ++i)
+            if (KindOf(m_table[i].codingType) == kind) ++within;
+        index = within;
+    }
+    return GetStream(kind, index, out);
+}
+
 UInt32 hdAvcIfo_ProgramInfo::AddStream(UInt32 kind, UInt32* index, const ProgramStream& s) {
     if (HasProgram() == 0) {
         HDAVC_DB_LOG(kProgramSource, kBadEntry);
@@ -698,6 +729,47 @@ UInt32 hdAvcIfo_ProgramInfoExt::GetStream(UInt32 index, ProgramStreamExt* out) c
     }
     if (index >= m_count) return kNoEntry;
     *out = m_table[index];
+    return 0;
+}
+
+UInt32 hdAvcIfo_ProgramInfoExt::GetStreamAt(UInt32 kind, UInt32 index, ProgramStreamExt* out) const {
+    if (out == nullptr) return kBadArgument;
+    if (m_numberOfPrograms == 0) {
+        HDAVC_DB_LOG(kProgramExtSource, kBadEntry);
+        return kBadEntry;
+    }
+    if (kind > 4) {
+        HDAVC_DB_LOG(kProgramExtSource, kBadArgument);
+        return kBadArgument;
+    }
+    if (kind == 0) {
+        if (index >= m_count) {
+            HDAVC_DB_LOG(kProgramExtSource, kBadArgument);
+            return kBadArgument;
+        }
+        *out = m_table[index];
+        return 0;
+    }
+    UInt32 seen = 0;
+    for (UInt32 i = 0; i < m_count; ++i) {
+        if (hdAvcIfo_ProgramInfo::KindOf(m_table[i].codingType) != kind || seen++ != index) continue;
+        *out = m_table[i];
+        return 0;
+    }
+    return kNoEntry;
+}
+
+UInt32 hdAvcIfo_ProgramInfoExt::GetEntryLength(UInt32 index, UInt8* length) const {
+    if (length == nullptr) return kBadArgument;
+    if (m_numberOfPrograms == 0) {
+        HDAVC_DB_LOG(kProgramExtSource, kBadEntry);
+        return kBadEntry;
+    }
+    if (index >= m_count) {
+        HDAVC_DB_LOG(kProgramExtSource, kBadArgument);
+        return kBadArgument;
+    }
+    *length = m_table[index].codingType == 0x1b ? 11 : 1;
     return 0;
 }
 

@@ -186,9 +186,22 @@ public:
     UInt32 GetStreamCount() const { return HasProgram() ? m_count : 0; }
     UInt32 GetStreamCountsByKind(UInt32 counts[4]) const;
     UInt32 GetStream(UInt32 kind, UInt32 index, ProgramStream* out) const;
+    // Kind 0: the index-th stream of the table; kinds 1-4: the index-th of that kind.
+    UInt32 GetStreamAt(UInt32 kind, UInt32 index, ProgramStream* out) const;
+    UInt32 GetVideoStream(UInt32 index, ProgramStream* out) const { return GetStream(1, index, out); }
+    UInt32 GetAudioStream(UInt32 index, ProgramStream* out) const { return GetStream(2, index, out); }
+    UInt32 GetPgStream(UInt32 index, ProgramStream* out) const { return GetStream(3, index, out); }
+    UInt32 GetIgStream(UInt32 index, ProgramStream* out) const { return GetStream(4, index, out); }
+    // One count of GetStreamCountsByKind, 0 on its error.
+    UInt32 GetVideoCount() const { return CountOf(1); }
+    UInt32 GetAudioCount() const { return CountOf(2); }
+    UInt32 GetPgCount() const { return CountOf(3); }
+    UInt32 GetIgCount() const { return CountOf(4); }
     UInt32 AddStream(UInt32 kind, UInt32* index, const ProgramStream& stream);
     UInt32 AddVideoStream(UInt32* index, const ProgramStream& s) { return AddStream(1, index, s); }
     UInt32 AddAudioStream(UInt32* index, const ProgramStream& s) { return AddStream(2, index, s); }
+    UInt32 AddPgStream(UInt32* index, const ProgramStream& s) { return AddStream(3, index, s); }
+    UInt32 AddIgStream(UInt32* index, const ProgramStream& s) { return AddStream(4, index, s); }
     UInt32 GetProgramSummary(UInt32* pmtPid, UInt32* count) const;
     UInt32 Compact();
     UInt32 GetReserved(UInt8* bytes) const;
@@ -201,6 +214,10 @@ public:
     static UInt32 KindOf(UInt8 codingType);
 
 private:
+    UInt32 CountOf(UInt32 kind) const {
+        UInt32 counts[4];
+        return GetStreamCountsByKind(counts) == 0 ? counts[kind - 1] : 0;
+    }
     struct Entry {
         UInt16 pid;
         UInt8 length;
@@ -243,8 +260,15 @@ public:
     UInt32 GetSize(UInt32 flag) { return CalcLength(flag) + 4; }
     UInt32 GetStreamCount() const { return m_numberOfPrograms != 0 ? m_count : 0; }
     UInt32 GetStream(UInt32 index, ProgramStreamExt* out) const;
+    // Kind 0: the index-th entry of the table; kinds 1-4: the index-th of that kind.
+    UInt32 GetStreamAt(UInt32 kind, UInt32 index, ProgramStreamExt* out) const;
+    // The length byte entry i is written with: 11 for video, 1 otherwise.
+    UInt32 GetEntryLength(UInt32 index, UInt8* length) const;
     UInt32 AddEntry(UInt32 kind, UInt32* index, const ProgramStreamExt& entry);
     UInt32 AddVideoEntry(UInt32* index, const ProgramStreamExt& e) { return AddEntry(1, index, e); }
+    UInt32 AddAudioEntry(UInt32* index, const ProgramStreamExt& e) { return AddEntry(2, index, e); }
+    UInt32 AddPgEntry(UInt32* index, const ProgramStreamExt& e) { return AddEntry(3, index, e); }
+    UInt32 AddIgEntry(UInt32* index, const ProgramStreamExt& e) { return AddEntry(4, index, e); }
     UInt32 GetHozirontalSize(UInt8* size) const;
     UInt32 Compact();
     UInt8 GetReserved() const { return m_reserved; }

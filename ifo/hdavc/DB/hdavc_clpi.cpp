@@ -445,6 +445,16 @@ UInt32 hdAvcIfo_Clpi::GetVideoSummary(UInt8 out[5]) const {
     return 0;
 }
 
+UInt32 hdAvcIfo_Clpi::GetVideoSummaryEx(UInt8 out[6]) const {
+    if (out == nullptr) return kBadArgument;
+    UInt32 rc = GetVideoSummary(out);
+    if (rc != 0) return rc;
+    ProgramStream video{};
+    mp_programInfo->GetStream(1, 0, &video);
+    out[5] = video.ccFlag;
+    return 0;
+}
+
 UInt32 hdAvcIfo_Clpi::SetSeamlessInfo(const SeamlessInfo* input, UInt32 valid) {
     hdAvcIfo_ClpiMakerPriv* maker = mp_extData->GetMakerPriv();
     if (valid == 0 || input == nullptr) return maker->SetSeamless(nullptr, 0);

@@ -118,6 +118,8 @@ public:
     UInt32 GetStreamCount() const { return mp_programInfo->GetStreamCount(); }
     // stream_coding_type, video_format, hozirontalSize, frame_rate, aspect_ratio.
     UInt32 GetVideoSummary(UInt8 out[5]) const;
+    // The same five and, last, the video stream's cc_flag.
+    UInt32 GetVideoSummaryEx(UInt8 out[6]) const;
     UInt32 SetStreamCodingInfo(const ProgramStreamExt& video) { return mp_extData->SetStreamCodingInfo(video); }
 
     // Extension data.

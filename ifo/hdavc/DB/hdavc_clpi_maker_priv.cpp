@@ -81,6 +81,7 @@ UInt32 hdAvcIfo_ClpiMakerPriv::Reset() {
     if (mp_ver != nullptr) mp_ver->GetCaoDataId(m_caoDataId);
     m_caoDataVersion = mp_ver != nullptr ? mp_ver->GetCaoDataVersion() : 0;
     std::memset(m_caoReserved2, 0, sizeof m_caoReserved2);
+    std::memset(m_caoReserved24, 0, sizeof m_caoReserved24);
     m_finfoStartAddr = m_gpsStartAddr = 0;
     m_seamless = {};
     m_seamlessLength = 54;
@@ -192,8 +193,40 @@ UInt32 hdAvcIfo_ClpiMakerPriv::RwCaoInfo(UInt32 mode) {
     rw.bytes(m_caoReserved2, 2).d32(&m_finfoStartAddr).d32(&m_gpsStartAddr).bytes(reserved24, 24);
     if (rw.rc != 0) return rw.rc;
     if (mode == kRead) {
+        std::memcpy(m_caoReserved24, reserved24, 24);
         if (m_caoDataVersion < kFaceAddressVersion) m_finfoStartAddr = 0;
         if (m_caoDataVersion < kGpsAddressVersion) m_gpsStartAddr = 0;
+    }
+    return 0;
+}
+
+UInt32 hdAvcIfo_ClpiMakerPriv::GetCaoInfo(CaoInfo* info) const {
+    if (info == nullptr) return kBadArgument;
+    std::memcpy(info->caoDataId, m_caoDataId, 8);
+    info->caoDataVersion = m_caoDataVersion;
+    std::memcpy(info->caoReserved2, m_caoReserved2, 2);
+    std::memcpy(info->caoReserved24, m_caoReserved24, 24);
+    info->finfoStartAddr = m_finfoStartAddr;
+    info->gpsStartAddr = m_gpsStartAddr;
+    info->seamlessLength = m_seamlessLength;
+    std::memcpy(info->seamlessReserved, m_seamlessReserved, sizeof info->seamlessReserved);
+    info->seamlessFlagReserved = m_seamlessFlagReserved;
+    info->numOfSpn = m_seamless.numOfSpn;
+    info->topStcid = m_seamless.topStcid;
+    info->topPst = m_seamless.topPst;
+    info->endStcid = m_seamless.endStcid;
+    info->endPet = m_seamless.endPet;
+    if (m_hasFaceHeader) {
+        info->fdHeaderSize = m_fdHeaderSize;
+        info->fdVersion = m_fdVersion;
+        std::memcpy(info->fbStrFlags, m_fbStrFlags, 16);
+        info->timeInfoSize = m_timeInfoSize;
+        info->faceBlockSize = m_faceBlockSize;
+        std::memcpy(info->fdReserved, m_fdReserved, 2);
+    }
+    if (m_gpsPresent != 0) {
+        info->gpsInfoSize = m_gpsInfoSize;
+        info->gpsDataVersion = m_gpsDataVersion;
     }
     return 0;
 }

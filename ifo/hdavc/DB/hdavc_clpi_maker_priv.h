@@ -68,6 +68,29 @@ struct FaceTableInfo {
     UInt8 engineInfo[16];
 };
 
+// The CAO, seamless, face-table header and GPS header fields as stored, for the
+// information dumps.
+struct CaoInfo {
+    char caoDataId[8];
+    UInt16 caoDataVersion;
+    UInt8 caoReserved2[2];
+    UInt8 caoReserved24[24];
+    UInt32 finfoStartAddr, gpsStartAddr;
+    UInt32 seamlessLength;
+    UInt8 seamlessReserved[2 + 3 + 3 + 3];  // the four runs in block order
+    UInt8 seamlessFlagReserved;             // bits 5-0 of the flag byte
+    UInt32 numOfSpn;
+    UInt8 topStcid;
+    UInt32 topPst;
+    UInt8 endStcid;
+    UInt32 endPet;
+    UInt16 fdHeaderSize, fdVersion;
+    UInt8 fbStrFlags[16];
+    UInt16 timeInfoSize, faceBlockSize;
+    UInt8 fdReserved[2];
+    UInt16 gpsInfoSize, gpsDataVersion;
+};
+
 class hdAvcIfo_ClpiMakerPriv : public hdAvcIfo_MakersPrivate {
 public:
     static constexpr UInt32 kParamSize = 20;
@@ -104,6 +127,9 @@ public:
     UInt32 AddFaceEntries(UInt32 count, UInt32 timescale, const UInt8* engineInfo, const FaceEntryBasic* basic,
                           const FaceEntryOptional* optional);
     UInt32 ShrinkFaceTable();
+    // The face-table fields only with a table header, the GPS fields only while GPS is
+    // present; what is not filled keeps the caller's values.
+    UInt32 GetCaoInfo(CaoInfo* info) const;
 
     static UInt32 CalcOptionalSize(UInt8 effectiveInfo);
     UInt32 GetFinfoStartAddr() const { return m_finfoStartAddr; }
@@ -134,6 +160,7 @@ private:
     char m_caoDataId[8] = {};
     UInt16 m_caoDataVersion = 0;
     UInt8 m_caoReserved2[2] = {};
+    UInt8 m_caoReserved24[24] = {};  // as read; written as zeros
     UInt32 m_finfoStartAddr = 0;
     UInt32 m_gpsStartAddr = 0;
     // Seamless block.

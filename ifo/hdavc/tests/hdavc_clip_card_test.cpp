@@ -36,7 +36,7 @@ protected:
     // A recorded clip: two streams, one STC sequence, three entry points.
     void Build(hdAvcIfo_Clpi& clip) {
         UInt32 index = 0;
-        ASSERT_EQ(clip.AddStream(1, &index, {0x1b, 0x1011, 4, 4, 3, 0, 0, 0, {}}), 0u);
+        ASSERT_EQ(clip.AddStream(1, &index, {0x1b, 0x1011, 4, 4, 3, 1, 0, 0, {}}), 0u);
         ASSERT_EQ(clip.AddStream(2, &index, {0x81, 0x1100, 0, 0, 0, 0, 3, 1, {'e', 'n', 'g'}}), 0u);
         ASSERT_EQ(clip.SetStreamCodingInfo({0x1011, 0x1b, 1, 77, 0, 40, {}}), 0u);
         ASSERT_EQ(clip.AddSTCInfo(&index, {0x1001, 0, 45000, 180000}), 0u);
@@ -115,6 +115,22 @@ TEST_F(HdavcClipCard, AClipIsWrittenReadBackAndWrittenAgainUnchanged) {
     EXPECT_NE(again.GetSeamlessInfo(&seamless), 0u) << "consistent with the clip";
     EXPECT_EQ(seamless.vInputBufValue, 7u);
     EXPECT_EQ(seamless.flags, 9u);
+    UInt8 summary[6] = {};
+    ASSERT_EQ(again.GetVideoSummaryEx(summary), 0u);
+    const UInt8 expectedSummary[6] = {0x1b, 4, 1, 4, 3, 1};
+    EXPECT_EQ(Bytes(summary, summary + 6), Bytes(expectedSummary, expectedSummary + 6))
+        << "type, format, the extension's size, rate, aspect and the cc flag";
+    EXPECT_EQ(again.GetVideoSummaryEx(nullptr), 0xa0810001u);
+    CaoInfo cao{};
+    cao.gpsInfoSize = 0xeeee;
+    cao.fdHeaderSize = 0xdddd;
+    ASSERT_EQ(again.GetExtData()->GetMakerPriv()->GetCaoInfo(&cao), 0u);
+    EXPECT_EQ(std::string(cao.caoDataId, 8), "CAO_DATA");
+    EXPECT_EQ(cao.seamlessLength, 54u);
+    EXPECT_EQ(cao.finfoStartAddr, 0u) << "no faces";
+    EXPECT_EQ(cao.gpsInfoSize, 0xeeeeu) << "no GPS: the caller's value stays";
+    EXPECT_EQ(cao.fdHeaderSize, 0xddddu) << "no face table header: the caller's value stays";
+    EXPECT_EQ(again.GetExtData()->GetMakerPriv()->GetCaoInfo(nullptr), 0xa0810001u);
     EntryPointInfo last{};
     ASSERT_EQ(again.GetEntryPointInfo(2, &last), 0u);
     EXPECT_EQ(last.spn, 500u);

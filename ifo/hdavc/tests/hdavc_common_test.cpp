@@ -16,6 +16,7 @@
 #include "ifo/hdavc/CMN/hdavc_log.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
 #include "ifo/hdavc/CMN/hdavc_util.h"
+#include "mpr/filter/copy/dub_progress.h"
 #include "platform/bkup/bkup.h"
 
 namespace {
@@ -183,6 +184,52 @@ TEST(HdavcUtil, NumbersFromTextAndDigits) {
     EXPECT_EQ(hdAvcIfo_Param::GetMaxClipNum(), 4000);
     EXPECT_EQ(hdAvcIfo_Param::GetFormatTime(0), 30u);
     EXPECT_EQ(hdAvcIfo_Param::GetFormatTime(2), 10u);
+}
+
+TEST(HdavcUtil, StringsWordAlignedMemoryAndTheDubbingProgress) {
+    char text[16] = {};
+    hdAvcIfo_Util::StrCpy(text, "CLIP");
+    EXPECT_EQ(hdAvcIfo_Util::StrCat(text, "INF"), text);
+    EXPECT_STREQ(text, "CLIPINF");
+    EXPECT_EQ(hdAvcIfo_Util::StrLen(text), 7u);
+    EXPECT_EQ(hdAvcIfo_Util::StrNCmp(text, "CLIPX", 4), 0);
+    EXPECT_LT(hdAvcIfo_Util::StrCmp("CLIP", text), 0);
+    hdAvcIfo_Util::StrNCpy(text, "STREAM", 3);
+    EXPECT_STREQ(text, "STRPINF");
+
+    // Fill and copy of every start and length within two words keep the bytes around them.
+    for (UInt32 at = 0; at < 4; ++at)
+        for (UInt32 length = 0; length <= 8; ++length) {
+            alignas(4) UInt8 area[16];
+            std::memset(area, 0xee, sizeof area);
+            hdAvcIfo_Util::MemSet(area + at, 0x5a, length);
+            alignas(4) UInt8 copy[16];
+            std::memset(copy, 0x11, sizeof copy);
+            hdAvcIfo_Util::MemCpy(copy + at, area + at, length);
+            for (UInt32 i = 0; i < sizeof area; ++i) {
+                bool inside = i >= at && i < at + length;
+                ASSERT_EQ(area[i], inside ? 0x5a : 0xee) << at << " " << length << " " << i;
+                ASSERT_EQ(copy[i], inside ? 0x5a : 0x11) << at << " " << length << " " << i;
+            }
+        }
+
+    // 1,000,000 bytes at 8,000,000 bit/s take 1,000 ms, and the other part 500 ms more.
+    EXPECT_EQ(hdAvcIfo_Util::SetDubTotal(1000000, 8000000, 500), 1500u);
+    EXPECT_EQ(hdAvcIfo_Util::GetDubTotalTime(), 1500u);
+    EXPECT_EQ(hdAvcIfo_Util::SetDubTotal(1000000, 0, 500), 0xffffffffu) << "no rate";
+    hdAvcIfo_Util::SetDubTotal(1000000, 8000000, 500);
+    hdAvcIfo_Util::StartDubOtherProgress();
+    EXPECT_EQ(DubProgress::GetOtherPercent(), 0u);
+    hdAvcIfo_Util::AddDubOtherProgress(125);
+    EXPECT_EQ(DubProgress::GetOtherPercent(), 25u);
+    hdAvcIfo_Util::AddDubOtherProgress(1000);
+    EXPECT_EQ(DubProgress::GetOtherPercent(), 100u) << "at most 100";
+    hdAvcIfo_Util::StartDubOtherProgress();
+    EXPECT_EQ(DubProgress::GetOtherPercent(), 0u);
+    EXPECT_EQ(hdAvcIfo_Util::GetDubTotalTime(), 1500u) << "the totals stay";
+    hdAvcIfo_Util::SetDubTotal(0, 0, 0);
+    hdAvcIfo_Util::AddDubOtherProgress(10);
+    EXPECT_EQ(DubProgress::GetOtherPercent(), 0u) << "no other time: no progress";
 }
 
 TEST(HdavcNames, TheThreeNamingFormsAndTheirNumberedFiles) {

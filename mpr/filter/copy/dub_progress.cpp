@@ -9,6 +9,8 @@ void* DubProgress::s_user = nullptr;
 UInt64 DubProgress::m_totalFileSize = 0;
 UInt32 DubProgress::m_otherTime = 0;
 UInt32 DubProgress::m_totalTime = 0;
+UInt32 DubProgress::m_progressedOtherTime = 0;
+UInt32 DubProgress::m_otherPercent = 0;
 
 void DubProgress::Start(UInt64 totalBytes, ProgressCallback callback, void* user) {
     s_lock.lock();
@@ -65,6 +67,33 @@ void DubProgress::SetTotalInfo(UInt64 totalFileSize, UInt32 bitRate, UInt32 othe
 UInt32 DubProgress::GetTotalTime() {
     s_lock.lock();
     UInt32 v = m_totalTime;
+    s_lock.unlock();
+    return v;
+}
+
+void DubProgress::ClearProgress() {
+    s_lock.lock();
+    s_written = 0;
+    s_percent = 0;
+    m_progressedOtherTime = 0;
+    m_otherPercent = 0;
+    s_lock.unlock();
+}
+
+void DubProgress::AddOtherTime(UInt32 n) {
+    s_lock.lock();
+    m_progressedOtherTime += n;
+    if (m_otherTime != 0) {
+        UInt64 percent = static_cast<UInt64>(m_progressedOtherTime) * 100 / m_otherTime;
+        if (percent > 100) percent = 100;
+        if (percent > m_otherPercent) m_otherPercent = static_cast<UInt32>(percent);
+    }
+    s_lock.unlock();
+}
+
+UInt32 DubProgress::GetOtherPercent() {
+    s_lock.lock();
+    UInt32 v = m_otherPercent;
     s_lock.unlock();
     return v;
 }

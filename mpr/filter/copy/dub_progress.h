@@ -24,6 +24,14 @@ public:
     static void SetTotalInfo(UInt64 totalFileSize, UInt32 bitRate, UInt32 otherTime);
     static UInt32 GetTotalTime();
 
+    // The progress begins again: nothing written, none of the other time done, both parts at
+    // 0 percent; the totals stay.
+    static void ClearProgress();
+    // Advances the part that is not file writing (the metadata part) by n of the other time;
+    // its percentage never decreases and stays at 0 while the other time is 0.
+    static void AddOtherTime(UInt32 n);
+    static UInt32 GetOtherPercent();
+
 private:
     static sys::Mutex s_lock;
     static UInt64 s_total;
@@ -34,4 +42,6 @@ private:
     static UInt64 m_totalFileSize;
     static UInt32 m_otherTime;
     static UInt32 m_totalTime;
+    static UInt32 m_progressedOtherTime;
+    static UInt32 m_otherPercent;
 };
