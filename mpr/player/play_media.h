@@ -88,6 +88,7 @@ public:
     // ProcessEvent.
     void DeliverCallbacks();
     bool IsCallbackPending() const { return m_callbackPendingFlag; }
+    void ClearCallbackPending() { m_callbackPendingFlag = false; }
     UInt32 GetFreeCallbackCount() const { return freeCallbackQue.GetCount(); }
 
     // ---- traces and utilities -------------------------------------------------------------

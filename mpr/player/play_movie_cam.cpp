@@ -24,7 +24,10 @@ const PlayMovieCam::PlaySpeed PlayMovieCam::PlaySpeedDefaultTbl[kSpeedEnd + 1] =
 PlayMovieCam::PlayMovieCam(void* owner, PlayFilterCallback filterCallback)
     : PlayMedia(owner, filterCallback), m_ftCtrl(this) {
     for (UInt32 i = 0; i <= kSpeedEnd; ++i) m_playSpeedTbl[i] = PlaySpeedDefaultTbl[i];
+    changeState(STATE_INIT, STATE_SUB_INIT);
 }
+
+PlayMovieCam::~PlayMovieCam() { play_movie_cam::Trace("~PlayMovieCam()"); }
 
 void PlayMovieCam::InitErrInfo() {
     play_movie_cam::Trace("InitErrInfo()");

@@ -1,6 +1,7 @@
 #include "mpr/player/play_movie_ft_ctrl.h"
 
 #include "flashbackup/backuplib/backup_lib.h"
+#include "mpr/codec/movie_decoder_if.h"
 #include "mpr/player/play_movie_cam.h"
 #include "mpr/player/player.h"
 #include "mpr/utils/mon_lib.h"
@@ -19,11 +20,42 @@ void MediaInf(const char* text) {
     MonLib::PutStr(kMediaHead, PlayerMcmd::m_infMsg);
     MonLib::PutStr(text, PlayerMcmd::m_infMsg);
 }
+
+void ErrHex(const char* text, UInt32 code) {
+    MonLib::PutStr(kHead, PlayerMcmd::m_errMsg);
+    MonLib::PutStr(text, PlayerMcmd::m_errMsg);
+    MonLib::PutHex(8, code, PlayerMcmd::m_errMsg);
+    MonLib::PutStr("\r\n", PlayerMcmd::m_errMsg);
+}
+
+void InfAddress(const char* text, const void* pointer) {
+    MonLib::PutStr(kHead, PlayerMcmd::m_infMsg);
+    MonLib::PutStr(text, PlayerMcmd::m_infMsg);
+    MonLib::PutHex(8, static_cast<UInt32>(reinterpret_cast<uintptr_t>(pointer)), PlayerMcmd::m_infMsg);
+    MonLib::PutStr("\r\n", PlayerMcmd::m_infMsg);
+}
+
+MovieDecoderIf* MakeMovieDecoder() { return new MovieDecoderIf(); }
+
+CodecAreaInfo AreaOf(const MemAreaInfo& area, UInt32 size) {
+    CodecAreaInfo info{};
+    info.topAddress = reinterpret_cast<uintptr_t>(area.logical);
+    info.size = size;
+    info.virtualPhysicalOffset = static_cast<Int64>(area.offset);
+    return info;
+}
 }  // namespace play_movie_ft_ctrl
+
+MovieDecoderIf* (*PlayMovieFtCtrl::mp_makeMovieDecoder)() = &play_movie_ft_ctrl::MakeMovieDecoder;
 
 void PlayMovieFtCtrlMedia::SetPlayOutEntryId(bool valid, const EntryId& entryId) {
     mb_isPlayOutValid = valid;
     m_playOutEntryId = entryId;
+}
+
+UInt32 PlayMovieFtCtrlMedia::Ready(bool, const EntryId&, bool, Int32, UInt32, Int64, bool) {
+    play_movie_ft_ctrl::MediaInf("Ready() : no movie reader\r\n");
+    return PlayErr::kIllegalState;
 }
 
 UInt32 PlayMovieFtCtrlHdAvc::ConvertErrorCode(UInt32 code) {
@@ -55,6 +87,7 @@ UInt32 PlayMovieFtCtrlMp4Dsc::ConvertErrorCode(UInt32 code) {
 }
 
 PlayMovieFtCtrl::~PlayMovieFtCtrl() {
+    delete mp_movieDecoder;
     if (mp_ftCtrlMedia != nullptr) {
         play_movie_ft_ctrl::Inf("delete [MOVIE-PLAY-CONTROL-FILTER-MEDIA]\r\n");
         delete mp_ftCtrlMedia;
@@ -212,4 +245,104 @@ void PlayMovieFtCtrl::GetSpeedParamFromEeprom(UInt32 deviceType) {
         const bool review = i >= 4;
         table[skip[i]].SkipNum = review ? -static_cast<Int32>(value) : static_cast<Int32>(value);
     }
+}
+
+UInt32 PlayMovieFtCtrl::CreateMovieDecoder() {
+    if (mp_movieDecoder != nullptr) {
+        play_movie_ft_ctrl::InfAddress("MOVIE-DECODER has already existed   mp_movieDecoder : 0x", mp_movieDecoder);
+        return 0;
+    }
+    mp_movieDecoder = mp_makeMovieDecoder();
+    play_movie_ft_ctrl::InfAddress("create [MOVIE-DECODER] mp_movieDecoder: 0x", mp_movieDecoder);
+    return 0;
+}
+
+UInt32 PlayMovieFtCtrl::SetDecoderEnterParam() {
+    if (mp_movieDecoder == nullptr || mp_playMovie == nullptr) return PlayErr::kNotReady;
+    const UInt8* enter = mp_playMovie->m_enterParam;
+    return mp_movieDecoder->SetEnterParameters(enter[0], enter[1], enter[2]);
+}
+
+UInt32 PlayMovieFtCtrl::MovieDecoderControl(UInt32 command) {
+    if (mp_movieDecoder == nullptr) return PlayErr::kNotReady;
+    return mp_movieDecoder->Control(command);
+}
+
+UInt32 PlayMovieFtCtrl::MovieDecoderRun() {
+    play_movie_ft_ctrl::Inf("Player >>> MovieDecoder : CMD_RUN\r\n");
+    if (mp_movieDecoder == nullptr) return PlayErr::kNotReady;
+    mp_movieDecoder->Control(MovieDecoderIf::CMD_RUN);
+    return 0;
+}
+
+UInt32 PlayMovieFtCtrl::MovieDecoderNextFrame() {
+    play_movie_ft_ctrl::Inf("Player >>> MovieDecoder : CMD_NEXT_FRAME\r\n");
+    if (mp_movieDecoder == nullptr) return PlayErr::kNotReady;
+    mp_movieDecoder->Control(MovieDecoderIf::CMD_NEXT_FRAME);
+    return 0;
+}
+
+UInt32 PlayMovieFtCtrl::MovieDecoderStop() {
+    play_movie_ft_ctrl::Inf("Player >>> MovieDecoder : CMD_STOP\r\n");
+    if (mp_movieDecoder == nullptr) return PlayErr::kNotReady;
+    mp_movieDecoder->Control(MovieDecoderIf::CMD_STOP);
+    return 0;
+}
+
+UInt32 PlayMovieFtCtrl::EffectCommand(UInt32 command, const char* text, const char* failText) {
+    play_movie_ft_ctrl::Inf(text);
+    if (mp_movieDecoder == nullptr) return PlayErr::kNotReady;
+    const UInt32 result = mp_movieDecoder->Control(command);
+    if (result == 0) return 0;
+    play_movie_ft_ctrl::ErrHex(failText, result);
+    return ConvertErrorCode(result);
+}
+
+UInt32 PlayMovieFtCtrl::EffectClose() {
+    return EffectCommand(MovieDecoderIf::CMD_EFFECT_CLOSE, "Player >>> MovieDecoder : CMD_EFFECT_CLOSE\r\n",
+                         "MovieDecoder::Control(CMD_EFFECT_CLOSE) 0x");
+}
+
+UInt32 PlayMovieFtCtrl::EffectBreak() {
+    return EffectCommand(MovieDecoderIf::CMD_EFFECT_BREAK, "Player >>> MovieDecoder : CMD_EFFECT_BREAK\r\n",
+                         "MovieDecoder::Control(CMD_EFFECT_BREAK) 0x");
+}
+
+UInt32 PlayMovieFtCtrl::EffectRestart() {
+    return EffectCommand(MovieDecoderIf::CMD_EFFECT_RESTART, "Player >>> MovieDecoder : CMD_EFFECT_RESTART\r\n",
+                         "MovieDecoder::Control(CMD_EFFECT_RESTART) 0x");
+}
+
+UInt32 PlayMovieFtCtrl::SetEffectParam() {
+    if (mp_movieDecoder == nullptr || mp_playMovie == nullptr) return PlayErr::kNotReady;
+    MovieDecoderEffectInfo info{};
+    const MemAreaInfo& pi = mp_playMovie->GetArea(PlayMedia::kEffectPi);
+    const MemAreaInfo& host = mp_playMovie->GetArea(PlayMedia::kEffectHost2mdec);
+    const MemAreaInfo& decoder = mp_playMovie->GetArea(PlayMedia::kEffectMdec2host);
+    info.piTable = play_movie_ft_ctrl::AreaOf(pi, 256);
+    info.hostStatus = play_movie_ft_ctrl::AreaOf(host, host.size);
+    info.decoderStatus = play_movie_ft_ctrl::AreaOf(decoder, decoder.size);
+    play_movie_ft_ctrl::Inf("Player -> MovieDecoder : SetEffectParam\r\n");
+    UInt32 result = mp_movieDecoder->SetEffectParam(info);
+    if (result != 0) {
+        play_movie_ft_ctrl::ErrHex("MovieDecoder::SetEffectParam() 0x", result);
+        return ConvertErrorCode(result);
+    }
+    play_movie_ft_ctrl::Inf("Player >>> MovieDecoder : CMD_EFFECT_OPEN\r\n");
+    result = mp_movieDecoder->Control(MovieDecoderIf::CMD_EFFECT_OPEN);
+    if (result != 0) {
+        play_movie_ft_ctrl::ErrHex("MovieDecoder::Control(CMD_EFFECT_OPEN) 0x", result);
+        return ConvertErrorCode(result);
+    }
+    return 0;
+}
+
+UInt32 PlayMovieFtCtrl::Ready(bool useGivenStart, const PlayMovieFtCtrlMedia::EntryId& entryId, bool continuous,
+                              Int32 skipNum, UInt32 codingType, Int64 start, bool updateResume) {
+    if (mp_ftCtrlMedia == nullptr) return PlayErr::kIllegalState;
+    return mp_ftCtrlMedia->Ready(useGivenStart, entryId, continuous, skipNum, codingType, start, updateResume);
+}
+
+void PlayMovieFtCtrl::SetPlayOutEntryId(bool valid, const PlayMovieFtCtrlMedia::EntryId& entryId) {
+    if (mp_ftCtrlMedia != nullptr) mp_ftCtrlMedia->SetPlayOutEntryId(valid, entryId);
 }

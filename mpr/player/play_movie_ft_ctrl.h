@@ -6,6 +6,7 @@
 
 #include "mpr/utils/mpr_types.h"
 
+class MovieDecoderIf;
 class PlayMovieCam;
 class PlayMovieFtCtrl;
 
@@ -26,6 +27,11 @@ public:
     virtual UInt32 SetRegionId(UInt32) { return 0; }
     virtual UInt32 IsReverseStartFromEnd() { return 0; }
     virtual UInt32 ClearInfoTable() { return 0; }
+    // Opens the read of an entry (use the given start EP, entry, continuous play, skip count,
+    // coding type, start EP, update the resume): 0 once the reader was asked; a control
+    // without a reader answers 0x1C000003.
+    virtual UInt32 Ready(bool useGivenStart, const EntryId& entryId, bool continuous, Int32 skipNum,
+                         UInt32 codingType, Int64 start, bool updateResume);
     // The player code of a reader code the filter control's own table leaves open.
     virtual UInt32 ConvertErrorCode(UInt32 code) = 0;
 
@@ -80,6 +86,10 @@ public:
 
     // The player result code of a filter result code.
     UInt32 ConvertErrorCode(UInt32 code);
+    // Forwarded to the media control; 0x1C000003 without one.
+    UInt32 Ready(bool useGivenStart, const PlayMovieFtCtrlMedia::EntryId& entryId, bool continuous, Int32 skipNum,
+                 UInt32 codingType, Int64 start, bool updateResume);
+    void SetPlayOutEntryId(bool valid, const PlayMovieFtCtrlMedia::EntryId& entryId);
 
     // Overrides M, N and SkipNum of the owner's slow, cue and review speeds with the
     // nonzero one-byte EEPROM settings of the device and media type (a REVIEW SkipNum
@@ -88,7 +98,31 @@ public:
     // Backward for the review, reverse-slow, reverse-step and reverse speeds.
     static bool IsBackwardSpeed(UInt32 speed);
 
+    // ---- the movie decoder, owned here ---------------------------------------------------
+    // Creates the decoder once and hands it to the owner; always 0.
+    UInt32 CreateMovieDecoder();
+    MovieDecoderIf* GetMovieDecoder() const { return mp_movieDecoder; }
+    // The owner's three enter bytes to the decoder; 0x1C000010 without a decoder.
+    UInt32 SetDecoderEnterParam();
+    // One decoder command as it is (the machine logs ENTER and EXIT itself); 0x1C000010
+    // without a decoder.
+    UInt32 MovieDecoderControl(UInt32 command);
+    UInt32 MovieDecoderRun();
+    UInt32 MovieDecoderNextFrame();
+    UInt32 MovieDecoderStop();
+    // The effect commands: 0 or the converted decoder result.
+    UInt32 EffectClose();
+    UInt32 EffectBreak();
+    UInt32 EffectRestart();
+    // The owner's effect areas to the decoder, then CMD_EFFECT_OPEN; 0 or the converted result.
+    UInt32 SetEffectParam();
+    // Where the decoder comes from (tests put a scripted one in).
+    static MovieDecoderIf* (*mp_makeMovieDecoder)();
+
 private:
+    UInt32 EffectCommand(UInt32 command, const char* text, const char* failText);
+
+    MovieDecoderIf* mp_movieDecoder = nullptr;
     PlayMovieCam* mp_playMovie;
     PlayMovieFtCtrlMedia* mp_ftCtrlMedia = nullptr;
     int m_mediaType = kMediaNone;
