@@ -26,6 +26,7 @@ constexpr UInt32 kScrambled = 0x1C000029;
 constexpr UInt32 kFileNotPlayable = 0x1C00002F;
 constexpr UInt32 kEntryNotFound = 0x1C000030;
 constexpr UInt32 kUnsupportedStream = 0x1C000032;
+constexpr UInt32 kNoNextEntry = 0x1C000031;
 constexpr UInt32 kEntryUnreadable = 0x1C000033;
 }  // namespace PlayErr
 
@@ -179,6 +180,36 @@ protected:
     UInt32 ProcInIdleCbMovieDecoderEffectClose();
     // The filters of a start; 0 or the failing step's code.
     virtual UInt32 PrepareFilters(Int32 regionId);
+    // START (filters readied and run up to the first displayed picture).
+    UInt32 ProcInStart();
+    UInt32 ProcInStartWaitReady();
+    UInt32 ProcInStartWaitRun();
+    UInt32 ProcInStartWaitStop();
+    UInt32 ProcInStartRunning();
+    UInt32 ProcInStartWaitFlush();
+    UInt32 ProcInStartWaitDecReady();
+    UInt32 ProcInStartWaitDecRun();
+    UInt32 ProcInStartWaitEvError();
+    UInt32 ProcInStartCbMovieReaderReady();
+    UInt32 ProcInStartEvDecoderRunReady(UInt32 code);
+    UInt32 ProcInStartEvDecoderStreamEnd();
+    UInt32 ProcInStartCbMovieDecoderEffectOpen(bool keepEffectPi);
+    void RunStreamInStart();
+    void CheckRunDoneInStart();
+    void CheckStopDoneInStart();
+    // Reads the next (or previous) entry after a failed one; false when the start must end
+    // with *code.
+    bool SkipEntryInStart(UInt32* code);
+    void EndStart(UInt32 code);
+    void ExecInternalStopInStart(UInt32 code);
+    void ExecRestartInStart(UInt32 code, UInt32 restartType, const EntryId* entry);
+    void ExecRestartOrStopInStart(UInt32 code);
+    UInt32 CheckErrInfoAndExecRestartInStart(const EntryId& entry);
+    void RecordReadError();
+    void SetStopFlags(bool reader, bool demux, bool decoder);
+    // The side events of the play-etc manager; false for any other id.
+    bool ProcSideEvent();
+    void PrintUnknownSubState(const char* stateLine, bool errorLine);
     // The states not yet taking their events: every event is an illegal sequence there.
     UInt32 ProcInUnbuiltState();
 
@@ -228,6 +259,13 @@ protected:
     Int32 m_streamAttr[6] = {255, 0, 255, 255, 0, 0};
     Int32 m_quality = 255;
     bool mb_existNotYetPlayedEffectPi = false;
+    bool m_readErrorFlag = false;
+    UInt32 m_readerRunError = 0;
+    bool mb_runReadyPending = false;
+    UInt32 m_runReadyCode = 0;
+    bool mb_reportAfterStop = false;
+    UInt32 afterStopOperation = 0;
+    UInt32 restartType = 0;
     char m_requestAccessPath[33] = {};
     Int64 m_requestStartTime90k = -1;
     bool mb_hmsLog = false;

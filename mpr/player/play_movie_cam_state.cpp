@@ -205,6 +205,8 @@ void PlayMovieCam::ProcessEvent(void*) {
         m_processResult = ProcInIdle();
         break;
     case STATE_START:
+        m_processResult = ProcInStart();
+        break;
     case STATE_PLAY_RUNNING:
     case STATE_STOP:
     case STATE_CHANGE_PB_SPEED:

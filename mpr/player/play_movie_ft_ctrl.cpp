@@ -2,6 +2,7 @@
 
 #include "flashbackup/backuplib/backup_lib.h"
 #include "mpr/codec/movie_decoder_if.h"
+#include "mpr/filter/base_filter.h"
 #include "mpr/player/play_movie_cam.h"
 #include "mpr/player/player.h"
 #include "mpr/utils/mon_lib.h"
@@ -57,6 +58,8 @@ UInt32 PlayMovieFtCtrlMedia::Ready(bool, const EntryId&, bool, Int32, UInt32, In
     play_movie_ft_ctrl::MediaInf("Ready() : no movie reader\r\n");
     return PlayErr::kIllegalState;
 }
+
+UInt32 PlayMovieFtCtrlMedia::GetNextEntryId(const EntryId&, bool, EntryId*) { return PlayErr::kIllegalState; }
 
 UInt32 PlayMovieFtCtrlHdAvc::ConvertErrorCode(UInt32 code) {
     switch (code) {
@@ -254,6 +257,23 @@ UInt32 PlayMovieFtCtrl::CreateMovieDecoder() {
     }
     mp_movieDecoder = mp_makeMovieDecoder();
     play_movie_ft_ctrl::InfAddress("create [MOVIE-DECODER] mp_movieDecoder: 0x", mp_movieDecoder);
+    if (mp_playMovie == nullptr) return 0;
+    using play_movie_ft_ctrl::AreaOf;
+    const PlayMovieCam& owner = *mp_playMovie;
+    MovieDecoderMemInfo memory{};
+    memory.videoPi = AreaOf(owner.GetArea(PlayMedia::kDecVideoPI), 128);
+    memory.videoInfo = AreaOf(owner.GetArea(PlayMedia::kDecVideoInfo), 300);
+    memory.videoEs = AreaOf(owner.GetArea(PlayMedia::kVideoES), owner.GetArea(PlayMedia::kVideoES).size);
+    memory.audioPi = AreaOf(owner.GetArea(PlayMedia::kDecAudioPI), 128);
+    memory.audioInfo = AreaOf(owner.GetArea(PlayMedia::kDecAudioInfo), 300);
+    memory.audioEs = AreaOf(owner.GetArea(PlayMedia::kAudioES), owner.GetArea(PlayMedia::kAudioES).size);
+    memory.hostStatus =
+        AreaOf(owner.GetArea(PlayMedia::kMdecHostStatusArea), owner.GetArea(PlayMedia::kMdecHostStatusArea).size);
+    memory.decStatus = AreaOf(owner.GetArea(PlayMedia::kMdecDecoderStatusArea),
+                              owner.GetArea(PlayMedia::kMdecDecoderStatusArea).size);
+    memory.videoCtrl = AreaOf(owner.GetArea(PlayMedia::kDecVideoCtrlInfo), 128);
+    play_movie_ft_ctrl::Inf("Player -> MovieDecoder : InitMemory\r\n");
+    mp_movieDecoder->InitMemory(memory);
     return 0;
 }
 
@@ -345,4 +365,115 @@ UInt32 PlayMovieFtCtrl::Ready(bool useGivenStart, const PlayMovieFtCtrlMedia::En
 
 void PlayMovieFtCtrl::SetPlayOutEntryId(bool valid, const PlayMovieFtCtrlMedia::EntryId& entryId) {
     if (mp_ftCtrlMedia != nullptr) mp_ftCtrlMedia->SetPlayOutEntryId(valid, entryId);
+}
+
+UInt32 PlayMovieFtCtrl::GetNextEntryId(const PlayMovieFtCtrlMedia::EntryId& entryId, bool forward,
+                                       PlayMovieFtCtrlMedia::EntryId* next) {
+    if (mp_ftCtrlMedia == nullptr) return PlayErr::kIllegalState;
+    return mp_ftCtrlMedia->GetNextEntryId(entryId, forward, next);
+}
+
+UInt32 PlayMovieFtCtrl::IsReverseStartFromEnd() {
+    return mp_ftCtrlMedia == nullptr ? 0 : mp_ftCtrlMedia->IsReverseStartFromEnd();
+}
+
+void PlayMovieFtCtrl::SetReadFilters(BaseFilter* reader, BaseFilter* demux) {
+    mp_movieReader = reader;
+    mp_demux = demux;
+}
+
+UInt32 PlayMovieFtCtrl::ReaderCommand(UInt32 command, const char* text, bool answerResult) {
+    play_movie_ft_ctrl::Inf(text);
+    if (mp_movieReader == nullptr) return PlayErr::kNotReady;
+    const UInt32 result = mp_movieReader->Control(command);
+    return answerResult ? result : 0;
+}
+
+UInt32 PlayMovieFtCtrl::MovieReaderCancel() { return ReaderCommand(0x1002, "Player >>> MovieReader : CMD_CANCEL\r\n", true); }
+UInt32 PlayMovieFtCtrl::MovieReaderRun() { return ReaderCommand(0x1003, "Player >>> MovieReader : CMD_RUN\r\n", false); }
+UInt32 PlayMovieFtCtrl::MovieReaderStop() { return ReaderCommand(0x1004, "Player >>> MovieReader : CMD_STOP\r\n", false); }
+UInt32 PlayMovieFtCtrl::MovieReaderPause() { return ReaderCommand(0x1005, "Player >>> MovieReader : CMD_PAUSE\r\n", false); }
+UInt32 PlayMovieFtCtrl::MovieReaderPauseRelease() {
+    return ReaderCommand(0x1006, "Player >>> MovieReader : CMD_PAUSE_RELEASE\r\n", false);
+}
+UInt32 PlayMovieFtCtrl::MovieReaderClear() { return ReaderCommand(0x1007, "Player >>> MovieReader : CMD_CLEAR\r\n", true); }
+
+UInt32 PlayMovieFtCtrl::DemuxRun() {
+    play_movie_ft_ctrl::Inf("Player >>> Demux : CMD_DMX_RUN\r\n");
+    if (mp_demux == nullptr) return PlayErr::kNotReady;
+    mp_demux->Control(4);
+    return 0;
+}
+
+UInt32 PlayMovieFtCtrl::DemuxStop() {
+    play_movie_ft_ctrl::Inf("Player >>> Demux : CMD_DMX_STOP\r\n");
+    if (mp_demux == nullptr) return PlayErr::kNotReady;
+    mp_demux->Control(5);
+    return 0;
+}
+
+UInt32 PlayMovieFtCtrl::StopAllFilters() {
+    MovieDecoderStop();
+    DemuxStop();
+    return ReaderCommand(0x1004, "Player >>> MovieReader : CMD_STOP\r\n", true);
+}
+
+void PlayMovieFtCtrl::SetMoviePlayEtc(void* etc, const PlayEtcOps* ops) {
+    mp_moviePlayEtc = etc;
+    mp_playEtcOps = ops;
+}
+
+UInt32 PlayMovieFtCtrl::FlushMoviePlayEtc() {
+    play_movie_ft_ctrl::Inf("Player >>> MoviePlayEtc : EVENT_FACTOR_FLUSH\r\n");
+    if (mp_moviePlayEtc == nullptr || mp_playEtcOps == nullptr) return PlayErr::kNotReady;
+    mp_playEtcOps->postEvent(mp_moviePlayEtc, 11);
+    return 0;
+}
+
+void PlayMovieFtCtrl::InitVpiSyncInfoTable(bool lastFullFrame) {
+    if (mp_moviePlayEtc != nullptr && mp_playEtcOps != nullptr)
+        mp_playEtcOps->initVpiSyncInfoTable(mp_moviePlayEtc, lastFullFrame);
+}
+
+UInt32 PlayMovieFtCtrl::SetPlayFormatType() {
+    if (m_mediaType < kMediaType1 || m_mediaType > kMediaMp4) return PlayErr::kIllegalState;
+    if (mp_moviePlayEtc != nullptr && mp_playEtcOps != nullptr)
+        mp_playEtcOps->setPlayFormat(mp_moviePlayEtc, m_mediaType == kMediaAvcHd ? 1 : 0);
+    return 0;
+}
+
+UInt32 PlayMovieFtCtrl::InitDecoderTable() {
+    if (mp_movieDecoder == nullptr || mp_playMovie == nullptr) return PlayErr::kNotReady;
+    // The tables live in the decoder's status areas: a memory table without them is refused
+    // rather than written through.
+    if (mp_playMovie->GetArea(PlayMedia::kMdecHostStatusArea).logical == nullptr ||
+        mp_playMovie->GetArea(PlayMedia::kMdecDecoderStatusArea).logical == nullptr) {
+        MonLib::PutStr(play_movie_ft_ctrl::kHead, PlayerMcmd::m_errMsg);
+        MonLib::PutStr("InitDecoderTable() : no decoder status areas\r\n", PlayerMcmd::m_errMsg);
+        return PlayErr::kNotReady;
+    }
+    return mp_movieDecoder->InitTable();
+}
+
+UInt32 PlayMovieFtCtrl::SetDecoderRunParam() {
+    if (mp_movieDecoder == nullptr || mp_playMovie == nullptr) return PlayErr::kNotReady;
+    const UInt32 speed = mp_playMovie->m_pbSpeed;
+    const PlayMovieCam::PlaySpeed& row = mp_playMovie->m_playSpeedTbl[speed < PlayMovieCam::kSpeedTblNum ? speed : 0];
+    MovieDecoderRunParam param{};
+    param.videoDecodeType = row.codingType == 1 ? 1 : 0;
+    play_movie_ft_ctrl::Inf(param.videoDecodeType == 1 ? "  RunParam : [ONLY_I]\r\n" : "  RunParam : [Full_Frame]\r\n");
+    param.playDirection = IsBackwardSpeed(speed) ? 1 : 0;
+    play_movie_ft_ctrl::Inf(param.playDirection == 1 ? "Direction[BACKWARD]\r\n" : "Direction[FORWARD]\r\n");
+    param.playSpeedM = row.M;
+    param.playSpeedN = row.N;
+    param.startThreshold = 24;
+    param.needErrorStop = 0;
+    return mp_movieDecoder->SetRunParam(param, 0);
+}
+
+void PlayMovieFtCtrl::AdoptFtCtrlMedia(PlayMovieFtCtrlMedia* media, int mediaType) {
+    if (mp_ftCtrlMedia != media) delete mp_ftCtrlMedia;
+    mp_ftCtrlMedia = media;
+    m_mediaType = mediaType;
+    m_prevMediaType = mediaType;
 }

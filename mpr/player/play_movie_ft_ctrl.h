@@ -6,6 +6,7 @@
 
 #include "mpr/utils/mpr_types.h"
 
+class BaseFilter;
 class MovieDecoderIf;
 class PlayMovieCam;
 class PlayMovieFtCtrl;
@@ -32,6 +33,8 @@ public:
     // without a reader answers 0x1C000003.
     virtual UInt32 Ready(bool useGivenStart, const EntryId& entryId, bool continuous, Int32 skipNum,
                          UInt32 codingType, Int64 start, bool updateResume);
+    // The entry after (forward) or before an entry; 0x1C000003 when there is none.
+    virtual UInt32 GetNextEntryId(const EntryId& entryId, bool forward, EntryId* next);
     // The player code of a reader code the filter control's own table leaves open.
     virtual UInt32 ConvertErrorCode(UInt32 code) = 0;
 
@@ -83,6 +86,8 @@ public:
     // same, else a new one); 0x1C000003 when the type has none.
     UInt32 SelectFtCtrlMedia(int mediaType);
     PlayMovieFtCtrlMedia* GetFtCtrlMedia() const { return mp_ftCtrlMedia; }
+    // Takes a media control made elsewhere (owned from then on) for the media type.
+    void AdoptFtCtrlMedia(PlayMovieFtCtrlMedia* media, int mediaType);
 
     // The player result code of a filter result code.
     UInt32 ConvertErrorCode(UInt32 code);
@@ -90,6 +95,42 @@ public:
     UInt32 Ready(bool useGivenStart, const PlayMovieFtCtrlMedia::EntryId& entryId, bool continuous, Int32 skipNum,
                  UInt32 codingType, Int64 start, bool updateResume);
     void SetPlayOutEntryId(bool valid, const PlayMovieFtCtrlMedia::EntryId& entryId);
+    UInt32 GetNextEntryId(const PlayMovieFtCtrlMedia::EntryId& entryId, bool forward,
+                          PlayMovieFtCtrlMedia::EntryId* next);
+    UInt32 IsReverseStartFromEnd();
+
+    // ---- the reader and demultiplexer of the media control --------------------------------
+    void SetReadFilters(BaseFilter* reader, BaseFilter* demux);
+    BaseFilter* GetMovieReader() const { return mp_movieReader; }
+    BaseFilter* GetDemux() const { return mp_demux; }
+    // Cancel and clear answer the reader's result; the others 0 (0x1C000010 without the filter).
+    UInt32 MovieReaderCancel();
+    UInt32 MovieReaderRun();
+    UInt32 MovieReaderStop();
+    UInt32 MovieReaderPause();
+    UInt32 MovieReaderPauseRelease();
+    UInt32 MovieReaderClear();
+    UInt32 DemuxRun();
+    UInt32 DemuxStop();
+    // Decoder, demultiplexer, then reader stop; the reader's result.
+    UInt32 StopAllFilters();
+
+    // ---- the play-etc manager -------------------------------------------------------------
+    // The manager lives above this library: its maker hands in the manager with the
+    // operations the playback uses on it.
+    struct PlayEtcOps {
+        void (*postEvent)(void* etc, UInt32 event);
+        void (*initVpiSyncInfoTable)(void* etc, bool lastFullFrame);
+        void (*setPlayFormat)(void* etc, UInt32 format);
+    };
+    void SetMoviePlayEtc(void* etc, const PlayEtcOps* ops);
+    void* GetMoviePlayEtc() const { return mp_moviePlayEtc; }
+    // EVENT_FACTOR_FLUSH to the manager: 0, or 0x1C000010 without one.
+    UInt32 FlushMoviePlayEtc();
+    void InitVpiSyncInfoTable(bool lastFullFrame);
+    // 1 to the manager for AVCHD, 0 for the others; 0x1C000003 outside the media types.
+    UInt32 SetPlayFormatType();
+
 
     // Overrides M, N and SkipNum of the owner's slow, cue and review speeds with the
     // nonzero one-byte EEPROM settings of the device and media type (a REVIEW SkipNum
@@ -108,6 +149,11 @@ public:
     // without a decoder.
     UInt32 MovieDecoderControl(UInt32 command);
     UInt32 MovieDecoderRun();
+    // The decoder's tables cleared before a read starts.
+    UInt32 InitDecoderTable();
+    // The run block of the owner's current speed row (coding type, direction, M, N, start
+    // threshold 24), run mode 0.
+    UInt32 SetDecoderRunParam();
     UInt32 MovieDecoderNextFrame();
     UInt32 MovieDecoderStop();
     // The effect commands: 0 or the converted decoder result.
@@ -123,6 +169,11 @@ private:
     UInt32 EffectCommand(UInt32 command, const char* text, const char* failText);
 
     MovieDecoderIf* mp_movieDecoder = nullptr;
+    BaseFilter* mp_movieReader = nullptr;
+    BaseFilter* mp_demux = nullptr;
+    void* mp_moviePlayEtc = nullptr;
+    const PlayEtcOps* mp_playEtcOps = nullptr;
+    UInt32 ReaderCommand(UInt32 command, const char* text, bool answerResult);
     PlayMovieCam* mp_playMovie;
     PlayMovieFtCtrlMedia* mp_ftCtrlMedia = nullptr;
     int m_mediaType = kMediaNone;

@@ -1,0 +1,308 @@
+// The movie playback's start, from the readied read to the first displayed picture, and the
+// ways a start gives up, with filters that record what they are sent.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "mpr/codec/movie_decoder_if.h"
+#include "mpr/filter/base_filter.h"
+#include "mpr/player/play_movie_cam.h"
+
+namespace play_movie_start_test {
+
+using Sent = std::vector<UInt32>;
+Sent* s_sent = nullptr;  // every command of every filter, in order: reader 0x10xx, demux 0x300+n, decoder 0x400+n
+
+class Decoder : public MovieDecoderIf {
+public:
+    UInt32 Control(UInt32 command) override {
+        if (s_sent != nullptr) s_sent->push_back(0x400 + command);
+        return 0;
+    }
+};
+MovieDecoderIf* MakeDecoder() { return new Decoder(); }
+
+class Filter : public BaseFilter {
+public:
+    explicit Filter(UInt32 base) : m_base(base) {}
+    UInt32 Control(UInt32 command) override {
+        if (s_sent != nullptr) s_sent->push_back(m_base + command);
+        return 0;
+    }
+
+private:
+    UInt32 m_base;
+};
+
+// Entries 1..lastContent of group 1; a read is recorded by its content id.
+class Media : public PlayMovieFtCtrlMedia {
+public:
+    using PlayMovieFtCtrlMedia::PlayMovieFtCtrlMedia;
+    UInt32 lastContent = 1;
+    std::vector<UInt32> reads;
+    UInt32 ConvertErrorCode(UInt32 code) override { return code; }
+    UInt32 Ready(bool, const EntryId& entry, bool, Int32, UInt32, Int64, bool) override {
+        reads.push_back(entry.contentId);
+        return 0;
+    }
+    UInt32 GetNextEntryId(const EntryId& entry, bool forward, EntryId* next) override {
+        const UInt32 id = forward ? entry.contentId + 1 : entry.contentId - 1;
+        if (id == 0 || id > lastContent) return 0x1C000003;
+        *next = EntryId{entry.category, entry.groupId, id};
+        return 0;
+    }
+};
+
+void PostEtc(void*, UInt32 event) {
+    if (s_sent != nullptr) s_sent->push_back(0x800 + event);
+}
+void InitVpi(void*, bool) {}
+void SetFormat(void*, UInt32) {}
+const PlayMovieFtCtrl::PlayEtcOps kEtcOps = {&PostEtc, &InitVpi, &SetFormat};
+
+struct Delivered {
+    UInt32 id, result;
+};
+
+class PlayMovieStart : public testing::Test {
+protected:
+    void SetUp() override {
+        m_savedMaker = PlayMovieFtCtrl::mp_makeMovieDecoder;
+        PlayMovieFtCtrl::mp_makeMovieDecoder = &MakeDecoder;
+        s_sent = &sent;
+        backing.assign(64 * kAreaBytes, 0);
+        for (UInt32 i = 0; i < 64; ++i) {
+            UInt8* at = backing.data() + i * kAreaBytes;
+            table[i] = MemAreaInfo{at, 0x10000000 + i * kAreaBytes, kAreaBytes, 0,
+                                   static_cast<Int64>(reinterpret_cast<uintptr_t>(at)) - (0x10000000 + i * kAreaBytes)};
+        }
+        cam.SetSequenceCallback(&PlayMovieStart::OnCallback, this);
+        cam.SetMemoryTable(table);
+        media = new Media(&cam.GetFtCtrl());
+        cam.GetFtCtrl().AdoptFtCtrlMedia(media, PlayMovieFtCtrl::kMediaMp4);
+        cam.GetFtCtrl().SetReadFilters(&reader, &demux);
+        cam.GetFtCtrl().SetMoviePlayEtc(&m_etc, &kEtcOps);
+        const UInt8 enter[3] = {16, 128, 128};
+        cam.SetEnterPbStandbyParam(enter, false);
+        Post(PlayMovieCam::CMD_EnterPbStandby);
+        Cb(PlayMovieCam::kSrcDecoder, 3);
+        ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+        sent.clear();
+        delivered.clear();
+    }
+    void TearDown() override {
+        PlayMovieFtCtrl::mp_makeMovieDecoder = m_savedMaker;
+        s_sent = nullptr;
+    }
+    static UInt32 OnCallback(UInt32 id, void*, UInt32, UInt32 result, void* user) {
+        static_cast<PlayMovieStart*>(user)->delivered.push_back({id, result});
+        return 0;
+    }
+    void Post(UInt32 event, UInt32 errCode = 0) {
+        cam.SetEventId(event);
+        cam.SetErrCode(errCode);
+        cam.ProcessEvent(nullptr);
+    }
+    void Cb(UInt32 source, UInt32 code, UInt32 word = 0) {
+        UInt32 event = 0, err = 0;
+        cam.ConvertCallback(source, code, &word, sizeof(word), &event, &err);
+        Post(event, err);
+    }
+    void Start(UInt32 speed, bool continuous, bool stopWhenTopMissing = false) {
+        cam.SetPbStartParam({0, 1, 1}, speed, 0, -1, continuous, stopWhenTopMissing, false, {});
+        Post(PlayMovieCam::CMD_PbStart);
+    }
+    // READY and both RUN completions.
+    void ToDecoderReady() {
+        Cb(1, 0x1001);
+        Cb(1, 0x1003);
+        Cb(3, 4);
+    }
+    void ThreeStops() {
+        Cb(1, 0x1004);
+        Cb(3, 5);
+        Cb(4, 12);
+    }
+    UInt32 LastAnswer(UInt32 id) const {
+        for (auto it = delivered.rbegin(); it != delivered.rend(); ++it)
+            if (it->id == id) return it->result;
+        return 0xFFFFFFFF;
+    }
+
+    static constexpr UInt32 kAreaBytes = 8192;
+    std::vector<UInt8> backing;
+    PlayMovieCam cam;
+    MemAreaInfo table[64];
+    Media* media = nullptr;
+    Filter reader{0};
+    Filter demux{0x300};
+    int m_etc = 0;
+    Sent sent;
+    std::vector<Delivered> delivered;
+
+private:
+    MovieDecoderIf* (*m_savedMaker)() = nullptr;
+};
+
+}  // namespace play_movie_start_test
+
+using namespace play_movie_start_test;
+
+TEST_F(PlayMovieStart, AStartRunsTheFiltersInOrderAndAnswersAtTheFirstPictureAfterTheFlush) {
+    Start(PlayMovieCam::FWD, false);
+    EXPECT_EQ(media->reads, std::vector<UInt32>{1});
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_START);
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_READY);
+    Cb(1, 0x1001);
+    EXPECT_EQ(sent, (Sent{0x304, 0x1003}));  // demultiplexer run, then the reader's
+    // The decoder's run-ready before both runs is kept and taken once they are in.
+    Cb(4, 19);
+    Cb(1, 0x1003);
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_RUN);
+    Cb(3, 4);
+    EXPECT_EQ(sent.back(), 0x404u);  // decoder CMD_RUN
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_DEC_RUN);
+    Cb(4, 4);
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_RUNNING);
+    Cb(4, 14);
+    EXPECT_EQ(sent.back(), 0x80Bu);  // the play-etc flush
+    EXPECT_TRUE(delivered.empty());
+    Cb(8, 6);
+    ASSERT_EQ(delivered.size(), 2u);
+    EXPECT_EQ(delivered[0].id, 2u);
+    EXPECT_EQ(delivered[0].result, 0u);
+    EXPECT_EQ(delivered[1].id, 8u);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_PLAY_RUNNING);
+    EXPECT_EQ(cam.GetCmdId(), 0u);
+}
+
+TEST_F(PlayMovieStart, AFailedReadyEndsTheStartOrReadsTheNextEntry) {
+    const struct {
+        const char* name;
+        bool continuous;
+        bool cancel;
+        UInt32 code;
+        UInt32 answer;  // 0xFFFFFFFF: not answered, the next entry is read
+    } rows[] = {
+        {"unreadable ends even a continuous play", true, false, 0x1C000033, 0x1C000033},
+        {"unreadable is answered before a cancel", true, true, 0x1C000033, 0x1C000033},
+        {"a cancel ends a continuous play's skip", true, true, 0x1C00001A, 0x1C000004},
+        {"no continuous play", false, false, 0x1C00001A, 0x1C00001A},
+        {"continuous play reads the next entry", true, false, 0x1C00001A, 0xFFFFFFFF},
+    };
+    for (const auto& row : rows) {
+        delivered.clear();
+        media->reads.clear();
+        media->lastContent = 2;
+        cam.ClearCancelFlag();
+        Start(PlayMovieCam::FWD, row.continuous);
+        if (row.cancel) cam.SetCancelFlag(true);
+        Cb(1, 0x1001, row.code);
+        EXPECT_EQ(LastAnswer(2), row.answer) << row.name;
+        if (row.answer == 0xFFFFFFFF) {
+            EXPECT_EQ(media->reads, (std::vector<UInt32>{1, 2})) << row.name;
+            EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_READY);
+            // The last entry fails too: nothing follows it.
+            Cb(1, 0x1001, row.code);
+            EXPECT_EQ(LastAnswer(2), row.code) << row.name;
+        }
+        EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE) << row.name;
+    }
+}
+
+TEST_F(PlayMovieStart, AStreamEndBeforeTheFirstPictureAnswersByTheDirection) {
+    const struct {
+        UInt32 speed, answer;
+    } rows[] = {{PlayMovieCam::FWD, 0x1C000013}, {PlayMovieCam::REVIEW_1, 0x1C000012}, {PlayMovieCam::PAUSE, 0},
+                {PlayMovieCam::I_PAUSE, 0}};
+    for (const auto& row : rows) {
+        delivered.clear();
+        Start(row.speed, false);
+        ToDecoderReady();
+        Cb(4, 19);
+        Cb(4, 4);
+        Cb(4, 15);
+        EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_STOP);
+        EXPECT_TRUE(delivered.empty());
+        ThreeStops();
+        EXPECT_EQ(LastAnswer(2), row.answer) << row.speed;
+        EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+    }
+}
+
+TEST_F(PlayMovieStart, AMissingContentEndsTheStartOrSkipsUntilNoEntryIsLeft) {
+    // With stop-when-top the start ends once the filters stop.
+    Start(PlayMovieCam::FWD, true, true);
+    Cb(1, 0x1001);
+    Cb(1, 0x1003, 0x1C000030);
+    Cb(3, 4);
+    EXPECT_EQ(sent.back(), 0x40Cu);  // reader cancel, demultiplexer and decoder stop
+    Cb(1, 0x1002);
+    Cb(3, 5);
+    Cb(4, 12);
+    EXPECT_EQ(LastAnswer(2), 0x1C000030u);
+
+    // Without it the next entry is read; with none left the answer is 0x1C000031.
+    media->lastContent = 2;
+    media->reads.clear();
+    Start(PlayMovieCam::FWD, true, false);
+    Cb(1, 0x1001);
+    Cb(1, 0x1003, 0x1C000030);
+    Cb(3, 4);
+    Cb(1, 0x1002);
+    Cb(3, 5);
+    Cb(4, 12);
+    EXPECT_EQ(media->reads, (std::vector<UInt32>{1, 2}));
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_READY);
+    Cb(1, 0x1001);
+    Cb(1, 0x1003, 0x1C000030);
+    Cb(3, 4);
+    Cb(1, 0x1002);
+    Cb(3, 5);
+    Cb(4, 12);
+    EXPECT_EQ(LastAnswer(2), 0x1C000031u);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+}
+
+TEST_F(PlayMovieStart, AFailedDemultiplexerRunEndsTheStartInsteadOfWaiting) {
+    Start(PlayMovieCam::FWD, false);
+    Cb(1, 0x1001);
+    Cb(1, 0x1003);
+    Cb(3, 4, 0x1C00001A);
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_STOP);
+    Cb(1, 0x1002);
+    Cb(3, 5);
+    Cb(4, 12);
+    EXPECT_EQ(LastAnswer(2), 0x1C00001Au);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+}
+
+TEST_F(PlayMovieStart, ACancelDuringTheRunsWaitsForThemAndIsAnsweredWhenTheFiltersHaveStopped) {
+    Start(PlayMovieCam::FWD, false);
+    Cb(1, 0x1001);
+    cam.SetCancelFlag(true);
+    Post(PlayMovieCam::CMD_CancelPbStart);
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_RUN);
+    Cb(1, 0x1003);
+    Cb(3, 4);
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_STOP);
+    EXPECT_TRUE(delivered.empty());
+    ThreeStops();
+    EXPECT_EQ(LastAnswer(2), 0x1C000004u);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+}
+
+TEST_F(PlayMovieStart, ADecoderHardwareErrorStopsTheStartAndIsAlsoAnInternalStop) {
+    Start(PlayMovieCam::FWD, false);
+    ToDecoderReady();
+    Cb(4, 19);
+    Cb(4, 4);
+    Cb(4, 16, DecoderErr::ER_MOVIE_DECODER_HW_ERROR);
+    ThreeStops();
+    ASSERT_GE(delivered.size(), 2u);
+    EXPECT_EQ(delivered[delivered.size() - 2].id, 7u);
+    EXPECT_EQ(delivered[delivered.size() - 2].result, 0x1C000007u);
+    EXPECT_EQ(delivered.back().id, 2u);
+    EXPECT_EQ(delivered.back().result, 0x1C000007u);
+}
