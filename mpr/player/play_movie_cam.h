@@ -210,6 +210,22 @@ protected:
     // The side events of the play-etc manager; false for any other id.
     bool ProcSideEvent();
     void PrintUnknownSubState(const char* stateLine, bool errorLine);
+    // PLAY-RUNNING, STOP and INTERNAL-STOP.
+    UInt32 ProcInPlayRunning();
+    UInt32 ProcInPlayRunningCmdPbStop();
+    UInt32 ProcInPlayRunningEvDecoderStreamEnd();
+    UInt32 CheckErrInfoAndExecRestartcInPlayRunning();
+    UInt32 ProcInStop();
+    void CheckStopDone();
+    UInt32 ProcInInternalStop();
+    UInt32 ProcInInternalStopCmdPbStop();
+    UInt32 ProcInInternalStopCbEtcFlush();
+    void ExecPbStop();
+    // Asks the reader for the edit-divide answer of the current entry; false when it was
+    // answered at once.
+    bool RequestEditDivideInfo();
+    // Pause, stop, stop and RESTART/WAIT_STOP with the restart type.
+    void EnterRestart(UInt32 type);
     // The states not yet taking their events: every event is an illegal sequence there.
     UInt32 ProcInUnbuiltState();
 
@@ -266,6 +282,12 @@ protected:
     bool mb_reportAfterStop = false;
     UInt32 afterStopOperation = 0;
     UInt32 restartType = 0;
+    UInt32 m_demuxErrorFlag = 0;
+    bool m_requestPbStopFlag = false;
+    bool m_requestChangePbSpeedFlag = false;
+    UInt32 m_requestChangePbPositionStatus = 0;
+    bool mb_requestEditDivide = false;
+    EntryId m_currentEntry = {};
     char m_requestAccessPath[33] = {};
     Int64 m_requestStartTime90k = -1;
     bool mb_hmsLog = false;

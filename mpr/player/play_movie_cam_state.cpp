@@ -208,10 +208,16 @@ void PlayMovieCam::ProcessEvent(void*) {
         m_processResult = ProcInStart();
         break;
     case STATE_PLAY_RUNNING:
+        m_processResult = ProcInPlayRunning();
+        break;
     case STATE_STOP:
+        m_processResult = ProcInStop();
+        break;
+    case STATE_INTERNAL_STOP:
+        m_processResult = ProcInInternalStop();
+        break;
     case STATE_CHANGE_PB_SPEED:
     case STATE_RESTART:
-    case STATE_INTERNAL_STOP:
         m_processResult = ProcInUnbuiltState();
         break;
     default:

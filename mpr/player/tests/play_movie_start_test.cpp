@@ -124,6 +124,17 @@ protected:
         Cb(3, 5);
         Cb(4, 12);
     }
+    void ToPlaying(UInt32 speed = PlayMovieCam::FWD) {
+        Start(speed, false);
+        ToDecoderReady();
+        Cb(4, 19);
+        Cb(4, 4);
+        Cb(4, 14);
+        Cb(8, 6);
+        ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_PLAY_RUNNING);
+        delivered.clear();
+        sent.clear();
+    }
     UInt32 LastAnswer(UInt32 id) const {
         for (auto it = delivered.rbegin(); it != delivered.rend(); ++it)
             if (it->id == id) return it->result;
@@ -305,4 +316,80 @@ TEST_F(PlayMovieStart, ADecoderHardwareErrorStopsTheStartAndIsAlsoAnInternalStop
     EXPECT_EQ(delivered[delivered.size() - 2].result, 0x1C000007u);
     EXPECT_EQ(delivered.back().id, 2u);
     EXPECT_EQ(delivered.back().result, 0x1C000007u);
+}
+
+TEST_F(PlayMovieStart, AStopIsAnsweredAfterTheThreeStopsAndTheFlush) {
+    ToPlaying();
+    Post(PlayMovieCam::CMD_PbStop);
+    EXPECT_EQ(sent, (Sent{0x305, 0x1004, 0x40C}));  // demultiplexer, reader, decoder
+    Cb(4, 12);
+    Cb(1, 0x1004, 0x51000002);  // counted whatever it says
+    EXPECT_TRUE(delivered.empty());
+    Cb(3, 5);
+    EXPECT_EQ(sent.back(), 0x80Bu);
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_FLUSH);
+    EXPECT_TRUE(delivered.empty());
+    Cb(8, 6);
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].id, 4u);
+    EXPECT_EQ(delivered[0].result, 0u);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+}
+
+TEST_F(PlayMovieStart, ACleanEndParksTheMachineAndAStopHeldDuringTheFlushIsServedAfterIt) {
+    const struct {
+        UInt32 speed, code, sub;
+    } rows[] = {{PlayMovieCam::FWD, 0x1C000013, PlayMovieCam::STATE_SUB_STOP_END},
+                {PlayMovieCam::REVIEW_2, 0x1C000012, PlayMovieCam::STATE_SUB_STOP_TOP}};
+    for (const auto& row : rows) {
+        ToPlaying(row.speed);
+        Cb(4, 15);
+        EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_INTERNAL_STOP);
+        EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_FLUSH);
+        Cb(8, 6);
+        ASSERT_EQ(delivered.size(), 1u);
+        EXPECT_EQ(delivered[0].id, 7u);
+        EXPECT_EQ(delivered[0].result, row.code);
+        EXPECT_EQ(cam.GetStateSub(), row.sub);
+        Post(PlayMovieCam::CMD_PbStop);
+        ThreeStops();
+        Cb(8, 6);
+        EXPECT_EQ(LastAnswer(4), 0u);
+        EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+    }
+
+    ToPlaying();
+    Cb(4, 15);
+    Post(PlayMovieCam::CMD_PbStop);
+    Post(PlayMovieCam::CMD_GetEditDivideInfo);
+    EXPECT_TRUE(delivered.empty());  // both held
+    Cb(8, 6);
+    ASSERT_EQ(delivered.size(), 2u);
+    EXPECT_EQ(delivered[0].id, 7u);
+    EXPECT_EQ(delivered[1].id, 6u);  // no current entry is known
+    EXPECT_EQ(delivered[1].result, 0x1C000003u);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_STOP);
+    ThreeStops();
+    Cb(8, 6);
+    EXPECT_EQ(LastAnswer(4), 0u);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+}
+
+TEST_F(PlayMovieStart, AHardwareErrorWhilePlayingIsAnInternalStopThatOnlyAStopLeaves) {
+    ToPlaying();
+    Cb(4, 16, DecoderErr::ER_MOVIE_DECODER_HW_ERROR);
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].id, 7u);
+    EXPECT_EQ(delivered[0].result, 0x1C000007u);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_INTERNAL_STOP);
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_STOP_ERROR);
+    EXPECT_TRUE(sent.empty());  // the filters are left as they are
+    Post(PlayMovieCam::CMD_GetEditDivideInfo);
+    EXPECT_EQ(delivered.back().id, 6u);
+    EXPECT_EQ(delivered.back().result, 0x1C000010u);
+    Post(PlayMovieCam::CMD_PbStop);
+    ThreeStops();
+    Cb(8, 6);
+    EXPECT_EQ(LastAnswer(4), 0u);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
 }
