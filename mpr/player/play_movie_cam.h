@@ -65,6 +65,9 @@ public:
     };
     static constexpr UInt32 kSpeedTblNum = 24;
     static const PlaySpeed PlaySpeedDefaultTbl[kSpeedEnd + 1];
+    // The method of a change from a speed (row) to a speed (column): 0 nothing, 1 in the
+    // decoder, 2 the stream run again.
+    static const Int32 ChgSpdTbl[kSpeedEnd + 1][kSpeedTblNum];
     enum TvSystem : UInt32 { kNtsc = 0, kPal = 1 };
 
     // States and sub-states (the dump's names in the source).
@@ -137,6 +140,8 @@ public:
     void PrintEventName(UInt32 eventId) override;
     void PrintCmdName(UInt32 cmdId) override;
     UInt32 GetCmdId() const { return m_cmdId; }
+    UInt32 GetPbSpeed() const { return m_pbSpeed; }
+    UInt32 GetPreviousPbSpeed() const { return m_previousPbSpeed; }
 
     // ---- parameters, stored on the caller's thread before the command is posted ----------
     using PlayMedia::SetChangePbPositionParam;
@@ -226,6 +231,27 @@ protected:
     bool RequestEditDivideInfo();
     // Pause, stop, stop and RESTART/WAIT_STOP with the restart type.
     void EnterRestart(UInt32 type);
+    // The speed change.
+    UInt32 CheckPlayDirection(UInt32 speed);
+    void AnswerChangePbSpeed(UInt32 code);
+    void InitChangePbSpeed(UInt32 method, UInt32 offset);
+    // 1 nothing to change, 2 decoder speed change, 3 decoder step, 4 stream change, 5 bad
+    // table value.
+    UInt32 changePbSpeedInPlay();
+    void HandleChangePbSpeedResult(UInt32 result, UInt32 offset, const char* caller);
+    UInt32 ProcInPlayRunningCmdChangePbSpeed();
+    bool AnswerSpeedAtAnEnd(UInt32 endSub, UInt32 topSub);
+    UInt32 ProcInInternalStopCmdChangePbSpeed();
+    UInt32 ProcInInternalStopNoExistCmdChangePbSpeed();
+    UInt32 ProcInChangePbSpeed();
+    UInt32 ProcInChangePbSpeedInPlace();
+    UInt32 ProcInChangePbSpeedInPlaceFlush();
+    UInt32 ProcInChangePbSpeedChangeStream();
+    void ClearWaitingRequests();
+    void ExecRestartInChangePbSpeed(UInt32 code, UInt32 type);
+    void ExecRestartOrStopInChangePbSpeed(UInt32 code);
+    void ExecInternalStopInChangePbSpeed(UInt32 code);
+    UInt32 CheckErrInfoAndExecRestartInChangePbSpeed();
     // The states not yet taking their events: every event is an illegal sequence there.
     UInt32 ProcInUnbuiltState();
 
@@ -283,6 +309,16 @@ protected:
     UInt32 afterStopOperation = 0;
     UInt32 restartType = 0;
     UInt32 m_demuxErrorFlag = 0;
+    struct StatusChangePbSpeed {
+        UInt32 changePbSpeedMethod;
+        UInt32 offset;
+        bool outsideRangeRetried;
+        UInt32 callbackErrCode;
+        bool runReadyPending;
+        UInt32 runReadyCode;
+        bool bReceivedStreamEnd;
+        UInt32 streamEndFlag;  // 0 none, 1 top reached, 2 end reached
+    } m_statusChangePbSpeed = {};
     bool m_requestPbStopFlag = false;
     bool m_requestChangePbSpeedFlag = false;
     UInt32 m_requestChangePbPositionStatus = 0;

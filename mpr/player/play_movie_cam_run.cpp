@@ -128,6 +128,8 @@ UInt32 PlayMovieCam::ProcInPlayRunning() {
     switch (m_eventId) {
     case CMD_PbStop:
         return ProcInPlayRunningCmdPbStop();
+    case CMD_ChangePbSpeed:
+        return ProcInPlayRunningCmdChangePbSpeed();
     case CMD_GetEditDivideInfo:
         if (RequestEditDivideInfo())
             ChangeSubState(STATE_PLAY_RUNNING, STATE_SUB_WAIT_GET_EDIT_DIVIDE_INFO, "ChangeSubStateInPlayRunning");
@@ -302,6 +304,10 @@ UInt32 PlayMovieCam::ProcInInternalStop() {
     case STATE_SUB_STOP_NO_EXIST_END:
     case STATE_SUB_STOP_NO_EXIST_TOP:
         switch (m_eventId) {
+        case CMD_ChangePbSpeed:
+            return m_stateSub == STATE_SUB_STOP_END || m_stateSub == STATE_SUB_STOP_TOP
+                       ? ProcInInternalStopCmdChangePbSpeed()
+                       : ProcInInternalStopNoExistCmdChangePbSpeed();
         case CMD_PbStop:
             return ProcInInternalStopCmdPbStop();
         case CMD_GetEditDivideInfo:
@@ -372,9 +378,8 @@ UInt32 PlayMovieCam::ProcInInternalStopCbEtcFlush() {
         changeState(STATE_STOP, STATE_SUB_WAIT_STOP);
     }
     if (m_requestChangePbSpeedFlag) {
-        // The speed change itself is not served yet: it is answered as refused.
         m_requestChangePbSpeedFlag = false;
-        ReserveSendErrCallback(kCmdChangePbSpeed, PlayErr::kNotReady);
+        ProcInInternalStopCmdChangePbSpeed();
     } else if (mb_requestEditDivide) {
         mb_requestEditDivide = false;
         RequestEditDivideInfo();

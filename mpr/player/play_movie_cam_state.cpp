@@ -217,6 +217,8 @@ void PlayMovieCam::ProcessEvent(void*) {
         m_processResult = ProcInInternalStop();
         break;
     case STATE_CHANGE_PB_SPEED:
+        m_processResult = ProcInChangePbSpeed();
+        break;
     case STATE_RESTART:
         m_processResult = ProcInUnbuiltState();
         break;

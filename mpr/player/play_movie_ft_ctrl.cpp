@@ -477,3 +477,8 @@ void PlayMovieFtCtrl::AdoptFtCtrlMedia(PlayMovieFtCtrlMedia* media, int mediaTyp
     m_mediaType = mediaType;
     m_prevMediaType = mediaType;
 }
+
+UInt32 PlayMovieFtCtrl::SetDecoderChangeSpeedParam(UInt32 m, UInt32 n) {
+    if (mp_movieDecoder == nullptr) return PlayErr::kNotReady;
+    return mp_movieDecoder->SetChangeSpeedParam(m, n);
+}

@@ -149,6 +149,7 @@ public:
     // without a decoder.
     UInt32 MovieDecoderControl(UInt32 command);
     UInt32 MovieDecoderRun();
+    UInt32 SetDecoderChangeSpeedParam(UInt32 m, UInt32 n);
     // The decoder's tables cleared before a read starts.
     UInt32 InitDecoderTable();
     // The run block of the owner's current speed row (coding type, direction, M, N, start

@@ -393,3 +393,82 @@ TEST_F(PlayMovieStart, AHardwareErrorWhilePlayingIsAnInternalStopThatOnlyAStopLe
     EXPECT_EQ(LastAnswer(4), 0u);
     EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
 }
+
+TEST_F(PlayMovieStart, APauseFromFullSpeedChangesInTheDecoderAndIsAnsweredAfterTheFlush) {
+    ToPlaying();
+    cam.SetChangePbSpeedParam(PlayMovieCam::PAUSE);
+    Post(PlayMovieCam::CMD_ChangePbSpeed);
+    EXPECT_EQ(sent, Sent{0x405});  // the decoder's CHANGE_SPEED only
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_CHANGE_PB_SPEED);
+    Cb(4, 5);
+    EXPECT_EQ(sent.back(), 0x80Bu);
+    EXPECT_TRUE(delivered.empty());
+    Cb(8, 6);
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].id, 5u);
+    EXPECT_EQ(delivered[0].result, 0u);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_PLAY_RUNNING);
+    EXPECT_EQ(cam.GetPbSpeed(), static_cast<UInt32>(PlayMovieCam::PAUSE));
+
+    // A speed outside the table is refused; one the table leaves alone is answered at once.
+    cam.SetChangePbSpeedParam(25);
+    Post(PlayMovieCam::CMD_ChangePbSpeed);
+    EXPECT_EQ(delivered.back().result, 0x1C000001u);
+    cam.SetChangePbSpeedParam(PlayMovieCam::PAUSE);
+    Post(PlayMovieCam::CMD_ChangePbSpeed);
+    EXPECT_EQ(delivered.back().id, 5u);
+    EXPECT_EQ(delivered.back().result, 0u);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_PLAY_RUNNING);
+}
+
+TEST_F(PlayMovieStart, APauseFromAnIPictureSpeedIsAnIPauseAndTheSameSpeedAgainRunsTheStreamAgain) {
+    ToPlaying(PlayMovieCam::CUE_1);
+    cam.SetChangePbSpeedParam(PlayMovieCam::PAUSE);
+    Post(PlayMovieCam::CMD_ChangePbSpeed);
+    EXPECT_EQ(cam.GetPbSpeed(), static_cast<UInt32>(PlayMovieCam::I_PAUSE));
+    EXPECT_EQ(cam.GetPreviousPbSpeed(), static_cast<UInt32>(PlayMovieCam::CUE_1));
+    EXPECT_EQ(sent, Sent{0x405});
+    Cb(4, 5);
+    Cb(8, 6);
+    EXPECT_EQ(delivered.back().result, 0u);
+    sent.clear();
+    cam.SetChangePbSpeedParam(PlayMovieCam::CUE_1);
+    Post(PlayMovieCam::CMD_ChangePbSpeed);
+    EXPECT_EQ(sent, (Sent{0x305, 0x1005, 0x40C}));  // demultiplexer stop, reader pause, decoder stop
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_STOP);
+}
+
+TEST_F(PlayMovieStart, AStreamEndDuringAPauseChangeParksAtTheEndWithBothAnswers) {
+    ToPlaying();
+    cam.SetChangePbSpeedParam(PlayMovieCam::PAUSE);
+    Post(PlayMovieCam::CMD_ChangePbSpeed);
+    Cb(4, 15);
+    Cb(4, 5);
+    Cb(8, 6);
+    ASSERT_EQ(delivered.size(), 2u);
+    EXPECT_EQ(delivered[0].id, 7u);
+    EXPECT_EQ(delivered[0].result, 0x1C000013u);
+    EXPECT_EQ(delivered[1].id, 5u);
+    EXPECT_EQ(delivered[1].result, 0x1C000013u);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_INTERNAL_STOP);
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_STOP_END);
+    // Forward again at the end is answered at once, nothing is sent.
+    sent.clear();
+    cam.SetChangePbSpeedParam(PlayMovieCam::FWD);
+    Post(PlayMovieCam::CMD_ChangePbSpeed);
+    EXPECT_EQ(delivered.back().id, 5u);
+    EXPECT_EQ(delivered.back().result, 0x1C000013u);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_STOP_END);
+}
+
+TEST_F(PlayMovieStart, TheSpeedChangeTableKeepsItsEdgesClear) {
+    for (UInt32 to = 0; to < PlayMovieCam::kSpeedTblNum; ++to) EXPECT_EQ(PlayMovieCam::ChgSpdTbl[20][to], 0) << to;
+    for (UInt32 from = 0; from <= 20; ++from) {
+        for (UInt32 to = 20; to < PlayMovieCam::kSpeedTblNum; ++to) EXPECT_EQ(PlayMovieCam::ChgSpdTbl[from][to], 0);
+    }
+    EXPECT_EQ(PlayMovieCam::ChgSpdTbl[PlayMovieCam::FWD][PlayMovieCam::PAUSE], 1);
+    EXPECT_EQ(PlayMovieCam::ChgSpdTbl[PlayMovieCam::CUE_1][PlayMovieCam::I_PAUSE], 1);
+    EXPECT_EQ(PlayMovieCam::ChgSpdTbl[PlayMovieCam::STEP_RVS][PlayMovieCam::I_PAUSE], 0);
+    EXPECT_EQ(PlayMovieCam::ChgSpdTbl[PlayMovieCam::RVS][PlayMovieCam::SLOW_RVS_2], 1);
+}
