@@ -47,7 +47,17 @@ void PlayMovieCam::ResetErrInfo() {
 
 UInt32 PlayMovieCam::ConvertErrorCode(UInt32 code) { return m_ftCtrl.ConvertErrorCode(code); }
 
-UInt32 PlayMovieCam::CheckReadRetry(UInt32) { return 1; }
+UInt32 PlayMovieCam::CheckReadRetry(UInt32 code) {
+    if (code != PlayErr::kEntryNotFound) {
+        ++m_readRetryCount;
+        MonLib::PutStr("m_readRetryCount[", PlayerMcmd::m_dbgMsg);
+        MonLib::PutDec(m_readRetryCount, PlayerMcmd::m_dbgMsg);
+        MonLib::PutStr("]\r\n", PlayerMcmd::m_dbgMsg);
+        if (m_readRetryCount > 18) return 3;
+        if (m_readRetryCount % 6 != 0) return 1;
+    }
+    return m_continuousFlag ? 2 : 3;
+}
 
 void PlayMovieCam::SetErrInfo(UInt32 errInformant, UInt32 code, bool immediate) {
     play_movie_cam::Trace("SetErrInfo()");

@@ -141,6 +141,7 @@ public:
     void PrintCmdName(UInt32 cmdId) override;
     UInt32 GetCmdId() const { return m_cmdId; }
     UInt32 GetPbSpeed() const { return m_pbSpeed; }
+    Int64 GetStartTime90k() const { return m_startTime90k; }
     UInt32 GetPreviousPbSpeed() const { return m_previousPbSpeed; }
 
     // ---- parameters, stored on the caller's thread before the command is posted ----------
@@ -252,8 +253,26 @@ protected:
     void ExecRestartOrStopInChangePbSpeed(UInt32 code);
     void ExecInternalStopInChangePbSpeed(UInt32 code);
     UInt32 CheckErrInfoAndExecRestartInChangePbSpeed();
-    // The states not yet taking their events: every event is an illegal sequence there.
-    UInt32 ProcInUnbuiltState();
+    // RESTART (the stream read again after an error or for a position change).
+    void InitRestart(UInt32 type, bool heldPbStop, bool heldChangePbSpeed, const EntryId* entry);
+    UInt32 ProcInPlayRunningCmdChangePbPosition();
+    UInt32 ProcInRestart();
+    bool ProcInRestartCommand(UInt32* result);
+    UInt32 ProcInRestartCbMovieReaderClear();
+    void CheckPauseReleaseDoneInRestart();
+    UInt32 ProcInRestartEvDecoderRunReady(UInt32 code);
+    UInt32 ProcInRestartCbMovieDecoderRun();
+    UInt32 ProcInRestartCbEtcFlush();
+    UInt32 ProcInRestartEvDecoderStreamEnd();
+    void EndRestart();
+    void CancelInRestart();
+    void StopInRestart();
+    void RunStreamInRestart();
+    void ExecRestartInRestart(UInt32 type, bool pauseReader);
+    void ExecRestartOrStopInRestart(UInt32 code);
+    void ExecInternalStopInRestart(UInt32 code);
+    UInt32 CheckErrInfoAndExecRestartInRestart();
+    UInt32 SetReadOf(const EntryId& entry, Int64 start);
 
     // ---- support -------------------------------------------------------------------------
     // Logs the event as not accepted; a command among 256-263 is answered with 0x1C000010.
@@ -271,7 +290,7 @@ protected:
 
     // The player result code of a filter result (the filter control's table).
     virtual UInt32 ConvertErrorCode(UInt32 code);
-    // 1 or 2: restart (kind 6 or 7); 3: no retry left.
+    // 1 retry, 2 skip to another entry, 3 give up; counted but for a missing content.
     virtual UInt32 CheckReadRetry(UInt32 code);
 
     UInt32 m_errInfoMgrState = kErrNone;
@@ -324,6 +343,16 @@ protected:
     UInt32 m_requestChangePbPositionStatus = 0;
     bool mb_requestEditDivide = false;
     EntryId m_currentEntry = {};
+    char m_accessPath[32] = {};
+    UInt32 m_restartOffset = 0;
+    EntryId m_specifiedEntry = {};
+    EntryId m_restartEntry = {};
+    UInt32 m_pauseReleaseError = 0;
+    bool mb_restartRunReadyPending = false;
+    UInt32 m_restartRunReadyCode = 0;
+    bool mb_heldPbStop = false;
+    bool mb_heldChangePbSpeed = false;
+    bool mb_heldChangePbPosition = false;
     char m_requestAccessPath[33] = {};
     Int64 m_requestStartTime90k = -1;
     bool mb_hmsLog = false;

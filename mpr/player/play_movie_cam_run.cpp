@@ -69,7 +69,7 @@ void PlayMovieCam::EnterRestart(UInt32 type) {
     m_ftCtrl.MovieReaderPause();
     m_ftCtrl.DemuxStop();
     m_ftCtrl.MovieDecoderStop();
-    restartType = type;
+    InitRestart(type, false, false, nullptr);
     changeState(STATE_RESTART, STATE_SUB_WAIT_STOP);
 }
 
@@ -130,6 +130,8 @@ UInt32 PlayMovieCam::ProcInPlayRunning() {
         return ProcInPlayRunningCmdPbStop();
     case CMD_ChangePbSpeed:
         return ProcInPlayRunningCmdChangePbSpeed();
+    case CMD_ChangePbPosition:
+        return ProcInPlayRunningCmdChangePbPosition();
     case CMD_GetEditDivideInfo:
         if (RequestEditDivideInfo())
             ChangeSubState(STATE_PLAY_RUNNING, STATE_SUB_WAIT_GET_EDIT_DIVIDE_INFO, "ChangeSubStateInPlayRunning");
@@ -304,6 +306,10 @@ UInt32 PlayMovieCam::ProcInInternalStop() {
     case STATE_SUB_STOP_NO_EXIST_END:
     case STATE_SUB_STOP_NO_EXIST_TOP:
         switch (m_eventId) {
+        case CMD_ChangePbPosition:
+            if (m_stateSub == STATE_SUB_STOP_END || m_stateSub == STATE_SUB_STOP_TOP)
+                return ProcInPlayRunningCmdChangePbPosition();
+            break;
         case CMD_ChangePbSpeed:
             return m_stateSub == STATE_SUB_STOP_END || m_stateSub == STATE_SUB_STOP_TOP
                        ? ProcInInternalStopCmdChangePbSpeed()
@@ -385,7 +391,7 @@ UInt32 PlayMovieCam::ProcInInternalStopCbEtcFlush() {
         RequestEditDivideInfo();
     } else if (m_requestChangePbPositionStatus == 1) {
         m_requestChangePbPositionStatus = 0;
-        ReserveSendErrCallback(kCmdChangePbPosition, PlayErr::kNotReady);
+        ProcInPlayRunningCmdChangePbPosition();
     } else if (m_requestChangePbPositionStatus == 2) {
         m_requestChangePbPositionStatus = 0;
         ReserveCallback(CBID_ChangePbPosition, 0, 0);

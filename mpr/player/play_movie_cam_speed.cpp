@@ -226,8 +226,27 @@ UInt32 PlayMovieCam::ProcInInternalStopCmdChangePbSpeed() {
 
 UInt32 PlayMovieCam::ProcInInternalStopNoExistCmdChangePbSpeed() {
     if (AnswerSpeedAtAnEnd(STATE_SUB_STOP_NO_EXIST_END, STATE_SUB_STOP_NO_EXIST_TOP)) return 0;
-    // Playing on from a missing entry needs a restart at the current entry.
-    ReserveSendErrCallback(kCmdChangePbSpeed, mb_entryValid ? PlayErr::kNotReady : PlayErr::kIllegalState);
+    if (!mb_entryValid) {
+        ReserveSendErrCallback(kCmdChangePbSpeed, PlayErr::kIllegalState);
+        return 0;
+    }
+    m_cmdId = kCmdChangePbSpeed;
+    const UInt32 a = m_pbSpeed;
+    const UInt32 b = m_requestPbSpeed;
+    if (b == I_PAUSE) {
+        if (a <= REVIEW_4 && pmsp::IsIPictureSpeed(a)) m_previousPbSpeed = a;
+        else if (pmsp::IsFullFrameForward(a)) m_previousPbSpeed = I_PAUSE;
+        m_lastFullFrameFlag = true;
+    } else {
+        m_lastFullFrameFlag = b != ISTEP_FWD && b != ISTEP_RVS;
+    }
+    m_pbSpeed = b;
+    SetStopFlags(false, false, false);
+    m_ftCtrl.MovieReaderPause();
+    m_ftCtrl.DemuxStop();
+    m_ftCtrl.MovieDecoderStop();
+    InitRestart(8, false, false, &m_currentEntry);
+    changeState(STATE_RESTART, STATE_SUB_WAIT_STOP);
     return 0;
 }
 
@@ -406,8 +425,8 @@ UInt32 PlayMovieCam::ProcInChangePbSpeedChangeStream() {
 }
 
 void PlayMovieCam::ExecRestartInChangePbSpeed(UInt32 code, UInt32 type) {
-    m_indicateErrorCode = code;
     EnterRestart(type);
+    m_indicateErrorCode = code;
 }
 
 void PlayMovieCam::ExecRestartOrStopInChangePbSpeed(UInt32 code) {

@@ -664,8 +664,7 @@ void PlayMovieCam::ExecRestartInStart(UInt32 code, UInt32 type, const EntryId* e
     m_ftCtrl.DemuxStop();
     m_ftCtrl.MovieDecoderStop();
     m_indicateErrorCode = code;
-    restartType = type;
-    if (entry != nullptr) m_startedEntry = *entry;
+    InitRestart(type, false, false, entry);
     changeState(STATE_RESTART, STATE_SUB_WAIT_STOP);
 }
 

@@ -220,7 +220,7 @@ void PlayMovieCam::ProcessEvent(void*) {
         m_processResult = ProcInChangePbSpeed();
         break;
     case STATE_RESTART:
-        m_processResult = ProcInUnbuiltState();
+        m_processResult = ProcInRestart();
         break;
     default:
         m_processResult = 0;
@@ -255,11 +255,6 @@ void PlayMovieCam::DeliverReservedCallbacks() {
         PutFreeCallbackEntry(entry);
     }
     ClearCallbackPending();
-}
-
-UInt32 PlayMovieCam::ProcInUnbuiltState() {
-    IllegalSequence(m_eventId);
-    return PlayErr::kIllegalState;
 }
 
 // ---- refusals and reserved callbacks ----------------------------------------------------------

@@ -60,6 +60,11 @@ UInt32 PlayMovieFtCtrlMedia::Ready(bool, const EntryId&, bool, Int32, UInt32, In
 }
 
 UInt32 PlayMovieFtCtrlMedia::GetNextEntryId(const EntryId&, bool, EntryId*) { return PlayErr::kIllegalState; }
+UInt32 PlayMovieFtCtrlMedia::SetReadAttribute(bool, const EntryId&, bool, Int32, UInt32, Int64, bool) {
+    return PlayErr::kIllegalState;
+}
+UInt32 PlayMovieFtCtrlMedia::ChgReadAttribute(Int32) { return PlayErr::kIllegalState; }
+UInt32 PlayMovieFtCtrlMedia::GetCurrentEntryId(EntryId*) { return PlayErr::kIllegalState; }
 
 UInt32 PlayMovieFtCtrlHdAvc::ConvertErrorCode(UInt32 code) {
     switch (code) {
@@ -481,4 +486,24 @@ void PlayMovieFtCtrl::AdoptFtCtrlMedia(PlayMovieFtCtrlMedia* media, int mediaTyp
 UInt32 PlayMovieFtCtrl::SetDecoderChangeSpeedParam(UInt32 m, UInt32 n) {
     if (mp_movieDecoder == nullptr) return PlayErr::kNotReady;
     return mp_movieDecoder->SetChangeSpeedParam(m, n);
+}
+
+UInt32 PlayMovieFtCtrl::SetReadAttribute(bool useGivenStart, const PlayMovieFtCtrlMedia::EntryId& entryId,
+                                         bool continuous, Int32 skipNum, UInt32 codingType, Int64 start,
+                                         bool updateResume) {
+    if (mp_ftCtrlMedia == nullptr) return PlayErr::kIllegalState;
+    return mp_ftCtrlMedia->SetReadAttribute(useGivenStart, entryId, continuous, skipNum, codingType, start,
+                                            updateResume);
+}
+
+UInt32 PlayMovieFtCtrl::ChgReadAttribute(Int32 offset) {
+    return mp_ftCtrlMedia == nullptr ? PlayErr::kIllegalState : mp_ftCtrlMedia->ChgReadAttribute(offset);
+}
+
+UInt32 PlayMovieFtCtrl::GetCurrentEntryId(PlayMovieFtCtrlMedia::EntryId* entry) {
+    return mp_ftCtrlMedia == nullptr ? PlayErr::kIllegalState : mp_ftCtrlMedia->GetCurrentEntryId(entry);
+}
+
+UInt32 PlayMovieFtCtrl::ClearInfoTable() {
+    return mp_ftCtrlMedia == nullptr ? PlayErr::kIllegalState : mp_ftCtrlMedia->ClearInfoTable();
 }

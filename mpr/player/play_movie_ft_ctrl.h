@@ -33,6 +33,13 @@ public:
     // without a reader answers 0x1C000003.
     virtual UInt32 Ready(bool useGivenStart, const EntryId& entryId, bool continuous, Int32 skipNum,
                          UInt32 codingType, Int64 start, bool updateResume);
+    // The read of an entry set again without a READY (a restart); 0x1C000003 without a reader.
+    virtual UInt32 SetReadAttribute(bool useGivenStart, const EntryId& entryId, bool continuous, Int32 skipNum,
+                                    UInt32 codingType, Int64 start, bool updateResume);
+    // The read moved on by an offset within the entry; 0x1C000003 without a reader.
+    virtual UInt32 ChgReadAttribute(Int32 offset);
+    // The entry being read; 0x1C000003 when none is.
+    virtual UInt32 GetCurrentEntryId(EntryId* entry);
     // The entry after (forward) or before an entry; 0x1C000003 when there is none.
     virtual UInt32 GetNextEntryId(const EntryId& entryId, bool forward, EntryId* next);
     // The player code of a reader code the filter control's own table leaves open.
@@ -98,6 +105,11 @@ public:
     UInt32 GetNextEntryId(const PlayMovieFtCtrlMedia::EntryId& entryId, bool forward,
                           PlayMovieFtCtrlMedia::EntryId* next);
     UInt32 IsReverseStartFromEnd();
+    UInt32 SetReadAttribute(bool useGivenStart, const PlayMovieFtCtrlMedia::EntryId& entryId, bool continuous,
+                            Int32 skipNum, UInt32 codingType, Int64 start, bool updateResume);
+    UInt32 ChgReadAttribute(Int32 offset);
+    UInt32 GetCurrentEntryId(PlayMovieFtCtrlMedia::EntryId* entry);
+    UInt32 ClearInfoTable();
 
     // ---- the reader and demultiplexer of the media control --------------------------------
     void SetReadFilters(BaseFilter* reader, BaseFilter* demux);

@@ -46,6 +46,17 @@ public:
         reads.push_back(entry.contentId);
         return 0;
     }
+    std::vector<Int64> attributeStarts;
+    UInt32 SetReadAttribute(bool, const EntryId& entry, bool, Int32, UInt32, Int64 start, bool) override {
+        reads.push_back(entry.contentId);
+        attributeStarts.push_back(start);
+        return 0;
+    }
+    UInt32 ChgReadAttribute(Int32) override { return 0; }
+    UInt32 GetCurrentEntryId(EntryId* entry) override {
+        *entry = EntryId{0, 1, 1};
+        return 0;
+    }
     UInt32 GetNextEntryId(const EntryId& entry, bool forward, EntryId* next) override {
         const UInt32 id = forward ? entry.contentId + 1 : entry.contentId - 1;
         if (id == 0 || id > lastContent) return 0x1C000003;
@@ -63,6 +74,12 @@ const PlayMovieFtCtrl::PlayEtcOps kEtcOps = {&PostEtc, &InitVpi, &SetFormat};
 
 struct Delivered {
     UInt32 id, result;
+};
+
+class RetryCam : public PlayMovieCam {
+public:
+    UInt32 Retry(UInt32 code) { return CheckReadRetry(code); }
+    void SetContinuous(bool on) { m_continuousFlag = on; }
 };
 
 class PlayMovieStart : public testing::Test {
@@ -143,7 +160,7 @@ protected:
 
     static constexpr UInt32 kAreaBytes = 8192;
     std::vector<UInt8> backing;
-    PlayMovieCam cam;
+    RetryCam cam;
     MemAreaInfo table[64];
     Media* media = nullptr;
     Filter reader{0};
@@ -471,4 +488,130 @@ TEST_F(PlayMovieStart, TheSpeedChangeTableKeepsItsEdgesClear) {
     EXPECT_EQ(PlayMovieCam::ChgSpdTbl[PlayMovieCam::CUE_1][PlayMovieCam::I_PAUSE], 1);
     EXPECT_EQ(PlayMovieCam::ChgSpdTbl[PlayMovieCam::STEP_RVS][PlayMovieCam::I_PAUSE], 0);
     EXPECT_EQ(PlayMovieCam::ChgSpdTbl[PlayMovieCam::RVS][PlayMovieCam::SLOW_RVS_2], 1);
+}
+
+TEST_F(PlayMovieStart, ReadFailuresRetryFiveTimesThenSkipOrGiveUp) {
+    for (bool continuous : {false, true}) {
+        RetryCam fresh;
+        fresh.SetContinuous(continuous);
+        std::vector<UInt32> answers;
+        for (int i = 1; i <= 19; ++i) answers.push_back(fresh.Retry(0x1C00001A));
+        const UInt32 skip = continuous ? 2 : 3;
+        const std::vector<UInt32> expected = {1, 1, 1, 1, 1, skip, 1, 1, 1, 1, 1, skip, 1, 1, 1, 1, 1, skip, 3};
+        EXPECT_EQ(answers, expected) << continuous;
+        EXPECT_EQ(fresh.Retry(0x1C000030), skip);  // a missing content is not counted
+    }
+}
+
+TEST_F(PlayMovieStart, ABackwardRetryOfAPositionChangeReadsTwoSecondsEarlierAndTheRestartEndsAtThePicture) {
+    const struct {
+        UInt32 startMs;
+        Int64 retryTicks;
+    } rows[] = {{10000, 720000}, {1000, 1}};
+    for (const auto& row : rows) {
+        ToPlaying(PlayMovieCam::REVIEW_1);
+        cam.SetChangePbPositionParam(PlayMovieCam::EntryId{0, 1, 1}, PlayMovieCam::REVIEW_1, row.startMs);
+        Post(PlayMovieCam::CMD_ChangePbPosition);
+        EXPECT_EQ(sent, (Sent{0x1005, 0x305, 0x40C}));
+        EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_RESTART);
+        Cb(1, 0x1005);
+        Cb(3, 5);
+        Cb(4, 12);
+        EXPECT_EQ(sent.back(), 0x80Bu);
+        Cb(8, 6);
+        EXPECT_EQ(sent.back(), 0x1007u);  // the reader's clear
+        media->attributeStarts.clear();
+        Cb(1, 0x1007);
+        EXPECT_EQ(media->attributeStarts, std::vector<Int64>{0});  // the position keeps its time
+        EXPECT_EQ(cam.GetStartTime90k(), static_cast<Int64>(row.startMs) * 90);
+        Cb(1, 0x1006);
+        Cb(3, 4);
+        Cb(4, 19, DecoderErr::ER_MOVIE_DECODE_FAILED);  // the run-ready fails
+        EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_EV_ERROR);
+        Cb(1, 0x2001, 0x51000009);  // and the read: a retry
+        EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_STOP);
+        Cb(1, 0x1005);
+        Cb(3, 5);
+        Cb(4, 12);
+        Cb(8, 6);
+        media->attributeStarts.clear();
+        Cb(1, 0x1007);
+        EXPECT_EQ(media->attributeStarts, std::vector<Int64>{-1});
+        EXPECT_EQ(cam.GetStartTime90k(), row.retryTicks);
+        Cb(1, 0x1006);
+        Cb(3, 4);
+        Cb(4, 19);
+        Cb(4, 4);
+        Cb(4, 14);
+        EXPECT_TRUE(delivered.empty());
+        Cb(8, 6);
+        ASSERT_EQ(delivered.size(), 1u);
+        EXPECT_EQ(delivered[0].id, 15u);
+        EXPECT_EQ(delivered[0].result, 0u);
+        EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_PLAY_RUNNING);
+        Post(PlayMovieCam::CMD_PbStop);
+        ThreeStops();
+        Cb(8, 6);
+        ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+    }
+}
+
+TEST_F(PlayMovieStart, AStopDuringARestartIsHeldUntilTheClearOrActsAtOnceOnceRunning) {
+    ToPlaying();
+    cam.SetChangePbPositionParam(PlayMovieCam::EntryId{0, 1, 1}, PlayMovieCam::FWD, 0u);
+    Post(PlayMovieCam::CMD_ChangePbPosition);
+    Cb(1, 0x1005);
+    Cb(3, 5);
+    Cb(4, 12);
+    Post(PlayMovieCam::CMD_PbStop);  // in WAIT_FLUSH: held
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_RESTART);
+    Cb(8, 6);
+    sent.clear();
+    Cb(1, 0x1007);
+    EXPECT_EQ(sent, Sent{0x1004});  // only the reader is left to stop
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_STOP);
+    Cb(1, 0x1004);
+    Cb(8, 6);
+    EXPECT_EQ(LastAnswer(4), 0u);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+
+    ToPlaying();
+    cam.SetChangePbPositionParam(PlayMovieCam::EntryId{0, 1, 1}, PlayMovieCam::FWD, 0u);
+    Post(PlayMovieCam::CMD_ChangePbPosition);
+    Cb(1, 0x1005);
+    Cb(3, 5);
+    Cb(4, 12);
+    Cb(8, 6);
+    Cb(1, 0x1007);
+    Cb(1, 0x1006);
+    Cb(3, 4);
+    Cb(4, 19);
+    Cb(4, 4);
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_RUNNING);
+    Post(PlayMovieCam::CMD_PbStop);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_STOP);
+}
+
+TEST_F(PlayMovieStart, AFailedPauseOrClearInARestartStopsItAndAnswersTheCommand) {
+    for (UInt32 failing : {0x1005u, 0x1007u}) {
+        ToPlaying();
+        cam.SetChangePbPositionParam(PlayMovieCam::EntryId{0, 1, 1}, PlayMovieCam::FWD, 0u);
+        Post(PlayMovieCam::CMD_ChangePbPosition);
+        if (failing == 0x1007u) {
+            Cb(1, 0x1005);
+            Cb(3, 5);
+            Cb(4, 12);
+            Cb(8, 6);
+        }
+        Cb(1, failing, 0x51000009);
+        ASSERT_FALSE(delivered.empty()) << failing;
+        EXPECT_EQ(delivered.back().id, 15u);
+        EXPECT_EQ(delivered.back().result, 0x1C00001Au);
+        EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_INTERNAL_STOP);
+        EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_STOP_ERROR);
+        Post(PlayMovieCam::CMD_PbStop);
+        ThreeStops();
+        Cb(8, 6);
+        EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+    }
 }
