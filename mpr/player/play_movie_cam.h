@@ -248,6 +248,9 @@ protected:
     UInt32 ProcInChangePbSpeedInPlace();
     UInt32 ProcInChangePbSpeedInPlaceFlush();
     UInt32 ProcInChangePbSpeedChangeStream();
+    void CheckRunDoneInChangePbSpeed();
+    UInt32 ProcInChangePbSpeedEvDecoderRunReady(UInt32 code);
+    UInt32 ProcInChangePbSpeedChangeStreamEvDecoderStreamEnd();
     void ClearWaitingRequests();
     void ExecRestartInChangePbSpeed(UInt32 code, UInt32 type);
     void ExecRestartOrStopInChangePbSpeed(UInt32 code);

@@ -30,6 +30,17 @@ void SpeedNg(const char* what, UInt32 eventId, UInt32 errCode) {
     MonLib::PutStr("]\r\n", on);
 }
 
+void SpeedCheck(const char* what, UInt32 eventId, UInt32 errCode) {
+    if (errCode != 0) {
+        SpeedNg(what, eventId, errCode);
+        return;
+    }
+    const bool on = PlayerMcmd::m_dbgMsg;
+    SpeedDbg("check OK ( ");
+    MonLib::PutStr(what, on);
+    MonLib::PutStr(" )\r\n", on);
+}
+
 bool IsIPictureSpeed(UInt32 s) {
     return (s >= 2 && s <= 7) || s == 10 || s == 11 || (s >= 13 && s <= 16) || s == 18 || s == 19;
 }
@@ -396,31 +407,348 @@ void PlayMovieCam::ClearWaitingRequests() {
 }
 
 UInt32 PlayMovieCam::ProcInChangePbSpeedChangeStream() {
-    // Running the stream again at the new speed needs the reader's clear and its changed
-    // read attributes: until the graph offers them the change stops the playback.
-    switch (m_eventId) {
-    case CB_MovieReaderPause:
-        callbackFromReaderOkFlag = true;
-        break;
-    case CB_DemuxStop:
-        callbackFromDemuxOkFlag = true;
-        break;
-    case CB_MovieDecoderStop:
-        callbackFromDecoderOkFlag = true;
-        break;
-    default:
-        if (ProcSideEvent()) return 0;
-        if (m_eventId >= CMD_EnterPbStandby && m_eventId <= CMD_GetEditDivideInfo) {
+    const bool errorIds = m_eventId == IND_DemuxError || m_eventId == IND_DemuxScramble;
+    const UInt32 informant = m_eventId == IND_DemuxError ? kDemuxError : kDemuxScramble;
+    switch (m_stateSub) {
+    case STATE_SUB_WAIT_STOP:
+        switch (m_eventId) {
+        case CB_MovieReaderPause:
+            pmsp::SpeedCheck("PAUSE from Movie Reader", m_eventId, m_errCode);
+            callbackFromReaderOkFlag = true;
+            break;
+        case CB_DemuxStop:
+            pmsp::SpeedCheck("STOP from Movie Demux", m_eventId, m_errCode);
+            callbackFromDemuxOkFlag = true;
+            break;
+        case CB_MovieDecoderStop:
+            pmsp::SpeedCheck("STOP from Movie Decoder", m_eventId, m_errCode);
+            callbackFromDecoderOkFlag = true;
+            break;
+        case IND_MovieReaderReadEnd:
+            pmsp::SpeedDbg("EVENT : \"Read End\" from MovieReader  ----> Ignore\r\n");
+            return 0;
+        case IND_MovieReaderError:
+            pmsp::SpeedDbg("EVENT : \"Read Error\" from MovieReader  ----> Ignore\r\n");
+            return 0;
+        case IND_DemuxError:
+            pmsp::SpeedDbg("EVENT : \"Demux Error\" from MovieDemux  ----> Ignore\r\n");
+            return 0;
+        case IND_DemuxScramble:
+            pmsp::SpeedDbg("EVENT : \"Demux Scramble\" from MovieDemux  ----> Ignore\r\n");
+            return 0;
+        case IND_DecoderStreamEnd:
+            pmsp::SpeedDbg("EVENT : \"Stream End\" from MovieDecoder  ----> Ignore\r\n");
+            return 0;
+        case IND_DecoderError:
+            pmsp::SpeedDbg("EVENT : \"Decoder Error\" from MovieDecoder  ----> Ignore\r\n");
+            return 0;
+        default:
+            if (ProcSideEvent()) return 0;
             IllegalSequence(m_eventId);
             return PlayErr::kIllegalState;
         }
+        if (callbackFromReaderOkFlag && callbackFromDemuxOkFlag && callbackFromDecoderOkFlag) {
+            SetStopFlags(false, false, false);
+            pmsp::SpeedDbg("Filters Stop/Pause Complete\r\n");
+            m_ftCtrl.FlushMoviePlayEtc();
+            ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_WAIT_FLUSH, "ChangeSubStateInChangePbSpeed");
+        }
+        return 0;
+    case STATE_SUB_WAIT_FLUSH:
+        switch (m_eventId) {
+        case CB_EtcFlush:
+            if (mb_effectPlay) return m_ftCtrl.EffectClose();
+            m_ftCtrl.MovieReaderClear();
+            m_ftCtrl.ClearInfoTable();
+            ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_WAIT_CLEAR, "ChangeSubStateInChangePbSpeed");
+            return 0;
+        case CB_MovieDecoderEffectClose: {
+            const UInt32 e = ConvertErrorCode(m_errCode);
+            if (e == 0) return m_ftCtrl.SetEffectParam();
+            ExecInternalStopInChangePbSpeed(e);
+            return e;
+        }
+        case CB_MovieDecoderEffectOpen: {
+            const UInt32 e = ConvertErrorCode(m_errCode);
+            if (e != 0) {
+                ExecInternalStopInChangePbSpeed(e);
+                return e;
+            }
+            mb_existNotYetPlayedEffectPi = false;
+            m_ftCtrl.MovieReaderClear();
+            m_ftCtrl.ClearInfoTable();
+            ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_WAIT_CLEAR, "ChangeSubStateInChangePbSpeed");
+            return 0;
+        }
+        default:
+            break;
+        }
+        break;
+    case STATE_SUB_WAIT_CLEAR:
+        if (m_eventId != CB_MovieReaderClear) {
+            IllegalSequence(m_eventId);
+            return 0;
+        }
+        if (m_errCode != 0) {
+            // A failed clear would leave the change waiting: it ends as a final error.
+            pmsp::SpeedNg("CLEAR from Movie Reader", m_eventId, m_errCode);
+            ExecInternalStopInChangePbSpeed(ConvertErrorCode(m_errCode));
+            return 0;
+        }
+        pmsp::SpeedDbg("check OK ( CLEAR from Movie Reader )\r\n");
+        m_statusChangePbSpeed.callbackErrCode = 0;
+        m_statusChangePbSpeed.runReadyPending = false;
+        m_statusChangePbSpeed.runReadyCode = 0;
+        m_statusChangePbSpeed.outsideRangeRetried = false;
+        callbackFromReaderOkFlag = false;
+        callbackFromDemuxOkFlag = false;
+        ResetErrInfo();
+        m_ftCtrl.InitDecoderTable();
+        m_ftCtrl.InitVpiSyncInfoTable(m_lastFullFrameFlag);
+        m_ftCtrl.SetPlayFormatType();
+        m_ftCtrl.ChgReadAttribute(static_cast<Int32>(m_statusChangePbSpeed.offset));
+        m_ftCtrl.DemuxRun();
+        m_ftCtrl.MovieReaderPauseRelease();
+        ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_WAIT_RUN, "ChangeSubStateInChangePbSpeed");
+        return 0;
+    case STATE_SUB_WAIT_RUN:
+        switch (m_eventId) {
+        case CB_MovieReaderPause_Release:
+            if (m_errCode != 0) {
+                m_statusChangePbSpeed.callbackErrCode = ConvertErrorCode(m_errCode);
+            } else {
+                mb_existNotYetPlayedEffectPi = true;
+                m_readErrorFlag = false;
+                m_statusChangePbSpeed.callbackErrCode = 0;
+            }
+            callbackFromReaderOkFlag = true;
+            CheckRunDoneInChangePbSpeed();
+            return 0;
+        case CB_DemuxRun:
+            if (m_errCode == 0) {
+                callbackFromDemuxOkFlag = true;
+            } else if (m_statusChangePbSpeed.callbackErrCode == 0) {
+                // A failed demultiplexer run ends the wait as a failed pause release does.
+                m_statusChangePbSpeed.callbackErrCode = ConvertErrorCode(m_errCode);
+                callbackFromDemuxOkFlag = true;
+            }
+            CheckRunDoneInChangePbSpeed();
+            return 0;
+        case IND_DecoderRunReady:
+            m_statusChangePbSpeed.runReadyPending = true;
+            m_statusChangePbSpeed.runReadyCode = m_errCode;
+            return 0;
+        case IND_DecoderError:
+            SetErrInfo(kDecoderError, m_errCode, false);
+            return 0;
+        default:
+            if (errorIds) {
+                SetErrInfo(informant, m_errCode, true);
+                return 0;
+            }
+            break;
+        }
+        break;
+    case STATE_SUB_WAIT_DEC_READY:
+        if (m_eventId == IND_DecoderRunReady) return ProcInChangePbSpeedEvDecoderRunReady(m_errCode);
+        if (errorIds) {
+            SetErrInfo(informant, m_errCode, true);
+            CheckErrInfoAndExecRestartInChangePbSpeed();
+            return 0;
+        }
+        break;
+    case STATE_SUB_WAIT_EV_ERROR:
+        if (m_eventId == IND_MovieReaderError) {
+            ExecRestartOrStopInChangePbSpeed(ConvertErrorCode(m_errCode));
+            return 0;
+        }
+        if (errorIds) {
+            SetErrInfo(informant, m_errCode, true);
+            CheckErrInfoAndExecRestartInChangePbSpeed();
+            return 0;
+        }
+        if (m_eventId == IND_MovieReaderReadEnd) return 0;
+        IllegalSequence(m_eventId);
+        return 0;
+    case STATE_SUB_WAIT_DEC_RUN:
+        if (m_eventId == CB_MovieDecoderRun) {
+            if (m_errCode != 0) {
+                pmsp::SpeedNg("RUN from Movie Decoder", m_eventId, m_errCode);
+                return 0;
+            }
+            if (CheckErrInfoAndExecRestartInChangePbSpeed() == 0)
+                ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_RUNNING, "ChangeSubStateInChangePbSpeed");
+            return 0;
+        }
+        if (errorIds) {
+            SetErrInfo(informant, m_errCode, true);
+            return 0;
+        }
+        break;
+    case STATE_SUB_RUNNING:
+        switch (m_eventId) {
+        case IND_DecoderDisplayed:
+            pmsp::SpeedDbg("Displayed\r\n");
+            m_statusChangePbSpeed.bReceivedStreamEnd = false;
+            m_readRetryCount = 0;
+            m_ftCtrl.FlushMoviePlayEtc();
+            ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_WAIT_FLUSH_AFT_DISP, "ChangeSubStateInChangePbSpeed");
+            return 0;
+        case IND_DecoderStreamEnd:
+            return ProcInChangePbSpeedChangeStreamEvDecoderStreamEnd();
+        case IND_DecoderError:
+            pmsp::SpeedErr("!!! DECODE ERROR !!!\r\n");
+            m_readRetryCount = 0;
+            SetErrInfo(kDecoderError, m_errCode, false);
+            CheckErrInfoAndExecRestartInChangePbSpeed();
+            return 0;
+        default:
+            if (errorIds) {
+                SetErrInfo(informant, m_errCode, true);
+                CheckErrInfoAndExecRestartInChangePbSpeed();
+                return 0;
+            }
+            break;
+        }
+        break;
+    case STATE_SUB_WAIT_FLUSH_AFT_DISP:
+        switch (m_eventId) {
+        case CB_EtcFlush:
+            if (CheckErrInfoAndExecRestartInChangePbSpeed() != 0) return 0;
+            AnswerChangePbSpeed(0);
+            changeState(STATE_PLAY_RUNNING, STATE_SUB_INIT);
+            if (m_statusChangePbSpeed.bReceivedStreamEnd) ProcInPlayRunningEvDecoderStreamEnd();
+            return 0;
+        case IND_DecoderStreamEnd:
+            pmsp::SpeedDbg("Stream End\r\n");
+            m_statusChangePbSpeed.bReceivedStreamEnd = true;
+            return 0;
+        case IND_DecoderError:
+            SetErrInfo(kDecoderError, m_errCode, false);
+            return 0;
+        default:
+            if (errorIds) {
+                SetErrInfo(informant, m_errCode, false);
+                return 0;
+            }
+            break;
+        }
+        break;
+    default: {
+        const bool on = PlayerMcmd::m_errMsg;
+        MonLib::PutStr("EVENT : ****** Main State: STATE_CHANGE_PB_SPEED       ******\r\n", on);
+        MonLib::PutStr("EVENT : ****** This Sub State is Illegal.              ******\r\n", on);
         return 0;
     }
-    if (callbackFromReaderOkFlag && callbackFromDemuxOkFlag && callbackFromDecoderOkFlag) {
-        SetStopFlags(false, false, false);
-        pmsp::SpeedDbg("Filters Stop/Pause Complete\r\n");
-        ExecInternalStopInChangePbSpeed(PlayErr::kNotReady);
     }
+    if (m_eventId == IND_MovieReaderReadEnd) {
+        pmsp::SpeedDbg("!!! READ END !!!\r\n");
+        return 0;
+    }
+    if (m_eventId == IND_MovieReaderError) {
+        RecordReadError();
+        return 0;
+    }
+    if (ProcSideEvent()) return 0;
+    IllegalSequence(m_eventId);
+    return m_stateSub == STATE_SUB_WAIT_RUN ? PlayErr::kIllegalState : 0;
+}
+
+void PlayMovieCam::CheckRunDoneInChangePbSpeed() {
+    if (!callbackFromReaderOkFlag || !callbackFromDemuxOkFlag) return;
+    m_nowPbSpeed = m_pbSpeed;
+    SetStopFlags(false, false, false);
+    const UInt32 f = m_statusChangePbSpeed.callbackErrCode;
+    if (f == 0) {
+        pmsp::SpeedDbg("Filter's state all \"RUN\"\r\n");
+        if (CheckErrInfoAndExecRestartInChangePbSpeed() != 0) return;
+        ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_WAIT_DEC_READY, "ChangeSubStateInChangePbSpeed");
+        if (m_statusChangePbSpeed.runReadyPending) {
+            m_statusChangePbSpeed.runReadyPending = false;
+            ProcInChangePbSpeedEvDecoderRunReady(m_statusChangePbSpeed.runReadyCode);
+        }
+        return;
+    }
+    if (f == PlayErr::kFileNotPlayable) {
+        if (!m_statusChangePbSpeed.outsideRangeRetried) {
+            m_statusChangePbSpeed.outsideRangeRetried = true;
+            m_statusChangePbSpeed.callbackErrCode = 0;
+            m_ftCtrl.ChgReadAttribute(0);
+            m_ftCtrl.MovieReaderPauseRelease();
+            callbackFromDemuxOkFlag = true;
+            callbackFromReaderOkFlag = false;
+            return;
+        }
+        const bool backward = IsBackwardPlay();
+        AnswerChangePbSpeed(backward ? PlayErr::kStreamTop : PlayErr::kStreamEnd);
+        changeState(STATE_INTERNAL_STOP, backward ? STATE_SUB_STOP_TOP : STATE_SUB_STOP_END);
+        return;
+    }
+    m_indicateErrorCode = f;
+    const UInt32 retry = CheckReadRetry(f);
+    if (retry == 1 || retry == 2) {
+        pmsp::SpeedDbg(retry == 2 ? "!!! CHANGE ENTRY !!!\r\n" : "!!! RETRY !!!\r\n");
+        pmsp::SpeedDbg(retry == 2 ? "Restart : Skip\r\n" : "Restart : Read Retry\r\n");
+        SetStopFlags(true, false, false);
+        m_ftCtrl.DemuxStop();
+        m_ftCtrl.MovieDecoderStop();
+        InitRestart(retry == 2 ? 7 : 6, false, false, nullptr);
+        changeState(STATE_RESTART, STATE_SUB_WAIT_STOP);
+    } else if (retry == 3) {
+        pmsp::SpeedDbg("!!! RETRY ERROR !!!\r\n");
+        pmsp::SpeedDbg("Restart : Stop\r\n");
+        ExecInternalStopInChangePbSpeed(m_indicateErrorCode);
+    } else {
+        pmsp::SpeedErr("!!! Illegal !!!\r\n");
+    }
+}
+
+UInt32 PlayMovieCam::ProcInChangePbSpeedEvDecoderRunReady(UInt32 code) {
+    const UInt32 e = ConvertErrorCode(code);
+    if (e != 0) {
+        pmsp::SpeedNg("EvRunReady from Movie Decoder", m_eventId, code);
+        if (m_readErrorFlag) {
+            ExecRestartOrStopInChangePbSpeed(m_indicateErrorCode);
+        } else {
+            ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_WAIT_EV_ERROR, "ChangeSubStateInChangePbSpeed");
+        }
+        return e;
+    }
+    pmsp::SpeedDbg("check OK ( EvRunReady from Movie Decoder )\r\n");
+    m_ftCtrl.SetDecoderRunParam();
+    m_ftCtrl.MovieDecoderRun();
+    ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_WAIT_DEC_RUN, "ChangeSubStateInChangePbSpeed");
+    return 0;
+}
+
+UInt32 PlayMovieCam::ProcInChangePbSpeedChangeStreamEvDecoderStreamEnd() {
+    pmsp::SpeedDbg("Stream End\r\n");
+    if (m_readErrorFlag) {
+        ExecRestartOrStopInChangePbSpeed(m_indicateErrorCode);
+        return 0;
+    }
+    if (m_demuxErrorFlag != 0) {
+        ExecRestartOrStopInChangePbSpeed(m_demuxErrorFlag);
+        return 0;
+    }
+    mb_existNotYetPlayedEffectPi = false;
+    const UInt32 s = m_nowPbSpeed;
+    const UInt32 p = m_previousPbSpeed;
+    const bool forward = pmsp::IsForwardOrPause(s) || (s == I_PAUSE && pmsp::IsForwardOrPause(p) && p != PAUSE);
+    const bool backward = PlayMovieFtCtrl::IsBackwardSpeed(s) || (s == I_PAUSE && PlayMovieFtCtrl::IsBackwardSpeed(p));
+    if (!forward && !backward) {
+        pmsp::SpeedErr("ProcInChangePbSpeedChangeStreamEvDecoderStreamEnd() : no play direction\r\n");
+        m_indicateErrorCode = PlayErr::kIllegalState;
+        m_ftCtrl.StopAllFilters();
+        ReserveSendErrCallback(m_cmdId, PlayErr::kIllegalState);
+        m_cmdId = kCmdNone;
+        changeState(STATE_INTERNAL_STOP, STATE_SUB_STOP_ERROR);
+        return 0;
+    }
+    const UInt32 code = forward ? PlayErr::kStreamEnd : PlayErr::kStreamTop;
+    ReserveSendErrCallback(m_cmdId, code);
+    m_cmdId = kCmdNone;
+    changeState(STATE_INTERNAL_STOP, forward ? STATE_SUB_STOP_END : STATE_SUB_STOP_TOP);
     return 0;
 }
 

@@ -453,6 +453,26 @@ TEST_F(PlayMovieStart, APauseFromAnIPictureSpeedIsAnIPauseAndTheSameSpeedAgainRu
     Post(PlayMovieCam::CMD_ChangePbSpeed);
     EXPECT_EQ(sent, (Sent{0x305, 0x1005, 0x40C}));  // demultiplexer stop, reader pause, decoder stop
     EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_STOP);
+    delivered.clear();
+    Cb(1, 0x1005);
+    Cb(3, 5);
+    Cb(4, 12);
+    Cb(8, 6);
+    EXPECT_EQ(sent.back(), 0x1007u);
+    Cb(1, 0x1007);
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_RUN);
+    Cb(1, 0x1006);
+    Cb(3, 4);
+    Cb(4, 19);
+    Cb(4, 4);
+    Cb(4, 14);
+    EXPECT_TRUE(delivered.empty());
+    Cb(8, 6);
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].id, 5u);
+    EXPECT_EQ(delivered[0].result, 0u);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_PLAY_RUNNING);
+    EXPECT_EQ(cam.GetPbSpeed(), static_cast<UInt32>(PlayMovieCam::CUE_1));
 }
 
 TEST_F(PlayMovieStart, AStreamEndDuringAPauseChangeParksAtTheEndWithBothAnswers) {
