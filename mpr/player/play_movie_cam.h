@@ -159,6 +159,9 @@ public:
     void SetChangePbSpeedParam(UInt32 speed) override;
     // The console's switches of the callbacks printed at delivery (9, 12, 13).
     void SetLogFlags(bool hms, bool ariData, bool xvYccData);
+    void SetXvYccDataLogFlag(bool on);
+    void SetAriDataLogFlag(bool on);
+    void SetHmsLogFlag(bool on);
 
     const PlaySpeed& GetPlaySpeed(UInt32 index) const { return m_playSpeedTbl[index]; }
     void SetTvSystem(UInt32 tvSystem) { m_tvSystem = tvSystem; }
@@ -215,6 +218,17 @@ protected:
     void SetStopFlags(bool reader, bool demux, bool decoder);
     // The side events of the play-etc manager; false for any other id.
     bool ProcSideEvent();
+    UInt32 ProcEvChangeHMS();
+    UInt32 ProcEvChangeVideoInfo();
+    UInt32 ProcEvChangeAudioInfo();
+    UInt32 ProcEvChangeEntryId();
+    UInt32 ProcEvChangeARIData();
+    UInt32 ProcEvxvYCCDataUpdate();
+    UInt32 ProcEvGPSDataUpdate();
+    void ReportStreamAttribute();
+    // The event data's word or bytes; what lies beyond the data reads as 0.
+    UInt32 EventWord(UInt32 index) const;
+    void EventBytes(UInt32 offset, void* out, UInt32 size) const;
     void PrintUnknownSubState(const char* stateLine, bool errorLine);
     // PLAY-RUNNING, STOP and INTERNAL-STOP.
     UInt32 ProcInPlayRunning();
@@ -346,6 +360,10 @@ protected:
     UInt32 m_requestChangePbPositionStatus = 0;
     bool mb_requestEditDivide = false;
     EntryId m_currentEntry = {};
+    UInt32 m_eventDataSize = 0;
+    UInt8 m_ariDate[9] = {};
+    UInt8 m_ariMnfi[16] = {};
+    UInt8 m_ariCamInfo[114] = {};
     char m_accessPath[32] = {};
     UInt32 m_restartOffset = 0;
     EntryId m_specifiedEntry = {};

@@ -86,21 +86,6 @@ void PlayMovieCam::PrintUnknownSubState(const char* stateLine, bool errorLine) {
     MonLib::PutStr("EVENT : ****** This Sub State is Illegal.              ******\r\n", on);
 }
 
-bool PlayMovieCam::ProcSideEvent() {
-    switch (m_eventId) {
-    case IND_EtcChangeHMS:
-    case IND_EtcChangeVideoInfo:
-    case IND_EtcChangeAudioInfo:
-    case IND_EtcChangeEntryId:
-    case IND_EtcChangeARIData:
-    case IND_EtcxvYCCDataUpdate:
-    case IND_EtcGPSDataUpdate:
-        return true;
-    default:
-        return false;
-    }
-}
-
 void PlayMovieCam::SetStopFlags(bool reader, bool demux, bool decoder) {
     callbackFromReaderOkFlag = reader;
     callbackFromDemuxOkFlag = demux;

@@ -170,6 +170,7 @@ UInt32 PlayMovieCam::ConvertCallback(UInt32 callbackId, UInt32 parameter, void* 
                                      UInt32* eventId, UInt32* errCode) {
     UInt32 word = 0;
     if (data != nullptr && size >= sizeof(word)) std::memcpy(&word, data, sizeof(word));
+    m_eventDataSize = data != nullptr ? size : 0;
     UInt32 event = EVENT_ILLEGAL;
     bool known = true;
     switch (callbackId) {

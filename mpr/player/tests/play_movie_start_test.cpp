@@ -74,6 +74,7 @@ const PlayMovieFtCtrl::PlayEtcOps kEtcOps = {&PostEtc, &InitVpi, &SetFormat};
 
 struct Delivered {
     UInt32 id, result;
+    std::vector<UInt8> data;
 };
 
 class RetryCam : public PlayMovieCam {
@@ -112,9 +113,25 @@ protected:
         PlayMovieFtCtrl::mp_makeMovieDecoder = m_savedMaker;
         s_sent = nullptr;
     }
-    static UInt32 OnCallback(UInt32 id, void*, UInt32, UInt32 result, void* user) {
-        static_cast<PlayMovieStart*>(user)->delivered.push_back({id, result});
+    static UInt32 OnCallback(UInt32 id, void* data, UInt32 size, UInt32 result, void* user) {
+        const UInt8* bytes = static_cast<const UInt8*>(data);
+        static_cast<PlayMovieStart*>(user)->delivered.push_back({id, result, std::vector<UInt8>(bytes, bytes + size)});
         return 0;
+    }
+    // A play-etc event with its data words.
+    void Side(UInt32 code, std::vector<UInt32> words) {
+        UInt32 event = 0, err = 0;
+        cam.ConvertCallback(PlayMovieCam::kSrcEtc, code, words.data(), static_cast<UInt32>(words.size() * 4), &event,
+                            &err);
+        cam.SetEventId(event);
+        cam.SetErrCode(err);
+        cam.SetEventData(words.data());
+        cam.ProcessEvent(words.data());
+    }
+    static std::vector<Int32> Words(const std::vector<UInt8>& bytes) {
+        std::vector<Int32> words(bytes.size() / 4);
+        if (!words.empty()) std::memcpy(words.data(), bytes.data(), words.size() * 4);
+        return words;
     }
     void Post(UInt32 event, UInt32 errCode = 0) {
         cam.SetEventId(event);
@@ -634,4 +651,40 @@ TEST_F(PlayMovieStart, AFailedPauseOrClearInARestartStopsItAndAnswersTheCommand)
         Cb(8, 6);
         EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
     }
+}
+
+TEST_F(PlayMovieStart, SideEventsReachThePlayerAsTheirRecords) {
+    ToPlaying();
+    Side(1, {0, 0, 1, 640, 480, 7});  // video: coding 0, 16:9, quality code 7
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].id, 11u);
+    EXPECT_EQ(Words(delivered[0].data), (std::vector<Int32>{255, 0, 1, 1, 640, 480, 0}));
+    Side(2, {2, 0, 2});  // audio: AAC, two channels
+    EXPECT_EQ(Words(delivered.back().data), (std::vector<Int32>{4, 2, 1, 1, 640, 480, 0}));
+    Side(1, {9, 0, 0, 320, 240, 8});  // codes outside the tables
+    EXPECT_EQ(Words(delivered.back().data), (std::vector<Int32>{4, 2, 255, 0, 320, 240, 255}));
+
+    Side(0, {0, 30, 31, 90, 1001, 30000});
+    EXPECT_EQ(delivered.back().id, 9u);
+    EXPECT_EQ(Words(delivered.back().data), (std::vector<Int32>{2997, 30, 31, 90, 90}));
+    Side(0, {0, 30, 31, 90, 0, 30000});  // no rate denominator: no frame rate, no division
+    EXPECT_EQ(Words(delivered.back().data)[0], 0);
+    Side(0, {});  // no data at all
+    EXPECT_EQ(Words(delivered.back().data), (std::vector<Int32>{0, 0, 0, 0, 0}));
+
+    Side(5, {0x0000FF00, 0x12345678, 0x9ABCDEF0});  // the valid byte is 0
+    EXPECT_EQ(delivered.back().id, 12u);
+    EXPECT_EQ(delivered.back().data, std::vector<UInt8>(148, 0));
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_PLAY_RUNNING);
+
+    // An entry change makes the current entry known to the edit-divide query.
+    Post(PlayMovieCam::CMD_GetEditDivideInfo);
+    EXPECT_EQ(delivered.back().result, 0x1C000003u);
+    Side(3, {0, 0, 1, 7, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(delivered.back().id, 10u);
+    ASSERT_EQ(delivered.back().data.size(), 40u);
+    EXPECT_EQ(Words(delivered.back().data)[2], 7);
+    EXPECT_EQ(Words(delivered.back().data)[9], 1);  // read-write
+    Post(PlayMovieCam::CMD_GetEditDivideInfo);
+    EXPECT_NE(delivered.back().result, 0x1C000003u);
 }
