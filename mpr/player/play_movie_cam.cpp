@@ -24,6 +24,7 @@ const PlayMovieCam::PlaySpeed PlayMovieCam::PlaySpeedDefaultTbl[kSpeedEnd + 1] =
 PlayMovieCam::PlayMovieCam(void* owner, PlayFilterCallback filterCallback)
     : PlayMedia(owner, filterCallback), m_ftCtrl(this) {
     for (UInt32 i = 0; i <= kSpeedEnd; ++i) m_playSpeedTbl[i] = PlaySpeedDefaultTbl[i];
+    SetCallbackEntryLimit(kCallbackQueueNum);
     changeState(STATE_INIT, STATE_SUB_INIT);
 }
 

@@ -64,6 +64,8 @@ public:
         Int32 SkipNum;
     };
     static constexpr UInt32 kSpeedTblNum = 24;
+    // The callbacks one event may reserve.
+    static constexpr UInt32 kCallbackQueueNum = 16;
     static const PlaySpeed PlaySpeedDefaultTbl[kSpeedEnd + 1];
     // The method of a change from a speed (row) to a speed (column): 0 nothing, 1 in the
     // decoder, 2 the stream run again.

@@ -258,6 +258,12 @@ TEST_F(PlayMovieMachine, ReservedCallbacksGoOutInOrderAndTheSideOnesArePrintedOn
     EXPECT_NE(said.find("callback : 12:MovieAriDataSet"), std::string::npos);
     EXPECT_NE(said.find("callback : 13:xvYccDataUpdate"), std::string::npos);
     EXPECT_EQ(cam.GetFreeCallbackCount(), PlayMedia::kCallbackEntryNum);
+
+    // Past the sixteen nodes a reservation is dropped, the first sixteen still go out.
+    delivered.clear();
+    cam.ReserveAndDeliver(std::vector<UInt32>(20, 8));
+    EXPECT_EQ(delivered.size(), PlayMovieCam::kCallbackQueueNum);
+    EXPECT_EQ(cam.GetFreeCallbackCount(), PlayMedia::kCallbackEntryNum);
 }
 
 TEST_F(PlayMovieMachine, ErrorCallbacksFollowTheCommandAndOnlyTheInternalStopIsAnEvent) {
