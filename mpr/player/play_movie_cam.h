@@ -164,6 +164,9 @@ public:
     void SetXvYccDataLogFlag(bool on);
     void SetAriDataLogFlag(bool on);
     void SetHmsLogFlag(bool on);
+    // The state dump: state, requests, speeds, error and request flags, filters, the speed
+    // table and the memory table.
+    UInt32 PrintPlayerState() override;
 
     const PlaySpeed& GetPlaySpeed(UInt32 index) const { return m_playSpeedTbl[index]; }
     void SetTvSystem(UInt32 tvSystem) { m_tvSystem = tvSystem; }

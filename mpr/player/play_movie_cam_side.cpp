@@ -248,3 +248,123 @@ void PlayMovieCam::SetHmsLogFlag(bool on) {
     mb_hmsLog = on;
     pmsd::SideDbg(on ? "HMS LOG Flag = true\r\n" : "HMS LOG Flag = false\r\n", true);
 }
+
+// ---- the state dump ---------------------------------------------------------------------------
+
+namespace play_movie_cam_side {
+
+const char* StateName(UInt32 state) {
+    static const char* const kNames[] = {"INIT", "IDLE", "START", "PLAY-RUNNING", "STOP", "CHANGE-PB-SPEED", "RESTART",
+                                         "INTERNAL-STOP"};
+    return state < 8 ? kNames[state] : "Unknown";
+}
+
+const char* SubStateName(UInt32 sub) {
+    static const char* const kNames[] = {
+        "SUB_INIT", "SUB_WAIT-READY", "SUB_WAIT-RUN", "SUB_WAIT-STOP", "SUB_WAIT-CLEAR", "SUB_CHANGE_PB_SPEED",
+        "SUB_NEXT_FRAME", "SUB_RUNNING", "SUB_STOP_END", "SUB_STOP_TOP", "SUB_STOP_ERROR", "SUB_CANCEL",
+        "SUB_WAIT_FLUSH", "SUB_DISPLAYED", "SUB_WAIT_READ_PAUSE", "SUB_WAIT_READ_RELEASE", "SUB_WAIT_RUN_PAUSEREL",
+        "SUB_WAIT_FLUSH_AFT_DISP", "SUB_WAIT_DEC_RUN_READY", "SUB_WAIT_EV_ERROR", "SUB_WAIT_DEC_RUN",
+        "SUB_WAIT_GET_EDIT_DIVIDE_INFO", "SUB_WAIT_DEC_READY", "SUB_STOP_NO_EXIST_END", "SUB_STOP_NO_EXIST_TOP"};
+    return sub < 25 ? kNames[sub] : "SUB_Unknown";
+}
+
+void Line(const char* label, UInt32 value) {
+    MonLib::PutStr(label);
+    MonLib::PutDec(value);
+    MonLib::PutStr("]\r\n");
+}
+
+void SpeedLine(const char* label, UInt32 speed) {
+    MonLib::PutStr(label);
+    MonLib::PutDec(speed);
+    MonLib::PutStr(":");
+    MonLib::PutStr(PlayMedia::GetSpeedName(speed));
+    MonLib::PutStr("]\r\n");
+}
+
+void Address(const char* label, const void* pointer) {
+    MonLib::PutStr(label);
+    MonLib::PutHex(8, static_cast<UInt32>(reinterpret_cast<uintptr_t>(pointer)));
+}
+
+}  // namespace play_movie_cam_side
+
+UInt32 PlayMovieCam::PrintPlayerState() {
+    constexpr const char* kRule = "----------\r\n";
+    MonLib::PutStr("[PlayMovieCam] : \r\n# Player State Information\r\n");
+    MonLib::PutStr(kRule);
+    MonLib::PutStr("  : state[");
+    MonLib::PutDec(m_state);
+    MonLib::PutStr(":");
+    MonLib::PutStr(pmsd::StateName(m_state));
+    MonLib::PutStr("] : sub [");
+    MonLib::PutDec(m_stateSub);
+    MonLib::PutStr(":");
+    MonLib::PutStr(pmsd::SubStateName(m_stateSub));
+    MonLib::PutStr("]\r\n");
+    MonLib::PutStr(kRule);
+    pmsd::Line("  : RequestAddOffsetFlag[", RequestAddOffsetFlag);
+    pmsd::Line("  : m_requestContinuousFlag[", m_requestContinuousFlag);
+    pmsd::Line("  : mb_requestStopWhenTopContIsNoExist[", mb_requestStopWhenTopContIsNoExist);
+    pmsd::SpeedLine("  : m_requestPbSpeed[", m_requestPbSpeed);
+    MonLib::PutStr("  : TvSystem[");
+    MonLib::PutStr(m_tvSystem == kNtsc ? "NTSC" : m_tvSystem == kPal ? "PAL" : "unknown");
+    MonLib::PutStr("]\r\n");
+    pmsd::Line("  : mb_effectPlay[", mb_effectPlay);
+    pmsd::Line("  : m_regionId[", static_cast<UInt32>(m_regionId));
+    pmsd::Line("  : m_continuousFlag[", m_continuousFlag);
+    pmsd::Line("  : m_lastFullFrameFlag[", m_lastFullFrameFlag);
+    MonLib::PutStr(kRule);
+    pmsd::SpeedLine("  : m_pbSpeed[", m_pbSpeed);
+    pmsd::SpeedLine("  : m_previousPbSpeed[", m_previousPbSpeed);
+    pmsd::SpeedLine("  : m_nowPbSpeed[", m_nowPbSpeed);
+    MonLib::PutStr(kRule);
+    MonLib::PutStr("  : m_demuxErrorFlag[");
+    MonLib::PutHex(8, m_demuxErrorFlag);
+    MonLib::PutStr("]\r\n");
+    pmsd::Line("  : m_readErrorFlag[", m_readErrorFlag);
+    pmsd::Line("  : m_readRetryCount[", m_readRetryCount);
+    pmsd::Line("  : mb_existNotYetPlayedEffectPi[", mb_existNotYetPlayedEffectPi);
+    MonLib::PutStr(kRule);
+    MonLib::PutStr("  : m_statusChangePbSpeed\r\n");
+    pmsd::Line("    - changePbSpeedMethod [", m_statusChangePbSpeed.changePbSpeedMethod);
+    pmsd::Line("    - streamEndFlag [", m_statusChangePbSpeed.streamEndFlag);
+    MonLib::PutStr("    - callbackErrCode [0x");
+    MonLib::PutHex(8, m_statusChangePbSpeed.callbackErrCode);
+    MonLib::PutStr("]\r\n");
+    pmsd::Line("    - bReceivedStreamEnd [", m_statusChangePbSpeed.bReceivedStreamEnd);
+    pmsd::Line("  : m_requestPbStopFlag[", m_requestPbStopFlag);
+    pmsd::Line("  : m_requestChangePbSpeedFlag[", m_requestChangePbSpeedFlag);
+    pmsd::Line("  : m_requestChangePbPositionStatus[", m_requestChangePbPositionStatus);
+    MonLib::PutStr("\r\n# Player Filter Information\r\n");
+    pmsd::Address("  Movie Reader     : Instance[0x", m_ftCtrl.GetMovieReader());
+    pmsd::Address("]\r\n  Demux            : Instance[0x", m_ftCtrl.GetDemux());
+    pmsd::Address("]\r\n  Movie Decoder    : Instance[0x", m_ftCtrl.GetMovieDecoder());
+    MonLib::PutStr("]\r\n----------\r\n");
+    pmsd::Address("  Movie Play ETC   : Instance[0x", m_ftCtrl.GetMoviePlayEtc());
+    pmsd::Address("]\r\n  1st DCF          : Instance[0x", mp_dcf);
+    pmsd::Address("]\r\n  1st DFS          : Instance[0x", mp_dfs);
+    pmsd::Address("]\r\n  1st DriveMonitor : Instance[0x", mp_driveMonitor);
+    MonLib::PutStr("]\r\n");
+    MonLib::PutStr("\r\n# Information : Play speed parameter table\r\n");
+    MonLib::PutStr("  speed       M      N      SkipNum\r\n");
+    MonLib::PutStr("  ----------------------------------\r\n");
+    for (UInt32 i = 0; i < kSpeedTblNum; ++i) {
+        const PlaySpeed& row = m_playSpeedTbl[i];
+        MonLib::PutStr(i < 10 ? "   " : "  ");
+        MonLib::PutDec(i);
+        MonLib::PutStr(" ");
+        MonLib::PutStr(GetSpeedName(i));
+        MonLib::PutStr(" [0x");
+        MonLib::PutHex(2, row.M);
+        MonLib::PutStr("] [0x");
+        MonLib::PutHex(2, row.N);
+        MonLib::PutStr("] ");
+        MonLib::PutStr(row.SkipNum < 0 ? "-" : "+");
+        MonLib::PutDec(static_cast<UInt32>(row.SkipNum < 0 ? -row.SkipNum : row.SkipNum));
+        MonLib::PutStr("\r\n");
+    }
+    PrintMemoryInfo();
+    return 0;
+}
