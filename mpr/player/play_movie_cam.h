@@ -181,21 +181,21 @@ public:
 
 protected:
     // ---- state handlers --------------------------------------------------------------------
-    UInt32 ProcInInit();
-    UInt32 ProcInInitCmdEnterPbStandby();
+    virtual UInt32 ProcInInit();
+    virtual UInt32 ProcInInitCmdEnterPbStandby();
     UInt32 ProcInInitCbMovieDecoderEnter();
     UInt32 ProcInInitCbMovieDecoderEffectOpen();
     UInt32 ProcInIdle();
-    UInt32 ProcInIdleCmdExitPbStandby();
-    UInt32 ProcInIdleCmdPbStart();
+    virtual UInt32 ProcInIdleCmdExitPbStandby();
+    virtual UInt32 ProcInIdleCmdPbStart();
     UInt32 ProcInIdleCmdResumePbStart();
     UInt32 ProcInIdleCmdPbStop();
-    UInt32 ProcInIdleCbMovieDecoderExit();
+    virtual UInt32 ProcInIdleCbMovieDecoderExit();
     UInt32 ProcInIdleCbMovieDecoderEffectClose();
     // The filters of a start; 0 or the failing step's code.
     virtual UInt32 PrepareFilters(Int32 regionId);
     // START (filters readied and run up to the first displayed picture).
-    UInt32 ProcInStart();
+    virtual UInt32 ProcInStart();
     UInt32 ProcInStartWaitReady();
     UInt32 ProcInStartWaitRun();
     UInt32 ProcInStartWaitStop();
@@ -245,7 +245,7 @@ protected:
     UInt32 ProcInInternalStop();
     UInt32 ProcInInternalStopCmdPbStop();
     UInt32 ProcInInternalStopCbEtcFlush();
-    void ExecPbStop();
+    virtual void ExecPbStop();
     // Asks the reader for the edit-divide answer of the current entry; false when it was
     // answered at once.
     bool RequestEditDivideInfo();

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "mpr/codec/movie_decoder_if.h"
 #include "mpr/filter/base_filter.h"
 #include "mpr/player/play_movie_cam.h"
+#include "mpr/player/play_movie_dsc.h"
 
 namespace play_movie_start_test {
 
@@ -83,7 +85,8 @@ public:
     void SetContinuous(bool on) { m_continuousFlag = on; }
 };
 
-class PlayMovieStart : public testing::Test {
+template <class CamType>
+class PlayStartBase : public testing::Test {
 protected:
     void SetUp() override {
         m_savedMaker = PlayMovieFtCtrl::mp_makeMovieDecoder;
@@ -95,7 +98,7 @@ protected:
             table[i] = MemAreaInfo{at, 0x10000000 + i * kAreaBytes, kAreaBytes, 0,
                                    static_cast<Int64>(reinterpret_cast<uintptr_t>(at)) - (0x10000000 + i * kAreaBytes)};
         }
-        cam.SetSequenceCallback(&PlayMovieStart::OnCallback, this);
+        cam.SetSequenceCallback(&PlayStartBase::OnCallback, this);
         cam.SetMemoryTable(table);
         media = new Media(&cam.GetFtCtrl());
         cam.GetFtCtrl().AdoptFtCtrlMedia(media, PlayMovieFtCtrl::kMediaMp4);
@@ -115,13 +118,14 @@ protected:
     }
     static UInt32 OnCallback(UInt32 id, void* data, UInt32 size, UInt32 result, void* user) {
         const UInt8* bytes = static_cast<const UInt8*>(data);
-        static_cast<PlayMovieStart*>(user)->delivered.push_back({id, result, std::vector<UInt8>(bytes, bytes + size)});
+        static_cast<PlayStartBase*>(user)->delivered.push_back({id, result, std::vector<UInt8>(bytes, bytes + size)});
         return 0;
     }
     // A play-etc event with its data words.
-    void Side(UInt32 code, std::vector<UInt32> words) {
+    void Side(UInt32 code, std::vector<UInt32> words) { Event(PlayMovieCam::kSrcEtc, code, std::move(words)); }
+    void Event(UInt32 source, UInt32 code, std::vector<UInt32> words) {
         UInt32 event = 0, err = 0;
-        cam.ConvertCallback(PlayMovieCam::kSrcEtc, code, words.data(), static_cast<UInt32>(words.size() * 4), &event,
+        cam.ConvertCallback(source, code, words.data(), static_cast<UInt32>(words.size() * 4), &event,
                             &err);
         cam.SetEventId(event);
         cam.SetErrCode(err);
@@ -177,7 +181,7 @@ protected:
 
     static constexpr UInt32 kAreaBytes = 8192;
     std::vector<UInt8> backing;
-    RetryCam cam;
+    CamType cam;
     MemAreaInfo table[64];
     Media* media = nullptr;
     Filter reader{0};
@@ -189,6 +193,9 @@ protected:
 private:
     MovieDecoderIf* (*m_savedMaker)() = nullptr;
 };
+
+class PlayMovieStart : public PlayStartBase<RetryCam> {};
+class PlayMovieDscStart : public PlayStartBase<PlayMovieDsc> {};
 
 }  // namespace play_movie_start_test
 
@@ -687,4 +694,88 @@ TEST_F(PlayMovieStart, SideEventsReachThePlayerAsTheirRecords) {
     EXPECT_EQ(Words(delivered.back().data)[9], 1);  // read-write
     Post(PlayMovieCam::CMD_GetEditDivideInfo);
     EXPECT_NE(delivered.back().result, 0x1C000003u);
+}
+
+TEST_F(PlayMovieDscStart, TheStandbyTouchesNoDecoderAndTheStartEntersItWhenItAsks) {
+    {
+        PlayMovieDsc fresh;
+        fresh.SetSequenceCallback(&PlayStartBase::OnCallback, this);
+        fresh.SetMemoryTable(table);
+        fresh.SetEventId(PlayMovieCam::CMD_EnterPbStandby);
+        fresh.ProcessEvent(nullptr);
+        EXPECT_EQ(fresh.GetState(), PlayMovieCam::STATE_IDLE);
+        fresh.SetEventId(PlayMovieCam::CMD_ExitPbStandby);
+        fresh.ProcessEvent(nullptr);
+        EXPECT_EQ(fresh.GetState(), PlayMovieCam::STATE_INIT);
+        ASSERT_EQ(delivered.size(), 2u);
+        EXPECT_EQ(delivered[0].id, 0u);
+        EXPECT_EQ(delivered[0].result, 0u);
+        EXPECT_EQ(delivered[1].id, 1u);
+        EXPECT_TRUE(sent.empty());  // no CMD_ENTER, no CMD_EXIT
+        delivered.clear();
+    }
+    cam.SetPbStartParamByPath("MP_ROOT/100ANV01/MAH00001.MP4", PlayMovieCam::FWD, 0);
+    Post(PlayMovieCam::CMD_PbStart);
+    Cb(1, 0x1001);
+    Cb(1, 0x1003);
+    Event(4, 19, {0, PlayMovieDsc::kNextEnter});  // kept until both runs are in
+    Cb(3, 4);
+    EXPECT_EQ(sent.back(), 0x403u);  // CMD_ENTER
+    EXPECT_FALSE(cam.IsDecoderEntered());
+    Cb(4, 3);
+    EXPECT_TRUE(cam.IsDecoderEntered());
+    EXPECT_EQ(sent.back(), 0x404u);  // CMD_RUN
+    Cb(4, 4);
+    Cb(4, 14);
+    Cb(8, 6);
+    ASSERT_EQ(delivered.size(), 2u);
+    EXPECT_EQ(delivered[0].id, 2u);
+    EXPECT_EQ(delivered[0].result, 0u);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_PLAY_RUNNING);
+    sent.clear();
+    Post(PlayMovieCam::CMD_PbStop);
+    EXPECT_EQ(sent, (Sent{0x305, 0x1004, 0x40C}));  // the entered decoder is stopped too
+}
+
+TEST_F(PlayMovieDscStart, AnExitRequestIsFollowedByANewEnterAndACancelWaitsForTheRunReady) {
+    cam.SetPbStartParamByPath("MP_ROOT/100ANV01/MAH00001.MP4", PlayMovieCam::FWD, 0);
+    Post(PlayMovieCam::CMD_PbStart);
+    Cb(1, 0x1001);
+    Cb(1, 0x1003);
+    Cb(3, 4);
+    Event(4, 19, {0, PlayMovieDsc::kNextExit});
+    EXPECT_EQ(sent.back(), 0x40Du);  // CMD_EXIT
+    Cb(4, 13);
+    EXPECT_EQ(sent.back(), 0x403u);  // and CMD_ENTER again
+    EXPECT_FALSE(cam.IsDecoderEntered());
+
+    // A cancel in WAIT_DEC_READY is answered at the next run-ready, without a decoder stop.
+    cam.SetCancelFlag(true);
+    Post(PlayMovieCam::CMD_CancelPbStart);
+    EXPECT_TRUE(delivered.empty());
+    sent.clear();
+    Event(4, 19, {0, PlayMovieDsc::kNextRun});
+    EXPECT_EQ(sent, (Sent{0x1004, 0x305}));
+    Cb(1, 0x1004);
+    Cb(3, 5);
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].id, 2u);
+    EXPECT_EQ(delivered[0].result, 0x1C000004u);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+}
+
+TEST_F(PlayMovieDscStart, ThePlaybackObjectFollowsTheApplicationType) {
+    const struct {
+        UInt32 type;
+        bool made, still;
+    } rows[] = {{0, true, false}, {3, true, true}, {4, true, true}, {1, false, false}, {7, false, false}};
+    for (const auto& row : rows) {
+        PlayMovieCam* made = PlayMovieDsc::Create(row.type, nullptr, nullptr, PlayMovieCam::kPal);
+        EXPECT_EQ(made != nullptr, row.made) << row.type;
+        if (made != nullptr) {
+            EXPECT_EQ(dynamic_cast<PlayMovieDsc*>(made) != nullptr, row.still) << row.type;
+            EXPECT_EQ(made->GetTvSystem(), static_cast<UInt32>(PlayMovieCam::kPal));
+        }
+        PlayMovieDsc::Delete(made);
+    }
 }
