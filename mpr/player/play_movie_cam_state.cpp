@@ -652,8 +652,21 @@ UInt32 PlayMovieCam::ProcInIdleCmdResumePbStart() {
         m_cmdId = kCmdNone;
         return result;
     }
-    // The resume reads the current entry of the play-etc manager, which no graph has yet.
-    ReserveSendErrCallback(kCmdResumePbStart, PlayErr::kIllegalState);
-    m_cmdId = kCmdNone;
-    return PlayErr::kIllegalState;
+    m_ftCtrl.setResumeInfo(m_resumeInfo);
+    EntryId current{};
+    UInt32 step = m_ftCtrl.GetCurrentEntryId(&current);
+    if (step == 0) {
+        m_lastFullFrameFlag = m_pbSpeed != ISTEP_FWD && m_pbSpeed != ISTEP_RVS;
+        const PlaySpeed& row = m_playSpeedTbl[m_pbSpeed < kSpeedTblNum ? m_pbSpeed : 0];
+        step = m_ftCtrl.Ready(true, current, m_continuousFlag, row.SkipNum, row.codingType,
+                              RequestAddOffsetFlag ? 1 : 0, true);
+    }
+    if (step != 0) {
+        ReserveSendErrCallback(kCmdResumePbStart, step);
+        m_cmdId = kCmdNone;
+        return step;
+    }
+    m_startedEntry = current;
+    changeState(STATE_START, STATE_SUB_WAIT_READY);
+    return 0;
 }

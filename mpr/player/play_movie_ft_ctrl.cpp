@@ -507,3 +507,15 @@ UInt32 PlayMovieFtCtrl::GetCurrentEntryId(PlayMovieFtCtrlMedia::EntryId* entry) 
 UInt32 PlayMovieFtCtrl::ClearInfoTable() {
     return mp_ftCtrlMedia == nullptr ? PlayErr::kIllegalState : mp_ftCtrlMedia->ClearInfoTable();
 }
+
+void PlayMovieFtCtrl::setResumeInfo(const UInt32 resumeInfo[12]) {
+    if (mp_moviePlayEtc != nullptr && mp_playEtcOps != nullptr && mp_playEtcOps->setResumeInfo != nullptr) {
+        play_movie_ft_ctrl::Inf("Player >>> PlayEtc : SetResumeInfo\r\n");
+        mp_playEtcOps->setResumeInfo(mp_moviePlayEtc, resumeInfo);
+        return;
+    }
+    const bool on = PlayerMcmd::m_errMsg;
+    MonLib::PutStr("*****************************************************\r\n", on);
+    MonLib::PutStr("setResumeInfo is called. But PlayEtc doesn't exist!!\r\n", on);
+    MonLib::PutStr("*****************************************************\r\n", on);
+}

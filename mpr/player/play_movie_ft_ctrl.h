@@ -134,12 +134,15 @@ public:
         void (*postEvent)(void* etc, UInt32 event);
         void (*initVpiSyncInfoTable)(void* etc, bool lastFullFrame);
         void (*setPlayFormat)(void* etc, UInt32 format);
+        void (*setResumeInfo)(void* etc, const UInt32 resumeInfo[12]);  // may be null
     };
     void SetMoviePlayEtc(void* etc, const PlayEtcOps* ops);
     void* GetMoviePlayEtc() const { return mp_moviePlayEtc; }
     // EVENT_FACTOR_FLUSH to the manager: 0, or 0x1C000010 without one.
     UInt32 FlushMoviePlayEtc();
     void InitVpiSyncInfoTable(bool lastFullFrame);
+    // The resume point to the manager; said on the error channel without one.
+    void setResumeInfo(const UInt32 resumeInfo[12]);
     // 1 to the manager for AVCHD, 0 for the others; 0x1C000003 outside the media types.
     UInt32 SetPlayFormatType();
 

@@ -72,7 +72,11 @@ void PostEtc(void*, UInt32 event) {
 }
 void InitVpi(void*, bool) {}
 void SetFormat(void*, UInt32) {}
-const PlayMovieFtCtrl::PlayEtcOps kEtcOps = {&PostEtc, &InitVpi, &SetFormat};
+std::vector<UInt32>* s_resume = nullptr;
+void SetResume(void*, const UInt32 info[12]) {
+    if (s_resume != nullptr) s_resume->assign(info, info + 12);
+}
+const PlayMovieFtCtrl::PlayEtcOps kEtcOps = {&PostEtc, &InitVpi, &SetFormat, &SetResume};
 
 struct Delivered {
     UInt32 id, result;
@@ -778,4 +782,27 @@ TEST_F(PlayMovieDscStart, ThePlaybackObjectFollowsTheApplicationType) {
         }
         PlayMovieDsc::Delete(made);
     }
+}
+
+TEST_F(PlayMovieStart, AResumeReadsTheCurrentEntryWithTheResumePointAndAnswersAtThePicture) {
+    std::vector<UInt32> resume;
+    s_resume = &resume;
+    UInt32 info[12];
+    for (UInt32 i = 0; i < 12; ++i) info[i] = 100 + i;
+    cam.SetResumePbStartParam(info, PlayMovieCam::FWD, -1, false, true, false);
+    Post(PlayMovieCam::CMD_ResumePbStart);
+    s_resume = nullptr;
+    EXPECT_EQ(resume.size(), 12u);
+    EXPECT_EQ(resume[11], 111u);
+    EXPECT_EQ(media->reads, std::vector<UInt32>{1});  // the current entry
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_READY);
+    ToDecoderReady();
+    Cb(4, 19);
+    Cb(4, 4);
+    Cb(4, 14);
+    Cb(8, 6);
+    ASSERT_EQ(delivered.size(), 2u);
+    EXPECT_EQ(delivered[0].id, 3u);
+    EXPECT_EQ(delivered[0].result, 0u);
+    EXPECT_EQ(delivered[1].id, 8u);
 }
