@@ -197,7 +197,7 @@ void PlayMedia::SendMessage(UInt32 id, const void* data, UInt32 size, UInt32 res
         return;
     }
     PlayMediaCallbackEntry* entry = nullptr;
-    if (GetFreeCallbackEntry(&entry) == 0) {
+    if (sendCallbackQue.GetCount() >= m_callbackEntryLimit || GetFreeCallbackEntry(&entry) == 0) {
         Err("SendMessage() : no free callback entry, the callback is dropped.\r\n");
         return;
     }

@@ -88,7 +88,10 @@ public:
     // ProcessEvent.
     void DeliverCallbacks();
     bool IsCallbackPending() const { return m_callbackPendingFlag; }
+    void ClearCallbackPending() { m_callbackPendingFlag = false; }
     UInt32 GetFreeCallbackCount() const { return freeCallbackQue.GetCount(); }
+    // How many callbacks one event may queue (at most kCallbackEntryNum).
+    void SetCallbackEntryLimit(UInt32 limit) { m_callbackEntryLimit = limit < kCallbackEntryNum ? limit : kCallbackEntryNum; }
 
     // ---- traces and utilities -------------------------------------------------------------
     static void PrintEntryId(UInt32 category, UInt32 groupId, UInt32 contentId);
@@ -178,4 +181,5 @@ private:
     LinkList sendCallbackQue;
     PlayMediaCallbackEntry m_callbackEntry[kCallbackEntryNum];
     bool m_callbackPendingFlag = false;
+    UInt32 m_callbackEntryLimit = kCallbackEntryNum;
 };

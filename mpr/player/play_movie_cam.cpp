@@ -24,7 +24,11 @@ const PlayMovieCam::PlaySpeed PlayMovieCam::PlaySpeedDefaultTbl[kSpeedEnd + 1] =
 PlayMovieCam::PlayMovieCam(void* owner, PlayFilterCallback filterCallback)
     : PlayMedia(owner, filterCallback), m_ftCtrl(this) {
     for (UInt32 i = 0; i <= kSpeedEnd; ++i) m_playSpeedTbl[i] = PlaySpeedDefaultTbl[i];
+    SetCallbackEntryLimit(kCallbackQueueNum);
+    changeState(STATE_INIT, STATE_SUB_INIT);
 }
+
+PlayMovieCam::~PlayMovieCam() { play_movie_cam::Trace("~PlayMovieCam()"); }
 
 void PlayMovieCam::InitErrInfo() {
     play_movie_cam::Trace("InitErrInfo()");
@@ -44,7 +48,17 @@ void PlayMovieCam::ResetErrInfo() {
 
 UInt32 PlayMovieCam::ConvertErrorCode(UInt32 code) { return m_ftCtrl.ConvertErrorCode(code); }
 
-UInt32 PlayMovieCam::CheckReadRetry(UInt32) { return 1; }
+UInt32 PlayMovieCam::CheckReadRetry(UInt32 code) {
+    if (code != PlayErr::kEntryNotFound) {
+        ++m_readRetryCount;
+        MonLib::PutStr("m_readRetryCount[", PlayerMcmd::m_dbgMsg);
+        MonLib::PutDec(m_readRetryCount, PlayerMcmd::m_dbgMsg);
+        MonLib::PutStr("]\r\n", PlayerMcmd::m_dbgMsg);
+        if (m_readRetryCount > 18) return 3;
+        if (m_readRetryCount % 6 != 0) return 1;
+    }
+    return m_continuousFlag ? 2 : 3;
+}
 
 void PlayMovieCam::SetErrInfo(UInt32 errInformant, UInt32 code, bool immediate) {
     play_movie_cam::Trace("SetErrInfo()");

@@ -1,6 +1,8 @@
 #include "mpr/player/play_movie_ft_ctrl.h"
 
 #include "flashbackup/backuplib/backup_lib.h"
+#include "mpr/codec/movie_decoder_if.h"
+#include "mpr/filter/base_filter.h"
 #include "mpr/player/play_movie_cam.h"
 #include "mpr/player/player.h"
 #include "mpr/utils/mon_lib.h"
@@ -19,12 +21,50 @@ void MediaInf(const char* text) {
     MonLib::PutStr(kMediaHead, PlayerMcmd::m_infMsg);
     MonLib::PutStr(text, PlayerMcmd::m_infMsg);
 }
+
+void ErrHex(const char* text, UInt32 code) {
+    MonLib::PutStr(kHead, PlayerMcmd::m_errMsg);
+    MonLib::PutStr(text, PlayerMcmd::m_errMsg);
+    MonLib::PutHex(8, code, PlayerMcmd::m_errMsg);
+    MonLib::PutStr("\r\n", PlayerMcmd::m_errMsg);
+}
+
+void InfAddress(const char* text, const void* pointer) {
+    MonLib::PutStr(kHead, PlayerMcmd::m_infMsg);
+    MonLib::PutStr(text, PlayerMcmd::m_infMsg);
+    MonLib::PutHex(8, static_cast<UInt32>(reinterpret_cast<uintptr_t>(pointer)), PlayerMcmd::m_infMsg);
+    MonLib::PutStr("\r\n", PlayerMcmd::m_infMsg);
+}
+
+MovieDecoderIf* MakeMovieDecoder() { return new MovieDecoderIf(); }
+
+CodecAreaInfo AreaOf(const MemAreaInfo& area, UInt32 size) {
+    CodecAreaInfo info{};
+    info.topAddress = reinterpret_cast<uintptr_t>(area.logical);
+    info.size = size;
+    info.virtualPhysicalOffset = static_cast<Int64>(area.offset);
+    return info;
+}
 }  // namespace play_movie_ft_ctrl
+
+MovieDecoderIf* (*PlayMovieFtCtrl::mp_makeMovieDecoder)() = &play_movie_ft_ctrl::MakeMovieDecoder;
 
 void PlayMovieFtCtrlMedia::SetPlayOutEntryId(bool valid, const EntryId& entryId) {
     mb_isPlayOutValid = valid;
     m_playOutEntryId = entryId;
 }
+
+UInt32 PlayMovieFtCtrlMedia::Ready(bool, const EntryId&, bool, Int32, UInt32, Int64, bool) {
+    play_movie_ft_ctrl::MediaInf("Ready() : no movie reader\r\n");
+    return PlayErr::kIllegalState;
+}
+
+UInt32 PlayMovieFtCtrlMedia::GetNextEntryId(const EntryId&, bool, EntryId*) { return PlayErr::kIllegalState; }
+UInt32 PlayMovieFtCtrlMedia::SetReadAttribute(bool, const EntryId&, bool, Int32, UInt32, Int64, bool) {
+    return PlayErr::kIllegalState;
+}
+UInt32 PlayMovieFtCtrlMedia::ChgReadAttribute(Int32) { return PlayErr::kIllegalState; }
+UInt32 PlayMovieFtCtrlMedia::GetCurrentEntryId(EntryId*) { return PlayErr::kIllegalState; }
 
 UInt32 PlayMovieFtCtrlHdAvc::ConvertErrorCode(UInt32 code) {
     switch (code) {
@@ -55,6 +95,7 @@ UInt32 PlayMovieFtCtrlMp4Dsc::ConvertErrorCode(UInt32 code) {
 }
 
 PlayMovieFtCtrl::~PlayMovieFtCtrl() {
+    delete mp_movieDecoder;
     if (mp_ftCtrlMedia != nullptr) {
         play_movie_ft_ctrl::Inf("delete [MOVIE-PLAY-CONTROL-FILTER-MEDIA]\r\n");
         delete mp_ftCtrlMedia;
@@ -212,4 +253,269 @@ void PlayMovieFtCtrl::GetSpeedParamFromEeprom(UInt32 deviceType) {
         const bool review = i >= 4;
         table[skip[i]].SkipNum = review ? -static_cast<Int32>(value) : static_cast<Int32>(value);
     }
+}
+
+UInt32 PlayMovieFtCtrl::CreateMovieDecoder() {
+    if (mp_movieDecoder != nullptr) {
+        play_movie_ft_ctrl::InfAddress("MOVIE-DECODER has already existed   mp_movieDecoder : 0x", mp_movieDecoder);
+        return 0;
+    }
+    mp_movieDecoder = mp_makeMovieDecoder();
+    play_movie_ft_ctrl::InfAddress("create [MOVIE-DECODER] mp_movieDecoder: 0x", mp_movieDecoder);
+    if (mp_playMovie == nullptr) return 0;
+    using play_movie_ft_ctrl::AreaOf;
+    const PlayMovieCam& owner = *mp_playMovie;
+    MovieDecoderMemInfo memory{};
+    memory.videoPi = AreaOf(owner.GetArea(PlayMedia::kDecVideoPI), 128);
+    memory.videoInfo = AreaOf(owner.GetArea(PlayMedia::kDecVideoInfo), 300);
+    memory.videoEs = AreaOf(owner.GetArea(PlayMedia::kVideoES), owner.GetArea(PlayMedia::kVideoES).size);
+    memory.audioPi = AreaOf(owner.GetArea(PlayMedia::kDecAudioPI), 128);
+    memory.audioInfo = AreaOf(owner.GetArea(PlayMedia::kDecAudioInfo), 300);
+    memory.audioEs = AreaOf(owner.GetArea(PlayMedia::kAudioES), owner.GetArea(PlayMedia::kAudioES).size);
+    memory.hostStatus =
+        AreaOf(owner.GetArea(PlayMedia::kMdecHostStatusArea), owner.GetArea(PlayMedia::kMdecHostStatusArea).size);
+    memory.decStatus = AreaOf(owner.GetArea(PlayMedia::kMdecDecoderStatusArea),
+                              owner.GetArea(PlayMedia::kMdecDecoderStatusArea).size);
+    memory.videoCtrl = AreaOf(owner.GetArea(PlayMedia::kDecVideoCtrlInfo), 128);
+    play_movie_ft_ctrl::Inf("Player -> MovieDecoder : InitMemory\r\n");
+    mp_movieDecoder->InitMemory(memory);
+    return 0;
+}
+
+UInt32 PlayMovieFtCtrl::SetDecoderEnterParam() {
+    if (mp_movieDecoder == nullptr || mp_playMovie == nullptr) return PlayErr::kNotReady;
+    const UInt8* enter = mp_playMovie->m_enterParam;
+    return mp_movieDecoder->SetEnterParameters(enter[0], enter[1], enter[2]);
+}
+
+UInt32 PlayMovieFtCtrl::MovieDecoderControl(UInt32 command) {
+    if (mp_movieDecoder == nullptr) return PlayErr::kNotReady;
+    return mp_movieDecoder->Control(command);
+}
+
+UInt32 PlayMovieFtCtrl::MovieDecoderRun() {
+    play_movie_ft_ctrl::Inf("Player >>> MovieDecoder : CMD_RUN\r\n");
+    if (mp_movieDecoder == nullptr) return PlayErr::kNotReady;
+    mp_movieDecoder->Control(MovieDecoderIf::CMD_RUN);
+    return 0;
+}
+
+UInt32 PlayMovieFtCtrl::MovieDecoderNextFrame() {
+    play_movie_ft_ctrl::Inf("Player >>> MovieDecoder : CMD_NEXT_FRAME\r\n");
+    if (mp_movieDecoder == nullptr) return PlayErr::kNotReady;
+    mp_movieDecoder->Control(MovieDecoderIf::CMD_NEXT_FRAME);
+    return 0;
+}
+
+UInt32 PlayMovieFtCtrl::MovieDecoderStop() {
+    play_movie_ft_ctrl::Inf("Player >>> MovieDecoder : CMD_STOP\r\n");
+    if (mp_movieDecoder == nullptr) return PlayErr::kNotReady;
+    mp_movieDecoder->Control(MovieDecoderIf::CMD_STOP);
+    return 0;
+}
+
+UInt32 PlayMovieFtCtrl::EffectCommand(UInt32 command, const char* text, const char* failText) {
+    play_movie_ft_ctrl::Inf(text);
+    if (mp_movieDecoder == nullptr) return PlayErr::kNotReady;
+    const UInt32 result = mp_movieDecoder->Control(command);
+    if (result == 0) return 0;
+    play_movie_ft_ctrl::ErrHex(failText, result);
+    return ConvertErrorCode(result);
+}
+
+UInt32 PlayMovieFtCtrl::EffectClose() {
+    return EffectCommand(MovieDecoderIf::CMD_EFFECT_CLOSE, "Player >>> MovieDecoder : CMD_EFFECT_CLOSE\r\n",
+                         "MovieDecoder::Control(CMD_EFFECT_CLOSE) 0x");
+}
+
+UInt32 PlayMovieFtCtrl::EffectBreak() {
+    return EffectCommand(MovieDecoderIf::CMD_EFFECT_BREAK, "Player >>> MovieDecoder : CMD_EFFECT_BREAK\r\n",
+                         "MovieDecoder::Control(CMD_EFFECT_BREAK) 0x");
+}
+
+UInt32 PlayMovieFtCtrl::EffectRestart() {
+    return EffectCommand(MovieDecoderIf::CMD_EFFECT_RESTART, "Player >>> MovieDecoder : CMD_EFFECT_RESTART\r\n",
+                         "MovieDecoder::Control(CMD_EFFECT_RESTART) 0x");
+}
+
+UInt32 PlayMovieFtCtrl::SetEffectParam() {
+    if (mp_movieDecoder == nullptr || mp_playMovie == nullptr) return PlayErr::kNotReady;
+    MovieDecoderEffectInfo info{};
+    const MemAreaInfo& pi = mp_playMovie->GetArea(PlayMedia::kEffectPi);
+    const MemAreaInfo& host = mp_playMovie->GetArea(PlayMedia::kEffectHost2mdec);
+    const MemAreaInfo& decoder = mp_playMovie->GetArea(PlayMedia::kEffectMdec2host);
+    info.piTable = play_movie_ft_ctrl::AreaOf(pi, 256);
+    info.hostStatus = play_movie_ft_ctrl::AreaOf(host, host.size);
+    info.decoderStatus = play_movie_ft_ctrl::AreaOf(decoder, decoder.size);
+    play_movie_ft_ctrl::Inf("Player -> MovieDecoder : SetEffectParam\r\n");
+    UInt32 result = mp_movieDecoder->SetEffectParam(info);
+    if (result != 0) {
+        play_movie_ft_ctrl::ErrHex("MovieDecoder::SetEffectParam() 0x", result);
+        return ConvertErrorCode(result);
+    }
+    play_movie_ft_ctrl::Inf("Player >>> MovieDecoder : CMD_EFFECT_OPEN\r\n");
+    result = mp_movieDecoder->Control(MovieDecoderIf::CMD_EFFECT_OPEN);
+    if (result != 0) {
+        play_movie_ft_ctrl::ErrHex("MovieDecoder::Control(CMD_EFFECT_OPEN) 0x", result);
+        return ConvertErrorCode(result);
+    }
+    return 0;
+}
+
+UInt32 PlayMovieFtCtrl::Ready(bool useGivenStart, const PlayMovieFtCtrlMedia::EntryId& entryId, bool continuous,
+                              Int32 skipNum, UInt32 codingType, Int64 start, bool updateResume) {
+    if (mp_ftCtrlMedia == nullptr) return PlayErr::kIllegalState;
+    return mp_ftCtrlMedia->Ready(useGivenStart, entryId, continuous, skipNum, codingType, start, updateResume);
+}
+
+void PlayMovieFtCtrl::SetPlayOutEntryId(bool valid, const PlayMovieFtCtrlMedia::EntryId& entryId) {
+    if (mp_ftCtrlMedia != nullptr) mp_ftCtrlMedia->SetPlayOutEntryId(valid, entryId);
+}
+
+UInt32 PlayMovieFtCtrl::GetNextEntryId(const PlayMovieFtCtrlMedia::EntryId& entryId, bool forward,
+                                       PlayMovieFtCtrlMedia::EntryId* next) {
+    if (mp_ftCtrlMedia == nullptr) return PlayErr::kIllegalState;
+    return mp_ftCtrlMedia->GetNextEntryId(entryId, forward, next);
+}
+
+UInt32 PlayMovieFtCtrl::IsReverseStartFromEnd() {
+    return mp_ftCtrlMedia == nullptr ? 0 : mp_ftCtrlMedia->IsReverseStartFromEnd();
+}
+
+void PlayMovieFtCtrl::SetReadFilters(BaseFilter* reader, BaseFilter* demux) {
+    mp_movieReader = reader;
+    mp_demux = demux;
+}
+
+UInt32 PlayMovieFtCtrl::ReaderCommand(UInt32 command, const char* text, bool answerResult) {
+    play_movie_ft_ctrl::Inf(text);
+    if (mp_movieReader == nullptr) return PlayErr::kNotReady;
+    const UInt32 result = mp_movieReader->Control(command);
+    return answerResult ? result : 0;
+}
+
+UInt32 PlayMovieFtCtrl::MovieReaderCancel() { return ReaderCommand(0x1002, "Player >>> MovieReader : CMD_CANCEL\r\n", true); }
+UInt32 PlayMovieFtCtrl::MovieReaderRun() { return ReaderCommand(0x1003, "Player >>> MovieReader : CMD_RUN\r\n", false); }
+UInt32 PlayMovieFtCtrl::MovieReaderStop() { return ReaderCommand(0x1004, "Player >>> MovieReader : CMD_STOP\r\n", false); }
+UInt32 PlayMovieFtCtrl::MovieReaderPause() { return ReaderCommand(0x1005, "Player >>> MovieReader : CMD_PAUSE\r\n", false); }
+UInt32 PlayMovieFtCtrl::MovieReaderPauseRelease() {
+    return ReaderCommand(0x1006, "Player >>> MovieReader : CMD_PAUSE_RELEASE\r\n", false);
+}
+UInt32 PlayMovieFtCtrl::MovieReaderClear() { return ReaderCommand(0x1007, "Player >>> MovieReader : CMD_CLEAR\r\n", true); }
+
+UInt32 PlayMovieFtCtrl::DemuxRun() {
+    play_movie_ft_ctrl::Inf("Player >>> Demux : CMD_DMX_RUN\r\n");
+    if (mp_demux == nullptr) return PlayErr::kNotReady;
+    mp_demux->Control(4);
+    return 0;
+}
+
+UInt32 PlayMovieFtCtrl::DemuxStop() {
+    play_movie_ft_ctrl::Inf("Player >>> Demux : CMD_DMX_STOP\r\n");
+    if (mp_demux == nullptr) return PlayErr::kNotReady;
+    mp_demux->Control(5);
+    return 0;
+}
+
+UInt32 PlayMovieFtCtrl::StopAllFilters() {
+    MovieDecoderStop();
+    DemuxStop();
+    return ReaderCommand(0x1004, "Player >>> MovieReader : CMD_STOP\r\n", true);
+}
+
+void PlayMovieFtCtrl::SetMoviePlayEtc(void* etc, const PlayEtcOps* ops) {
+    mp_moviePlayEtc = etc;
+    mp_playEtcOps = ops;
+}
+
+UInt32 PlayMovieFtCtrl::FlushMoviePlayEtc() {
+    play_movie_ft_ctrl::Inf("Player >>> MoviePlayEtc : EVENT_FACTOR_FLUSH\r\n");
+    if (mp_moviePlayEtc == nullptr || mp_playEtcOps == nullptr) return PlayErr::kNotReady;
+    mp_playEtcOps->postEvent(mp_moviePlayEtc, 11);
+    return 0;
+}
+
+void PlayMovieFtCtrl::InitVpiSyncInfoTable(bool lastFullFrame) {
+    if (mp_moviePlayEtc != nullptr && mp_playEtcOps != nullptr)
+        mp_playEtcOps->initVpiSyncInfoTable(mp_moviePlayEtc, lastFullFrame);
+}
+
+UInt32 PlayMovieFtCtrl::SetPlayFormatType() {
+    if (m_mediaType < kMediaType1 || m_mediaType > kMediaMp4) return PlayErr::kIllegalState;
+    if (mp_moviePlayEtc != nullptr && mp_playEtcOps != nullptr)
+        mp_playEtcOps->setPlayFormat(mp_moviePlayEtc, m_mediaType == kMediaAvcHd ? 1 : 0);
+    return 0;
+}
+
+UInt32 PlayMovieFtCtrl::InitDecoderTable() {
+    if (mp_movieDecoder == nullptr || mp_playMovie == nullptr) return PlayErr::kNotReady;
+    // The tables live in the decoder's status areas: a memory table without them is refused
+    // rather than written through.
+    if (mp_playMovie->GetArea(PlayMedia::kMdecHostStatusArea).logical == nullptr ||
+        mp_playMovie->GetArea(PlayMedia::kMdecDecoderStatusArea).logical == nullptr) {
+        MonLib::PutStr(play_movie_ft_ctrl::kHead, PlayerMcmd::m_errMsg);
+        MonLib::PutStr("InitDecoderTable() : no decoder status areas\r\n", PlayerMcmd::m_errMsg);
+        return PlayErr::kNotReady;
+    }
+    return mp_movieDecoder->InitTable();
+}
+
+UInt32 PlayMovieFtCtrl::SetDecoderRunParam() {
+    if (mp_movieDecoder == nullptr || mp_playMovie == nullptr) return PlayErr::kNotReady;
+    const UInt32 speed = mp_playMovie->m_pbSpeed;
+    const PlayMovieCam::PlaySpeed& row = mp_playMovie->m_playSpeedTbl[speed < PlayMovieCam::kSpeedTblNum ? speed : 0];
+    MovieDecoderRunParam param{};
+    param.videoDecodeType = row.codingType == 1 ? 1 : 0;
+    play_movie_ft_ctrl::Inf(param.videoDecodeType == 1 ? "  RunParam : [ONLY_I]\r\n" : "  RunParam : [Full_Frame]\r\n");
+    param.playDirection = IsBackwardSpeed(speed) ? 1 : 0;
+    play_movie_ft_ctrl::Inf(param.playDirection == 1 ? "Direction[BACKWARD]\r\n" : "Direction[FORWARD]\r\n");
+    param.playSpeedM = row.M;
+    param.playSpeedN = row.N;
+    param.startThreshold = 24;
+    param.needErrorStop = 0;
+    return mp_movieDecoder->SetRunParam(param, 0);
+}
+
+void PlayMovieFtCtrl::AdoptFtCtrlMedia(PlayMovieFtCtrlMedia* media, int mediaType) {
+    if (mp_ftCtrlMedia != media) delete mp_ftCtrlMedia;
+    mp_ftCtrlMedia = media;
+    m_mediaType = mediaType;
+    m_prevMediaType = mediaType;
+}
+
+UInt32 PlayMovieFtCtrl::SetDecoderChangeSpeedParam(UInt32 m, UInt32 n) {
+    if (mp_movieDecoder == nullptr) return PlayErr::kNotReady;
+    return mp_movieDecoder->SetChangeSpeedParam(m, n);
+}
+
+UInt32 PlayMovieFtCtrl::SetReadAttribute(bool useGivenStart, const PlayMovieFtCtrlMedia::EntryId& entryId,
+                                         bool continuous, Int32 skipNum, UInt32 codingType, Int64 start,
+                                         bool updateResume) {
+    if (mp_ftCtrlMedia == nullptr) return PlayErr::kIllegalState;
+    return mp_ftCtrlMedia->SetReadAttribute(useGivenStart, entryId, continuous, skipNum, codingType, start,
+                                            updateResume);
+}
+
+UInt32 PlayMovieFtCtrl::ChgReadAttribute(Int32 offset) {
+    return mp_ftCtrlMedia == nullptr ? PlayErr::kIllegalState : mp_ftCtrlMedia->ChgReadAttribute(offset);
+}
+
+UInt32 PlayMovieFtCtrl::GetCurrentEntryId(PlayMovieFtCtrlMedia::EntryId* entry) {
+    return mp_ftCtrlMedia == nullptr ? PlayErr::kIllegalState : mp_ftCtrlMedia->GetCurrentEntryId(entry);
+}
+
+UInt32 PlayMovieFtCtrl::ClearInfoTable() {
+    return mp_ftCtrlMedia == nullptr ? PlayErr::kIllegalState : mp_ftCtrlMedia->ClearInfoTable();
+}
+
+void PlayMovieFtCtrl::setResumeInfo(const UInt32 resumeInfo[12]) {
+    if (mp_moviePlayEtc != nullptr && mp_playEtcOps != nullptr && mp_playEtcOps->setResumeInfo != nullptr) {
+        play_movie_ft_ctrl::Inf("Player >>> PlayEtc : SetResumeInfo\r\n");
+        mp_playEtcOps->setResumeInfo(mp_moviePlayEtc, resumeInfo);
+        return;
+    }
+    const bool on = PlayerMcmd::m_errMsg;
+    MonLib::PutStr("*****************************************************\r\n", on);
+    MonLib::PutStr("setResumeInfo is called. But PlayEtc doesn't exist!!\r\n", on);
+    MonLib::PutStr("*****************************************************\r\n", on);
 }

@@ -6,6 +6,8 @@
 
 #include "mpr/utils/mpr_types.h"
 
+class BaseFilter;
+class MovieDecoderIf;
 class PlayMovieCam;
 class PlayMovieFtCtrl;
 
@@ -26,6 +28,20 @@ public:
     virtual UInt32 SetRegionId(UInt32) { return 0; }
     virtual UInt32 IsReverseStartFromEnd() { return 0; }
     virtual UInt32 ClearInfoTable() { return 0; }
+    // Opens the read of an entry (use the given start EP, entry, continuous play, skip count,
+    // coding type, start EP, update the resume): 0 once the reader was asked; a control
+    // without a reader answers 0x1C000003.
+    virtual UInt32 Ready(bool useGivenStart, const EntryId& entryId, bool continuous, Int32 skipNum,
+                         UInt32 codingType, Int64 start, bool updateResume);
+    // The read of an entry set again without a READY (a restart); 0x1C000003 without a reader.
+    virtual UInt32 SetReadAttribute(bool useGivenStart, const EntryId& entryId, bool continuous, Int32 skipNum,
+                                    UInt32 codingType, Int64 start, bool updateResume);
+    // The read moved on by an offset within the entry; 0x1C000003 without a reader.
+    virtual UInt32 ChgReadAttribute(Int32 offset);
+    // The entry being read; 0x1C000003 when none is.
+    virtual UInt32 GetCurrentEntryId(EntryId* entry);
+    // The entry after (forward) or before an entry; 0x1C000003 when there is none.
+    virtual UInt32 GetNextEntryId(const EntryId& entryId, bool forward, EntryId* next);
     // The player code of a reader code the filter control's own table leaves open.
     virtual UInt32 ConvertErrorCode(UInt32 code) = 0;
 
@@ -77,9 +93,59 @@ public:
     // same, else a new one); 0x1C000003 when the type has none.
     UInt32 SelectFtCtrlMedia(int mediaType);
     PlayMovieFtCtrlMedia* GetFtCtrlMedia() const { return mp_ftCtrlMedia; }
+    // Takes a media control made elsewhere (owned from then on) for the media type.
+    void AdoptFtCtrlMedia(PlayMovieFtCtrlMedia* media, int mediaType);
 
     // The player result code of a filter result code.
     UInt32 ConvertErrorCode(UInt32 code);
+    // Forwarded to the media control; 0x1C000003 without one.
+    UInt32 Ready(bool useGivenStart, const PlayMovieFtCtrlMedia::EntryId& entryId, bool continuous, Int32 skipNum,
+                 UInt32 codingType, Int64 start, bool updateResume);
+    void SetPlayOutEntryId(bool valid, const PlayMovieFtCtrlMedia::EntryId& entryId);
+    UInt32 GetNextEntryId(const PlayMovieFtCtrlMedia::EntryId& entryId, bool forward,
+                          PlayMovieFtCtrlMedia::EntryId* next);
+    UInt32 IsReverseStartFromEnd();
+    UInt32 SetReadAttribute(bool useGivenStart, const PlayMovieFtCtrlMedia::EntryId& entryId, bool continuous,
+                            Int32 skipNum, UInt32 codingType, Int64 start, bool updateResume);
+    UInt32 ChgReadAttribute(Int32 offset);
+    UInt32 GetCurrentEntryId(PlayMovieFtCtrlMedia::EntryId* entry);
+    UInt32 ClearInfoTable();
+
+    // ---- the reader and demultiplexer of the media control --------------------------------
+    void SetReadFilters(BaseFilter* reader, BaseFilter* demux);
+    BaseFilter* GetMovieReader() const { return mp_movieReader; }
+    BaseFilter* GetDemux() const { return mp_demux; }
+    // Cancel and clear answer the reader's result; the others 0 (0x1C000010 without the filter).
+    UInt32 MovieReaderCancel();
+    UInt32 MovieReaderRun();
+    UInt32 MovieReaderStop();
+    UInt32 MovieReaderPause();
+    UInt32 MovieReaderPauseRelease();
+    UInt32 MovieReaderClear();
+    UInt32 DemuxRun();
+    UInt32 DemuxStop();
+    // Decoder, demultiplexer, then reader stop; the reader's result.
+    UInt32 StopAllFilters();
+
+    // ---- the play-etc manager -------------------------------------------------------------
+    // The manager lives above this library: its maker hands in the manager with the
+    // operations the playback uses on it.
+    struct PlayEtcOps {
+        void (*postEvent)(void* etc, UInt32 event);
+        void (*initVpiSyncInfoTable)(void* etc, bool lastFullFrame);
+        void (*setPlayFormat)(void* etc, UInt32 format);
+        void (*setResumeInfo)(void* etc, const UInt32 resumeInfo[12]);  // may be null
+    };
+    void SetMoviePlayEtc(void* etc, const PlayEtcOps* ops);
+    void* GetMoviePlayEtc() const { return mp_moviePlayEtc; }
+    // EVENT_FACTOR_FLUSH to the manager: 0, or 0x1C000010 without one.
+    UInt32 FlushMoviePlayEtc();
+    void InitVpiSyncInfoTable(bool lastFullFrame);
+    // The resume point to the manager; said on the error channel without one.
+    void setResumeInfo(const UInt32 resumeInfo[12]);
+    // 1 to the manager for AVCHD, 0 for the others; 0x1C000003 outside the media types.
+    UInt32 SetPlayFormatType();
+
 
     // Overrides M, N and SkipNum of the owner's slow, cue and review speeds with the
     // nonzero one-byte EEPROM settings of the device and media type (a REVIEW SkipNum
@@ -88,7 +154,42 @@ public:
     // Backward for the review, reverse-slow, reverse-step and reverse speeds.
     static bool IsBackwardSpeed(UInt32 speed);
 
+    // ---- the movie decoder, owned here ---------------------------------------------------
+    // Creates the decoder once and hands it to the owner; always 0.
+    UInt32 CreateMovieDecoder();
+    MovieDecoderIf* GetMovieDecoder() const { return mp_movieDecoder; }
+    // The owner's three enter bytes to the decoder; 0x1C000010 without a decoder.
+    UInt32 SetDecoderEnterParam();
+    // One decoder command as it is (the machine logs ENTER and EXIT itself); 0x1C000010
+    // without a decoder.
+    UInt32 MovieDecoderControl(UInt32 command);
+    UInt32 MovieDecoderRun();
+    UInt32 SetDecoderChangeSpeedParam(UInt32 m, UInt32 n);
+    // The decoder's tables cleared before a read starts.
+    UInt32 InitDecoderTable();
+    // The run block of the owner's current speed row (coding type, direction, M, N, start
+    // threshold 24), run mode 0.
+    UInt32 SetDecoderRunParam();
+    UInt32 MovieDecoderNextFrame();
+    UInt32 MovieDecoderStop();
+    // The effect commands: 0 or the converted decoder result.
+    UInt32 EffectClose();
+    UInt32 EffectBreak();
+    UInt32 EffectRestart();
+    // The owner's effect areas to the decoder, then CMD_EFFECT_OPEN; 0 or the converted result.
+    UInt32 SetEffectParam();
+    // Where the decoder comes from (tests put a scripted one in).
+    static MovieDecoderIf* (*mp_makeMovieDecoder)();
+
 private:
+    UInt32 EffectCommand(UInt32 command, const char* text, const char* failText);
+
+    MovieDecoderIf* mp_movieDecoder = nullptr;
+    BaseFilter* mp_movieReader = nullptr;
+    BaseFilter* mp_demux = nullptr;
+    void* mp_moviePlayEtc = nullptr;
+    const PlayEtcOps* mp_playEtcOps = nullptr;
+    UInt32 ReaderCommand(UInt32 command, const char* text, bool answerResult);
     PlayMovieCam* mp_playMovie;
     PlayMovieFtCtrlMedia* mp_ftCtrlMedia = nullptr;
     int m_mediaType = kMediaNone;

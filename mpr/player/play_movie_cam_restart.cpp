@@ -1,0 +1,786 @@
+// The movie playback's RESTART state: the reader paused, demultiplexer and decoder stopped,
+// the play-etc manager flushed, the reader cleared and the stream read again, the same
+// entry further on (retry), another entry (skip) or the entry a position change names;
+// the commands that arrive meanwhile are held or act at once.
+#include <cstring>
+
+#include "mpr/player/play_movie_cam.h"
+#include "mpr/player/player.h"
+#include "mpr/utils/mon_lib.h"
+
+namespace play_movie_cam_restart {
+
+constexpr const char* kRestartHead = "[PlayMovieCam] : ";
+constexpr Int64 kTwoSeconds = 180000;
+
+void RestartDbg(const char* text) {
+    MonLib::PutStr(kRestartHead, PlayerMcmd::m_dbgMsg);
+    MonLib::PutStr(text, PlayerMcmd::m_dbgMsg);
+}
+
+void RestartErr(const char* text) {
+    MonLib::PutStr(kRestartHead, PlayerMcmd::m_errMsg);
+    MonLib::PutStr(text, PlayerMcmd::m_errMsg);
+}
+
+void RestartErrHex(const char* text, UInt32 code) {
+    RestartErr(text);
+    MonLib::PutHex(8, code, PlayerMcmd::m_errMsg);
+    MonLib::PutStr("]\r\n", PlayerMcmd::m_errMsg);
+}
+
+void RestartCheck(const char* what, UInt32 eventId, UInt32 errCode) {
+    const bool ok = errCode == 0;
+    const bool on = ok ? PlayerMcmd::m_dbgMsg : PlayerMcmd::m_errMsg;
+    MonLib::PutStr(kRestartHead, on);
+    MonLib::PutStr(ok ? "check OK ( " : "check NG ( ", on);
+    MonLib::PutStr(what, on);
+    if (ok) {
+        MonLib::PutStr(" )\r\n", on);
+        return;
+    }
+    MonLib::PutStr(" ) : m_eventId[0x", on);
+    MonLib::PutHex(8, eventId, on);
+    MonLib::PutStr("] : m_errCode[0x", on);
+    MonLib::PutHex(8, errCode, on);
+    MonLib::PutStr("]\r\n", on);
+}
+
+}  // namespace play_movie_cam_restart
+
+namespace pmre = play_movie_cam_restart;
+
+void PlayMovieCam::InitRestart(UInt32 type, bool heldPbStop, bool heldChangePbSpeed, const EntryId* entry) {
+    pmre::RestartDbg("InitRestart()\r\n");
+    restartType = type;
+    mb_heldPbStop = heldPbStop;
+    mb_heldChangePbSpeed = heldChangePbSpeed;
+    mb_heldChangePbPosition = false;
+    m_restartOffset = 0;
+    if (entry != nullptr) m_specifiedEntry = *entry;
+}
+
+UInt32 PlayMovieCam::ProcInPlayRunningCmdChangePbPosition() {
+    pmre::RestartDbg("ProcInPlayRunningCmdChangePbPosition()\r\n");
+    m_cmdId = kCmdChangePbPosition;
+    m_nowPbSpeed = m_requestPbSpeed;
+    m_pbSpeed = m_requestPbSpeed;
+    m_lastFullFrameFlag = m_pbSpeed != ISTEP_FWD && m_pbSpeed != ISTEP_RVS;
+    std::memcpy(m_accessPath, m_requestAccessPath, sizeof(m_accessPath));
+    m_startTime90k = m_requestStartTime90k;
+    pmre::RestartDbg("Restart : Specified EntryID(or AccessPath)\r\n");
+    SetStopFlags(false, false, false);
+    m_ftCtrl.MovieReaderPause();
+    m_ftCtrl.DemuxStop();
+    m_ftCtrl.MovieDecoderStop();
+    InitRestart(8, false, false, &m_requestEntryId);
+    m_indicateErrorCode = 0;
+    changeState(STATE_RESTART, STATE_SUB_WAIT_STOP);
+    return 0;
+}
+
+void PlayMovieCam::CancelInRestart() {
+    SetStopFlags(false, false, false);
+    m_ftCtrl.MovieReaderStop();
+    m_ftCtrl.DemuxStop();
+    m_ftCtrl.MovieDecoderStop();
+    mb_reportAfterStop = true;
+    afterStopOperation = PlayErr::kCancelled;
+    changeState(STATE_START, STATE_SUB_WAIT_STOP);
+}
+
+void PlayMovieCam::StopInRestart() {
+    SetStopFlags(false, false, false);
+    m_ftCtrl.MovieReaderStop();
+    m_ftCtrl.DemuxStop();
+    m_ftCtrl.MovieDecoderStop();
+    m_cmdId = kCmdPbStop;
+    changeState(STATE_STOP, STATE_SUB_WAIT_STOP);
+}
+
+// The commands of every sub-state; false when the event is not one of them.
+bool PlayMovieCam::ProcInRestartCommand(UInt32* result) {
+    const bool acting = m_stateSub == STATE_SUB_RUNNING || m_stateSub == STATE_SUB_WAIT_FLUSH_AFT_DISP ||
+                        m_stateSub == STATE_SUB_WAIT_EV_ERROR || m_stateSub == STATE_SUB_WAIT_DEC_READY;
+    *result = 0;
+    switch (m_eventId) {
+    case CMD_PbStop:
+        if (acting) {
+            pmre::RestartDbg("PbStop Cmd Received & Process Start!!\r\n");
+            StopInRestart();
+        } else {
+            pmre::RestartDbg("PbStop Cmd Received!!\r\n");
+            mb_heldPbStop = true;
+        }
+        return true;
+    case CMD_ChangePbSpeed:
+        pmre::RestartDbg("ChangePbSpeed Cmd Received!!\r\n");
+        mb_heldChangePbSpeed = true;
+        return true;
+    case CMD_ChangePbPosition:
+        pmre::RestartDbg("ChangePbPosition Cmd Received!!\r\n");
+        mb_heldChangePbPosition = true;
+        return true;
+    case CMD_CancelChangePbSpeed:
+        pmre::RestartDbg("CancelChangePbSpeed Cmd Received!!\r\n");
+        if (mb_heldChangePbSpeed) {
+            mb_heldChangePbSpeed = false;
+            ReserveCallback(CBID_ChangePbSpeed, PlayErr::kCancelled, PlayErr::kCancelled);
+        }
+        return true;
+    case CMD_CancelChangePbPosition:
+        pmre::RestartDbg("CancelChangePbPosition Cmd Received!!\r\n");
+        if (mb_heldChangePbPosition) {
+            mb_heldChangePbPosition = false;
+            ReserveCallback(CBID_ChangePbPosition, PlayErr::kCancelled, PlayErr::kCancelled);
+        }
+        return true;
+    case CMD_CancelPbStart:
+    case CMD_CancelResumePbStart:
+        if (!acting || m_stateSub == STATE_SUB_WAIT_FLUSH_AFT_DISP) return false;
+        pmre::RestartDbg("Cancel PbStart/ResumePbStart Received & Process Start!!\r\n");
+        CancelInRestart();
+        return true;
+    default:
+        return false;
+    }
+}
+
+UInt32 PlayMovieCam::ProcInRestart() {
+    UInt32 result = 0;
+    if (ProcInRestartCommand(&result)) return result;
+    const bool errorIds = m_eventId == IND_DemuxError || m_eventId == IND_DemuxScramble;
+    const UInt32 informant = m_eventId == IND_DemuxError ? kDemuxError : kDemuxScramble;
+    switch (m_stateSub) {
+    case STATE_SUB_WAIT_STOP:
+        switch (m_eventId) {
+        case CB_MovieReaderPause:
+            pmre::RestartCheck("PAUSE from Movie Reader", m_eventId, m_errCode);
+            if (m_errCode != 0) {
+                // A failed pause would leave the wait open: the restart stops instead.
+                ExecInternalStopInRestart(ConvertErrorCode(m_errCode));
+                return 0;
+            }
+            callbackFromReaderOkFlag = true;
+            break;
+        case CB_DemuxStop:
+            pmre::RestartCheck("STOP from Movie Demux", m_eventId, m_errCode);
+            callbackFromDemuxOkFlag = true;
+            break;
+        case CB_MovieDecoderStop:
+            pmre::RestartCheck("STOP from Movie Decoder", m_eventId, m_errCode);
+            callbackFromDecoderOkFlag = true;
+            break;
+        case CB_EtcFlush:
+            pmre::RestartDbg("check OK ( FLUSH from Movie Play Etc )\r\n");
+            return 0;
+        default:
+            if (ProcSideEvent()) return 0;
+            IllegalSequence(m_eventId);
+            return PlayErr::kIllegalState;
+        }
+        if (callbackFromReaderOkFlag && callbackFromDemuxOkFlag && callbackFromDecoderOkFlag) {
+            SetStopFlags(false, false, false);
+            pmre::RestartDbg("Filters Stop/Pause Complete\r\n");
+            m_ftCtrl.FlushMoviePlayEtc();
+            ChangeSubState(STATE_RESTART, STATE_SUB_WAIT_FLUSH, "ChangeSubStateInRestart");
+        }
+        return 0;
+    case STATE_SUB_WAIT_FLUSH:
+        switch (m_eventId) {
+        case CB_EtcFlush:
+            if (mb_effectPlay) return m_ftCtrl.EffectClose();
+            m_ftCtrl.MovieReaderClear();
+            m_ftCtrl.ClearInfoTable();
+            ChangeSubState(STATE_RESTART, STATE_SUB_WAIT_CLEAR, "ChangeSubStateInRestart");
+            return 0;
+        case CB_MovieDecoderEffectClose: {
+            const UInt32 e = ConvertErrorCode(m_errCode);
+            if (e == 0) return m_ftCtrl.SetEffectParam();
+            pmre::RestartCheck("EFFECT CLOSE from Movie Decoder", m_eventId, m_errCode);
+            ExecInternalStopInRestart(e);
+            return e;
+        }
+        case CB_MovieDecoderEffectOpen: {
+            const UInt32 e = ConvertErrorCode(m_errCode);
+            if (e != 0) {
+                ExecInternalStopInRestart(e);
+                return e;
+            }
+            mb_existNotYetPlayedEffectPi = false;
+            m_ftCtrl.MovieReaderClear();
+            m_ftCtrl.ClearInfoTable();
+            ChangeSubState(STATE_RESTART, STATE_SUB_WAIT_CLEAR, "ChangeSubStateInRestart");
+            return 0;
+        }
+        default:
+            break;
+        }
+        break;
+    case STATE_SUB_WAIT_CLEAR:
+        if (m_eventId == CB_MovieReaderClear) return ProcInRestartCbMovieReaderClear();
+        IllegalSequence(m_eventId);
+        return PlayErr::kIllegalState;
+    case STATE_SUB_WAIT_RUN_PAUSEREL:
+        switch (m_eventId) {
+        case CB_MovieReaderPause_Release:
+            if (m_errCode != 0) {
+                m_pauseReleaseError = ConvertErrorCode(m_errCode);
+            } else {
+                mb_existNotYetPlayedEffectPi = true;
+                m_pauseReleaseError = 0;
+                m_readErrorFlag = false;
+            }
+            callbackFromReaderOkFlag = true;
+            CheckPauseReleaseDoneInRestart();
+            return 0;
+        case CB_DemuxRun:
+            if (m_errCode == 0) {
+                callbackFromDemuxOkFlag = true;
+            } else if (m_pauseReleaseError == 0) {
+                // A failed demultiplexer run ends the wait as a failed pause release does.
+                m_pauseReleaseError = ConvertErrorCode(m_errCode);
+                callbackFromDemuxOkFlag = true;
+            }
+            CheckPauseReleaseDoneInRestart();
+            return 0;
+        case IND_DecoderRunReady:
+            mb_restartRunReadyPending = true;
+            m_restartRunReadyCode = m_errCode;
+            return 0;
+        case IND_DecoderError:
+            pmre::RestartErrHex("DECODER ERROR [0x", m_errCode);
+            SetErrInfo(kDecoderError, m_errCode, false);
+            return 0;
+        default:
+            if (errorIds) {
+                SetErrInfo(informant, m_errCode, true);
+                return 0;
+            }
+            break;
+        }
+        break;
+    case STATE_SUB_WAIT_DEC_READY:
+    case STATE_SUB_WAIT_EV_ERROR:
+        if (m_eventId == IND_DecoderRunReady && m_stateSub == STATE_SUB_WAIT_DEC_READY)
+            return ProcInRestartEvDecoderRunReady(m_errCode);
+        if (m_eventId == IND_MovieReaderError && m_stateSub == STATE_SUB_WAIT_EV_ERROR) {
+            pmre::RestartErr("!!! READ ERROR !!!   ErrorCode: 0x");
+            MonLib::PutHex(8, m_errCode, PlayerMcmd::m_errMsg);
+            MonLib::PutStr("\r\n", PlayerMcmd::m_errMsg);
+            ExecRestartOrStopInRestart(ConvertErrorCode(m_errCode));
+            return 0;
+        }
+        if (errorIds) {
+            pmre::RestartErr(m_eventId == IND_DemuxError ? "Demux Error\r\n" : "!!! DEMUX SCRAMBLE !!!\r\n");
+            SetErrInfo(informant, m_errCode, true);
+            CheckErrInfoAndExecRestartInRestart();
+            return 0;
+        }
+        break;
+    case STATE_SUB_WAIT_DEC_RUN:
+        if (m_eventId == CB_MovieDecoderRun) return ProcInRestartCbMovieDecoderRun();
+        if (errorIds) {
+            SetErrInfo(informant, m_errCode, true);
+            return 0;
+        }
+        if (m_eventId == IND_DecoderError) {
+            pmre::RestartErrHex("DECODER ERROR [0x", m_errCode);
+            SetErrInfo(kDecoderError, m_errCode, false);
+            return 0;
+        }
+        break;
+    case STATE_SUB_RUNNING:
+        switch (m_eventId) {
+        case IND_DecoderDisplayed:
+            pmre::RestartDbg("Displayed\r\n");
+            m_readRetryCount = 0;
+            m_ftCtrl.FlushMoviePlayEtc();
+            ChangeSubState(STATE_RESTART, STATE_SUB_WAIT_FLUSH_AFT_DISP, "ChangeSubStateInRestart");
+            return 0;
+        case IND_DecoderStreamEnd:
+            return ProcInRestartEvDecoderStreamEnd();
+        case IND_DecoderError:
+            pmre::RestartErrHex("DECODER ERROR [0x", m_errCode);
+            SetErrInfo(kDecoderError, m_errCode, false);
+            CheckErrInfoAndExecRestartInRestart();
+            return 0;
+        default:
+            if (errorIds) {
+                SetErrInfo(informant, m_errCode, true);
+                CheckErrInfoAndExecRestartInRestart();
+                return 0;
+            }
+            break;
+        }
+        break;
+    case STATE_SUB_WAIT_FLUSH_AFT_DISP:
+        switch (m_eventId) {
+        case CB_EtcFlush:
+            return ProcInRestartCbEtcFlush();
+        case IND_DecoderStreamEnd:
+            return ProcInRestartEvDecoderStreamEnd();
+        case IND_DecoderError:
+            SetErrInfo(kDecoderError, m_errCode, false);
+            return 0;
+        default:
+            if (errorIds) {
+                SetErrInfo(informant, m_errCode, false);
+                return 0;
+            }
+            break;
+        }
+        break;
+    default:
+        PrintUnknownSubState("EVENT : ****** Main State: STATE_RESTART               ******\r\n", false);
+        return 0;
+    }
+    // Read end and read errors in every sub-state but WAIT_CLEAR, then the side events.
+    if (m_eventId == IND_MovieReaderReadEnd) {
+        pmre::RestartDbg("!!! READ END !!!\r\n");
+        return 0;
+    }
+    if (m_eventId == IND_MovieReaderError) {
+        RecordReadError();
+        return 0;
+    }
+    if (ProcSideEvent()) return 0;
+    IllegalSequence(m_eventId);
+    return PlayErr::kIllegalState;
+}
+
+UInt32 PlayMovieCam::SetReadOf(const EntryId& entry, Int64 start) {
+    const PlaySpeed& row = m_playSpeedTbl[m_pbSpeed < kSpeedTblNum ? m_pbSpeed : 0];
+    return m_ftCtrl.SetReadAttribute(false, entry, m_continuousFlag, row.SkipNum, row.codingType, start, true);
+}
+
+UInt32 PlayMovieCam::ProcInRestartCbMovieReaderClear() {
+    const bool starting = m_cmdId == kCmdPbStart || m_cmdId == kCmdResumePbStart;
+    if (starting && m_cancelFlag != CANCEL_OFF) {
+        pmre::RestartDbg("Callback CLEAR ( from Movie Reader )\r\n");
+        pmre::RestartDbg("Cancel PbStart/ResumePbStart Process Start!!\r\n");
+        SetStopFlags(false, true, true);
+        m_ftCtrl.MovieReaderStop();
+        mb_reportAfterStop = true;
+        afterStopOperation = PlayErr::kCancelled;
+        changeState(STATE_START, STATE_SUB_WAIT_STOP);
+        return 0;
+    }
+    if (mb_heldPbStop) {
+        pmre::RestartDbg("Callback CLEAR ( from Movie Reader )\r\n");
+        pmre::RestartDbg("PbStop Process Start!!\r\n");
+        SetStopFlags(false, true, true);
+        m_ftCtrl.MovieReaderStop();
+        m_cmdId = kCmdPbStop;
+        changeState(STATE_STOP, STATE_SUB_WAIT_STOP);
+        return 0;
+    }
+    if (m_errCode != 0) {
+        // A failed clear would leave the wait open: the restart stops instead.
+        pmre::RestartCheck("CLEAR from Movie Reader", m_eventId, m_errCode);
+        ExecInternalStopInRestart(ConvertErrorCode(m_errCode));
+        return 0;
+    }
+    pmre::RestartDbg("check OK ( CLEAR from Movie Reader )\r\n");
+    ResetErrInfo();
+    m_ftCtrl.InitDecoderTable();
+    m_ftCtrl.InitVpiSyncInfoTable(m_lastFullFrameFlag);
+    m_ftCtrl.SetPlayFormatType();
+    UInt32 r = 0;
+    switch (restartType) {
+    case 6:
+        pmre::RestartDbg("RESULT_RESTART_RETRY\r\n");
+        m_restartOffset += 2;
+        r = m_ftCtrl.GetCurrentEntryId(&m_restartEntry);
+        if (m_cmdId == kCmdChangePbPosition && m_startTime90k != 0 && m_startTime90k != -1) {
+            Int64 start = 0;
+            if (IsBackwardPlay()) {
+                m_startTime90k = m_startTime90k <= pmre::kTwoSeconds ? 1 : m_startTime90k - pmre::kTwoSeconds;
+                start = -1;
+            } else {
+                m_startTime90k += pmre::kTwoSeconds;
+            }
+            r = SetReadOf(m_restartEntry, start);
+        } else {
+            m_ftCtrl.ChgReadAttribute(static_cast<Int32>(m_restartOffset));
+        }
+        break;
+    case 7:
+    case 9: {
+        m_restartOffset = 0;
+        if (!m_continuousFlag) {
+            pmre::RestartDbg("!!! RESTART END: Can not Skip Chapter For One Chapter Play !!!\r\n");
+            EndRestart();
+            return 0;
+        }
+        pmre::RestartDbg(restartType == 7 ? "RESULT_RESTART_CHANGE_ENTRY\r\n" : "RESULT_RESTART_NEXT_ENTRY\r\n");
+        const EntryId from = restartType == 9 ? m_restartEntry : (mb_entryValid ? m_currentEntry : m_specifiedEntry);
+        const bool backward = IsBackwardPlay();
+        EntryId next{};
+        if (m_ftCtrl.GetNextEntryId(from, !backward, &next) != 0) {
+            EndRestart();
+            return 0;
+        }
+        EntryId read = next;
+        Int64 start = 0;
+        if (backward && m_ftCtrl.IsReverseStartFromEnd() != 0) {
+            start = -1;
+            m_startTime90k = -1;
+        } else if (backward) {
+            read = from;
+            m_startTime90k = 0;
+        } else {
+            m_startTime90k = 0;
+        }
+        SetReadOf(read, start);
+        m_restartEntry = read;
+        r = 0;
+        break;
+    }
+    case 8: {
+        pmre::RestartDbg("RESULT_RESTART_SPECIFIED_ENTRY\r\n");
+        m_restartOffset = 0;
+        Int64 start = 0;
+        if (m_cmdId != kCmdChangePbPosition) {
+            start = CheckPlayDirection(m_pbSpeed) == 1 && m_ftCtrl.IsReverseStartFromEnd() != 0 ? -1 : 0;
+            m_startTime90k = start;
+        }
+        r = SetReadOf(m_specifiedEntry, start);
+        m_restartEntry = m_specifiedEntry;
+        break;
+    }
+    default:
+        pmre::RestartErr("****** restartType is Illegal Value             ******\r\n");
+        r = 1;
+        break;
+    }
+    if (r != 0) {
+        EndRestart();
+        return 0;
+    }
+    RunStreamInRestart();
+    return 0;
+}
+
+void PlayMovieCam::RunStreamInRestart() {
+    m_pauseReleaseError = 0;
+    mb_restartRunReadyPending = false;
+    callbackFromReaderOkFlag = false;
+    callbackFromDemuxOkFlag = false;
+    m_ftCtrl.DemuxRun();
+    m_ftCtrl.MovieReaderPauseRelease();
+    ChangeSubState(STATE_RESTART, STATE_SUB_WAIT_RUN_PAUSEREL, "ChangeSubStateInRestart");
+}
+
+void PlayMovieCam::EndRestart() {
+    pmre::RestartDbg("!!! RESTART END: END or TOP ENTRY!!!\r\n");
+    const UInt32 c = m_indicateErrorCode;
+    UInt32 reported = c;
+    UInt32 sub = STATE_SUB_STOP_ERROR;
+    if (c == PlayErr::kEntryNotFound) {
+        const bool backward = IsBackwardPlay();
+        reported = backward ? PlayErr::kStreamTop : PlayErr::kStreamEnd;
+        sub = backward ? STATE_SUB_STOP_NO_EXIST_TOP : STATE_SUB_STOP_NO_EXIST_END;
+    }
+    switch (m_cmdId) {
+    case kCmdPbStart:
+    case kCmdResumePbStart:
+        afterStopOperation = c;
+        mb_reportAfterStop = true;
+        SetStopFlags(false, true, true);
+        m_ftCtrl.MovieReaderStop();
+        changeState(STATE_START, STATE_SUB_WAIT_STOP);
+        return;
+    case kCmdChangePbSpeed:
+        SendMessage(CBID_InternalPbStop, &reported, sizeof(reported), c);
+        changeState(STATE_INTERNAL_STOP, sub);
+        AnswerChangePbSpeed(reported);
+        return;
+    case kCmdChangePbPosition:
+        ReserveSendErrEvent(CBID_InternalPbStop, c);
+        changeState(STATE_INTERNAL_STOP, STATE_SUB_STOP_ERROR);
+        ReserveSendErrCallback(kCmdChangePbPosition, c);
+        m_cmdId = kCmdNone;
+        return;
+    default:
+        SendMessage(CBID_InternalPbStop, &reported, sizeof(reported), c);
+        changeState(STATE_INTERNAL_STOP, sub);
+        if (mb_heldChangePbSpeed) {
+            mb_heldChangePbSpeed = false;
+            SendMessage(CBID_ChangePbSpeed, &reported, sizeof(reported), c);
+        }
+        if (mb_heldChangePbPosition) {
+            mb_heldChangePbPosition = false;
+            SendMessage(CBID_ChangePbPosition, &reported, sizeof(reported), c);
+        }
+        return;
+    }
+}
+
+void PlayMovieCam::CheckPauseReleaseDoneInRestart() {
+    if (!callbackFromReaderOkFlag || !callbackFromDemuxOkFlag) return;
+    m_nowPbSpeed = m_pbSpeed;
+    const bool starting = m_cmdId == kCmdPbStart || m_cmdId == kCmdResumePbStart;
+    if (starting && m_cancelFlag != CANCEL_OFF) {
+        pmre::RestartDbg("Callback Run ( from All Filter )\r\n");
+        pmre::RestartDbg("Cancel PbStart/ResumePbStart Process Start!!\r\n");
+        CancelInRestart();
+        return;
+    }
+    if (mb_heldPbStop) {
+        pmre::RestartDbg("Callback Run ( from All Filter )\r\n");
+        pmre::RestartDbg("PbStop Process Start!!\r\n");
+        StopInRestart();
+        return;
+    }
+    const UInt32 p = m_pauseReleaseError;
+    if (p == PlayErr::kFileNotPlayable || p == PlayErr::kEntryNotFound) {
+        pmre::RestartDbg(p == PlayErr::kFileNotPlayable ? "PauseRelease NG: ER_OUTSIDE_RANGE\r\n"
+                                                        : "PauseRelease NG: ER_CONTENT_NO_EXIST\r\n");
+        if (m_indicateErrorCode == 0) m_indicateErrorCode = p;
+        ExecRestartInRestart(9, false);
+        return;
+    }
+    if (p != 0) {
+        pmre::RestartDbg("PauseRelease NG: OTHER Error\r\n");
+        if (m_indicateErrorCode == 0) m_indicateErrorCode = p;
+        const UInt32 retry = CheckReadRetry(p);
+        if (retry == 3) {
+            pmre::RestartDbg("!!! RETRY ERROR !!!\r\n");
+            pmre::RestartDbg("Restart : Stop\r\n");
+            ExecInternalStopInRestart(p);
+        } else if (retry == 1 && restartType == 6) {
+            pmre::RestartDbg("!!! RETRY !!!\r\n");
+            pmre::RestartDbg("Restart : Read Retry\r\n");
+            ExecRestartInRestart(6, false);
+        } else if (retry == 1 || retry == 2) {
+            pmre::RestartDbg("!!! CHANGE ENTRY !!!\r\n");
+            pmre::RestartDbg("Restart : Skip\r\n");
+            ExecRestartInRestart(9, false);
+        } else {
+            pmre::RestartErr("!!! Illegal !!!\r\n");
+        }
+        return;
+    }
+    pmre::RestartDbg("Reader and Demux's states \"RUN\"\r\n");
+    if (CheckErrInfoAndExecRestartInRestart() != 0) return;
+    ChangeSubState(STATE_RESTART, STATE_SUB_WAIT_DEC_READY, "ChangeSubStateInRestart");
+    if (mb_restartRunReadyPending) {
+        mb_restartRunReadyPending = false;
+        ProcInRestartEvDecoderRunReady(m_restartRunReadyCode);
+    }
+}
+
+UInt32 PlayMovieCam::ProcInRestartEvDecoderRunReady(UInt32 code) {
+    const UInt32 e = ConvertErrorCode(code);
+    if (e != 0) {
+        pmre::RestartCheck("EvRunReady from Movie Decoder", m_eventId, code);
+        if (m_readErrorFlag) {
+            ExecRestartOrStopInRestart(m_indicateErrorCode);
+        } else {
+            ChangeSubState(STATE_RESTART, STATE_SUB_WAIT_EV_ERROR, "ChangeSubStateInRestart");
+        }
+        return e;
+    }
+    pmre::RestartDbg("check OK ( EvRunReady from Movie Decoder )\r\n");
+    m_ftCtrl.SetDecoderRunParam();
+    m_ftCtrl.MovieDecoderRun();
+    ChangeSubState(STATE_RESTART, STATE_SUB_WAIT_DEC_RUN, "ChangeSubStateInRestart");
+    return 0;
+}
+
+UInt32 PlayMovieCam::ProcInRestartCbMovieDecoderRun() {
+    const bool starting = m_cmdId == kCmdPbStart || m_cmdId == kCmdResumePbStart;
+    if ((starting && m_cancelFlag != CANCEL_OFF) || mb_heldPbStop) {
+        pmre::RestartDbg("Callback Run ( from All Filter )\r\n");
+        if (starting && m_cancelFlag != CANCEL_OFF) {
+            CancelInRestart();
+        } else {
+            StopInRestart();
+        }
+        return 0;
+    }
+    if (m_errCode != 0) {
+        pmre::RestartCheck("RUN from Movie Decoder", m_eventId, m_errCode);
+        return 0;
+    }
+    pmre::RestartDbg("check OK ( RUN from Movie Decoder )\r\n");
+    ChangeSubState(STATE_RESTART, STATE_SUB_RUNNING, "ChangeSubStateInRestart");
+    CheckErrInfoAndExecRestartInRestart();
+    return 0;
+}
+
+UInt32 PlayMovieCam::ProcInRestartCbEtcFlush() {
+    pmre::RestartDbg("check OK ( FLUSH from Movie Play Etc )\r\n");
+    switch (m_cmdId) {
+    case kCmdPbStart:
+        ReserveCallback(CBID_PbStart, 0, 0);
+        ReserveCallback(CBID_MovieDisplayed, 0, 0);
+        break;
+    case kCmdResumePbStart:
+        ReserveCallback(CBID_ResumePbStart, 0, 0);
+        ReserveCallback(CBID_MovieDisplayed, 0, 0);
+        break;
+    case kCmdChangePbSpeed:
+        ReserveCallback(CBID_ChangePbSpeed, 0, 0);
+        break;
+    case kCmdChangePbPosition:
+        ReserveCallback(CBID_ChangePbPosition, 0, 0);
+        break;
+    default:
+        break;
+    }
+    m_cmdId = kCmdNone;
+    if (CheckErrInfoAndExecRestartInRestart() != 0) return 0;
+    changeState(STATE_PLAY_RUNNING, STATE_SUB_INIT);
+    if (mb_heldChangePbSpeed) {
+        mb_heldChangePbSpeed = false;
+        return ProcInPlayRunningCmdChangePbSpeed();
+    }
+    if (mb_heldChangePbPosition) {
+        mb_heldChangePbPosition = false;
+        return ProcInPlayRunningCmdChangePbPosition();
+    }
+    return 0;
+}
+
+UInt32 PlayMovieCam::ProcInRestartEvDecoderStreamEnd() {
+    pmre::RestartDbg("Stream End\r\n");
+    const bool starting = m_cmdId == kCmdPbStart || m_cmdId == kCmdResumePbStart;
+    if (m_readErrorFlag) {
+        const UInt32 retry = CheckReadRetry(m_indicateErrorCode);
+        if (retry == 1 || retry == 2) {
+            pmre::RestartDbg(retry == 2 ? "!!! CHANGE ENTRY !!!\r\n" : "!!! RETRY !!!\r\n");
+            ExecRestartInRestart(retry == 2 ? 9 : 6, true);
+            return 0;
+        }
+        if (retry != 3) {
+            pmre::RestartErr("!!! Illegal !!!\r\n");
+            return 0;
+        }
+        pmre::RestartDbg("!!! RETRY ERROR !!!\r\n");
+        pmre::RestartDbg("Restart : Stop\r\n");
+        if (starting) {
+            ExecInternalStopInRestart(m_indicateErrorCode);
+        } else if (m_cmdId == kCmdChangePbSpeed) {
+            AnswerChangePbSpeed(m_indicateErrorCode);
+        } else if (m_cmdId == kCmdChangePbPosition) {
+            ReserveSendErrCallback(kCmdChangePbPosition, m_indicateErrorCode);
+            m_cmdId = kCmdNone;
+        } else {
+            ReserveSendErrEvent(CBID_InternalPbStop, m_indicateErrorCode);
+            if (mb_heldChangePbSpeed) ReserveCallback(CBID_ChangePbSpeed, m_indicateErrorCode, m_indicateErrorCode);
+            if (mb_heldChangePbPosition)
+                ReserveCallback(CBID_ChangePbPosition, m_indicateErrorCode, m_indicateErrorCode);
+            mb_heldChangePbSpeed = false;
+            mb_heldChangePbPosition = false;
+        }
+        return 0;
+    }
+    mb_existNotYetPlayedEffectPi = false;
+    if (starting) {
+        SetStopFlags(false, false, false);
+        m_ftCtrl.MovieReaderStop();
+        m_ftCtrl.DemuxStop();
+        m_ftCtrl.MovieDecoderStop();
+        mb_reportAfterStop = true;
+        afterStopOperation = IsBackwardPlay() ? PlayErr::kStreamTop : PlayErr::kStreamEnd;
+        changeState(STATE_START, STATE_SUB_WAIT_STOP);
+        return 0;
+    }
+    ClearWaitingRequests();
+    if (m_cmdId == kCmdChangePbSpeed) {
+        m_requestChangePbSpeedFlag = true;
+    } else if (m_cmdId == kCmdChangePbPosition) {
+        m_requestChangePbPositionStatus = 2;
+    } else if (mb_heldChangePbSpeed) {
+        m_requestChangePbSpeedFlag = true;
+    } else if (mb_heldChangePbPosition) {
+        m_requestChangePbPositionStatus = 1;
+    }
+    m_ftCtrl.FlushMoviePlayEtc();
+    changeState(STATE_INTERNAL_STOP, STATE_SUB_WAIT_FLUSH);
+    return 0;
+}
+
+void PlayMovieCam::ExecRestartInRestart(UInt32 type, bool pauseReader) {
+    restartType = type;
+    if (pauseReader) {
+        SetStopFlags(false, false, false);
+        m_ftCtrl.MovieReaderPause();
+    } else {
+        SetStopFlags(true, false, false);
+    }
+    m_ftCtrl.DemuxStop();
+    m_ftCtrl.MovieDecoderStop();
+    ChangeSubState(STATE_RESTART, STATE_SUB_WAIT_STOP, "ChangeSubStateInRestart");
+}
+
+void PlayMovieCam::ExecRestartOrStopInRestart(UInt32 code) {
+    switch (CheckReadRetry(code)) {
+    case 1:
+        pmre::RestartDbg("!!! RETRY !!!\r\n");
+        pmre::RestartDbg("Restart : Read Retry\r\n");
+        ExecRestartInRestart(6, true);
+        return;
+    case 2:
+        pmre::RestartDbg("!!! CHANGE ENTRY !!!\r\n");
+        pmre::RestartDbg("Restart : Skip\r\n");
+        ExecRestartInRestart(9, true);
+        return;
+    case 3:
+        pmre::RestartDbg("!!! RETRY ERROR !!!\r\n");
+        pmre::RestartDbg("Restart : Stop\r\n");
+        ExecInternalStopInRestart(code);
+        return;
+    default:
+        pmre::RestartErr("!!! Illegal !!!\r\n");
+        return;
+    }
+}
+
+void PlayMovieCam::ExecInternalStopInRestart(UInt32 code) {
+    switch (m_cmdId) {
+    case kCmdPbStart:
+    case kCmdResumePbStart:
+        mb_reportAfterStop = true;
+        afterStopOperation = code;
+        SetStopFlags(false, false, false);
+        m_ftCtrl.MovieReaderStop();
+        m_ftCtrl.DemuxStop();
+        m_ftCtrl.MovieDecoderStop();
+        changeState(STATE_START, STATE_SUB_WAIT_STOP);
+        return;
+    case kCmdChangePbSpeed:
+        AnswerChangePbSpeed(code);
+        changeState(STATE_INTERNAL_STOP, STATE_SUB_STOP_ERROR);
+        return;
+    case kCmdChangePbPosition:
+        ReserveSendErrCallback(kCmdChangePbPosition, code);
+        m_cmdId = kCmdNone;
+        changeState(STATE_INTERNAL_STOP, STATE_SUB_STOP_ERROR);
+        return;
+    default:
+        ReserveSendErrEvent(CBID_InternalPbStop, code);
+        if (mb_heldChangePbSpeed) ReserveCallback(CBID_ChangePbSpeed, code, code);
+        if (mb_heldChangePbPosition) ReserveCallback(CBID_ChangePbPosition, code, code);
+        mb_heldChangePbSpeed = false;
+        mb_heldChangePbPosition = false;
+        changeState(STATE_INTERNAL_STOP, STATE_SUB_STOP_ERROR);
+        return;
+    }
+}
+
+UInt32 PlayMovieCam::CheckErrInfoAndExecRestartInRestart() {
+    pmre::RestartDbg("CheckErrInfoAndExecRestartInRestart()\r\n");
+    PlayErrInfo info{};
+    GetErrInfo(&info);
+    if (info.kind == 0) return 0;
+    ResetErrInfo();
+    if (info.kind == 1) {
+        ExecRestartInRestart(info.restartKind == 6 ? 6 : 9, true);
+    } else {
+        ExecInternalStopInRestart(info.code);
+    }
+    return 1;
+}

@@ -1,0 +1,401 @@
+// The movie playback while it plays (PLAY-RUNNING), its way back to IDLE (STOP), and the
+// parking at the end or top of the stream or after an error (INTERNAL-STOP), where only a
+// stop, a speed or position change and the edit-divide query are served.
+#include "mpr/player/play_movie_cam.h"
+#include "mpr/player/player.h"
+#include "mpr/utils/mon_lib.h"
+
+namespace play_movie_cam_run {
+
+constexpr const char* kRunHead = "[PlayMovieCam] : ";
+
+void RunDbg(const char* text) {
+    MonLib::PutStr(kRunHead, PlayerMcmd::m_dbgMsg);
+    MonLib::PutStr(text, PlayerMcmd::m_dbgMsg);
+}
+
+void RunErr(const char* text) {
+    MonLib::PutStr(kRunHead, PlayerMcmd::m_errMsg);
+    MonLib::PutStr(text, PlayerMcmd::m_errMsg);
+}
+
+void RunErrHex(const char* text, UInt32 code) {
+    RunErr(text);
+    MonLib::PutHex(8, code, PlayerMcmd::m_errMsg);
+    MonLib::PutStr("]\r\n", PlayerMcmd::m_errMsg);
+}
+
+// "check OK ( <what> )" or "check NG ( <what> ) : m_eventId[..] : ret[..]".
+void StopCheck(const char* what, UInt32 eventId, UInt32 errCode) {
+    const bool ok = errCode == 0;
+    const bool on = ok ? PlayerMcmd::m_dbgMsg : PlayerMcmd::m_errMsg;
+    MonLib::PutStr(kRunHead, on);
+    MonLib::PutStr(ok ? "check OK ( " : "check NG ( ", on);
+    MonLib::PutStr(what, on);
+    if (ok) {
+        MonLib::PutStr(" )\r\n", on);
+        return;
+    }
+    MonLib::PutStr(" ) : m_eventId[0x", on);
+    MonLib::PutHex(8, eventId, on);
+    MonLib::PutStr("] : ret[0x", on);
+    MonLib::PutHex(8, errCode, on);
+    MonLib::PutStr("]\r\n", on);
+}
+
+bool IsForwardOrPause(UInt32 speed) {
+    switch (speed) {
+    case 0: case 1: case 2: case 3: case 4: case 8: case 9: case 12: case 14: case 18:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace play_movie_cam_run
+
+namespace pmr = play_movie_cam_run;
+
+void PlayMovieCam::ExecPbStop() {
+    m_cmdId = kCmdPbStop;
+    SetStopFlags(false, false, false);
+    m_ftCtrl.DemuxStop();
+    m_ftCtrl.MovieReaderStop();
+    m_ftCtrl.MovieDecoderStop();
+}
+
+void PlayMovieCam::EnterRestart(UInt32 type) {
+    SetStopFlags(false, false, false);
+    m_ftCtrl.MovieReaderPause();
+    m_ftCtrl.DemuxStop();
+    m_ftCtrl.MovieDecoderStop();
+    InitRestart(type, false, false, nullptr);
+    changeState(STATE_RESTART, STATE_SUB_WAIT_STOP);
+}
+
+bool PlayMovieCam::RequestEditDivideInfo() {
+    if (!mb_entryValid) {
+        ReserveSendErrCallback(kCmdGetEditDivideInfo, PlayErr::kIllegalState);
+        return false;
+    }
+    // The edit-divide answer needs the reader's query of the current entry.
+    ReserveSendErrCallback(kCmdGetEditDivideInfo, PlayErr::kNotReady);
+    return false;
+}
+
+// ---- PLAY-RUNNING ----------------------------------------------------------------------------
+
+UInt32 PlayMovieCam::ProcInPlayRunning() {
+    if (m_stateSub == STATE_SUB_WAIT_GET_EDIT_DIVIDE_INFO) {
+        switch (m_eventId) {
+        case CB_MovieReaderGetEditDivideInfo: {
+            const UInt32 e = ConvertErrorCode(m_errCode);
+            ReserveSendErrCallback(kCmdGetEditDivideInfo, e);
+            ChangeSubState(STATE_PLAY_RUNNING, STATE_SUB_INIT, "ChangeSubStateInPlayRunning");
+            return e;
+        }
+        case IND_MovieReaderReadEnd:
+            pmr::RunDbg("!!! READ END !!!\r\n");
+            return 0;
+        case IND_MovieReaderError:
+            RecordReadError();
+            return 0;
+        case IND_DemuxError:
+            pmr::RunErr("Demux Error\r\n");
+            SetErrInfo(kDemuxError, m_errCode, false);
+            return 0;
+        case IND_DemuxScramble:
+            pmr::RunErr("!!! Demux Scramble !!!\r\n");
+            SetErrInfo(kDemuxScramble, m_errCode, false);
+            return 0;
+        case IND_DecoderError:
+            pmr::RunErrHex("Error from Decoder [0x", m_errCode);
+            SetErrInfo(kDecoderError, m_errCode, false);
+            return 0;
+        case IND_DecoderStreamEnd:
+            pmr::RunDbg("Stream End  Illegal Timing\r\n");
+            return 0;
+        default:
+            if (ProcSideEvent()) return 0;
+            IllegalSequence(m_eventId);
+            return PlayErr::kIllegalState;
+        }
+    }
+    if (m_stateSub != STATE_SUB_INIT) {
+        PrintUnknownSubState("EVENT : ****** Main State: STATE_PLAY_RUNNING          ******\r\n", true);
+        return 0;
+    }
+    switch (m_eventId) {
+    case CMD_PbStop:
+        return ProcInPlayRunningCmdPbStop();
+    case CMD_ChangePbSpeed:
+        return ProcInPlayRunningCmdChangePbSpeed();
+    case CMD_ChangePbPosition:
+        return ProcInPlayRunningCmdChangePbPosition();
+    case CMD_GetEditDivideInfo:
+        if (RequestEditDivideInfo())
+            ChangeSubState(STATE_PLAY_RUNNING, STATE_SUB_WAIT_GET_EDIT_DIVIDE_INFO, "ChangeSubStateInPlayRunning");
+        return 0;
+    case CMD_CancelPbStart:
+    case CMD_CancelResumePbStart:
+        return 0;
+    case IND_MovieReaderReadEnd:
+        pmr::RunDbg("!!! READ END !!!\r\n");
+        return 0;
+    case IND_MovieReaderError:
+        RecordReadError();
+        return 0;
+    case IND_DemuxError:
+        pmr::RunErr("Demux Error\r\n");
+        SetErrInfo(kDemuxError, m_errCode, false);
+        return CheckErrInfoAndExecRestartcInPlayRunning();
+    case IND_DemuxScramble:
+        pmr::RunErr("!!! Demux Scramble !!!\r\n");
+        SetErrInfo(kDemuxScramble, m_errCode, false);
+        return CheckErrInfoAndExecRestartcInPlayRunning();
+    case IND_DecoderStreamEnd:
+        return ProcInPlayRunningEvDecoderStreamEnd();
+    case IND_DecoderError:
+        pmr::RunErrHex("Error from Decoder [0x", m_errCode);
+        SetErrInfo(kDecoderError, m_errCode, false);
+        return CheckErrInfoAndExecRestartcInPlayRunning();
+    default:
+        if (ProcSideEvent()) return 0;
+        IllegalSequence(m_eventId);
+        return PlayErr::kIllegalState;
+    }
+}
+
+UInt32 PlayMovieCam::ProcInPlayRunningCmdPbStop() {
+    ExecPbStop();
+    changeState(STATE_STOP, STATE_SUB_WAIT_STOP);
+    return 0;
+}
+
+UInt32 PlayMovieCam::ProcInPlayRunningEvDecoderStreamEnd() {
+    pmr::RunDbg("Stream End\r\n");
+    const UInt32 c = m_readErrorFlag ? m_indicateErrorCode : m_demuxErrorFlag;
+    if (c == 0) {
+        mb_existNotYetPlayedEffectPi = false;
+        m_requestChangePbSpeedFlag = false;
+        m_requestChangePbPositionStatus = 0;
+        m_requestPbStopFlag = false;
+        mb_requestEditDivide = false;
+        m_ftCtrl.FlushMoviePlayEtc();
+        changeState(STATE_INTERNAL_STOP, STATE_SUB_WAIT_FLUSH);
+        return 0;
+    }
+    switch (CheckReadRetry(c)) {
+    case 2:
+        pmr::RunDbg("!!! CHANGE ENTRY !!!\r\n");
+        pmr::RunDbg("Restart : Skip\r\n");
+        EnterRestart(7);
+        return 0;
+    case 1:
+        pmr::RunDbg("!!! RETRY !!!\r\n");
+        pmr::RunDbg("Restart : Read Retry\r\n");
+        EnterRestart(6);
+        return 0;
+    case 3: {
+        pmr::RunDbg("!!! RETRY ERROR !!!\r\n");
+        pmr::RunDbg("Restart : Stop\r\n");
+        const bool on = PlayerMcmd::m_dbgMsg;
+        MonLib::PutStr("m_nowPbSpeed[", on);
+        MonLib::PutDec(m_nowPbSpeed, on);
+        MonLib::PutStr("]\r\n", on);
+        ReserveSendErrEvent(CBID_InternalPbStop, m_indicateErrorCode);
+        return 0;
+    }
+    default:
+        pmr::RunErr("!!! Illegal !!!\r\n");
+        return 0;
+    }
+}
+
+UInt32 PlayMovieCam::CheckErrInfoAndExecRestartcInPlayRunning() {
+    pmr::RunDbg("CheckErrInfoAndExecRestartcInPlayRunning()\r\n");
+    PlayErrInfo info{};
+    GetErrInfo(&info);
+    if (info.kind == 0) return 0;
+    ResetErrInfo();
+    if (info.kind == 1) {
+        m_indicateErrorCode = info.code;
+        EnterRestart(info.restartKind);
+    } else {
+        ReserveSendErrEvent(CBID_InternalPbStop, info.code);
+        changeState(STATE_INTERNAL_STOP, STATE_SUB_STOP_ERROR);
+    }
+    return 0;
+}
+
+// ---- STOP ------------------------------------------------------------------------------------
+
+UInt32 PlayMovieCam::ProcInStop() {
+    switch (m_eventId) {
+    case CB_MovieReaderStop:
+        pmr::StopCheck("STOP from Movie Reader", m_eventId, m_errCode);
+        callbackFromReaderOkFlag = true;
+        break;
+    case CB_DemuxStop:
+        pmr::StopCheck("STOP from Movie Demux", m_eventId, m_errCode);
+        callbackFromDemuxOkFlag = true;
+        break;
+    case CB_MovieDecoderStop:
+        pmr::StopCheck("STOP from Movie Decoder", m_eventId, m_errCode);
+        callbackFromDecoderOkFlag = true;
+        break;
+    case IND_MovieReaderReadEnd:
+        pmr::RunDbg("!!! READ END !!!\r\n");
+        break;
+    case IND_DecoderStreamEnd:
+        pmr::RunDbg("Stream End\r\n");
+        if (!m_readErrorFlag) {
+            mb_existNotYetPlayedEffectPi = false;
+            ReserveSendErrEvent(CBID_InternalPbStop, IsBackwardPlay() ? PlayErr::kStreamTop : PlayErr::kStreamEnd);
+        }
+        break;
+    case CB_EtcFlush:
+        pmr::RunDbg("check OK ( FLUSH from Movie Play Etc )\r\n");
+        SetStopFlags(true, true, true);
+        break;
+    default:
+        if (!ProcSideEvent()) {
+            IllegalSequence(m_eventId);
+            return PlayErr::kIllegalState;
+        }
+        break;
+    }
+    CheckStopDone();
+    return 0;
+}
+
+void PlayMovieCam::CheckStopDone() {
+    if (!callbackFromReaderOkFlag || !callbackFromDemuxOkFlag || !callbackFromDecoderOkFlag) return;
+    SetStopFlags(false, false, false);
+    switch (m_stateSub) {
+    case STATE_SUB_WAIT_STOP:
+        m_ftCtrl.FlushMoviePlayEtc();
+        changeState(STATE_STOP, STATE_SUB_WAIT_FLUSH);
+        return;
+    case STATE_SUB_STOP_ERROR:
+        ReserveSendErrEvent(CBID_InternalPbStop, m_indicateErrorCode);
+        changeState(STATE_INTERNAL_STOP, STATE_SUB_STOP_ERROR);
+        return;
+    default:
+        if (m_cmdId == kCmdPbStop) {
+            ReserveCallback(CBID_PbStop, 0, 0);
+            m_cmdId = kCmdNone;
+        }
+        changeState(STATE_IDLE, STATE_SUB_INIT);
+        return;
+    }
+}
+
+// ---- INTERNAL-STOP ---------------------------------------------------------------------------
+
+UInt32 PlayMovieCam::ProcInInternalStopCmdPbStop() {
+    ExecPbStop();
+    changeState(STATE_STOP, STATE_SUB_WAIT_STOP);
+    return 0;
+}
+
+UInt32 PlayMovieCam::ProcInInternalStop() {
+    switch (m_stateSub) {
+    case STATE_SUB_STOP_END:
+    case STATE_SUB_STOP_TOP:
+    case STATE_SUB_STOP_NO_EXIST_END:
+    case STATE_SUB_STOP_NO_EXIST_TOP:
+        switch (m_eventId) {
+        case CMD_ChangePbPosition:
+            if (m_stateSub == STATE_SUB_STOP_END || m_stateSub == STATE_SUB_STOP_TOP)
+                return ProcInPlayRunningCmdChangePbPosition();
+            break;
+        case CMD_ChangePbSpeed:
+            return m_stateSub == STATE_SUB_STOP_END || m_stateSub == STATE_SUB_STOP_TOP
+                       ? ProcInInternalStopCmdChangePbSpeed()
+                       : ProcInInternalStopNoExistCmdChangePbSpeed();
+        case CMD_PbStop:
+            return ProcInInternalStopCmdPbStop();
+        case CMD_GetEditDivideInfo:
+            RequestEditDivideInfo();
+            return 0;
+        case CB_MovieReaderGetEditDivideInfo: {
+            const UInt32 e = ConvertErrorCode(m_errCode);
+            ReserveSendErrCallback(kCmdGetEditDivideInfo, e);
+            return e;
+        }
+        default:
+            break;
+        }
+        break;
+    case STATE_SUB_STOP_ERROR:
+        if (m_eventId == CMD_PbStop) return ProcInInternalStopCmdPbStop();
+        break;
+    case STATE_SUB_WAIT_FLUSH:
+        switch (m_eventId) {
+        case CMD_PbStop:
+            pmr::RunDbg("Waiting Request[PbStop]\r\n");
+            m_requestPbStopFlag = true;
+            return 0;
+        case CMD_ChangePbSpeed:
+            pmr::RunDbg("Waiting Request[ChangePbSpeed]\r\n");
+            m_requestChangePbSpeedFlag = true;
+            return 0;
+        case CMD_ChangePbPosition:
+            pmr::RunDbg("Waiting Request[ChangePbPosition]\r\n");
+            m_requestChangePbPositionStatus = 1;
+            return 0;
+        case CMD_GetEditDivideInfo:
+            pmr::RunDbg("Waiting Request[GetEditDivideInfo]\r\n");
+            mb_requestEditDivide = true;
+            return 0;
+        case CB_EtcFlush:
+            return ProcInInternalStopCbEtcFlush();
+        default:
+            break;
+        }
+        break;
+    default:
+        PrintUnknownSubState("EVENT : ****** Main State: STATE_INTERNAL_STOP         ******\r\n", false);
+        return 0;
+    }
+    if (ProcSideEvent()) return 0;
+    IllegalSequence(m_eventId);
+    return PlayErr::kIllegalState;
+}
+
+UInt32 PlayMovieCam::ProcInInternalStopCbEtcFlush() {
+    pmr::RunDbg("check OK ( FLUSH from Movie Play Etc )\r\n");
+    const UInt32 s = m_pbSpeed == I_PAUSE ? m_previousPbSpeed : m_pbSpeed;
+    const bool forward = pmr::IsForwardOrPause(s);
+    const bool backward = PlayMovieFtCtrl::IsBackwardSpeed(s);
+    if (s > REVIEW_4 || (!forward && !backward)) {
+        m_indicateErrorCode = PlayErr::kIllegalState;
+        m_ftCtrl.StopAllFilters();
+        changeState(STATE_STOP, STATE_SUB_STOP_ERROR);
+        return 0;
+    }
+    ReserveSendErrEvent(CBID_InternalPbStop, forward ? PlayErr::kStreamEnd : PlayErr::kStreamTop);
+    ChangeSubState(STATE_INTERNAL_STOP, forward ? STATE_SUB_STOP_END : STATE_SUB_STOP_TOP,
+                   "ChangeSubStateInInternalStop");
+    if (m_requestPbStopFlag) {
+        m_requestPbStopFlag = false;
+        ExecPbStop();
+        changeState(STATE_STOP, STATE_SUB_WAIT_STOP);
+    }
+    if (m_requestChangePbSpeedFlag) {
+        m_requestChangePbSpeedFlag = false;
+        ProcInInternalStopCmdChangePbSpeed();
+    } else if (mb_requestEditDivide) {
+        mb_requestEditDivide = false;
+        RequestEditDivideInfo();
+    } else if (m_requestChangePbPositionStatus == 1) {
+        m_requestChangePbPositionStatus = 0;
+        ProcInPlayRunningCmdChangePbPosition();
+    } else if (m_requestChangePbPositionStatus == 2) {
+        m_requestChangePbPositionStatus = 0;
+        ReserveCallback(CBID_ChangePbPosition, 0, 0);
+        m_cmdId = kCmdNone;
+    }
+    return 0;
+}

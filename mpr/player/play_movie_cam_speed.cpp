@@ -1,0 +1,802 @@
+// The movie playback's speed change: the table of methods between every pair of speeds, the
+// change in place in the decoder (its speed or a step), and the change of the stream (the
+// filters paused, cleared and run again at the new speed).
+#include "mpr/player/play_movie_cam.h"
+#include "mpr/player/player.h"
+#include "mpr/utils/mon_lib.h"
+
+namespace play_movie_cam_speed {
+
+constexpr const char* kSpeedHead = "[PlayMovieCam] : ";
+
+void SpeedDbg(const char* text) {
+    MonLib::PutStr(kSpeedHead, PlayerMcmd::m_dbgMsg);
+    MonLib::PutStr(text, PlayerMcmd::m_dbgMsg);
+}
+
+void SpeedErr(const char* text) {
+    MonLib::PutStr(kSpeedHead, PlayerMcmd::m_errMsg);
+    MonLib::PutStr(text, PlayerMcmd::m_errMsg);
+}
+
+void SpeedNg(const char* what, UInt32 eventId, UInt32 errCode) {
+    const bool on = PlayerMcmd::m_errMsg;
+    SpeedErr("check NG ( ");
+    MonLib::PutStr(what, on);
+    MonLib::PutStr(" ) : m_eventId[0x", on);
+    MonLib::PutHex(8, eventId, on);
+    MonLib::PutStr("] : m_errCode[0x", on);
+    MonLib::PutHex(8, errCode, on);
+    MonLib::PutStr("]\r\n", on);
+}
+
+void SpeedCheck(const char* what, UInt32 eventId, UInt32 errCode) {
+    if (errCode != 0) {
+        SpeedNg(what, eventId, errCode);
+        return;
+    }
+    const bool on = PlayerMcmd::m_dbgMsg;
+    SpeedDbg("check OK ( ");
+    MonLib::PutStr(what, on);
+    MonLib::PutStr(" )\r\n", on);
+}
+
+bool IsIPictureSpeed(UInt32 s) {
+    return (s >= 2 && s <= 7) || s == 10 || s == 11 || (s >= 13 && s <= 16) || s == 18 || s == 19;
+}
+bool IsFullFrameForward(UInt32 s) { return s == 0 || s == 1 || s == 8 || s == 9 || s == 12; }
+bool IsForwardOrPause(UInt32 s) {
+    return s == 0 || s == 1 || s == 2 || s == 3 || s == 4 || s == 8 || s == 9 || s == 12 || s == 14 || s == 18;
+}
+bool IsStepSpeed(UInt32 s) { return s >= 12 && s <= 15; }
+
+}  // namespace play_movie_cam_speed
+
+namespace pmsp = play_movie_cam_speed;
+
+const Int32 PlayMovieCam::ChgSpdTbl[kSpeedEnd + 1][kSpeedTblNum] = {
+    {0, 1, 2, 2, 2, 2, 2, 2, 1, 1, 2, 2, 1, 2, 2, 2, 2, 2, 2, 2, 0, 0, 0, 0},
+    {1, 0, 2, 2, 2, 2, 2, 2, 1, 1, 2, 2, 1, 2, 2, 2, 2, 2, 2, 2, 0, 0, 0, 0},
+    {2, 2, 0, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 2, 2, 0, 0, 0, 0},
+    {2, 2, 2, 0, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 2, 2, 0, 0, 0, 0},
+    {2, 2, 2, 2, 0, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 2, 2, 0, 0, 0, 0},
+    {2, 2, 2, 2, 2, 0, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 2, 2, 0, 0, 0, 0},
+    {2, 2, 2, 2, 2, 2, 0, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 2, 2, 0, 0, 0, 0},
+    {2, 2, 2, 2, 2, 2, 2, 0, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 2, 2, 0, 0, 0, 0},
+    {1, 1, 2, 2, 2, 2, 2, 2, 0, 1, 2, 2, 1, 2, 2, 2, 2, 2, 2, 2, 0, 0, 0, 0},
+    {1, 1, 2, 2, 2, 2, 2, 2, 1, 0, 2, 2, 1, 2, 2, 2, 2, 2, 2, 2, 0, 0, 0, 0},
+    {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 0, 1, 2, 1, 2, 2, 1, 1, 2, 2, 0, 0, 0, 0},
+    {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 0, 2, 1, 2, 2, 1, 1, 2, 2, 0, 0, 0, 0},
+    {1, 0, 2, 2, 2, 2, 2, 2, 1, 1, 2, 2, 1, 2, 2, 2, 2, 2, 2, 2, 0, 0, 0, 0},
+    {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 1, 2, 1, 2, 2, 1, 0, 2, 2, 0, 0, 0, 0},
+    {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 2, 2, 0, 2, 2, 0, 0, 0, 0},
+    {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 2, 0, 2, 2, 0, 0, 0, 0},
+    {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 1, 2, 1, 2, 2, 0, 1, 2, 2, 0, 0, 0, 0},
+    {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 0, 2, 2, 0, 0, 0, 0},
+    {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 0, 2, 0, 0, 0, 0},
+    {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 2, 0, 0, 0, 0, 0},
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+};
+
+UInt32 PlayMovieCam::CheckPlayDirection(UInt32 speed) {
+    if (pmsp::IsForwardOrPause(speed) || speed == I_PAUSE) return 0;
+    if (PlayMovieFtCtrl::IsBackwardSpeed(speed)) return 1;
+    pmsp::SpeedErr("CheckPlayDirection() playSpeed is illegal value.\n\r");
+    return 0;
+}
+
+void PlayMovieCam::AnswerChangePbSpeed(UInt32 code) {
+    ReserveCallback(CBID_ChangePbSpeed, code, code);
+    m_cmdId = kCmdNone;
+}
+
+void PlayMovieCam::InitChangePbSpeed(UInt32 method, UInt32 offset) {
+    const bool on = PlayerMcmd::m_dbgMsg;
+    pmsp::SpeedDbg("InitChangePbSpeed()\r\n");
+    MonLib::PutStr("changePbSpeedMethod[", on);
+    MonLib::PutDec(method, on);
+    MonLib::PutStr("]\r\n", on);
+    m_statusChangePbSpeed.changePbSpeedMethod = method;
+    m_statusChangePbSpeed.offset = offset;
+    m_statusChangePbSpeed.streamEndFlag = 0;
+    m_statusChangePbSpeed.outsideRangeRetried = false;
+}
+
+UInt32 PlayMovieCam::changePbSpeedInPlay() {
+    const bool on = PlayerMcmd::m_dbgMsg;
+    MonLib::PutStr("**************************************************\r\n", on);
+    MonLib::PutStr("PlayMovieCam::changePbSpeedInPlay()\r\n", on);
+    MonLib::PutStr("**************************************************\r\n", on);
+    const UInt32 a = m_pbSpeed;
+    UInt32 b = m_requestPbSpeed;
+    m_cmdId = kCmdChangePbSpeed;
+    pmsp::SpeedDbg("Change Speed : [");
+    MonLib::PutDec(a, on);
+    MonLib::PutStr(":", on);
+    MonLib::PutStr(GetSpeedName(a), on);
+    MonLib::PutStr("]-->[", on);
+    MonLib::PutDec(b, on);
+    MonLib::PutStr(":", on);
+    MonLib::PutStr(GetSpeedName(b), on);
+    MonLib::PutStr("]\r\n", on);
+    if (a > kSpeedEnd || b >= kSpeedTblNum) return 5;
+    if (b == PAUSE) {
+        if (a <= REVIEW_4 && pmsp::IsIPictureSpeed(a)) {
+            m_previousPbSpeed = a;
+            b = I_PAUSE;
+        } else if (a == I_PAUSE) {
+            b = I_PAUSE;
+        }
+        m_lastFullFrameFlag = true;
+    } else if (b == I_PAUSE) {
+        if (a <= REVIEW_4 && pmsp::IsIPictureSpeed(a)) m_previousPbSpeed = a;
+        else if (pmsp::IsFullFrameForward(a)) m_previousPbSpeed = I_PAUSE;
+        m_lastFullFrameFlag = true;
+    } else {
+        m_lastFullFrameFlag = b != ISTEP_FWD && b != ISTEP_RVS;
+    }
+    Int32 m = 0;
+    if (a == I_PAUSE) {
+        m = m_previousPbSpeed <= kSpeedEnd ? ChgSpdTbl[m_previousPbSpeed][b] : 0;
+        if (m == 0) m = (b == CUE_1 || b == REVIEW_1) ? 2 : 1;
+    } else {
+        m = ChgSpdTbl[a][b];
+    }
+    if (m == 1 && !pmsp::IsStepSpeed(b)) {
+        const PlaySpeed& row = m_playSpeedTbl[b];
+        pmsp::SpeedDbg("movieChangeSpeedParam\r\n");
+        MonLib::PutStr("  : playSpeed M/N [", on);
+        MonLib::PutDec(row.M, on);
+        MonLib::PutStr("/", on);
+        MonLib::PutDec(row.N, on);
+        MonLib::PutStr("]\r\n", on);
+        m_ftCtrl.SetDecoderChangeSpeedParam(row.M, row.N);
+        SetStopFlags(true, true, false);
+        pmsp::SpeedDbg("Player >>> MovieDecoder : CMD_CHANGE_SPEED\r\n");
+        m_ftCtrl.MovieDecoderControl(5);
+        m_pbSpeed = b;
+        return 2;
+    }
+    if (m == 1) {
+        SetStopFlags(true, true, false);
+        m_ftCtrl.MovieDecoderNextFrame();
+        m_pbSpeed = b;
+        return 3;
+    }
+    if (m == 2) {
+        SetStopFlags(false, false, false);
+        m_ftCtrl.DemuxStop();
+        m_ftCtrl.MovieReaderPause();
+        m_ftCtrl.MovieDecoderStop();
+        m_pbSpeed = b;
+        return 4;
+    }
+    return m == 0 ? 1 : 5;
+}
+
+void PlayMovieCam::HandleChangePbSpeedResult(UInt32 r, UInt32 offset, const char* caller) {
+    switch (r) {
+    case 1:
+        AnswerChangePbSpeed(0);
+        return;
+    case 2:
+        InitChangePbSpeed(0, 0);
+        changeState(STATE_CHANGE_PB_SPEED, STATE_SUB_CHANGE_PB_SPEED);
+        return;
+    case 3:
+        InitChangePbSpeed(2, 0);
+        changeState(STATE_CHANGE_PB_SPEED, STATE_SUB_NEXT_FRAME);
+        return;
+    case 4:
+        InitChangePbSpeed(1, offset);
+        changeState(STATE_CHANGE_PB_SPEED, STATE_SUB_WAIT_STOP);
+        return;
+    case 5:
+        AnswerChangePbSpeed(PlayErr::kInvalidArg);
+        return;
+    default: {
+        const bool on = PlayerMcmd::m_errMsg;
+        pmsp::SpeedErr(caller);
+        MonLib::PutStr(" : from changePbSpeedInPlay : Error[0x", on);
+        MonLib::PutHex(8, r, on);
+        MonLib::PutStr("]\r\n", on);
+        return;
+    }
+    }
+}
+
+UInt32 PlayMovieCam::ProcInPlayRunningCmdChangePbSpeed() {
+    HandleChangePbSpeedResult(changePbSpeedInPlay(), 1, "ProcInPlayRunningCmdChangePbSpeed()");
+    return 0;
+}
+
+// An end or top already reached answers a speed towards it at once; true when answered.
+bool PlayMovieCam::AnswerSpeedAtAnEnd(UInt32 endSub, UInt32 topSub) {
+    const UInt32 b = m_requestPbSpeed;
+    if (b > REVIEW_4) return false;
+    const bool forward = pmsp::IsForwardOrPause(b) && b != PAUSE;
+    const bool backward = PlayMovieFtCtrl::IsBackwardSpeed(b);
+    if ((forward || b == PAUSE) && m_stateSub == endSub) {
+        m_cmdId = kCmdChangePbSpeed;
+        AnswerChangePbSpeed(PlayErr::kStreamEnd);
+        return true;
+    }
+    if ((backward || b == PAUSE) && m_stateSub == topSub) {
+        m_cmdId = kCmdChangePbSpeed;
+        AnswerChangePbSpeed(PlayErr::kStreamTop);
+        return true;
+    }
+    return false;
+}
+
+UInt32 PlayMovieCam::ProcInInternalStopCmdChangePbSpeed() {
+    if (AnswerSpeedAtAnEnd(STATE_SUB_STOP_END, STATE_SUB_STOP_TOP)) return 0;
+    HandleChangePbSpeedResult(changePbSpeedInPlay(), 0, "ProcInInternalStopCmdChangePbSpeed()");
+    return 0;
+}
+
+UInt32 PlayMovieCam::ProcInInternalStopNoExistCmdChangePbSpeed() {
+    if (AnswerSpeedAtAnEnd(STATE_SUB_STOP_NO_EXIST_END, STATE_SUB_STOP_NO_EXIST_TOP)) return 0;
+    if (!mb_entryValid) {
+        ReserveSendErrCallback(kCmdChangePbSpeed, PlayErr::kIllegalState);
+        return 0;
+    }
+    m_cmdId = kCmdChangePbSpeed;
+    const UInt32 a = m_pbSpeed;
+    const UInt32 b = m_requestPbSpeed;
+    if (b == I_PAUSE) {
+        if (a <= REVIEW_4 && pmsp::IsIPictureSpeed(a)) m_previousPbSpeed = a;
+        else if (pmsp::IsFullFrameForward(a)) m_previousPbSpeed = I_PAUSE;
+        m_lastFullFrameFlag = true;
+    } else {
+        m_lastFullFrameFlag = b != ISTEP_FWD && b != ISTEP_RVS;
+    }
+    m_pbSpeed = b;
+    SetStopFlags(false, false, false);
+    m_ftCtrl.MovieReaderPause();
+    m_ftCtrl.DemuxStop();
+    m_ftCtrl.MovieDecoderStop();
+    InitRestart(8, false, false, &m_currentEntry);
+    changeState(STATE_RESTART, STATE_SUB_WAIT_STOP);
+    return 0;
+}
+
+// ---- CHANGE-PB-SPEED -------------------------------------------------------------------------
+
+UInt32 PlayMovieCam::ProcInChangePbSpeed() {
+    switch (m_statusChangePbSpeed.changePbSpeedMethod) {
+    case 0:
+    case 2:
+        return ProcInChangePbSpeedInPlace();
+    case 1:
+        return ProcInChangePbSpeedChangeStream();
+    default: {
+        const bool on = PlayerMcmd::m_errMsg;
+        MonLib::PutStr("******************************************************\r\n", on);
+        MonLib::PutStr("****** PlayMovieCam::ProcInChangePbSpeed()         ******\r\n", on);
+        MonLib::PutStr("****** changePbSpeedMethod is Illegal Value!!!  ******\r\n", on);
+        MonLib::PutStr("******************************************************\r\n", on);
+        return 0;
+    }
+    }
+}
+
+UInt32 PlayMovieCam::ProcInChangePbSpeedInPlace() {
+    switch (m_eventId) {
+    case CB_MovieDecoderChangeSpeed:
+    case CB_MovieDecoderNextFrame: {
+        const bool speed = m_eventId == CB_MovieDecoderChangeSpeed;
+        if (m_errCode != 0) {
+            pmsp::SpeedNg(speed ? "CHANGE SPEED from Movie Decoder" : "NEXT FRAME from Movie Decoder", m_eventId,
+                          m_errCode);
+            if (m_errCode == DecoderErr::ER_MOVIE_DECODER_HW_ERROR) {
+                ExecInternalStopInChangePbSpeed(ConvertErrorCode(m_errCode));
+            } else {
+                ExecRestartInChangePbSpeed(ConvertErrorCode(m_errCode), 6);
+            }
+            return 0;
+        }
+        pmsp::SpeedDbg(speed ? "check OK ( CHANGE SPEED from Movie Decoder )\r\n"
+                             : "check OK ( NEXT_FRAME from Movie Decoder )\r\n");
+        if (CheckErrInfoAndExecRestartInChangePbSpeed() == 0) m_ftCtrl.FlushMoviePlayEtc();
+        return 0;
+    }
+    case IND_DecoderStreamEnd:
+        pmsp::SpeedDbg("Stream End\r\n");
+        if (m_readErrorFlag) {
+            ExecRestartOrStopInChangePbSpeed(m_indicateErrorCode);
+        } else if (m_demuxErrorFlag != 0) {
+            ExecRestartOrStopInChangePbSpeed(m_demuxErrorFlag);
+        } else {
+            mb_existNotYetPlayedEffectPi = false;
+            const UInt32 s = m_nowPbSpeed;
+            const UInt32 p = m_previousPbSpeed;
+            if (pmsp::IsForwardOrPause(s) || (s == I_PAUSE && pmsp::IsForwardOrPause(p) && p != PAUSE)) {
+                m_statusChangePbSpeed.streamEndFlag = 2;
+            } else if (PlayMovieFtCtrl::IsBackwardSpeed(s) || (s == I_PAUSE && PlayMovieFtCtrl::IsBackwardSpeed(p))) {
+                m_statusChangePbSpeed.streamEndFlag = 1;
+            } else {
+                pmsp::SpeedErr("ProcInChangePbSpeedInPlaceEvDecoderStreamEnd() : no play direction\r\n");
+                m_indicateErrorCode = PlayErr::kIllegalState;
+                m_ftCtrl.StopAllFilters();
+                changeState(STATE_STOP, STATE_SUB_STOP_ERROR);
+            }
+        }
+        return 0;
+    case IND_DecoderError: {
+        const bool on = PlayerMcmd::m_errMsg;
+        pmsp::SpeedErr("Error from Decoder [0x");
+        MonLib::PutHex(8, m_errCode, on);
+        MonLib::PutStr("]\r\n", on);
+        m_readRetryCount = 0;
+        const UInt32 c = ConvertErrorCode(m_errCode);
+        if (c == PlayErr::kDecoderHwError) {
+            AnswerChangePbSpeed(c);
+            changeState(STATE_INTERNAL_STOP, STATE_SUB_STOP_ERROR);
+        } else {
+            ExecRestartOrStopInChangePbSpeed(c);
+        }
+        return 0;
+    }
+    case CB_EtcFlush:
+        return ProcInChangePbSpeedInPlaceFlush();
+    case IND_MovieReaderReadEnd:
+        pmsp::SpeedDbg("!!! READ END !!!\r\n");
+        return 0;
+    case IND_MovieReaderError:
+        RecordReadError();
+        return 0;
+    case IND_DemuxError:
+    case IND_DemuxScramble:
+        SetErrInfo(m_eventId == IND_DemuxError ? kDemuxError : kDemuxScramble, m_errCode, false);
+        return 0;
+    default:
+        if (ProcSideEvent()) return 0;
+        IllegalSequence(m_eventId);
+        return PlayErr::kIllegalState;
+    }
+}
+
+UInt32 PlayMovieCam::ProcInChangePbSpeedInPlaceFlush() {
+    pmsp::SpeedDbg("check OK ( FLUSH from Movie Play Etc )\r\n");
+    m_readRetryCount = 0;
+    m_nowPbSpeed = m_pbSpeed;
+    SetStopFlags(false, false, false);
+    if (CheckErrInfoAndExecRestartInChangePbSpeed() != 0) return 0;
+    const UInt32 s = m_nowPbSpeed;
+    const UInt32 end = m_statusChangePbSpeed.streamEndFlag;
+    if (end == 1 && s != ISTEP_RVS) {
+        if (s == I_PAUSE || s == PAUSE || s == STEP_RVS) {
+            changeState(STATE_INTERNAL_STOP, STATE_SUB_STOP_TOP);
+            ReserveSendErrEvent(CBID_InternalPbStop, PlayErr::kStreamTop);
+            AnswerChangePbSpeed(PlayErr::kStreamTop);
+        } else {
+            AnswerChangePbSpeed(0);
+            ClearWaitingRequests();
+            m_ftCtrl.FlushMoviePlayEtc();
+            changeState(STATE_INTERNAL_STOP, STATE_SUB_WAIT_FLUSH);
+        }
+        return 0;
+    }
+    if (end == 2) {
+        if (s == ISTEP_FWD) {
+            changeState(STATE_PLAY_RUNNING, STATE_SUB_INIT);
+            AnswerChangePbSpeed(0);
+        } else if (s == I_PAUSE || s == PAUSE || s == STEP_FWD) {
+            changeState(STATE_INTERNAL_STOP, STATE_SUB_STOP_END);
+            ReserveSendErrEvent(CBID_InternalPbStop, PlayErr::kStreamEnd);
+            AnswerChangePbSpeed(PlayErr::kStreamEnd);
+        } else {
+            AnswerChangePbSpeed(0);
+            ClearWaitingRequests();
+            m_ftCtrl.FlushMoviePlayEtc();
+            changeState(STATE_INTERNAL_STOP, STATE_SUB_WAIT_FLUSH);
+        }
+        return 0;
+    }
+    changeState(STATE_PLAY_RUNNING, STATE_SUB_INIT);
+    AnswerChangePbSpeed(0);
+    return 0;
+}
+
+void PlayMovieCam::ClearWaitingRequests() {
+    m_requestPbStopFlag = false;
+    m_requestChangePbSpeedFlag = false;
+    m_requestChangePbPositionStatus = 0;
+    mb_requestEditDivide = false;
+}
+
+UInt32 PlayMovieCam::ProcInChangePbSpeedChangeStream() {
+    const bool errorIds = m_eventId == IND_DemuxError || m_eventId == IND_DemuxScramble;
+    const UInt32 informant = m_eventId == IND_DemuxError ? kDemuxError : kDemuxScramble;
+    switch (m_stateSub) {
+    case STATE_SUB_WAIT_STOP:
+        switch (m_eventId) {
+        case CB_MovieReaderPause:
+            pmsp::SpeedCheck("PAUSE from Movie Reader", m_eventId, m_errCode);
+            callbackFromReaderOkFlag = true;
+            break;
+        case CB_DemuxStop:
+            pmsp::SpeedCheck("STOP from Movie Demux", m_eventId, m_errCode);
+            callbackFromDemuxOkFlag = true;
+            break;
+        case CB_MovieDecoderStop:
+            pmsp::SpeedCheck("STOP from Movie Decoder", m_eventId, m_errCode);
+            callbackFromDecoderOkFlag = true;
+            break;
+        case IND_MovieReaderReadEnd:
+            pmsp::SpeedDbg("EVENT : \"Read End\" from MovieReader  ----> Ignore\r\n");
+            return 0;
+        case IND_MovieReaderError:
+            pmsp::SpeedDbg("EVENT : \"Read Error\" from MovieReader  ----> Ignore\r\n");
+            return 0;
+        case IND_DemuxError:
+            pmsp::SpeedDbg("EVENT : \"Demux Error\" from MovieDemux  ----> Ignore\r\n");
+            return 0;
+        case IND_DemuxScramble:
+            pmsp::SpeedDbg("EVENT : \"Demux Scramble\" from MovieDemux  ----> Ignore\r\n");
+            return 0;
+        case IND_DecoderStreamEnd:
+            pmsp::SpeedDbg("EVENT : \"Stream End\" from MovieDecoder  ----> Ignore\r\n");
+            return 0;
+        case IND_DecoderError:
+            pmsp::SpeedDbg("EVENT : \"Decoder Error\" from MovieDecoder  ----> Ignore\r\n");
+            return 0;
+        default:
+            if (ProcSideEvent()) return 0;
+            IllegalSequence(m_eventId);
+            return PlayErr::kIllegalState;
+        }
+        if (callbackFromReaderOkFlag && callbackFromDemuxOkFlag && callbackFromDecoderOkFlag) {
+            SetStopFlags(false, false, false);
+            pmsp::SpeedDbg("Filters Stop/Pause Complete\r\n");
+            m_ftCtrl.FlushMoviePlayEtc();
+            ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_WAIT_FLUSH, "ChangeSubStateInChangePbSpeed");
+        }
+        return 0;
+    case STATE_SUB_WAIT_FLUSH:
+        switch (m_eventId) {
+        case CB_EtcFlush:
+            if (mb_effectPlay) return m_ftCtrl.EffectClose();
+            m_ftCtrl.MovieReaderClear();
+            m_ftCtrl.ClearInfoTable();
+            ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_WAIT_CLEAR, "ChangeSubStateInChangePbSpeed");
+            return 0;
+        case CB_MovieDecoderEffectClose: {
+            const UInt32 e = ConvertErrorCode(m_errCode);
+            if (e == 0) return m_ftCtrl.SetEffectParam();
+            ExecInternalStopInChangePbSpeed(e);
+            return e;
+        }
+        case CB_MovieDecoderEffectOpen: {
+            const UInt32 e = ConvertErrorCode(m_errCode);
+            if (e != 0) {
+                ExecInternalStopInChangePbSpeed(e);
+                return e;
+            }
+            mb_existNotYetPlayedEffectPi = false;
+            m_ftCtrl.MovieReaderClear();
+            m_ftCtrl.ClearInfoTable();
+            ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_WAIT_CLEAR, "ChangeSubStateInChangePbSpeed");
+            return 0;
+        }
+        default:
+            break;
+        }
+        break;
+    case STATE_SUB_WAIT_CLEAR:
+        if (m_eventId != CB_MovieReaderClear) {
+            IllegalSequence(m_eventId);
+            return 0;
+        }
+        if (m_errCode != 0) {
+            // A failed clear would leave the change waiting: it ends as a final error.
+            pmsp::SpeedNg("CLEAR from Movie Reader", m_eventId, m_errCode);
+            ExecInternalStopInChangePbSpeed(ConvertErrorCode(m_errCode));
+            return 0;
+        }
+        pmsp::SpeedDbg("check OK ( CLEAR from Movie Reader )\r\n");
+        m_statusChangePbSpeed.callbackErrCode = 0;
+        m_statusChangePbSpeed.runReadyPending = false;
+        m_statusChangePbSpeed.runReadyCode = 0;
+        m_statusChangePbSpeed.outsideRangeRetried = false;
+        callbackFromReaderOkFlag = false;
+        callbackFromDemuxOkFlag = false;
+        ResetErrInfo();
+        m_ftCtrl.InitDecoderTable();
+        m_ftCtrl.InitVpiSyncInfoTable(m_lastFullFrameFlag);
+        m_ftCtrl.SetPlayFormatType();
+        m_ftCtrl.ChgReadAttribute(static_cast<Int32>(m_statusChangePbSpeed.offset));
+        m_ftCtrl.DemuxRun();
+        m_ftCtrl.MovieReaderPauseRelease();
+        ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_WAIT_RUN, "ChangeSubStateInChangePbSpeed");
+        return 0;
+    case STATE_SUB_WAIT_RUN:
+        switch (m_eventId) {
+        case CB_MovieReaderPause_Release:
+            if (m_errCode != 0) {
+                m_statusChangePbSpeed.callbackErrCode = ConvertErrorCode(m_errCode);
+            } else {
+                mb_existNotYetPlayedEffectPi = true;
+                m_readErrorFlag = false;
+                m_statusChangePbSpeed.callbackErrCode = 0;
+            }
+            callbackFromReaderOkFlag = true;
+            CheckRunDoneInChangePbSpeed();
+            return 0;
+        case CB_DemuxRun:
+            if (m_errCode == 0) {
+                callbackFromDemuxOkFlag = true;
+            } else if (m_statusChangePbSpeed.callbackErrCode == 0) {
+                // A failed demultiplexer run ends the wait as a failed pause release does.
+                m_statusChangePbSpeed.callbackErrCode = ConvertErrorCode(m_errCode);
+                callbackFromDemuxOkFlag = true;
+            }
+            CheckRunDoneInChangePbSpeed();
+            return 0;
+        case IND_DecoderRunReady:
+            m_statusChangePbSpeed.runReadyPending = true;
+            m_statusChangePbSpeed.runReadyCode = m_errCode;
+            return 0;
+        case IND_DecoderError:
+            SetErrInfo(kDecoderError, m_errCode, false);
+            return 0;
+        default:
+            if (errorIds) {
+                SetErrInfo(informant, m_errCode, true);
+                return 0;
+            }
+            break;
+        }
+        break;
+    case STATE_SUB_WAIT_DEC_READY:
+        if (m_eventId == IND_DecoderRunReady) return ProcInChangePbSpeedEvDecoderRunReady(m_errCode);
+        if (errorIds) {
+            SetErrInfo(informant, m_errCode, true);
+            CheckErrInfoAndExecRestartInChangePbSpeed();
+            return 0;
+        }
+        break;
+    case STATE_SUB_WAIT_EV_ERROR:
+        if (m_eventId == IND_MovieReaderError) {
+            ExecRestartOrStopInChangePbSpeed(ConvertErrorCode(m_errCode));
+            return 0;
+        }
+        if (errorIds) {
+            SetErrInfo(informant, m_errCode, true);
+            CheckErrInfoAndExecRestartInChangePbSpeed();
+            return 0;
+        }
+        if (m_eventId == IND_MovieReaderReadEnd) return 0;
+        IllegalSequence(m_eventId);
+        return 0;
+    case STATE_SUB_WAIT_DEC_RUN:
+        if (m_eventId == CB_MovieDecoderRun) {
+            if (m_errCode != 0) {
+                pmsp::SpeedNg("RUN from Movie Decoder", m_eventId, m_errCode);
+                return 0;
+            }
+            if (CheckErrInfoAndExecRestartInChangePbSpeed() == 0)
+                ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_RUNNING, "ChangeSubStateInChangePbSpeed");
+            return 0;
+        }
+        if (errorIds) {
+            SetErrInfo(informant, m_errCode, true);
+            return 0;
+        }
+        break;
+    case STATE_SUB_RUNNING:
+        switch (m_eventId) {
+        case IND_DecoderDisplayed:
+            pmsp::SpeedDbg("Displayed\r\n");
+            m_statusChangePbSpeed.bReceivedStreamEnd = false;
+            m_readRetryCount = 0;
+            m_ftCtrl.FlushMoviePlayEtc();
+            ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_WAIT_FLUSH_AFT_DISP, "ChangeSubStateInChangePbSpeed");
+            return 0;
+        case IND_DecoderStreamEnd:
+            return ProcInChangePbSpeedChangeStreamEvDecoderStreamEnd();
+        case IND_DecoderError:
+            pmsp::SpeedErr("!!! DECODE ERROR !!!\r\n");
+            m_readRetryCount = 0;
+            SetErrInfo(kDecoderError, m_errCode, false);
+            CheckErrInfoAndExecRestartInChangePbSpeed();
+            return 0;
+        default:
+            if (errorIds) {
+                SetErrInfo(informant, m_errCode, true);
+                CheckErrInfoAndExecRestartInChangePbSpeed();
+                return 0;
+            }
+            break;
+        }
+        break;
+    case STATE_SUB_WAIT_FLUSH_AFT_DISP:
+        switch (m_eventId) {
+        case CB_EtcFlush:
+            if (CheckErrInfoAndExecRestartInChangePbSpeed() != 0) return 0;
+            AnswerChangePbSpeed(0);
+            changeState(STATE_PLAY_RUNNING, STATE_SUB_INIT);
+            if (m_statusChangePbSpeed.bReceivedStreamEnd) ProcInPlayRunningEvDecoderStreamEnd();
+            return 0;
+        case IND_DecoderStreamEnd:
+            pmsp::SpeedDbg("Stream End\r\n");
+            m_statusChangePbSpeed.bReceivedStreamEnd = true;
+            return 0;
+        case IND_DecoderError:
+            SetErrInfo(kDecoderError, m_errCode, false);
+            return 0;
+        default:
+            if (errorIds) {
+                SetErrInfo(informant, m_errCode, false);
+                return 0;
+            }
+            break;
+        }
+        break;
+    default: {
+        const bool on = PlayerMcmd::m_errMsg;
+        MonLib::PutStr("EVENT : ****** Main State: STATE_CHANGE_PB_SPEED       ******\r\n", on);
+        MonLib::PutStr("EVENT : ****** This Sub State is Illegal.              ******\r\n", on);
+        return 0;
+    }
+    }
+    if (m_eventId == IND_MovieReaderReadEnd) {
+        pmsp::SpeedDbg("!!! READ END !!!\r\n");
+        return 0;
+    }
+    if (m_eventId == IND_MovieReaderError) {
+        RecordReadError();
+        return 0;
+    }
+    if (ProcSideEvent()) return 0;
+    IllegalSequence(m_eventId);
+    return m_stateSub == STATE_SUB_WAIT_RUN ? PlayErr::kIllegalState : 0;
+}
+
+void PlayMovieCam::CheckRunDoneInChangePbSpeed() {
+    if (!callbackFromReaderOkFlag || !callbackFromDemuxOkFlag) return;
+    m_nowPbSpeed = m_pbSpeed;
+    SetStopFlags(false, false, false);
+    const UInt32 f = m_statusChangePbSpeed.callbackErrCode;
+    if (f == 0) {
+        pmsp::SpeedDbg("Filter's state all \"RUN\"\r\n");
+        if (CheckErrInfoAndExecRestartInChangePbSpeed() != 0) return;
+        ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_WAIT_DEC_READY, "ChangeSubStateInChangePbSpeed");
+        if (m_statusChangePbSpeed.runReadyPending) {
+            m_statusChangePbSpeed.runReadyPending = false;
+            ProcInChangePbSpeedEvDecoderRunReady(m_statusChangePbSpeed.runReadyCode);
+        }
+        return;
+    }
+    if (f == PlayErr::kFileNotPlayable) {
+        if (!m_statusChangePbSpeed.outsideRangeRetried) {
+            m_statusChangePbSpeed.outsideRangeRetried = true;
+            m_statusChangePbSpeed.callbackErrCode = 0;
+            m_ftCtrl.ChgReadAttribute(0);
+            m_ftCtrl.MovieReaderPauseRelease();
+            callbackFromDemuxOkFlag = true;
+            callbackFromReaderOkFlag = false;
+            return;
+        }
+        const bool backward = IsBackwardPlay();
+        AnswerChangePbSpeed(backward ? PlayErr::kStreamTop : PlayErr::kStreamEnd);
+        changeState(STATE_INTERNAL_STOP, backward ? STATE_SUB_STOP_TOP : STATE_SUB_STOP_END);
+        return;
+    }
+    m_indicateErrorCode = f;
+    const UInt32 retry = CheckReadRetry(f);
+    if (retry == 1 || retry == 2) {
+        pmsp::SpeedDbg(retry == 2 ? "!!! CHANGE ENTRY !!!\r\n" : "!!! RETRY !!!\r\n");
+        pmsp::SpeedDbg(retry == 2 ? "Restart : Skip\r\n" : "Restart : Read Retry\r\n");
+        SetStopFlags(true, false, false);
+        m_ftCtrl.DemuxStop();
+        m_ftCtrl.MovieDecoderStop();
+        InitRestart(retry == 2 ? 7 : 6, false, false, nullptr);
+        changeState(STATE_RESTART, STATE_SUB_WAIT_STOP);
+    } else if (retry == 3) {
+        pmsp::SpeedDbg("!!! RETRY ERROR !!!\r\n");
+        pmsp::SpeedDbg("Restart : Stop\r\n");
+        ExecInternalStopInChangePbSpeed(m_indicateErrorCode);
+    } else {
+        pmsp::SpeedErr("!!! Illegal !!!\r\n");
+    }
+}
+
+UInt32 PlayMovieCam::ProcInChangePbSpeedEvDecoderRunReady(UInt32 code) {
+    const UInt32 e = ConvertErrorCode(code);
+    if (e != 0) {
+        pmsp::SpeedNg("EvRunReady from Movie Decoder", m_eventId, code);
+        if (m_readErrorFlag) {
+            ExecRestartOrStopInChangePbSpeed(m_indicateErrorCode);
+        } else {
+            ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_WAIT_EV_ERROR, "ChangeSubStateInChangePbSpeed");
+        }
+        return e;
+    }
+    pmsp::SpeedDbg("check OK ( EvRunReady from Movie Decoder )\r\n");
+    m_ftCtrl.SetDecoderRunParam();
+    m_ftCtrl.MovieDecoderRun();
+    ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_WAIT_DEC_RUN, "ChangeSubStateInChangePbSpeed");
+    return 0;
+}
+
+UInt32 PlayMovieCam::ProcInChangePbSpeedChangeStreamEvDecoderStreamEnd() {
+    pmsp::SpeedDbg("Stream End\r\n");
+    if (m_readErrorFlag) {
+        ExecRestartOrStopInChangePbSpeed(m_indicateErrorCode);
+        return 0;
+    }
+    if (m_demuxErrorFlag != 0) {
+        ExecRestartOrStopInChangePbSpeed(m_demuxErrorFlag);
+        return 0;
+    }
+    mb_existNotYetPlayedEffectPi = false;
+    const UInt32 s = m_nowPbSpeed;
+    const UInt32 p = m_previousPbSpeed;
+    const bool forward = pmsp::IsForwardOrPause(s) || (s == I_PAUSE && pmsp::IsForwardOrPause(p) && p != PAUSE);
+    const bool backward = PlayMovieFtCtrl::IsBackwardSpeed(s) || (s == I_PAUSE && PlayMovieFtCtrl::IsBackwardSpeed(p));
+    if (!forward && !backward) {
+        pmsp::SpeedErr("ProcInChangePbSpeedChangeStreamEvDecoderStreamEnd() : no play direction\r\n");
+        m_indicateErrorCode = PlayErr::kIllegalState;
+        m_ftCtrl.StopAllFilters();
+        ReserveSendErrCallback(m_cmdId, PlayErr::kIllegalState);
+        m_cmdId = kCmdNone;
+        changeState(STATE_INTERNAL_STOP, STATE_SUB_STOP_ERROR);
+        return 0;
+    }
+    const UInt32 code = forward ? PlayErr::kStreamEnd : PlayErr::kStreamTop;
+    ReserveSendErrCallback(m_cmdId, code);
+    m_cmdId = kCmdNone;
+    changeState(STATE_INTERNAL_STOP, forward ? STATE_SUB_STOP_END : STATE_SUB_STOP_TOP);
+    return 0;
+}
+
+void PlayMovieCam::ExecRestartInChangePbSpeed(UInt32 code, UInt32 type) {
+    EnterRestart(type);
+    m_indicateErrorCode = code;
+}
+
+void PlayMovieCam::ExecRestartOrStopInChangePbSpeed(UInt32 code) {
+    if (code == 0) code = PlayErr::kIllegalState;
+    switch (CheckReadRetry(code)) {
+    case 1:
+        pmsp::SpeedDbg("!!! RETRY !!!\r\n");
+        pmsp::SpeedDbg("Restart : Read Retry\r\n");
+        ExecRestartInChangePbSpeed(code, 6);
+        return;
+    case 2:
+        pmsp::SpeedDbg("!!! CHANGE ENTRY !!!\r\n");
+        pmsp::SpeedDbg("Restart : Skip\r\n");
+        ExecRestartInChangePbSpeed(code, 7);
+        return;
+    case 3:
+        pmsp::SpeedDbg("!!! RETRY ERROR !!!\r\n");
+        pmsp::SpeedDbg("Restart : Stop\r\n");
+        ExecInternalStopInChangePbSpeed(code);
+        return;
+    default:
+        pmsp::SpeedErr("!!! Illegal !!!\r\n");
+        return;
+    }
+}
+
+void PlayMovieCam::ExecInternalStopInChangePbSpeed(UInt32 code) {
+    ReserveSendErrEvent(CBID_InternalPbStop, code);
+    AnswerChangePbSpeed(code);
+    changeState(STATE_INTERNAL_STOP, STATE_SUB_STOP_ERROR);
+}
+
+UInt32 PlayMovieCam::CheckErrInfoAndExecRestartInChangePbSpeed() {
+    pmsp::SpeedDbg("CheckErrInfoAndExecRestartInChangePbSpeed()\r\n");
+    PlayErrInfo info{};
+    GetErrInfo(&info);
+    if (info.kind == 0) return 0;
+    ResetErrInfo();
+    if (info.kind == 1) {
+        ExecRestartInChangePbSpeed(info.code, info.restartKind);
+    } else {
+        ExecInternalStopInChangePbSpeed(info.code);
+    }
+    return 1;
+}

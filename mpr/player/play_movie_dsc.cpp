@@ -1,0 +1,527 @@
+#include "mpr/player/play_movie_dsc.h"
+
+#include <cstring>
+
+#include "mpr/codec/movie_decoder_if.h"
+#include "mpr/player/player.h"
+#include "mpr/utils/mon_lib.h"
+
+namespace play_movie_dsc {
+
+void DscDbg(const char* text) {
+    MonLib::PutStr("[PlayMovieCam] : ", PlayerMcmd::m_dbgMsg);
+    MonLib::PutStr(text, PlayerMcmd::m_dbgMsg);
+}
+
+void DscErr(const char* text) {
+    MonLib::PutStr("[PlayMovieCam] : ", PlayerMcmd::m_errMsg);
+    MonLib::PutStr(text, PlayerMcmd::m_errMsg);
+}
+
+void FactoryInf(const char* text) {
+    MonLib::PutStr("[PlayMovie] : ", PlayerMcmd::m_infMsg);
+    MonLib::PutStr(text, PlayerMcmd::m_infMsg);
+}
+
+void DscNg(const char* what, const char* first, UInt32 a, const char* second, UInt32 b) {
+    const bool on = PlayerMcmd::m_errMsg;
+    DscErr("check NG ( ");
+    MonLib::PutStr(what, on);
+    MonLib::PutStr(" ) : ", on);
+    MonLib::PutStr(first, on);
+    MonLib::PutStr("[0x", on);
+    MonLib::PutHex(8, a, on);
+    MonLib::PutStr("] : ", on);
+    MonLib::PutStr(second, on);
+    MonLib::PutStr("[0x", on);
+    MonLib::PutHex(8, b, on);
+    MonLib::PutStr("]\r\n", on);
+}
+
+}  // namespace play_movie_dsc
+
+namespace pmd = play_movie_dsc;
+
+const PlayMovieCam::PlaySpeed PlayMovieDsc::PlaySpeedDefaultTblForDsc[2] = {{1, 5, 1, 4}, {1, 5, 1, -4}};
+
+PlayMovieDsc::PlayMovieDsc(void* owner, PlayFilterCallback filterCallback, UInt32 tvSystem)
+    : PlayMovieCam(owner, filterCallback) {
+    pmd::DscDbg("PlayMovieDsc()\r\n");
+    SetTvSystem(tvSystem);
+    m_playSpeedTbl[CUE_1] = PlaySpeedDefaultTblForDsc[0];
+    m_playSpeedTbl[REVIEW_1] = PlaySpeedDefaultTblForDsc[1];
+    m_streamAttr[0] = 255;
+}
+
+PlayMovieDsc::~PlayMovieDsc() { pmd::DscDbg("~PlayMovieDsc()\r\n"); }
+
+PlayMovieCam* PlayMovieDsc::Create(UInt32 pbAppType, void* owner, PlayFilterCallback filterCallback,
+                                   UInt32 tvSystem) {
+    const bool on = PlayerMcmd::m_infMsg;
+    pmd::FactoryInf("GetPbAppType() : MMgr PbAppType [");
+    MonLib::PutDec(pbAppType, on);
+    MonLib::PutStr("]\r\n", on);
+    if (pbAppType == 0) {
+        pmd::FactoryInf("new PlayMovieCam\r\n");
+        PlayMovieCam* cam = new PlayMovieCam(owner, filterCallback);
+        cam->SetTvSystem(tvSystem);
+        return cam;
+    }
+    if (pbAppType == 3 || pbAppType == 4) {
+        pmd::FactoryInf("new PlayMovieDsc\r\n");
+        return new PlayMovieDsc(owner, filterCallback, tvSystem);
+    }
+    MonLib::PutStr("[PlayMovie] : ERROR!! pbAppType : unknown type : ", PlayerMcmd::m_errMsg);
+    MonLib::PutDec(pbAppType, PlayerMcmd::m_errMsg);
+    MonLib::PutStr("\r\n", PlayerMcmd::m_errMsg);
+    return nullptr;
+}
+
+void PlayMovieDsc::Delete(PlayMovieCam* playMovie) {
+    if (playMovie == nullptr) return;
+    pmd::FactoryInf("delete PlayMovieCam\r\n");
+    delete playMovie;
+}
+
+void PlayMovieDsc::SetPbStartParamByPath(const char* accessPath, UInt32 speed, Int32 startMs) {
+    pmd::DscDbg("SetPbStartParam()\r\n");
+    std::memset(m_requestAccessPath, 0, sizeof(m_requestAccessPath));
+    if (accessPath != nullptr) std::strncpy(m_requestAccessPath, accessPath, 31);
+    m_requestPbSpeed = speed;
+    m_requestStartTime90k = startMs == -1 ? -1 : static_cast<Int64>(startMs) * 90;
+    m_requestRegionId = -1;
+    mb_requestStopWhenTopContIsNoExist = true;
+    m_requestContinuousFlag = false;
+    m_requestEntryId = EntryId{0, 0, 0};
+}
+
+void PlayMovieDsc::StopDecoder(bool stopDecoder) {
+    if (stopDecoder) {
+        callbackFromDecoderOkFlag = false;
+        m_ftCtrl.MovieDecoderStop();
+    } else {
+        callbackFromDecoderOkFlag = true;
+    }
+}
+
+// ---- standby ----------------------------------------------------------------------------------
+
+UInt32 PlayMovieDsc::ProcInInit() {
+    if (m_eventId == CMD_EnterPbStandby) return ProcInInitCmdEnterPbStandby();
+    IllegalSequence(m_eventId);
+    return PlayErr::kNotReady;
+}
+
+UInt32 PlayMovieDsc::ProcInInitCmdEnterPbStandby() {
+    pmd::DscDbg("ProcInInitCmdEnterPbStandby()\r\n");
+    m_cmdId = kCmdEnterPbStandby;
+    UInt32 r = 0;
+    if (m_setMemoryFlag) {
+        r = m_ftCtrl.CreateMovieDecoder();
+    } else {
+        pmd::DscErr("!!! ERROR !!!   Not set memory information yet.\r\n");
+        r = PlayErr::kNotReady;
+    }
+    mb_decoderEntered = false;
+    ReserveCallback(CBID_EnterPbStandby, r, r);
+    m_cmdId = kCmdNone;
+    if (r == 0) changeState(STATE_IDLE, STATE_SUB_INIT);
+    return r;
+}
+
+UInt32 PlayMovieDsc::ProcInIdleCmdExitPbStandby() {
+    m_cmdId = kCmdExitPbStandby;
+    if (mb_decoderEntered) {
+        pmd::DscDbg("Player >>> MovieDecoder : CMD_EXIT\r\n");
+        return m_ftCtrl.MovieDecoderControl(MovieDecoderIf::CMD_EXIT);
+    }
+    ReserveCallback(CBID_ExitPbStandby, 0, 0);
+    m_cmdId = kCmdNone;
+    changeState(STATE_INIT, STATE_SUB_INIT);
+    return 0;
+}
+
+UInt32 PlayMovieDsc::ProcInIdleCbMovieDecoderExit() {
+    const UInt32 e = ConvertErrorCode(m_errCode);
+    if (e == 0) {
+        pmd::DscDbg("check OK ( EXIT from Movie Decoder )\r\n");
+    } else {
+        pmd::DscNg("EXIT from Movie Decoder", "cmdId", m_eventId, "ret", m_errCode);
+    }
+    mb_decoderEntered = false;
+    ReserveCallback(CBID_ExitPbStandby, e, m_errCode);
+    m_cmdId = kCmdNone;
+    m_eventId = 0;
+    changeState(STATE_INIT, STATE_SUB_INIT);
+    return e;
+}
+
+UInt32 PlayMovieDsc::ProcInIdleCmdPbStart() {
+    std::memcpy(m_accessPath, m_requestAccessPath, sizeof(m_accessPath));
+    return PlayMovieCam::ProcInIdleCmdPbStart();
+}
+
+void PlayMovieDsc::ExecPbStop() {
+    m_cmdId = kCmdPbStop;
+    callbackFromReaderOkFlag = false;
+    callbackFromDemuxOkFlag = false;
+    m_ftCtrl.DemuxStop();
+    m_ftCtrl.MovieReaderStop();
+    StopDecoder(mb_decoderEntered);
+}
+
+// ---- START ------------------------------------------------------------------------------------
+
+UInt32 PlayMovieDsc::ProcInStart() {
+    switch (m_stateSub) {
+    case STATE_SUB_WAIT_READY:
+        if (m_eventId == CB_MovieReaderReady) {
+            const UInt32 r = ProcInStartCbMovieReaderReady();
+            mb_startRunReadyPending = false;
+            m_startRunReadyCode = 0;
+            return r;
+        }
+        IllegalSequence(m_eventId);
+        return PlayErr::kIllegalState;
+    case STATE_SUB_WAIT_RUN: {
+        UInt32 e = 0;
+        switch (m_eventId) {
+        case CMD_CancelPbStart:
+        case CMD_CancelResumePbStart:
+            pmd::DscDbg("PbStart/ResumePbStart Cancel Reserved\r\n");
+            return 0;
+        case CB_MovieReaderRun:
+            e = ConvertErrorCode(m_errCode);
+            if (e != 0) {
+                m_readerRunError = e;
+            } else {
+                m_readErrorFlag = false;
+                mb_existNotYetPlayedEffectPi = true;
+            }
+            callbackFromReaderOkFlag = true;
+            break;
+        case CB_DemuxRun:
+            e = ConvertErrorCode(m_errCode);
+            // A failed demultiplexer run ends the start as a failed reader run does.
+            if (e != 0 && m_readerRunError == 0) m_readerRunError = e;
+            callbackFromDemuxOkFlag = true;
+            break;
+        case IND_MovieReaderReadEnd:
+            pmd::DscDbg("!!! READ END !!!\r\n");
+            return 0;
+        case IND_MovieReaderError:
+            RecordReadError();
+            return 0;
+        case IND_DemuxError:
+        case IND_DemuxScramble:
+            pmd::DscErr(m_eventId == IND_DemuxError ? "!!! DEMUX ERROR !!!\r\n" : "!!! DEMUX SCRAMBLE !!!\r\n");
+            SetErrInfo(m_eventId == IND_DemuxError ? kDemuxError : kDemuxScramble, m_errCode, true);
+            return 0;
+        case IND_DecoderRunReady:
+            mb_startRunReadyPending = true;
+            m_startRunReadyCode = m_errCode;
+            m_startRunReadyNext = SecondEventWord();
+            return 0;
+        default:
+            IllegalSequence(m_eventId);
+            return PlayErr::kIllegalState;
+        }
+        CheckRunDoneInStartForDsc();
+        return e;
+    }
+    case STATE_SUB_WAIT_STOP:
+        switch (m_eventId) {
+        case CB_MovieReaderCancel:
+        case CB_MovieReaderStop:
+            callbackFromReaderOkFlag = true;
+            break;
+        case CB_DemuxStop:
+            callbackFromDemuxOkFlag = true;
+            break;
+        case CB_MovieDecoderStop:
+            callbackFromDecoderOkFlag = true;
+            break;
+        default:
+            if (ProcSideEvent()) return 0;
+            IllegalSequence(m_eventId);
+            return PlayErr::kIllegalState;
+        }
+        CheckStopDoneInStartForDsc();
+        return 0;
+    case STATE_SUB_WAIT_DEC_READY:
+        switch (m_eventId) {
+        case CMD_CancelPbStart:
+        case CMD_CancelResumePbStart:
+            pmd::DscDbg("PbStart/ResumePbStart Cancel Reserved\r\n");
+            return 0;
+        case IND_MovieReaderReadEnd:
+            return 0;
+        case IND_MovieReaderError:
+            RecordReadError();
+            return 0;
+        case IND_DemuxError:
+        case IND_DemuxScramble:
+            SetErrInfo(m_eventId == IND_DemuxError ? kDemuxError : kDemuxScramble, m_errCode, true);
+            return 0;
+        case CB_MovieDecoderEnter: {
+            const UInt32 r = ProcInStartCbMovieDecoderEnter();
+            if (r == 0) mb_decoderEntered = true;
+            return r;
+        }
+        case CB_MovieDecoderExit: {
+            const UInt32 r = ProcInStartCbMovieDecoderExit();
+            mb_decoderEntered = false;
+            return r;
+        }
+        case IND_DecoderRunReady:
+            if (m_cancelFlag != CANCEL_OFF) {
+                ExecInternalStopInStart(PlayErr::kCancelled, false);
+                return 0;
+            }
+            if (CheckErrInfoAndExecRestartInStart(false) != 0) return 0;
+            return ProcInStartEvDecoderReadyForDsc(m_errCode, SecondEventWord());
+        default:
+            IllegalSequence(m_eventId);
+            return PlayErr::kIllegalState;
+        }
+    case STATE_SUB_WAIT_EV_ERROR:
+        switch (m_eventId) {
+        case CMD_CancelPbStart:
+        case CMD_CancelResumePbStart:
+            ExecInternalStopInStart(PlayErr::kCancelled, false);
+            return 0;
+        case IND_MovieReaderReadEnd:
+            return 0;
+        case IND_MovieReaderError:
+            ExecRestartOrStopInStart(ConvertErrorCode(m_errCode), false);
+            return 0;
+        case IND_DemuxError:
+        case IND_DemuxScramble:
+            SetErrInfo(m_eventId == IND_DemuxError ? kDemuxError : kDemuxScramble, m_errCode, true);
+            CheckErrInfoAndExecRestartInStart(false);
+            return 0;
+        default:
+            IllegalSequence(m_eventId);
+            return PlayErr::kIllegalState;
+        }
+    case STATE_SUB_WAIT_DEC_RUN:
+        switch (m_eventId) {
+        case CMD_CancelPbStart:
+        case CMD_CancelResumePbStart:
+            pmd::DscDbg("PbStart/ResumePbStart Cancel Reserved\r\n");
+            return 0;
+        case IND_MovieReaderReadEnd:
+            return 0;
+        case IND_MovieReaderError:
+            RecordReadError();
+            return 0;
+        case IND_DemuxError:
+        case IND_DemuxScramble:
+            SetErrInfo(m_eventId == IND_DemuxError ? kDemuxError : kDemuxScramble, m_errCode, true);
+            return 0;
+        case CB_MovieDecoderRun:
+            pmd::DscDbg("check OK ( RUN from Movie Decoder )\r\n");
+            if (m_cancelFlag != CANCEL_OFF) {
+                ExecInternalStopInStart(PlayErr::kCancelled, true);
+                return 0;
+            }
+            ChangeSubState(STATE_START, STATE_SUB_RUNNING, "ChangeSubStateInStart");
+            CheckErrInfoAndExecRestartInStart(true);
+            return 0;
+        default:
+            IllegalSequence(m_eventId);
+            return PlayErr::kIllegalState;
+        }
+    case STATE_SUB_RUNNING:
+        switch (m_eventId) {
+        case CMD_CancelPbStart:
+        case CMD_CancelResumePbStart:
+            ExecInternalStopInStart(PlayErr::kCancelled, true);
+            return 0;
+        case IND_DemuxError:
+        case IND_DemuxScramble:
+            SetErrInfo(m_eventId == IND_DemuxError ? kDemuxError : kDemuxScramble, m_errCode, true);
+            CheckErrInfoAndExecRestartInStart(true);
+            return 0;
+        case IND_DecoderError:
+            pmd::DscErr("!!! DECODE ERROR !!!\r\n");
+            SetErrInfo(kDecoderError, m_errCode, false);
+            CheckErrInfoAndExecRestartInStart(true);
+            return 0;
+        case IND_DecoderStreamEnd:
+            // The stream ended before its first picture: every filter, the entered decoder
+            // too, stops before the start is answered.
+            pmd::DscDbg("Stream End\r\n");
+            ExecInternalStopInStart(PlayMovieFtCtrl::IsBackwardSpeed(m_nowPbSpeed) ? PlayErr::kStreamTop
+                                    : m_nowPbSpeed == PAUSE || m_nowPbSpeed == I_PAUSE ? 0
+                                                                                       : PlayErr::kStreamEnd,
+                                    true);
+            return 0;
+        default:
+            return PlayMovieCam::ProcInStart();
+        }
+    case STATE_SUB_WAIT_FLUSH:
+        return PlayMovieCam::ProcInStart();
+    default: {
+        const bool on = PlayerMcmd::m_errMsg;
+        MonLib::PutStr("EVENT : *****************************************************\r\n", on);
+        MonLib::PutStr("EVENT : ****** Sub State: UNKNOWN                      ******\r\n", on);
+        MonLib::PutStr("EVENT : ****** ERROR...                                ******\r\n", on);
+        MonLib::PutStr("EVENT : ****** This Sub State is Illegal.              ******\r\n", on);
+        MonLib::PutStr("EVENT : *****************************************************\r\n", on);
+        return 0;
+    }
+    }
+}
+
+void PlayMovieDsc::CheckRunDoneInStartForDsc() {
+    if (!callbackFromReaderOkFlag || !callbackFromDemuxOkFlag) return;
+    const UInt32 d = m_readerRunError;
+    if (d != 0) {
+        mb_reportAfterStop = true;
+        afterStopOperation = d;
+        SetStopFlags(false, false, true);
+        m_ftCtrl.MovieReaderCancel();
+        m_ftCtrl.DemuxStop();
+        ChangeSubState(STATE_START, STATE_SUB_WAIT_STOP, "ChangeSubStateInStart");
+        return;
+    }
+    pmd::DscDbg("Reader and Demux's states are \"RUN\"\r\n");
+    if (m_cancelFlag != CANCEL_OFF) {
+        ExecInternalStopInStart(PlayErr::kCancelled, false);
+        return;
+    }
+    ChangeSubState(STATE_START, STATE_SUB_WAIT_DEC_READY, "ChangeSubStateInStart");
+    if (CheckErrInfoAndExecRestartInStart(false) == 0 && mb_startRunReadyPending) {
+        mb_startRunReadyPending = false;
+        ProcInStartEvDecoderReadyForDsc(m_startRunReadyCode, m_startRunReadyNext);
+    }
+}
+
+void PlayMovieDsc::CheckStopDoneInStartForDsc() {
+    if (!callbackFromReaderOkFlag || !callbackFromDemuxOkFlag || !callbackFromDecoderOkFlag) return;
+    SetStopFlags(false, false, false);
+    const UInt32 c = afterStopOperation;
+    if (c == PlayErr::kDecoderHwError) ReserveSendErrEvent(CBID_InternalPbStop, c);
+    EndStart(c);
+}
+
+UInt32 PlayMovieDsc::ProcInStartEvDecoderReadyForDsc(UInt32 code, UInt32 next) {
+    const UInt32 e = ConvertErrorCode(code);
+    if (e != 0) {
+        pmd::DscNg("EvEnterReady from Movie Decoder", "m_eventId", m_eventId, "errCodeOfFilter", code);
+        if (m_readErrorFlag) {
+            ExecRestartOrStopInStart(m_indicateErrorCode, false);
+        } else {
+            ChangeSubState(STATE_START, STATE_SUB_WAIT_EV_ERROR, "ChangeSubStateInStart");
+        }
+        return e;
+    }
+    pmd::DscDbg("check OK ( EvReady from Movie Decoder )\r\n");
+    switch (next) {
+    case kNextRun:
+        pmd::DscDbg("next command: Run\r\n");
+        m_ftCtrl.SetDecoderRunParam();
+        m_ftCtrl.MovieDecoderRun();
+        ChangeSubState(STATE_START, STATE_SUB_WAIT_DEC_RUN, "ChangeSubStateInStart");
+        return 0;
+    case kNextExit:
+        pmd::DscDbg("next command: Exit\r\n");
+        pmd::DscDbg("Player >>> MovieDecoder : CMD_EXIT\r\n");
+        m_ftCtrl.MovieDecoderControl(MovieDecoderIf::CMD_EXIT);
+        return 0;
+    case kNextEnter:
+        pmd::DscDbg("next command: Enter\r\n");
+        m_ftCtrl.SetDecoderEnterParam();
+        pmd::DscDbg("Player >>> MovieDecoder : CMD_ENTER\r\n");
+        return ConvertErrorCode(m_ftCtrl.MovieDecoderControl(MovieDecoderIf::CMD_ENTER));
+    default:
+        pmd::DscErr("next command: unknown\r\n");
+        return 0;
+    }
+}
+
+UInt32 PlayMovieDsc::ProcInStartCbMovieDecoderEnter() {
+    const UInt32 e = ConvertErrorCode(m_errCode);
+    if (m_cancelFlag != CANCEL_OFF) {
+        ExecInternalStopInStart(PlayErr::kCancelled, false);
+    } else if (e != 0) {
+        pmd::DscNg("ENTER from Movie Decoder", "cmdId", m_eventId, "ret", m_errCode);
+        m_indicateErrorCode = e;
+        ExecRestartOrStopInStart(e, false);
+    } else {
+        pmd::DscDbg("check OK ( ENTER from Movie Decoder )\r\n");
+        if (CheckErrInfoAndExecRestartInStart(false) == 0) {
+            m_ftCtrl.SetDecoderRunParam();
+            m_ftCtrl.MovieDecoderRun();
+            ChangeSubState(STATE_START, STATE_SUB_WAIT_DEC_RUN, "ChangeSubStateInStart");
+        }
+    }
+    m_eventId = 0;
+    return e;
+}
+
+UInt32 PlayMovieDsc::ProcInStartCbMovieDecoderExit() {
+    const UInt32 e = ConvertErrorCode(m_errCode);
+    if (e == 0) {
+        pmd::DscDbg("check OK ( EXIT from Movie Decoder )\r\n");
+    } else {
+        pmd::DscNg("EXIT from Movie Decoder", "cmdId", m_eventId, "ret", m_errCode);
+    }
+    if (m_cancelFlag != CANCEL_OFF) {
+        ExecInternalStopInStart(PlayErr::kCancelled, false);
+    } else if (CheckErrInfoAndExecRestartInStart(false) == 0) {
+        pmd::DscDbg("Player >>> MovieDecoder : CMD_ENTER\r\n");
+        m_ftCtrl.SetDecoderEnterParam();
+        m_ftCtrl.MovieDecoderControl(MovieDecoderIf::CMD_ENTER);
+    }
+    m_eventId = 0;
+    return e;
+}
+
+void PlayMovieDsc::ExecInternalStopInStart(UInt32 code, bool stopDecoder) {
+    pmd::DscDbg("ExecInternalStopInStart\r\n");
+    afterStopOperation = code;
+    mb_reportAfterStop = true;
+    callbackFromReaderOkFlag = false;
+    callbackFromDemuxOkFlag = false;
+    m_ftCtrl.MovieReaderStop();
+    m_ftCtrl.DemuxStop();
+    StopDecoder(stopDecoder);
+    ChangeSubState(STATE_START, STATE_SUB_WAIT_STOP, "ChangeSubStateInStart");
+}
+
+void PlayMovieDsc::ExecRestartOrStopInStart(UInt32 code, bool stopDecoder) {
+    if (code == 0) code = PlayErr::kIllegalState;
+    const UInt32 retry = CheckReadRetry(code);
+    if (retry == 1 || retry == 2) {
+        pmd::DscDbg(retry == 2 ? "!!! CHANGE ENTRY !!!\r\n" : "!!! RETRY !!!\r\n");
+        callbackFromReaderOkFlag = false;
+        callbackFromDemuxOkFlag = false;
+        m_ftCtrl.MovieReaderPause();
+        m_ftCtrl.DemuxStop();
+        StopDecoder(stopDecoder);
+        InitRestart(retry == 2 ? 7 : 6, false, false, nullptr);
+        m_indicateErrorCode = code;
+        changeState(STATE_RESTART, STATE_SUB_WAIT_STOP);
+    } else if (retry == 3) {
+        pmd::DscDbg("!!! RETRY ERROR !!!\r\n");
+        ExecInternalStopInStart(code, stopDecoder);
+    } else {
+        pmd::DscErr("!!! Illegal !!!\r\n");
+    }
+}
+
+UInt32 PlayMovieDsc::CheckErrInfoAndExecRestartInStart(bool stopDecoder) {
+    pmd::DscDbg("CheckErrInfoAndExecRestartInStart()\r\n");
+    PlayErrInfo info{};
+    GetErrInfo(&info);
+    if (info.kind == 0) return 0;
+    ResetErrInfo();
+    if (info.kind == 1) {
+        ExecRestartOrStopInStart(info.code, stopDecoder);
+    } else {
+        ExecInternalStopInStart(info.code, stopDecoder);
+    }
+    return 1;
+}

@@ -1,0 +1,808 @@
+// The movie playback's start, from the readied read to the first displayed picture, and the
+// ways a start gives up, with filters that record what they are sent.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "mpr/codec/movie_decoder_if.h"
+#include "mpr/filter/base_filter.h"
+#include "mpr/player/play_movie_cam.h"
+#include "mpr/player/play_movie_dsc.h"
+
+namespace play_movie_start_test {
+
+using Sent = std::vector<UInt32>;
+Sent* s_sent = nullptr;  // every command of every filter, in order: reader 0x10xx, demux 0x300+n, decoder 0x400+n
+
+class Decoder : public MovieDecoderIf {
+public:
+    UInt32 Control(UInt32 command) override {
+        if (s_sent != nullptr) s_sent->push_back(0x400 + command);
+        return 0;
+    }
+};
+MovieDecoderIf* MakeDecoder() { return new Decoder(); }
+
+class Filter : public BaseFilter {
+public:
+    explicit Filter(UInt32 base) : m_base(base) {}
+    UInt32 Control(UInt32 command) override {
+        if (s_sent != nullptr) s_sent->push_back(m_base + command);
+        return 0;
+    }
+
+private:
+    UInt32 m_base;
+};
+
+// Entries 1..lastContent of group 1; a read is recorded by its content id.
+class Media : public PlayMovieFtCtrlMedia {
+public:
+    using PlayMovieFtCtrlMedia::PlayMovieFtCtrlMedia;
+    UInt32 lastContent = 1;
+    std::vector<UInt32> reads;
+    UInt32 ConvertErrorCode(UInt32 code) override { return code; }
+    UInt32 Ready(bool, const EntryId& entry, bool, Int32, UInt32, Int64, bool) override {
+        reads.push_back(entry.contentId);
+        return 0;
+    }
+    std::vector<Int64> attributeStarts;
+    UInt32 SetReadAttribute(bool, const EntryId& entry, bool, Int32, UInt32, Int64 start, bool) override {
+        reads.push_back(entry.contentId);
+        attributeStarts.push_back(start);
+        return 0;
+    }
+    UInt32 ChgReadAttribute(Int32) override { return 0; }
+    UInt32 GetCurrentEntryId(EntryId* entry) override {
+        *entry = EntryId{0, 1, 1};
+        return 0;
+    }
+    UInt32 GetNextEntryId(const EntryId& entry, bool forward, EntryId* next) override {
+        const UInt32 id = forward ? entry.contentId + 1 : entry.contentId - 1;
+        if (id == 0 || id > lastContent) return 0x1C000003;
+        *next = EntryId{entry.category, entry.groupId, id};
+        return 0;
+    }
+};
+
+void PostEtc(void*, UInt32 event) {
+    if (s_sent != nullptr) s_sent->push_back(0x800 + event);
+}
+void InitVpi(void*, bool) {}
+void SetFormat(void*, UInt32) {}
+std::vector<UInt32>* s_resume = nullptr;
+void SetResume(void*, const UInt32 info[12]) {
+    if (s_resume != nullptr) s_resume->assign(info, info + 12);
+}
+const PlayMovieFtCtrl::PlayEtcOps kEtcOps = {&PostEtc, &InitVpi, &SetFormat, &SetResume};
+
+struct Delivered {
+    UInt32 id, result;
+    std::vector<UInt8> data;
+};
+
+class RetryCam : public PlayMovieCam {
+public:
+    UInt32 Retry(UInt32 code) { return CheckReadRetry(code); }
+    void SetContinuous(bool on) { m_continuousFlag = on; }
+};
+
+template <class CamType>
+class PlayStartBase : public testing::Test {
+protected:
+    void SetUp() override {
+        m_savedMaker = PlayMovieFtCtrl::mp_makeMovieDecoder;
+        PlayMovieFtCtrl::mp_makeMovieDecoder = &MakeDecoder;
+        s_sent = &sent;
+        backing.assign(64 * kAreaBytes, 0);
+        for (UInt32 i = 0; i < 64; ++i) {
+            UInt8* at = backing.data() + i * kAreaBytes;
+            table[i] = MemAreaInfo{at, 0x10000000 + i * kAreaBytes, kAreaBytes, 0,
+                                   static_cast<Int64>(reinterpret_cast<uintptr_t>(at)) - (0x10000000 + i * kAreaBytes)};
+        }
+        cam.SetSequenceCallback(&PlayStartBase::OnCallback, this);
+        cam.SetMemoryTable(table);
+        media = new Media(&cam.GetFtCtrl());
+        cam.GetFtCtrl().AdoptFtCtrlMedia(media, PlayMovieFtCtrl::kMediaMp4);
+        cam.GetFtCtrl().SetReadFilters(&reader, &demux);
+        cam.GetFtCtrl().SetMoviePlayEtc(&m_etc, &kEtcOps);
+        const UInt8 enter[3] = {16, 128, 128};
+        cam.SetEnterPbStandbyParam(enter, false);
+        Post(PlayMovieCam::CMD_EnterPbStandby);
+        Cb(PlayMovieCam::kSrcDecoder, 3);
+        ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+        sent.clear();
+        delivered.clear();
+    }
+    void TearDown() override {
+        PlayMovieFtCtrl::mp_makeMovieDecoder = m_savedMaker;
+        s_sent = nullptr;
+    }
+    static UInt32 OnCallback(UInt32 id, void* data, UInt32 size, UInt32 result, void* user) {
+        const UInt8* bytes = static_cast<const UInt8*>(data);
+        static_cast<PlayStartBase*>(user)->delivered.push_back({id, result, std::vector<UInt8>(bytes, bytes + size)});
+        return 0;
+    }
+    // A play-etc event with its data words.
+    void Side(UInt32 code, std::vector<UInt32> words) { Event(PlayMovieCam::kSrcEtc, code, std::move(words)); }
+    void Event(UInt32 source, UInt32 code, std::vector<UInt32> words) {
+        UInt32 event = 0, err = 0;
+        cam.ConvertCallback(source, code, words.data(), static_cast<UInt32>(words.size() * 4), &event,
+                            &err);
+        cam.SetEventId(event);
+        cam.SetErrCode(err);
+        cam.SetEventData(words.data());
+        cam.ProcessEvent(words.data());
+    }
+    static std::vector<Int32> Words(const std::vector<UInt8>& bytes) {
+        std::vector<Int32> words(bytes.size() / 4);
+        if (!words.empty()) std::memcpy(words.data(), bytes.data(), words.size() * 4);
+        return words;
+    }
+    void Post(UInt32 event, UInt32 errCode = 0) {
+        cam.SetEventId(event);
+        cam.SetErrCode(errCode);
+        cam.ProcessEvent(nullptr);
+    }
+    void Cb(UInt32 source, UInt32 code, UInt32 word = 0) {
+        UInt32 event = 0, err = 0;
+        cam.ConvertCallback(source, code, &word, sizeof(word), &event, &err);
+        Post(event, err);
+    }
+    void Start(UInt32 speed, bool continuous, bool stopWhenTopMissing = false) {
+        cam.SetPbStartParam({0, 1, 1}, speed, 0, -1, continuous, stopWhenTopMissing, false, {});
+        Post(PlayMovieCam::CMD_PbStart);
+    }
+    // READY and both RUN completions.
+    void ToDecoderReady() {
+        Cb(1, 0x1001);
+        Cb(1, 0x1003);
+        Cb(3, 4);
+    }
+    void ThreeStops() {
+        Cb(1, 0x1004);
+        Cb(3, 5);
+        Cb(4, 12);
+    }
+    void ToPlaying(UInt32 speed = PlayMovieCam::FWD) {
+        Start(speed, false);
+        ToDecoderReady();
+        Cb(4, 19);
+        Cb(4, 4);
+        Cb(4, 14);
+        Cb(8, 6);
+        ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_PLAY_RUNNING);
+        delivered.clear();
+        sent.clear();
+    }
+    UInt32 LastAnswer(UInt32 id) const {
+        for (auto it = delivered.rbegin(); it != delivered.rend(); ++it)
+            if (it->id == id) return it->result;
+        return 0xFFFFFFFF;
+    }
+
+    static constexpr UInt32 kAreaBytes = 8192;
+    std::vector<UInt8> backing;
+    CamType cam;
+    MemAreaInfo table[64];
+    Media* media = nullptr;
+    Filter reader{0};
+    Filter demux{0x300};
+    int m_etc = 0;
+    Sent sent;
+    std::vector<Delivered> delivered;
+
+private:
+    MovieDecoderIf* (*m_savedMaker)() = nullptr;
+};
+
+class PlayMovieStart : public PlayStartBase<RetryCam> {};
+class PlayMovieDscStart : public PlayStartBase<PlayMovieDsc> {};
+
+}  // namespace play_movie_start_test
+
+using namespace play_movie_start_test;
+
+TEST_F(PlayMovieStart, AStartRunsTheFiltersInOrderAndAnswersAtTheFirstPictureAfterTheFlush) {
+    Start(PlayMovieCam::FWD, false);
+    EXPECT_EQ(media->reads, std::vector<UInt32>{1});
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_START);
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_READY);
+    Cb(1, 0x1001);
+    EXPECT_EQ(sent, (Sent{0x304, 0x1003}));  // demultiplexer run, then the reader's
+    // The decoder's run-ready before both runs is kept and taken once they are in.
+    Cb(4, 19);
+    Cb(1, 0x1003);
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_RUN);
+    Cb(3, 4);
+    EXPECT_EQ(sent.back(), 0x404u);  // decoder CMD_RUN
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_DEC_RUN);
+    Cb(4, 4);
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_RUNNING);
+    Cb(4, 14);
+    EXPECT_EQ(sent.back(), 0x80Bu);  // the play-etc flush
+    EXPECT_TRUE(delivered.empty());
+    Cb(8, 6);
+    ASSERT_EQ(delivered.size(), 2u);
+    EXPECT_EQ(delivered[0].id, 2u);
+    EXPECT_EQ(delivered[0].result, 0u);
+    EXPECT_EQ(delivered[1].id, 8u);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_PLAY_RUNNING);
+    EXPECT_EQ(cam.GetCmdId(), 0u);
+}
+
+TEST_F(PlayMovieStart, AFailedReadyEndsTheStartOrReadsTheNextEntry) {
+    const struct {
+        const char* name;
+        bool continuous;
+        bool cancel;
+        UInt32 code;
+        UInt32 answer;  // 0xFFFFFFFF: not answered, the next entry is read
+    } rows[] = {
+        {"unreadable ends even a continuous play", true, false, 0x1C000033, 0x1C000033},
+        {"unreadable is answered before a cancel", true, true, 0x1C000033, 0x1C000033},
+        {"a cancel ends a continuous play's skip", true, true, 0x1C00001A, 0x1C000004},
+        {"no continuous play", false, false, 0x1C00001A, 0x1C00001A},
+        {"continuous play reads the next entry", true, false, 0x1C00001A, 0xFFFFFFFF},
+    };
+    for (const auto& row : rows) {
+        delivered.clear();
+        media->reads.clear();
+        media->lastContent = 2;
+        cam.ClearCancelFlag();
+        Start(PlayMovieCam::FWD, row.continuous);
+        if (row.cancel) cam.SetCancelFlag(true);
+        Cb(1, 0x1001, row.code);
+        EXPECT_EQ(LastAnswer(2), row.answer) << row.name;
+        if (row.answer == 0xFFFFFFFF) {
+            EXPECT_EQ(media->reads, (std::vector<UInt32>{1, 2})) << row.name;
+            EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_READY);
+            // The last entry fails too: nothing follows it.
+            Cb(1, 0x1001, row.code);
+            EXPECT_EQ(LastAnswer(2), row.code) << row.name;
+        }
+        EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE) << row.name;
+    }
+}
+
+TEST_F(PlayMovieStart, AStreamEndBeforeTheFirstPictureAnswersByTheDirection) {
+    const struct {
+        UInt32 speed, answer;
+    } rows[] = {{PlayMovieCam::FWD, 0x1C000013}, {PlayMovieCam::REVIEW_1, 0x1C000012}, {PlayMovieCam::PAUSE, 0},
+                {PlayMovieCam::I_PAUSE, 0}};
+    for (const auto& row : rows) {
+        delivered.clear();
+        Start(row.speed, false);
+        ToDecoderReady();
+        Cb(4, 19);
+        Cb(4, 4);
+        Cb(4, 15);
+        EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_STOP);
+        EXPECT_TRUE(delivered.empty());
+        ThreeStops();
+        EXPECT_EQ(LastAnswer(2), row.answer) << row.speed;
+        EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+    }
+}
+
+TEST_F(PlayMovieStart, AMissingContentEndsTheStartOrSkipsUntilNoEntryIsLeft) {
+    // With stop-when-top the start ends once the filters stop.
+    Start(PlayMovieCam::FWD, true, true);
+    Cb(1, 0x1001);
+    Cb(1, 0x1003, 0x1C000030);
+    Cb(3, 4);
+    EXPECT_EQ(sent.back(), 0x40Cu);  // reader cancel, demultiplexer and decoder stop
+    Cb(1, 0x1002);
+    Cb(3, 5);
+    Cb(4, 12);
+    EXPECT_EQ(LastAnswer(2), 0x1C000030u);
+
+    // Without it the next entry is read; with none left the answer is 0x1C000031.
+    media->lastContent = 2;
+    media->reads.clear();
+    Start(PlayMovieCam::FWD, true, false);
+    Cb(1, 0x1001);
+    Cb(1, 0x1003, 0x1C000030);
+    Cb(3, 4);
+    Cb(1, 0x1002);
+    Cb(3, 5);
+    Cb(4, 12);
+    EXPECT_EQ(media->reads, (std::vector<UInt32>{1, 2}));
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_READY);
+    Cb(1, 0x1001);
+    Cb(1, 0x1003, 0x1C000030);
+    Cb(3, 4);
+    Cb(1, 0x1002);
+    Cb(3, 5);
+    Cb(4, 12);
+    EXPECT_EQ(LastAnswer(2), 0x1C000031u);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+}
+
+TEST_F(PlayMovieStart, AFailedDemultiplexerRunEndsTheStartInsteadOfWaiting) {
+    Start(PlayMovieCam::FWD, false);
+    Cb(1, 0x1001);
+    Cb(1, 0x1003);
+    Cb(3, 4, 0x1C00001A);
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_STOP);
+    Cb(1, 0x1002);
+    Cb(3, 5);
+    Cb(4, 12);
+    EXPECT_EQ(LastAnswer(2), 0x1C00001Au);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+}
+
+TEST_F(PlayMovieStart, ACancelDuringTheRunsWaitsForThemAndIsAnsweredWhenTheFiltersHaveStopped) {
+    Start(PlayMovieCam::FWD, false);
+    Cb(1, 0x1001);
+    cam.SetCancelFlag(true);
+    Post(PlayMovieCam::CMD_CancelPbStart);
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_RUN);
+    Cb(1, 0x1003);
+    Cb(3, 4);
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_STOP);
+    EXPECT_TRUE(delivered.empty());
+    ThreeStops();
+    EXPECT_EQ(LastAnswer(2), 0x1C000004u);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+}
+
+TEST_F(PlayMovieStart, ADecoderHardwareErrorStopsTheStartAndIsAlsoAnInternalStop) {
+    Start(PlayMovieCam::FWD, false);
+    ToDecoderReady();
+    Cb(4, 19);
+    Cb(4, 4);
+    Cb(4, 16, DecoderErr::ER_MOVIE_DECODER_HW_ERROR);
+    ThreeStops();
+    ASSERT_GE(delivered.size(), 2u);
+    EXPECT_EQ(delivered[delivered.size() - 2].id, 7u);
+    EXPECT_EQ(delivered[delivered.size() - 2].result, 0x1C000007u);
+    EXPECT_EQ(delivered.back().id, 2u);
+    EXPECT_EQ(delivered.back().result, 0x1C000007u);
+}
+
+TEST_F(PlayMovieStart, AStopIsAnsweredAfterTheThreeStopsAndTheFlush) {
+    ToPlaying();
+    Post(PlayMovieCam::CMD_PbStop);
+    EXPECT_EQ(sent, (Sent{0x305, 0x1004, 0x40C}));  // demultiplexer, reader, decoder
+    Cb(4, 12);
+    Cb(1, 0x1004, 0x51000002);  // counted whatever it says
+    EXPECT_TRUE(delivered.empty());
+    Cb(3, 5);
+    EXPECT_EQ(sent.back(), 0x80Bu);
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_FLUSH);
+    EXPECT_TRUE(delivered.empty());
+    Cb(8, 6);
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].id, 4u);
+    EXPECT_EQ(delivered[0].result, 0u);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+}
+
+TEST_F(PlayMovieStart, ACleanEndParksTheMachineAndAStopHeldDuringTheFlushIsServedAfterIt) {
+    const struct {
+        UInt32 speed, code, sub;
+    } rows[] = {{PlayMovieCam::FWD, 0x1C000013, PlayMovieCam::STATE_SUB_STOP_END},
+                {PlayMovieCam::REVIEW_2, 0x1C000012, PlayMovieCam::STATE_SUB_STOP_TOP}};
+    for (const auto& row : rows) {
+        ToPlaying(row.speed);
+        Cb(4, 15);
+        EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_INTERNAL_STOP);
+        EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_FLUSH);
+        Cb(8, 6);
+        ASSERT_EQ(delivered.size(), 1u);
+        EXPECT_EQ(delivered[0].id, 7u);
+        EXPECT_EQ(delivered[0].result, row.code);
+        EXPECT_EQ(cam.GetStateSub(), row.sub);
+        Post(PlayMovieCam::CMD_PbStop);
+        ThreeStops();
+        Cb(8, 6);
+        EXPECT_EQ(LastAnswer(4), 0u);
+        EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+    }
+
+    ToPlaying();
+    Cb(4, 15);
+    Post(PlayMovieCam::CMD_PbStop);
+    Post(PlayMovieCam::CMD_GetEditDivideInfo);
+    EXPECT_TRUE(delivered.empty());  // both held
+    Cb(8, 6);
+    ASSERT_EQ(delivered.size(), 2u);
+    EXPECT_EQ(delivered[0].id, 7u);
+    EXPECT_EQ(delivered[1].id, 6u);  // no current entry is known
+    EXPECT_EQ(delivered[1].result, 0x1C000003u);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_STOP);
+    ThreeStops();
+    Cb(8, 6);
+    EXPECT_EQ(LastAnswer(4), 0u);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+}
+
+TEST_F(PlayMovieStart, AHardwareErrorWhilePlayingIsAnInternalStopThatOnlyAStopLeaves) {
+    ToPlaying();
+    Cb(4, 16, DecoderErr::ER_MOVIE_DECODER_HW_ERROR);
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].id, 7u);
+    EXPECT_EQ(delivered[0].result, 0x1C000007u);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_INTERNAL_STOP);
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_STOP_ERROR);
+    EXPECT_TRUE(sent.empty());  // the filters are left as they are
+    Post(PlayMovieCam::CMD_GetEditDivideInfo);
+    EXPECT_EQ(delivered.back().id, 6u);
+    EXPECT_EQ(delivered.back().result, 0x1C000010u);
+    Post(PlayMovieCam::CMD_PbStop);
+    ThreeStops();
+    Cb(8, 6);
+    EXPECT_EQ(LastAnswer(4), 0u);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+}
+
+TEST_F(PlayMovieStart, APauseFromFullSpeedChangesInTheDecoderAndIsAnsweredAfterTheFlush) {
+    ToPlaying();
+    cam.SetChangePbSpeedParam(PlayMovieCam::PAUSE);
+    Post(PlayMovieCam::CMD_ChangePbSpeed);
+    EXPECT_EQ(sent, Sent{0x405});  // the decoder's CHANGE_SPEED only
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_CHANGE_PB_SPEED);
+    Cb(4, 5);
+    EXPECT_EQ(sent.back(), 0x80Bu);
+    EXPECT_TRUE(delivered.empty());
+    Cb(8, 6);
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].id, 5u);
+    EXPECT_EQ(delivered[0].result, 0u);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_PLAY_RUNNING);
+    EXPECT_EQ(cam.GetPbSpeed(), static_cast<UInt32>(PlayMovieCam::PAUSE));
+
+    // A speed outside the table is refused; one the table leaves alone is answered at once.
+    cam.SetChangePbSpeedParam(25);
+    Post(PlayMovieCam::CMD_ChangePbSpeed);
+    EXPECT_EQ(delivered.back().result, 0x1C000001u);
+    cam.SetChangePbSpeedParam(PlayMovieCam::PAUSE);
+    Post(PlayMovieCam::CMD_ChangePbSpeed);
+    EXPECT_EQ(delivered.back().id, 5u);
+    EXPECT_EQ(delivered.back().result, 0u);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_PLAY_RUNNING);
+}
+
+TEST_F(PlayMovieStart, APauseFromAnIPictureSpeedIsAnIPauseAndTheSameSpeedAgainRunsTheStreamAgain) {
+    ToPlaying(PlayMovieCam::CUE_1);
+    cam.SetChangePbSpeedParam(PlayMovieCam::PAUSE);
+    Post(PlayMovieCam::CMD_ChangePbSpeed);
+    EXPECT_EQ(cam.GetPbSpeed(), static_cast<UInt32>(PlayMovieCam::I_PAUSE));
+    EXPECT_EQ(cam.GetPreviousPbSpeed(), static_cast<UInt32>(PlayMovieCam::CUE_1));
+    EXPECT_EQ(sent, Sent{0x405});
+    Cb(4, 5);
+    Cb(8, 6);
+    EXPECT_EQ(delivered.back().result, 0u);
+    sent.clear();
+    cam.SetChangePbSpeedParam(PlayMovieCam::CUE_1);
+    Post(PlayMovieCam::CMD_ChangePbSpeed);
+    EXPECT_EQ(sent, (Sent{0x305, 0x1005, 0x40C}));  // demultiplexer stop, reader pause, decoder stop
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_STOP);
+    delivered.clear();
+    Cb(1, 0x1005);
+    Cb(3, 5);
+    Cb(4, 12);
+    Cb(8, 6);
+    EXPECT_EQ(sent.back(), 0x1007u);
+    Cb(1, 0x1007);
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_RUN);
+    Cb(1, 0x1006);
+    Cb(3, 4);
+    Cb(4, 19);
+    Cb(4, 4);
+    Cb(4, 14);
+    EXPECT_TRUE(delivered.empty());
+    Cb(8, 6);
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].id, 5u);
+    EXPECT_EQ(delivered[0].result, 0u);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_PLAY_RUNNING);
+    EXPECT_EQ(cam.GetPbSpeed(), static_cast<UInt32>(PlayMovieCam::CUE_1));
+}
+
+TEST_F(PlayMovieStart, AStreamEndDuringAPauseChangeParksAtTheEndWithBothAnswers) {
+    ToPlaying();
+    cam.SetChangePbSpeedParam(PlayMovieCam::PAUSE);
+    Post(PlayMovieCam::CMD_ChangePbSpeed);
+    Cb(4, 15);
+    Cb(4, 5);
+    Cb(8, 6);
+    ASSERT_EQ(delivered.size(), 2u);
+    EXPECT_EQ(delivered[0].id, 7u);
+    EXPECT_EQ(delivered[0].result, 0x1C000013u);
+    EXPECT_EQ(delivered[1].id, 5u);
+    EXPECT_EQ(delivered[1].result, 0x1C000013u);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_INTERNAL_STOP);
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_STOP_END);
+    // Forward again at the end is answered at once, nothing is sent.
+    sent.clear();
+    cam.SetChangePbSpeedParam(PlayMovieCam::FWD);
+    Post(PlayMovieCam::CMD_ChangePbSpeed);
+    EXPECT_EQ(delivered.back().id, 5u);
+    EXPECT_EQ(delivered.back().result, 0x1C000013u);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_STOP_END);
+}
+
+TEST_F(PlayMovieStart, TheSpeedChangeTableKeepsItsEdgesClear) {
+    for (UInt32 to = 0; to < PlayMovieCam::kSpeedTblNum; ++to) EXPECT_EQ(PlayMovieCam::ChgSpdTbl[20][to], 0) << to;
+    for (UInt32 from = 0; from <= 20; ++from) {
+        for (UInt32 to = 20; to < PlayMovieCam::kSpeedTblNum; ++to) EXPECT_EQ(PlayMovieCam::ChgSpdTbl[from][to], 0);
+    }
+    EXPECT_EQ(PlayMovieCam::ChgSpdTbl[PlayMovieCam::FWD][PlayMovieCam::PAUSE], 1);
+    EXPECT_EQ(PlayMovieCam::ChgSpdTbl[PlayMovieCam::CUE_1][PlayMovieCam::I_PAUSE], 1);
+    EXPECT_EQ(PlayMovieCam::ChgSpdTbl[PlayMovieCam::STEP_RVS][PlayMovieCam::I_PAUSE], 0);
+    EXPECT_EQ(PlayMovieCam::ChgSpdTbl[PlayMovieCam::RVS][PlayMovieCam::SLOW_RVS_2], 1);
+}
+
+TEST_F(PlayMovieStart, ReadFailuresRetryFiveTimesThenSkipOrGiveUp) {
+    for (bool continuous : {false, true}) {
+        RetryCam fresh;
+        fresh.SetContinuous(continuous);
+        std::vector<UInt32> answers;
+        for (int i = 1; i <= 19; ++i) answers.push_back(fresh.Retry(0x1C00001A));
+        const UInt32 skip = continuous ? 2 : 3;
+        const std::vector<UInt32> expected = {1, 1, 1, 1, 1, skip, 1, 1, 1, 1, 1, skip, 1, 1, 1, 1, 1, skip, 3};
+        EXPECT_EQ(answers, expected) << continuous;
+        EXPECT_EQ(fresh.Retry(0x1C000030), skip);  // a missing content is not counted
+    }
+}
+
+TEST_F(PlayMovieStart, ABackwardRetryOfAPositionChangeReadsTwoSecondsEarlierAndTheRestartEndsAtThePicture) {
+    const struct {
+        UInt32 startMs;
+        Int64 retryTicks;
+    } rows[] = {{10000, 720000}, {1000, 1}};
+    for (const auto& row : rows) {
+        ToPlaying(PlayMovieCam::REVIEW_1);
+        cam.SetChangePbPositionParam(PlayMovieCam::EntryId{0, 1, 1}, PlayMovieCam::REVIEW_1, row.startMs);
+        Post(PlayMovieCam::CMD_ChangePbPosition);
+        EXPECT_EQ(sent, (Sent{0x1005, 0x305, 0x40C}));
+        EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_RESTART);
+        Cb(1, 0x1005);
+        Cb(3, 5);
+        Cb(4, 12);
+        EXPECT_EQ(sent.back(), 0x80Bu);
+        Cb(8, 6);
+        EXPECT_EQ(sent.back(), 0x1007u);  // the reader's clear
+        media->attributeStarts.clear();
+        Cb(1, 0x1007);
+        EXPECT_EQ(media->attributeStarts, std::vector<Int64>{0});  // the position keeps its time
+        EXPECT_EQ(cam.GetStartTime90k(), static_cast<Int64>(row.startMs) * 90);
+        Cb(1, 0x1006);
+        Cb(3, 4);
+        Cb(4, 19, DecoderErr::ER_MOVIE_DECODE_FAILED);  // the run-ready fails
+        EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_EV_ERROR);
+        Cb(1, 0x2001, 0x51000009);  // and the read: a retry
+        EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_STOP);
+        Cb(1, 0x1005);
+        Cb(3, 5);
+        Cb(4, 12);
+        Cb(8, 6);
+        media->attributeStarts.clear();
+        Cb(1, 0x1007);
+        EXPECT_EQ(media->attributeStarts, std::vector<Int64>{-1});
+        EXPECT_EQ(cam.GetStartTime90k(), row.retryTicks);
+        Cb(1, 0x1006);
+        Cb(3, 4);
+        Cb(4, 19);
+        Cb(4, 4);
+        Cb(4, 14);
+        EXPECT_TRUE(delivered.empty());
+        Cb(8, 6);
+        ASSERT_EQ(delivered.size(), 1u);
+        EXPECT_EQ(delivered[0].id, 15u);
+        EXPECT_EQ(delivered[0].result, 0u);
+        EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_PLAY_RUNNING);
+        Post(PlayMovieCam::CMD_PbStop);
+        ThreeStops();
+        Cb(8, 6);
+        ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+    }
+}
+
+TEST_F(PlayMovieStart, AStopDuringARestartIsHeldUntilTheClearOrActsAtOnceOnceRunning) {
+    ToPlaying();
+    cam.SetChangePbPositionParam(PlayMovieCam::EntryId{0, 1, 1}, PlayMovieCam::FWD, 0u);
+    Post(PlayMovieCam::CMD_ChangePbPosition);
+    Cb(1, 0x1005);
+    Cb(3, 5);
+    Cb(4, 12);
+    Post(PlayMovieCam::CMD_PbStop);  // in WAIT_FLUSH: held
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_RESTART);
+    Cb(8, 6);
+    sent.clear();
+    Cb(1, 0x1007);
+    EXPECT_EQ(sent, Sent{0x1004});  // only the reader is left to stop
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_STOP);
+    Cb(1, 0x1004);
+    Cb(8, 6);
+    EXPECT_EQ(LastAnswer(4), 0u);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+
+    ToPlaying();
+    cam.SetChangePbPositionParam(PlayMovieCam::EntryId{0, 1, 1}, PlayMovieCam::FWD, 0u);
+    Post(PlayMovieCam::CMD_ChangePbPosition);
+    Cb(1, 0x1005);
+    Cb(3, 5);
+    Cb(4, 12);
+    Cb(8, 6);
+    Cb(1, 0x1007);
+    Cb(1, 0x1006);
+    Cb(3, 4);
+    Cb(4, 19);
+    Cb(4, 4);
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_RUNNING);
+    Post(PlayMovieCam::CMD_PbStop);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_STOP);
+}
+
+TEST_F(PlayMovieStart, AFailedPauseOrClearInARestartStopsItAndAnswersTheCommand) {
+    for (UInt32 failing : {0x1005u, 0x1007u}) {
+        ToPlaying();
+        cam.SetChangePbPositionParam(PlayMovieCam::EntryId{0, 1, 1}, PlayMovieCam::FWD, 0u);
+        Post(PlayMovieCam::CMD_ChangePbPosition);
+        if (failing == 0x1007u) {
+            Cb(1, 0x1005);
+            Cb(3, 5);
+            Cb(4, 12);
+            Cb(8, 6);
+        }
+        Cb(1, failing, 0x51000009);
+        ASSERT_FALSE(delivered.empty()) << failing;
+        EXPECT_EQ(delivered.back().id, 15u);
+        EXPECT_EQ(delivered.back().result, 0x1C00001Au);
+        EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_INTERNAL_STOP);
+        EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_STOP_ERROR);
+        Post(PlayMovieCam::CMD_PbStop);
+        ThreeStops();
+        Cb(8, 6);
+        EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+    }
+}
+
+TEST_F(PlayMovieStart, SideEventsReachThePlayerAsTheirRecords) {
+    ToPlaying();
+    Side(1, {0, 0, 1, 640, 480, 7});  // video: coding 0, 16:9, quality code 7
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].id, 11u);
+    EXPECT_EQ(Words(delivered[0].data), (std::vector<Int32>{255, 0, 1, 1, 640, 480, 0}));
+    Side(2, {2, 0, 2});  // audio: AAC, two channels
+    EXPECT_EQ(Words(delivered.back().data), (std::vector<Int32>{4, 2, 1, 1, 640, 480, 0}));
+    Side(1, {9, 0, 0, 320, 240, 8});  // codes outside the tables
+    EXPECT_EQ(Words(delivered.back().data), (std::vector<Int32>{4, 2, 255, 0, 320, 240, 255}));
+
+    Side(0, {0, 30, 31, 90, 1001, 30000});
+    EXPECT_EQ(delivered.back().id, 9u);
+    EXPECT_EQ(Words(delivered.back().data), (std::vector<Int32>{2997, 30, 31, 90, 90}));
+    Side(0, {0, 30, 31, 90, 0, 30000});  // no rate denominator: no frame rate, no division
+    EXPECT_EQ(Words(delivered.back().data)[0], 0);
+    Side(0, {});  // no data at all
+    EXPECT_EQ(Words(delivered.back().data), (std::vector<Int32>{0, 0, 0, 0, 0}));
+
+    Side(5, {0x0000FF00, 0x12345678, 0x9ABCDEF0});  // the valid byte is 0
+    EXPECT_EQ(delivered.back().id, 12u);
+    EXPECT_EQ(delivered.back().data, std::vector<UInt8>(148, 0));
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_PLAY_RUNNING);
+
+    // An entry change makes the current entry known to the edit-divide query.
+    Post(PlayMovieCam::CMD_GetEditDivideInfo);
+    EXPECT_EQ(delivered.back().result, 0x1C000003u);
+    Side(3, {0, 0, 1, 7, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(delivered.back().id, 10u);
+    ASSERT_EQ(delivered.back().data.size(), 40u);
+    EXPECT_EQ(Words(delivered.back().data)[2], 7);
+    EXPECT_EQ(Words(delivered.back().data)[9], 1);  // read-write
+    Post(PlayMovieCam::CMD_GetEditDivideInfo);
+    EXPECT_NE(delivered.back().result, 0x1C000003u);
+}
+
+TEST_F(PlayMovieDscStart, TheStandbyTouchesNoDecoderAndTheStartEntersItWhenItAsks) {
+    {
+        PlayMovieDsc fresh;
+        fresh.SetSequenceCallback(&PlayStartBase::OnCallback, this);
+        fresh.SetMemoryTable(table);
+        fresh.SetEventId(PlayMovieCam::CMD_EnterPbStandby);
+        fresh.ProcessEvent(nullptr);
+        EXPECT_EQ(fresh.GetState(), PlayMovieCam::STATE_IDLE);
+        fresh.SetEventId(PlayMovieCam::CMD_ExitPbStandby);
+        fresh.ProcessEvent(nullptr);
+        EXPECT_EQ(fresh.GetState(), PlayMovieCam::STATE_INIT);
+        ASSERT_EQ(delivered.size(), 2u);
+        EXPECT_EQ(delivered[0].id, 0u);
+        EXPECT_EQ(delivered[0].result, 0u);
+        EXPECT_EQ(delivered[1].id, 1u);
+        EXPECT_TRUE(sent.empty());  // no CMD_ENTER, no CMD_EXIT
+        delivered.clear();
+    }
+    cam.SetPbStartParamByPath("MP_ROOT/100ANV01/MAH00001.MP4", PlayMovieCam::FWD, 0);
+    Post(PlayMovieCam::CMD_PbStart);
+    Cb(1, 0x1001);
+    Cb(1, 0x1003);
+    Event(4, 19, {0, PlayMovieDsc::kNextEnter});  // kept until both runs are in
+    Cb(3, 4);
+    EXPECT_EQ(sent.back(), 0x403u);  // CMD_ENTER
+    EXPECT_FALSE(cam.IsDecoderEntered());
+    Cb(4, 3);
+    EXPECT_TRUE(cam.IsDecoderEntered());
+    EXPECT_EQ(sent.back(), 0x404u);  // CMD_RUN
+    Cb(4, 4);
+    Cb(4, 14);
+    Cb(8, 6);
+    ASSERT_EQ(delivered.size(), 2u);
+    EXPECT_EQ(delivered[0].id, 2u);
+    EXPECT_EQ(delivered[0].result, 0u);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_PLAY_RUNNING);
+    sent.clear();
+    Post(PlayMovieCam::CMD_PbStop);
+    EXPECT_EQ(sent, (Sent{0x305, 0x1004, 0x40C}));  // the entered decoder is stopped too
+}
+
+TEST_F(PlayMovieDscStart, AnExitRequestIsFollowedByANewEnterAndACancelWaitsForTheRunReady) {
+    cam.SetPbStartParamByPath("MP_ROOT/100ANV01/MAH00001.MP4", PlayMovieCam::FWD, 0);
+    Post(PlayMovieCam::CMD_PbStart);
+    Cb(1, 0x1001);
+    Cb(1, 0x1003);
+    Cb(3, 4);
+    Event(4, 19, {0, PlayMovieDsc::kNextExit});
+    EXPECT_EQ(sent.back(), 0x40Du);  // CMD_EXIT
+    Cb(4, 13);
+    EXPECT_EQ(sent.back(), 0x403u);  // and CMD_ENTER again
+    EXPECT_FALSE(cam.IsDecoderEntered());
+
+    // A cancel in WAIT_DEC_READY is answered at the next run-ready, without a decoder stop.
+    cam.SetCancelFlag(true);
+    Post(PlayMovieCam::CMD_CancelPbStart);
+    EXPECT_TRUE(delivered.empty());
+    sent.clear();
+    Event(4, 19, {0, PlayMovieDsc::kNextRun});
+    EXPECT_EQ(sent, (Sent{0x1004, 0x305}));
+    Cb(1, 0x1004);
+    Cb(3, 5);
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].id, 2u);
+    EXPECT_EQ(delivered[0].result, 0x1C000004u);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+}
+
+TEST_F(PlayMovieDscStart, ThePlaybackObjectFollowsTheApplicationType) {
+    const struct {
+        UInt32 type;
+        bool made, still;
+    } rows[] = {{0, true, false}, {3, true, true}, {4, true, true}, {1, false, false}, {7, false, false}};
+    for (const auto& row : rows) {
+        PlayMovieCam* made = PlayMovieDsc::Create(row.type, nullptr, nullptr, PlayMovieCam::kPal);
+        EXPECT_EQ(made != nullptr, row.made) << row.type;
+        if (made != nullptr) {
+            EXPECT_EQ(dynamic_cast<PlayMovieDsc*>(made) != nullptr, row.still) << row.type;
+            EXPECT_EQ(made->GetTvSystem(), static_cast<UInt32>(PlayMovieCam::kPal));
+        }
+        PlayMovieDsc::Delete(made);
+    }
+}
+
+TEST_F(PlayMovieStart, AResumeReadsTheCurrentEntryWithTheResumePointAndAnswersAtThePicture) {
+    std::vector<UInt32> resume;
+    s_resume = &resume;
+    UInt32 info[12];
+    for (UInt32 i = 0; i < 12; ++i) info[i] = 100 + i;
+    cam.SetResumePbStartParam(info, PlayMovieCam::FWD, -1, false, true, false);
+    Post(PlayMovieCam::CMD_ResumePbStart);
+    s_resume = nullptr;
+    EXPECT_EQ(resume.size(), 12u);
+    EXPECT_EQ(resume[11], 111u);
+    EXPECT_EQ(media->reads, std::vector<UInt32>{1});  // the current entry
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_READY);
+    ToDecoderReady();
+    Cb(4, 19);
+    Cb(4, 4);
+    Cb(4, 14);
+    Cb(8, 6);
+    ASSERT_EQ(delivered.size(), 2u);
+    EXPECT_EQ(delivered[0].id, 3u);
+    EXPECT_EQ(delivered[0].result, 0u);
+    EXPECT_EQ(delivered[1].id, 8u);
+}
