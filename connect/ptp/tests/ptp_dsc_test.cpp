@@ -237,7 +237,7 @@ TEST_F(PtpDps, APrinterFindsTheCameraAndExchangesTexts) {
     const uint8_t* at = d.data() + 12;
     EXPECT_EQ(pfw_get32(&at), 1u);
     EXPECT_EQ(pfw_get32(&at), PTP_DPS_OFFERED);
-    EXPECT_EQ(transact(0x1007, {0xFFFFFFFF, 0x3801}), 0x2005);
+    EXPECT_EQ(transact(0x1007, {0xFFFFFFFF, 0x3801}), 0x2013);  // images, with no card in a storage
     d.clear();
     ASSERT_EQ(transact(0x1008, {PTP_DPS_OFFERED}, &d), 0x2001);
     ASSERT_GE(d.size(), 12u + 53 + 26);
