@@ -447,7 +447,7 @@ int32_t describe(uint32_t handle) {
         info.thumbWidth = thm.width;
         info.thumbHeight = thm.height;
         // Only a thumbnail wholly inside the bytes read is offered.
-        if (thm.size != 0 && thm.offset <= uint64_t(got) && thm.size <= uint64_t(got) - thm.offset) {
+        if (thm.size != 0 && thm.offset != 0 && thm.offset <= uint64_t(got) && thm.size <= uint64_t(got) - thm.offset) {
             info.thumbSize = thm.size;
             info.thumb = go.work + thm.offset;
         }
