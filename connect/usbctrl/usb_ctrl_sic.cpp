@@ -149,8 +149,16 @@ const UsbFunctionOps kFunctionOps = {function_start, function_stop};
 
 // ---- application operations -----------------------------------------------------------------------
 
+// Print control's connection entry. A changed card state means nothing more to print
+// control than a lost connection, yet the class has to apply it (StoreAdded or StoreRemoved):
+// the class's side asks for it as the mass-storage side does.
 int32_t print_connection(uint32_t type, const uint8_t* data, uint32_t length) {
-    return PRT_CTRL_ConnectionEntry(type, data, length);
+    int32_t r = PRT_CTRL_ConnectionEntry(type, data, length);
+    if (type == USB_APP_CARD_CHANGED) {
+        int32_t asked = USB_CTRL_ClassMediaReq(kStillImage, 0);
+        if (asked != 0) fail(9, uint32_t(asked));
+    }
+    return r;
 }
 int32_t app_request(uint32_t type, const uint8_t* data, uint32_t length) {
     return (s_request != nullptr ? s_request : print_connection)(type, data, length);

@@ -93,11 +93,6 @@ protected:
         std::memcpy(record + 4, data.data(), data.size());
         EXPECT_EQ(USB_CTRL_SendEventNotifyCb(record), 0);
     }
-    static std::vector<uint8_t> event() {
-        std::vector<uint8_t> e;
-        EXPECT_TRUE(ptpt_host_read_event(e, 5000));
-        return e;
-    }
     static uint32_t event_param(const std::vector<uint8_t>& e) {
         if (e.size() < 16) return 0;
         return uint32_t(e[12] | e[13] << 8 | e[14] << 16 | uint32_t(e[15]) << 24);
@@ -114,13 +109,8 @@ TEST_F(UsbStillImage, APrinterOnTheCableIsFoundAndPrintsAJobAndTheCardComesAndGo
     EXPECT_TRUE(ptp_dsc_Running());
     EXPECT_EQ(prt_ctrl_State(), 1);
     EXPECT_EQ(DPSC_Init(), 3) << "the print function started the client";
-    // The host configures the device: the card is storage 0.
     usb_host_configure(0);
-    std::vector<uint8_t> added = event();
-    ASSERT_GE(added.size(), 16u);
-    EXPECT_EQ(added[6] | added[7] << 8, 0x4004);
-    EXPECT_EQ(event_param(added), 0x00010001u);
-
+    pump([] { return false; }, 100);
     printer_.start(sim::PrinterScript{});
     ASSERT_TRUE(pump([] { return prt_ctrl_State() == 2; })) << "print control never took the capabilities";
     auto next = [](uint32_t, uint32_t later, PrtCtrlImage* out) -> int32_t {
@@ -139,20 +129,24 @@ TEST_F(UsbStillImage, APrinterOnTheCableIsFoundAndPrintsAJobAndTheCardComesAndGo
     EXPECT_EQ(printer_.jobFiles(), (std::vector<uint32_t>{ptp_dsc_EncodeHandle(0, 100, 1),
                                                          ptp_dsc_EncodeHandle(0, 100, 2)}));
 
-    // The card goes: StoreRemoved of the storage the last StoreAdded named.
-    card_notice(0x7004, {0, 0, 0, 0, 0, 0});
-    card_notice(0x7006, {0, 0, 0, 0, 0, 0});
-    pump([] { return false; }, 200);
-    std::vector<uint8_t> e;
-    bool removed = false;
-    while (ptpt_host_read_event(e, 200)) {
-        if ((e[6] | e[7] << 8) == 0x4005) removed = event_param(e) == 0x00010001u;
-    }
-    EXPECT_TRUE(removed);
-
+    // The printer goes; a PC reads the events now. The card goes: StoreRemoved of the
+    // storage the last StoreAdded named; it comes back: StoreAdded.
     printer_.stop();
+    std::vector<uint8_t> e;
+    while (ptpt_host_read_event(e, 50)) {
+    }
+    for (uint16_t expect : {0x4005, 0x4004}) {
+        SCOPED_TRACE(expect);
+        if (expect == 0x4005) card_notice(0x7005, {0});
+        else card_notice(0x7004, {0, 0, 0, 0});
+        ASSERT_TRUE(pump([] { return usb_ctrl_State() == 4; }));
+        ASSERT_TRUE(ptpt_host_read_event(e, 5000));
+        ASSERT_GE(e.size(), 16u);
+        EXPECT_EQ(e[6] | e[7] << 8, expect);
+        EXPECT_EQ(event_param(e), 0x00010001u);
+    }
     ASSERT_EQ(USB_CTRL_ReqDisconnect(on_disconnect), 0);
-    ASSERT_TRUE(pump([] { return usb_ctrl_State() == 2; }));
+    ASSERT_TRUE(pump([] { return usb_ctrl_State() == 2; })) << int(usb_ctrl_State()) << " " << int(prt_ctrl_State());
     EXPECT_EQ(g_disconnect, std::vector<uint32_t>{0});
     EXPECT_FALSE(ptp_dsc_Running());
     EXPECT_EQ(DPSC_Init(), 0) << "the print function's stop ended the client";
