@@ -12,6 +12,8 @@
 #include "fs/dfm/tests/dfm_card_fixture.h"
 #include "fs/file_ctrl/tests/stl_fixture.h"
 #include "fs/fmgr/tests/fmgr_fixture.h"
+#include "fs/fsys/tests/fsys_fixture.h"
+#include "sim/testkit/testkit.h"
 
 namespace ptp_dsc_card_test {
 
@@ -92,7 +94,9 @@ protected:
 
 TEST_F(PtpDscCard, APcListsTheStartFoldersJpegsAndReadsThemByteForByte) {
     DFM_REQUIRE_MTOOLS();
-    const Bytes thumb = plain_bytes(3000, 5);
+    Bytes scan(2800);
+    for (size_t i = 0; i < scan.size(); ++i) scan[i] = uint8_t(i % 200);
+    const Bytes thumb = stlfix::cat({stlfix::soi(), stlfix::baseline_tail(160, 120), scan, {0xff, 0xd9}});
     const std::vector<std::pair<std::string, Bytes>> files = {
         {"A:/DCIM/100VXDCF/DSC00001.JPG", exif_jpeg(thumb, 150000, 1)},  // several parts
         {"A:/DCIM/100VXDCF/DSC00002.JPG", plain_bytes(32 * 1024 - 12, 2)},  // one full part, then an empty one
@@ -140,6 +144,16 @@ TEST_F(PtpDscCard, APcListsTheStartFoldersJpegsAndReadsThemByteForByte) {
     std::vector<uint8_t> d;
     ASSERT_EQ(transact(0x100A, {listed[0]}, &d), 0x2001);
     EXPECT_EQ(payload(d), thumb);
+    // As exiftool takes it out of the card's file.
+    if (fsystest::tool_available("exiftool")) {
+        const std::string copy = testkit::root() + "/thumb-of.jpg";
+        std::string out;
+        ASSERT_EQ(fsystest::run(fsystest::mtools(image_) + "mcopy -n x:/DCIM/100VXDCF/DSC00001.JPG " + copy, &out), 0)
+            << out;
+        ASSERT_EQ(fsystest::run("exiftool -b -ThumbnailImage " + copy + " > " + copy + ".thm 2>/dev/null"), 0);
+        const Bytes taken = stlfix::read_file(copy + ".thm");
+        EXPECT_EQ(payload(d), taken);
+    }
     EXPECT_EQ(transact(0x100A, {listed[1]}), 0x2010);  // no Exif
     EXPECT_EQ(transact(0x100A, {listed[2]}), 0x2010);  // stated past the bytes read
 }
