@@ -394,6 +394,7 @@ bool date_text(const FmgrDateTime& d, char* out) {
 
 // Reads the head of a file into the work buffer: the bytes read, or -1.
 int64_t read_head(const char* path, uint32_t size) {
+    if (size == 0) return 0;
     uint32_t handle = 0;
     FmgrOpenParam open{path, 1, nullptr, nullptr};
     if (Fmgr_Open(&open, &handle, nullptr) != FMGR_OK) return -1;

@@ -161,7 +161,7 @@ TEST_F(PtpDscCard, APcListsTheStartFoldersJpegsAndReadsThemByteForByte) {
 TEST_F(PtpDscCard, PartsOfAFileBadHandlesAndAPulledCard) {
     DFM_REQUIRE_MTOOLS();
     const Bytes file = plain_bytes(100000, 9);
-    boot("ptp-card-partial", {{"DCIM/100VXDCF/DSC00165.JPG", 1}});
+    boot("ptp-card-partial", {{"DCIM/100VXDCF/DSC00165.JPG", 1}, {"DCIM/100VXDCF/DSC00167.JPG", 0}});
     ASSERT_EQ(fmgrtest::put_file("A:/DCIM/100VXDCF/DSC00165.JPG", file), FMGR_OK);
     ASSERT_EQ(start_dfm(100).result, DFM_ERR_OK);
     connect();
@@ -179,6 +179,16 @@ TEST_F(PtpDscCard, PartsOfAFileBadHandlesAndAPulledCard) {
         EXPECT_EQ(payload(d), Bytes(file.begin() + p.offset, file.begin() + p.offset + p.expect));
     }
     EXPECT_EQ(transact(0x101B, {h, 100000, 10}), 0x201D);
+    // An empty file: described, and sent as its data header alone.
+    const uint32_t empty = ptp_dsc_EncodeHandle(0, 100, 167);
+    std::vector<uint8_t> d;
+    ASSERT_EQ(transact(0x1008, {empty}, &d), 0x2001);
+    d.clear();
+    ASSERT_EQ(transact(0x1009, {empty}, &d), 0x2001);
+    EXPECT_TRUE(payload(d).empty());
+    EXPECT_EQ(d.size(), 12u);
+    EXPECT_EQ(transact(0x100A, {empty}), 0x2010);
+    EXPECT_EQ(transact(0x101B, {empty, 0, 10}), 0x201D);
     for (uint32_t bad : {0u, 0xFFFFFFFFu, ptp_dsc_EncodeHandle(0, 100, 166), ptp_dsc_EncodeHandle(0, 101, 165),
                          ptp_dsc_EncodeHandle(1, 100, 165)}) {
         SCOPED_TRACE(bad);
