@@ -37,6 +37,7 @@
 #include "sim/monitor/monitor_link.h"
 #include "sim/pl320/pl320.h"
 #include "sim/power/power.h"
+#include "sim/printer/verbs.h"
 #include "sim/scenario/scenario.h"
 #include "sim/testcmd/testcmd.h"
 
@@ -174,6 +175,7 @@ void register_scenario_verbs() {
     sim::varselhost_register_verbs();
     sim::power_register_verbs();
     sim::display_register_verbs();
+    sim::printer_register_verbs();
 }
 
 }  // namespace

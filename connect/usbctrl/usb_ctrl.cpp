@@ -692,20 +692,26 @@ usb_class_desc usb_ctrl_classes[USB_CLASS_COUNT] = {
 };
 
 namespace {
-// The still-image class's tables come with the PTP responder; until then its providers
-// give none, and a connection that selects it fails its start.
-const UsbClassProviders kProviders[USB_CLASS_COUNT] = {
+// The still-image class's tables come with its own library (it sits on the PTP responder
+// and print control), which hands them over at the start; without them a connection that
+// selects the class fails its start.
+UsbClassProviders s_providers[USB_CLASS_COUNT] = {
     {usb_msc_DeviceOps, nullptr, usb_msc_AppOps},
     {nullptr, nullptr, nullptr},
 };
 }  // namespace
 
+void usb_ctrl_SetProviders(uint32_t class_index, const UsbClassProviders& providers) {
+    if (class_index < USB_CLASS_COUNT) s_providers[class_index] = providers;
+    usb_ctrl_FillClasses();
+}
+
 void usb_ctrl_FillClasses() {
     for (uint32_t i = 0; i < USB_CLASS_COUNT; ++i) {
         usb_class_desc& c = usb_ctrl_classes[i];
-        c.device = kProviders[i].device != nullptr ? kProviders[i].device() : nullptr;
-        c.function = kProviders[i].function != nullptr ? kProviders[i].function() : nullptr;
-        c.app = kProviders[i].app != nullptr ? kProviders[i].app() : nullptr;
+        c.device = s_providers[i].device != nullptr ? s_providers[i].device() : nullptr;
+        c.function = s_providers[i].function != nullptr ? s_providers[i].function() : nullptr;
+        c.app = s_providers[i].app != nullptr ? s_providers[i].app() : nullptr;
     }
 }
 

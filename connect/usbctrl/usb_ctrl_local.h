@@ -128,6 +128,8 @@ constexpr uint32_t USB_CLASS_COUNT = 2;
 // at every reset.
 extern usb_class_desc usb_ctrl_classes[USB_CLASS_COUNT];
 void usb_ctrl_FillClasses();
+// Gives a class its tables' providers (the still-image class's library does, at the start).
+void usb_ctrl_SetProviders(uint32_t class_index, const UsbClassProviders& providers);
 
 // ---- the mass-storage class (usb_ctrl_msc.cpp) ------------------------------------------------------
 

@@ -21,6 +21,7 @@
 #include "app/sys/sys_timer.h"
 #include "connect/prtctrl/prt_ctrl.h"
 #include "connect/usbctrl/usb_ctrl.h"
+#include "connect/usbctrl/usb_ctrl_sic.h"
 #include "fs/dfm/dfm.h"
 #include "fs/file_ctrl/file_ctrl.h"
 #include "fs/fmgr/fmgr.h"
@@ -135,6 +136,8 @@ void CMN_InstallUpcalls() {
     // Capture control passes on to the application what the application also needs.
     REC_CTRL_SetAppEntry(APP_SendEventNotifyCb);
     SOUND_CTRL_SetFileOps(SoundFileOps{sound_card_open, sound_card_read, sound_card_close});
+    // USB connection control's still-image class, with its print function.
+    usb_sic_Register();
 }
 
 int32_t CMN_ClampPriority(int32_t priority) {

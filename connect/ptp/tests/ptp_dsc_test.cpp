@@ -14,36 +14,14 @@
 #include "platform/sys/sys.h"
 #include "platform/usb/ptpt.h"
 #include "platform/usb/ptpt_usb.h"
+#include "connect/ptp/tests/ptp_host_case.h"
 #include "sim/testkit/testkit.h"
 
 namespace ptp_dsc_test {
 
-bool wait_state(uint32_t state) {
-    for (int i = 0; i < 2000; ++i) {
-        if (PTP_GetState() == state) return true;
-        pfw_thread_sleep(1);
-    }
-    return false;
-}
+using namespace ptp_host_case;
 
-uint16_t code_of(const std::vector<uint8_t>& c) { return c.size() >= 8 ? uint16_t(c[6] | c[7] << 8) : 0; }
-
-std::string read_string(const uint8_t** at) {
-    uint8_t n = pfw_get8(at);
-    std::string s;
-    for (uint8_t i = 0; i < n; ++i) {
-        uint16_t u = pfw_get16(at);
-        if (u != 0) s.push_back(char(u));
-    }
-    return s;
-}
-std::vector<uint16_t> read_array16(const uint8_t** at) {
-    std::vector<uint16_t> v(pfw_get32(at));
-    for (uint16_t& x : v) x = pfw_get16(at);
-    return v;
-}
-
-class PtpDsc : public ::testing::Test {
+class PtpDsc : public PtpHostCase<::testing::Test> {
 protected:
     void SetUp() override {
         int context = 0;
@@ -56,51 +34,6 @@ protected:
         EXPECT_EQ(ptp_dsc_Stop(), 0);
         EXPECT_FALSE(ptp_dsc_Running());
     }
-    void ready() {
-        ASSERT_TRUE(ptpt_host_notify(1));
-        ASSERT_TRUE(wait_state(3));
-    }
-    // One transaction: the data phase (if any) and the response; an error set on the
-    // transport comes back as a response code with no data.
-    // `send`: the host's data phase (the payload; the container header is put in front).
-    uint16_t transact(uint16_t code, std::vector<uint32_t> params, std::vector<uint8_t>* data = nullptr,
-                      std::vector<uint32_t>* out = nullptr, const std::vector<uint8_t>* send = nullptr) {
-        std::vector<uint8_t> c(12 + 4 * params.size());
-        uint8_t* at = pfw_put32(c.data(), uint32_t(c.size()));
-        at = pfw_put16(at, PTP_CONTAINER_COMMAND);
-        at = pfw_put16(at, code);
-        at = pfw_put32(at, ++id_);
-        for (uint32_t p : params) at = pfw_put32(at, p);
-        EXPECT_TRUE(ptpt_host_write(c.data(), uint32_t(c.size())));
-        if (send != nullptr) {
-            std::vector<uint8_t> d(12 + send->size());
-            pfw_data_header(d.data(), uint32_t(d.size()), code, id_);
-            std::copy(send->begin(), send->end(), d.begin() + 12);
-            EXPECT_TRUE(ptpt_host_write(d.data(), uint32_t(d.size())));
-        }
-        for (;;) {
-            std::vector<uint8_t> p;
-            if (!ptpt_host_read(p, 200)) {
-                uint16_t e = ptpt_host_take_error();
-                if (e == 0) continue;
-                EXPECT_TRUE(wait_state(7));
-                ready();
-                return e;
-            }
-            const uint8_t* r = p.data() + 4;
-            if (p.size() >= 12 && pfw_get16(&r) == PTP_CONTAINER_RESPONSE) {
-                const uint8_t* q = p.data() + 12;
-                if (out != nullptr) {
-                    out->clear();
-                    for (size_t n = 12; n + 4 <= p.size(); n += 4) out->push_back(pfw_get32(&q));
-                }
-                EXPECT_TRUE(wait_state(3));
-                return code_of(p);
-            }
-            if (data != nullptr) data->insert(data->end(), p.begin(), p.end());
-        }
-    }
-    uint32_t id_ = 0;
 };
 
 TEST_F(PtpDsc, DeviceInfoNamesTheMakerTheModelAndThe13OperationsInTableOrder) {
@@ -237,7 +170,7 @@ TEST_F(PtpDps, APrinterFindsTheCameraAndExchangesTexts) {
     const uint8_t* at = d.data() + 12;
     EXPECT_EQ(pfw_get32(&at), 1u);
     EXPECT_EQ(pfw_get32(&at), PTP_DPS_OFFERED);
-    EXPECT_EQ(transact(0x1007, {0xFFFFFFFF, 0x3801}), 0x2005);
+    EXPECT_EQ(transact(0x1007, {0xFFFFFFFF, 0x3801}), 0x2013);  // images, with no card in a storage
     d.clear();
     ASSERT_EQ(transact(0x1008, {PTP_DPS_OFFERED}, &d), 0x2001);
     ASSERT_GE(d.size(), 12u + 53 + 26);
