@@ -15,7 +15,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "mpr/avimmgr/dsc_fea_mmgr.h"
 #include "mpr/codec/codec_drv.h"
 #include "mpr/core/feature/fea_core.h"
 #include "mpr/core/feature/fea_media_acsr.h"
@@ -147,71 +147,6 @@ private:
     };
     sys::Mutex m_lock;
     std::vector<Heard> m_heard;
-};
-
-// The least AV-index manager: one medium over a host folder, recording codec 3 (or 4) on a
-// memory card; it answers every operation and keeps the write state it was told.
-class FolderMMgr : public FeaMMgr {
-public:
-    explicit FolderMMgr(UInt32 codec) : m_codec(codec) {}
-    dfs_If* GetDfsClient() override { return mp_dfs; }
-    UInt32 GetMMgrType() override { return 2; }
-    MMgrGlobal::ErrCd GetCodecType(UInt32* out) override {
-        *out = m_codec;
-        return MMgrGlobal::ER_OK;
-    }
-    MMgrGlobal::ErrCd SetFeaCallbackFunc(MprCallbackFunc, UInt32, void*) override { return MMgrGlobal::ER_OK; }
-    MMgrGlobal::ErrCd ClearFeaCallbackFunc() override { return MMgrGlobal::ER_OK; }
-    MMgrGlobal::ErrCd SetStreamArea() override { return MMgrGlobal::ER_OK; }
-    MMgrGlobal::ErrCd ClearStreamArea() override { return MMgrGlobal::ER_OK; }
-    MMgrGlobal::ErrCd Format(const char*, const UInt8*) override { return MMgrGlobal::ER_OK; }
-    MMgrGlobal::ErrCd Delete(const MPR::EntryId*, UInt32, void*, UInt32) override { return MMgrGlobal::ER_OK; }
-    void CancelDelete() override {}
-    MMgrGlobal::ErrCd Protect(const MPR::EntryId*, UInt32, bool, void*, UInt32) override { return MMgrGlobal::ER_OK; }
-    void CancelProtect() override {}
-    MMgrGlobal::ErrCd Salvage() override { return MMgrGlobal::ER_OK; }
-    MMgrGlobal::ErrCd Restore() override { return MMgrGlobal::ER_OK; }
-    MMgrGlobal::ErrCd EnterMovieRead() override { return MMgrGlobal::ER_OK; }
-    MMgrGlobal::ErrCd ExitMovieRead() override { return MMgrGlobal::ER_OK; }
-    MMgrGlobal::ErrCd EnterMovieWrite() override { return MMgrGlobal::ER_OK; }
-    MMgrGlobal::ErrCd ExitMovieWrite() override { return MMgrGlobal::ER_OK; }
-    MMgrGlobal::ErrCd MovieReadStart() override { return MMgrGlobal::ER_OK; }
-    MMgrGlobal::ErrCd MovieReadEnd() override { return MMgrGlobal::ER_OK; }
-    MMgrGlobal::ErrCd MovieWriteStart() override {
-        m_state = kAccessWriting;
-        return MMgrGlobal::ER_OK;
-    }
-    MMgrGlobal::ErrCd MovieWriteEnd() override {
-        m_state = 0;
-        return MMgrGlobal::ER_OK;
-    }
-    MMgrGlobal::ErrCd GetAccessState(UInt32* state) override {
-        *state = m_state;
-        return MMgrGlobal::ER_OK;
-    }
-    bool GetPlayMovieStatus() override { return true; }
-    bool GetRecMovieStatus() override { return true; }
-    MMgrGlobal::ErrCd SetMovieRec(MPR::CodecType) override { return MMgrGlobal::ER_OK; }
-    MMgrGlobal::ErrCd SetPbMovie(MPR::CodecType) override { return MMgrGlobal::ER_OK; }
-    MMgrGlobal::ErrCd GetPbCodecType(UInt32* out) override {
-        *out = m_codec;
-        return MMgrGlobal::ER_OK;
-    }
-    MMgrGlobal::ErrCd GetRecCodecType(UInt32* out) override {
-        *out = m_codec;
-        return MMgrGlobal::ER_OK;
-    }
-    MMgrGlobal::ErrCd GetMediaKind(UInt32* out) override {
-        *out = 2;
-        return MMgrGlobal::ER_OK;
-    }
-    void ClearCancelFlag() override {}
-
-    dfs_If* mp_dfs = nullptr;
-
-private:
-    UInt32 m_codec;
-    std::atomic<UInt32> m_state{0};
 };
 
 // The recording media the movie recorder makes, with its recorder kept so that a fault can
@@ -355,8 +290,7 @@ int record(const RecOptions& o) {
     auto* dfs = new dfs_If("/stdfs", dfs::kVFS, 100);
     if (dfs->Mount(dfs_Core::kSTDFS, nullptr) != 0) fail("the folder does not mount");
     FsExclusive::SetDfsInstance(dfs);
-    FolderMMgr mmgr(o.codec);
-    mmgr.mp_dfs = dfs;
+    DscFeaMMgr mmgr(dfs, o.codec);
     MovieRecorder::MediaFactory before = MovieRecorder::mp_makeMedia;
     MovieRecorder::mp_makeMedia = make_media;
 
