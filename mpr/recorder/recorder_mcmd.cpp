@@ -6,6 +6,7 @@
 
 #include "mpr/core/feature/fea_media_acsr.h"
 #include "mpr/dfs/dfs_if.h"
+#include "mpr/filter/read/cache/stream_cache.h"
 
 #include "mpr/codec/movie_encoder_if.h"
 #include "mpr/memlib/mem_info.h"
@@ -23,6 +24,7 @@ bool s_videoAvc = true;
 bool s_hdavc = false;
 UInt32 s_thumbParam[5] = {};
 UInt8 s_thumbBuffer[0x1800];
+constexpr UInt32 kStreamCacheArea = 12;
 
 bool same(const char* a, const char* b) { return a != nullptr && strcasecmp(a, b) == 0; }
 void say(const char* text) { MonLib::PutStr(text); }
@@ -172,6 +174,12 @@ int cmd_set_mem_tbl(long argc, char** argv) {
     if (table == nullptr) {
         line(" Memory Table Not Exist !!");
         return 0;
+    }
+    // The stream cache reads ahead in area 12 of the table.
+    const MemAreaInfo& cache = table[kStreamCacheArea];
+    if (cache.logical != nullptr && cache.size != 0) {
+        if (StreamCache::IsSetArea()) StreamCache::UnsetArea();
+        StreamCache::SetArea(cache.logical, cache.size, 0);
     }
     if (!still && RecorderMcmd::mp_movieIf != nullptr) RecorderMcmd::mp_movieIf->SetMemoryTable(table);
     say(kind_name(still ? 1 : 0));
