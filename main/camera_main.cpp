@@ -19,7 +19,9 @@
 #include "app/extif/extif_defs.h"
 #include "app/extif/extif_ops.h"
 #include "flashbackup/flashinfo/cs_flash_mon.h"
+#include "mpr/avimmgr/dsc_fea_mmgr.h"
 #include "mpr/mprif/mpr_core.h"
+#include "mpr/recorder/recorder.h"
 #include "mprsrv/src/tccmd/tccmd.h"
 #include "platform/klib/host.h"
 #include "platform/sys/console.h"
@@ -138,6 +140,8 @@ void start_media_core() {
     }
     // The "AVI" console command with the flash-info accessor's "FLASH" rows.
     CS_FlashMon::InstallConsole();
+    // "REC setMmgrinfo 0" records onto the card.
+    RecorderMcmd::mp_findMMgr = &DscFeaMMgr::ConsoleLookup;
     if (sim::monitor_pty_start().empty()) std::fprintf(stderr, "camera_main: no terminal for the MON> console\n");
 }
 

@@ -4,6 +4,11 @@
 // and virtual time counted) against `ffmpeg -i in.mp4 -t 60 -c copy out.mp4`. Both as whole
 // processes on the host's clock. The input is made once in the benchmark's folder below
 // $TMPDIR, removed at the end.
+// And a recording that encodes: `mprfea rec -e -d 5 -q 1` of 60 seconds whose simulated codec
+// encodes 1,800 pictures of 1440x1080 from a y4m pipe (through the sequencer, the movie
+// encoder interface, the multiplexer and the writer) against ffmpeg encoding the same pictures
+// from the same pipe alike (libx264 on one thread, veryfast, CRF 19, two B pictures, GOP 15, with
+// AAC of a tone into MP4). Both sides pay the same picture generator.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -69,6 +74,35 @@ void BM_FfmpegCopy60s(benchmark::State& state) {
     for (auto _ : state) run("ffmpeg -v error -y -i " + d + "/in.mp4 -t 60 -c copy " + d + "/out.mp4");
 }
 BENCHMARK(BM_FfmpegCopy60s)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+// 1,800 pictures of 1440x1080 into a fresh pipe of the benchmark's folder, written while the
+// command reads it.
+std::string frames_pipe() {
+    std::string d = bench_dir(), pipe = d + "/frames.y4m";
+    run("rm -f " + pipe + " && mkfifo " + pipe);
+    run("(timeout 600 ffmpeg -v error -y -f lavfi -i testsrc2=size=1440x1080:rate=30000/1001 -frames:v 1800 "
+        "-pix_fmt yuv420p -f yuv4mpegpipe " + pipe + " &) >/dev/null 2>&1");
+    return pipe;
+}
+
+void BM_RecorderEncode60s(benchmark::State& state) {
+    std::string d = bench_dir(), tool = mprfea();
+    for (auto _ : state) {
+        run("rm -rf " + d + "/root/MP_ROOT");
+        run(tool + " rec -e -d 5 -q 1 " + d + "/root " + frames_pipe() + " 60 >/dev/null 2>&1");
+    }
+}
+BENCHMARK(BM_RecorderEncode60s)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+void BM_FfmpegEncode60s(benchmark::State& state) {
+    std::string d = bench_dir();
+    for (auto _ : state) {
+        run("ffmpeg -v error -y -threads 1 -f yuv4mpegpipe -i " + frames_pipe() +
+            " -f lavfi -i sine=frequency=1000:sample_rate=48000 -map 0:v -map 1:a -shortest -c:v libx264 -threads 1 "
+            "-preset veryfast -crf 19 -bf 2 -g 15 -c:a aac -ac 2 -b:a 128k " + d + "/encoded.mp4");
+    }
+}
+BENCHMARK(BM_FfmpegEncode60s)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 }  // namespace
 

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -154,6 +156,88 @@ TEST_F(MonitorConsole, TheStreamCacheDebugReadWantsDebugModeFirst) {
     close(fd);
     kill(pid, SIGTERM);
     EXPECT_EQ(wait_for(pid, 20), 0) << err();
+}
+
+// "REC" on the running camera: a movie recorder made, given the card's manager and the stream
+// memory, entered, started; three seconds of camera time later stopped, and once more; the
+// two recordings are movies other programs read, numbered one after the other.
+TEST_F(MonitorConsole, TheRecConsoleRecordsTwoMoviesOntoTheCard) {
+    for (const char* tool : {"mkfs.fat", "mcopy", "ffprobe", "ffmpeg", "fsck.fat"})
+        if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    std::filesystem::create_directories(root_ / "root/media");
+    std::filesystem::create_directories(root_ / "root/nv");
+    std::string card = (root_ / "root/media/vx.img").string();
+    std::ofstream(card).close();
+    std::filesystem::resize_file(card, 32ull << 20);
+    ASSERT_EQ(sh("mkfs.fat -F 16 " + card + " >/dev/null 2>&1"), 0);
+    std::ofstream(root_ / "root/nv/bkup.txt") << "00115000 00\n";  // no auto power off while we type
+    pid_t pid = spawn("wait mark \"tsk_file_mgr\" 10\ninsert card vx vx.img\nwait 1\n", "virtual");
+    std::filesystem::path link = root_ / "root/dev/monitor";
+    for (int i = 0; i < 500 && !std::filesystem::exists(link); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // real time: another process
+    }
+    ASSERT_TRUE(std::filesystem::exists(link)) << err();
+    int fd = open(link.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    // What the console printed and no wait has taken yet: callbacks come as they come.
+    std::string pending = read_until(fd, "MON>", 20);
+    pending.erase(0, pending.find("MON>"));
+    auto say = [&](const std::string& line, const std::string& answer) {
+        if (!line.empty()) {
+            std::string text = line + "\r";
+            EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        }
+        if (pending.find(answer) == std::string::npos) pending += read_until(fd, answer, 60);
+        size_t at = pending.find(answer);
+        EXPECT_NE(at, std::string::npos) << line << ": " << pending;
+        std::string heard = at == std::string::npos ? pending : pending.substr(0, at + answer.size());
+        pending.erase(0, at == std::string::npos ? pending.size() : at + answer.size());
+        return heard;
+    };
+    // The card mounts once the file server has seen it: ask until the manager is there.
+    std::string made = say("REC create", "new MovieRecorderIf");
+    for (int i = 0; i < 100 && made.find("MovieRecorder SetMMgrInfo") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // real time: another process
+        made = say("REC setMmgrinfo 0", "MON>");
+    }
+    ASSERT_NE(made.find("MovieRecorder SetMMgrInfo"), std::string::npos) << made;
+    say("REC setMemTbl MOVIE", "MovieRecorder SetMemoryTable");
+    say("REC enter", "Callback 0 : 0x00000000");
+    say("REC SetMovieRecParam", " faceIndexEnable  = 0");
+    for (const char* name : {"REC00001", "REC00002"}) {
+        SCOPED_TRACE(name);
+        std::string started = say("REC RecStart", "Callback 2 : 0x00000000");
+        EXPECT_NE(started.find(std::string(" Rec File : \\MOVREC\\") + name + ".MP4"), std::string::npos) << started;
+        say("TG 3000 1", "3000 msec has passed");
+        say("REC RecStop", "Callback 3 : 0x00000000");
+        say("", "Callback 6 : 0x00000000");  // the last unit written
+    }
+    say("REC exit", "Callback 1 : 0x00000000");
+    say("REC delete", "delete MovieRecorderIf");
+    close(fd);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(wait_for(pid, 20), 0) << err();
+
+    for (const char* name : {"REC00001", "REC00002"}) {
+        SCOPED_TRACE(name);
+        std::string movie = (root_ / (std::string(name) + ".MP4")).string();
+        ASSERT_EQ(sh("mcopy -n -i " + card + " ::/MOVREC/" + name + ".MP4 " + movie), 0);
+        std::string streams = (root_ / "streams.txt").string();
+        ASSERT_EQ(sh("ffprobe -v error -show_entries stream=codec_name,sample_rate,channels,nb_frames -of csv=p=0 " +
+                     movie + " > " + streams),
+                  0);
+        std::istringstream rows(read_file(streams));
+        std::string video, audio;
+        std::getline(rows, video);
+        std::getline(rows, audio);
+        EXPECT_EQ(video.substr(0, 5), "h264,") << video;
+        EXPECT_GE(std::atoi(video.substr(video.rfind(',') + 1).c_str()), 30) << video;
+        EXPECT_EQ(audio.substr(0, 12), "aac,48000,2,") << audio;
+        std::string decode = (root_ / "decode.txt").string();
+        EXPECT_EQ(sh("ffmpeg -v error -i " + movie + " -f null - > " + decode + " 2>&1"), 0);
+        EXPECT_EQ(read_file(decode), "");
+    }
+    EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
 }
 
 }  // namespace

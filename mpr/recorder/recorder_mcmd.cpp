@@ -1,7 +1,12 @@
 // "REC" on the "MON>" console.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+
+#include "mpr/core/feature/fea_media_acsr.h"
+#include "mpr/dfs/dfs_if.h"
+#include "mpr/filter/read/cache/stream_cache.h"
 
 #include "mpr/codec/movie_encoder_if.h"
 #include "mpr/memlib/mem_info.h"
@@ -19,6 +24,7 @@ bool s_videoAvc = true;
 bool s_hdavc = false;
 UInt32 s_thumbParam[5] = {};
 UInt8 s_thumbBuffer[0x1800];
+constexpr UInt32 kStreamCacheArea = 12;
 
 bool same(const char* a, const char* b) { return a != nullptr && strcasecmp(a, b) == 0; }
 void say(const char* text) { MonLib::PutStr(text); }
@@ -156,11 +162,24 @@ int cmd_set_mem_tbl(long argc, char** argv) {
         return 0;
     }
     if (still) line(" type = MemInfo::MEM_TBL_STILL_REC;");
-    MemAreaInfo* table = MemInfo::mp_streamAreaAddr != nullptr ? MemInfo::ChangeStreamArea(still ? 3 : 2, 4)
-                                                               : MemInfo::AllocStreamArea(still ? 3 : 2, 4);
+    const UInt32 use = still ? 3 : 2;
+    MemAreaInfo* table = nullptr;
+    if (MemInfo::mp_streamAreaAddr != nullptr) {
+        table = MemInfo::ChangeStreamArea(use, 4);
+    } else {
+        table = MemInfo::AllocStreamArea(use, 4);
+        // On a core whose stream memory was never set up for a use, set it up for this one.
+        if (table == nullptr && MemInfo::Setup(use) != 0) table = MemInfo::AllocStreamArea(use, 4);
+    }
     if (table == nullptr) {
         line(" Memory Table Not Exist !!");
         return 0;
+    }
+    // The stream cache reads ahead in area 12 of the table.
+    const MemAreaInfo& cache = table[kStreamCacheArea];
+    if (cache.logical != nullptr && cache.size != 0) {
+        if (StreamCache::IsSetArea()) StreamCache::UnsetArea();
+        StreamCache::SetArea(cache.logical, cache.size, 0);
     }
     if (!still && RecorderMcmd::mp_movieIf != nullptr) RecorderMcmd::mp_movieIf->SetMemoryTable(table);
     say(kind_name(still ? 1 : 0));
@@ -194,22 +213,53 @@ int cmd_clear_cancel(long, char**) {
 
 int cmd_movie_param(long, char**) {
     if (!movie_only()) return 0;
+    // An MP4 medium records its 640 x 480 movie with AAC in two channels (its HD sizes want
+    // another quality); the others HD with the 5.1-channel audio.
+    FeaMMgr* mmgr = RecorderMcmd::mp_movieIf->GetRecorder()->GetMMgr();
+    UInt32 codec = 0;
+    bool mp4 = mmgr != nullptr && mmgr->GetRecCodecType(&codec) == 0 && (codec == 3 || codec == 4);
     MovieRecRequest r{};
     r.tvSystem = 0;
     r.quality = 0;
-    r.audio = 2;
+    r.audio = mp4 ? 6 : 2;
     r.aspect = 1;
-    r.definition = 0;
+    r.definition = mp4 ? 3 : 0;
     r.source = 0;
     RecorderMcmd::mp_movieIf->SetMovieRecParam(&r);
-    say("\r\n tvSystem         = 0\r\n quality          = 0\r\n audio            = 2\r\n aspect           = 1"
-        "\r\n definition       = 0\r\n source           = 0\r\n subTitle.enable  = 0\r\n subTitle.data    = 0"
+    say("\r\n tvSystem         = 0\r\n quality          = 0\r\n audio            = ");
+    MonLib::PutDec(r.audio);
+    say("\r\n aspect           = 1\r\n definition       = ");
+    MonLib::PutDec(r.definition);
+    say("\r\n source           = 0\r\n subTitle.enable  = 0\r\n subTitle.data    = 0"
         "\r\n fastRec.enable   = 0\r\n fastRec.audio    = 0\r\n faceIndexEnable  = 0\r\n");
     return 1;
 }
 
+// The console's recordings go to the medium as \MOVREC\REC00001.MP4, REC00002.MP4, ...: the
+// first number no file of the folder has.
+constexpr UInt32 kMaxConsoleFiles = 99999;
+
+bool name_recording(char* path, UInt32 size) {
+    FeaMMgr* mmgr = RecorderMcmd::mp_movieIf->GetRecorder()->GetMMgr();
+    dfs_If* dfs = mmgr != nullptr ? mmgr->GetDfsClient() : nullptr;
+    if (dfs == nullptr) return false;
+    dfs->Mkdir("\\MOVREC");  // there already after the first recording
+    for (UInt32 n = 1; n <= kMaxConsoleFiles; ++n) {
+        std::snprintf(path, size, "\\MOVREC\\REC%05u.MP4", n);
+        dfs_Global::Status status{};
+        if (dfs->Stat(path, &status) != 0) return true;
+    }
+    return false;
+}
+
 int cmd_rec_start(long, char**) {
     if (!movie_only()) return 0;
+    char path[32];
+    if (name_recording(path, sizeof path)) {
+        RecorderMcmd::mp_movieIf->SetAccessPath(path);
+        say(" Rec File : ");
+        line(path);
+    }
     RecorderMcmd::mp_movieIf->RecStart();
     return 1;
 }

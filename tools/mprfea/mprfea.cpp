@@ -3,11 +3,12 @@
 // stream memory set, and the feature run on a least AV-index manager over a host folder
 // (root "vx:", recording codec 3, kind 2, memory card) that the recording's file-system
 // client mounts as its volume.
-//   mprfea rec [-d DEF] [-q QUAL] [-a AUDIO] [-p PATH] [-c CODEC] [--fail-after S CODE]
-//              ROOT IN.mp4 SECONDS
+//   mprfea rec [-e] [-d DEF] [-q QUAL] [-a AUDIO] [-p PATH] [-c CODEC] [--fail-after S CODE]
+//              ROOT IN SECONDS
 // rec: enter movie recording, the setters, the access path, start, SECONDS of the machine's
-// time, stop, exit. The simulated codec writes IN's coded samples (read with the MP4 library)
-// at their times in place of encoding. --fail-after S CODE: S seconds into the recording the
+// time, stop, exit. The simulated codec writes IN's coded samples (IN.mp4, read with the MP4
+// library) at their times in place of encoding; with -e it encodes the pictures of IN (a y4m
+// file or pipe) and a tone. --fail-after S CODE: S seconds into the recording the
 // recording media meets a fault with CODE (as after a filter's error): it forces its graph down
 // and reports the emergency. One line per report of the core: its id and
 // each data word, as 0x and 8 hex digits. Exit 0 when every answer was 0 and the stream-write
@@ -15,7 +16,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "mpr/avimmgr/dsc_fea_mmgr.h"
 #include "mpr/codec/codec_drv.h"
 #include "mpr/core/feature/fea_core.h"
 #include "mpr/core/feature/fea_media_acsr.h"
@@ -56,12 +57,13 @@ std::string s_machine;  // the machine's folder, removed at the end
 
 void usage(FILE* out) {
     std::fprintf(out,
-                 "usage: mprfea rec [-d DEF] [-q QUAL] [-a AUDIO] [-p PATH] [-c CODEC] [--fail-after S CODE]\n"
-                 "                  ROOT IN.mp4 SECONDS\n"
+                 "usage: mprfea rec [-e] [-d DEF] [-q QUAL] [-a AUDIO] [-p PATH] [-c CODEC] [--fail-after S CODE]\n"
+                 "                  ROOT IN SECONDS\n"
                  "Records SECONDS of the machine's time through the feature core onto the host folder ROOT\n"
                  "(the medium \"vx:\"), as PATH (default %s). The simulated codec\n"
                  "writes IN's coded samples in place of encoding, so IN must be coded as the recording is (AVC\n"
-                 "at the definition's size, AAC at its rate: 48 kHz, 24 kHz for audio type 2). DEF, QUAL, AUDIO:\n"
+                 "at the definition's size, AAC at its rate: 48 kHz, 24 kHz for audio type 2). -e: IN is a y4m\n"
+                 "file or pipe whose pictures the simulated codec encodes, with a tone. DEF, QUAL, AUDIO:\n"
                  "the recording's definition, quality and audio type (defaults 3, 0, 6); CODEC the medium's\n"
                  "recording codec (3; 4, MPEG-4 Visual, is refused until such sources are read).\n"
                  "--fail-after S CODE: S seconds in, the recording fails with CODE as after a filter's error.\n"
@@ -149,71 +151,6 @@ private:
     std::vector<Heard> m_heard;
 };
 
-// The least AV-index manager: one medium over a host folder, recording codec 3 (or 4) on a
-// memory card; it answers every operation and keeps the write state it was told.
-class FolderMMgr : public FeaMMgr {
-public:
-    explicit FolderMMgr(UInt32 codec) : m_codec(codec) {}
-    dfs_If* GetDfsClient() override { return mp_dfs; }
-    UInt32 GetMMgrType() override { return 2; }
-    MMgrGlobal::ErrCd GetCodecType(UInt32* out) override {
-        *out = m_codec;
-        return MMgrGlobal::ER_OK;
-    }
-    MMgrGlobal::ErrCd SetFeaCallbackFunc(MprCallbackFunc, UInt32, void*) override { return MMgrGlobal::ER_OK; }
-    MMgrGlobal::ErrCd ClearFeaCallbackFunc() override { return MMgrGlobal::ER_OK; }
-    MMgrGlobal::ErrCd SetStreamArea() override { return MMgrGlobal::ER_OK; }
-    MMgrGlobal::ErrCd ClearStreamArea() override { return MMgrGlobal::ER_OK; }
-    MMgrGlobal::ErrCd Format(const char*, const UInt8*) override { return MMgrGlobal::ER_OK; }
-    MMgrGlobal::ErrCd Delete(const MPR::EntryId*, UInt32, void*, UInt32) override { return MMgrGlobal::ER_OK; }
-    void CancelDelete() override {}
-    MMgrGlobal::ErrCd Protect(const MPR::EntryId*, UInt32, bool, void*, UInt32) override { return MMgrGlobal::ER_OK; }
-    void CancelProtect() override {}
-    MMgrGlobal::ErrCd Salvage() override { return MMgrGlobal::ER_OK; }
-    MMgrGlobal::ErrCd Restore() override { return MMgrGlobal::ER_OK; }
-    MMgrGlobal::ErrCd EnterMovieRead() override { return MMgrGlobal::ER_OK; }
-    MMgrGlobal::ErrCd ExitMovieRead() override { return MMgrGlobal::ER_OK; }
-    MMgrGlobal::ErrCd EnterMovieWrite() override { return MMgrGlobal::ER_OK; }
-    MMgrGlobal::ErrCd ExitMovieWrite() override { return MMgrGlobal::ER_OK; }
-    MMgrGlobal::ErrCd MovieReadStart() override { return MMgrGlobal::ER_OK; }
-    MMgrGlobal::ErrCd MovieReadEnd() override { return MMgrGlobal::ER_OK; }
-    MMgrGlobal::ErrCd MovieWriteStart() override {
-        m_state = kAccessWriting;
-        return MMgrGlobal::ER_OK;
-    }
-    MMgrGlobal::ErrCd MovieWriteEnd() override {
-        m_state = 0;
-        return MMgrGlobal::ER_OK;
-    }
-    MMgrGlobal::ErrCd GetAccessState(UInt32* state) override {
-        *state = m_state;
-        return MMgrGlobal::ER_OK;
-    }
-    bool GetPlayMovieStatus() override { return true; }
-    bool GetRecMovieStatus() override { return true; }
-    MMgrGlobal::ErrCd SetMovieRec(MPR::CodecType) override { return MMgrGlobal::ER_OK; }
-    MMgrGlobal::ErrCd SetPbMovie(MPR::CodecType) override { return MMgrGlobal::ER_OK; }
-    MMgrGlobal::ErrCd GetPbCodecType(UInt32* out) override {
-        *out = m_codec;
-        return MMgrGlobal::ER_OK;
-    }
-    MMgrGlobal::ErrCd GetRecCodecType(UInt32* out) override {
-        *out = m_codec;
-        return MMgrGlobal::ER_OK;
-    }
-    MMgrGlobal::ErrCd GetMediaKind(UInt32* out) override {
-        *out = 2;
-        return MMgrGlobal::ER_OK;
-    }
-    void ClearCancelFlag() override {}
-
-    dfs_If* mp_dfs = nullptr;
-
-private:
-    UInt32 m_codec;
-    std::atomic<UInt32> m_state{0};
-};
-
 // The recording media the movie recorder makes, with its recorder kept so that a fault can
 // be reported as the media reports one.
 Recorder* s_recorder = nullptr;
@@ -274,6 +211,7 @@ struct RecOptions {
     UInt32 definition = 3, quality = 0, audio = 6, codec = 3;
     const char* path = kDefaultPath;
     bool fail = false;
+    bool encode = false;
     UInt32 failSeconds = 0, failCode = 0;
     const char* root = nullptr;
     const char* in = nullptr;
@@ -285,7 +223,9 @@ bool parse_rec(int argc, char** argv, RecOptions* o) {
     for (int i = 2; i < argc; ++i) {
         const char* a = argv[i];
         auto value = [&](UInt32* out) { return i + 1 < argc && parse_word(argv[++i], out); };
-        if (std::strcmp(a, "-d") == 0) {
+        if (std::strcmp(a, "-e") == 0) {
+            o->encode = true;
+        } else if (std::strcmp(a, "-d") == 0) {
             if (!value(&o->definition)) return false;
         } else if (std::strcmp(a, "-q") == 0) {
             if (!value(&o->quality)) return false;
@@ -330,7 +270,11 @@ int record(const RecOptions& o) {
     // coding must be the source's (AVC with AAC; the library's reader takes no MPEG-4 Visual).
     if (o.codec == 4) fail("an MPEG-4 Visual recording (-c 4) needs an MPEG-4 Visual source, which is not read yet");
     mp4feed::Movie movie;
-    if (!mp4feed::read_movie(o.in, &movie)) fail(std::string(o.in) + ": not a movie with AVC video and audio");
+    if (o.encode) {
+        if (access(o.in, R_OK) != 0) fail(std::string(o.in) + ": cannot be read");
+    } else if (!mp4feed::read_movie(o.in, &movie)) {
+        fail(std::string(o.in) + ": not a movie with AVC video and audio");
+    }
 
     start_machine();
     sys::AttachThread attach;
@@ -350,13 +294,13 @@ int record(const RecOptions& o) {
     if (MprCore::Init(&data) != 0) fail("the media core does not start");
     MprCoreCreateParam create = {"DSC-CAMERA", "VENDOR", 0, '/'};
     if (MprCore::Init(&create, 0) != 0) fail("the media core's library does not start");
-    set_coded_source(movie);
+    if (o.encode) sim::avcodec_source(std::filesystem::absolute(o.in, ec).string());
+    else set_coded_source(movie);
 
     auto* dfs = new dfs_If("/stdfs", dfs::kVFS, 100);
     if (dfs->Mount(dfs_Core::kSTDFS, nullptr) != 0) fail("the folder does not mount");
     FsExclusive::SetDfsInstance(dfs);
-    FolderMMgr mmgr(o.codec);
-    mmgr.mp_dfs = dfs;
+    DscFeaMMgr mmgr(dfs, o.codec);
     MovieRecorder::MediaFactory before = MovieRecorder::mp_makeMedia;
     MovieRecorder::mp_makeMedia = make_media;
 

@@ -16,6 +16,7 @@
 #include "ifo/hdavc/hdavc_sequence.h"
 #include "fs/fsys/tests/fsys_fixture.h"
 #include "mpr/avimmgr/avi_mmgr.h"
+#include "mpr/avimmgr/dsc_fea_mmgr.h"
 #include "mpr/core/drivemonitor/drive_monitor.h"
 #include "mpr/core/msm/msm_if.h"
 #include "mpr/core/remcap/dsc_mp4_remcap.h"
@@ -944,6 +945,41 @@ TEST_F(AviMMgrCard, ASuspendKeepsTheAvcHdDatabaseOnlyWhenItsListNamesIt) {
     EXPECT_EQ(State(), MMgrState::Mount);
     EXPECT_EQ(msm->GetAvcHdLoad(), 0u);
     MprCore::m_supportContents = support;
+}
+
+
+// The recorder console's manager of index 0: the card's, on the drive the file server
+// mounted (or one of its own), the same object at each ask, gone with the release.
+TEST_F(AviMMgrCard, TheConsolesCardManagerTakesTheMountedDriveAndAnswersAsAnMp4Medium) {
+    StartCard("avimmgr-console", 16, 32);
+    EXPECT_EQ(DscFeaMMgr::ConsoleLookup(1), nullptr);
+    for (bool mountedBefore : {true, false}) {
+        SCOPED_TRACE(mountedBefore);
+        if (mountedBefore) fsystest::mount("/dev/vx");
+        FeaMMgr* m = DscFeaMMgr::ConsoleLookup(0);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(DscFeaMMgr::ConsoleLookup(0), m);
+        UInt32 codec = 0, sub = 0, kind = 0, state = 1;
+        EXPECT_EQ(m->GetRecCodecType(&codec), ER_OK);
+        EXPECT_EQ(codec, 3u);
+        EXPECT_EQ(m->GetMMgrSubType(&sub), ER_OK);
+        EXPECT_EQ(sub, 2u);
+        EXPECT_EQ(m->GetMediaKind(&kind), ER_OK);
+        EXPECT_EQ(kind, 2u);
+        ASSERT_NE(m->GetDfsClient(), nullptr);
+        if (mountedBefore) EXPECT_EQ(m->GetDfsClient()->Mkdir("\\MOVREC"), 0u) << "the card is written through it";
+        else EXPECT_EQ(m->GetDfsClient()->Mkdir("\\MOVREC"), 0x0EF00002u) << "the folder is on the card";
+        EXPECT_EQ(m->MovieWriteStart(), ER_OK);
+        EXPECT_EQ(m->GetAccessState(&state), ER_OK);
+        EXPECT_EQ(state, FeaMMgr::kAccessWriting);
+        DscFeaMMgr::ReleaseConsole();
+        if (mountedBefore) {
+            EXPECT_NE(Fsys_GetDriveLetter("/dev/vx"), 0) << "the file server's drive stays";
+            EXPECT_EQ(Fsys_Unmount(Fsys_GetDriveLetter("/dev/vx"), 0), 0);
+        }
+    }
+    std::string root = Mtools("mdir -b X:/");
+    EXPECT_NE(root.find("MOVREC"), std::string::npos) << root;
 }
 
 }  // namespace avi_mmgr_test

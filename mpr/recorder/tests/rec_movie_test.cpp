@@ -16,6 +16,8 @@
 #include "mpr/etc/movie_rec_etc.h"
 #include "mpr/core/feature/tests/fea_mmgr_double.h"
 #include "mpr/filter/base_filter.h"
+#include "mpr/filter/read/cache/stream_cache.h"
+#include "mpr/memlib/mem_info.h"
 #include "mpr/mprif/tests/mprif_fixture.h"
 #include "mpr/recorder/mrec_flt_mgr.h"
 #include "mpr/recorder/recMovieDsc/rec_movie_dsc.h"
@@ -624,6 +626,15 @@ TEST_F(RecMovieTest, TheConsoleDrivesARecordingAndPutsInAWriterError) {
     EXPECT_NE(Run("REC delete").find("delete MovieRecorderIf"), std::string::npos);
     EXPECT_EQ(RecorderMcmd::mp_movieIf, nullptr);
     RecorderMcmd::mp_findMMgr = nullptr;
+    // The movie table of the card; the stream cache takes its area 12 when the lay-out places
+    // one there (the movie recording's does not: its still stream is not placed).
+    EXPECT_NE(Run("REC setMemTbl MOVIE CARD").find(" sorry, it has not corresponded yet"), std::string::npos);
+    EXPECT_NE(Run("REC setMemTbl MOVIE").find("MovieRecorder SetMemoryTable"), std::string::npos);
+    const MemAreaInfo* table = MemInfo::ChangeStreamArea(2, 4);  // the same lay-out again
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table[12].size, 0u);
+    EXPECT_FALSE(StreamCache::IsSetArea());
+    MemInfo::FreeStreamArea();
 }
 
 class SubTypeMMgr : public featest::CountingMMgr {

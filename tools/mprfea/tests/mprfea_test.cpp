@@ -145,4 +145,23 @@ TEST_F(Mprfea, BadUsageAndAMissingFolderAreRefused) {
     EXPECT_EQ(Run("--help").m_status, 0);
 }
 
+
+// -e: the simulated codec encodes the pictures of a y4m pipe; the recording holds them all.
+TEST_F(Mprfea, ARecordingEncodesTheFramesOfAPipe) {
+    const std::string root = Root("encode"), pipe = m_dir + "/mprfea-frames.y4m";
+    ASSERT_EQ(mp4test::run("rm -f " + pipe + " && mkfifo " + pipe).m_status, 0);
+    // 30 pictures into the pipe while the tool reads them (a writer nobody reads gives up).
+    mp4test::run("(timeout 60 ffmpeg -v error -y -f lavfi -i testsrc2=size=640x480:rate=30000/1001 -frames:v 30 -pix_fmt yuv420p "
+                 "-f yuv4mpegpipe " + pipe + " &) >/dev/null 2>&1");
+    mp4test::Output rec = Run("rec -e -d 3 -a 6 " + root + " " + pipe + " 2");
+    mp4test::run("rm -f " + pipe);
+    ASSERT_EQ(rec.m_status, 0) << rec.m_text;
+    const std::string file = root + "/MP_ROOT/101ANV01/MAH00001.MP4";
+    EXPECT_EQ(mp4test::run("ffprobe -v error -show_entries stream=codec_name,width,height,nb_frames -of csv=p=0 " +
+                           file).m_text.substr(0, 16),
+              "h264,640,480,30\n");
+    EXPECT_EQ(mp4test::run("ffmpeg -v error -i " + file + " -f null - 2>&1", true).m_text, "");
+    EXPECT_EQ(Run("rec -e " + root + " " + root + "/none.y4m 1").m_status, 1) << "a source that is not there";
+}
+
 }  // namespace
