@@ -430,15 +430,9 @@ void* adjcmd_thread(void*) {
     return nullptr;
 }
 
-// The machine's end leaves the process without its statics' destructors: the queues go (the
-// thread's wait ends) and nothing need wait for the thread.
-void stop_at_machine_end() {
-    s_stop_lock.lock();
-    s_stopping = true;
-    s_stop_signal.broadcast();
-    s_stop_lock.unlock();
-    remove_queues();
-}
+// The machine's end leaves the process without its statics' destructors, and may come with
+// the platform's kernel lock held: only the queues go (the thread's wait ends), nothing waits.
+void stop_at_machine_end() { remove_queues(); }
 
 // How long the stop waits for a request the thread is serving (a format of a large card).
 constexpr int64_t kStopWaitNs = 10 * sys::kNsPerSec;
