@@ -218,7 +218,7 @@ int32_t FILE_CTRL_AddCacheMemory(const FileCtrlCacheMemoryReq* req, uint32_t* id
                    req ? uint32_t(req->count) | uint32_t(req->kind) << 8 : 0);
 }
 
-void FILE_CTRL_PrepareUsb() {}
+void FILE_CTRL_PrepareUsb() { file_media_SetExtLock(1); }
 
 int32_t FILE_CTRL_PrepareGetCapacity(const FileCtrlDriveReq* req, uint32_t* id) {
     return request(0x8035, FILE_REQ_PREPARE_CAPACITY, req, id, req ? req->drive & 0xFF : 0, 0);
