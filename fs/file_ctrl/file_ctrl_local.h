@@ -81,6 +81,7 @@ enum : uint16_t {
     FILE_REQ_DELETE_ONE_MOVIE = 45,
     FILE_REQ_DELETE_MOVIE = 46,
     FILE_REQ_SET_ATTR_MOVIE = 47,
+    FILE_REQ_REC_MP4_THM = 48,
     FILE_REQ_MOVIE_BITMAP = 50,
 };
 
@@ -124,6 +125,7 @@ enum : uint16_t {
     FILE_RES_GENERAL_READ = 0x8029,
     FILE_RES_DELETE_MOVIE = 0x8024,
     FILE_RES_ATTR_MOVIE = 0x8025,
+    FILE_RES_MP4_THM_WRITTEN = 0x8026,
 };
 
 // ---- status ----------------------------------------------------------------------------------------
@@ -469,6 +471,10 @@ void file_img_SetAttrMovieDone(const FileCtrlMsg* msg);
 void file_img_MovieNothing(const FileCtrlMsg* msg);
 void file_img_MovieBitmapReq(const FileCtrlMsg* msg);
 void file_img_MovieBitmapRefusal(const FileCtrlMsg* msg);
+void file_img_WriteMp4ThmReq(const FileCtrlMsg* msg);
+void file_img_WriteMp4ThmMedia(const FileCtrlMsg* msg);
+void file_img_WriteMp4ThmRefusal(const FileCtrlMsg* msg);
+void file_img_CmpMp4ThmWrite(const FileCtrlMsg* msg);
 // An exchange sort of object numbers, ascending, in place.
 void file_img_SortObjectNos(uint32_t* list, uint32_t count);
 // Request 24 (file_img_rotate.cpp).
