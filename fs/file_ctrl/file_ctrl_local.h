@@ -81,6 +81,7 @@ enum : uint16_t {
     FILE_REQ_DELETE_ONE_MOVIE = 45,
     FILE_REQ_DELETE_MOVIE = 46,
     FILE_REQ_SET_ATTR_MOVIE = 47,
+    FILE_REQ_GET_MP4_THM = 42,
     FILE_REQ_REC_MP4_THM = 48,
     FILE_REQ_MOVIE_BITMAP = 50,
 };
@@ -411,6 +412,7 @@ void file_img_GetImageMedia(const FileCtrlMsg* msg);
 void file_img_GetImageAheadReq(const FileCtrlMsg* msg);
 void file_img_GetImage_Error(const FileCtrlMsg* msg);
 void file_img_GetImage_Cancel(const FileCtrlMsg* msg);
+void file_img_GetMp4ThmReq(const FileCtrlMsg* msg);
 void file_img_FreeImageReq(const FileCtrlMsg* msg);
 void file_img_FreeImageMultiReq(const FileCtrlMsg* msg);
 void file_img_FreeImage_Error(const FileCtrlMsg* msg);
