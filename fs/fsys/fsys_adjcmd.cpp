@@ -3,6 +3,7 @@
 // and the format of a card (unmounted for it and mounted again on its letter when it was
 // mounted). The debug console's "mediachk" and "mapfmt" reach them.
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -389,7 +390,12 @@ std::atomic<int> s_requests{-1}, s_replies{-1};
 sys::ThreadHandle s_thread = nullptr;  // under s_stop_lock
 bool s_thread_done = false;            // under s_stop_lock; the thread has left its loop
 
+std::atomic<pid_t> s_owner{0};         // the process that made the queues and the thread
+
 void remove_queues() {
+    // A forked child that exits inherits the exit handlers, not the thread: the queues stay
+    // its parent's.
+    if (s_owner.load() != ::getpid()) return;
     int requests = s_requests.exchange(-1), replies = s_replies.exchange(-1);
     if (requests >= 0) posix::msgctl(requests, IPC_RMID, nullptr);
     if (replies >= 0) posix::msgctl(replies, IPC_RMID, nullptr);
@@ -403,7 +409,8 @@ void serve_queues() {
         ssize_t n = -1;
         {
             sys::OutsideWait outside;
-            n = posix::msgrcv(requests, &in, sizeof in.text, 0, 0);
+            // A text longer than a request is cut, not left at the queue's head for ever.
+            n = posix::msgrcv(requests, &in, sizeof in.text, 0, MSG_NOERROR);
         }
         if (n < 0 && (errno == EIDRM || errno == EINVAL)) return;  // the queues are gone
         FsysAdjRequest request = n >= 0 ? fsys_AdjParse(in.text, size_t(n)) : FsysAdjRequest{};
@@ -454,6 +461,7 @@ int32_t fsys_AdjCmdStart() {
     }
     s_requests.store(requests);
     s_replies.store(replies);
+    s_owner.store(::getpid());
     // The thread stops with the machine (however the run ends) and at the program's exit, so
     // that it never runs on while the program's statics go.
     static const bool s_registered = [] {
@@ -483,6 +491,7 @@ int32_t fsys_AdjCmdStart() {
 // Removing the queues ends the thread's wait for a request; a request being served runs to
 // its end (a JET sequence's pauses end at once), up to kStopWaitNs.
 void fsys_AdjCmdStop() {
+    if (s_owner.load() != ::getpid()) return;
     s_stop_lock.lock();
     sys::ThreadHandle handle = s_thread;
     s_thread = nullptr;

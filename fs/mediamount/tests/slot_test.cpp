@@ -328,6 +328,28 @@ TEST_F(Slot, TheCommandThreadAnswersOnTheQueuesOfThisCamera) {
         EXPECT_EQ(out.type, 1);
         return std::vector<uint8_t>(out.text, out.text + (n > 0 ? n : 0));
     };
+    // A text longer than any request is cut to a request's length and answered; the queue
+    // goes on.
+    {
+        struct {
+            long type;
+            uint8_t text[2048];
+        } big{1, {77}};
+        EXPECT_EQ(posix::msgsnd(requests, &big, sizeof big.text, 0), 0);
+    }
+    {
+        struct {
+            long type;
+            uint8_t text[64];
+        } out{};
+        ssize_t n = -1;
+        {
+            sys::OutsideWait outside;
+            n = posix::msgrcv(replies, &out, sizeof out.text, 0, 0);
+        }
+        EXPECT_EQ(std::vector<uint8_t>(out.text, out.text + (n > 0 ? n : 0)),
+                  (std::vector<uint8_t>{77, 0, 0x11, 0, 0, 0x80}));
+    }
     EXPECT_EQ(ask({9, 0}), (std::vector<uint8_t>{9, 0, 0x13, 0, 0, 0x80}));
     EXPECT_EQ(ask({10, 0, 1, 0, 1, 0, 2, 0, 3, 0}), (std::vector<uint8_t>{10, 0, 0, 0, 0, 0}));
     EXPECT_EQ(ask({11, 0}).size(), 10u) << "served once the sequence has run";
