@@ -464,8 +464,10 @@ int32_t fsys_AdjCmdStart() {
     s_owner.store(::getpid());
     // The thread stops with the machine (however the run ends) and at the program's exit, so
     // that it never runs on while the program's statics go.
+    // A test program ends by quick exit, also without its statics' destructors.
     static const bool s_registered = [] {
         sys::at_end(stop_at_machine_end);
+        std::at_quick_exit(stop_at_machine_end);
         std::atexit(fsys_AdjCmdStop);
         return true;
     }();
