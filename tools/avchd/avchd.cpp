@@ -32,6 +32,7 @@
 #include "mpr/mprif/mpr_core.h"
 #include "platform/bkup/bkup.h"
 #include "platform/posix/posix.h"
+#include "platform/sys/process_end.h"
 #include "platform/sys/sys.h"
 #include "sim/boot/boot.h"
 #include "sim/cardslot/cardslot.h"
@@ -361,7 +362,7 @@ int main(int argc, char** argv) {
         status = clip ? avchd_clip(image, *device, static_cast<UInt32>(number), argv[5], reread, dump)
                       : avchd_monitor(image, *device);
     }
-    std::fflush(stdout);
-    std::fflush(stderr);
-    _exit(status);  // the machine's threads are still running: no static destructors
+    // The machine's threads are still running: no static destructors, but what must go with
+    // the machine (its System V queues) goes.
+    sys::end_process(status);
 }
