@@ -172,6 +172,18 @@ struct FileCtrlMovieListReq {
 };
 // Which movies of a movie folder exist: bit k of word j for movie 32 j + k (movie 0 never,
 // none above 9999). FileCtrlMovieBitmapDone; 3 without words, 2 when not served now.
+struct FileCtrlRecDate {
+    uint16_t year;
+    uint8_t month, day, hour, minute, second;
+    uint8_t spare;
+};
+struct FileCtrlMp4ThmReq {
+    char path[36];   // "A:/MP_ROOT/100ANV01/MAH00001.THM"
+    uint8_t* data;   // the thumbnail JPEG
+    uint32_t size;   // its bytes
+    FileCtrlRecDate date;
+    FileCtrlCallback callback;
+};
 struct FileCtrlMovieBitmapReq {
     uint8_t drive;  // 0 or 1
     uint8_t spare;
@@ -268,6 +280,11 @@ int32_t FILE_CTRL_SetAttrAllImage(const FileCtrlSetAttrAllReq* req, uint32_t* id
 int32_t FILE_CTRL_DeleteMultiMovie(const FileCtrlMovieListReq* req, uint32_t* id);
 int32_t FILE_CTRL_SetAttrMultiMovie(const FileCtrlMovieListReq* req, uint32_t* id);
 int32_t FILE_CTRL_GetMovieBitmap(const FileCtrlMovieBitmapReq* req, uint32_t* id);
+// Writes an MP4 movie's thumbnail file (a JPEG) at `path`, its three Exif dates set to the
+// recording date first (in the caller's data, which stays the caller's until the completion);
+// a JPEG without those dates is written unchanged. FileCtrlDone; 3 without data, 4 when not
+// served now, 5 while the media are being processed.
+int32_t FILE_CTRL_RecMp4Thm(const FileCtrlMp4ThmReq* req, uint32_t* id);
 // The path of a movie's MP4 file (36 bytes, cleared first); reads the card in the caller's task.
 int32_t FILE_CTRL_GetMovieFilePath(uint8_t drive, uint16_t folder, uint16_t file, char* path);
 int32_t FILE_CTRL_UpdateImageRotation(const FileCtrlRotationReq* req, uint32_t* id);
@@ -364,8 +381,9 @@ int32_t FILE_CTRL_GetMovieRemain(uint8_t drive, uint32_t* remain);
 int32_t FILE_CTRL_SetMp4FormatType(uint32_t format);  // low byte 0 MPEG-4, other AVC
 void FILE_CTRL_SetRecDefinition(uint8_t drive, uint32_t definition);  // low byte 0 HD, other SD
 void FILE_CTRL_RequestNotifyMountEvent();
-// The USB connection's preparation: nothing of the file server's own changes before the
-// mass-storage request itself.
+// The USB connection's preparation (a picture-transfer or print connection): the file server
+// takes the USB state (release-lock factor 0x400), in which a detected card is not mounted
+// under the host's feet, until the connection's media stop (a mass-storage end request).
 void FILE_CTRL_PrepareUsb();
 uint8_t FILE_CTRL_IsExistContentForNoMedia();
 // A prepared data file read instead of a capture (capture storage): the next numbered

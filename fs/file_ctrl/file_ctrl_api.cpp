@@ -110,6 +110,13 @@ int32_t FILE_CTRL_GetImage(const FileCtrlGetImageReq* req, uint32_t* id) {
     return api_post(FILE_REQ_GET_IMAGE, req, sizeof *req, id);
 }
 
+int32_t FILE_CTRL_GetMp4ThmImage(const FileCtrlGetImageReq* req, uint32_t* id) {
+    if (req == nullptr) return request(0x802C, FILE_REQ_GET_MP4_THM, req, id, 0, 0);
+    file_log_TraceReq(0x802C, req->object, 1);
+    if ((req->parts & FILE_IMG_ALL) == 0 || (req->object & FILE_CTRL_OBJ_MOVIE) == 0) return FILE_CTRL_ERR_PARAM;
+    return api_post(FILE_REQ_GET_MP4_THM, req, sizeof *req, id);
+}
+
 int32_t FILE_CTRL_FreeImageMemory(const FileCtrlFreeImageReq* req, uint32_t* id) {
     return request(0x800B, FILE_REQ_FREE_IMAGE, req, id, req ? req->object : 0, 0);
 }
@@ -218,7 +225,7 @@ int32_t FILE_CTRL_AddCacheMemory(const FileCtrlCacheMemoryReq* req, uint32_t* id
                    req ? uint32_t(req->count) | uint32_t(req->kind) << 8 : 0);
 }
 
-void FILE_CTRL_PrepareUsb() {}
+void FILE_CTRL_PrepareUsb() { file_media_SetExtLock(1); }
 
 int32_t FILE_CTRL_PrepareGetCapacity(const FileCtrlDriveReq* req, uint32_t* id) {
     return request(0x8035, FILE_REQ_PREPARE_CAPACITY, req, id, req ? req->drive & 0xFF : 0, 0);

@@ -81,6 +81,8 @@ enum : uint16_t {
     FILE_REQ_DELETE_ONE_MOVIE = 45,
     FILE_REQ_DELETE_MOVIE = 46,
     FILE_REQ_SET_ATTR_MOVIE = 47,
+    FILE_REQ_GET_MP4_THM = 42,
+    FILE_REQ_REC_MP4_THM = 48,
     FILE_REQ_MOVIE_BITMAP = 50,
 };
 
@@ -124,6 +126,7 @@ enum : uint16_t {
     FILE_RES_GENERAL_READ = 0x8029,
     FILE_RES_DELETE_MOVIE = 0x8024,
     FILE_RES_ATTR_MOVIE = 0x8025,
+    FILE_RES_MP4_THM_WRITTEN = 0x8026,
 };
 
 // ---- status ----------------------------------------------------------------------------------------
@@ -409,6 +412,7 @@ void file_img_GetImageMedia(const FileCtrlMsg* msg);
 void file_img_GetImageAheadReq(const FileCtrlMsg* msg);
 void file_img_GetImage_Error(const FileCtrlMsg* msg);
 void file_img_GetImage_Cancel(const FileCtrlMsg* msg);
+void file_img_GetMp4ThmReq(const FileCtrlMsg* msg);
 void file_img_FreeImageReq(const FileCtrlMsg* msg);
 void file_img_FreeImageMultiReq(const FileCtrlMsg* msg);
 void file_img_FreeImage_Error(const FileCtrlMsg* msg);
@@ -469,6 +473,10 @@ void file_img_SetAttrMovieDone(const FileCtrlMsg* msg);
 void file_img_MovieNothing(const FileCtrlMsg* msg);
 void file_img_MovieBitmapReq(const FileCtrlMsg* msg);
 void file_img_MovieBitmapRefusal(const FileCtrlMsg* msg);
+void file_img_WriteMp4ThmReq(const FileCtrlMsg* msg);
+void file_img_WriteMp4ThmMedia(const FileCtrlMsg* msg);
+void file_img_WriteMp4ThmRefusal(const FileCtrlMsg* msg);
+void file_img_CmpMp4ThmWrite(const FileCtrlMsg* msg);
 // An exchange sort of object numbers, ascending, in place.
 void file_img_SortObjectNos(uint32_t* list, uint32_t count);
 // Request 24 (file_img_rotate.cpp).

@@ -39,6 +39,9 @@ struct FileCtrlCacheAheadReq {
 
 // 0 posted, 2 not posted, 3 bad arguments (no part bit in 0x3f; a count of 0).
 int32_t FILE_CTRL_GetImage(const FileCtrlGetImageReq* req, uint32_t* id);
+// An MP4 movie's thumbnail (object number with FILE_CTRL_OBJ_MOVIE) as a picture, read from
+// the thumbnail file beside the movie into the image cache: FileCtrlImageDone, as GetImage.
+int32_t FILE_CTRL_GetMp4ThmImage(const FileCtrlGetImageReq* req, uint32_t* id);
 int32_t FILE_CTRL_FreeImageMemory(const FileCtrlFreeImageReq* req, uint32_t* id);
 int32_t FILE_CTRL_FreeImageMemoryMulti(const FileCtrlFreeImageMultiReq* req, uint32_t* id);
 int32_t FILE_CTRL_SetCacheAhead(const FileCtrlCacheAheadReq* req, uint32_t* id);

@@ -29,7 +29,8 @@ struct ImgReadState {
     uint8_t done;
     uint8_t current;
     uint8_t generation;  // the engine's when the request began
-    uint8_t reserved[2];
+    uint8_t movie_thm;   // 1: an MP4 movie's thumbnail file (its size is learnt at the header read)
+    uint8_t reserved;
     uint32_t file_size;
     uint32_t temp;      // general sequence: the temporary block of a thumbnail read
 };
@@ -103,8 +104,20 @@ uint32_t object_type(uint32_t object, uint16_t* type) {
     return FILE_CTRL_OK;
 }
 
-uint32_t object_path(uint32_t object, uint16_t type, char* path) {
-    // Movie thumbnails are read through the media server, not here.
+// The thumbnail file beside an MP4 movie, in the movie's folder.
+uint32_t movie_thm_path(uint32_t object, char* path) {
+    uint8_t code = FILE_DRV_CODE_NONE;
+    uint16_t folder = 0, file = 0;
+    std::memset(path, 0, FILE_CTRL_PATH_SIZE);
+    if (!file_img_SplitObjectNo(object, &code, &folder, &file) || code > 1) return FILE_CTRL_ERR_PARAM;
+    uint32_t r = file_ctrl_ConvResult(DFM_MovSetCurrentDir(code, DFM_MOV_KIND_PLAY, folder), 228);
+    if (r != FILE_CTRL_OK) return r;
+    return file_ctrl_ConvResult(DFM_MovGetPlayObjectPath(code, 2, folder, file, path), 230);
+}
+
+uint32_t object_path(uint32_t object, uint16_t type, char* path, bool movie_thm) {
+    if (movie_thm) return movie_thm_path(object, path);
+    // A movie's own thumbnail comes through its request; a movie is no picture to read.
     if ((object & FILE_CTRL_OBJ_MOVIE) != 0) return FILE_CTRL_ERR_UNSUPPORTED;
     DfmObjectId o = file_img_DfmObject(object);
     std::memset(path, 0, FILE_CTRL_PATH_SIZE);
@@ -177,7 +190,7 @@ uint32_t open_node(const FileCtrlMsg* msg, CacheHeader* header, const ImgReadSta
     uint32_t r = file_ctrl_TakeBlock(&block);
     if (r == FILE_CTRL_OK) {
         file_ctrl_SetReqBlock(FILE_KEY_ID, msg->id, block);
-        r = object_path(request_of(node).object, s.type, block->path);
+        r = object_path(request_of(node).object, s.type, block->path, s.movie_thm != 0);
     }
     if (r != FILE_CTRL_OK) {
         file_ctrl_FinishReq(node);
@@ -426,10 +439,11 @@ void answer_at_once(const FileCtrlMsg* msg, uint32_t result, CacheHeader* header
     end_read(file_ctrl_RecordOf<FileCtrlGetImageReq>(msg), msg->id, result, header, s, who);
 }
 
-void get_image(const FileCtrlMsg* msg, bool ahead) {
+void get_image(const FileCtrlMsg* msg, bool ahead, bool movie_thm = false) {
     auto req = file_ctrl_RecordOf<FileCtrlGetImageReq>(msg);
     ImgReadState s{};
     s.ahead = ahead ? 1 : 0;
+    s.movie_thm = movie_thm ? 1 : 0;
     s.wanted = static_cast<uint8_t>(req.parts & FILE_IMG_ALL);
     s.generation = file_img_EngineGeneration();
     const char* who = "file_img_ReadEnd";
@@ -445,7 +459,7 @@ void get_image(const FileCtrlMsg* msg, bool ahead) {
         if (code != FILE_CTRL_OK && code != FILE_CTRL_ERR_PROTECT) return answer_at_once(msg, check, nullptr, s, who);
     }
     uint32_t r = object_type(req.object, &s.type);
-    if (r == FILE_CTRL_OK) r = file_size_of(req.object, &s.file_size);
+    if (r == FILE_CTRL_OK && !movie_thm) r = file_size_of(req.object, &s.file_size);
     if (r != FILE_CTRL_OK) {
         // An object of no known file (a kept shot that no card holds) is a single image that
         // only a whole cache of it can give.
@@ -502,6 +516,17 @@ void get_image(const FileCtrlMsg* msg, bool ahead) {
 void file_img_GetImageReq(const FileCtrlMsg* msg) { get_image(msg, false); }
 
 void file_img_GetImageAheadReq(const FileCtrlMsg* msg) { get_image(msg, true); }
+
+// Request 42: a movie's thumbnail file is read as a picture of its own. A cached one that
+// lacks a part asked for (its primary read failed before) reads that part, as for a picture.
+void file_img_GetMp4ThmReq(const FileCtrlMsg* msg) {
+    auto req = file_ctrl_RecordOf<FileCtrlGetImageReq>(msg);
+    if ((req.object & FILE_CTRL_OBJ_MOVIE) == 0) {
+        ImgReadState s{};
+        return answer_at_once(msg, FILE_CTRL_ERR_PARAM, nullptr, s, "file_img_ReadEnd");
+    }
+    get_image(msg, false, true);
+}
 
 void file_img_GetImageMedia(const FileCtrlMsg* msg) {
     auto req = file_ctrl_RecordOf<FileCtrlGetImageReq>(msg);
@@ -593,6 +618,15 @@ void file_img_HeaderReadDone(const FileCtrlMsg* msg) {
     CacheHeader* h = d.h;
     uint32_t bytes = d.bytes;
     uint32_t r = d.r;
+    if (r == FILE_CTRL_OK && s.movie_thm != 0 && s.file_size == 0) {
+        // A thumbnail file is smaller than the header read: what came is the whole file.
+        if (bytes < FILE_IMG_HEADER_READ) {
+            s.file_size = bytes;
+            put_state(node, s);
+        } else {
+            r = FILE_IMG_ERR_PARSE;
+        }
+    }
     if (r == FILE_CTRL_OK) {
         file_img_SetHeaderSize(h, bytes);
         r = file_img_HeaderParse(h, s.type, s.file_size);

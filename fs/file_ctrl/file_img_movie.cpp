@@ -3,11 +3,14 @@
 // each movie is one remove-all or change-attributes request of the file manager, and the
 // completion lists the movies whose file stayed as it was. One runs at a time, in the sub
 // status DELETE or ATTRIB; requests arriving meanwhile are parked.
+#include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "fs/dfm/dfm_name.h"
 #include "fs/file_ctrl/file_ctrl_local.h"
 #include "fs/file_ctrl/file_img_engine.h"
+#include "fs/file_ctrl/stl_parse.h"
 
 namespace {
 
@@ -301,4 +304,119 @@ int32_t FILE_CTRL_DeleteMultiMovie(const FileCtrlMovieListReq* req, uint32_t* id
 int32_t FILE_CTRL_SetAttrMultiMovie(const FileCtrlMovieListReq* req, uint32_t* id) {
     if (req == nullptr) return FILE_CTRL_ERR_PARAM;
     return file_ctrl_PostTraced(0x8032, req->count, req->setting, FILE_REQ_SET_ATTR_MOVIE, req, sizeof *req, id);
+}
+
+// ---- request 48: an MP4 movie's thumbnail file ---------------------------------------------------
+
+namespace {
+
+constexpr uint32_t kThmWriteSite = 233;
+constexpr uint32_t kFmgrCreate = 6;  // a new file, or the old one's content replaced
+
+// The message carries the API's copy of the caller's record (it is larger than the message's
+// record on this host); whoever ends the request frees the copy.
+struct Mp4ThmRecord {
+    FileCtrlMp4ThmReq* copy;
+};
+struct Mp4ThmCopy {
+    FileCtrlMp4ThmReq req;
+    FmgrDateTime created;  // the file's creation date, read by the file manager's task
+};
+
+void thm_answer(FileCtrlMp4ThmReq* copy, uint32_t id, uint32_t result) {
+    FileCtrlCallback callback = copy != nullptr ? copy->callback : nullptr;
+    delete reinterpret_cast<Mp4ThmCopy*>(copy);
+    file_ctrl_AnswerDone(callback, id, result);
+}
+
+void thm_write_cb(const FmgrFileResult* r) {
+    uint32_t data[2] = {uint32_t(r->result), r->total};
+    file_ctrl_SendComplete(FILE_RES_MP4_THM_WRITTEN, data, sizeof data, r->id);
+}
+
+// The recording date in each of the Exif date values the parse found inside the data.
+void stamp_dates(FileCtrlMp4ThmReq* req) {
+    STL_HeaderBlock header{0, 0, req->data, req->size < STL_HEADER_LIMIT ? req->size : STL_HEADER_LIMIT};
+    STL_ParseData parse{};
+    int32_t ret = STL_IFDParser(&header, &parse, EXIF_PARSE_NORMAL);
+    if (ret != STL_PARSE_OK) {
+        if (gb_FsrvDbgDetailFlag == 1)
+            std::printf("## PARSE ERROR !! / func = %s, line = %d\r\n", "file_img_WriteMp4ThmReq", __LINE__);
+        return;
+    }
+    char text[STL_EXIF_DATE_SIZE];
+    const FileCtrlRecDate& d = req->date;
+    STL_FormatExifDate(d.year, d.month, d.day, d.hour, d.minute, d.second, text);
+    for (uint32_t offset :
+         {parse.date_time_offset, parse.date_time_original_offset, parse.date_time_digitized_offset}) {
+        if (offset == 0 || uint64_t(offset) + STL_EXIF_DATE_SIZE > req->size) continue;
+        std::memcpy(req->data + offset, text, STL_EXIF_DATE_SIZE);
+    }
+}
+
+}  // namespace
+
+void file_img_WriteMp4ThmReq(const FileCtrlMsg* msg) {
+    FileCtrlMp4ThmReq* copy = file_ctrl_RecordOf<Mp4ThmRecord>(msg).copy;
+    FileCtrlNode* node = nullptr;
+    if (file_ctrl_AcceptReq(msg, &node) != FILE_CTRL_OK || node == nullptr)
+        return thm_answer(copy, msg->id, FILE_CTRL_ERR_STATE);
+    auto fail = [&](uint32_t result) {
+        file_ctrl_FinishReq(node);
+        thm_answer(copy, msg->id, result);
+    };
+    FileCtrlBlock* block = nullptr;
+    if (file_ctrl_TakeBlock(&block) != FILE_CTRL_OK || block == nullptr) return fail(FILE_CTRL_ERR_NG);
+    file_ctrl_SetReqBlock(FILE_KEY_ID, msg->id, block);
+    file_ctrl_SetReqData(FILE_KEY_ID, msg->id, copy);
+    stamp_dates(copy);
+    std::memset(block->path, 0, sizeof block->path);
+    std::memcpy(block->path, copy->path, sizeof block->path);
+    std::memset(block->desc, 0, sizeof block->desc);
+    block->desc[0] = FmgrBlock{copy->data, copy->size, 0};
+    auto* own = reinterpret_cast<Mp4ThmCopy*>(copy);
+    const FileCtrlRecDate& d = copy->date;
+    own->created = FmgrDateTime{d.year, d.month, d.day, d.hour, d.minute, d.second};
+    FmgrFileReq req{block->path, block->desc, 1, 1, 0, &own->created, kFmgrCreate, thm_write_cb};
+    uint32_t r = file_ctrl_SendWriteReq(&req, msg->id);
+    if (r != FILE_CTRL_OK) fail(r);
+}
+
+void file_img_WriteMp4ThmMedia(const FileCtrlMsg* msg) {
+    thm_answer(file_ctrl_RecordOf<Mp4ThmRecord>(msg).copy, msg->id, FILE_CTRL_ERR_NO_MEDIA);
+}
+
+void file_img_WriteMp4ThmRefusal(const FileCtrlMsg* msg) {
+    thm_answer(file_ctrl_RecordOf<Mp4ThmRecord>(msg).copy, msg->id, FILE_CTRL_ERR_STATE);
+}
+
+// Response 0x8026: the thumbnail file is written.
+void file_img_CmpMp4ThmWrite(const FileCtrlMsg* msg) {
+    FileCtrlNode* node = nullptr;
+    if (file_ctrl_FindReq(FILE_KEY_HANDLE, msg->id, &node) != FILE_CTRL_OK || node == nullptr ||
+        node->number != FILE_REQ_REC_MP4_THM) {
+        return;
+    }
+    uint32_t lower = 0;
+    std::memcpy(&lower, msg->record, sizeof lower);
+    auto* copy = static_cast<FileCtrlMp4ThmReq*>(node->data);
+    uint32_t id = node->id;
+    file_ctrl_FinishReq(node);
+    thm_answer(copy, id, file_ctrl_ConvResult(lower, kThmWriteSite));
+}
+
+int32_t FILE_CTRL_RecMp4Thm(const FileCtrlMp4ThmReq* req, uint32_t* id) {
+    static_assert(sizeof(Mp4ThmRecord) <= FILE_CTRL_RECORD_SIZE, "the record's copy rides in the message");
+    if (req == nullptr || req->data == nullptr || req->size == 0 ||
+        std::memchr(req->path, '\0', sizeof req->path) == nullptr) {
+        file_log_TraceReq(0x802E, 0, 0);
+        return FILE_CTRL_ERR_PARAM;
+    }
+    auto* copy = new (std::nothrow) Mp4ThmCopy{*req, FmgrDateTime{}};
+    if (copy == nullptr) return FILE_CTRL_ERR_NG;
+    Mp4ThmRecord record{&copy->req};
+    int32_t r = file_ctrl_PostTraced(0x802E, uint32_t(reinterpret_cast<uintptr_t>(req->data)), req->size,
+                                     FILE_REQ_REC_MP4_THM, &record, sizeof record, id);
+    if (r != 0) delete copy;  // not posted: nobody else holds it
+    return r;
 }

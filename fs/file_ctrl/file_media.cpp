@@ -773,13 +773,21 @@ void file_media_DetectMediaReq(const FileCtrlMsg* msg) {
     start_sequence();
 }
 
+// The end of a USB connection ends the USB state its preparation took, whether the card was
+// lent (the end is served) or not (refused in the normal state).
+static void end_usb_state(const FileCtrlMsg* msg) {
+    if (msg->number == FILE_REQ_MSC_END) file_media_SetExtLock(0);
+}
+
 void file_media_MscReq(const FileCtrlMsg* msg) {
+    end_usb_state(msg);
     if (!file_media_IsIdle()) return defer(msg);
     take_current(msg);
     start_sequence();
 }
 
 void file_media_MscReq_Error(const FileCtrlMsg* msg) {
+    end_usb_state(msg);
     file_ctrl_AnswerDone(file_ctrl_RecordOf<FileCtrlMassStorageReq>(msg).callback, msg->id, FILE_CTRL_ERR_STATE);
 }
 

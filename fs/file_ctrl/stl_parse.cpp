@@ -1,6 +1,7 @@
 #include "fs/file_ctrl/stl_parse.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <utility>
@@ -1093,4 +1094,10 @@ int32_t STL_MakeDateTimeStr(const SysRtcDateTime* dt, char* out) {
     }
     *p = '\0';
     return 0;
+}
+
+void STL_FormatExifDate(uint32_t year, uint32_t month, uint32_t day, uint32_t hour, uint32_t minute, uint32_t second,
+                        char* out) {
+    std::snprintf(out, STL_EXIF_DATE_SIZE, "%04u:%02u:%02u %02u:%02u:%02u", unsigned(year % 10000), unsigned(month % 100),
+                  unsigned(day % 100), unsigned(hour % 100), unsigned(minute % 100), unsigned(second % 100));
 }

@@ -233,6 +233,10 @@ static_assert(alignof(STL_ParseData) == 4, "the parse record sits 4-aligned insi
 // Each returns STL_PARSE_OK or STL_PARSE_NG; what was found before a failure stays in the
 // record (and in ok_flg). The parse kind is accepted and has no effect.
 int32_t STL_IFDParser(const STL_HeaderBlock* header, STL_ParseData* parse_data, uint32_t kind);
+// An Exif date value: "YYYY:MM:DD HH:MM:SS" and its NUL, each field cut to its width.
+constexpr size_t STL_EXIF_DATE_SIZE = 20;
+void STL_FormatExifDate(uint32_t year, uint32_t month, uint32_t day, uint32_t hour, uint32_t minute, uint32_t second,
+                        char* out);
 int32_t STL_IFDParserSub(const STL_HeaderBlock* header, STL_ParseData* parse_data, uint32_t kind);
 int32_t STL_IFDParserRaw(const STL_HeaderBlock* header, STL_ParseData* parse_data, uint32_t kind);
 int32_t STL_MPidxIFDParser(const STL_HeaderBlock* header, STL_ParseData* parse_data, uint32_t kind);

@@ -3,6 +3,7 @@
 // and the format of a card (unmounted for it and mounted again on its letter when it was
 // mounted). The debug console's "mediachk" and "mapfmt" reach them.
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -18,6 +19,7 @@
 #include "fs/mediamount/mediamount.h"
 #include "platform/posix/posix.h"
 #include "platform/posix/sysv_queue.h"
+#include "platform/sys/process_end.h"
 #include "platform/sys/sys.h"
 
 namespace {
@@ -333,17 +335,37 @@ std::vector<uint8_t> fsys_AdjServe(const FsysAdjRequest& r) {
     return out;
 }
 
+namespace {
+
+// The thread's stop: it ends the sequence's waits at once, so the machine's end never waits
+// out a sequence of minutes.
+sys::Mutex s_stop_lock;
+sys::CondVar s_stop_signal;
+bool s_stopping = false;  // under s_stop_lock
+
+// false when the stop came first
+bool pause_seconds(int64_t seconds) {
+    int64_t deadline = sys::monotonic_ns() + seconds * sys::kNsPerSec;
+    s_stop_lock.lock();
+    while (!s_stopping && sys::monotonic_ns() < deadline) s_stop_signal.wait_until_monotonic(s_stop_lock, deadline);
+    bool go_on = !s_stopping;
+    s_stop_lock.unlock();
+    return go_on;
+}
+
+}  // namespace
+
 void fsys_AdjJetSequence(const FsysAdjRequest& r) {
     if (r.command != 10) return;
     auto seconds = [&](int i) { return r.present[i] && r.p[i] > 0 ? int64_t(r.p[i]) : 0; };
-    sys::sleep_ns(seconds(1) * 1000000000ll);
+    if (!pause_seconds(seconds(1))) return;
     jet_set(r.present[0] ? r.p[0] : -1);
-    sys::sleep_ns(seconds(2) * 1000000000ll);
+    if (!pause_seconds(seconds(2))) return;
     uint32_t low = 0, high = 0;
     jet_status(&low, &high);
     s_jet_low.store(low);
     s_jet_high.store(high);
-    sys::sleep_ns(seconds(3) * 1000000000ll);
+    if (!pause_seconds(seconds(3))) return;
     jet(kJetRequest, nullptr);
 }
 
@@ -365,24 +387,32 @@ struct ReplyMessage {
 };
 
 std::atomic<int> s_requests{-1}, s_replies{-1};
+sys::ThreadHandle s_thread = nullptr;  // under s_stop_lock
+bool s_thread_done = false;            // under s_stop_lock; the thread has left its loop
+
+std::atomic<pid_t> s_owner{0};         // the process that made the queues and the thread
 
 void remove_queues() {
+    // A forked child that exits inherits the exit handlers, not the thread: the queues stay
+    // its parent's.
+    if (s_owner.load() != ::getpid()) return;
     int requests = s_requests.exchange(-1), replies = s_replies.exchange(-1);
     if (requests >= 0) posix::msgctl(requests, IPC_RMID, nullptr);
     if (replies >= 0) posix::msgctl(replies, IPC_RMID, nullptr);
 }
 
-void* adjcmd_thread(void*) {
+void serve_queues() {
     for (;;) {
         int requests = s_requests.load(), replies = s_replies.load();
-        if (requests < 0 || replies < 0) return nullptr;
+        if (requests < 0 || replies < 0) return;
         RequestMessage in{};
         ssize_t n = -1;
         {
             sys::OutsideWait outside;
-            n = posix::msgrcv(requests, &in, sizeof in.text, 0, 0);
+            // A text longer than a request is cut, not left at the queue's head for ever.
+            n = posix::msgrcv(requests, &in, sizeof in.text, 0, MSG_NOERROR);
         }
-        if (n < 0 && (errno == EIDRM || errno == EINVAL)) return nullptr;  // the queues are gone
+        if (n < 0 && (errno == EIDRM || errno == EINVAL)) return;  // the queues are gone
         FsysAdjRequest request = n >= 0 ? fsys_AdjParse(in.text, size_t(n)) : FsysAdjRequest{};
         if (!request.valid) {
             std::printf("fsys error - %s(%d): msgrcv\n", __FILE__, __LINE__);
@@ -398,10 +428,29 @@ void* adjcmd_thread(void*) {
     }
 }
 
+void* adjcmd_thread(void*) {
+    serve_queues();
+    s_stop_lock.lock();
+    s_thread_done = true;
+    s_stop_signal.broadcast();
+    s_stop_lock.unlock();
+    return nullptr;
+}
+
+// The machine's end leaves the process without its statics' destructors, and may come with
+// the platform's kernel lock held: only the queues go (the thread's wait ends), nothing waits.
+void stop_at_machine_end() { remove_queues(); }
+
+// How long the stop waits for a request the thread is serving (a format of a large card).
+constexpr int64_t kStopWaitNs = 10 * sys::kNsPerSec;
+
 }  // namespace
 
 int32_t fsys_AdjCmdStart() {
-    if (s_requests.load() >= 0) return 0;
+    s_stop_lock.lock();
+    bool running = s_thread != nullptr;
+    s_stop_lock.unlock();
+    if (running) return 0;
     int requests = posix::msgget(posix::instance_key(kRequestKey), IPC_CREAT | kQueueMode);
     int replies = posix::msgget(posix::instance_key(kReplyKey), IPC_CREAT | kQueueMode);
     if (requests < 0 || replies < 0) {
@@ -412,12 +461,21 @@ int32_t fsys_AdjCmdStart() {
     }
     s_requests.store(requests);
     s_replies.store(replies);
-    // The queues go with the program (the thread waiting on them then ends).
-    static bool s_registered = false;
-    if (!s_registered) {
-        s_registered = true;
-        std::atexit(remove_queues);
-    }
+    s_owner.store(::getpid());
+    // The thread stops with the machine (however the run ends) and at the program's exit, so
+    // that it never runs on while the program's statics go.
+    // A test program ends by quick exit, also without its statics' destructors.
+    static const bool s_registered = [] {
+        sys::at_end(stop_at_machine_end);
+        std::at_quick_exit(stop_at_machine_end);
+        std::atexit(fsys_AdjCmdStop);
+        return true;
+    }();
+    static_cast<void>(s_registered);
+    s_stop_lock.lock();
+    s_stopping = false;
+    s_thread_done = false;
+    s_stop_lock.unlock();
     sys::ThreadAttr attr;
     attr.name = "fsys_adjcmd";
     sys::ThreadHandle handle = nullptr;
@@ -426,7 +484,28 @@ int32_t fsys_AdjCmdStart() {
         remove_queues();
         return kJetFailed;
     }
+    s_stop_lock.lock();
+    s_thread = handle;
+    s_stop_lock.unlock();
     return 0;
 }
 
-void fsys_AdjCmdStop() { remove_queues(); }
+// Removing the queues ends the thread's wait for a request; a request being served runs to
+// its end (a JET sequence's pauses end at once), up to kStopWaitNs.
+void fsys_AdjCmdStop() {
+    if (s_owner.load() != ::getpid()) return;
+    s_stop_lock.lock();
+    sys::ThreadHandle handle = s_thread;
+    s_thread = nullptr;
+    s_stopping = true;
+    s_stop_signal.broadcast();
+    s_stop_lock.unlock();
+    remove_queues();
+    if (handle == nullptr || handle == sys::thread_self()) return;
+    int64_t deadline = sys::monotonic_ns() + kStopWaitNs;
+    s_stop_lock.lock();
+    while (!s_thread_done && sys::monotonic_ns() < deadline) s_stop_signal.wait_until_monotonic(s_stop_lock, deadline);
+    bool done = s_thread_done;
+    s_stop_lock.unlock();
+    if (done) sys::thread_join(handle);
+}

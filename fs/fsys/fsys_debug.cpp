@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -478,8 +479,6 @@ int32_t cmd_set_rw_error(int32_t argc, Args argv) {
     return 0;
 }
 
-int32_t cmd_nothing(int32_t, Args) { return 0; }
-
 // The capacity and vendor checks: no card answers them (0x80000011) once the media name reads.
 int32_t cmd_mediachk_unsupported(int32_t argc, Args argv) {
     if (argc < 3) {
@@ -525,6 +524,49 @@ int32_t cmd_mapfmt(int32_t argc, Args argv) {
     std::printf("%s Result = 0x%08x\n", argv[1], static_cast<uint32_t>(fsys_AdjFormat(type, mode)));
     return 0;
 }
+// The card driver's tester requests: each opens the card-format node again (the descriptor
+// of the one before is closed, so that repeated requests keep one open), sends its request
+// with argument 0, and `jclose` and `jstop` close the node after theirs.
+struct TesterRow {
+    const char* name;
+    unsigned long request;
+    int open_line;      // the line the open failure names
+    const char* error;  // what a refused request prints after its errno
+    bool closes;
+};
+constexpr TesterRow kTesterRows[] = {
+    {"resp", 0xC0047635, 731, " [fsys] CNL_TESTER_ACCEPT err \n", false},
+    {"conn", 0xC0047634, 751, " [dfs] CNL_TESTER_CONNECT err \n", false},
+    {"jstatus", 0xC0047639, 781, " [dfs] CNL_TESTER_CNL_STATUS err \n", false},
+    {"jtransprinton", 0xC0047645, 801, " [dfs] CNL_TESTER_PRINT_TRANSRATE err \n", false},
+    {"jlogadrs", 0xC0047646, 822, " [dfs] CNL_TESTER_PRINT_LOGADRS err \n", false},
+    {"jclose", 0xC0047640, 840, " [dfs] CNL_TESTER_PRINT_JETCLOSE err \n", true},
+    {"jstop", 0xC0047647, 861, " [dfs] CNL_TESTER_PRINT_JETCLOSE err \n", true},
+};
+int s_tester_fd = -1;  // the console's own descriptor of "/dev/vx"; the console runs on one task
+
+int32_t cmd_tester(int32_t, Args argv) {
+    const TesterRow* row = nullptr;
+    for (const TesterRow& r : kTesterRows)
+        if (std::strcmp(r.name, argv[1]) == 0) row = &r;
+    if (row == nullptr) return 0;
+    if (s_tester_fd >= 0) posix::close(s_tester_fd);
+    s_tester_fd = posix::open("/dev/vx", O_RDWR);
+    if (s_tester_fd < 0) {
+        std::printf(" [fsys] err line(%d)\n", row->open_line);
+        return 0;
+    }
+    if (posix::ioctl(s_tester_fd, row->request, nullptr) < 0) {
+        std::printf("errno(%d)\n", errno);
+        std::printf("%s", row->error);
+    }
+    if (row->closes) {
+        posix::close(s_tester_fd);
+        s_tester_fd = -1;
+    }
+    return 0;
+}
+
 // The card-interface switch: the card keeps its power when it is unmounted.
 int32_t cmd_vxifon(int32_t, Args) {
     MediaMountVX_SetKeepPower(1);
@@ -537,7 +579,6 @@ struct Command {
     const char* name;
     int32_t (*run)(int32_t argc, Args argv);
 };
-// The card-driver tester requests belong to the card driver: their rows answer nothing here.
 const Command kCommands[] = {
     {"common", cmd_common},           {"port", cmd_port},
     {"dumpsec", cmd_dumpsec},         {"dump", cmd_dump},
@@ -546,11 +587,11 @@ const Command kCommands[] = {
     {"mapfmt", cmd_mapfmt},          {"mediachkcapa", cmd_mediachk_unsupported},
     {"mediachkvendor", cmd_mediachk_unsupported}, {"log", cmd_log},
     {"debugdevice", cmd_debugdevice}, {"setflag", cmd_setflag},
-    {"resp", cmd_nothing},            {"conn", cmd_nothing},
-    {"vxifon", cmd_vxifon},          {"jstatus", cmd_nothing},
-    {"mm", cmd_mm},              {"jtransprinton", cmd_nothing},
-    {"jlogadrs", cmd_nothing},        {"jclose", cmd_nothing},
-    {"jstop", cmd_nothing},           {"formatflags", cmd_formatflags},
+    {"resp", cmd_tester},            {"conn", cmd_tester},
+    {"vxifon", cmd_vxifon},          {"jstatus", cmd_tester},
+    {"mm", cmd_mm},              {"jtransprinton", cmd_tester},
+    {"jlogadrs", cmd_tester},        {"jclose", cmd_tester},
+    {"jstop", cmd_tester},           {"formatflags", cmd_formatflags},
     {"set_rw_error", cmd_set_rw_error}, {nullptr, nullptr},
 };
 

@@ -1,7 +1,7 @@
 // What a user meets around camera_main: a refused scenario that leaves the root as it was,
 // runs that are told apart in the binary logs, the console link that goes with the camera,
 // the auto power off that ends a run without a scenario, and the host tools' usage and
-// errors (blogdump, testcmd).
+// errors (blogdump, testcmd, adjcmd).
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -183,6 +183,32 @@ TEST_F(HostTools, TheConsoleLinkGoesWithTheCamera) {
     kill(pid, SIGTERM);
     EXPECT_EQ(wait_for(pid, 20), 0) << err();
     EXPECT_FALSE(std::filesystem::is_symlink(root_ / "root/dev/monitor"));
+}
+
+// The file system's adjustment thread runs with the camera: the tool's request is answered
+// on this camera's queues, which go with it.
+TEST_F(HostTools, AdjcmdIsAnsweredByTheRunningCameraAndFindsNoneAfterIt) {
+    const std::string adjcmd = "CAMERA_ROOT=" + (root_ / "root").string() + " " + camera_test_built(ADJCMD_PATH);
+    std::string out;
+    EXPECT_EQ(tool(adjcmd + " --help", &out), 0);
+    EXPECT_EQ(out.rfind("usage: adjcmd COMMAND", 0), 0u) << out;
+    pid_t pid = spawn("", "real");
+    for (int i = 0; i < 500 && !std::filesystem::is_symlink(root_ / "root/dev/monitor"); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // real time: a camera on real time
+    }
+    // The queues come with the file system's start, after the console's link.
+    int status = -1;
+    for (int i = 0; i < 500; ++i) {
+        status = tool(adjcmd + " 9 --timeout 20", &out);
+        if (out.find("no adjustment queues") == std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // real time: a camera on real time
+    }
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_EQ(out, "reply 9: 0x80000013\n");
+    kill(pid, SIGTERM);
+    EXPECT_EQ(wait_for(pid, 20), 0) << err();
+    EXPECT_EQ(tool(adjcmd + " 9", &out), 1) << out;
+    EXPECT_NE(out.find("no camera runs on this CAMERA_ROOT"), std::string::npos) << out;
 }
 
 // Without a scenario the camera powers itself off after a minute without use and the run

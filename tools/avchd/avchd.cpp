@@ -38,6 +38,7 @@
 #include "mpr/mprif/mpr_core.h"
 #include "platform/bkup/bkup.h"
 #include "platform/posix/posix.h"
+#include "platform/sys/process_end.h"
 #include "platform/sys/sys.h"
 #include "sim/boot/boot.h"
 #include "sim/cardslot/cardslot.h"
@@ -424,7 +425,7 @@ int main(int argc, char** argv) {
                  : rec ? avchd_rec(image, *device, argv[4], static_cast<UInt32>(unit))
                        : avchd_monitor(image, *device);
     }
-    std::fflush(stdout);
-    std::fflush(stderr);
-    _exit(status);  // the machine's threads are still running: no static destructors
+    // The machine's threads are still running: no static destructors, but what must go with
+    // the machine (its System V queues) goes.
+    sys::end_process(status);
 }

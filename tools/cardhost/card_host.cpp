@@ -14,6 +14,7 @@
 #include "mpr/dfs/dfs_debug.h"
 #include "platform/bkup/bkup.h"
 #include "platform/posix/posix.h"
+#include "platform/sys/process_end.h"
 #include "platform/sys/sys.h"
 #include "sim/boot/boot.h"
 #include "sim/cardslot/cardslot.h"
@@ -89,7 +90,8 @@ void finish(int status) {
     std::fflush(stdout);
     std::fflush(stderr);
     remove_root();
-    _exit(status);
+    // Without static destructors, but with what must go with the machine (its System V queues).
+    sys::end_process(status);
 }
 
 }  // namespace cardhost

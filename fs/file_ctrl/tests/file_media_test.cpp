@@ -121,6 +121,26 @@ TEST_F(FileMedia, RequestIdsWrapToOneAndRefusedArgumentsTakeNone) {
     EXPECT_EQ(ids[2], 0x000B0002u);
 }
 
+// The USB connection's preparation takes the USB state (factor 0x400) at once; the connection's
+// media stop ends it, refused as it is in the normal state (the card was never lent).
+TEST_F(FileMedia, TheUsbPreparationHoldsTheUsbStateUntilTheConnectionsMediaStop) {
+    FILE_REQUIRE_MTOOLS();
+    boot("fm-usb", CardKind::Vx);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(file_ctrl_GetRelLock() & 0x400u, 0u);
+    FILE_CTRL_PrepareUsb();
+    auto usb_state = [] { return (file_ctrl_GetRelLock() & 0x400u) != 0; };
+    EXPECT_TRUE(wait_until_ms(usb_state)) << "the release-lock task takes the factor";
+    FileCtrlMassStorageReq stop{0, Done<FileCtrlDone>::callback};
+    uint32_t id = 0;
+    int before = Done<FileCtrlDone>::count.load();
+    ASSERT_EQ(FILE_CTRL_MassStorageMedia(&stop, &id), 0);
+    ASSERT_TRUE(wait_count(Done<FileCtrlDone>::count, before + 1));
+    EXPECT_EQ(Done<FileCtrlDone>::record.result, FILE_CTRL_ERR_STATE) << "nothing lent, nothing to take back";
+    EXPECT_TRUE(wait_until_ms([] { return (file_ctrl_GetRelLock() & 0x400u) == 0; }));
+    EXPECT_EQ(file_ctrl_GetMainStatus(), FILE_MAIN_NML);
+}
+
 TEST_F(FileMedia, BeforeTheStartUpNoticeImageRequestsAreRefusedWithTheStateResult) {
     start_tasks("fm-init");
     if (HasFatalFailure()) return;

@@ -2,6 +2,8 @@
 // or unprotecting its file, with the movies whose file stayed as it was in the answer.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -206,3 +208,83 @@ TEST_F(FileMovie, TheBitmapMarksTheMoviesOfAFolderAndThePathNamesOne) {
 }
 
 }  // namespace
+
+namespace {
+
+int write_host_file(const std::string& path, const std::vector<uint8_t>& data) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+    return out.good() ? 0 : -1;
+}
+
+// A small JPEG from cjpeg, with the three Exif dates of 2001 when `dated`.
+std::vector<uint8_t> thumbnail_jpeg(bool dated) {
+    const std::string ppm = sys::root() + "/thm.ppm", jpg = sys::root() + "/thm.jpg";
+    std::vector<uint8_t> image;
+    const std::string head = "P6 16 12 255\n";
+    image.assign(head.begin(), head.end());
+    for (int i = 0; i < 16 * 12 * 3; ++i) image.push_back(uint8_t(i * 7));
+    if (write_host_file(ppm, image) != 0 || fsystest::run("cjpeg -quality 75 " + ppm + " > " + jpg) != 0) return {};
+    if (dated && fsystest::run("exiftool -q -overwrite_original -DateTimeOriginal='2001:01:01 00:00:00' "
+                               "-CreateDate='2001:01:01 00:00:00' -ModifyDate='2001:01:01 00:00:00' " + jpg) != 0) {
+        return {};
+    }
+    return fsystest::host_file(jpg);
+}
+
+}  // namespace
+
+// Request 48: a recorded MP4 movie's thumbnail carries the recording date in its three Exif
+// dates, every other byte as given; one without Exif dates is written unchanged, over the
+// old file; a record without data is refused at once.
+TEST_F(FileMovie, AMovieThumbnailIsWrittenWithTheRecordingDateInItsExifDates) {
+    FILE_REQUIRE_MTOOLS();
+    FSYS_REQUIRE_TOOLS("cjpeg", "exiftool");
+    boot_movies("fm-thm");
+    if (HasFatalFailure()) return;
+    std::vector<uint8_t> dated = thumbnail_jpeg(true), plain = thumbnail_jpeg(false);
+    ASSERT_FALSE(dated.empty());
+    ASSERT_FALSE(plain.empty());
+    auto record = [](const char* path, std::vector<uint8_t>* data) {
+        FileCtrlMp4ThmReq req{};
+        std::snprintf(req.path, sizeof req.path, "%s", path);
+        req.data = data->data();
+        req.size = uint32_t(data->size());
+        req.date = FileCtrlRecDate{2008, 7, 15, 10, 20, 30, 0};
+        req.callback = Done<FileCtrlDone>::callback;
+        return req;
+    };
+    auto write = [](const FileCtrlMp4ThmReq& req) {
+        int before = Done<FileCtrlDone>::count.load();
+        uint32_t id = 0;
+        EXPECT_EQ(FILE_CTRL_RecMp4Thm(&req, &id), 0);
+        EXPECT_TRUE(wait_count(Done<FileCtrlDone>::count, before + 1));
+        EXPECT_EQ(Done<FileCtrlDone>::record.id, id);
+        return Done<FileCtrlDone>::record.result;
+    };
+    std::vector<uint8_t> given = dated;
+    EXPECT_EQ(write(record("A:/MP_ROOT/100ANV01/MAH00004.THM", &dated)), 0u);
+    std::vector<uint8_t> written = card_file("MP_ROOT/100ANV01/MAH00004.THM");
+    ASSERT_EQ(written.size(), given.size());
+    size_t changed = 0;
+    for (size_t i = 0; i < given.size(); ++i) changed += written[i] != given[i];
+    EXPECT_GT(changed, 0u);
+    EXPECT_LE(changed, 3u * 19u) << "only the three dates' characters";
+    const std::string copy = sys::root() + "/written.thm";
+    ASSERT_EQ(write_host_file(copy, written), 0);
+    std::string dates;
+    ASSERT_EQ(fsystest::run("exiftool -s3 -d '%Y:%m:%d %H:%M:%S' -ModifyDate -DateTimeOriginal -CreateDate " + copy,
+                            &dates), 0);
+    EXPECT_EQ(dates, "2008:07:15 10:20:30\n2008:07:15 10:20:30\n2008:07:15 10:20:30\n");
+
+    std::vector<uint8_t> unchanged = plain;
+    EXPECT_EQ(write(record("A:/MP_ROOT/100ANV01/MAH00001.THM", &plain)), 0u);
+    EXPECT_EQ(card_file("MP_ROOT/100ANV01/MAH00001.THM"), unchanged) << "no Exif dates, written as given";
+
+    FileCtrlMp4ThmReq empty = record("A:/MP_ROOT/100ANV01/MAH00002.THM", &plain);
+    empty.data = nullptr;
+    uint32_t id = 0;
+    EXPECT_EQ(FILE_CTRL_RecMp4Thm(&empty, &id), 3);
+    std::string out;
+    EXPECT_EQ(fsck(&out), 0) << out;
+}

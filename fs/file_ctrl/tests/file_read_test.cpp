@@ -903,3 +903,54 @@ TEST_F(ImageRotate, AProtectedPictureIsRotatedAndEndsReadOnlyWithItsRawFile) {
 }
 
 }  // namespace
+
+namespace {
+
+uint32_t sd_movie(uint32_t file) {
+    return FILE_CTRL_OBJ_MOVIE | FILE_CTRL_OBJ_DRIVE1 | (100u << FILE_CTRL_OBJ_FOLDER_SHIFT) | file;
+}
+
+}  // namespace
+
+// Request 42: an MP4 movie's thumbnail file beside it is read as a picture; asked again it
+// comes from the cache, given back it goes; a movie without a thumbnail file answers a failure and leaves no
+// cache behind; a still's number is refused at once.
+TEST_F(ImageRead, AMoviesThumbnailFileIsReadAsAPictureOfItsOwn) {
+    FILE_REQUIRE_MTOOLS();
+    if (!tools()) GTEST_SKIP() << "cjpeg and exiftool are needed (scripts/setup.sh)";
+    Bytes thm = stlfix::make_jpeg("movie-thm", 160, 120, 75);
+    ASSERT_FALSE(thm.empty());
+    boot("img-movie-thm", CardKind::Sd,
+         {{"MP_ROOT/100ANV01/MAH00001.MP4", 4096}, {"MP_ROOT/100ANV01/MAH00001.THM", thm},
+          {"MP_ROOT/100ANV01/MAH00002.MP4", 4096}});
+    if (HasFatalFailure()) return;
+    start_cache();
+    if (HasFatalFailure()) return;
+    auto get_thm = [](uint32_t object, uint32_t parts) {
+        int before = Done<FileCtrlImageDone>::count.load();
+        FileCtrlGetImageReq req{object, parts, Done<FileCtrlImageDone>::callback};
+        uint32_t id = 0;
+        if (FILE_CTRL_GetMp4ThmImage(&req, &id) != 0 || !wait_count(Done<FileCtrlImageDone>::count, before + 1)) {
+            return FileCtrlImageDone{nullptr, 0, 0xDEAD};
+        }
+        return Done<FileCtrlImageDone>::record;
+    };
+    FileCtrlImageDone done = get_thm(sd_movie(1), FILE_IMG_PRI);
+    ASSERT_EQ(done.result, 0u);
+    ASSERT_NE(done.header, nullptr);
+    EXPECT_EQ(area_bytes(done.header->primary.blk_list_host, 0, done.header->primary.size), thm);
+    EXPECT_EQ(use_count(sd_movie(1)), 1);
+    FileCtrlImageDone again = get_thm(sd_movie(1), FILE_IMG_PRI);
+    EXPECT_EQ(again.result, 0u);
+    EXPECT_EQ(again.header, done.header) << "from the cache";
+    EXPECT_EQ(release(sd_movie(1)), 0u);
+    EXPECT_EQ(file_img_FindCache(sd_movie(1)), nullptr) << "a movie's thumbnail is not kept once given back";
+
+    FileCtrlImageDone none = get_thm(sd_movie(2), FILE_IMG_PRI);
+    EXPECT_NE(none.result, 0u);
+    EXPECT_EQ(none.header, nullptr);
+    EXPECT_EQ(file_img_FindCache(sd_movie(2)), nullptr) << "nothing cached";
+    FileCtrlGetImageReq still{sd_object(1), FILE_IMG_PRI, Done<FileCtrlImageDone>::callback};
+    uint32_t id = 0;
+    EXPECT_EQ(FILE_CTRL_GetMp4ThmImage(&still, &id), int32_t(FILE_CTRL_ERR_PARAM));
+}

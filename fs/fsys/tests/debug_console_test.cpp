@@ -171,6 +171,24 @@ TEST_F(FsysConsoleCard, ALockTakenFromTheConsoleHoldsEveryCardRequestUntilItsUnl
     EXPECT_TRUE(has(console("dumpmutex"), "DeviceMutex(0) unlocked\n"));
 }
 
+// The card driver's tester requests reach the card-format node: without a card there the
+// open fails with the request's line; with one the driver takes them and nothing is said.
+TEST_F(FsysConsoleCard, TheTesterRequestsReachTheCardDriverAndSayWhatRefusedThem) {
+    const struct {
+        const char* word;
+        int line;
+    } rows[] = {
+        {"resp", 731}, {"conn", 751}, {"jstatus", 781}, {"jtransprinton", 801},
+        {"jlogadrs", 822}, {"jclose", 840}, {"jstop", 861},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(console(row.word), " [fsys] err line(" + std::to_string(row.line) + ")\n") << row.word;
+    fat_image("vx.img", 16, 16);
+    insert(CardKind::Vx, "vx.img");
+    // The card's driver takes each request: nothing to say.
+    for (const auto& row : rows) EXPECT_EQ(console(row.word), "") << row.word;
+}
+
 TEST_F(FsysConsoleCard, TheDumpShowsTheDriveAndAPulledCardAsNoMedium) {
     std::string out = console("log");
     EXPECT_TRUE(has(out, "drive info : ")) << out;

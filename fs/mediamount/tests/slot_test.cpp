@@ -17,6 +17,8 @@
 #include "sim/cardslot/cardslot.h"
 #include "sim/devices/devices.h"
 
+std::string camera_test_built(const char* relative);
+
 using namespace fsystest;
 using sim::CardKind;
 
@@ -26,10 +28,10 @@ constexpr int64_t kMs = 1000000;
 
 class Slot : public ::testing::Test {
 protected:
-    void start(const char* name, CardKind kind, const sim::CardProfile* profile = nullptr) {
+    void start(const char* name, CardKind kind, const sim::CardProfile* profile = nullptr, uint64_t sectors = 8192) {
         machine(name);
         ASSERT_EQ(Fsys_Init(), 0);
-        blank_image("card.img", 8192);
+        blank_image("card.img", sectors);
         std::string e = profile ? sim::cardslot_insert(kind, "card.img", *profile) : sim::cardslot_insert(kind, "card.img");
         ASSERT_EQ(e, "");
         // What detection would have said.
@@ -326,11 +328,61 @@ TEST_F(Slot, TheCommandThreadAnswersOnTheQueuesOfThisCamera) {
         EXPECT_EQ(out.type, 1);
         return std::vector<uint8_t>(out.text, out.text + (n > 0 ? n : 0));
     };
+    // A text longer than any request is cut to a request's length and answered; the queue
+    // goes on.
+    {
+        struct {
+            long type;
+            uint8_t text[2048];
+        } big{1, {77}};
+        EXPECT_EQ(posix::msgsnd(requests, &big, sizeof big.text, 0), 0);
+    }
+    {
+        struct {
+            long type;
+            uint8_t text[64];
+        } out{};
+        ssize_t n = -1;
+        {
+            sys::OutsideWait outside;
+            n = posix::msgrcv(replies, &out, sizeof out.text, 0, 0);
+        }
+        EXPECT_EQ(std::vector<uint8_t>(out.text, out.text + (n > 0 ? n : 0)),
+                  (std::vector<uint8_t>{77, 0, 0x11, 0, 0, 0x80}));
+    }
     EXPECT_EQ(ask({9, 0}), (std::vector<uint8_t>{9, 0, 0x13, 0, 0, 0x80}));
     EXPECT_EQ(ask({10, 0, 1, 0, 1, 0, 2, 0, 3, 0}), (std::vector<uint8_t>{10, 0, 0, 0, 0, 0}));
     EXPECT_EQ(ask({11, 0}).size(), 10u) << "served once the sequence has run";
     fsys_AdjCmdStop();
     EXPECT_LT(posix::msgget(posix::instance_key(0x11010001), 0), 0) << "the queues are removed";
+}
+
+// The tool of the adjustment channel against this camera, started with it by the file system:
+// the media check of the SD card (type 6) replies {1, 0} in 6 bytes and leaves the image
+// byte-identical; a refused command exits 1 with its reply; no camera on a root, 1; a word
+// that is no number, 2.
+TEST_F(Slot, TheAdjustmentToolChecksTheSdCardOfARunningCamera) {
+    start("slot-adjust-tool", CardKind::Sd, nullptr, 65536);
+    ASSERT_EQ(fsys_AdjFormat(6, 0), 0);
+    std::vector<uint8_t> before = host_file(media("card.img"));
+    const std::string tool = "CAMERA_ROOT=" + sys::root() + " " + camera_test_built(ADJCMD_PATH);
+    auto adjcmd = [&](const std::string& words, std::string* out) {
+        sys::OutsideWait outside;  // the tool is another process: the camera's time goes on
+        return run(tool + " " + words, out);
+    };
+    std::string out;
+    EXPECT_EQ(adjcmd("1 6", &out), 0) << out;
+    EXPECT_EQ(out, "reply 1: 0x00000000\n");
+    EXPECT_EQ(host_file(media("card.img")), before) << "the checked sectors are written back";
+    EXPECT_EQ(Fsys_GetDriveLetter("/dev/mmca"), 0) << "nothing is left mounted";
+    EXPECT_EQ(adjcmd("9", &out), 1) << out;
+    EXPECT_EQ(out, "reply 9: 0x80000013\n");
+    EXPECT_EQ(adjcmd("5 6", &out), 0) << out;
+    EXPECT_EQ(out.rfind("reply 5: 0x00000000 ", 0), 0u) << "the switch off, then the drive information: " << out;
+    EXPECT_EQ(adjcmd("1 six", &out), 2) << out;
+    EXPECT_NE(out.find("adjcmd: six: not a command or parameter"), std::string::npos) << out;
+    EXPECT_EQ(run("CAMERA_ROOT=" + media("no-camera") + " " + camera_test_built(ADJCMD_PATH) + " 9", &out), 1) << out;
+    EXPECT_NE(out.find("no camera runs on this CAMERA_ROOT"), std::string::npos) << out;
 }
 
 }  // namespace
