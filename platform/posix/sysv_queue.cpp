@@ -42,6 +42,7 @@ void note_made(int id) {
     static const bool s_hooks = [] {
         sys::at_end(remove_made);
         std::atexit(remove_made);
+        std::at_quick_exit(remove_made);  // how test programs end
         return true;
     }();
     static_cast<void>(s_hooks);

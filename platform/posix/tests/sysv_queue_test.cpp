@@ -19,6 +19,7 @@ void RunChild(int how, int pipe_out, key_t key, key_t parents_key) {
                   posix::msgget(parents_key, IPC_CREAT | 0600)};
     if (::write(pipe_out, ids, sizeof ids) != static_cast<ssize_t>(sizeof ids)) _exit(3);
     if (how == 0) std::exit(0);
+    if (how == 2) std::quick_exit(0);  // as a test program ends
     sys::end_process(0);
 }
 
@@ -31,8 +32,8 @@ TEST(SysvQueue, TheQueuesAProcessMadeGoAtItsEndAndOthersStay) {
     key_t parents_key = 0x5A000000 | (::getpid() & 0xFFFF);
     int parents = posix::msgget(parents_key, IPC_CREAT | IPC_EXCL | 0600);
     ASSERT_GE(parents, 0) << errno;
-    for (int how : {0, 1}) {
-        SCOPED_TRACE(how == 0 ? "exit" : "end_process");
+    for (int how : {0, 1, 2}) {
+        SCOPED_TRACE(how == 0 ? "exit" : how == 1 ? "end_process" : "quick_exit");
         int fds[2];
         ASSERT_EQ(::pipe(fds), 0);
         key_t key = 0x5B000000 | (::getpid() & 0xFFFF) << 4 | how;
