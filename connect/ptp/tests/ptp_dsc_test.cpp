@@ -259,7 +259,7 @@ TEST_F(PtpDps, BadObjectInfoOversizedTextsAndWritesToTheCamerasFilesAreRefused) 
     EXPECT_EQ(send_file("HDISCVRY.DPS", "x"), 0x2015);
 }
 
-TEST_F(PtpDps, ACameraTextLargerThanOnePartIsReadWhole) {
+TEST_F(PtpDps, ACameraTextLargerThanOneTransferIsReadWhole) {
     std::string big(70000, 'q');
     for (size_t i = 0; i < big.size(); i += 97) big[i] = char('a' + i % 26);
     ASSERT_EQ(ptp_dps_SendFile(1, big.c_str(), uint32_t(big.size()), on_sent), 0);
