@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "mpr/filter/mux/base/mux_stream_list.h"
+
 namespace {
 
 constexpr UInt8 kPesFlagsByte = 0x85;  // '10', not scrambled, data aligned, copy bits 0 and 1
@@ -312,6 +314,91 @@ UInt32 TsPacketGenerator::FillStuffing(UInt8* buffer, UInt32 n) const {
 
 void TsPacketGenerator::ReturnContinuityCount() {
     m_continuityCounter = static_cast<UInt8>((m_continuityCounter - 1) & 0x0F);
+}
+
+UInt32 TsPacketGenerator::Append(MuxStreamList* list, const UInt8* bytes, UInt32 n) {
+    UInt32 before = 0, after = 0;
+    list->GetTotal(&before);
+    list->Fill(bytes, n);
+    list->GetTotal(&after);
+    return after - before;
+}
+
+UInt32 TsPacketGenerator::WriteArrivalTimeStamp(MuxStreamList* list, UInt64 clock) {
+    UInt8 b[4];
+    PutArrivalTimeStamp(b, clock);
+    return Append(list, b, 4);
+}
+
+UInt32 TsPacketGenerator::WriteTsHeader(MuxStreamList* list, bool adaptation, bool payload, bool unitStart) {
+    UInt8 b[4];
+    return Append(list, b, MakeTsHeader(b, adaptation, payload, unitStart));
+}
+
+UInt32 TsPacketGenerator::WritePesHeaderNoPts(MuxStreamList* list, UInt32 total) {
+    UInt8 b[9];
+    return Append(list, b, MakePesHeaderNoPts(b, total));
+}
+
+UInt32 TsPacketGenerator::WritePesHeaderPts(MuxStreamList* list, UInt32 total, UInt64 pts) {
+    UInt8 b[14];
+    return Append(list, b, MakePesHeaderPts(b, total, pts));
+}
+
+UInt32 TsPacketGenerator::WriteAudioPesHeader(MuxStreamList* list, UInt32 total, UInt64 pts) {
+    UInt8 b[17];
+    return Append(list, b, MakeAudioPesHeader(b, total, pts));
+}
+
+UInt32 TsPacketGenerator::WritePesHeaderPtsDts(MuxStreamList* list, UInt32 total, UInt64 pts, UInt64 dts) {
+    UInt8 b[19];
+    return Append(list, b, MakePesHeaderPtsDts(b, total, pts, dts));
+}
+
+UInt32 TsPacketGenerator::WritePatArea(MuxStreamList* list) { return Append(list, m_patArea, kPatBytes); }
+
+UInt32 TsPacketGenerator::WriteSitArea(MuxStreamList* list) { return Append(list, m_sitArea, kSitBytes); }
+
+UInt32 TsPacketGenerator::WritePmtArea(MuxStreamList* list) { return Append(list, m_pmtArea, m_pmtLength); }
+
+UInt32 TsPacketGenerator::WriteStuffing(MuxStreamList* list, UInt32 n) {
+    UInt32 written = 0;
+    while (written < n) {
+        const UInt32 piece = n - written < kAreaSize ? n - written : kAreaSize;
+        const UInt32 w = Append(list, m_stuffingArea, piece);
+        written += w;
+        if (w < piece) break;
+    }
+    return written;
+}
+
+UInt32 TsPacketGenerator::WriteStuffingField(MuxStreamList* list, UInt32 length) {
+    return WriteStuffingFieldDisc(list, length, false);
+}
+
+UInt32 TsPacketGenerator::WriteStuffingFieldDisc(MuxStreamList* list, UInt32 length, bool discontinuity) {
+    if (length == 0) return 0;
+    UInt8 b[2] = {static_cast<UInt8>(length - 1), static_cast<UInt8>(discontinuity ? 0x80 : 0x00)};
+    const UInt32 head = length < 2 ? length : 2;
+    UInt32 written = Append(list, b, head);
+    if (written == head && length > 2) written += WriteStuffing(list, length - 2);
+    return written;
+}
+
+UInt32 TsPacketGenerator::WriteAdaptationField(MuxStreamList* list, UInt32 length, UInt64 base, UInt32 extension) {
+    return WriteAdaptationFieldDisc(list, length, base, extension, false);
+}
+
+UInt32 TsPacketGenerator::WriteAdaptationFieldDisc(MuxStreamList* list, UInt32 length, UInt64 base, UInt32 extension,
+                                                   bool discontinuity) {
+    if (length <= 7) return WriteStuffingFieldDisc(list, length, discontinuity);
+    UInt8 b[8];
+    MakePcrField(b, 8, base, extension);
+    b[0] = static_cast<UInt8>(length - 1);
+    if (discontinuity) b[1] = 0x90;
+    UInt32 written = Append(list, b, 8);
+    if (written == 8) written += WriteStuffing(list, length - 8);
+    return written;
 }
 
 void TsPacketGenerator::PutArrivalTimeStamp(UInt8* out, UInt64 clock) {

@@ -3,12 +3,14 @@
 // 0, the low 30 bits of the 27 MHz arrival clock) and a 188-byte TS packet. A generator owns
 // its PID, its continuity counter, a PES header template and the prebuilt PAT, PMT and SIT
 // payloads of its parameter block, and writes headers, adaptation fields and PES headers
-// into a caller's memory.
+// into a caller's memory or appends them to a stream list.
 //
 // Threads: none of its own; a generator belongs to the multiplexer that made it.
 #pragma once
 
 #include "mpr/utils/mpr_types.h"
+
+class MuxStreamList;
 
 // The parameter block from which a generator builds its sections.
 struct TsStreamParam {
@@ -75,6 +77,27 @@ public:
     UInt32 FillStuffing(UInt8* buffer, UInt32 n) const;
     void ReturnContinuityCount();
 
+    // The same layouts appended to a stream list's free areas; each returns the bytes it
+    // wrote (fewer when the list runs out of room).
+    UInt32 WriteArrivalTimeStamp(MuxStreamList* list, UInt64 clock);
+    UInt32 WriteTsHeader(MuxStreamList* list, bool adaptation, bool payload, bool unitStart);
+    UInt32 WritePesHeaderNoPts(MuxStreamList* list, UInt32 total);
+    UInt32 WritePesHeaderPts(MuxStreamList* list, UInt32 total, UInt64 pts);
+    UInt32 WriteAudioPesHeader(MuxStreamList* list, UInt32 total, UInt64 pts);
+    UInt32 WritePesHeaderPtsDts(MuxStreamList* list, UInt32 total, UInt64 pts, UInt64 dts);
+    UInt32 WritePatArea(MuxStreamList* list);
+    UInt32 WriteSitArea(MuxStreamList* list);
+    UInt32 WritePmtArea(MuxStreamList* list);
+    UInt32 WriteStuffing(MuxStreamList* list, UInt32 n);
+    UInt32 WriteStuffingField(MuxStreamList* list, UInt32 length);
+    // Flags 0x80 (discontinuity_indicator) when asked and the field has a flags byte.
+    UInt32 WriteStuffingFieldDisc(MuxStreamList* list, UInt32 length, bool discontinuity);
+    // The PCR layout when length > 7, else stuffing.
+    UInt32 WriteAdaptationField(MuxStreamList* list, UInt32 length, UInt64 base, UInt32 extension);
+    // As WriteAdaptationField, flags 0x90 (PCR) or 0x80 (stuffing) when asked.
+    UInt32 WriteAdaptationFieldDisc(MuxStreamList* list, UInt32 length, UInt64 base, UInt32 extension,
+                                    bool discontinuity);
+
     static void PutArrivalTimeStamp(UInt8* out, UInt64 clock);
     static UInt32 CalcCrc32(UInt32 initial, const UInt8* data, UInt32 length);
 
@@ -89,6 +112,7 @@ private:
     void BuildPmt(const TsStreamParam& param);
     void BuildSit(const TsStreamParam& param);
     void Advance();
+    static UInt32 Append(MuxStreamList* list, const UInt8* bytes, UInt32 n);
 
     UInt8 m_tsHeader[4];
     UInt8 m_pesHeader[17];

@@ -190,6 +190,67 @@ TEST(TsPacketGenerator, PatPmtAndSitSections) {
     EXPECT_TRUE(SectionCrcHolds(area));
 }
 
+// The stream-writing forms append the same bytes as the memory forms, across the areas of
+// a stream list, and say how much went in when the room runs out.
+TEST(TsPacketGenerator, TheStreamFormsAppendTheSameLayoutsToAList) {
+    const TsStreamParam param = VideoAudioParam(0x1B, 0, 0);
+    TsPacketGenerator mem(0x1100, param), str(0x1100, param);
+    mem.Init(0x1100, 0xFD, param);
+    str.Init(0x1100, 0xFD, param);
+    Bytes expected(400, 0);
+    UInt8* e = expected.data();
+    TsPacketGenerator::PutArrivalTimeStamp(e, 123456789);
+    UInt32 at = 4;
+    at += mem.MakeTsHeader(e + at, true, true, true);
+    at += mem.MakeStuffingField(e + at, 6);
+    at += mem.MakeAudioPesHeader(e + at, 17 + 161, 90000);
+    at += mem.MakePesHeaderPtsDts(e + at, 19 + 5, 3003, 0);
+    at += mem.MakePesHeaderPts(e + at, 14, 7);
+    at += mem.MakePesHeaderNoPts(e + at, 9);
+    at += mem.MakePcrField(e + at, 20, 0x123456789ull, 0x155);
+    const UInt8* area = nullptr;
+    mem.GetPatArea(&area);
+    std::memcpy(e + at, area, 21), at += 21;
+    mem.GetSitArea(&area);
+    std::memcpy(e + at, area, 29), at += 29;
+    mem.GetPmtArea(&area);
+    std::memcpy(e + at, area, mem.PmtLength()), at += mem.PmtLength();
+    std::memset(e + at, 0xFF, 5), at += 5;
+    expected.resize(at);
+
+    Bytes out(at + 10, 0);
+    MuxStreamList list(3, 0);
+    list.Add(out.data(), 7);  // the TS header straddles the first two areas
+    list.Add(out.data() + 7, 100);
+    list.Add(out.data() + 107, at - 107);
+    UInt32 n = str.WriteArrivalTimeStamp(&list, 123456789);
+    n += str.WriteTsHeader(&list, true, true, true);
+    n += str.WriteStuffingField(&list, 6);
+    n += str.WriteAudioPesHeader(&list, 17 + 161, 90000);
+    n += str.WritePesHeaderPtsDts(&list, 19 + 5, 3003, 0);
+    n += str.WritePesHeaderPts(&list, 14, 7);
+    n += str.WritePesHeaderNoPts(&list, 9);
+    n += str.WriteAdaptationField(&list, 20, 0x123456789ull, 0x155);
+    n += str.WritePatArea(&list);
+    n += str.WriteSitArea(&list);
+    n += str.WritePmtArea(&list);
+    n += str.WriteStuffing(&list, 5);
+    EXPECT_EQ(n, at);
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + at), expected);
+    EXPECT_EQ(str.ContinuityCounter(), mem.ContinuityCounter());
+    EXPECT_EQ(str.WriteStuffing(&list, 1), 0u);  // no room left
+
+    Bytes disc(40, 0);
+    MuxStreamList small(1, 0);
+    small.Add(disc.data(), 40);
+    EXPECT_EQ(str.WriteStuffingFieldDisc(&small, 4, true), 4u);
+    EXPECT_EQ(str.WriteAdaptationFieldDisc(&small, 9, 1, 2, true), 9u);
+    EXPECT_EQ(str.WriteAdaptationFieldDisc(&small, 3, 0, 0, true), 3u);
+    EXPECT_EQ(Bytes(disc.begin(), disc.begin() + 16),
+              (Bytes{0x03, 0x80, 0xFF, 0xFF, 0x08, 0x90, 0x00, 0x00, 0x00, 0x00, 0xFE, 0x02, 0xFF, 0x02, 0x80, 0xFF}));
+    EXPECT_EQ(str.WriteStuffing(&small, 30), 24u);  // only 24 bytes of room were left
+}
+
 // A small stream of the generator's packets: the arrival-stamped source packets a
 // multiplexer lays down, one slot (2,256 ticks of 27 MHz) each.
 class SourcePackets {
