@@ -51,6 +51,7 @@ TEST(FltConfigDefaults, TheBackupStoreOverridesTheIntervalAndAFailedReadKeepsThe
     testkit::fresh_machine("flt-config");
     sys::AttachThread attached;
     ASSERT_EQ(Bkup_init(), 0);
+    ASSERT_EQ(Bkup_start(), 0);
     ASSERT_EQ(Bkup_stop(), 0);
     FltConfig::LoadDefaults();
     const UInt32 defaults[3][4] = {{1, 4, 4, 4}, {1, 1, 1, 1}, {1, 6, 6, 6}};
