@@ -47,6 +47,14 @@ public:
     static constexpr UInt16 kNullPid = 0x1FFF;
     static constexpr UInt32 kPatBytes = 21;
     static constexpr UInt32 kSitBytes = 29;
+    // PES header bytes by the header kind a packet carries (both multiplexers' table): none,
+    // PTS, PTS with the audio extension, PTS and DTS, PTS, DTS and the extension, three
+    // kinds no multiplexer selects, a continuation packet, a second field's continuation.
+    enum PesHeaderKind : UInt32 {
+        kPesNoPts = 0, kPesPts = 1, kPesPtsExt = 2, kPesPtsDts = 3, kPesPtsDtsExt = 4, kPesContinuation = 8,
+        kPesSecondField = 9
+    };
+    static constexpr UInt32 kPesHeaderSizeTable[10] = {9, 14, 17, 19, 22, 13, 18, 21, 0, 0};
 
     // The areas lie one after another in the caller's block of kAreaCount * kAreaSize bytes.
     TsPacketGenerator(UInt16 pid, const TsStreamParam& param, UInt8* block);

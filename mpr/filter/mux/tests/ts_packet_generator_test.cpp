@@ -120,6 +120,12 @@ TEST(TsPacketGenerator, AdaptationFieldsAndPesHeaders) {
     EXPECT_EQ(g.MakePesHeaderPtsDts(pes, 65535 + 6, 0, 0), 19u);
     EXPECT_EQ(Area(pes + 4, 2), (Bytes{0xFF, 0xFF}));  // the largest bounded length
     TsPacketGenerator a(0x1100, 0xFD);
+    // The header sizes the multiplexers look up are the ones the builders write.
+    UInt8 any[19];
+    EXPECT_EQ(TsPacketGenerator::kPesHeaderSizeTable[TsPacketGenerator::kPesPts], g.MakePesHeaderPts(any, 20, 0));
+    EXPECT_EQ(TsPacketGenerator::kPesHeaderSizeTable[TsPacketGenerator::kPesPtsDts], g.MakePesHeaderPtsDts(any, 20, 1, 0));
+    EXPECT_EQ(TsPacketGenerator::kPesHeaderSizeTable[TsPacketGenerator::kPesPtsExt], a.MakeAudioPesHeader(any, 20, 0));
+    EXPECT_EQ(TsPacketGenerator::kPesHeaderSizeTable[TsPacketGenerator::kPesNoPts], a.MakePesHeaderNoPts(any, 20));
     UInt8 apes[17];
     EXPECT_EQ(a.MakeAudioPesHeader(apes, 1024 + 17, 90000), 17u);
     EXPECT_EQ(Area(apes, 17),
