@@ -15,9 +15,6 @@
 #include "mpr/filter/typed_plugs.h"
 #include "mpr/utils/mpr_util_lock.h"
 
-// The audio elementary-stream plug pair of the decoder.
-MPR_TYPED_PLUG_PAIR(AudioEs)
-
 // The nine areas of a decoder, in this order.
 struct MovieDecoderMemInfo {
     CodecAreaInfo videoPi;      // VideoPiEntry table; size = entries

@@ -12,7 +12,7 @@
 
 #include "mpr/codec/codec_drv.h"
 #include "mpr/codec/codec_tables.h"
-#include "mpr/codec/movie_decoder_if.h"  // CodecAreaInfo users share the audio ES plug pair
+#include "mpr/codec/movie_decoder_if.h"
 #include "mpr/filter/base_filter.h"
 #include "mpr/filter/typed_plugs.h"
 #include "mpr/utils/mpr_util_lock.h"

@@ -31,6 +31,7 @@ MPR_TYPED_PLUG_PAIR(DecodeVideoPi)
 MPR_TYPED_PLUG_PAIR(DecodeAudioPi)
 MPR_TYPED_PLUG_PAIR(EffectPi)
 MPR_TYPED_PLUG_PAIR(VideoEs)
+MPR_TYPED_PLUG_PAIR(AudioEs)
 MPR_TYPED_PLUG_PAIR(EncodeVideoInfo)
 MPR_TYPED_PLUG_PAIR(EncodeAudioInfo)
 MPR_TYPED_PLUG_PAIR(FaceInfo)
@@ -40,6 +41,10 @@ MPR_TYPED_PLUG_PAIR(EncodeStillInfo)
 MPR_TYPED_PLUG_PAIR(DecodeStillInfo)
 MPR_TYPED_PLUG_PAIR(ThumbnailInfo)
 MPR_TYPED_PLUG_PAIR(VobuInfo)
+// The AVCHD transport stream between its filters (multiplexer to writer, reader to
+// demultiplexer), and an MPEG-2 program stream.
+MPR_TYPED_PLUG_PAIR(HdAvcTs)
+MPR_TYPED_PLUG_PAIR(Mpeg2Ps)
 
 // The demultiplex-information pair has no constructors of its own: its filters build a
 // base plug and give it this identity.

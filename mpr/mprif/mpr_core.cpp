@@ -36,6 +36,7 @@
 #include "mpr/filter/thumbnail/read/base_thumbnail_reader_filter.h"
 #include "mpr/filter/thumbnail/write/base_thumbnail_writer_filter.h"
 #include "mpr/filter/write/base/base_movie_writer_mon.h"
+#include "mpr/filter/write/base/flt_config.h"
 #include "mpr/filter/write/mp4/mp4_writer_mcmd.h"
 #include "mpr/memlib/mem_base.h"
 #include "mpr/memlib/mem_info.h"
@@ -152,6 +153,7 @@ UInt32 MprCore::Init(const MprCoreInitData* data) {
     backupLib_Mcmd::Initialize();
     // The movie writer family's console and channels (their switches are a backup item).
     BaseMovieWriterMon::Init();
+    FltConfig::LoadDefaults();  // the writers' flush intervals kept in the backup store
     // The movie reader path: the readers', demultiplexers' and multiplexers' consoles and
     // switches, and the stream cache with its "CACHE" command.
     BaseMovieReaderMcmd::Init();
