@@ -402,6 +402,32 @@ TEST_F(RecScreen, TheFinderShowsTheShotsThatFitOnTheCard) {
     expect_golden("rec_707.png", "rec_finder_707");
 }
 
+// An idle screen where nothing moves is not drawn again (its draw state 321 is not entered
+// from one tick to the next), and what moves still shows at once: the control dial at S
+// makes capture control send its dial record, the companion meters the faster shutter, and
+// the screen shows it.
+TEST_F(RecScreen, TheIdleScreenIsDrawnAgainOnlyWhenWhatItShowsChanges) {
+    ASSERT_EQ(run("wait mark \"drawsrv\" 10\ndial mode 2\nwait 3\nsnapshot rec_s.png\nwait 3\n"
+                  "dial command +2\navwait param 50 1 2\nwait 1\nsnapshot rec_s_dial.png\nend\n"),
+              0)
+        << err();
+    std::vector<uint64_t> draws;
+    for (const posix::BlogRecord& r : blog("app"))
+        if (r.bytes.size() >= 3 && r.bytes[0] == kTypeRec && (r.bytes[1] | r.bytes[2] << 8) == 321)
+            draws.push_back(r.microseconds);
+    ASSERT_FALSE(draws.empty());
+    // The three seconds between the two snapshots' waits hold no draw but the dial's.
+    uint64_t last = draws.back();
+    size_t late = static_cast<size_t>(std::count_if(draws.begin(), draws.end(), [&](uint64_t t) { return t + 2500000 > last; }));
+    EXPECT_LE(late, 2u) << draws.size() << " draws, the last at " << last << " us";
+    // The shutter speed's place (the top right line) changed: 1/125 became 1/200.
+    Picture before = picture("rec_s.png"), after = picture("rec_s_dial.png");
+    int differing = 0;
+    for (uint32_t y = 70; y < 115; ++y)
+        for (uint32_t x = 440; x < 620; ++x) differing += before.at(x, y) != after.at(x, y) ? 1 : 0;
+    EXPECT_GT(differing, 20) << "the dial's shutter speed is shown";
+}
+
 }  // namespace
 
 }  // namespace rec_screen_test
