@@ -308,7 +308,8 @@ TEST_F(RecScreen, TheMediaSwitchChangesTheCardDriveAndTheScreenFollows) {
     std::ofstream(root_ / "root/nv/bkup.txt") << "01120400 02\n";
     std::filesystem::create_directories(root_ / "root/media");
     ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image() + " 262144 >/dev/null 2>&1"), 0);
-    ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 2\ndial Media_Change on\nwait 2\n"
+    ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 2\ndial Media_Change on\nwait 0.05\n"
+                  "snapshot rec_drive_wait.png\nwait 1.95\n"
                   "snapshot rec_drive_b.png\ndial Media_Change off\nwait 2\nsnapshot rec_drive_a.png\nend\n"),
               0)
         << err();
@@ -319,6 +320,10 @@ TEST_F(RecScreen, TheMediaSwitchChangesTheCardDriveAndTheScreenFollows) {
     EXPECT_EQ(s.back(), 372);
     EXPECT_GT(picture("rec_drive_b.png").count(24, 360, 616, 424, kRed), 200) << "no card in the second slot";
     EXPECT_EQ(picture("rec_drive_a.png").count(24, 360, 616, 424, kRed), 0) << "the card of the first slot";
+    // While the drive changes, the shots-left place shows the wait mark ("[Wait]", wider than
+    // the "[----]" of the empty slot after it).
+    Picture waiting = picture("rec_drive_wait.png"), after = picture("rec_drive_b.png");
+    EXPECT_GT(waiting.count(90, 20, 120, 50, kWhite), after.count(90, 20, 120, 50, kWhite)) << "the wait mark";
 }
 
 // The LV button of the second body at the finder: the screen asks mode control for the direct

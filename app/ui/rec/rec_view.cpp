@@ -9,6 +9,7 @@
 #include "app/core/app/app_status.h"
 #include "app/core/app/app_view.h"
 #include "app/core/cmn.h"
+#include "app/evnt/evnt_mgr.h"
 #include "app/mode/mode_ctrl.h"
 #include "app/stg/stg.h"
 #include "app/ui/draw_osd.h"
@@ -26,6 +27,10 @@ constexpr uint32_t kWhite = 1, kYellow = 6, kRed = 12;
 constexpr uint16_t kStrRemain = 1400, kStrBattery = 1401, kStrQuality = 1402, kStrSize = 1403, kStrFlash = 1404,
                    kStrFocus = 1405, kStrDrive = 1406, kStrBatteryNone = 1407;
 constexpr uint16_t kStrNoCard = 1410, kStrCardUnusable = 1411, kStrCardFull = 1412;
+// The shots-left marks: the full card (no shot left) and the wait of a card-drive change.
+constexpr uint16_t kStrRemainFull = 1427, kStrRemainWait = 1428;
+// The application status bit that tells the drive change's wait mark is shown.
+constexpr uint32_t kAppStatusSandGrass = 0x2000;
 constexpr uint16_t kStrUnknown = 1419;
 constexpr uint16_t kStrMetering = 1408, kStrToneLifter = 1409, kStrAutoHdr = 1413, kStrEv = 1414, kStrAeLock = 1415,
                    kStrLevel = 1416, kStrEvStep = 1417;
@@ -413,6 +418,15 @@ int32_t draw_histogram(QvEngineObject* root, bool shown) {
     return 0;
 }
 
+// The drive change's wait mark: the application status bit follows the shown state, set on
+// its change to shown and cleared on its change back (a dry draw changes nothing).
+bool s_sand_glass_shown = false;
+void draw_sand_glass(bool shown) {
+    if (s_dry || shown == s_sand_glass_shown) return;
+    s_sand_glass_shown = shown;
+    EVNT_STAT_SetAppStatus(kAppStatusSandGrass, shown ? 1 : 0, "view_rec_cmn_SetSandGrass", __LINE__);
+}
+
 int32_t draw_info(QvEngineObject* root) {
     const InfoIds& ids = info_ids();
     const ElementFilter shown = element_filter();
@@ -424,7 +438,12 @@ int32_t draw_info(QvEngineObject* root) {
     } else {
         std::snprintf(number, sizeof number, "----");
     }
-    if (shown.draws(kElementRemain)) {
+    const bool drive_change = rec_model().drive_change == 1;
+    draw_sand_glass(drive_change);
+    if (shown.draws(kElementRemain) && (drive_change || warning == kStrCardFull)) {
+        // The wait of a drive change stands before every count; a full card shows its mark.
+        rc |= put_text(root, ids.remain, DRAW_OSD_GetString(drive_change ? kStrRemainWait : kStrRemainFull, 1), kWhite);
+    } else if (shown.draws(kElementRemain)) {
         rc |= put_format(root, ids.remain, kStrRemain, number, kWhite);
     } else {
         rc |= put_text(root, ids.remain, nullptr, kWhite);
