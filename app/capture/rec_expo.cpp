@@ -46,7 +46,9 @@ struct ExpoData {
     uint8_t reset_once;
 
     uint8_t dial_modifiers;  // bit 1, bit 2
-    uint32_t dial_enable;
+    // The dials act from the start; the recording screens lock them while a view of theirs
+    // takes the dial (the magnified display, the AF point) and let them go again.
+    uint32_t dial_enable = 1;
 
     uint8_t stabiliser_warning;
     uint8_t stabiliser_indicator;

@@ -370,10 +370,11 @@ protected:
         std::snprintf(line, sizeof line, "02109f00 %02x\n02119f00 %02x\n", value, value);
         std::ofstream(root_ / "root/nv/bkup.txt", std::ios::app) << line;
     }
-    // Whether the shooting screens were entered after `from`.
-    static bool shooting_after(const std::vector<Entered>& all, uint64_t from) {
-        for (const Entered& e : all) {
-            if (e.type == kTypeRec && e.microseconds > from) return true;
+    // Whether the shooting screens were entered after the entry `from` of `all` (in the log's
+    // order: the screens can follow within the same microsecond of virtual time).
+    static bool shooting_after(const std::vector<Entered>& all, const Entered* from) {
+        for (auto e = all.begin() + (from - all.data()) + 1; e != all.end(); ++e) {
+            if (e->type == kTypeRec) return true;
         }
         return false;
     }
@@ -391,7 +392,7 @@ TEST_F(AutoReview, TheShotIsShownForItsTimeThenShootingResumes) {
         ASSERT_NE(first(all, 7250), nullptr) << "the review";
         const Entered* left = first(all, kReviewLeave);
         ASSERT_NE(left, nullptr) << "the review's end";
-        EXPECT_TRUE(shooting_after(all, left->microseconds));
+        EXPECT_TRUE(shooting_after(all, left));
         // The shot is drawn, also when it is read before its files are written, and stays
         // for its time.
         const Entered* shown = first(all, kReviewIdle);
@@ -424,7 +425,7 @@ TEST_F(AutoReview, TheShutterEndsTheReviewAtOnce) {
     const Entered* left = first(all, kReviewLeave, start->microseconds);
     ASSERT_NE(left, nullptr);
     EXPECT_LT(double(left->microseconds - start->microseconds) / 1e6, 1.5) << "S1, not the 5 s";
-    EXPECT_TRUE(shooting_after(all, left->microseconds));
+    EXPECT_TRUE(shooting_after(all, left));
 }
 
 // Shooting after the review (ended by the shutter) and after playback (left with PLAY) shows

@@ -308,7 +308,8 @@ TEST_F(RecScreen, TheMediaSwitchChangesTheCardDriveAndTheScreenFollows) {
     std::ofstream(root_ / "root/nv/bkup.txt") << "01120400 02\n";
     std::filesystem::create_directories(root_ / "root/media");
     ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image() + " 262144 >/dev/null 2>&1"), 0);
-    ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 2\ndial Media_Change on\nwait 2\n"
+    ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 2\ndial Media_Change on\nwait 0.05\n"
+                  "snapshot rec_drive_wait.png\nwait 1.95\n"
                   "snapshot rec_drive_b.png\ndial Media_Change off\nwait 2\nsnapshot rec_drive_a.png\nend\n"),
               0)
         << err();
@@ -319,6 +320,10 @@ TEST_F(RecScreen, TheMediaSwitchChangesTheCardDriveAndTheScreenFollows) {
     EXPECT_EQ(s.back(), 372);
     EXPECT_GT(picture("rec_drive_b.png").count(24, 360, 616, 424, kRed), 200) << "no card in the second slot";
     EXPECT_EQ(picture("rec_drive_a.png").count(24, 360, 616, 424, kRed), 0) << "the card of the first slot";
+    // While the drive changes, the shots-left place shows the wait mark ("[Wait]", wider than
+    // the "[----]" of the empty slot after it).
+    Picture waiting = picture("rec_drive_wait.png"), after = picture("rec_drive_b.png");
+    EXPECT_GT(waiting.count(90, 20, 120, 50, kWhite), after.count(90, 20, 120, 50, kWhite)) << "the wait mark";
 }
 
 // The LV button of the second body at the finder: the screen asks mode control for the direct
@@ -400,6 +405,32 @@ TEST_F(RecScreen, TheFinderShowsTheShotsThatFitOnTheCard) {
         << err();
     EXPECT_EQ(picture("rec_707.png").count(24, 360, 616, 424, kRed), 0) << "no warning";
     expect_golden("rec_707.png", "rec_finder_707");
+}
+
+// An idle screen where nothing moves is not drawn again (its draw state 321 is not entered
+// from one tick to the next), and what moves still shows at once: the control dial at S
+// makes capture control send its dial record, the companion meters the faster shutter, and
+// the screen shows it.
+TEST_F(RecScreen, TheIdleScreenIsDrawnAgainOnlyWhenWhatItShowsChanges) {
+    ASSERT_EQ(run("wait mark \"drawsrv\" 10\ndial mode 2\nwait 3\nsnapshot rec_s.png\nwait 3\n"
+                  "dial command +2\navwait param 50 1 2\nwait 1\nsnapshot rec_s_dial.png\nend\n"),
+              0)
+        << err();
+    std::vector<uint64_t> draws;
+    for (const posix::BlogRecord& r : blog("app"))
+        if (r.bytes.size() >= 3 && r.bytes[0] == kTypeRec && (r.bytes[1] | r.bytes[2] << 8) == 321)
+            draws.push_back(r.microseconds);
+    ASSERT_FALSE(draws.empty());
+    // The three seconds between the two snapshots' waits hold no draw but the dial's.
+    uint64_t last = draws.back();
+    size_t late = static_cast<size_t>(std::count_if(draws.begin(), draws.end(), [&](uint64_t t) { return t + 2500000 > last; }));
+    EXPECT_LE(late, 2u) << draws.size() << " draws, the last at " << last << " us";
+    // The shutter speed's place (the top right line) changed: 1/125 became 1/200.
+    Picture before = picture("rec_s.png"), after = picture("rec_s_dial.png");
+    int differing = 0;
+    for (uint32_t y = 70; y < 115; ++y)
+        for (uint32_t x = 440; x < 620; ++x) differing += before.at(x, y) != after.at(x, y) ? 1 : 0;
+    EXPECT_GT(differing, 20) << "the dial's shutter speed is shown";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/capture/rec_cam_shared.h"
 #include "app/capture/rec_shoot.h"
 #include "app/core/cmn.h"
 #include "app/extif/extif_defs.h"
@@ -215,6 +216,12 @@ void Companion::take_camera_parameter(const Received& r) {
         if (camera_parameters_.size() >= kParametersKept) camera_parameters_.erase(camera_parameters_.begin());
         camera_parameters_.push_back(p);
         camera_parameter_count_[r.payload[0]]++;
+        if (r.payload[0] == REC_CAM_PARAM_DIAL &&
+            keyscan::keyscan_apply_dial_record(map_, r.payload[REC_CAM_PARAM_DATA_AT - REC_CAM_PARAM_KIND_AT])) {
+            // The dial moved the exposure: the companion reports the new values.
+            map_dirty_ = true;
+            post_map_locked();
+        }
         if (r.payload[0] == RECCAM_PARAM_STATUS_B) {
             // The payload holds the record from its byte 4 (the kind).
             constexpr uint32_t kZoomAt = RECCAM_STATUS_B_ZOOM_BYTE - 4;

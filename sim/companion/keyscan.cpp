@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -236,6 +237,31 @@ bool keyscan_set_key(uint8_t* map, int variant, const std::string& name, const s
     if (!keyscan_find_key(name, variant, &key, error)) return false;
     set_bit(map, key.byte, key.bit, key.active_low ? !down : down);
     return true;
+}
+
+bool keyscan_apply_dial_record(uint8_t* map, uint8_t byte5) {
+    constexpr int kThird = REC_EXPO_RAW_PER_STOP / 3;
+    constexpr int kApertureTop = REC_EXPO_RAW_BASE + 10 * REC_EXPO_RAW_PER_STOP;  // F32
+    constexpr int kShutterTop = REC_EXPO_RAW_BASE + 18 * REC_EXPO_RAW_PER_STOP;   // 1/8000 s
+    int steps = byte5 >> 4;
+    if ((byte5 & 0x08) != 0) steps = -steps;
+    auto move = [&](uint32_t at, int by, int top) {
+        int value = std::clamp(map[at] + by * kThird, static_cast<int>(REC_EXPO_RAW_BASE), top);
+        bool changed = value != map[at];
+        map[at] = static_cast<uint8_t>(value);
+        return changed;
+    };
+    switch (byte5 & 0x07) {
+        case 1: return move(EXTIF_HAIF_AVTV_APERTURE_BYTE, steps, kApertureTop);
+        case 2: return move(EXTIF_HAIF_AVTV_SHUTTER_BYTE, steps, kShutterTop);
+        case 3: {
+            // The shift keeps the exposure: a faster shutter with a wider aperture.
+            bool shutter = move(EXTIF_HAIF_AVTV_SHUTTER_BYTE, steps, kShutterTop);
+            bool aperture = move(EXTIF_HAIF_AVTV_APERTURE_BYTE, -steps, kApertureTop);
+            return shutter || aperture;
+        }
+        default: return false;
+    }
 }
 
 bool keyscan_set_dial(uint8_t* map, int variant, const std::string& name, const std::string& position,

@@ -31,6 +31,11 @@ bool keyscan_find_key(const std::string& name, int variant, KeyBit* out, std::st
 std::string keyscan_key_names(int variant);
 bool keyscan_set_key(uint8_t* map, int variant, const std::string& name, const std::string& state,
                      std::string* error);
+// Capture control's dial record (camera-parameter record 50, its byte 5: the step count in
+// the high nibble, bit 3 the negative direction, code 1 the aperture, 2 the shutter speed,
+// 3 both shifted the opposite ways): the metered exposure bytes of the map move by a third
+// of a stop a step, within F1.0-F32 and 30 s-1/8000 s. Whether a byte changed.
+bool keyscan_apply_dial_record(uint8_t* map, uint8_t byte5);
 bool keyscan_set_dial(uint8_t* map, int variant, const std::string& name, const std::string& position,
                       std::string* error);
 

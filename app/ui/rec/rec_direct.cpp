@@ -139,6 +139,7 @@ int32_t d_idle(const EvthContext* ctx) {
 }
 
 int32_t d_update(const EvthContext* ctx) { return d_post(ctx, QVT_REC_UPDATE); }
+int32_t d_tick_update(const EvthContext* ctx) { return rec_view_TickUpdate(ctx, d_update); }
 int32_t d_busy_clear(const EvthContext*) {
     APP_ReleaseBusy();
     d_erase_guide();
@@ -371,7 +372,7 @@ constexpr EvthHandlerRow k402[] = {{QVT_ENTRY, d_graphic}};
 constexpr EvthHandlerRow k404[] = {{QVT_ENTRY, d_noinfo}};
 constexpr EvthHandlerRow k421[] = {{QVT_ENTRY, d_draw}};
 constexpr EvthHandlerRow k422[] = {
-    {QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, d_idle},        {4042, d_update},          {4023, d_busy_clear},     {QVT_COMPLETE_MOUNT, d_busy_clear},
+    {QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, d_idle},        {4042, d_tick_update},          {4023, d_busy_clear},     {QVT_COMPLETE_MOUNT, d_busy_clear},
     {QVT_KEY_PLAY, d_play},     {QVT_KEY_RMCN_PLAY, d_play}, {QVT_KEY_MENU, d_exit},  {3901, d_busy_clear},
     {3701, d_busy_clear},       {3702, d_busy_clear},      {3401, d_busy_clear},     {3402, d_busy_clear},
     {3631, d_busy_clear},       {3632, d_busy_clear},      {QVT_KEY_DEL, d_del},     {3121, d_up},

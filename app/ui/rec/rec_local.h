@@ -201,6 +201,13 @@ int32_t rec_cmn_UsbOut(const EvthContext* ctx);
 
 // The view: the information screen's texts and the medium warning ("set the view").
 int32_t rec_view_SetView();
+// Whether the view would draw anything other than what the panel shows since its last draw
+// (a draw that failed, a clear or the movie screen in between count as a change). Draws
+// nothing.
+bool rec_view_Changed();
+// The idle states' tick: the redraw they post (`update`, the draw state's request) only when
+// the view changed; else the tick goes on (busy on) and nothing is drawn or entered.
+int32_t rec_view_TickUpdate(const EvthContext* ctx, int32_t (*update)(const EvthContext*));
 // The warning line the view shows for the current medium: a string id, 0 when the medium is
 // usable.
 uint16_t rec_view_MediumWarning();

@@ -188,6 +188,7 @@ int32_t lv_idle(const EvthContext* ctx) {
 }
 
 int32_t lv_update(const EvthContext* ctx) { return lv_post(ctx, QVT_REC_UPDATE); }
+int32_t lv_tick_update(const EvthContext* ctx) { return rec_view_TickUpdate(ctx, lv_update); }
 int32_t lv_busy_clear(const EvthContext*) {
     APP_ReleaseBusy();
     lv_clear_guides();
@@ -710,7 +711,7 @@ constexpr EvthHandlerRow k364[] = {{QVT_ENTRY, lv_telecon_noinfo}};
 constexpr EvthHandlerRow k365[] = {{QVT_ENTRY, lv_telecon_graphic}};
 constexpr EvthHandlerRow k371[] = {{QVT_ENTRY, lv_draw}};
 constexpr EvthHandlerRow k372[] = {
-    {QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, lv_idle},           {4042, lv_update},           {QVT_SW_LV_OVF_CHANGE_OVF, lv_to_ovf},
+    {QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, lv_idle},           {4042, lv_tick_update},           {QVT_SW_LV_OVF_CHANGE_OVF, lv_to_ovf},
     {4601, evth_Nothing},           {4023, evth_Nothing},        {QVT_COMPLETE_MOUNT, lv_busy_clear},
     {QVT_COMPLETE_UNMOUNT, lv_busy_clear}, {3701, lv_busy_clear}, {3702, lv_busy_clear},
     {QVT_KEY_MENU, lv_menu},        {3064, lv_drive},            {3127, lv_drive},

@@ -417,6 +417,7 @@ int32_t recinfo_idle(const EvthContext* ctx) {
 }
 
 int32_t redraw(const EvthContext* ctx) { return post(ctx, QVT_REC_UPDATE); }
+int32_t tick_redraw(const EvthContext* ctx) { return rec_view_TickUpdate(ctx, redraw); }
 // The media switch in idle: the drive change when one is due, else a redraw.
 int32_t media_switch(const EvthContext* ctx) {
     if (app_Rec_IsDriveChangeDue()) return post(ctx, QVT_REC_THINKING_S);
@@ -976,7 +977,7 @@ constexpr EvthHandlerRow k312[] = {{QVT_ENTRY, disp_graphic}};
 constexpr EvthHandlerRow k315[] = {{QVT_ENTRY, disp_noinfo}};
 constexpr EvthHandlerRow k321[] = {{QVT_ENTRY, recinfo_draw}};
 constexpr EvthHandlerRow k322[] = {
-    {QVT_ENTRY, recinfo_idle},          {4042, redraw},
+    {QVT_ENTRY, recinfo_idle},          {4042, tick_redraw},
     {QVT_SW_LV_OVF_CHANGE_LV, switch_to_lv}, {kSwLvOn, lv_button},
     {QVT_MOUNT_START, mount_start}, {QVT_COMPLETE_MOUNT, mount_done},
     {QVT_COMPLETE_UNMOUNT, busy_redraw}, {QVT_KEY_MODE_MEDIA, media_switch},

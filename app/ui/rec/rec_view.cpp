@@ -9,6 +9,7 @@
 #include "app/core/app/app_status.h"
 #include "app/core/app/app_view.h"
 #include "app/core/cmn.h"
+#include "app/evnt/evnt_mgr.h"
 #include "app/mode/mode_ctrl.h"
 #include "app/stg/stg.h"
 #include "app/ui/draw_osd.h"
@@ -26,6 +27,10 @@ constexpr uint32_t kWhite = 1, kYellow = 6, kRed = 12;
 constexpr uint16_t kStrRemain = 1400, kStrBattery = 1401, kStrQuality = 1402, kStrSize = 1403, kStrFlash = 1404,
                    kStrFocus = 1405, kStrDrive = 1406, kStrBatteryNone = 1407;
 constexpr uint16_t kStrNoCard = 1410, kStrCardUnusable = 1411, kStrCardFull = 1412;
+// The shots-left marks: the full card (no shot left) and the wait of a card-drive change.
+constexpr uint16_t kStrRemainFull = 1427, kStrRemainWait = 1428;
+// The application status bit that tells the drive change's wait mark is shown.
+constexpr uint32_t kAppStatusSandGrass = 0x2000;
 constexpr uint16_t kStrUnknown = 1419;
 constexpr uint16_t kStrMetering = 1408, kStrToneLifter = 1409, kStrAutoHdr = 1413, kStrEv = 1414, kStrAeLock = 1415,
                    kStrLevel = 1416, kStrEvStep = 1417;
@@ -123,8 +128,32 @@ const InfoIds& info_ids() {
     return ids;
 }
 
+// What a draw puts on the panel, folded into one word (FNV-1a over the objects' texts,
+// colours and alignments and the histogram's bins). The idle states' tick draws "dry" (the
+// same code, nothing reaching the scene) and compares the word with the last real draw's, so
+// that a screen where nothing moved is neither drawn again nor re-enters its draw state.
+struct ViewDigest {
+    uint64_t value = 1469598103934665603ull;
+    void add(const void* data, size_t size) {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        for (size_t i = 0; i < size; ++i) value = (value ^ bytes[i]) * 1099511628211ull;
+    }
+    void add_word(uint32_t word) { add(&word, sizeof word); }
+};
+ViewDigest* s_digest = nullptr;  // the draw under way, folded as it goes
+bool s_dry = false;              // a probe: nothing is drawn, no side effect is kept
+uint64_t s_drawn_digest = 0;     // the panel's last real draw
+bool s_drawn_known = false;      // false after a clear or another screen's draw on the panel
+
 int32_t put_text(QvEngineObject* root, uint32_t id, const uint16_t* text, uint32_t colour, uint32_t align = 1) {
     static const uint16_t kEmpty[] = {' ', 0};
+    if (s_digest != nullptr) {
+        s_digest->add_word(id);
+        for (const uint16_t* c = text != nullptr ? text : kEmpty; *c != 0; ++c) s_digest->add(c, sizeof *c);
+        s_digest->add_word(colour);
+        s_digest->add_word(align);
+    }
+    if (s_dry) return 0;
     DrawOsdTextReq request{};
     request.root = root;
     request.object_id = id;
@@ -378,10 +407,24 @@ int32_t draw_histogram(QvEngineObject* root, bool shown) {
             values = bins;
         }
     }
+    if (s_digest != nullptr) {
+        s_digest->add_word(values != nullptr ? kHistogramObject : 0);
+        if (values != nullptr) s_digest->add(bins, sizeof bins);
+    }
+    if (s_dry) return 0;
     DrawOsdHistReq request{root, kHistogramObject, kHistogramColour, values, 0x80, 0, 0};
     if (DRAW_OSD_DrawHistogram(&request) != 0) return 1;
     s_histogram_drawn = values != nullptr;
     return 0;
+}
+
+// The drive change's wait mark: the application status bit follows the shown state, set on
+// its change to shown and cleared on its change back (a dry draw changes nothing).
+bool s_sand_glass_shown = false;
+void draw_sand_glass(bool shown) {
+    if (s_dry || shown == s_sand_glass_shown) return;
+    s_sand_glass_shown = shown;
+    EVNT_STAT_SetAppStatus(kAppStatusSandGrass, shown ? 1 : 0, "view_rec_cmn_SetSandGrass", __LINE__);
 }
 
 int32_t draw_info(QvEngineObject* root) {
@@ -395,7 +438,12 @@ int32_t draw_info(QvEngineObject* root) {
     } else {
         std::snprintf(number, sizeof number, "----");
     }
-    if (shown.draws(kElementRemain)) {
+    const bool drive_change = rec_model().drive_change == 1;
+    draw_sand_glass(drive_change);
+    if (shown.draws(kElementRemain) && (drive_change || warning == kStrCardFull)) {
+        // The wait of a drive change stands before every count; a full card shows its mark.
+        rc |= put_text(root, ids.remain, DRAW_OSD_GetString(drive_change ? kStrRemainWait : kStrRemainFull, 1), kWhite);
+    } else if (shown.draws(kElementRemain)) {
         rc |= put_format(root, ids.remain, kStrRemain, number, kWhite);
     } else {
         rc |= put_text(root, ids.remain, nullptr, kWhite);
@@ -508,6 +556,8 @@ int32_t rec_view_MovieView(uint32_t seconds, uint8_t recording) {
         rc = draw_movie(root, seconds, recording != 0);
     }
     view_PopScenario();
+    // The movie screen writes the same objects: the information screen's next draw is new.
+    s_drawn_known = false;
     APP_SetBusyOn();
     return rc;
 }
@@ -528,7 +578,12 @@ int32_t rec_view_SetView() {
     if (root != nullptr) {
         // The display scenes stand on the root's second frame.
         QvEngineObjectEntity_gotoFrame(root, 2);
+        ViewDigest digest;
+        s_digest = &digest;
         rc = draw_info(root);
+        s_digest = nullptr;
+        s_drawn_digest = digest.value;
+        s_drawn_known = rc == 0;
     }
     view_PopScenario();
     // A screen left for shooting (playback, a review) suspends the drawing: the set panel is
@@ -538,7 +593,25 @@ int32_t rec_view_SetView() {
     return rc;
 }
 
+bool rec_view_Changed() {
+    if (!s_drawn_known) return true;
+    ViewDigest digest;
+    s_digest = &digest;
+    s_dry = true;
+    int32_t rc = draw_info(nullptr);
+    s_dry = false;
+    s_digest = nullptr;
+    return rc != 0 || digest.value != s_drawn_digest;
+}
+
+int32_t rec_view_TickUpdate(const EvthContext* ctx, int32_t (*update)(const EvthContext*)) {
+    if (rec_view_Changed()) return update(ctx);
+    APP_SetBusyOn();
+    return 0;
+}
+
 int32_t rec_view_OsdClear() {
+    s_drawn_known = false;
     QvEngineObject* root = view_PushScenario(kRecViewKind);
     int32_t rc = root != nullptr && QvEngineObjectEntity_gotoFrame(root, 1) == 0 ? 0 : 1;
     view_PopScenario();

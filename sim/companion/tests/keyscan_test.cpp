@@ -7,10 +7,13 @@
 #include <cstring>
 #include <string>
 
+#include "app/capture/rec_expo.h"
+#include "app/extif/extif_haif.h"
 #include "sim/companion/keyscan.h"
 
 namespace {
 
+using sim::keyscan::keyscan_apply_dial_record;
 using sim::keyscan::keyscan_init;
 using sim::keyscan::keyscan_set_dial;
 using sim::keyscan::keyscan_set_key;
@@ -131,6 +134,38 @@ TEST(KeyScan, TheClockIsStampedAsYearWithin2000) {
     sim::keyscan::keyscan_stamp_clock(map, int64_t{1797309708} * 1000000000);
     const uint8_t expected[] = {26, 12, 15, 4, 41, 48, 0};
     EXPECT_EQ(std::memcmp(map + 16, expected, sizeof expected), 0);
+}
+
+// Capture control's dial record moves the metered exposure a third of a stop a step (the
+// raw bytes count twelfths), within the lens's and the shutter's ends; the shift moves both.
+TEST(KeyScan, TheDialRecordMovesTheMeteredExposure) {
+    constexpr int kShutter0 = REC_EXPO_RAW_BASE + 12 * REC_EXPO_RAW_PER_STOP;  // 1/125 s
+    constexpr int kAperture0 = REC_EXPO_RAW_BASE + 5 * REC_EXPO_RAW_PER_STOP;  // F5.6
+    const struct {
+        uint8_t byte5;
+        int shutter, aperture;
+        bool changed;
+    } kCases[] = {
+        {0x22, kShutter0 + 8, kAperture0, true},          // two steps faster
+        {0x1A, kShutter0 - 4, kAperture0, true},          // one step slower
+        {0x31, kShutter0, kAperture0 + 12, true},         // three steps smaller
+        {0x13, kShutter0 + 4, kAperture0 - 4, true},      // shifted: faster and wider
+        {0xF9, kShutter0, REC_EXPO_RAW_BASE, true},       // fifteen steps wider: F1.0 at most
+        {0x20, kShutter0, kAperture0, false},             // no code
+        {0x00 | 2, kShutter0, kAperture0, false},         // no step
+    };
+    for (const auto& c : kCases) {
+        uint8_t map[EXTIF_HAIF_MAP_SIZE] = {};
+        keyscan_init(map);
+        EXPECT_EQ(keyscan_apply_dial_record(map, c.byte5), c.changed) << int(c.byte5);
+        EXPECT_EQ(map[EXTIF_HAIF_AVTV_SHUTTER_BYTE], c.shutter) << int(c.byte5);
+        EXPECT_EQ(map[EXTIF_HAIF_AVTV_APERTURE_BYTE], c.aperture) << int(c.byte5);
+    }
+    uint8_t map[EXTIF_HAIF_MAP_SIZE] = {};
+    keyscan_init(map);
+    for (int i = 0; i < 5; ++i) keyscan_apply_dial_record(map, 0xF2);
+    EXPECT_EQ(map[EXTIF_HAIF_AVTV_SHUTTER_BYTE], REC_EXPO_RAW_BASE + 18 * REC_EXPO_RAW_PER_STOP) << "1/8000 s at most";
+    EXPECT_FALSE(keyscan_apply_dial_record(map, 0x12));
 }
 
 }  // namespace
