@@ -46,7 +46,8 @@ constexpr uint32_t kModeKeyFirst = 3451, kModeKeyLast = 3462;
 constexpr uint8_t kLvOvfFinder = 16, kLvOvfDirect = 33, kLvOvfLive = 34;
 constexpr uint8_t kLvModeFinder = 16, kLvModeLive = 32;
 constexpr uint32_t kContextFinder = 0x8000003A, kContextLive = 0x80000038;
-constexpr uint32_t kDrawCapture = 0x100000, kDrawBusy = 0x200000;
+// Release-lock factors this screen takes off: capture end and the busy counter's.
+constexpr uint32_t kRlEndCapture = 0x100000, kRlBusy = 0x200000;
 [[maybe_unused]] constexpr uint32_t kRlKeepFactor = 0x10;
 constexpr uint32_t kRlMask = 0xFFFEF;
 constexpr uint8_t kNoSlot = 255;
@@ -508,7 +509,7 @@ int32_t release_busy(const EvthContext*) {
 }
 
 int32_t capture_end(const EvthContext* ctx, uint32_t next) {
-    APP_SetScreenStateBit(kDrawCapture, 0);
+    APP_SetRlFactor(kRlEndCapture, 0);
     APP_SetScreenCode(APP_SCREEN_CODE_TRANS);
     post(ctx, next);
     return 0;
@@ -520,6 +521,7 @@ int32_t capture_end_finish(const EvthContext* ctx) { return capture_end(ctx, QVT
 void start_switch(uint8_t request, uint8_t option) {
     s_cwb.switch_request = request;
     s_cwb.switch_option = option;
+    APP_SetRlFactor(STG_RL_LV_CHANGE, 1);
     APP_SetDisplayBit(2, 1);
 }
 
@@ -593,6 +595,7 @@ int32_t chg_ovf_finish_entry(const EvthContext* ctx) {
     if (status == kLvOvfLive) {
         s_cwb.switch_request = 0;
         s_cwb.switch_option = 0;
+        APP_SetRlFactor(STG_RL_LV_CHANGE, 1);
         return APP_ReqLiveViewChange(0, 0) != 0 ? 1 : 0;
     }
     return 0;
@@ -646,7 +649,7 @@ int32_t chg_state_entry(const EvthContext*) {
         SYS_RL_ClearMask(s_cwb.rl_slot);
         s_cwb.rl_slot = kNoSlot;
     }
-    APP_SetScreenStateBit(kDrawBusy, 0);
+    APP_SetRlFactor(kRlBusy, 0);
     while (APP_GetBusyCount() != 0) APP_ReleaseBusy();
     APP_ClearBusyFlag();
     if (view_stg_OsdClear() != 0) appstg_TraceInfo("evth_cwb_ChgStateEntry: osd clear");

@@ -86,6 +86,8 @@ extern const EvthHandlerTable kStgAreaInitTable, kStgAreaLayerTable, kStgAreaChe
 // The set-request dialog's events that the date and the area screens take alike, and its dialog.
 extern const EvthHandlerTable kStgSetReqDlgTable;
 constexpr uint16_t STG_DLG_SET_REQUEST = 1792;
+// Release-lock factor held while the live view and the finder change over.
+constexpr uint32_t STG_RL_LV_CHANGE = 0x2000;
 int32_t view_area_Layer1();
 extern const EvthHandlerTable kStgViewInitTable, kStgViewLayerTable, kStgViewErrTable;
 int32_t view_viewchange_Layer1();
