@@ -68,6 +68,9 @@ int32_t view_stg_PanelRowText(int32_t slot, const char* text, bool focused, bool
 // The value strip as an arch: the marks of `count` values (by their names) side by side, the
 // current one between brackets; 1 (nothing drawn) when a value has no mark.
 int32_t view_stg_PanelArch(const char* const* names, int32_t count, int32_t current);
+// A level scale in the value strip: `count` cells left to right, the marker on cell `marker`, the arrows
+// hollow at the ends, and after it the string `format` with the level's number as its first value.
+int32_t view_stg_PanelLevelScale(int32_t count, int32_t marker, uint16_t format, const char* number, bool focused);
 // A row with a mark of its own (ASCII; "" for none).
 int32_t view_stg_PanelRowMark(int32_t slot, const char* text, const char* mark, bool focused);
 // A description of up to two lines where the value strip is (string 0: none); the strip is

@@ -191,7 +191,7 @@ constexpr IconRow kIcons[] = {
     {"Low", u"L"},                {"Single-shot Adv.", u"\u25A1"}, {"Continuous Adv.", u"\u25A4"},
     {"Speed Priority Cont.", u"\u25A4H"}, {"Self-timer(Cont.)", u"\u2299\u25A4"}, {"Bracket: Cont.", u"BRK"},
     {"WB bracket", u"WB\u00B1"},     {"Remote Cdr.", u"RMT"},        {"TLR", u"TLR"},
-    {"Auto HDR", u"HDR"},
+    {"Auto HDR", u"HDR"},         {"Sunny Weather", u"\u2600"},
 };
 // The title bar's icon of a screen, by its title.
 constexpr IconRow kTitleIcons[] = {
@@ -457,6 +457,19 @@ int32_t view_stg_PanelValue(uint16_t format, const char* a, const char* b, bool 
     std::u16string value;
     for (size_t i = 0; text[i] != 0; ++i) value.push_back(static_cast<char16_t>(text[i]));
     return rc | put_u16(wb_ids().value, with_arrows(value, focused), focused ? kYellow : kWhite);
+}
+int32_t view_stg_PanelLevelScale(int32_t count, int32_t marker, uint16_t format, const char* number, bool focused) {
+    if (count <= 0 || marker < 0 || marker >= count) return 1;
+    uint16_t text[96] = {};
+    if (DRAW_OSD_FormatStringAscii(format, number != nullptr ? number : "", "", "", sizeof text, text) != 0) return 1;
+    // The arrows are hollow where the scale ends; the marker is the filled cell.
+    std::u16string scale = marker > 0 ? u"\u25C0 " : u"\u25C1 ";
+    for (int32_t i = 0; i < count; ++i) scale += i == marker ? u"\u25A0 " : u"\u25A1 ";
+    scale += marker < count - 1 ? u"\u25B6" : u"\u25B7";
+    scale += u"   ";
+    for (size_t i = 0; text[i] != 0; ++i) scale.push_back(static_cast<char16_t>(text[i]));
+    int32_t rc = value_strip(true, focused);
+    return rc | put_u16(wb_ids().value, scale, focused ? kYellow : kWhite);
 }
 int32_t view_stg_PanelArch(const char* const* names, int32_t count, int32_t current) {
     if (names == nullptr || count <= 0) return 1;
