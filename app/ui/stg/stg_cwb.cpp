@@ -110,8 +110,8 @@ CwbDecode s_decode{};
 CwbResultView s_result{};
 
 constexpr uint16_t kStrCwbTitle = 1897, kStrCwbError = 999, kStrCwbGuide1 = 1898, kStrCwbGuide2 = 1899,
-                   kStrCwbWaitKeys = 1900, kStrCwbDoneKeys = 1901, kStrColourTemp = 820,
-                   kStrColourFilter = 821;
+                   kStrCwbWaitKeys = 1900, kStrCwbDoneKeys = 1901,
+                   kStrCwbMeasured = 2263;
 
 void respond(uint8_t code, int32_t value = 0) {
     uint8_t response[VIEW_RESPONSE_SIZE] = {};
@@ -305,19 +305,12 @@ int32_t store_and_draw() {
     appStg_CwbValueTexts(result, temp, sizeof temp, filter, sizeof filter);
     if (view_stg_PushPanel() != nullptr) {
         rc |= view_stg_PanelTitle(kStrCwbTitle);
-        // The error (when the measurement is out of range), then the measured temperature and
-        // filter each on a row of its own.
+        // The error (when the measurement is out of range) on the first row, the measured
+        // temperature and filter in the value strip.
         int32_t slot = 0;
         if (status != 0) rc |= view_stg_PanelRow(slot++, kStrCwbError, false, false);
-        char line[48], name[24];
-        view_stg_StringAscii(kStrColourTemp, name, sizeof name);
-        std::snprintf(line, sizeof line, "%s %s", name, temp);
-        rc |= view_stg_PanelRowText(slot++, line, false);
-        view_stg_StringAscii(kStrColourFilter, name, sizeof name);
-        std::snprintf(line, sizeof line, "%s %s", name, filter);
-        rc |= view_stg_PanelRowText(slot++, line, false);
         for (; slot < 5; ++slot) rc |= view_stg_PanelRow(slot, 0, false, false);
-        rc |= view_stg_PanelValue(0, nullptr, nullptr, false);
+        rc |= view_stg_PanelValue(kStrCwbMeasured, temp, filter, false);
         rc |= view_stg_PanelKeys(kStrCwbDoneKeys);
     }
     view_stg_PopPanel();
