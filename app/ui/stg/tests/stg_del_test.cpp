@@ -169,18 +169,18 @@ TEST_F(StgDelete, ThePowerSwitchShowsTheNoticeOnlyWhenTheOperationCheckPasses) {
     for (Case c : {Case{1, 0, true}, Case{2, 0, false}, Case{1, 0x40, false}}) {
         SCOPED_TRACE(testing::Message() << int(c.stop_cause) << " " << c.hide_bit);
         run_all_in_date_view(19);
+        APP_MuteReset();  // a clean display state, whatever ran before in this process
         APP_SetStopCause(c.stop_cause);
-        APP_SetDisplayBit(2, 0);
         if (c.hide_bit != 0) APP_SetScreenStateBit(c.hide_bit, 1);
+        dlg_DrawRequest(2819, 0);  // the last request before the power switch: another dialog
         EXPECT_EQ(on(kPowerOff), (Requests{QVT_STG_PROGCANCEL_START}));
-        const DlgReqData* shown = dlg_GetCurrentRequest();
-        EXPECT_EQ(shown != nullptr && shown->dlg_id == 3587, c.notice);
+        EXPECT_EQ(dlg_GetLastRequestId() == 3587, c.notice);
         EXPECT_EQ((APP_GetDisplayBits() & 2) != 0, !c.notice) << "the display goes off without the notice";
         EXPECT_EQ(evth_stgcmn_GetTargetID(), 31);
         entering(3507);
         answer(kMprDeleteFin, 0);
         answer(kMprPlayExitFin, 0);
-        if (c.hide_bit != 0) APP_SetScreenStateBit(c.hide_bit, 0);
+        APP_MuteReset();
         APP_SetStopCause(0);
     }
 }
