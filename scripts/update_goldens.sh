@@ -40,6 +40,7 @@ for entry in gui_engine_tests:Render.TheBootScreenShowsTheClearColourInsideTheBa
              camera_main_tests:SettingsAllImages.TheIndexScreenOpensThePlaybackIndex \
              camera_main_tests:SettingsScreen.TheDriveModeOpensTheSelfTimersDelays \
              camera_main_tests:SettingsScreen.TheMoodStyleAdjustsTheContrastOfTheStyle \
+             camera_main_tests:SettingsScreen.TheBrightnessLevelScaleMovesWithEachWrittenLevel \
              camera_main_tests:SettingsScreen.TheCentreKeyOpensTheQuickFunctionWithItsGuide \
              camera_main_tests:SettingsIsoKey.TheIsoKeyOpensTheIsoScreen \
              camera_main_tests:SettingsScreen.ExposureModeWritesTheModeAndMenuReturnsToTheMenu; do

@@ -588,6 +588,7 @@ int32_t dlg_CaptEnd_ReDraw() {
 uint32_t dlg_GetLayerState() { return s_dlg.state.load(); }
 void dlg_SetLayerState(uint32_t state) { s_dlg.state.store(state); }
 uint32_t dlg_GetLastRequestFrom() { return s_dlg.last_from; }
+uint16_t dlg_GetLastRequestId() { return static_cast<uint16_t>(s_dlg.last_id); }
 uint32_t dlg_IsBusy() { return s_dlg.mpr_requested.load(); }
 const DlgReqData* dlg_GetCurrentRequest() { return &s_dlg.current; }
 const DlgShown* dlg_GetShownDialog() { return &s_dlg.shown; }

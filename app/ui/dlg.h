@@ -244,6 +244,7 @@ uint8_t dlg_GetBootKeyMemory();
 // Prints "dlg_id:%d" and "request from:%d" of the last dlg_DrawRequest, then the hint line.
 void dlg_PrintCurrent();
 uint32_t dlg_GetLastRequestFrom();  // the `from` of the last dlg_DrawRequest
+uint16_t dlg_GetLastRequestId();    // the dialog id of the last dlg_DrawRequest
 
 // ---- events --------------------------------------------------------------------------------------
 

@@ -262,6 +262,25 @@ TEST_F(SettingsScreen, TheMoodStyleAdjustsTheContrastOfTheStyle) {
     expect_golden("mood_adjust.png", "stg_mood_adjust");
 }
 
+// LCD Brightness from the Setup tab: SET, Manual in the mode select and SET open the manual
+// state on the level row; LEFT writes the darker level -1 (stored as its byte) and the scale's
+// marker moves one cell to the left; MENU in the mode select writes nothing.
+TEST_F(SettingsScreen, TheBrightnessLevelScaleMovesWithEachWrittenLevel) {
+    std::string down;
+    for (int i = 0; i < 29; ++i) down += key("down", "0.1", "0.2");
+    std::string scenario = "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n" + key("menu", "0.3", "1");
+    for (int i = 0; i < 5; ++i) scenario += key("right", "0.1", "0.2");
+    scenario += key("ENTER", "0.2", "1") + down + key("ENTER", "0.2", "2") + key("ENTER", "0.2", "1") + key("down") +
+                key("ENTER", "0.2", "1") + key("left") + "snapshot bright_manual.png\n" +
+                "testcmd stgsrv getval,0,156\nwait out \"val = 255 \" 5\n" + key("up") + key("ENTER", "0.2", "1") +
+                key("up") + key("menu") + "testcmd stgsrv getval,0,155\nwait out \"val = 2 \" 5\nend\n";
+    ASSERT_EQ(run(scenario), 0) << err();
+    std::vector<std::pair<int, int>> seen = states();
+    EXPECT_NE(std::find(seen.begin(), seen.end(), std::make_pair(int(kTypeStg), 3379)), seen.end())
+        << "the manual state";
+    expect_golden("bright_manual.png", "stg_bright_manual");
+}
+
 // The delete and protect-release screens, opened from the playback menu over a card of one
 // folder of pictures.
 class SettingsAllImages : public SettingsScreen {

@@ -846,6 +846,8 @@ int32_t APP_StateConsistencyRecord() {
     return clean ? 1 : 0;
 }
 
+bool APP_CheckPowerOffOperation() { return APP_StateConsistencyRecord() != 0; }
+
 int32_t APP_ReqResetBracket() { return REC_CAM_ReqResetBracket(noop_capture_cb); }
 void APP_SelfTimerCancel() { REC_CAM_ReqCmd50(noop_capture_cb); }
 

@@ -233,6 +233,9 @@ void APP_MountRefresh();
 int32_t APP_MovieCheck();
 bool APP_IsMediaSelectItemEnabled();
 int32_t APP_StateConsistencyRecord();
+// The power-off check of the settings screens' progress: true when the consistency record above finds
+// everything clean (the power switch caused the stop, no display bit but 0x02, no hide bit but bit 31).
+bool APP_CheckPowerOffOperation();
 // The bracket reset: capture control's command 51 with the application's completion (the post's result).
 int32_t APP_ReqResetBracket();
 void APP_SelfTimerCancel();

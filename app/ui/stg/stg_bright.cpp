@@ -2,6 +2,8 @@
 // manual, sunny weather) and, in manual, its level (LCD_BRIGHTNESS_LEVEL, -2 to +2), written on
 // every step. A mode-select state chooses the control; the auto state serves auto and sunny
 // weather, the manual state shows the level.
+#include <cstdio>
+
 #include "app/core/app/app_status.h"
 #include "app/core/app/app_view.h"
 #include "app/stg/stg.h"
@@ -185,12 +187,13 @@ int32_t view_bright_Draw() {
                                 slot == focus && (select || s_bright.level_row == 0), false);
     for (int32_t slot = 3; slot < 5; ++slot) rc |= view_stg_PanelRow(slot, 0, false, false);
     if (s_bright.drawing == 1 && s_bright.level_index <= 4) {
-        char level[8];
+        // The scale runs from the darkest level on the left to the brightest on the right; its
+        // number has a sign, zero the plus-minus sign (a Latin-1 byte: the format widens bytes).
         int8_t v = kLevels[s_bright.level_index];
-        level[0] = v > 0 ? '+' : v < 0 ? '-' : ' ';
-        level[1] = static_cast<char>('0' + (v < 0 ? -v : v));
-        level[2] = 0;
-        rc |= view_stg_PanelValue(kStrBrightLevel, level, nullptr, s_bright.level_row == 1);
+        char number[8];
+        std::snprintf(number, sizeof number, "%+d", v);
+        rc |= view_stg_PanelLevelScale(5, 4 - s_bright.level_index, kStrBrightLevel, v == 0 ? "\xB1" "0" : number,
+                                       s_bright.level_row == 1);
     } else {
         rc |= view_stg_PanelValue(0, nullptr, nullptr, false);
     }

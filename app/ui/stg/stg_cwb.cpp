@@ -46,7 +46,8 @@ constexpr uint32_t kModeKeyFirst = 3451, kModeKeyLast = 3462;
 constexpr uint8_t kLvOvfFinder = 16, kLvOvfDirect = 33, kLvOvfLive = 34;
 constexpr uint8_t kLvModeFinder = 16, kLvModeLive = 32;
 constexpr uint32_t kContextFinder = 0x8000003A, kContextLive = 0x80000038;
-constexpr uint32_t kDrawCapture = 0x100000, kDrawBusy = 0x200000;
+// Release-lock factors this screen takes off: capture end and the busy counter's.
+constexpr uint32_t kRlEndCapture = 0x100000, kRlBusy = 0x200000;
 [[maybe_unused]] constexpr uint32_t kRlKeepFactor = 0x10;
 constexpr uint32_t kRlMask = 0xFFFEF;
 constexpr uint8_t kNoSlot = 255;
@@ -109,8 +110,8 @@ CwbDecode s_decode{};
 CwbResultView s_result{};
 
 constexpr uint16_t kStrCwbTitle = 1897, kStrCwbError = 999, kStrCwbGuide1 = 1898, kStrCwbGuide2 = 1899,
-                   kStrCwbWaitKeys = 1900, kStrCwbDoneKeys = 1901, kStrColourTemp = 820,
-                   kStrColourFilter = 821;
+                   kStrCwbWaitKeys = 1900, kStrCwbDoneKeys = 1901,
+                   kStrCwbMeasured = 2263;
 
 void respond(uint8_t code, int32_t value = 0) {
     uint8_t response[VIEW_RESPONSE_SIZE] = {};
@@ -304,19 +305,12 @@ int32_t store_and_draw() {
     appStg_CwbValueTexts(result, temp, sizeof temp, filter, sizeof filter);
     if (view_stg_PushPanel() != nullptr) {
         rc |= view_stg_PanelTitle(kStrCwbTitle);
-        // The error (when the measurement is out of range), then the measured temperature and
-        // filter each on a row of its own.
+        // The error (when the measurement is out of range) on the first row, the measured
+        // temperature and filter in the value strip.
         int32_t slot = 0;
         if (status != 0) rc |= view_stg_PanelRow(slot++, kStrCwbError, false, false);
-        char line[48], name[24];
-        view_stg_StringAscii(kStrColourTemp, name, sizeof name);
-        std::snprintf(line, sizeof line, "%s %s", name, temp);
-        rc |= view_stg_PanelRowText(slot++, line, false);
-        view_stg_StringAscii(kStrColourFilter, name, sizeof name);
-        std::snprintf(line, sizeof line, "%s %s", name, filter);
-        rc |= view_stg_PanelRowText(slot++, line, false);
         for (; slot < 5; ++slot) rc |= view_stg_PanelRow(slot, 0, false, false);
-        rc |= view_stg_PanelValue(0, nullptr, nullptr, false);
+        rc |= view_stg_PanelValue(kStrCwbMeasured, temp, filter, false);
         rc |= view_stg_PanelKeys(kStrCwbDoneKeys);
     }
     view_stg_PopPanel();
@@ -508,7 +502,7 @@ int32_t release_busy(const EvthContext*) {
 }
 
 int32_t capture_end(const EvthContext* ctx, uint32_t next) {
-    APP_SetScreenStateBit(kDrawCapture, 0);
+    APP_SetRlFactor(kRlEndCapture, 0);
     APP_SetScreenCode(APP_SCREEN_CODE_TRANS);
     post(ctx, next);
     return 0;
@@ -520,6 +514,7 @@ int32_t capture_end_finish(const EvthContext* ctx) { return capture_end(ctx, QVT
 void start_switch(uint8_t request, uint8_t option) {
     s_cwb.switch_request = request;
     s_cwb.switch_option = option;
+    APP_SetRlFactor(STG_RL_LV_CHANGE, 1);
     APP_SetDisplayBit(2, 1);
 }
 
@@ -593,6 +588,7 @@ int32_t chg_ovf_finish_entry(const EvthContext* ctx) {
     if (status == kLvOvfLive) {
         s_cwb.switch_request = 0;
         s_cwb.switch_option = 0;
+        APP_SetRlFactor(STG_RL_LV_CHANGE, 1);
         return APP_ReqLiveViewChange(0, 0) != 0 ? 1 : 0;
     }
     return 0;
@@ -646,7 +642,7 @@ int32_t chg_state_entry(const EvthContext*) {
         SYS_RL_ClearMask(s_cwb.rl_slot);
         s_cwb.rl_slot = kNoSlot;
     }
-    APP_SetScreenStateBit(kDrawBusy, 0);
+    APP_SetRlFactor(kRlBusy, 0);
     while (APP_GetBusyCount() != 0) APP_ReleaseBusy();
     APP_ClearBusyFlag();
     if (view_stg_OsdClear() != 0) appstg_TraceInfo("evth_cwb_ChgStateEntry: osd clear");

@@ -416,15 +416,18 @@ int32_t cancel_target(const Twin& t, uint32_t event) {
     return -1;
 }
 
-int32_t power_off_notice(uint32_t event) {
+// A power-off during the progress: the notice when the application core's operation check passes, else the
+// display goes off.
+int32_t power_off_notice(const EvthContext* ctx, uint32_t event) {
     if (event != kEvPowerOff) return 0;
+    if (!APP_CheckPowerOffOperation()) return evth_stgcmn_SetDispOffOnPowerOff(ctx);
     return dlg_DrawRequest(kDlgPowerOff, 0);
 }
 
 int32_t prog_cancel(const EvthContext* ctx) {
     const Twin& t = twin_now();
     uint32_t event = ctx->param_count > 0 ? static_cast<uint32_t>(ctx->params[0]) : 0;
-    power_off_notice(event);
+    power_off_notice(ctx, event);
     if (s_exec[twin_index(t)].date_view != 0) {
         if (t.protect) {
             appstg_TraceInfo("MPRSRV_EDIT_CancelProtect()\n");
@@ -443,7 +446,7 @@ int32_t prog_cancel(const EvthContext* ctx) {
 int32_t cancel_record(const EvthContext* ctx) {
     const Twin& t = twin_now();
     uint32_t event = ctx->param_count > 0 ? static_cast<uint32_t>(ctx->params[0]) : 0;
-    power_off_notice(event);
+    power_off_notice(ctx, event);
     int32_t target = cancel_target(t, event);
     if (target < 0) return 1;
     evth_stgcmn_SetTargetID(target);

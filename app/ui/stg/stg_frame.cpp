@@ -47,6 +47,7 @@ bool needs_no_live_view(int32_t kind) {
 void start_switch(uint8_t request, uint8_t option) {
     s_frame.switch_request = request;
     s_frame.switch_option = option;
+    APP_SetRlFactor(STG_RL_LV_CHANGE, 1);
     APP_SetDisplayBit(2, 1);
 }
 
@@ -456,6 +457,7 @@ int32_t appstg_StoreLvOvfResult(uint8_t result) {
     }
     if (APP_SendMsgToApp(kAppMsgLvOvfState, &value, 1) != 0) return 1;
     if (evth_Stg_SetValue(STG_PARAM_ID_LV_OVF_STATUS, status) != 0) return 1;
+    APP_SetRlFactor(STG_RL_LV_CHANGE, 0);
     APP_SetDisplayBit(2, 0);
     return 0;
 }

@@ -68,6 +68,9 @@ int32_t view_stg_PanelRowText(int32_t slot, const char* text, bool focused, bool
 // The value strip as an arch: the marks of `count` values (by their names) side by side, the
 // current one between brackets; 1 (nothing drawn) when a value has no mark.
 int32_t view_stg_PanelArch(const char* const* names, int32_t count, int32_t current);
+// A level scale in the value strip: `count` cells left to right, the marker on cell `marker`, the arrows
+// hollow at the ends, and after it the string `format` with the level's number as its first value.
+int32_t view_stg_PanelLevelScale(int32_t count, int32_t marker, uint16_t format, const char* number, bool focused);
 // A row with a mark of its own (ASCII; "" for none).
 int32_t view_stg_PanelRowMark(int32_t slot, const char* text, const char* mark, bool focused);
 // A description of up to two lines where the value strip is (string 0: none); the strip is
@@ -86,6 +89,8 @@ extern const EvthHandlerTable kStgAreaInitTable, kStgAreaLayerTable, kStgAreaChe
 // The set-request dialog's events that the date and the area screens take alike, and its dialog.
 extern const EvthHandlerTable kStgSetReqDlgTable;
 constexpr uint16_t STG_DLG_SET_REQUEST = 1792;
+// Release-lock factor held while the live view and the finder change over.
+constexpr uint32_t STG_RL_LV_CHANGE = 0x2000;
 int32_t view_area_Layer1();
 extern const EvthHandlerTable kStgViewInitTable, kStgViewLayerTable, kStgViewErrTable;
 int32_t view_viewchange_Layer1();

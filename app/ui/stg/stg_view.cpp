@@ -62,7 +62,8 @@ bool on_panel(uint32_t state) {
 // The panel's objects (see the settings scene's "wb" clip).
 struct PanelIds {
     uint32_t title, title_icon, title_icon_back, qf_guide;
-    uint32_t rows[kRowsShown], icons[kRowsShown], icon_backs[kRowsShown], cells[kRowsShown];
+    // A row's text beside its mark, or across the cell where the row has none.
+    uint32_t rows[kRowsShown], wide_rows[kRowsShown], icons[kRowsShown], icon_backs[kRowsShown], cells[kRowsShown];
     uint32_t cursor, detail, detail_back, arrow_up, arrow_down, scroll, scroll_thumb;
     uint32_t value, value_back, info;
     uint32_t keys[kKeySlots], key_texts[kKeySlots], key_caps[kKeySlots][3];
@@ -85,6 +86,7 @@ const PanelIds& wb_ids() {
         p.qf_guide = panel_path("QfGuide");
         for (int32_t i = 0; i < kRowsShown; ++i) {
             p.rows[i] = panel_path("Row", i + 1);
+            p.wide_rows[i] = panel_path("WideRow", i + 1);
             p.icons[i] = panel_path("Icon", i + 1);
             p.icon_backs[i] = panel_path("IconBack", i + 1);
             p.cells[i] = panel_path("Cell", i + 1);
@@ -191,7 +193,7 @@ constexpr IconRow kIcons[] = {
     {"Low", u"L"},                {"Single-shot Adv.", u"\u25A1"}, {"Continuous Adv.", u"\u25A4"},
     {"Speed Priority Cont.", u"\u25A4H"}, {"Self-timer(Cont.)", u"\u2299\u25A4"}, {"Bracket: Cont.", u"BRK"},
     {"WB bracket", u"WB\u00B1"},     {"Remote Cdr.", u"RMT"},        {"TLR", u"TLR"},
-    {"Auto HDR", u"HDR"},
+    {"Auto HDR", u"HDR"},         {"Sunny Weather", u"\u2600"},
 };
 // The title bar's icon of a screen, by its title.
 constexpr IconRow kTitleIcons[] = {
@@ -213,6 +215,12 @@ std::u16string icon_of(const IconRow* table, size_t count, const std::u16string&
 
 // A row: its cell, its icon slot (hidden for a value without a mark) and its text; the focused
 // row's text lies on the cursor bar.
+// The text of a row: in the narrow text beside the mark, or in the wide one; the other is emptied.
+int32_t put_row_text(int32_t slot, const std::u16string& text, bool beside_mark, uint32_t colour) {
+    const PanelIds& ids = wb_ids();
+    int32_t rc = put_u16(beside_mark ? ids.rows[slot] : ids.wide_rows[slot], text, colour);
+    return rc | put_u16(beside_mark ? ids.wide_rows[slot] : ids.rows[slot], std::u16string(), colour);
+}
 int32_t put_row(int32_t slot, const std::u16string& text, bool focused, bool grey, const std::u16string& mark_of) {
     const PanelIds& ids = wb_ids();
     bool shown = !text.empty() && !blank(reinterpret_cast<const uint16_t*>(text.c_str()));
@@ -220,9 +228,8 @@ int32_t put_row(int32_t slot, const std::u16string& text, bool focused, bool gre
     set_shown(ids.cells[slot], shown);
     set_shown(ids.icon_backs[slot], !icon.empty());
     int32_t rc = put_u16(ids.icons[slot], icon, grey ? kGrey : kWhite, 2);
-    // A row without a mark starts where the mark would be.
-    move_to(ids.rows[slot], icon.empty() ? 48 : 138, 79 + 50 * slot);
-    rc |= put_u16(ids.rows[slot], shown ? text : std::u16string(), grey ? kGrey : kWhite);
+    // A row without a mark starts where the mark would be and has the cell's width.
+    rc |= put_row_text(slot, shown ? text : std::u16string(), !icon.empty(), grey ? kGrey : kWhite);
     if (focused && shown) {
         s_draw.focused = slot;
         s_draw.focused_icon = icon;
@@ -413,8 +420,7 @@ int32_t view_stg_PanelRowMark(int32_t slot, const char* text, const char* mark, 
     set_shown(ids.cells[slot], true);
     set_shown(ids.icon_backs[slot], !icon.empty());
     int32_t rc = put_u16(ids.icons[slot], icon, kWhite, 2);
-    move_to(ids.rows[slot], icon.empty() ? 48 : 138, 79 + 50 * slot);
-    rc |= put_u16(ids.rows[slot], widen(text), kWhite);
+    rc |= put_row_text(slot, widen(text), !icon.empty(), kWhite);
     if (focused) {
         s_draw.focused = slot;
         s_draw.focused_icon = icon;
@@ -457,6 +463,19 @@ int32_t view_stg_PanelValue(uint16_t format, const char* a, const char* b, bool 
     std::u16string value;
     for (size_t i = 0; text[i] != 0; ++i) value.push_back(static_cast<char16_t>(text[i]));
     return rc | put_u16(wb_ids().value, with_arrows(value, focused), focused ? kYellow : kWhite);
+}
+int32_t view_stg_PanelLevelScale(int32_t count, int32_t marker, uint16_t format, const char* number, bool focused) {
+    if (count <= 0 || marker < 0 || marker >= count) return 1;
+    uint16_t text[96] = {};
+    if (DRAW_OSD_FormatStringAscii(format, number != nullptr ? number : "", "", "", sizeof text, text) != 0) return 1;
+    // The arrows are hollow where the scale ends; the marker is the filled cell.
+    std::u16string scale = marker > 0 ? u"\u25C0 " : u"\u25C1 ";
+    for (int32_t i = 0; i < count; ++i) scale += i == marker ? u"\u25A0 " : u"\u25A1 ";
+    scale += marker < count - 1 ? u"\u25B6" : u"\u25B7";
+    scale += u"   ";
+    for (size_t i = 0; text[i] != 0; ++i) scale.push_back(static_cast<char16_t>(text[i]));
+    int32_t rc = value_strip(true, focused);
+    return rc | put_u16(wb_ids().value, scale, focused ? kYellow : kWhite);
 }
 int32_t view_stg_PanelArch(const char* const* names, int32_t count, int32_t current) {
     if (names == nullptr || count <= 0) return 1;

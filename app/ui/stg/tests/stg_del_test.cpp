@@ -8,8 +8,10 @@
 #include <cstring>
 
 #include "app/core/app/app.h"
+#include "app/core/app/app_status.h"
 #include "fs/file_ctrl/file_ctrl.h"
 #include "app/evnt/evnt_mgr.h"
+#include "app/ui/dlg.h"
 #include "app/ui/stg/stg_cmn.h"
 #include "app/ui/stg/stg_local.h"
 #include "app/ui/stg/tests/stg_fixture.h"
@@ -152,6 +154,34 @@ TEST_F(StgDelete, LeavingKeysDuringTheOperationFollowTheHighPriorityRule) {
         EXPECT_EQ(answer(kMprPlayExitFin, 0), (Requests{QVT_STG_JUDGE_LV_OVF_CHG_START}));
         EXPECT_EQ(evth_stgcmn_GetTargetID(), c.target);
         EXPECT_FALSE(editing());
+    }
+}
+
+// The power switch during the operation: the notice 3587 when the power switch caused the stop and
+// the display state is clean; another stop cause, or a hide bit left set, turns the display off
+// instead. Either way the target is 31.
+TEST_F(StgDelete, ThePowerSwitchShowsTheNoticeOnlyWhenTheOperationCheckPasses) {
+    struct Case {
+        uint8_t stop_cause;
+        uint32_t hide_bit;
+        bool notice;
+    };
+    for (Case c : {Case{1, 0, true}, Case{2, 0, false}, Case{1, 0x40, false}}) {
+        SCOPED_TRACE(testing::Message() << int(c.stop_cause) << " " << c.hide_bit);
+        run_all_in_date_view(19);
+        APP_MuteReset();  // a clean display state, whatever ran before in this process
+        APP_SetStopCause(c.stop_cause);
+        if (c.hide_bit != 0) APP_SetScreenStateBit(c.hide_bit, 1);
+        dlg_DrawRequest(2819, 0);  // the last request before the power switch: another dialog
+        EXPECT_EQ(on(kPowerOff), (Requests{QVT_STG_PROGCANCEL_START}));
+        EXPECT_EQ(dlg_GetLastRequestId() == 3587, c.notice);
+        EXPECT_EQ((APP_GetDisplayBits() & 2) != 0, !c.notice) << "the display goes off without the notice";
+        EXPECT_EQ(evth_stgcmn_GetTargetID(), 31);
+        entering(3507);
+        answer(kMprDeleteFin, 0);
+        answer(kMprPlayExitFin, 0);
+        APP_MuteReset();
+        APP_SetStopCause(0);
     }
 }
 

@@ -213,6 +213,25 @@ TEST_F(StgWb, TheQuickFunctionOpensItsSlotAndJumpsOverEmptyOnes) {
     EXPECT_EQ(appstg_GetCurrentQuickFunctionTransInfo(), 7);
 }
 
+// With ISO disabled (the dial's fifth mode leaves white balance to the user, not ISO), slots {ISO,
+// none, white balance} open white balance on the third slot, and RIGHT finds no other slot to open.
+TEST_F(StgWb, TheQuickFunctionPassesADisabledSlotAndRightThenChangesNothing) {
+    set(STG_PARAM_ID_MODE_DIAL, 5);
+    ASSERT_EQ(STG_IsEnabled(STG_PARAM_ID_WB_MODE), 1);
+    ASSERT_EQ(STG_IsEnabled(STG_PARAM_ID_USER_ISO_NUMBER), 0);
+    set(STG_PARAM_ID_QUICKFUNCTION1, 21);
+    set(STG_PARAM_ID_QUICKFUNCTION2, 35);
+    set(STG_PARAM_ID_QUICKFUNCTION3, 22);
+    appstg_ResetQuickFunctionCursor();
+    open(STG_KIND_QUICK_FUNCTION);
+    EXPECT_EQ(appstg_GetQuickFunctionCursor(), 2);
+    uint8_t mode = value(STG_PARAM_ID_WB_MODE);
+    EXPECT_EQ(on(kRight), Requests{});
+    EXPECT_EQ(now(), 3331);
+    EXPECT_EQ(appstg_GetQuickFunctionCursor(), 2);
+    EXPECT_EQ(value(STG_PARAM_ID_WB_MODE), mode);
+}
+
 }  // namespace
 
 }  // namespace stg_wb_test
