@@ -410,11 +410,15 @@ TEST_F(Mp4RecordingTest, TheRecordedMoviePlaysBackThroughTheReader) {
         EXPECT_EQ(reader.InitParam().videoInfoListOver, 340u - 29 - 2);
         EXPECT_EQ(reader.InitParam().audioInfoListOver, 280u - 94);
         Mp4ReadParam rp{};
-        EXPECT_EQ(reader.GetReadParam(&rp), 0u);
-        EXPECT_EQ(rp.videoObject, 1u);
-        EXPECT_EQ(rp.audioObject, 3u);
-        EXPECT_EQ(rp.audioChCount, 2u);
-        EXPECT_EQ(rp.aspectRatio, 1u);
+        // Answered in RUN only: the reader may already have suspended on its full lists.
+        const UInt32 rpResult = reader.GetReadParam(&rp);
+        EXPECT_TRUE(rpResult == 0 || rpResult == 0x54001018u) << std::hex << rpResult;
+        if (rpResult == 0) {
+            EXPECT_EQ(rp.videoObject, 1u);
+            EXPECT_EQ(rp.audioObject, 3u);
+            EXPECT_EQ(rp.audioChCount, 2u);
+            EXPECT_EQ(rp.aspectRatio, 1u);
+        }
         UnitTaker taker(&reader);
         for (int i = 0; i < 3000; ++i) {
             while (taker.Take()) {
@@ -472,6 +476,73 @@ TEST_F(Mp4RecordingTest, TheRecordedMoviePlaysBackThroughTheReader) {
         EXPECT_EQ(sink.video.front()[37], 3u);
         EXPECT_EQ(sink.video.front()[38], 3u);
         EXPECT_EQ(sink.video.front()[24], 2u) << "high definition";
+    }
+
+    // Other starts and modes, and lists so short that reading suspends and resumes.
+    struct PlayCase {
+        const char* name;
+        UInt32 codingType;
+        Int32 skip;
+        UInt64 start;  // 90 kHz
+        UInt32 streamListSize;
+    };
+    const PlayCase cases[] = {
+        {"from 1.5 s", 0, 0, 135000, 1280},
+        {"sync pictures every half second", 1, 45045, 0, 1280},
+        {"a stream list of 8", 0, 0, 0, 8},
+    };
+    size_t syncs = 0;
+    for (const mp4feed::Sample& v : movie.video) syncs += v.sync ? 1 : 0;
+    for (const PlayCase& c : cases) {
+        PiSink sink2;
+        Mp4MovieReaderInitParam p2 = param;
+        p2.streamListSize = c.streamListSize;
+        p2.piAreaAdrOffset = sink2.Offset();
+        Mp4MovieReaderFilter reader(&p2, 44);
+        MovieWriterEvents events;
+        reader.SetCallback(0, &MovieWriterEvents::Receive, &events);
+        DecodeVideoPiInputPlug videoIn(&PiSink::GetVideo, &PiSink::SetVideo, &sink2);
+        DecodeAudioPiInputPlug audioIn(&PiSink::GetAudio, &PiSink::SetAudio, &sink2);
+        ASSERT_EQ(reader.ConnectDecodeVideoPiOutputPlug(&videoIn), 0u);
+        ASSERT_EQ(reader.ConnectDecodeAudioPiOutputPlug(&audioIn), 0u);
+        Mp4ReadAttribute a{0, c.skip, c.codingType, 0, c.start, 0, kPath, 0};
+        ASSERT_EQ(reader.SetReadAttribute(&a), 0u) << c.name;
+        reader.Control(BaseMovieReaderFilter::CMD_READY);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_READY, 1, kWait));
+        reader.Control(BaseMovieReaderFilter::CMD_RUN);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_RUN, 1, kWait));
+        ASSERT_EQ(events.Get(BaseMovieReaderFilter::CMD_RUN, 0).word0, 0u) << c.name;
+        UnitTaker taker(&reader);
+        for (int i = 0; i < 3000; ++i) {
+            while (taker.Take()) {
+            }
+            if (sink2.Ended() && events.Count(BaseMovieReaderFilter::EVT_READ_END) > 0 && !taker.Take()) break;
+            MprUtil_SleepMs(5);
+        }
+        EXPECT_EQ(events.Count(BaseMovieReaderFilter::EVT_ERROR), 0u) << c.name;
+        reader.Control(BaseMovieReaderFilter::CMD_STOP);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_STOP, 1, kWait));
+        reader.Control(BaseMovieReaderFilter::CMD_CLEAR);
+        events.WaitFor(BaseMovieReaderFilter::CMD_CLEAR, 1, kWait);
+        ASSERT_FALSE(taker.video.empty()) << c.name;
+        EXPECT_EQ(taker.video.front().entry, 1u) << c.name << ": starts at a sync picture";
+        if (c.codingType == 1) {
+            EXPECT_EQ(taker.video.size(), syncs) << c.name;
+            for (const AccessUnit& au : taker.video) EXPECT_EQ(au.entry, 1u) << c.name;
+            EXPECT_EQ(taker.audio.size(), 0u) << c.name;
+        } else if (c.start != 0) {
+            // The sync picture at or before the start, and everything after it.
+            size_t first = 0;
+            for (size_t i = 0; i < movie.video.size(); ++i) {
+                if (movie.video[i].sync && movie.video[i].dts - movie.video[0].dts <= c.start) first = i;
+            }
+            EXPECT_EQ(taker.video.size(), movie.video.size() - first) << c.name;
+            EXPECT_EQ(taker.video.front().bytes.size(), movie.video[first].size) << c.name;
+        } else {
+            EXPECT_EQ(taker.video.size(), movie.video.size()) << c.name;
+            EXPECT_EQ(taker.audio.size(), movie.audio.size()) << c.name;
+            EXPECT_EQ(reader.LastSuspendReason(), 6u) << c.name << ": the stream list was full";
+        }
     }
     StreamCache::UnsetArea();
 }
