@@ -7,6 +7,7 @@
 #include <cstring>
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -543,6 +544,71 @@ TEST_F(Mp4RecordingTest, TheRecordedMoviePlaysBackThroughTheReader) {
             EXPECT_EQ(taker.audio.size(), movie.audio.size()) << c.name;
             EXPECT_EQ(reader.LastSuspendReason(), 6u) << c.name << ": the stream list was full";
         }
+    }
+    StreamCache::UnsetArea();
+}
+
+// Files the camera did not write: a High-profile movie is refused at Run; a Main-profile one
+// with 44.1 kHz sound is set up without its sound, and its first PI (the file says nothing of
+// fields or frames) ends the reading with error and end PIs.
+TEST_F(Mp4RecordingTest, ForeignMoviesAreRefusedOrEndWithErrorPis) {
+    if (!mp4test::have("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
+    auto make = [](const std::string& name, const std::string& args) {
+        const std::string path = mp4test::scratch() + "/" + name;
+        EXPECT_EQ(mp4test::run("ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=30000/1001 -f lavfi -i "
+                               "sine=sample_rate=44100 -ac 2 -t 1 -pix_fmt yuv420p -c:v libx264 -g 15 -c:a aac " +
+                               args + " " + path).m_status,
+                  0);
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    StartCard("mp4foreign", 32, 64);
+    mp_dfs = MountedClient();
+    ASSERT_EQ(PutFile(mp_dfs, "\\HIGH.MP4", make("high.mp4", "-profile:v high -level 4.0")), 0u);
+    ASSERT_EQ(PutFile(mp_dfs, "\\MAIN.MP4", make("main.mp4", "-profile:v main -level 4.0 -preset veryfast")), 0u);
+    constexpr UInt32 kArea = 4 << 20;
+    std::vector<UInt8> area(kArea);
+    ASSERT_EQ(StreamCache::Init(), 0u);
+    ASSERT_EQ(StreamCache::SetArea(area.data(), kArea, 0), 0u);
+    struct ForeignCase {
+        const char* path;
+        UInt32 run;
+    };
+    for (const ForeignCase& c : {ForeignCase{"\\HIGH.MP4", 0x54003002u}, ForeignCase{"\\MAIN.MP4", 0u}}) {
+        PiSink sink;
+        Mp4MovieReaderInitParam param{{mp_dfs, &m_monitor, 0}, nullptr, kArea - 0x200000, 0x100000, 1280, 340, 300,
+                                      60, 280, 230, 94, 256, 128, 50, 128, 50, sink.Offset()};
+        Mp4MovieReaderFilter reader(&param, 44);
+        MovieWriterEvents events;
+        reader.SetCallback(0, &MovieWriterEvents::Receive, &events);
+        DecodeVideoPiInputPlug videoIn(&PiSink::GetVideo, &PiSink::SetVideo, &sink);
+        DecodeAudioPiInputPlug audioIn(&PiSink::GetAudio, &PiSink::SetAudio, &sink);
+        ASSERT_EQ(reader.ConnectDecodeVideoPiOutputPlug(&videoIn), 0u);
+        ASSERT_EQ(reader.ConnectDecodeAudioPiOutputPlug(&audioIn), 0u);
+        Mp4ReadAttribute a{0, 0, 0, 0, 0, 0, c.path, 0};
+        ASSERT_EQ(reader.SetReadAttribute(&a), 0u);
+        reader.Control(BaseMovieReaderFilter::CMD_READY);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_READY, 1, kWait));
+        reader.Control(BaseMovieReaderFilter::CMD_RUN);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_RUN, 1, kWait));
+        EXPECT_EQ(events.Get(BaseMovieReaderFilter::CMD_RUN, 0).word0, c.run) << c.path;
+        if (c.run == 0) {
+            EXPECT_EQ(reader.AudioObject(), 5u) << "44.1 kHz is played without sound";
+            EXPECT_EQ(reader.InitParam().audioInfoListOver, 280u);
+            ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::EVT_ERROR, 1, kWait));
+            EXPECT_EQ(events.Get(BaseMovieReaderFilter::EVT_ERROR, 0).word0, 0x54002001u);
+            ASSERT_TRUE(sink.Ended());
+            std::string kinds;
+            for (const auto& pi : sink.video) kinds += std::to_string(pi[0]) + " ";
+            EXPECT_EQ(kinds, "18 17 ");
+            kinds.clear();
+            for (const auto& pi : sink.audio) kinds += std::to_string(pi[0]) + " ";
+            EXPECT_EQ(kinds, "18 17 ");
+        }
+        reader.Control(BaseMovieReaderFilter::CMD_STOP);
+        events.WaitFor(BaseMovieReaderFilter::CMD_STOP, 1, kWait);
+        reader.Control(BaseMovieReaderFilter::CMD_CLEAR);
+        events.WaitFor(BaseMovieReaderFilter::CMD_CLEAR, 1, kWait);
     }
     StreamCache::UnsetArea();
 }
