@@ -24,11 +24,6 @@ constexpr UInt32 kSamplesPerAacFrame = 1024;
 using mp4rd::k90kHz;
 using mp4rd::kTimeConversion;
 
-UInt32 Fourcc(const char* s) {
-    return UInt32{static_cast<UInt8>(s[0])} << 24 | UInt32{static_cast<UInt8>(s[1])} << 16 |
-           UInt32{static_cast<UInt8>(s[2])} << 8 | static_cast<UInt8>(s[3]);
-}
-
 void CopyName(char* to, const char* from, size_t n) {
     std::memset(to, 0, Mp4MovieReaderFilter::kPathChars);
     if (n >= Mp4MovieReaderFilter::kPathChars) n = Mp4MovieReaderFilter::kPathChars - 1;
@@ -230,15 +225,9 @@ void Mp4MovieReaderFilter::FreeOutBandEntries(BaseList* list, UInt32 n) {
     for (UInt32 i = 0; i < n; ++i) {
         void* p = nullptr;
         UInt32 size = 0;
-        if (list->Get(i, &p, &size) != 0 || p == nullptr) continue;
-        auto* blocks = static_cast<BaseList*>(p);
-        const UInt32 count = blocks->GetNum();
-        for (UInt32 k = 0; k < count; ++k) {
-            void* b = nullptr;
-            UInt32 length = 0;
-            if (blocks->Get(k, &b, &length) == 0) delete[] static_cast<UInt8*>(b);
+        if (list->Get(i, &p, &size) == 0 && p != nullptr) {
+            Mp4VideoTrackForReader::FreeParamBlocks(static_cast<BaseList*>(p));
         }
-        delete blocks;
     }
 }
 
@@ -346,17 +335,17 @@ UInt32 Mp4MovieReaderFilter::SelectTracks(qmf_Track** p_video, qmf_Track** p_aud
         if (Mp4libIf::GetSampleDesHndl(track, 1, &description) != 0) continue;
         if (Mp4libIf::GetMediaHandlerType(track, &handler) != 0) continue;
         qmf_SampleInfo first{};
-        if (handler == Fourcc("vide") && *p_video == nullptr) {
+        if (handler == qmf_Fourcc("vide") && *p_video == nullptr) {
             qmf_VideoSampleDesParam visual{};
             if (Mp4libIf::GetVisualSampleDes(description, &visual) != 0) continue;
             UInt32 object = kNone;
-            if (visual.m_entryType == Fourcc("avc1")) {
+            if (visual.m_entryType == qmf_Fourcc("avc1")) {
                 UInt8 config[4] = {};
                 UInt32 sps = 0, pps = 0;
                 if (Mp4libIf::GetAVCConfig(description, config, &sps, &pps) != 0) continue;
                 const bool compatible = config[1] == 0 || config[1] == 0x40;
                 if (config[0] == 77 && compatible && (config[2] == 30 || config[2] == 40)) object = kAvc;
-            } else if (visual.m_entryType == Fourcc("mp4v")) {
+            } else if (visual.m_entryType == qmf_Fourcc("mp4v")) {
                 // MPEG-4 Visual playback has no track reader here: the track is passed by.
                 continue;
             }
@@ -366,12 +355,12 @@ UInt32 Mp4MovieReaderFilter::SelectTracks(qmf_Track** p_video, qmf_Track** p_aud
             *p_videoFirst = first.m_duration;
             videoOffset = first.m_offset;
             m_videoObject = object;
-        } else if (handler == Fourcc("soun") && *p_audio == nullptr) {
+        } else if (handler == qmf_Fourcc("soun") && *p_audio == nullptr) {
             qmf_AudioSampleDesParam audio{};
             qmf_DecoderConfig decoder{};
             if (Mp4libIf::GetAudioSampleDes(description, &audio) != 0) continue;
             const UInt32 rate = audio.m_sampleRate >> 16;
-            if (audio.m_entryType != Fourcc("mp4a") || (rate != 24000 && rate != 48000) || audio.m_channelCount > 2) {
+            if (audio.m_entryType != qmf_Fourcc("mp4a") || (rate != 24000 && rate != 48000) || audio.m_channelCount > 2) {
                 continue;
             }
             if (Mp4libIf::GetDecoderConfigDes(description, &decoder) != 0 || decoder.m_objectTypeIndication != 0x40) {
@@ -914,6 +903,8 @@ UInt32 Mp4MovieReaderFilter::ReadMovie(bool* pb_readEnd, Int32* p_readPerformanc
                 while (rr == 0 && needVpi && !needApi && !audioEnd) {
                     rr = mp_aacReader->MakeAudioReadInfo(piCount, piCount, &aOffset, &aSize,
                                                          &aStart, &aEnd, &needApi, &audioEnd);
+                    // Nothing left before the boundary: the audio is where the video PI ends.
+                    if (rr == 0 && aSize == 0 && !needApi && !audioEnd) break;
                     if (rr == 0) rr = ReadStream(aOffset, aSize, &eof);
                     if (eof) audioEnd = true;
                 }

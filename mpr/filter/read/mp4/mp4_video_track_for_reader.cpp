@@ -461,7 +461,9 @@ namespace {
 constexpr UInt32 kAvcBadArgument = 0x54001001;
 constexpr UInt32 kAvcNoSampleInfo = 0x5400300c;
 
-void FreeBlocks(BaseList* blocks) {
+}  // namespace
+
+void Mp4VideoTrackForReader::FreeParamBlocks(BaseList* blocks) {
     const UInt32 n = blocks->GetNum();
     for (UInt32 i = 0; i < n; ++i) {
         void* p = nullptr;
@@ -470,7 +472,6 @@ void FreeBlocks(BaseList* blocks) {
     }
     delete blocks;
 }
-}  // namespace
 
 UInt32 Mp4AvcVideoTrackForReader::CheckOutBandParam(const qmf_SampleInfo& sample, UInt32* p_size, UInt32* p_index,
                                                     bool* pb_isNew) {
@@ -523,7 +524,7 @@ UInt32 Mp4AvcVideoTrackForReader::CheckOutBandParam(const qmf_SampleInfo& sample
     for (UInt32 i = 1; i <= pps && r == 0; ++i) r = addSet(false, i);
     if (r == 0 && m_ring.outBandParamList->Add(blocks, static_cast<UInt16>(total)) != 0) r = Refuse(kAvcBadArgument, __LINE__);
     if (r != 0) {
-        FreeBlocks(blocks);
+        FreeParamBlocks(blocks);
         return r;
     }
     *p_size = static_cast<UInt16>(total);

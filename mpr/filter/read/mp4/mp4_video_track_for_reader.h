@@ -70,6 +70,8 @@ public:
     // (a PI-end marker) at list position piEndPos when that lies inside 0 .. count - 1.
     UInt32 AddReadInfoToList(UInt32 first, UInt32 count, UInt32 piEndPos);
     UInt32 WriteIndex() const { return m_writeIndex; }
+    // Frees an out-of-band entry: its parameter blocks, then the list that holds them.
+    static void FreeParamBlocks(BaseList* blocks);
 
     // 0 with the leading empty time (movie time scale) and the media time that decoding
     // times start from; kNotSupported for another edit list. trackDuration in movie time scale.
