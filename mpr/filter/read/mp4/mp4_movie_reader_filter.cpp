@@ -617,7 +617,7 @@ UInt32 Mp4MovieReaderFilter::Reposition(bool change) {
 UInt32 Mp4MovieReaderFilter::PauseRelease() {
     UInt32 result = 0;
     if (m_readAttributeStatus == 1) {
-        char current[64] = {};
+        char current[3 * kPathChars] = {};
         std::snprintf(current, sizeof current, "\\MP_ROOT\\%s\\%s", m_folderName, m_fileName);
         if (strcasecmp(current, m_filePath) != 0 && strcasecmp(m_openPath, m_filePath) != 0) {
             char next[kPathChars] = {};
