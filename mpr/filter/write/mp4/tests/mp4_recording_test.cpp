@@ -20,6 +20,8 @@
 #include "mpr/core/remcap/dsc_mp4_remcap.h"
 #include "mpr/filter/mp4LocalCache/mp4_local_cache.h"
 #include "mpr/filter/mux/mp4/mp4_multiplex_filter.h"
+#include "mpr/etc/movie_play_etc.h"
+#include "mpr/etc/movie_play_rsm_mgr.h"
 #include "mpr/filter/read/mp4/mp4_movie_reader_filter.h"
 #include "mpr/filter/write/base/plain_movie_writer_filter.h"
 #include "mpr/filter/write/mp4/feeder/mp4_encoder_feeder.h"
@@ -544,6 +546,51 @@ TEST_F(Mp4RecordingTest, TheRecordedMoviePlaysBackThroughTheReader) {
             EXPECT_EQ(taker.audio.size(), movie.audio.size()) << c.name;
             EXPECT_EQ(reader.LastSuspendReason(), 6u) << c.name << ": the stream list was full";
         }
+    }
+
+    // A resume play opens the file of the resume record whatever the attribute's path, and
+    // starts at the record's sync sample.
+    {
+        MoviePlayEtc etc(26);
+        RsmInfo record{};
+        record.bytes[0] = mp4rsm::kFormatMp4;
+        const UInt32 sync = 16, mediaTime = 15 * 1001;
+        std::memcpy(record.bytes + 4, &sync, 4);
+        std::memcpy(record.bytes + 8, &mediaTime, 4);
+        std::memcpy(record.bytes + 12, "101ANV01", 8);
+        std::memcpy(record.bytes + 20, "MAH00001.MP4", 12);
+        etc.SetResumeInfo(&record);
+        PiSink sink3;
+        Mp4MovieReaderInitParam p3 = param;
+        p3.p_playEtc = &etc;
+        p3.piAreaAdrOffset = sink3.Offset();
+        Mp4MovieReaderFilter reader(&p3, 44);
+        MovieWriterEvents events;
+        reader.SetCallback(0, &MovieWriterEvents::Receive, &events);
+        DecodeVideoPiInputPlug videoIn(&PiSink::GetVideo, &PiSink::SetVideo, &sink3);
+        DecodeAudioPiInputPlug audioIn(&PiSink::GetAudio, &PiSink::SetAudio, &sink3);
+        ASSERT_EQ(reader.ConnectDecodeVideoPiOutputPlug(&videoIn), 0u);
+        ASSERT_EQ(reader.ConnectDecodeAudioPiOutputPlug(&audioIn), 0u);
+        Mp4ReadAttribute a{0, 0, 0, 0, 0, 1, "\\NOPE.MP4", 0};
+        ASSERT_EQ(reader.SetReadAttribute(&a), 0u);
+        reader.Control(BaseMovieReaderFilter::CMD_READY);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_READY, 1, kWait));
+        reader.Control(BaseMovieReaderFilter::CMD_RUN);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_RUN, 1, kWait));
+        ASSERT_EQ(events.Get(BaseMovieReaderFilter::CMD_RUN, 0).word0, 0u);
+        EXPECT_STREQ(reader.FilePath(), kPath);
+        UnitTaker taker(&reader);
+        for (int i = 0; i < 200 && taker.video.empty(); ++i) {
+            taker.Take();
+            MprUtil_SleepMs(5);
+        }
+        ASSERT_FALSE(taker.video.empty());
+        EXPECT_EQ(taker.video.front().bytes.size(), movie.video[15].size);
+        EXPECT_EQ(taker.video.front().entry, 1u);
+        reader.Control(BaseMovieReaderFilter::CMD_STOP);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_STOP, 1, kWait));
+        reader.Control(BaseMovieReaderFilter::CMD_CLEAR);
+        events.WaitFor(BaseMovieReaderFilter::CMD_CLEAR, 1, kWait);
     }
     StreamCache::UnsetArea();
 }
