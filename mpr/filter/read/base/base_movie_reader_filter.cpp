@@ -118,7 +118,10 @@ int BaseMovieReaderFilter::GetCommandWaitTime() const {
     switch (m_filterState) {
         case MODE_RUN:
         case MODE_DUBBING_CANCEL: return mb_suspendPending ? m_commandWaitTime : 0;
-        case MODE_SUSPEND: return !m_readEnd && !m_readErrorStop ? m_commandWaitTime : kWaitForever;
+        // A wait of 0 would poll the consumers without a pause and take the processor from
+        // the very threads that drain them: a suspended reader looks again after 10 ms at least.
+        case MODE_SUSPEND:
+            return !m_readEnd && !m_readErrorStop ? (m_commandWaitTime > 0 ? m_commandWaitTime : 10) : kWaitForever;
         default: return kWaitForever;
     }
 }

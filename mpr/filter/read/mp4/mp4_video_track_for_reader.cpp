@@ -439,6 +439,7 @@ UInt32 Mp4AvcVideoTrackForReader::MakeReadInfo(UInt8 type, UInt32 t, const qmf_S
         slot->info.dts31_0 = dts;
     }
     m_writeIndex = m_writeIndex + 1 == m_ring.size ? 0 : m_writeIndex + 1;
+    ++m_recordsMade;
     return 0;
 }
 
@@ -453,5 +454,381 @@ UInt32 Mp4AvcVideoTrackForReader::ResolveFrameFieldType(UInt32 mediaTimeScale, U
     if (firstSampleDuration == 0) return Refuse(kNotSupported, __LINE__);
     const UInt32 r = mediaTimeScale / firstSampleDuration;
     *p_type = r == 50 || r == 59 || r == 60 ? kFields : kFrames;
+    return 0;
+}
+
+namespace {
+constexpr UInt32 kAvcBadArgument = 0x54001001;
+constexpr UInt32 kAvcNoSampleInfo = 0x5400300c;
+
+}  // namespace
+
+void Mp4VideoTrackForReader::FreeParamBlocks(BaseList* blocks) {
+    const UInt32 n = blocks->GetNum();
+    for (UInt32 i = 0; i < n; ++i) {
+        void* p = nullptr;
+        UInt32 size = 0;
+        if (blocks->Get(i, &p, &size) == 0) delete[] static_cast<UInt8*>(p);
+    }
+    delete blocks;
+}
+
+UInt32 Mp4AvcVideoTrackForReader::CheckOutBandParam(const qmf_SampleInfo& sample, UInt32* p_size, UInt32* p_index,
+                                                    bool* pb_isNew) {
+    *pb_isNew = false;
+    *p_size = 0;
+    qmf_SampleEntry* description = sample.mp_description;
+    UInt32 r = 0;
+    if (description == nullptr) {
+        r = Mp4libIf::GetSampleDesHndl(m_trackHndl, sample.m_descriptionIndex, &description);
+        if (r != 0) return Refuse(Mp4RdErrCnv(r, 0x54003007), __LINE__);
+    }
+    Mp4SampleDesHndlList& known = *m_ring.sampleDesHndlList;
+    for (UInt32 i = 0; i < known.count; ++i) {
+        if (known.handles[i] == description) return 0;
+    }
+    if (known.count >= known.capacity) {
+        Mp4RdPutErr(kMp4RdLevelVideo, kAvcBadArgument, "read/mp4/mp4SampleDesHndlList", __LINE__);
+        return Refuse(kAvcBadArgument, __LINE__);
+    }
+    UInt8 config[4] = {};
+    UInt32 sps = 0, pps = 0;
+    r = Mp4libIf::GetAVCConfig(description, config, &sps, &pps);
+    if (r != 0) return Refuse(Mp4RdErrCnv(r, 0x54003012), __LINE__);
+    known.handles[known.count] = description;
+    const UInt32 index = known.count++;
+    auto* blocks = new BaseList(sps + pps == 0 ? 1 : sps + pps);
+    UInt32 total = 0;
+    auto addSet = [&](bool isSeq, UInt32 n) -> UInt32 {
+        UInt16 size = 0;
+        UInt32 rr = isSeq ? Mp4libIf::GetAVCSeqParamSetSize(description, n, &size)
+                          : Mp4libIf::GetAVCPicParamSetSize(description, n, &size);
+        if (rr != 0) return Refuse(Mp4RdErrCnv(rr, isSeq ? 0x54003013 : 0x54003014), __LINE__);
+        auto* block = new UInt8[size == 0 ? 1 : size];
+        rr = isSeq ? Mp4libIf::GetAVCSeqParamSet(description, n, block)
+                   : Mp4libIf::GetAVCPicParamSet(description, n, block);
+        if (rr != 0) {
+            delete[] block;
+            return Refuse(Mp4RdErrCnv(rr, isSeq ? 0x54003015 : 0x54003016), __LINE__);
+        }
+        if (blocks->Add(block, size) != 0) {
+            delete[] block;
+            return Refuse(kAvcBadArgument, __LINE__);
+        }
+        total += size;
+        return 0;
+    };
+    if (sample.m_sync == 1) {
+        for (UInt32 i = 1; i <= sps && r == 0; ++i) r = addSet(true, i);
+    }
+    for (UInt32 i = 1; i <= pps && r == 0; ++i) r = addSet(false, i);
+    if (r == 0 && m_ring.outBandParamList->Add(blocks, static_cast<UInt16>(total)) != 0) r = Refuse(kAvcBadArgument, __LINE__);
+    if (r != 0) {
+        FreeParamBlocks(blocks);
+        return r;
+    }
+    *p_size = static_cast<UInt16>(total);
+    *p_index = index;
+    *pb_isNew = true;
+    return 0;
+}
+
+UInt32 Mp4AvcVideoTrackForReader::MakeParamSetReadInfo(UInt32 t, UInt32 index, UInt32 size,
+                                                       const qmf_SampleInfo& sample) {
+    UInt32 dts = 0, pts = 0;
+    const UInt32 r = AccessUnitTimes(t, sample.m_compositionOffset, &dts, &pts);
+    if (r != 0) return r;
+    Mp4VideoReadInfo* slot = NextSlot();
+    slot->readInfoKind = mp4rec::kInformation;
+    slot->outBandIndex = index;
+    slot->info.infoType = mp4rec::kAvcParamSets;
+    slot->info.flags = static_cast<UInt8>(3 << 2);
+    slot->info.entry = sample.m_sync == 1 ? 1 : 0;
+    slot->info.auDataLength = size;
+    slot->info.pts31_0 = pts;
+    slot->info.dts31_0 = dts;
+    m_writeIndex = m_writeIndex + 1 == m_ring.size ? 0 : m_writeIndex + 1;
+    ++m_recordsMade;
+    return 0;
+}
+
+UInt32 Mp4AvcVideoTrackForReader::MakeSampleRecords(UInt32 t, const qmf_SampleInfo& sample, bool* pb_paramFailed) {
+    *pb_paramFailed = false;
+    UInt32 size = 0, index = 0;
+    bool isNew = false;
+    UInt32 r = CheckOutBandParam(sample, &size, &index, &isNew);
+    if (r != 0) return r;
+    if (isNew) {
+        r = MakeParamSetReadInfo(t, index, size, sample);
+        if (r != 0) {
+            *pb_paramFailed = true;
+            return r;
+        }
+    }
+    return MakeReadInfo(mp4rec::kAccessUnit, t, &sample);
+}
+
+UInt32 Mp4AvcVideoTrackForReader::MakeFullFrameReadInfo(UInt32* p_piMediaOffset, UInt32* p_piEndSampleNo,
+                                                        UInt32* p_streamOffset, UInt32* p_streamSize,
+                                                        bool* pb_needVpi, bool* pb_videoEnd) {
+    const UInt32 first = m_writeIndex;
+    m_recordsMade = 0;
+    UInt32 cur = m_nextSampleNo;
+    qmf_SampleInfo info = m_sampleInfo;
+    UInt32 offset = m_mediaTimeOffset;
+    const UInt32 streamOffset = static_cast<UInt32>(info.m_offset);
+    UInt32 size = 0, unitDuration = 0, piMediaOffset = 0, piEnd = 0;
+    UInt32 piEndPos = 0xFFFFFFFF;
+    bool needVpi = false, videoEnd = false;
+    UInt32 r = 0;
+    // Unit bytes must stay inside the file's 32-bit range.
+    if ((info.m_offset >> 32) != 0) r = Refuse(kNotSupported, __LINE__);
+    for (;;) {
+        if (r != 0) break;
+        bool paramFailed = false;
+        r = MakeSampleRecords(offset, info, &paramFailed);
+        if (paramFailed) {
+            m_writeIndex = first;
+            return r;
+        }
+        if (r != 0) break;
+        qmf_SampleInfo next{};
+        r = Mp4libIf::GetSampleInfo(m_trackHndl, cur + 1, 0, &next);
+        offset += info.m_duration;
+        size += info.m_size;
+        if (r == mp4rd::kLibNoSuchSample) {
+            r = 0;
+            needVpi = videoEnd = true;
+            piEnd = cur;
+            piMediaOffset = offset;
+            // The PI ends with the track: its marker goes last, not where an earlier group ended.
+            piEndPos = m_recordsMade;
+            Mp4RdPutDbgDec(" ########## Full Frame PB Find Stream End and VideoPI end sampleNo ", cur, __LINE__);
+            break;
+        }
+        if (r != 0) {
+            r = Refuse(Mp4RdErrCnv(r, kAvcNoSampleInfo), __LINE__);
+            break;
+        }
+        if (next.m_sync == 1) {
+            needVpi = true;
+            piEnd = cur;
+            piMediaOffset = offset;
+            piEndPos = m_recordsMade;
+            Mp4RdPutDbgDec(" Find VideoPI End SampleNo ", cur, __LINE__);
+        }
+        if ((next.m_offset >> 32) != 0 || info.m_offset + info.m_size != next.m_offset) {
+            Mp4RdPutDbg("***** Find VideoInterleave End ********", __LINE__);
+            Mp4RdPutDbgDec(" sampleNo                 ", cur, __LINE__);
+            info = next;
+            ++cur;
+            break;
+        }
+        unitDuration += info.m_duration;
+        info = next;
+        ++cur;
+        if (unitDuration > m_mediaTimeScale) {
+            Mp4RdPutDbgDec(" Over VideoMaxInterleaveDuration sampleNo ", cur, __LINE__);
+            break;
+        }
+    }
+    if (r == 0 && needVpi) {
+        Mp4RdPutDbg("----->Make Video Stream PI Info !!", __LINE__);
+        r = MakeReadInfo(mp4rec::kPiEnd, 0, nullptr);
+    }
+    if (r == 0) {
+        if (!videoEnd) {
+            m_nextSampleNo = cur;
+            m_sampleInfo = info;
+        } else {
+            m_nextSampleNo = cur + 1;
+        }
+        m_mediaTimeOffset = offset;
+        *p_piMediaOffset = piMediaOffset;
+        *p_piEndSampleNo = piEnd;
+        *p_streamOffset = streamOffset;
+        *p_streamSize = size;
+        *pb_needVpi = needVpi;
+        *pb_videoEnd = videoEnd;
+    } else {
+        Mp4RdPutDbg("----->Make Video Error Info !!", __LINE__);
+        MakeReadInfo(mp4rec::kReadError, 0, nullptr);
+        piEndPos = 0xFFFFFFFF;
+    }
+    const UInt32 listed = AddReadInfoToList(first, m_recordsMade, piEndPos);
+    return r != 0 ? r : listed;
+}
+
+UInt32 Mp4AvcVideoTrackForReader::MakeSkipReadInfo(UInt32* p_sampleNo, UInt32* p_streamOffset, UInt32* p_streamSize) {
+    if (m_skipDuration == 0) return Refuse(kAvcBadArgument, __LINE__);
+    const UInt32 first = m_writeIndex;
+    m_recordsMade = 0;
+    UInt32 r = 0;
+    auto readOne = [&](UInt32 t, const qmf_SampleInfo& s) -> UInt32 {
+        bool paramFailed = false;
+        UInt32 rr = MakeSampleRecords(t, s, &paramFailed);
+        if (rr == 0) rr = MakeReadInfo(mp4rec::kPiEnd, 0, nullptr);
+        return rr;
+    };
+    if (m_skipDuration > 0) {
+        UInt32 target = 0, distance = 0;
+        r = SchSkipSyncSample(m_nextSampleNo, m_skipDuration, &target, &distance);
+        const bool atEnd = r == kNoSyncForward;
+        if (atEnd && mb_lastFullFrame) return r;
+        if (atEnd || r == 0) {
+            r = readOne(m_mediaTimeOffset, m_sampleInfo);
+            if (r == 0) {
+                *p_sampleNo = m_nextSampleNo;
+                *p_streamOffset = static_cast<UInt32>(m_sampleInfo.m_offset);
+                *p_streamSize = m_sampleInfo.m_size;
+                if (atEnd) {
+                    m_mediaTimeOffset = m_totalMediaTime;
+                    m_nextSampleNo = 0xFFFFFFFF;
+                    r = kNoSyncForward;
+                } else {
+                    qmf_SampleInfo next{};
+                    r = Mp4libIf::GetSampleInfo(m_trackHndl, target, 0, &next);
+                    if (r != 0) {
+                        r = Refuse(Mp4RdErrCnv(r, kAvcNoSampleInfo), __LINE__);
+                    } else {
+                        Mp4RdPutDbg("############### Forward I Skip!!!", __LINE__);
+                        m_sampleInfo = next;
+                        m_nextSampleNo = target;
+                        m_mediaTimeOffset += distance;
+                    }
+                }
+            }
+        }
+        if (r != 0 && r != kNoSyncForward) MakeReadInfo(mp4rec::kReadError, 0, nullptr);
+    } else {
+        UInt32 target = 0, distance = 0;
+        r = SchSkipSyncSample(m_nextSampleNo, m_skipDuration, &target, &distance);
+        if (r == kNoSyncForward || r == kNoSyncBackward) {
+            target = 1;
+            distance = m_mediaTimeOffset;
+            r = 0;
+        }
+        qmf_SampleInfo info{};
+        const UInt32 offset = m_mediaTimeOffset - (distance < m_mediaTimeOffset ? distance : m_mediaTimeOffset);
+        if (r == 0) {
+            Mp4RdPutDbgDec("############### Backward I Skip!!! : MediaOffset ", offset, __LINE__);
+            r = Mp4libIf::GetSampleInfo(m_trackHndl, target, 0, &info);
+            if (r != 0) r = Refuse(Mp4RdErrCnv(r, kAvcNoSampleInfo), __LINE__);
+        }
+        if (r == 0) r = readOne(offset, info);
+        if (r == 0) {
+            *p_sampleNo = target;
+            *p_streamOffset = static_cast<UInt32>(info.m_offset);
+            *p_streamSize = info.m_size;
+            m_sampleInfo = info;
+            m_nextSampleNo = target;
+            m_mediaTimeOffset = offset;
+        } else {
+            MakeReadInfo(mp4rec::kReadError, 0, nullptr);
+        }
+    }
+    const UInt32 listed = AddReadInfoToList(first, m_recordsMade, 0xFFFFFFFF);
+    return r != 0 ? r : listed;
+}
+
+UInt32 Mp4AvcVideoTrackForReader::MakeVideoReadInfo(UInt32* p_streamOffset, UInt32* p_streamSize, UInt32* p_startPtm,
+                                                    UInt32* p_endPtm, UInt32* p_piMediaTimeOffset, bool* pb_isNeedVpi,
+                                                    bool* pb_isVideoEnd) {
+    const bool backward = m_skipDuration < 0;
+    const UInt32 previous = backward ? m_startMovieTimePtm : m_endMovieTimePtm;
+    bool needVpi = false, videoEnd = false;
+    UInt32 streamOffset = 0, streamSize = 0, startPtm = 0, endPtm = 0, piMediaOffset = 0;
+    UInt32 r = 0;
+    if (m_codingType == 0) {
+        UInt32 piEnd = 0;
+        r = MakeFullFrameReadInfo(&piMediaOffset, &piEnd, &streamOffset, &streamSize, &needVpi, &videoEnd);
+        if (r != 0) return r;
+        if (needVpi) {
+            UInt32 t = 0;
+            r = ToMovie(piMediaOffset, &t, __LINE__);
+            if (r != 0) return r;
+            endPtm = m_initialEmpty + t;
+            startPtm = previous;
+            m_startMovieTimePtm = startPtm;
+            m_endMovieTimePtm = endPtm;
+            m_startPiSampleNo = m_endPiSampleNo + 1;
+            m_endPiSampleNo = piEnd;
+            m_piMediaTimeOffset = piMediaOffset;
+        }
+    } else if (m_codingType == 1) {
+        const UInt32 entrySample = m_nextSampleNo;
+        UInt32 sampleNo = 0;
+        UInt32 firstPiSample = 0, lastPiSample = 0;
+        r = MakeSkipReadInfo(&sampleNo, &streamOffset, &streamSize);
+        if (r == 0) {
+            needVpi = true;
+            firstPiSample = lastPiSample = sampleNo;
+        } else if (r == kNoSyncForward && !mb_lastFullFrame) {
+            needVpi = videoEnd = true;
+            firstPiSample = lastPiSample = sampleNo;
+            Mp4RdPutDbg("######### Last End Of Stream \n", __LINE__);
+        } else if (r == kNoSyncForward) {
+            UInt32 piEnd = 0;
+            bool found = false;
+            r = MakeFullFrameReadInfo(&piMediaOffset, &piEnd, &streamOffset, &streamSize, &found, &videoEnd);
+            if (r != 0) return r;
+            videoEnd = true;
+            firstPiSample = entrySample;
+            lastPiSample = piEnd;
+            if (!found) {
+                const UInt32 at = m_writeIndex;
+                m_recordsMade = 0;
+                r = MakeReadInfo(mp4rec::kPiEnd, 0, nullptr);
+                if (r == 0) r = AddReadInfoToList(at, 1, 0xFFFFFFFF);
+                if (r != 0) return r;
+                Mp4RdPutLog("######## SetEndPiBoundInfo!!!\n\n", __LINE__);
+                lastPiSample = m_nextSampleNo - 1;
+            }
+            needVpi = true;
+            Mp4RdPutDbg("######### Last End Of Stream \n", __LINE__);
+        } else {
+            return r;
+        }
+        if (backward && m_nextSampleNo == 1) {
+            needVpi = videoEnd = true;
+            Mp4RdPutDbg("######### First End Of Stream \n", __LINE__);
+        }
+        if (needVpi) {
+            UInt32 t = 0;
+            r = ToMovie(m_mediaTimeOffset, &t, __LINE__);
+            if (r != 0) return r;
+            if (backward) {
+                startPtm = m_initialEmpty + t;
+                endPtm = previous;
+            } else {
+                endPtm = m_initialEmpty + t;
+                startPtm = previous;
+            }
+            m_startMovieTimePtm = startPtm;
+            m_endMovieTimePtm = endPtm;
+            piMediaOffset = m_piMediaTimeOffset = m_mediaTimeOffset;
+            m_startPiSampleNo = firstPiSample;
+            m_endPiSampleNo = lastPiSample;
+        }
+    } else {
+        return Refuse(kAvcBadArgument, __LINE__);
+    }
+    *p_streamOffset = m_lastStreamOffset = streamOffset;
+    *p_streamSize = m_lastStreamSize = streamSize;
+    *p_startPtm = startPtm;
+    *p_endPtm = endPtm;
+    *p_piMediaTimeOffset = piMediaOffset;
+    *pb_isNeedVpi = mb_lastNeedVpi = needVpi;
+    *pb_isVideoEnd = mb_lastVideoEnd = videoEnd;
+    Mp4RdPutDbg("******** PARAM after MakeVideoReadInfo ***************", __LINE__);
+    Mp4RdPutDbgDec("m_codingType        ", m_codingType, __LINE__);
+    Mp4RdPutDbgHex("m_skipDuration      ", static_cast<UInt32>(m_skipDuration), __LINE__);
+    Mp4RdPutDbgDec("m_nextSampleNo      ", m_nextSampleNo, __LINE__);
+    Mp4RdPutDbgDec("piMediaTimeOffset   ", piMediaOffset, __LINE__);
+    Mp4RdPutDbgDec("m_startMovieTimePtm ", m_startMovieTimePtm, __LINE__);
+    Mp4RdPutDbgDec("m_endMovieTimePtm   ", m_endMovieTimePtm, __LINE__);
+    Mp4RdPutDbgDec("m_mediaTimeOffset   ", m_mediaTimeOffset, __LINE__);
+    Mp4RdPutDbgDec("m_startPiSampleNo   ", m_startPiSampleNo, __LINE__);
+    Mp4RdPutDbgDec("m_endPiSampleNo     ", m_endPiSampleNo, __LINE__);
     return 0;
 }

@@ -70,6 +70,8 @@ public:
     // (a PI-end marker) at list position piEndPos when that lies inside 0 .. count - 1.
     UInt32 AddReadInfoToList(UInt32 first, UInt32 count, UInt32 piEndPos);
     UInt32 WriteIndex() const { return m_writeIndex; }
+    // Frees an out-of-band entry: its parameter blocks, then the list that holds them.
+    static void FreeParamBlocks(BaseList* blocks);
 
     // 0 with the leading empty time (movie time scale) and the media time that decoding
     // times start from; kNotSupported for another edit list. trackDuration in movie time scale.
@@ -96,6 +98,14 @@ public:
     UInt32 EndMovieTimePtm() const { return m_endMovieTimePtm; }
     UInt32 EndPiSampleNo() const { return m_endPiSampleNo; }
     const qmf_SampleInfo& NextSampleInfo() const { return m_sampleInfo; }
+    UInt32 StartPiSampleNo() const { return m_startPiSampleNo; }
+    UInt32 Width() const { return m_visualDes.m_width; }
+    UInt32 Height() const { return m_visualDes.m_height; }
+    // The outputs of the last MakeVideoReadInfo, replayed by the reader filter after a full cache.
+    UInt32 LastStreamOffset() const { return m_lastStreamOffset; }
+    UInt32 LastStreamSize() const { return m_lastStreamSize; }
+    bool LastNeedVpi() const { return mb_lastNeedVpi; }
+    bool LastVideoEnd() const { return mb_lastVideoEnd; }
 
 protected:
     // media(t): t from 90 kHz to the media time scale; movie(x): x from the media to the
@@ -130,6 +140,10 @@ protected:
     UInt32 m_piMediaTimeOffset = 0;
     UInt32 m_startPiSampleNo = 0;
     UInt32 m_endPiSampleNo = 0;
+    UInt32 m_lastStreamOffset = 0;
+    UInt32 m_lastStreamSize = 0;
+    bool mb_lastNeedVpi = false;
+    bool mb_lastVideoEnd = false;
     qmf_TrackInfo m_trackInfo{};
     UInt32 m_sampleCount = 0;
     UInt32 m_1stSampleDuration = 0;
@@ -151,8 +165,25 @@ public:
     // Makes the record of type 0 (the access unit `sample` at decoding time t), 3 (PI end)
     // or 4 (error) in the next ring slot; 0x54001001 for another type.
     UInt32 MakeReadInfo(UInt8 type, UInt32 t, const qmf_SampleInfo* sample);
+    // One read turn's records: in normal play the next interleave unit (the samples back to
+    // back in the file, at most about a second), in skip play the next sync picture. Offsets
+    // and sizes are file bytes; the times (movie time scale) hold when *pb_isNeedVpi.
+    UInt32 MakeVideoReadInfo(UInt32* p_streamOffset, UInt32* p_streamSize, UInt32* p_startPtm, UInt32* p_endPtm,
+                             UInt32* p_piMediaTimeOffset, bool* pb_isNeedVpi, bool* pb_isVideoEnd);
 
 private:
+    UInt32 MakeFullFrameReadInfo(UInt32* p_piMediaOffset, UInt32* p_piEndSampleNo, UInt32* p_streamOffset,
+                                 UInt32* p_streamSize, bool* pb_needVpi, bool* pb_videoEnd);
+    UInt32 MakeSkipReadInfo(UInt32* p_sampleNo, UInt32* p_streamOffset, UInt32* p_streamSize);
+    // Announces the sample's description once: its parameter sets (the sequence sets only
+    // ahead of a sync sample) become an out-of-band entry.
+    UInt32 CheckOutBandParam(const qmf_SampleInfo& sample, UInt32* p_size, UInt32* p_index, bool* pb_isNew);
+    UInt32 MakeParamSetReadInfo(UInt32 t, UInt32 index, UInt32 size, const qmf_SampleInfo& sample);
+    // The parameter record (if the description is new) and the access unit of one sample.
+    UInt32 MakeSampleRecords(UInt32 t, const qmf_SampleInfo& sample, bool* pb_paramFailed);
+
     // 90 kHz DTS and PTS of a sample at decoding time t with composition offset c.
     UInt32 AccessUnitTimes(UInt32 t, UInt32 c, UInt32* p_dts, UInt32* p_pts);
+
+    UInt32 m_recordsMade = 0;  // records made into the ring since the turn began
 };

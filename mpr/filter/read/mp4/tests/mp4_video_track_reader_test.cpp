@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "mp4lib/testfile/mp4_test_file.h"
@@ -22,6 +23,8 @@ struct VideoSpec {
     UInt32 vResolution = 0x00480000;
     std::vector<Mp4EditEntry> edits;
     bool bPictures = false;  // the second of each three pictures shown one picture late
+    UInt32 chunk = 0;        // samples a chunk; 0: a group of pictures
+    UInt32 gapBefore = ~0u;  // a chunk's first sample (0-based)  // the sample (0-based) whose bytes do not follow the previous one's
 };
 
 // A video-only camera movie written and read back; the video track stays valid as long as
@@ -44,17 +47,22 @@ public:
         if (r == 0) r = mp4_ApRc_AddVideoSampleDes(track, &video, &entry);
         const UInt8 config[4] = {0x42, 0xC0, 0x1E, 3};
         if (r == 0) r = mp4_ApRc_SetAVCConfig(entry, config);
+        const UInt8 sps[20] = {0x67, 0x4D, 0x40, 0x28};
+        const UInt8 pps[8] = {0x68, 0xEE, 0x3C, 0x80};
+        if (r == 0) r = mp4_ApRc_AddAVCSeqParamSet(entry, sizeof sps, sps);
+        if (r == 0) r = mp4_ApRc_AddAVCPicParamSet(entry, sizeof pps, pps);
         UInt64 header = 0;
         mp4_ApRc_GetFileHeaderSize(handle, &header);
         UInt64 at = header + 8;
         for (UInt32 f = 0; f < spec.frames && r == 0; ++f) {
             const bool sync = f == 0 ? spec.firstSync : f % spec.gop == 0;
+            if (f == spec.gapBefore) at += 4000;  // another track's unit lies between
             r = mp4_ApRc_AddSampleEx(track, 1, f == 0 ? spec.firstDuration : spec.duration, at, 500 + f, sync ? 0 : 1,
                                      spec.bPictures && f % 3 == 1 ? spec.duration : 0);
-            at += 500;
-            if (r == 0 && (f + 1) % spec.gop == 0) r = mp4_ApRc_CloseChunk(track);
+            at += 500 + f;
+            const UInt32 chunk = spec.chunk != 0 ? spec.chunk : spec.gop;
+            if (r == 0 && ((f + 1) % chunk == 0 || f + 1 == spec.frames)) r = mp4_ApRc_CloseChunk(track);
         }
-        if (r == 0 && spec.frames % spec.gop != 0) r = mp4_ApRc_CloseChunk(track);
         for (const Mp4EditEntry& e : spec.edits) {
             if (r == 0) r = mp4_ApRc_AddEdit(track, e.segmentDuration, e.mediaTime, e.rate);
         }
@@ -87,13 +95,14 @@ public:
         EXPECT_EQ(mp4_ApPs_GetSampleInfo(mp_track, n, 0, &info), 0u);
         return info;
     }
-    Mp4VideoRecordRing Ring() { return {&m_list, m_ring, 8, &m_descriptions, &m_outBand}; }
-    BaseList m_list{8};
-    Mp4VideoReadInfo m_ring[8] = {};
+    Mp4VideoRecordRing Ring() { return {&m_list, m_ring, 32, &m_descriptions, &m_outBand}; }
+    BaseList m_list{32};
+    Mp4VideoReadInfo m_ring[32] = {};
+    void* m_handles[2] = {};
+    Mp4SampleDesHndlList m_descriptions{m_handles, 0, 2};
+    BaseList m_outBand{4};
 
 private:
-    Mp4SampleDesHndlList m_descriptions{nullptr, 0, 0};
-    BaseList m_outBand{4};
     Mp4TestFile m_file;
     qmf_Handle* mp_handle = nullptr;
     qmf_Track* mp_track = nullptr;
@@ -321,6 +330,148 @@ TEST(Mp4VideoTrackReader, AccessUnitRecordsCarryTheirTimesAndThePiEndMovesIntoPl
             EXPECT_EQ(rec.info.entry, n == 1 ? 1u : 0u) << c.name << n;
             EXPECT_EQ(rec.info.auNum, 1u);
         }
+    }
+}
+
+// Drains the list and gives each record as a letter: A access unit (with its sample number
+// taken from the size), P parameter sets, E PI end, X error.
+std::string Drain(Movie& movie, BaseList& list, std::vector<const Mp4VideoReadInfo*>* p_records = nullptr) {
+    std::string out;
+    while (list.GetNum() > 0) {
+        void* p = nullptr;
+        UInt32 size = 0;
+        EXPECT_EQ(list.Get(0, &p, &size), 0u);
+        const auto* rec = static_cast<const Mp4VideoReadInfo*>(p);
+        if (p_records != nullptr) p_records->push_back(rec);
+        switch (rec->info.infoType) {
+        case mp4rec::kAccessUnit: out += std::to_string(rec->info.auDataLength - 499) + " "; break;
+        case mp4rec::kAvcParamSets: out += "P "; break;
+        case mp4rec::kPiEnd: out += "E "; break;
+        default: out += "X "; break;
+        }
+        EXPECT_EQ(list.Del(1), 0u);
+    }
+    (void)movie;
+    return out;
+}
+
+void FreeOutBand(BaseList& outBand) {
+    while (outBand.GetNum() > 0) {
+        void* p = nullptr;
+        UInt32 size = 0;
+        ASSERT_EQ(outBand.Get(0, &p, &size), 0u);
+        auto* blocks = static_cast<BaseList*>(p);
+        for (UInt32 i = 0; i < blocks->GetNum(); ++i) {
+            void* b = nullptr;
+            UInt32 n = 0;
+            ASSERT_EQ(blocks->Get(i, &b, &n), 0u);
+            delete[] static_cast<UInt8*>(b);
+        }
+        delete blocks;
+        ASSERT_EQ(outBand.Del(1), 0u);
+    }
+}
+
+TEST(Mp4VideoTrackReader, NormalPlayGivesUnitsWithThePiEndAfterEachGroup) {
+    VideoSpec spec;
+    spec.frames = 20;
+    spec.gop = 6;            // sync samples 1, 7, 13, 19
+    spec.chunk = 9;
+    spec.gapBefore = 9;      // the unit ends after sample 9
+    Movie movie(spec);
+    BaseList list(64);
+    Mp4VideoReadInfo ring[64] = {};
+    Mp4VideoRecordRing r = movie.Ring();
+    r.list = &list;
+    r.ring = ring;
+    r.size = 64;
+    auto reader = movie.Reader(2, &r);
+    ASSERT_EQ(reader->Init(), 0u);
+    UInt32 sync = 0, ptm = 0;
+    ASSERT_EQ(reader->SetPlayStart(0, 0, 0, false, &sync, &ptm), 0u);
+
+    struct Turn {
+        std::string records;
+        UInt32 offsetSample, bytes;
+        bool needVpi, videoEnd;
+        UInt32 startPtm, endPtm, piFirst, piLast;
+    };
+    auto bytesOf = [](UInt32 from, UInt32 to) {
+        UInt32 b = 0;
+        for (UInt32 n = from; n <= to; ++n) b += 499 + n;
+        return b;
+    };
+    const Turn turns[] = {
+        {"P 1 2 3 4 5 6 E 7 8 9 ", 1, bytesOf(1, 9), true, false, 0, 6 * 3003, 1, 6},
+        // Only the last group's end of a unit is marked: here the track's.
+        {"10 11 12 13 14 15 16 17 18 19 20 E ", 10, bytesOf(10, 20), true, true, 6 * 3003, 20 * 3003, 7, 20},
+    };
+    for (const Turn& t : turns) {
+        UInt32 offset = 0, size = 0, start = 0, end = 0, piOffset = 0;
+        bool needVpi = false, videoEnd = false;
+        ASSERT_EQ(reader->MakeVideoReadInfo(&offset, &size, &start, &end, &piOffset, &needVpi, &videoEnd), 0u);
+        std::vector<const Mp4VideoReadInfo*> records;
+        EXPECT_EQ(Drain(movie, list, &records), t.records);
+        EXPECT_EQ(offset, static_cast<UInt32>(movie.Sample(t.offsetSample).m_offset));
+        EXPECT_EQ(size, t.bytes);
+        EXPECT_EQ(needVpi, t.needVpi);
+        EXPECT_EQ(videoEnd, t.videoEnd);
+        EXPECT_EQ(start, t.startPtm);
+        EXPECT_EQ(end, t.endPtm);
+        EXPECT_EQ(reader->StartPiSampleNo(), t.piFirst);
+        EXPECT_EQ(reader->EndPiSampleNo(), t.piLast);
+        EXPECT_EQ(reader->LastStreamSize(), t.bytes);
+        if (t.offsetSample == 1) {
+            // The parameter record: both sets ahead of the first sync sample, its times.
+            EXPECT_EQ(records[0]->outBandIndex, 0u);
+            EXPECT_EQ(records[0]->info.auDataLength, 28u);
+            EXPECT_EQ(records[0]->info.flags, 3u << 2);
+            EXPECT_EQ(records[0]->info.entry, 1u);
+            EXPECT_EQ(records[0]->info.dts31_0, records[1]->info.dts31_0);
+        }
+    }
+    ASSERT_EQ(movie.m_outBand.GetNum(), 1u) << "one description, announced once";
+    void* p = nullptr;
+    UInt32 size = 0;
+    ASSERT_EQ(movie.m_outBand.Get(0, &p, &size), 0u);
+    EXPECT_EQ(size, 28u);
+    EXPECT_EQ(static_cast<BaseList*>(p)->GetNum(), 2u);
+    FreeOutBand(movie.m_outBand);
+}
+
+TEST(Mp4VideoTrackReader, SkipPlayGivesSyncSamplesToTheEnds) {
+    VideoSpec spec;  // 45 pictures, sync samples 1, 16, 31
+    struct SkipCase {
+        const char* name;
+        Int32 skip;
+        UInt64 start;
+        bool lastFullFrame;
+        std::vector<std::string> turns;  // the records of each turn; the last one ends the video
+    };
+    const SkipCase cases[] = {
+        {"forward", 45045, 0, false, {"P 1 E ", "16 E ", "31 E "}},
+        {"backward", -45045, 20 * 3003, false, {"P 16 E ", "1 E "}},
+        {"forward to the last group in full", 45045, 0, true,
+         {"P 1 E ", "16 E ", "31 32 33 34 35 36 37 38 39 40 41 42 43 44 45 E "}},
+    };
+    for (const SkipCase& c : cases) {
+        Movie movie(spec);
+        auto reader = movie.Reader();
+        ASSERT_EQ(reader->Init(), 0u) << c.name;
+        UInt32 sync = 0, ptm = 0;
+        ASSERT_EQ(reader->SetPlayStart(c.skip, 1, c.start, c.lastFullFrame, &sync, &ptm), 0u) << c.name;
+        for (size_t i = 0; i < c.turns.size(); ++i) {
+            UInt32 offset = 0, size = 0, start = 0, end = 0, piOffset = 0;
+            bool needVpi = false, videoEnd = false;
+            const UInt32 r = reader->MakeVideoReadInfo(&offset, &size, &start, &end, &piOffset, &needVpi, &videoEnd);
+            ASSERT_EQ(r, 0u) << c.name << i;
+            EXPECT_EQ(Drain(movie, movie.m_list), c.turns[i]) << c.name << i;
+            EXPECT_TRUE(needVpi) << c.name << i;
+            EXPECT_EQ(videoEnd, i + 1 == c.turns.size()) << c.name << i;
+            if (c.skip > 0) EXPECT_LT(start, end) << c.name << i;
+            else EXPECT_GT(end, start) << c.name << i;
+        }
+        FreeOutBand(movie.m_outBand);
     }
 }
 

@@ -5,7 +5,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <fstream>
+#include <iterator>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +20,9 @@
 #include "mpr/core/remcap/dsc_mp4_remcap.h"
 #include "mpr/filter/mp4LocalCache/mp4_local_cache.h"
 #include "mpr/filter/mux/mp4/mp4_multiplex_filter.h"
+#include "mpr/etc/movie_play_etc.h"
+#include "mpr/etc/movie_play_rsm_mgr.h"
+#include "mpr/filter/read/mp4/mp4_movie_reader_filter.h"
 #include "mpr/filter/write/base/plain_movie_writer_filter.h"
 #include "mpr/filter/write/mp4/feeder/mp4_encoder_feeder.h"
 #include "mpr/filter/write/mp4/mp4_movie_writer_filter.h"
@@ -197,6 +203,462 @@ void Mp4RecordingTest::RecordAndCheck(UInt32 tvSystem) {
 TEST_F(Mp4RecordingTest, AvcRecordingPlaysAsTheSourceMovie) { RecordAndCheck(0); }
 
 TEST_F(Mp4RecordingTest, PalRecordingTakesFramesOf3600Ticks) { RecordAndCheck(1); }
+
+// The decoder's side of the reader for the playback case: PI tables served as the decoder
+// serves them, every PI taken at once.
+struct PiSink {
+    static constexpr UInt32 kSlots = 128;
+    Mp4VideoPiSlot videoSlots[kSlots] = {};
+    UInt8 videoPis[kSlots][44] = {};
+    UInt8 audioPis[kSlots][28] = {};
+    UInt32 videoWrite = 0, audioWrite = 0;
+    std::vector<std::vector<UInt8>> video, audio;  // in publishing order
+    sys::Mutex mutex;
+
+    Int64 Offset() const { return reinterpret_cast<intptr_t>(&videoPis[0][0]) - 0x10000; }
+    static UInt32 GetVideo(BaseList* list, void* owner) {
+        auto* self = static_cast<PiSink*>(owner);
+        list->Clear();
+        for (UInt32 k = 0; k + 1 < kSlots && list->GetNum() < list->GetMaxNum(); ++k) {
+            const UInt32 i = (self->videoWrite + k) % kSlots;
+            self->videoSlots[i].piEntry = static_cast<UInt32>(0x10000 + i * 44);
+            list->Add(&self->videoSlots[i], sizeof(Mp4VideoPiSlot));
+        }
+        return 0;
+    }
+    static UInt32 SetVideo(unsigned long n, void* owner) {
+        auto* self = static_cast<PiSink*>(owner);
+        std::lock_guard<sys::Mutex> g(self->mutex);
+        for (unsigned long k = 0; k < n; ++k) {
+            const UInt8* pi = self->videoPis[self->videoWrite];
+            self->video.emplace_back(pi, pi + 44);
+            self->videoWrite = (self->videoWrite + 1) % kSlots;
+        }
+        return 0;
+    }
+    static UInt32 GetAudio(BaseList* list, void* owner) {
+        auto* self = static_cast<PiSink*>(owner);
+        list->Clear();
+        for (UInt32 k = 0; k + 1 < kSlots && list->GetNum() < list->GetMaxNum(); ++k) {
+            list->Add(self->audioPis[(self->audioWrite + k) % kSlots], 28);
+        }
+        return 0;
+    }
+    static UInt32 SetAudio(unsigned long n, void* owner) {
+        auto* self = static_cast<PiSink*>(owner);
+        std::lock_guard<sys::Mutex> g(self->mutex);
+        for (unsigned long k = 0; k < n; ++k) {
+            const UInt8* pi = self->audioPis[self->audioWrite];
+            self->audio.emplace_back(pi, pi + 28);
+            self->audioWrite = (self->audioWrite + 1) % kSlots;
+        }
+        return 0;
+    }
+    bool Ended() {
+        std::lock_guard<sys::Mutex> g(mutex);
+        for (const auto& pi : video)
+            if (pi[0] == 17 || pi[0] == 18) return true;
+        return false;
+    }
+};
+
+struct AccessUnit {
+    std::vector<UInt8> bytes;
+    UInt32 dts, pts;
+    UInt8 flags, entry;
+};
+
+// Takes the reader's output as the demultiplexer would: per interleave unit the video
+// records, then the audio records, each access unit's bytes from the stream pieces in order.
+class UnitTaker {
+public:
+    explicit UnitTaker(Mp4MovieReaderFilter* reader) : mp_reader(reader) {}
+    // One unit if it is complete; false when there is none yet.
+    bool Take() {
+        BaseList v(400), a(400), stream(1400);
+        Mp4MovieReaderFilter::GetVideoReadInfoPtr(&v, mp_reader);
+        Mp4MovieReaderFilter::GetAudioReadInfoPtr(&a, mp_reader);
+        Mp4MovieReaderFilter::GetMovieStreamReadPtr(&stream, mp_reader);
+        UInt32 vn = 0, an = 0, need = 0;
+        if (!Bound(v, &vn, &need, true) || !Bound(a, &an, &need, false)) return false;
+        UInt32 have = 0;
+        for (UInt32 i = 0; i < stream.GetNum(); ++i) {
+            void* p = nullptr;
+            UInt32 size = 0;
+            stream.Get(i, &p, &size);
+            have += size;
+        }
+        if (have < need) return false;
+        std::vector<UInt8> bytes;
+        for (UInt32 i = 0; i < stream.GetNum() && bytes.size() < need; ++i) {
+            void* p = nullptr;
+            UInt32 size = 0;
+            stream.Get(i, &p, &size);
+            const auto* b = static_cast<const UInt8*>(p);
+            bytes.insert(bytes.end(), b, b + size);
+        }
+        size_t at = 0;
+        Collect(v, vn, bytes, &at, true);
+        Collect(a, an, bytes, &at, false);
+        EXPECT_EQ(Mp4MovieReaderFilter::SetMovieStreamReadSize(need, mp_reader), 0u);
+        EXPECT_EQ(Mp4MovieReaderFilter::SetVideoReadInfoSize(vn, mp_reader), 0u);
+        EXPECT_EQ(Mp4MovieReaderFilter::SetAudioReadInfoSize(an, mp_reader), 0u);
+        ++units;
+        return true;
+    }
+
+    std::vector<AccessUnit> video, audio;
+    UInt32 paramRecords = 0, paramBytes = 0, videoPiEnds = 0, audioPiEnds = 0, errors = 0, units = 0;
+
+private:
+    // The records up to and with the unit's end, and the stream bytes they need.
+    static bool Bound(const BaseList& list, UInt32* p_count, UInt32* p_need, bool isVideo) {
+        for (UInt32 i = 0; i < list.GetNum(); ++i) {
+            void* p = nullptr;
+            UInt32 size = 0;
+            list.Get(i, &p, &size);
+            const UInt32 kind = *static_cast<const UInt32*>(p);
+            const UInt8 type = isVideo ? static_cast<const Mp4VideoReadInfo*>(p)->info.infoType
+                                       : static_cast<const Mp4AudioReadInfo*>(p)->info.infoType;
+            const UInt32 length = isVideo ? static_cast<const Mp4VideoReadInfo*>(p)->info.auDataLength
+                                          : static_cast<const Mp4AudioReadInfo*>(p)->info.auDataLength;
+            if (kind == mp4rec::kInterleaveEnd) {
+                *p_count = i + 1;
+                return true;
+            }
+            if (type == mp4rec::kAccessUnit) *p_need += length;
+        }
+        return false;
+    }
+    void Collect(const BaseList& list, UInt32 n, const std::vector<UInt8>& bytes, size_t* p_at, bool isVideo) {
+        for (UInt32 i = 0; i < n; ++i) {
+            void* p = nullptr;
+            UInt32 size = 0;
+            list.Get(i, &p, &size);
+            if (*static_cast<const UInt32*>(p) == mp4rec::kInterleaveEnd) continue;
+            AccessUnit au{};
+            UInt8 type = 0;
+            UInt32 length = 0;
+            if (isVideo) {
+                const auto& r = *static_cast<const Mp4VideoReadInfo*>(p);
+                type = r.info.infoType;
+                length = r.info.auDataLength;
+                au = AccessUnit{{}, r.info.dts31_0, r.info.pts31_0, r.info.flags, r.info.entry};
+            } else {
+                const auto& r = *static_cast<const Mp4AudioReadInfo*>(p);
+                type = r.info.infoType;
+                length = r.info.auDataLength;
+                au = AccessUnit{{}, 0, r.info.pts31_0, r.info.flags, 0};
+            }
+            if (type == mp4rec::kAvcParamSets) {
+                ++paramRecords;
+                paramBytes += length;
+            } else if (type == mp4rec::kPiEnd) {
+                ++(isVideo ? videoPiEnds : audioPiEnds);
+            } else if (type == mp4rec::kReadError) {
+                ++errors;
+            } else {
+                au.bytes.assign(bytes.begin() + static_cast<long>(*p_at), bytes.begin() + static_cast<long>(*p_at + length));
+                *p_at += length;
+                (isVideo ? video : audio).push_back(au);
+            }
+        }
+    }
+    Mp4MovieReaderFilter* mp_reader;
+};
+
+// A recorded movie read back through the MP4 reader filter: every access unit in decoding
+// order with the bytes and times the file holds, the parameter sets once ahead of the first,
+// one PI per group of pictures and the end PIs once.
+TEST_F(Mp4RecordingTest, TheRecordedMoviePlaysBackThroughTheReader) {
+    if (!mp4test::have("ffmpeg") || !mp4test::have("ffprobe")) GTEST_SKIP() << "ffmpeg is not installed";
+    Movie movie;
+    // CABAC and B pictures make it a Main-profile stream, as the camera's encoder writes.
+    ASSERT_TRUE(read_movie(MakeSource("play.mp4", "-preset veryfast -bf 1"), &movie));
+    fill_feeder(movie, &m_feeder);
+    Build();
+    Record(0);
+    ASSERT_TRUE(m_events.WaitFor(BaseMovieWriterFilter::EVT_WRITE_END_LAST_RECORDING_UNIT, 1, kWait));
+    for (int i = 0; i < 200 && mp_writer->GetState() != BaseMovieWriterFilter::MODE_STOP; ++i) MprUtil_SleepMs(10);
+    const std::string out = CopyOut();
+
+    constexpr UInt32 kArea = 8 << 20;
+    std::vector<UInt8> area(kArea);
+    ASSERT_EQ(StreamCache::Init(), 0u);
+    ASSERT_EQ(StreamCache::SetArea(area.data(), kArea, 0), 0u);
+    PiSink sink;
+    Mp4MovieReaderInitParam param{{mp_dfs, &m_monitor, 0}, nullptr, kArea - 0x200000, 0x500000, 1280, 340, 300, 60,
+                                  280, 230, 94, 256, 128, 50, 128, 50, sink.Offset()};
+    {
+        Mp4MovieReaderFilter reader(&param, 44);
+        MovieWriterEvents events;
+        reader.SetCallback(0, &MovieWriterEvents::Receive, &events);
+        DecodeVideoPiInputPlug videoIn(&PiSink::GetVideo, &PiSink::SetVideo, &sink);
+        DecodeAudioPiInputPlug audioIn(&PiSink::GetAudio, &PiSink::SetAudio, &sink);
+        ASSERT_EQ(reader.ConnectDecodeVideoPiOutputPlug(&videoIn), 0u);
+        ASSERT_EQ(reader.ConnectDecodeAudioPiOutputPlug(&audioIn), 0u);
+        Mp4ReadAttribute wrong{0, 3003, 0, 0, 0, 0, kPath, 0};
+        EXPECT_EQ(reader.SetReadAttribute(&wrong), 0x54002001u) << "every picture with a skip";
+        const std::string path32(32, 'A');
+        Mp4ReadAttribute longPath{0, 0, 0, 0, 0, 0, path32.c_str(), 0};
+        EXPECT_EQ(reader.SetReadAttribute(&longPath), 0x54002001u);
+        Mp4ReadAttribute a{0, 0, 0, 0, 0, 0, kPath, 0};
+        ASSERT_EQ(reader.SetReadAttribute(&a), 0u);
+        EXPECT_EQ(reader.SetReadAttribute(&a), 0x54001017u) << "one pending at a time";
+        reader.Control(BaseMovieReaderFilter::CMD_READY);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_READY, 1, kWait));
+        reader.Control(BaseMovieReaderFilter::CMD_RUN);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_RUN, 1, kWait));
+        ASSERT_EQ(events.Get(BaseMovieReaderFilter::CMD_RUN, 0).word0, 0u);
+        EXPECT_EQ(reader.InitParam().videoInfoListOver, 340u - 29 - 2);
+        EXPECT_EQ(reader.InitParam().audioInfoListOver, 280u - 94);
+        Mp4ReadParam rp{};
+        // Answered in RUN only: the reader may already have suspended on its full lists.
+        const UInt32 rpResult = reader.GetReadParam(&rp);
+        EXPECT_TRUE(rpResult == 0 || rpResult == 0x54001018u) << std::hex << rpResult;
+        if (rpResult == 0) {
+            EXPECT_EQ(rp.videoObject, 1u);
+            EXPECT_EQ(rp.audioObject, 3u);
+            EXPECT_EQ(rp.audioChCount, 2u);
+            EXPECT_EQ(rp.aspectRatio, 1u);
+        }
+        UnitTaker taker(&reader);
+        for (int i = 0; i < 3000; ++i) {
+            while (taker.Take()) {
+            }
+            if (sink.Ended() && events.Count(BaseMovieReaderFilter::EVT_READ_END) > 0 && !taker.Take()) break;
+            MprUtil_SleepMs(5);
+        }
+        EXPECT_EQ(events.Count(BaseMovieReaderFilter::EVT_ERROR), 0u);
+        EXPECT_EQ(events.Count(BaseMovieReaderFilter::EVT_READ_END), 1u);
+        reader.Control(BaseMovieReaderFilter::CMD_STOP);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_STOP, 1, kWait));
+        reader.Control(BaseMovieReaderFilter::CMD_CLEAR);
+        events.WaitFor(BaseMovieReaderFilter::CMD_CLEAR, 1, kWait);
+
+        ASSERT_EQ(taker.video.size(), movie.video.size());
+        ASSERT_EQ(taker.audio.size(), movie.audio.size());
+        EXPECT_EQ(taker.errors, 0u);
+        EXPECT_EQ(taker.paramRecords, 1u);
+        EXPECT_EQ(taker.paramBytes, movie.sps.size() + movie.pps.size());
+        for (size_t i = 0; i < movie.video.size(); ++i) {
+            const mp4feed::Sample& s = movie.video[i];
+            const AccessUnit& au = taker.video[i];
+            ASSERT_EQ(au.bytes.size(), s.size) << i;
+            EXPECT_TRUE(std::equal(au.bytes.begin(), au.bytes.end(), movie.videoBytes.begin() + s.offset)) << i;
+            EXPECT_EQ(au.dts - taker.video[0].dts, s.dts - movie.video[0].dts) << i;
+            EXPECT_EQ(au.pts - au.dts, s.pts - s.dts) << i;
+            EXPECT_EQ((au.flags >> 2) & 3u, s.pts == s.dts ? 2u : 3u) << i;
+            EXPECT_EQ(au.entry, s.sync ? 1u : 0u) << i;
+        }
+        for (size_t i = 0; i < movie.audio.size(); ++i) {
+            const mp4feed::Sample& s = movie.audio[i];
+            ASSERT_EQ(taker.audio[i].bytes.size(), s.size) << i;
+            EXPECT_TRUE(std::equal(taker.audio[i].bytes.begin(), taker.audio[i].bytes.end(),
+                                   movie.audioBytes.begin() + s.offset)) << i;
+            EXPECT_EQ(taker.audio[i].pts - taker.audio[0].pts, s.pts - movie.audio[0].pts) << i;
+        }
+        UInt32 firstShown = taker.video[0].pts;
+        for (const AccessUnit& au : taker.video) firstShown = std::min(firstShown, au.pts);
+        EXPECT_EQ(taker.audio[0].pts, firstShown) << "the first picture and the first sound together";
+        // A PI per group of pictures, then one end PI each.
+        size_t groups = 0;
+        for (const mp4feed::Sample& s : movie.video) groups += s.sync ? 1 : 0;
+        ASSERT_FALSE(sink.video.empty());
+        EXPECT_EQ(sink.video.back()[0], 17u);
+        EXPECT_EQ(sink.audio.back()[0], 17u);
+        size_t streamPis = 0, ends = 0;
+        for (const auto& pi : sink.video) {
+            streamPis += pi[0] == 3 ? 1 : 0;
+            ends += pi[0] == 17 ? 1 : 0;
+        }
+        EXPECT_EQ(ends, 1u);
+        EXPECT_EQ(streamPis, taker.videoPiEnds);
+        EXPECT_GE(streamPis, 1u);
+        EXPECT_LE(streamPis, groups);
+        EXPECT_EQ(sink.video.front()[37], 3u);
+        EXPECT_EQ(sink.video.front()[38], 3u);
+        EXPECT_EQ(sink.video.front()[24], 2u) << "high definition";
+    }
+
+    // Other starts and modes, and lists so short that reading suspends and resumes.
+    struct PlayCase {
+        const char* name;
+        UInt32 codingType;
+        Int32 skip;
+        UInt64 start;  // 90 kHz
+        UInt32 streamListSize;
+    };
+    const PlayCase cases[] = {
+        {"from 1.5 s", 0, 0, 135000, 1280},
+        {"sync pictures every half second", 1, 45045, 0, 1280},
+        {"a stream list of 8", 0, 0, 0, 8},
+    };
+    size_t syncs = 0;
+    for (const mp4feed::Sample& v : movie.video) syncs += v.sync ? 1 : 0;
+    for (const PlayCase& c : cases) {
+        PiSink sink2;
+        Mp4MovieReaderInitParam p2 = param;
+        p2.streamListSize = c.streamListSize;
+        p2.piAreaAdrOffset = sink2.Offset();
+        Mp4MovieReaderFilter reader(&p2, 44);
+        MovieWriterEvents events;
+        reader.SetCallback(0, &MovieWriterEvents::Receive, &events);
+        DecodeVideoPiInputPlug videoIn(&PiSink::GetVideo, &PiSink::SetVideo, &sink2);
+        DecodeAudioPiInputPlug audioIn(&PiSink::GetAudio, &PiSink::SetAudio, &sink2);
+        ASSERT_EQ(reader.ConnectDecodeVideoPiOutputPlug(&videoIn), 0u);
+        ASSERT_EQ(reader.ConnectDecodeAudioPiOutputPlug(&audioIn), 0u);
+        Mp4ReadAttribute a{0, c.skip, c.codingType, 0, c.start, 0, kPath, 0};
+        ASSERT_EQ(reader.SetReadAttribute(&a), 0u) << c.name;
+        reader.Control(BaseMovieReaderFilter::CMD_READY);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_READY, 1, kWait));
+        reader.Control(BaseMovieReaderFilter::CMD_RUN);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_RUN, 1, kWait));
+        ASSERT_EQ(events.Get(BaseMovieReaderFilter::CMD_RUN, 0).word0, 0u) << c.name;
+        UnitTaker taker(&reader);
+        for (int i = 0; i < 3000; ++i) {
+            while (taker.Take()) {
+            }
+            if (sink2.Ended() && events.Count(BaseMovieReaderFilter::EVT_READ_END) > 0 && !taker.Take()) break;
+            MprUtil_SleepMs(5);
+        }
+        EXPECT_EQ(events.Count(BaseMovieReaderFilter::EVT_ERROR), 0u) << c.name;
+        reader.Control(BaseMovieReaderFilter::CMD_STOP);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_STOP, 1, kWait));
+        reader.Control(BaseMovieReaderFilter::CMD_CLEAR);
+        events.WaitFor(BaseMovieReaderFilter::CMD_CLEAR, 1, kWait);
+        ASSERT_FALSE(taker.video.empty()) << c.name;
+        EXPECT_EQ(taker.video.front().entry, 1u) << c.name << ": starts at a sync picture";
+        if (c.codingType == 1) {
+            EXPECT_EQ(taker.video.size(), syncs) << c.name;
+            for (const AccessUnit& au : taker.video) EXPECT_EQ(au.entry, 1u) << c.name;
+            EXPECT_EQ(taker.audio.size(), 0u) << c.name;
+        } else if (c.start != 0) {
+            // The sync picture at or before the start, and everything after it.
+            size_t first = 0;
+            for (size_t i = 0; i < movie.video.size(); ++i) {
+                if (movie.video[i].sync && movie.video[i].dts - movie.video[0].dts <= c.start) first = i;
+            }
+            EXPECT_EQ(taker.video.size(), movie.video.size() - first) << c.name;
+            EXPECT_EQ(taker.video.front().bytes.size(), movie.video[first].size) << c.name;
+        } else {
+            EXPECT_EQ(taker.video.size(), movie.video.size()) << c.name;
+            EXPECT_EQ(taker.audio.size(), movie.audio.size()) << c.name;
+            EXPECT_EQ(reader.LastSuspendReason(), 6u) << c.name << ": the stream list was full";
+        }
+    }
+
+    // A resume play opens the file of the resume record whatever the attribute's path, and
+    // starts at the record's sync sample.
+    {
+        MoviePlayEtc etc(26);
+        RsmInfo record{};
+        record.bytes[0] = mp4rsm::kFormatMp4;
+        const UInt32 sync = 16, mediaTime = 15 * 1001;
+        std::memcpy(record.bytes + 4, &sync, 4);
+        std::memcpy(record.bytes + 8, &mediaTime, 4);
+        std::memcpy(record.bytes + 12, "101ANV01", 8);
+        std::memcpy(record.bytes + 20, "MAH00001.MP4", 12);
+        etc.SetResumeInfo(&record);
+        PiSink sink3;
+        Mp4MovieReaderInitParam p3 = param;
+        p3.p_playEtc = &etc;
+        p3.piAreaAdrOffset = sink3.Offset();
+        Mp4MovieReaderFilter reader(&p3, 44);
+        MovieWriterEvents events;
+        reader.SetCallback(0, &MovieWriterEvents::Receive, &events);
+        DecodeVideoPiInputPlug videoIn(&PiSink::GetVideo, &PiSink::SetVideo, &sink3);
+        DecodeAudioPiInputPlug audioIn(&PiSink::GetAudio, &PiSink::SetAudio, &sink3);
+        ASSERT_EQ(reader.ConnectDecodeVideoPiOutputPlug(&videoIn), 0u);
+        ASSERT_EQ(reader.ConnectDecodeAudioPiOutputPlug(&audioIn), 0u);
+        Mp4ReadAttribute a{0, 0, 0, 0, 0, 1, "\\NOPE.MP4", 0};
+        ASSERT_EQ(reader.SetReadAttribute(&a), 0u);
+        reader.Control(BaseMovieReaderFilter::CMD_READY);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_READY, 1, kWait));
+        reader.Control(BaseMovieReaderFilter::CMD_RUN);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_RUN, 1, kWait));
+        ASSERT_EQ(events.Get(BaseMovieReaderFilter::CMD_RUN, 0).word0, 0u);
+        EXPECT_STREQ(reader.FilePath(), kPath);
+        UnitTaker taker(&reader);
+        for (int i = 0; i < 200 && taker.video.empty(); ++i) {
+            taker.Take();
+            MprUtil_SleepMs(5);
+        }
+        ASSERT_FALSE(taker.video.empty());
+        EXPECT_EQ(taker.video.front().bytes.size(), movie.video[15].size);
+        EXPECT_EQ(taker.video.front().entry, 1u);
+        reader.Control(BaseMovieReaderFilter::CMD_STOP);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_STOP, 1, kWait));
+        reader.Control(BaseMovieReaderFilter::CMD_CLEAR);
+        events.WaitFor(BaseMovieReaderFilter::CMD_CLEAR, 1, kWait);
+    }
+    StreamCache::UnsetArea();
+}
+
+// Files the camera did not write: a High-profile movie is refused at Run; a Main-profile one
+// with 44.1 kHz sound is set up without its sound, and its first PI (the file says nothing of
+// fields or frames) ends the reading with error and end PIs.
+TEST_F(Mp4RecordingTest, ForeignMoviesAreRefusedOrEndWithErrorPis) {
+    if (!mp4test::have("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
+    auto make = [](const std::string& name, const std::string& args) {
+        const std::string path = mp4test::scratch() + "/" + name;
+        EXPECT_EQ(mp4test::run("ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=30000/1001 -f lavfi -i "
+                               "sine=sample_rate=44100 -ac 2 -t 1 -pix_fmt yuv420p -c:v libx264 -g 15 -c:a aac " +
+                               args + " " + path).m_status,
+                  0);
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    StartCard("mp4foreign", 32, 64);
+    mp_dfs = MountedClient();
+    ASSERT_EQ(PutFile(mp_dfs, "\\HIGH.MP4", make("high.mp4", "-profile:v high -level 4.0")), 0u);
+    ASSERT_EQ(PutFile(mp_dfs, "\\MAIN.MP4", make("main.mp4", "-profile:v main -level 4.0 -preset veryfast")), 0u);
+    constexpr UInt32 kArea = 4 << 20;
+    std::vector<UInt8> area(kArea);
+    ASSERT_EQ(StreamCache::Init(), 0u);
+    ASSERT_EQ(StreamCache::SetArea(area.data(), kArea, 0), 0u);
+    struct ForeignCase {
+        const char* path;
+        UInt32 run;
+    };
+    for (const ForeignCase& c : {ForeignCase{"\\HIGH.MP4", 0x54003002u}, ForeignCase{"\\MAIN.MP4", 0u}}) {
+        PiSink sink;
+        Mp4MovieReaderInitParam param{{mp_dfs, &m_monitor, 0}, nullptr, kArea - 0x200000, 0x100000, 1280, 340, 300,
+                                      60, 280, 230, 94, 256, 128, 50, 128, 50, sink.Offset()};
+        Mp4MovieReaderFilter reader(&param, 44);
+        MovieWriterEvents events;
+        reader.SetCallback(0, &MovieWriterEvents::Receive, &events);
+        DecodeVideoPiInputPlug videoIn(&PiSink::GetVideo, &PiSink::SetVideo, &sink);
+        DecodeAudioPiInputPlug audioIn(&PiSink::GetAudio, &PiSink::SetAudio, &sink);
+        ASSERT_EQ(reader.ConnectDecodeVideoPiOutputPlug(&videoIn), 0u);
+        ASSERT_EQ(reader.ConnectDecodeAudioPiOutputPlug(&audioIn), 0u);
+        Mp4ReadAttribute a{0, 0, 0, 0, 0, 0, c.path, 0};
+        ASSERT_EQ(reader.SetReadAttribute(&a), 0u);
+        reader.Control(BaseMovieReaderFilter::CMD_READY);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_READY, 1, kWait));
+        reader.Control(BaseMovieReaderFilter::CMD_RUN);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_RUN, 1, kWait));
+        EXPECT_EQ(events.Get(BaseMovieReaderFilter::CMD_RUN, 0).word0, c.run) << c.path;
+        if (c.run == 0) {
+            EXPECT_EQ(reader.AudioObject(), 5u) << "44.1 kHz is played without sound";
+            EXPECT_EQ(reader.InitParam().audioInfoListOver, 280u);
+            ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::EVT_ERROR, 1, kWait));
+            EXPECT_EQ(events.Get(BaseMovieReaderFilter::EVT_ERROR, 0).word0, 0x54002001u);
+            ASSERT_TRUE(sink.Ended());
+            std::string kinds;
+            for (const auto& pi : sink.video) kinds += std::to_string(pi[0]) + " ";
+            EXPECT_EQ(kinds, "18 17 ");
+            kinds.clear();
+            for (const auto& pi : sink.audio) kinds += std::to_string(pi[0]) + " ";
+            EXPECT_EQ(kinds, "18 17 ");
+        }
+        reader.Control(BaseMovieReaderFilter::CMD_STOP);
+        events.WaitFor(BaseMovieReaderFilter::CMD_STOP, 1, kWait);
+        reader.Control(BaseMovieReaderFilter::CMD_CLEAR);
+        events.WaitFor(BaseMovieReaderFilter::CMD_CLEAR, 1, kWait);
+    }
+    StreamCache::UnsetArea();
+}
 
 TEST_F(Mp4RecordingTest, PathsOfMoreThan255CharactersAreRefused) {
     Build();
