@@ -1,4 +1,4 @@
-// Whole playlist files on a FAT card made by mkfs.fat: a new playlist's layout, a recorded
+// Whole playlist and index files on a FAT card made by mkfs.fat: a new playlist's layout, a recorded
 // one with its extension data written, read back, rewritten unchanged and read by
 // bdcheck.py from a copy taken off the card with mtools; damaged and short extension data.
 #include <gtest/gtest.h>
@@ -12,8 +12,10 @@
 #include "fs/fsys/tests/fsys_fixture.h"
 #include "ifo/hdavc/CMN/hdavc_config.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
+#include "ifo/hdavc/CMN/hdavc_util.h"
 #include "ifo/hdavc/CMN/hdavc_ver.h"
 #include "ifo/hdavc/DB/hdavc_db_codes.h"
+#include "ifo/hdavc/DB/hdavc_index.h"
 #include "ifo/hdavc/DB/hdavc_mpls.h"
 #include "mpr/dfs/tests/dfs_fixture.h"
 #include "cmake/test_main.h"
@@ -93,14 +95,14 @@ protected:
         pl.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
     }
     // bdcheck's reading of a file on the card, one summary line.
-    std::string Check(const char* path, const char* summary) {
+    std::string Check(const char* path, const char* summary, const char* reader = "mpls") {
         if (std::system("command -v mcopy >/dev/null && command -v python3 >/dev/null") != 0) return "skip";
         char scratch[] = "/tmp/hdavc-mpls-XXXXXX";
         if (::mkdtemp(scratch) == nullptr) return "no scratch";
-        std::string dir = scratch, rc = dir + "/rc", copy = dir + "/00000.mpls", out = dir + "/out";
+        std::string dir = scratch, rc = dir + "/rc", copy = dir + "/copy", out = dir + "/out";
         std::ofstream(rc) << "drive x: file=\"" << m_image << "\"\nmtools_skip_check=1\n";
         std::string cmd = "MTOOLSRC='" + rc + "' mcopy -o 'x:" + path + "' '" + copy + "' && python3 '" +
-                          camera_test_built(HDAVC_BDCHECK) + "' mpls '" + copy +
+                          camera_test_built(HDAVC_BDCHECK) + "' " + reader + " '" + copy +
                           "' | python3 -c \"import json,sys; d=json.load(sys.stdin); print(" + summary + ")\" > '" +
                           out + "' 2>&1";
         int status = std::system(cmd.c_str());
@@ -323,4 +325,138 @@ TEST_F(HdavcMplsCard, EditsKeepItemsStreamsAndMarksInStep) {
         ASSERT_EQ(seam.IsConnectable(index + 1, &audio, 1, &flag), 0u);
         EXPECT_EQ(flag, 0) << "a PG stream asked for, none there";
     }
+}
+
+// The index: header, AppInfoBDMV, Indexes and the IDEX block with its three parts.
+TEST_F(HdavcMplsCard, ANewIndexAndOneWithTitlesAndSummariesReadBackAndReadIndependently) {
+    ASSERT_EQ(file.ChdirWithChk(file.GetBdmvPath()), 0u);
+    hdAvcIfo_Index index(&file, &ver, 2);
+    index.GetExtData()->GetUIAppInfo()->SetTvSystemFlags(1, 1);
+    file.Remove("INDEX.BDM");
+    ASSERT_EQ(file.Open("INDEX.BDM", 2, 0), 0u);
+    ASSERT_EQ(index.Write(), 0u);
+    file.Close();
+    Bytes b = ReadBytes("INDEX.BDM");
+    ASSERT_EQ(b.size(), index.GetFileLength());
+    EXPECT_EQ(big32(b, 40), 34u) << "AppInfoBDMV";
+    EXPECT_EQ(b[44], 0x80);
+    EXPECT_EQ(big32(b, 78), 26u) << "Indexes";
+    EXPECT_EQ(big32(b, 12), 108u) << "ExtensionData";
+    const size_t idex = 108 + 24;
+    EXPECT_EQ(std::string(b.begin() + idex, b.begin() + idex + 4), "IDEX");
+    EXPECT_EQ(big32(b, idex + 8), 354u);
+    EXPECT_EQ(big32(b, idex + 12), 372u);
+    EXPECT_EQ(big32(b, idex + 40), 310u) << "UI information of 314 bytes";
+    EXPECT_EQ(b[idex + 40 + 41], 0x06) << "50 Hz and flag 3";
+
+    // Three titles, two clip summaries; written, read back, rewritten unchanged.
+    hdAvcIfo_IndexExtData& ext = *index.GetExtData();
+    for (const char* name : {"00000", "00001", "00002"}) {
+        TitleRecord title{};
+        std::memcpy(title.name, name, 5);
+        title.type = 1;
+        UInt32 at = 0;
+        ASSERT_EQ(ext.AddTitlePlayList(&at, &title), 0u);
+    }
+    char free5[6] = {};
+    ext.SetNumberUsed(3, true);
+    ext.SetNumberUsed(4, true);
+    ASSERT_EQ(ext.GetFreeNumber(free5, 1), 0u);
+    EXPECT_STREQ(free5, "00005");
+    index.RebuildTitles();
+    for (const char* name : {"00000", "99999"}) {
+        IndexClipRecord clip{12, 345, 1, 1u << 20, {}, {}};
+        std::memcpy(clip.name, name, 5);
+        ASSERT_EQ(index.UpdateClipEntry(-1, &clip), 0u);
+    }
+    ASSERT_EQ(ext.GetMakerPriv()->SetPlaylistSummary(2, 2, 2, 45000, 0, 1000, 1), 0u);
+    ASSERT_EQ(index.SetProductName("CAMERA PRODUCT"), 0u);
+    index.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    file.Remove("INDEX.BDM");
+    ASSERT_EQ(file.Open("INDEX.BDM", 2, 0), 0u);
+    ASSERT_EQ(index.Write(), 0u);
+    file.Close();
+    b = ReadBytes("INDEX.BDM");
+    ASSERT_EQ(b.size(), index.GetFileLength());
+    const size_t clips = b.size() - 2 * 11 - 3 * 16 - 2;
+    EXPECT_EQ(b[clips + 11], 0xC3) << "clip 99999";
+    EXPECT_EQ(b[clips + 12], 0x4F);
+    EXPECT_EQ(b[clips + 13] & 0x80, 0x80);
+
+    hdAvcIfo_Index back(&file, &ver, 2);
+    ASSERT_EQ(file.Open("INDEX.BDM", 0, 0), 0u);
+    ASSERT_EQ(back.Read(), 0u);
+    file.Close();
+    EXPECT_EQ(back.GetExtData()->GetState(), 7u);
+    EXPECT_EQ(back.GetTitleCount(), 3u);
+    IndexEntry top{};
+    ASSERT_EQ(back.GetTopMenu(&top), 0u);
+    EXPECT_EQ(top.id, 4u);
+    EXPECT_EQ(back.GetExtData()->GetMakerPriv()->FindClipEntry("99999"), 1u);
+    UInt64 duration = 0;
+    ASSERT_EQ(back.GetExtData()->GetMakerPriv()->GetEntryInfo(2, nullptr, nullptr, &duration, nullptr, nullptr), 0u);
+    EXPECT_EQ(duration, 45000u);
+    ASSERT_EQ(back.GetExtData()->GetFreeNumber(free5, 1), 0u);
+    EXPECT_STREQ(free5, "00003") << "the map rebuilt from the table";
+    back.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    file.Remove("AGAIN.BDM");
+    ASSERT_EQ(file.Open("AGAIN.BDM", 2, 0), 0u);
+    ASSERT_EQ(back.Write(), 0u);
+    file.Close();
+    EXPECT_EQ(ReadBytes("AGAIN.BDM"), b);
+    EXPECT_EQ(Check("/AVCHD/BDMV/INDEX.BDM",
+                    "d['top_menu']['id'], [t['id'] for t in d['titles']], [t['name'] for t in d['idex']['titles']], "
+                    "d['idex']['summaries']['clips']",
+                    "index"),
+              "4 [1, 2, 3] ['00000', '00001', '00002'] 2");
+
+    // A byte changed before the CRC: the maker data reads as absent with empty lists.
+    Bytes changed = b;
+    changed[90] ^= 0x01;
+    Put(changed, "CRC.BDM");
+    hdAvcIfo_Index crc(&file, &ver, 2);
+    ASSERT_EQ(file.Open("CRC.BDM", 0, 0), 0u);
+    EXPECT_EQ(crc.Read(), 0u);
+    file.Close();
+    EXPECT_EQ(crc.GetExtData()->GetState(), 3u);
+    EXPECT_EQ(crc.GetExtData()->GetMakerPriv()->GetClipCount(), 0u);
+
+    // 1000 titles are refused.
+    Bytes many = b;
+    many[106] = 1000 >> 8;
+    many[107] = 1000 & 0xff;
+    Put(many, "MANY.BDM");
+    hdAvcIfo_Index refused(&file, &ver, 2);
+    ASSERT_EQ(file.Open("MANY.BDM", 0, 0), 0u);
+    EXPECT_EQ(refused.Read(), hdavc_db::kOverCapacity);
+    file.Close();
+    std::string out;
+    EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
+}
+
+TEST_F(HdavcMplsCard, IndexMakerDataLimits) {
+    hdAvcIfo_IndexMakerPriv priv(&ver);
+    EXPECT_EQ(priv.CalcDataLength(), 30u);
+    IndexClipRecord clip{1, 2, 1, 3, {'0', '0', '0', '0', '7'}, {}};
+    UInt32 at = 9;
+    ASSERT_EQ(priv.AddClipEntry(&at, &clip), 0u);
+    EXPECT_EQ(priv.CalcDataLength(), 42u) << "30 + 11 and a padding byte";
+    EXPECT_EQ(priv.AddClipEntry(&at, &clip), 0xa051000bu);
+    EXPECT_EQ(at, 0u);
+    char name[6] = {};
+    ASSERT_EQ(priv.GetFreeClipNumber(name, 7), 0u);
+    EXPECT_STREQ(name, "00008");
+    ASSERT_EQ(priv.SetInvalidClip(1, "00010"), 0u);
+    ASSERT_EQ(priv.SetInvalidClip(2, "00010"), 0u);
+    UInt32 kind = 0;
+    ASSERT_EQ(priv.GetInvalidClip(0, &kind, name), 0u);
+    EXPECT_EQ(kind, 3u);
+    // The invalid clip list holds what a read accepts, no more.
+    for (UInt32 n = 1; n < 4000; ++n) {
+        char digits[5];
+        hdAvcIfo_Util::NumToDigits(20000 + n, digits, 5);
+        ASSERT_EQ(priv.SetInvalidClip(1, digits), 0u) << n;
+    }
+    EXPECT_EQ(priv.SetInvalidClip(1, "30000"), 0xa0510009u);
+    EXPECT_EQ(priv.GetInvalidClipCount(), 4000u);
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """bdcheck: an independent reader of AVCHD navigation files, written from their byte
 layouts alone. `bdcheck.py clpi FILE` reads a clip information file, `bdcheck.py mobj FILE`
-a movie object file, `bdcheck.py mpls FILE` a playlist file, and prints what it holds as JSON; a file that does not follow the
+a movie object file, `bdcheck.py mpls FILE` a playlist file, `bdcheck.py index FILE` an index file, and prints what it holds as JSON; a file that does not follow the
 layout ends with status 1 and the reason."""
 import json
 import struct
@@ -349,12 +349,76 @@ def mpls(path):
     return out
 
 
-READERS = {"clpi": clpi, "mobj": mobj, "mpls": mpls}
+def index_entry(b, at):
+    return {"object_type": b[at] >> 6, "playback_type": b[at + 4] >> 6, "id": u16(b, at + 6)}
+
+
+def idex(b, at, end):
+    if b[at:at + 4] != b"IDEX":
+        raise Bad("no IDEX block at %d" % at)
+    table, maker = u32(b, at + 8), u32(b, at + 12)
+    ui = at + 40
+    ulen = block(b, ui, "UIAppInfo")
+    out = {"ui_length": ulen, "ui_flags": u8(b, ui + 41) & 15, "table_start": table, "makers_private_start": maker}
+    if table:
+        if table < 44 + ulen:
+            raise Bad("table of playlists at %d inside the UI information" % table)
+        t = at + table
+        block(b, t, "TableOfPlayLists")
+        p, lists = t + 4, []
+        for _ in range(2):
+            n = u16(b, p + 4)
+            lists.append([b[p + 6 + 6 * i:p + 11 + 6 * i].decode("latin-1") for i in range(n)])
+            p += 4 + u32(b, p)
+        n = u16(b, p)
+        titles = [{"name": b[p + 2 + 10 * i:p + 7 + 10 * i].decode("latin-1"), "type": u8(b, p + 7 + 10 * i) & 3,
+                   "number": u16(b, p + 10 + 10 * i)} for i in range(n)]
+        if p + 2 + 10 * n != t + 4 + u32(b, t):
+            raise Bad("table of playlists length %d, its titles end at %d" % (u32(b, t), p + 2 + 10 * n - t - 4))
+        out.update({"first_playback": lists[0], "top_menu": lists[1], "titles": titles})
+    if maker:
+        mp = at + maker
+        block(b, mp, "MakersPrivateData")
+        if u8(b, mp + 11):
+            d = mp + u32(b, mp + 4)
+            out["summaries"] = {"clips": u16(b, d + 8), "playlists": u16(b, d + 10),
+                                "invalid_clips": u16(b, d + 12), "invalid_playlists": u16(b, d + 14)}
+    if at + max(table, maker) > end:
+        raise Bad("IDEX parts beyond its entry")
+    return out
+
+
+def index(path):
+    b = open(path, "rb").read()
+    if len(b) < 108 or b[0:4] != b"INDX":
+        raise Bad("not an index file (type indicator %r)" % b[0:4])
+    indexes, ext = u32(b, 8), u32(b, 12)
+    if block(b, 40, "AppInfoBDMV") < 34 or indexes < 78:
+        raise Bad("AppInfoBDMV overlaps the Indexes block")
+    length = block(b, indexes, "Indexes")
+    n = u16(b, indexes + 28)
+    if length != 26 + 12 * n:
+        raise Bad("Indexes length %d for %d titles" % (length, n))
+    out = {"version": b[4:8].decode("latin-1"), "indexes_start": indexes, "extension_data_start": ext,
+           "file_length": len(b), "app_info_length": u32(b, 40), "first_playback": index_entry(b, indexes + 4),
+           "top_menu": index_entry(b, indexes + 16),
+           "titles": [index_entry(b, indexes + 30 + 12 * i) for i in range(n)]}
+    if ext:
+        if ext < indexes + 4 + length:
+            raise Bad("ExtensionData inside the Indexes block")
+        out["extension_data"] = extension_data(b, ext)
+        for e in out["extension_data"]["entries"]:
+            if e["tag"] == "IDEX":
+                out["idex"] = idex(b, ext + e["start"], ext + e["start"] + e["length"])
+    return out
+
+
+READERS = {"clpi": clpi, "mobj": mobj, "mpls": mpls, "index": index}
 
 
 def main(argv):
     if len(argv) != 3 or argv[1] not in READERS:
-        sys.stderr.write("usage: bdcheck.py clpi|mobj|mpls FILE\n")
+        sys.stderr.write("usage: bdcheck.py clpi|mobj|mpls|index FILE\n")
         return 2
     try:
         print(json.dumps(READERS[argv[1]](argv[2]), indent=1))
