@@ -112,3 +112,62 @@ UInt32 hdAvcIfo_DBTools::CreateBdmvDirs() {
         if ((rc = f.MkdirWithChk(path)) != 0) return HDAVC_DB_LOGGED(kToolsSource, rc);
     return 0;
 }
+
+UInt32 hdAvcIfo_DBTools::GetFrameDuration(UInt32 code, UInt32* ticks) {
+    if (ticks == nullptr) return kBadArgument;
+    switch (code) {
+    case 1: *ticks = 3753; return 0;
+    case 2: *ticks = 3750; return 0;
+    case 3: *ticks = 3600; return 0;
+    case 4: *ticks = 3003; return 0;
+    case 6: *ticks = 1800; return 0;
+    case 7: *ticks = 1501; return 0;
+    default: return HDAVC_DB_LOGGED(kToolsSource, kBadEntry);
+    }
+}
+
+UInt32 hdAvcIfo_DBTools::CountItemsAfterCut(const PlayItemPosition& begin, const PlayItemPosition& end, UInt32* count) {
+    if (count == nullptr) return kBadArgument;
+    if (begin.item == end.item && begin.time == end.time) return HDAVC_DB_LOGGED(kToolsSource, 0xa0f2000b);
+    auto splits = [](const PlayItemPosition& p) { return p.time != p.inTime && p.time != p.outTime ? 1u : 0u; };
+    *count = *count - 1 + splits(begin) + splits(end) + begin.item - end.item;
+    if (*count >= 1000) return HDAVC_DB_LOGGED(kToolsSource, 0xa051000e);
+    return 0;
+}
+
+UInt32 hdAvcIfo_DBTools::GetChapterRange(UInt32 a, ChapterRange* range) {
+    if (range == nullptr) return kBadArgument;
+    hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(0);
+    hdAvcIfo_PlayListMark& marks = *pl.GetMarks();
+    range->last = 0;
+    PlayListMarkEntry mark{};
+    UInt32 rc = marks.GetEntryMark(a, &mark);
+    if (rc != 0) return HDAVC_DB_LOGGED(kToolsSource, rc);
+    range->startItem = mark.ref_to_PlayItem_id;
+    range->startTime = mark.mark_time_stamp;
+    if (a + 1 < marks.GetEntryMarkCount()) {
+        if ((rc = marks.GetEntryMark(a + 1, &mark)) != 0) return HDAVC_DB_LOGGED(kToolsSource, rc);
+        range->endItem = mark.ref_to_PlayItem_id;
+        range->endTime = mark.mark_time_stamp;
+        return 0;
+    }
+    UInt32 items = pl.GetPlayItemCount(), in = 0;
+    if (items == 0) return HDAVC_DB_LOGGED(kToolsSource, kBadArgument);
+    range->endItem = items - 1;
+    if ((rc = pl.GetPlayItemTimes(items - 1, &in, &range->endTime)) != 0) return HDAVC_DB_LOGGED(kToolsSource, rc);
+    range->last = 1;
+    return 0;
+}
+
+UInt32 hdAvcIfo_DBTools::RegisterTitle(UInt32 n, UInt32 kind, const IndexVideoAttr* attr, UInt32* title) {
+    if (title == nullptr || attr == nullptr || !mp_db->HasIndex()) return HDAVC_DB_LOGGED(kToolsSource, kBadArgument);
+    TitleRecord record{};
+    if (kind > 2) return HDAVC_DB_LOGGED(kToolsSource, kBadArgument);
+    std::memcpy(record.name, mp_db->GetPlayList(n)->GetName(), 5);
+    record.type = kind == 0 ? 1 : 2;
+    record.number = 0xffff;
+    hdAvcIfo_IndexExtData& ext = *mp_db->GetIndex()->GetExtData();
+    UInt32 rc = ext.AddTitlePlayList(title, &record);
+    if (rc != 0) return HDAVC_DB_LOGGED(kToolsSource, rc);
+    return HDAVC_DB_LOGGED(kToolsSource, ext.GetMakerPriv()->SetVideoAttr(*title, attr));
+}

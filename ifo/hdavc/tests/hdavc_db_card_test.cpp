@@ -252,3 +252,41 @@ TEST_F(HdavcDbCard, AFailingWriteIsRetriedAndLeavesTheFilesUpdated) {
     EXPECT_EQ(tools.FlushDB(), 0u);
     EXPECT_FALSE(db.IsAnyUpdated());
 }
+
+TEST_F(HdavcDbCard, PositionsChaptersTitlesAndFrames) {
+    using P = PlayItemPosition;
+    UInt32 count = 10;
+    EXPECT_EQ(hdAvcIfo_DBTools::CountItemsAfterCut(P{2, 500, 0, 1000}, P{4, 900, 100, 900}, &count), 0u);
+    EXPECT_EQ(count, 8u);
+    count = 1000;
+    EXPECT_EQ(hdAvcIfo_DBTools::CountItemsAfterCut(P{2, 500, 0, 1000}, P{2, 600, 0, 1000}, &count), 0xa051000eu)
+        << "1000 items";
+    count = 999;
+    EXPECT_EQ(hdAvcIfo_DBTools::CountItemsAfterCut(P{2, 0, 0, 1000}, P{2, 1000, 0, 1000}, &count), 0u);
+    EXPECT_EQ(count, 998u);
+    count = 5;
+    EXPECT_EQ(hdAvcIfo_DBTools::CountItemsAfterCut(P{1, 7, 0, 9}, P{1, 7, 0, 9}, &count), 0xa0f2000bu);
+    EXPECT_EQ(count, 5u);
+    UInt32 ticks = 0;
+    EXPECT_EQ(hdAvcIfo_DBTools::GetFrameDuration(4, &ticks), 0u);
+    EXPECT_EQ(ticks, 3003u);
+    EXPECT_EQ(hdAvcIfo_DBTools::GetFrameDuration(5, &ticks), 0xa051001bu);
+
+    Record({"00000", "00001"}, 10, 10);
+    ChapterRange range{};
+    ASSERT_EQ(tools.GetChapterRange(0, &range), 0u);
+    EXPECT_EQ(range.endItem, 1u);
+    EXPECT_EQ(range.last, 0);
+    ASSERT_EQ(tools.GetChapterRange(1, &range), 0u);
+    EXPECT_EQ(range.endTime, 90000u);
+    EXPECT_EQ(range.last, 1) << "the last chapter ends at the last item's OUT_time";
+    ASSERT_EQ(db.CreatePlayList(1, "01100"), 0u);
+    IndexVideoAttr attr{0x1b, 4, 1, 4, 3};
+    UInt32 title = 0;
+    ASSERT_EQ(tools.RegisterTitle(1, 1, &attr, &title), 0u);
+    EXPECT_EQ(title, 1u);
+    IndexVideoAttr back{};
+    ASSERT_EQ(db.GetIndex()->GetExtData()->GetMakerPriv()->GetVideoAttr(title, &back), 0u);
+    EXPECT_EQ(back.sizeCode, 1);
+    EXPECT_EQ(tools.RegisterTitle(1, 3, &attr, &title), hdavc_db::kBadArgument);
+}
