@@ -108,7 +108,7 @@ hdAvcIfo_PlayListExtData::hdAvcIfo_PlayListExtData(hdAvcIfo_File* file, hdAvcIfo
     : hdAvcIfo_ExtData(hdAvcIfo_Ver::kPlayList), mp_meta(new (std::nothrow) hdAvcIfo_PlayListMeta(file, ver)),
       mp_markExt(new (std::nothrow) hdAvcIfo_PlayListMarkExt(file, ver, markCapacity)),
       mp_makerPriv(new (std::nothrow) hdAvcIfo_MplsMakerPriv(file, ver)) {
-    if (!HasParts() || mp_markExt->GetInitResult() != 0) {
+    if (!HasBlocks() || mp_markExt->GetInitResult() != 0) {
         mp_meta.reset();
         mp_markExt.reset();
         mp_makerPriv.reset();
@@ -122,7 +122,7 @@ hdAvcIfo_PlayListExtData::hdAvcIfo_PlayListExtData(hdAvcIfo_File* file, hdAvcIfo
 UInt32 hdAvcIfo_PlayListExtData::SetFile(hdAvcIfo_File* file) {
     if (file == nullptr) return kBadArgument;
     hdAvcIfo_ExtData::SetFile(file);
-    if (!HasParts()) return m_initResult;
+    if (!HasBlocks()) return m_initResult;
     mp_meta->SetFile(file);
     mp_markExt->SetFile(file);
     return mp_makerPriv->SetFile(file);
@@ -136,7 +136,7 @@ UInt32 hdAvcIfo_PlayListExtData::Reset() {
     std::memset(m_reserved24, 0, sizeof m_reserved24);
     m_markMetaStart = m_makersPrivateStart = 0;
     InitHeader();
-    if (!HasParts()) return HDAVC_DB_LOGGED(kPlexSource, kBadArgument);
+    if (!HasBlocks()) return HDAVC_DB_LOGGED(kPlexSource, kBadArgument);
     mp_meta->Reset();
     mp_markExt->Reset();
     return mp_makerPriv->Reset();
@@ -144,7 +144,7 @@ UInt32 hdAvcIfo_PlayListExtData::Reset() {
 
 UInt32 hdAvcIfo_PlayListExtData::EnsureComplete() {
     if (m_flags == kComplete) return 0;
-    if (!HasParts() || mp_ver == nullptr) return HDAVC_DB_LOGGED(kPlexSource, kBadArgument);
+    if (!HasBlocks() || mp_ver == nullptr) return HDAVC_DB_LOGGED(kPlexSource, kBadArgument);
     MakerEntry entry{mp_ver->GetMakerCode(hdAvcIfo_Ver::kPlayList, 0), mp_ver->GetMakerCode(hdAvcIfo_Ver::kPlayList, 1),
                      0, 0};
     UInt32 rc = mp_makerPriv->SetMakerEntry(0, &entry);
@@ -154,7 +154,7 @@ UInt32 hdAvcIfo_PlayListExtData::EnsureComplete() {
 }
 
 UInt32 hdAvcIfo_PlayListExtData::SetMaker(UInt16 makerId, UInt16 modelCode) {
-    if (!HasParts()) return HDAVC_DB_LOGGED(kPlexSource, kBadArgument);
+    if (!HasBlocks()) return HDAVC_DB_LOGGED(kPlexSource, kBadArgument);
     mp_meta->SetMaker(makerId, modelCode);
     MakerEntry entry{makerId, modelCode, 0, 0};
     return HDAVC_DB_LOGGED(kPlexSource, mp_makerPriv->SetMakerEntry(0, &entry));
@@ -162,19 +162,19 @@ UInt32 hdAvcIfo_PlayListExtData::SetMaker(UInt16 makerId, UInt16 modelCode) {
 
 UInt32 hdAvcIfo_PlayListExtData::SetRecordTime(const hdAvcIfo_DbTimeUtil::TimeZoneRecord* zone,
                                                const hdAvcIfo_DbTimeUtil::DateTimeRecord* time) {
-    if (!HasParts()) return HDAVC_DB_LOGGED(kPlexSource, kBadArgument);
+    if (!HasBlocks()) return HDAVC_DB_LOGGED(kPlexSource, kBadArgument);
     mp_meta->SetTimeZone(zone);
     mp_meta->SetRecordTime(time);
     return 0;
 }
 
 UInt32 hdAvcIfo_PlayListExtData::SetProductName(const char* text) {
-    if (!HasParts()) return HDAVC_DB_LOGGED(kPlexSource, kBadArgument);
+    if (!HasBlocks()) return HDAVC_DB_LOGGED(kPlexSource, kBadArgument);
     return HDAVC_DB_LOGGED(kPlexSource, mp_makerPriv->SetProductName(text));
 }
 
 UInt32 hdAvcIfo_PlayListExtData::AddMarkExt(UInt32* index, const PlayListMarkExtEntry* source) {
-    if (!HasParts()) return HDAVC_DB_LOGGED(kPlexSource, kBadArgument);
+    if (!HasBlocks()) return HDAVC_DB_LOGGED(kPlexSource, kBadArgument);
     return HDAVC_DB_LOGGED(kPlexSource, mp_markExt->AddEntry(index, source));
 }
 
@@ -186,18 +186,18 @@ void hdAvcIfo_PlayListExtData::GetReserved2(UInt8* bytes24) const {
 }
 
 UInt32 hdAvcIfo_PlayListExtData::GetSize() const {
-    if (!HasParts()) return kHeaderSize;
+    if (!HasBlocks()) return kHeaderSize;
     UInt32 size = kHeaderSize + mp_meta->GetSize() + mp_markExt->GetSize();
     return m_flags == kComplete ? size + mp_makerPriv->GetSize() : size;
 }
 
 UInt32 hdAvcIfo_PlayListExtData::GetSizeFor(UInt32 marks) const {
-    if (!HasParts()) return kHeaderSize;
+    if (!HasBlocks()) return kHeaderSize;
     return kHeaderSize + mp_meta->GetSize() + hdAvcIfo_PlayListMarkExt::GetSize(marks) + mp_makerPriv->GetSize();
 }
 
 UInt32 hdAvcIfo_PlayListExtData::RwBody(UInt32 mode) {
-    if (mp_file == nullptr || !HasParts()) return HDAVC_DB_LOGGED(kPlexSource, kBadArgument);
+    if (mp_file == nullptr || !HasBlocks()) return HDAVC_DB_LOGGED(kPlexSource, kBadArgument);
     hdAvcIfo_File& f = *mp_file;
     UInt32 base = f.GetStreamPosition();
     if (mode == kWrite) {

@@ -99,7 +99,7 @@ public:
     hdAvcIfo_MplsMakerPriv* GetMakerPriv() { return mp_makerPriv.get(); }
 
 private:
-    bool HasParts() const { return mp_meta && mp_markExt && mp_makerPriv; }
+    bool HasBlocks() const { return mp_meta && mp_markExt && mp_makerPriv; }
 
     UInt32 m_initResult = 0;
     std::unique_ptr<hdAvcIfo_PlayListMeta> mp_meta;
