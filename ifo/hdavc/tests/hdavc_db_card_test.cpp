@@ -290,3 +290,16 @@ TEST_F(HdavcDbCard, PositionsChaptersTitlesAndFrames) {
     EXPECT_EQ(back.sizeCode, 1);
     EXPECT_EQ(tools.RegisterTitle(1, 3, &attr, &title), hdavc_db::kBadArgument);
 }
+
+TEST_F(HdavcDbCard, AWriteProtectedIndexIsNotWrittenAgainAndTheTvSystemIsMarked) {
+    Record({"00000"}, 10, 10);
+    UInt8 f1 = 0, f2 = 0, f3 = 0;
+    ASSERT_EQ(db.GetIndex()->GetExtData()->GetUIAppInfo()->GetFlags(&f1, &f2, &f3), 0u);
+    EXPECT_EQ(f1 << 3 | f2 << 2 | f3 << 1, config.GetTvSystem() == 0 ? 0x0A : 0x06);
+    db.GetIndex()->GetExtData()->GetUIAppInfo()->SetWriteProtectFlag(1);
+    ASSERT_EQ(tools.FlushDB(), 0u);
+    hdAvcIfo_DB protectedSet(&file, &config, &ver);
+    ASSERT_EQ(protectedSet.LoadDB(), 0u);
+    EXPECT_EQ(protectedSet.GetIndex()->GetStatus()->GetStatus(), hdAvcIfo_Status::kProhibitUpdate);
+    EXPECT_EQ(protectedSet.GetPlayList(0)->GetStatus()->GetStatus(), hdAvcIfo_Status::kNotUpdated);
+}
