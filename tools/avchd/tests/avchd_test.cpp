@@ -258,6 +258,17 @@ TEST(AvchdTool, TwoRecordingsMakeADatabaseThatLoadsAndReadsIndependently) {
               "00000:2 00001:2 2 True\n");
     for (const char* clip : {"CLIPINF/00000.clpi", "CLIPINF/00001.clpi"})
         EXPECT_EQ(read("clpi", clip, "d['src_packets'] * 192"), std::to_string(avchd_file(stream).size()) + "\n");
+    // A disc reader's view of the same tree, with the streams under their long names too.
+    if (avchd_run("command -v bd_info") == 0) {
+        ASSERT_EQ(avchd_run("mkdir -p '" + copy + "STREAM' && " + mtools + "mcopy -n " + bdmv + "STREAM/00000.MTS '" +
+                            copy + "STREAM/00000.m2ts' && " + mtools + "mcopy -n " + bdmv + "STREAM/00001.MTS '" +
+                            copy + "STREAM/00001.m2ts'"),
+                  0);
+        ASSERT_EQ(avchd_run("bd_info '" + s.dir + "'", &out), 0) << out;
+        EXPECT_TRUE(has(out, "HDMV titles         : 1")) << out;
+        EXPECT_TRUE(has(out, "First Play supported: yes")) << out;
+        EXPECT_TRUE(has(out, "Top menu supported  : yes")) << out;
+    }
 
     // The last stream cut short on the card: the load reports the mismatch.
     ASSERT_EQ(avchd_run("head -c 19200 '" + stream + "' > '" + s.dir + "/short' && " + mtools + "mcopy -o '" + s.dir +
