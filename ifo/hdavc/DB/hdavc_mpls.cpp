@@ -217,22 +217,41 @@ const PlayItemRecord* hdAvcIfo_Mpls::Item(UInt32 n) const {
     return const_cast<hdAvcIfo_PlayList&>(*mp_playList).GetGI()->At(n);
 }
 
+void hdAvcIfo_Mpls::BuildRecord(const PlayItemDesc& desc, PlayItemRecord* record) {
+    hdAvcIfo_PlayList::InitPlayItemRecord(record);
+    std::memcpy(record->Clip_Information_file_name, desc.clipName, 5);
+    record->connection_condition = desc.connectionCondition;
+    record->ref_to_STC_id = desc.refToStcId;
+    record->IN_time = desc.inTime;
+    record->OUT_time = desc.outTime;
+    record->still_mode = desc.stillMode;
+    record->still_time = desc.stillTime;
+    record->random_access_flag = desc.randomAccess;
+}
+
+bool hdAvcIfo_Mpls::InsideItem(UInt32 item, UInt32 time) const {
+    const PlayItemRecord* r = Item(item);
+    return r != nullptr && time >= r->IN_time && time <= r->OUT_time;
+}
+
 UInt32 hdAvcIfo_Mpls::AddPlayItemGI(UInt32* index, const PlayItemDesc* desc) {
     if (index == nullptr || desc == nullptr || m_constructError != 0) return kBadArgument;
     PlayItemRecord record{};
-    hdAvcIfo_PlayList::InitPlayItemRecord(&record);
-    std::memcpy(record.Clip_Information_file_name, desc->clipName, 5);
-    record.connection_condition = desc->connectionCondition;
-    record.ref_to_STC_id = desc->refToStcId;
-    record.IN_time = desc->inTime;
-    record.OUT_time = desc->outTime;
-    record.still_mode = desc->stillMode;
-    record.still_time = desc->stillTime;
-    record.random_access_flag = desc->randomAccess;
+    BuildRecord(*desc, &record);
     UInt32 at = 0;
     UInt32 rc = mp_playList->AddPlayItem(&at, &record);
     if (rc != 0) return rc;
     *index = at;
+    return 0;
+}
+
+UInt32 hdAvcIfo_Mpls::InsPlayItemGI(UInt32 n, const PlayItemDesc* desc) {
+    if (desc == nullptr || m_constructError != 0) return kBadArgument;
+    PlayItemRecord record{};
+    BuildRecord(*desc, &record);
+    UInt32 rc = mp_playList->InsertPlayItem(n, &record);
+    if (rc != 0) return HDAVC_DB_LOGGED(kMplsSource, rc);
+    ShiftMarks(n, 1);
     return 0;
 }
 
@@ -405,6 +424,61 @@ UInt32 hdAvcIfo_Mpls::GetPlayListMark(UInt32 n, PlayListMarkDesc* desc) const {
     ext.GetTimeZone(n, &desc->timeZone);
     ext.GetRecordTime(n, &desc->dateTime);
     return 0;
+}
+
+UInt32 hdAvcIfo_Mpls::InsPlayListMark(UInt32 n, const PlayListMarkDesc* desc) {
+    if (desc == nullptr || m_constructError != 0 || Item(desc->playItem) == nullptr) return kBadArgument;
+    if (!InsideItem(desc->playItem, desc->timeStamp)) return HDAVC_DB_LOGGED(kMplsSource, kMarkOutsideItem);
+    PlayListMarkEntry entry{};
+    hdAvcIfo_PlayListMark::InitEntry(&entry);
+    entry.mark_time_stamp = desc->timeStamp;
+    entry.mark_type = static_cast<UInt8>(desc->markType);
+    entry.ref_to_PlayItem_id = static_cast<UInt16>(desc->playItem);
+    UInt32 rc = mp_marks->InsertMark(n, &entry);
+    if (rc != 0) return rc;
+    hdAvcIfo_PlayListMarkExt& ext = *mp_extData->GetMarkExt();
+    if ((rc = ext.InsertEntry(n, nullptr)) != 0) {
+        mp_marks->DeleteMark(n);
+        return rc;
+    }
+    return ext.SetTimeInfo(n, &desc->timeZone, &desc->dateTime);
+}
+
+UInt32 hdAvcIfo_Mpls::AddPlayListMarkInOrder(UInt32* index, const PlayListMarkDesc* desc) {
+    if (index == nullptr || desc == nullptr || m_constructError != 0) return kBadArgument;
+    UInt32 rc = 0, at = mp_marks->GetCount();
+    for (UInt32 i = 0; i < mp_marks->GetCount(); ++i) {
+        PlayListMarkEntry m{};
+        if ((rc = mp_marks->GetMark(i, &m)) != 0) return HDAVC_DB_LOGGED(kMplsSource, rc);
+        if (m.ref_to_PlayItem_id == desc->playItem && m.mark_time_stamp == desc->timeStamp) {
+            *index = i;
+            if (m.mark_type == desc->markType) return 0;
+            m.mark_type = static_cast<UInt8>(desc->markType);
+            return HDAVC_DB_LOGGED(kMplsSource, mp_marks->SetMark(i, &m));
+        }
+        if (m.ref_to_PlayItem_id > desc->playItem ||
+            (m.ref_to_PlayItem_id == desc->playItem && m.mark_time_stamp > desc->timeStamp)) {
+            at = i;
+            break;
+        }
+    }
+    if (at < mp_marks->GetCount()) {
+        if ((rc = InsPlayListMark(at, desc)) != 0) return HDAVC_DB_LOGGED(kMplsSource, rc);
+    } else if ((rc = AddPlayListMark(&at, desc)) != 0) {
+        return HDAVC_DB_LOGGED(kMplsSource, rc);
+    }
+    *index = at;
+    if (at > 0) {
+        hdAvcIfo_PlayListMarkExt& ext = *mp_extData->GetMarkExt();
+        UInt8 pulldown = 0;
+        if (ext.GetPulldown(at - 1, &pulldown) == 0) ext.SetPulldown(at, pulldown);
+    }
+    return 0;
+}
+
+UInt32 hdAvcIfo_Mpls::ChgPlayListMarkEnt(UInt32 item, UInt32 time, UInt32 newItem, UInt32 newTime) {
+    if (!InsideItem(item, time) || !InsideItem(newItem, newTime)) return kBadArgument;
+    return mp_marks->MoveMark(static_cast<UInt16>(item), time, static_cast<UInt16>(newItem), newTime);
 }
 
 UInt32 hdAvcIfo_Mpls::DelPlayListMark(UInt32 n) {

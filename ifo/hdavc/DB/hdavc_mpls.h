@@ -98,6 +98,7 @@ public:
     UInt32 GetPlayItemGI(UInt32 n, PlayItemDesc* desc) const;
     UInt32 GetClipName(UInt32 n, char* name5) const;
     UInt32 GetPlayItemTimes(UInt32 n, UInt32* inTime, UInt32* outTime) const;
+    UInt32 InsPlayItemGI(UInt32 n, const PlayItemDesc* desc);
     UInt32 DelPlayItem(UInt32 n);
     UInt32 DivPlayItem(UInt32 n, UInt32 time);
     UInt32 SetOutTime(UInt32 n, UInt32 time);
@@ -111,6 +112,11 @@ public:
     UInt32 GetMarkCount() const { return mp_marks->GetCount(); }
     UInt32 AddPlayListMark(UInt32* index, const PlayListMarkDesc* desc);
     UInt32 GetPlayListMark(UInt32 n, PlayListMarkDesc* desc) const;
+    UInt32 InsPlayListMark(UInt32 n, const PlayListMarkDesc* desc);
+    // At its place in (play item, time) order; an equal mark only takes the new type.
+    UInt32 AddPlayListMarkInOrder(UInt32* index, const PlayListMarkDesc* desc);
+    // The first mark at (item, time) moves to (newItem, newTime); none there is no failure.
+    UInt32 ChgPlayListMarkEnt(UInt32 item, UInt32 time, UInt32 newItem, UInt32 newTime);
     UInt32 DelPlayListMark(UInt32 n);
     UInt32 GetMark(UInt32 n, PlayListMarkEntry* entry) const { return mp_marks->GetMark(n, entry); }
 
@@ -122,6 +128,8 @@ private:
     UInt32 RwAppInfoPlayList(UInt32 mode);
     UInt32 AdjustMarkExtEntries();
     const PlayItemRecord* Item(UInt32 n) const;
+    static void BuildRecord(const PlayItemDesc& desc, PlayItemRecord* record);
+    bool InsideItem(UInt32 item, UInt32 time) const;
     void ShiftMarks(UInt32 from, Int32 by);
 
     UInt32 m_constructError = 0;

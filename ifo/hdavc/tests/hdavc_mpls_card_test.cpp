@@ -460,3 +460,40 @@ TEST_F(HdavcMplsCard, IndexMakerDataLimits) {
     EXPECT_EQ(priv.SetInvalidClip(1, "30000"), 0xa0510009u);
     EXPECT_EQ(priv.GetInvalidClipCount(), 4000u);
 }
+
+TEST_F(HdavcMplsCard, MarksInOrderInsertedItemsAndMovedMarks) {
+    hdAvcIfo_Mpls pl(&file, "00000", &ver, 2, limits);
+    Record(pl);
+    UInt32 index = 9;
+    ASSERT_EQ(pl.GetExtData()->GetMarkExt()->SetPulldown(0, 2), 0u);
+    PlayListMarkDesc mark{45000, 0, 1, {}, {}};
+    ASSERT_EQ(pl.AddPlayListMarkInOrder(&index, &mark), 0u);
+    EXPECT_EQ(index, 1u) << "between the two recordings' marks";
+    UInt8 pulldown = 0;
+    ASSERT_EQ(pl.GetExtData()->GetMarkExt()->GetPulldown(1, &pulldown), 0u);
+    EXPECT_EQ(pulldown, 2) << "taken from the mark before it";
+    const UInt32 count = pl.GetMarkCount();
+    ASSERT_EQ(pl.AddPlayListMarkInOrder(&index, &mark), 0u);
+    EXPECT_EQ(pl.GetMarkCount(), count) << "an equal mark changes nothing";
+    mark.markType = 2;
+    ASSERT_EQ(pl.AddPlayListMarkInOrder(&index, &mark), 0u);
+    PlayListMarkEntry m{};
+    ASSERT_EQ(pl.GetMark(1, &m), 0u);
+    EXPECT_EQ(m.mark_type, 2) << "only the type changes";
+    EXPECT_EQ(pl.GetMarkCount(), count);
+
+    PlayItemDesc item{};
+    std::memcpy(item.clipName, "00009", 5);
+    item.outTime = 1000;
+    ASSERT_EQ(pl.InsPlayItemGI(0, &item), 0u);
+    ASSERT_EQ(pl.GetMark(0, &m), 0u);
+    EXPECT_EQ(m.ref_to_PlayItem_id, 1u) << "the marks follow their items";
+    ASSERT_EQ(pl.ChgPlayListMarkEnt(1, 45000, 0, 500), 0u);
+    ASSERT_EQ(pl.GetMark(1, &m), 0u);
+    EXPECT_EQ(m.ref_to_PlayItem_id, 0u);
+    EXPECT_EQ(m.mark_time_stamp, 500u);
+    EXPECT_EQ(pl.ChgPlayListMarkEnt(0, 500, 0, 1001), hdavc_db::kBadArgument) << "outside the item";
+    UInt16 records = 0;
+    pl.GetExtData()->GetMarkExt()->GetCount(&records);
+    EXPECT_EQ(records, pl.GetMarkCount());
+}
