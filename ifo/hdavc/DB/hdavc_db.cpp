@@ -197,8 +197,10 @@ UInt32 hdAvcIfo_DB::ReadFile(T& object, const char* name, const char* directory,
 template <class T>
 UInt32 hdAvcIfo_DB::WriteFile(T& object, const char* name, const char* directory) {
     UInt32 rc = mp_file->ChdirWithChk(directory);
-    if (rc == kNotFound) rc = mp_file->MkdirWithChk(directory);
-    if (rc == 0) rc = mp_file->ChdirWithChk(directory);
+    if (rc == kNotFound) {
+        rc = mp_file->MkdirWithChk(directory);
+        if (rc == 0) rc = mp_file->ChdirWithChk(directory);
+    }
     if (rc != 0) return HDAVC_DB_LOGGED(kDbSource, rc);
     rc = mp_file->Open(name, 1, 0);
     if (rc == kNotFound) rc = mp_file->Open(name, 2, 0);

@@ -10,6 +10,7 @@
 #include "fs/fsys/tests/fsys_fixture.h"
 #include "ifo/hdavc/CMN/hdavc_config.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
+#include "ifo/hdavc/CMN/hdavc_mon.h"
 #include "ifo/hdavc/CMN/hdavc_navcmd.h"
 #include "ifo/hdavc/CMN/hdavc_param.h"
 #include "ifo/hdavc/CMN/hdavc_ver.h"
@@ -302,4 +303,27 @@ TEST_F(HdavcDbCard, AWriteProtectedIndexIsNotWrittenAgainAndTheTvSystemIsMarked)
     ASSERT_EQ(protectedSet.LoadDB(), 0u);
     EXPECT_EQ(protectedSet.GetIndex()->GetStatus()->GetStatus(), hdAvcIfo_Status::kProhibitUpdate);
     EXPECT_EQ(protectedSet.GetPlayList(0)->GetStatus()->GetStatus(), hdAvcIfo_Status::kNotUpdated);
+}
+
+// The file layer's access log shows the order of the writes on the medium.
+TEST_F(HdavcDbCard, TheFlushWritesInItsFixedOrder) {
+    Record({"00000", "00001"}, 10, 10);
+    hdAvcIfo_Mon::File().SetEnable(true);
+    testing::internal::CaptureStdout();
+    UInt32 rc = tools.FlushDB();
+    std::string log = testing::internal::GetCapturedStdout();
+    hdAvcIfo_Mon::File().SetEnable(false);
+    ASSERT_EQ(rc, 0u);
+    std::string order;
+    for (size_t at = 0; at < log.size();) {
+        size_t end = log.find('\n', at);
+        std::string line = log.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? log.size() : end + 1;
+        if (line.find("FlushVolume()") != std::string::npos) order += "flush ";
+        size_t open = line.find("Open(");
+        if (open == std::string::npos || line.find("/1/") == std::string::npos) continue;
+        size_t slash = line.rfind('\\', line.find("/1/") - 1);
+        order += line.substr(slash + 1, line.find("/1/") - slash - 1) + " ";
+    }
+    EXPECT_EQ(order, "00000.MPL 00000.CPI 00001.CPI flush MOVIEOBJ.BDM INDEX.BDM flush ") << log;
 }
