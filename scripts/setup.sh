@@ -16,6 +16,8 @@ packages+=(zlib1g-dev libjpeg-turbo-progs libimage-exiftool-perl exiv2)
 packages+=(libjpeg62-turbo-dev jpeginfo)
 # ffmpeg makes the movies the MP4 library reads; ffprobe and AtomicParsley check what it writes.
 packages+=(ffmpeg atomicparsley)
+# bd_info reads the navigation files the AVCHD database writes.
+packages+=(libbluray-bin)
 # FreeType and the DejaVu faces: the scene engine's text layout; libpng: the panel's snapshots.
 packages+=(libfreetype-dev fonts-dejavu-core libpng-dev)
 # sg3-utils decodes the mass-storage function's SCSI answers (sg_inq, sg_vpd, sg_decode_sense).

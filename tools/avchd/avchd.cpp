@@ -10,9 +10,16 @@
 // it again, `--dump` prints its blocks. `avchd rec IMAGE DEVICE STREAM [UNIT]` records a host
 // file as the next STREAM\NNNNN.MTS of the card through the library's recording file:
 // OpenRecFile, the file layer's stream-file writes of UNIT bytes (1 MiB by default) with
-// one entry-point unit each, and CloseRecFile.
+// one entry-point unit each, and CloseRecFile. `avchd record IMAGE DEVICE STREAM EPLIST` is
+// one recording through the database set: the next free clip name, the host file copied
+// into STREAM, its clip information, a play item with its streams and an entry mark in the
+// latest title playlist (a new one when there is none), the index summaries, then the
+// flush; it prints "clip NNNNN". `avchd load IMAGE DEVICE` loads the card's set and prints
+// the index status, the latest title playlist with its items and marks, the last clip and
+// whether its stream file has the length the clip declares.
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +37,9 @@
 #include "ifo/hdavc/CMN/hdavc_mon.h"
 #include "ifo/hdavc/CMN/hdavc_util.h"
 #include "ifo/hdavc/DB/hdavc_clpi.h"
+#include "ifo/hdavc/DB/hdavc_db.h"
+#include "ifo/hdavc/DB/hdavc_db_codes.h"
+#include "ifo/hdavc/DB/hdavc_db_tools.h"
 #include "ifo/hdavc/hdavc_frontend.h"
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "ifo/hdavc/hdavc_lib.h"
@@ -53,6 +63,8 @@ void avchd_usage(FILE* out) {
                  "usage: avchd mon IMAGE DEVICE\n"
                  "       avchd clip IMAGE DEVICE NUMBER EPLIST [--reread] [--dump]\n"
                  "       avchd rec IMAGE DEVICE STREAM [UNIT]\n"
+                 "       avchd record IMAGE DEVICE STREAM EPLIST\n"
+                 "       avchd load IMAGE DEVICE\n"
                  "  IMAGE   a FAT card image (made by mkfs.fat, for example)\n"
                  "  DEVICE  VX (the memory card slot, /dev/vx) or MMC (the SD slot, /dev/mmca)\n"
                  "Every line of standard input goes to the media core's console (\"HDAVC ...\" for the\n"
@@ -220,15 +232,44 @@ void avchd_dump(hdAvcIfo_Clpi& clip) {
                 clip.GetExtData()->GetFlags());
 }
 
+// A recorded clip's content: a video and an audio stream, one STC sequence from the
+// first to the last entry point, the entry points and the stream's packet count.
+UInt32 avchd_fill_clip(hdAvcIfo_Clpi& clip, const std::vector<AvchdEntryPoint>& points, UInt32 packets) {
+    ProgramStream video{0x1b, 0x1011, 4, 4, 3, 0, 0, 0, {}};
+    ProgramStream audio{0x81, 0x1100, 0, 0, 0, 0, 3, 1, {'e', 'n', 'g'}};
+    ProgramStreamExt videoExt{0x1011, 0x1b, 1, 77, 0, 40, {}};
+    UInt32 index = 0, rc;
+    std::vector<EpEntryRecord> records;
+    for (size_t i = 0; i < points.size(); ++i) {
+        UInt32 next = i + 1 < points.size() ? points[i + 1].spn : packets;
+        records.push_back(EpEntryRecord::Make(static_cast<UInt32>(points[i].pts >> 9), next - points[i].spn,
+                                              points[i].iEnd));
+    }
+    UInt32 start = static_cast<UInt32>(points.front().pts >> 1);
+    UInt32 end = static_cast<UInt32>(points.back().pts >> 1);
+    clip.SetNumberOfSourcePackets(points.front().spn);
+    if ((rc = clip.AddStream(1, &index, video)) != 0 || (rc = clip.AddStream(2, &index, audio)) != 0 ||
+        (rc = clip.SetStreamCodingInfo(videoExt)) != 0 ||
+        (rc = clip.AddSTCInfo(&index, {0x1001, 0, start, end > start ? end : start + 1})) != 0 ||
+        (rc = clip.AddEntryPoints(records.data(), static_cast<UInt32>(records.size()))) != 0)
+        return rc;
+    clip.SetNumberOfSourcePackets(packets);
+    return 0;
+}
+
+// Entry points read from EPLIST, or the reason on standard error.
+bool avchd_entry_points(const std::string& epList, std::vector<AvchdEntryPoint>* points) {
+    UInt32 badLine = 0;
+    if (avchd_read_entry_points(epList, points, &badLine) && !points->empty()) return true;
+    if (badLine != 0) std::fprintf(stderr, "avchd: %s line %u is not \"PTS SPN [IEND]\"\n", epList.c_str(), badLine);
+    else std::fprintf(stderr, "avchd: %s holds no entry point\n", epList.c_str());
+    return false;
+}
+
 int avchd_clip(const std::string& image, const AvchdDevice& device, UInt32 number, const std::string& epList,
                bool reread, bool dump) {
     std::vector<AvchdEntryPoint> points;
-    UInt32 badLine = 0;
-    if (!avchd_read_entry_points(epList, &points, &badLine) || points.empty()) {
-        if (badLine != 0) std::fprintf(stderr, "avchd: %s line %u is not \"PTS SPN [IEND]\"\n", epList.c_str(), badLine);
-        else std::fprintf(stderr, "avchd: %s holds no entry point\n", epList.c_str());
-        return 1;
-    }
+    if (!avchd_entry_points(epList, &points)) return 1;
     if (!avchd_start(image, device)) return 1;
     dfs_If* dfs = avchd_mount(image, device);
     if (dfs == nullptr) return 1;
@@ -263,23 +304,7 @@ int avchd_clip(const std::string& image, const AvchdDevice& device, UInt32 numbe
         std::fprintf(stderr, "avchd: the clip cannot be built (0x%08X)\n", clip.GetConstructError());
         return 1;
     }
-    ProgramStream video{0x1b, 0x1011, 4, 4, 3, 0, 0, 0, {}};
-    ProgramStream audio{0x81, 0x1100, 0, 0, 0, 0, 3, 1, {'e', 'n', 'g'}};
-    ProgramStreamExt videoExt{0x1011, 0x1b, 1, 77, 0, 40, {}};
-    UInt32 index = 0;
-    std::vector<EpEntryRecord> records;
-    for (size_t i = 0; i < points.size(); ++i) {
-        UInt32 next = i + 1 < points.size() ? points[i + 1].spn : packets;
-        records.push_back(EpEntryRecord::Make(static_cast<UInt32>(points[i].pts >> 9), next - points[i].spn,
-                                              points[i].iEnd));
-    }
-    UInt32 start = static_cast<UInt32>(points.front().pts >> 1);
-    UInt32 end = static_cast<UInt32>(points.back().pts >> 1);
-    clip.SetNumberOfSourcePackets(points.front().spn);
-    if ((rc = clip.AddStream(1, &index, video)) != 0 || (rc = clip.AddStream(2, &index, audio)) != 0 ||
-        (rc = clip.SetStreamCodingInfo(videoExt)) != 0 ||
-        (rc = clip.AddSTCInfo(&index, {0x1001, 0, start, end > start ? end : start + 1})) != 0 ||
-        (rc = clip.AddEntryPoints(records.data(), static_cast<UInt32>(records.size()))) != 0) {
+    if ((rc = avchd_fill_clip(clip, points, packets)) != 0) {
         std::fprintf(stderr, "avchd: the clip refuses its content (0x%08X)\n", rc);
         return 1;
     }
@@ -321,6 +346,180 @@ int avchd_clip(const std::string& image, const AvchdDevice& device, UInt32 numbe
     dfs->Unmount(0);
     delete dfs;
     return 0;
+}
+
+// ---- record and load: the database set of the card ----
+
+// The library's objects of one card, without its command front end.
+struct AvchdDatabase {
+    hdAvcIfo_File file;
+    hdAvcIfo_Config config;
+    hdAvcIfo_Ver ver;
+    hdAvcIfo_DB db;
+    hdAvcIfo_DBTools tools;
+    explicit AvchdDatabase(const AvchdDevice& device, dfs_If* dfs)
+        : file(device.deviceType), config(&file, device.deviceType), ver(device.deviceType),
+          db(&file, &config, &ver), tools(&db) {
+        file.SetDfsIf(dfs);
+    }
+};
+
+// The host file copied into STREAM through the file layer.
+UInt32 avchd_copy_stream(hdAvcIfo_File& file, const std::string& source, const char* name, UInt64* length) {
+    FILE* in = std::fopen(source.c_str(), "rb");
+    if (in == nullptr) return hdAvcIfo_File::kNotFound;
+    UInt32 rc = file.ChdirWithChk(file.GetStreamPath());
+    UInt32 handle = 0;
+    if (rc == 0) rc = file.OpenFile(name, 2, &handle);
+    std::vector<UInt8> buffer(1 << 20);
+    *length = 0;
+    while (rc == 0) {
+        size_t n = std::fread(buffer.data(), 1, buffer.size(), in);
+        if (n == 0) break;
+        rc = file.WriteFile(handle, buffer.data(), static_cast<UInt32>(n));
+        *length += n;
+    }
+    std::fclose(in);
+    if (handle != 0) {
+        UInt32 closed = file.CloseFile(handle);
+        if (rc == 0) rc = closed;
+    }
+    return rc;
+}
+
+int avchd_record(const std::string& image, const AvchdDevice& device, const std::string& stream,
+                 const std::string& epList) {
+    std::vector<AvchdEntryPoint> points;
+    if (!avchd_entry_points(epList, &points)) return 1;
+    if (!avchd_start(image, device)) return 1;
+    dfs_If* dfs = avchd_mount(image, device);
+    if (dfs == nullptr) return 1;
+    AvchdDatabase d(device, dfs);
+    auto fail = [&](const char* what, UInt32 code) {
+        std::fprintf(stderr, "avchd: %s (0x%08X)\n", what, code);
+        dfs->Unmount(0);
+        return 1;
+    };
+    UInt8 mismatch = 0;
+    UInt32 rc = d.db.LoadDB(&mismatch);
+    if (rc != 0 && rc != hdAvcIfo_File::kNotFound) return fail("the card's database does not load", rc);
+    if ((rc = d.tools.CreateBdmvDirs()) != 0) return fail("the BDMV folders cannot be made", rc);
+    hdAvcIfo_Index& index = *d.db.GetIndex();
+    hdAvcIfo_IndexExtData& ext = *index.GetExtData();
+    char clipName[6] = {};
+    if ((rc = ext.GetMakerPriv()->GetFreeClipNumber(clipName, 0)) != 0) return fail("no free clip number", rc);
+    char streamFile[16] = {};
+    std::memcpy(streamFile, clipName, 5);
+    d.file.AppendStreamExt(streamFile);
+    UInt64 length = 0;
+    if ((rc = avchd_copy_stream(d.file, stream, streamFile, &length)) != 0) return fail("the stream is not copied", rc);
+    UInt32 packets = static_cast<UInt32>(length / 192);
+    if (points.back().spn >= packets) return fail("an entry point lies beyond the stream", hdavc_db::kBadArgument);
+
+    // Slot 0: the latest title playlist, or a new one.
+    UInt32 title = 0;
+    if (!d.db.IsPlayListExist(0)) {
+        char name[6] = {};
+        if ((rc = ext.GetFreeNumber(name, 1)) != 0) return fail("no free playlist number", rc);
+        if ((rc = d.db.CreatePlayList(0, name)) != 0) return fail("the playlist cannot be made", rc);
+        TitleRecord record{};
+        std::memcpy(record.name, name, 5);
+        record.type = 1;
+        if ((rc = ext.AddTitlePlayList(&title, &record)) != 0) return fail("the title cannot be added", rc);
+    } else {
+        title = ext.GetTable()->FindTitle(d.db.GetPlayList(0)->GetName());
+    }
+    hdAvcIfo_Mpls& pl = *d.db.GetPlayList(0);
+    if ((rc = d.db.CheckPlayListStatus(0)) != 0 || pl.GetStatus()->GetStatus() == hdAvcIfo_Status::kProhibitUpdate)
+        return fail("the card's playlist may not be changed", rc);
+    UInt32 item = pl.GetPlayItemCount();
+    ClpiParam param = hdAvcIfo_Clpi::RecordingParam(device.deviceType);
+    if ((rc = d.db.CreateClipInfo(item, clipName, &param)) != 0) return fail("the clip cannot be made", rc);
+    hdAvcIfo_Clpi& clip = *d.db.GetClipInfo(item);
+    if ((rc = avchd_fill_clip(clip, points, packets)) != 0) return fail("the clip refuses its content", rc);
+    clip.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+
+    PlayItemDesc desc{};
+    std::memcpy(desc.clipName, clipName, 5);
+    desc.connectionCondition = 1;
+    desc.inTime = static_cast<UInt32>(points.front().pts >> 1);
+    desc.outTime = std::max(static_cast<UInt32>(points.back().pts >> 1), desc.inTime + 1);
+    desc.randomAccess = 0;
+    StreamInfo video{}, audio{};
+    video.record.entryType = audio.record.entryType = 1;
+    video.record.pid = 0x1011;
+    video.record.stream_coding_type = 0x1b;
+    video.format = 4;
+    video.rate = 3;
+    audio.record.pid = 0x1100;
+    audio.record.stream_coding_type = 0x81;
+    audio.format = 3;
+    audio.rate = 1;
+    std::memcpy(audio.record.attr + 1, "eng", 3);
+    UInt32 at = 0;
+    hdAvcIfo_Util::TimeZoneForm zone{};
+    hdAvcIfo_Util::DateValues now{};
+    hdAvcIfo_Util::GetCurrentDateTime(&zone, &now);
+    PlayListMarkDesc mark{desc.inTime, item, 1, zone, now};
+    if ((rc = pl.AddPlayItemGI(&at, &desc)) != 0 || (rc = pl.AddSTNEntry(at, &video)) != 0 ||
+        (rc = pl.AddSTNEntry(at, &audio)) != 0 || (rc = pl.AddPlayListMark(&at, &mark)) != 0)
+        return fail("the playlist refuses the play item", rc);
+    pl.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+
+    // The index's summaries of the clip and of the title playlist.
+    UInt32 coarse = 0, fine = 0;
+    clip.GetEpCount(&coarse, &fine);
+    IndexClipRecord summary{coarse, fine, clip.GetApplicationType(), static_cast<UInt32>(length), {}, {}};
+    std::memcpy(summary.name, clipName, 5);
+    if ((rc = index.UpdateClipEntry(-1, &summary)) != 0) return fail("the clip summary is refused", rc);
+    UInt64 duration = pl.GetTotalDuration();
+    hdAvcIfo_IndexMakerPriv& priv = *ext.GetMakerPriv();
+    IndexVideoAttr attr{0x1b, 4, 2, 3, 3};
+    if ((rc = priv.SetPlaylistSummary(title, pl.GetPlayItemCount(), pl.GetMarkCount(), static_cast<UInt32>(duration),
+                                      static_cast<UInt32>(duration >> 32), pl.GetFileLength(), 1)) != 0 ||
+        (rc = priv.SetVideoAttr(title, &attr)) != 0)
+        return fail("the playlist summary is refused", rc);
+    index.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    if ((rc = d.tools.FlushDB()) != 0) return fail("the database is not written", rc);
+    dfs->Unmount(0);
+    std::printf("clip %s\n", clipName);
+    return 0;
+}
+
+int avchd_load(const std::string& image, const AvchdDevice& device) {
+    if (!avchd_start(image, device)) return 1;
+    dfs_If* dfs = avchd_mount(image, device);
+    if (dfs == nullptr) return 1;
+    AvchdDatabase d(device, dfs);
+    UInt8 mismatch = 0;
+    UInt32 rc = d.db.LoadDB(&mismatch);
+    std::printf("load 0x%08X\n", rc);
+    std::printf("index %s\n", hdAvcIfo_Status::GetStatusName(d.db.GetIndex()->GetStatus()->GetStatus()));
+    if (d.db.IsPlayListExist(0)) {
+        hdAvcIfo_Mpls& pl = *d.db.GetPlayList(0);
+        std::printf("playlist %.5s %s\n", pl.GetName(), hdAvcIfo_Status::GetStatusName(pl.GetStatus()->GetStatus()));
+        for (UInt32 i = 0; i < pl.GetPlayItemCount(); ++i) {
+            PlayItemDesc item{};
+            pl.GetPlayItemGI(i, &item);
+            std::printf("item %u %.5s %u %u\n", i, item.clipName, item.inTime, item.outTime);
+        }
+        for (UInt32 i = 0; i < pl.GetMarkCount(); ++i) {
+            PlayListMarkDesc mark{};
+            pl.GetPlayListMark(i, &mark);
+            std::printf("mark %u item %u time %u\n", i, mark.playItem, mark.timeStamp);
+        }
+        UInt32 last = pl.GetPlayItemCount();
+        if (last > 0 && d.db.IsClipInfoExist(last - 1)) {
+            hdAvcIfo_Clpi& clip = *d.db.GetClipInfo(last - 1);
+            std::printf("last clip %.5s %u packets %s\n", clip.GetName(), clip.GetNumberOfSourcePackets(),
+                        hdAvcIfo_Status::GetStatusName(clip.GetStatus()->GetStatus()));
+        }
+    } else {
+        std::printf("playlist none\n");
+    }
+    std::printf("mismatch %u\n", mismatch);
+    dfs->Unmount(0);
+    return rc == 0 ? 0 : 1;
 }
 
 // ---- rec ----
@@ -379,8 +578,10 @@ int main(int argc, char** argv) {
     const AvchdDevice* device = nullptr;
     bool clip = argc >= 6 && std::strcmp(argv[1], "clip") == 0;
     bool rec = (argc == 5 || argc == 6) && std::strcmp(argv[1], "rec") == 0;
+    bool record = argc == 6 && std::strcmp(argv[1], "record") == 0;
+    bool load = argc == 4 && std::strcmp(argv[1], "load") == 0;
     unsigned long unit = 1u << 20;
-    bool reread = false, dump = false, usable = argc == 4 && std::strcmp(argv[1], "mon") == 0;
+    bool reread = false, dump = false, usable = (argc == 4 && std::strcmp(argv[1], "mon") == 0) || record || load;
     char* end = nullptr;
     unsigned long number = 0;
     if (clip) {
@@ -422,7 +623,9 @@ int main(int argc, char** argv) {
     {
         sys::AttachThread attach;
         status = clip  ? avchd_clip(image, *device, static_cast<UInt32>(number), argv[5], reread, dump)
-                 : rec ? avchd_rec(image, *device, argv[4], static_cast<UInt32>(unit))
+                 : rec    ? avchd_rec(image, *device, argv[4], static_cast<UInt32>(unit))
+                 : record ? avchd_record(image, *device, argv[4], argv[5])
+                 : load   ? avchd_load(image, *device)
                        : avchd_monitor(image, *device);
     }
     // The machine's threads are still running: no static destructors, but what must go with

@@ -196,3 +196,85 @@ TEST(AvchdTool, AStreamGetsAClipInformationFileThatAnIndependentReaderReads) {
     EXPECT_EQ(avchd_file(clip), first) << "a refused clip changes nothing";
     EXPECT_EQ(avchd_run(tool + " clip '" + image + "' VX x7 '" + s.dir + "/ep'"), 2);
 }
+
+// Two recordings through the database set on an SD card: the next clip names, one title
+// playlist with both play items, every navigation file read by bdcheck.py from a copy
+// under its long name, the set loaded back, fsck clean; a shortened stream is reported.
+TEST(AvchdTool, TwoRecordingsMakeADatabaseThatLoadsAndReadsIndependently) {
+    if (!avchd_has_tools() || avchd_run("command -v ffmpeg && command -v ffprobe && command -v python3") != 0)
+        GTEST_SKIP() << "mkfs.fat, mtools, fsck.fat, ffmpeg or python3 missing (scripts/setup.sh)";
+    AvchdScratch s;
+    std::string image = s.dir + "/card.img", stream = s.dir + "/s.mts", rc = s.dir + "/rc";
+    ASSERT_EQ(avchd_run("truncate -s 64M '" + image + "' && PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 32 '" + image + "'"), 0);
+    ASSERT_EQ(avchd_run("ffmpeg -v error -f lavfi -i testsrc=size=320x240:rate=25 -f lavfi -i sine=frequency=440 -t 2 "
+                        "-c:v libx264 -g 10 -c:a ac3 -streamid 0:0x1011 -streamid 1:0x1100 -f mpegts "
+                        "-mpegts_m2ts_mode 1 '" + stream + "' && ffprobe -v error -select_streams v -show_packets "
+                        "-show_entries packet=pts,pos,flags -of csv=p=0 '" + stream +
+                        "' | awk -F, '$3 ~ /^K/ {print $1, int($2/192), 100}' > '" + s.dir + "/ep'"),
+              0);
+    std::string tool = "CAMERA_ROOT='" + s.dir + "/root' CAMERA_TIME=virtual " + camera_test_built(AVCHD_PATH);
+    std::string out;
+    ASSERT_EQ(avchd_run(tool + " record '" + image + "' MMC '" + stream + "' '" + s.dir + "/ep'", &out), 0) << out;
+    EXPECT_TRUE(has(out, "clip 00000")) << out;
+    ASSERT_EQ(avchd_run(tool + " record '" + image + "' MMC '" + stream + "' '" + s.dir + "/ep'", &out), 0) << out;
+    EXPECT_TRUE(has(out, "clip 00001")) << out;
+    ASSERT_EQ(avchd_run(tool + " load '" + image + "' MMC", &out), 0) << out;
+    EXPECT_TRUE(has(out, "index NOT_UPDATED\nplaylist 00000 NOT_UPDATED\nitem 0 00000 ")) << out;
+    EXPECT_TRUE(has(out, "item 1 00001 ")) << out;
+    EXPECT_TRUE(has(out, "mark 1 item 1 ")) << out;
+    EXPECT_TRUE(has(out, "last clip 00001 ")) << out;
+    EXPECT_TRUE(has(out, "mismatch 0")) << out;
+    EXPECT_EQ(avchd_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n '" + image + "'", &out), 0) << out;
+
+    // The tree copied off the card under the long names, each file read independently.
+    std::ofstream(rc) << "drive x: file=\"" << image << "\"\nmtools_skip_check=1\n";
+    std::string mtools = "MTOOLSRC='" + rc + "' ", bdmv = "x:/PRIVATE/AVCHD/BDMV/", copy = s.dir + "/BDMV/";
+    ASSERT_EQ(avchd_run("mkdir -p '" + copy + "PLAYLIST' '" + copy + "CLIPINF' && " + mtools + "mcopy -n " + bdmv +
+                        "INDEX.BDM '" + copy + "index.bdmv' && " + mtools + "mcopy -n " + bdmv + "MOVIEOBJ.BDM '" +
+                        copy + "MovieObject.bdmv' && " + mtools + "mcopy -n " + bdmv + "PLAYLIST/00000.MPL '" + copy +
+                        "PLAYLIST/00000.mpls' && " + mtools + "mcopy -n " + bdmv + "CLIPINF/00000.CPI '" + copy +
+                        "CLIPINF/00000.clpi' && " + mtools + "mcopy -n " + bdmv + "CLIPINF/00001.CPI '" + copy +
+                        "CLIPINF/00001.clpi'",
+                        &out),
+              0)
+        << out;
+    std::string check = "python3 '" + camera_test_built(AVCHD_BDCHECK) + "' ";
+    auto read = [&](const std::string& kind, const std::string& file, const std::string& summary) {
+        std::string text;
+        int status = avchd_run(check + kind + " '" + copy + file + "' | python3 -c \"import json,sys; "
+                               "d=json.load(sys.stdin); print(" + summary + ")\"", &text);
+        return status == 0 ? text : "failed: " + text;
+    };
+    EXPECT_EQ(read("index", "index.bdmv",
+                   "d['first_playback']['id'], d['top_menu']['id'], [t['id'] for t in d['titles']], "
+                   "[t['name'] for t in d['idex']['titles']], d['idex']['summaries']['clips']"),
+              "0 2 [1] ['00000'] 2\n");
+    EXPECT_EQ(read("mobj", "MovieObject.bdmv",
+                   "';'.join(','.join(c['op'] + ':' + str(c['dst']) for c in o['commands']) for o in d['objects'])"),
+              "JumpTitle:1,Break:0;PlayPL:0,Break:0;JumpTitle:1,Break:0\n");
+    EXPECT_EQ(read("mpls", "PLAYLIST/00000.mpls",
+                   "' '.join(i['clip'] + ':' + str(len(i['stn']['streams'])) for i in d['play_list']['play_items']), "
+                   "len(d['marks']), d['plex']['makers_private_start'] > 0"),
+              "00000:2 00001:2 2 True\n");
+    for (const char* clip : {"CLIPINF/00000.clpi", "CLIPINF/00001.clpi"})
+        EXPECT_EQ(read("clpi", clip, "d['src_packets'] * 192"), std::to_string(avchd_file(stream).size()) + "\n");
+    // A disc reader's view of the same tree, with the streams under their long names too.
+    if (avchd_run("command -v bd_info") == 0) {
+        ASSERT_EQ(avchd_run("mkdir -p '" + copy + "STREAM' && " + mtools + "mcopy -n " + bdmv + "STREAM/00000.MTS '" +
+                            copy + "STREAM/00000.m2ts' && " + mtools + "mcopy -n " + bdmv + "STREAM/00001.MTS '" +
+                            copy + "STREAM/00001.m2ts'"),
+                  0);
+        ASSERT_EQ(avchd_run("bd_info '" + s.dir + "'", &out), 0) << out;
+        EXPECT_TRUE(has(out, "HDMV titles         : 1")) << out;
+        EXPECT_TRUE(has(out, "First Play supported: yes")) << out;
+        EXPECT_TRUE(has(out, "Top menu supported  : yes")) << out;
+    }
+
+    // The last stream cut short on the card: the load reports the mismatch.
+    ASSERT_EQ(avchd_run("head -c 19200 '" + stream + "' > '" + s.dir + "/short' && " + mtools + "mcopy -o '" + s.dir +
+                        "/short' " + bdmv + "STREAM/00001.MTS"),
+              0);
+    ASSERT_EQ(avchd_run(tool + " load '" + image + "' MMC", &out), 0) << out;
+    EXPECT_TRUE(has(out, "File Length Mismatch") || has(out, "mismatch 1")) << out;
+    EXPECT_TRUE(has(out, "mismatch 1")) << out;
+}

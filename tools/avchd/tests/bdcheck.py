@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """bdcheck: an independent reader of AVCHD navigation files, written from their byte
 layouts alone. `bdcheck.py clpi FILE` reads a clip information file, `bdcheck.py mobj FILE`
-a movie object file, and prints what it holds as JSON; a file that does not follow the
+a movie object file, `bdcheck.py mpls FILE` a playlist file, `bdcheck.py index FILE` an index file, and prints what it holds as JSON; a file that does not follow the
 layout ends with status 1 and the reason."""
 import json
 import struct
@@ -220,12 +220,205 @@ def mobj(path):
             "file_length": len(b), "trailing": len(b) - at, "objects": objects}
 
 
-READERS = {"clpi": clpi, "mobj": mobj}
+def stn(b, at):
+    length = u16(b, at)
+    counts = [u8(b, at + 4 + k) for k in range(4)]
+    streams, p = [], at + 16
+    for kind, n in zip(("video", "audio", "pg", "ig"), counts):
+        for _ in range(n):
+            elen = u8(b, p)
+            etype = u8(b, p + 1)
+            pid = u16(b, p + 2) if etype == 1 else u16(b, p + 4)
+            p += 1 + elen
+            alen, coding = u8(b, p), u8(b, p + 1)
+            stream = {"kind": kind, "entry_type": etype, "pid": pid, "coding_type": coding}
+            if kind in ("video", "audio"):
+                stream["format"], stream["rate"] = u8(b, p + 2) >> 4, u8(b, p + 2) & 15
+            if kind != "video":
+                stream["language"] = b[p + 3 if kind == "audio" else p + 2:][:3].decode("latin-1")
+            p += 1 + alen
+            streams.append(stream)
+    if p > at + 2 + length:
+        raise Bad("streams of the STN table at %d run past its length %d" % (at, length))
+    return {"length": length, "counts": counts, "streams": streams}
+
+
+def play_list(b, at):
+    length = block(b, at, "PlayList")
+    n_items, n_sub = u16(b, at + 6), u16(b, at + 8)
+    items, p = [], at + 10
+    for i in range(n_items):
+        ilen = u16(b, p)
+        if p + 2 + ilen > at + 4 + length:
+            raise Bad("play item %d runs past the PlayList block" % i)
+        field = u16(b, p + 11)
+        item = {"length": ilen, "clip": b[p + 2:p + 7].decode("latin-1"), "codec": b[p + 7:p + 11].decode("latin-1"),
+                "multi_angle": (field >> 4) & 1, "connection_condition": field & 15, "stc_id": u8(b, p + 13),
+                "in_time": u32(b, p + 14), "out_time": u32(b, p + 18), "random_access": u8(b, p + 30) >> 7,
+                "still_mode": u8(b, p + 31), "still_time": u16(b, p + 32)}
+        if item["multi_angle"]:
+            raise Bad("play item %d: multi-angle items are not read here" % i)
+        item["stn"] = stn(b, p + 34)
+        if 34 + 2 + item["stn"]["length"] != 2 + ilen:
+            raise Bad("play item %d: length %d, STN table ends at %d" % (i, ilen, 34 + item["stn"]["length"]))
+        items.append(item)
+        p += 2 + ilen
+    subs = []
+    for i in range(n_sub):
+        slen = block(b, p, "SubPath")
+        subs.append({"length": slen, "type": u8(b, p + 5), "sub_play_items": u8(b, p + 9)})
+        p += 4 + slen
+    if p != at + 4 + length:
+        raise Bad("PlayList length %d, its items end at %d" % (length, p - at - 4))
+    return {"length": length, "play_items": items, "sub_paths": subs}
+
+
+def marks(b, at):
+    length = block(b, at, "PlayListMark")
+    n = u16(b, at + 4)
+    if 2 + 14 * n != length:
+        raise Bad("PlayListMark length %d for %d marks" % (length, n))
+    out = []
+    for i in range(n):
+        m = at + 6 + 14 * i
+        out.append({"type": u8(b, m + 1), "play_item": u16(b, m + 2), "time": u32(b, m + 4),
+                    "pid": u16(b, m + 8), "duration": u32(b, m + 10)})
+    return out
+
+
+def bcd(x):
+    return (x >> 4) * 10 + (x & 15)
+
+
+def plex(b, at, end):
+    if b[at:at + 4] != b"PLEX":
+        raise Bad("no PLEX block at %d" % at)
+    mark_start, maker_start = u32(b, at + 8), u32(b, at + 12)
+    meta = at + 40
+    mlen = block(b, meta, "PlayListMeta")
+    d = b[meta + 15:meta + 22]
+    out = {"meta_length": mlen, "maker_id": u16(b, meta + 4), "model_code": u16(b, meta + 6),
+           "thumbnail": u16(b, meta + 12), "record_time": "%02d%02d-%02d-%02d %02d:%02d:%02d" % tuple(bcd(x) for x in d),
+           "name": b[meta + 25:meta + 25 + u8(b, meta + 24)].decode("latin-1"),
+           "mark_ext_start": mark_start, "makers_private_start": maker_start}
+    if mark_start:
+        if mark_start < 44 + mlen:
+            raise Bad("mark extension at %d inside the metadata" % mark_start)
+        ext = at + mark_start
+        elen, count = block(b, ext, "mark extension"), u16(b, ext + 4)
+        if elen != 2 + 66 * count:
+            raise Bad("mark extension length %d for %d records" % (elen, count))
+        out["mark_ext"] = [{"maker_id": u16(b, ext + 6 + 66 * i), "pulldown": (u8(b, ext + 6 + 66 * i + 7) >> 1) & 3}
+                           for i in range(count)]
+    if maker_start:
+        mp = at + maker_start
+        block(b, mp, "MakersPrivateData")
+        out["makers_private_entries"] = u8(b, mp + 11)
+    if at + max(mark_start, maker_start) > end:
+        raise Bad("PLEX parts beyond its entry")
+    return out
+
+
+def mpls(path):
+    b = open(path, "rb").read()
+    if len(b) < 58 or b[0:4] != b"MPLS":
+        raise Bad("not a playlist file (type indicator %r)" % b[0:4])
+    pl_start, mark_start, ext_start = u32(b, 8), u32(b, 12), u32(b, 16)
+    if block(b, 40, "AppInfoPlayList") < 14 or pl_start < 58:
+        raise Bad("AppInfoPlayList overlaps the PlayList block")
+    out = {"version": b[4:8].decode("latin-1"), "start_addresses": [pl_start, mark_start, ext_start],
+           "file_length": len(b), "playback_type": u8(b, 45), "random_access": u8(b, 56) >> 7}
+    out["play_list"] = play_list(b, pl_start)
+    if mark_start < pl_start + 4 + out["play_list"]["length"]:
+        raise Bad("PlayListMark at %d inside the PlayList block" % mark_start)
+    out["marks"] = marks(b, mark_start)
+    for m in out["marks"]:
+        items = out["play_list"]["play_items"]
+        if m["play_item"] >= len(items):
+            raise Bad("mark on play item %d of %d" % (m["play_item"], len(items)))
+        it = items[m["play_item"]]
+        if not it["in_time"] <= m["time"] <= it["out_time"]:
+            raise Bad("mark at %d outside its play item" % m["time"])
+    if ext_start:
+        if ext_start < mark_start + 6 + 14 * len(out["marks"]):
+            raise Bad("ExtensionData inside the PlayListMark block")
+        out["extension_data"] = extension_data(b, ext_start)
+        for e in out["extension_data"]["entries"]:
+            if e["tag"] == "PLEX":
+                out["plex"] = plex(b, ext_start + e["start"], ext_start + e["start"] + e["length"])
+    return out
+
+
+def index_entry(b, at):
+    return {"object_type": b[at] >> 6, "playback_type": b[at + 4] >> 6, "id": u16(b, at + 6)}
+
+
+def idex(b, at, end):
+    if b[at:at + 4] != b"IDEX":
+        raise Bad("no IDEX block at %d" % at)
+    table, maker = u32(b, at + 8), u32(b, at + 12)
+    ui = at + 40
+    ulen = block(b, ui, "UIAppInfo")
+    out = {"ui_length": ulen, "ui_flags": u8(b, ui + 41) & 15, "table_start": table, "makers_private_start": maker}
+    if table:
+        if table < 44 + ulen:
+            raise Bad("table of playlists at %d inside the UI information" % table)
+        t = at + table
+        block(b, t, "TableOfPlayLists")
+        p, lists = t + 4, []
+        for _ in range(2):
+            n = u16(b, p + 4)
+            lists.append([b[p + 6 + 6 * i:p + 11 + 6 * i].decode("latin-1") for i in range(n)])
+            p += 4 + u32(b, p)
+        n = u16(b, p)
+        titles = [{"name": b[p + 2 + 10 * i:p + 7 + 10 * i].decode("latin-1"), "type": u8(b, p + 7 + 10 * i) & 3,
+                   "number": u16(b, p + 10 + 10 * i)} for i in range(n)]
+        if p + 2 + 10 * n != t + 4 + u32(b, t):
+            raise Bad("table of playlists length %d, its titles end at %d" % (u32(b, t), p + 2 + 10 * n - t - 4))
+        out.update({"first_playback": lists[0], "top_menu": lists[1], "titles": titles})
+    if maker:
+        mp = at + maker
+        block(b, mp, "MakersPrivateData")
+        if u8(b, mp + 11):
+            d = mp + u32(b, mp + 4)
+            out["summaries"] = {"clips": u16(b, d + 8), "playlists": u16(b, d + 10),
+                                "invalid_clips": u16(b, d + 12), "invalid_playlists": u16(b, d + 14)}
+    if at + max(table, maker) > end:
+        raise Bad("IDEX parts beyond its entry")
+    return out
+
+
+def index(path):
+    b = open(path, "rb").read()
+    if len(b) < 108 or b[0:4] != b"INDX":
+        raise Bad("not an index file (type indicator %r)" % b[0:4])
+    indexes, ext = u32(b, 8), u32(b, 12)
+    if block(b, 40, "AppInfoBDMV") < 34 or indexes < 78:
+        raise Bad("AppInfoBDMV overlaps the Indexes block")
+    length = block(b, indexes, "Indexes")
+    n = u16(b, indexes + 28)
+    if length != 26 + 12 * n:
+        raise Bad("Indexes length %d for %d titles" % (length, n))
+    out = {"version": b[4:8].decode("latin-1"), "indexes_start": indexes, "extension_data_start": ext,
+           "file_length": len(b), "app_info_length": u32(b, 40), "first_playback": index_entry(b, indexes + 4),
+           "top_menu": index_entry(b, indexes + 16),
+           "titles": [index_entry(b, indexes + 30 + 12 * i) for i in range(n)]}
+    if ext:
+        if ext < indexes + 4 + length:
+            raise Bad("ExtensionData inside the Indexes block")
+        out["extension_data"] = extension_data(b, ext)
+        for e in out["extension_data"]["entries"]:
+            if e["tag"] == "IDEX":
+                out["idex"] = idex(b, ext + e["start"], ext + e["start"] + e["length"])
+    return out
+
+
+READERS = {"clpi": clpi, "mobj": mobj, "mpls": mpls, "index": index}
 
 
 def main(argv):
     if len(argv) != 3 or argv[1] not in READERS:
-        sys.stderr.write("usage: bdcheck.py clpi|mobj FILE\n")
+        sys.stderr.write("usage: bdcheck.py clpi|mobj|mpls|index FILE\n")
         return 2
     try:
         print(json.dumps(READERS[argv[1]](argv[2]), indent=1))

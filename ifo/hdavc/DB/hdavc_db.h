@@ -1,0 +1,107 @@
+// The database set of one medium: the index, the movie object, the playlist slots and the
+// clip slots, each object with its update status. Slots are bound to file names and
+// loaded with backup fallbacks; changed files are written back one kind at a time.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "ifo/hdavc/DB/hdavc_clpi.h"
+#include "ifo/hdavc/DB/hdavc_index.h"
+#include "ifo/hdavc/DB/hdavc_mobj.h"
+#include "ifo/hdavc/DB/hdavc_mpls.h"
+
+class hdAvcIfo_Config;
+
+class hdAvcIfo_DB {
+public:
+    static constexpr UInt32 kPlayListSlots = 3;
+    static constexpr UInt32 kClipSlots = 1002;
+    static constexpr UInt32 kMaxPlayListNumber = 1999;
+    static constexpr UInt32 kMaxClipNumber = 99999;
+
+    hdAvcIfo_DB(hdAvcIfo_File* file, hdAvcIfo_Config* config, hdAvcIfo_Ver* ver, UInt32 playLists = kPlayListSlots,
+                UInt32 clips = kClipSlots);
+    ~hdAvcIfo_DB();
+    hdAvcIfo_DB(const hdAvcIfo_DB&) = delete;
+    hdAvcIfo_DB& operator=(const hdAvcIfo_DB&) = delete;
+
+    void SetBackupFilesExist(UInt8 flag) { m_backupFiles = flag; }
+    hdAvcIfo_File* GetFile() { return mp_file; }
+
+    hdAvcIfo_Index* GetIndex() { return mp_index.get(); }
+    hdAvcIfo_MovieObject* GetMovieObject() { return mp_movieObject.get(); }
+    bool HasIndex() const { return mp_index != nullptr; }
+    bool HasMovieObject() const { return mp_movieObject != nullptr; }
+    UInt32 GetPlayListTableSize() const { return static_cast<UInt32>(m_playLists.size()); }
+    UInt32 GetClipInfoTableSize() const { return static_cast<UInt32>(m_clips.size()); }
+    bool IsPlayListExist(UInt32 n) const { return n < m_playLists.size() && m_playLists[n] != nullptr; }
+    bool IsClipInfoExist(UInt32 n) const { return n < m_clips.size() && m_clips[n] != nullptr; }
+
+    // Never null: an empty or unknown slot gives the placeholder "DUMMY".
+    hdAvcIfo_Mpls* GetPlayList(UInt32 n);
+    hdAvcIfo_Clpi* GetClipInfo(UInt32 n);
+    UInt32 SetPlayList(UInt32 n, const char* name);
+    UInt32 SetClipInfo(UInt32 n, const char* name);
+    UInt32 CreatePlayList(UInt32 n, const char* name, const PlayListLimits* limits = nullptr);
+    UInt32 CreateClipInfo(UInt32 n, const char* name, const ClpiParam* param = nullptr);
+    UInt32 LoadClipInfo(UInt32 n, const char* name);
+    UInt32 ReleasePlayList(UInt32 n);
+    UInt32 ReleaseClipInfo(UInt32 n);
+    UInt32 ShareClipInfo(UInt32 from, UInt32 to);
+    UInt32 BindPlayListClips(UInt32 p);
+    UInt32 ReleaseAllClipInfo();
+    UInt32 ReleaseAll(bool releaseIndex);
+    UInt32 LoadLatestPlayList(UInt32 n);
+    bool IsClipNumberHeld(UInt32 number) const;
+
+    UInt32 CreateIndex();
+    UInt32 CreateMovieObject();
+    UInt32 ReleaseIndex();
+    UInt32 ReleaseMovieObject();
+    UInt32 ResetIndex();
+    UInt32 ReadIndex();
+    UInt32 ReadMovieObject();
+    UInt32 LoadDB(UInt8* mismatch = nullptr);
+    UInt32 SetupSeamlessFiles(UInt32 p);
+
+    UInt32 FlushIndex();
+    UInt32 FlushMovieObject();
+    UInt32 FlushPlayList(UInt32 n);
+    UInt32 FlushClipInfo(UInt32 n);
+    UInt32 FlushAllPlayLists();
+    UInt32 FlushAllClipInfo();
+    bool IsAnyUpdated() const;
+    UInt32 CountUpdatedClipInfo() const;
+    void ResetIndexUpdated();
+    void ResetPlayListUpdated();
+    void ResetClipInfoUpdated();
+    void ResetAllUpdated();
+    UInt32 CheckPlayListStatus(UInt32 n);
+    UInt32 CheckClipUpdatable(UInt32 n);
+
+    // The 16-byte product name: the model name's first 11 characters and the device suffix.
+    void GetProductName(char* name16) const;
+
+private:
+    template <class T>
+    UInt32 ReadFile(T& object, const char* name, const char* directory, bool* readOnly, bool isIndex);
+    template <class T>
+    UInt32 WriteFile(T& object, const char* name, const char* directory);
+    UInt32 ReadPlayListFile(UInt32 n, const char* name, const char* directory, bool* readOnly);
+    UInt32 ReadClipInfoFile(UInt32 n, const char* name, const char* directory, bool* readOnly);
+    void MarkClip(UInt32 number, bool held);
+    UInt32 DeviceKind() const;
+
+    hdAvcIfo_File* mp_file;
+    hdAvcIfo_Config* mp_config;
+    hdAvcIfo_Ver* mp_ver;
+    std::unique_ptr<hdAvcIfo_Index> mp_index;
+    std::unique_ptr<hdAvcIfo_MovieObject> mp_movieObject;
+    std::vector<hdAvcIfo_Mpls*> m_playLists;  // shared by slots: deleted with the last slot
+    std::vector<hdAvcIfo_Clpi*> m_clips;
+    std::vector<UInt8> m_clipMap;
+    std::unique_ptr<hdAvcIfo_Mpls> mp_dummyPlayList;
+    std::unique_ptr<hdAvcIfo_Clpi> mp_dummyClip;
+    UInt8 m_backupFiles = 1;
+};

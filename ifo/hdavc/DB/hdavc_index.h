@@ -1,0 +1,138 @@
+// The index file of the medium: header, AppInfoBDMV, the Indexes block (first playback,
+// top menu, one entry per title pointing at a movie object) and the ExtensionData area
+// with this library's "IDEX" block, which holds the UI information, the table of
+// playlists, this maker's summaries and a map of the playlist numbers in use.
+#pragma once
+
+#include <memory>
+
+#include "ifo/hdavc/DB/hdavc_ext_data.h"
+#include "ifo/hdavc/DB/hdavc_index_blocks.h"
+#include "ifo/hdavc/DB/hdavc_index_maker_priv.h"
+#include "ifo/hdavc/DB/hdavc_status.h"
+
+class hdAvcIfo_IndexExtData : public hdAvcIfo_ExtData {
+public:
+    static constexpr UInt32 kHeaderSize = 40;
+    static constexpr UInt32 kComplete = 7;  // UI information, table of playlists, maker data
+    static constexpr UInt32 kMapNumbers = 2016;
+
+    explicit hdAvcIfo_IndexExtData(hdAvcIfo_Ver* ver);
+    UInt32 Initialize();
+    UInt32 SetFile(hdAvcIfo_File* file);
+    UInt32 SetVer(hdAvcIfo_Ver* ver);
+    UInt32 CalcLength() override { return m_length = GetDataLength() + 20; }
+    UInt32 GetDataLength() const;
+    UInt32 GetFullLength() const;
+    UInt32 Read();
+    UInt32 Prepare();
+    UInt32 ReadWrite(UInt32 mode);
+    UInt32 Complete();
+
+    UInt32 GetRemainNumberCount(UInt32 kind) const;
+    UInt32 GetFreeNumber(char* name5, UInt32 kind) const;
+    void SetNumberUsed(UInt32 number, bool used);
+    UInt32 RebuildNumberMap();
+
+    UInt32 AddFirstPlaybackPlayList(UInt32* position, const char* name);
+    UInt32 AddTopMenuPlayList(UInt32* position, const char* name);
+    UInt32 AddTitlePlayList(UInt32* position, const TitleRecord* record);
+    UInt32 RemoveFirstPlaybackPlayList(UInt32 n);
+    UInt32 RemoveTopMenuPlayList(UInt32 n);
+    UInt32 RemoveTitlePlayList(UInt32 n);
+    UInt32 AddClipEntry(UInt32* position, const IndexClipRecord* record);
+    UInt32 SetClipKind(UInt32 kind, const char* name);
+    UInt32 SetMakerCodes(UInt16 makerId, UInt16 modelCode);
+    UInt32 SetRecordTime(const hdAvcIfo_DbTimeUtil::TimeZoneRecord* zone,
+                         const hdAvcIfo_DbTimeUtil::DateTimeRecord* time);
+    UInt32 SetProductName(const char* name16);
+    UInt32 ClearMakerPrivate();
+
+    UInt32 GetState() const { return m_state; }
+    void SetState(UInt32 state) { m_state = state; }
+    UInt32 GetTableStart() const { return m_tableStart; }
+    UInt32 GetMakersPrivateStart() const { return m_makersPrivateStart; }
+    hdAvcIfo_UIAppInfo* GetUIAppInfo() { return mp_ui.get(); }
+    hdAvcIfo_TableOfPLs* GetTable() { return mp_table.get(); }
+    hdAvcIfo_IndexMakerPriv* GetMakerPriv() { return mp_makerPriv.get(); }
+
+private:
+    UInt32 NameCount() const;
+
+    char m_typeIndicator[4] = {'I', 'D', 'E', 'X'};
+    UInt8 m_version[4] = {};
+    UInt32 m_tableStart = 0;
+    UInt32 m_makersPrivateStart = 0;
+    UInt8 m_reserved24[24] = {};
+    std::unique_ptr<hdAvcIfo_UIAppInfo> mp_ui;
+    std::unique_ptr<hdAvcIfo_TableOfPLs> mp_table;
+    std::unique_ptr<hdAvcIfo_IndexMakerPriv> mp_makerPriv;
+    Int32 m_readIndex = -1;
+    UInt32 m_state = kComplete;
+    Int32 m_writeIndex = -1;
+    UInt32 m_map[kMapNumbers / 32] = {};
+};
+
+struct IndexEntry {
+    UInt8 playbackType;
+    UInt16 id;  // movie object, 0xFFFF none
+};
+
+class hdAvcIfo_Index {
+public:
+    static constexpr UInt32 kIndexesStart = 78;
+    static constexpr UInt32 kMaxTitles = 999;
+    static constexpr UInt16 kNoObject = 0xffff;
+
+    hdAvcIfo_Index(hdAvcIfo_File* file, hdAvcIfo_Ver* ver, UInt32 deviceKind);
+    hdAvcIfo_Index(const hdAvcIfo_Index&) = delete;
+    hdAvcIfo_Index& operator=(const hdAvcIfo_Index&) = delete;
+
+    void Initialize();
+    UInt32 SetFile(hdAvcIfo_File* file);
+    hdAvcIfo_Status* GetStatus() { return mp_status.get(); }
+    UInt32 Read();
+    UInt32 Write();
+    UInt32 ReadWrite(UInt32 mode);
+    UInt32 GetFileLength();
+
+    UInt32 SetFirstPlayback(const IndexEntry& entry);
+    UInt32 SetTopMenu(const IndexEntry& entry);
+    UInt32 SetTitle(UInt32 n, const IndexEntry& entry);
+    UInt32 GetFirstPlayback(IndexEntry* entry) const;
+    UInt32 GetTopMenu(IndexEntry* entry) const;
+    UInt32 GetTitle(UInt32 n, IndexEntry* entry) const;
+    UInt32 GetTitleCount() const { return m_titleCount; }
+    void RebuildTitles();
+    UInt32 HasAppInfoFlag() const { return m_appInfo[0] >> 7; }
+    UInt32 IsOwnExtData() const { return m_deviceKind == 4 ? 1 : mp_extData->HasOwnEntry(); }
+    UInt32 SetExtDataVersion(UInt8 minor) { return mp_extData->SetOwnVersion(minor); }
+    UInt32 SetProductName(const char* name16) { return mp_extData->SetProductName(name16); }
+    UInt32 CheckMaker() const { return mp_extData->GetUIAppInfo()->CheckMaker(); }
+    // Position -1 adds a clip summary; another rewrites the summary there.
+    UInt32 UpdateClipEntry(Int32 position, const IndexClipRecord* record);
+    UInt32 GetExtensionDataStart() const { return m_extStart; }
+    hdAvcIfo_IndexExtData* GetExtData() { return mp_extData.get(); }
+
+private:
+    using Entry = UInt8[12];
+    static void MakeEntry(UInt8* entry, UInt8 playbackType, UInt16 id);
+    static void Decode(const UInt8* entry, IndexEntry* out);
+
+    char m_typeIndicator[4] = {};
+    char m_version[4] = {};
+    UInt32 m_extStart = 0;
+    UInt8 m_headerReserved[24] = {};
+    UInt32 m_appInfoLength = 34;
+    UInt8 m_appInfo[34] = {};
+    UInt32 m_indexesLength = 26;
+    Entry m_firstPlayback = {};
+    Entry m_topMenu = {};
+    UInt16 m_titleCount = 0;
+    Entry m_titles[kMaxTitles] = {};
+    std::unique_ptr<hdAvcIfo_IndexExtData> mp_extData;
+    hdAvcIfo_File* mp_file;
+    hdAvcIfo_Ver* mp_ver;
+    std::unique_ptr<hdAvcIfo_Status> mp_status;
+    UInt32 m_deviceKind;
+};

@@ -1,0 +1,489 @@
+#include "ifo/hdavc/DB/hdavc_mpls.h"
+
+#include <cstring>
+#include <new>
+
+#include "ifo/hdavc/CMN/hdavc_file.h"
+#include "ifo/hdavc/CMN/hdavc_ver.h"
+#include "ifo/hdavc/DB/hdavc_db_codes.h"
+
+using namespace hdavc_db;
+
+namespace hdavc_mpls {
+constexpr const char* kMplsSource = "./DB/hdAvcIfo_Mpls";
+constexpr char kTypeIndicator[4] = {'M', 'P', 'L', 'S'};
+constexpr UInt32 kStreamsFull = 0xa0510019;
+constexpr UInt32 kMarkOutsideItem = 0xa051001b;
+constexpr UInt32 kShortSeamlessItem = 134999;  // ticks: a seamless item this short cannot be continued
+}  // namespace hdavc_mpls
+
+using namespace hdavc_mpls;
+
+hdAvcIfo_Mpls::hdAvcIfo_Mpls(hdAvcIfo_File* file, const char* name, hdAvcIfo_Ver* ver, UInt32 deviceKind,
+                             const PlayListLimits& limits)
+    : mp_ver(ver), m_deviceKind(deviceKind), m_limits(limits) {
+    hdAvcIfo_PlayItemSTN::Capacities streams{limits.video, limits.audio, limits.pg, limits.ig};
+    UInt32 marks = limits.marksMinus2 + 2;
+    mp_playList.reset(new (std::nothrow) hdAvcIfo_PlayList(file, limits.playItemsMinus2 + 2, streams, limits.subPaths));
+    mp_marks.reset(new (std::nothrow) hdAvcIfo_PlayListMark(file, marks));
+    mp_extData.reset(new (std::nothrow) hdAvcIfo_PlayListExtData(file, ver, marks));
+    mp_status.reset(new (std::nothrow) hdAvcIfo_Status(hdAvcIfo_Status::kInitial));
+    if (!mp_playList || !mp_marks || !mp_extData || !mp_status || mp_playList->GetInitResult() != 0 ||
+        mp_marks->GetInitResult() != 0 || mp_extData->GetInitResult() != 0)
+        m_constructError = kNoMemory;
+    else if (file == nullptr || ver == nullptr)
+        m_constructError = kBadArgument;
+    if (m_constructError != 0) {
+        mp_playList.reset();
+        mp_marks.reset();
+        mp_extData.reset();
+        mp_status.reset();
+        return;
+    }
+    mp_file = file;
+    Initialize(name);
+}
+
+void hdAvcIfo_Mpls::Initialize(const char* name) {
+    if (m_constructError != 0) return;
+    std::memcpy(m_typeIndicator, kTypeIndicator, 4);
+    std::memcpy(m_version, mp_ver->GetVersion(hdAvcIfo_Ver::kPlayList), 4);
+    std::memset(m_headerReserved, 0, sizeof m_headerReserved);
+    m_appInfoLength = 14;
+    m_appInfoReserved = 0;
+    m_playbackType = 1;
+    m_playbackCount = 0;
+    UInt8 clear[hdAvcIfo_UO::kFlagCount] = {};
+    hdAvcIfo_UO::PackUOMask(clear, m_uoMask);
+    m_appFlags[0] = m_appFlags[1] = 0;
+    mp_playList->Initialize();
+    mp_marks->Reset();
+    mp_extData->Reset();
+    m_startAddress[0] = kPlayListStart;
+    m_startAddress[1] = GetPlayListMarkStartAddress();
+    m_startAddress[2] = GetExtensionDataStartAddress();
+    mp_status->SetStatus(hdAvcIfo_Status::kInitial);
+    if (name != nullptr) SetName(name);
+}
+
+UInt32 hdAvcIfo_Mpls::SetFile(hdAvcIfo_File* file) {
+    if (file == nullptr) return kBadArgument;
+    if (m_constructError != 0) return m_constructError;
+    mp_file = file;
+    // The blocks keep the file they were built with; a set binds each playlist to its own.
+    return 0;
+}
+
+UInt32 hdAvcIfo_Mpls::SetName(const char* name) {
+    if (name == nullptr) return kBadArgument;
+    std::memcpy(m_name, name, 5);
+    m_name[5] = 0;
+    return 0;
+}
+
+UInt32 hdAvcIfo_Mpls::SetAppInfoPlayList(const AppInfoDesc* desc) {
+    if (desc == nullptr || m_constructError != 0) return kBadArgument;
+    m_appInfoLength = desc->length;
+    m_playbackType = desc->playbackType;
+    m_playbackCount = desc->playbackCount;
+    hdAvcIfo_UO::PackUOMask(desc->uoFlags, m_uoMask);
+    m_appFlags[0] = desc->randomAccess != 0 ? 0x80 : 0;
+    m_appFlags[1] = 0;
+    return 0;
+}
+
+UInt32 hdAvcIfo_Mpls::GetUOMask(UInt8* flags) const {
+    if (flags == nullptr) return kBadArgument;
+    hdAvcIfo_UO::UnpackUOMask(m_uoMask, flags);
+    return 0;
+}
+
+UInt32 hdAvcIfo_Mpls::SetUOMask(const UInt8* flags) {
+    if (flags == nullptr) return kBadArgument;
+    hdAvcIfo_UO::PackUOMask(flags, m_uoMask);
+    return 0;
+}
+
+UInt32 hdAvcIfo_Mpls::GetPlayListMarkStartAddress() { return kPlayListStart + mp_playList->GetSize(); }
+UInt32 hdAvcIfo_Mpls::GetExtensionDataStartAddress() { return GetPlayListMarkStartAddress() + mp_marks->GetSize(); }
+
+bool hdAvcIfo_Mpls::IsValid() const { return m_constructError == 0 && mp_playList->IsValid() && mp_marks->IsWithinCapacity(); }
+
+UInt32 hdAvcIfo_Mpls::SetProductName(const char* name16) {
+    if (name16 == nullptr || m_constructError != 0) return kBadArgument;
+    char text[17] = {};
+    std::memcpy(text, name16, ::strnlen(name16, 16));
+    return mp_extData->SetProductName(text);
+}
+
+UInt32 hdAvcIfo_Mpls::GetProductName(char* name16) const {
+    if (name16 == nullptr || m_constructError != 0) return kBadArgument;
+    std::memcpy(name16, mp_extData->GetMakerPriv()->GetProductName(), 16);
+    return 0;
+}
+
+UInt32 hdAvcIfo_Mpls::RwAppInfoPlayList(UInt32 mode) {
+    if (mode == kWrite) m_appInfoLength = 14;
+    Transfer t{*mp_file, mode};
+    t.d32(&m_appInfoLength).d8(&m_appInfoReserved).d8(&m_playbackType).d16(&m_playbackCount);
+    t.bytes(m_uoMask, 8).bytes(m_appFlags, 2);
+    return HDAVC_DB_LOGGED(kMplsSource, t.rc);
+}
+
+UInt32 hdAvcIfo_Mpls::ReadWrite(UInt32 mode) {
+    if (m_constructError != 0 || mp_file == nullptr) return kBadArgument;
+    hdAvcIfo_File& f = *mp_file;
+    if (mode == kWrite) {
+        m_startAddress[0] = kPlayListStart;
+        m_startAddress[1] = GetPlayListMarkStartAddress();
+        m_startAddress[2] = mp_extData->GetFlags() != 0 ? GetExtensionDataStartAddress() : 0;
+        std::memcpy(m_typeIndicator, kTypeIndicator, 4);
+    }
+    f.StartCalcCrcValue(mode);
+    UInt32 rc = f.Access(mode, m_typeIndicator, 4);
+    if (rc != 0) return HDAVC_DB_LOGGED(kMplsSource, rc);
+    if (std::memcmp(m_typeIndicator, kTypeIndicator, 4) != 0) return kWrongType;
+    const char* own = mp_ver->GetVersion(hdAvcIfo_Ver::kPlayList);
+    if (mode == kWrite) std::memcpy(m_version, own, 4);
+    if ((rc = f.Access(mode, m_version, 4)) != 0) return HDAVC_DB_LOGGED(kMplsSource, rc);
+    if (mode == kRead && std::memcmp(m_version, own, 4) != 0 &&
+        (m_deviceKind != 4 || std::memcmp(m_version, mp_ver->GetAltClipVersion(), 4) != 0))
+        return HDAVC_DB_LOGGED(kMplsSource, kBadVersion);
+    Transfer t{f, mode};
+    t.d32(&m_startAddress[0]).d32(&m_startAddress[1]).d32(&m_startAddress[2]).bytes(m_headerReserved, 20);
+    if (t.rc != 0) return HDAVC_DB_LOGGED(kMplsSource, t.rc);
+    if ((rc = RwAppInfoPlayList(mode)) != 0) return rc;
+    auto skipTo = [&](UInt32 address) {
+        if (address < f.GetStreamPosition()) return HDAVC_DB_LOGGED(kMplsSource, kBadArgument);
+        return HDAVC_DB_LOGGED(kMplsSource, f.RwPadTo(mode, address));
+    };
+    if ((rc = skipTo(m_startAddress[0])) != 0) return rc;
+    if ((rc = mp_playList->ReadWrite(mode)) != 0) return HDAVC_DB_LOGGED(kMplsSource, rc);
+    if ((rc = skipTo(m_startAddress[1])) != 0) return rc;
+    if ((rc = mp_marks->RwMarks(mode)) != 0) return HDAVC_DB_LOGGED(kMplsSource, rc);
+    if (m_startAddress[2] != 0) return skipTo(m_startAddress[2]);
+    return 0;
+}
+
+UInt32 hdAvcIfo_Mpls::Write() {
+    if (m_constructError != 0) return m_constructError;
+    UInt32 rc;
+    if (mp_status->IsUpdated() && mp_extData->GetFlags() != 0 && (rc = mp_extData->EnsureComplete()) != 0)
+        return HDAVC_DB_LOGGED(kMplsSource, rc);
+    if ((rc = ReadWrite(kWrite)) != 0) return rc;
+    if (m_startAddress[2] != 0 && (rc = mp_extData->WriteExt()) != 0) return HDAVC_DB_LOGGED(kMplsSource, rc);
+    return HDAVC_DB_LOGGED(kMplsSource, mp_file->FlushBuffer());
+}
+
+UInt32 hdAvcIfo_Mpls::Read() {
+    UInt32 rc = ReadWrite(kRead);
+    if (rc != 0) return rc;
+    if (m_startAddress[2] == 0) {
+        mp_extData->SetFlags(0);
+    } else if (mp_extData->ReadExt() != 0) {
+        // A playlist whose extension data cannot be read is kept without it.
+        mp_extData->Reset();
+        mp_extData->SetFlags(0);
+    }
+    return AdjustMarkExtEntries();
+}
+
+UInt32 hdAvcIfo_Mpls::AdjustMarkExtEntries() {
+    hdAvcIfo_PlayListMarkExt& ext = *mp_extData->GetMarkExt();
+    UInt16 count = 0;
+    ext.GetCount(&count);
+    UInt32 rc = 0;
+    for (UInt32 have = count; have < mp_marks->GetCount(); ++have) {
+        UInt32 index = 0;
+        if ((rc = mp_extData->AddMarkExt(&index, nullptr)) != 0) return HDAVC_DB_LOGGED(kMplsSource, rc);
+    }
+    for (UInt32 have = count; have > mp_marks->GetCount(); --have)
+        if ((rc = ext.DeleteEntry(have - 1)) != 0) return HDAVC_DB_LOGGED(kMplsSource, rc);
+    return 0;
+}
+
+UInt32 hdAvcIfo_Mpls::GetFileLength() {
+    if (m_constructError != 0) return 0;
+    UInt32 length = GetExtensionDataStartAddress();
+    if (mp_extData->GetFlags() == 0) return length;
+    return length + kExtHeaderSize +
+           (mp_status->IsUpdated() ? mp_extData->GetSizeFor(mp_marks->GetCount()) : mp_extData->GetSize());
+}
+
+// ---- play items ----
+
+const PlayItemRecord* hdAvcIfo_Mpls::Item(UInt32 n) const {
+    if (m_constructError != 0 || n >= mp_playList->GetPlayItemCount()) return nullptr;
+    return const_cast<hdAvcIfo_PlayList&>(*mp_playList).GetGI()->At(n);
+}
+
+void hdAvcIfo_Mpls::BuildRecord(const PlayItemDesc& desc, PlayItemRecord* record) {
+    hdAvcIfo_PlayList::InitPlayItemRecord(record);
+    std::memcpy(record->Clip_Information_file_name, desc.clipName, 5);
+    record->connection_condition = desc.connectionCondition;
+    record->ref_to_STC_id = desc.refToStcId;
+    record->IN_time = desc.inTime;
+    record->OUT_time = desc.outTime;
+    record->still_mode = desc.stillMode;
+    record->still_time = desc.stillTime;
+    record->random_access_flag = desc.randomAccess;
+}
+
+bool hdAvcIfo_Mpls::InsideItem(UInt32 item, UInt32 time) const {
+    const PlayItemRecord* r = Item(item);
+    return r != nullptr && time >= r->IN_time && time <= r->OUT_time;
+}
+
+UInt32 hdAvcIfo_Mpls::AddPlayItemGI(UInt32* index, const PlayItemDesc* desc) {
+    if (index == nullptr || desc == nullptr || m_constructError != 0) return kBadArgument;
+    PlayItemRecord record{};
+    BuildRecord(*desc, &record);
+    UInt32 at = 0;
+    UInt32 rc = mp_playList->AddPlayItem(&at, &record);
+    if (rc != 0) return rc;
+    *index = at;
+    return 0;
+}
+
+UInt32 hdAvcIfo_Mpls::InsPlayItemGI(UInt32 n, const PlayItemDesc* desc) {
+    if (desc == nullptr || m_constructError != 0) return kBadArgument;
+    PlayItemRecord record{};
+    BuildRecord(*desc, &record);
+    UInt32 rc = mp_playList->InsertPlayItem(n, &record);
+    if (rc != 0) return HDAVC_DB_LOGGED(kMplsSource, rc);
+    ShiftMarks(n, 1);
+    return 0;
+}
+
+UInt32 hdAvcIfo_Mpls::GetPlayItemGI(UInt32 n, PlayItemDesc* desc) const {
+    const PlayItemRecord* r = Item(n);
+    if (r == nullptr || desc == nullptr) return kBadArgument;
+    std::memcpy(desc->clipName, r->Clip_Information_file_name, 5);
+    desc->connectionCondition = r->connection_condition;
+    desc->refToStcId = r->ref_to_STC_id;
+    desc->inTime = r->IN_time;
+    desc->outTime = r->OUT_time;
+    desc->stillMode = r->still_mode;
+    desc->stillTime = r->still_time;
+    desc->randomAccess = r->random_access_flag;
+    return 0;
+}
+
+UInt32 hdAvcIfo_Mpls::GetClipName(UInt32 n, char* name5) const {
+    const PlayItemRecord* r = Item(n);
+    if (r == nullptr || name5 == nullptr) return kBadArgument;
+    std::memcpy(name5, r->Clip_Information_file_name, 5);
+    return 0;
+}
+
+UInt32 hdAvcIfo_Mpls::GetPlayItemTimes(UInt32 n, UInt32* inTime, UInt32* outTime) const {
+    const PlayItemRecord* r = Item(n);
+    if (r == nullptr || inTime == nullptr || outTime == nullptr) return kBadArgument;
+    *inTime = r->IN_time;
+    *outTime = r->OUT_time;
+    return 0;
+}
+
+void hdAvcIfo_Mpls::ShiftMarks(UInt32 from, Int32 by) {
+    for (UInt32 i = 0; i < mp_marks->GetCount(); ++i) {
+        PlayListMarkEntry m{};
+        if (mp_marks->GetMark(i, &m) != 0 || m.ref_to_PlayItem_id < from) continue;
+        m.ref_to_PlayItem_id = static_cast<UInt16>(m.ref_to_PlayItem_id + by);
+        mp_marks->SetMark(i, &m);
+    }
+}
+
+UInt32 hdAvcIfo_Mpls::DelPlayItem(UInt32 n) {
+    if (m_constructError != 0) return kBadArgument;
+    UInt32 rc;
+    for (UInt32 i = 0; i < mp_marks->GetCount();) {
+        PlayListMarkEntry m{};
+        if ((rc = mp_marks->GetMark(i, &m)) != 0) return HDAVC_DB_LOGGED(kMplsSource, rc);
+        if (m.ref_to_PlayItem_id != n) {
+            ++i;
+            continue;
+        }
+        if ((rc = DelPlayListMark(i)) != 0) return HDAVC_DB_LOGGED(kMplsSource, rc);
+    }
+    if ((rc = mp_playList->DeletePlayItem(n)) != 0) return HDAVC_DB_LOGGED(kMplsSource, rc);
+    if (n < mp_playList->GetPlayItemCount()) mp_playList->GetGI()->At(n)->connection_condition = 1;
+    ShiftMarks(n + 1, -1);
+    return 0;
+}
+
+UInt32 hdAvcIfo_Mpls::DivPlayItem(UInt32 n, UInt32 time) {
+    const PlayItemRecord* r = Item(n);
+    if (r == nullptr || time <= r->IN_time || time >= r->OUT_time) return HDAVC_DB_LOGGED(kMplsSource, kBadArgument);
+    UInt32 rc = mp_playList->DividePlayItem(n, 1, time);
+    if (rc != 0) return HDAVC_DB_LOGGED(kMplsSource, rc);
+    for (UInt32 i = 0; i < mp_marks->GetCount(); ++i) {
+        PlayListMarkEntry m{};
+        if (mp_marks->GetMark(i, &m) != 0) continue;
+        if (m.ref_to_PlayItem_id > n || (m.ref_to_PlayItem_id == n && m.mark_time_stamp >= time)) {
+            ++m.ref_to_PlayItem_id;
+            mp_marks->SetMark(i, &m);
+        }
+    }
+    return 0;
+}
+
+UInt32 hdAvcIfo_Mpls::SetOutTime(UInt32 n, UInt32 time) {
+    const PlayItemRecord* r = Item(n);
+    if (r == nullptr || time <= r->IN_time) return kBadArgument;
+    mp_playList->GetGI()->At(n)->OUT_time = time;
+    return 0;
+}
+
+UInt32 hdAvcIfo_Mpls::IsConnectable(UInt32 n, const AudioAttributes* audio, UInt8 pg, UInt8* flag) const {
+    if (flag == nullptr || audio == nullptr) return kBadArgument;
+    *flag = 0;
+    if (m_constructError != 0 || n > mp_playList->GetPlayItemCount()) return kBadArgument;
+    if (n == 0) return 0;
+    hdAvcIfo_PlayList& list = const_cast<hdAvcIfo_PlayList&>(*mp_playList);
+    StreamInfo first{};
+    UInt32 rc = list.GetSTN()->GetStream(n - 1, hdAvcIfo_PlayItemSTN::kAudio, 0, &first);
+    if (rc != 0) return rc;
+    if (first.record.stream_coding_type != audio->codingType || first.format != audio->presentationType ||
+        first.rate != audio->samplingFrequency || std::memcmp(first.record.attr + 1, audio->language, 3) != 0)
+        return 0;
+    UInt32 pgCount = 0;
+    list.GetSTN()->GetCount(n - 1, hdAvcIfo_PlayItemSTN::kPG, &pgCount);
+    if ((pg != 0) != (pgCount != 0)) return 0;
+    const PlayItemRecord* last = Item(n - 1);
+    if (last->connection_condition == 5 && last->OUT_time - last->IN_time <= kShortSeamlessItem) return 0;
+    *flag = 1;
+    return 0;
+}
+
+// ---- streams ----
+
+UInt32 hdAvcIfo_Mpls::AddSTNEntry(UInt32 n, const StreamInfo* stream) {
+    if (stream == nullptr || Item(n) == nullptr) return kBadArgument;
+    UInt32 kind;
+    switch (stream->record.stream_coding_type) {
+    case 0x1b: kind = hdAvcIfo_PlayItemSTN::kVideo; break;
+    case 0x80:
+    case 0x81: kind = hdAvcIfo_PlayItemSTN::kAudio; break;
+    case 0x90: kind = hdAvcIfo_PlayItemSTN::kPG; break;
+    case 0x91: kind = hdAvcIfo_PlayItemSTN::kIG; break;
+    default: return kBadArgument;
+    }
+    hdAvcIfo_PlayItemSTN& stn = *mp_playList->GetSTN();
+    UInt32 count = 0;
+    UInt32 rc = stn.GetCount(n, kind, &count);
+    if (rc != 0) return rc;
+    UInt32 capacity = kind == 0 ? m_limits.video : kind == 1 ? m_limits.audio : kind == 2 ? m_limits.pg : m_limits.ig;
+    if (count >= capacity) return kStreamsFull;
+    if ((rc = stn.SetCount(n, kind, count + 1)) != 0) return rc;
+    return stn.SetStream(n, kind, count, stream);
+}
+
+UInt32 hdAvcIfo_Mpls::GetStreamCounts(UInt32 n, UInt32* video, UInt32* audio, UInt32* pg, UInt32* ig) const {
+    if (Item(n) == nullptr || video == nullptr || audio == nullptr || pg == nullptr || ig == nullptr) return kBadArgument;
+    const hdAvcIfo_PlayItemSTN& stn = *const_cast<hdAvcIfo_PlayList&>(*mp_playList).GetSTN();
+    stn.GetCount(n, hdAvcIfo_PlayItemSTN::kVideo, video);
+    stn.GetCount(n, hdAvcIfo_PlayItemSTN::kAudio, audio);
+    stn.GetCount(n, hdAvcIfo_PlayItemSTN::kPG, pg);
+    return stn.GetCount(n, hdAvcIfo_PlayItemSTN::kIG, ig);
+}
+
+// ---- marks ----
+
+UInt32 hdAvcIfo_Mpls::AddPlayListMark(UInt32* index, const PlayListMarkDesc* desc) {
+    if (index == nullptr || desc == nullptr || m_constructError != 0) return kBadArgument;
+    const PlayItemRecord* r = Item(desc->playItem);
+    if (r == nullptr || desc->timeStamp < r->IN_time || desc->timeStamp > r->OUT_time)
+        return HDAVC_DB_LOGGED(kMplsSource, kMarkOutsideItem);
+    PlayListMarkEntry entry{};
+    hdAvcIfo_PlayListMark::InitEntry(&entry);
+    entry.mark_time_stamp = desc->timeStamp;
+    entry.mark_type = static_cast<UInt8>(desc->markType);
+    entry.ref_to_PlayItem_id = static_cast<UInt16>(desc->playItem);
+    UInt32 at = 0, extAt = 0;
+    UInt32 rc = mp_marks->AddMark(&entry, &at);
+    if (rc != 0) return rc;
+    if ((rc = mp_extData->AddMarkExt(&extAt, nullptr)) != 0) {
+        mp_marks->DeleteMark(at);
+        return rc;
+    }
+    if (at != extAt) return HDAVC_DB_LOGGED(kMplsSource, kMarkOutsideItem);
+    *index = at;
+    return mp_extData->GetMarkExt()->SetTimeInfo(at, &desc->timeZone, &desc->dateTime);
+}
+
+UInt32 hdAvcIfo_Mpls::GetPlayListMark(UInt32 n, PlayListMarkDesc* desc) const {
+    if (desc == nullptr || m_constructError != 0) return kBadArgument;
+    PlayListMarkEntry entry{};
+    UInt32 rc = mp_marks->GetMark(n, &entry);
+    if (rc != 0) return rc;
+    *desc = {};
+    desc->timeStamp = entry.mark_time_stamp;
+    desc->playItem = entry.ref_to_PlayItem_id;
+    desc->markType = entry.mark_type;
+    const hdAvcIfo_PlayListMarkExt& ext = *const_cast<hdAvcIfo_PlayListExtData&>(*mp_extData).GetMarkExt();
+    ext.GetTimeZone(n, &desc->timeZone);
+    ext.GetRecordTime(n, &desc->dateTime);
+    return 0;
+}
+
+UInt32 hdAvcIfo_Mpls::InsPlayListMark(UInt32 n, const PlayListMarkDesc* desc) {
+    if (desc == nullptr || m_constructError != 0 || Item(desc->playItem) == nullptr) return kBadArgument;
+    if (!InsideItem(desc->playItem, desc->timeStamp)) return HDAVC_DB_LOGGED(kMplsSource, kMarkOutsideItem);
+    PlayListMarkEntry entry{};
+    hdAvcIfo_PlayListMark::InitEntry(&entry);
+    entry.mark_time_stamp = desc->timeStamp;
+    entry.mark_type = static_cast<UInt8>(desc->markType);
+    entry.ref_to_PlayItem_id = static_cast<UInt16>(desc->playItem);
+    UInt32 rc = mp_marks->InsertMark(n, &entry);
+    if (rc != 0) return rc;
+    hdAvcIfo_PlayListMarkExt& ext = *mp_extData->GetMarkExt();
+    if ((rc = ext.InsertEntry(n, nullptr)) != 0) {
+        mp_marks->DeleteMark(n);
+        return rc;
+    }
+    return ext.SetTimeInfo(n, &desc->timeZone, &desc->dateTime);
+}
+
+UInt32 hdAvcIfo_Mpls::AddPlayListMarkInOrder(UInt32* index, const PlayListMarkDesc* desc) {
+    if (index == nullptr || desc == nullptr || m_constructError != 0) return kBadArgument;
+    UInt32 rc = 0, at = mp_marks->GetCount();
+    for (UInt32 i = 0; i < mp_marks->GetCount(); ++i) {
+        PlayListMarkEntry m{};
+        if ((rc = mp_marks->GetMark(i, &m)) != 0) return HDAVC_DB_LOGGED(kMplsSource, rc);
+        if (m.ref_to_PlayItem_id == desc->playItem && m.mark_time_stamp == desc->timeStamp) {
+            *index = i;
+            if (m.mark_type == desc->markType) return 0;
+            m.mark_type = static_cast<UInt8>(desc->markType);
+            return HDAVC_DB_LOGGED(kMplsSource, mp_marks->SetMark(i, &m));
+        }
+        if (m.ref_to_PlayItem_id > desc->playItem ||
+            (m.ref_to_PlayItem_id == desc->playItem && m.mark_time_stamp > desc->timeStamp)) {
+            at = i;
+            break;
+        }
+    }
+    if (at < mp_marks->GetCount()) {
+        if ((rc = InsPlayListMark(at, desc)) != 0) return HDAVC_DB_LOGGED(kMplsSource, rc);
+    } else if ((rc = AddPlayListMark(&at, desc)) != 0) {
+        return HDAVC_DB_LOGGED(kMplsSource, rc);
+    }
+    *index = at;
+    if (at > 0) {
+        hdAvcIfo_PlayListMarkExt& ext = *mp_extData->GetMarkExt();
+        UInt8 pulldown = 0;
+        if (ext.GetPulldown(at - 1, &pulldown) == 0) ext.SetPulldown(at, pulldown);
+    }
+    return 0;
+}
+
+UInt32 hdAvcIfo_Mpls::ChgPlayListMarkEnt(UInt32 item, UInt32 time, UInt32 newItem, UInt32 newTime) {
+    if (!InsideItem(item, time) || !InsideItem(newItem, newTime)) return kBadArgument;
+    return mp_marks->MoveMark(static_cast<UInt16>(item), time, static_cast<UInt16>(newItem), newTime);
+}
+
+UInt32 hdAvcIfo_Mpls::DelPlayListMark(UInt32 n) {
+    if (m_constructError != 0) return kBadArgument;
+    UInt32 rc = mp_marks->DeleteMark(n);
+    if (rc != 0) return rc;
+    return mp_extData->GetMarkExt()->DeleteEntry(n);
+}

@@ -1,0 +1,155 @@
+// One playlist file: its 40-byte header, the AppInfoPlayList block and one object per
+// block in file order (PlayList with its play items, stream tables and sub paths, the
+// PlayListMark block, the playlist extension data), the file-level read and write, and
+// the edits that keep play items, streams and marks in step.
+#pragma once
+
+#include <memory>
+
+#include "ifo/hdavc/DB/hdavc_pl_mark.h"
+#include "ifo/hdavc/DB/hdavc_playlist_block.h"
+#include "ifo/hdavc/DB/hdavc_plex.h"
+#include "ifo/hdavc/DB/hdavc_status.h"
+
+// The capacities a playlist is built with: play items - 2, video, audio, PG and IG streams
+// per play item, sub paths, marks - 2.
+struct PlayListLimits {
+    UInt32 playItemsMinus2, video, audio, pg, ig, subPaths, marksMinus2;
+    static PlayListLimits Default(UInt32 deviceKind) {
+        return deviceKind == 4 ? PlayListLimits{999, 1, 8, 8, 2, 255, 999} : PlayListLimits{999, 1, 4, 2, 2, 255, 999};
+    }
+};
+
+struct AppInfoDesc {
+    UInt32 length;
+    UInt8 playbackType;
+    UInt16 playbackCount;
+    UInt8 uoFlags[hdAvcIfo_UO::kFlagCount];
+    UInt8 randomAccess;
+};
+
+// The fields of a play item a recording or an edit gives.
+struct PlayItemDesc {
+    char clipName[5];
+    UInt8 connectionCondition;
+    UInt8 refToStcId;
+    UInt32 inTime;
+    UInt32 outTime;
+    UInt8 stillMode;
+    UInt16 stillTime;
+    UInt8 randomAccess;
+};
+
+// A mark as added: position, type and the record date-time of its extension record.
+struct PlayListMarkDesc {
+    UInt32 timeStamp;
+    UInt32 playItem;
+    UInt32 markType;
+    hdAvcIfo_DbTimeUtil::TimeZoneRecord timeZone;
+    hdAvcIfo_DbTimeUtil::DateTimeRecord dateTime;
+};
+
+struct AudioAttributes {
+    UInt8 codingType, reserved, presentationType, samplingFrequency;
+    UInt8 language[3];
+};
+
+class hdAvcIfo_Mpls {
+public:
+    static constexpr UInt32 kHeaderSize = 40;
+    static constexpr UInt32 kPlayListStart = 58;
+    static constexpr UInt32 kExtHeaderSize = 24;  // the area header with its single entry
+
+    hdAvcIfo_Mpls(hdAvcIfo_File* file, const char* name, hdAvcIfo_Ver* ver, UInt32 deviceKind,
+                  const PlayListLimits& limits);
+    hdAvcIfo_Mpls(const hdAvcIfo_Mpls&) = delete;
+    hdAvcIfo_Mpls& operator=(const hdAvcIfo_Mpls&) = delete;
+
+    bool IsBuilt() const { return m_constructError == 0; }
+    UInt32 GetConstructError() const { return m_constructError; }
+    void Initialize(const char* name);
+    UInt32 SetFile(hdAvcIfo_File* file);
+    hdAvcIfo_Status* GetStatus() { return mp_status.get(); }
+
+    UInt32 Read();
+    UInt32 Write();
+    UInt32 ReadWrite(UInt32 mode);
+    UInt32 GetFileLength();
+
+    const char* GetName() const { return m_name; }
+    UInt32 SetName(const char* name);
+    UInt32 SetAppInfoPlayList(const AppInfoDesc* desc);
+    UInt32 GetUOMask(UInt8* flags) const;
+    UInt32 SetUOMask(const UInt8* flags);
+    UInt8 GetPlaybackType() const { return m_playbackType; }
+    UInt32 GetPlayListMarkStartAddress();
+    UInt32 GetExtensionDataStartAddress();
+    UInt32 GetStartAddress(UInt32 which) const { return which < 3 ? m_startAddress[which] : 0; }
+    bool IsValid() const;
+    UInt64 GetTotalDuration() const { return mp_playList->GetTotalDuration(); }
+    UInt32 IsOwnExtData() const { return m_deviceKind == 4 ? 1 : mp_extData->HasOwnEntry(); }
+    UInt32 CheckMetaMaker() const { return mp_extData->GetMeta()->CheckMaker(); }
+    UInt32 SetProductName(const char* name16);
+    UInt32 GetProductName(char* name16) const;
+
+    // Play items.
+    UInt32 GetPlayItemCount() const { return mp_playList->GetPlayItemCount(); }
+    UInt32 AddPlayItemGI(UInt32* index, const PlayItemDesc* desc);
+    UInt32 GetPlayItemGI(UInt32 n, PlayItemDesc* desc) const;
+    UInt32 GetClipName(UInt32 n, char* name5) const;
+    UInt32 GetPlayItemTimes(UInt32 n, UInt32* inTime, UInt32* outTime) const;
+    UInt32 InsPlayItemGI(UInt32 n, const PlayItemDesc* desc);
+    UInt32 DelPlayItem(UInt32 n);
+    UInt32 DivPlayItem(UInt32 n, UInt32 time);
+    UInt32 SetOutTime(UInt32 n, UInt32 time);
+    UInt32 IsConnectable(UInt32 n, const AudioAttributes* audio, UInt8 pg, UInt8* flag) const;
+
+    // Streams.
+    UInt32 AddSTNEntry(UInt32 n, const StreamInfo* stream);
+    UInt32 GetStreamCounts(UInt32 n, UInt32* video, UInt32* audio, UInt32* pg, UInt32* ig) const;
+
+    // Marks.
+    UInt32 GetMarkCount() const { return mp_marks->GetCount(); }
+    UInt32 AddPlayListMark(UInt32* index, const PlayListMarkDesc* desc);
+    UInt32 GetPlayListMark(UInt32 n, PlayListMarkDesc* desc) const;
+    UInt32 InsPlayListMark(UInt32 n, const PlayListMarkDesc* desc);
+    // At its place in (play item, time) order; an equal mark only takes the new type.
+    UInt32 AddPlayListMarkInOrder(UInt32* index, const PlayListMarkDesc* desc);
+    // The first mark at (item, time) moves to (newItem, newTime); none there is no failure.
+    UInt32 ChgPlayListMarkEnt(UInt32 item, UInt32 time, UInt32 newItem, UInt32 newTime);
+    UInt32 DelPlayListMark(UInt32 n);
+    UInt32 GetMark(UInt32 n, PlayListMarkEntry* entry) const { return mp_marks->GetMark(n, entry); }
+
+    hdAvcIfo_PlayList* GetPlayList() { return mp_playList.get(); }
+    hdAvcIfo_PlayListMark* GetMarks() { return mp_marks.get(); }
+    hdAvcIfo_PlayListExtData* GetExtData() { return mp_extData.get(); }
+
+private:
+    UInt32 RwAppInfoPlayList(UInt32 mode);
+    UInt32 AdjustMarkExtEntries();
+    const PlayItemRecord* Item(UInt32 n) const;
+    static void BuildRecord(const PlayItemDesc& desc, PlayItemRecord* record);
+    bool InsideItem(UInt32 item, UInt32 time) const;
+    void ShiftMarks(UInt32 from, Int32 by);
+
+    UInt32 m_constructError = 0;
+    char m_typeIndicator[4] = {};
+    char m_version[4] = {};
+    UInt32 m_startAddress[3] = {};
+    UInt8 m_headerReserved[20] = {};
+    UInt32 m_appInfoLength = 14;
+    UInt8 m_appInfoReserved = 0;
+    UInt8 m_playbackType = 1;
+    UInt16 m_playbackCount = 0;
+    UInt8 m_uoMask[8] = {};
+    UInt8 m_appFlags[2] = {};
+    std::unique_ptr<hdAvcIfo_PlayList> mp_playList;
+    std::unique_ptr<hdAvcIfo_PlayListMark> mp_marks;
+    std::unique_ptr<hdAvcIfo_PlayListExtData> mp_extData;
+    std::unique_ptr<hdAvcIfo_Status> mp_status;
+    hdAvcIfo_File* mp_file = nullptr;  // the database set's, not owned
+    hdAvcIfo_Ver* mp_ver;              // not owned
+    char m_name[6] = {};
+    UInt32 m_deviceKind;
+    PlayListLimits m_limits;
+};

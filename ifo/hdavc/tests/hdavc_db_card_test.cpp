@@ -1,0 +1,329 @@
+// The database set of a FAT card made by mkfs.fat: slots and placeholders, the medium
+// loaded with its fallbacks and stream-length check, and the flush with its movie object,
+// its order of files and its retries.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fs/fsys/tests/fsys_fixture.h"
+#include "ifo/hdavc/CMN/hdavc_config.h"
+#include "ifo/hdavc/CMN/hdavc_file.h"
+#include "ifo/hdavc/CMN/hdavc_mon.h"
+#include "ifo/hdavc/CMN/hdavc_navcmd.h"
+#include "ifo/hdavc/CMN/hdavc_param.h"
+#include "ifo/hdavc/CMN/hdavc_ver.h"
+#include "ifo/hdavc/DB/hdavc_db.h"
+#include "ifo/hdavc/DB/hdavc_db_codes.h"
+#include "ifo/hdavc/DB/hdavc_db_tools.h"
+#include "mpr/dfs/tests/dfs_fixture.h"
+#include "cmake/test_main.h"
+
+namespace hdavc_db_card_test {
+
+class HdavcDbCard : public dfstest::CardTest {
+protected:
+    void SetUp() override {
+        StartCard("hdavc-db", 32, 64);
+        file.SetDfsIf(MountedClient());
+    }
+    // A title playlist in slot 0 whose items use the named clips, each clip with a stream
+    // of `packets` packets of which `streamPackets` are on the card.
+    void Record(const std::vector<const char*>& clips, UInt32 packets, UInt32 streamPackets) {
+        ASSERT_EQ(tools.CreateBdmvDirs(), 0u);
+        if (!db.HasIndex()) ASSERT_EQ(db.CreateIndex(), 0u);
+        hdAvcIfo_IndexExtData& ext = *db.GetIndex()->GetExtData();
+        if (!db.IsPlayListExist(0)) {
+            char name[6] = {};
+            ASSERT_EQ(ext.GetFreeNumber(name, 1), 0u);
+            ASSERT_EQ(db.CreatePlayList(0, name), 0u);
+            TitleRecord title{};
+            std::memcpy(title.name, name, 5);
+            title.type = 1;
+            UInt32 at = 0;
+            ASSERT_EQ(ext.AddTitlePlayList(&at, &title), 0u);
+        }
+        hdAvcIfo_Mpls& pl = *db.GetPlayList(0);
+        for (const char* clipName : clips) {
+            UInt32 item = pl.GetPlayItemCount();
+            if (!db.IsClipNumberHeld(static_cast<UInt32>(std::stoul(clipName)))) {
+                ClpiParam param = hdAvcIfo_Clpi::RecordingParam(2);
+                ASSERT_EQ(db.CreateClipInfo(item, clipName, &param), 0u);
+                hdAvcIfo_Clpi& clip = *db.GetClipInfo(item);
+                clip.SetNumberOfSourcePackets(packets);
+                ProgramStream video{0x1b, 0x1011, 4, 4, 3, 0, 0, 0, {}};
+                UInt32 index = 0;
+                ASSERT_EQ(clip.AddStream(1, &index, video), 0u);
+                ASSERT_EQ(clip.AddSTCInfo(&index, {0x1001, 0, 0, 90000}), 0u);
+                clip.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+                char stream[16] = {};
+                std::memcpy(stream, clipName, 5);
+                file.AppendStreamExt(stream);
+                ASSERT_EQ(file.ChdirWithChk(file.GetStreamPath()), 0u);
+                file.Remove(stream);
+                ASSERT_EQ(file.Open(stream, 2, 0), 0u);
+                std::vector<UInt8> bytes(192 * streamPackets, 0x47);
+                ASSERT_EQ(file.Write(bytes.data(), static_cast<UInt32>(bytes.size())), 0u);
+                file.Close();
+            } else {
+                ASSERT_EQ(db.SetClipInfo(item, clipName), 0u);
+            }
+            PlayItemDesc desc{};
+            std::memcpy(desc.clipName, clipName, 5);
+            desc.connectionCondition = 1;
+            desc.outTime = 90000;
+            UInt32 at = 0;
+            ASSERT_EQ(pl.AddPlayItemGI(&at, &desc), 0u);
+            PlayListMarkDesc mark{0, at, 1, {}, {2009, 3, 7, 14, 5, 9}};
+            ASSERT_EQ(pl.AddPlayListMark(&at, &mark), 0u);
+        }
+        pl.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+        db.GetIndex()->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    }
+    bool Exists(const char* directory, const char* name) {
+        UInt64 length = 0;
+        return file.ChdirWithChk(directory) == 0 && file.GetFileLength(name, &length) == 0;
+    }
+    hdAvcIfo_File file{2};
+    hdAvcIfo_Config config{&file, 2};
+    hdAvcIfo_Ver ver{2};
+    hdAvcIfo_DB db{&file, &config, &ver};
+    hdAvcIfo_DBTools tools{&db};
+};
+
+}  // namespace hdavc_db_card_test
+
+using hdavc_db_card_test::HdavcDbCard;
+
+TEST_F(HdavcDbCard, SlotsPlaceholdersAndNames) {
+    EXPECT_STREQ(db.GetPlayList(3)->GetName(), "DUMMY");
+    EXPECT_STREQ(db.GetClipInfo(7)->GetName(), "DUMMY");
+    EXPECT_EQ(db.CreatePlayList(0, "02000"), hdavc_db::kBadArgument);
+    EXPECT_EQ(db.CreatePlayList(0, "01999"), 0u);
+    EXPECT_EQ(db.CreatePlayList(3, "00001"), hdavc_db::kBadArgument);
+    EXPECT_EQ(db.CreateClipInfo(0, "00005"), 0u);
+    EXPECT_EQ(db.CreateClipInfo(0, "00006"), 0xa0800002u);
+    ASSERT_EQ(db.ShareClipInfo(0, 1), 0u);
+    EXPECT_EQ(db.ReleaseClipInfo(0), 0u);
+    EXPECT_TRUE(db.IsClipNumberHeld(5)) << "still held by slot 1";
+    EXPECT_EQ(db.ReleaseClipInfo(1), 0u);
+    EXPECT_FALSE(db.IsClipNumberHeld(5));
+    // Nothing updated: the flush writes nothing, not even the folders.
+    ASSERT_EQ(db.CreateIndex(), 0u);
+    EXPECT_EQ(tools.FlushDB(), 0u);
+    EXPECT_NE(file.ChdirWithChk(file.GetBdmvPath()), 0u);
+}
+
+TEST_F(HdavcDbCard, AFlushWritesTheSetAndALoadReadsItBack) {
+    Record({"00000", "00005", "00005"}, 100, 100);
+    ASSERT_EQ(tools.FlushDB(), 0u);
+    EXPECT_FALSE(db.IsAnyUpdated());
+    EXPECT_FALSE(db.HasMovieObject()) << "regenerated at each flush, never kept";
+    EXPECT_TRUE(Exists(file.GetBdmvPath(), "INDEX.BDM"));
+    EXPECT_TRUE(Exists(file.GetBdmvPath(), "MOVIEOBJ.BDM"));
+    EXPECT_TRUE(Exists(file.GetPlayListPath(), "00000.MPL"));
+    EXPECT_TRUE(Exists(file.GetClipInfPath(), "00005.CPI"));
+
+    hdAvcIfo_DB again(&file, &config, &ver);
+    UInt8 mismatch = 9;
+    ASSERT_EQ(again.LoadDB(&mismatch), 0u);
+    EXPECT_EQ(mismatch, 0);
+    EXPECT_EQ(again.GetIndex()->GetStatus()->GetStatus(), hdAvcIfo_Status::kNotUpdated);
+    ASSERT_TRUE(again.IsPlayListExist(0));
+    EXPECT_EQ(again.GetPlayList(0)->GetPlayItemCount(), 3u);
+    ASSERT_EQ(again.BindPlayListClips(0), 0u);
+    EXPECT_EQ(again.GetClipInfo(1), again.GetClipInfo(2)) << "clip 00005 loaded once, shared";
+    EXPECT_EQ(again.ReleaseClipInfo(1), 0u);
+    EXPECT_TRUE(again.IsClipNumberHeld(5));
+    EXPECT_EQ(again.ReleaseClipInfo(2), 0u);
+    EXPECT_FALSE(again.IsClipNumberHeld(5));
+    std::string out;
+    EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
+}
+
+TEST_F(HdavcDbCard, ThreeTitlesGiveFiveMovieObjects) {
+    Record({"00000"}, 10, 10);
+    hdAvcIfo_IndexExtData& ext = *db.GetIndex()->GetExtData();
+    for (const char* name : {"00001", "00002"}) {
+        TitleRecord title{};
+        std::memcpy(title.name, name, 5);
+        title.type = 1;
+        UInt32 at = 0;
+        ASSERT_EQ(ext.AddTitlePlayList(&at, &title), 0u);
+    }
+    // A title of another kind still gets its object, after the others.
+    TitleRecord other{};
+    std::memcpy(other.name, "00003", 5);
+    other.type = 3;
+    UInt32 at = 0;
+    ASSERT_EQ(ext.AddTitlePlayList(&at, &other), 0u);
+    ASSERT_EQ(db.CreateMovieObject(), 0u);
+    ASSERT_EQ(tools.RebuildMovieObject(), 0u);
+    hdAvcIfo_MovieObject& mobj = *db.GetMovieObject();
+    ASSERT_EQ(mobj.GetNumOfObjects(), 6u);
+    auto kinds = [&](UInt32 o) {
+        std::string text;
+        for (UInt32 c = 0;; ++c) {
+            NavCommand cmd{};
+            if (mobj.GetDecodedCommand(o, c, &cmd) != 0) break;
+            text += std::to_string(cmd.kind) + ":" + std::to_string(cmd.destination.value) + " ";
+        }
+        return text;
+    };
+    using Nav = hdAvcIfo_NavCmd;
+    const std::string jump = std::to_string(Nav::kJumpTitle) + ":", play = std::to_string(Nav::kPlayPL) + ":",
+                      brk = std::to_string(Nav::kBreak) + ":0 ";
+    EXPECT_EQ(kinds(0), jump + "1 " + brk);
+    EXPECT_EQ(kinds(1), play + "0 " + jump + "2 " + brk);
+    EXPECT_EQ(kinds(3), play + "2 " + jump + "4 " + brk);
+    EXPECT_EQ(kinds(4), play + "3 " + brk) << "the other title last";
+    EXPECT_EQ(kinds(5), jump + "1 " + brk);
+    db.GetIndex()->RebuildTitles();
+    IndexEntry top{};
+    ASSERT_EQ(db.GetIndex()->GetTopMenu(&top), 0u);
+    EXPECT_EQ(top.id, 5u) << "the top menu's object exists";
+}
+
+TEST_F(HdavcDbCard, LoadingWithoutIndexWithABackupAndWithAShortStream) {
+    hdAvcIfo_DB empty(&file, &config, &ver);
+    EXPECT_EQ(empty.LoadDB(), 0u) << "no BDMV folder: an empty medium";
+    EXPECT_EQ(empty.GetIndex()->GetStatus()->GetStatus(), hdAvcIfo_Status::kNotFound);
+
+    Record({"00000", "00001"}, 100, 99);
+    ASSERT_EQ(tools.FlushDB(), 0u);
+    // The last stream is one packet short: reported, flagged, the set still loads.
+    hdAvcIfo_DB shortStream(&file, &config, &ver);
+    UInt8 mismatch = 0;
+    EXPECT_EQ(shortStream.LoadDB(&mismatch), 0u);
+    EXPECT_EQ(mismatch, 1);
+
+    // index.bdmv gone from BDMV: illegal, unless the BACKUP copy is there.
+    ASSERT_EQ(file.ChdirWithChk(file.GetBdmvPath()), 0u);
+    ASSERT_EQ(file.Remove("INDEX.BDM"), 0u);
+    hdAvcIfo_DB missing(&file, &config, &ver);
+    missing.SetBackupFilesExist(0);
+    EXPECT_EQ(missing.LoadDB(), hdavc_db::kNoEntry);
+    EXPECT_EQ(missing.GetIndex()->GetStatus()->GetStatus(), hdAvcIfo_Status::kIllegalData);
+
+    db.GetIndex()->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    ASSERT_EQ(file.MkdirWithChk(file.GetBackupPath()), 0u);
+    // The backup copy is written as the index is, into BACKUP.
+    ASSERT_EQ(file.ChdirWithChk(file.GetBackupPath()), 0u);
+    ASSERT_EQ(file.Open("INDEX.BDM", 2, 0), 0u);
+    ASSERT_EQ(db.GetIndex()->Write(), 0u);
+    file.Close();
+    hdAvcIfo_DB backup(&file, &config, &ver);
+    EXPECT_EQ(backup.LoadDB(), 0u);
+    EXPECT_EQ(backup.GetIndex()->GetStatus()->GetStatus(), hdAvcIfo_Status::kNotUpdated);
+    EXPECT_TRUE(backup.IsPlayListExist(0));
+
+    // A latest title playlist without play items loads as a medium with nothing to continue.
+    hdAvcIfo_DB bare(&file, &config, &ver);
+    ASSERT_EQ(bare.CreateIndex(), 0u);
+    TitleRecord title{};
+    std::memcpy(title.name, "00007", 5);
+    title.type = 1;
+    UInt32 at = 0;
+    ASSERT_EQ(bare.GetIndex()->GetExtData()->AddTitlePlayList(&at, &title), 0u);
+    ASSERT_EQ(bare.CreatePlayList(0, "00007"), 0u);
+    bare.GetPlayList(0)->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    bare.GetIndex()->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    hdAvcIfo_DBTools bareTools(&bare);
+    ASSERT_EQ(bareTools.FlushDB(), 0u);
+    hdAvcIfo_DB noItems(&file, &config, &ver);
+    EXPECT_EQ(noItems.LoadDB(), 0u);
+    EXPECT_EQ(noItems.GetPlayList(0)->GetPlayItemCount(), 0u);
+}
+
+TEST_F(HdavcDbCard, AFailingWriteIsRetriedAndLeavesTheFilesUpdated) {
+    Record({"00000"}, 10, 10);
+    ASSERT_EQ(tools.FlushDB(), 0u);
+    ASSERT_EQ(file.ChdirWithChk(file.GetPlayListPath()), 0u);
+    // A folder where the playlist file should be: every write of it fails.
+    ASSERT_EQ(file.Remove("00000.MPL"), 0u);
+    ASSERT_EQ(file.Mkdir("00000.MPL"), 0u);
+    db.GetPlayList(0)->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    UInt32 rc = tools.FlushDB();
+    EXPECT_NE(rc, 0u);
+    EXPECT_EQ(tools.GetLastAttempts(), hdAvcIfo_Param::GetWriteRetryCount() + 1);
+    EXPECT_TRUE(db.GetPlayList(0)->GetStatus()->IsUpdated()) << "written again at the next flush";
+    ASSERT_EQ(file.ChdirWithChk(file.GetPlayListPath()), 0u);
+    ASSERT_EQ(file.RmDir("00000.MPL", false), 0u);
+    EXPECT_EQ(tools.FlushDB(), 0u);
+    EXPECT_FALSE(db.IsAnyUpdated());
+}
+
+TEST_F(HdavcDbCard, PositionsChaptersTitlesAndFrames) {
+    using P = PlayItemPosition;
+    UInt32 count = 10;
+    EXPECT_EQ(hdAvcIfo_DBTools::CountItemsAfterCut(P{2, 500, 0, 1000}, P{4, 900, 100, 900}, &count), 0u);
+    EXPECT_EQ(count, 8u);
+    count = 1000;
+    EXPECT_EQ(hdAvcIfo_DBTools::CountItemsAfterCut(P{2, 500, 0, 1000}, P{2, 600, 0, 1000}, &count), 0xa051000eu)
+        << "1000 items";
+    count = 999;
+    EXPECT_EQ(hdAvcIfo_DBTools::CountItemsAfterCut(P{2, 0, 0, 1000}, P{2, 1000, 0, 1000}, &count), 0u);
+    EXPECT_EQ(count, 998u);
+    count = 5;
+    EXPECT_EQ(hdAvcIfo_DBTools::CountItemsAfterCut(P{1, 7, 0, 9}, P{1, 7, 0, 9}, &count), 0xa0f2000bu);
+    EXPECT_EQ(count, 5u);
+    UInt32 ticks = 0;
+    EXPECT_EQ(hdAvcIfo_DBTools::GetFrameDuration(4, &ticks), 0u);
+    EXPECT_EQ(ticks, 3003u);
+    EXPECT_EQ(hdAvcIfo_DBTools::GetFrameDuration(5, &ticks), 0xa051001bu);
+
+    Record({"00000", "00001"}, 10, 10);
+    ChapterRange range{};
+    ASSERT_EQ(tools.GetChapterRange(0, &range), 0u);
+    EXPECT_EQ(range.endItem, 1u);
+    EXPECT_EQ(range.last, 0);
+    ASSERT_EQ(tools.GetChapterRange(1, &range), 0u);
+    EXPECT_EQ(range.endTime, 90000u);
+    EXPECT_EQ(range.last, 1) << "the last chapter ends at the last item's OUT_time";
+    ASSERT_EQ(db.CreatePlayList(1, "01100"), 0u);
+    IndexVideoAttr attr{0x1b, 4, 1, 4, 3};
+    UInt32 title = 0;
+    ASSERT_EQ(tools.RegisterTitle(1, 1, &attr, &title), 0u);
+    EXPECT_EQ(title, 1u);
+    IndexVideoAttr back{};
+    ASSERT_EQ(db.GetIndex()->GetExtData()->GetMakerPriv()->GetVideoAttr(title, &back), 0u);
+    EXPECT_EQ(back.sizeCode, 1);
+    EXPECT_EQ(tools.RegisterTitle(1, 3, &attr, &title), hdavc_db::kBadArgument);
+}
+
+TEST_F(HdavcDbCard, AWriteProtectedIndexIsNotWrittenAgainAndTheTvSystemIsMarked) {
+    Record({"00000"}, 10, 10);
+    UInt8 f1 = 0, f2 = 0, f3 = 0;
+    ASSERT_EQ(db.GetIndex()->GetExtData()->GetUIAppInfo()->GetFlags(&f1, &f2, &f3), 0u);
+    EXPECT_EQ(f1 << 3 | f2 << 2 | f3 << 1, config.GetTvSystem() == 0 ? 0x0A : 0x06);
+    db.GetIndex()->GetExtData()->GetUIAppInfo()->SetWriteProtectFlag(1);
+    ASSERT_EQ(tools.FlushDB(), 0u);
+    hdAvcIfo_DB protectedSet(&file, &config, &ver);
+    ASSERT_EQ(protectedSet.LoadDB(), 0u);
+    EXPECT_EQ(protectedSet.GetIndex()->GetStatus()->GetStatus(), hdAvcIfo_Status::kProhibitUpdate);
+    EXPECT_EQ(protectedSet.GetPlayList(0)->GetStatus()->GetStatus(), hdAvcIfo_Status::kNotUpdated);
+}
+
+// The file layer's access log shows the order of the writes on the medium.
+TEST_F(HdavcDbCard, TheFlushWritesInItsFixedOrder) {
+    Record({"00000", "00001"}, 10, 10);
+    hdAvcIfo_Mon::File().SetEnable(true);
+    testing::internal::CaptureStdout();
+    UInt32 rc = tools.FlushDB();
+    std::string log = testing::internal::GetCapturedStdout();
+    hdAvcIfo_Mon::File().SetEnable(false);
+    ASSERT_EQ(rc, 0u);
+    std::string order;
+    for (size_t at = 0; at < log.size();) {
+        size_t end = log.find('\n', at);
+        std::string line = log.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? log.size() : end + 1;
+        if (line.find("FlushVolume()") != std::string::npos) order += "flush ";
+        size_t open = line.find("Open(");
+        if (open == std::string::npos || line.find("/1/") == std::string::npos) continue;
+        size_t slash = line.rfind('\\', line.find("/1/") - 1);
+        order += line.substr(slash + 1, line.find("/1/") - slash - 1) + " ";
+    }
+    EXPECT_EQ(order, "00000.MPL 00000.CPI 00001.CPI flush MOVIEOBJ.BDM INDEX.BDM flush ") << log;
+}

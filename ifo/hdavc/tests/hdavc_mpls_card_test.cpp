@@ -1,0 +1,499 @@
+// Whole playlist and index files on a FAT card made by mkfs.fat: a new playlist's layout, a recorded
+// one with its extension data written, read back, rewritten unchanged and read by
+// bdcheck.py from a copy taken off the card with mtools; damaged and short extension data.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fs/fsys/tests/fsys_fixture.h"
+#include "ifo/hdavc/CMN/hdavc_config.h"
+#include "ifo/hdavc/CMN/hdavc_file.h"
+#include "ifo/hdavc/CMN/hdavc_util.h"
+#include "ifo/hdavc/CMN/hdavc_ver.h"
+#include "ifo/hdavc/DB/hdavc_db_codes.h"
+#include "ifo/hdavc/DB/hdavc_index.h"
+#include "ifo/hdavc/DB/hdavc_mpls.h"
+#include "mpr/dfs/tests/dfs_fixture.h"
+#include "cmake/test_main.h"
+
+namespace hdavc_mpls_card_test {
+
+using Bytes = std::vector<UInt8>;
+
+class HdavcMplsCard : public dfstest::CardTest {
+protected:
+    using Bytes = hdavc_mpls_card_test::Bytes;
+    static UInt32 be16(const Bytes& b, size_t at) { return static_cast<UInt32>(b[at]) << 8 | b[at + 1]; }
+    static UInt32 big32(const Bytes& b, size_t at) { return be16(b, at) << 16 | be16(b, at + 2); }
+    void SetUp() override {
+        StartCard("hdavc-mpls", 32, 64);
+        file.SetDfsIf(MountedClient());
+        ASSERT_EQ(file.MkdirWithChk(file.GetClipInfPath()), 0u);
+        ASSERT_EQ(file.MkdirWithChk(file.GetPlayListPath()), 0u);
+        ASSERT_EQ(file.ChdirWithChk(file.GetPlayListPath()), 0u);
+    }
+    UInt32 Write(hdAvcIfo_Mpls& pl, const char* name) {
+        file.Remove(name);
+        UInt32 rc = file.Open(name, 2, 0);
+        if (rc == 0) rc = pl.Write();
+        file.Close();
+        return rc;
+    }
+    UInt32 Read(hdAvcIfo_Mpls& pl, const char* name) {
+        UInt32 rc = file.Open(name, 0, 0);
+        if (rc == 0) rc = pl.Read();
+        file.Close();
+        return rc;
+    }
+    Bytes ReadBytes(const char* name) {
+        Bytes out(65536);
+        UInt32 size = static_cast<UInt32>(out.size());
+        if (file.Open(name, 0, 0) != 0) return {};
+        file.Read(out.data(), &size);
+        file.Close();
+        out.resize(size);
+        return out;
+    }
+    void Put(const Bytes& b, const char* name) {
+        file.Remove(name);
+        ASSERT_EQ(file.Open(name, 2, 0), 0u);
+        ASSERT_EQ(file.Write(b.data(), static_cast<UInt32>(b.size())), 0u);
+        file.Close();
+    }
+    // Two recordings: each a play item with a video and two audio streams and an entry mark.
+    static void Record(hdAvcIfo_Mpls& pl) {
+        for (UInt32 n = 0; n < 2; ++n) {
+            PlayItemDesc item{};
+            std::memcpy(item.clipName, n == 0 ? "00000" : "00001", 5);
+            item.connectionCondition = 1;
+            item.outTime = 45000 * (n + 2);
+            item.randomAccess = 1;
+            UInt32 index = 0;
+            ASSERT_EQ(pl.AddPlayItemGI(&index, &item), 0u);
+            StreamInfo s{};
+            s.record.entryType = 1;
+            s.record.pid = 0x1011;
+            s.record.stream_coding_type = 0x1b;
+            s.format = 6;
+            s.rate = 4;
+            ASSERT_EQ(pl.AddSTNEntry(index, &s), 0u);
+            for (UInt32 k = 0; k < 2; ++k) {
+                s.record.pid = static_cast<UInt16>(0x1100 + k);
+                s.record.stream_coding_type = 0x81;
+                std::memcpy(s.record.attr + 1, "eng", 3);
+                s.format = 3;
+                s.rate = 1;
+                ASSERT_EQ(pl.AddSTNEntry(index, &s), 0u);
+            }
+            PlayListMarkDesc mark{0, index, 1, {0, 0, 0, 9}, {2009, 3, 7, 14, 5, static_cast<UInt32>(9 + n)}};
+            ASSERT_EQ(pl.AddPlayListMark(&index, &mark), 0u);
+        }
+        pl.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    }
+    // bdcheck's reading of a file on the card, one summary line.
+    std::string Check(const char* path, const char* summary, const char* reader = "mpls") {
+        if (std::system("command -v mcopy >/dev/null && command -v python3 >/dev/null") != 0) return "skip";
+        char scratch[] = "/tmp/hdavc-mpls-XXXXXX";
+        if (::mkdtemp(scratch) == nullptr) return "no scratch";
+        std::string dir = scratch, rc = dir + "/rc", copy = dir + "/copy", out = dir + "/out";
+        std::ofstream(rc) << "drive x: file=\"" << m_image << "\"\nmtools_skip_check=1\n";
+        std::string cmd = "MTOOLSRC='" + rc + "' mcopy -o 'x:" + path + "' '" + copy + "' && python3 '" +
+                          camera_test_built(HDAVC_BDCHECK) + "' " + reader + " '" + copy +
+                          "' | python3 -c \"import json,sys; d=json.load(sys.stdin); print(" + summary + ")\" > '" +
+                          out + "' 2>&1";
+        int status = std::system(cmd.c_str());
+        std::string line;
+        {
+            std::ifstream in(out);
+            std::getline(in, line);
+        }
+        std::system(("rm -rf '" + dir + "'").c_str());
+        return status == 0 ? line : "failed: " + cmd;
+    }
+    hdAvcIfo_File file{2};
+    hdAvcIfo_Config config{&file, 2};  // the medium's folder names
+    hdAvcIfo_Ver ver{2};
+    PlayListLimits limits = PlayListLimits::Default(2);
+};
+
+}  // namespace hdavc_mpls_card_test
+
+
+using hdavc_mpls_card_test::HdavcMplsCard;
+
+TEST_F(HdavcMplsCard, ANewPlaylistHasItsBlocksAtTheirAddressesAndAFullExtension) {
+    hdAvcIfo_Mpls pl(&file, "00000", &ver, 2, limits);
+    ASSERT_TRUE(pl.IsBuilt());
+    ASSERT_EQ(Write(pl, "00000.MPL"), 0u);
+    Bytes b = ReadBytes("00000.MPL");
+    ASSERT_EQ(b.size(), pl.GetFileLength());
+    EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "MPLS");
+    EXPECT_EQ(big32(b, 8), 58u);
+    EXPECT_EQ(big32(b, 12), 68u) << "58 + a 10-byte PlayList block";
+    EXPECT_EQ(big32(b, 16), 74u) << "and a 6-byte PlayListMark block";
+    EXPECT_EQ(big32(b, 40), 14u);
+    EXPECT_EQ(b[45], 1) << "sequential playback";
+    EXPECT_EQ(big32(b, 58), 6u);
+    const size_t plex = 74 + hdAvcIfo_Mpls::kExtHeaderSize;
+    ASSERT_GT(b.size(), plex + 40);
+    EXPECT_EQ(std::string(b.begin() + plex, b.begin() + plex + 4), "PLEX");
+    EXPECT_EQ(big32(b, plex + 8), 324u) << "mark extension behind 40 + 284 bytes";
+    EXPECT_EQ(big32(b, plex + 12), 330u) << "maker data behind an empty mark extension";
+    EXPECT_EQ(big32(b, plex + 40), 280u) << "metadata length";
+    EXPECT_EQ(be16(b, plex + 40 + 12), 0xFFFFu) << "no thumbnail";
+    EXPECT_EQ(b[plex + 40 + 14], 15 << 1) << "time zone unknown";
+    EXPECT_EQ(b[plex + 40 + 23], 0x91);
+    EXPECT_EQ(b.size(), plex + 330 + 52);
+    EXPECT_EQ(big32(b, b.size() - 28), 24u) << "the maker block: 28 bytes";
+
+    hdAvcIfo_Mpls back(&file, nullptr, &ver, 2, limits);
+    ASSERT_EQ(Read(back, "00000.MPL"), 0u);
+    EXPECT_EQ(back.GetExtData()->GetFlags(), 7u);
+    EXPECT_EQ(back.GetPlayItemCount(), 0u);
+    EXPECT_EQ(back.CheckMetaMaker(), 0u);
+    EXPECT_EQ(Check("/AVCHD/BDMV/PLAYLIST/00000.MPL",
+                    "d['start_addresses'], d['plex']['mark_ext_start'], d['plex']['makers_private_start']"),
+              "[58, 68, 74] 324 330");
+}
+
+TEST_F(HdavcMplsCard, ARecordedPlaylistReadsBackRewritesUnchangedAndReadsIndependently) {
+    hdAvcIfo_Mpls pl(&file, "00000", &ver, 2, limits);
+    Record(pl);
+    ASSERT_EQ(pl.SetProductName("CAMERA PRODUCT"), 0u);
+    ASSERT_EQ(Write(pl, "00000.MPL"), 0u);
+    Bytes b = ReadBytes("00000.MPL");
+    ASSERT_EQ(b.size(), pl.GetFileLength());
+    EXPECT_EQ(be16(b, 58 + 10), 96u) << "PlayItem length with one video and two audio streams";
+    EXPECT_EQ(big32(b, 12), 58u + 10 + 2 * 98);
+
+    hdAvcIfo_Mpls back(&file, nullptr, &ver, 2, limits);
+    ASSERT_EQ(Read(back, "00000.MPL"), 0u);
+    ASSERT_EQ(back.GetPlayItemCount(), 2u);
+    EXPECT_EQ(back.GetMarkCount(), 2u);
+    EXPECT_EQ(back.GetTotalDuration(), 45000u * 5);
+    char name[5];
+    ASSERT_EQ(back.GetClipName(1, name), 0u);
+    EXPECT_EQ(std::string(name, 5), "00001");
+    PlayListMarkDesc mark{};
+    ASSERT_EQ(back.GetPlayListMark(1, &mark), 0u);
+    EXPECT_EQ(mark.playItem, 1u);
+    EXPECT_EQ(mark.dateTime.second, 10u);
+    char product[16];
+    ASSERT_EQ(back.GetProductName(product), 0u);
+    EXPECT_EQ(std::string(product), "CAMERA PRODUCT");
+    EXPECT_TRUE(back.GetExtData()->GetMakerPriv()->IsValid());
+    ASSERT_EQ(Write(back, "00001.MPL"), 0u);
+    EXPECT_EQ(ReadBytes("00001.MPL"), b);
+
+    EXPECT_EQ(Check("/AVCHD/BDMV/PLAYLIST/00000.MPL",
+                    "' '.join(i['clip'] + ':' + str(len(i['stn']['streams'])) for i in d['play_list']['play_items']),"
+                    " [(m['play_item'], m['type']) for m in d['marks']], d['plex']['record_time'], "
+                    "len(d['plex']['mark_ext'])"),
+              "00000:3 00001:3 [(0, 1), (1, 1)] 0000-00-00 00:00:00 2");
+    std::string out;
+    EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
+}
+
+TEST_F(HdavcMplsCard, DamagedShortAndMissingExtensionData) {
+    hdAvcIfo_Mpls pl(&file, "00000", &ver, 2, limits);
+    Record(pl);
+    ASSERT_EQ(pl.SetProductName("CAMERA PRODUCT"), 0u);
+    ASSERT_EQ(Write(pl, "00000.MPL"), 0u);
+    const Bytes b = ReadBytes("00000.MPL");
+
+    // A byte changed before the maker block's CRC: read, but with an empty product name.
+    Bytes changed = b;
+    changed[100] ^= 0x01;
+    Put(changed, "CRC.MPL");
+    hdAvcIfo_Mpls crc(&file, nullptr, &ver, 2, limits);
+    ASSERT_EQ(Read(crc, "CRC.MPL"), 0u);
+    char product[16];
+    ASSERT_EQ(crc.GetProductName(product), 0u);
+    EXPECT_EQ(product[0], 0);
+    UInt8 flags[2] = {1, 1};
+    ASSERT_EQ(crc.GetExtData()->GetMakerPriv()->GetFlags(flags), 0u);
+    EXPECT_EQ(flags[0] | flags[1], 0);
+
+    // No extension data: presence 0, and one default mark extension record per mark.
+    Bytes none = b;
+    none[16] = none[17] = none[18] = none[19] = 0;
+    none.resize(big32(b, 16));
+    Put(none, "NOEXT.MPL");
+    hdAvcIfo_Mpls plain(&file, nullptr, &ver, 2, limits);
+    ASSERT_EQ(Read(plain, "NOEXT.MPL"), 0u);
+    EXPECT_EQ(plain.GetExtData()->GetFlags(), 0u);
+    UInt16 records = 0;
+    plain.GetExtData()->GetMarkExt()->GetCount(&records);
+    EXPECT_EQ(records, 2u);
+    EXPECT_EQ(plain.GetFileLength(), none.size());
+
+    // A PLEX whose block is cut short is dropped; the playlist itself still reads.
+    Bytes cut = b;
+    cut.resize(big32(b, 16) + 24 + 60);
+    Put(cut, "CUT.MPL");
+    hdAvcIfo_Mpls shortExt(&file, nullptr, &ver, 2, limits);
+    ASSERT_EQ(Read(shortExt, "CUT.MPL"), 0u);
+    EXPECT_EQ(shortExt.GetExtData()->GetFlags(), 0u);
+    EXPECT_EQ(shortExt.GetPlayItemCount(), 2u);
+
+    // Foreign or damaged headers.
+    Bytes type = b;
+    type[0] = 'X';
+    Put(type, "TYPE.MPL");
+    hdAvcIfo_Mpls wrongType(&file, nullptr, &ver, 2, limits);
+    EXPECT_EQ(Read(wrongType, "TYPE.MPL"), hdavc_db::kWrongType);
+    Bytes version = b;
+    version[7] = '9';
+    Put(version, "VER.MPL");
+    hdAvcIfo_Mpls wrongVersion(&file, nullptr, &ver, 2, limits);
+    EXPECT_EQ(Read(wrongVersion, "VER.MPL"), hdavc_db::kBadVersion);
+    Bytes early = b;
+    early[11] = 50;
+    Put(early, "EARLY.MPL");
+    hdAvcIfo_Mpls before(&file, nullptr, &ver, 2, limits);
+    EXPECT_EQ(Read(before, "EARLY.MPL"), hdavc_db::kBadArgument) << "PlayList_start_address below 58";
+    Bytes trunc(b.begin(), b.begin() + 80);
+    Put(trunc, "TRUNC.MPL");
+    hdAvcIfo_Mpls truncated(&file, nullptr, &ver, 2, limits);
+    EXPECT_NE(Read(truncated, "TRUNC.MPL"), 0u);
+}
+
+TEST_F(HdavcMplsCard, EditsKeepItemsStreamsAndMarksInStep) {
+    hdAvcIfo_Mpls pl(&file, "00000", &ver, 2, limits);
+    Record(pl);
+    // Marks at the item's ends are accepted, one tick outside is not.
+    PlayListMarkDesc mark{90000, 0, 1, {}, {}};
+    UInt32 index = 0;
+    EXPECT_EQ(pl.AddPlayListMark(&index, &mark), 0u);
+    mark.timeStamp = 90001;
+    EXPECT_EQ(pl.AddPlayListMark(&index, &mark), 0xa051001bu);
+    EXPECT_EQ(pl.DelPlayListMark(2), 0u);
+    // A division at IN_time or OUT_time is refused; inside, the marks of the second half follow.
+    EXPECT_EQ(pl.DivPlayItem(0, 0), hdavc_db::kBadArgument);
+    EXPECT_EQ(pl.DivPlayItem(0, 90000), hdavc_db::kBadArgument);
+    mark = {60000, 0, 1, {}, {}};
+    ASSERT_EQ(pl.AddPlayListMark(&index, &mark), 0u);
+    ASSERT_EQ(pl.DivPlayItem(0, 45000), 0u);
+    ASSERT_EQ(pl.GetPlayItemCount(), 3u);
+    PlayListMarkEntry m{};
+    ASSERT_EQ(pl.GetMark(2, &m), 0u);
+    EXPECT_EQ(m.ref_to_PlayItem_id, 1u) << "the mark at 60000 now in the second half";
+    ASSERT_EQ(pl.GetMark(1, &m), 0u);
+    EXPECT_EQ(m.ref_to_PlayItem_id, 2u) << "the second recording's mark follows its item";
+    // A second video stream and an unknown coding type are refused.
+    StreamInfo s{};
+    s.record.entryType = 1;
+    s.record.stream_coding_type = 0x1b;
+    EXPECT_EQ(pl.AddSTNEntry(0, &s), 0xa0510019u);
+    s.record.stream_coding_type = 0x82;
+    EXPECT_EQ(pl.AddSTNEntry(0, &s), hdavc_db::kBadArgument);
+    // Deleting the first item drops its marks and gives the next one connection condition 1.
+    ASSERT_EQ(pl.DelPlayItem(0), 0u);
+    EXPECT_EQ(pl.GetPlayItemCount(), 2u);
+    ASSERT_EQ(pl.GetMarkCount(), 2u);
+    ASSERT_EQ(pl.GetMark(0, &m), 0u);
+    EXPECT_EQ(m.ref_to_PlayItem_id, 1u) << "the second recording's mark";
+    ASSERT_EQ(pl.GetMark(1, &m), 0u);
+    EXPECT_EQ(m.ref_to_PlayItem_id, 0u) << "the mark of the divided item's second half";
+    UInt16 records = 0;
+    pl.GetExtData()->GetMarkExt()->GetCount(&records);
+    EXPECT_EQ(records, pl.GetMarkCount());
+
+    // Connectable after a seamless item only from 135,000 ticks on.
+    hdAvcIfo_Mpls seam(&file, "00002", &ver, 2, limits);
+    AudioAttributes audio{0x81, 0, 3, 1, {'e', 'n', 'g'}};
+    UInt8 flag = 9;
+    EXPECT_EQ(seam.IsConnectable(0, &audio, 0, &flag), 0u);
+    EXPECT_EQ(flag, 0);
+    for (UInt32 duration : {134999u, 135000u}) {
+        PlayItemDesc item{};
+        std::memcpy(item.clipName, "00002", 5);
+        item.connectionCondition = 5;
+        item.outTime = duration;
+        ASSERT_EQ(seam.AddPlayItemGI(&index, &item), 0u);
+        s.record.stream_coding_type = 0x81;
+        std::memcpy(s.record.attr + 1, "eng", 3);
+        s.format = 3;
+        s.rate = 1;
+        ASSERT_EQ(seam.AddSTNEntry(index, &s), 0u);
+        ASSERT_EQ(seam.IsConnectable(index + 1, &audio, 0, &flag), 0u);
+        EXPECT_EQ(flag, duration == 135000u ? 1 : 0) << duration;
+        ASSERT_EQ(seam.IsConnectable(index + 1, &audio, 1, &flag), 0u);
+        EXPECT_EQ(flag, 0) << "a PG stream asked for, none there";
+    }
+}
+
+// The index: header, AppInfoBDMV, Indexes and the IDEX block with its three parts.
+TEST_F(HdavcMplsCard, ANewIndexAndOneWithTitlesAndSummariesReadBackAndReadIndependently) {
+    ASSERT_EQ(file.ChdirWithChk(file.GetBdmvPath()), 0u);
+    hdAvcIfo_Index index(&file, &ver, 2);
+    index.GetExtData()->GetUIAppInfo()->SetTvSystemFlags(1, 1);
+    file.Remove("INDEX.BDM");
+    ASSERT_EQ(file.Open("INDEX.BDM", 2, 0), 0u);
+    ASSERT_EQ(index.Write(), 0u);
+    file.Close();
+    Bytes b = ReadBytes("INDEX.BDM");
+    ASSERT_EQ(b.size(), index.GetFileLength());
+    EXPECT_EQ(big32(b, 40), 34u) << "AppInfoBDMV";
+    EXPECT_EQ(b[44], 0x80);
+    EXPECT_EQ(big32(b, 78), 26u) << "Indexes";
+    EXPECT_EQ(big32(b, 12), 108u) << "ExtensionData";
+    const size_t idex = 108 + 24;
+    EXPECT_EQ(std::string(b.begin() + idex, b.begin() + idex + 4), "IDEX");
+    EXPECT_EQ(big32(b, idex + 8), 354u);
+    EXPECT_EQ(big32(b, idex + 12), 372u);
+    EXPECT_EQ(big32(b, idex + 40), 310u) << "UI information of 314 bytes";
+    EXPECT_EQ(b[idex + 40 + 41], 0x06) << "50 Hz and flag 3";
+
+    // Three titles, two clip summaries; written, read back, rewritten unchanged.
+    hdAvcIfo_IndexExtData& ext = *index.GetExtData();
+    for (const char* name : {"00000", "00001", "00002"}) {
+        TitleRecord title{};
+        std::memcpy(title.name, name, 5);
+        title.type = 1;
+        UInt32 at = 0;
+        ASSERT_EQ(ext.AddTitlePlayList(&at, &title), 0u);
+    }
+    char free5[6] = {};
+    ext.SetNumberUsed(3, true);
+    ext.SetNumberUsed(4, true);
+    ASSERT_EQ(ext.GetFreeNumber(free5, 1), 0u);
+    EXPECT_STREQ(free5, "00005");
+    index.RebuildTitles();
+    for (const char* name : {"00000", "99999"}) {
+        IndexClipRecord clip{12, 345, 1, 1u << 20, {}, {}};
+        std::memcpy(clip.name, name, 5);
+        ASSERT_EQ(index.UpdateClipEntry(-1, &clip), 0u);
+    }
+    ASSERT_EQ(ext.GetMakerPriv()->SetPlaylistSummary(2, 2, 2, 45000, 0, 1000, 1), 0u);
+    ASSERT_EQ(index.SetProductName("CAMERA PRODUCT"), 0u);
+    index.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    file.Remove("INDEX.BDM");
+    ASSERT_EQ(file.Open("INDEX.BDM", 2, 0), 0u);
+    ASSERT_EQ(index.Write(), 0u);
+    file.Close();
+    b = ReadBytes("INDEX.BDM");
+    ASSERT_EQ(b.size(), index.GetFileLength());
+    const size_t clips = b.size() - 2 * 11 - 3 * 16 - 2;
+    EXPECT_EQ(b[clips + 11], 0xC3) << "clip 99999";
+    EXPECT_EQ(b[clips + 12], 0x4F);
+    EXPECT_EQ(b[clips + 13] & 0x80, 0x80);
+
+    hdAvcIfo_Index back(&file, &ver, 2);
+    ASSERT_EQ(file.Open("INDEX.BDM", 0, 0), 0u);
+    ASSERT_EQ(back.Read(), 0u);
+    file.Close();
+    EXPECT_EQ(back.GetExtData()->GetState(), 7u);
+    EXPECT_EQ(back.GetTitleCount(), 3u);
+    IndexEntry top{};
+    ASSERT_EQ(back.GetTopMenu(&top), 0u);
+    EXPECT_EQ(top.id, 4u);
+    EXPECT_EQ(back.GetExtData()->GetMakerPriv()->FindClipEntry("99999"), 1u);
+    UInt64 duration = 0;
+    ASSERT_EQ(back.GetExtData()->GetMakerPriv()->GetEntryInfo(2, nullptr, nullptr, &duration, nullptr, nullptr), 0u);
+    EXPECT_EQ(duration, 45000u);
+    ASSERT_EQ(back.GetExtData()->GetFreeNumber(free5, 1), 0u);
+    EXPECT_STREQ(free5, "00003") << "the map rebuilt from the table";
+    back.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    file.Remove("AGAIN.BDM");
+    ASSERT_EQ(file.Open("AGAIN.BDM", 2, 0), 0u);
+    ASSERT_EQ(back.Write(), 0u);
+    file.Close();
+    EXPECT_EQ(ReadBytes("AGAIN.BDM"), b);
+    EXPECT_EQ(Check("/AVCHD/BDMV/INDEX.BDM",
+                    "d['top_menu']['id'], [t['id'] for t in d['titles']], [t['name'] for t in d['idex']['titles']], "
+                    "d['idex']['summaries']['clips']",
+                    "index"),
+              "4 [1, 2, 3] ['00000', '00001', '00002'] 2");
+
+    // A byte changed before the CRC: the maker data reads as absent with empty lists.
+    Bytes changed = b;
+    changed[90] ^= 0x01;
+    Put(changed, "CRC.BDM");
+    hdAvcIfo_Index crc(&file, &ver, 2);
+    ASSERT_EQ(file.Open("CRC.BDM", 0, 0), 0u);
+    EXPECT_EQ(crc.Read(), 0u);
+    file.Close();
+    EXPECT_EQ(crc.GetExtData()->GetState(), 3u);
+    EXPECT_EQ(crc.GetExtData()->GetMakerPriv()->GetClipCount(), 0u);
+
+    // 1000 titles are refused.
+    Bytes many = b;
+    many[106] = 1000 >> 8;
+    many[107] = 1000 & 0xff;
+    Put(many, "MANY.BDM");
+    hdAvcIfo_Index refused(&file, &ver, 2);
+    ASSERT_EQ(file.Open("MANY.BDM", 0, 0), 0u);
+    EXPECT_EQ(refused.Read(), hdavc_db::kOverCapacity);
+    file.Close();
+    std::string out;
+    EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
+}
+
+TEST_F(HdavcMplsCard, IndexMakerDataLimits) {
+    hdAvcIfo_IndexMakerPriv priv(&ver);
+    EXPECT_EQ(priv.CalcDataLength(), 30u);
+    IndexClipRecord clip{1, 2, 1, 3, {'0', '0', '0', '0', '7'}, {}};
+    UInt32 at = 9;
+    ASSERT_EQ(priv.AddClipEntry(&at, &clip), 0u);
+    EXPECT_EQ(priv.CalcDataLength(), 42u) << "30 + 11 and a padding byte";
+    EXPECT_EQ(priv.AddClipEntry(&at, &clip), 0xa051000bu);
+    EXPECT_EQ(at, 0u);
+    char name[6] = {};
+    ASSERT_EQ(priv.GetFreeClipNumber(name, 7), 0u);
+    EXPECT_STREQ(name, "00008");
+    ASSERT_EQ(priv.SetInvalidClip(1, "00010"), 0u);
+    ASSERT_EQ(priv.SetInvalidClip(2, "00010"), 0u);
+    UInt32 kind = 0;
+    ASSERT_EQ(priv.GetInvalidClip(0, &kind, name), 0u);
+    EXPECT_EQ(kind, 3u);
+    // The invalid clip list holds what a read accepts, no more.
+    for (UInt32 n = 1; n < 4000; ++n) {
+        char digits[5];
+        hdAvcIfo_Util::NumToDigits(20000 + n, digits, 5);
+        ASSERT_EQ(priv.SetInvalidClip(1, digits), 0u) << n;
+    }
+    EXPECT_EQ(priv.SetInvalidClip(1, "30000"), 0xa0510009u);
+    EXPECT_EQ(priv.GetInvalidClipCount(), 4000u);
+}
+
+TEST_F(HdavcMplsCard, MarksInOrderInsertedItemsAndMovedMarks) {
+    hdAvcIfo_Mpls pl(&file, "00000", &ver, 2, limits);
+    Record(pl);
+    UInt32 index = 9;
+    ASSERT_EQ(pl.GetExtData()->GetMarkExt()->SetPulldown(0, 2), 0u);
+    PlayListMarkDesc mark{45000, 0, 1, {}, {}};
+    ASSERT_EQ(pl.AddPlayListMarkInOrder(&index, &mark), 0u);
+    EXPECT_EQ(index, 1u) << "between the two recordings' marks";
+    UInt8 pulldown = 0;
+    ASSERT_EQ(pl.GetExtData()->GetMarkExt()->GetPulldown(1, &pulldown), 0u);
+    EXPECT_EQ(pulldown, 2) << "taken from the mark before it";
+    const UInt32 count = pl.GetMarkCount();
+    ASSERT_EQ(pl.AddPlayListMarkInOrder(&index, &mark), 0u);
+    EXPECT_EQ(pl.GetMarkCount(), count) << "an equal mark changes nothing";
+    mark.markType = 2;
+    ASSERT_EQ(pl.AddPlayListMarkInOrder(&index, &mark), 0u);
+    PlayListMarkEntry m{};
+    ASSERT_EQ(pl.GetMark(1, &m), 0u);
+    EXPECT_EQ(m.mark_type, 2) << "only the type changes";
+    EXPECT_EQ(pl.GetMarkCount(), count);
+
+    PlayItemDesc item{};
+    std::memcpy(item.clipName, "00009", 5);
+    item.outTime = 1000;
+    ASSERT_EQ(pl.InsPlayItemGI(0, &item), 0u);
+    ASSERT_EQ(pl.GetMark(0, &m), 0u);
+    EXPECT_EQ(m.ref_to_PlayItem_id, 1u) << "the marks follow their items";
+    ASSERT_EQ(pl.ChgPlayListMarkEnt(1, 45000, 0, 500), 0u);
+    ASSERT_EQ(pl.GetMark(1, &m), 0u);
+    EXPECT_EQ(m.ref_to_PlayItem_id, 0u);
+    EXPECT_EQ(m.mark_time_stamp, 500u);
+    EXPECT_EQ(pl.ChgPlayListMarkEnt(0, 500, 0, 1001), hdavc_db::kBadArgument) << "outside the item";
+    UInt16 records = 0;
+    pl.GetExtData()->GetMarkExt()->GetCount(&records);
+    EXPECT_EQ(records, pl.GetMarkCount());
+}
