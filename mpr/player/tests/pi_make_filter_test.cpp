@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mpr/player/pi_make_filter.h"
+#include "platform/sys/sys.h"
 
 namespace {
 
@@ -140,6 +141,11 @@ protected:
         return states;
     }
 
+    // The play-etc object's thread runs on virtual time, with this thread attached.
+    struct VirtualTime {
+        VirtualTime() { sys::set_time_mode(sys::TimeMode::Virtual); }
+    } m_virtualTime;
+    sys::AttachThread m_attach;
     MoviePlayEtc m_etc;
     std::vector<VpiSyncInfo> m_sync;
     Table<VideoCtrlEntry> m_ctrl;
