@@ -49,6 +49,7 @@
 #include "mpr/utils/mpr_log.h"
 #include "mpr/utils/mpr_util_thread.h"
 #include "mpr/playback/progress.h"
+#include "mpr/player/player_mcmd.h"
 #include "mpr/utils/onew.h"
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
@@ -174,6 +175,7 @@ UInt32 MprCore::Init(const MprCoreInitData* data) {
     BackupMgr::Init();  // takes the valid backup sector files back into use
     MMgr_Mcmd::Register();  // the managers' print switches, before any manager prints
     Progress::Init();       // the medium operations' progress relay and its switches
+    PlayerMcmd::Init();     // the players' channels and the "PLAYER" command
     MMgr_Mcmd::RegisterCommand();
     // The per-medium objects' consoles, before any media manager creates its objects.
     MsmMcmd::Init();
