@@ -49,6 +49,7 @@
 #include "mpr/utils/mpr_log.h"
 #include "mpr/utils/mpr_util_thread.h"
 #include "mpr/playback/progress.h"
+#include "mpr/player/pi_make_filter.h"
 #include "mpr/player/player_mcmd.h"
 #include "mpr/utils/onew.h"
 #include "platform/posix/posix.h"
@@ -176,6 +177,7 @@ UInt32 MprCore::Init(const MprCoreInitData* data) {
     MMgr_Mcmd::Register();  // the managers' print switches, before any manager prints
     Progress::Init();       // the medium operations' progress relay and its switches
     PlayerMcmd::Init();     // the players' channels and the "PLAYER" command
+    PiMakeFilter::Init();   // the play-index maker's "PIMAKE" switches
     MMgr_Mcmd::RegisterCommand();
     // The per-medium objects' consoles, before any media manager creates its objects.
     MsmMcmd::Init();

@@ -10,6 +10,7 @@
 #include "mpr/mprif/mpr_if.h"
 #include "mpr/mprif/mprif_mcmd.h"
 #include "mpr/mprif/tests/mprif_fixture.h"
+#include "mpr/player/pi_make_filter.h"
 #include "mpr/player/player_mcmd.h"
 
 namespace mpr_console_test {
@@ -35,6 +36,10 @@ TEST_F(MprConsole, ThePlayerCommandWithNoPlayerRegisteredReportsItAndShowsTheUsa
     EXPECT_TRUE(PlayerMcmd::InfMsgFlag);
     Run("FLT PLAYER Info OFF");
     EXPECT_FALSE(PlayerMcmd::InfMsgFlag);
+    Run("FLT PIMAKE DATA ON");  // the play-index maker's switches beside them
+    EXPECT_TRUE(PiMakeFilter::mb_monData);
+    Run("FLT PIMAKE DATA OFF");
+    EXPECT_FALSE(PiMakeFilter::mb_monData);
 }
 
 TEST_F(MprConsole, TheCoreIsCreatedOnceAndItsSettersTakeTheirArguments) {
