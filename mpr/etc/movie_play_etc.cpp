@@ -4,6 +4,7 @@
 
 #include "mpr/codec/movie_decoder_if.h"
 #include "mpr/etc/etc_mon_lib.h"
+#include "mpr/etc/movie_play_hms_mgr.h"
 #include "mpr/etc/movie_play_others_mgr.h"
 #include "mpr/etc/movie_play_rsm_mgr.h"
 #include "mpr/etc/movie_play_seq_evt_mgr.h"
@@ -19,6 +20,7 @@ MoviePlayEtc::MoviePlayEtc(ThreadInfo::Tid tid) : BaseEtc(tid) {
     s_instance = this;
     mp_mgr[kSeqEvt] = new MoviePlaySeqEvtMgr(this);
     mp_mgr[kOthers] = new MoviePlayOthersMgr(this);
+    mp_mgr[kHms] = new MoviePlayHmsMgr(this);
     mp_mgr[kRsm] = new MoviePlayRsmMgr(this);
     SetAccepting(true);
 }
@@ -122,10 +124,17 @@ void MoviePlayEtc::SetParam(MovieDecoderIf* decoder, ari*, MdvIf*, UInt32 count)
     if (decoder != nullptr) decoder->SetMoviePlayEtcCallback(&BaseEtc::Event, this);
 }
 
-void MoviePlayEtc::InitVpiSyncInfoTable(bool) {
+void MoviePlayEtc::InitVpiSyncInfoTable(bool endUpdate) {
     m_vpiConsumed = 0;
-    for (BaseMoviePlayEtcMgr* m : mp_mgr)
-        if (m != nullptr) m->InitVpiSyncInfoTable();
+    static const Slot kOrder[kSlots] = {kSeqEvt, kHms, kRsm, kAri, kOthers};
+    for (Slot s : kOrder) {
+        auto* hms = s == kHms ? dynamic_cast<MoviePlayHmsMgr*>(mp_mgr[s]) : nullptr;
+        if (hms != nullptr) {
+            hms->InitVpiSyncInfoTable(endUpdate);
+        } else if (mp_mgr[s] != nullptr) {
+            mp_mgr[s]->InitVpiSyncInfoTable();
+        }
+    }
 }
 
 void MoviePlayEtc::SetVpiSyncInfo(const VpiSyncInfo* info) {

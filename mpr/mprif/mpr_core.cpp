@@ -49,6 +49,9 @@
 #include "mpr/utils/monitor.h"
 #include "mpr/utils/mpr_log.h"
 #include "mpr/utils/mpr_util_thread.h"
+#include "mpr/playback/progress.h"
+#include "mpr/player/pi_make_filter.h"
+#include "mpr/player/player_mcmd.h"
 #include "mpr/utils/onew.h"
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
@@ -174,6 +177,9 @@ UInt32 MprCore::Init(const MprCoreInitData* data) {
     FlashLib::Init();
     BackupMgr::Init();  // takes the valid backup sector files back into use
     MMgr_Mcmd::Register();  // the managers' print switches, before any manager prints
+    Progress::Init();       // the medium operations' progress relay and its switches
+    PlayerMcmd::Init();     // the players' channels and the "PLAYER" command
+    PiMakeFilter::Init();   // the play-index maker's "PIMAKE" switches
     MMgr_Mcmd::RegisterCommand();
     // The per-medium objects' consoles, before any media manager creates its objects.
     MsmMcmd::Init();

@@ -82,4 +82,7 @@ class BaseCcIf {
 public:
     virtual UInt32 SetCallback(UInt32 user, MprCallbackFunc fn, void* owner) = 0;
     virtual ~BaseCcIf();
+    // For the console: the interface's own information, and the component behind it.
+    virtual void PrintInfo() {}
+    virtual BaseCc* GetComponent() { return nullptr; }
 };

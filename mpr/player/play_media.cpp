@@ -65,13 +65,13 @@ constexpr const char* kSpeedName[] = {
 PlayMediaCallbackEntry* EntryOf(LinkNode* node) { return reinterpret_cast<PlayMediaCallbackEntry*>(node); }
 
 void Dbg(const char* text) {
-    MonLib::PutStr(kHead, PlayerMcmd::m_dbgMsg);
-    MonLib::PutStr(text, PlayerMcmd::m_dbgMsg);
+    MonLib::PutStr(kHead, PlayerMcmd::DbgMsgFlag);
+    MonLib::PutStr(text, PlayerMcmd::DbgMsgFlag);
 }
 
 void Err(const char* text) {
-    MonLib::PutStr(kHead, PlayerMcmd::m_errMsg);
-    MonLib::PutStr(text, PlayerMcmd::m_errMsg);
+    MonLib::PutStr(kHead, PlayerMcmd::ErrMsgFlag);
+    MonLib::PutStr(text, PlayerMcmd::ErrMsgFlag);
 }
 
 void HexLine(const char* label, UInt32 value) {
@@ -167,10 +167,10 @@ void PlayMedia::changeState(UInt32 state, UInt32 stateSub) {
     m_state = state;
     m_stateSub = stateSub;
     Dbg("changeState() : m_state[");
-    MonLib::PutDec(state, PlayerMcmd::m_dbgMsg);
-    MonLib::PutStr("] : m_stateSub[", PlayerMcmd::m_dbgMsg);
-    MonLib::PutDec(stateSub, PlayerMcmd::m_dbgMsg);
-    MonLib::PutStr("]\r\n", PlayerMcmd::m_dbgMsg);
+    MonLib::PutDec(state, PlayerMcmd::DbgMsgFlag);
+    MonLib::PutStr("] : m_stateSub[", PlayerMcmd::DbgMsgFlag);
+    MonLib::PutDec(stateSub, PlayerMcmd::DbgMsgFlag);
+    MonLib::PutStr("]\r\n", PlayerMcmd::DbgMsgFlag);
     log::Put(kLogKind, kLogMain, kLogChangeState, state & 0xFFFF, stateSub & 0xFFFF, 2);
 }
 
@@ -189,11 +189,11 @@ void PlayMedia::ClearCancelFlag() {
 void PlayMedia::SendMessage(UInt32 id, const void* data, UInt32 size, UInt32 result) {
     if (size > kCallbackDataSize) {
         Err("########## Send Size is Over !!!    #############################\r\n");
-        MonLib::PutStr(" > buffer size [", PlayerMcmd::m_errMsg);
-        MonLib::PutDec(kCallbackDataSize, PlayerMcmd::m_errMsg);
-        MonLib::PutStr("]\r\n > data size   [", PlayerMcmd::m_errMsg);
-        MonLib::PutDec(size, PlayerMcmd::m_errMsg);
-        MonLib::PutStr("]\r\n", PlayerMcmd::m_errMsg);
+        MonLib::PutStr(" > buffer size [", PlayerMcmd::ErrMsgFlag);
+        MonLib::PutDec(kCallbackDataSize, PlayerMcmd::ErrMsgFlag);
+        MonLib::PutStr("]\r\n > data size   [", PlayerMcmd::ErrMsgFlag);
+        MonLib::PutDec(size, PlayerMcmd::ErrMsgFlag);
+        MonLib::PutStr("]\r\n", PlayerMcmd::ErrMsgFlag);
         return;
     }
     PlayMediaCallbackEntry* entry = nullptr;
@@ -247,7 +247,7 @@ void PlayMedia::DeliverCallbacks() {
 
 void PlayMedia::PrintEntryId(UInt32 category, UInt32 groupId, UInt32 contentId) {
     static constexpr const char* kCategory[] = {"Original", "PlayList", "Highlight"};
-    const bool on = PlayerMcmd::m_infMsg;
+    const bool on = PlayerMcmd::InfMsgFlag;
     MonLib::PutStr("  : entryId\r\n    - category [", on);
     MonLib::PutDec(category, on);
     MonLib::PutStr(".", on);

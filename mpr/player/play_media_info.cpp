@@ -13,15 +13,15 @@ const char kMediaHead[] = "[PlayMediaInfo] : ";
 const char kMemHead[] = "[PlayMemInfo] : ";
 
 void Dbg(const char* head, const char* text) {
-    MonLib::PutStr(head, PlayerMcmd::m_dbgMsg);
-    MonLib::PutStr(text, PlayerMcmd::m_dbgMsg);
-    MonLib::PutCrLf(PlayerMcmd::m_dbgMsg);
+    MonLib::PutStr(head, PlayerMcmd::DbgMsgFlag);
+    MonLib::PutStr(text, PlayerMcmd::DbgMsgFlag);
+    MonLib::PutCrLf(PlayerMcmd::DbgMsgFlag);
 }
 
 void Err(const char* head, const char* text) {
-    MonLib::PutStr(head, PlayerMcmd::m_errMsg);
-    MonLib::PutStr(text, PlayerMcmd::m_errMsg);
-    MonLib::PutCrLf(PlayerMcmd::m_errMsg);
+    MonLib::PutStr(head, PlayerMcmd::ErrMsgFlag);
+    MonLib::PutStr(text, PlayerMcmd::ErrMsgFlag);
+    MonLib::PutCrLf(PlayerMcmd::ErrMsgFlag);
 }
 
 // Addresses are shown in the console's eight digits: the low word on this host.

@@ -6,9 +6,9 @@
 namespace play_movie_cam {
 
 void Trace(const char* text) {
-    MonLib::PutStr("[PlayMovieCam] : ", PlayerMcmd::m_dbgMsg);
-    MonLib::PutStr(text, PlayerMcmd::m_dbgMsg);
-    MonLib::PutStr("\r\n", PlayerMcmd::m_dbgMsg);
+    MonLib::PutStr("[PlayMovieCam] : ", PlayerMcmd::DbgMsgFlag);
+    MonLib::PutStr(text, PlayerMcmd::DbgMsgFlag);
+    MonLib::PutStr("\r\n", PlayerMcmd::DbgMsgFlag);
 }
 
 }  // namespace play_movie_cam
@@ -51,9 +51,9 @@ UInt32 PlayMovieCam::ConvertErrorCode(UInt32 code) { return m_ftCtrl.ConvertErro
 UInt32 PlayMovieCam::CheckReadRetry(UInt32 code) {
     if (code != PlayErr::kEntryNotFound) {
         ++m_readRetryCount;
-        MonLib::PutStr("m_readRetryCount[", PlayerMcmd::m_dbgMsg);
-        MonLib::PutDec(m_readRetryCount, PlayerMcmd::m_dbgMsg);
-        MonLib::PutStr("]\r\n", PlayerMcmd::m_dbgMsg);
+        MonLib::PutStr("m_readRetryCount[", PlayerMcmd::DbgMsgFlag);
+        MonLib::PutDec(m_readRetryCount, PlayerMcmd::DbgMsgFlag);
+        MonLib::PutStr("]\r\n", PlayerMcmd::DbgMsgFlag);
         if (m_readRetryCount > 18) return 3;
         if (m_readRetryCount % 6 != 0) return 1;
     }

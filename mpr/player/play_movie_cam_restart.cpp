@@ -14,24 +14,24 @@ constexpr const char* kRestartHead = "[PlayMovieCam] : ";
 constexpr Int64 kTwoSeconds = 180000;
 
 void RestartDbg(const char* text) {
-    MonLib::PutStr(kRestartHead, PlayerMcmd::m_dbgMsg);
-    MonLib::PutStr(text, PlayerMcmd::m_dbgMsg);
+    MonLib::PutStr(kRestartHead, PlayerMcmd::DbgMsgFlag);
+    MonLib::PutStr(text, PlayerMcmd::DbgMsgFlag);
 }
 
 void RestartErr(const char* text) {
-    MonLib::PutStr(kRestartHead, PlayerMcmd::m_errMsg);
-    MonLib::PutStr(text, PlayerMcmd::m_errMsg);
+    MonLib::PutStr(kRestartHead, PlayerMcmd::ErrMsgFlag);
+    MonLib::PutStr(text, PlayerMcmd::ErrMsgFlag);
 }
 
 void RestartErrHex(const char* text, UInt32 code) {
     RestartErr(text);
-    MonLib::PutHex(8, code, PlayerMcmd::m_errMsg);
-    MonLib::PutStr("]\r\n", PlayerMcmd::m_errMsg);
+    MonLib::PutHex(8, code, PlayerMcmd::ErrMsgFlag);
+    MonLib::PutStr("]\r\n", PlayerMcmd::ErrMsgFlag);
 }
 
 void RestartCheck(const char* what, UInt32 eventId, UInt32 errCode) {
     const bool ok = errCode == 0;
-    const bool on = ok ? PlayerMcmd::m_dbgMsg : PlayerMcmd::m_errMsg;
+    const bool on = ok ? PlayerMcmd::DbgMsgFlag : PlayerMcmd::ErrMsgFlag;
     MonLib::PutStr(kRestartHead, on);
     MonLib::PutStr(ok ? "check OK ( " : "check NG ( ", on);
     MonLib::PutStr(what, on);
@@ -266,8 +266,8 @@ UInt32 PlayMovieCam::ProcInRestart() {
             return ProcInRestartEvDecoderRunReady(m_errCode);
         if (m_eventId == IND_MovieReaderError && m_stateSub == STATE_SUB_WAIT_EV_ERROR) {
             pmre::RestartErr("!!! READ ERROR !!!   ErrorCode: 0x");
-            MonLib::PutHex(8, m_errCode, PlayerMcmd::m_errMsg);
-            MonLib::PutStr("\r\n", PlayerMcmd::m_errMsg);
+            MonLib::PutHex(8, m_errCode, PlayerMcmd::ErrMsgFlag);
+            MonLib::PutStr("\r\n", PlayerMcmd::ErrMsgFlag);
             ExecRestartOrStopInRestart(ConvertErrorCode(m_errCode));
             return 0;
         }

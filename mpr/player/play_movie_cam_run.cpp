@@ -10,25 +10,25 @@ namespace play_movie_cam_run {
 constexpr const char* kRunHead = "[PlayMovieCam] : ";
 
 void RunDbg(const char* text) {
-    MonLib::PutStr(kRunHead, PlayerMcmd::m_dbgMsg);
-    MonLib::PutStr(text, PlayerMcmd::m_dbgMsg);
+    MonLib::PutStr(kRunHead, PlayerMcmd::DbgMsgFlag);
+    MonLib::PutStr(text, PlayerMcmd::DbgMsgFlag);
 }
 
 void RunErr(const char* text) {
-    MonLib::PutStr(kRunHead, PlayerMcmd::m_errMsg);
-    MonLib::PutStr(text, PlayerMcmd::m_errMsg);
+    MonLib::PutStr(kRunHead, PlayerMcmd::ErrMsgFlag);
+    MonLib::PutStr(text, PlayerMcmd::ErrMsgFlag);
 }
 
 void RunErrHex(const char* text, UInt32 code) {
     RunErr(text);
-    MonLib::PutHex(8, code, PlayerMcmd::m_errMsg);
-    MonLib::PutStr("]\r\n", PlayerMcmd::m_errMsg);
+    MonLib::PutHex(8, code, PlayerMcmd::ErrMsgFlag);
+    MonLib::PutStr("]\r\n", PlayerMcmd::ErrMsgFlag);
 }
 
 // "check OK ( <what> )" or "check NG ( <what> ) : m_eventId[..] : ret[..]".
 void StopCheck(const char* what, UInt32 eventId, UInt32 errCode) {
     const bool ok = errCode == 0;
-    const bool on = ok ? PlayerMcmd::m_dbgMsg : PlayerMcmd::m_errMsg;
+    const bool on = ok ? PlayerMcmd::DbgMsgFlag : PlayerMcmd::ErrMsgFlag;
     MonLib::PutStr(kRunHead, on);
     MonLib::PutStr(ok ? "check OK ( " : "check NG ( ", on);
     MonLib::PutStr(what, on);
@@ -199,7 +199,7 @@ UInt32 PlayMovieCam::ProcInPlayRunningEvDecoderStreamEnd() {
     case 3: {
         pmr::RunDbg("!!! RETRY ERROR !!!\r\n");
         pmr::RunDbg("Restart : Stop\r\n");
-        const bool on = PlayerMcmd::m_dbgMsg;
+        const bool on = PlayerMcmd::DbgMsgFlag;
         MonLib::PutStr("m_nowPbSpeed[", on);
         MonLib::PutDec(m_nowPbSpeed, on);
         MonLib::PutStr("]\r\n", on);

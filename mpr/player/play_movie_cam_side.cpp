@@ -101,7 +101,7 @@ UInt32 PlayMovieCam::ProcEvChangeHMS() {
         static_cast<Int32>(EventWord(1)), static_cast<Int32>(EventWord(2)), static_cast<Int32>(EventWord(3)),
         static_cast<Int32>(EventWord(3))};
     if (mb_hmsLog) {
-        const bool on = PlayerMcmd::m_dbgMsg;
+        const bool on = PlayerMcmd::DbgMsgFlag;
         MonLib::PutStr("  Event[Pb Time]\r\n", on);
         pmsd::Field("  : FramePerSrcX100   [", record[0], "]\r\n", on);
         pmsd::Field("  : PbTimeInTotal    [", record[1], "](frame)\r\n", on);
@@ -110,14 +110,14 @@ UInt32 PlayMovieCam::ProcEvChangeHMS() {
         pmsd::Field("  : DurationOfContent [", record[4], "](frame)\r\n", on);
     }
     SendMessage(CBID_MoviePbTime, record, sizeof(record), 0);
-    if (mb_hmsLog) pmsd::SideDbg("EVENT : PB_TIME\r\n", PlayerMcmd::m_dbgMsg);
+    if (mb_hmsLog) pmsd::SideDbg("EVENT : PB_TIME\r\n", PlayerMcmd::DbgMsgFlag);
     return 0;
 }
 
 void PlayMovieCam::ReportStreamAttribute() {
     const Int32 record[7] = {m_streamAttr[0], m_streamAttr[1], m_streamAttr[2], m_streamAttr[3],
                              m_streamAttr[4], m_streamAttr[5], m_quality};
-    const bool on = PlayerMcmd::m_infMsg;
+    const bool on = PlayerMcmd::InfMsgFlag;
     MonLib::PutStr("  Event[Change Stream Attribute]\r\n", on);
     pmsd::Field("  : audioType   [", record[0], pmsd::AudioName(record[0]), on);
     pmsd::Field("]\r\n  : audioCh     [", record[1], "", on);
@@ -128,7 +128,7 @@ void PlayMovieCam::ReportStreamAttribute() {
     pmsd::Field("]\r\n  : quality     [", record[6], pmsd::QualityName(record[6]), on);
     MonLib::PutStr("]\r\n", on);
     SendMessage(CBID_ChangeStreamAttribute, record, sizeof(record), 0);
-    pmsd::SideDbg("EVENT : CHANGE STREAM ATTRIBUTE\r\n", PlayerMcmd::m_dbgMsg);
+    pmsd::SideDbg("EVENT : CHANGE STREAM ATTRIBUTE\r\n", PlayerMcmd::DbgMsgFlag);
 }
 
 UInt32 PlayMovieCam::ProcEvChangeVideoInfo() {
@@ -156,7 +156,7 @@ UInt32 PlayMovieCam::ProcEvChangeAudioInfo() {
 
 UInt32 PlayMovieCam::ProcEvChangeEntryId() {
     log::Put(kLogKind, kLogMain, 0x1845, 0, 0, 0);
-    pmsd::SideDbg("EVENT : CHANGE ENTRY ID\r\n", PlayerMcmd::m_dbgMsg);
+    pmsd::SideDbg("EVENT : CHANGE ENTRY ID\r\n", PlayerMcmd::DbgMsgFlag);
     m_currentEntry = EntryId{EventWord(1), EventWord(2), EventWord(3)};
     mb_entryValid = true;
     UInt8 record[40] = {};
@@ -169,7 +169,7 @@ UInt32 PlayMovieCam::ProcEvChangeEntryId() {
     EventBytes(38, &protect, 1);
     const Int32 protectInfo = protect == 0 ? 1 : 0;
     std::memcpy(record + 36, &protectInfo, 4);
-    const bool on = PlayerMcmd::m_infMsg;
+    const bool on = PlayerMcmd::InfMsgFlag;
     MonLib::PutStr("  Event[Change Entry ID]\r\n", on);
     PrintEntryId(m_currentEntry.category, m_currentEntry.groupId, m_currentEntry.contentId);
     MonLib::PutStr("  : dirName  ", on);
@@ -196,9 +196,9 @@ UInt32 PlayMovieCam::ProcEvChangeARIData() {
         std::memcpy(record + 12, m_ariMnfi, sizeof(m_ariMnfi));
         std::memcpy(record + 28, m_ariCamInfo, sizeof(m_ariCamInfo));
     }
-    if (mb_ariDataLog) MonLib::PutStr("  Event[ARI data set]\r\n", PlayerMcmd::m_dbgMsg);
+    if (mb_ariDataLog) MonLib::PutStr("  Event[ARI data set]\r\n", PlayerMcmd::DbgMsgFlag);
     SendMessage(CBID_MovieAriDataSet, record, sizeof(record), 0);
-    if (mb_ariDataLog) pmsd::SideDbg("EVENT : ARI DATA\r\n", PlayerMcmd::m_dbgMsg);
+    if (mb_ariDataLog) pmsd::SideDbg("EVENT : ARI DATA\r\n", PlayerMcmd::DbgMsgFlag);
     return 0;
 }
 
@@ -207,7 +207,7 @@ UInt32 PlayMovieCam::ProcEvxvYCCDataUpdate() {
     UInt8 record[11] = {};
     EventBytes(0, record, sizeof(record));
     if (mb_xvYccDataLog) {
-        const bool on = PlayerMcmd::m_dbgMsg;
+        const bool on = PlayerMcmd::DbgMsgFlag;
         MonLib::PutStr(record[0] != 0 ? "    xvYCC Data : bDataValid[true]\r\n" : "    xvYCC Data : bDataValid[false]\r\n",
                        on);
         MonLib::PutStr("    xvYCC Data : xvYCC data : ", on);
@@ -218,18 +218,18 @@ UInt32 PlayMovieCam::ProcEvxvYCCDataUpdate() {
         MonLib::PutStr("\r\n", on);
     }
     SendMessage(CBID_xvYccDataUpdate, record, sizeof(record), 0);
-    if (mb_xvYccDataLog) pmsd::SideDbg("EVENT : xvYCC DATA\r\n", PlayerMcmd::m_dbgMsg);
+    if (mb_xvYccDataLog) pmsd::SideDbg("EVENT : xvYCC DATA\r\n", PlayerMcmd::DbgMsgFlag);
     return 0;
 }
 
 UInt32 PlayMovieCam::ProcEvGPSDataUpdate() {
-    pmsd::SideDbg("EVENT : GPS DATA\r\n", PlayerMcmd::m_dbgMsg);
+    pmsd::SideDbg("EVENT : GPS DATA\r\n", PlayerMcmd::DbgMsgFlag);
     UInt8 record[148] = {};
     const UInt32 valid = EventWord(0);
     std::memcpy(record, &valid, 4);
     if (valid != 0) EventBytes(4, record + 4, 144);
     MonLib::PutStr(valid != 0 ? "  Event[Gps Data Update]\r\n" : "  Event[Gps Data Update]\r\n  : gpsInfo invalid\r\n",
-                   PlayerMcmd::m_infMsg);
+                   PlayerMcmd::InfMsgFlag);
     SendMessage(CBID_GpsDataUpdate, record, sizeof(record), 0);
     return 0;
 }

@@ -10,17 +10,17 @@ namespace play_movie_cam_speed {
 constexpr const char* kSpeedHead = "[PlayMovieCam] : ";
 
 void SpeedDbg(const char* text) {
-    MonLib::PutStr(kSpeedHead, PlayerMcmd::m_dbgMsg);
-    MonLib::PutStr(text, PlayerMcmd::m_dbgMsg);
+    MonLib::PutStr(kSpeedHead, PlayerMcmd::DbgMsgFlag);
+    MonLib::PutStr(text, PlayerMcmd::DbgMsgFlag);
 }
 
 void SpeedErr(const char* text) {
-    MonLib::PutStr(kSpeedHead, PlayerMcmd::m_errMsg);
-    MonLib::PutStr(text, PlayerMcmd::m_errMsg);
+    MonLib::PutStr(kSpeedHead, PlayerMcmd::ErrMsgFlag);
+    MonLib::PutStr(text, PlayerMcmd::ErrMsgFlag);
 }
 
 void SpeedNg(const char* what, UInt32 eventId, UInt32 errCode) {
-    const bool on = PlayerMcmd::m_errMsg;
+    const bool on = PlayerMcmd::ErrMsgFlag;
     SpeedErr("check NG ( ");
     MonLib::PutStr(what, on);
     MonLib::PutStr(" ) : m_eventId[0x", on);
@@ -35,7 +35,7 @@ void SpeedCheck(const char* what, UInt32 eventId, UInt32 errCode) {
         SpeedNg(what, eventId, errCode);
         return;
     }
-    const bool on = PlayerMcmd::m_dbgMsg;
+    const bool on = PlayerMcmd::DbgMsgFlag;
     SpeedDbg("check OK ( ");
     MonLib::PutStr(what, on);
     MonLib::PutStr(" )\r\n", on);
@@ -91,7 +91,7 @@ void PlayMovieCam::AnswerChangePbSpeed(UInt32 code) {
 }
 
 void PlayMovieCam::InitChangePbSpeed(UInt32 method, UInt32 offset) {
-    const bool on = PlayerMcmd::m_dbgMsg;
+    const bool on = PlayerMcmd::DbgMsgFlag;
     pmsp::SpeedDbg("InitChangePbSpeed()\r\n");
     MonLib::PutStr("changePbSpeedMethod[", on);
     MonLib::PutDec(method, on);
@@ -103,7 +103,7 @@ void PlayMovieCam::InitChangePbSpeed(UInt32 method, UInt32 offset) {
 }
 
 UInt32 PlayMovieCam::changePbSpeedInPlay() {
-    const bool on = PlayerMcmd::m_dbgMsg;
+    const bool on = PlayerMcmd::DbgMsgFlag;
     MonLib::PutStr("**************************************************\r\n", on);
     MonLib::PutStr("PlayMovieCam::changePbSpeedInPlay()\r\n", on);
     MonLib::PutStr("**************************************************\r\n", on);
@@ -195,7 +195,7 @@ void PlayMovieCam::HandleChangePbSpeedResult(UInt32 r, UInt32 offset, const char
         AnswerChangePbSpeed(PlayErr::kInvalidArg);
         return;
     default: {
-        const bool on = PlayerMcmd::m_errMsg;
+        const bool on = PlayerMcmd::ErrMsgFlag;
         pmsp::SpeedErr(caller);
         MonLib::PutStr(" : from changePbSpeedInPlay : Error[0x", on);
         MonLib::PutHex(8, r, on);
@@ -271,7 +271,7 @@ UInt32 PlayMovieCam::ProcInChangePbSpeed() {
     case 1:
         return ProcInChangePbSpeedChangeStream();
     default: {
-        const bool on = PlayerMcmd::m_errMsg;
+        const bool on = PlayerMcmd::ErrMsgFlag;
         MonLib::PutStr("******************************************************\r\n", on);
         MonLib::PutStr("****** PlayMovieCam::ProcInChangePbSpeed()         ******\r\n", on);
         MonLib::PutStr("****** changePbSpeedMethod is Illegal Value!!!  ******\r\n", on);
@@ -324,7 +324,7 @@ UInt32 PlayMovieCam::ProcInChangePbSpeedInPlace() {
         }
         return 0;
     case IND_DecoderError: {
-        const bool on = PlayerMcmd::m_errMsg;
+        const bool on = PlayerMcmd::ErrMsgFlag;
         pmsp::SpeedErr("Error from Decoder [0x");
         MonLib::PutHex(8, m_errCode, on);
         MonLib::PutStr("]\r\n", on);
@@ -635,7 +635,7 @@ UInt32 PlayMovieCam::ProcInChangePbSpeedChangeStream() {
         }
         break;
     default: {
-        const bool on = PlayerMcmd::m_errMsg;
+        const bool on = PlayerMcmd::ErrMsgFlag;
         MonLib::PutStr("EVENT : ****** Main State: STATE_CHANGE_PB_SPEED       ******\r\n", on);
         MonLib::PutStr("EVENT : ****** This Sub State is Illegal.              ******\r\n", on);
         return 0;

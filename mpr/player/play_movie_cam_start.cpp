@@ -11,17 +11,17 @@ namespace play_movie_cam_start {
 constexpr const char* kStartHead = "[PlayMovieCam] : ";
 
 void StartDbg(const char* text) {
-    MonLib::PutStr(kStartHead, PlayerMcmd::m_dbgMsg);
-    MonLib::PutStr(text, PlayerMcmd::m_dbgMsg);
+    MonLib::PutStr(kStartHead, PlayerMcmd::DbgMsgFlag);
+    MonLib::PutStr(text, PlayerMcmd::DbgMsgFlag);
 }
 
 void StartErr(const char* text) {
-    MonLib::PutStr(kStartHead, PlayerMcmd::m_errMsg);
-    MonLib::PutStr(text, PlayerMcmd::m_errMsg);
+    MonLib::PutStr(kStartHead, PlayerMcmd::ErrMsgFlag);
+    MonLib::PutStr(text, PlayerMcmd::ErrMsgFlag);
 }
 
 void StartNg(const char* what, const char* first, UInt32 a, const char* second, UInt32 b) {
-    const bool on = PlayerMcmd::m_errMsg;
+    const bool on = PlayerMcmd::ErrMsgFlag;
     StartErr("check NG ( ");
     MonLib::PutStr(what, on);
     MonLib::PutStr(" ) : ", on);
@@ -36,7 +36,7 @@ void StartNg(const char* what, const char* first, UInt32 a, const char* second, 
 }
 
 void Frame(const char* const* lines, size_t count) {
-    const bool on = PlayerMcmd::m_errMsg;
+    const bool on = PlayerMcmd::ErrMsgFlag;
     for (size_t i = 0; i < count; ++i) MonLib::PutStr(lines[i], on);
 }
 
@@ -78,7 +78,7 @@ UInt32 PlayMovieCam::ProcInStart() {
 }
 
 void PlayMovieCam::PrintUnknownSubState(const char* stateLine, bool errorLine) {
-    const bool on = PlayerMcmd::m_errMsg;
+    const bool on = PlayerMcmd::ErrMsgFlag;
     MonLib::PutStr("EVENT : *****************************************************\r\n", on);
     MonLib::PutStr(stateLine, on);
     MonLib::PutStr("EVENT : ****** Sub  State: UNKNOWN                     ******\r\n", on);
@@ -93,7 +93,7 @@ void PlayMovieCam::SetStopFlags(bool reader, bool demux, bool decoder) {
 }
 
 void PlayMovieCam::RecordReadError() {
-    const bool on = PlayerMcmd::m_errMsg;
+    const bool on = PlayerMcmd::ErrMsgFlag;
     pms::StartErr("!!! READ ERROR !!!   ErrorCode: 0x");
     MonLib::PutHex(8, m_errCode, on);
     MonLib::PutStr("\r\n", on);
@@ -349,7 +349,7 @@ UInt32 PlayMovieCam::ProcInStartWaitStop() {
         return PlayErr::kIllegalState;
     }
     if (m_errCode == 0) {
-        const bool on = PlayerMcmd::m_dbgMsg;
+        const bool on = PlayerMcmd::DbgMsgFlag;
         pms::StartDbg("check OK ( ");
         MonLib::PutStr(what, on);
         MonLib::PutStr(" )\r\n", on);
@@ -454,7 +454,7 @@ UInt32 PlayMovieCam::ProcInStartWaitEvError() {
         pms::StartDbg("!!! READ END !!!\r\n");
         return 0;
     case IND_MovieReaderError: {
-        const bool on = PlayerMcmd::m_errMsg;
+        const bool on = PlayerMcmd::ErrMsgFlag;
         pms::StartErr("!!! READ ERROR !!!   ErrorCode: 0x");
         MonLib::PutHex(8, m_errCode, on);
         MonLib::PutStr("\r\n", on);
@@ -580,7 +580,7 @@ UInt32 PlayMovieCam::ProcInStartWaitFlush() {
         return ProcInStartEvDecoderStreamEnd();
     }
     case IND_DecoderError: {
-        const bool on = PlayerMcmd::m_errMsg;
+        const bool on = PlayerMcmd::ErrMsgFlag;
         pms::StartErr("Error from Decoder [0x");
         MonLib::PutHex(8, m_errCode, on);
         MonLib::PutStr("]\r\n", on);

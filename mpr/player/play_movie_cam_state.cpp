@@ -19,34 +19,34 @@ constexpr UInt32 kLogPbStartErr = 0x1442;
 constexpr UInt32 kLogResumeErr = 0x1512;
 
 void CamDbg(const char* text) {
-    MonLib::PutStr(kCamHead, PlayerMcmd::m_dbgMsg);
-    MonLib::PutStr(text, PlayerMcmd::m_dbgMsg);
+    MonLib::PutStr(kCamHead, PlayerMcmd::DbgMsgFlag);
+    MonLib::PutStr(text, PlayerMcmd::DbgMsgFlag);
 }
 
 void CamErr(const char* text) {
-    MonLib::PutStr(kCamHead, PlayerMcmd::m_errMsg);
-    MonLib::PutStr(text, PlayerMcmd::m_errMsg);
+    MonLib::PutStr(kCamHead, PlayerMcmd::ErrMsgFlag);
+    MonLib::PutStr(text, PlayerMcmd::ErrMsgFlag);
 }
 
 void CamErrValue(const char* text, UInt32 value, const char* tail) {
     CamErr(text);
-    MonLib::PutDec(value, PlayerMcmd::m_errMsg);
-    MonLib::PutStr(tail, PlayerMcmd::m_errMsg);
+    MonLib::PutDec(value, PlayerMcmd::ErrMsgFlag);
+    MonLib::PutStr(tail, PlayerMcmd::ErrMsgFlag);
 }
 
 // "check NG ( <what> ) : <first>[0x..] : <second>[0x..]"
 void CamCheckNg(const char* what, const char* first, UInt32 a, const char* second, UInt32 b) {
     CamErr("check NG ( ");
-    MonLib::PutStr(what, PlayerMcmd::m_errMsg);
-    MonLib::PutStr(" ) : ", PlayerMcmd::m_errMsg);
-    MonLib::PutStr(first, PlayerMcmd::m_errMsg);
-    MonLib::PutStr("[0x", PlayerMcmd::m_errMsg);
-    MonLib::PutHex(8, a, PlayerMcmd::m_errMsg);
-    MonLib::PutStr("] : ", PlayerMcmd::m_errMsg);
-    MonLib::PutStr(second, PlayerMcmd::m_errMsg);
-    MonLib::PutStr("[0x", PlayerMcmd::m_errMsg);
-    MonLib::PutHex(8, b, PlayerMcmd::m_errMsg);
-    MonLib::PutStr("]\r\n", PlayerMcmd::m_errMsg);
+    MonLib::PutStr(what, PlayerMcmd::ErrMsgFlag);
+    MonLib::PutStr(" ) : ", PlayerMcmd::ErrMsgFlag);
+    MonLib::PutStr(first, PlayerMcmd::ErrMsgFlag);
+    MonLib::PutStr("[0x", PlayerMcmd::ErrMsgFlag);
+    MonLib::PutHex(8, a, PlayerMcmd::ErrMsgFlag);
+    MonLib::PutStr("] : ", PlayerMcmd::ErrMsgFlag);
+    MonLib::PutStr(second, PlayerMcmd::ErrMsgFlag);
+    MonLib::PutStr("[0x", PlayerMcmd::ErrMsgFlag);
+    MonLib::PutHex(8, b, PlayerMcmd::ErrMsgFlag);
+    MonLib::PutStr("]\r\n", PlayerMcmd::ErrMsgFlag);
 }
 
 struct CodeMap {
@@ -238,7 +238,7 @@ void PlayMovieCam::DeliverReservedCallbacks() {
                              : entry->Id == CBID_xvYccDataUpdate  ? mb_xvYccDataLog
                                                                   : true;
         if (printed) {
-            const bool on = PlayerMcmd::m_dbgMsg;
+            const bool on = PlayerMcmd::DbgMsgFlag;
             MonLib::PutStr(kCamHead, on);
             MonLib::PutStr("MPR IF <<< callback : ", on);
             MonLib::PutDec(entry->Id, on);
@@ -272,7 +272,7 @@ const char* PlayMovieCam::CallbackName(UInt32 callbackId) {
 }
 
 void PlayMovieCam::IllegalSequence(UInt32 eventId) {
-    const bool on = PlayerMcmd::m_errMsg;
+    const bool on = PlayerMcmd::ErrMsgFlag;
     CamErr("Illegal Sequence ( or cannot correspond) \r\n");
     MonLib::PutStr("            : State[", on);
     MonLib::PutDec(m_state, on);
@@ -349,7 +349,7 @@ bool PlayMovieCam::IsBackwardPlay() const { return PlayMovieFtCtrl::IsBackwardSp
 
 void PlayMovieCam::ChangeSubState(UInt32 state, UInt32 stateSub, const char* function) {
     if (m_state != state) {
-        const bool on = PlayerMcmd::m_errMsg;
+        const bool on = PlayerMcmd::ErrMsgFlag;
         MonLib::PutStr("******************************************************\r\n", on);
         MonLib::PutStr("******               ERROR                      ******\r\n", on);
         MonLib::PutStr("****** ", on);

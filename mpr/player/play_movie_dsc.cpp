@@ -9,22 +9,22 @@
 namespace play_movie_dsc {
 
 void DscDbg(const char* text) {
-    MonLib::PutStr("[PlayMovieCam] : ", PlayerMcmd::m_dbgMsg);
-    MonLib::PutStr(text, PlayerMcmd::m_dbgMsg);
+    MonLib::PutStr("[PlayMovieCam] : ", PlayerMcmd::DbgMsgFlag);
+    MonLib::PutStr(text, PlayerMcmd::DbgMsgFlag);
 }
 
 void DscErr(const char* text) {
-    MonLib::PutStr("[PlayMovieCam] : ", PlayerMcmd::m_errMsg);
-    MonLib::PutStr(text, PlayerMcmd::m_errMsg);
+    MonLib::PutStr("[PlayMovieCam] : ", PlayerMcmd::ErrMsgFlag);
+    MonLib::PutStr(text, PlayerMcmd::ErrMsgFlag);
 }
 
 void FactoryInf(const char* text) {
-    MonLib::PutStr("[PlayMovie] : ", PlayerMcmd::m_infMsg);
-    MonLib::PutStr(text, PlayerMcmd::m_infMsg);
+    MonLib::PutStr("[PlayMovie] : ", PlayerMcmd::InfMsgFlag);
+    MonLib::PutStr(text, PlayerMcmd::InfMsgFlag);
 }
 
 void DscNg(const char* what, const char* first, UInt32 a, const char* second, UInt32 b) {
-    const bool on = PlayerMcmd::m_errMsg;
+    const bool on = PlayerMcmd::ErrMsgFlag;
     DscErr("check NG ( ");
     MonLib::PutStr(what, on);
     MonLib::PutStr(" ) : ", on);
@@ -57,7 +57,7 @@ PlayMovieDsc::~PlayMovieDsc() { pmd::DscDbg("~PlayMovieDsc()\r\n"); }
 
 PlayMovieCam* PlayMovieDsc::Create(UInt32 pbAppType, void* owner, PlayFilterCallback filterCallback,
                                    UInt32 tvSystem) {
-    const bool on = PlayerMcmd::m_infMsg;
+    const bool on = PlayerMcmd::InfMsgFlag;
     pmd::FactoryInf("GetPbAppType() : MMgr PbAppType [");
     MonLib::PutDec(pbAppType, on);
     MonLib::PutStr("]\r\n", on);
@@ -71,9 +71,9 @@ PlayMovieCam* PlayMovieDsc::Create(UInt32 pbAppType, void* owner, PlayFilterCall
         pmd::FactoryInf("new PlayMovieDsc\r\n");
         return new PlayMovieDsc(owner, filterCallback, tvSystem);
     }
-    MonLib::PutStr("[PlayMovie] : ERROR!! pbAppType : unknown type : ", PlayerMcmd::m_errMsg);
-    MonLib::PutDec(pbAppType, PlayerMcmd::m_errMsg);
-    MonLib::PutStr("\r\n", PlayerMcmd::m_errMsg);
+    MonLib::PutStr("[PlayMovie] : ERROR!! pbAppType : unknown type : ", PlayerMcmd::ErrMsgFlag);
+    MonLib::PutDec(pbAppType, PlayerMcmd::ErrMsgFlag);
+    MonLib::PutStr("\r\n", PlayerMcmd::ErrMsgFlag);
     return nullptr;
 }
 
@@ -363,7 +363,7 @@ UInt32 PlayMovieDsc::ProcInStart() {
     case STATE_SUB_WAIT_FLUSH:
         return PlayMovieCam::ProcInStart();
     default: {
-        const bool on = PlayerMcmd::m_errMsg;
+        const bool on = PlayerMcmd::ErrMsgFlag;
         MonLib::PutStr("EVENT : *****************************************************\r\n", on);
         MonLib::PutStr("EVENT : ****** Sub State: UNKNOWN                      ******\r\n", on);
         MonLib::PutStr("EVENT : ****** ERROR...                                ******\r\n", on);

@@ -11,29 +11,29 @@ namespace play_movie_ft_ctrl {
 constexpr const char* kHead = "[PlayMovieFtCtrl] : ";
 
 void Inf(const char* text) {
-    MonLib::PutStr(kHead, PlayerMcmd::m_infMsg);
-    MonLib::PutStr(text, PlayerMcmd::m_infMsg);
+    MonLib::PutStr(kHead, PlayerMcmd::InfMsgFlag);
+    MonLib::PutStr(text, PlayerMcmd::InfMsgFlag);
 }
 
 constexpr const char* kMediaHead = "[PlayMovieFtCtrlMedia] : ";
 
 void MediaInf(const char* text) {
-    MonLib::PutStr(kMediaHead, PlayerMcmd::m_infMsg);
-    MonLib::PutStr(text, PlayerMcmd::m_infMsg);
+    MonLib::PutStr(kMediaHead, PlayerMcmd::InfMsgFlag);
+    MonLib::PutStr(text, PlayerMcmd::InfMsgFlag);
 }
 
 void ErrHex(const char* text, UInt32 code) {
-    MonLib::PutStr(kHead, PlayerMcmd::m_errMsg);
-    MonLib::PutStr(text, PlayerMcmd::m_errMsg);
-    MonLib::PutHex(8, code, PlayerMcmd::m_errMsg);
-    MonLib::PutStr("\r\n", PlayerMcmd::m_errMsg);
+    MonLib::PutStr(kHead, PlayerMcmd::ErrMsgFlag);
+    MonLib::PutStr(text, PlayerMcmd::ErrMsgFlag);
+    MonLib::PutHex(8, code, PlayerMcmd::ErrMsgFlag);
+    MonLib::PutStr("\r\n", PlayerMcmd::ErrMsgFlag);
 }
 
 void InfAddress(const char* text, const void* pointer) {
-    MonLib::PutStr(kHead, PlayerMcmd::m_infMsg);
-    MonLib::PutStr(text, PlayerMcmd::m_infMsg);
-    MonLib::PutHex(8, static_cast<UInt32>(reinterpret_cast<uintptr_t>(pointer)), PlayerMcmd::m_infMsg);
-    MonLib::PutStr("\r\n", PlayerMcmd::m_infMsg);
+    MonLib::PutStr(kHead, PlayerMcmd::InfMsgFlag);
+    MonLib::PutStr(text, PlayerMcmd::InfMsgFlag);
+    MonLib::PutHex(8, static_cast<UInt32>(reinterpret_cast<uintptr_t>(pointer)), PlayerMcmd::InfMsgFlag);
+    MonLib::PutStr("\r\n", PlayerMcmd::InfMsgFlag);
 }
 
 MovieDecoderIf* MakeMovieDecoder() { return new MovieDecoderIf(); }
@@ -127,10 +127,10 @@ PlayMovieFtCtrlMedia* PlayMovieFtCtrl::NewFtCtrlMedia(int mediaType) {
         play_movie_ft_ctrl::MediaInf("new PlayMovieFtCtrlMp4Dsc\r\n");
         return new PlayMovieFtCtrlMp4Dsc(this);
     default:
-        MonLib::PutStr(play_movie_ft_ctrl::kMediaHead, PlayerMcmd::m_errMsg);
-        MonLib::PutStr("ERROR!! mediaType : unknown type : ", PlayerMcmd::m_errMsg);
-        MonLib::PutDec(static_cast<UInt32>(mediaType), PlayerMcmd::m_errMsg);
-        MonLib::PutCrLf(PlayerMcmd::m_errMsg);
+        MonLib::PutStr(play_movie_ft_ctrl::kMediaHead, PlayerMcmd::ErrMsgFlag);
+        MonLib::PutStr("ERROR!! mediaType : unknown type : ", PlayerMcmd::ErrMsgFlag);
+        MonLib::PutDec(static_cast<UInt32>(mediaType), PlayerMcmd::ErrMsgFlag);
+        MonLib::PutCrLf(PlayerMcmd::ErrMsgFlag);
         return nullptr;
     }
 }
@@ -219,8 +219,8 @@ void PlayMovieFtCtrl::GetSpeedParamFromEeprom(UInt32 deviceType) {
                                 "****** m_mediaType is Illegal Value             ******",
                                 "******************************************************"};
         for (const char* line : banner) {
-            MonLib::PutStr(line, PlayerMcmd::m_errMsg);
-            MonLib::PutCrLf(PlayerMcmd::m_errMsg);
+            MonLib::PutStr(line, PlayerMcmd::ErrMsgFlag);
+            MonLib::PutCrLf(PlayerMcmd::ErrMsgFlag);
         }
         return;
     }
@@ -453,8 +453,8 @@ UInt32 PlayMovieFtCtrl::InitDecoderTable() {
     // rather than written through.
     if (mp_playMovie->GetArea(PlayMedia::kMdecHostStatusArea).logical == nullptr ||
         mp_playMovie->GetArea(PlayMedia::kMdecDecoderStatusArea).logical == nullptr) {
-        MonLib::PutStr(play_movie_ft_ctrl::kHead, PlayerMcmd::m_errMsg);
-        MonLib::PutStr("InitDecoderTable() : no decoder status areas\r\n", PlayerMcmd::m_errMsg);
+        MonLib::PutStr(play_movie_ft_ctrl::kHead, PlayerMcmd::ErrMsgFlag);
+        MonLib::PutStr("InitDecoderTable() : no decoder status areas\r\n", PlayerMcmd::ErrMsgFlag);
         return PlayErr::kNotReady;
     }
     return mp_movieDecoder->InitTable();
@@ -514,7 +514,7 @@ void PlayMovieFtCtrl::setResumeInfo(const UInt32 resumeInfo[12]) {
         mp_playEtcOps->setResumeInfo(mp_moviePlayEtc, resumeInfo);
         return;
     }
-    const bool on = PlayerMcmd::m_errMsg;
+    const bool on = PlayerMcmd::ErrMsgFlag;
     MonLib::PutStr("*****************************************************\r\n", on);
     MonLib::PutStr("setResumeInfo is called. But PlayEtc doesn't exist!!\r\n", on);
     MonLib::PutStr("*****************************************************\r\n", on);

@@ -169,7 +169,7 @@ UInt32 Player::getMediaInstance(MMgr* mmgr, UInt32* type, void** dcf, void** dfs
     const UInt32 kind = mmgr != nullptr ? mmgr->GetMMgrType() : 0;
     PlayerMcmd::InfHead();
     PlayerMcmd::InfMsg("getMediaInstance() : MMgr Type [");
-    MonLib::PutDec(kind, PlayerMcmd::m_infMsg);
+    MonLib::PutDec(kind, PlayerMcmd::InfMsgFlag);
     PlayerMcmd::InfMsg("]\r\n");
     if (kind != 1 && kind != 2 && kind != 6) {
         PlayerMcmd::PutHead();
@@ -226,17 +226,3 @@ void Player::PrintMemoryInfo() {
     if (NotAlive()) return;
     if (mp_sequence != nullptr) mp_sequence->PrintMemoryInfo();
 }
-
-bool PlayerMcmd::m_infMsg = false;
-bool PlayerMcmd::m_dbgMsg = false;
-bool PlayerMcmd::m_errMsg = true;
-
-void PlayerMcmd::InfHead() { MonLib::PutStr("[Player] : ", m_infMsg); }
-void PlayerMcmd::InfHex(UInt32 digits, UInt32 value) { MonLib::PutHex(digits, value, m_infMsg); }
-void PlayerMcmd::InfMsg(const char* text) { MonLib::PutStr(text, m_infMsg); }
-void PlayerMcmd::NewLine() { MonLib::PutCrLf(m_infMsg); }
-void PlayerMcmd::DbgHead() { MonLib::PutStr("[Player] : ", m_dbgMsg); }
-void PlayerMcmd::DbgMsg(const char* text) { MonLib::PutStr(text, m_dbgMsg); }
-void PlayerMcmd::ErrHead() { MonLib::PutStr("[Player] : ", m_errMsg); }
-void PlayerMcmd::ErrMsg(const char* text) { MonLib::PutStr(text, m_errMsg); }
-void PlayerMcmd::PutHead() { MonLib::PutStr("[Player] : "); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "mpr/player/base_cc.h"
+#include "mpr/player/player_mcmd.h"
 #include "mpr/player/play_media.h"
 #include "mpr/utils/link_list.h"
 #include "mpr/utils/mpr_types.h"
@@ -75,20 +76,3 @@ private:
     LinkList m_commandRcb;
 };
 
-// The player console's print channels, each with the "[Player] : " header while on.
-class PlayerMcmd {
-public:
-    static bool m_infMsg;
-    static bool m_dbgMsg;
-    static bool m_errMsg;
-    static void InfHead();
-    static void InfHex(UInt32 digits, UInt32 value);
-    static void InfMsg(const char* text);
-    static void NewLine();
-    static void DbgHead();
-    static void DbgMsg(const char* text);
-    static void ErrHead();
-    static void ErrMsg(const char* text);
-    // Printed whatever the flags say.
-    static void PutHead();
-};

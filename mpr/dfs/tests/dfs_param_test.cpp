@@ -85,7 +85,7 @@ TEST_F(DfsParam, AProgressThatFallsBackTracesItsLastValue) {
                        "[DFS] PROGRESS : ## ERR oldProgress = 40\r\n<END>"),
               std::string::npos)
         << out;
-    EXPECT_EQ(s_reported, (std::vector<UInt32>{40, 40, 30}));
+    EXPECT_EQ(s_reported, (std::vector<UInt32>{40}));  // the relay tells a step only when it grows
     EXPECT_EQ(Progress::ClearCallBackFunc(Progress::kFormat), 0u);
     EXPECT_EQ(DfsFormatProgressPhysical(101), 0u) << "no callback: a warning only";
     dfs_Debug::m_bInfo = false;

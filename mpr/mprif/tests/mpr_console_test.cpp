@@ -10,6 +10,8 @@
 #include "mpr/mprif/mpr_if.h"
 #include "mpr/mprif/mprif_mcmd.h"
 #include "mpr/mprif/tests/mprif_fixture.h"
+#include "mpr/player/pi_make_filter.h"
+#include "mpr/player/player_mcmd.h"
 
 namespace mpr_console_test {
 
@@ -17,6 +19,28 @@ class MprConsole : public mpriftest::MprIfTest {
 protected:
     const char* MachineName() const override { return "mpr-console-top"; }
 };
+
+TEST_F(MprConsole, ThePlayerCommandWithNoPlayerRegisteredReportsItAndShowsTheUsage) {
+    std::string info = Run("PLAYER INFO");
+    EXPECT_NE(info.find("#> Player Monitor Command.\r\n-----Instance Infomation-----\r\n"
+                        "*** MoviePlayer ******************************\r\nmp_moviePlayerIf: not exist\r\n\r\n"),
+              std::string::npos)
+        << info;
+    std::string usage = Run("PLAYER TEST CALLBACK 5 9");
+    EXPECT_NE(usage.find("#[Test][Callback].\r\n  >player test callback filterId eventId errorCode [param]\r\n"),
+              std::string::npos)
+        << usage;
+    EXPECT_NE(Run("PLAYER TEST CALLBACK 5 9 1").find("mp_moviePlayerIf: not exist"), std::string::npos);
+    // The channels' switches are the "PLAYER" filter group.
+    Run("FLT PLAYER Info ON");
+    EXPECT_TRUE(PlayerMcmd::InfMsgFlag);
+    Run("FLT PLAYER Info OFF");
+    EXPECT_FALSE(PlayerMcmd::InfMsgFlag);
+    Run("FLT PIMAKE DATA ON");  // the play-index maker's switches beside them
+    EXPECT_TRUE(PiMakeFilter::mb_monData);
+    Run("FLT PIMAKE DATA OFF");
+    EXPECT_FALSE(PiMakeFilter::mb_monData);
+}
 
 TEST_F(MprConsole, TheCoreIsCreatedOnceAndItsSettersTakeTheirArguments) {
     std::string info = Run("MPR Debug Info");

@@ -33,10 +33,10 @@ class PlayDescriptors : public ::testing::Test {
 protected:
     void SetUp() override {
         testkit::fresh_machine("mpr-play-media-info");
-        m_savedErr = PlayerMcmd::m_errMsg;
-        PlayerMcmd::m_errMsg = true;
+        m_savedErr = PlayerMcmd::ErrMsgFlag;
+        PlayerMcmd::ErrMsgFlag = true;
     }
-    void TearDown() override { PlayerMcmd::m_errMsg = m_savedErr; }
+    void TearDown() override { PlayerMcmd::ErrMsgFlag = m_savedErr; }
 
 private:
     bool m_savedErr = true;

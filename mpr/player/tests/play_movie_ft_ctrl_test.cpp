@@ -58,8 +58,8 @@ TEST_F(PlayFilterControl, FilterCodesBecomePlayerCodesByTableThenByFormat) {
 }
 
 TEST_F(PlayFilterControl, TheMediaControlIsKeptForTheSameTypeAndReplacedForAnother) {
-    const bool savedInf = PlayerMcmd::m_infMsg;
-    PlayerMcmd::m_infMsg = true;
+    const bool savedInf = PlayerMcmd::InfMsgFlag;
+    PlayerMcmd::InfMsgFlag = true;
     const struct {
         UInt32 pbAppType;
         int mediaType;
@@ -96,7 +96,7 @@ TEST_F(PlayFilterControl, TheMediaControlIsKeptForTheSameTypeAndReplacedForAnoth
         testing::internal::CaptureStdout();
     }
     said = testing::internal::GetCapturedStdout();
-    PlayerMcmd::m_infMsg = savedInf;
+    PlayerMcmd::InfMsgFlag = savedInf;
     EXPECT_EQ(said, "[PlayMovieFtCtrl] : delete [MOVIE-PLAY-CONTROL-FILTER-MEDIA]\r\n");
 }
 

@@ -233,8 +233,8 @@ TEST_F(PlayMovieMachine, AStartWithoutAPlaybackGraphIsAnsweredAndStaysIdle) {
 }
 
 TEST_F(PlayMovieMachine, ReservedCallbacksGoOutInOrderAndTheSideOnesArePrintedOnlyWhenSwitchedOn) {
-    const bool savedDbg = PlayerMcmd::m_dbgMsg;
-    PlayerMcmd::m_dbgMsg = true;
+    const bool savedDbg = PlayerMcmd::DbgMsgFlag;
+    PlayerMcmd::DbgMsgFlag = true;
     testing::internal::CaptureStdout();
     cam.ReserveAndDeliver({8, 9, 12, 13, 2});
     std::string said = testing::internal::GetCapturedStdout();
@@ -253,7 +253,7 @@ TEST_F(PlayMovieMachine, ReservedCallbacksGoOutInOrderAndTheSideOnesArePrintedOn
     testing::internal::CaptureStdout();
     cam.ReserveAndDeliver({9, 12, 13});
     said = testing::internal::GetCapturedStdout();
-    PlayerMcmd::m_dbgMsg = savedDbg;
+    PlayerMcmd::DbgMsgFlag = savedDbg;
     EXPECT_NE(said.find("callback : 9:MoviePbTime"), std::string::npos) << said;
     EXPECT_NE(said.find("callback : 12:MovieAriDataSet"), std::string::npos);
     EXPECT_NE(said.find("callback : 13:xvYccDataUpdate"), std::string::npos);

@@ -116,8 +116,8 @@ TEST_F(PlayerThread, CallbackDataArrivesWholeUpToTheMessageSize) {
 }
 
 TEST_F(PlayerThread, StopWhileIdleEndsTheThread) {
-    const bool saved = PlayerMcmd::m_infMsg;
-    PlayerMcmd::m_infMsg = true;
+    const bool saved = PlayerMcmd::InfMsgFlag;
+    PlayerMcmd::InfMsgFlag = true;
     testing::internal::CaptureStdout();
     {
         RecordingPlayer player;
@@ -126,7 +126,7 @@ TEST_F(PlayerThread, StopWhileIdleEndsTheThread) {
         player.PrintQueueInfo();
     }
     const std::string said = testing::internal::GetCapturedStdout();
-    PlayerMcmd::m_infMsg = saved;
+    PlayerMcmd::InfMsgFlag = saved;
     EXPECT_NE(said.find("[Player] : new Player!! ( this = 0x"), std::string::npos) << said;
     EXPECT_NE(said.find("[Player] : Exit Player thread!!\r\n"), std::string::npos) << said;
     EXPECT_NE(said.find("[Player] : Player is not alive.\r\n"), std::string::npos) << said;
@@ -157,4 +157,48 @@ TEST_F(PlayerThread, MediaInstanceByManagerType) {
             EXPECT_NE(said.find("[Player] : #####\r\nUnknown MMgr type\r\n#####\r\n"), std::string::npos) << said;
         }
     }
+}
+
+namespace player_thread_test {
+
+// A movie player interface as the console reaches it.
+class ConsolePlayerIf : public BaseCcIf {
+public:
+    explicit ConsolePlayerIf(BaseCc* component) : mp_component(component) {}
+    UInt32 SetCallback(UInt32, MprCallbackFunc, void*) override { return 0; }
+    void PrintInfo() override { MonLib::PutStr("(the player's own information)\r\n"); }
+    BaseCc* GetComponent() override { return mp_component; }
+
+private:
+    BaseCc* mp_component;
+};
+
+int RunLine(std::vector<std::string> words) {
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    return PlayerMcmd::ExecCmdPlayer(static_cast<long>(argv.size()), argv.data());
+}
+
+}  // namespace player_thread_test
+
+TEST_F(PlayerThread, TheConsolePostsTestCallbacksToTheRegisteredMoviePlayer) {
+    RecordingPlayer player;
+    ConsolePlayerIf movieIf(&player);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(PlayerMcmd::SetInstance(4, &movieIf), 1u);  // no such type: nothing registered
+    RunLine({"PLAYER", "INFO"});
+    EXPECT_EQ(PlayerMcmd::SetInstance(PlayerMcmd::kMoviePlayer, &movieIf), 1u);
+    RunLine({"PLAYER", "INFO"});
+    RunLine({"PLAYER", "TEST", "CALLBACK", "5", "9", "1"});
+    RunLine({"PLAYER", "TEST", "CALLBACK", "5", "9", "1", "7"});
+    PlayerMcmd::ClearInstance(PlayerMcmd::kMoviePlayer);
+    std::string said = testing::internal::GetCapturedStdout();
+    player.PostLastAndStop();
+    EXPECT_NE(said.find("PlayerMcmd::SetInstance: instanceType is Illegal Value"), std::string::npos);
+    EXPECT_NE(said.find("mp_moviePlayerIf: not exist"), std::string::npos);
+    EXPECT_NE(said.find("mp_moviePlayerIf: 0x"), std::string::npos);
+    EXPECT_NE(said.find("(the player's own information)"), std::string::npos) << said;
+    const std::vector<Event> expected = {{1, 0, 5, 9, 4}, {1, 0, 5, 9, 8}, {0, 9, 0, 0, 0}};
+    EXPECT_EQ(player.events, expected);
+    EXPECT_EQ(player.callbackData, (std::vector<UInt8>{1, 0, 0, 0, 7, 0, 0, 0}));
 }

@@ -51,38 +51,46 @@ UInt32 PreloadInfoList::Clear() {
     return 0;
 }
 
+UInt32 PreloadInfoList::End() { return Clear(); }
+
+// "PreloadInfoTable", a header and one line per index up to the capacity: "W" at the next
+// write position, "R " at the next read position, the index, and the entry below the count.
 void PreloadInfoList::Print() const {
     constexpr UInt32 E = StreamCacheMon::CH_ERR;
-    StreamCacheMon::Tag(E);
     StreamCacheMon::StrLn(E, "PreloadInfoTable");
-    StreamCacheMon::Tag(E);
     StreamCacheMon::StrLn(E, "Pt Idx DFS      DIR_NAME FILE_NAME        TYPE");
-    for (UInt32 i = 0; i < m_capacity; ++i) {
-        StreamCacheMon::Tag(E);
-        StreamCacheMon::Str(E, i == m_readIndex ? "R " : "  ");
-        StreamCacheMon::Hex(E, 3, i);
-        StreamCacheMon::Str(E, " ");
-        const Item* it = mp_items != nullptr && i < m_count ? &mp_items[i] : nullptr;
-        StreamCacheMon::Hex(E, 8, it != nullptr ? static_cast<UInt32>(reinterpret_cast<uintptr_t>(it->dfs)) : 0);
-        StreamCacheMon::Str(E, " ");
-        char dir[9] = "        ";
-        char file[17] = "                ";
-        if (it != nullptr) {
-            for (int k = 0; k < 8 && it->dirName[k] != '\0'; ++k) dir[k] = it->dirName[k];
-            for (int k = 0; k < 16 && it->fileName[k] != '\0'; ++k) file[k] = it->fileName[k];
+    StreamCacheMon::StrLn(E, "----------------------------------------------");
+    for (UInt32 i = 0; i <= m_capacity; ++i) {
+        StreamCacheMon::Str(E, i == m_count ? "W" : "_");
+        StreamCacheMon::Str(E, i == m_readIndex ? "R " : "_ ");
+        char index[5] = {' ', ' ', ' ', ' ', '\0'};
+        UInt32 v = i;
+        for (int k = 2; k >= 0; --k) {
+            index[k] = static_cast<char>('0' + v % 10);
+            v /= 10;
+            if (v == 0) break;
         }
-        StreamCacheMon::Str(E, dir);
-        StreamCacheMon::Str(E, " ");
-        StreamCacheMon::Str(E, file);
-        StreamCacheMon::Str(E, " ");
-        if (it == nullptr)
-            StreamCacheMon::Str(E, "-");
-        else if (it->type == TYPE_MAIN)
-            StreamCacheMon::Str(E, "MAIN");
-        else if (it->type == TYPE_THUMBNAIL)
-            StreamCacheMon::Str(E, "THUM");
-        else
-            StreamCacheMon::Hex(E, 8, it->type);
+        StreamCacheMon::Str(E, index);
+        if (mp_items != nullptr && i < m_count) {
+            const Item& it = mp_items[i];
+            StreamCacheMon::Hex(E, 8, static_cast<UInt32>(reinterpret_cast<uintptr_t>(it.dfs)));
+            StreamCacheMon::Str(E, " ");
+            char dir[10] = "         ";
+            char file[18] = "                 ";
+            for (int k = 0; k < 8 && it.dirName[k] != '\0'; ++k) dir[k] = it.dirName[k];
+            for (int k = 0; k < 16 && it.fileName[k] != '\0'; ++k) file[k] = it.fileName[k];
+            StreamCacheMon::Str(E, dir);
+            StreamCacheMon::Str(E, file);
+            if (it.type == TYPE_MAIN) {
+                StreamCacheMon::Str(E, "MAIN");
+            } else if (it.type == TYPE_THUMBNAIL) {
+                StreamCacheMon::Str(E, "THUM");
+            } else {
+                StreamCacheMon::Str(E, "\?\?\?\?(");
+                StreamCacheMon::Hex(E, 8, it.type);
+                StreamCacheMon::Str(E, ")");
+            }
+        }
         StreamCacheMon::CrLf(E);
     }
 }

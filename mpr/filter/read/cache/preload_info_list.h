@@ -28,6 +28,8 @@ public:
     UInt32 GetNext(Item* item);
     UInt32 GetReadPriority(UInt32* priority) const;
     UInt32 GetWritePriority(UInt32* priority) const;
+    // Ends a preload: the entries go (0).
+    UInt32 End();
     UInt32 Clear();
     void Print() const;
     bool IsStarted() const { return mp_items != nullptr; }

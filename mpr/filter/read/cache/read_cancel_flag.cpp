@@ -115,31 +115,49 @@ bool ReadCancelFlag::IsSet(UInt32 handle) {
 
 void ReadCancelFlag::PrintList(const char* title, const List* list) {
     constexpr UInt32 E = StreamCacheMon::CH_ERR;
-    StreamCacheMon::Tag(E);
-    StreamCacheMon::Str(E, title);
+    StreamCacheMon::StrLn(E, title);
     StreamCacheMon::Str(E, " LIST SIZE = ");
-    StreamCacheMon::Dec(E, Count(list));
+    StreamCacheMon::Hex(E, 8, Count(list));
     StreamCacheMon::CrLf(E);
-    StreamCacheMon::Tag(E);
     StreamCacheMon::StrLn(E, "[TOP]");
-    for (const Cell* c = list->head.next; c != &list->tail; c = c->next)
-        StreamCacheMon::LineHex(E, " + ", 8, c->handle);
-    StreamCacheMon::Tag(E);
+    for (const Cell* c = list->head.next; c != &list->tail; c = c->next) {
+        StreamCacheMon::Str(E, " + ");
+        StreamCacheMon::Hex(E, 8, c->handle);
+        StreamCacheMon::CrLf(E);
+    }
     StreamCacheMon::StrLn(E, "[BOTTOM]");
 }
 
 void ReadCancelFlag::Print() {
-    RcfGuard guard(mp_lock);
     constexpr UInt32 E = StreamCacheMon::CH_ERR;
-    StreamCacheMon::Tag(E);
     StreamCacheMon::StrLn(E, "----- READ CANCEL FLAG -----");
-    PrintList("FREE", &m_free);
-    PrintList("CANCEL", &m_cancel);
+    RcfGuard guard(mp_lock);
+    PrintList("----- FREE LIST -----", &m_free);
+    PrintList("----- CANCEL LIST -----", &m_cancel);
+    StreamCacheMon::StrLn(E, "----- CELL TABLE -----");
+    StreamCacheMon::StrLn(E, " no.  prv nxt file_handle");
+    // A link names a list end ("frT"/"caT" the heads, "frB"/"caB" the tails) or a cell.
+    auto link = [this](const Cell* c) {
+        if (c == &m_free.head) {
+            StreamCacheMon::Str(E, "frT");
+        } else if (c == &m_cancel.head) {
+            StreamCacheMon::Str(E, "caT");
+        } else if (c == &m_free.tail) {
+            StreamCacheMon::Str(E, "frB");
+        } else if (c == &m_cancel.tail) {
+            StreamCacheMon::Str(E, "caB");
+        } else {
+            StreamCacheMon::Hex(E, 3, static_cast<UInt32>(c - mp_cells));
+        }
+    };
     for (UInt32 i = 0; i < m_cellNum; ++i) {
-        StreamCacheMon::Tag(E);
         StreamCacheMon::Str(E, "[");
-        StreamCacheMon::Dec(E, i);
+        StreamCacheMon::Hex(E, 3, i);
         StreamCacheMon::Str(E, "] ");
+        link(mp_cells[i].prev);
+        StreamCacheMon::Str(E, " ");
+        link(mp_cells[i].next);
+        StreamCacheMon::Str(E, " ");
         StreamCacheMon::Hex(E, 8, mp_cells[i].handle);
         StreamCacheMon::CrLf(E);
     }
