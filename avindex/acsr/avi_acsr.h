@@ -2,8 +2,9 @@
 // index of one medium (CS_AviAcsr), its internal error codes, and its helpers: the file
 // interface (CS_AviFileIf), the counted allocation (CS_AviMem) and the date-time record.
 //
-// So far the file interface's find over the medium's folders and the counted allocation
-// work; the accessor's operations answer INT_ERCD_INTERNAL until the accessor is built.
+// So far the file interface (the find over the host sandbox's folders, and the files of a
+// medium Fsys has mounted) and the counted allocation work; the accessor's operations
+// answer INT_ERCD_INTERNAL until the accessor is built.
 // avindex/README.md lists the names older callers use and the names here they map onto.
 #pragma once
 

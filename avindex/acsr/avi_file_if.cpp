@@ -127,7 +127,7 @@ uint32_t avi_fsys_result(int32_t r) {
 // The find record from an Fsys entry (times and context are not carried over).
 void avi_find_from_fsys(const FsysFind& f, CS_AviFindInfo* info) {
     std::memset(info->name, 0, sizeof info->name);
-    std::strncpy(info->name, f.name, sizeof info->name - 1);
+    std::memcpy(info->name, f.name, std::min(strnlen(f.name, sizeof f.name), sizeof info->name - 1));
     info->kind = (f.attr & ATTR_DIR) != 0 ? CS_AVI_ENTRY_FOLDER : CS_AVI_ENTRY_FILE;
     info->attributes[0] = (f.attr & ATTR_RDONLY) != 0 ? 1 : 0;
     info->attributes[1] = (f.attr & ATTR_HIDDEN) != 0 ? 1 : 0;
@@ -156,7 +156,7 @@ uint32_t CS_AviFileIf::FindFirst(const char* pattern, CS_AviFindInfo* info) {
             const char* slash = std::strrchr(pattern, '/');
             if (name == nullptr || (slash != nullptr && slash > name)) name = slash;
             name = name != nullptr ? name + 1 : pattern + 2;
-            std::strncpy(found.name, name, sizeof found.name - 1);
+            std::memcpy(found.name, name, std::min(std::strlen(name), sizeof found.name - 1));
             found.size = st.size;
             found.attr = st.attr;
         } else {
@@ -207,7 +207,7 @@ uint32_t CS_AviFileIf::CalendarTimeToDateTime(int64_t secondsSince1970, CS_AviDa
 // ---- the files of a mounted medium (Fsys) ------------------------------------------------
 // A path with a drive letter ("A:\\AVF_INFO\\PRV00001.BIN") names a file of a medium that
 // Fsys has mounted; every other path is a folder of the host sandbox, which only the find
-// serves.
+// serves (the other operations answer the internal failure there, as does open mode 4).
 
 
 uint32_t CS_AviFileIf::Init() { return 0; }
@@ -221,10 +221,10 @@ uint32_t CS_AviFileIf::Open(const char* path, uint32_t mode, void** handle) {
     case 0: flags = FSYS_OPEN_READ | FSYS_OPEN_DISP(0); break;                    // read
     case 2: flags = FSYS_OPEN_READ | FSYS_OPEN_WRITE | FSYS_OPEN_DISP(0); break;  // existing, kept whole
     case 3: flags = FSYS_OPEN_READ | FSYS_OPEN_WRITE | FSYS_OPEN_DISP(3); break;  // created or emptied
-    case 4: return INT_ERCD_NOT_IMPLEMENTED;
+    case 4: return INT_ERCD_INTERNAL;
     default: return CS_AVI_FILE_ERR_PARAM;
     }
-    if (!avi_on_drive(path)) return INT_ERCD_NOT_IMPLEMENTED;
+    if (!avi_on_drive(path)) return INT_ERCD_INTERNAL;
     AviOpenFile* file = new (std::nothrow) AviOpenFile{};
     if (file == nullptr) return CS_AVI_FILE_ERR_GENERAL;
     int32_t r = Fsys_Open(path, &file->handle, flags);
@@ -276,17 +276,17 @@ uint32_t CS_AviFileIf::GetFileSize(void*, uint64_t*) { return INT_ERCD_INTERNAL;
 uint32_t CS_AviFileIf::Stat(const char*, CS_AviFileStat*) { return INT_ERCD_INTERNAL; }
 
 uint32_t CS_AviFileIf::Remove(const char* path) {
-    if (!avi_on_drive(path)) return INT_ERCD_NOT_IMPLEMENTED;
+    if (!avi_on_drive(path)) return INT_ERCD_INTERNAL;
     return avi_fsys_result(Fsys_Remove(path));
 }
 
 uint32_t CS_AviFileIf::Mkdir(const char* path) {
-    if (!avi_on_drive(path)) return INT_ERCD_NOT_IMPLEMENTED;
+    if (!avi_on_drive(path)) return INT_ERCD_INTERNAL;
     return avi_fsys_result(Fsys_Mkdir(path));
 }
 
 uint32_t CS_AviFileIf::Chmod(const char* path, uint32_t attributes) {
-    if (!avi_on_drive(path)) return INT_ERCD_NOT_IMPLEMENTED;
+    if (!avi_on_drive(path)) return INT_ERCD_INTERNAL;
     // Read-only, hidden, system and archive are kept; the other bits are not attributes.
     uint8_t attr = static_cast<uint8_t>(attributes & (ATTR_RDONLY | ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCH));
     return avi_fsys_result(Fsys_Chmod(path, attr));
@@ -296,7 +296,7 @@ uint32_t CS_AviFileIf::GetMediaRemainRaw(const char*, uint32_t*) { return INT_ER
 
 uint32_t CS_AviFileIf::GetMediaRemainInfo(const char* path, uint64_t values[4]) {
     if (values == nullptr) return CS_AVI_FILE_ERR_PARAM;
-    if (!avi_on_drive(path)) return INT_ERCD_NOT_IMPLEMENTED;
+    if (!avi_on_drive(path)) return INT_ERCD_INTERNAL;
     FsysDevInfo info{};
     int32_t r = Fsys_GetFreeSpace(path[0], &info);
     if (r < 0) return avi_fsys_result(r);

@@ -62,7 +62,7 @@ void BM_FlushNewFile(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * DcfPrvFileAcsr::kDataTableSize);
 }
-BENCHMARK(BM_FlushNewFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FlushNewFile)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 void BM_McopySameSize(benchmark::State& state) {
     start_card();
@@ -78,13 +78,18 @@ void BM_McopySameSize(benchmark::State& state) {
     FILE* rc = std::fopen((s_image + ".mtoolsrc").c_str(), "w");
     std::fprintf(rc, "drive x: file=\"%s\"\nmtools_skip_check=1\n", s_image.c_str());
     std::fclose(rc);
-    std::string cmd = "MTOOLSRC=" + s_image + ".mtoolsrc mcopy -o " + source + " x:/AVF_INFO/COPY.BIN";
+    std::string env = "MTOOLSRC=" + s_image + ".mtoolsrc ";
+    std::system((env + "mmd x:/AVF_INFO 2>/dev/null").c_str());  // there already after the Flush rounds
+    std::string cmd = env + "mcopy -o " + source + " x:/AVF_INFO/COPY.BIN";
     for (auto _ : state) {
-        if (std::system(cmd.c_str()) != 0) std::abort();
+        if (std::system(cmd.c_str()) != 0) {
+            state.SkipWithError("mcopy failed");
+            break;
+        }
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * DcfPrvFileAcsr::kDataTableSize);
 }
-BENCHMARK(BM_McopySameSize)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_McopySameSize)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 }  // namespace
 

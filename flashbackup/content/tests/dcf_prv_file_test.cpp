@@ -91,6 +91,16 @@ TEST_F(DcfPrvFile, AFlushWritesTheWholeTableOnceAndThenOnlyItsUsedPart) {
     Unmount();
     EXPECT_NE(Tool("mdir -a x:/AVF_INFO").find("736 512"), std::string::npos) << Tool("mdir -a x:/AVF_INFO");
     EXPECT_NE(Tool("mattrib x:/AVF_INFO/PRV00001.BIN").find("R"), std::string::npos);
+    // Python's reading of the header: size, counts, version, identity name.
+    std::string host = m_image + ".py";
+    Tool("mcopy -n -o x:/AVF_INFO/PRV00001.BIN " + host);
+    std::string header;
+    fsystest::run("python3 -c \"import struct; d = open('" + host +
+                      "', 'rb').read(); n, name, v = struct.unpack_from('<I16s12xI', d); "
+                      "print(len(d), n, v, struct.unpack_from('<I', d, 148)[0], name.rstrip(b'\\\\0').decode())\"",
+                  &header);
+    std::remove(host.c_str());
+    EXPECT_EQ(header, "736512 10 3 2 AVINDEX\n");
     std::vector<uint8_t> file = CardFile();
     ASSERT_EQ(file.size(), 736512u);
     EXPECT_EQ(ByteOrder_ReadLE32(&file[0]), 10u);
