@@ -2,8 +2,9 @@
 // index of one medium (CS_AviAcsr), its internal error codes, and its helpers: the file
 // interface (CS_AviFileIf), the counted allocation (CS_AviMem) and the date-time record.
 //
-// So far the file interface's find over the medium's folders and the counted allocation
-// work; the accessor's operations answer INT_ERCD_INTERNAL until the accessor is built.
+// So far the file interface (the find over the host sandbox's folders, and the files of a
+// medium Fsys has mounted) and the counted allocation work; the accessor's operations
+// answer INT_ERCD_INTERNAL until the accessor is built.
 // avindex/README.md lists the names older callers use and the names here they map onto.
 #pragma once
 
@@ -42,6 +43,9 @@ constexpr uint32_t INT_ERCD_NO_MORE_FILES = 0x2109;    // a find matched nothing
 constexpr uint32_t CS_AVI_FILE_ERR_NO_ENTRY = 0x210F;  // also "nothing (more)" for a find
 constexpr uint32_t INT_ERCD_NOT_IMPLEMENTED = 0x210B;  // a file operation without implementation
 constexpr uint32_t CS_AVI_FILE_ERR_PARAM = 0x1017;  // an open mode or seek origin out of range
+constexpr uint32_t CS_AVI_FILE_ERR_EOF = 0x2105;      // a read at the end of the file
+constexpr uint32_t CS_AVI_FILE_ERR_FULL = 0x2104;     // the medium has no room left
+constexpr uint32_t CS_AVI_FILE_ERR_GENERAL = 0x2101;  // any other failure of the file system
 
 // Code tests and conversions between the library's codes, the media core's file results
 // and the internal codes: a library result or file code into an internal code, and the

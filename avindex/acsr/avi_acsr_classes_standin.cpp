@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "avindex/acsr/avi_acsr.h"
+#include "avindex/dscapi/avi_dsc_mon.h"
 
 void CS_AviMainState::Init() { }
 uint32_t CS_AviMainState::GetState() { return INT_ERCD_INTERNAL; }
@@ -40,7 +41,6 @@ void CS_AviLog::Close() {}
 void CS_AviLog::WriteRecord(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const uintptr_t*) {}
 void CS_AviLog::WriteValues(uint32_t, uint32_t, uint32_t, uint32_t, const uint32_t*) {}
 void CS_AviLog::LogEvent(uint32_t, uint32_t, uint32_t, const uint32_t*) {}
-void CS_AviLog::Log(uint32_t, uint32_t, uint32_t, uint32_t, const uint32_t*) {}
 void CS_AviLog::LogText(uint32_t, uint32_t, uint32_t, const char*) {}
 void CS_AviLog::LogOwnText(uint32_t, uint32_t, const char*) {}
 void CS_AviLog::LogParam(uint32_t, uint32_t, uint32_t) {}
@@ -188,3 +188,35 @@ uint32_t CS_AviMem::SetEditorMemory(CS_AviAcsr*, uint32_t) { return INT_ERCD_INT
 uint32_t CS_AviMem::SetRepairerMemory(CS_AviAcsr*, uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviMem::SetAgentMemory(CS_AviAcsr*, uint32_t) { return INT_ERCD_INTERNAL; }
 void CS_AviFileIf::PrintStatus() {}
+
+// ---- the log's event write with the texts of its events ----------------------------------
+
+namespace {
+
+// The texts the private DCF index's events print (module 205, level 0), by value count.
+struct AviEventText {
+    uint32_t code;
+    uint32_t values;
+    const char* text;
+};
+constexpr uint32_t kAviModuleDcfPrivate = 205;
+constexpr AviEventText kAviEventTexts[] = {
+    {0x5292, 2, "[DcfPrvFileAcsr] Error = 0x%x , Line = %d\n"},
+    {0x5293, 2, "[DcfPrvFileAcsr] Sequence Error : apiCode = %d , m_state = %d\n"},
+    {0x5294, 1, "[DcfPrvFileAcsr] malloc Error : Line = %d\n"},
+};
+
+}  // namespace
+
+void CS_AviLog::Log(uint32_t code, uint32_t logId, uint32_t level, uint32_t count, const uint32_t* values) {
+    if (count > 15 || (count != 0 && values == nullptr)) return;
+    if (logId == kAviModuleDcfPrivate && level == 0 && (code & 0xF000) == 0x5000 &&
+        (AviDscMon::GetMonLevel() & 0x01) != 0) {
+        for (const AviEventText& t : kAviEventTexts) {
+            if (t.code != code || t.values != count) continue;
+            if (count == 2) AviDscMon::Print(AviDscMon::kPrefixNone, 1, t.text, values[0], values[1]);
+            else AviDscMon::Print(AviDscMon::kPrefixNone, 1, t.text, values[0]);
+        }
+    }
+    WriteValues(code, logId, level, count, values);
+}

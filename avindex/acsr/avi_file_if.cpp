@@ -1,5 +1,5 @@
-// The file interface's find over the medium's folders (folders of the sandbox on the
-// host), the counted allocation, and the file operations not yet built.
+// The file interface: the find over the host sandbox's folders and the files of a medium
+// Fsys has mounted, and the counted allocation.
 #include <fnmatch.h>
 #include <sys/stat.h>
 
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "avindex/acsr/avi_acsr.h"
+#include "fs/fsys/fsys.h"
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
 
@@ -97,8 +98,74 @@ bool avi_mem_request(size_t size) {
 
 }  // namespace
 
+namespace {
+
+bool avi_on_drive(const char* path) {
+    return path != nullptr && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
+           path[1] == ':';
+}
+
+// An open file: the Fsys handle behind the interface's handle.
+struct AviOpenFile {
+    FsysFileHandle handle;
+};
+
+// The library code of an Fsys failure: a name that is not there reads as "not found", a
+// full medium as the medium's full code, the rest as the general failure.
+uint32_t avi_fsys_result(int32_t r) {
+    if (r >= 0) return 0;
+    switch (r) {
+    case FSYS_ERR_NOT_FOUND:
+    case FSYS_ERR_NO_FILE:
+    case FSYS_ERR_PATH: return INT_ERCD_NO_MORE_FILES;
+    case FSYS_ERR_FULL: return CS_AVI_FILE_ERR_FULL;
+    case FSYS_ERR_PARAM: return CS_AVI_FILE_ERR_PARAM;
+    default: return CS_AVI_FILE_ERR_GENERAL;
+    }
+}
+
+// The find record from an Fsys entry (times and context are not carried over).
+void avi_find_from_fsys(const FsysFind& f, CS_AviFindInfo* info) {
+    std::memset(info->name, 0, sizeof info->name);
+    std::memcpy(info->name, f.name, std::min(strnlen(f.name, sizeof f.name), sizeof info->name - 1));
+    info->kind = (f.attr & ATTR_DIR) != 0 ? CS_AVI_ENTRY_FOLDER : CS_AVI_ENTRY_FILE;
+    info->attributes[0] = (f.attr & ATTR_RDONLY) != 0 ? 1 : 0;
+    info->attributes[1] = (f.attr & ATTR_HIDDEN) != 0 ? 1 : 0;
+    info->attributes[2] = (f.attr & ATTR_SYSTEM) != 0 ? 1 : 0;
+    info->attributes[3] = (f.attr & ATTR_ARCH) != 0 ? 1 : 0;
+    info->moreAttributes = 0;
+    info->size = f.size;
+    std::memset(info->dateTime, 0, sizeof info->dateTime);
+}
+
+}  // namespace
+
 uint32_t CS_AviFileIf::FindFirst(const char* pattern, CS_AviFindInfo* info) {
     if (pattern == nullptr || info == nullptr) return CS_AVI_FILE_ERR_PARAM;
+    if (avi_on_drive(pattern)) {
+        // One entry of a mounted medium, folders and hidden files included; the search
+        // does not go on (FindNext answers the end). A name without wildcards is looked
+        // up by its status, which leaves the drive's search state to the searches.
+        FsysFind found{};
+        std::memset(info->context, 0, sizeof info->context);
+        if (std::strpbrk(pattern, "*?") == nullptr) {
+            FsysStat st{};
+            int32_t r = Fsys_Stat(pattern, &st);
+            if (r < 0) return avi_fsys_result(r);
+            const char* name = std::strrchr(pattern, '\\');
+            const char* slash = std::strrchr(pattern, '/');
+            if (name == nullptr || (slash != nullptr && slash > name)) name = slash;
+            name = name != nullptr ? name + 1 : pattern + 2;
+            std::memcpy(found.name, name, std::min(std::strlen(name), sizeof found.name - 1));
+            found.size = st.size;
+            found.attr = st.attr;
+        } else {
+            int32_t r = Fsys_FindFirst(pattern, ATTR_ALL, &found);
+            if (r < 0) return avi_fsys_result(r);
+        }
+        avi_find_from_fsys(found, info);
+        return 0;
+    }
     std::string path(pattern);
     size_t slash = path.find_last_of('/');
     std::string folder = slash == std::string::npos ? "" : path.substr(0, slash);
@@ -137,34 +204,110 @@ uint32_t CS_AviFileIf::CalendarTimeToDateTime(int64_t secondsSince1970, CS_AviDa
     return 0;
 }
 
-// ---- not yet built: internal failure ----------------------------------------------------
+// ---- the files of a mounted medium (Fsys) ------------------------------------------------
+// A path with a drive letter ("A:\\AVF_INFO\\PRV00001.BIN") names a file of a medium that
+// Fsys has mounted; every other path is a folder of the host sandbox, which only the find
+// serves (the other operations answer the internal failure there, as does open mode 4).
+
 
 uint32_t CS_AviFileIf::Init() { return 0; }
 uint32_t CS_AviFileIf::Fin() { return 0; }
-uint32_t CS_AviFileIf::Open(const char*, uint32_t mode, void** handle) {
-    if (handle != nullptr) *handle = nullptr;
-    return mode == 0 || (mode >= 2 && mode <= 4) ? INT_ERCD_INTERNAL : CS_AVI_FILE_ERR_PARAM;
+
+uint32_t CS_AviFileIf::Open(const char* path, uint32_t mode, void** handle) {
+    if (handle == nullptr) return CS_AVI_FILE_ERR_PARAM;
+    *handle = nullptr;
+    uint32_t flags = 0;
+    switch (mode) {
+    case 0: flags = FSYS_OPEN_READ | FSYS_OPEN_DISP(0); break;                    // read
+    case 2: flags = FSYS_OPEN_READ | FSYS_OPEN_WRITE | FSYS_OPEN_DISP(0); break;  // existing, kept whole
+    case 3: flags = FSYS_OPEN_READ | FSYS_OPEN_WRITE | FSYS_OPEN_DISP(3); break;  // created or emptied
+    case 4: return INT_ERCD_INTERNAL;
+    default: return CS_AVI_FILE_ERR_PARAM;
+    }
+    if (!avi_on_drive(path)) return INT_ERCD_INTERNAL;
+    AviOpenFile* file = new (std::nothrow) AviOpenFile{};
+    if (file == nullptr) return CS_AVI_FILE_ERR_GENERAL;
+    int32_t r = Fsys_Open(path, &file->handle, flags);
+    if (r < 0) {
+        delete file;
+        return avi_fsys_result(r);
+    }
+    *handle = file;
+    return 0;
 }
-uint32_t CS_AviFileIf::Close(void*, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviFileIf::CloseNoForce(void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviFileIf::Read(void*, void*, uint32_t, uint32_t* count) {
+
+uint32_t CS_AviFileIf::Close(void* handle, uint32_t force) {
+    AviOpenFile* file = static_cast<AviOpenFile*>(handle);
+    if (file == nullptr) return CS_AVI_FILE_ERR_PARAM;
+    uint32_t r = avi_fsys_result(Fsys_Close(file->handle));
+    // Compelled, the handle goes whatever the file system answered.
+    if (r == 0 || force != 0) delete file;
+    return r;
+}
+
+uint32_t CS_AviFileIf::CloseNoForce(void* handle) { return Close(handle, 0); }
+
+uint32_t CS_AviFileIf::Read(void* handle, void* buffer, uint32_t size, uint32_t* count) {
     if (count != nullptr) *count = 0;
-    return INT_ERCD_INTERNAL;
+    AviOpenFile* file = static_cast<AviOpenFile*>(handle);
+    if (file == nullptr || count == nullptr || (buffer == nullptr && size != 0) || size > 0x7FFFFFFFu)
+        return CS_AVI_FILE_ERR_PARAM;
+    int32_t r = Fsys_Read(file->handle, buffer, static_cast<int32_t>(size));
+    if (r < 0) return avi_fsys_result(r);
+    *count = static_cast<uint32_t>(r);
+    return r == 0 && size != 0 ? CS_AVI_FILE_ERR_EOF : 0;
 }
-uint32_t CS_AviFileIf::Write(void*, const void*, uint32_t, uint32_t* count) {
+
+uint32_t CS_AviFileIf::Write(void* handle, const void* buffer, uint32_t size, uint32_t* count) {
     if (count != nullptr) *count = 0;
-    return INT_ERCD_INTERNAL;
+    AviOpenFile* file = static_cast<AviOpenFile*>(handle);
+    if (file == nullptr || count == nullptr || (buffer == nullptr && size != 0) || size > 0x7FFFFFFFu)
+        return CS_AVI_FILE_ERR_PARAM;
+    int32_t r = Fsys_Write(file->handle, buffer, static_cast<int32_t>(size));
+    if (r < 0) return avi_fsys_result(r);
+    *count = static_cast<uint32_t>(r);
+    return 0;
 }
+
 uint32_t CS_AviFileIf::Seek(void*, int64_t, uint32_t origin, uint64_t*) {
     return origin <= 2 ? INT_ERCD_INTERNAL : CS_AVI_FILE_ERR_PARAM;
 }
 uint32_t CS_AviFileIf::GetFileSize(void*, uint64_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviFileIf::Stat(const char*, CS_AviFileStat*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviFileIf::Remove(const char*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviFileIf::Mkdir(const char*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviFileIf::Chmod(const char*, uint32_t) { return INT_ERCD_INTERNAL; }
+
+uint32_t CS_AviFileIf::Remove(const char* path) {
+    if (!avi_on_drive(path)) return INT_ERCD_INTERNAL;
+    return avi_fsys_result(Fsys_Remove(path));
+}
+
+uint32_t CS_AviFileIf::Mkdir(const char* path) {
+    if (!avi_on_drive(path)) return INT_ERCD_INTERNAL;
+    return avi_fsys_result(Fsys_Mkdir(path));
+}
+
+uint32_t CS_AviFileIf::Chmod(const char* path, uint32_t attributes) {
+    if (!avi_on_drive(path)) return INT_ERCD_INTERNAL;
+    // Read-only, hidden, system and archive are kept; the other bits are not attributes.
+    uint8_t attr = static_cast<uint8_t>(attributes & (ATTR_RDONLY | ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCH));
+    return avi_fsys_result(Fsys_Chmod(path, attr));
+}
+
 uint32_t CS_AviFileIf::GetMediaRemainRaw(const char*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviFileIf::GetMediaRemainInfo(const char*, uint64_t*) { return INT_ERCD_INTERNAL; }
+
+uint32_t CS_AviFileIf::GetMediaRemainInfo(const char* path, uint64_t values[4]) {
+    if (values == nullptr) return CS_AVI_FILE_ERR_PARAM;
+    if (!avi_on_drive(path)) return INT_ERCD_INTERNAL;
+    FsysDevInfo info{};
+    int32_t r = Fsys_GetFreeSpace(path[0], &info);
+    if (r < 0) return avi_fsys_result(r);
+    // Bytes: the whole volume, free, free in wholly free erase blocks, one cluster.
+    uint64_t cluster = uint64_t(info.bytes_per_sector) * info.sectors_per_cluster;
+    values[0] = cluster * info.total_clusters;
+    values[1] = cluster * info.free_clusters;
+    values[2] = cluster * info.free_block_clusters;
+    values[3] = cluster;
+    return 0;
+}
 
 // ---- counted allocation -----------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include "mpr/dfs/dfs_debug.h"
 #include "mpr/dfs/dfs_internal.h"
 #include "mpr/memlib/mem_info.h"
+#include "mpr/utils/byte_order.h"
 #include "mpr/utils/mon_lib.h"
 #include "mpr/utils/mpr_log.h"
 #include "mpr/utils/mpr_util_str.h"
@@ -152,7 +153,7 @@ void fat_log_put_raw(const UInt8* r) {
 
 void fat_log_put_time(const UInt8* r, const dfs_FatLog::Info* info) {
     UInt64 frames = (UInt64{r[3]} << 16) | (UInt64{r[4]} << 8) | r[5];
-    UInt64 ticks = (UInt64{r[6]} << 8) | r[7];
+    UInt64 ticks = ByteOrder_ReadBE16(r + 6);
     UInt64 clock = info->clock != 0 ? info->clock : 1;
     UInt64 total = frames * info->frameDuration + ticks;
     UInt64 seconds = total / clock;

@@ -4,6 +4,7 @@
 
 #include "mpr/filter/mp4libIf/mp4lib_if.h"
 #include "mpr/filter/mux/mp4/mp4_mux_mcmd.h"
+#include "mpr/utils/byte_order.h"
 
 namespace {
 constexpr const char* kMuxSrc = "mux/mp4/mp4MultiplexFilter";
@@ -389,7 +390,7 @@ UInt32 Mp4MultiplexFilter::ExtractOutBand(UInt32* p_stored) {
     auto store = [&](BaseList* into) -> bool {
         UInt8 prefix[4];
         if (!TakeBytes(4, prefix)) return false;
-        UInt32 length = (UInt32{prefix[0]} << 24) | (UInt32{prefix[1]} << 16) | (UInt32{prefix[2]} << 8) | prefix[3];
+        UInt32 length = ByteOrder_ReadBE32(prefix);
         if (length > room - *p_stored || into->IsFull()) {
             TakeBytes(length, nullptr);
             return false;
@@ -403,7 +404,7 @@ UInt32 Mp4MultiplexFilter::ExtractOutBand(UInt32* p_stored) {
     auto skip = [&]() -> bool {
         UInt8 prefix[4];
         if (!TakeBytes(4, prefix)) return false;
-        UInt32 length = (UInt32{prefix[0]} << 24) | (UInt32{prefix[1]} << 16) | (UInt32{prefix[2]} << 8) | prefix[3];
+        UInt32 length = ByteOrder_ReadBE32(prefix);
         MuxDbg::PutDbgDec(__LINE__, "spsLength ", length);
         return TakeBytes(length, nullptr);
     };

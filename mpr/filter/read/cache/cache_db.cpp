@@ -6,6 +6,7 @@
 
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/filter/read/cache/stream_cache_mon.h"
+#include "mpr/utils/byte_order.h"
 #include "mpr/utils/mpr_log.h"
 
 namespace {
@@ -93,9 +94,7 @@ void CacheDB::MakeKey(const char* dirName, const char* fileName, UInt32 key[6]) 
     // not read past its end.
     if (dirName != nullptr) std::memcpy(d, dirName, strnlen(dirName, 8));
     if (fileName != nullptr) std::memcpy(f, fileName, strnlen(fileName, 16));
-    auto word = [](const UInt8* p) {
-        return (UInt32(p[0]) << 24) | (UInt32(p[1]) << 16) | (UInt32(p[2]) << 8) | UInt32(p[3]);
-    };
+    auto word = [](const UInt8* p) { return ByteOrder_ReadBE32(p); };
     key[0] = word(f + 4);
     key[1] = word(d + 0);
     key[2] = word(f + 8);

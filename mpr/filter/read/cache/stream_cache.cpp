@@ -10,6 +10,7 @@
 #include "mpr/filter/base_list.h"
 #include "mpr/filter/read/cache/read_cancel_flag.h"
 #include "mpr/filter/read/cache/stream_cache_mon.h"
+#include "mpr/utils/byte_order.h"
 #include "mpr/utils/mpr_log.h"
 #include "mpr/utils/mpr_util_lock.h"
 
@@ -104,8 +105,8 @@ void StreamCache::TraceName(UInt16 cid, UInt16 pid, const char* name, UInt32 len
     UInt8 b[8] = {};
     if (name != nullptr)
         for (UInt32 i = 0; i < 8 && i < length && name[i] != '\0'; ++i) b[i] = static_cast<UInt8>(name[i]);
-    Trace(cid, pid, (UInt32(b[0]) << 24) | (UInt32(b[1]) << 16) | (UInt32(b[2]) << 8) | b[3]);
-    Trace(cid, static_cast<UInt16>(pid + 1), (UInt32(b[4]) << 24) | (UInt32(b[5]) << 16) | (UInt32(b[6]) << 8) | b[7]);
+    Trace(cid, pid, ByteOrder_ReadBE32(b));
+    Trace(cid, static_cast<UInt16>(pid + 1), ByteOrder_ReadBE32(b + 4));
 }
 
 UInt32 StreamCache::GetCmdParamNum() {
