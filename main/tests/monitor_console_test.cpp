@@ -209,8 +209,9 @@ TEST_F(MonitorConsole, TheRecConsoleRecordsTwoMoviesOntoTheCard) {
         std::string started = say("REC RecStart", "Callback 2 : 0x00000000");
         EXPECT_NE(started.find(std::string(" Rec File : \\MOVREC\\") + name + ".MP4"), std::string::npos) << started;
         say("TG 3000 1", "3000 msec has passed");
-        say("REC RecStop", "Callback 3 : 0x00000000");
-        say("", "Callback 6 : 0x00000000");  // the last unit written
+        // The stop's answer and the last unit's (6) come in either order.
+        std::string stopped = say("REC RecStop", "Callback 3 : 0x00000000");
+        if (stopped.find("Callback 6 : 0x00000000") == std::string::npos) say("", "Callback 6 : 0x00000000");
     }
     say("REC exit", "Callback 1 : 0x00000000");
     say("REC delete", "delete MovieRecorderIf");
