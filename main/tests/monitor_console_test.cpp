@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -36,6 +37,47 @@ std::string read_until(int fd, const std::string& needle, int seconds) {
     }
     return text;
 }
+
+// The console's terminal of a running camera, opened once its link is there. `say` writes a
+// line and reads until the answer; what came after the answer is kept for the next one, as
+// callbacks print when they come.
+class Terminal {
+public:
+    explicit Terminal(const std::filesystem::path& link) {
+        for (int i = 0; i < 500 && !std::filesystem::exists(link); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));  // real time: another process
+        }
+        fd_ = open(link.c_str(), O_RDWR | O_NOCTTY);
+        if (fd_ < 0) return;
+        // The start-up text, up to and with the first prompt, is nobody's answer.
+        pending_ = read_until(fd_, "MON>", 20);
+        size_t prompt = pending_.find("MON>");
+        pending_.erase(0, prompt == std::string::npos ? pending_.size() : prompt + 4);
+    }
+    ~Terminal() {
+        if (fd_ >= 0) close(fd_);
+    }
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+    bool is_open() const { return fd_ >= 0; }
+    // What was heard up to and with `answer` (all that was heard when it did not come).
+    std::string say(const std::string& line, const std::string& answer) {
+        if (!line.empty()) {
+            std::string text = line + "\r";
+            EXPECT_EQ(write(fd_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        }
+        if (pending_.find(answer) == std::string::npos) pending_ += read_until(fd_, answer, 60);
+        size_t at = pending_.find(answer);
+        EXPECT_NE(at, std::string::npos) << line << ": " << pending_;
+        std::string heard = at == std::string::npos ? pending_ : pending_.substr(0, at + answer.size());
+        pending_.erase(0, at == std::string::npos ? pending_.size() : at + answer.size());
+        return heard;
+    }
+
+private:
+    int fd_ = -1;
+    std::string pending_;
+};
 
 TEST_F(MonitorConsole, AnswersCommandsThroughItsTerminal) {
     pid_t pid = spawn("", "virtual");
@@ -172,28 +214,9 @@ TEST_F(MonitorConsole, TheRecConsoleRecordsTwoMoviesOntoTheCard) {
     ASSERT_EQ(sh("mkfs.fat -F 16 " + card + " >/dev/null 2>&1"), 0);
     std::ofstream(root_ / "root/nv/bkup.txt") << "00115000 00\n";  // no auto power off while we type
     pid_t pid = spawn("wait mark \"tsk_file_mgr\" 10\ninsert card vx vx.img\nwait 1\n", "virtual");
-    std::filesystem::path link = root_ / "root/dev/monitor";
-    for (int i = 0; i < 500 && !std::filesystem::exists(link); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // real time: another process
-    }
-    ASSERT_TRUE(std::filesystem::exists(link)) << err();
-    int fd = open(link.c_str(), O_RDWR | O_NOCTTY);
-    ASSERT_GE(fd, 0);
-    // What the console printed and no wait has taken yet: callbacks come as they come.
-    std::string pending = read_until(fd, "MON>", 20);
-    pending.erase(0, pending.find("MON>"));
-    auto say = [&](const std::string& line, const std::string& answer) {
-        if (!line.empty()) {
-            std::string text = line + "\r";
-            EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-        }
-        if (pending.find(answer) == std::string::npos) pending += read_until(fd, answer, 60);
-        size_t at = pending.find(answer);
-        EXPECT_NE(at, std::string::npos) << line << ": " << pending;
-        std::string heard = at == std::string::npos ? pending : pending.substr(0, at + answer.size());
-        pending.erase(0, at == std::string::npos ? pending.size() : at + answer.size());
-        return heard;
-    };
+    auto terminal = std::make_unique<Terminal>(root_ / "root/dev/monitor");
+    ASSERT_TRUE(terminal->is_open()) << err();
+    auto say = [&](const std::string& line, const std::string& answer) { return terminal->say(line, answer); };
     // The card mounts once the file server has seen it: ask until the manager is there.
     std::string made = say("REC create", "new MovieRecorderIf");
     for (int i = 0; i < 100 && made.find("MovieRecorder SetMMgrInfo") == std::string::npos; ++i) {
@@ -215,7 +238,7 @@ TEST_F(MonitorConsole, TheRecConsoleRecordsTwoMoviesOntoTheCard) {
     }
     say("REC exit", "Callback 1 : 0x00000000");
     say("REC delete", "delete MovieRecorderIf");
-    close(fd);
+    terminal.reset();
     kill(pid, SIGTERM);
     EXPECT_EQ(wait_for(pid, 20), 0) << err();
 
@@ -239,6 +262,35 @@ TEST_F(MonitorConsole, TheRecConsoleRecordsTwoMoviesOntoTheCard) {
         EXPECT_EQ(read_file(decode), "");
     }
     EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
+}
+
+// "FBM" on the running camera: the backup manager's test users write their base data into a
+// sector file of the internal flash, which a camera started again on the same root reads
+// back pack by pack.
+TEST_F(MonitorConsole, TheFlashBackupsBaseDataReadsBackAfterARestart) {
+    std::filesystem::create_directories(root_ / "root/nv");
+    std::ofstream(root_ / "root/nv/bkup.txt") << "00115000 00\n";  // no auto power off while we type
+    {
+        pid_t pid = spawn("", "virtual");
+        Terminal terminal(root_ / "root/dev/monitor");
+        ASSERT_TRUE(terminal.is_open()) << err();
+        std::string ltc = terminal.say("FBM LTC 1", "MON>");
+        EXPECT_NE(ltc.find("Dummy EntryWriteBaseDataFunction for [M2PS DB ::Media HDD] Success "), std::string::npos)
+            << ltc;
+        std::string init = terminal.say("FBM InitB 6 2", "MON>");
+        EXPECT_NE(init.find("testWBDAAR_M2PSDB[0]"), std::string::npos) << init;
+        kill(pid, SIGTERM);
+        ASSERT_EQ(wait_for(pid, 20), 0) << err();
+    }
+    pid_t pid = spawn("", "virtual");
+    Terminal terminal(root_ / "root/dev/monitor");
+    ASSERT_TRUE(terminal.is_open()) << err();
+    std::string read = terminal.say("FBM ReadPD 4 2", "MON>");
+    EXPECT_NE(read.find("   [SeekPoint][UserID][DataID]  [Length]    [Data]"), std::string::npos) << read;
+    // "userid::M2PS+HDMapplicarion--mediaid::HDD packData", its first ten bytes.
+    EXPECT_NE(read.find("0x04    0x99   0x00000032   75 73 65 72 69 64 3A 3A 4D 32 ..."), std::string::npos) << read;
+    kill(pid, SIGTERM);
+    EXPECT_EQ(wait_for(pid, 20), 0) << err();
 }
 
 }  // namespace
