@@ -126,43 +126,6 @@ uint32_t qmf_AviApi_SetPlayListRange(qmf_AviIndex*, uint32_t, uint32_t, const vo
 uint32_t qmf_AviApi_SetPlayListFolderRange(qmf_AviIndex*, uint32_t, uint32_t, const void*, uint32_t, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_CheckPlayListRange(qmf_AviIndex*, uint32_t, uint32_t, const void*, uint32_t, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_MulUInt32(uint32_t, uint32_t, uint32_t*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_EndInconsistencyRegister(uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_BeginInconsistencyRegister(uint32_t, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_EndInconsistencyRegRemove(uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_BeginInconsistencyRegRemove(uint32_t, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetInconsistencyContentInfo(uint32_t, uint32_t, void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_EndInconsistencyRealContentInfoLoad(uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_BeginInconsistencyRealContentInfoLoad(uint32_t, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetInconsistencyRealContentCount(uint32_t, uint32_t, uint32_t*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_EndInconsistencyAviAvcHdContentInfoLoad(uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetInconsistencyMplsFileInfo(uint32_t, void*, void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_BeginRealMplsFileInfoLoad(uint32_t, const void*, void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_BeginRealContentInfoLoad(uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_EndAviContentInfoLoad(uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_RunInconsistencyDcfRegister(uint32_t, const void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetNextInconsistencyRegFilePath(uint32_t, uint32_t, char*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_RunInconsistencyM2psRegister(uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_RunInconsistencyAvcHdRegister(uint32_t, const char*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetNextInconsistencyRegAvcHdContentId(uint32_t, uint32_t*, uint32_t*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetInconsistencyRegRemoveList(uint32_t, uint32_t, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_RunInconsistencyRegRemove(uint32_t, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_RunInconsistencyRealContentInfoLoad(uint32_t, uint8_t, int16_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_EndInconsistencyRealAvcHdContentInfoLoad(uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_RunInconsistencyRealAvcHdContentInfoLoad(uint32_t, const void*, uint32_t, uint32_t, uint32_t, const void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_BeginInconsistencyRealAvcHdContentInfoLoad(uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_RunInconsistencyAviAvcHdContentInfoLoad(uint32_t, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_BeginInconsistencyAviAvcHdContentInfoLoad(uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetAviConsistencyTime(uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_EndRealMplsFileInfoLoad(uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_RunRealMplsFileInfoLoad(uint32_t, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_EndRealContentInfoLoad(uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_RunRealContentInfoLoad(uint32_t, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_RunAviContentInfoLoad(uint32_t, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_BeginAviContentInfoLoad(uint32_t, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_TransitToConsistencyMode(uint32_t, qmf_AviIndex*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_TransitToCheckMode(uint32_t, qmf_AviIndex*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_DeleteReconstructor(uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_NewReconstructor(uint32_t, uint8_t, uint32_t, const char*, uint32_t, void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_AddPropDataFile(const void*, const void*, const char*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_CreateExtFile(const void*, const void*, const char*, uint8_t, uint32_t, const void*, const void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_AddExtDataFile(const void*, const void*, const char*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "avindex/lib/avi_host_port.h"
+#include "avindex/lib/tests/avi_clock_case.h"
 #include "avindex/lib/tests/avi_registrar_case.h"
 
 namespace registrar_test {
@@ -137,6 +138,21 @@ TEST_F(AviRegistrar, StillsOfOneLocalDayAndZoneShareANewDateFolderAndTheContentK
     EXPECT_EQ(modifier, kOwner);
     EXPECT_EQ(option & 0xF8000000u, kFlags);
     EXPECT_EQ(flagLow, 0u);
+}
+
+TEST_F(AviRegistrar, EveryRegistrationStampsTheIndexAndItsNewFoldersWithTheCameraClockInUtc) {
+    const int64_t t = 1589371200;  // 2020-05-13 12:00:00 UTC
+    AviClockAt clock(t, 60);
+    const uint32_t want = AviClockAt::local_since_1972(t) - 3600;
+    ASSERT_EQ(still(at(2020, 5, 1, 10, 0), 60), 0u);
+    uint32_t stamped = 0, folderCreated = 0;
+    EXPECT_EQ(qmf_AviApi_GetIndexModificationTime(index_, &stamped), 0u);
+    EXPECT_GE(stamped, want);
+    EXPECT_LE(stamped, want + 2);
+    const qmf_AviEntryId folder = folders(category(kQmfAviRcstStills))[0];
+    EXPECT_EQ(qmf_AviApi_GetFolderCreationTime(index_, folder, &folderCreated), 0u);
+    EXPECT_GE(folderCreated, want);
+    EXPECT_LE(folderCreated, stamped);
 }
 
 TEST_F(AviRegistrar, ANullContentOrNoIndexRegistersNothing) {

@@ -189,8 +189,6 @@ TEST(AviUtilities, PagesOfAPagedArrayAreReachedByNumber) {
     uint32_t record = 5;
     EXPECT_EQ(qmf_AviFreeRecordMap_FindFree(nullptr, 1, &record), QMF_AVI_ERR_NULL_OBJECT);
     EXPECT_EQ(record, 0u);
-    int16_t zone = 0;
-    EXPECT_EQ(qmf_avi_GetTimeZone(&zone), QMF_AVI_ERR_INTERNAL);
     FileAccCache* cache = reinterpret_cast<FileAccCache*>(&cache);
     EXPECT_EQ(FileAccCache_New(4096, 4, nullptr, &cache), QMF_AVI_ERR_INTERNAL);
     EXPECT_EQ(cache, nullptr);
@@ -220,6 +218,32 @@ TEST(AviUtilities, TheReconstructorKnowsTheMediumsFolderAndFileNames) {
         EXPECT_EQ(qmf_AviRcst_IsMpegFileName(c.name), c.mpegFile) << c.name;
     }
     EXPECT_EQ(qmf_AviRcst_IsDcfFileName(nullptr), 0u);
+}
+
+}  // namespace utilities_test
+
+#include "avindex/lib/tests/avi_clock_case.h"
+
+namespace utilities_test {
+
+TEST(AviUtilities, TheCameraClockGivesItsZoneItsLocalSecondsAndUtc) {
+    const int64_t t = 1243859696;  // 2009-06-01 12:34:56 UTC
+    AviClockAt clock(t, 540);
+    int16_t zone = 0;
+    uint32_t local = 0, utc = 0;
+    ASSERT_EQ(qmf_avi_GetTimeZone(&zone), 0u);
+    ASSERT_EQ(qmf_avi_GetLocalSeconds(&local), 0u);
+    ASSERT_EQ(qmf_avi_GetUtcSeconds(&utc), 0u);
+    EXPECT_EQ(zone, 540);
+    const uint32_t want = AviClockAt::local_since_1972(t);
+    EXPECT_GE(local, want);
+    EXPECT_LE(local, want + 2) << "a second or two may pass";
+    EXPECT_EQ(local - utc, 540u * 60) << "UTC is the local time less the zone";
+    EXPECT_EQ(qmf_avi_GetUtcSeconds(nullptr), QMF_AVI_ERR_BAD_ARGUMENT);
+
+    // A clock before 1972 cannot be counted: the strict conversion's 6.
+    AviClockAt early(0, 0);
+    EXPECT_EQ(qmf_avi_GetLocalSeconds(&local), QMF_AVI_ERR_BAD_ARGUMENT);
 }
 
 }  // namespace utilities_test
