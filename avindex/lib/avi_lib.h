@@ -2372,7 +2372,9 @@ struct qmf_AviRcstExt3 {
     uint32_t tail;
 };
 // A registration's optional records; a flag of 0 leaves its record out. The first 4 bytes
-// of the user data block are not stored (a block of 4 bytes or less stores nothing).
+// of the user data block are not stored (a block of 4 bytes or less stores nothing), and an
+// index that keeps no content data blocks registers the content without it (its bytes are
+// not read).
 struct qmf_AviRcstExtras {
     uint8_t userDataFlag;
     uint32_t userDataLength;
@@ -2654,6 +2656,8 @@ uint32_t qmf_AviApi_GetBlockItems(qmf_AviIndex* index, uint32_t member, const vo
 uint32_t qmf_AviApi_GetChildEntryList();
 uint32_t qmf_AviApi_GetChildEntryCount();
 uint32_t qmf_AviApi_GetEntryGroupId(qmf_AviIndex* index, uint32_t type3Entry, uint32_t* present, uint32_t* id);
+// A content's numbered data block: this index keeps none (no record of its format holds
+// one), so every call on an index object answers 17, the data unread; 4 for no index.
 uint32_t qmf_AviApi_SetContentDataBlock(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t block, uint32_t length, const uint8_t* data);
 uint32_t qmf_AviApi_GetEntrySlots(uint32_t entry, uint32_t* count);
 uint32_t qmf_AviApi_GetExtensionBlock1(uint32_t extension, uint32_t* exists, uint32_t* header);

@@ -253,9 +253,13 @@ uint32_t write_extras(qmf_AviRcstRegistrar* g, qmf_AviEntryId content, uint32_t 
                       const qmf_AviRcstExtras& x) {
     qmf_AviIndex* index = g->index;
     uint32_t r = 0;
-    if (x.userDataFlag != 0 && x.userDataLength > kUserDataSkipped - 1 && x.userData != nullptr)
+    // The user data block is kept where the index has room for it; an index that keeps no
+    // content data blocks (17) registers the content without it.
+    if (x.userDataFlag != 0 && x.userDataLength > kUserDataSkipped - 1 && x.userData != nullptr) {
         r = qmf_AviApi_SetContentDataBlock(index, content, 1, x.userDataLength - kUserDataSkipped,
                                            x.userData + kUserDataSkipped);
+        if (r == QMF_AVI_ERR_STATE) r = 0;
+    }
     qmf_AviEntryId ext = 0;
     auto extension = [&]() {
         return ext != 0 ? 0u : qmf_AviApi_CreateExtensionEntry(index, content, now, kNoZone, kExtensionBlocks, &ext);

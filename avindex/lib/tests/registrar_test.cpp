@@ -155,6 +155,30 @@ TEST_F(AviRegistrar, EveryRegistrationStampsTheIndexAndItsNewFoldersWithTheCamer
     EXPECT_LE(folderCreated, stamped);
 }
 
+TEST_F(AviRegistrar, AUserDataBlockTheIndexCannotKeepLeavesTheRegistrationAndItsExtensionEntry) {
+    // The camera's callers hand a mark id's flag, value and address in the user data
+    // block's place: the block is not read, so a length past the value reads nothing.
+    const uint32_t markId = 100;
+    qmf_AviRcstExt2 ext2{};
+    ext2.value = 7;
+    qmf_AviRcstExtras x{};
+    x.userDataFlag = 1;
+    x.userDataLength = markId;
+    x.userData = reinterpret_cast<const uint8_t*>(&markId);
+    x.ext2Flag = 1;
+    x.ext2 = &ext2;
+    const qmf_AviRcstFileRecord f = file("100ABCDE/ABCD0001.JPG");
+    ASSERT_EQ(qmf_AviRcstRegistrar_AddStill(reg_, &kContent, 60, at(2020, 5, 1, 10, 0), at(2020, 5, 1, 10, 0), nullptr,
+                                            0, 4096, &f, &x),
+              0u);
+    const qmf_AviEntryId c = contents(folders(category(kQmfAviRcstStills))[0])[0];
+    uint32_t extensions = 0;
+    EXPECT_EQ(qmf_AviApi_GetExtensionEntryCount(index_, c, &extensions), 0u);
+    EXPECT_EQ(extensions, 1u) << "the extension records after the user data are stored";
+    EXPECT_EQ(qmf_AviApi_SetContentDataBlock(index_, c, 1, 4, reinterpret_cast<const uint8_t*>(&markId)),
+              QMF_AVI_ERR_STATE);
+}
+
 TEST_F(AviRegistrar, ANullContentOrNoIndexRegistersNothing) {
     const qmf_AviRcstFileRecord f = file("100ABCDE/ABCD0001.JPG");
     EXPECT_EQ(qmf_AviRcstRegistrar_AddStill(reg_, nullptr, 0, 5, 5, nullptr, 0, 1, &f, nullptr), 0u);
