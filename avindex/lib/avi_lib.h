@@ -2644,15 +2644,10 @@ struct avi_AVIndexEditor;
 struct avi_AVIndexAgent;
 
 // named by the reconstructor, registrar and index utilities
-uint32_t qmf_AviApi_AddBlockItem();
-uint32_t qmf_AviApi_RemoveBlockItems();
 uint32_t qmf_AviApi_AddSupportedType(qmf_AviIndex* index, const void* pointerToA);
 uint32_t qmf_AviApi_CreateChildEntry(qmf_AviIndex* index, uint32_t parentOfType, const void* file, uint32_t template19Or, const void* offset, uint32_t size, uint32_t* entry);
-uint32_t qmf_AviApi_CreateRefRecord(qmf_AviIndex* index, uint32_t member, uint32_t kind256Or, uint32_t timeStamp, uint32_t value, uint8_t v5ByteBase);
 uint32_t qmf_AviApi_CreateThumbnailFile(qmf_AviIndex* index, const void* file, const char* thumbnailFileName, const void* blockByReference, uint32_t twoValues, const void* blockByReference2, uint32_t value, uint32_t* value2);
 uint32_t qmf_AviApi_GetAttr1Count();
-uint32_t qmf_AviApi_GetBlockInfo(qmf_AviIndex* index, uint32_t member, const void* blockId1, uint32_t v2, uint32_t v32769Or32770, uint32_t* exists, void* info);
-uint32_t qmf_AviApi_GetBlockItems(qmf_AviIndex* index, uint32_t member, const void* blockId, uint32_t start, uint32_t count, uint32_t* items);
 uint32_t qmf_AviApi_GetChildEntryList();
 uint32_t qmf_AviApi_GetChildEntryCount();
 uint32_t qmf_AviApi_GetEntryGroupId(qmf_AviIndex* index, uint32_t type3Entry, uint32_t* present, uint32_t* id);
@@ -2660,39 +2655,13 @@ uint32_t qmf_AviApi_GetEntryGroupId(qmf_AviIndex* index, uint32_t type3Entry, ui
 // one), so every call on an index object answers 17, the data unread; 4 for no index.
 uint32_t qmf_AviApi_SetContentDataBlock(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t block, uint32_t length, const uint8_t* data);
 uint32_t qmf_AviApi_GetEntrySlots(uint32_t entry, uint32_t* count);
-uint32_t qmf_AviApi_GetExtensionBlock1(uint32_t extension, uint32_t* exists, uint32_t* header);
-uint32_t qmf_AviApi_GetBlock1Items(uint32_t extension, uint32_t start, uint32_t count, uint32_t* items);
-uint32_t qmf_AviApi_RemoveBlock1Items(uint32_t extension, uint32_t start, uint32_t count, uint32_t time);
-uint32_t qmf_AviApi_SetBlock1Time(uint32_t extension, uint32_t time);
-uint32_t qmf_AviApi_GetExtensionBlock2(uint32_t extension, uint32_t* exists, uint32_t* headerWithTime, uint32_t v32BitValue, uint8_t v5ByteBase, const void* v8Bytes, const void* v16Bytes, uint16_t four16Bit, uint32_t itemCountAnd, const void* andTheCurrent);
-uint32_t qmf_AviApi_GetBlock2Items(uint32_t extension, uint32_t start, uint32_t count, uint32_t* items, uint32_t atMost4132);
-uint32_t qmf_AviApi_AppendBlock2Items(uint32_t extension, uint32_t count, uint32_t items, uint32_t v13UnlessThe);
-uint32_t qmf_AviApi_RemoveBlock2Items(uint32_t extension, uint32_t start, uint32_t count, uint32_t time);
-uint32_t qmf_AviApi_SetBlock2CurrentItem(uint32_t extension, uint32_t nCopiesItem);
-uint32_t qmf_AviApi_SetBlock2Time(uint32_t extension, uint32_t time);
 uint32_t qmf_AviApi_GetFolderChildList();
 uint32_t qmf_AviApi_GetFolderChildCount();
-uint32_t qmf_AviApi_GetMarkInfo();
-uint32_t qmf_AviApi_GetMarks();
-uint32_t qmf_AviApi_AddMark();
-uint32_t qmf_AviApi_GetMemberHeader();
-uint32_t qmf_AviApi_SetMemberHeader();
-uint32_t qmf_AviApi_GetMemberInfo();
-uint32_t qmf_AviApi_SetMemberInfo();
-uint32_t qmf_AviApi_GetRefRecord(qmf_AviIndex* index, uint32_t member, uint32_t* exists, void* record);
 uint32_t qmf_AviApi_AttachFileEntry(qmf_AviEntryId content, qmf_AviEntryId file);
 uint32_t qmf_AviApi_FindChildPosition(qmf_AviEntryId owner, uint8_t relation, qmf_AviEntryId child, uint32_t* found,
                                       uint32_t* position);
 uint32_t qmf_AviApi_GetChildRelation(qmf_AviEntryId owner, uint32_t* present, uint8_t* relation);
 uint32_t qmf_AviApi_GetAttr1Items(qmf_AviEntryId entry, uint32_t start, uint32_t count, void* items);
-uint32_t qmf_AviApi_GetType1SubItems();
-uint32_t qmf_AviApi_AddType1SubItem();
-uint32_t qmf_AviApi_RemoveType1SubItems();
-uint32_t qmf_AviApi_GetType2SubItems();
-uint32_t qmf_AviApi_AddType2SubItem();
-uint32_t qmf_AviApi_ReadRefEntries();
-uint32_t qmf_AviApi_WriteRefEntries();
-uint32_t qmf_AviApi_ResetMember(qmf_AviIndex* index, uint32_t member);
 uint32_t qmf_AviApi_SetEntryFlag(qmf_AviIndex* index, uint32_t class0Entry, uint32_t value);
 uint32_t qmf_AviApi_SetExtensionUpdateTime(uint32_t extension, uint32_t time);
 uint32_t qmf_AviApi_SetFormatIdentifier(qmf_AviIndex* index, uint16_t v16BitValue, const void* v14Bytes);
@@ -2701,11 +2670,7 @@ uint32_t qmf_AviApi_SetHeaderFlagA();
 uint32_t qmf_AviApi_SetOptionBit17();
 uint32_t qmf_AviApi_SetOptionBit16();
 uint32_t qmf_AviApi_SetHeaderName(qmf_AviIndex* index, const char* text);
-uint32_t qmf_AviApi_SetMemberValue(qmf_AviIndex* index, uint32_t member, uint32_t value);
 uint32_t qmf_AviApi_SetPlayListContentLink(qmf_AviIndex* index, const void* playList, const void* file, uint32_t content);
-uint32_t qmf_AviApi_AppendRefEntries(uint32_t extension, uint32_t count, uint32_t entries);
-uint32_t qmf_AviApi_RemoveRefEntries(uint32_t extension, uint32_t start, uint32_t count, uint32_t time);
-uint32_t qmf_AviApi_SetRefRecordTime(uint32_t extension, uint32_t time);
 
 // named by the agents and files
 uint32_t qmf_avi_PopMemoryError();
