@@ -2548,7 +2548,16 @@ struct qmf_AviPlayListItemDetail;
 struct qmf_AviPlayListStateRecord;
 struct qmf_AviPlayListDescription;
 struct qmf_AviContentTimeRecord;
-uint32_t qmf_AviApi_RemoveFromPlayLists(qmf_AviIndex* index, qmf_AviEntryId entry, qmf_AviFile* file);
+// Takes entry out of the bodies of the play lists that hold it: from a current body (its
+// header stamped with the play list's modification time), the first-form sub-items naming
+// it, and the items left without sub-items (their two values off the info total, which
+// stops at 0); the body's stamp becomes the stamp given. Play lists outside the folder of
+// code 144, without a body or with a body not current are passed over.
+uint32_t qmf_AviApi_RemoveFromPlayLists(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t stamp);
+uint32_t qmf_AviApi_RemoveFromPlayListsChecked(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t stamp);
+// The sub-items of every item of the body's block list 32770, else of list 2; 0 with
+// neither. 16389 for an entry that is no play list, 16388 outside the folder of code 144,
+// 13 without a body.
 uint32_t qmf_AviApi_CountPlayListSubItems(qmf_AviIndex* index, qmf_AviEntryId playList, uint32_t* total);
 uint32_t qmf_AviApi_ClearPlayListItems(qmf_AviIndex* index, qmf_AviEntryId playList, qmf_AviFile* file,
                                        uint32_t reserveType18, uint32_t reserveOthers);

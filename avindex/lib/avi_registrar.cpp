@@ -528,7 +528,7 @@ uint32_t leave_play_list_folders(qmf_AviIndex* index, qmf_AviEntryId entry, uint
     uint32_t n = 0;
     uint32_t r = qmf_AviApi_GetPlayListFolderEntryCount(index, entry, &n);
     // The play lists' bodies name the entry only while a play-list folder lists it.
-    if (r == 0 && n != 0) r = qmf_AviApi_RemoveFromPlayLists(index, entry, nullptr);
+    if (r == 0 && n != 0) r = qmf_AviApi_RemoveFromPlayListsChecked(index, entry, now);
     if (r != 0) return r;
     return each(index, entry, qmf_AviApi_GetPlayListFolderEntryCount, qmf_AviApi_GetPlayListFolderEntryList,
                 [&](qmf_AviEntryId folder) {

@@ -99,8 +99,6 @@ uint32_t qmf_AviApi_PreparePlayList(qmf_AviIndex* index, uint32_t, qmf_AviFile*,
     return avi_util_not_built(index);
 }
 uint32_t qmf_AviApi_FillDefaultRecord(const uint8_t*, void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_RemoveFromPlayLists(qmf_AviIndex* index, qmf_AviEntryId, qmf_AviFile*) { return avi_util_not_built(index); }
-uint32_t qmf_AviApi_CountPlayListSubItems(qmf_AviIndex* index, qmf_AviEntryId, uint32_t*) { return avi_util_not_built(index); }
 uint32_t qmf_AviApi_ClearPlayListItems(qmf_AviIndex* index, qmf_AviEntryId, qmf_AviFile*, uint32_t, uint32_t) {
     return avi_util_not_built(index);
 }

@@ -88,8 +88,6 @@ TEST(AviUtilities, WhatIsNotBuiltAnswersFourForANullIndexAndTenOtherwise) {
         EXPECT_EQ(qmf_AviApi_GetDefaultParams(index, 1, &params), want);
         EXPECT_EQ(qmf_AviApi_InitIndex(index, nullptr, nullptr, nullptr, 0, 0, 0, "", 0, params), want);
         EXPECT_EQ(qmf_AviApi_PreparePlayList(index, 1, nullptr, 0, params, 0, 0, &e), want);
-        EXPECT_EQ(qmf_AviApi_RemoveFromPlayLists(index, 1, nullptr), want);
-        EXPECT_EQ(qmf_AviApi_CountPlayListSubItems(index, 1, &v), want);
         EXPECT_EQ(qmf_AviApi_ClearPlayListItems(index, 1, nullptr, 0, 0), want);
         EXPECT_EQ(qmf_AviApi_ClearPlayList(index, 1, nullptr, 0, 0), want);
         EXPECT_EQ(qmf_AviApi_GetPlayListSubItem(index, 1, 0, &pair), want);

@@ -1,0 +1,158 @@
+// Play-list repair: an entry taken out of the bodies of the play lists that hold it, and
+// the sub-items of a play list counted; the bodies built through the extension blocks.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "avindex/lib/tests/avi_registrar_case.h"
+
+namespace play_lists_test {
+
+constexpr uint32_t kT0 = 1000;
+
+class AviPlayLists : public AviRegistrarCase {
+protected:
+    void SetUp() override {
+        AviRegistrarCase::SetUp();
+        ASSERT_EQ(qmf_AviApi_AppendFolderEntry(index_, 1, kT0, kQmfAviHoldsMovies, 1, kQmfAviNoUserCode, 4, &folder_),
+                  0u);
+        for (qmf_AviEntryId* c : {&x_, &y_})
+            ASSERT_EQ(qmf_AviApi_AppendMovieContentEntrySimple(index_, folder_, kT0, kT0, kT0, 0, 0, kQmfAviNoUserCode,
+                                                               1, c),
+                      0u);
+        ASSERT_EQ(qmf_AviApi_AppendPlayListFolderEntry(index_, 1, kT0, kQmfAviHoldsPlayListFolders, kQmfAviNoUserCode,
+                                                       4, &lists_),
+                  0u);
+        ASSERT_EQ(qmf_AviApi_SetFolderCode(index_, lists_, 144), 0u);
+    }
+    // A play list holding the contents, with a body whose header is current or not.
+    qmf_AviEntryId play_list(bool current, const std::vector<qmf_AviEntryId>& holds, qmf_AviEntryId* body) {
+        qmf_AviEntryId pl = 0;
+        EXPECT_EQ(qmf_AviApi_AppendPlayListFolderEntry(index_, lists_, kT0, kQmfAviHoldsPlayListItems,
+                                                       kQmfAviNoUserCode, 4, &pl),
+                  0u);
+        for (qmf_AviEntryId c : holds) EXPECT_EQ(qmf_AviApi_AppendPlayListItemEntry(index_, pl, kT0 + 5, c), 0u);
+        uint32_t modified = 0;
+        EXPECT_EQ(qmf_AviApi_GetFolderModificationTime(index_, pl, &modified), 0u);
+        EXPECT_EQ(qmf_AviApi_CreateExtensionEntry(index_, pl, kT0, kQmfAviNoUserCode, 8, body), 0u);
+        const uint8_t g[16] = {};
+        EXPECT_EQ(qmf_AviApi_CreateExtData205(index_, *body, current ? modified : modified + 1, 0, 13, 0, 0, 0, 0, g),
+                  0u);
+        qmf_AviExt205Section1 info{};
+        info.e = 1000;  // the 64-bit total in d (high) and e (low)
+        EXPECT_EQ(qmf_AviApi_SetExtData205Section1(index_, *body, &info), 0u);
+        return pl;
+    }
+    // An item of a block list with sub-items {form, entry}.
+    void item(qmf_AviEntryId body, uint16_t type, uint32_t p, uint32_t q,
+              const std::vector<std::pair<uint8_t, qmf_AviEntryId>>& subItems) {
+        qmf_AviSegmentEntry e{};
+        e.enabled = 1;
+        e.p[1] = p;
+        e.q[1] = q;
+        uint32_t id = 0, count = 0;
+        ASSERT_EQ(qmf_AviApi_AppendSegmentEntryList(index_, body, type, 1, &e, &id), 0u);
+        qmf_AviSegmentTable t{};
+        uint32_t found = 0;
+        ASSERT_EQ(qmf_AviApi_FindSegmentTable(index_, body, type, &found, &t), 0u);
+        count = t.entryCount;
+        for (const auto& [form, ref] : subItems) {
+            qmf_AviSegmentRecord r{};
+            r.enabled = 1;
+            r.a = form;
+            r.b = ref;
+            uint32_t rid = 0;
+            ASSERT_EQ(type == 1 || type == 0x8001
+                          ? qmf_AviApi_AppendType1SegmentRecordList(index_, body, type, count - 1, 1, &r, &rid)
+                          : qmf_AviApi_AppendType2SegmentRecordList(index_, body, type, count - 1, 1, &r, &rid),
+                      0u);
+        }
+    }
+    std::vector<std::pair<uint8_t, qmf_AviEntryId>> sub_items(qmf_AviEntryId body, uint32_t n) {
+        qmf_AviSegmentEntry e{};
+        EXPECT_EQ(qmf_AviApi_GetSegmentEntryList(index_, body, 1, n, 1, &e), 0u);
+        std::vector<qmf_AviSegmentRecord> r(e.recordCount);
+        if (!r.empty())
+            EXPECT_EQ(qmf_AviApi_GetType1SegmentRecordList(index_, body, 1, n, 0, e.recordCount, r.data()), 0u);
+        std::vector<std::pair<uint8_t, qmf_AviEntryId>> out;
+        for (const auto& x : r) out.emplace_back(x.a, x.b);
+        return out;
+    }
+    uint32_t items(qmf_AviEntryId body, uint16_t type) {
+        qmf_AviSegmentTable t{};
+        uint32_t found = 0;
+        EXPECT_EQ(qmf_AviApi_FindSegmentTable(index_, body, type, &found, &t), 0u);
+        return found != 0 ? t.entryCount : 0;
+    }
+    uint32_t stamp(qmf_AviEntryId body) {
+        qmf_AviExt205Header h{};
+        uint32_t found = 0;
+        EXPECT_EQ(qmf_AviApi_GetExtData205Header(index_, body, &found, &h), 0u);
+        return h.stamp;
+    }
+    uint32_t info_total(qmf_AviEntryId body) {
+        qmf_AviExt205Section1Info info{};
+        uint32_t found = 0;
+        EXPECT_EQ(qmf_AviApi_GetExtData205Section1(index_, body, &found, &info), 0u);
+        return info.fields.e;
+    }
+    qmf_AviEntryId folder_ = 0, x_ = 0, y_ = 0, lists_ = 0;
+};
+
+TEST_F(AviPlayLists, AnEntryLeavesTheCurrentBodiesAndItsEmptiedItemsTheirTotal) {
+    qmf_AviEntryId body = 0, stale = 0;
+    const qmf_AviEntryId pl = play_list(true, {x_, y_}, &body);
+    item(body, 1, 100, 5, {{0, x_}, {1, x_}, {0, y_}});  // keeps two sub-items
+    item(body, 1, 300, 0, {{0, x_}, {0, x_}});           // goes: 300 off the total
+    item(body, 1, 50, 0, {{0, y_}});
+    play_list(false, {x_}, &stale);
+    item(stale, 1, 10, 0, {{0, x_}});
+
+    ASSERT_EQ(qmf_AviApi_RemoveFromPlayListsChecked(index_, x_, 777), 0u);
+    EXPECT_EQ(items(body, 1), 2u);
+    EXPECT_EQ(sub_items(body, 0), (std::vector<std::pair<uint8_t, qmf_AviEntryId>>{{1, x_}, {0, y_}}));
+    EXPECT_EQ(sub_items(body, 1), (std::vector<std::pair<uint8_t, qmf_AviEntryId>>{{0, y_}}));
+    EXPECT_EQ(info_total(body), 700u);
+    EXPECT_EQ(stamp(body), 777u);
+    uint32_t listed = 0;
+    EXPECT_EQ(qmf_AviApi_GetPlayListItemEntryCount(index_, pl, &listed), 0u);
+    EXPECT_EQ(listed, 2u) << "the play list still lists it: the caller takes it out";
+    // A body whose header is not current is left as it was.
+    EXPECT_EQ(items(stale, 1), 1u);
+    EXPECT_NE(stamp(stale), 777u);
+
+    // The body now carries the removal's stamp, no longer the play list's modification
+    // time: a second removal passes it over. A folder is in no play list: the index's 16389
+    // comes back.
+    ASSERT_EQ(qmf_AviApi_RemoveFromPlayLists(index_, y_, 778), 0u);
+    EXPECT_EQ(items(body, 1), 2u);
+    EXPECT_EQ(stamp(body), 777u);
+    EXPECT_EQ(qmf_AviApi_RemoveFromPlayLists(index_, folder_, 779), QMF_AVI_ERR_ENTRY_TYPE);
+    EXPECT_EQ(qmf_AviApi_RemoveFromPlayLists(nullptr, x_, 1), QMF_AVI_ERR_NULL_OBJECT);
+}
+
+TEST_F(AviPlayLists, TheSubItemsOfTheSecondFormAreCountedFromTheirPreferredList) {
+    qmf_AviEntryId body = 0, bare = 0;
+    const qmf_AviEntryId pl = play_list(true, {x_}, &body);
+    uint32_t total = 9;
+    EXPECT_EQ(qmf_AviApi_CountPlayListSubItems(index_, pl, &total), 0u);
+    EXPECT_EQ(total, 0u) << "neither list";
+    item(body, 2, 0, 0, {{0, x_}, {0, x_}, {0, y_}});
+    EXPECT_EQ(qmf_AviApi_CountPlayListSubItems(index_, pl, &total), 0u);
+    EXPECT_EQ(total, 3u);
+    item(body, 0x8002, 0, 0, {{0, x_}});
+    item(body, 0x8002, 0, 0, {{0, y_}, {0, y_}});
+    EXPECT_EQ(qmf_AviApi_CountPlayListSubItems(index_, pl, &total), 0u);
+    EXPECT_EQ(total, 3u) << "list 32770 only";
+
+    ASSERT_EQ(qmf_AviApi_AppendPlayListFolderEntry(index_, lists_, kT0, kQmfAviHoldsPlayListItems, kQmfAviNoUserCode,
+                                                   4, &bare),
+              0u);
+    EXPECT_EQ(qmf_AviApi_CountPlayListSubItems(index_, bare, &total), QMF_AVI_ERR_NOT_USABLE) << "no body";
+    EXPECT_EQ(qmf_AviApi_CountPlayListSubItems(index_, lists_, &total), QMF_AVI_ERR_PARENT_KIND);
+    EXPECT_EQ(qmf_AviApi_CountPlayListSubItems(index_, x_, &total), QMF_AVI_ERR_ENTRY_TYPE);
+    EXPECT_EQ(qmf_AviApi_CountPlayListSubItems(index_, pl, nullptr), QMF_AVI_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(qmf_AviApi_CountPlayListSubItems(nullptr, pl, &total), QMF_AVI_ERR_NULL_OBJECT);
+}
+
+}  // namespace play_lists_test
