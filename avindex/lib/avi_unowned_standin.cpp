@@ -152,16 +152,11 @@ uint32_t qmf_AviApi_GetIndexInfoMode(const void*, uint32_t*) { return QMF_AVI_ER
 uint32_t qmf_AviApi_SetIndexInfoMode(const void*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetIndexInfoFlag0(const void*, uint8_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetIndexInfoFlag0(const void*, uint8_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetBytePairCount(const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetBytePairList(const void*, uint32_t, uint32_t, void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_AddBytePair(const void*, const void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_DeleteBytePair(const void*, qmf_AviIndex*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetThumbnailFileRecord(const void*, uint32_t, void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetThumbnailFileWord10(const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetThumbnailFileWord14(const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetExtDataTableWord4(const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetExtDataTableWord8(const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetBytePairValue(const void*, uint8_t, uint8_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetPropBlockCount(const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_TrimEntryBlocks(const void*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_CreateFolderEntry(const void*, uint32_t, uint32_t, uint32_t, uint8_t, uint32_t, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
@@ -169,13 +164,6 @@ uint32_t qmf_AviApi_GetType11EntryCount(const void*, uint32_t, uint32_t*) { retu
 uint32_t qmf_AviApi_GetType11EntryList(const void*, uint32_t, uint32_t, uint32_t, void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_AppendType11Entry(const void*, uint32_t, uint32_t, uint32_t, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_DeleteType11Entry(const void*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetLinkHolderEntry(const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetLinkedEntryList(const void*, uint32_t, uint32_t, uint32_t, void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_AttachLinkedEntry(const void*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_DetachLinkedEntry(const void*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetChildParentEntry(const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_AttachChildEntry(const void*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_DetachChildEntry(const void*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_AppendType12Entry(const void*, uint32_t, uint32_t, uint8_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_InsertType12Entry(const void*, uint32_t, uint32_t, uint32_t, uint8_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_DeleteType12Entry(const void*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
@@ -191,14 +179,8 @@ uint32_t qmf_AviApi_GetEntryTag141Head(const void*, uint32_t, uint8_t*, uint32_t
 uint32_t qmf_AviApi_GetEntryTag141Range(const void*, uint32_t, uint32_t, uint32_t, void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetEntryTag141(const void*, uint32_t, uint16_t, uint32_t, const void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_DeleteEntryTag141(const void*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetFolderWord(const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetFolderCategory(const void*, uint32_t, uint8_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetFolderCategory(const void*, uint32_t, uint8_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetBookmarkWord(const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetBookmarkCreationTime(const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_SetBookmarkCreationTime(const void*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetBookmarkModificationTime(const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_SetBookmarkModificationTime(const void*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetClass2EntryWord(const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_CreateGroupEntry(const void*, const void*, uint32_t, uint32_t, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_DeleteGroupEntry(const void*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
@@ -220,8 +202,6 @@ uint32_t qmf_AviApi_CreatePlayListFolder(const void*, uint32_t, uint32_t, uint32
 uint32_t qmf_AviApi_GetPairedEntries(const void*, uint32_t, uint32_t*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetPairedEntries(const void*, uint32_t, uint32_t, uint32_t, uint8_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_DetachPairedEntry(const void*, uint32_t, uint8_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_AddEntryByte(const void*, uint32_t, uint8_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_RemoveEntryByte(const void*, uint32_t, uint8_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetFolderValueCount(const void*, uint32_t, uint8_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetFolderValueList(const void*, uint32_t, uint32_t, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_AddFolderValue(const void*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
