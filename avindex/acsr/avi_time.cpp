@@ -87,22 +87,23 @@ uint32_t CS_AviTime::GetCurrentDateTime(CS_AviDateTime* dateTime) {
     return 0;
 }
 
-uint32_t CS_AviTime::GetMicroSecond(uint32_t* microseconds) {
-    CS_AviLog::LogFuncCallDefault(kAviTimeModule, kFnGetMicroSecond);
-    if (microseconds == nullptr) return ReturnError(INT_ERCD_INTERNAL, kFnGetMicroSecond, __LINE__);
+// The time of day as one 32-bit tick count (modulo 2^32): seconds times perSecond plus the
+// microseconds divided by perTick.
+static uint32_t avi_time_ticks(uint32_t function, uint32_t perSecond, uint32_t perTick, uint32_t* ticks, uint32_t line) {
+    CS_AviLog::LogFuncCallDefault(kAviTimeModule, function);
+    if (ticks == nullptr) return CS_AviTime::ReturnError(INT_ERCD_INTERNAL, function, line);
     uint32_t s = 0, us = 0;
-    ReadTimeOfDay(&s, &us);
-    *microseconds = us + s * 1000000u;  // modulo 2^32
+    CS_AviTime::ReadTimeOfDay(&s, &us);
+    *ticks = us / perTick + s * perSecond;
     return 0;
 }
 
+uint32_t CS_AviTime::GetMicroSecond(uint32_t* microseconds) {
+    return avi_time_ticks(kFnGetMicroSecond, 1000000u, 1, microseconds, __LINE__);
+}
+
 uint32_t CS_AviTime::GetMilliSecond(uint32_t* milliseconds) {
-    CS_AviLog::LogFuncCallDefault(kAviTimeModule, kFnGetMilliSecond);
-    if (milliseconds == nullptr) return ReturnError(INT_ERCD_INTERNAL, kFnGetMilliSecond, __LINE__);
-    uint32_t s = 0, us = 0;
-    ReadTimeOfDay(&s, &us);
-    *milliseconds = us / 1000 + s * 1000u;  // modulo 2^32
-    return 0;
+    return avi_time_ticks(kFnGetMilliSecond, 1000u, 1000, milliseconds, __LINE__);
 }
 
 uint32_t CS_AviTime::GetDateTimeFromCalendarTime(int64_t secondsSince1970, CS_AviDateTime* dateTime) {

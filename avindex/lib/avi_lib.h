@@ -2547,7 +2547,12 @@ struct qmf_AviPlayListMark;
 struct qmf_AviPlayListItemDetail;
 struct qmf_AviPlayListStateRecord;
 struct qmf_AviPlayListDescription;
-struct qmf_AviContentTimeRecord;
+// A time of a content's reference record: a 40-bit position (5 bytes, most significant
+// first) and a 32-bit extra word.
+struct qmf_AviContentTimeRecord {
+    uint8_t position[5];
+    uint32_t extra;
+};
 // Takes entry out of the bodies of the play lists that hold it: from a current body (its
 // header stamped with the play list's modification time), the first-form sub-items naming
 // it, and the items left without sub-items (their two values off the info total, which
@@ -2559,9 +2564,13 @@ uint32_t qmf_AviApi_RemoveFromPlayListsChecked(qmf_AviIndex* index, qmf_AviEntry
 // neither. 16389 for an entry that is no play list, 16388 outside the folder of code 144,
 // 13 without a body.
 uint32_t qmf_AviApi_CountPlayListSubItems(qmf_AviIndex* index, qmf_AviEntryId playList, uint32_t* total);
-uint32_t qmf_AviApi_ClearPlayListItems(qmf_AviIndex* index, qmf_AviEntryId playList, qmf_AviFile* file,
+// Removes the play list's items from the front, each item then shrunk to the reserve of its
+// kind (still contents the first, others the second; 0 leaves it); time stamps the play
+// list. The checked form also needs a play list under the folder of code 144 and resets
+// its body's block 205h when it has a body.
+uint32_t qmf_AviApi_ClearPlayListItems(qmf_AviIndex* index, qmf_AviEntryId playList, uint32_t time,
                                        uint32_t reserveType18, uint32_t reserveOthers);
-uint32_t qmf_AviApi_ClearPlayList(qmf_AviIndex* index, qmf_AviEntryId playList, qmf_AviFile* file,
+uint32_t qmf_AviApi_ClearPlayList(qmf_AviIndex* index, qmf_AviEntryId playList, uint32_t time,
                                   uint32_t reserveType18, uint32_t reserveOthers);
 uint32_t qmf_AviApi_GetPlayListSubItem(qmf_AviIndex* index, qmf_AviEntryId playList, uint32_t n,
                                        qmf_AviPlayListPair* pair);
@@ -2580,24 +2589,32 @@ uint32_t qmf_AviApi_SetPlayListState(qmf_AviIndex* index, qmf_AviEntryId playLis
 uint32_t qmf_AviApi_SetPlayListContent(qmf_AviIndex* index, qmf_AviEntryId playList, qmf_AviEntryId content,
                                        qmf_AviFile* file, const qmf_AviPlayListDescription* description,
                                        uint32_t* out);
+// A content's reference record is block 203h of its first member (an extension entry),
+// current while stamped with the content's modification time, of kind 257 the version.
+constexpr uint16_t kQmfAviRefRecordKind = 257;
 uint32_t qmf_AviApi_IsContentRefCurrent(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t* flag);
 uint32_t qmf_AviApi_CheckContentRef(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t limit, uint32_t value,
                                     uint32_t* ok, uint32_t* used);
-uint32_t qmf_AviApi_AddContentRefTime(qmf_AviIndex* index, qmf_AviEntryId content, qmf_AviFile* file,
+// Puts the time at the base + its position into the current record in position order
+// (13 for a current record of another kind or value), else makes the record anew with it;
+// a content without a member gets one (created at memberTime).
+uint32_t qmf_AviApi_AddContentRefTime(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t memberTime,
                                       uint32_t value, const qmf_AviContentTimeRecord* time);
 // Puts other right behind entry wherever entry stands in the lists of the containers that
-// hold it (skipping play lists when deep is set), unless other follows it already. The
-// insert callback gets the container, the file, the position and other.
+// hold it, unless other follows it already. The insert callback gets the container, the
+// time, the position and other. With deep set, play lists are passed over, and when one
+// was, entry leaves the items of every play list under the root's play-list folder of code
+// 144 (each removal shrinking entry to 1 block); 16385 without a root or that folder.
 typedef uint32_t (*qmf_AviEntryCountFunction)(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* count);
 typedef uint32_t (*qmf_AviEntryListFunction)(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t start,
                                              uint32_t count, qmf_AviEntryId* entries);
-typedef uint32_t (*qmf_AviEntryInsertFunction)(qmf_AviIndex* index, qmf_AviEntryId container, qmf_AviFile* file,
+typedef uint32_t (*qmf_AviEntryInsertFunction)(qmf_AviIndex* index, qmf_AviEntryId container, uint32_t time,
                                                uint32_t position, qmf_AviEntryId entry);
 uint32_t qmf_AviApi_InsertAfterEverywhere(qmf_AviIndex* index, qmf_AviEntryId entry, qmf_AviEntryId other,
                                           qmf_AviEntryCountFunction containerCount,
                                           qmf_AviEntryListFunction containerList, qmf_AviEntryCountFunction listCount,
                                           qmf_AviEntryListFunction listRead, qmf_AviEntryInsertFunction insert,
-                                          qmf_AviFile* file, uint32_t deep);
+                                          uint32_t time, uint32_t deep);
 
 // Content division: lengths in milliseconds, positions in 90 kHz ticks as (high, low).
 constexpr uint32_t kQmfAviFramePeriod30 = 3003;  // 30000/1001 frames per second

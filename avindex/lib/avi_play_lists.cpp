@@ -10,6 +10,7 @@
 namespace {
 
 constexpr uint8_t kAviPlPlayListKind = 4;
+constexpr uint8_t kAviPlStillKind = 18;  // still contents (the AVCHD clips)
 constexpr uint8_t kAviPlFolderCode = 144;
 constexpr uint16_t kAviPlFirstForm = 1;  // block lists of items with first-form sub-items
 constexpr uint16_t kAviPlFirstFormAlt = 0x8001;
@@ -177,5 +178,245 @@ uint32_t qmf_AviApi_CountPlayListSubItems(qmf_AviIndex* index, qmf_AviEntryId pl
         at += n;
     }
     if (r == 0) *total = sum;
+    return r;
+}
+
+// ---- play-list items --------------------------------------------------------------------
+
+uint32_t qmf_AviApi_ClearPlayListItems(qmf_AviIndex* index, qmf_AviEntryId playList, uint32_t time,
+                                       uint32_t reserveType18, uint32_t reserveOthers) {
+    if (index == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    uint32_t n = 0;
+    uint32_t r = qmf_AviApi_GetPlayListItemEntryCount(index, playList, &n);
+    for (; r == 0 && n > 0; --n) {
+        qmf_AviEntryId item = 0;
+        uint8_t kind = 0;
+        r = qmf_AviApi_GetPlayListItemEntryList(index, playList, 0, 1, &item);
+        if (r == 0) r = qmf_AviApi_DeletePlayListItemEntryAt(index, playList, time, 0);
+        if (r == 0) r = qmf_AviApi_GetEntryKind(index, item, &kind);
+        const uint32_t reserve = kind == kAviPlStillKind ? reserveType18 : reserveOthers;
+        if (r == 0 && reserve != 0) r = qmf_AviApi_ShrinkEntry(index, item, reserve);
+    }
+    return r;
+}
+
+uint32_t qmf_AviApi_ClearPlayList(qmf_AviIndex* index, qmf_AviEntryId playList, uint32_t time, uint32_t reserveType18,
+                                  uint32_t reserveOthers) {
+    if (index == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    qmf_AviEntryId body = 0;
+    uint32_t r = avi_pl_check(index, playList, &body);
+    if (r == QMF_AVI_ERR_NOT_USABLE && body == 0) r = 0;  // a play list without a body is cleared too
+    if (r == 0) r = qmf_AviApi_ClearPlayListItems(index, playList, time, reserveType18, reserveOthers);
+    if (r == 0 && body != 0) r = qmf_AviApi_DeleteExtData205(index, body);
+    return r;
+}
+
+// ---- a content's reference record --------------------------------------------------------
+
+namespace {
+
+// The content's first member and its reference record when that is current.
+struct AviPlRef {
+    qmf_AviEntryId member = 0;
+    uint32_t modified = 0;
+    uint32_t current = 0;
+    qmf_AviExt203Header header{};
+};
+
+uint32_t avi_pl_ref(qmf_AviIndex* index, qmf_AviEntryId content, AviPlRef* ref) {
+    uint32_t r = qmf_AviApi_GetContentModificationTime(index, content, &ref->modified);
+    if (r == 0) r = avi_pl_body(index, content, &ref->member);
+    uint32_t found = 0;
+    if (r == 0 && ref->member != 0) r = qmf_AviApi_GetExtData203Header(index, ref->member, &found, &ref->header);
+    ref->current = r == 0 && found != 0 && ref->header.stamp == ref->modified ? 1 : 0;
+    return r;
+}
+
+}  // namespace
+
+uint32_t qmf_AviApi_IsContentRefCurrent(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t* flag) {
+    if (index == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (flag == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    AviPlRef ref;
+    uint32_t r = avi_pl_ref(index, content, &ref);
+    if (r == 0) *flag = ref.current;
+    return r;
+}
+
+uint32_t qmf_AviApi_CheckContentRef(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t limit, uint32_t value,
+                                    uint32_t* ok, uint32_t* used) {
+    if (index == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (ok == nullptr || used == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    AviPlRef ref;
+    uint32_t r = avi_pl_ref(index, content, &ref);
+    if (r != 0) return r;
+    if (ref.current == 0) {
+        *ok = 1;  // no member, no record, or one of an older modification
+        *used = 0;
+    } else if (ref.header.version != kQmfAviRefRecordKind) {
+        *ok = 0;
+        *used = 0;
+    } else {
+        const bool fits = ref.header.valueB == value && ref.header.recordCount < limit;
+        *ok = fits ? 1 : 0;
+        *used = 1;
+    }
+    return 0;
+}
+
+uint32_t qmf_AviApi_AddContentRefTime(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t memberTime,
+                                      uint32_t value, const qmf_AviContentTimeRecord* time) {
+    if (index == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (time == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    AviPlRef ref;
+    uint32_t r = avi_pl_ref(index, content, &ref);
+    if (r == 0 && ref.member == 0)
+        r = qmf_AviApi_CreateExtensionEntry(index, content, memberTime, kQmfAviNoUserCode, 8, &ref.member);
+    if (r != 0) return r;
+    if (ref.current == 0) {
+        const uint8_t base[5] = {};
+        r = qmf_AviApi_CreateExtData203(index, ref.member, kQmfAviRefRecordKind, ref.modified, value, base);
+        qmf_AviExt203Record first{};
+        for (int i = 0; i < 5; ++i) first.r1[i] = time->position[i];
+        first.r2 = time->extra;
+        return r != 0 ? r : qmf_AviApi_AppendExtData203Records(index, ref.member, 1, &first);
+    }
+    if (ref.header.version != kQmfAviRefRecordKind || ref.header.valueB != value) return QMF_AVI_ERR_NOT_USABLE;
+    // The new position is the base plus the time's, saturating; it goes before the first
+    // entry that lies behind it.
+    uint32_t bh = 0, bl = 0, th = 0, tl = 0, ph = 0, pl = 0;
+    qmf_avi_Read40(ref.header.valueC, &bh, &bl);
+    qmf_avi_Read40(time->position, &th, &tl);
+    qmf_avi_Add64(bh, bl, th, tl, &ph, &pl);
+    qmf_AviExt203Record entries[10];
+    uint32_t at = ref.header.recordCount;
+    for (uint32_t start = 0; r == 0 && start < ref.header.recordCount && at == ref.header.recordCount;) {
+        const uint32_t n = ref.header.recordCount - start < 10 ? ref.header.recordCount - start : 10;
+        r = qmf_AviApi_GetExtData203Records(index, ref.member, start, n, entries);
+        for (uint32_t k = 0; r == 0 && k < n; ++k) {
+            uint32_t eh = 0, el = 0;
+            qmf_avi_Read40(entries[k].r1, &eh, &el);
+            if (eh > ph || (eh == ph && el > pl)) {
+                at = start + k;
+                break;
+            }
+        }
+        start += n;
+    }
+    if (r != 0) return r;
+    qmf_AviExt203Record added{};
+    qmf_avi_Write40(ph, pl, added.r1);
+    added.r2 = time->extra;
+    return qmf_AviApi_InsertExtData203Records(index, ref.member, at, 1, &added);
+}
+
+// ---- inserting behind an entry everywhere ----------------------------------------------------
+
+namespace {
+
+constexpr uint32_t kAviPlListChunk = 32;
+
+// Walks one container's list: every place of entry not already followed by other gets
+// other right behind it.
+uint32_t avi_pl_insert_in(qmf_AviIndex* index, qmf_AviEntryId container, qmf_AviEntryId entry,
+                          qmf_AviEntryId other, qmf_AviEntryCountFunction listCount,
+                          qmf_AviEntryListFunction listRead, qmf_AviEntryInsertFunction insert, uint32_t time) {
+    uint32_t m = 0;
+    uint32_t r = listCount(index, container, &m);
+    qmf_AviEntryId chunk[kAviPlListChunk];
+    uint32_t chunkStart = 0, chunkSize = 0;  // the ids of [chunkStart, chunkStart + chunkSize)
+    auto at = [&](uint32_t i, qmf_AviEntryId* id) -> uint32_t {
+        if (i < chunkStart || i >= chunkStart + chunkSize) {
+            chunkStart = i;
+            chunkSize = m - i < kAviPlListChunk ? m - i : kAviPlListChunk;
+            uint32_t rc = listRead(index, container, i, chunkSize, chunk);
+            if (rc != 0) return rc;
+        }
+        *id = chunk[i - chunkStart];
+        return 0;
+    };
+    for (uint32_t i = 0; r == 0 && i < m; ++i) {
+        qmf_AviEntryId id = 0, next = 0;
+        r = at(i, &id);
+        if (r != 0 || id != entry) continue;
+        if (i + 1 < m) r = at(i + 1, &next);
+        if (r != 0 || (i + 1 < m && next == other)) continue;
+        r = insert(index, container, time, i + 1, other);
+        ++m;
+        ++i;             // past the inserted one
+        chunkSize = 0;   // the list moved
+    }
+    return r;
+}
+
+// Takes entry out of every play list's items under the root's play-list folder of code
+// 144, from each list's end, shrinking entry to 1 block after each removal.
+uint32_t avi_pl_leave_play_list_items(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t time) {
+    qmf_AviEntryId root = 0, lists = 0;
+    uint32_t n = 0;
+    uint8_t code = 0;
+    uint32_t r = qmf_AviApi_GetRootEntry(index, &root);
+    if (r == 0 && root != 0) r = qmf_AviApi_GetChildPlayListFolderCount(index, root, &n);
+    if (r != 0) return r;
+    if (root == 0 || n == 0) return QMF_AVI_ERR_MISSING;
+    r = qmf_AviApi_GetChildPlayListFolderList(index, root, 0, 1, &lists);
+    if (r == 0) r = qmf_AviApi_GetFolderCode(index, lists, &code);
+    if (r != 0 || code != kAviPlFolderCode) return r;
+    r = qmf_AviApi_GetChildPlayListFolderCount(index, lists, &n);
+    for (uint32_t i = 0; r == 0 && i < n; ++i) {
+        qmf_AviEntryId pl = 0;
+        uint32_t m = 0;
+        r = qmf_AviApi_GetChildPlayListFolderList(index, lists, i, 1, &pl);
+        if (r == 0) r = qmf_AviApi_GetPlayListItemEntryCount(index, pl, &m);
+        qmf_AviEntryId chunk[kAviPlListChunk];
+        for (uint32_t end = m; r == 0 && end > 0;) {
+            const uint32_t c = end < kAviPlListChunk ? end : kAviPlListChunk;
+            const uint32_t start = end - c;
+            r = qmf_AviApi_GetPlayListItemEntryList(index, pl, start, c, chunk);
+            for (uint32_t k = c; r == 0 && k-- > 0;) {
+                if (chunk[k] != entry) continue;
+                r = qmf_AviApi_DeletePlayListItemEntryAt(index, pl, time, start + k);
+                if (r == 0) r = qmf_AviApi_ShrinkEntry(index, entry, 1);
+            }
+            end = start;
+        }
+    }
+    return r;
+}
+
+}  // namespace
+
+uint32_t qmf_AviApi_InsertAfterEverywhere(qmf_AviIndex* index, qmf_AviEntryId entry, qmf_AviEntryId other,
+                                          qmf_AviEntryCountFunction containerCount,
+                                          qmf_AviEntryListFunction containerList, qmf_AviEntryCountFunction listCount,
+                                          qmf_AviEntryListFunction listRead, qmf_AviEntryInsertFunction insert,
+                                          uint32_t time, uint32_t deep) {
+    if (index == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (containerCount == nullptr || containerList == nullptr || listCount == nullptr || listRead == nullptr ||
+        insert == nullptr)
+        return QMF_AVI_ERR_BAD_ARGUMENT;
+    uint32_t n = 0;
+    uint32_t r = containerCount(index, entry, &n);
+    bool skipped = false;
+    qmf_AviEntryId chunk[kAviPlListChunk];
+    for (uint32_t start = 0; r == 0 && start < n; start += kAviPlListChunk) {
+        const uint32_t c = n - start < kAviPlListChunk ? n - start : kAviPlListChunk;
+        r = containerList(index, entry, start, c, chunk);
+        for (uint32_t k = 0; r == 0 && k < c; ++k) {
+            if (deep != 0) {
+                uint8_t kind = 0;
+                bool under = false;
+                r = qmf_AviApi_GetEntryKind(index, chunk[k], &kind);
+                if (r == 0 && kind == kAviPlPlayListKind) r = avi_pl_under_play_list_folder(index, chunk[k], &under);
+                if (r != 0) break;
+                if (under) {
+                    skipped = true;
+                    continue;
+                }
+            }
+            r = avi_pl_insert_in(index, chunk[k], entry, other, listCount, listRead, insert, time);
+        }
+    }
+    if (r == 0 && skipped) r = avi_pl_leave_play_list_items(index, entry, time);
     return r;
 }

@@ -99,12 +99,6 @@ uint32_t qmf_AviApi_PreparePlayList(qmf_AviIndex* index, uint32_t, qmf_AviFile*,
     return avi_util_not_built(index);
 }
 uint32_t qmf_AviApi_FillDefaultRecord(const uint8_t*, void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_ClearPlayListItems(qmf_AviIndex* index, qmf_AviEntryId, qmf_AviFile*, uint32_t, uint32_t) {
-    return avi_util_not_built(index);
-}
-uint32_t qmf_AviApi_ClearPlayList(qmf_AviIndex* index, qmf_AviEntryId, qmf_AviFile*, uint32_t, uint32_t) {
-    return avi_util_not_built(index);
-}
 uint32_t qmf_AviApi_GetPlayListSubItem(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, qmf_AviPlayListPair*) {
     return avi_util_not_built(index);
 }
@@ -130,19 +124,6 @@ uint32_t qmf_AviApi_SetPlayListState(qmf_AviIndex* index, qmf_AviEntryId, const 
 }
 uint32_t qmf_AviApi_SetPlayListContent(qmf_AviIndex* index, qmf_AviEntryId, qmf_AviEntryId, qmf_AviFile*,
                                        const qmf_AviPlayListDescription*, uint32_t*) {
-    return avi_util_not_built(index);
-}
-uint32_t qmf_AviApi_IsContentRefCurrent(qmf_AviIndex* index, qmf_AviEntryId, uint32_t*) { return avi_util_not_built(index); }
-uint32_t qmf_AviApi_CheckContentRef(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, uint32_t, uint32_t*, uint32_t*) {
-    return avi_util_not_built(index);
-}
-uint32_t qmf_AviApi_AddContentRefTime(qmf_AviIndex* index, qmf_AviEntryId, qmf_AviFile*, uint32_t,
-                                      const qmf_AviContentTimeRecord*) {
-    return avi_util_not_built(index);
-}
-uint32_t qmf_AviApi_InsertAfterEverywhere(qmf_AviIndex* index, qmf_AviEntryId, qmf_AviEntryId, qmf_AviEntryCountFunction,
-                                          qmf_AviEntryListFunction, qmf_AviEntryCountFunction, qmf_AviEntryListFunction,
-                                          qmf_AviEntryInsertFunction, qmf_AviFile*, uint32_t) {
     return avi_util_not_built(index);
 }
 uint32_t qmf_AviApi_DivideContent(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,

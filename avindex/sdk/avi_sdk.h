@@ -1275,7 +1275,7 @@ uint32_t avi_repair_CheckFreeSpace(avi_AVIndexRepairer* repairer, const uint64_t
                                    const uint64_t* writtenSizes, uint32_t fileCount);
 uint32_t avi_repair_RestorePropertyFile(avi_AVIndexRepairer* repairer, uint32_t rescueType);  // 4
 uint32_t avi_repair_FormatPropertyFiles(avi_AVIndexRepairer* repairer, const avi_DateTime* localDateTime,
-                                        const void* initialData, uint32_t specification);  // 21
+                                        const void* initialData, uint32_t indexSpecSelector);  // 21
 uint32_t avi_repair_FlushIndexFiles(avi_AVIndexRepairer* repairer);                        // 51
 uint32_t avi_repair_BackupIndexFiles(avi_AVIndexRepairer* repairer);                       // 52
 uint32_t avi_repair_ModifyOwnerId(avi_AVIndexRepairer* repairer, uint32_t fileFlags, uint16_t ownerId);     // 15

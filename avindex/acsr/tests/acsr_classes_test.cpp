@@ -239,33 +239,13 @@ TEST(AviAcsrClasses, TheFileStateAndTheBcdBytes) {
 
 #include <ctime>
 
-#include "mpr/codec/clock_lib.h"
-#include "platform/sys/sys.h"
+#include "avindex/acsr/tests/avi_clock_at.h"
 
 namespace acsr_clock_test {
 
-// The wall clock and the camera's zone for one case, put back at its end.
-class ClockAt {
-public:
-    ClockAt(int64_t utc, int16_t zone) : wall_(sys::realtime_ns()), mono_(sys::monotonic_ns()) {
-        ClockLib::GetTimezone(&zone_, &dst_);
-        ClockLib::SetTimezone(zone, 0);
-        sys::set_realtime_ns(utc * sys::kNsPerSec);
-    }
-    ~ClockAt() {
-        sys::set_realtime_ns(wall_ + (sys::monotonic_ns() - mono_));
-        ClockLib::SetTimezone(zone_, dst_);
-    }
-
-private:
-    int64_t wall_, mono_;
-    Int16 zone_ = 0;
-    UInt8 dst_ = 0;
-};
-
 TEST(AviAcsrClock, TheCurrentDateTimeIsTheCameraClocksWithItsZone) {
     const int64_t t = 1243859696;  // 2009-06-01 12:34:56 UTC
-    ClockAt clock(t, -300);
+    AviClockAt clock(t, -300);
     CS_AviDateTime now{};
     ASSERT_EQ(CS_AviTime::GetCurrentDateTime(&now), 0u);
     const time_t host = static_cast<time_t>(t);
@@ -292,7 +272,7 @@ TEST(AviAcsrClock, TheCurrentDateTimeIsTheCameraClocksWithItsZone) {
 }
 
 TEST(AviAcsrClock, CalendarSecondsSplitAsUtcWithTheCameraZone) {
-    ClockAt clock(1243859696, 540);
+    AviClockAt clock(1243859696, 540);
     CS_AviDateTime d{};
     ASSERT_EQ(CS_AviTime::GetDateTimeFromCalendarTime(0, &d), 0u);
     EXPECT_EQ(d.timeZone, 540);

@@ -14,7 +14,11 @@ class AviPlayLists : public AviRegistrarCase {
 protected:
     void SetUp() override {
         AviRegistrarCase::SetUp();
-        ASSERT_EQ(qmf_AviApi_AppendFolderEntry(index_, 1, kT0, kQmfAviHoldsMovies, 1, kQmfAviNoUserCode, 4, &folder_),
+        qmf_AviEntryId top = 0;
+        ASSERT_EQ(qmf_AviApi_AppendFolderEntry(index_, 1, kT0, kQmfAviHoldsFolders, 1, kQmfAviNoUserCode, 4, &top), 0u);
+        ASSERT_EQ(qmf_AviApi_AppendFolderEntry(index_, top, kT0, kQmfAviHoldsMovies, 2, kQmfAviNoUserCode, 4, &folder_),
+                  0u);
+        ASSERT_EQ(qmf_AviApi_AppendFolderEntry(index_, top, kT0, kQmfAviHoldsStills, 3, kQmfAviNoUserCode, 4, &stills_),
                   0u);
         for (qmf_AviEntryId* c : {&x_, &y_})
             ASSERT_EQ(qmf_AviApi_AppendMovieContentEntrySimple(index_, folder_, kT0, kT0, kT0, 0, 0, kQmfAviNoUserCode,
@@ -96,7 +100,7 @@ protected:
         EXPECT_EQ(qmf_AviApi_GetExtData205Section1(index_, body, &found, &info), 0u);
         return info.fields.e;
     }
-    qmf_AviEntryId folder_ = 0, x_ = 0, y_ = 0, lists_ = 0;
+    qmf_AviEntryId folder_ = 0, stills_ = 0, x_ = 0, y_ = 0, lists_ = 0;
 };
 
 TEST_F(AviPlayLists, AnEntryLeavesTheCurrentBodiesAndItsEmptiedItemsTheirTotal) {
@@ -153,6 +157,114 @@ TEST_F(AviPlayLists, TheSubItemsOfTheSecondFormAreCountedFromTheirPreferredList)
     EXPECT_EQ(qmf_AviApi_CountPlayListSubItems(index_, x_, &total), QMF_AVI_ERR_ENTRY_TYPE);
     EXPECT_EQ(qmf_AviApi_CountPlayListSubItems(index_, pl, nullptr), QMF_AVI_ERR_BAD_ARGUMENT);
     EXPECT_EQ(qmf_AviApi_CountPlayListSubItems(nullptr, pl, &total), QMF_AVI_ERR_NULL_OBJECT);
+}
+
+TEST_F(AviPlayLists, APlayListIsClearedFromTheFrontAndItsBodyReset) {
+    qmf_AviEntryId body = 0, clip = 0;
+    ASSERT_EQ(qmf_AviApi_AppendStillContentEntry(index_, stills_, kT0, 3, kT0, kT0, 0, 0, kQmfAviNoUserCode, 8, &clip),
+              0u);
+    const qmf_AviEntryId pl = play_list(true, {x_, clip, y_}, &body);
+    ASSERT_EQ(qmf_AviApi_ClearPlayList(index_, pl, 2000, 2, 0), 0u);
+    uint32_t n = 9, blocks = 0, found = 1;
+    EXPECT_EQ(qmf_AviApi_GetPlayListItemEntryCount(index_, pl, &n), 0u);
+    EXPECT_EQ(n, 0u);
+    EXPECT_EQ(qmf_AviApi_GetPlayListFolderEntryCount(index_, clip, &n), 0u);
+    EXPECT_EQ(n, 0u) << "the clip's side goes too";
+    EXPECT_EQ(qmf_AviApi_GetEntryBlockCount(index_, clip, &blocks), 0u);
+    EXPECT_LE(blocks, 2u) << "a still content is shrunk to the first reserve";
+    qmf_AviExt205Header h{};
+    EXPECT_EQ(qmf_AviApi_GetExtData205Header(index_, body, &found, &h), 0u);
+    EXPECT_EQ(found, 0u) << "the body's block is reset";
+    EXPECT_EQ(qmf_AviApi_ClearPlayListItems(index_, pl, 2001, 0, 0), 0u) << "nothing to remove";
+    EXPECT_EQ(qmf_AviApi_ClearPlayList(index_, x_, 1, 0, 0), QMF_AVI_ERR_ENTRY_TYPE);
+}
+
+TEST_F(AviPlayLists, AContentsReferenceTimesStayInPositionOrderWhileTheRecordIsCurrent) {
+    uint32_t flag = 9, ok = 9, used = 9;
+    EXPECT_EQ(qmf_AviApi_IsContentRefCurrent(index_, x_, &flag), 0u);
+    EXPECT_EQ(flag, 0u) << "no member";
+    EXPECT_EQ(qmf_AviApi_CheckContentRef(index_, x_, 5, 7, &ok, &used), 0u);
+    EXPECT_TRUE(ok == 1 && used == 0);
+    auto at = [](uint8_t p, uint32_t extra) {
+        qmf_AviContentTimeRecord t{};
+        t.position[4] = p;
+        t.extra = extra;
+        return t;
+    };
+    for (auto t : {at(10, 1), at(30, 3), at(20, 2)}) ASSERT_EQ(qmf_AviApi_AddContentRefTime(index_, x_, kT0, 7, &t), 0u);
+    const auto t20 = at(20, 9);
+    ASSERT_EQ(qmf_AviApi_AddContentRefTime(index_, x_, kT0, 7, &t20), 0u);  // after the 20 already there
+    qmf_AviEntryId member = 0;
+    ASSERT_EQ(qmf_AviApi_GetExtensionEntryList(index_, x_, 0, 1, &member), 0u);
+    qmf_AviExt203Record r[4]{};
+    ASSERT_EQ(qmf_AviApi_GetExtData203Records(index_, member, 0, 4, r), 0u);
+    const uint32_t want[4][2] = {{10, 1}, {20, 2}, {20, 9}, {30, 3}};
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(r[i].r1[4] == want[i][0] && r[i].r2 == want[i][1]) << i;
+    EXPECT_EQ(qmf_AviApi_IsContentRefCurrent(index_, x_, &flag), 0u);
+    EXPECT_EQ(flag, 1u);
+    EXPECT_EQ(qmf_AviApi_CheckContentRef(index_, x_, 5, 7, &ok, &used), 0u);
+    EXPECT_TRUE(ok == 1 && used == 1);
+    EXPECT_EQ(qmf_AviApi_CheckContentRef(index_, x_, 4, 7, &ok, &used), 0u);
+    EXPECT_TRUE(ok == 0 && used == 1) << "four entries reach the limit";
+    EXPECT_EQ(qmf_AviApi_CheckContentRef(index_, x_, 5, 8, &ok, &used), 0u);
+    EXPECT_TRUE(ok == 0 && used == 1) << "another value";
+    const auto t1 = at(1, 1);
+    EXPECT_EQ(qmf_AviApi_AddContentRefTime(index_, x_, kT0, 8, &t1), QMF_AVI_ERR_NOT_USABLE);
+    // Once the content is modified the record is stale: the next time starts it anew.
+    ASSERT_EQ(qmf_AviApi_SetContentModificationTime(index_, x_, kT0 + 50), 0u);
+    EXPECT_EQ(qmf_AviApi_IsContentRefCurrent(index_, x_, &flag), 0u);
+    EXPECT_EQ(flag, 0u);
+    ASSERT_EQ(qmf_AviApi_AddContentRefTime(index_, x_, kT0, 8, &t1), 0u);
+    qmf_AviExt203Header h{};
+    uint32_t found = 0;
+    ASSERT_EQ(qmf_AviApi_GetExtData203Header(index_, member, &found, &h), 0u);
+    EXPECT_TRUE(h.recordCount == 1 && h.valueB == 8 && h.stamp == kT0 + 50 && h.version == kQmfAviRefRecordKind);
+}
+
+TEST_F(AviPlayLists, AnEntryGetsItsFollowerEverywhereOnceAndLeavesThePlayListsWhenDeep) {
+    qmf_AviEntryId body = 0, z = 0, other = 0, plain = 0;
+    ASSERT_EQ(qmf_AviApi_AppendMovieContentEntrySimple(index_, folder_, kT0, kT0, kT0, 0, 0, kQmfAviNoUserCode, 1, &z),
+              0u);
+    ASSERT_EQ(qmf_AviApi_AppendMovieContentEntrySimple(index_, folder_, kT0, kT0, kT0, 0, 0, kQmfAviNoUserCode, 1,
+                                                       &other),
+              0u);
+    const qmf_AviEntryId pl = play_list(true, {x_, y_, x_, other}, &body);
+    // A play-list folder outside the folder of code 144 is an ordinary container.
+    ASSERT_EQ(qmf_AviApi_AppendPlayListFolderEntry(index_, lists_, kT0, kQmfAviHoldsPlayListItems, kQmfAviNoUserCode,
+                                                   4, &plain),
+              0u);
+    ASSERT_EQ(qmf_AviApi_AppendPlayListItemEntry(index_, plain, kT0, x_), 0u);
+    ASSERT_EQ(qmf_AviApi_AppendPlayListItemEntry(index_, plain, kT0, y_), 0u);
+    auto items = [&](qmf_AviEntryId f) {
+        uint32_t n = 0;
+        EXPECT_EQ(qmf_AviApi_GetPlayListItemEntryCount(index_, f, &n), 0u);
+        std::vector<qmf_AviEntryId> ids(n);
+        if (n != 0) EXPECT_EQ(qmf_AviApi_GetPlayListItemEntryList(index_, f, 0, n, ids.data()), 0u);
+        return ids;
+    };
+    ASSERT_EQ(qmf_AviApi_InsertAfterEverywhere(index_, x_, y_, qmf_AviApi_GetPlayListFolderEntryCount,
+                                               qmf_AviApi_GetPlayListFolderEntryList,
+                                               qmf_AviApi_GetPlayListItemEntryCount,
+                                               qmf_AviApi_GetPlayListItemEntryList,
+                                               qmf_AviApi_InsertPlayListItemEntry, 3000, 0),
+              0u);
+    EXPECT_EQ(items(pl), (std::vector<qmf_AviEntryId>{x_, y_, x_, y_, other})) << "y follows x once";
+    EXPECT_EQ(items(plain), (std::vector<qmf_AviEntryId>{x_, y_}));
+
+    // Deep: the play lists are passed over, and the entry then leaves their items.
+    ASSERT_EQ(qmf_AviApi_InsertAfterEverywhere(index_, x_, z, qmf_AviApi_GetPlayListFolderEntryCount,
+                                               qmf_AviApi_GetPlayListFolderEntryList,
+                                               qmf_AviApi_GetPlayListItemEntryCount,
+                                               qmf_AviApi_GetPlayListItemEntryList,
+                                               qmf_AviApi_InsertPlayListItemEntry, 3001, 1),
+              0u);
+    EXPECT_EQ(items(pl), (std::vector<qmf_AviEntryId>{y_, y_, other}));
+    EXPECT_EQ(items(plain), (std::vector<qmf_AviEntryId>{y_}));
+    uint32_t n = 9;
+    EXPECT_EQ(qmf_AviApi_GetPlayListFolderEntryCount(index_, x_, &n), 0u);
+    EXPECT_EQ(n, 0u);
+    EXPECT_EQ(qmf_AviApi_InsertAfterEverywhere(index_, x_, z, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0),
+              QMF_AVI_ERR_BAD_ARGUMENT);
 }
 
 }  // namespace play_lists_test

@@ -143,7 +143,7 @@ TEST_F(AviRegistrar, StillsOfOneLocalDayAndZoneShareANewDateFolderAndTheContentK
 TEST_F(AviRegistrar, EveryRegistrationStampsTheIndexAndItsNewFoldersWithTheCameraClockInUtc) {
     const int64_t t = 1589371200;  // 2020-05-13 12:00:00 UTC
     AviClockAt clock(t, 60);
-    const uint32_t want = AviClockAt::local_since_1972(t) - 3600;
+    const uint32_t want = avi_clock_local_since_1972(t) - 3600;
     ASSERT_EQ(still(at(2020, 5, 1, 10, 0), 60), 0u);
     uint32_t stamped = 0, folderCreated = 0;
     EXPECT_EQ(qmf_AviApi_GetIndexModificationTime(index_, &stamped), 0u);

@@ -88,8 +88,6 @@ TEST(AviUtilities, WhatIsNotBuiltAnswersFourForANullIndexAndTenOtherwise) {
         EXPECT_EQ(qmf_AviApi_GetDefaultParams(index, 1, &params), want);
         EXPECT_EQ(qmf_AviApi_InitIndex(index, nullptr, nullptr, nullptr, 0, 0, 0, "", 0, params), want);
         EXPECT_EQ(qmf_AviApi_PreparePlayList(index, 1, nullptr, 0, params, 0, 0, &e), want);
-        EXPECT_EQ(qmf_AviApi_ClearPlayListItems(index, 1, nullptr, 0, 0), want);
-        EXPECT_EQ(qmf_AviApi_ClearPlayList(index, 1, nullptr, 0, 0), want);
         EXPECT_EQ(qmf_AviApi_GetPlayListSubItem(index, 1, 0, &pair), want);
         EXPECT_EQ(qmf_AviApi_AppendPlayListSubItem(index, 1, &pair, &v), want);
         EXPECT_EQ(qmf_AviApi_GetPlayListMarks(index, 1, 0, 0, nullptr, nullptr), want);
@@ -98,11 +96,6 @@ TEST(AviUtilities, WhatIsNotBuiltAnswersFourForANullIndexAndTenOtherwise) {
         EXPECT_EQ(qmf_AviApi_GetPlayListState(index, 1, &v, &v, &v, nullptr), want);
         EXPECT_EQ(qmf_AviApi_SetPlayListState(index, 1, nullptr), want);
         EXPECT_EQ(qmf_AviApi_SetPlayListContent(index, 1, 2, nullptr, nullptr, &v), want);
-        EXPECT_EQ(qmf_AviApi_IsContentRefCurrent(index, 1, &v), want);
-        EXPECT_EQ(qmf_AviApi_CheckContentRef(index, 1, 0, 0, &v, &v), want);
-        EXPECT_EQ(qmf_AviApi_AddContentRefTime(index, 1, nullptr, 0, nullptr), want);
-        EXPECT_EQ(qmf_AviApi_InsertAfterEverywhere(index, 1, 2, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 1),
-                  want);
         EXPECT_EQ(qmf_AviApi_DivideContent(index, 1, 1, 0, 0, 0, 0, &part, &part, &e), want);
         EXPECT_EQ(qmf_AviApi_DivideKind18Entry(index, 1, 1, 0, 0, 0, &part, &part, &e), want);
         EXPECT_EQ(qmf_AviApi_DivideContentFile(index, 1, 1, 1, 0, 0, 0, 0, &part, &part, &e, &e), want);
@@ -233,7 +226,7 @@ TEST(AviUtilities, TheCameraClockGivesItsZoneItsLocalSecondsAndUtc) {
     ASSERT_EQ(qmf_avi_GetLocalSeconds(&local), 0u);
     ASSERT_EQ(qmf_avi_GetUtcSeconds(&utc), 0u);
     EXPECT_EQ(zone, 540);
-    const uint32_t want = AviClockAt::local_since_1972(t);
+    const uint32_t want = avi_clock_local_since_1972(t);
     EXPECT_GE(local, want);
     EXPECT_LE(local, want + 2) << "a second or two may pass";
     EXPECT_EQ(local - utc, 540u * 60) << "UTC is the local time less the zone";
