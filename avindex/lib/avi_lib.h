@@ -2545,7 +2545,15 @@ struct qmf_AviPlayListPair {
 };
 struct qmf_AviPlayListMark;
 struct qmf_AviPlayListItemDetail;
-struct qmf_AviPlayListStateRecord;
+// A play list's state as its body keeps it: the header part (block 205h's header without
+// its stamp) and the info part (its section 1).
+struct qmf_AviPlayListStateRecord {
+    uint32_t value;
+    uint8_t valueC, valueD;
+    uint16_t valueE, valueF;
+    uint8_t valueG[16];
+    qmf_AviExt205Section1 info;
+};
 struct qmf_AviPlayListDescription;
 // A time of a content's reference record: a 40-bit position (5 bytes, most significant
 // first) and a 32-bit extra word.
@@ -2582,6 +2590,9 @@ uint32_t qmf_AviApi_AddPlayListMark(qmf_AviIndex* index, qmf_AviEntryId playList
                                     uint32_t* out);
 uint32_t qmf_AviApi_GetPlayListItemDetail(qmf_AviIndex* index, qmf_AviEntryId playList, uint32_t n,
                                           qmf_AviPlayListItemDetail* record);
+// hasItems: the play list lists items; hasHeader: its body has a block 205h; with its
+// section 1 too the record is filled and headerCurrent tells whether the header carries the
+// play list's modification time. 16389 for no play list, 16388 outside the folder of code 144.
 uint32_t qmf_AviApi_GetPlayListState(qmf_AviIndex* index, qmf_AviEntryId playList, uint32_t* hasItems,
                                      uint32_t* hasHeader, uint32_t* headerCurrent, qmf_AviPlayListStateRecord* record);
 uint32_t qmf_AviApi_SetPlayListState(qmf_AviIndex* index, qmf_AviEntryId playList,

@@ -420,3 +420,39 @@ uint32_t qmf_AviApi_InsertAfterEverywhere(qmf_AviIndex* index, qmf_AviEntryId en
     if (r == 0 && skipped) r = avi_pl_leave_play_list_items(index, entry, time);
     return r;
 }
+
+// ---- a play list's state ---------------------------------------------------------------
+
+uint32_t qmf_AviApi_GetPlayListState(qmf_AviIndex* index, qmf_AviEntryId playList, uint32_t* hasItems,
+                                     uint32_t* hasHeader, uint32_t* headerCurrent,
+                                     qmf_AviPlayListStateRecord* record) {
+    if (index == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (hasItems == nullptr || hasHeader == nullptr || headerCurrent == nullptr || record == nullptr)
+        return QMF_AVI_ERR_BAD_ARGUMENT;
+    qmf_AviEntryId body = 0;
+    uint32_t r = avi_pl_check(index, playList, &body);
+    if (r == QMF_AVI_ERR_NOT_USABLE && body == 0) r = 0;  // no body: no header
+    uint32_t items = 0, found = 0, modified = 0;
+    if (r == 0) r = qmf_AviApi_GetPlayListItemEntryCount(index, playList, &items);
+    if (r != 0) return r;
+    *hasItems = items != 0 ? 1 : 0;
+    *hasHeader = 0;
+    qmf_AviExt205Header header{};
+    if (body != 0) r = qmf_AviApi_GetExtData205Header(index, body, &found, &header);
+    if (r != 0 || found == 0) return r;
+    *hasHeader = 1;
+    qmf_AviExt205Section1Info info{};
+    r = qmf_AviApi_GetExtData205Section1(index, body, &found, &info);
+    if (r == 0 && found != 0) r = qmf_AviApi_GetFolderModificationTime(index, playList, &modified);
+    if (r != 0 || found == 0) return r;
+    *record = qmf_AviPlayListStateRecord{};
+    record->value = header.valueB;
+    record->valueC = header.valueC;
+    record->valueD = header.valueD;
+    record->valueE = header.valueE;
+    record->valueF = header.valueF;
+    for (int i = 0; i < 16; ++i) record->valueG[i] = header.valueG[i];
+    record->info = info.fields;
+    *headerCurrent = header.stamp == modified ? 1 : 0;
+    return 0;
+}

@@ -115,10 +115,6 @@ uint32_t qmf_AviApi_AddPlayListMark(qmf_AviIndex* index, qmf_AviEntryId, const q
 uint32_t qmf_AviApi_GetPlayListItemDetail(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, qmf_AviPlayListItemDetail*) {
     return avi_util_not_built(index);
 }
-uint32_t qmf_AviApi_GetPlayListState(qmf_AviIndex* index, qmf_AviEntryId, uint32_t*, uint32_t*, uint32_t*,
-                                     qmf_AviPlayListStateRecord*) {
-    return avi_util_not_built(index);
-}
 uint32_t qmf_AviApi_SetPlayListState(qmf_AviIndex* index, qmf_AviEntryId, const qmf_AviPlayListStateRecord*) {
     return avi_util_not_built(index);
 }

@@ -267,4 +267,23 @@ TEST_F(AviPlayLists, AnEntryGetsItsFollowerEverywhereOnceAndLeavesThePlayListsWh
               QMF_AVI_ERR_BAD_ARGUMENT);
 }
 
+TEST_F(AviPlayLists, AStateIsReadFromTheBodysHeaderAndInfo) {
+    qmf_AviEntryId body = 0, bare = 0;
+    const qmf_AviEntryId pl = play_list(true, {x_}, &body);
+    uint32_t items = 9, header = 9, current = 9;
+    qmf_AviPlayListStateRecord st{};
+    ASSERT_EQ(qmf_AviApi_GetPlayListState(index_, pl, &items, &header, &current, &st), 0u);
+    EXPECT_TRUE(items == 1 && header == 1 && current == 1);
+    EXPECT_EQ(st.info.e, 1000u);
+    ASSERT_EQ(qmf_AviApi_SetFolderModificationTime(index_, pl, kT0 + 99), 0u);
+    ASSERT_EQ(qmf_AviApi_GetPlayListState(index_, pl, &items, &header, &current, &st), 0u);
+    EXPECT_EQ(current, 0u) << "the header no longer carries the modification time";
+    ASSERT_EQ(qmf_AviApi_AppendPlayListFolderEntry(index_, lists_, kT0, kQmfAviHoldsPlayListItems, kQmfAviNoUserCode,
+                                                   4, &bare),
+              0u);
+    ASSERT_EQ(qmf_AviApi_GetPlayListState(index_, bare, &items, &header, &current, &st), 0u);
+    EXPECT_TRUE(items == 0 && header == 0);
+    EXPECT_EQ(qmf_AviApi_GetPlayListState(index_, x_, &items, &header, &current, &st), QMF_AVI_ERR_ENTRY_TYPE);
+}
+
 }  // namespace play_lists_test

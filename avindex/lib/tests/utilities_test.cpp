@@ -93,7 +93,6 @@ TEST(AviUtilities, WhatIsNotBuiltAnswersFourForANullIndexAndTenOtherwise) {
         EXPECT_EQ(qmf_AviApi_GetPlayListMarks(index, 1, 0, 0, nullptr, nullptr), want);
         EXPECT_EQ(qmf_AviApi_AddPlayListMark(index, 1, nullptr, &v), want);
         EXPECT_EQ(qmf_AviApi_GetPlayListItemDetail(index, 1, 0, nullptr), want);
-        EXPECT_EQ(qmf_AviApi_GetPlayListState(index, 1, &v, &v, &v, nullptr), want);
         EXPECT_EQ(qmf_AviApi_SetPlayListState(index, 1, nullptr), want);
         EXPECT_EQ(qmf_AviApi_SetPlayListContent(index, 1, 2, nullptr, nullptr, &v), want);
         EXPECT_EQ(qmf_AviApi_DivideContent(index, 1, 1, 0, 0, 0, 0, &part, &part, &e), want);
