@@ -360,7 +360,13 @@ public:
     static uint32_t GetDateTimeFromCalendarTime(int64_t secondsSince1970, CS_AviDateTime* dateTime);
     // 0, or 0x1012 when the camera clock gives no answer.
     static uint32_t ReadClock(TimeRecord* time);
+    // The seconds as UTC, with the camera's time-zone offset; 0x1012 when they cannot be
+    // split.
     static uint32_t SplitCalendarTime(int64_t secondsSince1970, TimeRecord* time);
+    // Seconds and microseconds since 1970; always 0.
+    static uint32_t ReadTimeOfDay(uint32_t* seconds, uint32_t* microseconds);
+    // Writes the library-error record of module 5 and returns the error.
+    static uint32_t ReturnError(uint32_t error, uint32_t function, uint32_t line);
 };
 
 class CS_AviMilliStopWatch {

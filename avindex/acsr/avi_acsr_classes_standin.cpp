@@ -139,12 +139,6 @@ char* CS_AviStdlib::ValueToDecStr(uint32_t value, char* buffer) {
 char* CS_AviStdlib::StrCpy(char* destination, const char* source) { return std::strcpy(destination, source); }
 char* CS_AviStdlib::StrCat(char* destination, const char* source) { return std::strcat(destination, source); }
 
-uint32_t CS_AviTime::GetCurrentDateTime(CS_AviDateTime*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviTime::GetMicroSecond(uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviTime::GetMilliSecond(uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviTime::GetDateTimeFromCalendarTime(int64_t, CS_AviDateTime*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviTime::ReadClock(TimeRecord*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviTime::SplitCalendarTime(int64_t, TimeRecord*) { return INT_ERCD_INTERNAL; }
 void CS_AviMilliStopWatch::Start(const char*) { }
 uint32_t CS_AviMilliStopWatch::Stop() { return INT_ERCD_INTERNAL; }
 void CS_AviMilliStopWatch::StartComment(const char*) { }

@@ -620,10 +620,20 @@ uint32_t avi_edit_FindOrAddProfile(avi_AVIndexEditor* editor, const void* profil
 void* avi_edit_GetAviHandle(avi_AVIndexEditor* editor);
 void** avi_edit_GetAviHandleAddr(avi_AVIndexEditor* editor);
 uint32_t avi_edit_GetFirstContent(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind, const void* from, void* to, uint32_t* entry, uint32_t* childCount, uint8_t* found);
-uint32_t avi_edit_GetLastContent(avi_AVIndexEditor* editor);
-uint32_t avi_edit_GetNextContent(avi_AVIndexEditor* editor);
+// The last content of a list, or its last scene: found flag, entry, id {folder count, the
+// last folder's content count}, child count (1 for a play list or a childless content).
+uint32_t avi_edit_GetLastPosition(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind, uint8_t* found,
+                                  uint32_t* entry, void* id, uint32_t* childCount);
+// One step forward or back from a content id and scene number (0 none), into the scenes
+// when the descend flag is set: moved flag, entry, new id, new scene number, child count
+// and child count left. The first and the last content do not move (result 0, moved 0).
+uint32_t avi_edit_StepForward(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind, uint8_t descend,
+                              const void* id, uint32_t scene, uint8_t* moved, uint32_t* entry, void* newId,
+                              uint32_t* newScene, uint32_t* childCount, uint32_t* childCountLeft);
 uint32_t avi_edit_GetNextScene(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind, const void* from, void* to, uint32_t* entry, uint32_t* childCount, uint8_t* found);
-uint32_t avi_edit_GetPrevContent(avi_AVIndexEditor* editor);
+uint32_t avi_edit_StepBack(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind, uint8_t descend,
+                           const void* id, uint32_t scene, uint8_t* moved, uint32_t* entry, void* newId,
+                           uint32_t* newScene, uint32_t* childCount, uint32_t* childCountLeft);
 uint32_t avi_edit_GetPrevScene(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind, const void* from, void* to, uint32_t* entry, uint32_t* childCount, uint8_t* found);
 void* avi_edit_GetRcstHandle(avi_AVIndexEditor* editor);
 void** avi_edit_GetRcstHandleAddr(avi_AVIndexEditor* editor);
@@ -701,12 +711,7 @@ uint32_t avi_edit_GetConsistencyRecord(avi_AVIndexEditor* editor, uint32_t conte
 uint32_t avi_edit_GetMplsEntry(const void* entryCache, uint32_t globalMarkNumber, uint32_t mPLSEntryOut, uint32_t placeOut);
 uint32_t avi_edit_GetMplsNumber(const void* entryCache, uint32_t mPLSEntry, uint32_t numberOut, uint32_t markCountOut);
 uint32_t avi_edit_GetMplsTableEntry(const void* entryCache, uint32_t number, uint32_t foundOut, uint32_t mPLSEntryOut);
-uint32_t avi_edit_StepForward();
-uint32_t avi_edit_StepBack(avi_AVIndexEditor* editor, uint32_t category, uint32_t listKind, uint32_t position, uint32_t memberNumber, uint32_t foundOut, uint32_t entryOut, uint32_t positionOut, uint32_t memberNumberOut, uint32_t memberCountOut, uint32_t value);
 uint32_t avi_edit_StepBackEntry(avi_AVIndexEditor* editor, uint32_t category, uint32_t listKind, uint32_t position, uint32_t memberNumber, uint32_t foundOut, uint32_t entryOut, uint32_t positionOut, uint32_t value);
-uint32_t avi_edit_GetFirstPosition();
-uint32_t avi_edit_GetLastPosition(avi_AVIndexEditor* editor, uint32_t category, uint32_t listKind, uint32_t foundOut, uint32_t entryOut, uint32_t positionOut, uint32_t memberCountOut);
-uint32_t avi_edit_FindLastContent(CS_AviAcsr* owner, const void* entryCache, const void* logObject, uint32_t category, uint32_t listKind, uint32_t foundOut, uint32_t entryOut, uint32_t positionOut, uint32_t memberCountOut, uint32_t value);
 uint32_t avi_edit_CompareName(const void* nameRecord, const void* nameRecord2);
 uint32_t avi_edit_MatchContent(avi_AVIndexEditor* editor, uint32_t mode, uint32_t content, const void* sizePair, const void* dateTime, uint32_t stateOut);
 uint32_t avi_edit_JudgeProfileState(CS_AviAcsr* owner, const void* entryCache, const void* mediumSet, const void* profileTable, const void* logObject, uint32_t profileIndex, uint32_t stateOut);
@@ -731,8 +736,6 @@ uint32_t avi_status_IsStatusAndSub(uint32_t status, uint32_t subState);
 uint32_t avi_status_PrintAviStatus(uint32_t status);
 uint32_t avi_bkcache_CacheOff();
 uint32_t avi_bkcache_CacheOn(const void* propertyFileHandle);
-uint32_t avi_repair_BackupIndexFiles();
-uint32_t avi_edit_SetState();
 uint32_t avi_lib_ConvQmfStatus(uint32_t status);
 uint32_t avi_man_PrintAviFileManager(uint32_t manager);
 uint32_t avi_cache_ResetEntryCache(const void* cache, uint32_t log);

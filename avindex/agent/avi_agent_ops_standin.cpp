@@ -485,10 +485,21 @@ uint32_t avi_edit_FindOrAddProfile(avi_AVIndexEditor*, const void*, uint32_t*) {
 void* avi_edit_GetAviHandle(avi_AVIndexEditor*) { return nullptr; }
 void** avi_edit_GetAviHandleAddr(avi_AVIndexEditor*) { return nullptr; }
 uint32_t avi_edit_GetFirstContent(avi_AVIndexEditor*, uint32_t, uint32_t, const void*, void*, uint32_t*, uint32_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetLastContent(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetNextContent(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetLastPosition(avi_AVIndexEditor*, uint32_t, uint32_t, uint8_t* found, uint32_t*, void*, uint32_t*) {
+    if (found != nullptr) *found = 0;
+    return AVI_ERR_INTERNAL;
+}
+uint32_t avi_edit_StepForward(avi_AVIndexEditor*, uint32_t, uint32_t, uint8_t, const void*, uint32_t, uint8_t* moved,
+                              uint32_t*, void*, uint32_t*, uint32_t*, uint32_t*) {
+    if (moved != nullptr) *moved = 0;
+    return AVI_ERR_INTERNAL;
+}
 uint32_t avi_edit_GetNextScene(avi_AVIndexEditor*, uint32_t, uint32_t, const void*, void*, uint32_t*, uint32_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetPrevContent(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_StepBack(avi_AVIndexEditor*, uint32_t, uint32_t, uint8_t, const void*, uint32_t, uint8_t* moved,
+                           uint32_t*, void*, uint32_t*, uint32_t*, uint32_t*) {
+    if (moved != nullptr) *moved = 0;
+    return AVI_ERR_INTERNAL;
+}
 uint32_t avi_edit_GetPrevScene(avi_AVIndexEditor*, uint32_t, uint32_t, const void*, void*, uint32_t*, uint32_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
 void* avi_edit_GetRcstHandle(avi_AVIndexEditor*) { return nullptr; }
 void** avi_edit_GetRcstHandleAddr(avi_AVIndexEditor*) { return nullptr; }

@@ -63,12 +63,7 @@ uint32_t avi_edit_GetConsistencyRecord(avi_AVIndexEditor*, uint32_t, uint32_t) {
 uint32_t avi_edit_GetMplsEntry(const void*, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetMplsNumber(const void*, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetMplsTableEntry(const void*, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_StepForward() { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_StepBack(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_StepBackEntry(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetFirstPosition() { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetLastPosition(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_FindLastContent(CS_AviAcsr*, const void*, const void*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_CompareName(const void*, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_MatchContent(avi_AVIndexEditor*, uint32_t, uint32_t, const void*, const void*, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_JudgeProfileState(CS_AviAcsr*, const void*, const void*, const void*, const void*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
@@ -93,8 +88,6 @@ uint32_t avi_status_IsStatusAndSub(uint32_t, uint32_t) { return AVI_ERR_INTERNAL
 uint32_t avi_status_PrintAviStatus(uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_bkcache_CacheOff() { return AVI_ERR_INTERNAL; }
 uint32_t avi_bkcache_CacheOn(const void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_repair_BackupIndexFiles() { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_SetState() { return AVI_ERR_INTERNAL; }
 uint32_t avi_lib_ConvQmfStatus(uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_man_PrintAviFileManager(uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_cache_ResetEntryCache(const void*, uint32_t) { return AVI_ERR_INTERNAL; }

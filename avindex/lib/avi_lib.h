@@ -2372,7 +2372,9 @@ struct qmf_AviRcstExt3 {
     uint32_t tail;
 };
 // A registration's optional records; a flag of 0 leaves its record out. The first 4 bytes
-// of the user data block are not stored (a block of 4 bytes or less stores nothing).
+// of the user data block are not stored (a block of 4 bytes or less stores nothing), and an
+// index that keeps no content data blocks registers the content without it (its bytes are
+// not read).
 struct qmf_AviRcstExtras {
     uint8_t userDataFlag;
     uint32_t userDataLength;
@@ -2543,14 +2545,40 @@ struct qmf_AviPlayListPair {
 };
 struct qmf_AviPlayListMark;
 struct qmf_AviPlayListItemDetail;
-struct qmf_AviPlayListStateRecord;
+// A play list's state as its body keeps it: the header part (block 205h's header without
+// its stamp) and the info part (its section 1).
+struct qmf_AviPlayListStateRecord {
+    uint32_t value;
+    uint8_t valueC, valueD;
+    uint16_t valueE, valueF;
+    uint8_t valueG[16];
+    qmf_AviExt205Section1 info;
+};
 struct qmf_AviPlayListDescription;
-struct qmf_AviContentTimeRecord;
-uint32_t qmf_AviApi_RemoveFromPlayLists(qmf_AviIndex* index, qmf_AviEntryId entry, qmf_AviFile* file);
+// A time of a content's reference record: a 40-bit position (5 bytes, most significant
+// first) and a 32-bit extra word.
+struct qmf_AviContentTimeRecord {
+    uint8_t position[5];
+    uint32_t extra;
+};
+// Takes entry out of the bodies of the play lists that hold it: from a current body (its
+// header stamped with the play list's modification time), the first-form sub-items naming
+// it, and the items left without sub-items (their two values off the info total, which
+// stops at 0); the body's stamp becomes the stamp given. Play lists outside the folder of
+// code 144, without a body or with a body not current are passed over.
+uint32_t qmf_AviApi_RemoveFromPlayLists(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t stamp);
+uint32_t qmf_AviApi_RemoveFromPlayListsChecked(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t stamp);
+// The sub-items of every item of the body's block list 32770, else of list 2; 0 with
+// neither. 16389 for an entry that is no play list, 16388 outside the folder of code 144,
+// 13 without a body.
 uint32_t qmf_AviApi_CountPlayListSubItems(qmf_AviIndex* index, qmf_AviEntryId playList, uint32_t* total);
-uint32_t qmf_AviApi_ClearPlayListItems(qmf_AviIndex* index, qmf_AviEntryId playList, qmf_AviFile* file,
+// Removes the play list's items from the front, each item then shrunk to the reserve of its
+// kind (still contents the first, others the second; 0 leaves it); time stamps the play
+// list. The checked form also needs a play list under the folder of code 144 and resets
+// its body's block 205h when it has a body.
+uint32_t qmf_AviApi_ClearPlayListItems(qmf_AviIndex* index, qmf_AviEntryId playList, uint32_t time,
                                        uint32_t reserveType18, uint32_t reserveOthers);
-uint32_t qmf_AviApi_ClearPlayList(qmf_AviIndex* index, qmf_AviEntryId playList, qmf_AviFile* file,
+uint32_t qmf_AviApi_ClearPlayList(qmf_AviIndex* index, qmf_AviEntryId playList, uint32_t time,
                                   uint32_t reserveType18, uint32_t reserveOthers);
 uint32_t qmf_AviApi_GetPlayListSubItem(qmf_AviIndex* index, qmf_AviEntryId playList, uint32_t n,
                                        qmf_AviPlayListPair* pair);
@@ -2562,6 +2590,9 @@ uint32_t qmf_AviApi_AddPlayListMark(qmf_AviIndex* index, qmf_AviEntryId playList
                                     uint32_t* out);
 uint32_t qmf_AviApi_GetPlayListItemDetail(qmf_AviIndex* index, qmf_AviEntryId playList, uint32_t n,
                                           qmf_AviPlayListItemDetail* record);
+// hasItems: the play list lists items; hasHeader: its body has a block 205h; with its
+// section 1 too the record is filled and headerCurrent tells whether the header carries the
+// play list's modification time. 16389 for no play list, 16388 outside the folder of code 144.
 uint32_t qmf_AviApi_GetPlayListState(qmf_AviIndex* index, qmf_AviEntryId playList, uint32_t* hasItems,
                                      uint32_t* hasHeader, uint32_t* headerCurrent, qmf_AviPlayListStateRecord* record);
 uint32_t qmf_AviApi_SetPlayListState(qmf_AviIndex* index, qmf_AviEntryId playList,
@@ -2569,24 +2600,32 @@ uint32_t qmf_AviApi_SetPlayListState(qmf_AviIndex* index, qmf_AviEntryId playLis
 uint32_t qmf_AviApi_SetPlayListContent(qmf_AviIndex* index, qmf_AviEntryId playList, qmf_AviEntryId content,
                                        qmf_AviFile* file, const qmf_AviPlayListDescription* description,
                                        uint32_t* out);
+// A content's reference record is block 203h of its first member (an extension entry),
+// current while stamped with the content's modification time, of kind 257 the version.
+constexpr uint16_t kQmfAviRefRecordKind = 257;
 uint32_t qmf_AviApi_IsContentRefCurrent(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t* flag);
 uint32_t qmf_AviApi_CheckContentRef(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t limit, uint32_t value,
                                     uint32_t* ok, uint32_t* used);
-uint32_t qmf_AviApi_AddContentRefTime(qmf_AviIndex* index, qmf_AviEntryId content, qmf_AviFile* file,
+// Puts the time at the base + its position into the current record in position order
+// (13 for a current record of another kind or value), else makes the record anew with it;
+// a content without a member gets one (created at memberTime).
+uint32_t qmf_AviApi_AddContentRefTime(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t memberTime,
                                       uint32_t value, const qmf_AviContentTimeRecord* time);
 // Puts other right behind entry wherever entry stands in the lists of the containers that
-// hold it (skipping play lists when deep is set), unless other follows it already. The
-// insert callback gets the container, the file, the position and other.
+// hold it, unless other follows it already. The insert callback gets the container, the
+// time, the position and other. With deep set, play lists are passed over, and when one
+// was, entry leaves the items of every play list under the root's play-list folder of code
+// 144 (each removal shrinking entry to 1 block); 16385 without a root or that folder.
 typedef uint32_t (*qmf_AviEntryCountFunction)(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* count);
 typedef uint32_t (*qmf_AviEntryListFunction)(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t start,
                                              uint32_t count, qmf_AviEntryId* entries);
-typedef uint32_t (*qmf_AviEntryInsertFunction)(qmf_AviIndex* index, qmf_AviEntryId container, qmf_AviFile* file,
+typedef uint32_t (*qmf_AviEntryInsertFunction)(qmf_AviIndex* index, qmf_AviEntryId container, uint32_t time,
                                                uint32_t position, qmf_AviEntryId entry);
 uint32_t qmf_AviApi_InsertAfterEverywhere(qmf_AviIndex* index, qmf_AviEntryId entry, qmf_AviEntryId other,
                                           qmf_AviEntryCountFunction containerCount,
                                           qmf_AviEntryListFunction containerList, qmf_AviEntryCountFunction listCount,
                                           qmf_AviEntryListFunction listRead, qmf_AviEntryInsertFunction insert,
-                                          qmf_AviFile* file, uint32_t deep);
+                                          uint32_t time, uint32_t deep);
 
 // Content division: lengths in milliseconds, positions in 90 kHz ticks as (high, low).
 constexpr uint32_t kQmfAviFramePeriod30 = 3003;  // 30000/1001 frames per second
@@ -2642,53 +2681,24 @@ struct avi_AVIndexEditor;
 struct avi_AVIndexAgent;
 
 // named by the reconstructor, registrar and index utilities
-uint32_t qmf_AviApi_AddBlockItem();
-uint32_t qmf_AviApi_RemoveBlockItems();
 uint32_t qmf_AviApi_AddSupportedType(qmf_AviIndex* index, const void* pointerToA);
 uint32_t qmf_AviApi_CreateChildEntry(qmf_AviIndex* index, uint32_t parentOfType, const void* file, uint32_t template19Or, const void* offset, uint32_t size, uint32_t* entry);
-uint32_t qmf_AviApi_CreateRefRecord(qmf_AviIndex* index, uint32_t member, uint32_t kind256Or, uint32_t timeStamp, uint32_t value, uint8_t v5ByteBase);
 uint32_t qmf_AviApi_CreateThumbnailFile(qmf_AviIndex* index, const void* file, const char* thumbnailFileName, const void* blockByReference, uint32_t twoValues, const void* blockByReference2, uint32_t value, uint32_t* value2);
 uint32_t qmf_AviApi_GetAttr1Count();
-uint32_t qmf_AviApi_GetBlockInfo(qmf_AviIndex* index, uint32_t member, const void* blockId1, uint32_t v2, uint32_t v32769Or32770, uint32_t* exists, void* info);
-uint32_t qmf_AviApi_GetBlockItems(qmf_AviIndex* index, uint32_t member, const void* blockId, uint32_t start, uint32_t count, uint32_t* items);
 uint32_t qmf_AviApi_GetChildEntryList();
 uint32_t qmf_AviApi_GetChildEntryCount();
 uint32_t qmf_AviApi_GetEntryGroupId(qmf_AviIndex* index, uint32_t type3Entry, uint32_t* present, uint32_t* id);
+// A content's numbered data block: this index keeps none (no record of its format holds
+// one), so every call on an index object answers 17, the data unread; 4 for no index.
 uint32_t qmf_AviApi_SetContentDataBlock(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t block, uint32_t length, const uint8_t* data);
 uint32_t qmf_AviApi_GetEntrySlots(uint32_t entry, uint32_t* count);
-uint32_t qmf_AviApi_GetExtensionBlock1(uint32_t extension, uint32_t* exists, uint32_t* header);
-uint32_t qmf_AviApi_GetBlock1Items(uint32_t extension, uint32_t start, uint32_t count, uint32_t* items);
-uint32_t qmf_AviApi_RemoveBlock1Items(uint32_t extension, uint32_t start, uint32_t count, uint32_t time);
-uint32_t qmf_AviApi_SetBlock1Time(uint32_t extension, uint32_t time);
-uint32_t qmf_AviApi_GetExtensionBlock2(uint32_t extension, uint32_t* exists, uint32_t* headerWithTime, uint32_t v32BitValue, uint8_t v5ByteBase, const void* v8Bytes, const void* v16Bytes, uint16_t four16Bit, uint32_t itemCountAnd, const void* andTheCurrent);
-uint32_t qmf_AviApi_GetBlock2Items(uint32_t extension, uint32_t start, uint32_t count, uint32_t* items, uint32_t atMost4132);
-uint32_t qmf_AviApi_AppendBlock2Items(uint32_t extension, uint32_t count, uint32_t items, uint32_t v13UnlessThe);
-uint32_t qmf_AviApi_RemoveBlock2Items(uint32_t extension, uint32_t start, uint32_t count, uint32_t time);
-uint32_t qmf_AviApi_SetBlock2CurrentItem(uint32_t extension, uint32_t nCopiesItem);
-uint32_t qmf_AviApi_SetBlock2Time(uint32_t extension, uint32_t time);
 uint32_t qmf_AviApi_GetFolderChildList();
 uint32_t qmf_AviApi_GetFolderChildCount();
-uint32_t qmf_AviApi_GetMarkInfo();
-uint32_t qmf_AviApi_GetMarks();
-uint32_t qmf_AviApi_AddMark();
-uint32_t qmf_AviApi_GetMemberHeader();
-uint32_t qmf_AviApi_SetMemberHeader();
-uint32_t qmf_AviApi_GetMemberInfo();
-uint32_t qmf_AviApi_SetMemberInfo();
-uint32_t qmf_AviApi_GetRefRecord(qmf_AviIndex* index, uint32_t member, uint32_t* exists, void* record);
 uint32_t qmf_AviApi_AttachFileEntry(qmf_AviEntryId content, qmf_AviEntryId file);
 uint32_t qmf_AviApi_FindChildPosition(qmf_AviEntryId owner, uint8_t relation, qmf_AviEntryId child, uint32_t* found,
                                       uint32_t* position);
 uint32_t qmf_AviApi_GetChildRelation(qmf_AviEntryId owner, uint32_t* present, uint8_t* relation);
 uint32_t qmf_AviApi_GetAttr1Items(qmf_AviEntryId entry, uint32_t start, uint32_t count, void* items);
-uint32_t qmf_AviApi_GetType1SubItems();
-uint32_t qmf_AviApi_AddType1SubItem();
-uint32_t qmf_AviApi_RemoveType1SubItems();
-uint32_t qmf_AviApi_GetType2SubItems();
-uint32_t qmf_AviApi_AddType2SubItem();
-uint32_t qmf_AviApi_ReadRefEntries();
-uint32_t qmf_AviApi_WriteRefEntries();
-uint32_t qmf_AviApi_ResetMember(qmf_AviIndex* index, uint32_t member);
 uint32_t qmf_AviApi_SetEntryFlag(qmf_AviIndex* index, uint32_t class0Entry, uint32_t value);
 uint32_t qmf_AviApi_SetExtensionUpdateTime(uint32_t extension, uint32_t time);
 uint32_t qmf_AviApi_SetFormatIdentifier(qmf_AviIndex* index, uint16_t v16BitValue, const void* v14Bytes);
@@ -2697,11 +2707,7 @@ uint32_t qmf_AviApi_SetHeaderFlagA();
 uint32_t qmf_AviApi_SetOptionBit17();
 uint32_t qmf_AviApi_SetOptionBit16();
 uint32_t qmf_AviApi_SetHeaderName(qmf_AviIndex* index, const char* text);
-uint32_t qmf_AviApi_SetMemberValue(qmf_AviIndex* index, uint32_t member, uint32_t value);
 uint32_t qmf_AviApi_SetPlayListContentLink(qmf_AviIndex* index, const void* playList, const void* file, uint32_t content);
-uint32_t qmf_AviApi_AppendRefEntries(uint32_t extension, uint32_t count, uint32_t entries);
-uint32_t qmf_AviApi_RemoveRefEntries(uint32_t extension, uint32_t start, uint32_t count, uint32_t time);
-uint32_t qmf_AviApi_SetRefRecordTime(uint32_t extension, uint32_t time);
 
 // named by the agents and files
 uint32_t qmf_avi_PopMemoryError();
@@ -2776,43 +2782,6 @@ uint32_t qmf_AviApi_SetPlayListRange(qmf_AviIndex* index, uint32_t type17Entry, 
 uint32_t qmf_AviApi_SetPlayListFolderRange(qmf_AviIndex* index, uint32_t type18Entry, uint32_t value3Required, const void* object, uint32_t values, const void* twoRecords, uint32_t* value);
 uint32_t qmf_AviApi_CheckPlayListRange(qmf_AviIndex* index, uint32_t type17Entry, uint32_t values, const void* object, uint32_t values2, const void* twoRecords, uint32_t* value);
 uint32_t qmf_AviApi_MulUInt32(uint32_t value, uint32_t b, uint32_t* high, uint32_t* low);
-uint32_t qmf_AviApi_EndInconsistencyRegister(uint32_t reconstructor);
-uint32_t qmf_AviApi_BeginInconsistencyRegister(uint32_t reconstructor, uint32_t contentKind, uint32_t* count);
-uint32_t qmf_AviApi_EndInconsistencyRegRemove(uint32_t reconstructor);
-uint32_t qmf_AviApi_BeginInconsistencyRegRemove(uint32_t reconstructor, uint32_t contentKind, uint32_t* count);
-uint32_t qmf_AviApi_GetInconsistencyContentInfo(uint32_t reconstructor, uint32_t contentKind, void* listPointer, uint32_t* count);
-uint32_t qmf_AviApi_EndInconsistencyRealContentInfoLoad(uint32_t reconstructor);
-uint32_t qmf_AviApi_BeginInconsistencyRealContentInfoLoad(uint32_t reconstructor, uint32_t contentKind, uint32_t* count);
-uint32_t qmf_AviApi_GetInconsistencyRealContentCount(uint32_t reconstructor, uint32_t contentKind, uint32_t* value, uint32_t* count);
-uint32_t qmf_AviApi_EndInconsistencyAviAvcHdContentInfoLoad(uint32_t reconstructor);
-uint32_t qmf_AviApi_GetInconsistencyMplsFileInfo(uint32_t reconstructor, void* pointerA, void* pointerB);
-uint32_t qmf_AviApi_BeginRealMplsFileInfoLoad(uint32_t reconstructor, const void* buffer, void* pointer);
-uint32_t qmf_AviApi_BeginRealContentInfoLoad(uint32_t reconstructor, uint32_t contentKind);
-uint32_t qmf_AviApi_EndAviContentInfoLoad(uint32_t reconstructor);
-uint32_t qmf_AviApi_RunInconsistencyDcfRegister(uint32_t reconstructor, const void* tenRegistrationArguments);
-uint32_t qmf_AviApi_GetNextInconsistencyRegFilePath(uint32_t reconstructor, uint32_t length, char* path);
-uint32_t qmf_AviApi_RunInconsistencyM2psRegister(uint32_t reconstructor, uint32_t sixteenRegistrationArguments);
-uint32_t qmf_AviApi_RunInconsistencyAvcHdRegister(uint32_t reconstructor, const char* name, uint32_t sixteenRegistrationArguments);
-uint32_t qmf_AviApi_GetNextInconsistencyRegAvcHdContentId(uint32_t reconstructor, uint32_t* value, uint32_t* b, uint32_t* c);
-uint32_t qmf_AviApi_GetInconsistencyRegRemoveList(uint32_t reconstructor, uint32_t start, uint32_t count, uint32_t* values);
-uint32_t qmf_AviApi_RunInconsistencyRegRemove(uint32_t reconstructor, uint32_t maximumCount, uint32_t* done);
-uint32_t qmf_AviApi_RunInconsistencyRealContentInfoLoad(uint32_t reconstructor, uint8_t registerFlag, int16_t timeZoneField, uint32_t timeInSeconds);
-uint32_t qmf_AviApi_EndInconsistencyRealAvcHdContentInfoLoad(uint32_t reconstructor);
-uint32_t qmf_AviApi_RunInconsistencyRealAvcHdContentInfoLoad(uint32_t reconstructor, const void* fileReference, uint32_t creationSeconds, uint32_t modificationSeconds, uint32_t v32BitValue, const void* profileRecord);
-uint32_t qmf_AviApi_BeginInconsistencyRealAvcHdContentInfoLoad(uint32_t reconstructor, uint32_t* count);
-uint32_t qmf_AviApi_RunInconsistencyAviAvcHdContentInfoLoad(uint32_t reconstructor, uint32_t maximumCount, uint32_t* position);
-uint32_t qmf_AviApi_BeginInconsistencyAviAvcHdContentInfoLoad(uint32_t reconstructor, uint32_t* count);
-uint32_t qmf_AviApi_GetAviConsistencyTime(uint32_t reconstructor, uint32_t contentKind, uint32_t fourRangeValues, uint32_t* v32BitWord, uint32_t* time);
-uint32_t qmf_AviApi_EndRealMplsFileInfoLoad(uint32_t reconstructor);
-uint32_t qmf_AviApi_RunRealMplsFileInfoLoad(uint32_t reconstructor, uint32_t maximumCount, uint32_t* position);
-uint32_t qmf_AviApi_EndRealContentInfoLoad(uint32_t reconstructor);
-uint32_t qmf_AviApi_RunRealContentInfoLoad(uint32_t reconstructor, uint32_t value, uint32_t* count);
-uint32_t qmf_AviApi_RunAviContentInfoLoad(uint32_t reconstructor, uint32_t maximumCount, uint32_t* position);
-uint32_t qmf_AviApi_BeginAviContentInfoLoad(uint32_t reconstructor, uint32_t contentKind, uint32_t* count);
-uint32_t qmf_AviApi_TransitToConsistencyMode(uint32_t reconstructor, qmf_AviIndex* index);
-uint32_t qmf_AviApi_TransitToCheckMode(uint32_t reconstructor, qmf_AviIndex* index);
-uint32_t qmf_AviApi_DeleteReconstructor(uint32_t reconstructor);
-uint32_t qmf_AviApi_NewReconstructor(uint32_t ownerId, uint8_t managedCategoryFlags, uint32_t separator, const char* rootPath, uint32_t type05, void* handleAddress);
 uint32_t qmf_AviApi_AddPropDataFile(const void* handle, const void* fileObject, const char* fileName, uint32_t blockCount);
 uint32_t qmf_AviApi_CreateExtFile(const void* handle, const void* fileObject, const char* path, uint8_t flags, uint32_t size, const void* extensionAccessRecord, const void* data);
 uint32_t qmf_AviApi_AddExtDataFile(const void* handle, const void* fileObject, const char* fileName, uint32_t blockCount);
@@ -2872,16 +2841,11 @@ uint32_t qmf_AviApi_GetIndexInfoMode(const void* handle, uint32_t* value);
 uint32_t qmf_AviApi_SetIndexInfoMode(const void* handle, uint32_t value);
 uint32_t qmf_AviApi_GetIndexInfoFlag0(const void* handle, uint8_t* flag);
 uint32_t qmf_AviApi_SetIndexInfoFlag0(const void* handle, uint8_t flag);
-uint32_t qmf_AviApi_GetBytePairCount(const void* handle, uint32_t* count);
-uint32_t qmf_AviApi_GetBytePairList(const void* handle, uint32_t startIndex, uint32_t count, void* pairs);
-uint32_t qmf_AviApi_AddBytePair(const void* handle, const void* pair);
-uint32_t qmf_AviApi_DeleteBytePair(const void* handle, qmf_AviIndex* index);
 uint32_t qmf_AviApi_GetThumbnailFileRecord(const void* handle, uint32_t thumbnailFileIndex, void* record);
 uint32_t qmf_AviApi_GetThumbnailFileWord10(const void* handle, uint32_t thumbnailFileIndex, uint32_t* value);
 uint32_t qmf_AviApi_GetThumbnailFileWord14(const void* handle, uint32_t thumbnailFileIndex, uint32_t* value);
 uint32_t qmf_AviApi_GetExtDataTableWord4(const void* handle, uint32_t* value);
 uint32_t qmf_AviApi_GetExtDataTableWord8(const void* handle, uint32_t* value);
-uint32_t qmf_AviApi_GetBytePairValue(const void* handle, uint8_t keyByte, uint8_t* valueByte);
 uint32_t qmf_AviApi_GetPropBlockCount(const void* handle, uint32_t* count);
 uint32_t qmf_AviApi_TrimEntryBlocks(const void* handle, uint32_t entry, uint32_t minimumBlockCount);
 uint32_t qmf_AviApi_CreateFolderEntry(const void* handle, uint32_t parent, uint32_t time, uint32_t folderKind17, uint8_t category, uint32_t timeZoneOffset, const void* initialData, uint32_t* entry);
@@ -2889,13 +2853,6 @@ uint32_t qmf_AviApi_GetType11EntryCount(const void* handle, uint32_t folderOrCon
 uint32_t qmf_AviApi_GetType11EntryList(const void* handle, uint32_t folderOrContent, uint32_t startIndex, uint32_t count, void* ids);
 uint32_t qmf_AviApi_AppendType11Entry(const void* handle, uint32_t parent, uint32_t folderModificationTime, uint32_t attributeValues, const void* initialData, uint32_t* entry);
 uint32_t qmf_AviApi_DeleteType11Entry(const void* handle, uint32_t contentEntryOf, uint32_t modificationTime);
-uint32_t qmf_AviApi_GetLinkHolderEntry(const void* handle, uint32_t contentEntry, uint32_t* id);
-uint32_t qmf_AviApi_GetLinkedEntryList(const void* handle, uint32_t contentEntry, uint32_t startIndex, uint32_t count, void* ids);
-uint32_t qmf_AviApi_AttachLinkedEntry(const void* handle, uint32_t holderContentEntry, uint32_t linkedContentEntry);
-uint32_t qmf_AviApi_DetachLinkedEntry(const void* handle, uint32_t holderContentEntry, uint32_t linkedContentEntry);
-uint32_t qmf_AviApi_GetChildParentEntry(const void* handle, uint32_t contentEntry, uint32_t* id);
-uint32_t qmf_AviApi_AttachChildEntry(const void* handle, uint32_t parentContentEntry, uint32_t childContentEntry);
-uint32_t qmf_AviApi_DetachChildEntry(const void* handle, uint32_t parentContentEntry, uint32_t childContentEntry);
 uint32_t qmf_AviApi_AppendType12Entry(const void* handle, uint32_t parent, uint32_t folderModificationTime, uint8_t flagNibble, uint32_t creationTime, uint32_t modificationTime, uint32_t duration, uint32_t profileIndex, uint32_t timeZoneOffset, const void* initialData, uint32_t* entry);
 uint32_t qmf_AviApi_InsertType12Entry(const void* handle, uint32_t parent, uint32_t itemIndex, uint32_t folderModificationTime, uint8_t flagNibble, uint32_t creationTime, uint32_t modificationTime, uint32_t duration, uint32_t profileIndex, uint32_t timeZoneOffset, const void* initialData, uint32_t* entry);
 uint32_t qmf_AviApi_DeleteType12Entry(const void* handle, uint32_t contentEntryOf, uint32_t modificationTime);
@@ -2911,14 +2868,8 @@ uint32_t qmf_AviApi_GetEntryTag141Head(const void* handle, uint32_t entry, uint8
 uint32_t qmf_AviApi_GetEntryTag141Range(const void* handle, uint32_t entry, uint32_t start, uint32_t length, void* data);
 uint32_t qmf_AviApi_SetEntryTag141(const void* handle, uint32_t entry, uint16_t v16BitCode, uint32_t length, const void* data);
 uint32_t qmf_AviApi_DeleteEntryTag141(const void* handle, uint32_t entry);
-uint32_t qmf_AviApi_GetFolderWord(const void* handle, uint32_t entry, uint32_t* word);
 uint32_t qmf_AviApi_GetFolderCategory(const void* handle, uint32_t entry, uint8_t* value);
 uint32_t qmf_AviApi_SetFolderCategory(const void* handle, uint32_t entry, uint8_t value);
-uint32_t qmf_AviApi_GetBookmarkWord(const void* handle, uint32_t bookmarkEntry, uint32_t* value);
-uint32_t qmf_AviApi_GetBookmarkCreationTime(const void* handle, uint32_t bookmarkEntry, uint32_t* time);
-uint32_t qmf_AviApi_SetBookmarkCreationTime(const void* handle, uint32_t bookmarkEntry, uint32_t time);
-uint32_t qmf_AviApi_GetBookmarkModificationTime(const void* handle, uint32_t bookmarkEntry, uint32_t* time);
-uint32_t qmf_AviApi_SetBookmarkModificationTime(const void* handle, uint32_t bookmarkEntry, uint32_t time);
 uint32_t qmf_AviApi_GetClass2EntryWord(const void* handle, uint32_t entry, uint32_t* value);
 uint32_t qmf_AviApi_CreateGroupEntry(const void* handle, const void* groupSetEntry, uint32_t time, uint32_t timeZoneOffset, const void* initialData, uint32_t* entry);
 uint32_t qmf_AviApi_DeleteGroupEntry(const void* handle, uint32_t groupEntry);
@@ -2940,8 +2891,6 @@ uint32_t qmf_AviApi_CreatePlayListFolder(const void* handle, uint32_t parent, ui
 uint32_t qmf_AviApi_GetPairedEntries(const void* handle, uint32_t contentEntry, uint32_t* previous, uint32_t* next);
 uint32_t qmf_AviApi_SetPairedEntries(const void* handle, uint32_t contentEntry, uint32_t previousEntry, uint32_t nextEntry, uint8_t alsoLinkFlag);
 uint32_t qmf_AviApi_DetachPairedEntry(const void* handle, uint32_t contentEntry, uint8_t alsoUnlinkFlag);
-uint32_t qmf_AviApi_AddEntryByte(const void* handle, uint32_t entry, uint8_t byteValue);
-uint32_t qmf_AviApi_RemoveEntryByte(const void* handle, uint32_t entry, uint8_t byteValue);
 uint32_t qmf_AviApi_GetFolderValueCount(const void* handle, uint32_t class0Entry, uint8_t* count);
 uint32_t qmf_AviApi_GetFolderValueList(const void* handle, uint32_t class0Entry, uint32_t startIndex, uint32_t count, uint32_t* values);
 uint32_t qmf_AviApi_AddFolderValue(const void* handle, uint32_t class0Entry, uint32_t v32BitValue);

@@ -253,9 +253,13 @@ uint32_t write_extras(qmf_AviRcstRegistrar* g, qmf_AviEntryId content, uint32_t 
                       const qmf_AviRcstExtras& x) {
     qmf_AviIndex* index = g->index;
     uint32_t r = 0;
-    if (x.userDataFlag != 0 && x.userDataLength > kUserDataSkipped - 1 && x.userData != nullptr)
+    // The user data block is kept where the index has room for it; an index that keeps no
+    // content data blocks (17) registers the content without it.
+    if (x.userDataFlag != 0 && x.userDataLength > kUserDataSkipped - 1 && x.userData != nullptr) {
         r = qmf_AviApi_SetContentDataBlock(index, content, 1, x.userDataLength - kUserDataSkipped,
                                            x.userData + kUserDataSkipped);
+        if (r == QMF_AVI_ERR_STATE) r = 0;
+    }
     qmf_AviEntryId ext = 0;
     auto extension = [&]() {
         return ext != 0 ? 0u : qmf_AviApi_CreateExtensionEntry(index, content, now, kNoZone, kExtensionBlocks, &ext);
@@ -524,7 +528,7 @@ uint32_t leave_play_list_folders(qmf_AviIndex* index, qmf_AviEntryId entry, uint
     uint32_t n = 0;
     uint32_t r = qmf_AviApi_GetPlayListFolderEntryCount(index, entry, &n);
     // The play lists' bodies name the entry only while a play-list folder lists it.
-    if (r == 0 && n != 0) r = qmf_AviApi_RemoveFromPlayLists(index, entry, nullptr);
+    if (r == 0 && n != 0) r = qmf_AviApi_RemoveFromPlayListsChecked(index, entry, now);
     if (r != 0) return r;
     return each(index, entry, qmf_AviApi_GetPlayListFolderEntryCount, qmf_AviApi_GetPlayListFolderEntryList,
                 [&](qmf_AviEntryId folder) {

@@ -2,48 +2,19 @@
 // internal failure and touches none of its arguments.
 #include "avindex/lib/avi_lib.h"
 
-uint32_t qmf_AviApi_AddBlockItem() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_RemoveBlockItems() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_AddSupportedType(qmf_AviIndex*, const void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_CreateChildEntry(qmf_AviIndex*, uint32_t, const void*, uint32_t, const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_CreateRefRecord(qmf_AviIndex*, uint32_t, uint32_t, uint32_t, uint32_t, uint8_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_CreateThumbnailFile(qmf_AviIndex*, const void*, const char*, const void*, uint32_t, const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetAttr1Count() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetBlockInfo(qmf_AviIndex*, uint32_t, const void*, uint32_t, uint32_t, uint32_t*, void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetBlockItems(qmf_AviIndex*, uint32_t, const void*, uint32_t, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetChildEntryList() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetChildEntryCount() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetEntryGroupId(qmf_AviIndex*, uint32_t, uint32_t*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_SetContentDataBlock(qmf_AviIndex*, qmf_AviEntryId, uint32_t, uint32_t, const uint8_t*) { return QMF_AVI_ERR_INTERNAL; }
+uint32_t qmf_AviApi_SetContentDataBlock(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, uint32_t, const uint8_t*) {
+    return index == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_STATE;
+}
 uint32_t qmf_AviApi_GetEntrySlots(uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetExtensionBlock1(uint32_t, uint32_t*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetBlock1Items(uint32_t, uint32_t, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_RemoveBlock1Items(uint32_t, uint32_t, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_SetBlock1Time(uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetExtensionBlock2(uint32_t, uint32_t*, uint32_t*, uint32_t, uint8_t, const void*, const void*, uint16_t, uint32_t, const void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetBlock2Items(uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_AppendBlock2Items(uint32_t, uint32_t, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_RemoveBlock2Items(uint32_t, uint32_t, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_SetBlock2CurrentItem(uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_SetBlock2Time(uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetFolderChildList() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetFolderChildCount() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetMarkInfo() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetMarks() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_AddMark() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetMemberHeader() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_SetMemberHeader() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetMemberInfo() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_SetMemberInfo() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetRefRecord(qmf_AviIndex*, uint32_t, uint32_t*, void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetType1SubItems() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_AddType1SubItem() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_RemoveType1SubItems() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetType2SubItems() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_AddType2SubItem() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_ReadRefEntries() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_WriteRefEntries() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_ResetMember(qmf_AviIndex*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetEntryFlag(qmf_AviIndex*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetExtensionUpdateTime(uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetFormatIdentifier(qmf_AviIndex*, uint16_t, const void*) { return QMF_AVI_ERR_INTERNAL; }
@@ -52,11 +23,7 @@ uint32_t qmf_AviApi_SetHeaderFlagA() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetOptionBit17() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetOptionBit16() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetHeaderName(qmf_AviIndex*, const char*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_SetMemberValue(qmf_AviIndex*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetPlayListContentLink(qmf_AviIndex*, const void*, const void*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_AppendRefEntries(uint32_t, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_RemoveRefEntries(uint32_t, uint32_t, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_SetRefRecordTime(uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t avi_sdk_GetEntryTimeB() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetEntryItem9(qmf_AviIndex*, uint32_t, uint32_t, uint8_t, const void*, const void*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetEntryItem9(qmf_AviIndex*, uint32_t, uint32_t*, uint32_t*, uint8_t*, void*, void*, uint32_t*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
@@ -126,43 +93,6 @@ uint32_t qmf_AviApi_SetPlayListRange(qmf_AviIndex*, uint32_t, uint32_t, const vo
 uint32_t qmf_AviApi_SetPlayListFolderRange(qmf_AviIndex*, uint32_t, uint32_t, const void*, uint32_t, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_CheckPlayListRange(qmf_AviIndex*, uint32_t, uint32_t, const void*, uint32_t, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_MulUInt32(uint32_t, uint32_t, uint32_t*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_EndInconsistencyRegister(uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_BeginInconsistencyRegister(uint32_t, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_EndInconsistencyRegRemove(uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_BeginInconsistencyRegRemove(uint32_t, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetInconsistencyContentInfo(uint32_t, uint32_t, void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_EndInconsistencyRealContentInfoLoad(uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_BeginInconsistencyRealContentInfoLoad(uint32_t, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetInconsistencyRealContentCount(uint32_t, uint32_t, uint32_t*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_EndInconsistencyAviAvcHdContentInfoLoad(uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetInconsistencyMplsFileInfo(uint32_t, void*, void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_BeginRealMplsFileInfoLoad(uint32_t, const void*, void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_BeginRealContentInfoLoad(uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_EndAviContentInfoLoad(uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_RunInconsistencyDcfRegister(uint32_t, const void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetNextInconsistencyRegFilePath(uint32_t, uint32_t, char*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_RunInconsistencyM2psRegister(uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_RunInconsistencyAvcHdRegister(uint32_t, const char*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetNextInconsistencyRegAvcHdContentId(uint32_t, uint32_t*, uint32_t*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetInconsistencyRegRemoveList(uint32_t, uint32_t, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_RunInconsistencyRegRemove(uint32_t, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_RunInconsistencyRealContentInfoLoad(uint32_t, uint8_t, int16_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_EndInconsistencyRealAvcHdContentInfoLoad(uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_RunInconsistencyRealAvcHdContentInfoLoad(uint32_t, const void*, uint32_t, uint32_t, uint32_t, const void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_BeginInconsistencyRealAvcHdContentInfoLoad(uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_RunInconsistencyAviAvcHdContentInfoLoad(uint32_t, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_BeginInconsistencyAviAvcHdContentInfoLoad(uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetAviConsistencyTime(uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_EndRealMplsFileInfoLoad(uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_RunRealMplsFileInfoLoad(uint32_t, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_EndRealContentInfoLoad(uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_RunRealContentInfoLoad(uint32_t, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_RunAviContentInfoLoad(uint32_t, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_BeginAviContentInfoLoad(uint32_t, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_TransitToConsistencyMode(uint32_t, qmf_AviIndex*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_TransitToCheckMode(uint32_t, qmf_AviIndex*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_DeleteReconstructor(uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_NewReconstructor(uint32_t, uint8_t, uint32_t, const char*, uint32_t, void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_AddPropDataFile(const void*, const void*, const char*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_CreateExtFile(const void*, const void*, const char*, uint8_t, uint32_t, const void*, const void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_AddExtDataFile(const void*, const void*, const char*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
@@ -222,16 +152,11 @@ uint32_t qmf_AviApi_GetIndexInfoMode(const void*, uint32_t*) { return QMF_AVI_ER
 uint32_t qmf_AviApi_SetIndexInfoMode(const void*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetIndexInfoFlag0(const void*, uint8_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetIndexInfoFlag0(const void*, uint8_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetBytePairCount(const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetBytePairList(const void*, uint32_t, uint32_t, void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_AddBytePair(const void*, const void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_DeleteBytePair(const void*, qmf_AviIndex*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetThumbnailFileRecord(const void*, uint32_t, void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetThumbnailFileWord10(const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetThumbnailFileWord14(const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetExtDataTableWord4(const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetExtDataTableWord8(const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetBytePairValue(const void*, uint8_t, uint8_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetPropBlockCount(const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_TrimEntryBlocks(const void*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_CreateFolderEntry(const void*, uint32_t, uint32_t, uint32_t, uint8_t, uint32_t, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
@@ -239,13 +164,6 @@ uint32_t qmf_AviApi_GetType11EntryCount(const void*, uint32_t, uint32_t*) { retu
 uint32_t qmf_AviApi_GetType11EntryList(const void*, uint32_t, uint32_t, uint32_t, void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_AppendType11Entry(const void*, uint32_t, uint32_t, uint32_t, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_DeleteType11Entry(const void*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetLinkHolderEntry(const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetLinkedEntryList(const void*, uint32_t, uint32_t, uint32_t, void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_AttachLinkedEntry(const void*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_DetachLinkedEntry(const void*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetChildParentEntry(const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_AttachChildEntry(const void*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_DetachChildEntry(const void*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_AppendType12Entry(const void*, uint32_t, uint32_t, uint8_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_InsertType12Entry(const void*, uint32_t, uint32_t, uint32_t, uint8_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_DeleteType12Entry(const void*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
@@ -261,14 +179,8 @@ uint32_t qmf_AviApi_GetEntryTag141Head(const void*, uint32_t, uint8_t*, uint32_t
 uint32_t qmf_AviApi_GetEntryTag141Range(const void*, uint32_t, uint32_t, uint32_t, void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetEntryTag141(const void*, uint32_t, uint16_t, uint32_t, const void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_DeleteEntryTag141(const void*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetFolderWord(const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetFolderCategory(const void*, uint32_t, uint8_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetFolderCategory(const void*, uint32_t, uint8_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetBookmarkWord(const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetBookmarkCreationTime(const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_SetBookmarkCreationTime(const void*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetBookmarkModificationTime(const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_SetBookmarkModificationTime(const void*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetClass2EntryWord(const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_CreateGroupEntry(const void*, const void*, uint32_t, uint32_t, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_DeleteGroupEntry(const void*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
@@ -290,8 +202,6 @@ uint32_t qmf_AviApi_CreatePlayListFolder(const void*, uint32_t, uint32_t, uint32
 uint32_t qmf_AviApi_GetPairedEntries(const void*, uint32_t, uint32_t*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetPairedEntries(const void*, uint32_t, uint32_t, uint32_t, uint8_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_DetachPairedEntry(const void*, uint32_t, uint8_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_AddEntryByte(const void*, uint32_t, uint8_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_RemoveEntryByte(const void*, uint32_t, uint8_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetFolderValueCount(const void*, uint32_t, uint8_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetFolderValueList(const void*, uint32_t, uint32_t, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_AddFolderValue(const void*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }

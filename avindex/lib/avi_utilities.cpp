@@ -3,6 +3,7 @@
 // division are not built yet and answer 4 for a null index, else the internal failure.
 #include <cstring>
 
+#include "avindex/acsr/avi_acsr.h"
 #include "avindex/lib/avi_lib.h"
 
 namespace {
@@ -98,14 +99,6 @@ uint32_t qmf_AviApi_PreparePlayList(qmf_AviIndex* index, uint32_t, qmf_AviFile*,
     return avi_util_not_built(index);
 }
 uint32_t qmf_AviApi_FillDefaultRecord(const uint8_t*, void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_RemoveFromPlayLists(qmf_AviIndex* index, qmf_AviEntryId, qmf_AviFile*) { return avi_util_not_built(index); }
-uint32_t qmf_AviApi_CountPlayListSubItems(qmf_AviIndex* index, qmf_AviEntryId, uint32_t*) { return avi_util_not_built(index); }
-uint32_t qmf_AviApi_ClearPlayListItems(qmf_AviIndex* index, qmf_AviEntryId, qmf_AviFile*, uint32_t, uint32_t) {
-    return avi_util_not_built(index);
-}
-uint32_t qmf_AviApi_ClearPlayList(qmf_AviIndex* index, qmf_AviEntryId, qmf_AviFile*, uint32_t, uint32_t) {
-    return avi_util_not_built(index);
-}
 uint32_t qmf_AviApi_GetPlayListSubItem(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, qmf_AviPlayListPair*) {
     return avi_util_not_built(index);
 }
@@ -122,28 +115,11 @@ uint32_t qmf_AviApi_AddPlayListMark(qmf_AviIndex* index, qmf_AviEntryId, const q
 uint32_t qmf_AviApi_GetPlayListItemDetail(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, qmf_AviPlayListItemDetail*) {
     return avi_util_not_built(index);
 }
-uint32_t qmf_AviApi_GetPlayListState(qmf_AviIndex* index, qmf_AviEntryId, uint32_t*, uint32_t*, uint32_t*,
-                                     qmf_AviPlayListStateRecord*) {
-    return avi_util_not_built(index);
-}
 uint32_t qmf_AviApi_SetPlayListState(qmf_AviIndex* index, qmf_AviEntryId, const qmf_AviPlayListStateRecord*) {
     return avi_util_not_built(index);
 }
 uint32_t qmf_AviApi_SetPlayListContent(qmf_AviIndex* index, qmf_AviEntryId, qmf_AviEntryId, qmf_AviFile*,
                                        const qmf_AviPlayListDescription*, uint32_t*) {
-    return avi_util_not_built(index);
-}
-uint32_t qmf_AviApi_IsContentRefCurrent(qmf_AviIndex* index, qmf_AviEntryId, uint32_t*) { return avi_util_not_built(index); }
-uint32_t qmf_AviApi_CheckContentRef(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, uint32_t, uint32_t*, uint32_t*) {
-    return avi_util_not_built(index);
-}
-uint32_t qmf_AviApi_AddContentRefTime(qmf_AviIndex* index, qmf_AviEntryId, qmf_AviFile*, uint32_t,
-                                      const qmf_AviContentTimeRecord*) {
-    return avi_util_not_built(index);
-}
-uint32_t qmf_AviApi_InsertAfterEverywhere(qmf_AviIndex* index, qmf_AviEntryId, qmf_AviEntryId, qmf_AviEntryCountFunction,
-                                          qmf_AviEntryListFunction, qmf_AviEntryCountFunction, qmf_AviEntryListFunction,
-                                          qmf_AviEntryInsertFunction, qmf_AviFile*, uint32_t) {
     return avi_util_not_built(index);
 }
 uint32_t qmf_AviApi_DivideContent(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
@@ -222,10 +198,48 @@ uint64_t qmf_avi_Make64(uint32_t low, uint32_t high) { return (static_cast<uint6
 // The host keeps no binary log: the call trace writes nothing.
 void qmf_avi_TraceCall(uint32_t) {}
 
-// The host has no camera clock behind the library yet.
-uint32_t qmf_avi_GetTimeZone(int16_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_avi_GetLocalSeconds(uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_avi_GetUtcSeconds(uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
+// ---- the camera clock, through the accessor's clock service -------------------------------
+
+namespace {
+
+// The clock's local date and time and its zone; false when the clock cannot be read.
+bool avi_read_camera_clock(qmf_AviDateTime* local, int16_t* zone) {
+    CS_AviTime::TimeRecord t{};
+    if (CS_AviTime::ReadClock(&t) != 0) return false;
+    *local = qmf_AviDateTime{static_cast<uint16_t>(t.year),  static_cast<uint8_t>(t.month),
+                             static_cast<uint8_t>(t.day),    static_cast<uint8_t>(t.hour),
+                             static_cast<uint8_t>(t.minute), static_cast<uint8_t>(t.second)};
+    *zone = static_cast<int16_t>(t.timeZone);
+    return true;
+}
+
+}  // namespace
+
+uint32_t qmf_avi_GetTimeZone(int16_t* offset) {
+    if (offset == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    qmf_AviDateTime local{};
+    if (!avi_read_camera_clock(&local, offset)) return QMF_AVI_ERR_INTERNAL;
+    return 0;
+}
+
+uint32_t qmf_avi_GetLocalSeconds(uint32_t* seconds) {
+    if (seconds == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    qmf_AviDateTime local{};
+    int16_t zone = 0;
+    if (!avi_read_camera_clock(&local, &zone)) return QMF_AVI_ERR_INTERNAL;
+    return qmf_avi_DateToSecondsStrict(&local, seconds);
+}
+
+uint32_t qmf_avi_GetUtcSeconds(uint32_t* seconds) {
+    if (seconds == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    qmf_AviDateTime local{};
+    int16_t zone = 0;
+    if (!avi_read_camera_clock(&local, &zone)) return QMF_AVI_ERR_INTERNAL;
+    uint32_t r = qmf_avi_DateToSecondsStrict(&local, seconds);
+    if (r != 0) return r;
+    *seconds -= static_cast<uint32_t>(static_cast<int32_t>(zone) * 60);  // 32-bit arithmetic
+    return 0;
+}
 
 // ---- hash functions of the reconstructor's tables --------------------------------------------
 

@@ -806,6 +806,294 @@ uint32_t avi_io_FileAccCacheInit(FileAccCache* cache, uint32_t argument);
 uint32_t avi_io_FileAccCacheDelete(FileAccCache* cache);
 void avi_lib_ResetManagedMemory(CS_AviAcsr* owner, uint32_t size, void* table, uint32_t count);
 
+// ---- the editor's query frame and its query families -----------------------------------
+// Every query takes the editor first and answers a handle-layer code (4102 refused by the
+// state gate, 4105 no editor, 4114, 4119, 4121, 4127, 4104) or an SDK code passed on. Not
+// built yet: each answers the SDK's internal failure and leaves its outputs as they were.
+// Categories are 0 DCF, 1 M2PS, 2 AVCHD, 3 LMODE, 4 MP4-MPEG4, 5 MP4-AVC; list kind 0 is
+// the date list, 1 the play-list list.
+
+// The query-info record: content counts of AVCHD, M2PS, DCF, MP4-MPEG4, MP4-AVC, LMODE;
+// date counts in the same order; play-list content counts of AVCHD and M2PS; play-list
+// counts of AVCHD and M2PS; the entry cache's two whole-index words.
+struct avi_QueryInfo {
+    uint32_t words[18];
+};
+static_assert(sizeof(avi_QueryInfo) == 72);
+// A lane of the cross-category queries: category index first; the date number (or a
+// date-folder limit) as the fifth word and a content limit as the sixth.
+struct avi_LaneRecord {
+    uint32_t words[6];
+};
+// One content of a cross-category merge.
+struct avi_MergeRecord {
+    qmf_AviEntryId content;
+    uint32_t category;
+    uint32_t nameBufferLength;  // set by the caller
+    char* nameBuffer;           // set by the caller
+    avi_DateTime localCreation;
+    uint32_t localCreationSeconds;
+    uint32_t dateNumber;     // from 1
+    uint32_t contentNumber;  // within the date, from 1
+};
+// A profile record: 24 words; the word at byte 20 is the video profile and level.
+struct avi_ProfileRecord {
+    uint32_t words[24];
+};
+static_assert(sizeof(avi_ProfileRecord) == 96);
+constexpr uint32_t AVI_PROFILE_LEVEL_WORD = 5;
+// Records whose layouts the query families give with their modules.
+struct avi_GroupRecord;
+struct avi_CollectionRecord;
+struct avi_Item5Record;
+struct avi_M2psAttributeRecord;
+struct avi_DcfAttributeRecord;
+struct avi_EntryAttributeRecord;
+struct avi_AvchdAttributeRecord;  // the outputs of the AVCHD attribute query after the name
+struct avi_ContentHead;
+struct avi_StreamSummary;
+
+uint32_t avi_edit_GetQueryInfo(avi_AVIndexEditor* editor, avi_QueryInfo* record);                      // 153
+uint32_t avi_edit_GetCategoryContentCount(avi_AVIndexEditor* editor, uint32_t category, uint32_t* count);  // 154
+uint32_t avi_edit_GetContentCount(avi_AVIndexEditor* editor, uint32_t category, uint32_t* count);          // 238
+uint32_t avi_edit_GetContentEntryId(avi_AVIndexEditor* editor, uint32_t category, uint32_t listKind,
+                                    const avi_ContentPosition* position, qmf_AviEntryId* entry);  // 166
+uint32_t avi_edit_HasMemberFiles(avi_AVIndexEditor* editor, uint32_t category, uint32_t listKind,
+                                 const avi_ContentPosition* position, uint8_t* flag, uint32_t* count);  // 171
+uint32_t avi_edit_GetCategoryContentTotal(avi_AVIndexEditor* editor, uint32_t category, uint32_t* total);  // 183
+uint32_t avi_edit_IsForeignOwner(avi_AVIndexEditor* editor, uint8_t* flag);                                // 209
+uint32_t avi_edit_GetLastMovieFileInfo(avi_AVIndexEditor* editor, char name[16], avi_DateTime* dateTime);  // 233
+// The owner, not the editor: no state gate.
+uint32_t avi_edit_CheckFileExists(CS_AviAcsr* owner, const char* path, uint8_t* exists, avi_DateTime* dateTimeA,
+                                  avi_DateTime* dateTimeB, uint64_t* size);  // 182
+
+// Cross-category merge (the editor stays in state 16 from Begin to End).
+uint32_t avi_edit_BeginMergedContents(avi_AVIndexEditor* editor, uint32_t batchSize, uint32_t totalLimit,
+                                      const uint32_t* categories, const avi_ContentPosition* startPositions,
+                                      uint32_t laneCount, avi_MergeRecord* output);  // 240
+uint32_t avi_edit_GetNextMergedContents(avi_AVIndexEditor* editor, uint32_t* count);  // 241
+uint32_t avi_edit_GetDateContentsAcrossCategories(avi_AVIndexEditor* editor, const avi_Date* day,
+                                                  const avi_LaneRecord* lanes, uint32_t laneCount,
+                                                  const uint32_t* formats, uint32_t formatCount, uint32_t skip,
+                                                  uint32_t maximum, uint8_t visibleOnly, uint32_t* count,
+                                                  qmf_AviEntryId* ids);  // 223
+uint32_t avi_edit_GetDateListAcrossCategories(avi_AVIndexEditor* editor, const avi_LaneRecord* lanes,
+                                              uint32_t laneCount, const uint32_t* formats, uint32_t formatCount,
+                                              const avi_Date* from, const avi_Date* to, uint32_t maximum,
+                                              uint8_t visibleOnly, uint32_t* count, avi_Date* dates);  // 222
+uint32_t avi_edit_GetMergedFolderContents(avi_AVIndexEditor* editor, uint32_t folderCount, const uint32_t* groupCodes,
+                                          const qmf_AviEntryId* collectionFolders, const avi_LaneRecord* types,
+                                          uint32_t typeCount, uint8_t withDate, const uint32_t* formats,
+                                          uint32_t formatCount, uint32_t skip, uint32_t maximum, uint8_t visibleOnly,
+                                          qmf_AviEntryId* ids, uint32_t* count, uint8_t* stopped);  // 231
+uint32_t avi_edit_GetMergedFolderContentCount(avi_AVIndexEditor* editor, uint32_t folderCount,
+                                              const uint32_t* groupCodes, const qmf_AviEntryId* collectionFolders,
+                                              const avi_LaneRecord* types, uint32_t typeCount, uint32_t* total);  // 230
+uint32_t avi_edit_GetNewestFolderContent(avi_AVIndexEditor* editor, uint32_t folderCount, const uint32_t* groupCodes,
+                                         const qmf_AviEntryId* collectionFolders, const avi_LaneRecord* types,
+                                         uint32_t typeCount, qmf_AviEntryId* entry);  // 232
+uint32_t avi_edit_GetDateFolderTimes(avi_AVIndexEditor* editor, const avi_Date* day, avi_DateTime* dateTime);  // 252
+
+// Folders, groups and marks.
+uint32_t avi_edit_GetGroupMemberCount(avi_AVIndexEditor* editor, uint32_t kind, uint32_t* count);  // 237
+uint32_t avi_edit_GetContentGroups(avi_AVIndexEditor* editor, qmf_AviEntryId content, uint32_t start, uint32_t count,
+                                   avi_GroupRecord* groups);  // 236
+uint32_t avi_edit_GetDateFolderItem5(avi_AVIndexEditor* editor, uint32_t category, const avi_Date* day,
+                                     avi_Item5Record* record);  // 234
+uint32_t avi_edit_GetCollectionFolderItem5(avi_AVIndexEditor* editor, uint32_t groupCode, qmf_AviEntryId folder,
+                                           avi_Item5Record* record);  // 225
+uint32_t avi_edit_GetCollectionFolderTime(avi_AVIndexEditor* editor, uint32_t groupCode, qmf_AviEntryId folder,
+                                          avi_DateTime* dateTime);  // 224
+uint32_t avi_edit_GetContentCollectionCount(avi_AVIndexEditor* editor, qmf_AviEntryId content, uint32_t* count);  // 228
+uint32_t avi_edit_GetContentCollections(avi_AVIndexEditor* editor, qmf_AviEntryId content, uint32_t start,
+                                        uint32_t count, avi_CollectionRecord* collections);  // 229
+uint32_t avi_edit_GetGroupCollections(avi_AVIndexEditor* editor, uint32_t groupCode, const uint32_t* formats,
+                                      uint32_t formatCount, uint32_t skip, uint32_t maximum, uint8_t visibleOnly,
+                                      uint32_t* delivered, qmf_AviEntryId* folders, uint32_t* places);  // 227
+uint32_t avi_edit_GetFolderTagRecord(avi_AVIndexEditor* editor, uint32_t groupCode, qmf_AviEntryId folder,
+                                     uint32_t bufferLength, uint32_t* codeClass, uint8_t* flag, uint32_t* bodyLength,
+                                     uint8_t* body);  // 226
+uint32_t avi_edit_GetPlayListRefCount(avi_AVIndexEditor* editor, uint32_t category, const avi_ContentPosition* position,
+                                      uint32_t playList, uint32_t* count);  // 210
+uint32_t avi_edit_GetMplsPosition(avi_AVIndexEditor* editor, uint32_t listKind, const avi_ContentPosition* position,
+                                  uint32_t* markNumber, uint32_t* mplsNumber, uint32_t* markCount);  // 220
+uint32_t avi_edit_GetMarkPosition(avi_AVIndexEditor* editor, uint32_t globalMark, avi_ContentPosition* position,
+                                  uint32_t* duration);  // 178
+uint32_t avi_edit_GetContentPairs(avi_AVIndexEditor* editor, const avi_ContentPosition* position, uint32_t member,
+                                  uint8_t* firstFlag, uint32_t* firstLevel, uint8_t* secondFlag,
+                                  uint32_t* secondLevel);  // 211
+
+// The contents of one date d from its content s on (DCF for the first four).
+uint32_t avi_edit_GetDateAccessPaths(avi_AVIndexEditor* editor, uint32_t d, uint32_t s, uint32_t count,
+                                     uint16_t pathLength, char** paths, uint32_t* delivered, uint32_t* runLength,
+                                     uint32_t* contentCount);  // 202
+uint32_t avi_edit_GetDateFileSizes(avi_AVIndexEditor* editor, uint32_t d, uint32_t s, uint32_t count, uint32_t* sizes,
+                                   uint32_t* delivered, uint32_t* runLength, uint32_t* contentCount);  // 201
+uint32_t avi_edit_GetDateFileStatesAndPaths(avi_AVIndexEditor* editor, uint32_t d, uint32_t s, uint32_t count,
+                                            uint16_t pathLength, char** paths, uint32_t* states, uint32_t* delivered,
+                                            uint32_t* contentCount);  // 200
+uint32_t avi_edit_GetDateFileSizesAndStates(avi_AVIndexEditor* editor, uint32_t d, uint32_t s, uint32_t count,
+                                            uint32_t* sizes, uint32_t* states, uint32_t* delivered,
+                                            uint32_t* contentCount);  // 199
+uint32_t avi_edit_GetDateContentList(avi_AVIndexEditor* editor, uint32_t category, uint32_t listKind, uint32_t d,
+                                     uint32_t maximum, qmf_AviEntryId* ids, uint32_t* delivered,
+                                     uint32_t* total);  // 170
+uint32_t avi_edit_GetDateDurationTime(avi_AVIndexEditor* editor, uint32_t category, uint32_t listKind, uint32_t d,
+                                      uint32_t s, uint32_t count, uint32_t* duration, uint32_t* processed);  // 158
+uint32_t avi_edit_GetDateFirstCreationTime(avi_AVIndexEditor* editor, uint32_t category, uint32_t listKind,
+                                           uint32_t d, avi_DateTime* dateTime);  // 157
+
+// Content attributes and access paths.
+uint32_t avi_edit_GetPrevAccessPath(avi_AVIndexEditor* editor, uint32_t category, uint32_t listKind,
+                                    const avi_ContentPosition* position, uint32_t member, uint8_t checkFlag,
+                                    uint8_t* found, avi_NameRecord* name, avi_ContentPosition* newPosition,
+                                    uint32_t* newMember, uint32_t* memberCount, uint32_t* duration, uint32_t* state,
+                                    avi_ContentFileRecord* file);  // 174
+uint32_t avi_edit_GetNextAccessPath(avi_AVIndexEditor* editor, uint32_t category, uint32_t listKind,
+                                    const avi_ContentPosition* position, uint32_t member, uint8_t checkFlag,
+                                    uint8_t* found, avi_NameRecord* name, avi_ContentPosition* newPosition,
+                                    uint32_t* newMember, uint32_t* memberCount, uint32_t* duration, uint32_t* state,
+                                    avi_ContentFileRecord* file);  // 173
+uint32_t avi_edit_GetContentFileAttribute(avi_AVIndexEditor* editor, uint32_t category, uint32_t listKind,
+                                          const avi_ContentPosition* position, uint32_t member, avi_NameRecord* name,
+                                          avi_DateTime* stampA, avi_DateTime* stampB, uint64_t* size);  // 181
+uint32_t avi_edit_GetM2psContentAttribute(avi_AVIndexEditor* editor, uint32_t listKind,
+                                          const avi_ContentPosition* position, uint8_t checkFlag, avi_NameRecord* name,
+                                          avi_M2psAttributeRecord* attribute, uint8_t* hasMembers,
+                                          uint32_t* memberCount, uint32_t* state, uint8_t* readOnly);  // 160
+uint32_t avi_edit_GetM2psAttributeList(avi_AVIndexEditor* editor, uint32_t listKind,
+                                       const avi_ContentPosition* position, uint32_t startMember, uint32_t maximum,
+                                       avi_NameRecord* names, avi_M2psAttributeRecord* attributes,
+                                       uint32_t* delivered, uint32_t* memberCount);  // 162
+uint32_t avi_edit_GetM2psAttribute(avi_AVIndexEditor* editor, qmf_AviEntryId content, uint8_t* hasMembers,
+                                   uint32_t* memberCount, avi_NameRecord* name,
+                                   avi_M2psAttributeRecord* attribute);  // 192
+uint32_t avi_edit_GetDcfContentAttribute(avi_AVIndexEditor* editor, uint32_t listKind,
+                                         const avi_ContentPosition* position, uint8_t checkFlag, avi_NameRecord* name,
+                                         avi_DcfAttributeRecord* attribute, uint32_t* state,
+                                         uint8_t* readOnly);  // 161, 193
+uint32_t avi_edit_GetEntryAttribute(avi_AVIndexEditor* editor, qmf_AviEntryId content, avi_NameRecord* name,
+                                    avi_EntryAttributeRecord* attribute);  // 221
+uint32_t avi_edit_GetAvchdContentAttribute(avi_AVIndexEditor* editor, uint32_t category, uint32_t listKind,
+                                           const avi_ContentPosition* position, const char* nameFilter,
+                                           uint8_t* found, avi_NameRecord* name,
+                                           avi_AvchdAttributeRecord* attribute);  // 212
+uint32_t avi_edit_GetContentProfileInfo(avi_AVIndexEditor* editor, uint32_t listKind,
+                                        const avi_ContentPosition* position, avi_ContentHead* head,
+                                        avi_ProfileRecord* profile, avi_StreamSummary* streams);  // 98
+uint32_t avi_edit_GetContentFileRecords(avi_AVIndexEditor* editor, uint32_t category, uint32_t listKind,
+                                        const avi_ContentPosition* position, uint32_t member, uint32_t start,
+                                        uint32_t count, avi_ContentFileRecord* files, uint32_t* delivered,
+                                        uint32_t* total);  // 215
+
+// Walks and searches over the content lists (a failed walk leaves the editor in state 10).
+uint32_t avi_edit_GetPrevContent(avi_AVIndexEditor* editor, uint32_t category, uint32_t listKind,
+                                 const avi_ContentPosition* position, uint32_t member, uint32_t steps,
+                                 uint16_t pathLength, uint8_t* found, char* path, avi_ContentPosition* newPosition,
+                                 uint32_t* newMember, uint32_t* memberCount, uint32_t* duration,
+                                 avi_ContentFileRecord* file);  // 219
+uint32_t avi_edit_GetNextContent(avi_AVIndexEditor* editor, uint32_t category, uint32_t listKind,
+                                 const avi_ContentPosition* position, uint32_t member, uint32_t steps,
+                                 uint16_t pathLength, uint8_t* found, char* path, avi_ContentPosition* newPosition,
+                                 uint32_t* newMember, uint32_t* memberCount, uint32_t* duration,
+                                 avi_ContentFileRecord* file);  // 218
+uint32_t avi_edit_GetPrevAvchdContent(avi_AVIndexEditor* editor, uint32_t listKind, const avi_ContentPosition* position,
+                                      uint32_t steps, uint8_t* found, uint32_t* markNumber,
+                                      avi_ContentPosition* newPosition, uint32_t* duration);  // 217
+uint32_t avi_edit_GetNextAvchdContent(avi_AVIndexEditor* editor, uint32_t listKind, const avi_ContentPosition* position,
+                                      uint32_t steps, uint8_t* found, uint32_t* markNumber,
+                                      avi_ContentPosition* newPosition, uint32_t* duration);  // 216
+uint32_t avi_edit_GetContentAtOffset(avi_AVIndexEditor* editor, uint32_t category, const avi_ContentPosition* start,
+                                     uint32_t offset, qmf_AviEntryId* entry, avi_ContentPosition* position,
+                                     avi_DateTime* dateTime);  // 254
+uint32_t avi_edit_FindPrevUnlistedContent(avi_AVIndexEditor* editor, uint32_t category,
+                                          const avi_ContentPosition* position, uint32_t idCount,
+                                          const qmf_AviEntryId* ids, qmf_AviEntryId* entry,
+                                          avi_DateTime* dateTime);  // 256
+uint32_t avi_edit_GetLastContent(avi_AVIndexEditor* editor, uint32_t category, uint8_t* found, qmf_AviEntryId* entry,
+                                 avi_ContentPosition* position, uint32_t* memberCount,
+                                 avi_DateTime* dateTime);  // 253
+uint32_t avi_edit_FindContentByName(avi_AVIndexEditor* editor, const avi_NameRecord* name, const uint32_t size[2],
+                                    const avi_DateTime* stamp, uint32_t maximumSteps, uint8_t* found,
+                                    avi_ContentPosition* position);  // 205, 208
+uint32_t avi_edit_FindM2psContentByName(avi_AVIndexEditor* editor, const avi_NameRecord* name, uint32_t duration,
+                                        const avi_DateTime* creation, const uint32_t size[2],
+                                        const avi_DateTime* stamp, uint32_t maximumSteps, uint8_t* found,
+                                        avi_ContentPosition* position, uint32_t* memberCount);  // 204
+uint32_t avi_edit_FindAvchdContentByReference(avi_AVIndexEditor* editor, uint32_t mplsNumber, uint32_t markPlace,
+                                              uint32_t duration, const avi_DateTime* dateTime, uint32_t maximumSteps,
+                                              uint8_t* found, avi_ContentPosition* position);  // 203, 206, 189
+uint32_t avi_edit_CheckM2psContents(avi_AVIndexEditor* editor, uint32_t category, uint32_t* state);  // 391
+
+// ---- the editor's state gate and small members --------------------------------------------
+
+// Plain store, no check; the editor back.
+avi_AVIndexEditor* avi_edit_SetState(avi_AVIndexEditor* editor, uint32_t state);
+// 1 when the 24 words are equal, the video profile-and-level word not compared.
+uint32_t avi_edit_IsSameProfile(const avi_ProfileRecord* a, const avi_ProfileRecord* b);
+// 0 (4:3), 1 (16:9) or 3 (not known) from the codec's four-character code, the visual
+// size (width high 16 bits, height low 16 bits) and the pixel aspect ratio (h high 16
+// bits, v low 16 bits).
+constexpr uint32_t AVI_ASPECT_4_3 = 0;
+constexpr uint32_t AVI_ASPECT_16_9 = 1;
+constexpr uint32_t AVI_ASPECT_UNKNOWN = 3;
+void avi_edit_JudgeAspectRatio(uint32_t codecType, uint32_t visualSize, uint32_t pixelAspectRatio, uint32_t* kind);
+// The profile information's kinds.
+void avi_edit_ConvVideoFlagKind(uint32_t flags, uint32_t* kind);
+void avi_edit_ConvBitRateKind(uint32_t streamKind, uint32_t bitRate, uint8_t* valid, uint32_t* index);
+void avi_edit_ConvChannelKind(uint32_t channels, uint32_t* kind);
+void avi_edit_ConvAudioCodecKind(uint32_t codec, uint32_t* kind);
+void avi_edit_ConvFrameRateKind(uint32_t frameRate16_16, uint32_t* kind);
+// Range tests, 1 or 0; the category check answers 4119 for 6 and above.
+uint32_t avi_edit_IsKindUpTo3(uint32_t kind);
+uint32_t avi_edit_IsKindOne(uint32_t kind);
+uint32_t avi_edit_IsKindUpTo1(uint32_t kind);
+uint32_t avi_edit_IsKindTwo(uint32_t kind);
+uint32_t avi_edit_IsPlayListKind(uint32_t kind);
+uint32_t avi_edit_IsPlayListType(uint32_t kind);
+uint32_t avi_edit_CheckKindUpTo5(avi_AVIndexEditor* editor, uint32_t kind);
+// In-place sorts of {32-bit, 32-bit} pairs between two inclusive indexes, keys unsigned:
+// selector 0 the first word, 1 the second.
+struct avi_Pair {
+    uint32_t first;
+    uint32_t second;
+};
+void avi_edit_SortPairs(uint8_t descending, uint32_t selector, avi_Pair* pairs, int32_t firstIndex, int32_t lastIndex);
+void avi_edit_SortPairsByTwoKeys(uint8_t descending, uint32_t count, avi_Pair* pairs);
+// API form and library form of the typed records (layouts with the module that builds them).
+uint32_t avi_edit_ToLibTypeRecord(avi_AVIndexEditor* editor, const void* apiRecord, void* libraryRecord);   // 398
+uint32_t avi_edit_FromLibTypeRecord(avi_AVIndexEditor* editor, const void* libraryRecord, void* apiRecord);
+uint32_t avi_edit_ToLibSpanRecord(avi_AVIndexEditor* editor, const void* apiRecord, void* libraryRecord);
+uint32_t avi_edit_FromLibSpanRecord(avi_AVIndexEditor* editor, const void* libraryRecord, void* apiRecord);  // 286
+uint32_t avi_edit_ToLibNamedRecord(avi_AVIndexEditor* editor, const void* apiRecord, void* libraryRecord);  // 397
+uint32_t avi_edit_FromLibNamedRecord(avi_AVIndexEditor* editor, const void* libraryRecord, void* apiRecord);
+// The type codes: API 1..15 and the library's codes; 4119 for an unknown API type.
+uint32_t avi_edit_ToLibTypeCode(uint32_t apiType, uint32_t* libraryType);
+uint32_t avi_edit_FromLibTypeCode(uint32_t libraryType);  // 0, 1..15, else 16
+// Four flags, each 0 or 1 (else 4119), inverted; the reverse gives 0 for a library 1.
+uint32_t avi_edit_ToLibFlagSet(const uint32_t api[4], uint32_t library[4]);
+void avi_edit_FromLibFlagSet(const uint32_t library[4], uint32_t api[4]);
+// Format codes: API 1..22 (else 4119); the reverse also maps 0x5C0000 to 0, any other to 23.
+uint32_t avi_edit_ToLibFormatCode(uint32_t apiFormat, uint32_t* libraryFormat);
+uint32_t avi_edit_FromLibFormatCode(uint32_t libraryFormat);
+// Sub-types 0..2 (else 4119); the reverse gives 0 for any other.
+uint32_t avi_edit_ToLibSubType(uint32_t apiSubType, uint8_t* librarySubType);
+uint32_t avi_edit_FromLibSubType(uint8_t librarySubType);
+// The merge and search walks' members (the position records belong to their module).
+uint32_t avi_edit_GetPositionValue(avi_AVIndexEditor* editor, const void* position, uint32_t* high, uint32_t* low);
+uint32_t avi_edit_IsPositionAfter(avi_AVIndexEditor* editor, const void* a, const void* b, uint8_t* after);
+uint32_t avi_edit_CountItemsBetween(avi_AVIndexEditor* editor, uint32_t listKind, uint32_t value,
+                                    const avi_ContentPosition* a, const avi_ContentPosition* b, uint32_t* total);
+uint32_t avi_edit_DecideMergePoint(avi_AVIndexEditor* editor, uint8_t flag, const uint32_t candidate[2],
+                                   uint32_t candidateValue, qmf_AviEntryId entryA, const void* positionA,
+                                   qmf_AviEntryId entryB, const void* positionB, uint8_t* found, uint32_t entry[2],
+                                   uint32_t* value, uint8_t* exact);
+// The content id (two words), creation time and duration after the record's first word.
+uint32_t avi_edit_ReadEntryTriple(avi_AVIndexEditor* editor, qmf_AviEntryId entry, uint32_t record[5]);
+// True when the block's word at 2 is 0x0100, at 22 0x0B02, its 32-bit word at 24 the kind
+// and its 4 bytes at 32 the key.
+bool avi_edit_MatchMakerTag(uint32_t kind, const uint8_t key[4], const uint8_t* block);
+
 // ---- the repairer --------------------------------------------------------------------------
 
 // The engine that opens, checks, repairs and rebuilds an index for its accessor. Not built
@@ -884,6 +1172,144 @@ uint32_t avi_repair_IsLastMovieContent(avi_AVIndexRepairer* repairer, qmf_AviEnt
                                        uint32_t duration, uint8_t* result);
 uint32_t avi_repair_IsFirstOfLastDate(CS_AviAcsr* owner, avi_EntryCache* cache, qmf_AviEntryId entry,
                                       uint8_t* result);
+
+// ---- the repair procedure over the reconstructor -------------------------------------------
+// Content types 0 DCF, 1 MPEG-2 PS, 2 AVCHD; each step is gated by the repairer's state
+// and moves it on. Not built yet: each answers the SDK's internal failure.
+
+// The reconstructor's content kind of a content type: 0 -> 2, 1 -> 1, 2 -> 3, 8 -> 129,
+// anything else 0.
+void avi_repair_ConvContentType(uint32_t contentType, uint8_t* kind);
+uint32_t avi_repair_SetRepairFileState(avi_AVIndexRepairer* repairer, uint32_t contentType,
+                                       uint32_t restoreKind);  // 88
+uint32_t avi_repair_BeginAviContentLoad(avi_AVIndexRepairer* repairer, uint32_t contentType, uint32_t* list);  // 79
+uint32_t avi_repair_RunAviContentLoad(avi_AVIndexRepairer* repairer, uint32_t maximumCount, uint32_t* position);  // 80
+uint32_t avi_repair_EndAviContentLoad(avi_AVIndexRepairer* repairer);                                            // 81
+uint32_t avi_repair_BeginRealMplsLoad(avi_AVIndexRepairer* repairer, void* buffer, void* pointer);                // 85
+uint32_t avi_repair_RunRealMplsLoad(avi_AVIndexRepairer* repairer, uint32_t maximumCount, uint32_t* position);   // 86
+uint32_t avi_repair_EndRealMplsLoad(avi_AVIndexRepairer* repairer);                                              // 87
+uint32_t avi_repair_BeginRealContentLoad(avi_AVIndexRepairer* repairer, uint32_t contentType);                   // 82
+uint32_t avi_repair_RunRealContentLoad(avi_AVIndexRepairer* repairer, uint32_t argument, uint32_t* count);       // 83
+uint32_t avi_repair_EndRealContentLoad(avi_AVIndexRepairer* repairer);                                           // 84
+uint32_t avi_repair_BeginAviAvcHdCompare(avi_AVIndexRepairer* repairer, uint32_t* count);                        // 27
+uint32_t avi_repair_RunAviAvcHdCompare(avi_AVIndexRepairer* repairer, uint32_t value, uint32_t* position);       // 28
+uint32_t avi_repair_EndAviAvcHdCompare(avi_AVIndexRepairer* repairer);                                           // 29
+uint32_t avi_repair_BeginRealAvcHdCompare(avi_AVIndexRepairer* repairer, uint32_t* count);                       // 30
+uint32_t avi_repair_RunRealAvcHdCompare(avi_AVIndexRepairer* repairer, const void* file,
+                                        const avi_DateTime* creation, const avi_DateTime* modification,
+                                        uint32_t value, const void* profileInformation);  // 31
+uint32_t avi_repair_EndRealAvcHdCompare(avi_AVIndexRepairer* repairer);                                          // 32
+uint32_t avi_repair_BeginRealContentCompare(avi_AVIndexRepairer* repairer, uint32_t contentType,
+                                            uint32_t* count);  // 89
+uint32_t avi_repair_RunRealContentCompare(avi_AVIndexRepairer* repairer, uint32_t registerFlag,
+                                          const avi_DateTime* localDateTime);  // 90
+uint32_t avi_repair_EndRealContentCompare(avi_AVIndexRepairer* repairer);  // 91
+uint32_t avi_repair_GetMplsFileInfo(avi_AVIndexRepairer* repairer, void* pointerA, void* pointerB);  // 26
+uint32_t avi_repair_GetRealContentCount(avi_AVIndexRepairer* repairer, uint32_t contentType, uint32_t* value,
+                                        uint32_t* count);  // 33
+uint32_t avi_repair_GetContentInfo(avi_AVIndexRepairer* repairer, uint32_t contentType, uint32_t* list,
+                                   uint32_t* count);  // 34
+uint32_t avi_repair_BeginRegister(avi_AVIndexRepairer* repairer, uint32_t contentType, uint32_t* count);  // 38
+uint32_t avi_repair_GetNextAvcHdContentId(avi_AVIndexRepairer* repairer, uint32_t* a, uint32_t* b,
+                                          uint32_t* c);  // 39
+uint32_t avi_repair_GetNextRegFilePath(avi_AVIndexRepairer* repairer, uint32_t bufferLength, char* path);  // 40
+uint32_t avi_repair_EndRegister(avi_AVIndexRepairer* repairer);                                             // 44
+// Not gated, not logged.
+uint32_t avi_repair_GetConsistencyTime(avi_AVIndexRepairer* repairer, uint32_t contentType, uint32_t rangeA,
+                                       uint32_t rangeB, uint32_t rangeC, uint32_t rangeD, uint8_t* flag,
+                                       uint32_t* time);
+uint32_t avi_repair_GetStateValue(const avi_AVIndexRepairer* repairer);
+uint32_t avi_repair_StoreValue(avi_AVIndexRepairer* repairer, uint16_t value);  // 92
+uint32_t avi_repair_CheckEngineState(avi_AVIndexRepairer* repairer);            // 101
+uint32_t avi_repair_SetMediumState(avi_AVIndexRepairer* repairer, uint32_t mediumState);
+uint32_t avi_repair_GetStatus(avi_AVIndexRepairer* repairer, uint32_t* status, uint32_t* restoreKind);
+
+// Removal of index records during repair; the watched-content and report records belong to
+// the module that builds them.
+uint32_t avi_repair_BeginRemove(avi_AVIndexRepairer* repairer, uint32_t contentType, const void* watched[2],
+                                uint32_t* count);  // 35
+uint32_t avi_repair_RunRemove(avi_AVIndexRepairer* repairer, uint32_t maximumCount, uint32_t* done);  // 36
+uint32_t avi_repair_EndRemove(avi_AVIndexRepairer* repairer, uint32_t* contentType, void* reports[2]);  // 37
+uint32_t avi_repair_DeleteContents(avi_AVIndexRepairer* repairer, uint8_t newestFirst, uint32_t number,
+                                   const avi_DateTime* localDateTime, const void* watched[2], uint32_t* deleted,
+                                   void* reports[2]);  // 50
+uint32_t avi_repair_DeleteContentEntry(avi_AVIndexRepairer* repairer, qmf_AviEntryId content,
+                                       uint32_t localSeconds);  // 45
+uint32_t avi_repair_RemoveFromPlayLists(avi_AVIndexRepairer* repairer, qmf_AviEntryId content);  // 48
+uint32_t avi_repair_RemoveFromGroups(avi_AVIndexRepairer* repairer, qmf_AviEntryId content);     // 47
+uint32_t avi_repair_DeleteSubEntries(avi_AVIndexRepairer* repairer, qmf_AviEntryId entry);       // 49
+uint32_t avi_repair_DeleteBookmarks(avi_AVIndexRepairer* repairer, qmf_AviEntryId content);      // 78
+uint32_t avi_repair_DetachFromLinkHolder(avi_AVIndexRepairer* repairer, qmf_AviEntryId content); // 75
+uint32_t avi_repair_DetachLinkedEntries(avi_AVIndexRepairer* repairer, qmf_AviEntryId content);  // 76
+uint32_t avi_repair_RemoveFromCollections(avi_AVIndexRepairer* repairer, qmf_AviEntryId content,
+                                          uint32_t localSeconds);  // 77
+
+// Registration of files during repair.
+uint32_t avi_repair_RegisterDcf(avi_AVIndexRepairer* repairer, const char* path, const avi_DateTime* creation,
+                                const avi_DateTime* modification, const void* profileInformation, uint8_t value,
+                                uint32_t passA, void* passB, uint8_t gpsFlag, const avi_GpsRecord* gps);  // 43
+uint32_t avi_repair_RegisterM2ps(avi_AVIndexRepairer* repairer, const void* file, const avi_DateTime* creation,
+                                 const avi_DateTime* modification, uint32_t value, const void* profileInformation,
+                                 uint8_t passA, uint32_t passB, void* passC, uint8_t passD,
+                                 const void* extensionRecord, const void* items, uint8_t gpsFlag,
+                                 const avi_GpsRecord* gps, uint8_t additionalFlag,
+                                 const void* additionalInformation);  // 42
+uint32_t avi_repair_RegisterAvcHd(avi_AVIndexRepairer* repairer, const void* file, const avi_DateTime* creation,
+                                  const avi_DateTime* modification, uint32_t value, const void* profileInformation,
+                                  uint8_t passA, uint32_t passB, void* passC, uint8_t passD,
+                                  const void* extensionRecord, const void* items, uint8_t gpsFlag,
+                                  const avi_GpsRecord* gps, uint8_t additionalFlag,
+                                  const void* additionalInformation);  // 41
+// Profile type 0 DCF, 1 MPEG-2 PS, 2 AVCHD.
+uint32_t avi_repair_BuildProfileData(avi_AVIndexRepairer* repairer, uint32_t profileType,
+                                     const void* profileInformation, avi_ProfileRecord* record);  // 96
+
+// Property-file restore, rebuild, flush and backup during repair. Rescue type 1 restores
+// the original from the backup, 2 the backup from the original, 3 extends the index files.
+constexpr uint32_t AVIRESCUE_TYPE_ORIGINAL_RESCUE = 1;
+constexpr uint32_t AVIRESCUE_TYPE_BACKUP_RESCUE = 2;
+constexpr uint32_t AVIRESCUE_TYPE_SIZE_FULL_RESCUE = 3;
+// 0, or 4132 when the medium's free space and the replaced files' sizes (MiB, rounded down)
+// are less than the sizes to be written (MiB, rounded up).
+uint32_t avi_repair_CheckFreeSpace(avi_AVIndexRepairer* repairer, const uint64_t* replacedSizes,
+                                   const uint64_t* writtenSizes, uint32_t fileCount);
+uint32_t avi_repair_RestorePropertyFile(avi_AVIndexRepairer* repairer, uint32_t rescueType);  // 4
+uint32_t avi_repair_FormatPropertyFiles(avi_AVIndexRepairer* repairer, const avi_DateTime* localDateTime,
+                                        const void* initialData, uint32_t indexSpecSelector);  // 21
+uint32_t avi_repair_FlushIndexFiles(avi_AVIndexRepairer* repairer);                        // 51
+uint32_t avi_repair_BackupIndexFiles(avi_AVIndexRepairer* repairer);                       // 52
+uint32_t avi_repair_ModifyOwnerId(avi_AVIndexRepairer* repairer, uint32_t fileFlags, uint16_t ownerId);     // 15
+uint32_t avi_repair_ModifyModOwnerId(avi_AVIndexRepairer* repairer, uint32_t fileFlags, uint16_t ownerId);  // 14
+uint32_t avi_repair_GetIndexFileTimes(avi_AVIndexRepairer* repairer, avi_DateTime* original, avi_DateTime* backup,
+                                      avi_DateTime* thumbnail);  // 7
+uint32_t avi_repair_ReopenIndex(avi_AVIndexRepairer* repairer, uint32_t argumentA, uint32_t argumentB);           // 66
+uint32_t avi_repair_ReopenIndexForRepair(avi_AVIndexRepairer* repairer, uint32_t argumentA, uint32_t argumentB);  // 67
+uint32_t avi_repair_ReopenIndexForCheck(avi_AVIndexRepairer* repairer, uint32_t argumentA, uint32_t argumentB);   // 68
+uint32_t avi_repair_CloseIndexFiles(avi_AVIndexRepairer* repairer);                                              // 69
+uint32_t avi_repair_ProtectIndexFiles(avi_AVIndexRepairer* repairer);
+
+// The repairer's queries (the editor's twins in the repair mode).
+struct avi_DateWalk;
+uint32_t avi_repair_GetQueryInfo(avi_AVIndexRepairer* repairer, avi_QueryInfo* record);  // 63
+uint32_t avi_repair_GetLastMovieFileInfo(avi_AVIndexRepairer* repairer, char name[16],
+                                         avi_DateTime* dateTime);  // 97
+uint32_t avi_repair_GetIndexHeaderValue(avi_AVIndexRepairer* repairer, uint32_t* value, uint32_t* secondValue);  // 98
+uint32_t avi_repair_GetLastContent(avi_AVIndexRepairer* repairer, uint32_t category, uint8_t* found,
+                                   qmf_AviEntryId* entry, avi_ContentPosition* position, uint32_t* count,
+                                   avi_DateTime* dateTime);  // 94
+uint32_t avi_repair_GetContentAddInfo(avi_AVIndexRepairer* repairer, uint32_t contentKind, uint32_t category,
+                                      const avi_ContentPosition* position, uint32_t member,
+                                      void* additionalInformation);  // 95
+uint32_t avi_repair_BeginDateContentWalk(avi_AVIndexRepairer* repairer, const avi_ContentPosition* start,
+                                         avi_DateWalk* walk, uint8_t* found, void* result);  // 99
+uint32_t avi_repair_GetNextDateContent(avi_AVIndexRepairer* repairer, avi_DateWalk* walk, uint8_t* found,
+                                       void* result);  // 100
+uint32_t avi_repair_StepDateContentWalk(avi_AVIndexRepairer* repairer, avi_DateWalk* walk, uint8_t* found,
+                                        void* result);  // 102
+uint32_t avi_repair_CheckM2psContents(avi_AVIndexRepairer* repairer, uint32_t checkMode, uint32_t checkSource,
+                                      uint32_t* state);  // 64
+uint32_t avi_repair_CountAvcHdItems(avi_AVIndexRepairer* repairer, uint32_t* contentCount,
+                                    uint32_t* playListItemCount);
 
 // ---- the rows settled from the wrappers' own tables ---------------------------------------
 // Widths the tables do not give are 32-bit; a pair is two bytes {key, value}; a byte list

@@ -134,10 +134,6 @@ TEST(AviAcsrClasses, TheStdlibKeepsOneErrorWordAndItsStringRoutinesWork) {
     EXPECT_EQ(CS_AviStdlib::ReplaceCharToSlash(5, buffer, '\\'), 5);
     EXPECT_STREQ(buffer, "A/B/C");
 
-    CS_AviDateTime now{};
-    EXPECT_EQ(CS_AviTime::GetCurrentDateTime(&now), INT_ERCD_INTERNAL);
-    CS_AviTime::TimeRecord clock{};
-    EXPECT_EQ(CS_AviTime::ReadClock(&clock), INT_ERCD_INTERNAL);
 }
 
 TEST(AviAcsrClasses, ErrorTestsAndTheLogIdOfADeviceType) {
@@ -240,3 +236,53 @@ TEST(AviAcsrClasses, TheFileStateAndTheBcdBytes) {
     EXPECT_EQ(main.CheckRepairerModeState(0), INT_ERCD_INTERNAL);
     EXPECT_EQ(CS_AviMem::SetEditorMemory(nullptr, 4096), INT_ERCD_INTERNAL);
 }
+
+#include <ctime>
+
+#include "avindex/acsr/tests/avi_clock_at.h"
+
+namespace acsr_clock_test {
+
+TEST(AviAcsrClock, TheCurrentDateTimeIsTheCameraClocksWithItsZone) {
+    const int64_t t = 1243859696;  // 2009-06-01 12:34:56 UTC
+    AviClockAt clock(t, -300);
+    CS_AviDateTime now{};
+    ASSERT_EQ(CS_AviTime::GetCurrentDateTime(&now), 0u);
+    const time_t host = static_cast<time_t>(t);
+    tm local{};
+    localtime_r(&host, &local);
+    EXPECT_EQ(now.timeZone, -300);
+    EXPECT_EQ(now.year, local.tm_year + 1900);
+    EXPECT_EQ(now.month, local.tm_mon + 1);
+    EXPECT_EQ(now.day, local.tm_mday);
+    EXPECT_EQ(now.hour, local.tm_hour);
+    EXPECT_EQ(now.minute, local.tm_min);
+    EXPECT_LE(now.second - local.tm_sec, 2) << "a second or two may pass";
+    EXPECT_EQ(CS_AviTime::GetCurrentDateTime(nullptr), INT_ERCD_INTERNAL);
+    CS_AviTime::TimeRecord record{};
+    EXPECT_EQ(CS_AviTime::ReadClock(&record), 0u);
+    EXPECT_EQ(record.timeZone, -300);
+
+    uint32_t ms = 0, us = 0;
+    ASSERT_EQ(CS_AviTime::GetMilliSecond(&ms), 0u);
+    ASSERT_EQ(CS_AviTime::GetMicroSecond(&us), 0u);
+    const uint32_t wantMs = static_cast<uint32_t>(t * 1000);  // modulo 2^32
+    EXPECT_LE(ms - wantMs, 2000u);
+    EXPECT_LE(us - static_cast<uint32_t>(t * 1000000), 2000000u);
+}
+
+TEST(AviAcsrClock, CalendarSecondsSplitAsUtcWithTheCameraZone) {
+    AviClockAt clock(1243859696, 540);
+    CS_AviDateTime d{};
+    ASSERT_EQ(CS_AviTime::GetDateTimeFromCalendarTime(0, &d), 0u);
+    EXPECT_EQ(d.timeZone, 540);
+    EXPECT_TRUE(d.year == 1970 && d.month == 1 && d.day == 1 && d.hour == 0 && d.minute == 0 && d.second == 0);
+    ASSERT_EQ(CS_AviTime::GetDateTimeFromCalendarTime(951825600, &d), 0u);  // 2000-02-29 12:00:00
+    EXPECT_TRUE(d.year == 2000 && d.month == 2 && d.day == 29 && d.hour == 12);
+    EXPECT_EQ(CS_AviTime::GetDateTimeFromCalendarTime(0, nullptr), INT_ERCD_INTERNAL);
+    uint32_t s = 9, u = 9;
+    EXPECT_EQ(CS_AviTime::ReadTimeOfDay(&s, &u), 0u);
+    EXPECT_GE(s, 1243859696u);
+}
+
+}  // namespace acsr_clock_test

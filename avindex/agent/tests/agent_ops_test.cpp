@@ -489,10 +489,10 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_GetAviHandle({}), nullptr) << "avi_edit_GetAviHandle";
     EXPECT_EQ(avi_edit_GetAviHandleAddr({}), nullptr) << "avi_edit_GetAviHandleAddr";
     EXPECT_EQ(avi_edit_GetFirstContent({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetFirstContent";
-    EXPECT_EQ(avi_edit_GetLastContent({}), AVI_ERR_INTERNAL) << "avi_edit_GetLastContent";
-    EXPECT_EQ(avi_edit_GetNextContent({}), AVI_ERR_INTERNAL) << "avi_edit_GetNextContent";
+    EXPECT_EQ(avi_edit_GetLastPosition({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetLastPosition";
+    EXPECT_EQ(avi_edit_StepForward({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_StepForward";
     EXPECT_EQ(avi_edit_GetNextScene({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetNextScene";
-    EXPECT_EQ(avi_edit_GetPrevContent({}), AVI_ERR_INTERNAL) << "avi_edit_GetPrevContent";
+    EXPECT_EQ(avi_edit_StepBack({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_StepBack";
     EXPECT_EQ(avi_edit_GetPrevScene({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetPrevScene";
     EXPECT_EQ(avi_edit_GetRcstHandle({}), nullptr) << "avi_edit_GetRcstHandle";
     EXPECT_EQ(avi_edit_GetRcstHandleAddr({}), nullptr) << "avi_edit_GetRcstHandleAddr";

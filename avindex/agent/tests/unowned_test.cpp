@@ -65,12 +65,7 @@ TEST(AviAgentUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(avi_edit_GetMplsEntry({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetMplsEntry";
     EXPECT_EQ(avi_edit_GetMplsNumber({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetMplsNumber";
     EXPECT_EQ(avi_edit_GetMplsTableEntry({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetMplsTableEntry";
-    EXPECT_EQ(avi_edit_StepForward(), AVI_ERR_INTERNAL) << "avi_edit_StepForward";
-    EXPECT_EQ(avi_edit_StepBack({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_StepBack";
     EXPECT_EQ(avi_edit_StepBackEntry({}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_StepBackEntry";
-    EXPECT_EQ(avi_edit_GetFirstPosition(), AVI_ERR_INTERNAL) << "avi_edit_GetFirstPosition";
-    EXPECT_EQ(avi_edit_GetLastPosition({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetLastPosition";
-    EXPECT_EQ(avi_edit_FindLastContent({}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_FindLastContent";
     EXPECT_EQ(avi_edit_CompareName({}, {}), AVI_ERR_INTERNAL) << "avi_edit_CompareName";
     EXPECT_EQ(avi_edit_MatchContent({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_MatchContent";
     EXPECT_EQ(avi_edit_JudgeProfileState({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_JudgeProfileState";
@@ -95,8 +90,6 @@ TEST(AviAgentUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(avi_status_PrintAviStatus({}), AVI_ERR_INTERNAL) << "avi_status_PrintAviStatus";
     EXPECT_EQ(avi_bkcache_CacheOff(), AVI_ERR_INTERNAL) << "avi_bkcache_CacheOff";
     EXPECT_EQ(avi_bkcache_CacheOn({}), AVI_ERR_INTERNAL) << "avi_bkcache_CacheOn";
-    EXPECT_EQ(avi_repair_BackupIndexFiles(), AVI_ERR_INTERNAL) << "avi_repair_BackupIndexFiles";
-    EXPECT_EQ(avi_edit_SetState(), AVI_ERR_INTERNAL) << "avi_edit_SetState";
     EXPECT_EQ(avi_lib_ConvQmfStatus({}), AVI_ERR_INTERNAL) << "avi_lib_ConvQmfStatus";
     EXPECT_EQ(avi_man_PrintAviFileManager({}), AVI_ERR_INTERNAL) << "avi_man_PrintAviFileManager";
     EXPECT_EQ(avi_cache_ResetEntryCache({}, {}), AVI_ERR_INTERNAL) << "avi_cache_ResetEntryCache";

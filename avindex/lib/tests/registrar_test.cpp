@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "avindex/lib/avi_host_port.h"
+#include "avindex/lib/tests/avi_clock_case.h"
 #include "avindex/lib/tests/avi_registrar_case.h"
 
 namespace registrar_test {
@@ -137,6 +138,45 @@ TEST_F(AviRegistrar, StillsOfOneLocalDayAndZoneShareANewDateFolderAndTheContentK
     EXPECT_EQ(modifier, kOwner);
     EXPECT_EQ(option & 0xF8000000u, kFlags);
     EXPECT_EQ(flagLow, 0u);
+}
+
+TEST_F(AviRegistrar, EveryRegistrationStampsTheIndexAndItsNewFoldersWithTheCameraClockInUtc) {
+    const int64_t t = 1589371200;  // 2020-05-13 12:00:00 UTC
+    AviClockAt clock(t, 60);
+    const uint32_t want = avi_clock_local_since_1972(t) - 3600;
+    ASSERT_EQ(still(at(2020, 5, 1, 10, 0), 60), 0u);
+    uint32_t stamped = 0, folderCreated = 0;
+    EXPECT_EQ(qmf_AviApi_GetIndexModificationTime(index_, &stamped), 0u);
+    EXPECT_GE(stamped, want);
+    EXPECT_LE(stamped, want + 2);
+    const qmf_AviEntryId folder = folders(category(kQmfAviRcstStills))[0];
+    EXPECT_EQ(qmf_AviApi_GetFolderCreationTime(index_, folder, &folderCreated), 0u);
+    EXPECT_GE(folderCreated, want);
+    EXPECT_LE(folderCreated, stamped);
+}
+
+TEST_F(AviRegistrar, AUserDataBlockTheIndexCannotKeepLeavesTheRegistrationAndItsExtensionEntry) {
+    // The camera's callers hand a mark id's flag, value and address in the user data
+    // block's place: the block is not read, so a length past the value reads nothing.
+    const uint32_t markId = 100;
+    qmf_AviRcstExt2 ext2{};
+    ext2.value = 7;
+    qmf_AviRcstExtras x{};
+    x.userDataFlag = 1;
+    x.userDataLength = markId;
+    x.userData = reinterpret_cast<const uint8_t*>(&markId);
+    x.ext2Flag = 1;
+    x.ext2 = &ext2;
+    const qmf_AviRcstFileRecord f = file("100ABCDE/ABCD0001.JPG");
+    ASSERT_EQ(qmf_AviRcstRegistrar_AddStill(reg_, &kContent, 60, at(2020, 5, 1, 10, 0), at(2020, 5, 1, 10, 0), nullptr,
+                                            0, 4096, &f, &x),
+              0u);
+    const qmf_AviEntryId c = contents(folders(category(kQmfAviRcstStills))[0])[0];
+    uint32_t extensions = 0;
+    EXPECT_EQ(qmf_AviApi_GetExtensionEntryCount(index_, c, &extensions), 0u);
+    EXPECT_EQ(extensions, 1u) << "the extension records after the user data are stored";
+    EXPECT_EQ(qmf_AviApi_SetContentDataBlock(index_, c, 1, 4, reinterpret_cast<const uint8_t*>(&markId)),
+              QMF_AVI_ERR_STATE);
 }
 
 TEST_F(AviRegistrar, ANullContentOrNoIndexRegistersNothing) {

@@ -88,23 +88,13 @@ TEST(AviUtilities, WhatIsNotBuiltAnswersFourForANullIndexAndTenOtherwise) {
         EXPECT_EQ(qmf_AviApi_GetDefaultParams(index, 1, &params), want);
         EXPECT_EQ(qmf_AviApi_InitIndex(index, nullptr, nullptr, nullptr, 0, 0, 0, "", 0, params), want);
         EXPECT_EQ(qmf_AviApi_PreparePlayList(index, 1, nullptr, 0, params, 0, 0, &e), want);
-        EXPECT_EQ(qmf_AviApi_RemoveFromPlayLists(index, 1, nullptr), want);
-        EXPECT_EQ(qmf_AviApi_CountPlayListSubItems(index, 1, &v), want);
-        EXPECT_EQ(qmf_AviApi_ClearPlayListItems(index, 1, nullptr, 0, 0), want);
-        EXPECT_EQ(qmf_AviApi_ClearPlayList(index, 1, nullptr, 0, 0), want);
         EXPECT_EQ(qmf_AviApi_GetPlayListSubItem(index, 1, 0, &pair), want);
         EXPECT_EQ(qmf_AviApi_AppendPlayListSubItem(index, 1, &pair, &v), want);
         EXPECT_EQ(qmf_AviApi_GetPlayListMarks(index, 1, 0, 0, nullptr, nullptr), want);
         EXPECT_EQ(qmf_AviApi_AddPlayListMark(index, 1, nullptr, &v), want);
         EXPECT_EQ(qmf_AviApi_GetPlayListItemDetail(index, 1, 0, nullptr), want);
-        EXPECT_EQ(qmf_AviApi_GetPlayListState(index, 1, &v, &v, &v, nullptr), want);
         EXPECT_EQ(qmf_AviApi_SetPlayListState(index, 1, nullptr), want);
         EXPECT_EQ(qmf_AviApi_SetPlayListContent(index, 1, 2, nullptr, nullptr, &v), want);
-        EXPECT_EQ(qmf_AviApi_IsContentRefCurrent(index, 1, &v), want);
-        EXPECT_EQ(qmf_AviApi_CheckContentRef(index, 1, 0, 0, &v, &v), want);
-        EXPECT_EQ(qmf_AviApi_AddContentRefTime(index, 1, nullptr, 0, nullptr), want);
-        EXPECT_EQ(qmf_AviApi_InsertAfterEverywhere(index, 1, 2, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 1),
-                  want);
         EXPECT_EQ(qmf_AviApi_DivideContent(index, 1, 1, 0, 0, 0, 0, &part, &part, &e), want);
         EXPECT_EQ(qmf_AviApi_DivideKind18Entry(index, 1, 1, 0, 0, 0, &part, &part, &e), want);
         EXPECT_EQ(qmf_AviApi_DivideContentFile(index, 1, 1, 1, 0, 0, 0, 0, &part, &part, &e, &e), want);
@@ -189,8 +179,6 @@ TEST(AviUtilities, PagesOfAPagedArrayAreReachedByNumber) {
     uint32_t record = 5;
     EXPECT_EQ(qmf_AviFreeRecordMap_FindFree(nullptr, 1, &record), QMF_AVI_ERR_NULL_OBJECT);
     EXPECT_EQ(record, 0u);
-    int16_t zone = 0;
-    EXPECT_EQ(qmf_avi_GetTimeZone(&zone), QMF_AVI_ERR_INTERNAL);
     FileAccCache* cache = reinterpret_cast<FileAccCache*>(&cache);
     EXPECT_EQ(FileAccCache_New(4096, 4, nullptr, &cache), QMF_AVI_ERR_INTERNAL);
     EXPECT_EQ(cache, nullptr);
@@ -220,6 +208,32 @@ TEST(AviUtilities, TheReconstructorKnowsTheMediumsFolderAndFileNames) {
         EXPECT_EQ(qmf_AviRcst_IsMpegFileName(c.name), c.mpegFile) << c.name;
     }
     EXPECT_EQ(qmf_AviRcst_IsDcfFileName(nullptr), 0u);
+}
+
+}  // namespace utilities_test
+
+#include "avindex/lib/tests/avi_clock_case.h"
+
+namespace utilities_test {
+
+TEST(AviUtilities, TheCameraClockGivesItsZoneItsLocalSecondsAndUtc) {
+    const int64_t t = 1243859696;  // 2009-06-01 12:34:56 UTC
+    AviClockAt clock(t, 540);
+    int16_t zone = 0;
+    uint32_t local = 0, utc = 0;
+    ASSERT_EQ(qmf_avi_GetTimeZone(&zone), 0u);
+    ASSERT_EQ(qmf_avi_GetLocalSeconds(&local), 0u);
+    ASSERT_EQ(qmf_avi_GetUtcSeconds(&utc), 0u);
+    EXPECT_EQ(zone, 540);
+    const uint32_t want = avi_clock_local_since_1972(t);
+    EXPECT_GE(local, want);
+    EXPECT_LE(local, want + 2) << "a second or two may pass";
+    EXPECT_EQ(local - utc, 540u * 60) << "UTC is the local time less the zone";
+    EXPECT_EQ(qmf_avi_GetUtcSeconds(nullptr), QMF_AVI_ERR_BAD_ARGUMENT);
+
+    // A clock before 1972 cannot be counted: the strict conversion's 6.
+    AviClockAt early(0, 0);
+    EXPECT_EQ(qmf_avi_GetLocalSeconds(&local), QMF_AVI_ERR_BAD_ARGUMENT);
 }
 
 }  // namespace utilities_test

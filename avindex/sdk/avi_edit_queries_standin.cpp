@@ -1,0 +1,360 @@
+// The editor's query families and the repair procedure are not built yet: each answers the
+// SDK's internal failure and leaves its outputs as they were; the repairer's state getter
+// gives 0.
+#include "avindex/sdk/avi_sdk.h"
+
+uint32_t avi_edit_BeginMergedContents(avi_AVIndexEditor*, uint32_t, uint32_t, const uint32_t*,
+                                      const avi_ContentPosition*, uint32_t, avi_MergeRecord*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_CheckFileExists(CS_AviAcsr*, const char*, uint8_t*, avi_DateTime*, avi_DateTime*, uint64_t*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_CheckM2psContents(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_edit_CountItemsBetween(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*,
+                                    const avi_ContentPosition*, uint32_t*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_DecideMergePoint(avi_AVIndexEditor*, uint8_t, const uint32_t*, uint32_t, qmf_AviEntryId, const void*,
+                                   qmf_AviEntryId, const void*, uint8_t*, uint32_t*, uint32_t*, uint8_t*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_FindAvchdContentByReference(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, const avi_DateTime*,
+                                              uint32_t, uint8_t*, avi_ContentPosition*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_FindContentByName(avi_AVIndexEditor*, const avi_NameRecord*, const uint32_t*, const avi_DateTime*,
+                                    uint32_t, uint8_t*, avi_ContentPosition*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_FindM2psContentByName(avi_AVIndexEditor*, const avi_NameRecord*, uint32_t, const avi_DateTime*,
+                                        const uint32_t*, const avi_DateTime*, uint32_t, uint8_t*, avi_ContentPosition*,
+                                        uint32_t*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_FindPrevUnlistedContent(avi_AVIndexEditor*, uint32_t, const avi_ContentPosition*, uint32_t,
+                                          const qmf_AviEntryId*, qmf_AviEntryId*, avi_DateTime*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_FromLibNamedRecord(avi_AVIndexEditor*, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_edit_FromLibSpanRecord(avi_AVIndexEditor*, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_edit_FromLibTypeRecord(avi_AVIndexEditor*, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_edit_GetAvchdContentAttribute(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*,
+                                           const char*, uint8_t*, avi_NameRecord*, avi_AvchdAttributeRecord*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_GetCategoryContentCount(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_edit_GetCategoryContentTotal(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_edit_GetCollectionFolderItem5(avi_AVIndexEditor*, uint32_t, qmf_AviEntryId, avi_Item5Record*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_GetCollectionFolderTime(avi_AVIndexEditor*, uint32_t, qmf_AviEntryId, avi_DateTime*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_GetContentAtOffset(avi_AVIndexEditor*, uint32_t, const avi_ContentPosition*, uint32_t,
+                                     qmf_AviEntryId*, avi_ContentPosition*, avi_DateTime*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_GetContentCollectionCount(avi_AVIndexEditor*, qmf_AviEntryId, uint32_t*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_GetContentCollections(avi_AVIndexEditor*, qmf_AviEntryId, uint32_t, uint32_t, avi_CollectionRecord*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_GetContentCount(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_edit_GetContentEntryId(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*,
+                                    qmf_AviEntryId*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_GetContentFileAttribute(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint32_t,
+                                          avi_NameRecord*, avi_DateTime*, avi_DateTime*, uint64_t*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_GetContentFileRecords(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint32_t,
+                                        uint32_t, uint32_t, avi_ContentFileRecord*, uint32_t*, uint32_t*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_GetContentGroups(avi_AVIndexEditor*, qmf_AviEntryId, uint32_t, uint32_t, avi_GroupRecord*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_GetContentPairs(avi_AVIndexEditor*, const avi_ContentPosition*, uint32_t, uint8_t*, uint32_t*,
+                                  uint8_t*, uint32_t*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_GetContentProfileInfo(avi_AVIndexEditor*, uint32_t, const avi_ContentPosition*, avi_ContentHead*,
+                                        avi_ProfileRecord*, avi_StreamSummary*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_GetDateAccessPaths(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint16_t, char**, uint32_t*,
+                                     uint32_t*, uint32_t*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_GetDateContentList(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, qmf_AviEntryId*,
+                                     uint32_t*, uint32_t*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_GetDateContentsAcrossCategories(avi_AVIndexEditor*, const avi_Date*, const avi_LaneRecord*, uint32_t,
+                                                  const uint32_t*, uint32_t, uint32_t, uint32_t, uint8_t, uint32_t*,
+                                                  qmf_AviEntryId*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_GetDateDurationTime(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*,
+                                      uint32_t*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_GetDateFileSizes(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*, uint32_t*,
+                                   uint32_t*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_GetDateFileSizesAndStates(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*,
+                                            uint32_t*, uint32_t*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_GetDateFileStatesAndPaths(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint16_t, char**,
+                                            uint32_t*, uint32_t*, uint32_t*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_GetDateFirstCreationTime(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, avi_DateTime*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_GetDateFolderItem5(avi_AVIndexEditor*, uint32_t, const avi_Date*, avi_Item5Record*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_GetDateFolderTimes(avi_AVIndexEditor*, const avi_Date*, avi_DateTime*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_GetDateListAcrossCategories(avi_AVIndexEditor*, const avi_LaneRecord*, uint32_t, const uint32_t*,
+                                              uint32_t, const avi_Date*, const avi_Date*, uint32_t, uint8_t, uint32_t*,
+                                              avi_Date*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_GetDcfContentAttribute(avi_AVIndexEditor*, uint32_t, const avi_ContentPosition*, uint8_t,
+                                         avi_NameRecord*, avi_DcfAttributeRecord*, uint32_t*, uint8_t*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_GetEntryAttribute(avi_AVIndexEditor*, qmf_AviEntryId, avi_NameRecord*, avi_EntryAttributeRecord*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_GetFolderTagRecord(avi_AVIndexEditor*, uint32_t, qmf_AviEntryId, uint32_t, uint32_t*, uint8_t*,
+                                     uint32_t*, uint8_t*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_GetGroupCollections(avi_AVIndexEditor*, uint32_t, const uint32_t*, uint32_t, uint32_t, uint32_t,
+                                      uint8_t, uint32_t*, qmf_AviEntryId*, uint32_t*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_GetGroupMemberCount(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_edit_GetLastContent(avi_AVIndexEditor*, uint32_t, uint8_t*, qmf_AviEntryId*, avi_ContentPosition*,
+                                 uint32_t*, avi_DateTime*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_GetLastMovieFileInfo(avi_AVIndexEditor*, char*, avi_DateTime*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_edit_GetM2psAttribute(avi_AVIndexEditor*, qmf_AviEntryId, uint8_t*, uint32_t*, avi_NameRecord*,
+                                   avi_M2psAttributeRecord*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_GetM2psAttributeList(avi_AVIndexEditor*, uint32_t, const avi_ContentPosition*, uint32_t, uint32_t,
+                                       avi_NameRecord*, avi_M2psAttributeRecord*, uint32_t*, uint32_t*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_GetM2psContentAttribute(avi_AVIndexEditor*, uint32_t, const avi_ContentPosition*, uint8_t,
+                                          avi_NameRecord*, avi_M2psAttributeRecord*, uint8_t*, uint32_t*, uint32_t*,
+                                          uint8_t*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_GetMarkPosition(avi_AVIndexEditor*, uint32_t, avi_ContentPosition*, uint32_t*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_GetMergedFolderContentCount(avi_AVIndexEditor*, uint32_t, const uint32_t*, const qmf_AviEntryId*,
+                                              const avi_LaneRecord*, uint32_t, uint32_t*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_GetMergedFolderContents(avi_AVIndexEditor*, uint32_t, const uint32_t*, const qmf_AviEntryId*,
+                                          const avi_LaneRecord*, uint32_t, uint8_t, const uint32_t*, uint32_t, uint32_t,
+                                          uint32_t, uint8_t, qmf_AviEntryId*, uint32_t*, uint8_t*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_GetMplsPosition(avi_AVIndexEditor*, uint32_t, const avi_ContentPosition*, uint32_t*, uint32_t*,
+                                  uint32_t*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_GetNewestFolderContent(avi_AVIndexEditor*, uint32_t, const uint32_t*, const qmf_AviEntryId*,
+                                         const avi_LaneRecord*, uint32_t, qmf_AviEntryId*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_GetNextAccessPath(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint32_t,
+                                    uint8_t, uint8_t*, avi_NameRecord*, avi_ContentPosition*, uint32_t*, uint32_t*,
+                                    uint32_t*, uint32_t*, avi_ContentFileRecord*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_GetNextAvchdContent(avi_AVIndexEditor*, uint32_t, const avi_ContentPosition*, uint32_t, uint8_t*,
+                                      uint32_t*, avi_ContentPosition*, uint32_t*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_GetNextContent(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint32_t, uint32_t,
+                                 uint16_t, uint8_t*, char*, avi_ContentPosition*, uint32_t*, uint32_t*, uint32_t*,
+                                 avi_ContentFileRecord*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_GetNextMergedContents(avi_AVIndexEditor*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_edit_GetPlayListRefCount(avi_AVIndexEditor*, uint32_t, const avi_ContentPosition*, uint32_t, uint32_t*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_GetPositionValue(avi_AVIndexEditor*, const void*, uint32_t*, uint32_t*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_GetPrevAccessPath(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint32_t,
+                                    uint8_t, uint8_t*, avi_NameRecord*, avi_ContentPosition*, uint32_t*, uint32_t*,
+                                    uint32_t*, uint32_t*, avi_ContentFileRecord*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_GetPrevAvchdContent(avi_AVIndexEditor*, uint32_t, const avi_ContentPosition*, uint32_t, uint8_t*,
+                                      uint32_t*, avi_ContentPosition*, uint32_t*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_GetPrevContent(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint32_t, uint32_t,
+                                 uint16_t, uint8_t*, char*, avi_ContentPosition*, uint32_t*, uint32_t*, uint32_t*,
+                                 avi_ContentFileRecord*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_GetQueryInfo(avi_AVIndexEditor*, avi_QueryInfo*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_edit_HasMemberFiles(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint8_t*,
+                                 uint32_t*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_IsForeignOwner(avi_AVIndexEditor*, uint8_t*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_edit_IsPositionAfter(avi_AVIndexEditor*, const void*, const void*, uint8_t*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_edit_ReadEntryTriple(avi_AVIndexEditor*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_edit_ToLibNamedRecord(avi_AVIndexEditor*, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_edit_ToLibSpanRecord(avi_AVIndexEditor*, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_edit_ToLibTypeRecord(avi_AVIndexEditor*, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_repair_BackupIndexFiles(avi_AVIndexRepairer*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_repair_BeginAviAvcHdCompare(avi_AVIndexRepairer*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_repair_BeginAviContentLoad(avi_AVIndexRepairer*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_repair_BeginDateContentWalk(avi_AVIndexRepairer*, const avi_ContentPosition*, avi_DateWalk*, uint8_t*,
+                                         void*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_repair_BeginRealAvcHdCompare(avi_AVIndexRepairer*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_repair_BeginRealContentCompare(avi_AVIndexRepairer*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_repair_BeginRealContentLoad(avi_AVIndexRepairer*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_repair_BeginRealMplsLoad(avi_AVIndexRepairer*, void*, void*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_repair_BeginRegister(avi_AVIndexRepairer*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_repair_BeginRemove(avi_AVIndexRepairer*, uint32_t, const void**, uint32_t*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_repair_BuildProfileData(avi_AVIndexRepairer*, uint32_t, const void*, avi_ProfileRecord*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_repair_CheckEngineState(avi_AVIndexRepairer*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_repair_CheckFreeSpace(avi_AVIndexRepairer*, const uint64_t*, const uint64_t*, uint32_t) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_repair_CheckM2psContents(avi_AVIndexRepairer*, uint32_t, uint32_t, uint32_t*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_repair_CloseIndexFiles(avi_AVIndexRepairer*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_repair_CountAvcHdItems(avi_AVIndexRepairer*, uint32_t*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_repair_DeleteBookmarks(avi_AVIndexRepairer*, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_repair_DeleteContentEntry(avi_AVIndexRepairer*, qmf_AviEntryId, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_repair_DeleteContents(avi_AVIndexRepairer*, uint8_t, uint32_t, const avi_DateTime*, const void**,
+                                   uint32_t*, void**) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_repair_DeleteSubEntries(avi_AVIndexRepairer*, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_repair_DetachFromLinkHolder(avi_AVIndexRepairer*, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_repair_DetachLinkedEntries(avi_AVIndexRepairer*, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_repair_EndAviAvcHdCompare(avi_AVIndexRepairer*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_repair_EndAviContentLoad(avi_AVIndexRepairer*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_repair_EndRealAvcHdCompare(avi_AVIndexRepairer*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_repair_EndRealContentCompare(avi_AVIndexRepairer*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_repair_EndRealContentLoad(avi_AVIndexRepairer*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_repair_EndRealMplsLoad(avi_AVIndexRepairer*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_repair_EndRegister(avi_AVIndexRepairer*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_repair_EndRemove(avi_AVIndexRepairer*, uint32_t*, void**) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_repair_FlushIndexFiles(avi_AVIndexRepairer*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_repair_FormatPropertyFiles(avi_AVIndexRepairer*, const avi_DateTime*, const void*, uint32_t) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_repair_GetConsistencyTime(avi_AVIndexRepairer*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint8_t*,
+                                       uint32_t*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_repair_GetContentAddInfo(avi_AVIndexRepairer*, uint32_t, uint32_t, const avi_ContentPosition*, uint32_t,
+                                      void*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_repair_GetContentInfo(avi_AVIndexRepairer*, uint32_t, uint32_t*, uint32_t*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_repair_GetIndexFileTimes(avi_AVIndexRepairer*, avi_DateTime*, avi_DateTime*, avi_DateTime*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_repair_GetIndexHeaderValue(avi_AVIndexRepairer*, uint32_t*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_repair_GetLastContent(avi_AVIndexRepairer*, uint32_t, uint8_t*, qmf_AviEntryId*, avi_ContentPosition*,
+                                   uint32_t*, avi_DateTime*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_repair_GetLastMovieFileInfo(avi_AVIndexRepairer*, char*, avi_DateTime*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_repair_GetMplsFileInfo(avi_AVIndexRepairer*, void*, void*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_repair_GetNextAvcHdContentId(avi_AVIndexRepairer*, uint32_t*, uint32_t*, uint32_t*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_repair_GetNextDateContent(avi_AVIndexRepairer*, avi_DateWalk*, uint8_t*, void*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_repair_GetNextRegFilePath(avi_AVIndexRepairer*, uint32_t, char*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_repair_GetQueryInfo(avi_AVIndexRepairer*, avi_QueryInfo*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_repair_GetRealContentCount(avi_AVIndexRepairer*, uint32_t, uint32_t*, uint32_t*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_repair_GetStatus(avi_AVIndexRepairer*, uint32_t*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_repair_ModifyModOwnerId(avi_AVIndexRepairer*, uint32_t, uint16_t) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_repair_ModifyOwnerId(avi_AVIndexRepairer*, uint32_t, uint16_t) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_repair_ProtectIndexFiles(avi_AVIndexRepairer*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_repair_RegisterAvcHd(avi_AVIndexRepairer*, const void*, const avi_DateTime*, const avi_DateTime*, uint32_t,
+                                  const void*, uint8_t, uint32_t, void*, uint8_t, const void*, const void*, uint8_t,
+                                  const avi_GpsRecord*, uint8_t, const void*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_repair_RegisterDcf(avi_AVIndexRepairer*, const char*, const avi_DateTime*, const avi_DateTime*,
+                                const void*, uint8_t, uint32_t, void*, uint8_t, const avi_GpsRecord*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_repair_RegisterM2ps(avi_AVIndexRepairer*, const void*, const avi_DateTime*, const avi_DateTime*, uint32_t,
+                                 const void*, uint8_t, uint32_t, void*, uint8_t, const void*, const void*, uint8_t,
+                                 const avi_GpsRecord*, uint8_t, const void*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_repair_RemoveFromCollections(avi_AVIndexRepairer*, qmf_AviEntryId, uint32_t) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_repair_RemoveFromGroups(avi_AVIndexRepairer*, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_repair_RemoveFromPlayLists(avi_AVIndexRepairer*, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_repair_ReopenIndex(avi_AVIndexRepairer*, uint32_t, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_repair_ReopenIndexForCheck(avi_AVIndexRepairer*, uint32_t, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_repair_ReopenIndexForRepair(avi_AVIndexRepairer*, uint32_t, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_repair_RestorePropertyFile(avi_AVIndexRepairer*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_repair_RunAviAvcHdCompare(avi_AVIndexRepairer*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_repair_RunAviContentLoad(avi_AVIndexRepairer*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_repair_RunRealAvcHdCompare(avi_AVIndexRepairer*, const void*, const avi_DateTime*, const avi_DateTime*,
+                                        uint32_t, const void*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_repair_RunRealContentCompare(avi_AVIndexRepairer*, uint32_t, const avi_DateTime*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_repair_RunRealContentLoad(avi_AVIndexRepairer*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_repair_RunRealMplsLoad(avi_AVIndexRepairer*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_repair_RunRemove(avi_AVIndexRepairer*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_repair_SetMediumState(avi_AVIndexRepairer*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_repair_SetRepairFileState(avi_AVIndexRepairer*, uint32_t, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_repair_StepDateContentWalk(avi_AVIndexRepairer*, avi_DateWalk*, uint8_t*, void*) {
+    return AVI_SDK_ERR_INTERNAL;
+}
+uint32_t avi_repair_StoreValue(avi_AVIndexRepairer*, uint16_t) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_repair_GetStateValue(const avi_AVIndexRepairer*) { return 0; }
+// The editor object is not built yet: there is no state to store.
+avi_AVIndexEditor* avi_edit_SetState(avi_AVIndexEditor* editor, uint32_t) { return editor; }

@@ -1,0 +1,305 @@
+// The editor's small members (aspect ratio, profile comparison, kinds, range tests, pair
+// sorts, typed-record codes, maker tag) and the query families and repair procedure, which
+// answer the SDK's internal failure until they are built.
+#include "avindex/sdk/avi_sdk.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace edit_members_test {
+
+constexpr uint32_t size_of(uint32_t w, uint32_t h) { return w << 16 | h; }
+constexpr uint32_t kJpeg = 0x4A504547;  // 'JPEG'
+constexpr uint32_t kMpeg2 = 0x6D703276;
+
+TEST(AviEditMembers, AspectRatioByCodecSizeAndPixelRatio) {
+    struct {
+        uint32_t codec, size, ratio, kind;
+    } cases[] = {
+        {kJpeg, size_of(1920, 1080), 0, AVI_ASPECT_16_9}, {kJpeg, size_of(2848, 1602), 7, AVI_ASPECT_16_9},
+        {kJpeg, size_of(800, 600), 0, AVI_ASPECT_4_3},    {kJpeg, size_of(720, 480), size_of(40, 33), AVI_ASPECT_4_3},
+        {kMpeg2, size_of(720, 480), size_of(1, 1), AVI_ASPECT_UNKNOWN},
+        {kMpeg2, size_of(720, 480), size_of(10, 11), AVI_ASPECT_4_3},
+        {kMpeg2, size_of(720, 480), size_of(40, 33), AVI_ASPECT_16_9},
+        {kMpeg2, size_of(1440, 1080), size_of(4, 3), AVI_ASPECT_16_9},
+        {kMpeg2, size_of(1920, 1080), size_of(4, 3), AVI_ASPECT_UNKNOWN},
+        {kMpeg2, size_of(352, 576), size_of(24, 11), AVI_ASPECT_4_3},
+        {kMpeg2, size_of(640, 480), size_of(1, 1), AVI_ASPECT_UNKNOWN},
+    };
+    for (const auto& c : cases) {
+        uint32_t kind = 99;
+        avi_edit_JudgeAspectRatio(c.codec, c.size, c.ratio, &kind);
+        EXPECT_EQ(kind, c.kind) << std::hex << c.codec << " " << c.size << " " << c.ratio;
+    }
+}
+
+TEST(AviEditMembers, ProfilesEqualButForTheirProfileAndLevelWord) {
+    avi_ProfileRecord a{}, b{};
+    for (uint32_t i = 0; i < 24; ++i) a.words[i] = b.words[i] = i * 7;
+    b.words[AVI_PROFILE_LEVEL_WORD] = 0xFFFF;
+    EXPECT_EQ(avi_edit_IsSameProfile(&a, &b), 1u);
+    b.words[23] = 1;
+    EXPECT_EQ(avi_edit_IsSameProfile(&a, &b), 0u);
+    EXPECT_EQ(avi_edit_IsSameProfile(&a, nullptr), 0u);
+}
+
+TEST(AviEditMembers, ProfileInformationKinds) {
+    uint32_t kind = 0, index = 77;
+    uint8_t valid = 9;
+    avi_edit_ConvBitRateKind(2, 9000, &valid, &index);
+    EXPECT_EQ(valid, 1);
+    EXPECT_EQ(index, 2u);
+    avi_edit_ConvBitRateKind(1, 9000, &valid, &index);
+    EXPECT_EQ(index, 2u);
+    avi_edit_ConvBitRateKind(2, 16000, &valid, &index);
+    EXPECT_EQ(index, 6u);
+    index = 77;
+    avi_edit_ConvBitRateKind(1, 16000, &valid, &index);
+    EXPECT_EQ(valid, 0);
+    EXPECT_EQ(index, 77u) << "no match leaves the index";
+    avi_edit_ConvVideoFlagKind(0x8 | 0x100000 | 0x80000, &kind);
+    EXPECT_EQ(kind, 1u);
+    avi_edit_ConvVideoFlagKind(0x8 | 0x100000, &kind);
+    EXPECT_EQ(kind, 0u);
+    avi_edit_ConvVideoFlagKind(0x8, &kind);
+    EXPECT_EQ(kind, 2u);
+    for (uint32_t ch : {0u, 1u, 2u, 3u, 6u}) {
+        avi_edit_ConvChannelKind(ch, &kind);
+        EXPECT_EQ(kind, ch == 3 ? 0u : ch);
+    }
+    avi_edit_ConvAudioCodecKind(0x6D703461, &kind);  // 'mp4a'
+    EXPECT_EQ(kind, 2u);
+    avi_edit_ConvAudioCodecKind(0x41414141, &kind);
+    EXPECT_EQ(kind, 8u);
+    avi_edit_ConvFrameRateKind(0x001DF853, &kind);
+    EXPECT_EQ(kind, 3u);
+    avi_edit_ConvFrameRateKind(0x001E0000, &kind);  // 30: not listed
+    EXPECT_EQ(kind, 6u);
+}
+
+TEST(AviEditMembers, RangeTestsAndTheCategoryCheck) {
+    for (uint32_t k = 0; k < 8; ++k) {
+        EXPECT_EQ(avi_edit_IsKindUpTo3(k), k <= 3 ? 1u : 0u);
+        EXPECT_EQ(avi_edit_IsKindUpTo1(k), k <= 1 ? 1u : 0u);
+        EXPECT_EQ(avi_edit_IsKindOne(k), k == 1 ? 1u : 0u);
+        EXPECT_EQ(avi_edit_IsKindTwo(k), k == 2 ? 1u : 0u);
+        EXPECT_EQ(avi_edit_IsPlayListType(k), k == 1 || k == 2 ? 1u : 0u);
+        EXPECT_EQ(avi_edit_CheckKindUpTo5(nullptr, k), k <= 5 ? 0u : AVI_ERR_RANGE);
+    }
+    uint8_t kind = 0;
+    const uint32_t types[][2] = {{0, 2}, {1, 1}, {2, 3}, {8, 129}, {3, 0}};
+    for (const auto& t : types) {
+        avi_repair_ConvContentType(t[0], &kind);
+        EXPECT_EQ(kind, t[1]) << t[0];
+    }
+}
+
+TEST(AviEditMembers, PairSortsBothDirectionsAndBySecondKeyWithinRuns) {
+    avi_Pair pairs[] = {{5, 1}, {2, 9}, {5, 0}, {0xFFFFFFFF, 3}, {2, 4}, {7, 7}};
+    avi_edit_SortPairsByTwoKeys(0, 6, pairs);
+    const avi_Pair up[] = {{2, 4}, {2, 9}, {5, 0}, {5, 1}, {7, 7}, {0xFFFFFFFF, 3}};
+    for (int i = 0; i < 6; ++i) EXPECT_TRUE(pairs[i].first == up[i].first && pairs[i].second == up[i].second) << i;
+    avi_edit_SortPairs(1, 1, pairs, 0, 5);
+    for (int i = 1; i < 6; ++i) EXPECT_GE(pairs[i - 1].second, pairs[i].second) << i;
+    avi_Pair one[] = {{3, 3}};
+    avi_edit_SortPairs(0, 0, one, 0, 0);
+    EXPECT_EQ(one[0].first, 3u);
+}
+
+TEST(AviEditMembers, TypedRecordCodesAndTheirReverse) {
+    uint32_t code = 0;
+    ASSERT_EQ(avi_edit_ToLibTypeCode(12, &code), 0u);
+    EXPECT_EQ(code, 0x30000001u);
+    EXPECT_EQ(avi_edit_FromLibTypeCode(code), 12u);
+    EXPECT_EQ(avi_edit_ToLibTypeCode(16, &code), AVI_ERR_RANGE);
+    EXPECT_EQ(avi_edit_FromLibTypeCode(0), 0u);
+    EXPECT_EQ(avi_edit_FromLibTypeCode(77), 16u);
+    ASSERT_EQ(avi_edit_ToLibFormatCode(22, &code), 0u);
+    EXPECT_EQ(code, 0x105C0001u);
+    EXPECT_EQ(avi_edit_FromLibFormatCode(0x5C0000), 0u);
+    EXPECT_EQ(avi_edit_FromLibFormatCode(0x5C0002), 2u);
+    EXPECT_EQ(avi_edit_FromLibFormatCode(0x5C0003), 23u);
+    EXPECT_EQ(avi_edit_ToLibFormatCode(0, &code), AVI_ERR_RANGE);
+    const uint32_t api[4] = {0, 1, 1, 0};
+    uint32_t lib[4] = {}, back[4] = {};
+    ASSERT_EQ(avi_edit_ToLibFlagSet(api, lib), 0u);
+    EXPECT_TRUE(lib[0] == 1 && lib[1] == 0 && lib[2] == 0 && lib[3] == 1);
+    avi_edit_FromLibFlagSet(lib, back);
+    EXPECT_EQ(std::memcmp(api, back, sizeof api), 0);
+    const uint32_t bad[4] = {0, 2, 0, 0};
+    EXPECT_EQ(avi_edit_ToLibFlagSet(bad, lib), AVI_ERR_RANGE);
+    uint8_t sub = 9;
+    EXPECT_EQ(avi_edit_ToLibSubType(2, &sub), 0u);
+    EXPECT_EQ(sub, 2);
+    EXPECT_EQ(avi_edit_ToLibSubType(3, &sub), AVI_ERR_RANGE);
+    EXPECT_EQ(avi_edit_FromLibSubType(5), 0u);
+}
+
+TEST(AviEditMembers, MakerTagNeedsItsFourFields) {
+    uint8_t block[40] = {};
+    block[2] = 0x01;
+    block[22] = 0x0B;
+    block[23] = 0x02;
+    block[27] = 0x05;  // kind 5
+    std::memcpy(block + 32, "QVMK", 4);
+    const uint8_t key[4] = {'Q', 'V', 'M', 'K'};
+    EXPECT_TRUE(avi_edit_MatchMakerTag(5, key, block));
+    EXPECT_FALSE(avi_edit_MatchMakerTag(6, key, block));
+    block[23] = 0x03;
+    EXPECT_FALSE(avi_edit_MatchMakerTag(5, key, block));
+    EXPECT_FALSE(avi_edit_MatchMakerTag(5, key, nullptr));
+}
+
+TEST(AviEditQueries, EveryQueryAndRepairStepAnswersTheInternalFailure) {
+    struct {
+        const char* name;
+        uint32_t result;
+    } calls[] = {
+        {"avi_edit_BeginMergedContents", avi_edit_BeginMergedContents({}, {}, {}, {}, {}, {}, {})},
+        {"avi_edit_CheckFileExists", avi_edit_CheckFileExists({}, {}, {}, {}, {}, {})},
+        {"avi_edit_CheckM2psContents", avi_edit_CheckM2psContents({}, {}, {})},
+        {"avi_edit_CountItemsBetween", avi_edit_CountItemsBetween({}, {}, {}, {}, {}, {})},
+        {"avi_edit_DecideMergePoint", avi_edit_DecideMergePoint({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {})},
+        {"avi_edit_FindAvchdContentByReference", avi_edit_FindAvchdContentByReference({}, {}, {}, {}, {}, {}, {}, {})},
+        {"avi_edit_FindContentByName", avi_edit_FindContentByName({}, {}, {}, {}, {}, {}, {})},
+        {"avi_edit_FindM2psContentByName", avi_edit_FindM2psContentByName({}, {}, {}, {}, {}, {}, {}, {}, {}, {})},
+        {"avi_edit_FindPrevUnlistedContent", avi_edit_FindPrevUnlistedContent({}, {}, {}, {}, {}, {}, {})},
+        {"avi_edit_FromLibNamedRecord", avi_edit_FromLibNamedRecord({}, {}, {})},
+        {"avi_edit_FromLibSpanRecord", avi_edit_FromLibSpanRecord({}, {}, {})},
+        {"avi_edit_FromLibTypeRecord", avi_edit_FromLibTypeRecord({}, {}, {})},
+        {"avi_edit_GetAvchdContentAttribute", avi_edit_GetAvchdContentAttribute({}, {}, {}, {}, {}, {}, {}, {})},
+        {"avi_edit_GetCategoryContentCount", avi_edit_GetCategoryContentCount({}, {}, {})},
+        {"avi_edit_GetCategoryContentTotal", avi_edit_GetCategoryContentTotal({}, {}, {})},
+        {"avi_edit_GetCollectionFolderItem5", avi_edit_GetCollectionFolderItem5({}, {}, {}, {})},
+        {"avi_edit_GetCollectionFolderTime", avi_edit_GetCollectionFolderTime({}, {}, {}, {})},
+        {"avi_edit_GetContentAtOffset", avi_edit_GetContentAtOffset({}, {}, {}, {}, {}, {}, {})},
+        {"avi_edit_GetContentCollectionCount", avi_edit_GetContentCollectionCount({}, {}, {})},
+        {"avi_edit_GetContentCollections", avi_edit_GetContentCollections({}, {}, {}, {}, {})},
+        {"avi_edit_GetContentCount", avi_edit_GetContentCount({}, {}, {})},
+        {"avi_edit_GetContentEntryId", avi_edit_GetContentEntryId({}, {}, {}, {}, {})},
+        {"avi_edit_GetContentFileAttribute", avi_edit_GetContentFileAttribute({}, {}, {}, {}, {}, {}, {}, {}, {})},
+        {"avi_edit_GetContentFileRecords", avi_edit_GetContentFileRecords({}, {}, {}, {}, {}, {}, {}, {}, {}, {})},
+        {"avi_edit_GetContentGroups", avi_edit_GetContentGroups({}, {}, {}, {}, {})},
+        {"avi_edit_GetContentPairs", avi_edit_GetContentPairs({}, {}, {}, {}, {}, {}, {})},
+        {"avi_edit_GetContentProfileInfo", avi_edit_GetContentProfileInfo({}, {}, {}, {}, {}, {})},
+        {"avi_edit_GetDateAccessPaths", avi_edit_GetDateAccessPaths({}, {}, {}, {}, {}, {}, {}, {}, {})},
+        {"avi_edit_GetDateContentList", avi_edit_GetDateContentList({}, {}, {}, {}, {}, {}, {}, {})},
+        {"avi_edit_GetDateContentsAcrossCategories", avi_edit_GetDateContentsAcrossCategories({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {})},
+        {"avi_edit_GetDateDurationTime", avi_edit_GetDateDurationTime({}, {}, {}, {}, {}, {}, {}, {})},
+        {"avi_edit_GetDateFileSizes", avi_edit_GetDateFileSizes({}, {}, {}, {}, {}, {}, {}, {})},
+        {"avi_edit_GetDateFileSizesAndStates", avi_edit_GetDateFileSizesAndStates({}, {}, {}, {}, {}, {}, {}, {})},
+        {"avi_edit_GetDateFileStatesAndPaths", avi_edit_GetDateFileStatesAndPaths({}, {}, {}, {}, {}, {}, {}, {}, {})},
+        {"avi_edit_GetDateFirstCreationTime", avi_edit_GetDateFirstCreationTime({}, {}, {}, {}, {})},
+        {"avi_edit_GetDateFolderItem5", avi_edit_GetDateFolderItem5({}, {}, {}, {})},
+        {"avi_edit_GetDateFolderTimes", avi_edit_GetDateFolderTimes({}, {}, {})},
+        {"avi_edit_GetDateListAcrossCategories", avi_edit_GetDateListAcrossCategories({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {})},
+        {"avi_edit_GetDcfContentAttribute", avi_edit_GetDcfContentAttribute({}, {}, {}, {}, {}, {}, {}, {})},
+        {"avi_edit_GetEntryAttribute", avi_edit_GetEntryAttribute({}, {}, {}, {})},
+        {"avi_edit_GetFolderTagRecord", avi_edit_GetFolderTagRecord({}, {}, {}, {}, {}, {}, {}, {})},
+        {"avi_edit_GetGroupCollections", avi_edit_GetGroupCollections({}, {}, {}, {}, {}, {}, {}, {}, {}, {})},
+        {"avi_edit_GetGroupMemberCount", avi_edit_GetGroupMemberCount({}, {}, {})},
+        {"avi_edit_GetLastContent", avi_edit_GetLastContent({}, {}, {}, {}, {}, {}, {})},
+        {"avi_edit_GetLastMovieFileInfo", avi_edit_GetLastMovieFileInfo({}, {}, {})},
+        {"avi_edit_GetM2psAttribute", avi_edit_GetM2psAttribute({}, {}, {}, {}, {}, {})},
+        {"avi_edit_GetM2psAttributeList", avi_edit_GetM2psAttributeList({}, {}, {}, {}, {}, {}, {}, {}, {})},
+        {"avi_edit_GetM2psContentAttribute", avi_edit_GetM2psContentAttribute({}, {}, {}, {}, {}, {}, {}, {}, {}, {})},
+        {"avi_edit_GetMarkPosition", avi_edit_GetMarkPosition({}, {}, {}, {})},
+        {"avi_edit_GetMergedFolderContentCount", avi_edit_GetMergedFolderContentCount({}, {}, {}, {}, {}, {}, {})},
+        {"avi_edit_GetMergedFolderContents", avi_edit_GetMergedFolderContents({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {})},
+        {"avi_edit_GetMplsPosition", avi_edit_GetMplsPosition({}, {}, {}, {}, {}, {})},
+        {"avi_edit_GetNewestFolderContent", avi_edit_GetNewestFolderContent({}, {}, {}, {}, {}, {}, {})},
+        {"avi_edit_GetNextAccessPath", avi_edit_GetNextAccessPath({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {})},
+        {"avi_edit_GetNextAvchdContent", avi_edit_GetNextAvchdContent({}, {}, {}, {}, {}, {}, {}, {})},
+        {"avi_edit_GetNextContent", avi_edit_GetNextContent({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {})},
+        {"avi_edit_GetNextMergedContents", avi_edit_GetNextMergedContents({}, {})},
+        {"avi_edit_GetPlayListRefCount", avi_edit_GetPlayListRefCount({}, {}, {}, {}, {})},
+        {"avi_edit_GetPositionValue", avi_edit_GetPositionValue({}, {}, {}, {})},
+        {"avi_edit_GetPrevAccessPath", avi_edit_GetPrevAccessPath({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {})},
+        {"avi_edit_GetPrevAvchdContent", avi_edit_GetPrevAvchdContent({}, {}, {}, {}, {}, {}, {}, {})},
+        {"avi_edit_GetPrevContent", avi_edit_GetPrevContent({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {})},
+        {"avi_edit_GetQueryInfo", avi_edit_GetQueryInfo({}, {})},
+        {"avi_edit_HasMemberFiles", avi_edit_HasMemberFiles({}, {}, {}, {}, {}, {})},
+        {"avi_edit_IsForeignOwner", avi_edit_IsForeignOwner({}, {})},
+        {"avi_edit_IsPositionAfter", avi_edit_IsPositionAfter({}, {}, {}, {})},
+        {"avi_edit_ReadEntryTriple", avi_edit_ReadEntryTriple({}, {}, {})},
+        {"avi_edit_ToLibNamedRecord", avi_edit_ToLibNamedRecord({}, {}, {})},
+        {"avi_edit_ToLibSpanRecord", avi_edit_ToLibSpanRecord({}, {}, {})},
+        {"avi_edit_ToLibTypeRecord", avi_edit_ToLibTypeRecord({}, {}, {})},
+        {"avi_repair_BackupIndexFiles", avi_repair_BackupIndexFiles({})},
+        {"avi_repair_BeginAviAvcHdCompare", avi_repair_BeginAviAvcHdCompare({}, {})},
+        {"avi_repair_BeginAviContentLoad", avi_repair_BeginAviContentLoad({}, {}, {})},
+        {"avi_repair_BeginDateContentWalk", avi_repair_BeginDateContentWalk({}, {}, {}, {}, {})},
+        {"avi_repair_BeginRealAvcHdCompare", avi_repair_BeginRealAvcHdCompare({}, {})},
+        {"avi_repair_BeginRealContentCompare", avi_repair_BeginRealContentCompare({}, {}, {})},
+        {"avi_repair_BeginRealContentLoad", avi_repair_BeginRealContentLoad({}, {})},
+        {"avi_repair_BeginRealMplsLoad", avi_repair_BeginRealMplsLoad({}, {}, {})},
+        {"avi_repair_BeginRegister", avi_repair_BeginRegister({}, {}, {})},
+        {"avi_repair_BeginRemove", avi_repair_BeginRemove({}, {}, {}, {})},
+        {"avi_repair_BuildProfileData", avi_repair_BuildProfileData({}, {}, {}, {})},
+        {"avi_repair_CheckEngineState", avi_repair_CheckEngineState({})},
+        {"avi_repair_CheckFreeSpace", avi_repair_CheckFreeSpace({}, {}, {}, {})},
+        {"avi_repair_CheckM2psContents", avi_repair_CheckM2psContents({}, {}, {}, {})},
+        {"avi_repair_CloseIndexFiles", avi_repair_CloseIndexFiles({})},
+        {"avi_repair_CountAvcHdItems", avi_repair_CountAvcHdItems({}, {}, {})},
+        {"avi_repair_DeleteBookmarks", avi_repair_DeleteBookmarks({}, {})},
+        {"avi_repair_DeleteContentEntry", avi_repair_DeleteContentEntry({}, {}, {})},
+        {"avi_repair_DeleteContents", avi_repair_DeleteContents({}, {}, {}, {}, {}, {}, {})},
+        {"avi_repair_DeleteSubEntries", avi_repair_DeleteSubEntries({}, {})},
+        {"avi_repair_DetachFromLinkHolder", avi_repair_DetachFromLinkHolder({}, {})},
+        {"avi_repair_DetachLinkedEntries", avi_repair_DetachLinkedEntries({}, {})},
+        {"avi_repair_EndAviAvcHdCompare", avi_repair_EndAviAvcHdCompare({})},
+        {"avi_repair_EndAviContentLoad", avi_repair_EndAviContentLoad({})},
+        {"avi_repair_EndRealAvcHdCompare", avi_repair_EndRealAvcHdCompare({})},
+        {"avi_repair_EndRealContentCompare", avi_repair_EndRealContentCompare({})},
+        {"avi_repair_EndRealContentLoad", avi_repair_EndRealContentLoad({})},
+        {"avi_repair_EndRealMplsLoad", avi_repair_EndRealMplsLoad({})},
+        {"avi_repair_EndRegister", avi_repair_EndRegister({})},
+        {"avi_repair_EndRemove", avi_repair_EndRemove({}, {}, {})},
+        {"avi_repair_FlushIndexFiles", avi_repair_FlushIndexFiles({})},
+        {"avi_repair_FormatPropertyFiles", avi_repair_FormatPropertyFiles({}, {}, {}, {})},
+        {"avi_repair_GetConsistencyTime", avi_repair_GetConsistencyTime({}, {}, {}, {}, {}, {}, {}, {})},
+        {"avi_repair_GetContentAddInfo", avi_repair_GetContentAddInfo({}, {}, {}, {}, {}, {})},
+        {"avi_repair_GetContentInfo", avi_repair_GetContentInfo({}, {}, {}, {})},
+        {"avi_repair_GetIndexFileTimes", avi_repair_GetIndexFileTimes({}, {}, {}, {})},
+        {"avi_repair_GetIndexHeaderValue", avi_repair_GetIndexHeaderValue({}, {}, {})},
+        {"avi_repair_GetLastContent", avi_repair_GetLastContent({}, {}, {}, {}, {}, {}, {})},
+        {"avi_repair_GetLastMovieFileInfo", avi_repair_GetLastMovieFileInfo({}, {}, {})},
+        {"avi_repair_GetMplsFileInfo", avi_repair_GetMplsFileInfo({}, {}, {})},
+        {"avi_repair_GetNextAvcHdContentId", avi_repair_GetNextAvcHdContentId({}, {}, {}, {})},
+        {"avi_repair_GetNextDateContent", avi_repair_GetNextDateContent({}, {}, {}, {})},
+        {"avi_repair_GetNextRegFilePath", avi_repair_GetNextRegFilePath({}, {}, {})},
+        {"avi_repair_GetQueryInfo", avi_repair_GetQueryInfo({}, {})},
+        {"avi_repair_GetRealContentCount", avi_repair_GetRealContentCount({}, {}, {}, {})},
+        {"avi_repair_GetStatus", avi_repair_GetStatus({}, {}, {})},
+        {"avi_repair_ModifyModOwnerId", avi_repair_ModifyModOwnerId({}, {}, {})},
+        {"avi_repair_ModifyOwnerId", avi_repair_ModifyOwnerId({}, {}, {})},
+        {"avi_repair_ProtectIndexFiles", avi_repair_ProtectIndexFiles({})},
+        {"avi_repair_RegisterAvcHd", avi_repair_RegisterAvcHd({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {})},
+        {"avi_repair_RegisterDcf", avi_repair_RegisterDcf({}, {}, {}, {}, {}, {}, {}, {}, {}, {})},
+        {"avi_repair_RegisterM2ps", avi_repair_RegisterM2ps({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {})},
+        {"avi_repair_RemoveFromCollections", avi_repair_RemoveFromCollections({}, {}, {})},
+        {"avi_repair_RemoveFromGroups", avi_repair_RemoveFromGroups({}, {})},
+        {"avi_repair_RemoveFromPlayLists", avi_repair_RemoveFromPlayLists({}, {})},
+        {"avi_repair_ReopenIndex", avi_repair_ReopenIndex({}, {}, {})},
+        {"avi_repair_ReopenIndexForCheck", avi_repair_ReopenIndexForCheck({}, {}, {})},
+        {"avi_repair_ReopenIndexForRepair", avi_repair_ReopenIndexForRepair({}, {}, {})},
+        {"avi_repair_RestorePropertyFile", avi_repair_RestorePropertyFile({}, {})},
+        {"avi_repair_RunAviAvcHdCompare", avi_repair_RunAviAvcHdCompare({}, {}, {})},
+        {"avi_repair_RunAviContentLoad", avi_repair_RunAviContentLoad({}, {}, {})},
+        {"avi_repair_RunRealAvcHdCompare", avi_repair_RunRealAvcHdCompare({}, {}, {}, {}, {}, {})},
+        {"avi_repair_RunRealContentCompare", avi_repair_RunRealContentCompare({}, {}, {})},
+        {"avi_repair_RunRealContentLoad", avi_repair_RunRealContentLoad({}, {}, {})},
+        {"avi_repair_RunRealMplsLoad", avi_repair_RunRealMplsLoad({}, {}, {})},
+        {"avi_repair_RunRemove", avi_repair_RunRemove({}, {}, {})},
+        {"avi_repair_SetMediumState", avi_repair_SetMediumState({}, {})},
+        {"avi_repair_SetRepairFileState", avi_repair_SetRepairFileState({}, {}, {})},
+        {"avi_repair_StepDateContentWalk", avi_repair_StepDateContentWalk({}, {}, {}, {})},
+        {"avi_repair_StoreValue", avi_repair_StoreValue({}, {})},
+    };
+    for (const auto& c : calls) EXPECT_EQ(c.result, AVI_SDK_ERR_INTERNAL) << c.name;
+    EXPECT_EQ(avi_repair_GetStateValue(nullptr), 0u);
+    EXPECT_EQ(avi_edit_SetState(nullptr, 3), nullptr);
+}
+
+}  // namespace edit_members_test
