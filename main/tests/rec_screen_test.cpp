@@ -324,6 +324,9 @@ TEST_F(RecScreen, TheMediaSwitchChangesTheCardDriveAndTheScreenFollows) {
     // the "[----]" of the empty slot after it).
     Picture waiting = picture("rec_drive_wait.png"), after = picture("rec_drive_b.png");
     EXPECT_GT(waiting.count(90, 20, 120, 50, kWhite), after.count(90, 20, 120, 50, kWhite)) << "the wait mark";
+    // The change's own draw is the live view's graphic display it was started from: none of
+    // the finder's lines (flash, focus, drive) over the live picture.
+    EXPECT_EQ(waiting.count(24, 232, 400, 344, kWhite), 0) << "the finder's lines during the drive change";
 }
 
 // The LV button of the second body at the finder: the screen asks mode control for the direct
@@ -333,7 +336,10 @@ TEST_F(RecScreen, TheMediaSwitchChangesTheCardDriveAndTheScreenFollows) {
 TEST_F(RecScreen, TheLvButtonOpensTheDirectLiveViewAndTheHalfPressLeavesIt) {
     std::filesystem::create_directories(root_ / "root/nv");
     std::ofstream(root_ / "root/nv/bkup.txt") << "01120400 02\n";
-    ASSERT_EQ(run("wait mark \"drawsrv\" 10\nwait 2\ndial LV_OVF_Change on\nwait mark \"-> App Start Comp.\" 5\n"
+    // The second body boots into the live view (its switch stands at LV): that start's mark
+    // comes first, so that each wait below meets the mark of its own switch.
+    ASSERT_EQ(run("wait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 10\nwait 2\n"
+                  "dial LV_OVF_Change on\nwait mark \"-> App Start Comp.\" 5\n"
                   "wait 1\npress LV_CHANGE\nrelease LV_CHANGE\navwait cmd 53 1 5 2\n"
                   "wait mark \"-> App Start Comp.\" 5\nwait 1\nsnapshot rec_direct.png\npress S1\nrelease S1\n"
                   "avwait cmd 53 2 5 0\nwait mark \"-> App Start Comp.\" 5\nwait 1\nsnapshot rec_direct_left.png\nend\n"),

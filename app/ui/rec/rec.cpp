@@ -8,6 +8,7 @@
 #include "app/core/app/app.h"
 #include "app/core/app/app_evth.h"
 #include "app/core/app/app_status.h"
+#include "app/core/cmn.h"
 #include "app/stg/stg.h"
 #include "app/sys/sys_info.h"
 #include "app/ui/rec/rec_local.h"
@@ -37,6 +38,42 @@ RecModel s_model;
 }  // namespace
 
 RecModel& rec_model() { return s_model; }
+
+namespace {
+constexpr uint32_t kSettingDispType = 204;
+constexpr uint32_t kBkupFinderDispType = 0x2120400, kBkupExpandedDispType = 0x2120700,
+                   kBkupExposureDispType = 0x2120800;
+uint32_t disp_type_item(uint8_t kind) {
+    switch (kind) {
+        case REC_KIND_LV_EXPANDED: return kBkupExpandedDispType;
+        case REC_KIND_EXPOSURE:
+        case REC_KIND_EXPOSURE + 1: return kBkupExposureDispType;
+        default: return kBkupFinderDispType;
+    }
+}
+}  // namespace
+
+uint8_t app_Rec_GetDispType(uint8_t kind) {
+    if (kind == REC_KIND_LV || kind == REC_KIND_DIRECT) {
+        uint8_t value = 0;
+        return STG_GetValue(0, kSettingDispType, &value) == STG_OK ? value : 0;
+    }
+    return static_cast<uint8_t>(CMN_BkupRead(disp_type_item(kind)));
+}
+
+void app_Rec_SetDispType(uint8_t kind, uint8_t value) {
+    if (kind == REC_KIND_LV || kind == REC_KIND_DIRECT) {
+        evth_Stg_SetValue(kSettingDispType, value);
+    } else {
+        CMN_BkupWrite(disp_type_item(kind), value);
+    }
+    s_model.disp_kind = kind;
+}
+
+void app_Rec_GetCurDispType(uint8_t* kind, uint8_t* value) {
+    if (kind != nullptr) *kind = s_model.disp_kind;
+    if (value != nullptr) *value = app_Rec_GetDispType(s_model.disp_kind);
+}
 
 void app_Rec_Init() {
     s_rec = RecState{};
@@ -161,6 +198,6 @@ int32_t evth_RecListener(void* user, QvEngineContext* engine, int32_t count, con
     int32_t result = evth_StateDispatch(user, engine, count, event, user2, kRecStateTable, APP_TYPE_REC, 1);
     uint8_t level = 0;
     app_Rec_GetZoomPos(nullptr, nullptr, &level);
-    app_Rec_PublishJudgeState(evth_GetNowState(APP_TYPE_REC), level, 0);
+    app_Rec_PublishJudgeState(evth_GetNowState(APP_TYPE_REC), level, rec_model().dial_guide);
     return result;
 }

@@ -132,8 +132,20 @@ struct RecModel {
     uint16_t deferred_event;  // a capture or self-timer event held while magnified; 7000 none
     uint8_t zoom_end;         // send the window again when the magnified display ends
     uint8_t drive_change;     // 1 while the card-drive change (491) runs
+    uint8_t disp_kind;        // the screen kind whose display type was stored last
 };
 RecModel& rec_model();
+
+// The display-type store: the information level of each screen kind (0 the finder, 1 the live
+// view, 2 its expanded display, 3 the direct live view, 4 and 5 the exposure adjustment; 1
+// and 3 share setting 204, the others keep a backup item). A write also makes its kind the
+// current display kind, which the view draws by: a view drawn while a family is being left or
+// chosen shows the screen that was set up last, whatever state the listener is in.
+constexpr uint8_t REC_KIND_FINDER = 0, REC_KIND_LV = 1, REC_KIND_LV_EXPANDED = 2, REC_KIND_DIRECT = 3,
+                  REC_KIND_EXPOSURE = 4;
+uint8_t app_Rec_GetDispType(uint8_t kind);
+void app_Rec_SetDispType(uint8_t kind, uint8_t value);
+void app_Rec_GetCurDispType(uint8_t* kind, uint8_t* value);
 
 // The state dispatcher's table of the recording module.
 extern const EvthStateRow kRecStateTable[];

@@ -41,7 +41,6 @@ constexpr int32_t kInvalidLvButtonZoom = 9, kInvalidLvButtonNoLens = 10;
 // The thermal-error state that limits the manual-focus check, and the notice it records.
 constexpr uint8_t kThermalMfcLimit = 5, kThermalNoticeMfc = 7;
 // The display-type store of the optical-finder screen (kind 0).
-constexpr uint32_t kBkupFinderDispType = 0x2120400;
 constexpr uint8_t kDispNoInfo = 1;
 constexpr uint8_t kDispInfo = 16;
 constexpr uint8_t kDispGraphic = 17;
@@ -368,7 +367,7 @@ int32_t recinfo_top(const EvthContext* ctx) {
     evth_Stg_SetGrinTriggerOff();
     APP_SyncAppState();
     APP_PostRedrawIfReady(ctx->engine);
-    int32_t type = CMN_BkupRead(kBkupFinderDispType);
+    int32_t type = app_Rec_GetDispType(REC_KIND_FINDER);
     // A stored type outside the three the screen knows is taken as the information display.
     uint32_t request = type == kDispNoInfo ? QVT_REC_NOINFO_START : type == kDispGraphic ? QVT_REC_GRAPHIC_START
                                                                                          : QVT_REC_INFO_START;
@@ -379,7 +378,7 @@ int32_t recinfo_top(const EvthContext* ctx) {
 }
 
 int32_t store_disp_type(uint8_t type) {
-    CMN_BkupWrite(kBkupFinderDispType, type);
+    app_Rec_SetDispType(REC_KIND_FINDER, type);
     APP_SetScreenStateBit(4, type == kDispNoInfo ? 1 : 0);
     return 0;
 }

@@ -349,6 +349,8 @@ constexpr ElementRow kPasmElements[] = {{1, 7},  {4, 5},  {5, 5},  {6, 7},  {7, 
                                         {14, 1}, {15, 1}, {19, 1}, {22, 1}, {25, 7}, {26, 7}, {27, 5}, {36, 1}};
 constexpr ElementRow kExposureElements[] = {{53, 7}};
 constexpr ElementRow kAfPointElements[] = {{8, 7}, {54, 7}};
+// The direct live view's exposure-adjustment layout: the battery of these lines.
+constexpr ElementRow kLayout21Elements[] = {{8, 7}};
 constexpr uint8_t kElementMode = 1, kElementQuality = 4, kElementSize = 5, kElementMedium = 6, kElementRemain = 7,
                   kElementBattery = 8, kElementIso = 9, kElementDrive = 12, kElementWb = 15, kElementFlash = 13, kElementFocus = 14,
                   kElementExposure = 53, kElementFlexSpot = 54, kElementMetering = 19, kElementToneLifter = 22,
@@ -367,19 +369,39 @@ struct ElementFilter {
     }
 };
 
+// The screen kind and display type the view draws: those the display-type store was given
+// last, not the listener's state of the moment (a view drawn while a family is left or chosen
+// is the screen set up last). A direct or exposure kind left behind while setting 186 already
+// names another family is drawn as that family: the finder's kind, or the exposure kind's
+// layout in the live view.
+struct DrawnKind {
+    uint8_t kind, type;
+};
+DrawnKind drawn_kind() {
+    DrawnKind d{};
+    app_Rec_GetCurDispType(&d.kind, &d.type);
+    if (d.kind >= REC_KIND_DIRECT && d.kind <= REC_KIND_EXPOSURE + 1) {
+        uint8_t family = stg(186);
+        if (family == 16) d.kind = REC_KIND_FINDER, d.type = app_Rec_GetDispType(REC_KIND_FINDER);
+        if (family == 34) d.kind = REC_KIND_EXPOSURE, d.type = app_Rec_GetDispType(REC_KIND_EXPOSURE);
+    }
+    return d;
+}
+
 ElementFilter element_filter() {
-    int32_t state = evth_GetNowState(APP_TYPE_REC);
-    bool live = (state >= 351 && state <= 396) || (state >= 401 && state <= 450);
+    const DrawnKind d = drawn_kind();
+    bool live = d.kind != REC_KIND_FINDER;
     ElementFilter f{live, 1, kPasmElements, sizeof kPasmElements / sizeof kPasmElements[0]};
     if (!live) return f;
     // The histogram display is the information display with the histogram added (its type
     // selects no bit of its own, which would leave the screen empty).
-    uint8_t type = stg(204);
-    f.bit = type == 1 ? 2 : type == 17 ? 4 : 1;
+    f.bit = d.type == 1 ? 2 : d.type == 17 ? 4 : 1;
     switch (rec_model().disp_mode) {
         case 1: f.rows = kExposureElements, f.count = 1; break;
         case 2: f.rows = kAfPointElements, f.count = 2; break;
-        default: break;
+        default:
+            if (d.kind >= REC_KIND_EXPOSURE) f.rows = kLayout21Elements, f.count = 1;
+            break;
     }
     return f;
 }
@@ -494,7 +516,7 @@ int32_t draw_info(QvEngineObject* root) {
     // Metering and the exposure compensation where the mode lets them be chosen (the P, A, S
     // and M positions of the dial; manual exposure has no compensation).
     // The histogram display puts its graph where the right column's lower lines stand.
-    const bool histogram = shown.live && stg(204) == kDispHistogram;
+    const bool histogram = shown.live && drawn_kind().type == kDispHistogram;
     bool pasm = mode >= 1 && mode <= 4 && !histogram;
     rc |= pasm && shown.draws(kElementMetering) ? put_named(root, ids.metering, kStrMetering, metering_string(stg(25)))
                                                 : put_text(root, ids.metering, nullptr, kWhite);

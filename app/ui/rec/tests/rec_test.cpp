@@ -886,11 +886,12 @@ TEST_F(RecStates, TheMovieStopsAtItsTimeLimit) {
     CMN_BkupWrite(0x1103200, 1);
     EXPECT_EQ(notice(1800), Requests{});
     CMN_BkupWrite(0x1103200, 0);
+    // UP cycles the display type of the screen kind set up last (the live view's, setting 204).
     set(186, 34);
-    CMN_BkupWrite(0x2120500, 16);
+    app_Rec_SetDispType(REC_KIND_LV, 16);
     for (int32_t want : {1, 17, 16}) {
         on(3121);
-        EXPECT_EQ(CMN_BkupRead(0x2120500), want);
+        EXPECT_EQ(value(204), want);
     }
     // DOWN opens the exposure adjustment; in it UP raises the compensation and SET goes back.
     EXPECT_EQ(on(3124), Requests{7508});
