@@ -192,8 +192,8 @@ TEST_F(RecScreen, TheSwitchToLiveViewThenTheMovieKeyRecordsAMovieUntilPressedAga
     std::filesystem::create_directories(root_ / "root/media");
     ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image() + " 262144 >/dev/null 2>&1"), 0);
     ASSERT_EQ(run(std::string("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n") + kToLiveViewChecked +
-                  "press MOVIE\nwait 0.2\nrelease MOVIE\nwait 3.5\nsnapshot rec_movie.png\n"
-                  "press MOVIE\nwait 0.2\nrelease MOVIE\nwait 3\nsnapshot rec_movie_end.png\nend\n"),
+                  "press MOVIE\nwait 0.2\nrelease MOVIE\navwait cmd 2 1 5 10\nwait 3.5\nsnapshot rec_movie.png\n"
+                  "press MOVIE\nwait 0.2\nrelease MOVIE\navwait param 39 2 5\nwait 3\nsnapshot rec_movie_end.png\nend\n"),
               0)
         << err();
     std::vector<int> s = states();
@@ -208,14 +208,18 @@ TEST_F(RecScreen, TheSwitchToLiveViewThenTheMovieKeyRecordsAMovieUntilPressedAga
     size_t first = m.find("-> App Start Comp.");
     ASSERT_NE(first, std::string::npos);
     EXPECT_NE(m.find("-> App Start Comp.", first + 1), std::string::npos) << "the switch's own mark";
-    bool entry_record = false;
+    // The recording entry's camera mode switch, one event-log record a step: asked, the half
+    // press inhibited, the companion's mode switched (callback 19, which takes the camera into
+    // its movie mode: the switch to mode 10 above, the movie flag of record 39 set and cleared).
+    std::vector<uint32_t> entry;
     for (const posix::BlogRecord& r : blog("event")) {
-        if (r.bytes.size() >= 7 && (r.bytes[1] | r.bytes[2] << 8) == 144 &&
-            (r.bytes[3] | r.bytes[4] << 8 | r.bytes[5] << 16 | uint32_t{r.bytes[6]} << 24) == 0x8E0000ADu) {
-            entry_record = true;
-        }
+        if (r.bytes.size() < 7) continue;
+        uint32_t code = r.bytes[3] | r.bytes[4] << 8 | r.bytes[5] << 16 | uint32_t{r.bytes[6]} << 24;
+        if ((r.bytes[1] | r.bytes[2] << 8) == 144 && (code & 0xFFFFFF00u) == 0x8E000000u) entry.push_back(code);
     }
-    EXPECT_TRUE(entry_record) << "the recording entry's event-log record";
+    const std::vector<uint32_t> steps = {0x8E0000ADu, 0x8E0000B2u, 0x8E0000AEu};
+    EXPECT_NE(std::search(entry.begin(), entry.end(), steps.begin(), steps.end()), entry.end())
+        << "the recording entry's event-log records";
     Picture rec = picture("rec_movie.png");
     EXPECT_GT(rec.count(24, 20, 224, 52, kRed), 100) << "the red counter";
     EXPECT_EQ(picture("rec_movie_end.png").count(24, 20, 224, 52, kRed), 0) << "the still live view again";
