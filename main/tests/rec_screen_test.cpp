@@ -443,6 +443,23 @@ TEST_F(RecScreen, TheIdleScreenIsDrawnAgainOnlyWhenWhatItShowsChanges) {
     EXPECT_GT(differing, 20) << "the dial's shutter speed is shown";
 }
 
+// The mode dial turned at the finder: the guide of the new mode (its name, what it does and
+// how the guide is turned off) takes the place of the setting lines, until a key erases it.
+TEST_F(RecScreen, TheModeDialShowsTheGuideOfTheNewModeUntilAKeyErasesIt) {
+    ASSERT_EQ(run("wait mark \"drawsrv\" 10\nwait 3\ndial mode 2\nwait 1\nsnapshot rec_guide.png\n"
+                  "press left\nrelease left\nwait 1\nsnapshot rec_guide_gone.png\nend\n"),
+              0)
+        << err();
+    EXPECT_EQ(states().back(), 322);
+    Picture guide = picture("rec_guide.png"), gone = picture("rec_guide_gone.png");
+    EXPECT_GT(guide.count(24, 152, 400, 184, 0xFFFF00), 100) << "the guide's title";
+    EXPECT_GT(guide.count(24, 192, 616, 300, kWhite), 1000) << "the mode's description";
+    EXPECT_EQ(guide.count(352, 152, 616, 184, kWhite), 0) << "no setting line beside it";
+    EXPECT_EQ(gone.count(24, 152, 400, 184, 0xFFFF00), 0) << "the guide erased";
+    EXPECT_GT(gone.count(352, 152, 616, 184, kWhite), 40) << "the white balance line again";
+    expect_golden("rec_guide.png", "rec_finder_mode_guide");
+}
+
 }  // namespace
 
 }  // namespace rec_screen_test

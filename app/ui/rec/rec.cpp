@@ -11,6 +11,7 @@
 #include "app/core/cmn.h"
 #include "app/stg/stg.h"
 #include "app/sys/sys_info.h"
+#include "app/sys/sys_rtc.h"
 #include "app/ui/rec/rec_local.h"
 
 namespace {
@@ -53,6 +54,65 @@ uint32_t disp_type_item(uint8_t kind) {
 }
 }  // namespace
 
+namespace {
+// The elapse slots of the blink types 1-5 and their periods in counter ticks (microseconds).
+struct BlinkSlot {
+    uint32_t start;
+    uint32_t period;
+    bool running;
+};
+constexpr uint8_t kBlinkSlotOf[6] = {0, 0, 2, 3, 4, 5};
+constexpr uint32_t kBlinkPeriod[6] = {0, 2000000, 1000000, 4000000, 3000000, 3000000};
+BlinkSlot s_slots[6];
+uint8_t s_blink_on[6];
+uint32_t now_ticks() {
+    uint32_t ticks = 0;
+    sys_tc_get(&ticks);
+    return ticks;
+}
+bool slot_over(const BlinkSlot& slot) { return slot.running && now_ticks() - slot.start >= slot.period; }
+}  // namespace
+
+void app_Rec_BlinkStart(uint8_t type, uint8_t on) {
+    if (type < 1 || type > 5) return;
+    if (on == 0) {
+        s_blink_on[type] = 0;
+        return;
+    }
+    s_blink_on[type] = 1;
+    s_slots[kBlinkSlotOf[type]] = BlinkSlot{now_ticks(), kBlinkPeriod[type], true};
+}
+bool app_Rec_BlinkIsOn(uint8_t type) { return type >= 1 && type <= 5 && s_blink_on[type] != 0; }
+bool app_Rec_BlinkExpired(uint8_t type) {
+    if (type < 1 || type > 5) return false;
+    BlinkSlot& slot = s_slots[kBlinkSlotOf[type]];
+    if (!slot_over(slot)) return false;
+    slot.running = false;
+    return true;
+}
+bool app_Rec_BlinkHolds(uint8_t type) {
+    if (!app_Rec_BlinkIsOn(type)) return false;
+    const BlinkSlot& slot = s_slots[kBlinkSlotOf[type]];
+    return slot.running && !slot_over(slot);
+}
+bool app_Rec_BlinkPhaseOn() { return now_ticks() % 1000000 < 500000; }
+void app_Rec_BlinkStopAll() {
+    s_blink_on[2] = 0;
+    s_blink_on[3] = 0;
+}
+
+void app_Rec_ArmModeGuide(uint8_t bits) {
+    uint8_t family = 0;
+    if (STG_GetValue(0, 186, &family) != STG_OK) return;
+    uint8_t kind = family == 16 ? REC_KIND_FINDER : family == 34 ? REC_KIND_LV : 0xFF;
+    if (kind != 0xFF && app_Rec_GetDispType(kind) == 17) s_model.mode_guide_bits |= bits;
+}
+
+void app_Rec_SetGuideFromSetting() {
+    uint8_t guidance = 0;
+    s_model.guide_flag = STG_GetValue(0, 168, &guidance) == STG_OK && guidance == 16 ? 1 : 0;
+}
+
 uint8_t app_Rec_GetDispType(uint8_t kind) {
     if (kind == REC_KIND_LV || kind == REC_KIND_DIRECT) {
         uint8_t value = 0;
@@ -78,6 +138,8 @@ void app_Rec_GetCurDispType(uint8_t* kind, uint8_t* value) {
 void app_Rec_Init() {
     s_rec = RecState{};
     s_model = RecModel{};
+    for (BlinkSlot& slot : s_slots) slot = BlinkSlot{};
+    for (uint8_t& on : s_blink_on) on = 0;
     s_model.exit_reason = REC_EXIT_NONE;
     s_model.dialog_id = REC_DIALOG_NONE;
     app_Rec_ZoomPosReset();

@@ -39,6 +39,7 @@ uint8_t d_level() {
 void d_erase_guide() {
     dlg_EraseGuide();
     rec_model().dial_guide = 0;
+    rec_model().guide_flag = 0;
 }
 int32_t d_view() {
     if (rec_view_SetView() != 0) {

@@ -53,6 +53,8 @@ bool lv_pasm(uint8_t dial) { return dial >= 1 && dial <= 4; }
 void lv_clear_guides() {
     dlg_EraseGuide();
     rec_model().dial_guide = 0;
+    rec_model().guide_flag = 0;
+    app_Rec_BlinkStopAll();
 }
 
 // The recording state back to normal: display mode 0, restart kind 0, capture control's dials on.
@@ -381,8 +383,10 @@ int32_t lv_selftimer(const EvthContext* ctx) {
     return rec_cmn_SelfTimerStart(ctx);
 }
 int32_t lv_mode_dial(const EvthContext*) {
-    lv_clear_guides();
     if (lv_setting(kSettingGuidance) == 16) dlg_EraseRequest(11);
+    lv_clear_guides();
+    app_Rec_ArmModeGuide(3);
+    app_Rec_SetGuideFromSetting();
     return 0;
 }
 int32_t lv_dial_guide(const EvthContext* ctx) {

@@ -29,6 +29,13 @@ constexpr uint16_t kStrRemain = 1400, kStrBattery = 1401, kStrQuality = 1402, kS
 constexpr uint16_t kStrNoCard = 1410, kStrCardUnusable = 1411, kStrCardFull = 1412;
 // The shots-left marks: the full card (no shot left) and the wait of a card-drive change.
 constexpr uint16_t kStrRemainFull = 1427, kStrRemainWait = 1428;
+// One shot left where an HDR shot needs two pictures.
+constexpr uint16_t kStrRemainHdrFull = 1429;
+// The mode-dial guide: a description per mode (in the order of kModes, then the scene
+// selection), the hint with the menu item that turns the guide off.
+constexpr uint16_t kStrGuideFirst = 1710, kStrGuideScene = 1717, kStrGuideHint = 1719, kStrGuideItem = 394;
+// The recognised scenes of setting 197 (2-9) by name.
+constexpr uint16_t kStrSceneFirst = 1730;
 // The application status bit that tells the drive change's wait mark is shown.
 constexpr uint32_t kAppStatusSandGrass = 0x2000;
 constexpr uint16_t kStrUnknown = 1419;
@@ -111,7 +118,7 @@ const char* exposure_value(const char* const (&values)[N], uint16_t code, uint16
 // The path ids of the information screen's texts, registered once.
 struct InfoIds {
     uint32_t remain, battery, mode, mode_name, quality, size, flash, focus, drive, warning, adjust, wb, iso, metering,
-        tone, ev, ael, exposure;
+        tone, ev, ael, exposure, guide_title, guide, guide_hint;
 };
 const InfoIds& info_ids() {
     static const InfoIds ids = {
@@ -124,6 +131,8 @@ const InfoIds& info_ids() {
         DRAW_OSD_RegisterPath("_qvroot.recinfon.Iso"),      DRAW_OSD_RegisterPath("_qvroot.recinfon.Metering"),
         DRAW_OSD_RegisterPath("_qvroot.recinfon.Tone"),     DRAW_OSD_RegisterPath("_qvroot.recinfon.Ev"),
         DRAW_OSD_RegisterPath("_qvroot.recinfon.Ael"),      DRAW_OSD_RegisterPath("_qvroot.recinfon.Exposure"),
+        DRAW_OSD_RegisterPath("_qvroot.recinfon.GuideTitle"), DRAW_OSD_RegisterPath("_qvroot.recinfon.Guide"),
+        DRAW_OSD_RegisterPath("_qvroot.recinfon.GuideHint"),
     };
     return ids;
 }
@@ -449,9 +458,68 @@ void draw_sand_glass(bool shown) {
     EVNT_STAT_SetAppStatus(kAppStatusSandGrass, shown ? 1 : 0, "view_rec_cmn_SetSandGrass", __LINE__);
 }
 
+// The mode-dial guide of the finder screen: while the guide flag is set, the new mode's name,
+// what it does and how the guide is turned off stand where the setting lines are. A first
+// draw of a guide tells the application (message 28747 with 3), the draw that takes it away
+// again tells 0.
+int32_t draw_mode_guide(QvEngineObject* root, bool guide, uint16_t mode_name, uint8_t mode) {
+    const InfoIds& ids = info_ids();
+    RecModel& m = rec_model();
+    if (!guide) {
+        if (!s_dry && m.guide_shown != 0) {
+            const uint8_t off = 0;
+            APP_SendMsgToApp(REC_APP_MSG_MODE_GUIDE, &off, 1);
+            m.guide_shown = 0;
+            m.guide_flag = 0;
+        }
+        int32_t rc = put_text(root, ids.guide_title, nullptr, kWhite);
+        rc |= put_text(root, ids.guide, nullptr, kWhite);
+        return rc | put_text(root, ids.guide_hint, nullptr, kWhite);
+    }
+    uint16_t description = kStrGuideScene;
+    for (size_t i = 0; i < sizeof kModes / sizeof kModes[0]; ++i)
+        if (kModes[i].value == mode) description = static_cast<uint16_t>(kStrGuideFirst + i);
+    int32_t rc = put_text(root, ids.guide_title, DRAW_OSD_GetString(mode_name, 1), kYellow);
+    rc |= put_text(root, ids.guide, DRAW_OSD_GetString(description, 1), kWhite);
+    rc |= put_named(root, ids.guide_hint, kStrGuideHint, kStrGuideItem);
+    if (!s_dry && m.guide_flag == 1) {
+        if (m.guide_shown == 0) {
+            const uint8_t on = 3;
+            APP_SendMsgToApp(REC_APP_MSG_MODE_GUIDE, &on, 1);
+        }
+        m.guide_dial = mode;
+        m.guide_flag = 2;
+        m.guide_shown = 1;
+    }
+    return rc;
+}
+
+// The recognised scene of the intelligent auto (setting 197, 2-9; 1 none): its name stands in
+// the mode's place for the hold after each change (blink types 2 and 3 start at the change).
+uint16_t scene_name(uint8_t mode) {
+    RecModel& m = rec_model();
+    uint8_t scene = mode == 64 ? stg(197) : 0;
+    bool known = scene >= 2 && scene <= 9;
+    if (!s_dry && scene != m.last_scene) {
+        m.last_scene = scene;
+        if (known) {
+            app_Rec_BlinkStart(2, 1);
+            app_Rec_BlinkStart(3, 1);
+        } else {
+            app_Rec_BlinkStart(2, 0);
+            app_Rec_BlinkStart(3, 0);
+        }
+    }
+    if (!known || scene != m.last_scene) return 0;
+    if (app_Rec_BlinkHolds(3)) return static_cast<uint16_t>(kStrSceneFirst + scene - 2);
+    if (!s_dry && app_Rec_BlinkExpired(3)) app_Rec_BlinkStart(3, 0);
+    return 0;
+}
+
 int32_t draw_info(QvEngineObject* root) {
     const InfoIds& ids = info_ids();
     const ElementFilter shown = element_filter();
+    const bool guide = !shown.live && rec_model().guide_flag != 0;
     int32_t rc = 0;
     uint16_t warning = rec_view_MediumWarning();
     char number[16];
@@ -462,9 +530,14 @@ int32_t draw_info(QvEngineObject* root) {
     }
     const bool drive_change = rec_model().drive_change == 1;
     draw_sand_glass(drive_change);
-    if (shown.draws(kElementRemain) && (drive_change || warning == kStrCardFull)) {
+    // One shot left is not enough for an HDR shot at P, A, S or M (the lifter's HDR takes two).
+    const uint8_t rec_mode = app_Rec_GetRecMode();
+    const bool hdr_full = warning == 0 && shots_left() == 1 && rec_mode >= 1 && rec_mode <= 4 &&
+                          stg(STG_PARAM_ID_T_LIFT) == 32;
+    if (shown.draws(kElementRemain) && (drive_change || warning == kStrCardFull || hdr_full)) {
         // The wait of a drive change stands before every count; a full card shows its mark.
-        rc |= put_text(root, ids.remain, DRAW_OSD_GetString(drive_change ? kStrRemainWait : kStrRemainFull, 1), kWhite);
+        uint16_t mark = drive_change ? kStrRemainWait : hdr_full ? kStrRemainHdrFull : kStrRemainFull;
+        rc |= put_text(root, ids.remain, DRAW_OSD_GetString(mark, 1), kWhite);
     } else if (shown.draws(kElementRemain)) {
         rc |= put_format(root, ids.remain, kStrRemain, number, kWhite);
     } else {
@@ -488,8 +561,11 @@ int32_t draw_info(QvEngineObject* root) {
         }
     }
     bool mode_shown = shown.draws(kElementMode);
+    uint16_t scene = scene_name(mode);
     rc |= put_text(root, ids.mode, mode_shown ? DRAW_OSD_GetString(letter, 1) : nullptr, kYellow);
-    rc |= put_text(root, ids.mode_name, mode_shown ? DRAW_OSD_GetString(name, 1) : nullptr, kWhite);
+    rc |= put_text(root, ids.mode_name, mode_shown ? DRAW_OSD_GetString(scene != 0 ? scene : name, 1) : nullptr,
+                   scene != 0 ? kYellow : kWhite);
+    rc |= draw_mode_guide(root, guide, name, mode);
     uint16_t focus = APP_GetSwitchState(APP_SW_AF_MF) == 2 ? kStrManualFocus : name_of(kAfModes, stg(STG_PARAM_ID_AF_MODE));
     struct Line {
         uint8_t element;
@@ -502,8 +578,16 @@ int32_t draw_info(QvEngineObject* root) {
         {kElementFocus, ids.focus, kStrFocus, focus},
         {kElementDrive, ids.drive, kStrDrive, name_of(kDrives, stg(STG_PARAM_ID_DRIVE_MODE))},
     };
+    // The image size blinks while the expanded display's hold runs with a size of its own.
+    uint8_t size_slot1 = 0;
+    const bool size_blinks = app_Rec_BlinkHolds(1) &&
+                             STG_GetValue(1, STG_PARAM_ID_IMAGE_SIZE, &size_slot1) == STG_OK &&
+                             size_slot1 != stg(STG_PARAM_ID_IMAGE_SIZE);
+    if (!s_dry && !app_Rec_BlinkHolds(1) && app_Rec_BlinkExpired(1)) app_Rec_BlinkStart(1, 0);
     for (const Line& line : lines) {
-        if (shown.draws(line.element)) {
+        if (line.element == kElementSize && size_blinks && !app_Rec_BlinkPhaseOn()) {
+            rc |= put_text(root, line.id, nullptr, kWhite);
+        } else if (!guide && shown.draws(line.element)) {
             rc |= put_named(root, line.id, line.format, line.value);
         } else {
             rc |= put_text(root, line.id, nullptr, kWhite);
@@ -511,19 +595,19 @@ int32_t draw_info(QvEngineObject* root) {
     }
     char wb[48] = {};
     wb_text(stg(29), wb, sizeof wb);
-    rc |= shown.draws(kElementWb) ? put_format(root, ids.wb, kStrWb, wb, kWhite) : put_text(root, ids.wb, nullptr, kWhite);
-    rc |= put_text(root, ids.iso, shown.draws(kElementIso) ? DRAW_OSD_GetString(iso_string(stg(24)), 1) : nullptr, kWhite);
+    rc |= (!guide && shown.draws(kElementWb)) ? put_format(root, ids.wb, kStrWb, wb, kWhite) : put_text(root, ids.wb, nullptr, kWhite);
+    rc |= put_text(root, ids.iso, (!guide && shown.draws(kElementIso)) ? DRAW_OSD_GetString(iso_string(stg(24)), 1) : nullptr, kWhite);
     // Metering and the exposure compensation where the mode lets them be chosen (the P, A, S
     // and M positions of the dial; manual exposure has no compensation).
     // The histogram display puts its graph where the right column's lower lines stand.
     const bool histogram = shown.live && drawn_kind().type == kDispHistogram;
     bool pasm = mode >= 1 && mode <= 4 && !histogram;
-    rc |= pasm && shown.draws(kElementMetering) ? put_named(root, ids.metering, kStrMetering, metering_string(stg(25)))
+    rc |= pasm && (!guide && shown.draws(kElementMetering)) ? put_named(root, ids.metering, kStrMetering, metering_string(stg(25)))
                                                 : put_text(root, ids.metering, nullptr, kWhite);
-    rc |= !histogram && shown.draws(kElementToneLifter) ? put_tone_lifter(root, ids.tone) : put_text(root, ids.tone, nullptr, kWhite);
+    rc |= !histogram && (!guide && shown.draws(kElementToneLifter)) ? put_tone_lifter(root, ids.tone) : put_text(root, ids.tone, nullptr, kWhite);
     char ev[16] = {};
     exp_comp_text(stg(2), ev, sizeof ev);
-    rc |= pasm && mode != 4 && shown.draws(kElementExpScale) ? put_format(root, ids.ev, kStrEv, ev, kWhite)
+    rc |= pasm && mode != 4 && (!guide && shown.draws(kElementExpScale)) ? put_format(root, ids.ev, kStrEv, ev, kWhite)
                                                              : put_text(root, ids.ev, nullptr, kWhite);
     rc |= put_text(root, ids.ael, shown.draws(kElementAeLock) && ae_locked() ? DRAW_OSD_GetString(kStrAeLock, 1) : nullptr,
                    kYellow);
@@ -557,7 +641,7 @@ int32_t draw_movie(QvEngineObject* root, uint32_t seconds, bool recording) {
     rc |= put_text(root, ids.mode, nullptr, kYellow);
     rc |= put_text(root, ids.mode_name, DRAW_OSD_GetString(kStrMovieName, 1), kWhite);
     for (uint32_t id : {ids.quality, ids.size, ids.flash, ids.focus, ids.drive, ids.warning, ids.wb, ids.iso, ids.metering,
-                        ids.tone, ids.ev, ids.ael, ids.exposure}) {
+                        ids.tone, ids.ev, ids.ael, ids.exposure, ids.guide_title, ids.guide, ids.guide_hint}) {
         rc |= put_text(root, id, nullptr, kWhite);
     }
     rc |= draw_adjust(root, ids.adjust);
