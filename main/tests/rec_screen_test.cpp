@@ -417,6 +417,21 @@ TEST_F(RecScreen, TheFinderShowsTheShotsThatFitOnTheCard) {
     expect_golden("rec_707.png", "rec_finder_707");
 }
 
+// A card with no room for one more picture of the size items: the shots-left place shows the
+// full mark and the warning line says the card is full.
+TEST_F(RecScreen, AFullCardShowsItsMarkAndTheWarning) {
+    if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat missing";
+    std::filesystem::create_directories(root_ / "root/nv");
+    std::ofstream(root_ / "root/nv/bkup.txt") << "01104000 808d5b00\n01107d00 0c000000\n"
+                                                  "01107c00 0a000000\n01107e00 00000000\n";
+    std::filesystem::create_directories(root_ / "root/media");
+    ASSERT_EQ(sh("mkfs.fat -C " + image() + " 4096 >/dev/null 2>&1"), 0);
+    ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\nsnapshot rec_full.png\nend\n"), 0) << err();
+    Picture full = picture("rec_full.png");
+    EXPECT_GT(full.count(24, 20, 224, 52, kWhite), 100) << "the full mark";
+    EXPECT_GT(full.count(24, 360, 616, 424, kRed), 200) << "the card-full warning";
+}
+
 // An idle screen where nothing moves is not drawn again (its draw state 321 is not entered
 // from one tick to the next), and what moves still shows at once: the control dial at S
 // makes capture control send its dial record, the companion meters the faster shutter, and
@@ -441,6 +456,39 @@ TEST_F(RecScreen, TheIdleScreenIsDrawnAgainOnlyWhenWhatItShowsChanges) {
     for (uint32_t y = 70; y < 115; ++y)
         for (uint32_t x = 440; x < 620; ++x) differing += before.at(x, y) != after.at(x, y) ? 1 : 0;
     EXPECT_GT(differing, 20) << "the dial's shutter speed is shown";
+}
+
+// DEL in the direct live view magnifies it, level 2, 3, then 2 again (7 and 14 times): the
+// screen keeps the battery and the magnification; left alone for the timer's 2 s the direct
+// form ends, back to the finder the switch names.
+TEST_F(RecScreen, DelMagnifiesTheDirectLiveViewUntilItsTimerEndsIt) {
+    std::filesystem::create_directories(root_ / "root/nv");
+    std::ofstream(root_ / "root/nv/bkup.txt") << "01120400 02\n";
+    ASSERT_EQ(run("wait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 10\nwait 2\n"
+                  "dial LV_OVF_Change on\nwait mark \"-> App Start Comp.\" 5\nwait 1\n"
+                  "press LV_CHANGE\nrelease LV_CHANGE\navwait cmd 53 1 5 2\nwait mark \"-> App Start Comp.\" 5\n"
+                  "wait 1\npress del\nrelease del\nwait 0.5\nsnapshot rec_zoom2.png\npress del\nrelease del\n"
+                  "wait 0.5\nsnapshot rec_zoom3.png\npress del\nrelease del\nwait 1\nsnapshot rec_zoom_back.png\n"
+                  "wait 3\nend\n"),
+              0)
+        << err();
+    std::vector<int> s = states();
+    EXPECT_EQ(std::count(s.begin(), s.end(), 445), 3) << "three magnifications";
+    const std::vector<int> timer_end = {422, 484, 301, 311};
+    EXPECT_NE(std::search(s.begin(), s.end(), timer_end.begin(), timer_end.end()), s.end()) << "the timer ends it";
+    EXPECT_EQ(s.back(), 322);
+    Picture two = picture("rec_zoom2.png"), three = picture("rec_zoom3.png"), back = picture("rec_zoom_back.png");
+    EXPECT_GT(two.count(24, 428, 400, 460, 0xFFFF00), 100) << "the magnification";
+    EXPECT_EQ(two.count(24, 152, 400, 224, kWhite), 0) << "no quality and size lines while magnified";
+    EXPECT_GT(two.count(416, 20, 616, 52, kWhite), 40) << "the battery";
+    auto line_differs = [](const Picture& a, const Picture& b) {
+        int n = 0;
+        for (uint32_t y = 428; y < 460; ++y)
+            for (uint32_t x = 24; x < 400; ++x) n += a.at(x, y) != b.at(x, y) ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(line_differs(two, three), 20) << "14 times at level 3";
+    EXPECT_EQ(line_differs(two, back), 0) << "level 2 again";
 }
 
 // The mode dial turned at the finder: the guide of the new mode (its name, what it does and

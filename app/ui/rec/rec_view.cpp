@@ -43,7 +43,7 @@ constexpr uint16_t kStrMetering = 1408, kStrToneLifter = 1409, kStrAutoHdr = 141
                    kStrLevel = 1416, kStrEvStep = 1417;
 // The names the settings scene gives metering (multi, centre, spot) and off / auto.
 constexpr uint16_t kStrMeteringMulti = 965, kStrOff = 968;
-constexpr uint16_t kStrExpComp = 1480, kStrAfPoint = 1481, kStrFlexSpot = 1482;
+constexpr uint16_t kStrExpComp = 1480, kStrAfPoint = 1481, kStrFlexSpot = 1482, kStrMagnified = 1720;
 constexpr uint16_t kStrShutterAperture = 1418, kStrAperture = 1426;
 constexpr uint16_t kStrMovieCounter = 1700, kStrMovieName = 1701, kStrMovieStandby = 1702;
 constexpr uint16_t kStrWb = 1705, kStrWbTemp = 1707, kStrWbShift = 1708;
@@ -83,6 +83,13 @@ uint8_t stg(int32_t id) {
     uint8_t value = 0;
     if (STG_GetValue(0, static_cast<uint32_t>(id), &value) != STG_OK) return 0;
     return value;
+}
+
+// The direct live view's magnified level (0 off, 1-3).
+uint8_t zoom_level() {
+    uint8_t level = 0;
+    app_Rec_GetZoomPos(nullptr, nullptr, &level);
+    return level;
 }
 
 // The shutter speeds and apertures of the display codes: code B and code A count the rows of
@@ -323,9 +330,15 @@ int32_t draw_exposure(QvEngineObject* root, uint32_t id) {
 }
 
 // The line of the adjustment under way: the exposure update shows the compensation, the AF
-// point adjustment the point or the spot's column and row; empty otherwise.
-int32_t draw_adjust(QvEngineObject* root, uint32_t id) {
+// point adjustment the point or the spot's column and row, the direct live view's magnified
+// display its magnification (levels 1-3: 1.0, 7.0 and 14.0 times); empty otherwise.
+int32_t draw_adjust(QvEngineObject* root, uint32_t id, bool magnifier) {
     char value[24] = {};
+    if (magnifier) {
+        static const char* const kMagnification[4] = {nullptr, "1.0", "7.0", "14.0"};
+        uint8_t level = zoom_level();
+        if (level >= 1 && level <= 3) return put_format(root, id, kStrMagnified, kMagnification[level], kYellow);
+    }
     switch (rec_model().disp_mode) {
         case 1:
             exp_comp_text(stg(2), value, sizeof value);
@@ -358,8 +371,10 @@ constexpr ElementRow kPasmElements[] = {{1, 7},  {4, 5},  {5, 5},  {6, 7},  {7, 
                                         {14, 1}, {15, 1}, {19, 1}, {22, 1}, {25, 7}, {26, 7}, {27, 5}, {36, 1}};
 constexpr ElementRow kExposureElements[] = {{53, 7}};
 constexpr ElementRow kAfPointElements[] = {{8, 7}, {54, 7}};
-// The direct live view's exposure-adjustment layout: the battery of these lines.
-constexpr ElementRow kLayout21Elements[] = {{8, 7}};
+// The direct live view's magnified and exposure-adjustment layout: the battery and the
+// magnifier's level (element 10) of these lines.
+constexpr ElementRow kLayout21Elements[] = {{8, 7}, {10, 7}};
+constexpr uint8_t kElementMagnifier = 10;
 constexpr uint8_t kElementMode = 1, kElementQuality = 4, kElementSize = 5, kElementMedium = 6, kElementRemain = 7,
                   kElementBattery = 8, kElementIso = 9, kElementDrive = 12, kElementWb = 15, kElementFlash = 13, kElementFocus = 14,
                   kElementExposure = 53, kElementFlexSpot = 54, kElementMetering = 19, kElementToneLifter = 22,
@@ -409,7 +424,9 @@ ElementFilter element_filter() {
         case 1: f.rows = kExposureElements, f.count = 1; break;
         case 2: f.rows = kAfPointElements, f.count = 2; break;
         default:
-            if (d.kind >= REC_KIND_EXPOSURE) f.rows = kLayout21Elements, f.count = 1;
+            if (d.kind >= REC_KIND_EXPOSURE || (d.kind == REC_KIND_DIRECT && zoom_level() != 0)) {
+                f.rows = kLayout21Elements, f.count = 2;
+            }
             break;
     }
     return f;
@@ -616,8 +633,9 @@ int32_t draw_info(QvEngineObject* root) {
     rc |= draw_histogram(root, histogram);
     bool warn = warning != 0 && shown.draws(kElementMedium);
     rc |= put_text(root, ids.warning, warn ? DRAW_OSD_GetString(warning, 1) : nullptr, kRed);
-    bool adjust = !shown.live || shown.draws(kElementExposure) || shown.draws(kElementFlexSpot);
-    rc |= adjust ? draw_adjust(root, ids.adjust) : put_text(root, ids.adjust, nullptr, kWhite);
+    const bool magnifier = shown.live && shown.draws(kElementMagnifier);
+    bool adjust = !shown.live || shown.draws(kElementExposure) || shown.draws(kElementFlexSpot) || magnifier;
+    rc |= adjust ? draw_adjust(root, ids.adjust, magnifier) : put_text(root, ids.adjust, nullptr, kWhite);
     return rc != 0 ? 1 : 0;
 }
 
@@ -644,7 +662,7 @@ int32_t draw_movie(QvEngineObject* root, uint32_t seconds, bool recording) {
                         ids.tone, ids.ev, ids.ael, ids.exposure, ids.guide_title, ids.guide, ids.guide_hint}) {
         rc |= put_text(root, id, nullptr, kWhite);
     }
-    rc |= draw_adjust(root, ids.adjust);
+    rc |= draw_adjust(root, ids.adjust, false);
     return rc != 0 ? 1 : 0;
 }
 
