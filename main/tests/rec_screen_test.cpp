@@ -156,7 +156,7 @@ TEST_F(RecScreen, TheEvKeyInTheLiveViewRaisesTheExposureCompensation) {
     // its value.
     Picture lv = picture("rec_lv.png");
     EXPECT_GT(lv.count(24, 152, 400, 184, kWhite), 40) << "quality";
-    EXPECT_EQ(lv.count(24, 232, 400, 344, kWhite), 0) << "flash, focus, drive";
+    EXPECT_EQ(lv.count(24, 232, 340, 344, kWhite), 0) << "flash, focus, drive";
     EXPECT_EQ(lv.count(24, 428, 616, 460, 0xFFFF00), 0) << "no adjustment before EV";
     EXPECT_EQ(picture("rec_lv_ev.png").count(24, 152, 400, 184, kWhite), 0) << "quality during the update";
     EXPECT_GT(picture("rec_lv_ev.png").count(24, 428, 616, 460, 0xFFFF00), 200) << "the compensation's line";
@@ -330,7 +330,7 @@ TEST_F(RecScreen, TheMediaSwitchChangesTheCardDriveAndTheScreenFollows) {
     EXPECT_GT(waiting.count(90, 20, 120, 50, kWhite), after.count(90, 20, 120, 50, kWhite)) << "the wait mark";
     // The change's own draw is the live view's graphic display it was started from: none of
     // the finder's lines (flash, focus, drive) over the live picture.
-    EXPECT_EQ(waiting.count(24, 232, 400, 344, kWhite), 0) << "the finder's lines during the drive change";
+    EXPECT_EQ(waiting.count(24, 232, 340, 344, kWhite), 0) << "the finder's lines during the drive change";
 }
 
 // The LV button of the second body at the finder: the screen asks mode control for the direct

@@ -43,7 +43,7 @@ constexpr uint16_t kStrMetering = 1408, kStrToneLifter = 1409, kStrAutoHdr = 141
                    kStrLevel = 1416, kStrEvStep = 1417;
 // The names the settings scene gives metering (multi, centre, spot) and off / auto.
 constexpr uint16_t kStrMeteringMulti = 965, kStrOff = 968;
-constexpr uint16_t kStrExpComp = 1480, kStrAfPoint = 1481, kStrFlexSpot = 1482, kStrMagnified = 1720;
+constexpr uint16_t kStrExpComp = 1480, kStrAfPoint = 1481, kStrFlexSpot = 1482, kStrMagnified = 1720, kStrExpScale = 1721;
 constexpr uint16_t kStrShutterAperture = 1418, kStrAperture = 1426;
 constexpr uint16_t kStrMovieCounter = 1700, kStrMovieName = 1701, kStrMovieStandby = 1702;
 constexpr uint16_t kStrWb = 1705, kStrWbTemp = 1707, kStrWbShift = 1708;
@@ -209,6 +209,20 @@ void exp_comp_text(uint8_t code, char* out, size_t size) {
     std::snprintf(out, size, "%s%d.%s", thirds > 0 ? "+" : thirds < 0 ? "-" : "", magnitude / 3, kFractions[magnitude % 3]);
 }
 
+// The exposure scale of the graphic displays: thirds of a stop from -2 to +2 (13 places, the
+// whole stops by their numbers), the compensation's place in brackets: "-2..-1..0.[.]+1..+2".
+void exposure_scale_text(uint8_t code, char* out, size_t size) {
+    static const char* const kPlaces[13] = {"-2", ".", ".", "-1", ".", ".", "0", ".", ".", "+1", ".", ".", "+2"};
+    int32_t marked = code >= 0x50 && code <= 0xB0 && (code - 0x50) % 8 == 0 ? (code - 0x50) / 8 : -1;
+    size_t n = 0;
+    out[0] = 0;
+    for (int32_t i = 0; i < 13; ++i) {
+        int written = std::snprintf(out + n, size - n, i == marked ? "[%s]" : "%s", kPlaces[i]);
+        if (written < 0 || static_cast<size_t>(written) >= size - n) return;
+        n += static_cast<size_t>(written);
+    }
+}
+
 // The white balance of setting 29 as the screen shows it: the mode from the high nibble and,
 // for the six presets, the fine-tune step from the low nibble: 13 marks for nibbles 3-15
 // (step nibble - 9); a nibble below 3 has no mark. 240 and above show the colour temperature
@@ -362,15 +376,18 @@ int32_t draw_adjust(QvEngineObject* root, uint32_t id, bool magnifier) {
 // The live view draws an element when its mask holds the bit of the display type: 1 the
 // information display, 2 the one without information, 4 the graphic display. Rows {element,
 // mask} of the elements this screen's lines stand for: 1 mode, 4 quality, 5 image size, 6 the
-// medium (the warning line), 7 shots left, 8 battery, 12 drive, 13 flash, 14 AF/MF, 53 the
-// exposure update's value and 54 the flexible spot (the adjustment line).
+// medium (the warning line), 7 shots left, 8 battery, 9 ISO, 10 the magnifier, 12 drive, 13
+// flash, 14 AF/MF, 15 white balance, 19 metering, 22 Tone Lifter, 25 and 26 shutter speed and
+// aperture, 27 the AE lock, 36 the exposure compensation (the information display's number,
+// the graphic display's scale), 53 the exposure update's value and 54 the flexible spot (the
+// adjustment line).
 struct ElementRow {
     uint8_t element, mask;
 };
 constexpr ElementRow kPasmElements[] = {{1, 7},  {4, 5},  {5, 5},  {6, 7},  {7, 5},  {8, 7},  {9, 1},  {12, 1}, {13, 1},
-                                        {14, 1}, {15, 1}, {19, 1}, {22, 1}, {25, 7}, {26, 7}, {27, 5}, {36, 1}};
-constexpr ElementRow kExposureElements[] = {{53, 7}};
-constexpr ElementRow kAfPointElements[] = {{8, 7}, {54, 7}};
+                                        {14, 1}, {15, 1}, {19, 1}, {22, 1}, {25, 7}, {26, 7}, {27, 5}, {36, 5}};
+constexpr ElementRow kExposureElements[] = {{25, 7}, {26, 7}, {27, 7}, {36, 4}, {53, 7}};
+constexpr ElementRow kAfPointElements[] = {{8, 7}, {25, 7}, {26, 7}, {27, 7}, {54, 7}};
 // The direct live view's magnified and exposure-adjustment layout: the battery and the
 // magnifier's level (element 10) of these lines.
 constexpr ElementRow kLayout21Elements[] = {{8, 7}, {10, 7}};
@@ -421,8 +438,8 @@ ElementFilter element_filter() {
     // selects no bit of its own, which would leave the screen empty).
     f.bit = d.type == 1 ? 2 : d.type == 17 ? 4 : 1;
     switch (rec_model().disp_mode) {
-        case 1: f.rows = kExposureElements, f.count = 1; break;
-        case 2: f.rows = kAfPointElements, f.count = 2; break;
+        case 1: f.rows = kExposureElements, f.count = sizeof kExposureElements / sizeof kExposureElements[0]; break;
+        case 2: f.rows = kAfPointElements, f.count = sizeof kAfPointElements / sizeof kAfPointElements[0]; break;
         default:
             if (d.kind >= REC_KIND_EXPOSURE || (d.kind == REC_KIND_DIRECT && zoom_level() != 0)) {
                 f.rows = kLayout21Elements, f.count = 2;
@@ -622,10 +639,18 @@ int32_t draw_info(QvEngineObject* root) {
     rc |= pasm && (!guide && shown.draws(kElementMetering)) ? put_named(root, ids.metering, kStrMetering, metering_string(stg(25)))
                                                 : put_text(root, ids.metering, nullptr, kWhite);
     rc |= !histogram && (!guide && shown.draws(kElementToneLifter)) ? put_tone_lifter(root, ids.tone) : put_text(root, ids.tone, nullptr, kWhite);
-    char ev[16] = {};
-    exp_comp_text(stg(2), ev, sizeof ev);
-    rc |= pasm && mode != 4 && (!guide && shown.draws(kElementExpScale)) ? put_format(root, ids.ev, kStrEv, ev, kWhite)
-                                                             : put_text(root, ids.ev, nullptr, kWhite);
+    // The graphic displays (the finder's and the live view's type 17) show the compensation on
+    // the exposure scale, the information display as a number.
+    char ev[48] = {};
+    const bool graphic = shown.live ? shown.bit == 4 : app_Rec_GetDispType(REC_KIND_FINDER) == 17;
+    if (graphic) {
+        exposure_scale_text(stg(2), ev, sizeof ev);
+    } else {
+        exp_comp_text(stg(2), ev, sizeof ev);
+    }
+    rc |= pasm && mode != 4 && (!guide && shown.draws(kElementExpScale))
+              ? put_format(root, ids.ev, graphic ? kStrExpScale : kStrEv, ev, kWhite)
+              : put_text(root, ids.ev, nullptr, kWhite);
     rc |= put_text(root, ids.ael, shown.draws(kElementAeLock) && ae_locked() ? DRAW_OSD_GetString(kStrAeLock, 1) : nullptr,
                    kYellow);
     rc |= shown.draws(kElementShutter) || shown.draws(kElementAperture) ? draw_exposure(root, ids.exposure)
