@@ -79,6 +79,18 @@ protected:
     static constexpr const char* kToLiveViewChecked =
         "dial LV_OVF_Change off\navwait cmd 53 1 5 1\nwait mark \"-> App Start Comp.\" 5\nwait 2\n";
     static constexpr const char* kShutter = "press S1\nwait 0.3\npress S2\nwait 0.3\nrelease S2\nrelease S1\nwait 2\n";
+    // The second body, which boots into the live view (its switch stands at LV): that start's
+    // mark comes first, so that each wait after it meets the mark of its own switch. The
+    // switch is moved to the finder, and its LV button opens the direct live view ({2} to the
+    // companion's display control).
+    void second_body() {
+        std::filesystem::create_directories(root_ / "root/nv");
+        std::ofstream(root_ / "root/nv/bkup.txt") << "01120400 02\n";
+    }
+    static constexpr const char* kToDirectLiveView =
+        "wait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 10\nwait 2\n"
+        "dial LV_OVF_Change on\nwait mark \"-> App Start Comp.\" 5\nwait 1\n"
+        "press LV_CHANGE\nrelease LV_CHANGE\navwait cmd 53 1 5 2\nwait mark \"-> App Start Comp.\" 5\nwait 1\n";
 };
 
 // The README's run with a card and the four key lines: a picture in the first DCF folder
@@ -308,8 +320,7 @@ TEST_F(RecScreen, ACablePluggedAsTheScreenStartsTakesTheCameraToUsb) {
 // on the first, the card's count of shots returns.
 TEST_F(RecScreen, TheMediaSwitchChangesTheCardDriveAndTheScreenFollows) {
     if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat missing";
-    std::filesystem::create_directories(root_ / "root/nv");
-    std::ofstream(root_ / "root/nv/bkup.txt") << "01120400 02\n";
+    second_body();
     std::filesystem::create_directories(root_ / "root/media");
     ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image() + " 262144 >/dev/null 2>&1"), 0);
     ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 2\ndial Media_Change on\nwait 0.05\n"
@@ -338,14 +349,9 @@ TEST_F(RecScreen, TheMediaSwitchChangesTheCardDriveAndTheScreenFollows) {
 // ready flag, the live view in its MFC kind, the mirror's completion), and the direct form
 // starts over the live picture; the half press leaves it for the finder again.
 TEST_F(RecScreen, TheLvButtonOpensTheDirectLiveViewAndTheHalfPressLeavesIt) {
-    std::filesystem::create_directories(root_ / "root/nv");
-    std::ofstream(root_ / "root/nv/bkup.txt") << "01120400 02\n";
-    // The second body boots into the live view (its switch stands at LV): that start's mark
-    // comes first, so that each wait below meets the mark of its own switch.
-    ASSERT_EQ(run("wait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 10\nwait 2\n"
-                  "dial LV_OVF_Change on\nwait mark \"-> App Start Comp.\" 5\n"
-                  "wait 1\npress LV_CHANGE\nrelease LV_CHANGE\navwait cmd 53 1 5 2\n"
-                  "wait mark \"-> App Start Comp.\" 5\nwait 1\nsnapshot rec_direct.png\npress S1\nrelease S1\n"
+    second_body();
+    ASSERT_EQ(run(std::string(kToDirectLiveView) +
+                  "snapshot rec_direct.png\npress S1\nrelease S1\n"
                   "avwait cmd 53 2 5 0\nwait mark \"-> App Start Comp.\" 5\nwait 1\nsnapshot rec_direct_left.png\nend\n"),
               0)
         << err();
@@ -462,12 +468,9 @@ TEST_F(RecScreen, TheIdleScreenIsDrawnAgainOnlyWhenWhatItShowsChanges) {
 // screen keeps the battery and the magnification; left alone for the timer's 2 s the direct
 // form ends, back to the finder the switch names.
 TEST_F(RecScreen, DelMagnifiesTheDirectLiveViewUntilItsTimerEndsIt) {
-    std::filesystem::create_directories(root_ / "root/nv");
-    std::ofstream(root_ / "root/nv/bkup.txt") << "01120400 02\n";
-    ASSERT_EQ(run("wait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 10\nwait 2\n"
-                  "dial LV_OVF_Change on\nwait mark \"-> App Start Comp.\" 5\nwait 1\n"
-                  "press LV_CHANGE\nrelease LV_CHANGE\navwait cmd 53 1 5 2\nwait mark \"-> App Start Comp.\" 5\n"
-                  "wait 1\npress del\nrelease del\nwait 0.5\nsnapshot rec_zoom2.png\npress del\nrelease del\n"
+    second_body();
+    ASSERT_EQ(run(std::string(kToDirectLiveView) +
+                  "press del\nrelease del\nwait 0.5\nsnapshot rec_zoom2.png\npress del\nrelease del\n"
                   "wait 0.5\nsnapshot rec_zoom3.png\npress del\nrelease del\nwait 1\nsnapshot rec_zoom_back.png\n"
                   "wait 3\nend\n"),
               0)
