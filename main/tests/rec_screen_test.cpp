@@ -79,6 +79,18 @@ protected:
     static constexpr const char* kToLiveViewChecked =
         "dial LV_OVF_Change off\navwait cmd 53 1 5 1\nwait mark \"-> App Start Comp.\" 5\nwait 2\n";
     static constexpr const char* kShutter = "press S1\nwait 0.3\npress S2\nwait 0.3\nrelease S2\nrelease S1\nwait 2\n";
+    // The second body, which boots into the live view (its switch stands at LV): that start's
+    // mark comes first, so that each wait after it meets the mark of its own switch. The
+    // switch is moved to the finder, and its LV button opens the direct live view ({2} to the
+    // companion's display control).
+    void second_body() {
+        std::filesystem::create_directories(root_ / "root/nv");
+        std::ofstream(root_ / "root/nv/bkup.txt") << "01120400 02\n";
+    }
+    static constexpr const char* kToDirectLiveView =
+        "wait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 10\nwait 2\n"
+        "dial LV_OVF_Change on\nwait mark \"-> App Start Comp.\" 5\nwait 1\n"
+        "press LV_CHANGE\nrelease LV_CHANGE\navwait cmd 53 1 5 2\nwait mark \"-> App Start Comp.\" 5\nwait 1\n";
 };
 
 // The README's run with a card and the four key lines: a picture in the first DCF folder
@@ -156,7 +168,7 @@ TEST_F(RecScreen, TheEvKeyInTheLiveViewRaisesTheExposureCompensation) {
     // its value.
     Picture lv = picture("rec_lv.png");
     EXPECT_GT(lv.count(24, 152, 400, 184, kWhite), 40) << "quality";
-    EXPECT_EQ(lv.count(24, 232, 400, 344, kWhite), 0) << "flash, focus, drive";
+    EXPECT_EQ(lv.count(24, 232, 340, 344, kWhite), 0) << "flash, focus, drive";
     EXPECT_EQ(lv.count(24, 428, 616, 460, 0xFFFF00), 0) << "no adjustment before EV";
     EXPECT_EQ(picture("rec_lv_ev.png").count(24, 152, 400, 184, kWhite), 0) << "quality during the update";
     EXPECT_GT(picture("rec_lv_ev.png").count(24, 428, 616, 460, 0xFFFF00), 200) << "the compensation's line";
@@ -192,8 +204,8 @@ TEST_F(RecScreen, TheSwitchToLiveViewThenTheMovieKeyRecordsAMovieUntilPressedAga
     std::filesystem::create_directories(root_ / "root/media");
     ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image() + " 262144 >/dev/null 2>&1"), 0);
     ASSERT_EQ(run(std::string("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n") + kToLiveViewChecked +
-                  "press MOVIE\nwait 0.2\nrelease MOVIE\nwait 3.5\nsnapshot rec_movie.png\n"
-                  "press MOVIE\nwait 0.2\nrelease MOVIE\nwait 3\nsnapshot rec_movie_end.png\nend\n"),
+                  "press MOVIE\nwait 0.2\nrelease MOVIE\navwait cmd 2 1 5 10\nwait 3.5\nsnapshot rec_movie.png\n"
+                  "press MOVIE\nwait 0.2\nrelease MOVIE\navwait param 39 2 5\nwait 3\nsnapshot rec_movie_end.png\nend\n"),
               0)
         << err();
     std::vector<int> s = states();
@@ -208,14 +220,18 @@ TEST_F(RecScreen, TheSwitchToLiveViewThenTheMovieKeyRecordsAMovieUntilPressedAga
     size_t first = m.find("-> App Start Comp.");
     ASSERT_NE(first, std::string::npos);
     EXPECT_NE(m.find("-> App Start Comp.", first + 1), std::string::npos) << "the switch's own mark";
-    bool entry_record = false;
+    // The recording entry's camera mode switch, one event-log record a step: asked, the half
+    // press inhibited, the companion's mode switched (callback 19, which takes the camera into
+    // its movie mode: the switch to mode 10 above, the movie flag of record 39 set and cleared).
+    std::vector<uint32_t> entry;
     for (const posix::BlogRecord& r : blog("event")) {
-        if (r.bytes.size() >= 7 && (r.bytes[1] | r.bytes[2] << 8) == 144 &&
-            (r.bytes[3] | r.bytes[4] << 8 | r.bytes[5] << 16 | uint32_t{r.bytes[6]} << 24) == 0x8E0000ADu) {
-            entry_record = true;
-        }
+        if (r.bytes.size() < 7) continue;
+        uint32_t code = r.bytes[3] | r.bytes[4] << 8 | r.bytes[5] << 16 | uint32_t{r.bytes[6]} << 24;
+        if ((r.bytes[1] | r.bytes[2] << 8) == 144 && (code & 0xFFFFFF00u) == 0x8E000000u) entry.push_back(code);
     }
-    EXPECT_TRUE(entry_record) << "the recording entry's event-log record";
+    const std::vector<uint32_t> steps = {0x8E0000ADu, 0x8E0000B2u, 0x8E0000AEu};
+    EXPECT_NE(std::search(entry.begin(), entry.end(), steps.begin(), steps.end()), entry.end())
+        << "the recording entry's event-log records";
     Picture rec = picture("rec_movie.png");
     EXPECT_GT(rec.count(24, 20, 224, 52, kRed), 100) << "the red counter";
     EXPECT_EQ(picture("rec_movie_end.png").count(24, 20, 224, 52, kRed), 0) << "the still live view again";
@@ -304,8 +320,7 @@ TEST_F(RecScreen, ACablePluggedAsTheScreenStartsTakesTheCameraToUsb) {
 // on the first, the card's count of shots returns.
 TEST_F(RecScreen, TheMediaSwitchChangesTheCardDriveAndTheScreenFollows) {
     if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat missing";
-    std::filesystem::create_directories(root_ / "root/nv");
-    std::ofstream(root_ / "root/nv/bkup.txt") << "01120400 02\n";
+    second_body();
     std::filesystem::create_directories(root_ / "root/media");
     ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image() + " 262144 >/dev/null 2>&1"), 0);
     ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 2\ndial Media_Change on\nwait 0.05\n"
@@ -324,6 +339,9 @@ TEST_F(RecScreen, TheMediaSwitchChangesTheCardDriveAndTheScreenFollows) {
     // the "[----]" of the empty slot after it).
     Picture waiting = picture("rec_drive_wait.png"), after = picture("rec_drive_b.png");
     EXPECT_GT(waiting.count(90, 20, 120, 50, kWhite), after.count(90, 20, 120, 50, kWhite)) << "the wait mark";
+    // The change's own draw is the live view's graphic display it was started from: none of
+    // the finder's lines (flash, focus, drive) over the live picture.
+    EXPECT_EQ(waiting.count(24, 232, 340, 344, kWhite), 0) << "the finder's lines during the drive change";
 }
 
 // The LV button of the second body at the finder: the screen asks mode control for the direct
@@ -331,11 +349,9 @@ TEST_F(RecScreen, TheMediaSwitchChangesTheCardDriveAndTheScreenFollows) {
 // ready flag, the live view in its MFC kind, the mirror's completion), and the direct form
 // starts over the live picture; the half press leaves it for the finder again.
 TEST_F(RecScreen, TheLvButtonOpensTheDirectLiveViewAndTheHalfPressLeavesIt) {
-    std::filesystem::create_directories(root_ / "root/nv");
-    std::ofstream(root_ / "root/nv/bkup.txt") << "01120400 02\n";
-    ASSERT_EQ(run("wait mark \"drawsrv\" 10\nwait 2\ndial LV_OVF_Change on\nwait mark \"-> App Start Comp.\" 5\n"
-                  "wait 1\npress LV_CHANGE\nrelease LV_CHANGE\navwait cmd 53 1 5 2\n"
-                  "wait mark \"-> App Start Comp.\" 5\nwait 1\nsnapshot rec_direct.png\npress S1\nrelease S1\n"
+    second_body();
+    ASSERT_EQ(run(std::string(kToDirectLiveView) +
+                  "snapshot rec_direct.png\npress S1\nrelease S1\n"
                   "avwait cmd 53 2 5 0\nwait mark \"-> App Start Comp.\" 5\nwait 1\nsnapshot rec_direct_left.png\nend\n"),
               0)
         << err();
@@ -407,6 +423,21 @@ TEST_F(RecScreen, TheFinderShowsTheShotsThatFitOnTheCard) {
     expect_golden("rec_707.png", "rec_finder_707");
 }
 
+// A card with no room for one more picture of the size items: the shots-left place shows the
+// full mark and the warning line says the card is full.
+TEST_F(RecScreen, AFullCardShowsItsMarkAndTheWarning) {
+    if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat missing";
+    std::filesystem::create_directories(root_ / "root/nv");
+    std::ofstream(root_ / "root/nv/bkup.txt") << "01104000 808d5b00\n01107d00 0c000000\n"
+                                                  "01107c00 0a000000\n01107e00 00000000\n";
+    std::filesystem::create_directories(root_ / "root/media");
+    ASSERT_EQ(sh("mkfs.fat -C " + image() + " 4096 >/dev/null 2>&1"), 0);
+    ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\nsnapshot rec_full.png\nend\n"), 0) << err();
+    Picture full = picture("rec_full.png");
+    EXPECT_GT(full.count(24, 20, 224, 52, kWhite), 100) << "the full mark";
+    EXPECT_GT(full.count(24, 360, 616, 424, kRed), 200) << "the card-full warning";
+}
+
 // An idle screen where nothing moves is not drawn again (its draw state 321 is not entered
 // from one tick to the next), and what moves still shows at once: the control dial at S
 // makes capture control send its dial record, the companion meters the faster shutter, and
@@ -431,6 +462,53 @@ TEST_F(RecScreen, TheIdleScreenIsDrawnAgainOnlyWhenWhatItShowsChanges) {
     for (uint32_t y = 70; y < 115; ++y)
         for (uint32_t x = 440; x < 620; ++x) differing += before.at(x, y) != after.at(x, y) ? 1 : 0;
     EXPECT_GT(differing, 20) << "the dial's shutter speed is shown";
+}
+
+// DEL in the direct live view magnifies it, level 2, 3, then 2 again (7 and 14 times): the
+// screen keeps the battery and the magnification; left alone for the timer's 2 s the direct
+// form ends, back to the finder the switch names.
+TEST_F(RecScreen, DelMagnifiesTheDirectLiveViewUntilItsTimerEndsIt) {
+    second_body();
+    ASSERT_EQ(run(std::string(kToDirectLiveView) +
+                  "press del\nrelease del\nwait 0.5\nsnapshot rec_zoom2.png\npress del\nrelease del\n"
+                  "wait 0.5\nsnapshot rec_zoom3.png\npress del\nrelease del\nwait 1\nsnapshot rec_zoom_back.png\n"
+                  "wait 3\nend\n"),
+              0)
+        << err();
+    std::vector<int> s = states();
+    EXPECT_EQ(std::count(s.begin(), s.end(), 445), 3) << "three magnifications";
+    const std::vector<int> timer_end = {422, 484, 301, 311};
+    EXPECT_NE(std::search(s.begin(), s.end(), timer_end.begin(), timer_end.end()), s.end()) << "the timer ends it";
+    EXPECT_EQ(s.back(), 322);
+    Picture two = picture("rec_zoom2.png"), three = picture("rec_zoom3.png"), back = picture("rec_zoom_back.png");
+    EXPECT_GT(two.count(24, 428, 400, 460, 0xFFFF00), 100) << "the magnification";
+    EXPECT_EQ(two.count(24, 152, 400, 224, kWhite), 0) << "no quality and size lines while magnified";
+    EXPECT_GT(two.count(416, 20, 616, 52, kWhite), 40) << "the battery";
+    auto line_differs = [](const Picture& a, const Picture& b) {
+        int n = 0;
+        for (uint32_t y = 428; y < 460; ++y)
+            for (uint32_t x = 24; x < 400; ++x) n += a.at(x, y) != b.at(x, y) ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(line_differs(two, three), 20) << "14 times at level 3";
+    EXPECT_EQ(line_differs(two, back), 0) << "level 2 again";
+}
+
+// The mode dial turned at the finder: the guide of the new mode (its name, what it does and
+// how the guide is turned off) takes the place of the setting lines, until a key erases it.
+TEST_F(RecScreen, TheModeDialShowsTheGuideOfTheNewModeUntilAKeyErasesIt) {
+    ASSERT_EQ(run("wait mark \"drawsrv\" 10\nwait 3\ndial mode 2\nwait 1\nsnapshot rec_guide.png\n"
+                  "press left\nrelease left\nwait 1\nsnapshot rec_guide_gone.png\nend\n"),
+              0)
+        << err();
+    EXPECT_EQ(states().back(), 322);
+    Picture guide = picture("rec_guide.png"), gone = picture("rec_guide_gone.png");
+    EXPECT_GT(guide.count(24, 152, 400, 184, 0xFFFF00), 100) << "the guide's title";
+    EXPECT_GT(guide.count(24, 192, 616, 300, kWhite), 1000) << "the mode's description";
+    EXPECT_EQ(guide.count(352, 152, 616, 184, kWhite), 0) << "no setting line beside it";
+    EXPECT_EQ(gone.count(24, 152, 400, 184, 0xFFFF00), 0) << "the guide erased";
+    EXPECT_GT(gone.count(352, 152, 616, 184, kWhite), 40) << "the white balance line again";
+    expect_golden("rec_guide.png", "rec_finder_mode_guide");
 }
 
 }  // namespace

@@ -37,6 +37,11 @@ constexpr uint8_t kNoSetting = 187;
 constexpr uint8_t kEntryChanged = 1;
 constexpr uint32_t kPhysAddressFlag = 0x80000000u;
 constexpr uint8_t kLiveViewMfc = 2;  // EXTIF_CMD_ID_SET_LIVEVIEW_MODE's kind of the manual-focus check
+// Camera-parameter record 39 carries the movie flag (0x80 in its data byte); the map's
+// movie/still state is bit 7 of byte 63.
+constexpr uint8_t kMovieParameter = 39;
+constexpr uint32_t kMovieStillByte = 63;
+constexpr uint8_t kMovieStillFlag = 0x80;
 
 uint8_t* area_bytes(int32_t id, uint32_t length) {
     const AreaLayout* area = area_layout(id);
@@ -221,6 +226,11 @@ void Companion::take_camera_parameter(const Received& r) {
             // The dial moved the exposure: the companion reports the new values.
             map_dirty_ = true;
             post_map_locked();
+        }
+        if (r.payload[0] == kMovieParameter) {
+            // The movie flag of record 39: the camera mode goes over to movie shooting (or
+            // back), and the companion tells the movie/still transition in its map.
+            take_movie_mode_locked((r.payload[REC_CAM_PARAM_DATA_AT - REC_CAM_PARAM_KIND_AT] & 0x80) != 0);
         }
         if (r.payload[0] == RECCAM_PARAM_STATUS_B) {
             // The payload holds the record from its byte 4 (the kind).
@@ -436,6 +446,17 @@ void Companion::pulse_flag_locked(uint32_t bit) {
     uint8_t flag = static_cast<uint8_t>(1u << bit);
     map_[EXTIF_HAIF_MFC_BYTE] |= flag;
     pulsed_flags_ |= flag;
+    map_dirty_ = true;
+    post_map_locked();
+}
+
+// Mutex held. The movie/still state of the map (byte 63, bit 7): a change is posted at once,
+// which the application reads as the movie/still transition.
+void Companion::take_movie_mode_locked(bool movie) {
+    uint8_t before = map_[kMovieStillByte];
+    uint8_t after = movie ? static_cast<uint8_t>(before | kMovieStillFlag) : static_cast<uint8_t>(before & ~kMovieStillFlag);
+    if (after == before) return;
+    map_[kMovieStillByte] = after;
     map_dirty_ = true;
     post_map_locked();
 }

@@ -166,6 +166,7 @@ private:
     void take_camera_parameter(const Received& r);
     void pulse_flag_locked(uint32_t bit);
     void take_mfc_zoom_locked(uint8_t zoom_bits);
+    void take_movie_mode_locked(bool movie);
     static void* heartbeat_main(void* self);
     void wake_waiters();
 

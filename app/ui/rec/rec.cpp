@@ -8,8 +8,10 @@
 #include "app/core/app/app.h"
 #include "app/core/app/app_evth.h"
 #include "app/core/app/app_status.h"
+#include "app/core/cmn.h"
 #include "app/stg/stg.h"
 #include "app/sys/sys_info.h"
+#include "app/sys/sys_rtc.h"
 #include "app/ui/rec/rec_local.h"
 
 namespace {
@@ -38,9 +40,106 @@ RecModel s_model;
 
 RecModel& rec_model() { return s_model; }
 
+namespace {
+constexpr uint32_t kSettingDispType = 204;
+constexpr uint32_t kBkupFinderDispType = 0x2120400, kBkupExpandedDispType = 0x2120700,
+                   kBkupExposureDispType = 0x2120800;
+uint32_t disp_type_item(uint8_t kind) {
+    switch (kind) {
+        case REC_KIND_LV_EXPANDED: return kBkupExpandedDispType;
+        case REC_KIND_EXPOSURE:
+        case REC_KIND_EXPOSURE + 1: return kBkupExposureDispType;
+        default: return kBkupFinderDispType;
+    }
+}
+}  // namespace
+
+namespace {
+// The elapse slots of the blink types 1-5 and their periods in counter ticks (microseconds).
+struct BlinkSlot {
+    uint32_t start;
+    uint32_t period;
+    bool running;
+};
+constexpr uint8_t kBlinkSlotOf[6] = {0, 0, 2, 3, 4, 5};
+constexpr uint32_t kBlinkPeriod[6] = {0, 2000000, 1000000, 4000000, 3000000, 3000000};
+BlinkSlot s_slots[6];
+uint8_t s_blink_on[6];
+uint32_t now_ticks() {
+    uint32_t ticks = 0;
+    sys_tc_get(&ticks);
+    return ticks;
+}
+bool slot_over(const BlinkSlot& slot) { return slot.running && now_ticks() - slot.start >= slot.period; }
+}  // namespace
+
+void app_Rec_BlinkStart(uint8_t type, uint8_t on) {
+    if (type < 1 || type > 5) return;
+    if (on == 0) {
+        s_blink_on[type] = 0;
+        return;
+    }
+    s_blink_on[type] = 1;
+    s_slots[kBlinkSlotOf[type]] = BlinkSlot{now_ticks(), kBlinkPeriod[type], true};
+}
+bool app_Rec_BlinkIsOn(uint8_t type) { return type >= 1 && type <= 5 && s_blink_on[type] != 0; }
+bool app_Rec_BlinkExpired(uint8_t type) {
+    if (type < 1 || type > 5) return false;
+    BlinkSlot& slot = s_slots[kBlinkSlotOf[type]];
+    if (!slot_over(slot)) return false;
+    slot.running = false;
+    return true;
+}
+bool app_Rec_BlinkHolds(uint8_t type) {
+    if (!app_Rec_BlinkIsOn(type)) return false;
+    const BlinkSlot& slot = s_slots[kBlinkSlotOf[type]];
+    return slot.running && !slot_over(slot);
+}
+bool app_Rec_BlinkPhaseOn() { return now_ticks() % 1000000 < 500000; }
+void app_Rec_BlinkStopAll() {
+    s_blink_on[2] = 0;
+    s_blink_on[3] = 0;
+}
+
+void app_Rec_ArmModeGuide(uint8_t bits) {
+    uint8_t family = 0;
+    if (STG_GetValue(0, 186, &family) != STG_OK) return;
+    uint8_t kind = family == 16 ? REC_KIND_FINDER : family == 34 ? REC_KIND_LV : 0xFF;
+    if (kind != 0xFF && app_Rec_GetDispType(kind) == 17) s_model.mode_guide_bits |= bits;
+}
+
+void app_Rec_SetGuideFromSetting() {
+    uint8_t guidance = 0;
+    s_model.guide_flag = STG_GetValue(0, 168, &guidance) == STG_OK && guidance == 16 ? 1 : 0;
+}
+
+uint8_t app_Rec_GetDispType(uint8_t kind) {
+    if (kind == REC_KIND_LV || kind == REC_KIND_DIRECT) {
+        uint8_t value = 0;
+        return STG_GetValue(0, kSettingDispType, &value) == STG_OK ? value : 0;
+    }
+    return static_cast<uint8_t>(CMN_BkupRead(disp_type_item(kind)));
+}
+
+void app_Rec_SetDispType(uint8_t kind, uint8_t value) {
+    if (kind == REC_KIND_LV || kind == REC_KIND_DIRECT) {
+        evth_Stg_SetValue(kSettingDispType, value);
+    } else {
+        CMN_BkupWrite(disp_type_item(kind), value);
+    }
+    s_model.disp_kind = kind;
+}
+
+void app_Rec_GetCurDispType(uint8_t* kind, uint8_t* value) {
+    if (kind != nullptr) *kind = s_model.disp_kind;
+    if (value != nullptr) *value = app_Rec_GetDispType(s_model.disp_kind);
+}
+
 void app_Rec_Init() {
     s_rec = RecState{};
     s_model = RecModel{};
+    for (BlinkSlot& slot : s_slots) slot = BlinkSlot{};
+    for (uint8_t& on : s_blink_on) on = 0;
     s_model.exit_reason = REC_EXIT_NONE;
     s_model.dialog_id = REC_DIALOG_NONE;
     app_Rec_ZoomPosReset();
@@ -161,6 +260,6 @@ int32_t evth_RecListener(void* user, QvEngineContext* engine, int32_t count, con
     int32_t result = evth_StateDispatch(user, engine, count, event, user2, kRecStateTable, APP_TYPE_REC, 1);
     uint8_t level = 0;
     app_Rec_GetZoomPos(nullptr, nullptr, &level);
-    app_Rec_PublishJudgeState(evth_GetNowState(APP_TYPE_REC), level, 0);
+    app_Rec_PublishJudgeState(evth_GetNowState(APP_TYPE_REC), level, rec_model().dial_guide);
     return result;
 }

@@ -25,10 +25,6 @@ constexpr uint32_t kSettingExpComp = 2;
 constexpr uint32_t kSettingDrive = 3;
 constexpr uint32_t kSettingIso = 24;
 constexpr uint32_t kSettingToneLifter = 50;
-constexpr uint32_t kSettingLvDispType = 204;
-// The display-type store of the direct form (kind 3) shares setting 204 with the live view;
-// the exposure-adjustment display keeps its own (kind 4).
-[[maybe_unused]] constexpr uint32_t kBkupExposureDispType = 0x2120800;
 constexpr uint8_t kDispNoInfo = 1, kDispHist = 3, kDispInfo = 16, kDispGraphic = 17;
 constexpr uint8_t kWaitZoom = 7;
 constexpr uint8_t kDialManual = 4;
@@ -43,6 +39,7 @@ uint8_t d_level() {
 void d_erase_guide() {
     dlg_EraseGuide();
     rec_model().dial_guide = 0;
+    rec_model().guide_flag = 0;
 }
 int32_t d_view() {
     if (rec_view_SetView() != 0) {
@@ -81,7 +78,7 @@ int32_t d_top(const EvthContext* ctx) {
     if (d_level() != 0) return d_post(ctx, QVT_REC_EXPANSION_START);
     APP_SetScreenStateBit(4, 0);
     rec_model().direct_change = 0;
-    uint8_t type = d_setting(kSettingLvDispType, kDispInfo);
+    uint8_t type = app_Rec_GetDispType(REC_KIND_DIRECT);
     switch (type) {
         case kDispNoInfo: return d_post(ctx, QVT_REC_NOINFO_START);
         case kDispGraphic: return d_post(ctx, QVT_REC_GRAPHIC_START);
@@ -95,15 +92,15 @@ int32_t d_top(const EvthContext* ctx) {
 }
 int32_t d_info(const EvthContext*) {
     // The histogram of the live view shows as the information display here, and stays stored.
-    if (d_setting(kSettingLvDispType) != kDispHist) evth_Stg_SetValue(kSettingLvDispType, kDispInfo);
+    app_Rec_SetDispType(REC_KIND_DIRECT, app_Rec_GetDispType(REC_KIND_DIRECT) == kDispHist ? kDispHist : kDispInfo);
     return 0;
 }
 int32_t d_graphic(const EvthContext*) {
-    evth_Stg_SetValue(kSettingLvDispType, kDispGraphic);
+    app_Rec_SetDispType(REC_KIND_DIRECT, kDispGraphic);
     return 0;
 }
 int32_t d_noinfo(const EvthContext*) {
-    evth_Stg_SetValue(kSettingLvDispType, kDispNoInfo);
+    app_Rec_SetDispType(REC_KIND_DIRECT, kDispNoInfo);
     return 0;
 }
 int32_t d_draw(const EvthContext* ctx) {

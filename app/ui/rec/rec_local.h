@@ -132,8 +132,47 @@ struct RecModel {
     uint16_t deferred_event;  // a capture or self-timer event held while magnified; 7000 none
     uint8_t zoom_end;         // send the window again when the magnified display ends
     uint8_t drive_change;     // 1 while the card-drive change (491) runs
+    uint8_t disp_kind;        // the screen kind whose display type was stored last
+    // The mode-dial guide: 1 to be drawn, 2 drawn (0 after the guides are erased); whether the
+    // view shows it, the mode dial it was drawn for, the exposure scales' redraw bits.
+    uint8_t guide_flag;
+    uint8_t guide_shown;
+    uint8_t guide_dial;
+    uint8_t mode_guide_bits;
+    // The last recognised scene the view drew (setting 197), 0 before the first.
+    uint8_t last_scene;
 };
 RecModel& rec_model();
+
+// The display-type store: the information level of each screen kind (0 the finder, 1 the live
+// view, 2 its expanded display, 3 the direct live view, 4 and 5 the exposure adjustment; 1
+// and 3 share setting 204, the others keep a backup item). A write also makes its kind the
+// current display kind, which the view draws by: a view drawn while a family is being left or
+// chosen shows the screen that was set up last, whatever state the listener is in.
+constexpr uint8_t REC_KIND_FINDER = 0, REC_KIND_LV = 1, REC_KIND_LV_EXPANDED = 2, REC_KIND_DIRECT = 3,
+                  REC_KIND_EXPOSURE = 4;
+// The blink and hold timers: types 1-5 on the OSD layer's elapse slots (0, 2, 3, 4, 5; periods
+// 2, 1, 4, 3 and 3 seconds of the hardware counter), the dial guide's on slot 1 (10 s).
+// Starting a type sets its flag and (re)starts its slot; stopping clears the flag only; a slot
+// reports its expiry once. Types outside 1-5 are ignored.
+void app_Rec_BlinkStart(uint8_t type, uint8_t on);
+bool app_Rec_BlinkIsOn(uint8_t type);
+// Whether the type's period has run out since its start (once: the slot is then cleared).
+bool app_Rec_BlinkExpired(uint8_t type);
+// Whether the type's hold still runs: its flag set and its period not over. The view's
+// blinking objects show in the first half of each second of it.
+bool app_Rec_BlinkHolds(uint8_t type);
+bool app_Rec_BlinkPhaseOn();
+void app_Rec_BlinkStopAll();  // types 2 and 3 off
+// The mode-guide request bits, while the finder or live view shows its graphic display.
+void app_Rec_ArmModeGuide(uint8_t bits);
+// The guide flag after a mode-dial turn: 1 while setting 168 (GUIDANCE) is 16, else 0.
+void app_Rec_SetGuideFromSetting();
+constexpr uint16_t REC_APP_MSG_MODE_GUIDE = 28747;
+
+uint8_t app_Rec_GetDispType(uint8_t kind);
+void app_Rec_SetDispType(uint8_t kind, uint8_t value);
+void app_Rec_GetCurDispType(uint8_t* kind, uint8_t* value);
 
 // The state dispatcher's table of the recording module.
 extern const EvthStateRow kRecStateTable[];

@@ -32,12 +32,10 @@ constexpr uint32_t kSettingCtrlDialSetup = 132;
 constexpr uint32_t kSettingGuidance = 168;
 constexpr uint32_t kSettingLvZoom = 188;
 constexpr uint32_t kSettingSceneRecognised = 197;
-constexpr uint32_t kSettingLvDispType = 204;
 constexpr uint32_t kSettingPlayMode = 207;
 constexpr uint32_t kSettingAfMethod = 245;
 constexpr uint32_t kSettingSk2Function = 266;
 constexpr uint32_t kSettingSkCenterFunction = 267;
-constexpr uint32_t kBkupExpandedDispType = 0x2120700;
 constexpr uint8_t kDispNoInfo = 1, kDispHist = 3, kDispInfo = 16, kDispGraphic = 17;
 constexpr uint16_t kDialogNr = 770, kDialogHdr = 771, kDialogHdrWarning = 772;
 constexpr uint16_t kDialogNoCard = 769, kDialogMedium = 775, kDialogMediumOther = 777;
@@ -55,6 +53,8 @@ bool lv_pasm(uint8_t dial) { return dial >= 1 && dial <= 4; }
 void lv_clear_guides() {
     dlg_EraseGuide();
     rec_model().dial_guide = 0;
+    rec_model().guide_flag = 0;
+    app_Rec_BlinkStopAll();
 }
 
 // The recording state back to normal: display mode 0, restart kind 0, capture control's dials on.
@@ -101,7 +101,7 @@ int32_t lv_top(const EvthContext* ctx) {
     int32_t result = 0;
     if (m.lv_zoom == 0) {
         APP_SetScreenStateBit(4, 0);
-        result = lv_post(ctx, lv_type_request(lv_setting(kSettingLvDispType, kDispInfo)));
+        result = lv_post(ctx, lv_type_request(app_Rec_GetDispType(REC_KIND_LV)));
     } else {
         result = lv_post(ctx, QVT_REC_EXPANSION_START);
     }
@@ -112,11 +112,11 @@ int32_t lv_telecon_top(const EvthContext* ctx) {
     evth_Stg_SetGrinTriggerOff();
     rec_model().lv_zoom = 1;
     APP_SetScreenStateBit(4, 0);
-    return lv_post(ctx, lv_type_request(static_cast<uint8_t>(CMN_BkupRead(kBkupExpandedDispType))));
+    return lv_post(ctx, lv_type_request(app_Rec_GetDispType(REC_KIND_LV_EXPANDED)));
 }
 
 int32_t lv_store_type(uint8_t type) {
-    evth_Stg_SetValue(kSettingLvDispType, type);
+    app_Rec_SetDispType(REC_KIND_LV, type);
     return 0;
 }
 int32_t lv_info(const EvthContext*) { return lv_store_type(kDispInfo); }
@@ -124,7 +124,7 @@ int32_t lv_graphic(const EvthContext*) { return lv_store_type(kDispGraphic); }
 int32_t lv_hist(const EvthContext*) { return lv_store_type(kDispHist); }
 int32_t lv_noinfo(const EvthContext*) { return lv_store_type(kDispNoInfo); }
 int32_t lv_telecon_store(uint8_t type) {
-    CMN_BkupWrite(kBkupExpandedDispType, type);
+    app_Rec_SetDispType(REC_KIND_LV_EXPANDED, type);
     return 0;
 }
 int32_t lv_telecon_info(const EvthContext*) { return lv_telecon_store(kDispInfo); }
@@ -383,8 +383,10 @@ int32_t lv_selftimer(const EvthContext* ctx) {
     return rec_cmn_SelfTimerStart(ctx);
 }
 int32_t lv_mode_dial(const EvthContext*) {
-    lv_clear_guides();
     if (lv_setting(kSettingGuidance) == 16) dlg_EraseRequest(11);
+    lv_clear_guides();
+    app_Rec_ArmModeGuide(3);
+    app_Rec_SetGuideFromSetting();
     return 0;
 }
 int32_t lv_dial_guide(const EvthContext* ctx) {

@@ -57,7 +57,6 @@ constexpr uint32_t kBeepMovieStart = 512;
 // The time limit: 1790 s of recording, unless this backup item lifts it.
 constexpr uint32_t kTimeLimitSeconds = 1790;
 constexpr uint32_t kBkupNoTimeLimit = 0x1103200;
-constexpr uint32_t kBkupDispType[3] = {0x2120400, 0x2120500, 0x2120600};
 constexpr uint16_t kDialogNoCard = 780, kDialogNoLens = 779, kDialogWriting = 3586, kDialogMediaError = 270,
                    kDialogFull = 785, kDialogInhibitA = 782, kDialogInhibitB = 781, kDialogInhibitC = 279,
                    kDialogRecError = 784;
@@ -203,9 +202,9 @@ int32_t rec_exposure(const EvthContext* ctx) { return post(ctx, QVT_MOVIE_EVENT_
 // UP cycles the display type of the current kind: 1 -> 17, 16 -> 1, 17 -> 16.
 int32_t rec_disp_type(const EvthContext*) {
     dlg_EraseGuide();
-    uint8_t kind = rec_cmn_Setting(186) == 33 ? 2 : rec_cmn_Setting(186) == 34 ? 1 : 0;
-    int32_t type = CMN_BkupRead(kBkupDispType[kind]);
-    CMN_BkupWrite(kBkupDispType[kind], type == 1 ? 17 : type == 16 ? 1 : 16);
+    uint8_t kind = 0, type = 0;
+    app_Rec_GetCurDispType(&kind, &type);
+    app_Rec_SetDispType(kind, type == 1 ? 17 : type == 16 ? 1 : 16);
     return movie_view();
 }
 int32_t rec_power_off(const EvthContext* ctx) {

@@ -4,6 +4,7 @@
 // request event that the recording scenario answers with the state's entry.
 #include <cstdio>
 
+#include "app/capture/rec_cam.h"
 #include "app/capture/rec_ctrl.h"
 #include "app/capture/rec_expo.h"
 #include "app/core/app/app.h"
@@ -41,7 +42,6 @@ constexpr int32_t kInvalidLvButtonZoom = 9, kInvalidLvButtonNoLens = 10;
 // The thermal-error state that limits the manual-focus check, and the notice it records.
 constexpr uint8_t kThermalMfcLimit = 5, kThermalNoticeMfc = 7;
 // The display-type store of the optical-finder screen (kind 0).
-constexpr uint32_t kBkupFinderDispType = 0x2120400;
 constexpr uint8_t kDispNoInfo = 1;
 constexpr uint8_t kDispInfo = 16;
 constexpr uint8_t kDispGraphic = 17;
@@ -54,6 +54,10 @@ constexpr uint16_t kAppMsgHdrWarningDone = 28741;
 constexpr uint32_t kTopChangeApp = 5503;
 constexpr uint32_t kReqRepair = 4310;
 constexpr uint32_t kSwLvOn = 3361;
+constexpr uint32_t kStartAfMethod = 245, kStartAfArea = 20, kFinderGuidance = 168;
+constexpr uint8_t kAfAreaFlexibleSpot = 4;
+constexpr uint16_t kAppMsgDispKey = 28742;
+constexpr uint32_t QVT_CHG_DISP_STYLE_KEY = 4615;
 
 void rec_line(const char* text, uint32_t value = 0) { APP_LogInf(kRecLog, kLocRec, 0, value, text); }
 
@@ -68,7 +72,11 @@ uint8_t lv_ovf_switch() { return APP_GetSwitchState(APP_SW_LV_OVF) == 2 ? 2 : 1;
 
 int32_t post(const EvthContext* ctx, uint32_t event) { return evth_Post(ctx, event); }
 
-void erase_guides() { dlg_EraseGuide(); }
+// The guides erased: the dialog layer's guide, and the mode-dial guide of the view.
+void erase_guides() {
+    dlg_EraseGuide();
+    rec_model().guide_flag = 0;
+}
 
 // The view-clearing step before a screen is left; a failure is logged and the leave goes on.
 void osd_clear(const char* failure) {
@@ -143,10 +151,16 @@ int32_t evth_rec_change_state(const EvthContext* ctx) {
     uint8_t s = lv_ovf_switch();
     uint8_t v = lv_ovf();
     int32_t result = 0;
+    // The flexible spot's position goes to capture control at each start while it is the AF area.
+    if (setting(kStartAfMethod) != 1 && setting(kStartAfArea) == kAfAreaFlexibleSpot) {
+        result = app_Rec_SendFlexSpotPosition();
+    }
     bool display_asked = false;  // the transition asked for a display switch of its own
     int32_t t = APP_GetTransInfoRec();
     if (t == 3) {
+        // The direct form was left by the mode dial: the new mode's guide follows.
         APP_SetTransInfoRec(0);
+        if (setting(kFinderGuidance) == 16) m.guide_flag = 1;
     } else if (t == 5) {
         APP_SetTransInfoRec(0);
         t = 0;
@@ -186,6 +200,8 @@ int32_t evth_rec_change_state(const EvthContext* ctx) {
             } else if (STG_IsEnabled(kSettingLvZoom) == 1) {
                 if (setting(kSettingLvZoom, kLvZoomOff) == kLvZoomOff) {
                     evth_Stg_SetValue(kSettingLvZoom, kLvZoomOn);
+                    // The image size the expanded display takes blinks for its hold.
+                    app_Rec_BlinkStart(1, 1);
                     m.lv_zoom = 1;
                     REC_CAM_SetDialEnable(0);
                 }
@@ -368,7 +384,7 @@ int32_t recinfo_top(const EvthContext* ctx) {
     evth_Stg_SetGrinTriggerOff();
     APP_SyncAppState();
     APP_PostRedrawIfReady(ctx->engine);
-    int32_t type = CMN_BkupRead(kBkupFinderDispType);
+    int32_t type = app_Rec_GetDispType(REC_KIND_FINDER);
     // A stored type outside the three the screen knows is taken as the information display.
     uint32_t request = type == kDispNoInfo ? QVT_REC_NOINFO_START : type == kDispGraphic ? QVT_REC_GRAPHIC_START
                                                                                          : QVT_REC_INFO_START;
@@ -379,7 +395,7 @@ int32_t recinfo_top(const EvthContext* ctx) {
 }
 
 int32_t store_disp_type(uint8_t type) {
-    CMN_BkupWrite(kBkupFinderDispType, type);
+    app_Rec_SetDispType(REC_KIND_FINDER, type);
     APP_SetScreenStateBit(4, type == kDispNoInfo ? 1 : 0);
     return 0;
 }
@@ -442,6 +458,38 @@ int32_t key_slideshow(const EvthContext* ctx) { return leave(ctx, 2, "key_play_o
 int32_t key_menu(const EvthContext* ctx) { return leave(ctx, 3, "key_menu_osdclear_error"); }
 int32_t key_drive(const EvthContext* ctx) { return key_leave_or_refuse(ctx, 3, 5, 4); }
 int32_t key_fn(const EvthContext* ctx) { return leave(ctx, 5, "key_fn_osdclear_error"); }
+int32_t key_cec_menu(const EvthContext* ctx) { return leave(ctx, 18, "cec_key_menu_osdclear_error"); }
+int32_t key_cec_standby(const EvthContext* ctx) { return leave(ctx, 17); }
+// The teleconverter key: the family choice turns the expanded display on, or names why not.
+int32_t key_telecon(const EvthContext* ctx) {
+    APP_SetTransInfoRec(REC_TRANS_TELECON);
+    return leave(ctx, 0, "telecon_osdclear_error");
+}
+int32_t key_popup(const EvthContext* ctx) {
+    erase_guides();
+    APP_SetInvalidityType(3);
+    return post(ctx, QVT_REC_UPDATE);
+}
+int32_t key_disp(const EvthContext* ctx) {
+    erase_guides();
+    rec_model().dial_guide = 0;
+    app_Rec_BlinkStopAll();
+    APP_SendMsgToApp(kAppMsgDispKey, nullptr, 0);
+    APP_SetDlgKeyMask(11, 4);
+    return post(ctx, QVT_CHG_DISP_STYLE_KEY);
+}
+int32_t key_dial(const EvthContext*) {
+    APP_ReleaseBusy();
+    erase_guides();
+    return 0;
+}
+int32_t hdmi_play(const EvthContext* ctx) {
+    if (REC_CAM_IsBusy() == 1) {
+        APP_ReleaseBusy();
+        return post(ctx, QVT_REC_UPDATE);
+    }
+    return leave(ctx, 16, "hdmi_in_osdclear_error");
+}
 int32_t key_ev(const EvthContext* ctx) {
     if (app_Rec_GetRecMode() == 4) return 0;  // no compensation in manual exposure
     return key_leave_or_refuse(ctx, 2, 1, 6);
@@ -453,8 +501,13 @@ int32_t key_other(const EvthContext*) {
     erase_guides();
     return 0;
 }
+// The mode dial turned: the guide of the new mode is shown (while setting 168 asks for it),
+// and the graphic display's scales are drawn again.
 int32_t mode_dial(const EvthContext* ctx) {
     erase_guides();
+    rec_model().dial_guide = 0;
+    app_Rec_ArmModeGuide(3);
+    app_Rec_SetGuideFromSetting();
     return post(ctx, QVT_REC_UPDATE);
 }
 int32_t usb_in(const EvthContext* ctx) { return leave_for(ctx, 9); }
@@ -525,11 +578,47 @@ int32_t self_lv(const EvthContext*) {
     selftimer_note(4);
     return 0;
 }
+// A mode-dial turn during the countdown: the dial guide off, the scales' redraw armed.
+int32_t self_mode_dial(const EvthContext*) {
+    rec_model().dial_guide = 0;
+    app_Rec_ArmModeGuide(3);
+    selftimer_note(2);
+    return 0;
+}
+int32_t self_drive(const EvthContext*) {
+    if (STG_IsEnabled(3) != 1) {
+        APP_SetInvalidityType(5);
+        selftimer_note(1);
+    } else {
+        selftimer_note(3);
+    }
+    return 0;
+}
+int32_t self_popup(const EvthContext*) {
+    APP_SetInvalidityType(3);
+    selftimer_note(1);
+    return 0;
+}
+int32_t self_hdmi_play(const EvthContext* ctx) {
+    if (REC_CAM_IsBusy() == 1) {
+        APP_ReleaseBusy();
+        return post(ctx, QVT_REC_UPDATE);
+    }
+    selftimer_note(5);
+    return 0;
+}
+int32_t self_view(const EvthContext*) {
+    if (rec_view_SetView() != 0) rec_line("selftimer_setview_error");
+    return 0;
+}
 int32_t self_none(const EvthContext* ctx) {
     RecModel& m = rec_model();
     static const uint8_t kReasons[10] = {0, 0, 0, 4, 0, 16, 9, 0, 11, 24};
     uint8_t action = m.selftimer_action;
     m.exit_reason = action < 10 ? kReasons[action] : 0;
+    if (action == 2 && setting(kFinderGuidance) == 16) m.guide_flag = 1;
+    if (action == 4) APP_SetTransInfoRec(0);
+    if (action == 7) APP_SetTransInfoRec(7);
     m.selftimer_action = 0;
     m.selftimer_flag = 0;
     return post(ctx, QVT_REC_RECEND);
@@ -988,11 +1077,24 @@ constexpr EvthHandlerRow k322[] = {
     {QVT_RELEASE_LOCK_ON, redraw},      {QVT_RELEASE_LOCK_OFF, redraw},
     {3451, mode_dial}, {3452, mode_dial}, {3453, mode_dial}, {3454, mode_dial}, {3455, mode_dial}, {3456, mode_dial},
     {3457, mode_dial}, {3458, mode_dial}, {3459, mode_dial}, {3460, mode_dial}, {3461, mode_dial}, {3462, mode_dial},
+    {3134, key_other}, {3137, key_other}, {3140, key_other}, {3143, key_other}, {3701, key_other}, {3702, key_other},
+    {3401, key_dial}, {3402, key_dial}, {3631, key_dial}, {3632, key_dial},
+    {3067, key_telecon}, {3146, key_popup}, {3102, key_disp}, {4181, hdmi_play},
+    {3761, key_cec_menu}, {3762, key_cec_menu}, {3751, key_cec_standby},
 };
 constexpr EvthHandlerRow k323[] = {
-    {QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, evth_Nothing}, {QVT_CAPT_START, self_capt_start}, {QVT_SELFTIMER_STATUS_COUNTDOWN_NONE, self_none},
+    {QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, self_view}, {4042, self_view},
+    {QVT_CAPT_START, self_capt_start}, {QVT_SELFTIMER_STATUS_COUNTDOWN_NONE, self_none},
     {QVT_USB_IN, self_usb},    {QVT_SW_PWER_OFF, self_power},      {QVT_SW_LV_OVF_CHANGE_LV, self_lv},
-    {QVT_COMPLETE_MOUNT, self_stay}, {QVT_COMPLETE_UNMOUNT, self_stay},
+    {QVT_COMPLETE_MOUNT, self_stay}, {QVT_COMPLETE_UNMOUNT, self_stay}, {QVT_KEY_MODE_MEDIA, self_stay},
+    // Lens, AF/MF and flash switches, the external flash: the countdown ends in a redraw.
+    {3371, self_stay}, {3372, self_stay}, {3381, self_stay}, {3382, self_stay}, {3391, self_stay}, {3201, self_stay},
+    {3202, self_stay}, {3351, self_stay}, {3352, self_stay}, {3851, self_stay}, {3852, self_stay}, {3853, self_stay},
+    {3854, self_stay}, {3855, self_stay},
+    {3064, self_drive}, {3146, self_popup}, {4181, self_hdmi_play}, {3751, key_cec_standby},
+    {3451, self_mode_dial}, {3452, self_mode_dial}, {3453, self_mode_dial}, {3454, self_mode_dial},
+    {3455, self_mode_dial}, {3456, self_mode_dial}, {3457, self_mode_dial}, {3458, self_mode_dial},
+    {3459, self_mode_dial}, {3460, self_mode_dial}, {3461, self_mode_dial}, {3462, self_mode_dial},
 };
 constexpr EvthHandlerRow k324[] = {{QVT_ENTRY, mute_entry}};
 constexpr EvthHandlerRow k325[] = {

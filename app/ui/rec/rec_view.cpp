@@ -29,6 +29,13 @@ constexpr uint16_t kStrRemain = 1400, kStrBattery = 1401, kStrQuality = 1402, kS
 constexpr uint16_t kStrNoCard = 1410, kStrCardUnusable = 1411, kStrCardFull = 1412;
 // The shots-left marks: the full card (no shot left) and the wait of a card-drive change.
 constexpr uint16_t kStrRemainFull = 1427, kStrRemainWait = 1428;
+// One shot left where an HDR shot needs two pictures.
+constexpr uint16_t kStrRemainHdrFull = 1429;
+// The mode-dial guide: a description per mode (in the order of kModes, then the scene
+// selection), the hint with the menu item that turns the guide off.
+constexpr uint16_t kStrGuideFirst = 1710, kStrGuideScene = 1717, kStrGuideHint = 1719, kStrGuideItem = 394;
+// The recognised scenes of setting 197 (2-9) by name.
+constexpr uint16_t kStrSceneFirst = 1730;
 // The application status bit that tells the drive change's wait mark is shown.
 constexpr uint32_t kAppStatusSandGrass = 0x2000;
 constexpr uint16_t kStrUnknown = 1419;
@@ -36,7 +43,7 @@ constexpr uint16_t kStrMetering = 1408, kStrToneLifter = 1409, kStrAutoHdr = 141
                    kStrLevel = 1416, kStrEvStep = 1417;
 // The names the settings scene gives metering (multi, centre, spot) and off / auto.
 constexpr uint16_t kStrMeteringMulti = 965, kStrOff = 968;
-constexpr uint16_t kStrExpComp = 1480, kStrAfPoint = 1481, kStrFlexSpot = 1482;
+constexpr uint16_t kStrExpComp = 1480, kStrAfPoint = 1481, kStrFlexSpot = 1482, kStrMagnified = 1720, kStrExpScale = 1721;
 constexpr uint16_t kStrShutterAperture = 1418, kStrAperture = 1426;
 constexpr uint16_t kStrMovieCounter = 1700, kStrMovieName = 1701, kStrMovieStandby = 1702;
 constexpr uint16_t kStrWb = 1705, kStrWbTemp = 1707, kStrWbShift = 1708;
@@ -78,6 +85,13 @@ uint8_t stg(int32_t id) {
     return value;
 }
 
+// The direct live view's magnified level (0 off, 1-3).
+uint8_t zoom_level() {
+    uint8_t level = 0;
+    app_Rec_GetZoomPos(nullptr, nullptr, &level);
+    return level;
+}
+
 // The shutter speeds and apertures of the display codes: code B and code A count the rows of
 // the exposure step's table (third or half steps) from 30 s and from F1.0; rows past the
 // lists have no value to show.
@@ -111,7 +125,7 @@ const char* exposure_value(const char* const (&values)[N], uint16_t code, uint16
 // The path ids of the information screen's texts, registered once.
 struct InfoIds {
     uint32_t remain, battery, mode, mode_name, quality, size, flash, focus, drive, warning, adjust, wb, iso, metering,
-        tone, ev, ael, exposure;
+        tone, ev, ael, exposure, guide_title, guide, guide_hint;
 };
 const InfoIds& info_ids() {
     static const InfoIds ids = {
@@ -124,6 +138,8 @@ const InfoIds& info_ids() {
         DRAW_OSD_RegisterPath("_qvroot.recinfon.Iso"),      DRAW_OSD_RegisterPath("_qvroot.recinfon.Metering"),
         DRAW_OSD_RegisterPath("_qvroot.recinfon.Tone"),     DRAW_OSD_RegisterPath("_qvroot.recinfon.Ev"),
         DRAW_OSD_RegisterPath("_qvroot.recinfon.Ael"),      DRAW_OSD_RegisterPath("_qvroot.recinfon.Exposure"),
+        DRAW_OSD_RegisterPath("_qvroot.recinfon.GuideTitle"), DRAW_OSD_RegisterPath("_qvroot.recinfon.Guide"),
+        DRAW_OSD_RegisterPath("_qvroot.recinfon.GuideHint"),
     };
     return ids;
 }
@@ -191,6 +207,20 @@ void exp_comp_text(uint8_t code, char* out, size_t size) {
     int32_t magnitude = thirds < 0 ? -thirds : thirds;
     static const char* const kFractions[3] = {"0", "3", "7"};
     std::snprintf(out, size, "%s%d.%s", thirds > 0 ? "+" : thirds < 0 ? "-" : "", magnitude / 3, kFractions[magnitude % 3]);
+}
+
+// The exposure scale of the graphic displays: thirds of a stop from -2 to +2 (13 places, the
+// whole stops by their numbers), the compensation's place in brackets: "-2..-1..0.[.]+1..+2".
+void exposure_scale_text(uint8_t code, char* out, size_t size) {
+    static const char* const kPlaces[13] = {"-2", ".", ".", "-1", ".", ".", "0", ".", ".", "+1", ".", ".", "+2"};
+    int32_t marked = code >= 0x50 && code <= 0xB0 && (code - 0x50) % 8 == 0 ? (code - 0x50) / 8 : -1;
+    size_t n = 0;
+    out[0] = 0;
+    for (int32_t i = 0; i < 13; ++i) {
+        int written = std::snprintf(out + n, size - n, i == marked ? "[%s]" : "%s", kPlaces[i]);
+        if (written < 0 || static_cast<size_t>(written) >= size - n) return;
+        n += static_cast<size_t>(written);
+    }
 }
 
 // The white balance of setting 29 as the screen shows it: the mode from the high nibble and,
@@ -314,9 +344,15 @@ int32_t draw_exposure(QvEngineObject* root, uint32_t id) {
 }
 
 // The line of the adjustment under way: the exposure update shows the compensation, the AF
-// point adjustment the point or the spot's column and row; empty otherwise.
-int32_t draw_adjust(QvEngineObject* root, uint32_t id) {
+// point adjustment the point or the spot's column and row, the direct live view's magnified
+// display its magnification (levels 1-3: 1.0, 7.0 and 14.0 times); empty otherwise.
+int32_t draw_adjust(QvEngineObject* root, uint32_t id, bool magnifier) {
     char value[24] = {};
+    if (magnifier) {
+        static const char* const kMagnification[4] = {nullptr, "1.0", "7.0", "14.0"};
+        uint8_t level = zoom_level();
+        if (level >= 1 && level <= 3) return put_format(root, id, kStrMagnified, kMagnification[level], kYellow);
+    }
     switch (rec_model().disp_mode) {
         case 1:
             exp_comp_text(stg(2), value, sizeof value);
@@ -340,15 +376,22 @@ int32_t draw_adjust(QvEngineObject* root, uint32_t id) {
 // The live view draws an element when its mask holds the bit of the display type: 1 the
 // information display, 2 the one without information, 4 the graphic display. Rows {element,
 // mask} of the elements this screen's lines stand for: 1 mode, 4 quality, 5 image size, 6 the
-// medium (the warning line), 7 shots left, 8 battery, 12 drive, 13 flash, 14 AF/MF, 53 the
-// exposure update's value and 54 the flexible spot (the adjustment line).
+// medium (the warning line), 7 shots left, 8 battery, 9 ISO, 10 the magnifier, 12 drive, 13
+// flash, 14 AF/MF, 15 white balance, 19 metering, 22 Tone Lifter, 25 and 26 shutter speed and
+// aperture, 27 the AE lock, 36 the exposure compensation (the information display's number,
+// the graphic display's scale), 53 the exposure update's value and 54 the flexible spot (the
+// adjustment line).
 struct ElementRow {
     uint8_t element, mask;
 };
 constexpr ElementRow kPasmElements[] = {{1, 7},  {4, 5},  {5, 5},  {6, 7},  {7, 5},  {8, 7},  {9, 1},  {12, 1}, {13, 1},
-                                        {14, 1}, {15, 1}, {19, 1}, {22, 1}, {25, 7}, {26, 7}, {27, 5}, {36, 1}};
-constexpr ElementRow kExposureElements[] = {{53, 7}};
-constexpr ElementRow kAfPointElements[] = {{8, 7}, {54, 7}};
+                                        {14, 1}, {15, 1}, {19, 1}, {22, 1}, {25, 7}, {26, 7}, {27, 5}, {36, 5}};
+constexpr ElementRow kExposureElements[] = {{25, 7}, {26, 7}, {27, 7}, {36, 4}, {53, 7}};
+constexpr ElementRow kAfPointElements[] = {{8, 7}, {25, 7}, {26, 7}, {27, 7}, {54, 7}};
+// The direct live view's magnified and exposure-adjustment layout: the battery and the
+// magnifier's level (element 10) of these lines.
+constexpr ElementRow kLayout21Elements[] = {{8, 7}, {10, 7}};
+constexpr uint8_t kElementMagnifier = 10;
 constexpr uint8_t kElementMode = 1, kElementQuality = 4, kElementSize = 5, kElementMedium = 6, kElementRemain = 7,
                   kElementBattery = 8, kElementIso = 9, kElementDrive = 12, kElementWb = 15, kElementFlash = 13, kElementFocus = 14,
                   kElementExposure = 53, kElementFlexSpot = 54, kElementMetering = 19, kElementToneLifter = 22,
@@ -367,19 +410,41 @@ struct ElementFilter {
     }
 };
 
+// The screen kind and display type the view draws: those the display-type store was given
+// last, not the listener's state of the moment (a view drawn while a family is left or chosen
+// is the screen set up last). A direct or exposure kind left behind while setting 186 already
+// names another family is drawn as that family: the finder's kind, or the exposure kind's
+// layout in the live view.
+struct DrawnKind {
+    uint8_t kind, type;
+};
+DrawnKind drawn_kind() {
+    DrawnKind d{};
+    app_Rec_GetCurDispType(&d.kind, &d.type);
+    if (d.kind >= REC_KIND_DIRECT && d.kind <= REC_KIND_EXPOSURE + 1) {
+        uint8_t family = stg(186);
+        if (family == 16) d.kind = REC_KIND_FINDER, d.type = app_Rec_GetDispType(REC_KIND_FINDER);
+        if (family == 34) d.kind = REC_KIND_EXPOSURE, d.type = app_Rec_GetDispType(REC_KIND_EXPOSURE);
+    }
+    return d;
+}
+
 ElementFilter element_filter() {
-    int32_t state = evth_GetNowState(APP_TYPE_REC);
-    bool live = (state >= 351 && state <= 396) || (state >= 401 && state <= 450);
+    const DrawnKind d = drawn_kind();
+    bool live = d.kind != REC_KIND_FINDER;
     ElementFilter f{live, 1, kPasmElements, sizeof kPasmElements / sizeof kPasmElements[0]};
     if (!live) return f;
     // The histogram display is the information display with the histogram added (its type
     // selects no bit of its own, which would leave the screen empty).
-    uint8_t type = stg(204);
-    f.bit = type == 1 ? 2 : type == 17 ? 4 : 1;
+    f.bit = d.type == 1 ? 2 : d.type == 17 ? 4 : 1;
     switch (rec_model().disp_mode) {
-        case 1: f.rows = kExposureElements, f.count = 1; break;
-        case 2: f.rows = kAfPointElements, f.count = 2; break;
-        default: break;
+        case 1: f.rows = kExposureElements, f.count = sizeof kExposureElements / sizeof kExposureElements[0]; break;
+        case 2: f.rows = kAfPointElements, f.count = sizeof kAfPointElements / sizeof kAfPointElements[0]; break;
+        default:
+            if (d.kind >= REC_KIND_EXPOSURE || (d.kind == REC_KIND_DIRECT && zoom_level() != 0)) {
+                f.rows = kLayout21Elements, f.count = 2;
+            }
+            break;
     }
     return f;
 }
@@ -427,9 +492,68 @@ void draw_sand_glass(bool shown) {
     EVNT_STAT_SetAppStatus(kAppStatusSandGrass, shown ? 1 : 0, "view_rec_cmn_SetSandGrass", __LINE__);
 }
 
+// The mode-dial guide of the finder screen: while the guide flag is set, the new mode's name,
+// what it does and how the guide is turned off stand where the setting lines are. A first
+// draw of a guide tells the application (message 28747 with 3), the draw that takes it away
+// again tells 0.
+int32_t draw_mode_guide(QvEngineObject* root, bool guide, uint16_t mode_name, uint8_t mode) {
+    const InfoIds& ids = info_ids();
+    RecModel& m = rec_model();
+    if (!guide) {
+        if (!s_dry && m.guide_shown != 0) {
+            const uint8_t off = 0;
+            APP_SendMsgToApp(REC_APP_MSG_MODE_GUIDE, &off, 1);
+            m.guide_shown = 0;
+            m.guide_flag = 0;
+        }
+        int32_t rc = put_text(root, ids.guide_title, nullptr, kWhite);
+        rc |= put_text(root, ids.guide, nullptr, kWhite);
+        return rc | put_text(root, ids.guide_hint, nullptr, kWhite);
+    }
+    uint16_t description = kStrGuideScene;
+    for (size_t i = 0; i < sizeof kModes / sizeof kModes[0]; ++i)
+        if (kModes[i].value == mode) description = static_cast<uint16_t>(kStrGuideFirst + i);
+    int32_t rc = put_text(root, ids.guide_title, DRAW_OSD_GetString(mode_name, 1), kYellow);
+    rc |= put_text(root, ids.guide, DRAW_OSD_GetString(description, 1), kWhite);
+    rc |= put_named(root, ids.guide_hint, kStrGuideHint, kStrGuideItem);
+    if (!s_dry && m.guide_flag == 1) {
+        if (m.guide_shown == 0) {
+            const uint8_t on = 3;
+            APP_SendMsgToApp(REC_APP_MSG_MODE_GUIDE, &on, 1);
+        }
+        m.guide_dial = mode;
+        m.guide_flag = 2;
+        m.guide_shown = 1;
+    }
+    return rc;
+}
+
+// The recognised scene of the intelligent auto (setting 197, 2-9; 1 none): its name stands in
+// the mode's place for the hold after each change (blink types 2 and 3 start at the change).
+uint16_t scene_name(uint8_t mode) {
+    RecModel& m = rec_model();
+    uint8_t scene = mode == 64 ? stg(197) : 0;
+    bool known = scene >= 2 && scene <= 9;
+    if (!s_dry && scene != m.last_scene) {
+        m.last_scene = scene;
+        if (known) {
+            app_Rec_BlinkStart(2, 1);
+            app_Rec_BlinkStart(3, 1);
+        } else {
+            app_Rec_BlinkStart(2, 0);
+            app_Rec_BlinkStart(3, 0);
+        }
+    }
+    if (!known || scene != m.last_scene) return 0;
+    if (app_Rec_BlinkHolds(3)) return static_cast<uint16_t>(kStrSceneFirst + scene - 2);
+    if (!s_dry && app_Rec_BlinkExpired(3)) app_Rec_BlinkStart(3, 0);
+    return 0;
+}
+
 int32_t draw_info(QvEngineObject* root) {
     const InfoIds& ids = info_ids();
     const ElementFilter shown = element_filter();
+    const bool guide = !shown.live && rec_model().guide_flag != 0;
     int32_t rc = 0;
     uint16_t warning = rec_view_MediumWarning();
     char number[16];
@@ -440,9 +564,14 @@ int32_t draw_info(QvEngineObject* root) {
     }
     const bool drive_change = rec_model().drive_change == 1;
     draw_sand_glass(drive_change);
-    if (shown.draws(kElementRemain) && (drive_change || warning == kStrCardFull)) {
+    // One shot left is not enough for an HDR shot at P, A, S or M (the lifter's HDR takes two).
+    const uint8_t rec_mode = app_Rec_GetRecMode();
+    const bool hdr_full = warning == 0 && shots_left() == 1 && rec_mode >= 1 && rec_mode <= 4 &&
+                          stg(STG_PARAM_ID_T_LIFT) == 32;
+    if (shown.draws(kElementRemain) && (drive_change || warning == kStrCardFull || hdr_full)) {
         // The wait of a drive change stands before every count; a full card shows its mark.
-        rc |= put_text(root, ids.remain, DRAW_OSD_GetString(drive_change ? kStrRemainWait : kStrRemainFull, 1), kWhite);
+        uint16_t mark = drive_change ? kStrRemainWait : hdr_full ? kStrRemainHdrFull : kStrRemainFull;
+        rc |= put_text(root, ids.remain, DRAW_OSD_GetString(mark, 1), kWhite);
     } else if (shown.draws(kElementRemain)) {
         rc |= put_format(root, ids.remain, kStrRemain, number, kWhite);
     } else {
@@ -466,8 +595,11 @@ int32_t draw_info(QvEngineObject* root) {
         }
     }
     bool mode_shown = shown.draws(kElementMode);
+    uint16_t scene = scene_name(mode);
     rc |= put_text(root, ids.mode, mode_shown ? DRAW_OSD_GetString(letter, 1) : nullptr, kYellow);
-    rc |= put_text(root, ids.mode_name, mode_shown ? DRAW_OSD_GetString(name, 1) : nullptr, kWhite);
+    rc |= put_text(root, ids.mode_name, mode_shown ? DRAW_OSD_GetString(scene != 0 ? scene : name, 1) : nullptr,
+                   scene != 0 ? kYellow : kWhite);
+    rc |= draw_mode_guide(root, guide, name, mode);
     uint16_t focus = APP_GetSwitchState(APP_SW_AF_MF) == 2 ? kStrManualFocus : name_of(kAfModes, stg(STG_PARAM_ID_AF_MODE));
     struct Line {
         uint8_t element;
@@ -480,8 +612,16 @@ int32_t draw_info(QvEngineObject* root) {
         {kElementFocus, ids.focus, kStrFocus, focus},
         {kElementDrive, ids.drive, kStrDrive, name_of(kDrives, stg(STG_PARAM_ID_DRIVE_MODE))},
     };
+    // The image size blinks while the expanded display's hold runs with a size of its own.
+    uint8_t size_slot1 = 0;
+    const bool size_blinks = app_Rec_BlinkHolds(1) &&
+                             STG_GetValue(1, STG_PARAM_ID_IMAGE_SIZE, &size_slot1) == STG_OK &&
+                             size_slot1 != stg(STG_PARAM_ID_IMAGE_SIZE);
+    if (!s_dry && !app_Rec_BlinkHolds(1) && app_Rec_BlinkExpired(1)) app_Rec_BlinkStart(1, 0);
     for (const Line& line : lines) {
-        if (shown.draws(line.element)) {
+        if (line.element == kElementSize && size_blinks && !app_Rec_BlinkPhaseOn()) {
+            rc |= put_text(root, line.id, nullptr, kWhite);
+        } else if (!guide && shown.draws(line.element)) {
             rc |= put_named(root, line.id, line.format, line.value);
         } else {
             rc |= put_text(root, line.id, nullptr, kWhite);
@@ -489,20 +629,28 @@ int32_t draw_info(QvEngineObject* root) {
     }
     char wb[48] = {};
     wb_text(stg(29), wb, sizeof wb);
-    rc |= shown.draws(kElementWb) ? put_format(root, ids.wb, kStrWb, wb, kWhite) : put_text(root, ids.wb, nullptr, kWhite);
-    rc |= put_text(root, ids.iso, shown.draws(kElementIso) ? DRAW_OSD_GetString(iso_string(stg(24)), 1) : nullptr, kWhite);
+    rc |= (!guide && shown.draws(kElementWb)) ? put_format(root, ids.wb, kStrWb, wb, kWhite) : put_text(root, ids.wb, nullptr, kWhite);
+    rc |= put_text(root, ids.iso, (!guide && shown.draws(kElementIso)) ? DRAW_OSD_GetString(iso_string(stg(24)), 1) : nullptr, kWhite);
     // Metering and the exposure compensation where the mode lets them be chosen (the P, A, S
     // and M positions of the dial; manual exposure has no compensation).
     // The histogram display puts its graph where the right column's lower lines stand.
-    const bool histogram = shown.live && stg(204) == kDispHistogram;
+    const bool histogram = shown.live && drawn_kind().type == kDispHistogram;
     bool pasm = mode >= 1 && mode <= 4 && !histogram;
-    rc |= pasm && shown.draws(kElementMetering) ? put_named(root, ids.metering, kStrMetering, metering_string(stg(25)))
+    rc |= pasm && (!guide && shown.draws(kElementMetering)) ? put_named(root, ids.metering, kStrMetering, metering_string(stg(25)))
                                                 : put_text(root, ids.metering, nullptr, kWhite);
-    rc |= !histogram && shown.draws(kElementToneLifter) ? put_tone_lifter(root, ids.tone) : put_text(root, ids.tone, nullptr, kWhite);
-    char ev[16] = {};
-    exp_comp_text(stg(2), ev, sizeof ev);
-    rc |= pasm && mode != 4 && shown.draws(kElementExpScale) ? put_format(root, ids.ev, kStrEv, ev, kWhite)
-                                                             : put_text(root, ids.ev, nullptr, kWhite);
+    rc |= !histogram && (!guide && shown.draws(kElementToneLifter)) ? put_tone_lifter(root, ids.tone) : put_text(root, ids.tone, nullptr, kWhite);
+    // The graphic displays (the finder's and the live view's type 17) show the compensation on
+    // the exposure scale, the information display as a number.
+    char ev[48] = {};
+    const bool graphic = shown.live ? shown.bit == 4 : app_Rec_GetDispType(REC_KIND_FINDER) == 17;
+    if (graphic) {
+        exposure_scale_text(stg(2), ev, sizeof ev);
+    } else {
+        exp_comp_text(stg(2), ev, sizeof ev);
+    }
+    rc |= pasm && mode != 4 && (!guide && shown.draws(kElementExpScale))
+              ? put_format(root, ids.ev, graphic ? kStrExpScale : kStrEv, ev, kWhite)
+              : put_text(root, ids.ev, nullptr, kWhite);
     rc |= put_text(root, ids.ael, shown.draws(kElementAeLock) && ae_locked() ? DRAW_OSD_GetString(kStrAeLock, 1) : nullptr,
                    kYellow);
     rc |= shown.draws(kElementShutter) || shown.draws(kElementAperture) ? draw_exposure(root, ids.exposure)
@@ -510,8 +658,9 @@ int32_t draw_info(QvEngineObject* root) {
     rc |= draw_histogram(root, histogram);
     bool warn = warning != 0 && shown.draws(kElementMedium);
     rc |= put_text(root, ids.warning, warn ? DRAW_OSD_GetString(warning, 1) : nullptr, kRed);
-    bool adjust = !shown.live || shown.draws(kElementExposure) || shown.draws(kElementFlexSpot);
-    rc |= adjust ? draw_adjust(root, ids.adjust) : put_text(root, ids.adjust, nullptr, kWhite);
+    const bool magnifier = shown.live && shown.draws(kElementMagnifier);
+    bool adjust = !shown.live || shown.draws(kElementExposure) || shown.draws(kElementFlexSpot) || magnifier;
+    rc |= adjust ? draw_adjust(root, ids.adjust, magnifier) : put_text(root, ids.adjust, nullptr, kWhite);
     return rc != 0 ? 1 : 0;
 }
 
@@ -535,10 +684,10 @@ int32_t draw_movie(QvEngineObject* root, uint32_t seconds, bool recording) {
     rc |= put_text(root, ids.mode, nullptr, kYellow);
     rc |= put_text(root, ids.mode_name, DRAW_OSD_GetString(kStrMovieName, 1), kWhite);
     for (uint32_t id : {ids.quality, ids.size, ids.flash, ids.focus, ids.drive, ids.warning, ids.wb, ids.iso, ids.metering,
-                        ids.tone, ids.ev, ids.ael, ids.exposure}) {
+                        ids.tone, ids.ev, ids.ael, ids.exposure, ids.guide_title, ids.guide, ids.guide_hint}) {
         rc |= put_text(root, id, nullptr, kWhite);
     }
-    rc |= draw_adjust(root, ids.adjust);
+    rc |= draw_adjust(root, ids.adjust, false);
     return rc != 0 ? 1 : 0;
 }
 

@@ -7,9 +7,9 @@
 #include "app/capture/rec_cam.h"
 #include "app/capture/rec_shoot.h"
 #include "app/core/cmn.h"
+#include "app/extif/extif_ops.h"
 #include "app/sys/sys_timer.h"
 #include "mprsrv/src/cmn/mprsrv.h"
-#include "mprsrv/src/cmn/mprsrv_api.h"
 #include "mprsrv/src/cmn/mprsrv_log.h"
 #include "mprsrv/src/cmn/mprsrv_srv.h"
 
@@ -18,11 +18,13 @@ namespace {
 // The server's application callbacks and notifications the movie screen waits for.
 constexpr uint16_t kCbRecStarted = 1;
 constexpr uint16_t kCbRecStopped = 3;
-constexpr uint16_t kCbRecEntry = 15;
 constexpr uint16_t kCbRecCheck = 18;
+constexpr uint16_t kCbCamModeSwitched = 19;
 constexpr uint16_t kNotifyRecTime = 0x8003;
 constexpr uint16_t kBlogSource = 144;
-constexpr uint32_t kBlogMovieEntry = 0x8E0000AD;
+// The camera mode switch before the recording, one record a step: asked, S1 inhibited,
+// switched.
+constexpr uint32_t kBlogMovieEntry = 0x8E0000AD, kBlogS1Inhibited = 0x8E0000B2, kBlogCamModeSwitched = 0x8E0000AE;
 constexpr uint32_t kSharedMovieWordOffset = 148;
 constexpr uint16_t kTimeNoticeMs = 1000;
 
@@ -47,7 +49,29 @@ void stop_notices() {
     if (timer != 0) SYS_TIMER_Stop(timer);
 }
 
-int32_t s1_inhibit_done(uint8_t*) { return 0; }
+void blog(uint32_t code) {
+    const uint8_t data[7] = {};
+    CMN_BlogEventDataArgs(kBlogSource, code, data);
+}
+
+// The companion has switched the camera mode: the application hears it as callback 19 {0}.
+int32_t cam_mode_switched(void*, uint32_t, ExtifCmdDesc*) {
+    blog(kBlogCamModeSwitched);
+    const uint32_t word = 0;
+    if (mprsrv_ExecAppCb(kCbCamModeSwitched, &word, sizeof word) != 0) {
+        mprsrv_Log(0, "  !!!movie answer 0x%x not sent!!!", kCbCamModeSwitched);
+    }
+    return 0;
+}
+ExtifCbReq s_wait_mode_switch{cam_mode_switched};
+
+// Capture control has inhibited the half press (its request 130): the companion is asked to
+// report the end of its camera mode switch.
+int32_t s1_inhibit_done(uint8_t*) {
+    blog(kBlogS1Inhibited);
+    if (EXTIF_MOVIE_WaitCamModeSw(&s_wait_mode_switch) != 0) mprsrv_Log(0, "  !!!EXTIF_MOVIE_WaitCamModeSw failed!!!");
+    return 0;
+}
 
 }  // namespace
 
@@ -58,7 +82,6 @@ int32_t mprsrv_SndOtherRequest0DMovie() {
 }
 
 int32_t mprsrv_SndRecRequest04() {
-    if (MPRSRV_REC_Start() != 0) return 1;
     stop_notices();
     s_seconds.store(0);
     SysTimerSetting setting{SYS_TIMER_MODE_PERIODIC, kTimeNoticeMs};
@@ -69,15 +92,12 @@ int32_t mprsrv_SndRecRequest04() {
 }
 
 int32_t mprsrv_SndRecRequest01() {
-    if (MPRSRV_REC_Exit() != 0) return 1;
     stop_notices();
     answer(kCbRecStopped, 0, 0);
-    answer(kCbRecEntry, 0, 0);
     return 0;
 }
 
 int32_t mprsrv_SndRecRequest07() {
-    if (MPRSRV_REC_Stop() != 0) return 1;
     stop_notices();
     return 0;
 }
@@ -101,10 +121,8 @@ uint32_t mprsrv_GetMovieFlag() { return s_movie_flag.load(); }
 
 void mprsrv_EnterMovieRec() {
     mprsrv_SetMovieFlag(1);
-    REC_CAM_ReqS1Inhibit(s1_inhibit_done);
-    const uint8_t data[7] = {};
-    CMN_BlogEventDataArgs(kBlogSource, kBlogMovieEntry, data);
-    answer(kCbRecEntry, 0, 1);
+    blog(kBlogMovieEntry);
+    if (REC_CAM_ReqS1Inhibit(s1_inhibit_done) != 0) mprsrv_Log(0, "  !!!REC_CAM_ReqS1Inhibit failed!!!");
 }
 
 void mprsrv_SetSharedMovieWord(uint32_t value) {

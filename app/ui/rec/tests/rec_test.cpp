@@ -200,6 +200,54 @@ TEST_F(RecStates, PowerOffOutranksUsbDuringTheSelfTimer) {
     EXPECT_EQ(rec_model().wait_reason, REC_WAIT_POWER_OFF);
 }
 
+// The mode dial during the countdown: the countdown is cancelled, and its end restarts the
+// screen with the new mode's guide (setting 168 on); the DRIVE key with its setting disabled
+// refuses and stays.
+TEST_F(RecStates, TheModeDialDuringTheSelfTimerEndsItWithTheGuideOfTheNewMode) {
+    set(186, 16);
+    set(168, 16);
+    entering(323);
+    on(3452);
+    EXPECT_EQ(rec_model().selftimer_action, 2);
+    EXPECT_EQ(on(QVT_SELFTIMER_STATUS_COUNTDOWN_NONE), Requests{QVT_REC_RECEND});
+    EXPECT_EQ(rec_model().exit_reason, 0);
+    EXPECT_EQ(rec_model().guide_flag, 1);
+    // In the idle a key erases the guide; the mode dial shows it again, and not with 168 off.
+    entering(322);
+    on(3121);
+    EXPECT_EQ(rec_model().guide_flag, 0);
+    on(3453);
+    EXPECT_EQ(rec_model().guide_flag, 1);
+    set(168, 1);
+    on(3454);
+    EXPECT_EQ(rec_model().guide_flag, 0);
+}
+
+// The family choice: transition info 3 (the direct form left by the mode dial) shows the
+// guide; the teleconverter key turns the expanded display on with the image size's blink.
+TEST_F(RecStates, TheFamilyChoiceShowsTheGuideAndBlinksTheExpandedSize) {
+    set(186, 16);
+    set(168, 16);
+    APP_SetTransInfoRec(3);
+    entering(301);
+    EXPECT_EQ(rec_model().guide_flag, 1);
+    EXPECT_EQ(APP_GetTransInfoRec(), 0);
+
+    set(188, 16);
+    set(186, 34);
+    APP_SetSwitchState(APP_SW_LV_OVF, 2);
+    APP_SetTransInfoRec(REC_TRANS_TELECON);
+    app_Rec_BlinkStart(1, 0);
+    entering(301);
+    if (STG_IsEnabled(188) == 1) {
+        EXPECT_EQ(value(188), 17);
+        EXPECT_EQ(rec_model().lv_zoom, 1);
+        EXPECT_TRUE(app_Rec_BlinkIsOn(1));
+        EXPECT_TRUE(app_Rec_BlinkHolds(1));
+    }
+
+}
+
 // The exit reasons: the restarts restart the family, the returns from the exposure display
 // start the normal or expanded display, a reason without a row restarts rather than leave the
 // screen stuck, and the others leave it (the application change takes over, no restart);
@@ -886,11 +934,12 @@ TEST_F(RecStates, TheMovieStopsAtItsTimeLimit) {
     CMN_BkupWrite(0x1103200, 1);
     EXPECT_EQ(notice(1800), Requests{});
     CMN_BkupWrite(0x1103200, 0);
+    // UP cycles the display type of the screen kind set up last (the live view's, setting 204).
     set(186, 34);
-    CMN_BkupWrite(0x2120500, 16);
+    app_Rec_SetDispType(REC_KIND_LV, 16);
     for (int32_t want : {1, 17, 16}) {
         on(3121);
-        EXPECT_EQ(CMN_BkupRead(0x2120500), want);
+        EXPECT_EQ(value(204), want);
     }
     // DOWN opens the exposure adjustment; in it UP raises the compensation and SET goes back.
     EXPECT_EQ(on(3124), Requests{7508});
