@@ -451,6 +451,3 @@ void tsk_file();
 // The file server's debug menu on the test FIFO ("testcmd filesrv ..."): (argument count,
 // arguments; the first is the command).
 int32_t FILE_CTRL_DbgMenu(int32_t argc, const char* const* argv);
-
-// The wireless-card server's debug menu on the test FIFO: (argument count, arguments).
-int32_t EFSrv_DbgMenu(int32_t argc, const char* const* argv);

@@ -992,6 +992,3 @@ int32_t FILE_CTRL_DbgMenu(int32_t argc, const char* const* argv) {
     }
     return cmd_help(argc, argv);
 }
-
-// The menu's commands come with the service.
-int32_t EFSrv_DbgMenu(int32_t argc, const char* const*) { return argc; }
