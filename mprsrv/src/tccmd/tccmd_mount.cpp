@@ -6,6 +6,7 @@
 #include "app/evnt/evnt_mgr.h"
 #include "app/sys/sys_info.h"
 #include "fs/efsrv/efsrv.h"
+#include "fs/fmgr/fmgr.h"
 #include "fs/file_ctrl/file_ctrl.h"
 #include "mprsrv/src/cmn/mprsrv.h"
 #include "mprsrv/src/cmn/mprsrv_api.h"
@@ -396,10 +397,14 @@ void finalize_wireless_card() {
 
 uint32_t ExecCmd_SetDriveInfo(MprsrvTcEvent*) {
     if (!sync_first_call()) return MPRSRV_TCEV_WAIT;
+    // The record names the medium by its device type code (0x80xx a Vexa Card, 0x84xx an SD
+    // card), the one mounted: the SD/MMC slot is the file server's drive 1.
+    int32_t mounted = 0;
+    uint8_t drive_number = Fmgr_GetMountedDrive(&mounted) == FMGR_OK && mounted == FMGR_DRIVE_SD ? 1 : 0;
     FileCtrlDriveInfo drive{};
-    FILE_CTRL_GetDriveInfoForResume(0, &drive);
-    bool sd_family = (drive.status & 0xFF00u) == 0x8400u;
-    mprsrv_SetMediaStateRecord(MprsrvMediaStateRecord{drive.status, sd_family ? drive.supportJet : uint8_t(0)});
+    FILE_CTRL_GetDriveInfoForResume(drive_number, &drive);
+    bool sd_family = (drive.type & 0xFF00u) == 0x8400u;
+    mprsrv_SetMediaStateRecord(MprsrvMediaStateRecord{drive.type, sd_family ? drive.supportJet : uint8_t(0)});
     initialize_wireless_card();
     return outcome(1);
 }
