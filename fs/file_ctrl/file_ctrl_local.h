@@ -84,6 +84,7 @@ enum : uint16_t {
     FILE_REQ_GET_MP4_THM = 42,
     FILE_REQ_REC_MP4_THM = 48,
     FILE_REQ_MOVIE_BITMAP = 50,
+    FILE_REQ_GET_FILE_DETAIL = 51,
 };
 
 enum : uint16_t {
@@ -473,6 +474,8 @@ void file_img_SetAttrMovieDone(const FileCtrlMsg* msg);
 void file_img_MovieNothing(const FileCtrlMsg* msg);
 void file_img_MovieBitmapReq(const FileCtrlMsg* msg);
 void file_img_MovieBitmapRefusal(const FileCtrlMsg* msg);
+void file_img_GetFileDetailReq(const FileCtrlMsg* msg);
+void file_img_GetFileDetailRefusal(const FileCtrlMsg* msg);
 void file_img_WriteMp4ThmReq(const FileCtrlMsg* msg);
 void file_img_WriteMp4ThmMedia(const FileCtrlMsg* msg);
 void file_img_WriteMp4ThmRefusal(const FileCtrlMsg* msg);

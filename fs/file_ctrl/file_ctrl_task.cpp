@@ -177,6 +177,8 @@ const RequestRow kRequests[] = {
     {FILE_REQ_REC_MP4_THM, file_img_WriteMp4ThmReq, file_img_WriteMp4ThmMedia, file_img_WriteMp4ThmRefusal, nullptr,
      "----xM---S--"},
     {FILE_REQ_MOVIE_BITMAP, file_img_MovieBitmapReq, nullptr, file_img_MovieBitmapRefusal, nullptr, "----x-------"},
+    {FILE_REQ_GET_FILE_DETAIL, file_img_GetFileDetailReq, nullptr, file_img_GetFileDetailRefusal, nullptr,
+     "----x----S--"},
     {FILE_REQ_ROTATE, file_img_RotateReq, nullptr, file_img_RotateRefusal, nullptr, "----x----S--"},
     {FILE_REQ_GET_DPOF, file_img_GetDpofReq, nullptr, file_img_GetDpofRefusal, nullptr, "----x----S--"},
     {FILE_REQ_UPDATE_DPOF, file_img_UpdateDpofReq, nullptr, file_img_UpdateDpofRefusal, nullptr, "----x----S--"},
