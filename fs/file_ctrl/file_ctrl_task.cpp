@@ -149,6 +149,8 @@ const RequestRow kRequests[] = {
      file_img_GetImage_Cancel, "----xM---S--"},
     {FILE_REQ_GET_MP4_THM, file_img_GetMp4ThmReq, file_img_GetImageMedia, file_img_GetImage_Error,
      file_img_GetImage_Cancel, "----xM---S--"},
+    {FILE_REQ_GET_AVCHD_THM, file_img_GetAvcHdThmReq, file_img_GetAvcHdThmMedia, file_img_GetAvcHdThm_Error,
+     file_img_GetAvcHdThm_Cancel, "----xM---S--"},
     {FILE_REQ_FREE_IMAGE, file_img_FreeImageReq, nullptr, file_img_FreeImage_Error, nullptr, "----xxxxxx--"},
     {FILE_REQ_FREE_IMAGE_MULTI, file_img_FreeImageMultiReq, nullptr, file_img_FreeImage_Error, nullptr,
      "----xxxxxx--"},

@@ -492,6 +492,20 @@ int32_t cmd_read(int32_t argc, const char* const* argv) {
     return 0;
 }
 
+// The AVCHD thumbnail of the fixed object, from the AV index of media manager 0.
+int32_t cmd_get_avchd_thm(int32_t argc, const char* const*) {
+    if (argc > 1) {
+        std::printf("Please input an objectno");
+        return 0;
+    }
+    FileCtrlAvcHdThmReq req{0x24194000, 0, read_image_cb};
+    uint32_t id = 0;
+    int32_t r = FILE_CTRL_GetAvcHdThmImage(&req, &id);
+    std::printf("   objectno = 0x%08x, operationID = 0x%08x, ret = 0x%08x\n", unsigned(req.object), unsigned(id),
+                unsigned(r));
+    return 0;
+}
+
 int32_t cmd_read_twice(int32_t argc, const char* const* argv) {
     cmd_read(argc, argv);
     return cmd_read(argc, argv);
@@ -941,6 +955,7 @@ const Command kCommands[] = {
     {"entry", cmd_entry, "Play entry(get/set)"},
     {"folderform", cmd_folderform, "FolderForm"},
     {"Format", cmd_format, "Format"},
+    {"getavchdthm", cmd_get_avchd_thm, "Get AvcHd Thumbnail"},
     {"getdetail", cmd_get_detail, "Get ObjectDetail"},
     {"getmovfilepath", cmd_movie_path, "Get Movie File Path"},
     {"GetObjectID", cmd_get_object, "GetObjectID."},

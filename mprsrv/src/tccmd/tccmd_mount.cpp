@@ -8,6 +8,7 @@
 #include "fs/efsrv/efsrv.h"
 #include "fs/fmgr/fmgr.h"
 #include "fs/file_ctrl/file_ctrl.h"
+#include "fs/file_ctrl/file_img.h"
 #include "mprsrv/src/cmn/mprsrv.h"
 #include "mprsrv/src/cmn/mprsrv_api.h"
 #include "mprsrv/src/cmn/mprsrv_callback.h"
@@ -650,6 +651,7 @@ void mprsrv_TccmdMountInit() {
 
 void mprsrv_TccmdInit() {
     mprsrv_SetAvchdProgressSink(MPRSRV_PB_INFO_SetAvchdProgress);
+    FILE_CTRL_SetAviIndex(mprsrv_FileAviIndex());
     mprsrv_TccmdMountInit();
     mprsrv_TccmdRecInit();
     mprsrv_TccmdOtherInit();
