@@ -65,6 +65,7 @@ struct Slot {
     bool formatting = false;
     bool glitch = false;         // the detect lines show the opposite of `present`
     CardSlotCounters counters{};
+    std::vector<CardSlotRequest> other_requests;
 };
 
 Slot s_vx{CardKind::Vx, "/dev/vx-char", "/dev/vx"};
@@ -356,7 +357,10 @@ int vx_block_ioctl(Slot& s, unsigned long request, void* argument) {
         return 0;
     }
     uint32_t nr = request & 0xFF;
-    if (nr < 5 || nr > 17) return 0;
+    if (nr < 5 || nr > 17) {
+        s.other_requests.push_back(CardSlotRequest{request, sys::monotonic_ns()});
+        return 0;
+    }
     if (argument == nullptr && request != kVxStatusPoll) return -EFAULT;
     int32_t status = s.present && !s.gone ? 0 : -12;
     switch (request) {
@@ -747,6 +751,7 @@ void cardslot_install() {
         s->formatting = s->glitch = false;
         s->counters = CardSlotCounters{};
         s->counters.last_format_mode = -1;
+        s->other_requests.clear();
         s->profile = CardProfile{};
         s->profile.kind = s->kind;
         show_detect(*s, false);
@@ -968,6 +973,12 @@ void cardslot_card_note(CardKind kind, bool sleep) {
 }
 
 std::vector<PinWrite> cardslot_pin_writes() { return pin_page().writes(); }
+
+std::vector<CardSlotRequest> cardslot_other_requests(CardKind kind) {
+    Slot& s = slot_of(kind);
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.other_requests;
+}
 
 CardSlotCounters cardslot_counters(CardKind kind) {
     Slot& s = slot_of(kind);

@@ -136,6 +136,14 @@ struct CardSlotCounters {
     uint8_t last_params[36];
 };
 CardSlotCounters cardslot_counters(CardKind slot);
+// The requests to the block node that are none of the card's own (the card tester's and the
+// card-format driver's JET requests, which the driver's test hook answers with 0), oldest
+// first, with the machine's monotonic time of each.
+struct CardSlotRequest {
+    unsigned long request;
+    int64_t at_ns;
+};
+std::vector<CardSlotRequest> cardslot_other_requests(CardKind slot);
 
 // Request codes of the card drivers as the slots serve them.
 constexpr unsigned long kVxReject = 0x80047601;
