@@ -19,6 +19,7 @@
 #include "app/extif/extif_defs.h"
 #include "app/extif/extif_ops.h"
 #include "flashbackup/flashinfo/cs_flash_mon.h"
+#include "fs/efsrv/efsrv.h"
 #include "mpr/avimmgr/dsc_fea_mmgr.h"
 #include "mpr/mprif/mpr_core.h"
 #include "mpr/recorder/recorder.h"
@@ -265,6 +266,7 @@ int main() {
     // The media server's charts run their commands against the media core and the file server.
     mprsrv_TccmdMountReset();
     mprsrv_TccmdInit();
+    EFSrv_Init();
 
     sim::power_install();
     if (have_scenario && !sim::scenario_start_text(scenario_text)) {

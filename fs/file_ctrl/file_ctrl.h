@@ -201,6 +201,17 @@ struct FileCtrlMovieBitmapDone {
     uint32_t id;
     uint32_t result;
 };
+// Whether an MP4 movie (an object number with bit 30) is protected: FileCtrlFileDetailDone
+// with `protect` 1 when its file is read-only, 0 when not, 2 when it could not be read.
+struct FileCtrlFileDetailReq {
+    uint32_t object;
+    FileCtrlCallback callback;
+};
+struct FileCtrlFileDetailDone {
+    uint32_t protect;
+    uint32_t id;
+    uint32_t result;
+};
 struct FileCtrlMovieDone {
     uint32_t left;
     uint32_t* out;
@@ -280,6 +291,7 @@ int32_t FILE_CTRL_SetAttrAllImage(const FileCtrlSetAttrAllReq* req, uint32_t* id
 int32_t FILE_CTRL_DeleteMultiMovie(const FileCtrlMovieListReq* req, uint32_t* id);
 int32_t FILE_CTRL_SetAttrMultiMovie(const FileCtrlMovieListReq* req, uint32_t* id);
 int32_t FILE_CTRL_GetMovieBitmap(const FileCtrlMovieBitmapReq* req, uint32_t* id);
+int32_t FILE_CTRL_GetFileDetail(const FileCtrlFileDetailReq* req, uint32_t* id);
 // Writes an MP4 movie's thumbnail file (a JPEG) at `path`, its three Exif dates set to the
 // recording date first (in the caller's data, which stays the caller's until the completion);
 // a JPEG without those dates is written unchanged. FileCtrlDone; 3 without data, 4 when not
@@ -451,6 +463,3 @@ void tsk_file();
 // The file server's debug menu on the test FIFO ("testcmd filesrv ..."): (argument count,
 // arguments; the first is the command).
 int32_t FILE_CTRL_DbgMenu(int32_t argc, const char* const* argv);
-
-// The wireless-card server's debug menu on the test FIFO: (argument count, arguments).
-int32_t EFSrv_DbgMenu(int32_t argc, const char* const* argv);

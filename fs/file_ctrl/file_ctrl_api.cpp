@@ -117,6 +117,10 @@ int32_t FILE_CTRL_GetMp4ThmImage(const FileCtrlGetImageReq* req, uint32_t* id) {
     return api_post(FILE_REQ_GET_MP4_THM, req, sizeof *req, id);
 }
 
+int32_t FILE_CTRL_GetAvcHdThmImage(const FileCtrlAvcHdThmReq* req, uint32_t* id) {
+    return request(0x802D, FILE_REQ_GET_AVCHD_THM, req, id, req ? req->object : 0, req ? req->handle : 0);
+}
+
 int32_t FILE_CTRL_FreeImageMemory(const FileCtrlFreeImageReq* req, uint32_t* id) {
     return request(0x800B, FILE_REQ_FREE_IMAGE, req, id, req ? req->object : 0, 0);
 }

@@ -82,8 +82,10 @@ enum : uint16_t {
     FILE_REQ_DELETE_MOVIE = 46,
     FILE_REQ_SET_ATTR_MOVIE = 47,
     FILE_REQ_GET_MP4_THM = 42,
+    FILE_REQ_GET_AVCHD_THM = 43,
     FILE_REQ_REC_MP4_THM = 48,
     FILE_REQ_MOVIE_BITMAP = 50,
+    FILE_REQ_GET_FILE_DETAIL = 51,
 };
 
 enum : uint16_t {
@@ -473,6 +475,12 @@ void file_img_SetAttrMovieDone(const FileCtrlMsg* msg);
 void file_img_MovieNothing(const FileCtrlMsg* msg);
 void file_img_MovieBitmapReq(const FileCtrlMsg* msg);
 void file_img_MovieBitmapRefusal(const FileCtrlMsg* msg);
+void file_img_GetFileDetailReq(const FileCtrlMsg* msg);
+void file_img_GetAvcHdThmReq(const FileCtrlMsg* msg);
+void file_img_GetAvcHdThmMedia(const FileCtrlMsg* msg);
+void file_img_GetAvcHdThm_Error(const FileCtrlMsg* msg);
+void file_img_GetAvcHdThm_Cancel(const FileCtrlMsg* msg);
+void file_img_GetFileDetailRefusal(const FileCtrlMsg* msg);
 void file_img_WriteMp4ThmReq(const FileCtrlMsg* msg);
 void file_img_WriteMp4ThmMedia(const FileCtrlMsg* msg);
 void file_img_WriteMp4ThmRefusal(const FileCtrlMsg* msg);

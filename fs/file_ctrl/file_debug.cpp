@@ -492,6 +492,20 @@ int32_t cmd_read(int32_t argc, const char* const* argv) {
     return 0;
 }
 
+// The AVCHD thumbnail of the fixed object, from the AV index of media manager 0.
+int32_t cmd_get_avchd_thm(int32_t argc, const char* const*) {
+    if (argc > 1) {
+        std::printf("Please input an objectno");
+        return 0;
+    }
+    FileCtrlAvcHdThmReq req{0x24194000, 0, read_image_cb};
+    uint32_t id = 0;
+    int32_t r = FILE_CTRL_GetAvcHdThmImage(&req, &id);
+    std::printf("   objectno = 0x%08x, operationID = 0x%08x, ret = 0x%08x\n", unsigned(req.object), unsigned(id),
+                unsigned(r));
+    return 0;
+}
+
 int32_t cmd_read_twice(int32_t argc, const char* const* argv) {
     cmd_read(argc, argv);
     return cmd_read(argc, argv);
@@ -743,6 +757,25 @@ int32_t cmd_movie_bitmap(int32_t argc, const char* const* argv) {
     return 0;
 }
 
+void file_detail_cb(const void* completion) {
+    const auto* d = static_cast<const FileCtrlFileDetailDone*>(completion);
+    std::printf("[FileSrv Debug]****CALL BACK***** DebugGetObjectDetail \n ");
+    std::printf("protect:%x  operationID:%x result:%x \n", unsigned(d->protect), unsigned(d->id), unsigned(d->result));
+    s_done = 1;
+}
+
+// The movie of folder 101, file 1 on drive 0, or the folder and file given.
+int32_t cmd_get_detail(int32_t argc, const char* const* argv) {
+    uint32_t object = 0x44194001;
+    if (argc >= 3) object = 0x44000000u | (number(argv[1]) & 0xFFF) << 14 | (number(argv[2]) & 0x3FFF);
+    FileCtrlFileDetailReq req{object, file_detail_cb};
+    uint32_t id = 0;
+    s_done = 0;
+    if (FILE_CTRL_GetFileDetail(&req, &id) != FILE_CTRL_OK) return 0;
+    wait_done();
+    return 0;
+}
+
 int32_t cmd_movie_path(int32_t argc, const char* const* argv) {
     uint16_t folder = uint16_t(number(arg(argc, argv, 1)));
     uint16_t file = uint16_t(number(arg(argc, argv, 2)));
@@ -922,6 +955,8 @@ const Command kCommands[] = {
     {"entry", cmd_entry, "Play entry(get/set)"},
     {"folderform", cmd_folderform, "FolderForm"},
     {"Format", cmd_format, "Format"},
+    {"getavchdthm", cmd_get_avchd_thm, "Get AvcHd Thumbnail"},
+    {"getdetail", cmd_get_detail, "Get ObjectDetail"},
     {"getmovfilepath", cmd_movie_path, "Get Movie File Path"},
     {"GetObjectID", cmd_get_object, "GetObjectID."},
     {"GetObjectStatus", cmd_object_status, "GetObjectStatus."},
@@ -992,6 +1027,3 @@ int32_t FILE_CTRL_DbgMenu(int32_t argc, const char* const* argv) {
     }
     return cmd_help(argc, argv);
 }
-
-// The menu's commands come with the service.
-int32_t EFSrv_DbgMenu(int32_t argc, const char* const*) { return argc; }

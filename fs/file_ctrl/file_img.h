@@ -42,6 +42,27 @@ int32_t FILE_CTRL_GetImage(const FileCtrlGetImageReq* req, uint32_t* id);
 // An MP4 movie's thumbnail (object number with FILE_CTRL_OBJ_MOVIE) as a picture, read from
 // the thumbnail file beside the movie into the image cache: FileCtrlImageDone, as GetImage.
 int32_t FILE_CTRL_GetMp4ThmImage(const FileCtrlGetImageReq* req, uint32_t* id);
+// An AVCHD movie's thumbnail, held by the media core's AV index of the medium (`handle`),
+// as a picture: its JPEG becomes the object's thumbnail and primary. FileCtrlImageDone, as
+// GetImage; 2 when the AV index does not know the movie (or none is installed), 3, 5, 9, 10
+// for the index's other refusals, 20 for data that is no JPEG.
+struct FileCtrlAvcHdThmReq {
+    uint32_t object;
+    uint32_t handle;
+    FileCtrlCallback callback;
+};
+int32_t FILE_CTRL_GetAvcHdThmImage(const FileCtrlAvcHdThmReq* req, uint32_t* id);
+// The AV index as the file server asks it: the program installs the media core's at start;
+// the calls run in the file server's task under semaphore 158. Each answers 0 or the media
+// core's result.
+struct FileCtrlAviIndex {
+    // The content id of the entry {category 0, group = folder, content = file}.
+    uint32_t (*content_id)(uint32_t handle, uint16_t folder, uint16_t file, uint32_t* content);
+    // The content's thumbnail JPEG into `buffer` (room for `size` bytes) and its length.
+    uint32_t (*thumbnail)(uint32_t handle, uint32_t content, uint32_t size, uint8_t* buffer, uint32_t* length);
+};
+void FILE_CTRL_SetAviIndex(const FileCtrlAviIndex* index);  // null: none
+constexpr uint32_t FILE_CTRL_AVI_THUMBNAIL_MAX = 0x50000;
 int32_t FILE_CTRL_FreeImageMemory(const FileCtrlFreeImageReq* req, uint32_t* id);
 int32_t FILE_CTRL_FreeImageMemoryMulti(const FileCtrlFreeImageMultiReq* req, uint32_t* id);
 int32_t FILE_CTRL_SetCacheAhead(const FileCtrlCacheAheadReq* req, uint32_t* id);

@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/core/cmn.h"
 #include "fs/file_ctrl/file_ctrl_local.h"
 #include "fs/file_ctrl/file_img.h"
 #include "fs/file_ctrl/file_img_engine.h"
 #include "fs/file_ctrl/file_img_parse.h"
+#include "fs/file_ctrl/stl_parse.h"
 
 namespace {
 
@@ -526,6 +528,127 @@ void file_img_GetMp4ThmReq(const FileCtrlMsg* msg) {
         return answer_at_once(msg, FILE_CTRL_ERR_PARAM, nullptr, s, "file_img_ReadEnd");
     }
     get_image(msg, false, true);
+}
+
+// ---- request 43: an AVCHD movie's thumbnail from the AV index ----------------------------------
+
+namespace {
+
+constexpr int32_t kAviIndexSem = 158;
+const FileCtrlAviIndex* s_avi_index = nullptr;  // set at start, before the task serves requests
+
+// The media core's refusals in the file server's terms.
+uint32_t avi_result(uint32_t core) {
+    switch (core) {
+    case 0: return FILE_CTRL_OK;
+    case 4: return FILE_CTRL_ERR_PARAM;
+    case 9:
+    case 10: return 10;
+    case 12:
+    case 13: return 9;
+    case 15: return 5;
+    default: return FILE_CTRL_ERR_NG;
+    }
+}
+
+// The content's thumbnail into the header's block: its length, or the failure.
+uint32_t fetch_avi_thumbnail(const FileCtrlAvcHdThmReq& req, CacheHeader* h, uint32_t* length) {
+    uint8_t code = FILE_DRV_CODE_NONE;
+    uint16_t folder = 0, file = 0;
+    file_img_SplitObjectNo(req.object, &code, &folder, &file);
+    const FileCtrlAviIndex* index = s_avi_index;
+    if (index == nullptr || index->content_id == nullptr || index->thumbnail == nullptr) return FILE_CTRL_ERR_NG;
+    CMN_WaiSem(kAviIndexSem);
+    uint32_t content = 0;
+    uint32_t core = index->content_id(req.handle, folder, file, &content);
+    if (core == 0) core = index->thumbnail(req.handle, content, FILE_CTRL_AVI_THUMBNAIL_MAX,
+                                           file_img_HostPtr(h->header.addr_host), length);
+    CMN_SigSem(kAviIndexSem);
+    uint32_t r = avi_result(core);
+    // A length the buffer cannot have held is no thumbnail.
+    if (r == FILE_CTRL_OK && (*length == 0 || *length > FILE_CTRL_AVI_THUMBNAIL_MAX)) r = FILE_IMG_ERR_PARSE;
+    return r;
+}
+
+// Builds the new header of the object from the AV index: the JPEG is the header's block
+// (the thumbnail) and a copy in one block is the primary. The header is registered.
+uint32_t build_avi_thumbnail(const FileCtrlAvcHdThmReq& req, CacheHeader* h) {
+    uint32_t r = file_img_TakeBlocksForRead(req.object, &h->header.addr_host, 1, false);
+    if (r != FILE_CTRL_OK) return r;
+    uint32_t length = 0;
+    r = fetch_avi_thumbnail(req, h, &length);
+    if (r != FILE_CTRL_OK) return r;
+    file_img_SetHeaderSize(h, length);
+    STL_HeaderBlock block{0, h->header.addr, file_img_HostPtr(h->header.addr_host), length};
+    if (STL_IFDParser(&block, &h->parse_data, EXIF_PARSE_NORMAL) != STL_PARSE_OK) {
+        if (detail())
+            std::printf("## PARSE ERROR !! / func = %s, line = %d\r\n", "file_img_GetAvcHdThmReq", __LINE__);
+        return FILE_IMG_ERR_PARSE;
+    }
+    h->parse_data.pri_img.size = length;
+    file_img_SetThm(h, length);
+    r = file_img_TakeBlocksForRead(req.object, &h->primary.blk_list_host[0], 1, false);
+    if (r != FILE_CTRL_OK) return r;
+    std::memcpy(file_img_HostPtr(h->primary.blk_list_host[0]), file_img_HostPtr(h->header.addr_host), length);
+    r = file_img_RegisterCache(req.object, h);
+    if (r != FILE_CTRL_OK) {
+        file_img_GiveBackBlocks(&h->primary.blk_list_host[0], 1);
+        return r;
+    }
+    file_img_SetPri(h, length, FILE_IMG_TYPE_JPEG);
+    return FILE_CTRL_OK;
+}
+
+}  // namespace
+
+void FILE_CTRL_SetAviIndex(const FileCtrlAviIndex* index) { s_avi_index = index; }
+
+void file_img_GetAvcHdThmReq(const FileCtrlMsg* msg) {
+    auto req = file_ctrl_RecordOf<FileCtrlAvcHdThmReq>(msg);
+    const char* who = "file_img_ReadEnd";
+    if (!file_img_IsActive()) return read_end(req.callback, FILE_IMG_RES_NO_MEMORY, msg->id, nullptr, who);
+    if (file_img_IsRestartPending() && !file_img_AnyReadInProgress()) file_img_FlushCaches();
+    // Asked again while the client holds it: the cached pictures serve.
+    CacheHeader* cached = file_img_RefCacheHeader(req.object);
+    if (cached != nullptr) {
+        uint32_t r = missing(cached, FILE_IMG_PRI | FILE_IMG_THM) == 0 ? FILE_CTRL_OK : FILE_IMG_ERR_NO_PRI;
+        file_img_UnrefCacheHeader(req.object);
+        if (r == FILE_CTRL_OK) file_img_UseCountUp(req.object);
+        return read_end(req.callback, r, msg->id, r == FILE_CTRL_OK ? cached : nullptr, "file_img_ReadEndForCache");
+    }
+    CacheHeader* h = nullptr;
+    uint32_t r = file_img_NewCacheHeader(&h, req.object, false);
+    if (r != FILE_CTRL_OK) return read_end(req.callback, r, msg->id, nullptr, who);
+    r = build_avi_thumbnail(req, h);
+    if (r != FILE_CTRL_OK) {
+        // Everything the header took goes back with it, registered or not.
+        if (file_img_FindCache(req.object) != nullptr) file_img_FreeCacheOfObject(req.object);
+        else file_img_DiscardHeader(h);
+        return read_end(req.callback, r, msg->id, nullptr, who);
+    }
+    file_img_UseCountUp(req.object);
+    read_end(req.callback, FILE_CTRL_OK, msg->id, h, who);
+}
+
+void file_img_GetAvcHdThmMedia(const FileCtrlMsg* msg) {
+    auto req = file_ctrl_RecordOf<FileCtrlAvcHdThmReq>(msg);
+    CacheHeader* h = (req.object & FILE_CTRL_OBJ_MEDIUM_MASK) == 0 ? file_img_RefCacheHeader(req.object) : nullptr;
+    if (h != nullptr) {
+        file_img_UnrefCacheHeader(req.object);
+        file_img_UseCountUp(req.object);
+        return read_end(req.callback, FILE_CTRL_OK, msg->id, h, "file_img_ReadEndForCache");
+    }
+    read_end(req.callback, FILE_CTRL_ERR_UNSUPPORTED, msg->id, nullptr, "file_img_ReadEnd");
+}
+
+void file_img_GetAvcHdThm_Error(const FileCtrlMsg* msg) {
+    read_end(file_ctrl_RecordOf<FileCtrlAvcHdThmReq>(msg).callback, FILE_CTRL_ERR_STATE, msg->id, nullptr,
+             "file_img_ReadEnd");
+}
+
+void file_img_GetAvcHdThm_Cancel(const FileCtrlMsg* msg) {
+    read_end(file_ctrl_RecordOf<FileCtrlAvcHdThmReq>(msg).callback, FILE_CTRL_ERR_CANCEL, msg->id, nullptr,
+             "file_img_ReadEnd");
 }
 
 void file_img_GetImageMedia(const FileCtrlMsg* msg) {

@@ -287,6 +287,42 @@ int32_t FILE_CTRL_GetMovieBitmap(const FileCtrlMovieBitmapReq* req, uint32_t* id
     return file_ctrl_PostTraced(0x802A, req->drive, req->folder, FILE_REQ_MOVIE_BITMAP, req, sizeof *req, id);
 }
 
+namespace {
+constexpr uint32_t kDetailUnknown = 2;
+
+void detail_answer(FileCtrlCallback callback, uint32_t protect, uint32_t id, uint32_t result) {
+    if (callback == nullptr) return;
+    FileCtrlFileDetailDone done{protect, id, result};
+    callback(&done);
+}
+}  // namespace
+
+// Request 51: the movie's folder is selected as the play folder, whose table holds which of
+// its files are read-only (sites 228 and 229).
+void file_img_GetFileDetailReq(const FileCtrlMsg* msg) {
+    auto rec = file_ctrl_RecordOf<FileCtrlFileDetailReq>(msg);
+    uint8_t code = FILE_DRV_CODE_NONE;
+    uint16_t folder = 0, file = 0;
+    if (!file_img_SplitObjectNo(rec.object, &code, &folder, &file) || code > 1 || file == 0)
+        return detail_answer(rec.callback, kDetailUnknown, msg->id, FILE_CTRL_ERR_PARAM);
+    uint32_t r = file_ctrl_ConvResult(DFM_MovSetCurrentDir(code, DFM_MOV_KIND_PLAY, folder), 228);
+    uint32_t protect = 0;
+    if (r == FILE_CTRL_OK) r = file_ctrl_ConvResult(DFM_MovGetObjectProtect(code, folder, file, &protect), 229);
+    if (r == FILE_CTRL_OK && DFM_MovIsObjectExist(code, folder, file) == 0) r = FILE_CTRL_ERR_NG;
+    if (r != FILE_CTRL_OK) return detail_answer(rec.callback, kDetailUnknown, msg->id, r);
+    detail_answer(rec.callback, protect == 1 ? 1 : 0, msg->id, FILE_CTRL_OK);
+}
+
+void file_img_GetFileDetailRefusal(const FileCtrlMsg* msg) {
+    auto rec = file_ctrl_RecordOf<FileCtrlFileDetailReq>(msg);
+    detail_answer(rec.callback, kDetailUnknown, msg->id, FILE_CTRL_ERR_NG);
+}
+
+int32_t FILE_CTRL_GetFileDetail(const FileCtrlFileDetailReq* req, uint32_t* id) {
+    if (req == nullptr) return FILE_CTRL_ERR_PARAM;
+    return file_ctrl_PostTraced(0x8033, req->object, 0, FILE_REQ_GET_FILE_DETAIL, req, sizeof *req, id);
+}
+
 int32_t FILE_CTRL_GetMovieFilePath(uint8_t drive, uint16_t folder, uint16_t file, char* path) {
     if (drive > 1 || path == nullptr) return FILE_CTRL_ERR_PARAM;
     std::memset(path, 0, FILE_CTRL_PATH_SIZE);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -128,6 +129,44 @@ TEST_F(CameraCards, EachMediumEventRunsAMediaServerChartThatAnswersWithTheFileSe
     }
     EXPECT_EQ(requests, (std::vector<uint32_t>{0x7104003, 0x7104004, 0x7104003}));
     EXPECT_EQ(answers, (std::vector<uint16_t>{0x7004, 0x7005, 0x7004}));
+}
+
+// A wireless SD card in the slot at start: the media server's drive-information step starts
+// the card layer on the card's own drive (B), which makes the four control files and talks
+// to the card through them; the worker's first report reaches the status the screens read.
+TEST_F(CameraCards, AWirelessCardInTheSdSlotIsStartedOnItsOwnDriveAndReportsItsState) {
+    if (!have("mkfs.fat") || !have("mdir")) GTEST_SKIP() << "mkfs.fat or mtools is not installed (scripts/setup.sh)";
+    ASSERT_TRUE(make_card("ef.img", "kind sd\nwireless 1\n"));
+    std::filesystem::create_directories(root_ / "root/nv");
+    // Detection watches both slots; the card function is on.
+    std::ofstream(root_ / "root/nv/bkup.txt") << "01031000 03\n01103000 01\n";
+    int status = run("insert card sd ef.img\n"
+                     "card sd wireless status 4\n"
+                     "card sd wireless param11 1\n"
+                     "wait mark \"tsk_file_mgr\" 10\n"
+                     "wait 20\n"
+                     "testcmd efsrv getstatus\n"
+                     "wait out \"EFSrv status: mode 5, card state 3, upload capable 1, life 1\" 30\n"
+                     "end\n",
+                     120);
+    ASSERT_EQ(status, 0) << err() << read_file(root_ / "stdout.txt");
+    std::vector<std::pair<uint32_t, uint32_t>> records;
+    for (const posix::BlogRecord& r : blog("network")) {
+        if (r.bytes.size() != 8) continue;
+        uint32_t rec[2];
+        std::memcpy(rec, r.bytes.data(), 8);
+        records.emplace_back(rec[0], rec[1]);
+    }
+    ASSERT_GE(records.size(), 2u);
+    EXPECT_EQ(records[0].first, 0u) << "the log opened, with its descriptor";
+    EXPECT_EQ(records[1], (std::pair<uint32_t, uint32_t>{2, 3})) << "the worker's first state";
+    std::string image = (root_ / "root/media/ef.img").string();
+    std::ofstream(image + ".mtoolsrc") << "drive x: file=\"" << image << "\" mformat_only\nmtools_skip_check=1\n";
+    std::string listed = (root_ / "mdir.txt").string();
+    EXPECT_EQ(sh("MTOOLSRC=" + image + ".mtoolsrc mdir -b x:/EyeFi >" + listed + " 2>&1"), 0);
+    std::string listing = read_file(listed);
+    for (const char* name : {"REQM", "REQC", "RSPM", "RSPC"}) EXPECT_NE(listing.find(name), std::string::npos) << listing;
+    EXPECT_EQ(std::system(("fsck.fat -n " + image + " >/dev/null 2>&1").c_str()), 0);
 }
 
 // The media server's menu on the test FIFO: refused values print their lines, and the file

@@ -211,6 +211,41 @@ TEST_F(HostTools, AdjcmdIsAnsweredByTheRunningCameraAndFindsNoneAfterIt) {
     EXPECT_NE(out.find("no camera runs on this CAMERA_ROOT"), std::string::npos) << out;
 }
 
+// The adjustment tool's media check of the SD card in a running camera's slot (type 6): the
+// camera has mounted it, the check writes its test pattern over sectors 16-47 and puts them
+// back, the reply is {1, 0} in 6 bytes, and the card's image is byte-identical after.
+TEST_F(HostTools, AdjcmdChecksTheSdCardInTheRunningCameraAndLeavesItAsItWas) {
+    if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat is not installed (scripts/setup.sh)";
+    std::filesystem::create_directories(root_ / "root/media");
+    std::filesystem::create_directories(root_ / "root/nv");
+    std::string image = (root_ / "root/media/sd.img").string();
+    std::ofstream(image).close();
+    std::filesystem::resize_file(image, 64ull << 20);
+    std::ofstream(image + ".profile") << "kind sd\n";
+    ASSERT_EQ(sh("mkfs.fat -F 16 " + image + " >/dev/null 2>&1"), 0);
+    // Detection watches both slots.
+    std::ofstream(root_ / "root/nv/bkup.txt") << "01031000 03\n";
+    const std::string adjcmd = "CAMERA_ROOT=" + (root_ / "root").string() + " " + camera_test_built(ADJCMD_PATH);
+    pid_t pid = spawn("insert card sd sd.img\nwait mark \"tsk_file_mgr\" 30\nwait 3\ntestcmd filesrv info,drv2\n", "real");
+    std::string out;
+    for (int i = 0; i < 1500 && read_file(root_ / "stdout.txt").find("supportJet") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // real time: a camera on real time
+    ASSERT_NE(read_file(root_ / "stdout.txt").find("supportJet"), std::string::npos) << err();
+    auto bytes = [&] {
+        std::ifstream in(image, std::ios::binary);
+        std::vector<char> all(std::filesystem::file_size(image));
+        in.read(all.data(), std::streamsize(all.size()));
+        return all;
+    };
+    std::vector<char> before = bytes();
+    EXPECT_EQ(tool(adjcmd + " 1 6 --timeout 30", &out), 0) << out;
+    EXPECT_EQ(out, "reply 1: 0x00000000\n");
+    EXPECT_TRUE(bytes() == before) << "the checked sectors are written back";
+    kill(pid, SIGTERM);
+    EXPECT_EQ(wait_for(pid, 20), 0) << err();
+    EXPECT_EQ(sh("fsck.fat -n " + image + " >/dev/null 2>&1"), 0);
+}
+
 // Without a scenario the camera powers itself off after a minute without use and the run
 // ends with status 0; auto power off disabled in the backup store keeps it on half a minute
 // past that minute.

@@ -17,6 +17,7 @@
 #include "platform/hw/hw.h"
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
+#include "sim/cardslot/wireless.h"
 #include "sim/devices/devices.h"
 
 namespace sim {
@@ -64,6 +65,7 @@ struct Slot {
     bool formatting = false;
     bool glitch = false;         // the detect lines show the opposite of `present`
     CardSlotCounters counters{};
+    std::vector<CardSlotRequest> other_requests;
 };
 
 Slot s_vx{CardKind::Vx, "/dev/vx-char", "/dev/vx"};
@@ -200,9 +202,11 @@ ssize_t transfer(Slot& s, bool write, void* buffer, size_t length, uint64_t byte
                 ::pwrite(s.fd, buffer, bytes, static_cast<off_t>(byte_pos)) != static_cast<ssize_t>(bytes))
                 return -EIO;
             s.counters.sectors_written += done_sectors;
+            if (s.profile.wireless) wireless_after_write(s.fd, sector, done_sectors);
         }
     } else {
         ++s.counters.read_calls;
+        if (bytes > 0 && s.profile.wireless) wireless_before_read(s.fd, sector, done_sectors);
         if (bytes > 0 && ::pread(s.fd, buffer, bytes, static_cast<off_t>(byte_pos)) != static_cast<ssize_t>(bytes))
             return -EIO;
     }
@@ -353,7 +357,10 @@ int vx_block_ioctl(Slot& s, unsigned long request, void* argument) {
         return 0;
     }
     uint32_t nr = request & 0xFF;
-    if (nr < 5 || nr > 17) return 0;
+    if (nr < 5 || nr > 17) {
+        s.other_requests.push_back(CardSlotRequest{request, sys::monotonic_ns()});
+        return 0;
+    }
     if (argument == nullptr && request != kVxStatusPoll) return -EFAULT;
     int32_t status = s.present && !s.gone ? 0 : -12;
     switch (request) {
@@ -712,6 +719,7 @@ std::string read_profile(const std::string& image, CardProfile* p) {
         else if (key == "unit") p->unit_size = static_cast<uint16_t>(v);
         else if (key == "multiplier") p->unit_multiplier = static_cast<uint16_t>(v);
         else if (key == "mediatype") p->media_type = static_cast<uint8_t>(v);
+        else if (key == "wireless") p->wireless = v != 0;
         else return "profile: unknown key " + key;
     }
     return "";
@@ -743,10 +751,12 @@ void cardslot_install() {
         s->formatting = s->glitch = false;
         s->counters = CardSlotCounters{};
         s->counters.last_format_mode = -1;
+        s->other_requests.clear();
         s->profile = CardProfile{};
         s->profile.kind = s->kind;
         show_detect(*s, false);
     }
+    wireless_reset();
     posix::register_node(s_vx.char_node, &s_vx_char);
     posix::register_node(s_sd.char_node, &s_sd_char);
     pin_page().reset();
@@ -770,6 +780,7 @@ std::string cardslot_insert(CardKind kind, const std::string& image, const CardP
     if (path.empty()) return "bad image name " + image;
     std::lock_guard<std::mutex> guard(s.lock);
     if (s.present) return "the slot already holds a card";
+    if (profile.wireless && kind != CardKind::Sd) return "only an SD card is a wireless card";
     int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) return "cannot open " + path + ": " + std::strerror(errno);
     struct stat st {};
@@ -778,6 +789,10 @@ std::string cardslot_insert(CardKind kind, const std::string& image, const CardP
     s.bytes = uint64_t(st.st_size) / kSector * kSector;
     s.image = path;
     s.profile = profile;
+    if (s.profile.wireless) {
+        std::memcpy(s.profile.id + 7, "IFEYE", 5);
+        wireless_card_inserted();
+    }
     if (s.pending_write_protect >= 0) s.profile.write_protect = s.pending_write_protect != 0;
     s.present = true;
     s.gone = s.mounted;
@@ -958,6 +973,12 @@ void cardslot_card_note(CardKind kind, bool sleep) {
 }
 
 std::vector<PinWrite> cardslot_pin_writes() { return pin_page().writes(); }
+
+std::vector<CardSlotRequest> cardslot_other_requests(CardKind kind) {
+    Slot& s = slot_of(kind);
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.other_requests;
+}
 
 CardSlotCounters cardslot_counters(CardKind kind) {
     Slot& s = slot_of(kind);

@@ -14,7 +14,7 @@
 //
 // A card is an image file under $CAMERA_ROOT/media/ with an optional profile beside it
 // ("<image>.profile", lines "key value": kind vx|sd, flags, erase, boot, wp, id, speed,
-// capability, unit, multiplier, mediatype). Faults can be set from tests and scenarios.
+// capability, unit, multiplier, mediatype, wireless). Faults can be set from tests and scenarios.
 //
 // The slots share one card opening, so one set of detect lines: the word at offset 0x304
 // of the GPIO page (0x7A400000) reads bit 27 low while a Vexa Card is in, and bits 22, 21,
@@ -46,6 +46,10 @@ struct CardProfile {
     uint16_t unit_size = 0;          // VX PRO/XC unit size and multiplier
     uint16_t unit_multiplier = 0;
     uint8_t media_type = 3;          // SD media type answered to request 5
+    // SD: a wireless card (sim/cardslot/wireless.h): its identification names it, bytes 7-11
+    // "IFEYE" (the product name "EYEFI" of its card identification), and it answers the
+    // requests written into its control files.
+    bool wireless = false;
 };
 
 // Registers the character nodes with empty slots. Called again (a fresh machine), it
@@ -132,6 +136,14 @@ struct CardSlotCounters {
     uint8_t last_params[36];
 };
 CardSlotCounters cardslot_counters(CardKind slot);
+// The requests to the block node that are none of the card's own (the card tester's and the
+// card-format driver's JET requests, which the driver's test hook answers with 0), oldest
+// first, with the machine's monotonic time of each.
+struct CardSlotRequest {
+    unsigned long request;
+    int64_t at_ns;
+};
+std::vector<CardSlotRequest> cardslot_other_requests(CardKind slot);
 
 // Request codes of the card drivers as the slots serve them.
 constexpr unsigned long kVxReject = 0x80047601;

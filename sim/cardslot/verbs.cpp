@@ -8,10 +8,13 @@
 //   card vx|sd glitch MS                          the detect lines bounce for MS milliseconds
 //   card vx|sd mount-fail RESULT [TIMES]          the driver's next mounts answer RESULT
 //   card vx badblocks-after N                     bad blocks run out after N more writes
+//   card sd wireless version|capability|status|param11|answer-on-read N
+//   card sd wireless silent on|off                the wireless card's answers (wireless.h)
 #include <cerrno>
 #include <cstdlib>
 
 #include "sim/cardslot/cardslot.h"
+#include "sim/cardslot/wireless.h"
 #include "sim/scenario/scenario.h"
 
 namespace sim {
@@ -97,6 +100,27 @@ std::string verb_card(const std::vector<std::string>& args) {
         uint64_t n = 0;
         if (args.size() != 3 || !parse_count(args[2], 1ull << 40, &n)) return "card badblocks-after takes a count of writes";
         cardslot_badblocks_after(kind, int64_t(n));
+        return "";
+    }
+    if (what == "wireless") {
+        if (kind != CardKind::Sd) return "card wireless: only an SD card is a wireless card";
+        WirelessCardControls k = wireless_controls();
+        uint64_t n = 0;
+        if (args.size() == 4 && args[2] == "silent" && (args[3] == "on" || args[3] == "off")) {
+            k.silent = args[3] == "on";
+        } else if (args.size() == 4 && args[2] == "answer-on-read" && parse_count(args[3], 1000, &n)) {
+            k.answer_on_read = uint32_t(n);
+        } else if (args.size() == 4 && parse_count(args[3], 255, &n) &&
+                   (args[2] == "version" || args[2] == "capability" || args[2] == "status" || args[2] == "param11")) {
+            uint8_t v = uint8_t(n);
+            if (args[2] == "version") k.version = v;
+            else if (args[2] == "capability") k.capability = v;
+            else if (args[2] == "status") k.status = v;
+            else k.param11 = v;
+        } else {
+            return "card wireless takes version|capability|status|param11|answer-on-read N, or silent on|off";
+        }
+        wireless_set_controls(k);
         return "";
     }
     return "card: unknown setting " + what;

@@ -613,7 +613,8 @@ private:
             Reg128 cid;
             cid.set(127, 120, 0x1D);
             cid.set(119, 104, 0x4144);
-            for (int i = 0; i < 5; ++i) cid.set(103 - 8 * i, 96 - 8 * i, uint8_t("SDSIM"[i]));
+            const char* product = c.profile.wireless ? "EYEFI" : "SDSIM";
+            for (int i = 0; i < 5; ++i) cid.set(103 - 8 * i, 96 - 8 * i, uint8_t(product[i]));
             cid.set(63, 56, 0x10);
             uint32_t serial = 0;
             std::memcpy(&serial, c.profile.id, 4);

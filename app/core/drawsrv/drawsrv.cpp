@@ -22,6 +22,7 @@
 #include "app/stg/stg.h"
 #include "app/ui/draw_osd.h"
 #include "fs/dfm/dfm.h"
+#include "fs/efsrv/efsrv.h"
 #include "fs/file_ctrl/file_ctrl.h"
 #include "mprsrv/src/cmn/mprsrv.h"
 #include "platform/osal/osal.h"

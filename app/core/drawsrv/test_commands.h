@@ -13,7 +13,7 @@
     X("modesrv", MODE_DbgMenu, "ModeSrv Test Call")          \
     X("extif", extif_dbg_Dispatch, "Extif Test Call")        \
     X("mprsrv", MPRSRV_DbgMenu, "MprSrv Test Call")          \
-    X("efsrv", EFSrv_DbgMenu, "EfSrv Test Call")             \
+    X("efsrv", EFSrv_DbgMenu, "EFSrv Test Call")             \
     X("soundsrv", sys_dbg_PlayerDispatch, "SoundSrv Test Call") \
     X("test", test_cmd, "Test ")                             \
     X("recsrv", REC_STRG_DbgMenu, "RecSrv Test Call")        \

@@ -107,6 +107,56 @@ TEST_F(FileMovie, ProtectingAListSetsTheMovieFilesBitAndListsAMovieWithoutFile) 
     EXPECT_EQ(fsck(&fsck_out), 0) << fsck_out;
 }
 
+// The file detail of a movie: whether its file is read-only, as the media server asks it.
+TEST_F(FileMovie, TheFileDetailSaysWhetherAMoviesFileIsProtected) {
+    FILE_REQUIRE_MTOOLS();
+    boot_movies("fm-detail");
+    if (HasFatalFailure()) return;
+    using DetailDone = Done<FileCtrlFileDetailDone>;
+    auto detail = [&](uint32_t object) {
+        int before = DetailDone::count.load();
+        FileCtrlFileDetailReq req{object, DetailDone::callback};
+        uint32_t id = 0;
+        EXPECT_EQ(FILE_CTRL_GetFileDetail(&req, &id), 0);
+        EXPECT_TRUE(wait_count(DetailDone::count, before + 1));
+        EXPECT_EQ(DetailDone::record.id, id);
+        EXPECT_TRUE(settled());
+        return DetailDone::record;
+    };
+    struct Case {
+        uint32_t object;
+        uint32_t protect, result;
+    } cases[] = {
+        {movie(100, 2), 1, 0},  // read-only on the card
+        {movie(100, 1), 0, 0},
+        {movie(100, 4), 0, 0},
+        {movie(100, 3), 2, 2},  // no such movie
+        {movie(101, 1), 2, 3},  // no such folder: the DCF manager refuses its selection
+        {movie(100, 0), 2, 3},  // a folder, not a movie
+    };
+    for (const Case& c : cases) {
+        FileCtrlFileDetailDone d = detail(c.object);
+        EXPECT_EQ(d.protect, c.protect) << std::hex << c.object;
+        EXPECT_EQ(d.result, c.result) << std::hex << c.object;
+    }
+    // Protected through the server, the detail follows.
+    uint32_t out[1] = {};
+    uint32_t list[1] = {movie(100, 4)};
+    ASSERT_EQ(run(FILE_CTRL_SetAttrMultiMovie, list, 1, out, 1).result, 0u);
+    EXPECT_EQ(detail(movie(100, 4)).protect, 1u);
+    EXPECT_EQ(FILE_CTRL_GetFileDetail(nullptr, nullptr), 3);
+    const char* argv[] = {"getdetail", "100", "2"};
+    std::fflush(stdout);
+    ::testing::internal::CaptureStdout();
+    FILE_CTRL_DbgMenu(3, argv);
+    std::fflush(stdout);
+    std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("[FileSrv Debug]****CALL BACK***** DebugGetObjectDetail \n protect:1  operationID:"),
+              std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find(" result:0 \n"), std::string::npos) << printed;
+}
+
 TEST_F(FileMovie, TheConsolesMovieCommandsProtectAndDeleteTheDefaultList) {
     FILE_REQUIRE_MTOOLS();
     boot_movies("fm-console");

@@ -954,3 +954,116 @@ TEST_F(ImageRead, AMoviesThumbnailFileIsReadAsAPictureOfItsOwn) {
     uint32_t id = 0;
     EXPECT_EQ(FILE_CTRL_GetMp4ThmImage(&still, &id), int32_t(FILE_CTRL_ERR_PARAM));
 }
+
+namespace avchd_thm_test {
+
+// The AV index of the test: contents by {folder, file} and their thumbnails, or a result.
+struct AviContent {
+    uint16_t folder, file;
+    uint32_t content;
+    uint32_t id_result;     // the content-id answer
+    Bytes thumbnail;
+    uint32_t data_result;   // the thumbnail answer
+    uint32_t claimed = 0;   // a length the index claims instead of the data's
+};
+std::vector<AviContent> s_index;
+std::vector<bool> s_sem_held;  // semaphore 158 taken by the caller at each call
+uint32_t s_handle_seen = 0;
+
+uint32_t stand_in_content_id(uint32_t handle, uint16_t folder, uint16_t file, uint32_t* content) {
+    s_handle_seen = handle;
+    s_sem_held.push_back(CMN_PolSem(158) != 0);
+    for (const AviContent& c : s_index)
+        if (c.folder == folder && c.file == file) {
+            *content = c.content;
+            return c.id_result;
+        }
+    return 16386;  // no such entry
+}
+uint32_t stand_in_thumbnail(uint32_t, uint32_t content, uint32_t size, uint8_t* buffer, uint32_t* length) {
+    s_sem_held.push_back(CMN_PolSem(158) != 0);
+    for (const AviContent& c : s_index) {
+        if (c.content != content) continue;
+        if (c.data_result != 0) return c.data_result;
+        size_t n = std::min<size_t>(c.thumbnail.size(), size);
+        std::memcpy(buffer, c.thumbnail.data(), n);
+        *length = c.claimed != 0 ? c.claimed : uint32_t(n);
+        return 0;
+    }
+    return 2;
+}
+const FileCtrlAviIndex kStandIn = {stand_in_content_id, stand_in_thumbnail};
+
+uint32_t avchd(uint16_t file) { return 0x20000000u | FILE_CTRL_OBJ_DRIVE1 | (101u << FILE_CTRL_OBJ_FOLDER_SHIFT) | file; }
+
+}  // namespace avchd_thm_test
+
+// An AVCHD movie's thumbnail comes from the AV index under its semaphore, as the object's
+// thumbnail and primary; every refusal of the index answers its result with nothing cached
+// and every block given back.
+TEST_F(ImageRead, AnAvchdThumbnailComesFromTheAvIndexAsThumbnailAndPrimary) {
+    using namespace avchd_thm_test;
+    if (!tools()) GTEST_SKIP() << "cjpeg and exiftool are needed (scripts/setup.sh)";
+    Bytes jpeg = camera_file("avchd-thm", 320, 240, false, 80);
+    ASSERT_FALSE(jpeg.empty());
+    boot("img-avchd-thm", CardKind::Sd, {{"DCIM/100VXDCF/DSC00001.JPG"}});
+    if (HasFatalFailure()) return;
+    start_cache();
+    if (HasFatalFailure()) return;
+    auto get_avchd = [](uint32_t object, uint32_t handle = 7) {
+        int before = Done<FileCtrlImageDone>::count.load();
+        FileCtrlAvcHdThmReq req{object, handle, Done<FileCtrlImageDone>::callback};
+        uint32_t id = 0;
+        if (FILE_CTRL_GetAvcHdThmImage(&req, &id) != 0 || !wait_count(Done<FileCtrlImageDone>::count, before + 1)) {
+            return FileCtrlImageDone{nullptr, 0, 0xDEAD};
+        }
+        EXPECT_EQ(Done<FileCtrlImageDone>::record.id, id);
+        return Done<FileCtrlImageDone>::record;
+    };
+    FILE_CTRL_SetAviIndex(nullptr);
+    uint32_t free_blocks = file_img_CountEntries(FILE_IMG_LIST_MEMORY);
+    EXPECT_EQ(get_avchd(avchd(1)).result, 2u) << "no AV index";
+    Bytes garbage(5000, 0x5A);
+    s_index = {{101, 1, 0x1001, 0, jpeg, 0},       {101, 2, 0x1002, 4, {}, 0},      {101, 3, 0x1003, 12, {}, 0},
+               {101, 4, 0x1004, 0, {}, 15},        {101, 5, 0x1005, 0, garbage, 0}, {101, 6, 0x1006, 0, jpeg, 0, 0x60000},
+               {101, 7, 0x1007, 9, {}, 0},         {101, 8, 0x1008, 0, {}, 13}};
+    FILE_CTRL_SetAviIndex(&kStandIn);
+
+    FileCtrlImageDone done = get_avchd(avchd(1));
+    ASSERT_EQ(done.result, 0u);
+    ASSERT_NE(done.header, nullptr);
+    const CacheHeader& h = *done.header;
+    EXPECT_EQ(s_handle_seen, 7u) << "the medium's AV index";
+    EXPECT_EQ(s_sem_held, (std::vector<bool>{true, true})) << "both calls under semaphore 158";
+    EXPECT_EQ(CMN_PolSem(158), 0) << "and given back after them";
+    CMN_SigSem(158);
+    EXPECT_EQ(h.cache_type & (FILE_IMG_THM | FILE_IMG_PRI), FILE_IMG_THM | FILE_IMG_PRI);
+    EXPECT_EQ(Bytes(file_img_HostPtr(h.header.addr_host), file_img_HostPtr(h.header.addr_host) + h.header.size), jpeg);
+    EXPECT_EQ(area_bytes(h.primary.blk_list_host, h.primary.offset, h.primary.size), jpeg);
+    EXPECT_EQ(h.parse_data.pri_img.size, jpeg.size());
+    EXPECT_EQ(use_count(avchd(1)), 1);
+    EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_MEMORY), free_blocks - 2);
+    FileCtrlImageDone again = get_avchd(avchd(1));
+    EXPECT_EQ(again.header, done.header) << "from the cache";
+    EXPECT_EQ(use_count(avchd(1)), 2);
+    EXPECT_EQ(s_sem_held.size(), 2u) << "the index not asked again";
+    // A movie's thumbnail goes at the first free, whatever holds remain.
+    EXPECT_EQ(release(avchd(1)), 0u);
+    EXPECT_EQ(file_img_FindCache(avchd(1)), nullptr) << "a movie's thumbnail is not kept once given back";
+    EXPECT_EQ(release(avchd(1)), uint32_t(FILE_IMG_RES_ABSENT));
+    EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_MEMORY), free_blocks);
+
+    const struct {
+        uint16_t file;
+        uint32_t result;
+    } refusals[] = {{2, 3}, {3, 9}, {4, 5}, {5, 20}, {6, 20}, {7, 10}, {8, 9}, {9, 2}};
+    for (const auto& r : refusals) {
+        FileCtrlImageDone d = get_avchd(avchd(r.file));
+        EXPECT_EQ(d.result, r.result) << r.file;
+        EXPECT_EQ(d.header, nullptr) << r.file;
+        EXPECT_EQ(file_img_FindCache(avchd(r.file)), nullptr) << r.file;
+        EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_MEMORY), free_blocks) << "blocks given back, " << r.file;
+    }
+    EXPECT_EQ(FILE_CTRL_GetAvcHdThmImage(nullptr, nullptr), 3);
+    FILE_CTRL_SetAviIndex(nullptr);
+}

@@ -2,7 +2,9 @@
 // file and directory operations with their result codes, and the call and error logs.
 #include <fcntl.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 
 #include "fs/fsys/fsys_dep.h"
 #include "fs/fsys/tests/fsys_fixture.h"
@@ -225,6 +227,147 @@ TEST_F(FsysApi, RemoveAllAndChmodAllWalkOnlyWhatTheyMay) {
     EXPECT_EQ(Fsys_ChmodAll("A:\\W\\RO.JPG", 0x3F, make_directory_bit, nullptr), 1);
     ASSERT_EQ(Fsys_Stat("A:\\W\\RO.JPG", &st), 0);
     EXPECT_EQ(st.attr & 0x11, 0);
+}
+
+// A file just found is changed, opened and removed through the found entry: on both
+// volume kinds, in the root and below it, far into a folder; a search that finds nothing
+// answers 2 (not an error), and the missing file's change is refused as not found.
+TEST_F(FsysApi, AFileJustFoundIsChangedThroughItsFoundEntry) {
+    ASSERT_EQ(mount("/dev/vx"), 'A');
+    ASSERT_EQ(mount("/dev/mmca"), 'B');
+    for (const char* dir : {"A:\\DCIM", "B:\\DCIM"}) ASSERT_EQ(Fsys_Mkdir(dir), 0);
+    for (const char* path : {"A:\\DCIM\\DSC00001.JPG", "A:\\ROOT2.JPG", "A:\\ROOT.TXT", "B:\\DCIM\\DSC00001.JPG",
+                             "B:\\ROOT2.JPG"}) {
+        SCOPED_TRACE(path);
+        ASSERT_EQ(write_file(path, pattern(100, 3)), 0);
+        FsysFind find;
+        FsysStat st;
+        // Searches that see hidden files, and those that do not (then no hidden file).
+        struct Change {
+            uint8_t search, to;
+        };
+        for (Change c : {Change{0x3F, 0x03}, Change{0x3F, 0x02}, Change{0x77, 0x03}, Change{0x77, 0x20}, Change{0x00, 0x01},
+                         Change{0x21, 0x20}, Change{0x00, 0x20}}) {
+            // The second search is answered from the first one's state.
+            EXPECT_EQ(Fsys_FindFirst(path, c.search, &find), 0) << int(c.search) << " " << int(c.to);
+            EXPECT_EQ(Fsys_FindFirst(path, c.search, &find), 0) << int(c.search) << " " << int(c.to);
+            EXPECT_EQ(Fsys_Chmod(path, c.to), 0) << int(c.search) << " " << int(c.to);
+            ASSERT_EQ(Fsys_Stat(path, &st), 0);
+            EXPECT_EQ(st.attr, c.to);
+        }
+        ASSERT_EQ(Fsys_FindFirst(path, 0, &find), 0);
+        EXPECT_EQ(Fsys_Chmod(path, 0x01), 0);
+        ASSERT_EQ(Fsys_Stat(path, &st), 0);
+        EXPECT_EQ(st.attr & 0x01, 0x01);
+        ASSERT_EQ(Fsys_FindFirst(path, 0, &find), 0);
+        EXPECT_EQ(find.attr & 0x01, 0x01);
+        EXPECT_EQ(Fsys_Chmod(path, 0x20), 0);
+        ASSERT_EQ(Fsys_Stat(path, &st), 0);
+        EXPECT_EQ(st.attr & 0x01, 0);
+        ASSERT_EQ(Fsys_FindFirst(path, 0, &find), 0);
+        FsysFileHandle h = 0;
+        ASSERT_EQ(Fsys_Open(path, &h, FSYS_OPEN_READ), 0);
+        uint8_t buf[100];
+        EXPECT_EQ(Fsys_Read(h, buf, 100), 100);
+        EXPECT_EQ(Fsys_Close(h), 0);
+        // Rewritten through the found entry (its clusters given back and taken anew), then
+        // changed by its path: the entry is the same file still.
+        ASSERT_EQ(Fsys_FindFirst(path, 0, &find), 0);
+        ASSERT_EQ(write_file(path, pattern(5000, 4)), 0);
+        EXPECT_EQ(Fsys_Chmod(path, 0x01), 0);
+        EXPECT_EQ(read_file(path), pattern(5000, 4));
+        EXPECT_EQ(Fsys_Chmod(path, 0x20), 0);
+        ASSERT_EQ(Fsys_FindFirst(path, 0, &find), 0);
+        EXPECT_EQ(Fsys_Remove(path), 0);
+        EXPECT_EQ(Fsys_Stat(path, &st), FSYS_ERR_NOT_FOUND);
+        EXPECT_EQ(Fsys_FindFirst(path, 0x77, &find), 2) << "nothing found";
+        EXPECT_EQ(Fsys_Chmod(path, 0x02), FSYS_ERR_NOT_FOUND);
+    }
+    // Far into a folder: entries past its first cluster, and a folder and its own attribute.
+    for (const char* dir : {"A:\\DCIM\\100TEST", "B:\\DCIM\\100TEST"}) {
+        ASSERT_EQ(Fsys_Mkdir(dir), 0);
+        for (int i = 1; i <= 300; ++i) {
+            char path[64];
+            std::snprintf(path, sizeof path, "%s\\DSC%05d.JPG", dir, i);
+            ASSERT_EQ(write_file(path, pattern(10, uint32_t(i))), 0) << path;
+        }
+        for (int i : {1, 70, 150, 299}) {
+            char path[64];
+            std::snprintf(path, sizeof path, "%s\\DSC%05d.JPG", dir, i);
+            SCOPED_TRACE(path);
+            FsysFind find;
+            ASSERT_EQ(Fsys_FindFirst(path, 0x3F, &find), 0);
+            EXPECT_EQ(Fsys_Chmod(path, 0x01), 0);
+            ASSERT_EQ(Fsys_FindFirst(path, 0x3F, &find), 0);
+            EXPECT_EQ(find.attr & 0x01, 0x01);
+        }
+        FsysFind find;
+        ASSERT_EQ(Fsys_FindFirst(dir, 0x10, &find), 0);
+        EXPECT_EQ(Fsys_Chmod(dir, 0x01), 0);
+        FsysStat st;
+        ASSERT_EQ(Fsys_Stat(dir, &st), 0);
+        EXPECT_EQ(st.attr & 0x11, 0x11);
+        EXPECT_EQ(Fsys_Chmod(dir, 0x00), 0);
+    }
+    ASSERT_EQ(Fsys_Unmount('A', 0), 0);
+    ASSERT_EQ(Fsys_Unmount('B', 0), 0);
+    std::string out;
+    EXPECT_EQ(fsck(vx_image, false, &out), 0) << out;
+    EXPECT_EQ(fsck(sd_image, true, &out), 0) << out;
+}
+
+// The same on FAT32, whose root is a cluster chain.
+TEST(FsysFat32, AFileJustFoundInTheRootIsChangedThroughItsFoundEntry) {
+    FSYS_REQUIRE_TOOLS("mkfs.fat", "fsck.fat");
+    machine("fsys-fat32-find");
+    std::string image = fat_image("vx32.img", 32, 40);
+    // Files another program wrote: a lower-case name and a long one.
+    std::string host = media("host.jpg");
+    std::ofstream(host) << "0123456789";
+    std::string out;
+    ASSERT_EQ(run(mtools(image) + "mcopy " + host + " x:/lower.jpg", &out), 0) << out;
+    ASSERT_EQ(run(mtools(image) + "mcopy " + host + " x:/LongFileName.jpeg", &out), 0) << out;
+    ASSERT_EQ(run(mtools(image) + "mcopy " + host + " x:/MIXed.JPG", &out), 0) << out;
+    insert(CardKind::Vx, "vx32.img");
+    init_fsys();
+    ASSERT_EQ(mount("/dev/vx"), 'A');
+    ASSERT_EQ(Fsys_Mkdir("A:\\DCIM"), 0);
+    for (const char* path : {"A:\\lower.jpg", "A:\\LOWER.JPG", "A:\\LONGFI~1.JPE", "A:\\MIXED.JPG"}) {
+        SCOPED_TRACE(path);
+        FsysFind find;
+        ASSERT_EQ(Fsys_FindFirst(path, 0x3F, &find), 0);
+        EXPECT_EQ(Fsys_Chmod(path, 0x21), 0);
+    }
+    for (const char* path : {"A:\\ROOT.TXT", "A:\\DCIM\\DSC00001.JPG"}) {
+        SCOPED_TRACE(path);
+        ASSERT_EQ(write_file(path, pattern(100, 3)), 0);
+        FsysFind find;
+        ASSERT_EQ(Fsys_FindFirst(path, 0, &find), 0);
+        EXPECT_EQ(Fsys_Chmod(path, 0x01), 0);
+        FsysStat st;
+        ASSERT_EQ(Fsys_Stat(path, &st), 0);
+        EXPECT_EQ(st.attr & 0x01, 0x01);
+    }
+    // A file made in a folder made just before it, then found and changed.
+    {
+        const char* path = "A:\\AVF_INFO\\PRV00001.BIN";
+        FsysFind find;
+        EXPECT_NE(Fsys_FindFirst(path, 0x77, &find), 0);
+        FsysDevInfo info;
+        EXPECT_EQ(Fsys_GetFreeSpace('A', &info), 0);
+        ASSERT_EQ(Fsys_Mkdir("A:\\AVF_INFO"), 0);
+        FsysFileHandle h = 0;
+        ASSERT_EQ(Fsys_Open(path, &h, FSYS_OPEN_READ | FSYS_OPEN_WRITE | FSYS_OPEN_DISP(3)), 0);
+        std::vector<uint8_t> table = pattern(300000, 9);
+        ASSERT_EQ(Fsys_Write(h, table.data(), int32_t(table.size())), int32_t(table.size()));
+        ASSERT_EQ(Fsys_Close(h), 0);
+        ASSERT_EQ(Fsys_FindFirst(path, 0x77, &find), 0);
+        EXPECT_EQ(Fsys_Chmod(path, 0x02), 0);
+        ASSERT_EQ(Fsys_FindFirst(path, 0x77, &find), 0);
+        EXPECT_EQ(Fsys_Chmod(path, 0x03), 0);
+    }
+    ASSERT_EQ(Fsys_Unmount('A', 0), 0);
+    EXPECT_EQ(fsck(image, false, &out), 0) << out;
 }
 
 TEST_F(FsysApi, LogsCarryTheirRecordLayouts) {

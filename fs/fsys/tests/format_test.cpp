@@ -120,6 +120,26 @@ TEST_F(SdFormat, A256MiBCardGetsFat16At95WithClusterTwoOnTheBoundary) {
     EXPECT_NE(out.find("CAM"), std::string::npos) << out;
 }
 
+// The console's format flags choose the next format's type and cluster size: FAT16 with 64
+// sectors per cluster on a 1 GiB card.
+TEST_F(SdFormat, TheConsolesFormatFlagsMakeA1GiBCardFat16With64SectorClusters) {
+    FSYS_REQUIRE_TOOLS("fsck.fat");
+    card(2097152);
+    char w0[] = "fsys", w1[] = "formatflags", w2[] = "fat16", w3[] = "64";
+    char* argv[] = {w0, w1, w2, w3};
+    Fsys_SetDebug(4, argv);
+    EXPECT_EQ(g_fsysNandFormatOverride, 0x720u);
+    ASSERT_EQ(Fsys_Format("/dev/mmca", nullptr, 0, nullptr, nullptr, nullptr), 0);
+    g_fsysNandFormatOverride = 0;
+    FatLayout l = read_layout(image);
+    EXPECT_EQ(l.spc, 64u);
+    EXPECT_EQ(l.fs_type, "FAT16   ");
+    EXPECT_LT(l.clusters, 65525u);
+    std::string view = volume_view(image, l.first, l.count, 4096);
+    std::string out;
+    EXPECT_EQ(fsck(view, false, &out), 0) << out;
+}
+
 TEST_F(SdFormat, An8GiBCardGetsFat32At8192) {
     FSYS_REQUIRE_TOOLS("fsck.fat");
     card(16777216);

@@ -357,6 +357,77 @@ TEST_F(Slot, TheCommandThreadAnswersOnTheQueuesOfThisCamera) {
     EXPECT_LT(posix::msgget(posix::instance_key(0x11010001), 0), 0) << "the queues are removed";
 }
 
+// With the SD card's write-protect switch on (GPIO port 3 pin 20) the media check reads its
+// backup sectors and answers 0 without writing anything.
+TEST_F(Slot, WithTheSdSwitchOnTheMediaCheckAnswersZeroAndWritesNothing) {
+    start("slot-adjust-wp", CardKind::Sd, nullptr, 65536);
+    ASSERT_EQ(fsys_AdjFormat(6, 0), 0);
+    sim::gpio_pin_set_input(3, 20, 1);
+    EXPECT_EQ(fsys_AdjWpGpio(6), 1);
+    std::vector<uint8_t> before = host_file(media("card.img"));
+    uint64_t written = sim::cardslot_counters(CardKind::Sd).write_calls;
+    g_fsysDependTrace = 0x20;  // the check's trace shows each of its steps
+    std::vector<uint8_t> reply;
+    std::string out = capture(
+        [](void* r) {
+            const uint8_t text[4] = {1, 0, 6, 0};
+            *static_cast<std::vector<uint8_t>*>(r) = fsys_AdjServe(fsys_AdjParse(text, sizeof text));
+        },
+        &reply);
+    g_fsysDependTrace = 0;
+    EXPECT_EQ(reply, (std::vector<uint8_t>{1, 0, 0, 0, 0, 0}));
+    EXPECT_NE(out.find("Backup Data ok.\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Write Protect.\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Write Test ok."), std::string::npos) << out;
+    EXPECT_EQ(sim::cardslot_counters(CardKind::Sd).write_calls, written) << "nothing written";
+    EXPECT_EQ(host_file(media("card.img")), before);
+    sim::gpio_pin_set_input(3, 20, 0);
+    EXPECT_EQ(fsys_AdjWpGpio(6), 0);
+}
+
+// Command 10 {selector 1, 1 s, 2 s, 3 s} is answered at once, then the JET set of selector 1
+// goes to the card-format driver, the status 2 s later, the JET request 3 s after it.
+TEST_F(Slot, ACommandTenRunsItsThreeJetRequestsOverSixSeconds) {
+    start("slot-adjust-jet", CardKind::Vx);
+    ASSERT_EQ(SequenceMediaMountVX("/dev/vx"), MEDIA_MOUNT_OK) << "the driver holds the card: /dev/vx opens";
+    ASSERT_EQ(fsys_AdjCmdStart(), 0);
+    int requests = posix::msgget(posix::instance_key(0x11010001), 0);
+    int replies = posix::msgget(posix::instance_key(0x11010002), 0);
+    ASSERT_GE(requests, 0);
+    ASSERT_GE(replies, 0);
+    auto ask = [&](std::vector<uint8_t> text) {
+        struct {
+            long type;
+            uint8_t text[64];
+        } in{1, {}}, out{};
+        std::memcpy(in.text, text.data(), text.size());
+        EXPECT_EQ(posix::msgsnd(requests, &in, text.size(), 0), 0);
+        ssize_t n = -1;
+        {
+            sys::OutsideWait outside;
+            n = posix::msgrcv(replies, &out, sizeof out.text, 0, 0);
+        }
+        return std::vector<uint8_t>(out.text, out.text + (n > 0 ? n : 0));
+    };
+    // The reply comes first: while the sequence runs, the thread serves nothing else.
+    EXPECT_EQ(ask({10, 0, 1, 0, 1, 0, 2, 0, 3, 0}), (std::vector<uint8_t>{10, 0, 0, 0, 0, 0}));
+    std::vector<uint8_t> last = ask({11, 0});
+    ASSERT_EQ(last.size(), 10u) << "served once the sequence has run";
+    std::vector<sim::CardSlotRequest> jet = sim::cardslot_other_requests(CardKind::Vx);
+    ASSERT_EQ(jet.size(), 3u);
+    EXPECT_EQ(jet[0].request, 0xC0047635ul) << "JET set, selector 1";
+    EXPECT_EQ(jet[1].request, 0xC004764Aul) << "JET status";
+    EXPECT_EQ(jet[2].request, 0xC0047640ul) << "JET request";
+    // The machine's time runs on while this thread waits outside it: the pauses between the
+    // requests are the sequence's own.
+    EXPECT_GE(jet[1].at_ns - jet[0].at_ns, 2000 * kMs);
+    EXPECT_LT(jet[1].at_ns - jet[0].at_ns, 2100 * kMs);
+    EXPECT_GE(jet[2].at_ns - jet[1].at_ns, 3000 * kMs);
+    EXPECT_LT(jet[2].at_ns - jet[1].at_ns, 3100 * kMs);
+    fsys_AdjCmdStop();
+    EXPECT_EQ(SequenceMediaUnMountVX("/dev/vx"), MEDIA_UNMOUNT_OK);
+}
+
 // The tool of the adjustment channel against this camera, started with it by the file system:
 // the media check of the SD card (type 6) replies {1, 0} in 6 bytes and leaves the image
 // byte-identical; a refused command exits 1 with its reply; no camera on a root, 1; a word

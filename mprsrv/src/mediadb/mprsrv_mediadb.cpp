@@ -92,6 +92,12 @@ MprsrvMediaStateRecord mprsrv_GetMediaStateRecord() {
     return record;
 }
 
+int32_t mprsrv_GetMediaState(MprsrvMediaStateRecord* out) {
+    if (out == nullptr) return 1;
+    *out = mprsrv_GetMediaStateRecord();
+    return 0;
+}
+
 void MPRSRV_MEDIA_DB_Clear() {
     db_set(kSemInh, s_inh, MPRSRV_MEDIA_DB_INH_WORDS, nullptr);
     db_set(kSemMovieInh, s_movie_inh, MPRSRV_MEDIA_DB_MOVIE_INH_WORDS, nullptr);

@@ -36,6 +36,8 @@ struct MprsrvMediaStateRecord {
 };
 void mprsrv_SetMediaStateRecord(const MprsrvMediaStateRecord& record);
 MprsrvMediaStateRecord mprsrv_GetMediaStateRecord();
+// The same record copied into `out` under its lock; 0, or 1 for a null output.
+int32_t mprsrv_GetMediaState(MprsrvMediaStateRecord* out);
 
 // The camera's supported-codec set, set at start: bit value 4 AVCHD, 1 AVC MP4, 2 MPEG-4 MP4
 // (5 AVCHD and AVC MP4; 2 alone switches the recording decisions to MPEG-4 MP4).

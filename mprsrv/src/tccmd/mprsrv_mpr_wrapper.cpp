@@ -1,6 +1,7 @@
 #include "mprsrv/src/tccmd/mprsrv_mpr_wrapper.h"
 
 #include "app/core/cmn.h"
+#include "fs/file_ctrl/file_img.h"
 #include "mpr/mprif/mpr_if.h"
 #include "mprsrv/src/cmn/mprsrv_log.h"
 
@@ -219,3 +220,24 @@ uint32_t MPRWRAPPER_MprMov_ClearShareArea() {
     if (mprsrv_WrapperStubbed(61)) return 0;
     return MprMov_ClearShareArea();
 }
+
+namespace {
+
+uint32_t file_avi_content_id(uint32_t mmgrId, uint16_t folder, uint16_t file, uint32_t* content) {
+    pub_EntryId::EntryId entry{0, folder, file};
+    return MprAvi_GetContentIdFromEntryId(mmgrId, 1, &entry, content);
+}
+
+uint32_t file_avi_thumbnail(uint32_t mmgrId, uint32_t content, uint32_t size, uint8_t* buffer, uint32_t* length) {
+    UInt32 exists = 0, bytes = 0, width = 0, height = 0;
+    uint32_t r = MprAvi_GetContentThumbnailData(mmgrId, content, size, buffer, &exists, &bytes, &width, &height);
+    *length = r == 0 && exists != 0 ? bytes : 0;
+    // A content without a thumbnail is one the file server cannot show (its "other" refusal).
+    return r == 0 && exists == 0 ? 1 : r;
+}
+
+const FileCtrlAviIndex kFileAviIndex = {file_avi_content_id, file_avi_thumbnail};
+
+}  // namespace
+
+const FileCtrlAviIndex* mprsrv_FileAviIndex() { return &kFileAviIndex; }

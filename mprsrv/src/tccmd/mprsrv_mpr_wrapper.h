@@ -77,3 +77,8 @@ uint32_t MPRWRAPPER_MprAvi_GetContentsCountAndId(uint32_t mmgrId, uint32_t grpCa
 uint32_t MPRWRAPPER_MprMov_Delete(uint32_t mmgrId, const MPR::EntryId* entries, uint32_t num);
 uint32_t MPRWRAPPER_MprMov_SetShareArea(uint32_t address, uint32_t size);
 uint32_t MPRWRAPPER_MprMov_ClearShareArea();
+
+// The AV index as the file server asks it for AVCHD thumbnails (FILE_CTRL_SetAviIndex): the
+// media core's calls themselves, as the file server holds the AV-index semaphore around them.
+struct FileCtrlAviIndex;
+const FileCtrlAviIndex* mprsrv_FileAviIndex();

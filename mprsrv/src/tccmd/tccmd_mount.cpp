@@ -4,7 +4,11 @@
 
 #include "app/core/cmn.h"
 #include "app/evnt/evnt_mgr.h"
+#include "app/sys/sys_info.h"
+#include "fs/efsrv/efsrv.h"
+#include "fs/fmgr/fmgr.h"
 #include "fs/file_ctrl/file_ctrl.h"
+#include "fs/file_ctrl/file_img.h"
 #include "mprsrv/src/cmn/mprsrv.h"
 #include "mprsrv/src/cmn/mprsrv_api.h"
 #include "mprsrv/src/cmn/mprsrv_callback.h"
@@ -28,6 +32,7 @@ constexpr uint32_t kMovErSequence = 10;
 constexpr uint32_t kMovErFailed = 13;
 constexpr uint32_t kCodecSetAvchd = 4;
 constexpr uint32_t kNoDrive = 0xFFFFFFFF;
+constexpr uint8_t kWirelessCardFlags = 0x2;
 constexpr uint16_t kModuleEvnt = 0x0201;
 constexpr uint16_t kModuleSelf = 0x0E01;
 constexpr uint16_t kEventNotifyCard = 0x7003;
@@ -376,18 +381,57 @@ uint32_t ExecCmd_ChangeDevice(MprsrvTcEvent*) {
     return outcome(1);
 }
 
+// The wireless card: the current medium is an SD/MMC one whose extra media flags are 2.
+// The card layer is started on the drive that holds it (the SD/MMC slot is Fsys drive B).
+void initialize_wireless_card() {
+    MprsrvMediaStateRecord record = mprsrv_GetMediaStateRecord();
+    bool sd = (record.state >= 0x8400 && record.state <= 0x8402) || record.state == 0x84FF;
+    if (!sd || record.cardKind != kWirelessCardFlags) return;
+    const char* letter = nullptr;
+    mprsrv_ChooseMountDevice(record.state, nullptr, &letter);
+    EF_Initialize(letter);
+}
+
+void finalize_wireless_card() {
+    if ((mprsrv_GetMediaStateRecord().cardKind & kWirelessCardFlags) != 0) EF_Finalize();
+}
+
 uint32_t ExecCmd_SetDriveInfo(MprsrvTcEvent*) {
     if (!sync_first_call()) return MPRSRV_TCEV_WAIT;
+    // The record names the medium by its device type code (0x80xx a Vexa Card, 0x84xx an SD
+    // card), the one mounted: the SD/MMC slot is the file server's drive 1.
+    int32_t mounted = 0;
+    uint8_t drive_number = Fmgr_GetMountedDrive(&mounted) == FMGR_OK && mounted == FMGR_DRIVE_SD ? 1 : 0;
     FileCtrlDriveInfo drive{};
-    FILE_CTRL_GetDriveInfoForResume(0, &drive);
-    bool sd_family = (drive.status & 0xFF00u) == 0x8400u;
-    mprsrv_SetMediaStateRecord(MprsrvMediaStateRecord{drive.status, sd_family ? drive.supportJet : uint8_t(0)});
+    FILE_CTRL_GetDriveInfoForResume(drive_number, &drive);
+    bool sd_family = (drive.type & 0xFF00u) == 0x8400u;
+    mprsrv_SetMediaStateRecord(MprsrvMediaStateRecord{drive.type, sd_family ? drive.supportJet : uint8_t(0)});
+    initialize_wireless_card();
     return outcome(1);
 }
 
 uint32_t ExecCmd_ClearDriveInfo(MprsrvTcEvent*) {
     if (!sync_first_call()) return MPRSRV_TCEV_WAIT;
+    finalize_wireless_card();
     mprsrv_SetMediaStateRecord(MprsrvMediaStateRecord{kNoDrive, 0});
+    return outcome(1);
+}
+
+uint32_t ExecCmd_InitializeEf(MprsrvTcEvent*) {
+    if (!sync_first_call()) return MPRSRV_TCEV_WAIT;
+    initialize_wireless_card();
+    return outcome(1);
+}
+
+uint32_t ExecCmd_ResumeEf(MprsrvTcEvent*) {
+    if (!sync_first_call()) return MPRSRV_TCEV_WAIT;
+    if (SYS_WakeCheckCfRemoved() == 0) initialize_wireless_card();
+    return outcome(1);
+}
+
+uint32_t ExecCmd_FinalizeEf(MprsrvTcEvent*) {
+    if (!sync_first_call()) return MPRSRV_TCEV_WAIT;
+    finalize_wireless_card();
     return outcome(1);
 }
 
@@ -591,6 +635,9 @@ void mprsrv_TccmdMountInit() {
         {"_SETDRIVEINFO", ExecCmd_SetDriveInfo},
         {"_CLEARDRIVEINFO", ExecCmd_ClearDriveInfo},
         {"_CLEARDRIVEINFOFORUSB", ExecCmd_ClearDriveInfo},
+        {"_INITIALIZEEF", ExecCmd_InitializeEf},
+        {"_RESUMEEF", ExecCmd_ResumeEf},
+        {"_FINALIZEEF", ExecCmd_FinalizeEf},
         {"_FS_NOTIFYNOMEDIA", ExecCmd_Fs_NotifyNoMedia},
         {"_FS_NOTIFYMEDIATEMP", ExecCmd_Fs_NotifyMediaTemp},
         {"_FS_NOTIFYEXISTMEDIA", ExecCmd_Fs_NotifyExistMedia},
@@ -604,6 +651,7 @@ void mprsrv_TccmdMountInit() {
 
 void mprsrv_TccmdInit() {
     mprsrv_SetAvchdProgressSink(MPRSRV_PB_INFO_SetAvchdProgress);
+    FILE_CTRL_SetAviIndex(mprsrv_FileAviIndex());
     mprsrv_TccmdMountInit();
     mprsrv_TccmdRecInit();
     mprsrv_TccmdOtherInit();
