@@ -206,6 +206,7 @@ void DpsPrinter::on_job(const std::string& request) {
         jobSizes_.push_back(uint32_t(ids.size()));
         ++jobs_;
     }
+    toFetch_ = ids;
     const uint32_t pages = uint32_t(ids.size()) * script_.pagesPerImage;
     char progress[16];
     std::snprintf(progress, sizeof progress, "%03u/%03u", pages % 1000, pages % 1000);
@@ -271,6 +272,40 @@ void DpsPrinter::answer(const std::string& request) {
         result = "10030000";
     }
     send_file("HRSPONSE.DPS", kHead + "<output>\n<result>" + result + "</result>\n" + body + "</output>\n</dps>\n");
+    // The job's images, once the camera has heard that the printer took it.
+    if (op == "startJob") {
+        std::vector<uint32_t> ids;
+        ids.swap(toFetch_);
+        fetch_images(ids);
+    }
+}
+
+void DpsPrinter::fetch_images(const std::vector<uint32_t>& ids) {
+    for (uint32_t handle : ids) {
+        if (stop_) return;
+        std::string kept;
+        std::vector<uint8_t> info, data;
+        if (transact(0x1008, {handle}, &info) == 0x2001 && info.size() > 12 + 53 &&
+            transact(0x1009, {handle}, &data) == 0x2001 && data.size() >= 12) {
+            // The file name of the ObjectInfo: a PTP string after the 52 fixed bytes.
+            std::string name;
+            const uint8_t count = info[12 + 52];
+            for (size_t i = 0; i + 1 < count && 12 + 53 + 2 * i + 1 < info.size(); ++i) {
+                name.push_back(char(get16(info.data() + 12 + 53 + 2 * i)));
+            }
+            if (name.empty() || name.find('/') != std::string::npos) name = "IMAGE";
+            keep(name, std::string(data.begin() + 12, data.end()));
+            std::lock_guard<std::mutex> l(lock_);
+            kept = files_.back();
+        }
+        std::lock_guard<std::mutex> l(lock_);
+        fetched_.emplace_back(handle, kept);
+    }
+}
+
+std::vector<std::pair<uint32_t, std::string>> DpsPrinter::fetched() {
+    std::lock_guard<std::mutex> l(lock_);
+    return fetched_;
 }
 
 void DpsPrinter::run() {

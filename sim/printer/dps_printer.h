@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/sys/sys.h"
@@ -49,6 +50,10 @@ public:
     std::vector<uint32_t> jobSizes();
     // Every file kept, with its path.
     std::vector<std::string> files();
+    // The images the printer fetched for its jobs (GetObjectInfo, then GetObject of each
+    // fileID once it has answered startJob), each kept under its own name: handle and path;
+    // a path is empty when the camera refused the image.
+    std::vector<std::pair<uint32_t, std::string>> fetched();
     uint32_t jobs();
 
 private:
@@ -63,6 +68,7 @@ private:
     void pump_requests();
     std::string device_status(const char* status, bool newJobOK, const char* endReason);
     void on_job(const std::string& request);
+    void fetch_images(const std::vector<uint32_t>& ids);
 
     PrinterScript script_;
     sys::ThreadHandle thread_ = nullptr;
@@ -70,6 +76,8 @@ private:
     std::mutex lock_;
     std::vector<std::string> requests_, answers_, files_;
     std::vector<uint32_t> jobFiles_, jobSizes_;
+    std::vector<std::pair<uint32_t, std::string>> fetched_;
+    std::vector<uint32_t> toFetch_;  // the last startJob's fileIDs
     std::vector<std::string> own_;  // the printer's requests waiting to go
     bool ownOutstanding_ = false;
     uint32_t id_ = 0;
