@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -46,6 +47,13 @@ void put16(std::vector<uint8_t>& v, uint16_t x) {
 }
 uint32_t get32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 uint16_t get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+
+// Packets leave at once: a response or a data header must not wait for the PC's
+// acknowledgement of the packet before it (the PC waits for it before it sends more).
+void no_delay(int fd) {
+    int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
 
 bool send_all(int fd, const uint8_t* bytes, size_t n) {
     sys::OutsideWait outside;
@@ -195,11 +203,12 @@ void flush(DataIn& in, bool last) {
 }
 
 // Waits up to `ms` of the machine's time for the camera to report its OK status.
-void wait_ready(int ms) {
-    for (int waited = 0; waited < ms && !g.closing.load(); waited += 10) {
-        if (ptpt_host_take_status() == 0x2001) return;
-        sys::sleep_ns(10 * 1000000);
+bool wait_ready(int ms) {
+    for (int waited = 0; waited < ms && !g.closing.load(); waited += 2) {
+        if (ptpt_host_take_status() == 0x2001) return true;
+        sys::sleep_ns(2 * 1000000);
     }
+    return false;
 }
 
 void serve(int cmd) {
@@ -219,6 +228,7 @@ void serve(int cmd) {
         ev = ::accept(g.listener.load(), nullptr, nullptr);
     }
     if (ev < 0) return;
+    no_delay(ev);
     if (!read_packet(ev, &type, payload) || type != kInitEventRequest || !send_packet(ev, kInitEventAck, nullptr, 0)) {
         ::close(ev);
         return;
@@ -238,13 +248,19 @@ void serve(int cmd) {
     bool eventsStarted = sys::thread_create(&events, attr, pump_events, nullptr) == 0;
     // The responder opens the transport once its upper layer has started.
     for (int i = 0; i < 500 && !ptpt_host_is_open() && !g.closing.load(); ++i) sys::sleep_ns(10 * 1000000);
-    // A new connection: the host is ready, and a session left by an earlier one is reset.
-    // Each step waits for the camera's OK status, so the PC's first command meets a
-    // responder that has finished both.
-    ptpt_host_notify(1);
-    wait_ready(1000);
+    // A new connection resets a session an earlier one left; a camera that has not heard
+    // from a host since its transport opened takes no reset: it is told the host is ready
+    // first. Each step waits for the camera's OK status, so the PC's first command meets a
+    // responder that has finished them.
+    ptpt_host_take_status();
     ptpt_host_notify(8);
-    wait_ready(5000);
+    if (!wait_ready(200)) {
+        ptpt_host_notify(1);
+        wait_ready(5000);
+        ptpt_host_take_status();
+        ptpt_host_notify(8);
+        wait_ready(5000);
+    }
     DataIn in;
     while (outStarted && eventsStarted && read_packet(cmd, &type, payload)) {
         if (type == kOperationRequest && payload.size() >= 10) {
@@ -292,6 +308,7 @@ void* accept_loop(void*) {
         }
         if (fd < 0) return nullptr;
         g.serving = fd;
+        no_delay(fd);
         if (!g.closing.load()) serve(fd);
         g.serving = -1;
         ::close(fd);
