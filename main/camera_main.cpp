@@ -37,14 +37,15 @@
 #include "sim/display/display.h"
 #include "sim/flashparts/flashparts.h"
 #include "sim/gps/gps_feed.h"
+#include "sim/hdmi/verbs.h"
 #include "sim/varselhost/varselhost.h"
 #include "sim/monitor/monitor_link.h"
 #include "sim/pl320/pl320.h"
 #include "sim/power/power.h"
 #include "sim/printer/verbs.h"
-#include "sim/usb/pc_verbs.h"
 #include "sim/scenario/scenario.h"
 #include "sim/testcmd/testcmd.h"
+#include "sim/usb/pc_verbs.h"
 
 namespace {
 
@@ -208,6 +209,7 @@ void register_scenario_verbs() {
     sim::display_register_verbs();
     sim::printer_register_verbs();
     sim::usb_pc_register_verbs();  // after the service tool's `usb` forms
+    sim::hdmi::register_verbs();
     sim::scenario_register_verb("setting", setting_verb, [](const std::vector<std::string>& args) {
         int32_t id = -1;
         uint8_t value = 0;
