@@ -11,12 +11,8 @@
 
 #include "connect/ptp/pfw_alloc.h"
 #include "connect/ptp/ptp_dsc.h"
-#include "drivers/usbg/usbg_still.h"
-#include "platform/klib/host.h"
-#include "platform/klib/usb_port.h"
+#include "connect/ptp/tests/ptp_host_case.h"
 #include "platform/usb/ptpip.h"
-#include "platform/usb/ptpt_usb.h"
-#include "sim/testkit/testkit.h"
 
 namespace ptpip_test {
 
@@ -174,19 +170,12 @@ TEST_F(PtpIp, APcOpensASessionReadsTheDeviceInfoAndHearsOfACard) { a_pc_session(
 class PtpIpUsb : public PtpIp {
 protected:
     void SetUp() override {
-        testkit::fresh_machine(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        klib::set_console_loglevel(0);
-        klib::usb::clear_events();
-        ASSERT_EQ(init_usbg_stillimage(), 0);
-        ptpt_select_usb(true);
+        ptp_host_case::usb_wire_up();
         PtpIp::SetUp();
     }
     void TearDown() override {
         PtpIp::TearDown();
-        klib::usb::disconnect();
-        ptpt_select_usb(false);
-        exit_usbg_stillimage();
-        klib::usb::clear_events();
+        ptp_host_case::usb_wire_down();
     }
 };
 
