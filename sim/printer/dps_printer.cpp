@@ -80,6 +80,12 @@ void DpsPrinter::stop() {
     thread_ = nullptr;
 }
 
+void DpsPrinter::set_job_error(const std::string& errorStatus, const std::string& errorReason) {
+    std::lock_guard<std::mutex> l(lock_);
+    script_.errorStatus = errorStatus;
+    script_.errorReason = errorReason;
+}
+
 std::vector<std::string> DpsPrinter::requests() {
     std::lock_guard<std::mutex> l(lock_);
     return requests_;
@@ -173,11 +179,13 @@ std::string DpsPrinter::read_file(uint32_t handle) {
     return text;
 }
 
-std::string DpsPrinter::device_status(const char* status, bool newJobOK, const char* endReason) {
+std::string DpsPrinter::device_status(const char* status, bool newJobOK, const char* endReason, const char* errorStatus,
+                                      const char* errorReason) {
     status_ = status;
     return kHead + "<input>\n<notifyDeviceStatus>\n<dpsPrintServiceStatus>" + status +
-           "</dpsPrintServiceStatus>\n<jobEndReason>" + endReason +
-           "</jobEndReason>\n<errorStatus>72000000</errorStatus>\n<errorReason>73000000</errorReason>\n"
+           "</dpsPrintServiceStatus>\n<jobEndReason>" + endReason + "</jobEndReason>\n<errorStatus>" + errorStatus +
+           "</errorStatus>\n<errorReason>" + errorReason +
+           "</errorReason>\n"
            "<disconnectEnable>74000000</disconnectEnable>\n<capabilityChanged>75000000</capabilityChanged>\n"
            "<newJobOK>" +
            (newJobOK ? "76010000" : "76000000") + "</newJobOK>\n</notifyDeviceStatus>\n</input>\n</dps>\n";
@@ -212,7 +220,13 @@ void DpsPrinter::on_job(const std::string& request) {
     std::snprintf(progress, sizeof progress, "%03u/%03u", pages % 1000, pages % 1000);
     char images[8];
     std::snprintf(images, sizeof images, "%03u", uint32_t(ids.size()) % 1000);
-    queue_request(device_status("70000000", false, "71000000"));
+    std::string errorStatus, errorReason;
+    {
+        std::lock_guard<std::mutex> l(lock_);
+        errorStatus = script_.errorStatus;
+        errorReason = script_.errorReason;
+    }
+    queue_request(device_status("70000000", false, "71000000", errorStatus.c_str(), errorReason.c_str()));
     queue_request(kHead + "<input>\n<notifyJobStatus>\n<prtPID>001</prtPID>\n<progress>" + progress +
                   "</progress>\n<imagesPrinted>" + images + "</imagesPrinted>\n</notifyJobStatus>\n</input>\n</dps>\n");
     if (script_.jobEnds) queue_request(device_status("70010000", script_.newJobOK, script_.endReason.c_str()));

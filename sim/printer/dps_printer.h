@@ -31,6 +31,9 @@ struct PrinterScript {
     bool sendFirstStatus = true;           // notifyDeviceStatus after configurePrintService
     std::string capabilityResult = "10000000";
     std::string malformed;                 // sent as its first request, when not empty
+    // The error the printer reports while it prints a job (in its "printing" device status).
+    std::string errorStatus = "72000000";
+    std::string errorReason = "73000000";
 };
 
 class DpsPrinter {
@@ -39,6 +42,8 @@ public:
     void start(const PrinterScript& script);
     void stop();
     ~DpsPrinter() { stop(); }
+    // The error it reports while it prints its next jobs (the script's from start on).
+    void set_job_error(const std::string& errorStatus, const std::string& errorReason);
 
     // What the printer has seen: the camera's requests by operation name, in order.
     std::vector<std::string> requests();
@@ -66,7 +71,8 @@ private:
     void answer(const std::string& request);
     void queue_request(const std::string& text);
     void pump_requests();
-    std::string device_status(const char* status, bool newJobOK, const char* endReason);
+    std::string device_status(const char* status, bool newJobOK, const char* endReason,
+                              const char* errorStatus = "72000000", const char* errorReason = "73000000");
     void on_job(const std::string& request);
     void fetch_images(const std::vector<uint32_t>& ids);
 
