@@ -141,6 +141,28 @@ TEST_F(SelfThread, PostedCallbacksRunInTheirRoundAndAPostAfterTheEndIsRefused) {
     EXPECT_EQ(sthread_join(nullptr), STHREAD_EFAIL);
 }
 
+TEST_F(SelfThread, ThreadsThatAreNotJoinableEndByThemselves) {
+    static std::atomic<int> ran{0};
+    ran = 0;
+    sthread* none = reinterpret_cast<sthread*>(1);
+    ASSERT_EQ(sthread_create(&none, [](void*) { ++ran; }, STHREAD_NO_QUEUE, nullptr, "no queue"), 0);
+    EXPECT_EQ(none, nullptr);  // no handle without a queue
+    ASSERT_TRUE(wait_until([] { return ran.load() == 1; }));
+    g_end = false;
+    sthread* loose = nullptr;
+    ASSERT_EQ(sthread_create(&loose, serve, 0, nullptr, "loose"), 0);
+    ASSERT_NE(loose, nullptr);
+    ASSERT_EQ(sthread_post(loose, note, uintptr_t("served"), 0, 0, 0), 0);
+    ASSERT_TRUE(wait_until([] { return heard->get().size() == 1; }));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(sthread_join(loose), 0);  // refused: it stays as it is
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "trying to join on a non-joinable thread\n");
+    ASSERT_EQ(sthread_post(loose, note, uintptr_t("still served"), 0, 0, 0), 0);
+    ASSERT_TRUE(wait_until([] { return heard->get().size() == 2; }));
+    g_end = true;  // it ends and frees itself; sthread_fini reaps its thread
+    ASSERT_TRUE(wait_until([&] { return sthread_post(loose, note, uintptr_t("late"), 0, 0, 0) == STHREAD_EBADF; }));
+}
+
 // ---- the worker ----------------------------------------------------------------------------------
 
 struct Request {
