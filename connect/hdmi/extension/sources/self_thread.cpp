@@ -12,7 +12,6 @@
 #include <deque>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/posix/posix.h"
@@ -28,11 +27,14 @@ constexpr uint32_t kItemPayload = 20;
 constexpr int64_t kNoTimerMs = 43200LL * 1000;
 constexpr int kMaxPollMs = 1000000;
 
+// A thread's identity for the lock below: the address of its own token.
+thread_local char t_token;
+
 // A lock the holder may take again (the thread list, the queues, the join locks).
 class RecursiveLock {
 public:
     void lock() {
-        const std::thread::id me = std::this_thread::get_id();
+        const void* me = &t_token;
         m_.lock();
         while (depth_ > 0 && owner_ != me) free_.wait(m_);
         owner_ = me;
@@ -48,7 +50,7 @@ public:
 private:
     sys::Mutex m_;
     sys::CondVar free_;
-    std::thread::id owner_;
+    const void* owner_ = nullptr;
     int depth_ = 0;
 };
 struct Held {
