@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <thread>
 #include <utility>
 
@@ -18,6 +19,7 @@
 #include "app/core/start/task_table.h"
 #include "app/extif/extif_defs.h"
 #include "app/extif/extif_ops.h"
+#include "app/stg/stg.h"
 #include "flashbackup/flashinfo/cs_flash_mon.h"
 #include "fs/efsrv/efsrv.h"
 #include "mpr/avimmgr/dsc_fea_mmgr.h"
@@ -36,6 +38,7 @@
 #include "sim/display/display.h"
 #include "sim/flashparts/flashparts.h"
 #include "sim/gps/gps_feed.h"
+#include "sim/hdmi/verbs.h"
 #include "sim/varselhost/varselhost.h"
 #include "sim/monitor/monitor_link.h"
 #include "sim/pl320/pl320.h"
@@ -43,6 +46,7 @@
 #include "sim/printer/verbs.h"
 #include "sim/scenario/scenario.h"
 #include "sim/testcmd/testcmd.h"
+#include "sim/usb/pc_verbs.h"
 
 namespace {
 
@@ -169,6 +173,30 @@ void report_usb_jack(int present) {
     extif_sys_PostMediaLocal(EXTIF_CMD_ID_DETECT_USB_JACK, data);
 }
 
+// `setting NAME VALUE`: the settings store's set call for the setting of that name (area 1,
+// as the menus set it), VALUE in decimal.
+std::string check_setting(const std::vector<std::string>& args, int32_t* id, uint8_t* value) {
+    if (args.size() != 2) return "setting takes NAME VALUE";
+    *id = -1;
+    for (int32_t i = 0; i < STG_PARAM_ID_NUM && *id < 0; ++i) {
+        if (args[0] == STG_GetParamName(i)) *id = i;
+    }
+    if (*id < 0) return "no setting named " + args[0];
+    char* end = nullptr;
+    long v = std::strtol(args[1].c_str(), &end, 10);
+    if (args[1].empty() || *end != '\0' || v < 0 || v > 255) return "value " + args[1] + " is not 0 to 255";
+    *value = static_cast<uint8_t>(v);
+    return std::string();
+}
+std::string setting_verb(const std::vector<std::string>& args) {
+    int32_t id = -1;
+    uint8_t value = 0;
+    std::string problem = check_setting(args, &id, &value);
+    if (!problem.empty()) return problem;
+    int32_t rc = STG_SetValue(1, id, value);
+    return rc == STG_OK ? std::string() : "the settings store refused " + args[0] + " " + args[1] + " (" + std::to_string(rc) + ")";
+}
+
 // The scenario verbs of every device. A verb's check needs no device, so a scenario is
 // checked before the machine is made.
 void register_scenario_verbs() {
@@ -181,6 +209,13 @@ void register_scenario_verbs() {
     sim::power_register_verbs();
     sim::display_register_verbs();
     sim::printer_register_verbs();
+    sim::usb_pc_register_verbs();  // after the service tool's `usb` forms
+    sim::hdmi::register_verbs();
+    sim::scenario_register_verb("setting", setting_verb, [](const std::vector<std::string>& args) {
+        int32_t id = -1;
+        uint8_t value = 0;
+        return check_setting(args, &id, &value);
+    });
 }
 
 }  // namespace

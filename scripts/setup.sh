@@ -30,6 +30,8 @@ packages+=(edid-decode)
 packages+=(libxml2-utils)
 # cec-ctl (v4l-utils) reads the simulated CEC line's pin trace (--analyze-pin).
 packages+=(v4l-utils)
+# gphoto2 is the PC's picture-transfer program that reads the camera's pictures over PTP/IP.
+packages+=(gphoto2)
 # libavcodec, libavutil and libswscale: the simulated companion's movie codec decodes H.264 and
 # MPEG-2 and encodes H.264 (its libx264 encoder) and AAC.
 packages+=(libavcodec-dev libavutil-dev libswscale-dev pkg-config)

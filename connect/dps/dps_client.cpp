@@ -542,6 +542,14 @@ void free_message(const DpscMessage& m) {
     dps_FreeRecord(m.data);
 }
 
+// A message the job loop never took: what it carries is freed with it.
+void client_release_left(const void* bytes, uint32_t length) {
+    if (length != sizeof(DpscMessage)) return;
+    DpscMessage m{};
+    std::memcpy(&m, bytes, sizeof m);
+    free_message(m);
+}
+
 void job_loop() {
     for (;;) {
         DpscMessage m{};
@@ -594,7 +602,7 @@ int32_t DPSC_Init() {
     if (dps_os_CreateWorker(DPS_WORKER_CLIENT, job_loop) != 0) return 3;
     if (dps_pc_Init(&kCoreCallbacks) != 0) {
         client_post(M_END, -1, nullptr);
-        dps_os_DestroyWorker(DPS_WORKER_CLIENT);
+        dps_os_DestroyWorker(DPS_WORKER_CLIENT, client_release_left);
         return 3;
     }
     gul_DSPC_InitFlg = 1;
@@ -606,7 +614,7 @@ int32_t DPSC_Term() {
     gul_DSPC_InitFlg = 0;
     dps_pc_Term();
     client_post(M_TERM, -1, nullptr);
-    dps_os_DestroyWorker(DPS_WORKER_CLIENT);
+    dps_os_DestroyWorker(DPS_WORKER_CLIENT, client_release_left);
     return 0;
 }
 

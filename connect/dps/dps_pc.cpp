@@ -138,6 +138,14 @@ void free_carried(const DpsServiceEvent& e) {
     }
 }
 
+// An event the worker never took: what it carries is freed with it.
+void core_release_left(const void* bytes, uint32_t length) {
+    if (length != sizeof(DpsServiceEvent)) return;
+    DpsServiceEvent e{};
+    std::memcpy(&e, bytes, sizeof e);
+    free_carried(e);
+}
+
 DpsPcCallbacks callbacks() {
     CoreLock l;
     return pc.callbacks;
@@ -578,7 +586,7 @@ int32_t dps_pc_Term() {
         pc.running = false;
     }
     if (pc_post(E_TERM, 0, nullptr) != 0) pc_fail(12, 0);
-    dps_os_DestroyWorker(DPS_WORKER_CORE);
+    dps_os_DestroyWorker(DPS_WORKER_CORE, core_release_left);
     return 0;
 }
 

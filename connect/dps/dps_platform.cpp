@@ -147,12 +147,19 @@ int32_t dps_os_CreateWorker(uint32_t slot, dps_os_entry_t entry) {
     return 0;
 }
 
-int32_t dps_os_DestroyWorker(uint32_t slot) {
+int32_t dps_os_DestroyWorker(uint32_t slot, dps_os_release_t release) {
     if (slot > 1 || workers[slot].thread == nullptr) return -1;
     Worker& w = workers[slot];
     pfw_thread_join_destroy(w.thread);
     void* left = nullptr;
-    while (pfw_queue_get_now(w.queue, &left) == 0) pfw_free(nullptr, left);
+    while (pfw_queue_get_now(w.queue, &left) == 0) {
+        if (release != nullptr && left != nullptr) {
+            const uint8_t* at = static_cast<const uint8_t*>(left);
+            uint32_t length = pfw_get32(&at);
+            release(at, length);
+        }
+        pfw_free(nullptr, left);
+    }
     pfw_queue_destroy(w.queue);
     w = Worker{};
     return 0;

@@ -17,11 +17,15 @@ constexpr uint32_t DPS_TIMER_CORE = 0;
 constexpr uint32_t DPS_TIMER_CLIENT = 1;
 
 using dps_os_entry_t = void (*)();
+// Frees what a message left on a destroyed worker's queue carries (its bytes as posted).
+using dps_os_release_t = void (*)(const void* bytes, uint32_t length);
 using dps_os_timer_cb = void (*)(uint16_t id);
 
 void dps_os_Init();
 int32_t dps_os_CreateWorker(uint32_t slot, dps_os_entry_t entry);
-int32_t dps_os_DestroyWorker(uint32_t slot);
+// Joins the worker; each message still queued goes to `release` (if given) before its block
+// is freed, so that records and texts posted after the worker's last receive are not lost.
+int32_t dps_os_DestroyWorker(uint32_t slot, dps_os_release_t release = nullptr);
 // Copies `length` bytes onto the slot's queue; -1 when it cannot.
 int32_t dps_os_Post(uint32_t slot, const void* bytes, int32_t length);
 // Waits for the next message and copies at most `capacity` bytes of it; its length, or -1.

@@ -504,7 +504,8 @@ void close_file() {
     go.file = OpenFile{};
 }
 
-int32_t open_file(uint32_t offset, bool readAhead) {
+// `wanted`: the bytes the transfer will read at most; the read-ahead buffer is no larger.
+int32_t open_file(uint32_t offset, bool readAhead, uint32_t wanted = kReadAhead) {
     close_file();
     FmgrOpenParam open{go.info.path, 1, nullptr, nullptr};
     if (Fmgr_Open(&open, &go.file.handle, nullptr) != FMGR_OK) return E_FILE;
@@ -516,8 +517,9 @@ int32_t open_file(uint32_t offset, bool readAhead) {
         return E_FILE;
     }
     if (readAhead) {
-        go.file.buffer = static_cast<uint8_t*>(pfw_malloc(nullptr, kReadAhead, __LINE__, "ptp_dsc"));
-        go.file.capacity = kReadAhead;
+        const uint32_t size = wanted < kReadAhead ? (wanted > kReadAheadSmall ? wanted : kReadAheadSmall) : kReadAhead;
+        go.file.buffer = static_cast<uint8_t*>(pfw_malloc(nullptr, size, __LINE__, "ptp_dsc"));
+        go.file.capacity = size;
         if (go.file.buffer == nullptr) {
             go.file.buffer = static_cast<uint8_t*>(pfw_malloc(nullptr, kReadAheadSmall, __LINE__, "ptp_dsc"));
             go.file.capacity = kReadAheadSmall;
@@ -540,13 +542,15 @@ int32_t read_direct(uint8_t* to, uint32_t n, uint32_t* got) {
     return 0;
 }
 
-// Up to `n` bytes of the image through the read-ahead buffer.
-int32_t read_buffered(uint8_t* to, uint32_t n, uint32_t* got) {
+// Up to `n` bytes of the image through the read-ahead buffer; `left` (at least `n`) is what
+// the transfer still reads, so that a refill reads no further than that.
+int32_t read_buffered(uint8_t* to, uint32_t n, uint32_t* got, uint32_t left) {
     *got = 0;
     while (*got < n && go.file.open) {
         if (go.file.buffered == 0) {
             uint32_t filled = 0;
-            FmgrReadParam read{go.file.capacity, go.file.handle, go.file.buffer, nullptr};
+            const uint32_t want = left - *got < go.file.capacity ? left - *got : go.file.capacity;
+            FmgrReadParam read{want, go.file.handle, go.file.buffer, nullptr};
             if (Fmgr_Read(&read, &filled, nullptr) != FMGR_OK) return E_FILE;
             go.file.position = 0;
             go.file.buffered = filled;
@@ -605,7 +609,7 @@ int32_t get_object(ptp_transaction* t, uint8_t* buffer, uint32_t size, uint32_t*
         }
     } else if (go.object.remaining != 0) {
         uint32_t n = size < go.object.remaining ? size : go.object.remaining;
-        r = read_buffered(buffer, n, &got);
+        r = read_buffered(buffer, n, &got, go.object.remaining);
     }
     if (r != 0) {
         close_file();
@@ -664,21 +668,32 @@ int32_t get_partial(ptp_transaction* t, uint8_t* buffer, uint32_t size, uint32_t
     if (go.partial.first) {
         go.partial.first = false;
         used = pfw_data_header(buffer, go.partial.remaining + PTP_CONTAINER_HEADER, t->code, t->id);
-        if (go.partial.remaining != 0) r = open_file(go.partial.offset, false);
-    }
-    uint32_t got = 0;
-    if (r == 0 && go.partial.remaining != 0 && go.file.open) {
-        uint32_t n = size - used < go.partial.remaining ? size - used : go.partial.remaining;
-        r = read_direct(buffer + used, n, &got);
+        if (go.partial.remaining != 0) {
+            // The first part straight into the data buffer, as for GetObject; the rest of a
+            // longer part list through a read-ahead buffer of that size (at most 4 MiB):
+            // a few large reads of the file instead of one for each part.
+            const uint32_t n = size - used < go.partial.remaining ? size - used : go.partial.remaining;
+            const uint32_t later = go.partial.remaining - n;
+            r = open_file(go.partial.offset, later != 0, later);
+            uint32_t got = 0;
+            if (r == 0) r = read_direct(buffer + used, n, &got);
+            used += got;
+            go.sent += got;
+            go.partial.remaining = got < go.partial.remaining ? go.partial.remaining - got : 0;
+        }
+    } else if (go.partial.remaining != 0 && go.file.open) {
+        uint32_t n = size < go.partial.remaining ? size : go.partial.remaining;
+        uint32_t got = 0;
+        r = read_buffered(buffer, n, &got, go.partial.remaining);
+        used += got;
+        go.sent += got;
+        go.partial.remaining = got < go.partial.remaining ? go.partial.remaining - got : 0;
     }
     if (r != 0) {
         close_file();
         fail(12, r);
         return map_error(r);
     }
-    used += got;
-    go.sent += got;
-    go.partial.remaining = got < go.partial.remaining ? go.partial.remaining - got : 0;
     if (go.partial.remaining == 0 || !go.file.open) {
         go.partial.remaining = 0;
         close_file();

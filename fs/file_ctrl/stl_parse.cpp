@@ -61,9 +61,10 @@ constexpr OrderRule kOrder[kKindCount] = {
     /* EOI  */ {true, 0, 0, false, 0},
 };
 
-// Module-wide: one parse at a time (file server task).
-uint32_t s_marker_count[kKindCount];
-uint8_t s_scratch[STL_PROBE_WINDOW];
+// A parse's marker counters and gather area belong to the thread that parses: the file
+// server's task and the PTP responder's worker parse at the same time.
+thread_local uint32_t s_marker_count[kKindCount];
+thread_local uint8_t s_scratch[STL_PROBE_WINDOW];
 
 void clear_markers() { std::memset(s_marker_count, 0, sizeof(s_marker_count)); }
 
@@ -1001,7 +1002,7 @@ const uint8_t* gather(const uint8_t* first, uint32_t offset, const uint8_t* next
 }
 
 // The primary image's information while a screennail is walked.
-STL_ImgInfo s_saved_primary;
+thread_local STL_ImgInfo s_saved_primary;
 void screennail_after_app1(Ctx& c) {
     c.pd->scn_img = c.pd->pri_img;
     c.pd->pri_img = s_saved_primary;

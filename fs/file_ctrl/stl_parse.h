@@ -1,7 +1,7 @@
 // Exif and TIFF parser: reads the headers of JPEG, MPO and RAW stills that the file server
 // has loaded into memory and fills one STL_ParseData record. It never writes to the image
-// and never reads outside the data it is given. One parse at a time (the marker counters
-// and the gather area are shared); every caller runs in the file server's task.
+// and never reads outside the data it is given. Threads parse independently (each has its
+// own marker counters and gather area); a parse record belongs to one caller at a time.
 #pragma once
 
 #include <cstddef>

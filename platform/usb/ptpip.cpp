@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -28,7 +29,9 @@ struct Bridge {
     std::atomic<int> listener{-1};
     std::atomic<int> command{-1};
     std::atomic<int> event{-1};
+    std::atomic<int> serving{-1};  // the command connection being served, from its accept
     std::atomic<bool> stop{false};
+    std::atomic<bool> closing{false};  // ptpip_close has begun
     std::atomic<uint32_t> transaction{0};
     sys::ThreadHandle acceptor{};
     bool running = false;
@@ -44,6 +47,13 @@ void put16(std::vector<uint8_t>& v, uint16_t x) {
 }
 uint32_t get32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 uint16_t get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+
+// Packets leave at once: a response or a data header must not wait for the PC's
+// acknowledgement of the packet before it (the PC waits for it before it sends more).
+void no_delay(int fd) {
+    int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
 
 bool send_all(int fd, const uint8_t* bytes, size_t n) {
     sys::OutsideWait outside;
@@ -87,6 +97,19 @@ bool read_packet(int fd, uint32_t* type, std::vector<uint8_t>& payload) {
     return payload.empty() || recv_all(fd, payload.data(), payload.size());
 }
 
+// One read of the camera's bulk-in or interrupt-in data. A read that fails at once (the
+// function not configured yet, or gone) waits out its time, so that a pump never spins
+// and holds the machine's clock.
+constexpr uint32_t kReadMs = 50;
+bool read_or_wait(std::vector<uint8_t>& p, bool event) {
+    int64_t until = sys::monotonic_ns() + int64_t(kReadMs) * 1000000;
+    bool got = event ? ptpt_host_read_event(p, kReadMs) : ptpt_host_read(p, kReadMs);
+    if (got) return true;
+    int64_t left = until - sys::monotonic_ns();
+    if (left > 0) sys::sleep_ns(left);
+    return false;
+}
+
 // Camera to host: containers and parts of a data phase become PTP/IP packets.
 void* pump_out(void*) {
     uint32_t remaining = 0;
@@ -94,17 +117,19 @@ void* pump_out(void*) {
     while (!g.stop.load()) {
         uint16_t error = ptpt_host_take_error();
         if (error != 0) {
+            // The halts are cleared before the PC hears the response: its next command
+            // must find the camera's bulk-out open.
+            ptpt_host_notify(1);
             std::vector<uint8_t> r;
             put16(r, error);
             put32(r, g.transaction.load());
             send_packet(g.command.load(), kOperationResponse, r);
             inData = false;
             remaining = 0;
-            ptpt_host_notify(1);
             continue;
         }
         std::vector<uint8_t> p;
-        if (!ptpt_host_read(p, 50)) continue;
+        if (!read_or_wait(p, false)) continue;
         int fd = g.command.load();
         if (inData && remaining > 0) {
             uint32_t n = uint32_t(p.size()) < remaining ? uint32_t(p.size()) : remaining;
@@ -150,7 +175,7 @@ void* pump_out(void*) {
 void* pump_events(void*) {
     while (!g.stop.load()) {
         std::vector<uint8_t> p;
-        if (!ptpt_host_read_event(p, 50) || p.size() < 12) continue;
+        if (!read_or_wait(p, true) || p.size() < 12) continue;
         std::vector<uint8_t> e;
         put16(e, get16(p.data() + 6));
         put32(e, get32(p.data() + 8));
@@ -177,6 +202,15 @@ void flush(DataIn& in, bool last) {
     in.pending.erase(in.pending.begin(), in.pending.begin() + long(last ? in.pending.size() : at));
 }
 
+// Waits up to `ms` of the machine's time for the camera to report its OK status.
+bool wait_ready(int ms) {
+    for (int waited = 0; waited < ms && !g.closing.load(); waited += 2) {
+        if (ptpt_host_take_status() == 0x2001) return true;
+        sys::sleep_ns(2 * 1000000);
+    }
+    return false;
+}
+
 void serve(int cmd) {
     std::vector<uint8_t> payload;
     uint32_t type = 0;
@@ -194,6 +228,7 @@ void serve(int cmd) {
         ev = ::accept(g.listener.load(), nullptr, nullptr);
     }
     if (ev < 0) return;
+    no_delay(ev);
     if (!read_packet(ev, &type, payload) || type != kInitEventRequest || !send_packet(ev, kInitEventAck, nullptr, 0)) {
         ::close(ev);
         return;
@@ -212,10 +247,20 @@ void serve(int cmd) {
     attr.name = "ptpip_event";
     bool eventsStarted = sys::thread_create(&events, attr, pump_events, nullptr) == 0;
     // The responder opens the transport once its upper layer has started.
-    for (int i = 0; i < 500 && !ptpt_host_is_open() && !g.stop.load(); ++i) sys::sleep_ns(10 * 1000000);
-    // A new connection: the host is ready, and a session left by an earlier one is reset.
-    ptpt_host_notify(1);
+    for (int i = 0; i < 500 && !ptpt_host_is_open() && !g.closing.load(); ++i) sys::sleep_ns(10 * 1000000);
+    // A new connection resets a session an earlier one left; a camera that has not heard
+    // from a host since its transport opened takes no reset: it is told the host is ready
+    // first. Each step waits for the camera's OK status, so the PC's first command meets a
+    // responder that has finished them.
+    ptpt_host_take_status();
     ptpt_host_notify(8);
+    if (!wait_ready(200)) {
+        ptpt_host_notify(1);
+        wait_ready(5000);
+        ptpt_host_take_status();
+        ptpt_host_notify(8);
+        wait_ready(5000);
+    }
     DataIn in;
     while (outStarted && eventsStarted && read_packet(cmd, &type, payload)) {
         if (type == kOperationRequest && payload.size() >= 10) {
@@ -262,7 +307,10 @@ void* accept_loop(void*) {
             fd = ::accept(g.listener.load(), nullptr, nullptr);
         }
         if (fd < 0) return nullptr;
-        serve(fd);
+        g.serving = fd;
+        no_delay(fd);
+        if (!g.closing.load()) serve(fd);
+        g.serving = -1;
         ::close(fd);
     }
 }
@@ -290,6 +338,7 @@ int32_t ptpip_listen(uint16_t port, uint16_t* bound) {
     }
     if (bound != nullptr) *bound = ntohs(address.sin_port);
     g.listener = fd;
+    g.closing = false;
     sys::ThreadAttr attr;
     attr.name = "ptpip_accept";
     if (sys::thread_create(&g.acceptor, attr, accept_loop, nullptr) != 0) {
@@ -303,9 +352,10 @@ int32_t ptpip_listen(uint16_t port, uint16_t* bound) {
 
 void ptpip_close() {
     if (!g.running) return;
+    g.closing = true;
     int fd = g.listener.exchange(-1);
     ::shutdown(fd, SHUT_RDWR);
-    int cmd = g.command.load();
+    int cmd = g.serving.load();
     if (cmd >= 0) ::shutdown(cmd, SHUT_RDWR);
     int ev = g.event.load();
     if (ev >= 0) ::shutdown(ev, SHUT_RDWR);

@@ -80,6 +80,12 @@ void DpsPrinter::stop() {
     thread_ = nullptr;
 }
 
+void DpsPrinter::set_job_error(const std::string& errorStatus, const std::string& errorReason) {
+    std::lock_guard<std::mutex> l(lock_);
+    script_.errorStatus = errorStatus;
+    script_.errorReason = errorReason;
+}
+
 std::vector<std::string> DpsPrinter::requests() {
     std::lock_guard<std::mutex> l(lock_);
     return requests_;
@@ -173,11 +179,13 @@ std::string DpsPrinter::read_file(uint32_t handle) {
     return text;
 }
 
-std::string DpsPrinter::device_status(const char* status, bool newJobOK, const char* endReason) {
+std::string DpsPrinter::device_status(const char* status, bool newJobOK, const char* endReason, const char* errorStatus,
+                                      const char* errorReason) {
     status_ = status;
     return kHead + "<input>\n<notifyDeviceStatus>\n<dpsPrintServiceStatus>" + status +
-           "</dpsPrintServiceStatus>\n<jobEndReason>" + endReason +
-           "</jobEndReason>\n<errorStatus>72000000</errorStatus>\n<errorReason>73000000</errorReason>\n"
+           "</dpsPrintServiceStatus>\n<jobEndReason>" + endReason + "</jobEndReason>\n<errorStatus>" + errorStatus +
+           "</errorStatus>\n<errorReason>" + errorReason +
+           "</errorReason>\n"
            "<disconnectEnable>74000000</disconnectEnable>\n<capabilityChanged>75000000</capabilityChanged>\n"
            "<newJobOK>" +
            (newJobOK ? "76010000" : "76000000") + "</newJobOK>\n</notifyDeviceStatus>\n</input>\n</dps>\n";
@@ -206,12 +214,19 @@ void DpsPrinter::on_job(const std::string& request) {
         jobSizes_.push_back(uint32_t(ids.size()));
         ++jobs_;
     }
+    toFetch_ = ids;
     const uint32_t pages = uint32_t(ids.size()) * script_.pagesPerImage;
     char progress[16];
     std::snprintf(progress, sizeof progress, "%03u/%03u", pages % 1000, pages % 1000);
     char images[8];
     std::snprintf(images, sizeof images, "%03u", uint32_t(ids.size()) % 1000);
-    queue_request(device_status("70000000", false, "71000000"));
+    std::string errorStatus, errorReason;
+    {
+        std::lock_guard<std::mutex> l(lock_);
+        errorStatus = script_.errorStatus;
+        errorReason = script_.errorReason;
+    }
+    queue_request(device_status("70000000", false, "71000000", errorStatus.c_str(), errorReason.c_str()));
     queue_request(kHead + "<input>\n<notifyJobStatus>\n<prtPID>001</prtPID>\n<progress>" + progress +
                   "</progress>\n<imagesPrinted>" + images + "</imagesPrinted>\n</notifyJobStatus>\n</input>\n</dps>\n");
     if (script_.jobEnds) queue_request(device_status("70010000", script_.newJobOK, script_.endReason.c_str()));
@@ -271,6 +286,40 @@ void DpsPrinter::answer(const std::string& request) {
         result = "10030000";
     }
     send_file("HRSPONSE.DPS", kHead + "<output>\n<result>" + result + "</result>\n" + body + "</output>\n</dps>\n");
+    // The job's images, once the camera has heard that the printer took it.
+    if (op == "startJob") {
+        std::vector<uint32_t> ids;
+        ids.swap(toFetch_);
+        fetch_images(ids);
+    }
+}
+
+void DpsPrinter::fetch_images(const std::vector<uint32_t>& ids) {
+    for (uint32_t handle : ids) {
+        if (stop_) return;
+        std::string kept;
+        std::vector<uint8_t> info, data;
+        if (transact(0x1008, {handle}, &info) == 0x2001 && info.size() > 12 + 53 &&
+            transact(0x1009, {handle}, &data) == 0x2001 && data.size() >= 12) {
+            // The file name of the ObjectInfo: a PTP string after the 52 fixed bytes.
+            std::string name;
+            const uint8_t count = info[12 + 52];
+            for (size_t i = 0; i + 1 < count && 12 + 53 + 2 * i + 1 < info.size(); ++i) {
+                name.push_back(char(get16(info.data() + 12 + 53 + 2 * i)));
+            }
+            if (name.empty() || name.find('/') != std::string::npos) name = "IMAGE";
+            keep(name, std::string(data.begin() + 12, data.end()));
+            std::lock_guard<std::mutex> l(lock_);
+            kept = files_.back();
+        }
+        std::lock_guard<std::mutex> l(lock_);
+        fetched_.emplace_back(handle, kept);
+    }
+}
+
+std::vector<std::pair<uint32_t, std::string>> DpsPrinter::fetched() {
+    std::lock_guard<std::mutex> l(lock_);
+    return fetched_;
 }
 
 void DpsPrinter::run() {

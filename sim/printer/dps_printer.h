@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/sys/sys.h"
@@ -30,6 +31,9 @@ struct PrinterScript {
     bool sendFirstStatus = true;           // notifyDeviceStatus after configurePrintService
     std::string capabilityResult = "10000000";
     std::string malformed;                 // sent as its first request, when not empty
+    // The error the printer reports while it prints a job (in its "printing" device status).
+    std::string errorStatus = "72000000";
+    std::string errorReason = "73000000";
 };
 
 class DpsPrinter {
@@ -38,6 +42,8 @@ public:
     void start(const PrinterScript& script);
     void stop();
     ~DpsPrinter() { stop(); }
+    // The error it reports while it prints its next jobs (the script's from start on).
+    void set_job_error(const std::string& errorStatus, const std::string& errorReason);
 
     // What the printer has seen: the camera's requests by operation name, in order.
     std::vector<std::string> requests();
@@ -49,6 +55,10 @@ public:
     std::vector<uint32_t> jobSizes();
     // Every file kept, with its path.
     std::vector<std::string> files();
+    // The images the printer fetched for its jobs (GetObjectInfo, then GetObject of each
+    // fileID once it has answered startJob), each kept under its own name: handle and path;
+    // a path is empty when the camera refused the image.
+    std::vector<std::pair<uint32_t, std::string>> fetched();
     uint32_t jobs();
 
 private:
@@ -61,8 +71,10 @@ private:
     void answer(const std::string& request);
     void queue_request(const std::string& text);
     void pump_requests();
-    std::string device_status(const char* status, bool newJobOK, const char* endReason);
+    std::string device_status(const char* status, bool newJobOK, const char* endReason,
+                              const char* errorStatus = "72000000", const char* errorReason = "73000000");
     void on_job(const std::string& request);
+    void fetch_images(const std::vector<uint32_t>& ids);
 
     PrinterScript script_;
     sys::ThreadHandle thread_ = nullptr;
@@ -70,6 +82,8 @@ private:
     std::mutex lock_;
     std::vector<std::string> requests_, answers_, files_;
     std::vector<uint32_t> jobFiles_, jobSizes_;
+    std::vector<std::pair<uint32_t, std::string>> fetched_;
+    std::vector<uint32_t> toFetch_;  // the last startJob's fileIDs
     std::vector<std::string> own_;  // the printer's requests waiting to go
     bool ownOutstanding_ = false;
     uint32_t id_ = 0;

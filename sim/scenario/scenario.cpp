@@ -149,6 +149,14 @@ void scenario_register_verb(const std::string& verb, ScenarioVerb handler, Scena
     verbs()[verb] = Verb{std::move(handler), std::move(check)};
 }
 
+bool scenario_registered_verb(const std::string& verb, ScenarioVerb* handler, ScenarioVerb* check) {
+    Verb found;
+    if (!find_verb(verb, &found)) return false;
+    if (handler != nullptr) *handler = found.handler;
+    if (check != nullptr) *check = found.check;
+    return true;
+}
+
 bool scenario_split(const std::string& line, std::vector<std::string>* words) {
     words->clear();
     size_t i = 0;

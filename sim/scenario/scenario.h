@@ -30,6 +30,9 @@ constexpr int kScenarioBadLine = 2;
 // name only.
 using ScenarioVerb = std::function<std::string(const std::vector<std::string>& args)>;
 void scenario_register_verb(const std::string& verb, ScenarioVerb handler, ScenarioVerb check = nullptr);
+// The handler and check a verb has now (false when it has none): a device that adds forms to
+// another device's verb registers its own handler in front of them.
+bool scenario_registered_verb(const std::string& verb, ScenarioVerb* handler, ScenarioVerb* check);
 
 // Splits a line into words; a double-quoted word may hold blanks and \" escapes.
 // Returns false for an unterminated quote.

@@ -281,3 +281,33 @@ TEST_F(DpsService, RequestsWaitBehindATransactionAndTheEleventhIsDropped) {
 }
 
 }  // namespace dps_service_test
+
+namespace dps_worker_test {
+
+// Messages still queued when a worker ends (posted after its last receive) carry records:
+// destroying the worker hands each to the release function, so none is lost.
+TEST(DpsWorker, MessagesLeftOnADestroyedWorkersQueueAreReleased) {
+    ASSERT_NE(pfw_alloc_default_init(), nullptr);
+    const uint16_t before = gh_pfw_alloc->liveBlocks;
+    ASSERT_EQ(dps_os_CreateWorker(DPS_WORKER_CLIENT, [] {}), 0);
+    for (int i = 0; i < 3; ++i) {
+        void* record = pfw_malloc(nullptr, 64, __LINE__, "test");
+        ASSERT_NE(record, nullptr);
+        ASSERT_EQ(dps_os_Post(DPS_WORKER_CLIENT, &record, int32_t(sizeof record)), 0);
+    }
+    static int released = 0;
+    released = 0;
+    EXPECT_EQ(dps_os_DestroyWorker(DPS_WORKER_CLIENT, [](const void* bytes, uint32_t length) {
+                  ASSERT_EQ(length, sizeof(void*));
+                  void* record = nullptr;
+                  std::memcpy(&record, bytes, sizeof record);
+                  pfw_free(nullptr, record);
+                  ++released;
+              }),
+              0);
+    EXPECT_EQ(released, 3);
+    EXPECT_EQ(gh_pfw_alloc->liveBlocks, before);
+    EXPECT_EQ(dps_os_DestroyWorker(DPS_WORKER_CLIENT), -1);
+}
+
+}  // namespace dps_worker_test

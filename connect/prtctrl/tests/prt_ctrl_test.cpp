@@ -244,6 +244,36 @@ TEST_F(PrtCtrlPrint, TwoPassesPrintTheListTwiceAndThePulledCableEndsAJob) {
     EXPECT_EQ(prt_ctrl_State(), 2);
 }
 
+// A printer's error while it prints reaches the application as a print status code: a
+// paper error (errorReason 7301xx) as a warning is 8, its second kind 10; fatal, 9.
+TEST_F(PrtCtrlPrint, APrintersErrorWhileItPrintsReachesTheApplicationAsItsStatusCode) {
+    struct Case {
+        const char* status;
+        const char* reason;
+        uint8_t code;
+    };
+    connect(sim::PrinterScript{});
+    for (const Case& c : {Case{"72010000", "73010100", 10}, Case{"72010000", "73010000", 8}, Case{"72020000", "73010000", 9}}) {
+        SCOPED_TRACE(std::string(c.status) + " " + c.reason);
+        printer_.set_job_error(c.status, c.reason);
+        {
+            std::lock_guard<std::mutex> l(seen->lock);
+            seen->events.clear();
+        }
+        ASSERT_EQ(print(2), 0);
+        ASSERT_TRUE(wait_until([&] {
+            drain();
+            std::lock_guard<std::mutex> l(seen->lock);
+            for (auto& e : seen->events) {
+                if (e.first == PRT_CTRL_EV_STATUS && e.second[0] == c.code) return true;
+            }
+            return false;
+        }));
+        ASSERT_TRUE(wait_until([&] { return has_event(PRT_CTRL_EV_DONE) || has_event(PRT_CTRL_EV_ENDED); }));
+        ASSERT_TRUE(wait_until([] { return prt_ctrl_State() == 2; }));
+    }
+}
+
 TEST_F(PrtCtrlPrint, ThePlaybackScreensListGoesToThePrinterAndEndsWithThePrint) {
     sim::PrinterScript script;
     connect(script);

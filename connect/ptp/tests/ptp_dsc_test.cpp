@@ -276,19 +276,12 @@ TEST_F(PtpDps, ACameraTextLargerThanOneTransferIsReadWhole) {
 class PtpDscUsb : public PtpDsc {
 protected:
     void SetUp() override {
-        testkit::fresh_machine(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        klib::set_console_loglevel(0);
-        klib::usb::clear_events();
-        ASSERT_EQ(init_usbg_stillimage(), 0);
-        ptpt_select_usb(true);
+        usb_wire_up();
         PtpDsc::SetUp();
     }
     void TearDown() override {
         PtpDsc::TearDown();
-        klib::usb::disconnect();
-        ptpt_select_usb(false);
-        exit_usbg_stillimage();
-        klib::usb::clear_events();
+        usb_wire_down();
     }
     sys::AttachThread attach_;
 };

@@ -9,7 +9,12 @@
 
 #include "connect/ptp/pfw_alloc.h"
 #include "connect/ptp/ptp_api.h"
+#include "drivers/usbg/usbg_still.h"
+#include "platform/klib/host.h"
+#include "platform/klib/usb_port.h"
 #include "platform/usb/ptpt.h"
+#include "platform/usb/ptpt_usb.h"
+#include "sim/testkit/testkit.h"
 
 namespace ptp_host_case {
 
@@ -36,6 +41,22 @@ inline std::vector<uint16_t> read_array16(const uint8_t** at) {
     std::vector<uint16_t> v(pfw_get32(at));
     for (uint16_t& x : v) x = pfw_get16(at);
     return v;
+}
+
+// The transport over the still-image function, for a case whose PC is on the USB wire: a
+// fresh machine, the function loaded and selected; and all of it taken down again.
+inline void usb_wire_up() {
+    testkit::fresh_machine(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    klib::set_console_loglevel(0);
+    klib::usb::clear_events();
+    ASSERT_EQ(init_usbg_stillimage(), 0);
+    ptpt_select_usb(true);
+}
+inline void usb_wire_down() {
+    klib::usb::disconnect();
+    ptpt_select_usb(false);
+    exit_usbg_stillimage();
+    klib::usb::clear_events();
 }
 
 template <typename Base>

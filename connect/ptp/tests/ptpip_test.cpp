@@ -11,6 +11,7 @@
 
 #include "connect/ptp/pfw_alloc.h"
 #include "connect/ptp/ptp_dsc.h"
+#include "connect/ptp/tests/ptp_host_case.h"
 #include "platform/usb/ptpip.h"
 
 namespace ptpip_test {
@@ -95,6 +96,7 @@ protected:
         if (cmd_ >= 0) ::close(cmd_);
         if (event_ >= 0) ::close(event_);
         ptpip_close();
+        ptp_dsc_ClearStorages();  // the card the case reported
         ptp_dsc_Stop();
     }
     // An operation: the data of its data phase and the response code.
@@ -116,6 +118,7 @@ protected:
             }
         }
     }
+    void a_pc_session();
     uint16_t port_ = 0;
     int cmd_ = -1, event_ = -1;
     uint32_t tid_ = 0;
@@ -131,7 +134,8 @@ std::string ptp_string(const uint8_t** at) {
     return s;
 }
 
-TEST_F(PtpIp, APcOpensASessionReadsTheDeviceInfoAndHearsOfACard) {
+// The PC's session: DeviceInfo, a refused operation, a second OpenSession, a card.
+void PtpIp::a_pc_session() {
     EXPECT_EQ(operate(0x1002, {1}), 0x2001);
     std::vector<uint8_t> d;
     ASSERT_EQ(operate(0x1001, {}, &d), 0x2001);
@@ -159,5 +163,22 @@ TEST_F(PtpIp, APcOpensASessionReadsTheDeviceInfoAndHearsOfACard) {
     ASSERT_EQ(operate(0x1004, {}, &ids), 0x2001);
     EXPECT_EQ(ids.size(), 8u);
 }
+
+TEST_F(PtpIp, APcOpensASessionReadsTheDeviceInfoAndHearsOfACard) { a_pc_session(); }
+
+// The same PC through the still-image function: the bridge plays the host on the USB wire.
+class PtpIpUsb : public PtpIp {
+protected:
+    void SetUp() override {
+        ptp_host_case::usb_wire_up();
+        PtpIp::SetUp();
+    }
+    void TearDown() override {
+        PtpIp::TearDown();
+        ptp_host_case::usb_wire_down();
+    }
+};
+
+TEST_F(PtpIpUsb, APcOpensASessionReadsTheDeviceInfoAndHearsOfACard) { a_pc_session(); }
 
 }  // namespace ptpip_test

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "fs/file_ctrl/stl_parse.h"
 #include "fs/file_ctrl/tests/stl_fixture.h"
@@ -364,6 +366,29 @@ TEST(StlEdges, DataEndingBeforeSosParses) {
     EXPECT_EQ(pd.ok_flg & STL_OK_SOS, 0u);
     EXPECT_EQ(parse(full, &pd), STL_PARSE_OK);
     EXPECT_NE(pd.ok_flg & STL_OK_SOS, 0u);
+}
+
+// The file server's task and the PTP responder's worker parse at the same time: each
+// parse counts its own markers, so a file with two APP1 segments in one thread never fails
+// a clean file in the other, nor the other way round.
+TEST(StlEdges, TwoThreadsParseAtOnceWithTheirOwnMarkerCounts) {
+    Ifd ifd0;
+    ifd0.tags = {ascii_tag(0x010f, "Maker")};
+    const Bytes clean = exif_jpeg({ifd0});
+    const Bytes twice =
+        cat({soi(), exif_app1(build_tiff(false, {ifd0})), exif_app1(build_tiff(false, {ifd0})), baseline_tail(8, 8)});
+    std::atomic<int> wrong{0};
+    auto run = [&wrong](const Bytes& bytes, int32_t expected) {
+        for (int i = 0; i < 3000; ++i) {
+            STL_ParseData pd;
+            if (parse(bytes, &pd) != expected) ++wrong;
+        }
+    };
+    std::thread a(run, std::cref(clean), STL_PARSE_OK);
+    std::thread b(run, std::cref(twice), STL_PARSE_NG);
+    a.join();
+    b.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(StlEdges, AnOversizedGpsIfdFailsOnlyWithoutIfd1) {

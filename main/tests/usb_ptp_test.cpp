@@ -1,0 +1,138 @@
+// A PC on the camera's USB jack reads the card's pictures over PTP: `usb plug ptpip PORT`
+// bridges the still-image class to PTP/IP on the loopback, and gphoto2, a picture-transfer
+// program we did not write, lists, fetches and compares them.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "main/tests/camera_run.h"
+
+namespace {
+
+// gphoto2 opens the event connection on the standard PTP/IP port whatever the command
+// port, so the bridge listens there.
+constexpr int kPtpIpPort = 15740;
+
+bool port_free(int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(fd);
+    return free;
+}
+
+class UsbPtp : public CameraRun {
+protected:
+    std::string image() { return (root_ / "root/media/card.img").string(); }
+    std::string gphoto(const std::string& args) {
+        return "cd " + (root_ / "got").string() + " && gphoto2 --port ptpip:127.0.0.1:" + std::to_string(kPtpIpPort) +
+               " --camera 'PTP/IP Camera' " + args;
+    }
+    // Runs gphoto2 with its output in `out`; the first call waits for the bridge to answer.
+    int gp(const std::string& args, std::string* out = nullptr) {
+        const std::string file = (root_ / "gphoto.txt").string();
+        int rc = sh(gphoto(args) + " >" + file + " 2>&1");
+        if (out != nullptr) *out = read_file(file);
+        return rc;
+    }
+};
+
+TEST_F(UsbPtp, APcListsFetchesAndComparesTheStartFoldersPictures) {
+    for (const char* tool : {"gphoto2", "mkfs.fat", "mcopy", "mmd", "cjpeg", "djpeg", "exiftool"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing (scripts/setup.sh installs it)";
+    }
+    std::filesystem::create_directories(root_ / "root/media");
+    std::filesystem::create_directories(root_ / "got");
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image() + " 262144 >/dev/null 2>&1"), 0);
+    ASSERT_EQ(sh("mmd -i " + image() + " ::DCIM ::DCIM/100VXDCF"), 0);
+    // One picture with an Exif thumbnail, copied as 147 files, and three files that are no JPEG.
+    const std::string base = (root_ / "pic").string();
+    {
+        std::FILE* f = std::fopen((base + ".ppm").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fprintf(f, "P6\n640 480\n255\n");
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) std::fputc(x % 256, f), std::fputc(y % 256, f), std::fputc((x + y) % 256, f);
+        std::fclose(f);
+    }
+    ASSERT_EQ(sh("cjpeg -quality 85 " + base + ".ppm >" + base + ".jpg && djpeg -scale 1/8 " + base + ".jpg | cjpeg >" +
+                 base + "-thumb.jpg"),
+              0);
+    ASSERT_EQ(sh("exiftool -q -overwrite_original -Make=Qiru -DateTimeOriginal='2026:12:01 10:00:00' '-ThumbnailImage<=" +
+                 base + "-thumb.jpg' " + base + ".jpg"),
+              0);
+    std::string files;
+    for (int n = 1; n <= 147; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "DSC%05d.JPG", n);
+        std::filesystem::copy_file(base + ".jpg", root_ / name);
+        files += " " + (root_ / name).string();
+    }
+    for (const char* other : {"DSC00148.WAV", "DSC00149.AVI", "DSC00150.THM"}) {
+        std::ofstream(root_ / other) << "not a picture";
+        files += " " + (root_ / other).string();
+    }
+    ASSERT_EQ(sh("mcopy -i " + image() + files + " ::DCIM/100VXDCF/"), 0);
+    // The bridge needs its port: a second camera's run (another checkout) may hold it.
+    ASSERT_TRUE(port_free(kPtpIpPort)) << "127.0.0.1:" << kPtpIpPort << " is taken";
+
+    const std::string scenario = "insert card vx card.img\nwait mark \"App Changed\" 60\n"
+                                 "setting USB_CONNECTION 2\nusb plug ptpip " +
+                                 std::to_string(kPtpIpPort) + "\nwait 600\n";
+    pid_t pid = spawn(scenario, "real");
+    std::string summary;
+    int rc = 1;
+    for (int i = 0; i < 300 && rc != 0; ++i) {
+        rc = gp("--summary", &summary);
+        if (rc != 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));  // real time: another process
+    }
+    ASSERT_EQ(rc, 0) << summary << err();
+    EXPECT_NE(summary.find("Manufacturer: Qiru Corporation"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("Model: Qiru Digital Still Camera"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("Removable RAM (memory card)"), std::string::npos) << summary;
+
+    std::string list;
+    ASSERT_EQ(gp("--list-files", &list), 0) << list;
+    EXPECT_NE(list.find("There are 147 files in folder '/store_00010001'"), std::string::npos) << list;
+    EXPECT_EQ(list.find(".WAV"), std::string::npos);
+    EXPECT_EQ(list.find(".AVI"), std::string::npos);
+
+    // Every file byte for byte as mtools reads it from the card.
+    std::string got;
+    ASSERT_EQ(gp("--get-all-files", &got), 0) << got;
+    std::filesystem::create_directories(root_ / "card");
+    ASSERT_EQ(sh("mcopy -n -i " + image() + " '::DCIM/100VXDCF/*.JPG' " + (root_ / "card").string() + "/"), 0);
+    int same = 0;
+    for (const auto& f : std::filesystem::directory_iterator(root_ / "card")) {
+        const std::filesystem::path mine = root_ / "got" / f.path().filename();
+        if (std::filesystem::exists(mine) && sh("cmp -s " + f.path().string() + " " + mine.string()) == 0) ++same;
+    }
+    EXPECT_EQ(same, 147) << got;
+
+    // The thumbnail as exiftool extracts it.
+    std::string thumb;
+    ASSERT_EQ(gp("--get-thumbnail 5", &thumb), 0) << thumb;
+    ASSERT_EQ(sh("exiftool -b -ThumbnailImage " + (root_ / "card/DSC00005.JPG").string() + " >" +
+                 (root_ / "thumb-exiftool.jpg").string()),
+              0);
+    ASSERT_EQ(sh("cmp -s " + (root_ / "thumb-exiftool.jpg").string() + " " + (root_ / "got/thumb_DSC00005.jpg").string()), 0)
+        << thumb;
+
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(wait_for(pid, 60), 0);
+}
+
+}  // namespace
