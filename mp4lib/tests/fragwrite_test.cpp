@@ -297,6 +297,34 @@ std::vector<std::string> probe_size_dts_key(const std::string& path, int stream)
     return packets;
 }
 
+// The samples of a track as a playback read finds them, by number and by time, as
+// "dts,size,flags" lines; a failure ends the list with "failed N at sample S".
+std::vector<std::string> played_size_dts_key(Mp4FileIf* file, UInt32 trackNumber) {
+    std::vector<std::string> out;
+    qmf_Handle* handle = nullptr;
+    UInt32 r = mp4_ApCm_NewMovie(&handle);
+    if (r == 0) r = mp4_ApCm_SetFileDes(handle, file);
+    UInt32 status = 0;
+    if (r == 0) r = mp4_ApPs_ReadMovieRes(handle, &status, 3);
+    qmf_Track* track = nullptr;
+    UInt32 count = 0;
+    if (r == 0) r = mp4_ApPs_GetTrack(handle, trackNumber, &track);
+    if (r == 0) r = mp4_ApPs_GetSampleCount(track, &count);
+    UInt32 s = 1;
+    for (; r == 0 && s <= count; ++s) {
+        qmf_SampleInfo info{};
+        UInt32 time = 0, found = 0, sync = 0, offset = 0;
+        r = mp4_ApPs_GetSampleInfo(track, s, 0, &info);
+        if (r == 0) r = mp4_ApPs_GetSampleTime(track, s, &time, nullptr);
+        if (r == 0) r = mp4_ApPs_GetSampleAtTime(track, time, &found, 1, &sync, &offset);
+        if (r == 0 && found != s) r = QMF_ERCD_INTERNAL;
+        if (r == 0) out.push_back(std::to_string(time) + "," + std::to_string(info.m_size) + (info.m_sync ? ",K_" : ",__"));
+    }
+    if (r != 0) out.push_back("failed " + std::to_string(r) + " at sample " + std::to_string(s));
+    if (handle != nullptr) mp4_ApCm_DeleteMovie(handle);
+    return out;
+}
+
 // A whole fragmented camera file, with and without samples in its initial movie: ffprobe
 // reads every sample, and the index names the moof of each fragment's first picture.
 TEST(FragmentedFiles, FfprobeReadsEverySampleAndTheIndexFindsEachFragment) {
@@ -318,6 +346,9 @@ TEST(FragmentedFiles, FfprobeReadsEverySampleAndTheIndexFindsEachFragment) {
         }
         ASSERT_EQ(audio.size(), groups * 15 * 1001 * 48000 / 30000 / 1024);
         for (UInt32 n = 0; n < audio.size(); ++n) EXPECT_EQ(audio[n], std::to_string(n * 1024) + ",371,K_");
+        // The library plays its own file back: the movie box's samples, then the fragments'.
+        EXPECT_EQ(played_size_dts_key(&file, 1), video);
+        EXPECT_EQ(played_size_dts_key(&file, 2), audio);
 
         // The index: one video entry per fragment, each naming a moof whose first track
         // fragment's first run starts with that picture.
