@@ -683,6 +683,7 @@ UInt32 Mp4MovieReaderFilter::CheckNeedToSuspend(bool* pb_need) {
     if (reason != 0) {
         *pb_need = true;
         m_lastSuspendReason = reason;
+        ++m_suspendCount;
         Mp4RdPutDbgDec("####### Need To Suspend", reason, __LINE__);
         Mp4RdLogEvent(0x110D, reason, used);
     }
@@ -710,6 +711,7 @@ UInt32 Mp4MovieReaderFilter::CheckNeedToResume(bool* pb_need) {
     if (need) need = mp_streamList->GetNum() + 2 < m_initParam.streamListSize;
     *pb_need = need;
     if (need) {
+        ++m_resumeCount;
         Mp4RdPutDbg("####### Need To Resume", __LINE__);
         Mp4RdLogEvent(0x110E, 0, 0);
     }

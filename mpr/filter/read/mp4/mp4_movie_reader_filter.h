@@ -11,6 +11,8 @@
 // information list is shared under a lock; the others have one producer and one consumer.
 #pragma once
 
+#include <atomic>
+
 #include "mp4lib/mp4lib.h"
 #include "mpr/filter/base_list.h"
 #include "mpr/filter/mp4LocalCache/mp4_local_cache.h"
@@ -138,6 +140,9 @@ public:
     UInt32 VideoReadInfoCount() const { return mp_videoReadInfoList->GetNum(); }
     UInt32 AudioReadInfoCount();
     UInt32 LastSuspendReason() const { return m_lastSuspendReason; }
+    // Suspends and resumes of reading since construction.
+    UInt32 SuspendCount() const { return m_suspendCount; }
+    UInt32 ResumeCount() const { return m_resumeCount; }
 
 protected:
     UInt32 Ready() override;
@@ -210,6 +215,8 @@ private:
     UInt32 m_readStep = 0;
     UInt32 m_restartStep = 0;
     UInt32 m_lastSuspendReason = 0;
+    std::atomic<UInt32> m_suspendCount{0};
+    std::atomic<UInt32> m_resumeCount{0};
     MprUtil_Lock m_audioListLock;
     Mp4VideoReadInfoOutputPlug* mp_videoReadInfoPlug;
     Mp4AudioReadInfoOutputPlug* mp_audioReadInfoPlug;
