@@ -4,6 +4,7 @@
 // with the writer's error and its file closed; bad usage and a missing image are refused.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "cmake/test_main.h"
@@ -58,6 +59,23 @@ TEST(Mp4rec, AnAvcMovieRecordedOntoACardPlaysAsItsSource) {
     EXPECT_EQ(mp4rec_run("ffmpeg -v error -i " + d + "/out.mp4 -f null -", &out), 0);
     EXPECT_EQ(out, "");
     EXPECT_EQ(mp4rec_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n " + d + "/card.img", &out), 0) << out;
+    // A source without B pictures: the presentation starts at media time 0.
+    mp4rec_run("python3 -c \"import struct,sys\nd=open(sys.argv[1],'rb').read();i=d.find(b'elst')\n"
+               "print(struct.unpack('>IIIiI',d[i+4:i+24]))\" " + d + "/out.mp4", &out);
+    EXPECT_EQ(out, "(0, 1, 180180, 0, 65536)\n") << "60 frames of 3003 ticks";
+    // AtomicParsley, on a copy that carries a brand it knows: the box tree of the camera's
+    // layout and both tracks as recorded (the profile is the source's, from its first SPS).
+    if (mp4rec_run("command -v AtomicParsley") == 0) {
+        ASSERT_EQ(mp4rec_run("python3 -c \"import sys\nd=bytearray(open(sys.argv[1],'rb').read());d[8:12]=b'mp42'\n"
+                             "open(sys.argv[2],'wb').write(d)\" " + d + "/out.mp4 " + d + "/ap.mp4"), 0);
+        ASSERT_EQ(mp4rec_run("AtomicParsley " + d + "/ap.mp4 -T 1", &out), 0) << out;
+        for (const char* line : {"Atom ftyp @ 0 of size: 28", "Atom uuid=50524f46-", "Atom mdat @ 176", "Atom moov @",
+                                 "Atom elst @", "Atom avcC @", "Atom stss @", "Total tracks: 2",
+                                 "Level 4  1440x1080", "MPEG-4 AAC Low Complexity/LC Profile    channels: [2]"})
+            EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    } else {
+        std::printf("AtomicParsley is not installed (scripts/setup.sh): its check is skipped\n");
+    }
 
     // A card that refuses writes past its first 1.3 MB: the writer's error, its file closed.
     ASSERT_EQ(mp4rec_run("CAMERA_TIME=virtual " + tool + " " + d + "/card.img " + d +
