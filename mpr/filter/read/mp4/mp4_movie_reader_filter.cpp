@@ -595,16 +595,24 @@ UInt32 Mp4MovieReaderFilter::Clear() {
 
 UInt32 Mp4MovieReaderFilter::Reposition(bool change) {
     if (m_videoObject != kAvc || mp_avcReader == nullptr) return Fail(kNoReader, __LINE__);
-    UInt32 sync = 0, ptm = 0;
-    // A change moves from the position reached: skipOffset is a signed distance.
-    UInt64 start = m_startOffset;
-    if (change) {
-        const Int64 at = static_cast<Int64>(mp_avcReader->EndMovieTimePtm()) * k90kHz /
-                             (m_movieTimeScale == 0 ? 1 : m_movieTimeScale) +
-                         static_cast<Int32>(static_cast<UInt32>(m_skipOffset));
-        start = at < 0 ? 0 : static_cast<UInt64>(at);
+    // The picture last shown (the play-etc manager's resume record) is where a change
+    // moves from; a new attribute seeks its start time.
+    if (m_initParam.p_playEtc != nullptr) {
+        RsmInfo resume{};
+        m_initParam.p_playEtc->GetResumeInfo(&resume);
+        UInt32 sync = 0, mediaTime = 0;
+        std::memcpy(&sync, resume.bytes + 4, 4);
+        std::memcpy(&mediaTime, resume.bytes + 8, 4);
+        Mp4RdPutDbg("*********** ResumeInfo in PauseRelease ****************", __LINE__);
+        Mp4RdPutDbgDec("vSyncSampleNo       ", sync, __LINE__);
+        Mp4RdPutDbgDec("vSyncPtm(MediaTime) ", mediaTime, __LINE__);
+        if (sync != 0) mp_avcReader->SetResumePosition(&resume);
     }
-    UInt32 r = mp_avcReader->SetPlayStart(m_skipDuration, m_codingType, start, mb_lastFullFrame, &sync, &ptm);
+    UInt32 sync = 0, ptm = 0;
+    UInt32 r = change ? mp_avcReader->ChgPlayStart(m_skipDuration, m_codingType, m_skipOffset, mb_lastFullFrame, &sync,
+                                                   &ptm)
+                      : mp_avcReader->SetPlayStart(m_skipDuration, m_codingType, m_startOffset, mb_lastFullFrame, &sync,
+                                                   &ptm);
     if (r != 0) return r;
     mb_isVideoEnd = false;
     r = StartAudio(ptm);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "mpr/etc/movie_play_rsm_mgr.h"
 #include "mpr/filter/mp4libIf/mp4lib_if.h"
 #include "mpr/filter/read/mp4/mp4_reader_mcmd.h"
 
@@ -284,12 +285,7 @@ UInt32 Mp4VideoTrackForReader::SetPlayStart(Int32 skipDuration, UInt32 codingTyp
     Mp4RdPutDbgDec(" codingType       ", codingType, __LINE__);
     Mp4RdPutDbgHex(" startOffset      ", static_cast<UInt32>(startOffset), __LINE__);
     Mp4RdPutDbgDec(" b_lastFullFrame  ", lastFullFrame ? 1 : 0, __LINE__);
-    mb_lastFullFrame = lastFullFrame;
-    m_skipDuration = 0;
-    m_codingType = 0;
-    m_nextSampleNo = 0;
-    m_startPiSampleNo = m_endPiSampleNo = 0;
-    m_sampleInfo = qmf_SampleInfo{};
+    ClearPlayStart(lastFullFrame);
 
     UInt32 r = ResetPlayPosition();
     if (r != 0) return r;
@@ -298,8 +294,46 @@ UInt32 Mp4VideoTrackForReader::SetPlayStart(Int32 skipDuration, UInt32 codingTyp
     if (r == kStartPastEnd) r = GetStartSyncSampleNoByTime(~UInt64{0}, &sync, &offset);
     if (r != 0) return r;
     m_mediaTimeOffset += offset;
+    return FinishPlayStart(sync, skipDuration, codingType, false, p_startSyncSampleNo, p_startPtm);
+}
+
+UInt32 Mp4VideoTrackForReader::ChgPlayStart(Int32 skipDuration, UInt32 codingType, UInt64 skipOffset,
+                                            bool lastFullFrame, UInt32* p_startSyncSampleNo, UInt32* p_startPtm) {
+    Mp4RdPutDbg("******* ChgPlayStart  **************", __LINE__);
+    Mp4RdPutDbgHex(" skipDuration     ", static_cast<UInt32>(skipDuration), __LINE__);
+    Mp4RdPutDbgDec(" codingType       ", codingType, __LINE__);
+    Mp4RdPutDbgHex(" skipOffset       ", static_cast<UInt32>(skipOffset), __LINE__);
+    Mp4RdPutDbgDec(" b_lastFullFrame  ", lastFullFrame ? 1 : 0, __LINE__);
+    // From the start position (the resume record's, when slot 3 gave one), not from a time.
+    const UInt32 base = m_startSyncSampleNo;
+    ClearPlayStart(lastFullFrame);
+    const Int32 offset = static_cast<Int32>(static_cast<UInt32>(skipOffset));
+    UInt32 target = base, distance = 0;
+    UInt32 r = SchSkipSyncSample(base, offset, &target, &distance);
+    if (r == kNoSyncForward || r == kNoSyncBackward) {
+        target = base;
+        distance = 0;
+    } else if (r != 0) {
+        return r;
+    }
+    if (offset < 0) m_mediaTimeOffset = distance > m_mediaTimeOffset ? 0 : m_mediaTimeOffset - distance;
+    else m_mediaTimeOffset += distance;
+    return FinishPlayStart(target, skipDuration, codingType, true, p_startSyncSampleNo, p_startPtm);
+}
+
+void Mp4VideoTrackForReader::ClearPlayStart(bool lastFullFrame) {
+    mb_lastFullFrame = lastFullFrame;
+    m_skipDuration = 0;
+    m_codingType = 0;
+    m_nextSampleNo = 0;
+    m_startPiSampleNo = m_endPiSampleNo = 0;
+    m_sampleInfo = qmf_SampleInfo{};
+}
+
+UInt32 Mp4VideoTrackForReader::FinishPlayStart(UInt32 sync, Int32 skipDuration, UInt32 codingType, bool changed,
+                                               UInt32* p_startSyncSampleNo, UInt32* p_startPtm) {
     UInt32 movie = 0;
-    r = ToMovie(m_mediaTimeOffset, &movie, __LINE__);
+    UInt32 r = ToMovie(m_mediaTimeOffset, &movie, __LINE__);
     if (r != 0) return r;
     const UInt32 ptm = m_initialEmpty + movie;
     m_codingType = codingType;
@@ -330,11 +364,22 @@ UInt32 Mp4VideoTrackForReader::SetPlayStart(Int32 skipDuration, UInt32 codingTyp
     m_piMediaTimeOffset = m_mediaTimeOffset;
     *p_startSyncSampleNo = sync;
     *p_startPtm = ptm;
-    Mp4RdPutDbg("******* After SetPlayStart  **************", __LINE__);
+    Mp4RdPutDbg(changed ? "******* After ChgPlayStart  **************" : "******* After SetPlayStart  **************",
+                __LINE__);
     Mp4RdPutDbgDec(" m_startMovieTimePtm  : ", m_startMovieTimePtm, __LINE__);
     Mp4RdPutDbgDec(" m_endMovieTimePtm    : ", m_endMovieTimePtm, __LINE__);
     Mp4RdPutDbgDec(" m_startSyncSampleNo  : ", m_startSyncSampleNo, __LINE__);
     Mp4RdPutDbgDec(" m_nextSampleNo       : ", m_nextSampleNo, __LINE__);
+    if (changed) Mp4RdPutDbgDec(" m_mediaTimeOffset    : ", m_mediaTimeOffset, __LINE__);
+    return 0;
+}
+
+UInt32 Mp4AvcVideoTrackForReader::SetResumePosition(const RsmInfo* record) {
+    if (record == nullptr) return 0;
+    // Bytes 4-7 the video sync sample, 8-11 its media time ("vSyncPtm(MediaTime)").
+    std::memcpy(&m_startSyncSampleNo, record->bytes + 4, 4);
+    std::memcpy(&m_mediaTimeOffset, record->bytes + 8, 4);
+    m_startSyncPtm = m_mediaTimeOffset;
     return 0;
 }
 

@@ -14,6 +14,8 @@
 #include "mpr/filter/read/mp4/mp4_read_records.h"
 #include "mpr/utils/mpr_types.h"
 
+struct RsmInfo;
+
 struct Mp4EditEntry {
     UInt32 segmentDuration;  // movie time scale
     Int32 mediaTime;         // media time scale; -1 for an empty edit
@@ -50,11 +52,18 @@ public:
     Mp4VideoTrackForReader& operator=(const Mp4VideoTrackForReader&) = delete;
 
     virtual UInt32 ResetPlayPosition() { return 0; }
+    // Takes the resume record's video sync sample and its media time as the start position
+    // (the base changes nothing).
+    virtual UInt32 SetResumePosition(const RsmInfo*) { return 0; }
     virtual UInt32 ResolveFrameFieldType(UInt32 mediaTimeScale, UInt32 firstSampleDuration, UInt32* p_type) = 0;
 
     UInt32 Init();
     // startOffset 90 kHz; all ones: the last sample. startPtm in movie time scale.
     UInt32 SetPlayStart(Int32 skipDuration, UInt32 codingType, UInt64 startOffset, bool lastFullFrame,
+                        UInt32* p_startSyncSampleNo, UInt32* p_startPtm);
+    // Moves from the start position by skipOffset (90 kHz, its low 32 bits signed) to a sync
+    // sample instead of seeking a time; no sync sample that way keeps the start.
+    UInt32 ChgPlayStart(Int32 skipDuration, UInt32 codingType, UInt64 skipOffset, bool lastFullFrame,
                         UInt32* p_startSyncSampleNo, UInt32* p_startPtm);
     UInt32 GetStartSyncSampleNoByTime(UInt64 startOffset, UInt32* p_startSyncSampleNo, UInt32* p_mediaTimeOffset);
     // 0, kNoSyncForward or kNoSyncBackward (target the base) or a failure.
@@ -113,6 +122,11 @@ protected:
     UInt32 ToMedia(UInt32 t90k, UInt32* p_media, int line);
     UInt32 ToMovie(UInt32 media, UInt32* p_movie, int line);
     UInt32 Refuse(UInt32 code, int line);
+    // The start operations' common steps: members cleared; the position set at `sync` with
+    // m_mediaTimeOffset as reached, the PI bounds, the first sample's information.
+    void ClearPlayStart(bool lastFullFrame);
+    UInt32 FinishPlayStart(UInt32 sync, Int32 skipDuration, UInt32 codingType, bool changed,
+                           UInt32* p_startSyncSampleNo, UInt32* p_startPtm);
     // The ring slot at the write index, cleared, with the fields every record carries.
     Mp4VideoReadInfo* NextSlot();
     // Lists the slot and advances the write index; 0x54001002 when the list is full.
@@ -161,6 +175,7 @@ class Mp4AvcVideoTrackForReader : public Mp4VideoTrackForReader {
 public:
     using Mp4VideoTrackForReader::Mp4VideoTrackForReader;
     UInt32 ResetPlayPosition() override;
+    UInt32 SetResumePosition(const RsmInfo* record) override;
     UInt32 ResolveFrameFieldType(UInt32 mediaTimeScale, UInt32 firstSampleDuration, UInt32* p_type) override;
     // Makes the record of type 0 (the access unit `sample` at decoding time t), 3 (PI end)
     // or 4 (error) in the next ring slot; 0x54001001 for another type.
