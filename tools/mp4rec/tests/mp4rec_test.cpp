@@ -90,3 +90,46 @@ TEST(Mp4rec, AnAvcMovieRecordedOntoACardPlaysAsItsSource) {
     EXPECT_EQ(mp4rec_run(tool + " " + d + "/none.img " + d + "/in.mp4", &out), 1);
     EXPECT_NE(out.find("no such card image"), std::string::npos) << out;
 }
+
+// An MPEG-4 Visual movie with 24 kHz sound recorded as the camera's MPEG-4 files are: the
+// MPEG-4 minor version, an edit from media time 0, the audio configuration of 24 kHz stereo,
+// the source's packets; a source of the other coding is refused.
+TEST(Mp4rec, AnMpeg4VisualMovieIsRecordedWithItsOwnProfile) {
+    for (const char* tool : {"ffmpeg", "ffprobe", "mcopy", "mkfs.fat", "fsck.fat"})
+        if (mp4rec_run(std::string("PATH=$PATH:/usr/sbin:/sbin command -v ") + tool) != 0)
+            GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    const std::string& d = mp4test::scratch();
+    std::string out;
+    ASSERT_EQ(mp4rec_run("ffmpeg -v error -y -f lavfi -i testsrc=size=640x480:rate=30000/1001 -f lavfi -i "
+                         "sine=sample_rate=24000 -ac 2 -t 2 -pix_fmt yuv420p -c:v mpeg4 -g 15 -q:v 4 -c:a aac "
+                         "-b:a 64k " + d + "/m4.mp4", &out), 0) << out;
+    ASSERT_EQ(mp4rec_run("rm -f " + d + "/m4.img && truncate -s 64M " + d + "/m4.img && PATH=$PATH:/usr/sbin:/sbin "
+                         "mkfs.fat -F 32 " + d + "/m4.img"), 0);
+    const std::string tool = camera_test_built(MP4REC_PATH);
+    std::string log;
+    ASSERT_EQ(mp4rec_run("CAMERA_TIME=virtual " + tool + " " + d + "/m4.img " + d + "/m4.mp4 --mpeg4", &log), 0) << log;
+    ASSERT_EQ(mp4rec_run("mcopy -o -i " + d + "/m4.img ::/MP_ROOT/101ANV01/MAH00001.MP4 " + d + "/m4out.mp4", &out), 0)
+        << out;
+    ASSERT_EQ(mp4rec_run("ffprobe -v error " + d + "/m4out.mp4", &out), 0);
+    EXPECT_EQ(out, "");
+    mp4rec_run("ffprobe -v error -show_entries format_tags=major_brand,minor_version,compatible_brands -of "
+               "default=nw=1 " + d + "/m4out.mp4",
+               &out);
+    EXPECT_NE(out.find("major_brand=VXNV"), std::string::npos) << out;
+    EXPECT_NE(out.find("minor_version=19595353"), std::string::npos) << out;
+    EXPECT_NE(out.find("compatible_brands=VXNVmp42isom"), std::string::npos) << out;
+    EXPECT_EQ(packets(d + "/m4out.mp4", "v"), packets(d + "/m4.mp4", "v"));
+    EXPECT_EQ(packets(d + "/m4out.mp4", "a"), packets(d + "/m4.mp4", "a"));
+    // The edit (60 pictures of 3003 ticks from media time 0) and the sound's configuration.
+    mp4rec_run("python3 -c \"import struct,sys\nd=open(sys.argv[1],'rb').read();i=d.find(b'elst')\n"
+               "print(struct.unpack('>IIIiI',d[i+4:i+24]))\ne=d.rfind(b'esds');j=d.find(bytes([5,2]),e)\n"
+               "print(d[j+2:j+4].hex())\" " + d + "/m4out.mp4", &out);
+    EXPECT_EQ(out, "(0, 1, 180180, 0, 65536)\n1310\n");
+    EXPECT_EQ(mp4rec_run("ffmpeg -v error -i " + d + "/m4out.mp4 -f null -", &out), 0);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(mp4rec_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n " + d + "/m4.img", &out), 0) << out;
+
+    EXPECT_EQ(mp4rec_run(tool + " " + d + "/m4.img " + d + "/m4.mp4 --mpeg4 --pal", &out), 2);
+    EXPECT_EQ(mp4rec_run("CAMERA_TIME=virtual " + tool + " " + d + "/m4.img " + d + "/m4.mp4", &out), 1);
+    EXPECT_NE(out.find("not a movie with AVC video"), std::string::npos) << out;
+}

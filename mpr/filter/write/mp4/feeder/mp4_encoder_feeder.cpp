@@ -18,7 +18,7 @@ void put_be32(std::vector<UInt8>* v, UInt32 x) {
 }  // namespace
 
 // The samples of an ffmpeg movie (the library reads it), with their bytes.
-bool read_movie(const std::string& path, Movie* out) {
+bool read_movie(const std::string& path, Movie* out, bool mpeg4Allowed) {
     Mp4HostFile file;
     if (!file.Open(path, "r")) return false;
     qmf_Handle* h = nullptr;
@@ -41,14 +41,35 @@ bool read_movie(const std::string& path, Movie* out) {
             UInt8 config[4];
             UInt32 spsCount = 0, ppsCount = 0;
             UInt16 length = 0;
+            qmf_VideoSampleDesParam visual{};
             r = mp4_ApPs_GetSampleDes(track, 1, &entry);
-            if (r == 0) r = mp4_ApPs_GetAVCConfig(entry, config, &spsCount, &ppsCount);
-            if (r == 0) r = mp4_ApPs_GetSeqParamSetLength(entry, 1, &length);
-            out->sps.resize(length);
-            if (r == 0) r = mp4_ApPs_GetSeqParamSet(entry, 1, 1, length, out->sps.data());
-            if (r == 0) r = mp4_ApPs_GetPicParamSetLength(entry, 1, &length);
-            out->pps.resize(length);
-            if (r == 0) r = mp4_ApPs_GetPicParamSet(entry, 1, 1, length, out->pps.data());
+            if (r == 0) r = mp4_ApPs_GetVideoSampleDes(entry, &visual);
+            if (r == 0 && visual.m_entryType == qmf_Fourcc("mp4v")) {
+                if (!mpeg4Allowed) break;
+                qmf_DecoderConfig decoder{};
+                out->mpeg4 = true;
+                r = mp4_ApPs_GetDecoderConfig(entry, &decoder);
+                if (r == 0 && (decoder.m_decoderSpecificInfoLength == 0 || decoder.m_decoderSpecificInfoLength > 4096))
+                    r = QMF_ERCD_FORMAT;
+                if (r == 0) out->dsi.resize(decoder.m_decoderSpecificInfoLength);
+                if (r == 0) r = mp4_ApPs_GetDecoderSpecificInfo(entry, 1, decoder.m_decoderSpecificInfoLength, out->dsi.data());
+            }
+            if (r == 0 && !out->mpeg4) r = mp4_ApPs_GetAVCConfig(entry, config, &spsCount, &ppsCount);
+            if (r == 0 && !out->mpeg4) {
+                r = mp4_ApPs_GetSeqParamSetLength(entry, 1, &length);
+                out->sps.resize(length);
+                if (r == 0) r = mp4_ApPs_GetSeqParamSet(entry, 1, 1, length, out->sps.data());
+                if (r == 0) r = mp4_ApPs_GetPicParamSetLength(entry, 1, &length);
+                out->pps.resize(length);
+                if (r == 0) r = mp4_ApPs_GetPicParamSet(entry, 1, 1, length, out->pps.data());
+            }
+        } else if (handler == qmf_Fourcc("soun")) {
+            qmf_SampleEntry* entry = nullptr;
+            qmf_AudioSampleDesParam sound{};
+            if (mp4_ApPs_GetSampleDes(track, 1, &entry) == 0 && mp4_ApPs_GetAudioSampleDes(entry, &sound) == 0) {
+                out->audioChannels = sound.m_channelCount;
+                out->audioRate = sound.m_sampleRate >> 16;
+            }
         }
         std::vector<UInt8>& bytes = video ? out->videoBytes : out->audioBytes;
         for (const Mp4Sample& s : Mp4ExpandSamples(track)) {
@@ -64,7 +85,7 @@ bool read_movie(const std::string& path, Movie* out) {
         }
     }
     if (h != nullptr) mp4_ApCm_DeleteMovie(h);
-    return r == 0 && !out->video.empty() && !out->audio.empty();
+    return r == 0 && !out->video.empty() && !out->audio.empty() && (out->mpeg4 || !out->sps.empty());
 }
 
 
@@ -72,15 +93,20 @@ bool read_movie(const std::string& path, Movie* out) {
 // the audio frames (5) and a termination entry at each end.
 void fill_feeder(const Movie& m, Feeder* f) {
     EncodeVideoInfo ps{};
-    ps.infoType = INFO_TYPE_AVC_SPS_PPS;
-    ps.spsCount = 1;
-    ps.ppsCount = 1;
     ps.dts31_0 = m.video[0].dts;
     ps.pts31_0 = m.video[0].pts;
-    put_be32(&f->m_videoBytes, static_cast<UInt32>(m.sps.size()));
-    f->m_videoBytes.insert(f->m_videoBytes.end(), m.sps.begin(), m.sps.end());
-    put_be32(&f->m_videoBytes, static_cast<UInt32>(m.pps.size()));
-    f->m_videoBytes.insert(f->m_videoBytes.end(), m.pps.begin(), m.pps.end());
+    if (m.mpeg4) {
+        ps.infoType = INFO_TYPE_DSI;
+        f->m_videoBytes = m.dsi;
+    } else {
+        ps.infoType = INFO_TYPE_AVC_SPS_PPS;
+        ps.spsCount = 1;
+        ps.ppsCount = 1;
+        put_be32(&f->m_videoBytes, static_cast<UInt32>(m.sps.size()));
+        f->m_videoBytes.insert(f->m_videoBytes.end(), m.sps.begin(), m.sps.end());
+        put_be32(&f->m_videoBytes, static_cast<UInt32>(m.pps.size()));
+        f->m_videoBytes.insert(f->m_videoBytes.end(), m.pps.begin(), m.pps.end());
+    }
     ps.auDataLength = static_cast<UInt32>(f->m_videoBytes.size());
     f->m_video.push_back(ps);
     for (const Sample& s : m.video) {

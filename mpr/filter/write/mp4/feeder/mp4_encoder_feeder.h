@@ -83,12 +83,17 @@ public:
 struct Movie {
     std::vector<Sample> video, audio;
     std::vector<UInt8> videoBytes, audioBytes, sps, pps;
+    bool mpeg4 = false;       // MPEG-4 Visual video: its decoder-specific information in dsi
+    std::vector<UInt8> dsi;
+    UInt32 audioChannels = 2;
+    UInt32 audioRate = 48000;  // Hz
 };
 
-// The samples of a movie file with an AVC video and an audio track, with their bytes and
-// 90 kHz times; false when it cannot be read.
-bool read_movie(const std::string& path, Movie* out);
-// The encoder's entries for a movie.
+// The samples of a movie file with an AVC (or, with mpeg4Allowed, MPEG-4 Visual) video and
+// an audio track, with their bytes and 90 kHz times; false when it cannot be read.
+bool read_movie(const std::string& path, Movie* out, bool mpeg4Allowed = false);
+// The encoder's entries for a movie: AVC parameter sets or the MPEG-4 decoder-specific
+// information first.
 void fill_feeder(const Movie& m, Feeder* f);
 
 // The MP4 record graph as the camera builds it: the multiplexer (thread 17) feeding the MP4
