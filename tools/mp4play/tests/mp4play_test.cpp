@@ -196,6 +196,44 @@ TEST_F(Mp4play, ACameraMoviePlaysAsTheFileThroughTheReaderAndDemultiplexer) {
 
 }
 
+// An MPEG-4 Visual camera movie (recorded by mp4rec --mpeg4): the decoder-specific
+// information goes ahead of the first picture, every picture decodes to the frame ffmpeg
+// decodes from the file, times are the 90 kHz picture times with PTS equal to DTS, and the
+// 24 kHz sound frames come whole.
+TEST_F(Mp4play, AnMpeg4VisualCameraMoviePlaysAsTheFile) {
+    std::string out;
+    ASSERT_EQ(run("ffmpeg -v error -y -f lavfi -i testsrc=size=640x480:rate=30000/1001 -f lavfi -i "
+                  "sine=sample_rate=24000 -ac 2 -t 2 -pix_fmt yuv420p -c:v mpeg4 -g 15 -q:v 4 -c:a aac -b:a 64k " +
+                  d + "/m4.mp4", &out), 0) << out;
+    ASSERT_EQ(run("rm -f " + d + "/card.img && truncate -s 64M " + d + "/card.img && PATH=$PATH:/usr/sbin:/sbin "
+                  "mkfs.fat -F 32 " + d + "/card.img"), 0);
+    ASSERT_EQ(run("CAMERA_TIME=virtual " + Mp4rec() + " " + d + "/card.img " + d + "/m4.mp4 --mpeg4", &out), 0) << out;
+    ASSERT_EQ(run("mcopy -o -i " + d + "/card.img ::/MP_ROOT/101ANV01/MAH00001.MP4 " + d + "/cam.mp4", &out), 0) << out;
+    std::string log;
+    ASSERT_EQ(Play("--adts", &log), 0) << log;
+    const std::vector<std::string> want = frame_hashes("-i " + d + "/cam.mp4");
+    ASSERT_FALSE(want.empty());
+    EXPECT_EQ(frame_hashes("-f m4v -i " + d + "/v.264"), want);
+    const std::vector<Record> all = records(log, true);
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.front().type, 2u) << "the decoder-specific information first";
+    const std::vector<Packet> video = packets(d + "/cam.mp4", "v");
+    const std::vector<Record> v = access_units(all);
+    ASSERT_EQ(v.size(), video.size());
+    for (size_t i = 0; i < v.size(); ++i) {
+        EXPECT_EQ(v[i].length, video[i].size) << i;
+        EXPECT_EQ(v[i].key != 0, video[i].key) << i;
+        EXPECT_EQ(v[i].pts, v[i].dts) << i;
+        EXPECT_EQ(v[i].dts, i * 3003) << i;
+    }
+    const std::vector<Packet> audio = packets(d + "/cam.mp4", "a");
+    const std::vector<Packet> adts = packets("-f aac " + d + "/a.aac", "a");
+    ASSERT_EQ(adts.size(), audio.size());
+    for (size_t i = 0; i < audio.size(); ++i) EXPECT_EQ(adts[i].size, audio[i].size + 7) << i;
+    EXPECT_NE(log.find("read param: video 0 aspect 0 audio 3 channels 2"), std::string::npos) << log;
+    EXPECT_EQ(lines_with(log, "video PI: kind 2").size(), 4u) << "a PI per group of pictures";
+}
+
 // A decoder that takes a record of each stream every 50 ms: its tables fill, the reader's
 // lists reach their high marks and reading suspends and resumes; the bytes are those of a
 // play at full speed.

@@ -123,8 +123,9 @@ TEST(Mp4rec, AnMpeg4VisualMovieIsRecordedWithItsOwnProfile) {
     // The edit (60 pictures of 3003 ticks from media time 0) and the sound's configuration.
     mp4rec_run("python3 -c \"import struct,sys\nd=open(sys.argv[1],'rb').read();i=d.find(b'elst')\n"
                "print(struct.unpack('>IIIiI',d[i+4:i+24]))\ne=d.rfind(b'esds');j=d.find(bytes([5,2]),e)\n"
-               "print(d[j+2:j+4].hex())\" " + d + "/m4out.mp4", &out);
-    EXPECT_EQ(out, "(0, 1, 180180, 0, 65536)\n1310\n");
+               "print(d[j+2:j+4].hex())\ni=d.find(b'stss');n=struct.unpack('>I',d[i+8:i+12])[0]\n"
+               "print(struct.unpack('>%dI'%n,d[i+12:i+12+4*n]))\" " + d + "/m4out.mp4", &out);
+    EXPECT_EQ(out, "(0, 1, 180180, 0, 65536)\n1310\n(1, 16, 31, 46)\n") << "edit, audio configuration, sync samples";
     EXPECT_EQ(mp4rec_run("ffmpeg -v error -i " + d + "/m4out.mp4 -f null -", &out), 0);
     EXPECT_EQ(out, "");
     EXPECT_EQ(mp4rec_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n " + d + "/m4.img", &out), 0) << out;

@@ -207,6 +207,7 @@ private:
     UInt32 m_videoObject = kNone;
     UInt32 m_audioObject = kNone;
     Mp4AvcVideoTrackForReader* mp_avcReader = nullptr;
+    Mp4Mpeg4VideoTrackForReader* mp_mpeg4Reader = nullptr;
     Mp4AacAudioTrackForReader* mp_aacReader = nullptr;
     UInt32 m_frameFieldType = 2;
     UInt32 m_audioScaleFactor = 0;

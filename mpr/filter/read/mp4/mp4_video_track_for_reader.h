@@ -111,12 +111,30 @@ public:
     UInt32 Width() const { return m_visualDes.m_width; }
     UInt32 Height() const { return m_visualDes.m_height; }
     // The outputs of the last MakeVideoReadInfo, replayed by the reader filter after a full cache.
+    // Makes the record of type 0 (the access unit `sample` at decoding time t), 3 (PI end)
+    // or 4 (error) in the next ring slot; 0x54001001 for another type.
+    UInt32 MakeReadInfo(UInt8 type, UInt32 t, const qmf_SampleInfo* sample);
+    // One read turn's records: in normal play the next interleave unit (the samples back to
+    // back in the file, at most about a second), in skip play the next sync picture. Offsets
+    // and sizes are file bytes; the times (movie time scale) hold when *pb_isNeedVpi.
+    UInt32 MakeVideoReadInfo(UInt32* p_streamOffset, UInt32* p_streamSize, UInt32* p_startPtm, UInt32* p_endPtm,
+                             UInt32* p_piMediaTimeOffset, bool* pb_isNeedVpi, bool* pb_isVideoEnd);
     UInt32 LastStreamOffset() const { return m_lastStreamOffset; }
     UInt32 LastStreamSize() const { return m_lastStreamSize; }
     bool LastNeedVpi() const { return mb_lastNeedVpi; }
     bool LastVideoEnd() const { return mb_lastVideoEnd; }
 
 protected:
+    // What the two codings do differently: the out-of-band entry of a new sample
+    // description, its parameter record, and an access unit's 90 kHz times and flags.
+    virtual UInt32 CheckOutBandParam(const qmf_SampleInfo& sample, UInt32* p_size, UInt32* p_index,
+                                     bool* pb_isNew) = 0;
+    virtual UInt32 MakeParamSetReadInfo(UInt32 t, UInt32 index, UInt32 size, const qmf_SampleInfo& sample) = 0;
+    virtual UInt32 AccessUnitTimes(UInt32 t, UInt32 c, UInt32* p_dts, UInt32* p_pts, UInt8* p_ptsDtsFlags) = 0;
+    // The subclasses' slots 2 and 3: the track's first sample, or the resume record's video
+    // sync sample with its media time.
+    UInt32 StartAtTrackStart();
+    UInt32 StartAtResumePosition(const RsmInfo* record);
     // media(t): t from 90 kHz to the media time scale; movie(x): x from the media to the
     // movie time scale. A failure converted with default 0x54003004.
     UInt32 ToMedia(UInt32 t90k, UInt32* p_media, int line);
@@ -168,37 +186,51 @@ protected:
     UInt32 m_aspectRatio = 0;
     Int32 m_frameRate = -1;
     bool mb_isHd = false;
-};
-
-// The AVC video track reader: 50, 59 or 60 samples a second are field pictures.
-class Mp4AvcVideoTrackForReader : public Mp4VideoTrackForReader {
-public:
-    using Mp4VideoTrackForReader::Mp4VideoTrackForReader;
-    UInt32 ResetPlayPosition() override;
-    UInt32 SetResumePosition(const RsmInfo* record) override;
-    UInt32 ResolveFrameFieldType(UInt32 mediaTimeScale, UInt32 firstSampleDuration, UInt32* p_type) override;
-    // Makes the record of type 0 (the access unit `sample` at decoding time t), 3 (PI end)
-    // or 4 (error) in the next ring slot; 0x54001001 for another type.
-    UInt32 MakeReadInfo(UInt8 type, UInt32 t, const qmf_SampleInfo* sample);
-    // One read turn's records: in normal play the next interleave unit (the samples back to
-    // back in the file, at most about a second), in skip play the next sync picture. Offsets
-    // and sizes are file bytes; the times (movie time scale) hold when *pb_isNeedVpi.
-    UInt32 MakeVideoReadInfo(UInt32* p_streamOffset, UInt32* p_streamSize, UInt32* p_startPtm, UInt32* p_endPtm,
-                             UInt32* p_piMediaTimeOffset, bool* pb_isNeedVpi, bool* pb_isVideoEnd);
+    UInt32 m_recordsMade = 0;  // records made into the ring since the turn began
 
 private:
     UInt32 MakeFullFrameReadInfo(UInt32* p_piMediaOffset, UInt32* p_piEndSampleNo, UInt32* p_streamOffset,
                                  UInt32* p_streamSize, bool* pb_needVpi, bool* pb_videoEnd);
     UInt32 MakeSkipReadInfo(UInt32* p_sampleNo, UInt32* p_streamOffset, UInt32* p_streamSize);
-    // Announces the sample's description once: its parameter sets (the sequence sets only
-    // ahead of a sync sample) become an out-of-band entry.
-    UInt32 CheckOutBandParam(const qmf_SampleInfo& sample, UInt32* p_size, UInt32* p_index, bool* pb_isNew);
-    UInt32 MakeParamSetReadInfo(UInt32 t, UInt32 index, UInt32 size, const qmf_SampleInfo& sample);
     // The parameter record (if the description is new) and the access unit of one sample.
     UInt32 MakeSampleRecords(UInt32 t, const qmf_SampleInfo& sample, bool* pb_paramFailed);
+};
 
-    // 90 kHz DTS and PTS of a sample at decoding time t with composition offset c.
-    UInt32 AccessUnitTimes(UInt32 t, UInt32 c, UInt32* p_dts, UInt32* p_pts);
+// The AVC video track reader: 50, 59 or 60 samples a second are field pictures; the
+// parameter sets of each new sample description go ahead of its first picture.
+class Mp4AvcVideoTrackForReader : public Mp4VideoTrackForReader {
+public:
+    using Mp4VideoTrackForReader::Mp4VideoTrackForReader;
+    UInt32 ResetPlayPosition() override { return StartAtTrackStart(); }
+    UInt32 SetResumePosition(const RsmInfo* record) override { return StartAtResumePosition(record); }
+    UInt32 ResolveFrameFieldType(UInt32 mediaTimeScale, UInt32 firstSampleDuration, UInt32* p_type) override;
 
-    UInt32 m_recordsMade = 0;  // records made into the ring since the turn began
+protected:
+    // Announces the sample's description once: its parameter sets (the sequence sets only
+    // ahead of a sync sample) become an out-of-band entry.
+    UInt32 CheckOutBandParam(const qmf_SampleInfo& sample, UInt32* p_size, UInt32* p_index, bool* pb_isNew) override;
+    UInt32 MakeParamSetReadInfo(UInt32 t, UInt32 index, UInt32 size, const qmf_SampleInfo& sample) override;
+    // DTS from the edit's media time, lifted by kDecodeTimeLift; PTS with the composition
+    // offset and the leading empty edit.
+    UInt32 AccessUnitTimes(UInt32 t, UInt32 c, UInt32* p_dts, UInt32* p_pts, UInt8* p_ptsDtsFlags) override;
+};
+
+// The MPEG-4 Visual video track reader: field rates are refused; the decoder-specific
+// information of the one sample description goes ahead of the first picture; presentation
+// and decoding times are one, with no composition offset, edit media time or lift.
+class Mp4Mpeg4VideoTrackForReader : public Mp4VideoTrackForReader {
+public:
+    using Mp4VideoTrackForReader::Mp4VideoTrackForReader;
+    UInt32 ResetPlayPosition() override { return StartAtTrackStart(); }
+    UInt32 SetResumePosition(const RsmInfo* record) override { return StartAtResumePosition(record); }
+    UInt32 ResolveFrameFieldType(UInt32 mediaTimeScale, UInt32 firstSampleDuration, UInt32* p_type) override;
+
+protected:
+    UInt32 CheckOutBandParam(const qmf_SampleInfo& sample, UInt32* p_size, UInt32* p_index, bool* pb_isNew) override;
+    UInt32 MakeParamSetReadInfo(UInt32 t, UInt32 index, UInt32 size, const qmf_SampleInfo& sample) override;
+    UInt32 AccessUnitTimes(UInt32 t, UInt32 c, UInt32* p_dts, UInt32* p_pts, UInt8* p_ptsDtsFlags) override;
+
+private:
+    // T of the MPEG-4 records: 90k(t), or movie(t) and the leading empty edit in 90 kHz.
+    UInt32 PresentationTime(UInt32 t, bool withMovieTime, UInt32* p_time);
 };

@@ -268,6 +268,38 @@ TEST(Mp4VideoTrackReader, AChangedStartMovesFromTheResumePositionBySyncSamples) 
     EXPECT_EQ(reader->NextSampleNo(), 31u);
 }
 
+// The two codings' field rules: AVC takes 50, 59 and 60 samples a second as fields,
+// MPEG-4 Visual refuses them; a first sample of no duration is refused by both.
+TEST(Mp4VideoTrackReader, FieldRatesAreAvcFieldsAndRefusedForMpeg4) {
+    struct RateCase {
+        UInt32 scale, duration;
+        UInt32 avcResult, avcType, mpeg4Result;
+    };
+    const RateCase cases[] = {
+        {30000, 1001, 0, Mp4VideoTrackForReader::kFrames, 0},
+        {25000, 1000, 0, Mp4VideoTrackForReader::kFrames, 0},
+        {60000, 1001, 0, Mp4VideoTrackForReader::kFields, kNo},
+        {50000, 1000, 0, Mp4VideoTrackForReader::kFields, kNo},
+        {60000, 1000, 0, Mp4VideoTrackForReader::kFields, kNo},
+        {30000, 0, kNo, 0, kNo},
+    };
+    BaseList list(4), outBand(2);
+    Mp4VideoReadInfo ring[4] = {};
+    void* handles[2] = {};
+    Mp4SampleDesHndlList descriptions{handles, 0, 2};
+    const Mp4VideoRecordRing r{&list, ring, 4, &descriptions, &outBand};
+    Mp4AvcVideoTrackForReader avc(nullptr, true, true, 2, 90000, r);
+    Mp4Mpeg4VideoTrackForReader mpeg4(nullptr, true, true, 2, 90000, r);
+    for (const RateCase& c : cases) {
+        UInt32 type = 7;
+        EXPECT_EQ(avc.ResolveFrameFieldType(c.scale, c.duration, &type), c.avcResult) << c.scale << "/" << c.duration;
+        if (c.avcResult == 0) EXPECT_EQ(type, c.avcType) << c.scale << "/" << c.duration;
+        type = 7;
+        EXPECT_EQ(mpeg4.ResolveFrameFieldType(c.scale, c.duration, &type), c.mpeg4Result) << c.scale << "/" << c.duration;
+        if (c.mpeg4Result == 0) EXPECT_EQ(type, Mp4VideoTrackForReader::kFrames);
+    }
+}
+
 TEST(Mp4VideoTrackReader, SkipSearchesStopAtTheEnds) {
     VideoSpec spec;
     Movie movie(spec);

@@ -89,7 +89,8 @@ bool read_movie(const std::string& path, Movie* out, bool mpeg4Allowed) {
 }
 
 
-// The encoder's entries for a movie: one parameter-set entry, the pictures (sync 0, others 2),
+// The encoder's entries for a movie: one parameter-set entry, the pictures (sync 0, for
+// MPEG-4 Visual 1, others 2),
 // the audio frames (5) and a termination entry at each end.
 void fill_feeder(const Movie& m, Feeder* f) {
     EncodeVideoInfo ps{};
@@ -111,7 +112,9 @@ void fill_feeder(const Movie& m, Feeder* f) {
     f->m_video.push_back(ps);
     for (const Sample& s : m.video) {
         EncodeVideoInfo e{};
-        e.infoType = s.sync ? INFO_TYPE_PICTURE_0 : INFO_TYPE_PICTURE_2;
+        // The encoder marks AVC sync pictures type 0 and MPEG-4 Visual ones (I-VOPs) type 1,
+        // the sync information types the writer's track parameters name.
+        e.infoType = !s.sync ? INFO_TYPE_PICTURE_2 : m.mpeg4 ? INFO_TYPE_PICTURE_1 : INFO_TYPE_PICTURE_0;
         e.auDataLength = s.size;
         e.dts31_0 = s.dts;
         e.pts31_0 = s.pts;
