@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fs/fsys/fsys.h"
@@ -116,7 +117,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     mp4feed::Feeder feeder;
-    mp4feed::fill_feeder(movie, &feeder);
+    const UInt32 channels = movie.audioChannels;
+    mp4feed::fill_feeder(std::move(movie), &feeder);
 
     auto arm = [&] {
         if (failAfter < 0) return;
@@ -148,7 +150,7 @@ int main(int argc, char** argv) {
     const UInt32 recMode = mpeg4 ? 19 : 16, videoType = mpeg4 ? 2 : 3, audioType = mpeg4 ? 2 : 3;
     const UInt16 width = mpeg4 ? 640 : 1440, height = mpeg4 ? 480 : 1080;
     Mp4MovieWriterFilter::WriteAttribute attribute{recMode, tvSystem, videoType, 0, 1, mpeg4 ? 0u : 1u, width, height,
-                                                   audioType, movie.audioChannels, rate, path, nullptr, 256, &now};
+                                                   audioType, channels, rate, path, nullptr, 256, &now};
     if (rc == 0) rc = writer->SetWriteAttribute(&attribute);
     Mp4MultiplexFilter::MuxParam param{tvSystem, videoType, recMode, rate};
     if (rc == 0) rc = mux->SetParam(&param);

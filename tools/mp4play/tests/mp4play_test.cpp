@@ -153,6 +153,9 @@ TEST_F(Mp4play, ACameraMoviePlaysAsTheFileThroughTheReaderAndDemultiplexer) {
     const std::vector<Packet> adts = packets("-f aac " + d + "/a.aac", "a");
     ASSERT_EQ(adts.size(), audio.size());
     for (size_t i = 0; i < audio.size(); ++i) EXPECT_EQ(adts[i].size, audio[i].size + 7) << i;
+    std::string out;
+    ASSERT_EQ(run("ffmpeg -v error -y -i " + d + "/cam.mp4 -map 0:a -c copy -f adts " + d + "/ffmpeg.aac", &out), 0) << out;
+    EXPECT_TRUE(bytes_of(d + "/a.aac") == bytes_of(d + "/ffmpeg.aac")) << "the ADTS stream ffmpeg makes of the file";
     // The records: sizes, key flags and 90 kHz times of the packets.
     const std::vector<Packet> video = packets(d + "/cam.mp4", "v");
     const std::vector<Record> v = access_units(records(log, true));
@@ -184,6 +187,13 @@ TEST_F(Mp4play, ACameraMoviePlaysAsTheFileThroughTheReaderAndDemultiplexer) {
     ASSERT_EQ(fromOffset.size(), video.size() - first);
     EXPECT_EQ(fromOffset.front().length, video[first].size);
     EXPECT_EQ(fromOffset.front().key, 1u);
+
+    // A resume play from the record of the second group's sync picture.
+    ASSERT_EQ(Play("--resume 16 15015", &log), 0) << log;
+    const std::vector<Record> resumed = access_units(records(log, true));
+    ASSERT_EQ(resumed.size(), video.size() - 15);
+    EXPECT_EQ(resumed.front().length, video[15].size);
+    EXPECT_EQ(resumed.front().key, 1u);
 
     // Skip play: each sync picture once, no sound.
     ASSERT_EQ(Play("--skip 5", &log), 0) << log;

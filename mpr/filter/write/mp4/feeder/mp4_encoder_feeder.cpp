@@ -1,6 +1,7 @@
 #include "mpr/filter/write/mp4/feeder/mp4_encoder_feeder.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "mp4lib/mp4lib.h"
 #include "mp4lib/testfile/mp4_test_file.h"
@@ -11,7 +12,8 @@ namespace {
 
 UInt32 to90k(UInt64 t, UInt32 scale) { return static_cast<UInt32>(t * 90000 / scale); }
 
-void put_be32(std::vector<UInt8>* v, UInt32 x) {
+template <class Vector>
+void put_be32(Vector* v, UInt32 x) {
     for (int i = 3; i >= 0; --i) v->push_back(static_cast<UInt8>(x >> (8 * i)));
 }
 
@@ -71,17 +73,35 @@ bool read_movie(const std::string& path, Movie* out, bool mpeg4Allowed) {
                 out->audioRate = sound.m_sampleRate >> 16;
             }
         }
-        std::vector<UInt8>& bytes = video ? out->videoBytes : out->audioBytes;
-        for (const Mp4Sample& s : Mp4ExpandSamples(track)) {
-            Sample one{static_cast<UInt32>(bytes.size()), s.m_size, to90k(s.m_decodeTime, scale),
+        Bytes& bytes = video ? out->videoBytes : out->audioBytes;
+        if (video && r == 0) {
+            if (out->mpeg4) {
+                bytes.assign(out->dsi.begin(), out->dsi.end());
+            } else {
+                put_be32(&bytes, static_cast<UInt32>(out->sps.size()));
+                bytes.insert(bytes.end(), out->sps.begin(), out->sps.end());
+                put_be32(&bytes, static_cast<UInt32>(out->pps.size()));
+                bytes.insert(bytes.end(), out->pps.begin(), out->pps.end());
+            }
+            out->prefixBytes = static_cast<UInt32>(bytes.size());
+        }
+        const std::vector<Mp4Sample> samples = Mp4ExpandSamples(track);
+        // The stream's bytes in one piece, each sample read in its place.
+        size_t total = bytes.size();
+        for (const Mp4Sample& s : samples) total += s.m_size;
+        size_t at = bytes.size();
+        bytes.resize(total);
+        std::vector<Sample>& list = video ? out->video : out->audio;
+        list.reserve(list.size() + samples.size());
+        for (const Mp4Sample& s : samples) {
+            Sample one{static_cast<UInt32>(at), s.m_size, to90k(s.m_decodeTime, scale),
                        to90k(static_cast<UInt64>(static_cast<Int64>(s.m_decodeTime) + s.m_compositionOffset), scale),
                        s.m_sync};
-            size_t at = bytes.size();
-            bytes.resize(at + s.m_size);
             UInt32 got = 0;
             if (file.Seek(0, static_cast<Int32>(s.m_offset), &got) != 0 || file.Fread(bytes.data() + at, s.m_size, &got) != 0)
                 r = 2;
-            (video ? out->video : out->audio).push_back(one);
+            at += s.m_size;
+            list.push_back(one);
         }
     }
     if (h != nullptr) mp4_ApCm_DeleteMovie(h);
@@ -90,25 +110,20 @@ bool read_movie(const std::string& path, Movie* out, bool mpeg4Allowed) {
 
 
 // The encoder's entries for a movie: one parameter-set entry, the pictures (sync 0, for
-// MPEG-4 Visual 1, others 2),
-// the audio frames (5) and a termination entry at each end.
-void fill_feeder(const Movie& m, Feeder* f) {
+// MPEG-4 Visual 1, others 2), the audio frames (5) and a termination entry at each end.
+namespace {
+// The entries; the stream bytes are the movie's, placed by the caller.
+void fill_entries(const Movie& m, Feeder* f) {
     EncodeVideoInfo ps{};
     ps.dts31_0 = m.video[0].dts;
     ps.pts31_0 = m.video[0].pts;
-    if (m.mpeg4) {
-        ps.infoType = INFO_TYPE_DSI;
-        f->m_videoBytes = m.dsi;
-    } else {
-        ps.infoType = INFO_TYPE_AVC_SPS_PPS;
+    ps.infoType = m.mpeg4 ? INFO_TYPE_DSI : INFO_TYPE_AVC_SPS_PPS;
+    if (!m.mpeg4) {
         ps.spsCount = 1;
         ps.ppsCount = 1;
-        put_be32(&f->m_videoBytes, static_cast<UInt32>(m.sps.size()));
-        f->m_videoBytes.insert(f->m_videoBytes.end(), m.sps.begin(), m.sps.end());
-        put_be32(&f->m_videoBytes, static_cast<UInt32>(m.pps.size()));
-        f->m_videoBytes.insert(f->m_videoBytes.end(), m.pps.begin(), m.pps.end());
     }
-    ps.auDataLength = static_cast<UInt32>(f->m_videoBytes.size());
+    ps.auDataLength = m.prefixBytes;
+    f->m_video.reserve(m.video.size() + 2);
     f->m_video.push_back(ps);
     for (const Sample& s : m.video) {
         EncodeVideoInfo e{};
@@ -120,11 +135,11 @@ void fill_feeder(const Movie& m, Feeder* f) {
         e.pts31_0 = s.pts;
         f->m_video.push_back(e);
     }
-    f->m_videoBytes.insert(f->m_videoBytes.end(), m.videoBytes.begin(), m.videoBytes.end());
     EncodeVideoInfo end{};
     end.infoType = INFO_TERMINATION;
     end.dts31_0 = m.video.back().dts + 3003;
     f->m_video.push_back(end);
+    f->m_audio.reserve(m.audio.size() + 1);
     for (const Sample& s : m.audio) {
         EncodeAudioInfo e{};
         e.infoType = INFO_TYPE_AUDIO_FRAME;
@@ -132,10 +147,22 @@ void fill_feeder(const Movie& m, Feeder* f) {
         e.auDataLength = s.size;
         f->m_audio.push_back(e);
     }
-    f->m_audioBytes = m.audioBytes;
     EncodeAudioInfo aend{};
     aend.infoType = INFO_TERMINATION;
     f->m_audio.push_back(aend);
+}
+}  // namespace
+
+void fill_feeder(const Movie& m, Feeder* f) {
+    fill_entries(m, f);
+    f->m_videoBytes = m.videoBytes;
+    f->m_audioBytes = m.audioBytes;
+}
+
+void fill_feeder(Movie&& m, Feeder* f) {
+    fill_entries(m, f);
+    f->m_videoBytes = std::move(m.videoBytes);
+    f->m_audioBytes = std::move(m.audioBytes);
 }
 
 

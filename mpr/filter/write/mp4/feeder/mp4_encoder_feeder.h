@@ -3,13 +3,37 @@
 // parameter-set entry, pictures, audio frames, a termination entry at each end).
 #pragma once
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mpr/filter/mux/mp4/mp4_multiplex_filter.h"
 #include "mpr/filter/write/mp4/mp4_movie_writer_filter.h"
 
 namespace mp4feed {
+
+// Stream bytes: grown without clearing, as every byte is read from the movie file before use
+// (the clearing of a long movie's bytes cost more than reading them).
+template <class T>
+struct UninitializedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+    UninitializedAllocator() = default;
+    template <class U>
+    UninitializedAllocator(const UninitializedAllocator<U>&) {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using Bytes = std::vector<UInt8, UninitializedAllocator<UInt8>>;
 
 struct Sample {
     UInt32 offset;  // into the stream bytes
@@ -72,7 +96,7 @@ public:
 
     std::vector<EncodeVideoInfo> m_video;
     std::vector<EncodeAudioInfo> m_audio;
-    std::vector<UInt8> m_videoBytes, m_audioBytes;
+    Bytes m_videoBytes, m_audioBytes;
     size_t m_videoTaken = 0, m_audioTaken = 0, m_videoEsAt = 0, m_audioEsAt = 0;
     EncodeVideoInfoOutputPlug m_videoInfo;
     EncodeAudioInfoOutputPlug m_audioInfo;
@@ -82,7 +106,11 @@ public:
 
 struct Movie {
     std::vector<Sample> video, audio;
-    std::vector<UInt8> videoBytes, audioBytes, sps, pps;
+    // videoBytes begin with the encoder's parameter entry (prefixBytes: the length-prefixed
+    // AVC parameter sets, or the MPEG-4 decoder-specific information); the samples follow.
+    Bytes videoBytes, audioBytes;
+    std::vector<UInt8> sps, pps;
+    UInt32 prefixBytes = 0;
     bool mpeg4 = false;       // MPEG-4 Visual video: its decoder-specific information in dsi
     std::vector<UInt8> dsi;
     UInt32 audioChannels = 2;
@@ -95,6 +123,8 @@ bool read_movie(const std::string& path, Movie* out, bool mpeg4Allowed = false);
 // The encoder's entries for a movie: AVC parameter sets or the MPEG-4 decoder-specific
 // information first.
 void fill_feeder(const Movie& m, Feeder* f);
+// The same, the movie's bytes moved into the feeder (a long movie is not copied).
+void fill_feeder(Movie&& m, Feeder* f);
 
 // The MP4 record graph as the camera builds it: the multiplexer (thread 17) feeding the MP4
 // movie writer (thread 19) over a 16 MiB stream ring, the feeder in the encoder's place.
