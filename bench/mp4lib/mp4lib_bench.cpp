@@ -185,8 +185,8 @@ const std::string& fragmented_hour_file() {
 
 // A playback read of the hour, then every sample looked up by its time with its
 // information, in order and at 1,000 random seeks; argument 1: random, 2: the fragmented
-// hour in order (through its window of two fragments), 3: the fragmented hour at random
-// (each seek found through the random access index).
+// hour in order (through its window of two fragments), 3: the fragmented hour at 1,000
+// random times (each found through the random access index).
 void BM_PlaybackLookupsHour(benchmark::State& state) {
     const bool fragmented = state.range(0) >= 2;
     const std::string& path = fragmented ? fragmented_hour_file() : camera_hour_file();
@@ -211,8 +211,26 @@ void BM_PlaybackLookupsHour(benchmark::State& state) {
             mp4_ApPs_GetTrack(handle, n, &track);
             mp4_ApPs_GetSampleCount(track, &count);
             const UInt32 lookups = random ? 1000 : count;
+            UInt32 duration = 0;
+            mp4_ApPs_GetMediaDuration(track, &duration);
             for (UInt32 i = 0; i < lookups; ++i) {
                 seed = seed * 1103515245u + 12345u;
+                if (random && fragmented) {
+                    // After a restart at an indexed fragment sample numbers count from it:
+                    // a seek is by time, and the sample found must hold that time.
+                    const UInt32 t = duration == 0 ? 0 : (seed >> 4) % duration;
+                    UInt32 found = 0, sync = 0, offset = 0, dts = 0, length = 0;
+                    qmf_SampleInfo info{};
+                    if (mp4_ApPs_GetSampleAtTime(track, t, &found, 1, &sync, &offset) != 0 ||
+                        mp4_ApPs_GetSampleTime(track, found, &dts, &length) != 0 ||
+                        mp4_ApPs_GetSampleInfo(track, found, 0, &info) != 0 || dts > t || t - dts >= length) {
+                        state.SkipWithError("lookup");
+                        break;
+                    }
+                    benchmark::DoNotOptimize(info);
+                    if (handle->mp_movie->m_loadedFragments > maxLoaded) maxLoaded = handle->mp_movie->m_loadedFragments;
+                    continue;
+                }
                 const UInt32 s = random ? (seed >> 8) % count + 1 : i + 1;
                 UInt32 dts = 0, found = 0, sync = 0, offset = 0;
                 qmf_SampleInfo info{};

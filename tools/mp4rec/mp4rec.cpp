@@ -15,7 +15,6 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "fs/fsys/fsys.h"
@@ -106,7 +105,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     mp4feed::Movie movie;
-    if (!mp4feed::read_movie(plain[1], &movie, mpeg4) || movie.mpeg4 != mpeg4) {
+    // The samples' places only: their bytes are read as the multiplexer takes them.
+    if (!mp4feed::read_movie(plain[1], &movie, mpeg4, false) || movie.mpeg4 != mpeg4) {
         std::fprintf(stderr, "mp4rec: %s: not a movie with %s video and audio the library reads\n", plain[1],
                      mpeg4 ? "MPEG-4 Visual" : "AVC");
         return 1;
@@ -118,7 +118,10 @@ int main(int argc, char** argv) {
     }
     mp4feed::Feeder feeder;
     const UInt32 channels = movie.audioChannels;
-    mp4feed::fill_feeder(std::move(movie), &feeder);
+    if (!mp4feed::stream_feeder(plain[1], movie, &feeder)) {
+        std::fprintf(stderr, "mp4rec: %s: cannot be read\n", plain[1]);
+        return 1;
+    }
 
     auto arm = [&] {
         if (failAfter < 0) return;

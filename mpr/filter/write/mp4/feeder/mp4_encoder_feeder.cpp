@@ -20,7 +20,7 @@ void put_be32(Vector* v, UInt32 x) {
 }  // namespace
 
 // The samples of an ffmpeg movie (the library reads it), with their bytes.
-bool read_movie(const std::string& path, Movie* out, bool mpeg4Allowed) {
+bool read_movie(const std::string& path, Movie* out, bool mpeg4Allowed, bool withBytes) {
     Mp4HostFile file;
     if (!file.Open(path, "r")) return false;
     qmf_Handle* h = nullptr;
@@ -90,15 +90,16 @@ bool read_movie(const std::string& path, Movie* out, bool mpeg4Allowed) {
         size_t total = bytes.size();
         for (const Mp4Sample& s : samples) total += s.m_size;
         size_t at = bytes.size();
-        bytes.resize(total);
+        if (withBytes) bytes.resize(total);
         std::vector<Sample>& list = video ? out->video : out->audio;
         list.reserve(list.size() + samples.size());
         for (const Mp4Sample& s : samples) {
             Sample one{static_cast<UInt32>(at), s.m_size, to90k(s.m_decodeTime, scale),
                        to90k(static_cast<UInt64>(static_cast<Int64>(s.m_decodeTime) + s.m_compositionOffset), scale),
-                       s.m_sync};
+                       s.m_sync, s.m_offset};
             UInt32 got = 0;
-            if (file.Seek(0, static_cast<Int32>(s.m_offset), &got) != 0 || file.Fread(bytes.data() + at, s.m_size, &got) != 0)
+            if (withBytes && (file.Seek(0, static_cast<Int32>(s.m_offset), &got) != 0 ||
+                              file.Fread(bytes.data() + at, s.m_size, &got) != 0))
                 r = 2;
             at += s.m_size;
             list.push_back(one);
@@ -165,6 +166,80 @@ void fill_feeder(Movie&& m, Feeder* f) {
     f->m_audioBytes = std::move(m.audioBytes);
 }
 
+
+// The movie file and the samples whose bytes are still to be read, a stream each.
+class MovieSource {
+public:
+    struct Stream {
+        std::vector<UInt64> offsets;
+        std::vector<UInt32> sizes;
+        size_t next = 0;
+        UInt32 window = 0;
+    };
+    // A file a stream: each reads on through its own buffer while the other's lie between.
+    Mp4HostFile videoFile, audioFile;
+    Stream video, audio;
+};
+
+Feeder::~Feeder() { delete mp_source; }
+
+void Feeder::Append(bool video) {
+    if (mp_source == nullptr) return;
+    MovieSource::Stream& s = video ? mp_source->video : mp_source->audio;
+    Bytes& bytes = video ? m_videoBytes : m_audioBytes;
+    while (s.next < s.sizes.size() && bytes.size() + s.sizes[s.next] <= s.window) {
+        const size_t at = bytes.size();
+        bytes.resize(at + s.sizes[s.next]);
+        UInt32 got = 0;
+        Mp4HostFile& file = video ? mp_source->videoFile : mp_source->audioFile;
+        // A read the file refuses leaves the bytes as they are: the recording's packets show it.
+        if (file.Seek(0, static_cast<Int32>(s.offsets[s.next]), &got) == 0)
+            file.Fread(bytes.data() + at, s.sizes[s.next], &got);
+        ++s.next;
+    }
+}
+
+void Feeder::Slide(bool video) {
+    if (mp_source == nullptr) return;
+    Bytes& bytes = video ? m_videoBytes : m_audioBytes;
+    UInt64& base = video ? m_videoBase : m_audioBase;
+    const UInt64 taken = (video ? m_videoEsAt : m_audioEsAt) - base;
+    const UInt32 window = (video ? mp_source->video : mp_source->audio).window;
+    // Once half the window is taken: the rest to the front, the window's pages reused.
+    if (taken > 0 && taken >= window / 2) {
+        bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(taken));
+        base += taken;
+    }
+    Append(video);
+}
+
+bool stream_feeder(const std::string& path, const Movie& m, Feeder* f, UInt32 windowBytes) {
+    auto* source = new MovieSource;
+    if (!source->videoFile.Open(path, "r") || !source->audioFile.Open(path, "r")) {
+        delete source;
+        return false;
+    }
+    fill_entries(m, f);
+    // The parameter entry's bytes come first; every sample's from the file.
+    f->m_videoBytes.assign(m.videoBytes.begin(), m.videoBytes.begin() + m.prefixBytes);
+    f->m_videoBytes.reserve(windowBytes);
+    f->m_audioBytes.reserve(windowBytes);
+    UInt64 end = 0;
+    for (const EncodeVideoInfo& e : f->m_video) f->m_videoEnds.push_back(end += e.auDataLength);
+    end = 0;
+    for (const EncodeAudioInfo& e : f->m_audio) f->m_audioEnds.push_back(end += e.auDataLength);
+    for (const Sample& s : m.video) {
+        source->video.offsets.push_back(s.fileOffset);
+        source->video.sizes.push_back(s.size);
+    }
+    for (const Sample& s : m.audio) {
+        source->audio.offsets.push_back(s.fileOffset);
+        source->audio.sizes.push_back(s.size);
+    }
+    source->video.window = source->audio.window = windowBytes;
+    f->mp_source = source;
+    return true;
+}
 
 RecordGraph::~RecordGraph() {
     delete mp_mux;
