@@ -602,6 +602,60 @@ TEST_F(Mp4RecordingTest, TheRecordedMoviePlaysBackThroughTheReader) {
         reader.Control(BaseMovieReaderFilter::CMD_CLEAR);
         events.WaitFor(BaseMovieReaderFilter::CMD_CLEAR, 1, kWait);
     }
+    // A changed attribute during a pause: the reading, cleared, goes on from the start
+    // position (the resume record's first picture) half a second on, at its sync picture.
+    {
+        MoviePlayEtc etc(26);
+        PiSink sink4;
+        Mp4MovieReaderInitParam p4 = param;
+        p4.p_playEtc = &etc;
+        p4.piAreaAdrOffset = sink4.Offset();
+        Mp4MovieReaderFilter reader(&p4, 44);
+        MovieWriterEvents events;
+        reader.SetCallback(0, &MovieWriterEvents::Receive, &events);
+        DecodeVideoPiInputPlug videoIn(&PiSink::GetVideo, &PiSink::SetVideo, &sink4);
+        DecodeAudioPiInputPlug audioIn(&PiSink::GetAudio, &PiSink::SetAudio, &sink4);
+        ASSERT_EQ(reader.ConnectDecodeVideoPiOutputPlug(&videoIn), 0u);
+        ASSERT_EQ(reader.ConnectDecodeAudioPiOutputPlug(&audioIn), 0u);
+        Mp4ReadAttribute a{0, 0, 0, 0, 0, 0, kPath, 0};
+        ASSERT_EQ(reader.SetReadAttribute(&a), 0u);
+        reader.Control(BaseMovieReaderFilter::CMD_READY);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_READY, 1, kWait));
+        reader.Control(BaseMovieReaderFilter::CMD_RUN);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_RUN, 1, kWait));
+        ASSERT_EQ(events.Get(BaseMovieReaderFilter::CMD_RUN, 0).word0, 0u);
+        // Nothing taken: the whole movie is read ahead, then reading suspends at its end.
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::EVT_READ_END, 1, kWait));
+        Mp4ChgReadAttribute change{0, 0, 45045, 0};
+        EXPECT_EQ(reader.ChgReadAttribute(&change), 0x54001017u) << "not while reading";
+        reader.Control(BaseMovieReaderFilter::CMD_PAUSE);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_PAUSE, 1, kWait));
+        ASSERT_EQ(events.Get(BaseMovieReaderFilter::CMD_PAUSE, 0).word0, 0u);
+        reader.Control(BaseMovieReaderFilter::CMD_CLEAR);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_CLEAR, 1, kWait));
+        ASSERT_EQ(events.Get(BaseMovieReaderFilter::CMD_CLEAR, 0).word0, 0u);
+        EXPECT_EQ(reader.VideoReadInfoCount(), 0u);
+        EXPECT_EQ(reader.StreamListCount(), 0u);
+        ASSERT_EQ(reader.ChgReadAttribute(&change), 0u);
+        reader.Control(BaseMovieReaderFilter::CMD_PAUSE_RELEASE);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_PAUSE_RELEASE, 1, kWait));
+        ASSERT_EQ(events.Get(BaseMovieReaderFilter::CMD_PAUSE_RELEASE, 0).word0, 0u);
+        UnitTaker taker(&reader);
+        for (int i = 0; i < 3000; ++i) {
+            while (taker.Take()) {
+            }
+            if (events.Count(BaseMovieReaderFilter::EVT_READ_END) > 1 && !taker.Take()) break;
+            MprUtil_SleepMs(5);
+        }
+        EXPECT_EQ(events.Count(BaseMovieReaderFilter::EVT_ERROR), 0u);
+        ASSERT_FALSE(taker.video.empty());
+        EXPECT_EQ(taker.video.front().entry, 1u);
+        EXPECT_EQ(taker.video.front().bytes.size(), movie.video[15].size) << "the second group's sync picture";
+        EXPECT_EQ(taker.video.size(), movie.video.size() - 15);
+        EXPECT_EQ(taker.paramRecords, 1u) << "the parameter sets announced again after the clear";
+        reader.Control(BaseMovieReaderFilter::CMD_STOP);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_STOP, 1, kWait));
+    }
     StreamCache::UnsetArea();
 }
 
