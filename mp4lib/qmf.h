@@ -1233,6 +1233,13 @@ UInt32 qmf_RelocateFragmentData(qmf_MovieFragment* fragment, UInt32 trackId, UIn
 UInt32 qmf_DeleteBuiltFragment(qmf_MovieFragment* fragment);
 UInt32 qmf_EndFragmentedWriting(qmf_Movie* movie);
 void qmf_ClearDerivedSampleTables(qmf_Movie* movie);
+// A table set ready for sample addition (the four core tables present, no rows).
+void qmf_InitSampleTables(qmf_TrackSampleTables* tables);
+// Copies the whole chunks holding the track's first `limit` samples (read through its own
+// state) into `target`, by the sample addition recording uses.
+UInt32 qmf_CopyTablePrefix(qmf_Track* track, qmf_TrackSampleTables* target, UInt32 limit);
+// Adds every sample of `source`, chunk by chunk, to the track's tables through its state.
+UInt32 qmf_AppendTablesFrom(qmf_Track* track, qmf_TrackSampleTables* source);
 // Exchanges each track's tables with the initial movie's (around sizing and writing moov).
 void qmf_SwapDerivedTables(qmf_Movie* movie);
 UInt32 qmf_CalcMovieExtendsSize(qmf_MovieExtends* extends);

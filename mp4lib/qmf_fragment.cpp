@@ -328,7 +328,15 @@ UInt32 qmf_LoadNextFragment(qmf_Track* track) {
         sequence = fragment->m_sequenceNumber;
         state->m_nextFragmentPos = next;
     } else {
-        // The movie box's own samples were refused at opening unless there are none.
+        // The movie box's own samples, from the derived table made at opening.
+        qmf_TrackSampleTables* derived = track->mp_derivedTables;
+        if (derived != nullptr && derived->m_stsz.m_sampleCount != 0) {
+            UInt32 r = qmf_AppendTablesFrom(track, derived);
+            if (r != 0) {
+                if (qmf_ResetTables(track) != 0) return QMF_ERCD_INTERNAL;
+                return r == QMF_ERCD_MALLOC ? r : QMF_ERCD_FORMAT;
+            }
+        }
         state->m_nextFragmentPos = movie->m_firstFragmentPos;
     }
     state->m_fragmentBoundaryPending = 1;
@@ -537,15 +545,39 @@ UInt32 qmf_SampleAtTimeInFragments(qmf_Track* track, UInt32 time, UInt32* sample
     return qmf_SampleAtTime(track, time, sample, syncFlag, offsetInSample, 1);
 }
 
-// A fragmented file's tracks start their windows at the movie box. The camera's players
-// read files whose movie box holds no samples of its own (ffmpeg's empty_moov, and what
-// the library writes); a movie box with samples before fragments is refused.
+// A fragmented file's tracks start their windows at the movie box. The movie box's own
+// samples (a file written with an initial movie) are copied once into the track's derived
+// table, which is the window's first fragment; the track's tables then start empty.
 UInt32 qmf_BuildFragmentFreeView(qmf_Movie* movie) {
     qmf_ReadContext* context = movie->mp_handle != nullptr ? movie->mp_handle->mp_readContext : nullptr;
     if (context == nullptr) return QMF_ERCD_INIT;
     for (qmf_Track* t = movie->mp_firstTrack; t != nullptr; t = t->mp_next) {
-        if (t->m_tables.m_stsz.m_sampleCount != 0 || t->m_tables.m_stco.m_rowCount != 0) return QMF_ERCD_NOTSUPPORT;
+        if (t->mp_derivedTables != nullptr) {
+            qmf_ReleaseTables(t->mp_derivedTables);
+            qmf_Free(t->mp_derivedTables);
+            t->mp_derivedTables = nullptr;
+        }
+        if (t->m_tables.m_stsz.m_sampleCount != 0 || t->m_tables.m_stco.m_rowCount != 0) {
+            UInt32 r = 0;
+            // A playback read reaches the tables through its on-demand windows.
+            if (t->mp_cache != nullptr) r = qmf_FinishTableCache(t, context);
+            else if (t->mp_state == nullptr) r = qmf_InitStateAfterMoov(t, context);
+            if (r != 0) return r == QMF_ERCD_MALLOC || r == QMF_ERCD_FILE ? r : QMF_ERCD_FORMAT;
+            auto* derived = qmf_New<qmf_TrackSampleTables>();
+            if (derived == nullptr) return QMF_ERCD_MALLOC;
+            qmf_InitSampleTables(derived);
+            if (t->m_tables.m_ctts.m_size != 0) {
+                derived->m_ctts.m_size = 8;
+                derived->m_ctts.m_type = qmf_Fourcc("ctts");
+            }
+            t->mp_derivedTables = derived;
+            r = qmf_CopyTablePrefix(t, derived, 0xFFFFFFFF);
+            if (r == 0 && derived->m_stsz.m_sampleCount != t->mp_state->m_totalSamples) r = QMF_ERCD_FORMAT;
+            if (r != 0) return r == QMF_ERCD_MALLOC || r == QMF_ERCD_FILE ? r : QMF_ERCD_FORMAT;
+            qmf_ReleaseTableState(t);
+        }
         qmf_ReleaseTableCache(t);
+        qmf_ReleaseTables(&t->m_tables);
         UInt32 r = qmf_CreateTableState(t, context);
         if (r != 0) return r;
         t->mp_state->m_totalsKnown = 0;

@@ -494,6 +494,43 @@ void qmf_SwapDerivedTables(qmf_Movie* movie) {
     }
 }
 
+void qmf_InitSampleTables(qmf_TrackSampleTables* tables) { init_tables(tables); }
+
+UInt32 qmf_CopyTablePrefix(qmf_Track* track, qmf_TrackSampleTables* target, UInt32 limit) {
+    return copy_table_prefix(track, target, limit);
+}
+
+UInt32 qmf_AppendTablesFrom(qmf_Track* track, qmf_TrackSampleTables* source) {
+    // The source is read as the track's tables under a state of its own, without loading.
+    qmf_TrackTableState* own = track->mp_state;
+    qmf_TrackTableState scratch{};
+    auto from_source = [&](auto&& step) -> UInt32 {
+        std::swap(track->m_tables, *source);
+        track->mp_state = &scratch;
+        UInt32 r = step();
+        track->mp_state = own;
+        std::swap(track->m_tables, *source);
+        return r;
+    };
+    const UInt32 chunks = source->m_stco.m_rowCount;
+    for (UInt32 chunk = 0; chunk < chunks; ++chunk) {
+        UInt32 first = 0, count = 0, description = 0;
+        if (from_source([&] { return qmf_DescribeChunk(track, chunk, &first, &count, &description); }) != 0)
+            return QMF_ERCD_FORMAT;
+        for (UInt32 s = first; s < first + count; ++s) {
+            qmf_SampleInfo info{};
+            if (from_source([&] { return qmf_GetSampleInfo(track, s, 0, &info, 0); }) != 0) return QMF_ERCD_FORMAT;
+            UInt32 r = qmf_AddSamplesToTables(track, 1, info.m_duration, info.m_offset, info.m_size,
+                                              info.m_sync != 0 ? 0 : 1, info.m_compositionOffset, description);
+            if (r != 0) return r;
+        }
+        if (count > 0) {
+            if (UInt32 r = qmf_CloseChunk(track, 0); r != 0) return r;
+        }
+    }
+    return 0;
+}
+
 UInt32 qmf_StartFragmentPhase(qmf_Movie* movie) {
     if (movie == nullptr) return QMF_ICD_NULL_OBJECT;
     if (movie->mp_mvex == nullptr || movie->m_fragmentWriting == 0) return QMF_ERCD_INIT;

@@ -170,21 +170,39 @@ const std::string& camera_hour_file() {
     return path;
 }
 
+// The hour as a fragmented camera file: 7,193 fragments of 15 pictures (half a second) with
+// their sound, an empty movie box and the random access index; its media bytes are holes.
+const std::string& fragmented_hour_file() {
+    static std::string path;
+    if (!path.empty()) return path;
+    Mp4TestFile file;
+    const UInt32 fragments = (kVideoFrames + 14) / 15;
+    UInt32 r = mp4test::write_fragmented_camera_file(&file, fragments, 15, false);
+    path = mp4test::scratch() + "/camera-hour-fragmented.mp4";
+    if (r != 0 || !file.Save(path)) path.clear();
+    return path;
+}
+
 // A playback read of the hour, then every sample looked up by its time with its
-// information, in order and at 1,000 random seeks.
+// information, in order and at 1,000 random seeks; argument 1: random, 2: the fragmented
+// hour in order (through its window of two fragments), 3: the fragmented hour at 1,000
+// random times (each found through the random access index).
 void BM_PlaybackLookupsHour(benchmark::State& state) {
-    const std::string& path = camera_hour_file();
+    const bool fragmented = state.range(0) >= 2;
+    const std::string& path = fragmented ? fragmented_hour_file() : camera_hour_file();
     if (path.empty()) return state.SkipWithError("the camera hour could not be made");
     Mp4HostFile file;
     if (!file.Open(path, "r")) return state.SkipWithError("open");
     UInt64 peak = 0;
-    const bool random = state.range(0) != 0;
+    const bool random = state.range(0) % 2 != 0;
+    UInt32 maxLoaded = 0;
     for (auto _ : state) {
         UInt32 base = onew::GetSize();
         qmf_Handle* handle = nullptr;
         UInt32 status = 0;
         mp4_ApCm_NewMovie(&handle);
         mp4_ApCm_SetFileDes(handle, &file);
+        if (fragmented) mp4_ApCm_SetReadOption(handle, 0, 1);  // with the random access index
         if (mp4_ApPs_ReadMovieRes(handle, &status, 3) != 0) state.SkipWithError("read");
         UInt32 seed = 78;
         for (UInt32 n = 1; n <= 2; ++n) {
@@ -193,8 +211,26 @@ void BM_PlaybackLookupsHour(benchmark::State& state) {
             mp4_ApPs_GetTrack(handle, n, &track);
             mp4_ApPs_GetSampleCount(track, &count);
             const UInt32 lookups = random ? 1000 : count;
+            UInt32 duration = 0;
+            mp4_ApPs_GetMediaDuration(track, &duration);
             for (UInt32 i = 0; i < lookups; ++i) {
                 seed = seed * 1103515245u + 12345u;
+                if (random && fragmented) {
+                    // After a restart at an indexed fragment sample numbers count from it:
+                    // a seek is by time, and the sample found must hold that time.
+                    const UInt32 t = duration == 0 ? 0 : (seed >> 4) % duration;
+                    UInt32 found = 0, sync = 0, offset = 0, dts = 0, length = 0;
+                    qmf_SampleInfo info{};
+                    if (mp4_ApPs_GetSampleAtTime(track, t, &found, 1, &sync, &offset) != 0 ||
+                        mp4_ApPs_GetSampleTime(track, found, &dts, &length) != 0 ||
+                        mp4_ApPs_GetSampleInfo(track, found, 0, &info) != 0 || dts > t || t - dts >= length) {
+                        state.SkipWithError("lookup");
+                        break;
+                    }
+                    benchmark::DoNotOptimize(info);
+                    if (handle->mp_movie->m_loadedFragments > maxLoaded) maxLoaded = handle->mp_movie->m_loadedFragments;
+                    continue;
+                }
                 const UInt32 s = random ? (seed >> 8) % count + 1 : i + 1;
                 UInt32 dts = 0, found = 0, sync = 0, offset = 0;
                 qmf_SampleInfo info{};
@@ -205,6 +241,7 @@ void BM_PlaybackLookupsHour(benchmark::State& state) {
                     break;
                 }
                 benchmark::DoNotOptimize(info);
+                if (handle->mp_movie->m_loadedFragments > maxLoaded) maxLoaded = handle->mp_movie->m_loadedFragments;
             }
         }
         // The pools are fixed at the read: what is held after the lookups is the most held.
@@ -213,18 +250,19 @@ void BM_PlaybackLookupsHour(benchmark::State& state) {
         mp4_ApCm_DeleteMovie(handle);
     }
     state.counters["held_bytes"] = static_cast<double>(peak);
+    if (fragmented) state.counters["most_fragments_held"] = maxLoaded;
 }
-BENCHMARK(BM_PlaybackLookupsHour)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_PlaybackLookupsHour)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_FfprobeHourPackets(benchmark::State& state) {
-    const std::string& path = camera_hour_file();
+    const std::string& path = state.range(0) != 0 ? fragmented_hour_file() : camera_hour_file();
     if (path.empty()) return state.SkipWithError("the camera hour could not be made");
     for (auto _ : state) {
         if (mp4test::run("ffprobe -v error -show_packets " + path + " >/dev/null").m_status != 0)
             state.SkipWithError("ffprobe");
     }
 }
-BENCHMARK(BM_FfprobeHourPackets)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_FfprobeHourPackets)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 

@@ -278,6 +278,14 @@ UInt32 Mp4HostFile::Fread(void* buffer, UInt32 count, UInt32* read) {
     UInt32 done = 0;
     while (done < count && m_position < m_size) {
         if (m_position < m_bufferStart || m_position >= m_bufferStart + m_bufferUsed) {
+            if (count - done >= kHostBuffer) {
+                // A long read goes straight into the caller's buffer, not through ours.
+                ssize_t n = ::pread(m_fd, to + done, count - done, static_cast<off_t>(m_position));
+                if (n <= 0) return done > 0 ? (*read = done, 0u) : kMp4Refused8;
+                done += static_cast<UInt32>(n);
+                m_position += static_cast<UInt64>(n);
+                continue;
+            }
             ssize_t n = ::pread(m_fd, m_buffer.data(), kHostBuffer, static_cast<off_t>(m_position));
             if (n <= 0) return done > 0 ? (*read = done, 0u) : kMp4Refused8;
             m_bufferStart = m_position;

@@ -120,7 +120,8 @@ UInt64 add_camera_samples(const CameraTracks& tracks, UInt32 frames, UInt64 base
     return at - base;
 }
 
-UInt32 write_fragmented_camera_file(Mp4FileIf* file, UInt32 fragments, UInt32 framesPerFragment, bool initialSamples) {
+UInt32 write_fragmented_camera_file(Mp4FileIf* file, UInt32 fragments, UInt32 framesPerFragment, bool initialSamples,
+                                    UInt32 initialFrames) {
     qmf_Handle* handle = nullptr;
     UInt32 r = mp4_ApCm_NewMovie(&handle);
     if (r != 0) return r;
@@ -138,7 +139,8 @@ UInt32 write_fragmented_camera_file(Mp4FileIf* file, UInt32 fragments, UInt32 fr
     };
     Picture pictures[64];
     UInt32 pictureCount = 0;
-    if (framesPerFragment > 64) r = QMF_ERCD_INVALID_PARAM;
+    if (initialFrames == 0) initialFrames = framesPerFragment;
+    if (framesPerFragment > 64 || initialFrames > 64) r = QMF_ERCD_INVALID_PARAM;
     // One fragment's samples at offsets from 0: video, then the audio of the same time; each
     // sync picture and the first audio frame are random access samples.
     UInt32 failed = 0;
@@ -146,10 +148,10 @@ UInt32 write_fragmented_camera_file(Mp4FileIf* file, UInt32 fragments, UInt32 fr
         if (failed == 0) failed = result;
         return result == 0;
     };
-    auto record = [&](bool randomAccess) -> UInt64 {
+    auto record = [&](bool randomAccess, UInt32 frames) -> UInt64 {
         UInt64 at = 0;
         pictureCount = 0;
-        for (UInt32 n = 0; n < framesPerFragment; ++n, ++frame) {
+        for (UInt32 n = 0; n < frames; ++n, ++frame) {
             UInt32 size = n == 0 ? 4000 : 700 + frame % 7;
             UInt32 flags = n == 0 ? (randomAccess ? 4u : 0u) : 1u;
             if (!check(mp4_ApRc_AddSampleEx(tracks.mp_video, 1, 1001, at, size, flags, 0))) return ~0ull;
@@ -183,7 +185,7 @@ UInt32 write_fragmented_camera_file(Mp4FileIf* file, UInt32 fragments, UInt32 fr
     UInt32 moov = 0;
     UInt64 initial = 0;
     if (r == 0 && initialSamples) {
-        initial = record(false);
+        initial = record(false, initialFrames);
         if (initial == ~0ull) r = failed;
     }
     if (r == 0) r = mp4_ApRc_WriteInitialMovie(handle, 0);
@@ -197,7 +199,7 @@ UInt32 write_fragmented_camera_file(Mp4FileIf* file, UInt32 fragments, UInt32 fr
     }
     if (r == 0) r = mp4_ApRc_WriteFragmentedMovieRes(handle, 0, header, initialSamples ? 1 : 0, nullptr, nullptr);
     for (UInt32 f = 0; r == 0 && f < fragments; ++f) {
-        UInt64 bytes = record(true);
+        UInt64 bytes = record(true, framesPerFragment);
         if (bytes == ~0ull) r = failed;
         qmf_MovieFragment* fragment = nullptr;
         UInt64 size = 0;

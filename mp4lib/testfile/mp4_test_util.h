@@ -47,8 +47,10 @@ UInt64 add_camera_samples(const CameraTracks& tracks, UInt32 frames, UInt64 base
 
 // Writes a fragmented camera movie: `fragments` fragments of `framesPerFragment` pictures
 // (a sync picture first) and the audio of their time, after an initial movie that holds one
-// such group itself when `initialSamples`, then the random access index; the first failure.
+// such group itself when `initialSamples` (of `initialFrames` pictures when not 0), then the
+// random access index; the first failure.
 // The media bytes are left unwritten.
-UInt32 write_fragmented_camera_file(Mp4FileIf* file, UInt32 fragments, UInt32 framesPerFragment, bool initialSamples);
+UInt32 write_fragmented_camera_file(Mp4FileIf* file, UInt32 fragments, UInt32 framesPerFragment, bool initialSamples,
+                                    UInt32 initialFrames = 0);
 
 }  // namespace mp4test

@@ -297,6 +297,84 @@ std::vector<std::string> probe_size_dts_key(const std::string& path, int stream)
     return packets;
 }
 
+// The samples of a track as a playback read finds them, by number and by time, as
+// "dts,size,flags" lines; a failure ends the list with "failed N at sample S".
+std::vector<std::string> played_size_dts_key(Mp4FileIf* file, UInt32 trackNumber) {
+    std::vector<std::string> out;
+    qmf_Handle* handle = nullptr;
+    UInt32 r = mp4_ApCm_NewMovie(&handle);
+    if (r == 0) r = mp4_ApCm_SetFileDes(handle, file);
+    UInt32 status = 0;
+    if (r == 0) r = mp4_ApPs_ReadMovieRes(handle, &status, 3);
+    qmf_Track* track = nullptr;
+    UInt32 count = 0;
+    if (r == 0) r = mp4_ApPs_GetTrack(handle, trackNumber, &track);
+    if (r == 0) r = mp4_ApPs_GetSampleCount(track, &count);
+    UInt32 s = 1;
+    for (; r == 0 && s <= count; ++s) {
+        qmf_SampleInfo info{};
+        UInt32 time = 0, found = 0, sync = 0, offset = 0;
+        r = mp4_ApPs_GetSampleInfo(track, s, 0, &info);
+        if (r == 0) r = mp4_ApPs_GetSampleTime(track, s, &time, nullptr);
+        if (r == 0) r = mp4_ApPs_GetSampleAtTime(track, time, &found, 1, &sync, &offset);
+        if (r == 0 && found != s) r = QMF_ERCD_INTERNAL;
+        if (r == 0) out.push_back(std::to_string(time) + "," + std::to_string(info.m_size) + (info.m_sync ? ",K_" : ",__"));
+    }
+    if (r != 0) out.push_back("failed " + std::to_string(r) + " at sample " + std::to_string(s));
+    if (handle != nullptr) mp4_ApCm_DeleteMovie(handle);
+    return out;
+}
+
+// The window of a track whose movie box holds 30 samples before fragments of 10, 10 and 10:
+// the movie box is the first fragment; the third load drops it (firstSample 30, baseTime the
+// decoding time of sample 30); a time inside the movie box's samples loads from it again;
+// read-ahead while the reader is in the older of two fragments loads nothing.
+TEST(FragmentedFiles, TheMovieBoxsSamplesAreTheWindowsFirstFragment) {
+    Mp4TestFile file;
+    ASSERT_EQ(mp4test::write_fragmented_camera_file(&file, 3, 10, true, 30), 0u);
+    qmf_Handle* handle = nullptr;
+    ASSERT_EQ(mp4_ApCm_NewMovie(&handle), 0u);
+    ASSERT_EQ(mp4_ApCm_SetFileDes(handle, &file), 0u);
+    UInt32 status = 0;
+    ASSERT_EQ(mp4_ApPs_ReadMovieRes(handle, &status, 3), 0u);
+    qmf_Track* video = nullptr;
+    ASSERT_EQ(mp4_ApPs_GetTrack(handle, 1, &video), 0u);
+    qmf_TrackTableState* state = video->mp_state;
+    ASSERT_NE(state, nullptr);
+    ASSERT_EQ(qmf_LoadNextFragment(video), 0u) << "the movie box";
+    EXPECT_EQ(video->m_tables.m_stsz.m_sampleCount, 30u);
+    ASSERT_EQ(qmf_LoadNextFragment(video), 0u);
+    EXPECT_EQ(state->m_fragmentCount, 2u);
+    // In the older fragment of the two (the movie box's): nothing to read ahead yet.
+    state->m_nextSample = 5;
+    EXPECT_EQ(qmf_LoadFragmentsAhead(video), QMF_ICD_NOTHING_TO_LOAD);
+    EXPECT_EQ(state->m_fragmentCount, 2u);
+    ASSERT_EQ(qmf_LoadNextFragment(video), 0u);
+    EXPECT_EQ(state->m_fragmentCount, 2u) << "the oldest dropped";
+    EXPECT_EQ(state->m_firstSample, 30u);
+    EXPECT_EQ(state->m_baseTime, 30u * 1001);
+    EXPECT_EQ(video->m_tables.m_stsz.m_sampleCount, 20u);
+    EXPECT_LE(handle->mp_movie->m_loadedFragments, 2u);
+    // A time in the movie box's samples: the window starts again there.
+    UInt32 number = 0, sync = 0, offset = 0;
+    ASSERT_EQ(mp4_ApPs_GetSampleAtTime(video, 12 * 1001 + 7, &number, 1, &sync, &offset), 0u);
+    EXPECT_EQ(number, 13u);
+    EXPECT_EQ(offset, 7u);
+    EXPECT_EQ(state->m_firstSample, 0u);
+    // The whole track, by number: the movie box's and the fragments' pictures in order.
+    UInt32 count = 0;
+    ASSERT_EQ(mp4_ApPs_GetSampleCount(video, &count), 0u);
+    EXPECT_EQ(count, 60u);
+    for (UInt32 s = 1; s <= count; ++s) {
+        qmf_SampleInfo info{};
+        ASSERT_EQ(mp4_ApPs_GetSampleInfo(video, s, 0, &info), 0u) << s;
+        const bool first = s == 1 || (s > 30 && (s - 31) % 10 == 0);
+        EXPECT_EQ(info.m_sync, first ? 1u : 0u) << s;
+        EXPECT_EQ(info.m_size, first ? 4000u : 700 + (s - 1) % 7) << s;
+    }
+    mp4_ApCm_DeleteMovie(handle);
+}
+
 // A whole fragmented camera file, with and without samples in its initial movie: ffprobe
 // reads every sample, and the index names the moof of each fragment's first picture.
 TEST(FragmentedFiles, FfprobeReadsEverySampleAndTheIndexFindsEachFragment) {
@@ -318,6 +396,9 @@ TEST(FragmentedFiles, FfprobeReadsEverySampleAndTheIndexFindsEachFragment) {
         }
         ASSERT_EQ(audio.size(), groups * 15 * 1001 * 48000 / 30000 / 1024);
         for (UInt32 n = 0; n < audio.size(); ++n) EXPECT_EQ(audio[n], std::to_string(n * 1024) + ",371,K_");
+        // The library plays its own file back: the movie box's samples, then the fragments'.
+        EXPECT_EQ(played_size_dts_key(&file, 1), video);
+        EXPECT_EQ(played_size_dts_key(&file, 2), audio);
 
         // The index: one video entry per fragment, each naming a moof whose first track
         // fragment's first run starts with that picture.

@@ -2,7 +2,7 @@
 // graph as the MP4 record graph builds it: the multiplexer (thread 17) and the MP4 movie
 // writer (thread 19) over a DFS client, the samples offered in the encoder's place at their
 // 90 kHz times. One line per event; no scenario drives this graph yet.
-//   mp4rec IMAGE IN.mp4 [PATH] [--pal] [--fail-write-after BYTES]
+//   mp4rec IMAGE IN.mp4 [PATH] [--pal] [--mpeg4] [--fail-write-after BYTES]
 // Exit status 0 when every answer was 0 and the last recording unit was written, 1 when the
 // recording fails (the writer is force-stopped, so its file is closed), 2 on a usage error.
 #include <fcntl.h>
@@ -41,10 +41,11 @@ constexpr const char* kDefaultPath = "\\MP_ROOT\\101ANV01\\MAH00001.MP4";
 
 void usage(FILE* out) {
     std::fprintf(out,
-                 "usage: mp4rec IMAGE IN.mp4 [PATH] [--pal] [--fail-write-after BYTES]\n"
-                 "Records IN's AVC video and audio onto the FAT card image IMAGE through the MP4\n"
-                 "multiplexer and the MP4 movie writer, as PATH (default \\MP_ROOT\\101ANV01\\MAH00001.MP4),\n"
-                 "NTSC or with --pal PAL. --fail-write-after BYTES: the card refuses every write at or past\n"
+                 "usage: mp4rec IMAGE IN.mp4 [PATH] [--pal] [--mpeg4] [--fail-write-after BYTES]\n"
+                 "Records IN's AVC video (1440x1080) and 48 kHz AAC onto the FAT card image IMAGE through the\n"
+                 "MP4 multiplexer and the MP4 movie writer, as PATH (default \\MP_ROOT\\101ANV01\\MAH00001.MP4),\n"
+                 "NTSC or with --pal PAL; with --mpeg4 IN's MPEG-4 Visual video (640x480, NTSC) and 24 kHz\n"
+                 "AAC. --fail-write-after BYTES: the card refuses every write at or past\n"
                  "byte BYTES of the card. One line per event. Exit 0 when the recording ends well, 1 when\n"
                  "it fails, 2 on a usage error. CAMERA_TIME=virtual runs it on the machine's virtual time.\n");
 }
@@ -72,11 +73,13 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::vector<const char*> plain;
-    bool pal = false;
+    bool pal = false, mpeg4 = false;
     long long failAfter = -1;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--pal") == 0) {
             pal = true;
+        } else if (std::strcmp(argv[i], "--mpeg4") == 0) {
+            mpeg4 = true;
         } else if (std::strcmp(argv[i], "--fail-write-after") == 0 && i + 1 < argc) {
             char* end = nullptr;
             errno = 0;
@@ -90,7 +93,7 @@ int main(int argc, char** argv) {
             return 2;
         } else plain.push_back(argv[i]);
     }
-    if (plain.size() < 2 || plain.size() > 3) {
+    if (plain.size() < 2 || plain.size() > 3 || (pal && mpeg4)) {
         usage(stderr);
         return 2;
     }
@@ -102,12 +105,23 @@ int main(int argc, char** argv) {
         return 1;
     }
     mp4feed::Movie movie;
-    if (!mp4feed::read_movie(plain[1], &movie)) {
-        std::fprintf(stderr, "mp4rec: %s: not a movie with AVC video and audio the library reads\n", plain[1]);
+    // The samples' places only: their bytes are read as the multiplexer takes them.
+    if (!mp4feed::read_movie(plain[1], &movie, mpeg4, false) || movie.mpeg4 != mpeg4) {
+        std::fprintf(stderr, "mp4rec: %s: not a movie with %s video and audio the library reads\n", plain[1],
+                     mpeg4 ? "MPEG-4 Visual" : "AVC");
+        return 1;
+    }
+    const UInt32 rate = mpeg4 ? 24000 : 48000;
+    if (movie.audioRate != rate || movie.audioChannels < 1 || movie.audioChannels > 2) {
+        std::fprintf(stderr, "mp4rec: %s: the sound must be %u Hz, one or two channels\n", plain[1], rate);
         return 1;
     }
     mp4feed::Feeder feeder;
-    mp4feed::fill_feeder(movie, &feeder);
+    const UInt32 channels = movie.audioChannels;
+    if (!mp4feed::stream_feeder(plain[1], movie, &feeder)) {
+        std::fprintf(stderr, "mp4rec: %s: cannot be read\n", plain[1]);
+        return 1;
+    }
 
     auto arm = [&] {
         if (failAfter < 0) return;
@@ -134,10 +148,14 @@ int main(int argc, char** argv) {
 
     const UInt32 tvSystem = pal ? 1 : 0;
     Mp4LocalTime now{0, 2026, 1, 1, 12, 0, 0};
-    Mp4MovieWriterFilter::WriteAttribute attribute{16, tvSystem, 3, 0, 1, 1, 1440, 1080, 3, 2, 48000, path, nullptr,
-                                                   256, &now};
+    // AVC: 1440x1080 progressive 16:9 in recording mode 16, AAC at 48 kHz; MPEG-4 Visual:
+    // 640x480 4:3 (mode 19), AAC at 24 kHz.
+    const UInt32 recMode = mpeg4 ? 19 : 16, videoType = mpeg4 ? 2 : 3, audioType = mpeg4 ? 2 : 3;
+    const UInt16 width = mpeg4 ? 640 : 1440, height = mpeg4 ? 480 : 1080;
+    Mp4MovieWriterFilter::WriteAttribute attribute{recMode, tvSystem, videoType, 0, 1, mpeg4 ? 0u : 1u, width, height,
+                                                   audioType, channels, rate, path, nullptr, 256, &now};
     if (rc == 0) rc = writer->SetWriteAttribute(&attribute);
-    Mp4MultiplexFilter::MuxParam param{tvSystem, 3, 16, 48000};
+    Mp4MultiplexFilter::MuxParam param{tvSystem, videoType, recMode, rate};
     if (rc == 0) rc = mux->SetParam(&param);
     std::printf("set-up: 0x%08X\n", rc);
     const char* failure = rc != 0 ? "the graph refuses its set-up" : nullptr;

@@ -4,6 +4,7 @@
 // with the writer's error and its file closed; bad usage and a missing image are refused.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "cmake/test_main.h"
@@ -58,6 +59,23 @@ TEST(Mp4rec, AnAvcMovieRecordedOntoACardPlaysAsItsSource) {
     EXPECT_EQ(mp4rec_run("ffmpeg -v error -i " + d + "/out.mp4 -f null -", &out), 0);
     EXPECT_EQ(out, "");
     EXPECT_EQ(mp4rec_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n " + d + "/card.img", &out), 0) << out;
+    // A source without B pictures: the presentation starts at media time 0.
+    mp4rec_run("python3 -c \"import struct,sys\nd=open(sys.argv[1],'rb').read();i=d.find(b'elst')\n"
+               "print(struct.unpack('>IIIiI',d[i+4:i+24]))\" " + d + "/out.mp4", &out);
+    EXPECT_EQ(out, "(0, 1, 180180, 0, 65536)\n") << "60 frames of 3003 ticks";
+    // AtomicParsley, on a copy that carries a brand it knows: the box tree of the camera's
+    // layout and both tracks as recorded (the profile is the source's, from its first SPS).
+    if (mp4rec_run("command -v AtomicParsley") == 0) {
+        ASSERT_EQ(mp4rec_run("python3 -c \"import sys\nd=bytearray(open(sys.argv[1],'rb').read());d[8:12]=b'mp42'\n"
+                             "open(sys.argv[2],'wb').write(d)\" " + d + "/out.mp4 " + d + "/ap.mp4"), 0);
+        ASSERT_EQ(mp4rec_run("AtomicParsley " + d + "/ap.mp4 -T 1", &out), 0) << out;
+        for (const char* line : {"Atom ftyp @ 0 of size: 28", "Atom uuid=50524f46-", "Atom mdat @ 176", "Atom moov @",
+                                 "Atom elst @", "Atom avcC @", "Atom stss @", "Total tracks: 2",
+                                 "Level 4  1440x1080", "MPEG-4 AAC Low Complexity/LC Profile    channels: [2]"})
+            EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    } else {
+        std::printf("AtomicParsley is not installed (scripts/setup.sh): its check is skipped\n");
+    }
 
     // A card that refuses writes past its first 1.3 MB: the writer's error, its file closed.
     ASSERT_EQ(mp4rec_run("CAMERA_TIME=virtual " + tool + " " + d + "/card.img " + d +
@@ -71,4 +89,48 @@ TEST(Mp4rec, AnAvcMovieRecordedOntoACardPlaysAsItsSource) {
     EXPECT_EQ(mp4rec_run(tool + " " + d + "/card.img " + d + "/in.mp4 --mono", &out), 2);
     EXPECT_EQ(mp4rec_run(tool + " " + d + "/none.img " + d + "/in.mp4", &out), 1);
     EXPECT_NE(out.find("no such card image"), std::string::npos) << out;
+}
+
+// An MPEG-4 Visual movie with 24 kHz sound recorded as the camera's MPEG-4 files are: the
+// MPEG-4 minor version, an edit from media time 0, the audio configuration of 24 kHz stereo,
+// the source's packets; a source of the other coding is refused.
+TEST(Mp4rec, AnMpeg4VisualMovieIsRecordedWithItsOwnProfile) {
+    for (const char* tool : {"ffmpeg", "ffprobe", "mcopy", "mkfs.fat", "fsck.fat"})
+        if (mp4rec_run(std::string("PATH=$PATH:/usr/sbin:/sbin command -v ") + tool) != 0)
+            GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    const std::string& d = mp4test::scratch();
+    std::string out;
+    ASSERT_EQ(mp4rec_run("ffmpeg -v error -y -f lavfi -i testsrc=size=640x480:rate=30000/1001 -f lavfi -i "
+                         "sine=sample_rate=24000 -ac 2 -t 2 -pix_fmt yuv420p -c:v mpeg4 -g 15 -q:v 4 -c:a aac "
+                         "-b:a 64k " + d + "/m4.mp4", &out), 0) << out;
+    ASSERT_EQ(mp4rec_run("rm -f " + d + "/m4.img && truncate -s 64M " + d + "/m4.img && PATH=$PATH:/usr/sbin:/sbin "
+                         "mkfs.fat -F 32 " + d + "/m4.img"), 0);
+    const std::string tool = camera_test_built(MP4REC_PATH);
+    std::string log;
+    ASSERT_EQ(mp4rec_run("CAMERA_TIME=virtual " + tool + " " + d + "/m4.img " + d + "/m4.mp4 --mpeg4", &log), 0) << log;
+    ASSERT_EQ(mp4rec_run("mcopy -o -i " + d + "/m4.img ::/MP_ROOT/101ANV01/MAH00001.MP4 " + d + "/m4out.mp4", &out), 0)
+        << out;
+    ASSERT_EQ(mp4rec_run("ffprobe -v error " + d + "/m4out.mp4", &out), 0);
+    EXPECT_EQ(out, "");
+    mp4rec_run("ffprobe -v error -show_entries format_tags=major_brand,minor_version,compatible_brands -of "
+               "default=nw=1 " + d + "/m4out.mp4",
+               &out);
+    EXPECT_NE(out.find("major_brand=VXNV"), std::string::npos) << out;
+    EXPECT_NE(out.find("minor_version=19595353"), std::string::npos) << out;
+    EXPECT_NE(out.find("compatible_brands=VXNVmp42isom"), std::string::npos) << out;
+    EXPECT_EQ(packets(d + "/m4out.mp4", "v"), packets(d + "/m4.mp4", "v"));
+    EXPECT_EQ(packets(d + "/m4out.mp4", "a"), packets(d + "/m4.mp4", "a"));
+    // The edit (60 pictures of 3003 ticks from media time 0) and the sound's configuration.
+    mp4rec_run("python3 -c \"import struct,sys\nd=open(sys.argv[1],'rb').read();i=d.find(b'elst')\n"
+               "print(struct.unpack('>IIIiI',d[i+4:i+24]))\ne=d.rfind(b'esds');j=d.find(bytes([5,2]),e)\n"
+               "print(d[j+2:j+4].hex())\ni=d.find(b'stss');n=struct.unpack('>I',d[i+8:i+12])[0]\n"
+               "print(struct.unpack('>%dI'%n,d[i+12:i+12+4*n]))\" " + d + "/m4out.mp4", &out);
+    EXPECT_EQ(out, "(0, 1, 180180, 0, 65536)\n1310\n(1, 16, 31, 46)\n") << "edit, audio configuration, sync samples";
+    EXPECT_EQ(mp4rec_run("ffmpeg -v error -i " + d + "/m4out.mp4 -f null -", &out), 0);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(mp4rec_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n " + d + "/m4.img", &out), 0) << out;
+
+    EXPECT_EQ(mp4rec_run(tool + " " + d + "/m4.img " + d + "/m4.mp4 --mpeg4 --pal", &out), 2);
+    EXPECT_EQ(mp4rec_run("CAMERA_TIME=virtual " + tool + " " + d + "/m4.img " + d + "/m4.mp4", &out), 1);
+    EXPECT_NE(out.find("not a movie with AVC video"), std::string::npos) << out;
 }

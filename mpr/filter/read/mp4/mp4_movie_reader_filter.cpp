@@ -277,12 +277,16 @@ UInt32 Mp4MovieReaderFilter::SetMovieStreamReadSize(unsigned long n, void* owner
 // ---- set-up, stop, clear ---------------------------------------------------------------------
 
 Mp4VideoTrackForReader* Mp4MovieReaderFilter::VideoReader() {
-    return m_videoObject == kAvc ? mp_avcReader : nullptr;
+    if (m_videoObject == kAvc) return mp_avcReader;
+    if (m_videoObject == kMpeg4) return mp_mpeg4Reader;
+    return nullptr;
 }
 
 void Mp4MovieReaderFilter::DeleteReaders() {
     delete mp_avcReader;
     mp_avcReader = nullptr;
+    delete mp_mpeg4Reader;
+    mp_mpeg4Reader = nullptr;
     delete mp_aacReader;
     mp_aacReader = nullptr;
 }
@@ -346,8 +350,9 @@ UInt32 Mp4MovieReaderFilter::SelectTracks(qmf_Track** p_video, qmf_Track** p_aud
                 const bool compatible = config[1] == 0 || config[1] == 0x40;
                 if (config[0] == 77 && compatible && (config[2] == 30 || config[2] == 40)) object = kAvc;
             } else if (visual.m_entryType == qmf_Fourcc("mp4v")) {
-                // MPEG-4 Visual playback has no track reader here: the track is passed by.
-                continue;
+                qmf_DecoderConfig decoder{};
+                if (Mp4libIf::GetDecoderConfigDes(description, &decoder) != 0) continue;
+                if (decoder.m_objectTypeIndication == 0x20) object = kMpeg4;
             }
             if (object == kNone || IsExternal(visual.mp_dataRef)) continue;
             if (Mp4libIf::GetSampleInfo(track, 1, 0, &first) != 0) continue;
@@ -415,7 +420,9 @@ UInt32 Mp4MovieReaderFilter::SetAndCheckMovie(qmf_Track** p_video, qmf_Track** p
 UInt32 Mp4MovieReaderFilter::StartAudio(UInt32 videoStartPtm) {
     if (m_audioObject != kAac || mp_aacReader == nullptr) return 0;
     UInt32 startSample = 0, startPtm = 0;
-    const UInt32 r = mp_aacReader->SetPlayStart(m_codingType, videoStartPtm, kAvcPtsOffset, &startSample, &startPtm);
+    // The AAC times are lifted as the AVC decoding times are; MPEG-4 times are not.
+    const UInt32 lift = m_videoObject == kAvc ? kAvcPtsOffset : 0;
+    const UInt32 r = mp_aacReader->SetPlayStart(m_codingType, videoStartPtm, lift, &startSample, &startPtm);
     if (r == Mp4AacAudioTrackForReader::kStartPastAudio) {
         mb_isAudioEnd = true;
         return 0;
@@ -475,9 +482,14 @@ UInt32 Mp4MovieReaderFilter::Run() {
     if (r == 0) {
         const Mp4VideoRecordRing ring{mp_videoReadInfoList, mp_videoRing, m_initParam.videoInfoListSize,
                                       &m_sampleDesHndlList, mp_outBandList};
-        mp_avcReader = new Mp4AvcVideoTrackForReader(videoTrack, mb_isJvmbCompatible, mb_isVideoFirst,
-                                                     m_frameFieldType, m_movieTimeScale, ring);
-        r = mp_avcReader->Init();
+        if (m_videoObject == kAvc) {
+            mp_avcReader = new Mp4AvcVideoTrackForReader(videoTrack, mb_isJvmbCompatible, mb_isVideoFirst,
+                                                         m_frameFieldType, m_movieTimeScale, ring);
+        } else {
+            mp_mpeg4Reader = new Mp4Mpeg4VideoTrackForReader(videoTrack, mb_isJvmbCompatible, mb_isVideoFirst,
+                                                             m_frameFieldType, m_movieTimeScale, ring);
+        }
+        r = VideoReader()->Init();
     }
     if (r == 0 && m_audioObject == kAac) {
         const Mp4AudioRecordRing ring{mp_audioReadInfoList, mp_audioRing, m_initParam.audioInfoListSize,
@@ -501,7 +513,7 @@ UInt32 Mp4MovieReaderFilter::Run() {
         }
     }
     if (r == 0 && m_audioObject == kAac) {
-        r = mp_avcReader->CheckInitialEmpty(mp_aacReader->MediaTimeScale(), mp_aacReader->FirstSampleDuration());
+        r = VideoReader()->CheckInitialEmpty(mp_aacReader->MediaTimeScale(), mp_aacReader->FirstSampleDuration());
     }
     UInt32 sync = 0, videoPtm = 0;
     if (r == 0) {
@@ -510,17 +522,17 @@ UInt32 Mp4MovieReaderFilter::Run() {
             // The resume record's media time in the video's time scale, as a 90 kHz start.
             UInt32 mediaTime = 0, t90 = 0;
             std::memcpy(&mediaTime, resume.bytes + 8, 4);
-            if (Mp4libIf::ConvertTimeScale(mediaTime, mp_avcReader->MediaTimeScale(), k90kHz, &t90) == 0) start = t90;
+            if (Mp4libIf::ConvertTimeScale(mediaTime, VideoReader()->MediaTimeScale(), k90kHz, &t90) == 0) start = t90;
         }
-        r = mp_avcReader->SetPlayStart(m_skipDuration, m_codingType, start, mb_lastFullFrame, &sync, &videoPtm);
+        r = VideoReader()->SetPlayStart(m_skipDuration, m_codingType, start, mb_lastFullFrame, &sync, &videoPtm);
     }
     if (r == 0 && m_audioObject == kAac) {
-        r = mp_aacReader->CheckInitialEmpty(mp_avcReader->MediaTimeScale(), mp_avcReader->FirstSampleDuration());
+        r = mp_aacReader->CheckInitialEmpty(VideoReader()->MediaTimeScale(), VideoReader()->FirstSampleDuration());
         if (r == 0) r = StartAudio(videoPtm);
     }
     if (r == 0) {
         // At most a second of video records beyond the mark, and two seconds of audio frames.
-        const UInt32 perSecond = mp_avcReader->MediaTimeScale() / mp_avcReader->FirstSampleDuration();
+        const UInt32 perSecond = VideoReader()->MediaTimeScale() / VideoReader()->FirstSampleDuration();
         m_initParam.videoInfoListOver =
             m_initParam.videoInfoListSize > perSecond + 2 ? m_initParam.videoInfoListSize - perSecond - 2 : 1;
         if (m_audioObject == kAac) {
@@ -594,17 +606,24 @@ UInt32 Mp4MovieReaderFilter::Clear() {
 }
 
 UInt32 Mp4MovieReaderFilter::Reposition(bool change) {
-    if (m_videoObject != kAvc || mp_avcReader == nullptr) return Fail(kNoReader, __LINE__);
-    UInt32 sync = 0, ptm = 0;
-    // A change moves from the position reached: skipOffset is a signed distance.
-    UInt64 start = m_startOffset;
-    if (change) {
-        const Int64 at = static_cast<Int64>(mp_avcReader->EndMovieTimePtm()) * k90kHz /
-                             (m_movieTimeScale == 0 ? 1 : m_movieTimeScale) +
-                         static_cast<Int32>(static_cast<UInt32>(m_skipOffset));
-        start = at < 0 ? 0 : static_cast<UInt64>(at);
+    Mp4VideoTrackForReader* video = VideoReader();
+    if (video == nullptr) return Fail(kNoReader, __LINE__);
+    // The picture last shown (the play-etc manager's resume record) is where a change
+    // moves from; a new attribute seeks its start time.
+    if (m_initParam.p_playEtc != nullptr) {
+        RsmInfo resume{};
+        m_initParam.p_playEtc->GetResumeInfo(&resume);
+        UInt32 sync = 0, mediaTime = 0;
+        std::memcpy(&sync, resume.bytes + 4, 4);
+        std::memcpy(&mediaTime, resume.bytes + 8, 4);
+        Mp4RdPutDbg("*********** ResumeInfo in PauseRelease ****************", __LINE__);
+        Mp4RdPutDbgDec("vSyncSampleNo       ", sync, __LINE__);
+        Mp4RdPutDbgDec("vSyncPtm(MediaTime) ", mediaTime, __LINE__);
+        if (sync != 0) video->SetResumePosition(&resume);
     }
-    UInt32 r = mp_avcReader->SetPlayStart(m_skipDuration, m_codingType, start, mb_lastFullFrame, &sync, &ptm);
+    UInt32 sync = 0, ptm = 0;
+    UInt32 r = change ? video->ChgPlayStart(m_skipDuration, m_codingType, m_skipOffset, mb_lastFullFrame, &sync, &ptm)
+                      : video->SetPlayStart(m_skipDuration, m_codingType, m_startOffset, mb_lastFullFrame, &sync, &ptm);
     if (r != 0) return r;
     mb_isVideoEnd = false;
     r = StartAudio(ptm);
@@ -683,6 +702,7 @@ UInt32 Mp4MovieReaderFilter::CheckNeedToSuspend(bool* pb_need) {
     if (reason != 0) {
         *pb_need = true;
         m_lastSuspendReason = reason;
+        ++m_suspendCount;
         Mp4RdPutDbgDec("####### Need To Suspend", reason, __LINE__);
         Mp4RdLogEvent(0x110D, reason, used);
     }
@@ -710,6 +730,7 @@ UInt32 Mp4MovieReaderFilter::CheckNeedToResume(bool* pb_need) {
     if (need) need = mp_streamList->GetNum() + 2 < m_initParam.streamListSize;
     *pb_need = need;
     if (need) {
+        ++m_resumeCount;
         Mp4RdPutDbg("####### Need To Resume", __LINE__);
         Mp4RdLogEvent(0x110E, 0, 0);
     }
@@ -808,7 +829,7 @@ UInt32 Mp4MovieReaderFilter::ReadMovie(bool* pb_readEnd, Int32* p_readPerformanc
     bool needApi = false, audioEnd = false, audioMade = false;
     UInt32 videoPiCount = 0, audioPiCount = 0;
     UInt32 u = 0;
-    Mp4AvcVideoTrackForReader* video = m_videoObject == kAvc ? mp_avcReader : nullptr;
+    Mp4VideoTrackForReader* video = VideoReader();
     if (video == nullptr || video->MediaTimeScale() == 0) u = Fail(kNoReader, __LINE__);
 
     UInt32 interleaveBase = 0;
@@ -1055,11 +1076,12 @@ UInt32 Mp4MovieReaderFilter::MakeVideoPi(UInt32 index, UInt32 start, UInt32 end,
                                       : "=========> Make Video Error PI!! piIndex",
                        index, __LINE__);
     } else {
-        Mp4AvcVideoTrackForReader* video = m_videoObject == kAvc ? mp_avcReader : nullptr;
+        Mp4VideoTrackForReader* video = VideoReader();
         if (video == nullptr) return Fail(0x5400101B, __LINE__);
+        const bool avc = m_videoObject == kAvc;
         if (m_frameFieldType > 1) return Fail(kInvalidArgument, __LINE__);
         const UInt32 frame = video->GetFrameDurationFor90kHz();
-        pi[0] = 3;
+        pi[0] = avc ? 3 : 2;
         pi[1] = 1;
         put32(4, start);
         put32(8, end);
@@ -1071,8 +1093,8 @@ UInt32 Mp4MovieReaderFilter::MakeVideoPi(UInt32 index, UInt32 start, UInt32 end,
         put32(28, k90kHz);
         put32(32, frame);
         pi[36] = kind == kPiSyncOnly ? 1 : 0;
-        pi[37] = 3;
-        pi[38] = 3;
+        pi[37] = avc ? 3 : 0;
+        pi[38] = avc ? 3 : 0;
         slot->height = video->Height();
         slot->width = video->Width();
         slot->flags = m_frameFieldType == 1 ? 1 : 0;
@@ -1082,11 +1104,12 @@ UInt32 Mp4MovieReaderFilter::MakeVideoPi(UInt32 index, UInt32 start, UInt32 end,
         if (m_frameFieldType != 1) fields *= 2;
         sync.state = 1;
         sync.fieldCount = fields;
-        sync.videoCoding = 3;
+        sync.videoCoding = avc ? 3 : 2;
         sync.aspectRatio = pi[26];
         sync.horizontalSize = static_cast<Int16>(video->Width());
         sync.verticalSize = static_cast<Int16>(video->Height());
-        const bool cameraMode = video->Width() == 1440 && video->Height() == 1080 && m_videoAverageBitrate == 12000;
+        const bool cameraMode = avc ? video->Width() == 1440 && video->Height() == 1080 && m_videoAverageBitrate == 12000
+                                    : video->Width() == 1280 && video->Height() == 720 && m_videoAverageBitrate == 9000;
         sync.videoFormat = !mb_isSelfRecord ? 0xFF00 : cameraMode ? 16 : 17;
         sync.startField = 1;
         sync.endField = static_cast<UInt16>(fields);

@@ -11,6 +11,8 @@
 // information list is shared under a lock; the others have one producer and one consumer.
 #pragma once
 
+#include <atomic>
+
 #include "mp4lib/mp4lib.h"
 #include "mpr/filter/base_list.h"
 #include "mpr/filter/mp4LocalCache/mp4_local_cache.h"
@@ -138,6 +140,9 @@ public:
     UInt32 VideoReadInfoCount() const { return mp_videoReadInfoList->GetNum(); }
     UInt32 AudioReadInfoCount();
     UInt32 LastSuspendReason() const { return m_lastSuspendReason; }
+    // Suspends and resumes of reading since construction.
+    UInt32 SuspendCount() const { return m_suspendCount; }
+    UInt32 ResumeCount() const { return m_resumeCount; }
 
 protected:
     UInt32 Ready() override;
@@ -202,6 +207,7 @@ private:
     UInt32 m_videoObject = kNone;
     UInt32 m_audioObject = kNone;
     Mp4AvcVideoTrackForReader* mp_avcReader = nullptr;
+    Mp4Mpeg4VideoTrackForReader* mp_mpeg4Reader = nullptr;
     Mp4AacAudioTrackForReader* mp_aacReader = nullptr;
     UInt32 m_frameFieldType = 2;
     UInt32 m_audioScaleFactor = 0;
@@ -210,6 +216,8 @@ private:
     UInt32 m_readStep = 0;
     UInt32 m_restartStep = 0;
     UInt32 m_lastSuspendReason = 0;
+    std::atomic<UInt32> m_suspendCount{0};
+    std::atomic<UInt32> m_resumeCount{0};
     MprUtil_Lock m_audioListLock;
     Mp4VideoReadInfoOutputPlug* mp_videoReadInfoPlug;
     Mp4AudioReadInfoOutputPlug* mp_audioReadInfoPlug;

@@ -1,6 +1,7 @@
 #include "mpr/filter/read/mp4/mp4_reader_mcmd.h"
 
 #include "mpr/filter/mp4libIf/mp4_mon_print.h"
+#include "mpr/filter/read/mp4/mp4_read_records.h"
 #include "mpr/utils/mpr_log.h"
 
 namespace {
@@ -42,6 +43,80 @@ void Mp4ReaderMcmd::Init() {
 
 int Mp4ReaderMcmd::Mp4Reader(long argc, char** argv) {
     return MonLib::ExecSubCmd(m_cmdSubTableMp4Rd, argc - 1, argv + 1);
+}
+
+namespace {
+// The low 32 bits of a record's address, as the console shows addresses.
+UInt32 address_of(const void* p) { return static_cast<UInt32>(reinterpret_cast<uintptr_t>(p)); }
+
+void put_rule(const MonCtrl& c, const char* header) {
+    c.PutStrLn(header);
+    for (const char* h = header; *h != '\0'; ++h) c.PutChar('-');
+    c.PutCrLf();
+}
+}  // namespace
+
+void Mp4ReaderMcmd::PutAudioReadInfoList(const Mp4AudioReadInfo* ring, UInt32 ringSize, UInt32 start, UInt32 count) {
+    const MonCtrl& c = m_dbgMCtrl;
+    if (!c.GetEnable() || ring == nullptr || ringSize == 0) return;
+    c.PutStr("\r\n***** AudioReadInfoList Count:");
+    c.PutDecLn(count);
+    put_rule(c, " infoAddr | Type aulength pts32 pts31_0  interleav ");
+    for (UInt32 k = 0; k < count; ++k) {
+        const Mp4AudioReadInfo& r = ring[(start + k) % ringSize];
+        c.PutHex(8, address_of(&r));
+        c.PutStr("| ");
+        c.PutHex(2, r.info.infoType);
+        c.PutStr("  ");
+        c.PutHex(8, r.info.auDataLength);
+        c.PutStr(" ");
+        c.PutHex(1, r.info.flags & 1);
+        c.PutStr("    ");
+        c.PutHex(8, r.info.pts31_0);
+        c.PutStr(" ");
+        c.PutHexLn(1, r.readInfoKind);
+    }
+}
+
+void Mp4ReaderMcmd::PutVideoReadInfoList(const Mp4VideoReadInfo* ring, UInt32 ringSize, UInt32 start, UInt32 count) {
+    const MonCtrl& c = m_dbgMCtrl;
+    if (!c.GetEnable() || ring == nullptr || ringSize == 0) return;
+    c.PutStr("\r\n***** VideoReadInfoList Count:");
+    c.PutDecLn(count);
+    put_rule(c, " infoAddr | Type Unit aulength pts32 pts31_0  dts32 dts31_0  interleav ");
+    for (UInt32 k = 0; k < count; ++k) {
+        const Mp4VideoReadInfo& r = ring[(start + k) % ringSize];
+        c.PutHex(8, address_of(&r));
+        c.PutStr("| ");
+        c.PutHex(2, r.info.infoType);
+        c.PutStr("   ");
+        c.PutHex(2, r.info.auNum);
+        c.PutStr(" ");
+        c.PutHex(8, r.info.auDataLength);
+        c.PutStr(" ");
+        c.PutHex(1, r.info.flags & 1);
+        c.PutStr("    ");
+        c.PutHex(8, r.info.pts31_0);
+        c.PutStr(" ");
+        c.PutHex(1, (r.info.flags >> 1) & 1);
+        c.PutStr("    ");
+        c.PutHex(8, r.info.dts31_0);
+        c.PutStr(" ");
+        c.PutHexLn(1, r.readInfoKind);
+    }
+}
+
+void Mp4ReaderMcmd::PutOutBandData(const UInt8* bytes, UInt32 size) {
+    const MonCtrl& c = m_dbgMCtrl;
+    if (!c.GetEnable()) return;
+    c.PutStr(" OutBandParamDataSize:");
+    c.PutDecLn(size);
+    c.PutStr(" OutBandParamData =>");
+    for (UInt32 i = 0; bytes != nullptr && i < size; ++i) {
+        c.PutHex(2, bytes[i]);
+        c.PutSpace();
+    }
+    c.PutCrLf();
 }
 
 void Mp4RdPutLog(const char* text, int line) { mp4mon::PutLine(Mp4ReaderMcmd::m_logMCtrl, false, "[LOG]", line, text); }

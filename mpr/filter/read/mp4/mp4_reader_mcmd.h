@@ -24,6 +24,13 @@ public:
 
     static void Init();
     static int Mp4Reader(long argc, char** argv);
+
+    // Dumps of the reader's lists on the debug channel, `count` records from ring slot
+    // `start` on (modulo `ringSize`), for a developer's breakpoint or a temporary call: no
+    // command of the console reaches them.
+    static void PutAudioReadInfoList(const struct Mp4AudioReadInfo* ring, UInt32 ringSize, UInt32 start, UInt32 count);
+    static void PutVideoReadInfoList(const struct Mp4VideoReadInfo* ring, UInt32 ringSize, UInt32 start, UInt32 count);
+    static void PutOutBandData(const UInt8* bytes, UInt32 size);
 };
 
 // Error levels of the reader side.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "mpr/etc/movie_play_rsm_mgr.h"
 #include "mpr/filter/mp4libIf/mp4lib_if.h"
 #include "mpr/filter/read/mp4/mp4_reader_mcmd.h"
 
@@ -284,12 +285,7 @@ UInt32 Mp4VideoTrackForReader::SetPlayStart(Int32 skipDuration, UInt32 codingTyp
     Mp4RdPutDbgDec(" codingType       ", codingType, __LINE__);
     Mp4RdPutDbgHex(" startOffset      ", static_cast<UInt32>(startOffset), __LINE__);
     Mp4RdPutDbgDec(" b_lastFullFrame  ", lastFullFrame ? 1 : 0, __LINE__);
-    mb_lastFullFrame = lastFullFrame;
-    m_skipDuration = 0;
-    m_codingType = 0;
-    m_nextSampleNo = 0;
-    m_startPiSampleNo = m_endPiSampleNo = 0;
-    m_sampleInfo = qmf_SampleInfo{};
+    ClearPlayStart(lastFullFrame);
 
     UInt32 r = ResetPlayPosition();
     if (r != 0) return r;
@@ -298,8 +294,46 @@ UInt32 Mp4VideoTrackForReader::SetPlayStart(Int32 skipDuration, UInt32 codingTyp
     if (r == kStartPastEnd) r = GetStartSyncSampleNoByTime(~UInt64{0}, &sync, &offset);
     if (r != 0) return r;
     m_mediaTimeOffset += offset;
+    return FinishPlayStart(sync, skipDuration, codingType, false, p_startSyncSampleNo, p_startPtm);
+}
+
+UInt32 Mp4VideoTrackForReader::ChgPlayStart(Int32 skipDuration, UInt32 codingType, UInt64 skipOffset,
+                                            bool lastFullFrame, UInt32* p_startSyncSampleNo, UInt32* p_startPtm) {
+    Mp4RdPutDbg("******* ChgPlayStart  **************", __LINE__);
+    Mp4RdPutDbgHex(" skipDuration     ", static_cast<UInt32>(skipDuration), __LINE__);
+    Mp4RdPutDbgDec(" codingType       ", codingType, __LINE__);
+    Mp4RdPutDbgHex(" skipOffset       ", static_cast<UInt32>(skipOffset), __LINE__);
+    Mp4RdPutDbgDec(" b_lastFullFrame  ", lastFullFrame ? 1 : 0, __LINE__);
+    // From the start position (the resume record's, when slot 3 gave one), not from a time.
+    const UInt32 base = m_startSyncSampleNo;
+    ClearPlayStart(lastFullFrame);
+    const Int32 offset = static_cast<Int32>(static_cast<UInt32>(skipOffset));
+    UInt32 target = base, distance = 0;
+    UInt32 r = SchSkipSyncSample(base, offset, &target, &distance);
+    if (r == kNoSyncForward || r == kNoSyncBackward) {
+        target = base;
+        distance = 0;
+    } else if (r != 0) {
+        return r;
+    }
+    if (offset < 0) m_mediaTimeOffset = distance > m_mediaTimeOffset ? 0 : m_mediaTimeOffset - distance;
+    else m_mediaTimeOffset += distance;
+    return FinishPlayStart(target, skipDuration, codingType, true, p_startSyncSampleNo, p_startPtm);
+}
+
+void Mp4VideoTrackForReader::ClearPlayStart(bool lastFullFrame) {
+    mb_lastFullFrame = lastFullFrame;
+    m_skipDuration = 0;
+    m_codingType = 0;
+    m_nextSampleNo = 0;
+    m_startPiSampleNo = m_endPiSampleNo = 0;
+    m_sampleInfo = qmf_SampleInfo{};
+}
+
+UInt32 Mp4VideoTrackForReader::FinishPlayStart(UInt32 sync, Int32 skipDuration, UInt32 codingType, bool changed,
+                                               UInt32* p_startSyncSampleNo, UInt32* p_startPtm) {
     UInt32 movie = 0;
-    r = ToMovie(m_mediaTimeOffset, &movie, __LINE__);
+    UInt32 r = ToMovie(m_mediaTimeOffset, &movie, __LINE__);
     if (r != 0) return r;
     const UInt32 ptm = m_initialEmpty + movie;
     m_codingType = codingType;
@@ -330,11 +364,22 @@ UInt32 Mp4VideoTrackForReader::SetPlayStart(Int32 skipDuration, UInt32 codingTyp
     m_piMediaTimeOffset = m_mediaTimeOffset;
     *p_startSyncSampleNo = sync;
     *p_startPtm = ptm;
-    Mp4RdPutDbg("******* After SetPlayStart  **************", __LINE__);
+    Mp4RdPutDbg(changed ? "******* After ChgPlayStart  **************" : "******* After SetPlayStart  **************",
+                __LINE__);
     Mp4RdPutDbgDec(" m_startMovieTimePtm  : ", m_startMovieTimePtm, __LINE__);
     Mp4RdPutDbgDec(" m_endMovieTimePtm    : ", m_endMovieTimePtm, __LINE__);
     Mp4RdPutDbgDec(" m_startSyncSampleNo  : ", m_startSyncSampleNo, __LINE__);
     Mp4RdPutDbgDec(" m_nextSampleNo       : ", m_nextSampleNo, __LINE__);
+    if (changed) Mp4RdPutDbgDec(" m_mediaTimeOffset    : ", m_mediaTimeOffset, __LINE__);
+    return 0;
+}
+
+UInt32 Mp4VideoTrackForReader::StartAtResumePosition(const RsmInfo* record) {
+    if (record == nullptr) return 0;
+    // Bytes 4-7 the video sync sample, 8-11 its media time ("vSyncPtm(MediaTime)").
+    std::memcpy(&m_startSyncSampleNo, record->bytes + 4, 4);
+    std::memcpy(&m_mediaTimeOffset, record->bytes + 8, 4);
+    m_startSyncPtm = m_mediaTimeOffset;
     return 0;
 }
 
@@ -402,7 +447,8 @@ UInt32 Mp4VideoTrackForReader::AddReadInfoToList(UInt32 first, UInt32 count, UIn
     return 0;
 }
 
-UInt32 Mp4AvcVideoTrackForReader::AccessUnitTimes(UInt32 t, UInt32 c, UInt32* p_dts, UInt32* p_pts) {
+UInt32 Mp4AvcVideoTrackForReader::AccessUnitTimes(UInt32 t, UInt32 c, UInt32* p_dts, UInt32* p_pts,
+                                                  UInt8* p_ptsDtsFlags) {
     UInt32 decode = 0, edit = 0, composition = 0, empty = 0;
     UInt32 r = Mp4libIf::ConvertTimeScale(t, m_mediaTimeScale, k90kHz, &decode);
     if (r == 0) r = Mp4libIf::ConvertTimeScale(m_editMediaTime, m_mediaTimeScale, k90kHz, &edit);
@@ -414,23 +460,24 @@ UInt32 Mp4AvcVideoTrackForReader::AccessUnitTimes(UInt32 t, UInt32 c, UInt32* p_
     if (r != 0) return Refuse(Mp4RdErrCnv(r, kTimeConversion), __LINE__);
     *p_dts = decode - edit + kDecodeTimeLift;
     *p_pts = *p_dts + composition + empty;
+    *p_ptsDtsFlags = *p_pts == *p_dts ? 2 : 3;
     return 0;
 }
 
-UInt32 Mp4AvcVideoTrackForReader::MakeReadInfo(UInt8 type, UInt32 t, const qmf_SampleInfo* sample) {
+UInt32 Mp4VideoTrackForReader::MakeReadInfo(UInt8 type, UInt32 t, const qmf_SampleInfo* sample) {
     if (type != mp4rec::kAccessUnit && type != mp4rec::kPiEnd && type != mp4rec::kReadError) {
         return Refuse(0x54001001, __LINE__);
     }
     UInt32 dts = 0, pts = 0;
+    UInt8 ptsDtsFlags = 0;
     if (type == mp4rec::kAccessUnit) {
-        const UInt32 r = AccessUnitTimes(t, sample->m_compositionOffset, &dts, &pts);
+        const UInt32 r = AccessUnitTimes(t, sample->m_compositionOffset, &dts, &pts, &ptsDtsFlags);
         if (r != 0) return r;
     }
     Mp4VideoReadInfo* slot = NextSlot();
     slot->readInfoKind = mp4rec::kInformation;
     slot->info.infoType = type;
     if (type == mp4rec::kAccessUnit) {
-        const UInt8 ptsDtsFlags = pts == dts ? 2 : 3;
         slot->info.flags = static_cast<UInt8>(ptsDtsFlags << 2);
         slot->info.auNum = 1;
         slot->info.entry = sample->m_sync == 1 ? 1 : 0;
@@ -443,7 +490,7 @@ UInt32 Mp4AvcVideoTrackForReader::MakeReadInfo(UInt8 type, UInt32 t, const qmf_S
     return 0;
 }
 
-UInt32 Mp4AvcVideoTrackForReader::ResetPlayPosition() {
+UInt32 Mp4VideoTrackForReader::StartAtTrackStart() {
     m_startSyncSampleNo = 1;
     m_mediaTimeOffset = 0;
     return 0;
@@ -536,7 +583,8 @@ UInt32 Mp4AvcVideoTrackForReader::CheckOutBandParam(const qmf_SampleInfo& sample
 UInt32 Mp4AvcVideoTrackForReader::MakeParamSetReadInfo(UInt32 t, UInt32 index, UInt32 size,
                                                        const qmf_SampleInfo& sample) {
     UInt32 dts = 0, pts = 0;
-    const UInt32 r = AccessUnitTimes(t, sample.m_compositionOffset, &dts, &pts);
+    UInt8 ptsDtsFlags = 0;
+    const UInt32 r = AccessUnitTimes(t, sample.m_compositionOffset, &dts, &pts, &ptsDtsFlags);
     if (r != 0) return r;
     Mp4VideoReadInfo* slot = NextSlot();
     slot->readInfoKind = mp4rec::kInformation;
@@ -552,7 +600,7 @@ UInt32 Mp4AvcVideoTrackForReader::MakeParamSetReadInfo(UInt32 t, UInt32 index, U
     return 0;
 }
 
-UInt32 Mp4AvcVideoTrackForReader::MakeSampleRecords(UInt32 t, const qmf_SampleInfo& sample, bool* pb_paramFailed) {
+UInt32 Mp4VideoTrackForReader::MakeSampleRecords(UInt32 t, const qmf_SampleInfo& sample, bool* pb_paramFailed) {
     *pb_paramFailed = false;
     UInt32 size = 0, index = 0;
     bool isNew = false;
@@ -568,7 +616,7 @@ UInt32 Mp4AvcVideoTrackForReader::MakeSampleRecords(UInt32 t, const qmf_SampleIn
     return MakeReadInfo(mp4rec::kAccessUnit, t, &sample);
 }
 
-UInt32 Mp4AvcVideoTrackForReader::MakeFullFrameReadInfo(UInt32* p_piMediaOffset, UInt32* p_piEndSampleNo,
+UInt32 Mp4VideoTrackForReader::MakeFullFrameReadInfo(UInt32* p_piMediaOffset, UInt32* p_piEndSampleNo,
                                                         UInt32* p_streamOffset, UInt32* p_streamSize,
                                                         bool* pb_needVpi, bool* pb_videoEnd) {
     const UInt32 first = m_writeIndex;
@@ -659,7 +707,7 @@ UInt32 Mp4AvcVideoTrackForReader::MakeFullFrameReadInfo(UInt32* p_piMediaOffset,
     return r != 0 ? r : listed;
 }
 
-UInt32 Mp4AvcVideoTrackForReader::MakeSkipReadInfo(UInt32* p_sampleNo, UInt32* p_streamOffset, UInt32* p_streamSize) {
+UInt32 Mp4VideoTrackForReader::MakeSkipReadInfo(UInt32* p_sampleNo, UInt32* p_streamOffset, UInt32* p_streamSize) {
     if (m_skipDuration == 0) return Refuse(kAvcBadArgument, __LINE__);
     const UInt32 first = m_writeIndex;
     m_recordsMade = 0;
@@ -731,7 +779,7 @@ UInt32 Mp4AvcVideoTrackForReader::MakeSkipReadInfo(UInt32* p_sampleNo, UInt32* p
     return r != 0 ? r : listed;
 }
 
-UInt32 Mp4AvcVideoTrackForReader::MakeVideoReadInfo(UInt32* p_streamOffset, UInt32* p_streamSize, UInt32* p_startPtm,
+UInt32 Mp4VideoTrackForReader::MakeVideoReadInfo(UInt32* p_streamOffset, UInt32* p_streamSize, UInt32* p_startPtm,
                                                     UInt32* p_endPtm, UInt32* p_piMediaTimeOffset, bool* pb_isNeedVpi,
                                                     bool* pb_isVideoEnd) {
     const bool backward = m_skipDuration < 0;
@@ -830,5 +878,107 @@ UInt32 Mp4AvcVideoTrackForReader::MakeVideoReadInfo(UInt32* p_streamOffset, UInt
     Mp4RdPutDbgDec("m_mediaTimeOffset   ", m_mediaTimeOffset, __LINE__);
     Mp4RdPutDbgDec("m_startPiSampleNo   ", m_startPiSampleNo, __LINE__);
     Mp4RdPutDbgDec("m_endPiSampleNo     ", m_endPiSampleNo, __LINE__);
+    return 0;
+}
+
+// ---- MPEG-4 Visual ------------------------------------------------------------------------------
+
+UInt32 Mp4Mpeg4VideoTrackForReader::ResolveFrameFieldType(UInt32 mediaTimeScale, UInt32 firstSampleDuration,
+                                                          UInt32* p_type) {
+    if (firstSampleDuration == 0) return Refuse(kNotSupported, __LINE__);
+    const UInt32 r = mediaTimeScale / firstSampleDuration;
+    if (r == 50 || r == 59 || r == 60) return Refuse(kNotSupported, __LINE__);
+    *p_type = kFrames;
+    return 0;
+}
+
+UInt32 Mp4Mpeg4VideoTrackForReader::PresentationTime(UInt32 t, bool withMovieTime, UInt32* p_time) {
+    UInt32 r = 0;
+    if (!withMovieTime && m_initialEmpty == 0) {
+        r = Mp4libIf::ConvertTimeScale(t, m_mediaTimeScale, k90kHz, p_time);
+    } else {
+        UInt32 movie = 0;
+        r = Mp4libIf::ConvertTimeScale(t, m_mediaTimeScale, m_movieTimeScale, &movie);
+        const UInt32 total = movie + m_initialEmpty;
+        if (r == 0) {
+            if (m_movieTimeScale == k90kHz) *p_time = total;
+            else r = Mp4libIf::ConvertTimeScale(total, m_movieTimeScale, k90kHz, p_time);
+        }
+    }
+    if (r != 0) return Refuse(Mp4RdErrCnv(r, kTimeConversion), __LINE__);
+    return 0;
+}
+
+UInt32 Mp4Mpeg4VideoTrackForReader::AccessUnitTimes(UInt32 t, UInt32, UInt32* p_dts, UInt32* p_pts,
+                                                    UInt8* p_ptsDtsFlags) {
+    const UInt32 r = PresentationTime(t, false, p_dts);
+    if (r != 0) return r;
+    *p_pts = *p_dts;
+    *p_ptsDtsFlags = 3;
+    return 0;
+}
+
+UInt32 Mp4Mpeg4VideoTrackForReader::MakeParamSetReadInfo(UInt32 t, UInt32 index, UInt32 size, const qmf_SampleInfo&) {
+    UInt32 time = 0;
+    const UInt32 r = PresentationTime(t, true, &time);
+    if (r != 0) return r;
+    Mp4VideoReadInfo* slot = NextSlot();
+    slot->readInfoKind = mp4rec::kInformation;
+    slot->outBandIndex = index;
+    slot->info.infoType = mp4rec::kMpeg4Dsi;
+    slot->info.flags = static_cast<UInt8>(2 << 2);
+    slot->info.auDataLength = size;
+    slot->info.pts31_0 = time;
+    slot->info.dts31_0 = time;
+    m_writeIndex = m_writeIndex + 1 == m_ring.size ? 0 : m_writeIndex + 1;
+    ++m_recordsMade;
+    return 0;
+}
+
+UInt32 Mp4Mpeg4VideoTrackForReader::CheckOutBandParam(const qmf_SampleInfo& sample, UInt32* p_size, UInt32* p_index,
+                                                      bool* pb_isNew) {
+    *pb_isNew = false;
+    *p_size = 0;
+    qmf_SampleEntry* description = sample.mp_description;
+    UInt32 r = 0;
+    if (description == nullptr) {
+        r = Mp4libIf::GetSampleDesHndl(m_trackHndl, sample.m_descriptionIndex, &description);
+        if (r != 0) return Refuse(Mp4RdErrCnv(r, 0x54003007), __LINE__);
+    }
+    Mp4SampleDesHndlList& known = *m_ring.sampleDesHndlList;
+    for (UInt32 i = 0; i < known.count; ++i) {
+        if (known.handles[i] == description) return 0;
+    }
+    if (known.count >= known.capacity) {
+        Mp4RdPutErr(kMp4RdLevelMpeg4, kAvcBadArgument, "read/mp4/mp4SampleDesHndlList", __LINE__);
+        return Refuse(kAvcBadArgument, __LINE__);
+    }
+    known.handles[known.count] = description;
+    // One decoder configuration a movie: a second description is not played.
+    if (known.count++ != 0) return Refuse(kNotSupported, __LINE__);
+    qmf_DecoderConfig config{};
+    r = Mp4libIf::GetDecoderConfigDes(description, &config);
+    if (r != 0) return Refuse(Mp4RdErrCnv(r, 0x54003011), __LINE__);
+    const UInt32 length = config.m_decoderSpecificInfoLength;
+    if (length == 0 || length > 0xFFFF) return Refuse(0x54003011, __LINE__);
+    auto* block = new UInt8[length];
+    r = Mp4libIf::GetDecoderSpecificInfo(description, length, block);
+    if (r != 0) {
+        delete[] block;
+        return Refuse(Mp4RdErrCnv(r, 0x54003011), __LINE__);
+    }
+    auto* blocks = new BaseList(1);
+    if (blocks->Add(block, length) != 0) {
+        delete[] block;
+        delete blocks;
+        return Refuse(kAvcBadArgument, __LINE__);
+    }
+    if (m_ring.outBandParamList->Add(blocks, length) != 0) {
+        FreeParamBlocks(blocks);
+        return Refuse(kAvcBadArgument, __LINE__);
+    }
+    *p_size = length;
+    *p_index = 0;
+    *pb_isNew = true;
     return 0;
 }

@@ -14,6 +14,8 @@
 #include "mpr/filter/read/mp4/mp4_read_records.h"
 #include "mpr/utils/mpr_types.h"
 
+struct RsmInfo;
+
 struct Mp4EditEntry {
     UInt32 segmentDuration;  // movie time scale
     Int32 mediaTime;         // media time scale; -1 for an empty edit
@@ -50,11 +52,18 @@ public:
     Mp4VideoTrackForReader& operator=(const Mp4VideoTrackForReader&) = delete;
 
     virtual UInt32 ResetPlayPosition() { return 0; }
+    // Takes the resume record's video sync sample and its media time as the start position
+    // (the base changes nothing).
+    virtual UInt32 SetResumePosition(const RsmInfo*) { return 0; }
     virtual UInt32 ResolveFrameFieldType(UInt32 mediaTimeScale, UInt32 firstSampleDuration, UInt32* p_type) = 0;
 
     UInt32 Init();
     // startOffset 90 kHz; all ones: the last sample. startPtm in movie time scale.
     UInt32 SetPlayStart(Int32 skipDuration, UInt32 codingType, UInt64 startOffset, bool lastFullFrame,
+                        UInt32* p_startSyncSampleNo, UInt32* p_startPtm);
+    // Moves from the start position by skipOffset (90 kHz, its low 32 bits signed) to a sync
+    // sample instead of seeking a time; no sync sample that way keeps the start.
+    UInt32 ChgPlayStart(Int32 skipDuration, UInt32 codingType, UInt64 skipOffset, bool lastFullFrame,
                         UInt32* p_startSyncSampleNo, UInt32* p_startPtm);
     UInt32 GetStartSyncSampleNoByTime(UInt64 startOffset, UInt32* p_startSyncSampleNo, UInt32* p_mediaTimeOffset);
     // 0, kNoSyncForward or kNoSyncBackward (target the base) or a failure.
@@ -102,17 +111,40 @@ public:
     UInt32 Width() const { return m_visualDes.m_width; }
     UInt32 Height() const { return m_visualDes.m_height; }
     // The outputs of the last MakeVideoReadInfo, replayed by the reader filter after a full cache.
+    // Makes the record of type 0 (the access unit `sample` at decoding time t), 3 (PI end)
+    // or 4 (error) in the next ring slot; 0x54001001 for another type.
+    UInt32 MakeReadInfo(UInt8 type, UInt32 t, const qmf_SampleInfo* sample);
+    // One read turn's records: in normal play the next interleave unit (the samples back to
+    // back in the file, at most about a second), in skip play the next sync picture. Offsets
+    // and sizes are file bytes; the times (movie time scale) hold when *pb_isNeedVpi.
+    UInt32 MakeVideoReadInfo(UInt32* p_streamOffset, UInt32* p_streamSize, UInt32* p_startPtm, UInt32* p_endPtm,
+                             UInt32* p_piMediaTimeOffset, bool* pb_isNeedVpi, bool* pb_isVideoEnd);
     UInt32 LastStreamOffset() const { return m_lastStreamOffset; }
     UInt32 LastStreamSize() const { return m_lastStreamSize; }
     bool LastNeedVpi() const { return mb_lastNeedVpi; }
     bool LastVideoEnd() const { return mb_lastVideoEnd; }
 
 protected:
+    // What the two codings do differently: the out-of-band entry of a new sample
+    // description, its parameter record, and an access unit's 90 kHz times and flags.
+    virtual UInt32 CheckOutBandParam(const qmf_SampleInfo& sample, UInt32* p_size, UInt32* p_index,
+                                     bool* pb_isNew) = 0;
+    virtual UInt32 MakeParamSetReadInfo(UInt32 t, UInt32 index, UInt32 size, const qmf_SampleInfo& sample) = 0;
+    virtual UInt32 AccessUnitTimes(UInt32 t, UInt32 c, UInt32* p_dts, UInt32* p_pts, UInt8* p_ptsDtsFlags) = 0;
+    // The subclasses' slots 2 and 3: the track's first sample, or the resume record's video
+    // sync sample with its media time.
+    UInt32 StartAtTrackStart();
+    UInt32 StartAtResumePosition(const RsmInfo* record);
     // media(t): t from 90 kHz to the media time scale; movie(x): x from the media to the
     // movie time scale. A failure converted with default 0x54003004.
     UInt32 ToMedia(UInt32 t90k, UInt32* p_media, int line);
     UInt32 ToMovie(UInt32 media, UInt32* p_movie, int line);
     UInt32 Refuse(UInt32 code, int line);
+    // The start operations' common steps: members cleared; the position set at `sync` with
+    // m_mediaTimeOffset as reached, the PI bounds, the first sample's information.
+    void ClearPlayStart(bool lastFullFrame);
+    UInt32 FinishPlayStart(UInt32 sync, Int32 skipDuration, UInt32 codingType, bool changed,
+                           UInt32* p_startSyncSampleNo, UInt32* p_startPtm);
     // The ring slot at the write index, cleared, with the fields every record carries.
     Mp4VideoReadInfo* NextSlot();
     // Lists the slot and advances the write index; 0x54001002 when the list is full.
@@ -154,36 +186,51 @@ protected:
     UInt32 m_aspectRatio = 0;
     Int32 m_frameRate = -1;
     bool mb_isHd = false;
-};
-
-// The AVC video track reader: 50, 59 or 60 samples a second are field pictures.
-class Mp4AvcVideoTrackForReader : public Mp4VideoTrackForReader {
-public:
-    using Mp4VideoTrackForReader::Mp4VideoTrackForReader;
-    UInt32 ResetPlayPosition() override;
-    UInt32 ResolveFrameFieldType(UInt32 mediaTimeScale, UInt32 firstSampleDuration, UInt32* p_type) override;
-    // Makes the record of type 0 (the access unit `sample` at decoding time t), 3 (PI end)
-    // or 4 (error) in the next ring slot; 0x54001001 for another type.
-    UInt32 MakeReadInfo(UInt8 type, UInt32 t, const qmf_SampleInfo* sample);
-    // One read turn's records: in normal play the next interleave unit (the samples back to
-    // back in the file, at most about a second), in skip play the next sync picture. Offsets
-    // and sizes are file bytes; the times (movie time scale) hold when *pb_isNeedVpi.
-    UInt32 MakeVideoReadInfo(UInt32* p_streamOffset, UInt32* p_streamSize, UInt32* p_startPtm, UInt32* p_endPtm,
-                             UInt32* p_piMediaTimeOffset, bool* pb_isNeedVpi, bool* pb_isVideoEnd);
+    UInt32 m_recordsMade = 0;  // records made into the ring since the turn began
 
 private:
     UInt32 MakeFullFrameReadInfo(UInt32* p_piMediaOffset, UInt32* p_piEndSampleNo, UInt32* p_streamOffset,
                                  UInt32* p_streamSize, bool* pb_needVpi, bool* pb_videoEnd);
     UInt32 MakeSkipReadInfo(UInt32* p_sampleNo, UInt32* p_streamOffset, UInt32* p_streamSize);
-    // Announces the sample's description once: its parameter sets (the sequence sets only
-    // ahead of a sync sample) become an out-of-band entry.
-    UInt32 CheckOutBandParam(const qmf_SampleInfo& sample, UInt32* p_size, UInt32* p_index, bool* pb_isNew);
-    UInt32 MakeParamSetReadInfo(UInt32 t, UInt32 index, UInt32 size, const qmf_SampleInfo& sample);
     // The parameter record (if the description is new) and the access unit of one sample.
     UInt32 MakeSampleRecords(UInt32 t, const qmf_SampleInfo& sample, bool* pb_paramFailed);
+};
 
-    // 90 kHz DTS and PTS of a sample at decoding time t with composition offset c.
-    UInt32 AccessUnitTimes(UInt32 t, UInt32 c, UInt32* p_dts, UInt32* p_pts);
+// The AVC video track reader: 50, 59 or 60 samples a second are field pictures; the
+// parameter sets of each new sample description go ahead of its first picture.
+class Mp4AvcVideoTrackForReader : public Mp4VideoTrackForReader {
+public:
+    using Mp4VideoTrackForReader::Mp4VideoTrackForReader;
+    UInt32 ResetPlayPosition() override { return StartAtTrackStart(); }
+    UInt32 SetResumePosition(const RsmInfo* record) override { return StartAtResumePosition(record); }
+    UInt32 ResolveFrameFieldType(UInt32 mediaTimeScale, UInt32 firstSampleDuration, UInt32* p_type) override;
 
-    UInt32 m_recordsMade = 0;  // records made into the ring since the turn began
+protected:
+    // Announces the sample's description once: its parameter sets (the sequence sets only
+    // ahead of a sync sample) become an out-of-band entry.
+    UInt32 CheckOutBandParam(const qmf_SampleInfo& sample, UInt32* p_size, UInt32* p_index, bool* pb_isNew) override;
+    UInt32 MakeParamSetReadInfo(UInt32 t, UInt32 index, UInt32 size, const qmf_SampleInfo& sample) override;
+    // DTS from the edit's media time, lifted by kDecodeTimeLift; PTS with the composition
+    // offset and the leading empty edit.
+    UInt32 AccessUnitTimes(UInt32 t, UInt32 c, UInt32* p_dts, UInt32* p_pts, UInt8* p_ptsDtsFlags) override;
+};
+
+// The MPEG-4 Visual video track reader: field rates are refused; the decoder-specific
+// information of the one sample description goes ahead of the first picture; presentation
+// and decoding times are one, with no composition offset, edit media time or lift.
+class Mp4Mpeg4VideoTrackForReader : public Mp4VideoTrackForReader {
+public:
+    using Mp4VideoTrackForReader::Mp4VideoTrackForReader;
+    UInt32 ResetPlayPosition() override { return StartAtTrackStart(); }
+    UInt32 SetResumePosition(const RsmInfo* record) override { return StartAtResumePosition(record); }
+    UInt32 ResolveFrameFieldType(UInt32 mediaTimeScale, UInt32 firstSampleDuration, UInt32* p_type) override;
+
+protected:
+    UInt32 CheckOutBandParam(const qmf_SampleInfo& sample, UInt32* p_size, UInt32* p_index, bool* pb_isNew) override;
+    UInt32 MakeParamSetReadInfo(UInt32 t, UInt32 index, UInt32 size, const qmf_SampleInfo& sample) override;
+    UInt32 AccessUnitTimes(UInt32 t, UInt32 c, UInt32* p_dts, UInt32* p_pts, UInt8* p_ptsDtsFlags) override;
+
+private:
+    // T of the MPEG-4 records: 90k(t), or movie(t) and the leading empty edit in 90 kHz.
+    UInt32 PresentationTime(UInt32 t, bool withMovieTime, UInt32* p_time);
 };

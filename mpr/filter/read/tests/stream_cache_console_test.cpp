@@ -1,10 +1,12 @@
 // The "CACHE", "BASER" and "BASEM" console commands on a started media core: the cache's
 // output stays off until its ERR switch is on, DEBUG commands need the debug client and
-// file, and the reader and multiplexer consoles report that none exists.
+// file, and the reader and multiplexer consoles report that none exists; the thumbnail
+// reader's still-information dump.
 #include <gtest/gtest.h>
 
 #include "flashbackup/backuplib/backup_lib.h"
 #include "mpr/filter/read/cache/stream_cache_mcmd.h"
+#include "mpr/filter/thumbnail/read/base_thumbnail_reader_filter.h"
 #include "mpr/utils/tests/console_fixture.h"
 
 namespace stream_cache_console_test {
@@ -57,6 +59,23 @@ TEST_F(CacheConsole, ReaderAndMultiplexerConsolesWithoutFilters) {
     EXPECT_NE(out.find("ThumReader Infomation"), std::string::npos) << out;
     out = Run("THMW ??");
     EXPECT_NE(out.find("ThumWriter Infomation"), std::string::npos) << out;
+}
+
+// The thumbnail reader's still information as it goes to the decoder: one line a field on
+// the message channel, only while its switch is on.
+TEST_F(CacheConsole, TheStillInformationDumpIsOnTheThumbnailReadersMessageChannel) {
+    BaseThumbnailReaderFilter::StillInfoEntry e{0x1201, 0x10001000, 0x30000000, 1000, 160, 120, 1920, 1080, 0, 1};
+    BaseThumbnailReaderFilter::DumpStillInfo(e);
+    const std::string off = Run("FLT THMR MSG ON");
+    EXPECT_EQ(off.find("Output Still Info"), std::string::npos) << "nothing while the switch is off";
+    BaseThumbnailReaderFilter::DumpStillInfo(e);
+    const std::string out = Run("FLT THMR MSG OFF");
+    ASSERT_NE(out.find("Output Still Info========================="), std::string::npos) << out;
+    for (const char* line : {" streamId              : 0x1201", " topAddress            : 0x10001000",
+                             " virtualPhysicalOffset : 0x0000000030000000", " size                  : 1000",
+                             " dispSize              : 160 x 120", " mainPictureSize       : 1920 x 1080",
+                             " rotateDegree          : 0", " aspectRatio           : 16:9"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
 }
 
 }  // namespace stream_cache_console_test

@@ -202,11 +202,40 @@ UInt32 BaseThumbnailReaderFilter::GetStillInfoList(BaseList* list, void* owner) 
         return ER_NO_STILL_INFO;
     }
     UInt32 i = static_cast<UInt32>(self->m_readIndex);
+    DumpStillInfo(self->mp_ring[i]);
     do {
         list->Add(&self->mp_ring[i], sizeof(StillInfoEntry));
         i = (i + 1) % self->m_capacity;
     } while (i != static_cast<UInt32>(self->m_writeIndex) && !list->IsFull());
     return 0;
+}
+
+void BaseThumbnailReaderFilter::DumpStillInfo(const StillInfoEntry& e) {
+    const MonCtrl& c = ThumbnailReaderMcmd::m_msg;
+    if (!c.GetEnable()) return;
+    static const char* const kAspect[] = {"4:3", "16:9", "1:1", "Other"};
+    c.PutStrLn("Output Still Info=========================");
+    c.PutStr(" streamId              : 0x");
+    c.PutHexLn(4, e.streamId);
+    c.PutStr(" topAddress            : 0x");
+    c.PutHexLn(8, e.topAddress);
+    c.PutStr(" virtualPhysicalOffset : 0x");
+    c.PutHex(8, static_cast<UInt32>(e.virtualPhysicalOffset >> 32));
+    c.PutHexLn(8, static_cast<UInt32>(e.virtualPhysicalOffset));
+    c.PutStr(" size                  : ");
+    c.PutDecLn(e.size);
+    c.PutStr(" dispSize              : ");
+    c.PutDec(e.dispSizeX);
+    c.PutStr(" x ");
+    c.PutDecLn(e.dispSizeY);
+    c.PutStr(" mainPictureSize       : ");
+    c.PutDec(e.mainPictureSizeX);
+    c.PutStr(" x ");
+    c.PutDecLn(e.mainPictureSizeY);
+    c.PutStr(" rotateDegree          : ");
+    c.PutDecLn(e.rotateDegree);
+    c.PutStr(" aspectRatio           : ");
+    c.PutStrLn(kAspect[e.aspectRatio < 3 ? e.aspectRatio : 3]);
 }
 
 UInt32 BaseThumbnailReaderFilter::DestructStillInfo(unsigned long count, void* owner) {

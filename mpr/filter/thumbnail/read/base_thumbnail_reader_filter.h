@@ -76,6 +76,8 @@ public:
 
     static UInt32 GetStillInfoList(BaseList* list, void* owner);
     static UInt32 DestructStillInfo(unsigned long count, void* owner);
+    // The entry as GetStillInfoList hands it out, one line a field, on the message channel.
+    static void DumpStillInfo(const StillInfoEntry& entry);
 
 protected:
     virtual UInt32 ReadThumbnail(uintptr_t buffer, UInt32 bufferSize, ReadResult* result) = 0;

@@ -295,6 +295,10 @@ UInt32 Mp4MovieWriterFilter::Run() {
     m_writeUnitTable.writeIndex = 0;
     m_videoTrack.SetParam(&vp);
     m_audioTrack.SetParam(&ap);
+    // A recording the profile table does not know would be written whole and then fail to
+    // get its movie box at the close, leaving a file without an index: it is refused before
+    // any file is made.
+    if (!m_videoTrack.IsProfileKnown()) return Fail(ER_INTERNAL, __LINE__);
     mb_firstWriteUnit = true;
     mb_sampleDesPending = true;
     mp_movie = nullptr;
@@ -603,13 +607,13 @@ UInt32 Mp4MovieWriterFilter::MakeInfo(void*, void** p_topAddress, UInt32* p_size
     *p_size = size;
     m_totalRecordingUnitSize += size;
     m_totalVideoInfoCount += unit.videoInfoCount;
-    if (unit.lastWriteUnit != 0) {
-        UInt32 duration = 0;
-        if (Mp4libIf::ConvertTimeScaleForWriter(m_totalVideoInfoCount * m_videoTrack.m_sampleDuration,
-                                                m_videoTrack.m_timeScale, kMovieTimeScale, &duration) != 0)
-            return Fail(ER_INTERNAL, __LINE__);
-        UpdateRecTime(duration);
-    }
+    // The recorded time follows each write unit, so that the recording's side information
+    // and its time on the screen go on while it records; the last unit gives the whole.
+    UInt32 duration = 0;
+    if (Mp4libIf::ConvertTimeScaleForWriter(m_totalVideoInfoCount * m_videoTrack.m_sampleDuration,
+                                            m_videoTrack.m_timeScale, kMovieTimeScale, &duration) != 0)
+        return Fail(ER_INTERNAL, __LINE__);
+    UpdateRecTime(duration);
     WriterDbg::PutDbgDec(__LINE__, "recordingUnitSize", size);
     WriterDbg::PutDbgHex(__LINE__, "recordingUnitSize", static_cast<UInt32>(reinterpret_cast<uintptr_t>(top)));
     WriterDbg::PutDbgDec(__LINE__, "totalSize", static_cast<UInt32>(m_totalRecordingUnitSize));
@@ -663,9 +667,14 @@ UInt32 Mp4MovieWriterFilter::Close(void* fileHandle, UInt32 streamSize) {
             m_trackDuration = duration;
             Int32 mediaStart = 0;
             if (m_setParam.videoType == 3) {
-                if (m_setParam.tvSystem == 0) mediaStart = 1001;
-                else if (m_setParam.tvSystem == 1) mediaStart = 1000;
-                else result = Fail(ER_INTERNAL, __LINE__);
+                // The presentation starts at the first picture: its composition offset is
+                // the encoder's reordering delay (one frame with one B picture, as the
+                // camera's own encoder, two with two, none without B pictures).
+                qmf_SampleInfo first{};
+                if (m_setParam.tvSystem != 0 && m_setParam.tvSystem != 1) result = Fail(ER_INTERNAL, __LINE__);
+                else if (samples > 0 && Mp4libIf::GetSampleInfo(mp_videoTrack, 1, 0, &first) == 0)
+                    mediaStart = static_cast<Int32>(first.m_compositionOffset);
+                else mediaStart = m_setParam.tvSystem == 0 ? 1001 : 1000;
             }
             WriterDbg::PutDbgDec(__LINE__, "m_trackDuration ", duration);
             WriterDbg::PutDbgDec(__LINE__, "inMediaTime     ", static_cast<UInt32>(mediaStart));

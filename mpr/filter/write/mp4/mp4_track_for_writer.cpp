@@ -25,7 +25,7 @@ UInt32 audio_fail(int line) {
 
 Mp4VideoTrackForWriter::Mp4VideoTrackForWriter()
     : m_timeScale(0), m_trackWidth(0), m_trackHeight(0), m_syncInfoType(0), m_sampleDuration(0), m_profile{},
-      m_sampleDes{}, m_esParam{}, m_avcConfig{} {}
+      m_sampleDes{}, m_esParam{}, m_avcConfig{}, mb_profileKnown(false) {}
 
 UInt32 Mp4VideoTrackForWriter::SetParam(const Param* p) {
     const UInt32 h = p->resolutionX, v = p->resolutionY;
@@ -54,6 +54,7 @@ UInt32 Mp4VideoTrackForWriter::SetParam(const Param* p) {
     } else {
         known = false;
     }
+    mb_profileKnown = known;
     if (known) {
         const UInt32 entry[10] = {m_profile[0], mpeg4 ? qmf_Fourcc("mp4v") : qmf_Fourcc("avc1"), prof, flags, avg, max,
                                   frames, frames, size, pixel};

@@ -23,6 +23,9 @@ public:
 
     Mp4VideoTrackForWriter();
     UInt32 SetParam(const Param* param);
+    // The last SetParam found the recording in the profile table (else the profile entry
+    // is what an earlier recording left).
+    bool IsProfileKnown() const { return mb_profileKnown; }
 
     UInt32 m_timeScale;
     UInt32 m_trackWidth;   // 16.16
@@ -33,6 +36,9 @@ public:
     qmf_VideoSampleDesParam m_sampleDes;
     Mp4libIf::EsParam m_esParam;
     UInt8 m_avcConfig[4];
+
+private:
+    bool mb_profileKnown;
 };
 
 class Mp4AudioTrackForWriter {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "mpr/filter/demux/mp4/mp4_dmx_mcmd.h"
+#include "mpr/filter/read/mp4/mp4_read_records.h"
 #include "mpr/filter/read/mp4/mp4_reader_mcmd.h"
 #include "mpr/utils/mpr_log.h"
 #include "mpr/utils/tests/console_fixture.h"
@@ -45,6 +46,48 @@ TEST_F(Mp4PlayConsole, ErrorLinesAndTheirEventRecords) {
     std::string dbg = m_link.read_until(":61\r\n", kTimeout);
     EXPECT_EQ(dbg.find(":60"), std::string::npos) << dbg;
     EXPECT_NE(dbg.find("[MP4D][DEBUG](15) psXferSize  :61"), std::string::npos) << dbg;
+}
+
+// The list dumps, on the debug channel only: records in ring order from a start slot,
+// wrapping, and the out-of-band bytes.
+TEST_F(Mp4PlayConsole, ListDumpsPrintTheRecordsInRingOrder) {
+    Mp4VideoReadInfo video[3] = {};
+    for (UInt32 i = 0; i < 3; ++i) {
+        video[i].info.infoType = static_cast<UInt8>(i);
+        video[i].info.auNum = 1;
+        video[i].info.auDataLength = 0x100 + i;
+        video[i].info.pts31_0 = 0x10000 + i;
+        video[i].info.dts31_0 = 0x20000 + i;
+    }
+    video[1].info.flags = 3;  // both top bits
+    video[1].readInfoKind = mp4rec::kInterleaveEnd;
+    Mp4AudioReadInfo audio[2] = {};
+    audio[0].info.auDataLength = 0x171;
+    audio[0].info.pts31_0 = 0x10400;
+    const UInt8 sets[3] = {0x67, 0x4D, 0x28};
+    Mp4ReaderMcmd::PutVideoReadInfoList(video, 3, 2, 2);
+    *Mp4ReaderMcmd::m_Mp4RdFilter[0].flag = true;
+    Mp4ReaderMcmd::PutVideoReadInfoList(video, 3, 2, 3);
+    Mp4ReaderMcmd::PutAudioReadInfoList(audio, 2, 0, 1);
+    Mp4ReaderMcmd::PutOutBandData(sets, 3);
+    *Mp4ReaderMcmd::m_Mp4RdFilter[0].flag = false;
+    const std::string out = m_link.read_until("67 4D 28 \r\n", kTimeout);
+    EXPECT_EQ(out.find("VideoReadInfoList Count:2"), std::string::npos) << "nothing while the channel is off";
+    const size_t v = out.find("***** VideoReadInfoList Count:3\r\n infoAddr | Type Unit aulength pts32 pts31_0  dts32 "
+                              "dts31_0  interleav \r\n----");
+    ASSERT_NE(v, std::string::npos) << out;
+    const size_t first = out.find("| 02   01 00000102 0    00010002 0    00020002 0", v);
+    const size_t second = out.find("| 00   01 00000100 0    00010000 0    00020000 0", v);
+    const size_t third = out.find("| 01   01 00000101 1    00010001 1    00020001 1", v);
+    ASSERT_NE(first, std::string::npos) << out;
+    ASSERT_NE(second, std::string::npos) << out;
+    ASSERT_NE(third, std::string::npos) << out;
+    EXPECT_LT(first, second);
+    EXPECT_LT(second, third);
+    EXPECT_NE(out.find("***** AudioReadInfoList Count:1\r\n infoAddr | Type aulength pts32 pts31_0  interleav "),
+              std::string::npos) << out;
+    EXPECT_NE(out.find("| 00  00000171 0    00010400 0"), std::string::npos) << out;
+    EXPECT_NE(out.find(" OutBandParamDataSize:3\r\n OutBandParamData =>67 4D 28 "), std::string::npos) << out;
 }
 
 }  // namespace mp4_reader_console_test

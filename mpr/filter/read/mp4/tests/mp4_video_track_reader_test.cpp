@@ -2,12 +2,14 @@
 // the MP4 library writes into memory and reads back as playback does.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "mp4lib/testfile/mp4_test_file.h"
 #include "mp4lib/testfile/mp4_test_util.h"
+#include "mpr/etc/movie_play_rsm_mgr.h"
 #include "mpr/filter/read/mp4/mp4_video_track_for_reader.h"
 
 namespace mp4_video_track_reader_test {
@@ -219,6 +221,83 @@ TEST(Mp4VideoTrackReader, StartsAtSyncSamples) {
     EXPECT_EQ(sync, 31u);
     EXPECT_EQ(reader->NextSampleNo(), 31u);
     EXPECT_EQ(reader->MediaTimeOffset(), 45u * 1001);
+}
+
+// A changed attribute moves from the start position (the resume record's picture, when one
+// is given) by the skip offset to a sync sample; no sync sample that way keeps the start.
+TEST(Mp4VideoTrackReader, AChangedStartMovesFromTheResumePositionBySyncSamples) {
+    VideoSpec spec;  // sync samples 1, 16, 31, 1001 ticks (30000) a picture
+    Movie movie(spec);
+    auto reader = movie.Reader();
+    ASSERT_EQ(reader->Init(), 0u);
+    struct ChangeCase {
+        const char* name;
+        UInt32 resumeSync, resumeTime;  // 0: no resume record
+        Int64 skipOffset;               // 90 kHz
+        UInt32 sync, mediaOffset;
+    };
+    const ChangeCase cases[] = {
+        {"half a second on from the resume picture", 16, 15 * 1001, 45045, 31, 30 * 1001},
+        {"half a second back from it", 16, 15 * 1001, -45045, 1, 0},
+        {"nothing ahead of the last group", 31, 30 * 1001, 90000, 31, 30 * 1001},
+        {"nothing before the first", 1, 0, -90000, 1, 0},
+        {"no offset", 16, 15 * 1001, 0, 16, 15 * 1001},
+        {"from where the last start left it", 0, 0, 45045, 31, 30 * 1001},
+    };
+    for (const ChangeCase& c : cases) {
+        UInt32 sync = 0, ptm = 0;
+        ASSERT_EQ(reader->SetPlayStart(0, 0, 20 * 3003, false, &sync, &ptm), 0u) << c.name;  // at sync 16
+        if (c.resumeSync != 0) {
+            RsmInfo record{};
+            std::memcpy(record.bytes + 4, &c.resumeSync, 4);
+            std::memcpy(record.bytes + 8, &c.resumeTime, 4);
+            ASSERT_EQ(reader->SetResumePosition(&record), 0u);
+        }
+        ASSERT_EQ(reader->ChgPlayStart(0, 0, static_cast<UInt64>(c.skipOffset), false, &sync, &ptm), 0u) << c.name;
+        EXPECT_EQ(sync, c.sync) << c.name;
+        EXPECT_EQ(reader->NextSampleNo(), c.sync) << c.name;
+        EXPECT_EQ(reader->MediaTimeOffset(), c.mediaOffset) << c.name;
+        EXPECT_EQ(ptm, c.mediaOffset * 3) << c.name << ": movie time of the new start";
+        EXPECT_EQ(reader->EndPiSampleNo(), c.sync - 1) << c.name;
+    }
+    // Skip play backward from a changed start reads one skip ahead first.
+    UInt32 sync = 0, ptm = 0;
+    ASSERT_EQ(reader->SetPlayStart(0, 0, 0, false, &sync, &ptm), 0u);
+    ASSERT_EQ(reader->ChgPlayStart(-45045, 1, 45045, false, &sync, &ptm), 0u);
+    EXPECT_EQ(sync, 16u);
+    EXPECT_EQ(reader->NextSampleNo(), 31u);
+}
+
+// The two codings' field rules: AVC takes 50, 59 and 60 samples a second as fields,
+// MPEG-4 Visual refuses them; a first sample of no duration is refused by both.
+TEST(Mp4VideoTrackReader, FieldRatesAreAvcFieldsAndRefusedForMpeg4) {
+    struct RateCase {
+        UInt32 scale, duration;
+        UInt32 avcResult, avcType, mpeg4Result;
+    };
+    const RateCase cases[] = {
+        {30000, 1001, 0, Mp4VideoTrackForReader::kFrames, 0},
+        {25000, 1000, 0, Mp4VideoTrackForReader::kFrames, 0},
+        {60000, 1001, 0, Mp4VideoTrackForReader::kFields, kNo},
+        {50000, 1000, 0, Mp4VideoTrackForReader::kFields, kNo},
+        {60000, 1000, 0, Mp4VideoTrackForReader::kFields, kNo},
+        {30000, 0, kNo, 0, kNo},
+    };
+    BaseList list(4), outBand(2);
+    Mp4VideoReadInfo ring[4] = {};
+    void* handles[2] = {};
+    Mp4SampleDesHndlList descriptions{handles, 0, 2};
+    const Mp4VideoRecordRing r{&list, ring, 4, &descriptions, &outBand};
+    Mp4AvcVideoTrackForReader avc(nullptr, true, true, 2, 90000, r);
+    Mp4Mpeg4VideoTrackForReader mpeg4(nullptr, true, true, 2, 90000, r);
+    for (const RateCase& c : cases) {
+        UInt32 type = 7;
+        EXPECT_EQ(avc.ResolveFrameFieldType(c.scale, c.duration, &type), c.avcResult) << c.scale << "/" << c.duration;
+        if (c.avcResult == 0) EXPECT_EQ(type, c.avcType) << c.scale << "/" << c.duration;
+        type = 7;
+        EXPECT_EQ(mpeg4.ResolveFrameFieldType(c.scale, c.duration, &type), c.mpeg4Result) << c.scale << "/" << c.duration;
+        if (c.mpeg4Result == 0) EXPECT_EQ(type, Mp4VideoTrackForReader::kFrames);
+    }
 }
 
 TEST(Mp4VideoTrackReader, SkipSearchesStopAtTheEnds) {

@@ -1,6 +1,7 @@
 #include "mpr/filter/write/mp4/feeder/mp4_encoder_feeder.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "mp4lib/mp4lib.h"
 #include "mp4lib/testfile/mp4_test_file.h"
@@ -11,14 +12,15 @@ namespace {
 
 UInt32 to90k(UInt64 t, UInt32 scale) { return static_cast<UInt32>(t * 90000 / scale); }
 
-void put_be32(std::vector<UInt8>* v, UInt32 x) {
+template <class Vector>
+void put_be32(Vector* v, UInt32 x) {
     for (int i = 3; i >= 0; --i) v->push_back(static_cast<UInt8>(x >> (8 * i)));
 }
 
 }  // namespace
 
 // The samples of an ffmpeg movie (the library reads it), with their bytes.
-bool read_movie(const std::string& path, Movie* out) {
+bool read_movie(const std::string& path, Movie* out, bool mpeg4Allowed, bool withBytes) {
     Mp4HostFile file;
     if (!file.Open(path, "r")) return false;
     qmf_Handle* h = nullptr;
@@ -41,61 +43,104 @@ bool read_movie(const std::string& path, Movie* out) {
             UInt8 config[4];
             UInt32 spsCount = 0, ppsCount = 0;
             UInt16 length = 0;
+            qmf_VideoSampleDesParam visual{};
             r = mp4_ApPs_GetSampleDes(track, 1, &entry);
-            if (r == 0) r = mp4_ApPs_GetAVCConfig(entry, config, &spsCount, &ppsCount);
-            if (r == 0) r = mp4_ApPs_GetSeqParamSetLength(entry, 1, &length);
-            out->sps.resize(length);
-            if (r == 0) r = mp4_ApPs_GetSeqParamSet(entry, 1, 1, length, out->sps.data());
-            if (r == 0) r = mp4_ApPs_GetPicParamSetLength(entry, 1, &length);
-            out->pps.resize(length);
-            if (r == 0) r = mp4_ApPs_GetPicParamSet(entry, 1, 1, length, out->pps.data());
+            if (r == 0) r = mp4_ApPs_GetVideoSampleDes(entry, &visual);
+            if (r == 0 && visual.m_entryType == qmf_Fourcc("mp4v")) {
+                if (!mpeg4Allowed) break;
+                qmf_DecoderConfig decoder{};
+                out->mpeg4 = true;
+                r = mp4_ApPs_GetDecoderConfig(entry, &decoder);
+                if (r == 0 && (decoder.m_decoderSpecificInfoLength == 0 || decoder.m_decoderSpecificInfoLength > 4096))
+                    r = QMF_ERCD_FORMAT;
+                if (r == 0) out->dsi.resize(decoder.m_decoderSpecificInfoLength);
+                if (r == 0) r = mp4_ApPs_GetDecoderSpecificInfo(entry, 1, decoder.m_decoderSpecificInfoLength, out->dsi.data());
+            }
+            if (r == 0 && !out->mpeg4) r = mp4_ApPs_GetAVCConfig(entry, config, &spsCount, &ppsCount);
+            if (r == 0 && !out->mpeg4) {
+                r = mp4_ApPs_GetSeqParamSetLength(entry, 1, &length);
+                out->sps.resize(length);
+                if (r == 0) r = mp4_ApPs_GetSeqParamSet(entry, 1, 1, length, out->sps.data());
+                if (r == 0) r = mp4_ApPs_GetPicParamSetLength(entry, 1, &length);
+                out->pps.resize(length);
+                if (r == 0) r = mp4_ApPs_GetPicParamSet(entry, 1, 1, length, out->pps.data());
+            }
+        } else if (handler == qmf_Fourcc("soun")) {
+            qmf_SampleEntry* entry = nullptr;
+            qmf_AudioSampleDesParam sound{};
+            if (mp4_ApPs_GetSampleDes(track, 1, &entry) == 0 && mp4_ApPs_GetAudioSampleDes(entry, &sound) == 0) {
+                out->audioChannels = sound.m_channelCount;
+                out->audioRate = sound.m_sampleRate >> 16;
+            }
         }
-        std::vector<UInt8>& bytes = video ? out->videoBytes : out->audioBytes;
-        for (const Mp4Sample& s : Mp4ExpandSamples(track)) {
-            Sample one{static_cast<UInt32>(bytes.size()), s.m_size, to90k(s.m_decodeTime, scale),
+        Bytes& bytes = video ? out->videoBytes : out->audioBytes;
+        if (video && r == 0) {
+            if (out->mpeg4) {
+                bytes.assign(out->dsi.begin(), out->dsi.end());
+            } else {
+                put_be32(&bytes, static_cast<UInt32>(out->sps.size()));
+                bytes.insert(bytes.end(), out->sps.begin(), out->sps.end());
+                put_be32(&bytes, static_cast<UInt32>(out->pps.size()));
+                bytes.insert(bytes.end(), out->pps.begin(), out->pps.end());
+            }
+            out->prefixBytes = static_cast<UInt32>(bytes.size());
+        }
+        const std::vector<Mp4Sample> samples = Mp4ExpandSamples(track);
+        // The stream's bytes in one piece, each sample read in its place.
+        size_t total = bytes.size();
+        for (const Mp4Sample& s : samples) total += s.m_size;
+        size_t at = bytes.size();
+        if (withBytes) bytes.resize(total);
+        std::vector<Sample>& list = video ? out->video : out->audio;
+        list.reserve(list.size() + samples.size());
+        for (const Mp4Sample& s : samples) {
+            Sample one{static_cast<UInt32>(at), s.m_size, to90k(s.m_decodeTime, scale),
                        to90k(static_cast<UInt64>(static_cast<Int64>(s.m_decodeTime) + s.m_compositionOffset), scale),
-                       s.m_sync};
-            size_t at = bytes.size();
-            bytes.resize(at + s.m_size);
+                       s.m_sync, s.m_offset};
             UInt32 got = 0;
-            if (file.Seek(0, static_cast<Int32>(s.m_offset), &got) != 0 || file.Fread(bytes.data() + at, s.m_size, &got) != 0)
+            if (withBytes && (file.Seek(0, static_cast<Int32>(s.m_offset), &got) != 0 ||
+                              file.Fread(bytes.data() + at, s.m_size, &got) != 0))
                 r = 2;
-            (video ? out->video : out->audio).push_back(one);
+            at += s.m_size;
+            list.push_back(one);
         }
     }
     if (h != nullptr) mp4_ApCm_DeleteMovie(h);
-    return r == 0 && !out->video.empty() && !out->audio.empty();
+    return r == 0 && !out->video.empty() && !out->audio.empty() && (out->mpeg4 || !out->sps.empty());
 }
 
 
-// The encoder's entries for a movie: one parameter-set entry, the pictures (sync 0, others 2),
-// the audio frames (5) and a termination entry at each end.
-void fill_feeder(const Movie& m, Feeder* f) {
+// The encoder's entries for a movie: one parameter-set entry, the pictures (sync 0, for
+// MPEG-4 Visual 1, others 2), the audio frames (5) and a termination entry at each end.
+namespace {
+// The entries; the stream bytes are the movie's, placed by the caller.
+void fill_entries(const Movie& m, Feeder* f) {
     EncodeVideoInfo ps{};
-    ps.infoType = INFO_TYPE_AVC_SPS_PPS;
-    ps.spsCount = 1;
-    ps.ppsCount = 1;
     ps.dts31_0 = m.video[0].dts;
     ps.pts31_0 = m.video[0].pts;
-    put_be32(&f->m_videoBytes, static_cast<UInt32>(m.sps.size()));
-    f->m_videoBytes.insert(f->m_videoBytes.end(), m.sps.begin(), m.sps.end());
-    put_be32(&f->m_videoBytes, static_cast<UInt32>(m.pps.size()));
-    f->m_videoBytes.insert(f->m_videoBytes.end(), m.pps.begin(), m.pps.end());
-    ps.auDataLength = static_cast<UInt32>(f->m_videoBytes.size());
+    ps.infoType = m.mpeg4 ? INFO_TYPE_DSI : INFO_TYPE_AVC_SPS_PPS;
+    if (!m.mpeg4) {
+        ps.spsCount = 1;
+        ps.ppsCount = 1;
+    }
+    ps.auDataLength = m.prefixBytes;
+    f->m_video.reserve(m.video.size() + 2);
     f->m_video.push_back(ps);
     for (const Sample& s : m.video) {
         EncodeVideoInfo e{};
-        e.infoType = s.sync ? INFO_TYPE_PICTURE_0 : INFO_TYPE_PICTURE_2;
+        // The encoder marks AVC sync pictures type 0 and MPEG-4 Visual ones (I-VOPs) type 1,
+        // the sync information types the writer's track parameters name.
+        e.infoType = !s.sync ? INFO_TYPE_PICTURE_2 : m.mpeg4 ? INFO_TYPE_PICTURE_1 : INFO_TYPE_PICTURE_0;
         e.auDataLength = s.size;
         e.dts31_0 = s.dts;
         e.pts31_0 = s.pts;
         f->m_video.push_back(e);
     }
-    f->m_videoBytes.insert(f->m_videoBytes.end(), m.videoBytes.begin(), m.videoBytes.end());
     EncodeVideoInfo end{};
     end.infoType = INFO_TERMINATION;
     end.dts31_0 = m.video.back().dts + 3003;
     f->m_video.push_back(end);
+    f->m_audio.reserve(m.audio.size() + 1);
     for (const Sample& s : m.audio) {
         EncodeAudioInfo e{};
         e.infoType = INFO_TYPE_AUDIO_FRAME;
@@ -103,12 +148,98 @@ void fill_feeder(const Movie& m, Feeder* f) {
         e.auDataLength = s.size;
         f->m_audio.push_back(e);
     }
-    f->m_audioBytes = m.audioBytes;
     EncodeAudioInfo aend{};
     aend.infoType = INFO_TERMINATION;
     f->m_audio.push_back(aend);
 }
+}  // namespace
 
+void fill_feeder(const Movie& m, Feeder* f) {
+    fill_entries(m, f);
+    f->m_videoBytes = m.videoBytes;
+    f->m_audioBytes = m.audioBytes;
+}
+
+void fill_feeder(Movie&& m, Feeder* f) {
+    fill_entries(m, f);
+    f->m_videoBytes = std::move(m.videoBytes);
+    f->m_audioBytes = std::move(m.audioBytes);
+}
+
+
+// The movie file and the samples whose bytes are still to be read, a stream each.
+class MovieSource {
+public:
+    struct Stream {
+        std::vector<UInt64> offsets;
+        std::vector<UInt32> sizes;
+        size_t next = 0;
+        UInt32 window = 0;
+    };
+    // A file a stream: each reads on through its own buffer while the other's lie between.
+    Mp4HostFile videoFile, audioFile;
+    Stream video, audio;
+};
+
+Feeder::~Feeder() { delete mp_source; }
+
+void Feeder::Append(bool video) {
+    if (mp_source == nullptr) return;
+    MovieSource::Stream& s = video ? mp_source->video : mp_source->audio;
+    Bytes& bytes = video ? m_videoBytes : m_audioBytes;
+    while (s.next < s.sizes.size() && bytes.size() + s.sizes[s.next] <= s.window) {
+        const size_t at = bytes.size();
+        bytes.resize(at + s.sizes[s.next]);
+        UInt32 got = 0;
+        Mp4HostFile& file = video ? mp_source->videoFile : mp_source->audioFile;
+        // A read the file refuses leaves the bytes as they are: the recording's packets show it.
+        if (file.Seek(0, static_cast<Int32>(s.offsets[s.next]), &got) == 0)
+            file.Fread(bytes.data() + at, s.sizes[s.next], &got);
+        ++s.next;
+    }
+}
+
+void Feeder::Slide(bool video) {
+    if (mp_source == nullptr) return;
+    Bytes& bytes = video ? m_videoBytes : m_audioBytes;
+    UInt64& base = video ? m_videoBase : m_audioBase;
+    const UInt64 taken = (video ? m_videoEsAt : m_audioEsAt) - base;
+    const UInt32 window = (video ? mp_source->video : mp_source->audio).window;
+    // Once half the window is taken: the rest to the front, the window's pages reused.
+    if (taken > 0 && taken >= window / 2) {
+        bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(taken));
+        base += taken;
+    }
+    Append(video);
+}
+
+bool stream_feeder(const std::string& path, const Movie& m, Feeder* f, UInt32 windowBytes) {
+    auto* source = new MovieSource;
+    if (!source->videoFile.Open(path, "r") || !source->audioFile.Open(path, "r")) {
+        delete source;
+        return false;
+    }
+    fill_entries(m, f);
+    // The parameter entry's bytes come first; every sample's from the file.
+    f->m_videoBytes.assign(m.videoBytes.begin(), m.videoBytes.begin() + m.prefixBytes);
+    f->m_videoBytes.reserve(windowBytes);
+    f->m_audioBytes.reserve(windowBytes);
+    UInt64 end = 0;
+    for (const EncodeVideoInfo& e : f->m_video) f->m_videoEnds.push_back(end += e.auDataLength);
+    end = 0;
+    for (const EncodeAudioInfo& e : f->m_audio) f->m_audioEnds.push_back(end += e.auDataLength);
+    for (const Sample& s : m.video) {
+        source->video.offsets.push_back(s.fileOffset);
+        source->video.sizes.push_back(s.size);
+    }
+    for (const Sample& s : m.audio) {
+        source->audio.offsets.push_back(s.fileOffset);
+        source->audio.sizes.push_back(s.size);
+    }
+    source->video.window = source->audio.window = windowBytes;
+    f->mp_source = source;
+    return true;
+}
 
 RecordGraph::~RecordGraph() {
     delete mp_mux;

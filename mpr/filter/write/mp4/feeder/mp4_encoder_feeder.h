@@ -3,7 +3,9 @@
 // parameter-set entry, pictures, audio frames, a termination entry at each end).
 #pragma once
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mpr/filter/mux/mp4/mp4_multiplex_filter.h"
@@ -11,48 +13,87 @@
 
 namespace mp4feed {
 
+// Stream bytes: grown without clearing, as every byte is read from the movie file before use
+// (the clearing of a long movie's bytes cost more than reading them).
+template <class T>
+struct UninitializedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+    UninitializedAllocator() = default;
+    template <class U>
+    UninitializedAllocator(const UninitializedAllocator<U>&) {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using Bytes = std::vector<UInt8, UninitializedAllocator<UInt8>>;
+
 struct Sample {
     UInt32 offset;  // into the stream bytes
     UInt32 size;
     UInt32 dts;  // 90 kHz
     UInt32 pts;
     bool sync;
+    UInt64 fileOffset;  // in the movie file
 };
 
-// The encoder's side of the graph: information entries and stream bytes offered at once,
-// released as the multiplexer reports what it took.
+class MovieSource;
+
+// The encoder's side of the graph: information entries and stream bytes, released as the
+// multiplexer reports what it took. The bytes are all held (fill_feeder), or read from the
+// movie file into a window of each stream as the multiplexer goes on (stream_feeder): an
+// entry is offered once its bytes are in the window, and the window moves only when the
+// multiplexer asks for the stream's bytes again (it holds no earlier pointer then).
 class Feeder {
 public:
     Feeder()
         : m_videoInfo(&VideoInfo, &ReleaseVideo, this), m_audioInfo(&AudioInfo, &ReleaseAudio, this),
           m_videoEs(&VideoEs, &Ignore, this), m_audioEs(&AudioEs, &Ignore, this) {}
+    ~Feeder();
+    Feeder(const Feeder&) = delete;
+    Feeder& operator=(const Feeder&) = delete;
 
     static UInt32 VideoInfo(BaseList* list, void* owner) {
         auto* f = static_cast<Feeder*>(owner);
         list->Clear();
-        for (size_t i = f->m_videoTaken; i < f->m_video.size() && !list->IsFull(); ++i)
+        f->Append(true);
+        const UInt64 filled = f->m_videoBase + f->m_videoBytes.size();
+        for (size_t i = f->m_videoTaken; i < f->m_video.size() && !list->IsFull() && f->VideoEnd(i) <= filled; ++i)
             list->Add(&f->m_video[i], sizeof(EncodeVideoInfo));
         return 0;
     }
     static UInt32 AudioInfo(BaseList* list, void* owner) {
         auto* f = static_cast<Feeder*>(owner);
         list->Clear();
-        for (size_t i = f->m_audioTaken; i < f->m_audio.size() && !list->IsFull(); ++i)
+        f->Append(false);
+        const UInt64 filled = f->m_audioBase + f->m_audioBytes.size();
+        for (size_t i = f->m_audioTaken; i < f->m_audio.size() && !list->IsFull() && f->AudioEnd(i) <= filled; ++i)
             list->Add(&f->m_audio[i], sizeof(EncodeAudioInfo));
         return 0;
     }
     static UInt32 VideoEs(BaseList* list, void* owner) {
         auto* f = static_cast<Feeder*>(owner);
         list->Clear();
-        if (f->m_videoEsAt < f->m_videoBytes.size())
-            list->Add(f->m_videoBytes.data() + f->m_videoEsAt, static_cast<UInt32>(f->m_videoBytes.size() - f->m_videoEsAt));
+        f->Slide(true);
+        const UInt64 at = f->m_videoEsAt - f->m_videoBase;
+        if (at < f->m_videoBytes.size())
+            list->Add(f->m_videoBytes.data() + at, static_cast<UInt32>(f->m_videoBytes.size() - at));
         return 0;
     }
     static UInt32 AudioEs(BaseList* list, void* owner) {
         auto* f = static_cast<Feeder*>(owner);
         list->Clear();
-        if (f->m_audioEsAt < f->m_audioBytes.size())
-            list->Add(f->m_audioBytes.data() + f->m_audioEsAt, static_cast<UInt32>(f->m_audioBytes.size() - f->m_audioEsAt));
+        f->Slide(false);
+        const UInt64 at = f->m_audioEsAt - f->m_audioBase;
+        if (at < f->m_audioBytes.size())
+            list->Add(f->m_audioBytes.data() + at, static_cast<UInt32>(f->m_audioBytes.size() - at));
         return 0;
     }
     // Released entries give their stream bytes back.
@@ -70,10 +111,23 @@ public:
     }
     static UInt32 Ignore(unsigned long, void*) { return 0; }
 
+    // Reads the next samples' bytes into the stream's window, after what it holds.
+    void Append(bool video);
+    // Drops the bytes already taken from the window's front, then appends.
+    void Slide(bool video);
+    // Where an entry's bytes end in its stream (0 while every byte is held).
+    UInt64 VideoEnd(size_t i) const { return m_videoEnds.empty() ? 0 : m_videoEnds[i]; }
+    UInt64 AudioEnd(size_t i) const { return m_audioEnds.empty() ? 0 : m_audioEnds[i]; }
+
     std::vector<EncodeVideoInfo> m_video;
     std::vector<EncodeAudioInfo> m_audio;
-    std::vector<UInt8> m_videoBytes, m_audioBytes;
-    size_t m_videoTaken = 0, m_audioTaken = 0, m_videoEsAt = 0, m_audioEsAt = 0;
+    Bytes m_videoBytes, m_audioBytes;
+    size_t m_videoTaken = 0, m_audioTaken = 0;
+    UInt64 m_videoEsAt = 0, m_audioEsAt = 0;  // stream positions taken
+    // Streaming: the stream position of each window's first byte, each entry's end, the file.
+    UInt64 m_videoBase = 0, m_audioBase = 0;
+    std::vector<UInt64> m_videoEnds, m_audioEnds;
+    MovieSource* mp_source = nullptr;
     EncodeVideoInfoOutputPlug m_videoInfo;
     EncodeAudioInfoOutputPlug m_audioInfo;
     VideoEsOutputPlug m_videoEs;
@@ -82,14 +136,30 @@ public:
 
 struct Movie {
     std::vector<Sample> video, audio;
-    std::vector<UInt8> videoBytes, audioBytes, sps, pps;
+    // videoBytes begin with the encoder's parameter entry (prefixBytes: the length-prefixed
+    // AVC parameter sets, or the MPEG-4 decoder-specific information); the samples follow.
+    Bytes videoBytes, audioBytes;
+    std::vector<UInt8> sps, pps;
+    UInt32 prefixBytes = 0;
+    bool mpeg4 = false;       // MPEG-4 Visual video: its decoder-specific information in dsi
+    std::vector<UInt8> dsi;
+    UInt32 audioChannels = 2;
+    UInt32 audioRate = 48000;  // Hz
 };
 
-// The samples of a movie file with an AVC video and an audio track, with their bytes and
-// 90 kHz times; false when it cannot be read.
-bool read_movie(const std::string& path, Movie* out);
-// The encoder's entries for a movie.
+// The samples of a movie file with an AVC (or, with mpeg4Allowed, MPEG-4 Visual) video and
+// an audio track, with their bytes and 90 kHz times; false when it cannot be read.
+// withBytes false: only the samples' places in the file (and the parameter entry's bytes).
+bool read_movie(const std::string& path, Movie* out, bool mpeg4Allowed = false, bool withBytes = true);
+// The encoder's entries for a movie: AVC parameter sets or the MPEG-4 decoder-specific
+// information first.
 void fill_feeder(const Movie& m, Feeder* f);
+// The same, the movie's bytes moved into the feeder (a long movie is not copied).
+void fill_feeder(Movie&& m, Feeder* f);
+// The entries of a movie read without its bytes; the bytes are read from `path` as the
+// multiplexer takes them, through a window of `windowBytes` a stream. False when the file
+// does not open.
+bool stream_feeder(const std::string& path, const Movie& m, Feeder* f, UInt32 windowBytes = 64u << 20);
 
 // The MP4 record graph as the camera builds it: the multiplexer (thread 17) feeding the MP4
 // movie writer (thread 19) over a 16 MiB stream ring, the feeder in the encoder's place.

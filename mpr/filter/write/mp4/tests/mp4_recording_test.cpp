@@ -63,7 +63,9 @@ protected:
     }
 
     static void RecTime(void* self, const Mp4RecTime* time) {
-        static_cast<Mp4RecordingTest*>(self)->m_recTime = time->duration90k;
+        auto* test = static_cast<Mp4RecordingTest*>(self);
+        test->m_recTime = time->duration90k;
+        test->m_recTimes.push_back(time->duration90k);
     }
 
     // Attribute, parameters, READY, RUN and the multiplexer's run.
@@ -93,10 +95,10 @@ protected:
 
     void RecordAndCheck(UInt32 tvSystem);
 
-    std::string MakeSource(const std::string& name, const std::string& extra) {
+    std::string MakeSource(const std::string& name, const std::string& extra, int seconds = 3) {
         std::string in = mp4test::scratch() + "/" + name;
         EXPECT_EQ(mp4test::run("ffmpeg -v error -y -f lavfi -i testsrc=size=1440x1080:rate=30000/1001 -f lavfi -i "
-                               "sine=sample_rate=48000 -ac 2 -t 3 -pix_fmt yuv420p -c:v libx264 -profile:v main "
+                               "sine=sample_rate=48000 -ac 2 -t " + std::to_string(seconds) + " -pix_fmt yuv420p -c:v libx264 -profile:v main "
                                "-level 4.0 -preset ultrafast -g 15 -c:a aac -b:a 128k " + extra + " " + in).m_status,
                   0);
         return in;
@@ -118,6 +120,7 @@ protected:
     MovieWriterEvents m_events, m_muxEvents;
     Feeder m_feeder;
     UInt32 m_recTime = 0xFFFFFFFF;
+    std::vector<UInt32> m_recTimes;  // every report, in order
 };
 
 std::vector<std::string> lines(const std::string& text) {
@@ -133,7 +136,8 @@ void Mp4RecordingTest::RecordAndCheck(UInt32 tvSystem) {
     const UInt32 frame = tvSystem == 0 ? 3003 : 3600;
     const UInt32 mediaStart = tvSystem == 0 ? 1001 : 1000;
     if (!mp4test::have("ffmpeg") || !mp4test::have("ffprobe")) GTEST_SKIP() << "ffmpeg is not installed";
-    std::string in = MakeSource(tvSystem == 0 ? "in.mp4" : "in25.mp4", tvSystem == 0 ? "" : "-r 25");
+    // One B picture, as the camera's encoder: the presentation starts one frame in.
+    std::string in = MakeSource(tvSystem == 0 ? "in.mp4" : "in25.mp4", tvSystem == 0 ? "-bf 1" : "-bf 1 -r 25", 6);
     Movie movie;
     ASSERT_TRUE(read_movie(in, &movie));
     fill_feeder(movie, &m_feeder);
@@ -143,6 +147,12 @@ void Mp4RecordingTest::RecordAndCheck(UInt32 tvSystem) {
     EXPECT_EQ(m_events.Count(BaseMovieWriterFilter::EVT_ERROR), 0u);
     EXPECT_EQ(m_muxEvents.Count(BaseMultiplexFilter::EVT_MUX_ERROR), 0u);
     EXPECT_EQ(m_recTime, movie.video.size() * frame);
+    // The recorded time goes on with the write units (of ten multiplex units, one a group of
+    // pictures), from the attribute's 0 to the whole.
+    ASSERT_GT(m_recTimes.size(), 2u);
+    EXPECT_EQ(m_recTimes.front(), 0u);
+    EXPECT_TRUE(std::is_sorted(m_recTimes.begin(), m_recTimes.end()));
+    EXPECT_LT(m_recTimes[m_recTimes.size() - 2], m_recTimes.back());
 
     std::string out = CopyOut();
     mp4test::Output probe = mp4test::run("ffprobe -v error " + out + " 2>&1", true);
@@ -592,6 +602,60 @@ TEST_F(Mp4RecordingTest, TheRecordedMoviePlaysBackThroughTheReader) {
         reader.Control(BaseMovieReaderFilter::CMD_CLEAR);
         events.WaitFor(BaseMovieReaderFilter::CMD_CLEAR, 1, kWait);
     }
+    // A changed attribute during a pause: the reading, cleared, goes on from the start
+    // position (the resume record's first picture) half a second on, at its sync picture.
+    {
+        MoviePlayEtc etc(26);
+        PiSink sink4;
+        Mp4MovieReaderInitParam p4 = param;
+        p4.p_playEtc = &etc;
+        p4.piAreaAdrOffset = sink4.Offset();
+        Mp4MovieReaderFilter reader(&p4, 44);
+        MovieWriterEvents events;
+        reader.SetCallback(0, &MovieWriterEvents::Receive, &events);
+        DecodeVideoPiInputPlug videoIn(&PiSink::GetVideo, &PiSink::SetVideo, &sink4);
+        DecodeAudioPiInputPlug audioIn(&PiSink::GetAudio, &PiSink::SetAudio, &sink4);
+        ASSERT_EQ(reader.ConnectDecodeVideoPiOutputPlug(&videoIn), 0u);
+        ASSERT_EQ(reader.ConnectDecodeAudioPiOutputPlug(&audioIn), 0u);
+        Mp4ReadAttribute a{0, 0, 0, 0, 0, 0, kPath, 0};
+        ASSERT_EQ(reader.SetReadAttribute(&a), 0u);
+        reader.Control(BaseMovieReaderFilter::CMD_READY);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_READY, 1, kWait));
+        reader.Control(BaseMovieReaderFilter::CMD_RUN);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_RUN, 1, kWait));
+        ASSERT_EQ(events.Get(BaseMovieReaderFilter::CMD_RUN, 0).word0, 0u);
+        // Nothing taken: the whole movie is read ahead, then reading suspends at its end.
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::EVT_READ_END, 1, kWait));
+        Mp4ChgReadAttribute change{0, 0, 45045, 0};
+        EXPECT_EQ(reader.ChgReadAttribute(&change), 0x54001017u) << "not while reading";
+        reader.Control(BaseMovieReaderFilter::CMD_PAUSE);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_PAUSE, 1, kWait));
+        ASSERT_EQ(events.Get(BaseMovieReaderFilter::CMD_PAUSE, 0).word0, 0u);
+        reader.Control(BaseMovieReaderFilter::CMD_CLEAR);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_CLEAR, 1, kWait));
+        ASSERT_EQ(events.Get(BaseMovieReaderFilter::CMD_CLEAR, 0).word0, 0u);
+        EXPECT_EQ(reader.VideoReadInfoCount(), 0u);
+        EXPECT_EQ(reader.StreamListCount(), 0u);
+        ASSERT_EQ(reader.ChgReadAttribute(&change), 0u);
+        reader.Control(BaseMovieReaderFilter::CMD_PAUSE_RELEASE);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_PAUSE_RELEASE, 1, kWait));
+        ASSERT_EQ(events.Get(BaseMovieReaderFilter::CMD_PAUSE_RELEASE, 0).word0, 0u);
+        UnitTaker taker(&reader);
+        for (int i = 0; i < 3000; ++i) {
+            while (taker.Take()) {
+            }
+            if (events.Count(BaseMovieReaderFilter::EVT_READ_END) > 1 && !taker.Take()) break;
+            MprUtil_SleepMs(5);
+        }
+        EXPECT_EQ(events.Count(BaseMovieReaderFilter::EVT_ERROR), 0u);
+        ASSERT_FALSE(taker.video.empty());
+        EXPECT_EQ(taker.video.front().entry, 1u);
+        EXPECT_EQ(taker.video.front().bytes.size(), movie.video[15].size) << "the second group's sync picture";
+        EXPECT_EQ(taker.video.size(), movie.video.size() - 15);
+        EXPECT_EQ(taker.paramRecords, 1u) << "the parameter sets announced again after the clear";
+        reader.Control(BaseMovieReaderFilter::CMD_STOP);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_STOP, 1, kWait));
+    }
     StreamCache::UnsetArea();
 }
 
@@ -658,6 +722,26 @@ TEST_F(Mp4RecordingTest, ForeignMoviesAreRefusedOrEndWithErrorPis) {
         events.WaitFor(BaseMovieReaderFilter::CMD_CLEAR, 1, kWait);
     }
     StreamCache::UnsetArea();
+}
+
+// A recording the writer's profile table does not know (1440x1080 AVC in recording mode
+// 18) is refused at its start with the track parameters' code: no file is made, nothing is
+// left open.
+TEST_F(Mp4RecordingTest, ARecordingModeWithoutAProfileIsRefusedBeforeAnyFile) {
+    Build();
+    mp_dfs->Mkdir("\\MP_ROOT");
+    mp_dfs->Mkdir("\\MP_ROOT\\101ANV01");
+    Mp4LocalTime ltm{0, 2026, 12, 17, 12, 0, 0};
+    Mp4MovieWriterFilter::WriteAttribute a{18, 0, 3, 0, 1, 1, 1440, 1080, 3, 2, 48000, kPath, nullptr, 256, &ltm};
+    ASSERT_EQ(mp_writer->SetWriteAttribute(&a), 0u);
+    mp_writer->Control(BaseMovieWriterFilter::CMD_READY);
+    ASSERT_TRUE(m_events.WaitFor(BaseMovieWriterFilter::CMD_READY, 1, kWait));
+    mp_writer->Control(BaseMovieWriterFilter::CMD_RUN);
+    ASSERT_TRUE(m_events.WaitFor(BaseMovieWriterFilter::CMD_RUN, 1, kWait));
+    EXPECT_EQ(m_events.Get(BaseMovieWriterFilter::CMD_RUN, 0).word0, 0x50000002u);
+    EXPECT_EQ(mp_writer->GetMovieHndlInfoTable().GetCount(), 0u);
+    UInt32 handle = 0;
+    EXPECT_NE(mp_dfs->Open(kPath, 1, &handle), 0u) << "no file";
 }
 
 TEST_F(Mp4RecordingTest, PathsOfMoreThan255CharactersAreRefused) {

@@ -1,0 +1,590 @@
+// mp4play: plays an MP4 movie from a card image through the camera's playback graph as the
+// MP4 playback control builds it: the MP4 movie reader filter over the stream cache and a
+// DFS client, and the MP4 demultiplexer, whose chained DMA transfers move the access units
+// into the decoder's rings. In the decoder's place a sink takes what reaches the rings and
+// the information tables, writes the video and audio elementary streams to OUTV and OUTA
+// and prints each information record and each presentation unit (PI). No scenario drives
+// this graph yet.
+//   mp4play IMAGE PATH OUTV OUTA [--skip N] [--offset SECONDS] [--resume SAMPLE TIME]
+//           [--annexb] [--adts] [--slow MS]
+// Exit status 0 when the end PIs came without an error, 1 when the play is refused or ends
+// with an error, 2 on a usage error.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "mpr/core/feature/drive_monitor.h"
+#include "mpr/dfs/dfs_if.h"
+#include "mpr/dfs/fs_exclusive.h"
+#include "mpr/etc/movie_play_etc.h"
+#include "mpr/etc/movie_play_rsm_mgr.h"
+#include "mpr/filter/demux/mp4/mp4_demultiplex_filter.h"
+#include "mpr/filter/mp4LocalCache/mp4_local_cache.h"
+#include "mpr/filter/mp4libIf/mp4lib_if.h"
+#include "mpr/filter/read/cache/stream_cache.h"
+#include "mpr/filter/read/mp4/mp4_movie_reader_filter.h"
+#include "mpr/filter/write/base/plain_movie_writer_filter.h"
+#include "mpr/utils/mpr_util_lock.h"
+#include "platform/posix/posix.h"
+#include "platform/sys/sys.h"
+#include "sim/boot/boot.h"
+#include "tools/cardhost/card_host.h"
+
+namespace {
+
+constexpr int kWaitMs = 60 * 1000;
+// The playback memory the companion lends (the upper 32 MiB of the data-flow area): the
+// stream cache, the decoder's two rings and the DMA link list, all reached by physical
+// address.
+constexpr UInt32 kPlayMemoryBytes = 32u << 20;
+constexpr UInt32 kStreamBytes = 16u << 20;
+constexpr UInt32 kVideoEsOffset = kStreamBytes, kVideoEsBytes = 8u << 20;
+constexpr UInt32 kAudioEsOffset = kVideoEsOffset + kVideoEsBytes, kAudioEsBytes = 1u << 20;
+constexpr UInt32 kLinkOffset = kAudioEsOffset + kAudioEsBytes, kLinkBytes = 256u << 10;
+constexpr UInt32 kInfoSlots = 256;  // each information table of the decoder
+constexpr UInt32 kPiSlots = 128;    // each PI table
+constexpr UInt32 kVideoPiBytes = 44, kAudioPiBytes = 28;
+
+void usage(FILE* out) {
+    std::fprintf(out,
+                 "usage: mp4play IMAGE PATH OUTV OUTA [--skip N] [--offset SECONDS] [--resume SAMPLE TIME]\n"
+                 "               [--annexb] [--adts] [--slow MS]\n"
+                 "Plays the MP4 movie PATH (as \\MP_ROOT\\101ANV01\\MAH00001.MP4) of the FAT card image IMAGE\n"
+                 "through the MP4 movie reader and demultiplexer; what reaches the decoder's rings goes to\n"
+                 "OUTV (video) and OUTA (audio), each information record and PI is printed.\n"
+                 "  --skip N          sync pictures only, N 90 kHz ticks apart (negative: backward)\n"
+                 "  --offset SECONDS  start at the sync picture at or before SECONDS\n"
+                 "  --resume S T      a resume play from sync sample S at media time T\n"
+                 "  --annexb          each 4-byte NAL length of OUTV becomes a start code 00 00 00 01\n"
+                 "  --adts            an ADTS header ahead of each AAC frame of OUTA\n"
+                 "  --slow MS         the decoder takes one record of each stream every MS ms\n"
+                 "Exit 0 when the end PIs come without an error, 1 when the play fails, 2 on a usage error.\n"
+                 "CAMERA_TIME=virtual runs it on the machine's virtual time.\n");
+}
+
+bool parse_long(const char* text, long long* value) {
+    char* end = nullptr;
+    errno = 0;
+    *value = std::strtoll(text, &end, 0);
+    return errno == 0 && end != text && *end == '\0';
+}
+
+std::mutex s_print;
+
+// The decoder's ring of one elementary stream: written by the demultiplexer's transfers,
+// read by the sink. Positions count bytes from the start of the play.
+struct EsRing {
+    UInt8* base = nullptr;
+    UInt32 capacity = 0;
+    std::mutex mutex;
+    UInt64 written = 0, read = 0;
+
+    // The free room from the write position: one area, or two when it wraps.
+    static UInt32 Get(BaseList* list, void* owner) {
+        auto* self = static_cast<EsRing*>(owner);
+        std::lock_guard<std::mutex> g(self->mutex);
+        list->Clear();
+        const UInt32 free = self->capacity - static_cast<UInt32>(self->written - self->read);
+        const UInt32 start = static_cast<UInt32>(self->written % self->capacity);
+        const UInt32 first = std::min(free, self->capacity - start);
+        if (first > 0) list->Add(self->base + start, first);
+        if (free > first) list->Add(self->base, free - first);
+        return 0;
+    }
+    static UInt32 Set(unsigned long n, void* owner) {
+        auto* self = static_cast<EsRing*>(owner);
+        std::lock_guard<std::mutex> g(self->mutex);
+        if (n > self->capacity - (self->written - self->read)) return 0x50000004;
+        self->written += n;
+        return 0;
+    }
+    // Takes `length` bytes from the read position (they are there once their record is).
+    std::vector<UInt8> Take(UInt32 length) {
+        std::lock_guard<std::mutex> g(mutex);
+        std::vector<UInt8> bytes;
+        if (length > written - read) length = static_cast<UInt32>(written - read);
+        bytes.reserve(length);
+        for (UInt32 done = 0; done < length;) {
+            const UInt32 at = static_cast<UInt32>((read + done) % capacity);
+            const UInt32 k = std::min(length - done, capacity - at);
+            bytes.insert(bytes.end(), base + at, base + at + k);
+            done += k;
+        }
+        read += length;
+        return bytes;
+    }
+};
+
+// The decoder's information table of one stream: the demultiplexer writes 24-byte records
+// into free slots; the sink takes them in order.
+struct InfoTable {
+    UInt8 slots[kInfoSlots][24] = {};
+    UInt32 write = 0;
+    std::deque<std::vector<UInt8>> queued;
+    std::mutex mutex;
+
+    static UInt32 Get(BaseList* list, void* owner) {
+        auto* self = static_cast<InfoTable*>(owner);
+        std::lock_guard<std::mutex> g(self->mutex);
+        list->Clear();
+        const UInt32 free = kInfoSlots - static_cast<UInt32>(self->queued.size());
+        for (UInt32 k = 0; k < free && list->GetNum() < list->GetMaxNum(); ++k)
+            list->Add(self->slots[(self->write + k) % kInfoSlots], 24);
+        return 0;
+    }
+    static UInt32 Set(unsigned long n, void* owner) {
+        auto* self = static_cast<InfoTable*>(owner);
+        std::lock_guard<std::mutex> g(self->mutex);
+        for (unsigned long k = 0; k < n; ++k) {
+            const UInt8* slot = self->slots[self->write];
+            self->queued.emplace_back(slot, slot + 24);
+            self->write = (self->write + 1) % kInfoSlots;
+        }
+        return 0;
+    }
+    bool Pop(std::vector<UInt8>* record) {
+        std::lock_guard<std::mutex> g(mutex);
+        if (queued.empty()) return false;
+        *record = std::move(queued.front());
+        queued.pop_front();
+        return true;
+    }
+    bool Empty() {
+        std::lock_guard<std::mutex> g(mutex);
+        return queued.empty();
+    }
+};
+
+UInt32 word(const UInt8* p, size_t at) {
+    UInt32 v;
+    std::memcpy(&v, p + at, 4);
+    return v;
+}
+
+// The decoder's PI tables: every PI is taken as soon as it is published, and printed.
+struct PiTables {
+    Mp4VideoPiSlot videoSlots[kPiSlots] = {};
+    UInt8 videoPis[kPiSlots][kVideoPiBytes] = {};
+    UInt8 audioPis[kPiSlots][kAudioPiBytes] = {};
+    UInt32 videoWrite = 0, audioWrite = 0;
+    std::mutex mutex;
+    bool videoEnded = false, audioEnded = false;
+
+    // The reader names each video PI entry by its physical address: here, a made-up one.
+    static constexpr UInt32 kPhysBase = 0x10000;
+    Int64 Offset() const { return reinterpret_cast<intptr_t>(&videoPis[0][0]) - kPhysBase; }
+
+    static UInt32 GetVideo(BaseList* list, void* owner) {
+        auto* self = static_cast<PiTables*>(owner);
+        list->Clear();
+        for (UInt32 k = 0; k + 1 < kPiSlots && list->GetNum() < list->GetMaxNum(); ++k) {
+            const UInt32 i = (self->videoWrite + k) % kPiSlots;
+            self->videoSlots[i].piEntry = kPhysBase + i * kVideoPiBytes;
+            list->Add(&self->videoSlots[i], sizeof(Mp4VideoPiSlot));
+        }
+        return 0;
+    }
+    static UInt32 SetVideo(unsigned long n, void* owner) {
+        auto* self = static_cast<PiTables*>(owner);
+        std::lock_guard<std::mutex> g(self->mutex);
+        for (unsigned long k = 0; k < n; ++k) {
+            const UInt8* pi = self->videoPis[self->videoWrite];
+            {
+                std::lock_guard<std::mutex> p(s_print);
+                std::printf("video PI: kind %u start %u end %u\n", pi[0], word(pi, 4), word(pi, 8));
+            }
+            if (pi[0] == 17) self->videoEnded = true;
+            self->videoWrite = (self->videoWrite + 1) % kPiSlots;
+        }
+        return 0;
+    }
+    static UInt32 GetAudio(BaseList* list, void* owner) {
+        auto* self = static_cast<PiTables*>(owner);
+        list->Clear();
+        for (UInt32 k = 0; k + 1 < kPiSlots && list->GetNum() < list->GetMaxNum(); ++k)
+            list->Add(self->audioPis[(self->audioWrite + k) % kPiSlots], kAudioPiBytes);
+        return 0;
+    }
+    static UInt32 SetAudio(unsigned long n, void* owner) {
+        auto* self = static_cast<PiTables*>(owner);
+        std::lock_guard<std::mutex> g(self->mutex);
+        for (unsigned long k = 0; k < n; ++k) {
+            const UInt8* pi = self->audioPis[self->audioWrite];
+            {
+                std::lock_guard<std::mutex> p(s_print);
+                std::printf("audio PI: kind %u start %u end %u\n", pi[0], word(pi, 4), word(pi, 8));
+            }
+            if (pi[0] == 17) self->audioEnded = true;
+            self->audioWrite = (self->audioWrite + 1) % kPiSlots;
+        }
+        return 0;
+    }
+    bool Ended() {
+        std::lock_guard<std::mutex> g(mutex);
+        return videoEnded && audioEnded;
+    }
+};
+
+// The reader's and demultiplexer's events, printed as they come.
+struct Events {
+    static Int32 Receive(unsigned long id, unsigned long event, void* param, unsigned long size, bool sync,
+                         void* context) {
+        auto* self = static_cast<Events*>(context);
+        Int32 accepted = MovieWriterEvents::Receive(id, event, param, size, sync, &self->m_kept);
+        std::vector<MovieWriterEvents::Record> all = self->m_kept.All();
+        std::lock_guard<std::mutex> p(s_print);
+        std::printf("%s event 0x%04lX: 0x%08X\n", self->mp_name, event, all.empty() ? 0u : all.back().word0);
+        std::fflush(stdout);
+        return accepted;
+    }
+    const char* mp_name;
+    MovieWriterEvents m_kept;
+};
+
+// The AAC configuration of the movie's first AAC track (object type, sampling-frequency
+// index, channel configuration), for the ADTS headers; false when it has none.
+bool read_aac_config(dfs_If* dfs, const char* path, UInt8 config[3]) {
+    Mp4LocalCache cache(Mp4LocalCache::kDefaultSize);
+    UInt32 file = 0;
+    if (cache.Open(dfs, path, 1, &file) != 0) return false;
+    qmf_Handle* movie = nullptr;
+    bool found = false;
+    UInt32 status = 0;
+    UInt16 tracks = 0;
+    if (Mp4libIf::NewMovieWithFileDes(&cache, &movie) == 0 && Mp4libIf::ReadMovieRes(movie, &status) == 0 &&
+        Mp4libIf::GetTrackCount(movie, &tracks) == 0) {
+        for (UInt32 n = 1; n <= tracks && !found; ++n) {
+            qmf_Track* track = nullptr;
+            qmf_SampleEntry* description = nullptr;
+            UInt32 handler = 0;
+            qmf_DecoderConfig decoder{};
+            UInt8 bytes[64] = {};
+            if (Mp4libIf::GetTrackHndl(movie, n, &track) != 0 || Mp4libIf::GetMediaHandlerType(track, &handler) != 0 ||
+                handler != qmf_Fourcc("soun") || Mp4libIf::GetSampleDesHndl(track, 1, &description) != 0 ||
+                Mp4libIf::GetDecoderConfigDes(description, &decoder) != 0 ||
+                decoder.m_decoderSpecificInfoLength < 2 || decoder.m_decoderSpecificInfoLength > sizeof bytes ||
+                Mp4libIf::GetDecoderSpecificInfo(description, decoder.m_decoderSpecificInfoLength, bytes) != 0) {
+                continue;
+            }
+            config[0] = static_cast<UInt8>(bytes[0] >> 3);
+            config[1] = static_cast<UInt8>(((bytes[0] & 7) << 1) | (bytes[1] >> 7));
+            config[2] = static_cast<UInt8>((bytes[1] >> 3) & 15);
+            found = true;
+        }
+    }
+    if (movie != nullptr) Mp4libIf::DeleteMovie(movie);
+    cache.Close();
+    return found;
+}
+
+void put_adts(const UInt8 config[3], size_t frameBytes, FILE* out) {
+    const size_t length = frameBytes + 7;
+    const UInt8 header[7] = {0xFF, 0xF1,
+                             static_cast<UInt8>(((config[0] - 1) & 3) << 6 | (config[1] & 15) << 2 | (config[2] >> 2 & 1)),
+                             static_cast<UInt8>((config[2] & 3) << 6 | (length >> 11 & 3)),
+                             static_cast<UInt8>(length >> 3 & 0xFF),
+                             static_cast<UInt8>((length & 7) << 5 | 0x1F), 0xFC};
+    std::fwrite(header, 1, sizeof header, out);
+}
+
+// Length-prefixed NAL units with each 4-byte length turned into a start code.
+void put_annexb(std::vector<UInt8>* bytes) {
+    for (size_t at = 0; at + 4 <= bytes->size();) {
+        const UInt8* p = bytes->data() + at;
+        const size_t length = static_cast<size_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+        (*bytes)[at] = (*bytes)[at + 1] = (*bytes)[at + 2] = 0;
+        (*bytes)[at + 3] = 1;
+        at += 4 + length;
+    }
+}
+
+struct Output {
+    EsRing ring;
+    InfoTable table;
+    FILE* file = nullptr;
+    const char* name;
+    UInt64 records = 0;
+};
+
+// Takes one information record of a stream with its bytes; false when there is none.
+bool take_one(Output* o, bool video, bool annexb, bool adts, const UInt8 aacConfig[3]) {
+    std::vector<UInt8> record;
+    if (!o->table.Pop(&record)) return false;
+    const UInt8 type = record[0];
+    const UInt32 length = word(record.data(), 4);
+    const UInt32 pts = word(record.data(), 8);
+    {
+        std::lock_guard<std::mutex> p(s_print);
+        if (video) {
+            std::printf("video info: type %u length %u pts %u dts %u key %u\n", type, length, pts,
+                        word(record.data(), 12), record[3] & 1);
+        } else {
+            std::printf("audio info: type %u length %u pts %u\n", type, length, pts);
+        }
+    }
+    if (length > 0) {
+        std::vector<UInt8> bytes = o->ring.Take(length);
+        if (video && annexb) put_annexb(&bytes);
+        if (!video && adts && type == 0) put_adts(aacConfig, bytes.size(), o->file);
+        std::fwrite(bytes.data(), 1, bytes.size(), o->file);
+    }
+    ++o->records;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        usage(stdout);
+        return 0;
+    }
+    std::vector<const char*> plain;
+    long long skip = 0, slowMs = 0, resumeSample = -1, resumeTime = 0;
+    double offsetSeconds = 0;
+    bool annexb = false, adts = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--annexb") {
+            annexb = true;
+        } else if (a == "--adts") {
+            adts = true;
+        } else if (a == "--skip" && i + 1 < argc) {
+            if (!parse_long(argv[++i], &skip) || skip == 0 || skip < INT32_MIN || skip > INT32_MAX) {
+                usage(stderr);
+                return 2;
+            }
+        } else if (a == "--slow" && i + 1 < argc) {
+            if (!parse_long(argv[++i], &slowMs) || slowMs <= 0 || slowMs > 10000) {
+                usage(stderr);
+                return 2;
+            }
+        } else if (a == "--offset" && i + 1 < argc) {
+            char* end = nullptr;
+            offsetSeconds = std::strtod(argv[++i], &end);
+            if (end == argv[i] || *end != '\0' || !(offsetSeconds >= 0) || offsetSeconds > 40000) {
+                usage(stderr);
+                return 2;
+            }
+        } else if (a == "--resume" && i + 2 < argc) {
+            if (!parse_long(argv[i + 1], &resumeSample) || !parse_long(argv[i + 2], &resumeTime) || resumeSample < 1 ||
+                resumeSample > UINT32_MAX || resumeTime < 0 || resumeTime > UINT32_MAX) {
+                usage(stderr);
+                return 2;
+            }
+            i += 2;
+        } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
+            usage(stderr);
+            return 2;
+        } else {
+            plain.push_back(argv[i]);
+        }
+    }
+    if (plain.size() != 4) {
+        usage(stderr);
+        return 2;
+    }
+    std::error_code ec;
+    std::string image = std::filesystem::absolute(plain[0], ec).string();
+    if (ec || !std::filesystem::is_regular_file(image)) {
+        std::fprintf(stderr, "mp4play: %s: no such card image\n", plain[0]);
+        return 1;
+    }
+    const char* path = plain[1];
+    if (std::strlen(path) >= Mp4MovieReaderFilter::kPathChars) {
+        std::fprintf(stderr, "mp4play: %s: a path of at most %u characters\n", path, Mp4MovieReaderFilter::kPathChars - 1);
+        return 1;
+    }
+    Output video, audio;
+    video.name = plain[2];
+    audio.name = plain[3];
+    video.file = std::fopen(video.name, "wb");
+    audio.file = std::fopen(audio.name, "wb");
+    if (video.file == nullptr || audio.file == nullptr) {
+        std::fprintf(stderr, "mp4play: cannot write %s\n", video.file == nullptr ? video.name : audio.name);
+        return 1;
+    }
+
+    dfs_If* dfs = cardhost::start("mp4play", image);
+    if (dfs == nullptr) cardhost::finish(1);
+    FsExclusive::SetDfsInstance(dfs);
+
+    // The playback memory, by physical address.
+    const sim::AreaLayout* area = sim::area_layout(3);
+    const UInt32 phys = area->start + area->size - kPlayMemoryBytes;
+    int fd = posix::open("/dev/mem", O_RDWR | O_SYNC);
+    void* mapped = fd < 0 ? MAP_FAILED
+                          : posix::mmap(nullptr, kPlayMemoryBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, phys);
+    if (fd >= 0) posix::close(fd);
+    if (mapped == MAP_FAILED) {
+        std::fprintf(stderr, "mp4play: the playback memory cannot be mapped\n");
+        cardhost::finish(1);
+    }
+    auto* memory = static_cast<UInt8*>(mapped);
+    const Int64 memOffset = reinterpret_cast<intptr_t>(memory) - static_cast<intptr_t>(phys);
+    video.ring.base = memory + kVideoEsOffset;
+    video.ring.capacity = kVideoEsBytes;
+    audio.ring.base = memory + kAudioEsOffset;
+    audio.ring.capacity = kAudioEsBytes;
+
+    UInt8 aacConfig[3] = {2, 3, 2};  // AAC LC, 48 kHz, stereo unless the file says otherwise
+    if (adts) read_aac_config(dfs, path, aacConfig);
+
+    StreamCache::Init();
+    if (UInt32 rc = StreamCache::SetArea(memory, kStreamBytes, 0); rc != 0) {
+        std::fprintf(stderr, "mp4play: the cache area is refused (0x%08X)\n", rc);
+        cardhost::finish(1);
+    }
+    DriveMonitor monitor;
+    MoviePlayEtc etc(26);
+    if (resumeSample > 0) {
+        // The resume record names the folder and file of the path.
+        RsmInfo record{};
+        record.bytes[0] = mp4rsm::kFormatMp4;
+        const UInt32 sync = static_cast<UInt32>(resumeSample), mediaTime = static_cast<UInt32>(resumeTime);
+        std::memcpy(record.bytes + 4, &sync, 4);
+        std::memcpy(record.bytes + 8, &mediaTime, 4);
+        std::string p(path);
+        for (char& c : p) c = c == '/' ? '\\' : c;
+        const size_t fileAt = p.rfind('\\');
+        const size_t folderAt = fileAt == std::string::npos || fileAt == 0 ? std::string::npos : p.rfind('\\', fileAt - 1);
+        const std::string file = fileAt == std::string::npos ? p : p.substr(fileAt + 1);
+        const std::string folder =
+            folderAt == std::string::npos ? std::string() : p.substr(folderAt + 1, fileAt - folderAt - 1);
+        std::memcpy(record.bytes + 12, folder.c_str(), std::min<size_t>(folder.size(), 8));
+        std::memcpy(record.bytes + 20, file.c_str(), std::min<size_t>(file.size(), 12));
+        etc.SetResumeInfo(&record);
+    }
+    PiTables pis;
+    // The lists as the MP4 playback control sets them.
+    Mp4MovieReaderInitParam param{{dfs, &monitor, 0}, &etc, kStreamBytes - 0x200000, 0x500000, 1280, 340, 300, 60,
+                                  280, 230, 94, 256, 128, 50, 128, 50, pis.Offset()};
+    Mp4DmxInitParam dmxParam{memory + kLinkOffset, kLinkBytes, memOffset, memOffset, memOffset, memOffset,
+                             340, 280, 256, 300, 300, 1280, 2, 2};
+    auto* reader = new Mp4MovieReaderFilter(&param, 44);
+    auto* dmx = new Mp4DemultiplexFilter(&dmxParam, 42);
+    Events readerEvents{"reader", {}}, dmxEvents{"demultiplexer", {}};
+    reader->SetCallback(0, &Events::Receive, &readerEvents);
+    dmx->SetCallback(0, &Events::Receive, &dmxEvents);
+    DecodeVideoPiInputPlug videoPiIn(&PiTables::GetVideo, &PiTables::SetVideo, &pis);
+    DecodeAudioPiInputPlug audioPiIn(&PiTables::GetAudio, &PiTables::SetAudio, &pis);
+    VideoEsInputPlug videoEsIn(&EsRing::Get, &EsRing::Set, &video.ring);
+    AudioEsInputPlug audioEsIn(&EsRing::Get, &EsRing::Set, &audio.ring);
+    DecodeVideoInfoInputPlug videoInfoIn(&InfoTable::Get, &InfoTable::Set, &video.table);
+    DecodeAudioInfoInputPlug audioInfoIn(&InfoTable::Get, &InfoTable::Set, &audio.table);
+    UInt32 rc = reader->ConnectDecodeVideoPiOutputPlug(&videoPiIn);
+    if (rc == 0) rc = reader->ConnectDecodeAudioPiOutputPlug(&audioPiIn);
+    if (rc == 0) rc = dmx->ConnectMp4VideoReadInfoInputPlug(reader->GetVideoReadInfoOutputPlug());
+    if (rc == 0) rc = dmx->ConnectMp4AudioReadInfoInputPlug(reader->GetAudioReadInfoOutputPlug());
+    if (rc == 0) rc = dmx->ConnectMp4MovieStreamInputPlug(reader->GetMovieStreamOutputPlug());
+    if (rc == 0) rc = dmx->ConnectMp4OutBandParamInfoInputPlug(reader->GetOutBandParamInfoOutputPlug());
+    if (rc == 0) rc = dmx->ConnectVideoEsOutputPlug(&videoEsIn);
+    if (rc == 0) rc = dmx->ConnectAudioEsOutputPlug(&audioEsIn);
+    if (rc == 0) rc = dmx->ConnectDecodeVideoInfoOutputPlug(&videoInfoIn);
+    if (rc == 0) rc = dmx->ConnectDecodeAudioInfoOutputPlug(&audioInfoIn);
+
+    const bool skipPlay = skip != 0;
+    Mp4ReadAttribute attribute{0,
+                               static_cast<Int32>(skip),
+                               skipPlay ? 1u : 0u,
+                               0,
+                               static_cast<UInt64>(std::llround(offsetSeconds * 90000)),
+                               resumeSample > 0 ? 1u : 0u,
+                               path,
+                               0};
+    if (rc == 0) rc = reader->SetReadAttribute(&attribute);
+    {
+        std::lock_guard<std::mutex> p(s_print);
+        std::printf("set-up: 0x%08X\n", rc);
+    }
+    const char* failure = rc != 0 ? "the graph refuses its set-up" : nullptr;
+    auto answer = [](Events& e, UInt32 command, UInt32* code) {
+        if (!e.m_kept.WaitFor(command, 1, kWaitMs)) return false;
+        *code = e.m_kept.Get(command, 0).word0;
+        return true;
+    };
+    UInt32 code = 0;
+    if (failure == nullptr) {
+        reader->Control(BaseMovieReaderFilter::CMD_READY);
+        if (!answer(readerEvents, BaseMovieReaderFilter::CMD_READY, &code) || code != 0)
+            failure = "the reader does not get ready";
+    }
+    if (failure == nullptr) {
+        dmx->Control(BaseDemultiplexFilter::CMD_DMX_RUN);
+        if (!answer(dmxEvents, BaseDemultiplexFilter::CMD_DMX_RUN, &code) || code != 0)
+            failure = "the demultiplexer does not start";
+    }
+    if (failure == nullptr) {
+        reader->Control(BaseMovieReaderFilter::CMD_RUN);
+        if (!answer(readerEvents, BaseMovieReaderFilter::CMD_RUN, &code)) failure = "the reader does not start";
+        else if (code != 0) failure = "the reader refuses the movie";
+    }
+    if (failure == nullptr) {
+        Mp4ReadParam rp{};
+        if (reader->GetReadParam(&rp) == 0) {
+            std::lock_guard<std::mutex> p(s_print);
+            std::printf("read param: video %u aspect %u audio %u channels %u\n", rp.videoObject, rp.aspectRatio,
+                        rp.audioObject, rp.audioChCount);
+        }
+        // Until the end PIs, the reader's end and every record taken.
+        for (int idle = 0; idle < kWaitMs;) {
+            bool took = false;
+            if (slowMs > 0) {
+                took = take_one(&video, true, annexb, adts, aacConfig);
+                took = take_one(&audio, false, annexb, adts, aacConfig) || took;
+            } else {
+                while (take_one(&video, true, annexb, adts, aacConfig)) took = true;
+                while (take_one(&audio, false, annexb, adts, aacConfig)) took = true;
+            }
+            const bool readEnd = readerEvents.m_kept.Count(BaseMovieReaderFilter::EVT_READ_END) != 0 ||
+                                 readerEvents.m_kept.Count(BaseMovieReaderFilter::EVT_ERROR) != 0;
+            if (readEnd && pis.Ended() && reader->VideoReadInfoCount() == 0 && reader->AudioReadInfoCount() == 0 &&
+                video.table.Empty() && audio.table.Empty())
+                break;
+            if (dmxEvents.m_kept.Count(BaseDemultiplexFilter::EVT_DMX_STOP_ERROR) != 0 ||
+                dmxEvents.m_kept.Count(BaseDemultiplexFilter::EVT_DMX_STOP_INTERNAL_ERROR) != 0)
+                break;
+            const int nap = slowMs > 0 ? static_cast<int>(slowMs) : 2;
+            MprUtil_SleepMs(nap);
+            idle = took ? 0 : idle + nap;
+        }
+        if (readerEvents.m_kept.Count(BaseMovieReaderFilter::EVT_ERROR) != 0) failure = "the reader reported an error";
+        else if (dmxEvents.m_kept.Count(BaseDemultiplexFilter::EVT_DMX_STOP_ERROR) != 0 ||
+                 dmxEvents.m_kept.Count(BaseDemultiplexFilter::EVT_DMX_STOP_INTERNAL_ERROR) != 0)
+            failure = "the demultiplexer reported an error";
+        else if (!pis.Ended()) failure = "the end PIs did not come";
+    }
+    reader->Control(BaseMovieReaderFilter::CMD_STOP);
+    readerEvents.m_kept.WaitFor(BaseMovieReaderFilter::CMD_STOP, 1, kWaitMs);
+    dmx->Control(BaseDemultiplexFilter::CMD_DMX_STOP);
+    dmxEvents.m_kept.WaitFor(BaseDemultiplexFilter::CMD_DMX_STOP, 1, kWaitMs);
+    {
+        std::lock_guard<std::mutex> p(s_print);
+        std::printf("suspends: %u, resumes: %u, last reason %u\n", reader->SuspendCount(), reader->ResumeCount(),
+                    reader->LastSuspendReason());
+        std::printf("records: video %llu audio %llu\n", static_cast<unsigned long long>(video.records),
+                    static_cast<unsigned long long>(audio.records));
+    }
+    delete dmx;
+    delete reader;
+    StreamCache::UnsetArea();
+    posix::munmap(memory, kPlayMemoryBytes);
+    const bool written = std::fclose(video.file) == 0 && std::fclose(audio.file) == 0;
+    if (failure == nullptr && !written) failure = "the outputs could not be written";
+    FsExclusive::ClearDfsInstance(dfs);
+    dfs->Unmount(0);
+    delete dfs;
+    if (failure != nullptr) std::fprintf(stderr, "mp4play: %s\n", failure);
+    cardhost::finish(failure == nullptr ? 0 : 1);
+}
