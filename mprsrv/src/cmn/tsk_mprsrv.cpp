@@ -8,6 +8,7 @@
 #include "mprsrv/src/cmn/mprsrv_log.h"
 #include "mprsrv/src/cmn/mprsrv_srv.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
+#include "mprsrv/src/play/mprsrv_playlist.h"
 #include "mprsrv/src/rec/mprsrv_rec.h"
 
 MprsrvSaveParam g_mprsrvSaveParam = {};
@@ -249,6 +250,7 @@ void mprsrv_Init() {
     int32_t codecItem = CMN_BkupRead(kBkupSupportedCodecs);
     mprsrv_SetSupportedCodecSet(mprsrv_CodecSetOfItem(codecItem > 0 ? static_cast<uint32_t>(codecItem) : 0));
     MPRSRV_MEDIA_DB_Init();
+    mprsrv_PlayInit();
     mprsrv_RecInfoInit();
     mprsrv_RemainQueryInit();
     mprsrv_RegisterCompanionNotify();

@@ -10,7 +10,7 @@
 
 #include "mprsrv/src/cmn/mprsrv.h"
 #include "mprsrv/src/cmn/mprsrv_api.h"
-#include "mprsrv/src/cmn/mprsrv_datelist.h"
+#include "mprsrv/src/cmn/mprsrv_api.h"
 #include "mprsrv/src/cmn/mprsrv_log.h"
 #include "mprsrv/src/cmn/mprsrv_tc.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"

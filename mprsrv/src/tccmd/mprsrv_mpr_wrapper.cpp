@@ -4,7 +4,6 @@
 #include "mpr/mprif/mpr_if.h"
 #include "mprsrv/src/cmn/mprsrv_log.h"
 
-MprsrvMprCtrlParam g_mprsrvMprCtrlParam = {};
 
 namespace {
 
@@ -172,6 +171,19 @@ uint32_t MPRWRAPPER_MprMov_ExecMprUtility(uint32_t commandId, void* param) {
 uint32_t MPRWRAPPER_MprAvi_FlushAVIndexFile(uint32_t mmgrId, uint32_t* isDone) {
     if (mprsrv_WrapperStubbed(78)) return 0;
     return MprAvi_FlushAVIndexFile(mmgrId, isDone);
+}
+uint32_t MPRWRAPPER_MprAvi_GetDateCount(uint32_t mmgrId, uint32_t typeCombi, uint32_t filtering, uint32_t startDate,
+                                        uint32_t endDate, uint32_t* count) {
+    if (mprsrv_WrapperStubbed(79)) return 0;
+    AviLock hold;
+    return MprAvi_GetDateCount(mmgrId, typeCombi, filtering, startDate, endDate, count);
+}
+uint32_t MPRWRAPPER_MprAvi_GetDateCountAndId(uint32_t mmgrId, uint32_t typeCombi, uint32_t filtering,
+                                             uint32_t startDate, uint32_t endDate, uint32_t maxCount, uint32_t* count,
+                                             uint32_t* dates) {
+    if (mprsrv_WrapperStubbed(80)) return 0;
+    AviLock hold;
+    return MprAvi_GetDateCountAndId(mmgrId, typeCombi, filtering, startDate, endDate, maxCount, count, dates);
 }
 uint32_t MPRWRAPPER_MprAvi_GetContentsCountByType(uint32_t mmgrId, uint32_t typeCombi, uint32_t* count) {
     if (mprsrv_WrapperStubbed(100)) return 0;

@@ -7,10 +7,7 @@
 
 #include "mpr/mprif/mpr_if.h"
 
-struct MprsrvMprCtrlParam {
-    uint32_t mmgrId;  // the media manager of the current medium
-};
-extern MprsrvMprCtrlParam g_mprsrvMprCtrlParam;
+#include "mprsrv/src/cmn/mprsrv_mprctrl.h"
 
 // The wrappers' test switches, one word per wrapper number (the order of the wrapper table,
 // from 0 Salvage to 100 GetContentsCountByType), all 0 at start and set only by the test
@@ -64,6 +61,11 @@ uint32_t MPRWRAPPER_MprMov_Resume();
 uint32_t MPRWRAPPER_MprMov_ExecMprUtility(uint32_t commandId, void* param);
 
 uint32_t MPRWRAPPER_MprAvi_FlushAVIndexFile(uint32_t mmgrId, uint32_t* isDone);
+uint32_t MPRWRAPPER_MprAvi_GetDateCount(uint32_t mmgrId, uint32_t typeCombi, uint32_t filtering, uint32_t startDate,
+                                        uint32_t endDate, uint32_t* count);
+uint32_t MPRWRAPPER_MprAvi_GetDateCountAndId(uint32_t mmgrId, uint32_t typeCombi, uint32_t filtering,
+                                             uint32_t startDate, uint32_t endDate, uint32_t maxCount, uint32_t* count,
+                                             uint32_t* dates);
 uint32_t MPRWRAPPER_MprAvi_GetContentsCountByType(uint32_t mmgrId, uint32_t typeCombi, uint32_t* count);
 uint32_t MPRWRAPPER_MprAvi_GetContentsAttributeList(uint32_t mmgrId, uint32_t maxCount, const uint32_t* ids,
                                                    DscContentAttrib* attributes);
