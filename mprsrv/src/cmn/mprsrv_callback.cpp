@@ -216,9 +216,11 @@ uint32_t MPRSRV_MprCallback(uint32_t, uint32_t eventId, void* data, uint32_t siz
     message.category = MPRSRV_CTG_DEFAULT;
     message.kind = kind;
     message.id = id;
+    // A completion's record longer than a message keeps its front, where the commands read
+    // what they use (its result first); the waiting step must still hear of its end.
     if (size > MPRSRV_PARAM_MAX) {
         mprsrv_ErrRecord(kCbFile, "MPRSRV_MprCallback", size, 1);
-        return 0;
+        size = MPRSRV_PARAM_MAX;
     }
     if (kind == MPRSRV_KIND_COMPLETION && size != 0) {
         if (data == nullptr) {

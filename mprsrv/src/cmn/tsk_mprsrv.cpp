@@ -9,6 +9,7 @@
 #include "mprsrv/src/cmn/mprsrv_srv.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
 #include "mprsrv/src/play/mprsrv_playlist.h"
+#include "mprsrv/src/play/mprsrv_playparam.h"
 #include "mprsrv/src/rec/mprsrv_rec.h"
 
 MprsrvSaveParam g_mprsrvSaveParam = {};
@@ -461,8 +462,8 @@ void mprsrv_ExecCallBackFunc(uint32_t curMod) {
         if (id < 4 || id > 16 || (id >= 13 && id <= 15)) break;
         mprsrv_Log(2, "    callback go!");
         if (id == 6 || id == 10 || id == 16) {
-            uint32_t record[15] = {};
-            record[0] = tc.ctrlParam.errCd;
+            uint32_t record[MPRSRV_PLAY_CONTENT_RECORD_WORDS] = {};
+            mprsrv_PlayContentRecord(tc.ctrlParam.errCd, record);
             mprsrv_ExecAppCb(static_cast<uint16_t>(id), record, sizeof record);
         } else {
             uint32_t errCd = tc.ctrlParam.errCd;

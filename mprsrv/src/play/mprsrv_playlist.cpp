@@ -13,6 +13,7 @@
 #include "mprsrv/src/cmn/mprsrv_mprctrl.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
 #include "mprsrv/src/play/mprsrv_playlist_lock.h"
+#include "mprsrv/src/play/mprsrv_playparam.h"
 #include "platform/sys/sys.h"
 
 MprsrvMediaInfo g_mprsrvMediaInfo = {};
@@ -269,6 +270,7 @@ void mprsrv_ClearCacheList() {
 
 void mprsrv_PlayInit() {
     MprsrvPlayListLock hold;
+    g_mprsrvPlaySeqParam = MprsrvPlaySeqParam{};
     g_mprsrvIntData = MprsrvIntData{};
     mprsrv_ResetCurrentInfo();
     // The backup copies were just cleared: the current content read back is empty.
