@@ -257,6 +257,69 @@ void MPRSRV_FormatCb(const void* record) {
     CMN_SndMbf(MPRSRV_MBF, &message, sizeof message);
 }
 
+// ---- the firmware update's hooks ----------------------------------------------------------------
+
+namespace {
+
+constexpr int32_t kUpdModule = 39;
+constexpr uint32_t kCbIdUpdate = 31;
+constexpr uint32_t kOtherSuspend = 0x780400C;
+constexpr uint32_t kReleaseLockMedia = 0x08000000;
+
+struct MprsrvUpdRecord {
+    MprsrvUpdCallback suspend;
+    MprsrvUpdCallback hook[2];
+    char text[32];
+};
+MprsrvUpdRecord s_update = {};
+
+int32_t update_hook(uint32_t slot, MprsrvUpdCallback callback) {
+    if (callback == nullptr) return 0;
+    s_update.hook[slot] = callback;
+    callback(kUpdModule, 0);
+    return 0;
+}
+
+}  // namespace
+
+int32_t MPRSRV_OTHER_UpdSuspend(MprsrvUpdCallback callback) {
+    mprsrv_Log(1, "  MPRSRV_OTHER_UpdSuspend() called.");
+    if (callback == nullptr) return 0;
+    s_update.suspend = callback;
+    uint32_t reasons = 0;
+    uint32_t media[MPRSRV_MEDIA_DB_MEDIA_WORDS] = {};
+    // {result, mounted, type, index loaded, access, salvage, restore, repair, protect}
+    if (MPRSRV_MEDIA_DB_GetMediaInfo(media) == 0 && media[1] != 0 && (media[6] != 0 || media[7] != 0)) {
+        reasons = 1;
+    } else if (MPRSRV_MEDIA_DB_GetRestoreStatus() == 1) {
+        reasons = 2;
+    }
+    if (MPRSRV_MEDIA_DB_GetSalvageReset() == 1) reasons |= 4;
+    uint8_t bytes[7] = {static_cast<uint8_t>(reasons), static_cast<uint8_t>(media[1]), static_cast<uint8_t>(media[6]),
+                        static_cast<uint8_t>(media[7]), static_cast<uint8_t>(MPRSRV_MEDIA_DB_GetRestoreStatus()),
+                        static_cast<uint8_t>(MPRSRV_MEDIA_DB_GetSalvageReset()), 0};
+    CMN_BlogEventDataArgs(0x90, 0x8E100008, bytes);
+    if (reasons != 0) {
+        callback(kUpdModule, 1);
+        return 0;
+    }
+    const uint32_t data = kCbIdUpdate;
+    return mprsrv_SndFinalUpdate(kOtherSuspend, &data, sizeof data);
+}
+
+int32_t MPRSRV_OTHER_UpdResume(const char* text) {
+    mprsrv_Log(1, "  MPRSRV_OTHER_UpdResume() called.");
+    MPRSRV_ChangeReleaseLock(kReleaseLockMedia, 1);
+    if (text == nullptr) return 0;
+    std::snprintf(s_update.text, sizeof s_update.text, "%s", text);
+    const uint32_t data = kCbIdUpdate;
+    return mprsrv_SndFinalUpdate(kOtherNutrl, &data, sizeof data);
+}
+
+int32_t MPRSRV_OTHER_UpdHook1(MprsrvUpdCallback callback) { return update_hook(0, callback); }
+int32_t MPRSRV_OTHER_UpdHook2(MprsrvUpdCallback callback) { return update_hook(1, callback); }
+MprsrvUpdCallback mprsrv_GetUpdSuspendCallback() { return s_update.suspend; }
+
 // ---- queries -----------------------------------------------------------------------------------
 
 int32_t MPRSRV_GetContentsCountByCodecType(uint32_t type, uint32_t* out) {

@@ -89,6 +89,19 @@ int32_t MPRSRV_OTHER_Exit27();
 int32_t MPRSRV_OTHER_Exit28();
 int32_t MPRSRV_OTHER_Exit29();
 int32_t MPRSRV_OTHER_Exit30();
+// The firmware update's hooks. The suspend asks the server to suspend the media core (request
+// 0x780400C) unless the medium needs a restore, repair or salvage reset: then the callback
+// hears (39, 1) at once; after the suspend it hears (39, 1) when the recovery status is 3,
+// else (39, 0). The resume sets the release-lock bit and, with a text, asks for NUTRL. The
+// two further hooks keep their callback and call it with (39, 0) at once. 0, or the
+// mailbox's refusal.
+using MprsrvUpdCallback = int32_t (*)(int32_t module, uint32_t flag);
+int32_t MPRSRV_OTHER_UpdSuspend(MprsrvUpdCallback callback);
+int32_t MPRSRV_OTHER_UpdResume(const char* text);
+int32_t MPRSRV_OTHER_UpdHook1(MprsrvUpdCallback callback);
+int32_t MPRSRV_OTHER_UpdHook2(MprsrvUpdCallback callback);
+// The suspend's callback, for the end of the suspend chart (null when none was given).
+MprsrvUpdCallback mprsrv_GetUpdSuspendCallback();
 // The event manager's entry for events 0x8090-0x809F: (event, kind).
 void MPRSRV_OTHER_EventEntry(uint32_t event, uint32_t kind);
 // The file server's completion of the event-started format: posts {0x801, category 5, kind 4,

@@ -4,6 +4,7 @@
 
 #include "app/core/cmn.h"
 #include "app/evnt/evnt_mgr.h"
+#include "mprsrv/src/cmn/mprsrv_api.h"
 #include "mprsrv/src/cmn/mprsrv_callback.h"
 #include "mprsrv/src/cmn/mprsrv_log.h"
 #include "mprsrv/src/cmn/mprsrv_srv.h"
@@ -474,6 +475,13 @@ void mprsrv_ExecCallBackFunc(uint32_t curMod) {
     case MPRSRV_CTG_OTHER: {
         const uint32_t zero = 0;
         if (curMod == 1 && id >= 26 && id <= 30) mprsrv_ExecAppCb(static_cast<uint16_t>(id), &zero, sizeof zero);
+        // The firmware update's suspend hears the recovery status at the suspend's end.
+        constexpr uint32_t kSuspendMode = 0xC;
+        if (curMod == kSuspendMode && id == 31) {
+            if (MprsrvUpdCallback callback = mprsrv_GetUpdSuspendCallback(); callback != nullptr) {
+                callback(39, MPRSRV_MEDIA_DB_GetRecoveryStatus() == 3 ? 1 : 0);
+            }
+        }
         break;
     }
     default: break;
