@@ -37,6 +37,7 @@
 #include "sim/gps/gps_feed.h"
 #include "sim/varselhost/varselhost.h"
 #include "sim/monitor/monitor_link.h"
+#include "sim/mprindex/mprindex.h"
 #include "sim/pl320/pl320.h"
 #include "sim/power/power.h"
 #include "sim/printer/verbs.h"
@@ -180,6 +181,7 @@ void register_scenario_verbs() {
     sim::power_register_verbs();
     sim::display_register_verbs();
     sim::printer_register_verbs();
+    sim::mprindex_register_verbs();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "app/sys/sys_info.h"
 #include "app/sys/sys_rtc.h"
 #include "fs/file_ctrl/file_ctrl.h"
+#include "mpr/mprif/mpr_core.h"
 #include "mpr/mprif/mpr_if.h"
 #include "mprsrv/src/cmn/mprsrv_callback.h"
 #include "mprsrv/src/cmn/mprsrv_log.h"
@@ -333,7 +334,15 @@ uint32_t mprsrv_MprApplyTimeZone() {
 int32_t mprsrv_MprStart() {
     static const char* const kFn = "mprsrv_MprStart";
     const uint32_t codecs = mprsrv_GetSupportedCodecSet();
-    uint32_t result = MprMov_SetCreateParam_WorkArea(kWorkAreaAddress, kWorkAreaSize);
+    // The media core's work area; where the program start already runs the core's runtime
+    // (its console rings and logs lie there), the same area, so that the creation keeps them.
+    uint32_t area = kWorkAreaAddress;
+    uint32_t areaSize = kWorkAreaSize;
+    if (const MprCoreInitData* running = MprCore::GetInitData(); running != nullptr && running->workAreaSize != 0) {
+        area = running->workAreaPhysical;
+        areaSize = running->workAreaSize;
+    }
+    uint32_t result = MprMov_SetCreateParam_WorkArea(area, areaSize);
     if (result == 0) result = MprMov_SetCreateParam_SupportContents(codecs);
     if (result == 0) result = MprMov_SetCreateParam_GpsParam(0);
     char model[16] = {};

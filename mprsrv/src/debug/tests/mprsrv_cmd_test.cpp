@@ -16,8 +16,8 @@
 #include "mprsrv/src/tccmd/mprsrv_mpr_wrapper.h"
 #include "mprsrv/src/tccmd/tccmd.h"
 #include "mprsrv/src/cmn/tests/mprsrv_fixture.h"
-#include "mprsrv/src/play/tests/fake_avi_index.h"
 #include "platform/bkup/bkup.h"
+#include "sim/mprindex/mprindex.h"
 #include "sim/testkit/testkit.h"
 
 namespace {
@@ -138,12 +138,11 @@ protected:
         ASSERT_EQ(0, Bkup_init());
         ASSERT_EQ(0, Bkup_start());
         mprsrv_Init();
-        fakeavi::Get().Clear();
-        mprsrv_SetPlayListAvi(&fakeavi::kIndex);
-        fakeavi::Get().AddDate(20260101, 2);
-        fakeavi::Get().AddDate(20260102, 3);
+        sim::mprindex_clear();
+        sim::mprindex_install();
+        for (uint32_t n = 1; n <= 5; ++n) sim::mprindex_add(8, n <= 2 ? 20260101 : 20260102, 1000000 + n);
     }
-    void TearDown() override { mprsrv_SetPlayListAvi(nullptr); }
+    void TearDown() override { sim::mprindex_uninstall(); }
 };
 
 TEST_F(MprsrvPlayCommands, TheListsAndTheCurrentContentFromTheTestFifo) {

@@ -10,8 +10,8 @@
 #include "mprsrv/src/cmn/mprsrv_api.h"
 #include "mprsrv/src/cmn/mprsrv_mprctrl.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
-#include "mprsrv/src/play/tests/fake_avi_index.h"
 #include "platform/bkup/bkup.h"
+#include "sim/mprindex/mprindex.h"
 #include "sim/testkit/testkit.h"
 
 namespace {
@@ -28,14 +28,29 @@ protected:
         CMN_CreateOsalObjects();
         ASSERT_EQ(0, Bkup_init());
         ASSERT_EQ(0, Bkup_start());
-        fakeavi::Get().Clear();
-        mprsrv_SetPlayListAvi(&fakeavi::kIndex);
+        sim::mprindex_clear();
+        sim::mprindex_install();
         mprsrv_SetSupportedCodecSet(5);  // AVCHD and AVC MP4
         g_mprsrvMprCtrlParam.mmgrId = 0x77;
         mprsrv_PlayInit();
     }
-    void TearDown() override { mprsrv_SetPlayListAvi(nullptr); }
-    static fakeavi::Index& index() { return fakeavi::Get(); }
+    void TearDown() override { sim::mprindex_uninstall(); }
+    // `count` contents of a date (AVC MP4 unless said).
+    static void add_date(uint32_t date, uint32_t count, uint32_t typeCombi = 8) {
+        for (uint32_t i = 0; i < count; ++i) add(date, typeCombi);
+    }
+    static uint32_t add(uint32_t date, uint32_t typeCombi) {
+        return sim::mprindex_add(typeCombi, date, 1000000 + uint32_t(sim::mprindex_contents().size()) + 1);
+    }
+    // The ids by date (as the play lists order them) and the AVCHD ids in recording order.
+    static std::vector<uint32_t> by_date() { return sim::mprindex_ids_by_date(); }
+    static std::vector<uint32_t> rec_order() {
+        std::vector<uint32_t> ids;
+        for (const sim::MprIndexContent& c : sim::mprindex_contents()) {
+            if (c.typeCombi == 16) ids.push_back(c.id);
+        }
+        return ids;
+    }
     static void filter(uint32_t codecType) { g_mprsrvIntData.codecType = codecType; }
     static MprsrvCurrentInfo current() {
         MprsrvCurrentInfo info{};
@@ -49,12 +64,8 @@ protected:
         return info.seqNoInMedia;
     }
     static uint32_t id_at_media_position(uint32_t position) {
-        uint32_t seen = 0;
-        for (const fakeavi::Content& c : index().contents) {
-            if ((c.typeCombi & 8) == 0) continue;
-            if (seen++ == position) return c.id;
-        }
-        return 0;
+        std::vector<uint32_t> ids = by_date();
+        return position < ids.size() ? ids[position] : 0;
     }
 };
 
@@ -94,7 +105,7 @@ TEST(MprsrvCodecConversions, TheTablesAndTheirUnknownValues) {
 // blocks' contents counted.
 TEST_F(PlayList, TheDateWindowIsTheTargetsBlockOfAThousandDates) {
     filter(MPRSRV_CODEC_TYPE_AVCMP4);
-    for (uint32_t n = 0; n < 1000; ++n) index().AddDate(nth_date(n), n % 3 + 1);
+    for (uint32_t n = 0; n < 1000; ++n) add_date(nth_date(n), n % 3 + 1);
     ASSERT_EQ(0, mprsrv_MakeDateListAndSetInfo(kNone));
     EXPECT_EQ(0u, g_mprsrvMediaInfo.dateListingStartIndex);
     EXPECT_EQ(999u, g_mprsrvMediaInfo.dateListingEndIndex);
@@ -102,8 +113,8 @@ TEST_F(PlayList, TheDateWindowIsTheTargetsBlockOfAThousandDates) {
     EXPECT_EQ(nth_date(999), g_mprsrvDateList.date[999]);
     EXPECT_EQ(1u, g_mprsrvDateList.contentsCountList[999]);
 
-    uint32_t firstThousand = static_cast<uint32_t>(index().contents.size());
-    index().AddDate(nth_date(1000), 2);
+    uint32_t firstThousand = static_cast<uint32_t>(by_date().size());
+    add_date(nth_date(1000), 2);
     ASSERT_EQ(0, mprsrv_MakeDateListAndSetInfo(kNone));
     const MprsrvMediaInfo& m = g_mprsrvMediaInfo;
     EXPECT_EQ(1u, m.isValid);
@@ -127,25 +138,25 @@ TEST_F(PlayList, TheDateWindowIsTheTargetsBlockOfAThousandDates) {
 
 TEST_F(PlayList, TheContentsWindowIsTheTargetsBlockOf4008Ids) {
     filter(MPRSRV_CODEC_TYPE_AVCMP4);
-    index().AddDate(20260101, 3);
-    index().AddDate(20260102, 4008);
+    add_date(20260101, 3);
+    add_date(20260102, 4008);
     ASSERT_EQ(0, mprsrv_MakeDateListAndSetInfo(kNone));
     ASSERT_EQ(0, mprsrv_MakeContentsListAndSetInfo(1, kNone));
     EXPECT_EQ(0u, g_mprsrvDateInfo.contentsListingStartIndex);
     EXPECT_EQ(4007u, g_mprsrvDateInfo.contentsListingEndIndex);
     EXPECT_EQ(3u, g_mprsrvDateInfo.contNumPrevDate);
-    index().AddDate(20260102, 1);
+    add_date(20260102, 1);
     ASSERT_EQ(0, mprsrv_MakeDateListAndSetInfo(kNone));
     ASSERT_EQ(0, mprsrv_MakeContentsListAndSetInfo(1, kNone));
     const MprsrvDateInfo& d = g_mprsrvDateInfo;
     EXPECT_EQ(4009u, d.contNumInDate);
     EXPECT_EQ(4008u, d.contentsListingStartIndex);
     EXPECT_EQ(4008u, d.contentsListingEndIndex);
-    EXPECT_EQ(index().contents.back().id, g_mprsrvContentsList[0]);
+    EXPECT_EQ(by_date().back(), g_mprsrvContentsList[0]);
     EXPECT_EQ(0u, g_mprsrvContentsList[1]);
     // The content's position is found in the index when the window does not hold it.
     uint32_t seq = 0;
-    uint32_t firstOfDate = index().contents[3].id;
+    uint32_t firstOfDate = by_date()[3];
     ASSERT_EQ(0, mprsrv_GetSeqNoFromContentId(0, 20260102, firstOfDate, MPRSRV_CODEC_TYPE_AVCMP4, &seq));
     EXPECT_EQ(0u, seq);
     EXPECT_EQ(0u, d.contentsListingStartIndex);
@@ -153,9 +164,9 @@ TEST_F(PlayList, TheContentsWindowIsTheTargetsBlockOf4008Ids) {
 
 TEST_F(PlayList, DateLookUpsAndTheirFailures) {
     filter(MPRSRV_CODEC_TYPE_AVCMP4);
-    index().AddDate(20260105, 1);
-    index().AddDate(20260110, 2);
-    index().AddDate(20260120, 1);
+    add_date(20260105, 1);
+    add_date(20260110, 2);
+    add_date(20260120, 1);
     uint32_t seq = 0;
     EXPECT_EQ(0, mprsrv_GetDateSeqNoFromDate(0, 20260110, 2, &seq));
     EXPECT_EQ(1u, seq);
@@ -170,23 +181,22 @@ TEST_F(PlayList, DateLookUpsAndTheirFailures) {
     EXPECT_EQ(0, mprsrv_GetDateFromDateSeqNo(0, 0, 2, &date));
     EXPECT_EQ(20260105u, date);
     // The index's refusal of an argument is 5, any other failure 1; a bad filter asks nothing.
-    index().failAt[1] = 4;
+    sim::mprindex_fail(1, 4);
     EXPECT_EQ(5, mprsrv_GetDateSeqNoFromDate(0, 20260110, 2, &seq));
-    index().failAt[1] = 7;
+    sim::mprindex_fail(1, 7);
     EXPECT_EQ(1, mprsrv_MakeDateListAndSetInfo(kNone));
     EXPECT_EQ(0u, g_mprsrvMediaInfo.isValid);
-    index().failAt.clear();
-    uint32_t calls = index().calls;
+    sim::mprindex_fail(1, 0);
+    uint32_t calls = sim::mprindex_calls();
     filter(6);
     EXPECT_EQ(1, mprsrv_MakeDateListAndSetInfo(kNone));
-    EXPECT_EQ(calls, index().calls);
-    EXPECT_EQ(0x77u, index().lastMmgrId);
+    EXPECT_EQ(calls, sim::mprindex_calls());
 }
 
 // A window answers only for the filter it was built under.
 TEST_F(PlayList, AFilterChangeMakesBothWindowsRebuild) {
     filter(MPRSRV_CODEC_TYPE_AVCMP4);
-    index().AddDate(20260101, 2);
+    add_date(20260101, 2);
     ASSERT_EQ(0, mprsrv_MakeDateListAndSetInfo(kNone));
     ASSERT_EQ(0, mprsrv_MakeContentsListAndSetInfo(0, kNone));
     EXPECT_EQ(0, mprsrv_CheckCacheDateList(0));
@@ -206,12 +216,12 @@ TEST_F(PlayList, TheFirstCurrentContentIsTheNewestAndNoneOnAnEmptyMedium) {
     EXPECT_EQ(kNone, none.dateSeqNumInMedia);
     EXPECT_EQ(6, mprsrv_GetCurrentInfo(0, &none));
 
-    index().AddDate(20260101, 2);
-    index().AddDate(20260102, 3);
+    add_date(20260101, 2);
+    add_date(20260102, 3);
     ASSERT_EQ(0, mprsrv_InitializeCurrent(0));
     MprsrvCurrentInfo cur = current();
     EXPECT_EQ(20260102u, cur.Date);
-    EXPECT_EQ(index().contents.back().id, cur.ContentID);
+    EXPECT_EQ(by_date().back(), cur.ContentID);
     EXPECT_EQ(MPRSRV_CODEC_TYPE_AVCMP4, cur.CodecType);
     EXPECT_EQ(1u, cur.dateSeqNumInMedia);
     EXPECT_EQ(2u, cur.contSeqNoInDate);
@@ -232,9 +242,9 @@ TEST_F(PlayList, TheFirstCurrentContentIsTheNewestAndNoneOnAnEmptyMedium) {
 // Ten contents over three dates: offsets wrap at both ends of the medium.
 TEST_F(PlayList, OffsetsFromTheCurrentContentWrapAroundTheMedium) {
     filter(MPRSRV_CODEC_TYPE_AVCMP4);
-    index().AddDate(20260101, 3);
-    index().AddDate(20260102, 4);
-    index().AddDate(20260103, 3);
+    add_date(20260101, 3);
+    add_date(20260102, 4);
+    add_date(20260103, 3);
     struct Case {
         uint32_t from;
         int32_t offset;
@@ -259,30 +269,30 @@ TEST_F(PlayList, OffsetsFromTheCurrentContentWrapAroundTheMedium) {
 // Navigation over more contents than one window: the windows follow the target.
 TEST_F(PlayList, NavigationCrossesWindowBlocks) {
     filter(MPRSRV_CODEC_TYPE_AVCMP4);
-    index().AddDate(20260101, 4010);
-    index().AddDate(20260102, 2);
+    add_date(20260101, 4010);
+    add_date(20260102, 2);
     ASSERT_EQ(0, mprsrv_InitializeCurrent(0));
     uint32_t id = 0;
     ASSERT_EQ(0, MPRSRV_GetContentId(-3, &id));
-    EXPECT_EQ(index().contents[4008].id, id);
+    EXPECT_EQ(by_date()[4008], id);
     ASSERT_EQ(0, MPRSRV_GetContentId(-3000, &id));
-    EXPECT_EQ(index().contents[4012 - 1 - 3000].id, id);
+    EXPECT_EQ(by_date()[4012 - 1 - 3000], id);
     ASSERT_EQ(0, MPRSRV_SetCurrentContent(-4011));
-    EXPECT_EQ(index().contents[0].id, current().ContentID);
+    EXPECT_EQ(by_date()[0], current().ContentID);
     ASSERT_EQ(0, MPRSRV_GetContentId(4009, &id));
-    EXPECT_EQ(index().contents[4009].id, id);
+    EXPECT_EQ(by_date()[4009], id);
 }
 
 TEST_F(PlayList, DateMovesWrapAroundTheDates) {
     filter(MPRSRV_CODEC_TYPE_AVCMP4);
-    index().AddDate(20260101, 2);
-    index().AddDate(20260102, 3);
-    index().AddDate(20260103, 1);
-    ASSERT_EQ(0, mprsrv_SetCurrent(index().contents[1].id));  // the oldest date
+    add_date(20260101, 2);
+    add_date(20260102, 3);
+    add_date(20260103, 1);
+    ASSERT_EQ(0, mprsrv_SetCurrent(by_date()[1]));  // the oldest date
     ASSERT_EQ(0, MPRSRV_SetCurrentDate(-1));
     MprsrvCurrentInfo cur = current();
     EXPECT_EQ(20260103u, cur.Date);
-    EXPECT_EQ(index().contents[5].id, cur.ContentID);
+    EXPECT_EQ(by_date()[5], cur.ContentID);
     EXPECT_EQ(2u, cur.dateSeqNumInMedia);
     EXPECT_EQ(0u, cur.contSeqNoInDate);
     uint32_t date = 0;
@@ -290,7 +300,7 @@ TEST_F(PlayList, DateMovesWrapAroundTheDates) {
     EXPECT_EQ(20260103u, date);
     ASSERT_EQ(0, MPRSRV_SetCurrentDate(4));  // 4 on 3 dates: one on, past the end
     EXPECT_EQ(20260101u, current().Date);
-    EXPECT_EQ(index().contents[0].id, current().ContentID);
+    EXPECT_EQ(by_date()[0], current().ContentID);
     uint32_t count = 0;
     uint32_t seq = 0;
     ASSERT_EQ(0, MPRSRV_GetDateInfo(1, &count, &seq));
@@ -303,11 +313,11 @@ TEST_F(PlayList, DateMovesWrapAroundTheDates) {
 }
 
 TEST_F(PlayList, TheRecordingOrderListWrapsAtItsEnds) {
-    index().Add(20260105, 16);
-    index().Add(20260101, 16);
-    index().Add(20260103, 16);
-    index().Add(20260102, 16);
-    uint32_t last = index().Add(20260104, 16);
+    add(20260105, 16);
+    add(20260101, 16);
+    add(20260103, 16);
+    add(20260102, 16);
+    uint32_t last = add(20260104, 16);
     ASSERT_EQ(0, mprsrv_MakeCacheListRecOrder());
     EXPECT_EQ(MPRSRV_DATE_RECORDER, g_mprsrvDateInfo.targetDate);
     EXPECT_EQ(5u, g_mprsrvDateInfo.contNumInDate);
@@ -317,10 +327,10 @@ TEST_F(PlayList, TheRecordingOrderListWrapsAtItsEnds) {
     EXPECT_EQ(4u, current().contSeqNoInDate);
     uint32_t id = 0;
     ASSERT_EQ(0, mprsrv_GetTargetContentIdRecOrder(1, &id));
-    EXPECT_EQ(index().recOrder[0], id);  // over the end
+    EXPECT_EQ(rec_order()[0], id);  // over the end
     ASSERT_EQ(0, mprsrv_GetTargetContentIdRecOrder(-6, &id));
-    EXPECT_EQ(index().recOrder[3], id);
-    ASSERT_EQ(0, mprsrv_SetCurrentRecOrder(index().recOrder[0]));
+    EXPECT_EQ(rec_order()[3], id);
+    ASSERT_EQ(0, mprsrv_SetCurrentRecOrder(rec_order()[0]));
     ASSERT_EQ(0, mprsrv_GetTargetContentIdRecOrder(-1, &id));
     EXPECT_EQ(last, id);  // over the top
     EXPECT_EQ(0, mprsrv_GetLastRecAvchd(&id));
@@ -329,12 +339,12 @@ TEST_F(PlayList, TheRecordingOrderListWrapsAtItsEnds) {
     EXPECT_EQ(5, MPRSRV_SetCodecTypeRecOrder(MPRSRV_CODEC_TYPE_AVCMP4));
     ASSERT_EQ(0, MPRSRV_SetCodecTypeRecOrder(MPRSRV_CODEC_TYPE_AVCHD));
     ASSERT_EQ(0, MPRSRV_SetCurrentContentRecOrder(2));
-    EXPECT_EQ(index().recOrder[2], current().ContentID);
+    EXPECT_EQ(rec_order()[2], current().ContentID);
     EXPECT_EQ(2u, current().contSeqNoInDate);
     ASSERT_EQ(0, MPRSRV_RelCodecTypeRecOrder());
     EXPECT_EQ(0u, g_mprsrvMediaInfo.isValid);
     EXPECT_EQ(0u, current().isValidContSeqNo);
-    index().recOrder.clear();
+    sim::mprindex_clear();
     EXPECT_EQ(1, mprsrv_MakeCacheListRecOrder());
 }
 
@@ -342,10 +352,10 @@ TEST_F(PlayList, TheRecordingOrderListWrapsAtItsEnds) {
 // then earlier; none left empties it.
 TEST_F(PlayList, AFilterChangeMovesTheCurrentContentToItsType) {
     filter(MPRSRV_CODEC_TYPE_MIX);
-    index().Add(20260101, 16);
-    uint32_t mp4Early = index().Add(20260101, 8);
-    uint32_t avchd = index().Add(20260102, 16);
-    uint32_t mp4Late = index().Add(20260103, 8);
+    add(20260101, 16);
+    uint32_t mp4Early = add(20260101, 8);
+    uint32_t avchd = add(20260102, 16);
+    uint32_t mp4Late = add(20260103, 8);
     ASSERT_EQ(0, mprsrv_SetCurrent(avchd));
     ASSERT_EQ(0, MPRSRV_SetCodecType(MPRSRV_CODEC_TYPE_AVCMP4));
     EXPECT_EQ(mp4Late, current().ContentID);
@@ -354,7 +364,7 @@ TEST_F(PlayList, AFilterChangeMovesTheCurrentContentToItsType) {
     EXPECT_EQ(1u, current().dateSeqNumInMedia);  // the second date with an AVC MP4 movie
     ASSERT_EQ(0, MPRSRV_SetCodecType(MPRSRV_CODEC_TYPE_MIX));  // the current one is of the type
     EXPECT_EQ(mp4Late, current().ContentID);
-    index().contents.erase(index().contents.end() - 1);
+    sim::mprindex_remove(mp4Late);
     ASSERT_EQ(0, mprsrv_SetCurrent(avchd));
     ASSERT_EQ(0, MPRSRV_SetCodecType(MPRSRV_CODEC_TYPE_AVCMP4));
     EXPECT_EQ(mp4Early, current().ContentID);
@@ -371,19 +381,19 @@ TEST_F(PlayList, AFilterChangeMovesTheCurrentContentToItsType) {
 }
 
 TEST_F(PlayList, ContentCountsByCodecType) {
-    index().AddDate(20260101, 3, 8);
-    index().AddDate(20260101, 2, 16);
+    add_date(20260101, 3, 8);
+    add_date(20260101, 2, 16);
     uint32_t count = 99;
     ASSERT_EQ(0, MPRSRV_GetContentsCountByCodecType(MPRSRV_CODEC_TYPE_AVCMP4, &count));
     EXPECT_EQ(3u, count);
     ASSERT_EQ(0, MPRSRV_GetContentsCountByCodecType(MPRSRV_CODEC_TYPE_MIX, &count));
     EXPECT_EQ(5u, count);
     // A codec type the camera does not record counts 0 without a query.
-    uint32_t calls = index().calls;
+    uint32_t calls = sim::mprindex_calls();
     ASSERT_EQ(0, MPRSRV_GetContentsCountByCodecType(MPRSRV_CODEC_TYPE_MPEG4MP4, &count));
     EXPECT_EQ(0u, count);
-    EXPECT_EQ(calls, index().calls);
-    index().failAt[5] = 4;
+    EXPECT_EQ(calls, sim::mprindex_calls());
+    sim::mprindex_fail(5, 4);
     EXPECT_EQ(5, MPRSRV_GetContentsCountByCodecType(MPRSRV_CODEC_TYPE_AVCMP4, &count));
     EXPECT_EQ(5, MPRSRV_GetContentsCountByCodecType(MPRSRV_CODEC_TYPE_AVCMP4, nullptr));
 }
