@@ -4,6 +4,7 @@
 
 #include "app/core/cmn.h"
 #include "app/evnt/evnt_mgr.h"
+#include "fs/file_ctrl/file_ctrl.h"
 #include "mprsrv/src/cmn/mprsrv_api.h"
 #include "mprsrv/src/cmn/mprsrv_callback.h"
 #include "mprsrv/src/cmn/mprsrv_log.h"
@@ -405,7 +406,7 @@ int32_t srv_proc_msg(const MprsrvMessage* message) {
             uint32_t size = 28;
             if (message->category == MPRSRV_CTG_PLAY) {
                 if (message->id == 0x10000003 || message->id == 0x10000004) {
-                    size = 16;
+                    size = sizeof(FileCtrlMovieDone);  // the movie list's completion, as the host lays it out
                 } else if (message->id == 0x10000006) {
                     size = 12;
                 } else {

@@ -201,6 +201,17 @@ uint32_t MPRWRAPPER_MprAvi_GetDcfNumberFromContentId(uint32_t mmgrId, uint32_t c
     return MprAvi_GetDcfNumberFromContentId(mmgrId, count, ids, numbers);
 }
 
+uint32_t MPRWRAPPER_MprAvi_GetContentIdFromDcfNumber(uint32_t mmgrId, uint32_t typeCombi, uint32_t dcfNumber,
+                                                     uint32_t* contentId) {
+    if (mprsrv_WrapperStubbed(92)) return 0;
+    return MprAvi_GetContentIdFromDcfNumber(mmgrId, typeCombi, dcfNumber, contentId);
+}
+uint32_t MPRWRAPPER_MprAvi_RemoveRegisteredContents(uint32_t mmgrId, uint32_t count, const uint32_t* ids,
+                                                    uint32_t* burstShotGrpIds) {
+    if (mprsrv_WrapperStubbed(77)) return 0;
+    return MprAvi_RemoveRegisteredContents(mmgrId, count, ids, burstShotGrpIds);
+}
+
 uint32_t MPRWRAPPER_MprMov_Format(uint32_t mmgrId, const char* driveLetter) {
     if (mprsrv_WrapperStubbed(2)) return 0;
     uint32_t result = MprMov_Format(mmgrId, driveLetter);

@@ -70,6 +70,11 @@ uint32_t MPRWRAPPER_MprMov_GetAvcHdContentDetailInfo(uint32_t mmgrId, uint32_t e
 uint32_t MPRWRAPPER_MprAvi_GetDcfNumberFromContentId(uint32_t mmgrId, uint32_t count, const uint32_t* ids,
                                                      DcfNumberInfo* numbers);
 
+uint32_t MPRWRAPPER_MprAvi_GetContentIdFromDcfNumber(uint32_t mmgrId, uint32_t typeCombi, uint32_t dcfNumber,
+                                                     uint32_t* contentId);
+uint32_t MPRWRAPPER_MprAvi_RemoveRegisteredContents(uint32_t mmgrId, uint32_t count, const uint32_t* ids,
+                                                    uint32_t* burstShotGrpIds);
+
 uint32_t MPRWRAPPER_MprMov_Format(uint32_t mmgrId, const char* driveLetter);
 uint32_t MPRWRAPPER_MprMov_Suspend();
 uint32_t MPRWRAPPER_MprMov_CancelSuspend();

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "fs/file_ctrl/file_ctrl.h"
+#include "app/core/cmn.h"
+#include "mprsrv/src/cmn/mprsrv.h"
 #include "mprsrv/src/cmn/mprsrv_api.h"
 #include "mprsrv/src/cmn/mprsrv_log.h"
 #include "mprsrv/src/cmn/mprsrv_srv.h"
@@ -101,29 +103,123 @@ uint32_t ExecCmd_SetWorkDate(MprsrvTcEvent*) {
     return isEnd != 0 ? play_outcome(2) : play_outcome(1);
 }
 
-uint32_t ExecCmd_Fs_DeleteMulti(MprsrvTcEvent*) {
-    if (g_mprsrvTc.tcCmdStat != 1) return MPRSRV_TCEV_WAIT;
-    if (play_cancelled()) return play_outcome(2);
-    g_mprsrvTc.tcCmdStat = 0;
-    const uint32_t* objects = nullptr;
-    uint32_t num = 0;
-    if (mprsrv_GetMp4WorkList(&objects, &num) != 0 || num == 0) return play_outcome(1);
-    // The file server takes no movie deletes yet: the batch's files stay, and the step ends
-    // as a failed delete would.
-    play_report("ExecCmd_Fs_DeleteMulti", kPlayKindFile, 2, __LINE__);
-    return play_outcome(2);
+// ---- the file server's part of a batch: its MP4 files --------------------------------------------
+
+constexpr uint32_t kCmpFsDelete = 0x10000003;
+constexpr uint32_t kCmpFsSetAttr = 0x10000004;
+
+// The batch's request (the file server sorts its list in place) and the files it names back.
+uint32_t s_fs_request[MPRSRV_EDIT_BATCH_MAX];
+uint32_t s_fs_result[MPRSRV_EDIT_BATCH_MAX];
+
+// The file server's result as a server code (invalid parameter 5, not served now 7).
+uint32_t fs_code(int32_t result) {
+    switch (result) {
+    case 0: return 0;
+    case 1: return 7;
+    case 3: return 5;
+    default: return 1;
+    }
 }
 
-uint32_t ExecCmd_Fs_Protect(MprsrvTcEvent*) {
-    if (g_mprsrvTc.tcCmdStat != 1) return MPRSRV_TCEV_WAIT;
-    if (play_cancelled()) return play_outcome(2);
-    g_mprsrvTc.tcCmdStat = 0;
-    const uint32_t* objects = nullptr;
-    uint32_t num = 0;
-    if (mprsrv_GetMp4WorkList(&objects, &num) != 0 || num == 0) return play_outcome(1);
-    play_report("ExecCmd_Fs_SetProtect", kPlayKindFile, 2, __LINE__);
-    return play_outcome(2);
+// The file server's completion of a batch, posted to the server as its chart's completion.
+void post_fs_completion(uint32_t id, const void* record) {
+    MprsrvMessage message{};
+    message.moduleId = MPRSRV_MODULE_FILESRV;
+    message.category = MPRSRV_CTG_PLAY;
+    message.kind = MPRSRV_KIND_COMPLETION;
+    message.id = id;
+    if (record != nullptr) {
+        std::memcpy(message.param, record, sizeof(FileCtrlMovieDone));
+        message.paramSize = sizeof(FileCtrlMovieDone);
+    }
+    CMN_SndMbf(MPRSRV_MBF, &message, sizeof message);
 }
+
+// The completion's record, as the dispatcher placed a file server's record in the event.
+FileCtrlMovieDone fs_done(const MprsrvTcEvent* event) {
+    FileCtrlMovieDone done{};
+    std::memcpy(&done, event->data + 5, sizeof done);
+    return done;
+}
+
+// Sends the batch's list (`count` object numbers) to the file server: WAIT, or the step's failure.
+uint32_t fs_send(const char* function, uint32_t count, bool remove, uint8_t setting, uint32_t completion) {
+    FileCtrlMovieListReq req{count, s_fs_request, s_fs_result, setting, {0, 0, 0},
+                             remove ? MPRSRV_FileCbDelete : MPRSRV_FileCbSetAttr};
+    std::memset(s_fs_result, 0, sizeof s_fs_result);
+    uint32_t id = 0;
+    int32_t result = remove ? FILE_CTRL_DeleteMultiMovie(&req, &id) : FILE_CTRL_SetAttrMultiMovie(&req, &id);
+    if (result != int32_t(FILE_CTRL_OK)) {
+        g_mprsrvTc.tcCmdStat = 0;
+        play_report(function, kPlayKindOwn, fs_code(result), __LINE__);
+        return play_outcome(2);
+    }
+    MPRSRV_PB_INFO_SetFsRequest(id);
+    g_mprsrvTc.tcCmdStat = 2;
+    g_mprsrvTc.ctrlParam.tcCmdWaitEvent = completion;
+    return MPRSRV_TCEV_WAIT;
+}
+
+uint32_t ExecCmd_Fs_DeleteMulti(MprsrvTcEvent* event) {
+    static const char* const kFn = "ExecCmd_Fs_DeleteMulti";
+    if (g_mprsrvTc.tcCmdStat == 1) {
+        if (play_cancelled()) return play_outcome(2);
+        const uint32_t* objects = nullptr;
+        uint32_t num = 0;
+        if (mprsrv_GetMp4WorkList(&objects, &num) != 0 || num == 0) {
+            g_mprsrvTc.tcCmdStat = 0;
+            return play_outcome(1);
+        }
+        std::memcpy(s_fs_request, objects, num * sizeof *objects);
+        return fs_send(kFn, num, true, 0, kCmpFsDelete);
+    }
+    if (g_mprsrvTc.tcCmdStat != 2 || event->m_cmd != kCmpFsDelete) return MPRSRV_TCEV_WAIT;
+    g_mprsrvTc.tcCmdStat = 0;
+    const FileCtrlMovieDone done = fs_done(event);
+    if (done.result != 0) {
+        play_report(kFn, kPlayKindFile, done.result, __LINE__);
+        return play_outcome(2);
+    }
+    // The files the file server kept (read-only ones) stay registered.
+    const uint32_t* kept = done.out != nullptr ? done.out : s_fs_result;
+    if (int32_t r = mprsrv_SetResultForMp4WorkList(done.left, kept); r != 0) {
+        play_report(kFn, kPlayKindOwn, uint32_t(r), __LINE__);
+        return play_outcome(2);
+    }
+    return play_outcome(1);
+}
+
+// Protect (kind 1) or release (kind 0) the batch's files of that kind.
+uint32_t fs_protect(MprsrvTcEvent* event, uint32_t kind) {
+    static const char* const kFn = "ExecCmd_Fs_SetProtect";
+    if (g_mprsrvTc.tcCmdStat == 1) {
+        if (play_cancelled()) return play_outcome(2);
+        const MprsrvWorkCListParam* work = g_pMprsrvWorkCListParam;
+        uint32_t count = 0;
+        if (work != nullptr) {
+            for (uint32_t i = 0; i < work->mp4ProcNum && i < MPRSRV_EDIT_BATCH_MAX; ++i) {
+                if ((work->mp4Operations[i] != 0) == (kind != 0)) s_fs_request[count++] = work->mp4ObjectNos[i];
+            }
+        }
+        if (count == 0) {
+            g_mprsrvTc.tcCmdStat = 0;
+            return play_outcome(1);
+        }
+        return fs_send(kFn, count, false, kind != 0 ? 1 : 0, kCmpFsSetAttr);
+    }
+    if (g_mprsrvTc.tcCmdStat != 2 || event->m_cmd != kCmpFsSetAttr) return MPRSRV_TCEV_WAIT;
+    g_mprsrvTc.tcCmdStat = 0;
+    const FileCtrlMovieDone done = fs_done(event);
+    mprsrv_SetTcErrCd(mprsrv_ConvErrCd(kPlayKindFile, done.result));
+    if (done.result != 0) {
+        play_report(kFn, kPlayKindFile, done.result, __LINE__);
+        return play_outcome(2);
+    }
+    return play_outcome(1);
+}
+uint32_t ExecCmd_Fs_SetProtect(MprsrvTcEvent* event) { return fs_protect(event, 1); }
+uint32_t ExecCmd_Fs_RelProtect(MprsrvTcEvent* event) { return fs_protect(event, 0); }
 
 uint32_t ExecCmd_Mpr_Delete(MprsrvTcEvent* event) {
     if (g_mprsrvTc.tcCmdStat == 1) {
@@ -161,14 +257,39 @@ uint32_t ExecCmd_Mpr_Delete(MprsrvTcEvent* event) {
 // The AV-index entries of the batch's MP4 files the file server deleted (those it did not
 // name as kept); none, and the AV index is not asked.
 uint32_t ExecCmd_Mpr_RemoveRegisteredContents(MprsrvTcEvent*) {
+    static const char* const kFn = "ExecCmd_Mpr_RemoveRegisteredContents";
     if (!play_first_call()) return MPRSRV_TCEV_WAIT;
     const MprsrvWorkCListParam* work = g_pMprsrvWorkCListParam;
     if (work == nullptr) return play_outcome(1);
-    uint32_t pending = 0;
-    for (uint32_t i = 0; i < work->mp4ProcNum; ++i) pending += work->mp4Operations[i] == 0 ? 1 : 0;
-    if (pending == 0) return play_outcome(1);
-    play_report("ExecCmd_Mpr_RemoveRegisteredContents", kPlayKindOwn, 1, __LINE__);
-    return play_outcome(2);
+    uint32_t ids[MPRSRV_EDIT_BATCH_MAX] = {};
+    uint32_t num = 0;
+    for (uint32_t i = 0; i < work->mp4ProcNum && i < MPRSRV_EDIT_BATCH_MAX; ++i) {
+        if (work->mp4Operations[i] != 0) continue;
+        uint32_t kind = 0, dcfNumber = 0, medium = 0;
+        MprsrvEntryId unused{};
+        if (mprsrv_UnpackObjectNo(work->mp4ObjectNos[i], &kind, &dcfNumber, &unused, &medium) != 0 ||
+            (kind != MPRSRV_OBJNO_KIND_AVCMP4 && kind != MPRSRV_OBJNO_KIND_MPEG4MP4)) {
+            play_report(kFn, kPlayKindOwn, 1, __LINE__);
+            return play_outcome(2);
+        }
+        uint32_t typeCombi = kind == MPRSRV_OBJNO_KIND_AVCMP4 ? MPRSRV_TYPECOMBI_AVCMP4 : MPRSRV_TYPECOMBI_MPEG4MP4;
+        uint32_t result =
+            MPRWRAPPER_MprAvi_GetContentIdFromDcfNumber(g_mprsrvMprCtrlParam.mmgrId, typeCombi, dcfNumber, &ids[num]);
+        if (result != 0) {
+            play_report(kFn, kPlayKindAvi, result, __LINE__);
+            return play_outcome(2);
+        }
+        ++num;
+    }
+    mprsrv_Log(2, "  Num              = %d", int(num));
+    if (num == 0) return play_outcome(1);
+    uint32_t groups[MPRSRV_EDIT_BATCH_MAX] = {};
+    uint32_t result = MPRWRAPPER_MprAvi_RemoveRegisteredContents(g_mprsrvMprCtrlParam.mmgrId, num, ids, groups);
+    if (result != 0) {
+        play_report(kFn, kPlayKindAvi, result, __LINE__);
+        return play_outcome(2);
+    }
+    return play_outcome(1);
 }
 
 uint32_t ExecCmd_SetShareArea(MprsrvTcEvent*) {
@@ -590,6 +711,9 @@ uint32_t ExecCmd_Null(MprsrvTcEvent*) {
 
 }  // namespace
 
+void MPRSRV_FileCbDelete(const void* record) { post_fs_completion(kCmpFsDelete, record); }
+void MPRSRV_FileCbSetAttr(const void* record) { post_fs_completion(kCmpFsSetAttr, record); }
+
 void mprsrv_TccmdPlayInit() {
     static const struct {
         const char* name;
@@ -599,8 +723,8 @@ void mprsrv_TccmdPlayInit() {
         {"_MAKEWORKCLIST", ExecCmd_MakeWorkCList},
         {"_SETWORKDATE", ExecCmd_SetWorkDate},
         {"_FS_DELETEMULTI", ExecCmd_Fs_DeleteMulti},
-        {"_FS_SETPROTECT", ExecCmd_Fs_Protect},
-        {"_FS_RELPROTECT", ExecCmd_Fs_Protect},
+        {"_FS_SETPROTECT", ExecCmd_Fs_SetProtect},
+        {"_FS_RELPROTECT", ExecCmd_Fs_RelProtect},
         {"_MPR_DELETE", ExecCmd_Mpr_Delete},
         {"_MPR_REMOVEREGISTEREDCONTENTS", ExecCmd_Mpr_RemoveRegisteredContents},
         {"_SETSHAREAREA", ExecCmd_SetShareArea},
