@@ -158,8 +158,24 @@ uint32_t q_entries(uint32_t, uint32_t count, const uint32_t* list, MPR::EntryId*
     return 0;
 }
 
-const MprsrvPlayListAvi kIndex = {q_date_count, q_date_ids, q_count,     q_ids,
-                                  q_by_type,    q_attributes, q_entries};
+uint32_t q_content_ids(uint32_t, uint32_t count, const MPR::EntryId* list, uint32_t* out) {
+    Index& x = index();
+    std::lock_guard<sys::Mutex> hold(x.lock);
+    if (uint32_t r = enter(x, 8)) return r;
+    if (count != 1 || list == nullptr || out == nullptr) return kInvalidParam;
+    for (const MprIndexContent& c : x.contents) {
+        bool avchd = c.typeCombi == kAvchd;
+        if ((avchd && list[0].groupId == c.groupId && list[0].contentId == c.contentId) ||
+            (!avchd && list[0].entryType == 0 && list[0].contentId == c.id)) {
+            *out = c.id;
+            return 0;
+        }
+    }
+    return kNoEntry;
+}
+
+const MprsrvPlayListAvi kIndex = {q_date_count, q_date_ids,   q_count,   q_ids,
+                                  q_by_type,    q_attributes, q_entries, q_content_ids};
 
 uint32_t add_locked(Index& x, uint32_t typeCombi, uint32_t date, uint8_t h, uint8_t m, uint8_t s, uint32_t number) {
     MprIndexContent c{};

@@ -45,8 +45,9 @@ uint32_t no_ids(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint
 uint32_t no_count_by_type(uint32_t, uint32_t, uint32_t*) { return kNoAvi; }
 uint32_t no_attributes(uint32_t, uint32_t, const uint32_t*, DscContentAttrib*) { return kNoAvi; }
 uint32_t no_entries(uint32_t, uint32_t, const uint32_t*, MPR::EntryId*) { return kNoAvi; }
-const MprsrvPlayListAvi kNoIndex = {no_date_count, no_date_ids, no_count,      no_ids,
-                                    no_count_by_type, no_attributes, no_entries};
+uint32_t no_content_ids(uint32_t, uint32_t, const MPR::EntryId*, uint32_t*) { return kNoAvi; }
+const MprsrvPlayListAvi kNoIndex = {no_date_count, no_date_ids,   no_count,   no_ids,
+                                    no_count_by_type, no_attributes, no_entries, no_content_ids};
 std::atomic<const MprsrvPlayListAvi*> s_avi{&kNoIndex};
 
 const MprsrvPlayListAvi& avi() { return *s_avi.load(); }

@@ -101,6 +101,7 @@ struct MprsrvPlayListAvi {
     uint32_t (*getContentsAttributeList)(uint32_t mmgrId, uint32_t maxCount, const uint32_t* ids,
                                          DscContentAttrib* attributes);
     uint32_t (*getEntryIdFromContentId)(uint32_t mmgrId, uint32_t count, const uint32_t* ids, MPR::EntryId* entries);
+    uint32_t (*getContentIdFromEntryId)(uint32_t mmgrId, uint32_t count, const MPR::EntryId* entries, uint32_t* ids);
 };
 void mprsrv_SetPlayListAvi(const MprsrvPlayListAvi* avi);  // null: none (answers 3)
 const MprsrvPlayListAvi& mprsrv_PlayListAvi();

@@ -206,6 +206,11 @@ uint32_t MPRWRAPPER_MprAvi_GetContentIdFromDcfNumber(uint32_t mmgrId, uint32_t t
     if (mprsrv_WrapperStubbed(92)) return 0;
     return MprAvi_GetContentIdFromDcfNumber(mmgrId, typeCombi, dcfNumber, contentId);
 }
+uint32_t MPRWRAPPER_MprAvi_GetContentIdFromEntryId(uint32_t mmgrId, uint32_t count, const MPR::EntryId* entries,
+                                                   uint32_t* ids) {
+    if (mprsrv_WrapperStubbed(94)) return 0;
+    return MprAvi_GetContentIdFromEntryId(mmgrId, count, entries, ids);
+}
 uint32_t MPRWRAPPER_MprAvi_RemoveRegisteredContents(uint32_t mmgrId, uint32_t count, const uint32_t* ids,
                                                     uint32_t* burstShotGrpIds) {
     if (mprsrv_WrapperStubbed(77)) return 0;

@@ -72,6 +72,8 @@ uint32_t MPRWRAPPER_MprAvi_GetDcfNumberFromContentId(uint32_t mmgrId, uint32_t c
 
 uint32_t MPRWRAPPER_MprAvi_GetContentIdFromDcfNumber(uint32_t mmgrId, uint32_t typeCombi, uint32_t dcfNumber,
                                                      uint32_t* contentId);
+uint32_t MPRWRAPPER_MprAvi_GetContentIdFromEntryId(uint32_t mmgrId, uint32_t count, const MPR::EntryId* entries,
+                                                   uint32_t* ids);
 uint32_t MPRWRAPPER_MprAvi_RemoveRegisteredContents(uint32_t mmgrId, uint32_t count, const uint32_t* ids,
                                                     uint32_t* burstShotGrpIds);
 

@@ -609,7 +609,7 @@ const MprsrvPlayListAvi kWrapperAvi = {
     MPRWRAPPER_MprAvi_GetDateCount,           MPRWRAPPER_MprAvi_GetDateCountAndId,
     MPRWRAPPER_MprAvi_GetContentsCount,       MPRWRAPPER_MprAvi_GetContentsCountAndId,
     MPRWRAPPER_MprAvi_GetContentsCountByType, MPRWRAPPER_MprAvi_GetContentsAttributeList,
-    MPRWRAPPER_MprAvi_GetEntryIdFromContentId,
+    MPRWRAPPER_MprAvi_GetEntryIdFromContentId, MPRWRAPPER_MprAvi_GetContentIdFromEntryId,
 };
 }  // namespace
 

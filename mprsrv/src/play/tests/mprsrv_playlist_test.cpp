@@ -9,7 +9,9 @@
 #include "mprsrv/src/cmn/mprsrv.h"
 #include "mprsrv/src/cmn/mprsrv_api.h"
 #include "mprsrv/src/cmn/mprsrv_mprctrl.h"
+#include "mprsrv/src/cmn/mprsrv_callback.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
+#include "mprsrv/src/play/mprsrv_playparam.h"
 #include "platform/bkup/bkup.h"
 #include "sim/mprindex/mprindex.h"
 #include "sim/testkit/testkit.h"
@@ -407,6 +409,37 @@ TEST_F(PlayList, WithoutAnIndexEveryLookUpFails) {
     EXPECT_EQ(1, MPRSRV_GetContentId(1, &id));
     EXPECT_EQ(1, MPRSRV_SetCurrentDate(1));
     EXPECT_EQ(1, mprsrv_GetLastRecAvchd(&id));
+}
+
+// A continuous AVCHD playback going on to the next entry: it becomes current in recording
+// order and the application hears its position and protect state (0x8009); without the
+// continuous flag nothing changes.
+TEST_F(PlayList, TheNextEntryOfAContinuousPlayBecomesCurrent) {
+    for (uint32_t n = 0; n < 3; ++n) add(20260101 + n, 16);
+    ASSERT_EQ(0, mprsrv_MakeCacheListRecOrder());
+    static std::vector<std::vector<uint32_t>> s_heard;
+    s_heard.clear();
+    MPRSRV_SetCallbackFunc([](const MprsrvAppMsg* record) -> int32_t {
+        if (record->event_id == 0x8009) {
+            const uint32_t* words = static_cast<const uint32_t*>(record->payload);
+            s_heard.push_back({words[0], words[1]});
+        }
+        return 0;
+    });
+    sim::MprIndexContent second = sim::mprindex_contents()[1];
+    uint32_t event[4] = {1, second.groupId, second.contentId, 1};
+    MPRSRV_MprCallback(0, 0x4000800B, event, sizeof event);
+    EXPECT_TRUE(s_heard.empty());
+    g_mprsrvPlaySeqParam.bContinuousFlag = 1;
+    MPRSRV_MprCallback(0, 0x4000800B, event, sizeof event);
+    ASSERT_EQ(1u, s_heard.size());
+    EXPECT_EQ((std::vector<uint32_t>{1, 1}), s_heard[0]);
+    EXPECT_EQ(second.id, current().ContentID);
+    // An entry the index does not know changes nothing.
+    uint32_t unknown[4] = {1, 999, 999, 0};
+    MPRSRV_MprCallback(0, 0x4000800B, unknown, sizeof unknown);
+    EXPECT_EQ(1u, s_heard.size());
+    MPRSRV_SetCallbackFunc(nullptr);
 }
 
 }  // namespace
