@@ -10,25 +10,12 @@
 
 namespace {
 
-constexpr const char* kCurrentFile = "src/play/mprsrv_play.c";
 constexpr uint32_t kNone = 0xFFFFFFFF;
 constexpr uint32_t kGrpByDate = 0;
 constexpr uint32_t kGrpRecOrder = 5;
 constexpr uint32_t kAvchdTypeCombi = 16;
 constexpr uint32_t kPage = 200;
 
-const MprsrvPlayListAvi& aviq() { return mprsrv_PlayListAvi(); }
-uint32_t manager() { return g_mprsrvMprCtrlParam.mmgrId; }
-
-int32_t refuse(const char* function, int32_t code, uint32_t line) {
-    mprsrv_ErrRecord(kCurrentFile, function, static_cast<uint32_t>(code), line);
-    return code;
-}
-int32_t index_fail(const char* function, uint32_t result, uint32_t line) {
-    mprsrv_ErrRecord(kCurrentFile, function, result, line);
-    return mprsrv_ConvAviResult(result);
-}
-uint32_t fetched(uint32_t returned, uint32_t asked) { return returned < asked ? returned : asked; }
 
 // A server codec mask as the index's type combination, bit by bit (the supported-codec mask
 // may name all three codecs at once).
@@ -41,18 +28,18 @@ const MprsrvCurrentInfo kNoCurrent = {0, 0, 0, 0, kNone, 0, kNone};
 
 MprsrvCurrentInfo current_copy() {
     MprsrvCurrentInfo info{};
-    mprsrv_GetCurrentInfo(manager(), &info);
+    mprsrv_GetCurrentInfo(mprsrv_pl::mmgr(), &info);
     return info;
 }
 bool has_content(const MprsrvCurrentInfo& info) { return info.Date != 0 && info.ContentID != 0 && info.CodecType != 0; }
-void store_seq_numbers(const MprsrvCurrentInfo& info) { mprsrv_SetCurrentInfo(manager(), &info, 0); }
+void store_seq_numbers(const MprsrvCurrentInfo& info) { mprsrv_SetCurrentInfo(mprsrv_pl::mmgr(), &info, 0); }
 
 // The server codec type of one content from its attributes.
 int32_t codec_of(uint32_t contentId, uint32_t* codecType, DscContentAttrib* attrib = nullptr) {
     DscContentAttrib local{};
     DscContentAttrib& a = attrib != nullptr ? *attrib : local;
-    uint32_t result = aviq().getContentsAttributeList(manager(), 1, &contentId, &a);
-    if (result != 0) return index_fail("mprsrv_GetContentsAttribute", result, __LINE__);
+    uint32_t result = mprsrv_pl::avi().getContentsAttributeList(mprsrv_pl::mmgr(), 1, &contentId, &a);
+    if (result != 0) return mprsrv_pl::avi_fail("mprsrv_GetContentsAttribute", result, __LINE__);
     return mprsrv_ConvMprCodecTypeToSrv(a.dcfNumberInfo.type, codecType);
 }
 
@@ -85,12 +72,12 @@ int32_t content_at(uint32_t a, uint32_t pos, MprsrvContentKey* key) {
 
 uint32_t count_in_date(uint32_t date, uint32_t typeCombi, uint32_t* count) {
     *count = 0;
-    return aviq().getContentsCount(manager(), kGrpByDate, date, typeCombi, 0, count);
+    return mprsrv_pl::avi().getContentsCount(mprsrv_pl::mmgr(), kGrpByDate, date, typeCombi, 0, count);
 }
 
 int32_t date_seq_of(uint32_t typeCombi, uint32_t date, uint32_t* seq) {
     uint32_t n = 0;
-    uint32_t result = aviq().getDateCount(manager(), typeCombi, 0, 0, date, &n);
+    uint32_t result = mprsrv_pl::avi().getDateCount(mprsrv_pl::mmgr(), typeCombi, 0, 0, date, &n);
     if (result != 0) return mprsrv_ConvAviResult(result);
     if (n == 0) return MPRSRV_PL_ERR;
     *seq = n - 1;
@@ -99,14 +86,14 @@ int32_t date_seq_of(uint32_t typeCombi, uint32_t date, uint32_t* seq) {
 
 int32_t date_at(uint32_t typeCombi, uint32_t seq, uint32_t* date) {
     uint32_t n = 0;
-    uint32_t result = aviq().getDateCount(manager(), typeCombi, 0, 0, 0, &n);
+    uint32_t result = mprsrv_pl::avi().getDateCount(mprsrv_pl::mmgr(), typeCombi, 0, 0, 0, &n);
     if (result != 0) return mprsrv_ConvAviResult(result);
     if (seq >= n) return MPRSRV_PL_ERR;
     uint32_t pair[2] = {0, 0};
     uint32_t startDate = 0;
     for (uint32_t i = 0; i <= seq; ++i) {
         uint32_t got = 0;
-        result = aviq().getDateCountAndId(manager(), typeCombi, 0, startDate, 0, 2, &got, pair);
+        result = mprsrv_pl::avi().getDateCountAndId(mprsrv_pl::mmgr(), typeCombi, 0, startDate, 0, 2, &got, pair);
         if (result != 0) return mprsrv_ConvAviResult(result);
         if (got == 0) return MPRSRV_PL_ERR;
         startDate = pair[1];
@@ -122,9 +109,9 @@ int32_t seq_in_date(uint32_t typeCombi, uint32_t date, uint32_t contentId, uint3
     uint32_t page[kPage];
     for (uint32_t start = 0; start < count; start += kPage) {
         uint32_t got = 0;
-        result = aviq().getContentsCountAndId(manager(), kGrpByDate, date, typeCombi, 0, start, kPage, &got, page);
+        result = mprsrv_pl::avi().getContentsCountAndId(mprsrv_pl::mmgr(), kGrpByDate, date, typeCombi, 0, start, kPage, &got, page);
         if (result != 0) return mprsrv_ConvAviResult(result);
-        uint32_t n = fetched(got, kPage);
+        uint32_t n = mprsrv_pl::written(got, kPage);
         for (uint32_t i = 0; i < n; ++i) {
             if (page[i] == contentId) {
                 *seq = start + i;
@@ -139,7 +126,7 @@ int32_t seq_in_date(uint32_t typeCombi, uint32_t date, uint32_t contentId, uint3
 // The id at position pos of a date, over a type combination.
 int32_t id_at(uint32_t date, uint32_t typeCombi, uint32_t pos, uint32_t* id) {
     uint32_t got = 0;
-    uint32_t result = aviq().getContentsCountAndId(manager(), kGrpByDate, date, typeCombi, 0, pos, 1, &got, id);
+    uint32_t result = mprsrv_pl::avi().getContentsCountAndId(mprsrv_pl::mmgr(), kGrpByDate, date, typeCombi, 0, pos, 1, &got, id);
     if (result != 0) return mprsrv_ConvAviResult(result);
     return got == 0 ? MPRSRV_PL_ERR : 0;
 }
@@ -166,14 +153,14 @@ int32_t mprsrv_InitializeCurrent(uint32_t mmgrId) {
         }
     }
     mprsrv_SetCurrentInfo(mmgrId, &kNoCurrent, MPRSRV_CURRENT_ALL);
-    return refuse(kFn, r, __LINE__);
+    return mprsrv_pl::fail(kFn, r, __LINE__);
 }
 
 int32_t mprsrv_GetContInfoForCurrent(uint32_t contentId, MprsrvContentKey* key) {
     static const char* const kFn = "mprsrv_GetContInfoForCurrent";
     DscContentAttrib attrib{};
     uint32_t codec = 0;
-    if (int32_t r = codec_of(contentId, &codec, &attrib); r != 0) return refuse(kFn, r, __LINE__);
+    if (int32_t r = codec_of(contentId, &codec, &attrib); r != 0) return mprsrv_pl::fail(kFn, r, __LINE__);
     uint32_t date = 0;
     mprsrv_AviTLtm2Uint32(&attrib.contentCreationTime, &date);
     *key = MprsrvContentKey{date, contentId, codec};
@@ -185,7 +172,7 @@ int32_t mprsrv_SetCurrent(uint32_t contentId) {
     MprsrvContentKey key{};
     int32_t r = mprsrv_GetContInfoForCurrent(contentId, &key);
     const MprsrvCurrentInfo info = {key.date, key.contentId, key.codecType, 0, kNone, 0, kNone};
-    mprsrv_SetCurrentInfo(manager(), &info, r == 0 ? MPRSRV_CURRENT_ALL : 0);
+    mprsrv_SetCurrentInfo(mprsrv_pl::mmgr(), &info, r == 0 ? MPRSRV_CURRENT_ALL : 0);
     mprsrv_ClearCacheMediaInfo();
     mprsrv_ClearCacheDateInfo();
     if (r != 0) mprsrv_Log(0, "  !!!mprsrv_SetCurrent Err : 0x%x!!!", static_cast<uint32_t>(r));
@@ -194,16 +181,16 @@ int32_t mprsrv_SetCurrent(uint32_t contentId) {
 
 int32_t mprsrv_GetContentEdgeOfDate(uint32_t edge, uint32_t date, uint32_t codecMask, MprsrvContentKey* key) {
     static const char* const kFn = "mprsrv_GetContentEdgeOfDate";
-    if (edge > 1) return refuse(kFn, MPRSRV_PL_ERR, __LINE__);
+    if (edge > 1) return mprsrv_pl::fail(kFn, MPRSRV_PL_ERR, __LINE__);
     const uint32_t typeCombi = mask_typecombi(codecMask);
     uint32_t count = 0;
     uint32_t result = count_in_date(date, typeCombi, &count);
-    if (result != 0) return index_fail(kFn, result, __LINE__);
-    if (count == 0) return refuse(kFn, MPRSRV_PL_ERR, __LINE__);
+    if (result != 0) return mprsrv_pl::avi_fail(kFn, result, __LINE__);
+    if (count == 0) return mprsrv_pl::fail(kFn, MPRSRV_PL_ERR, __LINE__);
     uint32_t id = 0;
-    if (int32_t r = id_at(date, typeCombi, edge == 0 ? count - 1 : 0, &id); r != 0) return refuse(kFn, r, __LINE__);
+    if (int32_t r = id_at(date, typeCombi, edge == 0 ? count - 1 : 0, &id); r != 0) return mprsrv_pl::fail(kFn, r, __LINE__);
     uint32_t codec = 0;
-    if (int32_t r = codec_of(id, &codec); r != 0) return refuse(kFn, r, __LINE__);
+    if (int32_t r = codec_of(id, &codec); r != 0) return mprsrv_pl::fail(kFn, r, __LINE__);
     *key = MprsrvContentKey{date, id, codec};
     return 0;
 }
@@ -240,7 +227,7 @@ int32_t mprsrv_SearchForwardContent(uint32_t a, uint32_t b, int32_t offset, Mprs
     if (r == 0 && remembered != 0) r = remembered;
     if (r != 0) {
         mprsrv_Log(0, "  !!!mprsrv_SearchForwardContent Err : 0x%x!!!", static_cast<uint32_t>(r));
-        return refuse("mprsrv_SearchForwardContent", r, __LINE__);
+        return mprsrv_pl::fail("mprsrv_SearchForwardContent", r, __LINE__);
     }
     return 0;
 }
@@ -266,7 +253,7 @@ int32_t mprsrv_SearchRearContent(uint32_t a, uint32_t b, int32_t offset, MprsrvC
     }
     if (r != 0) {
         mprsrv_Log(0, "  !!!mprsrv_SearchRearContent Err : 0x%x!!!", static_cast<uint32_t>(r));
-        return refuse("mprsrv_SearchRearContent", r, __LINE__);
+        return mprsrv_pl::fail("mprsrv_SearchRearContent", r, __LINE__);
     }
     return 0;
 }
@@ -281,14 +268,14 @@ int32_t mprsrv_GetTargetContentId(int32_t offset, uint32_t* contentId) {
     const uint32_t dates = g_mprsrvMediaInfo.dateNum;
     mprsrv_Log(2, "    totalContCount = %d", static_cast<int32_t>(total));
     mprsrv_Log(2, "    dateCount = %d", static_cast<int32_t>(dates));
-    if (r != 0) return refuse(kFn, r, __LINE__);
-    if (total == 0 || dates == 0) return refuse(kFn, MPRSRV_PL_ERR, __LINE__);
+    if (r != 0) return mprsrv_pl::fail(kFn, r, __LINE__);
+    if (total == 0 || dates == 0) return mprsrv_pl::fail(kFn, MPRSRV_PL_ERR, __LINE__);
     int64_t off = offset;
     while (std::llabs(off) > int64_t(total)) off += off < 0 ? int64_t(total) : -int64_t(total);
     mprsrv_Log(2, "    offset = %d", static_cast<int32_t>(off));
     uint32_t seq = 0;
-    r = mprsrv_GetSeqNoFromContentId(manager(), cur.Date, cur.ContentID, g_mprsrvIntData.codecType, &seq);
-    if (r != 0) return refuse(kFn, r, __LINE__);
+    r = mprsrv_GetSeqNoFromContentId(mprsrv_pl::mmgr(), cur.Date, cur.ContentID, g_mprsrvIntData.codecType, &seq);
+    if (r != 0) return mprsrv_pl::fail(kFn, r, __LINE__);
     uint32_t prev = 0;
     mprsrv_GetContNumPrevDate(&prev);
     const int64_t pos = int64_t(prev) + seq + off;
@@ -303,7 +290,7 @@ int32_t mprsrv_GetTargetContentId(int32_t offset, uint32_t* contentId) {
     } else {
         r = mprsrv_SearchRearContent(cur.dateSeqNumInMedia, seq, static_cast<int32_t>(off), &key);
     }
-    if (r != 0) return refuse(kFn, r, __LINE__);
+    if (r != 0) return mprsrv_pl::fail(kFn, r, __LINE__);
     *contentId = key.contentId;
     return 0;
 }
@@ -401,7 +388,7 @@ int32_t mprsrv_ResetCurrentByCodecType(uint32_t codecType) {
         }
     } else if (!has_content(cur)) {
         g_mprsrvIntData.codecType = codecType;
-        return mprsrv_InitializeCurrent(manager());
+        return mprsrv_InitializeCurrent(mprsrv_pl::mmgr());
     } else {
         const uint32_t typeCombi = mask_typecombi(mprsrv_SupportedCodecMask());
         uint32_t pos = 0;
@@ -413,11 +400,11 @@ int32_t mprsrv_ResetCurrentByCodecType(uint32_t codecType) {
         }
         const MprsrvCurrentInfo next = r == 0 ? MprsrvCurrentInfo{key.date, key.contentId, key.codecType, 0, kNone, 0, kNone}
                                               : kNoCurrent;
-        mprsrv_SetCurrentInfo(manager(), &next, MPRSRV_CURRENT_ALL);
+        mprsrv_SetCurrentInfo(mprsrv_pl::mmgr(), &next, MPRSRV_CURRENT_ALL);
     }
     g_mprsrvIntData.codecType = codecType;
     cur = current_copy();
-    if (!has_content(cur)) return refuse(kFn, MPRSRV_PL_ERR, __LINE__);
+    if (!has_content(cur)) return mprsrv_pl::fail(kFn, MPRSRV_PL_ERR, __LINE__);
     int32_t r = mprsrv_CheckAndMakeCacheList(&cur);
     if (r == 0) store_seq_numbers(cur);
     return r;
@@ -429,7 +416,7 @@ int32_t mprsrv_GetRecOrderSeqNo(uint32_t contentId, uint32_t* seqNo) {
     static const char* const kFn = "mprsrv_GetRecOrderSeqNo";
     MprsrvPlayListLock hold;
     const uint32_t count = g_mprsrvDateInfo.contNumInDate;
-    if (g_mprsrvDateInfo.isValid == 0 || count == 0) return refuse(kFn, MPRSRV_PL_ERR, __LINE__);
+    if (g_mprsrvDateInfo.isValid == 0 || count == 0) return mprsrv_pl::fail(kFn, MPRSRV_PL_ERR, __LINE__);
     const MprsrvCurrentInfo cur = current_copy();
     if (cur.isValidContSeqNo != 0 && cur.contSeqNoInDate < count) {
         uint32_t s = cur.contSeqNoInDate;
@@ -448,18 +435,18 @@ int32_t mprsrv_GetRecOrderSeqNo(uint32_t contentId, uint32_t* seqNo) {
             return 0;
         }
     }
-    return refuse(kFn, MPRSRV_PL_ERR, __LINE__);
+    return mprsrv_pl::fail(kFn, MPRSRV_PL_ERR, __LINE__);
 }
 
 int32_t mprsrv_SetCurrentRecOrder(uint32_t contentId) {
     static const char* const kFn = "mprsrv_SetCurrentRecOrder";
     MprsrvPlayListLock hold;
     MprsrvContentKey key{};
-    if (int32_t r = mprsrv_GetContInfoForCurrent(contentId, &key); r != 0) return refuse(kFn, r, __LINE__);
+    if (int32_t r = mprsrv_GetContInfoForCurrent(contentId, &key); r != 0) return mprsrv_pl::fail(kFn, r, __LINE__);
     uint32_t seq = 0;
-    if (int32_t r = mprsrv_GetRecOrderSeqNo(contentId, &seq); r != 0) return refuse(kFn, r, __LINE__);
+    if (int32_t r = mprsrv_GetRecOrderSeqNo(contentId, &seq); r != 0) return mprsrv_pl::fail(kFn, r, __LINE__);
     const MprsrvCurrentInfo info = {key.date, key.contentId, key.codecType, 0, kNone, 1, seq};
-    mprsrv_SetCurrentInfo(manager(), &info, MPRSRV_CURRENT_ALL);
+    mprsrv_SetCurrentInfo(mprsrv_pl::mmgr(), &info, MPRSRV_CURRENT_ALL);
     return 0;
 }
 
@@ -468,7 +455,7 @@ int32_t mprsrv_GetTargetContentIdRecOrder(int32_t offset, uint32_t* contentId) {
     MprsrvPlayListLock hold;
     const int64_t count = g_mprsrvDateInfo.contNumInDate;
     if (g_mprsrvDateInfo.isValid == 0 || count == 0 || count > MPRSRV_CONTENTS_LIST_MAX) {
-        return refuse(kFn, MPRSRV_PL_ERR, __LINE__);
+        return mprsrv_pl::fail(kFn, MPRSRV_PL_ERR, __LINE__);
     }
     const MprsrvCurrentInfo cur = current_copy();
     int64_t s = 0;
@@ -483,7 +470,7 @@ int32_t mprsrv_GetTargetContentIdRecOrder(int32_t offset, uint32_t* contentId) {
                 break;
             }
         }
-        if (found < 0) return refuse(kFn, MPRSRV_PL_ERR, __LINE__);
+        if (found < 0) return mprsrv_pl::fail(kFn, MPRSRV_PL_ERR, __LINE__);
         s = found;
     }
     int64_t off = offset;
@@ -504,14 +491,14 @@ int32_t mprsrv_GetTargetContentIdRecOrder(int32_t offset, uint32_t* contentId) {
 int32_t mprsrv_GetLastRecAvchd(uint32_t* contentId) {
     static const char* const kFn = "mprsrv_GetLastRecAvchd";
     uint32_t n = 0;
-    uint32_t result = aviq().getContentsCountByType(manager(), kAvchdTypeCombi, &n);
-    if (result != 0) return index_fail(kFn, result, __LINE__);
-    if (n == 0) return refuse(kFn, MPRSRV_PL_ERR, __LINE__);
+    uint32_t result = mprsrv_pl::avi().getContentsCountByType(mprsrv_pl::mmgr(), kAvchdTypeCombi, &n);
+    if (result != 0) return mprsrv_pl::avi_fail(kFn, result, __LINE__);
+    if (n == 0) return mprsrv_pl::fail(kFn, MPRSRV_PL_ERR, __LINE__);
     uint32_t got = 0;
     uint32_t id = 0;
-    result = aviq().getContentsCountAndId(manager(), kGrpRecOrder, 0, kAvchdTypeCombi, 0, n - 1, 1, &got, &id);
-    if (result != 0) return index_fail(kFn, result, __LINE__);
-    if (got == 0) return refuse(kFn, MPRSRV_PL_ERR, __LINE__);
+    result = mprsrv_pl::avi().getContentsCountAndId(mprsrv_pl::mmgr(), kGrpRecOrder, 0, kAvchdTypeCombi, 0, n - 1, 1, &got, &id);
+    if (result != 0) return mprsrv_pl::avi_fail(kFn, result, __LINE__);
+    if (got == 0) return mprsrv_pl::fail(kFn, MPRSRV_PL_ERR, __LINE__);
     *contentId = id;
     return 0;
 }

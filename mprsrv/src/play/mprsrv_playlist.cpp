@@ -25,7 +25,6 @@ MprsrvIntData g_mprsrvIntData = {};
 
 namespace {
 
-constexpr const char* kPlayFile = "src/play/mprsrv_play.c";
 constexpr int32_t kCurrentSem = 154;
 constexpr uint32_t kUnset = 0xFFFFFFFF;
 constexpr uint32_t kNoAvi = 3;  // the AV index's "not created"
@@ -50,21 +49,12 @@ const MprsrvPlayListAvi kNoIndex = {no_date_count, no_date_ids,   no_count,   no
                                     no_count_by_type, no_attributes, no_entries, no_content_ids};
 std::atomic<const MprsrvPlayListAvi*> s_avi{&kNoIndex};
 
+using mprsrv_pl::avi_fail;
+using mprsrv_pl::fail;
+using mprsrv_pl::kPlayFile;
+using mprsrv_pl::mmgr;
+using mprsrv_pl::written;
 const MprsrvPlayListAvi& avi() { return *s_avi.load(); }
-uint32_t mmgr() { return g_mprsrvMprCtrlParam.mmgrId; }
-
-int32_t fail(const char* function, int32_t code, uint32_t line) {
-    mprsrv_ErrRecord(kPlayFile, function, static_cast<uint32_t>(code), line);
-    return code;
-}
-// An index failure: its record and the converted result.
-int32_t avi_fail(const char* function, uint32_t result, uint32_t line) {
-    mprsrv_ErrRecord(kPlayFile, function, result, line);
-    return mprsrv_ConvAviResult(result);
-}
-
-// The number of entries a list query wrote: the core's count, never above what was asked.
-uint32_t written(uint32_t returned, uint32_t asked) { return returned < asked ? returned : asked; }
 
 // The content count of a date under a type combination; 0 on failure (result out).
 uint32_t date_contents(uint32_t mmgrId, uint32_t date, uint32_t typeCombi, uint32_t* result) {
