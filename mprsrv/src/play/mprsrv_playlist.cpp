@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cstring>
 #include <new>
-#include <thread>
 
 #include "app/core/cmn.h"
 #include "mprsrv/src/cmn/mprsrv_log.h"
@@ -69,25 +68,15 @@ uint32_t date_contents(uint32_t mmgrId, uint32_t date, uint32_t typeCombi, uint3
 
 namespace {
 sys::Mutex s_cache_mutex;
-std::atomic<std::thread::id> s_cache_owner{};
-uint32_t s_cache_depth = 0;
+thread_local uint32_t t_cache_depth = 0;  // how often this task holds the lock
 }  // namespace
 
 MprsrvPlayListLock::MprsrvPlayListLock() {
-    std::thread::id self = std::this_thread::get_id();
-    if (s_cache_owner.load() == self) {
-        ++s_cache_depth;
-        return;
-    }
-    s_cache_mutex.lock();
-    s_cache_owner.store(self);
-    s_cache_depth = 1;
+    if (t_cache_depth++ == 0) s_cache_mutex.lock();
 }
 
 MprsrvPlayListLock::~MprsrvPlayListLock() {
-    if (--s_cache_depth != 0) return;
-    s_cache_owner.store(std::thread::id());
-    s_cache_mutex.unlock();
+    if (--t_cache_depth == 0) s_cache_mutex.unlock();
 }
 
 // ---- the index ---------------------------------------------------------------------------------
