@@ -41,6 +41,7 @@
 #include "sim/hdmi/verbs.h"
 #include "sim/varselhost/varselhost.h"
 #include "sim/monitor/monitor_link.h"
+#include "sim/mprindex/mprindex.h"
 #include "sim/pl320/pl320.h"
 #include "sim/power/power.h"
 #include "sim/printer/verbs.h"
@@ -216,6 +217,7 @@ void register_scenario_verbs() {
         uint8_t value = 0;
         return check_setting(args, &id, &value);
     });
+    sim::mprindex_register_verbs();
 }
 
 }  // namespace

@@ -189,4 +189,41 @@ TEST_F(CameraCards, TheMediaServersMenuAnswersOnTheTestFifo) {
     EXPECT_NE(file.find("  mprsrv_showCList()\n"), std::string::npos) << "a later line reaches the file: " << file;
 }
 
+// The media server's play lists over the AV index a scenario writes: the movies by date, the
+// current movie and its moves, as the test FIFO's rows print them.
+TEST_F(CameraCards, ThePlayListsOfTheMediaServerListTheIndexsMovies) {
+    std::filesystem::create_directories(root_ / "root/media");
+    std::ofstream(root_ / "root/media/movies.txt") << "# three movies of two days\n"
+                                                      "avcmp4 2026-03-01 10:00:00 100-0001\n"
+                                                      "avcmp4 2026-03-01 10:05:00 100-0002\n"
+                                                      "avcmp4 2026-03-02 09:00:00 101-0001\n";
+    int status = run("wait mark \"drawsrv\" 10\n"
+                     "mpr contents movies.txt\n"
+                     "testcmd mprsrv plsetcdc,2\n"
+                     "testcmd mprsrv getcntcount\n"
+                     "testcmd mprsrv getdatecnt\n"
+                     "testcmd mprsrv getcurcnt\n"
+                     "testcmd mprsrv getcurdate\n"
+                     "testcmd mprsrv setcurcnt,1\n"
+                     "testcmd mprsrv getcurcnt\n"
+                     "testcmd mprsrv setcurdate,1\n"
+                     "testcmd mprsrv getcurdate\n"
+                     "testcmd mprsrv getcntid,-1\n"
+                     "wait 1\n"
+                     "end\n");
+    ASSERT_EQ(status, 0) << err();
+    std::string out = read_file(root_ / "stdout.txt");
+    const char* expected = "  g_mprsrvIntData.codecType = 0x2\n"
+                           "  count = 3\n"
+                           "  count = 2\n"
+                           "  contentId = 3\n"
+                           "  date = 20260302\n"
+                           "  offset = 1\n"
+                           "  contentId = 1\n"
+                           "  offset = 1\n"
+                           "  date = 20260302\n"
+                           " contentId : 2(=0x2)\n";
+    EXPECT_NE(out.find(expected), std::string::npos) << out;
+}
+
 }  // namespace

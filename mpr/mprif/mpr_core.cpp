@@ -227,8 +227,14 @@ UInt32 MprCore::Init(const MprCoreCreateParam* param, UInt32 threadListArg) {
     m_initData = record;
 
     ClearAllSelfCheckCodes();
-    UInt32 result = Init(&data);
-    if (result != kOk) return result;
+    // A runtime the program start already runs over this work area keeps running: starting
+    // it again would clear the memory, the console and the services its threads are using.
+    bool running = s_haveInitData && s_initData.workAreaPhysical == data.workAreaPhysical &&
+                   s_initData.workAreaSize == data.workAreaSize;
+    if (!running) {
+        UInt32 result = Init(&data);
+        if (result != kOk) return result;
+    }
     mprlog::StartTvSystem(m_initData.tvSystem);
     mprlog::StartSupportDefinition(m_supportDefinition);
     mprlog::StartWorkArea(48, data.workAreaPhysical, data.workAreaSize);

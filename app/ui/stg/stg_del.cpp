@@ -19,7 +19,6 @@
 #include "app/ui/stg/stg_local.h"
 #include "fs/file_ctrl/file_ctrl.h"
 #include "mprsrv/src/cmn/mprsrv_api.h"
-#include "mprsrv/src/cmn/mprsrv_datelist.h"
 #include "mprsrv/src/pbinfo/mprsrv_pbinfo.h"
 
 // The file's own names: a unity batch compiles it with the other screens beside it.

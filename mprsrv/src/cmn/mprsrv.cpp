@@ -139,11 +139,20 @@ int32_t post_record(uint16_t module, uint32_t category, uint32_t kind, uint32_t 
 }  // namespace
 
 // The server's task: every server message runs through the dispatcher.
+namespace {
+std::atomic<MprsrvCoreStart> s_core_start{nullptr};
+}  // namespace
+
+void mprsrv_SetCoreStart(MprsrvCoreStart start) { s_core_start.store(start); }
+
 void tsk_mprsrv() {
     // The start-up marks name each task by its entry.
     CMN_SchedClockMark("tsk_mprsrv");
     mprsrv_Log(1, "  tsk_mprsrv() called.");
     mprsrv_Init();
+    if (MprsrvCoreStart start = s_core_start.load(); start != nullptr) {
+        if (int32_t rc = start(); rc != 0) mprsrv_Log(0, "  !!!the media core's start failed : 0x%X!!!", uint32_t(rc));
+    }
     // No movie is recorded and no media database is kept yet, so the server never holds the
     // shutter for one: its start-up release-lock factor goes at once, as the application
     // clears it when the server's readiness check fails.

@@ -5,6 +5,10 @@
 #include <cstdint>
 
 void tsk_mprsrv();
+// What creates the media core when the server task starts (installed by the program start;
+// none: the server runs without one). Its result 0, or the failure it logs.
+using MprsrvCoreStart = int32_t (*)();
+void mprsrv_SetCoreStart(MprsrvCoreStart start);
 
 // The media play/record server's debug menu on the test FIFO: (argument count, arguments),
 // the command word first (src/debug).

@@ -8,13 +8,18 @@
 #include "mprsrv/src/cmn/mprsrv_log.h"
 #include "mprsrv/src/cmn/mprsrv_srv.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
+#include "mprsrv/src/cmn/mprsrv_mprctrl.h"
+#include "mprsrv/src/pbinfo/mprsrv_objno.h"
 #include "mprsrv/src/play/mprsrv_clist.h"
+#include "mprsrv/src/play/mprsrv_playlist.h"
+#include "mprsrv/src/play/mprsrv_playlist_lock.h"
 
 namespace {
 
 constexpr const char* kApiFile = "src/cmn/api_mprsrv.c";
 constexpr int32_t kNullParam = 5;
 constexpr int32_t kMediaNotifySem = 156;
+constexpr uint32_t kCbIdObjectNo = 17;
 
 // Request ids (final modes).
 constexpr uint32_t kPlayNutrl = 0x7404001;
@@ -70,6 +75,12 @@ uint32_t category_of(uint32_t id) {
 int32_t send_cb_id(const char* function, uint32_t id, uint32_t cbId) {
     mprsrv_Log(1, "  %s() called.", function);
     return mprsrv_SndFinalUpdate(id, &cbId, sizeof cbId);
+}
+
+// A failed query: its error record, and its code.
+int32_t api_fail(const char* function, int32_t code, uint32_t line) {
+    mprsrv_ErrRecord(kApiFile, function, static_cast<uint32_t>(code), line);
+    return code;
 }
 
 int32_t null_param(const char* function, uint32_t line) {
@@ -246,23 +257,338 @@ void MPRSRV_FormatCb(const void* record) {
     CMN_SndMbf(MPRSRV_MBF, &message, sizeof message);
 }
 
+// ---- the firmware update's hooks ----------------------------------------------------------------
+
+namespace {
+
+constexpr int32_t kUpdModule = 39;
+constexpr uint32_t kCbIdUpdate = 31;
+constexpr uint32_t kOtherSuspend = 0x780400C;
+constexpr uint32_t kReleaseLockMedia = 0x08000000;
+
+struct MprsrvUpdRecord {
+    MprsrvUpdCallback suspend;
+    MprsrvUpdCallback hook[2];
+    char text[32];
+};
+MprsrvUpdRecord s_update = {};
+
+int32_t update_hook(uint32_t slot, MprsrvUpdCallback callback) {
+    if (callback == nullptr) return 0;
+    s_update.hook[slot] = callback;
+    callback(kUpdModule, 0);
+    return 0;
+}
+
+}  // namespace
+
+int32_t MPRSRV_OTHER_UpdSuspend(MprsrvUpdCallback callback) {
+    mprsrv_Log(1, "  MPRSRV_OTHER_UpdSuspend() called.");
+    if (callback == nullptr) return 0;
+    s_update.suspend = callback;
+    uint32_t reasons = 0;
+    uint32_t media[MPRSRV_MEDIA_DB_MEDIA_WORDS] = {};
+    // {result, mounted, type, index loaded, access, salvage, restore, repair, protect}
+    if (MPRSRV_MEDIA_DB_GetMediaInfo(media) == 0 && media[1] != 0 && (media[6] != 0 || media[7] != 0)) {
+        reasons = 1;
+    } else if (MPRSRV_MEDIA_DB_GetRestoreStatus() == 1) {
+        reasons = 2;
+    }
+    if (MPRSRV_MEDIA_DB_GetSalvageReset() == 1) reasons |= 4;
+    uint8_t bytes[7] = {static_cast<uint8_t>(reasons), static_cast<uint8_t>(media[1]), static_cast<uint8_t>(media[6]),
+                        static_cast<uint8_t>(media[7]), static_cast<uint8_t>(MPRSRV_MEDIA_DB_GetRestoreStatus()),
+                        static_cast<uint8_t>(MPRSRV_MEDIA_DB_GetSalvageReset()), 0};
+    CMN_BlogEventDataArgs(0x90, 0x8E100008, bytes);
+    if (reasons != 0) {
+        callback(kUpdModule, 1);
+        return 0;
+    }
+    const uint32_t data = kCbIdUpdate;
+    return mprsrv_SndFinalUpdate(kOtherSuspend, &data, sizeof data);
+}
+
+int32_t MPRSRV_OTHER_UpdResume(const char* text) {
+    mprsrv_Log(1, "  MPRSRV_OTHER_UpdResume() called.");
+    MPRSRV_ChangeReleaseLock(kReleaseLockMedia, 1);
+    if (text == nullptr) return 0;
+    std::snprintf(s_update.text, sizeof s_update.text, "%s", text);
+    const uint32_t data = kCbIdUpdate;
+    return mprsrv_SndFinalUpdate(kOtherNutrl, &data, sizeof data);
+}
+
+int32_t MPRSRV_OTHER_UpdHook1(MprsrvUpdCallback callback) { return update_hook(0, callback); }
+int32_t MPRSRV_OTHER_UpdHook2(MprsrvUpdCallback callback) { return update_hook(1, callback); }
+MprsrvUpdCallback mprsrv_GetUpdSuspendCallback() { return s_update.suspend; }
+
 // ---- queries -----------------------------------------------------------------------------------
 
 int32_t MPRSRV_GetContentsCountByCodecType(uint32_t type, uint32_t* out) {
     mprsrv_Log(1, "  MPRSRV_GetContentsCountByCodecType() called.");
     if (out == nullptr) return null_param("MPRSRV_GetContentsCountByCodecType", __LINE__);
     *out = 0;
-    // The supported-codec set names AVCHD, AVC MP4 and MPEG-4 MP4 as bits 2, 0 and 1; a codec
-    // type names them as bits 0, 1 and 2.
-    uint32_t set = mprsrv_GetSupportedCodecSet();
-    uint32_t supported = ((set & 1u) << 1) | ((set & 2u) << 1) | ((set & 4u) >> 2);
-    if ((type & supported) == 0) {
+    if ((type & mprsrv_SupportedCodecMask()) == 0) {
         mprsrv_Log(2, "    count = %d", 0);
         return 0;
     }
-    // The AV index is not reached from here yet: the count cannot be answered.
-    mprsrv_ErrRecord(kApiFile, "MPRSRV_GetContentsCountByCodecType", 1, __LINE__);
-    return 1;
+    uint32_t typeCombi = 0;
+    if (mprsrv_CodecType2typeCombi(type, &typeCombi) != 0) return api_fail("MPRSRV_GetContentsCountByCodecType", 1, __LINE__);
+    uint32_t result = mprsrv_PlayListAvi().getContentsCountByType(g_mprsrvMprCtrlParam.mmgrId, typeCombi, out);
+    if (result != 0) {
+        *out = 0;
+        return api_fail("MPRSRV_GetContentsCountByCodecType", mprsrv_ConvAviResult(result), __LINE__);
+    }
+    mprsrv_Log(2, "    count = %d", static_cast<int32_t>(*out));
+    return 0;
+}
+
+int32_t MPRSRV_GetCurrentContent(uint32_t* contentId) {
+    mprsrv_Log(1, "  MPRSRV_GetCurrentContent() called.");
+    if (contentId == nullptr) return null_param("MPRSRV_GetCurrentContent", __LINE__);
+    MprsrvCurrentInfo info{};
+    int32_t r = mprsrv_GetCurrentInfo(g_mprsrvMprCtrlParam.mmgrId, &info);
+    *contentId = info.ContentID;
+    mprsrv_Log(2, "    contentId = 0x%X", *contentId);
+    return r;
+}
+
+int32_t MPRSRV_GetCurrentDate(uint32_t* date) {
+    mprsrv_Log(1, "  MPRSRV_GetCurrentDate() called.");
+    if (date == nullptr) return null_param("MPRSRV_GetCurrentDate", __LINE__);
+    MprsrvCurrentInfo info{};
+    int32_t r = mprsrv_GetCurrentInfo(g_mprsrvMprCtrlParam.mmgrId, &info);
+    *date = info.Date;
+    mprsrv_Log(2, "    date = %d", static_cast<int32_t>(*date));
+    return r;
+}
+
+int32_t MPRSRV_GetContentsCount(uint32_t* count) {
+    mprsrv_Log(1, "  MPRSRV_GetContentsCount() called.");
+    if (count == nullptr) return null_param("MPRSRV_GetContentsCount", __LINE__);
+    MprsrvMediaInfo media{};
+    mprsrv_GetCacheMediaInfo(&media);
+    *count = media.totalContentsCount;
+    return 0;
+}
+
+int32_t MPRSRV_GetDateCount(uint32_t* count) {
+    mprsrv_Log(1, "  MPRSRV_GetDateCount() called.");
+    if (count == nullptr) return null_param("MPRSRV_GetDateCount", __LINE__);
+    MprsrvMediaInfo media{};
+    mprsrv_GetCacheMediaInfo(&media);
+    *count = media.dateNum;
+    return 0;
+}
+
+int32_t MPRSRV_GetContentInfoSync(uint32_t contentId, MprsrvContentSeqInfo* info) {
+    static const char* const kFn = "MPRSRV_GetContentInfoSync";
+    mprsrv_Log(1, "  MPRSRV_GetContentInfoSync() called.");
+    if (info == nullptr) return null_param(kFn, __LINE__);
+    MprsrvPlayListLock hold;
+    MprsrvContentKey key{};
+    if (int32_t r = mprsrv_GetContInfoForCurrent(contentId, &key); r != 0) return api_fail(kFn, r, __LINE__);
+    uint32_t seq = 0;
+    int32_t r = mprsrv_GetSeqNoFromContentId(g_mprsrvMprCtrlParam.mmgrId, key.date, contentId,
+                                             g_mprsrvIntData.codecType, &seq);
+    if (r != 0) return api_fail(kFn, r, __LINE__);
+    MprsrvDateInfo dateInfo{};
+    mprsrv_GetCacheDateInfo(&dateInfo);
+    info->seqNoInDate = seq;
+    info->seqNoInMedia = seq + dateInfo.contNumPrevDate;
+    return 0;
+}
+
+int32_t MPRSRV_GetSeqNoFromContentId(uint32_t date, uint32_t contentId, uint32_t* seqNo) {
+    static const char* const kFn = "MPRSRV_GetSeqNoFromContentId";
+    mprsrv_Log(1, "  MPRSRV_GetSeqNoFromContentId() called.");
+    if (seqNo == nullptr) return null_param(kFn, __LINE__);
+    int32_t r = mprsrv_GetSeqNoFromContentId(g_mprsrvMprCtrlParam.mmgrId, date, contentId, g_mprsrvIntData.codecType,
+                                             seqNo);
+    return r != 0 ? api_fail(kFn, r, __LINE__) : 0;
+}
+
+int32_t MPRSRV_GetContentId(int32_t offset, uint32_t* contentId) {
+    mprsrv_Log(1, "  MPRSRV_GetContentId() called.");
+    if (contentId == nullptr) return null_param("MPRSRV_GetContentId", __LINE__);
+    int32_t r = mprsrv_GetTargetContentId(offset, contentId);
+    return r != 0 ? api_fail("MPRSRV_GetContentId", r, __LINE__) : 0;
+}
+
+int32_t MPRSRV_GetContentIdRecOrder(int32_t offset, uint32_t* contentId) {
+    mprsrv_Log(1, "  MPRSRV_GetContentIdRecOrder() called.");
+    if (contentId == nullptr) return null_param("MPRSRV_GetContentIdRecOrder", __LINE__);
+    int32_t r = mprsrv_GetTargetContentIdRecOrder(offset, contentId);
+    return r != 0 ? api_fail("MPRSRV_GetContentIdRecOrder", r, __LINE__) : 0;
+}
+
+int32_t MPRSRV_GetObjectNo(const MprsrvObjectNoReq* request) {
+    static const char* const kFn = "MPRSRV_GetObjectNo";
+    mprsrv_Log(1, "  MPRSRV_GetObjectNo() called.");
+    if (request == nullptr || request->buffer == nullptr) {
+        mprsrv_Log(0, "!!!Null param!!!");
+        mprsrv_ErrRecord(kApiFile, kFn, kNullParam, __LINE__);
+        return kNullParam;
+    }
+    uint32_t found = 0;
+    int32_t r = mprsrv_GetObjectNoList(request->contentId, request->count, request->offset, &found, request->buffer);
+    if (r != 0) mprsrv_ErrRecord(kApiFile, kFn, static_cast<uint32_t>(r), __LINE__);
+    // The answer comes through the application's callback at once: {result, found, buffer}.
+    g_mprsrvAppCbId = kCbIdObjectNo;
+    struct {
+        uint32_t result;
+        uint32_t found;
+        uint32_t* buffer;
+    } answer = {static_cast<uint32_t>(r), found, request->buffer};
+    mprsrv_ExecAppCb(static_cast<uint16_t>(kCbIdObjectNo), &answer, sizeof answer);
+    return r;
+}
+
+int32_t MPRSRV_SetCodecType(uint32_t codecType) {
+    mprsrv_Log(1, "  MPRSRV_SetCodecType() called.");
+    int32_t r = mprsrv_ResetCurrentByCodecType(codecType);
+    return r != 0 ? api_fail("MPRSRV_SetCodecType", r, __LINE__) : 0;
+}
+
+int32_t MPRSRV_SetCodecTypeRecOrder(uint32_t codecType) {
+    static const char* const kFn = "MPRSRV_SetCodecTypeRecOrder";
+    mprsrv_Log(1, "  MPRSRV_SetCodecTypeRecOrder() called.");
+    if (codecType != MPRSRV_CODEC_TYPE_AVCHD) return api_fail(kFn, kNullParam, __LINE__);
+    MprsrvPlayListLock hold;
+    if (int32_t r = mprsrv_MakeCacheListRecOrder(); r != 0) return api_fail(kFn, r, __LINE__);
+    MprsrvCurrentInfo current{};
+    mprsrv_GetCurrentInfo(g_mprsrvMprCtrlParam.mmgrId, &current);
+    uint32_t seq = 0;
+    if (int32_t r = mprsrv_GetRecOrderSeqNo(current.ContentID, &seq); r != 0) return api_fail(kFn, r, __LINE__);
+    const MprsrvCurrentInfo numbers = {0, 0, 0, 1, 0xFFFFFFFF, 1, seq};
+    mprsrv_SetCurrentInfo(g_mprsrvMprCtrlParam.mmgrId, &numbers, 0);
+    g_mprsrvIntData.codecType = codecType;
+    return 0;
+}
+
+int32_t MPRSRV_RelCodecTypeRecOrder() {
+    mprsrv_Log(1, "  MPRSRV_RelCodecTypeRecOrder() called.");
+    MprsrvPlayListLock hold;
+    mprsrv_ClearCacheMediaInfo();
+    mprsrv_ClearCacheDateInfo();
+    mprsrv_InvalidateCurrentSeqNo();
+    return 0;
+}
+
+int32_t MPRSRV_SetCurrentContent(int32_t offset) {
+    static const char* const kFn = "MPRSRV_SetCurrentContent";
+    mprsrv_Log(1, "  MPRSRV_SetCurrentContent() called.");
+    MprsrvPlayListLock hold;
+    const uint32_t mmgrId = g_mprsrvMprCtrlParam.mmgrId;
+    uint32_t contentId = 0;
+    if (int32_t r = mprsrv_GetTargetContentId(offset, &contentId); r != 0) return api_fail(kFn, r, __LINE__);
+    MprsrvContentKey key{};
+    if (int32_t r = mprsrv_GetContInfoForCurrent(contentId, &key); r != 0) return api_fail(kFn, r, __LINE__);
+    uint32_t dateSeqNo = 0;
+    uint32_t seqNoInDate = 0;
+    const uint32_t filter = g_mprsrvIntData.codecType;
+    if (int32_t r = mprsrv_GetDateSeqNoFromDate(mmgrId, key.date, filter, &dateSeqNo); r != 0) {
+        return api_fail(kFn, r, __LINE__);
+    }
+    if (int32_t r = mprsrv_GetSeqNoFromContentId(mmgrId, key.date, contentId, filter, &seqNoInDate); r != 0) {
+        return api_fail(kFn, r, __LINE__);
+    }
+    const MprsrvCurrentInfo info = {key.date, key.contentId, key.codecType, 1, dateSeqNo, 1, seqNoInDate};
+    mprsrv_SetCurrentInfo(mmgrId, &info, MPRSRV_CURRENT_ALL);
+    return 0;
+}
+
+int32_t MPRSRV_SetCurrentContentRecOrder(int32_t offset) {
+    static const char* const kFn = "MPRSRV_SetCurrentContentRecOrder";
+    mprsrv_Log(1, "  MPRSRV_SetCurrentContentRecOrder() called.");
+    MprsrvPlayListLock hold;
+    uint32_t contentId = 0;
+    if (int32_t r = mprsrv_GetTargetContentIdRecOrder(offset, &contentId); r != 0) return api_fail(kFn, r, __LINE__);
+    if (int32_t r = mprsrv_SetCurrentRecOrder(contentId); r != 0) return api_fail(kFn, r, __LINE__);
+    return 0;
+}
+
+namespace {
+
+// The current content's sequence numbers completed (and the cache built around it) and
+// stored, for the date moves.
+int32_t complete_current(MprsrvCurrentInfo* current) {
+    mprsrv_GetCurrentInfo(g_mprsrvMprCtrlParam.mmgrId, current);
+    int32_t r = mprsrv_CheckAndMakeCacheList(current);
+    if (r == 0) mprsrv_SetCurrentInfo(g_mprsrvMprCtrlParam.mmgrId, current, 0);
+    return r;
+}
+
+// An offset brought within the number of dates, then the date it lands on from `base`.
+int64_t wrap_date(int64_t base, int64_t offset, int64_t dates) {
+    while (offset > dates || offset < -dates) offset += offset < 0 ? dates : -dates;
+    mprsrv_Log(2, "    offset = %d", static_cast<int32_t>(offset));
+    int64_t target = base + offset;
+    if (target >= dates) {
+        target -= dates;
+        mprsrv_Log(2, "  Over The End.");
+    } else if (target < 0) {
+        target += dates;
+        mprsrv_Log(2, "  Over The Top.");
+    }
+    return target;
+}
+
+}  // namespace
+
+int32_t MPRSRV_SetCurrentDate(int32_t offset) {
+    static const char* const kFn = "MPRSRV_SetCurrentDate";
+    mprsrv_Log(1, "  MPRSRV_SetCurrentDate() called.");
+    mprsrv_Log(2, "    tempOffset = %d", offset);
+    MprsrvPlayListLock hold;
+    const uint32_t mmgrId = g_mprsrvMprCtrlParam.mmgrId;
+    MprsrvCurrentInfo current{};
+    if (int32_t r = complete_current(&current); r != 0) return api_fail(kFn, r, __LINE__);
+    MprsrvMediaInfo media{};
+    mprsrv_GetCacheMediaInfo(&media);
+    if (media.totalContentsCount == 0 || media.dateNum == 0) return api_fail(kFn, 1, __LINE__);
+    const uint32_t target = static_cast<uint32_t>(wrap_date(current.dateSeqNumInMedia, offset, media.dateNum));
+    int32_t r = 0;
+    uint32_t date = 0;
+    if (r == 0) r = mprsrv_GetDateFromDateSeqNo(mmgrId, target, g_mprsrvIntData.codecType, &date);
+    if (r == 0 && mprsrv_CheckCacheContentsList(0, date) != 0) r = mprsrv_MakeContentsListAndSetInfo(target, 0);
+    MprsrvContentKey key{};
+    if (r == 0) r = mprsrv_GetContInfoForCurrent(g_mprsrvContentsList[0], &key);
+    if (r != 0) {
+        const MprsrvCurrentInfo none = {0, 0, 0, 0, 0xFFFFFFFF, 0, 0xFFFFFFFF};
+        mprsrv_SetCurrentInfo(mmgrId, &none, MPRSRV_CURRENT_ALL);
+        return api_fail(kFn, r, __LINE__);
+    }
+    const MprsrvCurrentInfo info = {date, key.contentId, key.codecType, 1, target, 1, 0};
+    mprsrv_SetCurrentInfo(mmgrId, &info, MPRSRV_CURRENT_ALL);
+    return 0;
+}
+
+int32_t MPRSRV_GetDateInfo(int32_t offset, uint32_t* count, uint32_t* dateSeqNo) {
+    static const char* const kFn = "MPRSRV_GetDateInfo";
+    mprsrv_Log(1, "  MPRSRV_GetDateInfo() called.");
+    if (count == nullptr || dateSeqNo == nullptr) return null_param(kFn, __LINE__);
+    MprsrvPlayListLock hold;
+    const uint32_t mmgrId = g_mprsrvMprCtrlParam.mmgrId;
+    MprsrvCurrentInfo current{};
+    if (int32_t r = complete_current(&current); r != 0) return api_fail(kFn, r, __LINE__);
+    MprsrvMediaInfo media{};
+    mprsrv_GetCacheMediaInfo(&media);
+    if (media.dateNum == 0) return api_fail(kFn, 1, __LINE__);
+    uint32_t base = current.dateSeqNumInMedia;
+    if (current.isValidDateSeqNo == 0) {
+        if (int32_t r = mprsrv_GetDateSeqNoFromDate(mmgrId, current.Date, g_mprsrvIntData.codecType, &base); r != 0) {
+            return api_fail(kFn, r, __LINE__);
+        }
+    }
+    mprsrv_Log(2, "    offset:%d", offset);
+    const uint32_t target = static_cast<uint32_t>(wrap_date(base, offset, media.dateNum));
+    if (mprsrv_CheckCacheDateList(target) != 0) {
+        if (int32_t r = mprsrv_MakeDateListAndSetInfo(target); r != 0) return api_fail(kFn, r, __LINE__);
+        if (mprsrv_CheckCacheDateList(target) != 0) return api_fail(kFn, 1, __LINE__);
+    }
+    *dateSeqNo = target;
+    *count = g_mprsrvDateList.contentsCountList[target - g_mprsrvMediaInfo.dateListingStartIndex];
+    mprsrv_Log(2, "    *pCount        :%d", static_cast<int32_t>(*count));
+    return 0;
 }
 
 // ---- the held media notification -----------------------------------------------------------------

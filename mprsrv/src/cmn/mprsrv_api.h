@@ -89,6 +89,19 @@ int32_t MPRSRV_OTHER_Exit27();
 int32_t MPRSRV_OTHER_Exit28();
 int32_t MPRSRV_OTHER_Exit29();
 int32_t MPRSRV_OTHER_Exit30();
+// The firmware update's hooks. The suspend asks the server to suspend the media core (request
+// 0x780400C) unless the medium needs a restore, repair or salvage reset: then the callback
+// hears (39, 1) at once; after the suspend it hears (39, 1) when the recovery status is 3,
+// else (39, 0). The resume sets the release-lock bit and, with a text, asks for NUTRL. The
+// two further hooks keep their callback and call it with (39, 0) at once. 0, or the
+// mailbox's refusal.
+using MprsrvUpdCallback = int32_t (*)(int32_t module, uint32_t flag);
+int32_t MPRSRV_OTHER_UpdSuspend(MprsrvUpdCallback callback);
+int32_t MPRSRV_OTHER_UpdResume(const char* text);
+int32_t MPRSRV_OTHER_UpdHook1(MprsrvUpdCallback callback);
+int32_t MPRSRV_OTHER_UpdHook2(MprsrvUpdCallback callback);
+// The suspend's callback, for the end of the suspend chart (null when none was given).
+MprsrvUpdCallback mprsrv_GetUpdSuspendCallback();
 // The event manager's entry for events 0x8090-0x809F: (event, kind).
 void MPRSRV_OTHER_EventEntry(uint32_t event, uint32_t kind);
 // The file server's completion of the event-started format: posts {0x801, category 5, kind 4,
@@ -115,3 +128,44 @@ int32_t MPRSRV_ModifyCList(uint32_t contentId, uint32_t kind);
 int32_t MPRSRV_RemoveCList(uint32_t contentId);
 int32_t MPRSRV_SearchCList(uint32_t contentId, uint32_t* exists);
 int32_t MPRSRV_GetCListItemNum(uint32_t* total, uint32_t* used);
+
+// ---- the play lists' queries, in the caller's task ------------------------------------------------
+// Each gives 0 or the server code of its failure (5 for a null out record); the current
+// content's getters give 6 when there is none (out then 0).
+int32_t MPRSRV_GetCurrentContent(uint32_t* contentId);
+int32_t MPRSRV_GetCurrentDate(uint32_t* date);  // YYYYMMDD
+// The cached totals of the medium under the play lists' codec filter.
+int32_t MPRSRV_GetContentsCount(uint32_t* count);
+int32_t MPRSRV_GetDateCount(uint32_t* count);
+struct MprsrvContentSeqInfo {
+    uint32_t seqNoInMedia;
+    uint32_t seqNoInDate;
+};
+int32_t MPRSRV_GetContentInfoSync(uint32_t contentId, MprsrvContentSeqInfo* info);
+int32_t MPRSRV_GetSeqNoFromContentId(uint32_t date, uint32_t contentId, uint32_t* seqNo);
+// The content `offset` steps from the current one, in date order (wrapping at both ends of
+// the medium) or in AVCHD recording order.
+int32_t MPRSRV_GetContentId(int32_t offset, uint32_t* contentId);
+int32_t MPRSRV_GetContentIdRecOrder(int32_t offset, uint32_t* contentId);
+// Object numbers of `count` contents from `offset` after contentId; the answer comes at once
+// through the application callback with id 17 and {result, number found, buffer}.
+struct MprsrvObjectNoReq {
+    uint32_t contentId;
+    uint32_t count;
+    int32_t offset;
+    uint32_t* buffer;
+};
+int32_t MPRSRV_GetObjectNo(const MprsrvObjectNoReq* request);
+// The play lists' codec filter (a server codec mask); the current content moves onto a
+// content of that type (1 when the medium has none).
+int32_t MPRSRV_SetCodecType(uint32_t codecType);
+// Recording order (AVCHD only, else 5): the cache holds the recording-order list while it is set.
+int32_t MPRSRV_SetCodecTypeRecOrder(uint32_t codecType);
+int32_t MPRSRV_RelCodecTypeRecOrder();
+// Moves the current content by offset contents, by offset in recording order, or to the
+// first content of the date offset dates away (wrapping at both ends).
+int32_t MPRSRV_SetCurrentContent(int32_t offset);
+int32_t MPRSRV_SetCurrentContentRecOrder(int32_t offset);
+int32_t MPRSRV_SetCurrentDate(int32_t offset);
+// The date offset dates from the current one: its sequence number and its content count.
+int32_t MPRSRV_GetDateInfo(int32_t offset, uint32_t* count, uint32_t* dateSeqNo);

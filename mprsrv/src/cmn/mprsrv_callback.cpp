@@ -7,8 +7,11 @@
 #include "app/extif/extif.h"
 #include "mprsrv/src/cmn/mprsrv.h"
 #include "mprsrv/src/cmn/mprsrv_log.h"
+#include "mprsrv/src/cmn/mprsrv_mprctrl.h"
 #include "mprsrv/src/cmn/mprsrv_srv.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
+#include "mprsrv/src/play/mprsrv_playlist.h"
+#include "mprsrv/src/play/mprsrv_playparam.h"
 #include "mprsrv/src/rec/mprsrv_rec.h"
 
 namespace {
@@ -25,6 +28,7 @@ constexpr uint32_t kEvtMovieRecRemain = 0x40008006;
 constexpr uint32_t kEvtStreamWriteComplete = 0x40008008;
 constexpr uint32_t kEvtPbTime = 0x4000800A;
 constexpr uint32_t kEvtChgStreamAttr = 0x4000800C;
+constexpr uint32_t kEvtChgEntryId = 0x4000800B;
 constexpr uint32_t kEvtInternalPbStop = 0x4000800D;
 constexpr uint32_t kEvtFormatProgress = 0x40008003;
 constexpr uint32_t kEvtRecCreateContent = 0x40008007;
@@ -142,6 +146,28 @@ uint32_t cb_event_handler(uint32_t* eventId, const void* data, uint32_t size) {
         mprsrv_ExecAppCb(0x8008, times, sizeof times);
         return 0;
     }
+    case kEvtChgEntryId: {
+        // A continuous playback went on to the next entry: it becomes the current content in
+        // recording order, and the application hears its position and protect state.
+        if (g_mprsrvPlaySeqParam.bContinuousFlag == 0) return 0;
+        const MPR::EntryId entry{cb_word(data, size, 0), cb_word(data, size, 1), cb_word(data, size, 2)};
+        const uint32_t protectInfo = cb_word(data, size, 3);
+        uint32_t contentId = 0;
+        uint32_t result = mprsrv_PlayListAvi().getContentIdFromEntryId(g_mprsrvMprCtrlParam.mmgrId, 1, &entry, &contentId);
+        if (result != 0) {
+            mprsrv_ErrRecord(kCbFile, "Evt_ChgEntryId", uint32_t(mprsrv_ConvAviResult(result)), __LINE__);
+            return 0;
+        }
+        if (int32_t r = mprsrv_SetCurrentRecOrder(contentId); r != 0) {
+            mprsrv_ErrRecord(kCbFile, "Evt_ChgEntryId", uint32_t(r), __LINE__);
+            return 0;
+        }
+        MprsrvCurrentInfo current{};
+        mprsrv_GetCurrentInfo(g_mprsrvMprCtrlParam.mmgrId, &current);
+        const uint32_t words[2] = {current.contSeqNoInDate, protectInfo};
+        mprsrv_ExecAppCb(0x8009, words, sizeof words);
+        return 0;
+    }
     case kEvtChgStreamAttr: {
         uint32_t words[7] = {};
         for (uint32_t i = 0; i < 7; ++i) words[i] = cb_word(data, size, i);
@@ -216,9 +242,11 @@ uint32_t MPRSRV_MprCallback(uint32_t, uint32_t eventId, void* data, uint32_t siz
     message.category = MPRSRV_CTG_DEFAULT;
     message.kind = kind;
     message.id = id;
+    // A completion's record longer than a message keeps its front, where the commands read
+    // what they use (its result first); the waiting step must still hear of its end.
     if (size > MPRSRV_PARAM_MAX) {
         mprsrv_ErrRecord(kCbFile, "MPRSRV_MprCallback", size, 1);
-        return 0;
+        size = MPRSRV_PARAM_MAX;
     }
     if (kind == MPRSRV_KIND_COMPLETION && size != 0) {
         if (data == nullptr) {

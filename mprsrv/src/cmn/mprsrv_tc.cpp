@@ -4,10 +4,12 @@
 
 #include "app/core/cmn.h"
 #include "mprsrv/src/cmn/mprsrv_log.h"
+#include "mprsrv/src/cmn/mprsrv_mprctrl.h"
 #include "mprsrv/src/cmn/mprsrv_srv.h"
 
 MprsrvTc g_mprsrvTc = {};
 uint32_t g_mprsrvAppCbId = 0;
+MprsrvMprCtrlParam g_mprsrvMprCtrlParam = {};
 
 namespace {
 

@@ -4,10 +4,14 @@
 
 #include "app/core/cmn.h"
 #include "app/evnt/evnt_mgr.h"
+#include "fs/file_ctrl/file_ctrl.h"
+#include "mprsrv/src/cmn/mprsrv_api.h"
 #include "mprsrv/src/cmn/mprsrv_callback.h"
 #include "mprsrv/src/cmn/mprsrv_log.h"
 #include "mprsrv/src/cmn/mprsrv_srv.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
+#include "mprsrv/src/play/mprsrv_playlist.h"
+#include "mprsrv/src/play/mprsrv_playparam.h"
 #include "mprsrv/src/rec/mprsrv_rec.h"
 
 MprsrvSaveParam g_mprsrvSaveParam = {};
@@ -249,6 +253,7 @@ void mprsrv_Init() {
     int32_t codecItem = CMN_BkupRead(kBkupSupportedCodecs);
     mprsrv_SetSupportedCodecSet(mprsrv_CodecSetOfItem(codecItem > 0 ? static_cast<uint32_t>(codecItem) : 0));
     MPRSRV_MEDIA_DB_Init();
+    mprsrv_PlayInit();
     mprsrv_RecInfoInit();
     mprsrv_RemainQueryInit();
     mprsrv_RegisterCompanionNotify();
@@ -401,7 +406,7 @@ int32_t srv_proc_msg(const MprsrvMessage* message) {
             uint32_t size = 28;
             if (message->category == MPRSRV_CTG_PLAY) {
                 if (message->id == 0x10000003 || message->id == 0x10000004) {
-                    size = 16;
+                    size = sizeof(FileCtrlMovieDone);  // the movie list's completion, as the host lays it out
                 } else if (message->id == 0x10000006) {
                     size = 12;
                 } else {
@@ -459,8 +464,8 @@ void mprsrv_ExecCallBackFunc(uint32_t curMod) {
         if (id < 4 || id > 16 || (id >= 13 && id <= 15)) break;
         mprsrv_Log(2, "    callback go!");
         if (id == 6 || id == 10 || id == 16) {
-            uint32_t record[15] = {};
-            record[0] = tc.ctrlParam.errCd;
+            uint32_t record[MPRSRV_PLAY_CONTENT_RECORD_WORDS] = {};
+            mprsrv_PlayContentRecord(tc.ctrlParam.errCd, record);
             mprsrv_ExecAppCb(static_cast<uint16_t>(id), record, sizeof record);
         } else {
             uint32_t errCd = tc.ctrlParam.errCd;
@@ -471,6 +476,13 @@ void mprsrv_ExecCallBackFunc(uint32_t curMod) {
     case MPRSRV_CTG_OTHER: {
         const uint32_t zero = 0;
         if (curMod == 1 && id >= 26 && id <= 30) mprsrv_ExecAppCb(static_cast<uint16_t>(id), &zero, sizeof zero);
+        // The firmware update's suspend hears the recovery status at the suspend's end.
+        constexpr uint32_t kSuspendMode = 0xC;
+        if (curMod == kSuspendMode && id == 31) {
+            if (MprsrvUpdCallback callback = mprsrv_GetUpdSuspendCallback(); callback != nullptr) {
+                callback(39, MPRSRV_MEDIA_DB_GetRecoveryStatus() == 3 ? 1 : 0);
+            }
+        }
         break;
     }
     default: break;

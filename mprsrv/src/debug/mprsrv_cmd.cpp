@@ -8,14 +8,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/core/cmn.h"
 #include "mprsrv/src/cmn/mprsrv.h"
 #include "mprsrv/src/cmn/mprsrv_api.h"
-#include "mprsrv/src/cmn/mprsrv_datelist.h"
+#include "mprsrv/src/cmn/mprsrv_api.h"
 #include "mprsrv/src/cmn/mprsrv_log.h"
 #include "mprsrv/src/cmn/mprsrv_tc.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
 #include "mprsrv/src/pbinfo/mprsrv_pbinfo.h"
 #include "mprsrv/src/play/mprsrv_clist.h"
+#include "mprsrv/src/play/mprsrv_playlist.h"
+#include "mprsrv/src/play/mprsrv_playparam.h"
 #include "mprsrv/src/rec/mprsrv_rec.h"
 #include "mprsrv/src/tccmd/mprsrv_mpr_wrapper.h"
 #include "mprsrv/src/tccmd/tccmd.h"
@@ -282,6 +285,171 @@ int32_t cmd_getcntinf(int32_t argc, const char* const* argv) {
     return MPRSRV_GetContentInfo(&contentId);
 }
 
+
+// The index type of the next recording, a test value only these commands keep.
+uint32_t g_mprsrvTestIndexType = 0;
+int32_t cmd_idxtype(int32_t argc, const char* const* argv) {
+    if (has(argc, argv, 1)) g_mprsrvTestIndexType = static_cast<uint32_t>(arg(argc, argv, 1, 0));
+    return 0;
+}
+
+// The play lists' codec filter.
+int32_t cmd_setcodec(int32_t argc, const char* const* argv) {
+    if (asks_usage(argc, argv)) {
+        std::printf("  Param1 \n  [AVCHD       :%d]\n  [AVCMP4      :%d]\n  [MPEG4MP4    :%d]\n  [MIX         :%d]\n", 1, 2,
+                    4, 3);
+        return 0;
+    }
+    int32_t codec = arg(argc, argv, 1, 0);
+    if (codec < 1 || codec > 3) {
+        std::printf("  !!!Invalid param.!!!\n");
+        return 0;
+    }
+    MPRSRV_SetCodecType(static_cast<uint32_t>(codec));
+    std::printf("  g_mprsrvIntData.codecType = 0x%X\n", g_mprsrvIntData.codecType);
+    return 0;
+}
+
+int32_t cmd_initcur(int32_t, const char* const*) { return mprsrv_InitializeCurrent(g_mprsrvMprCtrlParam.mmgrId); }
+
+int32_t cmd_getcurcnt(int32_t, const char* const*) {
+    uint32_t contentId = 0;
+    MPRSRV_GetCurrentContent(&contentId);
+    std::printf("  contentId = %d\n", static_cast<int>(contentId));
+    return 0;
+}
+
+int32_t cmd_setcurcnt(int32_t argc, const char* const* argv) {
+    int32_t offset = arg(argc, argv, 1, 0);
+    std::printf("  offset = %d\n", static_cast<int>(offset));
+    return MPRSRV_SetCurrentContent(offset);
+}
+
+int32_t cmd_setcurdate(int32_t argc, const char* const* argv) {
+    int32_t offset = arg(argc, argv, 1, 0);
+    std::printf("  offset = %d\n", static_cast<int>(offset));
+    return MPRSRV_SetCurrentDate(offset);
+}
+
+int32_t cmd_getcntcount(int32_t, const char* const*) {
+    uint32_t count = 0;
+    MPRSRV_GetContentsCount(&count);
+    std::printf("  count = %d\n", static_cast<int>(count));
+    return 0;
+}
+
+int32_t cmd_getdatecnt(int32_t, const char* const*) {
+    uint32_t count = 0;
+    MPRSRV_GetDateCount(&count);
+    std::printf("  count = %d\n", static_cast<int>(count));
+    return 0;
+}
+
+uint32_t current_content() {
+    uint32_t contentId = 0;
+    MPRSRV_GetCurrentContent(&contentId);
+    return contentId;
+}
+
+int32_t cmd_getcntinfa(int32_t argc, const char* const* argv) {
+    uint32_t contentId = has(argc, argv, 1) ? static_cast<uint32_t>(arg(argc, argv, 1, 0)) : current_content();
+    MprsrvContentSeqInfo info{};
+    int32_t rc = MPRSRV_GetContentInfoSync(contentId, &info);
+    std::printf("    seqNoInMedia   :%d\n    seqNoInDate    :%d\n", static_cast<int>(info.seqNoInMedia),
+                static_cast<int>(info.seqNoInDate));
+    return rc;
+}
+
+int32_t cmd_getdateinf(int32_t argc, const char* const* argv) {
+    uint32_t count = 0;
+    uint32_t dateSeqNo = 0;
+    int32_t rc = MPRSRV_GetDateInfo(arg(argc, argv, 1, 0), &count, &dateSeqNo);
+    std::printf("  count        = %d\n  seqNoInMedia = %d\n", static_cast<int>(count), static_cast<int>(dateSeqNo));
+    return rc;
+}
+
+// The object numbers arrive through the application callback (id 17) into a 512-byte buffer.
+int32_t cmd_getobjno(int32_t argc, const char* const* argv) {
+    if (asks_usage(argc, argv)) {
+        std::printf("  testcmd mprsrv getobjno[,contentId][,count][,offset]\n");
+        return 0;
+    }
+    static uint32_t s_objects[128];
+    MprsrvObjectNoReq request{};
+    request.contentId = has(argc, argv, 1) ? static_cast<uint32_t>(arg(argc, argv, 1, 0)) : current_content();
+    request.count = static_cast<uint32_t>(arg(argc, argv, 2, 1));
+    request.offset = arg(argc, argv, 3, 0);
+    request.buffer = s_objects;
+    return MPRSRV_GetObjectNo(&request);
+}
+
+int32_t cmd_getseqno(int32_t argc, const char* const* argv) {
+    uint32_t date = has(argc, argv, 1) ? static_cast<uint32_t>(arg(argc, argv, 1, 0)) : current_date();
+    uint32_t contentId = has(argc, argv, 2) ? static_cast<uint32_t>(arg(argc, argv, 2, 0)) : current_content();
+    uint32_t seqNo = 0;
+    int32_t rc = MPRSRV_GetSeqNoFromContentId(date, contentId, &seqNo);
+    if (rc != 0) std::printf("!!!MPRSRV_GetSeqNoFromContentId call err  ret!!!\n");
+    std::printf("  date     : %d\n  contentId: %d\n  seqNo    : %d\n", static_cast<int>(date),
+                static_cast<int>(contentId), static_cast<int>(seqNo));
+    return rc;
+}
+
+int32_t cmd_getcntid(int32_t argc, const char* const* argv) {
+    uint32_t contentId = 0;
+    int32_t rc = MPRSRV_GetContentId(arg(argc, argv, 1, 0), &contentId);
+    std::printf(" contentId : %d(=0x%X)\n", static_cast<int>(contentId), contentId);
+    return rc;
+}
+
+int32_t cmd_getlastrec(int32_t, const char* const*) {
+    uint32_t contentId = 0;
+    if (mprsrv_GetLastRecAvchd(&contentId) != 0) {
+        std::printf("!!!GetLastRec failed.!!!\n");
+        return 0;
+    }
+    std::printf("  Last content : %d(=0x%X)\n", static_cast<int>(contentId), contentId);
+    return 0;
+}
+
+int32_t cmd_setcur(int32_t argc, const char* const* argv) {
+    return mprsrv_SetCurrent(has(argc, argv, 1) ? static_cast<uint32_t>(arg(argc, argv, 1, 0)) : current_content());
+}
+
+// The current content as the backup store keeps it, then the last content of its date.
+int32_t cmd_fcurrd(int32_t, const char* const*) {
+    const MprsrvCurrentInfo stored = {static_cast<uint32_t>(CMN_BkupRead(MPRSRV_BKUP_CURRENT_DATE)),
+                                      static_cast<uint32_t>(CMN_BkupRead(MPRSRV_BKUP_CURRENT_CONTENTID)),
+                                      static_cast<uint32_t>(CMN_BkupRead(MPRSRV_BKUP_CURRENT_CODECTYPE)),
+                                      0,
+                                      0xFFFFFFFF,
+                                      0,
+                                      0xFFFFFFFF};
+    std::printf("FCurRd()\n  Bkup Date        = %d\n  Bkup ContentId   = 0x%X\n  Bkup CodecType   = 0x%X\n",
+                static_cast<int>(stored.Date), stored.ContentID, stored.CodecType);
+    mprsrv_SetCurrentInfo(g_mprsrvMprCtrlParam.mmgrId, &stored, MPRSRV_CURRENT_ALL);
+    MprsrvContentKey key{};
+    if (mprsrv_GetContentEdgeOfDate(0, stored.Date, mprsrv_SupportedCodecMask(), &key) == 0) {
+        const MprsrvCurrentInfo last = {key.date, key.contentId, key.codecType, 0, 0xFFFFFFFF, 0, 0xFFFFFFFF};
+        mprsrv_SetCurrentInfo(g_mprsrvMprCtrlParam.mmgrId, &last, MPRSRV_CURRENT_ALL);
+    }
+    return 0;
+}
+
+int32_t susres_callback(int32_t module, uint32_t flag) {
+    std::printf("  [TestCb] module = %d, flag = %u\n", static_cast<int>(module), flag);
+    return 0;
+}
+
+// The firmware update's hooks: 1 and 2 the two further hooks, 3 the suspend, other the resume.
+int32_t cmd_susres(int32_t argc, const char* const* argv) {
+    switch (arg(argc, argv, 1, 0)) {
+    case 1: return MPRSRV_OTHER_UpdHook1(susres_callback);
+    case 2: return MPRSRV_OTHER_UpdHook2(susres_callback);
+    case 3: return MPRSRV_OTHER_UpdSuspend(susres_callback);
+    default: return MPRSRV_OTHER_UpdResume("mprsrv test");
+    }
+}
+
 int32_t cmd_format(int32_t, const char* const*) {
     MprsrvOtherFormatReq request{0, MPRSRV_FormatCb};
     return MPRSRV_OTHER_Format(&request);
@@ -295,9 +463,14 @@ int32_t cmd_usb(int32_t argc, const char* const* argv) {
 int32_t cmd_repair(int32_t argc, const char* const* argv) {
     int32_t code = arg(argc, argv, 1, 0);
     if (has(argc, argv, 2)) {
+        uint32_t value = static_cast<uint32_t>(arg(argc, argv, 2, 0));
         if (code == 1) {
-            MPRSRV_MEDIA_DB_SetRecoveryStatus(static_cast<uint32_t>(arg(argc, argv, 2, 0)));
+            MPRSRV_MEDIA_DB_SetRecoveryStatus(value);
             return MPRSRV_SendRequest(0x780400A, nullptr, 0);
+        }
+        if (code == 5 || code == 6) {
+            MPRSRV_MEDIA_DB_SetRepairActivePhases(static_cast<uint8_t>(value));
+            return MPRSRV_SendRequest(code == 5 ? 0x7804006 : 0x7804007, nullptr, 0);
         }
         return 0;
     }
@@ -362,6 +535,64 @@ const char* mount_state_name(uint32_t state) {
     }
 }
 
+// The play category: its request, the current content and the play-list cache (with every
+// cached date and content id when asked).
+void dump_play(bool lists) {
+    const MprsrvPlaySeqParam& p = g_mprsrvPlaySeqParam;
+    std::printf("  ##MprPlayParam CommonInfo ##\n");
+    std::printf("    contentId[0]         = 0x%X\n    pbSpeed              = %u\n    startOffset          = %u\n",
+                p.contentId[0], p.pbSpeed, p.startOffset);
+    std::printf("    bIsEndStart          = %u\n    bIsPlayOutValid      = %u\n    bContinuousFlag      = %u\n",
+                p.bIsEndStart, p.bIsPlayOutValid, p.bContinuousFlag);
+    std::printf("    playOutEntryId[0]    = %u, %u, %u\n", p.playOutEntryId[0].entryType, p.playOutEntryId[0].groupId,
+                p.playOutEntryId[0].contentId);
+    std::printf("    entryId[0]           = %u, %u, %u\n", p.entryId[0].entryType, p.entryId[0].groupId,
+                p.entryId[0].contentId);
+    std::printf("    accessPath[0]        = %s\n", p.accessPath[0]);
+    MprsrvCurrentInfo c{};
+    mprsrv_GetCurrentInfo(g_mprsrvMprCtrlParam.mmgrId, &c);
+    std::printf("  ##MprPlayParam CurrentInfo##\n");
+    std::printf("    Date                 = %u\n    ContentID            = 0x%X\n    CodecType            = 0x%X\n",
+                c.Date, c.ContentID, c.CodecType);
+    std::printf("    isValidDateSeqNo     = %u\n    dateSeqNumInMedia    = %d\n", c.isValidDateSeqNo,
+                static_cast<int>(c.dateSeqNumInMedia));
+    std::printf("    isValidContSeqNo     = %u\n    contSeqNoInDate      = %d\n", c.isValidContSeqNo,
+                static_cast<int>(c.contSeqNoInDate));
+    MprsrvMediaInfo m{};
+    mprsrv_GetCacheMediaInfo(&m);
+    MprsrvDateInfo d{};
+    mprsrv_GetCacheDateInfo(&d);
+    std::printf("  ##MprPlayParam CacheList##\n  (MediaInfo)\n");
+    std::printf("    isValid              = %u\n    codecType            = 0x%X\n    dateNum              = %u\n",
+                m.isValid, m.codecType, m.dateNum);
+    std::printf("    totalContentsCount   = %u\n    contNumPrevList      = %u\n", m.totalContentsCount,
+                m.contNumPrevList);
+    std::printf("    dateListingStartIndex= %u\n    dateListingEndIndex  = %u\n", m.dateListingStartIndex,
+                m.dateListingEndIndex);
+    std::printf("  (DateInfo)\n");
+    std::printf("    isValid              = %u\n    codecType            = 0x%X\n    targetDate           = %u\n",
+                d.isValid, d.codecType, d.targetDate);
+    std::printf("    contNumPrevDate      = %u\n    contNumInDate        = %u\n", d.contNumPrevDate, d.contNumInDate);
+    std::printf("    contentsListingStartIndex = %u\n    contentsListingEndIndex   = %u\n",
+                d.contentsListingStartIndex, d.contentsListingEndIndex);
+    if (!lists) return;
+    const MprsrvDateList* dates = mprsrv_GetCacheDateList();
+    if (m.isValid != 0) {
+        for (uint32_t i = 0; i <= m.dateListingEndIndex - m.dateListingStartIndex && i < MPRSRV_DATE_LIST_MAX; ++i) {
+            std::printf("    date             [%d]          = %d\n", static_cast<int>(i), static_cast<int>(dates->date[i]));
+            std::printf("    contentsCountList[%d]          = %d\n", static_cast<int>(i),
+                        static_cast<int>(dates->contentsCountList[i]));
+        }
+    }
+    if (d.isValid != 0) {
+        const uint32_t* ids = mprsrv_GetCacheContentsList();
+        for (uint32_t i = 0; i <= d.contentsListingEndIndex - d.contentsListingStartIndex && i < MPRSRV_CONTENTS_LIST_MAX;
+             ++i) {
+            std::printf("    contentsId[%d]                 = 0x%X\n", static_cast<int>(i), ids[i]);
+        }
+    }
+}
+
 int32_t cmd_dbgdspinf(int32_t argc, const char* const* argv) {
     if (asks_usage(argc, argv)) {
         std::printf("  [OVERALL :%d]\n  [TEST    :%d]\n  [PREPARE :%d]\n  [REC     :%d]\n  [PLAY    :%d]\n"
@@ -390,9 +621,11 @@ int32_t cmd_dbgdspinf(int32_t argc, const char* const* argv) {
                     c.execTcNo, c.cancelFlag);
         std::printf("    category       = %u\n", tc.category);
         std::printf("  ##MprCtrlparam##\n    mmgrId         = 0x%X\n", g_mprsrvMprCtrlParam.mmgrId);
-        std::printf("  ##Internal Data (OverAll)##\n    g_mprsrvIntData.codecType  = 0x%X\n", g_stRecParam.codecType);
+        std::printf("  ##Internal Data (OverAll)##\n    g_mprsrvIntData.codecType  = 0x%X\n", g_mprsrvIntData.codecType);
     } else if (category == 2) {
         std::printf("  ##MprPrepareParam##\n    g_mprsrvMntStat   = %s\n", mount_state_name(g_mprsrvMntStat));
+    } else if (category == 4) {
+        dump_play(arg(argc, argv, 2, 0) == 1);
     }
     return 0;
 }
@@ -431,7 +664,9 @@ const Command kCommands[] = {
     {"setrecdef", cmd_setrecdef, "  setrecdef,[definition]"},
     {"setmp4", cmd_setmp4, "  setmp4,[n]"},
     {"setaudio", cmd_setaudio, "  setaudio,[audio codec]"},
+    {"idxtype", cmd_idxtype, "  idxtype,[index type]"},
     {"dispmovieprm", cmd_nothing, "  dispmovieprm"},
+    {"plsetcdc", cmd_setcodec, "  plsetcdc,[codec type]"},
     {"plenter", cmd_plenter, "  plenter"},
     {"plexit", cmd_plexit, "  plexit"},
     {"plmpb", cmd_plmpb, "  plmpb,[contentId],[pbSpeed],..."},
@@ -451,12 +686,28 @@ const Command kCommands[] = {
     {"showclist", cmd_showclist, "  showclist"},
     {"getclistnum", cmd_getclistnum, "  getclistnum"},
     {"getprgrs", cmd_getprgrs, "  getprgrs"},
+    {"initcur", cmd_initcur, "  initcur"},
+    {"getcurcnt", cmd_getcurcnt, "  getcurcnt"},
+    {"setcurcnt", cmd_setcurcnt, "  setcurcnt,[offset]"},
     {"getcurdate", cmd_getcurdate, "  getcurdate"},
+    {"setcurdate", cmd_setcurdate, "  setcurdate,[offset]"},
+    {"getcntcount", cmd_getcntcount, "  getcntcount"},
     {"getccc", cmd_getccc, "  getccc,[codec type]"},
     {"getcntinf", cmd_getcntinf, "  getcntinf,[contentId]"},
+    {"getcntinfa", cmd_getcntinfa, "  getcntinfa,[contentId]"},
+    {"getdatecnt", cmd_getdatecnt, "  getdatecnt"},
+    {"getdateinf", cmd_getdateinf, "  getdateinf,[offset]"},
+    {"getobjno", cmd_getobjno, "  getobjno[,contentId][,count][,offset]"},
+    {"getseqno", cmd_getseqno, "  getseqno,[date],[contentId]"},
+    {"getcntid", cmd_getcntid, "  getcntid,[offset]"},
+    {"setcdctyp", cmd_setcodec, "  setcdctyp,[codec type]"},
+    {"getlastrec", cmd_getlastrec, "  getlastrec"},
+    {"setcur", cmd_setcur, "  setcur,[contentId]"},
+    {"fcurrd", cmd_fcurrd, "  fcurrd"},
     {"format", cmd_format, "  format"},
     {"usb", cmd_usb, "  usb,[0/1]"},
     {"repair", cmd_repair, "  repair,[code][,value]"},
+    {"susres", cmd_susres, "  susres,[1/2/3/other]"},
     {"getinh", cmd_getinh, "  getinh"},
     {"getmedia", cmd_getmedia, "  getmedia"},
     {"getremain", cmd_getremain, "  getremain"},

@@ -4,6 +4,9 @@
 
 #include "fs/file_ctrl/file_ctrl.h"
 #include "mprsrv/src/cmn/mprsrv_log.h"
+#include "mprsrv/src/cmn/mprsrv_mprctrl.h"
+#include "mprsrv/src/play/mprsrv_playlist.h"
+#include "mprsrv/src/play/mprsrv_playlist_lock.h"
 
 namespace {
 
@@ -113,5 +116,75 @@ int32_t mprsrv_UnpackObjectNo(uint32_t objectNo, uint32_t* kind, uint32_t* dcfNu
     } else {
         return refuse("mprsrv_UnpackObjectNo", __LINE__);
     }
+    return 0;
+}
+
+int32_t mprsrv_GetObjectNoList(uint32_t contentId, uint32_t count, int32_t offset, uint32_t* resCount,
+                               uint32_t* objectNos) {
+    static const char* const kFn = "mprsrv_GetObjectNoList";
+    mprsrv_Log(2, "  contentId    :0x%X", contentId);
+    mprsrv_Log(2, "  count        :%d", static_cast<int32_t>(count));
+    mprsrv_Log(2, "  offset       :%d", offset);
+    if (resCount == nullptr || objectNos == nullptr) return refuse(kFn, __LINE__);
+    *resCount = 0;
+    // The query's buffers hold 25 contents: a longer run is cut to them.
+    if (count > MPRSRV_OBJNO_LIST_MAX) count = MPRSRV_OBJNO_LIST_MAX;
+    MprsrvPlayListLock hold;
+    MprsrvCurrentInfo current{};
+    mprsrv_GetCurrentInfo(g_mprsrvMprCtrlParam.mmgrId, &current);
+    const uint32_t filter = g_mprsrvIntData.codecType;
+    uint32_t seq = 0;
+    if (int32_t r = mprsrv_GetSeqNoFromContentId(g_mprsrvMprCtrlParam.mmgrId, current.Date, contentId, filter, &seq);
+        r != 0) {
+        mprsrv_ErrRecord(kObjnoFile, kFn, uint32_t(r), __LINE__);
+        return r;
+    }
+    const int64_t start = int64_t(seq) + offset;
+    if (start < 0) return refuse(kFn, __LINE__);
+    uint32_t typeCombi = 0;
+    if (int32_t r = mprsrv_CodecType2typeCombi(filter, &typeCombi); r != 0) return refuse(kFn, __LINE__);
+    const MprsrvPlayListAvi& avi = mprsrv_PlayListAvi();
+    uint32_t ids[MPRSRV_OBJNO_LIST_MAX] = {};
+    uint32_t got = 0;
+    uint32_t result = avi.getContentsCountAndId(g_mprsrvMprCtrlParam.mmgrId, 0, current.Date, typeCombi, 0,
+                                                uint32_t(start), count, &got, ids);
+    if (result != 0) {
+        mprsrv_ErrRecord(kObjnoFile, kFn, result, __LINE__);
+        return mprsrv_ConvAviResult(result);
+    }
+    if (got > count) got = count;
+    if (got == 0) return refuse(kFn, __LINE__);
+    mprsrv_Log(2, "MPRWRAPPER_MprAvi_GetContentsCountAndId() resCount:%d", static_cast<int32_t>(got));
+    DscContentAttrib attributes[MPRSRV_OBJNO_LIST_MAX] = {};
+    int32_t remembered = 0;
+    for (uint32_t i = 0; i < got; ++i) {
+        result = avi.getContentsAttributeList(g_mprsrvMprCtrlParam.mmgrId, 1, &ids[i], &attributes[i]);
+        if (result != 0) {
+            mprsrv_ErrRecord(kObjnoFile, kFn, result, __LINE__);
+            remembered = mprsrv_ConvAviResult(result);
+        }
+    }
+    if (remembered != 0) return remembered;
+    for (uint32_t i = 0; i < got; ++i) {
+        const uint32_t type = attributes[i].dcfNumberInfo.type;
+        int32_t packed = 1;
+        if (type == MPRSRV_TYPECOMBI_MPEG4MP4 || type == MPRSRV_TYPECOMBI_AVCMP4) {
+            const uint32_t dcfNumber = attributes[i].dcfNumberInfo.dcfNumber;
+            packed = mprsrv_PackObjectNo(type, &dcfNumber, &objectNos[i]);
+        } else if (type == MPRSRV_TYPECOMBI_AVCHD) {
+            MPR::EntryId entry{};
+            result = avi.getEntryIdFromContentId(g_mprsrvMprCtrlParam.mmgrId, 1, &ids[i], &entry);
+            if (result != 0) {
+                mprsrv_ErrRecord(kObjnoFile, kFn, result, __LINE__);
+                return mprsrv_ConvAviResult(result);
+            }
+            const MprsrvEntryId number{entry.entryType, entry.groupId, entry.contentId};
+            packed = mprsrv_PackObjectNo(type, &number, &objectNos[i]);
+        } else {
+            continue;
+        }
+        if (packed == 0) ++*resCount;
+    }
+    mprsrv_Log(2, "  *pResCount:%d", static_cast<int32_t>(*resCount));
     return 0;
 }

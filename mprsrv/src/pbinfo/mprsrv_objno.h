@@ -44,3 +44,10 @@ int32_t mprsrv_UnpackObjectNo(uint32_t objectNo, uint32_t* kind, uint32_t* dcfNu
                               uint32_t* medium);
 // The medium bits of a drive state; 0 when it names no medium.
 uint32_t mprsrv_ObjectNoMediumBits(uint32_t driveState);
+// Object numbers of up to `count` contents (at most 25) from `offset` positions after
+// contentId within the current content's date, under the play lists' codec filter: 0 with
+// resCount the numbers packed (a content whose packing fails leaves its slot as it was); the
+// converted failure of the index, or 1 for a start before the date's first content or no
+// content there.
+int32_t mprsrv_GetObjectNoList(uint32_t contentId, uint32_t count, int32_t offset, uint32_t* resCount,
+                               uint32_t* objectNos);

@@ -1,5 +1,6 @@
 // The PLAY category's charts: movie playback, delete, protect and content information.
 #include "mprsrv/src/cmn/mprsrv_srv.h"
+#include "mprsrv/src/play/mprsrv_playparam.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ const MprsrvCtgTables& mprsrv_PlayTables() {
     static const MprsrvCtgTables tables = [] {
         MprsrvCtgTables built = mprsrv_BuildTables(kPlayText);
         built.execTc = mprsrv_PlayExecTc;
-        built.setParam = mprsrv_CmnSetParam;
+        built.setParam = mprsrv_PlaySetParam;
         return built;
     }();
     return tables;

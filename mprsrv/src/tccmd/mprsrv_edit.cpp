@@ -1,8 +1,11 @@
 #include "mprsrv/src/tccmd/mprsrv_edit.h"
 
+#include <cstring>
+
 #include "mprsrv/src/cmn/mprsrv_log.h"
 #include "mprsrv/src/pbinfo/mprsrv_pbinfo.h"
 #include "mprsrv/src/play/mprsrv_clist.h"
+#include "mprsrv/src/play/mprsrv_playlist.h"
 #include "mprsrv/src/tccmd/mprsrv_mpr_wrapper.h"
 
 MprsrvWorkCListParam* g_pMprsrvWorkCListParam = nullptr;
@@ -94,6 +97,22 @@ void mprsrv_EditDateBatch(uint32_t remain, uint32_t* startPos, uint32_t* procNum
     *startPos = remain - num;
 }
 
+namespace {
+
+// The number of dates of the play lists (their date window is built when it is not).
+int32_t edit_date_count(uint32_t* dates) {
+    *dates = 0;
+    if (mprsrv_CheckCacheDateList(0) != 0) {
+        if (int32_t r = mprsrv_MakeDateListAndSetInfo(0xFFFFFFFF); r != 0) return r;
+    }
+    MprsrvMediaInfo media{};
+    mprsrv_GetCacheMediaInfo(&media);
+    *dates = media.dateNum;
+    return 0;
+}
+
+}  // namespace
+
 int32_t mprsrv_SetEdit() {
     MPRSRV_PB_INFO_Reset();
     g_pMprsrvWorkCListParam = &s_work_list;
@@ -102,6 +121,7 @@ int32_t mprsrv_SetEdit() {
     const MprsrvEditRequest& req = g_mprsrvEditRequest;
     uint32_t avchd = 0;
     uint32_t mp4 = 0;
+    uint32_t dates = 0;
     if (req.unit == 0) {
         for (uint32_t i = 0; i < g_mprsrvMixedCList.count; ++i) {
             uint32_t typeCombi = 0, dcf = 0;
@@ -119,17 +139,35 @@ int32_t mprsrv_SetEdit() {
             int32_t code = avi_code(s_avi->count(req.date, mp4_typecombi(req.codecFilter), &mp4));
             if (code != 0) return code;
         }
+    } else if (req.unit == MPRSRV_EDIT_UNIT_ALL) {
+        if (int32_t code = edit_date_count(&dates); code != 0) return code;
+        if (dates == 0) return 1;
+        if ((req.codecFilter & kCodecAvchdBit) != 0) {
+            int32_t code = avi_code(MPRWRAPPER_MprAvi_GetContentsCountByType(g_mprsrvMprCtrlParam.mmgrId,
+                                                                             MPRSRV_TYPECOMBI_AVCHD, &avchd));
+            if (code != 0) return code;
+        }
+        if ((req.codecFilter & kCodecMp4Bits) != 0) {
+            int32_t code = avi_code(MPRWRAPPER_MprAvi_GetContentsCountByType(
+                g_mprsrvMprCtrlParam.mmgrId, mp4_typecombi(req.codecFilter), &mp4));
+            if (code != 0) return code;
+        }
     } else {
-        // A whole-medium edit walks the dates of the play lists, which this server keeps not yet.
         mprsrv_Log(0, "  !!!Unsupported edit unit:%u!!!", req.unit);
         return 1;
     }
     w.total = avchd + mp4;
     const MprsrvPbInfoBaseData base{{avchd, 0}, {mp4, 0, 0}};
     MPRSRV_PB_INFO_SetProgressBaseData(1, &base);
-    w.avchdRemain = avchd;
-    w.mp4Remain = mp4;
-    if (req.unit == 1) {
+    if (req.unit == MPRSRV_EDIT_UNIT_ALL) {
+        // The remains are each date's, set as the walk reaches it.
+        w.dateCounter = dates;
+        w.procIdx = w.total - 1;
+    } else {
+        w.avchdRemain = avchd;
+        w.mp4Remain = mp4;
+    }
+    if (req.unit == MPRSRV_EDIT_UNIT_DATE) {
         w.dateCounter = 1;
         w.procIdx = w.total - 1;
     }
@@ -252,4 +290,189 @@ int32_t mprsrv_SetResultForMp4WorkList(uint32_t num, const uint32_t* resultList)
         }
     }
     return 0;
+}
+
+int32_t mprsrv_SetWorkDate(uint32_t* isEnd) {
+    MprsrvWorkCListParam* work = g_pMprsrvWorkCListParam;
+    if (work == nullptr || isEnd == nullptr) return 1;
+    MprsrvWorkCListParam& w = *work;
+    *isEnd = 0;
+    if (w.dateCounter == 0) {
+        *isEnd = 1;
+        return 0;
+    }
+    // Dates from the newest to the oldest.
+    --w.dateCounter;
+    const uint32_t dateCounter = w.dateCounter;
+    const uint32_t total = w.total;
+    const uint32_t procIdx = w.procIdx;
+    w = MprsrvWorkCListParam{};
+    w.dateCounter = dateCounter;
+    w.total = total;
+    w.procIdx = procIdx;
+    uint32_t date = 0;
+    if (int32_t r = mprsrv_GetDateFromDateSeqNo(g_mprsrvMprCtrlParam.mmgrId, dateCounter, g_mprsrvIntData.codecType,
+                                                &date);
+        r != 0) {
+        return r;
+    }
+    g_mprsrvEditRequest.date = date;
+    const uint32_t filter = g_mprsrvEditRequest.codecFilter;
+    if ((filter & kCodecAvchdBit) != 0) {
+        if (int32_t code = avi_code(s_avi->count(date, MPRSRV_TYPECOMBI_AVCHD, &w.avchdRemain)); code != 0) return code;
+    }
+    if ((filter & kCodecMp4Bits) != 0) {
+        if (int32_t code = avi_code(s_avi->count(date, mp4_typecombi(filter), &w.mp4Remain)); code != 0) return code;
+    }
+    mprsrv_Log(2, "  WorkDate = %u, AVCHD Remain = %d, MP4 Remain = %d", date, int(w.avchdRemain), int(w.mp4Remain));
+    return 0;
+}
+
+// ---- the content current after a delete --------------------------------------------------------------
+
+MprsrvSaveCurtInf g_mprsrvSaveCurtInfForEdit = {};
+
+namespace {
+
+constexpr uint32_t kNoSeq = 0xFFFFFFFF;
+
+void save_empty(uint32_t dateSeqNo) {
+    g_mprsrvSaveCurtInfForEdit = MprsrvSaveCurtInf{};
+    g_mprsrvSaveCurtInfForEdit.dateSeqNo = dateSeqNo;
+}
+
+ContentTime entry_time(const MprsrvCListEntry& entry) {
+    ContentTime time{};
+    std::memcpy(&time, entry.creationTime, sizeof time);
+    return time;
+}
+
+// The server codec type of a content from its attributes (0 when they cannot be read).
+uint32_t content_codec(uint32_t contentId, DscContentAttrib* attrib) {
+    if (mprsrv_PlayListAvi().getContentsAttributeList(g_mprsrvMprCtrlParam.mmgrId, 1, &contentId, attrib) != 0) return 0;
+    uint32_t codec = 0;
+    mprsrv_ConvMprCodecTypeToSrv(attrib->dcfNumberInfo.type, &codec);
+    return codec;
+}
+
+void make_current(const MprsrvContentKey& key) {
+    const MprsrvCurrentInfo info = {key.date, key.contentId, key.codecType, 0, kNoSeq, 0, kNoSeq};
+    mprsrv_SetCurrentInfo(g_mprsrvMprCtrlParam.mmgrId, &info, MPRSRV_CURRENT_ALL);
+}
+
+void initialize_current() {
+    if (mprsrv_InitializeCurrent(g_mprsrvMprCtrlParam.mmgrId) != 0) mprsrv_Log(0, "  or No Content.");
+}
+
+}  // namespace
+
+bool mprsrv_compCList(const MprsrvCListEntry& a, const MprsrvCListEntry& b) {
+    const ContentTime ta = entry_time(a);
+    const ContentTime tb = entry_time(b);
+    const uint32_t fa[] = {ta.year, ta.month, ta.day, ta.hour, ta.minute, ta.second};
+    const uint32_t fb[] = {tb.year, tb.month, tb.day, tb.hour, tb.minute, tb.second};
+    for (size_t i = 0; i < 6; ++i) {
+        if (fa[i] != fb[i]) return fa[i] < fb[i];
+    }
+    uint32_t date = 0;
+    mprsrv_AviTLtm2Uint32(&ta, &date);
+    uint32_t sa = 0;
+    uint32_t sb = 0;
+    const uint32_t filter = g_mprsrvIntData.codecType;
+    if (mprsrv_GetSeqNoFromContentId(g_mprsrvMprCtrlParam.mmgrId, date, a.contentId, filter, &sa) != 0 ||
+        mprsrv_GetSeqNoFromContentId(g_mprsrvMprCtrlParam.mmgrId, date, b.contentId, filter, &sb) != 0) {
+        mprsrv_Log(0, "  !!!mprsrv_compCList look-up failed!!!");
+        return false;
+    }
+    return sa < sb;
+}
+
+void mprsrv_CalcNextCurrentForSelectDel() {
+    save_empty(kNoSeq);
+    MprsrvMixedCList& list = g_mprsrvMixedCList;
+    int32_t newest = -1;
+    for (uint32_t i = 0; i < list.count && i < MPRSRV_CLIST_MAX; ++i) {
+        DscContentAttrib attrib{};
+        if (mprsrv_PlayListAvi().getContentsAttributeList(g_mprsrvMprCtrlParam.mmgrId, 1, &list.entries[i].contentId,
+                                                          &attrib) != 0) {
+            return;
+        }
+        std::memset(list.entries[i].creationTime, 0, sizeof list.entries[i].creationTime);
+        std::memcpy(list.entries[i].creationTime, &attrib.contentCreationTime, sizeof attrib.contentCreationTime);
+        if (newest < 0 || mprsrv_compCList(list.entries[newest], list.entries[i])) newest = static_cast<int32_t>(i);
+    }
+    if (newest < 0) return;
+    const MprsrvCListEntry& entry = list.entries[newest];
+    const ContentTime time = entry_time(entry);
+    uint32_t date = 0;
+    mprsrv_AviTLtm2Uint32(&time, &date);
+    const uint32_t filter = g_mprsrvIntData.codecType;
+    uint32_t seq = 0;
+    uint32_t dateSeq = 0;
+    MprsrvContentKey key{};
+    if (mprsrv_GetSeqNoFromContIdInAvi(g_mprsrvMprCtrlParam.mmgrId, date, entry.contentId, filter, &seq) != 0 ||
+        mprsrv_GetDateSeqNoFromDate(g_mprsrvMprCtrlParam.mmgrId, date, filter, &dateSeq) != 0 ||
+        mprsrv_SearchRearContent(dateSeq, seq, 1, &key) != 0) {
+        mprsrv_Log(2, "    No contents.");
+        return;
+    }
+    g_mprsrvSaveCurtInfForEdit.info = MprsrvCurrentInfo{key.date, key.contentId, key.codecType, 0, 0, 0, 0};
+}
+
+void mprsrv_CalcNextCurrentForDateDel() {
+    MprsrvCurrentInfo current{};
+    mprsrv_GetCurrentInfo(g_mprsrvMprCtrlParam.mmgrId, &current);
+    uint32_t dateSeq = kNoSeq;
+    if (mprsrv_GetDateSeqNoFromDate(g_mprsrvMprCtrlParam.mmgrId, current.Date, g_mprsrvIntData.codecType, &dateSeq) != 0) {
+        dateSeq = kNoSeq;
+    }
+    save_empty(dateSeq);
+}
+
+void mprsrv_SetNextCurrentForSelectDel() {
+    const MprsrvCurrentInfo& saved = g_mprsrvSaveCurtInfForEdit.info;
+    if (saved.Date != 0 && saved.ContentID != 0 && saved.CodecType != 0) {
+        make_current(MprsrvContentKey{saved.Date, saved.ContentID, saved.CodecType});
+        return;
+    }
+    initialize_current();
+}
+
+void mprsrv_SetNextCurrentForDateDel() {
+    MprsrvCurrentInfo current{};
+    mprsrv_GetCurrentInfo(g_mprsrvMprCtrlParam.mmgrId, &current);
+    const uint32_t mask = mprsrv_SupportedCodecMask();
+    const uint32_t typeCombi = (mask & 1u ? 16u : 0u) | (mask & 2u ? 8u : 0u) | (mask & 4u ? 4u : 0u);
+    const MprsrvPlayListAvi& avi = mprsrv_PlayListAvi();
+    uint32_t n = 0;
+    MprsrvContentKey empty{};
+    if (avi.getContentsCount(g_mprsrvMprCtrlParam.mmgrId, 0, current.Date, typeCombi, 0, &n) != 0) {
+        make_current(empty);
+        return;
+    }
+    if (n > 0) {
+        uint32_t got = 0;
+        uint32_t id = 0;
+        DscContentAttrib attrib{};
+        uint32_t codec = 0;
+        if (avi.getContentsCountAndId(g_mprsrvMprCtrlParam.mmgrId, 0, current.Date, typeCombi, 0, n - 1, 1, &got, &id) != 0 ||
+            got == 0 || (codec = content_codec(id, &attrib)) == 0) {
+            make_current(empty);
+            return;
+        }
+        make_current(MprsrvContentKey{current.Date, id, codec});
+        return;
+    }
+    uint32_t dates = 0;
+    const uint32_t savedSeq = g_mprsrvSaveCurtInfForEdit.dateSeqNo;
+    if (savedSeq != kNoSeq && edit_date_count(&dates) == 0 && savedSeq < dates) {
+        MprsrvContentKey key{};
+        if (mprsrv_SearchRearContent(savedSeq, 0, 0, &key) == 0) {
+            make_current(key);
+            return;
+        }
+        make_current(empty);
+        return;
+    }
+    initialize_current();
 }

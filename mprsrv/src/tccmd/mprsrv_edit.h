@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "mprsrv/src/pbinfo/mprsrv_objno.h"
+#include "mprsrv/src/play/mprsrv_playlist.h"
 
 constexpr uint32_t MPRSRV_EDIT_BATCH_MAX = 50;
 constexpr uint32_t MPRSRV_EDIT_MODE_DELETE = 14;   // the play category's EDITDELETE
@@ -60,5 +61,23 @@ int32_t mprsrv_GetAvchdWorkList(const MprsrvEntryId** list, uint32_t* num);
 int32_t mprsrv_GetMp4WorkList(const uint32_t** list, uint32_t* num);
 // Marks each batch file the result list names; 5 for a null list or one longer than the batch.
 int32_t mprsrv_SetResultForMp4WorkList(uint32_t num, const uint32_t* resultList);
+// ALL: the next date of the walk, newest first (its counts become the remains); isEnd once
+// every date was visited.
+int32_t mprsrv_SetWorkDate(uint32_t* isEnd);
+
+// The content current after a delete: computed before it (the content right after the newest
+// selected one, or the deleted date's position) and set after it.
+struct MprsrvSaveCurtInf {
+    MprsrvCurrentInfo info;  // date, content id and codec type; empty: none saved
+    uint32_t dateSeqNo;      // the deleted date's sequence number (-1 none)
+};
+extern MprsrvSaveCurtInf g_mprsrvSaveCurtInfForEdit;
+struct MprsrvCListEntry;
+// Whether a was created before b (same time: whether it lies before b in its date).
+bool mprsrv_compCList(const MprsrvCListEntry& a, const MprsrvCListEntry& b);
+void mprsrv_CalcNextCurrentForSelectDel();
+void mprsrv_CalcNextCurrentForDateDel();
+void mprsrv_SetNextCurrentForSelectDel();
+void mprsrv_SetNextCurrentForDateDel();
 // The cut of a date's next batch from its end: {startPos, procNum} of `remain` contents.
 void mprsrv_EditDateBatch(uint32_t remain, uint32_t* startPos, uint32_t* procNum);

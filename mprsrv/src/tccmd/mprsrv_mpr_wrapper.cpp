@@ -1,11 +1,18 @@
 #include "mprsrv/src/tccmd/mprsrv_mpr_wrapper.h"
 
-#include "app/core/cmn.h"
-#include "fs/file_ctrl/file_img.h"
-#include "mpr/mprif/mpr_if.h"
-#include "mprsrv/src/cmn/mprsrv_log.h"
+#include <cstring>
 
-MprsrvMprCtrlParam g_mprsrvMprCtrlParam = {};
+#include "app/core/cmn.h"
+#include "app/stg/stg.h"
+#include "app/sys/sys_info.h"
+#include "app/sys/sys_rtc.h"
+#include "fs/file_ctrl/file_ctrl.h"
+#include "fs/file_ctrl/file_img.h"
+#include "mpr/mprif/mpr_core.h"
+#include "mpr/mprif/mpr_if.h"
+#include "mprsrv/src/cmn/mprsrv_callback.h"
+#include "mprsrv/src/cmn/mprsrv_log.h"
+#include "mprsrv/src/mediadb/mprsrv_mediadb.h"
 
 namespace {
 
@@ -147,6 +154,69 @@ uint32_t MPRWRAPPER_MprMov_RecStop() {
     return MprMov_RecStop();
 }
 
+uint32_t MPRWRAPPER_MprMov_EnterMoviePb(uint32_t mmgrId) {
+    if (mprsrv_WrapperStubbed(19)) return 0;
+    return MprMov_EnterMoviePb(mmgrId);
+}
+uint32_t MPRWRAPPER_MprMov_ExitMoviePb() {
+    if (mprsrv_WrapperStubbed(20)) return 0;
+    return MprMov_ExitMoviePb();
+}
+uint32_t MPRWRAPPER_MprMov_PlayMp4Movie(const char* accessPath, uint32_t pbSpeed, uint32_t startOffset,
+                                        uint32_t bIsEndStart) {
+    if (mprsrv_WrapperStubbed(21)) return 0;
+    uint32_t result = MprMov_PlayMp4Movie(accessPath, pbSpeed, startOffset, bIsEndStart);
+    mprsrv_Log(2, "  MprMov_PlayMp4Movie(%s, %u) = %u", accessPath != nullptr ? accessPath : "-", pbSpeed, result);
+    return result;
+}
+uint32_t MPRWRAPPER_MprMov_PlayAvcHdMovie(uint32_t entryType, uint32_t groupId, uint32_t contentId,
+                                          const PlayCtrl* ctrl) {
+    if (mprsrv_WrapperStubbed(25)) return 0;
+    return MprMov_PlayAvcHdMovie(entryType, groupId, contentId, ctrl);
+}
+uint32_t MPRWRAPPER_MprMov_PbStop() {
+    if (mprsrv_WrapperStubbed(29)) return 0;
+    return MprMov_PbStop();
+}
+uint32_t MPRWRAPPER_MprMov_ChangePbSpeed(uint32_t pbSpeed) {
+    if (mprsrv_WrapperStubbed(30)) return 0;
+    return MprMov_ChangePbSpeed(pbSpeed);
+}
+uint32_t MPRWRAPPER_MprMov_SetPbCodecType(uint32_t mmgrId, uint32_t codecType) {
+    if (mprsrv_WrapperStubbed(57)) return 0;
+    return MprMov_SetPbCodecType(mmgrId, codecType);
+}
+uint32_t MPRWRAPPER_MprMov_GetMp4ContentInfo(uint32_t mmgrId, const char* accessPath) {
+    if (mprsrv_WrapperStubbed(49)) return 0;
+    return MprMov_GetMp4ContentInfo(mmgrId, accessPath);
+}
+uint32_t MPRWRAPPER_MprMov_GetAvcHdContentDetailInfo(uint32_t mmgrId, uint32_t entryType, uint32_t groupId,
+                                                     uint32_t contentId) {
+    if (mprsrv_WrapperStubbed(67)) return 0;
+    return MprMov_GetAvcHdContentDetailInfo(mmgrId, entryType, groupId, contentId);
+}
+uint32_t MPRWRAPPER_MprAvi_GetDcfNumberFromContentId(uint32_t mmgrId, uint32_t count, const uint32_t* ids,
+                                                     DcfNumberInfo* numbers) {
+    if (mprsrv_WrapperStubbed(93)) return 0;
+    return MprAvi_GetDcfNumberFromContentId(mmgrId, count, ids, numbers);
+}
+
+uint32_t MPRWRAPPER_MprAvi_GetContentIdFromDcfNumber(uint32_t mmgrId, uint32_t typeCombi, uint32_t dcfNumber,
+                                                     uint32_t* contentId) {
+    if (mprsrv_WrapperStubbed(92)) return 0;
+    return MprAvi_GetContentIdFromDcfNumber(mmgrId, typeCombi, dcfNumber, contentId);
+}
+uint32_t MPRWRAPPER_MprAvi_GetContentIdFromEntryId(uint32_t mmgrId, uint32_t count, const MPR::EntryId* entries,
+                                                   uint32_t* ids) {
+    if (mprsrv_WrapperStubbed(94)) return 0;
+    return MprAvi_GetContentIdFromEntryId(mmgrId, count, entries, ids);
+}
+uint32_t MPRWRAPPER_MprAvi_RemoveRegisteredContents(uint32_t mmgrId, uint32_t count, const uint32_t* ids,
+                                                    uint32_t* burstShotGrpIds) {
+    if (mprsrv_WrapperStubbed(77)) return 0;
+    return MprAvi_RemoveRegisteredContents(mmgrId, count, ids, burstShotGrpIds);
+}
+
 uint32_t MPRWRAPPER_MprMov_Format(uint32_t mmgrId, const char* driveLetter) {
     if (mprsrv_WrapperStubbed(2)) return 0;
     uint32_t result = MprMov_Format(mmgrId, driveLetter);
@@ -173,6 +243,19 @@ uint32_t MPRWRAPPER_MprMov_ExecMprUtility(uint32_t commandId, void* param) {
 uint32_t MPRWRAPPER_MprAvi_FlushAVIndexFile(uint32_t mmgrId, uint32_t* isDone) {
     if (mprsrv_WrapperStubbed(78)) return 0;
     return MprAvi_FlushAVIndexFile(mmgrId, isDone);
+}
+uint32_t MPRWRAPPER_MprAvi_GetDateCount(uint32_t mmgrId, uint32_t typeCombi, uint32_t filtering, uint32_t startDate,
+                                        uint32_t endDate, uint32_t* count) {
+    if (mprsrv_WrapperStubbed(79)) return 0;
+    AviLock hold;
+    return MprAvi_GetDateCount(mmgrId, typeCombi, filtering, startDate, endDate, count);
+}
+uint32_t MPRWRAPPER_MprAvi_GetDateCountAndId(uint32_t mmgrId, uint32_t typeCombi, uint32_t filtering,
+                                             uint32_t startDate, uint32_t endDate, uint32_t maxCount, uint32_t* count,
+                                             uint32_t* dates) {
+    if (mprsrv_WrapperStubbed(80)) return 0;
+    AviLock hold;
+    return MprAvi_GetDateCountAndId(mmgrId, typeCombi, filtering, startDate, endDate, maxCount, count, dates);
 }
 uint32_t MPRWRAPPER_MprAvi_GetContentsCountByType(uint32_t mmgrId, uint32_t typeCombi, uint32_t* count) {
     if (mprsrv_WrapperStubbed(100)) return 0;
@@ -219,6 +302,98 @@ uint32_t MPRWRAPPER_MprMov_SetShareArea(uint32_t address, uint32_t size) {
 uint32_t MPRWRAPPER_MprMov_ClearShareArea() {
     if (mprsrv_WrapperStubbed(61)) return 0;
     return MprMov_ClearShareArea();
+}
+
+uint32_t MPRWRAPPER_MprMov_SetTimeZone(uint32_t td, uint32_t bSummerTime) {
+    if (mprsrv_WrapperStubbed(62)) return 0;
+    return MprMov_SetTimeZone(td, bSummerTime);
+}
+
+// ---- the media core's start ---------------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t kWorkAreaAddress = 0x10071000;
+constexpr uint32_t kWorkAreaSize = 0x10000;
+constexpr size_t kModelNameMax = 12;  // what the core takes of the model name
+constexpr uint32_t kNoTarget = 0xFFFFFFFF;
+constexpr uint32_t kMaxContents = 40000;
+constexpr uint8_t kSettingZone = 224;
+constexpr uint8_t kSettingSummer = 225;
+constexpr uint8_t kSummerOn = 16;
+
+uint32_t server_callback(UInt32 tgtId, UInt32 eventId, void* data, UInt32 size, void*) {
+    return MPRSRV_MprCallback(tgtId, eventId, data, size);
+}
+
+uint8_t zone_setting(int32_t id) {
+    uint8_t value = 0;
+    return STG_GetValue(0, id, &value) == 0 ? value : 0;
+}
+
+}  // namespace
+
+uint32_t mprsrv_TimeZoneMinutes(uint8_t zoneCode) {
+    int32_t seconds = 0;
+    if (SYS_RTC_GetZoneOffset(zoneCode, &seconds) != 0) return 0;
+    return static_cast<uint32_t>(seconds / 60);
+}
+
+uint32_t mprsrv_MprApplyTimeZone() {
+    uint32_t td = mprsrv_TimeZoneMinutes(zone_setting(kSettingZone));
+    uint32_t summer = zone_setting(kSettingSummer) == kSummerOn ? 1 : 0;
+    uint32_t result = MPRWRAPPER_MprMov_SetTimeZone(td, summer);
+    mprsrv_Log(2, "  MprMov_SetTimeZone(%d, %u) = %u", static_cast<int32_t>(td), summer, result);
+    return result;
+}
+
+int32_t mprsrv_MprStart() {
+    static const char* const kFn = "mprsrv_MprStart";
+    const uint32_t codecs = mprsrv_GetSupportedCodecSet();
+    // The media core's work area; where the program start already runs the core's runtime
+    // (its console rings and logs lie there), the same area, so that the creation keeps them.
+    uint32_t area = kWorkAreaAddress;
+    uint32_t areaSize = kWorkAreaSize;
+    if (const MprCoreInitData* running = MprCore::GetInitData(); running != nullptr && running->workAreaSize != 0) {
+        area = running->workAreaPhysical;
+        areaSize = running->workAreaSize;
+    }
+    uint32_t result = MprMov_SetCreateParam_WorkArea(area, areaSize);
+    if (result == 0) result = MprMov_SetCreateParam_SupportContents(codecs);
+    if (result == 0) result = MprMov_SetCreateParam_GpsParam(0);
+    char model[16] = {};
+    SYS_GetModelName(model);
+    if (std::strlen(model) > kModelNameMax) {
+        mprsrv_Log(0, "  model name \"%s\" cut to %zu characters", model, kModelNameMax);
+        model[kModelNameMax] = '\0';
+    }
+    char maker[5] = {};
+    SYS_GetMakerName(maker);
+    const MprMovCreateParam create = {model, maker, static_cast<UInt32>(SYS_IsConfFlag3() == 1 ? 1 : 0)};
+    if (result == 0) result = MprMov_Create(&create);
+    if (result == 0) result = MprMov_Init();
+    if (result == 0) result = MprMov_SetCallbackFunc(server_callback, kNoTarget, nullptr);
+    MprMovDscAviMMgrParam manager = {0, 0, "/dev/vx", "vx:", kMaxContents, 1};
+    UInt32 mmgrId = 0;
+    if (result == 0) result = MprMov_NewDscAviMMgr(&manager, &mmgrId);
+    if (result == 0) {
+        g_mprsrvMprCtrlParam.mmgrId = mmgrId;
+        result = MprMov_SetCallbackFuncForMMgr(mmgrId, server_callback, kNoTarget, nullptr);
+    }
+    if (result != 0) {
+        mprsrv_ErrRecord("src/cmn/mprsrv_wrapper.c", kFn, result, __LINE__);
+        return static_cast<int32_t>(result);
+    }
+    mprsrv_MprApplyTimeZone();
+    // The file server names MP4 recordings by the codec the camera records.
+    FILE_CTRL_SetMp4FormatType(codecs != 2 ? 1 : 0);
+    return 0;
+}
+
+int32_t mprsrv_GetMmgrId(uint32_t* mmgrId) {
+    if (mmgrId == nullptr || g_mprsrvMprCtrlParam.mmgrId == 0) return 1;
+    *mmgrId = g_mprsrvMprCtrlParam.mmgrId;
+    return 0;
 }
 
 namespace {

@@ -7,10 +7,7 @@
 
 #include "mpr/mprif/mpr_if.h"
 
-struct MprsrvMprCtrlParam {
-    uint32_t mmgrId;  // the media manager of the current medium
-};
-extern MprsrvMprCtrlParam g_mprsrvMprCtrlParam;
+#include "mprsrv/src/cmn/mprsrv_mprctrl.h"
 
 // The wrappers' test switches, one word per wrapper number (the order of the wrapper table,
 // from 0 Salvage to 100 GetContentsCountByType), all 0 at start and set only by the test
@@ -57,6 +54,29 @@ uint32_t MPRWRAPPER_MprMov_GetRecAverageRate(uint32_t codec, uint32_t definition
 uint32_t MPRWRAPPER_MprMov_CancelRecStart();
 uint32_t MPRWRAPPER_MprMov_RecStop();
 
+// Playback: the playing calls take no media-manager id (the core plays the medium entered).
+uint32_t MPRWRAPPER_MprMov_EnterMoviePb(uint32_t mmgrId);
+uint32_t MPRWRAPPER_MprMov_ExitMoviePb();
+uint32_t MPRWRAPPER_MprMov_PlayMp4Movie(const char* accessPath, uint32_t pbSpeed, uint32_t startOffset,
+                                        uint32_t bIsEndStart);
+uint32_t MPRWRAPPER_MprMov_PlayAvcHdMovie(uint32_t entryType, uint32_t groupId, uint32_t contentId,
+                                          const PlayCtrl* ctrl);
+uint32_t MPRWRAPPER_MprMov_PbStop();
+uint32_t MPRWRAPPER_MprMov_ChangePbSpeed(uint32_t pbSpeed);
+uint32_t MPRWRAPPER_MprMov_SetPbCodecType(uint32_t mmgrId, uint32_t codecType);
+uint32_t MPRWRAPPER_MprMov_GetMp4ContentInfo(uint32_t mmgrId, const char* accessPath);
+uint32_t MPRWRAPPER_MprMov_GetAvcHdContentDetailInfo(uint32_t mmgrId, uint32_t entryType, uint32_t groupId,
+                                                     uint32_t contentId);
+uint32_t MPRWRAPPER_MprAvi_GetDcfNumberFromContentId(uint32_t mmgrId, uint32_t count, const uint32_t* ids,
+                                                     DcfNumberInfo* numbers);
+
+uint32_t MPRWRAPPER_MprAvi_GetContentIdFromDcfNumber(uint32_t mmgrId, uint32_t typeCombi, uint32_t dcfNumber,
+                                                     uint32_t* contentId);
+uint32_t MPRWRAPPER_MprAvi_GetContentIdFromEntryId(uint32_t mmgrId, uint32_t count, const MPR::EntryId* entries,
+                                                   uint32_t* ids);
+uint32_t MPRWRAPPER_MprAvi_RemoveRegisteredContents(uint32_t mmgrId, uint32_t count, const uint32_t* ids,
+                                                    uint32_t* burstShotGrpIds);
+
 uint32_t MPRWRAPPER_MprMov_Format(uint32_t mmgrId, const char* driveLetter);
 uint32_t MPRWRAPPER_MprMov_Suspend();
 uint32_t MPRWRAPPER_MprMov_CancelSuspend();
@@ -64,6 +84,11 @@ uint32_t MPRWRAPPER_MprMov_Resume();
 uint32_t MPRWRAPPER_MprMov_ExecMprUtility(uint32_t commandId, void* param);
 
 uint32_t MPRWRAPPER_MprAvi_FlushAVIndexFile(uint32_t mmgrId, uint32_t* isDone);
+uint32_t MPRWRAPPER_MprAvi_GetDateCount(uint32_t mmgrId, uint32_t typeCombi, uint32_t filtering, uint32_t startDate,
+                                        uint32_t endDate, uint32_t* count);
+uint32_t MPRWRAPPER_MprAvi_GetDateCountAndId(uint32_t mmgrId, uint32_t typeCombi, uint32_t filtering,
+                                             uint32_t startDate, uint32_t endDate, uint32_t maxCount, uint32_t* count,
+                                             uint32_t* dates);
 uint32_t MPRWRAPPER_MprAvi_GetContentsCountByType(uint32_t mmgrId, uint32_t typeCombi, uint32_t* count);
 uint32_t MPRWRAPPER_MprAvi_GetContentsAttributeList(uint32_t mmgrId, uint32_t maxCount, const uint32_t* ids,
                                                    DscContentAttrib* attributes);
@@ -77,6 +102,20 @@ uint32_t MPRWRAPPER_MprAvi_GetContentsCountAndId(uint32_t mmgrId, uint32_t grpCa
 uint32_t MPRWRAPPER_MprMov_Delete(uint32_t mmgrId, const MPR::EntryId* entries, uint32_t num);
 uint32_t MPRWRAPPER_MprMov_SetShareArea(uint32_t address, uint32_t size);
 uint32_t MPRWRAPPER_MprMov_ClearShareArea();
+
+uint32_t MPRWRAPPER_MprMov_SetTimeZone(uint32_t td, uint32_t bSummerTime);
+
+// The media core's start, at the server's start: its work area, the supported contents (the
+// supported-codec set) and GPS parameter, the core created (the model name cut to the 12
+// characters the core takes) and initialised with the server's callback, the card's AV-index
+// manager {0, "/dev/vx", 0, "vx:", 40000, 1} made and its handle kept, the time zone of
+// settings 224 and 225, the file server told the MP4 format. 0, or the failing call's result.
+int32_t mprsrv_MprStart();
+// The time zone of settings 224 (its offset in minutes) and 225 (16 summer time) to the core.
+uint32_t mprsrv_MprApplyTimeZone();
+uint32_t mprsrv_TimeZoneMinutes(uint8_t zoneCode);
+// The manager's handle for other servers: 0, or 1 while none exists.
+int32_t mprsrv_GetMmgrId(uint32_t* mmgrId);
 
 // The AV index as the file server asks it for AVCHD thumbnails (FILE_CTRL_SetAviIndex): the
 // media core's calls themselves, as the file server holds the AV-index semaphore around them.

@@ -169,3 +169,9 @@ void mprsrv_TccmdInit();
 // size and average rate for the MP4 settings and the room kept for the file's management.
 // 0 and 1 when it cannot be made.
 int32_t mprsrv_EstimateMovieRemain(uint64_t* seconds);
+
+// ---- playback and edit ------------------------------------------------------------------------------
+// The file server's completions of a batch's MP4 delete and protect (its FileCtrlMovieDone),
+// posted to the server as the chart's completions 0x10000003 and 0x10000004.
+void MPRSRV_FileCbDelete(const void* record);
+void MPRSRV_FileCbSetAttr(const void* record);

@@ -16,6 +16,7 @@
 #include "mprsrv/src/cmn/mprsrv_srv.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
 #include "mprsrv/src/pbinfo/mprsrv_pbinfo.h"
+#include "mprsrv/src/play/mprsrv_playlist.h"
 #include "mprsrv/src/tccmd/mprsrv_mpr_wrapper.h"
 #include "mprsrv/src/tccmd/tccmd.h"
 
@@ -649,9 +650,20 @@ void mprsrv_TccmdMountInit() {
     for (const auto& entry : kCommands) mprsrv_SetTcCmd(entry.name, entry.command);
 }
 
+namespace {
+// The play lists ask the AV index through the wrappers.
+const MprsrvPlayListAvi kWrapperAvi = {
+    MPRWRAPPER_MprAvi_GetDateCount,           MPRWRAPPER_MprAvi_GetDateCountAndId,
+    MPRWRAPPER_MprAvi_GetContentsCount,       MPRWRAPPER_MprAvi_GetContentsCountAndId,
+    MPRWRAPPER_MprAvi_GetContentsCountByType, MPRWRAPPER_MprAvi_GetContentsAttributeList,
+    MPRWRAPPER_MprAvi_GetEntryIdFromContentId, MPRWRAPPER_MprAvi_GetContentIdFromEntryId,
+};
+}  // namespace
+
 void mprsrv_TccmdInit() {
     mprsrv_SetAvchdProgressSink(MPRSRV_PB_INFO_SetAvchdProgress);
     FILE_CTRL_SetAviIndex(mprsrv_FileAviIndex());
+    mprsrv_SetPlayListAvi(&kWrapperAvi);
     mprsrv_TccmdMountInit();
     mprsrv_TccmdRecInit();
     mprsrv_TccmdOtherInit();

@@ -15,7 +15,7 @@
 #include "app/ui/stg/stg_cmn.h"
 #include "app/ui/stg/stg_local.h"
 #include "app/ui/stg/tests/stg_fixture.h"
-#include "mprsrv/src/cmn/mprsrv_datelist.h"
+#include "mprsrv/src/play/mprsrv_playlist.h"
 
 namespace stg_del_test {
 
@@ -29,8 +29,14 @@ constexpr uint32_t kEditing = 32;
 
 class StgDelete : public StgMachine {
 protected:
+    // The media server's current movie on a date (0: none), as the date view leaves it.
+    static void stand_on_date(uint32_t date) {
+        const MprsrvCurrentInfo info = {date, date != 0 ? 1u : 0u, date != 0 ? MPRSRV_CODEC_TYPE_AVCMP4 : 0u,
+                                        0, 0xFFFFFFFF, 0, 0xFFFFFFFF};
+        mprsrv_SetCurrentInfo(0, &info, MPRSRV_CURRENT_ALL);
+    }
     void TearDown() override {
-        MPRSRV_SetCurrentDate(0);
+        stand_on_date(0);
         EVNT_STAT_SetAppActForRec(1, 0);
         StgMachine::TearDown();
     }
@@ -55,7 +61,7 @@ protected:
     // ALL, the confirmation and its yes: the operation starts in the date view.
     void run_all_in_date_view(int32_t kind) {
         set(STG_PARAM_ID_PLAYMODE, 2);
-        MPRSRV_SetCurrentDate(20261215);
+        stand_on_date(20261215);
         open(kind);
         on(kDown);
         ASSERT_EQ(on(kSet), (Requests{QVT_STG_DLG_CHECK_START}));
@@ -94,7 +100,7 @@ TEST_F(StgDelete, TheItemsStopAtTheirEndsAndSelectLeavesForTheSelection) {
 // Opened from playback, MENU does nothing on the items and in the confirmation.
 TEST_F(StgDelete, MenuDoesNothingWhenOpenedFromPlayback) {
     set(STG_PARAM_ID_PLAYMODE, 2);
-    MPRSRV_SetCurrentDate(20261215);
+    stand_on_date(20261215);
     open(29);
     EXPECT_EQ(on(kMenu), Requests{});
     EXPECT_EQ(now(), 3502);

@@ -59,10 +59,12 @@ TEST_F(CoreCallback, EachCompletionCarriesItsOwnData) {
     MPRSRV_MprCallback(0, 0x40000003, first, sizeof first);
     MPRSRV_MprCallback(0, 0x41000002, second, sizeof second);
     MPRSRV_MprCallback(0, 0x40000004, nullptr, 0);
-    uint8_t big[200] = {};
-    MPRSRV_MprCallback(0, 0x40000005, big, sizeof big);   // too large for a message: not posted
+    uint8_t big[224] = {};
+    big[0] = 9;
+    big[99] = 7;
+    MPRSRV_MprCallback(0, 0x41000012, big, sizeof big);   // longer than a message: its first 100 bytes
     MPRSRV_MprCallback(0, 0x40007777, first, sizeof first);  // not an event of the core
-    MprsrvMessage posted[3] = {};
+    MprsrvMessage posted[4] = {};
     for (MprsrvMessage& message : posted) ASSERT_GT(CMN_RcvMbfTmo(MPRSRV_MBF, &message, 0), 0);
     MprsrvMessage extra{};
     EXPECT_LE(CMN_RcvMbfTmo(MPRSRV_MBF, &extra, 0), 0);
@@ -74,6 +76,9 @@ TEST_F(CoreCallback, EachCompletionCarriesItsOwnData) {
     EXPECT_EQ(0, std::memcmp(posted[1].param, second, sizeof second));
     EXPECT_EQ(MPRSRV_KIND_COMPLETION, posted[2].kind);
     EXPECT_EQ(0u, posted[2].paramSize);
+    EXPECT_EQ(0x41000012u, posted[3].id);
+    EXPECT_EQ(100u, posted[3].paramSize);
+    EXPECT_EQ(0, std::memcmp(posted[3].param, big, 100));
 }
 
 // A media notification of the event manager or the file server: {module, event, data}.

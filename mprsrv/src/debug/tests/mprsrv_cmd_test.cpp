@@ -15,6 +15,9 @@
 #include "mprsrv/src/rec/mprsrv_rec.h"
 #include "mprsrv/src/tccmd/mprsrv_mpr_wrapper.h"
 #include "mprsrv/src/tccmd/tccmd.h"
+#include "mprsrv/src/cmn/tests/mprsrv_fixture.h"
+#include "platform/bkup/bkup.h"
+#include "sim/mprindex/mprindex.h"
 #include "sim/testkit/testkit.h"
 
 namespace {
@@ -123,4 +126,63 @@ TEST_F(MprsrvTestCommands, StubSwitchesMakeWrappersAnswerAtOnceAndRecordingValue
     run("setaudio,2");
     EXPECT_EQ(g_stRecParam.quality, 3u);
     EXPECT_EQ(g_stRecParam.audioType, 2u);
+}
+
+// The play lists' commands over an index in memory: counts, the current content and its
+// moves, positions and object numbers.
+class MprsrvPlayCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testkit::fresh_machine("mprsrvcmdplay");
+        CMN_CreateOsalObjects();
+        ASSERT_EQ(0, Bkup_init());
+        ASSERT_EQ(0, Bkup_start());
+        mprsrv_Init();
+        sim::mprindex_clear();
+        sim::mprindex_install();
+        for (uint32_t n = 1; n <= 5; ++n) sim::mprindex_add(8, n <= 2 ? 20260101 : 20260102, 1000000 + n);
+    }
+    void TearDown() override { sim::mprindex_uninstall(); }
+};
+
+TEST_F(MprsrvPlayCommands, TheListsAndTheCurrentContentFromTheTestFifo) {
+    EXPECT_EQ(run("plsetcdc,?"), "  Param1 \n  [AVCHD       :1]\n  [AVCMP4      :2]\n  [MPEG4MP4    :4]\n  [MIX         :3]\n");
+    EXPECT_EQ(run("setcdctyp,4"), "  !!!Invalid param.!!!\n");
+    EXPECT_EQ(run("plsetcdc,2"), "  g_mprsrvIntData.codecType = 0x2\n");
+    EXPECT_EQ(run("getcntcount"), "  count = 5\n");
+    EXPECT_EQ(run("getdatecnt"), "  count = 2\n");
+    EXPECT_EQ(run("getcurcnt"), "  contentId = 5\n");
+    EXPECT_EQ(run("getcurdate"), "  date = 20260102\n");
+    EXPECT_EQ(run("getcntid,1"), " contentId : 1(=0x1)\n");
+    EXPECT_EQ(run("setcurcnt,-3"), "  offset = -3\n");
+    EXPECT_EQ(run("getcurcnt"), "  contentId = 2\n");
+    EXPECT_EQ(run("getcntinfa"), "    seqNoInMedia   :1\n    seqNoInDate    :1\n");
+    EXPECT_EQ(run("getseqno,20260102,4"), "  date     : 20260102\n  contentId: 4\n  seqNo    : 1\n");
+    // A content its date does not hold has no position (the date's window is still built).
+    EXPECT_EQ(run("getseqno,20260102,9"), "  date     : 20260102\n  contentId: 9\n  seqNo    : -1\n");
+    EXPECT_EQ(run("getdateinf,1"), "  count        = 3\n  seqNoInMedia = 1\n");
+    EXPECT_EQ(run("setcurdate,1"), "  offset = 1\n");
+    EXPECT_EQ(run("getcurcnt"), "  contentId = 3\n");
+    EXPECT_EQ(run("getlastrec"), "!!!GetLastRec failed.!!!\n");  // no AVCHD movie
+    EXPECT_EQ(run("getobjno,?"), "  testcmd mprsrv getobjno[,contentId][,count][,offset]\n");
+    // The object numbers go to the application's callback (id 17 with {result, found, buffer}).
+    std::vector<AppReport> reports;
+    static std::vector<AppReport>* s_reports = nullptr;
+    s_reports = &reports;
+    MPRSRV_SetCallbackFunc([](const MprsrvAppMsg* record) -> int32_t {
+        AppReport r{record->event_id, {}};
+        const uint8_t* bytes = static_cast<const uint8_t*>(record->payload);
+        r.data.assign(bytes, bytes + record->length);
+        s_reports->push_back(r);
+        return 0;
+    });
+    run("getobjno,3,2,0");
+    MPRSRV_SetCallbackFunc(nullptr);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].id, 17u);
+    EXPECT_EQ(reports[0].word(0), 0u);
+    // The backup copy of the current content, then the last content of its date.
+    EXPECT_EQ(run("fcurrd"), "FCurRd()\n  Bkup Date        = 20260102\n  Bkup ContentId   = 0x3\n  Bkup CodecType   = 0x2\n");
+    EXPECT_EQ(run("getcurcnt"), "  contentId = 5\n");
+    EXPECT_NE(run("dbgdspinf,4,1").find("    contentsId[2]                 = 0x5\n"), std::string::npos);
 }

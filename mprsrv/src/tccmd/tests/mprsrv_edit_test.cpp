@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "app/core/cmn.h"
+#include "fs/file_ctrl/file_ctrl.h"
 #include "mprsrv/src/cmn/mprsrv_api.h"
 #include "mprsrv/src/cmn/tests/mprsrv_fixture.h"
 #include "mprsrv/src/pbinfo/mprsrv_pbinfo.h"
+#include "mprsrv/src/tccmd/mprsrv_mpr_wrapper.h"
 #include "mprsrv/src/tccmd/tccmd.h"
 #include "mprsrv/src/play/mprsrv_clist.h"
 #include "sim/testkit/testkit.h"
@@ -177,6 +179,7 @@ protected:
         ASSERT_EQ(2u, g_mprsrvTc.currentMode);
     }
     void TearDown() override {
+        for (uint32_t& word : g_mprsrvWrapperStub) word = 0;
         mprsrv_ClearTcCmds();
         mprsrv_SetEditAvi(nullptr);
         ServerFixture::TearDown();
@@ -216,6 +219,41 @@ TEST_F(EditCharts, ACancelPendingAtTheFileDeleteEndsTheBatchAsCancelled) {
     EXPECT_EQ(7u, app_reports().back().word(0));
     EXPECT_FALSE(mprsrv_IsCListEditBusy());
     EXPECT_EQ(0, MPRSRV_AddCList(9, 0));
+}
+
+// A selection of one AVCHD entry and two MP4 files: the file server deletes the batch's MP4
+// files (it keeps a read-only one) and the AV-index entries of the deleted ones go.
+TEST_F(EditCharts, TheFileServerDeletesTheBatchsMp4FilesAndKeepsTheReadOnlyOne) {
+    for (uint32_t n : {77u, 92u, 60u, 61u}) g_mprsrvWrapperStub[n] = 1;
+    delete_selection();
+    pump();
+    ASSERT_TRUE(ran("_FS_DELETEMULTI"));
+    ASSERT_EQ(0x10000003u, g_mprsrvTc.ctrlParam.tcCmdWaitEvent);
+    const MprsrvWorkCListParam& w = *g_pMprsrvWorkCListParam;
+    ASSERT_EQ(2u, w.mp4ProcNum);
+    uint32_t kept[1] = {w.mp4ObjectNos[1]};
+    FileCtrlMovieDone done{1, kept, 5, 0};
+    MPRSRV_FileCbDelete(&done);
+    pump();
+    EXPECT_EQ(0u, w.mp4Operations[0]);
+    EXPECT_EQ(1u, w.mp4Operations[1]);
+    EXPECT_TRUE(ran("_MPR_REMOVEREGISTEREDCONTENTS"));
+    EXPECT_TRUE(ran("_MPR_FLUSHAVINDEXFILE"));
+}
+
+// A failed file-server delete takes the chart's failure path and reports the code.
+TEST_F(EditCharts, AFailedFileDeleteEndsTheDeleteWithItsCode) {
+    for (uint32_t n : {60u, 61u}) g_mprsrvWrapperStub[n] = 1;
+    delete_selection();
+    pump();
+    ASSERT_EQ(0x10000003u, g_mprsrvTc.ctrlParam.tcCmdWaitEvent);
+    FileCtrlMovieDone done{0, nullptr, 5, 3};
+    MPRSRV_FileCbDelete(&done);
+    pump();
+    EXPECT_FALSE(ran("_MPR_DELETE"));
+    ASSERT_FALSE(app_reports().empty());
+    EXPECT_EQ(11, app_reports().back().id);
+    EXPECT_NE(0u, app_reports().back().word(0));
 }
 
 }  // namespace
