@@ -249,7 +249,9 @@ int32_t setreq_to_rec(const EvthContext* ctx) {
     return evth_stgcmn_ChgRecNormal(ctx);
 }
 
-constexpr EvthHandlerRow kDateInit[] = {{EVTH_EVENT_STATE_ENTRY, date_init}};
+// A clock that cannot be read keeps the screen in its init state: MENU and the exit bindings
+// still leave it.
+constexpr EvthHandlerRow kDateInit[] = {{EVTH_EVENT_STATE_ENTRY, date_init}, {STG_EV_KEY_MENU, date_menu}};
 constexpr EvthHandlerRow kDateSet[] = {
     {EVTH_EVENT_STATE_ENTRY, date_set_entry},
     {STG_EV_KEY_UP_ON, date_step<1, STG_KEY_UP>},
@@ -322,7 +324,7 @@ constexpr EvthHandlerRow kDateSetReq[] = {
 
 const EvthHandlerTable kStgSetReqDlgTable = evth_Table(kSetReqCommon);
 const EvthHandlerTable kStgDateSetReqTable = evth_Table(kDateSetReq, &kStgSetReqDlgTable);
-const EvthHandlerTable kStgDateInitTable = evth_Table(kDateInit);
+const EvthHandlerTable kStgDateInitTable = evth_Table(kDateInit, &kStgRecExitTable);
 const EvthHandlerTable kStgDateSetTable = evth_Table(kDateSet, &kStgRecExitTable);
 const EvthHandlerTable kStgDateCheckTable = evth_Table(kDateCheck);
 

@@ -64,7 +64,9 @@ struct PanelIds {
     uint32_t title, title_icon, title_icon_back, qf_guide;
     // A row's text beside its mark, or across the cell where the row has none.
     uint32_t rows[kRowsShown], wide_rows[kRowsShown], icons[kRowsShown], icon_backs[kRowsShown], cells[kRowsShown];
-    uint32_t cursor, detail, detail_back, arrow_up, arrow_down, scroll, scroll_thumb;
+    // The same boxes in the smaller font, for a text too long for the normal one.
+    uint32_t small_rows[kRowsShown], small_wide_rows[kRowsShown];
+    uint32_t cursor, detail, detail_large, detail_back, arrow_up, arrow_down, scroll, scroll_thumb;
     uint32_t value, value_back, info;
     uint32_t keys[kKeySlots], key_texts[kKeySlots], key_caps[kKeySlots][3];
 };
@@ -87,12 +89,15 @@ const PanelIds& wb_ids() {
         for (int32_t i = 0; i < kRowsShown; ++i) {
             p.rows[i] = panel_path("Row", i + 1);
             p.wide_rows[i] = panel_path("WideRow", i + 1);
+            p.small_rows[i] = panel_path("RowS", i + 1);
+            p.small_wide_rows[i] = panel_path("WideRowS", i + 1);
             p.icons[i] = panel_path("Icon", i + 1);
             p.icon_backs[i] = panel_path("IconBack", i + 1);
             p.cells[i] = panel_path("Cell", i + 1);
         }
         p.cursor = panel_path("Cursor");
         p.detail = panel_path("Detail");
+        p.detail_large = panel_path("DetailL");
         p.detail_back = panel_path("DetailBack");
         p.arrow_up = panel_path("ArrowUp");
         p.arrow_down = panel_path("ArrowDn");
@@ -213,13 +218,39 @@ std::u16string icon_of(const IconRow* table, size_t count, const std::u16string&
     return {};
 }
 
+// Whether a text fits a box of the panel on one line: the text engine wraps a longer one and
+// shows only its last line. The widths are the advances of the panel's font (printable ASCII,
+// in 1/2048 of the font size; any other character is taken as wide as the widest marks), and
+// the engine draws a font of nominal size S at 88 % of S.
+constexpr uint16_t kAdvance[95] = {
+    651,  821,  942,  1716, 1303, 1946, 1597, 563,  799,  799,  1024, 1716, 651,  739,  651,  690,
+    1303, 1303, 1303, 1303, 1303, 1303, 1303, 1303, 1303, 1303, 690,  690,  1716, 1716, 1716, 1087,
+    2048, 1401, 1405, 1430, 1577, 1294, 1178, 1587, 1540, 604,  604,  1343, 1141, 1767, 1532, 1612,
+    1235, 1612, 1423, 1300, 1251, 1499, 1401, 2025, 1403, 1251, 1403, 799,  690,  799,  1716, 1024,
+    1024, 1255, 1300, 1126, 1300, 1260, 721,  1300, 1298, 569,  569,  1186, 569,  1995, 1298, 1253,
+    1300, 1300, 842,  1067, 803,  1298, 1212, 1675, 1212, 1212, 1075, 1303, 690,  1303, 1716,
+};
+constexpr uint32_t kOtherAdvance = 2048, kFontUnits = 2048;
+constexpr int32_t kFontNormal = 36, kFontSmall = 28, kFontLarge = 60;
+// The boxes' widths; a large mark keeps a margin of a tenth of its tile on either side.
+constexpr int32_t kRowBox = 296, kWideRowBox = 380, kDetailBox = 122;
+bool fits(const std::u16string& text, int32_t font, int32_t box) {
+    uint64_t units = 0;
+    for (char16_t c : text) units += c >= 32 && c < 127 ? kAdvance[c - 32] : kOtherAdvance;
+    return units * static_cast<uint64_t>(font) * 88 / 100 <= static_cast<uint64_t>(box) * kFontUnits;
+}
+
 // A row: its cell, its icon slot (hidden for a value without a mark) and its text; the focused
 // row's text lies on the cursor bar.
-// The text of a row: in the narrow text beside the mark, or in the wide one; the other is emptied.
+// The text of a row: in the narrow box beside the mark or in the wide one, in the normal font
+// or, when it would not fit, in the smaller one; the other three boxes are emptied.
 int32_t put_row_text(int32_t slot, const std::u16string& text, bool beside_mark, uint32_t colour) {
     const PanelIds& ids = wb_ids();
-    int32_t rc = put_u16(beside_mark ? ids.rows[slot] : ids.wide_rows[slot], text, colour);
-    return rc | put_u16(beside_mark ? ids.wide_rows[slot] : ids.rows[slot], std::u16string(), colour);
+    const uint32_t boxes[4] = {ids.rows[slot], ids.small_rows[slot], ids.wide_rows[slot], ids.small_wide_rows[slot]};
+    bool small = !fits(text, kFontNormal, beside_mark ? kRowBox : kWideRowBox);
+    int32_t chosen = (beside_mark ? 0 : 2) + (small ? 1 : 0), rc = 0;
+    for (int32_t i = 0; i < 4; ++i) rc |= put_u16(boxes[i], i == chosen ? text : std::u16string(), colour);
+    return rc;
 }
 int32_t put_row(int32_t slot, const std::u16string& text, bool focused, bool grey, const std::u16string& mark_of) {
     const PanelIds& ids = wb_ids();
@@ -315,9 +346,12 @@ void panel_end() {
     set_shown(ids.cursor, focused);
     if (focused) move_to(ids.cursor, 32, 74 + 50 * s_draw.focused);
     bool detail = focused && !s_draw.focused_icon.empty();
-    set_shown(ids.detail, detail);
+    // The mark large in its tile, or in the smaller font when it is too wide for the large one.
+    bool large = detail && fits(s_draw.focused_icon, kFontLarge, kDetailBox);
+    set_shown(ids.detail, detail && !large);
+    set_shown(ids.detail_large, large);
     set_shown(ids.detail_back, detail);
-    if (detail) put_u16(ids.detail, s_draw.focused_icon, kWhite, 2);
+    if (detail) put_u16(large ? ids.detail_large : ids.detail, s_draw.focused_icon, kWhite, 2);
     set_shown(ids.info, s_draw.info);
     bool scroll = s_draw.total > kRowsShown;
     set_shown(ids.scroll, scroll);
@@ -413,6 +447,9 @@ int32_t view_stg_PanelTitle(uint16_t string) {
     }
     return rc | put_u16(ids.title, title, kWhite);
 }
+bool view_stg_RowTextFits(const char* text, bool beside_mark) {
+    return fits(widen(text), kFontSmall, beside_mark ? kRowBox : kWideRowBox);
+}
 int32_t view_stg_PanelRowMark(int32_t slot, const char* text, const char* mark, bool focused) {
     if (slot < 0 || slot >= kRowsShown || text == nullptr) return 1;
     const PanelIds& ids = wb_ids();
@@ -438,6 +475,11 @@ int32_t view_stg_PanelRow(int32_t slot, uint16_t string, bool focused, bool grey
     if (slot < 0 || slot >= kRowsShown) return 1;
     std::u16string text = of_string(string);
     return put_row(slot, text, focused, grey, text);
+}
+int32_t view_stg_PanelRowChosen(int32_t slot, uint16_t string, bool focused, bool chosen) {
+    if (slot < 0 || slot >= kRowsShown) return 1;
+    std::u16string text = of_string(string);
+    return put_row(slot, chosen ? text + u"  \u2713" : text, focused, false, text);
 }
 void view_stg_StringAscii(uint16_t string, char* out, size_t size) {
     if (out == nullptr || size == 0) return;
