@@ -421,6 +421,26 @@ int32_t dlg_DrawReq_TimeFirst(const SysRtcDateTime* date_time) {
     return draw_clock(DLG_ID_TIME_FIRST, date_time);
 }
 
+static int32_t draw_time_record(uint16_t dialog_id, const DlgTimeRecord* record) {
+    if (record == nullptr) return 1;
+    DlgReqData r = make(DLGKIND_DIALOG, dialog_id);
+    put_date(&r, record->year, record->month, record->day, record->hour, record->minute, record->second);
+    dlg_Put8(&r, 15, record->form <= DLG_DATE_DMY_24H ? record->form : DLG_DATE_YMD_AMPM);
+    dlg_Put16(&r, 16, record->zone_text);
+    dlg_Put8(&r, 18, record->summer != 0 ? 1 : 0);
+    return send_built(&r, nullptr, 0);
+}
+
+int32_t dlg_DrawReq_Time(const DlgTimeRecord* record) {
+    APP_LogIn(kDlgLog, kLocReq, 0, nullptr, "dlg_DrawReq_Time");
+    return draw_time_record(DLG_ID_TIME, record);
+}
+
+int32_t dlg_DrawReq_TimeFirst(const DlgTimeRecord* record) {
+    APP_LogIn(kDlgLog, kLocReq, 0, nullptr, "dlg_DrawReq_TimeFirst");
+    return draw_time_record(DLG_ID_TIME_FIRST, record);
+}
+
 int32_t dlg_DrawReq_VersionMenu(uint16_t dialog_id) {
     APP_LogIn(kDlgLog, kLocReq, 0, nullptr, "dlg_DrawReq_VersionMenu");
     uint8_t major = 0, minor = 0;

@@ -201,7 +201,12 @@ int32_t date_repair(const EvthContext* ctx) { return first_start() ? 0 : evth_st
 // ---- the confirmation dialog ------------------------------------------------------------------------
 
 int32_t draw_check() {
-    SysRtcDateTime shown{s_date.year, s_date.month, s_date.day, s_date.hour, s_date.minute, 0, 0};
+    // The date in the screen's format with summer time; at the first start the zone chosen on the
+    // area screen too.
+    StgAreaHandover handover{};
+    bool zone = first_start() && appstg_GetAreaHandover(&handover) != 0;
+    DlgTimeRecord shown{s_date.year, s_date.month, s_date.day, s_date.hour, s_date.minute, 0,
+                        static_cast<uint8_t>(s_date.format), zone ? static_cast<uint16_t>(handover.word) : uint16_t{0}, s_date.summer};
     int32_t rc = first_start() ? dlg_DrawReq_TimeFirst(&shown) : dlg_DrawReq_Time(&shown);
     return rc != 0 ? 1 : 0;
 }
