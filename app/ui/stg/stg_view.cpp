@@ -67,7 +67,7 @@ struct PanelIds {
     // The same boxes in the smaller font, for a text too long for the normal one.
     uint32_t small_rows[kRowsShown], small_wide_rows[kRowsShown];
     uint32_t cursor, detail, detail_large, detail_back, arrow_up, arrow_down, scroll, scroll_thumb;
-    uint32_t value, value_back, info;
+    uint32_t value, value_small, value_back, info;
     uint32_t keys[kKeySlots], key_texts[kKeySlots], key_caps[kKeySlots][3];
 };
 // The key caps' widths (small, middle, large) and the widths of a character of the bar's font.
@@ -104,6 +104,7 @@ const PanelIds& wb_ids() {
         p.scroll = panel_path("ScrollBar");
         p.scroll_thumb = panel_path("ScrollBar.Inner");
         p.value = panel_path("Value");
+        p.value_small = panel_path("ValueS");
         p.value_back = panel_path("ValueBack");
         p.info = panel_path("Info");
         for (int32_t i = 0; i < kKeySlots; ++i) {
@@ -233,7 +234,7 @@ constexpr uint16_t kAdvance[95] = {
 constexpr uint32_t kOtherAdvance = 2048, kFontUnits = 2048;
 constexpr int32_t kFontNormal = 36, kFontSmall = 28, kFontLarge = 60;
 // The boxes' widths; a large mark keeps a margin of a tenth of its tile on either side.
-constexpr int32_t kRowBox = 296, kWideRowBox = 380, kDetailBox = 122;
+constexpr int32_t kRowBox = 296, kWideRowBox = 380, kDetailBox = 122, kValueBox = 560;
 bool fits(const std::u16string& text, int32_t font, int32_t box) {
     uint64_t units = 0;
     for (char16_t c : text) units += c >= 32 && c < 127 ? kAdvance[c - 32] : kOtherAdvance;
@@ -365,6 +366,13 @@ void panel_end() {
 }
 
 
+// The value strip's text, in the smaller font when the normal one would not fit.
+int32_t put_value(const std::u16string& text, uint32_t colour) {
+    const PanelIds& ids = wb_ids();
+    bool small = !fits(text, kFontNormal, kValueBox);
+    return put_u16(small ? ids.value_small : ids.value, text, colour) |
+           put_u16(small ? ids.value : ids.value_small, std::u16string(), colour);
+}
 // The value strip: shown with a text.
 int32_t value_strip(bool shown, bool) {
     set_shown(wb_ids().value_back, shown);
@@ -468,7 +476,7 @@ int32_t view_stg_PanelInfo(uint16_t string) {
     const PanelIds& ids = wb_ids();
     s_draw.info = string != 0;
     value_strip(false, false);
-    int32_t rc = put_text(ids.value, nullptr, kWhite);
+    int32_t rc = put_value(std::u16string(), kWhite);
     return rc | put_u16(ids.info, of_string(string), kWhite);
 }
 int32_t view_stg_PanelRow(int32_t slot, uint16_t string, bool focused, bool grey) {
@@ -495,16 +503,16 @@ int32_t view_stg_PanelRowText(int32_t slot, const char* text, bool focused, bool
 int32_t view_stg_PanelValueText(const char* text, bool focused) {
     std::u16string value = widen(text);
     int32_t rc = value_strip(!value.empty() && !blank(reinterpret_cast<const uint16_t*>(value.c_str())), focused);
-    return rc | put_u16(wb_ids().value, with_arrows(value, focused), focused ? kYellow : kWhite);
+    return rc | put_value(with_arrows(value, focused), focused ? kYellow : kWhite);
 }
 int32_t view_stg_PanelValue(uint16_t format, const char* a, const char* b, bool focused) {
     int32_t rc = value_strip(format != 0, focused);
-    if (format == 0) return rc | put_text(wb_ids().value, nullptr, kWhite);
+    if (format == 0) return rc | put_value(std::u16string(), kWhite);
     uint16_t text[96] = {};
     if (DRAW_OSD_FormatStringAscii(format, a != nullptr ? a : "", b != nullptr ? b : "", "", sizeof text, text) != 0) return 1;
     std::u16string value;
     for (size_t i = 0; text[i] != 0; ++i) value.push_back(static_cast<char16_t>(text[i]));
-    return rc | put_u16(wb_ids().value, with_arrows(value, focused), focused ? kYellow : kWhite);
+    return rc | put_value(with_arrows(value, focused), focused ? kYellow : kWhite);
 }
 int32_t view_stg_PanelLevelScale(int32_t count, int32_t marker, uint16_t format, const char* number, bool focused) {
     if (count <= 0 || marker < 0 || marker >= count) return 1;
@@ -517,7 +525,7 @@ int32_t view_stg_PanelLevelScale(int32_t count, int32_t marker, uint16_t format,
     scale += u"   ";
     for (size_t i = 0; text[i] != 0; ++i) scale.push_back(static_cast<char16_t>(text[i]));
     int32_t rc = value_strip(true, focused);
-    return rc | put_u16(wb_ids().value, scale, focused ? kYellow : kWhite);
+    return rc | put_value(scale, focused ? kYellow : kWhite);
 }
 int32_t view_stg_PanelArch(const char* const* names, int32_t count, int32_t current) {
     if (names == nullptr || count <= 0) return 1;
@@ -529,7 +537,7 @@ int32_t view_stg_PanelArch(const char* const* names, int32_t count, int32_t curr
         arch += i == current ? u"[" + mark + u"]" : mark;
     }
     int32_t rc = value_strip(true, true);
-    return rc | put_u16(wb_ids().value, with_arrows(arch, true), kYellow);
+    return rc | put_value(with_arrows(arch, true), kYellow);
 }
 int32_t view_stg_PanelKeys(uint16_t string) { return put_keys(of_string(string)); }
 void view_stg_PanelScroll(int32_t total, int32_t position) {
