@@ -83,6 +83,35 @@ TEST_F(SettingsScreen, WhiteBalanceWritesEveryMoveAndMenuRestoresIt) {
     EXPECT_NE(left[100 * 640 + 300], 0x111122u) << "no white-balance panel over the recording screen";
 }
 
+// The white balance's ends: UP on "Auto WB" gives "Custom Setup", DOWN there "Auto WB" again;
+// Daylight's shift stops at +3 and -3; the colour temperature row is stored as mode 240 and its
+// values stop at 2500 K and 9900 K, the filter at -9 and +9 (held keys repeat); MENU in the
+// values and MENU in the list write every backed-up setting back and return to recording.
+TEST_F(SettingsScreen, TheWhiteBalanceShiftTemperatureAndFilterStopAtTheirEnds) {
+    auto expect = [](int setting, int value) {
+        return "testcmd stgsrv getval,0," + std::to_string(setting) + "\nwait out \"val = " + std::to_string(value) +
+               " \" 5\n";
+    };
+    std::string scenario = open_white_balance() + key("up", "0.2", "1") + expect_mode(160) + key("down", "0.2", "1") +
+                           expect_mode(16) + key("down", "0.2", "1") + expect_mode(32) + key("del", "0.2", "1");
+    for (int i = 0; i < 5; ++i) scenario += key("up");
+    scenario += expect(31, 3);
+    for (int i = 0; i < 7; ++i) scenario += key("down");
+    scenario += expect(31, 253) + key("ENTER", "0.2", "1");
+    for (int i = 0; i < 6; ++i) scenario += key("down");
+    scenario += expect_mode(240) + key("del", "0.2", "1") + key("up", "8", "1") + expect(37, 99) +
+                "snapshot wb_temperature.png\n" + key("down", "12", "1") + expect(37, 25) + key("right", "0.2", "1") +
+                key("up", "4", "1") + expect(38, 9) + key("down", "6", "1") + expect(38, 247) + key("menu", "0.2", "1") +
+                key("menu", "0.2", "2") + expect_mode(16) + expect(31, 0) + expect(37, 55) + expect(38, 0) + "end\n";
+    ASSERT_EQ(run(scenario, 120), 0) << err();
+    std::vector<std::pair<int, int>> seen = states();
+    auto values = std::find(seen.begin(), seen.end(), std::make_pair(int(kTypeStg), 3591));
+    ASSERT_NE(values, seen.end()) << "the colour temperature's state";
+    EXPECT_NE(std::find(values, seen.end(), std::make_pair(int(kTypeRec), 301)), seen.end()) << "MENU returns to recording";
+    // The temperature at its top with the filter beside it, in the value strip.
+    expect_golden("wb_temperature.png", "stg_wb_temperature");
+}
+
 // The power switch in a settings screen leaves through the stop judgement and the module change
 // for the power-off sequence, and the camera suspends.
 TEST_F(SettingsScreen, ThePowerSwitchInAScreenPowersTheCameraOff) {
@@ -202,6 +231,27 @@ TEST_F(SettingsScreen, ExposureModeWritesTheModeAndMenuReturnsToTheMenu) {
     expect_golden("mode_iauto.png", "stg_exposure_mode");
 }
 
+// SET in the live view of a mode the tables do not hold (65) opens the exposure mode directly
+// from recording (kind 38) on its first row; UP writes the last row's mode (Manual) and turns
+// Grin Trigger off, and MENU writes 65 back and returns to recording, not to the menu.
+TEST_F(SettingsScreen, ExposureModeFromTheRecordingScreenStartsOnTheFirstRowAndReturnsThere) {
+    std::string scenario = "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n"
+                           "testcmd stgsrv setval,0,180,65,d\nwait out \"completed.\" 5\n"
+                           "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n" +
+                           key("ENTER", "0.2", "2") + "snapshot mode_first.png\n" + key("up", "0.2", "1") +
+                           "testcmd stgsrv getval,0,180\nwait out \"val = 1 \" 5\n"
+                           "testcmd stgsrv getval,0,22\nwait out \"val = 1 \" 5\n" +
+                           key("menu", "0.2", "2") + "testcmd stgsrv getval,0,180\nwait out \"val = 65 \" 5\nend\n";
+    ASSERT_EQ(run(scenario), 0) << err();
+    std::vector<std::pair<int, int>> seen = states();
+    auto layer = std::find(seen.begin(), seen.end(), std::make_pair(int(kTypeStg), 3602));
+    ASSERT_NE(layer, seen.end());
+    EXPECT_NE(std::find(layer, seen.end(), std::make_pair(int(kTypeRec), 301)), seen.end()) << "MENU returns to recording";
+    EXPECT_EQ(std::find(layer, seen.end(), std::make_pair(int(kTypeMenu), 501)), seen.end()) << "not to the menu";
+    // The first row (Intelligent Auto) under the cursor, as from the menu with that mode.
+    expect_golden("mode_first.png", "stg_exposure_mode");
+}
+
 // FUNC in the recording screen opens the recording-function menu on drive mode; one click of
 // the command dial steps single to continuous in place, DOWN moves to the flash mode and FUNC
 // returns to recording with the new drive mode kept.
@@ -279,6 +329,24 @@ TEST_F(SettingsScreen, TheBrightnessLevelScaleMovesWithEachWrittenLevel) {
     EXPECT_NE(std::find(seen.begin(), seen.end(), std::make_pair(int(kTypeStg), 3379)), seen.end())
         << "the manual state";
     expect_golden("bright_manual.png", "stg_bright_manual");
+}
+
+// A level of 3 in the backup store (outside -2..+2) shows and edits as 0: the Manual state's
+// scale has its marker in the middle, and LEFT on the level row writes -1.
+TEST_F(SettingsScreen, AStoredBrightnessLevelOfThreeShowsAsZero) {
+    std::filesystem::create_directories(root_ / "root/nv");
+    // LCD_BRIGHTNESS Manual and LCD_BRIGHTNESS_LEVEL 3, both slots.
+    std::ofstream(root_ / "root/nv/bkup.txt") << "0210b400 02\n0211b400 02\n0210b500 03\n0211b500 03\n";
+    std::string scenario = "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\n"
+                           "testcmd stgsrv getval,0,156\nwait out \"val = 3 \" 5\nwait 1\n" +
+                           key("menu", "0.3", "1");
+    for (int i = 0; i < 5; ++i) scenario += key("right", "0.1", "0.2");
+    scenario += key("ENTER", "0.2", "1");
+    for (int i = 0; i < 29; ++i) scenario += key("down", "0.1", "0.2");
+    scenario += key("ENTER", "0.2", "2") + "snapshot bright_zero.png\n" + key("down") + key("left") +
+                "testcmd stgsrv getval,0,156\nwait out \"val = 255 \" 5\nend\n";
+    ASSERT_EQ(run(scenario), 0) << err();
+    expect_golden("bright_zero.png", "stg_bright_zero");
 }
 
 // The delete and protect-release screens, opened from the playback menu over a card of one
@@ -404,6 +472,28 @@ TEST_F(SettingsAllImages, TheIndexScreenOpensThePlaybackIndex) {
     for (size_t i = change; i < seen.size(); ++i) play_after = play_after || seen[i].first == kTypePlay;
     EXPECT_TRUE(play_after) << "SET opens the playback index";
     expect_golden("index.png", "stg_index_twelve");
+}
+
+// Still/Movie Select from the playback menu: with recording under way (the event console's
+// application action bit 0) SET on "Movie" shows dialog 3586 and SET goes back to the list;
+// once recording has ended SET writes PLAYMODE 2 and returns to playback.
+TEST_F(SettingsAllImages, TheViewChangeRefusesMoviesWhileRecording) {
+    make_card(2);
+    std::string scenario = open_from_play_menu(2) + "testcmd evntsrv ActChg,1,1\nwait 0.5\n" + key("down") +
+                           key("ENTER", "0.2", "1") + "snapshot view_refused.png\n" + key("ENTER", "0.2", "1") +
+                           "testcmd stgsrv getval,0,207\nwait out \"val = 1 \" 5\n"
+                           "testcmd evntsrv ActChg,1,0\nwait 0.5\n" + key("ENTER", "0.2", "2") +
+                           "testcmd stgsrv getval,0,207\nwait out \"val = 2 \" 5\nend\n";
+    ASSERT_EQ(run(scenario), 0) << err();
+    std::vector<std::pair<int, int>> seen = states();
+    size_t refused = first(seen, kTypeStg, 3573), back = first(seen, kTypeStg, 3572, refused);
+    ASSERT_LT(back, seen.size()) << "the error dialog's state, then the list again";
+    size_t change = first(seen, kTypeStg, 3020, back);
+    ASSERT_LT(change, seen.size());
+    bool play_after = false;
+    for (size_t i = change; i < seen.size(); ++i) play_after = play_after || seen[i].first == kTypePlay;
+    EXPECT_TRUE(play_after) << "SET returns to playback";
+    expect_golden("view_refused.png", "stg_view_refused");
 }
 
 }  // namespace
