@@ -47,6 +47,36 @@ protected:
     static std::string expect_mode(int value) {
         return "testcmd stgsrv getval,0,28\nwait out \"val = " + std::to_string(value) + " \" 5\n";
     }
+    // `count` snapshots NAME0.png ... 50 ms apart while a key is held.
+    static std::string held_snapshots(const char* key_name, const char* name, int count) {
+        std::string out = std::string("press ") + key_name + "\n";
+        for (int i = 0; i < count; ++i) out += "wait 0.05\nsnapshot " + std::string(name) + std::to_string(i) + ".png\n";
+        return out + "release " + key_name + "\nwait 1\n";
+    }
+    std::vector<uint32_t> picture(const std::string& snapshot) {
+        std::vector<uint32_t> pixels;
+        uint32_t w = 0, h = 0;
+        std::string error;
+        EXPECT_TRUE(sim::display_read_png((root_ / "root" / snapshot).string(), &pixels, &w, &h, &error)) << error;
+        if (w != 640 || h != 480) pixels.assign(640 * 480, 0);
+        return pixels;
+    }
+    static bool same(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, uint32_t y0, uint32_t y1) {
+        for (uint32_t y = y0; y < y1; ++y)
+            for (uint32_t x = 0; x < 640; ++x)
+                if (a[y * 640 + x] != b[y * 640 + x]) return false;
+        return true;
+    }
+    // Whether one of the held key's snapshots shows the screen that follows (its title bar)
+    // with its rows not yet where they settle.
+    bool slid_into_place(const char* name, int count, const std::string& settled) {
+        std::vector<uint32_t> end = picture(settled);
+        for (int i = 0; i < count; ++i) {
+            std::vector<uint32_t> at = picture(name + std::to_string(i) + ".png");
+            if (same(at, end, 0, 64) && !same(at, end, 70, 330)) return true;
+        }
+        return false;
+    }
 };
 
 // UP on "Auto WB" wraps to "Custom Setup" (160), DOWN twice reaches "Daylight" (32), DEL tunes
@@ -112,6 +142,14 @@ TEST_F(SettingsScreen, TheWhiteBalanceShiftTemperatureAndFilterStopAtTheirEnds) 
     expect_golden("wb_temperature.png", "stg_wb_temperature");
 }
 
+// A cursor move turns the white balance's list round its middle row: for a few frames after
+// DOWN the rows lie between their old and their new places under the fixed cursor bar.
+TEST_F(SettingsScreen, TheListTurnsIntoPlaceAfterACursorMove) {
+    std::string scenario = open_white_balance() + held_snapshots("down", "turn", 6) + "snapshot turned.png\nend\n";
+    ASSERT_EQ(run(scenario), 0) << err();
+    EXPECT_TRUE(slid_into_place("turn", 6, "turned.png")) << "no frame of the turn";
+}
+
 // The power switch in a settings screen leaves through the stop judgement and the module change
 // for the power-off sequence, and the camera suspends.
 TEST_F(SettingsScreen, ThePowerSwitchInAScreenPowersTheCameraOff) {
@@ -158,12 +196,13 @@ protected:
 
 // The centre key of the live view set to the quick function (18) opens the screen of the
 // quick function's first slot (ISO) in quick-function mode, whose title bar guides to the
-// other slots; RIGHT opens the next one (white balance), again in that mode.
+// other slots; RIGHT opens the next one (white balance), again in that mode, its list coming
+// in from the right.
 TEST_F(SettingsScreen, TheCentreKeyOpensTheQuickFunctionWithItsGuide) {
     std::string scenario = "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n"
                            "testcmd stgsrv setval,0,267,18,d\nwait out \"completed.\" 5\n"
                            "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n" +
-                           key("ENTER", "0.2", "2") + "snapshot quick.png\n" + key("right", "0.2", "2") +
+                           key("ENTER", "0.2", "2") + "snapshot quick.png\n" + held_snapshots("right", "jump", 8) +
                            "snapshot quick_next.png\nend\n";
     ASSERT_EQ(run(scenario), 0) << err();
     std::vector<std::pair<int, int>> seen = states();
@@ -172,6 +211,8 @@ TEST_F(SettingsScreen, TheCentreKeyOpensTheQuickFunctionWithItsGuide) {
     EXPECT_NE(std::find(iso, seen.end(), std::make_pair(int(kTypeStg), 3331)), seen.end()) << "then white balance";
     expect_golden("quick.png", "stg_quick_function");
     expect_golden("quick_next.png", "stg_quick_function_next");
+    // The next slot's screen comes in from the right: a frame with its title and the list on its way.
+    EXPECT_TRUE(slid_into_place("jump", 8, "quick_next.png")) << "no frame of the slide";
 }
 
 // The key opens the ISO list on the stored value (AUTO); MENU returns to recording.

@@ -104,6 +104,11 @@ void appStg_ViewChangeMdl_CursorPosInit();
 int32_t appStg_ViewChangeMdl_Value();
 int32_t view_date_Draw();
 int32_t view_stg_PanelKeys(uint16_t string);
+// The value strip's arch turns by one mark when the drawing ends (after a dial step).
+void view_stg_PanelTurnValue(bool forwards);
+// One tick of the application's frame timer: the next step of a running animation of the
+// panel; 1 when one ran (the tick is the panel's), else 0.
+int32_t view_stg_AnimationTick();
 // The list's length and the cursor's row: the arrows and the scroll bar show when it is longer
 // than the panel's five rows (one drawing at a time; none is shown unless this is called).
 void view_stg_PanelScroll(int32_t total, int32_t position);

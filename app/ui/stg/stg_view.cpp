@@ -120,6 +120,26 @@ const PanelIds& wb_ids() {
 
 QvEngineObject* s_root = nullptr;  // the settings scenario while a view draws
 
+// ---- the panel's animations -------------------------------------------------------------------
+// A move slides the panel into place over a few ticks of the application's frame timer (each
+// asked for with APP_SetBusyOn): after a cursor move on a list that turns round its middle row
+// the rows come from where they were (animation kinds 1, the cursor up, and -1, down), after a
+// quick-function jump the list comes in from the side of the slot it left for (4 backwards, 6
+// forwards), and after a dial step of the recording-function menu the arch of values turns by
+// one mark (the menu asks with view_stg_PanelTurnValue).
+enum class Slide { kNone, kRows, kPanel, kValue };
+struct PanelAnim {
+    Slide what = Slide::kNone;
+    int32_t sign = 0;  // the side the slide starts from: -1 above or left, +1 below or right
+    int32_t left = 0;  // ticks to go
+};
+PanelAnim s_anim;
+Slide s_turn = Slide::kNone;  // a value turn asked for during the drawing
+int32_t s_turn_sign = 0;
+constexpr int32_t kAnimTicks = 3;
+constexpr int32_t kRowPitch = 50, kPanelSlide = 160, kValueSlide = 64;
+void show_row_parts(int32_t slot, bool cell, bool back);
+
 // What one drawing of the panel put on it: the focused row (and its icon, shown large beside
 // the list) and the list's position, which the end of the drawing turns into the cursor bar,
 // the detail tile, the arrows and the scroll bar.
@@ -128,6 +148,7 @@ struct PanelDraw {
     std::u16string focused_icon;
     int32_t total = 0, position = 0;
     bool info = false;  // a description lies where the value strip is
+    bool cursor_shown = false;
 };
 PanelDraw s_draw;
 
@@ -257,8 +278,7 @@ int32_t put_row(int32_t slot, const std::u16string& text, bool focused, bool gre
     const PanelIds& ids = wb_ids();
     bool shown = !text.empty() && !blank(reinterpret_cast<const uint16_t*>(text.c_str()));
     std::u16string icon = shown ? icon_of(kIcons, sizeof kIcons / sizeof kIcons[0], mark_of) : std::u16string();
-    set_shown(ids.cells[slot], shown);
-    set_shown(ids.icon_backs[slot], !icon.empty());
+    show_row_parts(slot, shown, !icon.empty());
     int32_t rc = put_u16(ids.icons[slot], icon, grey ? kGrey : kWhite, 2);
     // A row without a mark starts where the mark would be and has the cell's width.
     rc |= put_row_text(slot, shown ? text : std::u16string(), !icon.empty(), grey ? kGrey : kWhite);
@@ -336,8 +356,56 @@ int32_t put_keys(const std::u16string& line) {
     return rc;
 }
 
+// A row's cell and its mark's tile, shown or hidden; a move shows an object again, so the
+// animation hides them again after each move.
+bool s_cell_shown[kRowsShown], s_back_shown[kRowsShown];
+void show_row_parts(int32_t slot, bool cell, bool back) {
+    const PanelIds& ids = wb_ids();
+    s_cell_shown[slot] = cell;
+    s_back_shown[slot] = back;
+    set_shown(ids.cells[slot], cell);
+    set_shown(ids.icon_backs[slot], back);
+}
+
+// The rows' and the value strip's places as the scene lays them out, moved by an offset.
+void place_rows(int32_t dx, int32_t dy) {
+    const PanelIds& ids = wb_ids();
+    for (int32_t i = 0; i < kRowsShown; ++i) {
+        int32_t y = 50 * i + dy;
+        move_to(ids.cells[i], 32 + dx, 74 + y);
+        move_to(ids.icon_backs[i], 34 + dx, 78 + y);
+        if (!s_cell_shown[i]) set_shown(ids.cells[i], false);
+        if (!s_back_shown[i]) set_shown(ids.icon_backs[i], false);
+        move_to(ids.icons[i], 36 + dx, 79 + y);
+        move_to(ids.rows[i], 138 + dx, 79 + y);
+        move_to(ids.small_rows[i], 138 + dx, 79 + y);
+        move_to(ids.wide_rows[i], 48 + dx, 79 + y);
+        move_to(ids.small_wide_rows[i], 48 + dx, 79 + y);
+    }
+    // The cursor bar comes in from the side with its row; a turning list turns under it.
+    if (s_draw.focused >= 0) {
+        move_to(ids.cursor, 32 + dx, 74 + 50 * s_draw.focused);
+        if (!s_draw.cursor_shown) set_shown(ids.cursor, false);
+    }
+}
+void place_value(int32_t dx) {
+    const PanelIds& ids = wb_ids();
+    move_to(ids.value, 40 + dx, 351);
+    move_to(ids.value_small, 40 + dx, 351);
+}
+// The offsets of the animation's current tick: a share of the slide that falls to nothing.
+void place_animation() {
+    int32_t share = s_anim.what == Slide::kNone ? 0 : s_anim.left;
+    auto offset = [&](Slide what, int32_t span) {
+        return s_anim.what == what ? s_anim.sign * span * share / (kAnimTicks + 1) : 0;
+    };
+    place_rows(offset(Slide::kPanel, kPanelSlide), offset(Slide::kRows, kRowPitch));
+    place_value(offset(Slide::kValue, kValueSlide));
+}
+
 void panel_begin() {
     s_draw = PanelDraw{};
+    s_turn = Slide::kNone;
 }
 // The cursor bar under the focused row and its icon large beside the list; the arrows and the
 // scroll bar when the list has more rows than the panel shows.
@@ -345,6 +413,7 @@ void panel_end() {
     const PanelIds& ids = wb_ids();
     bool focused = s_draw.focused >= 0;
     set_shown(ids.cursor, focused);
+    s_draw.cursor_shown = focused;
     if (focused) move_to(ids.cursor, 32, 74 + 50 * s_draw.focused);
     bool detail = focused && !s_draw.focused_icon.empty();
     // The mark large in its tile, or in the smaller font when it is too wide for the large one.
@@ -363,6 +432,19 @@ void panel_end() {
         DrawOsdScrollReq bar{s_root, static_cast<uint32_t>(s_draw.total), at, at, ids.scroll_thumb};
         DRAW_OSD_DrawScrollBar(&bar);
     }
+}
+
+// The animation a drawing starts: by the screen's animation kind (read before the screen's own
+// drawing, which may clear it), or the value turn the drawing asked for.
+void start_animation(int32_t kind) {
+    s_anim = PanelAnim{};
+    // The rows turn only where the list turns round its middle row.
+    bool turning_list = s_draw.total > kRowsShown && s_draw.focused == kRowsShown / 2;
+    if ((kind == 1 || kind == -1) && turning_list) s_anim = {Slide::kRows, kind == 1 ? -1 : 1, kAnimTicks};
+    else if (kind == 4 || kind == 6) s_anim = {Slide::kPanel, kind == 4 ? -1 : 1, kAnimTicks};
+    else if (s_turn == Slide::kValue) s_anim = {Slide::kValue, s_turn_sign, kAnimTicks};
+    place_animation();
+    if (s_anim.what != Slide::kNone) APP_SetBusyOn();
 }
 
 
@@ -462,8 +544,7 @@ int32_t view_stg_PanelRowMark(int32_t slot, const char* text, const char* mark, 
     if (slot < 0 || slot >= kRowsShown || text == nullptr) return 1;
     const PanelIds& ids = wb_ids();
     std::u16string icon = widen(mark);
-    set_shown(ids.cells[slot], true);
-    set_shown(ids.icon_backs[slot], !icon.empty());
+    show_row_parts(slot, true, !icon.empty());
     int32_t rc = put_u16(ids.icons[slot], icon, kWhite, 2);
     rc |= put_row_text(slot, widen(text), !icon.empty(), kWhite);
     if (focused) {
@@ -527,10 +608,17 @@ int32_t view_stg_PanelLevelScale(int32_t count, int32_t marker, uint16_t format,
     int32_t rc = value_strip(true, focused);
     return rc | put_value(scale, focused ? kYellow : kWhite);
 }
+// The arch is a dial of the values' marks turned to the current one: up to five of them, the
+// current in the middle and its neighbours round it (the list wrapping), so that a step turns
+// it by one mark. Two values show in their order.
 int32_t view_stg_PanelArch(const char* const* names, int32_t count, int32_t current) {
-    if (names == nullptr || count <= 0) return 1;
+    if (names == nullptr || count <= 0 || current < 0 || current >= count) return 1;
+    constexpr int32_t kArchMarks = 5;
+    int32_t shown = count < kArchMarks ? count : kArchMarks;
+    int32_t first = count <= 2 ? 0 : current - shown / 2;
     std::u16string arch;
-    for (int32_t i = 0; i < count; ++i) {
+    for (int32_t k = 0; k < shown; ++k) {
+        int32_t i = ((first + k) % count + count) % count;
         std::u16string mark = icon_of(kIcons, sizeof kIcons / sizeof kIcons[0], widen(names[i]));
         if (mark.empty()) return 1;
         if (!arch.empty()) arch += u" ";
@@ -543,6 +631,28 @@ int32_t view_stg_PanelKeys(uint16_t string) { return put_keys(of_string(string))
 void view_stg_PanelScroll(int32_t total, int32_t position) {
     s_draw.total = total;
     s_draw.position = position < 0 ? 0 : position >= total ? total - 1 : position;
+}
+
+void view_stg_PanelTurnValue(bool forwards) {
+    s_turn = Slide::kValue;
+    s_turn_sign = forwards ? 1 : -1;
+}
+
+int32_t view_stg_AnimationTick() {
+    if (s_anim.what == Slide::kNone) return 0;
+    s_root = view_PushScenario(static_cast<int32_t>(STG_VIEW_KIND));
+    if (s_root != nullptr) {
+        --s_anim.left;
+        place_animation();
+        if (s_anim.left <= 0) s_anim = PanelAnim{};
+        else APP_SetBusyOn();
+    } else {
+        s_anim = PanelAnim{};
+    }
+    view_PopScenario();
+    s_root = nullptr;
+    view_ResumeDraw(false);
+    return 1;
 }
 
 int32_t view_wb_Layer1() { return draw_wb(false); }
@@ -585,9 +695,15 @@ int32_t view_Stg(void* data) {
             }
         }
         panel_begin();
+        int32_t kind = appstg_GetAnimKind();
         for (const DrawRow& row : kDrawTable)
             if (row.state == now && row.draw() == 1) result = 1;
-        if (on_panel(now)) panel_end();
+        if (on_panel(now)) {
+            panel_end();
+            start_animation(kind);
+            // The kind is played: the next drawing of the screen starts none.
+            appstg_SetAnimKind(0);
+        }
     }
     view_PopScenario();
     s_root = nullptr;
