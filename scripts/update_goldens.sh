@@ -32,6 +32,7 @@ for entry in gui_engine_tests:Render.TheBootScreenShowsTheClearColourInsideTheBa
              camera_main_tests:SettingsScreen.IsoWrapsAndMenuRestoresIt \
              camera_main_tests:SettingsScreen.TheFunctionMenuStepsTheDriveModeWithTheDial \
              camera_main_tests:CustomWb.AShotRunsTheScreenToItsResultAndSetReturnsToRecording \
+             camera_main_tests:CustomWb.MenuBeforeTheShotReturnsToTheWhiteBalanceScreen \
              camera_main_tests:DateTime.TheConfirmedDateDatesTheNextShot \
              camera_main_tests:DateTime.TheAreaScreenWritesTheZoneOnItsConfirmation \
              camera_main_tests:SettingsAllImages.DeleteAllInTheFolderEmptiesItAndReturnsToPlayback \

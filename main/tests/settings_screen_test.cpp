@@ -230,7 +230,7 @@ TEST_F(SettingsIsoKey, TheIsoKeyOpensTheIsoScreen) {
 // In Intelligent Auto ISO is disabled: no ISO screen, and the recording screen shows the
 // invalid-operation guide of the shooting mode over itself.
 TEST_F(SettingsIsoKey, WithIsoDisabledTheKeyShowsTheInvalidGuide) {
-    std::string scenario = from_recording("testcmd stgsrv setval,0,180,64\nwait out \"completed.\" 5\n") +
+    std::string scenario = from_recording("testcmd stgsrv setval,0,180,64,d\nwait out \"completed.\" 5\n") +
                            "snapshot iso_refused.png\nend\n";
     ASSERT_EQ(run(scenario), 0) << err();
     EXPECT_EQ(count(kTypeStg, 3333), 0u) << "the ISO screen opened";
