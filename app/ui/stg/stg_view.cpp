@@ -22,8 +22,9 @@ constexpr uint32_t kViewDraw = 0, kViewUpdate = 12;
 constexpr uint32_t kRequestKinds[] = {kViewDraw, kViewUpdate};
 constexpr uint32_t kWhite = 1, kYellow = 6, kGrey = 7;
 constexpr uint16_t kStrTitle = 812, kStrFirstMode = 2250, kStrShift = 2260, kStrTempFocused = 2261,
-                   kStrFilterFocused = 2262, kStrTempFilter = 2263, kStrKeys = 2264;
+                   kStrFilterFocused = 2262, kStrTempFilter = 2263, kStrKeys = 2264, kStrKeysNoDel = 2265;
 constexpr int32_t kRowsShown = 5, kKeySlots = 4;
+constexpr uint32_t kItemCustom = 8;  // the white balance's "Custom" row
 
 struct DrawRow {
     uint32_t state;
@@ -127,7 +128,7 @@ QvEngineObject* s_root = nullptr;  // the settings scenario while a view draws
 // quick-function jump the list comes in from the side of the slot it left for (4 backwards, 6
 // forwards), and after a dial step of the recording-function menu the arch of values turns by
 // one mark (the menu asks with view_stg_PanelTurnValue).
-enum class Slide { kNone, kRows, kPanel, kValue };
+enum class Slide { kNone, kRows, kSideways, kValue };
 struct PanelAnim {
     Slide what = Slide::kNone;
     int32_t sign = 0;  // the side the slide starts from: -1 above or left, +1 below or right
@@ -137,7 +138,7 @@ PanelAnim s_anim;
 Slide s_turn = Slide::kNone;  // a value turn asked for during the drawing
 int32_t s_turn_sign = 0;
 constexpr int32_t kAnimTicks = 3;
-constexpr int32_t kRowPitch = 50, kPanelSlide = 160, kValueSlide = 64;
+constexpr int32_t kRowPitch = 50, kSideSlide = 160, kValueSlide = 64;
 void show_row_parts(int32_t slot, bool cell, bool back);
 
 // What one drawing of the panel put on it: the focused row (and its icon, shown large beside
@@ -399,7 +400,7 @@ void place_animation() {
     auto offset = [&](Slide what, int32_t span) {
         return s_anim.what == what ? s_anim.sign * span * share / (kAnimTicks + 1) : 0;
     };
-    place_rows(offset(Slide::kPanel, kPanelSlide), offset(Slide::kRows, kRowPitch));
+    place_rows(offset(Slide::kSideways, kSideSlide), offset(Slide::kRows, kRowPitch));
     place_value(offset(Slide::kValue, kValueSlide));
 }
 
@@ -441,7 +442,7 @@ void start_animation(int32_t kind) {
     // The rows turn only where the list turns round its middle row.
     bool turning_list = s_draw.total > kRowsShown && s_draw.focused == kRowsShown / 2;
     if ((kind == 1 || kind == -1) && turning_list) s_anim = {Slide::kRows, kind == 1 ? -1 : 1, kAnimTicks};
-    else if (kind == 4 || kind == 6) s_anim = {Slide::kPanel, kind == 4 ? -1 : 1, kAnimTicks};
+    else if (kind == 4 || kind == 6) s_anim = {Slide::kSideways, kind == 4 ? -1 : 1, kAnimTicks};
     else if (s_turn == Slide::kValue) s_anim = {Slide::kValue, s_turn_sign, kAnimTicks};
     place_animation();
     if (s_anim.what != Slide::kNone) APP_SetBusyOn();
@@ -494,9 +495,21 @@ int32_t draw_wb(bool adjusting_temperature) {
             rc |= view_stg_PanelValue(format, a, b, adjusting_temperature);
             break;
         }
-        default: rc |= view_stg_PanelValue(0, nullptr, nullptr, false); break;
+        default:
+            if (items[sts.cursor1].id == kItemCustom) {
+                // The measured custom white balance: its temperature and filter.
+                std::snprintf(a, sizeof a, "%uK", stg_setting(STG_PARAM_ID_WB_CUSTOM_1_TEMP) * 100u);
+                signed_text(b, sizeof b, static_cast<int8_t>(stg_setting(STG_PARAM_ID_WB_CUSTOM_1_FILTER)));
+                rc |= view_stg_PanelValue(kStrTempFilter, a, b, false);
+            } else {
+                rc |= view_stg_PanelValue(0, nullptr, nullptr, false);
+            }
+            break;
     }
-    rc |= view_stg_PanelKeys(kStrKeys);
+    // DEL tunes a mode with a shift or opens the temperature and filter: its guide goes where
+    // it does nothing (a mode without either, the shift or the values being tuned).
+    bool del = appStg_WbMdl_ItemKind() != 1 && sts.mode != 2 && !adjusting_temperature;
+    rc |= view_stg_PanelKeys(del ? kStrKeys : kStrKeysNoDel);
     return rc != 0 ? 1 : 0;
 }
 
