@@ -33,6 +33,7 @@ for entry in gui_engine_tests:Render.TheBootScreenShowsTheClearColourInsideTheBa
              camera_main_tests:SettingsScreen.IsoWrapsAndMenuRestoresIt \
              camera_main_tests:SettingsScreen.TheFunctionMenuStepsTheDriveModeWithTheDial \
              camera_main_tests:CustomWb.AShotRunsTheScreenToItsResultAndSetReturnsToRecording \
+             camera_main_tests:CustomWb.MenuBeforeTheShotReturnsToTheWhiteBalanceScreen \
              camera_main_tests:DateTime.TheConfirmedDateDatesTheNextShot \
              camera_main_tests:DateTime.TheAreaScreenWritesTheZoneOnItsConfirmation \
              camera_main_tests:SettingsAllImages.DeleteAllInTheFolderEmptiesItAndReturnsToPlayback \
@@ -44,7 +45,12 @@ for entry in gui_engine_tests:Render.TheBootScreenShowsTheClearColourInsideTheBa
              camera_main_tests:SettingsScreen.TheBrightnessLevelScaleMovesWithEachWrittenLevel \
              camera_main_tests:SettingsScreen.TheCentreKeyOpensTheQuickFunctionWithItsGuide \
              camera_main_tests:SettingsIsoKey.TheIsoKeyOpensTheIsoScreen \
-             camera_main_tests:SettingsScreen.ExposureModeWritesTheModeAndMenuReturnsToTheMenu; do
+             camera_main_tests:SettingsScreen.ExposureModeWritesTheModeAndMenuReturnsToTheMenu \
+             camera_main_tests:SettingsScreen.TheWhiteBalanceShiftTemperatureAndFilterStopAtTheirEnds \
+             camera_main_tests:SettingsScreen.AStoredBrightnessLevelOfThreeShowsAsZero \
+             camera_main_tests:SettingsAllImages.TheViewChangeRefusesMoviesWhileRecording \
+             camera_main_tests:DateTime.AZoneOutsideTheListStartsOnTheFirstAndLeftWrapsToTheLast \
+             camera_main_tests:DateTime.TheFirstStartAsksForTheAreaAndTheDateAndWritesTheZone; do
   program=${entry%%:*}
   case=${entry#*:}
   CAMERA_UPDATE_GOLDENS=1 "$build/tests/$program" --gtest_filter="$case" | grep '^wrote ' || {

@@ -402,13 +402,22 @@ int32_t dlg_DrawReq_SelectVal(uint16_t dialog_id, uint32_t value) {
     return send_built(&r, nullptr, 0);
 }
 
+static int32_t draw_time_record(uint16_t dialog_id, const DlgTimeRecord* record) {
+    if (record == nullptr) return 1;
+    DlgReqData r = make(DLGKIND_DIALOG, dialog_id);
+    put_date(&r, record->year, record->month, record->day, record->hour, record->minute, record->second);
+    dlg_Put8(&r, 15, record->form <= DLG_DATE_DMY_24H ? record->form : DLG_DATE_YMD_AMPM);
+    dlg_Put16(&r, 16, record->zone_text);
+    dlg_Put8(&r, 18, record->summer != 0 ? 1 : 0);
+    return send_built(&r, nullptr, 0);
+}
+
+// A clock alone: year/month/day with AM/PM, no zone, no summer-time mark.
 static int32_t draw_clock(uint16_t dialog_id, const SysRtcDateTime* date_time) {
     if (date_time == nullptr) return 1;
-    DlgReqData r = make(DLGKIND_DIALOG, dialog_id);
-    put_date(&r, date_time->year, date_time->month, date_time->day, date_time->hour, date_time->minute,
-             date_time->second);
-    dlg_Put8(&r, 15, DLG_DATE_YMD_AMPM);
-    return send_built(&r, nullptr, 0);
+    DlgTimeRecord record{date_time->year, date_time->month, date_time->day, date_time->hour, date_time->minute,
+                         date_time->second, DLG_DATE_YMD_AMPM, 0, 0};
+    return draw_time_record(dialog_id, &record);
 }
 
 int32_t dlg_DrawReq_Time(const SysRtcDateTime* date_time) {
@@ -419,6 +428,16 @@ int32_t dlg_DrawReq_Time(const SysRtcDateTime* date_time) {
 int32_t dlg_DrawReq_TimeFirst(const SysRtcDateTime* date_time) {
     APP_LogIn(kDlgLog, kLocReq, 0, nullptr, "dlg_DrawReq_TimeFirst");
     return draw_clock(DLG_ID_TIME_FIRST, date_time);
+}
+
+int32_t dlg_DrawReq_Time(const DlgTimeRecord* record) {
+    APP_LogIn(kDlgLog, kLocReq, 0, nullptr, "dlg_DrawReq_Time");
+    return draw_time_record(DLG_ID_TIME, record);
+}
+
+int32_t dlg_DrawReq_TimeFirst(const DlgTimeRecord* record) {
+    APP_LogIn(kDlgLog, kLocReq, 0, nullptr, "dlg_DrawReq_TimeFirst");
+    return draw_time_record(DLG_ID_TIME_FIRST, record);
 }
 
 int32_t dlg_DrawReq_VersionMenu(uint16_t dialog_id) {

@@ -97,6 +97,17 @@ int32_t dlg_DrawReq_timeArea(uint16_t dialog_id, uint16_t area_text, uint8_t fla
 int32_t dlg_DrawReq_SelectVal(uint16_t dialog_id, uint32_t value);
 int32_t dlg_DrawReq_Time(const SysRtcDateTime* date_time);
 int32_t dlg_DrawReq_TimeFirst(const SysRtcDateTime* date_time);
+// The date screen's confirmation record: the date and time, the date form of its format
+// (DLG_DATE_YMD_AMPM, _MDY_AMPM or _DMY_24H), the zone's text id (0 but at the first start)
+// and the summer-time flag (0/1), which the dialogs show with the date.
+struct DlgTimeRecord {
+    uint16_t year;
+    uint8_t month, day, hour, minute, second, form;
+    uint16_t zone_text;
+    uint8_t summer;
+};
+int32_t dlg_DrawReq_Time(const DlgTimeRecord* record);
+int32_t dlg_DrawReq_TimeFirst(const DlgTimeRecord* record);
 int32_t dlg_DrawReq_VersionMenu(uint16_t dialog_id);
 int32_t dlg_DrawReq_Version(uint16_t dialog_id, const DlgVersion* version);
 int32_t dlg_DrawReq_timeSec(uint16_t dialog_id, const DlgTimeSec* time);

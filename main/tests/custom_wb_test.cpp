@@ -86,13 +86,15 @@ TEST_F(CustomWb, AShotRunsTheScreenToItsResultAndSetReturnsToRecording) {
 // on "Custom Setup"; MENU there writes the backup (Auto WB) back.
 TEST_F(CustomWb, MenuBeforeTheShotReturnsToTheWhiteBalanceScreen) {
     if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat missing";
-    std::string scenario = open_custom() + key("menu", "0.2", "3") + expect(28, 160) + key("menu", "0.2", "3") +
-                           expect(28, 16) + "end\n";
+    std::string scenario = open_custom() + key("menu", "0.2", "3") + expect(28, 160) + "snapshot cwb_back.png\n" +
+                           key("menu", "0.2", "3") + expect(28, 16) + "end\n";
     ASSERT_EQ(run(scenario, 90), 0) << err();
     size_t idle = first(kTypeCwb, 6003);
     ASSERT_NE(idle, static_cast<size_t>(-1));
     size_t back = first(kTypeStg, 3331, idle);
     EXPECT_NE(back, static_cast<size_t>(-1)) << "MENU returns to the white-balance list";
+    // The list with its cursor on "Custom Setup", where the screen was left.
+    camera_expect_golden(root_ / "root/cwb_back.png", "stg_cwb_back");
 }
 
 }  // namespace

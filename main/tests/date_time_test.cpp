@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "main/tests/camera_run.h"
@@ -89,6 +90,49 @@ TEST_F(DateTime, TheAreaScreenWritesTheZoneOnItsConfirmation) {
     EXPECT_TRUE(differs(176, 216)) << "the clock advances";
     EXPECT_FALSE(differs(80, 120)) << "the zone stays";
     camera_expect_golden(root_ / "root/area_a.png", "stg_area_tokyo");
+}
+
+// A stored zone the list does not hold (2) starts the area screen on "Midway Is. /Samoa"; LEFT
+// there gives "Fiji/Wellington", UP and DOWN toggle summer time, and the confirmation writes
+// TIMEZONE 25 with SUMMERTIME on (16).
+TEST_F(DateTime, AZoneOutsideTheListStartsOnTheFirstAndLeftWrapsToTheLast) {
+    std::string scenario = "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\n"
+                           "testcmd stgsrv setval,0,224,2\nwait out \"completed.\" 5\nwait 1\n" +
+                           key("menu", "0.3", "1") + keys("right", 5) + key("ENTER", "0.2", "1") + keys("down", 26) +
+                           key("ENTER", "0.2", "2") + "snapshot area_first.png\n" + key("left", "0.2", "1") +
+                           key("up", "0.2", "1") + key("down", "0.2", "1") + key("up", "0.2", "1") +
+                           key("ENTER", "0.2", "1") + "snapshot area_check.png\n" + key("ENTER", "0.2", "2") +
+                           "testcmd stgsrv getval,0,224\nwait out \"val = 25 \" 5\n"
+                           "testcmd stgsrv getval,0,225\nwait out \"val = 16 \" 5\nend\n";
+    ASSERT_EQ(run(scenario, 120), 0) << err();
+    camera_expect_golden(root_ / "root/area_first.png", "stg_area_midway");
+    camera_expect_golden(root_ / "root/area_check.png", "stg_area_check");
+}
+
+// A clock that is not set at the start opens the area screen (kind 14) instead of recording;
+// SET hands the zone (two to the right of London: Helsinki, 5) to the date screen without
+// writing it, whose confirmation (dialog 1806 with the zone) writes TIMEZONE and leaves for
+// recording.
+TEST_F(DateTime, TheFirstStartAsksForTheAreaAndTheDateAndWritesTheZone) {
+    std::string scenario = "clock unset\nwait mark \"drawsrv\" 10\nwait 3\n" + key("right") + key("right") +
+                           key("ENTER", "0.2", "2") + "testcmd stgsrv getval,0,224\nwait out \"val = 1 \" 5\n" +
+                           key("ENTER", "0.2", "1") + "snapshot first_check.png\n" + key("ENTER", "0.2", "2") +
+                           "testcmd stgsrv getval,0,224\nwait out \"val = 5 \" 5\nend\n";
+    ASSERT_EQ(run(scenario, 120), 0) << err();
+    std::vector<std::pair<int, int>> seen;
+    for (const posix::BlogRecord& r : blog("app"))
+        if (r.bytes.size() >= 3) seen.push_back({r.bytes[0], r.bytes[1] | r.bytes[2] << 8});
+    auto at = [&](int type, int state, size_t from) {
+        for (size_t i = from; i < seen.size(); ++i)
+            if (seen[i] == std::make_pair(type, state)) return i;
+        return seen.size();
+    };
+    constexpr int kStg = 21, kRec = 15;
+    size_t area = at(kStg, 3702, 0), date = at(kStg, 3384, area), check = at(kStg, 3386, date);
+    ASSERT_LT(check, seen.size()) << "the area, the date and its dialog";
+    EXPECT_LT(at(kStg, 3702, 0), at(kRec, 301, 0)) << "the area screen before any recording screen";
+    EXPECT_LT(at(kRec, 301, check), seen.size()) << "the confirmation leaves for recording";
+    camera_expect_golden(root_ / "root/first_check.png", "stg_date_first_check");
 }
 
 }  // namespace

@@ -47,6 +47,36 @@ protected:
     static std::string expect_mode(int value) {
         return "testcmd stgsrv getval,0,28\nwait out \"val = " + std::to_string(value) + " \" 5\n";
     }
+    // `count` snapshots NAME0.png ... 50 ms apart while a key is held.
+    static std::string held_snapshots(const char* key_name, const char* name, int count) {
+        std::string out = std::string("press ") + key_name + "\n";
+        for (int i = 0; i < count; ++i) out += "wait 0.05\nsnapshot " + std::string(name) + std::to_string(i) + ".png\n";
+        return out + "release " + key_name + "\nwait 1\n";
+    }
+    std::vector<uint32_t> picture(const std::string& snapshot) {
+        std::vector<uint32_t> pixels;
+        uint32_t w = 0, h = 0;
+        std::string error;
+        EXPECT_TRUE(sim::display_read_png((root_ / "root" / snapshot).string(), &pixels, &w, &h, &error)) << error;
+        if (w != 640 || h != 480) pixels.assign(640 * 480, 0);
+        return pixels;
+    }
+    static bool same(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, uint32_t y0, uint32_t y1) {
+        for (uint32_t y = y0; y < y1; ++y)
+            for (uint32_t x = 0; x < 640; ++x)
+                if (a[y * 640 + x] != b[y * 640 + x]) return false;
+        return true;
+    }
+    // Whether one of the held key's snapshots shows the screen that follows (its title bar)
+    // with its rows not yet where they settle.
+    bool slid_into_place(const char* name, int count, const std::string& settled) {
+        std::vector<uint32_t> end = picture(settled);
+        for (int i = 0; i < count; ++i) {
+            std::vector<uint32_t> at = picture(name + std::to_string(i) + ".png");
+            if (same(at, end, 0, 64) && !same(at, end, 70, 330)) return true;
+        }
+        return false;
+    }
 };
 
 // UP on "Auto WB" wraps to "Custom Setup" (160), DOWN twice reaches "Daylight" (32), DEL tunes
@@ -81,6 +111,43 @@ TEST_F(SettingsScreen, WhiteBalanceWritesEveryMoveAndMenuRestoresIt) {
     std::string error;
     ASSERT_TRUE(sim::display_read_png((root_ / "root/wb_left.png").string(), &left, &w, &h, &error)) << error;
     EXPECT_NE(left[100 * 640 + 300], 0x111122u) << "no white-balance panel over the recording screen";
+}
+
+// The white balance's ends: UP on "Auto WB" gives "Custom Setup", DOWN there "Auto WB" again;
+// Daylight's shift stops at +3 and -3; the colour temperature row is stored as mode 240 and its
+// values stop at 2500 K and 9900 K, the filter at -9 and +9 (held keys repeat); MENU in the
+// values and MENU in the list write every backed-up setting back and return to recording.
+TEST_F(SettingsScreen, TheWhiteBalanceShiftTemperatureAndFilterStopAtTheirEnds) {
+    auto expect = [](int setting, int value) {
+        return "testcmd stgsrv getval,0," + std::to_string(setting) + "\nwait out \"val = " + std::to_string(value) +
+               " \" 5\n";
+    };
+    std::string scenario = open_white_balance() + key("up", "0.2", "1") + expect_mode(160) + key("down", "0.2", "1") +
+                           expect_mode(16) + key("down", "0.2", "1") + expect_mode(32) + key("del", "0.2", "1");
+    for (int i = 0; i < 5; ++i) scenario += key("up");
+    scenario += expect(31, 3);
+    for (int i = 0; i < 7; ++i) scenario += key("down");
+    scenario += expect(31, 253) + key("ENTER", "0.2", "1");
+    for (int i = 0; i < 6; ++i) scenario += key("down");
+    scenario += expect_mode(240) + key("del", "0.2", "1") + key("up", "8", "1") + expect(37, 99) +
+                "snapshot wb_temperature.png\n" + key("down", "12", "1") + expect(37, 25) + key("right", "0.2", "1") +
+                key("up", "4", "1") + expect(38, 9) + key("down", "6", "1") + expect(38, 247) + key("menu", "0.2", "1") +
+                key("menu", "0.2", "2") + expect_mode(16) + expect(31, 0) + expect(37, 55) + expect(38, 0) + "end\n";
+    ASSERT_EQ(run(scenario, 120), 0) << err();
+    std::vector<std::pair<int, int>> seen = states();
+    auto values = std::find(seen.begin(), seen.end(), std::make_pair(int(kTypeStg), 3591));
+    ASSERT_NE(values, seen.end()) << "the colour temperature's state";
+    EXPECT_NE(std::find(values, seen.end(), std::make_pair(int(kTypeRec), 301)), seen.end()) << "MENU returns to recording";
+    // The temperature at its top with the filter beside it, in the value strip.
+    expect_golden("wb_temperature.png", "stg_wb_temperature");
+}
+
+// A cursor move turns the white balance's list round its middle row: for a few frames after
+// DOWN the rows lie between their old and their new places under the fixed cursor bar.
+TEST_F(SettingsScreen, TheListTurnsIntoPlaceAfterACursorMove) {
+    std::string scenario = open_white_balance() + held_snapshots("down", "turn", 6) + "snapshot turned.png\nend\n";
+    ASSERT_EQ(run(scenario), 0) << err();
+    EXPECT_TRUE(slid_into_place("turn", 6, "turned.png")) << "no frame of the turn";
 }
 
 // The power switch in a settings screen leaves through the stop judgement and the module change
@@ -129,12 +196,13 @@ protected:
 
 // The centre key of the live view set to the quick function (18) opens the screen of the
 // quick function's first slot (ISO) in quick-function mode, whose title bar guides to the
-// other slots; RIGHT opens the next one (white balance), again in that mode.
+// other slots; RIGHT opens the next one (white balance), again in that mode, its list coming
+// in from the right.
 TEST_F(SettingsScreen, TheCentreKeyOpensTheQuickFunctionWithItsGuide) {
     std::string scenario = "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n"
                            "testcmd stgsrv setval,0,267,18,d\nwait out \"completed.\" 5\n"
                            "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n" +
-                           key("ENTER", "0.2", "2") + "snapshot quick.png\n" + key("right", "0.2", "2") +
+                           key("ENTER", "0.2", "2") + "snapshot quick.png\n" + held_snapshots("right", "jump", 8) +
                            "snapshot quick_next.png\nend\n";
     ASSERT_EQ(run(scenario), 0) << err();
     std::vector<std::pair<int, int>> seen = states();
@@ -143,6 +211,8 @@ TEST_F(SettingsScreen, TheCentreKeyOpensTheQuickFunctionWithItsGuide) {
     EXPECT_NE(std::find(iso, seen.end(), std::make_pair(int(kTypeStg), 3331)), seen.end()) << "then white balance";
     expect_golden("quick.png", "stg_quick_function");
     expect_golden("quick_next.png", "stg_quick_function_next");
+    // The next slot's screen comes in from the right: a frame with its title and the list on its way.
+    EXPECT_TRUE(slid_into_place("jump", 8, "quick_next.png")) << "no frame of the slide";
 }
 
 // The key opens the ISO list on the stored value (AUTO); MENU returns to recording.
@@ -160,7 +230,7 @@ TEST_F(SettingsIsoKey, TheIsoKeyOpensTheIsoScreen) {
 // In Intelligent Auto ISO is disabled: no ISO screen, and the recording screen shows the
 // invalid-operation guide of the shooting mode over itself.
 TEST_F(SettingsIsoKey, WithIsoDisabledTheKeyShowsTheInvalidGuide) {
-    std::string scenario = from_recording("testcmd stgsrv setval,0,180,64\nwait out \"completed.\" 5\n") +
+    std::string scenario = from_recording("testcmd stgsrv setval,0,180,64,d\nwait out \"completed.\" 5\n") +
                            "snapshot iso_refused.png\nend\n";
     ASSERT_EQ(run(scenario), 0) << err();
     EXPECT_EQ(count(kTypeStg, 3333), 0u) << "the ISO screen opened";
@@ -200,6 +270,27 @@ TEST_F(SettingsScreen, ExposureModeWritesTheModeAndMenuReturnsToTheMenu) {
     EXPECT_LT(first(kTypeMenu, 501, change), seen.size()) << "MENU returns to the menu";
     // The modes round Intelligent Auto with their marks and its description below them.
     expect_golden("mode_iauto.png", "stg_exposure_mode");
+}
+
+// SET in the live view of a mode the tables do not hold (65) opens the exposure mode directly
+// from recording (kind 38) on its first row; UP writes the last row's mode (Manual) and turns
+// Grin Trigger off, and MENU writes 65 back and returns to recording, not to the menu.
+TEST_F(SettingsScreen, ExposureModeFromTheRecordingScreenStartsOnTheFirstRowAndReturnsThere) {
+    std::string scenario = "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n"
+                           "testcmd stgsrv setval,0,180,65,d\nwait out \"completed.\" 5\n"
+                           "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n" +
+                           key("ENTER", "0.2", "2") + "snapshot mode_first.png\n" + key("up", "0.2", "1") +
+                           "testcmd stgsrv getval,0,180\nwait out \"val = 1 \" 5\n"
+                           "testcmd stgsrv getval,0,22\nwait out \"val = 1 \" 5\n" +
+                           key("menu", "0.2", "2") + "testcmd stgsrv getval,0,180\nwait out \"val = 65 \" 5\nend\n";
+    ASSERT_EQ(run(scenario), 0) << err();
+    std::vector<std::pair<int, int>> seen = states();
+    auto layer = std::find(seen.begin(), seen.end(), std::make_pair(int(kTypeStg), 3602));
+    ASSERT_NE(layer, seen.end());
+    EXPECT_NE(std::find(layer, seen.end(), std::make_pair(int(kTypeRec), 301)), seen.end()) << "MENU returns to recording";
+    EXPECT_EQ(std::find(layer, seen.end(), std::make_pair(int(kTypeMenu), 501)), seen.end()) << "not to the menu";
+    // The first row (Intelligent Auto) under the cursor, as from the menu with that mode.
+    expect_golden("mode_first.png", "stg_exposure_mode");
 }
 
 // FUNC in the recording screen opens the recording-function menu on drive mode; one click of
@@ -279,6 +370,24 @@ TEST_F(SettingsScreen, TheBrightnessLevelScaleMovesWithEachWrittenLevel) {
     EXPECT_NE(std::find(seen.begin(), seen.end(), std::make_pair(int(kTypeStg), 3379)), seen.end())
         << "the manual state";
     expect_golden("bright_manual.png", "stg_bright_manual");
+}
+
+// A level of 3 in the backup store (outside -2..+2) shows and edits as 0: the Manual state's
+// scale has its marker in the middle, and LEFT on the level row writes -1.
+TEST_F(SettingsScreen, AStoredBrightnessLevelOfThreeShowsAsZero) {
+    std::filesystem::create_directories(root_ / "root/nv");
+    // LCD_BRIGHTNESS Manual and LCD_BRIGHTNESS_LEVEL 3, both slots.
+    std::ofstream(root_ / "root/nv/bkup.txt") << "0210b400 02\n0211b400 02\n0210b500 03\n0211b500 03\n";
+    std::string scenario = "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\n"
+                           "testcmd stgsrv getval,0,156\nwait out \"val = 3 \" 5\nwait 1\n" +
+                           key("menu", "0.3", "1");
+    for (int i = 0; i < 5; ++i) scenario += key("right", "0.1", "0.2");
+    scenario += key("ENTER", "0.2", "1");
+    for (int i = 0; i < 29; ++i) scenario += key("down", "0.1", "0.2");
+    scenario += key("ENTER", "0.2", "2") + "snapshot bright_zero.png\n" + key("down") + key("left") +
+                "testcmd stgsrv getval,0,156\nwait out \"val = 255 \" 5\nend\n";
+    ASSERT_EQ(run(scenario), 0) << err();
+    expect_golden("bright_zero.png", "stg_bright_zero");
 }
 
 // The delete and protect-release screens, opened from the playback menu over a card of one
@@ -404,6 +513,28 @@ TEST_F(SettingsAllImages, TheIndexScreenOpensThePlaybackIndex) {
     for (size_t i = change; i < seen.size(); ++i) play_after = play_after || seen[i].first == kTypePlay;
     EXPECT_TRUE(play_after) << "SET opens the playback index";
     expect_golden("index.png", "stg_index_twelve");
+}
+
+// Still/Movie Select from the playback menu: with recording under way (the event console's
+// application action bit 0) SET on "Movie" shows dialog 3586 and SET goes back to the list;
+// once recording has ended SET writes PLAYMODE 2 and returns to playback.
+TEST_F(SettingsAllImages, TheViewChangeRefusesMoviesWhileRecording) {
+    make_card(2);
+    std::string scenario = open_from_play_menu(2) + "testcmd evntsrv ActChg,1,1\nwait 0.5\n" + key("down") +
+                           key("ENTER", "0.2", "1") + "snapshot view_refused.png\n" + key("ENTER", "0.2", "1") +
+                           "testcmd stgsrv getval,0,207\nwait out \"val = 1 \" 5\n"
+                           "testcmd evntsrv ActChg,1,0\nwait 0.5\n" + key("ENTER", "0.2", "2") +
+                           "testcmd stgsrv getval,0,207\nwait out \"val = 2 \" 5\nend\n";
+    ASSERT_EQ(run(scenario), 0) << err();
+    std::vector<std::pair<int, int>> seen = states();
+    size_t refused = first(seen, kTypeStg, 3573), back = first(seen, kTypeStg, 3572, refused);
+    ASSERT_LT(back, seen.size()) << "the error dialog's state, then the list again";
+    size_t change = first(seen, kTypeStg, 3020, back);
+    ASSERT_LT(change, seen.size());
+    bool play_after = false;
+    for (size_t i = change; i < seen.size(); ++i) play_after = play_after || seen[i].first == kTypePlay;
+    EXPECT_TRUE(play_after) << "SET returns to playback";
+    expect_golden("view_refused.png", "stg_view_refused");
 }
 
 }  // namespace

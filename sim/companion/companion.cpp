@@ -187,6 +187,7 @@ void Companion::on_message(const pl320::Message& message) {
     {
         std::lock_guard<std::mutex> guard(mutex_);
         record_locked(r);
+        if (r.cmd_id == EXTIF_CMD_ID_SET_TIME) clock_unset_ = false;  // the camera set the time
         if (route != nullptr && r.cmd_id == EXTIF_CMD_ID_SETTING_INFO && route->kind == EXTIF_KIND_REQ) {
             take_settings_page_locked(r);
         }
@@ -425,6 +426,7 @@ void Companion::post_map_locked() {
     uint8_t* area = area_bytes(CNF_SIC, kKeyScanMapSize);
     if (area == nullptr) return;
     keyscan::keyscan_stamp_clock(map_, sys::realtime_ns());
+    if (clock_unset_) keyscan::keyscan_mark_clock_unset(map_);
     std::memcpy(area + 1, map_ + 1, kKeyScanMapSize - 1);
     store8(area, 1);
     map_dirty_ = false;
@@ -619,6 +621,16 @@ bool Companion::wait_setting(int index, uint8_t value, int64_t timeout_ns) {
         if (!changed_.wait(lock, deadline)) return false;
     }
     return true;
+}
+
+std::string Companion::report_clock_unset() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    uint8_t* area = area_bytes(CNF_SIC, kKeyScanMapSize);
+    if (maps_taken_.load() != 0 || maps_posted_.load() != 1 || area == nullptr || load8(area) == 0)
+        return "clock unset: the camera has read its first key-scan map already";
+    clock_unset_ = true;
+    keyscan::keyscan_mark_clock_unset(area);  // the posted map, as yet unread
+    return std::string();
 }
 
 uint32_t Companion::maps_posted() { return maps_posted_.load(); }

@@ -126,6 +126,10 @@ public:
     std::vector<uint8_t> settings();
     uint32_t settings_pages();
     bool wait_setting(int index, uint8_t value, int64_t timeout_ns);
+    // The key-scan maps report the clock as not set (its backup ran out) until the camera sets
+    // the time; refused (with the reason) once the camera has read its first map, where it
+    // learns the clock's state at the start.
+    std::string report_clock_unset();
     uint32_t maps_posted();         // maps written with the new-data flag and signalled
     uint32_t maps_taken();          // handshakes completed: flag cleared, interrupt seen
     bool wait_maps_taken(uint32_t count, int64_t timeout_ns);
@@ -186,6 +190,7 @@ private:
     // Flags of map byte 72 (the end-of-capture acknowledgement, the mirror's completions) that
     // map_ carries for one posted map: the map after it clears them again.
     uint8_t pulsed_flags_ = 0;
+    bool clock_unset_ = false;  // the maps report the clock as not set (until EXTIF_CMD_ID_SET_TIME)
     // The manual-focus check: the zoom bits of the last status-B record, and a mirror raised
     // for it whose completion waits for the live view's change to the MFC kind.
     uint8_t mfc_zoom_bits_ = 0;

@@ -195,6 +195,8 @@ void keyscan_stamp_clock(uint8_t* map, int64_t realtime_ns) {
     map[kClockNotSet] = 0;
 }
 
+void keyscan_mark_clock_unset(uint8_t* map) { map[kClockNotSet] |= 1; }
+
 bool keyscan_find_key(const std::string& name, int variant, KeyBit* out, std::string* error) {
     if (!valid_variant(variant, error)) return false;
     for (const KeyRow& row : kKeys) {

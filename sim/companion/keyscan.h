@@ -22,6 +22,9 @@ struct KeyBit {
 void keyscan_init(uint8_t* map);
 // Bytes 16-22 from the machine's wall clock (UTC).
 void keyscan_stamp_clock(uint8_t* map, int64_t realtime_ns);
+// The clock of the map as not set (its backup ran out): the camera starts from its stored
+// base date and asks for the date at its first start.
+void keyscan_mark_clock_unset(uint8_t* map);
 
 // The key's bit for the variant; false with a reason for an unknown name or a key the
 // variant does not have.

@@ -272,7 +272,12 @@ std::string verb_avcapt(const std::vector<std::string>& args, bool run) {
 // the camera's date and time follow it at once (once its first key-scan map, which carries
 // the time of its posting, has been taken).
 std::string verb_clock(const std::vector<std::string>& args, bool run) {
-    const char* usage = "clock takes a date YYYY-MM-DD and a time HH:MM:SS (UTC)";
+    const char* usage = "clock takes a date YYYY-MM-DD and a time HH:MM:SS (UTC), or unset";
+    if (args.size() == 1 && args[0] == "unset") {
+        if (!run) return std::string();
+        if (std::string e = need_companion(); !e.empty()) return e;
+        return s_companion->report_clock_unset();
+    }
     if (args.size() != 2) return usage;
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     char end = 0;

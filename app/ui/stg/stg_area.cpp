@@ -290,7 +290,9 @@ int32_t view_area_Layer1() {
     char name[48] = "", row[64] = "", label[32] = "", on[8] = "";
     int32_t rc = view_stg_PanelTitle(kStrAreaTitle);
     view_stg_StringAscii(appStg_AreaMdl_ZoneText(s_area.index), name, sizeof name);
+    // The arrows round the zone's name, unless they would push a long name off its row.
     std::snprintf(row, sizeof row, "< %s >", name);
+    if (!view_stg_RowTextFits(row, false)) std::snprintf(row, sizeof row, "%s", name);
     rc |= view_stg_PanelRowText(0, row, true);
     int32_t offset = 0;
     SYS_RTC_GetZoneOffset(value, &offset);

@@ -180,11 +180,13 @@ int32_t appStg_BrightModeCursor() { return s_bright.mode_cursor; }
 // states, the mode cursor in mode select) and, for manual, the level.
 int32_t view_bright_Draw() {
     bool select = evth_GetNowState(APP_TYPE_STG) == 3381;
-    int32_t focus = select ? s_bright.mode_cursor : mode_index(stg_setting(STG_PARAM_ID_LCD_BRIGHTNESS));
+    int32_t stored = mode_index(stg_setting(STG_PARAM_ID_LCD_BRIGHTNESS));
+    int32_t focus = select ? s_bright.mode_cursor : stored;
     int32_t rc = view_stg_PanelTitle(kStrBrightTitle);
+    // The mode select checks the stored mode.
     for (int32_t slot = 0; slot < 3; ++slot)
-        rc |= view_stg_PanelRow(slot, static_cast<uint16_t>(kStrFirstBrightMode + slot),
-                                slot == focus && (select || s_bright.level_row == 0), false);
+        rc |= view_stg_PanelRowChosen(slot, static_cast<uint16_t>(kStrFirstBrightMode + slot),
+                                      slot == focus && (select || s_bright.level_row == 0), select && slot == stored);
     for (int32_t slot = 3; slot < 5; ++slot) rc |= view_stg_PanelRow(slot, 0, false, false);
     if (s_bright.drawing == 1 && s_bright.level_index <= 4) {
         // The scale runs from the darkest level on the left to the brightest on the right; its

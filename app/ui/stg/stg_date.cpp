@@ -201,7 +201,12 @@ int32_t date_repair(const EvthContext* ctx) { return first_start() ? 0 : evth_st
 // ---- the confirmation dialog ------------------------------------------------------------------------
 
 int32_t draw_check() {
-    SysRtcDateTime shown{s_date.year, s_date.month, s_date.day, s_date.hour, s_date.minute, 0, 0};
+    // The date in the screen's format with summer time; at the first start the zone chosen on the
+    // area screen too.
+    StgAreaHandover handover{};
+    bool zone = first_start() && appstg_GetAreaHandover(&handover) != 0;
+    DlgTimeRecord shown{s_date.year, s_date.month, s_date.day, s_date.hour, s_date.minute, 0,
+                        static_cast<uint8_t>(s_date.format), zone ? static_cast<uint16_t>(handover.word) : uint16_t{0}, s_date.summer};
     int32_t rc = first_start() ? dlg_DrawReq_TimeFirst(&shown) : dlg_DrawReq_Time(&shown);
     return rc != 0 ? 1 : 0;
 }
@@ -249,7 +254,9 @@ int32_t setreq_to_rec(const EvthContext* ctx) {
     return evth_stgcmn_ChgRecNormal(ctx);
 }
 
-constexpr EvthHandlerRow kDateInit[] = {{EVTH_EVENT_STATE_ENTRY, date_init}};
+// A clock that cannot be read keeps the screen in its init state: MENU and the exit bindings
+// still leave it.
+constexpr EvthHandlerRow kDateInit[] = {{EVTH_EVENT_STATE_ENTRY, date_init}, {STG_EV_KEY_MENU, date_menu}};
 constexpr EvthHandlerRow kDateSet[] = {
     {EVTH_EVENT_STATE_ENTRY, date_set_entry},
     {STG_EV_KEY_UP_ON, date_step<1, STG_KEY_UP>},
@@ -322,7 +329,7 @@ constexpr EvthHandlerRow kDateSetReq[] = {
 
 const EvthHandlerTable kStgSetReqDlgTable = evth_Table(kSetReqCommon);
 const EvthHandlerTable kStgDateSetReqTable = evth_Table(kDateSetReq, &kStgSetReqDlgTable);
-const EvthHandlerTable kStgDateInitTable = evth_Table(kDateInit);
+const EvthHandlerTable kStgDateInitTable = evth_Table(kDateInit, &kStgRecExitTable);
 const EvthHandlerTable kStgDateSetTable = evth_Table(kDateSet, &kStgRecExitTable);
 const EvthHandlerTable kStgDateCheckTable = evth_Table(kDateCheck);
 

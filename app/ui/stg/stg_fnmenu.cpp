@@ -63,6 +63,7 @@ struct FnMenu {
     int32_t side, position;
     int32_t direction;  // of the last value step: 0 forwards, 1 backwards
     bool wrapped;
+    bool stepped;  // a value step not drawn yet: the arch turns
 };
 FnMenu s_fn;
 
@@ -222,6 +223,7 @@ int32_t step_value(bool forwards) {
     if (setting == STG_PARAM_ID_GRIN_TRIGGER) mdl_recfunc_SetGrinAppStatus(value);
     if (next == (forwards ? 0 : count - 1)) s_fn.wrapped = true;
     s_fn.direction = forwards ? 0 : 1;
+    s_fn.stepped = true;
     return 0;
 }
 
@@ -418,8 +420,12 @@ int32_t view_recfunc_Draw() {
     value_text(selected, name, sizeof name);
     std::snprintf(value, sizeof value, "%s", name);
     // Layer 2 shows the arch of the values where the setting has marks for them.
-    if (now != 3402 || info == nullptr || draw_arch(selected) != 0)
+    if (now != 3402 || info == nullptr || draw_arch(selected) != 0) {
         rc |= view_stg_PanelValueText(info != nullptr ? value : "", now == 3402);
+    } else if (s_fn.stepped) {
+        view_stg_PanelTurnValue(s_fn.direction == 0);
+    }
+    s_fn.stepped = false;
     rc |= view_stg_PanelKeys(kStrKeys);
     return rc != 0 ? 1 : 0;
 }

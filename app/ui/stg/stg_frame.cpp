@@ -835,6 +835,11 @@ int32_t evth_StgListener(void* user, QvEngineContext* engine, int32_t count, con
     int32_t n = count < EVTH_PARAM_MAX ? (count < 0 ? 0 : count) : EVTH_PARAM_MAX;
     for (int32_t i = 0; i < n; ++i)
         if (QvEvent_getParam(event, i, &params[i]) != QV_OK) params[i] = 0;
+    // The frame tick steps the panel's animation; no state handles it.
+    if (params[0] == static_cast<int32_t>(EVTH_EVENT_TICK)) {
+        view_stg_AnimationTick();
+        return 0;
+    }
     if (uint32_t next = route_of(static_cast<uint32_t>(evth_GetNowState(APP_TYPE_STG)), static_cast<uint32_t>(params[0]))) {
         EntryRecord entry(next);
         return evth_StateDispatch(user, engine, 2, entry.event(), user2, kStgStateTable, APP_TYPE_STG, 1);

@@ -58,6 +58,8 @@ int32_t appStg_SingleCursor(uint32_t state);
 // hides it; its arrows while focused) and the key bar ("KEY Action" pairs as key caps).
 int32_t view_stg_PanelTitle(uint16_t string);
 int32_t view_stg_PanelRow(int32_t slot, uint16_t string, bool focused, bool grey);
+// A row of a choice, the chosen one (the stored value) checked.
+int32_t view_stg_PanelRowChosen(int32_t slot, uint16_t string, bool focused, bool chosen);
 int32_t view_stg_PanelValue(uint16_t format, const char* a, const char* b, bool focused);
 // A string of the string tables as ASCII ('?' for the others), cut to `size`.
 void view_stg_StringAscii(uint16_t string, char* out, size_t size);
@@ -72,6 +74,8 @@ int32_t view_stg_PanelArch(const char* const* names, int32_t count, int32_t curr
 // hollow at the ends, and after it the string `format` with the level's number as its first value.
 int32_t view_stg_PanelLevelScale(int32_t count, int32_t marker, uint16_t format, const char* number, bool focused);
 // A row with a mark of its own (ASCII; "" for none).
+// Whether a row's text fits its box on one line, in the smaller of the row's fonts.
+bool view_stg_RowTextFits(const char* text, bool beside_mark);
 int32_t view_stg_PanelRowMark(int32_t slot, const char* text, const char* mark, bool focused);
 // A description of up to two lines where the value strip is (string 0: none); the strip is
 // emptied.
@@ -100,6 +104,11 @@ void appStg_ViewChangeMdl_CursorPosInit();
 int32_t appStg_ViewChangeMdl_Value();
 int32_t view_date_Draw();
 int32_t view_stg_PanelKeys(uint16_t string);
+// The value strip's arch turns by one mark when the drawing ends (after a dial step).
+void view_stg_PanelTurnValue(bool forwards);
+// One tick of the application's frame timer: the next step of a running animation of the
+// panel; 1 when one ran (the tick is the panel's), else 0.
+int32_t view_stg_AnimationTick();
 // The list's length and the cursor's row: the arrows and the scroll bar show when it is longer
 // than the panel's five rows (one drawing at a time; none is shown unless this is called).
 void view_stg_PanelScroll(int32_t total, int32_t position);

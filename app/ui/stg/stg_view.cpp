@@ -22,8 +22,9 @@ constexpr uint32_t kViewDraw = 0, kViewUpdate = 12;
 constexpr uint32_t kRequestKinds[] = {kViewDraw, kViewUpdate};
 constexpr uint32_t kWhite = 1, kYellow = 6, kGrey = 7;
 constexpr uint16_t kStrTitle = 812, kStrFirstMode = 2250, kStrShift = 2260, kStrTempFocused = 2261,
-                   kStrFilterFocused = 2262, kStrTempFilter = 2263, kStrKeys = 2264;
+                   kStrFilterFocused = 2262, kStrTempFilter = 2263, kStrKeys = 2264, kStrKeysNoDel = 2265;
 constexpr int32_t kRowsShown = 5, kKeySlots = 4;
+constexpr uint32_t kItemCustom = 8;  // the white balance's "Custom" row
 
 struct DrawRow {
     uint32_t state;
@@ -64,8 +65,10 @@ struct PanelIds {
     uint32_t title, title_icon, title_icon_back, qf_guide;
     // A row's text beside its mark, or across the cell where the row has none.
     uint32_t rows[kRowsShown], wide_rows[kRowsShown], icons[kRowsShown], icon_backs[kRowsShown], cells[kRowsShown];
-    uint32_t cursor, detail, detail_back, arrow_up, arrow_down, scroll, scroll_thumb;
-    uint32_t value, value_back, info;
+    // The same boxes in the smaller font, for a text too long for the normal one.
+    uint32_t small_rows[kRowsShown], small_wide_rows[kRowsShown];
+    uint32_t cursor, detail, detail_large, detail_back, arrow_up, arrow_down, scroll, scroll_thumb;
+    uint32_t value, value_small, value_back, info;
     uint32_t keys[kKeySlots], key_texts[kKeySlots], key_caps[kKeySlots][3];
 };
 // The key caps' widths (small, middle, large) and the widths of a character of the bar's font.
@@ -87,18 +90,22 @@ const PanelIds& wb_ids() {
         for (int32_t i = 0; i < kRowsShown; ++i) {
             p.rows[i] = panel_path("Row", i + 1);
             p.wide_rows[i] = panel_path("WideRow", i + 1);
+            p.small_rows[i] = panel_path("RowS", i + 1);
+            p.small_wide_rows[i] = panel_path("WideRowS", i + 1);
             p.icons[i] = panel_path("Icon", i + 1);
             p.icon_backs[i] = panel_path("IconBack", i + 1);
             p.cells[i] = panel_path("Cell", i + 1);
         }
         p.cursor = panel_path("Cursor");
         p.detail = panel_path("Detail");
+        p.detail_large = panel_path("DetailL");
         p.detail_back = panel_path("DetailBack");
         p.arrow_up = panel_path("ArrowUp");
         p.arrow_down = panel_path("ArrowDn");
         p.scroll = panel_path("ScrollBar");
         p.scroll_thumb = panel_path("ScrollBar.Inner");
         p.value = panel_path("Value");
+        p.value_small = panel_path("ValueS");
         p.value_back = panel_path("ValueBack");
         p.info = panel_path("Info");
         for (int32_t i = 0; i < kKeySlots; ++i) {
@@ -114,6 +121,26 @@ const PanelIds& wb_ids() {
 
 QvEngineObject* s_root = nullptr;  // the settings scenario while a view draws
 
+// ---- the panel's animations -------------------------------------------------------------------
+// A move slides the panel into place over a few ticks of the application's frame timer (each
+// asked for with APP_SetBusyOn): after a cursor move on a list that turns round its middle row
+// the rows come from where they were (animation kinds 1, the cursor up, and -1, down), after a
+// quick-function jump the list comes in from the side of the slot it left for (4 backwards, 6
+// forwards), and after a dial step of the recording-function menu the arch of values turns by
+// one mark (the menu asks with view_stg_PanelTurnValue).
+enum class Slide { kNone, kRows, kSideways, kValue };
+struct PanelAnim {
+    Slide what = Slide::kNone;
+    int32_t sign = 0;  // the side the slide starts from: -1 above or left, +1 below or right
+    int32_t left = 0;  // ticks to go
+};
+PanelAnim s_anim;
+Slide s_turn = Slide::kNone;  // a value turn asked for during the drawing
+int32_t s_turn_sign = 0;
+constexpr int32_t kAnimTicks = 3;
+constexpr int32_t kRowPitch = 50, kSideSlide = 160, kValueSlide = 64;
+void show_row_parts(int32_t slot, bool cell, bool back);
+
 // What one drawing of the panel put on it: the focused row (and its icon, shown large beside
 // the list) and the list's position, which the end of the drawing turns into the cursor bar,
 // the detail tile, the arrows and the scroll bar.
@@ -122,6 +149,7 @@ struct PanelDraw {
     std::u16string focused_icon;
     int32_t total = 0, position = 0;
     bool info = false;  // a description lies where the value strip is
+    bool cursor_shown = false;
 };
 PanelDraw s_draw;
 
@@ -213,20 +241,45 @@ std::u16string icon_of(const IconRow* table, size_t count, const std::u16string&
     return {};
 }
 
+// Whether a text fits a box of the panel on one line: the text engine wraps a longer one and
+// shows only its last line. The widths are the advances of the panel's font (printable ASCII,
+// in 1/2048 of the font size; any other character is taken as wide as the widest marks), and
+// the engine draws a font of nominal size S at 88 % of S.
+constexpr uint16_t kAdvance[95] = {
+    651,  821,  942,  1716, 1303, 1946, 1597, 563,  799,  799,  1024, 1716, 651,  739,  651,  690,
+    1303, 1303, 1303, 1303, 1303, 1303, 1303, 1303, 1303, 1303, 690,  690,  1716, 1716, 1716, 1087,
+    2048, 1401, 1405, 1430, 1577, 1294, 1178, 1587, 1540, 604,  604,  1343, 1141, 1767, 1532, 1612,
+    1235, 1612, 1423, 1300, 1251, 1499, 1401, 2025, 1403, 1251, 1403, 799,  690,  799,  1716, 1024,
+    1024, 1255, 1300, 1126, 1300, 1260, 721,  1300, 1298, 569,  569,  1186, 569,  1995, 1298, 1253,
+    1300, 1300, 842,  1067, 803,  1298, 1212, 1675, 1212, 1212, 1075, 1303, 690,  1303, 1716,
+};
+constexpr uint32_t kOtherAdvance = 2048, kFontUnits = 2048;
+constexpr int32_t kFontNormal = 36, kFontSmall = 28, kFontLarge = 60;
+// The boxes' widths; a large mark keeps a margin of a tenth of its tile on either side.
+constexpr int32_t kRowBox = 296, kWideRowBox = 380, kDetailBox = 122, kValueBox = 560;
+bool fits(const std::u16string& text, int32_t font, int32_t box) {
+    uint64_t units = 0;
+    for (char16_t c : text) units += c >= 32 && c < 127 ? kAdvance[c - 32] : kOtherAdvance;
+    return units * static_cast<uint64_t>(font) * 88 / 100 <= static_cast<uint64_t>(box) * kFontUnits;
+}
+
 // A row: its cell, its icon slot (hidden for a value without a mark) and its text; the focused
 // row's text lies on the cursor bar.
-// The text of a row: in the narrow text beside the mark, or in the wide one; the other is emptied.
+// The text of a row: in the narrow box beside the mark or in the wide one, in the normal font
+// or, when it would not fit, in the smaller one; the other three boxes are emptied.
 int32_t put_row_text(int32_t slot, const std::u16string& text, bool beside_mark, uint32_t colour) {
     const PanelIds& ids = wb_ids();
-    int32_t rc = put_u16(beside_mark ? ids.rows[slot] : ids.wide_rows[slot], text, colour);
-    return rc | put_u16(beside_mark ? ids.wide_rows[slot] : ids.rows[slot], std::u16string(), colour);
+    const uint32_t boxes[4] = {ids.rows[slot], ids.small_rows[slot], ids.wide_rows[slot], ids.small_wide_rows[slot]};
+    bool small = !fits(text, kFontNormal, beside_mark ? kRowBox : kWideRowBox);
+    int32_t chosen = (beside_mark ? 0 : 2) + (small ? 1 : 0), rc = 0;
+    for (int32_t i = 0; i < 4; ++i) rc |= put_u16(boxes[i], i == chosen ? text : std::u16string(), colour);
+    return rc;
 }
 int32_t put_row(int32_t slot, const std::u16string& text, bool focused, bool grey, const std::u16string& mark_of) {
     const PanelIds& ids = wb_ids();
     bool shown = !text.empty() && !blank(reinterpret_cast<const uint16_t*>(text.c_str()));
     std::u16string icon = shown ? icon_of(kIcons, sizeof kIcons / sizeof kIcons[0], mark_of) : std::u16string();
-    set_shown(ids.cells[slot], shown);
-    set_shown(ids.icon_backs[slot], !icon.empty());
+    show_row_parts(slot, shown, !icon.empty());
     int32_t rc = put_u16(ids.icons[slot], icon, grey ? kGrey : kWhite, 2);
     // A row without a mark starts where the mark would be and has the cell's width.
     rc |= put_row_text(slot, shown ? text : std::u16string(), !icon.empty(), grey ? kGrey : kWhite);
@@ -304,8 +357,56 @@ int32_t put_keys(const std::u16string& line) {
     return rc;
 }
 
+// A row's cell and its mark's tile, shown or hidden; a move shows an object again, so the
+// animation hides them again after each move.
+bool s_cell_shown[kRowsShown], s_back_shown[kRowsShown];
+void show_row_parts(int32_t slot, bool cell, bool back) {
+    const PanelIds& ids = wb_ids();
+    s_cell_shown[slot] = cell;
+    s_back_shown[slot] = back;
+    set_shown(ids.cells[slot], cell);
+    set_shown(ids.icon_backs[slot], back);
+}
+
+// The rows' and the value strip's places as the scene lays them out, moved by an offset.
+void place_rows(int32_t dx, int32_t dy) {
+    const PanelIds& ids = wb_ids();
+    for (int32_t i = 0; i < kRowsShown; ++i) {
+        int32_t y = 50 * i + dy;
+        move_to(ids.cells[i], 32 + dx, 74 + y);
+        move_to(ids.icon_backs[i], 34 + dx, 78 + y);
+        if (!s_cell_shown[i]) set_shown(ids.cells[i], false);
+        if (!s_back_shown[i]) set_shown(ids.icon_backs[i], false);
+        move_to(ids.icons[i], 36 + dx, 79 + y);
+        move_to(ids.rows[i], 138 + dx, 79 + y);
+        move_to(ids.small_rows[i], 138 + dx, 79 + y);
+        move_to(ids.wide_rows[i], 48 + dx, 79 + y);
+        move_to(ids.small_wide_rows[i], 48 + dx, 79 + y);
+    }
+    // The cursor bar comes in from the side with its row; a turning list turns under it.
+    if (s_draw.focused >= 0) {
+        move_to(ids.cursor, 32 + dx, 74 + 50 * s_draw.focused);
+        if (!s_draw.cursor_shown) set_shown(ids.cursor, false);
+    }
+}
+void place_value(int32_t dx) {
+    const PanelIds& ids = wb_ids();
+    move_to(ids.value, 40 + dx, 351);
+    move_to(ids.value_small, 40 + dx, 351);
+}
+// The offsets of the animation's current tick: a share of the slide that falls to nothing.
+void place_animation() {
+    int32_t share = s_anim.what == Slide::kNone ? 0 : s_anim.left;
+    auto offset = [&](Slide what, int32_t span) {
+        return s_anim.what == what ? s_anim.sign * span * share / (kAnimTicks + 1) : 0;
+    };
+    place_rows(offset(Slide::kSideways, kSideSlide), offset(Slide::kRows, kRowPitch));
+    place_value(offset(Slide::kValue, kValueSlide));
+}
+
 void panel_begin() {
     s_draw = PanelDraw{};
+    s_turn = Slide::kNone;
 }
 // The cursor bar under the focused row and its icon large beside the list; the arrows and the
 // scroll bar when the list has more rows than the panel shows.
@@ -313,11 +414,15 @@ void panel_end() {
     const PanelIds& ids = wb_ids();
     bool focused = s_draw.focused >= 0;
     set_shown(ids.cursor, focused);
+    s_draw.cursor_shown = focused;
     if (focused) move_to(ids.cursor, 32, 74 + 50 * s_draw.focused);
     bool detail = focused && !s_draw.focused_icon.empty();
-    set_shown(ids.detail, detail);
+    // The mark large in its tile, or in the smaller font when it is too wide for the large one.
+    bool large = detail && fits(s_draw.focused_icon, kFontLarge, kDetailBox);
+    set_shown(ids.detail, detail && !large);
+    set_shown(ids.detail_large, large);
     set_shown(ids.detail_back, detail);
-    if (detail) put_u16(ids.detail, s_draw.focused_icon, kWhite, 2);
+    if (detail) put_u16(large ? ids.detail_large : ids.detail, s_draw.focused_icon, kWhite, 2);
     set_shown(ids.info, s_draw.info);
     bool scroll = s_draw.total > kRowsShown;
     set_shown(ids.scroll, scroll);
@@ -330,7 +435,27 @@ void panel_end() {
     }
 }
 
+// The animation a drawing starts: by the screen's animation kind (read before the screen's own
+// drawing, which may clear it), or the value turn the drawing asked for.
+void start_animation(int32_t kind) {
+    s_anim = PanelAnim{};
+    // The rows turn only where the list turns round its middle row.
+    bool turning_list = s_draw.total > kRowsShown && s_draw.focused == kRowsShown / 2;
+    if ((kind == 1 || kind == -1) && turning_list) s_anim = {Slide::kRows, kind == 1 ? -1 : 1, kAnimTicks};
+    else if (kind == 4 || kind == 6) s_anim = {Slide::kSideways, kind == 4 ? -1 : 1, kAnimTicks};
+    else if (s_turn == Slide::kValue) s_anim = {Slide::kValue, s_turn_sign, kAnimTicks};
+    place_animation();
+    if (s_anim.what != Slide::kNone) APP_SetBusyOn();
+}
 
+
+// The value strip's text, in the smaller font when the normal one would not fit.
+int32_t put_value(const std::u16string& text, uint32_t colour) {
+    const PanelIds& ids = wb_ids();
+    bool small = !fits(text, kFontNormal, kValueBox);
+    return put_u16(small ? ids.value_small : ids.value, text, colour) |
+           put_u16(small ? ids.value : ids.value_small, std::u16string(), colour);
+}
 // The value strip: shown with a text.
 int32_t value_strip(bool shown, bool) {
     set_shown(wb_ids().value_back, shown);
@@ -370,9 +495,21 @@ int32_t draw_wb(bool adjusting_temperature) {
             rc |= view_stg_PanelValue(format, a, b, adjusting_temperature);
             break;
         }
-        default: rc |= view_stg_PanelValue(0, nullptr, nullptr, false); break;
+        default:
+            if (items[sts.cursor1].id == kItemCustom) {
+                // The measured custom white balance: its temperature and filter.
+                std::snprintf(a, sizeof a, "%uK", stg_setting(STG_PARAM_ID_WB_CUSTOM_1_TEMP) * 100u);
+                signed_text(b, sizeof b, static_cast<int8_t>(stg_setting(STG_PARAM_ID_WB_CUSTOM_1_FILTER)));
+                rc |= view_stg_PanelValue(kStrTempFilter, a, b, false);
+            } else {
+                rc |= view_stg_PanelValue(0, nullptr, nullptr, false);
+            }
+            break;
     }
-    rc |= view_stg_PanelKeys(kStrKeys);
+    // DEL tunes a mode with a shift or opens the temperature and filter: its guide goes where
+    // it does nothing (a mode without either, the shift or the values being tuned).
+    bool del = appStg_WbMdl_ItemKind() != 1 && sts.mode != 2 && !adjusting_temperature;
+    rc |= view_stg_PanelKeys(del ? kStrKeys : kStrKeysNoDel);
     return rc != 0 ? 1 : 0;
 }
 
@@ -413,12 +550,14 @@ int32_t view_stg_PanelTitle(uint16_t string) {
     }
     return rc | put_u16(ids.title, title, kWhite);
 }
+bool view_stg_RowTextFits(const char* text, bool beside_mark) {
+    return fits(widen(text), kFontSmall, beside_mark ? kRowBox : kWideRowBox);
+}
 int32_t view_stg_PanelRowMark(int32_t slot, const char* text, const char* mark, bool focused) {
     if (slot < 0 || slot >= kRowsShown || text == nullptr) return 1;
     const PanelIds& ids = wb_ids();
     std::u16string icon = widen(mark);
-    set_shown(ids.cells[slot], true);
-    set_shown(ids.icon_backs[slot], !icon.empty());
+    show_row_parts(slot, true, !icon.empty());
     int32_t rc = put_u16(ids.icons[slot], icon, kWhite, 2);
     rc |= put_row_text(slot, widen(text), !icon.empty(), kWhite);
     if (focused) {
@@ -431,13 +570,18 @@ int32_t view_stg_PanelInfo(uint16_t string) {
     const PanelIds& ids = wb_ids();
     s_draw.info = string != 0;
     value_strip(false, false);
-    int32_t rc = put_text(ids.value, nullptr, kWhite);
+    int32_t rc = put_value(std::u16string(), kWhite);
     return rc | put_u16(ids.info, of_string(string), kWhite);
 }
 int32_t view_stg_PanelRow(int32_t slot, uint16_t string, bool focused, bool grey) {
     if (slot < 0 || slot >= kRowsShown) return 1;
     std::u16string text = of_string(string);
     return put_row(slot, text, focused, grey, text);
+}
+int32_t view_stg_PanelRowChosen(int32_t slot, uint16_t string, bool focused, bool chosen) {
+    if (slot < 0 || slot >= kRowsShown) return 1;
+    std::u16string text = of_string(string);
+    return put_row(slot, chosen ? text + u"  \u2713" : text, focused, false, text);
 }
 void view_stg_StringAscii(uint16_t string, char* out, size_t size) {
     if (out == nullptr || size == 0) return;
@@ -453,16 +597,16 @@ int32_t view_stg_PanelRowText(int32_t slot, const char* text, bool focused, bool
 int32_t view_stg_PanelValueText(const char* text, bool focused) {
     std::u16string value = widen(text);
     int32_t rc = value_strip(!value.empty() && !blank(reinterpret_cast<const uint16_t*>(value.c_str())), focused);
-    return rc | put_u16(wb_ids().value, with_arrows(value, focused), focused ? kYellow : kWhite);
+    return rc | put_value(with_arrows(value, focused), focused ? kYellow : kWhite);
 }
 int32_t view_stg_PanelValue(uint16_t format, const char* a, const char* b, bool focused) {
     int32_t rc = value_strip(format != 0, focused);
-    if (format == 0) return rc | put_text(wb_ids().value, nullptr, kWhite);
+    if (format == 0) return rc | put_value(std::u16string(), kWhite);
     uint16_t text[96] = {};
     if (DRAW_OSD_FormatStringAscii(format, a != nullptr ? a : "", b != nullptr ? b : "", "", sizeof text, text) != 0) return 1;
     std::u16string value;
     for (size_t i = 0; text[i] != 0; ++i) value.push_back(static_cast<char16_t>(text[i]));
-    return rc | put_u16(wb_ids().value, with_arrows(value, focused), focused ? kYellow : kWhite);
+    return rc | put_value(with_arrows(value, focused), focused ? kYellow : kWhite);
 }
 int32_t view_stg_PanelLevelScale(int32_t count, int32_t marker, uint16_t format, const char* number, bool focused) {
     if (count <= 0 || marker < 0 || marker >= count) return 1;
@@ -475,24 +619,53 @@ int32_t view_stg_PanelLevelScale(int32_t count, int32_t marker, uint16_t format,
     scale += u"   ";
     for (size_t i = 0; text[i] != 0; ++i) scale.push_back(static_cast<char16_t>(text[i]));
     int32_t rc = value_strip(true, focused);
-    return rc | put_u16(wb_ids().value, scale, focused ? kYellow : kWhite);
+    return rc | put_value(scale, focused ? kYellow : kWhite);
 }
+// The arch is a dial of the values' marks turned to the current one: up to five of them, the
+// current in the middle and its neighbours round it (the list wrapping), so that a step turns
+// it by one mark. Two values show in their order.
 int32_t view_stg_PanelArch(const char* const* names, int32_t count, int32_t current) {
-    if (names == nullptr || count <= 0) return 1;
+    if (names == nullptr || count <= 0 || current < 0 || current >= count) return 1;
+    constexpr int32_t kArchMarks = 5;
+    int32_t shown = count < kArchMarks ? count : kArchMarks;
+    int32_t first = count <= 2 ? 0 : current - shown / 2;
     std::u16string arch;
-    for (int32_t i = 0; i < count; ++i) {
+    for (int32_t k = 0; k < shown; ++k) {
+        int32_t i = ((first + k) % count + count) % count;
         std::u16string mark = icon_of(kIcons, sizeof kIcons / sizeof kIcons[0], widen(names[i]));
         if (mark.empty()) return 1;
         if (!arch.empty()) arch += u" ";
         arch += i == current ? u"[" + mark + u"]" : mark;
     }
     int32_t rc = value_strip(true, true);
-    return rc | put_u16(wb_ids().value, with_arrows(arch, true), kYellow);
+    return rc | put_value(with_arrows(arch, true), kYellow);
 }
 int32_t view_stg_PanelKeys(uint16_t string) { return put_keys(of_string(string)); }
 void view_stg_PanelScroll(int32_t total, int32_t position) {
     s_draw.total = total;
     s_draw.position = position < 0 ? 0 : position >= total ? total - 1 : position;
+}
+
+void view_stg_PanelTurnValue(bool forwards) {
+    s_turn = Slide::kValue;
+    s_turn_sign = forwards ? 1 : -1;
+}
+
+int32_t view_stg_AnimationTick() {
+    if (s_anim.what == Slide::kNone) return 0;
+    s_root = view_PushScenario(static_cast<int32_t>(STG_VIEW_KIND));
+    if (s_root != nullptr) {
+        --s_anim.left;
+        place_animation();
+        if (s_anim.left <= 0) s_anim = PanelAnim{};
+        else APP_SetBusyOn();
+    } else {
+        s_anim = PanelAnim{};
+    }
+    view_PopScenario();
+    s_root = nullptr;
+    view_ResumeDraw(false);
+    return 1;
 }
 
 int32_t view_wb_Layer1() { return draw_wb(false); }
@@ -535,9 +708,15 @@ int32_t view_Stg(void* data) {
             }
         }
         panel_begin();
+        int32_t kind = appstg_GetAnimKind();
         for (const DrawRow& row : kDrawTable)
             if (row.state == now && row.draw() == 1) result = 1;
-        if (on_panel(now)) panel_end();
+        if (on_panel(now)) {
+            panel_end();
+            start_animation(kind);
+            // The kind is played: the next drawing of the screen starts none.
+            appstg_SetAnimKind(0);
+        }
     }
     view_PopScenario();
     s_root = nullptr;

@@ -3,6 +3,7 @@
 // flag and the clock with seconds 0, and MENU that writes nothing.
 #include <gtest/gtest.h>
 
+#include "app/core/cmn.h"
 #include "app/sys/sys_rtc.h"
 #include "app/ui/stg/stg_cmn.h"
 #include "app/ui/stg/stg_date.h"
@@ -145,6 +146,22 @@ TEST_F(StgDate, MenuWritesNothing) {
     on(kMenu);
     EXPECT_EQ(value(STG_PARAM_ID_DATETIME_FORMAT), format);
     EXPECT_EQ(evth_stgcmn_GetTargetID(), 19);
+}
+
+// At the first start the date screen reads the stored default date; one that cannot be read
+// keeps the screen out of its set state, and MENU and the shutter still leave it.
+TEST_F(StgDate, AClockThatCannotBeReadKeepsTheInitStateButItsKeysLeave) {
+    ASSERT_EQ(CMN_BkupWrite(0x1108B00, 0x1FF), 0) << "the default date's month out of its byte";
+    APP_SetTransInfoStgMenu(14);
+    entering(STG_STATE_STGBRANCH);
+    EXPECT_EQ(entering(3383), stgtest::Requests{}) << "no set state";
+    EXPECT_EQ(now(), 3383);
+    on(3051);  // the half press
+    EXPECT_EQ(evth_stgcmn_GetTargetID(), 1) << "the shutter leaves for recording";
+    APP_SetTransInfoStgMenu(0);
+    entering(3383);
+    on(kMenu);
+    EXPECT_EQ(APP_GetTransInfoStgMenu(), 14) << "MENU goes back to the area screen";
 }
 
 }  // namespace stg_date_test
