@@ -195,6 +195,32 @@ TEST_F(RecScreen, FnInTheLiveViewOpensTheHelpGuideOfTheModeDial) {
     expect_golden("rec_help.png", "rec_help_guide");
 }
 
+// Shooting in the live view, looking at the picture and going back with the half press: the
+// live view's picture stands under the screen again (it was dark after playback), and the
+// next shot is the second picture on the card.
+TEST_F(RecScreen, AfterPlaybackTheHalfPressReturnsToTheLiveViewAndItsPicture) {
+    for (const char* tool : {"mkfs.fat", "mdir"})
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    std::filesystem::create_directories(root_ / "root/media");
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image() + " 262144 >/dev/null 2>&1"), 0);
+    ASSERT_EQ(run(std::string("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n") + kToLiveView +
+                  "snapshot rec_lv_before.png\n" + kShutter + "wait 1\npress play\nrelease play\nwait 3\n"
+                  "press S1\nwait 0.5\nrelease S1\nwait 2\nsnapshot rec_lv_again.png\n" + kShutter + "wait 1\nend\n"),
+              0)
+        << err();
+    std::vector<int> s = states();
+    EXPECT_EQ(s.back(), 372) << "the live view's idle";
+    // The sky right of the tree, below the top lines: the test picture, not the bare panel.
+    Picture before = picture("rec_lv_before.png"), again = picture("rec_lv_again.png");
+    ASSERT_NE(before.at(600, 130), kGround);
+    EXPECT_EQ(again.at(600, 130), before.at(600, 130)) << "the live view's picture again";
+    EXPECT_GT(again.count(24, 20, 224, 52, kWhite), 40) << "the shots left";
+    std::string listing = (root_ / "dir.txt").string();
+    ASSERT_EQ(sh("mdir -b -i " + image() + " ::DCIM/100VXDCF > " + listing), 0);
+    std::string files = read_file(listing);
+    EXPECT_NE(files.find("DSC00002.JPG"), std::string::npos) << files;
+}
+
 // The LV/OVF switch moved to live view while setting 186 names the finder: no family starts
 // until the display is switched, the switch's completion starts the live view ("-> App Start
 // Comp."); the movie key then records a movie (beep, event-log record {144, 0x8E0000AD}, the
@@ -439,12 +465,15 @@ TEST_F(RecScreen, AFullCardShowsItsMarkAndTheWarning) {
 }
 
 // An idle screen where nothing moves is not drawn again (its draw state 321 is not entered
-// from one tick to the next), and what moves still shows at once: the control dial at S
-// makes capture control send its dial record, the companion meters the faster shutter, and
-// the screen shows it.
+// from one tick to the next), and what moves still shows: the control dial at S makes
+// capture control send its dial record, the companion meters the faster shutter, and the
+// screen shows it. The snapshot waits two seconds in two steps: under load the key-scan
+// task's hold of the map that carries the new exposure has once waited a second of machine
+// time (until the scenario's next step), and the shutter speed then came after a one-step
+// wait.
 TEST_F(RecScreen, TheIdleScreenIsDrawnAgainOnlyWhenWhatItShowsChanges) {
     ASSERT_EQ(run("wait mark \"drawsrv\" 10\ndial mode 2\nwait 3\nsnapshot rec_s.png\nwait 3\n"
-                  "dial command +2\navwait param 50 1 2\nwait 1\nsnapshot rec_s_dial.png\nend\n"),
+                  "dial command +2\navwait param 50 1 2\nwait 1\nwait 1\nsnapshot rec_s_dial.png\nend\n"),
               0)
         << err();
     std::vector<uint64_t> draws;
@@ -452,7 +481,8 @@ TEST_F(RecScreen, TheIdleScreenIsDrawnAgainOnlyWhenWhatItShowsChanges) {
         if (r.bytes.size() >= 3 && r.bytes[0] == kTypeRec && (r.bytes[1] | r.bytes[2] << 8) == 321)
             draws.push_back(r.microseconds);
     ASSERT_FALSE(draws.empty());
-    // The three seconds between the two snapshots' waits hold no draw but the dial's.
+    // The three seconds between the two snapshots' waits hold no draw but the dial's (the
+    // guide's end and the new shutter speed, in one draw or two).
     uint64_t last = draws.back();
     size_t late = static_cast<size_t>(std::count_if(draws.begin(), draws.end(), [&](uint64_t t) { return t + 2500000 > last; }));
     EXPECT_LE(late, 2u) << draws.size() << " draws, the last at " << last << " us";

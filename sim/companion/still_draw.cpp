@@ -390,7 +390,14 @@ std::string paint_yuv(uint32_t header_phys) {
 
 void disp_yuv(const uint8_t* request) { display_show_image_plane(request[4] != 0); }
 
+namespace {
+// The live-view kind last set (0 off): the companion's video output runs on under playback
+// and shows again when the camera leaves it.
+uint8_t s_live_view_kind = 0;
+}  // namespace
+
 void live_view(uint8_t kind) {
+    s_live_view_kind = kind;
     if (kind == 0) {
         display_show_image_plane(false);
         return;
@@ -434,8 +441,10 @@ bool s_in_playback = false;
 void switch_mode(uint8_t mode_kind) {
     if (mode_kind == 17) return;  // cancels a pending switch: the mode stays
     bool playback = mode_kind == 2 || mode_kind == 9 || mode_kind == 18 || mode_kind == 19;
-    if (s_in_playback && !playback) display_show_image_plane(false);
+    bool leaving = s_in_playback && !playback;
     s_in_playback = playback;
+    // Leaving playback takes its picture off the panel; a live view still set shows again.
+    if (leaving) live_view(s_live_view_kind);
 }
 
 uint32_t lend_play_memory() {

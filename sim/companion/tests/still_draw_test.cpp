@@ -221,6 +221,30 @@ TEST_F(StillDraw, BadHeadersAndPicturesAreRefusedAndDrawNothing) {
     EXPECT_NE(sim::still_draw::decode_and_draw(0x00002000), "") << "a header outside RAM";
 }
 
+// The live view's picture under the screen: gone while playback shows its pictures, back
+// when the camera leaves playback with the live view still set; a finder (kind 0) leaves
+// the plane off, also after playback.
+TEST_F(StillDraw, TheLiveViewShowsAgainWhenPlaybackEnds) {
+    const uint32_t sky_at = 20 * sim::kPanelWidth + 320;
+    sim::still_draw::live_view(1);
+    ASSERT_TRUE(sim::display_image_plane_shown());
+    const uint32_t sky = display_plane()[sky_at];
+    EXPECT_NE(sky, 0u);
+    sim::still_draw::switch_mode(2);  // playback: its own pictures take the plane
+    std::memset(display_plane(), 0, sizeof(uint32_t) * sim::kPanelWidth * sim::kPanelHeight);
+    sim::still_draw::switch_mode(17);  // a cancelled switch changes nothing
+    EXPECT_EQ(display_plane()[sky_at], 0u);
+    sim::still_draw::switch_mode(1);
+    EXPECT_TRUE(sim::display_image_plane_shown()) << "the live view runs on";
+    EXPECT_EQ(display_plane()[sky_at], sky);
+    sim::still_draw::live_view(0);
+    EXPECT_FALSE(sim::display_image_plane_shown());
+    sim::still_draw::switch_mode(2);
+    sim::display_show_image_plane(true);  // a playback picture
+    sim::still_draw::switch_mode(1);
+    EXPECT_FALSE(sim::display_image_plane_shown()) << "the finder shows no picture";
+}
+
 }  // namespace
 
 namespace {
