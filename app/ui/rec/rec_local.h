@@ -255,6 +255,9 @@ uint16_t rec_view_MediumWarning();
 int32_t rec_view_MovieView(uint32_t seconds, uint8_t recording);
 // The white-balance line's value for a value of setting 29 ("Daylight +2", "Auto", "5500K").
 void rec_view_WbText(uint8_t value, char* out, size_t size);
+// The AF area line's string: the area's name (1741 wide, 1742 centre, 1743 flexible spot,
+// 1419 a value with no name), or 1744, the local area, with its AF point in `point` (else 0).
+uint16_t rec_view_AfAreaString(uint8_t* point);
 // Clears the recording screen's texts (leaving the screen).
 int32_t rec_view_OsdClear();
 

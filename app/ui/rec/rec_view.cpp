@@ -36,6 +36,9 @@ constexpr uint16_t kStrRemainHdrFull = 1429;
 constexpr uint16_t kStrGuideFirst = 1710, kStrGuideScene = 1717, kStrGuideHint = 1719, kStrGuideItem = 394;
 // The recognised scenes of setting 197 (2-9) by name.
 constexpr uint16_t kStrSceneFirst = 1730;
+// The AF area line: the area's name, or the local area with its AF point.
+constexpr uint16_t kStrAfArea = 1740, kStrAfAreaWide = 1741, kStrAfAreaCenter = 1742, kStrAfAreaFlexSpot = 1743,
+                   kStrAfAreaLocal = 1744;
 // The application status bit that tells the drive change's wait mark is shown.
 constexpr uint32_t kAppStatusSandGrass = 0x2000;
 constexpr uint16_t kStrUnknown = 1419;
@@ -125,7 +128,7 @@ const char* exposure_value(const char* const (&values)[N], uint16_t code, uint16
 // The path ids of the information screen's texts, registered once.
 struct InfoIds {
     uint32_t remain, battery, mode, mode_name, quality, size, flash, focus, drive, warning, adjust, wb, iso, metering,
-        tone, ev, ael, exposure, guide_title, guide, guide_hint;
+        tone, ev, ael, exposure, guide_title, guide, guide_hint, af_area;
 };
 const InfoIds& info_ids() {
     static const InfoIds ids = {
@@ -139,7 +142,7 @@ const InfoIds& info_ids() {
         DRAW_OSD_RegisterPath("_qvroot.recinfon.Tone"),     DRAW_OSD_RegisterPath("_qvroot.recinfon.Ev"),
         DRAW_OSD_RegisterPath("_qvroot.recinfon.Ael"),      DRAW_OSD_RegisterPath("_qvroot.recinfon.Exposure"),
         DRAW_OSD_RegisterPath("_qvroot.recinfon.GuideTitle"), DRAW_OSD_RegisterPath("_qvroot.recinfon.Guide"),
-        DRAW_OSD_RegisterPath("_qvroot.recinfon.GuideHint"),
+        DRAW_OSD_RegisterPath("_qvroot.recinfon.GuideHint"), DRAW_OSD_RegisterPath("_qvroot.recinfon.AfArea"),
     };
     return ids;
 }
@@ -379,13 +382,13 @@ int32_t draw_adjust(QvEngineObject* root, uint32_t id, bool magnifier) {
 // medium (the warning line), 7 shots left, 8 battery, 9 ISO, 10 the magnifier, 12 drive, 13
 // flash, 14 AF/MF, 15 white balance, 19 metering, 22 Tone Lifter, 25 and 26 shutter speed and
 // aperture, 27 the AE lock, 36 the exposure compensation (the information display's number,
-// the graphic display's scale), 53 the exposure update's value and 54 the flexible spot (the
-// adjustment line).
+// the graphic display's scale), 44 the AF area, 53 the exposure update's value and 54 the
+// flexible spot (the adjustment line).
 struct ElementRow {
     uint8_t element, mask;
 };
 constexpr ElementRow kPasmElements[] = {{1, 7},  {4, 5},  {5, 5},  {6, 7},  {7, 5},  {8, 7},  {9, 1},  {12, 1}, {13, 1},
-                                        {14, 1}, {15, 1}, {19, 1}, {22, 1}, {25, 7}, {26, 7}, {27, 5}, {36, 5}};
+                                        {14, 1}, {15, 1}, {19, 1}, {22, 1}, {25, 7}, {26, 7}, {27, 5}, {36, 5}, {44, 1}};
 constexpr ElementRow kExposureElements[] = {{25, 7}, {26, 7}, {27, 7}, {36, 4}, {53, 7}};
 constexpr ElementRow kAfPointElements[] = {{8, 7}, {25, 7}, {26, 7}, {27, 7}, {54, 7}};
 // The direct live view's magnified and exposure-adjustment layout: the battery and the
@@ -395,7 +398,8 @@ constexpr uint8_t kElementMagnifier = 10;
 constexpr uint8_t kElementMode = 1, kElementQuality = 4, kElementSize = 5, kElementMedium = 6, kElementRemain = 7,
                   kElementBattery = 8, kElementIso = 9, kElementDrive = 12, kElementWb = 15, kElementFlash = 13, kElementFocus = 14,
                   kElementExposure = 53, kElementFlexSpot = 54, kElementMetering = 19, kElementToneLifter = 22,
-                  kElementAeLock = 27, kElementExpScale = 36, kElementShutter = 25, kElementAperture = 26;
+                  kElementAeLock = 27, kElementExpScale = 36, kElementShutter = 25, kElementAperture = 26,
+                  kElementAfArea = 44;
 
 struct ElementFilter {
     bool live;  // the finder's information screen draws every line
@@ -550,6 +554,27 @@ uint16_t scene_name(uint8_t mode) {
     return 0;
 }
 
+// The AF area: with the phase-detection method (setting 245 = 1) its area of setting 283 (1
+// wide, 2 centre, 3 local), else setting 20 (1 wide, 2 centre, 3 local, 4 flexible spot); the
+// local area names its AF point (setting 27, 1-15). A value with no name draws the unknown mark.
+uint16_t af_area_string(uint8_t* point) {
+    const bool phase = stg(245) == 1;
+    const uint8_t area = phase ? stg(STG_PARAM_ID_PHASE_AF_AREA) : stg(STG_PARAM_ID_AF_AREA);
+    *point = area == 3 ? stg(27) : 0;
+    return area == 1 ? kStrAfAreaWide : area == 2 ? kStrAfAreaCenter : area == 3 ? kStrAfAreaLocal
+           : area == 4 && !phase ? kStrAfAreaFlexSpot : kStrUnknown;
+}
+int32_t put_af_area(QvEngineObject* root, uint32_t id) {
+    uint8_t point = 0;
+    const uint16_t name = af_area_string(&point);
+    if (name == kStrAfAreaLocal) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%u", point);
+        return put_format(root, id, kStrAfAreaLocal, number, kWhite);
+    }
+    return put_named(root, id, kStrAfArea, name);
+}
+
 int32_t draw_info(QvEngineObject* root) {
     const InfoIds& ids = info_ids();
     const ElementFilter shown = element_filter();
@@ -661,6 +686,9 @@ int32_t draw_info(QvEngineObject* root) {
     const bool magnifier = shown.live && shown.draws(kElementMagnifier);
     bool adjust = !shown.live || shown.draws(kElementExposure) || shown.draws(kElementFlexSpot) || magnifier;
     rc |= adjust ? draw_adjust(root, ids.adjust, magnifier) : put_text(root, ids.adjust, nullptr, kWhite);
+    // The AF area stands on the adjustment's line while no adjustment is shown there.
+    const bool af_area = !guide && shown.draws(kElementAfArea) && rec_model().disp_mode == 0 && !magnifier;
+    rc |= af_area ? put_af_area(root, ids.af_area) : put_text(root, ids.af_area, nullptr, kWhite);
     return rc != 0 ? 1 : 0;
 }
 
@@ -684,7 +712,8 @@ int32_t draw_movie(QvEngineObject* root, uint32_t seconds, bool recording) {
     rc |= put_text(root, ids.mode, nullptr, kYellow);
     rc |= put_text(root, ids.mode_name, DRAW_OSD_GetString(kStrMovieName, 1), kWhite);
     for (uint32_t id : {ids.quality, ids.size, ids.flash, ids.focus, ids.drive, ids.warning, ids.wb, ids.iso, ids.metering,
-                        ids.tone, ids.ev, ids.ael, ids.exposure, ids.guide_title, ids.guide, ids.guide_hint}) {
+                        ids.tone, ids.ev, ids.ael, ids.exposure, ids.guide_title, ids.guide, ids.guide_hint,
+                        ids.af_area}) {
         rc |= put_text(root, id, nullptr, kWhite);
     }
     rc |= draw_adjust(root, ids.adjust, false);
@@ -692,6 +721,13 @@ int32_t draw_movie(QvEngineObject* root, uint32_t seconds, bool recording) {
 }
 
 }  // namespace
+
+uint16_t rec_view_AfAreaString(uint8_t* point) {
+    uint8_t local = 0;
+    uint16_t name = af_area_string(&local);
+    if (point != nullptr) *point = local;
+    return name;
+}
 
 void rec_view_WbText(uint8_t value, char* out, size_t size) {
     if (out != nullptr && size > 0) wb_text(value, out, size);

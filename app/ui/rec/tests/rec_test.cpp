@@ -983,6 +983,28 @@ TEST_F(RecStates, TheWhiteBalanceLineShowsThePresetAndItsFineTune) {
     EXPECT_STREQ(text, "5500K");
 }
 
+// The AF area line: setting 20's area (the local one with its AF point of setting 27), or,
+// with the phase-detection method (setting 245 = 1), setting 283's, which has no flexible spot.
+TEST_F(RecStates, TheAfAreaLineNamesTheAreaAndTheLocalAreasPoint) {
+    struct Case {
+        uint8_t method, area, phase_area, point;
+        uint16_t string;
+        uint8_t shown_point;
+    } cases[] = {{2, 1, 3, 7, 1741, 0}, {2, 2, 1, 7, 1742, 0}, {2, 4, 1, 7, 1743, 0}, {2, 3, 1, 7, 1744, 7},
+                 {2, 9, 1, 7, 1419, 0}, {1, 4, 1, 7, 1741, 0}, {1, 1, 2, 7, 1742, 0}, {1, 1, 3, 11, 1744, 11},
+                 {1, 1, 4, 7, 1419, 0}};
+    auto store = [](uint32_t id, uint8_t v) { ASSERT_EQ(STG_SetValue(0, id, v), STG_OK) << id << " " << int(v); };
+    for (const Case& c : cases) {
+        store(245, c.method);
+        store(STG_PARAM_ID_AF_AREA, c.area);
+        store(STG_PARAM_ID_PHASE_AF_AREA, c.phase_area);
+        store(27, c.point);
+        uint8_t point = 99;
+        EXPECT_EQ(rec_view_AfAreaString(&point), c.string) << int(c.method) << " " << int(c.area) << " " << int(c.phase_area);
+        EXPECT_EQ(point, c.shown_point);
+    }
+}
+
 // The display back to the finder before leaving the live view: 482 ends a magnified view
 // first, then (a leaving reason) turns the display off, whose completion asks for 483; 483
 // switches to the finder, writes setting 186 back to 16 and leaves by the closing animation.
