@@ -10,6 +10,7 @@
 #include "app/core/cmn.h"
 #include "app/ui/dlg.h"
 #include "app/ui/play/play_local.h"
+#include "app/ui/play/play_movie.h"
 #include "app/ui/play/play_sel.h"
 
 namespace {
@@ -288,7 +289,7 @@ void build_states() {
     if (s_states[0].state != 0) return;
     size_t n = 0;
     for (const EvthStateRow* part : {kManagerStates, play_OneStates, play_IdxStates, play_DlgStates, play_FjmpStates,
-                                     play_ArevStates, play_SssStates, play_ZoomStates, play_RollStates, play_OtherStates}) {
+                                     play_ArevStates, play_SssStates, play_ZoomStates, play_RollStates, play_MovieStates, play_OtherStates}) {
         for (const EvthStateRow* row = part; row->state != 0 && n < kStateRowsMax; ++row) s_states[n++] = *row;
     }
     s_states[n] = EvthStateRow{0, nullptr};
@@ -315,6 +316,7 @@ void evth_play_init() {
     s_playChgStateType = 0;
     s_playJumpKind = 0;
     play_ClearInfoCache();
+    app_MoviePlay_Reset();
     build_states();
 }
 

@@ -474,6 +474,7 @@ extern const EvthStateRow play_ArevStates[];
 extern const EvthStateRow play_SssStates[];
 extern const EvthStateRow play_ZoomStates[];
 extern const EvthStateRow play_RollStates[];
+extern const EvthStateRow play_MovieStates[];
 
 // The top entries of this module's families.
 int32_t evth_play_idx_cmn_entry(const EvthContext* ctx);
