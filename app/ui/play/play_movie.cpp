@@ -927,7 +927,9 @@ struct MovieLayoutOsd {
 };
 MovieLayoutOsd s_movie_osd{};
 
-QvEngineObject* movie_root() { return QvEngineContext_GetRoot(APP_GetCurrentContext()); }
+// The playback scenario's root: drawn from the view layer's responses, outside the engine's
+// own round, so the scenario is pushed for the drawing (popped after it).
+QvEngineObject* push_movie_root() { return view_PushScenario(kViewMovie); }
 
 bool has_display(uint32_t state) {
     switch (state) {
@@ -945,7 +947,7 @@ void hms(uint32_t ms, char* out, size_t size) {
 }
 
 int32_t draw_movie_osd() {
-    QvEngineObject* root = movie_root();
+    QvEngineObject* root = push_movie_root();
     if (s_movie_osd.status == 0) {
         s_movie_osd.status = play_RegisterStagePath(kMovieLayout, "Status");
         s_movie_osd.time = play_RegisterStagePath(kMovieLayout, "Time");
@@ -977,6 +979,7 @@ int32_t draw_movie_osd() {
         QvEngineObjectEntity_setPosition(cursor, x * 65536, -4 * 65536);
     }
     result |= play_ShowStageObject(root, kMovieLayout, true);
+    view_PopScenario();
     return result != 0 ? 1 : 0;
 }
 
@@ -1016,7 +1019,8 @@ int32_t app_MoviePlay_RequestDraw() {
 }
 
 void view_HideOSD_Movie() {
-    if (play_ShowStageObject(movie_root(), kMovieLayout, false) != 0) play_log_err(5, kViewMovie);
+    if (play_ShowStageObject(push_movie_root(), kMovieLayout, false) != 0) play_log_err(5, kViewMovie);
+    view_PopScenario();
 }
 
 void view_MovieDateText(const uint32_t creation[3], uint8_t form, char* out, uint32_t size) {
