@@ -14,6 +14,11 @@
 #include "app/ui/play/play.h"
 #include "app/ui/play/play_local.h"
 #include "app/ui/play/play_movie.h"
+#include "mprsrv/src/cmn/mprsrv_api.h"
+#include "mprsrv/src/cmn/mprsrv_mprctrl.h"
+#include "mprsrv/src/mediadb/mprsrv_mediadb.h"
+#include "mprsrv/src/play/mprsrv_playlist.h"
+#include "sim/mprindex/mprindex.h"
 
 namespace play_movie_test {
 
@@ -261,6 +266,121 @@ TEST_F(MoviePlay, ErrorsShowTheirStatesAndAMovieThatCannotBeReadRefusesSet) {
     EXPECT_STREQ(osd.message, "No movies.");
     EXPECT_EQ(on(QVT_KEY_PLAY), std::vector<uint32_t>{QVT_MOVIE_LEAVE});
     EXPECT_EQ(app_MoviePlay_GetExitType(), 1u);
+}
+
+// ---- the movie date jump ------------------------------------------------------------------------
+
+TEST(DateJumpText, TheThreeFormsAndDatesOutOfRange) {
+    struct Row {
+        uint32_t date;
+        uint8_t form;
+        const char* text;
+    };
+    const Row rows[] = {
+        {20261215, 1, "2026-12-15"}, {20261215, 2, "DEC-15-2026"}, {20261215, 3, "15-12-2026"},
+        {20260105, 2, "JAN-05-2026"}, {20260015, 2, "###-15-2026"}, {20261315, 2, "###-15-2026"},
+        {20261215, 9, "2026-12-15"},  // another form is logged and shows as the first
+        {4294967295u, 2, "###-95-9496"},  // the largest number stays inside its 12 bytes
+        {0, 1, "0000-00-00"},
+    };
+    for (const Row& r : rows) {
+        char out[12];
+        view_DjumpDateText(r.date, r.form, out, sizeof out);
+        EXPECT_STREQ(out, r.text) << r.date << " form " << int(r.form);
+    }
+}
+
+class DateJump : public MoviePlay {
+protected:
+    void SetUp() override {
+        MoviePlay::SetUp();
+        sim::mprindex_clear();
+        sim::mprindex_install();
+        mprsrv_SetSupportedCodecSet(5);
+        g_mprsrvMprCtrlParam.mmgrId = 0x77;
+        mprsrv_PlayInit();
+        g_mprsrvIntData.codecType = MPRSRV_CODEC_TYPE_AVCMP4;
+    }
+    void TearDown() override {
+        sim::mprindex_uninstall();
+        MoviePlay::TearDown();
+    }
+    // `count` movies of `date`: the first one's content id.
+    static uint32_t movies(uint32_t date, uint32_t count) {
+        uint32_t first = 0;
+        for (uint32_t i = 0; i < count; ++i) {
+            uint32_t id = sim::mprindex_add(8, date, 1000000 + date % 100 * 10 + i);
+            if (i == 0) first = id;
+        }
+        return first;
+    }
+    static void stand_on(uint32_t date, uint32_t content) {
+        ASSERT_EQ(mprsrv_MakeDateListAndSetInfo(0xFFFFFFFF), 0);
+        const MprsrvCurrentInfo info = {date, content, MPRSRV_CODEC_TYPE_AVCMP4, 0, 0xFFFFFFFF, 0, 0xFFFFFFFF};
+        mprsrv_SetCurrentInfo(0, &info, MPRSRV_CURRENT_ALL);
+    }
+    // The family's requests a step posted (8301-8320).
+    static std::vector<uint32_t> steps() {
+        std::vector<uint32_t> out;
+        for (uint32_t e : history())
+            if (e >= 8301 && e <= 8320) out.push_back(e);
+        return out;
+    }
+    static std::vector<uint32_t> key(uint32_t event) {
+        APP_DbgEventHistoryClear();
+        scene({event});
+        pump();
+        return steps();
+    }
+    // The file step and the draw step the scenario runs after a key.
+    static void read_and_draw() {
+        APP_DbgEventHistoryClear();
+        enter(8302);
+        pump();
+        ASSERT_EQ(steps(), std::vector<uint32_t>{QVT_VIEW_PROC_START});
+        APP_DbgEventHistoryClear();
+        enter(8303);
+        pump();
+        enter(8301);
+        pump();
+    }
+};
+
+TEST_F(DateJump, UpAndDownReachTheDatesWithMoviesRoundTheList) {
+    movies(20261213, 2);
+    uint32_t shown = movies(20261215, 3);
+    movies(20261217, 1);
+    stand_on(20261215, shown);
+    APP_DbgEventHistoryClear();
+    enter(7330);
+    read_and_draw();
+    EXPECT_EQ(play_DjumpDate(), 20261215u);
+    EXPECT_EQ(play_DjumpPageCount(), 3u);
+    ASSERT_EQ(key(QVT_KEY_DOWN_ON), std::vector<uint32_t>{QVT_FILE_PROC_START});
+    read_and_draw();
+    EXPECT_EQ(play_DjumpDate(), 20261217u);
+    EXPECT_EQ(play_DjumpPageCount(), 1u);
+    key(QVT_KEY_DOWN_ON);
+    read_and_draw();
+    EXPECT_EQ(play_DjumpDate(), 20261213u) << "round to the first date";
+    key(QVT_KEY_UP_ON);
+    read_and_draw();
+    EXPECT_EQ(play_DjumpDate(), 20261217u) << "and back round";
+    // SET opens the movie index on the chosen date.
+    EXPECT_EQ(key(QVT_KEY_SET), std::vector<uint32_t>{QVT_CHG_STATE_PROC_START});
+    EXPECT_EQ(play_GetChgStateType(), 35u);
+}
+
+TEST_F(DateJump, AnEmptyPageIgnoresTheKeysThatOpenTheIndex) {
+    APP_DbgEventHistoryClear();
+    enter(7330);
+    read_and_draw();
+    EXPECT_EQ(play_DjumpPageCount(), 0u);
+    for (uint32_t k : {QVT_KEY_SET, QVT_KEY_PLAY, QVT_KEY_MENU}) EXPECT_EQ(key(k), std::vector<uint32_t>{}) << k;
+    // Up and down on a list without dates read the page again and stay.
+    EXPECT_EQ(key(QVT_KEY_UP_ON), std::vector<uint32_t>{QVT_FILE_PROC_START});
+    read_and_draw();
+    EXPECT_EQ(play_DjumpDate(), 0u);
 }
 
 }  // namespace play_movie_test
