@@ -177,6 +177,12 @@ int32_t play_SelectStillTopState(uint32_t entry, Choice* c) {
     }
 }
 
+uint32_t movie_slide_kind() {
+    uint8_t codec = 0;
+    if (evth_Stg_GetValue(221, &codec) != 0) codec = 0;
+    return codec == 1 || codec == 3 ? 7112 : 7113;
+}
+
 int32_t play_SelectMovieTopState(uint32_t entry, Choice* c) {
     Choice resume =
         resume_kind(1, 0) ? Choice{PLAY_MCR_MOVIE_IDX, 8111} : Choice{PLAY_MCR_MOVIE_ONE, 8110};
@@ -188,6 +194,10 @@ int32_t play_SelectMovieTopState(uint32_t entry, Choice* c) {
         case 26: *c = {PLAY_MCR_MOVIE_IDX, 8111}; return 0;
         case 15: case 16: case 17: case 18: case 19: *c = {PLAY_MCR_MOVIE_IDX, 8111}; return 0;
         case 20: *c = resume; s_playJumpKind = 4; return 0;
+        case 21: case 27:
+            // The movie slideshow: its MP4 variant for SLIDE_SHOW_CODECTYPE 1 or 3.
+            *c = movie_slide_kind() == 7112 ? Choice{7112, 8112} : Choice{7113, 8113};
+            return 0;
         default: *c = {PLAY_MCR_MOVIE_ONE, 8110}; return 0;
     }
 }
@@ -494,7 +504,7 @@ int32_t evth_play_cmn_chgStateProc_entry(const EvthContext* ctx) {
             result = APP_TransToPlay(26);
             break;
         case 36:
-            s_play.mcr_state = s_play.next_state = 7113;
+            s_play.mcr_state = s_play.next_state = movie_slide_kind();
             leave();
             APP_TransToPlayMenu(27);
             break;

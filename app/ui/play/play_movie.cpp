@@ -66,6 +66,9 @@ uint32_t word(const EvthContext* ctx, int i) {
 }
 
 uint32_t cur_state() { return app_PlayMng_GetCurState(); }
+// The movie play state whose role a movie slideshow state has (the state itself otherwise).
+uint32_t cur_role() { return app_MoviePlay_RoleOf(cur_state()); }
+bool in_slideshow() { return app_MoviePlay_RoleOf(cur_state()) != cur_state(); }
 void set_next(uint32_t state) { app_PlayMng_SetNextState(state); }
 uint32_t next_state() { return app_PlayMng_GetNextState(); }
 
@@ -136,7 +139,7 @@ int32_t evth_play_movie_items(const EvthContext* ctx) {
     if (ctx == nullptr) return 1;
     uint32_t event = ctx->param_count > 0 ? static_cast<uint32_t>(ctx->params[0]) : 0;
     update_items(ctx, event);
-    if (cur_state() != PLAY_MOVIE_WAIT) redraw();
+    if (cur_role() != PLAY_MOVIE_WAIT) redraw();
     return 0;
 }
 
@@ -176,14 +179,14 @@ uint32_t sound_screen(uint32_t state) {
     }
 }
 void key_sound(uint32_t kind) {
-    uint32_t screen = sound_screen(cur_state());
+    uint32_t screen = in_slideshow() ? 0 : sound_screen(cur_state());
     if (screen != 0) beep(screen, kind);
 }
 
 // Leaving with `type`: acted on at once in the key-handling states, recorded in the others.
 int32_t leave_with(const EvthContext* ctx, uint32_t type) {
     app_MoviePlay_SetExitType(type);
-    switch (cur_state()) {
+    switch (cur_role()) {
         case PLAY_MOVIE_ENTER: case PLAY_MOVIE_PREPARE: case PLAY_MOVIE_START: case PLAY_MOVIE_WAIT:
         case PLAY_MOVIE_NEIGHBOUR: case PLAY_MOVIE_LEAVE: case PLAY_MOVIE_CHG_STATE:
             return 0;
@@ -446,14 +449,14 @@ int32_t volume_open(const EvthContext* ctx) {
     if (v < kVolumeMin) v = kVolumeMin;
     if (v > kVolumeMax) v = kVolumeMax;
     s_mv.volume = s_mv.volume_backup = v;
-    s_mv.volume_return = cur_state();
+    s_mv.volume_return = cur_role();
     set_next(PLAY_MOVIE_VOLUME);
     post(ctx, QVT_MOVIE_WAIT);
     return post(ctx, QVT_MOVIE_VOLUME_CHG);
 }
 
 int32_t volume_entry(const EvthContext* ctx) {
-    app_MoviePlay_SetApoStatus();
+    if (!in_slideshow()) app_MoviePlay_SetApoStatus();
     if (exit_check(ctx) != 0) return 3;
     set_next(s_mv.volume_return);
     play_RecordState(ctx);
@@ -593,8 +596,8 @@ int32_t chg_state_entry(const EvthContext* ctx) {
 // The states without a movie: the no-movie, error and inhibit states.
 int32_t still_entry(const EvthContext* ctx) {
     play_RecordState(ctx);
-    app_MoviePlay_SetApoStatus();
-    uint32_t state = cur_state();
+    if (!in_slideshow()) app_MoviePlay_SetApoStatus();
+    uint32_t state = cur_role();
     if (state != PLAY_MOVIE_INHIBIT && exit_check(ctx) != 0) return 3;
     APP_PostRedrawIfReady(ctx != nullptr ? ctx->engine : nullptr);
     app_MoviePlay_SetYuvMute(1);
@@ -655,7 +658,7 @@ int32_t play_key(const EvthContext* ctx) {
 // The auto power off: in the ready, paused, no-movie and error states, and in the volume
 // adjuster only when it returns to the paused state.
 int32_t apo(const EvthContext* ctx) {
-    if (cur_state() == PLAY_MOVIE_VOLUME && s_mv.volume_return != PLAY_MOVIE_PAUSE) return 3;
+    if (cur_role() == PLAY_MOVIE_VOLUME && s_mv.volume_return != PLAY_MOVIE_PAUSE) return 3;
     return leave_with(ctx, 23);
 }
 int32_t disp_key(const EvthContext*) {
@@ -671,7 +674,7 @@ int32_t battery_redraw(const EvthContext*) {
 
 // While a request is out only the exit types are recorded (the next entry acts on them).
 int32_t record_apo(const EvthContext*) {
-    if (cur_state() == PLAY_MOVIE_VOLUME && s_mv.volume_return != PLAY_MOVIE_PAUSE) return 3;
+    if (cur_role() == PLAY_MOVIE_VOLUME && s_mv.volume_return != PLAY_MOVIE_PAUSE) return 3;
     app_MoviePlay_SetExitType(23);
     return 0;
 }
@@ -958,7 +961,8 @@ int32_t draw_movie_osd() {
         s_movie_osd.message = play_RegisterStagePath(kMovieLayout, "Message");
     }
     PlayMovieOsd osd{};
-    view_MovieOsdTexts(cur_state(), &osd);
+    view_MovieOsdTexts(cur_role(), &osd);
+    if (in_slideshow()) view_MovieSlideOsdTexts(cur_role(), &osd);
     auto text = [](const char* t) { return t[0] != 0 ? t : " "; };
     int32_t result = play_PutStageText(root, s_movie_osd.status, text(osd.status));
     result |= play_PutStageText(root, s_movie_osd.time, text(osd.time));
@@ -1013,7 +1017,7 @@ int32_t view_Play_Movie(void* data) {
 }  // namespace
 
 int32_t app_MoviePlay_RequestDraw() {
-    if (!has_display(cur_state()) || cur_state() == PLAY_MOVIE_CHG_STATE) return 0;
+    if (!has_display(cur_role()) || cur_role() == PLAY_MOVIE_CHG_STATE) return 0;
     view_SetExecutor(kViewMovie, view_Play_Movie);
     return play_ViewRequest(kViewMovie, 1) != 0 ? 1 : 0;
 }
@@ -1089,6 +1093,334 @@ void view_MovieOsdTexts(uint32_t state, PlayMovieOsd* out) {
     }
 }
 
+// ---- the movie slideshow ---------------------------------------------------------------------------
+
+uint32_t app_MoviePlay_RoleOf(uint32_t state) {
+    switch (state) {
+        case PLAY_MSLD_ENTER: return PLAY_MOVIE_ENTER;
+        case PLAY_MSLD_LEAVE: return PLAY_MOVIE_LEAVE;
+        case PLAY_MSLD_PREPARE: return PLAY_MOVIE_PREPARE;
+        case PLAY_MSLD_START: return PLAY_MOVIE_START;
+        case PLAY_MSLD_PLAY: return PLAY_MOVIE_PLAY;
+        case PLAY_MSLD_VOLUME: return PLAY_MOVIE_VOLUME;
+        case PLAY_MSLD_WAIT: return PLAY_MOVIE_WAIT;
+        case PLAY_MSLD_NEIGHBOUR: return PLAY_MOVIE_NEIGHBOUR;
+        case PLAY_MSLD_CHG_STATE: return PLAY_MOVIE_CHG_STATE;
+        case PLAY_MSLD_NO_CONTENTS: return PLAY_MOVIE_NO_CONTENTS;
+        case PLAY_MSLD_HDMI: return PLAY_MOVIE_HDMI;
+        case PLAY_MSLD_INHIBIT: return PLAY_MOVIE_INHIBIT;
+        case PLAY_MSLD_ERROR: return PLAY_MOVIE_ERROR;
+        default: return state;
+    }
+}
+
+void view_MovieSlideOsdTexts(uint32_t role, PlayMovieOsd* out) {
+    if (out == nullptr) return;
+    // The slideshow's own display type, its icon, no time or progress bar.
+    out->full = play_GetSlideShowDispType() != 1;
+    out->time[0] = 0;
+    out->size[0] = 0;
+    out->percent = 0;
+    if (!out->full || role == PLAY_MOVIE_NO_CONTENTS || role == PLAY_MOVIE_INHIBIT) {
+        out->status[0] = 0;
+        out->place[0] = 0;
+        out->date[0] = 0;
+        if (role != PLAY_MOVIE_VOLUME) out->volume[0] = 0;
+        return;
+    }
+    uint32_t shown = role == PLAY_MOVIE_VOLUME ? s_mv.volume_return : role;
+    std::snprintf(out->status, sizeof out->status, "%s", shown == PLAY_MOVIE_ERROR ? "" : "Slideshow");
+    if (role != PLAY_MOVIE_VOLUME) out->volume[0] = 0;
+    if (s_items.valid != 0 && out->date[0] == 0) {
+        uint8_t form = 1;
+        if (evth_Stg_GetValue(kSettingDateForm, &form) != 0) form = 1;
+        view_MovieDateText(s_items.creation, form, out->date, sizeof out->date);
+    }
+}
+
+namespace {
+
+constexpr uint16_t kAppEventErrorTimer = 42;  // the application's event: QVT_MSLD_ERROR_TIMER
+constexpr uint32_t kSettingSlideCodec = 221;
+constexpr uint32_t kSettingSlideRepeat = 150;
+
+struct MovieSlide {
+    int32_t step;
+    uint32_t start, last;  // the content the slideshow started on, the one before it
+    PlayTimer error_timer;
+};
+MovieSlide s_msld{};
+
+void slide_status(uint8_t on) { EVNT_STAT_SetAppStatus(0x20, on, "app_MovieSlide", __LINE__); }
+
+uint8_t slide_repeat_once() {
+    uint8_t v = 0;
+    if (evth_Stg_GetValue(kSettingSlideRepeat, &v) != 0) v = 0;
+    return v == 1 ? 1 : 0;
+}
+
+int32_t msld_enter_entry(const EvthContext* ctx) {
+    play_log_in(220, "evth_play_movieslide_enter_entry");
+    play_RecordState(ctx);
+    app_PlayMng_SetMcrState(PLAY_MCR_MOVIE_SLIDE);
+    s_mv.plane_ready = false;
+    s_items = PlayMovieItems{};
+    uint8_t codec = 0;
+    if (evth_Stg_GetValue(kSettingSlideCodec, &codec) != 0) codec = 0;
+    uint32_t mask = 0;
+    int32_t r = app_MoviePlay_SelectCodecTypes(1, codec == 3 ? 2 : 0, &mask);
+    if (r == 0 && mask == 0) return post(ctx, QVT_MOVIE_NO_CONTENTS);
+    if (MPRSRV_GetContentId(-1, &s_msld.last) != 0) s_msld.last = 0;
+    if (MPRSRV_GetCurrentContent(&s_msld.start) != 0) s_msld.start = 0;
+    s_mv.exit_type = 0;
+    s_mv.hdmi_flag = 0;
+    app_MoviePlay_SetActive(1);
+    if (MPRSRV_PLAY_Enter() != 0) {
+        play_log_err(1, 4);
+        return post(ctx, QVT_MOVIE_INHIBIT);
+    }
+    return 0;
+}
+
+int32_t msld_enter_fin(const EvthContext* ctx) {
+    slide_status(1);
+    return post(ctx, QVT_MOVIE_PREPARE);
+}
+
+int32_t msld_prepare_entry(const EvthContext* ctx) {
+    play_log_in(221, "evth_play_movieslide_prepare_entry");
+    play_RecordState(ctx);
+    if (uint32_t held = app_MoviePlay_GetExitType(); held != 0) {
+        set_next(PLAY_MOVIE_LEAVE);
+        shared_flag(1);
+        return post(ctx, QVT_MOVIE_LEAVE);
+    }
+    FileCtrlDriveInfo drive{};
+    uint8_t number = APP_GetMountType() == 2 ? 1 : 0;
+    uint32_t kind = 0;
+    if (FILE_CTRL_GetDriveInfo(number, &drive) != 0) kind = 7;
+    else if ((drive.status & 0x80u) != 0) kind = 4;
+    else if (drive.mount != 1) kind = 1;
+    if (kind != 0) {
+        play_SetDlgKind(kind);
+        app_MoviePlay_SetExitType(25);
+        set_next(PLAY_MOVIE_LEAVE);
+        return post(ctx, QVT_MOVIE_LEAVE);
+    }
+    uint32_t count = 0;
+    if (MPRSRV_GetContentsCount(&count) != 0 || count == 0) return post(ctx, QVT_MOVIE_INHIBIT);
+    s_items.count = count;
+    uint32_t id = 0;
+    if (MPRSRV_GetCurrentContent(&id) != 0) play_log_err(1, 6);
+    s_items.content_id = id;
+    // The movie plays at once.
+    MprsrvPlayMovieParam param{id, MPRSRV_PBSPEED_NORMAL, 0, 0, 0, 0, 0};
+    APP_LogInf(kPlayLog, kPlayLoc, 18, id, "0x1100006A");
+    if (MPRSRV_PLAY_PlayMovie(&param) != 0) play_log_err(1, 6);
+    return post(ctx, QVT_MOVIE_START);
+}
+
+int32_t msld_to_error(const EvthContext* ctx) {
+    set_next(PLAY_MOVIE_ERROR);
+    request_stop();
+    return post(ctx, QVT_MOVIE_WAIT);
+}
+
+int32_t msld_start_fin(const EvthContext* ctx) {
+    if (ctx == nullptr) return 1;
+    play_RecordState(ctx);
+    uint32_t record[kRecordWords] = {};
+    for (int i = 0; i < static_cast<int>(kRecordWords); ++i) record[i] = word(ctx, i);
+    items_from_record(record);
+    if (record[0] != 0) {
+        s_items.valid = 0;
+        msld_to_error(ctx);
+        return 1;
+    }
+    return post(ctx, QVT_MOVIE_PLAY);
+}
+
+int32_t msld_play_entry(const EvthContext* ctx) {
+    play_RecordState(ctx);
+    if (exit_check(ctx) != 0) return 3;
+    app_MoviePlay_SetYuvMute(0);
+    APP_PostRedrawIfReady(ctx != nullptr ? ctx->engine : nullptr);
+    redraw();
+    shared_flag(0);
+    return 0;
+}
+
+// To the next (+1) or previous (-1) movie through the stop and the switch state.
+int32_t msld_step(const EvthContext* ctx, int32_t dir) {
+    play_TimerStop(&s_msld.error_timer);
+    s_msld.step = dir;
+    set_next(PLAY_MOVIE_NEIGHBOUR);
+    request_stop();
+    return post(ctx, QVT_MOVIE_WAIT);
+}
+
+int32_t msld_key_step(const EvthContext* ctx) {
+    if (ctx == nullptr) return 1;
+    uint32_t event = static_cast<uint32_t>(ctx->params[0]);
+    bool forward = event == QVT_KEY_RIGHT_ON || event == QVT_KEY_RIGHT_REP || event == 3401 || event == 3771;
+    return msld_step(ctx, forward ? 1 : -1);
+}
+
+int32_t msld_pb_end(const EvthContext* ctx) {
+    if (ctx == nullptr) return 1;
+    uint32_t reason = word(ctx, 0);
+    if (reason == 0 || reason == 8) return msld_step(ctx, 1);
+    if (reason == 9) return msld_step(ctx, -1);
+    APP_LogInf(kPlayLog, kPlayLoc, 18, reason, "16554");
+    app_MoviePlay_SetErrorFlag(1);
+    msld_to_error(ctx);
+    return 1;
+}
+
+// The end of the slideshow: back to the single movie play.
+int32_t msld_leave(const EvthContext* ctx) {
+    play_TimerStop(&s_msld.error_timer);
+    return leave_with(ctx, 34);
+}
+
+int32_t msld_neighbour_entry(const EvthContext* ctx) {
+    play_RecordState(ctx);
+    uint32_t current = 0;
+    if (MPRSRV_GetCurrentContent(&current) != 0) current = 0;
+    bool once = slide_repeat_once() == 1;
+    auto move = [](int32_t dir) {
+        if (MPRSRV_SetCurrentContent(dir) != 0) play_log_err(1, static_cast<uint32_t>(dir));
+    };
+    if (s_msld.step < 0) {
+        if (once && current == s_msld.start) {
+            app_MoviePlay_SetExitType(34);
+            set_next(PLAY_MOVIE_LEAVE);
+            return post(ctx, QVT_MOVIE_LEAVE);
+        }
+        move(-1);
+        return post(ctx, QVT_MOVIE_PREPARE);
+    }
+    move(1);
+    if (once && current == s_msld.last) {
+        // One pass of the list is over.
+        app_MoviePlay_SetExitType(34);
+        set_next(PLAY_MOVIE_LEAVE);
+        return post(ctx, QVT_MOVIE_LEAVE);
+    }
+    return post(ctx, QVT_MOVIE_PREPARE);
+}
+
+int32_t msld_error_cb(uint8_t number) { return play_TimerExpired(&s_msld.error_timer, number, kAppEventErrorTimer); }
+
+int32_t msld_error_entry(const EvthContext* ctx) {
+    play_RecordState(ctx);
+    play_TimerStop(&s_msld.error_timer);
+    if (exit_check(ctx) != 0) return 3;
+    APP_PostRedrawIfReady(ctx != nullptr ? ctx->engine : nullptr);
+    app_MoviePlay_SetYuvMute(1);
+    redraw();
+    play_TimerStart(&s_msld.error_timer, 2000, msld_error_cb);
+    return 0;
+}
+
+int32_t msld_error_timeout(const EvthContext* ctx) {
+    if (!play_TimerIsCurrent(&s_msld.error_timer, ctx)) return 0;
+    return msld_step(ctx, 1);
+}
+
+int32_t msld_wait_speed(const EvthContext* ctx) {
+    switch (next_state()) {
+        case PLAY_MOVIE_PLAY: return post(ctx, QVT_MOVIE_PLAY);
+        case PLAY_MOVIE_VOLUME: return post(ctx, QVT_MOVIE_VOLUME);
+        case PLAY_MOVIE_ERROR: return post(ctx, QVT_MOVIE_ERROR);
+        default: return 0;
+    }
+}
+
+int32_t msld_leave_entry(const EvthContext* ctx) {
+    play_log_in(222, "evth_play_movieslide_leave_entry");
+    play_RecordState(ctx);
+    play_TimerStop(&s_msld.error_timer);
+    app_MoviePlay_SetActive(0);
+    int32_t r = MPRSRV_PLAY_Exit();
+    slide_status(0);
+    if (r != 0) {
+        play_log_err(1, 5);
+        return post(ctx, QVT_MPR_PLAY_EXIT_FIN);
+    }
+    return 0;
+}
+
+int32_t msld_disp_key(const EvthContext*) {
+    play_SetdispTypeSlideShow(play_GetSlideShowDispType() == 1 ? 16 : 1);
+    redraw();
+    return 0;
+}
+
+const EvthHandlerRow kMsldEventRows[] = {
+    {QVT_SW_PWER_OFF, power_off}, {QVT_USB_IN, usb_in}, {QVT_MPR_USB_STAT, usb_in},
+    {QVT_MPR_CHG_MEDIA_STAT, medium_out}, {QVT_DRV_UNMOUNT, medium_out}, {3803, hdmi_change},
+    {3804, hdmi_change}, {4310, go_repair}, {3901, go_rec}, {3903, go_rec_movie},
+    {QVT_KEY_DISP, msld_disp_key}, {QVT_KEY_UP_ON, msld_disp_key}, {3703, msld_disp_key},
+    {QVT_KEY_RMCN_SLIDESHOW, msld_leave}, {3705, go_index}, {3763, go_index}, {3761, go_cec_menu},
+    {3762, go_cec_menu}, {3805, battery_redraw}, {3806, battery_redraw}, {4024, battery_redraw},
+    {QVT_BATTERY_PREEND, battery_redraw}, {QVT_BATTERY_CHANGE, battery_redraw}, {4192, battery_redraw},
+    {4193, battery_redraw}, MOVIE_ITEM_ROWS(evth_play_movie_items), {4041, evth_Nothing},
+    {QVT_KEY_EV_ON, go_index},
+};
+const EvthHandlerTable kMsldEvents = evth_Table(kMsldEventRows, &play_RmcnKeyTbl);
+
+const EvthHandlerRow kMsldTransitRows[] = {{4041, evth_Nothing}};
+const EvthHandlerTable kMsldTransit = evth_Table(kMsldTransitRows, &kTransit);
+
+const EvthHandlerRow kMsldEnterRows[] = {{EVTH_EVENT_STATE_ENTRY, msld_enter_entry}, {QVT_MPR_PLAY_ENTER_FIN, msld_enter_fin}};
+const EvthHandlerTable kMsldEnter = evth_Table(kMsldEnterRows, &kMsldTransit);
+const EvthHandlerRow kMsldPrepareRows[] = {{EVTH_EVENT_STATE_ENTRY, msld_prepare_entry}};
+const EvthHandlerTable kMsldPrepare = evth_Table(kMsldPrepareRows, &kMsldTransit);
+const EvthHandlerRow kMsldStartRows[] = {{QVT_MPR_PLAY_MOVIE_FIN, msld_start_fin}};
+const EvthHandlerTable kMsldStart = evth_Table(kMsldStartRows, &kMsldTransit);
+const EvthHandlerRow kMsldWaitRows[] = {
+    {QVT_MPR_CHG_SPEED_FIN, msld_wait_speed}, {QVT_MOVIE_VOLUME_CHG, msld_wait_speed}, {QVT_MOVIE_FORCE, evth_Nothing},
+    {QVT_MPR_PB_STOP_FIN, wait_stopped}, {QVT_MPR_PB_END, msld_pb_end},
+};
+const EvthHandlerTable kMsldWait = evth_Table(kMsldWaitRows, &kMsldTransit);
+const EvthHandlerRow kMsldNeighbourRows[] = {{EVTH_EVENT_STATE_ENTRY, msld_neighbour_entry}};
+const EvthHandlerTable kMsldNeighbour = evth_Table(kMsldNeighbourRows, &kMsldTransit);
+const EvthHandlerRow kMsldLeaveRows[] = {{EVTH_EVENT_STATE_ENTRY, msld_leave_entry}, {QVT_MPR_PLAY_EXIT_FIN, leave_fin}};
+const EvthHandlerTable kMsldLeave = evth_Table(kMsldLeaveRows, &kMsldTransit);
+
+const EvthHandlerRow kMsldPlayRows[] = {
+    {EVTH_EVENT_STATE_ENTRY, msld_play_entry}, {QVT_KEY_SET, msld_leave}, {QVT_KEY_PLAY, msld_leave},
+    {3767, msld_leave}, {QVT_KEY_DOWN_ON, volume_open}, {3401, msld_key_step}, {3402, msld_key_step},
+    {QVT_KEY_RIGHT_ON, msld_key_step}, {QVT_KEY_RIGHT_REP, msld_key_step}, {QVT_KEY_LEFT_ON, msld_key_step},
+    {QVT_KEY_LEFT_REP, msld_key_step}, {3771, msld_key_step}, {3772, msld_key_step}, {QVT_MPR_PB_END, msld_pb_end},
+    {QVT_KEY_MENU, evth_Nothing}, {QVT_KEY_DEL, evth_Nothing},
+};
+const EvthHandlerTable kMsldPlay = evth_Table(kMsldPlayRows, &kMsldEvents);
+const EvthHandlerRow kMsldErrorRows[] = {
+    {EVTH_EVENT_STATE_ENTRY, msld_error_entry}, {QVT_MSLD_ERROR_TIMER, msld_error_timeout}, {QVT_KEY_SET, msld_leave},
+    {QVT_KEY_PLAY, msld_leave}, {3767, msld_leave}, {QVT_KEY_DOWN_ON, volume_open}, {3401, msld_key_step},
+    {3402, msld_key_step}, {QVT_KEY_RIGHT_ON, msld_key_step}, {QVT_KEY_RIGHT_REP, msld_key_step},
+    {QVT_KEY_LEFT_ON, msld_key_step}, {QVT_KEY_LEFT_REP, msld_key_step}, {3771, msld_key_step},
+    {3772, msld_key_step}, {QVT_KEY_MENU, evth_Nothing}, {QVT_KEY_DEL, evth_Nothing},
+};
+const EvthHandlerTable kMsldError = evth_Table(kMsldErrorRows, &kMsldEvents);
+const EvthHandlerRow kMsldVolumeRows[] = {
+    {EVTH_EVENT_STATE_ENTRY, volume_entry}, {QVT_KEY_UP_ON, volume_step}, {QVT_KEY_UP_REP, volume_step},
+    {QVT_KEY_DOWN_ON, volume_step}, {QVT_KEY_DOWN_REP, volume_step}, {3401, volume_step}, {3402, volume_step},
+    {QVT_KEY_SET, volume_set}, {QVT_KEY_MENU, volume_cancel}, {QVT_KEY_PLAY, msld_leave},
+    {QVT_MPR_PB_END, msld_pb_end}, {QVT_MSLD_ERROR_TIMER, msld_error_timeout}, {QVT_KEY_LEFT_ON, evth_Nothing},
+    {QVT_KEY_RIGHT_ON, evth_Nothing},
+};
+const EvthHandlerTable kMsldVolume = evth_Table(kMsldVolumeRows, &kMsldEvents);
+const EvthHandlerRow kMsldNoContentsRows[] = {
+    {EVTH_EVENT_STATE_ENTRY, still_entry}, {QVT_KEY_PLAY, msld_leave}, {QVT_KEY_SET, evth_Nothing},
+    {QVT_KEY_MENU, evth_Nothing}, {QVT_KEY_DOWN_ON, evth_Nothing},
+};
+const EvthHandlerTable kMsldNoContents = evth_Table(kMsldNoContentsRows, &kMsldEvents);
+
+}  // namespace
+
 const EvthStateRow play_MovieStates[] = {
     {PLAY_MOVIE_ENTER, &kEnter},         {PLAY_MOVIE_LEAVE, &kLeave},       {PLAY_MOVIE_PREPARE, &kPrepare},
     {PLAY_MOVIE_READY, &kReady},         {PLAY_MOVIE_START, &kStart},       {PLAY_MOVIE_PLAY, &kPlay},
@@ -1096,5 +1428,11 @@ const EvthStateRow play_MovieStates[] = {
     {PLAY_MOVIE_SLOW_REV, &kPause},      {PLAY_MOVIE_SLOW_FWD, &kPause},    {PLAY_MOVIE_END, &kEnd},
     {PLAY_MOVIE_VOLUME, &kVolume},       {PLAY_MOVIE_WAIT, &kWait},         {PLAY_MOVIE_NEIGHBOUR, &kNeighbour},
     {PLAY_MOVIE_NO_CONTENTS, &kNoContents}, {PLAY_MOVIE_CHG_STATE, &kChgState}, {PLAY_MOVIE_ERROR, &kError},
-    {PLAY_MOVIE_INHIBIT, &kInhibit},     {0, nullptr},
+    {PLAY_MOVIE_INHIBIT, &kInhibit},
+    // The movie slideshow.
+    {PLAY_MSLD_ENTER, &kMsldEnter},      {PLAY_MSLD_LEAVE, &kMsldLeave},    {PLAY_MSLD_PREPARE, &kMsldPrepare},
+    {PLAY_MSLD_START, &kMsldStart},      {PLAY_MSLD_PLAY, &kMsldPlay},      {PLAY_MSLD_VOLUME, &kMsldVolume},
+    {PLAY_MSLD_WAIT, &kMsldWait},        {PLAY_MSLD_NEIGHBOUR, &kMsldNeighbour}, {PLAY_MSLD_CHG_STATE, &kChgState},
+    {PLAY_MSLD_NO_CONTENTS, &kMsldNoContents}, {PLAY_MSLD_INHIBIT, &kInhibit}, {PLAY_MSLD_ERROR, &kMsldError},
+    {0, nullptr},
 };

@@ -30,7 +30,25 @@ constexpr uint32_t PLAY_MOVIE_ERROR = 8022;
 constexpr uint32_t PLAY_MOVIE_HDMI = 8023;
 constexpr uint32_t PLAY_MOVIE_INHIBIT = 8024;
 
-// The scene events that enter them.
+// The movie slideshow (play type 7112): each state has the role of a movie play state.
+constexpr uint32_t PLAY_MSLD_ENTER = 8081;
+constexpr uint32_t PLAY_MSLD_LEAVE = 8082;
+constexpr uint32_t PLAY_MSLD_PREPARE = 8083;
+constexpr uint32_t PLAY_MSLD_START = 8084;
+constexpr uint32_t PLAY_MSLD_PLAY = 8085;
+constexpr uint32_t PLAY_MSLD_VOLUME = 8087;
+constexpr uint32_t PLAY_MSLD_WAIT = 8088;
+constexpr uint32_t PLAY_MSLD_NEIGHBOUR = 8089;
+constexpr uint32_t PLAY_MSLD_CHG_STATE = 8090;
+constexpr uint32_t PLAY_MSLD_NO_CONTENTS = 8091;
+constexpr uint32_t PLAY_MSLD_HDMI = 8092;
+constexpr uint32_t PLAY_MSLD_INHIBIT = 8093;
+constexpr uint32_t PLAY_MSLD_ERROR = 8094;
+constexpr uint32_t PLAY_MCR_MOVIE_SLIDE = 7112;
+// The movie play state of the same role (the state itself outside the slideshow).
+uint32_t app_MoviePlay_RoleOf(uint32_t state);
+
+// The scene events that enter them (the slideshow's states by the same events).
 constexpr uint32_t QVT_MOVIE_LEAVE = 8401;
 constexpr uint32_t QVT_MOVIE_CHG_STATE = 8402;
 constexpr uint32_t QVT_MOVIE_NO_CONTENTS = 8403;
@@ -52,6 +70,7 @@ constexpr uint32_t QVT_MOVIE_VOLUME_CHG = 8429;  // in the wait state: into or o
 constexpr uint32_t QVT_MOVIE_FORCE = 8430;       // in the wait state: on without the server
 constexpr uint32_t QVT_MOVIE_VOLUME = 4640;
 constexpr uint32_t QVT_MOVIE_END_TIMER = 8440;
+constexpr uint32_t QVT_MSLD_ERROR_TIMER = 8441;
 
 // The media server's answers and notices.
 constexpr uint32_t QVT_MPR_PLAY_ENTER_FIN = 16050;
@@ -141,6 +160,9 @@ struct PlayMovieOsd {
 };
 void view_MovieOsdTexts(uint32_t state, PlayMovieOsd* out);
 void view_HideOSD_Movie();
+// The slideshow's display over the movie play's texts of the same role: its own display type
+// (SLIDE_SHOW display 1 compact, 16 full), "Slideshow", no time or progress bar.
+void view_MovieSlideOsdTexts(uint32_t role, PlayMovieOsd* out);
 // The creation time's date "2026-12-15", "DEC-15-2026" or "15-12-2026" by form 1, 2, 3
 // ("###" for a month outside 1-12); empty for a zero record.
 void view_MovieDateText(const uint32_t creation[3], uint8_t form, char* out, uint32_t size);

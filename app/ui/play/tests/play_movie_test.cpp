@@ -383,4 +383,73 @@ TEST_F(DateJump, AnEmptyPageIgnoresTheKeysThatOpenTheIndex) {
     EXPECT_EQ(play_DjumpDate(), 0u);
 }
 
+// ---- the movie slideshow -------------------------------------------------------------------------
+
+class MovieSlide : public DateJump {
+protected:
+    // Entered on a card of `count` movies of one date, standing on the first, with its repeat
+    // setting; then as with a card (this machine has none) the first movie plays.
+    void start(uint32_t count, uint8_t repeat) {
+        uint32_t first = movies(20261215, count);
+        stand_on(20261215, first);
+        ASSERT_EQ(mprsrv_MakeContentsListAndSetInfo(0, 0), 0);
+        ASSERT_EQ(evth_Stg_SetValue(150, repeat), 0);
+        ASSERT_EQ(entering(PLAY_MSLD_ENTER), std::vector<uint32_t>{});
+        ASSERT_EQ(answer(QVT_MPR_PLAY_ENTER_FIN, {0}), std::vector<uint32_t>{QVT_MOVIE_PREPARE});
+        EXPECT_TRUE(apo_bit()) << "the auto power off waits from the server's enter on";
+        entering(PLAY_MSLD_PREPARE);
+        app_MoviePlay_InitModel();
+        entering(PLAY_MSLD_START);
+        ASSERT_EQ(answer(QVT_MPR_PLAY_MOVIE_FIN, content(0)), std::vector<uint32_t>{QVT_MOVIE_PLAY});
+        entering(PLAY_MSLD_PLAY);
+        ASSERT_EQ(now(), static_cast<int32_t>(PLAY_MSLD_PLAY));
+    }
+};
+
+TEST_F(MovieSlide, OneMovieWithRepeatOffEndsAfterItInTheSingleMoviePlay) {
+    start(1, 1);
+    PlayMovieOsd osd{};
+    play_SetdispTypeSlideShow(16);
+    view_MovieOsdTexts(PLAY_MOVIE_PLAY, &osd);
+    view_MovieSlideOsdTexts(PLAY_MOVIE_PLAY, &osd);
+    EXPECT_STREQ(osd.status, "Slideshow");
+    EXPECT_STREQ(osd.time, "") << "no time in the slideshow";
+    // The movie's end: the switch state finds the last movie of the pass and leaves.
+    ASSERT_EQ(answer(QVT_MPR_PB_END, {0}), std::vector<uint32_t>{QVT_MOVIE_WAIT});
+    entering(PLAY_MSLD_WAIT);
+    ASSERT_EQ(answer(QVT_MPR_PB_STOP_FIN, {0}), std::vector<uint32_t>{QVT_MOVIE_NEIGHBOUR});
+    ASSERT_EQ(entering(PLAY_MSLD_NEIGHBOUR), std::vector<uint32_t>{QVT_MOVIE_LEAVE});
+    EXPECT_EQ(app_MoviePlay_GetExitType(), 34u) << "the single movie play";
+    entering(PLAY_MSLD_LEAVE);
+    EXPECT_FALSE(apo_bit());
+    EXPECT_EQ(answer(QVT_MPR_PLAY_EXIT_FIN, {0}), std::vector<uint32_t>{QVT_CHG_STATE_PROC_START});
+    EXPECT_EQ(play_GetChgStateType(), 34u);
+}
+
+TEST_F(MovieSlide, AnErrorShowsForTwoSecondsThenTheNextMoviePlays) {
+    start(3, 0);
+    ASSERT_EQ(answer(QVT_MPR_PB_END, {5}), std::vector<uint32_t>{QVT_MOVIE_WAIT});
+    entering(PLAY_MSLD_WAIT);
+    ASSERT_EQ(answer(QVT_MPR_PB_STOP_FIN, {0}), std::vector<uint32_t>{QVT_MOVIE_ERROR});
+    entering(PLAY_MSLD_ERROR);
+    PlayMovieOsd osd{};
+    view_MovieOsdTexts(PLAY_MOVIE_ERROR, &osd);
+    EXPECT_STREQ(osd.message, "This file cannot be played.");
+    APP_DbgEventHistoryClear();
+    apptest::settle(1900);
+    pump();
+    EXPECT_EQ(posted(), std::vector<uint32_t>{}) << "still showing";
+    apptest::settle(200);
+    pump();
+    pump();
+    EXPECT_EQ(posted(), (std::vector<uint32_t>{QVT_MSLD_ERROR_TIMER, QVT_MOVIE_WAIT})) << "on to the next";
+    uint32_t before = 0, after = 0;
+    ASSERT_EQ(MPRSRV_GetCurrentContent(&before), 0);
+    entering(PLAY_MSLD_WAIT);
+    answer(QVT_MPR_PB_STOP_FIN, {0});
+    EXPECT_EQ(entering(PLAY_MSLD_NEIGHBOUR), std::vector<uint32_t>{QVT_MOVIE_PREPARE}) << "repeat on: no end";
+    ASSERT_EQ(MPRSRV_GetCurrentContent(&after), 0);
+    EXPECT_NE(after, before);
+}
+
 }  // namespace play_movie_test
