@@ -970,7 +970,14 @@ int32_t draw_movie_osd() {
     result |= play_PutStageText(root, s_movie_osd.date, text(osd.date));
     result |= play_PutStageText(root, s_movie_osd.size, text(osd.size));
     result |= play_PutStageText(root, s_movie_osd.volume, text(osd.volume));
-    result |= play_PutStageText(root, s_movie_osd.message, text(osd.message));
+    // The message stands in the middle of the panel.
+    DrawOsdTextReq message{};
+    message.root = root;
+    message.object_id = s_movie_osd.message;
+    message.text = text(osd.message);
+    message.colour = 1;
+    message.horizontal = 2;
+    result |= DRAW_OSD_SetTextBytes(&message);
     // The progress bar: the cursor's place along the bar by the percent played.
     char bar_path[96];
     std::snprintf(bar_path, sizeof bar_path, "%s.Bar", kMovieLayout);
