@@ -928,15 +928,21 @@ TEST_F(PlayScreens, ThePlayerMenusPanoramaScrollRunsThroughItsSteps) {
 namespace play_screens_test {
 
 // Movie play: with the play mode on movies, PLAY opens the movie play screen; a card without
-// movies shows "No movies." on black, and the play key goes back to shooting.
+// movies shows "No movies." on black, the index key (DOWN) comes back to it (the movie index is
+// not built), and the play key goes back to shooting.
 TEST_F(PlayScreens, MoviePlayOnACardWithoutMoviesSaysSoAndThePlayKeyLeaves) {
     make_card(2);
     std::ofstream(root_ / "root/nv/bkup.txt", std::ios::app) << "0210d000 02\n0211d000 02\n";
-    int status = run(std::string(kStart) + key("play") + "snapshot movie_none.png\n" + key("play") + "end\n");
+    int status = run(std::string(kStart) + key("play") + key("down") + "snapshot movie_none.png\n" + key("play") +
+                     "end\n");
     ASSERT_EQ(status, 0) << err();
     std::vector<Entered> all = entered();
-    const Entered* enter = first(all, 8001);
-    ASSERT_NE(enter, nullptr) << "the movie play screen";
+    const Entered* index = first(all, 8001);
+    ASSERT_NE(index, nullptr) << "the movie play screen";
+    const Entered* out = first(all, 8017, index->microseconds);
+    ASSERT_NE(out, nullptr) << "DOWN leaves the movie play";
+    const Entered* enter = first(all, 8001, out->microseconds);
+    ASSERT_NE(enter, nullptr) << "the movie play again after DOWN";
     EXPECT_NE(first(all, 8024, enter->microseconds), nullptr) << "no countable movies";
     const Entered* left = first(all, 8002, enter->microseconds);
     ASSERT_NE(left, nullptr) << "the server left";

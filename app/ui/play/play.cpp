@@ -252,9 +252,10 @@ int32_t evth_play_idx_top_entry(const EvthContext* ctx) {
         }
     }
     if (mode == kPlayModeMovie) {
-        s_play.mcr_state = s_play.next_state = PLAY_MCR_MOVIE_IDX;
-        s_play.lev2_state = s_play.idx_disp_type == 4 ? 7292 : 7291;
-        return post(ctx, s_play.idx_disp_type == 4 ? 8215 : 8214);
+        // The movie index is not built yet: its top opens the single movie play on the current
+        // movie, so that the index keys of the movie screens do not end on an empty screen.
+        s_play.mcr_state = s_play.next_state = PLAY_MCR_MOVIE_ONE;
+        return post(ctx, 8110);
     }
     return 0;
 }
