@@ -10,6 +10,7 @@
 #include "app/core/cmn.h"
 #include "app/ui/dlg.h"
 #include "app/ui/play/play_local.h"
+#include "app/ui/play/play_movie.h"
 #include "app/ui/play/play_sel.h"
 
 namespace {
@@ -176,6 +177,12 @@ int32_t play_SelectStillTopState(uint32_t entry, Choice* c) {
     }
 }
 
+uint32_t movie_slide_kind() {
+    uint8_t codec = 0;
+    if (evth_Stg_GetValue(221, &codec) != 0) codec = 0;
+    return codec == 1 || codec == 3 ? 7112 : 7113;
+}
+
 int32_t play_SelectMovieTopState(uint32_t entry, Choice* c) {
     Choice resume =
         resume_kind(1, 0) ? Choice{PLAY_MCR_MOVIE_IDX, 8111} : Choice{PLAY_MCR_MOVIE_ONE, 8110};
@@ -187,6 +194,10 @@ int32_t play_SelectMovieTopState(uint32_t entry, Choice* c) {
         case 26: *c = {PLAY_MCR_MOVIE_IDX, 8111}; return 0;
         case 15: case 16: case 17: case 18: case 19: *c = {PLAY_MCR_MOVIE_IDX, 8111}; return 0;
         case 20: *c = resume; s_playJumpKind = 4; return 0;
+        case 21: case 27:
+            // The movie slideshow: its MP4 variant for SLIDE_SHOW_CODECTYPE 1 or 3.
+            *c = movie_slide_kind() == 7112 ? Choice{7112, 8112} : Choice{7113, 8113};
+            return 0;
         default: *c = {PLAY_MCR_MOVIE_ONE, 8110}; return 0;
     }
 }
@@ -241,9 +252,10 @@ int32_t evth_play_idx_top_entry(const EvthContext* ctx) {
         }
     }
     if (mode == kPlayModeMovie) {
-        s_play.mcr_state = s_play.next_state = PLAY_MCR_MOVIE_IDX;
-        s_play.lev2_state = s_play.idx_disp_type == 4 ? 7292 : 7291;
-        return post(ctx, s_play.idx_disp_type == 4 ? 8215 : 8214);
+        // The movie index is not built yet: its top opens the single movie play on the current
+        // movie, so that the index keys of the movie screens do not end on an empty screen.
+        s_play.mcr_state = s_play.next_state = PLAY_MCR_MOVIE_ONE;
+        return post(ctx, 8110);
     }
     return 0;
 }
@@ -288,7 +300,7 @@ void build_states() {
     if (s_states[0].state != 0) return;
     size_t n = 0;
     for (const EvthStateRow* part : {kManagerStates, play_OneStates, play_IdxStates, play_DlgStates, play_FjmpStates,
-                                     play_ArevStates, play_SssStates, play_ZoomStates, play_RollStates, play_OtherStates}) {
+                                     play_ArevStates, play_SssStates, play_ZoomStates, play_RollStates, play_MovieStates, play_DjumpStates, play_OtherStates}) {
         for (const EvthStateRow* row = part; row->state != 0 && n < kStateRowsMax; ++row) s_states[n++] = *row;
     }
     s_states[n] = EvthStateRow{0, nullptr};
@@ -315,6 +327,7 @@ void evth_play_init() {
     s_playChgStateType = 0;
     s_playJumpKind = 0;
     play_ClearInfoCache();
+    app_MoviePlay_Reset();
     build_states();
 }
 
@@ -492,7 +505,7 @@ int32_t evth_play_cmn_chgStateProc_entry(const EvthContext* ctx) {
             result = APP_TransToPlay(26);
             break;
         case 36:
-            s_play.mcr_state = s_play.next_state = 7113;
+            s_play.mcr_state = s_play.next_state = movie_slide_kind();
             leave();
             APP_TransToPlayMenu(27);
             break;

@@ -474,6 +474,19 @@ extern const EvthStateRow play_ArevStates[];
 extern const EvthStateRow play_SssStates[];
 extern const EvthStateRow play_ZoomStates[];
 extern const EvthStateRow play_RollStates[];
+extern const EvthStateRow play_MovieStates[];
+extern const EvthStateRow play_DjumpStates[];
+
+// ---- the movie date jump ----------------------------------------------------------------------------
+
+// A date yyyymmdd as the date jump shows it by DATETIME_FORMAT: 1 "2026-12-15", 2 "DEC-15-2026",
+// 3 "15-12-2026" (another form is logged and shows as 1); a month outside 1-12 reads "###"; the
+// text is cut to `size`.
+void view_DjumpDateText(uint32_t yyyymmdd, uint8_t form, char* out, size_t size);
+// The page's date (0 none) and its thumbnail count.
+uint32_t play_DjumpDate();
+uint32_t play_DjumpPageCount();
+void view_HideOSD_Djump();
 
 // The top entries of this module's families.
 int32_t evth_play_idx_cmn_entry(const EvthContext* ctx);

@@ -19,8 +19,8 @@ const EvthHandlerTable kOther = evth_Table(kRows, &play_CmnIdleTbl);
 
 const EvthStateRow play_OtherStates[] = {
     {7251, &kOther}, {7252, &kOther}, {7253, &kOther},
-    {7256, &kOther}, {7320, &kOther}, {7330, &kOther}, {7340, &kOther},
+    {7256, &kOther}, {7320, &kOther}, {7340, &kOther},
     {7341, &kOther}, {7342, &kOther}, {7343, &kOther}, {7347, &kOther},
-    {7661, &kOther}, {7681, &kOther}, {7750, &kOther}, {8001, &kOther}, {8041, &kOther},
-    {8061, &kOther}, {8201, &kOther}, {8301, &kOther}, {0, nullptr},
+    {7661, &kOther}, {7681, &kOther}, {7750, &kOther}, {8041, &kOther},
+    {8061, &kOther}, {8201, &kOther}, {0, nullptr},
 };

@@ -1,5 +1,6 @@
 #include "mprsrv/src/cmn/mprsrv_api.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -128,6 +129,13 @@ uint32_t mprsrv_PbSpeedToFinal(uint32_t speed) {
 }
 
 // ---- the play screens' requests ---------------------------------------------------------------
+
+namespace {
+std::atomic<uint8_t> s_playFlagInSharedRam{0};
+}  // namespace
+
+void MPRSRV_SetPlayFlagInSharedRam(uint8_t flag) { s_playFlagInSharedRam.store(flag != 0 ? 1 : 0); }
+uint8_t MPRSRV_GetPlayFlagInSharedRam() { return s_playFlagInSharedRam.load(); }
 
 int32_t MPRSRV_PLAY_Enter() { return send_cb_id("MPRSRV_PLAY_Enter", kPlayPbStby, 4); }
 int32_t MPRSRV_PLAY_Exit() { return send_cb_id("MPRSRV_PLAY_Exit", kPlayNutrl, 5); }

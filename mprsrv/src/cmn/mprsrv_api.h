@@ -44,6 +44,11 @@ struct MprsrvEditProtectParam {
     uint32_t kind;  // 1 SET, 0 RELEASE
 };
 
+// The playback flag byte of the service shared area: 1 while the play screens hold playback
+// stopped (a request is out or a movie is left), 0 once a movie shows. Any task.
+void MPRSRV_SetPlayFlagInSharedRam(uint8_t flag);
+uint8_t MPRSRV_GetPlayFlagInSharedRam();
+
 int32_t MPRSRV_PLAY_Enter();
 int32_t MPRSRV_PLAY_Exit();
 int32_t MPRSRV_PLAY_PlayMovie(const MprsrvPlayMovieParam* param);

@@ -1,0 +1,221 @@
+// The movie date jump: the page of one recording date of the media server's date list, with
+// the date as text and the count of its movies; up and down jump to the previous or next date
+// that holds movies (at most one pass of the list), and SET, PLAY or MENU open the movie index
+// on the chosen date. An empty page ignores those keys.
+#include <cstdio>
+#include <cstring>
+
+#include "app/core/app/app.h"
+#include "app/core/app/app_status.h"
+#include "app/core/app/app_view.h"
+#include "app/ui/play/play.h"
+#include "app/ui/play/play_family.h"
+#include "app/ui/play/play_local.h"
+#include "mprsrv/src/cmn/mprsrv_api.h"
+
+namespace {
+
+constexpr uint32_t kViewDjump = 8;
+constexpr uint32_t kSettingDateForm = 163;
+constexpr uint32_t kThumbsPerPage = 6;
+
+struct DateJump {
+    uint32_t request;  // 0 none, 1 next date, 2 previous, 3 read again, 4 redraw
+    int16_t offset;
+    uint32_t date;     // yyyymmdd of the page, 0 none
+    uint32_t count;    // movies of the date
+    uint32_t on_page;  // thumbnails of the page
+};
+DateJump s_dj{};
+
+// The page of the current date: its date and its movies (none when the list has no date).
+void read_page() {
+    uint32_t count = 0, seq = 0, date = 0;
+    if (MPRSRV_GetCurrentDate(&date) != 0 || MPRSRV_GetDateInfo(0, &count, &seq) != 0) {
+        date = 0;
+        count = 0;
+    }
+    s_dj.date = date;
+    s_dj.count = count;
+    s_dj.on_page = count < kThumbsPerPage ? count : kThumbsPerPage;
+}
+
+// One step of `dir` dates, on over dates without movies, for at most one pass of the list; a
+// failed request stops the move where it is.
+void move_date(int32_t dir) {
+    uint32_t dates = 0;
+    if (MPRSRV_GetDateCount(&dates) != 0) dates = 0;
+    for (uint32_t step = 0; step < dates; ++step) {
+        s_dj.offset = static_cast<int16_t>(s_dj.offset + dir);
+        uint32_t count = 0, seq = 0;
+        if (MPRSRV_SetCurrentDate(dir) != 0 || MPRSRV_GetDateInfo(0, &count, &seq) != 0) break;
+        if (count != 0) break;
+    }
+    s_dj.offset = 0;
+}
+
+int32_t post(const EvthContext* ctx, uint32_t event) { return play_Post(ctx, event); }
+
+int32_t top_entry(const EvthContext* ctx) {
+    play_log_in(210, "evth_play_djump_top_entry");
+    uint32_t state = ctx != nullptr && ctx->param_count > 1 ? static_cast<uint32_t>(ctx->params[1]) : 0;
+    app_PlayMng_SetLev2State(state);
+    app_PlayMng_SetMcrState(PLAY_MCR_JUMP);
+    s_dj.offset = 0;
+    s_dj.request = 4;
+    read_page();
+    return 0;
+}
+
+int32_t file_entry(const EvthContext* ctx) {
+    play_log_in(211, "evth_play_djump_fileProc_entry");
+    play_RecordState(ctx);
+    uint32_t request = s_dj.request;
+    s_dj.request = 0;
+    if (request == 1 || request == 2) move_date(request == 1 ? 1 : -1);
+    read_page();
+    return post(ctx, QVT_VIEW_PROC_START);
+}
+
+// ---- the page on the panel ------------------------------------------------------------------------
+
+constexpr const char* kDjumpLayout = "_qvroot.playmode.play_layouts.layoutdjump";
+struct DjumpOsd {
+    uint32_t title, date, count;
+};
+DjumpOsd s_osd{};
+
+int32_t draw_osd() {
+    QvEngineObject* root = view_PushScenario(kViewDjump);
+    if (s_osd.title == 0) {
+        s_osd.title = play_RegisterStagePath(kDjumpLayout, "Title");
+        s_osd.date = play_RegisterStagePath(kDjumpLayout, "Date");
+        s_osd.count = play_RegisterStagePath(kDjumpLayout, "Count");
+    }
+    uint8_t form = 1;
+    if (evth_Stg_GetValue(kSettingDateForm, &form) != 0) form = 1;
+    char date[12];
+    view_DjumpDateText(s_dj.date, form, date, sizeof date);
+    char count[24];
+    if (s_dj.count == 0) std::snprintf(count, sizeof count, "No movies.");
+    else std::snprintf(count, sizeof count, "%u %s", static_cast<unsigned>(s_dj.count), s_dj.count == 1 ? "movie" : "movies");
+    int32_t result = play_PutStageText(root, s_osd.title, "Date");
+    result |= play_PutStageText(root, s_osd.date, s_dj.date != 0 ? date : " ");
+    result |= play_PutStageText(root, s_osd.count, count);
+    result |= play_ShowStageObject(root, kDjumpLayout, true);
+    view_PopScenario();
+    return result != 0 ? 1 : 0;
+}
+
+// The date jump's view: the plane cleared and shown, then the page's texts.
+int32_t view_Play_Djump(void* data) {
+    uint8_t event = play_ViewEvent(data);
+    int32_t step = play_ViewPlaneStep(event);
+    if (step == 2) return 2;
+    if (event != 8) {
+        play_log_err(19, event);
+        return 2;
+    }
+    if (draw_osd() != 0) play_log_err(5, kViewDjump);
+    view_ResumeDraw(false);
+    return 0;
+}
+
+int32_t draw_entry(const EvthContext* ctx) {
+    play_RecordState(ctx);
+    view_SetExecutor(kViewDjump, view_Play_Djump);
+    if (play_ViewRequest(kViewDjump, 1) != 0) return 1;
+    return 0;
+}
+
+int32_t draw_done(const EvthContext* ctx) {
+    if (play_FamPending()->type != 0) return post(ctx, QVT_WAIT_FINISH);
+    return post(ctx, QVT_IDLE_START);
+}
+
+// ---- the keys -----------------------------------------------------------------------------------------
+
+int32_t key_up(const EvthContext* ctx) {
+    APP_SetBeep(27, 4);
+    s_dj.request = 2;
+    return post(ctx, QVT_FILE_PROC_START);
+}
+int32_t key_down(const EvthContext* ctx) {
+    APP_SetBeep(27, 5);
+    s_dj.request = 1;
+    return post(ctx, QVT_FILE_PROC_START);
+}
+int32_t open_index(const EvthContext* ctx, uint32_t screen, uint32_t kind) {
+    APP_SetBeep(screen, kind);
+    if (s_dj.on_page == 0) return 0;
+    return evth_play_cmn_GoChgStateProc(ctx, 35);
+}
+int32_t push_set(const EvthContext* ctx) { return open_index(ctx, 25, 3); }
+int32_t push_play(const EvthContext* ctx) { return open_index(ctx, 27, 0); }
+int32_t disp_update(const EvthContext* ctx) {
+    s_dj.request = 4;
+    return post(ctx, QVT_FILE_PROC_START);
+}
+
+int32_t chg_entry(const EvthContext* ctx) {
+    view_HideOSD_Djump();
+    uint32_t type = play_GetChgStateType();
+    if (type == 34 || type == 36) {
+        play_log_inf("MUTE", type);
+        view_SuspendDraw();
+        APP_SetScreenStateBit(0x80000000u, 1);
+    }
+    int32_t r = evth_play_cmn_chgStateProc_entry(ctx);
+    if (r != 0) play_log_err(15, static_cast<uint32_t>(r));
+    return r;
+}
+
+const EvthHandlerRow kTopRows[] = {{EVTH_EVENT_STATE_ENTRY, top_entry}};
+const EvthHandlerRow kIdleRows[] = {
+    {EVTH_EVENT_STATE_ENTRY, play_IdleRedrawEntry}, {QVT_KEY_UP_ON, key_up}, {QVT_KEY_UP_REP, key_up},
+    {QVT_KEY_DOWN_ON, key_down}, {QVT_KEY_DOWN_REP, key_down}, {QVT_KEY_SET, push_set},
+    {QVT_KEY_PLAY, push_play}, {QVT_KEY_MENU, push_play}, {QVT_BATTERY_PREEND, disp_update},
+    {QVT_BATTERY_CHANGE, disp_update}, {3805, disp_update}, {3806, disp_update}, {4192, disp_update},
+    {4193, disp_update}, {4024, disp_update}, {4181, disp_update}, {4182, disp_update},
+    {QVT_KEY_LEFT_ON, evth_Nothing}, {QVT_KEY_RIGHT_ON, evth_Nothing}, {QVT_KEY_DEL, evth_Nothing},
+};
+const EvthHandlerRow kFileRows[] = {{EVTH_EVENT_STATE_ENTRY, file_entry}};
+const EvthHandlerRow kViewRows[] = {{EVTH_EVENT_STATE_ENTRY, draw_entry}, {QVT_DRAW_FINISH, draw_done}};
+const EvthHandlerRow kChgRows[] = {{EVTH_EVENT_STATE_ENTRY, chg_entry}};
+
+const EvthHandlerTable kTop = evth_Table(kTopRows);
+const EvthHandlerTable kIdle = evth_Table(kIdleRows, &play_CmnIdleTbl);
+const EvthHandlerTable kFile = evth_Table(kFileRows, &play_FamBusy);
+const EvthHandlerTable kView = evth_Table(kViewRows, &play_FamBusy);
+const EvthHandlerTable kChg = evth_Table(kChgRows);
+
+}  // namespace
+
+void view_DjumpDateText(uint32_t yyyymmdd, uint8_t form, char* out, size_t size) {
+    if (out == nullptr || size == 0) return;
+    static const char* const kMonths[13] = {"###", "JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                            "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    unsigned year = yyyymmdd % 100000000u / 10000u, month = yyyymmdd % 10000u / 100u, day = yyyymmdd % 100u;
+    const char* name = month >= 1 && month <= 12 ? kMonths[month] : kMonths[0];
+    switch (form) {
+        case 2: std::snprintf(out, size, "%s-%02u-%04u", name, day, year); break;
+        case 3: std::snprintf(out, size, "%02u-%02u-%04u", day, month, year); break;
+        default:
+            if (form != 1) play_log_err(19, form);
+            std::snprintf(out, size, "%04u-%02u-%02u", year, month, day);
+            break;
+    }
+}
+
+uint32_t play_DjumpPageCount() { return s_dj.on_page; }
+uint32_t play_DjumpDate() { return s_dj.date; }
+
+void view_HideOSD_Djump() {
+    if (play_ShowStageObject(view_PushScenario(kViewDjump), kDjumpLayout, false) != 0) play_log_err(5, kViewDjump);
+    view_PopScenario();
+}
+
+const EvthStateRow play_DjumpStates[] = {
+    {7330, &kTop}, {8301, &kIdle}, {8302, &kFile}, {8303, &kView}, {8305, &kChg}, {8306, &play_FamWaitFinish},
+    {0, nullptr},
+};

@@ -1,0 +1,455 @@
+// The movie play screen on the application task: the media server's answers arrive as its
+// events with their records, the scene stand-in hands every posted scene event back, and a
+// case enters the states the playback scenario would answer with.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/core/app/app.h"
+#include "app/core/app/app_status.h"
+#include "app/core/app/tests/app_fixture.h"
+#include "app/evnt/evnt_mgr.h"
+#include "app/ui/play/play.h"
+#include "app/ui/play/play_local.h"
+#include "app/ui/play/play_movie.h"
+#include "mprsrv/src/cmn/mprsrv_api.h"
+#include "mprsrv/src/cmn/mprsrv_mprctrl.h"
+#include "mprsrv/src/mediadb/mprsrv_mediadb.h"
+#include "mprsrv/src/play/mprsrv_playlist.h"
+#include "sim/mprindex/mprindex.h"
+
+namespace play_movie_test {
+
+// ---- the model and the display's texts, without the task ---------------------------------------
+
+TEST(MovieModel, AHeldExitTypeGivesWayOnlyToAHigherPriority) {
+    struct Row {
+        std::vector<uint32_t> asked;
+        uint32_t held;
+    };
+    const Row rows[] = {
+        {{12, 21}, 21},       // USB after the menu key
+        {{23, 12}, 23},       // the menu key after power off
+        {{1, 21, 23}, 23},    // each higher one in turn
+        {{21, 38}, 21},       // equal priorities: the first stays
+        {{6, 25, 1}, 1},      // 6 < 24/25 < 1
+        {{35, 34, 36, 37}, 35},  // types without a priority never replace a held one
+        {{12, 35}, 12},
+    };
+    for (const Row& r : rows) {
+        app_MoviePlay_InitModel();
+        for (uint32_t t : r.asked) app_MoviePlay_SetExitType(t);
+        EXPECT_EQ(app_MoviePlay_GetExitType(), r.held) << r.asked.front() << " first";
+    }
+    EXPECT_EQ(app_MoviePlay_ExitPriority(23), 0x7FFFFFFFu);
+    EXPECT_EQ(app_MoviePlay_ExitPriority(99), 0u);
+}
+
+TEST(MovieModel, WidePicturesAndTheRecordingDateInItsThreeForms) {
+    struct Size {
+        uint32_t w, h;
+        bool wide;
+    };
+    for (const Size& s : {Size{1920, 1080, true}, Size{1440, 1080, true}, Size{1280, 720, true},
+                          Size{640, 480, false}, Size{0, 0, true}, Size{1440, 1088, false}}) {
+        EXPECT_EQ(app_MoviePlay_IsWide(s.w, s.h), s.wide) << s.w << "x" << s.h;
+    }
+    auto date = [](uint16_t year, uint8_t month, uint8_t day, uint8_t form) {
+        uint8_t bytes[12] = {};
+        std::memcpy(bytes + 2, &year, 2);
+        bytes[4] = month;
+        bytes[5] = day;
+        uint32_t creation[3];
+        std::memcpy(creation, bytes, sizeof creation);
+        char out[12];  // as small as the longest form allows
+        view_MovieDateText(creation, form, out, sizeof out);
+        return std::string(out);
+    };
+    EXPECT_EQ(date(2026, 12, 15, 1), "2026-12-15");
+    EXPECT_EQ(date(2026, 12, 15, 2), "DEC-15-2026");
+    EXPECT_EQ(date(2026, 12, 15, 3), "15-12-2026");
+    EXPECT_EQ(date(2026, 13, 15, 2), "###-15-2026") << "a month outside 1-12";
+    EXPECT_EQ(date(65535, 0, 255, 2), "###-255-655") << "cut at the buffer";
+    EXPECT_EQ(date(0, 0, 0, 1), "") << "no date";
+}
+
+// ---- the screen ----------------------------------------------------------------------------------
+
+class MoviePlay : public apptest::AppMachine {
+protected:
+    void SetUp() override {
+        AppMachine::SetUp();
+        boot();
+        evth_SetListener(evth_PlayListener);
+        evth_play_init();
+        APP_DbgEventHistoryClear();
+    }
+    // The movie screen's scene events a step posted, in order.
+    static std::vector<uint32_t> posted() {
+        std::vector<uint32_t> out;
+        for (uint32_t e : history())
+            if ((e >= 8401 && e <= 8441) || e == QVT_MOVIE_VOLUME || e == QVT_CHG_STATE_PROC_START) out.push_back(e);
+        return out;
+    }
+    static std::vector<uint32_t> entering(uint32_t state) {
+        APP_DbgEventHistoryClear();
+        enter(state);
+        pump();
+        return posted();
+    }
+    static std::vector<uint32_t> on(uint32_t event) {
+        APP_DbgEventHistoryClear();
+        scene({event});
+        pump();
+        return posted();
+    }
+    // A media server event with its record.
+    static std::vector<uint32_t> answer(uint32_t event, std::vector<uint32_t> words) {
+        std::memset(APP_CurrentEventData, 0, 120);
+        std::memcpy(APP_CurrentEventData, words.data(), words.size() * 4);
+        return on(event);
+    }
+    static int32_t now() { return evth_GetNowState(APP_TYPE_PLAY); }
+    static bool apo_bit() { return (EVNT_STAT_GetAppStatus() & 0x20u) != 0; }
+
+    // The content record of a 1440 x 1080 movie of 10 s recorded on 2026-12-15, second of three.
+    static std::vector<uint32_t> content(uint32_t result) {
+        std::vector<uint32_t> r(15, 0);
+        r[0] = result;
+        r[1] = 1;
+        r[2] = 2;
+        r[3] = 1440;
+        r[4] = 1080;
+        uint8_t time[12] = {0, 0, 0xEA, 0x07, 12, 15, 10, 30, 5, 0, 0, 0};
+        std::memcpy(&r[6], time, 12);
+        r[10] = 10000;
+        r[11] = 1;
+        return r;
+    }
+    // Through the entry and the preparation to the ready state, paused on the first picture.
+    void to_ready() {
+        ASSERT_EQ(entering(PLAY_MOVIE_ENTER), std::vector<uint32_t>{});
+        ASSERT_EQ(answer(QVT_MPR_PLAY_ENTER_FIN, {0}), std::vector<uint32_t>{QVT_MOVIE_PREPARE});
+        // No card in this machine: the preparation leaves for the no-card dialog.
+        ASSERT_EQ(entering(PLAY_MOVIE_PREPARE), std::vector<uint32_t>{QVT_MOVIE_LEAVE});
+        EXPECT_EQ(app_MoviePlay_GetExitType(), 25u);
+        EXPECT_EQ(play_GetDlgKind(), 1u);
+        // As with a card: the content's information, the play request, its answer.
+        app_MoviePlay_InitModel();
+        ASSERT_EQ(answer(QVT_MPR_CONTENT_INFO2_FIN, content(0)), std::vector<uint32_t>{QVT_MOVIE_START});
+        ASSERT_EQ(entering(PLAY_MOVIE_START), std::vector<uint32_t>{});
+        ASSERT_EQ(answer(QVT_MPR_PLAY_MOVIE_FIN, {0}), std::vector<uint32_t>{QVT_MOVIE_READY});
+        entering(PLAY_MOVIE_READY);
+        ASSERT_EQ(now(), static_cast<int32_t>(PLAY_MOVIE_READY));
+    }
+    // A speed key in a running state: through the wait state to the state its answer names.
+    void speed(uint32_t key, uint32_t event, uint32_t state) {
+        ASSERT_EQ(on(key), std::vector<uint32_t>{QVT_MOVIE_WAIT}) << key << " in " << now();
+        entering(PLAY_MOVIE_WAIT);
+        ASSERT_EQ(answer(QVT_MPR_CHG_SPEED_FIN, {0}), std::vector<uint32_t>{event}) << key;
+        entering(state);
+        ASSERT_EQ(now(), static_cast<int32_t>(state));
+    }
+};
+
+TEST_F(MoviePlay, TheMovieOpensPausedThenPlaysAndRunsTheTrickSpeeds) {
+    to_ready();
+    EXPECT_FALSE(apo_bit());
+    const PlayMovieItems* items = app_MoviePlay_GetItems();
+    EXPECT_EQ(items->width, 1440u);
+    EXPECT_EQ(items->total, 10000u);
+    EXPECT_EQ(items->seq_in_media, 2u);
+    PlayMovieOsd osd{};
+    view_MovieOsdTexts(PLAY_MOVIE_READY, &osd);
+    EXPECT_STREQ(osd.status, "Paused");
+    EXPECT_STREQ(osd.time, "0:00:00 / 0:00:10");
+    EXPECT_STREQ(osd.date, "2026-12-15");
+
+    speed(QVT_KEY_SET, QVT_MOVIE_PLAY, PLAY_MOVIE_PLAY);
+    EXPECT_TRUE(apo_bit()) << "the auto power off waits while the movie plays";
+    answer(QVT_MPR_PB_TIME, {3000, 10000});
+    view_MovieOsdTexts(PLAY_MOVIE_PLAY, &osd);
+    EXPECT_STREQ(osd.status, "Playing");
+    EXPECT_STREQ(osd.time, "0:00:03 / 0:00:10");
+    EXPECT_EQ(osd.percent, 30u);
+    speed(3401, QVT_MOVIE_CUE, PLAY_MOVIE_CUE);
+    speed(3402, QVT_MOVIE_REV, PLAY_MOVIE_REV);
+    speed(QVT_KEY_SET, QVT_MOVIE_PLAY, PLAY_MOVIE_PLAY);
+    speed(QVT_KEY_SET, QVT_MOVIE_PAUSE, PLAY_MOVIE_PAUSE);
+    EXPECT_FALSE(apo_bit());
+    speed(3401, QVT_MOVIE_SLOW_FWD, PLAY_MOVIE_SLOW_FWD);
+    speed(3402, QVT_MOVIE_SLOW_REV, PLAY_MOVIE_SLOW_REV);
+    // Reverse play reaching the start: the end state at position 0.
+    ASSERT_EQ(answer(QVT_MPR_PB_END, {9}), std::vector<uint32_t>{QVT_MOVIE_END});
+    EXPECT_EQ(items->position, 0u);
+    entering(PLAY_MOVIE_END);
+    // SET (or the end timer) prepares the movie again, paused on its first picture.
+    ASSERT_EQ(on(QVT_KEY_SET), std::vector<uint32_t>{QVT_MOVIE_WAIT});
+    entering(PLAY_MOVIE_WAIT);
+    EXPECT_EQ(answer(QVT_MPR_PB_STOP_FIN, {0}), std::vector<uint32_t>{QVT_MOVIE_PREPARE});
+}
+
+TEST_F(MoviePlay, TheVolumeStaysWithinItsRangeAndMenuRestoresIt) {
+    to_ready();
+    ASSERT_EQ(evth_Stg_SetValue(214, 20), 0);
+    speed(QVT_KEY_SET, QVT_MOVIE_PLAY, PLAY_MOVIE_PLAY);
+    ASSERT_EQ(on(QVT_KEY_DOWN_ON), (std::vector<uint32_t>{QVT_MOVIE_WAIT, QVT_MOVIE_VOLUME_CHG}));
+    entering(PLAY_MOVIE_WAIT);
+    ASSERT_EQ(on(QVT_MOVIE_VOLUME_CHG), (std::vector<uint32_t>{QVT_MOVIE_VOLUME_CHG, QVT_MOVIE_VOLUME}));
+    entering(PLAY_MOVIE_VOLUME);
+    for (int i = 0; i < 6; ++i) on(QVT_KEY_UP_ON);
+    EXPECT_EQ(app_MoviePlay_GetVolume(), 23u) << "at most 23";
+    uint8_t v = 0;
+    ASSERT_EQ(evth_Stg_GetValue(214, &v), 0);
+    EXPECT_EQ(v, 23u);
+    for (int i = 0; i < 12; ++i) on(QVT_KEY_DOWN_REP);
+    EXPECT_EQ(app_MoviePlay_GetVolume(), 16u) << "at least 16";
+    PlayMovieOsd osd{};
+    view_MovieOsdTexts(PLAY_MOVIE_VOLUME, &osd);
+    EXPECT_STREQ(osd.volume, "Volume 16");
+    ASSERT_EQ(on(QVT_KEY_MENU), (std::vector<uint32_t>{QVT_MOVIE_WAIT, QVT_MOVIE_VOLUME_CHG}));
+    ASSERT_EQ(evth_Stg_GetValue(214, &v), 0);
+    EXPECT_EQ(v, 20u) << "MENU puts back the volume the adjuster opened with";
+    entering(PLAY_MOVIE_WAIT);
+    EXPECT_EQ(on(QVT_MOVIE_VOLUME_CHG), (std::vector<uint32_t>{QVT_MOVIE_VOLUME_CHG, QVT_MOVIE_PLAY}))
+        << "back to the playing movie";
+}
+
+TEST_F(MoviePlay, LeavingStopsAndExitsTheServerFirstAndKeepsTheHigherExit) {
+    to_ready();
+    ASSERT_EQ(on(QVT_KEY_MENU), std::vector<uint32_t>{QVT_MOVIE_WAIT});
+    entering(PLAY_MOVIE_WAIT);
+    // USB while the stop is out: recorded, and of higher priority than the menu.
+    EXPECT_EQ(on(QVT_USB_IN), std::vector<uint32_t>{});
+    EXPECT_EQ(app_MoviePlay_GetExitType(), 21u);
+    ASSERT_EQ(answer(QVT_MPR_PB_STOP_FIN, {0}), std::vector<uint32_t>{QVT_MOVIE_LEAVE});
+    entering(PLAY_MOVIE_LEAVE);
+    EXPECT_EQ(app_MoviePlay_IsActive(), 0u);
+    EXPECT_EQ(answer(QVT_MPR_PLAY_EXIT_FIN, {0}), std::vector<uint32_t>{QVT_CHG_STATE_PROC_START});
+    EXPECT_EQ(play_GetChgStateType(), 21u);
+}
+
+TEST_F(MoviePlay, ErrorsShowTheirStatesAndAMovieThatCannotBeReadRefusesSet) {
+    ASSERT_EQ(entering(PLAY_MOVIE_ENTER), std::vector<uint32_t>{});
+    answer(QVT_MPR_PLAY_ENTER_FIN, {0});
+    entering(PLAY_MOVIE_PREPARE);
+    app_MoviePlay_InitModel();
+    // The content's information failed: the ready state with the message, SET does nothing.
+    ASSERT_EQ(answer(QVT_MPR_CONTENT_INFO2_FIN, content(3)), std::vector<uint32_t>{QVT_MOVIE_READY});
+    EXPECT_EQ(app_MoviePlay_GetErrorFlag(), 2u);
+    EXPECT_EQ(app_MoviePlay_GetYuvMute(), 1u);
+    entering(PLAY_MOVIE_READY);
+    PlayMovieOsd osd{};
+    view_MovieOsdTexts(PLAY_MOVIE_READY, &osd);
+    EXPECT_STREQ(osd.message, "This file cannot be played.");
+    EXPECT_EQ(on(QVT_KEY_SET), std::vector<uint32_t>{});
+    // Right steps to the next movie through the stop and the neighbour state.
+    ASSERT_EQ(on(QVT_KEY_RIGHT_ON), std::vector<uint32_t>{QVT_MOVIE_WAIT});
+    entering(PLAY_MOVIE_WAIT);
+    ASSERT_EQ(answer(QVT_MPR_PB_STOP_FIN, {0}), std::vector<uint32_t>{QVT_MOVIE_NEIGHBOUR});
+    EXPECT_EQ(entering(PLAY_MOVIE_NEIGHBOUR), std::vector<uint32_t>{QVT_MOVIE_PREPARE});
+    // Playback ending with an unknown reason: the error state.
+    app_MoviePlay_InitModel();
+    entering(PLAY_MOVIE_PLAY);
+    ASSERT_EQ(answer(QVT_MPR_PB_END, {4}), std::vector<uint32_t>{QVT_MOVIE_WAIT});
+    EXPECT_EQ(app_MoviePlay_GetErrorFlag(), 1u);
+    entering(PLAY_MOVIE_WAIT);
+    EXPECT_EQ(answer(QVT_MPR_PB_STOP_FIN, {0}), std::vector<uint32_t>{QVT_MOVIE_ERROR});
+    entering(PLAY_MOVIE_ERROR);
+    view_MovieOsdTexts(PLAY_MOVIE_ERROR, &osd);
+    EXPECT_STREQ(osd.message, "This file cannot be played.");
+    // No movies at all: the no-movie state, whose keys leave at once.
+    entering(PLAY_MOVIE_INHIBIT);
+    view_MovieOsdTexts(PLAY_MOVIE_INHIBIT, &osd);
+    EXPECT_STREQ(osd.message, "No movies.");
+    EXPECT_EQ(on(QVT_KEY_PLAY), std::vector<uint32_t>{QVT_MOVIE_LEAVE});
+    EXPECT_EQ(app_MoviePlay_GetExitType(), 1u);
+}
+
+// ---- the movie date jump ------------------------------------------------------------------------
+
+TEST(DateJumpText, TheThreeFormsAndDatesOutOfRange) {
+    struct Row {
+        uint32_t date;
+        uint8_t form;
+        const char* text;
+    };
+    const Row rows[] = {
+        {20261215, 1, "2026-12-15"}, {20261215, 2, "DEC-15-2026"}, {20261215, 3, "15-12-2026"},
+        {20260105, 2, "JAN-05-2026"}, {20260015, 2, "###-15-2026"}, {20261315, 2, "###-15-2026"},
+        {20261215, 9, "2026-12-15"},  // another form is logged and shows as the first
+        {4294967295u, 2, "###-95-9496"},  // the largest number stays inside its 12 bytes
+        {0, 1, "0000-00-00"},
+    };
+    for (const Row& r : rows) {
+        char out[12];
+        view_DjumpDateText(r.date, r.form, out, sizeof out);
+        EXPECT_STREQ(out, r.text) << r.date << " form " << int(r.form);
+    }
+}
+
+class DateJump : public MoviePlay {
+protected:
+    void SetUp() override {
+        MoviePlay::SetUp();
+        sim::mprindex_clear();
+        sim::mprindex_install();
+        mprsrv_SetSupportedCodecSet(5);
+        g_mprsrvMprCtrlParam.mmgrId = 0x77;
+        mprsrv_PlayInit();
+        g_mprsrvIntData.codecType = MPRSRV_CODEC_TYPE_AVCMP4;
+    }
+    void TearDown() override {
+        sim::mprindex_uninstall();
+        MoviePlay::TearDown();
+    }
+    // `count` movies of `date`: the first one's content id.
+    static uint32_t movies(uint32_t date, uint32_t count) {
+        uint32_t first = 0;
+        for (uint32_t i = 0; i < count; ++i) {
+            uint32_t id = sim::mprindex_add(8, date, 1000000 + date % 100 * 10 + i);
+            if (i == 0) first = id;
+        }
+        return first;
+    }
+    static void stand_on(uint32_t date, uint32_t content) {
+        ASSERT_EQ(mprsrv_MakeDateListAndSetInfo(0xFFFFFFFF), 0);
+        const MprsrvCurrentInfo info = {date, content, MPRSRV_CODEC_TYPE_AVCMP4, 0, 0xFFFFFFFF, 0, 0xFFFFFFFF};
+        mprsrv_SetCurrentInfo(0, &info, MPRSRV_CURRENT_ALL);
+    }
+    // The family's requests a step posted (8301-8320).
+    static std::vector<uint32_t> steps() {
+        std::vector<uint32_t> out;
+        for (uint32_t e : history())
+            if (e >= 8301 && e <= 8320) out.push_back(e);
+        return out;
+    }
+    static std::vector<uint32_t> key(uint32_t event) {
+        APP_DbgEventHistoryClear();
+        scene({event});
+        pump();
+        return steps();
+    }
+    // The file step and the draw step the scenario runs after a key.
+    static void read_and_draw() {
+        APP_DbgEventHistoryClear();
+        enter(8302);
+        pump();
+        ASSERT_EQ(steps(), std::vector<uint32_t>{QVT_VIEW_PROC_START});
+        APP_DbgEventHistoryClear();
+        enter(8303);
+        pump();
+        enter(8301);
+        pump();
+    }
+};
+
+TEST_F(DateJump, UpAndDownReachTheDatesWithMoviesRoundTheList) {
+    movies(20261213, 2);
+    uint32_t shown = movies(20261215, 3);
+    movies(20261217, 1);
+    stand_on(20261215, shown);
+    APP_DbgEventHistoryClear();
+    enter(7330);
+    read_and_draw();
+    EXPECT_EQ(play_DjumpDate(), 20261215u);
+    EXPECT_EQ(play_DjumpPageCount(), 3u);
+    ASSERT_EQ(key(QVT_KEY_DOWN_ON), std::vector<uint32_t>{QVT_FILE_PROC_START});
+    read_and_draw();
+    EXPECT_EQ(play_DjumpDate(), 20261217u);
+    EXPECT_EQ(play_DjumpPageCount(), 1u);
+    key(QVT_KEY_DOWN_ON);
+    read_and_draw();
+    EXPECT_EQ(play_DjumpDate(), 20261213u) << "round to the first date";
+    key(QVT_KEY_UP_ON);
+    read_and_draw();
+    EXPECT_EQ(play_DjumpDate(), 20261217u) << "and back round";
+    // SET opens the movie index on the chosen date.
+    EXPECT_EQ(key(QVT_KEY_SET), std::vector<uint32_t>{QVT_CHG_STATE_PROC_START});
+    EXPECT_EQ(play_GetChgStateType(), 35u);
+}
+
+TEST_F(DateJump, AnEmptyPageIgnoresTheKeysThatOpenTheIndex) {
+    APP_DbgEventHistoryClear();
+    enter(7330);
+    read_and_draw();
+    EXPECT_EQ(play_DjumpPageCount(), 0u);
+    for (uint32_t k : {QVT_KEY_SET, QVT_KEY_PLAY, QVT_KEY_MENU}) EXPECT_EQ(key(k), std::vector<uint32_t>{}) << k;
+    // Up and down on a list without dates read the page again and stay.
+    EXPECT_EQ(key(QVT_KEY_UP_ON), std::vector<uint32_t>{QVT_FILE_PROC_START});
+    read_and_draw();
+    EXPECT_EQ(play_DjumpDate(), 0u);
+}
+
+// ---- the movie slideshow -------------------------------------------------------------------------
+
+class MovieSlide : public DateJump {
+protected:
+    // Entered on a card of `count` movies of one date, standing on the first, with its repeat
+    // setting; then as with a card (this machine has none) the first movie plays.
+    void start(uint32_t count, uint8_t repeat) {
+        uint32_t first = movies(20261215, count);
+        stand_on(20261215, first);
+        ASSERT_EQ(mprsrv_MakeContentsListAndSetInfo(0, 0), 0);
+        ASSERT_EQ(evth_Stg_SetValue(150, repeat), 0);
+        ASSERT_EQ(entering(PLAY_MSLD_ENTER), std::vector<uint32_t>{});
+        ASSERT_EQ(answer(QVT_MPR_PLAY_ENTER_FIN, {0}), std::vector<uint32_t>{QVT_MOVIE_PREPARE});
+        EXPECT_TRUE(apo_bit()) << "the auto power off waits from the server's enter on";
+        entering(PLAY_MSLD_PREPARE);
+        app_MoviePlay_InitModel();
+        entering(PLAY_MSLD_START);
+        ASSERT_EQ(answer(QVT_MPR_PLAY_MOVIE_FIN, content(0)), std::vector<uint32_t>{QVT_MOVIE_PLAY});
+        entering(PLAY_MSLD_PLAY);
+        ASSERT_EQ(now(), static_cast<int32_t>(PLAY_MSLD_PLAY));
+    }
+};
+
+TEST_F(MovieSlide, OneMovieWithRepeatOffEndsAfterItInTheSingleMoviePlay) {
+    start(1, 1);
+    PlayMovieOsd osd{};
+    play_SetdispTypeSlideShow(16);
+    view_MovieOsdTexts(PLAY_MOVIE_PLAY, &osd);
+    view_MovieSlideOsdTexts(PLAY_MOVIE_PLAY, &osd);
+    EXPECT_STREQ(osd.status, "Slideshow");
+    EXPECT_STREQ(osd.time, "") << "no time in the slideshow";
+    // The movie's end: the switch state finds the last movie of the pass and leaves.
+    ASSERT_EQ(answer(QVT_MPR_PB_END, {0}), std::vector<uint32_t>{QVT_MOVIE_WAIT});
+    entering(PLAY_MSLD_WAIT);
+    ASSERT_EQ(answer(QVT_MPR_PB_STOP_FIN, {0}), std::vector<uint32_t>{QVT_MOVIE_NEIGHBOUR});
+    ASSERT_EQ(entering(PLAY_MSLD_NEIGHBOUR), std::vector<uint32_t>{QVT_MOVIE_LEAVE});
+    EXPECT_EQ(app_MoviePlay_GetExitType(), 34u) << "the single movie play";
+    entering(PLAY_MSLD_LEAVE);
+    EXPECT_FALSE(apo_bit());
+    EXPECT_EQ(answer(QVT_MPR_PLAY_EXIT_FIN, {0}), std::vector<uint32_t>{QVT_CHG_STATE_PROC_START});
+    EXPECT_EQ(play_GetChgStateType(), 34u);
+}
+
+TEST_F(MovieSlide, AnErrorShowsForTwoSecondsThenTheNextMoviePlays) {
+    start(3, 0);
+    ASSERT_EQ(answer(QVT_MPR_PB_END, {5}), std::vector<uint32_t>{QVT_MOVIE_WAIT});
+    entering(PLAY_MSLD_WAIT);
+    ASSERT_EQ(answer(QVT_MPR_PB_STOP_FIN, {0}), std::vector<uint32_t>{QVT_MOVIE_ERROR});
+    entering(PLAY_MSLD_ERROR);
+    PlayMovieOsd osd{};
+    view_MovieOsdTexts(PLAY_MOVIE_ERROR, &osd);
+    EXPECT_STREQ(osd.message, "This file cannot be played.");
+    APP_DbgEventHistoryClear();
+    apptest::settle(1900);
+    pump();
+    EXPECT_EQ(posted(), std::vector<uint32_t>{}) << "still showing";
+    apptest::settle(200);
+    pump();
+    pump();
+    EXPECT_EQ(posted(), (std::vector<uint32_t>{QVT_MSLD_ERROR_TIMER, QVT_MOVIE_WAIT})) << "on to the next";
+    uint32_t before = 0, after = 0;
+    ASSERT_EQ(MPRSRV_GetCurrentContent(&before), 0);
+    entering(PLAY_MSLD_WAIT);
+    answer(QVT_MPR_PB_STOP_FIN, {0});
+    EXPECT_EQ(entering(PLAY_MSLD_NEIGHBOUR), std::vector<uint32_t>{QVT_MOVIE_PREPARE}) << "repeat on: no end";
+    ASSERT_EQ(MPRSRV_GetCurrentContent(&after), 0);
+    EXPECT_NE(after, before);
+}
+
+}  // namespace play_movie_test
