@@ -181,6 +181,10 @@ uint32_t MPRWRAPPER_MprMov_SetRecAccessPath(const char* accessPath) {
     mprsrv_Log(2, "  MprMov_SetRecAccessPath(%s) = %u", accessPath != nullptr ? accessPath : "-", result);
     return result;
 }
+uint32_t MPRWRAPPER_MprMov_SetRecDateInfo(uint32_t bIsRecDateValid, const MPR::ContentTime* recDate) {
+    if (mprsrv_WrapperStubbed(15)) return 0;
+    return MprMov_SetRecDateInfo(bIsRecDateValid, recDate);
+}
 uint32_t MPRWRAPPER_MprMov_RecStart() {
     if (mprsrv_WrapperStubbed(16) || mprsrv_CoreScripted(16)) return 0;
     return MprMov_RecStart();

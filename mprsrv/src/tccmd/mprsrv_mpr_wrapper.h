@@ -56,6 +56,7 @@ uint32_t MPRWRAPPER_MprMov_SetRecAudioType(uint32_t audioType);
 uint32_t MPRWRAPPER_MprMov_SetRecDefinition(uint32_t definition);
 uint32_t MPRWRAPPER_MprMov_SetRecDateCode(uint32_t dateCode);
 uint32_t MPRWRAPPER_MprMov_SetRecAccessPath(const char* accessPath);
+uint32_t MPRWRAPPER_MprMov_SetRecDateInfo(uint32_t bIsRecDateValid, const MPR::ContentTime* recDate);
 uint32_t MPRWRAPPER_MprMov_RecStart();
 // The core's figures for recording parameters: the recording limit size and the average rate
 // in bits a second.
