@@ -261,6 +261,22 @@ uint32_t MPRWRAPPER_MprAvi_RemoveRegisteredContents(uint32_t mmgrId, uint32_t co
     return MprAvi_RemoveRegisteredContents(mmgrId, count, ids, burstShotGrpIds);
 }
 
+uint32_t MPRWRAPPER_MprMov_Salvage(uint32_t mmgrId) {
+    if (mprsrv_WrapperStubbed(0) || mprsrv_CoreScripted(0)) return 0;
+    return MprMov_Salvage(mmgrId);
+}
+uint32_t MPRWRAPPER_MprMov_Restore(uint32_t mmgrId) {
+    if (mprsrv_WrapperStubbed(1) || mprsrv_CoreScripted(1)) return 0;
+    return MprMov_Restore(mmgrId);
+}
+uint32_t MPRWRAPPER_MprMov_IsNeedSalvageReset(uint32_t mmgrId, uint32_t* bReset) {
+    if (mprsrv_WrapperStubbed(40)) return 0;
+    return MprMov_IsNeedSalvageReset(mmgrId, bReset);
+}
+uint32_t MPRWRAPPER_MprMov_DisposeRestoreStatus(uint32_t mmgrId) {
+    if (mprsrv_WrapperStubbed(48) || mprsrv_CoreScripted(48)) return 0;
+    return MprMov_DisposeRestoreStatus(mmgrId);
+}
 uint32_t MPRWRAPPER_MprMov_Format(uint32_t mmgrId, const char* driveLetter) {
     if (mprsrv_WrapperStubbed(2) || mprsrv_CoreScripted(2)) return 0;
     uint32_t result = MprMov_Format(mmgrId, driveLetter);

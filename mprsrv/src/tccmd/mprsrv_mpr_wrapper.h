@@ -90,6 +90,12 @@ uint32_t MPRWRAPPER_MprAvi_GetContentIdFromEntryId(uint32_t mmgrId, uint32_t cou
 uint32_t MPRWRAPPER_MprAvi_RemoveRegisteredContents(uint32_t mmgrId, uint32_t count, const uint32_t* ids,
                                                     uint32_t* burstShotGrpIds);
 
+// Salvage, restore and the disposal of a restore status end with their completions; the
+// salvage-reset query answers at once.
+uint32_t MPRWRAPPER_MprMov_Salvage(uint32_t mmgrId);
+uint32_t MPRWRAPPER_MprMov_Restore(uint32_t mmgrId);
+uint32_t MPRWRAPPER_MprMov_IsNeedSalvageReset(uint32_t mmgrId, uint32_t* bReset);
+uint32_t MPRWRAPPER_MprMov_DisposeRestoreStatus(uint32_t mmgrId);
 uint32_t MPRWRAPPER_MprMov_Format(uint32_t mmgrId, const char* driveLetter);
 uint32_t MPRWRAPPER_MprMov_Suspend();
 uint32_t MPRWRAPPER_MprMov_CancelSuspend();
