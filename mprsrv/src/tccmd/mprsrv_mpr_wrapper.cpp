@@ -355,6 +355,10 @@ uint32_t MPRWRAPPER_MprMov_Delete(uint32_t mmgrId, const MPR::EntryId* entries, 
     if (mprsrv_WrapperStubbed(32) || mprsrv_CoreScripted(32)) return 0;
     return MprMov_Delete(mmgrId, entries, num);
 }
+uint32_t MPRWRAPPER_MprMov_Protect(uint32_t mmgrId, const MPR::EntryId* entries, uint32_t num, uint32_t bProtect) {
+    if (mprsrv_WrapperStubbed(34) || mprsrv_CoreScripted(34)) return 0;
+    return MprMov_Protect(mmgrId, entries, num, bProtect);
+}
 uint32_t MPRWRAPPER_MprMov_SetShareArea(uint32_t address, uint32_t size) {
     if (mprsrv_WrapperStubbed(60)) return 0;
     return MprMov_SetShareArea(address, size);

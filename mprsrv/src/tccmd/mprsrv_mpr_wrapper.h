@@ -119,6 +119,7 @@ uint32_t MPRWRAPPER_MprAvi_GetContentsCountAndId(uint32_t mmgrId, uint32_t grpCa
                                                  uint32_t typeCombi, uint32_t filtering, uint32_t startPos,
                                                  uint32_t maxCount, uint32_t* count, uint32_t* ids);
 uint32_t MPRWRAPPER_MprMov_Delete(uint32_t mmgrId, const MPR::EntryId* entries, uint32_t num);
+uint32_t MPRWRAPPER_MprMov_Protect(uint32_t mmgrId, const MPR::EntryId* entries, uint32_t num, uint32_t bProtect);
 uint32_t MPRWRAPPER_MprMov_SetShareArea(uint32_t address, uint32_t size);
 uint32_t MPRWRAPPER_MprMov_ClearShareArea();
 
