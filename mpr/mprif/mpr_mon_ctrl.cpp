@@ -1,6 +1,12 @@
 #include "mpr/mprif/mpr_mon_ctrl.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "mpr/recorder/rec_media.h"
 
 namespace {
 
@@ -160,4 +166,251 @@ void MprMonCtrl::PutSupportMedia(UInt32 bits) const {
     for (UInt32 i = 0; i < 4; ++i) {
         if ((bits >> i & 1) != 0) PutStr(names[i]);
     }
+}
+
+const char MprMonCtrl::m_escRed[10] = "\x1b[05m";
+const char MprMonCtrl::m_escYellow[10] = "\x1b[01m";
+const char MprMonCtrl::m_escReset[10] = "\x1b[m";
+
+void MprMonCtrl::PutDateTime(const char* label, const MPR::ContentTime& t) const {
+    if (label != nullptr) {
+        PutStr(label);
+        PutStr(" : ");
+    }
+    PutDec(t.year);
+    PutChar('/');
+    PutDec(t.month);
+    PutChar('/');
+    PutDec(t.day);
+    PutChar(' ');
+    PutDec(t.hour);
+    PutChar(':');
+    PutDec(t.minute);
+    PutChar(':');
+    PutDec(t.second);
+    PutCrLf();
+}
+
+namespace {
+
+void mon_rational(const MonCtrl& ch, const MPR::Rational& r) {
+    ch.PutDec(r.numer);
+    ch.PutChar('/');
+    ch.PutDec(r.denom);
+}
+
+void mon_flag_line(const MonCtrl& ch, const char* label, UInt8 flag) {
+    ch.PutStr(label);
+    ch.PutBool(flag != 0);
+    ch.PutCrLf();
+}
+
+// One reference value by its list (" Unknown" outside it).
+void mon_ref_line(const MonCtrl& ch, const char* label, UInt32 value, const char* const* names, UInt32 count) {
+    ch.PutStr(label);
+    ch.PutStr(value < count ? names[value] : " Unknown");
+    ch.PutCrLf();
+}
+
+void mon_rational_line(const MonCtrl& ch, const char* label, const MPR::Rational& r) {
+    ch.PutStr(label);
+    mon_rational(ch, r);
+    ch.PutCrLf();
+}
+
+void mon_bytes(const MonCtrl& ch, const char* title, const char* header, const UInt8* data, UInt32 count) {
+    ch.PutStr(title);
+    ch.PutStr(header);
+    for (int i = 0; i < 49; ++i) ch.PutChar('-');
+    ch.PutCrLf();
+    for (UInt32 i = 0; i < count; ++i) {
+        ch.PutChar(' ');
+        ch.PutHex(2, data[i]);
+    }
+    ch.PutCrLf();
+}
+
+void mon_label_bool(const MonCtrl& ch, const char* label, bool flag) {
+    ch.PutStr(label);
+    ch.PutBool(flag);
+}
+
+void mon_label_dec(const MonCtrl& ch, const char* label, UInt32 value) {
+    ch.PutStr(label);
+    ch.PutDec(value);
+}
+
+void mon_area(const MonCtrl& ch, const char* logical, const char* physical, const char* size, const char* offset,
+              const MemAreaInfo& area) {
+    ch.PutStr(logical);
+    ch.PutHex(8, static_cast<UInt32>(reinterpret_cast<uintptr_t>(area.logical)));
+    ch.PutStr(physical);
+    ch.PutHex(8, area.physical);
+    mon_label_dec(ch, size, area.size);
+    ch.PutStr(offset);
+    char text[24];
+    std::snprintf(text, sizeof text, "%lld", static_cast<long long>(area.offset));
+    ch.PutStr(text);
+}
+
+}  // namespace
+
+void MprMonCtrl::PrintGpsInfo(const MPR::GpsInfo& g) const {
+    static const char* const kLatitude[] = {" N", " S"};
+    static const char* const kLongitude[] = {" E", " W"};
+    static const char* const kAltitude[] = {" ABOVE", " BELOW"};
+    static const char* const kStatus[] = {" A", " V"};
+    static const char* const kMeasure[] = {" 2", " 3"};
+    static const char* const kSpeed[] = {" K", " M", " N"};
+    static const char* const kDirection[] = {" T", " M"};
+    PutStr("MPR::GpsInfo\r\n");
+    mon_flag_line(*this, " bVersionIdValid = ", g.bVersionIdValid);
+    PutStr(" versionId(hex) = ");
+    for (UInt8 byte : g.versionId) {
+        PutHex(2, byte);
+        PutChar('.');
+    }
+    PutCrLf();
+    mon_flag_line(*this, " bLatitudeValid = ", g.bLatitudeValid);
+    mon_ref_line(*this, " latitudeRef = ", g.latitudeRef, kLatitude, 2);
+    mon_rational_line(*this, " latitude.degree = ", g.latitude[0]);
+    mon_rational_line(*this, " latitude.minute = ", g.latitude[1]);
+    mon_rational_line(*this, " latitude.second = ", g.latitude[2]);
+    mon_flag_line(*this, " bLongitudeValid = ", g.bLongitudeValid);
+    mon_ref_line(*this, " longitudeRef = ", g.longitudeRef, kLongitude, 2);
+    mon_rational_line(*this, " longitude.degree = ", g.longitude[0]);
+    mon_rational_line(*this, " longitude.minute = ", g.longitude[1]);
+    mon_rational_line(*this, " longitude.second = ", g.longitude[2]);
+    mon_flag_line(*this, " bAltitudeValid = ", g.bAltitudeValid);
+    mon_ref_line(*this, " altitudeRef = ", g.altitudeRef, kAltitude, 2);
+    mon_rational_line(*this, " altitude = ", g.altitude);
+    mon_flag_line(*this, " bDateStampValid = ", g.bDateStampValid);
+    PutStr(" dateStamp = ");
+    PutDec(g.dateStamp.year);
+    PutChar('/');
+    PutDec(g.dateStamp.month);
+    PutChar('/');
+    PutDec(g.dateStamp.day);
+    PutCrLf();
+    mon_flag_line(*this, " bTimeStampValid = ", g.bTimeStampValid);
+    PutStr(" timeStamp = ");
+    for (UInt32 i = 0; i < 3; ++i) {
+        if (i > 0) PutChar(' ');
+        mon_rational(*this, g.timeStamp[i]);
+    }
+    PutCrLf();
+    mon_flag_line(*this, " bStatusValid = ", g.bStatusValid);
+    mon_ref_line(*this, " status = ", g.status, kStatus, 2);
+    mon_flag_line(*this, " bMeasureModeValid = ", g.bMeasureModeValid);
+    mon_ref_line(*this, " measureMode = ", g.measureMode, kMeasure, 2);
+    mon_flag_line(*this, " bDopValid = ", g.bDopValid);
+    mon_rational_line(*this, " dop = ", g.dop);
+    mon_flag_line(*this, " bSpeedValid = ", g.bSpeedValid);
+    mon_ref_line(*this, " speedRef = ", g.speedRef, kSpeed, 3);
+    mon_rational_line(*this, " speed = ", g.speed);
+    mon_flag_line(*this, " bTrackValid = ", g.bTrackValid);
+    mon_ref_line(*this, " trackRef = ", g.trackRef, kDirection, 2);
+    mon_rational_line(*this, " track = ", g.track);
+    mon_flag_line(*this, " bImgDirectionValid = ", g.bImgDirectionValid);
+    mon_ref_line(*this, " imgDirectionRef = ", g.imgDirectionRef, kDirection, 2);
+    mon_rational_line(*this, " imgDirection = ", g.imgDirection);
+    mon_flag_line(*this, " bMapDatumValid = ", g.bMapDatumValid);
+    char datum[MPR::kMapDatumLength + 1] = {};
+    std::memcpy(datum, g.mapDatum, MPR::kMapDatumLength);  // a full field has no terminator
+    PutStr(" mapDatum = ");
+    PutStr(datum);
+    PutCrLf();
+}
+
+void MprMonCtrl::PrintXvYccData(const UInt8 data[10]) const {
+    mon_bytes(*this, "+++ Xvycc Color Data\r\n", "  0  1  2  3  4  5  6  7  8  9\r\n", data, 10);
+}
+
+void MprMonCtrl::PrintMnfiHiData(const UInt8 data[16]) const {
+    mon_bytes(*this, "+++ MNFI HI Data\r\n", "  0  1  2  3  4  5  6  7  8  9 10 11 12 13 14 15\r\n", data, 16);
+}
+
+void MprMonCtrl::PrintMovieRecParam(const MovieRecRequest& p) const {
+    PutStr("+++ SetMovieRecParam Information\r\n");
+    PutStr(" < MovieParam >");
+    PutStr("\r\n tvSystem               : ");
+    PutStr(p.tvSystem == 0 ? "NTSC" : p.tvSystem == 1 ? "PAL" : "unknown");
+    PutStr("\r\n quality                : ");
+    PutStr(GetVQualityName(p.quality));
+    PutStr("\r\n audio                  : ");
+    PutStr(GetACodecName(p.audio));
+    PutStr("\r\n aspect                 : ");
+    PutStr(GetVAspectName(p.aspect));
+    PutStr("\r\n definition             : ");
+    PutStr(GetVResolutionName(p.definition));
+    PutStr("\r\n source                 : ");
+    PutStr(GetSourceName(p.source));
+    PutStr("\r\n < SubTitleParam >");
+    mon_label_bool(*this, "\r\n enable                 : ", p.subTitleEnable != 0);
+    if (p.subTitleEnable != 0) {
+        PutStr("\r\n data                   : ");
+        PutHex(2, p.subTitleData);
+    }
+    PutStr("\r\n < FastRecParam >");
+    mon_label_bool(*this, "\r\n enable                 : ", p.fastRecEnable != 0);
+    mon_label_bool(*this, "\r\n audio                  : ", p.fastRecAudio != 0);
+    PutStr("\r\n < FaceIndexParam >");
+    mon_label_bool(*this, "\r\n enable                 : ", p.faceIndexEnable != 0);
+    if (p.faceIndexEnable != 0) {
+        mon_label_dec(*this, "\r\n maxCountInTotal_App    : ", p.faceThumbTotalApp);
+        mon_label_dec(*this, "\r\n maxCountInFrame        : ", p.faceThumbPerFrame);
+        mon_area(*this, "\r\n status.logicalAddr     : 0x", "\r\n status.physicalAddr    : 0x",
+                 "\r\n status.size            : ", "\r\n status.offset          : ", p.faceStatusArea);
+        mon_area(*this, "\r\n data.logicalAddr       : 0x", "\r\n data.physicalAddr      : 0x",
+                 "\r\n data.size              : ", "\r\n data.offset            : ", p.faceDataArea);
+    }
+    mon_label_bool(*this, "\r\n xvYccEnable            : ", p.xvYccWriterEnable != 0);
+    mon_label_bool(*this, "\r\n gpsInfoEnable          : ", p.gpsRecord != 0);
+    PutStr("\r\n < MnfiParam >");
+    PutStr("\r\n data                   : \r\n");
+    PrintMnfiHiData(p.mnfiData);
+    PutStr("\r\n < XvYccParam >");
+    mon_label_bool(*this, "\r\n enable                 : ", p.xvYccEnable != 0);
+    if (p.xvYccEnable != 0) {
+        PutStr("\r\n data                   : \r\n");
+        PrintXvYccData(p.xvYccData);
+    }
+    PutCrLf();
+    PutCrLf();
+}
+
+void MprMonCtrl::PrintCameraInfo(const MPR::CamInfo& c) const {
+    PutStr("+++ Camera Information\r\n");
+    auto ratio = [this](UInt8 valid, const char* label, UInt32 numer, UInt32 denom) {
+        if (valid == 0) return;
+        PutStr(label);
+        PutDec(numer);
+        PutStr(" / ");
+        PutDec(denom);
+        PutCrLf();
+    };
+    auto value = [this](UInt8 valid, const char* label, const char* text) {
+        if (valid == 0) return;
+        PutStr(label);
+        PutStr(text);
+        PutCrLf();
+    };
+    auto dec = [](long long v) { return std::to_string(v); };
+    ratio(c.bFNumberValid, " F Number           : ", c.FNumberNumer, c.FNumberDenom);
+    ratio(c.bExposureTimeValid, " Exposure Time      : ", c.exposureTimeNumer, c.exposureTimeDenom);
+    value(c.bExposureProgramValid, " Exposure Program   : ", dec(c.exposureProgram).c_str());
+    ratio(c.bExposureBiasValueValid, " Exposur Bias Value : ", c.exposureBiasValueNumer, c.exposureBiasValueDenom);
+    ratio(c.bMaxApertureValueValid, " Max Aperture Value : ", c.maxApertureValueNumer, c.maxApertureValueDenom);
+    ratio(c.bFocalLengthValid, " Focal Length       : ", c.focalLengthNumer, c.focalLengthDenom);
+    value(c.bFlashValid, " Flash              : ", dec(c.flash).c_str());
+    value(c.bCustomRenderedValid, " Custom Rendered    : ", dec(c.customRendered).c_str());
+    value(c.bWhiteBalanceValid, " White Balance      : ", dec(c.whiteBalance).c_str());
+    value(c.bSceneCaptureTypeValid, " Scene Capture Type : ", dec(c.sceneCaptureType).c_str());
+    ratio(c.bSubjectDistanceValid, " Subject Distance   : ", c.subjectDistanceNumer, c.subjectDistanceDenom);
+    ratio(c.bEZoomRatioValid, " Digital Zoom       : ", c.eZoomRatioNumer, c.eZoomRatioDenom);
+    value(c.bLightSourceValid, " Light Source       : ", dec(c.lightSource).c_str());
+    value(c.bFocusModeValid, " Focus Mode         : ", dec(c.focusMode).c_str());
+    value(c.bImageStabilizerValid, " Image Stabilizer   : ", dec(c.imageStabilizer).c_str());
+    value(c.bAutoGainControlValid, " Auto Gain Control  : ", dec(static_cast<Int8>(c.autoGainControl)).c_str());
+    value(c.bISOSpeedRatingsValid, " ISO Speed Ratings  : ", dec(c.ISOSpeedRatings).c_str());
 }

@@ -2,8 +2,11 @@
 // command or event id and of a feature-core status, as the consoles and traces print them.
 #pragma once
 
+#include "mpr/mprif/mpr_core_types.h"
 #include "mpr/mprif/mpr_def.h"
 #include "mpr/utils/mon_ctrl.h"
+
+struct MovieRecRequest;
 
 class MprMonCtrl : public MonCtrl {
 public:
@@ -35,4 +38,24 @@ public:
     void PutSupportContents(UInt32 bits) const;
     // 0: "DVD and others (as default)"; bits 0-3: "DVD ", "HDD ", "VX ", "FLASH ".
     void PutSupportMedia(UInt32 bits) const;
+
+    // Blinking red, bold yellow and back to normal: the feature core's warnings.
+    static const char m_escRed[10];
+    static const char m_escYellow[10];
+    static const char m_escReset[10];
+    void PutEscRed() const { PutStr(m_escRed); }
+    void PutEscYellow() const { PutStr(m_escYellow); }
+    void PutEscReset() const { PutStr(m_escReset); }
+
+    // [label " : "] year/month/day hour:minute:second and a line end.
+    void PutDateTime(const char* label, const MPR::ContentTime& time) const;
+
+    // Whole records in fixed layouts, each ending with a line end. A reference value outside
+    // its list prints " Unknown"; an item of the camera information whose flag is clear
+    // prints nothing.
+    void PrintGpsInfo(const MPR::GpsInfo& info) const;
+    void PrintXvYccData(const UInt8 data[10]) const;
+    void PrintMnfiHiData(const UInt8 data[16]) const;
+    void PrintMovieRecParam(const MovieRecRequest& param) const;
+    void PrintCameraInfo(const MPR::CamInfo& info) const;
 };

@@ -11,6 +11,7 @@
 
 class MprIf;
 class FeaCore;
+struct GpsInfoWithTime;
 
 class MprIfMcmd {
 public:
@@ -58,6 +59,11 @@ public:
     // The callback the console registers (DummyUI's) and the owner handed with it.
     static MprCallbackFunc GetDummyCallback();
     static void* GetDummyOwner();
+    // The stand-in's fixed records: the recording date (2010/1/1 12:34:56), the GPS time
+    // scale (90000) and a GPS record with time whose items are all valid.
+    static const MPR::ContentTime& GetDummyRecDate();
+    static const MPR::GpsCommonInfo& GetDummyGpsCommonInfo();
+    static const GpsInfoWithTime& GetDummyGpsInfoWithTime();
 
     // The conventions of every table: a registered core ("MprIf instance doesn't exist"), a
     // manager by its console index 0-4 ("MMgr is not available"; null word: index 0), a

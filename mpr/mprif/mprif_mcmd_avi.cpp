@@ -62,6 +62,13 @@ std::string av_field(const char* label, UInt32 value, bool inHex = false) {
 // mmgrId first: false after "MMgr is not available" (or without a core).
 bool av_manager(const char* word, UInt32* id) { return MprIfMcmd::NeedCore() && MprIfMcmd::ManagerOf(word, id); }
 
+// The path field the registrations pass: 48 bytes, the typed path cut to fit.
+void av_path48(const char* word, char (&path)[48]) {
+    size_t n = strnlen(word, sizeof path - 1);
+    std::memcpy(path, word, n);
+    path[n] = '\0';
+}
+
 int avi_register_mp4(long argc, char** argv) {
     constexpr const char* kUsage =
         " ex) MPR AVI RegisterMP4Content [mmgrId] [NTSC/PAL] [VGA/720p/1080p] [1/2] [AAC_1/AAC_2] [AVC/MPEG4] "
@@ -92,9 +99,7 @@ int avi_register_mp4(long argc, char** argv) {
     UInt32 id = 0;
     if (!MprIfMcmd::ManagerOf(argv[1], &id)) return 1;
     char path[48];
-    size_t n = strnlen(argv[9], sizeof path - 1);
-    std::memcpy(path, argv[9], n);
-    path[n] = '\0';
+    av_path48(argv[9], path);
     UInt32 contentId = 0;
     UInt32 rc = MprAvi_RegisterMP4Content(id, &info, path, &kContentTimeInfo, &contentId);
     return av_finish(rc, av_call("RegisterMP4Content", id) + av_field(", contentId:0x", contentId, true), "RegisterMP4Content");
@@ -510,15 +515,88 @@ int avi_thumbnail(long argc, char** argv) {
                      "GetContentThumbnailData");
 }
 
+int avi_set_gps(long argc, char** argv) {
+    if (!MprIfMcmd::NeedCore()) return 1;
+    if (argc < 3) return av_usage(" ex) MPR AVI SetContentGpsRepresentativeInfo [mmgrId] [contentId(Hex)]");
+    UInt32 id = 0;
+    if (!MprIfMcmd::ManagerOf(argv[1], &id)) return 1;
+    UInt32 contentId = av_hex(argv[2]);
+    GpsInfoWithTime info = MprIfMcmd::GetDummyGpsInfoWithTime();  // the entry may not keep the console's record
+    UInt32 rc = MprAvi_SetContentGpsRepresentativeInfo(id, contentId, &MprIfMcmd::GetDummyGpsCommonInfo(), &info);
+    return av_finish(rc, av_call("SetContentGpsRepresentativeInfo", id) + av_field(", contentId:0x", contentId, true),
+                     "SetContentGpsRepresentativeInfo");
+}
+
+int avi_get_gps(long argc, char** argv) {
+    if (!MprIfMcmd::NeedCore()) return 1;
+    if (argc < 3) return av_usage(" ex) MPR AVI GetContentGpsRepresentativeInfo [mmgrId] [contentId(Hex)]");
+    UInt32 id = 0;
+    if (!MprIfMcmd::ManagerOf(argv[1], &id)) return 1;
+    UInt32 contentId = av_hex(argv[2]);
+    UInt32 exists = 0;
+    GpsCommonInfo common{};
+    GpsInfoWithTime info{};
+    UInt32 rc = MprAvi_GetContentGpsRepresentativeInfo(id, contentId, &exists, &common, &info);
+    return av_finish(rc, av_call("GetContentGpsRepresentativeInfo", id) + av_field(", contentId:0x", contentId, true),
+                     "GetContentGpsRepresentativeInfo");
+}
+
+// mmgrId path bValid bIsCompati bIsSelf, nine video and seven audio profile words (hex),
+// bIsTime: 22 words after the name.
+int avi_register_import_mp4(long argc, char** argv) {
+    constexpr const char* kUsage =
+        " ex) MPR AVI RegisterImportMP4Content [mmgrId] [fileAccessPath] [bValid(on/off)] [bIsCompati(on/off)] "
+        "[bIsSelf(on/off)] [VideoProfileInfo]... [audioProfileInfo]... [bIsTime]";
+    constexpr long kWords = 22;
+    if (!MprIfMcmd::NeedCore()) return 1;
+    if (argc < kWords + 1) return av_usage(kUsage);
+    for (long i : {3L, 4L, 5L, 22L}) {
+        if (!av_is(argv[i], "on") && !av_is(argv[i], "off")) return av_usage(kUsage);
+    }
+    UInt32 id = 0;
+    if (!MprIfMcmd::ManagerOf(argv[1], &id)) return 1;
+    Mp4ContentInfo info{};
+    info.bValid = av_is(argv[3], "on") ? 1 : 0;
+    info.bIsCompatibleBrand = av_is(argv[4], "on") ? 1 : 0;
+    info.bIsSelfRecord = av_is(argv[5], "on") ? 1 : 0;
+    UInt32 words[16];
+    for (int i = 0; i < 16; ++i) words[i] = av_hex(argv[6 + i]);
+    MPR::VideoProfileInfo& v = info.videoProfileInfo;
+    UInt32* video[] = {&v.codecType,     &v.codecSpecificInfo, &v.videoAttributeFlags,
+                       &v.averageBitrate, &v.maxBitrate,        &v.averageFrameRate,
+                       &v.maxFrameRate,   &v.visualSize,        &v.pixelAspectRatio};
+    MPR::AudioProfileInfo& a = info.audioProfileInfo;
+    UInt32* audio[] = {&a.codecType, &a.codecSpecificInfo, &a.audioAttributeFlags, &a.averageBitrate,
+                       &a.maxBitrate, &a.samplingRate,     &a.audioChannelNumber};
+    static_assert(sizeof video / sizeof video[0] + sizeof audio / sizeof audio[0] == 16, "sixteen profile words");
+    int w = 0;
+    for (UInt32* field : video) *field = words[w++];
+    for (UInt32* field : audio) *field = words[w++];
+    info.bIsTimeValid = av_is(argv[22], "on") ? 1 : 0;
+    info.contentTimeInfo = {{0, 2010, 7, 17, 11, 22, 33}, {0, 2010, 7, 17, 12, 34, 56}};
+    info.durationTime = 10000;
+    char path[48];
+    av_path48(argv[2], path);
+    UInt32 done = 0, contentId = 0;
+    UInt32 rc = MprAvi_RegisterImportMP4Content(id, &info, path, &done, &contentId);
+    return av_finish(rc,
+                     av_call("RegisterImportMP4Content", id) + ", bIsDone:" + (done != 0 ? "true" : "false") +
+                         av_field(", contentId:0x", contentId, true),
+                     "RegisterImportMP4Content");
+}
+
 }  // namespace
 
 const MonCmdTbl MprIfMcmd::m_subCmdTblAviIf[] = {
     {"RegisterDCFContent", avi_register_dcf_plain, ""},
     {"RegisterImportDCFContent", avi_register_dcf_import, ""},
     {"SetContentsAttributeList", avi_set_attributes, ""},
+    {"SetContentGpsRepresentativeInfo", avi_set_gps, ""},
+    {"RegisterImportMP4Content", avi_register_import_mp4, ""},
     {"GetFolderAttribute", avi_folder_attribute, ""},
     {"GetContentExistBitmap", avi_exist_bitmap, ""},
     {"GetContentsAttributeList", avi_get_attributes, ""},
+    {"GetContentGpsRepresentativeInfo", avi_get_gps, ""},
     {"GetContentThumbnailData", avi_thumbnail, ""},
     {"AddBurstShotGrp", avi_add_burst, ""},
     {"BreakupBurstShotGrp", avi_breakup_burst, ""},

@@ -374,6 +374,23 @@ int rec_access_path(long argc, char** argv) {
     return MprIfMcmd::Done(MprMov_SetRecAccessPath(path), "MPR REC SetRecAccessPath Done..");
 }
 
+// on: the date is the application's (the console's fixed one); off: the core takes its own.
+int rec_date_info(long argc, char** argv) {
+    if (!MprIfMcmd::NeedCore()) return 1;
+    const char* flag = argc >= 2 ? argv[1] : nullptr;
+    if (!on(flag) && !is(flag, "off")) {
+        mv_line(" ex) MPR SetRecDateInfo [on(other)/off(mpr)]");
+        return 0;
+    }
+    bool valid = on(flag);
+    const MPR::ContentTime& date = MprIfMcmd::GetDummyRecDate();
+    char text[64];
+    std::snprintf(text, sizeof text, " Set RecDate Info. bIsRecDateValid = %s", tf(valid));
+    mv_msg().PutTaggedLine(text, false);
+    mv_msg().PutDateTime(", RecDate = ", date);
+    return MprIfMcmd::Done(MprMov_SetRecDateInfo(valid ? 1 : 0, &date), "MPR REC SetRecDateInfo Done..");
+}
+
 // true/false and up to ten hex bytes: the block, zeros where no byte is given.
 int rec_xvycc(long argc, char** argv) {
     if (!MprIfMcmd::NeedCore()) return 1;
@@ -600,6 +617,7 @@ const MonCmdTbl MprIfMcmd::m_subCmdTblRec[] = {
     {"SetRecXvYccInfo", rec_xvycc, ""},
     {"SetRecAriMnfiHiData", rec_mnfi, ""},
     {"SetRecAccessPath", rec_access_path, ""},
+    {"SetRecDateInfo", rec_date_info, ""},
     {"RecStart", rec_start, ""},
     {"CancelRecStart", rec_cancel_start, ""},
     {"RecStop", rec_stop, ""},

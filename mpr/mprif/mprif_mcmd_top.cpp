@@ -3,6 +3,7 @@
 // trace switches and information dump. DummyUI stands in for the application as the
 // receiver of the callbacks the console sets.
 #include <cstdio>
+#include <cstring>
 
 #include "mpr/core/feature/fea_core.h"
 #include "mpr/filter/version.h"
@@ -22,6 +23,9 @@ public:
         char separator;
     };
     static const CreateParam m_createParam;
+    static const MPR::ContentTime m_recDate;
+    static const MPR::GpsCommonInfo m_GpsCommonInfo;
+    static const GpsInfoWithTime m_GpsInfoWithTime;
     static UInt32 CallbackFunction(UInt32, UInt32 eventId, void*, UInt32, void*) {
         char text[64];
         std::snprintf(text, sizeof text, " DummyUI::CallbackFunction call. : %08X\n", eventId);
@@ -31,6 +35,61 @@ public:
 };
 
 const DummyUI::CreateParam DummyUI::m_createParam = {"MPR-TEST", "QIRU", 0, '/'};
+const MPR::ContentTime DummyUI::m_recDate = {0, 2010, 1, 1, 12, 34, 56};
+const MPR::GpsCommonInfo DummyUI::m_GpsCommonInfo = {90000};
+
+namespace {
+
+// A fix near the city's centre at 12:34:56 on 2010/1/1, every item valid.
+GpsInfoWithTime dummy_gps_info() {
+    GpsInfoWithTime g{};
+    g.time = 90000ULL * 45296;  // 12:34:56 in the common information's time scale
+    GpsInfo& i = g.gpsInfo;
+    i.bVersionIdValid = 1;
+    i.versionId[0] = 2;
+    i.versionId[1] = 2;
+    i.bLatitudeValid = 1;
+    i.latitudeRef = 0;
+    i.latitude[0] = {35, 1};
+    i.latitude[1] = {41, 1};
+    i.latitude[2] = {2250, 100};
+    i.bLongitudeValid = 1;
+    i.longitudeRef = 0;
+    i.longitude[0] = {139, 1};
+    i.longitude[1] = {42, 1};
+    i.longitude[2] = {1010, 100};
+    i.bAltitudeValid = 1;
+    i.altitudeRef = 0;
+    i.altitude = {40, 1};
+    i.bDateStampValid = 1;
+    i.dateStamp = {2010, 1, 1};
+    i.bTimeStampValid = 1;
+    i.timeStamp[0] = {3, 1};
+    i.timeStamp[1] = {34, 1};
+    i.timeStamp[2] = {56, 1};
+    i.bStatusValid = 1;
+    i.status = 0;
+    i.bMeasureModeValid = 1;
+    i.measureMode = 1;
+    i.bDopValid = 1;
+    i.dop = {15, 10};
+    i.bSpeedValid = 1;
+    i.speedRef = 0;
+    i.speed = {0, 1};
+    i.bTrackValid = 1;
+    i.trackRef = 0;
+    i.track = {90, 1};
+    i.bImgDirectionValid = 1;
+    i.imgDirectionRef = 1;
+    i.imgDirection = {180, 1};
+    i.bMapDatumValid = 1;
+    std::memcpy(i.mapDatum, "SHINJUKU", 9);
+    return g;
+}
+
+}  // namespace
+
+const GpsInfoWithTime DummyUI::m_GpsInfoWithTime = dummy_gps_info();
 
 namespace {
 
@@ -310,6 +369,9 @@ int top_mmgr(long argc, char** argv) { return MprIfMcmd::MMgrIfCmd(argc, argv); 
 
 MprCallbackFunc MprIfMcmd::GetDummyCallback() { return &DummyUI::CallbackFunction; }
 void* MprIfMcmd::GetDummyOwner() { return &s_dummyUi; }
+const MPR::ContentTime& MprIfMcmd::GetDummyRecDate() { return DummyUI::m_recDate; }
+const MPR::GpsCommonInfo& MprIfMcmd::GetDummyGpsCommonInfo() { return DummyUI::m_GpsCommonInfo; }
+const GpsInfoWithTime& MprIfMcmd::GetDummyGpsInfoWithTime() { return DummyUI::m_GpsInfoWithTime; }
 
 const MonCmdTbl MprIfMcmd::m_subCmdTbl[] = {
     {"Create", top_create, ""},

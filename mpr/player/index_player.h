@@ -1,12 +1,19 @@
 // IndexPlayer: the index player's start parameters and filter-id blocks, as far as its
 // callers use them now: the interface object fills the two start-parameter lists (one
-// index-playback start plays the thumbnails of up to 32 contents), and the player sorts
-// each callback's filter id into its block. The player's thread, its index-playback
-// sequence and its callback queue come with the index playback.
+// index-playback start plays the thumbnails of up to 32 contents), the player sorts each
+// callback's filter id into its block and hands block 1 to its index-playback sequence,
+// and the start command gives the sequence a copy of the start list. The player's thread
+// and callback queue come with the index playback; until then its events are handed to
+// EventProcess by the caller.
 #pragma once
+
+#include <memory>
 
 #include "mpr/mprif/mpr_core_types.h"
 #include "mpr/utils/mpr_types.h"
+
+class MMgr;
+class PlayHSIndex;
 
 class IndexPlayer {
 public:
@@ -48,7 +55,30 @@ public:
         UInt32 extraParam2[2];
     };
 
+    static constexpr UInt32 kCmdIndexPbStart = 258;
+    static constexpr UInt32 kFilterIdBase = 0x10000000;  // the sequence's filters: block 1
+    static constexpr UInt32 kFilterIdMask = 0xF0000000;
+    enum EventKind : UInt32 { kCommand = 0, kFilterCallback = 1 };
+
     IndexPlayer();
+    ~IndexPlayer();
+    IndexPlayer(const IndexPlayer&) = delete;
+    IndexPlayer& operator=(const IndexPlayer&) = delete;
+
+    // Makes the index-playback sequence (once) for the manager's medium, with block 1's
+    // filter ids and the control components' filter callback.
+    void SetMMgrInfo(MMgr* mmgr);
+    PlayHSIndex* GetSequence() const { return mp_playHSIndex.get(); }
+
+    // One event of the player: a filter callback by its filter id's block (1 to the
+    // sequence, 0 to the player itself, any other dropped with "EventProcess(): filterId
+    // is Illegal Value"), or a command (the index-playback start hands the sequence its
+    // list).
+    void EventProcess(UInt32 kind, UInt32 commandId, UInt32 filterId, UInt32 parameter, void* data, UInt32 size);
+    // The sequence's state lines; a player without a sequence says so.
+    void PrintStateInfo();
+    // Events the player kept for its own state handling (block 0 and commands).
+    UInt32 GetOwnEventCount() const { return m_ownEventCount; }
 
     // Each returns 0, or ER_INVALID_PARAM with both lists unchanged when listNum is above
     // 32 or an array the count needs is null. Entries from listNum up keep what they held;
@@ -83,13 +113,25 @@ private:
 
     IndexPbStartParamList m_indexPbStartParamList{};
     DBJpegThumbnailParamList m_dbJpegThumbnailParamList{};
+    std::unique_ptr<PlayHSIndex> mp_playHSIndex;
+    UInt32 m_ownEventCount = 0;
 };
 
-// The index player's interface object, as far as the fills go: the face fill in its two
-// forms (the short one with both rates 100).
+// The index player's interface object, as far as the fills go: each logs its parameters
+// on the players' information channel and calls the fill of the same name; the face fill
+// in its two forms (the short one with both rates 100).
 class IndexPlayerIf {
 public:
     IndexPlayer& Player() { return m_player; }
+    UInt32 SetIndexPbStartParamListForTimeOffset(const MPR::EntryId* entryIds, const UInt64* timeOffsets,
+                                                 const UInt32* regionIds, UInt32 listNum,
+                                                 const IndexPlayer::AreaInfo* commonArea);
+    UInt32 SetIndexPbStartParamListForTimeOffsetOnMemory(const MPR::EntryId* entryIds, const UInt64* timeOffsets,
+                                                         const IndexPlayer::AreaInfo* areas, UInt32 listNum,
+                                                         const IndexPlayer::AreaInfo* commonArea);
+    UInt32 SetIndexPbStartParamListForDBJpegThumbnail(const MPR::EntryId* entryIds, const UInt32* regionIds,
+                                                      UInt32 listNum, UInt8 option, const void* extraParam1,
+                                                      const void* extraParam2);
     UInt32 SetIndexPbStartParamListForFace(const MPR::EntryId* entryIds, const UInt32* faceIds, const UInt32* regionIds,
                                            UInt32 listNum, UInt32 faceExtRateX, UInt32 faceExtRateY,
                                            const IndexPlayer::AreaInfo* commonArea) {

@@ -115,6 +115,17 @@ UInt32 PlayMedia::ConvertCallback(UInt32 callbackId, UInt32, void*, UInt32, UInt
 
 void PlayMedia::ProcessEvent(void*) { DeliverCallbacks(); }
 
+void PlayMedia::TakeEvent(bool callback, UInt32 commandId, UInt32 callbackId, UInt32 parameter, void* data,
+                          UInt32 size) {
+    UInt32 eventId = commandId;
+    UInt32 errCode = 0;
+    if (callback && ConvertCallback(callbackId, parameter, data, size, &eventId, &errCode) != 0) return;
+    SetEventId(eventId);
+    SetErrCode(errCode);
+    SetEventData(data);
+    ProcessEvent(data);
+}
+
 void PlayMedia::PrintStateInfo() {
     MonLib::PutStr(kHead);
     MonLib::PutStr("# PlayMedia State Information\r\n");

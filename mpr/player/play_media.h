@@ -60,6 +60,11 @@ public:
     virtual UInt32 SetMemoryTable(MemAreaInfo* table);
     void SetEnterParameters(const UInt8 parameters[3]);
 
+    // One event of the owning player: a filter callback (when `callback`) is converted first
+    // and dropped when the conversion does not take it; then the id, error code and data are
+    // set and the event processed.
+    void TakeEvent(bool callback, UInt32 commandId, UInt32 callbackId, UInt32 parameter, void* data, UInt32 size);
+
     // ---- event intake, in this order for each event ---------------------------------------
     void SetEventId(UInt32 id) { m_eventId = id; }
     void SetErrCode(UInt32 code) { m_errCode = code; }

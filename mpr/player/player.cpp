@@ -149,16 +149,7 @@ void Player::Run() {
 void Player::PassToSequence(UInt32 kind, UInt32 commandId, UInt32 callbackId, UInt32 parameter, void* data,
                             UInt32 size) {
     if (mp_sequence == nullptr) return;
-    UInt32 eventId = commandId;
-    UInt32 errCode = 0;
-    if (kind == kFilterCallback &&
-        mp_sequence->ConvertCallback(callbackId, parameter, data, size, &eventId, &errCode) != 0) {
-        return;
-    }
-    mp_sequence->SetEventId(eventId);
-    mp_sequence->SetErrCode(errCode);
-    mp_sequence->SetEventData(data);
-    mp_sequence->ProcessEvent(data);
+    mp_sequence->TakeEvent(kind == kFilterCallback, commandId, callbackId, parameter, data, size);
 }
 
 UInt32 Player::CallbackFromFilter(UInt32 id, UInt32 parameter, const void* data, UInt32 size, bool sync) {

@@ -10,6 +10,7 @@
 
 #include "mprsrv/src/play/mprsrv_playlist.h"
 #include "platform/sys/sys.h"
+#include "sim/mprindex/mprcore.h"
 #include "sim/scenario/scenario.h"
 
 namespace sim {
@@ -233,7 +234,8 @@ std::string parse_line(const std::string& line, MprIndexContent* out) {
 }
 
 std::string verb_mpr(const std::vector<std::string>& args, bool run) {
-    if (args.size() != 2 || args[0] != "contents") return "mpr takes: contents FILE|none";
+    if (!args.empty() && (args[0] == "answer" || args[0] == "event")) return mprcore_verb(args, run);
+    if (args.size() != 2 || args[0] != "contents") return "mpr takes: contents FILE|none, answer ..., event ...";
     if (!run) return "";
     if (args[1] == "none") {
         mprindex_uninstall();

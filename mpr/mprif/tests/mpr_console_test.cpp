@@ -257,4 +257,54 @@ TEST_F(MprConsoleMMgr, TheAviTableBoundsItsListsAndTakesItsKeywords) {
               std::string::npos);
 }
 
+// The rows that pass the console's fixed records: the recording date, the GPS pair and an
+// imported MP4's profile words, with their usage texts for a wrong or missing word.
+TEST_F(MprConsoleMMgr, TheFixedRecordsOfTheRecordingDateGpsAndImportRows) {
+    ASSERT_NE(Run("MPR MMgr NewDscAviMMgr").find("MPR MMGR NewDscAviMMgr Done.."), std::string::npos);
+    Run("FLT CWRAP DBG ON");
+    std::string date = Run("MPR Rec SetRecDateInfo on");
+    EXPECT_NE(date.find(" Set RecDate Info. bIsRecDateValid = true, RecDate =  : 2010/1/1 12:34:56\r\n"),
+              std::string::npos)
+        << date;
+    EXPECT_NE(date.find("[CWrap] *pRecDate       = 0x00000000 2010/ 1/ 1 12:34:56"), std::string::npos) << date;
+    EXPECT_NE(date.find("[MPR]### Error ### MPR_MOV_ER_SEQUENCE"), std::string::npos) << "outside a recording" << date;
+    EXPECT_EQ(date.find("Done.."), std::string::npos) << date;
+    std::string gps = Run("MPR Avi SetContentGpsRepresentativeInfo 0 1");
+    for (const char* field : {"[CWrap]  timescale = 90000", "[CWrap]   mapDatum           = SHINJUKU",
+                              "[CWrap]   bImgDirectionValid = true", "MPR AVI SetContentGpsRepresentativeInfo Done.."}) {
+        EXPECT_NE(gps.find(field), std::string::npos) << field << "\n" << gps;
+    }
+    std::string import = Run("MPR Avi RegisterImportMP4Content 0 vx:/MP_ROOT/100ANV01/MAH00007.MP4 on off on "
+                             "2 0 0 1E8480 2DC6C0 1E 1E 500 1 6 0 0 1F400 1F400 BB80 2 on");
+    for (const char* field : {"[CWrap]  bIsCompatibleBrand = false", "[CWrap]  videoProfileInfo.codecType = 0x00000002",
+                              "[CWrap]  audioProfileInfo.codecType = 0x00000006",
+                              "[CWrap]  contentModificationTime = 0x00000000 2010/ 7/17 12:34:56",
+                              "[CWrap]  durationTime       = 10000",
+                              ", bIsDone:true, contentId:0x00000001", "MPR AVI RegisterImportMP4Content Done.."}) {
+        EXPECT_NE(import.find(field), std::string::npos) << field << "\n" << import;
+    }
+    std::string found = Run("MPR Avi GetContentGpsRepresentativeInfo 0 1");
+    EXPECT_NE(found.find("MPR AVI GetContentGpsRepresentativeInfo Done.."), std::string::npos) << found;
+    Run("FLT CWRAP DBG OFF");
+
+    struct Usage {
+        const char* line;
+        const char* text;
+    } usages[] = {
+        {"MPR Rec SetRecDateInfo", " ex) MPR SetRecDateInfo [on(other)/off(mpr)]"},
+        {"MPR Rec SetRecDateInfo maybe", " ex) MPR SetRecDateInfo [on(other)/off(mpr)]"},
+        {"MPR Avi SetContentGpsRepresentativeInfo 0", " ex) MPR AVI SetContentGpsRepresentativeInfo [mmgrId]"},
+        {"MPR Avi GetContentGpsRepresentativeInfo 0", " ex) MPR AVI GetContentGpsRepresentativeInfo [mmgrId]"},
+        {"MPR Avi GetContentGpsRepresentativeInfo 7 1", "MMgr is not available"},
+        {"MPR Avi RegisterImportMP4Content 0 x on on on 1 2 3", " ex) MPR AVI RegisterImportMP4Content [mmgrId]"},
+        {"MPR Avi RegisterImportMP4Content 0 x on maybe on 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 on",
+         " ex) MPR AVI RegisterImportMP4Content [mmgrId]"},
+    };
+    for (const Usage& u : usages) {
+        std::string out = Run(u.line);
+        EXPECT_NE(out.find(u.text), std::string::npos) << u.line << "\n" << out;
+        EXPECT_EQ(out.find("Done.."), std::string::npos) << u.line << "\n" << out;
+    }
+}
+
 }  // namespace mpr_console_test

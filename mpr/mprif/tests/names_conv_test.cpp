@@ -1,6 +1,7 @@
 // The numbering's names and the value conversions: pure tables.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "mpr/core/feature/fea_core.h"
@@ -8,6 +9,7 @@
 #include "mpr/mprif/mpr_if_conv.h"
 #include "mpr/mprif/mpr_if_object.h"
 #include "mpr/mprif/mpr_mon_ctrl.h"
+#include "mpr/recorder/rec_media.h"
 
 TEST(MprNames, ErrCdCommandAndStatusNames) {
     struct {
@@ -116,4 +118,82 @@ TEST(MprConv, Mp4QualityJudgement) {
         EXPECT_EQ(FeaCore::CheckMp4RecQuality(row.video, row.x, row.y, row.quality, 1), row.out)
             << row.video << " " << row.x << "x" << row.y << " q" << row.quality;
     }
+}
+
+// The record dumps print their fixed layouts (no monitor is running: the lines go to the
+// standard output).
+TEST(MprNames, RecordDumpsPrintTheirFixedLayouts) {
+    MprMonCtrl ch("MprMcmd", true);
+    testing::internal::CaptureStdout();
+    ch.PutDateTime("RecDate", MPR::ContentTime{0, 2010, 1, 2, 3, 4, 5});
+    ch.PutDateTime(nullptr, MPR::ContentTime{0, 2010, 12, 31, 23, 59, 59});
+    ch.PutEscRed();
+    ch.PutEscReset();
+    std::string dates = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(dates, "RecDate : 2010/1/2 3:4:5\r\n2010/12/31 23:59:59\r\n\x1b[05m\x1b[m");
+
+    MPR::GpsInfo gps{};
+    gps.bLatitudeValid = 1;
+    gps.latitudeRef = 2;
+    gps.latitude[0] = {35, 1};
+    gps.longitudeRef = 1;
+    gps.speedRef = 2;
+    gps.status = 1;
+    std::memcpy(gps.mapDatum, "WGS-84ABC", 9);  // a full field: no terminator
+    testing::internal::CaptureStdout();
+    ch.PrintGpsInfo(gps);
+    std::string g = testing::internal::GetCapturedStdout();
+    for (const char* line : {"MPR::GpsInfo\r\n", " bLatitudeValid = true\r\n", " latitudeRef =  Unknown\r\n",
+                             " latitude.degree = 35/1\r\n", " longitudeRef =  W\r\n", " speedRef =  N\r\n",
+                             " status =  V\r\n", " versionId(hex) = 00.00.00.00.\r\n",
+                             " mapDatum = WGS-84ABC\r\n"}) {
+        EXPECT_NE(g.find(line), std::string::npos) << line << "\n" << g;
+    }
+
+    MovieRecRequest rec{};
+    rec.tvSystem = 1;
+    rec.quality = 9;
+    rec.audio = 6;
+    rec.aspect = 1;
+    rec.definition = 8;
+    rec.faceIndexEnable = 1;
+    rec.faceThumbTotalApp = 12;
+    rec.faceThumbPerFrame = 3;
+    rec.faceStatusArea.physical = 0x12EA3000;
+    rec.faceStatusArea.size = 4096;
+    rec.mnfiData[15] = 0xAB;
+    rec.xvYccEnable = 1;
+    rec.xvYccData[0] = 0x5A;
+    testing::internal::CaptureStdout();
+    ch.PrintMovieRecParam(rec);
+    std::string r = testing::internal::GetCapturedStdout();
+    for (const char* line : {"+++ SetMovieRecParam Information\r\n < MovieParam >\r\n tvSystem               : PAL",
+                             "\r\n quality                : Quality 10", "\r\n audio                  : AAC 2ch",
+                             "\r\n aspect                 : Wide( 16:9 )", "\r\n definition             : 1920x1080i",
+                             "\r\n source                 : Camera", "\r\n < SubTitleParam >\r\n enable                 : false\r\n < FastRecParam >",
+                             "\r\n maxCountInTotal_App    : 12", "\r\n maxCountInFrame        : 3",
+                             "\r\n status.physicalAddr    : 0x12EA3000", "\r\n status.size            : 4096",
+                             "+++ MNFI HI Data\r\n  0  1  2  3  4  5  6  7  8  9 10 11 12 13 14 15\r\n",
+                             " 00 AB\r\n", "+++ Xvycc Color Data\r\n", " 5A 00 00"}) {
+        EXPECT_NE(r.find(line), std::string::npos) << line << "\n" << r;
+    }
+    EXPECT_NE(r.find(std::string(49, '-') + "\r\n"), std::string::npos);
+    EXPECT_EQ(r.substr(r.size() - 4), "\r\n\r\n");
+
+    MPR::CamInfo cam{};
+    cam.bFNumberValid = 1;
+    cam.FNumberNumer = 28;
+    cam.FNumberDenom = 10;
+    cam.bAutoGainControlValid = 1;
+    cam.autoGainControl = 0xFE;
+    cam.flash = 9;  // its flag is clear
+    testing::internal::CaptureStdout();
+    ch.PrintCameraInfo(cam);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "+++ Camera Information\r\n F Number           : 28 / 10\r\n Auto Gain Control  : -2\r\n");
+
+    MprMonCtrl off("MprMcmd", false);
+    testing::internal::CaptureStdout();
+    off.PrintMovieRecParam(rec);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "a disabled channel prints nothing";
 }

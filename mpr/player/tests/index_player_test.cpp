@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "mpr/player/index_player.h"
+#include "mpr/player/play_hs_index.h"
+#include "mpr/player/player_mcmd.h"
 
 namespace index_player_test {
 
@@ -121,6 +124,88 @@ TEST(IndexPlayerLists, TheThumbnailListAndTheFilterIdBlocks) {
         EXPECT_EQ(IndexPlayer::IsFilterIdBlock2(r.id), r.b2) << std::hex << r.id;
         EXPECT_EQ(IndexPlayer::IsFilterIdBlock3(r.id), r.b3) << std::hex << r.id;
     }
+}
+
+}  // namespace index_player_test
+
+namespace index_player_test {
+
+// The player's events by their filter ids' blocks, the start command's copy of the list
+// for the sequence, and the sequence's state lines.
+TEST(IndexPlayerLists, EventsGoByTheirBlockAndTheStartHandsTheSequenceItsList) {
+    IndexPlayer player;
+    testing::internal::CaptureStdout();
+    player.PrintStateInfo();
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("PrintStateInfo(): no PlayHSIndex yet"), std::string::npos);
+    player.EventProcess(IndexPlayer::kFilterCallback, 0, 0x10000001, 0, nullptr, 0);  // no sequence: dropped
+
+    player.SetMMgrInfo(nullptr);
+    PlayHSIndex* seq = player.GetSequence();
+    ASSERT_NE(seq, nullptr);
+    EXPECT_EQ(seq->GetFilterIdBase(), 0x10000000u);
+    EXPECT_EQ(seq->GetFilterIdMask(), 0xF0000000u);
+    player.SetMMgrInfo(nullptr);
+    EXPECT_EQ(player.GetSequence(), seq) << "one sequence a player";
+
+    struct {
+        UInt32 filterId;
+        UInt32 sequenceEvents, ownEvents;
+        bool illegal;
+    } rows[] = {
+        {0x10000001, 1, 0, false}, {0x1FFFFFFF, 2, 0, false}, {0x00000007, 2, 1, false},
+        {0x0FFFFFFF, 2, 2, false}, {0x20000000, 2, 2, true},  {0x40000000, 2, 2, true},
+    };
+    for (const auto& row : rows) {
+        testing::internal::CaptureStdout();
+        player.EventProcess(IndexPlayer::kFilterCallback, 0, row.filterId, 0, nullptr, 0);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(seq->GetEventCount(), row.sequenceEvents) << std::hex << row.filterId;
+        EXPECT_EQ(player.GetOwnEventCount(), row.ownEvents) << std::hex << row.filterId;
+        EXPECT_EQ(out.find("[Player] : EventProcess(): filterId is Illegal Value\r\n") != std::string::npos, row.illegal)
+            << std::hex << row.filterId << " " << out;
+    }
+
+    std::vector<MPR::EntryId> e = ids(3);
+    const UInt64 offsets[3] = {0, 500, 900};
+    const Area areas[3] = {{0x16000000, 160, 120}, {0x16010000, 160, 120}, {0x16020000, 160, 120}};
+    IndexPlayerIf face;  // the interface's fills log and forward
+    const bool info = PlayerMcmd::InfMsgFlag;
+    PlayerMcmd::InfMsgFlag = true;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(face.SetIndexPbStartParamListForTimeOffsetOnMemory(e.data(), offsets, areas, 3, nullptr), 0u);
+    std::string logged = testing::internal::GetCapturedStdout();
+    PlayerMcmd::InfMsgFlag = info;
+    for (const char* line : {"SetIndexPbStartParamListForTimeOffsetOnMemory() listNum = 3\r\n",
+                             "  [2] category = 0, groupId = 12, contentId = 0x00000066, timeOffset = 900, "
+                             "area = 0x16020000 160x120\r\n",
+                             " commonArea = none\r\n"}) {
+        EXPECT_NE(logged.find(line), std::string::npos) << line << "\n" << logged;
+    }
+    EXPECT_EQ(face.Player().GetIndexPbStartParamList().entry[2].areaInfo.pPixelBufferArea, 0x16020000u);
+    EXPECT_EQ(face.SetIndexPbStartParamListForTimeOffset(e.data(), offsets, nullptr, 2, nullptr),
+              IndexPlayer::ER_INVALID_PARAM)
+        << "a null array the count needs";
+    const UInt32 regions[3] = {1, 2, 3};
+    EXPECT_EQ(face.SetIndexPbStartParamListForDBJpegThumbnail(e.data(), regions, 3, 0, nullptr, nullptr), 0u);
+    EXPECT_EQ(face.Player().GetDBJpegThumbnailParamList().regionId[2], 3u);
+
+    ASSERT_EQ(player.SetIndexPbStartParamListForTimeOffsetOnMemory(e.data(), offsets, areas, 3, &areas[0]), 0u);
+    player.EventProcess(IndexPlayer::kCommand, IndexPlayer::kCmdIndexPbStart, 0, 0, nullptr, 0);
+    ASSERT_EQ(seq->GetStartListNum(), 3u);
+    EXPECT_EQ(seq->GetStartEntry(1).timeOffset, 500u);
+    EXPECT_EQ(seq->GetStartEntry(2).entryId.contentId, 102u);
+    EXPECT_TRUE(seq->HasCommonArea());
+    ASSERT_EQ(player.SetIndexPbStartParamListForTimeOffsetOnMemory(e.data(), offsets, areas, 1, nullptr), 0u);
+    EXPECT_EQ(seq->GetStartListNum(), 3u) << "the sequence keeps its copy until the next start";
+
+    testing::internal::CaptureStdout();
+    player.PrintStateInfo();
+    std::string state = testing::internal::GetCapturedStdout();
+    EXPECT_NE(state.find("[PlayHSIndex] : # PlayHSIndex State Information\r\n"), std::string::npos) << state;
+    EXPECT_NE(state.find("m_state          : 1 (IDLE)"), std::string::npos) << state;
+    EXPECT_NE(state.find("m_startListNum   : 3"), std::string::npos) << state;
+    EXPECT_STREQ(PlayHSIndex::GetStateName(2), "INDEX");
+    EXPECT_STREQ(PlayHSIndex::GetStateName(3), "unknown");
 }
 
 }  // namespace index_player_test

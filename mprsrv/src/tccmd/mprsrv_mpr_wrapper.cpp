@@ -1,5 +1,6 @@
 #include "mprsrv/src/tccmd/mprsrv_mpr_wrapper.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "app/core/cmn.h"
@@ -30,6 +31,44 @@ struct AviLock {
 
 uint32_t g_mprsrvWrapperStub[MPRSRV_WRAPPER_COUNT] = {};
 
+namespace {
+
+std::atomic<MprsrvCoreScript> s_core_script{nullptr};
+
+// The asynchronous wrappers by number and the completion that ends each.
+struct WrapperCompletion {
+    uint32_t number;
+    uint32_t completion;
+};
+constexpr WrapperCompletion kCompletions[] = {
+    {0, 0x40000001},  {1, 0x40000002},  {2, 0x40000003},  {3, 0x40000004},  {5, 0x40000005},
+    {6, 0x40000006},  {7, 0x40000007},  {16, 0x40000008}, {18, 0x40000009}, {19, 0x4000000A},
+    {20, 0x4000000B}, {21, 0x4000000C}, {23, 0x4000000D}, {25, 0x4000000E}, {27, 0x4000000F},
+    {29, 0x40000010}, {30, 0x40000011}, {32, 0x40000012}, {34, 0x40000013}, {36, 0x40000014},
+    {37, 0x40000015}, {38, 0x40000016}, {41, 0x41000001}, {42, 0x41000002}, {43, 0x41000003},
+    {45, 0x41000004}, {46, 0x41000005}, {47, 0x41000006}, {48, 0x41000007}, {49, 0x41000008},
+    {50, 0x41000009}, {51, 0x4100000A}, {52, 0x4100000B}, {53, 0x4100000C}, {54, 0x4100000D},
+    {55, 0x4100000E}, {56, 0x4100000F}, {59, 0x41000010}, {63, 0x41000011}, {65, 0x40000017},
+    {67, 0x41000012},
+};
+
+}  // namespace
+
+uint32_t mprsrv_WrapperCompletion(uint32_t number) {
+    for (const WrapperCompletion& row : kCompletions) {
+        if (row.number == number) return row.completion;
+    }
+    return 0;
+}
+
+void mprsrv_SetCoreScript(MprsrvCoreScript script) { s_core_script.store(script); }
+
+bool mprsrv_CoreScripted(uint32_t number) {
+    MprsrvCoreScript script = s_core_script.load();
+    uint32_t completion = mprsrv_WrapperCompletion(number);
+    return script != nullptr && completion != 0 && script(completion);
+}
+
 uint32_t MPRWRAPPER_MprMov_ChangeDevice(uint32_t mmgrId, uint32_t deviceType, const char* device, const char* prefix) {
     if (mprsrv_WrapperStubbed(64)) return 0;
     uint32_t result = MprMov_ChangeDevice(mmgrId, deviceType, device, prefix);
@@ -39,7 +78,7 @@ uint32_t MPRWRAPPER_MprMov_ChangeDevice(uint32_t mmgrId, uint32_t deviceType, co
 }
 
 uint32_t MPRWRAPPER_MprMov_Mount(uint32_t mmgrId, const char* driveLetter) {
-    if (mprsrv_WrapperStubbed(41)) return 0;
+    if (mprsrv_WrapperStubbed(41) || mprsrv_CoreScripted(41)) return 0;
     const MprMovMountParam param{driveLetter};
     uint32_t result = MprMov_Mount(mmgrId, &param);
     mprsrv_Log(2, "  MprMov_Mount(%s) = %u", driveLetter != nullptr ? driveLetter : "-", result);
@@ -47,42 +86,43 @@ uint32_t MPRWRAPPER_MprMov_Mount(uint32_t mmgrId, const char* driveLetter) {
 }
 
 uint32_t MPRWRAPPER_MprMov_Unmount(uint32_t mmgrId) {
-    if (mprsrv_WrapperStubbed(42)) return 0;
+    if (mprsrv_WrapperStubbed(42) || mprsrv_CoreScripted(42)) return 0;
     return MprMov_Unmount(mmgrId);
 }
 uint32_t MPRWRAPPER_MprMov_Load(uint32_t mmgrId) {
-    if (mprsrv_WrapperStubbed(43)) return 0;
+    if (mprsrv_WrapperStubbed(43) || mprsrv_CoreScripted(43)) return 0;
     return MprMov_Load(mmgrId);
 }
 uint32_t MPRWRAPPER_MprMov_Unload(uint32_t mmgrId) {
-    if (mprsrv_WrapperStubbed(45)) return 0;
+    if (mprsrv_WrapperStubbed(45) || mprsrv_CoreScripted(45)) return 0;
     return MprMov_Unload(mmgrId);
 }
 uint32_t MPRWRAPPER_MprMov_GetMediaInfo(uint32_t mmgrId) {
-    if (mprsrv_WrapperStubbed(54)) return 0;
+    if (mprsrv_WrapperStubbed(54) || mprsrv_CoreScripted(54)) return 0;
     return MprMov_GetMediaInfo(mmgrId);
 }
 uint32_t MPRWRAPPER_MprMov_GetMovieMediaInfo(uint32_t mmgrId) {
-    if (mprsrv_WrapperStubbed(55)) return 0;
+    if (mprsrv_WrapperStubbed(55) || mprsrv_CoreScripted(55)) return 0;
     return MprMov_GetMovieMediaInfo(mmgrId);
 }
 uint32_t MPRWRAPPER_MprMov_GetInhInfo(uint32_t mmgrId) {
-    if (mprsrv_WrapperStubbed(52)) return 0;
+    if (mprsrv_WrapperStubbed(52) || mprsrv_CoreScripted(52)) return 0;
     return MprMov_GetInhInfo(mmgrId);
 }
 uint32_t MPRWRAPPER_MprMov_GetMovieInhInfo(uint32_t mmgrId) {
-    if (mprsrv_WrapperStubbed(53)) return 0;
+    if (mprsrv_WrapperStubbed(53) || mprsrv_CoreScripted(53)) return 0;
     return MprMov_GetMovieInhInfo(mmgrId);
 }
 uint32_t MPRWRAPPER_MprMov_GetMovieRemain(uint32_t mmgrId) {
-    if (mprsrv_WrapperStubbed(51)) return 0;
+    if (mprsrv_WrapperStubbed(51) || mprsrv_CoreScripted(51)) return 0;
     return MprMov_GetMovieRemain(mmgrId);
 }
 
 
 uint32_t MPRWRAPPER_MprMov_NotifyPullOutMedia(uint32_t mmgrId) {
     if (mprsrv_WrapperStubbed(46)) return 0;
-    CMN_WaiSem(kAviSem);
+    CMN_WaiSem(kAviSem);  // held until the completion, a scripted one too
+    if (mprsrv_CoreScripted(46)) return 0;
     uint32_t result = MprMov_NotifyPullOutMedia(mmgrId);
     mprsrv_Log(2, "  MprMov_NotifyPullOutMedia() = %u", result);
     if (result != 0) CMN_SigSem(kAviSem);
@@ -92,11 +132,11 @@ uint32_t MPRWRAPPER_MprMov_NotifyPullOutMedia(uint32_t mmgrId) {
 void MPRWRAPPER_ReleaseAviSem() { CMN_SigSem(kAviSem); }
 
 uint32_t MPRWRAPPER_MprMov_EnterMovieRec(uint32_t mmgrId) {
-    if (mprsrv_WrapperStubbed(6)) return 0;
+    if (mprsrv_WrapperStubbed(6) || mprsrv_CoreScripted(6)) return 0;
     return MprMov_EnterMovieRec(mmgrId);
 }
 uint32_t MPRWRAPPER_MprMov_ExitMovieRec() {
-    if (mprsrv_WrapperStubbed(7)) return 0;
+    if (mprsrv_WrapperStubbed(7) || mprsrv_CoreScripted(7)) return 0;
     return MprMov_ExitMovieRec();
 }
 uint32_t MPRWRAPPER_MprMov_SetRecCodecType(uint32_t mmgrId, uint32_t codecType) {
@@ -141,8 +181,12 @@ uint32_t MPRWRAPPER_MprMov_SetRecAccessPath(const char* accessPath) {
     mprsrv_Log(2, "  MprMov_SetRecAccessPath(%s) = %u", accessPath != nullptr ? accessPath : "-", result);
     return result;
 }
+uint32_t MPRWRAPPER_MprMov_SetRecDateInfo(uint32_t bIsRecDateValid, const MPR::ContentTime* recDate) {
+    if (mprsrv_WrapperStubbed(15)) return 0;
+    return MprMov_SetRecDateInfo(bIsRecDateValid, recDate);
+}
 uint32_t MPRWRAPPER_MprMov_RecStart() {
-    if (mprsrv_WrapperStubbed(16)) return 0;
+    if (mprsrv_WrapperStubbed(16) || mprsrv_CoreScripted(16)) return 0;
     return MprMov_RecStart();
 }
 uint32_t MPRWRAPPER_MprMov_CancelRecStart() {
@@ -150,36 +194,36 @@ uint32_t MPRWRAPPER_MprMov_CancelRecStart() {
     return MprMov_CancelRecStart();
 }
 uint32_t MPRWRAPPER_MprMov_RecStop() {
-    if (mprsrv_WrapperStubbed(18)) return 0;
+    if (mprsrv_WrapperStubbed(18) || mprsrv_CoreScripted(18)) return 0;
     return MprMov_RecStop();
 }
 
 uint32_t MPRWRAPPER_MprMov_EnterMoviePb(uint32_t mmgrId) {
-    if (mprsrv_WrapperStubbed(19)) return 0;
+    if (mprsrv_WrapperStubbed(19) || mprsrv_CoreScripted(19)) return 0;
     return MprMov_EnterMoviePb(mmgrId);
 }
 uint32_t MPRWRAPPER_MprMov_ExitMoviePb() {
-    if (mprsrv_WrapperStubbed(20)) return 0;
+    if (mprsrv_WrapperStubbed(20) || mprsrv_CoreScripted(20)) return 0;
     return MprMov_ExitMoviePb();
 }
 uint32_t MPRWRAPPER_MprMov_PlayMp4Movie(const char* accessPath, uint32_t pbSpeed, uint32_t startOffset,
                                         uint32_t bIsEndStart) {
-    if (mprsrv_WrapperStubbed(21)) return 0;
+    if (mprsrv_WrapperStubbed(21) || mprsrv_CoreScripted(21)) return 0;
     uint32_t result = MprMov_PlayMp4Movie(accessPath, pbSpeed, startOffset, bIsEndStart);
     mprsrv_Log(2, "  MprMov_PlayMp4Movie(%s, %u) = %u", accessPath != nullptr ? accessPath : "-", pbSpeed, result);
     return result;
 }
 uint32_t MPRWRAPPER_MprMov_PlayAvcHdMovie(uint32_t entryType, uint32_t groupId, uint32_t contentId,
                                           const PlayCtrl* ctrl) {
-    if (mprsrv_WrapperStubbed(25)) return 0;
+    if (mprsrv_WrapperStubbed(25) || mprsrv_CoreScripted(25)) return 0;
     return MprMov_PlayAvcHdMovie(entryType, groupId, contentId, ctrl);
 }
 uint32_t MPRWRAPPER_MprMov_PbStop() {
-    if (mprsrv_WrapperStubbed(29)) return 0;
+    if (mprsrv_WrapperStubbed(29) || mprsrv_CoreScripted(29)) return 0;
     return MprMov_PbStop();
 }
 uint32_t MPRWRAPPER_MprMov_ChangePbSpeed(uint32_t pbSpeed) {
-    if (mprsrv_WrapperStubbed(30)) return 0;
+    if (mprsrv_WrapperStubbed(30) || mprsrv_CoreScripted(30)) return 0;
     return MprMov_ChangePbSpeed(pbSpeed);
 }
 uint32_t MPRWRAPPER_MprMov_SetPbCodecType(uint32_t mmgrId, uint32_t codecType) {
@@ -187,12 +231,12 @@ uint32_t MPRWRAPPER_MprMov_SetPbCodecType(uint32_t mmgrId, uint32_t codecType) {
     return MprMov_SetPbCodecType(mmgrId, codecType);
 }
 uint32_t MPRWRAPPER_MprMov_GetMp4ContentInfo(uint32_t mmgrId, const char* accessPath) {
-    if (mprsrv_WrapperStubbed(49)) return 0;
+    if (mprsrv_WrapperStubbed(49) || mprsrv_CoreScripted(49)) return 0;
     return MprMov_GetMp4ContentInfo(mmgrId, accessPath);
 }
 uint32_t MPRWRAPPER_MprMov_GetAvcHdContentDetailInfo(uint32_t mmgrId, uint32_t entryType, uint32_t groupId,
                                                      uint32_t contentId) {
-    if (mprsrv_WrapperStubbed(67)) return 0;
+    if (mprsrv_WrapperStubbed(67) || mprsrv_CoreScripted(67)) return 0;
     return MprMov_GetAvcHdContentDetailInfo(mmgrId, entryType, groupId, contentId);
 }
 uint32_t MPRWRAPPER_MprAvi_GetDcfNumberFromContentId(uint32_t mmgrId, uint32_t count, const uint32_t* ids,
@@ -217,14 +261,30 @@ uint32_t MPRWRAPPER_MprAvi_RemoveRegisteredContents(uint32_t mmgrId, uint32_t co
     return MprAvi_RemoveRegisteredContents(mmgrId, count, ids, burstShotGrpIds);
 }
 
+uint32_t MPRWRAPPER_MprMov_Salvage(uint32_t mmgrId) {
+    if (mprsrv_WrapperStubbed(0) || mprsrv_CoreScripted(0)) return 0;
+    return MprMov_Salvage(mmgrId);
+}
+uint32_t MPRWRAPPER_MprMov_Restore(uint32_t mmgrId) {
+    if (mprsrv_WrapperStubbed(1) || mprsrv_CoreScripted(1)) return 0;
+    return MprMov_Restore(mmgrId);
+}
+uint32_t MPRWRAPPER_MprMov_IsNeedSalvageReset(uint32_t mmgrId, uint32_t* bReset) {
+    if (mprsrv_WrapperStubbed(40)) return 0;
+    return MprMov_IsNeedSalvageReset(mmgrId, bReset);
+}
+uint32_t MPRWRAPPER_MprMov_DisposeRestoreStatus(uint32_t mmgrId) {
+    if (mprsrv_WrapperStubbed(48) || mprsrv_CoreScripted(48)) return 0;
+    return MprMov_DisposeRestoreStatus(mmgrId);
+}
 uint32_t MPRWRAPPER_MprMov_Format(uint32_t mmgrId, const char* driveLetter) {
-    if (mprsrv_WrapperStubbed(2)) return 0;
+    if (mprsrv_WrapperStubbed(2) || mprsrv_CoreScripted(2)) return 0;
     uint32_t result = MprMov_Format(mmgrId, driveLetter);
     mprsrv_Log(2, "  MprMov_Format(%s) = %u", driveLetter != nullptr ? driveLetter : "-", result);
     return result;
 }
 uint32_t MPRWRAPPER_MprMov_Suspend() {
-    if (mprsrv_WrapperStubbed(3)) return 0;
+    if (mprsrv_WrapperStubbed(3) || mprsrv_CoreScripted(3)) return 0;
     return MprMov_Suspend();
 }
 uint32_t MPRWRAPPER_MprMov_CancelSuspend() {
@@ -232,11 +292,11 @@ uint32_t MPRWRAPPER_MprMov_CancelSuspend() {
     return MprMov_CancelSuspend();
 }
 uint32_t MPRWRAPPER_MprMov_Resume() {
-    if (mprsrv_WrapperStubbed(5)) return 0;
+    if (mprsrv_WrapperStubbed(5) || mprsrv_CoreScripted(5)) return 0;
     return MprMov_Resume();
 }
 uint32_t MPRWRAPPER_MprMov_ExecMprUtility(uint32_t commandId, void* param) {
-    if (mprsrv_WrapperStubbed(65)) return 0;
+    if (mprsrv_WrapperStubbed(65) || mprsrv_CoreScripted(65)) return 0;
     return MprMov_ExecMprUtility(commandId, param);
 }
 
@@ -292,8 +352,12 @@ uint32_t MPRWRAPPER_MprAvi_GetContentsCountAndId(uint32_t mmgrId, uint32_t grpCa
                                         count, ids);
 }
 uint32_t MPRWRAPPER_MprMov_Delete(uint32_t mmgrId, const MPR::EntryId* entries, uint32_t num) {
-    if (mprsrv_WrapperStubbed(32)) return 0;
+    if (mprsrv_WrapperStubbed(32) || mprsrv_CoreScripted(32)) return 0;
     return MprMov_Delete(mmgrId, entries, num);
+}
+uint32_t MPRWRAPPER_MprMov_Protect(uint32_t mmgrId, const MPR::EntryId* entries, uint32_t num, uint32_t bProtect) {
+    if (mprsrv_WrapperStubbed(34) || mprsrv_CoreScripted(34)) return 0;
+    return MprMov_Protect(mmgrId, entries, num, bProtect);
 }
 uint32_t MPRWRAPPER_MprMov_SetShareArea(uint32_t address, uint32_t size) {
     if (mprsrv_WrapperStubbed(60)) return 0;

@@ -19,6 +19,18 @@ inline bool mprsrv_WrapperStubbed(uint32_t number) {
     return number < MPRSRV_WRAPPER_COUNT && g_mprsrvWrapperStub[number] != 0;
 }
 
+// The completion event that ends wrapper `number`'s call (0x40000001-0x40000017 for the movie
+// operations, 0x41000001-0x41000012 for the media manager's), 0 for a synchronous wrapper.
+uint32_t mprsrv_WrapperCompletion(uint32_t number);
+// A scripted media core (a scenario's `mpr answer`, a test's): each asynchronous wrapper asks
+// it first with the completion id that would end its call. When the script takes the call
+// (true), the wrapper gives 0 without calling the core and the script posts the completion
+// through MPRSRV_MprCallback, or none at all. Null: every call goes to the core.
+using MprsrvCoreScript = bool (*)(uint32_t completionId);
+void mprsrv_SetCoreScript(MprsrvCoreScript script);
+// The script's verdict for wrapper `number` (false for a synchronous wrapper or no script).
+bool mprsrv_CoreScripted(uint32_t number);
+
 uint32_t MPRWRAPPER_MprMov_ChangeDevice(uint32_t mmgrId, uint32_t deviceType, const char* device, const char* prefix);
 uint32_t MPRWRAPPER_MprMov_Mount(uint32_t mmgrId, const char* driveLetter);
 uint32_t MPRWRAPPER_MprMov_Unmount(uint32_t mmgrId);
@@ -44,6 +56,7 @@ uint32_t MPRWRAPPER_MprMov_SetRecAudioType(uint32_t audioType);
 uint32_t MPRWRAPPER_MprMov_SetRecDefinition(uint32_t definition);
 uint32_t MPRWRAPPER_MprMov_SetRecDateCode(uint32_t dateCode);
 uint32_t MPRWRAPPER_MprMov_SetRecAccessPath(const char* accessPath);
+uint32_t MPRWRAPPER_MprMov_SetRecDateInfo(uint32_t bIsRecDateValid, const MPR::ContentTime* recDate);
 uint32_t MPRWRAPPER_MprMov_RecStart();
 // The core's figures for recording parameters: the recording limit size and the average rate
 // in bits a second.
@@ -77,6 +90,12 @@ uint32_t MPRWRAPPER_MprAvi_GetContentIdFromEntryId(uint32_t mmgrId, uint32_t cou
 uint32_t MPRWRAPPER_MprAvi_RemoveRegisteredContents(uint32_t mmgrId, uint32_t count, const uint32_t* ids,
                                                     uint32_t* burstShotGrpIds);
 
+// Salvage, restore and the disposal of a restore status end with their completions; the
+// salvage-reset query answers at once.
+uint32_t MPRWRAPPER_MprMov_Salvage(uint32_t mmgrId);
+uint32_t MPRWRAPPER_MprMov_Restore(uint32_t mmgrId);
+uint32_t MPRWRAPPER_MprMov_IsNeedSalvageReset(uint32_t mmgrId, uint32_t* bReset);
+uint32_t MPRWRAPPER_MprMov_DisposeRestoreStatus(uint32_t mmgrId);
 uint32_t MPRWRAPPER_MprMov_Format(uint32_t mmgrId, const char* driveLetter);
 uint32_t MPRWRAPPER_MprMov_Suspend();
 uint32_t MPRWRAPPER_MprMov_CancelSuspend();
@@ -100,6 +119,7 @@ uint32_t MPRWRAPPER_MprAvi_GetContentsCountAndId(uint32_t mmgrId, uint32_t grpCa
                                                  uint32_t typeCombi, uint32_t filtering, uint32_t startPos,
                                                  uint32_t maxCount, uint32_t* count, uint32_t* ids);
 uint32_t MPRWRAPPER_MprMov_Delete(uint32_t mmgrId, const MPR::EntryId* entries, uint32_t num);
+uint32_t MPRWRAPPER_MprMov_Protect(uint32_t mmgrId, const MPR::EntryId* entries, uint32_t num, uint32_t bProtect);
 uint32_t MPRWRAPPER_MprMov_SetShareArea(uint32_t address, uint32_t size);
 uint32_t MPRWRAPPER_MprMov_ClearShareArea();
 

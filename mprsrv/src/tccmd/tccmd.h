@@ -63,6 +63,31 @@ struct MprsrvRecResult {
 };
 extern MprsrvRecResult g_stRecResult;
 
+// The companion's thumbnail of the last MP4 recording: {result, its address in RAM, bytes}.
+struct MprsrvMp4ThumbData {
+    uint32_t result;
+    uint32_t address;
+    uint32_t size;
+};
+extern MprsrvMp4ThumbData g_stMakeMp4ThumbData;
+// The MP4 recording's date (valid while the clock was set when the recording was named).
+struct MprsrvRecDate {
+    uint32_t valid;
+    uint16_t year;
+    uint8_t month, day, hour, minute, second;
+};
+
+// The completions of the MP4 recording's follow-up work, posted to the server as the
+// recording chart's events: the file server's folders (0x10000002) and thumbnail file
+// (0x10000001), the companion's thumbnail (0x50000000, {result, address, size}) and camera
+// mode switch (0x50000002), capture control's S1 inhibit (0x50000003).
+void MPRSRV_MakeFoldersCallBack(const void* completion);
+void MPRSRV_RecMp4ThmCallBack(const void* completion);
+struct ExtifCmdDesc;
+int32_t MPRSRV_MakeMp4ThumbnailCb(void* data, uint32_t reserved, ExtifCmdDesc* desc);
+int32_t MPRSRV_WaitCamModeSwCallBack(void* data, uint32_t reserved, ExtifCmdDesc* desc);
+int32_t mprsrv_SendS1InhCallback(uint8_t* data);
+
 // Completes the access path "vx:/MP_ROOT/" for (media-core codec type, folder, kind, file):
 // 0, or 1 when a number does not fit its name or the path its field.
 int32_t mprsrv_MakeRecAccessPath(uint32_t codecType, uint32_t folder, uint32_t kind, uint32_t file, char* path,

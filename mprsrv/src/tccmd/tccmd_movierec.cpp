@@ -4,7 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/capture/rec_shoot.h"
+#include "app/core/cmn.h"
+#include "app/extif/extif.h"
+#include "app/extif/extif_ops.h"
+#include "app/sys/sys_rtc.h"
 #include "fs/file_ctrl/file_ctrl.h"
+#include "platform/hw/hw.h"
 #include "mprsrv/src/cmn/mprsrv.h"
 #include "mprsrv/src/cmn/mprsrv_api.h"
 #include "mprsrv/src/cmn/mprsrv_callback.h"
@@ -17,6 +23,7 @@
 
 MprsrvRecMp4Param g_stRecMp4Param = {};
 MprsrvRecResult g_stRecResult = {};
+MprsrvMp4ThumbData g_stMakeMp4ThumbData = {};
 
 namespace {
 
@@ -29,6 +36,12 @@ constexpr uint32_t kCmpRecStart = 0x40000008;
 constexpr uint32_t kCmpRecStop = 0x40000009;
 constexpr uint32_t kEvtStreamWriteComplete = 0x40008008;
 constexpr uint32_t kCmpMicSelected = 0x50000001;
+constexpr uint32_t kCmpRecMp4Thm = 0x10000001;
+constexpr uint32_t kCmpMakeFolders = 0x10000002;
+constexpr uint32_t kCmpMakeMp4Thumbnail = 0x50000000;
+constexpr uint32_t kCmpCamModeSw = 0x50000002;
+constexpr uint32_t kCmpS1Inhibit = 0x50000003;
+constexpr uint32_t kMp4KindSmall = 3;
 constexpr uint16_t kAppRecStarted = 1;
 constexpr uint16_t kAppRecStopped = 2;
 constexpr uint32_t kStopClean = 0x8001;
@@ -36,7 +49,8 @@ constexpr uint32_t kStopOther = 0x8002;
 constexpr uint32_t kFallbackFolder = 101;
 constexpr uint32_t kFallbackFile = 1;
 
-uint32_t s_s1_inhibit = 0;
+uint32_t s_rec_content_id = 0;  // the recorded content: the last AVCHD recording's
+MprsrvRecDate s_rec_date = {};   // the MP4 recording's date, taken when it is named
 
 uint32_t rec_outcome(uint32_t number) { return MPRSRV_TCEV_OUT1 + number - 1; }
 
@@ -119,6 +133,12 @@ uint32_t ExecCmd_SetRecParamMp4(MprsrvTcEvent*) {
     }
     const char* from_root = std::strchr(g_stRecMp4Param.accessPath, '/');
     MPRWRAPPER_MprMov_SetRecAccessPath(from_root);
+    // The recording's date: the camera's clock now, valid while the clock is set.
+    SysRtcDateTime now{};
+    bool valid = SYS_RTC_GetDateTime(&now) == 0 && now.set_state == 0;
+    s_rec_date = MprsrvRecDate{valid ? 1u : 0u, now.year, now.month, now.day, now.hour, now.minute, now.second};
+    const MPR::ContentTime date{0, now.year, now.month, now.day, now.hour, now.minute, now.second};
+    MPRWRAPPER_MprMov_SetRecDateInfo(valid ? 1 : 0, &date);
     return rec_outcome(1);
 }
 
@@ -194,13 +214,13 @@ uint32_t ExecCmd_WaitMicSel(MprsrvTcEvent* event) {
 
 uint32_t ExecCmd_SetS1Inh(MprsrvTcEvent*) {
     if (!rec_first_call()) return MPRSRV_TCEV_WAIT;
-    s_s1_inhibit = 1;
+    mprsrv_SetS1InhFlag(1);
     return rec_outcome(1);
 }
 
 uint32_t ExecCmd_CancelS1Inh(MprsrvTcEvent*) {
     if (!rec_first_call()) return MPRSRV_TCEV_WAIT;
-    s_s1_inhibit = 0;
+    mprsrv_SetS1InhFlag(0);
     return rec_outcome(1);
 }
 
@@ -231,6 +251,135 @@ uint32_t ExecCmd_RecStopEnd(MprsrvTcEvent*) {
     const uint32_t data[2] = {failed ? 1u : 0u, clean ? kStopClean : kStopOther};
     mprsrv_ExecAppCb(kAppRecStopped, data, sizeof data);
     return rec_outcome(1);
+}
+
+// ---- after an MP4 recording: its folders, thumbnail and numbers ------------------------------
+
+// A completion from another task, posted as the recording chart's event with its record.
+void post_rec_completion(uint16_t module, uint32_t id, const void* record, uint32_t size) {
+    MprsrvMessage message{};
+    message.moduleId = module;
+    message.category = MPRSRV_CTG_REC;
+    message.kind = MPRSRV_KIND_COMPLETION;
+    message.id = id;
+    if (record != nullptr && size != 0) {
+        size = size < MPRSRV_PARAM_MAX ? size : MPRSRV_PARAM_MAX;
+        std::memcpy(message.param, record, size);
+        message.paramSize = size;
+    }
+    if (CMN_SndMbf(MPRSRV_MBF, &message, sizeof message) != 0) mprsrv_ErrRecord(kRecFile, "post_rec_completion", id, __LINE__);
+}
+
+// Word i of a file server's completion record: the dispatcher places such a record after the
+// event's first five words.
+uint32_t fs_word(const MprsrvTcEvent* event, uint32_t i) { return event->data[5 + i]; }
+
+uint32_t ExecCmd_MakeMp4Folder(MprsrvTcEvent* event) {
+    if (g_mprsrvTc.tcCmdStat == 1) {
+        g_stRecResult.mp4FoldersMade = 0;
+        const FileCtrlDriveReq req{0, MPRSRV_MakeFoldersCallBack};
+        uint32_t id = 0;
+        if (rec_ask(kCmpMakeFolders, uint32_t(FILE_CTRL_MakeFolders(&req, &id)))) return MPRSRV_TCEV_WAIT;
+        return rec_outcome(1);
+    }
+    if (!rec_done(event)) return MPRSRV_TCEV_WAIT;
+    g_stRecResult.mp4FoldersMade = fs_word(event, 1) == 0 ? 1 : 0;  // {operation id, result}
+    return rec_outcome(1);
+}
+
+ExtifCbReq s_make_thumbnail{MPRSRV_MakeMp4ThumbnailCb};
+ExtifCbReq s_wait_mode_switch{MPRSRV_WaitCamModeSwCallBack};
+
+uint32_t ExecCmd_GetMp4Thumbnail(MprsrvTcEvent* event) {
+    if (g_mprsrvTc.tcCmdStat == 1) {
+        g_stMakeMp4ThumbData = MprsrvMp4ThumbData{};
+        int32_t r = EXTIF_MOVIE_MakeMp4Thumbnail(&s_make_thumbnail);
+        if (rec_ask(kCmpMakeMp4Thumbnail, uint32_t(r))) return MPRSRV_TCEV_WAIT;
+        g_stMakeMp4ThumbData.result = r != 0 ? uint32_t(r) : 1;  // no thumbnail: its check fails
+        return rec_outcome(1);
+    }
+    if (!rec_done(event)) return MPRSRV_TCEV_WAIT;
+    g_stMakeMp4ThumbData = MprsrvMp4ThumbData{event->data[0], event->data[1], event->data[2]};
+    return rec_outcome(1);
+}
+
+uint32_t ExecCmd_CheckMp4ThumbnailError(MprsrvTcEvent*) {
+    if (!rec_first_call()) return MPRSRV_TCEV_WAIT;
+    return g_stMakeMp4ThumbData.result != 0 ? rec_outcome(2) : rec_outcome(1);
+}
+
+uint32_t ExecCmd_WriteMp4Thumbnail(MprsrvTcEvent* event) {
+    if (g_mprsrvTc.tcCmdStat == 1) {
+        FileCtrlMp4ThmReq req{};
+        // The companion's thumbnail in the simulated RAM it named; none outside the RAM.
+        const MprsrvMp4ThumbData& t = g_stMakeMp4ThumbData;
+        req.data = t.size != 0 ? static_cast<uint8_t*>(hw::ram_ptr(t.address, t.size)) : nullptr;
+        req.size = t.size;
+        req.date = FileCtrlRecDate{s_rec_date.year, s_rec_date.month, s_rec_date.day, s_rec_date.hour,
+                                   s_rec_date.minute, s_rec_date.second, 0};
+        req.callback = MPRSRV_RecMp4ThmCallBack;
+        uint32_t result = mprsrv_MakeMp4ThmPath(g_stRecMp4Param.accessPath, req.path, sizeof req.path);
+        uint32_t id = 0;
+        if (result == 0) result = uint32_t(FILE_CTRL_RecMp4Thm(&req, &id));
+        if (rec_ask(kCmpRecMp4Thm, result)) return MPRSRV_TCEV_WAIT;
+        return rec_outcome(1);
+    }
+    if (!rec_done(event)) return MPRSRV_TCEV_WAIT;
+    mprsrv_Log(2, "  RecMp4Thm result = 0x%X", fs_word(event, 1));
+    return rec_outcome(1);
+}
+
+uint32_t ExecCmd_ReleaseMp4Thumbnail(MprsrvTcEvent*) {
+    if (!rec_first_call()) return MPRSRV_TCEV_WAIT;
+    uint32_t zero = 0;
+    if (EXTIF_MOVIE_ReleaseMp4Thumbnail(&zero) != 0) mprsrv_Log(0, "  !!!EXTIF_MOVIE_ReleaseMp4Thumbnail failed!!!");
+    return rec_outcome(1);
+}
+
+uint32_t ExecCmd_SetRecNumbers(MprsrvTcEvent*) {
+    if (!rec_first_call()) return MPRSRV_TCEV_WAIT;
+    // The file server keeps no numbers of its own for MP4 recordings yet: the numbers used
+    // are logged when the folders were made.
+    if (g_stRecResult.mp4FoldersMade == 1) {
+        mprsrv_Log(2, "  RecNumbers: folder %u, file %u", g_stRecMp4Param.folderNumber, g_stRecMp4Param.fileNumber);
+    }
+    return rec_outcome(1);
+}
+
+uint32_t ExecCmd_SetMp4RecDef(MprsrvTcEvent*) {
+    if (!rec_first_call()) return MPRSRV_TCEV_WAIT;
+    FILE_CTRL_SetRecDefinition(0, g_stRecMp4Param.fileKind == kMp4KindSmall ? 1 : 0);
+    return rec_outcome(1);
+}
+
+uint32_t ExecCmd_GetLastAvchdContent(MprsrvTcEvent*) {
+    if (!rec_first_call()) return MPRSRV_TCEV_WAIT;
+    uint32_t id = 0;
+    if (mprsrv_GetLastRecAvchd(&id) == 0) s_rec_content_id = id;
+    return rec_outcome(1);
+}
+
+uint32_t ExecCmd_SetCurrentContent(MprsrvTcEvent*) {
+    if (!rec_first_call()) return MPRSRV_TCEV_WAIT;
+    mprsrv_SetCurrent(s_rec_content_id);
+    return rec_outcome(1);
+}
+
+uint32_t ExecCmd_WaitCamModeSw(MprsrvTcEvent* event) {
+    if (g_mprsrvTc.tcCmdStat == 1) {
+        if (rec_ask(kCmpCamModeSw, uint32_t(EXTIF_MOVIE_WaitCamModeSw(&s_wait_mode_switch)))) return MPRSRV_TCEV_WAIT;
+        return rec_outcome(1);
+    }
+    return rec_done(event) ? rec_outcome(1) : MPRSRV_TCEV_WAIT;
+}
+
+uint32_t ExecCmd_SendS1Inh(MprsrvTcEvent* event) {
+    if (g_mprsrvTc.tcCmdStat == 1) {
+        mprsrv_SetS1InhFlag(1);
+        if (rec_ask(kCmpS1Inhibit, uint32_t(REC_CAM_ReqS1Inhibit(mprsrv_SendS1InhCallback)))) return MPRSRV_TCEV_WAIT;
+        return rec_outcome(1);
+    }
+    return rec_done(event) ? rec_outcome(1) : MPRSRV_TCEV_WAIT;
 }
 
 }  // namespace
@@ -269,10 +418,35 @@ int32_t mprsrv_MakeMp4ThmPath(const char* accessPath, char* path, uint32_t size)
     return 0;
 }
 
+void MPRSRV_MakeFoldersCallBack(const void* completion) {
+    post_rec_completion(MPRSRV_MODULE_FILESRV, kCmpMakeFolders, completion, sizeof(FileCtrlDone));
+}
+void MPRSRV_RecMp4ThmCallBack(const void* completion) {
+    post_rec_completion(MPRSRV_MODULE_FILESRV, kCmpRecMp4Thm, completion, sizeof(FileCtrlDone));
+}
+int32_t MPRSRV_MakeMp4ThumbnailCb(void* data, uint32_t, ExtifCmdDesc*) {
+    // {result, address, size}; a missing answer is a failed thumbnail.
+    uint32_t record[3] = {1, 0, 0};
+    if (data != nullptr) std::memcpy(record, data, sizeof record);
+    post_rec_completion(MPRSRV_MODULE_SELF, kCmpMakeMp4Thumbnail, record, sizeof record);
+    return 0;
+}
+int32_t MPRSRV_WaitCamModeSwCallBack(void*, uint32_t, ExtifCmdDesc*) {
+    post_rec_completion(MPRSRV_MODULE_SELF, kCmpCamModeSw, nullptr, 0);
+    return 0;
+}
+int32_t mprsrv_SendS1InhCallback(uint8_t*) {
+    post_rec_completion(MPRSRV_MODULE_SELF, kCmpS1Inhibit, nullptr, 0);
+    return 0;
+}
+
 void mprsrv_TccmdRecReset() {
     g_stRecResult = MprsrvRecResult{};
     g_stRecMp4Param = MprsrvRecMp4Param{};
-    s_s1_inhibit = 0;
+    g_stMakeMp4ThumbData = MprsrvMp4ThumbData{};
+    s_rec_content_id = 0;
+    s_rec_date = MprsrvRecDate{};
+    mprsrv_SetS1InhFlag(0);
 }
 
 namespace {
@@ -351,6 +525,17 @@ void mprsrv_TccmdRecInit() {
         {"_SETS1INH", ExecCmd_SetS1Inh},
         {"_CANCELS1INH", ExecCmd_CancelS1Inh},
         {"_DUMMY", ExecCmd_Dummy},
+        {"_MAKEMP4FOLDER", ExecCmd_MakeMp4Folder},
+        {"_GETMP4THUMBNAIL", ExecCmd_GetMp4Thumbnail},
+        {"_CHECKMP4THUMBNAILERROR", ExecCmd_CheckMp4ThumbnailError},
+        {"_WRITEMP4THUMBNAIL", ExecCmd_WriteMp4Thumbnail},
+        {"_RELEASEMP4THUMBNAIL", ExecCmd_ReleaseMp4Thumbnail},
+        {"_SETRECNUMBERS", ExecCmd_SetRecNumbers},
+        {"_SETMP4RECDEF", ExecCmd_SetMp4RecDef},
+        {"_GETLASTAVCHDCONTENT", ExecCmd_GetLastAvchdContent},
+        {"_SETCURRENTCONTENT", ExecCmd_SetCurrentContent},
+        {"_WAITCAMMODESW", ExecCmd_WaitCamModeSw},
+        {"_SENDS1INH", ExecCmd_SendS1Inh},
         {"_RECSTARTEND", ExecCmd_RecStartEnd},
         {"_RECSTOPEND", ExecCmd_RecStopEnd},
     };

@@ -25,6 +25,10 @@ constexpr uint32_t kCmpMprFormat = 0x40000003;
 constexpr uint32_t kCmpSuspend = 0x40000004;
 constexpr uint32_t kCmpResume = 0x40000005;
 constexpr uint32_t kCmpUtility = 0x40000017;
+constexpr uint32_t kCmpSalvage = 0x40000001;
+constexpr uint32_t kCmpRestore = 0x40000002;
+constexpr uint32_t kCmpDispose = 0x41000007;
+constexpr uint32_t kRecoveryFailed = 3;
 constexpr uint32_t kMovieRlFactor = 0x08000000;
 constexpr uint32_t kOtherKindMovie = 2;
 constexpr uint32_t kOtherKindFile = 4;
@@ -302,6 +306,52 @@ uint32_t mprsrv_RepairExecCode(const MprsrvRepairParam& param) {
     return 0;
 }
 
+namespace {
+
+// Restore, dispose and salvage: the media core's operation on the medium, its result kept for
+// the chart's end.
+template <uint32_t (*Call)(uint32_t), uint32_t Completion>
+uint32_t result_step(MprsrvTcEvent* event, MprsrvOpResult* param, const char* name) {
+    if (g_mprsrvTc.tcCmdStat == 1) {
+        param->result = 0;
+        uint32_t result = Call(g_mprsrvMprCtrlParam.mmgrId);
+        mprsrv_Log(2, "  %s() = %u", name, result);
+        if (other_ask(Completion, result)) return MPRSRV_TCEV_WAIT;
+        param->result = result;  // refused: as its failed completion would have left it
+        return other_outcome(1);
+    }
+    if (!other_done(event)) return MPRSRV_TCEV_WAIT;
+    param->result = event->data[0];
+    return other_outcome(1);
+}
+
+uint32_t ExecCmd_Restore(MprsrvTcEvent* event) {
+    return result_step<MPRWRAPPER_MprMov_Restore, kCmpRestore>(event, &g_stRestoreParam, "MprMov_Restore");
+}
+uint32_t ExecCmd_DisposeRestoreStatus(MprsrvTcEvent* event) {
+    return result_step<MPRWRAPPER_MprMov_DisposeRestoreStatus, kCmpDispose>(event, &g_stDisposeParam,
+                                                                           "MprMov_DisposeRestoreStatus");
+}
+uint32_t ExecCmd_Salvage(MprsrvTcEvent* event) {
+    return result_step<MPRWRAPPER_MprMov_Salvage, kCmpSalvage>(event, &g_stSalvageParam, "MprMov_Salvage");
+}
+
+uint32_t ExecCmd_CheckRecoveryResult(MprsrvTcEvent*) {
+    if (!other_first_call()) return MPRSRV_TCEV_WAIT;
+    return MPRSRV_MEDIA_DB_GetRecoveryStatus() == kRecoveryFailed ? other_outcome(2) : other_outcome(1);
+}
+
+uint32_t ExecCmd_IsNeedSalvageReset(MprsrvTcEvent*) {
+    if (!other_first_call()) return MPRSRV_TCEV_WAIT;
+    uint32_t reset = 0;
+    uint32_t result = MPRWRAPPER_MprMov_IsNeedSalvageReset(g_mprsrvMprCtrlParam.mmgrId, &reset);
+    mprsrv_Log(2, "  MprMov_IsNeedSalvageReset() = %u, bReset = %u", result, reset);
+    MPRSRV_MEDIA_DB_SetSalvageReset(result == 0 && reset == 1 ? 1 : 0);
+    return other_outcome(1);
+}
+
+}  // namespace
+
 void mprsrv_TccmdOtherInit() {
     static const struct {
         const char* name;
@@ -331,6 +381,11 @@ void mprsrv_TccmdOtherInit() {
         {"_RECOVERYEND", ExecCmd_RecoveryEnd},
         {"_OPENEND", ExecCmd_OpenEnd},
         {"_LOADEND", ExecCmd_LoadEnd},
+        {"_RESTORE", ExecCmd_Restore},
+        {"_DISPOSERESTORESTATUS", ExecCmd_DisposeRestoreStatus},
+        {"_SALVAGE", ExecCmd_Salvage},
+        {"_CHECKRECOVERYRESULT", ExecCmd_CheckRecoveryResult},
+        {"_ISNEEDSALVAGERESET", ExecCmd_IsNeedSalvageReset},
     };
     for (const auto& entry : kCommands) mprsrv_SetTcCmd(entry.name, entry.command);
 }

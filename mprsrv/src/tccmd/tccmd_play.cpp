@@ -106,6 +106,7 @@ uint32_t ExecCmd_SetWorkDate(MprsrvTcEvent*) {
 // ---- the file server's part of a batch: its MP4 files --------------------------------------------
 
 constexpr uint32_t kCmpFsDelete = 0x10000003;
+constexpr uint32_t kCmpMprProtect = 0x40000013;
 constexpr uint32_t kCmpFsSetAttr = 0x10000004;
 
 // The batch's request (the file server sorts its list in place) and the files it names back.
@@ -253,6 +254,49 @@ uint32_t ExecCmd_Mpr_Delete(MprsrvTcEvent* event) {
     }
     return play_outcome(1);
 }
+
+// Protects (kind 1) or releases (kind 0) the batch's AVCHD entries of that kind; none, and
+// the media core is not asked.
+uint32_t mpr_protect(MprsrvTcEvent* event, uint32_t kind, const char* fn) {
+    if (g_mprsrvTc.tcCmdStat == 1) {
+        if (play_cancelled()) return play_outcome(2);
+        const MprsrvWorkCListParam* work = g_pMprsrvWorkCListParam;
+        if (work == nullptr) {
+            g_mprsrvTc.tcCmdStat = 0;
+            play_report(fn, kPlayKindOwn, 1, __LINE__);
+            return play_outcome(2);
+        }
+        MPR::EntryId entries[MPRSRV_EDIT_BATCH_MAX];
+        uint32_t num = 0;
+        for (uint32_t i = 0; i < work->avchdProcNum && i < MPRSRV_EDIT_BATCH_MAX; ++i) {
+            if (work->avchdOperations[i] != kind) continue;
+            const MprsrvEntryId& e = work->avchdEntries[i];
+            entries[num++] = MPR::EntryId{e.entryType, e.groupId, e.contentId};
+        }
+        mprsrv_Log(2, "  procNum(Rel & Set)   = %u", work->avchdProcNum);
+        mprsrv_Log(2, "  Num                  = %u", num);
+        if (num == 0) {
+            g_mprsrvTc.tcCmdStat = 0;
+            return play_outcome(1);
+        }
+        uint32_t result = MPRWRAPPER_MprMov_Protect(g_mprsrvMprCtrlParam.mmgrId, entries, num, kind != 0 ? 1 : 0);
+        g_mprsrvTc.tcCmdStat = 2;
+        g_mprsrvTc.ctrlParam.tcCmdWaitEvent = kCmpMprProtect;
+        if (result == 0) return MPRSRV_TCEV_WAIT;
+        g_mprsrvTc.tcCmdStat = 0;
+        play_report(fn, kPlayKindMovie, result, __LINE__);
+        return play_outcome(2);
+    }
+    if (g_mprsrvTc.tcCmdStat != 2 || event->m_cmd != kCmpMprProtect) return MPRSRV_TCEV_WAIT;
+    g_mprsrvTc.tcCmdStat = 0;
+    if (event->data[0] != 0) {
+        play_report(fn, kPlayKindMovie, event->data[0], __LINE__);
+        return play_outcome(2);
+    }
+    return play_outcome(1);
+}
+uint32_t ExecCmd_Mpr_SetProtect(MprsrvTcEvent* event) { return mpr_protect(event, 1, "ExecCmd_Mpr_SetProtect"); }
+uint32_t ExecCmd_Mpr_RelProtect(MprsrvTcEvent* event) { return mpr_protect(event, 0, "ExecCmd_Mpr_RelProtect"); }
 
 // The AV-index entries of the batch's MP4 files the file server deleted (those it did not
 // name as kept); none, and the AV index is not asked.
@@ -726,6 +770,8 @@ void mprsrv_TccmdPlayInit() {
         {"_FS_SETPROTECT", ExecCmd_Fs_SetProtect},
         {"_FS_RELPROTECT", ExecCmd_Fs_RelProtect},
         {"_MPR_DELETE", ExecCmd_Mpr_Delete},
+        {"_MPR_SETPROTECT", ExecCmd_Mpr_SetProtect},
+        {"_MPR_RELPROTECT", ExecCmd_Mpr_RelProtect},
         {"_MPR_REMOVEREGISTEREDCONTENTS", ExecCmd_Mpr_RemoveRegisteredContents},
         {"_SETSHAREAREA", ExecCmd_SetShareArea},
         {"_CLEARSHAREAREA", ExecCmd_ClearShareArea},

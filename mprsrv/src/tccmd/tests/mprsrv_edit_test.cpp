@@ -7,6 +7,7 @@
 #include "app/core/cmn.h"
 #include "fs/file_ctrl/file_ctrl.h"
 #include "mprsrv/src/cmn/mprsrv_api.h"
+#include "mprsrv/src/cmn/mprsrv_callback.h"
 #include "mprsrv/src/cmn/tests/mprsrv_fixture.h"
 #include "mprsrv/src/pbinfo/mprsrv_pbinfo.h"
 #include "mprsrv/src/tccmd/mprsrv_mpr_wrapper.h"
@@ -254,6 +255,50 @@ TEST_F(EditCharts, AFailedFileDeleteEndsTheDeleteWithItsCode) {
     ASSERT_FALSE(app_reports().empty());
     EXPECT_EQ(11, app_reports().back().id);
     EXPECT_NE(0u, app_reports().back().word(0));
+}
+
+// A protect request over the selection, whose items were all marked for release: the file
+// server releases its MP4 files, then the AVCHD entry goes to the media core's release (the
+// protect half finds none of its kind), and the chart waits for the core's completion.
+TEST_F(EditCharts, TheSelectionsAvchdEntryIsReleasedByTheCoreAfterItsFiles) {
+    for (uint32_t n : {60u, 61u}) g_mprsrvWrapperStub[n] = 1;
+    MprsrvMessage message = request(MPRSRV_MODULE_APP, 0x740400F, 12);
+    const uint32_t words[4] = {12, MPRSRV_EDIT_UNIT_SELECT, 0, 1};
+    std::memcpy(message.param, words, sizeof words);
+    message.paramSize = sizeof words;
+    auto files_done = [this] {
+        for (int i = 0; i < 3 && g_mprsrvTc.ctrlParam.tcCmdWaitEvent == 0x10000004; ++i) {
+            FileCtrlMovieDone done{0, nullptr, 5, 0};
+            MPRSRV_FileCbSetAttr(&done);
+            pump();
+        }
+    };
+    for (bool taken : {true, false}) {
+        SCOPED_TRACE(taken);
+        mprsrv_ClearStepTrace();
+        app_reports().clear();
+        g_mprsrvWrapperStub[34] = taken ? 1 : 0;  // the core takes the call (it does not run here)
+        ASSERT_EQ(0, mprsrv_ProcMsg(&message));
+        pump();
+        files_done();
+        ASSERT_TRUE(ran("_FS_RELPROTECT"));
+        ASSERT_TRUE(ran("_MPR_SETPROTECT"));
+        ASSERT_TRUE(ran("_MPR_RELPROTECT"));
+        if (taken) {
+            EXPECT_EQ(0x40000013u, g_mprsrvTc.ctrlParam.tcCmdWaitEvent) << "waits for the core's completion";
+            EXPECT_EQ(15u, g_mprsrvTc.currentMode);
+            const uint32_t done = 0;
+            MPRSRV_MprCallback(0, 0x40000013, const_cast<uint32_t*>(&done), sizeof done);
+            pump();
+            EXPECT_NE(0x40000013u, g_mprsrvTc.ctrlParam.tcCmdWaitEvent) << "the batch went on";
+        } else {
+            // A core that refuses the call ends the protect with its code.
+            bool reported = false;
+            for (const AppReport& report : app_reports()) reported |= report.id == 12 && report.word(0) != 0;
+            EXPECT_TRUE(reported);
+        }
+        send(request(MPRSRV_MODULE_APP, 0x7404002, 4));  // back to the play standby
+    }
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 #include "mprsrv/src/tccmd/tccmd.h"
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/evnt/evnt_mgr.h"
 #include "mprsrv/src/cmn/tests/mprsrv_fixture.h"
+#include "mprsrv/src/cmn/mprsrv_callback.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
+#include "mprsrv/src/tccmd/mprsrv_mpr_wrapper.h"
+#include "sim/mprindex/mprcore.h"
 
 namespace {
 
@@ -231,6 +236,99 @@ TEST_F(MountCommands, ARefusedPullOutNotificationLeavesTheAvIndexFree) {
     // The media core refused it: semaphore 158 is free for the queries of other tasks.
     ASSERT_EQ(0, CMN_PolSem(158));
     CMN_SigSem(158);
+}
+
+}  // namespace
+
+namespace {
+
+// The media core as a scenario scripts it (`mpr answer`, `mpr event`): a scripted call is
+// not passed to the core, its completion is the scripted record; "none" leaves it waiting.
+class ScriptedCore : public MountCommands {
+protected:
+    void TearDown() override {
+        sim::mprcore_clear();
+        mprsrv_SetCoreScript(nullptr);
+        MountCommands::TearDown();
+    }
+    static std::string verb(const std::string& line) {
+        std::vector<std::string> words;
+        std::istringstream in(line);
+        for (std::string w; in >> w;) words.push_back(w);
+        return sim::mprcore_verb(words, true);
+    }
+};
+
+TEST_F(ScriptedCore, TheMountAndLoadAnswerAsScripted) {
+    // Without the script the core (not started here) refuses the mount: see the first case.
+    ASSERT_EQ("", verb("answer 0x41000001 0"));
+    ASSERT_EQ("", verb("answer 0x41000003 0"));
+    mount_first_medium();
+    EXPECT_EQ(MPRSRV_MNTSTAT_MPRLOAD, g_mprsrvMntStat);
+    EXPECT_EQ(0u, mprsrv_GetMediaErrorFlag());
+    EXPECT_EQ(std::vector<uint32_t>({0x41000001, 0x41000003}), sim::mprcore_answered())
+        << "the queries not scripted went to the core";
+    EXPECT_EQ(std::vector<uint32_t>({1, 3, 0}), charts_run(MPRSRV_CTG_PREPARE));
+}
+
+TEST_F(ScriptedCore, AFailedAnswerTakesTheFailurePathAndNoneLeavesTheStepWaiting) {
+    ASSERT_EQ("", verb("answer 0x41000001 28"));  // the medium's error
+    mount_first_medium();
+    EXPECT_EQ(MPRSRV_MNTSTAT_FSMNT, g_mprsrvMntStat);
+    EXPECT_EQ(1u, mprsrv_GetMediaErrorFlag());
+    EXPECT_EQ(MPRSRV_CTG_DEFAULT, g_mprsrvTc.category) << "the charts ran to their ends";
+
+    sim::mprcore_clear();
+    mprsrv_TccmdMountReset();
+    ASSERT_EQ("", verb("answer 0x41000001 0"));
+    ASSERT_EQ("", verb("answer 0x41000003 0"));
+    mount_first_medium();
+    ASSERT_EQ(MPRSRV_MNTSTAT_MPRLOAD, g_mprsrvMntStat);
+    mprsrv_ClearStepTrace();
+    ASSERT_EQ("", verb("answer 0x41000005 none"));
+    send(media_request(kPrepareOpen, 0x7003));  // the medium goes
+    EXPECT_TRUE(ran("_MPR_NOTIFYPULLOUTMEDIA"));
+    EXPECT_EQ(0x41000005u, sim::mprcore_answered().back());
+    EXPECT_FALSE(ran("_FS_DETECTMEDIA_UNMOUNT")) << "the notification waits for its completion";
+    EXPECT_EQ(MPRSRV_CTG_PREPARE, g_mprsrvTc.category);
+    ASSERT_EQ("", verb("answer 0x41000005 default"));
+    uint32_t done = 0;
+    MPRSRV_MprCallback(0, 0x41000005, &done, sizeof done);  // the core's late answer
+    pump();
+    EXPECT_TRUE(ran("_FS_DETECTMEDIA_UNMOUNT"));
+    send(fs_event(0x7005));
+    send(fs_event(0x7061));
+    EXPECT_EQ(MPRSRV_CTG_DEFAULT, g_mprsrvTc.category);
+    EXPECT_EQ(MPRSRV_MNTSTAT_NOMED, g_mprsrvMntStat);
+
+    // An event reaches the server as the core's own would.
+    ASSERT_EQ("", verb("event 0x4000800A 2997 300 900"));
+    ASSERT_FALSE(app_reports().empty());
+    EXPECT_EQ(0x8008, app_reports().back().id);
+    EXPECT_EQ(10010u, app_reports().back().word(0));
+}
+
+TEST(MprsrvCoreScriptVerb, WordsAreCheckedBeforeTheyRun) {
+    struct {
+        const char* line;
+        bool taken;
+    } rows[] = {
+        {"answer 0x41000001 0", true},          {"answer 0x40000017 3 1 2", true},
+        {"answer 0x41000012 none", true},       {"answer 0x41000002 default", true},
+        {"event 0x40008004 1", true},           {"event 0x41008000", true},
+        {"answer 0x41000013 0", false},         {"answer 0x40008004 0", false},
+        {"answer 0x41000001", false},           {"answer 0x41000001 none 1", false},
+        {"answer 0x41000001 -1", false},        {"answer 0x41000001 0x1FFFFFFFF", false},
+        {"answer 0x41000001 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25", false},
+        {"event 0x41000001 0", false},          {"event", false},
+        {"answer x 0", false},                  {"replay 0x41000001 0", false},
+    };
+    for (const auto& row : rows) {
+        std::vector<std::string> words;
+        std::istringstream in(row.line);
+        for (std::string w; in >> w;) words.push_back(w);
+        EXPECT_EQ(row.taken, sim::mprcore_verb(words, false).empty()) << row.line;
+    }
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 #include "mprsrv/src/tccmd/tccmd.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
+#include "fs/file_ctrl/file_ctrl.h"
+#include "fs/file_ctrl/file_ctrl_local.h"
 #include "mprsrv/src/cmn/mprsrv_callback.h"
 #include "mprsrv/src/cmn/tests/mprsrv_fixture.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
@@ -157,6 +161,82 @@ TEST_F(RecCommands, ARefusedStartFailsTheStartChartAndIsReported) {
     }
     EXPECT_TRUE(reported);
     EXPECT_NE(4u, g_mprsrvTc.currentMode);
+}
+
+}  // namespace
+
+namespace {
+
+// The file server's request for the MP4 folders, taken off its mailbox (its task does not
+// run here) and answered with `result` as its task would.
+bool answer_make_folders(uint32_t result) {
+    FileCtrlMsg msg{};
+    if (CMN_RcvMbfTmo(FILE_CTRL_MBF, &msg, 0) <= 0) return false;
+    FileCtrlDriveReq req{};
+    std::memcpy(&req, msg.record, sizeof req);
+    if (req.drive != 0 || req.callback == nullptr) return false;
+    const FileCtrlDone done{msg.id, result};
+    req.callback(&done);
+    return true;
+}
+
+TEST_F(RecCommands, TheMp4FoldersAreMadeBeforeTheStartAndTheirResultKept) {
+    for (uint32_t result : {0u, 6u}) {
+        SCOPED_TRACE(result);
+        mprsrv_Init();
+        mprsrv_ClearScripts();
+        mprsrv_ScriptStep(MPRSRV_CTG_REC, 2, 1, MprsrvStepScript{});  // the start itself
+        mprsrv_TccmdRecReset();
+        g_stRecResult.mp4FoldersMade = 7;
+        send(request(MPRSRV_MODULE_APP, 0x7204004, 1));
+        EXPECT_NE(4u, g_mprsrvTc.currentMode) << "the start waits for the folders";
+        ASSERT_TRUE(answer_make_folders(result));
+        pump();
+        EXPECT_EQ(4u, g_mprsrvTc.currentMode);  // REC
+        EXPECT_EQ(result == 0 ? 1u : 0u, g_stRecResult.mp4FoldersMade);
+        send(request(MPRSRV_MODULE_APP, 0x7204007, 2));  // back to the idle state for the next run
+    }
+}
+
+// After an MP4 recording the companion is asked for its thumbnail; when it cannot be asked
+// the thumbnail is left out (no file written), and the chart still runs to its end.
+TEST_F(RecCommands, AThumbnailTheCompanionCannotMakeIsLeftOutAndTheFollowUpEnds) {
+    start_recording();
+    mprsrv_ScriptStep(MPRSRV_CTG_REC, 3, 1, MprsrvStepScript{});  // the stop completes cleanly
+    mprsrv_ClearStepTrace();
+    send(request(MPRSRV_MODULE_APP, 0x7204007, 2));
+    uint32_t written = 0;
+    MPRSRV_MprCallback(0, 0x40008008, &written, sizeof written);
+    pump();
+    std::vector<std::string> steps;
+    for (const std::string& line : mprsrv_StepTrace()) steps.push_back(line.substr(line.find(' ') + 1));
+    auto at = [&](const char* name) { return std::find(steps.begin(), steps.end(), name) - steps.begin(); };
+    ASSERT_LT(at("_GETMP4THUMBNAIL"), long(steps.size()));
+    EXPECT_LT(at("_GETMP4THUMBNAIL"), at("_CHECKMP4THUMBNAILERROR"));
+    EXPECT_EQ(long(steps.size()), at("_WRITEMP4THUMBNAIL")) << "no thumbnail to write";
+    EXPECT_EQ(long(steps.size()), at("_RELEASEMP4THUMBNAIL"));
+    EXPECT_LT(at("_CHECKMP4THUMBNAILERROR"), at("_SETMP4RECDEF"));
+    EXPECT_LT(at("_SETMP4RECDEF"), at("_SETRECNUMBERS"));
+    EXPECT_LT(at("_SETRECNUMBERS"), at("_SETCURRENTCONTENT"));
+    EXPECT_EQ("_CMNEND", steps.back());
+    EXPECT_NE(0u, g_stMakeMp4ThumbData.result);
+    FileCtrlMsg msg{};
+    EXPECT_LE(CMN_RcvMbfTmo(FILE_CTRL_MBF, &msg, 0), 0) << "nothing asked of the file server";
+
+    // The companion's answer, as its callback posts it: {result, address, size}.
+    const uint32_t answer[3] = {0, 0x13000000, 4096};
+    MPRSRV_MakeMp4ThumbnailCb(const_cast<uint32_t*>(answer), 0, nullptr);
+    MprsrvMessage posted{};
+    ASSERT_GT(CMN_RcvMbfTmo(MPRSRV_MBF, &posted, 0), 0);
+    EXPECT_EQ(0x50000000u, posted.id);
+    EXPECT_EQ(12u, posted.paramSize);
+    uint32_t words[3] = {};
+    std::memcpy(words, posted.param, sizeof words);
+    EXPECT_EQ(0x13000000u, words[1]);
+    MPRSRV_MakeMp4ThumbnailCb(nullptr, 0, nullptr);  // no record: a failed thumbnail
+    ASSERT_GT(CMN_RcvMbfTmo(MPRSRV_MBF, &posted, 0), 0);
+    std::memcpy(words, posted.param, sizeof words);
+    EXPECT_EQ(1u, words[0]);
 }
 
 }  // namespace

@@ -1,7 +1,14 @@
 #include "mprsrv/src/tccmd/tccmd.h"
 
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "mprsrv/src/cmn/mprsrv_api.h"
 #include "mprsrv/src/cmn/tests/mprsrv_fixture.h"
+#include "mprsrv/src/mediadb/mprsrv_mediadb.h"
+#include "mprsrv/src/tccmd/mprsrv_mpr_wrapper.h"
+#include "sim/mprindex/mprcore.h"
 
 namespace {
 
@@ -87,6 +94,62 @@ TEST_F(OtherCommands, TheRepairEndTellsTheApplicationHowTheRepairEnded) {
         EXPECT_TRUE(found) << stop;
         send(request(MPRSRV_MODULE_APP, 0x7804001, 26));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Restore, salvage and recovery against the media core as a script answers it: the end tells
+// the application whether the core's operation failed (1) or not (0).
+TEST_F(OtherCommands, RestoreAndSalvageReportTheCoresResultAndARecoveryThatFailedAsksForTheReset) {
+    struct {
+        uint32_t request;
+        const char* answer;  // none: the core (not running here) refuses the call
+        uint16_t event;
+        uint32_t word;
+    } rows[] = {
+        {0x7804008, "answer 0x40000002 0", 22, 0}, {0x7804008, "answer 0x40000002 28", 22, 1},
+        {0x7804008, nullptr, 22, 1},               {0x780400B, "answer 0x40000001 0", 21, 0},
+        {0x780400B, nullptr, 21, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.answer != nullptr ? row.answer : "refused");
+        mprsrv_ClearStepTrace();
+        app_reports().clear();
+        if (row.answer != nullptr) {
+            std::vector<std::string> words;
+            std::istringstream in(row.answer);
+            for (std::string w; in >> w;) words.push_back(w);
+            ASSERT_EQ("", sim::mprcore_verb(words, true));
+        }
+        send(request(MPRSRV_MODULE_APP, row.request, 1));
+        sim::mprcore_clear();
+        bool told = false;
+        for (const AppReport& report : app_reports()) {
+            if (report.id == row.event) {
+                told = true;
+                EXPECT_EQ(row.word, report.word(0));
+            }
+        }
+        EXPECT_TRUE(told);
+        send(request(MPRSRV_MODULE_APP, 0x7804001, 26));  // back to NUTRL
+        EXPECT_EQ(MPRSRV_CTG_DEFAULT, g_mprsrvTc.category);
+    }
+    mprsrv_SetCoreScript(nullptr);
+
+    // A recovery that failed asks the core whether a salvage must reset the medium; a core
+    // that cannot answer leaves the flag clear.
+    MPRSRV_MEDIA_DB_SetSalvageReset(1);
+    MPRSRV_MEDIA_DB_SetRecoveryStatus(3);
+    mprsrv_ClearStepTrace();
+    send(request(MPRSRV_MODULE_APP, 0x780400A, 1));
+    bool asked = false;
+    for (const std::string& line : mprsrv_StepTrace()) asked |= line.find("_ISNEEDSALVAGERESET") != std::string::npos;
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(0u, MPRSRV_MEDIA_DB_GetSalvageReset());
+    MPRSRV_MEDIA_DB_SetRecoveryStatus(0);
+    send(request(MPRSRV_MODULE_APP, 0x7804001, 26));
 }
 
 }  // namespace
