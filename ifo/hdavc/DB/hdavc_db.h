@@ -27,6 +27,11 @@ public:
     hdAvcIfo_DB& operator=(const hdAvcIfo_DB&) = delete;
 
     void SetBackupFilesExist(UInt8 flag) { m_backupFiles = flag; }
+    UInt8 GetBackupFilesExist() const { return m_backupFiles; }
+    // The dubbing operations point a set at another medium.
+    void SetFile(hdAvcIfo_File* file) { mp_file = file; }
+    void SetConfig(hdAvcIfo_Config* config) { mp_config = config; }
+    void SetVer(hdAvcIfo_Ver* ver) { mp_ver = ver; }
     hdAvcIfo_File* GetFile() { return mp_file; }
 
     hdAvcIfo_Index* GetIndex() { return mp_index.get(); }
@@ -49,6 +54,10 @@ public:
     UInt32 ReleasePlayList(UInt32 n);
     UInt32 ReleaseClipInfo(UInt32 n);
     UInt32 ShareClipInfo(UInt32 from, UInt32 to);
+    // The raw slot copy behind ShareClipInfo: slot `to` must be empty.
+    UInt32 CopyClipInfoSlot(UInt32 from, UInt32 to);
+    UInt32 MovePlayList(UInt32 from, UInt32 to);
+    UInt32 RenameClipInfo(UInt32 n, const char* name);
     UInt32 BindPlayListClips(UInt32 p);
     UInt32 ReleaseAllClipInfo();
     UInt32 ReleaseAll(bool releaseIndex);
@@ -80,6 +89,22 @@ public:
     UInt32 CheckPlayListStatus(UInt32 n);
     UInt32 CheckClipUpdatable(UInt32 n);
 
+    // Files on the medium; a missing file or folder counts as removed.
+    UInt32 RemovePlayListFile(const char* fileName);
+    UInt32 RemoveClipInfoFile(const char* fileName);
+    // The clip information file, then the stream file; the buffer holds the 5-digit name
+    // and room for the longest extension.
+    UInt32 RemoveClipFiles(char* nameBuffer);
+    UInt32 DeletePlayListWithClips(const char* fileName);
+    UInt32 DeleteFirstPlaybackPlayLists();
+    UInt32 DeleteTopMenuPlayLists();
+    UInt32 RemovePlayListClipsFromIndex(UInt32 p);
+
+    // Diagnostics on the error channel.
+    static void PrintStatusName(UInt32 status);
+    void DumpSlots() const;
+    void DumpClipNumberMap() const;
+
     // The 16-byte product name: the model name's first 11 characters and the device suffix.
     void GetProductName(char* name16) const;
 
@@ -91,6 +116,12 @@ private:
     UInt32 ReadPlayListFile(UInt32 n, const char* name, const char* directory, bool* readOnly);
     UInt32 ReadClipInfoFile(UInt32 n, const char* name, const char* directory, bool* readOnly);
     void MarkClip(UInt32 number, bool held);
+    void ReportOutOfStep(UInt32 number, UInt32 slot, const char* name) const;
+    UInt32 RemoveFrom(const char* directory, const char* fileName);
+    UInt32 DeleteListedPlayLists(bool topMenu);
+    // Each clip name of playlist p's items and sub-play items, in order, until `visit` fails.
+    template <class F>
+    UInt32 ForEachClipName(UInt32 p, F visit);
     UInt32 DeviceKind() const;
 
     hdAvcIfo_File* mp_file;

@@ -10,6 +10,7 @@
 #include "fs/fsys/tests/fsys_fixture.h"
 #include "ifo/hdavc/CMN/hdavc_config.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
+#include "ifo/hdavc/CMN/hdavc_log.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
 #include "ifo/hdavc/CMN/hdavc_navcmd.h"
 #include "ifo/hdavc/CMN/hdavc_param.h"
@@ -98,6 +99,10 @@ using hdavc_db_card_test::HdavcDbCard;
 
 TEST_F(HdavcDbCard, SlotsPlaceholdersAndNames) {
     EXPECT_STREQ(db.GetPlayList(3)->GetName(), "DUMMY");
+    UInt8 record[hdAvcIfo_Log::kRecordSize] = {};
+    ASSERT_EQ(hdAvcIfo_Log::GetLog(hdAvcIfo_Log::GetLogCount() - 1, record), 1);
+    const UInt8 event4[] = {hdAvcIfo_Log::kKindEvent, 4, 0, 0, 0, 3, 0, 3};
+    EXPECT_EQ(std::memcmp(record + 4, event4, sizeof event4), 0) << "event 4 with (0, 3, 3)";
     EXPECT_STREQ(db.GetClipInfo(7)->GetName(), "DUMMY");
     EXPECT_EQ(db.CreatePlayList(0, "02000"), hdavc_db::kBadArgument);
     EXPECT_EQ(db.CreatePlayList(0, "01999"), 0u);
@@ -326,4 +331,61 @@ TEST_F(HdavcDbCard, TheFlushWritesInItsFixedOrder) {
         order += line.substr(slash + 1, line.find("/1/") - slash - 1) + " ";
     }
     EXPECT_EQ(order, "00000.MPL 00000.CPI 00001.CPI flush MOVIEOBJ.BDM INDEX.BDM flush ") << log;
+}
+
+TEST_F(HdavcDbCard, PlaylistsAndClipsAreDeletedMovedAndRenamed) {
+    Record({"00000", "00000", "00003"}, 100, 100);
+    ASSERT_EQ(tools.FlushDB(), 0u);
+    // Moves and renames keep the slots and the clip-number map in step.
+    ASSERT_EQ(db.MovePlayList(0, 2), 0u);
+    EXPECT_FALSE(db.IsPlayListExist(0));
+    EXPECT_STREQ(db.GetPlayList(2)->GetName(), "00000");
+    EXPECT_EQ(db.MovePlayList(0, 1), hdavc_db::kBadArgument) << "an empty source";
+    EXPECT_EQ(db.MovePlayList(2, 2), 0u);
+    ASSERT_EQ(db.MovePlayList(2, 0), 0u);
+    ASSERT_EQ(db.RenameClipInfo(2, "00042"), 0u);
+    EXPECT_FALSE(db.IsClipNumberHeld(3));
+    EXPECT_TRUE(db.IsClipNumberHeld(42));
+    EXPECT_STREQ(db.GetClipInfo(2)->GetName(), "00042");
+    EXPECT_EQ(db.CopyClipInfoSlot(0, 2), 0xa0800002u) << "an occupied target";
+    db.DumpSlots();
+    db.DumpClipNumberMap();
+    ASSERT_EQ(db.RenameClipInfo(2, "00003"), 0u);
+
+    // The index forgets the playlist's clips: summaries go, invalid records go.
+    hdAvcIfo_IndexMakerPriv& maker = *db.GetIndex()->GetExtData()->GetMakerPriv();
+    IndexClipRecord summary{};
+    std::memcpy(summary.name, "00000", 5);
+    UInt32 at = 0;
+    ASSERT_EQ(maker.AddClipEntry(&at, &summary), 0u);
+    ASSERT_EQ(maker.SetInvalidClip(1, "00003"), 0u);
+    ASSERT_EQ(db.RemovePlayListClipsFromIndex(0), 0u);
+    EXPECT_EQ(maker.FindClipEntry("00000"), 0xffffu);
+    EXPECT_EQ(maker.GetInvalidClipCount(), 0u);
+    EXPECT_EQ(db.RemovePlayListClipsFromIndex(1), 0xa0100006u) << "an empty slot";
+
+    // A playlist with its clips A, A, B: each clip's two files once, then the playlist.
+    db.ReleaseAll(false);
+    ASSERT_EQ(db.DeletePlayListWithClips("00000.MPL"), 0u);
+    EXPECT_FALSE(Exists(file.GetPlayListPath(), "00000.MPL"));
+    for (const char* name : {"00000.CPI", "00003.CPI"}) EXPECT_FALSE(Exists(file.GetClipInfPath(), name)) << name;
+    for (const char* name : {"00000.MTS", "00003.MTS"}) EXPECT_FALSE(Exists(file.GetStreamPath(), name)) << name;
+    EXPECT_TRUE(Exists(file.GetBdmvPath(), "INDEX.BDM"));
+    EXPECT_EQ(db.DeletePlayListWithClips("00000.MPL"), 0u) << "a missing playlist counts as deleted";
+    char buffer[16] = "00077";
+    EXPECT_EQ(db.RemoveClipFiles(buffer), 0u) << "missing clip files count as removed";
+    EXPECT_STREQ(buffer, "00077.MTS");
+
+    // The top-menu list empties playlist by playlist.
+    UInt32 position = 0;
+    hdAvcIfo_IndexExtData& ext = *db.GetIndex()->GetExtData();
+    ASSERT_EQ(ext.AddTopMenuPlayList(&position, "01500"), 0u);
+    ASSERT_EQ(ext.AddFirstPlaybackPlayList(&position, "01200"), 0u);
+    ASSERT_EQ(db.DeleteTopMenuPlayLists(), 0u);
+    EXPECT_EQ(ext.GetTable()->TopCount(), 0u);
+    EXPECT_EQ(ext.GetTable()->FirstCount(), 1u);
+    ASSERT_EQ(db.DeleteFirstPlaybackPlayLists(), 0u);
+    EXPECT_EQ(ext.GetTable()->FirstCount(), 0u);
+    std::string out;
+    EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
 }
