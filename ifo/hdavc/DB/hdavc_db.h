@@ -33,6 +33,7 @@ public:
     void SetConfig(hdAvcIfo_Config* config) { mp_config = config; }
     void SetVer(hdAvcIfo_Ver* ver) { mp_ver = ver; }
     hdAvcIfo_File* GetFile() { return mp_file; }
+    hdAvcIfo_Config* GetConfig() { return mp_config; }
 
     hdAvcIfo_Index* GetIndex() { return mp_index.get(); }
     hdAvcIfo_MovieObject* GetMovieObject() { return mp_movieObject.get(); }

@@ -3,7 +3,12 @@
 // in the fixed order with retries, and the medium's directory structure.
 #pragma once
 
+#include <vector>
+
 #include "ifo/hdavc/DB/hdavc_db.h"
+#include "ifo/hdavc/DB/hdavc_dub_db.h"
+
+class Backup;
 
 // A position on a playlist's time line: the play item, a 45 kHz time and the item's times.
 struct PlayItemPosition {
@@ -20,12 +25,44 @@ struct ChapterRange {
 
 class hdAvcIfo_DBTools {
 public:
-    explicit hdAvcIfo_DBTools(hdAvcIfo_DB* db) : mp_db(db) {}
+    static constexpr UInt32 kStreamBufferSize = 0x30000;  // 1024 source packets
+    static constexpr UInt32 kNameBufferSize = 255;
+    static constexpr UInt32 kVideoAttrEntries = 4000;
 
-    UInt32 FlushDB();
+    // The backup store (the journal and the HD-AVC status flags) is optional: without it the
+    // flush writes no journal marks and the structure checks keep their flags to themselves.
+    explicit hdAvcIfo_DBTools(hdAvcIfo_DB* db, hdAvcIfo_DubDB* dubDb = nullptr, Backup* backup = nullptr);
+
+    void SetCancelFlag() { m_cancel = 1; }
+    void ClrCancelFlag() { m_cancel = 0; }
+    UInt8 GetCancelFlag() const { return m_cancel; }
+    hdAvcIfo_DubDB* GetDubDB() { return mp_dubDb; }
+    // The work buffer of the stream-file reads and rewrites.
+    UInt8* GetStreamBuffer() { return m_streamBuffer.data(); }
+
+    // With backup marks the journal brackets the writing (write-all start and end).
+    UInt32 FlushDB(bool backupMarks = false);
     UInt32 WriteAllWithRetry();
     UInt32 WriteAll();
+    UInt32 WriteClipInfosWithRetry();
+    UInt32 WritePlayListWithRetry(UInt32 n);
+    UInt32 WritePlayListsWithRetry();
+    UInt32 WriteIndexAndMovieObjectWithRetry();
     UInt32 RebuildMovieObject();
+    // The table of playlists again from MovieObject.bdmv and the index's titles.
+    UInt32 RebuildTableOfPLs();
+
+    // Which folders of the structure exist, into the HD-AVC status flags.
+    UInt32 CheckStreamDir();
+    UInt32 CheckBackupDir();
+    UInt32 CheckBdavStructure();
+    UInt32 CheckBdRe30Dirs();
+    UInt32 CheckRootObject();
+    UInt32 CreateBdRe30Dirs();
+    // The seamless record of the last play item's clip into the backup store.
+    UInt32 SetLastClipInfoToBackup();
+    // Deletes the clip information files the index maker data lists as invalid.
+    UInt32 RemoveListedClipInfoFiles();
     // 90 kHz ticks of a frame of the frame-rate code.
     static UInt32 GetFrameDuration(UInt32 code, UInt32* ticks);
     // The play items left when [begin, end] is cut out of `count`, splitting items at both ends.
@@ -41,6 +78,17 @@ public:
     UInt32 GetLastAttempts() const { return m_attempts; }
 
 private:
+    template <class Step, class Reset>
+    UInt32 WithRetry(Step step, Reset reset);
+    UInt32 ScanObject(UInt32 object, UInt32 title, UInt32 list);
+    void SetFlag(void (Backup::*set)(bool), bool on);
+
     hdAvcIfo_DB* mp_db;
+    hdAvcIfo_DubDB* mp_dubDb;
+    Backup* mp_backup;
+    std::vector<UInt8> m_streamBuffer;
+    std::vector<char> m_nameBuffer;
+    std::vector<UInt8> m_videoAttrTable;
+    UInt8 m_cancel = 0;
     UInt32 m_attempts = 0;
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fs/fsys/tests/fsys_fixture.h"
+#include "ifo/hdavc/CMN/hdavc_backup.h"
 #include "ifo/hdavc/CMN/hdavc_config.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
 #include "ifo/hdavc/CMN/hdavc_log.h"
@@ -386,6 +387,85 @@ TEST_F(HdavcDbCard, PlaylistsAndClipsAreDeletedMovedAndRenamed) {
     EXPECT_EQ(ext.GetTable()->FirstCount(), 1u);
     ASSERT_EQ(db.DeleteFirstPlaybackPlayLists(), 0u);
     EXPECT_EQ(ext.GetTable()->FirstCount(), 0u);
+    std::string out;
+    EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
+}
+
+TEST_F(HdavcDbCard, TheTableOfPlaylistsComesBackFromTheMovieObject) {
+    Backup backup{&file};
+    backup.SetEnable(false);
+    hdAvcIfo_DubDB dub;
+    hdAvcIfo_DBTools withBackup{&db, &dub, &backup};
+    ASSERT_EQ(withBackup.CreateBdmvDirs(), 0u);
+    EXPECT_TRUE(backup.IsStreamDirExist());
+    EXPECT_FALSE(Exists(file.GetBdmvPath(), "BACKUP")) << "8.3 names: no BACKUP folder";
+    Record({"00000"}, 10, 10);
+    hdAvcIfo_IndexExtData& ext = *db.GetIndex()->GetExtData();
+    const std::pair<const char*, UInt8> titles[] = {{"00001", 1}, {"01100", 2}, {"00002", 1}};
+    for (const auto& [name, type] : titles) {
+        TitleRecord title{};
+        std::memcpy(title.name, name, 5);
+        title.type = type;
+        UInt32 at = 0;
+        ASSERT_EQ(ext.AddTitlePlayList(&at, &title), 0u);
+    }
+    ASSERT_EQ(withBackup.FlushDB(true), 0u);
+
+    hdAvcIfo_DB again(&file, &config, &ver);
+    hdAvcIfo_DBTools tools2{&again, &dub, &backup};
+    ASSERT_EQ(again.LoadDB(), 0u);
+    hdAvcIfo_TableOfPLs& table = *again.GetIndex()->GetExtData()->GetTable();
+    ASSERT_EQ(table.TitleCount(), 4u);
+    while (table.TitleCount() > 0) ASSERT_EQ(again.GetIndex()->GetExtData()->RemoveTitlePlayList(0), 0u);
+    ASSERT_EQ(tools2.RebuildTableOfPLs(), 0u);
+    EXPECT_FALSE(again.HasMovieObject()) << "read for the rebuild only";
+    ASSERT_EQ(table.TitleCount(), 4u);
+    std::string listed;
+    for (UInt32 i = 0; i < 4; ++i) {
+        char name[6] = {};
+        UInt8 type = 0;
+        ASSERT_EQ(table.GetTitleEntry(i, name, &type), 0u);
+        listed += std::string(name, 5) + ":" + std::to_string(type) + " ";
+    }
+    EXPECT_EQ(listed, "00000:1 00001:1 00002:1 01100:2 ") << "the movie objects number type 1 first";
+
+    // The structure checks.
+    ASSERT_EQ(tools2.CheckStreamDir(), 0u);
+    EXPECT_TRUE(backup.IsStreamDirExist());
+    ASSERT_EQ(tools2.CheckBackupDir(), 0u);
+    EXPECT_FALSE(backup.IsBackupDirExist());
+    EXPECT_EQ(again.GetBackupFilesExist(), 0);
+    ASSERT_EQ(file.MkdirWithChk(file.GetBackupPath()), 0u);
+    ASSERT_EQ(file.ChdirWithChk(file.GetBackupPath()), 0u);
+    ASSERT_EQ(file.Open("INDEX.BDM", 2, 0), 0u);
+    file.Close();
+    ASSERT_EQ(tools2.CheckBackupDir(), 0u);
+    EXPECT_TRUE(backup.IsBackupDirExist());
+    EXPECT_TRUE(backup.IsBackupFilesExist());
+    EXPECT_EQ(again.GetBackupFilesExist(), 1);
+    ASSERT_EQ(tools2.CheckBdRe30Dirs(), 0u);
+    EXPECT_TRUE(backup.IsBDRE30DirExist()) << "not a BD: nothing to look for";
+    EXPECT_FALSE(backup.IsBDRE30MetaFilesExist());
+    ASSERT_EQ(tools2.CheckRootObject(), 0u);
+    bool exists = false, isDirectory = false;
+    backup.GetRootObject(&exists, &isDirectory);
+    EXPECT_TRUE(exists && isDirectory);
+
+    // The narrower writes reset only what they wrote.
+    again.GetPlayList(0)->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    again.GetIndex()->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    ASSERT_EQ(tools2.WritePlayListWithRetry(0), 0u);
+    EXPECT_EQ(again.GetPlayList(0)->GetStatus()->GetStatus(), hdAvcIfo_Status::kNotUpdated);
+    EXPECT_EQ(again.GetIndex()->GetStatus()->GetStatus(), hdAvcIfo_Status::kUpdated);
+    EXPECT_EQ(tools2.WriteIndexAndMovieObjectWithRetry(), 0xa0100006u) << "no movie object held";
+
+    // The invalid clip list: kind 1 records delete their clip information files.
+    ASSERT_EQ(again.GetIndex()->GetExtData()->GetMakerPriv()->SetInvalidClip(1, "00000"), 0u);
+    ASSERT_EQ(again.GetIndex()->GetExtData()->GetMakerPriv()->SetInvalidClip(1, "00077"), 0u);
+    ASSERT_EQ(tools2.RemoveListedClipInfoFiles(), 0u);
+    EXPECT_FALSE(Exists(file.GetClipInfPath(), "00000.CPI"));
+    EXPECT_EQ(again.GetIndex()->GetExtData()->GetMakerPriv()->GetInvalidClipCount(), 0u);
+    EXPECT_EQ(again.GetIndex()->GetStatus()->GetStatus(), hdAvcIfo_Status::kUpdated);
     std::string out;
     EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
 }
