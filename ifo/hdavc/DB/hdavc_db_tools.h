@@ -71,6 +71,32 @@ public:
     UInt32 GetChapterRange(UInt32 a, ChapterRange* range);
     // Playlist slot n as a title: kind 0 a type-1 title, 1 or 2 a type-2 title.
     UInt32 RegisterTitle(UInt32 n, UInt32 kind, const IndexVideoAttr* attr, UInt32* title);
+    UInt32 RegisterTitleWithReso(UInt32 n, UInt32 kind, UInt8 sizeCode, UInt32* title);
+    // This recorder's n-th (from 1) type-2 title of group 1, or of group 2; 0xFFFF when none.
+    UInt16 GetTitleNoByMakerKey(UInt32 n);
+    UInt16 GetTitleNoByType(UInt32 n);
+
+    // The 45 kHz and full PTS of the PES packet starting in source packet `spn` of a stream file.
+    UInt32 GetFullBitPtsEpStart(hdAvcIfo_File* file, const char* name, UInt32 spn, UInt32* pts45, UInt64* pts64);
+    // Moves IN + offset forward to the next entry point of item i's clip before OUT.
+    UInt32 SnapToEntryPoint(UInt32 slot, UInt32 i, UInt32 in, UInt32 out, UInt64 offset, UInt8* snapped,
+                            UInt64* pts64, UInt32* shift);
+    UInt32 WalkForward(UInt32 slot, const PlayItemPosition& begin, const PlayItemPosition& end, UInt64 offset,
+                       bool snap, PlayItemPosition* pos, UInt8* found, UInt64* pts64, UInt32* shift,
+                       UInt32* accumulated);
+    // Narrows [begin, end] to [begin + offset, begin + offset + length].
+    UInt32 FindRange(UInt32 slot, PlayItemPosition* begin, PlayItemPosition* end, UInt64 offset, UInt32 length,
+                     bool snap, UInt64* pts64Begin, UInt64* pts64End, UInt32* accumulatedBegin, UInt32* newLength);
+    // The n-th (from 1) play item of chapter a whose clip carries GPS data.
+    UInt32 GetGpsIndex(UInt32 a, UInt32 n, UInt32* item);
+    UInt32 CountFaceEntries(UInt32 i, UInt32 from, UInt32 to, UInt32* count);
+    UInt32 CountFaceEntriesInRange(UInt32 s, UInt32 st, UInt32 e, UInt32 et, bool header, UInt32* count,
+                                   FaceTableInfo* info);
+    // The face table index and play item of the n-th (from 1) face entry of chapter a.
+    UInt32 GetFaceEntryIndex(UInt32 a, UInt32 n, UInt32* index, UInt32* item);
+    // Packets of other PIDs in n packets from s become null packets, in place.
+    UInt32 PaddingAlignmentArea(const char* name, UInt32 s, UInt32 n);
+
     // Makes BDMV with PLAYLIST, CLIPINF and STREAM when BDMV is missing.
     UInt32 CreateBdmvDirs();
 
@@ -81,6 +107,7 @@ private:
     template <class Step, class Reset>
     UInt32 WithRetry(Step step, Reset reset);
     UInt32 ScanObject(UInt32 object, UInt32 title, UInt32 list);
+    UInt32 BindClips(UInt32 first, UInt32 last);
     void SetFlag(void (Backup::*set)(bool), bool on);
 
     hdAvcIfo_DB* mp_db;

@@ -469,3 +469,119 @@ TEST_F(HdavcDbCard, TheTableOfPlaylistsComesBackFromTheMovieObject) {
     std::string out;
     EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
 }
+
+TEST_F(HdavcDbCard, WalksTitlesByKeyAndStreamPackets) {
+    ASSERT_EQ(tools.CreateBdmvDirs(), 0u);
+    ASSERT_EQ(db.CreateIndex(), 0u);
+    ASSERT_EQ(db.CreatePlayList(0, "00000"), 0u);
+    hdAvcIfo_Mpls& pl = *db.GetPlayList(0);
+    const UInt32 times[2][2] = {{1000, 1100}, {0, 200}};
+    for (const auto& t : times) {
+        PlayItemDesc item{};
+        std::memcpy(item.clipName, "00000", 5);
+        item.inTime = t[0];
+        item.outTime = t[1];
+        UInt32 at = 0;
+        ASSERT_EQ(pl.AddPlayItemGI(&at, &item), 0u);
+    }
+    const PlayItemPosition begin{0, 1000, 1000, 1100}, end{1, 200, 0, 200};
+    PlayItemPosition pos{};
+    UInt8 found = 0;
+    UInt64 pts = 0;
+    UInt32 shift = 0, accumulated = 0;
+    struct Case {
+        UInt64 offset;
+        UInt8 found;
+        UInt32 item, time;
+    } cases[] = {{150, 1, 1, 50}, {300, 0, 0, 0}, {100, 1, 1, 0}, {99, 1, 0, 1099}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(tools.WalkForward(0, begin, end, c.offset, false, &pos, &found, &pts, &shift, &accumulated), 0u);
+        EXPECT_EQ(found, c.found) << c.offset;
+        if (c.found == 0) continue;
+        EXPECT_EQ(pos.item, c.item) << c.offset;
+        EXPECT_EQ(pos.time, c.time) << c.offset;
+    }
+    PlayItemPosition b = begin, e{1, 50, 0, 200};
+    UInt64 pts2 = 0;
+    UInt32 length = 0;
+    EXPECT_EQ(tools.FindRange(0, &b, &e, 150, 10, false, &pts, &pts2, &accumulated, &length), hdavc_db::kNoEntry)
+        << "the range would start at its own end";
+    b = begin;
+    e = end;
+    ASSERT_EQ(tools.FindRange(0, &b, &e, 50, 100, false, &pts, &pts2, &accumulated, &length), 0u);
+    EXPECT_EQ(b.item, 0u);
+    EXPECT_EQ(b.time, 1050u);
+    EXPECT_EQ(e.item, 1u);
+    EXPECT_EQ(e.time, 50u);
+
+    // Type-2 titles by this recorder's key and by group.
+    IndexVideoAttr key{0x1b, 4, static_cast<UInt8>(config.GetVirtualPLVideoReso()),
+                       static_cast<UInt8>(config.GetRecFrameRateDB()), 3};
+    IndexVideoAttr other = key;
+    other.aspectRatio = 2;
+    UInt32 title = 0;
+    ASSERT_EQ(tools.RegisterTitle(0, 1, &other, &title), 0u);
+    ASSERT_EQ(db.CreatePlayList(1, "01001"), 0u);
+    ASSERT_EQ(tools.RegisterTitle(1, 1, &key, &title), 0u);
+    EXPECT_EQ(tools.GetTitleNoByMakerKey(1), title);
+    EXPECT_EQ(tools.RegisterTitle(1, 1, &key, &title), 0xa051000cu) << "listed already";
+    EXPECT_EQ(tools.GetTitleNoByMakerKey(2), 0xffffu);
+    EXPECT_EQ(tools.GetTitleNoByType(1), 0xffffu) << "no highlight playlist yet";
+    hdAvcIfo_IndexExtData& ext = *db.GetIndex()->GetExtData();
+    ASSERT_EQ(ext.GetMakerPriv()->SetPlaylistSummary(0, 2, 3, 4500, 0, 0, 2), 0u);
+    EXPECT_EQ(tools.GetTitleNoByType(1), 0u);
+    EXPECT_EQ(ext.CountType2Titles(0), 2u);
+    EXPECT_EQ(ext.CountType2Titles(2), 1u);
+    UInt16 index = 0;
+    UInt32 before = 0, rest = 0;
+    ASSERT_EQ(ext.FindType2TitleByEntryNumber(2, 0, &index, &before, &rest), 0u);
+    EXPECT_EQ(index, 0u);
+    EXPECT_EQ(rest, 2u);
+    EXPECT_EQ(ext.SumType2EntryCounts(), 3u);
+    EXPECT_EQ(ext.FindTitleByEntryNumber(0, &index, &before, &rest), hdavc_db::kBadArgument) << "no type-1 titles";
+
+    // Stream packets: the PTS at a packet, and an alignment area blanked to null packets.
+    ASSERT_EQ(file.ChdirWithChk(file.GetStreamPath()), 0u);
+    std::vector<UInt8> stream(192 * 40, 0);
+    for (UInt32 p = 0; p < 40; ++p) {
+        UInt8* packet = &stream[p * 192];
+        const UInt16 pid = p % 2 == 0 ? 0x1011 : 0x1001;
+        packet[4] = 0x47;
+        packet[5] = static_cast<UInt8>(0x40 | pid >> 8);
+        packet[6] = static_cast<UInt8>(pid);
+        packet[7] = 0x10;
+        const UInt64 value = 180000 + 3003 * p;
+        const UInt8 pes[] = {0, 0, 1, 0xe0, 0, 0, 0x80, 0x80, 5,
+                             static_cast<UInt8>(0x21 | (value >> 29 & 0x0e)), static_cast<UInt8>(value >> 22),
+                             static_cast<UInt8>(value >> 14 | 1), static_cast<UInt8>(value >> 7),
+                             static_cast<UInt8>(value << 1 | 1)};
+        std::memcpy(packet + 8, pes, sizeof pes);
+    }
+    file.Remove("00000.MTS");
+    ASSERT_EQ(file.Open("00000.MTS", 2, 0), 0u);
+    ASSERT_EQ(file.Write(stream.data(), static_cast<UInt32>(stream.size())), 0u);
+    file.Close();
+    UInt32 pts45 = 0;
+    ASSERT_EQ(tools.GetFullBitPtsEpStart(&file, "00000.MTS", 2, &pts45, &pts), 0u);
+    EXPECT_EQ(pts, 180000u + 2 * 3003);
+    EXPECT_EQ(pts45, (180000u + 2 * 3003) / 2);
+    EXPECT_NE(tools.GetFullBitPtsEpStart(&file, "00000.MTS", 40, &pts45, &pts), 0u) << "past the end";
+    EXPECT_EQ(pts45, 0u);
+    ASSERT_EQ(file.ChdirWithChk(file.GetStreamPath()), 0u);
+    EXPECT_EQ(tools.PaddingAlignmentArea("00000.MTS", 5, 0), 0u);
+    EXPECT_EQ(tools.PaddingAlignmentArea("00009.MTS", 5, 4), 0u) << "no such stream";
+    EXPECT_EQ(tools.PaddingAlignmentArea("00000.MTS", 0, 33), 0xa0800001u) << "above one alignment unit";
+    ASSERT_EQ(tools.PaddingAlignmentArea("00000.MTS", 5, 10), 0u);
+    std::vector<UInt8> after(stream.size());
+    ASSERT_EQ(file.Open("00000.MTS", 0, 0), 0u);
+    UInt32 size = static_cast<UInt32>(after.size());
+    ASSERT_EQ(file.Read(after.data(), &size), 0u);
+    file.Close();
+    ASSERT_EQ(size, stream.size());
+    for (UInt32 p = 0; p < 40; ++p) {
+        const bool blanked = p >= 5 && p < 15 && p % 2 == 0;
+        const UInt16 pid = static_cast<UInt16>((after[p * 192 + 5] & 0x1f) << 8 | after[p * 192 + 6]);
+        EXPECT_EQ(pid, blanked ? 0x1fff : (p % 2 == 0 ? 0x1011 : 0x1001)) << p;
+        if (!blanked) EXPECT_EQ(std::memcmp(&after[p * 192], &stream[p * 192], 192), 0) << p;
+    }
+}
