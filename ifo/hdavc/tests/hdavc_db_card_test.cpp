@@ -203,6 +203,19 @@ TEST_F(HdavcDbCard, LoadingWithoutIndexWithABackupAndWithAShortStream) {
     UInt8 mismatch = 0;
     EXPECT_EQ(shortStream.LoadDB(&mismatch), 0u);
     EXPECT_EQ(mismatch, 1);
+    // Events 6 (the clip's name and the play item), 0 (the file's length), 1 (the clip's).
+    const UInt8 events[3][8] = {{hdAvcIfo_Log::kKindEvent, 6, 0x30, 0x30, 0x30, 0x31, 0, 1},
+                                {hdAvcIfo_Log::kKindEvent, 0, 0, 0, 0, 0, 0x4a, 0x40},
+                                {hdAvcIfo_Log::kKindEvent, 1, 0, 0, 0, 0, 0x4b, 0x00}};
+    const UInt32 logged = hdAvcIfo_Log::GetLogCount();
+    bool seen = false;
+    for (UInt32 n = 0; n + 3 <= logged && !seen; ++n) {
+        UInt8 r[3][hdAvcIfo_Log::kRecordSize] = {};
+        for (UInt32 k = 0; k < 3; ++k) hdAvcIfo_Log::GetLog(n + k, r[k]);
+        seen = std::memcmp(r[0] + 4, events[0], 8) == 0 && std::memcmp(r[1] + 4, events[1], 8) == 0 &&
+               std::memcmp(r[2] + 4, events[2], 8) == 0;
+    }
+    EXPECT_TRUE(seen) << "events 6, 0 and 1 in a row";
 
     // index.bdmv gone from BDMV: illegal, unless the BACKUP copy is there.
     ASSERT_EQ(file.ChdirWithChk(file.GetBdmvPath()), 0u);
