@@ -31,6 +31,16 @@ UInt32 NumberOf(const char* name) {
 
 using namespace hdavc_db_set;
 
+hdAvcIfo_TableOfPLMark::hdAvcIfo_TableOfPLMark() {
+    m_tables[0].assign(hdAvcIfo_Param::GetMaxClipNum(), kNone);
+    m_tables[1].assign(999, kNone);
+    m_tables[2].assign(999, kNone);
+}
+
+void hdAvcIfo_TableOfPLMark::Clear() {
+    for (std::vector<UInt16>& table : m_tables) table.assign(table.size(), kNone);
+}
+
 hdAvcIfo_DB::hdAvcIfo_DB(hdAvcIfo_File* file, hdAvcIfo_Config* config, hdAvcIfo_Ver* ver, UInt32 playLists,
                          UInt32 clips)
     : mp_file(file), mp_config(config), mp_ver(ver), m_playLists(playLists, nullptr), m_clips(clips, nullptr),

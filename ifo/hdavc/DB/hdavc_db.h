@@ -7,11 +7,30 @@
 #include <vector>
 
 #include "ifo/hdavc/DB/hdavc_clpi.h"
+#include "ifo/hdavc/DB/hdavc_effect_info.h"
 #include "ifo/hdavc/DB/hdavc_index.h"
 #include "ifo/hdavc/DB/hdavc_mobj.h"
 #include "ifo/hdavc/DB/hdavc_mpls.h"
 
 class hdAvcIfo_Config;
+
+// Three tables of 16-bit values the playback and menu operations keep per entry number
+// (entry n at index n - 1): table 0 as long as the clip limit, tables 1 and 2 999 entries.
+// 0xFFFF is no value; a get outside a table gives it, a set outside one is ignored.
+class hdAvcIfo_TableOfPLMark {
+public:
+    static constexpr UInt16 kNone = 0xffff;
+    hdAvcIfo_TableOfPLMark();
+    void Clear();
+    UInt32 GetSize(UInt32 table) const { return table < 3 ? static_cast<UInt32>(m_tables[table].size()) : 0; }
+    UInt16 Get(UInt32 table, UInt32 i) const { return i < GetSize(table) ? m_tables[table][i] : kNone; }
+    void Set(UInt32 table, UInt32 i, UInt16 value) {
+        if (i < GetSize(table)) m_tables[table][i] = value;
+    }
+
+private:
+    std::vector<UInt16> m_tables[3];
+};
 
 class hdAvcIfo_DB {
 public:
@@ -37,6 +56,8 @@ public:
 
     hdAvcIfo_Index* GetIndex() { return mp_index.get(); }
     hdAvcIfo_MovieObject* GetMovieObject() { return mp_movieObject.get(); }
+    hdAvcIfo_TableOfPLMark* GetTableOfPLMark() { return &m_tableOfPLMark; }
+    hdAvcIfo_EffectInfo* GetEffectInfo() { return &m_effectInfo; }
     bool HasIndex() const { return mp_index != nullptr; }
     bool HasMovieObject() const { return mp_movieObject != nullptr; }
     UInt32 GetPlayListTableSize() const { return static_cast<UInt32>(m_playLists.size()); }
@@ -130,6 +151,8 @@ private:
     hdAvcIfo_Ver* mp_ver;
     std::unique_ptr<hdAvcIfo_Index> mp_index;
     std::unique_ptr<hdAvcIfo_MovieObject> mp_movieObject;
+    hdAvcIfo_TableOfPLMark m_tableOfPLMark;
+    hdAvcIfo_EffectInfo m_effectInfo;
     std::vector<hdAvcIfo_Mpls*> m_playLists;  // shared by slots: deleted with the last slot
     std::vector<hdAvcIfo_Clpi*> m_clips;
     std::vector<UInt8> m_clipMap;

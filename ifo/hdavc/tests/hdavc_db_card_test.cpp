@@ -105,6 +105,16 @@ TEST_F(HdavcDbCard, SlotsPlaceholdersAndNames) {
     const UInt8 event4[] = {hdAvcIfo_Log::kKindEvent, 4, 0, 0, 0, 3, 0, 3};
     EXPECT_EQ(std::memcmp(record + 4, event4, sizeof event4), 0) << "event 4 with (0, 3, 3)";
     EXPECT_STREQ(db.GetClipInfo(7)->GetName(), "DUMMY");
+    hdAvcIfo_TableOfPLMark& marks = *db.GetTableOfPLMark();
+    EXPECT_EQ(marks.GetSize(0), hdAvcIfo_Param::GetMaxClipNum());
+    EXPECT_EQ(marks.GetSize(2), 999u);
+    marks.Set(1, 998, 7);
+    marks.Set(1, 999, 8);  // outside: ignored
+    EXPECT_EQ(marks.Get(1, 998), 7u);
+    EXPECT_EQ(marks.Get(1, 999), 0xffffu);
+    marks.Clear();
+    EXPECT_EQ(marks.Get(1, 998), 0xffffu);
+    EXPECT_FALSE(db.GetEffectInfo()->IsEnabled());
     EXPECT_EQ(db.CreatePlayList(0, "02000"), hdavc_db::kBadArgument);
     EXPECT_EQ(db.CreatePlayList(0, "01999"), 0u);
     EXPECT_EQ(db.CreatePlayList(3, "00001"), hdavc_db::kBadArgument);
