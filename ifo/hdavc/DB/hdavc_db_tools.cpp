@@ -141,7 +141,13 @@ UInt32 hdAvcIfo_DBTools::WriteIndexAndMovieObjectWithRetry() {
 UInt32 hdAvcIfo_DBTools::RebuildMovieObject() {
     hdAvcIfo_MovieObject* mobj = mp_db->GetMovieObject();
     if (mobj == nullptr || !mp_db->HasIndex()) return HDAVC_DB_LOGGED(kToolsSource, 0xa0100006);
-    hdAvcIfo_TableOfPLs& table = *mp_db->GetIndex()->GetExtData()->GetTable();
+    return HDAVC_DB_LOGGED(kToolsSource,
+                           FillMovieObject(*mobj, *mp_db->GetIndex()->GetExtData()->GetTable(), *mp_db->GetFile()));
+}
+
+UInt32 hdAvcIfo_DBTools::FillMovieObject(hdAvcIfo_MovieObject& movieObject, const hdAvcIfo_TableOfPLs& table,
+                                         hdAvcIfo_File& file) {
+    hdAvcIfo_MovieObject* mobj = &movieObject;
     const UInt32 titles = table.TitleCount();
     using Nav = hdAvcIfo_NavCmd;
     UInt32 object = 0, command = 0, rc = 0;
@@ -163,8 +169,8 @@ UInt32 hdAvcIfo_DBTools::RebuildMovieObject() {
                 continue;
             if ((rc = mobj->AddObject(&object)) != 0) break;
             ++made;
-            mp_db->GetFile()->AppendPlayListExt(name);
-            Int32 number = mp_db->GetFile()->GetPlayListNumber(name);
+            file.AppendPlayListExt(name);
+            Int32 number = file.GetPlayListNumber(name);
             if (number < 0) {
                 rc = kOutOfStep;
                 break;

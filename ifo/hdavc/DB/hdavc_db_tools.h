@@ -49,6 +49,9 @@ public:
     UInt32 WritePlayListsWithRetry();
     UInt32 WriteIndexAndMovieObjectWithRetry();
     UInt32 RebuildMovieObject();
+    // The objects of the titles of the table into an empty movie object.
+    static UInt32 FillMovieObject(hdAvcIfo_MovieObject& movieObject, const hdAvcIfo_TableOfPLs& table,
+                                  hdAvcIfo_File& file);
     // The table of playlists again from MovieObject.bdmv and the index's titles.
     UInt32 RebuildTableOfPLs();
 

@@ -19,6 +19,7 @@
 #include "ifo/hdavc/DB/hdavc_db.h"
 #include "ifo/hdavc/DB/hdavc_db_codes.h"
 #include "ifo/hdavc/DB/hdavc_db_tools.h"
+#include "ifo/hdavc/DB/hdavc_dub_db.h"
 #include "mpr/dfs/tests/dfs_fixture.h"
 #include "cmake/test_main.h"
 
@@ -607,4 +608,85 @@ TEST_F(HdavcDbCard, WalksTitlesByKeyAndStreamPackets) {
         EXPECT_EQ(pid, blanked ? 0x1fff : (p % 2 == 0 ? 0x1011 : 0x1001)) << p;
         if (!blanked) EXPECT_EQ(std::memcmp(&after[p * 192], &stream[p * 192], 192), 0) << p;
     }
+}
+
+TEST_F(HdavcDbCard, TheDubbingDatabaseEstimatesAndWritesItsDummyFiles) {
+    ASSERT_EQ(tools.CreateBdmvDirs(), 0u);
+    hdAvcIfo_DubDB dub;
+    dub.SetFileObjects(&file, &config, &ver);
+    EXPECT_EQ(dub.DummyPlayListWrite(2, 3), 1042u);
+    EXPECT_EQ(dub.DummyMovieObjectWrite(3, false), 234u);
+    EXPECT_EQ(dub.DummyMovieObjectWrite(3, true), 262u);
+    EXPECT_EQ(dub.IsNumberInRange("02000", 1999), 0u);
+    EXPECT_EQ(dub.CreateDummyPlayList(0, "02000", nullptr), hdavc_db::kBadArgument);
+    ASSERT_EQ(dub.CreateDummyPlayList(0, "00001", nullptr), 0u);
+    EXPECT_EQ(dub.CreateDummyPlayList(0, "00002", nullptr), 0xa0800002u);
+    hdAvcIfo_Mpls& pl = *dub.GetDummyPlayList(0);
+    for (UInt32 i = 0; i < 3; ++i) {
+        PlayItemDesc item{};
+        std::memcpy(item.clipName, "00000", 5);
+        item.outTime = 45000;
+        UInt32 at = 0;
+        ASSERT_EQ(pl.AddPlayItemGI(&at, &item), 0u);
+    }
+    pl.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+
+    // Estimate mode: the flush only counts, two files and the rounded, plain and entry sizes.
+    dub.SetEstimateMode(2048, 6144);
+    hdAvcIfo_DubDB::DatabaseEstimate before{}, after{};
+    dub.GetDatabaseEstimate(&before);
+    const UInt64 consumption = file.GetFSConsumptionSize();
+    ASSERT_EQ(dub.FlushDummyPlayList(), 0u);
+    dub.GetDatabaseEstimate(&after);
+    const UInt64 length = pl.GetFileLength();
+    EXPECT_EQ(after.files - before.files, 2u);
+    EXPECT_EQ(after.bytes - file.GetFSConsumptionSize() - (before.bytes - consumption),
+              (length + 2047) / 2048 * 2048 + length + 0x8000);
+    EXPECT_FALSE(Exists(file.GetPlayListPath(), "00001.MPL")) << "nothing written";
+    EXPECT_EQ(dub.RoundUpToStreamUnit(6145), 12288u);
+    hdAvcIfo_DubDB::StreamEstimate streams{};
+    dub.AddStreamFiles(6145, 2);
+    dub.GetStreamEstimate(&streams);
+    EXPECT_EQ(streams.files, 2u);
+    EXPECT_EQ(streams.bytes, 12288u);
+    dub.RemoveStreamFiles(6145, 2);
+    dub.GetStreamEstimate(&streams);
+    EXPECT_EQ(streams.bytes, 0u);
+
+    // Written for real, then read back into another slot; the name it holds is not read again.
+    dub.ClearEstimateMode();
+    ASSERT_EQ(dub.FlushDummyPlayList(), 0u);
+    EXPECT_TRUE(Exists(file.GetPlayListPath(), "00001.MPL"));
+    ASSERT_EQ(dub.MoveDummyPlayList(0, 1), 0u);
+    ASSERT_EQ(dub.LoadDummyPlayList(0, "00001"), 0u);
+    EXPECT_EQ(dub.GetDummyPlayList(0)->GetPlayItemCount(), 3u);
+    EXPECT_EQ(dub.GetDummyPlayList(0)->GetStatus()->GetStatus(), hdAvcIfo_Status::kNotUpdated);
+    dub.GetDummyPlayList(0)->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    ASSERT_EQ(dub.LoadDummyPlayList(0, "00001"), 0u);
+    EXPECT_EQ(dub.GetDummyPlayList(0)->GetStatus()->GetStatus(), hdAvcIfo_Status::kUpdated) << "kept, not read";
+    EXPECT_EQ(dub.LoadDummyPlayList(1, "00009"), 0xa0810005u);
+    EXPECT_EQ(dub.GetDummyPlayList(1)->GetStatus()->GetStatus(), hdAvcIfo_Status::kNotFound);
+    EXPECT_EQ(dub.FlushDummyIndex(), 0xa0100006u) << "no dummy index";
+    EXPECT_EQ(dub.RemovePlayListFile("00001.MPL"), 0u);
+    EXPECT_EQ(dub.RemovePlayListFile("00001.MPL"), 0u) << "gone already";
+
+    // The file layer's model of a UDF medium on BD with 8.3 names.
+    ASSERT_EQ(file.InitFSConsumptionSize(3), 0u);
+    EXPECT_EQ(file.GetFSCalcMode(), 3u);
+    file.DummyAddFileEntry();
+    EXPECT_EQ(file.GetFSConsumptionSize(), 0u) << "this mode counts nothing";
+    EXPECT_FALSE(file.IsFSMDPFullStatus());
+    EXPECT_EQ(file.InitFSConsumptionSize(4), hdavc_db::kBadArgument);
+    ASSERT_EQ(file.InitFSConsumptionSize(2), 0u);
+    file.DummyAddFileEntry();
+    const UInt32 one = file.GetFSConsumptionSize();
+    EXPECT_EQ(one, 2048u) << "a sector an entry";
+    for (UInt32 i = 1; i < 248; ++i) file.DummyAddFileEntry();
+    EXPECT_EQ(file.GetFSConsumptionSize(), 248u * 2048 + 2048u * (300 + 7)) << "the 248th writes the structure";
+    for (UInt32 i = 1; i < 248; ++i) file.DummyRemoveFileEntry();
+    file.DummyAddFileEntry();
+    file.DummyRemoveFileEntry();
+    EXPECT_EQ(file.GetFSConsumptionSize(), one) << "a removal undoes an addition";
+    std::string out;
+    EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
 }
