@@ -16,9 +16,9 @@ using namespace hdavc_db;
 
 namespace hdavc_db_tools {
 constexpr const char* kToolsSource = "./DB/hdAvcIfo_DBTools";
-constexpr UInt32 kOutOfStep = 0xa0800001;
-constexpr UInt32 kNotFound = 0xa0810005;
-constexpr UInt32 kSourcePacket = 192;
+constexpr UInt32 kToolsOutOfStep = 0xa0800001;
+constexpr UInt32 kToolsNotFound = 0xa0810005;
+constexpr UInt32 kToolsSourcePacket = 192;
 }  // namespace hdavc_db_tools
 
 using namespace hdavc_db_tools;
@@ -172,7 +172,7 @@ UInt32 hdAvcIfo_DBTools::FillMovieObject(hdAvcIfo_MovieObject& movieObject, cons
             file.AppendPlayListExt(name);
             Int32 number = file.GetPlayListNumber(name);
             if (number < 0) {
-                rc = kOutOfStep;
+                rc = kToolsOutOfStep;
                 break;
             }
             add(Nav::Make(Nav::kPlayPL, NavOperand{0, static_cast<UInt32>(number)}));
@@ -190,7 +190,7 @@ UInt32 hdAvcIfo_DBTools::FillMovieObject(hdAvcIfo_MovieObject& movieObject, cons
 UInt32 hdAvcIfo_DBTools::CreateBdmvDirs() {
     hdAvcIfo_File& f = *mp_db->GetFile();
     UInt32 rc = f.ChdirWithChk(f.GetBdmvPath());
-    if (rc != kNotFound) return HDAVC_DB_LOGGED(kToolsSource, rc);
+    if (rc != kToolsNotFound) return HDAVC_DB_LOGGED(kToolsSource, rc);
     for (const char* path : {f.GetBdmvPath(), f.GetPlayListPath(), f.GetClipInfPath(), f.GetStreamPath()})
         if ((rc = f.MkdirWithChk(path)) != 0) return HDAVC_DB_LOGGED(kToolsSource, rc);
     SetFlag(&Backup::SetStreamDirExist, true);
@@ -216,7 +216,7 @@ UInt32 hdAvcIfo_DBTools::CheckStreamDir() {
     hdAvcIfo_File& f = *mp_db->GetFile();
     UInt32 rc = f.ChdirWithChk(f.GetStreamPath());
     SetFlag(&Backup::SetStreamDirExist, rc == 0);
-    return rc == 0 || rc == kNotFound ? 0 : HDAVC_DB_LOGGED(kToolsSource, rc);
+    return rc == 0 || rc == kToolsNotFound ? 0 : HDAVC_DB_LOGGED(kToolsSource, rc);
 }
 
 UInt32 hdAvcIfo_DBTools::CheckBackupDir() {
@@ -224,7 +224,7 @@ UInt32 hdAvcIfo_DBTools::CheckBackupDir() {
     UInt32 count = 0;
     UInt32 rc = f.ChdirWithChk(f.GetBackupPath());
     if (rc == 0) rc = f.GetDirEntryCount(&count);
-    if (rc == kNotFound) {
+    if (rc == kToolsNotFound) {
         SetFlag(&Backup::SetBackupDirExist, false);
         SetFlag(&Backup::SetBackupFilesExist, false);
         mp_db->SetBackupFilesExist(0);
@@ -248,8 +248,8 @@ UInt32 hdAvcIfo_DBTools::CheckBdavStructure() {
     }
     hdAvcIfo_File& f = *mp_db->GetFile();
     UInt32 rc = f.ChdirWithChk(f.GetBdavPath());
-    SetFlag(&Backup::SetBdavStructureExist, rc != kNotFound);
-    return rc == 0 || rc == kNotFound ? 0 : HDAVC_DB_LOGGED(kToolsSource, rc);
+    SetFlag(&Backup::SetBdavStructureExist, rc != kToolsNotFound);
+    return rc == 0 || rc == kToolsNotFound ? 0 : HDAVC_DB_LOGGED(kToolsSource, rc);
 }
 
 UInt32 hdAvcIfo_DBTools::CheckBdRe30Dirs() {
@@ -271,7 +271,7 @@ UInt32 hdAvcIfo_DBTools::CheckBdRe30Dirs() {
         }
         if (rc != 0) {
             SetFlag(&Backup::SetBDRE30DirExist, false);
-            return rc == kNotFound ? 0 : HDAVC_DB_LOGGED(kToolsSource, rc);
+            return rc == kToolsNotFound ? 0 : HDAVC_DB_LOGGED(kToolsSource, rc);
         }
     }
     SetFlag(&Backup::SetBDRE30DirExist, true);
@@ -287,7 +287,7 @@ UInt32 hdAvcIfo_DBTools::CheckRootObject() {
     hdAvcIfo_File& f = *mp_db->GetFile();
     UInt32 status[2] = {};
     UInt32 rc = f.GetFileEntryStatus(f.GetAvchdPath(), status);
-    if (rc == kNotFound) {
+    if (rc == kToolsNotFound) {
         if (mp_backup != nullptr) mp_backup->SetRootObject(false, false);
         return 0;
     }
@@ -318,7 +318,7 @@ UInt32 hdAvcIfo_DBTools::RemoveListedClipInfoFiles() {
     if (!mp_db->HasIndex()) return HDAVC_DB_LOGGED(kToolsSource, 0xa0100006);
     hdAvcIfo_File& f = *mp_db->GetFile();
     UInt32 rc = f.ChdirWithChk(f.GetClipInfPath());
-    if (rc == kNotFound) return 0;
+    if (rc == kToolsNotFound) return 0;
     if (rc != 0) return HDAVC_DB_LOGGED(kToolsSource, rc);
     hdAvcIfo_IndexMakerPriv& maker = *mp_db->GetIndex()->GetExtData()->GetMakerPriv();
     const UInt32 position = mp_backup != nullptr ? mp_backup->GetInvalidClip() : 0;
@@ -329,8 +329,8 @@ UInt32 hdAvcIfo_DBTools::RemoveListedClipInfoFiles() {
         char fileName[16] = {};
         std::memcpy(fileName, name, 5);
         f.AppendClipInfoExt(fileName);
-        rc = kind == 1 ? f.Remove(fileName) : kOutOfStep;
-        if (rc == kNotFound) rc = 0;
+        rc = kind == 1 ? f.Remove(fileName) : kToolsOutOfStep;
+        if (rc == kToolsNotFound) rc = 0;
         if (rc != 0) break;
         if ((rc = maker.RemoveInvalidClip(name)) != 0) break;
     }
@@ -499,10 +499,10 @@ UInt32 hdAvcIfo_DBTools::GetFullBitPtsEpStart(hdAvcIfo_File* file, const char* n
     UInt32 rc = file->ChdirWithChk(file->GetStreamPath());
     if (rc == 0) opened = (rc = file->OpenStreamFile(name, 0, &handle)) == 0;
     UInt64 position = 0;
-    if (rc == 0) rc = file->Seek(handle, 0, static_cast<Int64>(spn) * kSourcePacket, &position);
-    UInt32 size = kSourcePacket;
+    if (rc == 0) rc = file->Seek(handle, 0, static_cast<Int64>(spn) * kToolsSourcePacket, &position);
+    UInt32 size = kToolsSourcePacket;
     if (rc == 0) rc = file->ReadStreamFile(handle, m_streamBuffer.data(), &size);
-    if (rc == 0 && size < kSourcePacket) rc = 0xa0610001;
+    if (rc == 0 && size < kToolsSourcePacket) rc = 0xa0610001;
     if (rc == 0) rc = hdAvcIfo_PacketLib::GetPtsDts(m_streamBuffer.data(), &pts, &dts);
     if (opened) {
         UInt32 closed = file->CloseStreamFile(handle);
@@ -730,7 +730,7 @@ UInt32 hdAvcIfo_DBTools::GetFaceEntryIndex(UInt32 a, UInt32 n, UInt32* index, UI
         if ((rc = pl.GetRefToStcId(i, &stc)) != 0 ||
             (rc = mp_db->GetClipInfo(i)->GetExtData()->GetMakerPriv()->FindFaceEntry(stc, from, &f)) != 0)
             return HDAVC_DB_LOGGED(kToolsSource, rc);
-        if (f == 0xffff) return HDAVC_DB_LOGGED(kToolsSource, kOutOfStep);
+        if (f == 0xffff) return HDAVC_DB_LOGGED(kToolsSource, kToolsOutOfStep);
         *index = n + f - 1;
         *item = i;
         return 0;
@@ -749,7 +749,7 @@ UInt32 hdAvcIfo_DBTools::PaddingAlignmentArea(const char* name, UInt32 s, UInt32
     const UInt32 unitPackets = known ? config->GetAlignmentPacket() : 32;
     const UInt32 unitBytes = known ? config->GetAlignmentByte() : 6144;
     UInt32 result = 0;
-    if (n > unitPackets) result = HDAVC_DB_LOGGED(kToolsSource, kOutOfStep);
+    if (n > unitPackets) result = HDAVC_DB_LOGGED(kToolsSource, kToolsOutOfStep);
     hdAvcIfo_Mon::DbgStr("#### PaddingAlignmentArea (");
     hdAvcIfo_Mon::DbgStr(name);
     hdAvcIfo_Mon::DbgStr(":");
@@ -762,14 +762,14 @@ UInt32 hdAvcIfo_DBTools::PaddingAlignmentArea(const char* name, UInt32 s, UInt32
     bool opened = false;
     if (result == 0) {
         UInt32 rc = f.OpenStreamFile(name, 3, &handle);
-        if (rc == kNotFound) {
+        if (rc == kToolsNotFound) {
             hdAvcIfo_Log::LogError(kToolsSource, __LINE__, rc);
             return 0;
         }
         if (rc != 0) return HDAVC_DB_LOGGED(kToolsSource, rc);
         opened = true;
     }
-    const UInt64 byte = static_cast<UInt64>(s) * kSourcePacket;
+    const UInt64 byte = static_cast<UInt64>(s) * kToolsSourcePacket;
     UInt32 off = unitBytes != 0 ? static_cast<UInt32>(byte % unitBytes) : 0;
     if (off > kStreamBufferSize) off %= kStreamBufferSize;
     UInt64 point = byte - off;
@@ -780,7 +780,7 @@ UInt32 hdAvcIfo_DBTools::PaddingAlignmentArea(const char* name, UInt32 s, UInt32
     hdAvcIfo_Mon::DbgDecLn(off);
     while (opened && n > 0 && result == 0) {
         // The packets this round: the rest of the buffer from the offset, at most n.
-        UInt32 k = (kStreamBufferSize - off) / kSourcePacket;
+        UInt32 k = (kStreamBufferSize - off) / kToolsSourcePacket;
         if (k > n) k = n;
         hdAvcIfo_Mon::DbgStr("modify_packet_count : ");
         hdAvcIfo_Mon::DbgDecLn(k);
@@ -791,7 +791,7 @@ UInt32 hdAvcIfo_DBTools::PaddingAlignmentArea(const char* name, UInt32 s, UInt32
         UInt32 rc = f.Seek(handle, 0, static_cast<Int64>(point), &at);
         if (rc == 0) rc = f.ReadStreamFile(handle, m_streamBuffer.data(), &size);
         // Only whole packets that were read are blanked.
-        if (rc == 0 && size < off + k * kSourcePacket) k = size > off ? (size - off) / kSourcePacket : 0;
+        if (rc == 0 && size < off + k * kToolsSourcePacket) k = size > off ? (size - off) / kToolsSourcePacket : 0;
         if (rc == 0 && k == 0) rc = 0xa0610001;
         if (rc == 0) rc = hdAvcIfo_PacketLib::NullUnknownPidPackets(k, m_streamBuffer.data() + off);
         if (rc == 0) rc = f.Seek(handle, 0, static_cast<Int64>(point), &at);
