@@ -3,6 +3,9 @@
 // each) against mcopy copying the same 512 MiB host file onto a second fresh image.
 // Both on the host's clock; each run makes its image anew. The stream is a host file in the
 // benchmark's own folder below $TMPDIR, removed at the end.
+// avchd load of a card with 3 title playlists and 300 clips (made once by 300 avchd record
+// runs, a new title at the 1st, 101st and 201st) against bd_info of the same tree copied off
+// the card under the long names.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -79,6 +82,44 @@ void BM_Mcopy512MiB(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kStreamBytes));
 }
 BENCHMARK(BM_Mcopy512MiB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+constexpr int kTitles = 3;
+constexpr int kClips = 300;
+
+// The card with its titles and clips, and its long-name copy, made on first use.
+const std::string& titles_image() {
+    static std::string image;
+    if (!image.empty()) return image;
+    const std::string dir = bench_dir();
+    image = dir + "/titles.img";
+    run("rm -f " + image + " && truncate -s 256M " + image + " && PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 32 " + image +
+        " >/dev/null");
+    run("head -c 19200 /dev/urandom > " + dir + "/short.ts && printf '0 0\n90000 50\n' > " + dir + "/short.ep");
+    for (int i = 0; i < kClips; ++i)
+        run("CAMERA_ROOT=" + dir + "/root CAMERA_TIME=virtual " + avchd_tool() + " record " + image + " VX " + dir +
+            "/short.ts " + dir + "/short.ep" + (i % (kClips / kTitles) == 0 ? " --title" : "") + " >/dev/null 2>&1");
+    // The copy: every file of BDMV under the name a disc reader expects.
+    run("mkdir -p " + dir + "/copy && MTOOLS_SKIP_CHECK=1 mcopy -s -n -i " + image + " ::/AVCHD/BDMV " + dir +
+        "/copy/ && python3 -c \"import os,sys\nfor d,_,fs in os.walk(sys.argv[1]):\n for f in fs:\n  u=f.upper()\n  "
+        "n={'INDEX.BDM':'index.bdmv','MOVIEOBJ.BDM':'MovieObject.bdmv'}.get(u) or u.replace('.MPL','.mpls')"
+        ".replace('.CPI','.clpi').replace('.MTS','.m2ts')\n  os.rename(os.path.join(d,f),os.path.join(d,n))\" " +
+        dir + "/copy/BDMV");
+    return image;
+}
+
+void BM_AvchdLoad3Titles300Clips(benchmark::State& state) {
+    const std::string& image = titles_image();
+    for (auto _ : state)
+        run("CAMERA_ROOT=" + bench_dir() + "/root CAMERA_TIME=virtual " + avchd_tool() + " load " + image +
+            " VX >/dev/null 2>&1");
+}
+BENCHMARK(BM_AvchdLoad3Titles300Clips)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+void BM_BdInfo3Titles300Clips(benchmark::State& state) {
+    titles_image();
+    for (auto _ : state) run("bd_info " + bench_dir() + "/copy >/dev/null 2>&1");
+}
+BENCHMARK(BM_BdInfo3Titles300Clips)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace
 

@@ -115,21 +115,41 @@ private:
     UInt32 m_instanceNo;
 };
 
-// The process-wide registry of live media-core objects, one list per list kind, each with
-// a current instance, under one lock. Errors print "[InstList]### ERROR ### " and the
+// The process-wide registry of live media-core objects, one list per list kind (1
+// "RecBufferFilter List" ... 6 "MDV List"), each with a current instance, under one lock
+// that its holder may take again. Errors print "[InstList]### ERROR ### " and the
 // operation's name.
 class InsList {
 public:
     static constexpr UInt32 kNameLength = 10;
+    static constexpr long kAllLists = -1;
 
+    // Empties the registry (the media core's start does it once).
+    static void Init();
     static void AddInstanceList(UInt32 listKind);
     static bool HasInstanceList(UInt32 listKind);
+    // Appends the instance (names cut to 10 characters) and makes it current.
     static void AddInstance(UInt32 listKind, void* instance, UInt32 instanceKind, const char* name);
+    // The head becomes current when the current instance leaves.
     static void DeleteInstance(UInt32 listKind, void* instance);
+    static void SetInstanceKind(UInt32 listKind, void* instance, UInt32 instanceKind, const char* name);
     static void* GetCurrentInstance(UInt32 listKind);
+    static UInt32 GetCurrentInstanceKind(UInt32 listKind);
+    // The display name of the current instance's kind, "not exist instance." without one.
+    static const char* GetCurrentInstanceKindName(UInt32 listKind);
     // The instance kind of a registered instance, 0 when it is not in the list.
     static UInt32 GetInstanceKind(UInt32 listKind, const void* instance);
     static UInt32 GetInstanceCount(UInt32 listKind);
-    // Console "LS": the list; a number makes that entry current; "all" every list.
+    // The n-th (from 1) instance becomes current; null (the mark stays) for 0 or past the end.
+    static void* SelectByNumber(UInt32 listKind, UInt32 n);
+    // Runs `use` on the current instance under the registry's lock, so that the instance
+    // cannot leave the list (its destructor unregisters first) while it is used. False, and
+    // nothing run, without a current instance.
+    static bool UseCurrentInstance(UInt32 listKind, void (*use)(void* instance, void* context), void* context);
+    // One list, or every list for kAllLists.
+    static void PrintInstanceList(long listKind);
+    static const char* GetListName(UInt32 listKind);
+    static const char* GetKindName(UInt32 instanceKind);
+    // Console "ls": the list; a number makes that entry current; "all" (any case) every list.
     static int LsCommand(UInt32 listKind, long argc, char** argv);
 };

@@ -70,11 +70,13 @@ UInt32 hdAvcIfo_If::Destroy() {
         hdavc_if_end("Destroy", hdavc::kBusy);
         return hdavc::kBusy;
     }
+    // Out of the registry before any part goes: a console command on this object holds the
+    // registry's lock, so this waits for it to end, and none starts afterwards.
+    InsList::DeleteInstance(hdavc::kInsListKind, this);
     DestroySequence(this);
     if (mp_semaphore != nullptr) mp_semaphore->Release(true);
     delete mp_semaphore;
     mp_semaphore = nullptr;
-    InsList::DeleteInstance(hdavc::kInsListKind, this);
     m_destroyed = true;
     hdavc_if_end("Destroy", hdavc::kOk);
     return hdavc::kOk;

@@ -63,7 +63,7 @@ void avchd_usage(FILE* out) {
                  "usage: avchd mon IMAGE DEVICE\n"
                  "       avchd clip IMAGE DEVICE NUMBER EPLIST [--reread] [--dump]\n"
                  "       avchd rec IMAGE DEVICE STREAM [UNIT]\n"
-                 "       avchd record IMAGE DEVICE STREAM EPLIST\n"
+                 "       avchd record IMAGE DEVICE STREAM EPLIST [--title]\n"
                  "       avchd load IMAGE DEVICE\n"
                  "  IMAGE   a FAT card image (made by mkfs.fat, for example)\n"
                  "  DEVICE  VX (the memory card slot, /dev/vx) or MMC (the SD slot, /dev/mmca)\n"
@@ -388,7 +388,7 @@ UInt32 avchd_copy_stream(hdAvcIfo_File& file, const std::string& source, const c
 }
 
 int avchd_record(const std::string& image, const AvchdDevice& device, const std::string& stream,
-                 const std::string& epList) {
+                 const std::string& epList, bool newTitle) {
     std::vector<AvchdEntryPoint> points;
     if (!avchd_entry_points(epList, &points)) return 1;
     if (!avchd_start(image, device)) return 1;
@@ -416,8 +416,12 @@ int avchd_record(const std::string& image, const AvchdDevice& device, const std:
     UInt32 packets = static_cast<UInt32>(length / 192);
     if (points.back().spn >= packets) return fail("an entry point lies beyond the stream", hdavc_db::kBadArgument);
 
-    // Slot 0: the latest title playlist, or a new one.
+    // Slot 0: the latest title playlist, or a new one (always with --title).
     UInt32 title = 0;
+    if (newTitle && d.db.IsPlayListExist(0)) {
+        d.db.ReleaseAllClipInfo();
+        d.db.ReleasePlayList(0);
+    }
     if (!d.db.IsPlayListExist(0)) {
         char name[6] = {};
         if ((rc = ext.GetFreeNumber(name, 1)) != 0) return fail("no free playlist number", rc);
@@ -578,7 +582,8 @@ int main(int argc, char** argv) {
     const AvchdDevice* device = nullptr;
     bool clip = argc >= 6 && std::strcmp(argv[1], "clip") == 0;
     bool rec = (argc == 5 || argc == 6) && std::strcmp(argv[1], "rec") == 0;
-    bool record = argc == 6 && std::strcmp(argv[1], "record") == 0;
+    bool record = (argc == 6 || (argc == 7 && std::strcmp(argv[6], "--title") == 0)) &&
+                  std::strcmp(argv[1], "record") == 0;
     bool load = argc == 4 && std::strcmp(argv[1], "load") == 0;
     unsigned long unit = 1u << 20;
     bool reread = false, dump = false, usable = (argc == 4 && std::strcmp(argv[1], "mon") == 0) || record || load;
@@ -624,7 +629,7 @@ int main(int argc, char** argv) {
         sys::AttachThread attach;
         status = clip  ? avchd_clip(image, *device, static_cast<UInt32>(number), argv[5], reread, dump)
                  : rec    ? avchd_rec(image, *device, argv[4], static_cast<UInt32>(unit))
-                 : record ? avchd_record(image, *device, argv[4], argv[5])
+                 : record ? avchd_record(image, *device, argv[4], argv[5], argc == 7)
                  : load   ? avchd_load(image, *device)
                        : avchd_monitor(image, *device);
     }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <string>
 
 #include "ifo/framework/ifo_framework.h"
@@ -87,19 +88,46 @@ TEST(IfoFramework, InstanceListsKeepTheirCurrentInstance) {
     InsList::AddInstance(kKind, &c, 0x30001, nullptr);
     EXPECT_EQ(InsList::GetCurrentInstance(kKind), &c) << "the newest is current";
     EXPECT_EQ(InsList::GetInstanceKind(kKind, &a), 0x30003u);
-    char ls[] = "LS", one[] = "1";
-    char* argv[] = {ls, one};
+    char ls[] = "LS", two[] = "2";
+    char* argv[] = {ls, two};
     testing::internal::CaptureStdout();
     EXPECT_EQ(InsList::LsCommand(kKind, 2, argv), 1);
     std::string listed = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(InsList::GetCurrentInstance(kKind), &b) << listed;
+    EXPECT_EQ(InsList::GetCurrentInstance(kKind), &b) << "entries count from 1: " << listed;
     EXPECT_NE(listed.find("card-a-nam\r\n"), std::string::npos) << "names keep 10 characters: " << listed;
+    EXPECT_NE(listed.find(">>>  2 : 0x"), std::string::npos) << "the mark and a blank before 1-9: " << listed;
+    EXPECT_NE(listed.find(",  VX / card-a-nam"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("    - end -"), std::string::npos) << listed;
+    EXPECT_STREQ(InsList::GetCurrentInstanceKindName(kKind), "HDD");
+    for (const char* word : {"4", "0", "x"}) {
+        char arg[4] = {};
+        std::strncpy(arg, word, 3);
+        char* words[] = {ls, arg};
+        testing::internal::CaptureStdout();
+        InsList::LsCommand(kKind, 2, words);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(InsList::GetCurrentInstance(kKind), &b) << word << " only prints";
+    }
+    char all[] = "ALL";
+    char* allArgs[] = {ls, all};
+    testing::internal::CaptureStdout();
+    InsList::LsCommand(kKind, 2, allArgs);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("## Print All Instance List ##"), std::string::npos);
+    InsList::SetInstanceKind(kKind, &b, 0x7777, "b");
+    EXPECT_STREQ(InsList::GetCurrentInstanceKindName(kKind), "Unknown instance");
+    // The console's use of the current instance runs under the registry's lock.
+    int* used = nullptr;
+    EXPECT_TRUE(InsList::UseCurrentInstance(
+        kKind, [](void* instance, void* out) { *static_cast<int**>(out) = static_cast<int*>(instance); }, &used));
+    EXPECT_EQ(used, &b);
     InsList::DeleteInstance(kKind, &b);
     EXPECT_EQ(InsList::GetCurrentInstance(kKind), &a) << "the head becomes current";
     InsList::DeleteInstance(kKind, &a);
     InsList::DeleteInstance(kKind, &c);
     EXPECT_EQ(InsList::GetCurrentInstance(kKind), nullptr);
     EXPECT_EQ(InsList::GetInstanceCount(kKind), 0u);
+    EXPECT_STREQ(InsList::GetCurrentInstanceKindName(kKind), "not exist instance.");
+    EXPECT_FALSE(InsList::UseCurrentInstance(kKind, [](void*, void*) {}, nullptr));
     testing::internal::CaptureStdout();
     InsList::LsCommand(kKind + 1, 1, argv);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("not exist instance list."), std::string::npos);

@@ -1023,3 +1023,179 @@ UInt32 hdAvcIfo_File::ExecRecovery() {
     if (!needed) return 0;
     return Mapped(mp_dfs->Recovery(), 0xa0520009);
 }
+
+// ---- the file-system consumption model ----
+
+void hdAvcIfo_File::FsDump(const char* what, bool full) {
+    MonCtrl& log = hdavc_file_log();
+    if (!log.GetEnable()) return;
+    if (what[0] != 0) {
+        log.PutTag();
+        log.PutStrLn(what);
+    }
+    if (full) {
+        static const char* const kModes[] = {"UDF(MDP)", "UDF(MDP BD)", "UDF(N)", "UDF(N BD)", "FAT"};
+        log.PutStr("  Calc Mode           : ");
+        log.PutStrLn(m_fs.mode < 5 ? kModes[m_fs.mode] : "UNKNOWN");
+    }
+    auto line = [&](const char* label, UInt32 value) {
+        log.PutStr(label);
+        log.PutDecLn(value);
+    };
+    line("  FS Consumption Size : ", m_fs.consumption);
+    if (full) {
+        line("  Bytes Per Sector    : ", m_fs.bytesPerSector);
+        line("  Bytes Per Block     : ", m_fs.bytesPerBlock);
+        line("  FS Write Margin     : ", m_fs.margin);
+        line("  Sector Per FIDs     : ", m_fs.idsPerSector);
+    }
+    line("  FID Count Down      : ", m_fs.idCountDown);
+    if (full) line("  FS Write Per Files  : ", m_fs.writesPerFiles);
+    line("  FS Write Count Down : ", m_fs.writeCountDown);
+    line("  Current Structure   : ", m_fs.structure);
+}
+
+bool hdAvcIfo_File::FsModeKnown(UInt32 line) {
+    if (m_fs.mode <= 4) return true;
+    hdAvcIfo_Log::LogError("./CMN/hdAvcIfo_File", line, 0xa0100006);
+    return false;
+}
+
+UInt32 hdAvcIfo_File::InitFSConsumptionSize(UInt32 set) {
+    MonCtrl& log = hdavc_file_log();
+    if (log.GetEnable()) {
+        log.PutTag();
+        log.PutStr("InitFSConsumptionSize(");
+        log.PutDec(set);
+        log.PutStrLn(")");
+    }
+    UInt32 p[11] = {};  // kind, a, b, c, d, e, f, g
+    UInt32 sectorBytes = 2048, sectorsPerBlock = 16;
+    if (set == 2) {
+        const UInt32 udf[] = {2, 288, 12, 0, 248};
+        std::memcpy(p, udf, sizeof udf);
+    } else if (set == 3) {
+        const UInt32 udf[] = {3, 64, 30, 0, 248, 0, 51040, 2560};
+        std::memcpy(p, udf, sizeof udf);
+        sectorsPerBlock = 32;
+    } else if (set == 5) {
+        if (mp_dfs == nullptr) return hdAvcIfo_Log::LogError("./CMN/hdAvcIfo_File", __LINE__, kBadArgument), kBadArgument;
+        dfs_Global::VolumeInfo volume{};
+        UInt32 rc = mp_dfs->GetVolumeInfo(&volume);
+        if (rc != 0) return Mapped(rc, 0xa052001a);
+        if ((rc = mp_dfs->GetRemainCalcParameters(p)) != 0) return Mapped(rc, 0xa052001b);
+        sectorBytes = volume.sectorSize;
+        sectorsPerBlock = volume.eccSectors;
+    } else {
+        hdAvcIfo_Log::LogError("./CMN/hdAvcIfo_File", __LINE__, kBadArgument);
+        return kBadArgument;
+    }
+    if (sectorBytes == 0) sectorBytes = 512;  // a medium that reports no geometry
+    FsModel m{};
+    m.bytesPerSector = sectorBytes;
+    m.bytesPerBlock = sectorBytes * sectorsPerBlock;
+    const UInt32 ids = sectorBytes / (m_fileNameLength + 42);
+    switch (p[0]) {
+    case 1:
+        m.mode = sectorsPerBlock == 16 ? 0 : 1;
+        if (p[2] < p[5]) {
+            p[2] = 0;
+            m.consumption = p[5] * sectorBytes;
+        } else {
+            p[2] -= p[5];
+        }
+        m.consumption += p[4] * sectorBytes;
+        m.margin = p[2] * sectorBytes;
+        m.idsPerSector = ids != 0 ? ids : 1;
+        break;
+    case 2:
+    case 3:
+        m.mode = p[0];
+        m.structure = sectorBytes * (p[1] + p[2]);
+        m.writeCountDown = p[4] - p[3];
+        m.writesPerFiles = p[4];
+        m.idsPerSector = ids != 0 ? ids : 1;
+        if (p[0] == 3) m.margin = (p[6] >= p[7] ? p[6] - p[7] : 0) * sectorBytes;
+        break;
+    case 5:
+        m.mode = 4;
+        m.consumption = m.bytesPerBlock;
+        m.idsPerSector = sectorBytes / 32 != 0 ? sectorBytes / 32 : 1;
+        break;
+    default: hdAvcIfo_Log::LogError("./CMN/hdAvcIfo_File", __LINE__, 0xa0100006); return 0xa0100006;
+    }
+    m_fs = m;
+    FsDump("", true);
+    return 0;
+}
+
+void hdAvcIfo_File::DummyAddFileEntry() {
+    if (!FsModeKnown(__LINE__)) return;
+    FsModel& m = m_fs;
+    const UInt32 s = m.bytesPerSector;
+    if (m.mode <= 1) {
+        m.consumption += s;
+        if (--m.idCountDown == 0) m.consumption += s, m.idCountDown = m.idsPerSector;
+    } else if (m.mode <= 3) {
+        if (--m.idCountDown == 0) m.structure += s, m.idCountDown = m.idsPerSector;
+        m.consumption += s;
+        if (--m.writeCountDown == 0 || static_cast<Int32>(m.writeCountDown) < 0)
+            m.consumption += m.structure, m.writeCountDown = m.writesPerFiles;
+    } else if (--m.idCountDown == 0) {
+        m.consumption += s;
+        m.idCountDown = m.idsPerSector;
+    }
+    FsDump("DummyAddFileEntry()", false);
+}
+
+void hdAvcIfo_File::DummyRemoveFileEntry() {
+    if (!FsModeKnown(__LINE__)) return;
+    FsModel& m = m_fs;
+    const UInt32 s = m.bytesPerSector;
+    if (m.mode <= 1) {
+        if (++m.idCountDown > m.idsPerSector) m.consumption -= s, m.idCountDown = 1;
+        m.consumption -= s;
+    } else if (m.mode <= 3) {
+        if (++m.writeCountDown > m.writesPerFiles) m.consumption -= m.structure, m.writeCountDown = 1;
+        if (++m.idCountDown > m.idsPerSector) m.structure -= s, m.idCountDown = 1;
+        m.consumption -= s;
+    } else if (++m.idCountDown > m.idsPerSector) {
+        m.consumption -= s;
+        m.idCountDown = 1;
+    }
+    FsDump("DummyRemoveFileEntry()", false);
+}
+
+void hdAvcIfo_File::DummyVolumeFlush() {
+    if (!FsModeKnown(__LINE__)) return;
+    FsDump("DummyVolumeFlush()", false);
+}
+
+UInt32 hdAvcIfo_File::GetFSConsumptionSize() {
+    UInt32 size = 0;
+    if (FsModeKnown(__LINE__)) {
+        if (m_fs.mode <= 1)
+            size = m_fs.consumption > m_fs.margin ? m_fs.consumption - m_fs.margin : 0;
+        else if (m_fs.mode == 2 || m_fs.mode == 4)
+            size = m_fs.consumption;
+    }
+    MonCtrl& log = hdavc_file_log();
+    if (log.GetEnable()) {
+        log.PutTag();
+        log.PutStr("GetFSConsumptionSize(");
+        log.PutDec(size);
+        log.PutStrLn(")");
+    }
+    return size;
+}
+
+bool hdAvcIfo_File::IsFSMDPFullStatus() {
+    bool full = FsModeKnown(__LINE__) && m_fs.mode == 3 && m_fs.consumption > m_fs.margin;
+    MonCtrl& log = hdavc_file_log();
+    if (log.GetEnable()) {
+        log.PutTag();
+        log.PutStr("IsFSMDPFullStatus(");
+        log.PutStrLn(full ? "true )" : "false)");
+    }
+    return full;
+}

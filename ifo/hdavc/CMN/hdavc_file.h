@@ -160,6 +160,18 @@ public:
     UInt32 GetDiscSizeInfo(DiscSizeInfo* info);
     // -1 where the medium keeps no count.
     UInt32 GetQCFileCount(Int32* count);
+
+    // The file-system consumption of directory entries that are not written: parameter set
+    // 2 (UDF), 3 (UDF on BD) or 5 (the mounted medium's own) starts the model; each dummy
+    // entry added or removed moves it; the consumption is read back.
+    UInt32 InitFSConsumptionSize(UInt32 set);
+    void DummyAddFileEntry();
+    void DummyRemoveFileEntry();
+    void DummyVolumeFlush();
+    UInt32 GetFSConsumptionSize();
+    bool IsFSMDPFullStatus();
+    // 0 UDF(MDP), 1 UDF(MDP BD), 2 UDF(N), 3 UDF(N BD), 4 FAT.
+    UInt32 GetFSCalcMode() const { return m_fs.mode; }
     UInt32 GetEnableHRec(UInt32 minimumSize, UInt8* enable);
     // The file system's recovery, when the volume asks for it.
     UInt32 ExecRecovery();
@@ -208,6 +220,13 @@ public:
     static const UInt32 m_dfsOpenMode[kOpenModeCount];
 
 private:
+    struct FsModel {
+        UInt32 mode = 0, consumption = 0, margin = 0, bytesPerSector = 1, bytesPerBlock = 1, idsPerSector = 1,
+               idCountDown = 1, writesPerFiles = 1, writeCountDown = 1, structure = 0;
+    };
+    void FsDump(const char* what, bool full);
+    bool FsModeKnown(UInt32 line);
+    FsModel m_fs;
     void ResetStream();
     UInt32 ReadBytes(UInt8* out, UInt32 count);  // out null: discard
     UInt32 WriteBytes(const UInt8* data, UInt32 count);  // data null: zero bytes

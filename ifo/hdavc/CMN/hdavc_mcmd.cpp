@@ -1774,11 +1774,25 @@ void hdAvcIfo_Mcmd::Init() {
 }
 
 int hdAvcIfo_Mcmd::ExecCmdHdAvc(long argc, char** argv) {
-    if (InsList::GetCurrentInstance(hdavc::kInsListKind) == nullptr) {
+    // The sub-command runs under the registry's lock: the current object cannot be destroyed
+    // on another thread meanwhile (it leaves the registry before its parts go).
+    struct Call {
+        long argc;
+        char** argv;
+        int result;
+    } call{argc, argv, 0};
+    bool ran = InsList::UseCurrentInstance(
+        hdavc::kInsListKind,
+        [](void*, void* context) {
+            auto* c = static_cast<Call*>(context);
+            c->result = MonLib::ExecSubCmd(m_cmdSubTbl, c->argc - 1, c->argv + 1);
+        },
+        &call);
+    if (!ran) {
         hdAvcIfo_Mon::Dbg().PutStrLn("no exist instance.");
         return 0;
     }
-    return MonLib::ExecSubCmd(m_cmdSubTbl, argc - 1, argv + 1);
+    return call.result;
 }
 
 hdAvcIfo_If* hdAvcIfo_Mcmd::GetIf() {

@@ -1,5 +1,6 @@
 #include "ifo/hdavc/DB/hdavc_db.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -29,6 +30,16 @@ UInt32 NumberOf(const char* name) {
 }  // namespace hdavc_db_set
 
 using namespace hdavc_db_set;
+
+hdAvcIfo_TableOfPLMark::hdAvcIfo_TableOfPLMark() {
+    m_tables[0].assign(hdAvcIfo_Param::GetMaxClipNum(), kNone);
+    m_tables[1].assign(999, kNone);
+    m_tables[2].assign(999, kNone);
+}
+
+void hdAvcIfo_TableOfPLMark::Clear() {
+    for (std::vector<UInt16>& table : m_tables) table.assign(table.size(), kNone);
+}
 
 hdAvcIfo_DB::hdAvcIfo_DB(hdAvcIfo_File* file, hdAvcIfo_Config* config, hdAvcIfo_Ver* ver, UInt32 playLists,
                          UInt32 clips)
@@ -115,9 +126,8 @@ UInt32 hdAvcIfo_DB::CreateClipInfo(UInt32 n, const char* name, const ClpiParam* 
     bool wasHeld = IsClipNumberHeld(number);
     MarkClip(number, true);
     if (wasHeld) {
-        hdAvcIfo_Log::LogEvent(3, static_cast<UInt16>(number), static_cast<UInt16>(n),
-                               static_cast<UInt16>(name[3] << 8 | name[4]));
-        return HDAVC_DB_LOGGED(kDbSource, kOutOfStep);
+        ReportOutOfStep(number, n, name);
+        return kOutOfStep;
     }
     return 0;
 }
@@ -145,8 +155,8 @@ UInt32 hdAvcIfo_DB::ReleaseClipInfo(UInt32 n) {
     delete clip;
     MarkClip(number, false);
     if (!wasHeld) {
-        hdAvcIfo_Log::LogEvent(3, static_cast<UInt16>(number), static_cast<UInt16>(n), 0x3f3f);
-        return HDAVC_DB_LOGGED(kDbSource, kOutOfStep);
+        ReportOutOfStep(number, n, nullptr);
+        return kOutOfStep;
     }
     return 0;
 }
@@ -281,6 +291,7 @@ UInt32 hdAvcIfo_DB::SetClipInfo(UInt32 n, const char* name) {
     if (!IsClipNumberHeld(NumberOf(name))) return LoadClipInfo(n, name);
     for (UInt32 i = 0; i < m_clips.size(); ++i)
         if (m_clips[i] != nullptr && std::memcmp(m_clips[i]->GetName(), name, 5) == 0) return ShareClipInfo(i, n);
+    DumpClipNumberMap();
     return HDAVC_DB_LOGGED(kDbSource, kOutOfStep);
 }
 
@@ -632,4 +643,233 @@ UInt32 hdAvcIfo_DB::CheckClipUpdatable(UInt32 n) {
     if (!IsClipInfoExist(n)) return 0;
     Int32 s = m_clips[n]->GetStatus()->GetStatus();
     return s == hdAvcIfo_Status::kNotFound ? kNotFound : s == hdAvcIfo_Status::kIllegalData ? kDbIllegalData : 0;
+}
+
+// ---- slot moves and renames ----
+
+void hdAvcIfo_DB::ReportOutOfStep(UInt32 number, UInt32 slot, const char* name) const {
+    hdAvcIfo_Log::LogError(kDbSource, __LINE__, kOutOfStep);
+    DumpClipNumberMap();
+    DumpSlots();
+    UInt16 tail = name != nullptr ? static_cast<UInt16>(name[3] << 8 | name[4]) : 0x3f3f;
+    hdAvcIfo_Log::LogEvent(3, static_cast<UInt16>(number), static_cast<UInt16>(slot), tail);
+}
+
+UInt32 hdAvcIfo_DB::CopyClipInfoSlot(UInt32 from, UInt32 to) {
+    if (from >= m_clips.size() || to >= m_clips.size() || m_clips[from] == nullptr || from == to)
+        return HDAVC_DB_LOGGED(kDbSource, kBadArgument);
+    if (m_clips[to] != nullptr) return HDAVC_DB_LOGGED(kDbSource, kExists);
+    m_clips[to] = m_clips[from];
+    return 0;
+}
+
+UInt32 hdAvcIfo_DB::MovePlayList(UInt32 from, UInt32 to) {
+    if (from >= m_playLists.size() || to >= m_playLists.size() || m_playLists[from] == nullptr)
+        return HDAVC_DB_LOGGED(kDbSource, kBadArgument);
+    if (from == to) return 0;
+    if (m_playLists[to] != nullptr)
+        if (UInt32 rc = ReleasePlayList(to); rc != 0) return rc;
+    m_playLists[to] = m_playLists[from];
+    m_playLists[from] = nullptr;
+    return 0;
+}
+
+UInt32 hdAvcIfo_DB::RenameClipInfo(UInt32 n, const char* name) {
+    if (name == nullptr || !IsClipInfoExist(n) || NumberOf(name) > kMaxClipNumber)
+        return HDAVC_DB_LOGGED(kDbSource, kBadArgument);
+    const char* old = m_clips[n]->GetName();
+    UInt32 oldNumber = NumberOf(old);
+    if (!IsClipNumberHeld(oldNumber)) ReportOutOfStep(oldNumber, n, old);
+    MarkClip(oldNumber, false);
+    UInt32 newNumber = NumberOf(name);
+    if (IsClipNumberHeld(newNumber)) ReportOutOfStep(newNumber, n, name);
+    MarkClip(newNumber, true);
+    return HDAVC_DB_LOGGED(kDbSource, m_clips[n]->SetName(name));
+}
+
+// ---- removing files ----
+
+UInt32 hdAvcIfo_DB::RemoveFrom(const char* directory, const char* fileName) {
+    if (fileName == nullptr || mp_file == nullptr) return HDAVC_DB_LOGGED(kDbSource, kBadArgument);
+    UInt32 rc = mp_file->ChdirWithChk(directory);
+    if (rc == 0) rc = mp_file->Remove(fileName);
+    return rc == kNotFound ? 0 : HDAVC_DB_LOGGED(kDbSource, rc);
+}
+
+UInt32 hdAvcIfo_DB::RemovePlayListFile(const char* fileName) { return RemoveFrom(mp_file->GetPlayListPath(), fileName); }
+
+UInt32 hdAvcIfo_DB::RemoveClipInfoFile(const char* fileName) { return RemoveFrom(mp_file->GetClipInfPath(), fileName); }
+
+UInt32 hdAvcIfo_DB::RemoveClipFiles(char* nameBuffer) {
+    if (nameBuffer == nullptr || mp_file == nullptr) return HDAVC_DB_LOGGED(kDbSource, kBadArgument);
+    mp_file->AppendClipInfoExt(nameBuffer);
+    UInt32 rc = mp_file->ChdirWithChk(mp_file->GetClipInfPath());
+    if (rc == 0) rc = mp_file->Remove(nameBuffer);
+    mp_file->AppendStreamExt(nameBuffer);
+    if (rc != 0 && rc != kNotFound) return HDAVC_DB_LOGGED(kDbSource, rc);  // the stream stays with its clip
+    rc = mp_file->ChdirWithChk(mp_file->GetStreamPath());
+    if (rc == 0) rc = mp_file->Remove(nameBuffer);
+    return rc == kNotFound ? 0 : HDAVC_DB_LOGGED(kDbSource, rc);
+}
+
+template <class F>
+UInt32 hdAvcIfo_DB::ForEachClipName(UInt32 p, F visit) {
+    hdAvcIfo_Mpls& pl = *GetPlayList(p);
+    UInt32 rc = 0;
+    for (UInt32 i = 0; i < pl.GetPlayItemCount(); ++i) {
+        char name[6] = {};
+        if ((rc = pl.GetClipName(i, name)) != 0 || (rc = visit(name)) != 0) return HDAVC_DB_LOGGED(kDbSource, rc);
+    }
+    hdAvcIfo_PlayList::HeaderRecord header{};
+    pl.GetPlayList()->GetHeader(&header);
+    for (UInt32 s = 0; s < header.number_of_SubPaths; ++s) {
+        SubPathHead head{};
+        if ((rc = pl.GetSubPath(s, &head)) != 0) return HDAVC_DB_LOGGED(kDbSource, rc);
+        for (UInt32 k = 0; k < head.number_of_SubPlayItems; ++k) {
+            SubPlayItemRecord sub{};
+            char name[6] = {};
+            if ((rc = pl.GetSubPlayItem(s, k, &sub)) != 0) return HDAVC_DB_LOGGED(kDbSource, rc);
+            std::memcpy(name, sub.Clip_Information_file_name, 5);
+            if ((rc = visit(name)) != 0) return HDAVC_DB_LOGGED(kDbSource, rc);
+        }
+    }
+    return 0;
+}
+
+UInt32 hdAvcIfo_DB::DeletePlayListWithClips(const char* fileName) {
+    if (fileName == nullptr || mp_file == nullptr) return HDAVC_DB_LOGGED(kDbSource, kBadArgument);
+    UInt32 rc = SetPlayList(0, fileName);
+    if (rc == kNotFound) return 0;
+    if (rc != 0) return HDAVC_DB_LOGGED(kDbSource, rc);
+    char previous[6] = {};
+    rc = ForEachClipName(0, [&](const char* name) -> UInt32 {
+        if (std::memcmp(name, previous, 5) == 0) return 0;
+        std::memcpy(previous, name, 5);
+        char buffer[16] = {};
+        std::memcpy(buffer, name, 5);
+        return RemoveClipFiles(buffer);
+    });
+    if (rc != 0) return rc;
+    ReleasePlayList(0);
+    char file[16] = {};
+    std::strncpy(file, fileName, sizeof file - 1);
+    if (std::strlen(file) == 5) mp_file->AppendPlayListExt(file);
+    return RemovePlayListFile(file);
+}
+
+UInt32 hdAvcIfo_DB::DeleteListedPlayLists(bool topMenu) {
+    if (!mp_index) return HDAVC_DB_LOGGED(kDbSource, kAbsent);
+    hdAvcIfo_IndexExtData& ext = *mp_index->GetExtData();
+    hdAvcIfo_TableOfPLs& table = *ext.GetTable();
+    while ((topMenu ? table.TopCount() : table.FirstCount()) > 0) {
+        char name[16] = {};
+        UInt32 rc = topMenu ? table.GetTopMenuName(0, name) : table.GetFirstPlaybackName(0, name);
+        if (rc != 0) return HDAVC_DB_LOGGED(kDbSource, rc);
+        mp_file->AppendPlayListExt(name);
+        if ((rc = DeletePlayListWithClips(name)) != 0) return rc;
+        rc = topMenu ? ext.RemoveTopMenuPlayList(0) : ext.RemoveFirstPlaybackPlayList(0);
+        if (rc != 0) return HDAVC_DB_LOGGED(kDbSource, rc);
+    }
+    return 0;
+}
+
+UInt32 hdAvcIfo_DB::DeleteFirstPlaybackPlayLists() { return DeleteListedPlayLists(false); }
+
+UInt32 hdAvcIfo_DB::DeleteTopMenuPlayLists() { return DeleteListedPlayLists(true); }
+
+UInt32 hdAvcIfo_DB::RemovePlayListClipsFromIndex(UInt32 p) {
+    if (!IsPlayListExist(p) || !mp_index) return HDAVC_DB_LOGGED(kDbSource, kAbsent);
+    hdAvcIfo_IndexMakerPriv& maker = *mp_index->GetExtData()->GetMakerPriv();
+    return ForEachClipName(p, [&](const char* name) -> UInt32 {
+        UInt16 at = maker.FindClipEntry(name);
+        if (at != 0xffff) return maker.RemoveClipEntry(at);
+        return maker.RemoveInvalidClip(name);
+    });
+}
+
+// ---- diagnostics ----
+
+void hdAvcIfo_DB::PrintStatusName(UInt32 status) {
+    static const char* const kNames[] = {"INITIAL", "UPDATED", "NOT_UPDATED", "PROHIBIT_UPDATE", "NOT_FOUND", "ILLEGAL_DATA"};
+    hdAvcIfo_Mon::ErrStrLn(status < 6 ? kNames[status] : "UNKNOWN_STATUS");
+}
+
+namespace {
+void PrintAddress(const void* object) {
+    hdAvcIfo_Mon::ErrStr("[");
+    hdAvcIfo_Mon::ErrHex(8, static_cast<UInt32>(reinterpret_cast<std::uintptr_t>(object)));
+}
+}  // namespace
+
+void hdAvcIfo_DB::DumpSlots() const {
+    if (mp_index) {
+        hdAvcIfo_Mon::ErrStr(" Index           : ");
+        PrintAddress(mp_index.get());
+        hdAvcIfo_Mon::ErrStr("]            ");
+        PrintStatusName(static_cast<UInt32>(mp_index->GetStatus()->GetStatus()));
+    }
+    if (mp_movieObject) {
+        hdAvcIfo_Mon::ErrStr(" Movie Object    : ");
+        PrintAddress(mp_movieObject.get());
+        hdAvcIfo_Mon::ErrStr("]            ");
+        PrintStatusName(static_cast<UInt32>(mp_movieObject->GetStatus()->GetStatus()));
+    }
+    auto playList = [](const hdAvcIfo_Mpls& pl) {
+        PrintAddress(&pl);
+        hdAvcIfo_Mon::ErrStr("] ");
+        hdAvcIfo_Mon::ErrStr(pl.GetName());
+        hdAvcIfo_Mon::ErrStr(".mpls ");
+        PrintStatusName(static_cast<UInt32>(const_cast<hdAvcIfo_Mpls&>(pl).GetStatus()->GetStatus()));
+    };
+    for (UInt32 n = 0; n < m_playLists.size(); ++n) {
+        if (m_playLists[n] == nullptr) continue;
+        hdAvcIfo_Mon::ErrStr(" Play List[ ");
+        hdAvcIfo_Mon::ErrDecW(2, n);
+        hdAvcIfo_Mon::ErrStr(" ] : ");
+        playList(*m_playLists[n]);
+    }
+    if (mp_dummyPlayList) {
+        hdAvcIfo_Mon::ErrStr(" Play List[ -- ] : ");
+        playList(*mp_dummyPlayList);
+    }
+    auto clip = [](const hdAvcIfo_Clpi& c) {
+        PrintAddress(&c);
+        hdAvcIfo_Mon::ErrStr("] ");
+        hdAvcIfo_Mon::ErrStr(c.GetName());
+        hdAvcIfo_Mon::ErrStr(".clpi ");
+        PrintStatusName(static_cast<UInt32>(const_cast<hdAvcIfo_Clpi&>(c).GetStatus()->GetStatus()));
+    };
+    for (UInt32 n = 0; n < m_clips.size(); ++n) {
+        if (m_clips[n] == nullptr) continue;
+        hdAvcIfo_Mon::ErrStr(" Clip Info[");
+        hdAvcIfo_Mon::ErrDecW(4, n);
+        hdAvcIfo_Mon::ErrStr("] : ");
+        clip(*m_clips[n]);
+    }
+    if (mp_dummyClip) {
+        hdAvcIfo_Mon::ErrStr(" Clip Info[----] : ");
+        clip(*mp_dummyClip);
+    }
+}
+
+void hdAvcIfo_DB::DumpClipNumberMap() const {
+    UInt32 highest = 0;
+    for (UInt32 k = 0; k <= kMaxClipNumber; ++k)
+        if (IsClipNumberHeld(k)) highest = k;
+    for (UInt32 group = 0; group <= highest; group += 1000) {
+        if (group > 0) {
+            hdAvcIfo_Mon::ErrNewLine();
+            hdAvcIfo_Mon::ErrNewLine();
+        }
+        hdAvcIfo_Mon::ErrStr("      0         1         2         3         4         ");
+        hdAvcIfo_Mon::ErrNewLine();
+        hdAvcIfo_Mon::ErrStr("      01234567890123456789012345678901234567890123456789");
+        for (UInt32 row = group; row < group + 1000 && row <= kMaxClipNumber; row += 50) {
+            hdAvcIfo_Mon::ErrNewLine();
+            hdAvcIfo_Mon::ErrDecW(5, row);
+            hdAvcIfo_Mon::ErrSpace();
+            for (UInt32 k = row; k < row + 50; ++k) hdAvcIfo_Mon::ErrChar(IsClipNumberHeld(k) ? 'O' : '-');
+        }
+    }
+    hdAvcIfo_Mon::ErrNewLine();
 }

@@ -7,11 +7,30 @@
 #include <vector>
 
 #include "ifo/hdavc/DB/hdavc_clpi.h"
+#include "ifo/hdavc/DB/hdavc_effect_info.h"
 #include "ifo/hdavc/DB/hdavc_index.h"
 #include "ifo/hdavc/DB/hdavc_mobj.h"
 #include "ifo/hdavc/DB/hdavc_mpls.h"
 
 class hdAvcIfo_Config;
+
+// Three tables of 16-bit values the playback and menu operations keep per entry number
+// (entry n at index n - 1): table 0 as long as the clip limit, tables 1 and 2 999 entries.
+// 0xFFFF is no value; a get outside a table gives it, a set outside one is ignored.
+class hdAvcIfo_TableOfPLMark {
+public:
+    static constexpr UInt16 kNone = 0xffff;
+    hdAvcIfo_TableOfPLMark();
+    void Clear();
+    UInt32 GetSize(UInt32 table) const { return table < 3 ? static_cast<UInt32>(m_tables[table].size()) : 0; }
+    UInt16 Get(UInt32 table, UInt32 i) const { return i < GetSize(table) ? m_tables[table][i] : kNone; }
+    void Set(UInt32 table, UInt32 i, UInt16 value) {
+        if (i < GetSize(table)) m_tables[table][i] = value;
+    }
+
+private:
+    std::vector<UInt16> m_tables[3];
+};
 
 class hdAvcIfo_DB {
 public:
@@ -27,10 +46,18 @@ public:
     hdAvcIfo_DB& operator=(const hdAvcIfo_DB&) = delete;
 
     void SetBackupFilesExist(UInt8 flag) { m_backupFiles = flag; }
+    UInt8 GetBackupFilesExist() const { return m_backupFiles; }
+    // The dubbing operations point a set at another medium.
+    void SetFile(hdAvcIfo_File* file) { mp_file = file; }
+    void SetConfig(hdAvcIfo_Config* config) { mp_config = config; }
+    void SetVer(hdAvcIfo_Ver* ver) { mp_ver = ver; }
     hdAvcIfo_File* GetFile() { return mp_file; }
+    hdAvcIfo_Config* GetConfig() { return mp_config; }
 
     hdAvcIfo_Index* GetIndex() { return mp_index.get(); }
     hdAvcIfo_MovieObject* GetMovieObject() { return mp_movieObject.get(); }
+    hdAvcIfo_TableOfPLMark* GetTableOfPLMark() { return &m_tableOfPLMark; }
+    hdAvcIfo_EffectInfo* GetEffectInfo() { return &m_effectInfo; }
     bool HasIndex() const { return mp_index != nullptr; }
     bool HasMovieObject() const { return mp_movieObject != nullptr; }
     UInt32 GetPlayListTableSize() const { return static_cast<UInt32>(m_playLists.size()); }
@@ -49,6 +76,10 @@ public:
     UInt32 ReleasePlayList(UInt32 n);
     UInt32 ReleaseClipInfo(UInt32 n);
     UInt32 ShareClipInfo(UInt32 from, UInt32 to);
+    // The raw slot copy behind ShareClipInfo: slot `to` must be empty.
+    UInt32 CopyClipInfoSlot(UInt32 from, UInt32 to);
+    UInt32 MovePlayList(UInt32 from, UInt32 to);
+    UInt32 RenameClipInfo(UInt32 n, const char* name);
     UInt32 BindPlayListClips(UInt32 p);
     UInt32 ReleaseAllClipInfo();
     UInt32 ReleaseAll(bool releaseIndex);
@@ -80,6 +111,22 @@ public:
     UInt32 CheckPlayListStatus(UInt32 n);
     UInt32 CheckClipUpdatable(UInt32 n);
 
+    // Files on the medium; a missing file or folder counts as removed.
+    UInt32 RemovePlayListFile(const char* fileName);
+    UInt32 RemoveClipInfoFile(const char* fileName);
+    // The clip information file, then the stream file; the buffer holds the 5-digit name
+    // and room for the longest extension.
+    UInt32 RemoveClipFiles(char* nameBuffer);
+    UInt32 DeletePlayListWithClips(const char* fileName);
+    UInt32 DeleteFirstPlaybackPlayLists();
+    UInt32 DeleteTopMenuPlayLists();
+    UInt32 RemovePlayListClipsFromIndex(UInt32 p);
+
+    // Diagnostics on the error channel.
+    static void PrintStatusName(UInt32 status);
+    void DumpSlots() const;
+    void DumpClipNumberMap() const;
+
     // The 16-byte product name: the model name's first 11 characters and the device suffix.
     void GetProductName(char* name16) const;
 
@@ -91,6 +138,12 @@ private:
     UInt32 ReadPlayListFile(UInt32 n, const char* name, const char* directory, bool* readOnly);
     UInt32 ReadClipInfoFile(UInt32 n, const char* name, const char* directory, bool* readOnly);
     void MarkClip(UInt32 number, bool held);
+    void ReportOutOfStep(UInt32 number, UInt32 slot, const char* name) const;
+    UInt32 RemoveFrom(const char* directory, const char* fileName);
+    UInt32 DeleteListedPlayLists(bool topMenu);
+    // Each clip name of playlist p's items and sub-play items, in order, until `visit` fails.
+    template <class F>
+    UInt32 ForEachClipName(UInt32 p, F visit);
     UInt32 DeviceKind() const;
 
     hdAvcIfo_File* mp_file;
@@ -98,6 +151,8 @@ private:
     hdAvcIfo_Ver* mp_ver;
     std::unique_ptr<hdAvcIfo_Index> mp_index;
     std::unique_ptr<hdAvcIfo_MovieObject> mp_movieObject;
+    hdAvcIfo_TableOfPLMark m_tableOfPLMark;
+    hdAvcIfo_EffectInfo m_effectInfo;
     std::vector<hdAvcIfo_Mpls*> m_playLists;  // shared by slots: deleted with the last slot
     std::vector<hdAvcIfo_Clpi*> m_clips;
     std::vector<UInt8> m_clipMap;

@@ -3,7 +3,12 @@
 // in the fixed order with retries, and the medium's directory structure.
 #pragma once
 
+#include <vector>
+
 #include "ifo/hdavc/DB/hdavc_db.h"
+#include "ifo/hdavc/DB/hdavc_dub_db.h"
+
+class Backup;
 
 // A position on a playlist's time line: the play item, a 45 kHz time and the item's times.
 struct PlayItemPosition {
@@ -20,12 +25,47 @@ struct ChapterRange {
 
 class hdAvcIfo_DBTools {
 public:
-    explicit hdAvcIfo_DBTools(hdAvcIfo_DB* db) : mp_db(db) {}
+    static constexpr UInt32 kStreamBufferSize = 0x30000;  // 1024 source packets
+    static constexpr UInt32 kNameBufferSize = 255;
+    static constexpr UInt32 kVideoAttrEntries = 4000;
 
-    UInt32 FlushDB();
+    // The backup store (the journal and the HD-AVC status flags) is optional: without it the
+    // flush writes no journal marks and the structure checks keep their flags to themselves.
+    explicit hdAvcIfo_DBTools(hdAvcIfo_DB* db, hdAvcIfo_DubDB* dubDb = nullptr, Backup* backup = nullptr);
+
+    void SetCancelFlag() { m_cancel = 1; }
+    void ClrCancelFlag() { m_cancel = 0; }
+    UInt8 GetCancelFlag() const { return m_cancel; }
+    hdAvcIfo_DubDB* GetDubDB() { return mp_dubDb; }
+    // The work buffer of the stream-file reads and rewrites.
+    UInt8* GetStreamBuffer() { return m_streamBuffer.data(); }
+
+    // With backup marks the journal brackets the writing (write-all start and end).
+    UInt32 FlushDB(bool backupMarks = false);
     UInt32 WriteAllWithRetry();
     UInt32 WriteAll();
+    UInt32 WriteClipInfosWithRetry();
+    UInt32 WritePlayListWithRetry(UInt32 n);
+    UInt32 WritePlayListsWithRetry();
+    UInt32 WriteIndexAndMovieObjectWithRetry();
     UInt32 RebuildMovieObject();
+    // The objects of the titles of the table into an empty movie object.
+    static UInt32 FillMovieObject(hdAvcIfo_MovieObject& movieObject, const hdAvcIfo_TableOfPLs& table,
+                                  hdAvcIfo_File& file);
+    // The table of playlists again from MovieObject.bdmv and the index's titles.
+    UInt32 RebuildTableOfPLs();
+
+    // Which folders of the structure exist, into the HD-AVC status flags.
+    UInt32 CheckStreamDir();
+    UInt32 CheckBackupDir();
+    UInt32 CheckBdavStructure();
+    UInt32 CheckBdRe30Dirs();
+    UInt32 CheckRootObject();
+    UInt32 CreateBdRe30Dirs();
+    // The seamless record of the last play item's clip into the backup store.
+    UInt32 SetLastClipInfoToBackup();
+    // Deletes the clip information files the index maker data lists as invalid.
+    UInt32 RemoveListedClipInfoFiles();
     // 90 kHz ticks of a frame of the frame-rate code.
     static UInt32 GetFrameDuration(UInt32 code, UInt32* ticks);
     // The play items left when [begin, end] is cut out of `count`, splitting items at both ends.
@@ -34,6 +74,32 @@ public:
     UInt32 GetChapterRange(UInt32 a, ChapterRange* range);
     // Playlist slot n as a title: kind 0 a type-1 title, 1 or 2 a type-2 title.
     UInt32 RegisterTitle(UInt32 n, UInt32 kind, const IndexVideoAttr* attr, UInt32* title);
+    UInt32 RegisterTitleWithReso(UInt32 n, UInt32 kind, UInt8 sizeCode, UInt32* title);
+    // This recorder's n-th (from 1) type-2 title of group 1, or of group 2; 0xFFFF when none.
+    UInt16 GetTitleNoByMakerKey(UInt32 n);
+    UInt16 GetTitleNoByType(UInt32 n);
+
+    // The 45 kHz and full PTS of the PES packet starting in source packet `spn` of a stream file.
+    UInt32 GetFullBitPtsEpStart(hdAvcIfo_File* file, const char* name, UInt32 spn, UInt32* pts45, UInt64* pts64);
+    // Moves IN + offset forward to the next entry point of item i's clip before OUT.
+    UInt32 SnapToEntryPoint(UInt32 slot, UInt32 i, UInt32 in, UInt32 out, UInt64 offset, UInt8* snapped,
+                            UInt64* pts64, UInt32* shift);
+    UInt32 WalkForward(UInt32 slot, const PlayItemPosition& begin, const PlayItemPosition& end, UInt64 offset,
+                       bool snap, PlayItemPosition* pos, UInt8* found, UInt64* pts64, UInt32* shift,
+                       UInt32* accumulated);
+    // Narrows [begin, end] to [begin + offset, begin + offset + length].
+    UInt32 FindRange(UInt32 slot, PlayItemPosition* begin, PlayItemPosition* end, UInt64 offset, UInt32 length,
+                     bool snap, UInt64* pts64Begin, UInt64* pts64End, UInt32* accumulatedBegin, UInt32* newLength);
+    // The n-th (from 1) play item of chapter a whose clip carries GPS data.
+    UInt32 GetGpsIndex(UInt32 a, UInt32 n, UInt32* item);
+    UInt32 CountFaceEntries(UInt32 i, UInt32 from, UInt32 to, UInt32* count);
+    UInt32 CountFaceEntriesInRange(UInt32 s, UInt32 st, UInt32 e, UInt32 et, bool header, UInt32* count,
+                                   FaceTableInfo* info);
+    // The face table index and play item of the n-th (from 1) face entry of chapter a.
+    UInt32 GetFaceEntryIndex(UInt32 a, UInt32 n, UInt32* index, UInt32* item);
+    // Packets of other PIDs in n packets from s become null packets, in place.
+    UInt32 PaddingAlignmentArea(const char* name, UInt32 s, UInt32 n);
+
     // Makes BDMV with PLAYLIST, CLIPINF and STREAM when BDMV is missing.
     UInt32 CreateBdmvDirs();
 
@@ -41,6 +107,18 @@ public:
     UInt32 GetLastAttempts() const { return m_attempts; }
 
 private:
+    template <class Step, class Reset>
+    UInt32 WithRetry(Step step, Reset reset);
+    UInt32 ScanObject(UInt32 object, UInt32 title, UInt32 list);
+    UInt32 BindClips(UInt32 first, UInt32 last);
+    void SetFlag(void (Backup::*set)(bool), bool on);
+
     hdAvcIfo_DB* mp_db;
+    hdAvcIfo_DubDB* mp_dubDb;
+    Backup* mp_backup;
+    std::vector<UInt8> m_streamBuffer;
+    std::vector<char> m_nameBuffer;
+    std::vector<UInt8> m_videoAttrTable;
+    UInt8 m_cancel = 0;
     UInt32 m_attempts = 0;
 };

@@ -485,3 +485,156 @@ UInt32 hdAvcIfo_Index::UpdateClipEntry(Int32 position, const IndexClipRecord* re
     }
     return mp_extData->GetMakerPriv()->SetClipEntry(static_cast<UInt32>(position), record);
 }
+
+// ---- title look-ups ----
+
+UInt32 hdAvcIfo_IndexExtData::GroupOf(UInt32 index) const {
+    UInt32 item = 0, mark = 0, size = 0, highlight = 0;
+    UInt64 duration = 0;
+    if (mp_makerPriv->GetEntryInfo(index, &item, &mark, &duration, &size, &highlight) != 0) return 0;
+    return highlight;  // the group: 2 a highlight playlist, else 1
+}
+
+UInt16 hdAvcIfo_IndexExtData::IndexOfType2InGroup(UInt32 n, UInt32 group) const {
+    for (UInt32 k = 0; k < mp_table->CountType2(); ++k) {
+        UInt16 index = mp_table->IndexOfType2(k);
+        if (group != 0 && GroupOf(index) != group) continue;
+        if (n-- == 0) return index;
+    }
+    return 0xffff;
+}
+
+UInt32 hdAvcIfo_IndexExtData::GetType1TitleEntry(UInt32 n, IndexVideoAttr* attr) const {
+    UInt16 index = mp_table->IndexOfType1(n);
+    if (attr == nullptr) return kBadArgument;
+    if (index == 0xffff) return kNoEntry;
+    return mp_makerPriv->GetVideoAttr(index, attr);
+}
+
+UInt32 hdAvcIfo_IndexExtData::GetType1TitleInfo(UInt32 n, UInt32* item, UInt32* mark, UInt64* duration) const {
+    if (item == nullptr || mark == nullptr || duration == nullptr) return kBadArgument;
+    UInt16 index = mp_table->IndexOfType1(n);
+    if (index == 0xffff) return kNoEntry;
+    UInt32 size = 0, highlight = 0;
+    return mp_makerPriv->GetEntryInfo(index, item, mark, duration, &size, &highlight);
+}
+
+UInt32 hdAvcIfo_IndexExtData::GetType2TitleInfo(UInt32 n, UInt32* item, UInt32* mark, UInt64* duration,
+                                                UInt32* group) const {
+    if (item == nullptr || mark == nullptr || duration == nullptr || group == nullptr) return kBadArgument;
+    UInt16 index = mp_table->IndexOfType2(n);
+    if (index == 0xffff) return kNoEntry;
+    UInt32 size = 0, highlight = 0;
+    UInt32 rc = mp_makerPriv->GetEntryInfo(index, item, mark, duration, &size, &highlight);
+    if (rc == 0) *group = highlight;
+    return rc;
+}
+
+UInt32 hdAvcIfo_IndexExtData::CountType2Titles(UInt32 group) const {
+    if (group == 0) return mp_table->CountType2();
+    UInt32 count = 0;
+    for (UInt32 k = 0; k < mp_table->CountType2(); ++k) {
+        UInt32 g = GroupOf(mp_table->IndexOfType2(k));
+        if (g == 0) return 0;
+        count += g == group;
+    }
+    return count;
+}
+
+UInt32 hdAvcIfo_IndexExtData::GetType2TitleEntry(UInt32 n, UInt32 group, IndexVideoAttr* attr) const {
+    if (attr == nullptr) return kBadArgument;
+    UInt16 index = IndexOfType2InGroup(n, group);
+    if (index == 0xffff) return kNoEntry;
+    return mp_makerPriv->GetVideoAttr(index, attr);
+}
+
+UInt32 hdAvcIfo_IndexExtData::GetType2TitleName(UInt32 n, UInt32 group, char* name5, UInt16* index) const {
+    if (name5 == nullptr || index == nullptr) return kBadArgument;
+    UInt16 at = IndexOfType2InGroup(n, group);
+    if (at == 0xffff) return kNoEntry;
+    char name[6] = {};
+    UInt8 type = 0;
+    UInt32 rc = mp_table->GetTitleEntry(at, name, &type);
+    if (rc != 0) return rc;
+    std::memcpy(name5, name, 5);
+    *index = at;
+    return 0;
+}
+
+UInt32 hdAvcIfo_IndexExtData::FindType2TitleByKey(UInt32 n, const IndexVideoAttr* key, UInt32 group, Int32* index,
+                                                  Int32* ordinal) const {
+    if (key == nullptr || index == nullptr || ordinal == nullptr) return kBadArgument;
+    *index = -1;
+    *ordinal = -1;
+    for (UInt32 k = 0; k < mp_table->CountType2(); ++k) {
+        UInt16 at = mp_table->IndexOfType2(k);
+        if (group != 0 && GroupOf(at) != group) continue;
+        IndexVideoAttr attr{};
+        if (mp_makerPriv->GetVideoAttr(at, &attr) != 0) continue;
+        if (attr.codingType != key->codingType || attr.videoFormat != key->videoFormat ||
+            attr.sizeCode != key->sizeCode || attr.frameRate != key->frameRate || attr.aspectRatio != key->aspectRatio)
+            continue;
+        if (n-- == 0) {
+            *index = at;
+            *ordinal = static_cast<Int32>(k);
+            return 0;
+        }
+    }
+    return kNoEntry;
+}
+
+UInt32 hdAvcIfo_IndexExtData::SumTitleEntryCounts() const {
+    UInt32 sum = 0;
+    for (UInt32 k = 0; k < mp_table->CountType1(); ++k) {
+        UInt32 item = 0, mark = 0;
+        UInt64 duration = 0;
+        if (GetType1TitleInfo(k, &item, &mark, &duration) != 0) break;
+        sum += mark;
+    }
+    return sum;
+}
+
+UInt32 hdAvcIfo_IndexExtData::SumType2EntryCounts() const {
+    UInt32 sum = 0;
+    for (UInt32 k = 0; k < mp_table->CountType2(); ++k) {
+        UInt32 item = 0, mark = 0, group = 0;
+        UInt64 duration = 0;
+        if (GetType2TitleInfo(k, &item, &mark, &duration, &group) != 0) break;
+        sum += mark;
+    }
+    return sum;
+}
+
+UInt32 hdAvcIfo_IndexExtData::FindByEntryNumber(UInt8 type, UInt32 group, UInt32 e, UInt16* index, UInt32* before,
+                                                UInt32* rest) const {
+    if (index == nullptr || before == nullptr || rest == nullptr) return kBadArgument;
+    UInt32 sum = 0, titles = 0;
+    for (UInt32 i = 0; i < mp_table->TitleCount(); ++i) {
+        char name[6] = {};
+        UInt8 t = 0;
+        if (mp_table->GetTitleEntry(i, name, &t) != 0) return kBadArgument;
+        if (t != type) continue;
+        UInt32 item = 0, mark = 0, size = 0, highlight = 0;
+        UInt64 duration = 0;
+        if (mp_makerPriv->GetEntryInfo(i, &item, &mark, &duration, &size, &highlight) != 0) return kBadArgument;
+        if (type == 2 && group != 0 && highlight != group) continue;
+        if (e < sum + mark) {
+            *index = static_cast<UInt16>(i);
+            *before = titles;
+            *rest = e - sum;
+            return 0;
+        }
+        sum += mark;
+        ++titles;
+    }
+    return kBadArgument;
+}
+
+UInt32 hdAvcIfo_IndexExtData::FindTitleByEntryNumber(UInt32 e, UInt16* index, UInt32* before, UInt32* rest) const {
+    return FindByEntryNumber(1, 0, e, index, before, rest);
+}
+
+UInt32 hdAvcIfo_IndexExtData::FindType2TitleByEntryNumber(UInt32 e, UInt32 group, UInt16* index, UInt32* before,
+                                                          UInt32* rest) const {
+    return FindByEntryNumber(2, group, e, index, before, rest);
+}

@@ -48,6 +48,22 @@ public:
     UInt32 SetProductName(const char* name16);
     UInt32 ClearMakerPrivate();
 
+    // Titles by type: the n-th (from 0) type-1 or type-2 title's playlist summary. A type-2
+    // title's group is 2 for a highlight playlist, else 1; group 0 in a look-up is any.
+    UInt32 GetType1TitleEntry(UInt32 n, IndexVideoAttr* attr) const;
+    UInt32 GetType1TitleInfo(UInt32 n, UInt32* item, UInt32* mark, UInt64* duration) const;
+    UInt32 GetType2TitleInfo(UInt32 n, UInt32* item, UInt32* mark, UInt64* duration, UInt32* group) const;
+    UInt32 CountType2Titles(UInt32 group) const;
+    UInt32 GetType2TitleEntry(UInt32 n, UInt32 group, IndexVideoAttr* attr) const;
+    UInt32 GetType2TitleName(UInt32 n, UInt32 group, char* name5, UInt16* index) const;
+    // The n-th type-2 title (of the group) whose video attributes equal the key.
+    UInt32 FindType2TitleByKey(UInt32 n, const IndexVideoAttr* key, UInt32 group, Int32* index, Int32* ordinal) const;
+    UInt32 SumTitleEntryCounts() const;
+    UInt32 SumType2EntryCounts() const;
+    // The title holding overall entry e: its table index, the titles before it, e within it.
+    UInt32 FindTitleByEntryNumber(UInt32 e, UInt16* index, UInt32* before, UInt32* rest) const;
+    UInt32 FindType2TitleByEntryNumber(UInt32 e, UInt32 group, UInt16* index, UInt32* before, UInt32* rest) const;
+
     UInt32 GetState() const { return m_state; }
     void SetState(UInt32 state) { m_state = state; }
     UInt32 GetTableStart() const { return m_tableStart; }
@@ -58,6 +74,10 @@ public:
 
 private:
     UInt32 NameCount() const;
+    // The table index of the n-th type-2 title of the group (0: any), 0xFFFF when none.
+    UInt16 IndexOfType2InGroup(UInt32 n, UInt32 group) const;
+    UInt32 GroupOf(UInt32 index) const;
+    UInt32 FindByEntryNumber(UInt8 type, UInt32 group, UInt32 e, UInt16* index, UInt32* before, UInt32* rest) const;
 
     char m_typeIndicator[4] = {'I', 'D', 'E', 'X'};
     UInt8 m_version[4] = {};

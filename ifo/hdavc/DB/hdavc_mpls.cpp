@@ -14,6 +14,7 @@ constexpr const char* kMplsSource = "./DB/hdAvcIfo_Mpls";
 constexpr char kTypeIndicator[4] = {'M', 'P', 'L', 'S'};
 constexpr UInt32 kStreamsFull = 0xa0510019;
 constexpr UInt32 kMarkOutsideItem = 0xa051001b;
+constexpr UInt32 kWriteProtectedRange = 0xa0620003;
 constexpr UInt32 kShortSeamlessItem = 134999;  // ticks: a seamless item this short cannot be continued
 }  // namespace hdavc_mpls
 
@@ -486,4 +487,351 @@ UInt32 hdAvcIfo_Mpls::DelPlayListMark(UInt32 n) {
     UInt32 rc = mp_marks->DeleteMark(n);
     if (rc != 0) return rc;
     return mp_extData->GetMarkExt()->DeleteEntry(n);
+}
+
+// ---- more play item fields ----
+
+UInt32 hdAvcIfo_Mpls::SetPlayItemGI(UInt32 n, const PlayItemDesc* desc) {
+    if (desc == nullptr || Item(n) == nullptr) return kBadArgument;
+    PlayItemRecord record{};
+    BuildRecord(*desc, &record);
+    return mp_playList->GetGI()->SetItem(n, &record);
+}
+
+UInt32 hdAvcIfo_Mpls::GetConnectionCondition(UInt32 n, UInt8* condition) const {
+    const PlayItemRecord* r = Item(n);
+    if (r == nullptr || condition == nullptr) return kBadArgument;
+    *condition = r->connection_condition;
+    return 0;
+}
+
+UInt32 hdAvcIfo_Mpls::GetRefToStcId(UInt32 n, UInt8* stcId) const {
+    const PlayItemRecord* r = Item(n);
+    if (r == nullptr || stcId == nullptr) return kBadArgument;
+    *stcId = r->ref_to_STC_id;
+    return 0;
+}
+
+// ---- partial deletion ----
+
+namespace {
+bool SameClip(const PlayItemRecord& r, const char* name) { return std::memcmp(r.Clip_Information_file_name, name, 5) == 0; }
+
+bool IsValidDateTime(const hdAvcIfo_DbTimeUtil::DateTimeRecord& d) {
+    return d.year != 0 && d.month != 0 && d.day != 0 && d.hour <= 23 && d.minute <= 59 && d.second <= 59;
+}
+}  // namespace
+
+UInt32 hdAvcIfo_Mpls::EnsureStartMark() {
+    if (GetPlayItemCount() == 0) return 0;
+    const PlayItemRecord* first = Item(0);
+    PlayListMarkEntry m{};
+    if (mp_marks->GetCount() > 0 && mp_marks->GetMark(0, &m) == 0 && m.ref_to_PlayItem_id == 0 &&
+        m.mark_time_stamp == first->IN_time)
+        return 0;
+    PlayListMarkDesc desc{};
+    desc.playItem = 0;
+    desc.timeStamp = first->IN_time;
+    desc.markType = hdAvcIfo_PlayListMark::kEntryMark;
+    UInt32 at = 0;
+    return AddPlayListMarkInOrder(&at, &desc);
+}
+
+UInt32 hdAvcIfo_Mpls::AddDivisionMark(UInt32 item, UInt32 time) {
+    if (mp_marks->GetCount() > 998) return 0;
+    PlayListMarkDesc desc{};
+    desc.playItem = item;
+    desc.timeStamp = time;
+    desc.markType = hdAvcIfo_PlayListMark::kEntryMark;
+    UInt32 at = 0;
+    UInt32 rc = AddPlayListMarkInOrder(&at, &desc);
+    if (rc != 0 || at == 0) return rc;
+    hdAvcIfo_DbTimeUtil::TimeZoneRecord zone{};
+    hdAvcIfo_DbTimeUtil::DateTimeRecord dateTime{};
+    if ((rc = GetMarkRecordDateTime(at - 1, time, &zone, &dateTime)) != 0) return rc;
+    return mp_extData->GetMarkExt()->SetTimeInfo(at, &zone, &dateTime);
+}
+
+UInt32 hdAvcIfo_Mpls::DelPlayItemPart(const char* clipName, UInt8 stcId, UInt32 start, UInt32 end) {
+    if (clipName == nullptr || m_constructError != 0) return kBadArgument;
+    UInt32 rc = 0;
+    bool pending = false;
+    UInt32 pendingItem = 0;
+    for (UInt32 j = 0; j < GetPlayItemCount();) {
+        const PlayItemRecord r = *Item(j);
+        bool matches = r.ref_to_STC_id == stcId && SameClip(r, clipName);
+        if (matches && start <= r.IN_time && end >= r.OUT_time) {
+            if ((rc = DelPlayItem(j)) != 0 || (rc = EnsureStartMark()) != 0) return HDAVC_DB_LOGGED(kMplsSource, rc);
+            if (pending && pendingItem == j) pending = false;
+            continue;
+        }
+        if (matches && r.IN_time < start && start < r.OUT_time) {
+            if ((rc = DivPlayItem(j, start)) != 0 || (rc = AddDivisionMark(j + 1, start)) != 0)
+                return HDAVC_DB_LOGGED(kMplsSource, rc);
+            ++j;  // the part from the start time on; the next round divides it at the end or deletes it
+            pending = true;
+            pendingItem = j;
+            continue;
+        }
+        if (matches && r.IN_time < end && end < r.OUT_time) {
+            if ((rc = DivPlayItem(j, end)) != 0 || (rc = AddDivisionMark(j + 1, end)) != 0)
+                return HDAVC_DB_LOGGED(kMplsSource, rc);
+            pending = true;
+            pendingItem = j;
+        }
+        if (pending) {
+            if ((rc = DelPlayItem(pendingItem)) != 0 || (rc = EnsureStartMark()) != 0)
+                return HDAVC_DB_LOGGED(kMplsSource, rc);
+            pending = false;
+            j = pendingItem + 1;  // the part after the end time stays
+            continue;
+        }
+        ++j;
+    }
+    if (pending) {
+        // A part from the start time to the item's end that nothing divided again.
+        if ((rc = DelPlayItem(pendingItem)) != 0 || (rc = EnsureStartMark()) != 0) return HDAVC_DB_LOGGED(kMplsSource, rc);
+    }
+    return 0;
+}
+
+UInt32 hdAvcIfo_Mpls::CheckRangeMarks(UInt32 item, UInt32 from, UInt32 to, UInt8* touched) const {
+    *touched = 1;
+    Int32 first = -1, last = -1;
+    UInt32 rc = mp_marks->FindMark(1, static_cast<UInt16>(item), from, &first);
+    if (rc != 0) return rc;
+    if ((rc = mp_marks->FindMark(0, static_cast<UInt16>(item), to, &last)) != 0) return rc;
+    for (Int32 i = first; i >= 0 && i <= last; ++i) {
+        PlayListMarkEntry m{};
+        if (mp_marks->GetMark(static_cast<UInt32>(i), &m) != 0 || m.ref_to_PlayItem_id != item ||
+            m.mark_time_stamp < from || m.mark_time_stamp > to)
+            continue;
+        bool isProtected = false;
+        mp_extData->GetMarkExt()->GetWriteProtectFlag(static_cast<UInt32>(i), &isProtected);
+        if (isProtected) {
+            *touched = 0;
+            return kWriteProtectedRange;
+        }
+    }
+    return 0;
+}
+
+UInt32 hdAvcIfo_Mpls::CheckDelPlayItemPart(UInt32* count, const char* clipName, UInt8 startStc, UInt32 startTime,
+                                           UInt8 endStc, UInt32 endTime, UInt8* touched) const {
+    if (count == nullptr || clipName == nullptr || touched == nullptr || m_constructError != 0) return kBadArgument;
+    *count = GetPlayItemCount();
+    *touched = 0;
+    if (startStc == endStc && startTime == endTime) return 0;
+    if (GetPlayItemCount() == 0) return kNotSupported;
+    UInt32 rc = 0;
+    for (UInt32 j = 0; j < GetPlayItemCount(); ++j) {
+        const PlayItemRecord& r = *Item(j);
+        if (!SameClip(r, clipName)) continue;
+        UInt8 s = r.ref_to_STC_id;
+        UInt32 i = r.IN_time, o = r.OUT_time;
+        bool cut = false;
+        UInt32 from = i, to = o;
+        if (s == startStc && s == endStc) {
+            if (endTime < i || startTime > o) continue;
+            cut = true;
+            if (startTime > i) {
+                from = startTime;
+                if (endTime < o) to = endTime, ++*count;
+            } else if (endTime >= o) {
+                --*count;
+            } else {
+                to = endTime;
+            }
+        } else if (s == startStc) {
+            if (startTime >= o) continue;
+            cut = true;
+            if (startTime <= i)
+                --*count;
+            else
+                from = startTime;
+        } else if (s > startStc) {
+            if (s < endStc) {
+                cut = true;
+                --*count;
+            } else if (s == endStc) {
+                if (endTime <= i) continue;
+                cut = true;
+                if (endTime >= o)
+                    --*count;
+                else
+                    to = endTime;
+            }
+        }
+        if (cut && (rc = CheckRangeMarks(j, from, to, touched)) != 0) return rc;
+    }
+    return 0;
+}
+
+// ---- stream look-ups ----
+
+Int32 hdAvcIfo_Mpls::CountOf(UInt32 n, UInt32 kind) const {
+    if (Item(n) == nullptr) return -1;
+    UInt32 count = 0;
+    if (mp_playList->GetSTN()->GetCount(n, kind, &count) != 0) return -1;
+    return static_cast<Int32>(count);
+}
+
+Int32 hdAvcIfo_Mpls::GetNumOfStreams(UInt32 n) const {
+    if (Item(n) == nullptr) return -1;
+    Int32 sum = 0;
+    for (UInt32 kind = 0; kind < hdAvcIfo_PlayItemSTN::kKinds; ++kind) sum += CountOf(n, kind);
+    return sum;
+}
+
+UInt32 hdAvcIfo_Mpls::GetSTNEntry(UInt32 n, UInt32 kind, UInt32 k, StreamInfo* stream) const {
+    if (stream == nullptr || Item(n) == nullptr || kind > 4) return kBadArgument;
+    UInt32 table = 0;
+    if (kind == 0) {
+        for (; table < hdAvcIfo_PlayItemSTN::kKinds; ++table) {
+            UInt32 count = static_cast<UInt32>(CountOf(n, table));
+            if (k < count) break;
+            k -= count;
+        }
+        if (table == hdAvcIfo_PlayItemSTN::kKinds) return kBadArgument;
+    } else {
+        table = kind - 1;
+        if (k >= static_cast<UInt32>(CountOf(n, table))) return kBadArgument;
+    }
+    return mp_playList->GetSTN()->GetStream(n, table, k, stream);
+}
+
+UInt32 hdAvcIfo_Mpls::GetSTNHeader(UInt32 n, hdAvcIfo_PlayItemSTN::Header* header) const {
+    if (header == nullptr || Item(n) == nullptr) return kBadArgument;
+    hdAvcIfo_PlayItemSTN& stn = *mp_playList->GetSTN();
+    UInt32 rc = stn.GetHeader(n, header);
+    if (rc == 0) header->length = static_cast<UInt16>(stn.CalcLength(n));
+    return rc;
+}
+
+UInt32 hdAvcIfo_Mpls::SetSTNHeader(UInt32 n, const hdAvcIfo_PlayItemSTN::Header* header) {
+    if (header == nullptr || Item(n) == nullptr) return kBadArgument;
+    hdAvcIfo_PlayItemSTN& stn = *mp_playList->GetSTN();
+    const UInt32 capacity[] = {m_limits.video, m_limits.audio, m_limits.pg, m_limits.ig};
+    for (UInt32 kind = 0; kind < hdAvcIfo_PlayItemSTN::kKinds; ++kind)
+        if (header->counts[kind] > capacity[kind]) return kBadArgument;
+    for (UInt32 kind = 0; kind < hdAvcIfo_PlayItemSTN::kKinds; ++kind) {
+        UInt32 rc = stn.SetCount(n, kind, header->counts[kind]);
+        if (rc != 0) return rc;
+    }
+    return 0;
+}
+
+// ---- entry marks and record times ----
+
+Int32 hdAvcIfo_Mpls::GetEntryMarkIndex(UInt32 k) const {
+    UInt32 index = 0;
+    if (m_constructError != 0 || mp_marks->GetEntryMarkIndex(k, &index) != 0) return -1;
+    return static_cast<Int32>(index);
+}
+
+Int32 hdAvcIfo_Mpls::GetEntryMarkNumber(UInt32 n) const {
+    UInt32 k = 0;
+    if (m_constructError != 0 || mp_marks->GetEntryMarkNumber(n, &k) != 0) return -1;
+    return static_cast<Int32>(k);
+}
+
+UInt32 hdAvcIfo_Mpls::GetEntryMarkPosition(UInt32 k, UInt32* item, UInt32* timeStamp) const {
+    if (item == nullptr || timeStamp == nullptr || m_constructError != 0) return kBadArgument;
+    PlayListMarkEntry m{};
+    UInt32 rc = mp_marks->GetEntryMark(k, &m);
+    if (rc != 0) return rc;
+    *item = m.ref_to_PlayItem_id;
+    *timeStamp = m.mark_time_stamp;
+    return 0;
+}
+
+UInt32 hdAvcIfo_Mpls::GetChapterNumberAt(Int32* number, UInt32 item, UInt32 time) const {
+    if (number == nullptr || m_constructError != 0) return kBadArgument;
+    *number = -1;
+    Int32 at = -1;
+    UInt32 rc = mp_marks->FindMark(1, static_cast<UInt16>(item), time, &at);
+    if (rc == kNoEntry) return 0;
+    if (rc != 0) return rc;
+    PlayListMarkEntry m{};
+    if (at < 0 || mp_marks->GetMark(static_cast<UInt32>(at), &m) != 0 || m.ref_to_PlayItem_id != item ||
+        m.mark_time_stamp != time)
+        return 0;
+    *number = GetEntryMarkNumber(static_cast<UInt32>(at));
+    return 0;
+}
+
+UInt32 hdAvcIfo_Mpls::GetMarkRecordDateTime(UInt32 n, UInt32 time, hdAvcIfo_DbTimeUtil::TimeZoneRecord* zone,
+                                            hdAvcIfo_DbTimeUtil::DateTimeRecord* dateTime) const {
+    if (zone == nullptr || dateTime == nullptr) return kBadArgument;
+    *zone = {};
+    *dateTime = {};
+    PlayListMarkDesc mark{};
+    UInt32 rc = GetPlayListMark(n, &mark);
+    if (rc != 0) return HDAVC_DB_LOGGED(kMplsSource, rc);
+    if (mark.timeStamp < time && IsValidDateTime(mark.dateTime)) {
+        *zone = mark.timeZone;
+        *dateTime = mark.dateTime;
+        hdAvcIfo_Util::AddTime(time - mark.timeStamp, dateTime);
+    }
+    return 0;
+}
+
+UInt32 hdAvcIfo_Mpls::GetRecordDateTime(UInt32 item, UInt32 time, hdAvcIfo_DbTimeUtil::TimeZoneRecord* zone,
+                                        hdAvcIfo_DbTimeUtil::DateTimeRecord* dateTime) const {
+    if (zone == nullptr || dateTime == nullptr || m_constructError != 0) return kBadArgument;
+    *zone = {};
+    *dateTime = {};
+    if (Item(item) == nullptr) return kBadArgument;
+    UInt32 run = item;
+    while (run > 0 && Item(run)->connection_condition == 6) --run;
+    for (UInt32 i = 0; i < mp_marks->GetCount(); ++i) {
+        PlayListMarkDesc mark{};
+        UInt32 rc = GetPlayListMark(i, &mark);
+        if (rc != 0) return HDAVC_DB_LOGGED(kMplsSource, rc);
+        if (mark.playItem < run) continue;
+        if (mark.playItem > item || (mark.playItem == item && mark.timeStamp > time)) break;
+        if (!IsValidDateTime(mark.dateTime)) continue;
+        UInt32 elapsed;
+        if (mark.playItem == item) {
+            elapsed = time - mark.timeStamp;
+        } else {
+            elapsed = Item(mark.playItem)->OUT_time - mark.timeStamp;
+            for (UInt32 k = mark.playItem + 1; k < item; ++k) elapsed += Item(k)->OUT_time - Item(k)->IN_time;
+            elapsed += time - Item(item)->IN_time;
+        }
+        *zone = mark.timeZone;
+        *dateTime = mark.dateTime;
+        hdAvcIfo_Util::AddTime(elapsed, dateTime);
+        return 0;
+    }
+    return HDAVC_DB_LOGGED(kMplsSource, kNoEntry);
+}
+
+// ---- sub paths ----
+
+bool hdAvcIfo_Mpls::SubPathInRange(UInt32 n) const {
+    hdAvcIfo_PlayList::HeaderRecord header{};
+    if (m_constructError != 0 || mp_playList->GetSubPaths() == nullptr) return false;
+    mp_playList->GetHeader(&header);
+    return n < header.number_of_SubPaths && n < mp_playList->GetSubPaths()->GetCapacity();
+}
+
+UInt32 hdAvcIfo_Mpls::GetSubPath(UInt32 n, SubPathHead* head) const {
+    if (!SubPathInRange(n)) return kBadArgument;
+    return mp_playList->GetSubPaths()->GetSubPath(n, head);
+}
+
+UInt32 hdAvcIfo_Mpls::SetSubPath(UInt32 n, const SubPathHead* head) {
+    if (!SubPathInRange(n)) return kBadArgument;
+    return mp_playList->GetSubPaths()->SetSubPath(n, head);
+}
+
+UInt32 hdAvcIfo_Mpls::GetSubPlayItem(UInt32 n, UInt32 k, SubPlayItemRecord* item) const {
+    if (!SubPathInRange(n)) return kBadArgument;
+    return mp_playList->GetSubPaths()->GetSubPlayItem(n, k, item);
+}
+
+UInt32 hdAvcIfo_Mpls::SetSubPlayItem(UInt32 n, UInt32 k, const SubPlayItemRecord* item) {
+    if (!SubPathInRange(n)) return kBadArgument;
+    return mp_playList->GetSubPaths()->SetSubPlayItem(n, k, item);
 }

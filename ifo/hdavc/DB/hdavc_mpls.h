@@ -103,10 +103,33 @@ public:
     UInt32 DivPlayItem(UInt32 n, UInt32 time);
     UInt32 SetOutTime(UInt32 n, UInt32 time);
     UInt32 IsConnectable(UInt32 n, const AudioAttributes* audio, UInt8 pg, UInt8* flag) const;
+    // Item n's general information as AddPlayItemGI builds it; its streams stay.
+    UInt32 SetPlayItemGI(UInt32 n, const PlayItemDesc* desc);
+    UInt32 GetConnectionCondition(UInt32 n, UInt8* condition) const;
+    UInt32 GetRefToStcId(UInt32 n, UInt8* stcId) const;
+    // Removes every part of an item showing the clip on that STC sequence within [start, end].
+    UInt32 DelPlayItemPart(const char* clipName, UInt8 stcId, UInt32 start, UInt32 end);
+    // What DelPlayItemPart over a range across STC sequences would leave, changing nothing.
+    UInt32 CheckDelPlayItemPart(UInt32* count, const char* clipName, UInt8 startStc, UInt32 startTime, UInt8 endStc,
+                                UInt32 endTime, UInt8* touched) const;
 
     // Streams.
     UInt32 AddSTNEntry(UInt32 n, const StreamInfo* stream);
     UInt32 GetStreamCounts(UInt32 n, UInt32* video, UInt32* audio, UInt32* pg, UInt32* ig) const;
+    UInt32 GetVideoSTNEntry(UInt32 n, UInt32 k, StreamInfo* stream) const { return GetSTNEntry(n, 1, k, stream); }
+    UInt32 GetAudioSTNEntry(UInt32 n, UInt32 k, StreamInfo* stream) const { return GetSTNEntry(n, 2, k, stream); }
+    UInt32 GetPGSTNEntry(UInt32 n, UInt32 k, StreamInfo* stream) const { return GetSTNEntry(n, 3, k, stream); }
+    UInt32 GetIGSTNEntry(UInt32 n, UInt32 k, StreamInfo* stream) const { return GetSTNEntry(n, 4, k, stream); }
+    // Kind 1 video, 2 audio, 3 PG, 4 IG; kind 0 counts k through all four in that order.
+    UInt32 GetSTNEntry(UInt32 n, UInt32 kind, UInt32 k, StreamInfo* stream) const;
+    UInt32 GetSTNHeader(UInt32 n, hdAvcIfo_PlayItemSTN::Header* header) const;
+    // The four counts (each within its capacity); the length follows from them.
+    UInt32 SetSTNHeader(UInt32 n, const hdAvcIfo_PlayItemSTN::Header* header);
+    Int32 GetNumOfVideoStreams(UInt32 n) const { return CountOf(n, hdAvcIfo_PlayItemSTN::kVideo); }
+    Int32 GetNumOfAudioStreams(UInt32 n) const { return CountOf(n, hdAvcIfo_PlayItemSTN::kAudio); }
+    Int32 GetNumOfPGStreams(UInt32 n) const { return CountOf(n, hdAvcIfo_PlayItemSTN::kPG); }
+    Int32 GetNumOfIGStreams(UInt32 n) const { return CountOf(n, hdAvcIfo_PlayItemSTN::kIG); }
+    Int32 GetNumOfStreams(UInt32 n) const;
 
     // Marks.
     UInt32 GetMarkCount() const { return mp_marks->GetCount(); }
@@ -119,6 +142,26 @@ public:
     UInt32 ChgPlayListMarkEnt(UInt32 item, UInt32 time, UInt32 newItem, UInt32 newTime);
     UInt32 DelPlayListMark(UInt32 n);
     UInt32 GetMark(UInt32 n, PlayListMarkEntry* entry) const { return mp_marks->GetMark(n, entry); }
+    UInt32 SetMark(UInt32 n, const PlayListMarkEntry* entry) { return mp_marks->SetMark(n, entry); }
+    // The mark index of the k-th entry mark; -1 on failure.
+    Int32 GetEntryMarkIndex(UInt32 k) const;
+    // The chapter number: the entry mark at or before mark n; -1 on failure.
+    Int32 GetEntryMarkNumber(UInt32 n) const;
+    UInt32 GetEntryMarkPosition(UInt32 k, UInt32* item, UInt32* timeStamp) const;
+    // The chapter of the mark at (item, time); -1 (and 0) when no mark is there.
+    UInt32 GetChapterNumberAt(Int32* number, UInt32 item, UInt32 time) const;
+    // Mark n's date-time advanced to `time` on its item; cleared when the mark is later or undated.
+    UInt32 GetMarkRecordDateTime(UInt32 n, UInt32 time, hdAvcIfo_DbTimeUtil::TimeZoneRecord* zone,
+                                 hdAvcIfo_DbTimeUtil::DateTimeRecord* dateTime) const;
+    // The date-time of a position from the last dated mark of its recording run.
+    UInt32 GetRecordDateTime(UInt32 item, UInt32 time, hdAvcIfo_DbTimeUtil::TimeZoneRecord* zone,
+                             hdAvcIfo_DbTimeUtil::DateTimeRecord* dateTime) const;
+
+    // Sub paths.
+    UInt32 GetSubPath(UInt32 n, SubPathHead* head) const;
+    UInt32 SetSubPath(UInt32 n, const SubPathHead* head);
+    UInt32 GetSubPlayItem(UInt32 n, UInt32 k, SubPlayItemRecord* item) const;
+    UInt32 SetSubPlayItem(UInt32 n, UInt32 k, const SubPlayItemRecord* item);
 
     hdAvcIfo_PlayList* GetPlayList() { return mp_playList.get(); }
     hdAvcIfo_PlayListMark* GetMarks() { return mp_marks.get(); }
@@ -131,6 +174,11 @@ private:
     static void BuildRecord(const PlayItemDesc& desc, PlayItemRecord* record);
     bool InsideItem(UInt32 item, UInt32 time) const;
     void ShiftMarks(UInt32 from, Int32 by);
+    Int32 CountOf(UInt32 n, UInt32 kind) const;
+    UInt32 EnsureStartMark();
+    UInt32 AddDivisionMark(UInt32 item, UInt32 time);
+    UInt32 CheckRangeMarks(UInt32 item, UInt32 from, UInt32 to, UInt8* touched) const;
+    bool SubPathInRange(UInt32 n) const;
 
     UInt32 m_constructError = 0;
     char m_typeIndicator[4] = {};

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "fs/fsys/tests/fsys_fixture.h"
+#include "ifo/hdavc/CMN/hdavc_backup.h"
 #include "ifo/hdavc/CMN/hdavc_config.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
+#include "ifo/hdavc/CMN/hdavc_log.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
 #include "ifo/hdavc/CMN/hdavc_navcmd.h"
 #include "ifo/hdavc/CMN/hdavc_param.h"
@@ -17,6 +19,7 @@
 #include "ifo/hdavc/DB/hdavc_db.h"
 #include "ifo/hdavc/DB/hdavc_db_codes.h"
 #include "ifo/hdavc/DB/hdavc_db_tools.h"
+#include "ifo/hdavc/DB/hdavc_dub_db.h"
 #include "mpr/dfs/tests/dfs_fixture.h"
 #include "cmake/test_main.h"
 
@@ -98,7 +101,21 @@ using hdavc_db_card_test::HdavcDbCard;
 
 TEST_F(HdavcDbCard, SlotsPlaceholdersAndNames) {
     EXPECT_STREQ(db.GetPlayList(3)->GetName(), "DUMMY");
+    UInt8 record[hdAvcIfo_Log::kRecordSize] = {};
+    ASSERT_EQ(hdAvcIfo_Log::GetLog(hdAvcIfo_Log::GetLogCount() - 1, record), 1);
+    const UInt8 event4[] = {hdAvcIfo_Log::kKindEvent, 4, 0, 0, 0, 3, 0, 3};
+    EXPECT_EQ(std::memcmp(record + 4, event4, sizeof event4), 0) << "event 4 with (0, 3, 3)";
     EXPECT_STREQ(db.GetClipInfo(7)->GetName(), "DUMMY");
+    hdAvcIfo_TableOfPLMark& marks = *db.GetTableOfPLMark();
+    EXPECT_EQ(marks.GetSize(0), hdAvcIfo_Param::GetMaxClipNum());
+    EXPECT_EQ(marks.GetSize(2), 999u);
+    marks.Set(1, 998, 7);
+    marks.Set(1, 999, 8);  // outside: ignored
+    EXPECT_EQ(marks.Get(1, 998), 7u);
+    EXPECT_EQ(marks.Get(1, 999), 0xffffu);
+    marks.Clear();
+    EXPECT_EQ(marks.Get(1, 998), 0xffffu);
+    EXPECT_FALSE(db.GetEffectInfo()->IsEnabled());
     EXPECT_EQ(db.CreatePlayList(0, "02000"), hdavc_db::kBadArgument);
     EXPECT_EQ(db.CreatePlayList(0, "01999"), 0u);
     EXPECT_EQ(db.CreatePlayList(3, "00001"), hdavc_db::kBadArgument);
@@ -197,6 +214,19 @@ TEST_F(HdavcDbCard, LoadingWithoutIndexWithABackupAndWithAShortStream) {
     UInt8 mismatch = 0;
     EXPECT_EQ(shortStream.LoadDB(&mismatch), 0u);
     EXPECT_EQ(mismatch, 1);
+    // Events 6 (the clip's name and the play item), 0 (the file's length), 1 (the clip's).
+    const UInt8 events[3][8] = {{hdAvcIfo_Log::kKindEvent, 6, 0x30, 0x30, 0x30, 0x31, 0, 1},
+                                {hdAvcIfo_Log::kKindEvent, 0, 0, 0, 0, 0, 0x4a, 0x40},
+                                {hdAvcIfo_Log::kKindEvent, 1, 0, 0, 0, 0, 0x4b, 0x00}};
+    const UInt32 logged = hdAvcIfo_Log::GetLogCount();
+    bool seen = false;
+    for (UInt32 n = 0; n + 3 <= logged && !seen; ++n) {
+        UInt8 r[3][hdAvcIfo_Log::kRecordSize] = {};
+        for (UInt32 k = 0; k < 3; ++k) hdAvcIfo_Log::GetLog(n + k, r[k]);
+        seen = std::memcmp(r[0] + 4, events[0], 8) == 0 && std::memcmp(r[1] + 4, events[1], 8) == 0 &&
+               std::memcmp(r[2] + 4, events[2], 8) == 0;
+    }
+    EXPECT_TRUE(seen) << "events 6, 0 and 1 in a row";
 
     // index.bdmv gone from BDMV: illegal, unless the BACKUP copy is there.
     ASSERT_EQ(file.ChdirWithChk(file.GetBdmvPath()), 0u);
@@ -326,4 +356,337 @@ TEST_F(HdavcDbCard, TheFlushWritesInItsFixedOrder) {
         order += line.substr(slash + 1, line.find("/1/") - slash - 1) + " ";
     }
     EXPECT_EQ(order, "00000.MPL 00000.CPI 00001.CPI flush MOVIEOBJ.BDM INDEX.BDM flush ") << log;
+}
+
+TEST_F(HdavcDbCard, PlaylistsAndClipsAreDeletedMovedAndRenamed) {
+    Record({"00000", "00000", "00003"}, 100, 100);
+    ASSERT_EQ(tools.FlushDB(), 0u);
+    // Moves and renames keep the slots and the clip-number map in step.
+    ASSERT_EQ(db.MovePlayList(0, 2), 0u);
+    EXPECT_FALSE(db.IsPlayListExist(0));
+    EXPECT_STREQ(db.GetPlayList(2)->GetName(), "00000");
+    EXPECT_EQ(db.MovePlayList(0, 1), hdavc_db::kBadArgument) << "an empty source";
+    EXPECT_EQ(db.MovePlayList(2, 2), 0u);
+    ASSERT_EQ(db.MovePlayList(2, 0), 0u);
+    ASSERT_EQ(db.RenameClipInfo(2, "00042"), 0u);
+    EXPECT_FALSE(db.IsClipNumberHeld(3));
+    EXPECT_TRUE(db.IsClipNumberHeld(42));
+    EXPECT_STREQ(db.GetClipInfo(2)->GetName(), "00042");
+    EXPECT_EQ(db.CopyClipInfoSlot(0, 2), 0xa0800002u) << "an occupied target";
+    db.DumpSlots();
+    db.DumpClipNumberMap();
+    ASSERT_EQ(db.RenameClipInfo(2, "00003"), 0u);
+
+    // The index forgets the playlist's clips: summaries go, invalid records go.
+    hdAvcIfo_IndexMakerPriv& maker = *db.GetIndex()->GetExtData()->GetMakerPriv();
+    IndexClipRecord summary{};
+    std::memcpy(summary.name, "00000", 5);
+    UInt32 at = 0;
+    ASSERT_EQ(maker.AddClipEntry(&at, &summary), 0u);
+    ASSERT_EQ(maker.SetInvalidClip(1, "00003"), 0u);
+    ASSERT_EQ(db.RemovePlayListClipsFromIndex(0), 0u);
+    EXPECT_EQ(maker.FindClipEntry("00000"), 0xffffu);
+    EXPECT_EQ(maker.GetInvalidClipCount(), 0u);
+    EXPECT_EQ(db.RemovePlayListClipsFromIndex(1), 0xa0100006u) << "an empty slot";
+
+    // A playlist with its clips A, A, B: each clip's two files once, then the playlist.
+    db.ReleaseAll(false);
+    ASSERT_EQ(db.DeletePlayListWithClips("00000.MPL"), 0u);
+    EXPECT_FALSE(Exists(file.GetPlayListPath(), "00000.MPL"));
+    for (const char* name : {"00000.CPI", "00003.CPI"}) EXPECT_FALSE(Exists(file.GetClipInfPath(), name)) << name;
+    for (const char* name : {"00000.MTS", "00003.MTS"}) EXPECT_FALSE(Exists(file.GetStreamPath(), name)) << name;
+    EXPECT_TRUE(Exists(file.GetBdmvPath(), "INDEX.BDM"));
+    EXPECT_EQ(db.DeletePlayListWithClips("00000.MPL"), 0u) << "a missing playlist counts as deleted";
+    char buffer[16] = "00077";
+    EXPECT_EQ(db.RemoveClipFiles(buffer), 0u) << "missing clip files count as removed";
+    EXPECT_STREQ(buffer, "00077.MTS");
+
+    // The top-menu list empties playlist by playlist.
+    UInt32 position = 0;
+    hdAvcIfo_IndexExtData& ext = *db.GetIndex()->GetExtData();
+    ASSERT_EQ(ext.AddTopMenuPlayList(&position, "01500"), 0u);
+    ASSERT_EQ(ext.AddFirstPlaybackPlayList(&position, "01200"), 0u);
+    ASSERT_EQ(db.DeleteTopMenuPlayLists(), 0u);
+    EXPECT_EQ(ext.GetTable()->TopCount(), 0u);
+    EXPECT_EQ(ext.GetTable()->FirstCount(), 1u);
+    ASSERT_EQ(db.DeleteFirstPlaybackPlayLists(), 0u);
+    EXPECT_EQ(ext.GetTable()->FirstCount(), 0u);
+    std::string out;
+    EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
+}
+
+TEST_F(HdavcDbCard, TheTableOfPlaylistsComesBackFromTheMovieObject) {
+    Backup backup{&file};
+    backup.SetEnable(false);
+    hdAvcIfo_DubDB dub;
+    hdAvcIfo_DBTools withBackup{&db, &dub, &backup};
+    ASSERT_EQ(withBackup.CreateBdmvDirs(), 0u);
+    EXPECT_TRUE(backup.IsStreamDirExist());
+    EXPECT_FALSE(Exists(file.GetBdmvPath(), "BACKUP")) << "8.3 names: no BACKUP folder";
+    Record({"00000"}, 10, 10);
+    hdAvcIfo_IndexExtData& ext = *db.GetIndex()->GetExtData();
+    const std::pair<const char*, UInt8> titles[] = {{"00001", 1}, {"01100", 2}, {"00002", 1}};
+    for (const auto& [name, type] : titles) {
+        TitleRecord title{};
+        std::memcpy(title.name, name, 5);
+        title.type = type;
+        UInt32 at = 0;
+        ASSERT_EQ(ext.AddTitlePlayList(&at, &title), 0u);
+    }
+    ASSERT_EQ(withBackup.FlushDB(true), 0u);
+
+    hdAvcIfo_DB again(&file, &config, &ver);
+    hdAvcIfo_DBTools tools2{&again, &dub, &backup};
+    ASSERT_EQ(again.LoadDB(), 0u);
+    hdAvcIfo_TableOfPLs& table = *again.GetIndex()->GetExtData()->GetTable();
+    ASSERT_EQ(table.TitleCount(), 4u);
+    while (table.TitleCount() > 0) ASSERT_EQ(again.GetIndex()->GetExtData()->RemoveTitlePlayList(0), 0u);
+    ASSERT_EQ(tools2.RebuildTableOfPLs(), 0u);
+    EXPECT_FALSE(again.HasMovieObject()) << "read for the rebuild only";
+    ASSERT_EQ(table.TitleCount(), 4u);
+    std::string listed;
+    for (UInt32 i = 0; i < 4; ++i) {
+        char name[6] = {};
+        UInt8 type = 0;
+        ASSERT_EQ(table.GetTitleEntry(i, name, &type), 0u);
+        listed += std::string(name, 5) + ":" + std::to_string(type) + " ";
+    }
+    EXPECT_EQ(listed, "00000:1 00001:1 00002:1 01100:2 ") << "the movie objects number type 1 first";
+
+    // The structure checks.
+    ASSERT_EQ(tools2.CheckStreamDir(), 0u);
+    EXPECT_TRUE(backup.IsStreamDirExist());
+    ASSERT_EQ(tools2.CheckBackupDir(), 0u);
+    EXPECT_FALSE(backup.IsBackupDirExist());
+    EXPECT_EQ(again.GetBackupFilesExist(), 0);
+    ASSERT_EQ(file.MkdirWithChk(file.GetBackupPath()), 0u);
+    ASSERT_EQ(file.ChdirWithChk(file.GetBackupPath()), 0u);
+    ASSERT_EQ(file.Open("INDEX.BDM", 2, 0), 0u);
+    file.Close();
+    ASSERT_EQ(tools2.CheckBackupDir(), 0u);
+    EXPECT_TRUE(backup.IsBackupDirExist());
+    EXPECT_TRUE(backup.IsBackupFilesExist());
+    EXPECT_EQ(again.GetBackupFilesExist(), 1);
+    ASSERT_EQ(tools2.CheckBdRe30Dirs(), 0u);
+    EXPECT_TRUE(backup.IsBDRE30DirExist()) << "not a BD: nothing to look for";
+    EXPECT_FALSE(backup.IsBDRE30MetaFilesExist());
+    ASSERT_EQ(tools2.CheckRootObject(), 0u);
+    bool exists = false, isDirectory = false;
+    backup.GetRootObject(&exists, &isDirectory);
+    EXPECT_TRUE(exists && isDirectory);
+
+    // The narrower writes reset only what they wrote.
+    again.GetPlayList(0)->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    again.GetIndex()->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    ASSERT_EQ(tools2.WritePlayListWithRetry(0), 0u);
+    EXPECT_EQ(again.GetPlayList(0)->GetStatus()->GetStatus(), hdAvcIfo_Status::kNotUpdated);
+    EXPECT_EQ(again.GetIndex()->GetStatus()->GetStatus(), hdAvcIfo_Status::kUpdated);
+    EXPECT_EQ(tools2.WriteIndexAndMovieObjectWithRetry(), 0xa0100006u) << "no movie object held";
+
+    // The invalid clip list: kind 1 records delete their clip information files.
+    ASSERT_EQ(again.GetIndex()->GetExtData()->GetMakerPriv()->SetInvalidClip(1, "00000"), 0u);
+    ASSERT_EQ(again.GetIndex()->GetExtData()->GetMakerPriv()->SetInvalidClip(1, "00077"), 0u);
+    ASSERT_EQ(tools2.RemoveListedClipInfoFiles(), 0u);
+    EXPECT_FALSE(Exists(file.GetClipInfPath(), "00000.CPI"));
+    EXPECT_EQ(again.GetIndex()->GetExtData()->GetMakerPriv()->GetInvalidClipCount(), 0u);
+    EXPECT_EQ(again.GetIndex()->GetStatus()->GetStatus(), hdAvcIfo_Status::kUpdated);
+    std::string out;
+    EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
+}
+
+TEST_F(HdavcDbCard, WalksTitlesByKeyAndStreamPackets) {
+    ASSERT_EQ(tools.CreateBdmvDirs(), 0u);
+    ASSERT_EQ(db.CreateIndex(), 0u);
+    ASSERT_EQ(db.CreatePlayList(0, "00000"), 0u);
+    hdAvcIfo_Mpls& pl = *db.GetPlayList(0);
+    const UInt32 times[2][2] = {{1000, 1100}, {0, 200}};
+    for (const auto& t : times) {
+        PlayItemDesc item{};
+        std::memcpy(item.clipName, "00000", 5);
+        item.inTime = t[0];
+        item.outTime = t[1];
+        UInt32 at = 0;
+        ASSERT_EQ(pl.AddPlayItemGI(&at, &item), 0u);
+    }
+    const PlayItemPosition begin{0, 1000, 1000, 1100}, end{1, 200, 0, 200};
+    PlayItemPosition pos{};
+    UInt8 found = 0;
+    UInt64 pts = 0;
+    UInt32 shift = 0, accumulated = 0;
+    struct Case {
+        UInt64 offset;
+        UInt8 found;
+        UInt32 item, time;
+    } cases[] = {{150, 1, 1, 50}, {300, 0, 0, 0}, {100, 1, 1, 0}, {99, 1, 0, 1099}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(tools.WalkForward(0, begin, end, c.offset, false, &pos, &found, &pts, &shift, &accumulated), 0u);
+        EXPECT_EQ(found, c.found) << c.offset;
+        if (c.found == 0) continue;
+        EXPECT_EQ(pos.item, c.item) << c.offset;
+        EXPECT_EQ(pos.time, c.time) << c.offset;
+    }
+    PlayItemPosition b = begin, e{1, 50, 0, 200};
+    UInt64 pts2 = 0;
+    UInt32 length = 0;
+    EXPECT_EQ(tools.FindRange(0, &b, &e, 150, 10, false, &pts, &pts2, &accumulated, &length), hdavc_db::kNoEntry)
+        << "the range would start at its own end";
+    b = begin;
+    e = end;
+    ASSERT_EQ(tools.FindRange(0, &b, &e, 50, 100, false, &pts, &pts2, &accumulated, &length), 0u);
+    EXPECT_EQ(b.item, 0u);
+    EXPECT_EQ(b.time, 1050u);
+    EXPECT_EQ(e.item, 1u);
+    EXPECT_EQ(e.time, 50u);
+
+    // Type-2 titles by this recorder's key and by group.
+    IndexVideoAttr key{0x1b, 4, static_cast<UInt8>(config.GetVirtualPLVideoReso()),
+                       static_cast<UInt8>(config.GetRecFrameRateDB()), 3};
+    IndexVideoAttr other = key;
+    other.aspectRatio = 2;
+    UInt32 title = 0;
+    ASSERT_EQ(tools.RegisterTitle(0, 1, &other, &title), 0u);
+    ASSERT_EQ(db.CreatePlayList(1, "01001"), 0u);
+    ASSERT_EQ(tools.RegisterTitle(1, 1, &key, &title), 0u);
+    EXPECT_EQ(tools.GetTitleNoByMakerKey(1), title);
+    EXPECT_EQ(tools.RegisterTitle(1, 1, &key, &title), 0xa051000cu) << "listed already";
+    EXPECT_EQ(tools.GetTitleNoByMakerKey(2), 0xffffu);
+    EXPECT_EQ(tools.GetTitleNoByType(1), 0xffffu) << "no highlight playlist yet";
+    hdAvcIfo_IndexExtData& ext = *db.GetIndex()->GetExtData();
+    ASSERT_EQ(ext.GetMakerPriv()->SetPlaylistSummary(0, 2, 3, 4500, 0, 0, 2), 0u);
+    EXPECT_EQ(tools.GetTitleNoByType(1), 0u);
+    EXPECT_EQ(ext.CountType2Titles(0), 2u);
+    EXPECT_EQ(ext.CountType2Titles(2), 1u);
+    UInt16 index = 0;
+    UInt32 before = 0, rest = 0;
+    ASSERT_EQ(ext.FindType2TitleByEntryNumber(2, 0, &index, &before, &rest), 0u);
+    EXPECT_EQ(index, 0u);
+    EXPECT_EQ(rest, 2u);
+    EXPECT_EQ(ext.SumType2EntryCounts(), 3u);
+    EXPECT_EQ(ext.FindTitleByEntryNumber(0, &index, &before, &rest), hdavc_db::kBadArgument) << "no type-1 titles";
+
+    // Stream packets: the PTS at a packet, and an alignment area blanked to null packets.
+    ASSERT_EQ(file.ChdirWithChk(file.GetStreamPath()), 0u);
+    std::vector<UInt8> stream(192 * 40, 0);
+    for (UInt32 p = 0; p < 40; ++p) {
+        UInt8* packet = &stream[p * 192];
+        const UInt16 pid = p % 2 == 0 ? 0x1011 : 0x1001;
+        packet[4] = 0x47;
+        packet[5] = static_cast<UInt8>(0x40 | pid >> 8);
+        packet[6] = static_cast<UInt8>(pid);
+        packet[7] = 0x10;
+        const UInt64 value = 180000 + 3003 * p;
+        const UInt8 pes[] = {0, 0, 1, 0xe0, 0, 0, 0x80, 0x80, 5,
+                             static_cast<UInt8>(0x21 | (value >> 29 & 0x0e)), static_cast<UInt8>(value >> 22),
+                             static_cast<UInt8>(value >> 14 | 1), static_cast<UInt8>(value >> 7),
+                             static_cast<UInt8>(value << 1 | 1)};
+        std::memcpy(packet + 8, pes, sizeof pes);
+    }
+    file.Remove("00000.MTS");
+    ASSERT_EQ(file.Open("00000.MTS", 2, 0), 0u);
+    ASSERT_EQ(file.Write(stream.data(), static_cast<UInt32>(stream.size())), 0u);
+    file.Close();
+    UInt32 pts45 = 0;
+    ASSERT_EQ(tools.GetFullBitPtsEpStart(&file, "00000.MTS", 2, &pts45, &pts), 0u);
+    EXPECT_EQ(pts, 180000u + 2 * 3003);
+    EXPECT_EQ(pts45, (180000u + 2 * 3003) / 2);
+    EXPECT_NE(tools.GetFullBitPtsEpStart(&file, "00000.MTS", 40, &pts45, &pts), 0u) << "past the end";
+    EXPECT_EQ(pts45, 0u);
+    ASSERT_EQ(file.ChdirWithChk(file.GetStreamPath()), 0u);
+    EXPECT_EQ(tools.PaddingAlignmentArea("00000.MTS", 5, 0), 0u);
+    EXPECT_EQ(tools.PaddingAlignmentArea("00009.MTS", 5, 4), 0u) << "no such stream";
+    EXPECT_EQ(tools.PaddingAlignmentArea("00000.MTS", 0, 33), 0xa0800001u) << "above one alignment unit";
+    ASSERT_EQ(tools.PaddingAlignmentArea("00000.MTS", 5, 10), 0u);
+    std::vector<UInt8> after(stream.size());
+    ASSERT_EQ(file.Open("00000.MTS", 0, 0), 0u);
+    UInt32 size = static_cast<UInt32>(after.size());
+    ASSERT_EQ(file.Read(after.data(), &size), 0u);
+    file.Close();
+    ASSERT_EQ(size, stream.size());
+    for (UInt32 p = 0; p < 40; ++p) {
+        const bool blanked = p >= 5 && p < 15 && p % 2 == 0;
+        const UInt16 pid = static_cast<UInt16>((after[p * 192 + 5] & 0x1f) << 8 | after[p * 192 + 6]);
+        EXPECT_EQ(pid, blanked ? 0x1fff : (p % 2 == 0 ? 0x1011 : 0x1001)) << p;
+        if (!blanked) EXPECT_EQ(std::memcmp(&after[p * 192], &stream[p * 192], 192), 0) << p;
+    }
+}
+
+TEST_F(HdavcDbCard, TheDubbingDatabaseEstimatesAndWritesItsDummyFiles) {
+    ASSERT_EQ(tools.CreateBdmvDirs(), 0u);
+    hdAvcIfo_DubDB dub;
+    dub.SetFileObjects(&file, &config, &ver);
+    EXPECT_EQ(dub.DummyPlayListWrite(2, 3), 1042u);
+    EXPECT_EQ(dub.DummyMovieObjectWrite(3, false), 234u);
+    EXPECT_EQ(dub.DummyMovieObjectWrite(3, true), 262u);
+    EXPECT_EQ(dub.IsNumberInRange("02000", 1999), 0u);
+    EXPECT_EQ(dub.CreateDummyPlayList(0, "02000", nullptr), hdavc_db::kBadArgument);
+    ASSERT_EQ(dub.CreateDummyPlayList(0, "00001", nullptr), 0u);
+    EXPECT_EQ(dub.CreateDummyPlayList(0, "00002", nullptr), 0xa0800002u);
+    hdAvcIfo_Mpls& pl = *dub.GetDummyPlayList(0);
+    for (UInt32 i = 0; i < 3; ++i) {
+        PlayItemDesc item{};
+        std::memcpy(item.clipName, "00000", 5);
+        item.outTime = 45000;
+        UInt32 at = 0;
+        ASSERT_EQ(pl.AddPlayItemGI(&at, &item), 0u);
+    }
+    pl.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+
+    // Estimate mode: the flush only counts, two files and the rounded, plain and entry sizes.
+    dub.SetEstimateMode(2048, 6144);
+    hdAvcIfo_DubDB::DatabaseEstimate before{}, after{};
+    dub.GetDatabaseEstimate(&before);
+    const UInt64 consumption = file.GetFSConsumptionSize();
+    ASSERT_EQ(dub.FlushDummyPlayList(), 0u);
+    dub.GetDatabaseEstimate(&after);
+    const UInt64 length = pl.GetFileLength();
+    EXPECT_EQ(after.files - before.files, 2u);
+    EXPECT_EQ(after.bytes - file.GetFSConsumptionSize() - (before.bytes - consumption),
+              (length + 2047) / 2048 * 2048 + length + 0x8000);
+    EXPECT_FALSE(Exists(file.GetPlayListPath(), "00001.MPL")) << "nothing written";
+    EXPECT_EQ(dub.RoundUpToStreamUnit(6145), 12288u);
+    hdAvcIfo_DubDB::StreamEstimate streams{};
+    dub.AddStreamFiles(6145, 2);
+    dub.GetStreamEstimate(&streams);
+    EXPECT_EQ(streams.files, 2u);
+    EXPECT_EQ(streams.bytes, 12288u);
+    dub.RemoveStreamFiles(6145, 2);
+    dub.GetStreamEstimate(&streams);
+    EXPECT_EQ(streams.bytes, 0u);
+
+    // Written for real, then read back into another slot; the name it holds is not read again.
+    dub.ClearEstimateMode();
+    ASSERT_EQ(dub.FlushDummyPlayList(), 0u);
+    EXPECT_TRUE(Exists(file.GetPlayListPath(), "00001.MPL"));
+    ASSERT_EQ(dub.MoveDummyPlayList(0, 1), 0u);
+    ASSERT_EQ(dub.LoadDummyPlayList(0, "00001"), 0u);
+    EXPECT_EQ(dub.GetDummyPlayList(0)->GetPlayItemCount(), 3u);
+    EXPECT_EQ(dub.GetDummyPlayList(0)->GetStatus()->GetStatus(), hdAvcIfo_Status::kNotUpdated);
+    dub.GetDummyPlayList(0)->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    ASSERT_EQ(dub.LoadDummyPlayList(0, "00001"), 0u);
+    EXPECT_EQ(dub.GetDummyPlayList(0)->GetStatus()->GetStatus(), hdAvcIfo_Status::kUpdated) << "kept, not read";
+    EXPECT_EQ(dub.LoadDummyPlayList(1, "00009"), 0xa0810005u);
+    EXPECT_EQ(dub.GetDummyPlayList(1)->GetStatus()->GetStatus(), hdAvcIfo_Status::kNotFound);
+    EXPECT_EQ(dub.FlushDummyIndex(), 0xa0100006u) << "no dummy index";
+    EXPECT_EQ(dub.RemovePlayListFile("00001.MPL"), 0u);
+    EXPECT_EQ(dub.RemovePlayListFile("00001.MPL"), 0u) << "gone already";
+
+    // The file layer's model of a UDF medium on BD with 8.3 names.
+    ASSERT_EQ(file.InitFSConsumptionSize(3), 0u);
+    EXPECT_EQ(file.GetFSCalcMode(), 3u);
+    file.DummyAddFileEntry();
+    EXPECT_EQ(file.GetFSConsumptionSize(), 0u) << "this mode counts nothing";
+    EXPECT_FALSE(file.IsFSMDPFullStatus());
+    EXPECT_EQ(file.InitFSConsumptionSize(4), hdavc_db::kBadArgument);
+    ASSERT_EQ(file.InitFSConsumptionSize(2), 0u);
+    file.DummyAddFileEntry();
+    const UInt32 one = file.GetFSConsumptionSize();
+    EXPECT_EQ(one, 2048u) << "a sector an entry";
+    for (UInt32 i = 1; i < 248; ++i) file.DummyAddFileEntry();
+    EXPECT_EQ(file.GetFSConsumptionSize(), 248u * 2048 + 2048u * (300 + 7)) << "the 248th writes the structure";
+    for (UInt32 i = 1; i < 248; ++i) file.DummyRemoveFileEntry();
+    file.DummyAddFileEntry();
+    file.DummyRemoveFileEntry();
+    EXPECT_EQ(file.GetFSConsumptionSize(), one) << "a removal undoes an addition";
+    std::string out;
+    EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
 }

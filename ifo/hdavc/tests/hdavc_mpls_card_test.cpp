@@ -497,3 +497,126 @@ TEST_F(HdavcMplsCard, MarksInOrderInsertedItemsAndMovedMarks) {
     pl.GetExtData()->GetMarkExt()->GetCount(&records);
     EXPECT_EQ(records, pl.GetMarkCount());
 }
+
+TEST_F(HdavcMplsCard, APartOfAnItemIsCutOutWithADatedMarkAtTheKeptTail) {
+    hdAvcIfo_Mpls pl(&file, "00000", &ver, 2, limits);
+    Record(pl);  // 00000 [0, 90000], 00001 [0, 135000], marks (0, 0) at 14:05:09 and (1, 0) at 14:05:10
+    UInt32 count = 0;
+    UInt8 touched = 9;
+    ASSERT_EQ(pl.CheckDelPlayItemPart(&count, "00001", 0, 45000, 0, 90000, &touched), 0u);
+    EXPECT_EQ(count, 3u) << "a middle cut makes one item more";
+    EXPECT_EQ(touched, 1);
+    ASSERT_EQ(pl.CheckDelPlayItemPart(&count, "00001", 0, 0, 0, 200000, &touched), 0u);
+    EXPECT_EQ(count, 1u) << "the whole item goes";
+    ASSERT_EQ(pl.CheckDelPlayItemPart(&count, "00001", 0, 7, 0, 7, &touched), 0u);
+    EXPECT_EQ(touched, 0) << "an empty range touches nothing";
+    ASSERT_EQ(pl.GetExtData()->GetMarkExt()->SetWriteProtect(1, 1), 0u);
+    EXPECT_EQ(pl.CheckDelPlayItemPart(&count, "00001", 0, 0, 0, 45000, &touched), 0xa0620003u);
+    EXPECT_EQ(touched, 0) << "a protected mark inside the head";
+    ASSERT_EQ(pl.CheckDelPlayItemPart(&count, "00001", 0, 45000, 0, 90000, &touched), 0u)
+        << "the protected mark lies before the range";
+    ASSERT_EQ(pl.GetExtData()->GetMarkExt()->SetWriteProtect(1, 0), 0u);
+
+    ASSERT_EQ(pl.DelPlayItemPart("00001", 0, 45000, 90000), 0u);
+    ASSERT_EQ(pl.GetPlayItemCount(), 3u);
+    const UInt32 times[3][2] = {{0, 90000}, {0, 45000}, {90000, 135000}};
+    for (UInt32 i = 0; i < 3; ++i) {
+        UInt32 in = 0, out = 0;
+        ASSERT_EQ(pl.GetPlayItemTimes(i, &in, &out), 0u);
+        EXPECT_EQ(in, times[i][0]) << i;
+        EXPECT_EQ(out, times[i][1]) << i;
+    }
+    UInt8 cc = 0;
+    ASSERT_EQ(pl.GetConnectionCondition(2, &cc), 0u);
+    EXPECT_EQ(cc, 1);
+    ASSERT_EQ(pl.GetMarkCount(), 3u);
+    PlayListMarkDesc tail{};
+    ASSERT_EQ(pl.GetPlayListMark(2, &tail), 0u);
+    EXPECT_EQ(tail.playItem, 2u);
+    EXPECT_EQ(tail.timeStamp, 90000u);
+    EXPECT_EQ(tail.markType, 1u);
+    EXPECT_EQ(tail.dateTime.second, 12u) << "14:05:10 and two seconds on";
+    EXPECT_EQ(tail.dateTime.minute, 5u);
+    EXPECT_EQ(pl.GetEntryMarkIndex(2), 2);
+    EXPECT_EQ(pl.GetEntryMarkNumber(2), 2);
+    EXPECT_EQ(pl.GetEntryMarkIndex(3), -1);
+    UInt32 item = 0, stamp = 0;
+    ASSERT_EQ(pl.GetEntryMarkPosition(2, &item, &stamp), 0u);
+    EXPECT_EQ(item, 2u);
+    EXPECT_EQ(stamp, 90000u);
+    Int32 chapter = 7;
+    ASSERT_EQ(pl.GetChapterNumberAt(&chapter, 2, 90000), 0u);
+    EXPECT_EQ(chapter, 2);
+    ASSERT_EQ(pl.GetChapterNumberAt(&chapter, 2, 90001), 0u);
+    EXPECT_EQ(chapter, -1) << "no mark there";
+
+    // The whole of a one-item playlist: nothing is left, not even a mark.
+    hdAvcIfo_Mpls one(&file, "00001", &ver, 2, limits);
+    PlayItemDesc desc{};
+    std::memcpy(desc.clipName, "00007", 5);
+    desc.outTime = 45000;
+    UInt32 at = 0;
+    ASSERT_EQ(one.AddPlayItemGI(&at, &desc), 0u);
+    PlayListMarkDesc mark{0, 0, 1, {}, {}};
+    ASSERT_EQ(one.AddPlayListMark(&at, &mark), 0u);
+    EXPECT_EQ(one.DelPlayItemPart(nullptr, 0, 0, 1), hdavc_db::kBadArgument);
+    ASSERT_EQ(one.DelPlayItemPart("00007", 0, 0, 45000), 0u);
+    EXPECT_EQ(one.GetPlayItemCount(), 0u);
+    EXPECT_EQ(one.GetMarkCount(), 0u);
+    EXPECT_EQ(one.CheckDelPlayItemPart(&count, "00007", 0, 0, 0, 1, &touched), hdavc_db::kNotSupported);
+}
+
+TEST_F(HdavcMplsCard, StreamLookUpsRecordTimesAndSubPaths) {
+    hdAvcIfo_Mpls pl(&file, "00000", &ver, 2, limits);
+    Record(pl);
+    EXPECT_EQ(pl.GetNumOfVideoStreams(0), 1);
+    EXPECT_EQ(pl.GetNumOfAudioStreams(0), 2);
+    EXPECT_EQ(pl.GetNumOfPGStreams(0), 0);
+    EXPECT_EQ(pl.GetNumOfStreams(1), 3);
+    EXPECT_EQ(pl.GetNumOfStreams(2), -1);
+    hdAvcIfo_PlayItemSTN::Header header{};
+    ASSERT_EQ(pl.GetSTNHeader(0, &header), 0u);
+    EXPECT_EQ(header.length, 62u);
+    StreamInfo s{};
+    ASSERT_EQ(pl.GetSTNEntry(0, 0, 2, &s), 0u);
+    EXPECT_EQ(s.record.pid, 0x1101u) << "kind 0 counts through video, then audio";
+    ASSERT_EQ(pl.GetAudioSTNEntry(0, 0, &s), 0u);
+    EXPECT_EQ(s.record.pid, 0x1100u);
+    ASSERT_EQ(pl.GetVideoSTNEntry(0, 0, &s), 0u);
+    EXPECT_EQ(s.record.stream_coding_type, 0x1bu);
+    EXPECT_EQ(pl.GetSTNEntry(0, 0, 3, &s), hdavc_db::kBadArgument);
+    EXPECT_EQ(pl.GetPGSTNEntry(0, 0, &s), hdavc_db::kBadArgument);
+    EXPECT_EQ(pl.GetSTNEntry(0, 5, 0, &s), hdavc_db::kBadArgument);
+    header.counts[1] = 1;
+    ASSERT_EQ(pl.SetSTNHeader(0, &header), 0u);
+    EXPECT_EQ(pl.GetNumOfAudioStreams(0), 1);
+    header.counts[0] = 2;
+    EXPECT_EQ(pl.SetSTNHeader(0, &header), hdavc_db::kBadArgument) << "above the video capacity";
+
+    // Record times: from the first dated mark of the position's recording run.
+    hdAvcIfo_DbTimeUtil::TimeZoneRecord zone{};
+    hdAvcIfo_DbTimeUtil::DateTimeRecord when{};
+    ASSERT_EQ(pl.GetRecordDateTime(1, 45000, &zone, &when), 0u);
+    EXPECT_EQ(when.second, 11u);
+    EXPECT_EQ(zone.hours, 9u);
+    PlayItemDesc desc{};
+    ASSERT_EQ(pl.GetPlayItemGI(1, &desc), 0u);
+    desc.connectionCondition = 6;
+    ASSERT_EQ(pl.SetPlayItemGI(1, &desc), 0u);
+    EXPECT_EQ(pl.GetNumOfStreams(1), 3) << "the streams stay";
+    ASSERT_EQ(pl.DelPlayListMark(1), 0u);
+    ASSERT_EQ(pl.GetRecordDateTime(1, 45000, &zone, &when), 0u);
+    EXPECT_EQ(when.second, 12u) << "from item 0's mark: 2 s of item 0 and 1 s of item 1";
+    desc.connectionCondition = 1;
+    ASSERT_EQ(pl.SetPlayItemGI(1, &desc), 0u);
+    EXPECT_EQ(pl.GetRecordDateTime(1, 45000, &zone, &when), hdavc_db::kNoEntry) << "no mark in its run";
+    ASSERT_EQ(pl.GetMarkRecordDateTime(0, 90000, &zone, &when), 0u);
+    EXPECT_EQ(when.second, 11u);
+    ASSERT_EQ(pl.GetMarkRecordDateTime(0, 0, &zone, &when), 0u);
+    EXPECT_EQ(when.year, 0u) << "not after the mark: cleared";
+
+    SubPathHead head{};
+    EXPECT_EQ(pl.GetSubPath(0, &head), hdavc_db::kBadArgument) << "the playlist has no sub paths";
+    SubPlayItemRecord sub{};
+    EXPECT_EQ(pl.SetSubPlayItem(0, 0, &sub), hdavc_db::kBadArgument);
+}
