@@ -265,6 +265,16 @@ TEST_F(HdmiBridge, MuteRequestsWithoutASinkAndTheFormatAnswers) {
     EXPECT_EQ(zeros(), 2);
     EXPECT_TRUE(wait_state(&Bridge::States::power, 1));
 
+    // The settings store's HDMI-control changes: on (16), then off (1) again.
+    uint8_t change[16] = {};
+    change[12] = 16;
+    EXPECT_EQ(HDMI_BRIDGE_NotifyCtrlHdmiSetting(change), 0);
+    EXPECT_TRUE(wait_state(&Bridge::States::cec, 2));
+    change[12] = 1;
+    EXPECT_EQ(HDMI_BRIDGE_NotifyCtrlHdmiSetting(change), 0);
+    EXPECT_TRUE(wait_state(&Bridge::States::cec, 1));
+    EXPECT_EQ(HDMI_BRIDGE_NotifyCtrlHdmiSetting(nullptr), -1);
+
     // No CEC: a shutdown ends with the transmitter's power alone.
     const HdmiBridgeCompletion shut = completion;
     ASSERT_EQ(HDMI_BRIDGE_ReqShutdown(&shut), 0);
