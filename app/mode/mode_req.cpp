@@ -431,7 +431,14 @@ void mode_ctrl_StopShutTimer(uint8_t number) {
 
 uint8_t mode_ctrl_ShutTimerCount() { return s_shut_timer_count; }
 
+namespace {
+// The HDMI bridge hears the "HDMI_CONTROL" changes (its entry in the store's table).
+constexpr uint16_t kHdmiBridgeModuleId = 0x1A01;
+int32_t hdmi_control_changed(const StgNotifyView* record) { return Bridge_StgHdmiControlCb(record); }
+}  // namespace
+
 void mode_ctrl_HdmiStart() {
+    STG_SetNotifyCallback(STG_PARAM_ID_HDMI_CONTROL, kHdmiBridgeModuleId, hdmi_control_changed);
     uint8_t control = 0;
     uint32_t mode = STG_GetValue(0, STG_PARAM_ID_HDMI_CONTROL, &control) == 0 && control == 1 ? 2 : 1;
     uint8_t rate = 0;

@@ -1,57 +1,62 @@
 #include "connect/hdmibrg/hdmi_brg.h"
 
-#include <atomic>
+#include "connect/hdmibrg/hdmi_bridge.h"
 
-namespace {
-
-constexpr uint32_t kFormat720p = 12;
-constexpr uint32_t kAspectWide = 1;
-const uint8_t kStatusOk = 0;
-
-std::atomic<uint8_t> s_main_sw{0};
-
-int32_t complete(HdmiBrgCompletion completion) {
-    if (completion != nullptr) completion(&kStatusOk);
-    return 0;
+int32_t HDMI_BRG_Start(const HdmiBrgStartReq* record) {
+    if (record == nullptr) return HDMI_BRIDGE_Start(nullptr);
+    const HdmiBridgeStart start{record->mode, record->value};
+    return HDMI_BRIDGE_Start(&start);
 }
-
-}  // namespace
-
-int32_t HDMI_BRG_Start(const HdmiBrgStartReq* record) { return record == nullptr ? 1 : 0; }
-int32_t HDMI_BRG_Stop() { return 0; }
-int32_t HDMI_BRG_ReqShutdown(HdmiBrgCompletion completion) { return complete(completion); }
-int32_t HDMI_BRG_ReqPremium(uint32_t) { return 0; }
-int32_t HDMI_BRG_ReqWideTone(uint32_t) { return 0; }
+int32_t HDMI_BRG_Stop() { return HDMI_BRIDGE_Stop(); }
+int32_t HDMI_BRG_ReqShutdown(HdmiBrgCompletion completion) { return HDMI_BRIDGE_ReqShutdown(&completion); }
+int32_t HDMI_BRG_ReqPremium(uint32_t value) { return HDMI_BRIDGE_ReqPremium(&value); }
+int32_t HDMI_BRG_ReqWideTone(uint32_t value) { return HDMI_BRIDGE_ReqWideTone(&value); }
 
 int32_t HDMI_BRG_ReqMute(const HdmiBrgMuteReq* record) {
-    if (record == nullptr) return 1;
-    return complete(record->completion);
+    if (record == nullptr) return HDMI_BRIDGE_ReqMute(nullptr);
+    const HdmiBridgeMuteReq r{record->value, record->completion};
+    return HDMI_BRIDGE_ReqMute(&r);
+}
+int32_t HDMI_BRG_ReqAudioMute(const HdmiBrgMuteReq* record) {
+    if (record == nullptr) return HDMI_BRIDGE_ReqAudioMute(nullptr);
+    const HdmiBridgeMuteReq r{record->value, record->completion};
+    return HDMI_BRIDGE_ReqAudioMute(&r);
 }
 
-int32_t HDMI_BRG_ReqAudioMute(const HdmiBrgMuteReq* record) { return HDMI_BRG_ReqMute(record); }
-
 int32_t HDMI_BRG_GetVideoFormat(HdmiBrgVideoFormat* out) {
-    if (out != nullptr) *out = HdmiBrgVideoFormat{kFormat720p, kAspectWide};
-    return 0;
+    HdmiBridgeFormat f{};
+    int32_t r = HDMI_BRIDGE_GetVideoFormat(&f);
+    if (out != nullptr) *out = HdmiBrgVideoFormat{f.format, f.mode};
+    return r;
 }
 
 int32_t HDMI_BRG_SetSignal(const HdmiBrgSignalReq* record) {
-    if (record == nullptr || record->signal == nullptr) return 1;
-    return complete(record->completion);
+    if (record == nullptr || record->signal == nullptr) return HDMI_BRIDGE_SetHdmiSignal(nullptr);
+    const HdmiBridgeFormat f{record->signal->format, record->signal->aspect};
+    const HdmiBridgeSignalReq r{&f, record->completion};
+    return HDMI_BRIDGE_SetHdmiSignal(&r);
 }
 
-int32_t HDMI_BRG_SetMainSwFlag(uint8_t on) {
-    s_main_sw = on == 1 ? 1 : 0;
-    return 0;
-}
+int32_t HDMI_BRG_SetMainSwFlag(uint8_t on) { return HDMI_BRIDGE_SetAutoOneTouchPlay(&on); }
 
 int32_t HDMI_BRG_GetCapability(uint8_t* out) {
-    if (out == nullptr) return 1;
-    *out = 0;
-    return 0;
+    uint32_t answer = 0;
+    int32_t r = HDMI_BRIDGE_Get3dSupport(&answer);
+    if (out != nullptr) *out = uint8_t(answer);
+    return r;
 }
 
-int32_t HDMI_BRG_Set3dMode(const HdmiBrg3dReq*) { return 0; }
-int32_t HDMI_BRG_SetDevice() { return -1; }
-int32_t HDMI_BRG_HostCmd(void*, uint32_t, uint32_t, uint32_t, uint32_t) { return 0; }
-int32_t HDMI_BRG_StartOtp() { return 0; }
+int32_t HDMI_BRG_Set3dMode(const HdmiBrg3dReq* record) {
+    const uint32_t on = record != nullptr ? record->on : 0;
+    return HDMI_BRIDGE_Set3dMode(&on);
+}
+int32_t HDMI_BRG_SetDevice() { return HDMI_BRIDGE_SetDevice(); }
+
+// The mode task passes the configuration as the fourth word.
+int32_t HDMI_BRG_HostCmd(void* context, uint32_t category, uint32_t code, uint32_t argument, uint32_t unused) {
+    HDMI_BRIDGE_ChangeVideoFormat(context, category, code, unused, argument);
+    return 0;
+}
+int32_t HDMI_BRG_StartOtp() { return HDMI_BRIDGE_StartOneTouchPlay(); }
+int32_t Bridge_StgHdmiControlCb(const void* change_record) { return HDMI_BRIDGE_NotifyCtrlHdmiSetting(change_record); }
+int32_t connect_ResetBackupItems() { return HDMI_BRIDGE_ResetCecAddress(); }

@@ -1,13 +1,10 @@
-// HDMI bridge: what the mode task and the service host ask of it.
-//
-// Until the bridge is built there is no sink behind it: the requests succeed at once and
-// call their completions in the caller's thread with status 0; the sink reports no
-// capability and the 720p signal (code 12, aspect 1).
+// The HDMI bridge under the names the mode task calls it by (hdmi_bridge.h has the
+// bridge's own): each is the bridge function of the same meaning.
 #pragma once
 
 #include <cstdint>
 
-// A bridge completion gets a pointer to its status byte (0 ok).
+// A bridge completion gets a pointer to the result word; its first byte is the status (0 ok).
 using HdmiBrgCompletion = int32_t (*)(const uint8_t* status);
 
 struct HdmiBrgStartReq {
@@ -45,3 +42,6 @@ int32_t HDMI_BRG_Set3dMode(const HdmiBrg3dReq* record);
 int32_t HDMI_BRG_SetDevice();                   // an empty operation: -1
 int32_t HDMI_BRG_HostCmd(void* context, uint32_t category, uint32_t code, uint32_t argument, uint32_t unused);
 int32_t HDMI_BRG_StartOtp();
+// The settings store's change handler of "HDMI_CONTROL".
+int32_t Bridge_StgHdmiControlCb(const void* change_record);
+int32_t connect_ResetBackupItems();

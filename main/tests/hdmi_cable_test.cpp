@@ -22,8 +22,28 @@ TEST_F(HdmiCable, TheTvsKeyCrossesTheCecLineAsTheAnalyserReadsIt) {
     EXPECT_NE(analysis.find("ui-cmd: right-up (0x05)"), std::string::npos) << analysis;
 }
 
+// The bridge on the running camera: the sink's physical address 1.0.0.0 read from its EDID,
+// the first free playback address taken and reported, the on-screen name on the TV's asking.
+TEST_F(HdmiCable, TheCameraTakesAPlaybackAddressReportsItsPhysicalAddressAndName) {
+    if (!have("cec-ctl")) GTEST_SKIP() << "cec-ctl missing (scripts/setup.sh installs v4l-utils)";
+    ASSERT_EQ(run("wait mark \"App Changed\" 30\nhdmi plug varied:12\nwait 4\ntv send 04 46\nwait 2\n"
+                  "cec trace cec.trace\nhdmi unplug\nwait 1\nend\n"),
+              0)
+        << err();
+    const std::string out = (root_ / "analysis.txt").string();
+    ASSERT_EQ(sh("cec-ctl --analyze-pin " + (root_ / "root/cec.trace").string() + " >" + out + " 2>&1"), 0);
+    const std::string analysis = read_file(out);
+    const size_t report = analysis.find("Transmit from Playback Device 1 to all (4 to 15):\nREPORT_PHYSICAL_ADDR (0x84):");
+    ASSERT_NE(report, std::string::npos) << analysis;
+    EXPECT_NE(analysis.find("phys-addr: 1.0.0.0", report), std::string::npos) << analysis;
+    EXPECT_NE(analysis.find("prim-devtype: playback (0x04)", report), std::string::npos) << analysis;
+    EXPECT_NE(analysis.find("SET_OSD_NAME (0x47)"), std::string::npos) << analysis;
+    EXPECT_NE(analysis.find("name: Digital Camera"), std::string::npos) << analysis;
+}
+
 TEST_F(HdmiCable, LinesTheVerbsRefuseEndTheRunBeforeItStarts) {
-    for (const char* line : {"hdmi plug", "hdmi plug varied:x", "tv key 1FF", "tv power off", "cec trace"}) {
+    for (const char* line : {"hdmi plug", "hdmi plug varied:x", "tv key 1FF", "tv power off", "cec trace", "tv send",
+                             "tv send 1FF"}) {
         SCOPED_TRACE(line);
         std::filesystem::remove_all(root_ / "root");
         EXPECT_EQ(run(std::string(line) + "\n"), 2) << err();

@@ -66,7 +66,12 @@ std::string check_tv(const std::vector<std::string>& a) {
     if (a.size() == 2 && a[0] == "key") {
         return number(a[1], 16, 0xFF, &code) ? std::string() : "tv key takes a user-control code in hex (00 to FF)";
     }
-    return "tv takes power on|standby or key CODE";
+    if (a.size() >= 2 && a.size() <= 17 && a[0] == "send") {
+        for (size_t i = 1; i < a.size(); ++i)
+            if (!number(a[i], 16, 0xFF, &code)) return "tv send takes 1 to 16 frame bytes in hex";
+        return std::string();
+    }
+    return "tv takes power on|standby, key CODE or send BYTE...";
 }
 std::string verb_tv(const std::vector<std::string>& a) {
     std::string problem = check_tv(a);
@@ -76,6 +81,15 @@ std::string verb_tv(const std::vector<std::string>& a) {
         return std::string();
     }
     unsigned long code = 0;
+    if (a[0] == "send") {
+        std::vector<uint8_t> frame;
+        for (size_t i = 1; i < a.size(); ++i) {
+            number(a[i], 16, 0xFF, &code);
+            frame.push_back(uint8_t(code));
+        }
+        tv_send(frame);
+        return std::string();
+    }
     number(a[1], 16, 0xFF, &code);
     tv_send({kCameraPlayback, kUserControlPressed, uint8_t(code)});
     tv_send({kCameraPlayback, kUserControlReleased});

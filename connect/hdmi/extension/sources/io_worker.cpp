@@ -181,8 +181,13 @@ void stop_posted(uintptr_t, uintptr_t, uintptr_t, uintptr_t) {
             auto* call = static_cast<SyncCall*>(j->context);
             call->result = STHREAD_EFAIL;
             signal_call(call);
+            delete j;
+        } else if (j->persistent) {
+            to_requester(j, free_job, 0);
+        } else {
+            // An asynchronous job still waiting for its turn: it fails as the one running does.
+            to_requester(j, deliver, STHREAD_EFAIL);
         }
-        delete j;
     }
     while (Job* j = w.watched) {
         unwatch(j);
@@ -271,6 +276,35 @@ int io_worker_unlisten(int descriptor) {
     sthread* t = w.thread.load();
     if (t == nullptr) return STHREAD_EFAIL;
     return sthread_post(t, unlisten_posted, uintptr_t(descriptor), 0, 0, 0);
+}
+
+namespace {
+struct Flush {
+    sys::Mutex mutex;
+    sys::CondVar condition;
+    bool done = false;
+};
+void flush_posted(uintptr_t f, uintptr_t, uintptr_t, uintptr_t) {
+    Flush* flush = back<Flush>(f);
+    flush->mutex.lock();
+    flush->done = true;
+    flush->condition.signal();
+    flush->mutex.unlock();
+}
+}  // namespace
+
+int io_worker_flush() {
+    sthread* t = w.thread.load();
+    if (t == nullptr) return STHREAD_EFAIL;
+    if (t == sthread_current()) return 0;
+    Flush flush;
+    flush.mutex.lock();
+    int r = sthread_post(t, flush_posted, word(&flush), 0, 0, 0);
+    if (r == 0) {
+        while (!flush.done) flush.condition.wait(flush.mutex);
+    }
+    flush.mutex.unlock();
+    return r;
 }
 
 int io_worker_call(int descriptor, io_perform_fn perform, void* context, io_ready_fn ready) {

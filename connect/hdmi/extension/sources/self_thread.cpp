@@ -27,32 +27,7 @@ constexpr uint32_t kItemPayload = 20;
 constexpr int64_t kNoTimerMs = 43200LL * 1000;
 constexpr int kMaxPollMs = 1000000;
 
-// A thread's identity for the lock below: the address of its own token.
-thread_local char t_token;
-
-// A lock the holder may take again (the thread list, the queues, the join locks).
-class RecursiveLock {
-public:
-    void lock() {
-        const void* me = &t_token;
-        m_.lock();
-        while (depth_ > 0 && owner_ != me) free_.wait(m_);
-        owner_ = me;
-        ++depth_;
-        m_.unlock();
-    }
-    void unlock() {
-        m_.lock();
-        if (depth_ > 0 && --depth_ == 0) free_.broadcast();
-        m_.unlock();
-    }
-
-private:
-    sys::Mutex m_;
-    sys::CondVar free_;
-    const void* owner_ = nullptr;
-    int depth_ = 0;
-};
+using RecursiveLock = sthread_recursive_mutex;
 struct Held {
     explicit Held(RecursiveLock& l) : lock(l) { lock.lock(); }
     ~Held() { lock.unlock(); }
@@ -149,6 +124,8 @@ int make_pipe(int fds[2]) {
 }
 
 }  // namespace
+
+int sthread_make_pipe(int fds[2]) { return make_pipe(fds); }
 
 // ---- records ---------------------------------------------------------------------------------------
 
@@ -591,4 +568,23 @@ int sthread_close_fd(int descriptor) {
         if (e != EINTR) return sthread_map_errno(e);
     }
     return STHREAD_EAGAIN;
+}
+
+// A thread's identity for the recursive lock: the address of its own token.
+namespace {
+thread_local char t_token;
+}  // namespace
+
+void sthread_recursive_mutex::lock() {
+    const void* me = &t_token;
+    m_.lock();
+    while (depth_ > 0 && owner_ != me) free_.wait(m_);
+    owner_ = me;
+    ++depth_;
+    m_.unlock();
+}
+void sthread_recursive_mutex::unlock() {
+    m_.lock();
+    if (depth_ > 0 && --depth_ == 0) free_.broadcast();
+    m_.unlock();
 }

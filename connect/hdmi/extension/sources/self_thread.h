@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "platform/sys/sys.h"
+
 // Errors of the module.
 constexpr int STHREAD_EFAIL = -5;      // general failure, no such record, worker not running
 constexpr int STHREAD_EBADF = -7;      // unknown thread or bad descriptor
@@ -27,6 +29,19 @@ constexpr uint32_t STHREAD_JOINABLE = 0x2;
 constexpr uint32_t STHREAD_FIFO = 0x10000000;  // SCHED_FIFO at the middle priority
 
 struct sthread;
+
+// A lock its holder may take again (a thread is known by a thread-local token).
+class sthread_recursive_mutex {
+public:
+    void lock();
+    void unlock();
+
+private:
+    sys::Mutex m_;
+    sys::CondVar free_;
+    const void* owner_ = nullptr;
+    int depth_ = 0;
+};
 struct sthread_data_source {
     void* link;
     int descriptor;
@@ -60,6 +75,9 @@ void sthread_remove_watch(sthread_watch** holder);
 // The watch's source and user data.
 sthread_data_source* sthread_watch_source(const sthread_watch* watch);
 void* sthread_watch_user(const sthread_watch* watch);
+// A byte channel between two descriptors (read end first) whose polls are the platform's
+// waits: 0, or -1 with errno.
+int sthread_make_pipe(int fds[2]);
 // Closes a descriptor: an interrupted close is tried again, at most 9 more times.
 int sthread_close_fd(int descriptor);
 
@@ -77,4 +95,6 @@ int io_worker_submit(int descriptor, io_perform_fn perform, io_completion_fn com
                      io_ready_fn ready);
 int io_worker_listen(int descriptor, io_perform_fn perform, io_completion_fn completion, void* context);
 int io_worker_unlisten(int descriptor);
+// Returns once the worker has run everything posted to it before (an unlisten, say).
+int io_worker_flush();
 int io_worker_call(int descriptor, io_perform_fn perform, void* context, io_ready_fn ready);
