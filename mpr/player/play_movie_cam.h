@@ -168,6 +168,21 @@ public:
     // table and the memory table.
     UInt32 PrintPlayerState() override;
 
+    // The medium's playback application type (0 AVCHD, 3 and 4 MP4) and device type, which
+    // choose the graph; the type stays unknown for a graph handed in from outside.
+    static constexpr UInt32 kPbAppTypeUnknown = 0xFFFFFFFF;
+    void SetPbAppType(UInt32 type, UInt32 deviceType) {
+        m_pbAppType = type;
+        m_deviceType = deviceType;
+    }
+    UInt32 GetPbAppType() const { return m_pbAppType; }
+    UInt32 GetDeviceType() const { return m_deviceType; }
+    // The DFS client and drive monitor of the medium (the readers read through them).
+    void* GetDfs() const { return mp_dfs; }
+    void* GetDriveMonitor() const { return mp_driveMonitor; }
+    const char* GetAccessPath() const { return m_accessPath; }
+    bool GetLastFullFrameFlag() const { return m_lastFullFrameFlag; }
+
     const PlaySpeed& GetPlaySpeed(UInt32 index) const { return m_playSpeedTbl[index]; }
     void SetTvSystem(UInt32 tvSystem) { m_tvSystem = tvSystem; }
     UInt32 GetTvSystem() const { return m_tvSystem; }
@@ -385,6 +400,8 @@ protected:
     bool mb_ariDataLog = false;
     bool mb_xvYccDataLog = false;
     UInt32 m_tvSystem = kNtsc;
+    UInt32 m_pbAppType = kPbAppTypeUnknown;
+    UInt32 m_deviceType = 3;
     PlayMovieFtCtrl m_ftCtrl;
 
     friend class PlayMovieFtCtrl;  // overrides speed rows from the EEPROM settings
