@@ -175,15 +175,15 @@ UInt32 PlayMovieFtCtrlMp4Dsc::ConvertErrorCode(UInt32 code) {
 }
 
 PlayMovieFtCtrl::~PlayMovieFtCtrl() {
-    // The filters first (their threads stop and drop their plugs), then the decoder and
-    // the play-etc manager they fed.
+    // The filters first (their threads stop and drop their plugs), then the play-etc
+    // manager (which takes its callback back from the decoder), then the decoder.
     if (mp_ftCtrlMedia != nullptr) {
         play_movie_ft_ctrl::Inf("delete [MOVIE-PLAY-CONTROL-FILTER-MEDIA]\r\n");
         delete mp_ftCtrlMedia;
     }
-    delete mp_movieDecoder;
     if (mb_ownsPlayEtc && mp_playEtcOps != nullptr && mp_playEtcOps->destroy != nullptr)
         mp_playEtcOps->destroy(mp_moviePlayEtc);
+    delete mp_movieDecoder;
 }
 
 int PlayMovieFtCtrl::MediaTypeOf(UInt32 pbAppType) {
