@@ -180,6 +180,22 @@ UInt32 MoviePlayerIf::ClearCancelFlag() {
 
 UInt32 MoviePlayerIf::PrintPlayerState() { return mp_sequence != nullptr ? mp_sequence->PrintPlayerState() : 0; }
 
+UInt32 MoviePlayerIf::GetResumeInfo(void* buffer) {
+    return mp_sequence != nullptr ? mp_sequence->GetResumeInfo(buffer) : PlayErr::kNotReady;
+}
+
+UInt32 MoviePlayerIf::GetCopyInhibitInfo(bool* inhibit) {
+    return mp_sequence != nullptr ? mp_sequence->GetCopyInhibitInfo(inhibit) : PlayErr::kNotReady;
+}
+
+UInt32 MoviePlayerIf::IsDeletable(UInt8* deletable) {
+    if (deletable == nullptr) return PlayErr::kInvalidArg;
+    UInt8 flags[5] = {};
+    const UInt32 r = mp_sequence != nullptr ? mp_sequence->GetEditInfo(flags) : PlayErr::kNotReady;
+    *deletable = flags[4] == 0 ? 1 : 0;
+    return r;
+}
+
 bool MoviePlayerIf::ConvertSequenceCallback(UInt32 type, UInt32* event) {
     if (type >= 16) return false;
     *event = mpi::kEventOfType[type];

@@ -58,6 +58,12 @@ public:
     UInt32 CancelChangePbPosition();
     UInt32 ClearCancelFlag();
     UInt32 PrintPlayerState();
+    // The queries of the picture on screen (the sequence's): 0, or 0x1C000010 before the
+    // graph exists or without a sequence.
+    UInt32 GetResumeInfo(void* buffer);
+    UInt32 GetCopyInhibitInfo(bool* inhibit);
+    // 1 in *deletable unless the content on screen is delete-prohibited; the edit query's code.
+    UInt32 IsDeletable(UInt8* deletable);
 
     PlayMovieCam* GetSequence() const { return mp_sequence; }
     MoviePlayer* GetPlayer() const { return mp_player; }

@@ -167,6 +167,13 @@ public:
     // The state dump: state, requests, speeds, error and request flags, filters, the speed
     // table and the memory table.
     UInt32 PrintPlayerState() override;
+    // The queries of the picture on screen, answered by the play-etc manager: 0, or
+    // 0x1C000010 while the manager or the reader does not exist. The resume point is 48
+    // bytes; the edit flags are top, last, photo movie, title protect, delete prohibit.
+    UInt32 GetResumeInfo(void* buffer) override;
+    UInt32 GetEditInfo(UInt8* flags) override;
+    using PlayMedia::GetCopyInhibitInfo;
+    UInt32 GetCopyInhibitInfo(bool* inhibit);
 
     // The medium's playback application type (0 AVCHD, 3 and 4 MP4) and device type, which
     // choose the graph; the type stays unknown for a graph handed in from outside.

@@ -169,7 +169,12 @@ public:
         void (*setParam)(void* etc, MovieDecoderIf* decoder, UInt32 count);
         // Ends the manager (may be null: the maker keeps it).
         void (*destroy)(void* etc);
+        // The queries of the picture on screen (may be null: not answered).
+        void (*getResumeInfo)(void* etc, UInt8 out[48]);
+        void (*getEditInfo)(void* etc, UInt8 out[5]);
+        bool (*isCopyInhibit)(void* etc);
     };
+    const PlayEtcOps* GetPlayEtcOps() const { return mp_playEtcOps; }
     // Makes the play-etc manager with the filter callback registered (source id 8) and gives
     // its operations: 0, or the failure code. Installed by the graph library.
     typedef UInt32 (*PlayEtcMaker)(PlayMovieFtCtrl* ftCtrl, void** etc, const PlayEtcOps** ops);

@@ -63,8 +63,16 @@ void SetResume(void* etc, const UInt32 resumeInfo[12]) {
 }
 void SetParam(void* etc, MovieDecoderIf* decoder, UInt32 count) { Etc(etc)->SetParam(decoder, nullptr, nullptr, count); }
 void Destroy(void* etc) { delete Etc(etc); }
+void GetResume(void* etc, UInt8 out[48]) {
+    RsmInfo record{};
+    Etc(etc)->GetResumeInfo(&record);
+    std::memcpy(out, record.bytes, sizeof record.bytes);
+}
+void GetEdit(void* etc, UInt8 out[5]) { Etc(etc)->GetEditInfo(out); }
+bool CopyInhibit(void* etc) { return Etc(etc)->IsCoypInhbit(); }
 
-const PlayMovieFtCtrl::PlayEtcOps kEtcOps = {&PostEvent, &InitVpi, &SetFormat, &SetResume, &SetParam, &Destroy};
+const PlayMovieFtCtrl::PlayEtcOps kEtcOps = {&PostEvent, &InitVpi,   &SetFormat, &SetResume,  &SetParam,
+                                             &Destroy,   &GetResume, &GetEdit,   &CopyInhibit};
 
 UInt32 MakeEtc(PlayMovieFtCtrl* ftCtrl, void** etc, const PlayMovieFtCtrl::PlayEtcOps** ops) {
     auto* made = new MoviePlayEtc(26);

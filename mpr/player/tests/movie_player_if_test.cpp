@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "mpr/player/movie_player_if.h"
+#include "mpr/memlib/mem_info.h"
 #include "mpr/player/play_movie_dsc.h"
+#include "mpr/player/play_movie_graph.h"
 #include "mpr/utils/movie_player.h"
 #include "mpr/utils/mpr_util_lock.h"
+#include "platform/sys/sys.h"
 #include "sim/testkit/testkit.h"
 
 namespace {
@@ -121,6 +124,84 @@ TEST_F(MoviePlayerControl, ATypeWithoutASequenceIsRefused) {
     EXPECT_EQ(camcorder.PbStart("/A.MP4", 0, 0), MoviePlayerIf::kNoSequencer);
     EXPECT_EQ(camcorder.SetMMgrInfo(3, 3, nullptr, nullptr, 0), 0u) << "the first sequence stays";
     EXPECT_EQ(dynamic_cast<PlayMovieDsc*>(camcorder.GetSequence()), nullptr);
+}
+
+// A memory table over host memory: 49 areas of 64 KiB, the stream buffer (entry 11) of 4 MiB.
+class HostTable {
+public:
+    HostTable() : m_bytes(kEntries * kSlice + kStream) {
+        for (UInt32 i = 0; i < kEntries; ++i) Set(i, m_bytes.data() + i * kSlice, kSlice);
+        Set(11, m_bytes.data() + kEntries * kSlice, kStream);
+    }
+    MemAreaInfo* Get() { return m_table; }
+
+private:
+    static constexpr UInt32 kEntries = 49, kSlice = 64 * 1024, kStream = 4 * 1024 * 1024;
+    void Set(UInt32 i, UInt8* at, UInt32 size) {
+        const UInt32 physical = 0x10000000 + static_cast<UInt32>(at - m_bytes.data());
+        m_table[i] = MemAreaInfo{at, physical, size, 0, reinterpret_cast<intptr_t>(at) - static_cast<Int64>(physical)};
+    }
+    std::vector<UInt8> m_bytes;
+    MemAreaInfo m_table[kEntries] = {};
+};
+
+// The MP4 graph is made once for the type and used again; its queries wait for it; effect play
+// is refused; the MP4 control answers no entry ids. A type without a media control fails after
+// the decoder exists.
+TEST_F(MoviePlayerControl, TheMp4GraphIsMadeOnceAndAnswersTheQueries) {
+    sys::AttachThread attach;  // this thread takes part in the machine's time with the filters' threads
+    HostTable table;
+    MoviePlayerIf player;
+    ASSERT_EQ(player.SetMMgrInfo(3, 3, nullptr, nullptr, PlayMovieCam::kNtsc), 0u);
+    ASSERT_EQ(player.SetMemoryTable(table.Get()), 1u);
+    PlayMovieCam& sequence = *player.GetSequence();
+    PlayMovieFtCtrl& control = sequence.GetFtCtrl();
+    UInt8 edit[5] = {9, 9, 9, 9, 9};
+    EXPECT_EQ(sequence.GetEditInfo(edit), 0x1C000010u) << "no graph yet";
+    UInt8 resume[48] = {};
+    EXPECT_EQ(player.GetResumeInfo(resume), 0x1C000010u);
+    ASSERT_EQ(control.CreateMoviePlayEtc(), 0u);
+    ASSERT_EQ(control.CreateMoviePlayEtc(), 0u) << "already there";
+    ASSERT_EQ(control.CreatePlayFilters(), 0u);
+    BaseFilter* reader = control.GetMovieReader();
+    BaseFilter* demux = control.GetDemux();
+    ASSERT_NE(reader, nullptr);
+    ASSERT_NE(demux, nullptr);
+    ASSERT_NE(control.GetMovieDecoder(), nullptr);
+    ASSERT_NE(dynamic_cast<PlayMovieFtCtrlMp4Graph*>(control.GetFtCtrlMedia()), nullptr);
+    ASSERT_EQ(control.CreatePlayFilters(), 0u);
+    EXPECT_EQ(control.GetMovieReader(), reader) << "the same type keeps its filters";
+    EXPECT_EQ(control.GetDemux(), demux);
+    EXPECT_EQ(control.ConnectFilter(true), 0x1C000001u) << "no effect play on MP4";
+    EXPECT_EQ(control.ConnectFilter(false), 0u);
+    EXPECT_EQ(control.SetMoviePlayEtcParam(), 0u);
+    PlayMovieFtCtrlMedia::EntryId entry{7, 8, 9};
+    EXPECT_EQ(control.GetCurrentEntryId(&entry), 0u);
+    EXPECT_EQ(entry.contentId, 9u) << "untouched";
+    EXPECT_EQ(control.GetNextEntryId(entry, true, &entry), 0u);
+    EXPECT_EQ(entry.category, 7u);
+    // The queries answer from the play-etc manager: no resume point known yet, no flags.
+    EXPECT_EQ(player.GetResumeInfo(resume), 0u);
+    for (UInt8 b : resume) EXPECT_EQ(b, 0xFE);
+    EXPECT_EQ(sequence.GetEditInfo(edit), 0u);
+    for (UInt8 b : edit) EXPECT_EQ(b, 0);
+    bool inhibit = true;
+    EXPECT_EQ(player.GetCopyInhibitInfo(&inhibit), 0u);
+    EXPECT_FALSE(inhibit);
+    UInt8 deletable = 9;
+    EXPECT_EQ(player.IsDeletable(&deletable), 0u);
+    EXPECT_EQ(deletable, 1u);
+
+    PlayMovieCam other;
+    other.SetMemoryTable(table.Get());
+    other.SetPbAppType(1, 3);
+    EXPECT_EQ(other.GetFtCtrl().CreatePlayFilters(), 0x1C000003u);
+    EXPECT_NE(other.GetFtCtrl().GetMovieDecoder(), nullptr) << "the decoder is made first";
+    EXPECT_EQ(other.GetFtCtrl().GetFtCtrlMedia(), nullptr);
+    PlayMovieCam unknown;
+    unknown.SetPbAppType(9, 3);
+    EXPECT_EQ(unknown.GetFtCtrl().CreatePlayFilters(), 0x1C000003u);
+    EXPECT_EQ(unknown.GetFtCtrl().GetMovieDecoder(), nullptr) << "an unknown type makes nothing";
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ std::vector<UInt32>* s_resume = nullptr;
 void SetResume(void*, const UInt32 info[12]) {
     if (s_resume != nullptr) s_resume->assign(info, info + 12);
 }
-const PlayMovieFtCtrl::PlayEtcOps kEtcOps = {&PostEtc, &InitVpi, &SetFormat, &SetResume, nullptr, nullptr};
+const PlayMovieFtCtrl::PlayEtcOps kEtcOps = {&PostEtc, &InitVpi, &SetFormat, &SetResume, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 struct Delivered {
     UInt32 id, result;
