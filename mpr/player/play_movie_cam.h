@@ -300,11 +300,11 @@ protected:
     // RESTART (the stream read again after an error or for a position change).
     void InitRestart(UInt32 type, bool heldPbStop, bool heldChangePbSpeed, const EntryId* entry);
     UInt32 ProcInPlayRunningCmdChangePbPosition();
-    UInt32 ProcInRestart();
+    virtual UInt32 ProcInRestart();
     bool ProcInRestartCommand(UInt32* result);
     UInt32 ProcInRestartCbMovieReaderClear();
     void CheckPauseReleaseDoneInRestart();
-    UInt32 ProcInRestartEvDecoderRunReady(UInt32 code);
+    virtual UInt32 ProcInRestartEvDecoderRunReady(UInt32 code);
     UInt32 ProcInRestartCbMovieDecoderRun();
     UInt32 ProcInRestartCbEtcFlush();
     UInt32 ProcInRestartEvDecoderStreamEnd();
