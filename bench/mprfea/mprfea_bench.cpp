@@ -9,6 +9,9 @@
 // encoder interface, the multiplexer and the writer) against ffmpeg encoding the same pictures
 // from the same pipe alike (libx264 on one thread, veryfast, CRF 19, two B pictures, GOP 15, with
 // AAC of a tone into MP4). Both sides pay the same picture generator.
+// And a playback: `mprfea play` to its end of the 60 s recording (1440x1080 AVC Main profile,
+// recorded once through the core), every picture decoded and shown by the simulated codec,
+// against `ffmpeg -i F -c copy -f null -` and against ffmpeg decoding the pictures on one thread.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -103,6 +106,40 @@ void BM_FfmpegEncode60s(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FfmpegEncode60s)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+// The camera's own 60 s recording of a Main-profile source (the player reads the camera's
+// profiles), made once.
+const std::string& played_movie() {
+    static std::string s_movie;
+    if (s_movie.empty()) {
+        std::string d = bench_dir();
+        run("ffmpeg -v error -y -f lavfi -i testsrc2=size=1440x1080:rate=30000/1001 -f lavfi -i sine=sample_rate=48000 "
+            "-ac 2 -t 61 -pix_fmt yuv420p -c:v libx264 -profile:v main -level 4.0 -preset veryfast -bf 1 -g 15 -c:a aac "
+            "-b:a 128k " + d + "/main.mp4");
+        run("rm -rf " + d + "/played && mkdir -p " + d + "/played");
+        run(mprfea() + " rec -d 5 -q 1 " + d + "/played " + d + "/main.mp4 60 >/dev/null 2>&1");
+        s_movie = d + "/played/MP_ROOT/101ANV01/MAH00001.MP4";
+    }
+    return s_movie;
+}
+
+void BM_FeatureCorePlay60s(benchmark::State& state) {
+    const std::string movie = played_movie(), tool = mprfea();
+    for (auto _ : state) run(tool + " play " + bench_dir() + "/played /MP_ROOT/101ANV01/MAH00001.MP4 >/dev/null 2>&1");
+}
+BENCHMARK(BM_FeatureCorePlay60s)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+void BM_FfmpegCopyNull60s(benchmark::State& state) {
+    const std::string movie = played_movie();
+    for (auto _ : state) run("ffmpeg -v error -i " + movie + " -c copy -f null -");
+}
+BENCHMARK(BM_FfmpegCopyNull60s)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+void BM_FfmpegDecode60s(benchmark::State& state) {
+    const std::string movie = played_movie();
+    for (auto _ : state) run("ffmpeg -v error -threads 1 -i " + movie + " -an -f null -");
+}
+BENCHMARK(BM_FfmpegDecode60s)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 }  // namespace
 

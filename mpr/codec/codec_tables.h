@@ -31,6 +31,8 @@ struct CodecAreaInfo {
 // PI types (byte 0 of every PI entry).
 enum PiType : UInt8 {
     kPiVideoMpeg2 = 1,
+    kPiVideoMpeg4 = 2,   // MPEG-4 Visual (MP4 files)
+    kPiVideoAvcMp4 = 3,  // AVC with 4-byte NAL lengths (MP4 files)
     kPiVideoAvc = 4,
     kPiAudioAc3 = 5,
     kPiAudioLpcm = 7,

@@ -167,6 +167,28 @@ public:
     // The state dump: state, requests, speeds, error and request flags, filters, the speed
     // table and the memory table.
     UInt32 PrintPlayerState() override;
+    // The queries of the picture on screen, answered by the play-etc manager: 0, or
+    // 0x1C000010 while the manager or the reader does not exist. The resume point is 48
+    // bytes; the edit flags are top, last, photo movie, title protect, delete prohibit.
+    UInt32 GetResumeInfo(void* buffer) override;
+    UInt32 GetEditInfo(UInt8* flags) override;
+    using PlayMedia::GetCopyInhibitInfo;
+    UInt32 GetCopyInhibitInfo(bool* inhibit);
+
+    // The medium's playback application type (0 AVCHD, 3 and 4 MP4) and device type, which
+    // choose the graph; the type stays unknown for a graph handed in from outside.
+    static constexpr UInt32 kPbAppTypeUnknown = 0xFFFFFFFF;
+    void SetPbAppType(UInt32 type, UInt32 deviceType) {
+        m_pbAppType = type;
+        m_deviceType = deviceType;
+    }
+    UInt32 GetPbAppType() const { return m_pbAppType; }
+    UInt32 GetDeviceType() const { return m_deviceType; }
+    // The DFS client and drive monitor of the medium (the readers read through them).
+    void* GetDfs() const { return mp_dfs; }
+    void* GetDriveMonitor() const { return mp_driveMonitor; }
+    const char* GetAccessPath() const { return m_accessPath; }
+    bool GetLastFullFrameFlag() const { return m_lastFullFrameFlag; }
 
     const PlaySpeed& GetPlaySpeed(UInt32 index) const { return m_playSpeedTbl[index]; }
     void SetTvSystem(UInt32 tvSystem) { m_tvSystem = tvSystem; }
@@ -278,11 +300,11 @@ protected:
     // RESTART (the stream read again after an error or for a position change).
     void InitRestart(UInt32 type, bool heldPbStop, bool heldChangePbSpeed, const EntryId* entry);
     UInt32 ProcInPlayRunningCmdChangePbPosition();
-    UInt32 ProcInRestart();
+    virtual UInt32 ProcInRestart();
     bool ProcInRestartCommand(UInt32* result);
     UInt32 ProcInRestartCbMovieReaderClear();
     void CheckPauseReleaseDoneInRestart();
-    UInt32 ProcInRestartEvDecoderRunReady(UInt32 code);
+    virtual UInt32 ProcInRestartEvDecoderRunReady(UInt32 code);
     UInt32 ProcInRestartCbMovieDecoderRun();
     UInt32 ProcInRestartCbEtcFlush();
     UInt32 ProcInRestartEvDecoderStreamEnd();
@@ -385,6 +407,8 @@ protected:
     bool mb_ariDataLog = false;
     bool mb_xvYccDataLog = false;
     UInt32 m_tvSystem = kNtsc;
+    UInt32 m_pbAppType = kPbAppTypeUnknown;
+    UInt32 m_deviceType = 3;
     PlayMovieFtCtrl m_ftCtrl;
 
     friend class PlayMovieFtCtrl;  // overrides speed rows from the EEPROM settings

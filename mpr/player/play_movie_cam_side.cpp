@@ -368,3 +368,54 @@ UInt32 PlayMovieCam::PrintPlayerState() {
     PrintMemoryInfo();
     return 0;
 }
+
+// ---- queries of the picture on screen ---------------------------------------------------------
+
+UInt32 PlayMovieCam::GetResumeInfo(void* buffer) {
+    log::Put(kLogKind, kLogMain, 0x14A1, 0, 0, 0);
+    const PlayMovieFtCtrl::PlayEtcOps* ops = m_ftCtrl.GetPlayEtcOps();
+    if (buffer == nullptr || m_ftCtrl.GetMoviePlayEtc() == nullptr || m_ftCtrl.GetMovieReader() == nullptr ||
+        ops == nullptr || ops->getResumeInfo == nullptr) {
+        return PlayErr::kNotReady;
+    }
+    ops->getResumeInfo(m_ftCtrl.GetMoviePlayEtc(), static_cast<UInt8*>(buffer));
+    log::Put(kLogKind, kLogMain, 0x14A2, 0, 0, 0);
+    return 0;
+}
+
+UInt32 PlayMovieCam::GetEditInfo(UInt8* flags) {
+    log::Put(kLogKind, kLogMain, 0x1981, 0, 0, 0);
+    const PlayMovieFtCtrl::PlayEtcOps* ops = m_ftCtrl.GetPlayEtcOps();
+    if (flags == nullptr || m_ftCtrl.GetMoviePlayEtc() == nullptr || m_ftCtrl.GetMovieReader() == nullptr ||
+        ops == nullptr || ops->getEditInfo == nullptr) {
+        return PlayErr::kNotReady;
+    }
+    ops->getEditInfo(m_ftCtrl.GetMoviePlayEtc(), flags);
+    const bool on = PlayerMcmd::DbgMsgFlag;
+    static constexpr const char* kNames[5] = {"  : isTopVobuPb      [", "]\r\n  : isLastVobuPb     [",
+                                              "]\r\n  : isPhotoMoviePb   [", "]\r\n  : isTitleProtect   [",
+                                              "]\r\n  : isDeleteProhibit ["};
+    MonLib::PutStr("GetEditInfo()\r\n", on);
+    for (UInt32 i = 0; i < 5; ++i) {
+        MonLib::PutStr(kNames[i], on);
+        MonLib::PutStr(flags[i] != 0 ? "true" : "false", on);
+    }
+    MonLib::PutStr("]\r\n", on);
+    log::Put(kLogKind, kLogMain, 0x1982, 0, 0, 0);
+    return 0;
+}
+
+UInt32 PlayMovieCam::GetCopyInhibitInfo(bool* inhibit) {
+    log::Put(kLogKind, kLogMain, 0x19A1, 0, 0, 0);
+    const PlayMovieFtCtrl::PlayEtcOps* ops = m_ftCtrl.GetPlayEtcOps();
+    if (inhibit == nullptr || m_ftCtrl.GetMoviePlayEtc() == nullptr || m_ftCtrl.GetMovieReader() == nullptr ||
+        ops == nullptr || ops->isCopyInhibit == nullptr) {
+        return PlayErr::kNotReady;
+    }
+    *inhibit = ops->isCopyInhibit(m_ftCtrl.GetMoviePlayEtc());
+    const bool on = PlayerMcmd::DbgMsgFlag;
+    MonLib::PutStr("mp_moviePlayEtc->IsCoypInhbit()\r\n", on);
+    MonLib::PutStr(*inhibit ? "  : *pbCopyInhibitInfo [true]\r\n" : "  : *pbCopyInhibitInfo [false]\r\n", on);
+    log::Put(kLogKind, kLogMain, 0x19A2, 0, 0, 0);
+    return 0;
+}

@@ -592,9 +592,12 @@ UInt32 PlayMovieCam::PrepareFilters(Int32 regionId) {
         CamErr("!!! ERROR !!!   Not set memory information yet.\r\n");
         return PlayErr::kNotReady;
     }
-    m_ftCtrl.CreateMovieDecoder();
-    if (m_ftCtrl.GetFtCtrlMedia() == nullptr) return PlayErr::kIllegalState;
-    const UInt32 result = m_ftCtrl.GetFtCtrlMedia()->SetRegionId(static_cast<UInt32>(regionId));
+    UInt32 result = m_ftCtrl.CreateMoviePlayEtc();
+    if (result == 0) result = m_ftCtrl.CreatePlayFilters();
+    if (result == 0 && m_ftCtrl.GetFtCtrlMedia() == nullptr) result = PlayErr::kIllegalState;
+    if (result == 0) result = m_ftCtrl.ConnectFilter(mb_effectPlay);
+    if (result == 0) result = m_ftCtrl.SetMoviePlayEtcParam();
+    if (result == 0) result = m_ftCtrl.GetFtCtrlMedia()->SetRegionId(static_cast<UInt32>(regionId));
     if (result != 0) return result;
     m_ftCtrl.SetPlayOutEntryId(mb_requestPlayOutValid, m_requestPlayOutEntryId);
     m_quality = 255;

@@ -33,6 +33,11 @@ protected:
     UInt32 ProcInIdleCmdPbStart() override;
     UInt32 ProcInStart() override;
     void ExecPbStop() override;
+    // RESTART: the run-ready's next command decides ENTER or RUN; a stop arriving while the
+    // decoder gets ready is held until the run-ready or the ENTER completion.
+    UInt32 ProcInRestart() override;
+    UInt32 ProcInRestartEvDecoderRunReady(UInt32 code) override;
+    UInt32 ProcInRestartCbMovieDecoderEnter();
 
     UInt32 ProcInStartEvDecoderReadyForDsc(UInt32 code, UInt32 next);
     UInt32 ProcInStartCbMovieDecoderEnter();
@@ -51,4 +56,5 @@ private:
     bool mb_startRunReadyPending = false;
     UInt32 m_startRunReadyCode = 0;
     UInt32 m_startRunReadyNext = 0;
+    UInt32 m_restartRunReadyNext = kNextRun;
 };

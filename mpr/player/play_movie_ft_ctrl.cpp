@@ -48,6 +48,86 @@ CodecAreaInfo AreaOf(const MemAreaInfo& area, UInt32 size) {
 }  // namespace play_movie_ft_ctrl
 
 MovieDecoderIf* (*PlayMovieFtCtrl::mp_makeMovieDecoder)() = &play_movie_ft_ctrl::MakeMovieDecoder;
+PlayMovieFtCtrl::MediaMaker PlayMovieFtCtrl::mp_makeFtCtrlMedia = nullptr;
+PlayMovieFtCtrl::PlayEtcMaker PlayMovieFtCtrl::mp_makeMoviePlayEtc = nullptr;
+
+Int32 PlayMovieFtCtrl::FilterEvent(unsigned long id, unsigned long event, void* param, unsigned long size, bool sync,
+                                   void* context) {
+    auto* self = static_cast<PlayMovieFtCtrl*>(context);
+    if (self == nullptr || self->mp_playMovie == nullptr) return 0;
+    PlayMovieCam& owner = *self->mp_playMovie;
+    if (owner.mp_filterCallback == nullptr) return 0;
+    return static_cast<Int32>(owner.mp_filterCallback(static_cast<UInt32>(id), static_cast<UInt32>(event), param,
+                                                      static_cast<UInt32>(size), sync, owner.mp_owner));
+}
+
+UInt32 PlayMovieFtCtrl::CreatePlayFilters() {
+    if (mp_playMovie == nullptr) return PlayErr::kIllegalState;
+    const UInt32 pbAppType = mp_playMovie->GetPbAppType();
+    const bool on = PlayerMcmd::InfMsgFlag;
+    if (pbAppType == PlayMovieCam::kPbAppTypeUnknown && mp_ftCtrlMedia != nullptr) {
+        // A control handed in from outside (the tests' scripted graphs) stays as it is.
+        CreateMovieDecoder();
+        return 0;
+    }
+    MonLib::PutStr(play_movie_ft_ctrl::kHead, on);
+    MonLib::PutStr("GetPbAppType() : MMgr PbAppType [", on);
+    MonLib::PutDec(pbAppType, on);
+    MonLib::PutStr("]\r\n", on);
+    const int mediaType = MediaTypeOf(pbAppType);
+    if (mediaType == kMediaNone) {
+        MonLib::PutStr(play_movie_ft_ctrl::kHead, PlayerMcmd::ErrMsgFlag);
+        MonLib::PutStr("ERROR!! pbAppType : unknown type : ", PlayerMcmd::ErrMsgFlag);
+        MonLib::PutDec(pbAppType, PlayerMcmd::ErrMsgFlag);
+        MonLib::PutCrLf(PlayerMcmd::ErrMsgFlag);
+        return PlayErr::kIllegalState;
+    }
+    CreateMovieDecoder();
+    const bool reuse = mp_ftCtrlMedia != nullptr && mediaType == m_prevMediaType;
+    if (SelectFtCtrlMedia(mediaType) != 0) return PlayErr::kIllegalState;
+    if (!reuse) mp_ftCtrlMedia->createFilter();
+    GetSpeedParamFromEeprom(mp_playMovie->GetDeviceType());
+    return 0;
+}
+
+UInt32 PlayMovieFtCtrl::ConnectFilter(bool effectPlay) {
+    if (mp_ftCtrlMedia == nullptr) return PlayErr::kIllegalState;
+    return mp_ftCtrlMedia->ConnectFilter(effectPlay);
+}
+
+UInt32 PlayMovieFtCtrl::CreateMoviePlayEtc() {
+    if (mp_moviePlayEtc != nullptr) {
+        play_movie_ft_ctrl::Inf("MOVIE-PLAY-ETC has already existed\r\n");
+        return 0;
+    }
+    if (mp_makeMoviePlayEtc == nullptr) {
+        // Without the graph library the playback runs without side information.
+        play_movie_ft_ctrl::Inf("MOVIE-PLAY-ETC is not made here\r\n");
+        return 0;
+    }
+    void* etc = nullptr;
+    const PlayEtcOps* ops = nullptr;
+    const UInt32 result = mp_makeMoviePlayEtc(this, &etc, &ops);
+    if (result != 0 || etc == nullptr || ops == nullptr) {
+        MonLib::PutStr(play_movie_ft_ctrl::kHead, PlayerMcmd::ErrMsgFlag);
+        MonLib::PutStr("CreateMoviePlayEtc(): mp_moviePlayEtc->SetCallback: [0x", PlayerMcmd::ErrMsgFlag);
+        MonLib::PutHex(8, result, PlayerMcmd::ErrMsgFlag);
+        MonLib::PutStr("]\r\n", PlayerMcmd::ErrMsgFlag);
+        if (etc != nullptr && ops != nullptr && ops->destroy != nullptr) ops->destroy(etc);
+        return PlayErr::kDecodeError;
+    }
+    play_movie_ft_ctrl::Inf("create [MOVIE-PLAY-ETC]\r\n");
+    mp_moviePlayEtc = etc;
+    mp_playEtcOps = ops;
+    mb_ownsPlayEtc = true;
+    return 0;
+}
+
+UInt32 PlayMovieFtCtrl::SetMoviePlayEtcParam() {
+    if (mp_moviePlayEtc == nullptr || mp_playEtcOps == nullptr) return 0;
+    if (mp_playEtcOps->setParam != nullptr) mp_playEtcOps->setParam(mp_moviePlayEtc, mp_movieDecoder, 128);
+    return 0;
+}
 
 void PlayMovieFtCtrlMedia::SetPlayOutEntryId(bool valid, const EntryId& entryId) {
     mb_isPlayOutValid = valid;
@@ -95,11 +175,15 @@ UInt32 PlayMovieFtCtrlMp4Dsc::ConvertErrorCode(UInt32 code) {
 }
 
 PlayMovieFtCtrl::~PlayMovieFtCtrl() {
-    delete mp_movieDecoder;
+    // The filters first (their threads stop and drop their plugs), then the play-etc
+    // manager (which takes its callback back from the decoder), then the decoder.
     if (mp_ftCtrlMedia != nullptr) {
         play_movie_ft_ctrl::Inf("delete [MOVIE-PLAY-CONTROL-FILTER-MEDIA]\r\n");
         delete mp_ftCtrlMedia;
     }
+    if (mb_ownsPlayEtc && mp_playEtcOps != nullptr && mp_playEtcOps->destroy != nullptr)
+        mp_playEtcOps->destroy(mp_moviePlayEtc);
+    delete mp_movieDecoder;
 }
 
 int PlayMovieFtCtrl::MediaTypeOf(UInt32 pbAppType) {
@@ -119,13 +203,16 @@ int PlayMovieFtCtrl::MediaTypeOf(UInt32 pbAppType) {
 }
 
 PlayMovieFtCtrlMedia* PlayMovieFtCtrl::NewFtCtrlMedia(int mediaType) {
+    PlayMovieFtCtrlMedia* made = nullptr;
     switch (mediaType) {
     case kMediaAvcHd:
         play_movie_ft_ctrl::MediaInf("new PlayMovieFtCtrlHdAvc\r\n");
-        return new PlayMovieFtCtrlHdAvcDsc(this);
+        if (mp_makeFtCtrlMedia != nullptr) made = mp_makeFtCtrlMedia(this, mediaType);
+        return made != nullptr ? made : new PlayMovieFtCtrlHdAvcDsc(this);
     case kMediaMp4:
         play_movie_ft_ctrl::MediaInf("new PlayMovieFtCtrlMp4Dsc\r\n");
-        return new PlayMovieFtCtrlMp4Dsc(this);
+        if (mp_makeFtCtrlMedia != nullptr) made = mp_makeFtCtrlMedia(this, mediaType);
+        return made != nullptr ? made : new PlayMovieFtCtrlMp4Dsc(this);
     default:
         MonLib::PutStr(play_movie_ft_ctrl::kMediaHead, PlayerMcmd::ErrMsgFlag);
         MonLib::PutStr("ERROR!! mediaType : unknown type : ", PlayerMcmd::ErrMsgFlag);
@@ -262,7 +349,18 @@ UInt32 PlayMovieFtCtrl::CreateMovieDecoder() {
     }
     mp_movieDecoder = mp_makeMovieDecoder();
     play_movie_ft_ctrl::InfAddress("create [MOVIE-DECODER] mp_movieDecoder: 0x", mp_movieDecoder);
+    if (mp_movieDecoder == nullptr) return 0;
     if (mp_playMovie == nullptr) return 0;
+    if (mp_playMovie->mp_filterCallback != nullptr) {
+        const UInt32 registered = mp_movieDecoder->SetCallback(PlayMovieCam::kSrcDecoder, &FilterEvent, this);
+        if (registered != 0) {
+            MonLib::PutStr(play_movie_ft_ctrl::kHead, PlayerMcmd::ErrMsgFlag);
+            MonLib::PutStr("!!! ERROR !!! CreateMovieDecoder(): mp_movieDecoder->SetCallback: (0x",
+                           PlayerMcmd::ErrMsgFlag);
+            MonLib::PutHex(8, registered, PlayerMcmd::ErrMsgFlag);
+            MonLib::PutStr(")\r\n", PlayerMcmd::ErrMsgFlag);
+        }
+    }
     using play_movie_ft_ctrl::AreaOf;
     const PlayMovieCam& owner = *mp_playMovie;
     MovieDecoderMemInfo memory{};

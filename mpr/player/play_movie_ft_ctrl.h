@@ -25,6 +25,13 @@ public:
     PlayMovieFtCtrlMedia(const PlayMovieFtCtrlMedia&) = delete;
     PlayMovieFtCtrlMedia& operator=(const PlayMovieFtCtrlMedia&) = delete;
 
+    // Creates the format's reader and demultiplexer (graph-building controls); 0.
+    virtual UInt32 createFilter() { return 0; }
+    // Connects the reader, demultiplexer and decoder; 0, or the control's refusal.
+    virtual UInt32 ConnectFilter(bool effectPlay) {
+        (void)effectPlay;
+        return 0;
+    }
     virtual UInt32 SetRegionId(UInt32) { return 0; }
     virtual UInt32 IsReverseStartFromEnd() { return 0; }
     virtual UInt32 ClearInfoTable() { return 0; }
@@ -87,6 +94,29 @@ public:
     // The media type of a playback application type (0 AVCHD, 1, 2, 3 and 4 MP4); 0 for
     // an unknown type.
     static int MediaTypeOf(UInt32 pbAppType);
+    // The graph of the owner's playback application type: the decoder, then the media
+    // control of the type (the current one and its filters when the type is the same, else
+    // a new one with new filters), then the EEPROM speed settings. 0x1C000003 for an unknown
+    // type or a type without a media control.
+    UInt32 CreatePlayFilters();
+    // The media control's connections (0x1C000003 without one).
+    UInt32 ConnectFilter(bool effectPlay);
+    // The play-etc manager, made once by the installed maker: 0, or 0x1C00001A when no maker
+    // is installed or it makes none.
+    UInt32 CreateMoviePlayEtc();
+    // The decoder and the entry count to the play-etc manager: 0, or 0x1C000010 without one.
+    UInt32 SetMoviePlayEtcParam();
+    // Where graph-building media controls come from: the maker gives the control of a media
+    // type (null: the plain control of NewFtCtrlMedia).
+    typedef PlayMovieFtCtrlMedia* (*MediaMaker)(PlayMovieFtCtrl* ftCtrl, int mediaType);
+    static MediaMaker mp_makeFtCtrlMedia;
+    // The owner, for the media controls.
+    PlayMovieCam* GetPlayMovie() const { return mp_playMovie; }
+    // The callback every filter made here reports through (context: this control); it hands
+    // the filter's report to the owner's filter callback.
+    static Int32 FilterEvent(unsigned long id, unsigned long event, void* param, unsigned long size, bool sync,
+                             void* context);
+    int GetMediaType() const { return m_mediaType; }
     // The media control of a media type, or null where the type has none.
     PlayMovieFtCtrlMedia* NewFtCtrlMedia(int mediaType);
     // Keeps the media control of the media type (the current one when the type is the
@@ -135,7 +165,20 @@ public:
         void (*initVpiSyncInfoTable)(void* etc, bool lastFullFrame);
         void (*setPlayFormat)(void* etc, UInt32 format);
         void (*setResumeInfo)(void* etc, const UInt32 resumeInfo[12]);  // may be null
+        // The decoder and the count of entries (may be null).
+        void (*setParam)(void* etc, MovieDecoderIf* decoder, UInt32 count);
+        // Ends the manager (may be null: the maker keeps it).
+        void (*destroy)(void* etc);
+        // The queries of the picture on screen (may be null: not answered).
+        void (*getResumeInfo)(void* etc, UInt8 out[48]);
+        void (*getEditInfo)(void* etc, UInt8 out[5]);
+        bool (*isCopyInhibit)(void* etc);
     };
+    const PlayEtcOps* GetPlayEtcOps() const { return mp_playEtcOps; }
+    // Makes the play-etc manager with the filter callback registered (source id 8) and gives
+    // its operations: 0, or the failure code. Installed by the graph library.
+    typedef UInt32 (*PlayEtcMaker)(PlayMovieFtCtrl* ftCtrl, void** etc, const PlayEtcOps** ops);
+    static PlayEtcMaker mp_makeMoviePlayEtc;
     void SetMoviePlayEtc(void* etc, const PlayEtcOps* ops);
     void* GetMoviePlayEtc() const { return mp_moviePlayEtc; }
     // EVENT_FACTOR_FLUSH to the manager: 0, or 0x1C000010 without one.
@@ -189,6 +232,7 @@ private:
     BaseFilter* mp_demux = nullptr;
     void* mp_moviePlayEtc = nullptr;
     const PlayEtcOps* mp_playEtcOps = nullptr;
+    bool mb_ownsPlayEtc = false;
     UInt32 ReaderCommand(UInt32 command, const char* text, bool answerResult);
     PlayMovieCam* mp_playMovie;
     PlayMovieFtCtrlMedia* mp_ftCtrlMedia = nullptr;

@@ -12,8 +12,17 @@ MoviePlayer::MoviePlayer() {
 
 MoviePlayer::~MoviePlayer() { StopThread(); }
 
+bool MoviePlayer::IsCommand(UInt32 id) {
+    return (id >= kEnterPbStandby && id <= kGetEditDivideInfo) || (id >= kCancelPbStart && id <= kCancelChangePbPosition);
+}
+
 void MoviePlayer::EventProcess(UInt32 kind, UInt32 commandId, UInt32 callbackId, UInt32 parameter, void* data,
                                UInt32 size) {
+    if (kind == kCommand && !IsCommand(commandId)) {
+        PlayerMcmd::ErrHead();
+        PlayerMcmd::ErrMsg("EventProcess(): cmdId is Illegal Value\r\n");
+        return;
+    }
     PassToSequence(kind, commandId, callbackId, parameter, data, size);
 }
 

@@ -28,6 +28,8 @@ public:
     MoviePlayer();
     ~MoviePlayer() override;
 
+    // One of the twelve commands of the movie player.
+    static bool IsCommand(UInt32 id);
     // The playback media, made by the playback factory once the medium is known.
     void SetSequence(PlayMedia* media) { mp_sequence = media; }
 

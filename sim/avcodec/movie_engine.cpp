@@ -339,13 +339,18 @@ private:
             }
             havePi_ = true;
             piIndex_ = index;
-            skip_ = pi.type != kPiVideoAvc && pi.type != kPiVideoMpeg2;
+            // Byte-stream AVC and MPEG-2 from transport streams; from MP4 files AVC with a
+            // 4-byte length ahead of each NAL unit (3) and MPEG-4 Visual (2).
+            skip_ = pi.type != kPiVideoAvc && pi.type != kPiVideoMpeg2 && pi.type != kPiVideoAvcMp4 &&
+                    pi.type != kPiVideoMpeg4;
+            lengthPrefixed_ = pi.type == kPiVideoAvcMp4;
             if (pi.timeScale != 0 && pi.frameDuration != 0) {
                 frameNs_ = static_cast<int64_t>(pi.frameDuration) * sys::kNsPerSec / pi.timeScale;
             }
-            if (!skip_ && !ensure_codec(pi.type == kPiVideoMpeg2 ? AV_CODEC_ID_MPEG2VIDEO : AV_CODEC_ID_H264)) {
-                return fail();
-            }
+            const AVCodecID id = pi.type == kPiVideoMpeg2   ? AV_CODEC_ID_MPEG2VIDEO
+                                 : pi.type == kPiVideoMpeg4 ? AV_CODEC_ID_MPEG4
+                                                            : AV_CODEC_ID_H264;
+            if (!skip_ && !ensure_codec(id)) return fail();
             return true;
         }
         if (infoWrite == infoRead_) {
@@ -371,6 +376,7 @@ private:
         take_info(index);
         unitData_ = true;
         if (skip_ || e.type == kInfoError) return true;
+        if (lengthPrefixed_) to_start_codes(&bytes);
         if (e.type == kInfoAvcHeader || e.type == kInfoMpeg4Dsi) {
             header_.insert(header_.end(), bytes.begin(), bytes.end());
             return true;
@@ -381,6 +387,18 @@ private:
         }
         decode(bytes);
         return true;
+    }
+
+    // NAL units each behind a 4-byte big-endian length, as byte-stream units.
+    static void to_start_codes(std::vector<uint8_t>* bytes) {
+        for (size_t at = 0; at + 4 <= bytes->size();) {
+            uint8_t* p = bytes->data() + at;
+            const size_t length = static_cast<size_t>(p[0]) << 24 | static_cast<size_t>(p[1]) << 16 |
+                                  static_cast<size_t>(p[2]) << 8 | p[3];
+            p[0] = p[1] = p[2] = 0;
+            p[3] = 1;
+            at += 4 + length;
+        }
     }
 
     void take_info(uint32_t index) {
@@ -471,7 +489,7 @@ private:
     bool opened_ = false;
     Ring es_;
     uint32_t esAt_ = 0, piRead_ = 0, infoRead_ = 0, counter_ = 0, piIndex_ = 0;
-    bool havePi_ = false, ended_ = false, unitData_ = false, skip_ = false, shown_ = false;
+    bool havePi_ = false, ended_ = false, unitData_ = false, skip_ = false, shown_ = false, lengthPrefixed_ = false;
     bool stopByCommand_ = false;
     int64_t frameNs_ = sys::kNsPerSec * 1001 / 30000, nextShow_ = 0;
     std::vector<uint8_t> header_;

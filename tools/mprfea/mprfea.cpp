@@ -13,6 +13,11 @@
 // and reports the emergency. One line per report of the core: its id and
 // each data word, as 0x and 8 hex digits. Exit 0 when every answer was 0 and the stream-write
 // completion came, 1 otherwise, 2 on a usage error.
+//   mprfea play [-s SPEED] [-o OFFSET] [-t SECONDS] [-w FILE] ROOT PATH
+// play: enter movie playback, play the MP4 movie PATH (a seek to OFFSET milliseconds once
+// playing), until the internal stop or SECONDS of the machine's time (default 600), stop,
+// exit; -w writes every picture the decoder shows to FILE as I420. The same report lines;
+// exit 0 when every answer was 0.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +40,7 @@
 #include "mpr/if/dsc/fea_if.h"
 #include "mpr/memlib/mem_info.h"
 #include "mpr/mprif/mpr_core.h"
+#include "mpr/mprif/mpr_def.h"
 #include "mpr/recorder/recMovieDsc/rec_movie_dsc.h"
 #include "mpr/recorder/recorder.h"
 #include "mpr/utils/mpr_util_lock.h"
@@ -69,7 +75,13 @@ void usage(FILE* out) {
                  "--fail-after S CODE: S seconds in, the recording fails with CODE as after a filter's error.\n"
                  "One line per report: the id and each data word. Exit 0 when every answer was 0 and the\n"
                  "stream-write completion came, 1 otherwise, 2 on a usage error. CAMERA_TIME=real runs it on\n"
-                 "the host's clock.\n",
+                 "the host's clock.\n"
+                 "usage: mprfea play [-s SPEED] [-o OFFSET] [-t SECONDS] [-w FILE] ROOT PATH\n"
+                 "Plays the MP4 movie PATH (at most 31 characters, as /MP_ROOT/101ANV01/MAH00001.MP4) of the\n"
+                 "host folder ROOT (the medium \"vx:\") through the"
+                 " feature core at speed index SPEED (default 0), seeking to OFFSET milliseconds once it\n"
+                 "plays, until the player stops by itself or SECONDS of the machine's time have passed\n"
+                 "(default 600); -w FILE: each picture shown, as I420. Exit 0 when every answer was 0.\n",
                  kDefaultPath);
 }
 
@@ -383,6 +395,141 @@ int record(const RecOptions& o) {
     return good ? 0 : 1;
 }
 
+struct PlayOptions {
+    UInt32 speed = 0, offset = 0, seconds = 600;
+    bool seek = false;
+    const char* dump = nullptr;
+    const char* root = nullptr;
+    const char* path = nullptr;
+};
+
+bool parse_play(int argc, char** argv, PlayOptions* o) {
+    std::vector<const char*> plain;
+    for (int i = 2; i < argc; ++i) {
+        const char* a = argv[i];
+        auto value = [&](UInt32* out) { return i + 1 < argc && parse_word(argv[++i], out); };
+        if (std::strcmp(a, "-s") == 0) {
+            if (!value(&o->speed) || o->speed >= 20) return false;
+        } else if (std::strcmp(a, "-o") == 0) {
+            if (!value(&o->offset) || o->offset > 0x7FFFFFFF) return false;
+            o->seek = true;
+        } else if (std::strcmp(a, "-t") == 0) {
+            if (!value(&o->seconds) || o->seconds == 0 || o->seconds > 86400) return false;
+        } else if (std::strcmp(a, "-w") == 0) {
+            if (i + 1 >= argc) return false;
+            o->dump = argv[++i];
+        } else if (a[0] == '-' && a[1] != '\0') {
+            return false;
+        } else {
+            plain.push_back(a);
+        }
+    }
+    if (plain.size() != 2) return false;
+    o->root = plain[0];
+    o->path = plain[1];
+    return std::strlen(o->path) < 32;
+}
+
+int play(const PlayOptions& o) {
+    std::error_code ec;
+    std::string root = std::filesystem::absolute(o.root, ec).string();
+    if (ec || !std::filesystem::is_directory(root)) fail(std::string(o.root) + ": no such folder");
+    std::string dump;
+    if (o.dump != nullptr) dump = std::filesystem::absolute(o.dump, ec).string();
+
+    start_machine();
+    sys::AttachThread attach;
+    std::string volume = sys::host_path("/stdfs/x", true);
+    volume.resize(volume.size() - 2);
+    std::filesystem::remove(volume, ec);
+    std::filesystem::create_directory_symlink(root, volume, ec);
+    if (ec) fail("cannot reach " + root + ": " + ec.message());
+
+    MprCoreInitData data{};
+    data.workAreaPhysical = sim::kMediaWorkAreaPhys;
+    data.workAreaSize = sim::kMediaWorkAreaSize;
+    data.streamAreaNum = 1;
+    data.streamArea[0] = {sim::kMediaStreamAreaPhys, sim::kMediaStreamAreaSize, MemConfig::kStream};
+    if (MprCore::Init(&data) != 0) fail("the media core does not start");
+    MprCoreCreateParam create = {"DSC-CAMERA", "VENDOR", 0, '/'};
+    if (MprCore::Init(&create, 0) != 0) fail("the media core's library does not start");
+    if (!dump.empty() && !sim::avcodec_dump(dump)) fail(dump + ": cannot be written");
+
+    auto* dfs = new dfs_If("/stdfs", dfs::kVFS, 100);
+    if (dfs->Mount(dfs_Core::kSTDFS, nullptr) != 0) fail("the folder does not mount");
+    FsExclusive::SetDfsInstance(dfs);
+    DscFeaMMgr mmgr(dfs, 3);
+
+    FeaIf* fea = nullptr;
+    if (FeaIf::Create(&fea) != MPR::ER_OK) fail("the feature core cannot be created");
+    Reports reports;
+    bool good = true;
+    auto answer = [&](const char* what, UInt32 code) {
+        if (code != 0) {
+            std::fprintf(stderr, "mprfea: %s answered 0x%08X\n", what, code);
+            good = false;
+        }
+        return code == 0;
+    };
+    auto answered = [&](const char* what, UInt32 id) {
+        UInt32 word = 0xFFFFFFFF;
+        if (!reports.Wait(id, &word)) {
+            std::fprintf(stderr, "mprfea: no answer to %s\n", what);
+            good = false;
+            return false;
+        }
+        return answer(what, word);
+    };
+    answer("SetCallbackFunc", fea->SetCallbackFunc(&Reports::Callback, 7, &reports));
+    FeaMediaAcsr::AttachMMgr(kMMgrId, &mmgr);
+    answer("SetShareArea", fea->SetShareArea(sim::kMediaStreamAreaPhys, sim::kMediaStreamAreaSize));
+    if (MemInfo::m_fixedArea[7].logical == nullptr) {
+        auto* payload = static_cast<UInt8*>(hw::ram_ptr(kPayloadPhys, kPayloadSize));
+        MemInfo::m_fixedArea[7] = MemAreaInfo{payload, kPayloadPhys, kPayloadSize, 0,
+                                              static_cast<Int64>(reinterpret_cast<uintptr_t>(payload)) - kPayloadPhys};
+    }
+    CodecDrv::Open();
+
+    const UInt8 options[3] = {0, 0, 0};
+    const bool entered = answer("EnterMoviePb", fea->EnterMoviePb(kMMgrId, options)) &&
+                         answered("EnterMoviePb", MprId::kEnterMoviePb);
+    bool playing = false;
+    if (entered) {
+        MPR::PlayCtrl ctrl{};
+        ctrl.pbSpeed = o.speed;
+        playing = answer("PlayMp4Movie", fea->PlayMp4Movie(o.path, &ctrl, false)) &&
+                  answered("PlayMp4Movie", MprId::kPlayMp4Movie);
+        if (playing && o.seek) {
+            ctrl.startOffset = o.offset;
+            if (answer("SeekPlayMp4Movie", fea->PlayMp4Movie(o.path, &ctrl, true)))
+                answered("SeekPlayMp4Movie", MprId::kSeekPlayMp4Movie);
+        }
+    }
+    if (playing) {
+        for (UInt64 ms = 0; ms < UInt64{o.seconds} * 1000; ms += 10) {
+            if (reports.Take(MprId::kEvtInternalPbStop, nullptr)) break;
+            MprUtil_SleepMilli(10);
+        }
+    }
+    if (entered) {
+        if (answer("PbStop", fea->PbStop())) answered("PbStop", MprId::kPbStop);
+        if (answer("ExitMoviePb", fea->ExitMoviePb())) answered("ExitMoviePb", MprId::kExitMoviePb);
+    }
+    std::printf("state: %u\n", fea->GetFeaCore()->GetState());
+    const sim::AvcodecShown shown = sim::avcodec_shown();
+    std::printf("shown: %u pictures, %dx%d\n", shown.pictures, shown.width, shown.height);
+    if (!dump.empty()) sim::avcodec_dump("");
+    FeaMediaAcsr::AttachMMgr(kMMgrId, nullptr);
+    FeaIf::DeleteInstance(fea);
+    FsExclusive::ClearDfsInstance(dfs);
+    dfs->Unmount(0);
+    delete dfs;
+    CodecDrv::Close();
+    std::fflush(stdout);
+    remove_machine();
+    return good ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -392,6 +539,8 @@ int main(int argc, char** argv) {
     }
     RecOptions options;
     if (argc >= 2 && std::strcmp(argv[1], "rec") == 0 && parse_rec(argc, argv, &options)) return record(options);
+    PlayOptions playOptions;
+    if (argc >= 2 && std::strcmp(argv[1], "play") == 0 && parse_play(argc, argv, &playOptions)) return play(playOptions);
     usage(stderr);
     return 2;
 }

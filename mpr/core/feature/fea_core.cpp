@@ -168,6 +168,7 @@ FeaCore::~FeaCore() {
     mp_enterRecArg = nullptr;
     ClearRecorderInstance(1, true);
     ClearRecorderInstance(2, true);
+    if (mp_moviePlayerIf != nullptr) ClearPlayerInstance(1);
     delete mp_thumbInfo;
     delete mp_mediaAcsr;
     MprIfMcmd::UnregisterFeaCore(this);
@@ -286,7 +287,6 @@ void FeaCore::ProcApiCommand(UInt32 cmd, const void*, UInt32) {
     case MprId::kSalvage:
     case MprId::kRestore:
     case MprId::kFormat:
-    case MprId::kEnterMoviePb:
     case MprId::kDelete:
     case MprId::kProtect:
     case MprId::kBeginAviRepair:
@@ -301,11 +301,12 @@ void FeaCore::ProcApiCommand(UInt32 cmd, const void*, UInt32) {
     case MprId::kExitMovieRec: ExitMovieRec(); break;
     case MprId::kRecStart: RecStart(); break;
     case MprId::kRecStop: RecStop(); break;
-    case MprId::kExitMoviePb: RefuseFeature(cmd, MprFeaStat::kMPlayStby); break;
-    case MprId::kPlayMp4Movie:
-    case MprId::kPlayAvcHdMovie: RefuseFeature(cmd, MprFeaStat::kMPlayStby); break;
-    case MprId::kPbStop:
-    case MprId::kChangePbSpeed: RefuseFeature(cmd, MprFeaStat::kMPlayRun); break;
+    case MprId::kEnterMoviePb: EnterMoviePb(); break;
+    case MprId::kExitMoviePb: ExitMoviePb(); break;
+    case MprId::kPlayMp4Movie: PlayMp4Movie(); break;
+    case MprId::kPlayAvcHdMovie: PlayAvcHdMovie(); break;
+    case MprId::kPbStop: PbStop(); break;
+    case MprId::kChangePbSpeed: ChangePbSpeed(); break;
     case MprId::kEndAviRepair: RefuseFeature(cmd, MprFeaStat::kRepair); break;
     default:
         // No handler: answered as a wrong call, so that the core is ready again.
@@ -337,7 +338,8 @@ void FeaCore::ProcCbFromCoreCtrl(UInt32 type, UInt32 id, const void* data, UInt3
         break;
     case 0x70: ProcMMgrEvent(id, data, size); break;
     case 0x10: ProcCbFromMovieRecorder(id, data, size); break;
-    default: break;  // the movie player's reports come with playback
+    case 0x30: ProcCbFromMoviePlayer(id, data, size); break;
+    default: break;
     }
 }
 
@@ -482,9 +484,6 @@ MPR::ErrCd FeaCore::CancelRecStart() {
     MprIfMcmd::m_dbg.PutStrLn(" API Call CancelRecStart()");
     return MPR::ER_OK;
 }
-MPR::ErrCd FeaCore::CancelPlayMp4Movie(bool) { mb_playerCancel = true; return MPR::ER_OK; }
-MPR::ErrCd FeaCore::CancelPlayAvcHdMovie(bool) { mb_playerCancel = true; return MPR::ER_OK; }
-MPR::ErrCd FeaCore::CancelChangePbSpeed() { mb_playerCancel = true; return MPR::ER_OK; }
 MPR::ErrCd FeaCore::CancelDelete() { mb_mmgrCancel = true; return MPR::ER_OK; }
 MPR::ErrCd FeaCore::CancelProtect() { mb_mmgrCancel = true; return MPR::ER_OK; }
 MPR::ErrCd FeaCore::CancelRepairAvi() { return MPR::ER_OK; }

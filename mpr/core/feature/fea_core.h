@@ -25,6 +25,7 @@ class MprUtil_Thread;
 class FeaMediaAcsr;
 class MovieRecorderIf;
 class ThumbnailRecorderIf;
+class MoviePlayerIf;
 struct MemAreaInfo;
 
 // The core's own result codes between the core and its sub-sequences.
@@ -127,9 +128,10 @@ public:
     void GetApiParam(void* dst, UInt32 size) const;
     void SetEnterRecArg(UInt32 cmd, const void* src, UInt32 size);
     UInt32 GetEnterRecArg() const;
-    void ClearPlayerCancelFlag() { mb_playerCancel = false; }
     void ClearRecorderCancelFlag(UInt32 mode) { (void)mode; mb_recorderCancel = false; }
     void ClearMMgrCancelFlag() { mb_mmgrCancel = false; }
+    // The players' cancel flags cleared (before a play, stop or speed request is posted).
+    void ClearPlayerCancelFlag();
 
     // Recording settings: 10 outside movie-record standby, 5 out of range.
     MPR::ErrCd SetRecQuality(UInt32 quality);
@@ -153,6 +155,13 @@ public:
     MPR::ErrCd CancelPlayMp4Movie(bool seek);
     MPR::ErrCd CancelPlayAvcHdMovie(bool seek);
     MPR::ErrCd CancelChangePbSpeed();
+    // The player instances: mode 1 the movie player of the movie manager (with the playback
+    // cache of the table), 2 the index player; 1 done, 0 failed.
+    UInt32 SetUpPlayerInstance(UInt32 mode, UInt32 movieId, UInt32 indexId, MemAreaInfo* table, UInt32 cmdIdOfIndex);
+    UInt32 ClearPlayerInstance(UInt32 mode);
+    MoviePlayerIf* GetMoviePlayerIf() const { return mp_moviePlayerIf; }
+    // The client's recording quality of a played stream (255 where none fits).
+    UInt32 GetPbRecQuality(UInt32 videoType, UInt32 xSize, UInt32 ySize, UInt32 quality, UInt32 flag);
     MPR::ErrCd CancelDelete();
     MPR::ErrCd CancelProtect();
     MPR::ErrCd CancelRepairAvi();
@@ -231,6 +240,17 @@ private:
     UInt32 CheckIsReadyRecovery();
     MPR::ErrCd RecStartSteps();
 
+    // Movie playback.
+    void EnterMoviePb();
+    void ExitMoviePb();
+    void PlayMp4Movie();
+    void PlayAvcHdMovie();
+    void PbStop();
+    void ChangePbSpeed();
+    void ProcCbFromMoviePlayer(UInt32 id, const void* data, UInt32 size);
+    void ProcPbSideEvent(UInt32 id, const void* data, UInt32 size);
+    void ForgetPlaybackMedium(bool clearStream);
+
     static FeaCore* mp_core;
     UInt8* mp_apiParam = nullptr;
     UInt8* mp_enterRecArg = nullptr;
@@ -251,6 +271,8 @@ private:
     UInt32 m_tvSystem = 0;
     MovieRecorderIf* mp_movieRecIf = nullptr;
     ThumbnailRecorderIf* mp_thumbRecIf = nullptr;
+    MoviePlayerIf* mp_moviePlayerIf = nullptr;
+    bool mb_pbCacheSet = false;
     UInt32 m_mrecCnt = 0;
     bool mb_startInProgress = false;
     bool mb_stopRequested = false;

@@ -76,7 +76,7 @@ std::vector<UInt32>* s_resume = nullptr;
 void SetResume(void*, const UInt32 info[12]) {
     if (s_resume != nullptr) s_resume->assign(info, info + 12);
 }
-const PlayMovieFtCtrl::PlayEtcOps kEtcOps = {&PostEtc, &InitVpi, &SetFormat, &SetResume};
+const PlayMovieFtCtrl::PlayEtcOps kEtcOps = {&PostEtc, &InitVpi, &SetFormat, &SetResume, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 struct Delivered {
     UInt32 id, result;
@@ -766,6 +766,65 @@ TEST_F(PlayMovieDscStart, AnExitRequestIsFollowedByANewEnterAndACancelWaitsForTh
     EXPECT_EQ(delivered[0].id, 2u);
     EXPECT_EQ(delivered[0].result, 0x1C000004u);
     EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+}
+
+// A position change restarts the still camera's stream: up to the pause release as the
+// camcorder's, then the run-ready names the decoder's next command. A stop while the decoder
+// gets ready waits for the run-ready; an ENTER asked for is sent and RUN follows its completion.
+TEST_F(PlayMovieDscStart, ARestartFollowsTheRunReadyAndHoldsAStopUntilIt) {
+    auto toPlaying = [&] {
+        cam.SetPbStartParamByPath("MP_ROOT/100ANV01/MAH00001.MP4", PlayMovieCam::FWD, 0);
+        Post(PlayMovieCam::CMD_PbStart);
+        Cb(1, 0x1001);
+        Cb(1, 0x1003);
+        Cb(3, 4);
+        Event(4, 19, {0, PlayMovieDsc::kNextEnter});
+        Cb(4, 3);
+        Cb(4, 4);
+        Cb(4, 14);
+        Cb(8, 6);
+        ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_PLAY_RUNNING);
+        ASSERT_TRUE(cam.IsDecoderEntered());
+    };
+    auto toDecoderReady = [&] {
+        cam.SetChangePbPositionParam("MP_ROOT/100ANV01/MAH00001.MP4", PlayMovieCam::FWD, 1000);
+        Post(PlayMovieCam::CMD_ChangePbPosition);
+        Cb(1, 0x1005);
+        Cb(3, 5);
+        Cb(4, 12);
+        Cb(8, 6);
+        Cb(1, 0x1007);
+        Cb(1, 0x1006);
+        Cb(3, 4);
+        ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_RESTART);
+        ASSERT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_DEC_READY);
+    };
+    toPlaying();
+    toDecoderReady();
+    sent.clear();
+    Post(PlayMovieCam::CMD_PbStop);
+    EXPECT_TRUE(sent.empty()) << "held";
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_RESTART);
+    Event(4, 19, {0, PlayMovieDsc::kNextRun});
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_STOP);
+    EXPECT_EQ(sent, (Sent{0x305, 0x1004, 0x40C}));
+    Cb(3, 5);
+    Cb(1, 0x1004);
+    Cb(4, 12);
+    Cb(8, 6);
+    EXPECT_EQ(LastAnswer(4), 0u);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+
+    delivered.clear();
+    toPlaying();
+    toDecoderReady();
+    sent.clear();
+    Event(4, 19, {0, PlayMovieDsc::kNextEnter});
+    EXPECT_EQ(sent, Sent{0x403});  // CMD_ENTER
+    Cb(4, 3);
+    EXPECT_TRUE(cam.IsDecoderEntered());
+    EXPECT_EQ(sent.back(), 0x404u);  // CMD_RUN
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_DEC_RUN);
 }
 
 TEST_F(PlayMovieDscStart, ThePlaybackObjectFollowsTheApplicationType) {

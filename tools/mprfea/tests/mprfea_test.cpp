@@ -164,4 +164,89 @@ TEST_F(Mprfea, ARecordingEncodesTheFramesOfAPipe) {
     EXPECT_EQ(Run("rec -e " + root + " " + root + "/none.y4m 1").m_status, 1) << "a source that is not there";
 }
 
+
+// The last report of an id, or "".
+std::string last_of(const std::vector<std::string>& lines, const std::string& id) {
+    for (size_t i = lines.size(); i > 0; --i)
+        if (lines[i - 1].rfind(id + " ", 0) == 0) return lines[i - 1];
+    return "";
+}
+
+// A movie recorded through the core is played back through it: the answers and events in
+// order, the play time of the last picture with ffprobe's frame count, the internal stop at
+// the end, and every picture the decoder shows equal to ffmpeg's decoding of the file. A seek
+// once playing starts again from the sync picture before the offset.
+TEST_F(Mprfea, AMovieRecordedThroughTheCoreIsPlayedBackThroughItPictureForPicture) {
+    const std::string root = Root("play"), source = m_dir + "/mprfea-play-in.mp4";
+    // The camera's own kind of movie: AVC Main profile, level 3.0, with AAC.
+    ASSERT_EQ(mp4test::run("ffmpeg -v error -y -f lavfi -i testsrc=size=640x480:rate=30 -f lavfi -i sine=sample_rate=48000 "
+                           "-ac 2 -t 4 -pix_fmt yuv420p -c:v libx264 -profile:v main -level 3.0 -preset veryfast -bf 1 "
+                           "-g 15 -c:a aac -b:a 128k " + source, true).m_status, 0);
+    mp4test::Output rec = Run("rec " + root + " " + source + " 3");
+    ASSERT_EQ(rec.m_status, 0) << rec.m_text;
+    const std::string file = root + "/MP_ROOT/101ANV01/MAH00001.MP4";
+    const int frames = std::atoi(
+        mp4test::run("ffprobe -v error -count_frames -select_streams v -show_entries stream=nb_read_frames -of csv=p=0 " + file)
+            .m_text.c_str());
+    ASSERT_GT(frames, 80);
+
+    const std::string dump = m_dir + "/mprfea-shown.yuv", decoded = m_dir + "/mprfea-ffmpeg.yuv";
+    mp4test::Output out = Run("play -w " + dump + " " + root + " /MP_ROOT/101ANV01/MAH00001.MP4");
+    ASSERT_EQ(out.m_status, 0) << out.m_text;
+    std::vector<std::string> lines = lines_of(out.m_text);
+    const int entered = find_line(lines, "0x4000000A 0x00000000");
+    const int started = find_line(lines, "0x4000000C 0x00000000");
+    const int shown = find_line(lines, "0x40008009");
+    const int ended = find_line(lines, "0x4000800D 0x00000022");
+    const int stopped = find_line(lines, "0x40000010 0x00000000");
+    const int left = find_line(lines, "0x4000000B 0x00000000");
+    EXPECT_NE(entered, -1) << out.m_text;
+    EXPECT_GT(started, entered) << out.m_text;
+    EXPECT_GT(shown, started) << "the first picture after the start's answer\n" << out.m_text;
+    EXPECT_GT(ended, shown) << "the end of the stream stops the player by itself\n" << out.m_text;
+    EXPECT_GT(stopped, ended) << out.m_text;
+    EXPECT_GT(left, stopped) << out.m_text;
+    // AAC (4) with 2 channels, AVC (2), 640 x 480.
+    const std::string attribute = last_of(lines, "0x4000800C");
+    EXPECT_EQ(attribute.substr(0, 43), "0x4000800C 0x00000004 0x00000002 0x00000002") << out.m_text;
+    EXPECT_NE(attribute.find("0x00000280 0x000001E0"), std::string::npos) << attribute;
+    // 29.97 frames a second, the file's frame count.
+    char time[64];
+    std::snprintf(time, sizeof time, "0x00000BB5 0x%08X", frames);
+    const std::string playTime = last_of(lines, "0x4000800A");
+    EXPECT_EQ(playTime.substr(0, 21), "0x4000800A 0x00000BB5") << out.m_text;
+    EXPECT_EQ(playTime.substr(playTime.size() - 10), std::string(time).substr(11)) << playTime;
+    EXPECT_NE(find_line(lines, "shown: " + std::to_string(frames) + " pictures, 640x480"), -1) << out.m_text;
+    ASSERT_EQ(mp4test::run("ffmpeg -v error -y -i " + file + " -f rawvideo -pix_fmt yuv420p " + decoded, true).m_status, 0);
+    EXPECT_EQ(mp4test::run("cmp " + dump + " " + decoded + " && echo same", true).m_text, "same\n")
+        << "the shown pictures are ffmpeg's";
+
+    // A seek to 1.5 s: the rest from the sync picture at 1.5 s (frame 45), after what was shown.
+    mp4test::Output seek = Run("play -o 1500 " + root + " /MP_ROOT/101ANV01/MAH00001.MP4");
+    ASSERT_EQ(seek.m_status, 0) << seek.m_text;
+    std::vector<std::string> seekLines = lines_of(seek.m_text);
+    EXPECT_GT(find_line(seekLines, "0x4000000D 0x00000000"), find_line(seekLines, "0x4000000C 0x00000000"));
+    EXPECT_NE(find_line(seekLines, "0x4000800D 0x00000022"), -1) << seek.m_text;
+    const std::string seekShown = seekLines.size() > 0 ? last_of(seekLines, "shown:") : "";
+    const int pictures = std::atoi(seekShown.c_str() + 7);
+    EXPECT_GE(pictures, frames - 45) << seek.m_text;
+    EXPECT_LT(pictures, frames + 20) << seek.m_text;
+    mp4test::run("rm -f " + dump + " " + decoded + " " + source);
+}
+
+TEST_F(Mprfea, APlayOfAMissingMovieIsAnsweredAndLeavesTheCoreInIdle) {
+    const std::string root = Root("missing");
+    mp4test::Output out = Run("play " + root + " /MP_ROOT/101ANV01/MAH00009.MP4");
+    EXPECT_EQ(out.m_status, 1) << out.m_text;
+    std::vector<std::string> lines = lines_of(out.m_text);
+    EXPECT_NE(find_line(lines, "0x4000000A 0x00000000"), -1) << out.m_text;
+    EXPECT_EQ(last_of(lines, "0x4000000C").substr(0, 11), "0x4000000C ") << out.m_text;
+    EXPECT_EQ(find_line(lines, "0x4000000C 0x00000000"), -1) << out.m_text;
+    EXPECT_NE(find_line(lines, "0x4000000B 0x00000000"), -1) << "the exit still comes\n" << out.m_text;
+    EXPECT_NE(find_line(lines, "state: 2"), -1) << out.m_text;
+    EXPECT_EQ(Run("play " + root).m_status, 2);
+    EXPECT_EQ(Run("play -s 20 " + root + " /A.MP4").m_status, 2);
+    EXPECT_EQ(Run("play " + root + " /MP_ROOT/101ANV01/MAH00001_TOO_LONG.MP4").m_status, 2);
+}
+
 }  // namespace

@@ -398,3 +398,78 @@ TEST_F(FeaRecording, UnregisteredThumbnailsStayWithinTheirSlots) {
 }
 
 }  // namespace
+
+namespace {
+
+// Posts a play or seek of an MP4 movie as the interface does: the record in the parameter area.
+void PostPlayMp4(bool withCtrl, bool seek, bool endStart) {
+    MPR::FeaCmdPlayMp4Movie record{};
+    record.pathValid = 1;
+    std::strcpy(record.path, "/MP_ROOT/101ANV01/MAH00001.MP4");
+    record.ctrlValid = withCtrl ? 1 : 0;
+    record.ctrl.bIsEndStart = endStart ? 1 : 0;
+    record.seek = seek ? 1 : 0;
+    UInt32 result = 0;
+    FeaCore::GetInstance()->SetApiParam(&record, sizeof record, &result);
+    ASSERT_EQ(FeaCore::GetInstance()->PostApiCommand(MprId::kPlayMp4Movie, &result, sizeof result), 1u);
+}
+
+}  // namespace
+
+// Outside movie playback the playback commands are answered at once: a wrong state 10, a
+// missing control block 5, a seek under its own answer id; the core stays in idle.
+TEST_F(FeaFrame, PlaybackCommandsOutsideMoviePlaybackAreAnsweredAtOnce) {
+    Create();
+    Real().SetCallback(EventLog::Callback, 7, nullptr);
+    struct Case {
+        UInt32 cmd;
+        bool ctrl, seek, endStart;
+        UInt32 answerId, code;
+    };
+    const Case cases[] = {
+        {MprId::kExitMoviePb, false, false, false, MprId::kExitMoviePb, 10},
+        {MprId::kPbStop, false, false, false, MprId::kPbStop, 10},
+        {MprId::kChangePbSpeed, false, false, false, MprId::kChangePbSpeed, 10},
+        {MprId::kPlayMp4Movie, true, true, false, MprId::kSeekPlayMp4Movie, 10},
+        {MprId::kPlayMp4Movie, true, false, false, MprId::kPlayMp4Movie, 10},
+        {MprId::kPlayMp4Movie, false, false, false, MprId::kPlayMp4Movie, 5},
+        {MprId::kPlayMp4Movie, false, true, false, MprId::kSeekPlayMp4Movie, 5},
+    };
+    for (const Case& c : cases) {
+        if (c.cmd == MprId::kPlayMp4Movie) {
+            PostPlayMp4(c.ctrl, c.seek, c.endStart);
+        } else {
+            ASSERT_EQ(Real().PostApiCommand(c.cmd, nullptr, 0), 1u);
+        }
+        auto events = WaitEvents(1);
+        ASSERT_EQ(events.size(), 1u) << std::hex << c.cmd;
+        EXPECT_EQ(events[0].id, c.answerId) << std::hex << c.cmd;
+        EXPECT_EQ(mpriftest::Word(events[0], 0), c.code) << std::hex << c.cmd;
+        EXPECT_TRUE(Real().IsApiReady());
+    }
+    EXPECT_EQ(Real().GetState(), 2u);
+    // The cancels and the cancel-flag clear do nothing without a player.
+    EXPECT_EQ(Real().CancelPlayMp4Movie(false), 0u);
+    EXPECT_EQ(Real().CancelChangePbSpeed(), 0u);
+    Real().ClearPlayerCancelFlag();
+    EXPECT_EQ(Real().GetMoviePlayerIf(), nullptr);
+}
+
+// The recording quality reported for a played MP4 stream, by coding, size and quality word.
+TEST_F(FeaFrame, ThePlayedStreamsQualityFollowsTheTable) {
+    Create();
+    struct Row {
+        UInt32 videoType, x, y, quality, expected;
+    };
+    const Row rows[] = {
+        {0, 640, 480, 1, 0},    {0, 640, 480, 2, 255},   {0, 1280, 720, 1, 0},  {0, 1280, 720, 2, 1},
+        {2, 640, 480, 1, 0},    {2, 640, 480, 2, 255},   {2, 1280, 720, 2, 255}, {2, 1440, 1080, 1, 0},
+        {2, 1440, 1080, 2, 1},  {2, 1440, 1080, 3, 255}, {1, 640, 480, 1, 255}, {0, 0, 480, 1, 255},
+        {2, 1920, 1080, 1, 255}, {0, 1440, 1080, 2, 255},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(Real().GetPbRecQuality(r.videoType, r.x, r.y, r.quality, 1), r.expected)
+            << r.videoType << " " << r.x << "x" << r.y << " " << r.quality;
+    // Without a playback medium the medium's codec cannot be read: 255.
+    EXPECT_EQ(Real().GetPbRecQuality(2, 1440, 1080, 2, 0), 255u);
+}

@@ -1,0 +1,49 @@
+// The playback graphs the filter control builds for a container format: the MP4 graph
+// (the MP4 movie reader and demultiplexer feeding the movie decoder) and the play-etc
+// manager beside it. They live in a library of their own above the filters, which link the
+// player library; InstallPlayMovieGraphs hands their makers to the filter control.
+#pragma once
+
+#include "mpr/player/play_movie_ft_ctrl.h"
+
+class Mp4MovieReaderFilter;
+class Mp4DemultiplexFilter;
+
+// The MP4 control that builds its graph.
+class PlayMovieFtCtrlMp4Graph : public PlayMovieFtCtrlMp4Dsc {
+public:
+    explicit PlayMovieFtCtrlMp4Graph(PlayMovieFtCtrl* ftCtrl);
+    ~PlayMovieFtCtrlMp4Graph() override;
+
+    // The reader (thread 0) and the demultiplexer (thread 42) over the owner's areas, each
+    // reporting through the filter control; 0.
+    UInt32 createFilter() override;
+    // Reader to demultiplexer to decoder; effect play is refused with 0x1C000001.
+    UInt32 ConnectFilter(bool effectPlay) override;
+    // The read attribute, then CMD_READY: 0 or the converted refusal.
+    UInt32 Ready(bool useGivenStart, const EntryId& entryId, bool continuous, Int32 skipNum, UInt32 codingType,
+                 Int64 start, bool updateResume) override;
+    // The MP4 read attribute of the owner's path, start time and speed: 0 or converted.
+    UInt32 SetReadAttribute(bool useGivenStart, const EntryId& entryId, bool continuous, Int32 skipNum,
+                            UInt32 codingType, Int64 start, bool updateResume) override;
+    // The skip of the current speed row moved on by `count` groups: 0 or converted.
+    UInt32 ChgReadAttribute(Int32 count) override;
+    // The MP4 control answers no entry ids: 0, the output untouched.
+    UInt32 GetCurrentEntryId(EntryId*) override { return 0; }
+    UInt32 GetNextEntryId(const EntryId&, bool, EntryId*) override { return 0; }
+
+    Mp4MovieReaderFilter* GetReader() const { return mp_reader; }
+    Mp4DemultiplexFilter* GetDemultiplexer() const { return mp_dmx; }
+
+    // The 90 kHz ticks of one frame and the frames of one group of the owner's TV system.
+    UInt32 FrameTick() const;
+    UInt32 GroupLength() const;
+
+private:
+    Mp4MovieReaderFilter* mp_reader = nullptr;
+    Mp4DemultiplexFilter* mp_dmx = nullptr;
+};
+
+// Installs the MP4 graph and the play-etc manager as the filter control's makers (once is
+// enough; later calls change nothing).
+void InstallPlayMovieGraphs();
