@@ -16,6 +16,11 @@
 #include "mpr/core/drivemonitor/drive_monitor.h"
 #include "mpr/dfs/dfs_global.h"
 #include "mpr/mmgr/mmgr.h"
+#include "mpr/mprif/mpr_core_types.h"
+
+namespace pub_EntryId {
+typedef MPR::EntryId EntryId;
+}  // namespace pub_EntryId
 
 class dfs_If;
 class BaseDcfRemcap;
@@ -110,6 +115,40 @@ public:
 
     void Main(UInt32 commandId, void* data) override;
     static Int32 GetEventSize(UInt32 eventId);
+
+    // ---- media and MP4 information (completions 0x2400000D, 0x2400000E, 0x24000010,
+    // 0x24000011); MP4 paths of at most 256 characters, a longer one refused ---------------
+    static constexpr UInt32 kPathRecordSize = 257;
+    MMgrGlobal::ErrCd GetMediaInfo();
+    MMgrGlobal::ErrCd GetMovieMediaInfo();
+    MMgrGlobal::ErrCd GetMp4ContentInfo(const char* path);
+    MMgrGlobal::ErrCd GetMp4ContentDetailInfo(const char* path);
+    // The console's trace of a delivered event (with the callback trace switched on).
+    void PrintCallbackEvent(UInt32 eventId, const void* record, UInt32 length);
+
+    // ---- salvage, restore and recovery ----------------------------------------------------
+    // Salvage completes with 0x2400F002, Restore (the same work) with 0x2400F004, each with
+    // {errStat, the salvaged kind}; the card's pending restore 0x24000006 and 0x24000007.
+    MMgrGlobal::ErrCd Salvage();
+    MMgrGlobal::ErrCd Restore();
+    MMgrGlobal::ErrCd GetVexaCardRestoreStatus();
+    MMgrGlobal::ErrCd DisposeVexaCardRestoreStatus();
+    bool IsNeedSalvageReset();
+    // Recovery after a power loss: at most `capacity` (more than 2) records, the number
+    // filled; with bEventFlg the start and end notifications.
+    MMgrGlobal::ErrCd Recovery(bool unused, UInt32 capacity, MMgr::RecoveredInfo* info, UInt32* filled,
+                               bool bEventFlg);
+    MMgrGlobal::ErrCd RecoveryMovie(UInt32 contentType, MMgr::RecoveredInfo* info);
+
+    // ---- protect and delete of AVCHD movies (completions 0x2400F009, 0x2400F006; the list
+    // and the work buffer stay the caller's until then) -------------------------------------
+    MMgrGlobal::ErrCd Protect(const pub_EntryId::EntryId* ids, UInt32 count, bool protect, void* work,
+                              UInt32 workSize);
+    MMgrGlobal::ErrCd Delete(const pub_EntryId::EntryId* ids, UInt32 count, void* work, UInt32 workSize);
+    MMgrGlobal::ErrCd CancelProtect();
+    MMgrGlobal::ErrCd CancelDelete();
+    static void ProtectProgress(unsigned long, unsigned long, void* progress, unsigned long, void* manager);
+    static void DeleteProgress(unsigned long, unsigned long, void* progress, unsigned long, void* manager);
 
     // ---- medium ----------------------------------------------------------------------------
     MMgrGlobal::ErrCd GetDeviceInfo(UInt32* mediaType, UInt32* accessType);
@@ -254,6 +293,30 @@ private:
     MMgrGlobal::ErrCd FormatExec(const char* drive, const UInt8* uniqueId);
     void NotifyFormatProgress(const UInt32 percent[3]);
     static UInt32 ProgressCallBackFunc(UInt32 eventType, const UInt32* data, UInt32 count, void* user);
+    struct Mp4Facts;
+    MMgrGlobal::ErrCd PostPathRequest(UInt32 opId, const char* name, UInt32 commandId, const char* path);
+    MMgrGlobal::ErrCd ReadMp4Facts(const char* head, const char* path, Mp4Facts* facts);
+    void GetMediaInfoCmd();
+    void GetMovieMediaInfoCmd();
+    void GetMp4ContentInfoCmd(const char* path);
+    void GetMp4ContentDetailInfoCmd(const char* path);
+    void PrintMediaInfo(const void* record);
+    void PrintMovieMediaInfo(const void* record);
+    bool IsMediumGone();
+    void SalvageCmd();
+    MMgrGlobal::ErrCd SalvageExec(UInt32 contentType);
+    void GetVexaCardRestoreStatusCmd();
+    void DisposeVexaCardRestoreStatusCmd();
+    void NotifyRecoveryStart();
+    void NotifyRecoveryComplete(bool failed);
+    MMgrGlobal::ErrCd CancelCommand(UInt32 opId, const char* name, UInt32 commandId);
+    MMgrGlobal::ErrCd ChapterPrecheck(UInt32 opId, const char* text);
+    MMgrGlobal::ErrCd ChapterCall(UInt32 opId, const char* text, const char* errorLine,
+                                  void (*progress)(unsigned long, unsigned long, void*, unsigned long, void*),
+                                  const std::function<UInt32()>& call);
+    static void ChapterProgress(UInt32 eventId, const void* progress, void* manager);
+    void ProtectCmd(const void* data);
+    void DeleteCmd(const void* data);
     void GetMovieInhInfoCmd();
     void GetInhInfoCmd();
     void GetMovieRemainCmd();

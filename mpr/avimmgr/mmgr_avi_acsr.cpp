@@ -34,3 +34,10 @@ UInt8 MMgrAviAcsr::GetRepairAviStatus() {
     MMgr_Mcmd::Printf(nullptr, MMgr_Mcmd::m_bDbg, " GetRepairAviStatus : repairStatus[%x]\\n", static_cast<UInt32>(status));
     return status;
 }
+
+ErrCd MMgrAviAcsr::Detach(int forSalvage) {
+    (void)forSalvage;
+    return ER_OK;  // no control object
+}
+
+ErrCd MMgrAviAcsr::SalvageAvi() { return ER_DISABLED; }

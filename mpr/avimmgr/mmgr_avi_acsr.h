@@ -26,6 +26,11 @@ public:
     // The content types the AV index wants salvaged, in its order (at most max); without a
     // control object there are none.
     MMgrGlobal::ErrCd GetSalvageOrderInfo(UInt32* list, UInt32 max, UInt32* count);
+    // For a salvage (1) the AV index lets go of the medium's files first; without a control
+    // object there is nothing to let go.
+    MMgrGlobal::ErrCd Detach(int forSalvage);
+    // The AV index's own salvage: ER_DISABLED without a control object.
+    MMgrGlobal::ErrCd SalvageAvi();
     // 0 no repair needed, 1 the AV index needs repair, 4 its special state, 255 invalid.
     UInt8 GetRepairAviStatus();
 

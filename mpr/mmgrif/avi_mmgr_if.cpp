@@ -31,6 +31,7 @@ const AviIfEvent kAviIfEvents[] = {
     {0x24000003, 0x41000003, "    [AviMMgrtoMprIf] CB_LOAD: ", 0, 0, 0, 0, 0},
     {0x24000004, 0x41000004, "    [AviMMgrtoMprIf] CB_UNLOAD: ", 0, 0, 0, 0, 0},
     {0x24000005, 0x41000005, "    [AviMMgrtoMprIf] CBID_NOTIFY_PULLOUT_MEDIA: ", 0, kNone, 0, 0, 0},
+    {0x24000006, 0x41000006, "    [AviMMgrtoMprIf] CBID_GET_RESTORE_STATUS: ", 0, kAll, 0, 0, 0},
     {0x24000007, 0x41000007, "    [AviMMgrtoMprIf] CBID_DISPOSE_RESTORE_STATUS: ", 0, 0, 0, 0, 0},
     {0x24000008, 0x41000009, "    [AviMMgrtoMprIf] CB_GET_FORMAT_TIME: ", 0, 3, 1, 0, 0},
     {0x24000009, 0x4100000a, "    [AviMMgrtoMprIf] CB_GET_MOVIE_REMAIN: ", 0, 1, 20, 0, 0},
@@ -230,3 +231,34 @@ MPR::ErrCd AviMMgrIf::NotifyPullOutMedia() {
     return MMgrErr::ConvErrorCode(2, 0x8212, mp_aviMMgr->NotifyPullOutMedia(), "AviMMgrIf", "NotifyPullOutMedia",
                                   mp_aviMMgr);
 }
+
+MPR::ErrCd AviMMgrIf::GetMediaInfo() {
+    return MMgrErr::ConvErrorCode(2, 119, mp_aviMMgr->GetMediaInfo(), "AviMMgrIf", "GetMediaInfo", mp_aviMMgr);
+}
+
+MPR::ErrCd AviMMgrIf::GetMovieMediaInfo() {
+    return MMgrErr::ConvErrorCode(2, 120, mp_aviMMgr->GetMovieMediaInfo(), "AviMMgrIf", "GetMovieMediaInfo",
+                                  mp_aviMMgr);
+}
+
+MPR::ErrCd AviMMgrIf::GetMp4ContentInfo(const char* internalPath) {
+    return MMgrErr::ConvErrorCode(2, 144, mp_aviMMgr->GetMp4ContentInfo(internalPath), "AviMMgrIf",
+                                  "GetMp4ContentInfo", mp_aviMMgr);
+}
+
+MPR::ErrCd AviMMgrIf::GetMp4ContentDetailInfo(const char* internalPath) {
+    return MMgrErr::ConvErrorCode(2, 3625, mp_aviMMgr->GetMp4ContentDetailInfo(internalPath), "AviMMgrIf",
+                                  "GetMp4ContentDetailInfo", mp_aviMMgr);
+}
+
+MPR::ErrCd AviMMgrIf::GetRestoreStatus() {
+    return MMgrErr::ConvErrorCode(2, 3588, mp_aviMMgr->GetVexaCardRestoreStatus(), "AviMMgrIf", "GetRestoreStatus",
+                                  mp_aviMMgr);
+}
+
+MPR::ErrCd AviMMgrIf::DisposeRestoreStatus() {
+    return MMgrErr::ConvErrorCode(2, 3589, mp_aviMMgr->DisposeVexaCardRestoreStatus(), "AviMMgrIf",
+                                  "DisposeRestoreStatus", mp_aviMMgr);
+}
+
+UInt8 AviMMgrIf::IsNeedSalvageReset() { return mp_aviMMgr->IsNeedSalvageReset() ? 1 : 0; }

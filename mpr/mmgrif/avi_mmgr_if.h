@@ -28,6 +28,13 @@ public:
     MPR::ErrCd GetFormatTime() override;
     MPR::ErrCd GetInhInfo() override;
     MPR::ErrCd GetMovieInhInfo() override;
+    MPR::ErrCd GetMediaInfo() override;
+    MPR::ErrCd GetMovieMediaInfo() override;
+    MPR::ErrCd GetMp4ContentInfo(const char* internalPath) override;
+    MPR::ErrCd GetMp4ContentDetailInfo(const char* internalPath) override;
+    MPR::ErrCd GetRestoreStatus() override;
+    MPR::ErrCd DisposeRestoreStatus() override;
+    UInt8 IsNeedSalvageReset() override;
     // The manager's own figures for the MP4 recorder.
     MPR::ErrCd GetRecLimitSize(UInt32 codec, UInt32 resolution, UInt32 quality, UInt32 audio, UInt64* size) override;
     MPR::ErrCd GetRecAverageRate(UInt32 codec, UInt32 resolution, UInt32 quality, UInt32 audio,
