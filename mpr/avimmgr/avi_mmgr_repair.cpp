@@ -143,9 +143,13 @@ void AviMMgr::SalvageCmd() {
                                               true);
             }
             if (mp_msm->GetFsMount() != 0) {
-                mp_dfsIf->GetVolumeInfo(mp_volumeInfo);
-                UInt32 status = mp_volumeInfo->volumeStatus;
-                if (status == 1 || status == 2) {
+                code = mp_dfsIf->GetVolumeInfo(mp_volumeInfo);
+                UInt32 status = code == 0 ? mp_volumeInfo->volumeStatus : 0;
+                if (code != 0) {
+                    ErrCd volume = MMgrErr::ReportConvError(MMgrErr::kKindAvi, kLogSalvage, code, kRepairFile, text,
+                                                            __LINE__, this, true);
+                    if (rc == ER_OK) rc = volume;
+                } else if (status == 1 || status == 2) {
                     mp_dfsIf->Chdir("\\", true);
                     code = mp_dfsIf->Salvage(nullptr);
                     if (code == 0) {

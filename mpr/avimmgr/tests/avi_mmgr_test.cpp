@@ -983,3 +983,277 @@ TEST_F(AviMMgrCard, TheConsolesCardManagerTakesTheMountedDriveAndAnswersAsAnMp4M
 }
 
 }  // namespace avi_mmgr_test
+
+namespace avi_mmgr_test {
+
+// Every event of a manager's callbacks until the awaited completion.
+struct Events {
+    std::vector<std::vector<UInt32>> events;  // id, then the record's words
+    UInt32 awaited = 0;
+    MprUtil_Event done;
+    const std::vector<UInt32>* Last() const { return events.empty() ? nullptr : &events.back(); }
+};
+UInt32 avi_test_events(unsigned long, unsigned long eventId, void* msg, unsigned long msgLen, void* user) {
+    Events* e = static_cast<Events*>(user);
+    std::vector<UInt32> rec(1 + (msgLen + 3) / 4, 0);
+    rec[0] = static_cast<UInt32>(eventId);
+    if (msg != nullptr) std::memcpy(rec.data() + 1, msg, msgLen);
+    e->events.push_back(rec);
+    if (eventId == e->awaited) e->done.Set(1);
+    return 0;
+}
+
+// The database's answers for salvage, protect and delete, as a case seeds them.
+struct DbScript {
+    bool needSalvage = false;
+    UInt32 salvageCode = 0;
+    UInt32 deletes = 0, protects = 0;
+} g_db;
+class ScriptedSequence : public hdAvcIfo_Sequence {
+public:
+    explicit ScriptedSequence(UInt32 deviceType) : hdAvcIfo_Sequence(deviceType) {}
+    UInt32 GetEnableFuncTbl(UInt32* table) override {
+        std::memset(table, 0, 17 * sizeof(UInt32));
+        return 0;
+    }
+    UInt32 IsNeedSalvage(bool* need) override {
+        *need = g_db.needSalvage;
+        return 0;
+    }
+    UInt32 Salvage() override { return g_db.salvageCode; }
+    // The chapters' work as the database reports it: one progress step per entry.
+    UInt32 DeleteChapter(const pub_EntryId::EntryId*, UInt32 n, void*, UInt32) override {
+        ++g_db.deletes;
+        return Steps(n);
+    }
+    UInt32 ProtectChapter(const pub_EntryId::EntryId*, UInt32 n, void*, UInt32, UInt8) override {
+        ++g_db.protects;
+        return Steps(n);
+    }
+    UInt32 Steps(UInt32 n) {
+        for (UInt32 i = 1; i <= n; ++i) {
+            UInt32 progress[3] = {0, i, n};
+            m_callback(m_callbackUserData, 0x1001, progress, sizeof progress, m_callbackContext);
+        }
+        return 0;
+    }
+};
+hdAvcIfo_dummySequence* avi_test_scripted(UInt32 deviceType) { return new ScriptedSequence(deviceType); }
+
+class AviMMgrMedium : public AviMMgrCard {
+protected:
+    void TearDown() override {
+        hdAvcIfo_If::mp_makeSequence = nullptr;
+        g_db = DbScript();
+        AviMMgrCard::TearDown();
+    }
+    AviMMgr* Mounted() {
+        AviMMgr* m = Made(3);
+        m->SetFeaCallbackFunc(&avi_test_events, 0, &m_fea);
+        char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+        EXPECT_EQ(m->Mount(drive), ER_OK);
+        EXPECT_EQ(m_done.Wait(), 1u);
+        EXPECT_EQ(m_done.errStat, ER_OK);
+        return m;
+    }
+    // A command whose completion goes to the Fea callback: its record (id first).
+    std::vector<UInt32> Fea(const std::function<ErrCd()>& request, UInt32 completion) {
+        m_fea.events.clear();
+        m_fea.awaited = completion;
+        EXPECT_EQ(request(), ER_OK);
+        EXPECT_EQ(m_fea.done.Wait(60000), 1u);
+        const std::vector<UInt32>* last = m_fea.Last();
+        return last != nullptr ? *last : std::vector<UInt32>{};
+    }
+    UInt32 Ask(const std::function<ErrCd()>& request, UInt32 completion) {
+        EXPECT_EQ(request(), ER_OK);
+        EXPECT_EQ(m_done.Wait(), 1u);
+        EXPECT_EQ(m_done.eventId, completion);
+        return m_done.errStat;
+    }
+    MPR::MediaInfoRec Media() {
+        MPR::MediaInfoRec r = {};
+        Ask([&] { return mp_mmgr->GetMediaInfo(); }, MMgrId::CB_GET_MEDIA_INFO);
+        EXPECT_EQ(m_done.length, sizeof r);
+        std::memcpy(&r, m_done.words, sizeof r);
+        return r;
+    }
+    // The AVCHD database loaded from the card and the AV index taken as loaded.
+    void LoadAvcHd() {
+        MsmIf* msm = mp_mmgr->GetMsm();
+        msm->SetMediaType(14);
+        msm->SetAviMovieManage(0);
+        ASSERT_EQ(Ask([&] { return mp_mmgr->Load(2); }, MMgrId::CB_LOAD), ER_OK);
+        ASSERT_EQ(msm->GetAvcHdLoad(), 1u);
+        msm->SetAviLoad(1);
+        msm->SetHDTvSystem(0);  // an NTSC database on an NTSC camera
+        msm->SetHdAviRepair(0);
+        msm->SetReconstruct(0);
+        ASSERT_EQ(msm->GetProtectMovieInh(20), 0u);
+    }
+    Events m_fea;
+};
+
+TEST_F(AviMMgrMedium, TheMediaInformationFollowsTheStateAndTheSalvageFound) {
+    StartCard("avimmgr-media", 16, 32);
+    AviMMgr* m = Made(3);
+    // Before a mount: the initial record, nothing traced.
+    MPR::MediaInfoRec r = Media();
+    EXPECT_EQ(r.result, ER_OK);
+    EXPECT_EQ(r.isMounted, 0);
+    EXPECT_EQ(r.mediaType, 0u);
+    EXPECT_EQ(r.accessType, 0u);
+    EXPECT_EQ(r.needSalvage, 255u);
+    EXPECT_EQ(r.needRestore, 255u);
+    EXPECT_EQ(r.needRepairAvi, 255u);
+    EXPECT_EQ(r.protectType, 0u);
+    delete mp_mmgr;
+    mp_mmgr = nullptr;
+
+    m = Mounted();
+    MsmIf* msm = m->GetMsm();
+    r = Media();
+    EXPECT_EQ(r.result, ER_OK);
+    EXPECT_EQ(r.isMounted, 1);
+    EXPECT_EQ(r.mediaType, 13u);
+    EXPECT_EQ(r.isAVIndexLoaded, 0);
+    EXPECT_EQ(r.accessType, 0u);
+    EXPECT_EQ(r.needSalvage, 0u);
+    EXPECT_EQ(r.needRestore, 0u);
+    EXPECT_EQ(r.needRepairAvi, 0u);
+    EXPECT_EQ(r.protectType, 0u);
+    // The card's switch on a read/write card: protected.
+    msm->SetWriteProtect(0x40000);
+    EXPECT_EQ(Media().protectType, 1u);
+    msm->SetWriteProtect(0);
+    // A salvage pending: asked; once found for a restore, the restore is asked instead.
+    msm->SetSalvage(1);
+    r = Media();
+    EXPECT_EQ(r.needSalvage, 1u);
+    ASSERT_EQ(Ask([&] { return m->Unmount(); }, MMgrId::CB_UNMOUNT), ER_OK);
+    msm->SetSalvage(0);
+    Events status;
+    status.awaited = MMgrId::CB_GET_RESTORE_STATUS;
+    m->SetCallbackFunc(&avi_test_events, 0, &status);
+    MprCore::m_supportContents = 4;
+    ASSERT_EQ(m->GetVexaCardRestoreStatus(), ER_OK);
+    ASSERT_EQ(status.done.Wait(60000), 1u);
+    ASSERT_NE(status.Last(), nullptr);
+    EXPECT_EQ((*status.Last())[1], ER_OK);
+    EXPECT_EQ((*status.Last())[2] & 0xFF, 0u) << "no kind to restore on a sound card";
+    m->SetCallbackFunc(&avi_test_done, 0, &m_done);
+    // The movie side without its database: not loaded, nothing to tell of its TV system.
+    ASSERT_EQ(Ask([&] { return m->GetMovieMediaInfo(); }, MMgrId::CB_GET_MOVIE_MEDIA_INFO), ER_OK);
+    MPR::MovieMediaInfoRec movie;
+    std::memcpy(&movie, m_done.words, sizeof movie);
+    EXPECT_EQ(movie.isContentLoaded, 0);
+    EXPECT_EQ(movie.tvSystem, 255u);
+}
+
+TEST_F(AviMMgrMedium, SalvageAndRestoreOfASoundCardAndOfAPendingAvcHdSalvage) {
+    StartCard("avimmgr-salvage2", 16, 32);
+    hdAvcIfo_If::Init();
+    hdAvcIfo_If::mp_makeSequence = avi_test_scripted;
+    MprCore::m_supportContents = 4;
+    AviMMgr* m = Mounted();
+    std::vector<UInt32> done = Fea([&] { return m->Salvage(); }, MMgrId::CB_SALVAGE);
+    ASSERT_EQ(done.size(), 3u);
+    EXPECT_EQ(done[1], ER_OK);
+    EXPECT_EQ(done[2], static_cast<UInt32>(AviMMgr::CONTENT_NONE)) << "nothing in the order";
+    done = Fea([&] { return m->Restore(); }, MMgrId::CB_RESTORE);
+    ASSERT_EQ(done.size(), 3u);
+    EXPECT_EQ(done[1], ER_OK);
+    EXPECT_EQ(m->IsNeedSalvageReset(), false);
+
+    // The AVCHD database asks for its salvage: the order's first kind is worked on.
+    LoadAvcHd();
+    ASSERT_EQ(m->SetSalvageOrderInfo(AviMMgr::CONTENT_AVCHD), ER_OK);
+    g_db.needSalvage = true;
+    done = Fea([&] { return m->Salvage(); }, MMgrId::CB_SALVAGE);
+    EXPECT_EQ(done[1], ER_OK);
+    EXPECT_EQ(done[2], static_cast<UInt32>(AviMMgr::CONTENT_AVCHD));
+    // A salvage that ends asking for thumbnails keeps its database and says so.
+    g_db.salvageCode = 0xA0F20021;
+    done = Fea([&] { return m->Restore(); }, MMgrId::CB_RESTORE);
+    EXPECT_EQ(done[1], ER_NEED_THUMBNAIL);
+    EXPECT_EQ(m->GetMsm()->GetAvcHdLoad(), 1u);
+    // Recovery: too small a list is refused without notices.
+    MMgr::RecoveredInfo info[3] = {};
+    UInt32 filled = 9;
+    EXPECT_EQ(m->Recovery(false, 2, info, &filled, true), ER_INVALID_PARAM);
+    info[0].contentsType = 7;
+    EXPECT_EQ(m->RecoveryMovie(1, &info[0]), ER_OK);
+    EXPECT_EQ(info[0].recoveryStatus, 2u);
+    EXPECT_EQ(info[0].contentsType, 7u) << "another kind is left as it was";
+    ASSERT_EQ(m->Recovery(false, 3, info, &filled, false), ER_OK);
+    EXPECT_EQ(filled, 1u);
+    EXPECT_EQ(info[0].contentsType, 2u);
+    EXPECT_EQ(info[0].recoveryStatus, 2u) << "the database needs no recovery";
+    // The card gone: the salvage says so.
+    g_db.salvageCode = 0x12345678;
+    sim::cardslot_remove(sim::CardKind::Vx);
+    Fsys_Unmount(Fsys_GetDriveLetter("/dev/vx"), 3);  // the media mount lets the pulled card's drive go
+    avi_test_release_slot();
+    done = Fea([&] { return m->Salvage(); }, MMgrId::CB_SALVAGE);
+    EXPECT_EQ(done[1], ER_NO_MEDIUM);
+    EXPECT_EQ(m->Recovery(false, 3, info, &filled, false), ER_FAILED);
+}
+
+TEST_F(AviMMgrMedium, ProtectAndDeleteNeedTheDatabaseAndFollowTheInhibitsAndTheCancel) {
+    StartCard("avimmgr-delete", 16, 32);
+    hdAvcIfo_If::Init();
+    hdAvcIfo_If::mp_makeSequence = avi_test_scripted;
+    MprCore::m_supportContents = 4;
+    AviMMgr* m = Mounted();
+    const pub_EntryId::EntryId playLists[2] = {{1, 1, 1}, {1, 1, 2}};
+    const pub_EntryId::EntryId mixed[2] = {{1, 1, 1}, {0, 1, 3}};
+    UInt8 work[256];
+    auto del = [&](const pub_EntryId::EntryId* ids, UInt32 n) {
+        return Fea([&] { return m->Delete(ids, n, work, sizeof work); }, MMgrId::CB_DELETE)[1];
+    };
+    auto protect = [&](bool on) {
+        return Fea([&] { return m->Protect(playLists, 2, on, work, sizeof work); }, MMgrId::CB_PROTECT)[1];
+    };
+    EXPECT_EQ(del(playLists, 2), ER_DISABLED) << "no database";
+    EXPECT_EQ(protect(true), ER_DISABLED);
+    EXPECT_EQ(m->Delete(nullptr, 2, work, sizeof work), ER_INVALID_PARAM);
+    LoadAvcHd();
+    m->GetMsm()->SetAviLoad(0);
+    EXPECT_EQ(protect(true), ER_DISABLED) << "the AV index is not loaded";
+    m->GetMsm()->SetAviLoad(1);
+    EXPECT_EQ(protect(true), ER_OK);
+    EXPECT_EQ(g_db.protects, 1u);
+    ASSERT_EQ(m_fea.events.size(), 3u) << "two steps, then the completion";
+    EXPECT_EQ(m_fea.events[1][0], MMgrId::EVT_PROTECT_PROGRESS);
+    EXPECT_EQ(m_fea.events[1][2], 2u);
+    EXPECT_EQ(m_fea.events[1][3], 2u);
+    EXPECT_EQ(del(mixed, 2), ER_OK);
+    EXPECT_EQ(g_db.deletes, 1u);
+    // Write-protected: the edit inhibits refuse a list with an entry of either kind, before
+    // the database hears of it; an empty list is not checked.
+    m->GetMsm()->SetWriteProtect(0x40000);
+    EXPECT_EQ(del(mixed, 2), ER_DISABLED);
+    EXPECT_EQ(del(playLists, 2), ER_DISABLED);
+    EXPECT_EQ(protect(false), ER_DISABLED);
+    EXPECT_EQ(g_db.deletes, 1u);
+    EXPECT_EQ(g_db.protects, 1u);
+    EXPECT_EQ(del(playLists, 0), ER_OK) << "an empty list goes to the database";
+    m->GetMsm()->SetWriteProtect(0);
+    // A cancel that reaches the queued command: canceled, the database not called.
+    m_fea.events.clear();
+    m_fea.awaited = MMgrId::CB_DELETE;
+    m->ExecLock().lock();
+    ASSERT_EQ(m->Delete(playLists, 2, work, sizeof work), ER_OK);
+    EXPECT_EQ(m->CancelProtect(), ER_OK) << "another command's cancel";
+    EXPECT_EQ(m->CancelDelete(), ER_OK);
+    m->ExecLock().unlock();
+    ASSERT_EQ(m_fea.done.Wait(60000), 1u);
+    EXPECT_EQ((*m_fea.Last())[1], ER_CANCELED);
+    EXPECT_EQ(g_db.deletes, 2u) << "the empty list went to the database, the canceled one not";
+    // A pending salvage refuses both.
+    ASSERT_EQ(m->SetSalvageOrderInfo(AviMMgr::CONTENT_AVCHD), ER_OK);
+    m->GetMsm()->SetSalvage(1);
+    EXPECT_EQ(del(playLists, 2), ER_NEED_SALVAGE);
+}
+
+}  // namespace avi_mmgr_test
