@@ -203,23 +203,25 @@ ErrCd AviMMgr::ReadMp4Facts(const char* head, const char* path, Mp4Facts* facts)
     qmf_Handle* movie = nullptr;
     UInt32 status = 0;
     bool opened = Mp4libIf::NewMovieWithFileDes(cache, &movie) == 0;
+    // The profile is read from the file's header boxes, before the movie box.
+    UInt32 fileProfile = 0;
+    UInt32 profileCode = opened ? Mp4libIf::GetMovieProfileInfo(movie, &facts->compatible, &facts->self, &fileProfile,
+                                                                facts->video, facts->audio)
+                                : 0;
     if (opened) opened = Mp4libIf::ReadMovieRes(movie, &status) == 0;
+    if (!opened || profileCode != 0) {
+        std::memset(facts->video, 0, sizeof facts->video);
+        std::memset(facts->audio, 0, sizeof facts->audio);
+        facts->compatible = facts->self = 0;
+    }
     if (opened) {
         auto failed = [&](const char* query, UInt32 code) {
             MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "%s %s: ER_FAILED\\n", head, query);
             MMgrErr::ReportConvError(MMgrErr::kKindAvi, kLogMp4Info, code, kInfoFile, head, __LINE__, this, true);
         };
-        UInt32 fileProfile = 0;
-        UInt32 code = Mp4libIf::GetMovieProfileInfo(movie, &facts->compatible, &facts->self, &fileProfile,
-                                                    facts->video, facts->audio);
-        facts->profile = code == 0;
-        if (!facts->profile) {
-            std::memset(facts->video, 0, sizeof facts->video);
-            std::memset(facts->audio, 0, sizeof facts->audio);
-            facts->compatible = facts->self = 0;
-            failed("GetMovieProfileInfo", code);
-        }
-        code = Mp4libIf::GetMovieTimeScale(movie, &facts->scale);
+        facts->profile = profileCode == 0;
+        if (!facts->profile) failed("GetMovieProfileInfo", profileCode);
+        UInt32 code = Mp4libIf::GetMovieTimeScale(movie, &facts->scale);
         facts->timeScale = code == 0;
         if (!facts->timeScale) failed("GetMovieTimeScale", code);
         code = Mp4libIf::GetMovieDuration(movie, &facts->length);
@@ -445,7 +447,7 @@ void AviMMgr::PrintCallbackEvent(UInt32 eventId, const void* record, UInt32 leng
         }
         return;
     }
-    MMgr_Mcmd::Printf(mp_mcmd, 1, "%s", title);
+    MMgr_Mcmd::Printf(mp_mcmd, 1, title);
     if (eventId == MMgrId::CB_GET_MEDIA_INFO && length >= sizeof(MPR::MediaInfoRec)) {
         PrintMediaInfo(record);
     } else if (eventId == MMgrId::CB_GET_MOVIE_MEDIA_INFO && length >= sizeof(MPR::MovieMediaInfoRec)) {

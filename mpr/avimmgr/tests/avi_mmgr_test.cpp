@@ -4,6 +4,8 @@
 
 #include <fcntl.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -17,6 +19,8 @@
 #include "fs/fsys/tests/fsys_fixture.h"
 #include "mpr/avimmgr/avi_mmgr.h"
 #include "mpr/avimmgr/dsc_fea_mmgr.h"
+#include "mp4lib/mp4lib.h"
+#include "mp4lib/testfile/mp4_test_file.h"
 #include "mpr/core/drivemonitor/drive_monitor.h"
 #include "mpr/core/msm/msm_if.h"
 #include "mpr/core/remcap/dsc_mp4_remcap.h"
@@ -1254,6 +1258,142 @@ TEST_F(AviMMgrMedium, ProtectAndDeleteNeedTheDatabaseAndFollowTheInhibitsAndTheC
     ASSERT_EQ(m->SetSalvageOrderInfo(AviMMgr::CONTENT_AVCHD), ER_OK);
     m->GetMsm()->SetSalvage(1);
     EXPECT_EQ(del(playLists, 2), ER_NEED_SALVAGE);
+}
+
+}  // namespace avi_mmgr_test
+
+namespace avi_mmgr_test {
+
+// A movie in the camera's own form: its brands, its profile words (the recording's
+// bit rate and frame rate), one video track of `frames` samples of `tick` units.
+struct CameraMovie {
+    bool avc;
+    UInt32 width, height, averageBitrate, scale, tick, frames, maxFrameRate;
+};
+std::string avi_test_camera_mp4(const CameraMovie& c) {
+    Mp4TestFile file;
+    qmf_Handle* h = nullptr;
+    qmf_Track* track = nullptr;
+    qmf_DataRefEntry* ref = nullptr;
+    qmf_SampleEntry* entry = nullptr;
+    const UInt32 codec = c.avc ? qmf_Fourcc("avc1") : qmf_Fourcc("mp4v");
+    UInt32 r = mp4_ApCm_NewMovie(&h);
+    if (r == 0) r = mp4_ApCm_SetFileDes(h, &file);
+    if (r == 0) {
+        r = mp4_ApRc_CreateMovieRes(h, c.avc ? 0x012B0058u : 0x012B0059u, qmf_Fourcc("VXNV"), 3, qmf_Fourcc("VXNV"),
+                                    qmf_Fourcc("mp42"), qmf_Fourcc("isom"), c.scale);
+    }
+    if (r == 0) r = mp4_ApRc_SetFileProfileInfo(h, 0);
+    if (r == 0) r = mp4_ApRc_AddTrack(h, c.scale, 0, 0, 0x55C4, 5, 0, &track);
+    if (r == 0) r = mp4_ApRc_SetVideoTrack(track, c.width << 16, c.height << 16, 5);
+    if (r == 0) r = mp4_ApRc_AddDataRef(track, nullptr, &ref);
+    qmf_VideoSampleDesParam video{codec, ref, static_cast<UInt16>(c.width), static_cast<UInt16>(c.height),
+                                  0x00480000, 0x00480000, 5};
+    if (r == 0) r = mp4_ApRc_AddVideoSampleDes(track, &video, &entry);
+    const UInt32 words[10] = {1, codec, 0x014D0028, 0, c.averageBitrate, 16000, c.maxFrameRate, c.maxFrameRate,
+                              (c.width << 16) | c.height, 0};
+    if (r == 0) r = mp4_ApRc_SetVideoProfileInfo(h, 1, words);
+    UInt64 moov = 0, media = 0;
+    const UInt32 sampleSize = 64;
+    if (r == 0) r = mp4_ApRc_GetAtomPosition(h, 1, UInt64{sampleSize} * c.frames, &moov, &media);
+    if (r == 0) r = mp4_ApRc_AddSampleEx(track, c.frames, c.tick, media + 8, sampleSize, 0, 0);
+    if (r == 0) r = mp4_ApRc_CloseChunk(track);
+    const qmf_DateTime creation = {30, 20, 10, 17, 12, 2026}, modification = {45, 21, 10, 17, 12, 2026};
+    if (r == 0) r = mp4_ApRc_WriteMovieRes(h, 0, moov, media, UInt64{sampleSize} * c.frames, &creation, &modification);
+    mp4_ApCm_DeleteMovie(h);
+    EXPECT_EQ(r, 0u);
+    std::vector<UInt8> bytes = file.Bytes();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+MPR::Mp4ContentInfoRec avi_test_mp4_info(const Done& d) {
+    MPR::Mp4ContentInfoRec r;
+    std::memcpy(&r, d.words, sizeof r);
+    return r;
+}
+
+TEST_F(AviMMgrMedium, Mp4InformationComesFromTheFileItself) {
+    FSYS_REQUIRE_TOOLS("ffprobe");
+    StartCard("avimmgr-mp4", 16, 32);
+    AviMMgr* m = Mounted();
+    dfs_If* dfs = static_cast<dfs_If*>(m->GetDfsIf());
+    // 300 pictures at 29.97 and 251 at 25 per second.
+    const std::string avc = avi_test_camera_mp4({true, 1440, 1080, 12000, 90000, 3003, 300, 0x001DF853});
+    const std::string mpeg4 = avi_test_camera_mp4({false, 640, 480, 3000, 30000, 1200, 251, 25u << 16});
+    ASSERT_EQ(PutFile(dfs, "\\MOV00001.MP4", avc), 0u);
+    ASSERT_EQ(PutFile(dfs, "\\MOV00002.MP4", mpeg4), 0u);
+
+    struct Row {
+        const char* path;
+        const std::string* bytes;
+        UInt32 tvSystem, recQuality, videoType, aspectInfo, x, y, milliseconds;
+        bool probe;  // ffprobe reads it (the AVC test movie has no decoder configuration)
+    };
+    for (const Row& row : {Row{"\\MOV00001.MP4", &avc, 0, 2, 2, 1, 1440, 1080, 10010, false},
+                           Row{"\\MOV00002.MP4", &mpeg4, 1, 1, 0, 0, 640, 480, 10040, true}}) {
+        SCOPED_TRACE(row.path);
+        ASSERT_EQ(Ask([&] { return m->GetMp4ContentInfo(row.path); }, MMgrId::CB_GET_MP4_CONTENT_INFO), ER_OK);
+        EXPECT_EQ(m_done.length, sizeof(MPR::Mp4ContentInfoRec));
+        MPR::Mp4ContentInfoRec r = avi_test_mp4_info(m_done);
+        EXPECT_EQ(r.tvSystem, row.tvSystem);
+        EXPECT_EQ(r.recQuality, row.recQuality);
+        EXPECT_EQ(r.videoType, row.videoType);
+        EXPECT_EQ(r.aspectInfo, row.aspectInfo);
+        EXPECT_EQ(r.xSize, row.x);
+        EXPECT_EQ(r.ySize, row.y);
+        EXPECT_EQ(r.scanMode, 1u);
+        EXPECT_EQ(r.audioType, 255u) << "no sound";
+        EXPECT_EQ(r.bIsModTimeValid, 1);
+        EXPECT_EQ(r.modificationTime.year, 2026);
+        EXPECT_EQ(r.modificationTime.minute, 21);
+        EXPECT_EQ(r.modificationTime.second, 45);
+        // The duration is the one other readers see, in whole milliseconds.
+        EXPECT_EQ(r.duration, row.milliseconds);
+        std::string host = m_image + ".mp4";
+        {
+            FILE* f = std::fopen(host.c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            std::fwrite(row.bytes->data(), 1, row.bytes->size(), f);
+            std::fclose(f);
+        }
+        std::string probed;
+        fsystest::run("ffprobe -v quiet -show_entries format=duration -of csv=p=0 " + host + " 2>/dev/null", &probed);
+        std::remove(host.c_str());
+        if (row.probe) {
+            double seconds = std::atof(probed.c_str());
+            EXPECT_EQ(r.duration, static_cast<UInt32>(seconds * 1000.0 + 1e-6)) << probed;
+        }
+
+        ASSERT_EQ(Ask([&] { return m->GetMp4ContentDetailInfo(row.path); }, MMgrId::CB_GET_MP4_CONTENT_DETAIL_INFO),
+                  ER_OK);
+        MPR::Mp4ContentDetailInfoRec d;
+        std::memcpy(&d, m_done.words, sizeof d);
+        EXPECT_EQ(d.info.bValid, 1);
+        EXPECT_EQ(d.info.bIsCompatibleBrand, 1);
+        EXPECT_EQ(d.info.bIsSelfRecord, 1);
+        EXPECT_EQ(d.info.videoProfileInfo.codecType, row.videoType == 2 ? qmf_Fourcc("avc1") : qmf_Fourcc("mp4v"));
+        EXPECT_EQ(d.info.videoProfileInfo.visualSize, (row.x << 16) | row.y);
+        EXPECT_EQ(d.info.durationTime, r.duration);
+        EXPECT_EQ(d.info.bIsTimeValid, 1);
+        EXPECT_EQ(d.info.contentTimeInfo.contentModificationTime.td, 0x8000);
+        EXPECT_EQ(d.info.contentTimeInfo.contentCreationTime.minute, 20);
+    }
+
+    // A file that is not there, and one that is no movie: answered, every field initial.
+    ASSERT_EQ(PutFile(dfs, "\\JUNK.MP4", std::string(3000, 'x')), 0u);
+    for (const char* path : {"\\NONE.MP4", "\\JUNK.MP4"}) {
+        ASSERT_EQ(Ask([&] { return m->GetMp4ContentInfo(path); }, MMgrId::CB_GET_MP4_CONTENT_INFO), ER_OK) << path;
+        MPR::Mp4ContentInfoRec r = avi_test_mp4_info(m_done);
+        EXPECT_EQ(r.tvSystem, 255u);
+        EXPECT_EQ(r.xSize, 0u);
+        EXPECT_EQ(r.duration, 0u);
+        EXPECT_EQ(r.bIsModTimeValid, 0);
+    }
+    // A path longer than the record is refused, never cut.
+    std::string longPath = "\\" + std::string(260, 'A');
+    EXPECT_EQ(m->GetMp4ContentInfo(longPath.c_str()), ER_INVALID_PARAM);
+    EXPECT_EQ(m->GetMp4ContentInfo(nullptr), ER_INVALID_PARAM);
+    EXPECT_FALSE(m->IsBusy());
 }
 
 }  // namespace avi_mmgr_test
