@@ -22,6 +22,7 @@ namespace pub_EntryId {
 typedef MPR::EntryId EntryId;
 }  // namespace pub_EntryId
 
+class AviCtrl;
 class dfs_If;
 class BaseDcfRemcap;
 class DscMp4Remcap;
@@ -149,6 +150,56 @@ public:
     MMgrGlobal::ErrCd CancelDelete();
     static void ProtectProgress(unsigned long, unsigned long, void* progress, unsigned long, void* manager);
     static void DeleteProgress(unsigned long, unsigned long, void* progress, unsigned long, void* manager);
+
+    // ---- content services (the caller's thread; media core codes; refused with
+    // ER_CANNOT_ACCEPT while any command or service runs, ER_SEQUENCE without the AV index
+    // control object) -------------------------------------------------------------------------
+    MPR::ErrCd BreakupBurstShotGrp(UInt32 groupId);
+    MPR::ErrCd AddBurstShotGrp(const MPR::Avi_ContentTimeInfo* time, UInt32* groupId);
+    MPR::ErrCd GetAVIndexStatus(UInt32* status);
+    MPR::ErrCd GetBurstShotGrpContentsCountAndId(UInt32 groupId, UInt32 start, UInt32 max, UInt32* count,
+                                                 UInt32* ids);
+    MPR::ErrCd GetBurstShotGrpContentsCount(UInt32 groupId, UInt32* count);
+    MPR::ErrCd GetEntryIdFromContentId(UInt32 count, const UInt32* ids, MPR::EntryId* entryIds);
+    MPR::ErrCd GetContentIdFromEntryId(UInt32 count, const MPR::EntryId* entryIds, UInt32* ids);
+    MPR::ErrCd GetDcfNumberFromContentId(UInt32 count, const UInt32* ids, MPR::DcfNumberInfo* numbers);
+    MPR::ErrCd GetContentIdFromDcfNumber(UInt32 typeCombi, UInt32 dcfNumber, UInt32* contentId);
+    MPR::ErrCd GetContentThumbnailData(UInt32 contentId, UInt32 size, UInt8* data, UInt8* exists, UInt32* picSize,
+                                       UInt32* width, UInt32* height);
+    MPR::ErrCd GetContentGpsRepresentativeInfo(UInt32 contentId, UInt8* exists, MPR::GpsCommonInfo* common,
+                                               MPR::GpsInfoWithTime* gps);
+    MPR::ErrCd SetContentGpsRepresentativeInfo(UInt32 contentId, const MPR::GpsCommonInfo* common,
+                                               const MPR::GpsInfoWithTime* gps);
+    MPR::ErrCd GetContentsAttributeList(UInt32 count, const UInt32* ids, MPR::DscContentAttrib* attribs);
+    MPR::ErrCd SetContentsAttributeList(UInt32 count, const UInt32* ids, const MPR::DscContentAttrib* attribs);
+    MPR::ErrCd RemoveRegisteredContents(UInt32 count, const UInt32* ids, UInt32* burstShotGrpIds);
+    MPR::ErrCd GetContentsCountAndId(UInt32 category, UInt32 folderId, UInt32 typeCombi, UInt8 filtering,
+                                     UInt32 start, UInt32 max, UInt32* count, UInt32* ids);
+    MPR::ErrCd GetContentsCount(UInt32 category, UInt32 folderId, UInt32 typeCombi, UInt8 filtering, UInt32* count);
+    MPR::ErrCd GetBurstShotGrpCountAndId(UInt32 start, UInt32 max, UInt32* count, UInt32* ids);
+    MPR::ErrCd GetBurstShotGrpCount(UInt32* count);
+    MPR::ErrCd GetContentExistBitmap(UInt32 typeCombi, UInt32 folderId, UInt32 tableSize, UInt8* table);
+    MPR::ErrCd GetContentsCountByType(UInt32 typeCombi, UInt32* count);
+    MPR::ErrCd GetGrpCategoryCountAndId(UInt32 category, UInt8 filtering, UInt32 start, UInt32 max, UInt32* count,
+                                        UInt32* ids);
+    MPR::ErrCd GetGrpCategoryCount(UInt32 category, UInt8 filtering, UInt32* count);
+    MPR::ErrCd GetFolderAttribute(UInt32 category, UInt32 folderId, MPR::DscFolderAttrib* attrib);
+    MPR::ErrCd GetDateCountAndId(UInt32 typeCombi, UInt8 filtering, UInt32 startDate, UInt32 endDate, UInt32 max,
+                                 UInt32* count, UInt32* dates);
+    MPR::ErrCd GetDateCount(UInt32 typeCombi, UInt8 filtering, UInt32 startDate, UInt32 endDate, UInt32* count);
+    MPR::ErrCd FlushAVIndexFile(UInt8* done);
+    MPR::ErrCd RegisterImportMP4Content(const MPR::Mp4ContentInfo* info, const char* path, UInt8* registered,
+                                        UInt32* contentId);
+    MPR::ErrCd RegisterMP4Content(const MPR::MP4ContentRegistryInfo* info, const char* path,
+                                  const MPR::Avi_ContentTimeInfo* time, UInt32* contentId);
+    MPR::ErrCd RegisterImportDCFContent(const MPR::DCFContentRegistryInfo* info, const char* path,
+                                        const MPR::Avi_ContentTimeInfo* time, UInt32* contentId);
+    MPR::ErrCd RegisterDCFContent(const MPR::DCFContentRegistryInfo* info, const char* path,
+                                  const MPR::Avi_ContentTimeInfo* time, UInt32* contentId);
+    // A path under the current prefix onto the prefix the AV index was made with.
+    MMgrGlobal::ErrCd ChangePrefix(char* out, const char* path, int size);
+    // The AV index part (owned; null before Init).
+    MMgrAviAcsr* GetAviAcsr() const { return mp_aviAcsr; }
 
     // ---- medium ----------------------------------------------------------------------------
     MMgrGlobal::ErrCd GetDeviceInfo(UInt32* mediaType, UInt32* accessType);
@@ -294,6 +345,10 @@ private:
     void NotifyFormatProgress(const UInt32 percent[3]);
     static UInt32 ProgressCallBackFunc(UInt32 eventType, const UInt32* data, UInt32 count, void* user);
     struct Mp4Facts;
+    MPR::ErrCd ContentCall(UInt32 opId, const char* name, bool update, UInt32 count, bool endCounts,
+                           const std::function<UInt32(AviCtrl*, MMgrGlobal::ErrCd*)>& call);
+    MPR::ErrCd RegisterDcf(UInt32 opId, const char* name, bool import, const MPR::DCFContentRegistryInfo* info,
+                           const char* path, const MPR::Avi_ContentTimeInfo* time, UInt32* contentId);
     MMgrGlobal::ErrCd PostPathRequest(UInt32 opId, const char* name, UInt32 commandId, const char* path);
     MMgrGlobal::ErrCd ReadMp4Facts(const char* head, const char* path, Mp4Facts* facts);
     void GetMediaInfoCmd();

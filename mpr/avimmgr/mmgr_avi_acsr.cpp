@@ -1,5 +1,6 @@
 #include "mpr/avimmgr/mmgr_avi_acsr.h"
 
+#include "mpr/avimmgr/avi_ctrl.h"
 #include "mpr/core/msm/msm_if.h"
 #include "mpr/mmgr/mmgr_mcmd.h"
 
@@ -41,3 +42,11 @@ ErrCd MMgrAviAcsr::Detach(int forSalvage) {
 }
 
 ErrCd MMgrAviAcsr::SalvageAvi() { return ER_DISABLED; }
+
+MMgrAviAcsr::~MMgrAviAcsr() { delete mp_aviCtrl; }
+
+void MMgrAviAcsr::SetAviCtrl(AviCtrl* ctrl) {
+    if (ctrl == mp_aviCtrl) return;
+    delete mp_aviCtrl;
+    mp_aviCtrl = ctrl;
+}

@@ -6,6 +6,7 @@
 
 #include "mpr/mmgr/mmgr_global.h"
 
+class AviCtrl;
 class MsmIf;
 
 class MMgrAviAcsr {
@@ -13,7 +14,15 @@ public:
     // The AV index's content types.
     static constexpr UInt32 kContDcf = 0, kContM2ps = 1, kContAvcHd = 2, kContUnknown = 3;
 
-    explicit MMgrAviAcsr(MsmIf* msm) : mp_msm(msm) {}
+    explicit MMgrAviAcsr(MsmIf* msm) : mp_msm(msm), mp_aviCtrl(nullptr) {}
+    ~MMgrAviAcsr();
+    MMgrAviAcsr(const MMgrAviAcsr&) = delete;
+    MMgrAviAcsr& operator=(const MMgrAviAcsr&) = delete;
+
+    // The medium's AV index control object for the content services (owned; null until
+    // one is given: the still-camera AV index API that makes it is not on this camera yet).
+    AviCtrl* GetAviCtrl() const { return mp_aviCtrl; }
+    void SetAviCtrl(AviCtrl* ctrl);
 
     // Whether a control object (and so an AV index) is held.
     bool HasAvIndex() const { return false; }
@@ -36,4 +45,5 @@ public:
 
 private:
     MsmIf* mp_msm;  // the manager's, not owned
+    AviCtrl* mp_aviCtrl;
 };

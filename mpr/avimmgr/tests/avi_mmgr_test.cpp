@@ -17,7 +17,9 @@
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "ifo/hdavc/hdavc_sequence.h"
 #include "fs/fsys/tests/fsys_fixture.h"
+#include "mpr/avimmgr/avi_ctrl.h"
 #include "mpr/avimmgr/avi_mmgr.h"
+#include "mpr/avimmgr/mmgr_avi_acsr.h"
 #include "mpr/avimmgr/dsc_fea_mmgr.h"
 #include "mp4lib/mp4lib.h"
 #include "mp4lib/testfile/mp4_test_file.h"
@@ -1394,6 +1396,136 @@ TEST_F(AviMMgrMedium, Mp4InformationComesFromTheFileItself) {
     EXPECT_EQ(m->GetMp4ContentInfo(longPath.c_str()), ER_INVALID_PARAM);
     EXPECT_EQ(m->GetMp4ContentInfo(nullptr), ER_INVALID_PARAM);
     EXPECT_FALSE(m->IsBusy());
+}
+
+}  // namespace avi_mmgr_test
+
+namespace avi_mmgr_test {
+
+// An AV index control object that answers as a case scripts it and counts its calls.
+class ScriptAviCtrl : public AviCtrl {
+public:
+    UInt32 state = 1, calls = 0, code = 0, accessDuringCall = 0;
+    DriveMonitor* monitor = nullptr;
+    MPR::MP4ContentRegistryInfo registered = {};
+    std::string path;
+    UInt32 GetAviState() override { return state; }
+    UInt32 GetDateCount(UInt32, UInt32, UInt8, UInt32, UInt32, UInt32* count) override {
+        ++calls;
+        if (monitor != nullptr) accessDuringCall = monitor->GetAccessCount();
+        *count = 7;
+        return code;
+    }
+    UInt32 GetEntryIdFromContentId(UInt32, const UInt32*, MPR::EntryId* out) override {
+        ++calls;
+        *out = {9, 99, 999};  // written even when the call fails
+        return code;
+    }
+    UInt32 GetContentsAttributeList(UInt32, const UInt32*, MPR::DscContentAttrib*) override {
+        ++calls;
+        return code;
+    }
+    UInt32 FlushAVIndexFile(UInt8* done) override {
+        ++calls;
+        *done = 1;
+        return code;
+    }
+    UInt32 RegisterMP4Content(const MPR::MP4ContentRegistryInfo* info, const char* at, const MPR::Avi_ContentTimeInfo*,
+                              UInt32* id) override {
+        ++calls;
+        registered = *info;
+        path = at;
+        *id = 41;
+        return code;
+    }
+};
+
+TEST_F(AviMMgrMedium, ContentServicesCheckTheirArgumentsTheStateAndTheBusyMark) {
+    StartCard("avimmgr-content", 16, 32);
+    AviMMgr* m = Mounted();
+    UInt32 value = 0;
+    // A medium without the AV index control object refuses every service and stays usable.
+    EXPECT_EQ(m->GetAVIndexStatus(&value), MPR::ER_SEQUENCE);
+    EXPECT_EQ(m->GetDateCount(1, 0, 0, 0, &value), MPR::ER_SEQUENCE);
+    EXPECT_FALSE(m->IsBusy());
+    ScriptAviCtrl* ctrl = new ScriptAviCtrl();
+    ctrl->monitor = m->GetDriveMonitor();
+    m->GetAviAcsr()->SetAviCtrl(ctrl);
+
+    struct StateRow {
+        UInt32 state, status;
+    };
+    for (StateRow row : {StateRow{1, 0}, StateRow{8, 1}, StateRow{7, 2}, StateRow{3, 255}}) {
+        ctrl->state = row.state;
+        EXPECT_EQ(m->GetAVIndexStatus(&value), MPR::ER_OK);
+        EXPECT_EQ(value, row.status) << row.state;
+    }
+    // A query reaches the index inside the drive access; the access ends with it.
+    ctrl->state = 1;
+    UInt32 before = m->GetDriveMonitor()->GetAccessCount();
+    EXPECT_EQ(m->GetDateCount(1, 0, 0, 0, &value), MPR::ER_OK);
+    EXPECT_EQ(value, 7u);
+    EXPECT_EQ(ctrl->accessDuringCall, before + 1);
+    EXPECT_EQ(m->GetDriveMonitor()->GetAccessCount(), before);
+    // Counts past one: refused before the index hears of them.
+    UInt32 calls = ctrl->calls;
+    UInt32 ids[2] = {1, 2};
+    MPR::EntryId entries[2] = {};
+    MPR::DscContentAttrib attribs[2] = {};
+    EXPECT_EQ(m->GetEntryIdFromContentId(2, ids, entries), MPR::ER_INVALID_PARAM);
+    EXPECT_EQ(m->GetContentIdFromEntryId(2, entries, ids), MPR::ER_INVALID_PARAM);
+    EXPECT_EQ(m->GetContentsAttributeList(2, ids, attribs), MPR::ER_INVALID_PARAM);
+    EXPECT_EQ(m->SetContentsAttributeList(2, ids, attribs), MPR::ER_INVALID_PARAM);
+    EXPECT_EQ(ctrl->calls, calls);
+    // A failed conversion leaves the caller's record as it was; a good one converts it.
+    ctrl->code = 0x32000002;
+    MPR::EntryId entry = {1, 2, 3};
+    EXPECT_EQ(m->GetEntryIdFromContentId(1, ids, &entry), MPR::ER_INTERNAL);
+    EXPECT_EQ(entry.groupId, 2u);
+    ctrl->code = 0;
+    EXPECT_EQ(m->GetEntryIdFromContentId(1, ids, &entry), MPR::ER_OK);
+    EXPECT_EQ(entry.entryType, 0u) << "type 9 comes back as 0";
+    EXPECT_EQ(entry.contentId, 999u);
+
+    // Registrations: the path must lie under the manager's prefix; the values converted.
+    const MPR::Avi_ContentTimeInfo time = {};
+    MPR::MP4ContentRegistryInfo info = {0, 9, 2, 1, 2, 1, 10010};
+    UInt32 id = 0;
+    calls = ctrl->calls;
+    EXPECT_EQ(m->RegisterMP4Content(&info, "/mnt/other/MOV00001.MP4", &time, &id), MPR::ER_INVALID_PARAM);
+    EXPECT_EQ(m->GetDriveMonitor()->GetAccessCount(), before);
+    EXPECT_EQ(ctrl->calls, calls);
+    EXPECT_EQ(m->RegisterMP4Content(&info, "/mnt/vx/DCIM/100VXCAM/MOV00001.MP4", &time, &id), MPR::ER_OK);
+    EXPECT_EQ(id, 41u);
+    EXPECT_EQ(ctrl->registered.videoType, 1u);
+    EXPECT_EQ(ctrl->registered.definitionInfo, 0u);
+    EXPECT_EQ(ctrl->registered.durationTime, 10010u);
+    EXPECT_EQ(ctrl->path, "/mnt/vx/DCIM/100VXCAM/MOV00001.MP4");
+    std::string longPath = "/mnt/vx/" + std::string(60, 'D');
+    EXPECT_EQ(m->RegisterMP4Content(&info, longPath.c_str(), &time, &id), MPR::ER_INVALID_PARAM);
+
+    // A flush of an index that is not usable: done, nothing written.
+    ctrl->state = 3;
+    UInt8 done = 0;
+    calls = ctrl->calls;
+    EXPECT_EQ(m->FlushAVIndexFile(&done), MPR::ER_OK);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(ctrl->calls, calls);
+    ctrl->state = 1;
+    done = 0;
+    EXPECT_EQ(m->FlushAVIndexFile(&done), MPR::ER_OK);
+    EXPECT_EQ(ctrl->calls, calls + 1);
+
+    // While a posted command holds the manager: refused at once; updates need no movie read.
+    m->ExecLock().lock();
+    ASSERT_EQ(m->GetInhInfo(), ER_OK);
+    EXPECT_EQ(m->GetDateCount(1, 0, 0, 0, &value), MPR::ER_CANNOT_ACCEPT);
+    m->ExecLock().unlock();
+    ASSERT_EQ(m_done.Wait(), 1u);
+    EXPECT_EQ(m->MovieReadStart(), ER_OK);
+    EXPECT_EQ(m->GetDateCount(1, 0, 0, 0, &value), MPR::ER_OK);
+    EXPECT_EQ(m->RegisterMP4Content(&info, "/mnt/vx/M.MP4", &time, &id), MPR::ER_SEQUENCE);
+    EXPECT_EQ(m->MovieReadEnd(), ER_OK);
 }
 
 }  // namespace avi_mmgr_test
