@@ -135,6 +135,11 @@ public:
     MMgrGlobal::ErrCd GetVexaCardRestoreStatus();
     MMgrGlobal::ErrCd DisposeVexaCardRestoreStatus();
     bool IsNeedSalvageReset();
+    // The AVCHD database rebuilt from its files when the media state asks for it (a cancel
+    // is refused meanwhile); completion 0x2400F003.
+    MMgrGlobal::ErrCd ReconstructionExec();
+    // Cancels a format that is posted or running (the file system's cancel flag).
+    MMgrGlobal::ErrCd CancelFormat();
     // Recovery after a power loss: at most `capacity` (more than 2) records, the number
     // filled; with bEventFlg the start and end notifications.
     MMgrGlobal::ErrCd Recovery(bool unused, UInt32 capacity, MMgr::RecoveredInfo* info, UInt32* filled,
@@ -364,7 +369,9 @@ private:
     void DisposeVexaCardRestoreStatusCmd();
     void NotifyRecoveryStart();
     void NotifyRecoveryComplete(bool failed);
-    MMgrGlobal::ErrCd CancelCommand(UInt32 opId, const char* name, UInt32 commandId);
+    MMgrGlobal::ErrCd CancelCommand(UInt32 opId, const char* name, UInt32 commandId, UInt32 flags);
+    void ReconstructionExecCmd();
+    MMgrGlobal::ErrCd ReconstructionSub();
     MMgrGlobal::ErrCd ChapterPrecheck(UInt32 opId, const char* text);
     MMgrGlobal::ErrCd ChapterCall(UInt32 opId, const char* text, const char* errorLine,
                                   void (*progress)(unsigned long, unsigned long, void*, unsigned long, void*),

@@ -69,6 +69,7 @@ Int32 AviMMgr::GetEventSize(UInt32 eventId) {
     case MMgrId::CB_RESTORE: return 8;
     case MMgrId::CB_GET_RESTORE_STATUS: return 7;
     case MMgrId::CB_DISPOSE_RESTORE_STATUS:
+    case MMgrId::CB_RECONSTRUCTION:
     case MMgrId::CB_PROTECT:
     case MMgrId::CB_DELETE: return 4;
     case MMgrId::CBID_NOTIFY_PULLOUT_MEDIA:
@@ -123,6 +124,7 @@ void AviMMgr::Main(UInt32 commandId, void* data) {
         break;
     }
     case MMgrId::CMD_SALVAGE: SalvageCmd(); break;
+    case MMgrId::CMD_RECONSTRUCTION: ReconstructionExecCmd(); break;
     case MMgrId::CMD_RESTORE:
         // The salvage's work; the completion tells the caller it was a restore.
         SalvageCmd();

@@ -21,7 +21,8 @@ namespace {
 const char* const kRepairFile = "avimmgr/AviMMgrRepair";
 constexpr UInt32 kLogRestoreStatus = 3588, kLogDisposeRestore = 3589, kLogSalvage = 160, kLogRestore = 161,
                  kLogDelete = 258, kLogCancelDelete = 259, kLogProtect = 262, kLogCancelProtect = 263,
-                 kLogSalvageReset = 168, kLogRecovery = 162, kLogRecoveryMovie = 163;
+                 kLogSalvageReset = 168, kLogRecovery = 162, kLogRecoveryMovie = 163, kLogReconstruction = 181,
+                 kLogCancelFormat = 73;
 constexpr UInt32 kAvcHdNeedSalvage = 0xA0800003;
 constexpr UInt32 kCancelFlags = 0x1B01;
 constexpr UInt32 kOrg = 0, kPlayList = 1;
@@ -95,11 +96,11 @@ ErrCd AviMMgr::Delete(const pub_EntryId::EntryId* ids, UInt32 count, void* work,
                          "MMgrGlobal::ErrCd AviMMgr::Delete(pub_EntryId::EntryId*, UInt32, void*, UInt32)", true);
 }
 
-ErrCd AviMMgr::CancelCommand(UInt32 opId, const char* name, UInt32 commandId) {
+ErrCd AviMMgr::CancelCommand(UInt32 opId, const char* name, UInt32 commandId, UInt32 flags) {
     if (mp_log != nullptr) mp_log->PutEntry(opId, __LINE__);
     if (GetCurrentCommandId() == commandId) {
         MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "%s : SetCancelFlag\\n", name);
-        SetCancel(kCancelFlags);
+        SetCancel(flags);
         MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "%s : ER_OK SetCancel\\n", name);
     } else {
         MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "%s : ER_OK\\n", name);
@@ -108,9 +109,9 @@ ErrCd AviMMgr::CancelCommand(UInt32 opId, const char* name, UInt32 commandId) {
     return ER_OK;
 }
 
-ErrCd AviMMgr::CancelProtect() { return CancelCommand(kLogCancelProtect, "CancelProtect", MMgrId::CMD_PROTECT); }
+ErrCd AviMMgr::CancelProtect() { return CancelCommand(kLogCancelProtect, "CancelProtect", MMgrId::CMD_PROTECT, kCancelFlags); }
 
-ErrCd AviMMgr::CancelDelete() { return CancelCommand(kLogCancelDelete, "CancelDelete", MMgrId::CMD_DELETE); }
+ErrCd AviMMgr::CancelDelete() { return CancelCommand(kLogCancelDelete, "CancelDelete", MMgrId::CMD_DELETE, kCancelFlags); }
 
 // ---- salvage and restore --------------------------------------------------------------------
 
@@ -352,6 +353,72 @@ bool AviMMgr::IsNeedSalvageReset() {
     }
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "IsNeedSalvageReset : ER_OK\\n");
     return need;
+}
+
+// ---- restructure of the AVCHD database ---------------------------------------------------------
+
+ErrCd AviMMgr::ReconstructionExec() {
+    return TracedRequest(kLogReconstruction, "ReconstructionExec", MMgrId::CMD_RECONSTRUCTION, nullptr, 0,
+                         "MMgrGlobal::ErrCd AviMMgr::ReconstructionExec()", false);
+}
+
+ErrCd AviMMgr::CancelFormat() { return CancelCommand(kLogCancelFormat, "CancelFormat", MMgrId::CMD_FORMAT, 0x3); }
+
+void AviMMgr::ReconstructionExecCmd() {
+    mp_log->PutCmdStart(kLogReconstruction, __LINE__);
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "ReconstructionExecCmd : \n");
+    ErrCd rc = ReconstructionSub();
+    SetResult(MMgrId::CB_RECONSTRUCTION, rc);
+    mp_log->PutCmdEnd(kLogReconstruction, rc, __LINE__);
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "ReconstructionExecCmd : Completed\n");
+}
+
+ErrCd AviMMgr::ReconstructionSub() {
+    const char* text = "MMgrGlobal::ErrCd AviMMgr::ReconstructionSub()";
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "ReconstructionSub : Start\n");
+    if (mp_avcHdIfo == nullptr || mp_msm->GetAvcHdLoad() == 0) {
+        return MMgrErr::ReportError(MMgrErr::kKindAvi, kLogReconstruction, ER_SEQUENCE, kRepairFile, text, __LINE__,
+                                    this, true);
+    }
+    // From here a cancel is refused: a restructure stopped half-way leaves no database.
+    {
+        RepairLockGuard cancel(m_cancelLock);
+        {
+            RepairLockGuard recovery(m_recoveryFlagLock);
+            m_recoveryFlag = 1;
+        }
+        ClearCancel();
+    }
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "ReconstructionSub : CancelLocked\n");
+    ErrCd rc = ER_OK;
+    if (mp_msm->GetReconstruct() != 0) {
+        UInt32 code = mp_avcHdIfo->Restructure();
+        if (code == 0) code = mp_avcHdIfo->WriteDatabaseFiles();
+        if (code == 0) {
+            mp_msm->SetReconstruct(0);
+            mp_msm->SetRestartReconstruct(0);
+            MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "ReconstructionSub : Restructure AVCHD Completed.\n");
+        } else {
+            rc = MMgrErr::ReportConvError(MMgrErr::kKindAvi, kLogReconstruction, code, kRepairFile, text, __LINE__,
+                                          this, true);
+            if (!IsMediumGone()) {
+                MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "ReconstructionSub : Restructure AVCHD Failed.\n");
+                DestroyUnloadAvcHd(1, false);
+                DestroyBackupData(CONTENT_AVCHD);
+                DiscLoadAvcHd(0, nullptr);
+            } else {
+                MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "ReconstructionSub : Restructure AVCHD Failed(No Media).\n");
+            }
+        }
+    }
+    {
+        RepairLockGuard cancel(m_cancelLock);
+        RepairLockGuard recovery(m_recoveryFlagLock);
+        m_recoveryFlag = 0;
+    }
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "ReconstructionSub : CancelUnLocked\n");
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "ReconstructionSub : Completed\n");
+    return rc;
 }
 
 // ---- recovery after a power loss --------------------------------------------------------------

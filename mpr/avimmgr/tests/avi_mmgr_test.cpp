@@ -1171,8 +1171,15 @@ TEST_F(AviMMgrMedium, SalvageAndRestoreOfASoundCardAndOfAPendingAvcHdSalvage) {
     EXPECT_EQ(done[1], ER_OK);
     EXPECT_EQ(m->IsNeedSalvageReset(), false);
 
+    // A restructure needs the database; with nothing asked of it, it is done at once.
+    done = Fea([&] { return m->ReconstructionExec(); }, MMgrId::CB_RECONSTRUCTION);
+    EXPECT_EQ(done[1], ER_SEQUENCE);
+
     // The AVCHD database asks for its salvage: the order's first kind is worked on.
     LoadAvcHd();
+    done = Fea([&] { return m->ReconstructionExec(); }, MMgrId::CB_RECONSTRUCTION);
+    EXPECT_EQ(done[1], ER_OK);
+    EXPECT_EQ(m->CancelFormat(), ER_OK) << "no format to cancel";
     ASSERT_EQ(m->SetSalvageOrderInfo(AviMMgr::CONTENT_AVCHD), ER_OK);
     g_db.needSalvage = true;
     done = Fea([&] { return m->Salvage(); }, MMgrId::CB_SALVAGE);
