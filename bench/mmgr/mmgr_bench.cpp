@@ -35,12 +35,14 @@ std::string s_image;
 
 struct Done {
     UInt32 errStat = 0;
+    UInt32 words[12] = {};  // the record's first words
     MprUtil_Event event;
 };
 Done s_done;
 
 UInt32 bench_done(unsigned long, unsigned long, void* msg, unsigned long length, void*) {
     if (length >= 4) std::memcpy(&s_done.errStat, msg, 4);
+    if (msg != nullptr) std::memcpy(s_done.words, msg, length < sizeof s_done.words ? length : sizeof s_done.words);
     s_done.event.Set(1);
     return 0;
 }
@@ -76,15 +78,22 @@ std::vector<UInt8> camera_movie() {
     const UInt32 words[10] = {1, qmf_Fourcc("avc1"), 0x014D0028, 0, 12000, 16000, 0x001DF853, 0x001DF853,
                               (1440u << 16) | 1080u, 0x00040003};
     if (r == 0) r = mp4_ApRc_SetVideoProfileInfo(h, 1, words);
+    // Picture sizes that differ, as an encoder's do: a full size table in the movie box.
+    auto size = [](UInt32 i) { return i % 15 == 0 ? 3 * kSize : kSize - 200 + (i * 37) % 400; };
+    UInt64 mediaSize = 0;
+    for (UInt32 i = 0; i < kFrames; ++i) mediaSize += size(i);
     UInt64 moov = 0, media = 0;
-    if (r == 0) r = mp4_ApRc_GetAtomPosition(h, 1, UInt64{kSize} * kFrames, &moov, &media);
+    if (r == 0) r = mp4_ApRc_GetAtomPosition(h, 1, mediaSize, &moov, &media);
     // The camera's chunks: 15 pictures each, a sync picture at every chunk's start.
-    for (UInt32 i = 0; r == 0 && i < kFrames; i += 15) {
-        r = mp4_ApRc_AddSampleEx(track, 15, 3003, media + 8 + UInt64{kSize} * i, kSize, 2, 0);
-        if (r == 0) r = mp4_ApRc_CloseChunk(track);
+    UInt64 offset = media + 8;
+    for (UInt32 i = 0; r == 0 && i < kFrames; ++i) {
+        r = mp4_ApRc_AddSampleEx(track, 1, 3003, offset, size(i), i % 15 == 0 ? 0 : 1, 0);
+        offset += size(i);
+        if (r == 0 && i % 15 == 14) r = mp4_ApRc_CloseChunk(track);
     }
+    if (r == 0 && kFrames % 15 != 0) r = mp4_ApRc_CloseChunk(track);
     const qmf_DateTime at = {0, 0, 10, 17, 12, 2026};
-    if (r == 0) r = mp4_ApRc_WriteMovieRes(h, 0, moov, media, UInt64{kSize} * kFrames, &at, &at);
+    if (r == 0) r = mp4_ApRc_WriteMovieRes(h, 0, moov, media, mediaSize, &at, &at);
     mp4_ApCm_DeleteMovie(h);
     if (r != 0) {
         std::fprintf(stderr, "movie: %x\n", r);
@@ -193,6 +202,11 @@ void BM_MMgrMp4ContentInfo(benchmark::State& state) {
     for (auto _ : state) {
         if (m->GetMp4ContentInfo("\\MOV00001.MP4") != MMgrGlobal::ER_OK) std::abort();
         wait_done();
+        // The hour's duration (word 10) and the picture (words 2, 3) were read.
+        if (s_done.words[10] != 3599996 || s_done.words[2] != 1440 || s_done.words[3] != 1080) {
+            std::fprintf(stderr, "movie information: %u ms %ux%u\n", s_done.words[10], s_done.words[2], s_done.words[3]);
+            std::abort();
+        }
     }
 }
 BENCHMARK(BM_MMgrMp4ContentInfo)->Unit(benchmark::kMillisecond)->UseRealTime();
