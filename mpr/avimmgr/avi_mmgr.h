@@ -155,6 +155,10 @@ public:
     MMgrGlobal::ErrCd CancelDelete();
     static void ProtectProgress(unsigned long, unsigned long, void* progress, unsigned long, void* manager);
     static void DeleteProgress(unsigned long, unsigned long, void* progress, unsigned long, void* manager);
+    static void RenameDirectoryProgress(unsigned long, unsigned long, void* progress, unsigned long, void* manager);
+    // The AVCHD root renamed (re-formatted) on the medium for a repair, the database
+    // unloaded first; ER_INTERNAL without the AVCHD glue.
+    MMgrGlobal::ErrCd OnlyAvcHdFormat();
 
     // ---- content services (the caller's thread; media core codes; refused with
     // ER_CANNOT_ACCEPT while any command or service runs, ER_SEQUENCE without the AV index

@@ -22,7 +22,7 @@ const char* const kRepairFile = "avimmgr/AviMMgrRepair";
 constexpr UInt32 kLogRestoreStatus = 3588, kLogDisposeRestore = 3589, kLogSalvage = 160, kLogRestore = 161,
                  kLogDelete = 258, kLogCancelDelete = 259, kLogProtect = 262, kLogCancelProtect = 263,
                  kLogSalvageReset = 168, kLogRecovery = 162, kLogRecoveryMovie = 163, kLogReconstruction = 181,
-                 kLogCancelFormat = 73;
+                 kLogCancelFormat = 73, kLogOnlyAvcHdFormat = 184;
 constexpr UInt32 kAvcHdNeedSalvage = 0xA0800003;
 constexpr UInt32 kCancelFlags = 0x1B01;
 constexpr UInt32 kOrg = 0, kPlayList = 1;
@@ -353,6 +353,28 @@ bool AviMMgr::IsNeedSalvageReset() {
     }
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "IsNeedSalvageReset : ER_OK\\n");
     return need;
+}
+
+// ---- the AVCHD root renamed for a repair -------------------------------------------------------
+
+ErrCd AviMMgr::OnlyAvcHdFormat() {
+    const char* text = "MMgrGlobal::ErrCd AviMMgr::OnlyAvcHdFormat()";
+    if (mp_mmgrCommonAvcHd != nullptr && mp_msm->GetAvcHdLoad() != 0) mp_mmgrCommonAvcHd->UnloadAvcHd(1, false, false);
+    m_bAvcHdLoadFailed = 0;
+    if (mp_mmgrCommonAvcHd == nullptr || mp_avcHdIfo == nullptr) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "OnlyAvcHdFormat : CommonInstance no exist.\n");
+        return MMgrErr::ReportError(MMgrErr::kKindAvi, kLogOnlyAvcHdFormat, ER_INTERNAL, kRepairFile, text, __LINE__,
+                                    this, true);
+    }
+    mp_avcHdIfo->SetCallback(&AviMMgr::RenameDirectoryProgress, reinterpret_cast<unsigned long>(this), this);
+    UInt32 code = mp_avcHdIfo->RenameDirectory(mp_dfsIf, mp_msm->GetMediaAgreement());
+    if (code == 0) return ER_OK;
+    return MMgrErr::ReportConvError(MMgrErr::kKindAvi, kLogOnlyAvcHdFormat, code, kRepairFile, text, __LINE__, this,
+                                    true);
+}
+
+void AviMMgr::RenameDirectoryProgress(unsigned long, unsigned long, void* progress, unsigned long, void* manager) {
+    ChapterProgress(MMgrId::EVT_RENAME_PROGRESS, progress, manager);
 }
 
 // ---- restructure of the AVCHD database ---------------------------------------------------------

@@ -1228,6 +1228,7 @@ TEST_F(AviMMgrMedium, ProtectAndDeleteNeedTheDatabaseAndFollowTheInhibitsAndTheC
         return Fea([&] { return m->Protect(playLists, 2, on, work, sizeof work); }, MMgrId::CB_PROTECT)[1];
     };
     EXPECT_EQ(del(playLists, 2), ER_DISABLED) << "no database";
+    EXPECT_EQ(m->OnlyAvcHdFormat(), ER_INTERNAL) << "no AVCHD glue";
     EXPECT_EQ(protect(true), ER_DISABLED);
     EXPECT_EQ(m->Delete(nullptr, 2, work, sizeof work), ER_INVALID_PARAM);
     LoadAvcHd();
@@ -1267,6 +1268,9 @@ TEST_F(AviMMgrMedium, ProtectAndDeleteNeedTheDatabaseAndFollowTheInhibitsAndTheC
     ASSERT_EQ(m->SetSalvageOrderInfo(AviMMgr::CONTENT_AVCHD), ER_OK);
     m->GetMsm()->SetSalvage(1);
     EXPECT_EQ(del(playLists, 2), ER_NEED_SALVAGE);
+    // The repair's rename of the AVCHD root lets the database go first.
+    m->OnlyAvcHdFormat();  // the rename answers as the database model does
+    EXPECT_EQ(m->GetMsm()->GetAvcHdLoad(), 0u);
 }
 
 }  // namespace avi_mmgr_test
