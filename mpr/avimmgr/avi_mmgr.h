@@ -138,6 +138,8 @@ public:
     // The AVCHD database rebuilt from its files when the media state asks for it (a cancel
     // is refused meanwhile); completion 0x2400F003.
     MMgrGlobal::ErrCd ReconstructionExec();
+    // The media core utility's format: ER_SEQUENCE while the AVCHD database is loaded.
+    MMgrGlobal::ErrCd FormatForMprUtility(UInt32 mode, const UInt8* uniqueId);
     // Cancels a format that is posted or running (the file system's cancel flag).
     MMgrGlobal::ErrCd CancelFormat();
     // Recovery after a power loss: at most `capacity` (more than 2) records, the number

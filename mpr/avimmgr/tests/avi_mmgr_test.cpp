@@ -1162,6 +1162,7 @@ TEST_F(AviMMgrMedium, SalvageAndRestoreOfASoundCardAndOfAPendingAvcHdSalvage) {
     hdAvcIfo_If::mp_makeSequence = avi_test_scripted;
     MprCore::m_supportContents = 4;
     AviMMgr* m = Mounted();
+    EXPECT_EQ(m->FormatForMprUtility(1, nullptr), ER_OK) << "a card is left alone";
     std::vector<UInt32> done = Fea([&] { return m->Salvage(); }, MMgrId::CB_SALVAGE);
     ASSERT_EQ(done.size(), 3u);
     EXPECT_EQ(done[1], ER_OK);
@@ -1180,6 +1181,7 @@ TEST_F(AviMMgrMedium, SalvageAndRestoreOfASoundCardAndOfAPendingAvcHdSalvage) {
     done = Fea([&] { return m->ReconstructionExec(); }, MMgrId::CB_RECONSTRUCTION);
     EXPECT_EQ(done[1], ER_OK);
     EXPECT_EQ(m->CancelFormat(), ER_OK) << "no format to cancel";
+    EXPECT_EQ(m->FormatForMprUtility(0, nullptr), ER_SEQUENCE) << "the database is loaded";
     ASSERT_EQ(m->SetSalvageOrderInfo(AviMMgr::CONTENT_AVCHD), ER_OK);
     g_db.needSalvage = true;
     done = Fea([&] { return m->Salvage(); }, MMgrId::CB_SALVAGE);
