@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "ifo/hdavc/hdavc_ifo_if.h"
 #include "mpr/core/drivemonitor/drive_monitor.h"
 #include "mpr/core/msm/msm_avi.h"
 #include "mpr/core/remcap/dsc_mp4_remcap.h"
@@ -421,16 +422,32 @@ ErrCd AviMMgr::NotifyPullOutMedia() {
 }
 
 ErrCd AviMMgr::ClearCancel() {
+    if (mp_dfsIf != nullptr) mp_dfsIf->ClearCancelFlag();
+    if (mp_avcHdIfo != nullptr && mp_msm != nullptr && mp_msm->GetAvcHdLoad() != 0) mp_avcHdIfo->ClrCancelFlag();
     AviLockGuard guard(m_loadCancelLock);
     m_loadCancel = 0;
     return ER_OK;
 }
 
+// Flag 0x1 the manager's own cancel word, 0x2 the file system's, 0x800 the AVCHD database's.
 ErrCd AviMMgr::SetCancel(UInt32 flags) {
-    if ((flags & 0x2) != 0) {
+    AviLockGuard cancel(m_cancelLock);
+    {
+        AviLockGuard recovery(m_recoveryFlagLock);
+        if (m_recoveryFlag != 0) {
+            MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "SetCancel : Failed (locked)\n");
+            return ER_OK;
+        }
+    }
+    if ((flags & 0x1) != 0) {
         AviLockGuard guard(m_loadCancelLock);
         m_loadCancel = 1;
     }
+    if ((flags & 0x800) != 0 && mp_avcHdIfo != nullptr && mp_msm != nullptr && mp_msm->GetAvcHdLoad() != 0) {
+        mp_avcHdIfo->SetCancelFlag();
+    }
+    if ((flags & 0x2) != 0 && mp_dfsIf != nullptr) mp_dfsIf->SetCancelFlag();
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "SetCancel : Success\n");
     return ER_OK;
 }
 

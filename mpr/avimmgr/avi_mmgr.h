@@ -16,7 +16,13 @@
 #include "mpr/core/drivemonitor/drive_monitor.h"
 #include "mpr/dfs/dfs_global.h"
 #include "mpr/mmgr/mmgr.h"
+#include "mpr/mprif/mpr_core_types.h"
 
+namespace pub_EntryId {
+typedef MPR::EntryId EntryId;
+}  // namespace pub_EntryId
+
+class AviCtrl;
 class dfs_If;
 class BaseDcfRemcap;
 class DscMp4Remcap;
@@ -110,6 +116,101 @@ public:
 
     void Main(UInt32 commandId, void* data) override;
     static Int32 GetEventSize(UInt32 eventId);
+
+    // ---- media and MP4 information (completions 0x2400000D, 0x2400000E, 0x24000010,
+    // 0x24000011); MP4 paths of at most 256 characters, a longer one refused ---------------
+    static constexpr UInt32 kPathRecordSize = 257;
+    MMgrGlobal::ErrCd GetMediaInfo();
+    MMgrGlobal::ErrCd GetMovieMediaInfo();
+    MMgrGlobal::ErrCd GetMp4ContentInfo(const char* path);
+    MMgrGlobal::ErrCd GetMp4ContentDetailInfo(const char* path);
+    // The console's trace of a delivered event (with the callback trace switched on).
+    void PrintCallbackEvent(UInt32 eventId, const void* record, UInt32 length);
+
+    // ---- salvage, restore and recovery ----------------------------------------------------
+    // Salvage completes with 0x2400F002, Restore (the same work) with 0x2400F004, each with
+    // {errStat, the salvaged kind}; the card's pending restore 0x24000006 and 0x24000007.
+    MMgrGlobal::ErrCd Salvage();
+    MMgrGlobal::ErrCd Restore();
+    MMgrGlobal::ErrCd GetVexaCardRestoreStatus();
+    MMgrGlobal::ErrCd DisposeVexaCardRestoreStatus();
+    bool IsNeedSalvageReset();
+    // The AVCHD database rebuilt from its files when the media state asks for it (a cancel
+    // is refused meanwhile); completion 0x2400F003.
+    MMgrGlobal::ErrCd ReconstructionExec();
+    // The media core utility's format: ER_SEQUENCE while the AVCHD database is loaded.
+    MMgrGlobal::ErrCd FormatForMprUtility(UInt32 mode, const UInt8* uniqueId);
+    // Cancels a format that is posted or running (the file system's cancel flag).
+    MMgrGlobal::ErrCd CancelFormat();
+    // Recovery after a power loss: at most `capacity` (more than 2) records, the number
+    // filled; with bEventFlg the start and end notifications.
+    MMgrGlobal::ErrCd Recovery(bool unused, UInt32 capacity, MMgr::RecoveredInfo* info, UInt32* filled,
+                               bool bEventFlg);
+    MMgrGlobal::ErrCd RecoveryMovie(UInt32 contentType, MMgr::RecoveredInfo* info);
+
+    // ---- protect and delete of AVCHD movies (completions 0x2400F009, 0x2400F006; the list
+    // and the work buffer stay the caller's until then) -------------------------------------
+    MMgrGlobal::ErrCd Protect(const pub_EntryId::EntryId* ids, UInt32 count, bool protect, void* work,
+                              UInt32 workSize);
+    MMgrGlobal::ErrCd Delete(const pub_EntryId::EntryId* ids, UInt32 count, void* work, UInt32 workSize);
+    MMgrGlobal::ErrCd CancelProtect();
+    MMgrGlobal::ErrCd CancelDelete();
+    static void ProtectProgress(unsigned long, unsigned long, void* progress, unsigned long, void* manager);
+    static void DeleteProgress(unsigned long, unsigned long, void* progress, unsigned long, void* manager);
+    static void RenameDirectoryProgress(unsigned long, unsigned long, void* progress, unsigned long, void* manager);
+    // The AVCHD root renamed (re-formatted) on the medium for a repair, the database
+    // unloaded first; ER_INTERNAL without the AVCHD glue.
+    MMgrGlobal::ErrCd OnlyAvcHdFormat();
+
+    // ---- content services (the caller's thread; media core codes; refused with
+    // ER_CANNOT_ACCEPT while any command or service runs, ER_SEQUENCE without the AV index
+    // control object) -------------------------------------------------------------------------
+    MPR::ErrCd BreakupBurstShotGrp(UInt32 groupId);
+    MPR::ErrCd AddBurstShotGrp(const MPR::Avi_ContentTimeInfo* time, UInt32* groupId);
+    MPR::ErrCd GetAVIndexStatus(UInt32* status);
+    MPR::ErrCd GetBurstShotGrpContentsCountAndId(UInt32 groupId, UInt32 start, UInt32 max, UInt32* count,
+                                                 UInt32* ids);
+    MPR::ErrCd GetBurstShotGrpContentsCount(UInt32 groupId, UInt32* count);
+    MPR::ErrCd GetEntryIdFromContentId(UInt32 count, const UInt32* ids, MPR::EntryId* entryIds);
+    MPR::ErrCd GetContentIdFromEntryId(UInt32 count, const MPR::EntryId* entryIds, UInt32* ids);
+    MPR::ErrCd GetDcfNumberFromContentId(UInt32 count, const UInt32* ids, MPR::DcfNumberInfo* numbers);
+    MPR::ErrCd GetContentIdFromDcfNumber(UInt32 typeCombi, UInt32 dcfNumber, UInt32* contentId);
+    MPR::ErrCd GetContentThumbnailData(UInt32 contentId, UInt32 size, UInt8* data, UInt8* exists, UInt32* picSize,
+                                       UInt32* width, UInt32* height);
+    MPR::ErrCd GetContentGpsRepresentativeInfo(UInt32 contentId, UInt8* exists, MPR::GpsCommonInfo* common,
+                                               MPR::GpsInfoWithTime* gps);
+    MPR::ErrCd SetContentGpsRepresentativeInfo(UInt32 contentId, const MPR::GpsCommonInfo* common,
+                                               const MPR::GpsInfoWithTime* gps);
+    MPR::ErrCd GetContentsAttributeList(UInt32 count, const UInt32* ids, MPR::DscContentAttrib* attribs);
+    MPR::ErrCd SetContentsAttributeList(UInt32 count, const UInt32* ids, const MPR::DscContentAttrib* attribs);
+    MPR::ErrCd RemoveRegisteredContents(UInt32 count, const UInt32* ids, UInt32* burstShotGrpIds);
+    MPR::ErrCd GetContentsCountAndId(UInt32 category, UInt32 folderId, UInt32 typeCombi, UInt8 filtering,
+                                     UInt32 start, UInt32 max, UInt32* count, UInt32* ids);
+    MPR::ErrCd GetContentsCount(UInt32 category, UInt32 folderId, UInt32 typeCombi, UInt8 filtering, UInt32* count);
+    MPR::ErrCd GetBurstShotGrpCountAndId(UInt32 start, UInt32 max, UInt32* count, UInt32* ids);
+    MPR::ErrCd GetBurstShotGrpCount(UInt32* count);
+    MPR::ErrCd GetContentExistBitmap(UInt32 typeCombi, UInt32 folderId, UInt32 tableSize, UInt8* table);
+    MPR::ErrCd GetContentsCountByType(UInt32 typeCombi, UInt32* count);
+    MPR::ErrCd GetGrpCategoryCountAndId(UInt32 category, UInt8 filtering, UInt32 start, UInt32 max, UInt32* count,
+                                        UInt32* ids);
+    MPR::ErrCd GetGrpCategoryCount(UInt32 category, UInt8 filtering, UInt32* count);
+    MPR::ErrCd GetFolderAttribute(UInt32 category, UInt32 folderId, MPR::DscFolderAttrib* attrib);
+    MPR::ErrCd GetDateCountAndId(UInt32 typeCombi, UInt8 filtering, UInt32 startDate, UInt32 endDate, UInt32 max,
+                                 UInt32* count, UInt32* dates);
+    MPR::ErrCd GetDateCount(UInt32 typeCombi, UInt8 filtering, UInt32 startDate, UInt32 endDate, UInt32* count);
+    MPR::ErrCd FlushAVIndexFile(UInt8* done);
+    MPR::ErrCd RegisterImportMP4Content(const MPR::Mp4ContentInfo* info, const char* path, UInt8* registered,
+                                        UInt32* contentId);
+    MPR::ErrCd RegisterMP4Content(const MPR::MP4ContentRegistryInfo* info, const char* path,
+                                  const MPR::Avi_ContentTimeInfo* time, UInt32* contentId);
+    MPR::ErrCd RegisterImportDCFContent(const MPR::DCFContentRegistryInfo* info, const char* path,
+                                        const MPR::Avi_ContentTimeInfo* time, UInt32* contentId);
+    MPR::ErrCd RegisterDCFContent(const MPR::DCFContentRegistryInfo* info, const char* path,
+                                  const MPR::Avi_ContentTimeInfo* time, UInt32* contentId);
+    // A path under the current prefix onto the prefix the AV index was made with.
+    MMgrGlobal::ErrCd ChangePrefix(char* out, const char* path, int size);
+    // The AV index part (owned; null before Init).
+    MMgrAviAcsr* GetAviAcsr() const { return mp_aviAcsr; }
 
     // ---- medium ----------------------------------------------------------------------------
     MMgrGlobal::ErrCd GetDeviceInfo(UInt32* mediaType, UInt32* accessType);
@@ -254,6 +355,36 @@ private:
     MMgrGlobal::ErrCd FormatExec(const char* drive, const UInt8* uniqueId);
     void NotifyFormatProgress(const UInt32 percent[3]);
     static UInt32 ProgressCallBackFunc(UInt32 eventType, const UInt32* data, UInt32 count, void* user);
+    struct Mp4Facts;
+    MPR::ErrCd ContentCall(UInt32 opId, const char* name, bool update, UInt32 count, bool endCounts,
+                           const std::function<UInt32(AviCtrl*, MMgrGlobal::ErrCd*)>& call);
+    MPR::ErrCd RegisterDcf(UInt32 opId, const char* name, bool import, const MPR::DCFContentRegistryInfo* info,
+                           const char* path, const MPR::Avi_ContentTimeInfo* time, UInt32* contentId);
+    MMgrGlobal::ErrCd PostPathRequest(UInt32 opId, const char* name, UInt32 commandId, const char* path);
+    MMgrGlobal::ErrCd ReadMp4Facts(const char* head, const char* path, Mp4Facts* facts);
+    void GetMediaInfoCmd();
+    void GetMovieMediaInfoCmd();
+    void GetMp4ContentInfoCmd(const char* path);
+    void GetMp4ContentDetailInfoCmd(const char* path);
+    void PrintMediaInfo(const void* record);
+    void PrintMovieMediaInfo(const void* record);
+    bool IsMediumGone();
+    void SalvageCmd();
+    MMgrGlobal::ErrCd SalvageExec(UInt32 contentType);
+    void GetVexaCardRestoreStatusCmd();
+    void DisposeVexaCardRestoreStatusCmd();
+    void NotifyRecoveryStart();
+    void NotifyRecoveryComplete(bool failed);
+    MMgrGlobal::ErrCd CancelCommand(UInt32 opId, const char* name, UInt32 commandId, UInt32 flags);
+    void ReconstructionExecCmd();
+    MMgrGlobal::ErrCd ReconstructionSub();
+    MMgrGlobal::ErrCd ChapterPrecheck(UInt32 opId, const char* text);
+    MMgrGlobal::ErrCd ChapterCall(UInt32 opId, const char* text, const char* errorLine,
+                                  void (*progress)(unsigned long, unsigned long, void*, unsigned long, void*),
+                                  const std::function<UInt32()>& call);
+    static void ChapterProgress(UInt32 eventId, const void* progress, void* manager);
+    void ProtectCmd(const void* data);
+    void DeleteCmd(const void* data);
     void GetMovieInhInfoCmd();
     void GetInhInfoCmd();
     void GetMovieRemainCmd();

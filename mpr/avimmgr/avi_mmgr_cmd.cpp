@@ -61,6 +61,17 @@ Int32 AviMMgr::GetEventSize(UInt32 eventId) {
     case MMgrId::CB_FORMAT: return 4;
     case MMgrId::CB_GET_FORMAT_TIME: return 16;
     case MMgrId::CB_GET_MOVIE_INH_INFO: return 4 * (1 + kMovieInhWords);
+    case MMgrId::CB_GET_MEDIA_INFO: return sizeof(MPR::MediaInfoRec);
+    case MMgrId::CB_GET_MOVIE_MEDIA_INFO: return sizeof(MPR::MovieMediaInfoRec);
+    case MMgrId::CB_GET_MP4_CONTENT_INFO: return sizeof(MPR::Mp4ContentInfoRec);
+    case MMgrId::CB_GET_MP4_CONTENT_DETAIL_INFO: return sizeof(MPR::Mp4ContentDetailInfoRec);
+    case MMgrId::CB_SALVAGE:
+    case MMgrId::CB_RESTORE: return 8;
+    case MMgrId::CB_GET_RESTORE_STATUS: return 7;
+    case MMgrId::CB_DISPOSE_RESTORE_STATUS:
+    case MMgrId::CB_RECONSTRUCTION:
+    case MMgrId::CB_PROTECT:
+    case MMgrId::CB_DELETE: return 4;
     case MMgrId::CBID_NOTIFY_PULLOUT_MEDIA:
     case MMgrId::EVT_RECOVERY_START: return 0;
     case MMgrId::EVT_RECOVERY_COMPLETE: return 4;
@@ -98,6 +109,31 @@ void AviMMgr::Main(UInt32 commandId, void* data) {
     case MMgrId::CMD_GET_MOVIE_INH_INFO: GetMovieInhInfoCmd(); break;
     case MMgrId::CMD_SUSPEND: SuspendCmd(static_cast<const UInt8*>(data)); break;
     case MMgrId::CMD_RESUME: ResumeCmd(static_cast<const UInt8*>(data)); break;
+    case MMgrId::CMD_GET_MEDIA_INFO: GetMediaInfoCmd(); break;
+    case MMgrId::CMD_GET_MOVIE_MEDIA_INFO: GetMovieMediaInfoCmd(); break;
+    case MMgrId::CMD_GET_MP4_CONTENT_INFO:
+    case MMgrId::CMD_GET_MP4_CONTENT_DETAIL_INFO: {
+        char path[kPathRecordSize];
+        std::memcpy(path, data, kPathRecordSize);
+        path[kPathRecordSize - 1] = '\0';
+        if (commandId == MMgrId::CMD_GET_MP4_CONTENT_INFO) {
+            GetMp4ContentInfoCmd(path);
+        } else {
+            GetMp4ContentDetailInfoCmd(path);
+        }
+        break;
+    }
+    case MMgrId::CMD_SALVAGE: SalvageCmd(); break;
+    case MMgrId::CMD_RECONSTRUCTION: ReconstructionExecCmd(); break;
+    case MMgrId::CMD_RESTORE:
+        // The salvage's work; the completion tells the caller it was a restore.
+        SalvageCmd();
+        m_cmdResult.eventId = MMgrId::CB_RESTORE;
+        break;
+    case MMgrId::CMD_GET_RESTORE_STATUS: GetVexaCardRestoreStatusCmd(); break;
+    case MMgrId::CMD_DISPOSE_RESTORE_STATUS: DisposeVexaCardRestoreStatusCmd(); break;
+    case MMgrId::CMD_PROTECT: ProtectCmd(data); break;
+    case MMgrId::CMD_DELETE: DeleteCmd(data); break;
     default:
         MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, " Main : EventId = 0x%x", commandId);
         MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "Main : eventId Error\\n");
@@ -114,6 +150,7 @@ void AviMMgr::Main(UInt32 commandId, void* data) {
         const MMgrCallbackSlot& slot = (id == MMgrId::CB_SUSPEND_DONE || id == MMgrId::CB_RESUME_DONE) ? m_ctrlCallback
                                        : (id >= 0x2400f001 && id <= 0x2400f00c)                      ? m_feaCallback
                                                                                                      : m_clientCallback;
+        PrintCallbackEvent(id, m_cmdResult.data, static_cast<UInt32>(size));
         CallCallback(slot, id, m_cmdResult.data, static_cast<UInt32>(size));
     }
     m_execLock.m_mutex.unlock();

@@ -21,7 +21,7 @@ using namespace MMgrGlobal;
 namespace {
 
 const char* const kFormatFile = "avimmgr/AviMMgrFormat";
-constexpr UInt32 kFuncFormat = 72, kFuncRemount = 109, kFuncFormatTime = 125;
+constexpr UInt32 kFuncFormat = 72, kFuncRemount = 109, kFuncFormatTime = 125, kFuncFormatForUtility = 88;
 constexpr UInt32 kFormatMountBackEnd = 1, kFormatUnmountMode = 2;
 constexpr UInt32 kRootFullEntries = 3, kRootFullProtect = 0x80000;
 
@@ -290,5 +290,30 @@ ErrCd AviMMgr::Remount() {
     mp_msm->SetSalvageReset(1);
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "Remount : Completed\\n");
     mp_log->PutExit(kFuncRemount, rc, __LINE__);
+    return rc;
+}
+
+// The media core utility's format of an internal medium (hard disk or flash): nothing of
+// its own to format here, only the failed AVCHD load forgotten; a card is left alone.
+ErrCd AviMMgr::FormatForMprUtility(UInt32 mode, const UInt8* uniqueId) {
+    if (mp_log != nullptr) mp_log->PutEntry(kFuncFormatForUtility, __LINE__);
+    ErrCd rc = ER_OK;
+    if (mp_msm->GetAvcHdLoad() != 0) {
+        rc = ER_SEQUENCE;
+    } else if (m_deviceType == 2 || m_deviceType == 6) {
+        const UInt8 none[4] = {};
+        const UInt8* id = uniqueId != nullptr ? uniqueId : none;
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg,
+                          "FormatForMprUtility : formatMode = [0x%x], setUniqueId = [0x%x0x%x0x%x0x%x]\\n", mode,
+                          static_cast<UInt32>(id[0]), static_cast<UInt32>(id[1]), static_cast<UInt32>(id[2]),
+                          static_cast<UInt32>(id[3]));
+        if (!CheckState(MMgrState::Mount | MMgrState::Unmount)) {
+            rc = ER_SEQUENCE;
+        } else {
+            m_bAvcHdLoadFailed = 0;
+            MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "FormatForMprUtility : Complete mmgrErr = [%x]\\n", rc);
+        }
+    }
+    if (mp_log != nullptr) mp_log->PutExit(kFuncFormatForUtility, rc, __LINE__);
     return rc;
 }

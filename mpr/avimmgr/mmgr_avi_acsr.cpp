@@ -1,5 +1,6 @@
 #include "mpr/avimmgr/mmgr_avi_acsr.h"
 
+#include "mpr/avimmgr/avi_ctrl.h"
 #include "mpr/core/msm/msm_if.h"
 #include "mpr/mmgr/mmgr_mcmd.h"
 
@@ -33,4 +34,19 @@ UInt8 MMgrAviAcsr::GetRepairAviStatus() {
     UInt8 status = 0;
     MMgr_Mcmd::Printf(nullptr, MMgr_Mcmd::m_bDbg, " GetRepairAviStatus : repairStatus[%x]\\n", static_cast<UInt32>(status));
     return status;
+}
+
+ErrCd MMgrAviAcsr::Detach(int forSalvage) {
+    (void)forSalvage;
+    return ER_OK;  // no control object
+}
+
+ErrCd MMgrAviAcsr::SalvageAvi() { return ER_DISABLED; }
+
+MMgrAviAcsr::~MMgrAviAcsr() { delete mp_aviCtrl; }
+
+void MMgrAviAcsr::SetAviCtrl(AviCtrl* ctrl) {
+    if (ctrl == mp_aviCtrl) return;
+    delete mp_aviCtrl;
+    mp_aviCtrl = ctrl;
 }

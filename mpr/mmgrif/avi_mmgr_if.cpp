@@ -31,6 +31,7 @@ const AviIfEvent kAviIfEvents[] = {
     {0x24000003, 0x41000003, "    [AviMMgrtoMprIf] CB_LOAD: ", 0, 0, 0, 0, 0},
     {0x24000004, 0x41000004, "    [AviMMgrtoMprIf] CB_UNLOAD: ", 0, 0, 0, 0, 0},
     {0x24000005, 0x41000005, "    [AviMMgrtoMprIf] CBID_NOTIFY_PULLOUT_MEDIA: ", 0, kNone, 0, 0, 0},
+    {0x24000006, 0x41000006, "    [AviMMgrtoMprIf] CBID_GET_RESTORE_STATUS: ", 0, kAll, 0, 0, 0},
     {0x24000007, 0x41000007, "    [AviMMgrtoMprIf] CBID_DISPOSE_RESTORE_STATUS: ", 0, 0, 0, 0, 0},
     {0x24000008, 0x41000009, "    [AviMMgrtoMprIf] CB_GET_FORMAT_TIME: ", 0, 3, 1, 0, 0},
     {0x24000009, 0x4100000a, "    [AviMMgrtoMprIf] CB_GET_MOVIE_REMAIN: ", 0, 1, 20, 0, 0},
@@ -230,3 +231,98 @@ MPR::ErrCd AviMMgrIf::NotifyPullOutMedia() {
     return MMgrErr::ConvErrorCode(2, 0x8212, mp_aviMMgr->NotifyPullOutMedia(), "AviMMgrIf", "NotifyPullOutMedia",
                                   mp_aviMMgr);
 }
+
+MPR::ErrCd AviMMgrIf::GetMediaInfo() {
+    return MMgrErr::ConvErrorCode(2, 119, mp_aviMMgr->GetMediaInfo(), "AviMMgrIf", "GetMediaInfo", mp_aviMMgr);
+}
+
+MPR::ErrCd AviMMgrIf::GetMovieMediaInfo() {
+    return MMgrErr::ConvErrorCode(2, 120, mp_aviMMgr->GetMovieMediaInfo(), "AviMMgrIf", "GetMovieMediaInfo",
+                                  mp_aviMMgr);
+}
+
+MPR::ErrCd AviMMgrIf::GetMp4ContentInfo(const char* internalPath) {
+    return MMgrErr::ConvErrorCode(2, 144, mp_aviMMgr->GetMp4ContentInfo(internalPath), "AviMMgrIf",
+                                  "GetMp4ContentInfo", mp_aviMMgr);
+}
+
+MPR::ErrCd AviMMgrIf::GetMp4ContentDetailInfo(const char* internalPath) {
+    return MMgrErr::ConvErrorCode(2, 3625, mp_aviMMgr->GetMp4ContentDetailInfo(internalPath), "AviMMgrIf",
+                                  "GetMp4ContentDetailInfo", mp_aviMMgr);
+}
+
+MPR::ErrCd AviMMgrIf::GetRestoreStatus() {
+    return MMgrErr::ConvErrorCode(2, 3588, mp_aviMMgr->GetVexaCardRestoreStatus(), "AviMMgrIf", "GetRestoreStatus",
+                                  mp_aviMMgr);
+}
+
+MPR::ErrCd AviMMgrIf::DisposeRestoreStatus() {
+    return MMgrErr::ConvErrorCode(2, 3589, mp_aviMMgr->DisposeVexaCardRestoreStatus(), "AviMMgrIf",
+                                  "DisposeRestoreStatus", mp_aviMMgr);
+}
+
+UInt8 AviMMgrIf::IsNeedSalvageReset() { return mp_aviMMgr->IsNeedSalvageReset() ? 1 : 0; }
+
+// ---- the AV index content services ---------------------------------------------------------
+
+MPR::ErrCd AviMMgrIf::AddBurstShotGrp(const MPR::Avi_ContentTimeInfo* time, UInt32* groupId) { return mp_aviMMgr->AddBurstShotGrp(time, groupId); }
+
+MPR::ErrCd AviMMgrIf::BreakupBurstShotGrp(UInt32 groupId) { return mp_aviMMgr->BreakupBurstShotGrp(groupId); }
+
+MPR::ErrCd AviMMgrIf::RegisterDCFContent(const MPR::DCFContentRegistryInfo* info, const char* path, const MPR::Avi_ContentTimeInfo* time, UInt32* contentId) { return mp_aviMMgr->RegisterDCFContent(info, path, time, contentId); }
+
+MPR::ErrCd AviMMgrIf::RegisterImportDCFContent(const MPR::DCFContentRegistryInfo* info, const char* path, const MPR::Avi_ContentTimeInfo* time, UInt32* contentId) { return mp_aviMMgr->RegisterImportDCFContent(info, path, time, contentId); }
+
+MPR::ErrCd AviMMgrIf::RegisterMP4Content(const MPR::MP4ContentRegistryInfo* info, const char* path, const MPR::Avi_ContentTimeInfo* time, UInt32* contentId) { return mp_aviMMgr->RegisterMP4Content(info, path, time, contentId); }
+
+MPR::ErrCd AviMMgrIf::RegisterImportMP4Content(const MPR::Mp4ContentInfo* info, const char* path, UInt8* registered, UInt32* contentId) { return mp_aviMMgr->RegisterImportMP4Content(info, path, registered, contentId); }
+
+MPR::ErrCd AviMMgrIf::SetContentsAttributeList(UInt32 count, const UInt32* ids, const MPR::DscContentAttrib* attribs) { return mp_aviMMgr->SetContentsAttributeList(count, ids, attribs); }
+
+MPR::ErrCd AviMMgrIf::SetContentGpsRepresentativeInfo(UInt32 contentId, const MPR::GpsCommonInfo* common, const MPR::GpsInfoWithTime* gps) { return mp_aviMMgr->SetContentGpsRepresentativeInfo(contentId, common, gps); }
+
+MPR::ErrCd AviMMgrIf::RemoveRegisteredContents(UInt32 count, const UInt32* ids, UInt32* burstShotGrpIds) { return mp_aviMMgr->RemoveRegisteredContents(count, ids, burstShotGrpIds); }
+
+MPR::ErrCd AviMMgrIf::FlushAVIndexFile(UInt8* done) { return mp_aviMMgr->FlushAVIndexFile(done); }
+
+MPR::ErrCd AviMMgrIf::GetDateCount(UInt32 typeCombi, UInt8 filtering, UInt32 startDate, UInt32 endDate, UInt32* count) { return mp_aviMMgr->GetDateCount(typeCombi, filtering, startDate, endDate, count); }
+
+MPR::ErrCd AviMMgrIf::GetDateCountAndId(UInt32 typeCombi, UInt8 filtering, UInt32 startDate, UInt32 endDate, UInt32 maxCount, UInt32* count, UInt32* dates) { return mp_aviMMgr->GetDateCountAndId(typeCombi, filtering, startDate, endDate, maxCount, count, dates); }
+
+MPR::ErrCd AviMMgrIf::GetGrpCategoryCount(UInt32 grpCategory, UInt8 filtering, UInt32* count) { return mp_aviMMgr->GetGrpCategoryCount(grpCategory, filtering, count); }
+
+MPR::ErrCd AviMMgrIf::GetGrpCategoryCountAndId(UInt32 grpCategory, UInt8 filtering, UInt32 startPos, UInt32 maxCount, UInt32* count, UInt32* folderIds) { return mp_aviMMgr->GetGrpCategoryCountAndId(grpCategory, filtering, startPos, maxCount, count, folderIds); }
+
+MPR::ErrCd AviMMgrIf::GetContentsCountByType(UInt32 typeCombi, UInt32* count) { return mp_aviMMgr->GetContentsCountByType(typeCombi, count); }
+
+MPR::ErrCd AviMMgrIf::GetFolderAttribute(UInt32 grpCategory, UInt32 folderId, MPR::DscFolderAttrib* attrib) { return mp_aviMMgr->GetFolderAttribute(grpCategory, folderId, attrib); }
+
+MPR::ErrCd AviMMgrIf::GetContentExistBitmap(UInt32 typeCombi, UInt32 folderId, UInt32 tableSize, UInt8* table) { return mp_aviMMgr->GetContentExistBitmap(typeCombi, folderId, tableSize, table); }
+
+MPR::ErrCd AviMMgrIf::GetBurstShotGrpCount(UInt32* count) { return mp_aviMMgr->GetBurstShotGrpCount(count); }
+
+MPR::ErrCd AviMMgrIf::GetBurstShotGrpCountAndId(UInt32 startPos, UInt32 maxCount, UInt32* count, UInt32* ids) { return mp_aviMMgr->GetBurstShotGrpCountAndId(startPos, maxCount, count, ids); }
+
+MPR::ErrCd AviMMgrIf::GetContentsCount(UInt32 grpCategory, UInt32 folderId, UInt32 typeCombi, UInt8 filtering, UInt32* count) { return mp_aviMMgr->GetContentsCount(grpCategory, folderId, typeCombi, filtering, count); }
+
+MPR::ErrCd AviMMgrIf::GetContentsCountAndId(UInt32 grpCategory, UInt32 folderId, UInt32 typeCombi, UInt8 filtering, UInt32 startPos, UInt32 maxCount, UInt32* count, UInt32* ids) { return mp_aviMMgr->GetContentsCountAndId(grpCategory, folderId, typeCombi, filtering, startPos, maxCount, count, ids); }
+
+MPR::ErrCd AviMMgrIf::GetContentsAttributeList(UInt32 count, const UInt32* ids, MPR::DscContentAttrib* attribs) { return mp_aviMMgr->GetContentsAttributeList(count, ids, attribs); }
+
+MPR::ErrCd AviMMgrIf::GetContentGpsRepresentativeInfo(UInt32 contentId, UInt8* exists, MPR::GpsCommonInfo* common, MPR::GpsInfoWithTime* gps) { return mp_aviMMgr->GetContentGpsRepresentativeInfo(contentId, exists, common, gps); }
+
+MPR::ErrCd AviMMgrIf::GetContentThumbnailData(UInt32 contentId, UInt32 size, UInt8* data, UInt8* exists, UInt32* picSize, UInt32* width, UInt32* height) { return mp_aviMMgr->GetContentThumbnailData(contentId, size, data, exists, picSize, width, height); }
+
+MPR::ErrCd AviMMgrIf::GetContentIdFromDcfNumber(UInt32 typeCombi, UInt32 dcfNumber, UInt32* contentId) { return mp_aviMMgr->GetContentIdFromDcfNumber(typeCombi, dcfNumber, contentId); }
+
+MPR::ErrCd AviMMgrIf::GetDcfNumberFromContentId(UInt32 count, const UInt32* ids, MPR::DcfNumberInfo* numbers) { return mp_aviMMgr->GetDcfNumberFromContentId(count, ids, numbers); }
+
+MPR::ErrCd AviMMgrIf::GetContentIdFromEntryId(UInt32 count, const MPR::EntryId* entryIds, UInt32* ids) { return mp_aviMMgr->GetContentIdFromEntryId(count, entryIds, ids); }
+
+MPR::ErrCd AviMMgrIf::GetEntryIdFromContentId(UInt32 count, const UInt32* ids, MPR::EntryId* entryIds) { return mp_aviMMgr->GetEntryIdFromContentId(count, ids, entryIds); }
+
+MPR::ErrCd AviMMgrIf::GetBurstShotGrpContentsCount(UInt32 groupId, UInt32* count) { return mp_aviMMgr->GetBurstShotGrpContentsCount(groupId, count); }
+
+MPR::ErrCd AviMMgrIf::GetBurstShotGrpContentsCountAndId(UInt32 groupId, UInt32 startPos, UInt32 maxCount, UInt32* count, UInt32* ids) { return mp_aviMMgr->GetBurstShotGrpContentsCountAndId(groupId, startPos, maxCount, count, ids); }
+
+MPR::ErrCd AviMMgrIf::GetAVIndexStatus(UInt32* status) { return mp_aviMMgr->GetAVIndexStatus(status); }

@@ -28,6 +28,45 @@ public:
     MPR::ErrCd GetFormatTime() override;
     MPR::ErrCd GetInhInfo() override;
     MPR::ErrCd GetMovieInhInfo() override;
+    MPR::ErrCd GetMediaInfo() override;
+    MPR::ErrCd GetMovieMediaInfo() override;
+    MPR::ErrCd GetMp4ContentInfo(const char* internalPath) override;
+    MPR::ErrCd GetMp4ContentDetailInfo(const char* internalPath) override;
+    MPR::ErrCd GetRestoreStatus() override;
+    MPR::ErrCd DisposeRestoreStatus() override;
+    UInt8 IsNeedSalvageReset() override;
+    // The AV index content services, on the caller's thread.
+    MPR::ErrCd AddBurstShotGrp(const MPR::Avi_ContentTimeInfo* time, UInt32* groupId) override;
+    MPR::ErrCd BreakupBurstShotGrp(UInt32 groupId) override;
+    MPR::ErrCd RegisterDCFContent(const MPR::DCFContentRegistryInfo* info, const char* path, const MPR::Avi_ContentTimeInfo* time, UInt32* contentId) override;
+    MPR::ErrCd RegisterImportDCFContent(const MPR::DCFContentRegistryInfo* info, const char* path, const MPR::Avi_ContentTimeInfo* time, UInt32* contentId) override;
+    MPR::ErrCd RegisterMP4Content(const MPR::MP4ContentRegistryInfo* info, const char* path, const MPR::Avi_ContentTimeInfo* time, UInt32* contentId) override;
+    MPR::ErrCd RegisterImportMP4Content(const MPR::Mp4ContentInfo* info, const char* path, UInt8* registered, UInt32* contentId) override;
+    MPR::ErrCd SetContentsAttributeList(UInt32 count, const UInt32* ids, const MPR::DscContentAttrib* attribs) override;
+    MPR::ErrCd SetContentGpsRepresentativeInfo(UInt32 contentId, const MPR::GpsCommonInfo* common, const MPR::GpsInfoWithTime* gps) override;
+    MPR::ErrCd RemoveRegisteredContents(UInt32 count, const UInt32* ids, UInt32* burstShotGrpIds) override;
+    MPR::ErrCd FlushAVIndexFile(UInt8* done) override;
+    MPR::ErrCd GetDateCount(UInt32 typeCombi, UInt8 filtering, UInt32 startDate, UInt32 endDate, UInt32* count) override;
+    MPR::ErrCd GetDateCountAndId(UInt32 typeCombi, UInt8 filtering, UInt32 startDate, UInt32 endDate, UInt32 maxCount, UInt32* count, UInt32* dates) override;
+    MPR::ErrCd GetGrpCategoryCount(UInt32 grpCategory, UInt8 filtering, UInt32* count) override;
+    MPR::ErrCd GetGrpCategoryCountAndId(UInt32 grpCategory, UInt8 filtering, UInt32 startPos, UInt32 maxCount, UInt32* count, UInt32* folderIds) override;
+    MPR::ErrCd GetContentsCountByType(UInt32 typeCombi, UInt32* count) override;
+    MPR::ErrCd GetFolderAttribute(UInt32 grpCategory, UInt32 folderId, MPR::DscFolderAttrib* attrib) override;
+    MPR::ErrCd GetContentExistBitmap(UInt32 typeCombi, UInt32 folderId, UInt32 tableSize, UInt8* table) override;
+    MPR::ErrCd GetBurstShotGrpCount(UInt32* count) override;
+    MPR::ErrCd GetBurstShotGrpCountAndId(UInt32 startPos, UInt32 maxCount, UInt32* count, UInt32* ids) override;
+    MPR::ErrCd GetContentsCount(UInt32 grpCategory, UInt32 folderId, UInt32 typeCombi, UInt8 filtering, UInt32* count) override;
+    MPR::ErrCd GetContentsCountAndId(UInt32 grpCategory, UInt32 folderId, UInt32 typeCombi, UInt8 filtering, UInt32 startPos, UInt32 maxCount, UInt32* count, UInt32* ids) override;
+    MPR::ErrCd GetContentsAttributeList(UInt32 count, const UInt32* ids, MPR::DscContentAttrib* attribs) override;
+    MPR::ErrCd GetContentGpsRepresentativeInfo(UInt32 contentId, UInt8* exists, MPR::GpsCommonInfo* common, MPR::GpsInfoWithTime* gps) override;
+    MPR::ErrCd GetContentThumbnailData(UInt32 contentId, UInt32 size, UInt8* data, UInt8* exists, UInt32* picSize, UInt32* width, UInt32* height) override;
+    MPR::ErrCd GetContentIdFromDcfNumber(UInt32 typeCombi, UInt32 dcfNumber, UInt32* contentId) override;
+    MPR::ErrCd GetDcfNumberFromContentId(UInt32 count, const UInt32* ids, MPR::DcfNumberInfo* numbers) override;
+    MPR::ErrCd GetContentIdFromEntryId(UInt32 count, const MPR::EntryId* entryIds, UInt32* ids) override;
+    MPR::ErrCd GetEntryIdFromContentId(UInt32 count, const UInt32* ids, MPR::EntryId* entryIds) override;
+    MPR::ErrCd GetBurstShotGrpContentsCount(UInt32 groupId, UInt32* count) override;
+    MPR::ErrCd GetBurstShotGrpContentsCountAndId(UInt32 groupId, UInt32 startPos, UInt32 maxCount, UInt32* count, UInt32* ids) override;
+    MPR::ErrCd GetAVIndexStatus(UInt32* status) override;
     // The manager's own figures for the MP4 recorder.
     MPR::ErrCd GetRecLimitSize(UInt32 codec, UInt32 resolution, UInt32 quality, UInt32 audio, UInt64* size) override;
     MPR::ErrCd GetRecAverageRate(UInt32 codec, UInt32 resolution, UInt32 quality, UInt32 audio,

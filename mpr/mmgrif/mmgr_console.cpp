@@ -511,6 +511,26 @@ int format_time(long argc, char** argv) {
     return request("GetFormatTime", mmgrIf->GetFormatTime());
 }
 
+// "Salvage" and "Restore": the manager's salvage of its medium; its completion.
+int salvage(long argc, char** argv) {
+    echo(argc, argv);
+    bool restore = is(argv[0], "Restore");
+    const char* name = restore ? "Restore" : "Salvage";
+    MMGR_CONSOLE_IF(name);
+    MMgr* mmgr = mmgrIf->GetMMgr();
+    if (mmgr == nullptr || mmgr->GetMMgrType() != 2) return failed(name, MPR::ER_DISABLED);
+    AviMMgr* avi = static_cast<AviMMgr*>(mmgr);
+    MMgrGlobal::ErrCd result = restore ? avi->Restore() : avi->Salvage();
+    if (result != MMgrGlobal::ER_OK) return failed(name, result);
+    if (MMgr_Mcmd::WaitCallback(0xFFFFFFFF) != 0) return 0;
+    UInt32 done = 0;
+    std::memcpy(&done, g_caught.data, 4);
+    char line[96];
+    std::snprintf(line, sizeof line, " %s : %s\r\n", name, MMgr_Mcmd::GetErrName(done));
+    put(line);
+    return 1;
+}
+
 int salvage_reset(long argc, char** argv) {
     echo(argc, argv);
     MMGR_CONSOLE_IF("IsNeedSalvageReset");
@@ -683,8 +703,8 @@ const MonCmdTbl kCommands[] = {
     {"Format", &format, "Format <VR/VF/PVR/HD> [<NORMAL/WIDE>] or <FULL/QUICK> [<Cancel(msec)>]"},
     {"FormatForUtility", &disabled, "FormatForUtility <FULL/QUICK>"},
     {"Remount", &disabled, "Remount"},
-    {"Salvage", &disabled, "Salvage"},
-    {"Restore", &disabled, "Restore"},
+    {"Salvage", &salvage, "Salvage"},
+    {"Restore", &salvage, "Restore"},
     {"Recovery", &disabled, "Recovery"},
     {"ReconstructionExec", &disabled, "ReconstructionExec"},
     {"GetRepairInfo", &disabled, "GetRepairInfo <AVINDEX/AVCHD_NEW/AVCHD/M2PS/STILL> [<Cancel(msec)>]"},

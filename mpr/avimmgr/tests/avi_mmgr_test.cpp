@@ -4,6 +4,8 @@
 
 #include <fcntl.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -15,8 +17,12 @@
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "ifo/hdavc/hdavc_sequence.h"
 #include "fs/fsys/tests/fsys_fixture.h"
+#include "mpr/avimmgr/avi_ctrl.h"
 #include "mpr/avimmgr/avi_mmgr.h"
+#include "mpr/avimmgr/mmgr_avi_acsr.h"
 #include "mpr/avimmgr/dsc_fea_mmgr.h"
+#include "mp4lib/mp4lib.h"
+#include "mp4lib/testfile/mp4_test_file.h"
 #include "mpr/core/drivemonitor/drive_monitor.h"
 #include "mpr/core/msm/msm_if.h"
 #include "mpr/core/remcap/dsc_mp4_remcap.h"
@@ -980,6 +986,559 @@ TEST_F(AviMMgrCard, TheConsolesCardManagerTakesTheMountedDriveAndAnswersAsAnMp4M
     }
     std::string root = Mtools("mdir -b X:/");
     EXPECT_NE(root.find("MOVREC"), std::string::npos) << root;
+}
+
+}  // namespace avi_mmgr_test
+
+namespace avi_mmgr_test {
+
+// Every event of a manager's callbacks until the awaited completion.
+struct Events {
+    std::vector<std::vector<UInt32>> events;  // id, then the record's words
+    UInt32 awaited = 0;
+    MprUtil_Event done;
+    const std::vector<UInt32>* Last() const { return events.empty() ? nullptr : &events.back(); }
+};
+UInt32 avi_test_events(unsigned long, unsigned long eventId, void* msg, unsigned long msgLen, void* user) {
+    Events* e = static_cast<Events*>(user);
+    std::vector<UInt32> rec(1 + (msgLen + 3) / 4, 0);
+    rec[0] = static_cast<UInt32>(eventId);
+    if (msg != nullptr) std::memcpy(rec.data() + 1, msg, msgLen);
+    e->events.push_back(rec);
+    if (eventId == e->awaited) e->done.Set(1);
+    return 0;
+}
+
+// The database's answers for salvage, protect and delete, as a case seeds them.
+struct DbScript {
+    bool needSalvage = false;
+    UInt32 salvageCode = 0;
+    UInt32 deletes = 0, protects = 0;
+} g_db;
+class ScriptedSequence : public hdAvcIfo_Sequence {
+public:
+    explicit ScriptedSequence(UInt32 deviceType) : hdAvcIfo_Sequence(deviceType) {}
+    UInt32 GetEnableFuncTbl(UInt32* table) override {
+        std::memset(table, 0, 17 * sizeof(UInt32));
+        return 0;
+    }
+    UInt32 IsNeedSalvage(bool* need) override {
+        *need = g_db.needSalvage;
+        return 0;
+    }
+    UInt32 Salvage() override { return g_db.salvageCode; }
+    // The chapters' work as the database reports it: one progress step per entry.
+    UInt32 DeleteChapter(const pub_EntryId::EntryId*, UInt32 n, void*, UInt32) override {
+        ++g_db.deletes;
+        return Steps(n);
+    }
+    UInt32 ProtectChapter(const pub_EntryId::EntryId*, UInt32 n, void*, UInt32, UInt8) override {
+        ++g_db.protects;
+        return Steps(n);
+    }
+    UInt32 Steps(UInt32 n) {
+        for (UInt32 i = 1; i <= n; ++i) {
+            UInt32 progress[3] = {0, i, n};
+            m_callback(m_callbackUserData, 0x1001, progress, sizeof progress, m_callbackContext);
+        }
+        return 0;
+    }
+};
+hdAvcIfo_dummySequence* avi_test_scripted(UInt32 deviceType) { return new ScriptedSequence(deviceType); }
+
+class AviMMgrMedium : public AviMMgrCard {
+protected:
+    void TearDown() override {
+        hdAvcIfo_If::mp_makeSequence = nullptr;
+        g_db = DbScript();
+        AviMMgrCard::TearDown();
+    }
+    AviMMgr* Mounted() {
+        AviMMgr* m = Made(3);
+        m->SetFeaCallbackFunc(&avi_test_events, 0, &m_fea);
+        char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+        EXPECT_EQ(m->Mount(drive), ER_OK);
+        EXPECT_EQ(m_done.Wait(), 1u);
+        EXPECT_EQ(m_done.errStat, ER_OK);
+        return m;
+    }
+    // A command whose completion goes to the Fea callback: its record (id first).
+    std::vector<UInt32> Fea(const std::function<ErrCd()>& request, UInt32 completion) {
+        m_fea.events.clear();
+        m_fea.awaited = completion;
+        EXPECT_EQ(request(), ER_OK);
+        EXPECT_EQ(m_fea.done.Wait(60000), 1u);
+        const std::vector<UInt32>* last = m_fea.Last();
+        return last != nullptr ? *last : std::vector<UInt32>{};
+    }
+    UInt32 Ask(const std::function<ErrCd()>& request, UInt32 completion) {
+        EXPECT_EQ(request(), ER_OK);
+        EXPECT_EQ(m_done.Wait(), 1u);
+        EXPECT_EQ(m_done.eventId, completion);
+        return m_done.errStat;
+    }
+    MPR::MediaInfoRec Media() {
+        MPR::MediaInfoRec r = {};
+        Ask([&] { return mp_mmgr->GetMediaInfo(); }, MMgrId::CB_GET_MEDIA_INFO);
+        EXPECT_EQ(m_done.length, sizeof r);
+        std::memcpy(&r, m_done.words, sizeof r);
+        return r;
+    }
+    // The AVCHD database loaded from the card and the AV index taken as loaded.
+    void LoadAvcHd() {
+        MsmIf* msm = mp_mmgr->GetMsm();
+        msm->SetMediaType(14);
+        msm->SetAviMovieManage(0);
+        ASSERT_EQ(Ask([&] { return mp_mmgr->Load(2); }, MMgrId::CB_LOAD), ER_OK);
+        ASSERT_EQ(msm->GetAvcHdLoad(), 1u);
+        msm->SetAviLoad(1);
+        msm->SetHDTvSystem(0);  // an NTSC database on an NTSC camera
+        msm->SetHdAviRepair(0);
+        msm->SetReconstruct(0);
+        ASSERT_EQ(msm->GetProtectMovieInh(20), 0u);
+    }
+    Events m_fea;
+};
+
+TEST_F(AviMMgrMedium, TheMediaInformationFollowsTheStateAndTheSalvageFound) {
+    StartCard("avimmgr-media", 16, 32);
+    AviMMgr* m = Made(3);
+    // Before a mount: the initial record, nothing traced.
+    MPR::MediaInfoRec r = Media();
+    EXPECT_EQ(r.result, ER_OK);
+    EXPECT_EQ(r.isMounted, 0);
+    EXPECT_EQ(r.mediaType, 0u);
+    EXPECT_EQ(r.accessType, 0u);
+    EXPECT_EQ(r.needSalvage, 255u);
+    EXPECT_EQ(r.needRestore, 255u);
+    EXPECT_EQ(r.needRepairAvi, 255u);
+    EXPECT_EQ(r.protectType, 0u);
+    delete mp_mmgr;
+    mp_mmgr = nullptr;
+
+    m = Mounted();
+    MsmIf* msm = m->GetMsm();
+    r = Media();
+    EXPECT_EQ(r.result, ER_OK);
+    EXPECT_EQ(r.isMounted, 1);
+    EXPECT_EQ(r.mediaType, 13u);
+    EXPECT_EQ(r.isAVIndexLoaded, 0);
+    EXPECT_EQ(r.accessType, 0u);
+    EXPECT_EQ(r.needSalvage, 0u);
+    EXPECT_EQ(r.needRestore, 0u);
+    EXPECT_EQ(r.needRepairAvi, 0u);
+    EXPECT_EQ(r.protectType, 0u);
+    // The card's switch on a read/write card: protected.
+    msm->SetWriteProtect(0x40000);
+    EXPECT_EQ(Media().protectType, 1u);
+    msm->SetWriteProtect(0);
+    // A salvage pending: asked; once found for a restore, the restore is asked instead.
+    msm->SetSalvage(1);
+    r = Media();
+    EXPECT_EQ(r.needSalvage, 1u);
+    ASSERT_EQ(Ask([&] { return m->Unmount(); }, MMgrId::CB_UNMOUNT), ER_OK);
+    msm->SetSalvage(0);
+    Events status;
+    status.awaited = MMgrId::CB_GET_RESTORE_STATUS;
+    m->SetCallbackFunc(&avi_test_events, 0, &status);
+    MprCore::m_supportContents = 4;
+    ASSERT_EQ(m->GetVexaCardRestoreStatus(), ER_OK);
+    ASSERT_EQ(status.done.Wait(60000), 1u);
+    ASSERT_NE(status.Last(), nullptr);
+    EXPECT_EQ((*status.Last())[1], ER_OK);
+    EXPECT_EQ((*status.Last())[2] & 0xFF, 0u) << "no kind to restore on a sound card";
+    m->SetCallbackFunc(&avi_test_done, 0, &m_done);
+    // The movie side without its database: not loaded, nothing to tell of its TV system.
+    ASSERT_EQ(Ask([&] { return m->GetMovieMediaInfo(); }, MMgrId::CB_GET_MOVIE_MEDIA_INFO), ER_OK);
+    MPR::MovieMediaInfoRec movie;
+    std::memcpy(&movie, m_done.words, sizeof movie);
+    EXPECT_EQ(movie.isContentLoaded, 0);
+    EXPECT_EQ(movie.tvSystem, 255u);
+}
+
+TEST_F(AviMMgrMedium, SalvageAndRestoreOfASoundCardAndOfAPendingAvcHdSalvage) {
+    StartCard("avimmgr-salvage2", 16, 32);
+    hdAvcIfo_If::Init();
+    hdAvcIfo_If::mp_makeSequence = avi_test_scripted;
+    MprCore::m_supportContents = 4;
+    AviMMgr* m = Mounted();
+    EXPECT_EQ(m->FormatForMprUtility(1, nullptr), ER_OK) << "a card is left alone";
+    std::vector<UInt32> done = Fea([&] { return m->Salvage(); }, MMgrId::CB_SALVAGE);
+    ASSERT_EQ(done.size(), 3u);
+    EXPECT_EQ(done[1], ER_OK);
+    EXPECT_EQ(done[2], static_cast<UInt32>(AviMMgr::CONTENT_NONE)) << "nothing in the order";
+    done = Fea([&] { return m->Restore(); }, MMgrId::CB_RESTORE);
+    ASSERT_EQ(done.size(), 3u);
+    EXPECT_EQ(done[1], ER_OK);
+    EXPECT_EQ(m->IsNeedSalvageReset(), false);
+
+    // A restructure needs the database; with nothing asked of it, it is done at once.
+    done = Fea([&] { return m->ReconstructionExec(); }, MMgrId::CB_RECONSTRUCTION);
+    EXPECT_EQ(done[1], ER_SEQUENCE);
+
+    // The AVCHD database asks for its salvage: the order's first kind is worked on.
+    LoadAvcHd();
+    done = Fea([&] { return m->ReconstructionExec(); }, MMgrId::CB_RECONSTRUCTION);
+    EXPECT_EQ(done[1], ER_OK);
+    EXPECT_EQ(m->CancelFormat(), ER_OK) << "no format to cancel";
+    EXPECT_EQ(m->FormatForMprUtility(0, nullptr), ER_SEQUENCE) << "the database is loaded";
+    ASSERT_EQ(m->SetSalvageOrderInfo(AviMMgr::CONTENT_AVCHD), ER_OK);
+    g_db.needSalvage = true;
+    done = Fea([&] { return m->Salvage(); }, MMgrId::CB_SALVAGE);
+    EXPECT_EQ(done[1], ER_OK);
+    EXPECT_EQ(done[2], static_cast<UInt32>(AviMMgr::CONTENT_AVCHD));
+    // A salvage that ends asking for thumbnails keeps its database and says so.
+    g_db.salvageCode = 0xA0F20021;
+    done = Fea([&] { return m->Restore(); }, MMgrId::CB_RESTORE);
+    EXPECT_EQ(done[1], ER_NEED_THUMBNAIL);
+    EXPECT_EQ(m->GetMsm()->GetAvcHdLoad(), 1u);
+    // Recovery: too small a list is refused without notices.
+    MMgr::RecoveredInfo info[3] = {};
+    UInt32 filled = 9;
+    EXPECT_EQ(m->Recovery(false, 2, info, &filled, true), ER_INVALID_PARAM);
+    info[0].contentsType = 7;
+    EXPECT_EQ(m->RecoveryMovie(1, &info[0]), ER_OK);
+    EXPECT_EQ(info[0].recoveryStatus, 2u);
+    EXPECT_EQ(info[0].contentsType, 7u) << "another kind is left as it was";
+    ASSERT_EQ(m->Recovery(false, 3, info, &filled, false), ER_OK);
+    EXPECT_EQ(filled, 1u);
+    EXPECT_EQ(info[0].contentsType, 2u);
+    EXPECT_EQ(info[0].recoveryStatus, 2u) << "the database needs no recovery";
+    // The card gone: the salvage says so.
+    g_db.salvageCode = 0x12345678;
+    sim::cardslot_remove(sim::CardKind::Vx);
+    Fsys_Unmount(Fsys_GetDriveLetter("/dev/vx"), 3);  // the media mount lets the pulled card's drive go
+    avi_test_release_slot();
+    done = Fea([&] { return m->Salvage(); }, MMgrId::CB_SALVAGE);
+    EXPECT_EQ(done[1], ER_NO_MEDIUM);
+    EXPECT_EQ(m->Recovery(false, 3, info, &filled, false), ER_FAILED);
+}
+
+TEST_F(AviMMgrMedium, ProtectAndDeleteNeedTheDatabaseAndFollowTheInhibitsAndTheCancel) {
+    StartCard("avimmgr-delete", 16, 32);
+    hdAvcIfo_If::Init();
+    hdAvcIfo_If::mp_makeSequence = avi_test_scripted;
+    MprCore::m_supportContents = 4;
+    AviMMgr* m = Mounted();
+    const pub_EntryId::EntryId playLists[2] = {{1, 1, 1}, {1, 1, 2}};
+    const pub_EntryId::EntryId mixed[2] = {{1, 1, 1}, {0, 1, 3}};
+    UInt8 work[256];
+    auto del = [&](const pub_EntryId::EntryId* ids, UInt32 n) {
+        return Fea([&] { return m->Delete(ids, n, work, sizeof work); }, MMgrId::CB_DELETE)[1];
+    };
+    auto protect = [&](bool on) {
+        return Fea([&] { return m->Protect(playLists, 2, on, work, sizeof work); }, MMgrId::CB_PROTECT)[1];
+    };
+    EXPECT_EQ(del(playLists, 2), ER_DISABLED) << "no database";
+    EXPECT_EQ(m->OnlyAvcHdFormat(), ER_INTERNAL) << "no AVCHD glue";
+    EXPECT_EQ(protect(true), ER_DISABLED);
+    EXPECT_EQ(m->Delete(nullptr, 2, work, sizeof work), ER_INVALID_PARAM);
+    LoadAvcHd();
+    m->GetMsm()->SetAviLoad(0);
+    EXPECT_EQ(protect(true), ER_DISABLED) << "the AV index is not loaded";
+    m->GetMsm()->SetAviLoad(1);
+    EXPECT_EQ(protect(true), ER_OK);
+    EXPECT_EQ(g_db.protects, 1u);
+    ASSERT_EQ(m_fea.events.size(), 3u) << "two steps, then the completion";
+    EXPECT_EQ(m_fea.events[1][0], MMgrId::EVT_PROTECT_PROGRESS);
+    EXPECT_EQ(m_fea.events[1][2], 2u);
+    EXPECT_EQ(m_fea.events[1][3], 2u);
+    EXPECT_EQ(del(mixed, 2), ER_OK);
+    EXPECT_EQ(g_db.deletes, 1u);
+    // Write-protected: the edit inhibits refuse a list with an entry of either kind, before
+    // the database hears of it; an empty list is not checked.
+    m->GetMsm()->SetWriteProtect(0x40000);
+    EXPECT_EQ(del(mixed, 2), ER_DISABLED);
+    EXPECT_EQ(del(playLists, 2), ER_DISABLED);
+    EXPECT_EQ(protect(false), ER_DISABLED);
+    EXPECT_EQ(g_db.deletes, 1u);
+    EXPECT_EQ(g_db.protects, 1u);
+    EXPECT_EQ(del(playLists, 0), ER_OK) << "an empty list goes to the database";
+    m->GetMsm()->SetWriteProtect(0);
+    // A cancel that reaches the queued command: canceled, the database not called.
+    m_fea.events.clear();
+    m_fea.awaited = MMgrId::CB_DELETE;
+    m->ExecLock().lock();
+    ASSERT_EQ(m->Delete(playLists, 2, work, sizeof work), ER_OK);
+    EXPECT_EQ(m->CancelProtect(), ER_OK) << "another command's cancel";
+    EXPECT_EQ(m->CancelDelete(), ER_OK);
+    m->ExecLock().unlock();
+    ASSERT_EQ(m_fea.done.Wait(60000), 1u);
+    EXPECT_EQ((*m_fea.Last())[1], ER_CANCELED);
+    EXPECT_EQ(g_db.deletes, 2u) << "the empty list went to the database, the canceled one not";
+    // A pending salvage refuses both.
+    ASSERT_EQ(m->SetSalvageOrderInfo(AviMMgr::CONTENT_AVCHD), ER_OK);
+    m->GetMsm()->SetSalvage(1);
+    EXPECT_EQ(del(playLists, 2), ER_NEED_SALVAGE);
+    // The repair's rename of the AVCHD root lets the database go first.
+    m->OnlyAvcHdFormat();  // the rename answers as the database model does
+    EXPECT_EQ(m->GetMsm()->GetAvcHdLoad(), 0u);
+}
+
+}  // namespace avi_mmgr_test
+
+namespace avi_mmgr_test {
+
+// A movie in the camera's own form: its brands, its profile words (the recording's
+// bit rate and frame rate), one video track of `frames` samples of `tick` units.
+struct CameraMovie {
+    bool avc;
+    UInt32 width, height, averageBitrate, scale, tick, frames, maxFrameRate;
+};
+std::string avi_test_camera_mp4(const CameraMovie& c) {
+    Mp4TestFile file;
+    qmf_Handle* h = nullptr;
+    qmf_Track* track = nullptr;
+    qmf_DataRefEntry* ref = nullptr;
+    qmf_SampleEntry* entry = nullptr;
+    const UInt32 codec = c.avc ? qmf_Fourcc("avc1") : qmf_Fourcc("mp4v");
+    UInt32 r = mp4_ApCm_NewMovie(&h);
+    if (r == 0) r = mp4_ApCm_SetFileDes(h, &file);
+    if (r == 0) {
+        r = mp4_ApRc_CreateMovieRes(h, c.avc ? 0x012B0058u : 0x012B0059u, qmf_Fourcc("VXNV"), 3, qmf_Fourcc("VXNV"),
+                                    qmf_Fourcc("mp42"), qmf_Fourcc("isom"), c.scale);
+    }
+    if (r == 0) r = mp4_ApRc_SetFileProfileInfo(h, 0);
+    if (r == 0) r = mp4_ApRc_AddTrack(h, c.scale, 0, 0, 0x55C4, 5, 0, &track);
+    if (r == 0) r = mp4_ApRc_SetVideoTrack(track, c.width << 16, c.height << 16, 5);
+    if (r == 0) r = mp4_ApRc_AddDataRef(track, nullptr, &ref);
+    qmf_VideoSampleDesParam video{codec, ref, static_cast<UInt16>(c.width), static_cast<UInt16>(c.height),
+                                  0x00480000, 0x00480000, 5};
+    if (r == 0) r = mp4_ApRc_AddVideoSampleDes(track, &video, &entry);
+    const UInt32 words[10] = {1, codec, 0x014D0028, 0, c.averageBitrate, 16000, c.maxFrameRate, c.maxFrameRate,
+                              (c.width << 16) | c.height, 0};
+    if (r == 0) r = mp4_ApRc_SetVideoProfileInfo(h, 1, words);
+    UInt64 moov = 0, media = 0;
+    const UInt32 sampleSize = 64;
+    if (r == 0) r = mp4_ApRc_GetAtomPosition(h, 1, UInt64{sampleSize} * c.frames, &moov, &media);
+    if (r == 0) r = mp4_ApRc_AddSampleEx(track, c.frames, c.tick, media + 8, sampleSize, 0, 0);
+    if (r == 0) r = mp4_ApRc_CloseChunk(track);
+    const qmf_DateTime creation = {30, 20, 10, 17, 12, 2026}, modification = {45, 21, 10, 17, 12, 2026};
+    if (r == 0) r = mp4_ApRc_WriteMovieRes(h, 0, moov, media, UInt64{sampleSize} * c.frames, &creation, &modification);
+    mp4_ApCm_DeleteMovie(h);
+    EXPECT_EQ(r, 0u);
+    std::vector<UInt8> bytes = file.Bytes();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+MPR::Mp4ContentInfoRec avi_test_mp4_info(const Done& d) {
+    MPR::Mp4ContentInfoRec r;
+    std::memcpy(&r, d.words, sizeof r);
+    return r;
+}
+
+TEST_F(AviMMgrMedium, Mp4InformationComesFromTheFileItself) {
+    FSYS_REQUIRE_TOOLS("ffprobe");
+    StartCard("avimmgr-mp4", 16, 32);
+    AviMMgr* m = Mounted();
+    dfs_If* dfs = static_cast<dfs_If*>(m->GetDfsIf());
+    // 300 pictures at 29.97 and 251 at 25 per second.
+    const std::string avc = avi_test_camera_mp4({true, 1440, 1080, 12000, 90000, 3003, 300, 0x001DF853});
+    const std::string mpeg4 = avi_test_camera_mp4({false, 640, 480, 3000, 30000, 1200, 251, 25u << 16});
+    ASSERT_EQ(PutFile(dfs, "\\MOV00001.MP4", avc), 0u);
+    ASSERT_EQ(PutFile(dfs, "\\MOV00002.MP4", mpeg4), 0u);
+
+    struct Row {
+        const char* path;
+        const std::string* bytes;
+        UInt32 tvSystem, recQuality, videoType, aspectInfo, x, y, milliseconds;
+        bool probe;  // ffprobe reads it (the AVC test movie has no decoder configuration)
+    };
+    for (const Row& row : {Row{"\\MOV00001.MP4", &avc, 0, 2, 2, 1, 1440, 1080, 10010, false},
+                           Row{"\\MOV00002.MP4", &mpeg4, 1, 1, 0, 0, 640, 480, 10040, true}}) {
+        SCOPED_TRACE(row.path);
+        ASSERT_EQ(Ask([&] { return m->GetMp4ContentInfo(row.path); }, MMgrId::CB_GET_MP4_CONTENT_INFO), ER_OK);
+        EXPECT_EQ(m_done.length, sizeof(MPR::Mp4ContentInfoRec));
+        MPR::Mp4ContentInfoRec r = avi_test_mp4_info(m_done);
+        EXPECT_EQ(r.tvSystem, row.tvSystem);
+        EXPECT_EQ(r.recQuality, row.recQuality);
+        EXPECT_EQ(r.videoType, row.videoType);
+        EXPECT_EQ(r.aspectInfo, row.aspectInfo);
+        EXPECT_EQ(r.xSize, row.x);
+        EXPECT_EQ(r.ySize, row.y);
+        EXPECT_EQ(r.scanMode, 1u);
+        EXPECT_EQ(r.audioType, 255u) << "no sound";
+        EXPECT_EQ(r.bIsModTimeValid, 1);
+        EXPECT_EQ(r.modificationTime.year, 2026);
+        EXPECT_EQ(r.modificationTime.minute, 21);
+        EXPECT_EQ(r.modificationTime.second, 45);
+        // The duration is the one other readers see, in whole milliseconds.
+        EXPECT_EQ(r.duration, row.milliseconds);
+        std::string host = m_image + ".mp4";
+        {
+            FILE* f = std::fopen(host.c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            std::fwrite(row.bytes->data(), 1, row.bytes->size(), f);
+            std::fclose(f);
+        }
+        std::string probed;
+        fsystest::run("ffprobe -v quiet -show_entries format=duration -of csv=p=0 " + host + " 2>/dev/null", &probed);
+        std::remove(host.c_str());
+        if (row.probe) {
+            double seconds = std::atof(probed.c_str());
+            EXPECT_EQ(r.duration, static_cast<UInt32>(seconds * 1000.0 + 1e-6)) << probed;
+        }
+
+        ASSERT_EQ(Ask([&] { return m->GetMp4ContentDetailInfo(row.path); }, MMgrId::CB_GET_MP4_CONTENT_DETAIL_INFO),
+                  ER_OK);
+        MPR::Mp4ContentDetailInfoRec d;
+        std::memcpy(&d, m_done.words, sizeof d);
+        EXPECT_EQ(d.info.bValid, 1);
+        EXPECT_EQ(d.info.bIsCompatibleBrand, 1);
+        EXPECT_EQ(d.info.bIsSelfRecord, 1);
+        EXPECT_EQ(d.info.videoProfileInfo.codecType, row.videoType == 2 ? qmf_Fourcc("avc1") : qmf_Fourcc("mp4v"));
+        EXPECT_EQ(d.info.videoProfileInfo.visualSize, (row.x << 16) | row.y);
+        EXPECT_EQ(d.info.durationTime, r.duration);
+        EXPECT_EQ(d.info.bIsTimeValid, 1);
+        EXPECT_EQ(d.info.contentTimeInfo.contentModificationTime.td, 0x8000);
+        EXPECT_EQ(d.info.contentTimeInfo.contentCreationTime.minute, 20);
+    }
+
+    // A file that is not there, and one that is no movie: answered, every field initial.
+    ASSERT_EQ(PutFile(dfs, "\\JUNK.MP4", std::string(3000, 'x')), 0u);
+    for (const char* path : {"\\NONE.MP4", "\\JUNK.MP4"}) {
+        ASSERT_EQ(Ask([&] { return m->GetMp4ContentInfo(path); }, MMgrId::CB_GET_MP4_CONTENT_INFO), ER_OK) << path;
+        MPR::Mp4ContentInfoRec r = avi_test_mp4_info(m_done);
+        EXPECT_EQ(r.tvSystem, 255u);
+        EXPECT_EQ(r.xSize, 0u);
+        EXPECT_EQ(r.duration, 0u);
+        EXPECT_EQ(r.bIsModTimeValid, 0);
+    }
+    // A path longer than the record is refused, never cut.
+    std::string longPath = "\\" + std::string(260, 'A');
+    EXPECT_EQ(m->GetMp4ContentInfo(longPath.c_str()), ER_INVALID_PARAM);
+    EXPECT_EQ(m->GetMp4ContentInfo(nullptr), ER_INVALID_PARAM);
+    EXPECT_FALSE(m->IsBusy());
+}
+
+}  // namespace avi_mmgr_test
+
+namespace avi_mmgr_test {
+
+// An AV index control object that answers as a case scripts it and counts its calls.
+class ScriptAviCtrl : public AviCtrl {
+public:
+    UInt32 state = 1, calls = 0, code = 0, accessDuringCall = 0;
+    DriveMonitor* monitor = nullptr;
+    MPR::MP4ContentRegistryInfo registered = {};
+    std::string path;
+    UInt32 GetAviState() override { return state; }
+    UInt32 GetDateCount(UInt32, UInt32, UInt8, UInt32, UInt32, UInt32* count) override {
+        ++calls;
+        if (monitor != nullptr) accessDuringCall = monitor->GetAccessCount();
+        *count = 7;
+        return code;
+    }
+    UInt32 GetEntryIdFromContentId(UInt32, const UInt32*, MPR::EntryId* out) override {
+        ++calls;
+        *out = {9, 99, 999};  // written even when the call fails
+        return code;
+    }
+    UInt32 GetContentsAttributeList(UInt32, const UInt32*, MPR::DscContentAttrib*) override {
+        ++calls;
+        return code;
+    }
+    UInt32 FlushAVIndexFile(UInt8* done) override {
+        ++calls;
+        *done = 1;
+        return code;
+    }
+    UInt32 RegisterMP4Content(const MPR::MP4ContentRegistryInfo* info, const char* at, const MPR::Avi_ContentTimeInfo*,
+                              UInt32* id) override {
+        ++calls;
+        registered = *info;
+        path = at;
+        *id = 41;
+        return code;
+    }
+};
+
+TEST_F(AviMMgrMedium, ContentServicesCheckTheirArgumentsTheStateAndTheBusyMark) {
+    StartCard("avimmgr-content", 16, 32);
+    AviMMgr* m = Mounted();
+    UInt32 value = 0;
+    // A medium without the AV index control object refuses every service and stays usable.
+    EXPECT_EQ(m->GetAVIndexStatus(&value), MPR::ER_SEQUENCE);
+    EXPECT_EQ(m->GetDateCount(1, 0, 0, 0, &value), MPR::ER_SEQUENCE);
+    EXPECT_FALSE(m->IsBusy());
+    ScriptAviCtrl* ctrl = new ScriptAviCtrl();
+    ctrl->monitor = m->GetDriveMonitor();
+    m->GetAviAcsr()->SetAviCtrl(ctrl);
+
+    struct StateRow {
+        UInt32 state, status;
+    };
+    for (StateRow row : {StateRow{1, 0}, StateRow{8, 1}, StateRow{7, 2}, StateRow{3, 255}}) {
+        ctrl->state = row.state;
+        EXPECT_EQ(m->GetAVIndexStatus(&value), MPR::ER_OK);
+        EXPECT_EQ(value, row.status) << row.state;
+    }
+    // A query reaches the index inside the drive access; the access ends with it.
+    ctrl->state = 1;
+    UInt32 before = m->GetDriveMonitor()->GetAccessCount();
+    EXPECT_EQ(m->GetDateCount(1, 0, 0, 0, &value), MPR::ER_OK);
+    EXPECT_EQ(value, 7u);
+    EXPECT_EQ(ctrl->accessDuringCall, before + 1);
+    EXPECT_EQ(m->GetDriveMonitor()->GetAccessCount(), before);
+    // Counts past one: refused before the index hears of them.
+    UInt32 calls = ctrl->calls;
+    UInt32 ids[2] = {1, 2};
+    MPR::EntryId entries[2] = {};
+    MPR::DscContentAttrib attribs[2] = {};
+    EXPECT_EQ(m->GetEntryIdFromContentId(2, ids, entries), MPR::ER_INVALID_PARAM);
+    EXPECT_EQ(m->GetContentIdFromEntryId(2, entries, ids), MPR::ER_INVALID_PARAM);
+    EXPECT_EQ(m->GetContentsAttributeList(2, ids, attribs), MPR::ER_INVALID_PARAM);
+    EXPECT_EQ(m->SetContentsAttributeList(2, ids, attribs), MPR::ER_INVALID_PARAM);
+    EXPECT_EQ(ctrl->calls, calls);
+    // A failed conversion leaves the caller's record as it was; a good one converts it.
+    ctrl->code = 0x32000002;
+    MPR::EntryId entry = {1, 2, 3};
+    EXPECT_EQ(m->GetEntryIdFromContentId(1, ids, &entry), MPR::ER_INTERNAL);
+    EXPECT_EQ(entry.groupId, 2u);
+    ctrl->code = 0;
+    EXPECT_EQ(m->GetEntryIdFromContentId(1, ids, &entry), MPR::ER_OK);
+    EXPECT_EQ(entry.entryType, 0u) << "type 9 comes back as 0";
+    EXPECT_EQ(entry.contentId, 999u);
+
+    // Registrations: the path must lie under the manager's prefix; the values converted.
+    const MPR::Avi_ContentTimeInfo time = {};
+    MPR::MP4ContentRegistryInfo info = {0, 9, 2, 1, 2, 1, 10010};
+    UInt32 id = 0;
+    calls = ctrl->calls;
+    EXPECT_EQ(m->RegisterMP4Content(&info, "/mnt/other/MOV00001.MP4", &time, &id), MPR::ER_INVALID_PARAM);
+    EXPECT_EQ(m->GetDriveMonitor()->GetAccessCount(), before);
+    EXPECT_EQ(ctrl->calls, calls);
+    EXPECT_EQ(m->RegisterMP4Content(&info, "/mnt/vx/DCIM/100VXCAM/MOV00001.MP4", &time, &id), MPR::ER_OK);
+    EXPECT_EQ(id, 41u);
+    EXPECT_EQ(ctrl->registered.videoType, 1u);
+    EXPECT_EQ(ctrl->registered.definitionInfo, 0u);
+    EXPECT_EQ(ctrl->registered.durationTime, 10010u);
+    EXPECT_EQ(ctrl->path, "/mnt/vx/DCIM/100VXCAM/MOV00001.MP4");
+    std::string longPath = "/mnt/vx/" + std::string(60, 'D');
+    EXPECT_EQ(m->RegisterMP4Content(&info, longPath.c_str(), &time, &id), MPR::ER_INVALID_PARAM);
+
+    // A flush of an index that is not usable: done, nothing written.
+    ctrl->state = 3;
+    UInt8 done = 0;
+    calls = ctrl->calls;
+    EXPECT_EQ(m->FlushAVIndexFile(&done), MPR::ER_OK);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(ctrl->calls, calls);
+    ctrl->state = 1;
+    done = 0;
+    EXPECT_EQ(m->FlushAVIndexFile(&done), MPR::ER_OK);
+    EXPECT_EQ(ctrl->calls, calls + 1);
+
+    // While a posted command holds the manager: refused at once; updates need no movie read.
+    m->ExecLock().lock();
+    ASSERT_EQ(m->GetInhInfo(), ER_OK);
+    EXPECT_EQ(m->GetDateCount(1, 0, 0, 0, &value), MPR::ER_CANNOT_ACCEPT);
+    m->ExecLock().unlock();
+    ASSERT_EQ(m_done.Wait(), 1u);
+    EXPECT_EQ(m->MovieReadStart(), ER_OK);
+    EXPECT_EQ(m->GetDateCount(1, 0, 0, 0, &value), MPR::ER_OK);
+    EXPECT_EQ(m->RegisterMP4Content(&info, "/mnt/vx/M.MP4", &time, &id), MPR::ER_SEQUENCE);
+    EXPECT_EQ(m->MovieReadEnd(), ER_OK);
 }
 
 }  // namespace avi_mmgr_test

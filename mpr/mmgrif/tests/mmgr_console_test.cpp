@@ -120,4 +120,39 @@ TEST_F(MMgrConsole, QuietCommandsCodeNamesAndTheController) {
     EXPECT_NE(Run("MMGR CTRL Resume TRUE").find(" Resume : MMgrGlobal::ER_OK"), std::string::npos);
 }
 
+TEST_F(MMgrConsole, MediaSalvageRestoreAndSuspendOfAMountedCard) {
+    ASSERT_EQ(Run("MMGR Cre AVI VX /dev/vx vx: 1 all").find("Error"), std::string::npos);
+    // Before the mount: the initial record.
+    std::string initial = Run("MMGR Media");
+    EXPECT_NE(initial.find(" GetMediaInfo : MMgrGlobal::ER_OK"), std::string::npos) << initial;
+    EXPECT_NE(initial.find("NeedSalvage             : Invalid"), std::string::npos) << initial;
+    EXPECT_NE(initial.find("MediaType               : No Media"), std::string::npos) << initial;
+    ASSERT_NE(Run("MMGR Mount 0 " + m_drive).find(" Mount : MMgrGlobal::ER_OK"), std::string::npos);
+    std::string media = Run("MMGR Media");
+    for (const char* line : {"isMounted               : TRUE", "MediaType               : VX",
+                             "NeedSalvage             : No Need", "NeedRestore             : No Need",
+                             "ProtectType             : None", " GetMediaInfo : MMgrGlobal::ER_OK"}) {
+        EXPECT_NE(media.find(line), std::string::npos) << line << "\n" << media;
+    }
+    std::string movie = Run("MMGR Media AVCHD");
+    EXPECT_NE(movie.find("isContentLoaded         : FALSE"), std::string::npos) << movie;
+    EXPECT_NE(movie.find(" GetMovieMediaInfo : MMgrGlobal::ER_OK"), std::string::npos) << movie;
+
+    Run("FLT MMGR DBG ON");
+    std::string salvaged = Run("MMGR Salvage");
+    Run("FLT MMGR DBG OFF");
+    EXPECT_NE(salvaged.find("SalvageCmd : FS No need salvage"), std::string::npos) << salvaged;
+    EXPECT_NE(salvaged.find(" Salvage : MMgrGlobal::ER_OK"), std::string::npos) << salvaged;
+    std::string restored = Run("MMGR Restore");
+    EXPECT_NE(restored.find(" Restore \r\n"), std::string::npos) << "completed as a restore: " << restored;
+    EXPECT_NE(restored.find(" Restore : MMgrGlobal::ER_OK"), std::string::npos) << restored;
+    EXPECT_NE(Run("MMGR IsNeedSalvageReset").find("No need Reset for Salvage"), std::string::npos);
+
+    std::string suspended = Run("MMGR CTRL Suspend");
+    EXPECT_NE(suspended.find(" Suspend : MMgrGlobal::ER_OK"), std::string::npos) << suspended;
+    EXPECT_NE(Run("MMGR ls").find(": Suspend     : "), std::string::npos);
+    EXPECT_NE(Run("MMGR CTRL Resume TRUE").find(" Resume : MMgrGlobal::ER_OK"), std::string::npos);
+    EXPECT_NE(Run("MMGR ls").find(": Mount       : "), std::string::npos);
+}
+
 }  // namespace mmgr_console_test

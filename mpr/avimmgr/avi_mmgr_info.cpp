@@ -1,0 +1,463 @@
+// What the AV-index manager tells of its medium and of one MP4 movie on it: the media and
+// movie-media information from the state manager, the device classification and the AVCHD
+// glue; the MP4 answers read from the file itself through a local cache and the MP4
+// library; and the console's lines for the two media records.
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "mp4lib/mp4lib.h"
+#include "mpr/avimmgr/avi_mmgr.h"
+#include "mpr/avimmgr/mmgr_avi_acsr.h"
+#include "mpr/core/drivemonitor/drive_monitor.h"
+#include "mpr/core/msm/msm_if.h"
+#include "mpr/dfs/dfs_if.h"
+#include "mpr/filter/mp4LocalCache/mp4_local_cache.h"
+#include "mpr/filter/mp4libIf/mp4lib_if.h"
+#include "mpr/mmgr/mmgr_err.h"
+#include "mpr/mmgr/mmgr_log.h"
+#include "mpr/mmgr/mmgr_mcmd.h"
+#include "mpr/mmgrcommon/mmgr_common_avchd.h"
+
+using namespace MMgrGlobal;
+
+namespace {
+
+const char* const kInfoFile = "avimmgr/AviMMgrInfo";
+constexpr UInt32 kLogMediaInfo = 119, kLogMovieMediaInfo = 120, kLogMp4Info = 144, kLogMp4Detail = 3625;
+constexpr UInt32 kMp4CacheSize = 0x20000;
+constexpr UInt32 kMediumProtect = 0x40000;
+constexpr UInt32 kAvc = qmf_Fourcc("avc1"), kMpeg4 = qmf_Fourcc("mp4v"), kAac = qmf_Fourcc("mp4a");
+
+static_assert(sizeof(MPR::MediaInfoRec) == 36, "media information: one word a field");
+static_assert(sizeof(MPR::Mp4ContentDetailInfoRec) <= MMgrBaseThread::kMessageSize, "detail record fits");
+
+}  // namespace
+
+// What the MP4 library told of one movie.
+struct AviMMgr::Mp4Facts {
+    bool profile = false, timeScale = false, duration = false, times = false;
+    UInt8 compatible = 0, self = 0;
+    UInt32 video[10] = {}, audio[8] = {};
+    UInt32 scale = 0, length = 0, milliseconds = 0;
+    qmf_DateTime creation = {}, modification = {};
+};
+
+namespace {
+
+void info_put_time(const qmf_DateTime& t, MPR::ContentTime* out, UInt16 td) {
+    out->td = td;
+    out->year = t.m_year;
+    out->month = static_cast<UInt8>(t.m_month);
+    out->day = static_cast<UInt8>(t.m_day);
+    out->hour = static_cast<UInt8>(t.m_hour);
+    out->minute = static_cast<UInt8>(t.m_minute);
+    out->second = static_cast<UInt8>(t.m_second);
+}
+
+const char* info_name(UInt32 value, const UInt32* keys, const char* const* names, UInt32 count, const char* other) {
+    for (UInt32 i = 0; i < count; ++i) {
+        if (keys[i] == value) return names[i];
+    }
+    return other;
+}
+
+}  // namespace
+
+// ---- requests -------------------------------------------------------------------------------
+
+ErrCd AviMMgr::GetMediaInfo() {
+    return PostRequest(MMgrErr::kKindAvi, kLogMediaInfo, MMgrId::CMD_GET_MEDIA_INFO, nullptr, 0, kInfoFile,
+                       "MMgrGlobal::ErrCd AviMMgr::GetMediaInfo()", __LINE__, false);
+}
+
+ErrCd AviMMgr::GetMovieMediaInfo() {
+    return PostRequest(MMgrErr::kKindAvi, kLogMovieMediaInfo, MMgrId::CMD_GET_MOVIE_MEDIA_INFO, nullptr, 0,
+                       kInfoFile, "MMgrGlobal::ErrCd AviMMgr::GetMovieMediaInfo()", __LINE__, false);
+}
+
+ErrCd AviMMgr::PostPathRequest(UInt32 opId, const char* name, UInt32 commandId, const char* path) {
+    // The record carries the whole path: a longer one is refused, never cut.
+    if (path == nullptr || std::strlen(path) >= kPathRecordSize) {
+        return MMgrErr::ReportError(MMgrErr::kKindAvi, opId, ER_INVALID_PARAM, kInfoFile, name, __LINE__, this, true);
+    }
+    char record[kPathRecordSize] = {};
+    std::strcpy(record, path);
+    return TracedRequest(opId, name, commandId, record, sizeof record, name, false);
+}
+
+ErrCd AviMMgr::GetMp4ContentInfo(const char* path) {
+    return PostPathRequest(kLogMp4Info, "GetMp4ContentInfo", MMgrId::CMD_GET_MP4_CONTENT_INFO, path);
+}
+
+ErrCd AviMMgr::GetMp4ContentDetailInfo(const char* path) {
+    return PostPathRequest(kLogMp4Detail, "GetMp4ContentDetailInfo", MMgrId::CMD_GET_MP4_CONTENT_DETAIL_INFO, path);
+}
+
+// ---- media ------------------------------------------------------------------------------------
+
+void AviMMgr::GetMediaInfoCmd() {
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "GetMediaInfoCmd : \\n");
+    MPR::MediaInfoRec rec = {};
+    rec.needSalvage = rec.needRestore = rec.needRepairAvi = 255;
+    m_cmdResult.eventId = MMgrId::CB_GET_MEDIA_INFO;
+    if (CheckState(MMgrState::Init)) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "GetMediaInfoCmd : Call On Init State\\n");
+        std::memcpy(m_cmdResult.data, &rec, sizeof rec);
+        return;
+    }
+    if (!CheckState(MMgrState::Mount | MMgrState::Unmount)) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "GetMediaInfoCmd : ER_SEQUENCE\\n");
+        rec.result = MMgrErr::ReportError(MMgrErr::kKindAvi, kLogMediaInfo, ER_SEQUENCE, kInfoFile,
+                                          "void AviMMgr::GetMediaInfoCmd()", __LINE__, this, true);
+        std::memcpy(m_cmdResult.data, &rec, sizeof rec);
+        return;
+    }
+    bool mounted = mp_msm->GetFsMount() != 0;
+    rec.isMounted = mounted ? 1 : 0;
+    rec.isAVIndexLoaded = mp_msm->GetAviLoad() != 0 ? 1 : 0;
+    UInt32 media = 0, access = 0;
+    if (mounted) {
+        GetDeviceInfo(&media, &access);
+    } else {
+        // Nothing to ask the file system: a medium the mount lost is no medium.
+        media = mp_msm->GetMediaType() == MPR::MEDIA_UNSUPPORTED ? 0 : mp_msm->GetMediaType();
+    }
+    rec.mediaType = media;
+    if (media == 13 || media == 14 || media == 15 || media == 17) {
+        rec.accessType = access;
+        if ((mp_msm->GetWriteProtect() & kMediumProtect) != 0 && access == 0) rec.protectType = 1;
+    }
+    rec.needSalvage = mp_msm->GetSalvage() != 0 ? 1 : 0;
+    if (m_bSalvageFound != 0) {
+        rec.needRestore = (media != 0 && m_bRestoreNeedOtherCard != 0 && !mounted) ? 2 : 1;
+        rec.needSalvage = 0;
+    } else {
+        rec.needRestore = 0;
+    }
+    rec.needRepairAvi = mp_aviAcsr->GetRepairAviStatus();
+    std::memcpy(m_cmdResult.data, &rec, sizeof rec);
+    UInt32 words[9];
+    std::memcpy(words, &rec, sizeof words);
+    mp_log->PutMediaInfo(kLogMediaInfo, words, __LINE__);
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "GetMediaInfoCmd : Completed\\n");
+}
+
+void AviMMgr::GetMovieMediaInfoCmd() {
+    const char* text = "void AviMMgr::GetMovieMediaInfoCmd()";
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "GetMovieMediaInfoCmd : \\n");
+    MPR::MovieMediaInfoRec rec = {};
+    rec.needRepairContent = rec.tvSystem = 255;
+    m_cmdResult.eventId = MMgrId::CB_GET_MOVIE_MEDIA_INFO;
+    if (!CheckState(MMgrState::Mount | MMgrState::Unmount)) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "GetMovieMediaInfoCmd : ER_SEQUENCE\\n");
+        rec.result = MMgrErr::ReportError(MMgrErr::kKindAvi, kLogMovieMediaInfo, ER_SEQUENCE, kInfoFile, text,
+                                          __LINE__, this, true);
+        std::memcpy(m_cmdResult.data, &rec, sizeof rec);
+        return;
+    }
+    UInt32 code = mp_driveMonitor->StartAccess();
+    if (code != 0) {
+        rec.result = MMgrErr::ReportConvError(MMgrErr::kKindAvi, kLogMovieMediaInfo, code, kInfoFile, text, __LINE__,
+                                              this, true);
+        std::memcpy(m_cmdResult.data, &rec, sizeof rec);
+        return;
+    }
+    bool loaded = mp_msm->GetAvcHdLoad() != 0;
+    rec.isContentLoaded = loaded ? 1 : 0;
+    rec.needRepairContent = GetRepairContentStatus(CONTENT_AVCHD);
+    if (loaded && mp_mmgrCommonAvcHd != nullptr) {
+        MMgrCommonAvcHd::AvcHdMediaInfo info = {};
+        if (mp_mmgrCommonAvcHd->GetAvcHdMediaInfo(&info) == ER_OK) rec.tvSystem = info.tvSystem;
+    }
+    code = mp_driveMonitor->StopAccess();
+    if (code != 0) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "GetMovieMediaInfoCmd : Drive Monitor Error \\n");
+        rec.result = MMgrErr::ReportConvError(MMgrErr::kKindAvi, kLogMovieMediaInfo, code, kInfoFile, text, __LINE__,
+                                              this, true);
+        std::memcpy(m_cmdResult.data, &rec, sizeof rec);
+        return;
+    }
+    std::memcpy(m_cmdResult.data, &rec, sizeof rec);
+    UInt32 words[4];
+    std::memcpy(words, &rec, sizeof words);
+    mp_log->PutMediaInfo(kLogMovieMediaInfo, words, __LINE__);
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "GetMovieMediaInfoCmd : Completed\\n");
+}
+
+// ---- MP4 movies -------------------------------------------------------------------------------
+
+// Opens the file and its movie and reads what the library tells of it; the answer record's
+// result (0 unless a close fails), every query's outcome in facts. The cache and the movie
+// are gone on return.
+ErrCd AviMMgr::ReadMp4Facts(const char* head, const char* path, Mp4Facts* facts) {
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "accessPath        = %s \\n", path);
+    Mp4LocalCache* cache = new (std::nothrow) Mp4LocalCache(kMp4CacheSize);
+    if (cache == nullptr) return ER_OK;
+    UInt32 handle = 0;
+    ErrCd rc = ER_OK;
+    if (cache->Open(mp_dfsIf, path, 1, &handle) != 0) {
+        delete cache;
+        return ER_OK;
+    }
+    qmf_Handle* movie = nullptr;
+    UInt32 status = 0;
+    bool opened = Mp4libIf::NewMovieWithFileDes(cache, &movie) == 0;
+    // The profile is read from the file's header boxes, before the movie box.
+    UInt32 fileProfile = 0;
+    UInt32 profileCode = opened ? Mp4libIf::GetMovieProfileInfo(movie, &facts->compatible, &facts->self, &fileProfile,
+                                                                facts->video, facts->audio)
+                                : 0;
+    if (opened) opened = Mp4libIf::ReadMovieRes(movie, &status) == 0;
+    if (!opened || profileCode != 0) {
+        std::memset(facts->video, 0, sizeof facts->video);
+        std::memset(facts->audio, 0, sizeof facts->audio);
+        facts->compatible = facts->self = 0;
+    }
+    if (opened) {
+        auto failed = [&](const char* query, UInt32 code) {
+            MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "%s %s: ER_FAILED\\n", head, query);
+            MMgrErr::ReportConvError(MMgrErr::kKindAvi, kLogMp4Info, code, kInfoFile, head, __LINE__, this, true);
+        };
+        facts->profile = profileCode == 0;
+        if (!facts->profile) failed("GetMovieProfileInfo", profileCode);
+        UInt32 code = Mp4libIf::GetMovieTimeScale(movie, &facts->scale);
+        facts->timeScale = code == 0;
+        if (!facts->timeScale) failed("GetMovieTimeScale", code);
+        code = Mp4libIf::GetMovieDuration(movie, &facts->length);
+        facts->duration = code == 0;
+        if (!facts->duration) failed("GetMovieDuration", code);
+        code = Mp4libErr::ConvLibErr(mp4_ApPs_GetMovieTime(movie, &facts->creation, &facts->modification), kInfoFile,
+                                     __LINE__);
+        facts->times = code == 0;
+        if (!facts->times) failed("GetMovieCreTime", code);
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "bgetMovieProfileInfo = %d \\n", facts->profile ? 1 : 0);
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "bgetMovieTimeScale   = %d \\n", facts->timeScale ? 1 : 0);
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "bgetMovieDuration    = %d \\n", facts->duration ? 1 : 0);
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "bgetMovieCreTime     = %d \\n", facts->times ? 1 : 0);
+        if (facts->timeScale && facts->duration) {
+            MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "totalMovieTime     = %d \\n", facts->length);
+            MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "movieTimeScale     = %d \\n", facts->scale);
+            // Rounded down, in 64 bits; a time scale of 0 converts nothing.
+            if (facts->scale != 0) {
+                facts->milliseconds =
+                    static_cast<UInt32>(static_cast<UInt64>(facts->length) * 1000u / facts->scale);
+            }
+        }
+    }
+    if (movie != nullptr && Mp4libIf::DeleteMovie(movie) != 0 && opened) rc = ER_FAILED;
+    if (cache->Close() != 0) rc = ER_FAILED;
+    delete cache;
+    return rc;
+}
+
+void AviMMgr::GetMp4ContentInfoCmd(const char* path) {
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "GetMp4ContentInfoCmd : \\n");
+    MPR::Mp4ContentInfoRec rec = {};
+    rec.tvSystem = rec.scanMode = rec.recQuality = rec.audioType = rec.videoType = rec.aspectInfo = 255;
+    m_cmdResult.eventId = MMgrId::CB_GET_MP4_CONTENT_INFO;
+    mp_log->PutCmdStart(kLogMp4Info, __LINE__);
+    if (!CheckState(MMgrState::Mount)) {
+        rec.result = MMgrErr::ReportError(MMgrErr::kKindAvi, kLogMp4Info, ER_SEQUENCE, kInfoFile,
+                                          "void AviMMgr::GetMp4ContentInfoCmd(void*)", __LINE__, this, true);
+    } else {
+        Mp4Facts f;
+        rec.result = ReadMp4Facts("GetMp4ContentInfoCmd", path, &f);
+        if (f.profile && f.self != 0) {
+            const UInt32* v = f.video;  // track, codec, specific, flags, average, max, average rate, max rate, size
+            UInt32 rate = v[7] >> 16;
+            UInt32 x = v[8] >> 16, y = v[8] & 0xFFFF;
+            MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "videoProfileInfo.maxFrameRate    = %x \\n", v[7]);
+            MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "frameRate    = %d \\n", rate);
+            MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "videoProfileInfo.visualSiz    = %x \\n", v[8]);
+            MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "videoProfileInfo.videoAttributeFlags    = %x \\n", v[3]);
+            MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "videoProfileInfo.codecType      = %d \\n", v[1]);
+            MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "videoProfileInfo.averageBitrate = %d \\n", v[4]);
+            MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "bIsSelfRecord                   = %d \\n", f.self);
+            MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "audioProfileInfo.codecType     = %d \\n", f.audio[1]);
+            if (rate == 50 || rate == 25) {
+                rec.tvSystem = 1;
+            } else if (rate == 59 || rate == 60 || rate == 29 || rate == 30) {
+                rec.tvSystem = 0;
+            }
+            rec.xSize = x;
+            rec.ySize = y;
+            rec.scanMode = (v[3] & 0x8) != 0 ? 0 : 1;
+            if (v[1] == kMpeg4) {
+                rec.recQuality = (x == 1280 && y == 720 && v[4] == 9000) ? 2 : 1;
+                rec.videoType = 0;
+            } else if (v[1] == kAvc) {
+                rec.recQuality = (x == 1440 && y == 1080 && v[4] == 12000) ? 2 : 1;
+                rec.videoType = 2;
+            }
+            if (f.audio[1] == kAac) rec.audioType = 4;
+            rec.audioCh = f.audio[7];
+            if ((x == 1440 && y == 1080) || (x == 1920 && y == 1080) || (x == 1280 && y == 720)) {
+                rec.aspectInfo = 1;
+            } else if (x == 640 && y == 480) {
+                rec.aspectInfo = 0;
+            }
+        }
+        rec.duration = f.milliseconds;
+        if (f.times) {
+            info_put_time(f.modification, &rec.modificationTime, 0);
+            rec.bIsModTimeValid = 1;
+        }
+    }
+    std::memcpy(m_cmdResult.data, &rec, sizeof rec);
+    mp_log->PutCmdEnd(kLogMp4Info, rec.result, __LINE__);
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "GetMp4ContentInfoCmd : Completed\\n");
+}
+
+void AviMMgr::GetMp4ContentDetailInfoCmd(const char* path) {
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "GetMp4ContentDetailInfoCmd : \\n");
+    MPR::Mp4ContentDetailInfoRec rec = {};
+    m_cmdResult.eventId = MMgrId::CB_GET_MP4_CONTENT_DETAIL_INFO;
+    mp_log->PutCmdStart(kLogMp4Detail, __LINE__);
+    if (!CheckState(MMgrState::Mount)) {
+        rec.result = MMgrErr::ReportError(MMgrErr::kKindAvi, kLogMp4Detail, ER_SEQUENCE, kInfoFile,
+                                          "void AviMMgr::GetMp4ContentDetailInfoCmd(void*)", __LINE__, this, true);
+    } else {
+        Mp4Facts f;
+        rec.result = ReadMp4Facts("GetMp4ContentDetailInfoCmd", path, &f);
+        MPR::Mp4ContentInfo& info = rec.info;
+        info.bValid = f.profile ? 1 : 0;
+        if (f.profile) {
+            info.bIsCompatibleBrand = f.compatible;
+            info.bIsSelfRecord = f.self;
+            std::memcpy(&info.videoProfileInfo, f.video + 1, sizeof info.videoProfileInfo);
+            std::memcpy(&info.audioProfileInfo, f.audio + 1, sizeof info.audioProfileInfo);
+        }
+        info.durationTime = f.milliseconds;
+        if (f.times) {
+            info.bIsTimeValid = 1;
+            // The file keeps no time difference; both dates take the movie's own times.
+            info_put_time(f.creation, &info.contentTimeInfo.contentCreationTime, 0x8000);
+            info_put_time(f.modification, &info.contentTimeInfo.contentModificationTime, 0x8000);
+        }
+    }
+    std::memcpy(m_cmdResult.data, &rec, sizeof rec);
+    mp_log->PutCmdEnd(kLogMp4Detail, rec.result, __LINE__);
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "GetMp4ContentDetailInfoCmd : Completed\\n");
+}
+
+// ---- the console's lines ----------------------------------------------------------------------
+
+void AviMMgr::PrintMediaInfo(const void* record) {
+    MPR::MediaInfoRec r;
+    std::memcpy(&r, record, sizeof r);
+    static const UInt32 kMediaKeys[] = {0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 255};
+    static const char* const kMediaNames[] = {"No Media", "DVD-ROM", "DVD-R",  "DVD-RW",     "DVD+R",
+                                              "DVD+R DL", "DVD+RW",  "DVD_RAM", "CD-ROM",    "CD-R",
+                                              "CD-RW",    "HDD",     "VX",     "VX_PRO",     "VX_UNKNOWN",
+                                              "VX_FAKE",  "VFS",     "FLASH",  "UNSUPPORTED"};
+    static const UInt32 kAccessKeys[] = {0, 1, 2};
+    static const char* const kAccessNames[] = {"Read Write", "Read Only", "Write Once"};
+    static const UInt32 kSalvageKeys[] = {0, 1, 2, 255};
+    static const char* const kSalvageNames[] = {"No Need", "Need", "Secret", "Invalid"};
+    static const char* const kRestoreNames[] = {"No Need", "Need", "NotSame MediaID", "Invalid"};
+    static const UInt32 kRepairKeys[] = {0, 1, 255};
+    static const char* const kRepairNames[] = {"No need", "Need AVIndex", "Invaliad"};
+    static const UInt32 kProtectKeys[] = {0, 1};
+    static const char* const kProtectNames[] = {"None", "protect"};
+    int out = MMgr_Mcmd::m_bCb ? 1 : 0;
+    MMgr_Mcmd::Printf(mp_mcmd, out, "   errStat                 : %s\\n", MMgr_Mcmd::GetErrName(r.result));
+    MMgr_Mcmd::Printf(mp_mcmd, out, "   isMounted               : %s\\n", r.isMounted != 0 ? "TRUE" : "FALSE");
+    MMgr_Mcmd::Printf(mp_mcmd, out, "   MediaType               : %s\\n",
+                      info_name(r.mediaType, kMediaKeys, kMediaNames, 19, "???"));
+    MMgr_Mcmd::Printf(mp_mcmd, out, "   isAVIndexLoaded         : %s\\n", r.isAVIndexLoaded != 0 ? "TRUE" : "FALSE");
+    MMgr_Mcmd::Printf(mp_mcmd, out, "   AccessType              : %s\\n",
+                      info_name(r.accessType, kAccessKeys, kAccessNames, 3, "Non-Supported Access Type"));
+    MMgr_Mcmd::Printf(mp_mcmd, out, "   NeedSalvage             : %s\\n",
+                      info_name(r.needSalvage, kSalvageKeys, kSalvageNames, 4, "--"));
+    MMgr_Mcmd::Printf(mp_mcmd, out, "   NeedRestore             : %s\\n",
+                      info_name(r.needRestore, kSalvageKeys, kRestoreNames, 4, "--"));
+    MMgr_Mcmd::Printf(mp_mcmd, out, "   NeedRepairAvi           : %s\\n",
+                      info_name(r.needRepairAvi, kRepairKeys, kRepairNames, 3, "--"));
+    MMgr_Mcmd::Printf(mp_mcmd, out, "   ProtectType             : %s\\n",
+                      info_name(r.protectType, kProtectKeys, kProtectNames, 2, "???"));
+}
+
+void AviMMgr::PrintMovieMediaInfo(const void* record) {
+    MPR::MovieMediaInfoRec r;
+    std::memcpy(&r, record, sizeof r);
+    static const UInt32 kRepairKeys[] = {0, 1, 2, 3, 4, 255};
+    static const char* const kRepairNames[] = {"No need",         "Need AVCHD", "Need AVCHD_NEW",
+                                               "Need AVCHD_BACKUP", "Unknown",  "Invaliad"};
+    static const UInt32 kTvKeys[] = {0, 1, 2, 3, 255};
+    static const char* const kTvNames[] = {"NTSC", "PAL", "None", "Hybrid", "Invaliad"};
+    int out = MMgr_Mcmd::m_bCb ? 1 : 0;
+    MMgr_Mcmd::Printf(mp_mcmd, out, "   errStat                 : %s\\n", MMgr_Mcmd::GetErrName(r.result));
+    MMgr_Mcmd::Printf(mp_mcmd, out, "   isContentLoaded         : %s\\n", r.isContentLoaded != 0 ? "TRUE" : "FALSE");
+    MMgr_Mcmd::Printf(mp_mcmd, out, "   needRepairContent       : %s\\n",
+                      info_name(r.needRepairContent, kRepairKeys, kRepairNames, 6, "--"));
+    MMgr_Mcmd::Printf(mp_mcmd, out, "   TVsystem                : %s\\n", info_name(r.tvSystem, kTvKeys, kTvNames, 5, "--"));
+}
+
+namespace {
+
+struct EventTitle {
+    UInt32 id;
+    const char* title;
+};
+constexpr EventTitle kEventTitles[] = {
+    {0x20004006, " CbSuspend \\n"}, {0x20004007, " CbResume \\n"}, {0x24000001, " Mount \\n"},
+    {0x24000002, " Unmount \\n"}, {0x24000003, " Load \\n"}, {0x24000004, " Unload \\n"},
+    {0x24000005, " Pullout Media Completed \\n"}, {0x24000006, " GetVexaCardRestoreStatus \\n"},
+    {0x24000007, " DisposeVexaCardRestoreStatus \\n"}, {0x24000008, " GetFormatTime \\n"},
+    {0x24000009, " GetMovieRemain \\n"}, {0x2400000a, " GetInhInfo \\n"}, {0x2400000b, " GetMovieInhInfo \\n"},
+    {0x2400000d, " GetMediaInfo \\n"}, {0x2400000e, " GetMovieMediaInfo \\n"}, {0x2400000f, " GetRepairInfo \\n"},
+    {0x24000010, " GetMp4ContentInfo \\n"}, {0x24000012, " GetMovieAttributeInfo \\n"},
+    {0x24000013, " GetAvcHdContentDetailInfo \\n"}, {0x24008001, " RecoveryStart \\n"},
+    {0x24008002, " RecoveryComplete \\n"}, {0x2400f001, " Format \\n"}, {0x2400f002, " Salvage \\n"},
+    {0x2400f003, " ReconstructionExec \\n"}, {0x2400f004, " Restore \\n"}, {0x2400f006, " Delete \\n"},
+    {0x2400f009, " Protect \\n"}, {0x2400f00a, " BeginRepair \\n"}, {0x2400f00b, " Repair \\n"},
+    {0x2400f00c, " EndRepair \\n"}, {0x2400f00d, " Format Progress \\n"},
+};
+
+const char* info_content_name(UInt32 type) {
+    switch (type) {
+    case 1: return "M2PS";
+    case 2: return "AVCHD";
+    case 4: return "STILL";
+    default: return "OTHER";
+    }
+}
+
+}  // namespace
+
+// The console's trace of one delivered event (with the callback trace switched on).
+void AviMMgr::PrintCallbackEvent(UInt32 eventId, const void* record, UInt32 length) {
+    if (!MMgr_Mcmd::m_bCb) return;
+    MMgr_Mcmd::Printf(mp_mcmd, 1, "Callback : TargetID[%x] this   [%x]\\n", 0u,
+                      static_cast<UInt32>(reinterpret_cast<std::uintptr_t>(this)));
+    MMgr_Mcmd::Printf(mp_mcmd, 1, "           MsgAddr [%x] MsgLen [%x]\\n",
+                      static_cast<UInt32>(reinterpret_cast<std::uintptr_t>(record)), length);
+    const char* title = nullptr;
+    for (const EventTitle& t : kEventTitles) {
+        if (t.id == eventId) title = t.title;
+    }
+    UInt32 first = 0;
+    if (record != nullptr && length >= 4) std::memcpy(&first, record, 4);
+    if (title == nullptr) {
+        if (record == nullptr) {
+            MMgr_Mcmd::Printf(mp_mcmd, 1, "           EventID [%x] \\n", eventId);
+        } else {
+            MMgr_Mcmd::Printf(mp_mcmd, 1, "           EventID [%x] Msg    [%x]\\n", eventId, first);
+        }
+        return;
+    }
+    MMgr_Mcmd::Printf(mp_mcmd, 1, title);
+    if (eventId == MMgrId::CB_GET_MEDIA_INFO && length >= sizeof(MPR::MediaInfoRec)) {
+        PrintMediaInfo(record);
+    } else if (eventId == MMgrId::CB_GET_MOVIE_MEDIA_INFO && length >= sizeof(MPR::MovieMediaInfoRec)) {
+        PrintMovieMediaInfo(record);
+    } else if (length >= 4) {
+        MMgr_Mcmd::Printf(mp_mcmd, 1, "   errStat     : %s\\n", MMgr_Mcmd::GetErrName(first));
+        if ((eventId == MMgrId::CB_SALVAGE || eventId == MMgrId::CB_RESTORE) && length >= 8) {
+            UInt32 type = 0;
+            std::memcpy(&type, static_cast<const UInt8*>(record) + 4, 4);
+            MMgr_Mcmd::Printf(mp_mcmd, 1, "   contentType : %s\\n", info_content_name(type));
+        }
+    }
+}
