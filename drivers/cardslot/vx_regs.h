@@ -19,6 +19,11 @@
 #define VX_ICON_PARAM1 0x12
 #define VX_ICON_PARAM2 0x14
 #define VX_ICON_ERRCODE 0x16
+// Older generation's page programs (written; a read of 0x16 gives the error code).
+#define VX_ICON_BLOCK 0x14
+#define VX_ICON_PAGE 0x16
+#define VX_ICON_EXTRA_HI 0x18
+#define VX_ICON_EXTRA_LO 0x1A
 #define VX_ICON_DATA 0x20        // program memory port
 #define VX_ICON_PFIFO 0x24       // 8-bit parameter FIFO: command, count (BE16), address (BE32)
 #define VX_ICON_WRITABLE 0x28    // 32-bit; low byte 1 after startup when the card accepts writes
@@ -116,6 +121,25 @@
 #define VX_CMD_WRITE_2K 0x28
 #define VX_CMD_RESET 0x3C
 
+// Card commands and registers of the older generation (raw flash, host-side translation).
+#define VX_V1_BLOCK_READ 0xAA
+#define VX_V1_BLOCK_WRITE 0x55
+#define VX_V1_BLOCK_ERASE 0x99
+#define VX_V1_STOP 0xCC
+#define VX_V1_STOP_PAGE 0x33
+#define VX_V1_SLEEP 0x5A
+#define VX_V1_CLEAR_BUFFER 0xC3
+#define VX_V1_RESET 0x3C
+#define VX_V1_REG_BLOCK 0x11      // 3 bytes, big-endian
+#define VX_V1_REG_MODE 0x14
+#define VX_V1_REG_PAGE 0x15
+#define VX_V1_REG_EXTRA 0x16      // overwrite flag, management flag, logical address (BE16)
+#define VX_V1_MODE_BLOCK 0x00
+#define VX_V1_MODE_PAGE 0x20
+#define VX_V1_MODE_EXTRA 0x40
+#define VX_V1_MODE_OVERWRITE 0x80
+#define VX_V1_STATUS1_UNCORRECTABLE 0x15u
+
 // The sequencer's instructions: 16-bit words, op in bits 15-12.
 //   NOP              0x0000
 //   STARTUP          0x1000  first contact: the card answers, 0x28 shows whether it writes
@@ -123,6 +147,13 @@
 //   DATA_IN          0x3000  move the counted units from the card into channel 2's list
 //   DATA_OUT         0x4000  move the counted units from channel 2's list to the card
 //   WAIT_READY       0x5000  wait for the card's ready state; a card error stops the program
+//   PAGES_IN         0x6000  older generation: read the pages [VX_ICON_PAGE, + VX_ICON_COUNT) of
+//                            block VX_ICON_BLOCK into channel 2's list, their extra data (4
+//                            bytes a page) into channel 1's one descriptor; an uncorrectable
+//                            page ends the program with code 13, the page in VX_ICON_PARAM1
+//   PAGES_OUT        0x7000  older generation: write the pages from channel 2's list, each with
+//                            the extra data VX_ICON_EXTRA_HI/LO (big-endian words); a page the
+//                            flash cannot store ends the program with code 14
 //   END code         0xF000 | code (bits 0-3): end with status bit 6 and that code
 #define VX_OP_NOP 0x0000u
 #define VX_OP_STARTUP 0x1000u
@@ -130,6 +161,8 @@
 #define VX_OP_DATA_IN 0x3000u
 #define VX_OP_DATA_OUT 0x4000u
 #define VX_OP_WAIT_READY 0x5000u
+#define VX_OP_PAGES_IN 0x6000u
+#define VX_OP_PAGES_OUT 0x7000u
 #define VX_OP_END 0xF000u
 #define VX_OP_MASK 0xF000u
 #define VX_PROGRAM_WORDS 256
@@ -139,6 +172,8 @@
 #define VX_END_WRITE_FAILED 10   // the card has become read-only
 #define VX_END_READ_FAILED 11    // uncorrectable read
 #define VX_END_REJECTED 3        // the card failed the command
+#define VX_END_PAGE_ERROR 13     // older generation: an uncorrectable page (VX_ICON_PARAM1)
+#define VX_END_PAGE_WRITE 14     // older generation: a page the flash could not store
 
 // The attribute area's first sector.
 #define VX_ATRB_SIGNATURE0 0xA5

@@ -1,6 +1,7 @@
 #include "sim/vxcard/vxcard.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -96,6 +97,9 @@ private:
         uint8_t read_reg = 0, read_size = 8, write_reg = 0x10, write_size = 15;
         uint8_t short_data[32] = {};
         bool asleep = false;
+        // Older generation: the card's page buffer and the page programs' registers.
+        uint8_t page_buf[kSector] = {};
+        uint16_t page = 0, extra_hi = 0xFFFF, extra_lo = 0xFFFF;
     };
 
     uint32_t read_locked(uint32_t offset, int width) {
@@ -177,6 +181,9 @@ private:
         case VX_ICON_COUNT: s.count = uint16_t(value); break;
         case VX_ICON_PARAM1: s.param1 = uint16_t(value); break;
         case VX_ICON_PARAM2: s.param2 = uint16_t(value); break;
+        case VX_ICON_PAGE: s.page = uint16_t(value); break;
+        case VX_ICON_EXTRA_HI: s.extra_hi = uint16_t(value); break;
+        case VX_ICON_EXTRA_LO: s.extra_lo = uint16_t(value); break;
         case VX_ICON_DATA:
             if (s.load_at < VX_PROGRAM_WORDS) s.program[s.load_at++] = uint16_t(value);
             break;
@@ -220,6 +227,15 @@ private:
     void refresh_registers(const CardState& c) {
         uint8_t* r = state_.regs;
         r[VX_REG_STATUS0] = c.profile.write_protect ? 1 : 0;
+        if (c.profile.older) {
+            // Type, category and class 0: an older card, writable, 4-bit capable.
+            r[VX_REG_TYPE] = 0;
+            r[VX_REG_SUBTYPE] = 0;
+            r[VX_REG_CATEGORY] = 0;
+            r[VX_REG_CLASS] = 0;
+            r[VX_REG_FUNCTION] = 0;
+            return;
+        }
         r[VX_REG_TYPE] = 1;
         r[VX_REG_SUBTYPE] = (c.profile.flags & 0x2800u) ? 7 : 0;
         r[VX_REG_CATEGORY] = 0;
@@ -237,6 +253,7 @@ private:
         State& s = state_;
         CardState c;
         card_here(&c);
+        if (c.profile.older) return older_command(command, c);
         switch (command) {
         case VX_CMD_SLEEP:
             s.asleep = true;
@@ -297,6 +314,7 @@ private:
             if (s.code == VX_BUS_READ_REG) s.fifo[i] = i < s.read_size ? s.regs[uint8_t(s.read_reg + i)] : 0;
             else if (s.code == VX_BUS_GET_INT) s.fifo[i] = s.regs[VX_REG_INT];
             else if (s.code == VX_BUS_READ_SHORT) s.fifo[i] = i < sizeof s.short_data ? s.short_data[i] : 0;
+            else if (s.code == VX_BUS_READ_PAGE) s.fifo[i] = i < kSector ? s.page_buf[i] : 0;
         }
     }
 
@@ -304,6 +322,7 @@ private:
         State& s = state_;
         const uint8_t* d = s.fifo.data();
         switch (s.code) {
+        case VX_BUS_WRITE_PAGE: std::memcpy(s.page_buf, d, kSector); break;
         case VX_BUS_SET_RW_REG_ADRS:
             s.read_reg = d[0];
             s.read_size = d[1];
@@ -323,6 +342,165 @@ private:
         s.active = false;
         s.latched |= VX_STS_CMD_END;
         irq_ = true;
+    }
+
+
+    // ---- the older generation's raw flash -------------------------------------------------
+
+    static OlderGeometry older_geometry(const CardState& c) {
+        OlderGeometry g;
+        g.pages = c.profile.erase_sectors == 16 ? 16 : 32;
+        g.blocks = uint32_t(c.sectors * kSector / (uint64_t(g.pages) * (kSector + 4)) / 512 * 512);
+        return g;
+    }
+
+    // A page's extra data; false when the card cannot be read there.
+    bool older_extra(const OlderGeometry& g, uint32_t block, uint32_t page, uint8_t out[4], bool write,
+                     const uint8_t* value = nullptr) {
+        uint64_t at = g.extra_at() + (uint64_t(block) * g.pages + page) * 4;
+        uint8_t sector[kSector];
+        uint64_t base = at / kSector * kSector;
+        if (cardslot_card_io(CardKind::Vx, false, sector, kSector, base) != long(kSector)) return false;
+        uint8_t* e = sector + (at - base);
+        if (!write) {
+            std::memcpy(out, e, 4);
+            return true;
+        }
+        for (int i = 0; i < 4; ++i) e[i] &= value[i];  // flash: writing clears bits only
+        return cardslot_card_io(CardKind::Vx, true, sector, kSector, base) == long(kSector);
+    }
+
+    bool older_page(const OlderGeometry& g, uint32_t block, uint32_t page, uint8_t* data, bool write) {
+        uint64_t at = (uint64_t(block) * g.pages + page) * kSector;
+        return cardslot_card_io(CardKind::Vx, write, data, kSector, at) == long(kSector);
+    }
+
+    bool older_erase(const OlderGeometry& g, uint32_t block) {
+        std::vector<uint8_t> ff(size_t(g.pages) * kSector, 0xFF);
+        if (cardslot_card_io(CardKind::Vx, true, ff.data(), ff.size(), uint64_t(block) * g.pages * kSector) !=
+            long(ff.size()))
+            return false;
+        uint64_t at = g.extra_at() + uint64_t(block) * g.pages * 4;
+        uint64_t base = at / kSector * kSector;
+        uint8_t sector[kSector];
+        if (cardslot_card_io(CardKind::Vx, false, sector, kSector, base) != long(kSector)) return false;
+        std::memset(sector + (at - base), 0xFF, size_t(g.pages) * 4);  // a block's extra data never spans sectors
+        return cardslot_card_io(CardKind::Vx, true, sector, kSector, base) == long(kSector);
+    }
+
+    // A card command of the older generation over its parameter registers.
+    void older_command(uint8_t command, const CardState& c) {
+        State& s = state_;
+        uint8_t* r = s.regs;
+        OlderGeometry g = older_geometry(c);
+        uint32_t block = uint32_t(r[VX_V1_REG_BLOCK]) << 16 | uint32_t(r[VX_V1_REG_BLOCK + 1]) << 8 |
+                         r[VX_V1_REG_BLOCK + 2];
+        uint32_t page = r[VX_V1_REG_PAGE];
+        uint8_t mode = r[VX_V1_REG_MODE];
+        bool inside = block < g.blocks && page < g.pages;
+        r[VX_REG_STATUS1] = 0;
+        switch (command) {
+        case VX_V1_BLOCK_READ: {
+            if (!inside) return set_int(VX_INT_CED | VX_INT_CMDNK);
+            bool ok = older_extra(g, block, page, r + VX_V1_REG_EXTRA, false);
+            if (ok && mode == VX_V1_MODE_PAGE) ok = older_page(g, block, page, s.page_buf, false);
+            if (!ok) r[VX_REG_STATUS1] = VX_V1_STATUS1_UNCORRECTABLE;
+            ++counters_.sectors_read;
+            return set_int(ok ? (mode == VX_V1_MODE_PAGE ? VX_INT_CED | VX_INT_BREQ : VX_INT_CED)
+                              : VX_INT_CED | VX_INT_ERR);
+        }
+        case VX_V1_BLOCK_WRITE: {
+            if (!inside) return set_int(VX_INT_CED | VX_INT_CMDNK);
+            if (c.profile.write_protect) return set_int(VX_INT_CED | VX_INT_ERR);
+            uint8_t value[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+            if (mode == VX_V1_MODE_OVERWRITE) value[0] = r[VX_V1_REG_EXTRA];
+            else std::memcpy(value, r + VX_V1_REG_EXTRA, 4);
+            bool ok = true;
+            if (mode == VX_V1_MODE_PAGE) ok = older_page(g, block, page, s.page_buf, true);
+            if (ok) ok = older_extra(g, block, page, nullptr, true, value);
+            if (mode == VX_V1_MODE_PAGE) ++counters_.sectors_written;
+            return set_int(ok ? VX_INT_CED : VX_INT_CED | VX_INT_ERR);
+        }
+        case VX_V1_BLOCK_ERASE:
+            if (!inside) return set_int(VX_INT_CED | VX_INT_CMDNK);
+            if (c.profile.write_protect) return set_int(VX_INT_CED | VX_INT_ERR);
+            return set_int(older_erase(g, block) ? VX_INT_CED : VX_INT_CED | VX_INT_ERR);
+        case VX_V1_SLEEP:
+            s.asleep = true;
+            cardslot_card_note(CardKind::Vx, true);
+            return set_int(VX_INT_CED);
+        case VX_V1_STOP:
+        case VX_V1_STOP_PAGE:
+        case VX_V1_CLEAR_BUFFER:
+            std::memset(s.page_buf, 0xFF, sizeof s.page_buf);
+            return set_int(VX_INT_CED);
+        case VX_V1_RESET:
+            if (s.asleep) cardslot_card_note(CardKind::Vx, false);
+            s.asleep = false;
+            return set_int(0);
+        default: return set_int(VX_INT_CED | VX_INT_CMDNK);
+        }
+    }
+
+    // A page program: pages of one block through channel 2, their extra data through channel 1.
+    void run_pages(bool write) {
+        State& s = state_;
+        CardState c;
+        if (!card_here(&c)) return;
+        if (!c.profile.older) return end_program(VX_ICON_STATUS_ENDED | VX_ICON_STATUS_ANSWERED | VX_END_REJECTED);
+        OlderGeometry g = older_geometry(c);
+        uint32_t block = s.param2, first = s.page, count = s.count;
+        if (count == 0 || block >= g.blocks || first + count > g.pages || (write && c.profile.write_protect))
+            return end_program(VX_ICON_STATUS_ENDED | VX_ICON_STATUS_ANSWERED | VX_END_REJECTED);
+        std::vector<std::pair<uint32_t, uint32_t>> list;
+        if (!descriptors(&list, uint64_t(count) * kSector)) return end_program(VX_ICON_STATUS_BUSERR);
+        uint8_t* extra_out = nullptr;
+        if (!write) {
+            extra_out = static_cast<uint8_t*>(hw::ram_ptr(s.dma1[0], count * 4));
+            if (extra_out == nullptr) return end_program(VX_ICON_STATUS_BUSERR);
+        }
+        size_t at_desc = 0;
+        uint32_t at_byte = 0;
+        // Moves one page between `page` and the list at the cursor; false on a bad address.
+        auto move = [&](uint8_t* page, bool to_list) {
+            for (uint32_t done = 0; done < kSector;) {
+                if (at_desc >= list.size()) return false;
+                uint32_t n = std::min(kSector - done, list[at_desc].second - at_byte);
+                uint8_t* q = static_cast<uint8_t*>(hw::ram_ptr(list[at_desc].first + at_byte, n));
+                if (q == nullptr) return false;
+                if (to_list) std::memcpy(q, page + done, n);
+                else std::memcpy(page + done, q, n);
+                done += n;
+                at_byte += n;
+                if (at_byte == list[at_desc].second) {
+                    ++at_desc;
+                    at_byte = 0;
+                }
+            }
+            return true;
+        };
+        for (uint32_t i = 0; i < count; ++i) {
+            uint8_t page[kSector];
+            uint32_t p = first + i;
+            if (write) {
+                if (!move(page, false)) return end_program(VX_ICON_STATUS_BUSERR);
+                uint8_t extra[4] = {uint8_t(s.extra_hi >> 8), uint8_t(s.extra_hi), uint8_t(s.extra_lo >> 8),
+                                    uint8_t(s.extra_lo)};
+                if (!older_page(g, block, p, page, true) || !older_extra(g, block, p, nullptr, true, extra)) {
+                    s.param1 = uint16_t(p);
+                    return end_program(VX_ICON_STATUS_ENDED | VX_ICON_STATUS_ANSWERED | VX_END_PAGE_WRITE);
+                }
+                ++counters_.sectors_written;
+            } else {
+                if (!older_page(g, block, p, page, false) || !older_extra(g, block, p, extra_out + 4 * i, false)) {
+                    s.param1 = uint16_t(p);
+                    return end_program(VX_ICON_STATUS_ENDED | VX_ICON_STATUS_ANSWERED | VX_END_PAGE_ERROR);
+                }
+                if (!move(page, true)) return end_program(VX_ICON_STATUS_BUSERR);
+                ++counters_.sectors_read;
+            }
+        }
+        s.dma2[2] = 0;
     }
 
     // ---- the sequencer --------------------------------------------------------------------
@@ -474,6 +652,11 @@ private:
             case VX_OP_WAIT_READY:
                 if (!card_here()) return;
                 break;
+            case VX_OP_PAGES_IN:
+            case VX_OP_PAGES_OUT:
+                run_pages((word & VX_OP_MASK) == VX_OP_PAGES_OUT);
+                if (s.ctrl & VX_ICON_CTRL_DONE || !card_here()) return;
+                break;
             case VX_OP_END: return end_program(uint16_t(VX_ICON_STATUS_ENDED | VX_ICON_STATUS_ANSWERED | (word & 0xF)));
             default: return end_program(VX_ICON_STATUS_BUSERR);
             }
@@ -502,5 +685,49 @@ void install() {
 }
 
 Counters counters() { return controller().counters(); }
+
+std::string write_older_image(const std::string& path, uint32_t block_kib, uint32_t blocks,
+                              const std::vector<uint16_t>& disabled) {
+    if ((block_kib != 8 && block_kib != 16) || blocks == 0 || blocks % 512 != 0 || blocks > 8192)
+        return "geometry: 8 or 16 KiB blocks, a multiple of 512 blocks";
+    if (disabled.empty() || disabled.size() > 255) return "a card lists 1 to 255 disabled blocks";
+    OlderGeometry g{block_kib * 2, blocks};
+    std::vector<uint8_t> image(g.image_bytes(), 0xFF);
+    uint8_t boot[kSector] = {};
+    boot[0] = 0x00;
+    boot[1] = 0x01;
+    put_be32(boot + 368, 0);
+    put_be32(boot + 372, uint32_t(disabled.size() * 2));
+    boot[376] = 1;
+    boot[416] = 1;
+    put_be16(boot + 418, block_kib);
+    put_be16(boot + 420, blocks);
+    put_be16(boot + 422, blocks / 512 * 496);
+    put_be16(boot + 429, 2026);
+    boot[431] = 3;
+    boot[432] = 1;
+    boot[433] = 10;
+    boot[434] = 20;
+    boot[435] = 30;
+    boot[467] = 1;
+    boot[470] = 1;
+    boot[472] = 0;
+    uint8_t list[kSector];
+    std::memset(list, 0xFF, sizeof list);
+    for (size_t i = 0; i < disabled.size(); ++i) put_be16(list + 2 * i, disabled[i]);
+    auto extra = [&](uint32_t b, uint32_t p) { return image.data() + g.extra_at() + (uint64_t(b) * g.pages + p) * 4; };
+    for (uint32_t b = 0; b < 2; ++b) {
+        std::memcpy(image.data() + uint64_t(b) * g.pages * kSector, boot, kSector);
+        std::memcpy(image.data() + (uint64_t(b) * g.pages + 1) * kSector, list, kSector);
+        for (uint32_t p = 0; p < g.pages; ++p) extra(b, p)[1] = 0xFB;  // a system block
+    }
+    for (uint16_t d : disabled)
+        if (d < blocks && d > 1) extra(d, 0)[0] = 0x7F;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return "cannot write " + path;
+    bool ok = std::fwrite(image.data(), 1, image.size(), f) == image.size();
+    ok = std::fclose(f) == 0 && ok;
+    return ok ? "" : "cannot write " + path;
+}
 
 }  // namespace sim::vxcard
