@@ -50,11 +50,16 @@ struct vx_handle {
     int wp_switch;
     // Older generation: the host's translation of logical blocks to physical blocks.
     u32 v1_progress[2];  // format: total, done
-    int free_count[VX_V1_SEGMENTS];
-    int disabled_count[VX_V1_SEGMENTS];
+    u8 free_count[VX_V1_SEGMENTS];
+    u8 disabled_count[VX_V1_SEGMENTS];
     u16 free_list[VX_V1_SEGMENTS][VX_V1_FREE_MAX];
     u16 disabled_list[VX_V1_SEGMENTS][VX_V1_DISABLED_MAX];
     u16 lptbl[VX_V1_LOGICAL_MAX];
+    // The wireless-transfer function: the connection record, the function found at mount and
+    // its attribute block.
+    u8 wl_conn[13];
+    u8 wl_index;
+    u8 wl_attr[64];
 };
 static_assert(sizeof(struct vx_handle) <= VX_HANDLE_AREA_SIZE, "the handle fits its area");
 
@@ -119,6 +124,9 @@ int vxproal_tbl_check_useblock(struct vx_handle* h, u32 physical);
 void vxproal_sort(u16* list, int count);
 
 // Protocol layer.
+void vxproal_write_error_info(struct vx_handle* h, u32 op, int status);
+int vxproal_seq_pro_startup(struct vx_handle* h);
+int vxproal_read_to_work(struct vx_handle* h, u8 command, u32 sector, u32 count, u32 offset);
 int vxproal_init(void* log_area, u32 log_size);
 int vxproal_start(struct vx_handle* h);
 int vxproal_mount(void);
@@ -147,6 +155,46 @@ struct vx_piece {
     int two_k;
 };
 int vxproal_split_transfer(u32 media_flags, u32 sector, u32 count, struct vx_piece pieces[3]);
+
+// The wireless-transfer function's protocol layer and media service (vx_wl.h has the
+// transport layer's entry functions).
+#define VX_STATE_WL_MOUNTED 0x4u
+#define VX_STATE_WL_DISPATCH 0x10000u
+#define VX_STATE_WL_SKIP_ONE 0x20000u
+int vxproal_wl_mount(u8* out13);
+int vxproal_wl_int_mask(int mask);
+void vxproal_wl_dispatch(struct vx_handle* h, u32 status);
+extern u8 vxd_wl_mnt_state, vxd_wl_selected;
+int vxd_wl_mount(u8* out13);
+int vxd_wl_recovery(void);
+void vxd_wl_forget(void);
+void vxd_wl_ctrl_ps(int mode);
+struct vx_wl_isr;
+int vxd_wl_select(int a, int b, int c, int d, int enable);
+int vxd_wl_connect_req(const u8* record20);
+int vxd_wl_connect_confirm(void);
+int vxd_wl_accept_req(int a, int b, int third);
+int vxd_wl_accept_connect(const u8* record20);
+int vxd_wl_disconnect(const u8* record20);
+int vxd_wl_sleep(int a, int b, int c);
+int vxd_wl_wakeup(void);
+int vxd_wl_write_lba(u32 address, u32 count, u8 value1, u8 value2);
+int vxd_wl_write_scsi(u32 address, u32 count, const u8* bytes16, const u8* bytes8, u8 value);
+int vxd_wl_write(u32 length, u32 list_bus, u8 value1, u8 value2, u32* sent);
+int vxd_wl_read(u32 length, u32 list_bus, u8* out1, u8* out2, u32* received);
+int vxd_wl_read_small(u32 list_bus, u8* out1, u32* received);
+int vxd_wl_connect_info(u8* out512);
+int vxd_wl_get_progress(u32* out);
+int vxd_wl_get_profid(u8* out);
+int vxd_wl_get_csdu_size(u32* out);
+int vxd_wl_get_int_type(u32* out);
+int vxd_wl_int_mask(int mask);
+int vxd_wl_check_int(int ms);
+int vxd_wl_lba_break(void);
+int vxd_wl_control_power_class(int power_class);
+int vxd_wl_read_atrb(u8* out, u32 size);
+int vxd_wl_register_isr(struct vx_wl_isr* record);
+int vxd_wl_unregister_isr(void);
 
 // Media service.
 extern u8 vxd_media_state, vxd_mnt_state, vxd_sleep_state, vxd_format_idle, vxd_ps_sleep_ok, vxd_ps_power_cycle;

@@ -50,7 +50,7 @@ int vxproal_init(void* log_area, u32 log_size) {
 
 static void put_le32(u8* p, u32 v) { memcpy(p, &v, 4); }
 
-static void vxproal_write_error_info(struct vx_handle* h, u32 op, int status) {
+void vxproal_write_error_info(struct vx_handle* h, u32 op, int status) {
     if (vxproal_error.area == NULL || vxproal_error.capacity == 0) return;
     u8* rec = vxproal_error.area + (size_t)(vxproal_error.count % vxproal_error.capacity) * VX_ERROR_RECORD_SIZE;
     memset(rec, 0, VX_ERROR_RECORD_SIZE);
@@ -293,6 +293,7 @@ void vxproal_user_check_int(struct vx_handle* h) {
     WR16(h, VX_TPC_STATUS, st);
     h->int_status |= st;
     vxd_os_set_flag(st);
+    vxproal_wl_dispatch(h, st);
 }
 
 void vxproal_user_extract_int(struct vx_handle* h) {
@@ -403,7 +404,6 @@ int vxproal_start(struct vx_handle* h) {
     if (h == NULL) return VX_ERR_NO_HANDLE;
     if (h->regs == NULL) h->regs = ioremap(VX_HOST_PHYS, VX_HOST_SIZE);
     vxifhndl = h;
-    vxproal_mounted_table = 0;
     h->write_enable = 1;
     h->wp_switch = 0;
     h->ifmode = 1;
@@ -452,7 +452,7 @@ static void vxproal_build_programs(void) {
     built = 1;
 }
 
-static int vxproal_seq_pro_startup(struct vx_handle* h) {
+int vxproal_seq_pro_startup(struct vx_handle* h) {
     int r;
     vxproal_build_programs();
     WR16(h, VX_TPC_SYS, RD16(h, VX_TPC_SYS) & ~VX_SYS_STARTUP_OFF);
@@ -487,7 +487,7 @@ static int vxproal_seq_pro_sectors(struct vx_handle* h, u8 command, u32 sector, 
 }
 
 // A read of `count` sectors of the card into the handle's work buffer at `offset`.
-static int vxproal_read_to_work(struct vx_handle* h, u8 command, u32 sector, u32 count, u32 offset) {
+int vxproal_read_to_work(struct vx_handle* h, u8 command, u32 sector, u32 count, u32 offset) {
     u32* d = (u32*)(h->work + VX_WORK_SIZE - 12);
     d[0] = virt_to_bus(h->work + offset);
     d[1] = 0;

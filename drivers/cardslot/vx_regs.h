@@ -140,6 +140,23 @@
 #define VX_V1_MODE_OVERWRITE 0x80
 #define VX_V1_STATUS1_UNCORRECTABLE 0x15u
 
+// The wireless-transfer I/O function.
+#define VX_WL_CMD_READ_ATRB 0xB2
+#define VX_WL_CMD_RECEIVE 0xB3
+#define VX_WL_CMD_SEND 0xB4
+#define VX_WL_CMD_BREAK 0xB8
+#define VX_WL_REG_ENABLE 0x25
+#define VX_WL_REG_READY_ACK 0x26
+#define VX_WL_REG_INT_MASK 0x27
+#define VX_WL_REG_TRANSPORT 0x28
+#define VX_WL_REG_UNIT 0x30
+#define VX_WL_REG_INT_REASON 0x39
+#define VX_WL_REG_PARAMS 0x44
+#define VX_WL_QUERY_PROGRESS 1
+#define VX_WL_QUERY_PROFID 2
+#define VX_WL_QUERY_UNIT 3
+#define VX_WL_QUERY_INT_TYPE 4
+
 // The sequencer's instructions: 16-bit words, op in bits 15-12.
 //   NOP              0x0000
 //   STARTUP          0x1000  first contact: the card answers, 0x28 shows whether it writes
@@ -154,6 +171,17 @@
 //   PAGES_OUT        0x7000  older generation: write the pages from channel 2's list, each with
 //                            the extra data VX_ICON_EXTRA_HI/LO (big-endian words); a page the
 //                            flash cannot store ends the program with code 14
+//   CTRL_OUT         0x8000  wireless-transfer function: the 32-byte control command in channel
+//                            1's one descriptor to the card
+//   IO_OUT           0x9000  send VX_ICON_COUNT sectors from channel 2's list; parameter FIFO:
+//                            two values, the last unit's bytes (BE16), 0xB4, units (BE16), 4 zeros;
+//                            VX_ICON_COUNT is left at the sectors not sent
+//   IO_IN            0xA000  receive into channel 2's list; FIFO: 0xB3, units (BE16), 4 zeros;
+//                            then VX_ICON_COUNT the sectors not filled, 0x14 (high byte) and 0x1A
+//                            the card's two status bytes, 0x18 the bytes past the last whole
+//                            group of 8 sectors; a function not enabled ends with code 13
+//   QUERY n          0xB000 | n  the answer in VX_ICON_COUNT: 1 progress, 2 profile id (high
+//                            byte), 3 data-unit size, 4 interrupt type (its nibble in 0x12)
 //   END code         0xF000 | code (bits 0-3): end with status bit 6 and that code
 #define VX_OP_NOP 0x0000u
 #define VX_OP_STARTUP 0x1000u
@@ -163,6 +191,10 @@
 #define VX_OP_WAIT_READY 0x5000u
 #define VX_OP_PAGES_IN 0x6000u
 #define VX_OP_PAGES_OUT 0x7000u
+#define VX_OP_CTRL_OUT 0x8000u
+#define VX_OP_IO_OUT 0x9000u
+#define VX_OP_IO_IN 0xA000u
+#define VX_OP_QUERY 0xB000u
 #define VX_OP_END 0xF000u
 #define VX_OP_MASK 0xF000u
 #define VX_PROGRAM_WORDS 256

@@ -82,7 +82,7 @@ private:
         uint32_t unit = 0, writable = 0, misc = 0, pout = 6;
         uint16_t program[VX_PROGRAM_WORDS] = {};
         uint16_t load_at = 0;
-        uint8_t pfifo[7] = {};
+        uint8_t pfifo[11] = {};
         unsigned pfifo_len = 0;
         uint32_t dma1[3] = {}, dma2[3] = {};
         // Bus interface.
@@ -100,6 +100,9 @@ private:
         // Older generation: the card's page buffer and the page programs' registers.
         uint8_t page_buf[kSector] = {};
         uint16_t page = 0, extra_hi = 0xFFFF, extra_lo = 0xFFFF;
+        // The wireless-transfer function.
+        IoFunction io{};
+        std::vector<uint8_t> io_pending;
     };
 
     uint32_t read_locked(uint32_t offset, int width) {
@@ -114,6 +117,8 @@ private:
         case VX_ICON_PARAM1: return s.param1;
         case VX_ICON_PARAM2: return s.param2;
         case VX_ICON_ERRCODE: return s.errcode;
+        case VX_ICON_EXTRA_HI: return s.extra_hi;
+        case VX_ICON_EXTRA_LO: return s.extra_lo;
         case VX_ICON_WRITABLE: return s.writable;
         case VX_ICON_MISC: return s.misc;
         case VX_TPC_CMD: return s.code << 12 | (s.size & 0x7FF);
@@ -123,6 +128,8 @@ private:
                 if (s.reading && s.fifo_pos < s.fifo.size()) word |= uint32_t(s.fifo[s.fifo_pos++]) << (8 * i);
             if (s.reading && s.fifo_pos >= s.fifo.size() && s.active) {
                 s.active = false;
+                // The I/O function's status read out: the function reports the end.
+                if (s.code == VX_BUS_READ_PAGE && s.regs[VX_WL_REG_TRANSPORT] == 1) set_int(VX_INT_CED);
                 s.latched |= VX_STS_CMD_END;
                 irq_ = true;
             }
@@ -240,7 +247,7 @@ private:
         r[VX_REG_SUBTYPE] = (c.profile.flags & 0x2800u) ? 7 : 0;
         r[VX_REG_CATEGORY] = 0;
         r[VX_REG_CLASS] = 0;
-        r[VX_REG_FUNCTION] = 0;
+        r[VX_REG_FUNCTION] = c.profile.io_function ? 0x10 : 0;
     }
 
     void set_int(uint8_t value) {
@@ -274,7 +281,27 @@ private:
             break;
         }
         case VX_CMD_CHG_POWER:
+            if (count & 0x80) {
+                // The I/O function's own class.
+                if (!c.profile.io_function || (count & 0x7F) > 3) return set_int(VX_INT_CED | VX_INT_CMDNK);
+                s.io.power_class = count;
+                return set_int(VX_INT_CED);
+            }
             set_int(count <= 3 ? VX_INT_CED : VX_INT_CED | VX_INT_CMDNK);
+            break;
+        case VX_WL_CMD_BREAK:
+            if (!c.profile.io_function) return set_int(VX_INT_CED | VX_INT_CMDNK);
+            ++s.io.breaks;
+            set_int(VX_INT_CED);
+            break;
+        case VX_WL_CMD_RECEIVE:
+            // The connection status, with the transport flag set.
+            if (!c.profile.io_function || s.regs[VX_WL_REG_TRANSPORT] != 1) return set_int(VX_INT_CED | VX_INT_CMDNK);
+            std::memset(s.page_buf, 0, sizeof s.page_buf);
+            s.page_buf[0] = s.regs[VX_WL_REG_ENABLE];
+            put_be32(s.page_buf + 4, uint32_t(s.io.sent.size()));
+            put_be32(s.page_buf + 8, uint32_t(s.io_pending.size()));
+            set_int(VX_INT_CED | VX_INT_BREQ);
             break;
         case VX_CMD_ERASE: {
             bool ok = count > 0 && uint64_t(address) + count <= c.sectors;
@@ -332,8 +359,11 @@ private:
         case VX_BUS_WRITE_REG:
             for (unsigned i = 0; i < s.size && i < s.write_size; ++i) {
                 uint8_t reg = uint8_t(s.write_reg + i);
-                if (reg >= 0x10) s.regs[reg] = d[i];  // the status registers are the card's
+                if (reg == VX_WL_REG_INT_REASON) s.regs[reg] = uint8_t(s.regs[reg] & ~d[i]);  // write 1 to clear
+                else if (reg >= 0x10) s.regs[reg] = d[i];  // the status registers are the card's
             }
+            s.io.enable = s.regs[VX_WL_REG_ENABLE];
+            s.io.mask = s.regs[VX_WL_REG_INT_MASK];
             break;
         case VX_BUS_SET_CMD: card_command(d[0], 0, 0); break;
         case VX_BUS_EX_SET_CMD: card_command(d[0], be16(d + 1), be32(d + 3)); break;
@@ -344,6 +374,146 @@ private:
         irq_ = true;
     }
 
+
+
+    // ---- the wireless-transfer I/O function -------------------------------------------------
+
+    static void io_attribute_sector(uint32_t index, uint8_t* out) {
+        std::memset(out, 0, kSector);
+        if (index != 0) return;
+        std::memcpy(out, "VXIOATRB", 8);
+        uint8_t* e = out + 8;  // one function entry
+        e[0] = 0x0D;
+        e[1] = 0x30;
+        put_be16(e + 2, 128);
+        e[4] = 0;
+        e[5] = 0x40;
+        out[64] = 0x30;  // function 0: type 3
+        put_be32(out + 68, 0x00010203);
+        uint8_t* block = out + 128;
+        for (int i = 0; i < 64; ++i) block[i] = uint8_t(0x40 + i);
+        block[21] = 1;
+    }
+
+    // One I/O instruction; false when the card is gone (the program never ends).
+    bool io_op(uint16_t word) {
+        State& s = state_;
+        CardState c;
+        if (!card_here(&c)) return false;
+        if (!c.profile.io_function) {
+            end_program(VX_ICON_STATUS_ENDED | VX_ICON_STATUS_ANSWERED | VX_END_REJECTED);
+            return true;
+        }
+        bool two_k = (s.unit & VX_ICON_UNIT_2K) != 0;
+        uint32_t unit = two_k ? 2048 : 512;
+        switch (word & VX_OP_MASK) {
+        case VX_OP_CTRL_OUT: {
+            uint8_t* cmd = static_cast<uint8_t*>(hw::ram_ptr(s.dma1[0], 32));
+            if (cmd == nullptr || !(s.dma1[2] & VX_LL_VALID)) {
+                end_program(VX_ICON_STATUS_BUSERR);
+                return true;
+            }
+            s.io.commands.emplace_back(cmd, cmd + 32);
+            return true;
+        }
+        case VX_OP_QUERY: {
+            uint32_t k = word & 0xF;
+            s.param1 = 0;
+            if (k == VX_WL_QUERY_PROGRESS) s.count = uint16_t(std::min<size_t>(s.io.sent.size() / 512, 0xFFFF));
+            else if (k == VX_WL_QUERY_PROFID) s.count = 0x0700;
+            else if (k == VX_WL_QUERY_UNIT) s.count = uint16_t(unit);
+            else if (k == VX_WL_QUERY_INT_TYPE) s.count = s.regs[VX_WL_REG_INT_REASON];
+            return true;
+        }
+        default: break;
+        }
+        bool enabled = (s.regs[VX_WL_REG_ENABLE] & 1) != 0;
+        uint32_t sectors = s.count;
+        std::vector<std::pair<uint32_t, uint32_t>> list;
+        if (!enabled) {
+            end_program(VX_ICON_STATUS_ENDED | VX_ICON_STATUS_ANSWERED | 13);
+            return true;
+        }
+        if (sectors == 0 || !descriptors(&list, uint64_t(sectors) * kSector)) {
+            end_program(VX_ICON_STATUS_BUSERR);
+            return true;
+        }
+        auto move = [&](uint8_t* bytes, uint64_t n, bool to_list) {
+            uint64_t at = 0;
+            for (auto [bus, len] : list) {
+                if (at >= n) break;
+                uint32_t k = uint32_t(std::min<uint64_t>(len, n - at));
+                uint8_t* p = static_cast<uint8_t*>(hw::ram_ptr(bus, k));
+                if (p == nullptr) return false;
+                if (to_list) std::memcpy(p, bytes + at, k);
+                else std::memcpy(bytes + at, p, k);
+                at += k;
+            }
+            return true;
+        };
+        if ((word & VX_OP_MASK) == VX_OP_IO_OUT) {
+            uint32_t last = be16(s.pfifo + 2), units = be16(s.pfifo + 5);
+            s.io.send_values[0] = s.pfifo[0];
+            s.io.send_values[1] = s.pfifo[1];
+            s.io.send_units = units;
+            s.io.send_last = last;
+            s.pfifo_len = 0;
+            if (s.pfifo[4] != VX_WL_CMD_SEND || units == 0 || last == 0 || last > unit ||
+                uint64_t(units) * unit > uint64_t(sectors) * kSector) {
+                end_program(VX_ICON_STATUS_ENDED | VX_ICON_STATUS_ANSWERED | VX_END_REJECTED);
+                return true;
+            }
+            uint64_t n = uint64_t(units - 1) * unit + last;
+            std::vector<uint8_t> bytes(n);
+            if (!move(bytes.data(), n, false)) {
+                end_program(VX_ICON_STATUS_BUSERR);
+                return true;
+            }
+            s.io.sent.insert(s.io.sent.end(), bytes.begin(), bytes.end());
+            s.count = 0;
+            s.dma2[2] = 0;
+            return true;
+        }
+        // Receive: what the peer has, at most the sectors asked for.
+        s.pfifo_len = 0;
+        if (s.pfifo[0] != VX_WL_CMD_RECEIVE) {
+            end_program(VX_ICON_STATUS_ENDED | VX_ICON_STATUS_ANSWERED | VX_END_REJECTED);
+            return true;
+        }
+        uint64_t n = std::min<uint64_t>(s.io_pending.size(), uint64_t(sectors) * kSector);
+        if (!move(s.io_pending.data(), n, true)) {
+            end_program(VX_ICON_STATUS_BUSERR);
+            return true;
+        }
+        s.io_pending.erase(s.io_pending.begin(), s.io_pending.begin() + long(n));
+        uint32_t used = uint32_t((n + kSector - 1) / kSector);
+        s.count = uint16_t(sectors - used);
+        s.extra_hi = uint16_t(used == 0 ? 0 : n - uint64_t((used - 1) & ~7u) * kSector);
+        s.param2 = 0x0100;  // status byte 1: data came
+        s.extra_lo = uint16_t(s.io_pending.empty() ? 0 : 1);
+        s.dma2[2] = 0;
+        return true;
+    }
+
+public:
+    IoFunction io_state() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return state_.io;
+    }
+    void io_queue(const std::vector<uint8_t>& bytes) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        state_.io_pending.insert(state_.io_pending.end(), bytes.begin(), bytes.end());
+    }
+    void io_interrupt() {
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            state_.regs[VX_WL_REG_INT_REASON] |= 1;
+            set_int(VX_INT_CED | VX_INT_BREQ);
+        }
+        klib::raise_irq(VX_HOST_IRQ);
+    }
+
+private:
 
     // ---- the older generation's raw flash -------------------------------------------------
 
@@ -584,7 +754,11 @@ private:
             }
         }
         long r;
-        if (command == VX_CMD_READ_ATRB) {
+        if (command == VX_WL_CMD_READ_ATRB) {
+            if (!c.profile.io_function) return end_program(VX_ICON_STATUS_ENDED | VX_ICON_STATUS_ANSWERED | VX_END_REJECTED);
+            for (uint32_t i = 0; i < count; ++i) io_attribute_sector(address + i, data.data() + size_t(i) * kSector);
+            r = long(bytes);
+        } else if (command == VX_CMD_READ_ATRB) {
             for (uint32_t i = 0; i < count; ++i) attribute_sector(address + i, data.data() + size_t(i) * kSector, c);
             r = long(bytes);
         } else if (write && (c.badblocks || c.profile.write_protect)) {
@@ -638,7 +812,7 @@ private:
             }
             case VX_OP_ISSUE:
                 if (!card_here()) return;
-                if (s.pfifo_len < sizeof s.pfifo) {
+                if (s.pfifo_len < 7) {  // command, count, address
                     s.pfifo_len = 0;
                     return end_program(VX_ICON_STATUS_ENDED | VX_ICON_STATUS_ANSWERED | VX_END_REJECTED);
                 }
@@ -651,6 +825,13 @@ private:
                 break;
             case VX_OP_WAIT_READY:
                 if (!card_here()) return;
+                break;
+            case VX_OP_CTRL_OUT:
+            case VX_OP_IO_OUT:
+            case VX_OP_IO_IN:
+            case VX_OP_QUERY:
+                if (!io_op(word)) return;
+                if (s.ctrl & VX_ICON_CTRL_DONE) return;
                 break;
             case VX_OP_PAGES_IN:
             case VX_OP_PAGES_OUT:
@@ -685,6 +866,10 @@ void install() {
 }
 
 Counters counters() { return controller().counters(); }
+
+IoFunction io_function() { return controller().io_state(); }
+void io_queue_receive(const std::vector<uint8_t>& bytes) { controller().io_queue(bytes); }
+void io_raise_interrupt() { controller().io_interrupt(); }
 
 std::string write_older_image(const std::string& path, uint32_t block_kib, uint32_t blocks,
                               const std::vector<uint16_t>& disabled) {

@@ -28,6 +28,24 @@ struct Counters {
 };
 Counters counters();
 
+// The wireless-transfer I/O function of a card whose profile has `iofunction 1`: one
+// function (index 0, type 3) whose attribute block lies at byte 128 of its attribute sector.
+// What the driver sent, as the card saw it.
+struct IoFunction {
+    std::vector<std::vector<uint8_t>> commands;  // the 32-byte control commands, oldest first
+    std::vector<uint8_t> sent;                   // the data sent, every transfer appended
+    uint8_t send_values[2];                      // the two values of the last send
+    uint32_t send_units, send_last;              // its units and the last unit's bytes
+    uint8_t enable, mask;                        // registers 0x25 and 0x27
+    uint32_t power_class;                        // the function's power class (0x80 | class)
+    uint32_t breaks;                             // break commands
+};
+IoFunction io_function();
+// Bytes the peer has for the next receives; a receive takes at most what it asks for.
+void io_queue_receive(const std::vector<uint8_t>& bytes);
+// The function raises its interrupt (reason bit 0 in register 0x39).
+void io_raise_interrupt();
+
 // An older-generation card (profile line `older 1`) is raw flash: blocks of `pages` pages of
 // 512 bytes (16 or 32 pages: the profile's "erase"), the data of block b's page p at byte
 // (b * pages + p) * 512, then the extra data, 4 bytes a page (overwrite flag, management
