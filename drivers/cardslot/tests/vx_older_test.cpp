@@ -287,4 +287,53 @@ TEST_F(VxOlderCard, AWriteWithOnlyTheReserveLeftIsMinusTenAndTheCardTurnsReadOnl
     EXPECT_EQ(read_sectors(0, 1), data);  // what was written stays readable
 }
 
+TEST_F(VxOlderCard, AnUncorrectablePageFailsItsSectorOnlyAndRetiresItsBlockAtTheNextWrite) {
+    make();
+    insert();
+    ASSERT_EQ(mount(), VX_ERR_NO_PARTITION);
+    std::vector<uint8_t> data(kPages * 512);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i / 512 + 0x30);
+    ASSERT_EQ(write_sectors(4 * kPages, data), ssize_t(data.size()));
+    uint32_t physical = vxproal_handle()->lptbl[4];
+    // Page 5 of the block cannot be read: the read of the block fails, the page is marked.
+    sim::cardslot_fail(sim::CardKind::Vx, false, physical * kPages + 5, 1, false, false);
+    {
+        std::vector<uint8_t> out(data.size());
+        int fd = posix::open("/dev/vx", O_RDWR);
+        ASSERT_EQ(posix::lseek(fd, off_t(4 * kPages) * 512, SEEK_SET), off_t(4 * kPages) * 512);
+        EXPECT_LT(posix::read(fd, out.data(), out.size()), 0);
+        posix::close(fd);
+    }
+    sim::cardslot_clear_faults(sim::CardKind::Vx);
+    EXPECT_EQ(extra(physical, 5)[0] & 0x60, 0x20);  // page status 01: its data is not good
+    EXPECT_EQ(extra(physical, 4)[0] & 0x60, 0x60);
+    // The pages around it still read; their sector beside it too.
+    EXPECT_EQ(read_sectors(4 * kPages, 5), std::vector<uint8_t>(data.begin(), data.begin() + 5 * 512));
+    EXPECT_EQ(read_sectors(4 * kPages + 6, 10), std::vector<uint8_t>(data.begin() + 6 * 512, data.end()));
+    // A write into the block copies it; the damaged source is retired, not freed.
+    std::vector<uint8_t> one(512, 0x77);
+    ASSERT_EQ(write_sectors(4 * kPages + 1, one), 512);
+    EXPECT_NE(vxproal_handle()->lptbl[4], physical);
+    EXPECT_EQ(extra(physical)[0] & 0x80, 0);
+    for (int i = 0; i < vxproal_handle()->free_count[0]; ++i) EXPECT_NE(vxproal_handle()->free_list[0][i], physical);
+    EXPECT_EQ(read_sectors(4 * kPages + 1, 1), one);
+    EXPECT_EQ(read_sectors(4 * kPages + 6, 1), std::vector<uint8_t>(data.begin() + 6 * 512, data.begin() + 7 * 512));
+}
+
+TEST_F(VxOlderCard, AFullFormatCountsEverySegmentAndLeavesAMountableVolume) {
+    ASSERT_EQ(std::system(("mkdir -p " + testkit::root() + "/media").c_str()), 0);
+    ASSERT_EQ(sim::vxcard::write_older_image(path_, 8, 1024, {5, 600}), "");
+    std::ofstream(path_ + ".profile") << "kind vx\nolder 1\nerase 16\n";
+    insert();
+    ASSERT_EQ(mount(), VX_ERR_NO_PARTITION);
+    EXPECT_EQ(disk_value(VX_IOC_FORMAT, 1), 0);
+    EXPECT_EQ(vxproal_handle()->v1_progress[0], 3u);  // two segments and the volume
+    EXPECT_EQ(vxproal_handle()->v1_progress[1], 3u);
+    EXPECT_EQ(vxproal_handle()->partition_start, 25u);
+    EXPECT_EQ(vxproal_handle()->free_count[1], 15);  // 511 usable, 496 addresses: one kept back
+    unmount();
+    EXPECT_EQ(mount(), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(read_sectors(25, 1).data()) + 54, 8), "FAT12   ");
+}
+
 }  // namespace
