@@ -674,6 +674,29 @@ static int vxproal_drv_pro_check_mpbr(struct vx_handle* h) {
     return 0;
 }
 
+// The extended variant's volume: an exFAT partition of type 7 inside the card.
+static int vxproal_drv_pro_check_mbsr(struct vx_handle* h) {
+    const u8* s = h->work + 512;
+    const u8* si = h->card_info + 416;
+    int r = vxproal_read_to_work(h, VX_CMD_READ_DATA, 0, 1, 512);
+    if (r == VX_ERR_READ) return VX_ERR_NO_PARTITION;
+    if (r) return r;
+    if ((s[446] != 0x80 && s[446] != 0x00) || s[510] != 0x55 || s[511] != 0xAA || s[450] != 7)
+        return VX_ERR_NO_PARTITION;
+    u64 start = le32_at(s + 454), size = le32_at(s + 458);
+    u64 capacity = (u64)(si[44] / 2) * be32_at(si + 32) * be32_at(si + 6);
+    if (capacity < start + size) return VX_ERR_NO_PARTITION;
+    r = vxproal_read_to_work(h, VX_CMD_READ_DATA, (u32)start, 1, 512);
+    if (r == VX_ERR_READ) return VX_ERR_NO_PARTITION;
+    if (r) return r;
+    if ((s[0] == 0 && s[1] == 0 && s[2] == 0) || s[510] != 0x55 || s[511] != 0xAA || memcmp(s + 3, "EXFAT   ", 8) != 0)
+        return VX_ERR_NO_PARTITION;
+    for (int i = 11; i < 64; ++i)
+        if (s[i] != 0) return VX_ERR_NO_PARTITION;
+    h->partition_start = (u32)start;
+    return 0;
+}
+
 static int vxproal_drv_pro_mount(struct vx_handle* h) {
     int r = vxproal_seq_pro_startup(h);
     if (r) return r;
@@ -682,8 +705,7 @@ static int vxproal_drv_pro_mount(struct vx_handle* h) {
     if (r) return r;
     r = vxproal_drv_pro_attribute_confirmation(h);
     if (r) return r;
-    // The extended variant's own check needs an exFAT volume; this driver's cards are FAT.
-    if (h->media_flags & VX_MT_EXTENDED) return VX_ERR_NO_PARTITION;
+    if (h->media_flags & VX_MT_EXTENDED) return vxproal_drv_pro_check_mbsr(h);
     return vxproal_drv_pro_check_mpbr(h);
 }
 

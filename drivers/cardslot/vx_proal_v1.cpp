@@ -182,21 +182,32 @@ static int vxproal_seq_v1_overwrite_extradata(struct vx_handle* h, u32 block, u3
 
 static void v1_mark_bad(struct vx_handle* h, u32 block) { (void)vxproal_seq_v1_overwrite_extradata(h, block, 0, 0x7F); }
 
-static int vxproal_seq_v1_read_extradata(struct vx_handle* h, u32 block, u32 page, u8* out) {
-    int bad = 0, r = v1_set_para_extra(h, block, page, VX_V1_MODE_EXTRA, NULL);
+// A block read of one page (mode 0x40: its extra data only, 0x20: the page into the card's
+// buffer too) and its extra data into `extra` when given: 0, or -107 when the card reported
+// an uncorrectable error (the buffer still holds what it read). An error the status does not
+// explain passes for the extra data and is a rejected command for a page.
+static int v1_block_read(struct vx_handle* h, u32 block, u32 page, u8 mode, u8* extra) {
+    int bad = 0, r = v1_set_para_extra(h, block, page, mode, NULL);
     if (r) return r;
     r = v1_cmd(h, VX_V1_BLOCK_READ, 1000);
     if (r == VX_IERR_ERR) {
         u8 status = 0;
         r = vxproal_msif_read_reg(h, VX_REG_STATUS1, 1, &status);
         if (r) return r;
-        bad = (status & 0x05) != 0;
+        bad = (status & (mode == VX_V1_MODE_EXTRA ? 0x05 : VX_V1_STATUS1_UNCORRECTABLE)) != 0;
+        if (!bad && mode != VX_V1_MODE_EXTRA) return VX_ERR_REJECTED;
     }
     if (r == VX_IERR_CMDNK) return VX_ERR_PARAM;
     if (r) return r;
-    r = vxproal_msif_read_reg(h, VX_V1_REG_EXTRA, 4, out);
-    if (r) return r;
+    if (extra != NULL) {
+        r = vxproal_msif_read_reg(h, VX_V1_REG_EXTRA, 4, extra);
+        if (r) return r;
+    }
     return bad ? V1_IERR_UNCORRECTABLE : 0;
+}
+
+static int vxproal_seq_v1_read_extradata(struct vx_handle* h, u32 block, u32 page, u8* out) {
+    return v1_block_read(h, block, page, VX_V1_MODE_EXTRA, out);
 }
 
 static int vxproal_seq_v1_write_extradata(struct vx_handle* h, u32 block, u32 page, const u8* data) {
@@ -227,26 +238,8 @@ static int vxproal_seq_v1_erase_block(struct vx_handle* h, u32 block) {
     return r;
 }
 
-// One page into the card's buffer (and its extra data into `extra`): 0, or -107 when the
-// card reported an uncorrectable error (the buffer still holds what it read).
 static int v1_load_page(struct vx_handle* h, u32 block, u32 page, u8* extra) {
-    int bad = 0, r = v1_set_para_extra(h, block, page, VX_V1_MODE_PAGE, NULL);
-    if (r) return r;
-    r = v1_cmd(h, VX_V1_BLOCK_READ, 1000);
-    if (r == VX_IERR_ERR) {
-        u8 status = 0;
-        r = vxproal_msif_read_reg(h, VX_REG_STATUS1, 1, &status);
-        if (r) return r;
-        bad = (status & VX_V1_STATUS1_UNCORRECTABLE) != 0;
-        if (!bad) return VX_ERR_REJECTED;
-    }
-    if (r == VX_IERR_CMDNK) return VX_ERR_PARAM;
-    if (r) return r;
-    if (extra != NULL) {
-        r = vxproal_msif_read_reg(h, VX_V1_REG_EXTRA, 4, extra);
-        if (r) return r;
-    }
-    return bad ? V1_IERR_UNCORRECTABLE : 0;
+    return v1_block_read(h, block, page, VX_V1_MODE_PAGE, extra);
 }
 
 // One page read out through the host (boot block, attribute pages).

@@ -218,10 +218,12 @@ int vxd_mount(struct vx_handle* h) {
         vxd_sleep_state = 0;
         vxd_mnt_state = 1;
         if (h->media_flags & VX_MT_EXTENDED) {
+            // A failure here is the mount's result; success keeps the mount's own (a card
+            // without its volume still answers -6).
             int mode = 0;
             int s = vxproal_get_ifmode(&mode);
+            if (s == 0) s = vxproal_control_power_class((h->card_info[416 + 46] & 0x18) ? 1 : 0);
             if (s) r = s;
-            else r = vxproal_control_power_class((h->card_info[416 + 46] & 0x18) ? 1 : 0);
         }
     }
     vxd_sys_led(0);

@@ -721,6 +721,14 @@ private:
         si[0] = 2;
         put_be16(si + 2, block);
         put_be16(si + 6, blocks);
+        if (c.profile.flags & 0x100u) {
+            // The extended-capacity variant: 32-bit geometry fields.
+            e[8] = VX_ATRB_ID_SYSINFO_X;
+            si[0] = 3;
+            block = c.profile.erase_sectors ? c.profile.erase_sectors : 32;
+            put_be32(si + 6, uint32_t(c.sectors / block));
+            put_be32(si + 32, block);
+        }
         put_be16(si + 44, kSector);
         si[46] = 0x08;  // power classes up to 1
         si[56] = 0;     // read and write

@@ -162,6 +162,32 @@ TEST_F(VxWireless, DataGoesInUnitsAndAFunctionNotEnabledCutsATransferShort) {
     EXPECT_EQ(vx_wl_get_csdu_size(&unit), 0);
     EXPECT_EQ(unit, 512u);
     vx_wl_semaphore(0);
+
+    // While the function is selected, storage work masks its interrupt and unmasks it after.
+    int fd = posix::open("/dev/vx", O_RDWR);
+    uint8_t sector[512];
+    EXPECT_EQ(posix::read(fd, sector, sizeof sector), 512);
+    posix::close(fd);
+    EXPECT_EQ(sim::vxcard::io_function().mask, 0xFE);
+}
+
+std::atomic<int> g_rejects{0};
+void count_reject(int) { g_rejects++; }
+
+TEST_F(VxWireless, ARejectCallsTheRegisteredCallbackAndTheFunctionAnswersMinusTwelve) {
+    g_rejects = 0;
+    EXPECT_EQ(vx_wl_register_reject_callback(count_reject), 0);
+    sim::cardslot_remove(sim::CardKind::Vx);
+    int fd = posix::open("/dev/vx-char", O_RDWR);
+    int32_t zero = 5;
+    EXPECT_EQ(posix::ioctl(fd, VX_IOC_REJECT, &zero), 0);
+    posix::close(fd);
+    EXPECT_EQ(g_rejects.load(), 1);
+    vx_wl_semaphore(1);
+    uint8_t rec[20] = {};
+    EXPECT_EQ(vx_wl_connect_req(rec), VX_ERR_GONE);
+    vx_wl_semaphore(0);
+    EXPECT_EQ(vx_wl_unregister_reject_callback(), 0);
 }
 
 TEST_F(VxWireless, TheInterruptIsCheckedAndGoesToTheHandlerWhileUnmasked) {
