@@ -28,6 +28,10 @@ void vxd_sys_power(int on);
 // ---- the card handle ------------------------------------------------------------------
 
 #define VX_WORK_SIZE 3072
+#define VX_V1_SEGMENTS 16
+#define VX_V1_FREE_MAX 16
+#define VX_V1_DISABLED_MAX 15
+#define VX_V1_LOGICAL_MAX 7934
 #define VX_HANDLE_AREA_SIZE 21208
 
 struct vx_handle {
@@ -44,6 +48,18 @@ struct vx_handle {
     int power_class;
     int write_enable;
     int wp_switch;
+    // Older generation: the host's translation of logical blocks to physical blocks.
+    u32 v1_progress[2];  // format: total, done
+    u8 free_count[VX_V1_SEGMENTS];
+    u8 disabled_count[VX_V1_SEGMENTS];
+    u16 free_list[VX_V1_SEGMENTS][VX_V1_FREE_MAX];
+    u16 disabled_list[VX_V1_SEGMENTS][VX_V1_DISABLED_MAX];
+    u16 lptbl[VX_V1_LOGICAL_MAX];
+    // The wireless-transfer function: the connection record, the function found at mount and
+    // its attribute block.
+    u8 wl_conn[13];
+    u8 wl_index;
+    u8 wl_attr[64];
 };
 static_assert(sizeof(struct vx_handle) <= VX_HANDLE_AREA_SIZE, "the handle fits its area");
 
@@ -64,12 +80,53 @@ int vxproal_tpc_read(struct vx_handle* h, int bus_code, unsigned int size, u8* o
 int vxproal_tpc_write(struct vx_handle* h, int bus_code, unsigned int size, const u8* data);
 void vxproal_tpc_change_ifmode(struct vx_handle* h, int mode);
 int vxproal_icon_reset_icon(struct vx_handle* h);
+int vxproal_icon_load(struct vx_handle* h, const u16* program, int words);
+int vxproal_icon_execute(struct vx_handle* h, u16 mode);
 int vxproal_icon_run(struct vx_handle* h, const u16* program, int words, u16 mode, u8 command, u32 count,
                      u32 address, int two_k, u32 first_descriptor_bus);
 void vxproal_user_check_int(struct vx_handle* h);
 void vxproal_user_extract_int(struct vx_handle* h);
 
+// Card registers and commands (the protocol layer's register access).
+#define VX_IERR_CRC (-103)
+#define VX_IERR_BUSY (-102)
+#define VX_IERR_CMDNK (-105)
+#define VX_IERR_ERR (-106)
+int vxproal_msif_read_reg(struct vx_handle* h, u8 reg, unsigned int size, u8* out);
+int vxproal_msif_write_reg(struct vx_handle* h, u8 reg, unsigned int size, const u8* data);
+int vxproal_msif_get_int(struct vx_handle* h, unsigned int ms, u8* out);
+int vxproal_msif_set_cmd(struct vx_handle* h, u8 command, unsigned int ms, u8* intreg);
+int vxproal_msif_change_ifmode(struct vx_handle* h, int mode);
+
+// DMA descriptor lists: a cursor over the caller's list and the cut of one piece of it.
+struct vx_ll_cursor {
+    u32 data, next, control, left;
+};
+u32 vx_ll_bytes(u32 control);
+int vx_ll_start(struct vx_ll_cursor* c, u32 list_bus);
+int vx_ll_cut(struct vx_ll_cursor* c, u32 bytes, u32* out, int max, u32* list_bus);
+
+// The older generation's operations (raw flash translated by the host).
+int vxproal_drv_v1_mount(struct vx_handle* h);
+int vxproal_trans_read_lba(struct vx_handle* h, u32 sector, u32 count, u32 list_bus);
+int vxproal_trans_write_lba(struct vx_handle* h, u32 sector, u32 count, u32 list_bus);
+int vxproal_trans_format(struct vx_handle* h, int mode);
+int vxproal_drv_v1_read_atrb_info(struct vx_handle* h, u32 first, u32 count, u32 list_bus);
+int vxproal_drv_v1_get_model_name(struct vx_handle* h, u8* out48);
+int vxproal_drv_v1_change_power(struct vx_handle* h, int power_class);
+int vxproal_seq_v1_sleep(struct vx_handle* h);
+int vxproal_drv_v1_wakeup(struct vx_handle* h);
+int vxproal_drv_v1_recovery(struct vx_handle* h);
+int vxproal_drv_v1_stop(struct vx_handle* h);
+int vxproal_drv_v1_get_info(struct vx_handle* h, u32* capacity, u32* per_block);
+int vxproal_tbl_log_to_phy(struct vx_handle* h, u32 segment, u32 logical, u32* physical);
+int vxproal_tbl_check_useblock(struct vx_handle* h, u32 physical);
+void vxproal_sort(u16* list, int count);
+
 // Protocol layer.
+void vxproal_write_error_info(struct vx_handle* h, u32 op, int status);
+int vxproal_seq_pro_startup(struct vx_handle* h);
+int vxproal_read_to_work(struct vx_handle* h, u8 command, u32 sector, u32 count, u32 offset);
 int vxproal_init(void* log_area, u32 log_size);
 int vxproal_start(struct vx_handle* h);
 int vxproal_mount(void);
@@ -98,6 +155,46 @@ struct vx_piece {
     int two_k;
 };
 int vxproal_split_transfer(u32 media_flags, u32 sector, u32 count, struct vx_piece pieces[3]);
+
+// The wireless-transfer function's protocol layer and media service (vx_wl.h has the
+// transport layer's entry functions).
+#define VX_STATE_WL_MOUNTED 0x4u
+#define VX_STATE_WL_DISPATCH 0x10000u
+#define VX_STATE_WL_SKIP_ONE 0x20000u
+int vxproal_wl_mount(u8* out13);
+int vxproal_wl_int_mask(int mask);
+void vxproal_wl_dispatch(struct vx_handle* h, u32 status);
+extern u8 vxd_wl_mnt_state, vxd_wl_selected;
+int vxd_wl_mount(u8* out13);
+int vxd_wl_recovery(void);
+void vxd_wl_forget(void);
+void vxd_wl_ctrl_ps(int mode);
+struct vx_wl_isr;
+int vxd_wl_select(int a, int b, int c, int d, int enable);
+int vxd_wl_connect_req(const u8* record20);
+int vxd_wl_connect_confirm(void);
+int vxd_wl_accept_req(int a, int b, int third);
+int vxd_wl_accept_connect(const u8* record20);
+int vxd_wl_disconnect(const u8* record20);
+int vxd_wl_sleep(int a, int b, int c);
+int vxd_wl_wakeup(void);
+int vxd_wl_write_lba(u32 address, u32 count, u8 value1, u8 value2);
+int vxd_wl_write_scsi(u32 address, u32 count, const u8* bytes16, const u8* bytes8, u8 value);
+int vxd_wl_write(u32 length, u32 list_bus, u8 value1, u8 value2, u32* sent);
+int vxd_wl_read(u32 length, u32 list_bus, u8* out1, u8* out2, u32* received);
+int vxd_wl_read_small(u32 list_bus, u8* out1, u32* received);
+int vxd_wl_connect_info(u8* out512);
+int vxd_wl_get_progress(u32* out);
+int vxd_wl_get_profid(u8* out);
+int vxd_wl_get_csdu_size(u32* out);
+int vxd_wl_get_int_type(u32* out);
+int vxd_wl_int_mask(int mask);
+int vxd_wl_check_int(int ms);
+int vxd_wl_lba_break(void);
+int vxd_wl_control_power_class(int power_class);
+int vxd_wl_read_atrb(u8* out, u32 size);
+int vxd_wl_register_isr(struct vx_wl_isr* record);
+int vxd_wl_unregister_isr(void);
 
 // Media service.
 extern u8 vxd_media_state, vxd_mnt_state, vxd_sleep_state, vxd_format_idle, vxd_ps_sleep_ok, vxd_ps_power_cycle;

@@ -1,6 +1,7 @@
 // cardslot_drv: module load and unload, the bus device and its probe, the character node
 // and the block disk with their ioctls, and the block request path with its DMA lists.
 #include "drivers/cardslot/vx_local.h"
+#include "drivers/cardslot/vx_wl.h"
 #include "platform/klib/amba.h"
 #include "platform/klib/dma.h"
 #include "platform/klib/gpio.h"
@@ -31,7 +32,7 @@ struct VxdlDevice {
     int open_count;
     u8* errlog_adrs;
     u32 errlog_size;
-    u32* callbacks;
+    vx_wl_callback* callbacks;  // the wireless-transfer callbacks: suspend, resume, reject
     struct page** page_list;
 };
 
@@ -310,6 +311,16 @@ static int vxdl_ioctl_mount(unsigned long arg, struct VxdlDevice* dev) {
         (void)vxd_unmount();
         return -EINVAL;
     }
+    // A storage card that also carries the wireless-transfer function: its connection record.
+    u32 flags = 0;
+    memcpy(&flags, info, 4);
+    if ((flags & (VX_MT_WIRELESS | VX_MT_NEWER)) == (VX_MT_WIRELESS | VX_MT_NEWER) && vxd_wl_mount(rec + 8) == 0) {
+        if (copy_to_user((void __user*)arg, rec, sizeof rec)) {
+            vxdl_disk_release(dev);
+            (void)vxd_unmount();
+            return -EFAULT;
+        }
+    }
     return 0;
 }
 
@@ -364,7 +375,9 @@ static int vx_char_ioctl(struct inode* inode, struct file* filp, unsigned int cm
     if (!access_ok(VERIFY_WRITE, (void __user*)arg, 4)) return -ENOTTY;
     if (cmd == VX_IOC_REJECT) {
         vxd_reject();
-        return vx_copy_status(arg, 0);
+        int rc0 = vx_copy_status(arg, 0);
+        if (dev->callbacks && dev->callbacks[2]) dev->callbacks[2](0);
+        return rc0;
     }
     if (cmd == VX_IOC_FORMAT_PROGRESS) {
         int percent = 0;
@@ -436,7 +449,7 @@ static int vx_probe(struct amba_device* bus, struct amba_id* id) {
     dev->handle_area = (struct vx_handle*)kzalloc(VX_HANDLE_AREA_SIZE, GFP_KERNEL | GFP_DMA);
     dev->ll_area = (u32*)kzalloc(VX_LL_AREA_SIZE, GFP_KERNEL | GFP_DMA);
     dev->sg_area = (struct scatterlist*)kzalloc(sizeof(struct scatterlist) * VX_SG_ENTRIES, GFP_KERNEL | GFP_DMA);
-    dev->callbacks = (u32*)kzalloc(3 * sizeof(u32), GFP_KERNEL);
+    dev->callbacks = (vx_wl_callback*)kzalloc(3 * sizeof(vx_wl_callback), GFP_KERNEL);
     vxd_intr_errlog_adrs = (u8*)kzalloc(VX_ERRLOG_SIZE, GFP_KERNEL);
     if (!dev->handle_area || !dev->ll_area || !dev->sg_area || !dev->callbacks || !vxd_intr_errlog_adrs) {
         vx_free_areas(dev);
@@ -569,7 +582,9 @@ static int vxdl_res_kthread(void) {
     int was_asleep = vxd_sleep_state;
     vxd_sleep_state = 0;
     r = vxd_recovery();
+    if (r == 0) r = vxd_wl_recovery();
     if (r) return r;
+    if (vxdl_device->callbacks[1]) vxdl_device->callbacks[1](0);
     return was_asleep ? vxd_sleep() : 0;
 }
 
@@ -584,6 +599,7 @@ static int vx_suspend(struct amba_device* bus, pm_message_t state) {
     (void)bus;
     (void)state;
     down(&vxd_cmd_sem);  // released when the resume has recovered the card
+    if (vxd_mnt_state && vxdl_device->callbacks[0]) vxdl_device->callbacks[0](0);
     vxd_sys_clock(12);
     if (vxd_mnt_state) {
         vxd_sys_power(0);
@@ -704,3 +720,148 @@ static void vx_exit(void) {
 module_init(vx_init);
 module_exit(vx_exit);
 MODULE_LICENSE("Proprietary");
+
+// ---- the wireless-transfer function's entry and device layer ---------------------------------
+
+// The caller's kernel buffer as a descriptor list in the list area (the caller holds
+// vxd_cmd_sem): one descriptor a 256 KiB run.
+static int vxdl_wl_make_ll(struct VxdlDevice* dev, void* buffer, u32 bytes, u32* list_bus) {
+    u32 at = 0;
+    int n = 0;
+    const int max = VX_LL_AREA_SIZE / 12;
+    u32 bus = virt_to_bus(buffer);
+    if (buffer == NULL || bus == 0 || bytes == 0) return VX_ERR_PARAM;
+    while (at < bytes) {
+        if (n >= max) return VX_ERR_PARAM;
+        u32 len = bytes - at < VX_LL_MAX_BYTES ? bytes - at : VX_LL_MAX_BYTES;
+        u32* d = dev->ll_area + 3 * n;
+        d[0] = bus + at;
+        d[1] = at + len < bytes ? virt_to_bus(dev->ll_area + 3 * (n + 1)) : 0;
+        d[2] = VX_LL_VALID | (at + len < bytes ? VX_LL_CHAIN : 0) | (7u << VX_LL_BURST_SHIFT) |
+               ((len / 4) & VX_LL_WORDS_MASK);
+        at += len;
+        ++n;
+    }
+    *list_bus = virt_to_bus(dev->ll_area);
+    return 0;
+}
+
+static u32 vxdl_wl_round(u32 length) {
+    struct vx_handle* h = vxproal_handle();
+    u32 unit = h != NULL && (h->media_flags & VX_MT_2K) ? 2048 : 512;
+    return (length + unit - 1) / unit * unit;
+}
+
+static int vxdl_wl_write(struct VxdlDevice* dev, void* buffer, u32 length, u8 v1, u8 v2, u32* sent) {
+    u32 list = 0;
+    *sent = 0;
+    if (!vxd_mnt_state) return VX_ERR_NO_HANDLE;
+    if (length == 0) return 0;
+    int r = vxdl_wl_make_ll(dev, buffer, vxdl_wl_round(length), &list);
+    return r ? r : vxd_wl_write(length, list, v1, v2, sent);
+}
+
+static int vxdl_wl_read(struct VxdlDevice* dev, void* buffer, u32 length, u8* o1, u8* o2, u32* received) {
+    u32 list = 0;
+    *received = 0;
+    if (!vxd_mnt_state) return VX_ERR_NO_HANDLE;
+    if (length == 0) return 0;
+    int r = vxdl_wl_make_ll(dev, buffer, vxdl_wl_round(length), &list);
+    return r ? r : vxd_wl_read(length, list, o1, o2, received);
+}
+
+static int vxdl_wl_read_small(struct VxdlDevice* dev, void* buffer, u8* o1, u32* received) {
+    u32 list = 0;
+    *received = 0;
+    if (!vxd_mnt_state) return VX_ERR_NO_HANDLE;
+    int r = vxdl_wl_make_ll(dev, buffer, 512, &list);
+    return r ? r : vxd_wl_read_small(list, o1, received);
+}
+
+static int vxdl_wl_set_callback(int which, vx_wl_callback fn) {
+    if (vxdl_device == NULL || vxdl_device->callbacks == NULL) return VX_ERR_NO_HANDLE;
+    vxdl_device->callbacks[which] = fn;
+    return 0;
+}
+
+int vx_wl_mount(u8* out13) {
+    int r = vxd_wl_mount(out13);
+    return r;
+}
+int vx_wl_connect_req(const u8* record20) { return vxd_wl_connect_req(record20); }
+int vx_wl_connect_confirm(void) { return vxd_wl_connect_confirm(); }
+int vx_wl_accept_req(int a, int b, int third) { return vxd_wl_accept_req(a, b, third); }
+int vx_wl_accept_connect(const u8* record20) { return vxd_wl_accept_connect(record20); }
+int vx_wl_disconnect(const u8* record20) { return vxd_wl_disconnect(record20); }
+int vx_wl_sleep(int a, int b, int c) { return vxd_wl_sleep(a, b, c); }
+int vx_wl_wakeup(void) { return vxd_wl_wakeup(); }
+int vx_wl_write_lba(u32 address, u32 count, u8 value1, u8 value2) {
+    return vxd_wl_write_lba(address, count, value1, value2);
+}
+int vx_wl_write_scsi(u32 address, u32 count, const u8* bytes16, const u8* bytes8, u8 value) {
+    if (bytes16 == NULL || bytes8 == NULL) return VX_ERR_PARAM;
+    return vxd_wl_write_scsi(address, count, bytes16, bytes8, value);
+}
+int vx_wl_select(int a, int b, int c, int d, int enable) { return vxd_wl_select(a, b, c, d, enable); }
+int vx_wl_write(void* buffer, u32 length, u8 value1, u8 value2, u32* sent) {
+    if (vxdl_device == NULL || sent == NULL) return VX_ERR_PARAM;
+    return vxdl_wl_write(vxdl_device, buffer, length, value1, value2, sent);
+}
+int vx_wl_read(void* buffer, u32 length, u8* out1, u8* out2, u32* received) {
+    if (vxdl_device == NULL || received == NULL) return VX_ERR_PARAM;
+    return vxdl_wl_read(vxdl_device, buffer, length, out1, out2, received);
+}
+int vx_wl_read_small(void* buffer, u8* out1, u32* received) {
+    if (vxdl_device == NULL || received == NULL) return VX_ERR_PARAM;
+    return vxdl_wl_read_small(vxdl_device, buffer, out1, received);
+}
+int vx_wl_connect_info(u8* out512) { return out512 ? vxd_wl_connect_info(out512) : VX_ERR_PARAM; }
+int vx_wl_get_progress(u32* out) { return vxd_wl_get_progress(out); }
+int vx_wl_get_profid(u8* out) { return vxd_wl_get_profid(out); }
+int vx_wl_get_csdu_size(u32* out) { return vxd_wl_get_csdu_size(out); }
+int vx_wl_get_int_type(u32* out) { return vxd_wl_get_int_type(out); }
+int vx_wl_int_mask(int mask) { return vxd_wl_int_mask(mask); }
+int vx_wl_check_int(int ms) { return vxd_wl_check_int(ms); }
+int vx_wl_lba_break(void) { return vxd_wl_lba_break(); }
+int vx_wl_control_power_class(int power_class) { return vxd_wl_control_power_class(power_class); }
+int vx_wl_read_atrb(u8* out64) { return vxd_wl_read_atrb(out64, 64); }
+int vx_wl_get_power_info(u8* out20) { return vxd_wl_read_atrb(out20, 20); }
+int vx_wl_register_isr(struct vx_wl_isr* record) { return vxd_wl_register_isr(record); }
+int vx_wl_unregister_isr(void) { return vxd_wl_unregister_isr(); }
+int vx_wl_register_sus_callback(vx_wl_callback fn) { return vxdl_wl_set_callback(0, fn); }
+int vx_wl_unregister_sus_callback(void) { return vxdl_wl_set_callback(0, NULL); }
+int vx_wl_register_res_callback(vx_wl_callback fn) { return vxdl_wl_set_callback(1, fn); }
+int vx_wl_unregister_res_callback(void) { return vxdl_wl_set_callback(1, NULL); }
+int vx_wl_register_reject_callback(vx_wl_callback fn) { return vxdl_wl_set_callback(2, fn); }
+int vx_wl_unregister_reject_callback(void) { return vxdl_wl_set_callback(2, NULL); }
+int vx_wl_check_sleep_storage(u8* out) {
+    *out = vxd_sleep_state;
+    return 0;
+}
+int vx_wl_ctrl_led(int on) {
+    vxd_sys_led(on ? 1 : 0);
+    return 0;
+}
+int vx_wl_wakeup_storage(void) { return vxd_wakeup(); }
+int vx_wl_sleep_storage(void) { return vxd_sleep(); }
+int vx_wl_ctrl_ps(int mode) {
+    vxd_wl_ctrl_ps(mode);
+    return 0;
+}
+void vx_wl_semaphore(int take) {
+    if (take == 1) {
+        down(&vxd_wl_sem);
+        down(&vxd_cmd_sem);
+    } else {
+        up(&vxd_cmd_sem);
+        up(&vxd_wl_sem);
+    }
+}
+void vx_wl_semaphore_1st(int take) {
+    if (take == 1) down(&vxd_wl_sem);
+    else up(&vxd_wl_sem);
+}
+void vx_wl_semaphore_2nd(int take) {
+    if (take == 1) down(&vxd_cmd_sem);
+    else up(&vxd_cmd_sem);
+}

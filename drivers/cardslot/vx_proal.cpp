@@ -14,14 +14,11 @@
 #define WR32(h, off, v) writel((u32)(v), (volatile u8*)(h)->regs + (off))
 #define WR8(h, off, v) writeb((u8)(v), (volatile u8*)(h)->regs + (off))
 
-// Internal codes of the lower layers.
-#define VX_IERR_CRC (-103)
-#define VX_IERR_BUSY (-102)
-#define VX_IERR_CMDNK (-105)
-#define VX_IERR_ERR (-106)
 
 static struct vx_handle* vxifhndl;
-static int vxproal_mounted_table;  // 1 newer generation (the one this driver serves)
+static int vxproal_mounted_table;  // the operation table chosen at mount: 1 newer generation, 2 older
+#define VX_TABLE_V1 2
+#define VX_V1(h) (vxproal_mounted_table == VX_TABLE_V1)
 
 // ---- the error log -------------------------------------------------------------------------
 
@@ -53,7 +50,7 @@ int vxproal_init(void* log_area, u32 log_size) {
 
 static void put_le32(u8* p, u32 v) { memcpy(p, &v, 4); }
 
-static void vxproal_write_error_info(struct vx_handle* h, u32 op, int status) {
+void vxproal_write_error_info(struct vx_handle* h, u32 op, int status) {
     if (vxproal_error.area == NULL || vxproal_error.capacity == 0) return;
     u8* rec = vxproal_error.area + (size_t)(vxproal_error.count % vxproal_error.capacity) * VX_ERROR_RECORD_SIZE;
     memset(rec, 0, VX_ERROR_RECORD_SIZE);
@@ -70,7 +67,8 @@ static void vxproal_write_error_info(struct vx_handle* h, u32 op, int status) {
     vxproal_error.count++;
     if (h != NULL && h->regs != NULL) {
         (void)vxproal_tpc_reset_host(h);
-        vxproal_tpc_change_ifmode(h, h->ifmode == 2 ? 4 : h->ifmode);
+        int newer = (h->media_flags & (VX_MT_NEWER | VX_MT_EXTENDED)) != 0;
+        vxproal_tpc_change_ifmode(h, h->ifmode == 2 ? (newer ? 4 : 3) : h->ifmode);
     }
 }
 
@@ -224,11 +222,8 @@ int vxproal_icon_reset_icon(struct vx_handle* h) {
 // channel 2's list at `first_descriptor_bus` (0: no data).
 int vxproal_icon_run(struct vx_handle* h, const u16* program, int words, u16 mode, u8 command, u32 count, u32 address,
                      int two_k, u32 first_descriptor_bus) {
-    int r;
-    u16 status;
-    if (words <= 0 || words > VX_PROGRAM_WORDS) return VX_ERR_PARAM;
-    WR16(h, VX_ICON_ADRS, 0);
-    for (int i = 0; i < words; ++i) WR16(h, VX_ICON_DATA, program[i]);
+    int r = vxproal_icon_load(h, program, words);
+    if (r) return r;
     WR16(h, VX_ICON_CTRL, mode);
     WR16(h, VX_ICON_COUNT, (u16)count);
     WR32(h, VX_ICON_UNIT, two_k ? VX_ICON_UNIT_2K : 0);
@@ -243,7 +238,21 @@ int vxproal_icon_run(struct vx_handle* h, const u16* program, int words, u16 mod
         WR32(h, VX_DMA2_NEXT, d[1]);
         WR32(h, VX_DMA2_CTRL, d[2]);
     }
-    // Execute.
+    return vxproal_icon_execute(h, mode);
+}
+
+int vxproal_icon_load(struct vx_handle* h, const u16* program, int words) {
+    if (words <= 0 || words > VX_PROGRAM_WORDS) return VX_ERR_PARAM;
+    WR16(h, VX_ICON_ADRS, 0);
+    for (int i = 0; i < words; ++i) WR16(h, VX_ICON_DATA, program[i]);
+    return 0;
+}
+
+// Starts the loaded program from address 0 and waits for its end: 0, the negated end code
+// of the card's failure, or the host's status.
+int vxproal_icon_execute(struct vx_handle* h, u16 mode) {
+    int r;
+    u16 status;
     WR16(h, VX_ICON_ADRS, 0);
     h->int_status = 0;
     if (vxd_os_peek_flag() & VX_FLAG_EXTRACT) {
@@ -284,6 +293,7 @@ void vxproal_user_check_int(struct vx_handle* h) {
     WR16(h, VX_TPC_STATUS, st);
     h->int_status |= st;
     vxd_os_set_flag(st);
+    vxproal_wl_dispatch(h, st);
 }
 
 void vxproal_user_extract_int(struct vx_handle* h) {
@@ -297,7 +307,7 @@ void vxproal_user_extract_int(struct vx_handle* h) {
 
 // ---- card registers ---------------------------------------------------------------------------
 
-static int vxproal_msif_read_reg(struct vx_handle* h, u8 reg, unsigned int size, u8* out) {
+int vxproal_msif_read_reg(struct vx_handle* h, u8 reg, unsigned int size, u8* out) {
     u8 window[4] = {reg, (u8)size, 0x10, 15};
     int r;
     if (size < 1 || size > 256) return VX_ERR_PARAM;
@@ -305,7 +315,7 @@ static int vxproal_msif_read_reg(struct vx_handle* h, u8 reg, unsigned int size,
     return r ? r : vxproal_tpc_read(h, VX_BUS_READ_REG, size, out);
 }
 
-static int vxproal_msif_write_reg(struct vx_handle* h, u8 reg, unsigned int size, const u8* data) {
+int vxproal_msif_write_reg(struct vx_handle* h, u8 reg, unsigned int size, const u8* data) {
     u8 window[4] = {2, 1, reg, (u8)size};
     int r;
     if (size < 1 || size > 256) return VX_ERR_PARAM;
@@ -313,7 +323,7 @@ static int vxproal_msif_write_reg(struct vx_handle* h, u8 reg, unsigned int size
     return r ? r : vxproal_tpc_write(h, VX_BUS_WRITE_REG, size, data);
 }
 
-static int vxproal_msif_get_int(struct vx_handle* h, unsigned int ms, u8* out) {
+int vxproal_msif_get_int(struct vx_handle* h, unsigned int ms, u8* out) {
     u8 value;
     int r = vxproal_tpc_wait_int(h, ms, 0);
     if (r == VX_ERR_TIMEOUT) return VX_ERR_REJECTED;
@@ -330,7 +340,7 @@ static int vxproal_msif_get_int(struct vx_handle* h, unsigned int ms, u8* out) {
     return VX_ERR_TIMEOUT;
 }
 
-static int vxproal_msif_set_cmd(struct vx_handle* h, u8 command, unsigned int ms, u8* intreg) {
+int vxproal_msif_set_cmd(struct vx_handle* h, u8 command, unsigned int ms, u8* intreg) {
     int r = vxproal_tpc_write(h, VX_BUS_SET_CMD, 1, &command);
     if (r || command == VX_CMD_RESET) return r;
     return vxproal_msif_get_int(h, ms, intreg);
@@ -344,7 +354,7 @@ static int vxproal_msif_ex_set_cmd(struct vx_handle* h, u8 command, u32 address,
     return r ? r : vxproal_msif_get_int(h, ms, intreg);
 }
 
-static int vxproal_msif_change_ifmode(struct vx_handle* h, int mode) {
+int vxproal_msif_change_ifmode(struct vx_handle* h, int mode) {
     u8 value = mode == 1 ? 0x80 : mode == 3 ? 0x88 : mode == 4 ? 0x00 : 0x40;
     int r = vxproal_msif_write_reg(h, VX_REG_SYSPARAM, 1, &value);
     if (r) return r;
@@ -394,7 +404,6 @@ int vxproal_start(struct vx_handle* h) {
     if (h == NULL) return VX_ERR_NO_HANDLE;
     if (h->regs == NULL) h->regs = ioremap(VX_HOST_PHYS, VX_HOST_SIZE);
     vxifhndl = h;
-    vxproal_mounted_table = 0;
     h->write_enable = 1;
     h->wp_switch = 0;
     h->ifmode = 1;
@@ -443,7 +452,7 @@ static void vxproal_build_programs(void) {
     built = 1;
 }
 
-static int vxproal_seq_pro_startup(struct vx_handle* h) {
+int vxproal_seq_pro_startup(struct vx_handle* h) {
     int r;
     vxproal_build_programs();
     WR16(h, VX_TPC_SYS, RD16(h, VX_TPC_SYS) & ~VX_SYS_STARTUP_OFF);
@@ -478,7 +487,7 @@ static int vxproal_seq_pro_sectors(struct vx_handle* h, u8 command, u32 sector, 
 }
 
 // A read of `count` sectors of the card into the handle's work buffer at `offset`.
-static int vxproal_read_to_work(struct vx_handle* h, u8 command, u32 sector, u32 count, u32 offset) {
+int vxproal_read_to_work(struct vx_handle* h, u8 command, u32 sector, u32 count, u32 offset) {
     u32* d = (u32*)(h->work + VX_WORK_SIZE - 12);
     d[0] = virt_to_bus(h->work + offset);
     d[1] = 0;
@@ -506,21 +515,30 @@ int vxproal_split_transfer(u32 media_flags, u32 sector, u32 count, struct vx_pie
     return n;
 }
 
-// The caller's list cut to one piece: descriptors are copied while they fit, the one that
-// crosses the piece's end is split and its remainder starts the next piece.
-struct vx_ll_cursor {
-    u32 data, next, control, left;
-};
-
-static u32 vx_ll_bytes(u32 control) {
+u32 vx_ll_bytes(u32 control) {
     u32 words = control & VX_LL_WORDS_MASK;
     return words ? words * 4 : VX_LL_MAX_BYTES;
 }
 
+int vx_ll_start(struct vx_ll_cursor* c, u32 list_bus) {
+    const u32* first = (const u32*)phys_to_virt(list_bus);
+    if (first == NULL) return VX_ERR_PARAM;
+    c->data = first[0];
+    c->next = first[1];
+    c->control = first[2];
+    c->left = vx_ll_bytes(first[2]);
+    return 0;
+}
+
 static int vxproal_cut_list(struct vx_handle* h, struct vx_ll_cursor* c, u32 bytes, u32* list_bus) {
-    u32* out = (u32*)h->work;
+    return vx_ll_cut(c, bytes, (u32*)h->work, VX_WORK_SIZE / 12, list_bus);
+}
+
+// The caller's list cut to one piece: descriptors are copied while they fit, the one that
+// crosses the piece's end is split and its remainder starts the next piece. `out` holds
+// `max` descriptors.
+int vx_ll_cut(struct vx_ll_cursor* c, u32 bytes, u32* out, int max, u32* list_bus) {
     int n = 0;
-    const int max = VX_WORK_SIZE / 12;
     while (bytes > 0) {
         if (c->left == 0) {
             const u32* d;
@@ -553,19 +571,13 @@ static int vxproal_cut_list(struct vx_handle* h, struct vx_ll_cursor* c, u32 byt
 static int vxproal_drv_pro_transfer(struct vx_handle* h, int write, u32 sector, u32 count, u32 list_bus) {
     struct vx_piece pieces[3];
     int n = vxproal_split_transfer(h->media_flags, sector, count, pieces);
-    const u32* first;
     struct vx_ll_cursor cursor;
     if (n == 0) return 0;
     if (n == 1)
         return vxproal_seq_pro_sectors(h, write ? (pieces[0].two_k ? VX_CMD_WRITE_2K : VX_CMD_WRITE_DATA)
                                                 : (pieces[0].two_k ? VX_CMD_READ_2K : VX_CMD_READ_DATA),
                                        sector, count, list_bus);
-    first = (const u32*)phys_to_virt(list_bus);
-    if (first == NULL) return VX_ERR_PARAM;
-    cursor.data = first[0];
-    cursor.next = first[1];
-    cursor.control = first[2];
-    cursor.left = vx_ll_bytes(first[2]);
+    if (vx_ll_start(&cursor, list_bus) != 0) return VX_ERR_PARAM;
     for (int i = 0; i < n; ++i) {
         u32 piece_list;
         int r = vxproal_cut_list(h, &cursor, pieces[i].count * 512, &piece_list);
@@ -662,6 +674,29 @@ static int vxproal_drv_pro_check_mpbr(struct vx_handle* h) {
     return 0;
 }
 
+// The extended variant's volume: an exFAT partition of type 7 inside the card.
+static int vxproal_drv_pro_check_mbsr(struct vx_handle* h) {
+    const u8* s = h->work + 512;
+    const u8* si = h->card_info + 416;
+    int r = vxproal_read_to_work(h, VX_CMD_READ_DATA, 0, 1, 512);
+    if (r == VX_ERR_READ) return VX_ERR_NO_PARTITION;
+    if (r) return r;
+    if ((s[446] != 0x80 && s[446] != 0x00) || s[510] != 0x55 || s[511] != 0xAA || s[450] != 7)
+        return VX_ERR_NO_PARTITION;
+    u64 start = le32_at(s + 454), size = le32_at(s + 458);
+    u64 capacity = (u64)(si[44] / 2) * be32_at(si + 32) * be32_at(si + 6);
+    if (capacity < start + size) return VX_ERR_NO_PARTITION;
+    r = vxproal_read_to_work(h, VX_CMD_READ_DATA, (u32)start, 1, 512);
+    if (r == VX_ERR_READ) return VX_ERR_NO_PARTITION;
+    if (r) return r;
+    if ((s[0] == 0 && s[1] == 0 && s[2] == 0) || s[510] != 0x55 || s[511] != 0xAA || memcmp(s + 3, "EXFAT   ", 8) != 0)
+        return VX_ERR_NO_PARTITION;
+    for (int i = 11; i < 64; ++i)
+        if (s[i] != 0) return VX_ERR_NO_PARTITION;
+    h->partition_start = (u32)start;
+    return 0;
+}
+
 static int vxproal_drv_pro_mount(struct vx_handle* h) {
     int r = vxproal_seq_pro_startup(h);
     if (r) return r;
@@ -670,8 +705,7 @@ static int vxproal_drv_pro_mount(struct vx_handle* h) {
     if (r) return r;
     r = vxproal_drv_pro_attribute_confirmation(h);
     if (r) return r;
-    // The extended variant's own check needs an exFAT volume; this driver's cards are FAT.
-    if (h->media_flags & VX_MT_EXTENDED) return VX_ERR_NO_PARTITION;
+    if (h->media_flags & VX_MT_EXTENDED) return vxproal_drv_pro_check_mbsr(h);
     return vxproal_drv_pro_check_mpbr(h);
 }
 
@@ -679,14 +713,17 @@ int vxproal_mount(void) {
     struct vx_handle* h = vxifhndl;
     int r;
     if (h == NULL) return VX_ERR_NO_HANDLE;
-    if (!(h->media_flags & (VX_MT_NEWER | VX_MT_EXTENDED))) {
-        // The older generation's host-side translation is not carried by this driver.
-        r = (h->media_flags & VX_MT_OLDER) ? VX_ERR_UNSUPPORTED : VX_ERR_UNSUPPORTED;
+    if (h->media_flags & (VX_MT_NEWER | VX_MT_EXTENDED)) {
+        vxproal_mounted_table = 1;
+        r = vxproal_drv_pro_mount(h);
+    } else if (h->media_flags & VX_MT_OLDER) {
+        vxproal_mounted_table = VX_TABLE_V1;
+        r = vxproal_drv_v1_mount(h);
+    } else {
+        r = VX_ERR_UNSUPPORTED;
         vxproal_write_error_info(h, 2, r);
         return r;
     }
-    vxproal_mounted_table = 1;
-    r = vxproal_drv_pro_mount(h);
     if (r == 0 || r == 1 || r == VX_ERR_NO_PARTITION) h->state_flags |= 1;
     else vxproal_write_error_info(h, 2, r);
     return r;
@@ -726,7 +763,7 @@ static int vxproal_wrap(u32 op, int r) {
     if (r < -100) r = VX_ERR_REJECTED;
     vxproal_write_error_info(h, op, r);
     if (r != VX_ERR_GONE) {
-        int s = vxproal_drv_pro_stop(h);
+        int s = VX_V1(h) ? vxproal_drv_v1_stop(h) : vxproal_drv_pro_stop(h);
         if (s) {
             vxproal_write_error_info(h, 13, s);
             return s;
@@ -737,17 +774,20 @@ static int vxproal_wrap(u32 op, int r) {
 
 int vxproal_read_lba(u32 sector, u32 count, u32 list_bus) {
     if (!vxproal_mounted()) return VX_ERR_NO_HANDLE;
+    if (VX_V1(vxifhndl)) return vxproal_wrap(11, vxproal_trans_read_lba(vxifhndl, sector, count, list_bus));
     return vxproal_wrap(11, vxproal_drv_pro_transfer(vxifhndl, 0, sector, count, list_bus));
 }
 
 int vxproal_write_lba(u32 sector, u32 count, u32 list_bus) {
     if (!vxproal_mounted()) return VX_ERR_NO_HANDLE;
     if (!vxifhndl->write_enable) return VX_ERR_NOT_WRITABLE;
+    if (VX_V1(vxifhndl)) return vxproal_wrap(12, vxproal_trans_write_lba(vxifhndl, sector, count, list_bus));
     return vxproal_wrap(12, vxproal_drv_pro_transfer(vxifhndl, 1, sector, count, list_bus));
 }
 
 int vxproal_read_atrb_info(u32 first, u32 count, u32 list_bus) {
     if (!vxproal_mounted()) return VX_ERR_NO_HANDLE;
+    if (VX_V1(vxifhndl)) return vxproal_wrap(20, vxproal_drv_v1_read_atrb_info(vxifhndl, first, count, list_bus));
     return vxproal_wrap(20, vxproal_seq_pro_sectors(vxifhndl, VX_CMD_READ_ATRB, first, count, list_bus));
 }
 
@@ -775,6 +815,7 @@ static int vxproal_seq_pro_format(struct vx_handle* h, int mode) {
 int vxproal_format(int mode) {
     if (!vxproal_mounted()) return VX_ERR_NO_HANDLE;
     if (!vxifhndl->write_enable) return VX_ERR_NOT_WRITABLE;
+    if (VX_V1(vxifhndl)) return vxproal_wrap(5, vxproal_trans_format(vxifhndl, mode));
     return vxproal_wrap(5, vxproal_seq_pro_format(vxifhndl, mode));
 }
 
@@ -782,8 +823,12 @@ int vxproal_sleep(void) {
     u8 intreg;
     int r;
     if (!vxproal_mounted()) return VX_ERR_NO_HANDLE;
-    r = vxproal_msif_set_cmd(vxifhndl, VX_CMD_SLEEP, 1000, &intreg);
-    if (r == VX_IERR_CMDNK || r == VX_IERR_ERR) r = VX_ERR_REJECTED;
+    if (VX_V1(vxifhndl)) {
+        r = vxproal_seq_v1_sleep(vxifhndl);
+    } else {
+        r = vxproal_msif_set_cmd(vxifhndl, VX_CMD_SLEEP, 1000, &intreg);
+        if (r == VX_IERR_CMDNK || r == VX_IERR_ERR) r = VX_ERR_REJECTED;
+    }
     if (r) vxproal_write_error_info(vxifhndl, 8, r);
     return r;
 }
@@ -792,6 +837,11 @@ int vxproal_wakeup(void) {
     u8 intreg, status;
     int r;
     if (!vxproal_mounted()) return VX_ERR_NO_HANDLE;
+    if (VX_V1(vxifhndl)) {
+        r = vxproal_drv_v1_wakeup(vxifhndl);
+        if (r) vxproal_write_error_info(vxifhndl, 7, r);
+        return r;
+    }
     r = vxproal_msif_set_cmd(vxifhndl, VX_CMD_STOP, 3500, &intreg);
     if (r == VX_IERR_CMDNK) return 0;
     if (r == 0) {
@@ -816,6 +866,11 @@ int vxproal_recovery(void) {
     struct vx_handle* h = vxifhndl;
     int mode, r;
     if (!vxproal_mounted()) return VX_ERR_NO_HANDLE;
+    if (VX_V1(h)) {
+        r = vxproal_drv_v1_recovery(h);
+        if (r) vxproal_write_error_info(h, 6, r);
+        return r;
+    }
     mode = h->ifmode;
     r = vxproal_icon_reset_icon(h);
     if (r == 0) r = vxproal_tpc_reset_host(h);
@@ -835,7 +890,8 @@ int vxproal_control_power_class(int power_class) {
     if (!vxproal_mounted()) return VX_ERR_NO_HANDLE;
     if (power_class == vxifhndl->power_class) return 0;
     if (power_class < 0 || (u32)power_class > ((vxifhndl->media_flags >> 9) & 3u)) return VX_ERR_PARAM;
-    r = vxproal_seq_pro_change_power(vxifhndl, power_class);
+    r = VX_V1(vxifhndl) ? vxproal_drv_v1_change_power(vxifhndl, power_class)
+                        : vxproal_seq_pro_change_power(vxifhndl, power_class);
     if (r) vxproal_write_error_info(vxifhndl, 22, r);
     return r;
 }
@@ -876,7 +932,9 @@ int vxproal_get_info(u8* rec) {
     if (!vxproal_mounted()) return VX_ERR_NO_HANDLE;
     si = h->card_info + 416;
     u32 unit = be16_at(si + 44) / 512;
-    if (h->media_flags & VX_MT_EXTENDED) {
+    if (VX_V1(h)) {
+        (void)vxproal_drv_v1_get_info(h, &capacity, &per_block);
+    } else if (h->media_flags & VX_MT_EXTENDED) {
         capacity = unit * be32_at(si + 6) * be32_at(si + 32);
         per_block = unit * be32_at(si + 32);
     } else {
@@ -902,6 +960,7 @@ int vxproal_get_model_name(u8* out) {
     struct vx_handle* h = vxifhndl;
     static const char* const units = "MGT";
     if (!vxproal_mounted()) return VX_ERR_NO_HANDLE;
+    if (VX_V1(h)) return vxproal_drv_v1_get_model_name(h, out);
     const u8* si = h->card_info + 416;
     u64 sectors = (u64)(si[44] / 2) * be16_at(si + 6) * be16_at(si + 2);
     if (h->media_flags & VX_MT_EXTENDED) sectors = (u64)(si[44] / 2) * be32_at(si + 6) * be32_at(si + 32);
@@ -928,6 +987,10 @@ int vxproal_get_progress(int* percent) {
     struct vx_handle* h = vxifhndl;
     if (!vxproal_mounted()) return VX_ERR_NO_HANDLE;
     u32 total = be32_at(h->work), done = be32_at(h->work + 4);
+    if (VX_V1(h)) {
+        total = h->v1_progress[0];
+        done = h->v1_progress[1];
+    }
     if (total == 0) return VX_ERR_PARAM;
     u64 p = (u64)done * 100 / total;  // wide: done x 100 overflows 32 bits on large cards
     *percent = (int)(p > 100 ? 100 : p);

@@ -19,6 +19,11 @@
 #define VX_ICON_PARAM1 0x12
 #define VX_ICON_PARAM2 0x14
 #define VX_ICON_ERRCODE 0x16
+// Older generation's page programs (written; a read of 0x16 gives the error code).
+#define VX_ICON_BLOCK 0x14
+#define VX_ICON_PAGE 0x16
+#define VX_ICON_EXTRA_HI 0x18
+#define VX_ICON_EXTRA_LO 0x1A
 #define VX_ICON_DATA 0x20        // program memory port
 #define VX_ICON_PFIFO 0x24       // 8-bit parameter FIFO: command, count (BE16), address (BE32)
 #define VX_ICON_WRITABLE 0x28    // 32-bit; low byte 1 after startup when the card accepts writes
@@ -116,6 +121,42 @@
 #define VX_CMD_WRITE_2K 0x28
 #define VX_CMD_RESET 0x3C
 
+// Card commands and registers of the older generation (raw flash, host-side translation).
+#define VX_V1_BLOCK_READ 0xAA
+#define VX_V1_BLOCK_WRITE 0x55
+#define VX_V1_BLOCK_ERASE 0x99
+#define VX_V1_STOP 0xCC
+#define VX_V1_STOP_PAGE 0x33
+#define VX_V1_SLEEP 0x5A
+#define VX_V1_CLEAR_BUFFER 0xC3
+#define VX_V1_RESET 0x3C
+#define VX_V1_REG_BLOCK 0x11      // 3 bytes, big-endian
+#define VX_V1_REG_MODE 0x14
+#define VX_V1_REG_PAGE 0x15
+#define VX_V1_REG_EXTRA 0x16      // overwrite flag, management flag, logical address (BE16)
+#define VX_V1_MODE_BLOCK 0x00
+#define VX_V1_MODE_PAGE 0x20
+#define VX_V1_MODE_EXTRA 0x40
+#define VX_V1_MODE_OVERWRITE 0x80
+#define VX_V1_STATUS1_UNCORRECTABLE 0x15u
+
+// The wireless-transfer I/O function.
+#define VX_WL_CMD_READ_ATRB 0xB2
+#define VX_WL_CMD_RECEIVE 0xB3
+#define VX_WL_CMD_SEND 0xB4
+#define VX_WL_CMD_BREAK 0xB8
+#define VX_WL_REG_ENABLE 0x25
+#define VX_WL_REG_READY_ACK 0x26
+#define VX_WL_REG_INT_MASK 0x27
+#define VX_WL_REG_TRANSPORT 0x28
+#define VX_WL_REG_UNIT 0x30
+#define VX_WL_REG_INT_REASON 0x39
+#define VX_WL_REG_PARAMS 0x44
+#define VX_WL_QUERY_PROGRESS 1
+#define VX_WL_QUERY_PROFID 2
+#define VX_WL_QUERY_UNIT 3
+#define VX_WL_QUERY_INT_TYPE 4
+
 // The sequencer's instructions: 16-bit words, op in bits 15-12.
 //   NOP              0x0000
 //   STARTUP          0x1000  first contact: the card answers, 0x28 shows whether it writes
@@ -123,6 +164,24 @@
 //   DATA_IN          0x3000  move the counted units from the card into channel 2's list
 //   DATA_OUT         0x4000  move the counted units from channel 2's list to the card
 //   WAIT_READY       0x5000  wait for the card's ready state; a card error stops the program
+//   PAGES_IN         0x6000  older generation: read the pages [VX_ICON_PAGE, + VX_ICON_COUNT) of
+//                            block VX_ICON_BLOCK into channel 2's list, their extra data (4
+//                            bytes a page) into channel 1's one descriptor; an uncorrectable
+//                            page ends the program with code 13, the page in VX_ICON_PARAM1
+//   PAGES_OUT        0x7000  older generation: write the pages from channel 2's list, each with
+//                            the extra data VX_ICON_EXTRA_HI/LO (big-endian words); a page the
+//                            flash cannot store ends the program with code 14
+//   CTRL_OUT         0x8000  wireless-transfer function: the 32-byte control command in channel
+//                            1's one descriptor to the card
+//   IO_OUT           0x9000  send VX_ICON_COUNT sectors from channel 2's list; parameter FIFO:
+//                            two values, the last unit's bytes (BE16), 0xB4, units (BE16), 4 zeros;
+//                            VX_ICON_COUNT is left at the sectors not sent
+//   IO_IN            0xA000  receive into channel 2's list; FIFO: 0xB3, units (BE16), 4 zeros;
+//                            then VX_ICON_COUNT the sectors not filled, 0x14 (high byte) and 0x1A
+//                            the card's two status bytes, 0x18 the bytes past the last whole
+//                            group of 8 sectors; a function not enabled ends with code 13
+//   QUERY n          0xB000 | n  the answer in VX_ICON_COUNT: 1 progress, 2 profile id (high
+//                            byte), 3 data-unit size, 4 interrupt type (its nibble in 0x12)
 //   END code         0xF000 | code (bits 0-3): end with status bit 6 and that code
 #define VX_OP_NOP 0x0000u
 #define VX_OP_STARTUP 0x1000u
@@ -130,6 +189,12 @@
 #define VX_OP_DATA_IN 0x3000u
 #define VX_OP_DATA_OUT 0x4000u
 #define VX_OP_WAIT_READY 0x5000u
+#define VX_OP_PAGES_IN 0x6000u
+#define VX_OP_PAGES_OUT 0x7000u
+#define VX_OP_CTRL_OUT 0x8000u
+#define VX_OP_IO_OUT 0x9000u
+#define VX_OP_IO_IN 0xA000u
+#define VX_OP_QUERY 0xB000u
 #define VX_OP_END 0xF000u
 #define VX_OP_MASK 0xF000u
 #define VX_PROGRAM_WORDS 256
@@ -139,6 +204,8 @@
 #define VX_END_WRITE_FAILED 10   // the card has become read-only
 #define VX_END_READ_FAILED 11    // uncorrectable read
 #define VX_END_REJECTED 3        // the card failed the command
+#define VX_END_PAGE_ERROR 13     // older generation: an uncorrectable page (VX_ICON_PARAM1)
+#define VX_END_PAGE_WRITE 14     // older generation: a page the flash could not store
 
 // The attribute area's first sector.
 #define VX_ATRB_SIGNATURE0 0xA5

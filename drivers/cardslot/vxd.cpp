@@ -40,12 +40,21 @@ static int vxd_guard_begin(void) {
         vxd_sleep_state = 0;
     }
     vxd_sys_led(1);
+    if (vxd_wl_selected) (void)vxproal_wl_int_mask(1);  // the function's interrupt stays out of storage work
     return 0;
 }
 
 static int vxd_guard_end(int r) {
+    if (vxd_wl_selected) (void)vxproal_wl_int_mask(0);
     vxd_sys_led(0);
     return r;
+}
+
+// The power-save setting the wireless-transfer function asks for.
+void vxd_wl_ctrl_ps(int mode) {
+    vxd_ps_power_cycle = mode == 1 || mode == 2 ? 0 : 1;
+    vxd_ps_sleep_ok = mode == 2 ? 0 : 1;
+    vxd_ps_clk_stop = mode == 1 || mode == 2 ? 0 : 1;
 }
 
 #define VXD_GUARDED(call)                     \
@@ -72,6 +81,7 @@ static void vxd_sys_pre_retry(int attempt) {
             vxd_sys_power(1);
             vxd_os_sleep(1000);
             (void)vxproal_recovery();
+            (void)vxd_wl_recovery();
         }
         vxd_os_sleep(500);
     }
@@ -208,10 +218,12 @@ int vxd_mount(struct vx_handle* h) {
         vxd_sleep_state = 0;
         vxd_mnt_state = 1;
         if (h->media_flags & VX_MT_EXTENDED) {
+            // A failure here is the mount's result; success keeps the mount's own (a card
+            // without its volume still answers -6).
             int mode = 0;
             int s = vxproal_get_ifmode(&mode);
+            if (s == 0) s = vxproal_control_power_class((h->card_info[416 + 46] & 0x18) ? 1 : 0);
             if (s) r = s;
-            else r = vxproal_control_power_class((h->card_info[416 + 46] & 0x18) ? 1 : 0);
         }
     }
     vxd_sys_led(0);
@@ -225,6 +237,7 @@ int vxd_unmount(void) {
     vxd_sys_clock(3);
     vxd_mnt_state = 0;
     vxd_sleep_state = 0;
+    vxd_wl_forget();
     return r;
 }
 

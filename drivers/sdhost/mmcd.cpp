@@ -27,6 +27,20 @@ struct mmcd_vdrv {
     struct qirumisc_dev entry;
 };
 
+// The settings of a slot's cards saved at suspend, one a card in bus order: what the card
+// layer set after the open and must set again after the resume's open.
+struct mmcd_saved_card {
+    u32 cid[4];
+    int width;
+    unsigned int clock;    // kHz
+    unsigned int base;     // MHz (MMC, SDIO)
+    int hc_erase, asleep;  // MMC
+};
+struct mmcd_saved_cards {
+    int type, count;
+    struct mmcd_saved_card card[MMC_MMC_CARDS];
+};
+
 struct mmcd_slot {
     int id;
     struct request_queue* queue;
@@ -41,10 +55,8 @@ struct mmcd_slot {
     // Suspend and resume own the slot while `busy` (the front ends wait on `waitq`).
     int busy;
     wait_queue_head_t waitq;
-    int saved;               // the mounted card's settings were saved at suspend
-    u32 saved_cid[4];
-    int saved_width;
-    unsigned int saved_clock;
+    int saved;               // the mounted cards' settings were saved at suspend
+    struct mmcd_saved_cards state;
     struct mmcd_vdrv vdrv[MMCD_VDRV];
     struct qirumisc_dev disk_entry;
     struct qirumisc_dev char_entry;
@@ -53,6 +65,7 @@ struct mmcd_slot {
 static struct mmcd_slot mmcd_slots[MMC_SLOTS];
 static void do_mmc_suspend(void);
 static void do_mmc_resume(void);
+static void mmc_store_state(struct mmcd_slot* s);
 static struct amba_device* mmc_amba_dev;
 static int mmc_led_handle = -1;
 static const char* const mmcd_disk_name[MMC_SLOTS] = {"mmca", "mmcb"};
@@ -104,9 +117,6 @@ static void mmc_standard_unmount(struct mmcd_slot* s) {
 
 static int mmcd_is_mounted(const struct mmcd_slot* s) { return s->hw != NULL && s->card_present; }
 static void mmc_slot_idle(struct mmcd_slot* s);
-static const u32* mmcd_first_cid(const struct mmcd_slot* s) {
-    return s->cards.type == MMC_CARD_MMC ? s->cards.mmc[0].cid : s->cards.sd.cid;
-}
 
 // The slot's sectors: the SD card's, or its MMC cards' one after the other.
 static u32 mmcd_capacity(const struct mmcd_slot* s) {
@@ -827,10 +837,8 @@ static void do_mmc_suspend(void) {
         wait_event(s->waitq, !s->busy);
         down(&s->lock);
         s->busy = 1;
-        if (mmcd_is_mounted(s)) {
-            memcpy(s->saved_cid, mmcd_first_cid(s), sizeof s->saved_cid);
-            s->saved_width = s->cards.sd.width;
-            s->saved_clock = s->cards.sd.clock;
+        if (mmcd_is_mounted(s) || (s->hw && s->cards.type == MMC_CARD_SDIO)) {
+            mmc_store_state(s);
             s->saved = 1;
         }
         // The cards and the controller go; the disk stays for the resume, and its slot's
@@ -847,6 +855,70 @@ static void do_mmc_suspend(void) {
         }
         up(&s->lock);
     }
+}
+
+static void mmc_store_state(struct mmcd_slot* s) {
+    struct mmcd_saved_cards* st = &s->state;
+    memset(st, 0, sizeof *st);
+    st->type = s->cards.type;
+    st->count = s->cards.type == MMC_CARD_MMC ? s->cards.count : 1;
+    for (int n = 0; n < st->count && n < MMC_MMC_CARDS; ++n) {
+        struct mmcd_saved_card* c = &st->card[n];
+        if (st->type == MMC_CARD_MMC) {
+            const struct mmc_mem_card* m = &s->cards.mmc[n];
+            memcpy(c->cid, m->cid, sizeof c->cid);
+            c->width = m->width;
+            c->clock = m->clock;
+            c->base = mmc_hwconf_get_basefreq(m->hw);
+            c->hc_erase = m->hc_erase;
+            c->asleep = m->asleep;
+        } else if (st->type == MMC_CARD_SDIO) {
+            c->width = s->cards.io.width;
+            c->clock = s->cards.io.clock;
+            c->base = mmc_hwconf_get_basefreq(s->cards.io.hw);
+        } else {
+            memcpy(c->cid, s->cards.sd.cid, sizeof c->cid);
+            c->width = s->cards.sd.width;
+            c->clock = s->cards.sd.clock;
+        }
+    }
+}
+
+// The same kinds of card, as many as before.
+static int mmc_same_cards_type(const struct mmcd_slot* s) {
+    int count = s->cards.type == MMC_CARD_MMC ? s->cards.count : 1;
+    return s->cards.type == s->state.type && count == s->state.count ? 0 : MMC_ERR_OTHER_CARDS;
+}
+
+// The saved settings put back on the cards the resume opened: an SD card must be the one
+// saved (-1033); MMC cards get their base clock, clock, width, erase groups and sleep again,
+// an SDIO card its base clock, clock and width.
+static int mmc_recover_state(struct mmcd_slot* s, struct mmc_hw* hw) {
+    const struct mmcd_saved_cards* st = &s->state;
+    if (st->type == MMC_CARD_NONE) return MMC_ERR_NO_STATE;
+    for (int n = 0; n < st->count && n < MMC_MMC_CARDS; ++n) {
+        const struct mmcd_saved_card* c = &st->card[n];
+        int r = 0;
+        if (st->type == MMC_CARD_MMC) {
+            struct mmc_mem_card* m = &s->cards.mmc[n];
+            if (c->base != mmc_hwconf_get_basefreq(hw)) r = mmc_mem_set_basefreq(m, c->base, c->clock);
+            if (r == 0 && c->clock != m->clock) r = mmc_mem_set_freq(m, c->clock);
+            if (r == 0 && c->width != m->width) r = mmc_mem_set_buswidth(m, c->width);
+            if (r == 0 && c->hc_erase != m->hc_erase) r = mmc_mem_set_highcapa_mode(m, c->hc_erase);
+            if (r == 0 && c->asleep && !m->asleep) r = mmc_mem_goto_sleep(m);
+        } else if (st->type == MMC_CARD_SDIO) {
+            struct mmc_io_card* io = &s->cards.io;
+            if (c->base != mmc_hwconf_get_basefreq(hw)) r = mmc_hwconf_set_basefreq(hw, c->base);
+            if (r == 0 && c->clock != io->clock) r = mmc_io_set_freq(io, c->clock);
+            if (r == 0 && c->width != io->width) r = mmc_io_set_buswidth(io, c->width);
+        } else {
+            if (memcmp(s->cards.sd.cid, c->cid, sizeof c->cid) != 0) return MMC_ERR_CHANGED;
+            if (c->width == 1 && s->cards.sd.width != 1) r = mmc_hw_set_trans_width(hw, 1);
+            if (r == 0 && c->width == 1) s->cards.sd.width = 1;
+        }
+        if (r) return r;
+    }
+    return 0;
 }
 
 // The card of a resumed slot opened again and checked to be the one saved; three attempts.
@@ -882,20 +954,24 @@ static int resume_mount(struct mmcd_slot* s) {
         first = 0;
         mmc_trc_set_api_no(hw->trc, MMC_API_REMOUNT);
         code = mmc_card_open(hw, &s->cards, &s->open_flags);
-        if (code == 0 && memcmp(mmcd_first_cid(s), s->saved_cid, sizeof s->saved_cid) != 0) {
-            code = MMC_ERR_CHANGED;
-            printk("[MMC][res] resume_mount(%d):mmc_recover_state err = %d\n", s->id, code);
+        if (code == 0) {
+            code = mmc_same_cards_type(s);
+            if (code) printk("[MMC][res] resume_mount(%d):mmc_same_cards_type err = %d\n", s->id, code);
+        } else {
+            printk("[MMC][res] resume_mount(%d):mmc_card_open err = %d\n", s->id, code);
         }
         if (code == 0) {
-            if (s->saved_width == 1) (void)mmc_hw_set_trans_width(hw, 1);
+            code = mmc_recover_state(s, hw);
+            if (code) printk("[MMC][res] resume_mount(%d):mmc_recover_state err = %d\n", s->id, code);
+        }
+        if (code == 0) {
             s->hw = hw;
             s->card_present = 1;
             return 0;
         }
-        printk("[MMC][res] resume_mount(%d):mmc_card_open err = %d\n", s->id, code);
         (void)mmc_hw_media_power_off(hw);
         mmc_hw_release(hw);
-        if (code == MMC_ERR_REJECTED || code == MMC_ERR_CHANGED) break;
+        if (code == MMC_ERR_REJECTED || code == MMC_ERR_CHANGED || code == MMC_ERR_OTHER_CARDS) break;
         --remain;
         printk("[MMC][res] resume_mount(%d):remain remain_try = %d\n", s->id, remain);
     }
@@ -924,8 +1000,9 @@ static void do_mmc_resume(void) {
             mmc_slot_idle(s);
             continue;
         }
-        if (s->disk) (void)mmc_hwconf_mmc_power_on(i);
-        if (s->saved && s->disk) {
+        int sdio = s->saved && s->state.type == MMC_CARD_SDIO;
+        if (s->disk || sdio) (void)mmc_hwconf_mmc_power_on(i);
+        if (s->saved && (s->disk || sdio)) {
             if (kernel_thread(mmc_deferred_resume, s, 0xE00) < 0) (void)mmc_deferred_resume(s);
             continue;
         }

@@ -71,6 +71,8 @@
 #define MMC_ERR_CHANGED (-1033)
 #define MMC_ERR_SLOT_TYPE (-1034)
 #define MMC_ERR_RESOURCE (-2048)
+#define MMC_ERR_NO_STATE (-2049)
+#define MMC_ERR_OTHER_CARDS (-2050)
 
 struct mmcd_erase_rec {
     int32_t status;

@@ -720,6 +720,8 @@ std::string read_profile(const std::string& image, CardProfile* p) {
         else if (key == "multiplier") p->unit_multiplier = static_cast<uint16_t>(v);
         else if (key == "mediatype") p->media_type = static_cast<uint8_t>(v);
         else if (key == "wireless") p->wireless = v != 0;
+        else if (key == "older") p->older = v != 0;
+        else if (key == "iofunction") p->io_function = v != 0;
         else return "profile: unknown key " + key;
     }
     return "";

@@ -14,7 +14,7 @@
 //
 // A card is an image file under $CAMERA_ROOT/media/ with an optional profile beside it
 // ("<image>.profile", lines "key value": kind vx|sd, flags, erase, boot, wp, id, speed,
-// capability, unit, multiplier, mediatype, wireless). Faults can be set from tests and scenarios.
+// capability, unit, multiplier, mediatype, wireless, older, iofunction). Faults can be set from tests and scenarios.
 //
 // The slots share one card opening, so one set of detect lines: the word at offset 0x304
 // of the GPIO page (0x7A400000) reads bit 27 low while a Vexa Card is in, and bits 22, 21,
@@ -50,6 +50,11 @@ struct CardProfile {
     // "IFEYE" (the product name "EYEFI" of its card identification), and it answers the
     // requests written into its control files.
     bool wireless = false;
+    // VX: an older-generation card (profile line `older 1`): the image is its raw flash as
+    // sim/vxcard/vxcard.h lays it out, and the driver translates its blocks.
+    bool older = false;
+    // VX: a newer card that also carries the wireless-transfer I/O function (`iofunction 1`).
+    bool io_function = false;
 };
 
 // Registers the character nodes with empty slots. Called again (a fresh machine), it

@@ -1,6 +1,7 @@
 #include "sim/vxcard/vxcard.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -81,7 +82,7 @@ private:
         uint32_t unit = 0, writable = 0, misc = 0, pout = 6;
         uint16_t program[VX_PROGRAM_WORDS] = {};
         uint16_t load_at = 0;
-        uint8_t pfifo[7] = {};
+        uint8_t pfifo[11] = {};
         unsigned pfifo_len = 0;
         uint32_t dma1[3] = {}, dma2[3] = {};
         // Bus interface.
@@ -96,6 +97,12 @@ private:
         uint8_t read_reg = 0, read_size = 8, write_reg = 0x10, write_size = 15;
         uint8_t short_data[32] = {};
         bool asleep = false;
+        // Older generation: the card's page buffer and the page programs' registers.
+        uint8_t page_buf[kSector] = {};
+        uint16_t page = 0, extra_hi = 0xFFFF, extra_lo = 0xFFFF;
+        // The wireless-transfer function.
+        IoFunction io{};
+        std::vector<uint8_t> io_pending;
     };
 
     uint32_t read_locked(uint32_t offset, int width) {
@@ -110,6 +117,8 @@ private:
         case VX_ICON_PARAM1: return s.param1;
         case VX_ICON_PARAM2: return s.param2;
         case VX_ICON_ERRCODE: return s.errcode;
+        case VX_ICON_EXTRA_HI: return s.extra_hi;
+        case VX_ICON_EXTRA_LO: return s.extra_lo;
         case VX_ICON_WRITABLE: return s.writable;
         case VX_ICON_MISC: return s.misc;
         case VX_TPC_CMD: return s.code << 12 | (s.size & 0x7FF);
@@ -119,6 +128,8 @@ private:
                 if (s.reading && s.fifo_pos < s.fifo.size()) word |= uint32_t(s.fifo[s.fifo_pos++]) << (8 * i);
             if (s.reading && s.fifo_pos >= s.fifo.size() && s.active) {
                 s.active = false;
+                // The I/O function's status read out: the function reports the end.
+                if (s.code == VX_BUS_READ_PAGE && s.regs[VX_WL_REG_TRANSPORT] == 1) set_int(VX_INT_CED);
                 s.latched |= VX_STS_CMD_END;
                 irq_ = true;
             }
@@ -177,6 +188,9 @@ private:
         case VX_ICON_COUNT: s.count = uint16_t(value); break;
         case VX_ICON_PARAM1: s.param1 = uint16_t(value); break;
         case VX_ICON_PARAM2: s.param2 = uint16_t(value); break;
+        case VX_ICON_PAGE: s.page = uint16_t(value); break;
+        case VX_ICON_EXTRA_HI: s.extra_hi = uint16_t(value); break;
+        case VX_ICON_EXTRA_LO: s.extra_lo = uint16_t(value); break;
         case VX_ICON_DATA:
             if (s.load_at < VX_PROGRAM_WORDS) s.program[s.load_at++] = uint16_t(value);
             break;
@@ -220,11 +234,20 @@ private:
     void refresh_registers(const CardState& c) {
         uint8_t* r = state_.regs;
         r[VX_REG_STATUS0] = c.profile.write_protect ? 1 : 0;
+        if (c.profile.older) {
+            // Type, category and class 0: an older card, writable, 4-bit capable.
+            r[VX_REG_TYPE] = 0;
+            r[VX_REG_SUBTYPE] = 0;
+            r[VX_REG_CATEGORY] = 0;
+            r[VX_REG_CLASS] = 0;
+            r[VX_REG_FUNCTION] = 0;
+            return;
+        }
         r[VX_REG_TYPE] = 1;
         r[VX_REG_SUBTYPE] = (c.profile.flags & 0x2800u) ? 7 : 0;
         r[VX_REG_CATEGORY] = 0;
         r[VX_REG_CLASS] = 0;
-        r[VX_REG_FUNCTION] = 0;
+        r[VX_REG_FUNCTION] = c.profile.io_function ? 0x10 : 0;
     }
 
     void set_int(uint8_t value) {
@@ -237,6 +260,7 @@ private:
         State& s = state_;
         CardState c;
         card_here(&c);
+        if (c.profile.older) return older_command(command, c);
         switch (command) {
         case VX_CMD_SLEEP:
             s.asleep = true;
@@ -257,7 +281,27 @@ private:
             break;
         }
         case VX_CMD_CHG_POWER:
+            if (count & 0x80) {
+                // The I/O function's own class.
+                if (!c.profile.io_function || (count & 0x7F) > 3) return set_int(VX_INT_CED | VX_INT_CMDNK);
+                s.io.power_class = count;
+                return set_int(VX_INT_CED);
+            }
             set_int(count <= 3 ? VX_INT_CED : VX_INT_CED | VX_INT_CMDNK);
+            break;
+        case VX_WL_CMD_BREAK:
+            if (!c.profile.io_function) return set_int(VX_INT_CED | VX_INT_CMDNK);
+            ++s.io.breaks;
+            set_int(VX_INT_CED);
+            break;
+        case VX_WL_CMD_RECEIVE:
+            // The connection status, with the transport flag set.
+            if (!c.profile.io_function || s.regs[VX_WL_REG_TRANSPORT] != 1) return set_int(VX_INT_CED | VX_INT_CMDNK);
+            std::memset(s.page_buf, 0, sizeof s.page_buf);
+            s.page_buf[0] = s.regs[VX_WL_REG_ENABLE];
+            put_be32(s.page_buf + 4, uint32_t(s.io.sent.size()));
+            put_be32(s.page_buf + 8, uint32_t(s.io_pending.size()));
+            set_int(VX_INT_CED | VX_INT_BREQ);
             break;
         case VX_CMD_ERASE: {
             bool ok = count > 0 && uint64_t(address) + count <= c.sectors;
@@ -297,6 +341,7 @@ private:
             if (s.code == VX_BUS_READ_REG) s.fifo[i] = i < s.read_size ? s.regs[uint8_t(s.read_reg + i)] : 0;
             else if (s.code == VX_BUS_GET_INT) s.fifo[i] = s.regs[VX_REG_INT];
             else if (s.code == VX_BUS_READ_SHORT) s.fifo[i] = i < sizeof s.short_data ? s.short_data[i] : 0;
+            else if (s.code == VX_BUS_READ_PAGE) s.fifo[i] = i < kSector ? s.page_buf[i] : 0;
         }
     }
 
@@ -304,6 +349,7 @@ private:
         State& s = state_;
         const uint8_t* d = s.fifo.data();
         switch (s.code) {
+        case VX_BUS_WRITE_PAGE: std::memcpy(s.page_buf, d, kSector); break;
         case VX_BUS_SET_RW_REG_ADRS:
             s.read_reg = d[0];
             s.read_size = d[1];
@@ -313,8 +359,11 @@ private:
         case VX_BUS_WRITE_REG:
             for (unsigned i = 0; i < s.size && i < s.write_size; ++i) {
                 uint8_t reg = uint8_t(s.write_reg + i);
-                if (reg >= 0x10) s.regs[reg] = d[i];  // the status registers are the card's
+                if (reg == VX_WL_REG_INT_REASON) s.regs[reg] = uint8_t(s.regs[reg] & ~d[i]);  // write 1 to clear
+                else if (reg >= 0x10) s.regs[reg] = d[i];  // the status registers are the card's
             }
+            s.io.enable = s.regs[VX_WL_REG_ENABLE];
+            s.io.mask = s.regs[VX_WL_REG_INT_MASK];
             break;
         case VX_BUS_SET_CMD: card_command(d[0], 0, 0); break;
         case VX_BUS_EX_SET_CMD: card_command(d[0], be16(d + 1), be32(d + 3)); break;
@@ -323,6 +372,305 @@ private:
         s.active = false;
         s.latched |= VX_STS_CMD_END;
         irq_ = true;
+    }
+
+
+
+    // ---- the wireless-transfer I/O function -------------------------------------------------
+
+    static void io_attribute_sector(uint32_t index, uint8_t* out) {
+        std::memset(out, 0, kSector);
+        if (index != 0) return;
+        std::memcpy(out, "VXIOATRB", 8);
+        uint8_t* e = out + 8;  // one function entry
+        e[0] = 0x0D;
+        e[1] = 0x30;
+        put_be16(e + 2, 128);
+        e[4] = 0;
+        e[5] = 0x40;
+        out[64] = 0x30;  // function 0: type 3
+        put_be32(out + 68, 0x00010203);
+        uint8_t* block = out + 128;
+        for (int i = 0; i < 64; ++i) block[i] = uint8_t(0x40 + i);
+        block[21] = 1;
+    }
+
+    // One I/O instruction; false when the card is gone (the program never ends).
+    bool io_op(uint16_t word) {
+        State& s = state_;
+        CardState c;
+        if (!card_here(&c)) return false;
+        if (!c.profile.io_function) {
+            end_program(VX_ICON_STATUS_ENDED | VX_ICON_STATUS_ANSWERED | VX_END_REJECTED);
+            return true;
+        }
+        bool two_k = (s.unit & VX_ICON_UNIT_2K) != 0;
+        uint32_t unit = two_k ? 2048 : 512;
+        switch (word & VX_OP_MASK) {
+        case VX_OP_CTRL_OUT: {
+            uint8_t* cmd = static_cast<uint8_t*>(hw::ram_ptr(s.dma1[0], 32));
+            if (cmd == nullptr || !(s.dma1[2] & VX_LL_VALID)) {
+                end_program(VX_ICON_STATUS_BUSERR);
+                return true;
+            }
+            s.io.commands.emplace_back(cmd, cmd + 32);
+            return true;
+        }
+        case VX_OP_QUERY: {
+            uint32_t k = word & 0xF;
+            s.param1 = 0;
+            if (k == VX_WL_QUERY_PROGRESS) s.count = uint16_t(std::min<size_t>(s.io.sent.size() / 512, 0xFFFF));
+            else if (k == VX_WL_QUERY_PROFID) s.count = 0x0700;
+            else if (k == VX_WL_QUERY_UNIT) s.count = uint16_t(unit);
+            else if (k == VX_WL_QUERY_INT_TYPE) s.count = s.regs[VX_WL_REG_INT_REASON];
+            return true;
+        }
+        default: break;
+        }
+        bool enabled = (s.regs[VX_WL_REG_ENABLE] & 1) != 0;
+        uint32_t sectors = s.count;
+        std::vector<std::pair<uint32_t, uint32_t>> list;
+        if (!enabled) {
+            end_program(VX_ICON_STATUS_ENDED | VX_ICON_STATUS_ANSWERED | 13);
+            return true;
+        }
+        if (sectors == 0 || !descriptors(&list, uint64_t(sectors) * kSector)) {
+            end_program(VX_ICON_STATUS_BUSERR);
+            return true;
+        }
+        auto move = [&](uint8_t* bytes, uint64_t n, bool to_list) {
+            uint64_t at = 0;
+            for (auto [bus, len] : list) {
+                if (at >= n) break;
+                uint32_t k = uint32_t(std::min<uint64_t>(len, n - at));
+                uint8_t* p = static_cast<uint8_t*>(hw::ram_ptr(bus, k));
+                if (p == nullptr) return false;
+                if (to_list) std::memcpy(p, bytes + at, k);
+                else std::memcpy(bytes + at, p, k);
+                at += k;
+            }
+            return true;
+        };
+        if ((word & VX_OP_MASK) == VX_OP_IO_OUT) {
+            uint32_t last = be16(s.pfifo + 2), units = be16(s.pfifo + 5);
+            s.io.send_values[0] = s.pfifo[0];
+            s.io.send_values[1] = s.pfifo[1];
+            s.io.send_units = units;
+            s.io.send_last = last;
+            s.pfifo_len = 0;
+            if (s.pfifo[4] != VX_WL_CMD_SEND || units == 0 || last == 0 || last > unit ||
+                uint64_t(units) * unit > uint64_t(sectors) * kSector) {
+                end_program(VX_ICON_STATUS_ENDED | VX_ICON_STATUS_ANSWERED | VX_END_REJECTED);
+                return true;
+            }
+            uint64_t n = uint64_t(units - 1) * unit + last;
+            std::vector<uint8_t> bytes(n);
+            if (!move(bytes.data(), n, false)) {
+                end_program(VX_ICON_STATUS_BUSERR);
+                return true;
+            }
+            s.io.sent.insert(s.io.sent.end(), bytes.begin(), bytes.end());
+            s.count = 0;
+            s.dma2[2] = 0;
+            return true;
+        }
+        // Receive: what the peer has, at most the sectors asked for.
+        s.pfifo_len = 0;
+        if (s.pfifo[0] != VX_WL_CMD_RECEIVE) {
+            end_program(VX_ICON_STATUS_ENDED | VX_ICON_STATUS_ANSWERED | VX_END_REJECTED);
+            return true;
+        }
+        uint64_t n = std::min<uint64_t>(s.io_pending.size(), uint64_t(sectors) * kSector);
+        if (!move(s.io_pending.data(), n, true)) {
+            end_program(VX_ICON_STATUS_BUSERR);
+            return true;
+        }
+        s.io_pending.erase(s.io_pending.begin(), s.io_pending.begin() + long(n));
+        uint32_t used = uint32_t((n + kSector - 1) / kSector);
+        s.count = uint16_t(sectors - used);
+        s.extra_hi = uint16_t(used == 0 ? 0 : n - uint64_t((used - 1) & ~7u) * kSector);
+        s.param2 = 0x0100;  // status byte 1: data came
+        s.extra_lo = uint16_t(s.io_pending.empty() ? 0 : 1);
+        s.dma2[2] = 0;
+        return true;
+    }
+
+public:
+    IoFunction io_state() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return state_.io;
+    }
+    void io_queue(const std::vector<uint8_t>& bytes) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        state_.io_pending.insert(state_.io_pending.end(), bytes.begin(), bytes.end());
+    }
+    void io_interrupt() {
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            state_.regs[VX_WL_REG_INT_REASON] |= 1;
+            set_int(VX_INT_CED | VX_INT_BREQ);
+        }
+        klib::raise_irq(VX_HOST_IRQ);
+    }
+
+private:
+
+    // ---- the older generation's raw flash -------------------------------------------------
+
+    static OlderGeometry older_geometry(const CardState& c) {
+        OlderGeometry g;
+        g.pages = c.profile.erase_sectors == 16 ? 16 : 32;
+        g.blocks = uint32_t(c.sectors * kSector / (uint64_t(g.pages) * (kSector + 4)) / 512 * 512);
+        return g;
+    }
+
+    // A page's extra data; false when the card cannot be read there.
+    bool older_extra(const OlderGeometry& g, uint32_t block, uint32_t page, uint8_t out[4], bool write,
+                     const uint8_t* value = nullptr) {
+        uint64_t at = g.extra_at() + (uint64_t(block) * g.pages + page) * 4;
+        uint8_t sector[kSector];
+        uint64_t base = at / kSector * kSector;
+        if (cardslot_card_io(CardKind::Vx, false, sector, kSector, base) != long(kSector)) return false;
+        uint8_t* e = sector + (at - base);
+        if (!write) {
+            std::memcpy(out, e, 4);
+            return true;
+        }
+        for (int i = 0; i < 4; ++i) e[i] &= value[i];  // flash: writing clears bits only
+        return cardslot_card_io(CardKind::Vx, true, sector, kSector, base) == long(kSector);
+    }
+
+    bool older_page(const OlderGeometry& g, uint32_t block, uint32_t page, uint8_t* data, bool write) {
+        uint64_t at = (uint64_t(block) * g.pages + page) * kSector;
+        return cardslot_card_io(CardKind::Vx, write, data, kSector, at) == long(kSector);
+    }
+
+    bool older_erase(const OlderGeometry& g, uint32_t block) {
+        std::vector<uint8_t> ff(size_t(g.pages) * kSector, 0xFF);
+        if (cardslot_card_io(CardKind::Vx, true, ff.data(), ff.size(), uint64_t(block) * g.pages * kSector) !=
+            long(ff.size()))
+            return false;
+        uint64_t at = g.extra_at() + uint64_t(block) * g.pages * 4;
+        uint64_t base = at / kSector * kSector;
+        uint8_t sector[kSector];
+        if (cardslot_card_io(CardKind::Vx, false, sector, kSector, base) != long(kSector)) return false;
+        std::memset(sector + (at - base), 0xFF, size_t(g.pages) * 4);  // a block's extra data never spans sectors
+        return cardslot_card_io(CardKind::Vx, true, sector, kSector, base) == long(kSector);
+    }
+
+    // A card command of the older generation over its parameter registers.
+    void older_command(uint8_t command, const CardState& c) {
+        State& s = state_;
+        uint8_t* r = s.regs;
+        OlderGeometry g = older_geometry(c);
+        uint32_t block = uint32_t(r[VX_V1_REG_BLOCK]) << 16 | uint32_t(r[VX_V1_REG_BLOCK + 1]) << 8 |
+                         r[VX_V1_REG_BLOCK + 2];
+        uint32_t page = r[VX_V1_REG_PAGE];
+        uint8_t mode = r[VX_V1_REG_MODE];
+        bool inside = block < g.blocks && page < g.pages;
+        r[VX_REG_STATUS1] = 0;
+        switch (command) {
+        case VX_V1_BLOCK_READ: {
+            if (!inside) return set_int(VX_INT_CED | VX_INT_CMDNK);
+            bool ok = older_extra(g, block, page, r + VX_V1_REG_EXTRA, false);
+            if (ok && mode == VX_V1_MODE_PAGE) ok = older_page(g, block, page, s.page_buf, false);
+            if (!ok) r[VX_REG_STATUS1] = VX_V1_STATUS1_UNCORRECTABLE;
+            ++counters_.sectors_read;
+            return set_int(ok ? (mode == VX_V1_MODE_PAGE ? VX_INT_CED | VX_INT_BREQ : VX_INT_CED)
+                              : VX_INT_CED | VX_INT_ERR);
+        }
+        case VX_V1_BLOCK_WRITE: {
+            if (!inside) return set_int(VX_INT_CED | VX_INT_CMDNK);
+            if (c.profile.write_protect) return set_int(VX_INT_CED | VX_INT_ERR);
+            uint8_t value[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+            if (mode == VX_V1_MODE_OVERWRITE) value[0] = r[VX_V1_REG_EXTRA];
+            else std::memcpy(value, r + VX_V1_REG_EXTRA, 4);
+            bool ok = true;
+            if (mode == VX_V1_MODE_PAGE) ok = older_page(g, block, page, s.page_buf, true);
+            if (ok) ok = older_extra(g, block, page, nullptr, true, value);
+            if (mode == VX_V1_MODE_PAGE) ++counters_.sectors_written;
+            return set_int(ok ? VX_INT_CED : VX_INT_CED | VX_INT_ERR);
+        }
+        case VX_V1_BLOCK_ERASE:
+            if (!inside) return set_int(VX_INT_CED | VX_INT_CMDNK);
+            if (c.profile.write_protect) return set_int(VX_INT_CED | VX_INT_ERR);
+            return set_int(older_erase(g, block) ? VX_INT_CED : VX_INT_CED | VX_INT_ERR);
+        case VX_V1_SLEEP:
+            s.asleep = true;
+            cardslot_card_note(CardKind::Vx, true);
+            return set_int(VX_INT_CED);
+        case VX_V1_STOP:
+        case VX_V1_STOP_PAGE:
+        case VX_V1_CLEAR_BUFFER:
+            std::memset(s.page_buf, 0xFF, sizeof s.page_buf);
+            return set_int(VX_INT_CED);
+        case VX_V1_RESET:
+            if (s.asleep) cardslot_card_note(CardKind::Vx, false);
+            s.asleep = false;
+            return set_int(0);
+        default: return set_int(VX_INT_CED | VX_INT_CMDNK);
+        }
+    }
+
+    // A page program: pages of one block through channel 2, their extra data through channel 1.
+    void run_pages(bool write) {
+        State& s = state_;
+        CardState c;
+        if (!card_here(&c)) return;
+        if (!c.profile.older) return end_program(VX_ICON_STATUS_ENDED | VX_ICON_STATUS_ANSWERED | VX_END_REJECTED);
+        OlderGeometry g = older_geometry(c);
+        uint32_t block = s.param2, first = s.page, count = s.count;
+        if (count == 0 || block >= g.blocks || first + count > g.pages || (write && c.profile.write_protect))
+            return end_program(VX_ICON_STATUS_ENDED | VX_ICON_STATUS_ANSWERED | VX_END_REJECTED);
+        std::vector<std::pair<uint32_t, uint32_t>> list;
+        if (!descriptors(&list, uint64_t(count) * kSector)) return end_program(VX_ICON_STATUS_BUSERR);
+        uint8_t* extra_out = nullptr;
+        if (!write) {
+            extra_out = static_cast<uint8_t*>(hw::ram_ptr(s.dma1[0], count * 4));
+            if (extra_out == nullptr) return end_program(VX_ICON_STATUS_BUSERR);
+        }
+        size_t at_desc = 0;
+        uint32_t at_byte = 0;
+        // Moves one page between `page` and the list at the cursor; false on a bad address.
+        auto move = [&](uint8_t* page, bool to_list) {
+            for (uint32_t done = 0; done < kSector;) {
+                if (at_desc >= list.size()) return false;
+                uint32_t n = std::min(kSector - done, list[at_desc].second - at_byte);
+                uint8_t* q = static_cast<uint8_t*>(hw::ram_ptr(list[at_desc].first + at_byte, n));
+                if (q == nullptr) return false;
+                if (to_list) std::memcpy(q, page + done, n);
+                else std::memcpy(page + done, q, n);
+                done += n;
+                at_byte += n;
+                if (at_byte == list[at_desc].second) {
+                    ++at_desc;
+                    at_byte = 0;
+                }
+            }
+            return true;
+        };
+        for (uint32_t i = 0; i < count; ++i) {
+            uint8_t page[kSector];
+            uint32_t p = first + i;
+            if (write) {
+                if (!move(page, false)) return end_program(VX_ICON_STATUS_BUSERR);
+                uint8_t extra[4] = {uint8_t(s.extra_hi >> 8), uint8_t(s.extra_hi), uint8_t(s.extra_lo >> 8),
+                                    uint8_t(s.extra_lo)};
+                if (!older_page(g, block, p, page, true) || !older_extra(g, block, p, nullptr, true, extra)) {
+                    s.param1 = uint16_t(p);
+                    return end_program(VX_ICON_STATUS_ENDED | VX_ICON_STATUS_ANSWERED | VX_END_PAGE_WRITE);
+                }
+                ++counters_.sectors_written;
+            } else {
+                if (!older_page(g, block, p, page, false) || !older_extra(g, block, p, extra_out + 4 * i, false)) {
+                    s.param1 = uint16_t(p);
+                    return end_program(VX_ICON_STATUS_ENDED | VX_ICON_STATUS_ANSWERED | VX_END_PAGE_ERROR);
+                }
+                if (!move(page, true)) return end_program(VX_ICON_STATUS_BUSERR);
+                ++counters_.sectors_read;
+            }
+        }
+        s.dma2[2] = 0;
     }
 
     // ---- the sequencer --------------------------------------------------------------------
@@ -373,6 +721,14 @@ private:
         si[0] = 2;
         put_be16(si + 2, block);
         put_be16(si + 6, blocks);
+        if (c.profile.flags & 0x100u) {
+            // The extended-capacity variant: 32-bit geometry fields.
+            e[8] = VX_ATRB_ID_SYSINFO_X;
+            si[0] = 3;
+            block = c.profile.erase_sectors ? c.profile.erase_sectors : 32;
+            put_be32(si + 6, uint32_t(c.sectors / block));
+            put_be32(si + 32, block);
+        }
         put_be16(si + 44, kSector);
         si[46] = 0x08;  // power classes up to 1
         si[56] = 0;     // read and write
@@ -406,7 +762,11 @@ private:
             }
         }
         long r;
-        if (command == VX_CMD_READ_ATRB) {
+        if (command == VX_WL_CMD_READ_ATRB) {
+            if (!c.profile.io_function) return end_program(VX_ICON_STATUS_ENDED | VX_ICON_STATUS_ANSWERED | VX_END_REJECTED);
+            for (uint32_t i = 0; i < count; ++i) io_attribute_sector(address + i, data.data() + size_t(i) * kSector);
+            r = long(bytes);
+        } else if (command == VX_CMD_READ_ATRB) {
             for (uint32_t i = 0; i < count; ++i) attribute_sector(address + i, data.data() + size_t(i) * kSector, c);
             r = long(bytes);
         } else if (write && (c.badblocks || c.profile.write_protect)) {
@@ -460,7 +820,7 @@ private:
             }
             case VX_OP_ISSUE:
                 if (!card_here()) return;
-                if (s.pfifo_len < sizeof s.pfifo) {
+                if (s.pfifo_len < 7) {  // command, count, address
                     s.pfifo_len = 0;
                     return end_program(VX_ICON_STATUS_ENDED | VX_ICON_STATUS_ANSWERED | VX_END_REJECTED);
                 }
@@ -473,6 +833,18 @@ private:
                 break;
             case VX_OP_WAIT_READY:
                 if (!card_here()) return;
+                break;
+            case VX_OP_CTRL_OUT:
+            case VX_OP_IO_OUT:
+            case VX_OP_IO_IN:
+            case VX_OP_QUERY:
+                if (!io_op(word)) return;
+                if (s.ctrl & VX_ICON_CTRL_DONE) return;
+                break;
+            case VX_OP_PAGES_IN:
+            case VX_OP_PAGES_OUT:
+                run_pages((word & VX_OP_MASK) == VX_OP_PAGES_OUT);
+                if (s.ctrl & VX_ICON_CTRL_DONE || !card_here()) return;
                 break;
             case VX_OP_END: return end_program(uint16_t(VX_ICON_STATUS_ENDED | VX_ICON_STATUS_ANSWERED | (word & 0xF)));
             default: return end_program(VX_ICON_STATUS_BUSERR);
@@ -502,5 +874,53 @@ void install() {
 }
 
 Counters counters() { return controller().counters(); }
+
+IoFunction io_function() { return controller().io_state(); }
+void io_queue_receive(const std::vector<uint8_t>& bytes) { controller().io_queue(bytes); }
+void io_raise_interrupt() { controller().io_interrupt(); }
+
+std::string write_older_image(const std::string& path, uint32_t block_kib, uint32_t blocks,
+                              const std::vector<uint16_t>& disabled) {
+    if ((block_kib != 8 && block_kib != 16) || blocks == 0 || blocks % 512 != 0 || blocks > 8192)
+        return "geometry: 8 or 16 KiB blocks, a multiple of 512 blocks";
+    if (disabled.empty() || disabled.size() > 255) return "a card lists 1 to 255 disabled blocks";
+    OlderGeometry g{block_kib * 2, blocks};
+    std::vector<uint8_t> image(g.image_bytes(), 0xFF);
+    uint8_t boot[kSector] = {};
+    boot[0] = 0x00;
+    boot[1] = 0x01;
+    put_be32(boot + 368, 0);
+    put_be32(boot + 372, uint32_t(disabled.size() * 2));
+    boot[376] = 1;
+    boot[416] = 1;
+    put_be16(boot + 418, block_kib);
+    put_be16(boot + 420, blocks);
+    put_be16(boot + 422, blocks / 512 * 496);
+    put_be16(boot + 429, 2026);
+    boot[431] = 3;
+    boot[432] = 1;
+    boot[433] = 10;
+    boot[434] = 20;
+    boot[435] = 30;
+    boot[467] = 1;
+    boot[470] = 1;
+    boot[472] = 0;
+    uint8_t list[kSector];
+    std::memset(list, 0xFF, sizeof list);
+    for (size_t i = 0; i < disabled.size(); ++i) put_be16(list + 2 * i, disabled[i]);
+    auto extra = [&](uint32_t b, uint32_t p) { return image.data() + g.extra_at() + (uint64_t(b) * g.pages + p) * 4; };
+    for (uint32_t b = 0; b < 2; ++b) {
+        std::memcpy(image.data() + uint64_t(b) * g.pages * kSector, boot, kSector);
+        std::memcpy(image.data() + (uint64_t(b) * g.pages + 1) * kSector, list, kSector);
+        for (uint32_t p = 0; p < g.pages; ++p) extra(b, p)[1] = 0xFB;  // a system block
+    }
+    for (uint16_t d : disabled)
+        if (d < blocks && d > 1) extra(d, 0)[0] = 0x7F;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return "cannot write " + path;
+    bool ok = std::fwrite(image.data(), 1, image.size(), f) == image.size();
+    ok = std::fclose(f) == 0 && ok;
+    return ok ? "" : "cannot write " + path;
+}
 
 }  // namespace sim::vxcard

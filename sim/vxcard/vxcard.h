@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace sim::vxcard {
 
@@ -25,5 +27,41 @@ struct Counters {
     uint64_t host_resets;
 };
 Counters counters();
+
+// The wireless-transfer I/O function of a card whose profile has `iofunction 1`: one
+// function (index 0, type 3) whose attribute block lies at byte 128 of its attribute sector.
+// What the driver sent, as the card saw it.
+struct IoFunction {
+    std::vector<std::vector<uint8_t>> commands;  // the 32-byte control commands, oldest first
+    std::vector<uint8_t> sent;                   // the data sent, every transfer appended
+    uint8_t send_values[2];                      // the two values of the last send
+    uint32_t send_units, send_last;              // its units and the last unit's bytes
+    uint8_t enable, mask;                        // registers 0x25 and 0x27
+    uint32_t power_class;                        // the function's power class (0x80 | class)
+    uint32_t breaks;                             // break commands
+};
+IoFunction io_function();
+// Bytes the peer has for the next receives; a receive takes at most what it asks for.
+void io_queue_receive(const std::vector<uint8_t>& bytes);
+// The function raises its interrupt (reason bit 0 in register 0x39).
+void io_raise_interrupt();
+
+// An older-generation card (profile line `older 1`) is raw flash: blocks of `pages` pages of
+// 512 bytes (16 or 32 pages: the profile's "erase"), the data of block b's page p at byte
+// (b * pages + p) * 512, then the extra data, 4 bytes a page (overwrite flag, management
+// flag, logical address big-endian) at data size + (b * pages + p) * 4, the image rounded up
+// to whole sectors. Erased flash reads 0xFF; writes clear bits of the extra data only.
+struct OlderGeometry {
+    uint32_t pages;   // a block's pages
+    uint32_t blocks;  // physical blocks, a multiple of 512
+    uint64_t extra_at() const { return uint64_t(blocks) * pages * 512; }
+    uint64_t image_bytes() const { return (extra_at() + uint64_t(blocks) * pages * 4 + 511) / 512 * 512; }
+};
+// Writes a factory-fresh older card: its boot block and the backup at physical blocks 0 and
+// 1 (geometry, the disabled blocks in page 1, assembly time 2026-03-01 10:20:30, parallel
+// transfer), the disabled blocks marked bad, every other block erased. `disabled` must not
+// be empty (a card lists at least one). Returns "" or the reason.
+std::string write_older_image(const std::string& path, uint32_t block_kib, uint32_t blocks,
+                              const std::vector<uint16_t>& disabled);
 
 }  // namespace sim::vxcard

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -237,6 +238,43 @@ TEST_F(VxCard, ATwoKilobyteUnitCardMovesUnalignedTransfersInPieces) {
     ASSERT_EQ(posix::read(fd, in.data(), in.size()), ssize_t(in.size()));
     EXPECT_EQ(in, out);
     posix::close(fd);
+}
+
+TEST_F(VxCard, AnExtendedCardMountsItsExfatPartitionAndNothingElse) {
+    // A 64 MiB card: a partition table, then an exFAT volume from sector 2048.
+    std::string dir = testkit::root() + "/media";
+    std::string vol = dir + "/xc-vol.img", path = dir + "/vx.img";
+    ASSERT_EQ(std::system(("mkdir -p " + dir + " && truncate -s 63M " + vol + " && mkfs.exfat " + vol +
+                           " >/dev/null 2>&1 && truncate -s 1M " + path + " && cat " + vol + " >> " + path +
+                           " && rm " + vol)
+                              .c_str()),
+              0);
+    std::ofstream(path + ".profile") << "kind vx\nflags 0x0121\n";
+    auto table = [&](uint8_t type) {
+        uint8_t mbr[512] = {};
+        mbr[446] = 0x80;
+        mbr[450] = type;
+        const uint32_t start = 2048, size = 63 * 2048;
+        std::memcpy(mbr + 454, &start, 4);
+        std::memcpy(mbr + 458, &size, 4);
+        mbr[510] = 0x55;
+        mbr[511] = 0xAA;
+        std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+        f.write(reinterpret_cast<const char*>(mbr), sizeof mbr);
+    };
+    table(7);
+    ASSERT_EQ(sim::cardslot_insert(sim::CardKind::Vx, "vx.img"), "");
+    uint32_t flags = 0;
+    EXPECT_EQ(mount(&flags), 0);
+    EXPECT_EQ(flags & (VX_MT_EXTENDED | VX_MT_NEWER), VX_MT_EXTENDED);
+    EXPECT_EQ(vxproal_handle()->partition_start, 2048u);
+    int32_t status = 0;
+    EXPECT_EQ(char_ioctl(VX_IOC_UNMOUNT, &status), 0);
+    sim::cardslot_remove(sim::CardKind::Vx);
+    table(6);  // not the variant's partition type
+    ASSERT_EQ(sim::cardslot_insert(sim::CardKind::Vx, "vx.img"), "");
+    EXPECT_EQ(mount(), VX_ERR_NO_PARTITION);
+    EXPECT_EQ(char_ioctl(VX_IOC_UNMOUNT, &status), 0);
 }
 
 TEST(VxRetries, OnlyTheStatusesOfAPassingFaultAreTriedAgain) {

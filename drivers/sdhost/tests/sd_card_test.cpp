@@ -1162,3 +1162,57 @@ TEST_F(MmcBus, TheMmcCommandsSleepWakeReadTheExtCsdAndSetEraseGroupsAndTheBaseCl
     posix::close(fd);
     ASSERT_EQ(control1(MMCD_IOCTL_UNMOUNT, &status), 0);
 }
+
+TEST_F(MmcBus, AResumeGivesTheCardsTheirSettingsBackAndOtherCardsStayUnmounted) {
+    sim::sdcard::set_mmc_cards({{image("mmc1.img", 16384, 1)}, {image("mmc2.img", 16384, 2)}});
+    int32_t status = 9;
+    ASSERT_EQ(control1(MMCD_IOCTL_MOUNT, &status), 0);
+    int fd = posix::open("/dev/mmcb", O_RDWR);
+    ASSERT_GE(fd, 0);
+    auto unit = [fd]() {
+        uint8_t info[MMCD_CARD_INFO_SIZE] = {};
+        EXPECT_EQ(posix::ioctl(fd, MMCD_IOCTL_CARD_INFO, info), 0);
+        uint32_t u;
+        std::memcpy(&u, info + 48, 4);
+        return u;
+    };
+    // Erase groups of 256 sectors, an 18 MHz base clock, both cards asleep.
+    uint8_t mode[8] = {};
+    ASSERT_EQ(posix::ioctl(fd, MMCD_IOCTL_HC_ERASE, mode), 0);
+    uint8_t base[12] = {};
+    const uint32_t pair[2] = {18, 18000};
+    std::memcpy(base + 4, pair, 8);
+    ASSERT_EQ(posix::ioctl(fd, MMCD_IOCTL_SET_BASEFREQ, base), 0);
+    uint8_t word[4] = {};
+    ASSERT_EQ(posix::ioctl(fd, MMCD_IOCTL_SLEEP, word), 0);
+    uint64_t sleeps = sim::sdcard::mmc_counters().sleeps_awakes;
+
+    ASSERT_EQ(klib::suspend_devices(), 0);
+    ASSERT_EQ(klib::resume_devices(), 0);
+    std::vector<uint32_t> words(128);
+    ASSERT_EQ(posix::lseek(fd, off_t(16384 + 9) * 512, SEEK_SET), off_t(16384 + 9) * 512);
+    ASSERT_EQ(posix::read(fd, words.data(), 512), 512);  // waits for the resume's remount
+    EXPECT_EQ(words[0], 2u);
+    EXPECT_EQ(words[1], 9u);
+    EXPECT_EQ(unit(), 256u);
+    EXPECT_EQ(readw(IO_ADDRESS(SDHC_SLOT1_PHYS + 0x200)), 0x128Cu);
+    EXPECT_LE(board::card_clock(fd), 18000u);
+    // Both put to sleep again after the open, then the read woke card 2.
+    EXPECT_EQ(sim::sdcard::mmc_counters().sleeps_awakes, sleeps + 3);
+
+    // One card where two were: the resume gives up at once and the slot counts as unmounted.
+    sim::sdcard::set_mmc_cards({{image("mmc3.img", 16384, 3)}});
+    klib::printk_clear();
+    ASSERT_EQ(klib::suspend_devices(), 0);
+    ASSERT_EQ(klib::resume_devices(), 0);
+    EXPECT_LT(posix::read(fd, words.data(), 512), 0);
+    bool told = false, retried = false;
+    for (const std::string& line : klib::printk_lines()) {
+        told = told || line.find("mmc_same_cards_type err = -2050") != std::string::npos;
+        retried = retried || line.find("remain_try") != std::string::npos;
+    }
+    EXPECT_TRUE(told);
+    EXPECT_FALSE(retried);
+    posix::close(fd);
+    ASSERT_EQ(control1(MMCD_IOCTL_UNMOUNT, &status), 0);
+}
