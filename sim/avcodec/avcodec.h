@@ -8,7 +8,8 @@
 // Faults are armed per command: a raw status word on its next completion, or a completion
 // that never comes; and a damaged access unit (the next one decoded or encoded).
 //
-// Behind the device runs a movie codec (movie_engine.h): DecStart decodes H.264 or MPEG-2
+// Behind the device runs a movie codec (movie_engine.h): DecStart decodes H.264 or MPEG-2 (and
+// the MP4 files' length-prefixed H.264 and MPEG-4 Visual)
 // from the host's rings and shows each picture for its frame duration; EncStart encodes the
 // source (a y4m file, or a moving pattern) as H.264 with AAC, AC-3 or linear PCM into them.
 #pragma once
