@@ -143,12 +143,16 @@ TEST_F(VxWireless, DataGoesInUnitsAndAFunctionNotEnabledCutsATransferShort) {
     EXPECT_EQ(io.send_last, 488u);
     EXPECT_EQ(io.send_values[0], 0x12);
 
+    // Nothing from the peer: nothing received (not a count wrapped below zero).
+    uint8_t s1 = 0, s2 = 0;
+    uint32_t received = 99;
+    EXPECT_EQ(vx_wl_read(buffer_, 1024, &s1, &s2, &received), 0);
+    EXPECT_EQ(received, 0u);
+
     std::vector<uint8_t> in(700);
     for (size_t i = 0; i < in.size(); ++i) in[i] = uint8_t(i ^ 0x5A);
     sim::vxcard::io_queue_receive(in);
     std::memset(buffer_, 0, 4096);
-    uint8_t s1 = 0, s2 = 0;
-    uint32_t received = 0;
     EXPECT_EQ(vx_wl_read(buffer_, 1024, &s1, &s2, &received), 0);
     EXPECT_EQ(received, 700u);
     EXPECT_EQ(std::memcmp(buffer_, in.data(), in.size()), 0);
