@@ -175,8 +175,24 @@ TEST_F(VxWireless, DataGoesInUnitsAndAFunctionNotEnabledCutsATransferShort) {
     EXPECT_EQ(sim::vxcard::io_function().mask, 0xFE);
 }
 
-std::atomic<int> g_rejects{0};
+std::atomic<int> g_rejects{0}, g_suspends{0};
 void count_reject(int) { g_rejects++; }
+void count_suspend(int arg) { g_suspends += arg == 0 ? 1 : 100; }
+
+TEST_F(VxWireless, ASuspendOfTheMountedCardCallsTheSuspendCallbackWithZero) {
+    g_suspends = 0;
+    EXPECT_EQ(vx_wl_register_sus_callback(count_suspend), 0);
+    ASSERT_EQ(klib::suspend_devices(), 0);
+    EXPECT_EQ(g_suspends.load(), 1);
+    ASSERT_EQ(klib::resume_devices(), 0);
+    EXPECT_EQ(vx_wl_unregister_sus_callback(), 0);
+    // The function still answers after the resume (this board keeps the slot powered).
+    vx_wl_semaphore(1);
+    uint32_t unit = 0;
+    EXPECT_EQ(vx_wl_get_csdu_size(&unit), 0);
+    EXPECT_EQ(unit, 512u);
+    vx_wl_semaphore(0);
+}
 
 TEST_F(VxWireless, ARejectCallsTheRegisteredCallbackAndTheFunctionAnswersMinusTwelve) {
     g_rejects = 0;
