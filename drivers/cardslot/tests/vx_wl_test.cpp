@@ -112,9 +112,25 @@ TEST_F(VxWireless, ControlCommandsCarryTheirFields) {
     EXPECT_EQ(vx_wl_write_lba(0x01020304, 0x0506, 9, 8), 0);
     EXPECT_EQ(vx_wl_sleep(25, 500, 900), 0);
     EXPECT_EQ(vx_wl_lba_break(), 0);
+    uint8_t cdb[16], tail[8];
+    for (int i = 0; i < 16; ++i) cdb[i] = uint8_t(0x10 + i);
+    for (int i = 0; i < 8; ++i) tail[i] = uint8_t(0xE0 + i);
+    EXPECT_EQ(vx_wl_write_scsi(0x0A0B0C0D, 0x0102, cdb, tail, 4), 0);
+    EXPECT_EQ(vx_wl_write_scsi(0, 0, nullptr, tail, 4), VX_ERR_PARAM);
+    uint8_t profid = 0;
+    EXPECT_EQ(vx_wl_get_profid(&profid), 0);
+    EXPECT_EQ(profid, 7);
+    sim::vxcard::io_raise_interrupt();
+    uint32_t type = 0;
+    EXPECT_EQ(vx_wl_get_int_type(&type), 0);
+    EXPECT_EQ(type, 1u);  // the function's reason bit
     vx_wl_semaphore(0);
     sim::vxcard::IoFunction io = sim::vxcard::io_function();
-    ASSERT_EQ(io.commands.size(), 4u);
+    ASSERT_EQ(io.commands.size(), 5u);
+    const uint8_t scsi[8] = {0x11, 0, 0x01, 0x02, 0x0A, 0x0B, 0x0C, 0x0D};
+    EXPECT_EQ(std::memcmp(io.commands[4].data(), scsi, 8), 0);
+    EXPECT_EQ(std::memcmp(io.commands[4].data() + 8, cdb, 16), 0);
+    EXPECT_EQ(std::memcmp(io.commands[4].data() + 24, tail, 8), 0);
     EXPECT_EQ(io.commands[0][0], 2);
     EXPECT_EQ(std::memcmp(io.commands[0].data() + 2, rec, 20), 0);
     const uint8_t accept[5] = {3, 0, 1, 10, 3};
