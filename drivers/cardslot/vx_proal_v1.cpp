@@ -485,7 +485,38 @@ static int vxproal_drv_v1_bootblock_confirmation(struct vx_handle* h) {
 
 // ---- the table of a segment ------------------------------------------------------------------
 
+// Page 0's extra data of blocks first..last (at most 512) into `out` by one program: 0, or
+// the program's failure (-13: a block could not be read).
+static int vxproal_drv_v1_read_nextradata(struct vx_handle* h, u32 first, u32 last, u8* out) {
+    static u16 program[24];
+    if (last < first || last - first >= 512) return VX_ERR_PARAM;
+    memset(program, 0, sizeof program);
+    program[22] = VX_OP_EXTRA_IN;
+    program[23] = VX_OP_END | 0;
+    int r = vxproal_icon_load(h, program, ARRAY_SIZE(program));
+    if (r) return r;
+    V1_WR16(h, VX_ICON_CTRL, 0x60);
+    V1_WR16(h, VX_ICON_COUNT, last - first + 1);
+    V1_WR16(h, VX_ICON_BLOCK, first);
+    V1_WR32(h, VX_DMA1_ADRS, virt_to_bus(out));
+    V1_WR32(h, VX_DMA1_NEXT, 0);
+    V1_WR32(h, VX_DMA1_CTRL, VX_LL_VALID | (last - first + 1));
+    r = vxproal_icon_execute(h, 0x60);
+    V1_WR32(h, VX_DMA1_CTRL, 0);
+    return r;
+}
+
+// The extra data of a segment's blocks: by one program, or block by block when a block
+// cannot be read (that block is marked bad); disabled blocks get the marker.
 static int vxproal_drv_v1_read_1seg_extradata(struct vx_handle* h, u32 segment, u8* out) {
+    int r = vxproal_drv_v1_read_nextradata(h, segment * 512, segment * 512 + 511, out);
+    if (r == VX_ERR_GONE || r == VX_ERR_TIMEOUT) return r;
+    if (r == 0) {
+        for (u32 i = 0; i < 512; ++i)
+            if (vxproal_tbl_check_useblock(h, segment * 512 + i) == V1_IERR_DISABLED) memcpy(out + 4 * i, v1_marker, 4);
+        return 0;
+    }
+    if (vxproal_icon_reset_icon(h) != 0) return VX_ERR_TIMEOUT;
     for (u32 i = 0; i < 512; ++i) {
         u32 b = segment * 512 + i;
         u8* e = out + 4 * i;

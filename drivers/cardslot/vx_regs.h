@@ -182,6 +182,10 @@
 //                            group of 8 sectors; a function not enabled ends with code 13
 //   QUERY n          0xB000 | n  the answer in VX_ICON_COUNT: 1 progress, 2 profile id (high
 //                            byte), 3 data-unit size, 4 interrupt type (its nibble in 0x12)
+//   EXTRA_IN         0xC000  older generation: page 0's extra data of the VX_ICON_COUNT blocks
+//                            from VX_ICON_BLOCK into channel 1's one descriptor (4 bytes a
+//                            block); a block that cannot be read ends with code 13, its index
+//                            in VX_ICON_PARAM1
 //   END code         0xF000 | code (bits 0-3): end with status bit 6 and that code
 #define VX_OP_NOP 0x0000u
 #define VX_OP_STARTUP 0x1000u
@@ -195,6 +199,7 @@
 #define VX_OP_IO_OUT 0x9000u
 #define VX_OP_IO_IN 0xA000u
 #define VX_OP_QUERY 0xB000u
+#define VX_OP_EXTRA_IN 0xC000u
 #define VX_OP_END 0xF000u
 #define VX_OP_MASK 0xF000u
 #define VX_PROGRAM_WORDS 256

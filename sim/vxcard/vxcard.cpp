@@ -612,6 +612,27 @@ private:
         }
     }
 
+    // Page 0's extra data of a run of blocks through channel 1.
+    void run_extra_in() {
+        State& s = state_;
+        CardState c;
+        if (!card_here(&c)) return;
+        if (!c.profile.older) return end_program(VX_ICON_STATUS_ENDED | VX_ICON_STATUS_ANSWERED | VX_END_REJECTED);
+        OlderGeometry g = older_geometry(c);
+        uint32_t first = s.param2, count = s.count;
+        if (count == 0 || uint64_t(first) + count > g.blocks)
+            return end_program(VX_ICON_STATUS_ENDED | VX_ICON_STATUS_ANSWERED | VX_END_REJECTED);
+        uint8_t* out = static_cast<uint8_t*>(hw::ram_ptr(s.dma1[0], count * 4));
+        if (out == nullptr || !(s.dma1[2] & VX_LL_VALID)) return end_program(VX_ICON_STATUS_BUSERR);
+        for (uint32_t i = 0; i < count; ++i) {
+            if (!older_extra(g, first + i, 0, out + 4 * i, false)) {
+                if (!card_here()) return;
+                s.param1 = uint16_t(i);
+                return end_program(VX_ICON_STATUS_ENDED | VX_ICON_STATUS_ANSWERED | VX_END_PAGE_ERROR);
+            }
+        }
+    }
+
     // A page program: pages of one block through channel 2, their extra data through channel 1.
     void run_pages(bool write) {
         State& s = state_;
@@ -840,6 +861,10 @@ private:
             case VX_OP_QUERY:
                 if (!io_op(word)) return;
                 if (s.ctrl & VX_ICON_CTRL_DONE) return;
+                break;
+            case VX_OP_EXTRA_IN:
+                run_extra_in();
+                if (s.ctrl & VX_ICON_CTRL_DONE || !card_here()) return;
                 break;
             case VX_OP_PAGES_IN:
             case VX_OP_PAGES_OUT:

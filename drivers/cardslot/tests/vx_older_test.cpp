@@ -336,4 +336,20 @@ TEST_F(VxOlderCard, AFullFormatCountsEverySegmentAndLeavesAMountableVolume) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(read_sectors(25, 1).data()) + 54, 8), "FAT12   ");
 }
 
+TEST_F(VxOlderCard, BlocksWhoseExtraDataCannotBeReadAreLeftOutAtMount) {
+    make();
+    // The extra data of blocks 40 to 47 (one sector of it) cannot be read.
+    uint64_t sector = (geometry().extra_at() + 40ull * kPages * 4) / 512;
+    sim::cardslot_fail(sim::CardKind::Vx, false, uint32_t(sector), 1, false, false);
+    insert();
+    ASSERT_EQ(mount(), VX_ERR_NO_PARTITION);
+    struct vx_handle* h = vxproal_handle();
+    for (uint32_t l = 0; l < 494; ++l) {
+        ASSERT_NE(h->lptbl[l], 0xFFFFu) << l;
+        EXPECT_TRUE(h->lptbl[l] < 40 || h->lptbl[l] > 47) << l;
+    }
+    for (int i = 0; i < h->free_count[0]; ++i) EXPECT_TRUE(h->free_list[0][i] < 40 || h->free_list[0][i] > 47);
+    sim::cardslot_clear_faults(sim::CardKind::Vx);
+}
+
 }  // namespace

@@ -112,9 +112,25 @@ TEST_F(VxWireless, ControlCommandsCarryTheirFields) {
     EXPECT_EQ(vx_wl_write_lba(0x01020304, 0x0506, 9, 8), 0);
     EXPECT_EQ(vx_wl_sleep(25, 500, 900), 0);
     EXPECT_EQ(vx_wl_lba_break(), 0);
+    uint8_t cdb[16], tail[8];
+    for (int i = 0; i < 16; ++i) cdb[i] = uint8_t(0x10 + i);
+    for (int i = 0; i < 8; ++i) tail[i] = uint8_t(0xE0 + i);
+    EXPECT_EQ(vx_wl_write_scsi(0x0A0B0C0D, 0x0102, cdb, tail, 4), 0);
+    EXPECT_EQ(vx_wl_write_scsi(0, 0, nullptr, tail, 4), VX_ERR_PARAM);
+    uint8_t profid = 0;
+    EXPECT_EQ(vx_wl_get_profid(&profid), 0);
+    EXPECT_EQ(profid, 7);
+    sim::vxcard::io_raise_interrupt();
+    uint32_t type = 0;
+    EXPECT_EQ(vx_wl_get_int_type(&type), 0);
+    EXPECT_EQ(type, 1u);  // the function's reason bit
     vx_wl_semaphore(0);
     sim::vxcard::IoFunction io = sim::vxcard::io_function();
-    ASSERT_EQ(io.commands.size(), 4u);
+    ASSERT_EQ(io.commands.size(), 5u);
+    const uint8_t scsi[8] = {0x11, 0, 0x01, 0x02, 0x0A, 0x0B, 0x0C, 0x0D};
+    EXPECT_EQ(std::memcmp(io.commands[4].data(), scsi, 8), 0);
+    EXPECT_EQ(std::memcmp(io.commands[4].data() + 8, cdb, 16), 0);
+    EXPECT_EQ(std::memcmp(io.commands[4].data() + 24, tail, 8), 0);
     EXPECT_EQ(io.commands[0][0], 2);
     EXPECT_EQ(std::memcmp(io.commands[0].data() + 2, rec, 20), 0);
     const uint8_t accept[5] = {3, 0, 1, 10, 3};
@@ -143,12 +159,16 @@ TEST_F(VxWireless, DataGoesInUnitsAndAFunctionNotEnabledCutsATransferShort) {
     EXPECT_EQ(io.send_last, 488u);
     EXPECT_EQ(io.send_values[0], 0x12);
 
+    // Nothing from the peer: nothing received (not a count wrapped below zero).
+    uint8_t s1 = 0, s2 = 0;
+    uint32_t received = 99;
+    EXPECT_EQ(vx_wl_read(buffer_, 1024, &s1, &s2, &received), 0);
+    EXPECT_EQ(received, 0u);
+
     std::vector<uint8_t> in(700);
     for (size_t i = 0; i < in.size(); ++i) in[i] = uint8_t(i ^ 0x5A);
     sim::vxcard::io_queue_receive(in);
     std::memset(buffer_, 0, 4096);
-    uint8_t s1 = 0, s2 = 0;
-    uint32_t received = 0;
     EXPECT_EQ(vx_wl_read(buffer_, 1024, &s1, &s2, &received), 0);
     EXPECT_EQ(received, 700u);
     EXPECT_EQ(std::memcmp(buffer_, in.data(), in.size()), 0);
@@ -171,8 +191,24 @@ TEST_F(VxWireless, DataGoesInUnitsAndAFunctionNotEnabledCutsATransferShort) {
     EXPECT_EQ(sim::vxcard::io_function().mask, 0xFE);
 }
 
-std::atomic<int> g_rejects{0};
+std::atomic<int> g_rejects{0}, g_suspends{0};
 void count_reject(int) { g_rejects++; }
+void count_suspend(int arg) { g_suspends += arg == 0 ? 1 : 100; }
+
+TEST_F(VxWireless, ASuspendOfTheMountedCardCallsTheSuspendCallbackWithZero) {
+    g_suspends = 0;
+    EXPECT_EQ(vx_wl_register_sus_callback(count_suspend), 0);
+    ASSERT_EQ(klib::suspend_devices(), 0);
+    EXPECT_EQ(g_suspends.load(), 1);
+    ASSERT_EQ(klib::resume_devices(), 0);
+    EXPECT_EQ(vx_wl_unregister_sus_callback(), 0);
+    // The function still answers after the resume (this board keeps the slot powered).
+    vx_wl_semaphore(1);
+    uint32_t unit = 0;
+    EXPECT_EQ(vx_wl_get_csdu_size(&unit), 0);
+    EXPECT_EQ(unit, 512u);
+    vx_wl_semaphore(0);
+}
 
 TEST_F(VxWireless, ARejectCallsTheRegisteredCallbackAndTheFunctionAnswersMinusTwelve) {
     g_rejects = 0;
