@@ -147,6 +147,11 @@ TEST_F(MMgrConsole, MediaSalvageRestoreAndSuspendOfAMountedCard) {
     EXPECT_NE(restored.find(" Restore \r\n"), std::string::npos) << "completed as a restore: " << restored;
     EXPECT_NE(restored.find(" Restore : MMgrGlobal::ER_OK"), std::string::npos) << restored;
     EXPECT_NE(Run("MMGR IsNeedSalvageReset").find("No need Reset for Salvage"), std::string::npos);
+    std::string recovered = Run("MMGR Recovery");
+    EXPECT_EQ(recovered.find("Error"), std::string::npos) << "nothing to recover: " << recovered;
+    std::string rebuilt = Run("MMGR ReconstructionExec");
+    EXPECT_NE(rebuilt.find(" ReconstructionExec : MMgrGlobal::ER_SEQUENCE"), std::string::npos)
+        << "no AVCHD database: " << rebuilt;
 
     std::string suspended = Run("MMGR CTRL Suspend");
     EXPECT_NE(suspended.find(" Suspend : MMgrGlobal::ER_OK"), std::string::npos) << suspended;
