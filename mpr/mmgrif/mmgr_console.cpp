@@ -476,8 +476,10 @@ int log(long argc, char** argv) {
 int format(long argc, char** argv) {
     echo(argc, argv);
     MMGR_CONSOLE_IF("Format");
+    bool utility = is(argv[0], "FormatForUtility");
     if (argc < 2 || (!is(argv[1], "FULL") && !is(argv[1], "QUICK"))) {
-        return few("Format <VR/VF/PVR/HD> [<NORMAL/WIDE>] or <FULL/QUICK> [<Cancel(msec)>]");
+        return few(utility ? "FormatForUtility <FULL/QUICK>"
+                           : "Format <VR/VF/PVR/HD> [<NORMAL/WIDE>] or <FULL/QUICK> [<Cancel(msec)>]");
     }
     MMgr* mmgr = mmgrIf->GetMMgr();
     if (mmgr == nullptr || mmgr->GetMMgrType() != 2) return failed("Format", MPR::ER_DISABLED);
@@ -759,7 +761,7 @@ const MonCmdTbl kCommands[] = {
     {"Load", &plain_request, "Load"},
     {"Unload", &plain_request, "Unload"},
     {"Format", &format, "Format <VR/VF/PVR/HD> [<NORMAL/WIDE>] or <FULL/QUICK> [<Cancel(msec)>]"},
-    {"FormatForUtility", &disabled, "FormatForUtility <FULL/QUICK>"},
+    {"FormatForUtility", &format, "FormatForUtility <FULL/QUICK>"},
     {"Remount", &disabled, "Remount"},
     {"Salvage", &salvage, "Salvage"},
     {"Restore", &salvage, "Restore"},

@@ -65,6 +65,8 @@ TEST_F(MMgrConsole, AManagerIsMadeMountedAndDeletedByHand) {
     EXPECT_NE(formatted.find(" Format : MMgrGlobal::ER_OK"), std::string::npos) << formatted;
     EXPECT_NE(Run("MMGR ls").find("  0 :   ---> : Avi      : Mount       : "), std::string::npos);
     EXPECT_NE(Run("MMGR Format").find("Format <VR/VF/PVR/HD>"), std::string::npos);
+    std::string utility = Run("MMGR FormatForUtility QUICK");
+    EXPECT_NE(utility.find(" Format : MMgrGlobal::ER_OK"), std::string::npos) << "the mounted drive: " << utility;
     EXPECT_NE(Run("MMGR GetFormatTime QUICK").find(" GetFormatTime : MMgrGlobal::ER_OK"), std::string::npos);
     // The log: the list, the manager's status, then its answers until the first that fails.
     std::string logged = Run("MMGR Log ALL");
