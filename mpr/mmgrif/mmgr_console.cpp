@@ -476,8 +476,10 @@ int log(long argc, char** argv) {
 int format(long argc, char** argv) {
     echo(argc, argv);
     MMGR_CONSOLE_IF("Format");
+    bool utility = is(argv[0], "FormatForUtility");
     if (argc < 2 || (!is(argv[1], "FULL") && !is(argv[1], "QUICK"))) {
-        return few("Format <VR/VF/PVR/HD> [<NORMAL/WIDE>] or <FULL/QUICK> [<Cancel(msec)>]");
+        return few(utility ? "FormatForUtility <FULL/QUICK>"
+                           : "Format <VR/VF/PVR/HD> [<NORMAL/WIDE>] or <FULL/QUICK> [<Cancel(msec)>]");
     }
     MMgr* mmgr = mmgrIf->GetMMgr();
     if (mmgr == nullptr || mmgr->GetMMgrType() != 2) return failed("Format", MPR::ER_DISABLED);
@@ -528,6 +530,64 @@ int salvage(long argc, char** argv) {
     char line[96];
     std::snprintf(line, sizeof line, " %s : %s\r\n", name, MMgr_Mcmd::GetErrName(done));
     put(line);
+    return 1;
+}
+
+// "Recovery": the manager's recovery after a power loss, its records; no wait.
+int recovery(long argc, char** argv) {
+    echo(argc, argv);
+    MMGR_CONSOLE_IF("Recovery");
+    MMgr* mmgr = mmgrIf->GetMMgr();
+    if (mmgr == nullptr || mmgr->GetMMgrType() != 2) return failed("Recovery", MPR::ER_DISABLED);
+    MMgr::RecoveredInfo info[3] = {};
+    UInt32 filled = 0;
+    MMgrGlobal::ErrCd result = static_cast<AviMMgr*>(mmgr)->Recovery(false, 3, info, &filled, false);
+    auto kind = [](UInt32 t) {
+        switch (t) {
+        case 0: return "DVDMOVIE";
+        case 1: return "M2PS";
+        case 2: return "AVCHD";
+        case 3: return "MP4";
+        case 4: return "STILL";
+        case 255: return "INVALID";
+        default: return "";
+        }
+    };
+    auto status = [](UInt32 s) {
+        switch (s) {
+        case 0: return "Success";
+        case 1: return "Failed";
+        case 2: return "No Need";
+        case 3: return "Need Thumbnail";
+        default: return "";
+        }
+    };
+    for (UInt32 i = 0; i < filled && i < 3; ++i) {
+        char line[96];
+        std::snprintf(line, sizeof line, "Recovery[%u]\r\n", i);
+        put(line);
+        std::snprintf(line, sizeof line, " - contentsType       : [%s]\r\n", kind(info[i].contentsType));
+        put(line);
+        const char* name = status(info[i].recoveryStatus);
+        std::snprintf(line, sizeof line, " - recoveryStatus[%s] : [%s]\r\n", name, name);
+        put(line);
+    }
+    if (result != MMgrGlobal::ER_OK) return failed("Recovery", result);
+    return 1;
+}
+
+// "ReconstructionExec": the AVCHD database's restructure; its completion.
+int reconstruction(long argc, char** argv) {
+    echo(argc, argv);
+    MMGR_CONSOLE_IF("ReconstructionExec");
+    MMgr* mmgr = mmgrIf->GetMMgr();
+    if (mmgr == nullptr || mmgr->GetMMgrType() != 2) return failed("ReconstructionExec", MPR::ER_DISABLED);
+    MMgrGlobal::ErrCd result = static_cast<AviMMgr*>(mmgr)->ReconstructionExec();
+    if (result != MMgrGlobal::ER_OK) return failed("ReconstructionExec", result);
+    if (MMgr_Mcmd::WaitCallback(0xFFFFFFFF) != 0) return 0;
+    UInt32 done = 0;
+    std::memcpy(&done, g_caught.data, 4);
+    putf(" ReconstructionExec : %s\r\n", MMgr_Mcmd::GetErrName(done));
     return 1;
 }
 
@@ -701,12 +761,12 @@ const MonCmdTbl kCommands[] = {
     {"Load", &plain_request, "Load"},
     {"Unload", &plain_request, "Unload"},
     {"Format", &format, "Format <VR/VF/PVR/HD> [<NORMAL/WIDE>] or <FULL/QUICK> [<Cancel(msec)>]"},
-    {"FormatForUtility", &disabled, "FormatForUtility <FULL/QUICK>"},
+    {"FormatForUtility", &format, "FormatForUtility <FULL/QUICK>"},
     {"Remount", &disabled, "Remount"},
     {"Salvage", &salvage, "Salvage"},
     {"Restore", &salvage, "Restore"},
-    {"Recovery", &disabled, "Recovery"},
-    {"ReconstructionExec", &disabled, "ReconstructionExec"},
+    {"Recovery", &recovery, "Recovery"},
+    {"ReconstructionExec", &reconstruction, "ReconstructionExec"},
     {"GetRepairInfo", &disabled, "GetRepairInfo <AVINDEX/AVCHD_NEW/AVCHD/M2PS/STILL> [<Cancel(msec)>]"},
     {"IsNeedSalvageReset", &salvage_reset, "IsNeedSalvageReset"},
     {"GetRestoreStatusList", &nothing, "GetRestoreStatusList"},

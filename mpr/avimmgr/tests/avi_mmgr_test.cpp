@@ -1396,7 +1396,10 @@ TEST_F(AviMMgrMedium, Mp4InformationComesFromTheFileItself) {
 
     // A file that is not there, and one that is no movie: answered, every field initial.
     ASSERT_EQ(PutFile(dfs, "\\JUNK.MP4", std::string(3000, 'x')), 0u);
-    for (const char* path : {"\\NONE.MP4", "\\JUNK.MP4"}) {
+    // Cut inside the media data (no movie box) and inside the movie box.
+    ASSERT_EQ(PutFile(dfs, "\\CUT1.MP4", avc.substr(0, avc.size() / 2)), 0u);
+    ASSERT_EQ(PutFile(dfs, "\\CUT2.MP4", avc.substr(0, avc.size() - 40)), 0u);
+    for (const char* path : {"\\NONE.MP4", "\\JUNK.MP4", "\\CUT1.MP4", "\\CUT2.MP4"}) {
         ASSERT_EQ(Ask([&] { return m->GetMp4ContentInfo(path); }, MMgrId::CB_GET_MP4_CONTENT_INFO), ER_OK) << path;
         MPR::Mp4ContentInfoRec r = avi_test_mp4_info(m_done);
         EXPECT_EQ(r.tvSystem, 255u);

@@ -65,6 +65,8 @@ TEST_F(MMgrConsole, AManagerIsMadeMountedAndDeletedByHand) {
     EXPECT_NE(formatted.find(" Format : MMgrGlobal::ER_OK"), std::string::npos) << formatted;
     EXPECT_NE(Run("MMGR ls").find("  0 :   ---> : Avi      : Mount       : "), std::string::npos);
     EXPECT_NE(Run("MMGR Format").find("Format <VR/VF/PVR/HD>"), std::string::npos);
+    std::string utility = Run("MMGR FormatForUtility QUICK");
+    EXPECT_NE(utility.find(" Format : MMgrGlobal::ER_OK"), std::string::npos) << "the mounted drive: " << utility;
     EXPECT_NE(Run("MMGR GetFormatTime QUICK").find(" GetFormatTime : MMgrGlobal::ER_OK"), std::string::npos);
     // The log: the list, the manager's status, then its answers until the first that fails.
     std::string logged = Run("MMGR Log ALL");
@@ -147,6 +149,11 @@ TEST_F(MMgrConsole, MediaSalvageRestoreAndSuspendOfAMountedCard) {
     EXPECT_NE(restored.find(" Restore \r\n"), std::string::npos) << "completed as a restore: " << restored;
     EXPECT_NE(restored.find(" Restore : MMgrGlobal::ER_OK"), std::string::npos) << restored;
     EXPECT_NE(Run("MMGR IsNeedSalvageReset").find("No need Reset for Salvage"), std::string::npos);
+    std::string recovered = Run("MMGR Recovery");
+    EXPECT_EQ(recovered.find("Error"), std::string::npos) << "nothing to recover: " << recovered;
+    std::string rebuilt = Run("MMGR ReconstructionExec");
+    EXPECT_NE(rebuilt.find(" ReconstructionExec : MMgrGlobal::ER_SEQUENCE"), std::string::npos)
+        << "no AVCHD database: " << rebuilt;
 
     std::string suspended = Run("MMGR CTRL Suspend");
     EXPECT_NE(suspended.find(" Suspend : MMgrGlobal::ER_OK"), std::string::npos) << suspended;
