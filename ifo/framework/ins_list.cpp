@@ -1,6 +1,6 @@
+#include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "ifo/framework/ifo_framework.h"
@@ -24,27 +24,30 @@ struct InsKindList {
 
 // The registry's lock: its holder may take it again (a printout of every list runs inside
 // the console command, a use of the current instance may print through the registry).
+// Each thread's own byte: its address names the thread that holds the lock.
+thread_local char t_insToken;
+
 class InsLock {
 public:
     void Lock() {
-        const std::thread::id self = std::this_thread::get_id();
-        if (m_depth > 0 && m_owner == self) {
+        const void* self = &t_insToken;
+        if (m_owner.load(std::memory_order_relaxed) == self) {  // only this thread stores itself
             ++m_depth;
             return;
         }
         m_mutex.lock();
-        m_owner = self;
+        m_owner.store(self, std::memory_order_relaxed);
         m_depth = 1;
     }
     void Unlock() {
         if (--m_depth > 0) return;
-        m_owner = std::thread::id();
+        m_owner.store(nullptr, std::memory_order_relaxed);
         m_mutex.unlock();
     }
 
 private:
     sys::Mutex m_mutex;
-    std::thread::id m_owner;
+    std::atomic<const void*> m_owner{nullptr};
     UInt32 m_depth = 0;
 };
 

@@ -102,7 +102,7 @@ hdAvcIfo_Common::~hdAvcIfo_Common() {
 hdAvcIfo::hdAvcIfo(UInt32 deviceType)
     : mp_common(new hdAvcIfo_Common(deviceType)), m_deviceType(deviceType), m_indexStatus(kInitial), m_loaded(false),
       m_cancel(false), m_reservedPhotoMovieResource(0), m_recAttribute{17, 0, 0, 2, 1, 1}, m_recOpen(false),
-      m_recFileNumber(-1), m_recHandle(0), m_play{}, m_dispEpFlags(0), m_pbOpen(false), m_pbIndex(0), m_pbAddress(0), m_gpsCount(0), m_faceCount(0) {}
+      m_recFileNumber(-1), m_recHandle(0), m_play{}, m_pbOpen(false), m_pbIndex(0), m_pbAddress(0), m_gpsCount(0), m_faceCount(0) {}
 
 hdAvcIfo::~hdAvcIfo() {
     delete mp_common;
@@ -987,16 +987,6 @@ UInt32 hdAvcIfo::ResumeInfoToPlayPositionCmd(const hdAvcIfo_ResumeInfo* resume, 
     return hdavc::kOk;
 }
 
-namespace {
-constexpr UInt32 kDispEpAll = 0x1ff;
-}  // namespace
+bool hdAvcIfo::GetDispEpInfo(UInt32 type) const { return m_playOperations.GetDispEpInfo(type) != 0; }
 
-bool hdAvcIfo::GetDispEpInfo(UInt32 type) const {
-    if (type == 0) return (m_dispEpFlags & kDispEpAll) != 0;
-    return type <= 9 && (m_dispEpFlags & (1u << (type - 1))) != 0;
-}
-
-void hdAvcIfo::SetDispEpInfo(UInt32 type, bool value) {
-    UInt32 bits = type == 0 ? kDispEpAll : type <= 9 ? 1u << (type - 1) : 0;
-    m_dispEpFlags = value ? (m_dispEpFlags | bits) : (m_dispEpFlags & ~bits);
-}
+void hdAvcIfo::SetDispEpInfo(UInt32 type, bool value) { m_playOperations.SetDispEpInfo(type, value ? 1 : 0); }

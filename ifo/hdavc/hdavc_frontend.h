@@ -7,6 +7,7 @@
 #include "ifo/hdavc/CMN/hdavc_backup.h"
 #include "ifo/hdavc/CMN/hdavc_config.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
+#include "ifo/hdavc/CMN/hdavc_operations.h"
 #include "ifo/hdavc/CMN/hdavc_util.h"
 #include "ifo/hdavc/hdavc_lib.h"
 
@@ -95,6 +96,7 @@ public:
     // to 9 one each (bits 0 to 8); another type gets 0 and sets nothing.
     bool GetDispEpInfo(UInt32 type) const;
     void SetDispEpInfo(UInt32 type, bool value);
+    hdAvcIfo_Play* GetPlayOperations() { return &m_playOperations; }
     // Playback of the last recording file: open, and the next entry-point unit to describe.
     bool IsPBFileOpen() const { return m_pbOpen; }
     UInt32 GetPBIndex() const { return m_pbIndex; }
@@ -123,7 +125,7 @@ private:
     UInt32 m_recHandle;
     std::vector<hdAvcIfo_EpRecord> m_recEps;
     PlayAttribute m_play;
-    UInt32 m_dispEpFlags;
+    hdAvcIfo_Play m_playOperations{nullptr, nullptr, nullptr};  // the display switches
     bool m_pbOpen;
     UInt32 m_pbIndex;
     UInt64 m_pbAddress;

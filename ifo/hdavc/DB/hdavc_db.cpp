@@ -68,12 +68,12 @@ bool hdAvcIfo_DB::IsClipNumberHeld(UInt32 number) const {
     return number <= kMaxClipNumber && (m_clipMap[number / 8] >> (number % 8) & 1) != 0;
 }
 
-void hdAvcIfo_DB::GetProductName(char* name16) const {
+void hdAvcIfo_DB::ProductNameFor(const hdAvcIfo_Config* config, char* name16) {
     char model[64] = {};
     hdAvcIfo_Param::GetModelName(model);
     std::memset(name16, 0, 16);
     std::memcpy(name16, model, 12);
-    if (mp_config != nullptr) std::memcpy(name16 + 11, mp_config->GetDeviceSuffix(), 5);
+    if (config != nullptr) std::memcpy(name16 + 11, config->GetDeviceSuffix(), 5);
 }
 
 // ---- slots ----

@@ -128,7 +128,8 @@ public:
     void DumpClipNumberMap() const;
 
     // The 16-byte product name: the model name's first 11 characters and the device suffix.
-    void GetProductName(char* name16) const;
+    void GetProductName(char* name16) const { ProductNameFor(mp_config, name16); }
+    static void ProductNameFor(const hdAvcIfo_Config* config, char* name16);
 
 private:
     template <class T>

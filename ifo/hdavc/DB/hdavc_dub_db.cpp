@@ -9,6 +9,7 @@
 #include "ifo/hdavc/CMN/hdavc_mon.h"
 #include "ifo/hdavc/CMN/hdavc_param.h"
 #include "ifo/hdavc/CMN/hdavc_util.h"
+#include "ifo/hdavc/DB/hdavc_db.h"
 #include "ifo/hdavc/DB/hdavc_db_codes.h"
 #include "ifo/hdavc/DB/hdavc_db_tools.h"
 
@@ -50,13 +51,7 @@ void hdAvcIfo_DubDB::SetFileObjects(hdAvcIfo_File* file, hdAvcIfo_Config* config
 
 UInt32 hdAvcIfo_DubDB::DeviceKind() const { return mp_config != nullptr ? mp_config->GetRecordingDevice() : 0; }
 
-void hdAvcIfo_DubDB::GetProductName(char* name16) const {
-    char model[64] = {};
-    hdAvcIfo_Param::GetModelName(model);
-    std::memset(name16, 0, 16);
-    std::memcpy(name16, model, 12);
-    if (mp_config != nullptr) std::memcpy(name16 + 11, mp_config->GetDeviceSuffix(), 5);
-}
+void hdAvcIfo_DubDB::GetProductName(char* name16) const { hdAvcIfo_DB::ProductNameFor(mp_config, name16); }
 
 // ---- objects ----
 

@@ -218,7 +218,7 @@ const PlayItemRecord* hdAvcIfo_Mpls::Item(UInt32 n) const {
     return const_cast<hdAvcIfo_PlayList&>(*mp_playList).GetGI()->At(n);
 }
 
-void hdAvcIfo_Mpls::BuildRecord(const PlayItemDesc& desc, PlayItemRecord* record) {
+void hdAvcIfo_Mpls::BuildRecord(const PlayItemDesc& desc, const PlayItemDescExt* ext, PlayItemRecord* record) {
     hdAvcIfo_PlayList::InitPlayItemRecord(record);
     std::memcpy(record->Clip_Information_file_name, desc.clipName, 5);
     record->connection_condition = desc.connectionCondition;
@@ -228,6 +228,22 @@ void hdAvcIfo_Mpls::BuildRecord(const PlayItemDesc& desc, PlayItemRecord* record
     record->still_mode = desc.stillMode;
     record->still_time = desc.stillTime;
     record->random_access_flag = desc.randomAccess;
+    if (ext == nullptr) return;
+    std::memcpy(record->Clip_codec_identifier, ext->codecIdentifier, 4);
+    record->field = ext->field;  // the condition bits are cleared as the record is stored
+    std::memcpy(record->UO_mask_table, ext->uoMaskTable, 8);
+    record->reserved_bits = ext->reservedBits;
+}
+
+void hdAvcIfo_Mpls::FillMark(const PlayListMarkDesc& desc, const PlayListMarkDescExt* ext, PlayListMarkEntry* entry) {
+    hdAvcIfo_PlayListMark::InitEntry(entry);
+    entry->mark_time_stamp = desc.timeStamp;
+    entry->mark_type = static_cast<UInt8>(desc.markType);
+    entry->ref_to_PlayItem_id = static_cast<UInt16>(desc.playItem);
+    if (ext == nullptr) return;
+    entry->reserved = ext->reserved;
+    entry->entry_ES_PID = ext->entryEsPid;
+    entry->duration = ext->duration;
 }
 
 bool hdAvcIfo_Mpls::InsideItem(UInt32 item, UInt32 time) const {
@@ -235,10 +251,10 @@ bool hdAvcIfo_Mpls::InsideItem(UInt32 item, UInt32 time) const {
     return r != nullptr && time >= r->IN_time && time <= r->OUT_time;
 }
 
-UInt32 hdAvcIfo_Mpls::AddPlayItemGI(UInt32* index, const PlayItemDesc* desc) {
+UInt32 hdAvcIfo_Mpls::AddPlayItemGI(UInt32* index, const PlayItemDesc* desc, const PlayItemDescExt* ext) {
     if (index == nullptr || desc == nullptr || m_constructError != 0) return kBadArgument;
     PlayItemRecord record{};
-    BuildRecord(*desc, &record);
+    BuildRecord(*desc, ext, &record);
     UInt32 at = 0;
     UInt32 rc = mp_playList->AddPlayItem(&at, &record);
     if (rc != 0) return rc;
@@ -246,17 +262,17 @@ UInt32 hdAvcIfo_Mpls::AddPlayItemGI(UInt32* index, const PlayItemDesc* desc) {
     return 0;
 }
 
-UInt32 hdAvcIfo_Mpls::InsPlayItemGI(UInt32 n, const PlayItemDesc* desc) {
+UInt32 hdAvcIfo_Mpls::InsPlayItemGI(UInt32 n, const PlayItemDesc* desc, const PlayItemDescExt* ext) {
     if (desc == nullptr || m_constructError != 0) return kBadArgument;
     PlayItemRecord record{};
-    BuildRecord(*desc, &record);
+    BuildRecord(*desc, ext, &record);
     UInt32 rc = mp_playList->InsertPlayItem(n, &record);
     if (rc != 0) return HDAVC_DB_LOGGED(kMplsSource, rc);
     ShiftMarks(n, 1);
     return 0;
 }
 
-UInt32 hdAvcIfo_Mpls::GetPlayItemGI(UInt32 n, PlayItemDesc* desc) const {
+UInt32 hdAvcIfo_Mpls::GetPlayItemGI(UInt32 n, PlayItemDesc* desc, PlayItemDescExt* ext) const {
     const PlayItemRecord* r = Item(n);
     if (r == nullptr || desc == nullptr) return kBadArgument;
     std::memcpy(desc->clipName, r->Clip_Information_file_name, 5);
@@ -267,6 +283,13 @@ UInt32 hdAvcIfo_Mpls::GetPlayItemGI(UInt32 n, PlayItemDesc* desc) const {
     desc->stillMode = r->still_mode;
     desc->stillTime = r->still_time;
     desc->randomAccess = r->random_access_flag;
+    if (ext != nullptr) {
+        ext->length = r->length;
+        std::memcpy(ext->codecIdentifier, r->Clip_codec_identifier, 4);
+        ext->field = r->field;
+        std::memcpy(ext->uoMaskTable, r->UO_mask_table, 8);
+        ext->reservedBits = r->reserved_bits;
+    }
     return 0;
 }
 
@@ -390,20 +413,17 @@ UInt32 hdAvcIfo_Mpls::GetStreamCounts(UInt32 n, UInt32* video, UInt32* audio, UI
 
 // ---- marks ----
 
-UInt32 hdAvcIfo_Mpls::AddPlayListMark(UInt32* index, const PlayListMarkDesc* desc) {
+UInt32 hdAvcIfo_Mpls::AddPlayListMark(UInt32* index, const PlayListMarkDesc* desc, const PlayListMarkDescExt* ext) {
     if (index == nullptr || desc == nullptr || m_constructError != 0) return kBadArgument;
     const PlayItemRecord* r = Item(desc->playItem);
     if (r == nullptr || desc->timeStamp < r->IN_time || desc->timeStamp > r->OUT_time)
         return HDAVC_DB_LOGGED(kMplsSource, kMarkOutsideItem);
     PlayListMarkEntry entry{};
-    hdAvcIfo_PlayListMark::InitEntry(&entry);
-    entry.mark_time_stamp = desc->timeStamp;
-    entry.mark_type = static_cast<UInt8>(desc->markType);
-    entry.ref_to_PlayItem_id = static_cast<UInt16>(desc->playItem);
+    FillMark(*desc, ext, &entry);
     UInt32 at = 0, extAt = 0;
     UInt32 rc = mp_marks->AddMark(&entry, &at);
     if (rc != 0) return rc;
-    if ((rc = mp_extData->AddMarkExt(&extAt, nullptr)) != 0) {
+    if ((rc = mp_extData->AddMarkExt(&extAt, ext != nullptr ? &ext->ext : nullptr)) != 0) {
         mp_marks->DeleteMark(at);
         return rc;
     }
@@ -412,7 +432,7 @@ UInt32 hdAvcIfo_Mpls::AddPlayListMark(UInt32* index, const PlayListMarkDesc* des
     return mp_extData->GetMarkExt()->SetTimeInfo(at, &desc->timeZone, &desc->dateTime);
 }
 
-UInt32 hdAvcIfo_Mpls::GetPlayListMark(UInt32 n, PlayListMarkDesc* desc) const {
+UInt32 hdAvcIfo_Mpls::GetPlayListMark(UInt32 n, PlayListMarkDesc* desc, PlayListMarkDescExt* second) const {
     if (desc == nullptr || m_constructError != 0) return kBadArgument;
     PlayListMarkEntry entry{};
     UInt32 rc = mp_marks->GetMark(n, &entry);
@@ -424,28 +444,32 @@ UInt32 hdAvcIfo_Mpls::GetPlayListMark(UInt32 n, PlayListMarkDesc* desc) const {
     const hdAvcIfo_PlayListMarkExt& ext = *const_cast<hdAvcIfo_PlayListExtData&>(*mp_extData).GetMarkExt();
     ext.GetTimeZone(n, &desc->timeZone);
     ext.GetRecordTime(n, &desc->dateTime);
+    if (second != nullptr) {
+        second->reserved = entry.reserved;
+        second->entryEsPid = entry.entry_ES_PID;
+        second->duration = entry.duration;
+        ext.GetEntry(n, &second->ext);
+    }
     return 0;
 }
 
-UInt32 hdAvcIfo_Mpls::InsPlayListMark(UInt32 n, const PlayListMarkDesc* desc) {
+UInt32 hdAvcIfo_Mpls::InsPlayListMark(UInt32 n, const PlayListMarkDesc* desc, const PlayListMarkDescExt* ext) {
     if (desc == nullptr || m_constructError != 0 || Item(desc->playItem) == nullptr) return kBadArgument;
     if (!InsideItem(desc->playItem, desc->timeStamp)) return HDAVC_DB_LOGGED(kMplsSource, kMarkOutsideItem);
     PlayListMarkEntry entry{};
-    hdAvcIfo_PlayListMark::InitEntry(&entry);
-    entry.mark_time_stamp = desc->timeStamp;
-    entry.mark_type = static_cast<UInt8>(desc->markType);
-    entry.ref_to_PlayItem_id = static_cast<UInt16>(desc->playItem);
+    FillMark(*desc, ext, &entry);
     UInt32 rc = mp_marks->InsertMark(n, &entry);
     if (rc != 0) return rc;
-    hdAvcIfo_PlayListMarkExt& ext = *mp_extData->GetMarkExt();
-    if ((rc = ext.InsertEntry(n, nullptr)) != 0) {
+    hdAvcIfo_PlayListMarkExt& markExt = *mp_extData->GetMarkExt();
+    if ((rc = markExt.InsertEntry(n, ext != nullptr ? &ext->ext : nullptr)) != 0) {
         mp_marks->DeleteMark(n);
         return rc;
     }
-    return ext.SetTimeInfo(n, &desc->timeZone, &desc->dateTime);
+    return markExt.SetTimeInfo(n, &desc->timeZone, &desc->dateTime);
 }
 
-UInt32 hdAvcIfo_Mpls::AddPlayListMarkInOrder(UInt32* index, const PlayListMarkDesc* desc) {
+UInt32 hdAvcIfo_Mpls::AddPlayListMarkInOrder(UInt32* index, const PlayListMarkDesc* desc,
+                                             const PlayListMarkDescExt* second) {
     if (index == nullptr || desc == nullptr || m_constructError != 0) return kBadArgument;
     UInt32 rc = 0, at = mp_marks->GetCount();
     for (UInt32 i = 0; i < mp_marks->GetCount(); ++i) {
@@ -464,12 +488,12 @@ UInt32 hdAvcIfo_Mpls::AddPlayListMarkInOrder(UInt32* index, const PlayListMarkDe
         }
     }
     if (at < mp_marks->GetCount()) {
-        if ((rc = InsPlayListMark(at, desc)) != 0) return HDAVC_DB_LOGGED(kMplsSource, rc);
-    } else if ((rc = AddPlayListMark(&at, desc)) != 0) {
+        if ((rc = InsPlayListMark(at, desc, second)) != 0) return HDAVC_DB_LOGGED(kMplsSource, rc);
+    } else if ((rc = AddPlayListMark(&at, desc, second)) != 0) {
         return HDAVC_DB_LOGGED(kMplsSource, rc);
     }
     *index = at;
-    if (at > 0) {
+    if (at > 0 && second == nullptr) {
         hdAvcIfo_PlayListMarkExt& ext = *mp_extData->GetMarkExt();
         UInt8 pulldown = 0;
         if (ext.GetPulldown(at - 1, &pulldown) == 0) ext.SetPulldown(at, pulldown);
@@ -491,10 +515,10 @@ UInt32 hdAvcIfo_Mpls::DelPlayListMark(UInt32 n) {
 
 // ---- more play item fields ----
 
-UInt32 hdAvcIfo_Mpls::SetPlayItemGI(UInt32 n, const PlayItemDesc* desc) {
+UInt32 hdAvcIfo_Mpls::SetPlayItemGI(UInt32 n, const PlayItemDesc* desc, const PlayItemDescExt* ext) {
     if (desc == nullptr || Item(n) == nullptr) return kBadArgument;
     PlayItemRecord record{};
-    BuildRecord(*desc, &record);
+    BuildRecord(*desc, ext, &record);
     return mp_playList->GetGI()->SetItem(n, &record);
 }
 

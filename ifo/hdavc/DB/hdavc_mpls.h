@@ -40,6 +40,15 @@ struct PlayItemDesc {
     UInt8 randomAccess;
 };
 
+// The second play item record: the fields a recording leaves at their defaults.
+struct PlayItemDescExt {
+    UInt16 length;  // filled on reading only
+    char codecIdentifier[4];
+    UInt16 field;  // reserved bits and is_multi_angle as stored (connection condition bits apart)
+    UInt8 uoMaskTable[8];
+    UInt8 reservedBits;  // the 7 bits after the random access flag
+};
+
 // A mark as added: position, type and the record date-time of its extension record.
 struct PlayListMarkDesc {
     UInt32 timeStamp;
@@ -47,6 +56,14 @@ struct PlayListMarkDesc {
     UInt32 markType;
     hdAvcIfo_DbTimeUtil::TimeZoneRecord timeZone;
     hdAvcIfo_DbTimeUtil::DateTimeRecord dateTime;
+};
+
+// The second mark record: the mark's other fields and a whole extension record.
+struct PlayListMarkDescExt {
+    UInt8 reserved;
+    UInt16 entryEsPid;
+    UInt32 duration;
+    PlayListMarkExtEntry ext;
 };
 
 struct AudioAttributes {
@@ -94,17 +111,17 @@ public:
 
     // Play items.
     UInt32 GetPlayItemCount() const { return mp_playList->GetPlayItemCount(); }
-    UInt32 AddPlayItemGI(UInt32* index, const PlayItemDesc* desc);
-    UInt32 GetPlayItemGI(UInt32 n, PlayItemDesc* desc) const;
+    UInt32 AddPlayItemGI(UInt32* index, const PlayItemDesc* desc, const PlayItemDescExt* ext = nullptr);
+    UInt32 GetPlayItemGI(UInt32 n, PlayItemDesc* desc, PlayItemDescExt* ext = nullptr) const;
     UInt32 GetClipName(UInt32 n, char* name5) const;
     UInt32 GetPlayItemTimes(UInt32 n, UInt32* inTime, UInt32* outTime) const;
-    UInt32 InsPlayItemGI(UInt32 n, const PlayItemDesc* desc);
+    UInt32 InsPlayItemGI(UInt32 n, const PlayItemDesc* desc, const PlayItemDescExt* ext = nullptr);
     UInt32 DelPlayItem(UInt32 n);
     UInt32 DivPlayItem(UInt32 n, UInt32 time);
     UInt32 SetOutTime(UInt32 n, UInt32 time);
     UInt32 IsConnectable(UInt32 n, const AudioAttributes* audio, UInt8 pg, UInt8* flag) const;
     // Item n's general information as AddPlayItemGI builds it; its streams stay.
-    UInt32 SetPlayItemGI(UInt32 n, const PlayItemDesc* desc);
+    UInt32 SetPlayItemGI(UInt32 n, const PlayItemDesc* desc, const PlayItemDescExt* ext = nullptr);
     UInt32 GetConnectionCondition(UInt32 n, UInt8* condition) const;
     UInt32 GetRefToStcId(UInt32 n, UInt8* stcId) const;
     // Removes every part of an item showing the clip on that STC sequence within [start, end].
@@ -133,11 +150,12 @@ public:
 
     // Marks.
     UInt32 GetMarkCount() const { return mp_marks->GetCount(); }
-    UInt32 AddPlayListMark(UInt32* index, const PlayListMarkDesc* desc);
-    UInt32 GetPlayListMark(UInt32 n, PlayListMarkDesc* desc) const;
-    UInt32 InsPlayListMark(UInt32 n, const PlayListMarkDesc* desc);
+    UInt32 AddPlayListMark(UInt32* index, const PlayListMarkDesc* desc, const PlayListMarkDescExt* ext = nullptr);
+    UInt32 GetPlayListMark(UInt32 n, PlayListMarkDesc* desc, PlayListMarkDescExt* ext = nullptr) const;
+    UInt32 InsPlayListMark(UInt32 n, const PlayListMarkDesc* desc, const PlayListMarkDescExt* ext = nullptr);
     // At its place in (play item, time) order; an equal mark only takes the new type.
-    UInt32 AddPlayListMarkInOrder(UInt32* index, const PlayListMarkDesc* desc);
+    UInt32 AddPlayListMarkInOrder(UInt32* index, const PlayListMarkDesc* desc,
+                                  const PlayListMarkDescExt* ext = nullptr);
     // The first mark at (item, time) moves to (newItem, newTime); none there is no failure.
     UInt32 ChgPlayListMarkEnt(UInt32 item, UInt32 time, UInt32 newItem, UInt32 newTime);
     UInt32 DelPlayListMark(UInt32 n);
@@ -171,7 +189,8 @@ private:
     UInt32 RwAppInfoPlayList(UInt32 mode);
     UInt32 AdjustMarkExtEntries();
     const PlayItemRecord* Item(UInt32 n) const;
-    static void BuildRecord(const PlayItemDesc& desc, PlayItemRecord* record);
+    static void BuildRecord(const PlayItemDesc& desc, const PlayItemDescExt* ext, PlayItemRecord* record);
+    static void FillMark(const PlayListMarkDesc& desc, const PlayListMarkDescExt* ext, PlayListMarkEntry* entry);
     bool InsideItem(UInt32 item, UInt32 time) const;
     void ShiftMarks(UInt32 from, Int32 by);
     Int32 CountOf(UInt32 n, UInt32 kind) const;

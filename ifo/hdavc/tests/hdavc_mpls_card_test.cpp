@@ -620,3 +620,53 @@ TEST_F(HdavcMplsCard, StreamLookUpsRecordTimesAndSubPaths) {
     SubPlayItemRecord sub{};
     EXPECT_EQ(pl.SetSubPlayItem(0, 0, &sub), hdavc_db::kBadArgument);
 }
+
+TEST_F(HdavcMplsCard, SecondRecordsOfItemsAndMarksAreKeptThroughTheFile) {
+    hdAvcIfo_Mpls pl(&file, "00003", &ver, 2, limits);
+    PlayItemDesc item{};
+    std::memcpy(item.clipName, "00007", 5);
+    item.connectionCondition = 5;
+    item.outTime = 90000;
+    PlayItemDescExt itemExt{};
+    std::memcpy(itemExt.codecIdentifier, "M2TS", 4);
+    itemExt.field = 0x0817;  // is_multi_angle clear; the condition bits do not stay
+    const UInt8 mask[8] = {0x20, 0x00, 0x01, 0xdf, 0x40, 0, 0, 0};
+    std::memcpy(itemExt.uoMaskTable, mask, 8);
+    itemExt.reservedBits = 0xff;
+    UInt32 at = 0;
+    ASSERT_EQ(pl.AddPlayItemGI(&at, &item, &itemExt), 0u);
+    PlayListMarkDescExt markExt{};
+    markExt.entryEsPid = 0x1011;
+    markExt.duration = 45000;
+    pl.GetExtData()->GetMarkExt()->InitEntry(&markExt.ext);
+    markExt.ext.mark_write_protect_flag = 1;
+    markExt.ext.pulldown = 2;
+    PlayListMarkDesc mark{0, 0, 1, {0, 0, 0, 9}, {2009, 3, 7, 14, 5, 9}};
+    ASSERT_EQ(pl.AddPlayListMark(&at, &mark, &markExt), 0u);
+    PlayListMarkDesc second{45000, 0, 1, {}, {}};
+    ASSERT_EQ(pl.AddPlayListMarkInOrder(&at, &second), 0u);
+    pl.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    ASSERT_EQ(Write(pl, "00003.MPL"), 0u);
+
+    hdAvcIfo_Mpls back(&file, "00003", &ver, 2, limits);
+    ASSERT_EQ(Read(back, "00003.MPL"), 0u);
+    PlayItemDesc gotItem{};
+    PlayItemDescExt gotExt{};
+    ASSERT_EQ(back.GetPlayItemGI(0, &gotItem, &gotExt), 0u);
+    EXPECT_EQ(gotItem.connectionCondition, 5);
+    EXPECT_EQ(gotExt.field, 0x0810u);
+    EXPECT_EQ(gotExt.reservedBits, 0x7f);
+    EXPECT_EQ(std::memcmp(gotExt.uoMaskTable, mask, 8), 0);
+    EXPECT_EQ(std::memcmp(gotExt.codecIdentifier, "M2TS", 4), 0);
+    EXPECT_EQ(gotExt.length, 96u - 2 * 16 - 14 - 2) << "no streams: the item's own length";
+    PlayListMarkDesc gotMark{};
+    PlayListMarkDescExt gotMarkExt{};
+    ASSERT_EQ(back.GetPlayListMark(0, &gotMark, &gotMarkExt), 0u);
+    EXPECT_EQ(gotMarkExt.entryEsPid, 0x1011u);
+    EXPECT_EQ(gotMarkExt.duration, 45000u);
+    EXPECT_EQ(gotMarkExt.ext.mark_write_protect_flag, 1);
+    EXPECT_EQ(gotMark.dateTime.second, 9u);
+    ASSERT_EQ(back.GetPlayListMark(1, &gotMark, &gotMarkExt), 0u);
+    EXPECT_EQ(gotMarkExt.ext.pulldown, 2) << "a mark without a second record takes the pulldown before it";
+    EXPECT_EQ(gotMarkExt.entryEsPid, 0xffffu);
+}

@@ -1,5 +1,6 @@
 // Graphics segments: their sizes and bytes, the refusals, and a still overlay (PCS, WDS,
-// PDS, ODS, END) that ffprobe reads as a presentation graphics stream of its size.
+// PDS, ODS, END) that ffprobe reads as a presentation graphics stream of its size; the
+// playback operation object's display switches.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "ifo/hdavc/CMN/hdavc_operations.h"
 #include "ifo/hdavc/CMN/hdavc_segment.h"
 #include "cmake/test_main.h"
 
@@ -129,4 +131,21 @@ TEST(HdavcSegment, AStillOverlayReadsAsAGraphicsStreamOfItsSize) {
     EXPECT_NE(out.find("hdmv_pgs_subtitle,1920,1080"), std::string::npos) << out;
     EXPECT_NE(out.find("decoded"), std::string::npos) << out;
     EXPECT_EQ(out.find("nvalid"), std::string::npos) << "the decoder took every segment: " << out;
+}
+
+TEST(HdavcOperations, ThePlaybackObjectsDisplaySwitches) {
+    hdAvcIfo_Play play(nullptr, nullptr, nullptr);
+    for (UInt32 kind = 0; kind < 10; ++kind) EXPECT_EQ(play.GetDispEpInfo(kind), 0u) << kind;
+    play.SetDispEpInfo(0, 1);
+    EXPECT_EQ(play.GetSwitches(), 0x1ffu);
+    play.SetDispEpInfo(0, 0);
+    EXPECT_EQ(play.GetSwitches(), 0u);
+    play.SetDispEpInfo(9, 1);
+    EXPECT_EQ(play.GetDispEpInfo(0), 1u) << "EFFECT alone";
+    EXPECT_EQ(play.GetDispEpInfo(8), 0u);
+    play.SetDispEpInfo(10, 1);
+    EXPECT_EQ(play.GetSwitches(), 0x100u) << "kind 10 changes nothing";
+    EXPECT_EQ(play.GetDispEpInfo(10), 0u);
+    hdAvcIfo_Info info(nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(info.GetDB(), nullptr);
 }

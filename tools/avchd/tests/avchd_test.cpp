@@ -199,7 +199,8 @@ TEST(AvchdTool, AStreamGetsAClipInformationFileThatAnIndependentReaderReads) {
 
 // Two recordings through the database set on an SD card: the next clip names, one title
 // playlist with both play items, every navigation file read by bdcheck.py from a copy
-// under its long name, the set loaded back, fsck clean; a shortened stream is reported.
+// under its long name, the set loaded back, fsck clean; a shortened stream is reported; a
+// third recording with --title makes a second title playlist.
 TEST(AvchdTool, TwoRecordingsMakeADatabaseThatLoadsAndReadsIndependently) {
     if (!avchd_has_tools() || avchd_run("command -v ffmpeg && command -v ffprobe && command -v python3") != 0)
         GTEST_SKIP() << "mkfs.fat, mtools, fsck.fat, ffmpeg or python3 missing (scripts/setup.sh)";
@@ -277,4 +278,13 @@ TEST(AvchdTool, TwoRecordingsMakeADatabaseThatLoadsAndReadsIndependently) {
     ASSERT_EQ(avchd_run(tool + " load '" + image + "' MMC", &out), 0) << out;
     EXPECT_TRUE(has(out, "File Length Mismatch") || has(out, "mismatch 1")) << out;
     EXPECT_TRUE(has(out, "mismatch 1")) << out;
+
+    // A recording with --title starts a title playlist of its own, the one the card loads.
+    ASSERT_EQ(avchd_run(tool + " record '" + image + "' MMC '" + stream + "' '" + s.dir + "/ep' --title", &out), 0)
+        << out;
+    EXPECT_TRUE(has(out, "clip 00002")) << out;
+    ASSERT_EQ(avchd_run(tool + " load '" + image + "' MMC", &out), 0) << out;
+    EXPECT_TRUE(has(out, "playlist 00001 NOT_UPDATED\nitem 0 00002 ")) << out;
+    EXPECT_FALSE(has(out, "item 1 ")) << out;
+    EXPECT_EQ(avchd_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n '" + image + "'", &out), 0) << out;
 }
