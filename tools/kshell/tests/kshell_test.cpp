@@ -253,4 +253,31 @@ TEST(Kshell, AFaultInALinkedProgramIsReportedAndTheConsoleLinesRun) {
     EXPECT_EQ(run(kshell(s) + d + "/c.ks", &out), 2) << out;
 }
 
+// The still-image and vendor functions on the wire: the responder's registration, the class's
+// Get Device Status with and without a halt, the start, clear-halt and stop notifications.
+TEST(Kshell, TheStillImageAndVendorFunctionsAnswerTheirHost) {
+    Scratch s("functions");
+    write_script(s.dir + "/a.ks",
+                 "insmod usbg_stillimage\nopen c /dev/usb/stillimage_core\n"
+                 "usb register c 0x53494344 0x5700 0x0106 0x0000\nusb configure\nusb event\n"
+                 "usb control a167000000002000\nusb halt in\nusb control a167000000000200\n"
+                 "usb control a167000000002000\nusb unhalt in\nusb event\nusb unplug\nusb event\n"
+                 "close c\nrmmod usbg_stillimage\n"
+                 "insmod usbg_sen\nopen s /dev/usb/usb_se\nusb register s 0x53454E00 0x5800 0xFF00\n"
+                 "usb configure\nusb event\nusb unplug\nusb event\nusb control 0000000000000000 00\n");
+    std::string out;
+    ASSERT_EQ(run(kshell(s) + s.dir + "/a.ks", &out), 0) << out;
+    for (const char* line :
+         {"usb register: 0\nusb configure: 0\nusb event: code 0x5700 owner 0x53494344 number 0",
+          "usb control: 0, 4 bytes 04001920\nusb halt in: 0\nusb control: 0, 2 bytes 0800\n"
+          "usb control: 0, 8 bytes 0800192082000000\nusb unhalt in: 0\n"
+          "usb event: code 0x5702 owner 0x53494344",
+          "usb unplug: 0\nusb event: code 0x5703 owner 0x53494344", "insmod usbg_sen: 0\nopen s: 0\nusb register: 0",
+          "usb event: code 0x5800 owner 0x53454e00"}) {
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    }
+    write_script(s.dir + "/b.ks", "usb control a1670000\n");
+    EXPECT_EQ(run(kshell(s) + s.dir + "/b.ks", &out), 2) << out;
+}
+
 }  // namespace
