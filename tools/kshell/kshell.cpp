@@ -15,9 +15,12 @@
 #include <sstream>
 
 #include "drivers/avlink/avlink.h"
+#include "drivers/corehub/em.h"
 #include "drivers/corehub/i2c_qiru.h"
 #include "drivers/usbg/usb_extcmd.h"
 #include "drivers/usbg/usbdisk_gadget.h"
+#include "drivers/usbg/usbg_sen.h"
+#include "drivers/usbg/usbg_still.h"
 #include "platform/klib/host.h"
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
@@ -25,7 +28,7 @@
 
 namespace kshell {
 
-const VerbTable* const kVerbTables[] = {&kCoreVerbs, &kUsbVerbs, &kHdmiVerbs};
+const VerbTable* const kVerbTables[] = {&kCoreVerbs, &kUsbVerbs, &kHdmiVerbs, &kEmVerbs};
 
 bool parse_number(const std::string& text, uint64_t* out) {
     if (text.empty()) return false;
@@ -100,6 +103,12 @@ const BuiltIn kBuiltIns[] = {
     // that its parameter "timeout" applies.
     {"i2c_qiru", [] { return klib::ModuleRef{"corehub_drv", i2c_qiru_init, i2c_qiru_exit}; }},
     {"avlink_drv", [] { return KLIB_MODULE(avlink_drv); }},
+    // The still-image and vendor functions (corehub_drv's rows 11 and 12) on their own.
+    {"usbg_stillimage", [] { return klib::ModuleRef{"usbg_stillimage", init_usbg_stillimage, exit_usbg_stillimage}; }},
+    {"usbg_sen", [] { return klib::ModuleRef{"usbg_sen", init_usbg_sen, exit_usbg_sen}; }},
+    // The exception monitor (corehub_drv's row 0) on its own, under corehub_drv's name so
+    // that its parameters (segv_exit, ...) apply.
+    {"exception", [] { return klib::ModuleRef{"corehub_drv", init_module_exception, cleanup_module_exception}; }},
 };
 
 int handle(Shell& shell, const std::string& name) {

@@ -55,5 +55,6 @@ void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
 extern const VerbTable kCoreVerbs;
 extern const VerbTable kUsbVerbs;
 extern const VerbTable kHdmiVerbs;
+extern const VerbTable kEmVerbs;
 
 }  // namespace kshell

@@ -7,6 +7,9 @@
 #include <cstring>
 
 #include "drivers/usbg/usbdisk_gadget.h"
+#include "drivers/usbg/usbg_cmn.h"
+#include "platform/klib/usb_port.h"
+#include "platform/posix/posix.h"
 #include "sim/usb/bot_host.h"
 #include "sim/usb/drives.h"
 #include "sim/usb/msc_client.h"
@@ -173,6 +176,89 @@ Outcome v_msc(Shell& shell, const std::vector<std::string>& a) {
     return kUsage;
 }
 
+bool endpoint(const std::string& name, klib::usb::Endpoint* ep) {
+    if (name == "in") *ep = klib::usb::kBulkIn;
+    else if (name == "out") *ep = klib::usb::kBulkOut;
+    else if (name == "int") *ep = klib::usb::kIntIn;
+    else return false;
+    return true;
+}
+
+// The wire as any function's host sees it (the still-image and vendor functions), and the
+// registration their user side makes on its control node.
+Outcome usb_wire(Shell& shell, const std::vector<std::string>& a) {
+    const std::string what = a.size() >= 2 ? a[1] : "";
+    uint64_t n = 0;
+    if (what == "register" && a.size() >= 6) {
+        // usb register H OWNER CODEBASE ID...: notification t is CODEBASE + t
+        auto it = shell.handles.find(a[2]);
+        uint64_t owner = 0, base = 0;
+        if (it == shell.handles.end() || !parse_number(a[3], &owner) || !parse_number(a[4], &base) || a.size() > 5 + 16)
+            return kUsage;
+        usbg_probe_info probe{};
+        probe.owner = static_cast<u32>(owner);
+        for (u32 t = 0; t < 8; ++t) {
+            u32 code = static_cast<u32>(base) + t;
+            std::memcpy(&probe.words[4 * t], &code, 4);
+        }
+        std::vector<uint16_t> ids;
+        for (size_t i = 5; i < a.size(); ++i) {
+            if (!parse_number(a[i], &n) || n > 0xFFFF) return kUsage;
+            ids.push_back(static_cast<uint16_t>(n));
+        }
+        probe.ids = ids.data();
+        probe.id_count = static_cast<u8>(ids.size());
+        int rc = posix::ioctl(it->second, USBG_IOCTL_REGISTER, &probe) == 0 ? 0 : -errno;
+        say("usb register: %d", rc);
+    } else if (what == "configure" && a.size() == 2) {
+        say("usb configure: %d", klib::usb::configure());
+    } else if (what == "unplug" && a.size() == 2) {
+        klib::usb::disconnect();
+        say("usb unplug: 0");
+    } else if (what == "control" && (a.size() == 3 || a.size() == 4)) {
+        // SETUP: the 8 bytes; device to host: the length to read, else the data stage's bytes
+        std::vector<uint8_t> setup, data;
+        if (!parse_hex(a[2], &setup) || setup.size() != 8) return kUsage;
+        bool in = setup[0] & 0x80;
+        unsigned length = setup[6] | setup[7] << 8;
+        if (!in && a.size() == 4 && !parse_hex(a[3], &data)) return kUsage;
+        if (in && a.size() == 4 && (!parse_number(a[3], &n) || n > 0xFFFF)) return kUsage;
+        if (in) data.resize(a.size() == 4 ? n : length);
+        unsigned actual = 0;
+        int rc = klib::usb::control(setup.data(), data.data(), static_cast<unsigned>(data.size()), &actual);
+        say("usb control: %d, %u bytes%s%s", rc, actual, in && actual > 0 ? " " : "",
+            in ? hex(data.data(), actual).c_str() : "");
+    } else if ((what == "bulkin" || what == "intin") && a.size() == 3) {
+        if (!parse_number(a[2], &n) || n > 16 * 1024 * 1024) return kUsage;
+        std::vector<uint8_t> data(n);
+        unsigned actual = 0;
+        int rc = what == "bulkin" ? klib::usb::bulk_in(data.data(), static_cast<unsigned>(n), &actual)
+                                  : klib::usb::interrupt_in(data.data(), static_cast<unsigned>(n), &actual);
+        say("usb %s: %d, %u bytes %s", what.c_str(), rc, actual, hex(data.data(), std::min(actual, 64u)).c_str());
+    } else if (what == "bulkout" && a.size() == 3) {
+        std::vector<uint8_t> data;
+        if (!parse_hex(a[2], &data)) return kUsage;
+        unsigned accepted = 0;
+        int rc = klib::usb::bulk_out(data.data(), static_cast<unsigned>(data.size()), &accepted);
+        say("usb bulkout: %d, %u bytes", rc, accepted);
+    } else if ((what == "halt" || what == "unhalt") && a.size() == 3) {
+        klib::usb::Endpoint ep;
+        if (!endpoint(a[2], &ep)) return kUsage;
+        say("usb %s %s: %d", what.c_str(), a[2].c_str(), what == "halt" ? klib::usb::set_halt(ep) : klib::usb::clear_halt(ep));
+    } else if (what == "event" && a.size() == 2) {
+        klib::usb::Event e;
+        if (klib::usb::take_event(&e, 100)) {
+            say("usb event: code 0x%x owner 0x%x number %u %s", e.code, e.owner, e.number,
+                hex(e.data.data(), e.data.size()).c_str());
+        } else {
+            say("usb event: none");
+        }
+    } else {
+        return kUsage;
+    }
+    return kDone;
+}
+
 Outcome v_usb(Shell& shell, const std::vector<std::string>& a) {
     UsbState& s = usb(shell);
     if (a.size() == 2 && a[1] == "attach") {
@@ -187,7 +273,7 @@ Outcome v_usb(Shell& shell, const std::vector<std::string>& a) {
     } else if (a.size() == 3 && a[1] == "clear" && (a[2] == "in" || a[2] == "out")) {
         say("usb clear %s: %d", a[2].c_str(), a[2] == "in" ? s.host.clear_halt_in() : s.host.clear_halt_out());
     } else {
-        return kUsage;
+        return usb_wire(shell, a);
     }
     return kDone;
 }
@@ -197,7 +283,10 @@ const Verb kUsb[] = {
     {"msc", "setup KIND:PATH... | media LUN STATUS | access | remove | cmd LUN in|out|none LEN CDB [DATA] | "
             "dump LUN FILE | load LUN FILE",
      v_msc},
-    {"usb", "attach | detach | reset | maxlun | clear in|out", v_usb},
+    {"usb", "attach | detach | reset | maxlun | clear in|out   (the mass-storage host) | register H OWNER CODEBASE ID... | "
+            "configure | unplug | control SETUP [LEN|HEX] | bulkin LEN | bulkout HEX | intin LEN | halt|unhalt in|out|int | "
+            "event   (any function's wire)",
+     v_usb},
 };
 
 }  // namespace

@@ -1,8 +1,14 @@
 // The exception monitor: the report of a fault, the console and its commands, its row.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -90,6 +96,50 @@ std::string elf_file(const std::vector<Symbol>& symbols) {
         file += h;
     }
     return file;
+}
+
+// What a shell command printed on its standard output.
+std::string run(const std::string& command) {
+    std::string out;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (p == nullptr) return out;
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    ::pclose(p);
+    return out;
+}
+
+// The function symbols `readelf -s` lists for a file: name -> value.
+std::map<std::string, u32> readelf_functions(const std::filesystem::path& file) {
+    std::map<std::string, u32> functions;
+    std::istringstream lines(run("readelf -sW '" + file.string() + "'"));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string num, value, size, type, bind, vis, ndx, name;
+        if (words >> num >> value >> size >> type >> bind >> vis >> ndx >> name && type == "FUNC") {
+            functions[name] = static_cast<u32>(std::stoul(value, nullptr, 16));
+        }
+    }
+    return functions;
+}
+
+// Assembles ARM source with llvm-mc and links it with ld.lld (`link`: the linker's options
+// before the object); false when the tools are missing or fail.
+bool build_arm(const std::filesystem::path& dir, const std::string& name, const std::string& source,
+               const std::string& link, const std::filesystem::path& out) {
+    std::ofstream(dir / (name + ".s")) << source;
+    std::string s = (dir / (name + ".s")).string(), o = (dir / (name + ".o")).string();
+    return std::system(("llvm-mc -triple=armv5te-none-linux-gnueabi -filetype=obj -o '" + o + "' '" + s +
+                        "' 2>/dev/null && ld.lld " + link + " -o '" + out.string() + "' '" + o + "' 2>/dev/null")
+                           .c_str()) == 0;
+}
+
+// An APCS function that calls through r3 (or `callee` by bl): its frame is pushed at +4, the
+// call's return is at +16.
+std::string apcs_function(const std::string& name, bool global, const std::string& call) {
+    return (global ? "\t.globl " + name + "\n" : std::string()) + "\t.type " + name + ", %function\n" + name +
+           ":\n\tmov ip, sp\n\tpush {fp, ip, lr, pc}\n\tsub fp, ip, #4\n\t" + call +
+           "\n\tldmdb fp, {fp, sp, pc}\n\t.size " + name + ", .-" + name + "\n";
 }
 
 class ExceptionMonitor : public ::testing::Test {
@@ -400,6 +450,116 @@ TEST_F(ExceptionMonitor, ALoopingFrameChainStopsAtTheTablesEndAndMasksLeaveNames
     EXPECT_NE(out.find("em_get_callstack: 4\nem_get_callstack: 4\n"), std::string::npos) << out;
     EXPECT_NE(out.find("    function entry : 0x00008300 [ factor : 0x00008310 ] --  @ NULL : 0x8310\n"), std::string::npos);
     EXPECT_NE(out.find("########### SP callstack #################\n\n\n[modules]"), std::string::npos);
+}
+
+TEST_F(ExceptionMonitor, ACallStackThroughALinkedProgramAndLibraryIsNamedAsTheirSymbolTablesSay) {
+    // main -> lib_step (in a shared library) -> helper -> crash, which faults in its body.
+    const std::string head = "\t.syntax unified\n\t.arm\n\t.text\n";
+    const std::string program = head + "\t.globl _start\n\t.type _start, %function\n_start:\n\tmov fp, #0\n\tbl main\n"
+                                       "\tb .\n\t.size _start, .-_start\n" +
+                                apcs_function("main", true, "blx r3") + apcs_function("helper", false, "bl crash") +
+                                "\t.globl crash\n\t.type crash, %function\ncrash:\n\tmov ip, sp\n"
+                                "\tpush {r4, fp, ip, lr, pc}\n\tsub fp, ip, #4\n\tsub sp, sp, #16\n\tldr r0, [r0]\n"
+                                "\tldmdb fp, {r4, fp, sp, pc}\n\t.size crash, .-crash\n";
+    const std::string library = head + apcs_function("lib_step", true, "blx r3");
+    std::filesystem::create_directories(root_ / "lib");
+    const std::filesystem::path exe = root_ / "bin/shoot", lib = root_ / "lib/libstep.so";
+    if (!build_arm(root_, "shoot", program, "-static -e _start -Ttext=0x8000", exe) ||
+        !build_arm(root_, "libstep", library, "-shared -z max-page-size=4096", lib)) {
+        GTEST_SKIP() << "llvm-mc or ld.lld did not build the fixtures";
+    }
+    std::map<std::string, u32> in_exe = readelf_functions(exe), in_lib = readelf_functions(lib);
+    ASSERT_EQ(in_exe.size(), 4u);
+    ASSERT_EQ(in_lib.count("lib_step"), 1u);
+    const u32 lib_base = 0x40000000;
+    const u32 start = in_exe["_start"], main = in_exe["main"], helper = in_exe["helper"], crash = in_exe["crash"];
+    const u32 step = lib_base + in_lib["lib_step"];
+
+    // The program's code where it runs, for the stack scan.
+    const std::filesystem::path text = root_ / "shoot.text";
+    ASSERT_EQ(std::system(("llvm-objcopy -O binary --only-section=.text '" + exe.string() + "' '" + text.string() + "'").c_str()), 0);
+    std::ifstream in(text, std::ios::binary);
+    std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(image.empty());
+    std::memcpy(klib::map_probe_region(0x8000, 0x1000), image.data(), std::min<size_t>(image.size(), 0x1000));
+
+    // The stack as the calls leave it.
+    u32 sp = kStack + 0x1000, fp = 0;
+    auto push = [&](std::vector<u32> words) {
+        sp -= static_cast<u32>(words.size() * 4);
+        for (size_t i = 0; i < words.size(); ++i) put(sp - kStack + static_cast<u32>(i * 4), words[i]);
+    };
+    auto enter = [&](u32 entry, u32 lr) {
+        u32 ip = sp;
+        push({fp, ip, lr, entry + 12});
+        fp = ip - 4;
+    };
+    enter(main, start + 8);
+    enter(step, main + 16);
+    enter(helper, step + 16);
+    u32 ip = sp;
+    push({0x44, fp, ip, helper + 16, crash + 12});
+    fp = ip - 4;
+    sp -= 16;
+    regs_ = pt_regs{};
+    regs_.ARM_fp = fp;
+    regs_.ARM_sp = sp;
+    regs_.ARM_lr = helper + 16;
+    regs_.ARM_pc = crash + 16;
+    regs_.ARM_cpsr = kUserCpsr;
+    maps_[0] = {0x8000, 0x9000, 0, VM_READ | VM_EXEC, "/bin/shoot"};
+    maps_[1] = {lib_base, lib_base + 0x2000, 0, VM_READ | VM_EXEC, "/lib/libstep.so"};
+    std::string out = fault({"exit"});
+
+    // A frame whose entry and caller lie in different files is named by its caller's function.
+    char expected[1024];
+    std::snprintf(expected, sizeof expected,
+                  "########### FP callstack #################\n"
+                  "    function entry : 0x%08x [ factor : 0x%08x ] -- crash @ /bin/shoot : 0x%x\n"
+                  " <- function entry : 0x%08x [ caller : 0x%08x ] -- lib_step @ /lib/libstep.so : 0x%x\n"
+                  " <- function entry : 0x%08x [ caller : 0x%08x ] -- main @ /bin/shoot : 0x%x\n"
+                  " <- function entry : 0x%08x [ caller : 0x%08x ] -- main @ /bin/shoot : 0x%x\n"
+                  "########### SP callstack #################\n"
+                  " <- function entry : 0x%08x [ caller : 0x%08x ] -- crash @ /bin/shoot : 0x%x\n"
+                  " <- function entry : 0x%08x [ caller : 0x%08x ] -- helper @ /bin/shoot : 0x%x\n",
+                  crash, crash + 16, crash + 16, step, step + 16, step + 16 - lib_base, main, main + 16, main + 16,
+                  main, start + 8, start + 8, crash, crash + 16, crash + 16, helper, helper + 12, helper + 12);
+    ASSERT_NE(out.find(expected), std::string::npos) << out;
+
+    // Every named line, the stack scan's too, names the function llvm-addr2line finds at its
+    // entry in the same file.
+    size_t from = out.find("########### FP callstack"), to = out.find("\n\n[modules]");
+    ASSERT_LT(from, to);
+    std::map<std::string, std::vector<std::pair<u32, std::string>>> by_file;
+    std::istringstream lines(out.substr(from, to - from));
+    for (std::string line; std::getline(lines, line);) {
+        size_t entry = line.find("entry : 0x"), dashes = line.find(" -- "), at = line.find(" @ "),
+               colon = line.rfind(" : 0x");
+        if (entry == std::string::npos || dashes == std::string::npos || at == std::string::npos || colon < at) continue;
+        std::string path = line.substr(at + 3, colon - at - 3);
+        u32 address = static_cast<u32>(std::stoul(line.substr(entry + 8, 10), nullptr, 16));
+        by_file[path].emplace_back(path == "/bin/shoot" ? address : address - lib_base,
+                                   line.substr(dashes + 4, at - dashes - 4));
+    }
+    ASSERT_EQ(by_file.size(), 2u) << out;
+    int named = 0;
+    for (const auto& [path, entries] : by_file) {
+        std::string command = "llvm-addr2line -f -e '" + (root_ / path.substr(1)).string() + "'";
+        for (const auto& e : entries) {
+            char hex[16];
+            std::snprintf(hex, sizeof hex, " 0x%x", e.first);
+            command += hex;
+        }
+        std::istringstream answers(run(command));
+        for (const auto& e : entries) {
+            std::string function, place;
+            std::getline(answers, function);
+            std::getline(answers, place);
+            EXPECT_EQ(function, e.second) << path << " at " << e.first;
+            ++named;
+        }
+    }
+    EXPECT_EQ(named, 8) << out;
 }
 
 TEST(ExceptionMonitorEval, InstructionsForwardAndBackward) {

@@ -199,4 +199,85 @@ TEST(Kshell, TheTvOnTheCecLineAndItsTraceForThePinAnalyser) {
         EXPECT_NE(text.find(name), std::string::npos) << name << "\n" << text;
 }
 
+// A fault played in a program and library built by llvm-mc and ld.lld: the monitor names the
+// faulting function as readelf lists it and runs the console lines given before.
+TEST(Kshell, AFaultInALinkedProgramIsReportedAndTheConsoleLinesRun) {
+    if (run("command -v llvm-mc && command -v ld.lld") != 0) GTEST_SKIP() << "llvm-mc or ld.lld missing";
+    Scratch s("fault");
+    const std::string d = s.dir;
+    auto function = [](const std::string& name) {
+        return "\t.globl " + name + "\n\t.type " + name + ", %function\n" + name +
+               ":\n\tmov ip, sp\n\tpush {fp, ip, lr, pc}\n\tsub fp, ip, #4\n\tldr r0, [r0]\n"
+               "\tldmdb fp, {fp, sp, pc}\n\t.size " + name + ", .-" + name + "\n";
+    };
+    const std::string head = "\t.syntax unified\n\t.arm\n\t.text\n";
+    write_script(d + "/prog.s", head + function("_start") + function("shoot"));
+    write_script(d + "/lib.s", head + function("lib_press"));
+    const std::string mc = "llvm-mc -triple=armv5te-none-linux-gnueabi -filetype=obj ";
+    ASSERT_EQ(run("(mkdir -p " + d + "/root/bin " + d + "/root/lib && " + mc + "-o " + d + "/prog.o " + d +
+                  "/prog.s && " + mc + "-o " + d + "/lib.o " + d + "/lib.s && ld.lld -static -e _start -Ttext=0x8000 -o " +
+                  d + "/root/bin/prog " + d + "/prog.o && ld.lld -shared -z max-page-size=4096 -o " + d +
+                  "/root/lib/libpress.so " + d + "/lib.o)"),
+              0);
+    std::string symbols;
+    ASSERT_EQ(run("readelf -sW " + d + "/root/bin/prog | awk '$8 == \"shoot\" {print $2}'", &symbols), 0);
+    const unsigned long shoot = std::stoul(symbols, nullptr, 16);
+    ASSERT_EQ(run("readelf -sW " + d + "/root/lib/libpress.so | awk '$4 == \"FUNC\" && $8 == \"lib_press\" {print $2; exit}'",
+                  &symbols),
+              0);
+    const unsigned long press = std::stoul(symbols, nullptr, 16);
+
+    write_script(d + "/a.ks",
+                 "insmod exception segv_exit=0\nconsole dw 8000 6\nconsole exit\n"
+                 "fault /bin/prog /lib/libpress.so at shoot+12 user\n"
+                 "fault /bin/prog /lib/libpress.so at lib_press+12 kernel\n");
+    std::string out;
+    ASSERT_EQ(run(kshell(s) + d + "/a.ks", &out), 0) << out;
+    char line[160];
+    std::snprintf(line, sizeof line, "    function entry : 0x%08lx [ factor : 0x%08lx ] -- shoot @ /bin/prog : 0x%lx\n",
+                  shoot, shoot + 12, shoot + 12);
+    EXPECT_NE(out.find(line), std::string::npos) << out;
+    EXPECT_NE(out.find("Exception> 00008000 : "), std::string::npos) << out;
+    EXPECT_NE(out.find("Exception> \nGood Bye.\n"), std::string::npos) << out;
+    // In the kernel: the user view's frame is the library's, named at its load address.
+    std::snprintf(line, sizeof line, "-- lib_press @ /lib/libpress.so : 0x%lx\n", press + 12);
+    EXPECT_NE(out.find("########### FP user callstack"), std::string::npos) << out;
+    EXPECT_NE(out.find(line), std::string::npos) << out;
+    std::snprintf(line, sizeof line, "fault at 0x%08lx: reported", 0x40000000ul + press + 12);
+    EXPECT_NE(out.find(line), std::string::npos) << out;
+
+    write_script(d + "/b.ks", "insmod exception\nfault /bin/prog at nothing user\n");
+    EXPECT_EQ(run(kshell(s) + d + "/b.ks", &out), 1) << out;
+    EXPECT_NE(out.find("no function nothing"), std::string::npos) << out;
+    write_script(d + "/c.ks", "fault /bin/prog at shoot sideways\n");
+    EXPECT_EQ(run(kshell(s) + d + "/c.ks", &out), 2) << out;
+}
+
+// The still-image and vendor functions on the wire: the responder's registration, the class's
+// Get Device Status with and without a halt, the start, clear-halt and stop notifications.
+TEST(Kshell, TheStillImageAndVendorFunctionsAnswerTheirHost) {
+    Scratch s("functions");
+    write_script(s.dir + "/a.ks",
+                 "insmod usbg_stillimage\nopen c /dev/usb/stillimage_core\n"
+                 "usb register c 0x53494344 0x5700 0x0106 0x0000\nusb configure\nusb event\n"
+                 "usb control a167000000002000\nusb halt in\nusb control a167000000000200\n"
+                 "usb control a167000000002000\nusb unhalt in\nusb event\nusb unplug\nusb event\n"
+                 "close c\nrmmod usbg_stillimage\n"
+                 "insmod usbg_sen\nopen s /dev/usb/usb_se\nusb register s 0x53454E00 0x5800 0xFF00\n"
+                 "usb configure\nusb event\nusb unplug\nusb event\nusb control 0000000000000000 00\n");
+    std::string out;
+    ASSERT_EQ(run(kshell(s) + s.dir + "/a.ks", &out), 0) << out;
+    for (const char* line :
+         {"usb register: 0\nusb configure: 0\nusb event: code 0x5700 owner 0x53494344 number 0",
+          "usb control: 0, 4 bytes 04001920\nusb halt in: 0\nusb control: 0, 2 bytes 0800\n"
+          "usb control: 0, 8 bytes 0800192082000000\nusb unhalt in: 0\n"
+          "usb event: code 0x5702 owner 0x53494344",
+          "usb unplug: 0\nusb event: code 0x5703 owner 0x53494344", "insmod usbg_sen: 0\nopen s: 0\nusb register: 0",
+          "usb event: code 0x5800 owner 0x53454e00"}) {
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    }
+    write_script(s.dir + "/b.ks", "usb control a1670000\n");
+    EXPECT_EQ(run(kshell(s) + s.dir + "/b.ks", &out), 2) << out;
+}
+
 }  // namespace
