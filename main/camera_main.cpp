@@ -25,6 +25,8 @@
 #include "mpr/avimmgr/dsc_fea_mmgr.h"
 #include "mpr/mprif/mpr_core.h"
 #include "mpr/recorder/recorder.h"
+#include "mprsrv/src/cmn/mprsrv.h"
+#include "mprsrv/src/tccmd/mprsrv_mpr_wrapper.h"
 #include "mprsrv/src/tccmd/tccmd.h"
 #include "platform/klib/host.h"
 #include "platform/sys/console.h"
@@ -303,6 +305,8 @@ int main() {
     // The media server's charts run their commands against the media core and the file server.
     mprsrv_TccmdMountReset();
     mprsrv_TccmdInit();
+    // The server task creates the media core's movie side and the card's manager when it starts.
+    mprsrv_SetCoreStart(mprsrv_MprStart);
     EFSrv_Init();
 
     sim::power_install();

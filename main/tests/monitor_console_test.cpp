@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <fstream>
@@ -111,11 +112,15 @@ TEST_F(MonitorConsole, AnswersCommandsThroughItsTerminal) {
     EXPECT_NE(info.find("table num              2238"), std::string::npos) << info;
     EXPECT_NE(info.find("reset count            1\r\n"), std::string::npos);
 
+    // The card's manager, made at the media server's start, holds the card's client on A:; a
+    // second client of the same device is refused.
     ASSERT_EQ(write(fd, "DFS MKDRV /dev/vx 4 60000\r", 26), 26);
-    std::string drives = read_until(fd, "/dev/vx\r\n", 20);
-    EXPECT_NE(drives.find("       FSM    P DevType DeviceName       CurDir\r\n>>> A: ------ o VX      /dev/vx"),
+    std::string drives = read_until(fd, "MON>", 20);
+    EXPECT_NE(drives.find("       FSM    P DevType DeviceName       CurDir\r\n    A: ------ o VX      /dev/vx\r\n"),
               std::string::npos)
         << drives;
+    const std::string listed = drives.substr(std::min(drives.find("CurDir"), drives.size()));
+    EXPECT_EQ(listed.find("/dev/vx"), listed.rfind("/dev/vx")) << drives;
     ASSERT_EQ(write(fd, "DFS DEBUG FAT\r", 14), 14);
     std::string fat = read_until(fd, "dfs_Fat::Init() Called !!", 20);
     EXPECT_NE(fat.find("- entryCount   : 0x000002A7"), std::string::npos) << fat;
@@ -157,12 +162,15 @@ TEST_F(MonitorConsole, AnswersCommandsThroughItsTerminal) {
     std::string rings = read_until(fd, "   mp_streamBuffer          : 0x00000000", 20);
     EXPECT_NE(rings.find("   mp_lookAheadBuffer       : 0x00000000\r\n----"), std::string::npos) << rings;
     EXPECT_NE(rings.find("   mp_streamBuffer          : 0x00000000"), std::string::npos) << rings;
+    // The card manager's two capacity calculators and its media state manager.
     ASSERT_EQ(write(fd, "REMCAP VIEW REMCAP\r", 19), 19);
-    std::string remcaps = read_until(fd, "RemCap does not exist at all.", 20);
-    EXPECT_NE(remcaps.find("RemCap does not exist at all."), std::string::npos) << remcaps;
+    std::string remcaps = read_until(fd, "DscMp4Remcap (0x", 20);
+    EXPECT_NE(remcaps.find("] HddDcfRemcap (0x"), std::string::npos) << remcaps;
+    EXPECT_NE(remcaps.find(" (*) [1] DscMp4Remcap (0x"), std::string::npos) << remcaps;
     ASSERT_EQ(write(fd, "MSM ls\r", 7), 7);
     std::string msms = read_until(fd, " 2  :", 20);
     EXPECT_NE(msms.find(" ID : CurMSM : MsmType  :DeviceType:"), std::string::npos) << msms;
+    EXPECT_NE(msms.find(" 0  :  --->  : Avi      : VexaCard : "), std::string::npos) << msms;
     // The codec's console: its switches, a dummy factor through the driver, the registry.
     ASSERT_EQ(write(fd, "CODEC DEBUG\r", 12), 12);
     std::string switches = read_until(fd, "  IFLIST  OFF\r\n", 20);

@@ -1,6 +1,7 @@
 #include "mprsrv/src/tccmd/mprsrv_mpr_wrapper.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 
 #include "app/core/cmn.h"
@@ -69,9 +70,21 @@ bool mprsrv_CoreScripted(uint32_t number) {
     return script != nullptr && completion != 0 && script(completion);
 }
 
+namespace {
+// The device the card's manager works on, as the start made it or the last switch set it
+// (empty: not known, every switch goes to the core). The server task alone uses it.
+char s_manager_device[16] = {};
+}  // namespace
+
 uint32_t MPRWRAPPER_MprMov_ChangeDevice(uint32_t mmgrId, uint32_t deviceType, const char* device, const char* prefix) {
     if (mprsrv_WrapperStubbed(64)) return 0;
+    // A manager already on the device needs no switch (the card's manager offers none).
+    if (device != nullptr && s_manager_device[0] != '\0' && std::strcmp(device, s_manager_device) == 0) {
+        mprsrv_Log(2, "  MprMov_ChangeDevice(%s): the manager is on it", device);
+        return 0;
+    }
     uint32_t result = MprMov_ChangeDevice(mmgrId, deviceType, device, prefix);
+    if (result == 0 && device != nullptr) std::snprintf(s_manager_device, sizeof s_manager_device, "%s", device);
     mprsrv_Log(2, "  MprMov_ChangeDevice(%s, %s) = %u", device != nullptr ? device : "-",
                prefix != nullptr ? prefix : "-", result);
     return result;
@@ -442,6 +455,7 @@ int32_t mprsrv_MprStart() {
     if (result == 0) result = MprMov_NewDscAviMMgr(&manager, &mmgrId);
     if (result == 0) {
         g_mprsrvMprCtrlParam.mmgrId = mmgrId;
+        std::snprintf(s_manager_device, sizeof s_manager_device, "%s", manager.pDevice);
         result = MprMov_SetCallbackFuncForMMgr(mmgrId, server_callback, kNoTarget, nullptr);
     }
     if (result != 0) {

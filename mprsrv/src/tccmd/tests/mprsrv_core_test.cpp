@@ -104,6 +104,31 @@ TEST_F(MprsrvCore, TheStartMakesTheCardsManagerWithNoCurrentContent) {
     EXPECT_NE(0, mprsrv_MprStart());
 }
 
+// The mount's device switch: none to the device the manager is on (the card's manager offers
+// none), one to another device, and none again to the device the last switch chose.
+TEST_F(MprsrvCore, TheDeviceSwitchGoesToTheManagerOnlyForAnotherDevice) {
+    auto switches = [&] {
+        std::vector<std::string> devices;
+        for (const ScriptMMgrIf::Request& r : manager_->Requests()) {
+            if (r.id == ScriptMMgrIf::kOpChangeDevice) devices.push_back(r.text);
+        }
+        return devices;
+    };
+    const uint32_t id = g_mprsrvMprCtrlParam.mmgrId;
+    EXPECT_EQ(0u, MPRWRAPPER_MprMov_ChangeDevice(id, 0, "/dev/vx", "vx:"));
+    EXPECT_TRUE(switches().empty());
+    EXPECT_EQ(0u, MPRWRAPPER_MprMov_ChangeDevice(id, 0, "/dev/mmca", "vx:"));
+    EXPECT_EQ(0u, MPRWRAPPER_MprMov_ChangeDevice(id, 0, "/dev/mmca", "vx:"));
+    EXPECT_EQ((std::vector<std::string>{"/dev/mmca"}), switches());
+    // A refused switch leaves the manager where it was: the next one asks again.
+    manager_->SetResult(ScriptMMgrIf::kOpChangeDevice, MPR::ER_INVALID_PARAM);
+    EXPECT_NE(0u, MPRWRAPPER_MprMov_ChangeDevice(id, 0, "/dev/vx", "vx:"));
+    manager_->SetResult(ScriptMMgrIf::kOpChangeDevice, MPR::ER_OK);
+    EXPECT_EQ(0u, MPRWRAPPER_MprMov_ChangeDevice(id, 0, "/dev/vx", "vx:"));
+    EXPECT_EQ(0u, MPRWRAPPER_MprMov_ChangeDevice(id, 0, "/dev/mmca", "vx:"));
+    EXPECT_EQ((std::vector<std::string>{"/dev/mmca", "/dev/vx", "/dev/vx", "/dev/mmca"}), switches());
+}
+
 // The play lists through the wrappers and the media core's interface onto the manager's index.
 TEST_F(MprsrvCore, ThePlayListsReadTheManagersIndex) {
     uint32_t a = add_movie(20260301, 100, 1);
