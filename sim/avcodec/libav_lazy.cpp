@@ -1,0 +1,191 @@
+// The libav functions the movie engine calls, bound on the first call instead of at program
+// start. Linked as ordinary shared libraries, libavcodec, libavutil and libswscale bring about
+// ninety more libraries into every process that holds the simulated machine (x264, x265, dav1d,
+// the audio codecs, ...), and a process under the sanitizers pays for each at its start whether
+// or not it decodes a picture: most test cases and tool runs never do. Here the three libraries
+// are opened, by the names their packages install, when the engine first calls into one of them.
+//
+// Each definition below is the libav function of that name (the headers declare them, so a
+// signature that drifts from the installed headers does not compile); it resolves its twin in
+// the opened library once and calls it.
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/frame.h>
+#include <libavutil/log.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+namespace {
+
+enum Library { kAvcodec, kAvutil, kSwscale, kLibraryCount };
+
+// Shared-object names with their major version, from the build's configuration.
+const char* const kLibraryNames[kLibraryCount] = {SIM_LIBAVCODEC_SONAME, SIM_LIBAVUTIL_SONAME,
+                                                  SIM_LIBSWSCALE_SONAME};
+
+void* open_library(Library library) {
+    static void* handles[kLibraryCount];
+    static std::once_flag opened[kLibraryCount];
+    std::call_once(opened[library], [library] {
+        handles[library] = ::dlopen(kLibraryNames[library], RTLD_NOW | RTLD_LOCAL);
+        if (handles[library] == nullptr) {
+            // The simulated codec cannot work without it; setup installs the packages.
+            std::fprintf(stderr, "sim_avcodec: cannot open %s: %s\n", kLibraryNames[library], ::dlerror());
+            std::abort();
+        }
+    });
+    return handles[library];
+}
+
+template <typename Function>
+Function* bind_twin(Library library, const char* name) {
+    void* symbol = ::dlsym(open_library(library), name);
+    if (symbol == nullptr) {
+        std::fprintf(stderr, "sim_avcodec: %s has no %s\n", kLibraryNames[library], name);
+        std::abort();
+    }
+    return reinterpret_cast<Function*>(symbol);
+}
+
+}  // namespace
+
+// The twin of NAME in LIBRARY, bound at the first call (a function-local static: thread-safe).
+#define SIM_LIBAV_TWIN(library, name) static auto* const twin = bind_twin<decltype(name)>(library, #name)
+
+extern "C" {
+
+// libavcodec
+int av_new_packet(AVPacket* pkt, int size) {
+    SIM_LIBAV_TWIN(kAvcodec, av_new_packet);
+    return twin(pkt, size);
+}
+AVPacket* av_packet_alloc(void) {
+    SIM_LIBAV_TWIN(kAvcodec, av_packet_alloc);
+    return twin();
+}
+void av_packet_free(AVPacket** pkt) {
+    SIM_LIBAV_TWIN(kAvcodec, av_packet_free);
+    twin(pkt);
+}
+uint8_t* av_packet_get_side_data(const AVPacket* pkt, enum AVPacketSideDataType type, size_t* size) {
+    SIM_LIBAV_TWIN(kAvcodec, av_packet_get_side_data);
+    return twin(pkt, type, size);
+}
+void av_packet_unref(AVPacket* pkt) {
+    SIM_LIBAV_TWIN(kAvcodec, av_packet_unref);
+    twin(pkt);
+}
+AVCodecContext* avcodec_alloc_context3(const AVCodec* codec) {
+    SIM_LIBAV_TWIN(kAvcodec, avcodec_alloc_context3);
+    return twin(codec);
+}
+const AVCodec* avcodec_find_decoder(enum AVCodecID id) {
+    SIM_LIBAV_TWIN(kAvcodec, avcodec_find_decoder);
+    return twin(id);
+}
+const AVCodec* avcodec_find_encoder(enum AVCodecID id) {
+    SIM_LIBAV_TWIN(kAvcodec, avcodec_find_encoder);
+    return twin(id);
+}
+const AVCodec* avcodec_find_encoder_by_name(const char* name) {
+    SIM_LIBAV_TWIN(kAvcodec, avcodec_find_encoder_by_name);
+    return twin(name);
+}
+void avcodec_free_context(AVCodecContext** avctx) {
+    SIM_LIBAV_TWIN(kAvcodec, avcodec_free_context);
+    twin(avctx);
+}
+int avcodec_open2(AVCodecContext* avctx, const AVCodec* codec, AVDictionary** options) {
+    SIM_LIBAV_TWIN(kAvcodec, avcodec_open2);
+    return twin(avctx, codec, options);
+}
+int avcodec_receive_frame(AVCodecContext* avctx, AVFrame* frame) {
+    SIM_LIBAV_TWIN(kAvcodec, avcodec_receive_frame);
+    return twin(avctx, frame);
+}
+int avcodec_receive_packet(AVCodecContext* avctx, AVPacket* avpkt) {
+    SIM_LIBAV_TWIN(kAvcodec, avcodec_receive_packet);
+    return twin(avctx, avpkt);
+}
+int avcodec_send_frame(AVCodecContext* avctx, const AVFrame* frame) {
+    SIM_LIBAV_TWIN(kAvcodec, avcodec_send_frame);
+    return twin(avctx, frame);
+}
+int avcodec_send_packet(AVCodecContext* avctx, const AVPacket* avpkt) {
+    SIM_LIBAV_TWIN(kAvcodec, avcodec_send_packet);
+    return twin(avctx, avpkt);
+}
+
+// libavutil
+int av_channel_layout_copy(AVChannelLayout* dst, const AVChannelLayout* src) {
+    SIM_LIBAV_TWIN(kAvutil, av_channel_layout_copy);
+    return twin(dst, src);
+}
+void av_channel_layout_default(AVChannelLayout* ch_layout, int nb_channels) {
+    SIM_LIBAV_TWIN(kAvutil, av_channel_layout_default);
+    twin(ch_layout, nb_channels);
+}
+AVFrame* av_frame_alloc(void) {
+    SIM_LIBAV_TWIN(kAvutil, av_frame_alloc);
+    return twin();
+}
+void av_frame_free(AVFrame** frame) {
+    SIM_LIBAV_TWIN(kAvutil, av_frame_free);
+    twin(frame);
+}
+int av_frame_get_buffer(AVFrame* frame, int align) {
+    SIM_LIBAV_TWIN(kAvutil, av_frame_get_buffer);
+    return twin(frame, align);
+}
+int av_frame_make_writable(AVFrame* frame) {
+    SIM_LIBAV_TWIN(kAvutil, av_frame_make_writable);
+    return twin(frame);
+}
+int av_frame_ref(AVFrame* dst, const AVFrame* src) {
+    SIM_LIBAV_TWIN(kAvutil, av_frame_ref);
+    return twin(dst, src);
+}
+void av_frame_unref(AVFrame* frame) {
+    SIM_LIBAV_TWIN(kAvutil, av_frame_unref);
+    twin(frame);
+}
+void av_log_set_level(int level) {
+    SIM_LIBAV_TWIN(kAvutil, av_log_set_level);
+    twin(level);
+}
+int av_opt_set(void* obj, const char* name, const char* val, int search_flags) {
+    SIM_LIBAV_TWIN(kAvutil, av_opt_set);
+    return twin(obj, name, val, search_flags);
+}
+int av_opt_set_int(void* obj, const char* name, int64_t val, int search_flags) {
+    SIM_LIBAV_TWIN(kAvutil, av_opt_set_int);
+    return twin(obj, name, val, search_flags);
+}
+
+// libswscale
+void sws_freeContext(struct SwsContext* swsContext) {
+    SIM_LIBAV_TWIN(kSwscale, sws_freeContext);
+    twin(swsContext);
+}
+struct SwsContext* sws_getCachedContext(struct SwsContext* context, int srcW, int srcH, enum AVPixelFormat srcFormat,
+                                        int dstW, int dstH, enum AVPixelFormat dstFormat, int flags,
+                                        SwsFilter* srcFilter, SwsFilter* dstFilter, const double* param) {
+    SIM_LIBAV_TWIN(kSwscale, sws_getCachedContext);
+    return twin(context, srcW, srcH, srcFormat, dstW, dstH, dstFormat, flags, srcFilter, dstFilter, param);
+}
+int sws_scale(struct SwsContext* c, const uint8_t* const srcSlice[], const int srcStride[], int srcSliceY,
+              int srcSliceH, uint8_t* const dst[], const int dstStride[]) {
+    SIM_LIBAV_TWIN(kSwscale, sws_scale);
+    return twin(c, srcSlice, srcStride, srcSliceY, srcSliceH, dst, dstStride);
+}
+
+}  // extern "C"
