@@ -492,6 +492,9 @@ extern const EvthStateRow play_IdxStates[];
 extern const EvthStateRow play_DlgStates[];
 extern const EvthStateRow play_FjmpStates[];
 extern const EvthStateRow play_OtherStates[];
+extern const EvthStateRow play_PrintStates[];
+// The printer-error dialog of an error kind of the print screen, 0 for a kind without one.
+uint16_t play_PrintErrorDialog(uint32_t kind);
 extern const EvthStateRow play_ArevStates[];
 extern const EvthStateRow play_SssStates[];
 extern const EvthStateRow play_ZoomStates[];

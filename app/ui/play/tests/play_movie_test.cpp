@@ -11,6 +11,7 @@
 #include "app/core/app/app_status.h"
 #include "app/core/app/tests/app_fixture.h"
 #include "app/evnt/evnt_mgr.h"
+#include "app/ui/dlg.h"
 #include "app/ui/play/play.h"
 #include "app/ui/play/play_local.h"
 #include "app/ui/play/play_movie.h"
@@ -450,6 +451,134 @@ TEST_F(MovieSlide, AnErrorShowsForTwoSecondsThenTheNextMoviePlays) {
     EXPECT_EQ(entering(PLAY_MSLD_NEIGHBOUR), std::vector<uint32_t>{QVT_MOVIE_PREPARE}) << "repeat on: no end";
     ASSERT_EQ(MPRSRV_GetCurrentContent(&after), 0);
     EXPECT_NE(after, before);
+}
+
+}  // namespace play_movie_test
+
+namespace play_movie_test {
+
+// The direct-print screen on the application task: the print control's reports arrive as its
+// events (a printer error with its code), the case enters the states the scenario answers.
+class PrintScreen : public apptest::AppMachine {
+protected:
+    void SetUp() override {
+        AppMachine::SetUp();
+        boot();
+        evth_SetListener(evth_PlayListener);
+        evth_play_init();
+        APP_DbgEventHistoryClear();
+    }
+    static std::vector<uint32_t> posted() {
+        std::vector<uint32_t> out;
+        for (uint32_t e : history())
+            if ((e >= 8801 && e <= 8807) || e == QVT_CHG_STATE_PROC_START) out.push_back(e);
+        return out;
+    }
+    static std::vector<uint32_t> entering(uint32_t state) {
+        APP_DbgEventHistoryClear();
+        enter(state);
+        pump();
+        return posted();
+    }
+    static std::vector<uint32_t> on(uint32_t event, uint8_t code = 0) {
+        APP_DbgEventHistoryClear();
+        std::memset(APP_CurrentEventData, 0, 120);
+        APP_CurrentEventData[0] = code;
+        scene({event});
+        pump();
+        return posted();
+    }
+    using V = std::vector<uint32_t>;
+};
+
+TEST_F(PrintScreen, AJobShowsItsDialogsFromStartToTheConfirmationAndThePlayKeyEndsIt) {
+    EXPECT_EQ(entering(7750), V{});
+    EXPECT_EQ(dlg_GetLastRequestId(), 2306);
+    EXPECT_EQ(play_GetDlgKind(), 8u);
+    EXPECT_EQ(on(4131), V{8801}) << "the first progress report";
+    EXPECT_EQ(entering(7751), V{});
+    EXPECT_EQ(dlg_GetLastRequestId(), 2307);
+    EXPECT_EQ(on(4131), V{});
+    EXPECT_EQ(dlg_GetLastRequestId(), 2307) << "again at each report";
+    EXPECT_EQ(on(4134), V{8803});
+    EXPECT_EQ(entering(7752), V{});
+    EXPECT_EQ(dlg_GetLastRequestId(), 2309);
+    EXPECT_EQ(on(QVT_KEY_PLAY), V{QVT_CHG_STATE_PROC_START});
+    EXPECT_EQ(play_GetChgStateType(), 14u) << "the single image";
+}
+
+// The printer's error codes while printing and in the error state: busy, an error the user
+// can clear with its dialog, the error cleared (printing resumes), a fatal error through the
+// playback dialog, an unknown code ignored.
+TEST_F(PrintScreen, PrinterErrorsFollowTheirTable) {
+    struct Row {
+        uint32_t state;
+        uint8_t code;
+        V events;
+        uint32_t kind;     // the play dialog kind after it, 0 unchanged
+        uint32_t change;   // the change asked, 0 none
+    };
+    const Row rows[] = {
+        {7751, 14, {8805}, 0, 0},                         // busy
+        {7751, 2, {8807}, 16, 0},                         // paper: the error state
+        {7751, 1, {QVT_CHG_STATE_PROC_START}, 11, 25},    // fatal
+        {7751, 99, {}, 0, 0},                             // not in the table
+        {7756, 0, {8801}, 8, 0},                          // cleared: progress again
+        {7756, 14, {8805}, 0, 0},
+        {7756, 99, {}, 0, 0},
+        {7753, 14, {8805}, 0, 0},                         // the short table
+        {7753, 2, {}, 0, 0},
+        {7752, 4, {QVT_CHG_STATE_PROC_START}, 9, 25},
+    };
+    for (const Row& r : rows) {
+        play_SetDlgKind(3);
+        play_SetChgStateType(0);
+        entering(r.state);
+        EXPECT_EQ(on(4135, r.code), r.events) << r.state << " code " << int(r.code);
+        EXPECT_EQ(play_GetDlgKind(), r.kind != 0 ? r.kind : 3u) << r.state << " code " << int(r.code);
+        if (r.change != 0) EXPECT_EQ(play_GetChgStateType(), r.change) << r.state;
+    }
+    // The error state draws the dialog of the error's kind, and a new clearable error its own.
+    play_SetDlgKind(16);
+    entering(7756);
+    EXPECT_EQ(dlg_GetLastRequestId(), 2321);
+    EXPECT_EQ(on(4135, 5), V{});
+    EXPECT_EQ(dlg_GetLastRequestId(), 2312);
+    EXPECT_EQ(play_PrintErrorDialog(19), 2315);
+    EXPECT_EQ(play_PrintErrorDialog(8), 0) << "no dialog";
+}
+
+// The power switch while printing stops the job first; the stopping state then powers off. A
+// printer abort report ends in the playback top after the abort completes; a user cancel in
+// the confirmation.
+TEST_F(PrintScreen, ThePowerSwitchStopsTheJobFirstAndAnAbortEndsInThePlaybackTop) {
+    entering(7751);
+    EXPECT_EQ(on(QVT_SW_PWER_OFF), V{8804});
+    EXPECT_EQ(entering(7753), V{QVT_CHG_STATE_PROC_START});
+    EXPECT_EQ(dlg_GetLastRequestId(), 2308);
+    EXPECT_EQ(play_GetChgStateType(), 23u);
+
+    play_SetChgStateType(0);
+    entering(7750);
+    EXPECT_EQ(on(4132), V{8804}) << "the printer aborts";
+    entering(7753);
+    EXPECT_EQ(on(4133), V{QVT_CHG_STATE_PROC_START});
+    EXPECT_EQ(play_GetChgStateType(), 24u);
+
+    play_SetChgStateType(0);
+    entering(7751);
+    EXPECT_EQ(on(4141), V{8804}) << "the user cancels";
+    entering(7753);
+    EXPECT_EQ(on(4133), V{8803}) << "to the confirmation";
+    // Busy: the job is stopped and SET returns to the single image; a pulled card to its dialog.
+    entering(7754);
+    EXPECT_EQ(dlg_GetLastRequestId(), 2326);
+    EXPECT_EQ(on(4141), V{QVT_CHG_STATE_PROC_START});
+    EXPECT_EQ(play_GetChgStateType(), 14u);
+    play_SetChgStateType(0);
+    entering(7754);
+    EXPECT_EQ(on(QVT_DRV_UNMOUNT), V{QVT_CHG_STATE_PROC_START});
+    EXPECT_EQ(play_GetDlgKind(), 1u);
 }
 
 }  // namespace play_movie_test
