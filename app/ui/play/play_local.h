@@ -498,6 +498,14 @@ uint16_t play_PrintErrorDialog(uint32_t kind);
 extern const EvthStateRow play_ArevStates[];
 extern const EvthStateRow play_SssStates[];
 extern const EvthStateRow play_ZoomStates[];
+// The review's zoom: its steps' tables (the zoom's), the review's busy table and pending
+// change, and its start from the review's change step (posts the zoom's display event).
+extern const EvthHandlerTable play_ArevZoomIdle;
+extern const EvthHandlerTable play_ArevZoomFile;
+extern const EvthHandlerTable play_ArevZoomDraw;
+extern const EvthHandlerTable play_ArevBusy;
+PlayPending* play_ArevPending();
+int32_t play_ArevZoomStart(const EvthContext* ctx);
 extern const EvthStateRow play_RollStates[];
 extern const EvthStateRow play_MovieStates[];
 extern const EvthStateRow play_DjumpStates[];

@@ -582,3 +582,64 @@ TEST_F(PrintScreen, ThePowerSwitchStopsTheJobFirstAndAnAbortEndsInThePlaybackTop
 }
 
 }  // namespace play_movie_test
+
+namespace play_movie_test {
+
+// The review's zoom, on a machine without a card: SET in the review magnifies the shot in the
+// review's own zoom; its keys magnify and move, SET/PLAY/MENU end in the single image, the
+// remote's histogram key there with the histogram, the index and slideshow keys are refused.
+class ReviewZoom : public PrintScreen {
+protected:
+    static std::vector<uint32_t> steps() {
+        std::vector<uint32_t> out;
+        for (uint32_t e : history())
+            if ((e >= 8301 && e <= 8308) || e == 8221 || e == 8222) out.push_back(e);
+        return out;
+    }
+    static std::vector<uint32_t> entering_z(uint32_t state) {
+        APP_DbgEventHistoryClear();
+        enter(state);
+        pump();
+        return steps();
+    }
+    static std::vector<uint32_t> on_z(uint32_t event) {
+        APP_DbgEventHistoryClear();
+        scene({event});
+        pump();
+        return steps();
+    }
+};
+
+TEST_F(ReviewZoom, SetWithoutACardOpensTheReviewsZoomAndItsKeysEndInTheSingleImage) {
+    entering_z(7601);
+    EXPECT_EQ(on_z(QVT_KEY_SET), V{QVT_CHG_STATE_PROC_START});
+    EXPECT_EQ(play_GetChgStateType(), 27u) << "the review's own zoom without a card";
+    V top = entering_z(7604);
+    ASSERT_EQ(top.size(), 1u);
+    EXPECT_TRUE(top[0] == 8221 || top[0] == 8222) << top[0];
+    EXPECT_EQ(play_GetChgStateType(), 0u);
+    EXPECT_EQ(entering_z(7662), V{QVT_VIEW_PROC_START}) << "the file step draws at once";
+    // The draw step asks for the zoom's view; its end opens the idle state.
+    EXPECT_EQ(entering_z(7663), V{});
+    EXPECT_EQ(on_z(QVT_DRAW_FINISH), V{QVT_IDLE_START});
+    // Idle: the zoom keys draw again; zooming out of the whole picture does nothing.
+    entering_z(7661);
+    EXPECT_EQ(on_z(QVT_KEY_AEL_ON), V{QVT_VIEW_PROC_START});
+    EXPECT_EQ(on_z(QVT_KEY_RIGHT_ON), V{QVT_VIEW_PROC_START});
+    EXPECT_EQ(on_z(QVT_KEY_EV_ON), V{}) << "at magnification 0";
+    EXPECT_EQ(on_z(3705), V{}) << "the remote's index key is refused";
+    EXPECT_EQ(on_z(QVT_KEY_RMCN_SLIDESHOW), V{});
+    for (uint32_t key : {QVT_KEY_SET, QVT_KEY_PLAY, QVT_KEY_MENU}) {
+        play_SetChgStateType(0);
+        EXPECT_EQ(on_z(key), V{QVT_CHG_STATE_PROC_START}) << key;
+        EXPECT_EQ(play_GetChgStateType(), 14u) << key;
+    }
+    play_SetdispTypeOnePlay(1);
+    play_SetChgStateType(0);
+    entering_z(7681);
+    EXPECT_EQ(on_z(3704), V{QVT_CHG_STATE_PROC_START});
+    EXPECT_EQ(play_GetOnePlayDispType(), 17u);
+    EXPECT_EQ(play_GetChgStateType(), 14u);
+}
+
+}  // namespace play_movie_test
