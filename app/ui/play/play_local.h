@@ -495,6 +495,8 @@ extern const EvthStateRow play_OtherStates[];
 extern const EvthStateRow play_PrintStates[];
 // The printer-error dialog of an error kind of the print screen, 0 for a kind without one.
 uint16_t play_PrintErrorDialog(uint32_t kind);
+// The print screen muted the picture plane for an HDMI change (until its change step).
+bool play_PrintIsMuted();
 extern const EvthStateRow play_ArevStates[];
 extern const EvthStateRow play_SssStates[];
 extern const EvthStateRow play_ZoomStates[];

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "app/core/app/app.h"
+#include "app/mode/mode_ctrl.h"
 #include "app/ui/dlg.h"
 #include "app/ui/play/play.h"
 #include "app/ui/play/play_local.h"
@@ -34,6 +35,7 @@ constexpr uint32_t kFlagPowerOff = 4;
 
 struct PrintValues_prt {
     uint32_t flags;
+    bool muted;  // this screen muted the picture plane for an HDMI change
 };
 PrintValues_prt s_print;
 
@@ -77,6 +79,8 @@ int32_t fatal_prt(const EvthContext* ctx, const ErrorRow_prt& r) {
 }
 
 }  // namespace
+
+bool play_PrintIsMuted() { return s_print.muted; }
 
 uint16_t play_PrintErrorDialog(uint32_t kind) {
     switch (kind) {
@@ -256,14 +260,41 @@ int32_t evth_play_print_fatalErr_prtErr(const EvthContext* ctx) {
     }
 }
 
-// The change step: the printer's fatal_prt errors name the dialog the change opens.
+// An HDMI change while printing: the picture plane is muted once (the dialogs stay), and the
+// panel drawn again; the change step unmutes it before the screen changes.
+int32_t mute_done_prt(uint8_t*) { return 0; }
+bool request_mute_prt(bool on) {
+    ModeMuteReq req{on ? 0x1000u : 0u, mute_done_prt};
+    if (MODE_CTRL_ReqYuvMute(&req) != 0) {
+        play_log_err(1, on ? 1 : 0);
+        return false;
+    }
+    return true;
+}
+int32_t evth_play_print_yuv_mute(const EvthContext* ctx) {
+    int32_t result = 0;
+    if (!s_print.muted) {
+        if (request_mute_prt(true)) s_print.muted = true;
+        else result = 1;
+    }
+    APP_PostRedrawIfReady(ctx != nullptr ? ctx->engine : nullptr);
+    return result;
+}
+int32_t evth_play_print_chgStateProc_entry(const EvthContext* ctx) {
+    if (s_print.muted && request_mute_prt(false)) s_print.muted = false;
+    return evth_play_cmn_chgStateProc_entry(ctx);
+}
+
+// The change step: the printer's fatal errors name the dialog the change opens.
 int32_t evth_play_print_chgStateProc_prtErr(const EvthContext* ctx) {
     ErrorRow_prt r = look_up_prt(kFullTable_prt, error_code_prt(ctx));
     if (r.action == kActFatal) play_SetDlgKind(r.kind);
     return 0;
 }
 
-#define PLAY_PRINT_COMMON {QVT_USB_OUT, evth_play_usb_out}, {QVT_KEY_MODE_MEDIA, evth_play_cmn_mediaKey}
+#define PLAY_PRINT_COMMON                                                                          \
+    {QVT_USB_OUT, evth_play_usb_out}, {QVT_KEY_MODE_MEDIA, evth_play_cmn_mediaKey}, \
+        {4181, evth_play_print_yuv_mute}, {4182, evth_play_print_yuv_mute}
 
 const EvthHandlerRow kStartRows_prt[] = {
     {EVTH_EVENT_STATE_ENTRY, evth_play_print_entry}, {QVT_PRINT_PROGRESS, evth_play_print_progStart},
@@ -301,7 +332,7 @@ const EvthHandlerRow kErrorRows_prt[] = {
     {QVT_SW_PWER_OFF, evth_play_print_prting_PWOff},         PLAY_PRINT_COMMON,
 };
 const EvthHandlerRow kChgRows_prt[] = {
-    {EVTH_EVENT_STATE_ENTRY, evth_play_cmn_chgStateProc_entry}, {QVT_PRINT_ERROR, evth_play_print_chgStateProc_prtErr},
+    {EVTH_EVENT_STATE_ENTRY, evth_play_print_chgStateProc_entry}, {QVT_PRINT_ERROR, evth_play_print_chgStateProc_prtErr},
     {QVT_SW_PWER_OFF, nullptr}, {QVT_USB_OUT, nullptr},
 };
 #undef PLAY_PRINT_COMMON

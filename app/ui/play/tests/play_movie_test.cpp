@@ -581,6 +581,20 @@ TEST_F(PrintScreen, ThePowerSwitchStopsTheJobFirstAndAnAbortEndsInThePlaybackTop
     EXPECT_EQ(play_GetDlgKind(), 1u);
 }
 
+// HDMI events while printing mute the picture plane once and leave the state as it is; the
+// change step unmutes it before the screen changes.
+TEST_F(PrintScreen, AnHdmiChangeMutesThePictureOnceAndTheChangeStepUnmutesIt) {
+    entering(7751);
+    EXPECT_EQ(on(4181), V{});
+    EXPECT_TRUE(play_PrintIsMuted());
+    EXPECT_EQ(on(4182), V{});
+    EXPECT_TRUE(play_PrintIsMuted());
+    EXPECT_EQ(evth_GetNowState(APP_TYPE_PLAY), 7751);
+    play_SetChgStateType(14);
+    entering(7758);
+    EXPECT_FALSE(play_PrintIsMuted());
+}
+
 }  // namespace play_movie_test
 
 namespace play_movie_test {
