@@ -136,16 +136,15 @@ int32_t evth_play_arev_pushDelKey(const EvthContext* ctx) {
     APP_SetBeep(19, 2);
     return change_arev(ctx, 14);
 }
+// SET and the zoom keys magnify the shot: in the playback's zoom, or without a card in the
+// review's own zoom.
 int32_t evth_play_arev_pushSetKey(const EvthContext* ctx) {
     APP_SetBeep(19, 3);
-    return change_arev(ctx, 16);
+    return change_arev(ctx, no_card_arev() ? 27 : 16);
 }
-// The zoom keys magnify the shot in the zoom view (the review's own zoom without a card is
-// not kept: nothing then).
 int32_t evth_play_arev_pushZoomKey(const EvthContext* ctx) {
-    if (no_card_arev()) return 0;
     APP_SetBeep(19, 3);
-    return change_arev(ctx, 16);
+    return change_arev(ctx, no_card_arev() ? 27 : 16);
 }
 // Fn turns the shot in the rotation view.
 int32_t evth_play_arev_pushFnKey(const EvthContext* ctx) {
@@ -242,6 +241,11 @@ int32_t evth_play_arev_chgStateProc_entry(const EvthContext* ctx) {
     // The shot's information goes with the review; a playback screen draws its own.
     view_HideOSD_OneFrame();
     uint32_t type = play_GetChgStateType();
+    if (type == 27) {
+        // The review's zoom stays in the review: the shot is magnified where it is.
+        play_SetChgStateType(0);
+        return play_ArevZoomStart(ctx);
+    }
     int32_t entry = playback_entry_of(type);
     if (entry == 0) return evth_play_cmn_chgStateProc_entry(ctx);
     play_SetChgStateType(0);
@@ -309,11 +313,26 @@ const EvthHandlerTable kDraw_arev = evth_Table(kDrawRows_arev);
 const EvthHandlerTable kChg_arev = evth_Table(kChgRows_arev);
 const EvthHandlerTable kWait_arev = evth_Table(kWaitRows_arev);
 
+// The review zoom's file and draw steps: leaving events wait for the step.
+const EvthHandlerRow kBusyRows_arev[] = {
+    {QVT_SW_PWER_OFF, evth_play_arev_pwrOff_cancel}, {4041, evth_play_arev_pwrOff_cancel},
+    {4023, nullptr}, PLAY_LEAVE_BUSY_EVENTS(evth_play_arev_leave_cancel),
+};
+
 }  // namespace
 
-// The three display families of the review share one table per role.
+const EvthHandlerTable play_ArevBusy = evth_Table(kBusyRows_arev);
+PlayPending* play_ArevPending() { return &s_arev.pending; }
+
+// The three display families of the review share one table per role; the review's zoom has
+// two families of its own steps with the review's change and wait.
 #define PLAY_AREV_FAMILY(B) {B, &kIdle_arev}, {B + 1, &kFile_arev}, {B + 2, &kDraw_arev}, {B + 3, &kChg_arev}, {B + 4, &kWait_arev}
+#define PLAY_AREV_ZOOM_FAMILY(B)                                                                                  \
+    {B, &play_ArevZoomIdle}, {B + 1, &play_ArevZoomFile}, {B + 2, &play_ArevZoomDraw}, {B + 3, &kChg_arev}, \
+        {B + 4, &kWait_arev}
 const EvthStateRow play_ArevStates[] = {
-    {7250, &kTop_arev}, PLAY_AREV_FAMILY(7601), PLAY_AREV_FAMILY(7621), PLAY_AREV_FAMILY(7641), {0, nullptr},
+    {7250, &kTop_arev}, PLAY_AREV_FAMILY(7601), PLAY_AREV_FAMILY(7621), PLAY_AREV_FAMILY(7641),
+    PLAY_AREV_ZOOM_FAMILY(7661), PLAY_AREV_ZOOM_FAMILY(7681), {0, nullptr},
 };
 #undef PLAY_AREV_FAMILY
+#undef PLAY_AREV_ZOOM_FAMILY

@@ -377,7 +377,27 @@ void view_HideOSD_Fjump();
 // for a picture that could not be shown); none on the page without information or for a
 // medium without pictures. 0 drawn, 1 a drawing failed (logged).
 int32_t view_SetOSD_OneFrame(uint32_t disp_type);
+// The same for a picture whose draw answered `play_result` (non-zero: it could not be drawn).
+int32_t view_SetOSD_OneFrameResult(uint32_t disp_type, int32_t play_result);
 void view_HideOSD_OneFrame();
+// The single image's item lists: 'A' a picture drawn from the card, 'B' a picture of the card
+// that could not be drawn, 'C' a card without pictures, 'D' a picture drawn with no card
+// information, 'E' one not drawn with none. `media_info`: the card's information is held.
+char view_OneFrameItemList(bool media_info, bool content, int32_t play_result);
+// The items a list shows (PLAY_ITEM_* bits), on the histogram page or the information page.
+enum PlayItem : uint32_t {
+    PLAY_ITEM_NUMBER = 1u << 0,    // folder and file number
+    PLAY_ITEM_PROTECT = 1u << 1,
+    PLAY_ITEM_TOTAL = 1u << 2,     // "2/14"
+    PLAY_ITEM_BATTERY = 1u << 3,
+    PLAY_ITEM_SELECT = 1u << 4,    // the selection's mark
+    PLAY_ITEM_SHOOTING = 1u << 5,  // the shooting data
+    PLAY_ITEM_DATE = 1u << 6,
+    PLAY_ITEM_SIZE = 1u << 7,      // the picture's size
+    PLAY_ITEM_NOCARD = 1u << 8,    // "No card"
+    PLAY_ITEM_GRAPH = 1u << 9,     // the histogram's graphs
+};
+uint32_t view_OneFrameItems(char list, bool histogram);
 // The selection's mark of `object` as a text ("Erase", "Protect", "Print x2", "Print"; a
 // space when it carries none).
 void view_SelectMarkText(uint32_t object, char* out, size_t size);
@@ -409,6 +429,7 @@ struct PlayExifInfo {
     uint16_t metering;
     uint16_t flash;
     uint16_t white_balance;
+    uint16_t width, height;  // the primary picture's pixels, 0 when not given
     char date[20];  // "YYYY:MM:DD HH:MM:SS", empty when absent
 };
 // Stores the Exif information of `object` from its header's parse record (null: none).
@@ -430,6 +451,7 @@ enum PlayExifItem : uint32_t {
     PLAY_EXIF_WB,
     PLAY_EXIF_AEMODE,
     PLAY_EXIF_DATE,
+    PLAY_EXIF_SIZE,  // "4912x3264"
 };
 void view_ExifItemText(const PlayExifInfo* info, uint32_t item, char* out, size_t size);
 // The compensation value of a rational in tenths of a step: 0 and false when it is not drawn
@@ -470,9 +492,22 @@ extern const EvthStateRow play_IdxStates[];
 extern const EvthStateRow play_DlgStates[];
 extern const EvthStateRow play_FjmpStates[];
 extern const EvthStateRow play_OtherStates[];
+extern const EvthStateRow play_PrintStates[];
+// The printer-error dialog of an error kind of the print screen, 0 for a kind without one.
+uint16_t play_PrintErrorDialog(uint32_t kind);
+// The print screen muted the picture plane for an HDMI change (until its change step).
+bool play_PrintIsMuted();
 extern const EvthStateRow play_ArevStates[];
 extern const EvthStateRow play_SssStates[];
 extern const EvthStateRow play_ZoomStates[];
+// The review's zoom: its steps' tables (the zoom's), the review's busy table and pending
+// change, and its start from the review's change step (posts the zoom's display event).
+extern const EvthHandlerTable play_ArevZoomIdle;
+extern const EvthHandlerTable play_ArevZoomFile;
+extern const EvthHandlerTable play_ArevZoomDraw;
+extern const EvthHandlerTable play_ArevBusy;
+PlayPending* play_ArevPending();
+int32_t play_ArevZoomStart(const EvthContext* ctx);
 extern const EvthStateRow play_RollStates[];
 extern const EvthStateRow play_MovieStates[];
 extern const EvthStateRow play_DjumpStates[];

@@ -311,6 +311,6 @@ void play_OneFrameShowOverlays() {
     // The single image and the review carry the picture's information; the slideshow shows
     // the picture alone.
     uint32_t mcr = app_PlayMng_GetMcrState();
-    if (mcr == PLAY_MCR_ONE || mcr == PLAY_MCR_AREV) view_SetOSD_OneFrame(play_GetOnePlayDispType());
+    if (mcr == PLAY_MCR_ONE || mcr == PLAY_MCR_AREV) view_SetOSD_OneFrameResult(play_GetOnePlayDispType(), s_one.draw_result);
     else view_HideOSD_OneFrame();
 }

@@ -123,6 +123,9 @@ void play_SetImageExifInfo(uint32_t object, const STL_ParseData* parse) {
     s_exif.metering = parse->metering_mode;
     s_exif.flash = parse->flash;
     s_exif.white_balance = parse->white_balance;
+    s_exif.width = parse->pri_img.width != 0 ? parse->pri_img.width : static_cast<uint16_t>(parse->pixel_x_dimension & 0xFFFFu);
+    s_exif.height = parse->pri_img.height != 0 ? parse->pri_img.height : static_cast<uint16_t>(parse->pixel_y_dimension & 0xFFFFu);
+    if (s_exif.width == 0 || s_exif.height == 0) s_exif.width = s_exif.height = 0;
     const uint8_t* date = parse->date_time_original[0] != 0 ? parse->date_time_original : parse->date_time;
     for (size_t i = 0; i + 1 < sizeof s_exif.date && date[i] != 0 && i < sizeof parse->date_time_original; ++i) {
         s_exif.date[i] = static_cast<char>(date[i]);
@@ -236,6 +239,9 @@ void view_ExifItemText(const PlayExifInfo* info, uint32_t item, char* out, size_
         case PLAY_EXIF_DATE:
             if (!date_text(info->date, out, size)) out[0] = 0;
             return;
+        case PLAY_EXIF_SIZE:
+            if (info->width != 0 && info->height != 0) std::snprintf(out, size, "%ux%u", unsigned{info->width}, unsigned{info->height});
+            return;
         default: return;
     }
 }
@@ -287,6 +293,28 @@ int32_t view_SetOSD_Hist_Graphs(uint32_t object, QvEngineObject* root) {
     return result;
 }
 
+// ---- the item lists ------------------------------------------------------------------------------
+
+char view_OneFrameItemList(bool media_info, bool content, int32_t play_result) {
+    if (!media_info) return play_result == 0 ? 'D' : 'E';
+    if (!content) return 'C';
+    return play_result == 0 ? 'A' : 'B';
+}
+
+uint32_t view_OneFrameItems(char list, bool histogram) {
+    constexpr uint32_t kPlace = PLAY_ITEM_NUMBER | PLAY_ITEM_PROTECT | PLAY_ITEM_TOTAL | PLAY_ITEM_SELECT;
+    constexpr uint32_t kShot = PLAY_ITEM_SHOOTING | PLAY_ITEM_DATE | PLAY_ITEM_SIZE;
+    uint32_t graph = histogram ? PLAY_ITEM_GRAPH : 0;
+    switch (list) {
+        case 'A': return kPlace | kShot | PLAY_ITEM_BATTERY | graph;
+        case 'B': return kPlace | PLAY_ITEM_BATTERY;
+        case 'C': return PLAY_ITEM_BATTERY;
+        case 'D': return kShot | PLAY_ITEM_BATTERY | PLAY_ITEM_NOCARD | graph;
+        case 'E': return PLAY_ITEM_BATTERY | PLAY_ITEM_NOCARD;
+        default: play_log_err(19, static_cast<uint32_t>(list)); return 0;
+    }
+}
+
 // ---- the information on stage -----------------------------------------------------------------
 
 namespace {
@@ -294,7 +322,7 @@ namespace {
 constexpr const char* kOneLayout = "_qvroot.playmode.play_layouts.layoutone";
 
 struct OneLayoutOsd {
-    uint32_t number, protect, total, select, exposure, date;  // registered once
+    uint32_t number, protect, total, select, exposure, date, size, nocard;  // registered once
     uint32_t lines[4];                                        // the histogram page's
     uint32_t battery;
 };
@@ -330,11 +358,14 @@ void join_items(const PlayExifInfo* info, const ItemLine& items, char* out, size
 
 // The shooting data: on the information page one line and the date, on the histogram page
 // four lines below the picture; a picture without Exif information shows none.
-int32_t put_shooting_data(QvEngineObject* root, uint32_t disp_type, uint32_t object) {
-    const PlayExifInfo* info = play_GetImageExifInfo(object);
+int32_t put_shooting_data(QvEngineObject* root, uint32_t disp_type, uint32_t object, uint32_t items) {
+    const PlayExifInfo* info = (items & PLAY_ITEM_SHOOTING) != 0 ? play_GetImageExifInfo(object) : nullptr;
     char line[96];
     int32_t result = 0;
     bool hist = disp_type == 17;
+    static constexpr ItemLine kSizeLine{1, {PLAY_EXIF_SIZE}};
+    join_items(hist ? nullptr : info, kSizeLine, line, sizeof line);
+    result |= put_text(root, s_one_osd.size, line);
     static constexpr ItemLine kInfoLine{3, {PLAY_EXIF_SHUTTER, PLAY_EXIF_APERTURE, PLAY_EXIF_ISO}};
     static constexpr ItemLine kDateLine{1, {PLAY_EXIF_DATE}};
     join_items(hist ? nullptr : info, kInfoLine, line, sizeof line);
@@ -414,15 +445,23 @@ void view_HideOSD_OneFrame() {
     if (show_layout(root, false) != 0 || play_ShowStageObject(root, kHistLayout, false) != 0) play_log_err(5, 0);
 }
 
-int32_t view_SetOSD_OneFrame(uint32_t disp_type) {
+int32_t view_SetOSD_OneFrame(uint32_t disp_type) { return view_SetOSD_OneFrameResult(disp_type, 0); }
+
+int32_t view_SetOSD_OneFrameResult(uint32_t disp_type, int32_t play_result) {
     QvEngineObject* root = stage_root();
     uint32_t object = play_GetCurObject();
     const FileCtrlObjectInfo* info = play_GetObjectInfo(object);
+    // The card's information: the picture's own in the cache, else the playback's copy of the
+    // medium's (which the review, still in the shooting mode, does not keep).
+    bool media_info = info != nullptr || !APP_IsNoMediaInfo();
+    bool content = play_GetDriveInfo()->totalFileNum != 0;
     // The page without information, and a medium without pictures, show none.
-    if (disp_type == 1 || info == nullptr || play_GetDriveInfo()->totalFileNum == 0) {
+    if (disp_type == 1 || (media_info && (info == nullptr || !content))) {
         view_HideOSD_OneFrame();
         return 0;
     }
+    uint32_t items = view_OneFrameItems(view_OneFrameItemList(media_info, content, play_result), disp_type == 17);
+    if (info == nullptr) items &= ~(PLAY_ITEM_NUMBER | PLAY_ITEM_PROTECT | PLAY_ITEM_TOTAL | PLAY_ITEM_SELECT);
     if (s_one_osd.number == 0) {
         s_one_osd.number = register_child("FileNum");
         s_one_osd.protect = register_child("Protect");
@@ -430,32 +469,41 @@ int32_t view_SetOSD_OneFrame(uint32_t disp_type) {
         s_one_osd.select = register_child("Select");
         s_one_osd.exposure = register_child("Exposure");
         s_one_osd.date = register_child("Date");
+        s_one_osd.size = register_child("Size");
+        s_one_osd.nocard = register_child("NoCard");
         static const char* const kLineNames[4] = {"Line1", "Line2", "Line3", "Line4"};
         for (uint32_t i = 0; i < 4; ++i) s_one_osd.lines[i] = play_RegisterStagePath(kHistLayout, kLineNames[i]);
         s_one_osd.battery = register_child("Battery");
     }
-    char number[16];
-    std::snprintf(number, sizeof number, "%03u-%04u", static_cast<unsigned>(info->folderNo % 1000u),
-                  static_cast<unsigned>(info->fileNo % 10000u));
+    char number[16] = " ";
     char place[24] = " ";
-    uint32_t total = 0, ordinal = 0;
-    if (view_SetOSD_ScrollBarValue(object, &total, &ordinal) == 0 && total > 0) {
-        std::snprintf(place, sizeof place, "%u/%u", static_cast<unsigned>(ordinal + 1), static_cast<unsigned>(total));
-    }
-    // While selecting: the mark of the picture; the protection as the selection would set it.
-    uint32_t protect = (info->attr & 1u) != 0 ? 1 : 0, current = 0, marked = 0;
-    if (evth_play_select_GetMode() == PLAY_SEL_PROTECT && evth_play_select_GetProtectState(&current, &marked, object) == 0) {
-        protect = marked;
-    }
     char select[24] = " ";
-    if (evth_play_select_GetMode() != PLAY_SEL_PROTECT) view_SelectMarkText(object, select, sizeof select);
-    int32_t result = put_text(root, s_one_osd.number, number);
-    result |= put_text(root, s_one_osd.protect, protect != 0 ? "Protected" : " ");
-    result |= put_text(root, s_one_osd.select, select);
-    result |= put_text(root, s_one_osd.total, place);
+    uint32_t protect = 0;
+    if (info != nullptr) {
+        std::snprintf(number, sizeof number, "%03u-%04u", static_cast<unsigned>(info->folderNo % 1000u),
+                      static_cast<unsigned>(info->fileNo % 10000u));
+        uint32_t total = 0, ordinal = 0;
+        if (view_SetOSD_ScrollBarValue(object, &total, &ordinal) == 0 && total > 0) {
+            std::snprintf(place, sizeof place, "%u/%u", static_cast<unsigned>(ordinal + 1), static_cast<unsigned>(total));
+        }
+        // While selecting: the mark of the picture; the protection as the selection would set it.
+        uint32_t current = 0, marked = 0;
+        protect = (info->attr & 1u) != 0 ? 1 : 0;
+        if (evth_play_select_GetMode() == PLAY_SEL_PROTECT && evth_play_select_GetProtectState(&current, &marked, object) == 0) {
+            protect = marked;
+        }
+        if (evth_play_select_GetMode() != PLAY_SEL_PROTECT) view_SelectMarkText(object, select, sizeof select);
+    }
+    auto shown = [items](uint32_t item, const char* text) { return (items & item) != 0 ? text : " "; };
+    int32_t result = put_text(root, s_one_osd.number, shown(PLAY_ITEM_NUMBER, number));
+    result |= put_text(root, s_one_osd.protect, shown(PLAY_ITEM_PROTECT, protect != 0 ? "Protected" : " "));
+    result |= put_text(root, s_one_osd.select, shown(PLAY_ITEM_SELECT, select));
+    result |= put_text(root, s_one_osd.total, shown(PLAY_ITEM_TOTAL, place));
+    result |= put_text(root, s_one_osd.nocard, shown(PLAY_ITEM_NOCARD, "No card"));
     result |= put_battery(root, s_one_osd.battery);
-    result |= put_shooting_data(root, disp_type, object);
-    if (disp_type == 17) result |= view_SetOSD_Hist_Graphs(object, root);
+    result |= put_shooting_data(root, disp_type, object, items);
+    // A picture that could not be drawn has no graphs: they stand empty.
+    if (disp_type == 17) result |= view_SetOSD_Hist_Graphs((items & PLAY_ITEM_GRAPH) != 0 ? object : 0, root);
     result |= show_layout(root, true);
     if (result != 0) play_log_err(5, disp_type);
     return result != 0 ? 1 : 0;

@@ -1,5 +1,5 @@
-// The playback screens that are not built here yet (the review's zoom, print,
-// movie, panorama, date jump, 3D): their states answer their entries and hand the keys to the
+// The playback screens that are not built here yet (the panorama
+// scroll, 3D and the rest): their states answer their entries and hand the keys to the
 // common handlers, so that every change of screen still works from them; the index
 // key opens the index.
 #include "app/ui/play/play.h"
@@ -21,6 +21,6 @@ const EvthStateRow play_OtherStates[] = {
     {7251, &kOther}, {7252, &kOther}, {7253, &kOther},
     {7256, &kOther}, {7320, &kOther}, {7340, &kOther},
     {7341, &kOther}, {7342, &kOther}, {7343, &kOther}, {7347, &kOther},
-    {7661, &kOther}, {7681, &kOther}, {7750, &kOther}, {8041, &kOther},
+    {8041, &kOther},
     {8061, &kOther}, {8201, &kOther}, {0, nullptr},
 };

@@ -390,6 +390,84 @@ const EvthHandlerTable kFile_zoom = evth_Table(kFileRows_zoom, &play_FamBusy);
 const EvthHandlerTable kDraw_zoom = evth_Table(kDrawRows_zoom, &play_FamBusy);
 const EvthHandlerTable kCancel_zoom = evth_Table(kCancelRows_zoom, &play_FamBusy);
 
+// ---- the review's zoom: the shot just taken, magnified without leaving the review --------------
+
+int32_t arevzom_file_entry(const EvthContext* ctx) {
+    play_RecordState(ctx);
+    return post_zoom(ctx, QVT_VIEW_PROC_START);
+}
+
+int32_t evth_play_arevzom_drawProc_fin(const EvthContext* ctx) {
+    s_zoom.drawing = false;
+    PlayPending* pending = play_ArevPending();
+    if (s_zoom.draw_result != 0) {
+        play_log_inf("func = evth_play_arevzom_drawProc_fin, play result = ", static_cast<uint32_t>(s_zoom.draw_result));
+        play_SetDlgKind(6);
+        *pending = PlayPending{0, 25};
+        return post_zoom(ctx, QVT_WAIT_FINISH);
+    }
+    if (pending->type != 0) return post_zoom(ctx, QVT_WAIT_FINISH);
+    return post_zoom(ctx, QVT_IDLE_START);
+}
+// A draw that could not be asked for leaves the review's zoom through the playback dialog.
+int32_t evth_play_arevzom_drawProc_entry(const EvthContext* ctx) {
+    play_RecordState(ctx);
+    view_SetExecutor(PLAY_VIEW_ZOOM, view_Play_Zoom);
+    s_zoom.drawing = true;
+    s_zoom.draw_result = 0;
+    if (play_ViewRequest(PLAY_VIEW_ZOOM, 7) != 0) {
+        play_log_err(5, PLAY_VIEW_ZOOM);
+        s_zoom.draw_result = PLAY_ERR_NG;
+        return evth_play_arevzom_drawProc_fin(ctx);
+    }
+    return 0;
+}
+
+// SET, MENU and PLAY end the review in the single image; the remote's histogram key there with
+// the histogram.
+int32_t evth_play_arevzom_pushPlayKey(const EvthContext* ctx) {
+    APP_SetBeep(19, 0);
+    return evth_play_cmn_GoChgStateProc(ctx, 14);
+}
+int32_t evth_play_arevzom_histgramKey(const EvthContext* ctx) {
+    APP_SetBeep(19, 11);
+    play_SetdispTypeOnePlay(17);
+    return evth_play_cmn_GoChgStateProc(ctx, 14);
+}
+int32_t zoom_out_repeat(const EvthContext* ctx) {
+    if (s_zoom.state.step == 0) return 0;
+    s_zoom.req.step = static_cast<int32_t>(s_zoom.state.step) - 1;
+    return redraw_with(ctx, 1);
+}
+
+const EvthHandlerRow kArevIdleRows_zoom[] = {
+    {EVTH_EVENT_STATE_ENTRY, play_IdleRedrawEntry},
+    {QVT_KEY_AEL_ON, evth_play_zoom_pushZoomIn},          {QVT_KEY_AEL_REP, evth_play_zoom_pushZoomIn},
+    {3611, evth_play_zoom_pushZoomIn},                    {3613, evth_play_zoom_pushZoomIn},
+    {QVT_KEY_RMCN_ZOOMIN_ON, evth_play_zoom_pushZoomIn},  {QVT_KEY_RMCN_ZOOMIN_REP, evth_play_zoom_pushZoomIn},
+    {3401, evth_play_zoom_pushZoomIn},
+    {QVT_KEY_EV_ON, evth_play_zoom_pushZoomOut},          {3621, evth_play_zoom_pushZoomOut},
+    {QVT_KEY_RMCN_ZOOMOUT_ON, evth_play_zoom_pushZoomOut}, {3402, evth_play_zoom_pushZoomOut},
+    {QVT_KEY_EV_REP, zoom_out_repeat},                    {3623, zoom_out_repeat},
+    {QVT_KEY_RMCN_ZOOMOUT_REP, zoom_out_repeat},
+    {QVT_KEY_UP_ON, key_up_zoom},                         {QVT_KEY_UP_REP, key_up_zoom},
+    {QVT_KEY_DOWN_ON, key_down_zoom},                     {QVT_KEY_DOWN_REP, key_down_zoom},
+    {QVT_KEY_LEFT_ON, key_left_zoom},                     {QVT_KEY_LEFT_REP, key_left_zoom},
+    {QVT_KEY_RIGHT_ON, key_right_zoom},                   {QVT_KEY_RIGHT_REP, key_right_zoom},
+    {QVT_KEY_UP_RIGHT_ON, key_up_right},                  {QVT_KEY_UP_RIGHT_REP, key_up_right},
+    {QVT_KEY_UP_LEFT_ON, key_up_left},                    {QVT_KEY_UP_LEFT_REP, key_up_left},
+    {QVT_KEY_DOWN_RIGHT_ON, key_down_right},              {QVT_KEY_DOWN_RIGHT_REP, key_down_right},
+    {QVT_KEY_DOWN_LEFT_ON, key_down_left},                {QVT_KEY_DOWN_LEFT_REP, key_down_left},
+    {QVT_KEY_SET, evth_play_arevzom_pushPlayKey},         {QVT_KEY_PLAY, evth_play_arevzom_pushPlayKey},
+    {QVT_KEY_MENU, evth_play_arevzom_pushPlayKey},        {3704, evth_play_arevzom_histgramKey},
+    {4023, evth_play_cmn_drv_mount},
+    // The index, rotation and slideshow keys of the remote and the television are refused.
+    {3705, nullptr}, {3706, nullptr}, {QVT_KEY_RMCN_SLIDESHOW, nullptr}, {3763, nullptr}, {3766, nullptr}, {3776, nullptr},
+};
+const EvthHandlerRow kArevFileRows_zoom[] = {{EVTH_EVENT_STATE_ENTRY, arevzom_file_entry}};
+const EvthHandlerRow kArevDrawRows_zoom[] = {
+    {EVTH_EVENT_STATE_ENTRY, evth_play_arevzom_drawProc_entry}, {QVT_DRAW_FINISH, evth_play_arevzom_drawProc_fin}};
+
 }  // namespace
 
 // Both working families of the zoom share the tables: idle B, file B+1, draw B+2, draw
@@ -403,6 +481,21 @@ const EvthStateRow play_ZoomStates[] = {
     PLAY_ZOOM_FAMILY(7521), PLAY_ZOOM_FAMILY(7541), {0, nullptr},
 };
 #undef PLAY_ZOOM_FAMILY
+
+const EvthHandlerTable play_ArevZoomIdle = evth_Table(kArevIdleRows_zoom, &play_CmnIdleTbl);
+const EvthHandlerTable play_ArevZoomFile = evth_Table(kArevFileRows_zoom, &play_ArevBusy);
+const EvthHandlerTable play_ArevZoomDraw = evth_Table(kArevDrawRows_zoom, &play_ArevBusy);
+
+// The review's zoom opens on the whole shot: the page of information its display type names.
+int32_t play_ArevZoomStart(const EvthContext* ctx) {
+    s_zoom.initial = false;
+    s_zoom.req = ZoomRequest{1, 0, 0, 0, 0};
+    s_zoom.state = PlayZoomResult{};
+    s_zoom.have_state = false;
+    uint32_t type = play_GetZoomPlayDispType();
+    if (type > 1) play_log_err(19, type);
+    return post_zoom(ctx, type == 0 ? QVT_DISP_ZOOM_INFO_OFF_START : QVT_DISP_ZOOM_INFO_ON_START);
+}
 
 void play_ScaleLayoutRect(const uint16_t in[4], uint32_t kind, uint16_t out[4]) {
     if (kind == 2 || kind == 4) {

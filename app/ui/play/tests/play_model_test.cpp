@@ -388,6 +388,53 @@ TEST_F(OneFrameLayout, TheShootingDataItemsFollowTheirRulesAndAbsentDataDrawsNot
     play_SetImageExifInfo(kObject, &parse);
     EXPECT_EQ(play_GetImageExifInfo(kObject), nullptr);
     EXPECT_EQ(text(PLAY_EXIF_SHUTTER), "");
+    // The picture's size from the primary picture, else from the Exif pixel dimensions; a
+    // half-given size is no size.
+    parse.ok_flg = STL_OK_EXIF;
+    parse.pri_img.width = 4912;
+    parse.pri_img.height = 3264;
+    play_SetImageExifInfo(kObject, &parse);
+    EXPECT_EQ(text(PLAY_EXIF_SIZE), "4912x3264");
+    parse.pri_img = STL_ImgInfo{};
+    parse.pixel_x_dimension = 1920;
+    parse.pixel_y_dimension = 1080;
+    play_SetImageExifInfo(kObject, &parse);
+    EXPECT_EQ(text(PLAY_EXIF_SIZE), "1920x1080");
+    parse.pixel_y_dimension = 0;
+    play_SetImageExifInfo(kObject, &parse);
+    EXPECT_EQ(text(PLAY_EXIF_SIZE), "");
+}
+
+// Which items the single image shows: by whether the card's information is held, whether it
+// has pictures and whether the picture was drawn; a picture not drawn has no shooting data and
+// no graphs, a picture without card information says "No card" and has no place on the card.
+TEST_F(OneFrameLayout, TheItemListFollowsTheCardAndTheDrawResult) {
+    struct Row {
+        bool media_info, content;
+        int32_t result;
+        char list;
+        uint32_t has, lacks;
+    };
+    constexpr uint32_t kPlace = PLAY_ITEM_NUMBER | PLAY_ITEM_PROTECT | PLAY_ITEM_TOTAL | PLAY_ITEM_SELECT;
+    constexpr uint32_t kShot = PLAY_ITEM_SHOOTING | PLAY_ITEM_DATE | PLAY_ITEM_SIZE;
+    const Row rows[] = {
+        {true, true, 0, 'A', kPlace | kShot | PLAY_ITEM_BATTERY | PLAY_ITEM_GRAPH, PLAY_ITEM_NOCARD},
+        {true, true, 3, 'B', kPlace | PLAY_ITEM_BATTERY, kShot | PLAY_ITEM_GRAPH | PLAY_ITEM_NOCARD},
+        {true, false, 0, 'C', PLAY_ITEM_BATTERY, kPlace | kShot | PLAY_ITEM_GRAPH},
+        {true, false, 5, 'C', PLAY_ITEM_BATTERY, kPlace | kShot | PLAY_ITEM_GRAPH},
+        {false, true, 0, 'D', kShot | PLAY_ITEM_BATTERY | PLAY_ITEM_NOCARD | PLAY_ITEM_GRAPH, kPlace},
+        {false, false, 0, 'D', kShot | PLAY_ITEM_NOCARD, kPlace},
+        {false, true, -1, 'E', PLAY_ITEM_BATTERY | PLAY_ITEM_NOCARD, kPlace | kShot | PLAY_ITEM_GRAPH},
+    };
+    for (const Row& r : rows) {
+        char list = view_OneFrameItemList(r.media_info, r.content, r.result);
+        EXPECT_EQ(list, r.list) << r.media_info << r.content << r.result;
+        uint32_t hist = view_OneFrameItems(list, true);
+        EXPECT_EQ(hist & r.has, r.has) << list;
+        EXPECT_EQ(hist & r.lacks, 0u) << list;
+        EXPECT_EQ(view_OneFrameItems(list, false) & PLAY_ITEM_GRAPH, 0u) << "graphs on the histogram page only, " << list;
+    }
+    EXPECT_EQ(view_OneFrameItems('F', false), 0u) << "not a list";
 }
 
 }  // namespace play_model_test

@@ -11,6 +11,7 @@
 #include "app/core/app/app_status.h"
 #include "app/core/app/tests/app_fixture.h"
 #include "app/evnt/evnt_mgr.h"
+#include "app/ui/dlg.h"
 #include "app/ui/play/play.h"
 #include "app/ui/play/play_local.h"
 #include "app/ui/play/play_movie.h"
@@ -450,6 +451,209 @@ TEST_F(MovieSlide, AnErrorShowsForTwoSecondsThenTheNextMoviePlays) {
     EXPECT_EQ(entering(PLAY_MSLD_NEIGHBOUR), std::vector<uint32_t>{QVT_MOVIE_PREPARE}) << "repeat on: no end";
     ASSERT_EQ(MPRSRV_GetCurrentContent(&after), 0);
     EXPECT_NE(after, before);
+}
+
+}  // namespace play_movie_test
+
+namespace play_movie_test {
+
+// The direct-print screen on the application task: the print control's reports arrive as its
+// events (a printer error with its code), the case enters the states the scenario answers.
+class PrintScreen : public apptest::AppMachine {
+protected:
+    void SetUp() override {
+        AppMachine::SetUp();
+        boot();
+        evth_SetListener(evth_PlayListener);
+        evth_play_init();
+        APP_DbgEventHistoryClear();
+    }
+    static std::vector<uint32_t> posted() {
+        std::vector<uint32_t> out;
+        for (uint32_t e : history())
+            if ((e >= 8801 && e <= 8807) || e == QVT_CHG_STATE_PROC_START) out.push_back(e);
+        return out;
+    }
+    static std::vector<uint32_t> entering(uint32_t state) {
+        APP_DbgEventHistoryClear();
+        enter(state);
+        pump();
+        return posted();
+    }
+    static std::vector<uint32_t> on(uint32_t event, uint8_t code = 0) {
+        APP_DbgEventHistoryClear();
+        std::memset(APP_CurrentEventData, 0, 120);
+        APP_CurrentEventData[0] = code;
+        scene({event});
+        pump();
+        return posted();
+    }
+    using V = std::vector<uint32_t>;
+};
+
+TEST_F(PrintScreen, AJobShowsItsDialogsFromStartToTheConfirmationAndThePlayKeyEndsIt) {
+    EXPECT_EQ(entering(7750), V{});
+    EXPECT_EQ(dlg_GetLastRequestId(), 2306);
+    EXPECT_EQ(play_GetDlgKind(), 8u);
+    EXPECT_EQ(on(4131), V{8801}) << "the first progress report";
+    EXPECT_EQ(entering(7751), V{});
+    EXPECT_EQ(dlg_GetLastRequestId(), 2307);
+    EXPECT_EQ(on(4131), V{});
+    EXPECT_EQ(dlg_GetLastRequestId(), 2307) << "again at each report";
+    EXPECT_EQ(on(4134), V{8803});
+    EXPECT_EQ(entering(7752), V{});
+    EXPECT_EQ(dlg_GetLastRequestId(), 2309);
+    EXPECT_EQ(on(QVT_KEY_PLAY), V{QVT_CHG_STATE_PROC_START});
+    EXPECT_EQ(play_GetChgStateType(), 14u) << "the single image";
+}
+
+// The printer's error codes while printing and in the error state: busy, an error the user
+// can clear with its dialog, the error cleared (printing resumes), a fatal error through the
+// playback dialog, an unknown code ignored.
+TEST_F(PrintScreen, PrinterErrorsFollowTheirTable) {
+    struct Row {
+        uint32_t state;
+        uint8_t code;
+        V events;
+        uint32_t kind;     // the play dialog kind after it, 0 unchanged
+        uint32_t change;   // the change asked, 0 none
+    };
+    const Row rows[] = {
+        {7751, 14, {8805}, 0, 0},                         // busy
+        {7751, 2, {8807}, 16, 0},                         // paper: the error state
+        {7751, 1, {QVT_CHG_STATE_PROC_START}, 11, 25},    // fatal
+        {7751, 99, {}, 0, 0},                             // not in the table
+        {7756, 0, {8801}, 8, 0},                          // cleared: progress again
+        {7756, 14, {8805}, 0, 0},
+        {7756, 99, {}, 0, 0},
+        {7753, 14, {8805}, 0, 0},                         // the short table
+        {7753, 2, {}, 0, 0},
+        {7752, 4, {QVT_CHG_STATE_PROC_START}, 9, 25},
+    };
+    for (const Row& r : rows) {
+        play_SetDlgKind(3);
+        play_SetChgStateType(0);
+        entering(r.state);
+        EXPECT_EQ(on(4135, r.code), r.events) << r.state << " code " << int(r.code);
+        EXPECT_EQ(play_GetDlgKind(), r.kind != 0 ? r.kind : 3u) << r.state << " code " << int(r.code);
+        if (r.change != 0) EXPECT_EQ(play_GetChgStateType(), r.change) << r.state;
+    }
+    // The error state draws the dialog of the error's kind, and a new clearable error its own.
+    play_SetDlgKind(16);
+    entering(7756);
+    EXPECT_EQ(dlg_GetLastRequestId(), 2321);
+    EXPECT_EQ(on(4135, 5), V{});
+    EXPECT_EQ(dlg_GetLastRequestId(), 2312);
+    EXPECT_EQ(play_PrintErrorDialog(19), 2315);
+    EXPECT_EQ(play_PrintErrorDialog(8), 0) << "no dialog";
+}
+
+// The power switch while printing stops the job first; the stopping state then powers off. A
+// printer abort report ends in the playback top after the abort completes; a user cancel in
+// the confirmation.
+TEST_F(PrintScreen, ThePowerSwitchStopsTheJobFirstAndAnAbortEndsInThePlaybackTop) {
+    entering(7751);
+    EXPECT_EQ(on(QVT_SW_PWER_OFF), V{8804});
+    EXPECT_EQ(entering(7753), V{QVT_CHG_STATE_PROC_START});
+    EXPECT_EQ(dlg_GetLastRequestId(), 2308);
+    EXPECT_EQ(play_GetChgStateType(), 23u);
+
+    play_SetChgStateType(0);
+    entering(7750);
+    EXPECT_EQ(on(4132), V{8804}) << "the printer aborts";
+    entering(7753);
+    EXPECT_EQ(on(4133), V{QVT_CHG_STATE_PROC_START});
+    EXPECT_EQ(play_GetChgStateType(), 24u);
+
+    play_SetChgStateType(0);
+    entering(7751);
+    EXPECT_EQ(on(4141), V{8804}) << "the user cancels";
+    entering(7753);
+    EXPECT_EQ(on(4133), V{8803}) << "to the confirmation";
+    // Busy: the job is stopped and SET returns to the single image; a pulled card to its dialog.
+    entering(7754);
+    EXPECT_EQ(dlg_GetLastRequestId(), 2326);
+    EXPECT_EQ(on(4141), V{QVT_CHG_STATE_PROC_START});
+    EXPECT_EQ(play_GetChgStateType(), 14u);
+    play_SetChgStateType(0);
+    entering(7754);
+    EXPECT_EQ(on(QVT_DRV_UNMOUNT), V{QVT_CHG_STATE_PROC_START});
+    EXPECT_EQ(play_GetDlgKind(), 1u);
+}
+
+// HDMI events while printing mute the picture plane once and leave the state as it is; the
+// change step unmutes it before the screen changes.
+TEST_F(PrintScreen, AnHdmiChangeMutesThePictureOnceAndTheChangeStepUnmutesIt) {
+    entering(7751);
+    EXPECT_EQ(on(4181), V{});
+    EXPECT_TRUE(play_PrintIsMuted());
+    EXPECT_EQ(on(4182), V{});
+    EXPECT_TRUE(play_PrintIsMuted());
+    EXPECT_EQ(evth_GetNowState(APP_TYPE_PLAY), 7751);
+    play_SetChgStateType(14);
+    entering(7758);
+    EXPECT_FALSE(play_PrintIsMuted());
+}
+
+}  // namespace play_movie_test
+
+namespace play_movie_test {
+
+// The review's zoom, on a machine without a card: SET in the review magnifies the shot in the
+// review's own zoom; its keys magnify and move, SET/PLAY/MENU end in the single image, the
+// remote's histogram key there with the histogram, the index and slideshow keys are refused.
+class ReviewZoom : public PrintScreen {
+protected:
+    static std::vector<uint32_t> steps() {
+        std::vector<uint32_t> out;
+        for (uint32_t e : history())
+            if ((e >= 8301 && e <= 8308) || e == 8221 || e == 8222) out.push_back(e);
+        return out;
+    }
+    static std::vector<uint32_t> entering_z(uint32_t state) {
+        APP_DbgEventHistoryClear();
+        enter(state);
+        pump();
+        return steps();
+    }
+    static std::vector<uint32_t> on_z(uint32_t event) {
+        APP_DbgEventHistoryClear();
+        scene({event});
+        pump();
+        return steps();
+    }
+};
+
+TEST_F(ReviewZoom, SetWithoutACardOpensTheReviewsZoomAndItsKeysEndInTheSingleImage) {
+    entering_z(7601);
+    EXPECT_EQ(on_z(QVT_KEY_SET), V{QVT_CHG_STATE_PROC_START});
+    EXPECT_EQ(play_GetChgStateType(), 27u) << "the review's own zoom without a card";
+    V top = entering_z(7604);
+    ASSERT_EQ(top.size(), 1u);
+    EXPECT_TRUE(top[0] == 8221 || top[0] == 8222) << top[0];
+    EXPECT_EQ(play_GetChgStateType(), 0u);
+    EXPECT_EQ(entering_z(7662), V{QVT_VIEW_PROC_START}) << "the file step draws at once";
+    // The draw step asks for the zoom's view; its end opens the idle state.
+    EXPECT_EQ(entering_z(7663), V{});
+    EXPECT_EQ(on_z(QVT_DRAW_FINISH), V{QVT_IDLE_START});
+    // Idle: the zoom keys draw again; zooming out of the whole picture does nothing.
+    entering_z(7661);
+    EXPECT_EQ(on_z(QVT_KEY_AEL_ON), V{QVT_VIEW_PROC_START});
+    EXPECT_EQ(on_z(QVT_KEY_RIGHT_ON), V{QVT_VIEW_PROC_START});
+    EXPECT_EQ(on_z(QVT_KEY_EV_ON), V{}) << "at magnification 0";
+    EXPECT_EQ(on_z(3705), V{}) << "the remote's index key is refused";
+    EXPECT_EQ(on_z(QVT_KEY_RMCN_SLIDESHOW), V{});
+    for (uint32_t key : {QVT_KEY_SET, QVT_KEY_PLAY, QVT_KEY_MENU}) {
+        play_SetChgStateType(0);
+        EXPECT_EQ(on_z(key), V{QVT_CHG_STATE_PROC_START}) << key;
+        EXPECT_EQ(play_GetChgStateType(), 14u) << key;
+    }
+    play_SetdispTypeOnePlay(1);
+    play_SetChgStateType(0);
+    entering_z(7681);
+    EXPECT_EQ(on_z(3704), V{QVT_CHG_STATE_PROC_START});
+    EXPECT_EQ(play_GetOnePlayDispType(), 17u);
+    EXPECT_EQ(play_GetChgStateType(), 14u);
 }
 
 }  // namespace play_movie_test
