@@ -87,7 +87,7 @@ TEST_F(MenuModels, AReturnFromASubScreenGoesStraightToTheList) {
     EXPECT_EQ(APP_GetTransInfoStgMenu(), 0);
     APP_SetTransInfoMenu(MENU_TRANS_RETURN);
     clear();
-    ASSERT_EQ(enter(501), 0);
+    ASSERT_EQ(dispatch({EVTH_EVENT_STATE_ENTRY, 501}), 0);  // the module change's entry
     run();
     EXPECT_TRUE(saw(kEntry + 502));
     EXPECT_EQ(MENU_TMenu_Layer0_GetPosition(), 5);  // kept
@@ -107,7 +107,7 @@ TEST_F(MenuModels, AReturnWithNoListToReturnToOpensTheTopPage) {
         SCOPED_TRACE(round);
         APP_SetTransInfoMenu(MENU_TRANS_RETURN);
         clear();
-        ASSERT_EQ(enter(501), 0);
+        ASSERT_EQ(dispatch({EVTH_EVENT_STATE_ENTRY, 501}), 0);  // the module change's entry
         run();
         EXPECT_TRUE(saw(kEntry + 556));
         EXPECT_FALSE(saw(kEntry + 502));
