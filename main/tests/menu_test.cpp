@@ -64,6 +64,19 @@ TEST_F(Menu, MenuClimbsBackUpTheLayersAndLeavesForRecording) {
     EXPECT_EQ(top.back(), 131);  // the recording screen
 }
 
+// The half press leaves the menu for recording from its top page and from a tab's list.
+TEST_F(Menu, TheHalfPressLeavesTheMenuForRecordingFromTheTopPageAndFromAList) {
+    ASSERT_EQ(run(std::string(kOpenMenu) + key("S1") + "wait 1\n" + key("menu") + "wait 0.5\n" + key("right") +
+                  key("ENTER") + key("S1") + "wait 1\nend\n"),
+              0)
+        << err();
+    EXPECT_EQ(states(kTypeMenu), (std::vector<int>{501, 556, 501, 556, 502}));
+    std::vector<int> top = states(1);
+    EXPECT_EQ(std::count(top.begin(), top.end(), 131), 3) << "recording at the start and after each half press";
+    ASSERT_FALSE(top.empty());
+    EXPECT_EQ(top.back(), 131);
+}
+
 TEST_F(Menu, ASecondDialStepWithinAHundredMillisecondsIsIgnored) {
     ASSERT_EQ(run(std::string(kOpenMenu) +
                   "dial command +1\nwait 0.05\ndial command +2\nwait 0.5\n"  // the second is ignored

@@ -320,6 +320,28 @@ TEST_F(SettingsScreen, TheFunctionMenuStepsTheDriveModeWithTheDial) {
 }
 
 
+// MENU in the function menu opened from recording opens the menu on its top page, drawn as
+// MENU in recording draws it, and MENU there goes back to recording.
+TEST_F(SettingsScreen, TheFunctionMenusMenuKeyOpensTheMenusTopPage) {
+    std::string scenario = "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n" + key("menu", "0.3", "1") +
+                           "snapshot menu_from_rec.png\n" + key("menu", "0.2", "2") + key("func", "0.2", "2") +
+                           key("menu", "0.2", "2") + "snapshot menu_from_fn.png\n" + key("menu", "0.2", "2") +
+                           "end\n";
+    ASSERT_EQ(run(scenario), 0) << err();
+    std::vector<std::pair<int, int>> seen = states();
+    auto first = [&](int type, int state, size_t from) {
+        for (size_t i = from; i < seen.size(); ++i)
+            if (seen[i] == std::make_pair(type, state)) return i;
+        return seen.size();
+    };
+    size_t layer1 = first(kTypeStg, 3401, 0), entry = first(kTypeMenu, 501, layer1);
+    ASSERT_LT(entry, seen.size()) << "MENU opens the menu";
+    EXPECT_LT(first(kTypeMenu, 556, entry), seen.size()) << "on its top page";
+    EXPECT_EQ(first(kTypeMenu, 502, entry), seen.size()) << "not a list";
+    EXPECT_LT(first(kTypeRec, 301, entry), seen.size()) << "MENU on the top page returns to recording";
+    EXPECT_TRUE(same(picture("menu_from_fn.png"), picture("menu_from_rec.png"), 0, 480));
+}
+
 // The drive mode from the menu's camera tab: the self-timer with its delays at the second depth;
 // MENU there writes only the delay back and stays, a second MENU leaves.
 TEST_F(SettingsScreen, TheDriveModeOpensTheSelfTimersDelays) {

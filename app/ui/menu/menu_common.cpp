@@ -25,6 +25,7 @@ struct Common {
     int32_t exeDialog;   // the dialog the next menu dialog state shows
     int32_t lastTrans;   // 0 entered from recording, 1 from playback
     int32_t model;       // the running model's ready state; 0 none
+    bool handedOver;     // a settings screen opened from the menu may come back into it
 };
 Common s_common;
 
@@ -142,9 +143,14 @@ static int32_t to_rec(int32_t kind) {
     menu_ApplyColourSetting();
     return 0;
 }
+void menu_HandOverToSettings(int32_t kind) {
+    s_common.handedOver = true;
+    APP_TransToStgMenu(kind);
+}
+
 static int32_t to_stg(int32_t kind) {
     menu_HideDialog();
-    APP_TransToStgMenu(kind);
+    menu_HandOverToSettings(kind);
     menu_ApplyColourSetting();
     return 0;
 }
@@ -275,6 +281,13 @@ int32_t appTabMenu_CmnMdl_ActOnEvent(const EvthContext* ctx, uint32_t event) {
 int32_t tabMenu_InitMdl_InitStateEntry(const EvthContext*) {
     int32_t info = APP_GetTransInfoMenu();
     MENU_TRACE("evth_GetTransInfo_Menu() = %d\n", static_cast<uint32_t>(info));
+    // A return with no list to come back to (the settings screen was opened from recording,
+    // e.g. the function menu by FUNC) opens the menu afresh, as entered from recording.
+    if (info == MENU_TRANS_RETURN && !s_common.handedOver) {
+        info = MENU_TRANS_REC;
+        APP_SetTransInfoMenu(info);
+    }
+    s_common.handedOver = false;
     bool cec = is_cec(info);
     if (info != MENU_TRANS_RETURN) {
         EVNT_STAT_SetAppStatus(kAppStatusMenu, 0, "tabMenu_InitMdl_InitMenu", __LINE__);

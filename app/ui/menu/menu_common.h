@@ -45,6 +45,10 @@ extern const EvthStateRow appTabMenu_MdlStateTbl[];
 // ---- common model --------------------------------------------------------------------------------
 
 int32_t menu_HideDialog();
+// Hands the camera over to a settings screen of `kind` that comes back into the menu (the
+// menu's "return" entry then reopens its list); every other way out of the menu leaves
+// nothing to come back to.
+void menu_HandOverToSettings(int32_t kind);
 int32_t appTabMenu_CmnMdl_StartDlg(int32_t dialog_id, uint32_t scene_event);
 void appTabMenu_CmnMdl_SetExeDlgId(int32_t dialog_id);
 int32_t appTabMenu_CmnMdl_GetExeDlgId();

@@ -249,7 +249,7 @@ static int32_t layer0_set() {
     STG_SetValue(STG_MODE_USER, STG_PARAM_ID_MENU_LAYER1_CURSOR, static_cast<uint8_t>(position + 1));
     int32_t item = MENU_TMenu_Layer0_GetItem(position);
     if (item == MENU_ITEM_ID_LAYER0_MODE) {
-        APP_TransToStgMenu(37);
+        menu_HandOverToSettings(37);
         return 0;
     }
     if (item == 0) return 1;
@@ -536,7 +536,7 @@ int32_t tabMenu_StgBranchStateEntry(const EvthContext*) {
     for (const auto& s : kScreens) {
         if (name != s.name) continue;
         MENU_TRACE("MENU_ITEM_ID = %d, BRANCH STATE = %s", static_cast<uint32_t>(id));
-        APP_TransToStgMenu(s.kind);
+        menu_HandOverToSettings(s.kind);
         return 0;
     }
     MENU_TRACE("MENU_ITEM_ID = %d, BRANCH STATE = %s", static_cast<uint32_t>(id));

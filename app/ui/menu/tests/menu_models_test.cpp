@@ -83,12 +83,39 @@ TEST_F(MenuModels, AReturnFromASubScreenGoesStraightToTheList) {
     open_menu();
     ASSERT_EQ(MENU_TMenu_Layer0_SetPosition(5), 1);
     ASSERT_EQ(MENU_TMenu_SelectLayer0(5), 1);
+    ASSERT_EQ(appTabMenu_CmnMdl_PushFnKey(nullptr), 0);  // FUNC: the function menu, opened from here
+    EXPECT_EQ(APP_GetTransInfoStgMenu(), 0);
     APP_SetTransInfoMenu(MENU_TRANS_RETURN);
     clear();
-    ASSERT_EQ(enter(501), 0);
+    ASSERT_EQ(dispatch({EVTH_EVENT_STATE_ENTRY, 501}), 0);  // the module change's entry
     run();
     EXPECT_TRUE(saw(kEntry + 502));
     EXPECT_EQ(MENU_TMenu_Layer0_GetPosition(), 5);  // kept
+}
+
+// A settings screen opened from recording (the function menu by FUNC) leaves with the same
+// "return" as one opened from the menu; with no list to return to the menu opens afresh on
+// its top page, as from recording, and MENU there goes back to recording. Only the next
+// hand-over from the menu makes a return go back to the list again.
+TEST_F(MenuModels, AReturnWithNoListToReturnToOpensTheTopPage) {
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_MENU_LAYER1_CURSOR, 2), 0);  // position 1 + 1
+    APP_SetTransInfoMenu(MENU_TRANS_PLAY);
+    open_menu();  // the menu was last entered from playback
+    ASSERT_EQ(MENU_TMenu_Layer0_SetPosition(5), 1);
+    ASSERT_EQ(MENU_TMenu_SelectLayer0(5), 1);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        APP_SetTransInfoMenu(MENU_TRANS_RETURN);
+        clear();
+        ASSERT_EQ(dispatch({EVTH_EVENT_STATE_ENTRY, 501}), 0);  // the module change's entry
+        run();
+        EXPECT_TRUE(saw(kEntry + 556));
+        EXPECT_FALSE(saw(kEntry + 502));
+        EXPECT_EQ(MENU_TMenu_Layer0_GetPosition(), 1);  // the remembered entry
+        EXPECT_EQ(appTabMenu_CmnMdl_GetLastTransInfo(), MENU_TRANS_REC);
+        ASSERT_EQ(appTabMenu_CmnMdl_PushMenuKey(nullptr), 0);
+        EXPECT_EQ(APP_GetTopNextAppType(), 0);  // recording, not playback
+    }
 }
 
 // The format model end to end: confirmation, progress, the media server's answer from its own
