@@ -846,6 +846,30 @@ TEST_F(Mp4RecordingTest, PathsOfMoreThan255CharactersAreRefused) {
     char name[256] = {};
     char* p_name = name;
     EXPECT_EQ(mp_writer->GetWriteFileInfo(&p_name), 0x59001020u) << "stopped";
+    // A stopped writer offers the multiplexer no slot and no stream room through any plug.
+    struct PlugCase {
+        const char* name;
+        BaseInputPlug* plug;
+        UInt32 (Mp4MovieWriterFilter::*disconnect)();
+    } plugs[] = {
+        {"video write information", mp_writer->GetVideoWriteInfoInputPlug(),
+         &Mp4MovieWriterFilter::DisconnectVideoWriteInfoInputPlug},
+        {"audio write information", mp_writer->GetAudioWriteInfoInputPlug(),
+         &Mp4MovieWriterFilter::DisconnectAudioWriteInfoInputPlug},
+        {"write unit information", mp_writer->GetWriteUnitInfoInputPlug(),
+         &Mp4MovieWriterFilter::DisconnectWriteUnitInfoInputPlug},
+        {"movie stream", mp_writer->GetMovieStreamInputPlug(), &Mp4MovieWriterFilter::DisconnectMovieStreamInputPlug},
+    };
+    for (const PlugCase& c : plugs) {
+        ASSERT_EQ((mp_writer->*c.disconnect)(), 0u) << c.name;
+        BaseOutputPlug probe(&BaseOutputPlug::DummyGetReadPointer, &BaseOutputPlug::DummySetReadSize, nullptr);
+        ASSERT_EQ(probe.Connect(c.plug), 0u) << c.name;
+        BaseList offered(16);
+        offered.Add(&offered, 1);
+        EXPECT_EQ(probe.GetWritePointer(&offered), 0u) << c.name;
+        EXPECT_EQ(offered.GetNum(), 0u) << c.name;
+        probe.Disconnect();
+    }
     Mp4MultiplexFilter::MuxParam none{0, 3, 16, 0};
     EXPECT_EQ(mp_mux->SetParam(&none), 0x61000010u);
     EXPECT_EQ(mp_mux->GetAudioSampleDuration(), 1920u) << "unchanged";
