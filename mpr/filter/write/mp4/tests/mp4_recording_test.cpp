@@ -126,6 +126,24 @@ protected:
     std::vector<UInt32> m_recTimes;  // every report, in order
 };
 
+// The sync records of a playback's PIs, as the play-etc manager hands them to its sub-managers.
+class VpiSyncRecorder : public BaseMoviePlayEtcMgr {
+public:
+    explicit VpiSyncRecorder(MoviePlayEtc* owner) : BaseMoviePlayEtcMgr(owner) {}
+    void SetVpiSyncInfo(const VpiSyncInfo* info) override {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_taken.push_back(*info);
+    }
+    std::vector<VpiSyncInfo> Taken() {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_taken;
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<VpiSyncInfo> m_taken;
+};
+
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
     std::istringstream in(text);
@@ -649,6 +667,8 @@ TEST_F(Mp4RecordingTest, TheRecordedMoviePlaysBackThroughTheReader) {
     // starts at the record's sync sample.
     {
         MoviePlayEtc etc(26);
+        VpiSyncRecorder* syncRecords = new VpiSyncRecorder(&etc);
+        etc.SetManager(MoviePlayEtc::kOthers, syncRecords);
         RsmInfo record{};
         record.bytes[0] = mp4rsm::kFormatMp4;
         const UInt32 sync = 16, mediaTime = 15 * 1001;
@@ -686,6 +706,18 @@ TEST_F(Mp4RecordingTest, TheRecordedMoviePlaysBackThroughTheReader) {
         EXPECT_EQ(taker.video.front().entry, 1u);
         reader.Control(BaseMovieReaderFilter::CMD_STOP);
         ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_STOP, 1, kWait));
+        // The camera's own 1440x1080 AVC file: each PI's sync record names recording mode 16.
+        std::vector<VpiSyncInfo> syncs;
+        for (const VpiSyncInfo& r : syncRecords->Taken())
+            if (r.state == 1) syncs.push_back(r);
+        ASSERT_FALSE(syncs.empty());
+        for (const VpiSyncInfo& r : syncs) {
+            EXPECT_EQ(r.videoFormat, 16u);
+            EXPECT_EQ(r.videoCoding, 3u);
+            EXPECT_EQ(r.horizontalSize, 1440);
+            EXPECT_EQ(r.audioCoding, 3u) << "48 kHz AAC";
+            EXPECT_EQ(r.audioChannels, 2u);
+        }
         reader.Control(BaseMovieReaderFilter::CMD_CLEAR);
         events.WaitFor(BaseMovieReaderFilter::CMD_CLEAR, 1, kWait);
     }
