@@ -396,9 +396,12 @@ UInt32 Mp4MovieReaderFilter::SetAndCheckMovie(qmf_Track** p_video, qmf_Track** p
     mb_isJvmbCompatible = isJvmb != 0;
     mb_isSelfRecord = isSelf != 0;
     if (mb_isJvmbCompatible && fileProfile != 0) return Fail(kNotSupported, __LINE__);
-    // The video profile entry: word 0 its attribute flags, word 9 the average bit rate.
-    if (mb_isJvmbCompatible) m_frameFieldType = (video[0] & 0x8) != 0 ? 1 : 0;
-    m_videoAverageBitrate = video[9];
+    // The video profile entry: track ID, codec, profile and level, attribute flags, average
+    // bit rate, maximum bit rate, two frame rates, visual size, pixel aspect. A camera file's
+    // samples are frames: the attribute flags' bit 3 marks an interlaced recording, whose
+    // samples are frames too, so it does not make them fields.
+    if (mb_isJvmbCompatible) m_frameFieldType = 0;
+    m_videoAverageBitrate = video[kProfileAverageBitrate];
     UInt32 status = 0;
     r = Mp4libIf::ReadMovieRes(m_movieHndl, &status);
     if (r != 0) return Fail(Mp4RdErrCnv(r, 0x5400301B), __LINE__);

@@ -92,6 +92,8 @@ public:
     enum PiKind : UInt32 { kPiNormal = 0, kPiSyncOnly = 1, kPiEnd = 2, kPiError = 3, kPiDummy = 4 };
     static constexpr UInt32 kLogMain = 104;
     static constexpr UInt32 kPathChars = 32;
+    // The average bit rate's word in the file's video profile entry.
+    static constexpr UInt32 kProfileAverageBitrate = 4;
 
     Mp4MovieReaderFilter(const Mp4MovieReaderInitParam* p_initParam, ThreadInfo::Tid tid);
     ~Mp4MovieReaderFilter() override;

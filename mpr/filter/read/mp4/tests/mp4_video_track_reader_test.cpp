@@ -128,6 +128,8 @@ TEST(Mp4VideoTrackReader, InitAcceptsCameraTracksAndRefusesOthers) {
     nonSync.firstSync = false;
     VideoSpec zeroFirst = camera;
     zeroFirst.firstDuration = 0;
+    VideoSpec empty = camera;
+    empty.frames = 0;
     VideoSpec film = camera;
     film.scale = 24000;
     VideoSpec fields = camera;
@@ -150,6 +152,7 @@ TEST(Mp4VideoTrackReader, InitAcceptsCameraTracksAndRefusesOthers) {
         {"camera", camera, 0, 30, 0, 0, false, 3003},
         {"non-sync first sample", nonSync, kNo, -1, 2, 0, false, 0},
         {"first sample of no duration", zeroFirst, kNo, -1, 2, 0, false, 0},
+        {"no samples", empty, kNo, -1, 2, 0, false, 0},
         {"24 a second", film, kNo, -1, 0, 0, false, 0},
         {"60 a second as fields", fields, 0, 60, 1, 0, false, 3003},
         {"1440x1080", hd, 0, 30, 0, 1, true, 3003},

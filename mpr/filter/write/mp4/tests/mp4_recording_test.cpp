@@ -3,6 +3,7 @@
 // is checked with ffprobe, the MP4 library and fsck.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
@@ -94,6 +95,8 @@ protected:
     }
 
     void RecordAndCheck(UInt32 tvSystem);
+    void RecordUnits(const std::string& name, const std::string& extra, int seconds, UInt32 picturesPerUnit,
+                     UInt32* p_bySize, UInt32* p_byCount);
 
     std::string MakeSource(const std::string& name, const std::string& extra, int seconds = 3) {
         std::string in = mp4test::scratch() + "/" + name;
@@ -121,6 +124,24 @@ protected:
     Feeder m_feeder;
     UInt32 m_recTime = 0xFFFFFFFF;
     std::vector<UInt32> m_recTimes;  // every report, in order
+};
+
+// The sync records of a playback's PIs, as the play-etc manager hands them to its sub-managers.
+class VpiSyncRecorder : public BaseMoviePlayEtcMgr {
+public:
+    explicit VpiSyncRecorder(MoviePlayEtc* owner) : BaseMoviePlayEtcMgr(owner) {}
+    void SetVpiSyncInfo(const VpiSyncInfo* info) override {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_taken.push_back(*info);
+    }
+    std::vector<VpiSyncInfo> Taken() {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_taken;
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<VpiSyncInfo> m_taken;
 };
 
 std::vector<std::string> lines(const std::string& text) {
@@ -198,6 +219,10 @@ void Mp4RecordingTest::RecordAndCheck(UInt32 tvSystem) {
                                       "print(len(v),ok)\" " + out).m_text;
     EXPECT_NE(chunks.find(" True"), std::string::npos) << chunks;
     EXPECT_GE(std::atoi(chunks.c_str()), static_cast<int>(movie.video.size() / 15)) << "a unit per group of pictures";
+    // The sound's decoder configuration: AAC LC, 48 kHz, two channels.
+    EXPECT_EQ(mp4test::run("python3 -c \"import sys\nd=open(sys.argv[1],'rb').read();e=d.rfind(b'esds')\n"
+                           "j=d.find(bytes([5,2]),e);print(d[j+2:j+4].hex())\" " + out).m_text,
+              "1190\n");
     std::string fsck;
     EXPECT_EQ(fsystest::fsck(m_image, false, &fsck), 0) << fsck;
 
@@ -211,6 +236,86 @@ void Mp4RecordingTest::RecordAndCheck(UInt32 tvSystem) {
 }
 
 TEST_F(Mp4RecordingTest, AvcRecordingPlaysAsTheSourceMovie) { RecordAndCheck(0); }
+
+// Records `seconds` of a source made with `extra` and reads the file's units back: each
+// multiplex unit is one video chunk and the audio chunk after it, so a unit's pictures are
+// its video chunk's samples and its bytes run to the next unit's video chunk (the last to
+// the end of mdat). The units are checked against `picturesPerUnit` (all but the last) and
+// the recorded-time reports against write units made from the units' sizes and counts:
+// a write unit closes at 2 MiB of stream, at ten units, or at the end. Answers how many
+// write units closed at their size and how many at their count.
+void Mp4RecordingTest::RecordUnits(const std::string& name, const std::string& extra, int seconds,
+                                   UInt32 picturesPerUnit, UInt32* p_bySize, UInt32* p_byCount) {
+    *p_bySize = *p_byCount = 0;
+    std::string in = MakeSource(name, extra, seconds);
+    Movie movie;
+    ASSERT_TRUE(read_movie(in, &movie));
+    fill_feeder(movie, &m_feeder);
+    Build();
+    Record(0);
+    ASSERT_TRUE(m_events.WaitFor(BaseMovieWriterFilter::EVT_WRITE_END_LAST_RECORDING_UNIT, 1, kWait));
+    EXPECT_EQ(m_events.Count(BaseMovieWriterFilter::EVT_ERROR), 0u);
+    for (int i = 0; i < 200 && mp_writer->GetState() != BaseMovieWriterFilter::MODE_STOP; ++i) MprUtil_SleepMs(10);
+    const std::string out = CopyOut();
+    const std::string text =
+        mp4test::run("python3 -c \"import struct,sys\nd=open(sys.argv[1],'rb').read()\n"
+                     "m=d.find(b'mdat')-4;mend=m+struct.unpack('>I',d[m:m+4])[0]\n"
+                     "i=d.find(b'stco');n=struct.unpack('>I',d[i+8:i+12])[0];vo=struct.unpack('>%dI'%n,d[i+12:i+12+4*n])\n"
+                     "k=d.find(b'stsc');e=struct.unpack('>I',d[k+8:k+12])[0]\n"
+                     "r=[struct.unpack('>III',d[k+12+12*x:k+24+12*x]) for x in range(e)]+[(n+1,0,0)]\n"
+                     "per=[]\nfor x in range(e):\n per+= [r[x][1]]*(r[x+1][0]-r[x][0])\n"
+                     "for c in range(n):\n print(per[c],(vo[c+1] if c+1<n else mend)-vo[c])\" " + out).m_text;
+    std::vector<std::pair<UInt32, UInt32>> units;  // pictures, bytes
+    for (const std::string& line : lines(text)) {
+        unsigned pictures = 0, bytes = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%u %u", &pictures, &bytes), 2) << text;
+        units.emplace_back(pictures, bytes);
+    }
+    ASSERT_GT(units.size(), 2u) << text;
+    UInt32 total = 0;
+    for (size_t u = 0; u < units.size(); ++u) {
+        if (u + 1 < units.size()) EXPECT_EQ(units[u].first, picturesPerUnit) << "unit " << u;
+        total += units[u].first;
+    }
+    EXPECT_EQ(total, movie.video.size());
+
+    // The first multiplex unit holds only the parameter-set entry (it ends at the first sync
+    // picture): no picture, no chunk in the file, but one of the first write unit's ten.
+    std::vector<UInt32> want{0};
+    UInt32 size = 0, count = 1, pictures = 0;
+    for (size_t u = 0; u < units.size(); ++u) {
+        size += units[u].second;
+        ++count;
+        pictures += units[u].first;
+        const bool last = u + 1 == units.size();
+        if (size >= 0x200000 || count >= 10 || last) {
+            if (!last) ++(size >= 0x200000 ? *p_bySize : *p_byCount);
+            want.push_back(pictures * 3003);
+            size = count = 0;
+        }
+    }
+    EXPECT_EQ(m_recTimes, want) << text;
+}
+
+// A group of pictures longer than a second: the unit is cut at the picture that lies past
+// 90,000 ticks after its first (30 pictures of 3003 ticks, the 31st at 90,090); small units
+// make a write unit of ten.
+TEST_F(Mp4RecordingTest, AUnitEndsWithinASecondAndTenUnitsMakeAWriteUnit) {
+    if (!mp4test::have("ffmpeg") || !mp4test::have("ffprobe")) GTEST_SKIP() << "ffmpeg is not installed";
+    UInt32 bySize = 0, byCount = 0;
+    RecordUnits("gop60.mp4", "-g 60 -b:v 1M", 12, 30, &bySize, &byCount);
+    EXPECT_EQ(bySize, 0u);
+    EXPECT_GE(byCount, 1u);
+}
+
+// Units of half a megabyte: a write unit closes as soon as it holds 2 MiB.
+TEST_F(Mp4RecordingTest, AWriteUnitClosesAtTwoMebibytes) {
+    if (!mp4test::have("ffmpeg") || !mp4test::have("ffprobe")) GTEST_SKIP() << "ffmpeg is not installed";
+    UInt32 bySize = 0, byCount = 0;
+    RecordUnits("noisy.mp4", "-vf noise=alls=20:allf=t -b:v 8M -maxrate 8M -bufsize 4M", 4, 15, &bySize, &byCount);
+    EXPECT_GE(bySize, 1u);
+    EXPECT_EQ(byCount, 0u);
+}
 
 TEST_F(Mp4RecordingTest, PalRecordingTakesFramesOf3600Ticks) { RecordAndCheck(1); }
 
@@ -562,6 +667,8 @@ TEST_F(Mp4RecordingTest, TheRecordedMoviePlaysBackThroughTheReader) {
     // starts at the record's sync sample.
     {
         MoviePlayEtc etc(26);
+        VpiSyncRecorder* syncRecords = new VpiSyncRecorder(&etc);
+        etc.SetManager(MoviePlayEtc::kOthers, syncRecords);
         RsmInfo record{};
         record.bytes[0] = mp4rsm::kFormatMp4;
         const UInt32 sync = 16, mediaTime = 15 * 1001;
@@ -599,6 +706,18 @@ TEST_F(Mp4RecordingTest, TheRecordedMoviePlaysBackThroughTheReader) {
         EXPECT_EQ(taker.video.front().entry, 1u);
         reader.Control(BaseMovieReaderFilter::CMD_STOP);
         ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_STOP, 1, kWait));
+        // The camera's own 1440x1080 AVC file: each PI's sync record names recording mode 16.
+        std::vector<VpiSyncInfo> syncs;
+        for (const VpiSyncInfo& r : syncRecords->Taken())
+            if (r.state == 1) syncs.push_back(r);
+        ASSERT_FALSE(syncs.empty());
+        for (const VpiSyncInfo& r : syncs) {
+            EXPECT_EQ(r.videoFormat, 16u);
+            EXPECT_EQ(r.videoCoding, 3u);
+            EXPECT_EQ(r.horizontalSize, 1440);
+            EXPECT_EQ(r.audioCoding, 3u) << "48 kHz AAC";
+            EXPECT_EQ(r.audioChannels, 2u);
+        }
         reader.Control(BaseMovieReaderFilter::CMD_CLEAR);
         events.WaitFor(BaseMovieReaderFilter::CMD_CLEAR, 1, kWait);
     }
@@ -759,6 +878,30 @@ TEST_F(Mp4RecordingTest, PathsOfMoreThan255CharactersAreRefused) {
     char name[256] = {};
     char* p_name = name;
     EXPECT_EQ(mp_writer->GetWriteFileInfo(&p_name), 0x59001020u) << "stopped";
+    // A stopped writer offers the multiplexer no slot and no stream room through any plug.
+    struct PlugCase {
+        const char* name;
+        BaseInputPlug* plug;
+        UInt32 (Mp4MovieWriterFilter::*disconnect)();
+    } plugs[] = {
+        {"video write information", mp_writer->GetVideoWriteInfoInputPlug(),
+         &Mp4MovieWriterFilter::DisconnectVideoWriteInfoInputPlug},
+        {"audio write information", mp_writer->GetAudioWriteInfoInputPlug(),
+         &Mp4MovieWriterFilter::DisconnectAudioWriteInfoInputPlug},
+        {"write unit information", mp_writer->GetWriteUnitInfoInputPlug(),
+         &Mp4MovieWriterFilter::DisconnectWriteUnitInfoInputPlug},
+        {"movie stream", mp_writer->GetMovieStreamInputPlug(), &Mp4MovieWriterFilter::DisconnectMovieStreamInputPlug},
+    };
+    for (const PlugCase& c : plugs) {
+        ASSERT_EQ((mp_writer->*c.disconnect)(), 0u) << c.name;
+        BaseOutputPlug probe(&BaseOutputPlug::DummyGetReadPointer, &BaseOutputPlug::DummySetReadSize, nullptr);
+        ASSERT_EQ(probe.Connect(c.plug), 0u) << c.name;
+        BaseList offered(16);
+        offered.Add(&offered, 1);
+        EXPECT_EQ(probe.GetWritePointer(&offered), 0u) << c.name;
+        EXPECT_EQ(offered.GetNum(), 0u) << c.name;
+        probe.Disconnect();
+    }
     Mp4MultiplexFilter::MuxParam none{0, 3, 16, 0};
     EXPECT_EQ(mp_mux->SetParam(&none), 0x61000010u);
     EXPECT_EQ(mp_mux->GetAudioSampleDuration(), 1920u) << "unchanged";
