@@ -132,7 +132,12 @@ int32_t osal_rcv_msg_tmo(uint32_t queue_no, void** msg, int32_t timeout_ms) {
             q->messages.pop_front();
             return OSAL_E_OK;
         }
-        if (timeout_ms == 0) return OSAL_E_TMOUT;
+        if (timeout_ms == 0) {
+            // A task above the caller that is ready to run would have run first (and may be
+            // the one that sends).
+            if (sys::yield_to_higher(lock)) continue;
+            return OSAL_E_TMOUT;
+        }
         q->waiting++;
         bool woken = q->receivers.wait(lock, deadline);
         if (MsgQueue* again = find_queue(queue_no)) again->waiting--;
@@ -170,7 +175,12 @@ int32_t osal_wai_sem_tmo(uint32_t sem_no, int32_t timeout_ms) {
             s->holder = thread_tag();
             return OSAL_E_OK;
         }
-        if (timeout_ms == 0) return OSAL_E_TMOUT;
+        if (timeout_ms == 0) {
+            // As for a message poll: a ready task above the caller (the receiver that frees a
+            // mailbox slot) runs before the poll reports the semaphore taken.
+            if (sys::yield_to_higher(lock)) continue;
+            return OSAL_E_TMOUT;
+        }
         s->waiting++;
         bool woken = s->waiters.wait(lock, deadline);
         if (Semaphore* again = find_sem(sem_no)) again->waiting--;

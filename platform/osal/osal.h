@@ -2,7 +2,9 @@
 //
 // The objects exist before the program's tasks run (created from the mailbox numbering at
 // start); the product only uses them. Time-outs are in milliseconds: 0 polls, -1 waits
-// without end. All blocking runs on the platform's wait queues, so virtual time holds.
+// without end. All blocking runs on the platform's wait queues, so virtual time holds. A
+// poll that finds nothing first lets the ready tasks above the caller run, as the target's
+// scheduler would have (sys::yield_to_higher).
 #pragma once
 
 #include <cstddef>

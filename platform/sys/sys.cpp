@@ -535,6 +535,18 @@ void say_once(const std::string& key, const std::string& text) {
     if (said->insert(key).second) std::fprintf(stderr, "sys: %s\n", text.c_str());
 }
 
+namespace {
+
+// The queue of the threads that wait for the runnable threads above them to block: creators
+// of higher threads and pollers. Kernel lock held.
+WaitQueue& creators_queue() {
+    Kernel& k = kernel();
+    if (k.creators == nullptr) k.creators = new WaitQueue();  // lives for the whole run
+    return *k.creators;
+}
+
+}  // namespace
+
 int thread_create(ThreadHandle* out, const ThreadAttr& attr, void* (*entry)(void*), void* arg) {
     if (out == nullptr || entry == nullptr) return EINVAL;
     auto* rec = new ThreadRec();
@@ -592,11 +604,17 @@ int thread_create(ThreadHandle* out, const ThreadAttr& attr, void* (*entry)(void
     int creator = t_tracked ? t_rt_priority : 0;
     if (rec->rt_priority > creator) {
         KernelLock lock = kernel_lock();
-        Kernel& k = kernel();
-        if (k.creators == nullptr) k.creators = new WaitQueue();  // lives for the whole run
-        while (higher_runnable(creator)) k.creators->wait(lock);
+        WaitQueue& q = creators_queue();
+        while (higher_runnable(creator)) q.wait(lock);
     }
     return 0;
+}
+
+bool yield_to_higher(KernelLock& lock) {
+    if (!t_tracked || !higher_runnable(t_rt_priority)) return false;
+    WaitQueue& q = creators_queue();
+    while (higher_runnable(t_rt_priority)) q.wait(lock);
+    return true;
 }
 
 int thread_join(ThreadHandle handle, void** result) {

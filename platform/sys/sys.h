@@ -86,6 +86,13 @@ private:
     Waiter* tail_ = nullptr;
 };
 
+// The target's scheduler never lets a task look at a shared object while a task above it
+// is ready to run: that task runs first. A poll that would report "not available" calls
+// this (kernel lock held) before it does: a tracked thread waits until no tracked
+// real-time thread above its own priority is runnable, then the caller looks again.
+// Returns whether it waited. Untracked threads return at once.
+bool yield_to_higher(KernelLock& lock);
+
 // Sleeps the calling thread. Interrupted sleeps do not exist here.
 void sleep_ns(int64_t ns);
 void sleep_until_ns(int64_t monotonic_deadline_ns);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "platform/osal/osal.h"
 #include "platform/sys/sys.h"
@@ -69,6 +71,55 @@ TEST_F(Osal, SemaphorePollTimesOutWhileTakenAndWaitersWakeOnSignal) {
     sys::thread_join(h);
     EXPECT_EQ(osal_sig_sem(0xC400), OSAL_E_OK);
     EXPECT_EQ(osal_sig_sem(0xC400), OSAL_E_OBJ);  // above its maximum
+}
+
+// A poll never sees an object as a lower task would not on the target: a task above the
+// poller that is ready to run (here woken by the poller's own message, and still busy on the
+// host when the poll comes) runs first, so the slot it gives back is there for the poll. A
+// mailbox sender that found every slot taken would otherwise sleep for a second of machine
+// time while the receiver had long emptied them.
+TEST_F(Osal, APollLetsTheReadyTasksAboveTheCallerRunFirst) {
+    constexpr uint32_t kQueue = 0x8105, kSlot = 0xC401, kReply = 0x8106;
+    ASSERT_EQ(osal_cre_msgq(kQueue, 24), OSAL_E_OK);
+    ASSERT_EQ(osal_cre_msgq(kReply, 24), OSAL_E_OK);
+    ASSERT_EQ(osal_cre_sem(kSlot, 0, 1), OSAL_E_OK);
+    sys::AttachThread attached;  // the poller is a task of the machine, below the receiver
+    sys::ThreadAttr attr;
+    attr.policy = sys::Policy::Fifo;
+    attr.priority = 90;
+    attr.name = "receiver";
+    sys::ThreadHandle h;
+    ASSERT_EQ(sys::thread_create(&h, attr, [](void*) -> void* {
+        for (int round = 0; round < 2; ++round) {
+            void* m = nullptr;
+            if (osal_rcv_msg_tmo(kQueue, &m, -1) != OSAL_E_OK) return nullptr;
+            osal_free_msg(kQueue, m);
+            // Work that takes host time but no machine time, before the slot is given back.
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));  // real time: host work
+            if (round == 0) {
+                osal_sig_sem(kSlot);
+            } else if (osal_valloc_msg_wait(kReply, 24, &m) == OSAL_E_OK) {
+                osal_snd_msg(kReply, m);
+            }
+        }
+        return nullptr;
+    }, nullptr), 0);
+    // The receiver started and blocked in its receive before thread_create returned.
+    int64_t start = sys::monotonic_ns();
+    void* m = nullptr;
+    ASSERT_EQ(osal_valloc_msg_wait(kQueue, 24, &m), OSAL_E_OK);
+    ASSERT_EQ(osal_snd_msg(kQueue, m), OSAL_E_OK);
+    EXPECT_EQ(osal_wai_sem_tmo(kSlot, 0), OSAL_E_OK) << "the semaphore poll ran before the receiver";
+    // The same for a message poll: the reply comes from the task above.
+    ASSERT_EQ(osal_valloc_msg_wait(kQueue, 24, &m), OSAL_E_OK);
+    ASSERT_EQ(osal_snd_msg(kQueue, m), OSAL_E_OK);
+    ASSERT_EQ(osal_rcv_msg_tmo(kReply, &m, 0), OSAL_E_OK) << "the message poll ran before the receiver";
+    EXPECT_EQ(osal_free_msg(kReply, m), OSAL_E_OK);
+    sys::thread_join(h);
+    // With nobody above ready to run, polls report at once.
+    EXPECT_EQ(osal_rcv_msg_tmo(kReply, &m, 0), OSAL_E_TMOUT);
+    EXPECT_EQ(osal_wai_sem_tmo(kSlot, 0), OSAL_E_TMOUT);
+    EXPECT_EQ(sys::monotonic_ns(), start) << "no machine time passed";
 }
 
 }  // namespace
