@@ -7,6 +7,7 @@
 #include "platform/klib/list.h"
 #include "platform/klib/slab.h"
 #include "platform/klib/spinlock.h"
+#include "platform/klib/wait.h"
 
 struct hdmi_host_connection {
     struct list_head link;
@@ -24,8 +25,20 @@ struct hdmi_host_connection {
 
 static struct {
     struct list_head connections;
-    int speed;  // speed mode of the I2C controller: always 0
+    int speed;                 // speed mode of the I2C controller: always 0
+    wait_queue_head_t ended;   // a released connection's transfer ended (its record freed)
 } hdmi_host;
+
+#define HDMI_HOST_EXIT_WAIT (5 * HZ)  // far more than the controller's time-outs of a queue
+
+static bool hdmi_host_released_listed(void) {
+    struct hdmi_host_connection* pos;
+
+    list_for_each_entry(pos, &hdmi_host.connections, link) {
+        if (pos->released) return true;
+    }
+    return false;
+}
 
 static struct hdmi_host_connection* hdmi_host_open(void) {
     struct hdmi_host_connection* conn = (struct hdmi_host_connection*)kzalloc(sizeof *conn, GFP_ATOMIC);
@@ -111,6 +124,7 @@ static void hdmi_host_transfer_done(void* arg, int result) {
     conn->busy = 0;
     if (conn->released) {
         list_del(&conn->link);
+        wake_up(&hdmi_host.ended);  // under the lock: a module exit waiting sees it off the list
         local_irq_restore(flags);
         kfree(conn);
         return;
@@ -213,7 +227,16 @@ void hdmi_host_get_gpio_operations(struct hdmi_gpio_operations* ops) {
 int hdmi_host_init_module(void) {
     INIT_LIST_HEAD(&hdmi_host.connections);
     hdmi_host.speed = 0;
+    init_waitqueue_head(&hdmi_host.ended);
     return 0;
 }
 
-void hdmi_host_exit_module(void) {}
+// A connection released while its transfer was queued stays listed until the I2C
+// controller's thread ends that transfer, and is freed there. The exit waits for those
+// ends (corehub_drv, which runs them, goes after us): once it returns no end comes into
+// the module, and no record is left on the list for the next load to lose. One still
+// listed after the wait is left alone, as the controller may yet write into it.
+void hdmi_host_exit_module(void) {
+    if (!wait_event_timeout(hdmi_host.ended, !hdmi_host_released_listed(), HDMI_HOST_EXIT_WAIT))
+        printk(KERN_WARNING "hdmi_host: a released connection's transfer did not end\n");
+}

@@ -95,6 +95,25 @@ TEST_F(HdmiHost, AConnectionReleasedWhileItsWriteIsQueuedHearsNothing) {
     EXPECT_EQ(sim::hdmi::reg(0x7232), 0x77);  // the transfer still ran; the record went with its end
 }
 
+// The module goes while the controller's thread is held in another transfer: its exit
+// waits for the released connection's queued transfer to end, rather than leave the
+// record listed for corehub_drv to drop (and the next load to lose).
+TEST_F(HdmiHost, TheExitWaitsForTheQueuedTransferOfAReleasedConnection) {
+    Results r;
+    hdmi_host_connection* other = ops_.open();
+    ASSERT_NE(other, nullptr);
+    uint8_t first = 0x11, value = 0x77;
+    sim::i2c::hang_frames(1);  // the first transfer ends only at the controller's time-out
+    ASSERT_EQ(ops_.write_async(other, 0x7230, 1, &first, done, &r), 0);
+    ASSERT_EQ(ops_.write_async(conn_, 0x7232, 1, &value, done, &r), 0);
+    EXPECT_EQ(ops_.release(conn_), 0);
+    conn_ = nullptr;
+    EXPECT_EQ(ops_.release(other), 0);
+    hdmi_host_exit_module();
+    EXPECT_EQ(sim::hdmi::reg(0x7232), 0x77);  // ended before the exit returned
+    EXPECT_EQ(r.size(), 0u);
+}
+
 TEST_F(HdmiHost, NoPowerPinIsBound) {
     hdmi_gpio_operations gpio{};
     hdmi_host_get_gpio_operations(&gpio);
