@@ -405,6 +405,10 @@ int32_t play_ver(int32_t, const char* const*) {
 
 int32_t play_dump(int32_t, const char* const* argv) {
     std::printf("%s : play state %d\n", argv[0], evth_GetNowState(APP_TYPE_PLAY));
+    // The medium the playback information last loaded, and the core's answer over it.
+    const PlayMediaInfo* media = play_GetMediaInfo();
+    std::printf("%s : medium mount %u state 0x%x media info %d\n", argv[0], static_cast<unsigned>(media->mount),
+                static_cast<unsigned>(media->status), APP_IsNoMediaInfo() ? 1 : 0);
     return 0;
 }
 

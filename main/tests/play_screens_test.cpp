@@ -428,6 +428,30 @@ TEST_F(AutoReview, TheShutterEndsTheReviewAtOnce) {
     EXPECT_TRUE(shooting_after(all, left));
 }
 
+// The core's medium answer over what the playback information loaded ("app play info" prints
+// it): with a card, during the review after a shot (in the shooting mode) and in the single
+// image, it is 1, the card mounted; without a card the single image's load finds no medium
+// and it is 0.
+TEST_F(AutoReview, TheMediumAnswerIsOneWithACardInTheReviewAndTheSingleImageAndZeroWithout) {
+    review_card(5);
+    int status = run(std::string(kStart) + "shoot 1\nwait 1\ntestcmd app play,info\nwait 0.2\n" + key("play", "3") +
+                     "testcmd app play,info\nwait 0.2\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    std::string out = read_file(root_ / "stdout.txt");
+    size_t review = out.find("info : medium mount 1 state ");
+    ASSERT_NE(review, std::string::npos) << out;
+    EXPECT_EQ(out.substr(out.find(" media info ", review), 14), " media info 1\n") << out;
+    size_t single = out.find("info : medium mount 1 state ", review + 1);
+    ASSERT_NE(single, std::string::npos) << out;
+    EXPECT_EQ(out.substr(out.find(" media info ", single), 14), " media info 1\n") << out;
+
+    // The same camera without its card.
+    status = run(std::string("wait mark \"drawsrv\" 10\nwait 2\n") + key("play", "3") + "testcmd app play,info\nwait 0.2\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    out = read_file(root_ / "stdout.txt");
+    EXPECT_NE(out.find("info : medium mount 0 state 0x1 media info 0\n"), std::string::npos) << out;
+}
+
 // Shooting after the review (ended by the shutter) and after playback (left with PLAY) shows
 // its own panel again at once, not the last picture played with its information.
 TEST_F(AutoReview, ShootingAfterTheReviewAndAfterPlaybackShowsItsOwnPanel) {

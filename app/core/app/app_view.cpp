@@ -313,7 +313,7 @@ int32_t APP_SetIconRequest(uint32_t object, uint32_t, uint16_t kind) {
 
 bool APP_IsNoMediaInfo() {
     const PlayMediaInfo* info = play_GetMediaInfo();
-    return info->no_card != 0 || info->mounted != 1;
+    return info->mount != 0 || info->status != 1;
 }
 
 // ---- dialog timer ---------------------------------------------------------------------------------

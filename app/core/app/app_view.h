@@ -60,6 +60,9 @@ struct ViewIconRequest {
     uint16_t kind;
 };
 int32_t APP_SetIconRequest(uint32_t object, uint32_t value, uint16_t kind);
+// Over the medium the playback information last loaded (play_GetMediaInfo): false only when
+// it found no medium at all (mount byte 0 and media state 1), true for a card, mounted or
+// not (an unusable one too) - despite the name, true means "there is a medium".
 bool APP_IsNoMediaInfo();
 
 // ---- timers ------------------------------------------------------------------------------------

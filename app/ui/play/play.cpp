@@ -30,7 +30,6 @@ struct PlayManager {
     uint32_t one_disp_type;  // setting 215's value as this module keeps it
     uint32_t play_state;
     uint32_t slideshow_state;
-    PlayMediaInfo media;
 };
 PlayManager s_play;
 uint32_t s_playChgStateType = 0;
@@ -40,8 +39,6 @@ bool s_geometry_done = false;
 uint32_t s_selMode = PLAY_SEL_NONE;  // written by the application task (and the debug monitor)
 constexpr uint32_t kEraseGuides = 6;  // dlg_EraseRequest: the print guide dialogs
 
-static_assert(offsetof(PlayMediaInfo, no_card) == 6 && offsetof(PlayMediaInfo, mounted) == 8,
-              "the medium record's fields sit where the core reads them");
 
 constexpr uint32_t kSettingPlayMode = 207;
 constexpr uint32_t kSettingOneDisp = 215;
@@ -323,7 +320,6 @@ void evth_play_init() {
     s_play.arev_entry = 0;
     s_play.s3d_slideshow = 0;
     s_play.slideshow_state = 1;
-    s_play.media.no_card = 1;
     s_playChgStateType = 0;
     s_playJumpKind = 0;
     play_ClearInfoCache();
@@ -541,7 +537,6 @@ void evth_play_select_Reset() {
 bool play_IsSelecting() { return evth_play_select_IsMarkMode() == 1; }
 bool play_IsPrintSelecting() { return evth_play_select_IsPrintMode() == 1; }
 
-const PlayMediaInfo* play_GetMediaInfo() { return &s_play.media; }
 uint32_t play_GetSlideshowState() { return s_play.slideshow_state; }
 int32_t play_ResetDisplay() { return 0; }
 

@@ -42,13 +42,14 @@ int32_t evth_play_select_IsPrintMode();  // 1 in mode 4
 // Mode 4 first erases the print guide dialogs; then mode 0.
 void evth_play_select_Reset();
 
-// The medium information: byte 6 non-zero when there is no card, the word at byte 8 1 when
-// mounted.
+// The medium as the last load of the playback information found it: the mount byte (byte 6)
+// and the media state word (byte 8) of the file server's drive state for resume. No medium
+// at all reads mount 0 with state 1 (the state's no-card bit alone).
 struct PlayMediaInfo {
     uint8_t reserved[6];
-    uint8_t no_card;
+    uint8_t mount;
     uint8_t reserved2;
-    uint32_t mounted;
+    uint32_t status;
 };
 const PlayMediaInfo* play_GetMediaInfo();
 // 2 while a playback slideshow runs, 1 otherwise.

@@ -2,6 +2,7 @@
 // playback information record), the output size, the YUV plane requests and the ways other
 // tasks' answers come back to the playback screens.
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 
 #include "app/core/app/app.h"
@@ -11,10 +12,14 @@
 #include "app/ui/play/play.h"
 #include "app/ui/play/play_local.h"
 
+static_assert(offsetof(PlayMediaInfo, mount) == 6 && offsetof(PlayMediaInfo, status) == 8,
+              "the medium record's fields sit where the drive state has them");
+
 namespace {
 
 struct InfoCache {
     FileCtrlDriveInfo drive;
+    PlayMediaInfo media;  // the drive state's two values
     FileCtrlFolderInfo folder;
     PlayObjectSlot slots[PLAY_SLOTS];
 };
@@ -127,6 +132,12 @@ void play_SetDriveInfo(const FileCtrlDriveInfo* info) {
     if (info != nullptr) s_playInfoCache.drive = *info;
 }
 const FileCtrlDriveInfo* play_GetDriveInfo() { return &s_playInfoCache.drive; }
+void play_SetDriveState(const FileCtrlDriveInfo* state) {
+    if (state == nullptr) return;
+    s_playInfoCache.media.mount = state->mount;
+    s_playInfoCache.media.status = state->status;
+}
+const PlayMediaInfo* play_GetMediaInfo() { return &s_playInfoCache.media; }
 void play_SetFolderInfo(const FileCtrlFolderInfo* info) {
     if (info != nullptr) s_playInfoCache.folder = *info;
 }
@@ -151,6 +162,7 @@ int32_t play_LoadCurrentImageInfo() {
         return 2;
     }
     play_SetDriveInfo(&info);
+    play_SetDriveState(&state);
     bool absent = APP_GetMountType() == 0 || info.mount != 1;
     uint8_t kind = 1;
     if (absent) {

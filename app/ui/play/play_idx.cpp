@@ -133,6 +133,7 @@ int32_t app_SetPlayModelIdx_ImageInfo() {
         return 2;
     }
     play_SetDriveInfo(&info);
+    play_SetDriveState(&state);
     if (APP_GetMountType() == 0 || info.mount != 1) {
         play_SetDlgKind(1);
         return 2;

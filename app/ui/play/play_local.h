@@ -184,6 +184,8 @@ void play_SetSlotDrawCode(uint32_t object, uint16_t code);
 uint16_t play_GetSlotDrawCode(uint32_t object);
 void play_SetDriveInfo(const FileCtrlDriveInfo* info);
 const FileCtrlDriveInfo* play_GetDriveInfo();
+// Keeps the mount byte and the media state word of the drive state (play_GetMediaInfo).
+void play_SetDriveState(const FileCtrlDriveInfo* state);
 void play_SetFolderInfo(const FileCtrlFolderInfo* info);
 const FileCtrlFolderInfo* play_GetFolderInfo();
 PlayInfo* play_GetInfo();

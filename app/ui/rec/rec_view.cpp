@@ -750,8 +750,8 @@ int32_t rec_view_MovieView(uint32_t seconds, uint8_t recording) {
 uint16_t rec_view_MediumWarning() {
     FileCtrlDriveInfo drive{};
     if (FILE_CTRL_GetDriveInfo(0, &drive) != 0 || drive.mount != 1) {
-        // Mounted or not, a medium the play side knows is absent is the missing card.
-        return APP_IsNoMediaInfo() && drive.mount == 0 ? kStrNoCard : kStrCardUnusable;
+        // A drive without a mounted volume is the missing card.
+        return drive.mount == 0 ? kStrNoCard : kStrCardUnusable;
     }
     if (REC_STRG_GetRemainDisp() == 0) return kStrCardFull;
     return 0;
