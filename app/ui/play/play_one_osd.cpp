@@ -452,8 +452,8 @@ int32_t view_SetOSD_OneFrameResult(uint32_t disp_type, int32_t play_result) {
     uint32_t object = play_GetCurObject();
     const FileCtrlObjectInfo* info = play_GetObjectInfo(object);
     // The card's information: the picture's own in the cache, else the playback's copy of the
-    // medium's (which the review, still in the shooting mode, does not keep).
-    bool media_info = info != nullptr || !APP_IsNoMediaInfo();
+    // medium's state (APP_IsNoMediaInfo answers 1 while that copy says a medium is in).
+    bool media_info = info != nullptr || APP_IsNoMediaInfo();
     bool content = play_GetDriveInfo()->totalFileNum != 0;
     // The page without information, and a medium without pictures, show none.
     if (disp_type == 1 || (media_info && (info == nullptr || !content))) {
