@@ -342,6 +342,62 @@ TEST_F(SettingsScreen, TheFunctionMenusMenuKeyOpensTheMenusTopPage) {
     EXPECT_TRUE(same(picture("menu_from_fn.png"), picture("menu_from_rec.png"), 0, 480));
 }
 
+// A settings screen the menu opened that leaves straight for recording (the half press) ends
+// the menu's hand-over: FUNC, MENU from recording later opens the menu's top page, not the
+// white-balance list the menu had handed over from.
+TEST_F(SettingsScreen, ASettingsScreenLeftForRecordingLeavesNoListToReturnTo) {
+    std::string scenario = open_white_balance() + key("S1", "0.2", "2") + key("func", "0.2", "2") +
+                           key("menu", "0.2", "2") + "end\n";
+    ASSERT_EQ(run(scenario), 0) << err();
+    std::vector<std::pair<int, int>> seen = states();
+    size_t wb = seen.size(), rec = seen.size(), fn = seen.size(), entry = seen.size();
+    for (size_t i = 0; i < seen.size(); ++i) {
+        if (wb == seen.size() && seen[i].first == kTypeStg) wb = i;
+        else if (wb < i && rec == seen.size() && seen[i] == std::make_pair(int(kTypeRec), 301)) rec = i;
+        else if (rec < i && fn == seen.size() && seen[i] == std::make_pair(int(kTypeStg), 3401)) fn = i;
+        else if (fn < i && entry == seen.size() && seen[i] == std::make_pair(int(kTypeMenu), 501)) entry = i;
+    }
+    ASSERT_LT(rec, seen.size()) << "the half press leaves the white-balance screen for recording";
+    ASSERT_LT(fn, seen.size()) << "FUNC opens the function menu";
+    ASSERT_LT(entry, seen.size()) << "MENU there opens the menu";
+    bool top = false, list = false;
+    for (size_t i = entry; i < seen.size(); ++i) {
+        top = top || seen[i] == std::make_pair(int(kTypeMenu), 556);
+        list = list || seen[i] == std::make_pair(int(kTypeMenu), 502);
+    }
+    EXPECT_TRUE(top) << "the top page";
+    EXPECT_FALSE(list) << "not the old list";
+}
+
+// The keys the application's common table turns into its recording events leave the screen
+// they are pressed in: the movie key in the function menu (3903) and AEL in playback (3901),
+// both of which were dropped before.
+TEST_F(SettingsScreen, TheMovieKeyInTheFunctionMenuAndAelInPlaybackLeaveForRecording) {
+    struct Case {
+        const char* open;
+        const char* press;
+        int type, state;  // the screen the key is pressed in
+    };
+    const Case cases[] = {{"func", "MOVIE", kTypeStg, 3400}, {"play", "AEL", 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.press);
+        std::string scenario = "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n" + key(c.open, "0.2", "2") +
+                               key(c.press, "0.2", "3") + "end\n";
+        ASSERT_EQ(run(scenario), 0) << err();
+        std::vector<std::pair<int, int>> seen = states();
+        size_t opened = seen.size();
+        for (size_t i = 0; i < seen.size() && opened == seen.size(); ++i) {
+            if (c.type != 0 ? seen[i] == std::make_pair(c.type, c.state) : seen[i].second == 7100) opened = i;
+        }
+        ASSERT_LT(opened, seen.size()) << c.open << " opens its screen";
+        bool back = false;
+        for (size_t i = opened; i < seen.size(); ++i) back = back || seen[i] == std::make_pair(int(kTypeRec), 301);
+        EXPECT_TRUE(back) << c.press << " leaves for recording";
+        std::filesystem::remove_all(root_);
+        std::filesystem::create_directories(root_);
+    }
+}
+
 // The drive mode from the menu's camera tab: the self-timer with its delays at the second depth;
 // MENU there writes only the delay back and stays, a second MENU leaves.
 TEST_F(SettingsScreen, TheDriveModeOpensTheSelfTimersDelays) {

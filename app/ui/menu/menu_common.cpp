@@ -148,6 +148,8 @@ void menu_HandOverToSettings(int32_t kind) {
     APP_TransToStgMenu(kind);
 }
 
+void menu_EndHandOver() { s_common.handedOver = false; }
+
 static int32_t to_stg(int32_t kind) {
     menu_HideDialog();
     menu_HandOverToSettings(kind);

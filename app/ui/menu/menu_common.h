@@ -49,6 +49,9 @@ int32_t menu_HideDialog();
 // menu's "return" entry then reopens its list); every other way out of the menu leaves
 // nothing to come back to.
 void menu_HandOverToSettings(int32_t kind);
+// The settings screens left for somewhere other than the menu (recording, playback, power
+// off...): the hand-over is over, and a later "return" has no list to reopen.
+void menu_EndHandOver();
 int32_t appTabMenu_CmnMdl_StartDlg(int32_t dialog_id, uint32_t scene_event);
 void appTabMenu_CmnMdl_SetExeDlgId(int32_t dialog_id);
 int32_t appTabMenu_CmnMdl_GetExeDlgId();

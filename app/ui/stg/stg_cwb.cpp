@@ -16,6 +16,7 @@
 #include "app/stg/stg.h"
 #include "app/sys/sys_rl.h"
 #include "app/ui/draw_osd.h"
+#include "app/ui/menu/menu_common.h"
 #include "app/ui/rec/rec.h"
 #include "app/ui/stg/stg_cmn.h"
 #include "app/ui/stg/stg_cwb.h"
@@ -602,6 +603,11 @@ int32_t end_entry(const EvthContext* ctx) {
 }  // namespace
 
 int32_t appStg_CwbChangeByExitCode(int32_t code) {
+    // Only the menu and the settings screens come back into the menu after a hand-over.
+    if (code != kExitWb && code != kExitMenu && code != kExitIso && code != kExitDrive && code != kExitToneLift &&
+        code != kExitExpComp && code != kExitRecFn) {
+        menu_EndHandOver();
+    }
     switch (code) {
         case kExitRec: APP_TransToRec(0); return 0;
         case kExitRecMode: APP_TransToRec(3); return 0;

@@ -9,6 +9,7 @@
 #include "app/evnt/evnt_mgr.h"
 #include "app/stg/stg.h"
 #include "app/ui/dlg.h"
+#include "app/ui/menu/menu_common.h"
 #include "app/ui/rec/rec.h"
 #include "app/ui/stg/stg_cmn.h"
 #include "app/ui/stg/stg_local.h"
@@ -109,8 +110,14 @@ void to_power_off() {
     APP_TransToPowerOff();
 }
 
-// The module change a target names; 1 for a target without one.
+// The module change a target names; 1 for a target without one. Leaving for anything but the
+// menu, another settings screen or the custom white-balance screen (which come back into
+// the menu) ends a hand-over from the menu.
 int32_t change_by_target(const EvthContext* ctx, int32_t target) {
+    if (find_target(kMenuTargets, target) == nullptr && find_target(kKindTargets, target) == nullptr &&
+        target != 19 && target != 24) {
+        menu_EndHandOver();
+    }
     if (const KindTarget* r = find_target(kRecTargets, target)) {
         APP_TransToRec(r->kind);
         return 0;
