@@ -542,7 +542,9 @@ void bridge_body(void*) {
     cec_status.polling_cycle_ms = s_backup->read_polling_cycle();
     cec_status.physical_address = s_backup->read_physical_address();
     cec_status.logical_address = s_backup->read_logical_address();
-    std::strncpy(cec_status.osd_name, "Digital Camera", sizeof cec_status.osd_name - 1);
+    static constexpr char kOsdName[] = "Digital Camera";
+    static_assert(sizeof kOsdName <= sizeof cec_status.osd_name, "the OSD name and its end fit the record");
+    std::memcpy(cec_status.osd_name, kOsdName, sizeof kOsdName);
     hdmi_ext.reset();
     cec_ext.reset();
     const bool opened = hdmi_ext.open(tx_status) != 0 && cec_ext.open(cec_status) != 0;
