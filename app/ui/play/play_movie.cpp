@@ -1085,7 +1085,7 @@ void view_MovieOsdTexts(uint32_t state, PlayMovieOsd* out) {
                       static_cast<unsigned>(s_items.count));
     }
     if (decode_error) return;
-    char now[16], all[16];
+    char now[12], all[12];  // "99:59:59" at most
     hms(position, now, sizeof now);
     hms(total, all, sizeof all);
     if (s_items.valid != 0) {

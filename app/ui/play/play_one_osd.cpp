@@ -304,7 +304,7 @@ char view_OneFrameItemList(bool media_info, bool content, int32_t play_result) {
 uint32_t view_OneFrameItems(char list, bool histogram) {
     constexpr uint32_t kPlace = PLAY_ITEM_NUMBER | PLAY_ITEM_PROTECT | PLAY_ITEM_TOTAL | PLAY_ITEM_SELECT;
     constexpr uint32_t kShot = PLAY_ITEM_SHOOTING | PLAY_ITEM_DATE | PLAY_ITEM_SIZE;
-    uint32_t graph = histogram ? PLAY_ITEM_GRAPH : 0;
+    uint32_t graph = histogram ? static_cast<uint32_t>(PLAY_ITEM_GRAPH) : 0u;
     switch (list) {
         case 'A': return kPlace | kShot | PLAY_ITEM_BATTERY | graph;
         case 'B': return kPlace | PLAY_ITEM_BATTERY;
