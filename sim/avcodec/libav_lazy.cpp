@@ -7,7 +7,9 @@
 //
 // Each definition below is the libav function of that name (the headers declare them, so a
 // signature that drifts from the installed headers does not compile); it resolves its twin in
-// the opened library once and calls it.
+// the opened library once and calls it. The frees of nothing, which libav answers by doing
+// nothing, return at once: the engine's reset at the machine's start frees what it does not
+// hold, and would open the libraries in every process.
 
 #include <dlfcn.h>
 
@@ -73,6 +75,7 @@ AVPacket* av_packet_alloc(void) {
     return twin();
 }
 void av_packet_free(AVPacket** pkt) {
+    if (pkt == nullptr || *pkt == nullptr) return;  // nothing to free: no library to open
     SIM_LIBAV_TWIN(kAvcodec, av_packet_free);
     twin(pkt);
 }
@@ -101,6 +104,7 @@ const AVCodec* avcodec_find_encoder_by_name(const char* name) {
     return twin(name);
 }
 void avcodec_free_context(AVCodecContext** avctx) {
+    if (avctx == nullptr || *avctx == nullptr) return;
     SIM_LIBAV_TWIN(kAvcodec, avcodec_free_context);
     twin(avctx);
 }
@@ -139,6 +143,7 @@ AVFrame* av_frame_alloc(void) {
     return twin();
 }
 void av_frame_free(AVFrame** frame) {
+    if (frame == nullptr || *frame == nullptr) return;
     SIM_LIBAV_TWIN(kAvutil, av_frame_free);
     twin(frame);
 }
@@ -173,6 +178,7 @@ int av_opt_set_int(void* obj, const char* name, int64_t val, int search_flags) {
 
 // libswscale
 void sws_freeContext(struct SwsContext* swsContext) {
+    if (swsContext == nullptr) return;
     SIM_LIBAV_TWIN(kSwscale, sws_freeContext);
     twin(swsContext);
 }
