@@ -39,7 +39,6 @@ struct Notice {
 };
 
 struct DpsFilesState {
-    pfw_mutex* lock = nullptr;  // the hand-over state and the camera's two files
     DpsFile* table = nullptr;
     SendState pending{};
     uint32_t infoHandle = 0;  // the last SendObjectInfo
@@ -69,8 +68,12 @@ void dps_fail(uint16_t site, int32_t error) {
 }
 
 pfw_mutex* the_lock() {
-    if (gd.lock == nullptr) gd.lock = pfw_mutex_create();  // made once, before any thread shares it
-    return gd.lock;
+    // Made once by the first caller, whichever thread that is (the application's register and
+    // the responder worker's table creation both come first at times): a function-local static
+    // is initialised once, where a test of the global and a store let two threads each make
+    // one, lock different mutexes and leak one.
+    static pfw_mutex* const lock = pfw_mutex_create();
+    return lock;
 }
 struct Held {
     Held() { pfw_mutex_lock(the_lock()); }
