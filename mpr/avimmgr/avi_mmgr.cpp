@@ -1,6 +1,7 @@
 #include "mpr/avimmgr/avi_mmgr.h"
 #include "mpr/avimmgr/mmgr_avi_acsr.h"
 
+#include <mutex>
 #include <cstring>
 #include <new>
 
@@ -26,14 +27,6 @@ constexpr UInt32 kFuncGetMovieRemain = 113, kFuncGetInhInfo = 116, kFuncGetMovie
 constexpr UInt32 kFuncInit = 2, kFuncDestroy = 5, kFuncMount = 10, kFuncUnmount = 13, kFuncLoad = 67, kFuncUnload = 69, kFuncPullOut = 20, kFuncSuspend = 104,
                  kFuncResume = 105, kFuncCancelSuspend = 107;
 constexpr UInt32 kDfsBusyTimeout = 60000;
-
-struct AviLockGuard {
-    explicit AviLockGuard(MprUtil_Lock& lock) : m_lock(lock) { m_lock.m_mutex.lock(); }
-    ~AviLockGuard() { m_lock.m_mutex.unlock(); }
-    AviLockGuard(const AviLockGuard&) = delete;
-    AviLockGuard& operator=(const AviLockGuard&) = delete;
-    MprUtil_Lock& m_lock;
-};
 
 // The DFS device kind of a device type; -1 for the types without a file system.
 Int32 avi_dfs_kind(UInt32 deviceType) {
@@ -206,7 +199,7 @@ void AviMMgr::Init(InitParam* param) {
     m_writeRuns = 0;
     m_preLoadRunning = 0;
     {
-        AviLockGuard guard(m_pullOutLock);
+        std::lock_guard<sys::Mutex> guard(m_pullOutLock.m_mutex);
         m_pullOutNotifyPending = 0;
     }
     m_thumAppType = 255;
@@ -224,7 +217,7 @@ void AviMMgr::Init(InitParam* param) {
     m_ctrlCallback = {&AviMMgr::DummyCallBackFunc, 0, nullptr};
     SetCurrentCommandId(0);
     {
-        AviLockGuard guard(m_loadCancelLock);
+        std::lock_guard<sys::Mutex> guard(m_loadCancelLock.m_mutex);
         m_loadCancel = 0;
     }
     mp_volumeInfo = new dfs_Global::VolumeInfo{};
@@ -408,13 +401,13 @@ ErrCd AviMMgr::NotifyPullOutMedia() {
     if (mp_log != nullptr) mp_log->PutEntry(kFuncPullOut, __LINE__);
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "NotifyPullOutMedia : \\n");
     {
-        AviLockGuard guard(m_pullOutLock);
+        std::lock_guard<sys::Mutex> guard(m_pullOutLock.m_mutex);
         m_pullOutNotifyPending = 1;
     }
     ErrCd rc = PostRequest(MMgrErr::kKindAvi, kFuncPullOut, MMgrId::CMD_NOTIFY_PULLOUT_MEDIA, nullptr, 0, kAviFile,
                            "MMgrGlobal::ErrCd AviMMgr::NotifyPullOutMedia()", __LINE__, false);
     if (rc != ER_OK) {
-        AviLockGuard guard(m_pullOutLock);
+        std::lock_guard<sys::Mutex> guard(m_pullOutLock.m_mutex);
         m_pullOutNotifyPending = 0;
     }
     if (mp_log != nullptr) mp_log->PutExit(kFuncPullOut, rc, __LINE__);
@@ -424,23 +417,23 @@ ErrCd AviMMgr::NotifyPullOutMedia() {
 ErrCd AviMMgr::ClearCancel() {
     if (mp_dfsIf != nullptr) mp_dfsIf->ClearCancelFlag();
     if (mp_avcHdIfo != nullptr && mp_msm != nullptr && mp_msm->GetAvcHdLoad() != 0) mp_avcHdIfo->ClrCancelFlag();
-    AviLockGuard guard(m_loadCancelLock);
+    std::lock_guard<sys::Mutex> guard(m_loadCancelLock.m_mutex);
     m_loadCancel = 0;
     return ER_OK;
 }
 
 // Flag 0x1 the manager's own cancel word, 0x2 the file system's, 0x800 the AVCHD database's.
 ErrCd AviMMgr::SetCancel(UInt32 flags) {
-    AviLockGuard cancel(m_cancelLock);
+    std::lock_guard<sys::Mutex> cancel(m_cancelLock.m_mutex);
     {
-        AviLockGuard recovery(m_recoveryFlagLock);
+        std::lock_guard<sys::Mutex> recovery(m_recoveryFlagLock.m_mutex);
         if (m_recoveryFlag != 0) {
             MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "SetCancel : Failed (locked)\n");
             return ER_OK;
         }
     }
     if ((flags & 0x1) != 0) {
-        AviLockGuard guard(m_loadCancelLock);
+        std::lock_guard<sys::Mutex> guard(m_loadCancelLock.m_mutex);
         m_loadCancel = 1;
     }
     if ((flags & 0x800) != 0 && mp_avcHdIfo != nullptr && mp_msm != nullptr && mp_msm->GetAvcHdLoad() != 0) {
@@ -452,7 +445,7 @@ ErrCd AviMMgr::SetCancel(UInt32 flags) {
 }
 
 UInt32 AviMMgr::ReadLoadCancel() {
-    AviLockGuard guard(m_loadCancelLock);
+    std::lock_guard<sys::Mutex> guard(m_loadCancelLock.m_mutex);
     return m_loadCancel;
 }
 
@@ -462,7 +455,7 @@ void AviMMgr::PrintStatus() {
     MMgr_Mcmd::ConsolePrintf(1, "        - DFS                 = [%x]\\n", avi_addr(mp_dfsIf));
     UInt32 state, busy, reads, writes;
     {
-        AviLockGuard guard(m_stateLock);
+        std::lock_guard<sys::Mutex> guard(m_stateLock.m_mutex);
         state = m_state;
         busy = m_busy;
         reads = m_readRuns;

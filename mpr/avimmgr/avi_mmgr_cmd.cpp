@@ -1,3 +1,4 @@
+#include <mutex>
 #include <cstring>
 
 #include "flashbackup/store/flash_lib.h"
@@ -37,14 +38,6 @@ UInt32 avi_word(const void* data) {
     if (data != nullptr) std::memcpy(&word, data, sizeof word);
     return word;
 }
-
-struct CmdLockGuard {
-    explicit CmdLockGuard(MprUtil_Lock& lock) : m_lock(lock) { m_lock.m_mutex.lock(); }
-    ~CmdLockGuard() { m_lock.m_mutex.unlock(); }
-    CmdLockGuard(const CmdLockGuard&) = delete;
-    CmdLockGuard& operator=(const CmdLockGuard&) = delete;
-    MprUtil_Lock& m_lock;
-};
 
 }  // namespace
 
@@ -505,7 +498,7 @@ void AviMMgr::NotifyPullOutMediaCmd() {
     }
     m_bPullOutMediaCalled = 1;
     {
-        CmdLockGuard guard(m_pullOutLock);
+        std::lock_guard<sys::Mutex> guard(m_pullOutLock.m_mutex);
         m_pullOutNotifyPending = 0;
     }
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "NotifyPullOutMediaCmd : Completed\\n");

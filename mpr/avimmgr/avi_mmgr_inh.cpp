@@ -1,6 +1,7 @@
 // Which movie operations the medium inhibits and why, and how long each AVCHD recording
 // quality can still record: the three posted queries and the decision that combines the
 // media state, the AV index's repair status, the AVCHD database and its calculator.
+#include <mutex>
 #include <cstring>
 
 #include "mpr/avimmgr/avi_mmgr.h"
@@ -34,14 +35,6 @@ struct RemainSlot {
 constexpr RemainSlot kRemainSlots[] = {{0, 0, 7}, {1, 0, 6}, {2, 0, 5}, {6, 0, 1}, {7, 0, 0},
                                        {10, 1, 7}, {11, 1, 6}, {12, 1, 5}, {16, 1, 1}, {17, 1, 0}};
 
-struct InhGuard {
-    explicit InhGuard(MprUtil_Lock& lock) : m_lock(lock) { m_lock.m_mutex.lock(); }
-    ~InhGuard() { m_lock.m_mutex.unlock(); }
-    InhGuard(const InhGuard&) = delete;
-    InhGuard& operator=(const InhGuard&) = delete;
-    MprUtil_Lock& m_lock;
-};
-
 template <size_t N>
 void inh_or(UInt32* words, const UInt32 (&list)[N], UInt32 bits) {
     for (UInt32 w : list) words[w] |= bits;
@@ -72,7 +65,7 @@ ErrCd AviMMgr::GetMovieInhInfoWithRem(MovieInhInfo* info) {
                                     __LINE__, this, true);
     }
     RefreshAvcHdRemcap();
-    InhGuard guard(m_recoveryLock);
+    std::lock_guard<sys::Mutex> guard(m_recoveryLock.m_mutex);
     if (mp_aviAcsr->GetRepairAviStatus() == 4) {
         inh_or(w, kRealQuality, kInvalidAvi);
         for (UInt32 i = 20; i <= 28; ++i) w[i] |= kInvalidAvi;

@@ -1,5 +1,6 @@
 // Salvage, restore and recovery of an AV-indexed medium, the card's pending-restore status,
 // and the protection and deletion of AVCHD movies through the medium's AVCHD database.
+#include <mutex>
 #include <cstring>
 
 #include "flashbackup/backupmgr/backup_mgr.h"
@@ -27,14 +28,6 @@ constexpr UInt32 kAvcHdNeedSalvage = 0xA0800003;
 constexpr UInt32 kCancelFlags = 0x1B01;
 constexpr UInt32 kOrg = 0, kPlayList = 1;
 constexpr UInt32 kAvcHdMovie = 20;
-
-struct RepairLockGuard {
-    explicit RepairLockGuard(MprUtil_Lock& lock) : m_lock(lock) { m_lock.m_mutex.lock(); }
-    ~RepairLockGuard() { m_lock.m_mutex.unlock(); }
-    RepairLockGuard(const RepairLockGuard&) = delete;
-    RepairLockGuard& operator=(const RepairLockGuard&) = delete;
-    MprUtil_Lock& m_lock;
-};
 
 // The records of the protect and delete requests (the list and the work buffer stay the
 // caller's until the completion).
@@ -404,9 +397,9 @@ ErrCd AviMMgr::ReconstructionSub() {
     }
     // From here a cancel is refused: a restructure stopped half-way leaves no database.
     {
-        RepairLockGuard cancel(m_cancelLock);
+        std::lock_guard<sys::Mutex> cancel(m_cancelLock.m_mutex);
         {
-            RepairLockGuard recovery(m_recoveryFlagLock);
+            std::lock_guard<sys::Mutex> recovery(m_recoveryFlagLock.m_mutex);
             m_recoveryFlag = 1;
         }
         ClearCancel();
@@ -434,8 +427,8 @@ ErrCd AviMMgr::ReconstructionSub() {
         }
     }
     {
-        RepairLockGuard cancel(m_cancelLock);
-        RepairLockGuard recovery(m_recoveryFlagLock);
+        std::lock_guard<sys::Mutex> cancel(m_cancelLock.m_mutex);
+        std::lock_guard<sys::Mutex> recovery(m_recoveryFlagLock.m_mutex);
         m_recoveryFlag = 0;
     }
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "ReconstructionSub : CancelUnLocked\n");
@@ -504,7 +497,7 @@ ErrCd AviMMgr::Recovery(bool, UInt32 capacity, MMgr::RecoveredInfo* info, UInt32
 ErrCd AviMMgr::RecoveryMovie(UInt32 contentType, MMgr::RecoveredInfo* info) {
     const char* text = "MMgrGlobal::ErrCd AviMMgr::RecoveryMovie(MPR::ContentType, MMgr::RecoveredInfo*)";
     if (info == nullptr) return ER_INVALID_PARAM;
-    RepairLockGuard guard(m_recoveryLock);
+    std::lock_guard<sys::Mutex> guard(m_recoveryLock.m_mutex);
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "Recovery : Start\\n");
     info->recoveryStatus = 2;
     ErrCd rc = ER_OK;
