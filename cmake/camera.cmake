@@ -16,23 +16,24 @@ endif()
 # they start without the loader's relocation pass over their data (679,000 relocations and
 # 4,000 written pages for app_mode_tests), which took a sixth of a short case's time. The
 # release build keeps the toolchain's default (position-independent) executables.
+# gold (binutils') links the sanitized test programs in under half the processor time of
+# the default linker (app_mode_tests: 1.6 s against 4.1 s); with Clang, LLVM's lld in every
+# build (gold cannot export the local symbols of Clang's AddressSanitizer from the loadable
+# modules).
+include(CheckLinkerFlag)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  check_linker_flag(CXX -fuse-ld=lld CAMERA_HAVE_LLD)
+endif()
+if(CAMERA_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+elseif(CAMERA_SANITIZE)
+  check_linker_flag(CXX -fuse-ld=gold CAMERA_HAVE_GOLD)
+  if(CAMERA_HAVE_GOLD)
+    add_link_options(-fuse-ld=gold)
+  endif()
+endif()
 if(CAMERA_SANITIZE)
   add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
-  # gold (binutils') links the sanitized test programs in under half the processor time of
-  # the default linker (app_mode_tests: 1.6 s against 4.1 s); with Clang, LLVM's lld (gold
-  # cannot export the local symbols of Clang's AddressSanitizer from the loadable modules).
-  include(CheckLinkerFlag)
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    check_linker_flag(CXX -fuse-ld=lld CAMERA_HAVE_LLD)
-  endif()
-  if(CAMERA_HAVE_LLD)
-    add_link_options(-fuse-ld=lld)
-  else()
-    check_linker_flag(CXX -fuse-ld=gold CAMERA_HAVE_GOLD)
-    if(CAMERA_HAVE_GOLD)
-      add_link_options(-fuse-ld=gold)
-    endif()
-  endif()
 endif()
 
 # Unity builds (-DCAMERA_UNITY=ON): each library compiles its sources in batches of
