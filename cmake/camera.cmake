@@ -12,10 +12,6 @@ if(CAMERA_SANITIZE OR CAMERA_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# The test build's programs start once a case: linked as position-dependent executables,
-# they start without the loader's relocation pass over their data (679,000 relocations and
-# 4,000 written pages for app_mode_tests), which took a sixth of a short case's time. The
-# release build keeps the toolchain's default (position-independent) executables.
 # gold (binutils') links the sanitized test programs in under half the processor time of
 # the default linker (app_mode_tests: 1.6 s against 4.1 s); with Clang, LLVM's lld in every
 # build (gold cannot export the local symbols of Clang's AddressSanitizer from the loadable
@@ -32,6 +28,10 @@ elseif(CAMERA_SANITIZE)
     add_link_options(-fuse-ld=gold)
   endif()
 endif()
+# The test build's programs start once a case: linked as position-dependent executables,
+# they start without the loader's relocation pass over their data (679,000 relocations and
+# 4,000 written pages for app_mode_tests), which took a sixth of a short case's time. The
+# release build keeps the toolchain's default (position-independent) executables.
 if(CAMERA_SANITIZE)
   add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
