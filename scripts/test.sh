@@ -16,7 +16,7 @@ export CCACHE_STATSLOG="$PWD/$build/ccache-stats.log"
 rm -f "$CCACHE_STATSLOG"
 
 # Clang and lld: Clang compiles the sanitized sources in about half GCC's processor time
-# (the release build below stays with GCC, whose -O2 warnings it checks). -O0 -g0 alone: the
+# (the release build below is Clang's too, at -O2). -O0 -g0 alone: the
 # Debug type's own -g would otherwise follow and undo the -g0; the product's libraries and
 # modules at -O1 (CAMERA_LIBRARY_OPTIONS), where the cases run in a third to a half of the
 # time, the test sources at -O0. Unity builds: each library compiles in batches of its
