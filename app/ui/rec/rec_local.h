@@ -277,9 +277,12 @@ RecIndicator rec_view_Remain();
 // The stabiliser line: off (setting 111 = 1, or no exposure reported), on with the lens's shake
 // scale (1-5 bars; 7 the limit, blinking), or the shake warning (red, blinking).
 RecIndicator rec_view_Stabiliser();
-// The flash line: the flash mode with the charge state and the flash metering's range; empty
-// while Grin Trigger is on or the mode has no flash (mode dial 56, 96).
+// The flash line: the flash mode; empty while Grin Trigger is on or the mode has no flash
+// (mode dial 56, 96).
 RecIndicator rec_view_Flash();
+// The flash's state beside the shots left: the flash metering beyond its range (too far, too
+// near), else the charge (charged, charging); empty with the flash off or hidden.
+RecIndicator rec_view_FlashState();
 // The flash compensation (setting 26): empty while the flash is off or unavailable.
 RecIndicator rec_view_FlashComp();
 // The manual mode's metered difference (the first normal indicator byte: 0 none metered, the

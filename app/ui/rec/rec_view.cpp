@@ -48,7 +48,8 @@ constexpr uint16_t kStrMediaVx = 1750, kStrMediaSd = 1751, kStrMediaUnusable = 1
                    kStrRemainMount = 1754;
 constexpr uint16_t kStrStabiliserOn = 1755, kStrStabiliserOff = 1756, kStrStabiliserShake = 1757,
                    kStrStabiliserScale = 1758;
-constexpr uint16_t kStrFlashCharged = 1759, kStrFlashCharging = 1760, kStrFlashComp = 1761, kStrFlashRange = 1762;
+constexpr uint16_t kStrFlashCharged = 1759, kStrFlashCharging = 1760, kStrFlashComp = 1761, kStrFlashFar = 1762,
+                   kStrFlashNear = 1767;
 constexpr uint16_t kStrMetered = 1763, kStrMeteredNone = 1764, kStrMeteredUnder = 1765, kStrMeteredOver = 1766;
 constexpr uint16_t kStrMetering = 1408, kStrToneLifter = 1409, kStrAutoHdr = 1413, kStrEv = 1414, kStrAeLock = 1415,
                    kStrLevel = 1416, kStrEvStep = 1417;
@@ -136,7 +137,7 @@ const char* exposure_value(const char* const (&values)[N], uint16_t code, uint16
 // The path ids of the information screen's texts, registered once.
 struct InfoIds {
     uint32_t remain, battery, mode, mode_name, quality, size, flash, focus, drive, warning, adjust, wb, iso, metering,
-        tone, ev, ael, exposure, guide_title, guide, guide_hint, af_area, media, stabiliser, flash_comp;
+        tone, ev, ael, exposure, guide_title, guide, guide_hint, af_area, media, stabiliser, flash_comp, flash_state;
 };
 const InfoIds& info_ids() {
     static const InfoIds ids = {
@@ -152,7 +153,7 @@ const InfoIds& info_ids() {
         DRAW_OSD_RegisterPath("_qvroot.recinfon.GuideTitle"), DRAW_OSD_RegisterPath("_qvroot.recinfon.Guide"),
         DRAW_OSD_RegisterPath("_qvroot.recinfon.GuideHint"), DRAW_OSD_RegisterPath("_qvroot.recinfon.AfArea"),
         DRAW_OSD_RegisterPath("_qvroot.recinfon.Media"),    DRAW_OSD_RegisterPath("_qvroot.recinfon.Stabiliser"),
-        DRAW_OSD_RegisterPath("_qvroot.recinfon.FlashComp"),
+        DRAW_OSD_RegisterPath("_qvroot.recinfon.FlashComp"), DRAW_OSD_RegisterPath("_qvroot.recinfon.FlashState"),
     };
     return ids;
 }
@@ -439,17 +440,24 @@ bool flash_hidden() {
 
 RecIndicator flash_indicator() {
     if (flash_hidden()) return indicator(0);
-    const uint8_t mode = stg(STG_PARAM_ID_FLASH_MODE);
     char name[32];
-    ascii_of(name_of(kFlashes, mode), name, sizeof name);
+    ascii_of(name_of(kFlashes, stg(STG_PARAM_ID_FLASH_MODE)), name, sizeof name);
+    return indicator(kStrFlash, kWhite, 0, name);
+}
+
+RecIndicator flash_state_indicator() {
     uint8_t record[REC_CAM_DISP_INFO_SIZE] = {};
-    if (mode == 1 || REC_CAM_GetDispCtrlInfo(record) != 0) return indicator(kStrFlash, kWhite, 0, name);
-    // The flash metering beyond its range (a byte below 72 or above 184, 255 none metered).
-    bool beyond = false;
-    for (uint32_t i = 200; i < 208; ++i) beyond = beyond || (record[i] != 0 && (record[i] < 72 || record[i] > 184));
-    if (beyond) return indicator(kStrFlashRange, kYellow, 0, name);
+    if (flash_hidden() || stg(STG_PARAM_ID_FLASH_MODE) == 1 || REC_CAM_GetDispCtrlInfo(record) != 0) return indicator(0);
+    // The flash metering beyond the flash's range: a byte below 72 at the far end, above 184
+    // (255 none metered) at the near end.
+    for (uint32_t i = 200; i < 208; ++i) {
+        if (record[i] != 0 && record[i] < 72) return indicator(kStrFlashFar, kYellow);
+    }
+    for (uint32_t i = 200; i < 208; ++i) {
+        if (record[i] > 184) return indicator(kStrFlashNear, kYellow);
+    }
     const uint8_t charge = record[209];
-    return indicator(charge == 1 ? kStrFlashCharged : charge == 2 ? kStrFlashCharging : kStrFlash, kWhite, 0, name);
+    return indicator(charge == 1 ? kStrFlashCharged : charge == 2 ? kStrFlashCharging : 0);
 }
 
 RecIndicator flash_comp_indicator() {
@@ -771,8 +779,11 @@ int32_t draw_info(QvEngineObject* root) {
         }
     }
     rc |= put_indicator(root, ids.flash, !guide && shown.draws(kElementFlash) ? flash_indicator() : indicator(0));
+    rc |= put_indicator(root, ids.flash_state, shown.draws(kElementFlash) ? flash_state_indicator() : indicator(0));
     rc |= put_indicator(root, ids.flash_comp,
-                        !guide && shown.live && shown.draws(kElementFlashComp) ? flash_comp_indicator() : indicator(0));
+                        !guide && shown.live && shown.draws(kElementFlashComp) && drawn_kind().type != kDispHistogram
+                            ? flash_comp_indicator()
+                            : indicator(0));
     rc |= put_indicator(root, ids.stabiliser,
                         !guide && shown.draws(kElementStabiliser) ? stabiliser_indicator() : indicator(0));
     char wb[48] = {};
@@ -841,7 +852,7 @@ int32_t draw_movie(QvEngineObject* root, uint32_t seconds, bool recording) {
     rc |= put_text(root, ids.mode_name, DRAW_OSD_GetString(kStrMovieName, 1), kWhite);
     for (uint32_t id : {ids.quality, ids.size, ids.flash, ids.focus, ids.drive, ids.warning, ids.wb, ids.iso, ids.metering,
                         ids.tone, ids.ev, ids.ael, ids.exposure, ids.guide_title, ids.guide, ids.guide_hint,
-                        ids.af_area, ids.media, ids.stabiliser, ids.flash_comp}) {
+                        ids.af_area, ids.media, ids.stabiliser, ids.flash_comp, ids.flash_state}) {
         rc |= put_text(root, id, nullptr, kWhite);
     }
     rc |= draw_adjust(root, ids.adjust, false);
@@ -854,6 +865,7 @@ RecIndicator rec_view_Media() { return media_indicator(); }
 RecIndicator rec_view_Remain() { return remain_indicator(); }
 RecIndicator rec_view_Stabiliser() { return stabiliser_indicator(); }
 RecIndicator rec_view_Flash() { return flash_indicator(); }
+RecIndicator rec_view_FlashState() { return flash_state_indicator(); }
 RecIndicator rec_view_FlashComp() { return flash_comp_indicator(); }
 RecIndicator rec_view_MeteredDifference() { return metered_indicator(false); }
 

@@ -1066,24 +1066,26 @@ TEST_F(RecStates, TheStabiliserLineFollowsTheLensReport) {
     rec_expo_Init();
 }
 
-// The flash line names the mode with its charge state, or that the flash metering lies beyond
-// the flash's range; the flash compensation shows while the flash can fire. Neither shows
-// while Grin Trigger is on or at a position without a flash.
+// The flash line names the mode; beside the shots left its state: the flash metering beyond
+// the flash's range (far, near), else the charge; the flash compensation shows while the flash
+// can fire. None of them shows while Grin Trigger is on.
 TEST_F(RecStates, TheFlashLinesShowTheChargeTheRangeAndTheCompensation) {
     rec_expo_Init();
     struct Case {
         uint8_t flash, grin, charge, indicator, comp;
         const char* flash_line;
+        const char* state;
         const char* comp_line;
     } cases[] = {
-        {17, 1, 0, 0, 0x80, "1404 Fill flash", "1761 0.0"},
-        {17, 1, 1, 0, 0x88, "1759 Fill flash", "1761 +0.3"},
-        {16, 1, 2, 0, 0x70, "1760 Auto", "1761 -0.7"},
-        {17, 1, 1, 60, 0x80, "1762 Fill flash yellow", "1761 0.0"},
-        {17, 1, 1, 200, 0x80, "1762 Fill flash yellow", "1761 0.0"},
-        {17, 1, 1, 128, 0x80, "1759 Fill flash", "1761 0.0"},
-        {1, 1, 1, 60, 0x88, "1404 Off", ""},
-        {17, 16, 1, 0, 0x80, "", ""},
+        {17, 1, 0, 0, 0x80, "1404 Fill flash", "", "1761 0.0"},
+        {17, 1, 1, 0, 0x88, "1404 Fill flash", "1759", "1761 +0.3"},
+        {16, 1, 2, 0, 0x70, "1404 Auto", "1760", "1761 -0.7"},
+        {17, 1, 1, 60, 0x80, "1404 Fill flash", "1762 yellow", "1761 0.0"},
+        {17, 1, 1, 200, 0x80, "1404 Fill flash", "1767 yellow", "1761 0.0"},
+        {17, 1, 1, 255, 0x80, "1404 Fill flash", "1767 yellow", "1761 0.0"},
+        {17, 1, 1, 128, 0x80, "1404 Fill flash", "1759", "1761 0.0"},
+        {1, 1, 1, 60, 0x88, "1404 Off", "", ""},
+        {17, 16, 1, 60, 0x80, "", "", ""},
     };
     for (const Case& c : cases) {
         // The values as the rules put them, whatever the others allow.
@@ -1094,6 +1096,7 @@ TEST_F(RecStates, TheFlashLinesShowTheChargeTheRangeAndTheCompensation) {
         report(kFlashChargeInfo, {c.charge});
         report(RECCAM_CMD_FL_INDICATOR_INFO, {c.indicator, 0, 0, 0, 0, 0, 0, 0});
         EXPECT_EQ(shown(rec_view_Flash()), c.flash_line) << int(c.flash) << " " << int(c.grin) << " " << int(c.indicator);
+        EXPECT_EQ(shown(rec_view_FlashState()), c.state) << int(c.flash) << " " << int(c.grin) << " " << int(c.indicator);
         EXPECT_EQ(shown(rec_view_FlashComp()), c.comp_line) << int(c.flash) << " " << int(c.grin) << " " << int(c.comp);
     }
     report(kFlashChargeInfo, {0});
