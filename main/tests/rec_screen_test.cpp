@@ -506,6 +506,36 @@ TEST_F(RecScreen, TheFinderShowsTheStabiliserTheMeteredDifferenceAndTheLiveViewT
     expect_golden("rec_lv_info.png", "rec_lv_info");
 }
 
+// The finder's graphic display (its stored display type 17): the shutter-speed and aperture
+// scales stand where the information display has the white balance and the metering, the
+// exposure compensation on its scale; at S the control dial moves the shutter speed's place.
+TEST_F(RecScreen, TheFinderGraphicDisplayPlacesTheShutterSpeedAndTheApertureOnTheirScales) {
+    if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat missing";
+    std::filesystem::create_directories(root_ / "root/media");
+    std::filesystem::create_directories(root_ / "root/nv");
+    std::ofstream(root_ / "root/nv/bkup.txt") << "02120400 11\n";
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image() + " 262144 >/dev/null 2>&1"), 0);
+    ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\nsnapshot rec_graphic.png\n"
+                  "dial mode 2\nwait 2\npress left\nrelease left\nwait 1\nsnapshot rec_graphic_s.png\n"
+                  "dial command +3\navwait param 50 1 2\nwait 1\nwait 1\nsnapshot rec_graphic_dial.png\nend\n"),
+              0)
+        << err();
+    Picture p = picture("rec_graphic.png");
+    for (uint32_t y : {134u, 206u, 278u})
+        EXPECT_GT(p.count(352, y, 616, y + 32, kWhite), 100) << "the shutter scale, the aperture scale, the EV scale at " << y;
+    expect_golden("rec_graphic.png", "rec_finder_graphic");
+    // A stop faster: the shutter speed's mark moves along its scale, the aperture's stays.
+    Picture s = picture("rec_graphic_s.png"), dial = picture("rec_graphic_dial.png");
+    auto differing = [&](uint32_t y0) {
+        int n = 0;
+        for (uint32_t y = y0; y < y0 + 32; ++y)
+            for (uint32_t x = 352; x < 616; ++x) n += s.at(x, y) != dial.at(x, y) ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(differing(134), 20) << "the shutter scale";
+    EXPECT_EQ(differing(206), 0) << "the aperture scale";
+}
+
 // An idle screen where nothing moves is not drawn again (its draw state 321 is not entered
 // from one tick to the next), and what moves still shows: the control dial at S makes
 // capture control send its dial record, the companion meters the faster shutter, and the

@@ -283,6 +283,11 @@ RecIndicator rec_view_Flash();
 // The flash's state beside the shots left: the flash metering beyond its range (too far, too
 // near), else the charge (charged, charging); empty with the flash off or hidden.
 RecIndicator rec_view_FlashState();
+// The graphic display's scales: the shutter speed's and the aperture's place among nine on the
+// range of the exposure step's table, with the range's ends; yellow while the control dial's
+// guide names it (dial guide 1 the shutter, 2 the aperture); empty with no value reported.
+RecIndicator rec_view_ShutterScale();
+RecIndicator rec_view_ApertureScale();
 // The flash compensation (setting 26): empty while the flash is off or unavailable.
 RecIndicator rec_view_FlashComp();
 // The manual mode's metered difference (the first normal indicator byte: 0 none metered, the

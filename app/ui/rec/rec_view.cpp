@@ -137,7 +137,7 @@ const char* exposure_value(const char* const (&values)[N], uint16_t code, uint16
 // The path ids of the information screen's texts, registered once.
 struct InfoIds {
     uint32_t remain, battery, mode, mode_name, quality, size, flash, focus, drive, warning, adjust, wb, iso, metering,
-        tone, ev, ael, exposure, guide_title, guide, guide_hint, af_area, media, stabiliser, flash_comp, flash_state;
+        tone, ev, ael, exposure, guide_title, guide, guide_hint, af_area, media, stabiliser, flash_comp, flash_state, shutter_scale, aperture_scale;
 };
 const InfoIds& info_ids() {
     static const InfoIds ids = {
@@ -154,6 +154,7 @@ const InfoIds& info_ids() {
         DRAW_OSD_RegisterPath("_qvroot.recinfon.GuideHint"), DRAW_OSD_RegisterPath("_qvroot.recinfon.AfArea"),
         DRAW_OSD_RegisterPath("_qvroot.recinfon.Media"),    DRAW_OSD_RegisterPath("_qvroot.recinfon.Stabiliser"),
         DRAW_OSD_RegisterPath("_qvroot.recinfon.FlashComp"), DRAW_OSD_RegisterPath("_qvroot.recinfon.FlashState"),
+        DRAW_OSD_RegisterPath("_qvroot.recinfon.ShutterScale"), DRAW_OSD_RegisterPath("_qvroot.recinfon.ApertureScale"),
     };
     return ids;
 }
@@ -359,6 +360,11 @@ int32_t draw_exposure(QvEngineObject* root, uint32_t id) {
 
 // ---- the indicators of the information lines ---------------------------------------------------
 
+bool rec_mode_pasm() {
+    const uint8_t mode = app_Rec_GetRecMode();
+    return mode >= 1 && mode <= 4;
+}
+
 RecIndicator indicator(uint16_t string, uint32_t colour = kWhite, uint8_t blink = 0, const char* value = "") {
     RecIndicator r{};
     r.string = string;
@@ -488,6 +494,40 @@ RecIndicator metered_indicator(bool graphic) {
     return indicator(kStrMetered, kWhite, 0, text);
 }
 
+// The graphic display's shutter-speed and aperture scales: the value's place among nine on
+// the step's range, between the range's ends ("30\" ----|---- 8000", "F1.0 --|------ F32");
+// yellow while the control dial's guide names it. No value reported: nothing.
+template <size_t N>
+RecIndicator scale_indicator(const char* const (&)[N], uint16_t code, uint16_t first, const char* low,
+                             const char* high, bool guided) {
+    if (code < first || static_cast<size_t>(code - first) >= N) return indicator(0);
+    constexpr size_t kPlaces = 9;
+    const size_t at = (static_cast<size_t>(code - first) * (kPlaces - 1) + (N - 1) / 2) / (N - 1);
+    char text[24];
+    int n = std::snprintf(text, sizeof text, "%s ", low);
+    for (size_t i = 0; i < kPlaces && n > 0 && static_cast<size_t>(n) + 1 < sizeof text; ++i) text[n++] = i == at ? '|' : '-';
+    std::snprintf(text + n, sizeof text - static_cast<size_t>(n), " %s", high);
+    return indicator(kStrExpScale, guided ? kYellow : kWhite, 0, text);
+}
+RecIndicator shutter_scale_indicator() {
+    uint8_t record[REC_CAM_DISP_INFO_SIZE] = {};
+    if (REC_CAM_GetDispCtrlInfo(record) != 0) return indicator(0);
+    const uint16_t code = static_cast<uint16_t>(record[164] | record[165] << 8);
+    const bool guided = rec_model().dial_guide == 1;
+    return stg(STG_PARAM_ID_EXPOSUER_STEP) == 1
+               ? scale_indicator(kShutterHalves, code, REC_EXPO_CODE_B_FIRST, "30\"", "8000", guided)
+               : scale_indicator(kShutterThirds, code, REC_EXPO_CODE_B_FIRST, "30\"", "8000", guided);
+}
+RecIndicator aperture_scale_indicator() {
+    uint8_t record[REC_CAM_DISP_INFO_SIZE] = {};
+    if (REC_CAM_GetDispCtrlInfo(record) != 0) return indicator(0);
+    const uint16_t code = static_cast<uint16_t>(record[176] | record[177] << 8);
+    const bool guided = rec_model().dial_guide == 2;
+    return stg(STG_PARAM_ID_EXPOSUER_STEP) == 1
+               ? scale_indicator(kApertureHalves, code, REC_EXPO_CODE_A_FIRST, "F1.0", "F32", guided)
+               : scale_indicator(kApertureThirds, code, REC_EXPO_CODE_A_FIRST, "F1.0", "F32", guided);
+}
+
 // The line of the adjustment under way: the exposure update shows the compensation, the AF
 // point adjustment the point or the spot's column and row, the direct live view's magnified
 // display its magnification (levels 1-3: 1.0, 7.0 and 14.0 times); empty otherwise.
@@ -525,14 +565,14 @@ int32_t draw_adjust(QvEngineObject* root, uint32_t id, bool magnifier) {
 // 12 drive, 13 flash, 14 AF/MF, 15 white balance, 19 metering, 20 flash compensation, 22 Tone
 // Lifter, 25 and 26 shutter speed and aperture, 27 the AE lock, 36 the exposure compensation
 // (the information display's number, the graphic display's scale; at M the metered
-// difference), 44 the AF area, 50 the stabiliser, 53 the exposure update's value and 54 the
-// flexible spot (the adjustment line).
+// difference), 37 the shutter-speed and aperture scales, 44 the AF area, 50 the stabiliser,
+// 53 the exposure update's value and 54 the flexible spot (the adjustment line).
 struct ElementRow {
     uint8_t element, mask;
 };
 constexpr ElementRow kPasmElements[] = {{1, 7},  {4, 5},  {5, 5},  {6, 7},  {7, 5},  {8, 7},  {9, 1},  {12, 1}, {13, 1},
                                         {14, 1}, {15, 1}, {19, 1}, {20, 1}, {22, 1}, {25, 7}, {26, 7}, {27, 5}, {36, 5},
-                                        {44, 1}, {50, 5}};
+                                        {37, 4}, {44, 1}, {50, 5}};
 constexpr ElementRow kExposureElements[] = {{25, 7}, {26, 7}, {27, 7}, {36, 4}, {53, 7}};
 constexpr ElementRow kAfPointElements[] = {{8, 7}, {25, 7}, {26, 7}, {27, 7}, {54, 7}};
 // The direct live view's magnified and exposure-adjustment layout: the battery and the
@@ -543,15 +583,42 @@ constexpr uint8_t kElementMode = 1, kElementQuality = 4, kElementSize = 5, kElem
                   kElementBattery = 8, kElementIso = 9, kElementDrive = 12, kElementWb = 15, kElementFlash = 13, kElementFocus = 14,
                   kElementExposure = 53, kElementFlexSpot = 54, kElementMetering = 19, kElementToneLifter = 22,
                   kElementAeLock = 27, kElementExpScale = 36, kElementShutter = 25, kElementAperture = 26,
-                  kElementAfArea = 44, kElementFlashComp = 20, kElementStabiliser = 50;
+                  kElementAfArea = 44, kElementFlashComp = 20, kElementStabiliser = 50, kElementScales = 37;
+
+// The finder's layouts draw by their group: 0 the information display at P, A, S and M (every
+// line), 1 the information display at the other positions (no metering, AF area, white
+// balance, Tone Lifter, ISO, exposure scales), 2 the graphic display (the scales, Tone Lifter
+// and ISO again, no metering, AF area or white balance), 3 the display without information
+// (the medium only). Rows {element of the live view's tables, the finder's own element}; an
+// element with no row (the AE lock, the adjustment line) is drawn in every group.
+struct FinderRow {
+    uint8_t element, finder;
+};
+constexpr FinderRow kFinderElements[] = {{1, 1},  {4, 2},   {5, 3},   {6, 4},   {7, 5},   {8, 6},   {19, 7},
+                                         {12, 8}, {14, 9},  {44, 10}, {15, 11}, {22, 12}, {9, 14},  {13, 15},
+                                         {25, 18}, {26, 19}, {36, 20}, {50, 22}, {37, 23}};
+bool finder_group_draws(uint8_t group, uint8_t id) {
+    const bool other = id <= 6 || id == 8 || id == 9 || id == 15 || (id >= 18 && id <= 22);
+    switch (group) {
+        case 0: return id != 23;  // the scales are the graphic display's
+        case 1: return other;
+        case 2: return other || id == 12 || id == 14 || id == 16 || id == 17 || (id >= 23 && id <= 25);
+        default: return id == 4;
+    }
+}
 
 struct ElementFilter {
-    bool live;  // the finder's information screen draws every line
+    bool live;  // false: the finder's information screen, drawn by its group
     uint8_t bit;
     const ElementRow* rows;
     size_t count;
+    uint8_t finder_group;
     bool draws(uint8_t element) const {
-        if (!live) return true;
+        if (!live) {
+            for (const FinderRow& r : kFinderElements)
+                if (r.element == element) return finder_group_draws(finder_group, r.finder);
+            return true;
+        }
         for (size_t i = 0; i < count; ++i)
             if (rows[i].element == element) return (rows[i].mask & bit) != 0;
         return false;
@@ -580,8 +647,12 @@ DrawnKind drawn_kind() {
 ElementFilter element_filter() {
     const DrawnKind d = drawn_kind();
     bool live = d.kind != REC_KIND_FINDER;
-    ElementFilter f{live, 1, kPasmElements, sizeof kPasmElements / sizeof kPasmElements[0]};
-    if (!live) return f;
+    ElementFilter f{live, 1, kPasmElements, sizeof kPasmElements / sizeof kPasmElements[0], 0};
+    if (!live) {
+        const uint8_t mode = app_Rec_GetRecMode();
+        f.finder_group = d.type == 1 ? 3 : d.type == 17 ? 2 : mode >= 1 && mode <= 4 ? 0 : 1;
+        return f;
+    }
     // The histogram display is the information display with the histogram added (its type
     // selects no bit of its own, which would leave the screen empty).
     f.bit = d.type == 1 ? 2 : d.type == 17 ? 4 : 1;
@@ -786,6 +857,11 @@ int32_t draw_info(QvEngineObject* root) {
                             : indicator(0));
     rc |= put_indicator(root, ids.stabiliser,
                         !guide && shown.draws(kElementStabiliser) ? stabiliser_indicator() : indicator(0));
+    // The graphic displays' scales stand where the white balance and the metering do in the
+    // information display (neither is drawn there) at P, A, S and M.
+    const bool scales = !guide && shown.draws(kElementScales) && rec_mode_pasm();
+    rc |= put_indicator(root, ids.shutter_scale, scales ? shutter_scale_indicator() : indicator(0));
+    rc |= put_indicator(root, ids.aperture_scale, scales ? aperture_scale_indicator() : indicator(0));
     char wb[48] = {};
     wb_text(stg(29), wb, sizeof wb);
     rc |= (!guide && shown.draws(kElementWb)) ? put_format(root, ids.wb, kStrWb, wb, kWhite) : put_text(root, ids.wb, nullptr, kWhite);
@@ -852,7 +928,8 @@ int32_t draw_movie(QvEngineObject* root, uint32_t seconds, bool recording) {
     rc |= put_text(root, ids.mode_name, DRAW_OSD_GetString(kStrMovieName, 1), kWhite);
     for (uint32_t id : {ids.quality, ids.size, ids.flash, ids.focus, ids.drive, ids.warning, ids.wb, ids.iso, ids.metering,
                         ids.tone, ids.ev, ids.ael, ids.exposure, ids.guide_title, ids.guide, ids.guide_hint,
-                        ids.af_area, ids.media, ids.stabiliser, ids.flash_comp, ids.flash_state}) {
+                        ids.af_area, ids.media, ids.stabiliser, ids.flash_comp, ids.flash_state,
+                        ids.shutter_scale, ids.aperture_scale}) {
         rc |= put_text(root, id, nullptr, kWhite);
     }
     rc |= draw_adjust(root, ids.adjust, false);
@@ -866,6 +943,8 @@ RecIndicator rec_view_Remain() { return remain_indicator(); }
 RecIndicator rec_view_Stabiliser() { return stabiliser_indicator(); }
 RecIndicator rec_view_Flash() { return flash_indicator(); }
 RecIndicator rec_view_FlashState() { return flash_state_indicator(); }
+RecIndicator rec_view_ShutterScale() { return shutter_scale_indicator(); }
+RecIndicator rec_view_ApertureScale() { return aperture_scale_indicator(); }
 RecIndicator rec_view_FlashComp() { return flash_comp_indicator(); }
 RecIndicator rec_view_MeteredDifference() { return metered_indicator(false); }
 

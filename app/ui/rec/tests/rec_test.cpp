@@ -1106,6 +1106,36 @@ TEST_F(RecStates, TheFlashLinesShowTheChargeTheRangeAndTheCompensation) {
     EXPECT_EQ(value(STG_PARAM_ID_GRIN_TRIGGER), 1);
 }
 
+// The graphic display's scales: the shutter speed's and the aperture's place among nine on the
+// range (30 s to 1/8000 s, F1.0 to F32 in thirds), yellow while the dial guide names it; none
+// without a metered value.
+TEST_F(RecStates, TheScalesPlaceTheShutterSpeedAndTheApertureOnTheirRanges) {
+    rec_expo_Init();
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_EXPOSUER_STEP, 2), STG_OK);
+    auto raw = [](int thirds) { return static_cast<uint8_t>(REC_EXPO_RAW_BASE + thirds * REC_EXPO_RAW_PER_STOP / 3); };
+    struct Case {
+        int shutter, aperture;  // thirds of a stop from 30 s and F1.0
+        uint8_t guide;
+        const char* shutter_scale;
+        const char* aperture_scale;
+    } cases[] = {
+        {36, 15, 0, "1721 30\" -----|--- 8000", "1721 F1.0 ----|---- F32"},
+        {0, 0, 0, "1721 30\" |-------- 8000", "1721 F1.0 |-------- F32"},
+        {54, 30, 0, "1721 30\" --------| 8000", "1721 F1.0 --------| F32"},
+        {36, 15, 1, "1721 30\" -----|--- 8000 yellow", "1721 F1.0 ----|---- F32"},
+        {36, 15, 2, "1721 30\" -----|--- 8000", "1721 F1.0 ----|---- F32 yellow"},
+    };
+    for (const Case& c : cases) {
+        report(RECCAM_CMD_AVTV_CONTROL_INFO, {raw(c.aperture), 0, 0, raw(c.shutter), 0});
+        rec_model().dial_guide = c.guide;
+        EXPECT_EQ(shown(rec_view_ShutterScale()), c.shutter_scale) << c.shutter << " " << int(c.guide);
+        EXPECT_EQ(shown(rec_view_ApertureScale()), c.aperture_scale) << c.aperture << " " << int(c.guide);
+    }
+    rec_model().dial_guide = 0;
+    rec_expo_Init();
+    EXPECT_EQ(shown(rec_view_ShutterScale()), "") << "nothing metered";
+}
+
 // The manual mode's metered difference: none metered (0), the difference in EV on the
 // scale from 73 to 183, beyond it under or over in red, blinking.
 TEST_F(RecStates, TheManualModeShowsTheMeteredDifference) {
