@@ -478,7 +478,8 @@ TEST_F(RecScreen, TheFinderShowsTheStabiliserTheMeteredDifferenceAndTheLiveViewT
     ASSERT_EQ(run(std::string("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
                               "dial stabiliser 3\nwait 1\nsnapshot rec_stab.png\n"
                               "dial shake on\nwait 1.2\nsnapshot rec_shake_a.png\nwait 0.5\nsnapshot rec_shake_b.png\n"
-                              "dial shake off\ndial stabiliser 0\ndial mode 3\nwait 2\npress left\nrelease left\nwait 1\n"
+                              "dial shake off\ndial stabiliser 0\ndial mode 4\nwait 2\npress left\nrelease left\nwait 1\n"
+                              "snapshot rec_auto.png\ndial mode 3\nwait 2\npress left\nrelease left\nwait 1\n"
                               "snapshot rec_m.png\ndial command -3\navwait param 50 1 2\nwait 1\nwait 1\n"
                               "snapshot rec_m_dial.png\ndial mode 0\nwait 1\npress left\nrelease left\n"
                               "testcmd stgsrv setval,1,204,16\nwait 1\n") +
@@ -491,6 +492,13 @@ TEST_F(RecScreen, TheFinderShowsTheStabiliserTheMeteredDifferenceAndTheLiveViewT
     expect_golden("rec_stab.png", "rec_finder_stabiliser");
     int shake = picture("rec_shake_a.png").count(24, 314, 340, 346, kRed) + picture("rec_shake_b.png").count(24, 314, 340, 346, kRed);
     EXPECT_GT(shake, 200) << "the shake warning";
+    // At the auto position the camera chooses white balance, ISO, Tone Lifter, metering and the
+    // AF area: the right column and the AF area's line are empty.
+    Picture automatic = picture("rec_auto.png");
+    EXPECT_EQ(automatic.count(352, 134, 616, 346, kWhite), 0) << "no white balance, ISO, metering, Tone Lifter, EV";
+    EXPECT_EQ(automatic.count(24, 428, 616, 460, kWhite), 0) << "no AF area";
+    EXPECT_GT(automatic.count(24, 206, 340, 238, kWhite), 100) << "the flash line";
+    expect_golden("rec_auto.png", "rec_finder_auto");
     // The metering is the exposure set at first, then a stop over once the shutter is slower.
     Picture m = picture("rec_m.png"), dial = picture("rec_m_dial.png");
     EXPECT_GT(m.count(352, 278, 616, 310, kWhite), 100) << "the metered difference at M";
