@@ -264,7 +264,7 @@ uint16_t rec_view_AfAreaString(uint8_t* point);
 // put in (`value`, ASCII, empty when the string has none) and whether it is shown at all.
 struct RecIndicator {
     uint16_t string;  // 0: the line is empty
-    char value[24];
+    char value[48];
     uint32_t colour;  // 1 white, 6 yellow, 12 red
     uint8_t blink;    // 1: shown in the first half of each second only
 };
