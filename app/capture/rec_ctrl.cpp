@@ -157,6 +157,16 @@ int32_t ev_avtv_setting(const uint8_t* d, RecCamCmd* r) {
     std::memcpy(r->param, d, 2);
     return rec_expo_ConvExtif(r);
 }
+// The normal and flash indicator bytes (0x8010, 0x8011) and the stabiliser's warning and
+// indicator (0x7013, 0x7014) as the event manager routes them: the companion's record itself.
+int32_t ev_copy8(const uint8_t* d, RecCamCmd* r) {
+    std::memcpy(r->param, d, 8);
+    return 0;
+}
+int32_t ev_stabiliser(const uint8_t* d, RecCamCmd* r) {
+    r->param[0] = d[0];
+    return rec_expo_ConvExtif(r);
+}
 int32_t ev_cancel_control(const uint8_t* d, RecCamCmd* r) {
     r->param[0] = d[0];
     r->param[1] = d[1];
@@ -211,6 +221,10 @@ const EventRow kEventRows[] = {
     {0x705F, 129, ev_plain},
     {0x800C, RECCAM_CMD_AVTV_CONTROL_INFO, ev_avtv_control},
     {0x800B, RECCAM_CMD_AVTV_SETTING_INFO, ev_avtv_setting},
+    {0x8010, RECCAM_CMD_NORMAL_INDICATOR_INFO, ev_copy8},
+    {0x8011, RECCAM_CMD_FL_INDICATOR_INFO, ev_copy8},
+    {0x7013, RECCAM_CMD_AS_WARNING_INFO, ev_stabiliser},
+    {0x7014, RECCAM_CMD_AS_INDICATOR_INFO, ev_stabiliser},
 };
 
 struct ExtifRow {

@@ -127,9 +127,10 @@ TEST_F(RecScreen, TheShutterKeysTakeAPictureAndTheScreenShowsTheShootingInformat
         EXPECT_GT(p.count(416, 20, 616, 52, kWhite), 40) << page << ": the battery";
         EXPECT_GT(p.count(24, 60, 164, 124, 0xFFFF00), 40) << page << ": the mode letter";
         EXPECT_GT(p.count(416, 76, 616, 108, kWhite), 40) << page << ": the shutter speed and aperture metered";
-        for (uint32_t row = 0; row < 5; ++row) {
-            EXPECT_GT(p.count(24, 152 + 40 * row, 400, 184 + 40 * row, kWhite), 40) << page << ": setting row " << row;
+        for (uint32_t row = 0; row < 6; ++row) {
+            EXPECT_GT(p.count(24, 134 + 36 * row, 400, 166 + 36 * row, kWhite), 40) << page << ": setting row " << row;
         }
+        EXPECT_GT(p.count(24, 20, 90, 52, kWhite), 40) << page << ": the card's mark";
         EXPECT_EQ(p.count(24, 360, 616, 424, kRed), 0) << page << ": no warning";
         EXPECT_EQ(p.at(320, 440), kGround) << page;
     }
@@ -143,7 +144,8 @@ TEST_F(RecScreen, WithoutACardTheScreenWarnsThatNoPictureIsSaved) {
         << err();
     Picture p = picture("rec_nocard.png");
     EXPECT_GT(p.count(24, 360, 616, 424, kRed), 200) << "the warning's two lines";
-    EXPECT_GT(p.count(24, 20, 224, 52, kWhite), 10) << "the dashes";
+    EXPECT_GT(p.count(24, 20, 90, 52, kRed), 40) << "the medium's mark: no card";
+    EXPECT_EQ(p.count(96, 20, 276, 52, kWhite), 0) << "no shots left without a card";
     EXPECT_EQ(states().back(), 322);
     expect_golden("rec_nocard.png", "rec_finder_nocard");
 }
@@ -167,10 +169,10 @@ TEST_F(RecScreen, TheEvKeyInTheLiveViewRaisesTheExposureCompensation) {
     // drive, flash and focus lines of the information display; the exposure update shows only
     // its value.
     Picture lv = picture("rec_lv.png");
-    EXPECT_GT(lv.count(24, 152, 400, 184, kWhite), 40) << "quality";
-    EXPECT_EQ(lv.count(24, 232, 340, 344, kWhite), 0) << "flash, focus, drive";
+    EXPECT_GT(lv.count(24, 134, 400, 166, kWhite), 40) << "quality";
+    EXPECT_EQ(lv.count(24, 206, 340, 310, kWhite), 0) << "flash, focus, drive";
     EXPECT_EQ(lv.count(24, 428, 616, 460, 0xFFFF00), 0) << "no adjustment before EV";
-    EXPECT_EQ(picture("rec_lv_ev.png").count(24, 152, 400, 184, kWhite), 0) << "quality during the update";
+    EXPECT_EQ(picture("rec_lv_ev.png").count(24, 134, 400, 166, kWhite), 0) << "quality during the update";
     EXPECT_GT(picture("rec_lv_ev.png").count(24, 428, 616, 460, 0xFFFF00), 200) << "the compensation's line";
     expect_golden("rec_lv_ev.png", "rec_lv_exposure");
 }
@@ -367,7 +369,7 @@ TEST_F(RecScreen, TheMediaSwitchChangesTheCardDriveAndTheScreenFollows) {
     EXPECT_GT(waiting.count(90, 20, 120, 50, kWhite), after.count(90, 20, 120, 50, kWhite)) << "the wait mark";
     // The change's own draw is the live view's graphic display it was started from: none of
     // the finder's lines (flash, focus, drive) over the live picture.
-    EXPECT_EQ(waiting.count(24, 232, 340, 344, kWhite), 0) << "the finder's lines during the drive change";
+    EXPECT_EQ(waiting.count(24, 206, 340, 310, kWhite), 0) << "the finder's lines during the drive change";
 }
 
 // The LV button of the second body at the finder: the screen asks mode control for the direct
@@ -393,7 +395,7 @@ TEST_F(RecScreen, TheLvButtonOpensTheDirectLiveViewAndTheHalfPressLeavesIt) {
     EXPECT_EQ(s.back(), 322);
     Picture direct = picture("rec_direct.png");
     EXPECT_NE(direct.at(320, 100), kGround) << "the live picture under the screen";
-    EXPECT_GT(direct.count(24, 20, 224, 52, kWhite), 10) << "the shots left";
+    EXPECT_GT(direct.count(24, 20, 224, 52, kRed), 40) << "no card in the medium's place";
     EXPECT_EQ(picture("rec_direct_left.png").at(320, 440), kGround) << "the finder's screen again";
     expect_golden("rec_direct.png", "rec_direct_lv");
 }
@@ -424,7 +426,7 @@ TEST_F(RecScreen, TheHistogramDisplayShowsTheInformationAndTheHistogram) {
     const std::vector<int> start = {301, 302, 351, 354};
     EXPECT_NE(std::search(s.begin(), s.end(), start.begin(), start.end()), s.end());
     Picture hist = picture("rec_lv_hist.png");
-    EXPECT_GT(hist.count(24, 232, 400, 344, kWhite), 100) << "flash, focus, drive of the information display";
+    EXPECT_GT(hist.count(24, 206, 400, 310, kWhite), 100) << "flash, focus, drive of the information display";
     EXPECT_GT(hist.count(488, 240, 616, 330, kWhite), 2000) << "the histogram's bars";
     EXPECT_EQ(hist.count(488, 240, 500, 300, kWhite), 0) << "no bars at the dark end";
     expect_golden("rec_lv_hist.png", "rec_lv_histogram");
@@ -462,6 +464,84 @@ TEST_F(RecScreen, AFullCardShowsItsMarkAndTheWarning) {
     Picture full = picture("rec_full.png");
     EXPECT_GT(full.count(24, 20, 224, 52, kWhite), 100) << "the full mark";
     EXPECT_GT(full.count(24, 360, 616, 424, kRed), 200) << "the card-full warning";
+}
+
+// The finder's sixth lines and the medium's mark: the lens's stabiliser with its shake scale,
+// then its shake warning (red, blinking: one of two snapshots half a second apart has it);
+// at M the control dial moves the exposure away from the metered one, and the EV line shows
+// how far (1/125 s to 1/60 s is a stop over). The live view's information display adds the
+// flash compensation.
+TEST_F(RecScreen, TheFinderShowsTheStabiliserTheMeteredDifferenceAndTheLiveViewTheFlashCompensation) {
+    if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat missing";
+    std::filesystem::create_directories(root_ / "root/media");
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image() + " 262144 >/dev/null 2>&1"), 0);
+    ASSERT_EQ(run(std::string("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
+                              "dial stabiliser 3\nwait 1\nsnapshot rec_stab.png\n"
+                              "dial shake on\nwait 1.2\nsnapshot rec_shake_a.png\nwait 0.5\nsnapshot rec_shake_b.png\n"
+                              "dial shake off\ndial stabiliser 0\ndial mode 4\nwait 2\npress left\nrelease left\nwait 1\n"
+                              "snapshot rec_auto.png\ndial mode 3\nwait 2\npress left\nrelease left\nwait 1\n"
+                              "snapshot rec_m.png\ndial command -3\navwait param 50 1 2\nwait 1\nwait 1\n"
+                              "snapshot rec_m_dial.png\ndial mode 0\nwait 1\npress left\nrelease left\n"
+                              "testcmd stgsrv setval,1,204,16\nwait 1\n") +
+                  kToLiveView + "snapshot rec_lv_info.png\nend\n"),
+              0)
+        << err();
+    constexpr uint32_t kYellow = 0xFFFF00;
+    Picture stab = picture("rec_stab.png");
+    EXPECT_GT(stab.count(24, 314, 340, 346, kWhite), 200) << "the stabiliser with its scale";
+    expect_golden("rec_stab.png", "rec_finder_stabiliser");
+    int shake = picture("rec_shake_a.png").count(24, 314, 340, 346, kRed) + picture("rec_shake_b.png").count(24, 314, 340, 346, kRed);
+    EXPECT_GT(shake, 200) << "the shake warning";
+    // At the auto position the camera chooses white balance, ISO, Tone Lifter, metering and the
+    // AF area: the right column and the AF area's line are empty.
+    Picture automatic = picture("rec_auto.png");
+    EXPECT_EQ(automatic.count(352, 134, 616, 346, kWhite), 0) << "no white balance, ISO, metering, Tone Lifter, EV";
+    EXPECT_EQ(automatic.count(24, 428, 616, 460, kWhite), 0) << "no AF area";
+    EXPECT_GT(automatic.count(24, 206, 340, 238, kWhite), 100) << "the flash line";
+    expect_golden("rec_auto.png", "rec_finder_auto");
+    // The metering is the exposure set at first, then a stop over once the shutter is slower.
+    Picture m = picture("rec_m.png"), dial = picture("rec_m_dial.png");
+    EXPECT_GT(m.count(352, 278, 616, 310, kWhite), 100) << "the metered difference at M";
+    int differing = 0;
+    for (uint32_t y = 278; y < 310; ++y)
+        for (uint32_t x = 352; x < 616; ++x) differing += m.at(x, y) != dial.at(x, y) ? 1 : 0;
+    EXPECT_GT(differing, 50) << "the dial moved the metered difference";
+    expect_golden("rec_m_dial.png", "rec_finder_manual");
+    Picture lv = picture("rec_lv_info.png");
+    EXPECT_GT(lv.count(352, 314, 616, 346, kWhite), 100) << "the flash compensation in the live view";
+    EXPECT_GT(lv.count(24, 206, 340, 238, kWhite), 100) << "the flash line of the information display";
+    EXPECT_GT(lv.count(24, 60, 176, 124, kYellow), 40) << "the mode letter";
+    expect_golden("rec_lv_info.png", "rec_lv_info");
+}
+
+// The finder's graphic display (its stored display type 17): the shutter-speed and aperture
+// scales stand where the information display has the white balance and the metering, the
+// exposure compensation on its scale; at S the control dial moves the shutter speed's place.
+TEST_F(RecScreen, TheFinderGraphicDisplayPlacesTheShutterSpeedAndTheApertureOnTheirScales) {
+    if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat missing";
+    std::filesystem::create_directories(root_ / "root/media");
+    std::filesystem::create_directories(root_ / "root/nv");
+    std::ofstream(root_ / "root/nv/bkup.txt") << "02120400 11\n";
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image() + " 262144 >/dev/null 2>&1"), 0);
+    ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\nsnapshot rec_graphic.png\n"
+                  "dial mode 2\nwait 2\npress left\nrelease left\nwait 1\nsnapshot rec_graphic_s.png\n"
+                  "dial command +3\navwait param 50 1 2\nwait 1\nwait 1\nsnapshot rec_graphic_dial.png\nend\n"),
+              0)
+        << err();
+    Picture p = picture("rec_graphic.png");
+    for (uint32_t y : {134u, 206u, 278u})
+        EXPECT_GT(p.count(352, y, 616, y + 32, kWhite), 100) << "the shutter scale, the aperture scale, the EV scale at " << y;
+    expect_golden("rec_graphic.png", "rec_finder_graphic");
+    // A stop faster: the shutter speed's mark moves along its scale, the aperture's stays.
+    Picture s = picture("rec_graphic_s.png"), dial = picture("rec_graphic_dial.png");
+    auto differing = [&](uint32_t y0) {
+        int n = 0;
+        for (uint32_t y = y0; y < y0 + 32; ++y)
+            for (uint32_t x = 352; x < 616; ++x) n += s.at(x, y) != dial.at(x, y) ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(differing(134), 20) << "the shutter scale";
+    EXPECT_EQ(differing(206), 0) << "the aperture scale";
 }
 
 // An idle screen where nothing moves is not drawn again (its draw state 321 is not entered
@@ -512,7 +592,7 @@ TEST_F(RecScreen, DelMagnifiesTheDirectLiveViewUntilItsTimerEndsIt) {
     EXPECT_EQ(s.back(), 322);
     Picture two = picture("rec_zoom2.png"), three = picture("rec_zoom3.png"), back = picture("rec_zoom_back.png");
     EXPECT_GT(two.count(24, 428, 400, 460, 0xFFFF00), 100) << "the magnification";
-    EXPECT_EQ(two.count(24, 152, 400, 224, kWhite), 0) << "no quality and size lines while magnified";
+    EXPECT_EQ(two.count(24, 134, 400, 202, kWhite), 0) << "no quality and size lines while magnified";
     EXPECT_GT(two.count(416, 20, 616, 52, kWhite), 40) << "the battery";
     auto line_differs = [](const Picture& a, const Picture& b) {
         int n = 0;

@@ -66,12 +66,12 @@ TEST_F(CameraScenes, TheRecordingScreensMoviesShowOnThePanel) {
     std::string error;
     ASSERT_TRUE(sim::display_read_png((root_ / "root/shot.png").string(), &rgb, &width, &height, &error)) << error;
     ASSERT_EQ(rgb.size(), 640u * 480u);
-    // The shots-left text of the information screen, white over the clear colour, and nothing
-    // in the corner where no movie of the screen stands.
-    int white = 0;
+    // The medium's mark of the information screen (red "No card": the run has no card), over
+    // the clear colour, and nothing in the corner where no movie of the screen stands.
+    int red = 0;
     for (uint32_t y = 20; y < 52; ++y)
-        for (uint32_t x = 24; x < 224; ++x) white += rgb[y * 640 + x] == 0xFFFFFFu ? 1 : 0;
-    EXPECT_GT(white, 10);
+        for (uint32_t x = 24; x < 224; ++x) red += rgb[y * 640 + x] == 0xFF0000u ? 1 : 0;
+    EXPECT_GT(red, 10);
     EXPECT_EQ(rgb[396 * 640 + 612], 0x223344u);
     EXPECT_EQ(rgb[411 * 640 + 627], 0x223344u);
 }

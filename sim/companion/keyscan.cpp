@@ -101,6 +101,9 @@ constexpr int kClockNotSet = 22;    // bit 0
 constexpr int kModeDialByte = 32;
 constexpr int kCommandDial = 39;
 constexpr int kDirection = 41;
+constexpr int kStabiliser = 48;          // shake warning bit 7, scale bits 3-5
+constexpr int kMeteredDifference = 78;   // the first normal indicator byte
+constexpr int kMeteredCentre = 128;
 constexpr int kBatteryStatus = 57;
 constexpr int kBattery1Info = 58;
 constexpr int kBattery1Level = 59;
@@ -166,6 +169,7 @@ void keyscan_init(uint8_t* map) {
     // focused at the centre of the sensor (AF position, command 158; coordinates 0..1279).
     map[EXTIF_HAIF_AVTV_SHUTTER_BYTE] = REC_EXPO_RAW_BASE + 12 * REC_EXPO_RAW_PER_STOP;
     map[EXTIF_HAIF_AVTV_APERTURE_BYTE] = REC_EXPO_RAW_BASE + 5 * REC_EXPO_RAW_PER_STOP;
+    map[kMeteredDifference] = kMeteredCentre;  // the exposure set is the one metered
     for (uint32_t axis = 0; axis < 2; ++axis) {
         map[EXTIF_HAIF_AF_POSITION_BYTE + 2 * axis] = static_cast<uint8_t>(kAfCentre & 0xFF);
         map[EXTIF_HAIF_AF_POSITION_BYTE + 2 * axis + 1] = static_cast<uint8_t>(kAfCentre >> 8);
@@ -253,17 +257,27 @@ bool keyscan_apply_dial_record(uint8_t* map, uint8_t byte5) {
         map[at] = static_cast<uint8_t>(value);
         return changed;
     };
+    bool changed = false;
     switch (byte5 & 0x07) {
-        case 1: return move(EXTIF_HAIF_AVTV_APERTURE_BYTE, steps, kApertureTop);
-        case 2: return move(EXTIF_HAIF_AVTV_SHUTTER_BYTE, steps, kShutterTop);
+        case 1: changed = move(EXTIF_HAIF_AVTV_APERTURE_BYTE, steps, kApertureTop); break;
+        case 2: changed = move(EXTIF_HAIF_AVTV_SHUTTER_BYTE, steps, kShutterTop); break;
         case 3: {
             // The shift keeps the exposure: a faster shutter with a wider aperture.
             bool shutter = move(EXTIF_HAIF_AVTV_SHUTTER_BYTE, steps, kShutterTop);
             bool aperture = move(EXTIF_HAIF_AVTV_APERTURE_BYTE, -steps, kApertureTop);
-            return shutter || aperture;
+            changed = shutter || aperture;
+            break;
         }
         default: return false;
     }
+    // The scene stays as metered at power-on: the first normal indicator byte tells how far the
+    // exposure now set lies from it, 8 a third of a stop (a faster shutter or a smaller aperture
+    // gives less light), 128 none.
+    const int thirds = -((map[EXTIF_HAIF_AVTV_SHUTTER_BYTE] - (REC_EXPO_RAW_BASE + 12 * REC_EXPO_RAW_PER_STOP)) +
+                         (map[EXTIF_HAIF_AVTV_APERTURE_BYTE] - (REC_EXPO_RAW_BASE + 5 * REC_EXPO_RAW_PER_STOP))) /
+                       kThird;
+    map[kMeteredDifference] = static_cast<uint8_t>(std::clamp(kMeteredCentre + 8 * thirds, 1, 255));
+    return changed;
 }
 
 bool keyscan_set_dial(uint8_t* map, int variant, const std::string& name, const std::string& position,
@@ -295,6 +309,25 @@ bool keyscan_set_dial(uint8_t* map, int variant, const std::string& name, const 
         map[kCommandDial] = static_cast<uint8_t>(counter & 0xFF);
         return true;
     }
+    // The lens's stabiliser: its shake scale (0-5, 7 at its limit) and the shake warning.
+    if (same_name("stabiliser", name)) {
+        long value = 0;
+        if (!parse_long(position, &value) || value < 0 || value > 7 || value == 6) {
+            *error = "stabiliser " + position + " is not 0 to 5 or 7";
+            return false;
+        }
+        map[kStabiliser] = static_cast<uint8_t>((map[kStabiliser] & ~0x38u) | static_cast<unsigned>(value) << 3);
+        return true;
+    }
+    if (same_name("shake", name)) {
+        bool on = false;
+        if (!parse_state(position, &on)) {
+            *error = "shake " + position + " is neither on nor off";
+            return false;
+        }
+        set_bit(map, kStabiliser, 7, on);
+        return true;
+    }
     if (same_name("direction", name)) {
         long value = 0;
         if (!parse_long(position, &value) || value < 0 || value > 3) {
@@ -323,7 +356,7 @@ bool keyscan_set_dial(uint8_t* map, int variant, const std::string& name, const 
     std::string key_error;
     if (keyscan_find_key(name, variant, &key, &key_error)) return keyscan_set_key(map, variant, name, position, error);
     *error = key_error.rfind("unknown", 0) == 0
-                 ? "unknown dial or switch " + name + " (dials: mode command direction; switches: main dc" +
+                 ? "unknown dial or switch " + name + " (dials: mode command direction stabiliser shake; switches: main dc" +
                        (variant == 1 ? " eye" : "") + ", or a key: " + keyscan_key_names(variant) + ")"
                  : key_error;
     return false;

@@ -101,6 +101,25 @@ TEST_F(Exposure, TheEventManagersExposureReportsFillTheDisplayRecord) {
     EXPECT_EQ(value(STG_PARAM_ID_USER_SHUTTER_SPEED), 20);
 }
 
+// The indicator bytes and the stabiliser's reports as the event manager routes them reach the
+// display record too: the normal indicator at 192, the flash indicator at 200, the
+// stabiliser's indicator and warning at 216 and 217; a warning above 2 is dropped.
+TEST_F(Exposure, TheEventManagersIndicatorAndStabiliserReportsFillTheDisplayRecord) {
+    event(0x8010, {136, 1, 2, 3, 4, 5, 6, 7});
+    event(0x8011, {60, 0, 0, 0, 0, 0, 0, 9});
+    event(0x7014, {3});
+    event(0x7013, {2});
+    settle();
+    std::vector<uint8_t> r = display();
+    EXPECT_EQ(std::vector<uint8_t>(r.begin() + 192, r.begin() + 200), (std::vector<uint8_t>{136, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(std::vector<uint8_t>(r.begin() + 200, r.begin() + 208), (std::vector<uint8_t>{60, 0, 0, 0, 0, 0, 0, 9}));
+    EXPECT_EQ(r[216], 3);
+    EXPECT_EQ(r[217], 2);
+    event(0x7013, {3});
+    settle();
+    EXPECT_EQ(display()[217], 2) << "no warning 3";
+}
+
 TEST_F(Exposure, TheStabiliserIndicatorReportsEnteringAndLeavingSeven) {
     companion(kStabiliserIndex, {7});
     companion(kStabiliserIndex, {7});

@@ -141,6 +141,8 @@ struct RecModel {
     uint8_t mode_guide_bits;
     // The last recognised scene the view drew (setting 197), 0 before the first.
     uint8_t last_scene;
+    // 1 from a card's mount start to its completion (the shots left show the mount mark).
+    uint8_t mounting;
 };
 RecModel& rec_model();
 
@@ -258,6 +260,39 @@ void rec_view_WbText(uint8_t value, char* out, size_t size);
 // The AF area line's string: the area's name (1741 wide, 1742 centre, 1743 flexible spot,
 // 1419 a value with no name), or 1744, the local area, with its AF point in `point` (else 0).
 uint16_t rec_view_AfAreaString(uint8_t* point);
+// The indicators of the information lines, each as the string the view draws with the value
+// put in (`value`, ASCII, empty when the string has none) and whether it is shown at all.
+struct RecIndicator {
+    uint16_t string;  // 0: the line is empty
+    char value[48];
+    uint32_t colour;  // 1 white, 6 yellow, 12 red
+    uint8_t blink;    // 1: shown in the first half of each second only
+};
+// The medium before the shots left: VX or SD by setting 169, VX? for a card without a usable
+// volume, No card (red) without one.
+RecIndicator rec_view_Media();
+// The shots left: the count (9999 at most), the full-card, HDR-full, drive-change and mount
+// marks; empty without a medium.
+RecIndicator rec_view_Remain();
+// The stabiliser line: off (setting 111 = 1, or no exposure reported), on with the lens's shake
+// scale (1-5 bars; 7 the limit, blinking), or the shake warning (red, blinking).
+RecIndicator rec_view_Stabiliser();
+// The flash line: the flash mode; empty while Grin Trigger is on or the mode has no flash
+// (mode dial 56, 96).
+RecIndicator rec_view_Flash();
+// The flash's state beside the shots left: the flash metering beyond its range (too far, too
+// near), else the charge (charged, charging); empty with the flash off or hidden.
+RecIndicator rec_view_FlashState();
+// The graphic display's scales: the shutter speed's and the aperture's place among nine on the
+// range of the exposure step's table, with the range's ends; yellow while the control dial's
+// guide names it (dial guide 1 the shutter, 2 the aperture); empty with no value reported.
+RecIndicator rec_view_ShutterScale();
+RecIndicator rec_view_ApertureScale();
+// The flash compensation (setting 26): empty while the flash is off or unavailable.
+RecIndicator rec_view_FlashComp();
+// The manual mode's metered difference (the first normal indicator byte: 0 none metered, the
+// scale from 73 to 183 with 128 the metered exposure, beyond it under or over, blinking).
+RecIndicator rec_view_MeteredDifference();
 // Clears the recording screen's texts (leaving the screen).
 int32_t rec_view_OsdClear();
 

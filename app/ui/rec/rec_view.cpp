@@ -2,6 +2,7 @@
 // the battery, the shooting mode with its name, quality, image size, flash, focus and drive,
 // and a warning line when no usable medium would take the picture. Each text is a string of
 // the recording scene's table, with the values put in.
+#include <algorithm>
 #include <cstdio>
 
 #include "app/capture/rec_expo.h"
@@ -42,6 +43,14 @@ constexpr uint16_t kStrAfArea = 1740, kStrAfAreaWide = 1741, kStrAfAreaCenter = 
 // The application status bit that tells the drive change's wait mark is shown.
 constexpr uint32_t kAppStatusSandGrass = 0x2000;
 constexpr uint16_t kStrUnknown = 1419;
+// The medium, the mount mark, the stabiliser, the flash and the manual mode's metering.
+constexpr uint16_t kStrMediaVx = 1750, kStrMediaSd = 1751, kStrMediaUnusable = 1752, kStrMediaNone = 1753,
+                   kStrRemainMount = 1754;
+constexpr uint16_t kStrStabiliserOn = 1755, kStrStabiliserOff = 1756, kStrStabiliserShake = 1757,
+                   kStrStabiliserScale = 1758;
+constexpr uint16_t kStrFlashCharged = 1759, kStrFlashCharging = 1760, kStrFlashComp = 1761, kStrFlashFar = 1762,
+                   kStrFlashNear = 1767;
+constexpr uint16_t kStrMetered = 1763, kStrMeteredNone = 1764, kStrMeteredUnder = 1765, kStrMeteredOver = 1766;
 constexpr uint16_t kStrMetering = 1408, kStrToneLifter = 1409, kStrAutoHdr = 1413, kStrEv = 1414, kStrAeLock = 1415,
                    kStrLevel = 1416, kStrEvStep = 1417;
 // The names the settings scene gives metering (multi, centre, spot) and off / auto.
@@ -128,7 +137,7 @@ const char* exposure_value(const char* const (&values)[N], uint16_t code, uint16
 // The path ids of the information screen's texts, registered once.
 struct InfoIds {
     uint32_t remain, battery, mode, mode_name, quality, size, flash, focus, drive, warning, adjust, wb, iso, metering,
-        tone, ev, ael, exposure, guide_title, guide, guide_hint, af_area;
+        tone, ev, ael, exposure, guide_title, guide, guide_hint, af_area, media, stabiliser, flash_comp, flash_state, shutter_scale, aperture_scale;
 };
 const InfoIds& info_ids() {
     static const InfoIds ids = {
@@ -143,6 +152,9 @@ const InfoIds& info_ids() {
         DRAW_OSD_RegisterPath("_qvroot.recinfon.Ael"),      DRAW_OSD_RegisterPath("_qvroot.recinfon.Exposure"),
         DRAW_OSD_RegisterPath("_qvroot.recinfon.GuideTitle"), DRAW_OSD_RegisterPath("_qvroot.recinfon.Guide"),
         DRAW_OSD_RegisterPath("_qvroot.recinfon.GuideHint"), DRAW_OSD_RegisterPath("_qvroot.recinfon.AfArea"),
+        DRAW_OSD_RegisterPath("_qvroot.recinfon.Media"),    DRAW_OSD_RegisterPath("_qvroot.recinfon.Stabiliser"),
+        DRAW_OSD_RegisterPath("_qvroot.recinfon.FlashComp"), DRAW_OSD_RegisterPath("_qvroot.recinfon.FlashState"),
+        DRAW_OSD_RegisterPath("_qvroot.recinfon.ShutterScale"), DRAW_OSD_RegisterPath("_qvroot.recinfon.ApertureScale"),
     };
     return ids;
 }
@@ -346,6 +358,176 @@ int32_t draw_exposure(QvEngineObject* root, uint32_t id) {
     return put_text(root, id, nullptr, kWhite, 4);
 }
 
+// ---- the indicators of the information lines ---------------------------------------------------
+
+bool rec_mode_pasm() {
+    const uint8_t mode = app_Rec_GetRecMode();
+    return mode >= 1 && mode <= 4;
+}
+
+RecIndicator indicator(uint16_t string, uint32_t colour = kWhite, uint8_t blink = 0, const char* value = "") {
+    RecIndicator r{};
+    r.string = string;
+    std::snprintf(r.value, sizeof r.value, "%s", value);
+    r.colour = colour;
+    r.blink = blink;
+    return r;
+}
+
+// The ASCII form of a string of the table (its value names are plain English).
+void ascii_of(uint16_t string, char* out, size_t size) {
+    const uint16_t* text = DRAW_OSD_GetString(string, 1);
+    size_t i = 0;
+    for (; text != nullptr && text[i] != 0 && i + 1 < size; ++i) out[i] = text[i] < 0x80 ? static_cast<char>(text[i]) : '?';
+    out[i] = 0;
+}
+
+int32_t put_indicator(QvEngineObject* root, uint32_t id, const RecIndicator& r, uint32_t align = 1) {
+    if (r.string == 0 || (r.blink != 0 && !app_Rec_BlinkPhaseOn())) return put_text(root, id, nullptr, kWhite, align);
+    if (r.value[0] == 0) return put_text(root, id, DRAW_OSD_GetString(r.string, 1), r.colour, align);
+    return put_format(root, id, r.string, r.value, r.colour, align);
+}
+
+// The shutter speed capture control's display record holds, or none when the companion
+// reports no exposure (the code past the step's table, or the "none" code after a reset).
+const char* shutter_of(const uint8_t* record) {
+    uint16_t code_b = static_cast<uint16_t>(record[164] | record[165] << 8);
+    return stg(STG_PARAM_ID_EXPOSUER_STEP) == 1 ? exposure_value(kShutterHalves, code_b, REC_EXPO_CODE_B_FIRST)
+                                                 : exposure_value(kShutterThirds, code_b, REC_EXPO_CODE_B_FIRST);
+}
+
+RecIndicator media_indicator() {
+    FileCtrlDriveInfo drive{};
+    if (FILE_CTRL_GetDriveInfo(0, &drive) != 0 || drive.mount == 0) return indicator(kStrMediaNone, kRed);
+    if (drive.mount != 1) return indicator(kStrMediaUnusable, kRed);
+    return indicator(stg(STG_PARAM_ID_MEMORY_CARD) == 2 ? kStrMediaSd : kStrMediaVx);
+}
+
+RecIndicator remain_indicator() {
+    const RecModel& m = rec_model();
+    // The wait of a drive change and of a mount stand before every count.
+    if (m.drive_change == 1) return indicator(kStrRemainWait);
+    if (m.mounting == 1) return indicator(kStrRemainMount);
+    const uint16_t warning = rec_view_MediumWarning();
+    if (warning == kStrNoCard) return indicator(0);
+    if (warning == kStrCardFull) return indicator(kStrRemainFull);
+    if (warning != 0) return indicator(kStrRemain, kWhite, 0, "----");
+    // One shot left is not enough for an HDR shot at P, A, S or M (the lifter's HDR takes two).
+    const uint8_t rec_mode = app_Rec_GetRecMode();
+    if (shots_left() == 1 && rec_mode >= 1 && rec_mode <= 4 && stg(STG_PARAM_ID_T_LIFT) == 32)
+        return indicator(kStrRemainHdrFull);
+    char number[16];
+    std::snprintf(number, sizeof number, "%u", shots_left());
+    return indicator(kStrRemain, kWhite, 0, number);
+}
+
+RecIndicator stabiliser_indicator() {
+    uint8_t record[REC_CAM_DISP_INFO_SIZE] = {};
+    if (REC_CAM_GetDispCtrlInfo(record) != 0) return indicator(kStrStabiliserOff);
+    const uint8_t scale = record[216], warning = record[217];
+    const bool off = stg(STG_PARAM_ID_SUPER_CALMFRAME) == 1 || shutter_of(record) == nullptr;
+    if (warning == 2) return indicator(kStrStabiliserShake, kRed, 1);
+    if (off) return indicator(kStrStabiliserOff);
+    // The shake scale: one bar a step, all five blinking at the stabiliser's limit.
+    if (scale == 7) return indicator(kStrStabiliserScale, kYellow, 1, "|||||");
+    if (scale >= 1 && scale <= 5) {
+        char bars[8] = {};
+        for (uint8_t i = 0; i < scale; ++i) bars[i] = '|';
+        return indicator(kStrStabiliserScale, kWhite, 0, bars);
+    }
+    return indicator(kStrStabiliserOn);
+}
+
+// The flash has no place while Grin Trigger is on and at the positions without a flash.
+bool flash_hidden() {
+    const uint8_t mode = app_Rec_GetRecMode();
+    return stg(STG_PARAM_ID_GRIN_TRIGGER) == 16 || mode == 56 || mode == 96;
+}
+
+RecIndicator flash_indicator() {
+    if (flash_hidden()) return indicator(0);
+    char name[32];
+    ascii_of(name_of(kFlashes, stg(STG_PARAM_ID_FLASH_MODE)), name, sizeof name);
+    return indicator(kStrFlash, kWhite, 0, name);
+}
+
+RecIndicator flash_state_indicator() {
+    uint8_t record[REC_CAM_DISP_INFO_SIZE] = {};
+    if (flash_hidden() || stg(STG_PARAM_ID_FLASH_MODE) == 1 || REC_CAM_GetDispCtrlInfo(record) != 0) return indicator(0);
+    // The flash metering beyond the flash's range: a byte below 72 at the far end, above 184
+    // (255 none metered) at the near end.
+    for (uint32_t i = 200; i < 208; ++i) {
+        if (record[i] != 0 && record[i] < 72) return indicator(kStrFlashFar, kYellow);
+    }
+    for (uint32_t i = 200; i < 208; ++i) {
+        if (record[i] > 184) return indicator(kStrFlashNear, kYellow);
+    }
+    const uint8_t charge = record[209];
+    return indicator(charge == 1 ? kStrFlashCharged : charge == 2 ? kStrFlashCharging : 0);
+}
+
+RecIndicator flash_comp_indicator() {
+    if (flash_hidden() || stg(STG_PARAM_ID_FLASH_MODE) == 1) return indicator(0);
+    char value[16];
+    exp_comp_text(stg(STG_PARAM_ID_FLASH_COMPENS), value, sizeof value);
+    return indicator(kStrFlashComp, kWhite, 0, value);
+}
+
+// The first normal indicator byte: the metering against the exposure set at M.
+uint8_t metered_value() {
+    uint8_t record[REC_CAM_DISP_INFO_SIZE] = {};
+    return REC_CAM_GetDispCtrlInfo(record) == 0 ? record[192] : 0;
+}
+RecIndicator metered_indicator(bool graphic) {
+    const uint8_t v = metered_value();
+    if (v == 0) return indicator(kStrMeteredNone);
+    if (v < 73) return indicator(kStrMeteredUnder, kRed, 1);
+    if (v >= 184) return indicator(kStrMeteredOver, kRed, 1);
+    char text[48];
+    if (graphic) {
+        // The scale's nearest third.
+        const int32_t third = std::min(12, std::max(0, (static_cast<int32_t>(v) - 0x50 + 4) / 8));
+        exposure_scale_text(static_cast<uint8_t>(0x50 + 8 * third), text, sizeof text);
+        return indicator(kStrExpScale, kWhite, 0, text);
+    }
+    exp_comp_text(v, text, sizeof text);
+    return indicator(kStrMetered, kWhite, 0, text);
+}
+
+// The graphic display's shutter-speed and aperture scales: the value's place among nine on
+// the step's range, between the range's ends ("30\" ----|---- 8000", "F1.0 --|------ F32");
+// yellow while the control dial's guide names it. No value reported: nothing.
+template <size_t N>
+RecIndicator scale_indicator(const char* const (&)[N], uint16_t code, uint16_t first, const char* low,
+                             const char* high, bool guided) {
+    if (code < first || static_cast<size_t>(code - first) >= N) return indicator(0);
+    constexpr size_t kPlaces = 9;
+    const size_t at = (static_cast<size_t>(code - first) * (kPlaces - 1) + (N - 1) / 2) / (N - 1);
+    char text[24];
+    int n = std::snprintf(text, sizeof text, "%s ", low);
+    for (size_t i = 0; i < kPlaces && n > 0 && static_cast<size_t>(n) + 1 < sizeof text; ++i) text[n++] = i == at ? '|' : '-';
+    std::snprintf(text + n, sizeof text - static_cast<size_t>(n), " %s", high);
+    return indicator(kStrExpScale, guided ? kYellow : kWhite, 0, text);
+}
+RecIndicator shutter_scale_indicator() {
+    uint8_t record[REC_CAM_DISP_INFO_SIZE] = {};
+    if (REC_CAM_GetDispCtrlInfo(record) != 0) return indicator(0);
+    const uint16_t code = static_cast<uint16_t>(record[164] | record[165] << 8);
+    const bool guided = rec_model().dial_guide == 1;
+    return stg(STG_PARAM_ID_EXPOSUER_STEP) == 1
+               ? scale_indicator(kShutterHalves, code, REC_EXPO_CODE_B_FIRST, "30\"", "8000", guided)
+               : scale_indicator(kShutterThirds, code, REC_EXPO_CODE_B_FIRST, "30\"", "8000", guided);
+}
+RecIndicator aperture_scale_indicator() {
+    uint8_t record[REC_CAM_DISP_INFO_SIZE] = {};
+    if (REC_CAM_GetDispCtrlInfo(record) != 0) return indicator(0);
+    const uint16_t code = static_cast<uint16_t>(record[176] | record[177] << 8);
+    const bool guided = rec_model().dial_guide == 2;
+    return stg(STG_PARAM_ID_EXPOSUER_STEP) == 1
+               ? scale_indicator(kApertureHalves, code, REC_EXPO_CODE_A_FIRST, "F1.0", "F32", guided)
+               : scale_indicator(kApertureThirds, code, REC_EXPO_CODE_A_FIRST, "F1.0", "F32", guided);
+}
+
 // The line of the adjustment under way: the exposure update shows the compensation, the AF
 // point adjustment the point or the spot's column and row, the direct live view's magnified
 // display its magnification (levels 1-3: 1.0, 7.0 and 14.0 times); empty otherwise.
@@ -379,16 +561,18 @@ int32_t draw_adjust(QvEngineObject* root, uint32_t id, bool magnifier) {
 // The live view draws an element when its mask holds the bit of the display type: 1 the
 // information display, 2 the one without information, 4 the graphic display. Rows {element,
 // mask} of the elements this screen's lines stand for: 1 mode, 4 quality, 5 image size, 6 the
-// medium (the warning line), 7 shots left, 8 battery, 9 ISO, 10 the magnifier, 12 drive, 13
-// flash, 14 AF/MF, 15 white balance, 19 metering, 22 Tone Lifter, 25 and 26 shutter speed and
-// aperture, 27 the AE lock, 36 the exposure compensation (the information display's number,
-// the graphic display's scale), 44 the AF area, 53 the exposure update's value and 54 the
-// flexible spot (the adjustment line).
+// medium (its mark and the warning line), 7 shots left, 8 battery, 9 ISO, 10 the magnifier,
+// 12 drive, 13 flash, 14 AF/MF, 15 white balance, 19 metering, 20 flash compensation, 22 Tone
+// Lifter, 25 and 26 shutter speed and aperture, 27 the AE lock, 36 the exposure compensation
+// (the information display's number, the graphic display's scale; at M the metered
+// difference), 37 the shutter-speed and aperture scales, 44 the AF area, 50 the stabiliser,
+// 53 the exposure update's value and 54 the flexible spot (the adjustment line).
 struct ElementRow {
     uint8_t element, mask;
 };
 constexpr ElementRow kPasmElements[] = {{1, 7},  {4, 5},  {5, 5},  {6, 7},  {7, 5},  {8, 7},  {9, 1},  {12, 1}, {13, 1},
-                                        {14, 1}, {15, 1}, {19, 1}, {22, 1}, {25, 7}, {26, 7}, {27, 5}, {36, 5}, {44, 1}};
+                                        {14, 1}, {15, 1}, {19, 1}, {20, 1}, {22, 1}, {25, 7}, {26, 7}, {27, 5}, {36, 5},
+                                        {37, 4}, {44, 1}, {50, 5}};
 constexpr ElementRow kExposureElements[] = {{25, 7}, {26, 7}, {27, 7}, {36, 4}, {53, 7}};
 constexpr ElementRow kAfPointElements[] = {{8, 7}, {25, 7}, {26, 7}, {27, 7}, {54, 7}};
 // The direct live view's magnified and exposure-adjustment layout: the battery and the
@@ -399,15 +583,42 @@ constexpr uint8_t kElementMode = 1, kElementQuality = 4, kElementSize = 5, kElem
                   kElementBattery = 8, kElementIso = 9, kElementDrive = 12, kElementWb = 15, kElementFlash = 13, kElementFocus = 14,
                   kElementExposure = 53, kElementFlexSpot = 54, kElementMetering = 19, kElementToneLifter = 22,
                   kElementAeLock = 27, kElementExpScale = 36, kElementShutter = 25, kElementAperture = 26,
-                  kElementAfArea = 44;
+                  kElementAfArea = 44, kElementFlashComp = 20, kElementStabiliser = 50, kElementScales = 37;
+
+// The finder's layouts draw by their group: 0 the information display at P, A, S and M (every
+// line), 1 the information display at the other positions (no metering, AF area, white
+// balance, Tone Lifter, ISO, exposure scales), 2 the graphic display (the scales, Tone Lifter
+// and ISO again, no metering, AF area or white balance), 3 the display without information
+// (the medium only). Rows {element of the live view's tables, the finder's own element}; an
+// element with no row (the AE lock, the adjustment line) is drawn in every group.
+struct FinderRow {
+    uint8_t element, finder;
+};
+constexpr FinderRow kFinderElements[] = {{1, 1},  {4, 2},   {5, 3},   {6, 4},   {7, 5},   {8, 6},   {19, 7},
+                                         {12, 8}, {14, 9},  {44, 10}, {15, 11}, {22, 12}, {9, 14},  {13, 15},
+                                         {25, 18}, {26, 19}, {36, 20}, {50, 22}, {37, 23}};
+bool finder_group_draws(uint8_t group, uint8_t id) {
+    const bool other = id <= 6 || id == 8 || id == 9 || id == 15 || (id >= 18 && id <= 22);
+    switch (group) {
+        case 0: return id != 23;  // the scales are the graphic display's
+        case 1: return other;
+        case 2: return other || id == 12 || id == 14 || id == 16 || id == 17 || (id >= 23 && id <= 25);
+        default: return id == 4;
+    }
+}
 
 struct ElementFilter {
-    bool live;  // the finder's information screen draws every line
+    bool live;  // false: the finder's information screen, drawn by its group
     uint8_t bit;
     const ElementRow* rows;
     size_t count;
+    uint8_t finder_group;
     bool draws(uint8_t element) const {
-        if (!live) return true;
+        if (!live) {
+            for (const FinderRow& r : kFinderElements)
+                if (r.element == element) return finder_group_draws(finder_group, r.finder);
+            return true;
+        }
         for (size_t i = 0; i < count; ++i)
             if (rows[i].element == element) return (rows[i].mask & bit) != 0;
         return false;
@@ -436,8 +647,12 @@ DrawnKind drawn_kind() {
 ElementFilter element_filter() {
     const DrawnKind d = drawn_kind();
     bool live = d.kind != REC_KIND_FINDER;
-    ElementFilter f{live, 1, kPasmElements, sizeof kPasmElements / sizeof kPasmElements[0]};
-    if (!live) return f;
+    ElementFilter f{live, 1, kPasmElements, sizeof kPasmElements / sizeof kPasmElements[0], 0};
+    if (!live) {
+        const uint8_t mode = app_Rec_GetRecMode();
+        f.finder_group = d.type == 1 ? 3 : d.type == 17 ? 2 : mode >= 1 && mode <= 4 ? 0 : 1;
+        return f;
+    }
     // The histogram display is the information display with the histogram added (its type
     // selects no bit of its own, which would leave the screen empty).
     f.bit = d.type == 1 ? 2 : d.type == 17 ? 4 : 1;
@@ -582,26 +797,9 @@ int32_t draw_info(QvEngineObject* root) {
     int32_t rc = 0;
     uint16_t warning = rec_view_MediumWarning();
     char number[16];
-    if (warning == 0) {
-        std::snprintf(number, sizeof number, "%u", shots_left());
-    } else {
-        std::snprintf(number, sizeof number, "----");
-    }
-    const bool drive_change = rec_model().drive_change == 1;
-    draw_sand_glass(drive_change);
-    // One shot left is not enough for an HDR shot at P, A, S or M (the lifter's HDR takes two).
-    const uint8_t rec_mode = app_Rec_GetRecMode();
-    const bool hdr_full = warning == 0 && shots_left() == 1 && rec_mode >= 1 && rec_mode <= 4 &&
-                          stg(STG_PARAM_ID_T_LIFT) == 32;
-    if (shown.draws(kElementRemain) && (drive_change || warning == kStrCardFull || hdr_full)) {
-        // The wait of a drive change stands before every count; a full card shows its mark.
-        uint16_t mark = drive_change ? kStrRemainWait : hdr_full ? kStrRemainHdrFull : kStrRemainFull;
-        rc |= put_text(root, ids.remain, DRAW_OSD_GetString(mark, 1), kWhite);
-    } else if (shown.draws(kElementRemain)) {
-        rc |= put_format(root, ids.remain, kStrRemain, number, kWhite);
-    } else {
-        rc |= put_text(root, ids.remain, nullptr, kWhite);
-    }
+    draw_sand_glass(rec_model().drive_change == 1);
+    rc |= put_indicator(root, ids.remain, shown.draws(kElementRemain) ? remain_indicator() : indicator(0));
+    rc |= put_indicator(root, ids.media, shown.draws(kElementMedium) ? media_indicator() : indicator(0));
     const AppBatteryInfo* battery = APP_GetBatteryInfo(0);
     if (!shown.draws(kElementBattery)) {
         rc |= put_text(root, ids.battery, nullptr, kWhite, 4);
@@ -633,7 +831,6 @@ int32_t draw_info(QvEngineObject* root) {
     } lines[] = {
         {kElementQuality, ids.quality, kStrQuality, name_of(kQualities, stg(STG_PARAM_ID_IMAGE_QUALITY))},
         {kElementSize, ids.size, kStrSize, name_of(kSizes, stg(STG_PARAM_ID_IMAGE_SIZE))},
-        {kElementFlash, ids.flash, kStrFlash, name_of(kFlashes, stg(STG_PARAM_ID_FLASH_MODE))},
         {kElementFocus, ids.focus, kStrFocus, focus},
         {kElementDrive, ids.drive, kStrDrive, name_of(kDrives, stg(STG_PARAM_ID_DRIVE_MODE))},
     };
@@ -652,6 +849,19 @@ int32_t draw_info(QvEngineObject* root) {
             rc |= put_text(root, line.id, nullptr, kWhite);
         }
     }
+    rc |= put_indicator(root, ids.flash, !guide && shown.draws(kElementFlash) ? flash_indicator() : indicator(0));
+    rc |= put_indicator(root, ids.flash_state, shown.draws(kElementFlash) ? flash_state_indicator() : indicator(0));
+    rc |= put_indicator(root, ids.flash_comp,
+                        !guide && shown.live && shown.draws(kElementFlashComp) && drawn_kind().type != kDispHistogram
+                            ? flash_comp_indicator()
+                            : indicator(0));
+    rc |= put_indicator(root, ids.stabiliser,
+                        !guide && shown.draws(kElementStabiliser) ? stabiliser_indicator() : indicator(0));
+    // The graphic displays' scales stand where the white balance and the metering do in the
+    // information display (neither is drawn there) at P, A, S and M.
+    const bool scales = !guide && shown.draws(kElementScales) && rec_mode_pasm();
+    rc |= put_indicator(root, ids.shutter_scale, scales ? shutter_scale_indicator() : indicator(0));
+    rc |= put_indicator(root, ids.aperture_scale, scales ? aperture_scale_indicator() : indicator(0));
     char wb[48] = {};
     wb_text(stg(29), wb, sizeof wb);
     rc |= (!guide && shown.draws(kElementWb)) ? put_format(root, ids.wb, kStrWb, wb, kWhite) : put_text(root, ids.wb, nullptr, kWhite);
@@ -673,9 +883,14 @@ int32_t draw_info(QvEngineObject* root) {
     } else {
         exp_comp_text(stg(2), ev, sizeof ev);
     }
-    rc |= pasm && mode != 4 && (!guide && shown.draws(kElementExpScale))
-              ? put_format(root, ids.ev, graphic ? kStrExpScale : kStrEv, ev, kWhite)
-              : put_text(root, ids.ev, nullptr, kWhite);
+    // Manual exposure shows the metering against the exposure set instead.
+    const bool ev_shown = pasm && !guide && shown.draws(kElementExpScale);
+    if (ev_shown && mode == 4) {
+        rc |= put_indicator(root, ids.ev, metered_indicator(graphic));
+    } else {
+        rc |= ev_shown ? put_format(root, ids.ev, graphic ? kStrExpScale : kStrEv, ev, kWhite)
+                       : put_text(root, ids.ev, nullptr, kWhite);
+    }
     rc |= put_text(root, ids.ael, shown.draws(kElementAeLock) && ae_locked() ? DRAW_OSD_GetString(kStrAeLock, 1) : nullptr,
                    kYellow);
     rc |= shown.draws(kElementShutter) || shown.draws(kElementAperture) ? draw_exposure(root, ids.exposure)
@@ -713,7 +928,8 @@ int32_t draw_movie(QvEngineObject* root, uint32_t seconds, bool recording) {
     rc |= put_text(root, ids.mode_name, DRAW_OSD_GetString(kStrMovieName, 1), kWhite);
     for (uint32_t id : {ids.quality, ids.size, ids.flash, ids.focus, ids.drive, ids.warning, ids.wb, ids.iso, ids.metering,
                         ids.tone, ids.ev, ids.ael, ids.exposure, ids.guide_title, ids.guide, ids.guide_hint,
-                        ids.af_area}) {
+                        ids.af_area, ids.media, ids.stabiliser, ids.flash_comp, ids.flash_state,
+                        ids.shutter_scale, ids.aperture_scale}) {
         rc |= put_text(root, id, nullptr, kWhite);
     }
     rc |= draw_adjust(root, ids.adjust, false);
@@ -721,6 +937,16 @@ int32_t draw_movie(QvEngineObject* root, uint32_t seconds, bool recording) {
 }
 
 }  // namespace
+
+RecIndicator rec_view_Media() { return media_indicator(); }
+RecIndicator rec_view_Remain() { return remain_indicator(); }
+RecIndicator rec_view_Stabiliser() { return stabiliser_indicator(); }
+RecIndicator rec_view_Flash() { return flash_indicator(); }
+RecIndicator rec_view_FlashState() { return flash_state_indicator(); }
+RecIndicator rec_view_ShutterScale() { return shutter_scale_indicator(); }
+RecIndicator rec_view_ApertureScale() { return aperture_scale_indicator(); }
+RecIndicator rec_view_FlashComp() { return flash_comp_indicator(); }
+RecIndicator rec_view_MeteredDifference() { return metered_indicator(false); }
 
 uint16_t rec_view_AfAreaString(uint8_t* point) {
     uint8_t local = 0;

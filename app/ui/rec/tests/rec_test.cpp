@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
+#include <utility>
+#include <string>
 
 #include "app/capture/rec_expo.h"
 #include "app/core/app/app_view.h"
@@ -16,7 +19,12 @@
 #include "app/ui/rec/rec.h"
 #include "app/ui/rec/rec_local.h"
 
+// Capture control's store of the flash's charge state (command 67).
+int32_t rec_flash_ChargeInfo(const RecCamCmd* record);
+
 namespace {
+
+constexpr uint32_t kFlashChargeInfo = 67;
 
 class RecStates : public apptest::AppMachine {
 protected:
@@ -1003,6 +1011,167 @@ TEST_F(RecStates, TheAfAreaLineNamesTheAreaAndTheLocalAreasPoint) {
         EXPECT_EQ(rec_view_AfAreaString(&point), c.string) << int(c.method) << " " << int(c.area) << " " << int(c.phase_area);
         EXPECT_EQ(point, c.shown_point);
     }
+}
+
+// ---- the indicators of the information lines -------------------------------------------------------
+
+// What the companion reports, as capture control keeps it for the display record.
+void report(uint32_t id, std::initializer_list<uint8_t> bytes) {
+    RecCamCmd r;
+    rec_ctrl_ClearCmd(&r);
+    r.id = id;
+    size_t i = 0;
+    for (uint8_t b : bytes) r.param[i++] = b;
+    if (id == RECCAM_CMD_AS_WARNING_INFO || id == RECCAM_CMD_AS_INDICATOR_INFO) {
+        ASSERT_EQ(rec_expo_HandleStabiliser(&r), 0) << id;
+    } else if (id == kFlashChargeInfo) {
+        ASSERT_EQ(rec_flash_ChargeInfo(&r), 0);
+    } else {
+        ASSERT_EQ(rec_expo_HandleReport(&r), 0) << id;
+    }
+}
+// The shutter speed metered (raw value of 1/125 s), or none.
+void report_shutter(bool metered) {
+    report(RECCAM_CMD_AVTV_CONTROL_INFO,
+           {0, 0, 0, static_cast<uint8_t>(metered ? REC_EXPO_RAW_BASE + 12 * REC_EXPO_RAW_PER_STOP : 0), 0});
+}
+std::string shown(const RecIndicator& r) {
+    if (r.string == 0) return "";
+    return std::to_string(r.string) + (r.value[0] != 0 ? std::string(" ") + r.value : "") + (r.colour == 12 ? " red" : "") +
+           (r.colour == 6 ? " yellow" : "") + (r.blink != 0 ? " blinking" : "");
+}
+
+// The stabiliser line: off by setting 111 or while no exposure is metered (the lens is not
+// reporting); on, with the lens's shake scale in bars, the limit (7) blinking; the shake
+// warning (2) in red, blinking, whatever else holds.
+TEST_F(RecStates, TheStabiliserLineFollowsTheLensReport) {
+    rec_expo_Init();
+    struct Case {
+        uint8_t setting, indicator, warning;
+        bool metered;
+        const char* want;
+    } cases[] = {{16, 0, 0, true, "1755"},           {1, 0, 0, true, "1756"},
+                 {16, 0, 0, false, "1756"},          {16, 3, 0, true, "1758 |||"},
+                 {16, 5, 1, true, "1758 |||||"},     {16, 7, 0, true, "1758 ||||| yellow blinking"},
+                 {1, 7, 0, true, "1756"},            {16, 2, 2, true, "1757 red blinking"},
+                 {1, 0, 2, false, "1757 red blinking"}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(STG_SetValue(0, STG_PARAM_ID_SUPER_CALMFRAME, c.setting), STG_OK);
+        report_shutter(c.metered);
+        report(RECCAM_CMD_AS_INDICATOR_INFO, {c.indicator});
+        report(RECCAM_CMD_AS_WARNING_INFO, {c.warning});
+        EXPECT_EQ(shown(rec_view_Stabiliser()), c.want)
+            << int(c.setting) << " " << int(c.indicator) << " " << int(c.warning) << " " << c.metered;
+    }
+    rec_expo_Init();
+}
+
+// The flash line names the mode; beside the shots left its state: the flash metering beyond
+// the flash's range (far, near), else the charge; the flash compensation shows while the flash
+// can fire. None of them shows while Grin Trigger is on.
+TEST_F(RecStates, TheFlashLinesShowTheChargeTheRangeAndTheCompensation) {
+    rec_expo_Init();
+    struct Case {
+        uint8_t flash, grin, charge, indicator, comp;
+        const char* flash_line;
+        const char* state;
+        const char* comp_line;
+    } cases[] = {
+        {17, 1, 0, 0, 0x80, "1404 Fill flash", "", "1761 0.0"},
+        {17, 1, 1, 0, 0x88, "1404 Fill flash", "1759", "1761 +0.3"},
+        {16, 1, 2, 0, 0x70, "1404 Auto", "1760", "1761 -0.7"},
+        {17, 1, 1, 60, 0x80, "1404 Fill flash", "1762 yellow", "1761 0.0"},
+        {17, 1, 1, 200, 0x80, "1404 Fill flash", "1767 yellow", "1761 0.0"},
+        {17, 1, 1, 255, 0x80, "1404 Fill flash", "1767 yellow", "1761 0.0"},
+        {17, 1, 1, 128, 0x80, "1404 Fill flash", "1759", "1761 0.0"},
+        {1, 1, 1, 60, 0x88, "1404 Off", "", ""},
+        {17, 16, 1, 60, 0x80, "", "", ""},
+    };
+    for (const Case& c : cases) {
+        // The values as the rules put them, whatever the others allow.
+        for (auto [id, v] : {std::pair<uint32_t, uint8_t>{STG_PARAM_ID_FLASH_MODE, c.flash}, {STG_PARAM_ID_GRIN_TRIGGER, c.grin},
+                             {STG_PARAM_ID_FLASH_COMPENS, c.comp}}) {
+            ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, static_cast<int32_t>(id), v), STG_OK) << id;
+        }
+        report(kFlashChargeInfo, {c.charge});
+        report(RECCAM_CMD_FL_INDICATOR_INFO, {c.indicator, 0, 0, 0, 0, 0, 0, 0});
+        EXPECT_EQ(shown(rec_view_Flash()), c.flash_line) << int(c.flash) << " " << int(c.grin) << " " << int(c.indicator);
+        EXPECT_EQ(shown(rec_view_FlashState()), c.state) << int(c.flash) << " " << int(c.grin) << " " << int(c.indicator);
+        EXPECT_EQ(shown(rec_view_FlashComp()), c.comp_line) << int(c.flash) << " " << int(c.grin) << " " << int(c.comp);
+    }
+    report(kFlashChargeInfo, {0});
+    rec_expo_Init();
+    // Grin Trigger off again (its change callback has no screen to tell here).
+    STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_GRIN_TRIGGER, 1);
+    EXPECT_EQ(value(STG_PARAM_ID_GRIN_TRIGGER), 1);
+}
+
+// The graphic display's scales: the shutter speed's and the aperture's place among nine on the
+// range (30 s to 1/8000 s, F1.0 to F32 in thirds), yellow while the dial guide names it; none
+// without a metered value.
+TEST_F(RecStates, TheScalesPlaceTheShutterSpeedAndTheApertureOnTheirRanges) {
+    rec_expo_Init();
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_EXPOSUER_STEP, 2), STG_OK);
+    auto raw = [](int thirds) { return static_cast<uint8_t>(REC_EXPO_RAW_BASE + thirds * REC_EXPO_RAW_PER_STOP / 3); };
+    struct Case {
+        int shutter, aperture;  // thirds of a stop from 30 s and F1.0
+        uint8_t guide;
+        const char* shutter_scale;
+        const char* aperture_scale;
+    } cases[] = {
+        {36, 15, 0, "1721 30\" -----|--- 8000", "1721 F1.0 ----|---- F32"},
+        {0, 0, 0, "1721 30\" |-------- 8000", "1721 F1.0 |-------- F32"},
+        {54, 30, 0, "1721 30\" --------| 8000", "1721 F1.0 --------| F32"},
+        {36, 15, 1, "1721 30\" -----|--- 8000 yellow", "1721 F1.0 ----|---- F32"},
+        {36, 15, 2, "1721 30\" -----|--- 8000", "1721 F1.0 ----|---- F32 yellow"},
+    };
+    for (const Case& c : cases) {
+        report(RECCAM_CMD_AVTV_CONTROL_INFO, {raw(c.aperture), 0, 0, raw(c.shutter), 0});
+        rec_model().dial_guide = c.guide;
+        EXPECT_EQ(shown(rec_view_ShutterScale()), c.shutter_scale) << c.shutter << " " << int(c.guide);
+        EXPECT_EQ(shown(rec_view_ApertureScale()), c.aperture_scale) << c.aperture << " " << int(c.guide);
+    }
+    rec_model().dial_guide = 0;
+    rec_expo_Init();
+    EXPECT_EQ(shown(rec_view_ShutterScale()), "") << "nothing metered";
+}
+
+// The manual mode's metered difference: none metered (0), the difference in EV on the
+// scale from 73 to 183, beyond it under or over in red, blinking.
+TEST_F(RecStates, TheManualModeShowsTheMeteredDifference) {
+    rec_expo_Init();
+    struct Case {
+        uint8_t value;
+        const char* want;
+    } cases[] = {{0, "1764"},   {128, "1763 0.0"},  {136, "1763 +0.3"}, {80, "1763 -2.0"},  {176, "1763 +2.0"},
+                 {73, "1763 -2.0"}, {183, "1763 +2.0"}, {72, "1765 red blinking"}, {1, "1765 red blinking"},
+                 {184, "1766 red blinking"}, {255, "1766 red blinking"}};
+    for (const Case& c : cases) {
+        report(RECCAM_CMD_NORMAL_INDICATOR_INFO, {c.value, 0, 0, 0, 0, 0, 0, 0});
+        EXPECT_EQ(shown(rec_view_MeteredDifference()), c.want) << int(c.value);
+    }
+    rec_expo_Init();
+}
+
+// The medium before the shots left: without a card "No card" in red and no count; a mount
+// under way shows its mark until the mount completes.
+TEST_F(RecStates, WithoutACardTheMediumMarkSaysSoAndAMountShowsItsMark) {
+    EXPECT_EQ(shown(rec_view_Media()), "1753 red");
+    EXPECT_EQ(shown(rec_view_Remain()), "");
+    entering(322);
+    on(QVT_MOUNT_START);
+    EXPECT_EQ(shown(rec_view_Remain()), "1754");
+    on(QVT_COMPLETE_MOUNT);
+    EXPECT_EQ(shown(rec_view_Remain()), "");
+    on(QVT_MOUNT_START);
+    on(QVT_COMPLETE_UNMOUNT);
+    EXPECT_EQ(shown(rec_view_Remain()), "");
+    // The drive change's wait stands before the mount's.
+    on(QVT_MOUNT_START);
+    rec_model().drive_change = 1;
+    EXPECT_EQ(shown(rec_view_Remain()), "1428");
+    rec_model().drive_change = 0;
+    rec_model().mounting = 0;
 }
 
 // The display back to the finder before leaving the live view: 482 ends a magnified view
