@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "mpr/mprif/mpr_core_types.h"
 #include "mprsrv/src/cmn/mprsrv_tc.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
 
@@ -54,8 +55,19 @@ struct MprsrvRecMp4Param {
     uint32_t fileNumber;    // 1-9999
     uint32_t fileKind;      // 3 the small size
     char accessPath[MPRSRV_REC_ACCESS_PATH_SIZE];
+    MPR::MP4ContentRegistryInfo regInfo;  // the content's registration in the AV index
 };
 extern MprsrvRecMp4Param g_stRecMp4Param;
+struct MprsrvRecParam;
+// The MP4 file kind and the AV index's registration words of a recording's parameters: by the
+// definition (0 kind 3, size 0; 1 kind 2, size 1; other kind 0, size 2), the high-quality
+// flag (quality 1), the constant 6, the codec flag (2 for AVC) and the definition flag (0
+// for definition 0); `configFlag` the camera's configuration flag 3.
+void mprsrv_SetMp4RecKind(MprsrvRecMp4Param& mp4, const MprsrvRecParam& rec, bool configFlag);
+// The recorded MP4 content into the AV index: the registration data the core reported (two
+// time records and the duration), the access path, then the index flushed; the content id
+// kept as the recording's. 0, or the AV index's code (the content stays unregistered).
+uint32_t mprsrv_RegisterRecMp4Content(const uint8_t* registData, uint32_t* contentId);
 
 // {start result (11 cancelled before it was asked), stop result, internal stop, MP4 folders made}.
 struct MprsrvRecResult {
