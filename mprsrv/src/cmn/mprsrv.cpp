@@ -229,10 +229,17 @@ int32_t MPRSRV_RequestSendEvent(const uint8_t* event) {
 
 void MPRSRV_SetAudioInReady(uint32_t value) { set_ready(value); }
 
+// The microphone's selection is done: the state first (a recording entry that asks now goes
+// on at once), then the completion a waiting recording entry hears, in the server's message
+// record (the task drops any other form).
 void MPRSRV_NotifyAudioInReady() {
-    MprsrvMsg msg{kAudioInReadyRequest, 4, {kAudioInReadyValue}};
-    CMN_SndMbf(kMprsrvMbf, &msg, sizeof msg);
     set_ready(1);
+    MprsrvMessage message{};
+    message.moduleId = MPRSRV_MODULE_SELF;
+    message.category = MPRSRV_CTG_DEFAULT;
+    message.kind = MPRSRV_KIND_COMPLETION;
+    message.id = kAudioInReadyValue;
+    if (CMN_SndMbf(kMprsrvMbf, &message, sizeof message) != 0) mprsrv_ErrRecord(kEntryFile, "MPRSRV_NotifyAudioInReady", 0, __LINE__);
 }
 
 uint32_t MPRSRV_GetAudioInReady() {

@@ -307,3 +307,20 @@ TEST_F(RecCommands, TheRecordedMp4IsRegisteredWithTheDurationTheCoreReported) {
 }
 
 }  // namespace
+
+namespace {
+
+// The recording entry waits for the microphone's selection; the sound control's notice that
+// it is done ends the wait (the server's own completion, in its message record).
+TEST_F(RecCommands, TheEntryWaitsForTheMicrophoneUntilItsSelectionIsDone) {
+    MPRSRV_SetAudioInReady(0);
+    send(request(MPRSRV_MODULE_APP, 0x7204004, 1));
+    ASSERT_EQ(0x50000001u, g_mprsrvTc.ctrlParam.tcCmdWaitEvent);
+    EXPECT_NE(4u, g_mprsrvTc.currentMode) << "the entry waits";
+    MPRSRV_NotifyAudioInReady();
+    pump();
+    EXPECT_EQ(1u, MPRSRV_GetAudioInReady());
+    EXPECT_EQ(4u, g_mprsrvTc.currentMode);  // on through the entry to REC
+}
+
+}  // namespace
