@@ -8,6 +8,7 @@
 #include "app/evnt/evnt_mgr.h"
 #include "app/sys/sys_rl.h"
 #include "fs/fmgr/fmgr.h"
+#include "mprsrv/src/cmn/mprsrv_api.h"
 #include "mprsrv/src/cmn/mprsrv_log.h"
 #include "mprsrv/src/cmn/mprsrv_srv.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
@@ -300,6 +301,9 @@ int32_t MPRSRV_SendRequest(uint32_t command, const void* data, uint32_t length) 
         std::printf("  !!!Message size over.(send)!!!\n");
         return 1;
     }
+    // A request of the server's categories goes in the server's message record, from the
+    // application; only the format start keeps its own form for the format entry installed.
+    if (command != kRequestFormatStart) return mprsrv_SndFinalUpdate(command, data, length) == 0 ? 0 : 1;
     Request request{command, length, {}};
     if (data != nullptr) std::memcpy(request.data, data, length);
     uint8_t message[kMsgSize] = {};

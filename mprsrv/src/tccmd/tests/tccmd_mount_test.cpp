@@ -1,11 +1,13 @@
 #include "mprsrv/src/tccmd/tccmd.h"
 
 #include <algorithm>
+#include <atomic>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/evnt/evnt_mgr.h"
+#include "platform/sys/sys.h"
 #include "mprsrv/src/cmn/tests/mprsrv_fixture.h"
 #include "mprsrv/src/cmn/mprsrv_callback.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
@@ -355,6 +357,38 @@ TEST_F(ScriptedCore, TheRemovalAsksTheRestoreStatusUnderTheAvIndexSemaphore) {
         EXPECT_EQ(MPRSRV_CTG_DEFAULT, g_mprsrvTc.category);
         MPRSRV_MEDIA_DB_SetRecoveryStatus(0);
     }
+}
+
+// While the pull-out of the medium is being notified, an AV-index query of another task (the
+// application's play lists) waits; the notification's completion lets it run.
+TEST_F(ScriptedCore, AnAvIndexQueryOfAnotherTaskWaitsWhileThePullOutIsNotified) {
+    ASSERT_EQ("", verb("answer 0x41000001 0"));
+    ASSERT_EQ("", verb("answer 0x41000003 0"));
+    mount_first_medium();
+    ASSERT_EQ("", verb("answer 0x41000005 none"));
+    send(media_request(kPrepareOpen, 0x7003));
+    ASSERT_TRUE(ran("_MPR_NOTIFYPULLOUTMEDIA"));
+    static std::atomic<int> s_queried;
+    s_queried.store(0);
+    sys::ThreadHandle handle = nullptr;
+    sys::ThreadAttr attr;
+    attr.name = "app_query";
+    ASSERT_EQ(0, sys::thread_create(&handle, attr, [](void*) -> void* {
+        uint32_t count = 0;
+        MPRWRAPPER_MprAvi_GetContentsCountByType(g_mprsrvMprCtrlParam.mmgrId, 15, &count);
+        s_queried.store(1);
+        return nullptr;
+    }, nullptr));
+    sys::sleep_ns(200 * 1000 * 1000);
+    EXPECT_EQ(0, s_queried.load()) << "the query waits for the notification";
+    const uint32_t done = 0;
+    MPRSRV_MprCallback(0, 0x41000005, const_cast<uint32_t*>(&done), sizeof done);
+    pump();
+    ASSERT_EQ(0, sys::thread_join(handle));
+    EXPECT_EQ(1, s_queried.load());
+    send(fs_event(0x7005));
+    send(fs_event(0x7061));
+    EXPECT_EQ(MPRSRV_CTG_DEFAULT, g_mprsrvTc.category);
 }
 
 TEST(MprsrvCoreScriptVerb, WordsAreCheckedBeforeTheyRun) {
