@@ -43,6 +43,7 @@ protected:
         CMN_CreateOsalObjects();
         ASSERT_EQ(0, Bkup_init());
         ASSERT_EQ(0, Bkup_start());
+        before_start();
         mprsrv_Init();
         mprsrv_TccmdMountReset();
         mprsrv_TccmdInit();
@@ -53,6 +54,8 @@ protected:
         ASSERT_NE(nullptr, manager_);
     }
     void TearDown() override { MPRSRV_SetCallbackFunc(nullptr); }
+    // What a case sets up before the server's start.
+    virtual void before_start() {}
 
     // One movie of a date (AVC MP4 unless said), DCF number (or AVCHD group) folder * 10000 + file, DCF number folder * 10000 + file.
     uint32_t add_movie(uint32_t date, uint32_t folder, uint32_t file, uint32_t typeCombi = 8) {
@@ -102,6 +105,25 @@ TEST_F(MprsrvCore, TheStartMakesTheCardsManagerWithNoCurrentContent) {
     EXPECT_EQ(6, mprsrv_GetCurrentInfo(0, &current));
     // A second create is refused: the core exists.
     EXPECT_NE(0, mprsrv_MprStart());
+}
+
+// A model name longer than the media core takes (15 characters) is passed as its first 12;
+// the core's work area is the running runtime's.
+class MprsrvCoreLongModel : public MprsrvCore {
+protected:
+    void before_start() override {
+        const char name[16] = "MODELNAME-LONG1";
+        for (uint32_t i = 0; i < sizeof name; ++i) {
+            ASSERT_LE(0, Bkup_write(0x116000 + i * 0x100, uint8_t(name[i])));  // one byte an item
+        }
+    }
+};
+
+TEST_F(MprsrvCoreLongModel, TheModelNameIsCutToWhatTheCoreTakes) {
+    EXPECT_STREQ("MODELNAME-LO", MprCore::m_initData.productName);
+    EXPECT_EQ(1u, MprCore::m_workArea.valid);
+    EXPECT_EQ(uint32_t(sim::kMediaWorkAreaPhys), MprCore::m_workArea.start);
+    EXPECT_EQ(uint32_t(sim::kMediaWorkAreaSize), MprCore::m_workArea.size);
 }
 
 // The mount's device switch: none to the device the manager is on (the card's manager offers
