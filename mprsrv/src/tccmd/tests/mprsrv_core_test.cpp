@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/core/cmn.h"
+#include "app/stg/stg.h"
+#include "mpr/codec/clock_lib.h"
 #include "mpr/if/dsc/fea_if.h"
 #include "mpr/mmgrif/mmgr_if.h"
 #include "mpr/mmgrif/tests/script_mmgr_if.h"
@@ -124,6 +126,24 @@ TEST_F(MprsrvCoreLongModel, TheModelNameIsCutToWhatTheCoreTakes) {
     EXPECT_EQ(1u, MprCore::m_workArea.valid);
     EXPECT_EQ(uint32_t(sim::kMediaWorkAreaPhys), MprCore::m_workArea.start);
     EXPECT_EQ(uint32_t(sim::kMediaWorkAreaSize), MprCore::m_workArea.size);
+}
+
+// The time zone of settings 224 (the zone's offset in minutes, west of UTC negative) and 225
+// (16 summer time) reaches the core's clock.
+TEST_F(MprsrvCore, TheTimeZoneOfTheSettingsReachesTheCore) {
+    struct {
+        uint8_t zone, summer;
+        int32_t minutes;
+        bool summerTime;
+    } rows[] = {{19, 16, 540, true}, {130, 0, -90, false}, {1, 0, 0, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(int(row.zone));
+        ASSERT_EQ(STG_OK, STG_SetValue(STG_MODE_USER, 224, row.zone));
+        ASSERT_EQ(STG_OK, STG_SetValue(STG_MODE_USER, 225, row.summer));
+        EXPECT_EQ(0u, mprsrv_MprApplyTimeZone());
+        EXPECT_EQ(row.minutes, static_cast<int32_t>(ClockLib::GetTimeDifference()));
+        EXPECT_EQ(row.summerTime, ClockLib::GetSummerTime());
+    }
 }
 
 // The mount's device switch: none to the device the manager is on (the card's manager offers
