@@ -324,3 +324,37 @@ TEST_F(RecCommands, TheEntryWaitsForTheMicrophoneUntilItsSelectionIsDone) {
 }
 
 }  // namespace
+
+namespace {
+
+// One MP4 recording from its start to the recording's exit: the application hears callback 1
+// (recording), 2 (stopped, the stream written) and 3 (back to the idle state), in that order.
+TEST_F(RecCommands, OneRecordingReportsItsStartStopAndExitInOrder) {
+    start_recording();
+    mprsrv_ScriptStep(MPRSRV_CTG_REC, 3, 1, MprsrvStepScript{});  // the stop completes cleanly
+    send(request(MPRSRV_MODULE_APP, 0x7204007, 2));
+    uint32_t written = 0;
+    MPRSRV_MprCallback(0, 0x40008008, &written, sizeof written);
+    pump();
+    send(request(MPRSRV_MODULE_APP, 0x7204001, 3));
+    // The exit waits for capture control's half-press inhibit (and the companion's mode switch).
+    ASSERT_EQ(0x50000003u, g_mprsrvTc.ctrlParam.tcCmdWaitEvent);
+    mprsrv_SendS1InhCallback(nullptr);
+    pump();
+    if (g_mprsrvTc.ctrlParam.tcCmdWaitEvent == 0x50000002u && g_mprsrvTc.tcCmdStat == 2) {
+        MPRSRV_WaitCamModeSwCallBack(nullptr, 0, nullptr);  // the companion's answer, when it was asked
+        pump();
+    }
+    // The stop's own report and the end of its transition are both callback 2.
+    std::vector<uint16_t> ids;
+    for (uint16_t id : report_ids()) {
+        if (id >= 1 && id <= 3 && (ids.empty() || ids.back() != id)) ids.push_back(id);
+    }
+    EXPECT_EQ((std::vector<uint16_t>{1, 2, 3}), ids);
+    EXPECT_EQ(MPRSRV_CTG_DEFAULT, g_mprsrvTc.category) << "the category is released";
+    FileCtrlMsg msg{};
+    while (CMN_RcvMbfTmo(FILE_CTRL_MBF, &msg, 0) > 0) {
+    }
+}
+
+}  // namespace
