@@ -113,7 +113,8 @@ UInt32 core_size_of(const EventRow& row) {
     case kConvGps: return sizeof(MPR::EvtGpsInfoRec);
     case kConvCamInfo: return sizeof(MPR::ContentCamInfo);
     case kConvRepairProgress: return 8;
-    case kConvRestoreStatus: return sizeof(MPR::RestoreStatusRec);
+    // The result and the flag byte: the managers deliver no padding after it.
+    case kConvRestoreStatus: return offsetof(MPR::RestoreStatusRec, bNeedRestore) + sizeof(UInt8);
     case kConvMp4Info: return sizeof(MPR::Mp4ContentInfoRec);
     case kConvMediaInfo: return sizeof(MPR::MediaInfoRec);
     case kConvMovieMediaInfo: return sizeof(MPR::MovieMediaInfoRec);
@@ -199,7 +200,8 @@ bool convert(const EventRow& row, const void* data, UInt32 size, AppRecord* app)
         break;
     }
     case kConvRestoreStatus: {
-        MPR::RestoreStatusRec core = read_core<MPR::RestoreStatusRec>(data);
+        MPR::RestoreStatusRec core{};
+        std::memcpy(&core, data, offsetof(MPR::RestoreStatusRec, bNeedRestore) + sizeof(UInt8));
         app->words[0] = ConvErrCdToMovEr(core.result);
         app->words[1] = ConvFromMprBool(core.bNeedRestore);
         break;

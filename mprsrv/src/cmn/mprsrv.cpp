@@ -8,6 +8,7 @@
 #include "app/evnt/evnt_mgr.h"
 #include "app/sys/sys_rl.h"
 #include "fs/fmgr/fmgr.h"
+#include "mprsrv/src/cmn/mprsrv_api.h"
 #include "mprsrv/src/cmn/mprsrv_log.h"
 #include "mprsrv/src/cmn/mprsrv_srv.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
@@ -229,10 +230,17 @@ int32_t MPRSRV_RequestSendEvent(const uint8_t* event) {
 
 void MPRSRV_SetAudioInReady(uint32_t value) { set_ready(value); }
 
+// The microphone's selection is done: the state first (a recording entry that asks now goes
+// on at once), then the completion a waiting recording entry hears, in the server's message
+// record (the task drops any other form).
 void MPRSRV_NotifyAudioInReady() {
-    MprsrvMsg msg{kAudioInReadyRequest, 4, {kAudioInReadyValue}};
-    CMN_SndMbf(kMprsrvMbf, &msg, sizeof msg);
     set_ready(1);
+    MprsrvMessage message{};
+    message.moduleId = MPRSRV_MODULE_SELF;
+    message.category = MPRSRV_CTG_DEFAULT;
+    message.kind = MPRSRV_KIND_COMPLETION;
+    message.id = kAudioInReadyValue;
+    if (CMN_SndMbf(kMprsrvMbf, &message, sizeof message) != 0) mprsrv_ErrRecord(kEntryFile, "MPRSRV_NotifyAudioInReady", 0, __LINE__);
 }
 
 uint32_t MPRSRV_GetAudioInReady() {
@@ -293,6 +301,9 @@ int32_t MPRSRV_SendRequest(uint32_t command, const void* data, uint32_t length) 
         std::printf("  !!!Message size over.(send)!!!\n");
         return 1;
     }
+    // A request of the server's categories goes in the server's message record, from the
+    // application; only the format start keeps its own form for the format entry installed.
+    if (command != kRequestFormatStart) return mprsrv_SndFinalUpdate(command, data, length) == 0 ? 0 : 1;
     Request request{command, length, {}};
     if (data != nullptr) std::memcpy(request.data, data, length);
     uint8_t message[kMsgSize] = {};

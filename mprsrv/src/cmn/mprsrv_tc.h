@@ -127,6 +127,8 @@ const MprsrvCtgTables& mprsrv_PrepareTables();
 const MprsrvCtgTables& mprsrv_RecTables();
 const MprsrvCtgTables& mprsrv_PlayTables();
 const MprsrvCtgTables& mprsrv_OtherTables();
+// The OTHER category's chart-start hook (null none).
+void mprsrv_SetOtherTcStartHook(MprsrvTcStartHook hook);
 uint32_t mprsrv_PrepareExecTc(uint32_t svcTcNo, MprsrvTcEvent* event, uint32_t tcStat);
 uint32_t mprsrv_RecExecTc(uint32_t svcTcNo, MprsrvTcEvent* event, uint32_t tcStat);
 uint32_t mprsrv_PlayExecTc(uint32_t svcTcNo, MprsrvTcEvent* event, uint32_t tcStat);

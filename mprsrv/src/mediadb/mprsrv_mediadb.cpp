@@ -18,6 +18,7 @@ constexpr int32_t kSemMovieRemain = 132;
 constexpr int32_t kSemContentTotal = 141;
 constexpr int32_t kSemRepairProgress = 130;
 constexpr int32_t kSemRepairActive = 138;
+constexpr int32_t kSemRepairTotal = 139;
 
 uint32_t s_inh[MPRSRV_MEDIA_DB_INH_WORDS];
 uint32_t s_movie_inh[MPRSRV_MEDIA_DB_MOVIE_INH_WORDS];
@@ -221,6 +222,27 @@ void MPRSRV_MEDIA_DB_SetSalvageReset(uint32_t flag) { s_db_salvage_reset.store(f
 uint32_t MPRSRV_MEDIA_DB_GetSalvageReset() { return s_db_salvage_reset.load(); }
 void MPRSRV_MEDIA_DB_SetFormatProgress(uint32_t percent) { s_db_format_progress.store(percent); }
 uint32_t MPRSRV_MEDIA_DB_GetFormatProgress() { return s_db_format_progress.load(); }
+
+namespace {
+uint32_t s_db_repair_total = 0;  // not touched by Init: the repair screens read it across restarts of the server
+}  // namespace
+
+void MPRSRV_MEDIA_DB_AddTotal(uint32_t amount) {
+    CMN_WaiSem(kSemRepairTotal);
+    s_db_repair_total += amount;
+    CMN_SigSem(kSemRepairTotal);
+}
+uint32_t MPRSRV_MEDIA_DB_GetTotal() {
+    CMN_WaiSem(kSemRepairTotal);
+    uint32_t total = s_db_repair_total;
+    CMN_SigSem(kSemRepairTotal);
+    return total;
+}
+void MPRSRV_MEDIA_DB_ClearTotal() {
+    CMN_WaiSem(kSemRepairTotal);
+    s_db_repair_total = 0;
+    CMN_SigSem(kSemRepairTotal);
+}
 
 void MPRSRV_MEDIA_DB_SetRepairPhaseIndex(uint32_t index) { s_db_repair_phase.store(index); }
 uint32_t MPRSRV_MEDIA_DB_GetRepairPhaseIndex() { return s_db_repair_phase.load(); }

@@ -80,6 +80,10 @@ uint32_t MPRSRV_MEDIA_DB_GetFormatProgress();
 // fills (3 at start: none); the active-phase flags (bits 0-1 phase 0, bits 2-4 phase 1, bit 5
 // phase 2) say which phases the repair has; an inactive phase counts as done.
 constexpr uint32_t MPRSRV_REPAIR_PHASES = 3;
+// The running total of the AV index's repair time the repair's information steps found.
+void MPRSRV_MEDIA_DB_AddTotal(uint32_t amount);
+uint32_t MPRSRV_MEDIA_DB_GetTotal();
+void MPRSRV_MEDIA_DB_ClearTotal();
 void MPRSRV_MEDIA_DB_SetRepairPhaseIndex(uint32_t index);
 uint32_t MPRSRV_MEDIA_DB_GetRepairPhaseIndex();
 void MPRSRV_MEDIA_DB_SetRepairActivePhases(uint8_t flags);

@@ -1,7 +1,16 @@
 // The OTHER category's charts: format, USB, repair, restore, salvage, suspend and resume, media information, utility.
+#include <atomic>
+
 #include "mprsrv/src/cmn/mprsrv_srv.h"
 
 namespace {
+
+// The chart-start hook the chart commands install (their records live with them).
+std::atomic<MprsrvTcStartHook> s_other_start_hook{nullptr};
+
+void other_start_hook(uint32_t svcTcNo) {
+    if (MprsrvTcStartHook hook = s_other_start_hook.load(); hook != nullptr) hook(svcTcNo);
+}
 
 const char* const kOtherTransitions[] = {
     "NUTRL | FORMATEXEC -> 1: FORMATRDY / 1; USB -> 2: USBRDY / 3; REPAIRRDY -> 9: REPAIRRDY / 5; "
@@ -153,11 +162,14 @@ uint32_t mprsrv_OtherExecTc(uint32_t svcTcNo, MprsrvTcEvent* event, uint32_t tcS
     return mprsrv_ScriptedExecTc(MPRSRV_CTG_OTHER, svcTcNo, event, tcStat);
 }
 
+void mprsrv_SetOtherTcStartHook(MprsrvTcStartHook hook) { s_other_start_hook.store(hook); }
+
 const MprsrvCtgTables& mprsrv_OtherTables() {
     static const MprsrvCtgTables tables = [] {
         MprsrvCtgTables built = mprsrv_BuildTables(kOtherText);
         built.execTc = mprsrv_OtherExecTc;
         built.setParam = mprsrv_CmnSetParam;
+        built.startHook = other_start_hook;
         // The log names only the first five modes; the others print as "NULL".
         for (uint32_t mode = 6; mode <= 14; ++mode) built.modes.erase(mode);
         return built;

@@ -314,8 +314,68 @@ uint32_t MPRWRAPPER_MprMov_ExecMprUtility(uint32_t commandId, void* param) {
 }
 
 uint32_t MPRWRAPPER_MprAvi_FlushAVIndexFile(uint32_t mmgrId, uint32_t* isDone) {
-    if (mprsrv_WrapperStubbed(78)) return 0;
+    if (mprsrv_WrapperStubbed(78)) {
+        if (isDone != nullptr) *isDone = 1;  // a switched-off flush is done at once
+        return 0;
+    }
     return MprAvi_FlushAVIndexFile(mmgrId, isDone);
+}
+
+uint32_t MPRWRAPPER_MprMov_GetRestoreStatus(uint32_t mmgrId) {
+    if (mprsrv_WrapperStubbed(47)) return 0;
+    CMN_WaiSem(kAviSem);  // held until the completion, a scripted one too
+    if (mprsrv_CoreScripted(47)) return 0;
+    uint32_t result = MprMov_GetRestoreStatus(mmgrId);
+    mprsrv_Log(2, "  MprMov_GetRestoreStatus() = %u", result);
+    if (result != 0) CMN_SigSem(kAviSem);
+    return result;
+}
+
+uint32_t MPRWRAPPER_MprMov_GetRepairInfo(uint32_t mmgrId, uint32_t repairType) {
+    if (mprsrv_WrapperStubbed(59) || mprsrv_CoreScripted(59)) return 0;
+    return MprMov_GetRepairInfo(mmgrId, repairType);
+}
+uint32_t MPRWRAPPER_MprMov_CancelGetRepairInfo(uint32_t mmgrId) {
+    if (mprsrv_WrapperStubbed(66)) return 0;
+    return MprMov_CancelGetRepairInfo(mmgrId);
+}
+uint32_t MPRWRAPPER_MprMov_BeginAviRepair(uint32_t mmgrId, uint32_t repairType) {
+    if (mprsrv_WrapperStubbed(36) || mprsrv_CoreScripted(36)) return 0;
+    return MprMov_BeginAviRepair(mmgrId, repairType);
+}
+uint32_t MPRWRAPPER_MprMov_EndAviRepair() {
+    if (mprsrv_WrapperStubbed(37) || mprsrv_CoreScripted(37)) return 0;
+    return MprMov_EndAviRepair();
+}
+uint32_t MPRWRAPPER_MprMov_RepairAvi(uint32_t mmgrId, uint32_t repairType) {
+    if (mprsrv_WrapperStubbed(38) || mprsrv_CoreScripted(38)) return 0;
+    return MprMov_RepairAvi(mmgrId, repairType);
+}
+uint32_t MPRWRAPPER_MprMov_CancelRepairAvi() {
+    if (mprsrv_WrapperStubbed(39)) return 0;
+    return MprMov_CancelRepairAvi();
+}
+uint32_t MPRWRAPPER_MprMov_GetMp4ContentDetailInfo(uint32_t mmgrId, const char* accessPath) {
+    if (mprsrv_WrapperStubbed(63) || mprsrv_CoreScripted(63)) return 0;
+    return MprMov_GetMp4ContentDetailInfo(mmgrId, accessPath);
+}
+uint32_t MPRWRAPPER_MprAvi_RegisterMP4Content(uint32_t mmgrId, const MPR::MP4ContentRegistryInfo* info,
+                                              const char* accessPath, const Avi_ContentTimeInfo* times,
+                                              uint32_t* contentId) {
+    if (mprsrv_WrapperStubbed(74)) return 0;
+    return MprAvi_RegisterMP4Content(mmgrId, info, accessPath, times, contentId);
+}
+uint32_t MPRWRAPPER_MprAvi_GetContentExistBitmap(uint32_t mmgrId, uint32_t typeCombi, uint32_t folderId,
+                                                 uint32_t words, uint32_t* bitmap) {
+    if (mprsrv_WrapperStubbed(84)) return 0;
+    // The AV index fills the table as bytes, its words in the order of the camera's memory.
+    return MprAvi_GetContentExistBitmap(mmgrId, typeCombi, folderId, words, reinterpret_cast<uint8_t*>(bitmap));
+}
+uint32_t MPRWRAPPER_MprAvi_RegisterImportMP4Content(uint32_t mmgrId, const Mp4ContentInfo* info,
+                                                    const char* accessPath, uint32_t* registered,
+                                                    uint32_t* contentId) {
+    if (mprsrv_WrapperStubbed(98)) return 0;
+    return MprAvi_RegisterImportMP4Content(mmgrId, info, accessPath, registered, contentId);
 }
 uint32_t MPRWRAPPER_MprAvi_GetDateCount(uint32_t mmgrId, uint32_t typeCombi, uint32_t filtering, uint32_t startDate,
                                         uint32_t endDate, uint32_t* count) {

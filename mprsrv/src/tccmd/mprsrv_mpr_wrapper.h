@@ -102,6 +102,32 @@ uint32_t MPRWRAPPER_MprMov_CancelSuspend();
 uint32_t MPRWRAPPER_MprMov_Resume();
 uint32_t MPRWRAPPER_MprMov_ExecMprUtility(uint32_t commandId, void* param);
 
+// The restore status of the medium (completion 0x41000006): takes the AV-index semaphore 158
+// as the pull-out notification does; the waiting command gives it back at the completion.
+uint32_t MPRWRAPPER_MprMov_GetRestoreStatus(uint32_t mmgrId);
+
+// The AV index's repair: the information of one repair type (0x41000010, its cancel
+// synchronous), the repair's begin (0x40000014), run (0x40000016, its cancel synchronous) and
+// end (0x40000015).
+uint32_t MPRWRAPPER_MprMov_GetRepairInfo(uint32_t mmgrId, uint32_t repairType);
+uint32_t MPRWRAPPER_MprMov_CancelGetRepairInfo(uint32_t mmgrId);
+uint32_t MPRWRAPPER_MprMov_BeginAviRepair(uint32_t mmgrId, uint32_t repairType);
+uint32_t MPRWRAPPER_MprMov_EndAviRepair();
+uint32_t MPRWRAPPER_MprMov_RepairAvi(uint32_t mmgrId, uint32_t repairType);
+uint32_t MPRWRAPPER_MprMov_CancelRepairAvi();
+// An MP4 file's detail for its import into the AV index (completion 0x41000011).
+uint32_t MPRWRAPPER_MprMov_GetMp4ContentDetailInfo(uint32_t mmgrId, const char* accessPath);
+uint32_t MPRWRAPPER_MprAvi_RegisterMP4Content(uint32_t mmgrId, const MPR::MP4ContentRegistryInfo* info,
+                                              const char* accessPath, const Avi_ContentTimeInfo* times,
+                                              uint32_t* contentId);
+// Which MP4 files of a folder the AV index holds: `words` words, bit j of word w file 32 w + j.
+uint32_t MPRWRAPPER_MprAvi_GetContentExistBitmap(uint32_t mmgrId, uint32_t typeCombi, uint32_t folderId,
+                                                 uint32_t words, uint32_t* bitmap);
+uint32_t MPRWRAPPER_MprAvi_RegisterImportMP4Content(uint32_t mmgrId, const Mp4ContentInfo* info,
+                                                    const char* accessPath, uint32_t* registered,
+                                                    uint32_t* contentId);
+
+// A switched-off flush (its test switch) reports done.
 uint32_t MPRWRAPPER_MprAvi_FlushAVIndexFile(uint32_t mmgrId, uint32_t* isDone);
 uint32_t MPRWRAPPER_MprAvi_GetDateCount(uint32_t mmgrId, uint32_t typeCombi, uint32_t filtering, uint32_t startDate,
                                         uint32_t endDate, uint32_t* count);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "mpr/mprif/mpr_core_types.h"
 #include "mprsrv/src/cmn/mprsrv_tc.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
 
@@ -39,6 +40,9 @@ constexpr uint32_t MPRSRV_FSEV_UNMOUNT_DONE = 0x7061;
 void mprsrv_TccmdMountInit();
 // Resets the mount state to INIT, the media-state record and the join flags (server start).
 void mprsrv_TccmdMountReset();
+// A new run of the program (a test's): the event manager hears again, once, that the first
+// medium's state is known (0x7057).
+void mprsrv_TccmdMountNewRun();
 
 // ---- recording -----------------------------------------------------------------------------------
 
@@ -51,8 +55,19 @@ struct MprsrvRecMp4Param {
     uint32_t fileNumber;    // 1-9999
     uint32_t fileKind;      // 3 the small size
     char accessPath[MPRSRV_REC_ACCESS_PATH_SIZE];
+    MPR::MP4ContentRegistryInfo regInfo;  // the content's registration in the AV index
 };
 extern MprsrvRecMp4Param g_stRecMp4Param;
+struct MprsrvRecParam;
+// The MP4 file kind and the AV index's registration words of a recording's parameters: by the
+// definition (0 kind 3, size 0; 1 kind 2, size 1; other kind 0, size 2), the high-quality
+// flag (quality 1), the constant 6, the codec flag (2 for AVC) and the definition flag (0
+// for definition 0); `configFlag` the camera's configuration flag 3.
+void mprsrv_SetMp4RecKind(MprsrvRecMp4Param& mp4, const MprsrvRecParam& rec, bool configFlag);
+// The recorded MP4 content into the AV index: the registration data the core reported (two
+// time records and the duration), the access path, then the index flushed; the content id
+// kept as the recording's. 0, or the AV index's code (the content stays unregistered).
+uint32_t mprsrv_RegisterRecMp4Content(const uint8_t* registData, uint32_t* contentId);
 
 // {start result (11 cancelled before it was asked), stop result, internal stop, MP4 folders made}.
 struct MprsrvRecResult {
@@ -108,11 +123,17 @@ struct MprsrvFormatParam {
 };
 extern MprsrvFormatParam g_stFormatParam;
 constexpr uint32_t MPRSRV_REPAIR_FLAG_MP4 = 0x20;
+constexpr uint32_t MPRSRV_REPAIR_CANCELLED = 11;  // the repair result of a repair cancelled before its call
+// The AV index's repair: the kinds it needs (bits 0-4 of the media database's active-phase
+// flags, bit 5 the MP4 files) and the steps made of them, the current step's media-core repair
+// type and the core's last result. The MP4 part is the walk below.
 struct MprsrvRepairParam {
-    uint32_t result;           // the media core's repair result (11 cancelled)
-    uint32_t mp4StopCode;      // why the MP4 repair stopped (0 it did not)
-    uint32_t flags;            // what the medium needs repaired
-    uint32_t mp4RepairNeeded;
+    uint32_t result;      // the media core's last repair result (11 cancelled)
+    uint32_t flags;       // what the medium needs repaired
+    uint8_t stepCount;
+    uint8_t stepIndex;
+    uint8_t stepList[6];  // the single bits of flags 0-4, lowest first
+    uint32_t repairType;
 };
 extern MprsrvRepairParam g_stRepairParam;
 struct MprsrvOpResult {
@@ -127,8 +148,17 @@ const char* mprsrv_FormatDriveLetter(uint32_t state);
 // The word the format's requester receives: the file server's result, the media core's above.
 uint32_t mprsrv_FormatResultWord(const MprsrvFormatParam& param);
 // What the application is told at the end of a repair's preparation and of its run.
-uint32_t mprsrv_RepairReadyCode(const MprsrvRepairParam& param);
-uint32_t mprsrv_RepairExecCode(const MprsrvRepairParam& param);
+struct MprsrvMp4RepairWalk;
+uint32_t mprsrv_RepairReadyCode(const MprsrvRepairParam& param, const MprsrvMp4RepairWalk& walk);
+uint32_t mprsrv_RepairExecCode(const MprsrvRepairParam& param, const MprsrvMp4RepairWalk& walk);
+// The AV-index repair steps of the repair flags: 1 with a list made, 2 when no step is needed.
+uint32_t mprsrv_RepairMakeSteps(MprsrvRepairParam& param, uint8_t flags);
+// The media-core repair type of a step (1 -> 0, 2 -> 1, 4 -> 4, 8 -> 2, 16 -> 3).
+uint32_t mprsrv_RepairTypeOfStep(uint8_t step);
+// The other category's chart-start hook: a format's results, a repair's records (the repair
+// run keeps the MP4 folder and content types its preparation found), the result word of a
+// restore, a disposal or a salvage are cleared when their chart starts.
+void mprsrv_OtherTcStartHook(uint32_t svcTcNo);
 void mprsrv_TccmdOtherInit();
 
 // ---- the MP4 repair walk ----------------------------------------------------------------------------
@@ -147,6 +177,7 @@ struct MprsrvMp4WorkEntry {
     uint8_t kind;  // remove from the AV index, or import into it
 };
 struct MprsrvMp4RepairWalk {
+    uint32_t typeCombi;   // the AV index's content types of the MP4 files (4 or 8)
     uint32_t folder;      // 100-999
     int32_t file;
     uint32_t wordIndex;   // 0-313
@@ -162,6 +193,10 @@ struct MprsrvMp4RepairWalk {
     uint32_t progress;    // percent of the folder walk
     int32_t imported;
     int32_t removed;
+    int32_t pathFailures;
+    int32_t detailFailures;
+    char filePath[36];    // the MP4 file being imported, "A:/MP_ROOT/..."
+    uint8_t detail[104];  // its detail from the media core (an Mp4ContentInfo)
     uint32_t aviBitmap[MPRSRV_MP4_BITMAP_WORDS];   // the AV index's view of the folder
     uint32_t fileBitmap[MPRSRV_MP4_BITMAP_WORDS];  // the file system's
 };
@@ -176,6 +211,16 @@ bool mprsrv_Mp4RepairCountAllows(MprsrvMp4RepairWalk& walk, uint32_t count);
 uint32_t mprsrv_Mp4RepairNextEntry(MprsrvMp4RepairWalk& walk);
 // After a folder: true when the walk goes on (the next folder, or once the wrap folder).
 bool mprsrv_Mp4RepairNextFolder(MprsrvMp4RepairWalk& walk, bool openDataSaved);
+
+// "vx:" and an MP4 file's path from its first "/" (the AV index's access path of the file):
+// false when the path has no "/" or the result does not fit `size`.
+bool mprsrv_MakeAviAccessPath(const char* filePath, char* path, uint32_t size);
+// The file server's completion of a folder's movie bitmap (FileCtrlMovieBitmapDone), posted
+// to the server as the repair chart's completion; a null record is a failed request.
+constexpr uint32_t MPRSRV_CMP_MOVIE_BITMAP = 0x10000005;
+// The walk's own check for a cancel queued behind its batches.
+constexpr uint32_t MPRSRV_CMP_REPAIR_CANCEL_CHECK = 0x60000000;
+void mprsrv_GetMovieBitmapCallBack(const void* record);
 
 // Flushes the AV index until it reports done: 0, or the AV index's code of a failed call; a
 // flush that is still not done after `limit` calls fails with 1.

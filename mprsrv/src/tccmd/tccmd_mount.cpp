@@ -203,6 +203,8 @@ constexpr uint32_t kCmpGetMovieInhInfo = 0x4100000C;
 constexpr uint32_t kCmpGetMediaInfo = 0x4100000D;
 constexpr uint32_t kCmpGetMovieMediaInfo = 0x4100000E;
 constexpr uint32_t kCmpNotifyPullOut = 0x41000005;
+constexpr uint32_t kCmpGetRestoreStatus = 0x41000006;
+constexpr uint16_t kAppRestoreNeeded = 0x8013;
 constexpr uint32_t kAllContentTypes = 15;
 
 // A query step: asks at its first call (a refusal ends it as a failed completion would),
@@ -310,6 +312,45 @@ uint32_t ExecCmd_Mpr_NotifyPullOutMedia(MprsrvTcEvent* event) {
     return outcome(1);
 }
 
+// Whether the medium needs a restore: the media core's answer (data word 1 bNeedRestore) under
+// the AV-index semaphore the wrapper took; a restore the application must offer is told as
+// 0x8013, else the event manager hears once that the medium can be used.
+void send_media_usable_once() {
+    if (s_media_usable_sent) return;
+    s_media_usable_sent = true;
+    uint8_t record[kFsRecordSize] = {};
+    const uint16_t head[2] = {kModuleSelf, kEventMediaUsable};
+    std::memcpy(record, head, sizeof head);
+    CMN_SndMbfNoWait(EVNT_MGR_MBF, record, EVNT_MGR_MSG_SIZE);
+}
+
+void restore_status_done(uint32_t result, uint32_t needRestore) {
+    uint32_t restore = result == 0 && needRestore == 1 ? 1 : 0;
+    MPRSRV_MEDIA_DB_SetRestoreStatus(restore);
+    mprsrv_Log(2, "  GetRestoreStatus result %u, bNeedRestore %u", result, needRestore);
+    if (restore == 1 && MPRSRV_MEDIA_DB_GetRecoveryStatus() == 0) {
+        const uint32_t word = 1;
+        mprsrv_ExecAppCb(kAppRestoreNeeded, &word, sizeof word);
+        MPRSRV_HoldMediaNotify(kAppRestoreNeeded);
+    } else {
+        send_media_usable_once();
+    }
+}
+
+uint32_t ExecCmd_GetRestoreStatus(MprsrvTcEvent* event) {
+    if (g_mprsrvTc.tcCmdStat == 1) {
+        uint32_t result = MPRWRAPPER_MprMov_GetRestoreStatus(g_mprsrvMprCtrlParam.mmgrId);
+        if (async_ask(kCmpGetRestoreStatus, result, "ExecCmd_GetRestoreStatus", __LINE__)) return MPRSRV_TCEV_WAIT;
+        // Refused (the wrapper gave the semaphore back): as a failed answer would end it.
+        restore_status_done(result, 0);
+        return outcome(1);
+    }
+    if (!async_done(event)) return MPRSRV_TCEV_WAIT;
+    MPRWRAPPER_ReleaseAviSem();
+    restore_status_done(event->data[0], event->data[1]);
+    return outcome(1);
+}
+
 // What the new medium allows, told to the application: a restore (0x8013) or salvage (0x8014)
 // it needs, else 0x8015 when the medium can be used; the event manager hears 0x7057 once.
 uint32_t ExecCmd_SendMediaInfo(MprsrvTcEvent*) {
@@ -329,13 +370,7 @@ uint32_t ExecCmd_SendMediaInfo(MprsrvTcEvent*) {
             notified = 0x8014;
         } else {
             MPRSRV_MEDIA_DB_SetRestoreStatus(0);
-            if (!s_media_usable_sent) {
-                s_media_usable_sent = true;
-                uint8_t record[kFsRecordSize] = {};
-                const uint16_t head[2] = {kModuleSelf, kEventMediaUsable};
-                std::memcpy(record, head, sizeof head);
-                CMN_SndMbfNoWait(EVNT_MGR_MBF, record, EVNT_MGR_MSG_SIZE);
-            }
+            send_media_usable_once();
             if (stateKnown && flags != 0) notified = 0x8015;
         }
     }
@@ -612,6 +647,8 @@ void mprsrv_TccmdMountReset() {
     media_error_flag = 0;
 }
 
+void mprsrv_TccmdMountNewRun() { s_media_usable_sent = false; }
+
 void mprsrv_TccmdMountInit() {
     static const struct {
         const char* name;
@@ -627,6 +664,7 @@ void mprsrv_TccmdMountInit() {
         {"_MPR_GETMOVIEINHINFO", ExecCmd_Mpr_GetMovieInhInfo},
         {"_MPR_GETMOVIEREMAIN", ExecCmd_Mpr_GetMovieRemain},
         {"_MPR_NOTIFYPULLOUTMEDIA", ExecCmd_Mpr_NotifyPullOutMedia},
+        {"_GETRESTORESTATUS", ExecCmd_GetRestoreStatus},
         {"_SENDMEDIAINFO", ExecCmd_SendMediaInfo},
         {"_CHKMNTSTAT", ExecCmd_ChkMntStat},
         {"_CHKFSNOTIFIED", ExecCmd_ChkFsNotified},

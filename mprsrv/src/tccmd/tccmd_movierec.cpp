@@ -6,8 +6,10 @@
 
 #include "app/capture/rec_shoot.h"
 #include "app/core/cmn.h"
+#include "app/evnt/measure/measure.h"
 #include "app/extif/extif.h"
 #include "app/extif/extif_ops.h"
+#include "app/sys/sys_info.h"
 #include "app/sys/sys_rtc.h"
 #include "fs/file_ctrl/file_ctrl.h"
 #include "platform/hw/hw.h"
@@ -49,7 +51,7 @@ constexpr uint32_t kStopOther = 0x8002;
 constexpr uint32_t kFallbackFolder = 101;
 constexpr uint32_t kFallbackFile = 1;
 
-uint32_t s_rec_content_id = 0;  // the recorded content: the last AVCHD recording's
+uint32_t s_rec_content_id = 0;  // the recorded content: the MP4 registered or the last AVCHD recording
 MprsrvRecDate s_rec_date = {};   // the MP4 recording's date, taken when it is named
 
 uint32_t rec_outcome(uint32_t number) { return MPRSRV_TCEV_OUT1 + number - 1; }
@@ -122,6 +124,7 @@ uint32_t ExecCmd_SetRecParamAvchd(MprsrvTcEvent*) {
 
 uint32_t ExecCmd_SetRecParamMp4(MprsrvTcEvent*) {
     if (!rec_first_call()) return MPRSRV_TCEV_WAIT;
+    mprsrv_SetMp4RecKind(g_stRecMp4Param, g_stRecParam, SYS_IsConfFlag3() == 1);
     // The file server does not hand out MP4 numbers yet: the first folder and file.
     g_stRecMp4Param.folderNumber = kFallbackFolder;
     g_stRecMp4Param.fileNumber = kFallbackFile;
@@ -359,6 +362,17 @@ uint32_t ExecCmd_GetLastAvchdContent(MprsrvTcEvent*) {
     return rec_outcome(1);
 }
 
+// The recorded MP4 content into the AV index; a refusal leaves it unregistered and the chart
+// goes on as it would after a registration.
+uint32_t ExecCmd_RegisterMp4Contents(MprsrvTcEvent*) {
+    if (!rec_first_call()) return MPRSRV_TCEV_WAIT;
+    uint8_t regist[MPRSRV_REC_REGIST_SIZE];
+    mprsrv_GetRecRegistData(regist);
+    uint32_t id = 0;
+    if (mprsrv_RegisterRecMp4Content(regist, &id) == 0) s_rec_content_id = id;
+    return rec_outcome(1);
+}
+
 uint32_t ExecCmd_SetCurrentContent(MprsrvTcEvent*) {
     if (!rec_first_call()) return MPRSRV_TCEV_WAIT;
     mprsrv_SetCurrent(s_rec_content_id);
@@ -437,6 +451,36 @@ int32_t MPRSRV_WaitCamModeSwCallBack(void*, uint32_t, ExtifCmdDesc*) {
 }
 int32_t mprsrv_SendS1InhCallback(uint8_t*) {
     post_rec_completion(MPRSRV_MODULE_SELF, kCmpS1Inhibit, nullptr, 0);
+    return 0;
+}
+
+void mprsrv_SetMp4RecKind(MprsrvRecMp4Param& mp4, const MprsrvRecParam& rec, bool configFlag) {
+    uint32_t sizeKind = rec.definition == 0 ? 0 : rec.definition == 1 ? 1 : 2;
+    mp4.fileKind = sizeKind == 0 ? kMp4KindSmall : sizeKind == 1 ? 2 : 0;
+    mp4.regInfo.tvSystem = configFlag ? 1 : 0;
+    mp4.regInfo.definitionInfo = sizeKind;
+    mp4.regInfo.quality = rec.quality == 1 ? 1 : 0;
+    mp4.regInfo.audioType = 6;
+    mp4.regInfo.videoType = rec.codecType == MPRSRV_REC_CODEC_AVCMP4 ? 2 : 0;
+    mp4.regInfo.aspectInfo = sizeKind == 0 ? 0 : 1;
+    mp4.regInfo.durationTime = 0;
+    static const uint32_t kUsage[] = {20, 19, 18};
+    MEASURE_CountUpUsage(kUsage[sizeKind]);
+}
+
+uint32_t mprsrv_RegisterRecMp4Content(const uint8_t* registData, uint32_t* contentId) {
+    if (registData == nullptr || contentId == nullptr) return 1;
+    // {creation time, modification time (10 bytes each), duration}
+    Avi_ContentTimeInfo times{};
+    std::memcpy(&times.contentCreationTime, registData, sizeof times.contentCreationTime);
+    std::memcpy(&times.contentModificationTime, registData + 10, sizeof times.contentModificationTime);
+    std::memcpy(&g_stRecMp4Param.regInfo.durationTime, registData + 20, sizeof g_stRecMp4Param.regInfo.durationTime);
+    uint32_t result = MPRWRAPPER_MprAvi_RegisterMP4Content(g_mprsrvMprCtrlParam.mmgrId, &g_stRecMp4Param.regInfo,
+                                                           g_stRecMp4Param.accessPath, &times, contentId);
+    mprsrv_Log(2, "  RegisterMP4Content(%s) = %u, content %u", g_stRecMp4Param.accessPath, result, *contentId);
+    if (result != 0) return result;
+    uint32_t flushed = mprsrv_FlushAvIndex(MPRWRAPPER_MprAvi_FlushAVIndexFile, MPRSRV_AVI_FLUSH_LIMIT);
+    if (flushed != 0) mprsrv_Log(0, "  !!!AV index flush after the registration: %u!!!", flushed);
     return 0;
 }
 
@@ -534,6 +578,7 @@ void mprsrv_TccmdRecInit() {
         {"_SETMP4RECDEF", ExecCmd_SetMp4RecDef},
         {"_GETLASTAVCHDCONTENT", ExecCmd_GetLastAvchdContent},
         {"_SETCURRENTCONTENT", ExecCmd_SetCurrentContent},
+        {"_REGISTERMP4CONTENTS", ExecCmd_RegisterMp4Contents},
         {"_WAITCAMMODESW", ExecCmd_WaitCamModeSw},
         {"_SENDS1INH", ExecCmd_SendS1Inh},
         {"_RECSTARTEND", ExecCmd_RecStartEnd},

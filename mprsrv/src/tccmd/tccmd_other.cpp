@@ -43,6 +43,17 @@ constexpr uint16_t kAppRepairExec = 25;
 constexpr uint16_t kAppExit = 0x8012;
 constexpr uint16_t kAppNeedRestore = 0x8013;
 constexpr uint16_t kAppNeedSalvage = 0x8014;
+constexpr int32_t kUpdModule = 39;
+// The other category's charts whose records their start clears.
+constexpr uint32_t kChartFormat = 2;
+constexpr uint32_t kChartRepairReady = 5;
+constexpr uint32_t kChartRepairExec = 6;
+constexpr uint32_t kChartRestore = 7;
+constexpr uint32_t kChartDispose = 8;
+constexpr uint32_t kChartSalvage = 10;
+constexpr uint32_t kFirstMp4Folder = 100;
+constexpr uint32_t kTypesMpeg4Mp4 = 4;
+constexpr uint32_t kTypesAvcMp4 = 8;
 
 uint32_t other_outcome(uint32_t number) { return MPRSRV_TCEV_OUT1 + number - 1; }
 
@@ -222,10 +233,25 @@ uint32_t ExecCmd_GetInfoEnd(MprsrvTcEvent*) {
     return other_outcome(1);
 }
 uint32_t ExecCmd_RepairReadyEnd(MprsrvTcEvent*) {
-    return end_with_word(kAppRepairReady, mprsrv_RepairReadyCode(g_stRepairParam));
+    return end_with_word(kAppRepairReady, mprsrv_RepairReadyCode(g_stRepairParam, g_stMp4Repair));
 }
 uint32_t ExecCmd_RepairExecEnd(MprsrvTcEvent*) {
-    return end_with_word(kAppRepairExec, mprsrv_RepairExecCode(g_stRepairParam));
+    return end_with_word(kAppRepairExec, mprsrv_RepairExecCode(g_stRepairParam, g_stMp4Repair));
+}
+
+// The common end: the chart's result, success.
+uint32_t ExecCmd_CmnEnd(MprsrvTcEvent*) {
+    if (!other_first_call()) return MPRSRV_TCEV_WAIT;
+    if (mprsrv_SendTcResult(1) != 0) mprsrv_ErrRecord(kOtherFile, "ExecCmd_CmnEnd", 0, __LINE__);
+    return other_outcome(1);
+}
+
+// The end of a resume: the firmware update's suspend callback hears that the media core runs.
+uint32_t ExecCmd_ResumeEnd(MprsrvTcEvent*) {
+    if (!other_first_call()) return MPRSRV_TCEV_WAIT;
+    if (MprsrvUpdCallback callback = mprsrv_GetUpdSuspendCallback(); callback != nullptr) callback(kUpdModule, 0);
+    if (mprsrv_SendTcResult(1) != 0) mprsrv_ErrRecord(kOtherFile, "ExecCmd_ResumeEnd", 0, __LINE__);
+    return other_outcome(1);
 }
 uint32_t ExecCmd_RestoreEnd(MprsrvTcEvent*) { return end_with_word(kAppRestore, g_stRestoreParam.result != 0 ? 1 : 0); }
 uint32_t ExecCmd_DisposeEnd(MprsrvTcEvent*) { return end_with_word(kAppDispose, g_stDisposeParam.result != 0 ? 1 : 0); }
@@ -293,17 +319,42 @@ uint32_t mprsrv_FormatResultWord(const MprsrvFormatParam& param) {
     return param.fsResult | (param.mprResult << 8);
 }
 
-uint32_t mprsrv_RepairReadyCode(const MprsrvRepairParam& param) {
-    if (param.result == 11 || param.mp4StopCode == 1) return 7;
-    if (param.result != 0 || param.mp4StopCode != 0) return 1;
-    if ((param.flags & MPRSRV_REPAIR_FLAG_MP4) != 0 && param.mp4RepairNeeded != 0) return 11;
+uint32_t mprsrv_RepairReadyCode(const MprsrvRepairParam& param, const MprsrvMp4RepairWalk& walk) {
+    if (param.result == MPRSRV_REPAIR_CANCELLED || walk.stopCode == MPRSRV_MP4_STOP_CANCELLED) return 7;
+    if (param.result != 0 || walk.stopCode != 0) return 1;
+    if ((param.flags & MPRSRV_REPAIR_FLAG_MP4) != 0 && walk.repairNeeded != 0) return 11;
     return 0;
 }
 
-uint32_t mprsrv_RepairExecCode(const MprsrvRepairParam& param) {
-    if (param.result == 11 || param.mp4StopCode == 1) return 7;
-    if (param.result != 0 || (param.mp4StopCode != 0 && param.mp4StopCode != 2)) return 1;
+uint32_t mprsrv_RepairExecCode(const MprsrvRepairParam& param, const MprsrvMp4RepairWalk& walk) {
+    if (param.result == MPRSRV_REPAIR_CANCELLED || walk.stopCode == MPRSRV_MP4_STOP_CANCELLED) return 7;
+    if (param.result != 0 || (walk.stopCode != 0 && walk.stopCode != MPRSRV_MP4_STOP_AVI_FULL)) return 1;
     return 0;
+}
+
+void mprsrv_OtherTcStartHook(uint32_t svcTcNo) {
+    switch (svcTcNo) {
+    case kChartFormat: g_stFormatParam = MprsrvFormatParam{}; break;
+    case kChartRepairReady:
+        g_stRepairParam = MprsrvRepairParam{};
+        g_stMp4Repair = MprsrvMp4RepairWalk{};
+        g_stMp4Repair.folder = kFirstMp4Folder;
+        g_stMp4Repair.typeCombi = mprsrv_GetSupportedCodecSet() == 2 ? kTypesMpeg4Mp4 : kTypesAvcMp4;
+        break;
+    case kChartRepairExec: {
+        const uint32_t folder = g_stMp4Repair.folder;
+        const uint32_t types = g_stMp4Repair.typeCombi;
+        g_stRepairParam = MprsrvRepairParam{};
+        g_stMp4Repair = MprsrvMp4RepairWalk{};
+        g_stMp4Repair.folder = folder < kFirstMp4Folder || folder > MPRSRV_MP4_FOLDER_LAST ? kFirstMp4Folder : folder;
+        g_stMp4Repair.typeCombi = types != 0 ? types : kTypesAvcMp4;
+        break;
+    }
+    case kChartRestore: g_stRestoreParam = MprsrvOpResult{}; break;
+    case kChartDispose: g_stDisposeParam = MprsrvOpResult{}; break;
+    case kChartSalvage: g_stSalvageParam = MprsrvOpResult{}; break;
+    default: break;
+    }
 }
 
 namespace {
@@ -381,6 +432,8 @@ void mprsrv_TccmdOtherInit() {
         {"_RECOVERYEND", ExecCmd_RecoveryEnd},
         {"_OPENEND", ExecCmd_OpenEnd},
         {"_LOADEND", ExecCmd_LoadEnd},
+        {"_CMNEND", ExecCmd_CmnEnd},
+        {"_RESUMEEND", ExecCmd_ResumeEnd},
         {"_RESTORE", ExecCmd_Restore},
         {"_DISPOSERESTORESTATUS", ExecCmd_DisposeRestoreStatus},
         {"_SALVAGE", ExecCmd_Salvage},
@@ -388,4 +441,5 @@ void mprsrv_TccmdOtherInit() {
         {"_ISNEEDSALVAGERESET", ExecCmd_IsNeedSalvageReset},
     };
     for (const auto& entry : kCommands) mprsrv_SetTcCmd(entry.name, entry.command);
+    mprsrv_SetOtherTcStartHook(mprsrv_OtherTcStartHook);
 }

@@ -1,3 +1,4 @@
+#include "mprsrv/src/cmn/mprsrv.h"
 #include "mprsrv/src/cmn/mprsrv_api.h"
 
 #include <string>
@@ -88,6 +89,18 @@ TEST_F(ServerApi, RequestsPostTheirFinalModeAndCallbackId) {
         EXPECT_EQ(4u, posted.paramSize);
         EXPECT_EQ(c.cbId, word_of(posted, 0));
     }
+    // The plain request sender (test commands, the format's end, the media information) posts
+    // the same record; a request of no category is refused.
+    const uint32_t word = 9;
+    ASSERT_EQ(0, MPRSRV_SendRequest(0x780400D, &word, sizeof word));
+    MprsrvMessage posted = take_posted();
+    EXPECT_EQ(MPRSRV_MODULE_APP, posted.moduleId);
+    EXPECT_EQ(5u, posted.category);
+    EXPECT_EQ(MPRSRV_KIND_REQUEST, posted.kind);
+    EXPECT_EQ(0x780400Du, posted.id);
+    EXPECT_EQ(4u, posted.paramSize);
+    EXPECT_EQ(9u, word_of(posted, 0));
+    EXPECT_NE(0, MPRSRV_SendRequest(0x7004001, nullptr, 0));
 }
 
 TEST_F(ServerApi, PlaySpeedsChooseTheFinalModeAndAnUnknownOnePlaysNormally) {

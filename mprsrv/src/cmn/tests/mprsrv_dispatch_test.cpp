@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "app/evnt/evnt_mgr.h"
 #include "mprsrv/src/cmn/tests/mprsrv_fixture.h"
 
@@ -237,6 +239,41 @@ TEST_F(Dispatch, AnInternalStopDuringRecordingStopsIt) {
         EXPECT_EQ(std::vector<uint32_t>({1, 2, 0, 3}), charts_run(MPRSRV_CTG_REC));
         EXPECT_EQ(6u, g_mprsrvTc.currentMode);  // INTRECSTOP
         EXPECT_EQ(0u, g_mprsrvTc.ctrlParam.transingFlag);
+    }
+}
+
+// While the recording starts (RECSTART, its start step held), an internal stop of the core
+// (0x200 or 0x8) leads on to INTRECSTOP and a stop request on through RECSTOP to the end of
+// the writing, where its end is reported once.
+TEST_F(Dispatch, AStopDuringRecordingStartGoesOnToItsFinalMode) {
+    struct {
+        bool request;
+        uint32_t id;
+        uint32_t mode;
+    } rows[] = {{false, 0x200, 6}, {false, 0x8, 6}, {true, 0x7204007, 7}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.id);
+        mprsrv_Init();
+        mprsrv_ClearScripts();
+        mprsrv_ClearStepTrace();
+        app_reports().clear();
+        MprsrvStepScript waits;
+        waits.waits = true;
+        mprsrv_ScriptStep(MPRSRV_CTG_REC, 2, 1, waits);  // _RECSTART
+        send(request(MPRSRV_MODULE_APP, kRecRecord, 1));
+        ASSERT_EQ(3u, g_mprsrvTc.currentMode);  // RECSTART, the start waiting
+        ASSERT_EQ(1u, g_mprsrvTc.ctrlParam.isTcOn);
+        if (row.request) {
+            send(request(MPRSRV_MODULE_APP, row.id, 2));
+        } else {
+            send(async(MPRSRV_CTG_REC, row.id));
+        }
+        EXPECT_EQ(row.mode, g_mprsrvTc.currentMode);
+        EXPECT_EQ(0u, g_mprsrvTc.ctrlParam.transingFlag);
+        if (row.request) {
+            std::vector<uint16_t> ids = report_ids();
+            EXPECT_EQ(1, std::count(ids.begin(), ids.end(), uint16_t(2))) << "the stop is reported once";
+        }
     }
 }
 

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/core/cmn.h"
+#include "app/stg/stg.h"
+#include "mpr/codec/clock_lib.h"
 #include "mpr/if/dsc/fea_if.h"
 #include "mpr/mmgrif/mmgr_if.h"
 #include "mpr/mmgrif/tests/script_mmgr_if.h"
@@ -43,6 +45,7 @@ protected:
         CMN_CreateOsalObjects();
         ASSERT_EQ(0, Bkup_init());
         ASSERT_EQ(0, Bkup_start());
+        before_start();
         mprsrv_Init();
         mprsrv_TccmdMountReset();
         mprsrv_TccmdInit();
@@ -53,6 +56,8 @@ protected:
         ASSERT_NE(nullptr, manager_);
     }
     void TearDown() override { MPRSRV_SetCallbackFunc(nullptr); }
+    // What a case sets up before the server's start.
+    virtual void before_start() {}
 
     // One movie of a date (AVC MP4 unless said), DCF number (or AVCHD group) folder * 10000 + file, DCF number folder * 10000 + file.
     uint32_t add_movie(uint32_t date, uint32_t folder, uint32_t file, uint32_t typeCombi = 8) {
@@ -102,6 +107,43 @@ TEST_F(MprsrvCore, TheStartMakesTheCardsManagerWithNoCurrentContent) {
     EXPECT_EQ(6, mprsrv_GetCurrentInfo(0, &current));
     // A second create is refused: the core exists.
     EXPECT_NE(0, mprsrv_MprStart());
+}
+
+// A model name longer than the media core takes (15 characters) is passed as its first 12;
+// the core's work area is the running runtime's.
+class MprsrvCoreLongModel : public MprsrvCore {
+protected:
+    void before_start() override {
+        const char name[16] = "MODELNAME-LONG1";
+        for (uint32_t i = 0; i < sizeof name; ++i) {
+            ASSERT_LE(0, Bkup_write(0x116000 + i * 0x100, uint8_t(name[i])));  // one byte an item
+        }
+    }
+};
+
+TEST_F(MprsrvCoreLongModel, TheModelNameIsCutToWhatTheCoreTakes) {
+    EXPECT_STREQ("MODELNAME-LO", MprCore::m_initData.productName);
+    EXPECT_EQ(1u, MprCore::m_workArea.valid);
+    EXPECT_EQ(uint32_t(sim::kMediaWorkAreaPhys), MprCore::m_workArea.start);
+    EXPECT_EQ(uint32_t(sim::kMediaWorkAreaSize), MprCore::m_workArea.size);
+}
+
+// The time zone of settings 224 (the zone's offset in minutes, west of UTC negative) and 225
+// (16 summer time) reaches the core's clock.
+TEST_F(MprsrvCore, TheTimeZoneOfTheSettingsReachesTheCore) {
+    struct {
+        uint8_t zone, summer;
+        int32_t minutes;
+        bool summerTime;
+    } rows[] = {{19, 16, 540, true}, {130, 0, -90, false}, {1, 0, 0, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(int(row.zone));
+        ASSERT_EQ(STG_OK, STG_SetValue(STG_MODE_USER, 224, row.zone));
+        ASSERT_EQ(STG_OK, STG_SetValue(STG_MODE_USER, 225, row.summer));
+        EXPECT_EQ(0u, mprsrv_MprApplyTimeZone());
+        EXPECT_EQ(row.minutes, static_cast<int32_t>(ClockLib::GetTimeDifference()));
+        EXPECT_EQ(row.summerTime, ClockLib::GetSummerTime());
+    }
 }
 
 // The mount's device switch: none to the device the manager is on (the card's manager offers

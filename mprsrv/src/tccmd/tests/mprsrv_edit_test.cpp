@@ -242,6 +242,26 @@ TEST_F(EditCharts, TheFileServerDeletesTheBatchsMp4FilesAndKeepsTheReadOnlyOne) 
     EXPECT_TRUE(ran("_MPR_FLUSHAVINDEXFILE"));
 }
 
+// A batch whose MP4 files the file server kept, every one: no AV-index entry goes, so the
+// removal asks the AV index nothing (it does not run here: a call would fail the step) and
+// the chart goes on to the flush.
+TEST_F(EditCharts, ABatchTheFileServerKeptWhollyAsksTheAvIndexNothing) {
+    for (uint32_t n : {60u, 61u}) g_mprsrvWrapperStub[n] = 1;
+    delete_selection();
+    pump();
+    ASSERT_EQ(0x10000003u, g_mprsrvTc.ctrlParam.tcCmdWaitEvent);
+    const MprsrvWorkCListParam& w = *g_pMprsrvWorkCListParam;
+    ASSERT_EQ(2u, w.mp4ProcNum);
+    uint32_t kept[2] = {w.mp4ObjectNos[0], w.mp4ObjectNos[1]};
+    FileCtrlMovieDone done{2, kept, 5, 0};
+    MPRSRV_FileCbDelete(&done);
+    pump();
+    EXPECT_EQ(1u, w.mp4Operations[0]);
+    EXPECT_EQ(1u, w.mp4Operations[1]);
+    EXPECT_TRUE(ran("_MPR_REMOVEREGISTEREDCONTENTS"));
+    EXPECT_TRUE(ran("_MPR_FLUSHAVINDEXFILE")) << "the removal succeeded without the AV index";
+}
+
 // A failed file-server delete takes the chart's failure path and reports the code.
 TEST_F(EditCharts, AFailedFileDeleteEndsTheDeleteWithItsCode) {
     for (uint32_t n : {60u, 61u}) g_mprsrvWrapperStub[n] = 1;

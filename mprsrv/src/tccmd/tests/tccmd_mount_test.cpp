@@ -1,10 +1,13 @@
 #include "mprsrv/src/tccmd/tccmd.h"
 
+#include <algorithm>
+#include <atomic>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/evnt/evnt_mgr.h"
+#include "platform/sys/sys.h"
 #include "mprsrv/src/cmn/tests/mprsrv_fixture.h"
 #include "mprsrv/src/cmn/mprsrv_callback.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
@@ -155,8 +158,11 @@ TEST_F(MountCommands, TheRemovalWaitsForBothFileServerEventsInEitherOrder) {
         EXPECT_EQ(MPRSRV_MNTSTAT_NOMED, g_mprsrvMntStat);
         EXPECT_EQ(std::vector<uint32_t>({2, 0}), charts_run(MPRSRV_CTG_PREPARE));
         EXPECT_EQ(0xFFFFFFFFu, mprsrv_GetMediaStateRecord().state);
-        // The write-done record goes on to the event manager as the server's own.
+        // The write-done record goes on to the event manager as the server's own (after the
+        // once-a-run 0x7057 of the restore-status step, when it is the run's first).
         auto heads = event_manager_heads();
+        heads.erase(std::remove_if(heads.begin(), heads.end(), [](const auto& h) { return h.second == 0x7057; }),
+                    heads.end());
         ASSERT_FALSE(heads.empty());
         EXPECT_EQ(std::make_pair(uint16_t(0x0E01), uint16_t(0x7005)), heads.front());
     }
@@ -214,6 +220,7 @@ TEST_F(MediaInfoCommands, AMediumNeedingRestoreOrSalvageIsToldToTheApplication) 
 }
 
 TEST_F(MediaInfoCommands, AUsableMediumIsAnnouncedToTheEventManagerOncePerRun) {
+    mprsrv_TccmdMountNewRun();
     int announced = 0;
     for (int run = 0; run < 2; ++run) {
         mprsrv_TccmdMountReset();
@@ -306,6 +313,82 @@ TEST_F(ScriptedCore, AFailedAnswerTakesTheFailurePathAndNoneLeavesTheStepWaiting
     ASSERT_FALSE(app_reports().empty());
     EXPECT_EQ(0x8008, app_reports().back().id);
     EXPECT_EQ(10010u, app_reports().back().word(0));
+}
+
+// The removal asks the core whether the medium left needs a restore: it holds the AV index
+// until the answer, a restore needed is told to the application (0x8013 with 1) and kept for
+// its start, else the event manager hears once in the run that the medium's state is known.
+TEST_F(ScriptedCore, TheRemovalAsksTheRestoreStatusUnderTheAvIndexSemaphore) {
+    struct {
+        uint32_t result, needRestore, recovery;
+        bool told;
+    } rows[] = {{0, 1, 0, true}, {0, 0, 0, false}, {5, 1, 0, false}, {0, 1, 3, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.result << "/" << row.needRestore << "/" << row.recovery);
+        mprsrv_TccmdMountReset();
+        mprsrv_TccmdMountNewRun();
+        sim::mprcore_clear();
+        ASSERT_EQ("", verb("answer 0x41000001 0"));
+        ASSERT_EQ("", verb("answer 0x41000003 0"));
+        ASSERT_EQ("", verb("answer 0x41000005 0"));
+        ASSERT_EQ("", verb("answer 0x41000006 none"));
+        mount_first_medium();
+        MPRSRV_MEDIA_DB_SetRecoveryStatus(row.recovery);
+        MPRSRV_MEDIA_DB_SetRestoreStatus(7);
+        app_reports().clear();
+        event_manager_heads();
+        send(media_request(kPrepareOpen, 0x7003));
+        ASSERT_TRUE(ran("_GETRESTORESTATUS"));
+        EXPECT_NE(0, CMN_PolSem(158)) << "the AV index waits for the answer";
+        const uint32_t answer[2] = {row.result, row.needRestore};
+        MPRSRV_MprCallback(0, 0x41000006, const_cast<uint32_t*>(answer), sizeof answer);
+        pump();
+        ASSERT_EQ(0, CMN_PolSem(158)) << "given back at the answer";
+        CMN_SigSem(158);
+        EXPECT_EQ(row.result == 0 && row.needRestore == 1 ? 1u : 0u, MPRSRV_MEDIA_DB_GetRestoreStatus());
+        bool told = false;
+        for (const AppReport& report : app_reports()) told |= report.id == 0x8013 && report.word(0) == 1;
+        EXPECT_EQ(row.told, told);
+        int announced = 0;
+        for (const auto& head : event_manager_heads()) announced += head.second == 0x7057;
+        EXPECT_EQ(row.told ? 0 : 1, announced);
+        send(fs_event(0x7005));
+        send(fs_event(0x7061));
+        EXPECT_EQ(MPRSRV_CTG_DEFAULT, g_mprsrvTc.category);
+        MPRSRV_MEDIA_DB_SetRecoveryStatus(0);
+    }
+}
+
+// While the pull-out of the medium is being notified, an AV-index query of another task (the
+// application's play lists) waits; the notification's completion lets it run.
+TEST_F(ScriptedCore, AnAvIndexQueryOfAnotherTaskWaitsWhileThePullOutIsNotified) {
+    ASSERT_EQ("", verb("answer 0x41000001 0"));
+    ASSERT_EQ("", verb("answer 0x41000003 0"));
+    mount_first_medium();
+    ASSERT_EQ("", verb("answer 0x41000005 none"));
+    send(media_request(kPrepareOpen, 0x7003));
+    ASSERT_TRUE(ran("_MPR_NOTIFYPULLOUTMEDIA"));
+    static std::atomic<int> s_queried;
+    s_queried.store(0);
+    sys::ThreadHandle handle = nullptr;
+    sys::ThreadAttr attr;
+    attr.name = "app_query";
+    ASSERT_EQ(0, sys::thread_create(&handle, attr, [](void*) -> void* {
+        uint32_t count = 0;
+        MPRWRAPPER_MprAvi_GetContentsCountByType(g_mprsrvMprCtrlParam.mmgrId, 15, &count);
+        s_queried.store(1);
+        return nullptr;
+    }, nullptr));
+    sys::sleep_ns(200 * 1000 * 1000);
+    EXPECT_EQ(0, s_queried.load()) << "the query waits for the notification";
+    const uint32_t done = 0;
+    MPRSRV_MprCallback(0, 0x41000005, const_cast<uint32_t*>(&done), sizeof done);
+    pump();
+    ASSERT_EQ(0, sys::thread_join(handle));
+    EXPECT_EQ(1, s_queried.load());
+    send(fs_event(0x7005));
+    send(fs_event(0x7061));
+    EXPECT_EQ(MPRSRV_CTG_DEFAULT, g_mprsrvTc.category);
 }
 
 TEST(MprsrvCoreScriptVerb, WordsAreCheckedBeforeTheyRun) {

@@ -10,6 +10,7 @@
 #include "mprsrv/src/cmn/tests/mprsrv_fixture.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
 #include "mprsrv/src/rec/mprsrv_rec.h"
+#include "mprsrv/src/tccmd/mprsrv_mpr_wrapper.h"
 
 namespace {
 
@@ -237,6 +238,123 @@ TEST_F(RecCommands, AThumbnailTheCompanionCannotMakeIsLeftOutAndTheFollowUpEnds)
     ASSERT_GT(CMN_RcvMbfTmo(MPRSRV_MBF, &posted, 0), 0);
     std::memcpy(words, posted.param, sizeof words);
     EXPECT_EQ(1u, words[0]);
+}
+
+}  // namespace
+
+namespace {
+
+// The file kind and the AV index's registration words follow the recording's definition,
+// quality and codec.
+TEST(MprsrvRecPaths, TheMp4KindAndRegistrationFollowTheDefinition) {
+    struct {
+        MprsrvRecParam rec;
+        bool config;
+        uint32_t kind;
+        MPR::MP4ContentRegistryInfo reg;
+    } rows[] = {
+        {{MPRSRV_REC_CODEC_AVCMP4, 0, 0, 6, 0}, false, 3, {0, 0, 0, 6, 2, 0, 0}},
+        {{MPRSRV_REC_CODEC_MPEG4MP4, 1, 1, 6, 0}, true, 2, {1, 1, 1, 6, 0, 1, 0}},
+        {{MPRSRV_REC_CODEC_AVCMP4, 2, 1, 6, 0}, false, 0, {0, 2, 1, 6, 2, 1, 0}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.rec.definition);
+        MprsrvRecMp4Param mp4{};
+        mprsrv_SetMp4RecKind(mp4, row.rec, row.config);
+        EXPECT_EQ(row.kind, mp4.fileKind);
+        EXPECT_EQ(0, std::memcmp(&row.reg, &mp4.regInfo, sizeof row.reg));
+    }
+}
+
+// After a clean MP4 recording the content the core reported is registered in the AV index
+// with its duration and the index flushed, before the thumbnail; a refused registration does
+// not stop the follow-up.
+TEST_F(RecCommands, TheRecordedMp4IsRegisteredWithTheDurationTheCoreReported) {
+    for (bool accepted : {true, false}) {
+        SCOPED_TRACE(accepted);
+        g_mprsrvWrapperStub[74] = accepted ? 1 : 0;  // the AV index takes it (it does not run here)
+        g_mprsrvWrapperStub[78] = 1;
+        mprsrv_Init();
+        mprsrv_ClearScripts();
+        mprsrv_ScriptStep(MPRSRV_CTG_REC, 2, 6, MprsrvStepScript{});
+        mprsrv_ScriptStep(MPRSRV_CTG_REC, 2, 1, MprsrvStepScript{});
+        mprsrv_TccmdRecReset();
+        start_recording();
+        uint32_t created[6] = {};
+        created[5] = 12345;  // after the two time records: the duration
+        MPRSRV_MprCallback(0, 0x40008007, created, sizeof created);
+        pump();
+        mprsrv_ScriptStep(MPRSRV_CTG_REC, 3, 1, MprsrvStepScript{});
+        mprsrv_ClearStepTrace();
+        send(request(MPRSRV_MODULE_APP, 0x7204007, 2));
+        uint32_t written = 0;
+        MPRSRV_MprCallback(0, 0x40008008, &written, sizeof written);
+        pump();
+        std::vector<std::string> steps;
+        for (const std::string& line : mprsrv_StepTrace()) steps.push_back(line.substr(line.find(' ') + 1));
+        auto at = [&](const char* name) { return std::find(steps.begin(), steps.end(), name) - steps.begin(); };
+        ASSERT_LT(at("_REGISTERMP4CONTENTS"), long(steps.size()));
+        EXPECT_LT(at("_REGISTERMP4CONTENTS"), at("_GETMP4THUMBNAIL"));
+        EXPECT_EQ("_CMNEND", steps.back());
+        EXPECT_EQ(12345u, g_stRecMp4Param.regInfo.durationTime);
+        EXPECT_EQ(2u, g_stRecMp4Param.regInfo.definitionInfo);
+        FileCtrlMsg msg{};
+        while (CMN_RcvMbfTmo(FILE_CTRL_MBF, &msg, 0) > 0) {
+        }
+    }
+    g_mprsrvWrapperStub[74] = 0;
+    g_mprsrvWrapperStub[78] = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// The recording entry waits for the microphone's selection; the sound control's notice that
+// it is done ends the wait (the server's own completion, in its message record).
+TEST_F(RecCommands, TheEntryWaitsForTheMicrophoneUntilItsSelectionIsDone) {
+    MPRSRV_SetAudioInReady(0);
+    send(request(MPRSRV_MODULE_APP, 0x7204004, 1));
+    ASSERT_EQ(0x50000001u, g_mprsrvTc.ctrlParam.tcCmdWaitEvent);
+    EXPECT_NE(4u, g_mprsrvTc.currentMode) << "the entry waits";
+    MPRSRV_NotifyAudioInReady();
+    pump();
+    EXPECT_EQ(1u, MPRSRV_GetAudioInReady());
+    EXPECT_EQ(4u, g_mprsrvTc.currentMode);  // on through the entry to REC
+}
+
+}  // namespace
+
+namespace {
+
+// One MP4 recording from its start to the recording's exit: the application hears callback 1
+// (recording), 2 (stopped, the stream written) and 3 (back to the idle state), in that order.
+TEST_F(RecCommands, OneRecordingReportsItsStartStopAndExitInOrder) {
+    start_recording();
+    mprsrv_ScriptStep(MPRSRV_CTG_REC, 3, 1, MprsrvStepScript{});  // the stop completes cleanly
+    send(request(MPRSRV_MODULE_APP, 0x7204007, 2));
+    uint32_t written = 0;
+    MPRSRV_MprCallback(0, 0x40008008, &written, sizeof written);
+    pump();
+    send(request(MPRSRV_MODULE_APP, 0x7204001, 3));
+    // The exit waits for capture control's half-press inhibit (and the companion's mode switch).
+    ASSERT_EQ(0x50000003u, g_mprsrvTc.ctrlParam.tcCmdWaitEvent);
+    mprsrv_SendS1InhCallback(nullptr);
+    pump();
+    if (g_mprsrvTc.ctrlParam.tcCmdWaitEvent == 0x50000002u && g_mprsrvTc.tcCmdStat == 2) {
+        MPRSRV_WaitCamModeSwCallBack(nullptr, 0, nullptr);  // the companion's answer, when it was asked
+        pump();
+    }
+    // The stop's own report and the end of its transition are both callback 2.
+    std::vector<uint16_t> ids;
+    for (uint16_t id : report_ids()) {
+        if (id >= 1 && id <= 3 && (ids.empty() || ids.back() != id)) ids.push_back(id);
+    }
+    EXPECT_EQ((std::vector<uint16_t>{1, 2, 3}), ids);
+    EXPECT_EQ(MPRSRV_CTG_DEFAULT, g_mprsrvTc.category) << "the category is released";
+    FileCtrlMsg msg{};
+    while (CMN_RcvMbfTmo(FILE_CTRL_MBF, &msg, 0) > 0) {
+    }
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "mprsrv/src/cmn/tests/mprsrv_fixture.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
 #include "mprsrv/src/tccmd/mprsrv_mpr_wrapper.h"
+#include "fs/file_ctrl/file_ctrl.h"
+#include "fs/file_ctrl/file_ctrl_local.h"
 #include "sim/mprindex/mprcore.h"
 
 namespace {
@@ -18,21 +20,27 @@ TEST(MprsrvOtherCodes, FormatWordDriveAndRepairCodes) {
     EXPECT_STREQ("A:", mprsrv_FormatDriveLetter(0x8003));
     EXPECT_STREQ("A:", mprsrv_FormatDriveLetter(0xFFFFFFFF));
     struct Case {
-        MprsrvRepairParam param;
+        uint32_t result, stop, flags, needed;
         uint32_t ready, exec;
     } cases[] = {
-        {{0, 0, 0, 0}, 0, 0},
-        {{0, 2, 0, 0}, 1, 0},     // an MP4 repair that stopped at its end
-        {{0, 3, 0, 0}, 1, 1},
-        {{11, 0, 0, 0}, 7, 7},    // cancelled
-        {{0, 1, 0, 0}, 7, 7},
-        {{4, 0, 0, 0}, 1, 1},
-        {{0, 0, 0x20, 1}, 11, 0},  // MP4 files need repair
-        {{0, 0, 0x20, 0}, 0, 0},
+        {0, 0, 0, 0, 0, 0},
+        {0, 2, 0, 0, 1, 0},     // an MP4 repair that stopped at a full AV index
+        {0, 3, 0, 0, 1, 1},
+        {11, 0, 0, 0, 7, 7},    // cancelled
+        {0, 1, 0, 0, 7, 7},
+        {4, 0, 0, 0, 1, 1},
+        {0, 0, 0x20, 1, 11, 0},  // MP4 files need repair
+        {0, 0, 0x20, 0, 0, 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(c.ready, mprsrv_RepairReadyCode(c.param)) << c.param.result << "/" << c.param.mp4StopCode;
-        EXPECT_EQ(c.exec, mprsrv_RepairExecCode(c.param)) << c.param.result << "/" << c.param.mp4StopCode;
+        MprsrvRepairParam param{};
+        param.result = c.result;
+        param.flags = c.flags;
+        MprsrvMp4RepairWalk walk{};
+        walk.stopCode = c.stop;
+        walk.repairNeeded = c.needed;
+        EXPECT_EQ(c.ready, mprsrv_RepairReadyCode(param, walk)) << c.result << "/" << c.stop;
+        EXPECT_EQ(c.exec, mprsrv_RepairExecCode(param, walk)) << c.result << "/" << c.stop;
     }
 }
 
@@ -76,24 +84,6 @@ TEST_F(OtherCommands, AFormatReportsBothResultsInOneWord) {
     EXPECT_EQ(2u, format_words()[0] & 0xFF);
     EXPECT_NE(0u, format_words()[0] >> 8);
     EXPECT_EQ(2u, g_stFormatParam.fsResult);
-}
-
-TEST_F(OtherCommands, TheRepairEndTellsTheApplicationHowTheRepairEnded) {
-    for (uint32_t stop : {2u, 3u}) {
-        app_reports().clear();
-        g_stRepairParam = MprsrvRepairParam{0, stop, 0, 0};
-        send(request(MPRSRV_MODULE_APP, 0x7804006, 24));
-        send(request(MPRSRV_MODULE_APP, 0x7804007, 25));
-        bool found = false;
-        for (const AppReport& report : app_reports()) {
-            if (report.id == 25 && report.data.size() == 4) {
-                EXPECT_EQ(stop == 2 ? 0u : 1u, report.word(0));
-                found = true;
-            }
-        }
-        EXPECT_TRUE(found) << stop;
-        send(request(MPRSRV_MODULE_APP, 0x7804001, 26));
-    }
 }
 
 }  // namespace
@@ -150,6 +140,198 @@ TEST_F(OtherCommands, RestoreAndSalvageReportTheCoresResultAndARecoveryThatFaile
     EXPECT_EQ(0u, MPRSRV_MEDIA_DB_GetSalvageReset());
     MPRSRV_MEDIA_DB_SetRecoveryStatus(0);
     send(request(MPRSRV_MODULE_APP, 0x7804001, 26));
+}
+
+}  // namespace
+
+namespace {
+
+// The repair charts over the scripted media core, the file server's folder bitmaps answered
+// off its mailbox (its task does not run here) and the AV index's switched off (it answers
+// an empty folder and a count of 0).
+class RepairCharts : public OtherCommands {
+protected:
+    void SetUp() override {
+        OtherCommands::SetUp();
+        mprsrv_TccmdRepairInit();
+        for (uint32_t n : {78u, 84u, 98u, 100u}) g_mprsrvWrapperStub[n] = 1;
+        sim::mprcore_clear();
+        drain_file_server();
+    }
+    void TearDown() override {
+        for (uint32_t& word : g_mprsrvWrapperStub) word = 0;
+        sim::mprcore_clear();
+        mprsrv_SetCoreScript(nullptr);
+        MPRSRV_MEDIA_DB_SetRepairActivePhases(0);
+        drain_file_server();
+        OtherCommands::TearDown();
+    }
+    static void drain_file_server() {
+        FileCtrlMsg msg{};
+        while (CMN_RcvMbfTmo(FILE_CTRL_MBF, &msg, 0) > 0) {
+        }
+    }
+    static void answer(uint32_t id, std::vector<uint32_t> record) {
+        sim::mprcore_answer(id, sim::MprCoreAnswer{false, std::move(record)});
+    }
+    // Answers the folder bitmaps the chart asks for while it waits for them: `files` gives a
+    // folder's files on the card, `result` its request's result. Returns the folders asked.
+    template <typename Files, typename Result>
+    std::vector<uint32_t> answer_bitmaps(Files files, Result result) {
+        std::vector<uint32_t> folders;
+        for (;;) {
+            FileCtrlMsg msg{};
+            if (g_mprsrvTc.ctrlParam.tcCmdWaitEvent != MPRSRV_CMP_MOVIE_BITMAP || g_mprsrvTc.tcCmdStat != 2 ||
+                CMN_RcvMbfTmo(FILE_CTRL_MBF, &msg, 0) <= 0) {
+                return folders;
+            }
+            if (msg.number != FILE_REQ_MOVIE_BITMAP) continue;
+            FileCtrlMovieBitmapReq req{};
+            std::memcpy(&req, msg.record, sizeof req);
+            EXPECT_EQ(0, req.drive);
+            EXPECT_EQ(MPRSRV_MP4_BITMAP_WORDS, req.words);
+            folders.push_back(req.folder);
+            for (uint32_t file : files(req.folder)) req.out[file / 32] |= 1u << (file % 32);
+            const FileCtrlMovieBitmapDone done{0, 0, req.folder, req.words, req.out, msg.id, result(req.folder)};
+            req.callback(&done);
+            pump();
+        }
+    }
+    static uint32_t reported(uint16_t id) {
+        for (const AppReport& report : app_reports()) {
+            if (report.id == id && report.data.size() == 4) return report.word(0);
+        }
+        return 0xFFFFFFFF;
+    }
+    static bool ran(const char* command) {
+        for (const std::string& line : mprsrv_StepTrace()) {
+            if (line.find(command) != std::string::npos) return true;
+        }
+        return false;
+    }
+};
+
+// Only the MP4 files need repair: the preparation walks the folders from 100 to the first one
+// whose files differ from the AV index's and reports that MP4 repair is needed (11); the run
+// starts there, takes every folder to 999 and reports how it ended; the card's file whose
+// path cannot be read is counted and passed over.
+TEST_F(RepairCharts, TheMp4WalkFindsTheFirstDifferingFolderAndTheRunTakesEveryFolderFromThere) {
+    MPRSRV_MEDIA_DB_SetRepairActivePhases(MPRSRV_REPAIR_FLAG_MP4);
+    auto files = [](uint32_t folder) { return folder == 105 ? std::vector<uint32_t>{7} : std::vector<uint32_t>{}; };
+    auto ok = [](uint32_t) { return 0u; };
+    send(request(MPRSRV_MODULE_APP, 0x7804006, 24));
+    std::vector<uint32_t> asked = answer_bitmaps(files, ok);
+    ASSERT_EQ((std::vector<uint32_t>{100, 101, 102, 103, 104, 105}), asked);
+    EXPECT_EQ(11u, reported(24));
+    EXPECT_EQ(2u, MPRSRV_MEDIA_DB_GetRepairPhaseIndex());
+
+    app_reports().clear();
+    mprsrv_ClearStepTrace();
+    send(request(MPRSRV_MODULE_APP, 0x7804007, 25));
+    asked = answer_bitmaps(files, ok);
+    ASSERT_EQ(895u, asked.size());
+    EXPECT_EQ(105u, asked.front());
+    EXPECT_EQ(999u, asked.back());
+    EXPECT_TRUE(ran("_CHECKCONTENTSCOUNT"));
+    EXPECT_TRUE(ran("_GETMP4CONTENTDETAILINFO"));
+    EXPECT_FALSE(ran("_REGISTERIMPORTMP4CONTENT"));  // no card: the file's path is not known
+    EXPECT_EQ(1, g_stMp4Repair.pathFailures);
+    EXPECT_EQ(100u, g_stMp4Repair.progress);
+    EXPECT_EQ(0u, reported(25));
+    send(request(MPRSRV_MODULE_APP, 0x7804001, 26));
+    EXPECT_EQ(MPRSRV_CTG_DEFAULT, g_mprsrvTc.category);
+}
+
+// A folder whose bitmap cannot be read is passed over and the run ends as failed (1); a
+// cancel reaches the walk at its next folder and the run ends as cancelled (7).
+TEST_F(RepairCharts, AFailedFolderEndsTheRunAsFailedAndACancelStopsTheWalkAtTheNextFolder) {
+    MPRSRV_MEDIA_DB_SetRepairActivePhases(MPRSRV_REPAIR_FLAG_MP4);
+    auto files = [](uint32_t folder) { return folder == 105 ? std::vector<uint32_t>{7} : std::vector<uint32_t>{}; };
+    auto ok = [](uint32_t) { return 0u; };
+    send(request(MPRSRV_MODULE_APP, 0x7804006, 24));
+    answer_bitmaps(files, ok);
+    ASSERT_EQ(11u, reported(24));
+    app_reports().clear();
+    send(request(MPRSRV_MODULE_APP, 0x7804007, 25));
+    std::vector<uint32_t> asked = answer_bitmaps(files, [](uint32_t folder) { return folder == 500 ? 3u : 0u; });
+    EXPECT_EQ(895u, asked.size()) << "a failed folder does not stop the walk";
+    EXPECT_EQ(MPRSRV_MP4_STOP_FAILED, g_stMp4Repair.stopCode);
+    EXPECT_EQ(1u, reported(25));
+    send(request(MPRSRV_MODULE_APP, 0x7804001, 26));
+
+    app_reports().clear();
+    send(request(MPRSRV_MODULE_APP, 0x7804006, 24));
+    answer_bitmaps(files, ok);
+    send(request(MPRSRV_MODULE_APP, 0x7804007, 25));
+    int answered = 0;
+    asked = answer_bitmaps(files, [&](uint32_t) {
+        if (++answered == 3) {
+            // The cancel arrives while the third folder's bitmap is on its way.
+            MprsrvMessage cancel = request(MPRSRV_MODULE_APP, 0x7804001, 26);
+            EXPECT_EQ(0, mprsrv_ProcMsg(&cancel));
+        }
+        return 0u;
+    });
+    EXPECT_EQ(3u, asked.size());
+    EXPECT_EQ(MPRSRV_MP4_STOP_CANCELLED, g_stMp4Repair.stopCode);
+    EXPECT_EQ(7u, reported(25));
+    pump();
+    EXPECT_EQ(MPRSRV_CTG_DEFAULT, g_mprsrvTc.category);
+}
+
+// The AV index's own repair: one information query per repair kind in the preparation (their
+// repair times added up), then begin, repair and end for each kind in the run; a failed
+// repair ends the loop and is reported (1); a cancel before the repair's call records 11.
+TEST_F(RepairCharts, TheAvIndexRepairRunsOneStepPerKindAndReportsItsResult) {
+    EXPECT_EQ(2u, mprsrv_RepairMakeSteps(g_stRepairParam, MPRSRV_REPAIR_FLAG_MP4));
+    ASSERT_EQ(1u, mprsrv_RepairMakeSteps(g_stRepairParam, 0x1D));
+    EXPECT_EQ(4u, g_stRepairParam.stepCount);
+    const uint32_t types[] = {0, 4, 2, 3};  // for the kinds 1, 4, 8, 16
+    for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(types[i], mprsrv_RepairTypeOfStep(g_stRepairParam.stepList[i]));
+
+    MPRSRV_MEDIA_DB_SetRepairActivePhases(0x05);
+    answer(0x41000010, {0, 30});
+    send(request(MPRSRV_MODULE_APP, 0x7804006, 24));
+    EXPECT_EQ(60u, MPRSRV_MEDIA_DB_GetTotal());
+    EXPECT_EQ(0u, reported(24));
+    EXPECT_EQ(1u, MPRSRV_MEDIA_DB_GetRepairPhaseIndex());  // the last kind (4) is of the second phase
+
+    struct {
+        uint32_t repairResult;
+        uint32_t code;
+        size_t repairs;
+    } rows[] = {{0, 0, 2}, {5, 1, 1}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.repairResult);
+        app_reports().clear();
+        mprsrv_ClearStepTrace();
+        answer(0x40000014, {0});
+        answer(0x40000016, {row.repairResult});
+        answer(0x40000015, {0});
+        send(request(MPRSRV_MODULE_APP, 0x7804007, 25));
+        size_t repairs = 0;
+        for (const std::string& line : mprsrv_StepTrace()) repairs += line.find("_REPAIRAVI") != std::string::npos;
+        EXPECT_EQ(row.repairs, repairs);
+        EXPECT_EQ(row.code, reported(25));
+        send(request(MPRSRV_MODULE_APP, 0x7804001, 26));
+    }
+
+    // Held in the repair, the run is cancelled: the core's repair is cancelled and, its
+    // completion come, the next kind's repair is not asked of the core and the run ends as
+    // cancelled.
+    app_reports().clear();
+    mprsrv_ClearStepTrace();
+    sim::mprcore_answer(0x40000016, sim::MprCoreAnswer{true, {}});
+    send(request(MPRSRV_MODULE_APP, 0x7804007, 25));
+    ASSERT_EQ(0x40000016u, g_mprsrvTc.ctrlParam.tcCmdWaitEvent);
+    send(request(MPRSRV_MODULE_APP, 0x7804001, 26));
+    EXPECT_EQ(0x40000016u, g_mprsrvTc.ctrlParam.tcCmdWaitEvent) << "the repair's completion is awaited";
+    const uint32_t cancelled = 0;
+    MPRSRV_MprCallback(0, 0x40000016, const_cast<uint32_t*>(&cancelled), sizeof cancelled);
+    pump();
+    EXPECT_EQ(MPRSRV_REPAIR_CANCELLED, g_stRepairParam.result);
+    EXPECT_EQ(7u, reported(25));
+    EXPECT_EQ(MPRSRV_CTG_DEFAULT, g_mprsrvTc.category);
 }
 
 }  // namespace

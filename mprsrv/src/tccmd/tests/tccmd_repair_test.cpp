@@ -101,3 +101,18 @@ TEST(MprsrvMp4Repair, TheFlushEndsWhenDoneOrAfterItsLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+// The import's access path holds the longest path the camera makes, with its terminator;
+// one that does not fit, or has no "/", is refused.
+TEST(MprsrvMp4Repair, TheImportPathFitsTheLongestNameOrIsRefused) {
+    char path[MPRSRV_REC_ACCESS_PATH_SIZE];
+    ASSERT_TRUE(mprsrv_MakeAviAccessPath("A:/MP_ROOT/999ANV01/MAH09999.MP4", path, sizeof path));
+    EXPECT_STREQ("vx:/MP_ROOT/999ANV01/MAH09999.MP4", path);
+    EXPECT_FALSE(mprsrv_MakeAviAccessPath("A:/MP_ROOT/999ANV01/MAH09999.MP4", path, 33));
+    EXPECT_FALSE(mprsrv_MakeAviAccessPath("MAH00001.MP4", path, sizeof path));
+    EXPECT_FALSE(mprsrv_MakeAviAccessPath(nullptr, path, sizeof path));
+}
+
+}  // namespace
