@@ -19,7 +19,8 @@ constexpr uint32_t kEmpty = STG_NO_SETTING;
 constexpr uint32_t kItemWideLayout = 0x1139200, kItemCell = 0x2120300;
 constexpr int32_t kCells = 6;
 constexpr uint32_t kAppStatusGrin = 0x800;
-constexpr uint16_t kStrKeys = 2265;
+// The key bar: MENU opens the menu, SET the setting's own screen, FUNC goes back.
+constexpr uint16_t kStrKeys = 2270;
 
 // The columns of the layouts (the live-view ones add face detection and Grin Trigger).
 constexpr uint32_t kLeftShort[kCells] = {STG_PARAM_ID_DRIVE_MODE, STG_PARAM_ID_FLASH_SETTING, STG_PARAM_ID_AF_MODE,
