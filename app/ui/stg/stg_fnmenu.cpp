@@ -409,7 +409,7 @@ void view_recfunc_ValueName(uint32_t setting, uint8_t value, char* out, size_t s
     if (out != nullptr && size > 0) value_name(setting, value, out, size);
 }
 
-// The current column's cells by their titles (a disabled one in grey, an empty one as a dash),
+// The current column's cells by their titles (a disabled one in grey, an empty one not drawn),
 // the selected setting's title and its value, which the dial steps in layer 2.
 int32_t view_recfunc_Draw() {
     uint32_t now = static_cast<uint32_t>(evth_GetNowState(APP_TYPE_STG));
@@ -421,7 +421,7 @@ int32_t view_recfunc_Draw() {
     for (int32_t slot = 0; slot < 5; ++slot) {
         int32_t p = top + slot;
         const CellInfo* cell = info_of(setting_at(s_fn.side, p));
-        char line[48] = "-", cell_value[40] = "";
+        char line[48] = "", cell_value[40] = "";
         if (cell != nullptr) {
             view_stg_StringAscii(cell->title, line, sizeof line);
             value_text(setting_at(s_fn.side, p), cell_value, sizeof cell_value);
