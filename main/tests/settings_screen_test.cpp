@@ -460,6 +460,48 @@ TEST_F(SettingsScreen, TheRecordingKeysTheScreensTakeLeaveForRecording) {
     }
 }
 
+// The other shooting keys and switches in the function menu and in the menu do what the
+// screens' tables bind them to (before, no scene handed them on while those ran): the exposure
+// compensation, Tone Lifter, drive and ISO keys open their settings screens; the flash pop-up,
+// the AF/MF switch, AEL and focus hold leave for recording.
+TEST_F(SettingsScreen, TheShootingKeysInTheFunctionMenuAndTheMenuDoWhatTheirTablesSay) {
+    struct Case {
+        const char* what;
+        bool iso_body;      // the body with the drive and ISO keys
+        const char* open;   // the screen's key: func (the function menu) or menu
+        std::string action;
+        int type, state;    // what follows
+    };
+    const Case cases[] = {
+        {"EV key in the function menu", false, "func", key("exp_bias", "0.2", "3"), kTypeStg, 3348},
+        {"Tone Lifter key in the function menu", false, "func", key("T_LIFT", "0.2", "3"), kTypeStg, 3360},
+        {"flash pop-up in the function menu", false, "func", key("FLASH_POPUP", "0.2", "3"), kTypeRec, 301},
+        {"AF/MF switch in the function menu", false, "func", "dial AF_MF_Change on\nwait 3\n", kTypeRec, 301},
+        {"AEL in the menu", false, "menu", key("AEL", "0.2", "3"), kTypeRec, 301},
+        {"focus hold in the menu", false, "menu", key("FH", "0.2", "3"), kTypeRec, 301},
+        {"EV key in the menu", false, "menu", key("exp_bias", "0.2", "3"), kTypeStg, 3348},
+        {"drive key in the menu", true, "menu", key("drive", "0.2", "3"), kTypeStg, 3357},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.iso_body) {
+            std::filesystem::create_directories(root_ / "root" / "nv");
+            std::ofstream(root_ / "root" / "nv" / "bkup.txt") << "01120400 02\n";
+        }
+        std::string scenario = "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n" + key(c.open, "0.3", "2") +
+                               c.action + "end\n";
+        ASSERT_EQ(run(scenario), 0) << err();
+        std::vector<std::pair<int, int>> seen = states();
+        auto opened = std::find(seen.begin(), seen.end(),
+                                std::string(c.open) == "func" ? std::make_pair(int(kTypeStg), 3401)
+                                                              : std::make_pair(int(kTypeMenu), 556));
+        ASSERT_NE(opened, seen.end()) << c.open << " opens its screen";
+        EXPECT_NE(std::find(opened, seen.end(), std::make_pair(c.type, c.state)), seen.end());
+        std::filesystem::remove_all(root_);
+        std::filesystem::create_directories(root_);
+    }
+}
+
 // The drive mode from the menu's camera tab: the self-timer with its delays at the second depth;
 // MENU there writes only the delay back and stays, a second MENU leaves.
 TEST_F(SettingsScreen, TheDriveModeOpensTheSelfTimersDelays) {
