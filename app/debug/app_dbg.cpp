@@ -534,7 +534,7 @@ int32_t dump_event(int32_t, const char* const*) {
     for (int32_t i = 1; i < APP_EVENT_HISTORY_WORDS; ++i) {
         if (history[i] == 0) continue;
         std::snprintf(line, sizeof line, "[%4d] %u\n", i, history[i]);
-        SYS_DbgPrint(line);
+        std::printf("%s", line);
     }
     return 0;
 }

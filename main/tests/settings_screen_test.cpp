@@ -398,6 +398,110 @@ TEST_F(SettingsScreen, TheMovieKeyInTheFunctionMenuAndAelInPlaybackLeaveForRecor
     }
 }
 
+// FUNC reaches the screen it is pressed in once: the recording screen (which opens the
+// function menu), the function menu (back to recording), the menu (the function menu over it)
+// and playback. The application's event history holds each press once.
+TEST_F(SettingsScreen, FuncReachesTheScreenItIsPressedInOnce) {
+    std::string scenario = "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n" + key("func", "0.2", "2") +
+                           key("func", "0.2", "2") + key("menu", "0.3", "2") + key("func", "0.2", "2") +
+                           key("func", "0.2", "2") + key("play", "0.2", "3") + key("func", "0.2", "2") +
+                           "testcmd app event\nwait out \"] \" 5\nwait 1\nend\n";
+    ASSERT_EQ(run(scenario), 0) << err();
+    std::string out = read_file(root_ / "stdout.txt");
+    size_t presses = 0;
+    for (size_t at = out.find("] 3116\n"); at != std::string::npos; at = out.find("] 3116\n", at + 1)) ++presses;
+    EXPECT_EQ(presses, 5u) << out;
+    std::vector<std::pair<int, int>> seen = states();
+    auto first = [&](int type, int state, size_t from) {
+        for (size_t i = from; i < seen.size(); ++i)
+            if (seen[i] == std::make_pair(type, state)) return i;
+        return seen.size();
+    };
+    size_t fn = first(kTypeStg, 3401, 0), rec = first(kTypeRec, 301, fn), menu = first(kTypeMenu, 556, rec);
+    size_t fn_over_menu = first(kTypeStg, 3401, menu);
+    ASSERT_LT(rec, seen.size()) << "FUNC in the function menu returns to recording";
+    ASSERT_LT(menu, seen.size()) << "MENU opens the menu";
+    EXPECT_LT(fn_over_menu, seen.size()) << "FUNC in the menu opens the function menu";
+}
+
+// The keys and switches the settings screens' tables take, pressed in a settings screen (the
+// function menu; the ISO screen on the body with the ISO key, which starts in the live view),
+// leave it for recording: AEL, the second AEL key, focus hold and the lens's AF/MF switch were
+// dropped before; the LV/OVF switch both ways.
+TEST_F(SettingsScreen, TheRecordingKeysTheScreensTakeLeaveForRecording) {
+    struct Case {
+        const char* what;
+        bool iso_body;  // the body with the ISO key; else FUNC opens the function menu
+        std::string action;
+    };
+    const Case cases[] = {
+        {"AEL", false, key("AEL", "0.2", "3")},
+        {"focus hold", false, key("FH", "0.2", "3")},
+        {"lens AF/MF switch", false, "dial Lens_AF_MF_CHANGE on\nwait 3\n"},
+        {"LV/OVF switch to the live view", false, "dial LV_OVF_Change off\nwait 3\n"},
+        {"second AEL key", true, key("VG_AEL", "0.2", "3")},
+        {"LV/OVF switch to the finder", true, "dial LV_OVF_Change on\nwait 3\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.iso_body) {
+            std::filesystem::create_directories(root_ / "root" / "nv");
+            std::ofstream(root_ / "root" / "nv" / "bkup.txt") << "01120400 02\n";
+        }
+        std::string scenario = "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n" +
+                               key(c.iso_body ? "iso" : "func", "0.2", "2") + c.action + "end\n";
+        ASSERT_EQ(run(scenario), 0) << err();
+        std::vector<std::pair<int, int>> seen = states();
+        auto opened = std::find(seen.begin(), seen.end(), std::make_pair(int(kTypeStg), c.iso_body ? 3333 : 3401));
+        ASSERT_NE(opened, seen.end()) << "the settings screen opens";
+        EXPECT_NE(std::find(opened, seen.end(), std::make_pair(int(kTypeRec), 301)), seen.end()) << "and is left";
+        std::filesystem::remove_all(root_);
+        std::filesystem::create_directories(root_);
+    }
+}
+
+// The other shooting keys and switches in the function menu and in the menu do what the
+// screens' tables bind them to (before, no scene handed them on while those ran): the exposure
+// compensation, Tone Lifter, drive and ISO keys open their settings screens; the flash pop-up,
+// the AF/MF switch, AEL and focus hold leave for recording.
+TEST_F(SettingsScreen, TheShootingKeysInTheFunctionMenuAndTheMenuDoWhatTheirTablesSay) {
+    struct Case {
+        const char* what;
+        bool iso_body;      // the body with the drive and ISO keys
+        const char* open;   // the screen's key: func (the function menu) or menu
+        std::string action;
+        int type, state;    // what follows
+    };
+    const Case cases[] = {
+        {"EV key in the function menu", false, "func", key("exp_bias", "0.2", "3"), kTypeStg, 3348},
+        {"Tone Lifter key in the function menu", false, "func", key("T_LIFT", "0.2", "3"), kTypeStg, 3360},
+        {"flash pop-up in the function menu", false, "func", key("FLASH_POPUP", "0.2", "3"), kTypeRec, 301},
+        {"AF/MF switch in the function menu", false, "func", "dial AF_MF_Change on\nwait 3\n", kTypeRec, 301},
+        {"AEL in the menu", false, "menu", key("AEL", "0.2", "3"), kTypeRec, 301},
+        {"focus hold in the menu", false, "menu", key("FH", "0.2", "3"), kTypeRec, 301},
+        {"EV key in the menu", false, "menu", key("exp_bias", "0.2", "3"), kTypeStg, 3348},
+        {"drive key in the menu", true, "menu", key("drive", "0.2", "3"), kTypeStg, 3357},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.iso_body) {
+            std::filesystem::create_directories(root_ / "root" / "nv");
+            std::ofstream(root_ / "root" / "nv" / "bkup.txt") << "01120400 02\n";
+        }
+        std::string scenario = "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n" + key(c.open, "0.3", "2") +
+                               c.action + "end\n";
+        ASSERT_EQ(run(scenario), 0) << err();
+        std::vector<std::pair<int, int>> seen = states();
+        auto opened = std::find(seen.begin(), seen.end(),
+                                std::string(c.open) == "func" ? std::make_pair(int(kTypeStg), 3401)
+                                                              : std::make_pair(int(kTypeMenu), 556));
+        ASSERT_NE(opened, seen.end()) << c.open << " opens its screen";
+        EXPECT_NE(std::find(opened, seen.end(), std::make_pair(c.type, c.state)), seen.end());
+        std::filesystem::remove_all(root_);
+        std::filesystem::create_directories(root_);
+    }
+}
+
 // The drive mode from the menu's camera tab: the self-timer with its delays at the second depth;
 // MENU there writes only the delay back and stays, a second MENU leaves.
 TEST_F(SettingsScreen, TheDriveModeOpensTheSelfTimersDelays) {

@@ -16,6 +16,7 @@
 #include "app/ui/draw_osd.h"
 #include "app/ui/rec/rec.h"
 #include "app/ui/rec/rec_local.h"
+#include "app/ui/rec/rec_movie_ind.h"
 #include "fs/file_ctrl/file_ctrl.h"
 #include "recsrv/src/recstrg/rec_strg.h"
 
@@ -933,6 +934,7 @@ int32_t draw_movie(QvEngineObject* root, uint32_t seconds, bool recording) {
         rc |= put_text(root, id, nullptr, kWhite);
     }
     rc |= draw_adjust(root, ids.adjust, false);
+    rc |= view_rec_SetMovieIndicators(root, 0);
     return rc != 0 ? 1 : 0;
 }
 

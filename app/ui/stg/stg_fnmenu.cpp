@@ -19,7 +19,8 @@ constexpr uint32_t kEmpty = STG_NO_SETTING;
 constexpr uint32_t kItemWideLayout = 0x1139200, kItemCell = 0x2120300;
 constexpr int32_t kCells = 6;
 constexpr uint32_t kAppStatusGrin = 0x800;
-constexpr uint16_t kStrKeys = 2265;
+// The key bar: MENU opens the menu, SET the setting's own screen, FUNC goes back.
+constexpr uint16_t kStrKeys = 2270;
 
 // The columns of the layouts (the live-view ones add face detection and Grin Trigger).
 constexpr uint32_t kLeftShort[kCells] = {STG_PARAM_ID_DRIVE_MODE, STG_PARAM_ID_FLASH_SETTING, STG_PARAM_ID_AF_MODE,
@@ -350,8 +351,14 @@ constexpr ValueName kValueNames[] = {
     {STG_PARAM_ID_WB_MODE, 80, 2254},         {STG_PARAM_ID_WB_MODE, 96, 2255},
     {STG_PARAM_ID_WB_MODE, 112, 2256},        {STG_PARAM_ID_WB_MODE, 240, 2257},
     {STG_PARAM_ID_WB_MODE, 160, 2258},
+    {STG_PARAM_ID_AF_MODE, 19, 2205},         {STG_PARAM_ID_AF_AREA, 1, 965},
+    {STG_PARAM_ID_AF_AREA, 2, 966},           {STG_PARAM_ID_AF_AREA, 4, 2271},
+    {STG_PARAM_ID_T_LIFT, 16, 2206},          {STG_PARAM_ID_T_LIFT, 32, 2207},
+    {STG_PARAM_ID_HUEFORM, 16, 2208},         {STG_PARAM_ID_HUEFORM, 32, 2209},
+    {STG_PARAM_ID_HUEFORM, 64, 2210},         {STG_PARAM_ID_HUEFORM, 80, 2211},
+    {STG_PARAM_ID_HUEFORM, 160, 2212},        {STG_PARAM_ID_HUEFORM, 96, 2213},
 };
-// The name of one value of a setting ("" for a value without one).
+// The name of one value of a setting (its number for a value without one).
 void value_name(uint32_t setting, uint8_t value, char* out, size_t size) {
     out[0] = 0;
     for (const ValueName& n : kValueNames) {
@@ -370,9 +377,12 @@ void value_name(uint32_t setting, uint8_t value, char* out, size_t size) {
         }
     }
     if (setting == STG_PARAM_ID_FLASH_COMPENS) {
-        // 128 is 0 EV, one step of 8 a third of a stop.
+        // 128 is 0 EV, one step of 8 a third of a stop; written as the compensation's list writes it.
         int32_t thirds = (static_cast<int32_t>(value) - 128) / 8;
-        std::snprintf(out, size, "%+d.%d EV", thirds / 3, (thirds < 0 ? -thirds : thirds) % 3 * 3);
+        int32_t size_of = thirds < 0 ? -thirds : thirds;
+        static constexpr int32_t kTenths[3] = {0, 3, 7};
+        std::snprintf(out, size, "%s%d.%dEV", thirds < 0 ? "-" : thirds > 0 ? "+" : "", size_of / 3,
+                      kTenths[size_of % 3]);
         return;
     }
     std::snprintf(out, size, "%u", static_cast<unsigned>(value));
@@ -395,7 +405,11 @@ int32_t draw_arch(uint32_t setting) {
 
 }  // namespace
 
-// The current column's cells by their titles (a disabled one in grey, an empty one as a dash),
+void view_recfunc_ValueName(uint32_t setting, uint8_t value, char* out, size_t size) {
+    if (out != nullptr && size > 0) value_name(setting, value, out, size);
+}
+
+// The current column's cells by their titles (a disabled one in grey, an empty one not drawn),
 // the selected setting's title and its value, which the dial steps in layer 2.
 int32_t view_recfunc_Draw() {
     uint32_t now = static_cast<uint32_t>(evth_GetNowState(APP_TYPE_STG));
@@ -407,7 +421,7 @@ int32_t view_recfunc_Draw() {
     for (int32_t slot = 0; slot < 5; ++slot) {
         int32_t p = top + slot;
         const CellInfo* cell = info_of(setting_at(s_fn.side, p));
-        char line[48] = "-", cell_value[40] = "";
+        char line[48] = "", cell_value[40] = "";
         if (cell != nullptr) {
             view_stg_StringAscii(cell->title, line, sizeof line);
             value_text(setting_at(s_fn.side, p), cell_value, sizeof cell_value);

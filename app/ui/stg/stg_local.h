@@ -86,6 +86,8 @@ int32_t view_stg_PanelValueText(const char* text, bool focused);
 // + 6 x side) and the application status that follows Grin Trigger's value.
 extern const EvthHandlerTable kStgFnInitTable, kStgFnLayer1Table, kStgFnLayer2Table;
 int32_t view_recfunc_Draw();
+// The recording-function menu's name of one value of a setting (its number when it has none).
+void view_recfunc_ValueName(uint32_t setting, uint8_t value, char* out, size_t size);
 int32_t appStg_FnCell();
 void mdl_recfunc_SetGrinAppStatus(uint8_t value);
 extern const EvthHandlerTable kStgDateInitTable, kStgDateSetTable, kStgDateCheckTable, kStgDateSetReqTable;

@@ -221,7 +221,8 @@ constexpr IconRow kIcons[] = {
     {"Low", u"L"},                {"Single-shot Adv.", u"\u25A1"}, {"Continuous Adv.", u"\u25A4"},
     {"Speed Priority Cont.", u"\u25A4H"}, {"Self-timer(Cont.)", u"\u2299\u25A4"}, {"Bracket: Cont.", u"BRK"},
     {"WB bracket", u"WB\u00B1"},     {"Remote Cdr.", u"RMT"},        {"TLR", u"TLR"},
-    {"Auto HDR", u"HDR"},         {"Sunny Weather", u"\u2600"},
+    {"Auto HDR", u"HDR"},         {"Sunny Weather", u"\u2600"},    {"Flexible Spot", u"[\u2022]"},
+    {"Automatic AF", u"AF-A"},
 };
 // The title bar's icon of a screen, by its title.
 constexpr IconRow kTitleIcons[] = {

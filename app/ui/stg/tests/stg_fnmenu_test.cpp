@@ -97,6 +97,32 @@ TEST_F(StgFnMenu, SetLeavesForTheSelectedSettingsScreen) {
     EXPECT_EQ(evth_stgcmn_GetTargetID(), 21);
 }
 
+// Each cell shows its value by name: the flash compensation as its own list writes it (signed
+// thirds, 0.3 and 0.7), the AF area and mode, the Tone Lifter and the Mood styles by their names.
+TEST(StgFnMenuValues, EveryValueOfTheCellsHasItsName) {
+    struct Case {
+        uint32_t setting;
+        uint8_t value;
+        const char* name;
+    };
+    const Case cases[] = {
+        {STG_PARAM_ID_FLASH_COMPENS, 80, "-2.0EV"},   {STG_PARAM_ID_FLASH_COMPENS, 112, "-0.7EV"},
+        {STG_PARAM_ID_FLASH_COMPENS, 120, "-0.3EV"},  {STG_PARAM_ID_FLASH_COMPENS, 128, "0.0EV"},
+        {STG_PARAM_ID_FLASH_COMPENS, 136, "+0.3EV"},  {STG_PARAM_ID_FLASH_COMPENS, 144, "+0.7EV"},
+        {STG_PARAM_ID_FLASH_COMPENS, 176, "+2.0EV"},  {STG_PARAM_ID_AF_AREA, 1, "Multi"},
+        {STG_PARAM_ID_AF_AREA, 2, "Center"},          {STG_PARAM_ID_AF_AREA, 4, "Flexible Spot"},
+        {STG_PARAM_ID_AF_MODE, 19, "Automatic AF"},   {STG_PARAM_ID_T_LIFT, 16, "TLR"},
+        {STG_PARAM_ID_T_LIFT, 32, "Auto HDR"},        {STG_PARAM_ID_HUEFORM, 16, "Standard"},
+        {STG_PARAM_ID_HUEFORM, 160, "Sunset"},        {STG_PARAM_ID_HUEFORM, 96, "Black & White"},
+        {STG_PARAM_ID_WB_MODE, 240, "C.Temp./Filter"}, {STG_PARAM_ID_DRIVE_MODE, 16, "Single shot"},
+    };
+    for (const Case& c : cases) {
+        char name[48] = "?";
+        view_recfunc_ValueName(c.setting, c.value, name, sizeof name);
+        EXPECT_STREQ(name, c.name) << c.setting << " " << int(c.value);
+    }
+}
+
 }  // namespace
 
 }  // namespace stg_fnmenu_test
