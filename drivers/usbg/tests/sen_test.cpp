@@ -278,6 +278,18 @@ TEST_F(SerialLine, AWriteTakesAtMostTheRingAndGoesOutIn64BytePackets) {
 
 TEST_F(SerialLine, ReceivedPacketsFillTheReceiveRingAndWhatDoesNotFitIsDropped) {
     start(4);
+    // An attach whose context cannot be made is refused with -EBUSY; the tty stays ordinary.
+    int plain = posix::open("/dev/ttyusbg", O_RDWR | O_NONBLOCK);
+    ASSERT_GE(plain, 0);
+    klib::fail_next_allocations(1);
+    int disc = N_USBGTER;
+    EXPECT_EQ(posix::ioctl(plain, TIOCSETD, &disc), -1);
+    EXPECT_EQ(errno, EBUSY);
+    klib::fail_next_allocations(0);
+    disc = -1;
+    EXPECT_EQ(posix::ioctl(plain, TIOCGETD, &disc), 0);
+    EXPECT_EQ(disc, N_TTY);
+    EXPECT_EQ(posix::close(plain), 0);
     int tty = attach();
     uint8_t buffer[4096];
     EXPECT_EQ(posix::read(tty, buffer, sizeof buffer), -1);  // nothing yet
