@@ -39,6 +39,14 @@ size=$(stat -c %s DSC00001.JPG)
 mkfs.fat -C -F 32 root/media/card.img 262144 >/dev/null
 mmd -i root/media/card.img ::DCIM ::DCIM/100VXDCF
 mcopy -i root/media/card.img DSC00001.JPG ::DCIM/100VXDCF/
+# A second picture of a few kilobytes: its download is gphoto2's own cost (start, session,
+# listing) with next to nothing of the camera's file path.
+python3 -c "
+w, h = 64, 48
+open('small.ppm', 'wb').write(b'P6\n%d %d\n255\n' % (w, h) + bytes((x * 4) % 256 for x in range(w * h * 3)))"
+cjpeg -quality 90 small.ppm >DSC00002.JPG
+rm small.ppm
+mcopy -i root/media/card.img DSC00002.JPG ::DCIM/100VXDCF/
 printf 'insert card vx card.img\nwait mark "App Changed" 60\nsetting USB_CONNECTION 2\nusb plug ptpip %s\nwait 3600\n' \
   "$port" >scenario.txt
 CAMERA_ROOT=$work/root CAMERA_TIME=real CAMERA_SCENARIO=$work/scenario.txt "$camera_main" >camera.out 2>camera.err &
@@ -51,6 +59,12 @@ ms() { local a b; a=$(date +%s%N); "$@" >/dev/null 2>&1; b=$(date +%s%N); echo $
 median() { sort -n | awk '{v[NR]=$1} END {print v[int((NR + 1) / 2)]}'; }
 gp_times=$(for _ in $(seq $rounds); do (cd got && rm -f DSC00001.JPG && ms gp --get-file 1); done | median)
 cmp -s got/DSC00001.JPG DSC00001.JPG || { echo "ptpip_bench: the downloaded file differs" >&2; exit 1; }
+small_times=$(for _ in $(seq $rounds); do (cd got && rm -f DSC00002.JPG && ms gp --get-file 2); done | median)
+cmp -s got/DSC00002.JPG DSC00002.JPG || { echo "ptpip_bench: the small file differs (is it file 2?)" >&2; exit 1; }
 mc_times=$(for _ in $(seq $rounds); do rm -f copy.jpg; ms mcopy -n -i root/media/card.img ::DCIM/100VXDCF/DSC00001.JPG copy.jpg; done | median)
 echo "file: $size bytes; gphoto2 --get-file median $gp_times ms; mcopy median $mc_times ms (of $rounds rounds)"
 awk -v g="$gp_times" -v m="$mc_times" 'BEGIN {printf "gphoto2 / mcopy: %.2f (the requirement: at most 2)\n", (m > 0 ? g / m : 0)}'
+# What is the camera's: the big download less the small one (gphoto2's start and session).
+echo "gphoto2 --get-file of the $(stat -c %s DSC00002.JPG)-byte picture median $small_times ms"
+awk -v g="$gp_times" -v s="$small_times" -v m="$mc_times" 'BEGIN {
+  printf "the camera part (big less small): %d ms; against mcopy: %.2f\n", g - s, (m > 0 ? (g - s) / m : 0) }'

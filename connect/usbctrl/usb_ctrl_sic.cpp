@@ -167,8 +167,12 @@ int32_t app_replace(UsbAppRequest handler) {
     s_request = handler;
     return 0;
 }
+// The application hears the class come up (kind 1), the printer's print service ready
+// (kind 2: its USB screen shows the printer's picture) and print control holding the printer's
+// capabilities (kind 3: the USB screen hands over to playback, where the user chooses what to
+// print).
 int32_t app_class_notice(uint32_t n) {
-    if (n == 0) usb_ctrl_Notice(USB_NOTICE_STATE, 1);
+    if (n <= 2) usb_ctrl_Notice(USB_NOTICE_STATE, uint8_t(n + 1));
     return 0;
 }
 

@@ -2,6 +2,8 @@
 // callbacks and the take-over by vendor request.
 #include "drivers/usbg/usbg_sen.h"
 
+#include "drivers/usbg/usbg_ldisc.h"
+
 #include "platform/klib/io.h"
 #include "platform/klib/module.h"
 #include "platform/klib/slab.h"
@@ -99,11 +101,14 @@ void core_start(struct usb_gadgetcore_driver* drv, u8 param, u8 count, struct us
         }
     }
     s_active = fn;
+    // With four endpoints, 2 and 3 are the serial line.
+    if (count >= kSenEps) (void)usbg_ldisc_start(fn);
     sen_notify(fn, 4, USBG_SEN_NOTIFY_START, 0, nullptr);
 }
 
 void core_stop(struct usb_gadgetcore_driver* drv) {
     auto* fn = static_cast<usbg_function*>(drv->context);
+    if (fn->ep_count >= kSenEps) (void)usbg_ldisc_stop(fn);
     for (int i = 0; i < fn->ep_count && i < kSenEps; ++i) {
         sen_ep* rec = &s_eps[i];
         usb_ep* ep = fn->eps[i];
@@ -378,10 +383,16 @@ int init_usbg_sen(void) {
         new (&s_eps[i].wq) wait_queue_head_t();
         init_waitqueue_head(&s_eps[i].wq);
     }
+    rc = usbg_ldisc_init();
+    if (rc != 0) {
+        exit_usbg_sen();
+        return rc;
+    }
     return 0;
 }
 
 void exit_usbg_sen(void) {
+    usbg_ldisc_exit();
     usbg_cmn_dereg(&sen_se_dev);
     usbg_cmn_dereg(&sen_te_dev);
     kfree(s_send_buf);
@@ -392,3 +403,19 @@ void exit_usbg_sen(void) {
     s_send_buf = s_recv_buf = nullptr;
     s_eps = nullptr;
 }
+
+// ---- the serial line's view of the endpoint records -------------------------------------------
+
+struct usb_request* usbg_sen_line_request(int index) {
+    return s_eps != nullptr && index >= 0 && index < kSenEps ? s_eps[index].req : nullptr;
+}
+void** usbg_sen_line_slot(int index) {
+    return s_eps != nullptr && index >= 0 && index < kSenEps ? s_eps[index].slot : nullptr;
+}
+bool usbg_sen_line_active(int index) {
+    return s_eps != nullptr && index >= 0 && index < kSenEps && test_bit(kActive, &s_eps[index].flags);
+}
+void usbg_sen_line_set_active(int index) {
+    if (s_eps != nullptr && index >= 0 && index < kSenEps) set_bit(kActive, &s_eps[index].flags);
+}
+struct usb_ep* usbg_sen_line_ep(struct usbg_function* fn, int index) { return sen_gadget_ep(fn, index); }

@@ -2,6 +2,9 @@
 // a remote key on the CEC line, and the line's trace as the pin analyser of cec-ctl reads it.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "main/tests/camera_run.h"
 
 namespace {
@@ -48,6 +51,43 @@ TEST_F(HdmiCable, LinesTheVerbsRefuseEndTheRunBeforeItStarts) {
         std::filesystem::remove_all(root_ / "root");
         EXPECT_EQ(run(std::string(line) + "\n"), 2) << err();
     }
+}
+
+// What the bridge tells the system of the TV, as the event manager routes it (blogdump's
+// records of the routes): the TV's Standby is EXTIF 78 (event 0x7034), a remote key EXTIF 79
+// (event 0x7035) whose first word holds the key's bit inside 0x1FFFF while it is pressed and
+// 0 after its release; Right-Up (0x05) is no key of this camera and sends nothing.
+TEST_F(HdmiCable, TheTvsStandbyAndItsKeysReachTheSystemAsTheirExternalInterfaceNotices) {
+    ASSERT_EQ(run("wait mark \"App Changed\" 30\nhdmi plug varied:12\nwait 4\n"
+                  "tv send 04 44 05\nwait 1\ntv send 04 45\nwait 1\n"
+                  "tv send 04 44 01\nwait 1\ntv send 04 45\nwait 1\n"
+                  "tv send 0F 36\nwait 2\nhdmi unplug\nwait 1\nend\n"),
+              0)
+        << err();
+    // Route records: byte 6 0x82, the event's code (big-endian), the receiver slot
+    // (0xFFFF: the event as it came in) and the first parameter bytes.
+    struct Route {
+        uint64_t at;
+        uint32_t word0;
+    };
+    std::vector<Route> keys;
+    int standby = 0;
+    for (const posix::BlogRecord& r : blog("event")) {
+        if (r.bytes.size() < 16 || r.bytes[6] != 0x82 || r.bytes[9] != 0xFF || r.bytes[10] != 0xFF) continue;
+        const uint16_t code = uint16_t(r.bytes[7] << 8 | r.bytes[8]);
+        if (code == 0x7034) ++standby;
+        if (code == 0x7035) {
+            keys.push_back({r.microseconds, uint32_t(r.bytes[11]) | uint32_t(r.bytes[12]) << 8 |
+                                                 uint32_t(r.bytes[13]) << 16 | uint32_t(r.bytes[14]) << 24});
+        }
+    }
+    EXPECT_EQ(standby, 1);
+    // Up pressed, then released: two notices; nothing for Right-Up before them.
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_NE(keys[0].word0, 0u);
+    EXPECT_EQ(keys[0].word0 & ~0x1FFFFu, 0u);
+    EXPECT_EQ(keys[1].word0, 0u);
+    EXPECT_GT(keys[1].at, keys[0].at);
 }
 
 }  // namespace

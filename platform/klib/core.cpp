@@ -698,6 +698,7 @@ int printk(const char* format, ...) {
         if (ring().size() > kRingLines) ring().pop_front();
     }
     if (level < g_console_loglevel.load()) std::fputs(body, stderr);
+    klib::detail::console_print(text);
     return n;
 }
 

@@ -57,6 +57,16 @@ void printk_clear();
 // Lines whose level is below this go to standard error too (default 7: all but debug).
 void set_console_loglevel(int level);
 
+// ---- terminals ---------------------------------------------------------------------------------
+
+// Makes the tty of minor `index` and its node at `path` (major 4).
+int tty_create(const std::string& path, unsigned int index);
+// What the tty's hardware sent since the last call (the ordinary discipline's writes).
+std::string tty_output(unsigned int index);
+// Bytes the tty's hardware receives: the attached discipline's receive operation gets them,
+// or the ordinary discipline's readers.
+void tty_input(unsigned int index, const std::string& bytes);
+
 // ---- fault injection --------------------------------------------------------------------------
 
 // The next `count` kmalloc/kzalloc calls fail (0 ends an earlier injection).

@@ -26,6 +26,9 @@ void deliver_signals();
 // Interrupt depth of the calling thread (0: interrupts enabled).
 int irq_depth();
 
+// Hands a kernel message (level prefix and all) to the registered consoles.
+void console_print(const char* text);
+
 // The DMA zone of the simulated RAM: null when the RAM is not mapped or the zone is full.
 // zone_free returns false for memory outside the zone.
 void* zone_alloc(size_t size, size_t align);

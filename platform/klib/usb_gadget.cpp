@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kEndpoints = 4;  // ep0, bulk-in, bulk-out, interrupt-in
+constexpr int kEndpoints = 6;  // ep0, bulk-in, bulk-out, interrupt-in, the serial bulk-in and bulk-out
 constexpr u8 kStillImageClass = 6;
 
 struct EpState {
@@ -64,7 +64,7 @@ const usb_ep_ops kCoreEpOps = {core_ep_enable,  core_ep_disable, core_alloc_requ
 Core& core() {
     static Core* c = [] {
         auto* made = new Core();  // for the whole run: functions keep endpoint pointers
-        const char* names[kEndpoints] = {"ep0", "ep1in-bulk", "ep2out-bulk", "ep3in-int"};
+        const char* names[kEndpoints] = {"ep0", "ep1in-bulk", "ep2out-bulk", "ep3in-int", "ep4in-bulk", "ep5out-bulk"};
         for (int i = 0; i < kEndpoints; ++i) {
             made->eps[i].ep.name = names[i];
             made->eps[i].ep.ops = &kCoreEpOps;
@@ -136,7 +136,13 @@ int core_set_halt(usb_ep* ep, int value) {
 }
 
 EpState* bulk(klib::usb::Endpoint ep) {
-    return &core().eps[ep == klib::usb::kBulkIn ? 1 : ep == klib::usb::kBulkOut ? 2 : 3];
+    switch (ep) {
+        case klib::usb::kBulkIn: return &core().eps[1];
+        case klib::usb::kBulkOut: return &core().eps[2];
+        case klib::usb::kSerialIn: return &core().eps[4];
+        case klib::usb::kSerialOut: return &core().eps[5];
+        default: return &core().eps[3];
+    }
 }
 
 long wire_ticks(long timeout_ms) { return timeout_ms < 0 ? -1 : std::max<long>(1, long(msecs_to_jiffies(unsigned(timeout_ms)))); }
@@ -192,7 +198,7 @@ namespace klib::usb {
 bool driver_registered() { return core().driver != nullptr; }
 bool configured() { return core().configured; }
 
-int configure() {
+int configure(int endpoints) {
     Core& c = core();
     unsigned long flags;
     local_irq_save(flags);
@@ -207,6 +213,10 @@ int configure() {
         if (drv->id[0] == kStillImageClass) {
             usb_ep* eps[3] = {&c.eps[2].ep, &c.eps[1].ep, &c.eps[3].ep};
             if (drv->start != nullptr) drv->start(drv, 0, 3, eps);
+        } else if (endpoints == 4) {
+            // The four-endpoint configuration: the two bulk endpoints, then the serial pair.
+            usb_ep* eps[4] = {&c.eps[1].ep, &c.eps[2].ep, &c.eps[4].ep, &c.eps[5].ep};
+            if (drv->start != nullptr) drv->start(drv, 0, 4, eps);
         } else {
             usb_ep* eps[2] = {&c.eps[1].ep, &c.eps[2].ep};
             if (drv->start != nullptr) drv->start(drv, 0, 2, eps);
@@ -266,7 +276,10 @@ int control(const uint8_t setup[8], void* data, unsigned length, unsigned* actua
 }
 
 int bulk_out(const void* data, unsigned length, unsigned* accepted, long timeout_ms) {
-    EpState* s = bulk(kBulkOut);
+    return bulk_out_on(kBulkOut, data, length, accepted, timeout_ms);
+}
+int bulk_out_on(Endpoint ep, const void* data, unsigned length, unsigned* accepted, long timeout_ms) {
+    EpState* s = bulk(ep);
     const auto* bytes = static_cast<const u8*>(data);
     unsigned done = 0;
     int rc = 0;
@@ -306,7 +319,10 @@ int bulk_out(const void* data, unsigned length, unsigned* accepted, long timeout
 }
 
 int bulk_in(void* data, unsigned length, unsigned* actual, long timeout_ms) {
-    EpState* s = bulk(kBulkIn);
+    return bulk_in_on(kBulkIn, data, length, actual, timeout_ms);
+}
+int bulk_in_on(Endpoint ep, void* data, unsigned length, unsigned* actual, long timeout_ms) {
+    EpState* s = bulk(ep);
     auto* bytes = static_cast<u8*>(data);
     unsigned got = 0;
     int rc = 0;

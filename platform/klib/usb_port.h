@@ -11,7 +11,8 @@ namespace klib::usb {
 
 constexpr unsigned kEp0Packet = 64;
 constexpr unsigned kBulkPacket = 512;
-enum Endpoint { kBulkIn = 0, kBulkOut = 1, kIntIn = 2 };
+// The serial pair exists in the four-endpoint configuration only.
+enum Endpoint { kBulkIn = 0, kBulkOut = 1, kIntIn = 2, kSerialIn = 3, kSerialOut = 4 };
 
 // A notification of usb_event_add_queue.
 struct Event {
@@ -23,7 +24,9 @@ struct Event {
 
 bool driver_registered();
 // The host configures the function: its start callback runs. -ENODEV without a function.
-int configure();
+// A function that is not still-image gets its two bulk endpoints, or with `endpoints` 4
+// those and the serial pair (bulk-in, bulk-out).
+int configure(int endpoints = 2);
 // Cable pulled or configuration ended: queued requests complete with -ESHUTDOWN, then the
 // stop callback runs. Nothing when not configured.
 void disconnect();
@@ -38,6 +41,9 @@ int bulk_out(const void* data, unsigned length, unsigned* accepted, long timeout
 // One bulk-in transfer of at most `length` bytes: ends with a short packet, at `length`
 // or at a halt (-EPIPE, the bytes before it in `*actual`). 0, -EPIPE or -ETIMEDOUT.
 int bulk_in(void* data, unsigned length, unsigned* actual, long timeout_ms = 1000);
+// The same on another bulk endpoint (the serial pair).
+int bulk_out_on(Endpoint ep, const void* data, unsigned length, unsigned* accepted, long timeout_ms = 1000);
+int bulk_in_on(Endpoint ep, void* data, unsigned length, unsigned* actual, long timeout_ms = 1000);
 // CLEAR_FEATURE(ENDPOINT_HALT) from the host: the function's clear-halt callback decides.
 int clear_halt(Endpoint ep);
 // SET_FEATURE(ENDPOINT_HALT) from the host: the function's set-halt callback decides.

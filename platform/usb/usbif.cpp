@@ -96,14 +96,19 @@ void close_channel_locked(UsbState& s, bool notify) {
     s.mutex.lock();
 }
 
-// Completions come at once, on the caller's thread.
+// Completions come at once, on the caller's thread. The host sees the function only once the
+// completion has run: a host that configured between the two would have its configuration
+// reach the camera before the camera knew its start had completed.
 int usbif_start(usbif_t*, int function_class, usbif_completion_t done) {
     if (function_class != kUsbifServiceClass && function_class != kUsbifMassStorageFunction &&
         function_class != kUsbifStillImageFunction)
         return -1;
-    usb_state().started = true;
-    usb_state().function = function_class;
     if (done != nullptr) done(0);
+    UsbState& s = usb_state();
+    s.mutex.lock();
+    s.function = function_class;
+    s.started = true;
+    s.mutex.unlock();
     return 0;
 }
 
@@ -299,4 +304,10 @@ void usb_host_configure(int value) {
 }
 
 const char* usb_host_product_string() { return usb_state().product; }
-int usb_host_started_function() { return usb_state().started ? usb_state().function : -1; }
+int usb_host_started_function() {
+    UsbState& s = usb_state();
+    s.mutex.lock();
+    const int function = s.started ? s.function : -1;
+    s.mutex.unlock();
+    return function;
+}

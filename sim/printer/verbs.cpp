@@ -39,10 +39,14 @@ std::string verb_printer(const std::vector<std::string>& args) {
     }
     // The camera learns of the cable from its USB jack and goes into its USB mode; the
     // printer enumerates it and chooses the still-image configuration once the function runs.
+    // The function running when the cable goes in may still be the camera's service class:
+    // the printer waits for the still-image function itself before it configures.
     usb_host_plug(1);
     usb_host_jack(1);
-    for (int i = 0; i < kOpenWaitSteps && usb_host_started_function() < 0; ++i) sys::sleep_ns(10 * 1000000ll);
-    if (usb_host_started_function() < 0) return "the camera started no USB function";
+    for (int i = 0; i < kOpenWaitSteps && usb_host_started_function() != kUsbifStillImageFunction; ++i)
+        sys::sleep_ns(10 * 1000000ll);
+    if (usb_host_started_function() != kUsbifStillImageFunction)
+        return "the camera started no still-image function (is USB_CONNECTION 2?)";
     usb_host_configure(kStillImageConfiguration);
     // The camera opens the still-image class once its mode task has taken the cable.
     for (int i = 0; i < kOpenWaitSteps && !ptpt_host_is_open(); ++i) sys::sleep_ns(10 * 1000000ll);

@@ -60,7 +60,13 @@ std::string plug(int port) {
     usb_host_plug(1);
     usb_host_jack(1);
     pc().plugged = true;
-    if (!wait_until([] { return usb_host_started_function() >= 0; })) return "the camera started no USB function";
+    // The service class may still run when the cable goes in: the PC waits for the function
+    // of the connection itself (mass storage or still image) before it configures.
+    if (!wait_until([] {
+            const int f = usb_host_started_function();
+            return f == kUsbifMassStorageFunction || f == kUsbifStillImageFunction;
+        }))
+        return "the camera started no USB function";
     bool still = usb_host_started_function() == kUsbifStillImageFunction;
     usb_host_configure(still ? kStillImageConfiguration : kMassStorageConfiguration);
     if (port < 0) return std::string();

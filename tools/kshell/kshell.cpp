@@ -22,6 +22,7 @@
 #include "drivers/usbg/usbg_sen.h"
 #include "drivers/usbg/usbg_still.h"
 #include "platform/klib/host.h"
+#include "platform/klib/tty.h"
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
 #include "sim/boot/boot.h"
@@ -152,6 +153,36 @@ Outcome v_open(Shell& shell, const std::vector<std::string>& a) {
     return kDone;
 }
 
+// tty H PATH: a tty node at PATH (made on first use), opened into H without blocking and
+// switched to the vendor function's serial discipline (17).
+Outcome v_tty(Shell& shell, const std::vector<std::string>& a) {
+    if (a.size() != 3) return kUsage;
+    static unsigned next_minor = 64;
+    if (!posix::has_node(a[2])) {
+        int made = klib::tty_create(a[2], next_minor++);
+        if (made != 0) {
+            say("tty %s: %d", a[1].c_str(), made);
+            return kDone;
+        }
+    }
+    int fd = posix::open(a[2].c_str(), O_RDWR | O_NONBLOCK);
+    if (fd < 0) {
+        say("tty %s: %d", a[1].c_str(), -errno);
+        return kDone;
+    }
+    int disc = 17;
+    if (posix::ioctl(fd, TIOCSETD, &disc) != 0) {
+        int rc = -errno;
+        posix::close(fd);
+        say("tty %s: %d", a[1].c_str(), rc);
+        return kDone;
+    }
+    if (int old = handle(shell, a[1]); old >= 0) posix::close(old);
+    shell.handles[a[1]] = fd;
+    say("tty %s: 0", a[1].c_str());
+    return kDone;
+}
+
 Outcome v_close(Shell& shell, const std::vector<std::string>& a) {
     if (a.size() != 2 || handle(shell, a[1]) < 0) return kUsage;
     say("close %s: %d", a[1].c_str(), posix::close(handle(shell, a[1])) == 0 ? 0 : -errno);
@@ -245,6 +276,7 @@ const Verb kCore[] = {
     {"rmmod", "NAME", v_rmmod},
     {"open", "H PATH", v_open},
     {"close", "H", v_close},
+    {"tty", "H PATH   (a tty at PATH opened into H on the serial line's discipline 17)", v_tty},
     {"ioctl", "H NUMBER HEX|&HEX   (a value, or a buffer of those bytes)", v_ioctl},
     {"read", "H LENGTH", v_read},
     {"write", "H HEX", v_write},

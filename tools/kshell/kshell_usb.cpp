@@ -210,8 +210,9 @@ Outcome usb_wire(Shell& shell, const std::vector<std::string>& a) {
         probe.id_count = static_cast<u8>(ids.size());
         int rc = posix::ioctl(it->second, USBG_IOCTL_REGISTER, &probe) == 0 ? 0 : -errno;
         say("usb register: %d", rc);
-    } else if (what == "configure" && a.size() == 2) {
-        say("usb configure: %d", klib::usb::configure());
+    } else if (what == "configure" && (a.size() == 2 || (a.size() == 3 && a[2] == "4"))) {
+        // "usb configure 4": the four-endpoint configuration (the vendor function's serial pair)
+        say("usb configure: %d", klib::usb::configure(a.size() == 3 ? 4 : 2));
     } else if (what == "unplug" && a.size() == 2) {
         klib::usb::disconnect();
         say("usb unplug: 0");
@@ -235,6 +236,18 @@ Outcome usb_wire(Shell& shell, const std::vector<std::string>& a) {
         int rc = what == "bulkin" ? klib::usb::bulk_in(data.data(), static_cast<unsigned>(n), &actual)
                                   : klib::usb::interrupt_in(data.data(), static_cast<unsigned>(n), &actual);
         say("usb %s: %d, %u bytes %s", what.c_str(), rc, actual, hex(data.data(), std::min(actual, 64u)).c_str());
+    } else if (what == "serialin" && a.size() == 3) {
+        if (!parse_number(a[2], &n) || n > 65536) return kUsage;
+        std::vector<uint8_t> data(n);
+        unsigned actual = 0;
+        int rc = klib::usb::bulk_in_on(klib::usb::kSerialIn, data.data(), static_cast<unsigned>(n), &actual, 100);
+        say("usb serialin: %d, %u bytes %s", rc, actual, hex(data.data(), std::min(actual, 64u)).c_str());
+    } else if (what == "serialout" && a.size() == 3) {
+        std::vector<uint8_t> data;
+        if (!parse_hex(a[2], &data)) return kUsage;
+        unsigned accepted = 0;
+        int rc = klib::usb::bulk_out_on(klib::usb::kSerialOut, data.data(), static_cast<unsigned>(data.size()), &accepted, 100);
+        say("usb serialout: %d, %u bytes", rc, accepted);
     } else if (what == "bulkout" && a.size() == 3) {
         std::vector<uint8_t> data;
         if (!parse_hex(a[2], &data)) return kUsage;
@@ -284,8 +297,8 @@ const Verb kUsb[] = {
             "dump LUN FILE | load LUN FILE",
      v_msc},
     {"usb", "attach | detach | reset | maxlun | clear in|out   (the mass-storage host) | register H OWNER CODEBASE ID... | "
-            "configure | unplug | control SETUP [LEN|HEX] | bulkin LEN | bulkout HEX | intin LEN | halt|unhalt in|out|int | "
-            "event   (any function's wire)",
+            "configure [4] | unplug | control SETUP [LEN|HEX] | bulkin LEN | bulkout HEX | intin LEN | "
+            "serialin LEN | serialout HEX | halt|unhalt in|out|int | event   (any function's wire)",
      v_usb},
 };
 

@@ -465,9 +465,11 @@ int32_t usb_reset_ok(const EvthContext*) {
     return 0;
 }
 
+// A printer whose print service is ready (4114) before the screen has shown its picture
+// (4113 posts the change to 704) still hands over to playback.
 const EvthHandlerRow kUsb701[] = {{4001, usb_connect_entry}, {4118, usb_4118}, {4111, usb_4111}, {4112, usb_4112},
-                                  {4113, usb_4113},          {4119, usb_4119}, {3302, usb_3302}, {3802, usb_3802},
-                                  {3392, usb_media_chg}};
+                                  {4113, usb_4113},          {4114, usb_4114}, {4119, usb_4119}, {3302, usb_3302},
+                                  {3802, usb_3802},          {3392, usb_media_chg}};
 const EvthHandlerRow kUsb702[] = {{4001, usb_702_entry}, {4118, usb_4118}, {3302, usb_3302},
                                   {3802, usb_3802},      {3392, usb_media_chg}, {4523, usb_4523}};
 const EvthHandlerRow kUsb703[] = {{4001, usb_timeout_entry}, {4118, usb_4118}, {4111, usb_4111},

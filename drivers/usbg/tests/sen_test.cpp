@@ -9,9 +9,11 @@
 #include <cstring>
 #include <vector>
 
+#include "drivers/usbg/usbg_ldisc.h"
 #include "drivers/usbg/usbg_sen.h"
 #include "platform/hw/hw.h"
 #include "platform/klib/host.h"
+#include "platform/klib/tty.h"
 #include "platform/klib/usb_port.h"
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
@@ -83,9 +85,9 @@ protected:
         return posix::ioctl(fd_, USBG_SEN_IOC_REGISTER, &probe) == 0 ? 0 : -errno;
     }
 
-    void start() {
+    void start(int endpoints = 2) {
         ASSERT_EQ(register_function(), 0);
-        ASSERT_EQ(klib::usb::configure(), 0);
+        ASSERT_EQ(klib::usb::configure(endpoints), 0);
         Event e;
         ASSERT_TRUE(klib::usb::take_event(&e, 100));
         EXPECT_EQ(e.code, kStartCode);
@@ -211,6 +213,148 @@ TEST_F(VendorFunction, AMatchingVendorRequestTakesOverAndNamesItsEntry) {
     int te = posix::open(USBG_SEN_TE_NODE, O_RDWR);
     EXPECT_GE(te, 0);
     posix::close(te);
+}
+
+// The serial line of the four-endpoint configuration, as a terminal on a tty switched to
+// discipline 17 and as the host's two serial endpoints see it.
+class SerialLine : public VendorFunction {
+protected:
+    static constexpr unsigned kTty = 51;
+    void SetUp() override {
+        VendorFunction::SetUp();
+        static bool made = klib::tty_create("/dev/ttyusbg", kTty) == 0;
+        ASSERT_TRUE(made);
+    }
+    // Opens the tty on discipline 17.
+    int attach(int flags = O_RDWR | O_NONBLOCK) {
+        int tty = posix::open("/dev/ttyusbg", flags);
+        EXPECT_GE(tty, 0);
+        int disc = N_USBGTER;
+        EXPECT_EQ(posix::ioctl(tty, TIOCSETD, &disc), 0) << errno;
+        return tty;
+    }
+    // Everything the device sends on the serial bulk-in until it is quiet, packet by packet.
+    std::vector<std::vector<uint8_t>> packets() {
+        std::vector<std::vector<uint8_t>> out;
+        for (;;) {
+            std::vector<uint8_t> got(512);
+            unsigned actual = 0;
+            if (klib::usb::bulk_in_on(klib::usb::kSerialIn, got.data(), 512, &actual, 50) != 0) break;
+            got.resize(actual);
+            out.push_back(got);
+        }
+        return out;
+    }
+};
+
+TEST_F(SerialLine, AWriteTakesAtMostTheRingAndGoesOutIn64BytePackets) {
+    start(4);
+    int tty = attach();
+    (void)packets();  // the kernel log the console replays at attach
+    std::vector<uint8_t> data(5000);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7 + 3);
+    ssize_t written = posix::write(tty, data.data(), data.size());
+    ASSERT_GT(written, 0);
+    EXPECT_LE(written, 4096);
+    std::vector<uint8_t> sent;
+    for (const auto& p : packets()) {
+        EXPECT_LE(p.size(), 64u);
+        EXPECT_GT(p.size(), 0u);
+        sent.insert(sent.end(), p.begin(), p.end());
+    }
+    ASSERT_EQ(sent.size(), size_t(written));
+    EXPECT_TRUE(std::equal(sent.begin(), sent.end(), data.begin()));
+    // The termios ioctls on the attached tty: 36 and 44 bytes, a setting kept.
+    ktermios t{};
+    ASSERT_EQ(posix::ioctl(tty, TCGETS2, &t), 0);
+    EXPECT_EQ(t.c_line, N_USBGTER);
+    t.c_cflag = 0x1CB2;
+    ASSERT_EQ(posix::ioctl(tty, TCSETS, &t), 0);
+    ktermios back{};
+    ASSERT_EQ(posix::ioctl(tty, TCGETS, &back), 0);
+    EXPECT_EQ(back.c_cflag, 0x1CB2u);
+    EXPECT_EQ(posix::close(tty), 0);
+}
+
+TEST_F(SerialLine, ReceivedPacketsFillTheReceiveRingAndWhatDoesNotFitIsDropped) {
+    start(4);
+    // An attach whose context cannot be made is refused with -EBUSY; the tty stays ordinary.
+    int plain = posix::open("/dev/ttyusbg", O_RDWR | O_NONBLOCK);
+    ASSERT_GE(plain, 0);
+    klib::fail_next_allocations(1);
+    int disc = N_USBGTER;
+    EXPECT_EQ(posix::ioctl(plain, TIOCSETD, &disc), -1);
+    EXPECT_EQ(errno, EBUSY);
+    klib::fail_next_allocations(0);
+    disc = -1;
+    EXPECT_EQ(posix::ioctl(plain, TIOCGETD, &disc), 0);
+    EXPECT_EQ(disc, N_TTY);
+    EXPECT_EQ(posix::close(plain), 0);
+    int tty = attach();
+    uint8_t buffer[4096];
+    EXPECT_EQ(posix::read(tty, buffer, sizeof buffer), -1);  // nothing yet
+    EXPECT_EQ(errno, EAGAIN);
+    // 4086 bytes in 64-byte packets and one of 54, then a packet of 64 with 10 bytes free.
+    std::vector<uint8_t> sent;
+    auto send = [&](unsigned n, uint8_t seed) {
+        std::vector<uint8_t> p(n);
+        for (unsigned i = 0; i < n; ++i) p[i] = uint8_t(seed + i);
+        unsigned accepted = 0;
+        EXPECT_EQ(klib::usb::bulk_out_on(klib::usb::kSerialOut, p.data(), n, &accepted, 200), 0);
+        EXPECT_EQ(accepted, n);
+        sent.insert(sent.end(), p.begin(), p.end());
+    };
+    for (int i = 0; i < 63; ++i) send(64, uint8_t(i));
+    send(54, 200);
+    send(64, 100);
+    std::vector<uint8_t> got;
+    for (;;) {
+        ssize_t n = posix::read(tty, buffer, sizeof buffer);
+        if (n <= 0) break;
+        got.insert(got.end(), buffer, buffer + n);
+    }
+    ASSERT_EQ(got.size(), 4096u);
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), sent.begin()));
+    // The line goes on receiving once there is room again.
+    send(5, 9);
+    EXPECT_EQ(posix::read(tty, buffer, sizeof buffer), 5);
+    EXPECT_EQ(posix::close(tty), 0);
+}
+
+TEST_F(SerialLine, KernelMessagesReachTheHostWhileAttachedAndAnUnplugFailsTheRead) {
+    start(4);
+    int tty = attach(O_RDWR);
+    (void)packets();
+    printk(KERN_INFO "camera kernel says hello\n");
+    std::string text;
+    for (const auto& p : packets()) text.append(p.begin(), p.end());
+    EXPECT_NE(text.find("camera kernel says hello\n"), std::string::npos) << text;
+    // A reader waiting on an empty line hears the unplug.
+    struct Reader {
+        int fd = -1;
+        std::atomic<long> rc{1};
+        std::atomic<int> error{0};
+        sys::ThreadHandle thread{};
+    } reader;
+    reader.fd = tty;
+    ASSERT_EQ(sys::thread_create(&reader.thread, {}, [](void* p) -> void* {
+        auto* r = static_cast<Reader*>(p);
+        char b[16];
+        r->rc = posix::read(r->fd, b, sizeof b);
+        r->error = errno;
+        return nullptr;
+    }, &reader), 0);
+    sys::sleep_ns(10 * kMs);
+    EXPECT_EQ(reader.rc.load(), 1);
+    klib::usb::disconnect();
+    sys::thread_join(reader.thread);
+    EXPECT_EQ(reader.rc.load(), -1);
+    EXPECT_EQ(reader.error.load(), EAGAIN);
+    // Stopped: writes fail too, and detaching ends the thread and the console.
+    EXPECT_EQ(posix::write(tty, "x", 1), -1);
+    EXPECT_EQ(errno, EAGAIN);
+    EXPECT_EQ(posix::close(tty), 0);
+    printk("after the detach\n");
 }
 
 }  // namespace

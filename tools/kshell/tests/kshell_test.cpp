@@ -280,4 +280,25 @@ TEST(Kshell, TheStillImageAndVendorFunctionsAnswerTheirHost) {
     EXPECT_EQ(run(kshell(s) + s.dir + "/b.ks", &out), 2) << out;
 }
 
+// The vendor function's serial line from a script: the four-endpoint configuration, a tty
+// on discipline 17, its bytes on the serial endpoints both ways and the kernel log on them.
+TEST(Kshell, ATtyOnTheSerialLineTalksToTheHostOverTheFourEndpointConfiguration) {
+    Scratch s("serial");
+    write_script(s.dir + "/a.ks",
+                 "insmod usbg_sen\nopen s /dev/usb/usb_se\nusb register s 0x53454E00 0x5800 0xFF00\n"
+                 "usb configure 4\nusb event\ntty t /dev/ttyusb0\nusb serialin 4096\nwrite t 68656c6c6f\n"
+                 "usb serialin 64\nusb serialout 616263\nread t 16\nclose t\nusb unplug\n");
+    std::string out;
+    ASSERT_EQ(run(kshell(s) + s.dir + "/a.ks", &out), 0) << out;
+    for (const char* line : {"usb configure: 0\nusb event: code 0x5800", "tty t: 0\n",
+                             // the line's start, from the kernel log the console replays
+                             "usb serialin: 0, 36 bytes 5b75736274657220757362675f6c646973635f73746172745d",
+                             "write t: 5\nusb serialin: 0, 5 bytes 68656c6c6f\n",
+                             "usb serialout: 0, 3 bytes\nread t: 3 616263\nclose t: 0\n"}) {
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    }
+    write_script(s.dir + "/b.ks", "tty t\n");
+    EXPECT_EQ(run(kshell(s) + s.dir + "/b.ks", &out), 2) << out;
+}
+
 }  // namespace
