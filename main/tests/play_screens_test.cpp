@@ -30,8 +30,8 @@ struct Rect {
 constexpr Rect kCells[6] = {{84, 104, 160, 120}, {268, 104, 160, 120}, {452, 104, 160, 120},
                             {84, 268, 160, 120}, {268, 268, 160, 120}, {452, 268, 160, 120}};
 constexpr Rect kPanel{12, 12, 616, 456};  // inside the top scene's frame
-// The panel below the single image's information texts.
-constexpr Rect kPicture{12, 52, 616, 416};
+// The panel between the single image's information texts and its key guide at the foot.
+constexpr Rect kPicture{12, 52, 616, 388};
 
 using Picture = std::vector<uint32_t>;  // 0xRRGGBB, row by row
 
@@ -312,9 +312,9 @@ TEST_F(PlayScreens, APictureThatCannotBeShownLeavesItsMessageOnBlackAndTheKeysSt
     // Black round the message: no picture left from before.
     EXPECT_GT(black_share(cut, Rect{12, 52, 616, 60}), 0.99);
     EXPECT_GT(bright_share(cut, Rect{24, 16, 200, 32}), 0.02) << "its folder and file number above";
-    EXPECT_GT(black_share(cut, Rect{12, 380, 616, 88}), 0.99);
+    EXPECT_GT(black_share(cut, Rect{12, 380, 616, 56}), 0.99) << "down to the key guide";
     EXPECT_LT(black_share(cut, Rect{100, 180, 440, 120}), 0.95) << "the message";
-    EXPECT_GT(black_share(snapshot("later.png"), kPanel), 0.99) << "the panel stays black";
+    EXPECT_GT(black_share(snapshot("later.png"), Rect{12, 12, 616, 424}), 0.99) << "the panel stays black";
     EXPECT_GE(psnr(snapshot("next.png"), reference(1, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
 }
 
@@ -477,7 +477,8 @@ namespace play_screens_test {
 // The display key (UP) steps the single image through information on, histogram and
 // information off, each drawn again in its family (the histogram page's picture smaller);
 // a battery change redraws the image. The information pages carry the folder and file
-// number, the protection mark and the picture's place; the page without information none.
+// number, the protection mark and the picture's place; the page without information none,
+// only the key guide.
 TEST_F(PlayScreens, TheDisplayKeyStepsTheDisplayTypesAndABatteryChangeRedraws) {
     make_card(3);
     ASSERT_EQ(sh("mattrib -i " + card() + " +r " + on_card(3)), 0);
@@ -508,6 +509,14 @@ TEST_F(PlayScreens, TheDisplayKeyStepsTheDisplayTypesAndABatteryChangeRedraws) {
     Picture plain = snapshot("plain.png");
     for (Rect r : {number, mark, place, battery}) EXPECT_LT(bright_share(plain, r), 0.002);
     EXPECT_GE(psnr(plain, reference(3, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
+    // Both pages carry the key guide at the foot ("MENU Mode", "DEL Delete", "SET Magnify");
+    // the information page the quality ("JPEG") below the battery.
+    const Rect guide{12, 444, 616, 32}, quality{440, 56, 176, 28};
+    EXPECT_GT(bright_share(plain, guide), 0.05);
+    EXPECT_GT(bright_share(snapshot("info.png"), guide), 0.05);
+    EXPECT_GT(bright_share(snapshot("info.png"), quality), 0.02);
+    EXPECT_LT(bright_share(plain, quality), 0.002);
+    camera_expect_golden(root_ / "root/plain.png", "play_one_plain");
     // The two battery events redraw the picture once: no drawing over the running one, no
     // message left over it.
     EXPECT_GE(psnr(snapshot("battery.png"), reference(3, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
