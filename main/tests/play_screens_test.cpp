@@ -415,6 +415,40 @@ TEST_F(AutoReview, ThePlayKeyShowsTheShotInTheSingleImage) {
     EXPECT_LT(black_share(snapshot("played.png"), kPanel), 0.5);
 }
 
+// With the grid setting on the review draws the grid's thirds over the shot; with it off
+// (and in the single image) none.
+TEST_F(AutoReview, TheGridSettingDrawsTheGridOverTheReviewOnly) {
+    // The share of the rows 100-339 where column `x` stands apart from both columns 4 to its
+    // left and 4 to its right (by more than 24 over the three channels): a line drawn down it.
+    auto lighter = [](const Picture& p, uint32_t x) {
+        auto apart = [](uint32_t a, uint32_t b) {
+            int d = 0;
+            for (int s = 0; s < 24; s += 8) d += std::abs(int(a >> s & 0xff) - int(b >> s & 0xff));
+            return d > 24;
+        };
+        uint32_t rows = 0;
+        for (uint32_t y = 100; y < 340; ++y) {
+            uint32_t a = p[size_t(y) * 640 + x], l = p[size_t(y) * 640 + x - 4], r = p[size_t(y) * 640 + x + 4];
+            rows += apart(a, l) && apart(a, r) ? 1 : 0;
+        }
+        return double(rows) / 240;
+    };
+    for (bool grid : {true, false}) {
+        SCOPED_TRACE(grid);
+        review_card(5);
+        if (grid) std::ofstream(root_ / "root/nv/bkup.txt", std::ios::app) << "0210a300 10\n0211a300 10\n";
+        int status = run(std::string(kStart) + "shoot 1\nwait 1\nsnapshot review.png\n" + key("play", "3") + "snapshot played.png\nend\n");
+        ASSERT_EQ(status, 0) << err();
+        Picture review = snapshot("review.png");
+        for (uint32_t x : {212u, 426u}) {
+            if (grid) EXPECT_GT(lighter(review, x), 0.9) << x;
+            else EXPECT_LT(lighter(review, x), 0.5) << x;
+        }
+        EXPECT_LT(lighter(snapshot("played.png"), 212), 0.5) << "the single image has no grid";
+        std::filesystem::remove(root_ / "root/dev/blog_app");
+    }
+}
+
 TEST_F(AutoReview, TheShutterEndsTheReviewAtOnce) {
     review_card(5);
     int status = run(std::string(kStart) + "shoot 1\nwait 1\n" + key("S1", "2") + "end\n");
@@ -509,13 +543,11 @@ TEST_F(PlayScreens, TheDisplayKeyStepsTheDisplayTypesAndABatteryChangeRedraws) {
     Picture plain = snapshot("plain.png");
     for (Rect r : {number, mark, place, battery}) EXPECT_LT(bright_share(plain, r), 0.002);
     EXPECT_GE(psnr(plain, reference(3, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
-    // Both pages carry the key guide at the foot ("MENU Mode", "DEL Delete", "SET Magnify");
-    // the information page the quality ("JPEG") below the battery.
-    const Rect guide{12, 444, 616, 32}, quality{440, 56, 176, 28};
+    // The page without information carries the key guide at the foot ("MENU Mode", "DEL
+    // Delete", "SET Magnify"); the information page the quality ("JPEG") before the size.
+    const Rect guide{12, 444, 616, 32}, quality{328, 392, 288, 32};
     EXPECT_GT(bright_share(plain, guide), 0.05);
-    EXPECT_GT(bright_share(snapshot("info.png"), guide), 0.05);
-    EXPECT_GT(bright_share(snapshot("info.png"), quality), 0.02);
-    EXPECT_LT(bright_share(plain, quality), 0.002);
+    EXPECT_GT(bright_share(snapshot("info.png"), quality), bright_share(plain, quality) + 0.02);
     camera_expect_golden(root_ / "root/plain.png", "play_one_plain");
     // The two battery events redraw the picture once: no drawing over the running one, no
     // message left over it.

@@ -385,8 +385,8 @@ struct OneLayoutOsd {
     uint32_t number, protect, total, select, exposure, date, size, nocard;  // registered once
     uint32_t lines[4];                                        // the histogram page's
     uint32_t battery;
-    uint32_t quality;
     uint32_t caps[3], guides[3];  // the key guide's key caps and texts
+    uint32_t select_off;          // the selection's mark above the key guide
 };
 OneLayoutOsd s_one_osd;
 
@@ -397,6 +397,8 @@ int32_t show_layout(QvEngineObject* root, bool shown) { return play_ShowStageObj
 int32_t put_text(QvEngineObject* root, uint32_t id, const char* text) { return play_PutStageText(root, id, text); }
 
 uint32_t register_child(const char* child) { return play_RegisterStagePath(kOneLayout, child); }
+
+constexpr uint32_t kWhiteText = 1, kRedText = 12;
 
 // The items present, joined by two spaces.
 struct ItemLine {
@@ -420,14 +422,26 @@ void join_items(const PlayExifInfo* info, const ItemLine& items, char* out, size
 
 // The shooting data: on the information page one line and the date, on the histogram page
 // four lines below the picture; a picture without Exif information shows none.
-int32_t put_shooting_data(QvEngineObject* root, uint32_t disp_type, uint32_t object, uint32_t items) {
+int32_t put_shooting_data(QvEngineObject* root, uint32_t disp_type, uint32_t object, uint32_t items, const char* quality) {
     const PlayExifInfo* info = (items & PLAY_ITEM_SHOOTING) != 0 ? play_GetImageExifInfo(object) : nullptr;
     char line[96];
     int32_t result = 0;
     bool hist = disp_type == 17;
+    // The quality before the size: "JPEG  4912x3264".
     static constexpr ItemLine kSizeLine{1, {PLAY_EXIF_SIZE}};
     join_items(hist ? nullptr : info, kSizeLine, line, sizeof line);
-    result |= put_text(root, s_one_osd.size, line);
+    if (!hist && quality[0] != 0) {
+        char joined[96];
+        std::snprintf(joined, sizeof joined, "%s%s%s", quality, line[0] != ' ' ? "  " : "", line[0] != ' ' ? line : "");
+        std::snprintf(line, sizeof line, "%s", joined);
+    }
+    DrawOsdTextReq size{};
+    size.root = root;
+    size.object_id = s_one_osd.size;
+    size.text = line;
+    size.colour = kWhiteText;
+    size.horizontal = 4;  // from the right
+    result |= DRAW_OSD_SetTextBytes(&size);
     static constexpr ItemLine kInfoLine{3, {PLAY_EXIF_SHUTTER, PLAY_EXIF_APERTURE, PLAY_EXIF_ISO}};
     static constexpr ItemLine kDateLine{1, {PLAY_EXIF_DATE}};
     join_items(hist ? nullptr : info, kInfoLine, line, sizeof line);
@@ -451,7 +465,6 @@ int32_t put_shooting_data(QvEngineObject* root, uint32_t disp_type, uint32_t obj
 // The body battery's level, "Battery 80%" (red from the lowest classes up), or "No battery"
 // for a report without one.
 constexpr uint16_t kStrBattery = 1401, kStrBatteryNone = 1407;
-constexpr uint32_t kWhiteText = 1, kRedText = 12;
 int32_t put_battery(QvEngineObject* root, uint32_t id) {
     static const uint16_t kEmpty[] = {' ', 0};
     uint16_t text[48] = {};
@@ -536,7 +549,7 @@ void register_one_osd() {
     static const char* const kLineNames[4] = {"Line1", "Line2", "Line3", "Line4"};
     for (uint32_t i = 0; i < 4; ++i) s_one_osd.lines[i] = play_RegisterStagePath(kHistLayout, kLineNames[i]);
     s_one_osd.battery = register_child("Battery");
-    s_one_osd.quality = register_child("Quality");
+    s_one_osd.select_off = register_child("SelectOff");
     static const char* const kCapTexts[3] = {"KeyGuide.Cap1Text", "KeyGuide.Cap2Text", "KeyGuide.Cap3Text"};
     static const char* const kGuideTexts[3] = {"KeyGuide.Text1", "KeyGuide.Text2", "KeyGuide.Text3"};
     for (uint32_t i = 0; i < 3; ++i) {
@@ -616,15 +629,17 @@ int32_t view_SetOSD_OneFrameResult(uint32_t disp_type, int32_t play_result) {
     auto shown = [items](uint32_t item, const char* text) { return (items & item) != 0 ? text : " "; };
     int32_t result = put_text(root, s_one_osd.number, shown(PLAY_ITEM_NUMBER, number));
     result |= put_text(root, s_one_osd.protect, shown(PLAY_ITEM_PROTECT, protect != 0 ? "Protected" : " "));
-    result |= put_text(root, s_one_osd.select, shown(PLAY_ITEM_SELECT, select));
+    result |= put_text(root, s_one_osd.select, disp_type != 1 ? shown(PLAY_ITEM_SELECT, select) : " ");
+    result |= put_text(root, s_one_osd.select_off, disp_type == 1 ? shown(PLAY_ITEM_SELECT, select) : " ");
     result |= put_text(root, s_one_osd.total, shown(PLAY_ITEM_TOTAL, place));
     result |= put_text(root, s_one_osd.nocard, shown(PLAY_ITEM_NOCARD, "No card"));
     result |= (items & PLAY_ITEM_BATTERY) != 0 ? put_battery(root, s_one_osd.battery) : put_text(root, s_one_osd.battery, " ");
-    const char* quality = info != nullptr && play_result == 0 ? view_QualityText(info->kinds) : "";
-    result |= put_text(root, s_one_osd.quality, shown(PLAY_ITEM_QUALITY, quality[0] != 0 && disp_type == 16 ? quality : " "));
-    result |= put_shooting_data(root, disp_type, object, items);
-    // The histogram page has no room for the key guide and the grid at its foot.
-    result |= put_key_guide(root, disp_type != 17 && (items & PLAY_ITEM_KEYGUIDE) != 0);
+    const char* quality = info != nullptr && (items & PLAY_ITEM_QUALITY) != 0 ? view_QualityText(info->kinds) : "";
+    result |= put_shooting_data(root, disp_type, object, items, quality);
+    // The key guide stands at the foot of the page without information (the information
+    // page's foot holds the shooting data, the histogram page's its lines); the grid over the
+    // pictures of both information pages.
+    result |= put_key_guide(root, disp_type == 1 && (items & PLAY_ITEM_KEYGUIDE) != 0);
     result |= put_grid(root, disp_type != 17 && (items & PLAY_ITEM_GRID) != 0);
     // A picture that could not be drawn has no graphs: they stand empty.
     if (disp_type == 17) result |= view_SetOSD_Hist_Graphs((items & PLAY_ITEM_GRAPH) != 0 ? object : 0, root);
