@@ -789,10 +789,24 @@ int32_t delete_error_key(const EvthContext* ctx) {
     return delete_close(ctx);
 }
 
-// A leaving event in a dialog: recorded, the dialog closed; the state entered next leaves.
+// A leaving event in a dialog: recorded, the dialog closed; the state entered next leaves. The
+// HDMI cable's change switches the output at once (the HDMI change process) and leaves the
+// dialog up; the change's exit is held for the next entry.
+constexpr uint32_t QVT_HDMI_INOUT_PROC_START = 13000;
 int32_t delete_dialog_leave(const EvthContext* ctx) {
+    if (ctx == nullptr) return 1;
+    uint32_t event = static_cast<uint32_t>(ctx->params[0]);
+    if (event == 3803 || event == 3804) {
+        APP_SetHdmiOutState(2);
+        app_MoviePlay_SetExitType(34);
+        return post(ctx, QVT_HDMI_INOUT_PROC_START);
+    }
     if (record_exit(ctx) != 0) return 3;
     return delete_close(ctx);
+}
+int32_t delete_dialog_redraw(const EvthContext* ctx) {
+    APP_PostRedrawIfReady(ctx != nullptr ? ctx->engine : nullptr);
+    return 0;
 }
 
 // The question's yes: playback stops, the delete runs once the server has stopped.
@@ -959,13 +973,13 @@ const EvthHandlerTable kError = evth_Table(kErrorRows, &kMovieEvents);
 const EvthHandlerRow kDeleteAskRows[] = {
     {EVTH_EVENT_STATE_ENTRY, delete_dialog_entry}, {QVT_DLG_YES, delete_yes}, {QVT_DLG_NO, delete_close},
     {QVT_KEY_DEL, delete_close}, {QVT_KEY_MENU, delete_close}, MOVIE_DELETE_LEAVE_ROWS(delete_dialog_leave),
-    MOVIE_ITEM_ROWS(evth_play_movie_items),
+    MOVIE_ITEM_ROWS(evth_play_movie_items), {4181, delete_dialog_redraw}, {4182, delete_dialog_redraw},
 };
 const EvthHandlerTable kDeleteAsk = evth_Table(kDeleteAskRows, &play_RmcnKeyTbl);
 const EvthHandlerRow kDeleteErrorRows[] = {
     {EVTH_EVENT_STATE_ENTRY, delete_dialog_entry}, {QVT_KEY_DEL, delete_error_key}, {QVT_KEY_SET, delete_error_key},
     {QVT_KEY_MENU, delete_error_key}, MOVIE_DELETE_LEAVE_ROWS(delete_dialog_leave),
-    MOVIE_ITEM_ROWS(evth_play_movie_items),
+    MOVIE_ITEM_ROWS(evth_play_movie_items), {4181, delete_dialog_redraw}, {4182, delete_dialog_redraw},
 };
 const EvthHandlerTable kDeleteError = evth_Table(kDeleteErrorRows, &play_RmcnKeyTbl);
 const EvthHandlerRow kDeleteProgressRows[] = {

@@ -3,6 +3,7 @@
 // case enters the states the playback scenario would answer with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -407,8 +408,8 @@ TEST_F(MovieDelete, TheDeleteKeyAsksThenDeletesTheMovieAloneAndPreparesTheNext) 
 
 // A read-only movie answers that it is protected, closed by the delete key; a delete that
 // fails gives the card's error dialog, which the delete key does not close (it did not open
-// it) and SET does, onto the movie prepared again; the power switch in the question closes it
-// and the screen leaves.
+// it) and SET does, onto the movie prepared again; the HDMI cable in the question switches the
+// output and holds its exit; the power switch closes it and the screen leaves.
 TEST_F(MovieDelete, AProtectedMovieAFailedDeleteAndThePowerSwitchInTheQuestion) {
     to_ready(0);
     delete_key(QVT_ERROR_DIALOG_START);
@@ -432,8 +433,16 @@ TEST_F(MovieDelete, AProtectedMovieAFailedDeleteAndThePowerSwitchInTheQuestion) 
     to_ready(1);
     delete_key(QVT_SELECT_DIALOG_START);
     entering(PLAY_MOVIE_DEL_ASK);
+    // The HDMI cable in the question: the output changes at once, the dialog stays.
+    APP_DbgEventHistoryClear();
+    scene({3803});
+    pump();
+    const std::vector<uint32_t> hdmi = history();
+    EXPECT_NE(std::find(hdmi.begin(), hdmi.end(), 13000u), hdmi.end()) << "the HDMI change process";
+    EXPECT_EQ(posted(), std::vector<uint32_t>{});
+    EXPECT_EQ(app_MoviePlay_GetExitType(), 34u);
     EXPECT_EQ(on(QVT_SW_PWER_OFF), std::vector<uint32_t>{QVT_MOVIE_READY});
-    EXPECT_EQ(app_MoviePlay_GetExitType(), 23u);
+    EXPECT_EQ(app_MoviePlay_GetExitType(), 23u) << "power off above the HDMI change";
     EXPECT_EQ(entering(PLAY_MOVIE_READY), std::vector<uint32_t>{QVT_MOVIE_WAIT}) << "the ready state leaves at once";
     MPRSRV_InitCList();
 }
