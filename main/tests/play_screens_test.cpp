@@ -1019,3 +1019,41 @@ TEST_F(PlayScreens, MoviePlayOnACardWithoutMoviesSaysSoAndThePlayKeyLeaves) {
 }
 
 }  // namespace play_screens_test
+
+namespace play_screens_test {
+
+// The still slideshow from the playback menu (the delete key starts it on its settings screen):
+// SLIDE_SHOW_INTERVAL 3 shows each picture 3 s, SLIDE_SHOW_REPEAT 1 ends after one pass of
+// the card's pictures (each once) in the single image, on the picture shown last; the show
+// draws the pictures over the whole panel without their information.
+TEST_F(PlayScreens, TheSlideshowShowsEachPictureThreeSecondsAndEndsAfterOnePass) {
+    make_card(3);
+    std::ofstream(root_ / "root/nv/bkup.txt", std::ios::app) << "0210a700 03\n0211a700 03\n0210a900 01\n0211a900 01\n";
+    int status = run(std::string(kStart) + key("play", "2") + key("menu", "1") + key("ENTER", "1") + key("down", "1") +
+                         key("ENTER", "2") + key("del", "1.5") + "snapshot show.png\nwait 12\nsnapshot after.png\nend\n",
+                     90);
+    ASSERT_EQ(status, 0) << err();
+    std::vector<Entered> all = entered();
+    // The show's idle state after each picture's drawing (its two families by display type).
+    std::vector<uint64_t> shown;
+    for (const Entered& e : all) {
+        if (e.type == kTypePlay && (e.state == 7581 || e.state == 7591)) shown.push_back(e.microseconds);
+    }
+    ASSERT_EQ(shown.size(), 3u) << "one pass of three pictures";
+    for (size_t i = 1; i < shown.size(); ++i) EXPECT_NEAR(double(shown[i] - shown[i - 1]) / 1e6, 3.0, 0.3) << i;
+    // The single image after the last picture's time.
+    const Entered* one = nullptr;
+    for (int idle : {7401, 7421, 7441}) {
+        const Entered* e = first(all, idle, shown.back());
+        if (e != nullptr && (one == nullptr || e->microseconds < one->microseconds)) one = e;
+    }
+    ASSERT_NE(one, nullptr) << "the single image after the pass";
+    EXPECT_NEAR(double(one->microseconds - shown.back()) / 1e6, 3.0, 0.5);
+    // The first picture of the show is the one playback stood on (the newest); the last the
+    // one before it.
+    EXPECT_GE(psnr(snapshot("show.png"), reference(3, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
+    EXPECT_LT(bright_share(snapshot("show.png"), Rect{24, 16, 200, 32}), 0.002) << "no information over the show";
+    EXPECT_GE(psnr(snapshot("after.png"), reference(2, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
+}
+
+}  // namespace play_screens_test

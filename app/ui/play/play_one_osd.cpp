@@ -429,12 +429,11 @@ int32_t put_shooting_data(QvEngineObject* root, uint32_t disp_type, uint32_t obj
     bool hist = disp_type == 17;
     // The quality before the size: "JPEG  4912x3264".
     static constexpr ItemLine kSizeLine{1, {PLAY_EXIF_SIZE}};
-    join_items(hist ? nullptr : info, kSizeLine, line, sizeof line);
-    if (!hist && quality[0] != 0) {
-        char joined[96];
-        std::snprintf(joined, sizeof joined, "%s%s%s", quality, line[0] != ' ' ? "  " : "", line[0] != ' ' ? line : "");
-        std::snprintf(line, sizeof line, "%s", joined);
-    }
+    char size_text[32];
+    join_items(hist ? nullptr : info, kSizeLine, size_text, sizeof size_text);
+    bool sized = size_text[0] != ' ';
+    if (!hist && quality[0] != 0) std::snprintf(line, sizeof line, "%.16s%s%.31s", quality, sized ? "  " : "", sized ? size_text : "");
+    else std::snprintf(line, sizeof line, "%.31s", size_text);
     DrawOsdTextReq size{};
     size.root = root;
     size.object_id = s_one_osd.size;
