@@ -182,6 +182,21 @@ protected:
     const IdxModel& model() { return *app_PlayModelIdx_GetModel(); }
 };
 
+// The index's entries choose its layout: the six-image index from 7211 (and the movie index's
+// 7291), the twelve-image one from 7212 (7292); the 25-image entry 7213 has no drawing of its
+// own and opens the six-image index.
+TEST_F(IndexModel, TheEntryStateChoosesTheLayout) {
+    const std::pair<int32_t, uint32_t> rows[] = {{7211, 6}, {7291, 6}, {7212, 12}, {7292, 12}, {7213, 6}};
+    for (auto [state, per_page] : rows) {
+        play_SetdispTypeIndexPlay(state == 7213 ? 4 : 1);  // another layout before
+        const int32_t params[2] = {4001, state};
+        EvthContext ctx{nullptr, nullptr, params, 2, nullptr};
+        EXPECT_EQ(evth_play_idx_cmn_entry(&ctx), 0) << state;
+        EXPECT_EQ(app_PlayModelIdx_PerPage(), per_page) << state;
+        EXPECT_EQ(app_PlayMng_GetLev2State(), static_cast<uint32_t>(state));
+    }
+}
+
 TEST_F(IndexModel, TheArrowsOfTheThirdPage) {
     int16_t offset = 0;
     // Image 13 (page 3, cell 0): up goes to image 10 on page 2 and redraws the page.
