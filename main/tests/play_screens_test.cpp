@@ -30,8 +30,8 @@ struct Rect {
 constexpr Rect kCells[6] = {{84, 104, 160, 120}, {268, 104, 160, 120}, {452, 104, 160, 120},
                             {84, 268, 160, 120}, {268, 268, 160, 120}, {452, 268, 160, 120}};
 constexpr Rect kPanel{12, 12, 616, 456};  // inside the top scene's frame
-// The panel below the single image's information texts.
-constexpr Rect kPicture{12, 52, 616, 416};
+// The panel between the single image's information texts and its key guide at the foot.
+constexpr Rect kPicture{12, 52, 616, 388};
 
 using Picture = std::vector<uint32_t>;  // 0xRRGGBB, row by row
 
@@ -312,9 +312,9 @@ TEST_F(PlayScreens, APictureThatCannotBeShownLeavesItsMessageOnBlackAndTheKeysSt
     // Black round the message: no picture left from before.
     EXPECT_GT(black_share(cut, Rect{12, 52, 616, 60}), 0.99);
     EXPECT_GT(bright_share(cut, Rect{24, 16, 200, 32}), 0.02) << "its folder and file number above";
-    EXPECT_GT(black_share(cut, Rect{12, 380, 616, 88}), 0.99);
+    EXPECT_GT(black_share(cut, Rect{12, 380, 616, 56}), 0.99) << "down to the key guide";
     EXPECT_LT(black_share(cut, Rect{100, 180, 440, 120}), 0.95) << "the message";
-    EXPECT_GT(black_share(snapshot("later.png"), kPanel), 0.99) << "the panel stays black";
+    EXPECT_GT(black_share(snapshot("later.png"), Rect{12, 12, 616, 424}), 0.99) << "the panel stays black";
     EXPECT_GE(psnr(snapshot("next.png"), reference(1, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
 }
 
@@ -415,6 +415,40 @@ TEST_F(AutoReview, ThePlayKeyShowsTheShotInTheSingleImage) {
     EXPECT_LT(black_share(snapshot("played.png"), kPanel), 0.5);
 }
 
+// With the grid setting on the review draws the grid's thirds over the shot; with it off
+// (and in the single image) none.
+TEST_F(AutoReview, TheGridSettingDrawsTheGridOverTheReviewOnly) {
+    // The share of the rows 100-339 where column `x` stands apart from both columns 4 to its
+    // left and 4 to its right (by more than 24 over the three channels): a line drawn down it.
+    auto lighter = [](const Picture& p, uint32_t x) {
+        auto apart = [](uint32_t a, uint32_t b) {
+            int d = 0;
+            for (int s = 0; s < 24; s += 8) d += std::abs(int(a >> s & 0xff) - int(b >> s & 0xff));
+            return d > 24;
+        };
+        uint32_t rows = 0;
+        for (uint32_t y = 100; y < 340; ++y) {
+            uint32_t a = p[size_t(y) * 640 + x], l = p[size_t(y) * 640 + x - 4], r = p[size_t(y) * 640 + x + 4];
+            rows += apart(a, l) && apart(a, r) ? 1 : 0;
+        }
+        return double(rows) / 240;
+    };
+    for (bool grid : {true, false}) {
+        SCOPED_TRACE(grid);
+        review_card(5);
+        if (grid) std::ofstream(root_ / "root/nv/bkup.txt", std::ios::app) << "0210a300 10\n0211a300 10\n";
+        int status = run(std::string(kStart) + "shoot 1\nwait 1\nsnapshot review.png\n" + key("play", "3") + "snapshot played.png\nend\n");
+        ASSERT_EQ(status, 0) << err();
+        Picture review = snapshot("review.png");
+        for (uint32_t x : {212u, 426u}) {
+            if (grid) EXPECT_GT(lighter(review, x), 0.9) << x;
+            else EXPECT_LT(lighter(review, x), 0.5) << x;
+        }
+        EXPECT_LT(lighter(snapshot("played.png"), 212), 0.5) << "the single image has no grid";
+        std::filesystem::remove(root_ / "root/dev/blog_app");
+    }
+}
+
 TEST_F(AutoReview, TheShutterEndsTheReviewAtOnce) {
     review_card(5);
     int status = run(std::string(kStart) + "shoot 1\nwait 1\n" + key("S1", "2") + "end\n");
@@ -477,7 +511,8 @@ namespace play_screens_test {
 // The display key (UP) steps the single image through information on, histogram and
 // information off, each drawn again in its family (the histogram page's picture smaller);
 // a battery change redraws the image. The information pages carry the folder and file
-// number, the protection mark and the picture's place; the page without information none.
+// number, the protection mark and the picture's place; the page without information none,
+// only the key guide.
 TEST_F(PlayScreens, TheDisplayKeyStepsTheDisplayTypesAndABatteryChangeRedraws) {
     make_card(3);
     ASSERT_EQ(sh("mattrib -i " + card() + " +r " + on_card(3)), 0);
@@ -508,6 +543,12 @@ TEST_F(PlayScreens, TheDisplayKeyStepsTheDisplayTypesAndABatteryChangeRedraws) {
     Picture plain = snapshot("plain.png");
     for (Rect r : {number, mark, place, battery}) EXPECT_LT(bright_share(plain, r), 0.002);
     EXPECT_GE(psnr(plain, reference(3, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
+    // The page without information carries the key guide at the foot ("MENU Mode", "DEL
+    // Delete", "SET Magnify"); the information page the quality ("JPEG") before the size.
+    const Rect guide{12, 444, 616, 32}, quality{328, 392, 288, 32};
+    EXPECT_GT(bright_share(plain, guide), 0.05);
+    EXPECT_GT(bright_share(snapshot("info.png"), quality), bright_share(plain, quality) + 0.02);
+    camera_expect_golden(root_ / "root/plain.png", "play_one_plain");
     // The two battery events redraw the picture once: no drawing over the running one, no
     // message left over it.
     EXPECT_GE(psnr(snapshot("battery.png"), reference(3, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
@@ -975,6 +1016,44 @@ TEST_F(PlayScreens, MoviePlayOnACardWithoutMoviesSaysSoAndThePlayKeyLeaves) {
     Picture p = snapshot("movie_none.png");
     EXPECT_GT(bright_share(p, Rect{24, 220, 592, 40}), 0.01) << "the message";
     camera_expect_golden(root_ / "root/movie_none.png", "play_movie_none");
+}
+
+}  // namespace play_screens_test
+
+namespace play_screens_test {
+
+// The still slideshow from the playback menu (the delete key starts it on its settings screen):
+// SLIDE_SHOW_INTERVAL 3 shows each picture 3 s, SLIDE_SHOW_REPEAT 1 ends after one pass of
+// the card's pictures (each once) in the single image, on the picture shown last; the show
+// draws the pictures over the whole panel without their information.
+TEST_F(PlayScreens, TheSlideshowShowsEachPictureThreeSecondsAndEndsAfterOnePass) {
+    make_card(3);
+    std::ofstream(root_ / "root/nv/bkup.txt", std::ios::app) << "0210a700 03\n0211a700 03\n0210a900 01\n0211a900 01\n";
+    int status = run(std::string(kStart) + key("play", "2") + key("menu", "1") + key("ENTER", "1") + key("down", "1") +
+                         key("ENTER", "2") + key("del", "1.5") + "snapshot show.png\nwait 12\nsnapshot after.png\nend\n",
+                     90);
+    ASSERT_EQ(status, 0) << err();
+    std::vector<Entered> all = entered();
+    // The show's idle state after each picture's drawing (its two families by display type).
+    std::vector<uint64_t> shown;
+    for (const Entered& e : all) {
+        if (e.type == kTypePlay && (e.state == 7581 || e.state == 7591)) shown.push_back(e.microseconds);
+    }
+    ASSERT_EQ(shown.size(), 3u) << "one pass of three pictures";
+    for (size_t i = 1; i < shown.size(); ++i) EXPECT_NEAR(double(shown[i] - shown[i - 1]) / 1e6, 3.0, 0.3) << i;
+    // The single image after the last picture's time.
+    const Entered* one = nullptr;
+    for (int idle : {7401, 7421, 7441}) {
+        const Entered* e = first(all, idle, shown.back());
+        if (e != nullptr && (one == nullptr || e->microseconds < one->microseconds)) one = e;
+    }
+    ASSERT_NE(one, nullptr) << "the single image after the pass";
+    EXPECT_NEAR(double(one->microseconds - shown.back()) / 1e6, 3.0, 0.5);
+    // The first picture of the show is the one playback stood on (the newest); the last the
+    // one before it.
+    EXPECT_GE(psnr(snapshot("show.png"), reference(3, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
+    EXPECT_LT(bright_share(snapshot("show.png"), Rect{24, 16, 200, 32}), 0.002) << "no information over the show";
+    EXPECT_GE(psnr(snapshot("after.png"), reference(2, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
 }
 
 }  // namespace play_screens_test

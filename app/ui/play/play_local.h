@@ -398,8 +398,23 @@ enum PlayItem : uint32_t {
     PLAY_ITEM_SIZE = 1u << 7,      // the picture's size
     PLAY_ITEM_NOCARD = 1u << 8,    // "No card"
     PLAY_ITEM_GRAPH = 1u << 9,     // the histogram's graphs
+    PLAY_ITEM_KEYGUIDE = 1u << 10, // the three keys' guide at the foot
+    PLAY_ITEM_GRID = 1u << 11,     // the grid lines (in the review, with LV_GRID on)
+    PLAY_ITEM_QUALITY = 1u << 12,  // "JPEG", "RAW", "RAW+JPEG"
 };
 uint32_t view_OneFrameItems(char list, bool histogram);
+// The items of the page without information (display type 1): the selection's mark, the grid,
+// the key guide and "No card"; no number, place, battery or shooting data.
+uint32_t view_OneFrameItemsOff(char list);
+// The key guide's three texts as UI string ids (PLAY_KEYGUIDE_NONE for a key without one) by
+// the screen: in the single image and the review "Mode", "Delete" (not without a mounted card)
+// and "Magnify"; while selecting "Cancel", "Enter" and the SET key's mark or unmark ("Copies"
+// in a print order); an empty card only "Mode".
+constexpr uint16_t PLAY_KEYGUIDE_NONE = 0xFFFF;
+void view_GetKeyGuideTexts(uint16_t out[3]);
+// The picture's quality by its files: "RAW+JPEG" (a raw file beside the JPEG), "RAW", "JPEG";
+// empty for a 3D picture or without files.
+const char* view_QualityText(uint16_t kinds);
 // The selection's mark of `object` as a text ("Erase", "Protect", "Print x2", "Print"; a
 // space when it carries none).
 void view_SelectMarkText(uint32_t object, char* out, size_t size);

@@ -17,11 +17,13 @@
 #include "app/ui/dlg.h"
 #include "app/ui/draw_osd.h"
 #include "app/ui/play/play.h"
+#include "app/ui/play/play_family.h"
 #include "app/ui/play/play_local.h"
 #include "mpr/mprif/mpr_core_types.h"
 #include "mprsrv/src/cmn/mprsrv.h"
 #include "mprsrv/src/cmn/mprsrv_api.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
+#include "mprsrv/src/pbinfo/mprsrv_pbinfo.h"
 
 namespace {
 
@@ -49,6 +51,13 @@ MovieModel s_mv{};
 uint32_t s_active = 0;
 uint32_t s_yuv_mute = 0;
 PlayMovieItems s_items{};
+
+// The state the delete key was pressed in, and whether playback was stopped for the delete.
+struct MovieDelete {
+    uint32_t from;
+    bool stopped;
+};
+MovieDelete s_del{};
 
 struct ExitPriority {
     uint32_t type, priority;
@@ -513,12 +522,18 @@ uint32_t scene_event_of(uint32_t next, bool forced) {
     }
 }
 
+int32_t delete_open(const EvthContext* ctx);
+
 int32_t wait_speed(const EvthContext* ctx) {
     if (ctx == nullptr) return 1;
     uint32_t event = static_cast<uint32_t>(ctx->params[0]);
     if (event == QVT_MPR_CHG_SPEED_FIN && word(ctx, 0) != 0) {
         // A refused speed change: the movie stays where it was.
         APP_LogInf(kPlayLog, kPlayLoc, 18, word(ctx, 0), "16054");
+    }
+    if (next_state() == PLAY_MOVIE_DEL_ASK) {
+        set_next(s_del.from);
+        return delete_open(ctx);
     }
     uint32_t to = scene_event_of(next_state(), event == QVT_MOVIE_FORCE);
     return to != 0 ? post(ctx, to) : 0;
@@ -706,6 +721,142 @@ int32_t record_exit(const EvthContext* ctx) {
     }
 }
 
+// ---- deleting the movie shown ---------------------------------------------------------------------
+
+constexpr uint16_t kMovieDlgNone = 4096, kMovieDlgDeleteOne = 1280, kMovieDlgDeleteFromJump = 1301, kMovieDlgProtected = 1286;
+constexpr uint16_t kMovieDlgRecording = 3586, kMovieDlgCardError = 2819, kMovieDlgProgress = 1536;
+
+// Where the screen goes after the delete's dialogs: the movie prepared again once playback was
+// stopped (the deleted one's neighbour, or no movies), else paused where it was.
+uint32_t delete_back_event() {
+    if (s_del.stopped) return QVT_MOVIE_PREPARE;
+    switch (s_del.from) {
+        case PLAY_MOVIE_READY: return QVT_MOVIE_READY;
+        case PLAY_MOVIE_ERROR: return QVT_MOVIE_ERROR;
+        default: return QVT_MOVIE_PAUSE;
+    }
+}
+
+// The delete's dialog for the movie shown: the card's inhibit, a camera recording, a protected
+// movie (its protection item 0), else the question.
+int32_t delete_open(const EvthContext* ctx) {
+    play_log_in(204, "evth_play_movie_delete_open");
+    uint16_t inhibit = evth_play_delete_GetInhibitDlg();
+    if (inhibit != kMovieDlgNone) {
+        play_SetDeleteDlg(inhibit);
+        play_SetDlgOpenKey(0);
+        return post(ctx, QVT_CERT_DIALOG_START);
+    }
+    if ((EVNT_STAT_GetAppActForRec() & 1u) != 0 || s_items.protect == 0) {
+        play_SetDeleteDlg((EVNT_STAT_GetAppActForRec() & 1u) != 0 ? kMovieDlgRecording : kMovieDlgProtected);
+        play_SetDlgOpenKey(QVT_KEY_DEL);
+        return post(ctx, QVT_ERROR_DIALOG_START);
+    }
+    play_SetDeleteDlg(play_GetJumpKind() == 4 ? kMovieDlgDeleteFromJump : kMovieDlgDeleteOne);
+    return post(ctx, QVT_SELECT_DIALOG_START);
+}
+
+// The delete key: the movie pauses first (through the wait state), then the dialog opens; in the
+// error state nothing plays and it opens at once.
+int32_t delete_key(const EvthContext* ctx) {
+    key_sound(2);
+    s_del = MovieDelete{cur_state(), false};
+    if (app_MoviePlay_GetErrorFlag() != 0) {
+        set_next(cur_state());
+        return delete_open(ctx);
+    }
+    return speed_change(ctx, PLAY_MOVIE_DEL_ASK, MPRSRV_PBSPEED_PAUSE);
+}
+
+int32_t delete_dialog_entry(const EvthContext* ctx) {
+    play_RecordState(ctx);
+    if (evth_play_delete_dispDialog() != 0) play_log_err(17, play_GetDeleteDlg());
+    APP_PostRedrawIfReady(ctx != nullptr ? ctx->engine : nullptr);
+    return 0;
+}
+
+int32_t delete_close(const EvthContext* ctx) {
+    dlg_EraseRequest(1);
+    dlg_EraseRequest(8);
+    play_SetDeleteDlg(kMovieDlgNone);
+    play_SetDlgOpenKey(0);
+    return post(ctx, delete_back_event());
+}
+
+// An error dialog closes with the key that opened it, SET or MENU.
+int32_t delete_error_key(const EvthContext* ctx) {
+    if (ctx != nullptr && static_cast<uint32_t>(ctx->params[0]) == QVT_KEY_DEL && play_GetDlgOpenKey() != QVT_KEY_DEL) return 0;
+    return delete_close(ctx);
+}
+
+// A leaving event in a dialog: recorded, the dialog closed; the state entered next leaves. The
+// HDMI cable's change switches the output at once (the HDMI change process) and leaves the
+// dialog up; the change's exit is held for the next entry.
+constexpr uint32_t QVT_HDMI_INOUT_PROC_START = 13000;
+int32_t delete_dialog_leave(const EvthContext* ctx) {
+    if (ctx == nullptr) return 1;
+    uint32_t event = static_cast<uint32_t>(ctx->params[0]);
+    if (event == 3803 || event == 3804) {
+        APP_SetHdmiOutState(2);
+        app_MoviePlay_SetExitType(34);
+        return post(ctx, QVT_HDMI_INOUT_PROC_START);
+    }
+    if (record_exit(ctx) != 0) return 3;
+    return delete_close(ctx);
+}
+int32_t delete_dialog_redraw(const EvthContext* ctx) {
+    APP_PostRedrawIfReady(ctx != nullptr ? ctx->engine : nullptr);
+    return 0;
+}
+
+// The question's yes: playback stops, the delete runs once the server has stopped.
+int32_t delete_yes(const EvthContext* ctx) {
+    dlg_EraseRequest(1);
+    s_del.stopped = true;
+    set_next(PLAY_MOVIE_DEL_PROGRESS);
+    request_stop();
+    return post(ctx, QVT_PROGRESS_START);
+}
+
+int32_t delete_progress_entry(const EvthContext* ctx) {
+    play_RecordState(ctx);
+    uint32_t percent = 0;
+    if (MPRSRV_PB_INFO_GetProgress(&percent) != 0 || percent >= 100) percent = 0;
+    return dlg_DrawReq_ProgBar(kMovieDlgProgress, percent);
+}
+
+int32_t delete_failed(const EvthContext* ctx, uint32_t result) {
+    play_log_err(15, result);
+    dlg_EraseRequest(1);
+    play_SetDeleteDlg(kMovieDlgCardError);
+    play_SetDlgOpenKey(0);
+    return post(ctx, QVT_ERROR_DIALOG_START);
+}
+
+// Playback stopped: the current movie alone in the server's content list, deleted by its date.
+int32_t delete_stopped(const EvthContext* ctx) {
+    int32_t failed = 0;
+    failed |= MPRSRV_InitCList();
+    uint32_t content = 0, date = 0;
+    failed |= MPRSRV_GetCurrentContent(&content);
+    failed |= MPRSRV_AddCList(content, 0);
+    failed |= MPRSRV_GetCurrentDate(&date);
+    MprsrvEditDeleteParam param{MPRSRV_EDIT_UNIT_SELECT, date};
+    failed |= MPRSRV_EDIT_Delete(&param);
+    if (failed != 0) return delete_failed(ctx, static_cast<uint32_t>(failed));
+    return 0;
+}
+
+// The delete's end: the bar full, then the next movie prepared; a failure gives the card's error.
+int32_t delete_done(const EvthContext* ctx) {
+    uint32_t result = word(ctx, 0);
+    dlg_DrawReq_ProgBar(kMovieDlgProgress, 100);
+    if (result != 0) return delete_failed(ctx, result);
+    dlg_EraseRequest(1);
+    play_SetDeleteDlg(kMovieDlgNone);
+    return post(ctx, QVT_MOVIE_PREPARE);
+}
+
 // ---- the handler tables ----------------------------------------------------------------------------
 
 #define MOVIE_ITEM_ROWS(H) {QVT_MPR_PB_TIME, H}, {QVT_MPR_CHG_ENTRYID, H}, {16553, H}, {QVT_MPR_ARI_DATA_SET, H}, \
@@ -762,7 +913,7 @@ const EvthHandlerRow kReadyRows[] = {
     {EVTH_EVENT_STATE_ENTRY, ready_entry}, {QVT_KEY_SET, ready_set}, {QVT_KEY_PLAY, play_key},
     {QVT_KEY_MENU, go_menu}, {QVT_KEY_DOWN_ON, go_index}, {3401, neighbour_key}, {3402, neighbour_key},
     {QVT_KEY_RIGHT_ON, neighbour_key}, {QVT_KEY_RIGHT_REP, neighbour_key}, {QVT_KEY_LEFT_ON, neighbour_key},
-    {QVT_KEY_LEFT_REP, neighbour_key}, {QVT_KEY_UP_ON, disp_key}, {4041, apo},
+    {QVT_KEY_LEFT_REP, neighbour_key}, {QVT_KEY_UP_ON, disp_key}, {4041, apo}, {QVT_KEY_DEL, delete_key},
 };
 const EvthHandlerTable kReady = evth_Table(kReadyRows, &kMovieEvents);
 
@@ -772,6 +923,7 @@ const EvthHandlerRow kPlayRows[] = {
     {QVT_KEY_RIGHT_ON, speed_key}, {QVT_KEY_LEFT_ON, speed_key}, {QVT_KEY_RIGHT_REP, evth_Nothing},
     {QVT_KEY_LEFT_REP, evth_Nothing}, {QVT_KEY_PLAY, stop_key}, {QVT_KEY_MENU, go_menu},
     {QVT_KEY_DOWN_ON, volume_open}, {QVT_MPR_PB_END, pb_end}, {QVT_KEY_UP_ON, disp_key}, {4041, evth_Nothing},
+    {QVT_KEY_DEL, delete_key},
 };
 const EvthHandlerTable kPlay = evth_Table(kPlayRows, &kMovieEvents);
 const EvthHandlerRow kPauseRows[] = {
@@ -779,6 +931,7 @@ const EvthHandlerRow kPauseRows[] = {
     {QVT_KEY_RIGHT_ON, neighbour_key}, {QVT_KEY_LEFT_ON, neighbour_key}, {QVT_KEY_RIGHT_REP, neighbour_key},
     {QVT_KEY_LEFT_REP, neighbour_key}, {QVT_KEY_PLAY, stop_key}, {QVT_KEY_MENU, go_menu},
     {QVT_KEY_DOWN_ON, volume_open}, {QVT_MPR_PB_END, pb_end}, {QVT_KEY_UP_ON, disp_key}, {4041, apo},
+    {QVT_KEY_DEL, delete_key},
 };
 const EvthHandlerTable kPause = evth_Table(kPauseRows, &kMovieEvents);
 
@@ -809,8 +962,32 @@ const EvthHandlerRow kErrorRows[] = {
     {QVT_KEY_RIGHT_ON, neighbour_key}, {QVT_KEY_RIGHT_REP, neighbour_key}, {QVT_KEY_LEFT_ON, neighbour_key},
     {QVT_KEY_LEFT_REP, neighbour_key}, {4041, apo}, {QVT_KEY_SET, evth_Nothing},
     {3703, evth_Nothing}, {QVT_KEY_RMCN_SLIDESHOW, evth_Nothing}, {3705, evth_Nothing}, {QVT_KEY_UP_ON, disp_key},
+    {QVT_KEY_DEL, delete_key},
 };
 const EvthHandlerTable kError = evth_Table(kErrorRows, &kMovieEvents);
+
+// Deleting: the dialogs record a leaving event and close; the progress only records it.
+#define MOVIE_DELETE_LEAVE_ROWS(H)                                                                        \
+    {QVT_SW_PWER_OFF, H}, {QVT_USB_IN, H}, {QVT_MPR_USB_STAT, H}, {QVT_MPR_CHG_MEDIA_STAT, H},                \
+        {QVT_DRV_UNMOUNT, H}, {3803, H}, {3804, H}, {4310, H}, {3901, H}, {3903, H}
+const EvthHandlerRow kDeleteAskRows[] = {
+    {EVTH_EVENT_STATE_ENTRY, delete_dialog_entry}, {QVT_DLG_YES, delete_yes}, {QVT_DLG_NO, delete_close},
+    {QVT_KEY_DEL, delete_close}, {QVT_KEY_MENU, delete_close}, MOVIE_DELETE_LEAVE_ROWS(delete_dialog_leave),
+    MOVIE_ITEM_ROWS(evth_play_movie_items), {4181, delete_dialog_redraw}, {4182, delete_dialog_redraw},
+};
+const EvthHandlerTable kDeleteAsk = evth_Table(kDeleteAskRows, &play_RmcnKeyTbl);
+const EvthHandlerRow kDeleteErrorRows[] = {
+    {EVTH_EVENT_STATE_ENTRY, delete_dialog_entry}, {QVT_KEY_DEL, delete_error_key}, {QVT_KEY_SET, delete_error_key},
+    {QVT_KEY_MENU, delete_error_key}, MOVIE_DELETE_LEAVE_ROWS(delete_dialog_leave),
+    MOVIE_ITEM_ROWS(evth_play_movie_items), {4181, delete_dialog_redraw}, {4182, delete_dialog_redraw},
+};
+const EvthHandlerTable kDeleteError = evth_Table(kDeleteErrorRows, &play_RmcnKeyTbl);
+const EvthHandlerRow kDeleteProgressRows[] = {
+    {EVTH_EVENT_STATE_ENTRY, delete_progress_entry}, {QVT_MPR_PB_STOP_FIN, delete_stopped},
+    {QVT_MPR_DELETE_FIN, delete_done},
+};
+const EvthHandlerTable kDeleteProgress = evth_Table(kDeleteProgressRows, &kTransit);
+#undef MOVIE_DELETE_LEAVE_ROWS
 
 // No countable movies: the common playback handlers.
 const EvthHandlerRow kInhibitRows[] = {
@@ -1436,6 +1613,8 @@ const EvthStateRow play_MovieStates[] = {
     {PLAY_MOVIE_VOLUME, &kVolume},       {PLAY_MOVIE_WAIT, &kWait},         {PLAY_MOVIE_NEIGHBOUR, &kNeighbour},
     {PLAY_MOVIE_NO_CONTENTS, &kNoContents}, {PLAY_MOVIE_CHG_STATE, &kChgState}, {PLAY_MOVIE_ERROR, &kError},
     {PLAY_MOVIE_INHIBIT, &kInhibit},
+    {PLAY_MOVIE_DEL_PROGRESS, &kDeleteProgress}, {PLAY_MOVIE_DEL_ERROR, &kDeleteError},
+    {PLAY_MOVIE_DEL_CERT, &kDeleteError}, {PLAY_MOVIE_DEL_ASK, &kDeleteAsk},
     // The movie slideshow.
     {PLAY_MSLD_ENTER, &kMsldEnter},      {PLAY_MSLD_LEAVE, &kMsldLeave},    {PLAY_MSLD_PREPARE, &kMsldPrepare},
     {PLAY_MSLD_START, &kMsldStart},      {PLAY_MSLD_PLAY, &kMsldPlay},      {PLAY_MSLD_VOLUME, &kMsldVolume},

@@ -304,15 +304,75 @@ char view_OneFrameItemList(bool media_info, bool content, int32_t play_result) {
 uint32_t view_OneFrameItems(char list, bool histogram) {
     constexpr uint32_t kPlace = PLAY_ITEM_NUMBER | PLAY_ITEM_PROTECT | PLAY_ITEM_TOTAL | PLAY_ITEM_SELECT;
     constexpr uint32_t kShot = PLAY_ITEM_SHOOTING | PLAY_ITEM_DATE | PLAY_ITEM_SIZE;
+    constexpr uint32_t kGuide = PLAY_ITEM_BATTERY | PLAY_ITEM_KEYGUIDE;
     uint32_t graph = histogram ? static_cast<uint32_t>(PLAY_ITEM_GRAPH) : 0u;
     switch (list) {
-        case 'A': return kPlace | kShot | PLAY_ITEM_BATTERY | graph;
-        case 'B': return kPlace | PLAY_ITEM_BATTERY;
-        case 'C': return PLAY_ITEM_BATTERY;
-        case 'D': return kShot | PLAY_ITEM_BATTERY | PLAY_ITEM_NOCARD | graph;
-        case 'E': return PLAY_ITEM_BATTERY | PLAY_ITEM_NOCARD;
+        case 'A': return kPlace | kShot | PLAY_ITEM_QUALITY | PLAY_ITEM_GRID | kGuide | graph;
+        case 'B': return kPlace | kGuide;
+        case 'C': return kGuide;
+        case 'D': return kShot | PLAY_ITEM_QUALITY | PLAY_ITEM_GRID | kGuide | PLAY_ITEM_NOCARD | graph;
+        case 'E': return kGuide | PLAY_ITEM_NOCARD;
         default: play_log_err(19, static_cast<uint32_t>(list)); return 0;
     }
+}
+
+uint32_t view_OneFrameItemsOff(char list) {
+    switch (list) {
+        case 'A': return PLAY_ITEM_SELECT | PLAY_ITEM_GRID | PLAY_ITEM_KEYGUIDE;
+        case 'B': return PLAY_ITEM_SELECT | PLAY_ITEM_KEYGUIDE;
+        case 'C': return PLAY_ITEM_KEYGUIDE;
+        case 'D': return PLAY_ITEM_NOCARD | PLAY_ITEM_GRID | PLAY_ITEM_KEYGUIDE;
+        case 'E': return PLAY_ITEM_NOCARD | PLAY_ITEM_KEYGUIDE;
+        default: play_log_err(19, static_cast<uint32_t>(list)); return 0;
+    }
+}
+
+namespace {
+
+constexpr uint16_t kStrGuideMode = 684, kStrGuideDelete = 710, kStrGuideMagnify = 707;
+constexpr uint16_t kStrGuideCancel = 712, kStrGuideEnter = 975;
+constexpr uint16_t kStrGuideUnmark = 1597, kStrGuideMark = 1836, kStrGuideCopies = 1834;
+
+}  // namespace
+
+void view_GetKeyGuideTexts(uint16_t out[3]) {
+    if (out == nullptr) return;
+    out[0] = out[1] = out[2] = PLAY_KEYGUIDE_NONE;
+    uint32_t mcr = app_PlayMng_GetMcrState();
+    if (mcr != PLAY_MCR_ONE && mcr != PLAY_MCR_AREV) return;
+    bool medium = APP_IsNoMediaInfo() != 0;  // 1 while the playback's copy says a medium is in
+    if (medium && play_GetDriveInfo()->totalFileNum == 0) {
+        out[0] = kStrGuideMode;
+        return;
+    }
+    uint32_t mode = evth_play_select_GetMode();
+    uint32_t object = play_GetCurObject();
+    uint32_t current = 0, marked = 0;
+    out[0] = mode != PLAY_SEL_NONE ? kStrGuideCancel : kStrGuideMode;
+    out[1] = mode != PLAY_SEL_NONE ? kStrGuideEnter : kStrGuideDelete;
+    switch (mode) {
+        case PLAY_SEL_NONE: out[2] = kStrGuideMagnify; break;
+        case PLAY_SEL_DELETE:
+            out[2] = evth_play_select_IsDeleteMarked(&marked, object) == 0 && marked != 0 ? kStrGuideUnmark : kStrGuideMark;
+            break;
+        case PLAY_SEL_PROTECT:
+            // Marked: the picture is to be protected; a failed check gives no third text.
+            if (evth_play_select_GetProtectState(&current, &marked, object) == 0) out[2] = marked != 0 ? kStrGuideUnmark : kStrGuideMark;
+            break;
+        case PLAY_SEL_DPOF: out[2] = kStrGuideCopies; break;
+        default: break;
+    }
+    // Without a card to delete from, the delete key has nothing to offer.
+    uint8_t mount = APP_GetMountType();
+    if (mode == PLAY_SEL_NONE && (mount == 0 || mount == 3)) out[1] = PLAY_KEYGUIDE_NONE;
+}
+
+const char* view_QualityText(uint16_t kinds) {
+    if ((kinds & 0x80u) != 0) return "";  // a 3D picture's two views
+    bool raw = (kinds & 0x04u) != 0, jpeg = (kinds & 0x01u) != 0;
+    if (raw && jpeg) return "RAW+JPEG";
+    if (raw) return "RAW";
+    return jpeg ? "JPEG" : "";
 }
 
 // ---- the information on stage -----------------------------------------------------------------
@@ -325,6 +385,8 @@ struct OneLayoutOsd {
     uint32_t number, protect, total, select, exposure, date, size, nocard;  // registered once
     uint32_t lines[4];                                        // the histogram page's
     uint32_t battery;
+    uint32_t caps[3], guides[3];  // the key guide's key caps and texts
+    uint32_t select_off;          // the selection's mark above the key guide
 };
 OneLayoutOsd s_one_osd;
 
@@ -335,6 +397,8 @@ int32_t show_layout(QvEngineObject* root, bool shown) { return play_ShowStageObj
 int32_t put_text(QvEngineObject* root, uint32_t id, const char* text) { return play_PutStageText(root, id, text); }
 
 uint32_t register_child(const char* child) { return play_RegisterStagePath(kOneLayout, child); }
+
+constexpr uint32_t kWhiteText = 1, kRedText = 12;
 
 // The items present, joined by two spaces.
 struct ItemLine {
@@ -358,14 +422,25 @@ void join_items(const PlayExifInfo* info, const ItemLine& items, char* out, size
 
 // The shooting data: on the information page one line and the date, on the histogram page
 // four lines below the picture; a picture without Exif information shows none.
-int32_t put_shooting_data(QvEngineObject* root, uint32_t disp_type, uint32_t object, uint32_t items) {
+int32_t put_shooting_data(QvEngineObject* root, uint32_t disp_type, uint32_t object, uint32_t items, const char* quality) {
     const PlayExifInfo* info = (items & PLAY_ITEM_SHOOTING) != 0 ? play_GetImageExifInfo(object) : nullptr;
     char line[96];
     int32_t result = 0;
     bool hist = disp_type == 17;
+    // The quality before the size: "JPEG  4912x3264".
     static constexpr ItemLine kSizeLine{1, {PLAY_EXIF_SIZE}};
-    join_items(hist ? nullptr : info, kSizeLine, line, sizeof line);
-    result |= put_text(root, s_one_osd.size, line);
+    char size_text[32];
+    join_items(hist ? nullptr : info, kSizeLine, size_text, sizeof size_text);
+    bool sized = size_text[0] != ' ';
+    if (!hist && quality[0] != 0) std::snprintf(line, sizeof line, "%.16s%s%.31s", quality, sized ? "  " : "", sized ? size_text : "");
+    else std::snprintf(line, sizeof line, "%.31s", size_text);
+    DrawOsdTextReq size{};
+    size.root = root;
+    size.object_id = s_one_osd.size;
+    size.text = line;
+    size.colour = kWhiteText;
+    size.horizontal = 4;  // from the right
+    result |= DRAW_OSD_SetTextBytes(&size);
     static constexpr ItemLine kInfoLine{3, {PLAY_EXIF_SHUTTER, PLAY_EXIF_APERTURE, PLAY_EXIF_ISO}};
     static constexpr ItemLine kDateLine{1, {PLAY_EXIF_DATE}};
     join_items(hist ? nullptr : info, kInfoLine, line, sizeof line);
@@ -389,7 +464,6 @@ int32_t put_shooting_data(QvEngineObject* root, uint32_t disp_type, uint32_t obj
 // The body battery's level, "Battery 80%" (red from the lowest classes up), or "No battery"
 // for a report without one.
 constexpr uint16_t kStrBattery = 1401, kStrBatteryNone = 1407;
-constexpr uint32_t kWhiteText = 1, kRedText = 12;
 int32_t put_battery(QvEngineObject* root, uint32_t id) {
     static const uint16_t kEmpty[] = {' ', 0};
     uint16_t text[48] = {};
@@ -413,6 +487,74 @@ int32_t put_battery(QvEngineObject* root, uint32_t id) {
     req.colour = colour;
     req.horizontal = 1;
     return DRAW_OSD_SetText(&req);
+}
+
+constexpr const char* kKeyGuide = "_qvroot.playmode.play_layouts.layoutone.KeyGuide";
+constexpr const char* kGrid = "_qvroot.playmode.play_layouts.layoutone.Grid";
+
+// The key guide at the foot: each key with a text gets its cap and the text; the others stand
+// empty. The bar is hidden when no key has a text.
+int32_t put_key_guide(QvEngineObject* root, bool shown) {
+    static const char* const kCaps[3] = {"MENU", "DEL", "SET"};
+    static const char* const kCapNames[3] = {"Cap1", "Cap2", "Cap3"};
+    uint16_t ids[3];
+    view_GetKeyGuideTexts(ids);
+    bool any = false;
+    int32_t result = 0;
+    for (uint32_t i = 0; i < 3; ++i) {
+        const uint16_t* text = shown && ids[i] != PLAY_KEYGUIDE_NONE ? DRAW_OSD_GetString(ids[i], 1) : nullptr;
+        if (ids[i] != PLAY_KEYGUIDE_NONE && text == nullptr && shown) play_log_err(19, ids[i]);
+        any = any || text != nullptr;
+        static const uint16_t kEmpty[] = {' ', 0};
+        DrawOsdTextReq req{};
+        req.root = root;
+        req.object_id = s_one_osd.guides[i];
+        req.text = text != nullptr ? text : kEmpty;
+        req.colour = kWhiteText;
+        req.horizontal = 1;
+        result |= DRAW_OSD_SetText(&req);
+        DrawOsdTextReq cap{};
+        cap.root = root;
+        cap.object_id = s_one_osd.caps[i];
+        cap.text = text != nullptr ? kCaps[i] : " ";
+        cap.colour = kWhiteText;
+        cap.horizontal = 2;
+        result |= DRAW_OSD_SetTextBytes(&cap);
+        char path[96];
+        std::snprintf(path, sizeof path, "%s.%s", kKeyGuide, kCapNames[i]);
+        result |= play_ShowStageObject(root, path, text != nullptr);
+    }
+    return result | play_ShowStageObject(root, kKeyGuide, any);
+}
+
+// The grid over the picture: only in the review, with LV_GRID not off (1).
+int32_t put_grid(QvEngineObject* root, bool allowed) {
+    uint8_t grid = 1;
+    if (evth_Stg_GetValue(144, &grid) != 0) grid = 1;
+    bool shown = allowed && grid != 1 && app_PlayMng_GetMcrState() == PLAY_MCR_AREV;
+    return play_ShowStageObject(root, kGrid, shown);
+}
+
+void register_one_osd() {
+    if (s_one_osd.number != 0) return;
+    s_one_osd.number = register_child("FileNum");
+    s_one_osd.protect = register_child("Protect");
+    s_one_osd.total = register_child("Total");
+    s_one_osd.select = register_child("Select");
+    s_one_osd.exposure = register_child("Exposure");
+    s_one_osd.date = register_child("Date");
+    s_one_osd.size = register_child("Size");
+    s_one_osd.nocard = register_child("NoCard");
+    static const char* const kLineNames[4] = {"Line1", "Line2", "Line3", "Line4"};
+    for (uint32_t i = 0; i < 4; ++i) s_one_osd.lines[i] = play_RegisterStagePath(kHistLayout, kLineNames[i]);
+    s_one_osd.battery = register_child("Battery");
+    s_one_osd.select_off = register_child("SelectOff");
+    static const char* const kCapTexts[3] = {"KeyGuide.Cap1Text", "KeyGuide.Cap2Text", "KeyGuide.Cap3Text"};
+    static const char* const kGuideTexts[3] = {"KeyGuide.Text1", "KeyGuide.Text2", "KeyGuide.Text3"};
+    for (uint32_t i = 0; i < 3; ++i) {
+        s_one_osd.caps[i] = register_child(kCapTexts[i]);
+        s_one_osd.guides[i] = register_child(kGuideTexts[i]);
+    }
 }
 
 }  // namespace
@@ -455,26 +597,15 @@ int32_t view_SetOSD_OneFrameResult(uint32_t disp_type, int32_t play_result) {
     // medium's state (APP_IsNoMediaInfo answers 1 while that copy says a medium is in).
     bool media_info = info != nullptr || APP_IsNoMediaInfo();
     bool content = play_GetDriveInfo()->totalFileNum != 0;
-    // The page without information, and a medium without pictures, show none.
-    if (disp_type == 1 || (media_info && (info == nullptr || !content))) {
+    // A medium without pictures leaves its message to the playback dialog screen.
+    if (media_info && (info == nullptr || !content)) {
         view_HideOSD_OneFrame();
         return 0;
     }
-    uint32_t items = view_OneFrameItems(view_OneFrameItemList(media_info, content, play_result), disp_type == 17);
+    char list = view_OneFrameItemList(media_info, content, play_result);
+    uint32_t items = disp_type == 1 ? view_OneFrameItemsOff(list) : view_OneFrameItems(list, disp_type == 17);
     if (info == nullptr) items &= ~(PLAY_ITEM_NUMBER | PLAY_ITEM_PROTECT | PLAY_ITEM_TOTAL | PLAY_ITEM_SELECT);
-    if (s_one_osd.number == 0) {
-        s_one_osd.number = register_child("FileNum");
-        s_one_osd.protect = register_child("Protect");
-        s_one_osd.total = register_child("Total");
-        s_one_osd.select = register_child("Select");
-        s_one_osd.exposure = register_child("Exposure");
-        s_one_osd.date = register_child("Date");
-        s_one_osd.size = register_child("Size");
-        s_one_osd.nocard = register_child("NoCard");
-        static const char* const kLineNames[4] = {"Line1", "Line2", "Line3", "Line4"};
-        for (uint32_t i = 0; i < 4; ++i) s_one_osd.lines[i] = play_RegisterStagePath(kHistLayout, kLineNames[i]);
-        s_one_osd.battery = register_child("Battery");
-    }
+    register_one_osd();
     char number[16] = " ";
     char place[24] = " ";
     char select[24] = " ";
@@ -497,11 +628,18 @@ int32_t view_SetOSD_OneFrameResult(uint32_t disp_type, int32_t play_result) {
     auto shown = [items](uint32_t item, const char* text) { return (items & item) != 0 ? text : " "; };
     int32_t result = put_text(root, s_one_osd.number, shown(PLAY_ITEM_NUMBER, number));
     result |= put_text(root, s_one_osd.protect, shown(PLAY_ITEM_PROTECT, protect != 0 ? "Protected" : " "));
-    result |= put_text(root, s_one_osd.select, shown(PLAY_ITEM_SELECT, select));
+    result |= put_text(root, s_one_osd.select, disp_type != 1 ? shown(PLAY_ITEM_SELECT, select) : " ");
+    result |= put_text(root, s_one_osd.select_off, disp_type == 1 ? shown(PLAY_ITEM_SELECT, select) : " ");
     result |= put_text(root, s_one_osd.total, shown(PLAY_ITEM_TOTAL, place));
     result |= put_text(root, s_one_osd.nocard, shown(PLAY_ITEM_NOCARD, "No card"));
-    result |= put_battery(root, s_one_osd.battery);
-    result |= put_shooting_data(root, disp_type, object, items);
+    result |= (items & PLAY_ITEM_BATTERY) != 0 ? put_battery(root, s_one_osd.battery) : put_text(root, s_one_osd.battery, " ");
+    const char* quality = info != nullptr && (items & PLAY_ITEM_QUALITY) != 0 ? view_QualityText(info->kinds) : "";
+    result |= put_shooting_data(root, disp_type, object, items, quality);
+    // The key guide stands at the foot of the page without information (the information
+    // page's foot holds the shooting data, the histogram page's its lines); the grid over the
+    // pictures of both information pages.
+    result |= put_key_guide(root, disp_type == 1 && (items & PLAY_ITEM_KEYGUIDE) != 0);
+    result |= put_grid(root, disp_type != 17 && (items & PLAY_ITEM_GRID) != 0);
     // A picture that could not be drawn has no graphs: they stand empty.
     if (disp_type == 17) result |= view_SetOSD_Hist_Graphs((items & PLAY_ITEM_GRAPH) != 0 ? object : 0, root);
     result |= show_layout(root, true);

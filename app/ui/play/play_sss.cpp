@@ -121,8 +121,10 @@ int32_t evth_play_slideshow_fileProc_fin(const EvthContext* ctx) {
 int32_t evth_play_slideshow_drawProc_entry(const EvthContext* ctx) {
     record_sss(ctx);
     if (s_sss.first_draw) {
+        // One pass is the card's pictures (the playback list of the single image holds only
+        // the one shown).
         s_sss.first_draw = false;
-        s_sss.count = play_GetInfo()->count;
+        s_sss.count = play_GetDriveInfo()->totalFileNum;
         s_sss.remaining = s_sss.count > 0 ? s_sss.count - 1 : 0;
     }
     if (play_OneFrameDrawStart() != 0) {

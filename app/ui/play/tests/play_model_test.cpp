@@ -10,6 +10,7 @@
 #include "app/core/app/app_status.h"
 #include "app/core/app/app_view.h"
 #include "app/core/cmn.h"
+#include "app/ui/osd_tables.h"
 #include "app/ui/play/play.h"
 #include "app/ui/play/play_idx.h"
 #include "app/ui/play/play_local.h"
@@ -180,6 +181,21 @@ protected:
     }
     const IdxModel& model() { return *app_PlayModelIdx_GetModel(); }
 };
+
+// The index's entries choose its layout: the six-image index from 7211 (and the movie index's
+// 7291), the twelve-image one from 7212 (7292); the 25-image entry 7213 has no drawing of its
+// own and opens the six-image index.
+TEST_F(IndexModel, TheEntryStateChoosesTheLayout) {
+    const std::pair<int32_t, uint32_t> rows[] = {{7211, 6}, {7291, 6}, {7212, 12}, {7292, 12}, {7213, 6}};
+    for (auto [state, per_page] : rows) {
+        play_SetdispTypeIndexPlay(state == 7213 ? 4 : 1);  // another layout before
+        const int32_t params[2] = {4001, state};
+        EvthContext ctx{nullptr, nullptr, params, 2, nullptr};
+        EXPECT_EQ(evth_play_idx_cmn_entry(&ctx), 0) << state;
+        EXPECT_EQ(app_PlayModelIdx_PerPage(), per_page) << state;
+        EXPECT_EQ(app_PlayMng_GetLev2State(), static_cast<uint32_t>(state));
+    }
+}
 
 TEST_F(IndexModel, TheArrowsOfTheThirdPage) {
     int16_t offset = 0;
@@ -435,6 +451,80 @@ TEST_F(OneFrameLayout, TheItemListFollowsTheCardAndTheDrawResult) {
         EXPECT_EQ(view_OneFrameItems(list, false) & PLAY_ITEM_GRAPH, 0u) << "graphs on the histogram page only, " << list;
     }
     EXPECT_EQ(view_OneFrameItems('F', false), 0u) << "not a list";
+    // The page without information: the selection's mark, the grid, the key guide and "No
+    // card", never the place, the battery or the shooting data.
+    constexpr uint32_t kNeverOff = kPlace & ~PLAY_ITEM_SELECT;
+    const std::pair<char, uint32_t> off[] = {
+        {'A', PLAY_ITEM_SELECT | PLAY_ITEM_GRID | PLAY_ITEM_KEYGUIDE},
+        {'B', PLAY_ITEM_SELECT | PLAY_ITEM_KEYGUIDE},
+        {'C', PLAY_ITEM_KEYGUIDE},
+        {'D', PLAY_ITEM_NOCARD | PLAY_ITEM_GRID | PLAY_ITEM_KEYGUIDE},
+        {'E', PLAY_ITEM_NOCARD | PLAY_ITEM_KEYGUIDE},
+    };
+    for (const auto& [list, items] : off) {
+        EXPECT_EQ(view_OneFrameItemsOff(list), items) << list;
+        EXPECT_EQ(view_OneFrameItemsOff(list) & (kNeverOff | kShot | PLAY_ITEM_BATTERY | PLAY_ITEM_GRAPH), 0u) << list;
+    }
+    EXPECT_EQ(view_OneFrameItemsOff('F'), 0u);
+    // The quality by the picture's files; none for a 3D picture.
+    EXPECT_STREQ(view_QualityText(0x01), "JPEG");
+    EXPECT_STREQ(view_QualityText(0x05), "RAW+JPEG");
+    EXPECT_STREQ(view_QualityText(0x04), "RAW");
+    EXPECT_STREQ(view_QualityText(0x81), "");
+    EXPECT_STREQ(view_QualityText(0x00), "");
+}
+
+// The key guide of the single image by the card and the selection: "Mode", "Delete" and
+// "Magnify" on a card's picture; only "Mode" on an empty card; no "Delete" without a mounted
+// card; a selection's "Cancel", "Enter" and the SET key's mark or unmark; nothing on the other
+// screens.
+TEST_F(OneFrameLayout, TheKeyGuideFollowsTheCardAndTheSelection) {
+    evth_play_init();
+    play_ClearInfoCache();
+    uint32_t object = 0x04190001;
+    FileCtrlObjectInfo info{};
+    info.fileNo = 1;
+    info.folderNo = 100;
+    info.kinds = 0x01;
+    play_AllocSlot(object);
+    play_SetObjectInfo(&info, object);
+    play_SetCurObject(object);
+    FileCtrlDriveInfo drive{};
+    drive.totalFileNum = 3;
+    drive.mount = 1;
+    play_SetDriveInfo(&drive);
+    play_SetDriveState(&drive);
+    APP_SetMountType(1);
+    app_PlayMng_SetMcrState(PLAY_MCR_ONE);
+    auto guide = [] {
+        uint16_t ids[3];
+        view_GetKeyGuideTexts(ids);
+        return std::array<uint16_t, 3>{ids[0], ids[1], ids[2]};
+    };
+    constexpr uint16_t kNone = PLAY_KEYGUIDE_NONE;
+    using G = std::array<uint16_t, 3>;
+    EXPECT_EQ(guide(), (G{684, 710, 707}));
+    app_PlayMng_SetMcrState(PLAY_MCR_AREV);
+    EXPECT_EQ(guide(), (G{684, 710, 707})) << "the review as the single image";
+    APP_SetMountType(0);
+    EXPECT_EQ(guide(), (G{684, kNone, 707})) << "no card to delete from";
+    APP_SetMountType(1);
+    ASSERT_EQ(evth_play_select_Start(3), 0);
+    EXPECT_EQ(guide(), (G{712, 975, 1836})) << "delete selection, not marked";
+    EXPECT_EQ(evth_play_select_ToggleObject(object), 0u);
+    EXPECT_EQ(guide(), (G{712, 975, 1597})) << "delete selection, marked";
+    evth_play_select_Reset();
+    ASSERT_EQ(evth_play_select_Start(4), 0);
+    EXPECT_EQ(guide(), (G{712, 975, 1834})) << "print order";
+    evth_play_select_Reset();
+    drive.totalFileNum = 0;
+    play_SetDriveInfo(&drive);
+    EXPECT_EQ(guide(), (G{684, kNone, kNone})) << "an empty card";
+    app_PlayMng_SetMcrState(PLAY_MCR_IDX);
+    EXPECT_EQ(guide(), (G{kNone, kNone, kNone})) << "the index has its own";
+    for (uint16_t id : {684, 710, 707, 712, 975, 1597, 1834, 1836}) EXPECT_NE(kOsdStringsEnglish[id], nullptr) << id;
+    APP_SetMountType(0);
+    play_ClearInfoCache();
 }
 
 }  // namespace play_model_test

@@ -3,6 +3,7 @@
 // case enters the states the playback scenario would answer with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "app/evnt/evnt_mgr.h"
 #include "app/ui/dlg.h"
 #include "app/ui/play/play.h"
+#include "app/ui/play/play_family.h"
 #include "app/ui/play/play_local.h"
 #include "app/ui/play/play_movie.h"
 #include "mprsrv/src/cmn/mprsrv_api.h"
@@ -91,7 +93,9 @@ protected:
     static std::vector<uint32_t> posted() {
         std::vector<uint32_t> out;
         for (uint32_t e : history())
-            if ((e >= 8401 && e <= 8441) || e == QVT_MOVIE_VOLUME || e == QVT_CHG_STATE_PROC_START) out.push_back(e);
+            if ((e >= 8401 && e <= 8441) || e == QVT_MOVIE_VOLUME || e == QVT_CHG_STATE_PROC_START || e == QVT_PROGRESS_START ||
+                (e >= QVT_ERROR_DIALOG_START && e <= QVT_SELECT_DIALOG_START))
+                out.push_back(e);
         return out;
     }
     static std::vector<uint32_t> entering(uint32_t state) {
@@ -116,9 +120,10 @@ protected:
     static bool apo_bit() { return (EVNT_STAT_GetAppStatus() & 0x20u) != 0; }
 
     // The content record of a 1440 x 1080 movie of 10 s recorded on 2026-12-15, second of three.
-    static std::vector<uint32_t> content(uint32_t result) {
+    static std::vector<uint32_t> content(uint32_t result, uint32_t protect_info = 0) {
         std::vector<uint32_t> r(15, 0);
         r[0] = result;
+        r[5] = protect_info;  // 1 read-write, 0 read-only
         r[1] = 1;
         r[2] = 2;
         r[3] = 1440;
@@ -130,7 +135,7 @@ protected:
         return r;
     }
     // Through the entry and the preparation to the ready state, paused on the first picture.
-    void to_ready() {
+    void to_ready(uint32_t protect_info = 0) {
         ASSERT_EQ(entering(PLAY_MOVIE_ENTER), std::vector<uint32_t>{});
         ASSERT_EQ(answer(QVT_MPR_PLAY_ENTER_FIN, {0}), std::vector<uint32_t>{QVT_MOVIE_PREPARE});
         // No card in this machine: the preparation leaves for the no-card dialog.
@@ -139,7 +144,7 @@ protected:
         EXPECT_EQ(play_GetDlgKind(), 1u);
         // As with a card: the content's information, the play request, its answer.
         app_MoviePlay_InitModel();
-        ASSERT_EQ(answer(QVT_MPR_CONTENT_INFO2_FIN, content(0)), std::vector<uint32_t>{QVT_MOVIE_START});
+        ASSERT_EQ(answer(QVT_MPR_CONTENT_INFO2_FIN, content(0, protect_info)), std::vector<uint32_t>{QVT_MOVIE_START});
         ASSERT_EQ(entering(PLAY_MOVIE_START), std::vector<uint32_t>{});
         ASSERT_EQ(answer(QVT_MPR_PLAY_MOVIE_FIN, {0}), std::vector<uint32_t>{QVT_MOVIE_READY});
         entering(PLAY_MOVIE_READY);
@@ -346,6 +351,101 @@ protected:
         pump();
     }
 };
+
+// Deleting the movie shown, on the simulated AV index: three movies of one date, the second
+// current.
+class MovieDelete : public DateJump {
+protected:
+    void SetUp() override {
+        DateJump::SetUp();
+        first_ = movies(20261215, 3);
+        stand_on(20261215, first_ + 1);
+    }
+    // The delete key in the state shown: the movie pauses through the wait state, then the
+    // dialog of `expected` opens.
+    void delete_key(uint32_t expected) {
+        ASSERT_EQ(on(QVT_KEY_DEL), std::vector<uint32_t>{QVT_MOVIE_WAIT}) << now();
+        entering(PLAY_MOVIE_WAIT);
+        ASSERT_EQ(answer(QVT_MPR_CHG_SPEED_FIN, {0}), std::vector<uint32_t>{expected});
+    }
+    uint32_t first_ = 0;
+};
+
+// DEL pauses the movie and asks; no goes back to the paused movie; yes stops playback, deletes
+// the current movie alone (the server's content list holds it) and, at the delete's end, the
+// screen prepares the movie that is current then.
+TEST_F(MovieDelete, TheDeleteKeyAsksThenDeletesTheMovieAloneAndPreparesTheNext) {
+    to_ready(1);
+    speed(QVT_KEY_SET, QVT_MOVIE_PLAY, PLAY_MOVIE_PLAY);
+    delete_key(QVT_SELECT_DIALOG_START);
+    entering(PLAY_MOVIE_DEL_ASK);
+    EXPECT_EQ(play_GetDeleteDlg(), 1280);
+    EXPECT_EQ(on(QVT_DLG_NO), std::vector<uint32_t>{QVT_MOVIE_PAUSE}) << "paused where it was";
+    EXPECT_EQ(play_GetDeleteDlg(), 4096);
+    entering(PLAY_MOVIE_PAUSE);
+    delete_key(QVT_SELECT_DIALOG_START);
+    entering(PLAY_MOVIE_DEL_ASK);
+    EXPECT_EQ(on(QVT_KEY_SET), std::vector<uint32_t>{}) << "the dialog answers SET with yes or no";
+    EXPECT_EQ(on(QVT_DLG_YES), std::vector<uint32_t>{QVT_PROGRESS_START});
+    EXPECT_EQ(MPRSRV_GetPlayFlagInSharedRam(), 1) << "playback stopped";
+    entering(PLAY_MOVIE_DEL_PROGRESS);
+    EXPECT_EQ(on(QVT_KEY_DEL), std::vector<uint32_t>{}) << "keys wait for the delete";
+    EXPECT_EQ(answer(QVT_MPR_PB_STOP_FIN, {0}), std::vector<uint32_t>{});
+    uint32_t total = 0, used = 0, exists = 0;
+    ASSERT_EQ(MPRSRV_GetCListItemNum(&total, &used), 0);
+    EXPECT_EQ(used, 1u) << "the current movie alone";
+    ASSERT_EQ(MPRSRV_SearchCList(first_ + 1, &exists), 0);
+    EXPECT_EQ(exists, 1u);
+    EXPECT_EQ(answer(QVT_MPR_DELETE_FIN, {0}), std::vector<uint32_t>{QVT_MOVIE_PREPARE});
+    EXPECT_EQ(play_GetDeleteDlg(), 4096);
+    // From the ready state MENU closes the question onto the ready state again.
+    entering(PLAY_MOVIE_READY);
+    delete_key(QVT_SELECT_DIALOG_START);
+    entering(PLAY_MOVIE_DEL_ASK);
+    EXPECT_EQ(on(QVT_KEY_MENU), std::vector<uint32_t>{QVT_MOVIE_READY});
+    MPRSRV_InitCList();
+}
+
+// A read-only movie answers that it is protected, closed by the delete key; a delete that
+// fails gives the card's error dialog, which the delete key does not close (it did not open
+// it) and SET does, onto the movie prepared again; the HDMI cable in the question switches the
+// output and holds its exit; the power switch closes it and the screen leaves.
+TEST_F(MovieDelete, AProtectedMovieAFailedDeleteAndThePowerSwitchInTheQuestion) {
+    to_ready(0);
+    delete_key(QVT_ERROR_DIALOG_START);
+    entering(PLAY_MOVIE_DEL_ERROR);
+    EXPECT_EQ(play_GetDeleteDlg(), 1286);
+    EXPECT_EQ(on(QVT_KEY_DEL), std::vector<uint32_t>{QVT_MOVIE_READY});
+    entering(PLAY_MOVIE_READY);
+    // The server reports the movie read-write now.
+    answer(QVT_MPR_CHG_ENTRYID, {0, 1});
+    delete_key(QVT_SELECT_DIALOG_START);
+    entering(PLAY_MOVIE_DEL_ASK);
+    ASSERT_EQ(on(QVT_DLG_YES), std::vector<uint32_t>{QVT_PROGRESS_START});
+    entering(PLAY_MOVIE_DEL_PROGRESS);
+    answer(QVT_MPR_PB_STOP_FIN, {0});
+    EXPECT_EQ(answer(QVT_MPR_DELETE_FIN, {5}), std::vector<uint32_t>{QVT_ERROR_DIALOG_START});
+    entering(PLAY_MOVIE_DEL_ERROR);
+    EXPECT_EQ(play_GetDeleteDlg(), 2819);
+    EXPECT_EQ(on(QVT_KEY_DEL), std::vector<uint32_t>{});
+    EXPECT_EQ(on(QVT_KEY_SET), std::vector<uint32_t>{QVT_MOVIE_PREPARE});
+    // Ready again (as the preparation would leave it): the power switch in the question.
+    to_ready(1);
+    delete_key(QVT_SELECT_DIALOG_START);
+    entering(PLAY_MOVIE_DEL_ASK);
+    // The HDMI cable in the question: the output changes at once, the dialog stays.
+    APP_DbgEventHistoryClear();
+    scene({3803});
+    pump();
+    const std::vector<uint32_t> hdmi = history();
+    EXPECT_NE(std::find(hdmi.begin(), hdmi.end(), 13000u), hdmi.end()) << "the HDMI change process";
+    EXPECT_EQ(posted(), std::vector<uint32_t>{});
+    EXPECT_EQ(app_MoviePlay_GetExitType(), 34u);
+    EXPECT_EQ(on(QVT_SW_PWER_OFF), std::vector<uint32_t>{QVT_MOVIE_READY});
+    EXPECT_EQ(app_MoviePlay_GetExitType(), 23u) << "power off above the HDMI change";
+    EXPECT_EQ(entering(PLAY_MOVIE_READY), std::vector<uint32_t>{QVT_MOVIE_WAIT}) << "the ready state leaves at once";
+    MPRSRV_InitCList();
+}
 
 TEST_F(DateJump, UpAndDownReachTheDatesWithMoviesRoundTheList) {
     movies(20261213, 2);
