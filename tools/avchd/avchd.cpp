@@ -31,6 +31,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "app/core/cmn.h"
 #include "fs/fsys/fsys.h"
 #include "ifo/hdavc/CMN/hdavc_config.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
@@ -45,14 +46,25 @@
 #include "ifo/hdavc/hdavc_lib.h"
 #include "ifo/hdavc/hdavc_sequence.h"
 #include "mpr/dfs/dfs_if.h"
+#include "mpr/memlib/mem_info.h"
+#include "mpr/memlib/mem_noncache.h"
 #include "mpr/mprif/mpr_core.h"
 #include "platform/bkup/bkup.h"
+#include "platform/hw/hw.h"
+#include "platform/hw/memory_nodes.h"
+#include "platform/osal/osal.h"
+#include "platform/posix/blog.h"
 #include "platform/posix/posix.h"
+#include "platform/posix/sched_clock.h"
 #include "platform/sys/process_end.h"
 #include "platform/sys/sys.h"
 #include "sim/boot/boot.h"
 #include "sim/cardslot/cardslot.h"
+#include "sim/devices/devices.h"
 #include "sim/monitor/monitor_link.h"
+#include "sim/sdcard/sdcard.h"
+#include "sim/timer/timer.h"
+#include "sim/vxcard/vxcard.h"
 
 namespace {
 
@@ -96,8 +108,45 @@ int avchd_mount_slot(const AvchdDevice& device) {
     return rc == 0 ? status : -1;
 }
 
-// The card in its slot and the media core started; false (said why) on a failure.
-bool avchd_start(const std::string& image, const AvchdDevice& device) {
+// The machine of the database commands (clip, record, load): the RAM with its memory map,
+// the clocks and logs, the timer, the device nodes, the card slots with their cards, the
+// OSAL objects and the backup store. The camera's other models (panel, codec, DMA, internal
+// flash, decompressor, updater, I2C, HDMI) stay out: the database set and its file layer
+// never reach them, and their start is most of a short command's time.
+bool avchd_machine_install_for_database() {
+    if (!hw::ram_init()) return false;
+    hw::install_memory_nodes();
+    posix::sched_clock_install();
+    posix::blog_install();
+    sim::boot_fill_memory_map();
+    sim::timer_install();
+    sim::devices_install();
+    sim::cardslot_install();
+    sim::vxcard::install();
+    sim::sdcard::install();
+    osal_reset();
+    CMN_CreateOsalObjects();
+    bkup_host_reload();
+    return true;
+}
+
+// What the database set needs of the media core: the memory areas (the work area and the
+// stream area) and the file-system package. The core's services, consoles and threads,
+// which a whole start brings up (about half of a short command's time), stay down.
+void avchd_start_database_core(const MprCoreInitData& data) {
+    MemConfig::Clear();
+    MemConfig::SetArea(MemConfig::kWork, data.workAreaPhysical, data.workAreaSize);
+    for (UInt32 i = 0; i < data.streamAreaNum; ++i)
+        MemConfig::SetArea(data.streamArea[i].type, data.streamArea[i].physical, data.streamArea[i].size);
+    Mem_NonCache::Init();
+    MemInfo::InitWorkArea();
+    static const char kNoFsysInit[] = "";  // Fsys_Init is done: the back end sets up its log only
+    dfs_If::InitPackage(const_cast<char*>(kNoFsysInit));
+}
+
+// The card in its slot and the media core started (only its database part when
+// `databaseOnly`); false (said why) on a failure.
+bool avchd_start(const std::string& image, const AvchdDevice& device, bool databaseOnly = false) {
     if (Bkup_init() != 0 || Bkup_start() != 0) {
         std::fprintf(stderr, "avchd: the backup store does not start\n");
         return false;
@@ -116,7 +165,9 @@ bool avchd_start(const std::string& image, const AvchdDevice& device) {
     data.workAreaSize = sim::kMediaWorkAreaSize;
     data.streamAreaNum = 1;
     data.streamArea[0] = {sim::kMediaStreamAreaPhys, sim::kMediaStreamAreaSize, MemConfig::kStream};
-    if (MprCore::Init(&data) != 0) {
+    if (databaseOnly) {
+        avchd_start_database_core(data);
+    } else if (MprCore::Init(&data) != 0) {
         std::fprintf(stderr, "avchd: the media core does not start\n");
         return false;
     }
@@ -270,7 +321,7 @@ int avchd_clip(const std::string& image, const AvchdDevice& device, UInt32 numbe
                bool reread, bool dump) {
     std::vector<AvchdEntryPoint> points;
     if (!avchd_entry_points(epList, &points)) return 1;
-    if (!avchd_start(image, device)) return 1;
+    if (!avchd_start(image, device, true)) return 1;
     dfs_If* dfs = avchd_mount(image, device);
     if (dfs == nullptr) return 1;
     UInt32 kind = device.deviceType;
@@ -391,7 +442,7 @@ int avchd_record(const std::string& image, const AvchdDevice& device, const std:
                  const std::string& epList, bool newTitle) {
     std::vector<AvchdEntryPoint> points;
     if (!avchd_entry_points(epList, &points)) return 1;
-    if (!avchd_start(image, device)) return 1;
+    if (!avchd_start(image, device, true)) return 1;
     dfs_If* dfs = avchd_mount(image, device);
     if (dfs == nullptr) return 1;
     AvchdDatabase d(device, dfs);
@@ -491,7 +542,7 @@ int avchd_record(const std::string& image, const AvchdDevice& device, const std:
 }
 
 int avchd_load(const std::string& image, const AvchdDevice& device) {
-    if (!avchd_start(image, device)) return 1;
+    if (!avchd_start(image, device, true)) return 1;
     dfs_If* dfs = avchd_mount(image, device);
     if (dfs == nullptr) return 1;
     AvchdDatabase d(device, dfs);
@@ -620,7 +671,9 @@ int main(int argc, char** argv) {
     std::string image = absolute != nullptr ? absolute : argv[2];
     std::free(absolute);
     sys::init_from_env();
-    if (!sim::machine_install()) {
+    // The database commands run on the part of the machine and of the media core they use.
+    bool databaseOnly = clip || record || load;
+    if (!(databaseOnly ? avchd_machine_install_for_database() : sim::machine_install())) {
         std::fprintf(stderr, "avchd: the simulated machine cannot be set up below %s\n", sys::root().c_str());
         return 1;
     }
