@@ -134,7 +134,7 @@ bool avchd_machine_install_for_database() {
 // stream area) and the file-system package. The core's services, consoles and threads,
 // which a whole start brings up (about half of a short command's time), stay down.
 void avchd_start_database_core(const MprCoreInitData& data) {
-    MemConfig::Clear();
+    MemConfig::ClearAreas();
     MemConfig::SetArea(MemConfig::kWork, data.workAreaPhysical, data.workAreaSize);
     for (UInt32 i = 0; i < data.streamAreaNum; ++i)
         MemConfig::SetArea(data.streamArea[i].type, data.streamArea[i].physical, data.streamArea[i].size);

@@ -62,7 +62,7 @@ TEST(AvchdTool, TheConsoleDrivesTheDatabaseOfTheCard) {
         std::ofstream lines(s.dir + "/lines");
         lines << "HDAVC\nHDAVC ?\nHDAVC ???\nhdavc file find\nHDAVC DEBUG ENDBUILD 5 MAYBE\n"
                  "HDAVC FILE MKDIR \\AVCHD\nHDAVC FILE CHDIR \\AVCHD\nHDAVC FILE OPEN 00001.MTS CR DISC\n"
-                 "HDAVC FILE CLOSE\nHDAVC FILE FIND\n";
+                 "HDAVC FILE CLOSE\nHDAVC FILE FIND\nMDV LS\nmdv\n";
     }
     std::string tool = "CAMERA_ROOT='" + s.dir + "/root' CAMERA_TIME=virtual " + camera_test_built(AVCHD_PATH);
     std::string out;
@@ -74,6 +74,7 @@ TEST(AvchdTool, TheConsoleDrivesTheDatabaseOfTheCard) {
     EXPECT_TRUE(has(out, "[HDAVC]0001 : NO MORE ENTRY...")) << "an empty card: " << out;
     EXPECT_TRUE(has(out, "\r\n[HDAVC]INVALID ARG\r\n")) << out;
     EXPECT_TRUE(has(out, "[HDAVC]0001 : [0]00001.MTS\r\n[HDAVC]0002 : NO MORE ENTRY...")) << out;
+    EXPECT_TRUE(has(out, "no exist instance.")) << "no movie-metadata object yet: " << out;
     std::string listing;
     std::ofstream(s.dir + "/rc") << "drive x: file=\"" << image << "\"\nmtools_skip_check=1\n";
     avchd_run("MTOOLSRC='" + s.dir + "/rc' mdir -/ -b x:/", &listing);
