@@ -16,7 +16,8 @@
 // latest title playlist (a new one when there is none), the index summaries, then the
 // flush; it prints "clip NNNNN". `avchd load IMAGE DEVICE` loads the card's set and prints
 // the index status, the latest title playlist with its items and marks, the last clip and
-// whether its stream file has the length the clip declares.
+// whether its stream file has the length the clip declares. `avchd edit IMAGE DEVICE mark
+// SECONDS` adds an entry mark that far into the latest title playlist and flushes.
 #include <fcntl.h>
 
 #include <algorithm>
@@ -77,6 +78,7 @@ void avchd_usage(FILE* out) {
                  "       avchd rec IMAGE DEVICE STREAM [UNIT]\n"
                  "       avchd record IMAGE DEVICE STREAM EPLIST [--title]\n"
                  "       avchd load IMAGE DEVICE\n"
+                 "       avchd edit IMAGE DEVICE mark SECONDS\n"
                  "  IMAGE   a FAT card image (made by mkfs.fat, for example)\n"
                  "  DEVICE  VX (the memory card slot, /dev/vx) or MMC (the SD slot, /dev/mmca)\n"
                  "Every line of standard input goes to the media core's console (\"HDAVC ...\" for the\n"
@@ -577,6 +579,44 @@ int avchd_load(const std::string& image, const AvchdDevice& device) {
     return rc == 0 ? 0 : 1;
 }
 
+// ---- edit ----
+
+// `avchd edit IMAGE DEVICE mark SECONDS`: an entry mark SECONDS into slot 0's playlist (the
+// play items' durations summed; a time past the end lands at the last item's OUT_time),
+// then the flush.
+int avchd_edit_mark(const std::string& image, const AvchdDevice& device, double seconds) {
+    if (!avchd_start(image, device, true)) return 1;
+    dfs_If* dfs = avchd_mount(image, device);
+    if (dfs == nullptr) return 1;
+    AvchdDatabase d(device, dfs);
+    auto fail = [&](const char* what, UInt32 code) {
+        std::fprintf(stderr, "avchd: %s (0x%08X)\n", what, code);
+        dfs->Unmount(0);
+        return 1;
+    };
+    UInt8 mismatch = 0;
+    UInt32 rc = d.db.LoadDB(&mismatch);
+    if (rc != 0) return fail("the card's database does not load", rc);
+    if (!d.db.IsPlayListExist(0) || d.db.GetPlayList(0)->GetPlayItemCount() == 0)
+        return fail("the card has no title playlist", hdavc_db::kBadArgument);
+    hdAvcIfo_Mpls& pl = *d.db.GetPlayList(0);
+    UInt64 left = static_cast<UInt64>(seconds * 45000.0 + 0.5);  // 45 kHz
+    UInt32 item = 0, time = 0;
+    for (UInt32 i = 0; i < pl.GetPlayItemCount(); ++i) {
+        UInt32 in = 0, out = 0;
+        pl.GetPlayItemTimes(i, &in, &out);
+        item = i;
+        time = static_cast<UInt32>(std::min<UInt64>(in + left, out));
+        if (left < UInt64{out} - in) break;
+        left -= UInt64{out} - in;
+    }
+    if ((rc = d.tools.AddMark(0, item, time)) != 0) return fail("the mark is refused", rc);
+    if ((rc = d.tools.FlushDB()) != 0) return fail("the database is not written", rc);
+    std::printf("mark item %u time %u\n", item, time);
+    dfs->Unmount(0);
+    return 0;
+}
+
 // ---- rec ----
 
 int avchd_rec(const std::string& image, const AvchdDevice& device, const std::string& stream, UInt32 unit) {
@@ -636,6 +676,8 @@ int main(int argc, char** argv) {
     bool record = (argc == 6 || (argc == 7 && std::strcmp(argv[6], "--title") == 0)) &&
                   std::strcmp(argv[1], "record") == 0;
     bool load = argc == 4 && std::strcmp(argv[1], "load") == 0;
+    bool editMark = argc == 6 && std::strcmp(argv[1], "edit") == 0 && std::strcmp(argv[4], "mark") == 0;
+    double seconds = 0;
     unsigned long unit = 1u << 20;
     bool reread = false, dump = false, usable = (argc == 4 && std::strcmp(argv[1], "mon") == 0) || record || load;
     char* end = nullptr;
@@ -656,6 +698,10 @@ int main(int argc, char** argv) {
             usable = *argv[5] != 0 && *end == 0 && unit > 0 && unit <= (64u << 20);
         }
     }
+    if (editMark) {
+        seconds = std::strtod(argv[5], &end);
+        usable = *argv[5] != 0 && *end == 0 && seconds >= 0 && seconds < 100000;
+    }
     if (usable)
         for (const AvchdDevice& d : kAvchdDevices)
             if (strcasecmp(argv[3], d.word) == 0) device = &d;
@@ -672,7 +718,7 @@ int main(int argc, char** argv) {
     std::free(absolute);
     sys::init_from_env();
     // The database commands run on the part of the machine and of the media core they use.
-    bool databaseOnly = clip || record || load;
+    bool databaseOnly = clip || record || load || editMark;
     if (!(databaseOnly ? avchd_machine_install_for_database() : sim::machine_install())) {
         std::fprintf(stderr, "avchd: the simulated machine cannot be set up below %s\n", sys::root().c_str());
         return 1;
@@ -684,6 +730,7 @@ int main(int argc, char** argv) {
                  : rec    ? avchd_rec(image, *device, argv[4], static_cast<UInt32>(unit))
                  : record ? avchd_record(image, *device, argv[4], argv[5], argc == 7)
                  : load   ? avchd_load(image, *device)
+                 : editMark ? avchd_edit_mark(image, *device, seconds)
                        : avchd_monitor(image, *device);
     }
     // The machine's threads are still running: no static destructors, but what must go with
