@@ -7,6 +7,9 @@
 #include "ifo/hdavc/CMN/hdavc_file.h"
 #include "ifo/hdavc/CMN/hdavc_log.h"
 #include "ifo/hdavc/CMN/hdavc_param.h"
+#include "ifo/hdavc/DB/hdavc_clip_ext_data.h"
+#include "ifo/hdavc/DB/hdavc_clpi.h"
+#include "ifo/hdavc/DB/hdavc_clpi_maker_priv.h"
 #include "ifo/hdavc/DB/hdavc_db.h"
 #include "ifo/hdavc/DB/hdavc_db_codes.h"
 #include "ifo/hdavc/DB/hdavc_db_tools.h"
@@ -287,4 +290,29 @@ UInt32 hdAvcIfo_DBTools::DeleteVirtualChapter(UInt32 n, UInt32 k, UInt32 count, 
     for (UInt32 r = 0; r < remove && rc == 0; ++r) rc = RemovePlayItem(n, start.item, removeFile);
     if (mp_db->HasIndex()) mp_db->GetIndex()->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
     return rc;
+}
+
+// ---- look-ups ----
+
+UInt32 hdAvcIfo_DBTools::CountGpsClips(UInt32 first, UInt32 firstTime, UInt32 last, UInt32 lastTime,
+                                       UInt32* count) {
+    using namespace hdavc_db_edit;
+    if (count == nullptr) return HDAVC_DB_LOGGED(kEditSource, hdavc_db::kBadArgument);
+    *count = 0;
+    if (last < first) return HDAVC_DB_LOGGED(kEditSource, hdavc_db::kBadArgument);
+    UInt32 rc = BindClips(first, last);
+    if (last == first && lastTime < firstTime) return HDAVC_DB_LOGGED(kEditSource, hdavc_db::kBadArgument);
+    if (rc != 0) return HDAVC_DB_LOGGED(kEditSource, rc);
+    hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(0);
+    UInt32 found = 0;
+    for (UInt32 i = first; i <= last; ++i) {
+        if (i == last) {
+            UInt32 in = 0, out = 0;
+            if ((rc = pl.GetPlayItemTimes(i, &in, &out)) != 0) return HDAVC_DB_LOGGED(kEditSource, rc);
+            if (in >= lastTime) break;
+        }
+        if (mp_db->GetClipInfo(i)->GetExtData()->GetMakerPriv()->GetGpsInfo(nullptr) != 0) ++found;
+    }
+    *count = found;
+    return 0;
 }

@@ -127,6 +127,9 @@ public:
     // `count` chapters from entry mark k removed from the playlist (mode 0 removes the files
     // of emptied playlists, 1 and others keep them).
     UInt32 DeleteVirtualChapter(UInt32 n, UInt32 k, UInt32 count, UInt32 mode);
+    // The play items first..last of slot 0 whose clips carry GPS data; the last item counts
+    // only when its IN time is before `lastTime`.
+    UInt32 CountGpsClips(UInt32 first, UInt32 firstTime, UInt32 last, UInt32 lastTime, UInt32* count);
 
     // Makes BDMV with PLAYLIST, CLIPINF and STREAM when BDMV is missing.
     UInt32 CreateBdmvDirs();

@@ -785,3 +785,19 @@ TEST_F(HdavcDbCard, EditingSplitsRemovesAndMarksThePlaylistAndItsSummary) {
     EXPECT_FALSE(Exists(file.GetPlayListPath(), name));
     EXPECT_EQ(tools.UpdatePlayListEntry(0), 0xa051001fu) << "no title any more";
 }
+
+TEST_F(HdavcDbCard, ClipsWithGpsDataAreCountedOverARangeOfItems) {
+    Record({"00000", "00001", "00002"}, 10, 10);
+    ClipGpsRecord gps{};
+    ASSERT_EQ(db.GetClipInfo(1)->GetExtData()->GetMakerPriv()->SetGpsInfo(&gps, 1), 0u);
+    ASSERT_EQ(db.GetClipInfo(2)->GetExtData()->GetMakerPriv()->SetGpsInfo(&gps, 1), 0u);
+    struct Case {
+        UInt32 first, firstTime, last, lastTime, rc, count;
+    };
+    for (const Case& c : {Case{0, 0, 2, 90000, 0, 2}, Case{0, 0, 2, 0, 0, 1}, Case{1, 0, 1, 10, 0, 1},
+                          Case{2, 0, 1, 0, 0xa0810001, 0}, Case{1, 500, 1, 100, 0xa0810001, 0}}) {
+        UInt32 count = 77;
+        EXPECT_EQ(tools.CountGpsClips(c.first, c.firstTime, c.last, c.lastTime, &count), c.rc) << c.first << ".." << c.last;
+        EXPECT_EQ(count, c.count) << c.first << ".." << c.last << " before " << c.lastTime;
+    }
+}
