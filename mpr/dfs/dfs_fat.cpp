@@ -1,5 +1,6 @@
 #include "mpr/dfs/dfs_fat.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -1167,8 +1168,11 @@ UInt32 dfs_Fat::SetStreamArea(void* ctx) {
     UInt8 code = ctx != nullptr ? fat_ctx(ctx)->code : 0;
     // Fsys compares the areas with the buffers it is handed, so it takes each configured
     // area at the address it is mapped at here; an area not mapped is left out.
-    UInt32 n = 0;
-    for (const MemConfigArea* a = MemConfig::m_streamArea; a != nullptr && n < 3; a = a->next, ++n) {
+    MemConfigAreaCopy areas[MemConfig::kChainAreas] = {};
+    const UInt32 count = std::min(MemConfig::GetValidAreaNum(), MemConfig::kChainAreas);
+    MemConfig::GetAreas(areas);
+    for (UInt32 n = 0; n < count; ++n) {
+        const MemConfigAreaCopy* a = &areas[n];
         void* mapped = a->length != 0 ? mapped_stream_area(a->physical, a->length) : nullptr;
         if (mapped != nullptr) dfs_FsysLog::SetStreamArea(code, mapped, a->length);
     }

@@ -440,10 +440,25 @@ void cao_mcmd::Init() {
 
 int cao_mcmd::Cao(long argc, char** argv) {
     MonLib::PutStr("CAO ");
-    if (InsList::GetCurrentInstance(cao::kListKind) == nullptr) {
+    // The sub-commands use the current instance under the registry's lock (which its holder
+    // may take again): an object another task destroys leaves the list before its parts
+    // go, so it cannot go while a command uses it.
+    struct Call {
+        long argc;
+        char** argv;
+        int result;
+    } call{argc, argv, 0};
+    bool ran = InsList::UseCurrentInstance(
+        cao::kListKind,
+        [](void*, void* context) {
+            auto* c = static_cast<Call*>(context);
+            MonLib::PutStr("\r\n");
+            c->result = MonLib::ExecSubCmd(cao_console::a_cmdSubTabAri, c->argc - 1, c->argv + 1);
+        },
+        &call);
+    if (!ran) {
         MonLib::PutStr("no exist instance.\r\n");
         return 0;
     }
-    MonLib::PutStr("\r\n");
-    return MonLib::ExecSubCmd(cao_console::a_cmdSubTabAri, argc - 1, argv + 1);
+    return call.result;
 }

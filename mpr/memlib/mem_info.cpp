@@ -136,7 +136,7 @@ MemAreaInfo* lay_out(UInt32 type, UInt32 subType, void* block) {
                                  static_cast<Int64>(reinterpret_cast<uintptr_t>(at)) - physical};
         at += layout.defs[i].size;
     }
-    MemArea_Clear(MemInfo::m_streamBuffer, MemInfo::kStreamBufferNum);
+    MemInfo::InitAreaInfos(MemInfo::m_streamBuffer, MemInfo::kStreamBufferNum);
     for (UInt32 i = 0; i < layout.count; ++i) {
         if (layout.defs[i].slot != kNotPlaced) MemInfo::m_streamBuffer[layout.defs[i].slot] = records[i];
     }
@@ -343,7 +343,30 @@ MonFltTbl s_memiFilter[] = {{"MSG", nullptr}, {nullptr, nullptr}};
 
 // ---- MemInfo ------------------------------------------------------------------------------------
 
-void MemInfo::RegisterArea(const MemAreaInfo& area) {
+void MemInfo::InitAreaInfos(MemAreaInfo* entries, UInt32 n) {
+    for (UInt32 i = 0; i < n; ++i) entries[i].Init(false);
+}
+
+UInt32 MemInfo::LayOutAreas(MemAreaInfo* entries, const UInt32* sizes, UInt32 n, UInt32 base, UInt32 offsetLow,
+                            UInt32 offsetHigh) {
+    const Int64 offset = static_cast<Int64>(UInt64{offsetHigh} << 32 | offsetLow);
+    UInt32 sum = 0;
+    for (UInt32 i = 0; i < n; ++i) {
+        const UInt32 physical = base + sum;
+        entries[i].physical = physical;
+        entries[i].logical = reinterpret_cast<void*>(static_cast<uintptr_t>(static_cast<Int64>(physical) + offset));
+        entries[i].size = sizes[i];
+        entries[i].type = 0;
+        entries[i].offset = offset;
+        sum += sizes[i];
+    }
+    return sum;
+}
+
+void MemInfo::SetConfiguredArea(const MemMapArea& mapped) {
+    const Int64 offset =
+        mapped.logical != nullptr ? static_cast<Int64>(reinterpret_cast<uintptr_t>(mapped.logical)) - mapped.physical : 0;
+    const MemAreaInfo area{mapped.logical, mapped.physical, mapped.length, mapped.type, offset};
     switch (area.type) {
     case MemConfig::kStream: m_configured = area; break;
     case MemConfig::kWork: m_workConfig = area; break;
@@ -359,15 +382,14 @@ void MemInfo::RegisterArea(const MemAreaInfo& area) {
 void MemInfo::InitWorkArea() {
     MemAreaInfo work;
     Mem_NonCache::GetWorkArea(&work);
-    work.type = MemConfig::kWork;
-    RegisterArea(work);
-    MemArea_Clear(m_workArea, kWorkAreaNum);
+    SetConfiguredArea(MemMapArea{work.physical, work.logical, work.size, MemConfig::kWork});
+    MemInfo::InitAreaInfos(m_workArea, kWorkAreaNum);
     m_workAreaTotal = 0;
     if (work.logical == nullptr) return;
     UInt32 total = 0;
     for (UInt32 size : kWorkSizes) total += size;
     if (total > work.size) return;  // a work area too small for its buffers stays unused
-    m_workAreaTotal = MemArea_LayOut(m_workArea, kWorkAreaNum, kWorkSizes, work.physical, work.offset);
+    m_workAreaTotal = LayOutAreas(m_workArea, kWorkSizes, kWorkAreaNum, work.physical, static_cast<UInt32>(static_cast<UInt64>(work.offset)), static_cast<UInt32>(static_cast<UInt64>(work.offset) >> 32));
 }
 
 UInt32 MemInfo::Setup(UInt32 use) {
@@ -379,13 +401,12 @@ UInt32 MemInfo::Setup(UInt32 use) {
         MemMapArea table[MemConfig::kMaxStreamAreas + 1];
         Mem_NonCache::GetAreaTable(table);
         if (logical == nullptr) continue;
-        RegisterArea(MemAreaInfo{logical, physical, length, table[i].type,
-                                 static_cast<Int64>(reinterpret_cast<uintptr_t>(logical)) - physical});
+        SetConfiguredArea(MemMapArea{physical, logical, length, table[i].type});
     }
     UInt64 needed = 0;
     if (m_configured.logical != nullptr) {
-        m_fixedAreaTotal = MemArea_LayOut(m_fixedArea, kFixedAreaNum, kFixedSizes, m_configured.physical,
-                                          m_configured.offset);
+        m_fixedAreaTotal = LayOutAreas(m_fixedArea, kFixedSizes, kFixedAreaNum, m_configured.physical,
+                                       static_cast<UInt32>(static_cast<UInt64>(m_configured.offset)), static_cast<UInt32>(static_cast<UInt64>(m_configured.offset) >> 32));
         needed = UInt64{kReservedArea} + m_fixedAreaTotal + kLayoutSlack;
         if (use == 0) needed += layout_sum(kLayouts[0]);
         if (use == 2) needed += layout_sum(kLayouts[2]);
@@ -393,7 +414,7 @@ UInt32 MemInfo::Setup(UInt32 use) {
     if (m_configured.logical == nullptr || needed > m_configured.size) {
         Mem_NonCache::UnmapAreas();
         clear_configuration();
-        MemArea_Clear(m_fixedArea, kFixedAreaNum);
+        MemInfo::InitAreaInfos(m_fixedArea, kFixedAreaNum);
         m_fixedAreaTotal = 0;
         return 0;
     }
@@ -433,9 +454,9 @@ MemAreaInfo* MemInfo::ChangeStreamArea(UInt32 type, UInt32 subType) {
 UInt32 MemInfo::FreeStreamArea() {
     if (mp_streamAreaAddr == nullptr && m_configured.logical == nullptr) return 0;
     if (mp_streamAreaAddr != nullptr) Mem_NonCache::Free(mp_streamAreaAddr, nullptr);
-    MemArea_Clear(m_fixedArea, kFixedAreaNum);
-    for (auto& table : s_useTable) MemArea_Clear(table, kMaxBuffers);
-    MemArea_Clear(m_streamBuffer, kStreamBufferNum);
+    MemInfo::InitAreaInfos(m_fixedArea, kFixedAreaNum);
+    for (auto& table : s_useTable) MemInfo::InitAreaInfos(table, kMaxBuffers);
+    MemInfo::InitAreaInfos(m_streamBuffer, kStreamBufferNum);
     m_streamBufferType = kNoType;
     m_streamBufferSubType = kNoSubType;
     m_allocatedSize = 0;

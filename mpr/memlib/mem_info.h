@@ -7,6 +7,7 @@
 #pragma once
 
 #include "ifo/hdavc/CMN/mem_config.h"
+#include "mpr/memlib/mem_noncache.h"
 #include "mpr/utils/mon_ctrl.h"
 #include "mpr/utils/mpr_types.h"
 
@@ -42,9 +43,15 @@ public:
     // areas "AV comm (MprLib)", "DecStlOnMem info", "IPCM Payload"; others zeros. Returns
     // the size.
     static UInt32 GetArea(UInt32 id, UInt32* physical, void** logical, UInt32* size);
-    // A configured area by its type: 1 the shared area, 2 the work area, 3 and 4 the
-    // extended areas.
-    static void RegisterArea(const MemAreaInfo& area);
+    // A mapped area kept by its type: 1 the shared area, 2 the work area, 3 and 4 the
+    // first and second extended areas (then valid); other types change nothing.
+    static void SetConfiguredArea(const MemMapArea& mapped);
+    // Clears n records.
+    static void InitAreaInfos(MemAreaInfo* entries, UInt32 n);
+    // Consecutive areas from `base`: entry i gets sizes[i], physical base + the sizes before
+    // it, logical that plus the 64-bit offset (its low and high words). Returns the total.
+    static UInt32 LayOutAreas(MemAreaInfo* entries, const UInt32* sizes, UInt32 n, UInt32 base, UInt32 offsetLow,
+                              UInt32 offsetHigh);
 
     static MemAreaInfo m_workConfig;
     static MemAreaInfo m_configured;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "mpr/memlib/mem_info.h"
 #include "platform/posix/posix.h"
 
 UInt32 Mem_NonCache::m_initErr = 0;
@@ -54,8 +55,9 @@ void Mem_NonCache::Init() {
         m_streamFd = m_memFd = -1;
     }
     if (mp_mapWorkArea == nullptr) mp_mapWorkArea = new MemMapArea{};
-    *mp_mapWorkArea = MemMapArea{MemConfig::m_workArea.physical, nullptr, MemConfig::m_workArea.length,
-                                 MemConfig::m_workArea.type};
+    MemConfigAreaCopy work{};
+    MemConfig::GetWorkArea(&work);
+    *mp_mapWorkArea = MemMapArea{work.physical, nullptr, work.length, work.type};
     if (mp_mapWorkArea->physical != 0) {
         mp_mapWorkArea->logical = map_range(m_memFd, mp_mapWorkArea->physical, mp_mapWorkArea->length);
         if (mp_mapWorkArea->logical == nullptr) m_initErr |= kMapFailed;
@@ -74,10 +76,13 @@ void Mem_NonCache::PrintInitError() {
 
 void Mem_NonCache::MapAreas() {
     if (m_streamFd < 0 || mp_mapAreaTbl != nullptr) return;
-    m_mapAreaTblNum = MemConfig::m_validAreaNum;
+    m_mapAreaTblNum = MemConfig::GetValidAreaNum();
     mp_mapAreaTbl = new MemMapArea[m_mapAreaTblNum + 1]();
-    UInt32 i = 0;
-    for (MemConfigArea* a = MemConfig::m_streamArea; a != nullptr && i < m_mapAreaTblNum; a = a->next, ++i) {
+    MemConfigAreaCopy areas[MemConfig::kChainAreas] = {};
+    if (m_mapAreaTblNum > MemConfig::kChainAreas) m_mapAreaTblNum = MemConfig::kChainAreas;
+    MemConfig::GetAreas(areas);
+    for (UInt32 i = 0; i < m_mapAreaTblNum; ++i) {
+        const MemConfigAreaCopy* a = &areas[i];
         mp_mapAreaTbl[i] = MemMapArea{a->physical, nullptr, a->length, a->type};
         if (a->physical == 0) continue;
         mp_mapAreaTbl[i].logical = map_range(m_streamFd, a->physical, a->length);
@@ -292,7 +297,8 @@ int MemCache::Allocate(UInt32 physical, const UInt32* sizes, UInt32 count, MemAr
     UInt64 total = 0;
     for (UInt32 i = 0; i < count; ++i) total += sizes[i];
     if (UInt64{physical - m_map.physical} + total > m_map.size) return 0;
-    MemArea_LayOut(out, count, sizes, physical, m_map.offset);
+    MemInfo::LayOutAreas(out, sizes, count, physical, static_cast<UInt32>(static_cast<UInt64>(m_map.offset)),
+                         static_cast<UInt32>(static_cast<UInt64>(m_map.offset) >> 32));
     mb_isAllocated = true;
     return 1;
 }

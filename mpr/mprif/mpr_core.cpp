@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "ifo/hdavc/CMN/mdv_mcmd.h"
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "flashbackup/backuplib/backup_lib.h"
 #include "flashbackup/backupmgr/backup_mgr.h"
@@ -130,7 +131,7 @@ UInt32 MprCore::Init(const MprCoreInitData* data) {
     s_haveInitData = true;
 
     onew::Init();
-    MemConfig::Clear();
+    MemConfig::ClearAreas();
     MemConfig::SetArea(MemConfig::kWork, data->workAreaPhysical, data->workAreaSize);
     for (UInt32 i = 0; i < data->streamAreaNum; ++i) {
         MemConfig::SetArea(data->streamArea[i].type, data->streamArea[i].physical, data->streamArea[i].size);
@@ -192,6 +193,7 @@ UInt32 MprCore::Init(const MprCoreInitData* data) {
     MprIfMcmd::Init();
     RecorderMcmd::Register();
     cao_mcmd::Init();
+    MdvMcmd::Init();  // the movie-metadata objects' console, until the MDV module starts it
     // Last: the codec's console and monitor, then the codec door, whose completion thread
     // runs from here on.
     CodecMcmd::Init();

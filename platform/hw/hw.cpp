@@ -118,6 +118,9 @@ bool ram_init() {
     void* p = ::mmap(nullptr, kRamSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_32BIT, fd, 0);
     ::close(fd);
     if (p == MAP_FAILED) return false;
+    // No read-ahead: a fault on a hole would bring in and zero its neighbours too (most of
+    // a short-lived machine's start went into filling pages nobody touched).
+    ::madvise(p, kRamSize, MADV_RANDOM);
     s.ram = static_cast<uint8_t*>(p);
     return true;
 }

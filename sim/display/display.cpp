@@ -66,16 +66,21 @@ struct FileCloser {
     }
 };
 
-std::vector<uint32_t> s_image_plane(size_t(kPanelWidth) * kPanelHeight, 0);
+// Made on first use: a program that never shows a picture does not fill 1.2 MB at its start.
+std::vector<uint32_t>& image_plane() {
+    static std::vector<uint32_t> plane(size_t(kPanelWidth) * kPanelHeight, 0);
+    return plane;
+}
 std::atomic<bool> s_image_shown{false};
 std::atomic<ImagePainter> s_painter{nullptr};
 
 // The OSD over the image plane: each channel blended by the OSD pixel's 4-bit opacity.
 std::vector<uint32_t> compose(const uint16_t* osd) {
     std::vector<uint32_t> out(size_t(kPanelWidth) * kPanelHeight);
+    const std::vector<uint32_t>& plane = image_plane();
     for (size_t i = 0; i < out.size(); ++i) {
         uint32_t a = osd[i] & 0xF;
-        uint32_t rgb = s_image_plane[i];
+        uint32_t rgb = plane[i];
         uint32_t pixel = 0;
         for (int c = 0; c < 3; ++c) {
             uint32_t over = (osd[i] >> (12 - 4 * c) & 0xF) * 17;
@@ -112,7 +117,7 @@ bool write_png(const std::string& host_path, const void* pixels, RowFill fill, u
 
 }  // namespace
 
-uint32_t* display_image_plane() { return s_image_plane.data(); }
+uint32_t* display_image_plane() { return image_plane().data(); }
 void display_show_image_plane(bool shown) {
     s_painter = nullptr;
     s_image_shown = shown;
@@ -146,7 +151,7 @@ bool display_snapshot(const std::string& host_path, std::string* error) {
         *error = "no frame buffer";
         return false;
     }
-    if (ImagePainter painter = s_painter.load()) painter(s_image_plane.data());
+    if (ImagePainter painter = s_painter.load()) painter(image_plane().data());
     if (!s_image_shown) return display_write_png(host_path, pixels, kPanelWidth, kPanelHeight, kPanelWidth, error);
     std::vector<uint32_t> composed = compose(pixels);
     return write_png(host_path, composed.data(), fill_rgb, kPanelWidth, kPanelHeight, kPanelWidth, error);

@@ -16,7 +16,8 @@
 // latest title playlist (a new one when there is none), the index summaries, then the
 // flush; it prints "clip NNNNN". `avchd load IMAGE DEVICE` loads the card's set and prints
 // the index status, the latest title playlist with its items and marks, the last clip and
-// whether its stream file has the length the clip declares.
+// whether its stream file has the length the clip declares. `avchd edit IMAGE DEVICE mark
+// SECONDS` adds an entry mark that far into the latest title playlist and flushes.
 #include <fcntl.h>
 
 #include <algorithm>
@@ -31,6 +32,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "app/core/cmn.h"
 #include "fs/fsys/fsys.h"
 #include "ifo/hdavc/CMN/hdavc_config.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
@@ -45,14 +47,25 @@
 #include "ifo/hdavc/hdavc_lib.h"
 #include "ifo/hdavc/hdavc_sequence.h"
 #include "mpr/dfs/dfs_if.h"
+#include "mpr/memlib/mem_info.h"
+#include "mpr/memlib/mem_noncache.h"
 #include "mpr/mprif/mpr_core.h"
 #include "platform/bkup/bkup.h"
+#include "platform/hw/hw.h"
+#include "platform/hw/memory_nodes.h"
+#include "platform/osal/osal.h"
+#include "platform/posix/blog.h"
 #include "platform/posix/posix.h"
+#include "platform/posix/sched_clock.h"
 #include "platform/sys/process_end.h"
 #include "platform/sys/sys.h"
 #include "sim/boot/boot.h"
 #include "sim/cardslot/cardslot.h"
+#include "sim/devices/devices.h"
 #include "sim/monitor/monitor_link.h"
+#include "sim/sdcard/sdcard.h"
+#include "sim/timer/timer.h"
+#include "sim/vxcard/vxcard.h"
 
 namespace {
 
@@ -65,6 +78,7 @@ void avchd_usage(FILE* out) {
                  "       avchd rec IMAGE DEVICE STREAM [UNIT]\n"
                  "       avchd record IMAGE DEVICE STREAM EPLIST [--title]\n"
                  "       avchd load IMAGE DEVICE\n"
+                 "       avchd edit IMAGE DEVICE mark SECONDS\n"
                  "  IMAGE   a FAT card image (made by mkfs.fat, for example)\n"
                  "  DEVICE  VX (the memory card slot, /dev/vx) or MMC (the SD slot, /dev/mmca)\n"
                  "Every line of standard input goes to the media core's console (\"HDAVC ...\" for the\n"
@@ -96,8 +110,45 @@ int avchd_mount_slot(const AvchdDevice& device) {
     return rc == 0 ? status : -1;
 }
 
-// The card in its slot and the media core started; false (said why) on a failure.
-bool avchd_start(const std::string& image, const AvchdDevice& device) {
+// The machine of the database commands (clip, record, load): the RAM with its memory map,
+// the clocks and logs, the timer, the device nodes, the card slots with their cards, the
+// OSAL objects and the backup store. The camera's other models (panel, codec, DMA, internal
+// flash, decompressor, updater, I2C, HDMI) stay out: the database set and its file layer
+// never reach them, and their start is most of a short command's time.
+bool avchd_machine_install_for_database() {
+    if (!hw::ram_init()) return false;
+    hw::install_memory_nodes();
+    posix::sched_clock_install();
+    posix::blog_install();
+    sim::boot_fill_memory_map();
+    sim::timer_install();
+    sim::devices_install();
+    sim::cardslot_install();
+    sim::vxcard::install();
+    sim::sdcard::install();
+    osal_reset();
+    CMN_CreateOsalObjects();
+    bkup_host_reload();
+    return true;
+}
+
+// What the database set needs of the media core: the memory areas (the work area and the
+// stream area) and the file-system package. The core's services, consoles and threads,
+// which a whole start brings up (about half of a short command's time), stay down.
+void avchd_start_database_core(const MprCoreInitData& data) {
+    MemConfig::ClearAreas();
+    MemConfig::SetArea(MemConfig::kWork, data.workAreaPhysical, data.workAreaSize);
+    for (UInt32 i = 0; i < data.streamAreaNum; ++i)
+        MemConfig::SetArea(data.streamArea[i].type, data.streamArea[i].physical, data.streamArea[i].size);
+    Mem_NonCache::Init();
+    MemInfo::InitWorkArea();
+    static const char kNoFsysInit[] = "";  // Fsys_Init is done: the back end sets up its log only
+    dfs_If::InitPackage(const_cast<char*>(kNoFsysInit));
+}
+
+// The card in its slot and the media core started (only its database part when
+// `databaseOnly`); false (said why) on a failure.
+bool avchd_start(const std::string& image, const AvchdDevice& device, bool databaseOnly = false) {
     if (Bkup_init() != 0 || Bkup_start() != 0) {
         std::fprintf(stderr, "avchd: the backup store does not start\n");
         return false;
@@ -116,7 +167,9 @@ bool avchd_start(const std::string& image, const AvchdDevice& device) {
     data.workAreaSize = sim::kMediaWorkAreaSize;
     data.streamAreaNum = 1;
     data.streamArea[0] = {sim::kMediaStreamAreaPhys, sim::kMediaStreamAreaSize, MemConfig::kStream};
-    if (MprCore::Init(&data) != 0) {
+    if (databaseOnly) {
+        avchd_start_database_core(data);
+    } else if (MprCore::Init(&data) != 0) {
         std::fprintf(stderr, "avchd: the media core does not start\n");
         return false;
     }
@@ -270,7 +323,7 @@ int avchd_clip(const std::string& image, const AvchdDevice& device, UInt32 numbe
                bool reread, bool dump) {
     std::vector<AvchdEntryPoint> points;
     if (!avchd_entry_points(epList, &points)) return 1;
-    if (!avchd_start(image, device)) return 1;
+    if (!avchd_start(image, device, true)) return 1;
     dfs_If* dfs = avchd_mount(image, device);
     if (dfs == nullptr) return 1;
     UInt32 kind = device.deviceType;
@@ -391,7 +444,7 @@ int avchd_record(const std::string& image, const AvchdDevice& device, const std:
                  const std::string& epList, bool newTitle) {
     std::vector<AvchdEntryPoint> points;
     if (!avchd_entry_points(epList, &points)) return 1;
-    if (!avchd_start(image, device)) return 1;
+    if (!avchd_start(image, device, true)) return 1;
     dfs_If* dfs = avchd_mount(image, device);
     if (dfs == nullptr) return 1;
     AvchdDatabase d(device, dfs);
@@ -491,7 +544,7 @@ int avchd_record(const std::string& image, const AvchdDevice& device, const std:
 }
 
 int avchd_load(const std::string& image, const AvchdDevice& device) {
-    if (!avchd_start(image, device)) return 1;
+    if (!avchd_start(image, device, true)) return 1;
     dfs_If* dfs = avchd_mount(image, device);
     if (dfs == nullptr) return 1;
     AvchdDatabase d(device, dfs);
@@ -524,6 +577,44 @@ int avchd_load(const std::string& image, const AvchdDevice& device) {
     std::printf("mismatch %u\n", mismatch);
     dfs->Unmount(0);
     return rc == 0 ? 0 : 1;
+}
+
+// ---- edit ----
+
+// `avchd edit IMAGE DEVICE mark SECONDS`: an entry mark SECONDS into slot 0's playlist (the
+// play items' durations summed; a time past the end lands at the last item's OUT_time),
+// then the flush.
+int avchd_edit_mark(const std::string& image, const AvchdDevice& device, double seconds) {
+    if (!avchd_start(image, device, true)) return 1;
+    dfs_If* dfs = avchd_mount(image, device);
+    if (dfs == nullptr) return 1;
+    AvchdDatabase d(device, dfs);
+    auto fail = [&](const char* what, UInt32 code) {
+        std::fprintf(stderr, "avchd: %s (0x%08X)\n", what, code);
+        dfs->Unmount(0);
+        return 1;
+    };
+    UInt8 mismatch = 0;
+    UInt32 rc = d.db.LoadDB(&mismatch);
+    if (rc != 0) return fail("the card's database does not load", rc);
+    if (!d.db.IsPlayListExist(0) || d.db.GetPlayList(0)->GetPlayItemCount() == 0)
+        return fail("the card has no title playlist", hdavc_db::kBadArgument);
+    hdAvcIfo_Mpls& pl = *d.db.GetPlayList(0);
+    UInt64 left = static_cast<UInt64>(seconds * 45000.0 + 0.5);  // 45 kHz
+    UInt32 item = 0, time = 0;
+    for (UInt32 i = 0; i < pl.GetPlayItemCount(); ++i) {
+        UInt32 in = 0, out = 0;
+        pl.GetPlayItemTimes(i, &in, &out);
+        item = i;
+        time = static_cast<UInt32>(std::min<UInt64>(in + left, out));
+        if (left < UInt64{out} - in) break;
+        left -= UInt64{out} - in;
+    }
+    if ((rc = d.tools.AddMark(0, item, time)) != 0) return fail("the mark is refused", rc);
+    if ((rc = d.tools.FlushDB()) != 0) return fail("the database is not written", rc);
+    std::printf("mark item %u time %u\n", item, time);
+    dfs->Unmount(0);
+    return 0;
 }
 
 // ---- rec ----
@@ -585,6 +676,8 @@ int main(int argc, char** argv) {
     bool record = (argc == 6 || (argc == 7 && std::strcmp(argv[6], "--title") == 0)) &&
                   std::strcmp(argv[1], "record") == 0;
     bool load = argc == 4 && std::strcmp(argv[1], "load") == 0;
+    bool editMark = argc == 6 && std::strcmp(argv[1], "edit") == 0 && std::strcmp(argv[4], "mark") == 0;
+    double seconds = 0;
     unsigned long unit = 1u << 20;
     bool reread = false, dump = false, usable = (argc == 4 && std::strcmp(argv[1], "mon") == 0) || record || load;
     char* end = nullptr;
@@ -605,6 +698,10 @@ int main(int argc, char** argv) {
             usable = *argv[5] != 0 && *end == 0 && unit > 0 && unit <= (64u << 20);
         }
     }
+    if (editMark) {
+        seconds = std::strtod(argv[5], &end);
+        usable = *argv[5] != 0 && *end == 0 && seconds >= 0 && seconds < 100000;
+    }
     if (usable)
         for (const AvchdDevice& d : kAvchdDevices)
             if (strcasecmp(argv[3], d.word) == 0) device = &d;
@@ -620,7 +717,9 @@ int main(int argc, char** argv) {
     std::string image = absolute != nullptr ? absolute : argv[2];
     std::free(absolute);
     sys::init_from_env();
-    if (!sim::machine_install()) {
+    // The database commands run on the part of the machine and of the media core they use.
+    bool databaseOnly = clip || record || load || editMark;
+    if (!(databaseOnly ? avchd_machine_install_for_database() : sim::machine_install())) {
         std::fprintf(stderr, "avchd: the simulated machine cannot be set up below %s\n", sys::root().c_str());
         return 1;
     }
@@ -631,6 +730,7 @@ int main(int argc, char** argv) {
                  : rec    ? avchd_rec(image, *device, argv[4], static_cast<UInt32>(unit))
                  : record ? avchd_record(image, *device, argv[4], argv[5], argc == 7)
                  : load   ? avchd_load(image, *device)
+                 : editMark ? avchd_edit_mark(image, *device, seconds)
                        : avchd_monitor(image, *device);
     }
     // The machine's threads are still running: no static destructors, but what must go with

@@ -1,6 +1,8 @@
 // The memory configuration of the media core: the areas the application hands to it at
-// start (the work area, the shared stream areas) and the memory-area record with its
-// lay-out helper.
+// start. The stream area (type 1) heads a chain to which the dual-recording (3) and dubbing
+// (4) areas are appended; the work area (2) stands apart. The memory library reads the
+// chain and the work area when it maps them. The memory-area record of the laid-out buffers
+// is defined here too; the memory information (mpr/memlib) lays them out.
 #pragma once
 
 #include "mpr/utils/mpr_types.h"
@@ -16,6 +18,7 @@ struct MemAreaInfo {
     void Init(bool) { *this = MemAreaInfo{}; }
 };
 
+// A record of the chain.
 struct MemConfigArea {
     UInt32 physical;
     UInt32 length;
@@ -23,22 +26,39 @@ struct MemConfigArea {
     MemConfigArea* next;
 };
 
+// What callers receive of an area.
+struct MemConfigAreaCopy {
+    UInt32 physical;
+    UInt32 length;
+    UInt32 type;
+};
+
 class MemConfig {
 public:
     enum AreaType : UInt32 { kStream = 1, kWork = 2, kDualRec = 3, kDubbing = 4 };
-    static constexpr UInt32 kMaxStreamAreas = 4;
+    static constexpr UInt32 kMaxStreamAreas = 4;  // of a start record; the chain holds at most 3
+    static constexpr UInt32 kChainAreas = 3;
 
-    // Type 2 sets the work area; types 1, 3 and 4 append a stream area. 0 stored; 1 for
-    // another type or a full list.
-    static UInt32 SetArea(UInt32 type, UInt32 address, UInt32 length);
-    static void Clear();
+    // Type 1 replaces the stream area in its place, type 2 the work area; types 3 and 4
+    // append the dual-recording or the dubbing area to the chain. Types 1, 3 and 4 count as
+    // valid areas once each (an area set again is replaced, not counted again). Returns the
+    // last record of the chain as it was before the call.
+    static MemConfigArea* SetArea(UInt32 type, UInt32 address, UInt32 length);
+    static UInt32 GetValidAreaNum();
+    // GetValidAreaNum areas, from the stream area along the chain.
+    static void GetAreas(MemConfigAreaCopy* out);
+    static void GetWorkArea(MemConfigAreaCopy* out);
+    // Every record with a successor is zeroed and unlinked (so the stream area is cleared
+    // whenever anything was appended); the count becomes 0.
+    static void ClearAreas();
+    // The last record of the chain: the stream area when nothing is appended.
+    static MemConfigArea* GetLastArea();
 
-    static UInt32 m_validAreaNum;        // configured stream areas
-    static MemConfigArea* m_streamArea;  // their list, null when none
-    static MemConfigArea m_workArea;     // physical 0 when none
+private:
+    static MemConfigArea m_streamArea;
+    static MemConfigArea m_workArea;
+    static MemConfigArea m_dualRecArea;
+    static MemConfigArea m_dubbingArea;
+    static UInt32 m_validAreaNum;
+    static bool mb_streamCounted;
 };
-
-// Fills `count` records from a size list, each buffer starting where the previous one
-// ends, logical = physical + offset; returns the total size.
-UInt32 MemArea_LayOut(MemAreaInfo* records, UInt32 count, const UInt32* sizes, UInt32 physicalStart, Int64 offset);
-void MemArea_Clear(MemAreaInfo* records, UInt32 count);

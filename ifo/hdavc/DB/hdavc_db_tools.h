@@ -100,6 +100,37 @@ public:
     // Packets of other PIDs in n packets from s become null packets, in place.
     UInt32 PaddingAlignmentArea(const char* name, UInt32 s, UInt32 n);
 
+    // ---- editing operations (playlist slot n, play item i; hdavc_db_edit.cpp) ----
+    // Item i divided at `time`; the marks at (i, time) move to (i + 1, time).
+    UInt32 SplitPlayItem(UInt32 n, UInt32 i, UInt32 time);
+    // The range position split off its item: at IN nothing; at OUT the position moves to the
+    // next item (when there is one) with the marks there; else the item is split, `count`
+    // grows and the position is the second part's start.
+    UInt32 SplitPlayItemRange(UInt32 n, PlayItemPosition* pos, UInt32* count);
+    UInt32 SplitPlayItemsAtRange(UInt32 n, PlayItemPosition* start, PlayItemPosition* end, UInt32* count);
+    // Item i removed; a playlist left empty loses its title and summary (and, with
+    // `removeFile`, its file) and becomes NOT_UPDATED.
+    UInt32 RemovePlayItem(UInt32 n, UInt32 i, bool removeFile);
+    UInt32 RemoveClipFromPlayList(UInt32 n, const char* clipName, UInt8 stcId, UInt32 in, UInt32 out, bool removeFile);
+    // The clip of item i: its summary, clip information file and stream file.
+    UInt32 RemoveClipOfPlayItem(UInt32 n, UInt32 i);
+    // The playlist summary of slot n's title from the playlist (its video attributes stay).
+    UInt32 UpdatePlayListEntry(UInt32 n);
+    // Clip slot c's summary from its clip information, appended when it has none.
+    UInt32 UpdateClipEntry(UInt32 c);
+    // Slot 2 written when UPDATED, with retries.
+    UInt32 FlushWorkPlayList();
+    UInt32 FlushWorkPlayListIfChanged(UInt64 duration);
+    // Entry mark k deleted; a chapter mark added at (item, time), the time kept inside the item.
+    UInt32 DeleteMark(UInt32 n, UInt32 k);
+    UInt32 AddMark(UInt32 n, UInt32 item, UInt32 time);
+    // `count` chapters from entry mark k removed from the playlist (mode 0 removes the files
+    // of emptied playlists, 1 and others keep them).
+    UInt32 DeleteVirtualChapter(UInt32 n, UInt32 k, UInt32 count, UInt32 mode);
+    // The play items first..last of slot 0 whose clips carry GPS data; the last item counts
+    // only when its IN time is before `lastTime`.
+    UInt32 CountGpsClips(UInt32 first, UInt32 firstTime, UInt32 last, UInt32 lastTime, UInt32* count);
+
     // Makes BDMV with PLAYLIST, CLIPINF and STREAM when BDMV is missing.
     UInt32 CreateBdmvDirs();
 
@@ -111,6 +142,8 @@ private:
     UInt32 WithRetry(Step step, Reset reset);
     UInt32 ScanObject(UInt32 object, UInt32 title, UInt32 list);
     UInt32 BindClips(UInt32 first, UInt32 last);
+    // The emptied playlist of slot n: its title and summary go (its file with `removeFile`).
+    UInt32 RemoveEmptiedTitle(UInt32 n, bool removeFile);
     void SetFlag(void (Backup::*set)(bool), bool on);
 
     hdAvcIfo_DB* mp_db;

@@ -690,3 +690,114 @@ TEST_F(HdavcDbCard, TheDubbingDatabaseEstimatesAndWritesItsDummyFiles) {
     std::string out;
     EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
 }
+
+// The editing operations: splits at IN and OUT, chapters of a playlist deleted without its
+// clips, marks kept inside their items, the work playlist left alone when unchanged, and
+// the last item of a title taking the title, its summary and its file with it.
+TEST_F(HdavcDbCard, EditingSplitsRemovesAndMarksThePlaylistAndItsSummary) {
+    Record({"00000", "00001", "00002"}, 10, 10);
+    hdAvcIfo_Mpls& pl = *db.GetPlayList(0);
+    hdAvcIfo_IndexExtData& ext = *db.GetIndex()->GetExtData();
+    auto summary = [&](UInt32* items, UInt32* marks) {
+        UInt64 duration = 0;
+        UInt32 size = 0, highlight = 0;
+        return ext.GetMakerPriv()->GetEntryInfo(0, items, marks, &duration, &size, &highlight);
+    };
+    auto mark_at = [&](UInt32 item, UInt32 time) {
+        for (UInt32 i = 0; i < pl.GetMarkCount(); ++i) {
+            PlayListMarkDesc m{};
+            pl.GetPlayListMark(i, &m);
+            if (m.playItem == item && m.timeStamp == time) return true;
+        }
+        return false;
+    };
+    ASSERT_EQ(tools.UpdatePlayListEntry(0), 0u);
+    UInt32 items = 0, marks = 0;
+    ASSERT_EQ(summary(&items, &marks), 0u);
+    EXPECT_EQ(items, 3u);
+    EXPECT_EQ(marks, 3u);
+
+    // Chapter 2 (entry marks 1 to 2) deleted as a virtual chapter: its item goes, the clips stay.
+    ASSERT_EQ(tools.DeleteVirtualChapter(0, 1, 1, 1), 0u);
+    EXPECT_EQ(pl.GetPlayItemCount(), 2u);
+    EXPECT_EQ(pl.GetMarks()->GetEntryMarkCount(), 2u);
+    ASSERT_EQ(summary(&items, &marks), 0u);
+    EXPECT_EQ(items, 2u) << "the summary follows the playlist";
+    EXPECT_TRUE(Exists(file.GetStreamPath(), "00001.MTS")) << "a virtual chapter keeps its clip";
+    EXPECT_EQ(tools.DeleteVirtualChapter(7, 0, 1, 0), 0u) << "no playlist in the slot: nothing to do";
+
+    // Splits: at IN nothing; inside, two items; at OUT the position and its marks move on.
+    UInt32 count = pl.GetPlayItemCount();
+    PlayItemPosition at_in{0, 0, 0, 90000};
+    ASSERT_EQ(tools.SplitPlayItemRange(0, &at_in, &count), 0u);
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(pl.GetPlayItemCount(), 2u);
+    PlayItemPosition inside{1, 45000, 0, 90000};
+    ASSERT_EQ(tools.SplitPlayItemRange(0, &inside, &count), 0u);
+    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(pl.GetPlayItemCount(), 3u);
+    EXPECT_EQ(inside.item, 2u);
+    EXPECT_EQ(inside.inTime, 45000u);
+    ASSERT_EQ(tools.AddMark(0, 0, 90000), 0u);
+    PlayItemPosition at_out{0, 90000, 0, 90000};
+    ASSERT_EQ(tools.SplitPlayItemRange(0, &at_out, &count), 0u);
+    EXPECT_EQ(count, 3u) << "no new item";
+    EXPECT_EQ(at_out.item, 1u);
+    EXPECT_EQ(at_out.time, 0u);
+    EXPECT_FALSE(mark_at(0, 90000));
+    EXPECT_TRUE(mark_at(1, 0)) << "the mark moved with the position";
+
+    // A mark outside its item lands at the nearer end.
+    const UInt32 before = pl.GetMarkCount();
+    ASSERT_EQ(tools.AddMark(0, 2, 100), 0u);
+    EXPECT_TRUE(mark_at(2, 45000)) << "below IN: at IN";
+    ASSERT_EQ(tools.AddMark(0, 1, 4000000), 0u);
+    EXPECT_TRUE(mark_at(1, 45000)) << "past OUT: at OUT";
+    EXPECT_EQ(pl.GetMarkCount(), before + 2);
+    EXPECT_EQ(db.GetIndex()->GetStatus()->GetStatus(), hdAvcIfo_Status::kUpdated);
+    EXPECT_EQ(tools.DeleteMark(0, pl.GetMarks()->GetEntryMarkCount()), 0xa0510026u);
+    ASSERT_EQ(tools.DeleteMark(0, 0), 0u);
+    EXPECT_EQ(pl.GetMarkCount(), before + 1);
+    db.GetIndex()->GetStatus()->SetStatus(hdAvcIfo_Status::kProhibitUpdate);
+    EXPECT_EQ(tools.AddMark(0, 0, 0), 0xa0100006u);
+    EXPECT_EQ(tools.DeleteMark(0, 0), 0xa0100006u);
+    db.GetIndex()->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+
+    // The work playlist: unchanged and not UPDATED, nothing is written.
+    ASSERT_EQ(db.CreatePlayList(2, "00010"), 0u);
+    db.GetPlayList(2)->GetStatus()->SetStatus(hdAvcIfo_Status::kNotUpdated);
+    ASSERT_EQ(tools.FlushWorkPlayListIfChanged(db.GetPlayList(2)->GetTotalDuration()), 0u);
+    EXPECT_FALSE(Exists(file.GetPlayListPath(), "00010.MPL"));
+
+    // Every item removed: the title, its summary and (asked) its file go.
+    ASSERT_EQ(tools.FlushDB(), 0u);
+    char name[16] = {};
+    std::memcpy(name, pl.GetName(), 5);
+    file.AppendPlayListExt(name);
+    ASSERT_TRUE(Exists(file.GetPlayListPath(), name));
+    const UInt32 titles = ext.GetTable()->TitleCount();
+    while (pl.GetPlayItemCount() > 1) ASSERT_EQ(tools.RemovePlayItem(0, 0, true), 0u);
+    EXPECT_EQ(ext.GetTable()->TitleCount(), titles);
+    ASSERT_EQ(tools.RemovePlayItem(0, 0, true), 0u);
+    EXPECT_EQ(ext.GetTable()->TitleCount(), titles - 1);
+    EXPECT_EQ(ext.GetMakerPriv()->GetPlaylistCount(), titles - 1) << "its summary went with it";
+    EXPECT_EQ(pl.GetStatus()->GetStatus(), hdAvcIfo_Status::kNotUpdated);
+    EXPECT_FALSE(Exists(file.GetPlayListPath(), name));
+    EXPECT_EQ(tools.UpdatePlayListEntry(0), 0xa051001fu) << "no title any more";
+}
+
+TEST_F(HdavcDbCard, ClipsWithGpsDataAreCountedOverARangeOfItems) {
+    Record({"00000", "00001", "00002"}, 10, 10);
+    ClipGpsRecord gps{};
+    ASSERT_EQ(db.GetClipInfo(1)->GetExtData()->GetMakerPriv()->SetGpsInfo(&gps, 1), 0u);
+    ASSERT_EQ(db.GetClipInfo(2)->GetExtData()->GetMakerPriv()->SetGpsInfo(&gps, 1), 0u);
+    struct Case {
+        UInt32 first, firstTime, last, lastTime, rc, count;
+    };
+    for (const Case& c : {Case{0, 0, 2, 90000, 0, 2}, Case{0, 0, 2, 0, 0, 1}, Case{1, 0, 1, 10, 0, 1},
+                          Case{2, 0, 1, 0, 0xa0810001, 0}, Case{1, 500, 1, 100, 0xa0810001, 0}}) {
+        UInt32 count = 77;
+        EXPECT_EQ(tools.CountGpsClips(c.first, c.firstTime, c.last, c.lastTime, &count), c.rc) << c.first << ".." << c.last;
+        EXPECT_EQ(count, c.count) << c.first << ".." << c.last << " before " << c.lastTime;
+    }
+}

@@ -1,6 +1,7 @@
 // Graphics segments: their sizes and bytes, the refusals, and a still overlay (PCS, WDS,
 // PDS, ODS, END) that ffprobe reads as a presentation graphics stream of its size; the
-// playback operation object's display switches.
+// run-length font and images, decoded line by line here and by ffmpeg as overlay objects;
+// the playback operation object's display switches.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "ifo/hdavc/CMN/hdavc_operations.h"
+#include "ifo/hdavc/CMN/hdavc_rledata.h"
 #include "ifo/hdavc/CMN/hdavc_segment.h"
 #include "cmake/test_main.h"
 
@@ -24,6 +26,47 @@ std::string segment_run(const std::string& cmd) {
     while (std::fgets(buffer, sizeof buffer, p) != nullptr) out += buffer;
     ::pclose(p);
     return out;
+}
+
+// The object data code read back as the graphics decoders read it: one row of palette
+// entries per line; false when a code runs past the data or a line misses its end code.
+bool rle_decode(const std::vector<UInt8>& coded, std::vector<std::vector<UInt8>>* rows) {
+    rows->assign(1, {});
+    size_t i = 0;
+    while (i < coded.size()) {
+        UInt8 color = coded[i++];
+        UInt32 run = 1;
+        if (color == 0) {
+            if (i >= coded.size()) return false;
+            UInt8 flags = coded[i++];
+            run = flags & 0x3f;
+            if ((flags & 0x40) != 0) {
+                if (i >= coded.size()) return false;
+                run = run << 8 | coded[i++];
+            }
+            if ((flags & 0x80) != 0) {
+                if (i >= coded.size()) return false;
+                color = coded[i++];
+            }
+            if (run == 0) {
+                rows->emplace_back();
+                continue;
+            }
+        }
+        rows->back().insert(rows->back().end(), run, color);
+    }
+    if (!rows->back().empty()) return false;
+    rows->pop_back();
+    return true;
+}
+
+std::vector<UInt8> rle_text(const char* text, RLEImageInfo* info) {
+    EXPECT_EQ(hdAvcIfo_RLEData::GetTextSize(text, info), 0u);
+    std::vector<UInt8> coded(info->size + 16, 0xEE);
+    EXPECT_EQ(hdAvcIfo_RLEData::EncodeText(text, coded.data()), 0u);
+    EXPECT_EQ(coded[info->size], 0xEE) << "EncodeText writes what GetTextSize counts: " << text;
+    coded.resize(info->size);
+    return coded;
 }
 
 }  // namespace
@@ -77,6 +120,161 @@ TEST(HdavcSegment, SizesBytesAndRefusals) {
     EXPECT_EQ(ods.SetObject(1, 0, 0x10000, 8, 8), 0xa0810001u) << "more than a segment holds";
 }
 
+TEST(HdavcSegment, TheRunLengthArtworkDecodesToItsSizeLineByLine) {
+    const UInt8* codes = hdAvcIfo_RLEData::m_charCodeTable;
+    EXPECT_EQ(codes[UInt8{'0'}], 0);
+    EXPECT_EQ(codes[UInt8{'9'}], 9);
+    EXPECT_EQ(codes[UInt8{'A'}], 10);
+    EXPECT_EQ(codes[UInt8{'Z'}], 35);
+    EXPECT_EQ(codes[UInt8{' '}], 36);
+    EXPECT_EQ(codes[UInt8{'/'}], 37);
+    EXPECT_EQ(codes[UInt8{':'}], 38);
+    EXPECT_EQ(codes[UInt8{'a'}], 39);
+    EXPECT_EQ(codes[UInt8{'p'}], 40);
+    EXPECT_EQ(codes[UInt8{'m'}], 41);
+    EXPECT_EQ(codes[UInt8{'-'}], 42);
+    EXPECT_EQ(codes[0xFF], 43);
+    EXPECT_EQ(codes[UInt8{'b'}], 255);
+    EXPECT_EQ(codes[UInt8{'.'}], 255);
+    // Glyph records: 24 or 28 wide (H I K Q W X Z), 36 high, no row over 18 coded bytes.
+    const UInt8* glyphs = hdAvcIfo_RLEData::GetCharTable();
+    for (UInt32 g = 0; g < hdAvcIfo_RLEData::kGlyphs; ++g) {
+        const UInt8* r = glyphs + g * hdAvcIfo_RLEData::kGlyphRecordSize;
+        const bool wide = g == 17 || g == 18 || g == 20 || g == 26 || g == 32 || g == 33 || g == 35;
+        EXPECT_EQ(r[0] << 8 | r[1], wide ? 28 : 24) << g;
+        EXPECT_EQ(r[4] << 8 | r[5], 36) << g;
+        for (UInt32 row = 0; row < 36; ++row) {
+            const UInt8* line = r + 8 + row * 24;
+            EXPECT_LE(line[4] << 8 | line[5], 18) << g << " row " << row;
+        }
+    }
+
+    struct ImageCase {
+        UInt32 first, last, width, height, size;
+    };
+    for (const ImageCase& c : {ImageCase{0, 2, 384, 243, 1254}, ImageCase{3, 8, 128, 68, 553}, ImageCase{9, 9, 8, 8, 32},
+                               ImageCase{10, 18, 400, 66, 369}}) {
+        for (UInt32 i = c.first; i <= c.last; ++i) {
+            RLEImageInfo info{};
+            ASSERT_EQ(hdAvcIfo_RLEData::GetImageInfo(i, &info), 0u);
+            EXPECT_EQ(info.width, c.width) << i;
+            EXPECT_EQ(info.height, c.height) << i;
+            EXPECT_EQ(info.size, c.size) << i;
+            std::vector<UInt8> coded(info.size);
+            ASSERT_EQ(hdAvcIfo_RLEData::CopyImage(i, coded.data()), 0u);
+            std::vector<std::vector<UInt8>> rows;
+            ASSERT_TRUE(rle_decode(coded, &rows)) << i;
+            ASSERT_EQ(rows.size(), c.height) << i;
+            for (const auto& row : rows) ASSERT_EQ(row.size(), c.width) << "image " << i << ": every line is whole";
+        }
+    }
+    RLEImageInfo info{};
+    UInt8 one[4];
+    EXPECT_EQ(hdAvcIfo_RLEData::GetImageInfo(19, &info), 0xa0810001u);
+    EXPECT_EQ(hdAvcIfo_RLEData::GetImageInfo(0, nullptr), 0xa0810001u);
+    EXPECT_EQ(hdAvcIfo_RLEData::CopyImage(19, one), 0xa0810001u);
+    EXPECT_EQ(hdAvcIfo_RLEData::CopyImage(0, nullptr), 0xa0810001u);
+    EXPECT_EQ(hdAvcIfo_RLEData::GetTextSize(nullptr, &info), 0xa0810001u);
+    EXPECT_EQ(hdAvcIfo_RLEData::EncodeText("1", nullptr), 0xa0810001u);
+    // The normal and selected states of one image differ only in their colour.
+    std::vector<UInt8> normal(1254), selected(1254);
+    hdAvcIfo_RLEData::CopyImage(0, normal.data());
+    hdAvcIfo_RLEData::CopyImage(1, selected.data());
+    std::vector<std::vector<UInt8>> a, b;
+    ASSERT_TRUE(rle_decode(normal, &a));
+    ASSERT_TRUE(rle_decode(selected, &b));
+    for (size_t y = 0; y < a.size(); ++y)
+        for (size_t x = 0; x < a[y].size(); ++x) ASSERT_EQ(a[y][x] != 0, b[y][x] != 0) << x << "," << y;
+
+    // Texts: the glyph widths summed, 36 lines, every line as wide as the text; a text ends
+    // at its first character without a glyph.
+    struct TextCase {
+        const char* text;
+        UInt32 width;
+    };
+    for (const TextCase& t : {TextCase{"12:34", 120}, TextCase{"HI", 56}, TextCase{"\xff\xff 2008-1-2  3:04:05am ", 552},
+                              TextCase{"12b34", 48}, TextCase{"", 0}}) {
+        RLEImageInfo text{};
+        std::vector<UInt8> coded = rle_text(t.text, &text);
+        EXPECT_EQ(text.width, t.width) << t.text;
+        EXPECT_EQ(text.height, 36u);
+        std::vector<std::vector<UInt8>> rows;
+        ASSERT_TRUE(rle_decode(coded, &rows)) << t.text;
+        ASSERT_EQ(rows.size(), 36u) << t.text;
+        for (const auto& row : rows) ASSERT_EQ(row.size(), t.width) << t.text;
+    }
+    // "1" drawn: its stem (cell column 2) in every drawn row, entry 1 on entry 0; "1 " is
+    // the same with 24 transparent pixels more on every line.
+    RLEImageInfo text{};
+    std::vector<std::vector<UInt8>> one1, oneSpace;
+    ASSERT_TRUE(rle_decode(rle_text("1", &text), &one1));
+    ASSERT_TRUE(rle_decode(rle_text("1 ", &text), &oneSpace));
+    for (UInt32 y = 0; y < 36; ++y) {
+        const bool drawn = y >= 4 && y < 32;
+        EXPECT_EQ(one1[y][8], drawn ? 1 : 0) << y;
+        EXPECT_EQ(one1[y][23], 0) << "the spacing column, line " << y;
+        std::vector<UInt8> wider = one1[y];
+        wider.insert(wider.end(), 24, 0);
+        EXPECT_EQ(oneSpace[y], wider) << y;
+    }
+    // A text wider than the longest run code still codes whole lines.
+    std::string blanks(700, ' ');
+    std::vector<std::vector<UInt8>> wide;
+    ASSERT_TRUE(rle_decode(rle_text(blanks.c_str(), &text), &wide));
+    EXPECT_EQ(wide[0].size(), 700u * 24);
+}
+
+// A still overlay (PCS, WDS, PDS, ODS, END) of one object as a .sup stream, decoded by ffmpeg:
+// ffprobe's and ffmpeg's words on it.
+std::string overlay_decoded(UInt16 w, UInt16 h, const std::vector<UInt8>& coded) {
+    std::vector<UInt8> stream;
+    auto add = [&](const UInt8* segment, UInt32 size, UInt32 pts) {
+        const UInt8 head[] = {'P', 'G', static_cast<UInt8>(pts >> 24), static_cast<UInt8>(pts >> 16),
+                              static_cast<UInt8>(pts >> 8), static_cast<UInt8>(pts), 0, 0, 0, 0};
+        stream.insert(stream.end(), head, head + sizeof head);
+        stream.insert(stream.end(), segment, segment + size);
+    };
+    std::vector<UInt8> bytes(coded.size() + 4096, 0);
+    hdAvcIfo_SegPCS pcs;
+    pcs.SetComposition(0, 0x80, 1920, 1080, 0x10);
+    GraphicObjectRef object{0, 0, 100, 200};
+    EXPECT_EQ(pcs.AddObject(&object), 0u);
+    EXPECT_EQ(pcs.Write(bytes.data()), 0u);
+    add(bytes.data(), pcs.GetSize(), 90000);
+    hdAvcIfo_SegWDS wds;
+    GraphicWindow window{100, 200, w, h};
+    EXPECT_EQ(wds.AddWindow(&window), 0u);
+    EXPECT_EQ(wds.Write(bytes.data()), 0u);
+    add(bytes.data(), wds.GetSize(), 90000);
+    hdAvcIfo_SegPDS pds(10);
+    for (UInt32 i = 1; i < 10; ++i) EXPECT_EQ(pds.SetEntry(i, 235, 128, 128, 255), 0u);
+    EXPECT_EQ(pds.Write(bytes.data()), 0u);
+    add(bytes.data(), pds.GetSize(), 90000);
+    hdAvcIfo_SegODS ods;
+    EXPECT_EQ(ods.SetObject(0, 0, static_cast<UInt32>(coded.size()), w, h), 0u);
+    EXPECT_EQ(ods.Write(bytes.data()), 0u);
+    std::memcpy(bytes.data() + ods.GetHeaderSize(), coded.data(), coded.size());
+    add(bytes.data(), ods.GetHeaderSize() + static_cast<UInt32>(coded.size()), 90000);
+    hdAvcIfo_SegEND end;
+    EXPECT_EQ(end.Write(bytes.data()), 0u);
+    add(bytes.data(), end.GetSize(), 90000);
+
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/hdavc-seg-XXXXXX";
+    std::vector<char> dir(pattern.begin(), pattern.end());
+    dir.push_back('\0');
+    if (::mkdtemp(dir.data()) == nullptr) return "no folder";
+    const std::string sup = std::string(dir.data()) + "/overlay.sup";
+    FILE* f = std::fopen(sup.c_str(), "wb");
+    if (f == nullptr) return "no file";
+    std::fwrite(stream.data(), 1, stream.size(), f);
+    std::fclose(f);
+    std::string out = segment_run("ffprobe -v error -show_entries stream=codec_name,width,height -of csv=p=0 '" + sup +
+                                  "' 2>&1; ffmpeg -v error -i '" + sup + "' -map 0 -c:s dvdsub -f null - 2>&1 && echo decoded");
+    std::system(("rm -rf '" + std::string(dir.data()) + "'").c_str());
+    return out;
+}
+
 TEST(HdavcSegment, AStillOverlayReadsAsAGraphicsStreamOfItsSize) {
     if (std::system("command -v ffprobe >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ffprobe";
     const UInt16 w = 64, h = 32;
@@ -86,51 +284,31 @@ TEST(HdavcSegment, AStillOverlayReadsAsAGraphicsStreamOfItsSize) {
         const UInt8 line[] = {0x00, static_cast<UInt8>(0xc0 | w >> 8), static_cast<UInt8>(w & 0xff), 0x01, 0x00, 0x00};
         coded.insert(coded.end(), line, line + sizeof line);
     }
-    std::vector<UInt8> stream;
-    auto add = [&](const UInt8* segment, UInt32 size, UInt32 pts) {
-        const UInt8 head[] = {'P', 'G', static_cast<UInt8>(pts >> 24), static_cast<UInt8>(pts >> 16),
-                              static_cast<UInt8>(pts >> 8), static_cast<UInt8>(pts), 0, 0, 0, 0};
-        stream.insert(stream.end(), head, head + sizeof head);
-        stream.insert(stream.end(), segment, segment + size);
-    };
-    UInt8 bytes[4096] = {};
-    hdAvcIfo_SegPCS pcs;
-    pcs.SetComposition(0, 0x80, 1920, 1080, 0x10);
-    GraphicObjectRef object{0, 0, 100, 200};
-    ASSERT_EQ(pcs.AddObject(&object), 0u);
-    ASSERT_EQ(pcs.Write(bytes), 0u);
-    add(bytes, pcs.GetSize(), 90000);
-    hdAvcIfo_SegWDS wds;
-    GraphicWindow window{100, 200, w, h};
-    ASSERT_EQ(wds.AddWindow(&window), 0u);
-    ASSERT_EQ(wds.Write(bytes), 0u);
-    add(bytes, wds.GetSize(), 90000);
-    hdAvcIfo_SegPDS pds(2);
-    ASSERT_EQ(pds.SetEntry(1, 235, 128, 128, 255), 0u);
-    ASSERT_EQ(pds.Write(bytes), 0u);
-    add(bytes, pds.GetSize(), 90000);
-    hdAvcIfo_SegODS ods;
-    ASSERT_EQ(ods.SetObject(0, 0, static_cast<UInt32>(coded.size()), w, h), 0u);
-    ASSERT_EQ(ods.Write(bytes), 0u);
-    std::memcpy(bytes + ods.GetHeaderSize(), coded.data(), coded.size());
-    add(bytes, ods.GetHeaderSize() + static_cast<UInt32>(coded.size()), 90000);
-    hdAvcIfo_SegEND end;
-    ASSERT_EQ(end.Write(bytes), 0u);
-    add(bytes, end.GetSize(), 90000);
-
-    char dir[] = "/tmp/hdavc-seg-XXXXXX";
-    ASSERT_NE(::mkdtemp(dir), nullptr);
-    const std::string sup = std::string(dir) + "/overlay.sup";
-    FILE* f = std::fopen(sup.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(stream.data(), 1, stream.size(), f);
-    std::fclose(f);
-    std::string out = segment_run("ffprobe -v error -show_entries stream=codec_name,width,height -of csv=p=0 '" + sup +
-                                  "' 2>&1; ffmpeg -v error -i '" + sup + "' -map 0 -c:s dvdsub -f null - 2>&1 && echo decoded");
-    std::system(("rm -rf '" + std::string(dir) + "'").c_str());
+    std::string out = overlay_decoded(w, h, coded);
     EXPECT_NE(out.find("hdmv_pgs_subtitle,1920,1080"), std::string::npos) << out;
     EXPECT_NE(out.find("decoded"), std::string::npos) << out;
     EXPECT_EQ(out.find("nvalid"), std::string::npos) << "the decoder took every segment: " << out;
+}
+
+// The library's own artwork as overlay objects: a date text and one image of each kind,
+// every line of which the decoder finds whole.
+TEST(HdavcSegment, TheTextAndImagesDecodeAsOverlayObjects) {
+    if (std::system("command -v ffprobe >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ffprobe";
+    RLEImageInfo info{};
+    std::vector<UInt8> text = rle_text("\xff 2008-1-2  3:04:05pm ", &info);
+    std::string out = overlay_decoded(static_cast<UInt16>(info.width), 36, text);
+    EXPECT_NE(out.find("decoded"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Decoded"), std::string::npos) << "a line of the wrong width: " << out;
+    EXPECT_EQ(out.find("nvalid"), std::string::npos) << out;
+    for (UInt32 i : {0u, 6u, 16u}) {
+        ASSERT_EQ(hdAvcIfo_RLEData::GetImageInfo(i, &info), 0u);
+        std::vector<UInt8> coded(info.size);
+        ASSERT_EQ(hdAvcIfo_RLEData::CopyImage(i, coded.data()), 0u);
+        out = overlay_decoded(static_cast<UInt16>(info.width), static_cast<UInt16>(info.height), coded);
+        EXPECT_NE(out.find("decoded"), std::string::npos) << i << ": " << out;
+        EXPECT_EQ(out.find("Decoded"), std::string::npos) << i << ": " << out;
+        EXPECT_EQ(out.find("nvalid"), std::string::npos) << i << ": " << out;
+    }
 }
 
 TEST(HdavcOperations, ThePlaybackObjectsDisplaySwitches) {

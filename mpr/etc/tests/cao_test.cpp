@@ -2,8 +2,10 @@
 // trip through the analyser, and blocks whose sizes or versions are wrong.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "mpr/etc/cao.h"
@@ -216,6 +218,32 @@ TEST(Cao, TheConsoleSwitchesTheCurrentInstance) {
         EXPECT_EQ(c.GetAnaCaoDataStat(), 3);
     }
     EXPECT_EQ(run({"CAO", "DISP"}), 0) << "the instance left the list";
+}
+
+// A console command on one task while another creates and destroys objects: the command
+// uses its instance under the registry's lock, so no object goes while it is used (a use
+// after its deletion shows under the address sanitizer).
+TEST(Cao, TheConsoleUsesItsInstanceWhileAnotherTaskDestroysIt) {
+    std::atomic<bool> done{false};
+    std::thread churn([&] {
+        for (int i = 0; i < 2000; ++i) {
+            auto* c = new cao(static_cast<UInt32>(i % 4));
+            std::this_thread::yield();
+            delete c;
+        }
+        done = true;
+    });
+    int ran = 0, refused = 0;
+    testing::internal::CaptureStdout();
+    while (!done) {
+        int rc = run({"CAO", "DEBUGVER", "ALL", "ON"});
+        (rc == 1 ? ran : refused)++;
+    }
+    churn.join();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_GT(ran + refused, 0);
+    EXPECT_EQ(out.find("### ERROR ###"), std::string::npos) << out.substr(0, 400);
+    EXPECT_EQ(run({"CAO", "DISP"}), 0) << "every object left the list";
 }
 
 }  // namespace cao_test

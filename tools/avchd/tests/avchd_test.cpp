@@ -62,7 +62,7 @@ TEST(AvchdTool, TheConsoleDrivesTheDatabaseOfTheCard) {
         std::ofstream lines(s.dir + "/lines");
         lines << "HDAVC\nHDAVC ?\nHDAVC ???\nhdavc file find\nHDAVC DEBUG ENDBUILD 5 MAYBE\n"
                  "HDAVC FILE MKDIR \\AVCHD\nHDAVC FILE CHDIR \\AVCHD\nHDAVC FILE OPEN 00001.MTS CR DISC\n"
-                 "HDAVC FILE CLOSE\nHDAVC FILE FIND\n";
+                 "HDAVC FILE CLOSE\nHDAVC FILE FIND\nMDV LS\nmdv\n";
     }
     std::string tool = "CAMERA_ROOT='" + s.dir + "/root' CAMERA_TIME=virtual " + camera_test_built(AVCHD_PATH);
     std::string out;
@@ -74,6 +74,7 @@ TEST(AvchdTool, TheConsoleDrivesTheDatabaseOfTheCard) {
     EXPECT_TRUE(has(out, "[HDAVC]0001 : NO MORE ENTRY...")) << "an empty card: " << out;
     EXPECT_TRUE(has(out, "\r\n[HDAVC]INVALID ARG\r\n")) << out;
     EXPECT_TRUE(has(out, "[HDAVC]0001 : [0]00001.MTS\r\n[HDAVC]0002 : NO MORE ENTRY...")) << out;
+    EXPECT_TRUE(has(out, "no exist instance.")) << "no movie-metadata object yet: " << out;
     std::string listing;
     std::ofstream(s.dir + "/rc") << "drive x: file=\"" << image << "\"\nmtools_skip_check=1\n";
     avchd_run("MTOOLSRC='" + s.dir + "/rc' mdir -/ -b x:/", &listing);
@@ -226,6 +227,18 @@ TEST(AvchdTool, TwoRecordingsMakeADatabaseThatLoadsAndReadsIndependently) {
     EXPECT_TRUE(has(out, "last clip 00001 ")) << out;
     EXPECT_TRUE(has(out, "mismatch 0")) << out;
     EXPECT_EQ(avchd_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n '" + image + "'", &out), 0) << out;
+    // A chapter mark half a second into the second recording: between the two entry marks.
+    std::string first;
+    ASSERT_EQ(avchd_run(tool + " load '" + image + "' MMC | grep '^item 0'", &first), 0);
+    unsigned in0 = 0, out0 = 0;
+    ASSERT_EQ(std::sscanf(first.c_str(), "item 0 00000 %u %u", &in0, &out0), 2) << first;
+    const double at = (out0 - in0) / 45000.0 + 0.5;
+    ASSERT_EQ(avchd_run(tool + " edit '" + image + "' MMC mark " + std::to_string(at), &out), 0) << out;
+    EXPECT_TRUE(has(out, "mark item 1 time ")) << out;
+    ASSERT_EQ(avchd_run(tool + " load '" + image + "' MMC", &out), 0) << out;
+    EXPECT_TRUE(has(out, "mark 2 item 1 time ")) << "three marks now: " << out;
+    EXPECT_EQ(avchd_run(tool + " edit '" + image + "' MMC mark soon", &out), 2) << "not a time";
+    EXPECT_EQ(avchd_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n '" + image + "'", &out), 0) << out;
 
     // The tree copied off the card under the long names, each file read independently.
     std::ofstream(rc) << "drive x: file=\"" << image << "\"\nmtools_skip_check=1\n";
@@ -256,7 +269,7 @@ TEST(AvchdTool, TwoRecordingsMakeADatabaseThatLoadsAndReadsIndependently) {
     EXPECT_EQ(read("mpls", "PLAYLIST/00000.mpls",
                    "' '.join(i['clip'] + ':' + str(len(i['stn']['streams'])) for i in d['play_list']['play_items']), "
                    "len(d['marks']), d['plex']['makers_private_start'] > 0"),
-              "00000:2 00001:2 2 True\n");
+              "00000:2 00001:2 3 True\n");
     for (const char* clip : {"CLIPINF/00000.clpi", "CLIPINF/00001.clpi"})
         EXPECT_EQ(read("clpi", clip, "d['src_packets'] * 192"), std::to_string(avchd_file(stream).size()) + "\n");
     // A disc reader's view of the same tree, with the streams under their long names too.
