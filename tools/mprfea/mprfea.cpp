@@ -13,11 +13,13 @@
 // and reports the emergency. One line per report of the core: its id and
 // each data word, as 0x and 8 hex digits. Exit 0 when every answer was 0 and the stream-write
 // completion came, 1 otherwise, 2 on a usage error.
-//   mprfea play [-s SPEED] [-o OFFSET] [-t SECONDS] [-w FILE] ROOT PATH
+//   mprfea play [-s SPEED] [-o OFFSET] [-t SECONDS] [-w FILE] [-e] [-c] ROOT PATH
 // play: enter movie playback, play the MP4 movie PATH (a seek to OFFSET milliseconds once
 // playing), until the internal stop or SECONDS of the machine's time (default 600), stop,
-// exit; -w writes every picture the decoder shows to FILE as I420. The same report lines;
-// exit 0 when every answer was 0.
+// exit; -w writes every picture the decoder shows to FILE as I420; -e starts at the movie's
+// end; -c also sends the requests the core must refuse (a seek before playing, an exit and
+// an end-start seek while playing), whose answers are reported but not judged. The same
+// report lines; exit 0 when every judged answer was 0.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,12 +78,14 @@ void usage(FILE* out) {
                  "One line per report: the id and each data word. Exit 0 when every answer was 0 and the\n"
                  "stream-write completion came, 1 otherwise, 2 on a usage error. CAMERA_TIME=real runs it on\n"
                  "the host's clock.\n"
-                 "usage: mprfea play [-s SPEED] [-o OFFSET] [-t SECONDS] [-w FILE] ROOT PATH\n"
+                 "usage: mprfea play [-s SPEED] [-o OFFSET] [-t SECONDS] [-w FILE] [-e] [-c] ROOT PATH\n"
                  "Plays the MP4 movie PATH (at most 31 characters, as /MP_ROOT/101ANV01/MAH00001.MP4) of the\n"
                  "host folder ROOT (the medium \"vx:\") through the"
                  " feature core at speed index SPEED (default 0), seeking to OFFSET milliseconds once it\n"
                  "plays, until the player stops by itself or SECONDS of the machine's time have passed\n"
-                 "(default 600); -w FILE: each picture shown, as I420. Exit 0 when every answer was 0.\n",
+                 "(default 600); -w FILE: each picture shown, as I420; -e: start at the end; -c: also send a seek\n"
+                 "before playing, an exit and an end-start seek while playing (answers reported, not judged).\n"
+                 "Exit 0 when every other answer was 0.\n",
                  kDefaultPath);
 }
 
@@ -397,7 +401,7 @@ int record(const RecOptions& o) {
 
 struct PlayOptions {
     UInt32 speed = 0, offset = 0, seconds = 600;
-    bool seek = false;
+    bool seek = false, endStart = false, refusals = false;
     const char* dump = nullptr;
     const char* root = nullptr;
     const char* path = nullptr;
@@ -415,6 +419,10 @@ bool parse_play(int argc, char** argv, PlayOptions* o) {
             o->seek = true;
         } else if (std::strcmp(a, "-t") == 0) {
             if (!value(&o->seconds) || o->seconds == 0 || o->seconds > 86400) return false;
+        } else if (std::strcmp(a, "-e") == 0) {
+            o->endStart = true;
+        } else if (std::strcmp(a, "-c") == 0) {
+            o->refusals = true;
         } else if (std::strcmp(a, "-w") == 0) {
             if (i + 1 >= argc) return false;
             o->dump = argv[++i];
@@ -493,12 +501,25 @@ int play(const PlayOptions& o) {
     const UInt8 options[3] = {0, 0, 0};
     const bool entered = answer("EnterMoviePb", fea->EnterMoviePb(kMMgrId, options)) &&
                          answered("EnterMoviePb", MprId::kEnterMoviePb);
+    // A request the core must refuse: its answer is reported and taken, not judged.
+    auto refused = [&](UInt32 posted, UInt32 id) {
+        if (posted == 0) reports.Wait(id, nullptr);
+    };
     bool playing = false;
     if (entered) {
         MPR::PlayCtrl ctrl{};
         ctrl.pbSpeed = o.speed;
+        if (o.refusals) refused(fea->PlayMp4Movie(o.path, &ctrl, true), MprId::kSeekPlayMp4Movie);
+        ctrl.bIsEndStart = o.endStart ? 1 : 0;
         playing = answer("PlayMp4Movie", fea->PlayMp4Movie(o.path, &ctrl, false)) &&
                   answered("PlayMp4Movie", MprId::kPlayMp4Movie);
+        ctrl.bIsEndStart = 0;
+        if (playing && o.refusals) {
+            refused(fea->ExitMoviePb(), MprId::kExitMoviePb);
+            ctrl.bIsEndStart = 1;
+            refused(fea->PlayMp4Movie(o.path, &ctrl, true), MprId::kSeekPlayMp4Movie);
+            ctrl.bIsEndStart = 0;
+        }
         if (playing && o.seek) {
             ctrl.startOffset = o.offset;
             if (answer("SeekPlayMp4Movie", fea->PlayMp4Movie(o.path, &ctrl, true)))

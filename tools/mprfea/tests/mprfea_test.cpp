@@ -231,6 +231,39 @@ TEST_F(Mprfea, AMovieRecordedThroughTheCoreIsPlayedBackThroughItPictureForPictur
     const int pictures = std::atoi(seekShown.c_str() + 7);
     EXPECT_GE(pictures, frames - 45) << seek.m_text;
     EXPECT_LT(pictures, frames + 20) << seek.m_text;
+
+    // The requests the core refuses: a seek before playing (state 5) 10, an exit while playing
+    // (state 6) 10, a seek from the end 5; the play itself goes on to its end.
+    mp4test::Output refusals = Run("play -c " + root + " /MP_ROOT/101ANV01/MAH00001.MP4");
+    ASSERT_EQ(refusals.m_status, 0) << refusals.m_text;
+    std::vector<std::string> refused = lines_of(refusals.m_text);
+    const int early = find_line(refused, "0x4000000D 0x0000000A");
+    const int play = find_line(refused, "0x4000000C 0x00000000");
+    const int exitRefused = find_line(refused, "0x4000000B 0x0000000A");
+    const int endSeek = find_line(refused, "0x4000000D 0x00000005");
+    EXPECT_NE(early, -1) << refusals.m_text;
+    EXPECT_GT(play, early) << refusals.m_text;
+    EXPECT_GT(exitRefused, play) << refusals.m_text;
+    EXPECT_GT(endSeek, exitRefused) << refusals.m_text;
+    EXPECT_GT(find_line(refused, "0x4000800D 0x00000022"), endSeek) << refusals.m_text;
+    EXPECT_GT(find_line(refused, "0x4000000B 0x00000000"), endSeek) << refusals.m_text;
+
+    // A start from the end: backward it plays up to the top (0x23), where a start from the
+    // beginning meets the top at once; forward it is at the end before the first picture (0x22).
+    mp4test::Output fromEnd = Run("play -t 20 -e -s 5 " + root + " /MP_ROOT/101ANV01/MAH00001.MP4");
+    ASSERT_EQ(fromEnd.m_status, 0) << fromEnd.m_text;
+    std::vector<std::string> endLines = lines_of(fromEnd.m_text);
+    EXPECT_LT(find_line(endLines, "0x4000000C 0x00000000"), find_line(endLines, "0x40008009")) << fromEnd.m_text;
+    EXPECT_NE(find_line(endLines, "0x4000800D 0x00000023"), -1) << fromEnd.m_text;
+    mp4test::Output fromTop = Run("play -t 20 -s 5 " + root + " /MP_ROOT/101ANV01/MAH00001.MP4");
+    EXPECT_NE(find_line(lines_of(fromTop.m_text), "0x4000000C 0x00000023"), -1) << fromTop.m_text;
+    // Forward from the end: the end at the start's answer or after the last sync picture.
+    mp4test::Output forward = Run("play -t 20 -e " + root + " /MP_ROOT/101ANV01/MAH00001.MP4");
+    std::vector<std::string> forwardLines = lines_of(forward.m_text);
+    EXPECT_TRUE(find_line(forwardLines, "0x4000000C 0x00000022") != -1 ||
+                find_line(forwardLines, "0x4000800D 0x00000022") != -1)
+        << forward.m_text;
+    EXPECT_LT(std::atoi(last_of(forwardLines, "shown:").c_str() + 7), 16) << forward.m_text;
     mp4test::run("rm -f " + dump + " " + decoded + " " + source);
 }
 
