@@ -1,4 +1,5 @@
 #include "mpr/core/feature/fea_core.h"
+#include "mpr/core/feature/fea_make_thumb.h"
 
 #include <cstring>
 #include <vector>
@@ -169,6 +170,7 @@ FeaCore::~FeaCore() {
     ClearRecorderInstance(1, true);
     ClearRecorderInstance(2, true);
     if (mp_moviePlayerIf != nullptr) ClearPlayerInstance(1);
+    if (mp_indexPlayerIf != nullptr) ClearPlayerInstance(2);
     delete mp_thumbInfo;
     delete mp_mediaAcsr;
     MprIfMcmd::UnregisterFeaCore(this);
@@ -334,7 +336,8 @@ void FeaCore::ProcCbFromCoreCtrl(UInt32 type, UInt32 id, const void* data, UInt3
         if (id == 0) ProcCbFromCoreCtrlAtMakeThumb(0x20, id, data, size);
         break;
     case 0x50:
-        if (id <= 3) ProcCbFromCoreCtrlAtMakeThumb(0x50, id, data, size);
+        // The index player's per-content answers (3) are not the thumbnail maker's.
+        if (id <= 2) ProcCbFromCoreCtrlAtMakeThumb(0x50, id, data, size);
         break;
     case 0x70: ProcMMgrEvent(id, data, size); break;
     case 0x10: ProcCbFromMovieRecorder(id, data, size); break;
@@ -343,13 +346,16 @@ void FeaCore::ProcCbFromCoreCtrl(UInt32 type, UInt32 id, const void* data, UInt3
     }
 }
 
-// The thumbnail maker is not in the core yet: its reports are traced and go no further.
+// The index player's and thumbnail recorder's completions drive the thumbnail maker while
+// it runs; otherwise they are traced and go no further.
 void FeaCore::ProcCbFromCoreCtrlAtMakeThumb(UInt32 channel, UInt32 id, const void* data, UInt32 size) {
     MprIfMcmd::m_dbg.PutStr(" ProcCbFromCoreCtrlAtMakeThumb() cmdID=0x");
     MprIfMcmd::m_dbg.PutHex(8, id);
     MprIfMcmd::m_dbg.PutStr(", targetID:");
     MprIfMcmd::m_dbg.PutStrLn(channel == 0x20 ? "ThumRec" : "IndexPlay");
-    (void)fea_first_word(data, size);
+    if (FeaMakeThumb::GetFactor() == 0) return;
+    FeaMakeThumb::SetEndResult(id, fea_first_word(data, size));
+    FeaMakeThumb::StateControl(channel, id, data, size);
 }
 
 // The media operations' completions and progress come with their features; until then

@@ -25,6 +25,7 @@ class MprUtil_Thread;
 class FeaMediaAcsr;
 class MovieRecorderIf;
 class ThumbnailRecorderIf;
+class IndexPlayerIf;
 class MoviePlayerIf;
 struct MemAreaInfo;
 
@@ -160,6 +161,7 @@ public:
     UInt32 SetUpPlayerInstance(UInt32 mode, UInt32 movieId, UInt32 indexId, MemAreaInfo* table, UInt32 cmdIdOfIndex);
     UInt32 ClearPlayerInstance(UInt32 mode);
     MoviePlayerIf* GetMoviePlayerIf() const { return mp_moviePlayerIf; }
+    IndexPlayerIf* GetIndexPlayerIf() const { return mp_indexPlayerIf; }
     // The client's recording quality of a played stream (255 where none fits).
     UInt32 GetPbRecQuality(UInt32 videoType, UInt32 xSize, UInt32 ySize, UInt32 quality, UInt32 flag);
     MPR::ErrCd CancelDelete();
@@ -272,6 +274,7 @@ private:
     MovieRecorderIf* mp_movieRecIf = nullptr;
     ThumbnailRecorderIf* mp_thumbRecIf = nullptr;
     MoviePlayerIf* mp_moviePlayerIf = nullptr;
+    IndexPlayerIf* mp_indexPlayerIf = nullptr;
     bool mb_pbCacheSet = false;
     UInt32 m_mrecCnt = 0;
     bool mb_startInProgress = false;

@@ -139,6 +139,12 @@ MMgrGlobal::ErrCd FeaMediaAcsr::SetMovieRec(UInt32 mmgrId, MPR::CodecType codec)
 MMgrGlobal::ErrCd FeaMediaAcsr::SetPbMovie(UInt32 mmgrId, MPR::CodecType codec) { ACSR_FORWARD(SetPbMovie(codec)); }
 MMgrGlobal::ErrCd FeaMediaAcsr::GetPbCodecType(UInt32 mmgrId, UInt32* out) { ACSR_FORWARD(GetPbCodecType(out)); }
 MMgrGlobal::ErrCd FeaMediaAcsr::GetRecCodecType(UInt32 mmgrId, UInt32* out) { ACSR_FORWARD(GetRecCodecType(out)); }
+MMgrGlobal::ErrCd FeaMediaAcsr::GetNextRepairContent(UInt32 mmgrId, UInt32 contentType, MPR::EntryId* out) {
+    ACSR_FORWARD(GetNextRepairContent(contentType, out));
+}
+MMgrGlobal::ErrCd FeaMediaAcsr::SetThumAppType(UInt32 mmgrId, UInt32 contentType) {
+    ACSR_FORWARD(SetThumAppType(contentType));
+}
 
 #undef ACSR_FORWARD
 

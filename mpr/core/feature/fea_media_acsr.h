@@ -79,6 +79,22 @@ public:
     virtual MMgrGlobal::ErrCd GetRecCodecType(UInt32* out) = 0;
     virtual MMgrGlobal::ErrCd GetMediaKind(UInt32* out) = 0;
     virtual void ClearCancelFlag() = 0;
+    // The next content of the type that still needs its thumbnail registered (after a
+    // cut-off recording, a repair or a salvage); ER_NEXT_NOT_FOUND when none is left.
+    virtual MMgrGlobal::ErrCd GetNextRepairContent(UInt32 contentType, MPR::EntryId* out) {
+        (void)contentType, (void)out;
+        return MMgrGlobal::ER_NEXT_NOT_FOUND;
+    }
+    // The content type the next thumbnail registrations are for.
+    virtual MMgrGlobal::ErrCd SetThumAppType(UInt32 contentType) {
+        (void)contentType;
+        return MMgrGlobal::ER_OK;
+    }
+    // Registers the content in the AV index with its thumbnail (size 0: without one).
+    virtual MMgrGlobal::ErrCd RegisterThumbnail(const MPR::EntryId& entry, const void* data, UInt32 size) {
+        (void)entry, (void)data, (void)size;
+        return MMgrGlobal::ER_UNSUPPORTED_MEDIUM;
+    }
 };
 
 // The managers' control over several managers at once.
@@ -154,6 +170,8 @@ public:
     MMgrGlobal::ErrCd GetRecCodecType(UInt32 mmgrId, UInt32* out);
     MMgrGlobal::ErrCd GetMediaKind(UInt32 mmgrId, UInt32* out);
     void ClearCancelFlag(UInt32 mmgrId);
+    MMgrGlobal::ErrCd GetNextRepairContent(UInt32 mmgrId, UInt32 contentType, MPR::EntryId* out);
+    MMgrGlobal::ErrCd SetThumAppType(UInt32 mmgrId, UInt32 contentType);
     MMgrGlobal::ErrCd SetMp4RemcapMode(UInt32 mmgrId, UInt32 definition, UInt32 quality, UInt32 audio);
     MMgrGlobal::ErrCd MakeRelativePath(UInt32 mmgrId, const char* path, UInt32 bufSize, char* out);
 

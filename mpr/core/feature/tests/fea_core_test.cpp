@@ -7,9 +7,13 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "mpr/core/feature/fea_core.h"
+#include "mpr/core/feature/fea_make_thumb.h"
 #include "mpr/core/feature/fea_media_acsr.h"
+#include "mpr/core/feature/fea_mem_info.h"
 #include "mpr/core/feature/tests/fea_mmgr_double.h"
 #include "mpr/if/dsc/fea_if.h"
 #include "mpr/mprif/mprif_mcmd.h"
@@ -472,4 +476,189 @@ TEST_F(FeaFrame, ThePlayedStreamsQualityFollowsTheTable) {
             << r.videoType << " " << r.x << "x" << r.y << " " << r.quality;
     // Without a playback medium the medium's codec cannot be read: 255.
     EXPECT_EQ(Real().GetPbRecQuality(2, 1440, 1080, 2, 0), 255u);
+}
+
+namespace {
+
+// A medium for the thumbnail maker: the contents it lists as needing a thumbnail, in order,
+// and every registration it receives (entry and bytes).
+class ThumbMMgr : public featest::CountingMMgr {
+public:
+    std::vector<MPR::EntryId> pending;
+    size_t next = 0;
+    struct Registered {
+        MPR::EntryId entry;
+        std::vector<UInt8> bytes;
+    };
+    std::vector<Registered> registered;
+    MMgrGlobal::ErrCd GetMMgrSubType(UInt32* out) override {
+        *out = 2;  // AVCHD
+        return 0;
+    }
+    MMgrGlobal::ErrCd GetNextRepairContent(UInt32, MPR::EntryId* out) override {
+        if (next >= pending.size()) return MMgrGlobal::ER_NEXT_NOT_FOUND;
+        *out = pending[next++];
+        return 0;
+    }
+    MMgrGlobal::ErrCd RegisterThumbnail(const MPR::EntryId& entry, const void* data, UInt32 size) override {
+        const UInt8* bytes = static_cast<const UInt8*>(data);
+        registered.push_back({entry, std::vector<UInt8>(bytes, bytes + (data != nullptr ? size : 0))});
+        return 0;
+    }
+};
+
+class FeaThumbnails : public FeaFrame {
+protected:
+    void SetUp() override {
+        FeaFrame::SetUp();
+        Create();
+        m_mmgrId = NewCardManager();
+        FeaMediaAcsr::AttachMMgr(m_mmgrId, &m_mmgr);
+        ASSERT_EQ(MprMov_SetShareArea(sim::kMediaStreamAreaPhys, sim::kMediaStreamAreaSize), 0u);
+        FeaMakeThumb::SetCallback(&FeaThumbnails::Done, 0, this);
+        // The user of the maker holds the stream area; the maker lays its uses out in it.
+        ASSERT_EQ(FeaMemInfo::AllocStreamForUse(4), 0u);
+        ASSERT_NE(FeaMemInfo::GetMemoryInformation(m_mmgrId, 4, false), nullptr);
+    }
+    void TearDown() override {
+        FeaMakeThumb::SetCallback(nullptr, 0, nullptr);
+        FeaMakeThumb::Clear();
+        FeaMemInfo::FreeStreamArea();
+        FeaMediaAcsr::AttachMMgr(m_mmgrId, nullptr);
+        FeaFrame::TearDown();
+    }
+    const char* MachineName() const override { return "feathumb"; }
+    static UInt32 Done(UInt32, UInt32 id, void* data, UInt32 size, void* self) {
+        auto* t = static_cast<FeaThumbnails*>(self);
+        std::vector<UInt32> words(size / 4);
+        if (!words.empty()) std::memcpy(words.data(), data, words.size() * 4);
+        t->m_lock.lock();
+        t->m_reports.push_back({id, words});
+        t->m_lock.unlock();
+        return 0;
+    }
+    FeaMakeThumbCtrl::StartParam Param(UInt32 contNum, const FeaMakeThumbCtrl::ThumbInfo* thumbs) const {
+        FeaMakeThumbCtrl::StartParam p{};
+        p.mmgrIdForMpb = m_mmgrId;
+        p.mmgrIdForThumRec = m_mmgrId;
+        p.contentType = FeaMakeThumbCtrl::kAvcHd;
+        p.contNum = contNum;
+        p.pThumbInfo = thumbs;
+        p.factorOfMakeThum = 3;
+        p.workAreaPhysAddr = kWorkArea;
+        p.workAreaSize = FeaMakeThumbCtrl::kWorkAreaMin;
+        p.bMemMapChange = true;
+        return p;
+    }
+    // Starts the sequence and waits for its one report: {cmdId, code}.
+    std::vector<UInt32> Run(const FeaMakeThumbCtrl::StartParam& p) {
+        m_reports.clear();
+        EXPECT_EQ(FeaMakeThumb::Start(p), 0u);
+        FeaMakeThumb::StateControl(0, 0, nullptr, 0);
+        for (int i = 0; i < 5000; ++i) {
+            m_lock.lock();
+            const bool done = !m_reports.empty();
+            m_lock.unlock();
+            if (done) break;
+            MprUtil_SleepMilli(1);
+        }
+        m_lock.lock();
+        std::vector<std::pair<UInt32, std::vector<UInt32>>> reports = m_reports;
+        m_lock.unlock();
+        if (reports.size() != 1) {
+            ADD_FAILURE() << reports.size() << " reports";
+            return {};
+        }
+        EXPECT_EQ(reports[0].first, FeaMakeThumbCtrl::kEvtDone);
+        EXPECT_EQ(FeaMakeThumb::GetFactor(), 0u) << "the sequence's parameters are cleared at its end";
+        return reports[0].second;
+    }
+
+    static constexpr UInt32 kWorkArea = 0x1E000000;  // outside the stream area
+    ThumbMMgr m_mmgr;
+    UInt32 m_mmgrId = 0;
+    sys::Mutex m_lock;
+    std::vector<std::pair<UInt32, std::vector<UInt32>>> m_reports;
+};
+
+}  // namespace
+
+// The parameters are checked as they are stored: a work area of one 160 x 120 picture at
+// least for an AVCHD picture to be played, none needed for supplied thumbnails.
+TEST_F(FeaThumbnails, TheStartChecksTheWorkAreaUnlessThumbnailsAreSupplied) {
+    FeaMakeThumbCtrl::StartParam p = Param(1, nullptr);
+    p.workAreaSize = 38399;
+    EXPECT_EQ(FeaMakeThumb::Start(p), 0x30000001u);
+    p.workAreaSize = 38400;
+    EXPECT_EQ(FeaMakeThumb::Start(p), 0u);
+    p.workAreaPhysAddr = 0;
+    EXPECT_EQ(FeaMakeThumb::Start(p), 0x30000001u);
+    const FeaMakeThumbCtrl::ThumbInfo thumb = {"x", 1};
+    p.pThumbInfo = &thumb;
+    EXPECT_EQ(FeaMakeThumb::Start(p), 0u);
+    p = Param(1, nullptr);
+    p.contentType = FeaMakeThumbCtrl::kMp4;
+    p.workAreaSize = 16;
+    EXPECT_EQ(FeaMakeThumb::Start(p), 0u) << "only an AVCHD picture needs the whole area";
+}
+
+// Supplied thumbnails go to the listed contents in order; a medium that lists none ends the
+// sequence at once with the manager's code under id 0xFFFF.
+TEST_F(FeaThumbnails, SuppliedThumbnailsAreRegisteredInOrderAndAnEmptyListEndsAtOnce) {
+    m_mmgr.pending = {{0, 1, 7}, {0, 1, 8}, {0, 1, 9}};
+    const std::string first(100, 'a'), second(200, 'b');
+    const FeaMakeThumbCtrl::ThumbInfo thumbs[2] = {{first.data(), 100}, {second.data(), 200}};
+    EXPECT_EQ(Run(Param(2, thumbs)), (std::vector<UInt32>{0, 0}));
+    ASSERT_EQ(m_mmgr.registered.size(), 2u);
+    EXPECT_EQ(m_mmgr.registered[0].entry.contentId, 7u);
+    EXPECT_EQ(std::string(m_mmgr.registered[0].bytes.begin(), m_mmgr.registered[0].bytes.end()), first);
+    EXPECT_EQ(m_mmgr.registered[1].entry.contentId, 8u);
+    EXPECT_EQ(std::string(m_mmgr.registered[1].bytes.begin(), m_mmgr.registered[1].bytes.end()), second);
+    EXPECT_EQ(Real().GetThumbnailRecorderIf(), nullptr) << "the recorder is released after each content";
+
+    m_mmgr.pending.clear();
+    m_mmgr.next = 0;
+    m_mmgr.registered.clear();
+    EXPECT_EQ(Run(Param(0, thumbs)), (std::vector<UInt32>{0xFFFF, 0x31000017}));
+    EXPECT_TRUE(m_mmgr.registered.empty());
+
+    // A given entry without a count is one content, not one made again and again.
+    FeaMakeThumbCtrl::StartParam given = Param(0, thumbs);
+    given.validEntryId = true;
+    given.entryId = {0, 2, 42};
+    EXPECT_EQ(Run(given), (std::vector<UInt32>{0, 0}));
+    ASSERT_EQ(m_mmgr.registered.size(), 1u);
+    EXPECT_EQ(m_mmgr.registered[0].entry.contentId, 42u);
+}
+
+// A thumbnail over 12,282 bytes is refused: the sequence ends with 0x30000003, or with the
+// registration forced the content is registered without a thumbnail.
+TEST_F(FeaThumbnails, AnOversizedThumbnailIsRefusedOrTheContentRegisteredWithoutOne) {
+    const std::vector<UInt8> big(12283, 0x55);
+    const FeaMakeThumbCtrl::ThumbInfo thumb = {big.data(), 12283};
+    m_mmgr.pending = {{0, 1, 3}};
+    EXPECT_EQ(Run(Param(1, &thumb)), (std::vector<UInt32>{0, 0x30000003}));
+    EXPECT_TRUE(m_mmgr.registered.empty());
+    m_mmgr.next = 0;
+    FeaMakeThumbCtrl::StartParam forced = Param(1, &thumb);
+    forced.bForceAviRegist = true;
+    EXPECT_EQ(Run(forced), (std::vector<UInt32>{0, 0}));
+    ASSERT_EQ(m_mmgr.registered.size(), 1u);
+    EXPECT_EQ(m_mmgr.registered[0].entry.contentId, 3u);
+    EXPECT_TRUE(m_mmgr.registered[0].bytes.empty());
+}
+
+// Without supplied thumbnails each AVCHD content's first picture is played by the index
+// player into the work area, encoded as a 160 x 120 still and registered.
+TEST_F(FeaThumbnails, AnAvchdContentsPictureIsPlayedEncodedAndRegistered) {
+    m_mmgr.pending = {{0, 1, 5}, {0, 1, 6}};
+    EXPECT_EQ(Run(Param(0, nullptr)), (std::vector<UInt32>{0xFFFF, 0x31000017}));
+    ASSERT_EQ(m_mmgr.registered.size(), 2u);
+    for (const auto& r : m_mmgr.registered) {
+        ASSERT_GT(r.bytes.size(), 100u);
+        EXPECT_LE(r.bytes.size(), 12282u);
+        EXPECT_EQ(r.bytes[0], 0xFF);
+        EXPECT_EQ(r.bytes[1], 0xD8) << "a JPEG";
+    }
+    EXPECT_EQ(Real().GetIndexPlayerIf(), nullptr) << "the index player is released after each content";
 }
