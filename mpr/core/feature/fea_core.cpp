@@ -1,11 +1,13 @@
 #include "mpr/core/feature/fea_core.h"
 #include "mpr/core/feature/fea_make_thumb.h"
+#include "mpr/core/feature/fea_repair.h"
 
 #include <cstring>
 #include <vector>
 
 #include "mpr/core/feature/fea_media_acsr.h"
 #include "mpr/core/feature/fea_mem_info.h"
+#include "mpr/filter/read/cache/stream_cache.h"
 #include "mpr/mprif/mpr_core.h"
 #include "mpr/mprif/mpr_log_rec.h"
 #include "mpr/mprif/mpr_mon_ctrl.h"
@@ -291,9 +293,19 @@ void FeaCore::ProcApiCommand(UInt32 cmd, const void*, UInt32) {
     case MprId::kFormat:
     case MprId::kDelete:
     case MprId::kProtect:
-    case MprId::kBeginAviRepair:
-    case MprId::kRepairAvi:
     case MprId::kExecMprUtility: RefuseFeature(cmd, MprFeaStat::kIdle); break;
+    case MprId::kBeginAviRepair: {
+        MPR::FeaCmdBeginAviRepair arg{};
+        GetApiParam(&arg, sizeof arg);
+        BeginAviRepair(arg.mmgrId, arg.repairType);
+        break;
+    }
+    case MprId::kRepairAvi: {
+        MPR::FeaCmdRepairAvi arg{};
+        GetApiParam(&arg, sizeof arg);
+        RepairAvi(arg);
+        break;
+    }
     case MprId::kEnterMovieRec: {
         UInt32 mmgrId = 0;
         GetApiParam(&mmgrId, sizeof mmgrId);
@@ -309,7 +321,7 @@ void FeaCore::ProcApiCommand(UInt32 cmd, const void*, UInt32) {
     case MprId::kPlayAvcHdMovie: PlayAvcHdMovie(); break;
     case MprId::kPbStop: PbStop(); break;
     case MprId::kChangePbSpeed: ChangePbSpeed(); break;
-    case MprId::kEndAviRepair: RefuseFeature(cmd, MprFeaStat::kRepair); break;
+    case MprId::kEndAviRepair: EndAviRepair(); break;
     default:
         // No handler: answered as a wrong call, so that the core is ready again.
         MprIfMcmd::m_err.PutStr(" ProcApiCommand() unknown command 0x");
@@ -365,6 +377,94 @@ void FeaCore::ProcMMgrEvent(UInt32 id, const void* data, UInt32 size) {
     MprIfMcmd::m_dbg.PutHex(8, id);
     MprIfMcmd::m_dbg.PutStr(" 0x");
     MprIfMcmd::m_dbg.PutHexLn(8, fea_first_word(data, size));
+    switch (id) {
+    case FeaRepair::kEvtReconstructed:
+    case FeaRepair::kEvtBegun:
+    case FeaRepair::kEvtRepaired:
+    case FeaRepair::kEvtEnded:
+    case FeaRepair::kEvtCheckProgress:
+    case FeaRepair::kEvtRepairProgress:
+    case FeaRepair::kEvtCheckProgress2: {
+        // The begin's completion comes while the core still waits in idle for it.
+        const bool repairing = m_state == MprFeaStat::kRepair || (m_state == MprFeaStat::kIdle && id == FeaRepair::kEvtBegun);
+        if (!repairing) return;
+        UInt32 words[3] = {};
+        if (data != nullptr) std::memcpy(words, data, size < sizeof words ? size : sizeof words);
+        FeaRepair::RepairStateControl(id, words);
+        return;
+    }
+    default: return;
+    }
+}
+
+// ---- AV-index repair --------------------------------------------------------------------------
+
+void FeaCore::BeginAviRepair(UInt32 mmgrId, UInt32 repairType) {
+    MPR::ErrCd code = MPR::ER_OK;
+    if (m_state != MprFeaStat::kIdle) {
+        code = MPR::ER_SEQUENCE;
+    } else if (FeaRepair::NeedsWorkArea(repairType) && FeaMemInfo::m_stream.valid == 0) {
+        code = MPR::ER_SEQUENCE;
+    } else if (mmgrId == 0) {
+        code = MPR::ER_INVALID_PARAM;
+    } else if (FeaRepair::NeedsWorkArea(repairType)) {
+        // Every repair that makes thumbnails takes their work area here (freed at the end):
+        // a block of the largest use the thumbnails need (the index playback), in which the
+        // repair and the thumbnail maker lay out their uses in turn.
+        code = FeaMemInfo::AllocStreamForUse(13);
+        if (code == MPR::ER_OK && FeaMemInfo::GetMemoryInformation(mmgrId, 4, false) == nullptr) code = MPR::ER_SEQUENCE;
+        if (code == MPR::ER_OK && mp_mediaAcsr->SetStreamArea(mmgrId) != 0) code = MPR::ER_SEQUENCE;
+        if (code != MPR::ER_OK) {
+            mp_mediaAcsr->ClearStreamArea(mmgrId);
+            FeaMemInfo::FreeStreamArea();
+        }
+    }
+    if (code != MPR::ER_OK) {
+        MprIfMcmd::m_err.PutStr(" BeginAviRepair() err:0x");
+        MprIfMcmd::m_err.PutHexLn(8, code);
+        Answer(MprId::kBeginAviRepair, code);
+        return;
+    }
+    FeaRepair::SetRepairCtrl(mmgrId, repairType);
+    FeaRepair::RepairStateControl(MprId::kBeginAviRepair, nullptr);
+}
+
+void FeaCore::RepairAvi(const MPR::FeaCmdRepairAvi& arg) {
+    MPR::ErrCd code = MPR::ER_OK;
+    FeaRepair::Request request{arg.mmgrId, arg.repairType, 0, 0, {}};
+    std::memcpy(request.result, arg.uniqueId, sizeof request.result);
+    if (m_state != MprFeaStat::kRepair) {
+        code = MPR::ER_SEQUENCE;
+    } else if (arg.mmgrId == 0) {
+        code = MPR::ER_INVALID_PARAM;
+    } else {
+        if (StreamCache::IsSetArea()) StreamCache::UnsetArea();
+        if (FeaRepair::NeedsWorkArea(arg.repairType)) {
+            MemAreaInfo* table = FeaMemInfo::GetMemoryInformation(arg.mmgrId, 12, true);
+            if (table == nullptr) {
+                code = MPR::ER_INTERNAL;
+            } else {
+                request.physAddr = table[kRepairWorkEntry].physical;
+                request.workAreaSize = table[kRepairWorkEntry].size;
+            }
+        }
+    }
+    if (code != MPR::ER_OK) {
+        MprIfMcmd::m_err.PutStr(" RepairAvi() err:0x");
+        MprIfMcmd::m_err.PutHexLn(8, code);
+        Answer(MprId::kRepairAvi, code);
+        return;
+    }
+    FeaRepair::RepairStateControl(MprId::kRepairAvi, &request);
+}
+
+void FeaCore::EndAviRepair() {
+    if (m_state != MprFeaStat::kRepair) {
+        MprIfMcmd::m_err.PutStrLn(" EndAviRepair() err:0x0000000A");
+        Answer(MprId::kEndAviRepair, MPR::ER_SEQUENCE);
+        return;
+    }
+    FeaRepair::RepairStateControl(MprId::kEndAviRepair, nullptr);
 }
 
 // ---- recording settings -------------------------------------------------------------------------
@@ -492,7 +592,10 @@ MPR::ErrCd FeaCore::CancelRecStart() {
 }
 MPR::ErrCd FeaCore::CancelDelete() { mb_mmgrCancel = true; return MPR::ER_OK; }
 MPR::ErrCd FeaCore::CancelProtect() { mb_mmgrCancel = true; return MPR::ER_OK; }
-MPR::ErrCd FeaCore::CancelRepairAvi() { return MPR::ER_OK; }
+MPR::ErrCd FeaCore::CancelRepairAvi() {
+    if (m_state == MprFeaStat::kRepair) FeaRepair::RepairStateControl(FeaRepair::kCmdCancel, nullptr);
+    return MPR::ER_OK;
+}
 
 UInt32 FeaCore::CheckMp4RecQuality(UInt32 videoType, UInt32 xSize, UInt32 ySize, UInt32 quality, UInt32) {
     if (xSize == 0 || ySize == 0) return 255;

@@ -226,6 +226,11 @@ protected:
 private:
     void ProcCbFromCoreCtrlAtMakeThumb(UInt32 channel, UInt32 id, const void* data, UInt32 size);
     void ProcMMgrEvent(UInt32 id, const void* data, UInt32 size);
+    // The AV-index repair's three steps, handed to the repair sequence.
+    void BeginAviRepair(UInt32 mmgrId, UInt32 repairType);
+    void RepairAvi(const MPR::FeaCmdRepairAvi& arg);
+    void EndAviRepair();
+    static constexpr UInt32 kRepairWorkEntry = 48;  // the thumbnail layout's work area
     // The handlers whose features are not in the core yet: checked against the state,
     // then answered as failed.
     void RefuseFeature(UInt32 cmd, UInt32 neededState);

@@ -145,6 +145,21 @@ MMgrGlobal::ErrCd FeaMediaAcsr::GetNextRepairContent(UInt32 mmgrId, UInt32 conte
 MMgrGlobal::ErrCd FeaMediaAcsr::SetThumAppType(UInt32 mmgrId, UInt32 contentType) {
     ACSR_FORWARD(SetThumAppType(contentType));
 }
+MMgrGlobal::ErrCd FeaMediaAcsr::BeginRepair(UInt32 mmgrId, UInt32 repairType, void* work, UInt32 workSize) {
+    ACSR_FORWARD(BeginRepair(repairType, work, workSize));
+}
+MMgrGlobal::ErrCd FeaMediaAcsr::Repair(UInt32 mmgrId, UInt32 repairType, UInt8* result) {
+    ACSR_FORWARD(Repair(repairType, result));
+}
+MMgrGlobal::ErrCd FeaMediaAcsr::EndRepair(UInt32 mmgrId, UInt32 repairType) { ACSR_FORWARD(EndRepair(repairType)); }
+MMgrGlobal::ErrCd FeaMediaAcsr::CancelRepair(UInt32 mmgrId) { ACSR_FORWARD(CancelRepair()); }
+MMgrGlobal::ErrCd FeaMediaAcsr::GetRepairTime(UInt32 mmgrId, UInt32 repairType, UInt32* t1, UInt32* t2, UInt32* t3) {
+    ACSR_FORWARD(GetRepairTime(repairType, t1, t2, t3));
+}
+MMgrGlobal::ErrCd FeaMediaAcsr::GetNeedRegisterCount(UInt32 mmgrId, UInt32* count, UInt32 repairType) {
+    ACSR_FORWARD(GetNeedRegisterCount(count, repairType));
+}
+MMgrGlobal::ErrCd FeaMediaAcsr::ReconstructionExec(UInt32 mmgrId) { ACSR_FORWARD(ReconstructionExec()); }
 
 #undef ACSR_FORWARD
 

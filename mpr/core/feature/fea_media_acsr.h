@@ -90,6 +90,33 @@ public:
         (void)contentType;
         return MMgrGlobal::ER_OK;
     }
+    // The AV-index repair: begin, the repair (its completion's result in `result`), end,
+    // the cancel, the stage times, the contents still needing a thumbnail and the AVCHD
+    // reconstruction. Each answers its completion as an event; the defaults refuse.
+    virtual MMgrGlobal::ErrCd BeginRepair(UInt32 repairType, void* work, UInt32 workSize) {
+        (void)repairType, (void)work, (void)workSize;
+        return MMgrGlobal::ER_DISABLED;
+    }
+    virtual MMgrGlobal::ErrCd Repair(UInt32 repairType, UInt8* result) {
+        (void)repairType, (void)result;
+        return MMgrGlobal::ER_DISABLED;
+    }
+    virtual MMgrGlobal::ErrCd EndRepair(UInt32 repairType) {
+        (void)repairType;
+        return MMgrGlobal::ER_DISABLED;
+    }
+    virtual MMgrGlobal::ErrCd CancelRepair() { return MMgrGlobal::ER_DISABLED; }
+    virtual MMgrGlobal::ErrCd GetRepairTime(UInt32 repairType, UInt32* t1, UInt32* t2, UInt32* t3) {
+        (void)repairType;
+        *t1 = *t2 = *t3 = 0;
+        return MMgrGlobal::ER_DISABLED;
+    }
+    virtual MMgrGlobal::ErrCd GetNeedRegisterCount(UInt32* count, UInt32 repairType) {
+        (void)repairType;
+        *count = 0;
+        return MMgrGlobal::ER_DISABLED;
+    }
+    virtual MMgrGlobal::ErrCd ReconstructionExec() { return MMgrGlobal::ER_DISABLED; }
     // Registers the content in the AV index with its thumbnail (size 0: without one).
     virtual MMgrGlobal::ErrCd RegisterThumbnail(const MPR::EntryId& entry, const void* data, UInt32 size) {
         (void)entry, (void)data, (void)size;
@@ -172,6 +199,13 @@ public:
     void ClearCancelFlag(UInt32 mmgrId);
     MMgrGlobal::ErrCd GetNextRepairContent(UInt32 mmgrId, UInt32 contentType, MPR::EntryId* out);
     MMgrGlobal::ErrCd SetThumAppType(UInt32 mmgrId, UInt32 contentType);
+    MMgrGlobal::ErrCd BeginRepair(UInt32 mmgrId, UInt32 repairType, void* work, UInt32 workSize);
+    MMgrGlobal::ErrCd Repair(UInt32 mmgrId, UInt32 repairType, UInt8* result);
+    MMgrGlobal::ErrCd EndRepair(UInt32 mmgrId, UInt32 repairType);
+    MMgrGlobal::ErrCd CancelRepair(UInt32 mmgrId);
+    MMgrGlobal::ErrCd GetRepairTime(UInt32 mmgrId, UInt32 repairType, UInt32* t1, UInt32* t2, UInt32* t3);
+    MMgrGlobal::ErrCd GetNeedRegisterCount(UInt32 mmgrId, UInt32* count, UInt32 repairType);
+    MMgrGlobal::ErrCd ReconstructionExec(UInt32 mmgrId);
     MMgrGlobal::ErrCd SetMp4RemcapMode(UInt32 mmgrId, UInt32 definition, UInt32 quality, UInt32 audio);
     MMgrGlobal::ErrCd MakeRelativePath(UInt32 mmgrId, const char* path, UInt32 bufSize, char* out);
 

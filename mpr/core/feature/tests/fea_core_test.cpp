@@ -15,6 +15,8 @@
 #include "mpr/core/feature/fea_media_acsr.h"
 #include "mpr/core/feature/fea_mem_info.h"
 #include "mpr/core/feature/tests/fea_mmgr_double.h"
+#include "mpr/core/feature/tests/fea_script_mmgr.h"
+#include "mpr/memlib/mem_info.h"
 #include "mpr/if/dsc/fea_if.h"
 #include "mpr/mprif/mprif_mcmd.h"
 #include "mpr/recorder/avi_thm_info.h"
@@ -661,4 +663,129 @@ TEST_F(FeaThumbnails, AnAvchdContentsPictureIsPlayedEncodedAndRegistered) {
         EXPECT_EQ(r.bytes[1], 0xD8) << "a JPEG";
     }
     EXPECT_EQ(Real().GetIndexPlayerIf(), nullptr) << "the index player is released after each content";
+}
+
+namespace {
+
+class FeaRepairing : public FeaFrame {
+protected:
+    void SetUp() override {
+        FeaFrame::SetUp();
+        Create();
+        m_mmgrId = NewCardManager();
+        FeaMediaAcsr::AttachMMgr(m_mmgrId, &m_mmgr);
+        ASSERT_EQ(MprMov_SetShareArea(sim::kMediaStreamAreaPhys, sim::kMediaStreamAreaSize), 0u);
+        EventLog::Get().Take();
+    }
+    void TearDown() override {
+        FeaMediaAcsr::AttachMMgr(m_mmgrId, nullptr);
+        FeaFrame::TearDown();
+    }
+    const char* MachineName() const override { return "fearepair"; }
+    // The reports up to and with the next of the id: their ids and first two words.
+    std::vector<std::vector<UInt32>> Until(UInt32 id) {
+        std::vector<std::vector<UInt32>> seen;
+        for (int i = 0; i < 10000; ++i) {
+            for (auto& event : EventLog::Get().Take()) {
+                seen.push_back({event.id, mpriftest::Word(event, 0), mpriftest::Word(event, 1)});
+                if (event.id == id) return seen;
+            }
+            MprUtil_SleepMilli(1);
+        }
+        ADD_FAILURE() << "no report 0x" << std::hex << id;
+        return seen;
+    }
+    UInt32 Answer(UInt32 id) {
+        auto seen = Until(id);
+        return seen.empty() ? 0xFFFFFFFF : seen.back()[1];
+    }
+
+    featest::ScriptMMgr m_mmgr{3};
+    UInt32 m_mmgrId = 0;
+};
+
+}  // namespace
+
+// The default repair of an AVCHD medium: the manager's two stages, three thumbnails made
+// from the movies' pictures, the reconstruction; the progress climbs to 100 and the end
+// gives the work area back.
+TEST_F(FeaRepairing, ARepairNeedingThumbnailsReportsItsProgressAndRegistersThem) {
+    ASSERT_EQ(MprMov_BeginAviRepair(m_mmgrId, 4), 0u);
+    EXPECT_EQ(Answer(0x40000014), 0u);
+    EXPECT_EQ(Real().GetState(), 11u);
+    ASSERT_EQ(MprMov_RepairAvi(m_mmgrId, 4), 0u);
+    std::vector<std::vector<UInt32>> progress;
+    for (const auto& r : Until(0x40000016)) {
+        if (r[0] == 0x40008013) progress.push_back({r[1], r[2]});
+        if (r[0] == 0x40000016) EXPECT_EQ(r[1], 0u);
+    }
+    const std::vector<std::vector<UInt32>> expected = {{10, 4}, {55, 4}, {70, 4}, {85, 4}, {99, 4}, {100, 4}};
+    EXPECT_EQ(progress, expected);
+    ASSERT_EQ(m_mmgr.registered.size(), 3u);
+    for (UInt32 i = 0; i < 3; ++i) {
+        EXPECT_EQ(m_mmgr.registered[i].entry.contentId, i + 1);
+        ASSERT_GT(m_mmgr.registered[i].bytes.size(), 2u);
+        EXPECT_EQ(m_mmgr.registered[i].bytes[0], 0xFF);
+        EXPECT_LT(m_mmgr.registered[i].bytes.size(), 12283u);
+    }
+    EXPECT_EQ(m_mmgr.reconstructed, 1u);
+    ASSERT_EQ(MprMov_EndAviRepair(), 0u);
+    EXPECT_EQ(Answer(0x40000015), 0u);
+    EXPECT_EQ(Real().GetState(), 2u);
+    EXPECT_EQ(MemInfo::mp_streamAreaAddr, nullptr) << "the work area goes with the end";
+}
+
+// The requests outside their state, a repair of another medium, and an AVCHD repair that
+// needs no thumbnail: the reconstruction's result is the repair's.
+TEST_F(FeaRepairing, RefusedStepsAndARepairWithoutThumbnailsAnswerTheirCodes) {
+    ASSERT_EQ(MprMov_RepairAvi(m_mmgrId, 4), 0u);
+    EXPECT_EQ(Answer(0x40000016), 10u);
+    ASSERT_EQ(MprMov_EndAviRepair(), 0u);
+    EXPECT_EQ(Answer(0x40000015), 10u);
+    ASSERT_EQ(MprMov_BeginAviRepair(m_mmgrId, 4), 0u);
+    EXPECT_EQ(Answer(0x40000014), 0u);
+    ASSERT_EQ(MprMov_RepairAvi(m_mmgrId + 1, 4), 0u);
+    EXPECT_EQ(Answer(0x40000016), 5u) << "another medium";
+    EXPECT_EQ(m_mmgr.repaired, 0u);
+    m_mmgr.repairAnswer = 0;
+    m_mmgr.reconstructionAnswer = MMgrGlobal::ER_FAILED;
+    ASSERT_EQ(MprMov_RepairAvi(m_mmgrId, 4), 0u);
+    EXPECT_NE(Answer(0x40000016), 0u) << "the reconstruction's failure";
+    EXPECT_EQ(m_mmgr.reconstructed, 1u);
+    EXPECT_TRUE(m_mmgr.registered.empty());
+    ASSERT_EQ(MprMov_EndAviRepair(), 0u);
+    EXPECT_EQ(Answer(0x40000015), 0u);
+}
+
+// A cancel while the thumbnails are made ends the repair after the thumbnail in progress.
+TEST_F(FeaRepairing, ACancelEndsTheRepairAfterTheCurrentThumbnail) {
+    m_mmgr.onRegister = [](const featest::ScriptMMgr::Registered&) { Real().CancelRepairAvi(); };
+    ASSERT_EQ(MprMov_BeginAviRepair(m_mmgrId, 4), 0u);
+    EXPECT_EQ(Answer(0x40000014), 0u);
+    ASSERT_EQ(MprMov_RepairAvi(m_mmgrId, 4), 0u);
+    EXPECT_EQ(Answer(0x40000016), 11u);
+    EXPECT_EQ(m_mmgr.registered.size(), 1u);
+    EXPECT_EQ(m_mmgr.cancelled, 1u);
+    m_mmgr.onRegister = nullptr;
+    ASSERT_EQ(MprMov_EndAviRepair(), 0u);
+    EXPECT_EQ(Answer(0x40000015), 0u);
+}
+
+// An M2PS repair takes the thumbnails' work area at its begin too (it used to be left
+// without one, so its thumbnail start was refused with 5).
+TEST_F(FeaRepairing, AnM2psRepairGetsTheThumbnailsWorkArea) {
+    // The application's interface knows no M2PS repair: the core's requests directly.
+    MPR::FeaCmdBeginAviRepair begin = {m_mmgrId, 5};
+    UInt32 result = 0;
+    Real().SetApiParam(&begin, sizeof begin, &result);
+    ASSERT_EQ(Real().PostApiCommand(MprId::kBeginAviRepair, &result, sizeof result), 1u);
+    EXPECT_EQ(Answer(0x40000014), 0u);
+    EXPECT_NE(MemInfo::mp_streamAreaAddr, nullptr);
+    MPR::FeaCmdRepairAvi repair = {m_mmgrId, 5, {0, 0}, {0, 0, 0, 0}};
+    Real().SetApiParam(&repair, sizeof repair, &result);
+    ASSERT_EQ(Real().PostApiCommand(MprId::kRepairAvi, &result, sizeof result), 1u);
+    EXPECT_NE(Answer(0x40000016), 5u);
+    ASSERT_EQ(MprMov_EndAviRepair(), 0u);
+    EXPECT_EQ(Answer(0x40000015), 0u);
+    EXPECT_EQ(MemInfo::mp_streamAreaAddr, nullptr);
 }
