@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <sstream>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -283,3 +284,36 @@ TEST_F(Mprfea, APlayOfAMissingMovieIsAnsweredAndLeavesTheCoreInIdle) {
 }
 
 }  // namespace
+
+// A repair whose manager needs three thumbnails: the progress over the stages and the three
+// answers, and three thumbnails made from ffmpeg's picture that djpeg reads as 160 x 120.
+TEST_F(Mprfea, ARepairMakesTheMissingThumbnailsAndReportsItsProgress) {
+    if (!mp4test::have("djpeg")) GTEST_SKIP() << "djpeg is not installed (scripts/setup.sh)";
+    const std::string root = Root("repair"), frame = m_dir + "/mprfea-frame.yuv";
+    ASSERT_EQ(mp4test::run("ffmpeg -v error -y -f lavfi -i testsrc=size=160x120 -frames:v 1 -f rawvideo "
+                           "-pix_fmt yuyv422 " + frame, true).m_status, 0);
+    mp4test::Output out = Run("repair -n 3 -f " + frame + " " + root + " 4");
+    ASSERT_EQ(out.m_status, 0) << out.m_text;
+    std::vector<std::string> lines = lines_of(out.m_text);
+    int at = find_line(lines, "0x40000014 0x00000000");
+    ASSERT_NE(at, -1) << out.m_text;
+    for (const char* line : {"0x40008013 0x0000000A 0x00000004", "0x40008013 0x00000037 0x00000004",
+                             "0x40008013 0x00000046 0x00000004", "0x40008013 0x00000055 0x00000004",
+                             "0x40008013 0x00000063 0x00000004", "0x40008013 0x00000064 0x00000004",
+                             "0x40000016 0x00000000", "0x40000015 0x00000000"}) {
+        const int next = find_line(lines, line);
+        EXPECT_GT(next, at) << line << "\n" << out.m_text;
+        at = next;
+    }
+    for (int n = 1; n <= 3; ++n) {
+        const std::string jpeg = root + "/THM/" + std::to_string(n) + ".JPG";
+        EXPECT_NE(mp4test::run("djpeg -verbose -outfile /dev/null " + jpeg + " 2>&1", true).m_text.find("width=160, height=120"),
+                  std::string::npos)
+            << jpeg;
+        EXPECT_LT(std::filesystem::file_size(jpeg), 12283u) << jpeg;
+    }
+    EXPECT_FALSE(std::filesystem::exists(root + "/THM/4.JPG"));
+    EXPECT_EQ(Run("repair " + root).m_status, 2);
+    EXPECT_EQ(Run("repair -f " + root + "/THM/1.JPG " + root + " 4").m_status, 1) << "not a picture of 4:2:2";
+    mp4test::run("rm -f " + frame);
+}
