@@ -289,11 +289,33 @@ void FeaCore::ProcApiCommand(UInt32 cmd, const void*, UInt32) {
     mb_ready = false;
     switch (cmd) {
     case MprId::kSalvage:
-    case MprId::kRestore:
-    case MprId::kFormat:
-    case MprId::kDelete:
-    case MprId::kProtect:
-    case MprId::kExecMprUtility: RefuseFeature(cmd, MprFeaStat::kIdle); break;
+    case MprId::kRestore: RefuseFeature(cmd, MprFeaStat::kIdle); break;
+    case MprId::kFormat: {
+        MPR::FeaCmdFormat arg{};
+        GetApiParam(&arg, sizeof arg);
+        Format(arg);
+        break;
+    }
+    case MprId::kDelete: {
+        auto* arg = new MPR::FeaCmdDelete{};
+        GetApiParam(arg, sizeof *arg);
+        EditContents(cmd, arg->mmgrId, arg->listValid != 0, arg->list, arg->count, false);
+        delete arg;
+        break;
+    }
+    case MprId::kProtect: {
+        auto* arg = new MPR::FeaCmdProtect{};
+        GetApiParam(arg, sizeof *arg);
+        EditContents(cmd, arg->mmgrId, arg->listValid != 0, arg->list, arg->count, arg->protect != 0);
+        delete arg;
+        break;
+    }
+    case MprId::kExecMprUtility: {
+        MPR::FeaCmdExecMprUtility arg{};
+        GetApiParam(&arg, sizeof arg);
+        ExecMprUtility(arg);
+        break;
+    }
     case MprId::kBeginAviRepair: {
         MPR::FeaCmdBeginAviRepair arg{};
         GetApiParam(&arg, sizeof arg);
@@ -377,6 +399,9 @@ void FeaCore::ProcMMgrEvent(UInt32 id, const void* data, UInt32 size) {
     MprIfMcmd::m_dbg.PutHex(8, id);
     MprIfMcmd::m_dbg.PutStr(" 0x");
     MprIfMcmd::m_dbg.PutHexLn(8, fea_first_word(data, size));
+    UInt32 opWords[3] = {};
+    if (data != nullptr) std::memcpy(opWords, data, size < sizeof opWords ? size : sizeof opWords);
+    if (ProcMediaOpEvent(id, opWords)) return;
     switch (id) {
     case FeaRepair::kEvtReconstructed:
     case FeaRepair::kEvtBegun:
@@ -590,8 +615,16 @@ MPR::ErrCd FeaCore::CancelRecStart() {
     MprIfMcmd::m_dbg.PutStrLn(" API Call CancelRecStart()");
     return MPR::ER_OK;
 }
-MPR::ErrCd FeaCore::CancelDelete() { mb_mmgrCancel = true; return MPR::ER_OK; }
-MPR::ErrCd FeaCore::CancelProtect() { mb_mmgrCancel = true; return MPR::ER_OK; }
+MPR::ErrCd FeaCore::CancelDelete() {
+    mb_mmgrCancel = true;
+    if (m_pendingSub == MprId::kDelete) mp_mediaAcsr->CancelDelete(m_editMMgrId);
+    return MPR::ER_OK;
+}
+MPR::ErrCd FeaCore::CancelProtect() {
+    mb_mmgrCancel = true;
+    if (m_pendingSub == MprId::kProtect) mp_mediaAcsr->CancelProtect(m_editMMgrId);
+    return MPR::ER_OK;
+}
 MPR::ErrCd FeaCore::CancelRepairAvi() {
     if (m_state == MprFeaStat::kRepair) FeaRepair::RepairStateControl(FeaRepair::kCmdCancel, nullptr);
     return MPR::ER_OK;

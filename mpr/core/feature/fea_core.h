@@ -231,6 +231,13 @@ private:
     void RepairAvi(const MPR::FeaCmdRepairAvi& arg);
     void EndAviRepair();
     static constexpr UInt32 kRepairWorkEntry = 48;  // the thumbnail layout's work area
+    // Format, protect and delete (answered at the manager's completion) and the utilities.
+    bool RouteMMgrEvents(UInt32 mmgrId);
+    void Format(const MPR::FeaCmdFormat& arg);
+    void EditContents(UInt32 cmd, UInt32 mmgrId, bool listValid, const MPR::EntryId* list, UInt32 count, bool protect);
+    // The manager's format, protect and delete events; false for another id.
+    bool ProcMediaOpEvent(UInt32 id, const UInt32 words[3]);
+    void ExecMprUtility(const MPR::FeaCmdExecMprUtility& arg);
     // The handlers whose features are not in the core yet: checked against the state,
     // then answered as failed.
     void RefuseFeature(UInt32 cmd, UInt32 neededState);

@@ -68,6 +68,14 @@ void FeaMediaAcsr::AttachMMgr(UInt32 mmgrId, FeaMMgr* manager) {
     }
 }
 
+UInt32 FeaMediaAcsr::GetAttachedMMgrs(FeaMMgr** out, UInt32 max) const {
+    UInt32 n = 0;
+    for (const AcsrAttached& slot : s_acsrAttached) {
+        if (slot.manager != nullptr && n < max && out != nullptr) out[n++] = slot.manager;
+    }
+    return n;
+}
+
 MMgrGlobal::ErrCd FeaMediaAcsr::GetMMgr(UInt32 mmgrId, FeaMMgr** out) const {
     if (out == nullptr) return MMgrGlobal::ER_INTERNAL;
     *out = nullptr;

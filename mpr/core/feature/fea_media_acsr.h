@@ -117,6 +117,13 @@ public:
         return MMgrGlobal::ER_DISABLED;
     }
     virtual MMgrGlobal::ErrCd ReconstructionExec() { return MMgrGlobal::ER_DISABLED; }
+    // The utility operations on every medium: a format (mode 1 the whole medium, 0 its
+    // management data) and a flush.
+    virtual MMgrGlobal::ErrCd FormatForMprUtility(UInt32 mode, const UInt8* parameter) {
+        (void)mode, (void)parameter;
+        return MMgrGlobal::ER_DISABLED;
+    }
+    virtual MMgrGlobal::ErrCd MediaFlushForMprUtility() { return MMgrGlobal::ER_DISABLED; }
     // Registers the content in the AV index with its thumbnail (size 0: without one).
     virtual MMgrGlobal::ErrCd RegisterThumbnail(const MPR::EntryId& entry, const void* data, UInt32 size) {
         (void)entry, (void)data, (void)size;
@@ -164,6 +171,8 @@ public:
 
     // 0x31000006 for id 0, 0xFFFFFFFF or an id that names no manager; *out null then.
     MMgrGlobal::ErrCd GetMMgr(UInt32 mmgrId, FeaMMgr** out) const;
+    // The managers attached, in attach order (at most `max`); their count.
+    UInt32 GetAttachedMMgrs(FeaMMgr** out, UInt32 max) const;
     // 0x31000006 for an index above 4 or an empty slot (then *out is untouched).
     MMgrGlobal::ErrCd GetMMgrIf(UInt32 index, MMgrIf** out) const;
 

@@ -17,6 +17,7 @@
 #include "mpr/core/feature/tests/fea_mmgr_double.h"
 #include "mpr/core/feature/tests/fea_script_mmgr.h"
 #include "mpr/memlib/mem_info.h"
+#include "mpr/mprif/mpr_lib.h"
 #include "mpr/if/dsc/fea_if.h"
 #include "mpr/mprif/mprif_mcmd.h"
 #include "mpr/recorder/avi_thm_info.h"
@@ -788,4 +789,92 @@ TEST_F(FeaRepairing, AnM2psRepairGetsTheThumbnailsWorkArea) {
     ASSERT_EQ(MprMov_EndAviRepair(), 0u);
     EXPECT_EQ(Answer(0x40000015), 0u);
     EXPECT_EQ(MemInfo::mp_streamAreaAddr, nullptr);
+}
+
+namespace {
+
+class FeaMediaOps : public FeaRepairing {
+protected:
+    const char* MachineName() const override { return "feamediaops"; }
+    UInt32 Post(UInt32 cmd, const void* record, UInt32 size) {
+        UInt32 result = 0;
+        Real().SetApiParam(record, size, &result);
+        EXPECT_EQ(Real().PostApiCommand(cmd, &result, sizeof result), 1u);
+        return Answer(cmd);
+    }
+};
+
+}  // namespace
+
+// Format: the manager's progress as the core's event, the completion's answer; a manager that
+// refuses the format leaves the core in idle with 10.
+TEST_F(FeaMediaOps, AFormatReportsItsProgressAndAManagersRefusalLeavesIdle) {
+    MPR::FeaCmdFormat format = {m_mmgrId, {'v', 'x', ':', 0}, {0, 0, 0, 0}};
+    UInt32 result = 0;
+    Real().SetApiParam(&format, sizeof format, &result);
+    ASSERT_EQ(Real().PostApiCommand(MprId::kFormat, &result, sizeof result), 1u);
+    auto seen = Until(MprId::kFormat);
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen[seen.size() - 2], (std::vector<UInt32>{MprId::kEvtFormatProgress, 0, 50}));
+    EXPECT_EQ(seen.back()[1], 0u);
+    EXPECT_EQ(Real().GetState(), 2u);
+    m_mmgr.formatAnswer = MMgrGlobal::ER_CMD_CONFLICT;
+    EXPECT_EQ(Post(MprId::kFormat, &format, sizeof format), 10u);
+    EXPECT_EQ(Real().GetState(), 2u);
+    format.mmgrId = 0;
+    EXPECT_EQ(Post(MprId::kFormat, &format, sizeof format), 5u);
+}
+
+// Protect and delete: the list is checked before the manager is asked; a cancelled delete
+// answers 11; the stream area goes back after each.
+TEST_F(FeaMediaOps, ProtectAndDeleteCheckTheirListsAndAnswerAtTheCompletion) {
+    auto* protect = new MPR::FeaCmdProtect{};
+    protect->mmgrId = m_mmgrId;
+    protect->listValid = 1;
+    protect->count = 101;
+    protect->protect = 1;
+    EXPECT_EQ(Post(MprId::kProtect, protect, sizeof *protect), 5u) << "more than 100 entries";
+    protect->count = 2;
+    protect->list[0] = {0, 1, 7};
+    protect->list[1] = {1, 1, 8};
+    EXPECT_EQ(Post(MprId::kProtect, protect, sizeof *protect), 5u) << "an entry of type 1";
+    EXPECT_TRUE(m_mmgr.edited.empty());
+    protect->list[1] = {0, 1, 8};
+    EXPECT_EQ(Post(MprId::kProtect, protect, sizeof *protect), 0u);
+    EXPECT_EQ(m_mmgr.edited.size(), 2u);
+    EXPECT_EQ(Real().GetState(), 2u);
+    EXPECT_EQ(MemInfo::mp_streamAreaAddr, nullptr);
+    delete protect;
+
+    auto* del = new MPR::FeaCmdDelete{};
+    del->mmgrId = m_mmgrId;
+    del->listValid = 1;
+    del->count = 1;
+    del->list[0] = {0, 1, 9};
+    m_mmgr.editResult = MMgrGlobal::ER_CANCELED;
+    auto seenDeleted = [&] {
+        UInt32 r = 0;
+        Real().SetApiParam(del, sizeof *del, &r);
+        EXPECT_EQ(Real().PostApiCommand(MprId::kDelete, &r, sizeof r), 1u);
+        return Until(MprId::kDelete);
+    };
+    auto seen = seenDeleted();
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen[seen.size() - 2], (std::vector<UInt32>{MprId::kEvtContentDeleted, 0, 1}));
+    EXPECT_EQ(seen.back()[1], 11u);
+    EXPECT_EQ(Real().GetState(), 2u);
+    delete del;
+}
+
+// The utilities: a wrong parameter 5; the erase of the partition (1) answers its check.
+TEST_F(FeaMediaOps, TheUtilitiesCheckTheirParameter) {
+    MPR::FeaCmdExecMprUtility utility = {1, 1, {0, 0, 0, 0}};
+    EXPECT_EQ(Post(MprId::kExecMprUtility, &utility, sizeof utility), 5u) << "1 takes no parameter";
+    utility = {0, 0, {0, 0, 0, 0}};
+    EXPECT_EQ(Post(MprId::kExecMprUtility, &utility, sizeof utility), 5u) << "0 needs one";
+    utility = {5, 0, {0, 0, 0, 0}};
+    EXPECT_EQ(Post(MprId::kExecMprUtility, &utility, sizeof utility), 5u);
+    utility = {1, 0, {0, 0, 0, 0}};
+    EXPECT_EQ(Post(MprId::kExecMprUtility, &utility, sizeof utility), MprLib_CheckPartitionAllBlockErased());
+    EXPECT_EQ(Real().GetState(), 2u);
 }

@@ -27,6 +27,9 @@ public:
     UInt32 reconstructionAnswer = 0;
     UInt32 beginAnswer = 0, endAnswer = 0;
     UInt32 registerAnswer = 0;
+    UInt32 formatAnswer = 0, formatResult = 0;  // the call's answer, then its completion's
+    UInt32 editResult = 0;                      // a delete's or protect's completion
+    std::vector<MPR::EntryId> edited;
     std::vector<MPR::EntryId> pending;  // the contents needing a thumbnail, in order
     // What happened.
     std::vector<Registered> registered;
@@ -91,6 +94,24 @@ public:
     MMgrGlobal::ErrCd ReconstructionExec() override {
         ++reconstructed;
         Send(0x2400f003, {reconstructionAnswer});
+        return 0;
+    }
+    MMgrGlobal::ErrCd Format(const char*, const UInt8*) override {
+        if (formatAnswer != 0) return formatAnswer;
+        Send(0x2400f00d, {0, 0, 50});  // half done
+        Send(0x2400f001, {formatResult});
+        return 0;
+    }
+    MMgrGlobal::ErrCd Delete(const MPR::EntryId* ids, UInt32 count, void*, UInt32) override {
+        edited.assign(ids, ids + count);
+        Send(0x2400f00f, {0, 1, count});
+        Send(0x2400f006, {editResult});
+        return 0;
+    }
+    MMgrGlobal::ErrCd Protect(const MPR::EntryId* ids, UInt32 count, bool, void*, UInt32) override {
+        edited.assign(ids, ids + count);
+        Send(0x2400f011, {0, 1, count});
+        Send(0x2400f009, {editResult});
         return 0;
     }
     MMgrGlobal::ErrCd GetNextRepairContent(UInt32, MPR::EntryId* out) override {
