@@ -162,6 +162,10 @@ public:
     UInt32 ClearPlayerInstance(UInt32 mode);
     MoviePlayerIf* GetMoviePlayerIf() const { return mp_moviePlayerIf; }
     IndexPlayerIf* GetIndexPlayerIf() const { return mp_indexPlayerIf; }
+    // The recovery's internal exit and re-entry of movie recording: 0 when started (the
+    // completion comes as 0x40000007 / 0x40000006). Not in the core yet: 10.
+    UInt32 CallExitRecAtRecovery() { return MPR::ER_SEQUENCE; }
+    UInt32 CallEnterRecAtRecovery() { return MPR::ER_SEQUENCE; }
     // The client's recording quality of a played stream (255 where none fits).
     UInt32 GetPbRecQuality(UInt32 videoType, UInt32 xSize, UInt32 ySize, UInt32 quality, UInt32 flag);
     MPR::ErrCd CancelDelete();

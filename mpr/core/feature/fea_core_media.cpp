@@ -6,6 +6,7 @@
 #include "mpr/core/feature/fea_core.h"
 #include "mpr/core/feature/fea_media_acsr.h"
 #include "mpr/core/feature/fea_mem_info.h"
+#include "mpr/core/feature/fea_recovery.h"
 #include "mpr/filter/read/cache/stream_cache.h"
 #include "mpr/mmgr/mmgr_global.h"
 #include "mpr/mprif/mpr_if_object.h"
@@ -135,6 +136,8 @@ bool FeaCore::ProcMediaOpEvent(UInt32 id, const UInt32 words[3]) {
         const UInt32 cmd = id == 0x20600005 ? MprId::kDelete : MprId::kProtect;
         if (m_state != MprFeaStat::kEdit || m_pendingSub != cmd) return true;
         const MPR::ErrCd code = MprIf::ConvertErrCd(words[0]);
+        // An edit that broke off half-way leaves the medium to be recovered first.
+        if (code != MPR::ER_OK && code != MPR::ER_CANCELED) FeaRecovery::ExecInstantRecovery(1, &m_editMMgrId);
         mp_mediaAcsr->ClearStreamArea(m_editMMgrId);
         FeaMemInfo::FreeStreamArea();
         ChangeState(MprFeaStat::kIdle);

@@ -168,6 +168,15 @@ MMgrGlobal::ErrCd FeaMediaAcsr::GetNeedRegisterCount(UInt32 mmgrId, UInt32* coun
     ACSR_FORWARD(GetNeedRegisterCount(count, repairType));
 }
 MMgrGlobal::ErrCd FeaMediaAcsr::ReconstructionExec(UInt32 mmgrId) { ACSR_FORWARD(ReconstructionExec()); }
+MMgrGlobal::ErrCd FeaMediaAcsr::Recovery(UInt32 mmgrId, bool recover, FeaMMgr::RecoveredInfo* list, UInt32 max,
+                                         UInt32* count) {
+    ACSR_FORWARD(Recovery(recover, list, max, count));
+}
+MMgrGlobal::ErrCd FeaMediaAcsr::SetForcedSalvageReset(UInt32 mmgrId, bool on) { ACSR_FORWARD(SetForcedSalvageReset(on)); }
+void FeaMediaAcsr::NotifyMMgrIf(UInt32 mmgrId, UInt32 eventId, const void* data, UInt32 size) {
+    FeaMMgr* manager = nullptr;
+    if (GetMMgr(mmgrId, &manager) == MMgrGlobal::ER_OK) manager->NotifyMMgrIf(eventId, data, size);
+}
 
 #undef ACSR_FORWARD
 

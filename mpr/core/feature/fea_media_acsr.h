@@ -124,6 +124,25 @@ public:
         return MMgrGlobal::ER_DISABLED;
     }
     virtual MMgrGlobal::ErrCd MediaFlushForMprUtility() { return MMgrGlobal::ER_DISABLED; }
+    // The recovery of a medium after a cut-off recording or a failed edit: what it recovered
+    // (up to `max` records {content type, status: 0 succeeded, 1 failed, 2 not needed, 3
+    // needs a thumbnail}) and their count.
+    struct RecoveredInfo {
+        UInt32 contentType;
+        UInt32 status;
+    };
+    virtual MMgrGlobal::ErrCd Recovery(bool recover, RecoveredInfo* list, UInt32 max, UInt32* count) {
+        (void)recover, (void)list, (void)max;
+        *count = 0;
+        return MMgrGlobal::ER_DISABLED;
+    }
+    // Asks the next mount to reset the medium by a salvage.
+    virtual MMgrGlobal::ErrCd SetForcedSalvageReset(bool on) {
+        (void)on;
+        return MMgrGlobal::ER_OK;
+    }
+    // An event for the medium's side (its interface object): the recovery's start and end.
+    virtual void NotifyMMgrIf(UInt32 eventId, const void* data, UInt32 size) { (void)eventId, (void)data, (void)size; }
     // Registers the content in the AV index with its thumbnail (size 0: without one).
     virtual MMgrGlobal::ErrCd RegisterThumbnail(const MPR::EntryId& entry, const void* data, UInt32 size) {
         (void)entry, (void)data, (void)size;
@@ -215,6 +234,9 @@ public:
     MMgrGlobal::ErrCd GetRepairTime(UInt32 mmgrId, UInt32 repairType, UInt32* t1, UInt32* t2, UInt32* t3);
     MMgrGlobal::ErrCd GetNeedRegisterCount(UInt32 mmgrId, UInt32* count, UInt32 repairType);
     MMgrGlobal::ErrCd ReconstructionExec(UInt32 mmgrId);
+    MMgrGlobal::ErrCd Recovery(UInt32 mmgrId, bool recover, FeaMMgr::RecoveredInfo* list, UInt32 max, UInt32* count);
+    MMgrGlobal::ErrCd SetForcedSalvageReset(UInt32 mmgrId, bool on);
+    void NotifyMMgrIf(UInt32 mmgrId, UInt32 eventId, const void* data, UInt32 size);
     MMgrGlobal::ErrCd SetMp4RemcapMode(UInt32 mmgrId, UInt32 definition, UInt32 quality, UInt32 audio);
     MMgrGlobal::ErrCd MakeRelativePath(UInt32 mmgrId, const char* path, UInt32 bufSize, char* out);
 

@@ -12,6 +12,7 @@
 
 #include "mpr/core/feature/fea_core.h"
 #include "mpr/core/feature/fea_make_thumb.h"
+#include "mpr/core/feature/fea_recovery.h"
 #include "mpr/core/feature/fea_media_acsr.h"
 #include "mpr/core/feature/fea_mem_info.h"
 #include "mpr/core/feature/tests/fea_mmgr_double.h"
@@ -877,4 +878,103 @@ TEST_F(FeaMediaOps, TheUtilitiesCheckTheirParameter) {
     utility = {1, 0, {0, 0, 0, 0}};
     EXPECT_EQ(Post(MprId::kExecMprUtility, &utility, sizeof utility), MprLib_CheckPartitionAllBlockErased());
     EXPECT_EQ(Real().GetState(), 2u);
+}
+
+namespace {
+
+// The managers' control over several media: records the recovery mode and the remounts.
+class RecoveryCtrl : public FeaMMgrCtrl {
+public:
+    UInt32 entered = 0, exited = 0, remounts = 0;
+    MMgrGlobal::ErrCd Remount(UInt32 count, FeaMMgr**, RemountInfo* info) override {
+        ++remounts;
+        for (UInt32 i = 0; i < count; ++i) info[i].result = 0;
+        return 0;
+    }
+    void EnterRecovery(UInt32, FeaMMgr**) override { ++entered; }
+    void ExitRecovery(UInt32, FeaMMgr**) override { ++exited; }
+};
+
+class FeaRecoveries : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FeaMediaAcsr::AttachMMgr(kA, &m_a);
+        FeaMediaAcsr::AttachMMgr(kB, &m_b);
+        FeaMediaAcsr::AttachMMgrCtrl(&m_ctrl);
+        FeaRecovery::SetCallback(&FeaRecoveries::Done, 0, this);
+    }
+    void TearDown() override {
+        FeaRecovery::SetCallback(nullptr, 0, nullptr);
+        FeaMediaAcsr::AttachMMgrCtrl(nullptr);
+        FeaMediaAcsr::AttachMMgr(kA, nullptr);
+        FeaMediaAcsr::AttachMMgr(kB, nullptr);
+    }
+    static UInt32 Done(UInt32, UInt32 id, void*, UInt32, void* self) {
+        static_cast<FeaRecoveries*>(self)->m_done.push_back(id);
+        return 0;
+    }
+    std::vector<UInt32> Visited() {
+        UInt32 n = 0;
+        const UInt32* v = FeaRecovery::GetVisited(&n);
+        return std::vector<UInt32>(v, v + n);
+    }
+    static constexpr UInt32 kA = 0x00020001, kB = 0x00020002;
+    FeaMediaAcsr m_acsr;
+    featest::ScriptMMgr m_a, m_b;
+    RecoveryCtrl m_ctrl;
+    std::vector<UInt32> m_done;
+};
+
+}  // namespace
+
+// An instant recovery takes each medium once and refuses a fifth; it reports to the media
+// side, remounts a medium whose contents came back, and calls no one in the core.
+TEST_F(FeaRecoveries, AnInstantRecoveryTakesEachMediumOnceAndRefusesAFifth) {
+    const UInt32 five[5] = {1, 2, 3, 4, 5};
+    EXPECT_EQ(FeaRecovery::ExecInstantRecovery(5, five), 0x30000001u);
+    EXPECT_EQ(FeaRecovery::ExecInstantRecovery(0, five), 0x30000001u);
+    m_a.recovered = {{2, 0}};
+    const UInt32 twice[2] = {kA, kA};
+    EXPECT_EQ(FeaRecovery::ExecInstantRecovery(2, twice), 0u);
+    EXPECT_EQ(m_a.recoveries, 1u);
+    EXPECT_EQ(FeaRecovery::GetCtrl().mediaCount, 1u);
+    const std::vector<std::pair<UInt32, UInt32>> events = {{0x41008001, 0xFFFFFFFF}, {0x41008002, 0}};
+    EXPECT_EQ(m_a.notified, events);
+    EXPECT_EQ(m_ctrl.entered, 1u);
+    EXPECT_EQ(m_ctrl.exited, 1u);
+    EXPECT_EQ(m_ctrl.remounts, 1u);
+    EXPECT_TRUE(m_done.empty()) << "an instant recovery reports nothing further";
+}
+
+// A recovery after recording that needs neither the exit and enter nor thumbnails runs
+// straight through and tells the core; one whose manager needs a thumbnail without the
+// recording's thumbnails marks the medium failed, forces a salvage and does not remount.
+TEST_F(FeaRecoveries, ARecoveryAfterRecordingRunsThroughOrMarksAMediumNeedingAThumbnail) {
+    const UInt32 ids[2] = {kA, kB};
+    m_a.recovered = {{2, 2}};
+    ASSERT_EQ(FeaRecovery::SetRecoveryCtrl(0, 1, ids, false, nullptr, 0, nullptr, false), 0u);
+    FeaRecovery::RecoveryStateCtrl(0, nullptr, 0);
+    EXPECT_EQ(Visited(), (std::vector<UInt32>{0, 1, 5, 4, 7}));
+    EXPECT_EQ(m_done, std::vector<UInt32>{0x20800003});
+    EXPECT_EQ(m_ctrl.remounts, 0u) << "nothing came back";
+
+    m_done.clear();
+    m_b.recovered = {{2, 3}};
+    ASSERT_EQ(FeaRecovery::SetRecoveryCtrl(0, 2, ids, false, nullptr, 0, nullptr, false), 0u);
+    FeaRecovery::RecoveryStateCtrl(0, nullptr, 0);
+    EXPECT_EQ(Visited(), (std::vector<UInt32>{0, 1, 2, 4, 7}));
+    EXPECT_EQ(FeaRecovery::GetCtrl().mediaResult[0], 0u);
+    EXPECT_EQ(FeaRecovery::GetCtrl().mediaResult[1], 26u);
+    EXPECT_TRUE(m_b.forcedSalvageReset);
+    EXPECT_FALSE(m_a.forcedSalvageReset);
+    EXPECT_EQ(m_b.notified.back(), (std::pair<UInt32, UInt32>{0x41008002, 26}));
+    EXPECT_EQ(m_ctrl.remounts, 0u);
+    EXPECT_EQ(m_done, std::vector<UInt32>{0x20800003});
+
+    // One that needs the exit of movie recording the core cannot give yet ends as failed.
+    m_done.clear();
+    ASSERT_EQ(FeaRecovery::SetRecoveryCtrl(0, 1, ids, false, nullptr, 0, nullptr, true), 0u);
+    FeaRecovery::RecoveryStateCtrl(0, nullptr, 0);
+    EXPECT_EQ(FeaRecovery::GetCtrl().mediaResult[0], 26u);
+    EXPECT_EQ(m_done, std::vector<UInt32>{0x20800003});
 }

@@ -8,7 +8,9 @@
 // reconstruction 0.
 #pragma once
 
+#include <cstring>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "mpr/core/feature/tests/fea_mmgr_double.h"
@@ -30,6 +32,11 @@ public:
     UInt32 formatAnswer = 0, formatResult = 0;  // the call's answer, then its completion's
     UInt32 editResult = 0;                      // a delete's or protect's completion
     std::vector<MPR::EntryId> edited;
+    UInt32 recoveryAnswer = 0;
+    std::vector<FeaMMgr::RecoveredInfo> recovered;  // what the recovery answers
+    UInt32 recoveries = 0;
+    bool forcedSalvageReset = false;
+    std::vector<std::pair<UInt32, UInt32>> notified;  // media-side events: id, first word
     std::vector<MPR::EntryId> pending;  // the contents needing a thumbnail, in order
     // What happened.
     std::vector<Registered> registered;
@@ -113,6 +120,23 @@ public:
         Send(0x2400f011, {0, 1, count});
         Send(0x2400f009, {editResult});
         return 0;
+    }
+    MMgrGlobal::ErrCd Recovery(bool, FeaMMgr::RecoveredInfo* list, UInt32 max, UInt32* count) override {
+        ++recoveries;
+        *count = 0;
+        for (const auto& r : recovered) {
+            if (*count < max) list[(*count)++] = r;
+        }
+        return recoveryAnswer;
+    }
+    MMgrGlobal::ErrCd SetForcedSalvageReset(bool on) override {
+        forcedSalvageReset = on;
+        return 0;
+    }
+    void NotifyMMgrIf(UInt32 eventId, const void* data, UInt32 size) override {
+        UInt32 word = 0xFFFFFFFF;
+        if (data != nullptr && size >= 4) std::memcpy(&word, data, 4);
+        notified.push_back({eventId, word});
     }
     MMgrGlobal::ErrCd GetNextRepairContent(UInt32, MPR::EntryId* out) override {
         if (next >= pending.size()) return MMgrGlobal::ER_NEXT_NOT_FOUND;
