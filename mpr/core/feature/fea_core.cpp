@@ -1,6 +1,7 @@
 #include "mpr/core/feature/fea_core.h"
 #include "mpr/core/feature/fea_make_thumb.h"
 #include "mpr/core/feature/fea_repair.h"
+#include "mpr/core/feature/fea_salvage.h"
 
 #include <cstring>
 #include <vector>
@@ -289,7 +290,12 @@ void FeaCore::ProcApiCommand(UInt32 cmd, const void*, UInt32) {
     mb_ready = false;
     switch (cmd) {
     case MprId::kSalvage:
-    case MprId::kRestore: RefuseFeature(cmd, MprFeaStat::kIdle); break;
+    case MprId::kRestore: {
+        UInt32 mmgrId = 0;
+        GetApiParam(&mmgrId, sizeof mmgrId);
+        SalvageOrRestore(cmd, mmgrId);
+        break;
+    }
     case MprId::kFormat: {
         MPR::FeaCmdFormat arg{};
         GetApiParam(&arg, sizeof arg);
@@ -402,6 +408,17 @@ void FeaCore::ProcMMgrEvent(UInt32 id, const void* data, UInt32 size) {
     UInt32 opWords[3] = {};
     if (data != nullptr) std::memcpy(opWords, data, size < sizeof opWords ? size : sizeof opWords);
     if (ProcMediaOpEvent(id, opWords)) return;
+    if (m_state == MprFeaStat::kSalvage) {
+        // The salvage takes the manager's completions; the repair progress is not reported.
+        switch (id) {
+        case FeaSalvage::kEvtSalvaged:
+        case FeaSalvage::kEvtRestored:
+        case FeaSalvage::kEvtBegun:
+        case FeaSalvage::kEvtRepaired:
+        case FeaSalvage::kEvtEnded: FeaSalvage::SalvageStateControl(id, opWords); return;
+        default: return;
+        }
+    }
     switch (id) {
     case FeaRepair::kEvtReconstructed:
     case FeaRepair::kEvtBegun:

@@ -166,6 +166,9 @@ public:
     // completion comes as 0x40000007 / 0x40000006). Not in the core yet: 10.
     UInt32 CallExitRecAtRecovery() { return MPR::ER_SEQUENCE; }
     UInt32 CallEnterRecAtRecovery() { return MPR::ER_SEQUENCE; }
+    // The medium's events routed to the core (the sequences' manager requests): false when
+    // the manager refuses the registration.
+    bool RouteMMgrEvents(UInt32 mmgrId);
     // The client's recording quality of a played stream (255 where none fits).
     UInt32 GetPbRecQuality(UInt32 videoType, UInt32 xSize, UInt32 ySize, UInt32 quality, UInt32 flag);
     MPR::ErrCd CancelDelete();
@@ -236,12 +239,12 @@ private:
     void EndAviRepair();
     static constexpr UInt32 kRepairWorkEntry = 48;  // the thumbnail layout's work area
     // Format, protect and delete (answered at the manager's completion) and the utilities.
-    bool RouteMMgrEvents(UInt32 mmgrId);
     void Format(const MPR::FeaCmdFormat& arg);
     void EditContents(UInt32 cmd, UInt32 mmgrId, bool listValid, const MPR::EntryId* list, UInt32 count, bool protect);
     // The manager's format, protect and delete events; false for another id.
     bool ProcMediaOpEvent(UInt32 id, const UInt32 words[3]);
     void ExecMprUtility(const MPR::FeaCmdExecMprUtility& arg);
+    void SalvageOrRestore(UInt32 cmd, UInt32 mmgrId);
     // The handlers whose features are not in the core yet: checked against the state,
     // then answered as failed.
     void RefuseFeature(UInt32 cmd, UInt32 neededState);

@@ -7,6 +7,7 @@
 #include "mpr/core/feature/fea_media_acsr.h"
 #include "mpr/core/feature/fea_mem_info.h"
 #include "mpr/core/feature/fea_recovery.h"
+#include "mpr/core/feature/fea_salvage.h"
 #include "mpr/filter/read/cache/stream_cache.h"
 #include "mpr/mmgr/mmgr_global.h"
 #include "mpr/mprif/mpr_if_object.h"
@@ -201,4 +202,36 @@ void FeaCore::ExecMprUtility(const MPR::FeaCmdExecMprUtility& arg) {
     }
     if (result != MPR::ER_OK) fcm::ErrCode("ExecMprUtility()", result);
     Answer(MprId::kExecMprUtility, result);
+}
+
+void FeaCore::SalvageOrRestore(UInt32 cmd, UInt32 mmgrId) {
+    const bool salvage = cmd == MprId::kSalvage;
+    MPR::ErrCd code = MPR::ER_OK;
+    if (m_state != MprFeaStat::kIdle || FeaMemInfo::m_stream.valid == 0) {
+        code = MPR::ER_SEQUENCE;
+    } else if (mmgrId == 0) {
+        code = MPR::ER_INVALID_PARAM;
+    } else {
+        // A block for the largest use the salvage's thumbnails need (the index playback),
+        // laid out for the thumbnail recording.
+        code = FeaMemInfo::AllocStreamForUse(13);
+        if (code == MPR::ER_OK && mp_mediaAcsr->SetStreamArea(mmgrId) != 0) code = MPR::ER_SEQUENCE;
+        fcm::DropStreamCache();
+        MemAreaInfo* table = nullptr;
+        if (code == MPR::ER_OK && FeaMemInfo::GetMemoryInformation(mmgrId, 4, false) == nullptr) code = MPR::ER_INTERNAL;
+        if (code == MPR::ER_OK) {
+            table = FeaMemInfo::GetMemoryInformation(mmgrId, 12, true);
+            if (table == nullptr) code = MPR::ER_INTERNAL;
+        }
+        if (code == MPR::ER_OK) {
+            ChangeState(MprFeaStat::kSalvage);
+            FeaSalvage::SetSalvageCtrl(mmgrId, salvage, table[kRepairWorkEntry].physical, table[kRepairWorkEntry].size);
+            FeaSalvage::SalvageStateControl(cmd, nullptr);
+            return;
+        }
+        mp_mediaAcsr->ClearStreamArea(mmgrId);
+        FeaMemInfo::FreeStreamArea();
+    }
+    fcm::ErrCode(salvage ? "Salvage()" : "Restore()", code);
+    Answer(cmd, code);
 }

@@ -173,6 +173,9 @@ MMgrGlobal::ErrCd FeaMediaAcsr::Recovery(UInt32 mmgrId, bool recover, FeaMMgr::R
     ACSR_FORWARD(Recovery(recover, list, max, count));
 }
 MMgrGlobal::ErrCd FeaMediaAcsr::SetForcedSalvageReset(UInt32 mmgrId, bool on) { ACSR_FORWARD(SetForcedSalvageReset(on)); }
+MMgrGlobal::ErrCd FeaMediaAcsr::SetSalvageResultInfo(UInt32 mmgrId, UInt32 contentType, UInt32 flag) {
+    ACSR_FORWARD(SetSalvageResultInfo(contentType, flag));
+}
 void FeaMediaAcsr::NotifyMMgrIf(UInt32 mmgrId, UInt32 eventId, const void* data, UInt32 size) {
     FeaMMgr* manager = nullptr;
     if (GetMMgr(mmgrId, &manager) == MMgrGlobal::ER_OK) manager->NotifyMMgrIf(eventId, data, size);

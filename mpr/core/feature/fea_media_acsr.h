@@ -136,6 +136,11 @@ public:
         *count = 0;
         return MMgrGlobal::ER_DISABLED;
     }
+    // The salvage's outcome for the medium (flag 1 succeeded).
+    virtual MMgrGlobal::ErrCd SetSalvageResultInfo(UInt32 contentType, UInt32 flag) {
+        (void)contentType, (void)flag;
+        return MMgrGlobal::ER_OK;
+    }
     // Asks the next mount to reset the medium by a salvage.
     virtual MMgrGlobal::ErrCd SetForcedSalvageReset(bool on) {
         (void)on;
@@ -236,6 +241,7 @@ public:
     MMgrGlobal::ErrCd ReconstructionExec(UInt32 mmgrId);
     MMgrGlobal::ErrCd Recovery(UInt32 mmgrId, bool recover, FeaMMgr::RecoveredInfo* list, UInt32 max, UInt32* count);
     MMgrGlobal::ErrCd SetForcedSalvageReset(UInt32 mmgrId, bool on);
+    MMgrGlobal::ErrCd SetSalvageResultInfo(UInt32 mmgrId, UInt32 contentType, UInt32 flag);
     void NotifyMMgrIf(UInt32 mmgrId, UInt32 eventId, const void* data, UInt32 size);
     MMgrGlobal::ErrCd SetMp4RemcapMode(UInt32 mmgrId, UInt32 definition, UInt32 quality, UInt32 audio);
     MMgrGlobal::ErrCd MakeRelativePath(UInt32 mmgrId, const char* path, UInt32 bufSize, char* out);

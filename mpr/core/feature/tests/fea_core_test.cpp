@@ -19,6 +19,7 @@
 #include "mpr/core/feature/tests/fea_script_mmgr.h"
 #include "mpr/memlib/mem_info.h"
 #include "mpr/mprif/mpr_lib.h"
+#include "mpr/mprif/mpr_if_object.h"
 #include "mpr/if/dsc/fea_if.h"
 #include "mpr/mprif/mprif_mcmd.h"
 #include "mpr/recorder/avi_thm_info.h"
@@ -977,4 +978,55 @@ TEST_F(FeaRecoveries, ARecoveryAfterRecordingRunsThroughOrMarksAMediumNeedingATh
     FeaRecovery::RecoveryStateCtrl(0, nullptr, 0);
     EXPECT_EQ(FeaRecovery::GetCtrl().mediaResult[0], 26u);
     EXPECT_EQ(m_done, std::vector<UInt32>{0x20800003});
+}
+
+namespace {
+
+class FeaSalvaging : public FeaMediaOps {
+protected:
+    const char* MachineName() const override { return "feasalvage"; }
+};
+
+}  // namespace
+
+// A sound salvage answers 0 and tells the manager it succeeded; a restore whose salvage needs
+// thumbnails makes them for every listed content.
+TEST_F(FeaSalvaging, ASalvageOrRestoreAnswersWhatTheManagerFoundAndMakesMissingThumbnails) {
+    const UInt32 id = m_mmgrId;
+    m_mmgr.salvageResult = 0;
+    EXPECT_EQ(Post(MprId::kSalvage, &id, sizeof id), 0u);
+    EXPECT_EQ(m_mmgr.salvageResults, (std::vector<std::pair<UInt32, UInt32>>{{2, 1}}));
+    EXPECT_EQ(Real().GetState(), 2u);
+    EXPECT_EQ(MemInfo::mp_streamAreaAddr, nullptr);
+    EXPECT_EQ(m_mmgr.begun, 0u);
+
+    m_mmgr.salvageResult = MMgrGlobal::ER_NEED_THUMBNAIL;
+    EXPECT_EQ(Post(MprId::kRestore, &id, sizeof id), 0u);
+    EXPECT_EQ(m_mmgr.registered.size(), 3u) << "every listed content";
+    EXPECT_EQ(m_mmgr.salvageResults.back(), (std::pair<UInt32, UInt32>{2, 1}));
+    EXPECT_EQ(Real().GetState(), 2u);
+}
+
+// A salvage that needs a repair runs begin, repair and end of the AVCHD type; a failing
+// repair is still ended and its code reported, the manager told it failed; an event the
+// salvage does not wait for ends it with 8.
+TEST_F(FeaSalvaging, ARepairInsideASalvageIsAlwaysEndedAndItsFailureReported) {
+    const UInt32 id = m_mmgrId;
+    m_mmgr.salvageResult = MMgrGlobal::ER_NEED_REPAIR;
+    m_mmgr.repairAnswer = 0;
+    EXPECT_EQ(Post(MprId::kSalvage, &id, sizeof id), 0u);
+    EXPECT_EQ(m_mmgr.lastRepairType, 4u);
+    EXPECT_EQ(m_mmgr.begun, 1u);
+    EXPECT_EQ(m_mmgr.repaired, 1u);
+    EXPECT_EQ(m_mmgr.repairEnded, 1u);
+
+    m_mmgr.repairAnswer = MMgrGlobal::ER_FAILED;
+    const UInt32 failed = Post(MprId::kSalvage, &id, sizeof id);
+    EXPECT_NE(failed, 0u) << "the repair's failure, not the end's success";
+    EXPECT_EQ(m_mmgr.repairEnded, 2u) << "ended after the failure";
+    EXPECT_EQ(m_mmgr.salvageResults.back(), (std::pair<UInt32, UInt32>{2, 0}));
+
+    m_mmgr.salvageEvent = 0x2400f00c;  // an end-repair completion while the salvage is awaited
+    EXPECT_EQ(Post(MprId::kSalvage, &id, sizeof id), 8u);
+    EXPECT_EQ(Real().GetState(), 2u);
 }

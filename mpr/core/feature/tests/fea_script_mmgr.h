@@ -32,6 +32,9 @@ public:
     UInt32 formatAnswer = 0, formatResult = 0;  // the call's answer, then its completion's
     UInt32 editResult = 0;                      // a delete's or protect's completion
     std::vector<MPR::EntryId> edited;
+    UInt32 salvageResult = 0, salvageContentType = 2;
+    UInt32 salvageEvent = 0x2400f002;  // the event the salvage answers with
+    std::vector<std::pair<UInt32, UInt32>> salvageResults;  // content type, flag
     UInt32 recoveryAnswer = 0;
     std::vector<FeaMMgr::RecoveredInfo> recovered;  // what the recovery answers
     UInt32 recoveries = 0;
@@ -119,6 +122,14 @@ public:
         edited.assign(ids, ids + count);
         Send(0x2400f011, {0, 1, count});
         Send(0x2400f009, {editResult});
+        return 0;
+    }
+    MMgrGlobal::ErrCd Salvage() override {
+        Send(salvageEvent, {salvageResult, salvageContentType});
+        return Count();
+    }
+    MMgrGlobal::ErrCd SetSalvageResultInfo(UInt32 contentType, UInt32 flag) override {
+        salvageResults.push_back({contentType, flag});
         return 0;
     }
     MMgrGlobal::ErrCd Recovery(bool, FeaMMgr::RecoveredInfo* list, UInt32 max, UInt32* count) override {
