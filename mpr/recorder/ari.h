@@ -130,7 +130,21 @@ public:
     UInt32 GetReadIndex() const { return m_readIndex; }
     Entry* GetEntry(UInt32 i) { return i < m_table.size() ? &m_table[i] : nullptr; }
     void SetHiMnfiData(const UInt8 data[16]);
+    // The trace flags: [0] the main flag, [1 + n] sub-flag n (0 to 9).
     UInt8* TraceFlags() { return m_traceFlags; }
+    // The console's manufacturer-data override and display selection.
+    struct MnfiOverride {
+        bool active;
+        char id[2];
+        UInt8 data[32];
+    };
+    struct MnfiDisplay {
+        bool on;
+        char id[2];
+        UInt32 counter;
+    };
+    MnfiOverride& Override() { return m_override; }
+    MnfiDisplay& Display() { return m_display; }
     static ari* mp_dvdAri;
 
 private:
@@ -147,4 +161,16 @@ private:
     UInt8 m_ariCommFlg = 0;
     UInt8 m_traceFlags[11] = {};  // the main flag, then sub-flags 0 to 9
     UInt8 m_mnfiData[16] = {};
+    MnfiOverride m_override = {};
+    MnfiDisplay m_display = {};
+};
+
+// The "ARI" command of the media core's monitor console: lists and selects the instances,
+// starts and stops the current one's table, switches its traces and playback hand-over
+// mode and keeps a manufacturer-data setting.
+class AriMcmd {
+public:
+    // Registers "ARI" and makes the instance list (once, at the media core's start).
+    static void Init();
+    static int Ari(long argc, char** argv);
 };

@@ -2,6 +2,9 @@
 // they are stored, the recording times read back in order, and the playback reads.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "ifo/framework/ifo_framework.h"
 #include "mpr/recorder/ari.h"
 
@@ -124,6 +127,47 @@ TEST(AriTable, TheWriterReadsTheTimesInOrderAndThePlaybackReadsOnlyValidEntries)
     a.ReleaseTables();
     EXPECT_EQ(a.GetEntryCount(), 0u);
     a.GetCamData(Camera(), false, nullptr, false);  // without tables: nothing
+}
+
+}  // namespace
+
+namespace {
+
+std::string Typed(std::vector<const char*> words) {
+    std::vector<char*> argv;
+    for (const char* w : words) argv.push_back(const_cast<char*>(w));
+    testing::internal::CaptureStdout();
+    AriMcmd::Ari(static_cast<long>(argv.size()), argv.data());
+    return testing::internal::GetCapturedStdout();
+}
+
+TEST(AriTable, TheConsoleDrivesTheCurrentInstance) {
+    AriMcmd::Init();
+    EXPECT_EQ(Typed({"ARI", "START"}), "ARI \r\nno exist instance.\r\n");
+    ari a(2);
+    a.Init(2, 0);
+    EXPECT_EQ(Typed({"ARI", "START"}), "ARI \r\nSTART \r\n");
+    Typed({"ARI", "DISP", "ON", "3"});
+    EXPECT_EQ(a.TraceFlags()[0], 1);
+    EXPECT_EQ(a.TraceFlags()[1 + 3], 1);
+    Typed({"ARI", "DISP", "OFF"});
+    Typed({"ARI", "DISP", "ON", "12"});
+    for (int i = 1; i <= 10; ++i) EXPECT_EQ(a.TraceFlags()[i], 0) << "only the main flag";
+    EXPECT_EQ(a.TraceFlags()[0], 1);
+    EXPECT_NE(Typed({"ARI", "DISP"}).find(": ON"), std::string::npos);
+    Typed({"ARI", "DISP", "OFF"});
+
+    EXPECT_NE(Typed({"ARI", "MNFI", "SET", "CM"}).find("SET CLEAR"), std::string::npos);
+    EXPECT_FALSE(a.Override().active);
+    Typed({"ARI", "mnfi", "set", "ST", "7"});
+    EXPECT_TRUE(a.Override().active);
+    EXPECT_EQ(a.Override().id[0], 'S');
+    EXPECT_EQ(a.Override().data[0], '7');
+    Typed({"ARI", "MNFI", "DISP", "ON", "LK"});
+    EXPECT_TRUE(a.Display().on);
+    EXPECT_NE(Typed({"ARI", "MNFI", "DISP"}).find(": ON LK"), std::string::npos);
+    EXPECT_NE(Typed({"ARI", "COMMMODE"}).find("CommMode <ON> or <OFF>"), std::string::npos);
+    EXPECT_NE(Typed({"ARI", "LS", "?"}).find("Change List : ari ls [ListNo]"), std::string::npos);
 }
 
 }  // namespace
