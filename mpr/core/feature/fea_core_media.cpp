@@ -5,6 +5,7 @@
 
 #include "mpr/core/feature/fea_core.h"
 #include "mpr/core/feature/fea_media_acsr.h"
+#include "mpr/core/feature/fea_print.h"
 #include "mpr/core/feature/fea_mem_info.h"
 #include "mpr/core/feature/fea_recovery.h"
 #include "mpr/core/feature/fea_salvage.h"
@@ -18,13 +19,6 @@ namespace fea_core_media {
 
 constexpr UInt32 kEditEntry = 35;  // the content-edit layout's work area
 constexpr UInt32 kUtilityMax = 4;
-
-void ErrCode(const char* where, UInt32 code) {
-    MprIfMcmd::m_err.PutStr(" ");
-    MprIfMcmd::m_err.PutStr(where);
-    MprIfMcmd::m_err.PutStr(" err:0x");
-    MprIfMcmd::m_err.PutHexLn(8, code);
-}
 
 void DropStreamCache() {
     if (StreamCache::IsSetArea()) StreamCache::UnsetArea();
@@ -64,7 +58,7 @@ void FeaCore::Format(const MPR::FeaCmdFormat& arg) {
             return;  // answered at the completion
         }
     }
-    fcm::ErrCode("Format()", code);
+    FeaPrintErr("Format()", code);
     Answer(MprId::kFormat, code);
 }
 
@@ -82,7 +76,7 @@ void FeaCore::EditContents(UInt32 cmd, UInt32 mmgrId, bool listValid, const MPR:
         }
     }
     if (code != MPR::ER_OK) {
-        fcm::ErrCode(where, code);
+        FeaPrintErr(where, code);
         Answer(cmd, code);
         return;
     }
@@ -115,7 +109,7 @@ void FeaCore::EditContents(UInt32 cmd, UInt32 mmgrId, bool listValid, const MPR:
     FeaMemInfo::FreeStreamArea();
     m_editMMgrId = 0;
     m_pendingSub = 0;
-    fcm::ErrCode(where, code);
+    FeaPrintErr(where, code);
     Answer(cmd, code);
 }
 
@@ -145,14 +139,14 @@ bool FeaCore::ProcMediaOpEvent(UInt32 id, const UInt32 words[3]) {
         m_editMMgrId = 0;
         m_pendingSub = 0;
         if (code != MPR::ER_OK && code != MPR::ER_CANCELED)
-            fcm::ErrCode(cmd == MprId::kProtect ? "Protect()" : "Delete()", code);
+            FeaPrintErr(cmd == MprId::kProtect ? "Protect()" : "Delete()", code);
         Answer(cmd, code);
         return true;
     }
     case 0x20608002: {  // delete progress
         const MPR::ErrCd code = MprIf::ConvertErrCd(words[0]);
         MprIfMcmd::m_dbg.PutStrLn("--- ProcEvtMediaContentDelete ---");
-        if (code != MPR::ER_OK && code != MPR::ER_CANCELED) fcm::ErrCode("ProcEvtMediaContentDelete()", code);
+        if (code != MPR::ER_OK && code != MPR::ER_CANCELED) FeaPrintErr("ProcEvtMediaContentDelete()", code);
         UInt32 block[3] = {code, words[1], words[2]};
         Callback(MprId::kEvtContentDeleted, block, sizeof block);
         return true;
@@ -200,7 +194,7 @@ void FeaCore::ExecMprUtility(const MPR::FeaCmdExecMprUtility& arg) {
             result = MprLib_CheckPartitionAllBlockErased();
         }
     }
-    if (result != MPR::ER_OK) fcm::ErrCode("ExecMprUtility()", result);
+    if (result != MPR::ER_OK) FeaPrintErr("ExecMprUtility()", result);
     Answer(MprId::kExecMprUtility, result);
 }
 
@@ -232,6 +226,6 @@ void FeaCore::SalvageOrRestore(UInt32 cmd, UInt32 mmgrId) {
         mp_mediaAcsr->ClearStreamArea(mmgrId);
         FeaMemInfo::FreeStreamArea();
     }
-    fcm::ErrCode(salvage ? "Salvage()" : "Restore()", code);
+    FeaPrintErr(salvage ? "Salvage()" : "Restore()", code);
     Answer(cmd, code);
 }

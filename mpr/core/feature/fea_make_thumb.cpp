@@ -6,6 +6,7 @@
 
 #include "mpr/core/feature/fea_core.h"
 #include "mpr/core/feature/fea_media_acsr.h"
+#include "mpr/core/feature/fea_print.h"
 #include "mpr/core/feature/fea_mem_info.h"
 #include "mpr/memlib/mem_info.h"
 #include "mpr/mmgr/mmgr_global.h"
@@ -24,13 +25,6 @@ constexpr UInt32 kFactorSalvage = 2;
 constexpr UInt32 kFactorRepair = 3;
 constexpr UInt32 kThumbWidth = 160;
 constexpr UInt32 kThumbHeight = 120;
-
-void ErrCode(const char* where, UInt32 code) {
-    MprIfMcmd::m_err.PutStr(" ");
-    MprIfMcmd::m_err.PutStr(where);
-    MprIfMcmd::m_err.PutStr(" err:0x");
-    MprIfMcmd::m_err.PutHexLn(8, code);
-}
 
 void DbgLine(const char* text) { MprIfMcmd::m_dbg.PutStrLn(text); }
 
@@ -164,7 +158,7 @@ void FeaMakeThumbCtrl::MakeThumbStateControl(UInt32 channel, UInt32 id, const vo
 }
 
 void FeaMakeThumbCtrl::Fail(const char* where, UInt32 e, bool afterIndexPb) {
-    fmt::ErrCode(where, e);
+    FeaPrintErr(where, e);
     if (afterIndexPb) PostExitForIndexPb();
     if (m_param.bForceAviRegist) {
         m_endResult = 0;
@@ -184,7 +178,7 @@ UInt32 FeaMakeThumbCtrl::PostExitForIndexPb() {
     const UInt32 first = end != 0 ? end : exit;
     if (first == 0) return 0;
     const UInt32 code = MprIf::ConvertErrCd(first);
-    fmt::ErrCode("PostExitForIndexPb()", code);
+    FeaPrintErr("PostExitForIndexPb()", code);
     return code;
 }
 
@@ -295,7 +289,7 @@ bool FeaMakeThumbCtrl::ProcWaitCbEnterIndexPb(UInt32 channel, UInt32 id) {
     } else if (channel == kChannelIndexPlayer && id == IndexPlayer::kCbEnterPbStandby) {
         e = m_endResult;
     }
-    fmt::ErrCode("ProcInMakeThumbWaitCbEnterIPB()", e);
+    FeaPrintErr("ProcInMakeThumbWaitCbEnterIPB()", e);
     if (m_endResult != 0) {
         PostExitForIndexPb();
         if (m_param.bForceAviRegist) {
@@ -397,7 +391,7 @@ bool FeaMakeThumbCtrl::ProcThumbRec() {
     fmt::DbgValue("recParam.thmbnailSize", size);
     if (size < 1 || size > kThumbMax) return fail(FeaThumbErr::kFailed);
     if (m_param.mmgrIdForThumRec == 0) {
-        fmt::ErrCode("mmgrIdForThumRec isn't set.", fmt::kNoMemory);
+        FeaPrintErr("mmgrIdForThumRec isn't set.", fmt::kNoMemory);
         return fail(FeaThumbErr::kFailed);
     }
     const UInt32 r = StartThumbRec(buffer.logical, buffer.physical, size);
@@ -409,7 +403,7 @@ bool FeaMakeThumbCtrl::ProcOnlyAviRegist() {
     const char* kWhere = "ProcInMakeThumbOnlyAviRegist()";
     UInt32 e = 0;
     if (m_param.mmgrIdForThumRec == 0) {
-        fmt::ErrCode("mmgrIdForThumRec isn't set.", fmt::kNoMemory);
+        FeaPrintErr("mmgrIdForThumRec isn't set.", fmt::kNoMemory);
         e = FeaThumbErr::kFailed;
     }
     if (e == 0 && mp_thumbRecorder == nullptr) {
@@ -418,7 +412,7 @@ bool FeaMakeThumbCtrl::ProcOnlyAviRegist() {
     }
     if (e == 0) e = StartThumbRec(nullptr, 0, 0);
     if (e == 0) return false;
-    fmt::ErrCode(kWhere, e);
+    FeaPrintErr(kWhere, e);
     ReleaseRecorder();
     m_result = e;
     ChangeMakeThumbState(STATE_POST_PROCESS);
@@ -427,14 +421,14 @@ bool FeaMakeThumbCtrl::ProcOnlyAviRegist() {
 
 bool FeaMakeThumbCtrl::ProcWaitCbThumbRec(UInt32 channel, UInt32 id) {
     if (channel != kChannelThumbRec || id != 0) {
-        fmt::ErrCode("ProcInMakeThumbWaitCbThumbRec()", FeaThumbErr::kFailed);
+        FeaPrintErr("ProcInMakeThumbWaitCbThumbRec()", FeaThumbErr::kFailed);
         m_result = FeaThumbErr::kFailed;
         ChangeMakeThumbState(STATE_POST_PROCESS);
         return true;
     }
     ReleaseRecorder();
     if (m_endResult != 0) {
-        fmt::ErrCode("ProcInMakeThumbWaitCbThumbRec()", m_endResult);
+        FeaPrintErr("ProcInMakeThumbWaitCbThumbRec()", m_endResult);
         m_result = m_endResult;
         ChangeMakeThumbState(STATE_POST_PROCESS);
         return true;

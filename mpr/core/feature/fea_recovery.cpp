@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "mpr/core/feature/fea_core.h"
+#include "mpr/core/feature/fea_print.h"
 #include "mpr/filter/read/cache/stream_cache.h"
 #include "mpr/mmgr/mmgr_global.h"
 #include "mpr/mprif/mpr_def.h"
@@ -16,13 +17,6 @@ constexpr UInt32 kStatusFailed = 1;
 constexpr UInt32 kStatusNeedThumbnail = 3;
 
 void Err(const char* text) { MprIfMcmd::m_err.PutStrLn(text); }
-
-void ErrCode(const char* where, UInt32 code) {
-    MprIfMcmd::m_err.PutStr(" ");
-    MprIfMcmd::m_err.PutStr(where);
-    MprIfMcmd::m_err.PutStr(" err:0x");
-    MprIfMcmd::m_err.PutHexLn(8, code);
-}
 
 const char* ContentName(UInt32 type) {
     switch (type) {
@@ -194,7 +188,7 @@ bool FeaRecovery::Standby() {
             ChangeRecoveryState(STATE_WAIT_COMP_EXIT);
             return false;
         }
-        frc::ErrCode("RequestInternalExit()", r);
+        FeaPrintErr("RequestInternalExit()", r);
         m_carried = r;
         ChangeRecoveryState(STATE_ERROR);
         return true;
@@ -226,7 +220,7 @@ bool FeaRecovery::MMgrStandby() {
         MprIfMcmd::m_dbg.PutHexLn(8, c.mmgrId[i]);
         if (m.result != 0) {
             SetMediaResult(c.mmgrId[i], m.result);
-            frc::ErrCode("MMgrRecovery Return Err!", m.result);
+            FeaPrintErr("MMgrRecovery Return Err!", m.result);
             continue;
         }
         for (UInt32 k = 0; k < m.count; ++k) {
@@ -350,7 +344,7 @@ bool FeaRecovery::MMgrRemount() {
         for (UInt32 i = 0; i < n; ++i) info[i].mmgrId = ids[i];
         const UInt32 r = mp_mediaAcsr->Remount(n, ids, info);
         for (UInt32 i = 0; i < n; ++i) SetMediaResult(ids[i], r != 0 ? r : info[i].result);
-        if (r != 0) frc::ErrCode("MMgrRemount Return Err!", r);
+        if (r != 0) FeaPrintErr("MMgrRemount Return Err!", r);
     }
     ChangeRecoveryState(c.factor != kFactorRec ? STATE_POST_PROCESS : STATE_REC_STANDBY);
     return true;
@@ -366,7 +360,7 @@ bool FeaRecovery::RecStandby() {
         ChangeRecoveryState(STATE_WAIT_COMP_ENTER);
         return false;
     }
-    frc::ErrCode("RequestInternalEnter()", r);
+    FeaPrintErr("RequestInternalEnter()", r);
     ChangeRecoveryState(STATE_ERROR);
     return true;
 }

@@ -5,6 +5,7 @@
 #include "mpr/core/feature/fea_core.h"
 #include "mpr/core/feature/fea_make_thumb.h"
 #include "mpr/core/feature/fea_media_acsr.h"
+#include "mpr/core/feature/fea_print.h"
 #include "mpr/core/feature/fea_mem_info.h"
 #include "mpr/filter/repair_progress.h"
 #include "mpr/mmgr/mmgr_global.h"
@@ -39,13 +40,6 @@ const char* ContentTypeName(UInt32 type) {
     case kInvalidContent: return "INVALID";
     default: return "UNKNOWN";
     }
-}
-
-void ErrCode(const char* where, UInt32 code) {
-    MprIfMcmd::m_err.PutStr(" ");
-    MprIfMcmd::m_err.PutStr(where);
-    MprIfMcmd::m_err.PutStr(" err:0x");
-    MprIfMcmd::m_err.PutHexLn(8, code);
 }
 
 UInt32 Word(const void* param) {
@@ -170,7 +164,7 @@ void FeaRepair::SendApiCmd(UInt32 cmdId, const void* param) {
         break;
     }
     if (code == 0) return;  // the manager's completion follows
-    frp::ErrCode("SendApiCmd()", code);
+    FeaPrintErr("SendApiCmd()", code);
     PostProcess(cmdId, code);
 }
 
@@ -184,7 +178,7 @@ UInt32 FeaRepair::ProgressInit() {
     UInt32 t1 = 0, t2 = 0, t3 = 0;
     const UInt32 r = mp_mediaAcsr->GetRepairTime(p.mmgrId, p.repairType, &t1, &t2, &t3);
     if (r != 0) {
-        frp::ErrCode("ProgressInit()", r);
+        FeaPrintErr("ProgressInit()", r);
         return r;
     }
     RepairProgress::SetRate(t1, t2, t3);
@@ -198,7 +192,7 @@ void FeaRepair::ReceiveCbOfRepairAvi(UInt32 cmdId, const void* param) {
     if (n == MMgrGlobal::ER_NEED_THUMBNAIL) {
         const UInt32 r = mp_mediaAcsr->GetNeedRegisterCount(p.mmgrId, &p.needRegisterCount, p.repairType);
         if (r != 0) {
-            frp::ErrCode("ReceiveCbOfRepairAvi()", r);
+            FeaPrintErr("ReceiveCbOfRepairAvi()", r);
             PostProcess(cmdId, r);
             return;
         }
@@ -224,7 +218,7 @@ void FeaRepair::CallMakeThumb() {
     CtrlParam& p = m_repairCtrlParam;
     if (p.cancelFlg) {
         p.cancelFlg = false;
-        frp::ErrCode("CallMakeThumb()", frp::kCancelled);
+        FeaPrintErr("CallMakeThumb()", frp::kCancelled);
         PostProcess(kEvtThumbnails, frp::kCancelled);
         return;
     }
@@ -240,7 +234,7 @@ void FeaRepair::CallMakeThumb() {
     start.bMemMapChange = true;
     const UInt32 r = FeaMakeThumb::Start(start);
     if (r != 0) {
-        frp::ErrCode("CallMakeThumb()", r);
+        FeaPrintErr("CallMakeThumb()", r);
         PostProcess(kEvtThumbnails, r);
         return;
     }
@@ -285,7 +279,7 @@ void FeaRepair::CallReconstructionExec() {
     RouteEvents();
     const UInt32 r = mp_mediaAcsr->ReconstructionExec(m_repairCtrlParam.mmgrId);
     if (r == 0) return;
-    frp::ErrCode("CallReconstructionExec()", r);
+    FeaPrintErr("CallReconstructionExec()", r);
     PostProcess(kEvtReconstructed, r);
 }
 

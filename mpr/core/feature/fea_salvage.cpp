@@ -5,6 +5,7 @@
 #include "mpr/core/feature/fea_core.h"
 #include "mpr/core/feature/fea_make_thumb.h"
 #include "mpr/core/feature/fea_media_acsr.h"
+#include "mpr/core/feature/fea_print.h"
 #include "mpr/core/feature/fea_mem_info.h"
 #include "mpr/mmgr/mmgr_global.h"
 #include "mpr/mprif/mpr_def.h"
@@ -15,13 +16,6 @@ namespace fea_salvage {
 
 constexpr UInt32 kIdle = 0xFFFFFFFF;
 constexpr UInt32 kInvalidContent = 255;
-
-void ErrCode(const char* where, UInt32 code) {
-    MprIfMcmd::m_err.PutStr(" ");
-    MprIfMcmd::m_err.PutStr(where);
-    MprIfMcmd::m_err.PutStr(" err:0x");
-    MprIfMcmd::m_err.PutHexLn(8, code);
-}
 
 }  // namespace fea_salvage
 
@@ -66,7 +60,7 @@ bool FeaSalvage::RouteEvents() {
 
 void FeaSalvage::GoError(const char* where, UInt32 eventId, UInt32 code) {
     ChangeSalvageState(STATE_ERROR);
-    fsv::ErrCode(where, code);
+    FeaPrintErr(where, code);
     SalvageStateControl(eventId, &code);
 }
 

@@ -256,8 +256,13 @@ TEST_F(Mprfea, AMovieRecordedThroughTheCoreIsPlayedBackThroughItPictureForPictur
     std::vector<std::string> endLines = lines_of(fromEnd.m_text);
     EXPECT_LT(find_line(endLines, "0x4000000C 0x00000000"), find_line(endLines, "0x40008009")) << fromEnd.m_text;
     EXPECT_NE(find_line(endLines, "0x4000800D 0x00000023"), -1) << fromEnd.m_text;
+    // (At the top or the end before the first picture, or after a few: the answer and the
+    // decoder's first picture race.)
     mp4test::Output fromTop = Run("play -t 20 -s 5 " + root + " /MP_ROOT/101ANV01/MAH00001.MP4");
-    EXPECT_NE(find_line(lines_of(fromTop.m_text), "0x4000000C 0x00000023"), -1) << fromTop.m_text;
+    std::vector<std::string> topLines = lines_of(fromTop.m_text);
+    EXPECT_TRUE(find_line(topLines, "0x4000000C 0x00000023") != -1 || find_line(topLines, "0x4000800D 0x00000023") != -1)
+        << fromTop.m_text;
+    EXPECT_LT(std::atoi(last_of(topLines, "shown:").c_str() + 7), 16) << fromTop.m_text;
     // Forward from the end: the end at the start's answer or after the last sync picture.
     mp4test::Output forward = Run("play -t 20 -e " + root + " /MP_ROOT/101ANV01/MAH00001.MP4");
     std::vector<std::string> forwardLines = lines_of(forward.m_text);
