@@ -12,6 +12,9 @@
 // And a playback: `mprfea play` to its end of the 60 s recording (1440x1080 AVC Main profile,
 // recorded once through the core), every picture decoded and shown by the simulated codec,
 // against `ffmpeg -i F -c copy -f null -` and against ffmpeg decoding the pictures on one thread.
+// And a repair that makes 100 thumbnails: `mprfea repair -n 100` (each content's picture put
+// by the index playback, encoded as a 160 x 120 still, registered and written as a file)
+// against 100 runs of `ffmpeg -i F -frames:v 1 -s 160x120 t.jpg` on the 640x480 input.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -140,6 +143,23 @@ void BM_FfmpegDecode60s(benchmark::State& state) {
     for (auto _ : state) run("ffmpeg -v error -threads 1 -i " + movie + " -an -f null -");
 }
 BENCHMARK(BM_FfmpegDecode60s)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+void BM_FeatureCoreRepair100(benchmark::State& state) {
+    const std::string d = bench_dir(), tool = mprfea();
+    run("rm -rf " + d + "/repair && mkdir -p " + d + "/repair");
+    run("ffmpeg -v error -y -i " + d + "/in.mp4 -frames:v 1 -s 160x120 -f rawvideo -pix_fmt yuyv422 " + d + "/frame.yuv");
+    for (auto _ : state) run(tool + " repair -n 100 -f " + d + "/frame.yuv " + d + "/repair 4 >/dev/null 2>&1");
+}
+BENCHMARK(BM_FeatureCoreRepair100)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+void BM_Ffmpeg100Thumbnails(benchmark::State& state) {
+    const std::string d = bench_dir();
+    for (auto _ : state) {
+        for (int i = 0; i < 100; ++i)
+            run("ffmpeg -v error -y -i " + d + "/in.mp4 -frames:v 1 -s 160x120 " + d + "/t.jpg");
+    }
+}
+BENCHMARK(BM_Ffmpeg100Thumbnails)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 }  // namespace
 

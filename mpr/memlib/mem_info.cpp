@@ -115,7 +115,9 @@ UInt32 layout_sum(const Layout& layout) {
 }
 
 bool accepts(UInt32 type, UInt32 subType) {
-    if (type >= MemInfo::kTypeNum || kLayouts[type].count == 0 || subType >= MemInfo::kSubTypeNum) return false;
+    // Sub type 6 is the "other" layout the feature core asks for where the medium's codec
+    // does not matter (a thumbnail recording, an index playback of another medium).
+    if (type >= MemInfo::kTypeNum || kLayouts[type].count == 0 || subType > MemInfo::kNoSubType) return false;
     if ((type == 0 || type == 2) && (subType < 3 || subType > 5)) return false;
     return true;
 }
@@ -183,7 +185,7 @@ void put_name(const char* name) {
 
 void print_use(UInt32 type, UInt32 subType) {
     MonLib::PutStr(kTypeNames[type]);
-    MonLib::PutStr(kSubTypeNames[subType]);
+    if (subType < MemInfo::kSubTypeNum) MonLib::PutStr(kSubTypeNames[subType]);
     MonLib::PutStr(" ...\r\n");
     bool allocated = type == MemInfo::m_streamBufferType && MemInfo::mp_streamAreaAddr != nullptr;
     MonLib::PutStr(" No         BufferName           ");

@@ -46,6 +46,7 @@
 #include "mpr/mmgrif/mmgr_if.h"
 #include "mpr/mprif/mpr_log_rec.h"
 #include "mpr/mprif/mprif_mcmd.h"
+#include "mpr/recorder/ari.h"
 #include "mpr/recorder/recorder.h"
 #include "mpr/utils/monitor.h"
 #include "mpr/utils/mpr_log.h"
@@ -184,6 +185,7 @@ UInt32 MprCore::Init(const MprCoreInitData* data) {
     MMgr_Mcmd::RegisterCommand();
     // The per-medium objects' consoles, before any media manager creates its objects.
     MsmMcmd::Init();
+    AriMcmd::Init();  // the "ARI" command and the additional recording information's instance list
     RemcapMonLib::Init();
     DriveMonitorMcmd::Init();
     LookAheadCacheMcmd::Init();  // creates the cache's lock

@@ -1,51 +1,214 @@
 #include "mpr/player/index_player.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "mpr/player/play_hs_index.h"
 #include "mpr/player/base_cc.h"
 #include "mpr/player/player_mcmd.h"
 
+namespace index_player {
+
+void Inf(const char* text) {
+    PlayerMcmd::InfHead();
+    PlayerMcmd::InfMsg(text);
+}
+
+void Err(const char* text) {
+    PlayerMcmd::ErrHead();
+    PlayerMcmd::ErrMsg(text);
+}
+
+void ErrHexLine(const char* text, UInt32 value) {
+    Err(text);
+    PlayerMcmd::ErrHex(8, value);
+    PlayerMcmd::ErrMsg("]\r\n");
+}
+
+}  // namespace index_player
+
+namespace ipl = index_player;
+
 IndexPlayer::IndexPlayer() {
-    // The count and the common area start cleared (the entries too, though no start reads
-    // them before a fill has written them).
+    PlayerMcmd::InfHead();
+    PlayerMcmd::InfMsg("new IndexPlayer!! ( this = 0x");
+    PlayerMcmd::InfHex(8, static_cast<UInt32>(reinterpret_cast<uintptr_t>(this)));
+    PlayerMcmd::InfMsg(" )\r\n");
     m_indexPbStartParamList.listNum = 0;
     m_indexPbStartParamList.bCommonAreaInfo = 0;
     m_indexPbStartParamList.commonAreaInfo = {0, 0, 0};
     m_dbJpegThumbnailParamList.listNum = 0;
 }
 
-IndexPlayer::~IndexPlayer() = default;
+IndexPlayer::~IndexPlayer() {
+    ipl::Inf("delete IndexPlayer()\r\n");
+    StopThread();
+    mp_sequence = nullptr;
+    delete mp_playHSIndex;
+    mp_playHSIndex = nullptr;
+    ipl::Inf("IndexPlayer Deleted!!\r\n");
+}
 
-void IndexPlayer::SetMMgrInfo(MMgr*) {
-    if (mp_playHSIndex != nullptr) return;
-    // The callback queue is the player thread's, which comes with the index playback: until
-    // then the sequence's filters have no owner to queue to (the callback drops them).
-    mp_playHSIndex = std::make_unique<PlayHSIndex>(nullptr, &BaseCc::CallbackFromFilter, kFilterIdBase, kFilterIdMask);
+void IndexPlayer::SetMMgrInfo(UInt32 type, void* mmgr, UInt32 value) {
+    ipl::Inf("SetMMgrInfo()\r\n");
+    m_indexPlayerType = type;
+    m_setUpValue = value;
+    mp_mmgr = mmgr;
+    if (type != kTypeMovieStreamThm) {
+        ipl::Err("IndexPlayer::SetMMgrInfo(): indexPlayerType is illegal value.\r\n");
+        return;
+    }
+    if (mp_playHSIndex != nullptr) return;  // one sequence a player
+    mp_playHSIndex = new PlayHSIndex(this, &BaseCc::CallbackFromFilter, kFilterIdBase, kFilterIdMask);
+    ipl::Inf("new PlayHSIndex\r\n");
+    ipl::Inf("new mp_sequence: (0x");
+    PlayerMcmd::InfHex(8, static_cast<UInt32>(reinterpret_cast<uintptr_t>(mp_playHSIndex)));
+    PlayerMcmd::InfMsg(")\r\n");
+    mp_playHSIndex->SetSequenceCallback(&IndexPlayer::CallbackFromSequencer, this);
+    mp_sequence = mp_playHSIndex;
+}
+
+UInt32 IndexPlayer::SetMemoryTable(const MemAreaInfo* table) {
+    if (table == nullptr) return 0;
+    std::memcpy(m_memoryTable, table, sizeof m_memoryTable);
+    mb_memoryTableSet = true;
+    return 1;
+}
+
+UInt32 IndexPlayer::CallbackFromSequencer(UInt32 type, void* data, UInt32 size, UInt32, void* owner) {
+    return BaseCc::CallbackFromFilter(0, type, data, size, false, owner);
+}
+
+void IndexPlayer::ChangeState(UInt32 state) {
+    ipl::Inf("ChangeState() : m_state[");
+    PlayerMcmd::InfDec(state);
+    PlayerMcmd::InfMsg("]\r\n");
+    m_state = state;
+}
+
+void IndexPlayer::ChangeThmState(UInt32 state) {
+    ipl::Inf("ChangeState() : m_movieStreamThmState[");
+    PlayerMcmd::InfDec(state);
+    PlayerMcmd::InfMsg("]\r\n");
+    m_movieStreamThmState = state;
 }
 
 void IndexPlayer::EventProcess(UInt32 kind, UInt32 commandId, UInt32 filterId, UInt32 parameter, void* data,
                                UInt32 size) {
-    if (kind == kFilterCallback) {
+    if (kind == kFilterCallback && filterId != 0) {
         if (IsFilterIdBlock1(filterId)) {
             if (mp_playHSIndex != nullptr) mp_playHSIndex->TakeEvent(true, 0, filterId, parameter, data, size);
             return;
         }
-        if (IsFilterIdBlock0(filterId)) {
-            ++m_ownEventCount;
+        if (filterId >= 0x20000000) {
+            ipl::Err("EventProcess(): filterId is Illegal Value\r\n");
             return;
         }
-        PlayerMcmd::ErrHead();
-        PlayerMcmd::ErrMsg("EventProcess(): filterId is Illegal Value", true);
+    }
+    if (m_state == kStateIdle) {
+        if (kind == kFilterCallback) {
+            ipl::Err("EventProcess(): Callback occured in Illegal Timing\r\n");
+        } else if (commandId != kCmdEnterPbStandby) {
+            ipl::Err("EventProcess(): cmdId is Illegal Value\r\n");
+        } else if (m_indexPlayerType != kTypeMovieStreamThm || mp_playHSIndex == nullptr) {
+            ipl::Err("EventProcess(): m_indexPlayerType is Illegal Value\r\n");
+        } else {
+            if (mb_memoryTableSet) mp_playHSIndex->SetMemoryTable(m_memoryTable);
+            Forward(commandId, data);
+            ChangeThmState(kThmWaitEnter);
+            ChangeState(kStateMovieStreamThm);
+        }
         return;
     }
-    ++m_ownEventCount;
-    if (commandId == kCmdIndexPbStart && mp_playHSIndex != nullptr) {
-        // The sequence keeps its own copy: a fill for the next start may come while it plays.
-        const IndexPbStartParamList& list = m_indexPbStartParamList;
-        IndexPbStartParam copy[kListMax];
-        for (UInt32 i = 0; i < list.listNum && i < kListMax; ++i) copy[i] = list.entry[i];
-        mp_playHSIndex->SetStartList(copy, list.listNum, list.bCommonAreaInfo, list.commonAreaInfo);
+    EventProcessInMovieStreamThm(kind, commandId, parameter, data, size);
+}
+
+void IndexPlayer::Forward(UInt32 commandId, void* data) {
+    if (mp_playHSIndex == nullptr) return;
+    mp_playHSIndex->SetEventId(commandId);
+    mp_playHSIndex->SetErrCode(0);
+    mp_playHSIndex->SetEventData(data);
+    mp_playHSIndex->ProcessEvent(data);
+}
+
+void IndexPlayer::Report(UInt32 type, void* data, UInt32 size) {
+    UInt32 error = 0;
+    if (data != nullptr && size >= 4) std::memcpy(&error, data, 4);
+    ipl::Inf("MprIf << IndexPlayer Callback : type[");
+    PlayerMcmd::InfDec(type);
+    PlayerMcmd::InfMsg("] err[0x");
+    PlayerMcmd::InfHex(8, error);
+    PlayerMcmd::InfMsg("] size[");
+    PlayerMcmd::InfDec(size);
+    PlayerMcmd::InfMsg("]\r\n");
+    if (type == kCbMovieThumbnailDecoded && data != nullptr) {
+        const UInt8* bytes = static_cast<const UInt8*>(data);
+        for (UInt32 i = 0; i < size; ++i) {
+            PlayerMcmd::InfHex(2, bytes[i]);
+            PlayerMcmd::InfMsg(i % 16 == 15 || i + 1 == size ? "\r\n" : " ");
+        }
+    }
+    NotifyCallback(type, data, size);
+}
+
+void IndexPlayer::EventProcessInMovieStreamThm(UInt32 kind, UInt32 commandId, UInt32 parameter, void* data,
+                                               UInt32 size) {
+    const bool command = kind == kCommand;
+    const bool callback = kind == kFilterCallback;
+    if (!command && !callback) {
+        ipl::Err("EventProcessInMovieStreamThm(): eventType is Illegal Value\r\n");
+        return;
+    }
+    auto illegal = [&] {
+        if (command) {
+            ipl::ErrHexLine("EventProcessInMovieStreamThm(): cmdId is Illegal Value [0x", commandId);
+        } else {
+            ipl::ErrHexLine("EventProcessInMovieStreamThm(): callbackId is Illegal Value [0x", parameter);
+        }
+    };
+    switch (m_movieStreamThmState) {
+    case kThmWaitEnter:
+        if (command) {
+            ipl::Err("EventProcessInMovieStreamThm(): command is issued in Illegal Timing\r\n");
+        } else if (parameter == kCbEnterPbStandby) {
+            Report(parameter, data, size);
+            ChangeThmState(kThmStandby);
+        } else {
+            illegal();
+        }
+        return;
+    case kThmStandby:
+        if (command && commandId == kCmdExitPbStandby) {
+            Forward(commandId, data);
+        } else if (command && commandId == kCmdIndexPbStart) {
+            // The sequence keeps its own copy: a fill for the next start may come while it plays.
+            const IndexPbStartParamList& list = m_indexPbStartParamList;
+            if (mp_playHSIndex != nullptr)
+                mp_playHSIndex->SetStartList(list.entry, list.listNum, list.bCommonAreaInfo, list.commonAreaInfo);
+            ChangeThmState(kThmPlaying);
+            Forward(commandId, data);
+        } else if (callback && parameter == kCbExitPbStandby) {
+            Report(parameter, data, size);
+            ChangeState(kStateIdle);
+        } else {
+            illegal();
+        }
+        return;
+    case kThmPlaying:
+        if (command && commandId == kCmdCancelIndexPbStart) {
+            Forward(commandId, data);
+        } else if (callback && parameter == kCbIndexPbStart) {
+            ChangeThmState(kThmStandby);
+            Report(parameter, data, size);
+        } else if (callback && parameter == kCbMovieThumbnailDecoded) {
+            Report(parameter, data, size);
+        } else {
+            illegal();
+        }
+        return;
+    default:
+        ipl::Err("EventProcessInMovieStreamThm(): m_movieStreamThmState is Illegal Value\r\n");
+        return;
     }
 }
 
@@ -190,7 +353,7 @@ UInt32 IndexPlayerIf::SetIndexPbStartParamListForTimeOffset(const MPR::EntryId* 
     PlayerMcmd::InfHead();
     ip_area(" commonArea = ", commonArea);
     PlayerMcmd::InfMsg("", true);
-    return m_player.SetIndexPbStartParamListForTimeOffset(entryIds, timeOffsets, regionIds, listNum, commonArea);
+    return mp_player->SetIndexPbStartParamListForTimeOffset(entryIds, timeOffsets, regionIds, listNum, commonArea);
 }
 
 UInt32 IndexPlayerIf::SetIndexPbStartParamListForTimeOffsetOnMemory(const MPR::EntryId* entryIds,
@@ -209,7 +372,7 @@ UInt32 IndexPlayerIf::SetIndexPbStartParamListForTimeOffsetOnMemory(const MPR::E
     PlayerMcmd::InfHead();
     ip_area(" commonArea = ", commonArea);
     PlayerMcmd::InfMsg("", true);
-    return m_player.SetIndexPbStartParamListForTimeOffsetOnMemory(entryIds, timeOffsets, areas, listNum, commonArea);
+    return mp_player->SetIndexPbStartParamListForTimeOffsetOnMemory(entryIds, timeOffsets, areas, listNum, commonArea);
 }
 
 UInt32 IndexPlayerIf::SetIndexPbStartParamListForDBJpegThumbnail(const MPR::EntryId* entryIds,
@@ -227,6 +390,47 @@ UInt32 IndexPlayerIf::SetIndexPbStartParamListForDBJpegThumbnail(const MPR::Entr
     PlayerMcmd::InfDec(option);
     PlayerMcmd::InfMsg(extraParam1 != nullptr ? ", extraParam1 given" : ", no extraParam1");
     PlayerMcmd::InfMsg(extraParam2 != nullptr ? ", extraParam2 given" : ", no extraParam2", true);
-    return m_player.SetIndexPbStartParamListForDBJpegThumbnail(entryIds, regionIds, listNum, option, extraParam1,
+    return mp_player->SetIndexPbStartParamListForDBJpegThumbnail(entryIds, regionIds, listNum, option, extraParam1,
                                                                extraParam2);
+}
+
+IndexPlayerIf::IndexPlayerIf() : mp_player(new IndexPlayer()) {
+    PlayerMcmd::SetInstance(PlayerMcmd::kIndexPlayer, this);
+}
+
+IndexPlayerIf::~IndexPlayerIf() {
+    delete mp_player;
+    mp_player = nullptr;
+    PlayerMcmd::ClearInstance(PlayerMcmd::kIndexPlayer);
+}
+
+UInt32 IndexPlayerIf::SetCallback(UInt32 user, MprCallbackFunc fn, void* owner) {
+    return mp_player->BaseCc::SetCallback(user, fn, owner);
+}
+
+UInt32 IndexPlayerIf::Post(UInt32 command) {
+    return mp_player->SetCommand(command, nullptr, 0) == 1 ? 0 : PlayerErr::kUnknownMMgr;
+}
+
+UInt32 IndexPlayerIf::EnterPbStandby() { return Post(IndexPlayer::kCmdEnterPbStandby); }
+UInt32 IndexPlayerIf::ExitPbStandby() { return Post(IndexPlayer::kCmdExitPbStandby); }
+
+UInt32 IndexPlayerIf::IndexPbStart() {
+    if (mp_player->GetIndexSequence() != nullptr) mp_player->GetIndexSequence()->ClearCancelFlag();
+    return Post(IndexPlayer::kCmdIndexPbStart);
+}
+
+UInt32 IndexPlayerIf::CancelIndexPbStart() {
+    if (mp_player->GetIndexSequence() != nullptr) mp_player->GetIndexSequence()->SetCancelFlag(true);
+    return Post(IndexPlayer::kCmdCancelIndexPbStart);
+}
+
+UInt32 IndexPlayerIf::ClearCancelFlag() {
+    if (mp_player->GetIndexSequence() != nullptr) mp_player->GetIndexSequence()->ClearCancelFlag();
+    return 0;
+}
+
+UInt32 IndexPlayerIf::PrintPlayerState() {
+    if (mp_player->GetIndexSequence() != nullptr) mp_player->GetIndexSequence()->PrintStateInfo();
+    return 0;
 }

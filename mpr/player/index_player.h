@@ -1,21 +1,20 @@
-// IndexPlayer: the index player's start parameters and filter-id blocks, as far as its
-// callers use them now: the interface object fills the two start-parameter lists (one
-// index-playback start plays the thumbnails of up to 32 contents), the player sorts each
-// callback's filter id into its block and hands block 1 to its index-playback sequence,
-// and the start command gives the sequence a copy of the start list. The player's thread
-// and callback queue come with the index playback; until then its events are handed to
-// EventProcess by the caller.
+// IndexPlayer: the index player. It decodes frames of movie contents at given positions
+// (movie-stream thumbnails) through its index-playback sequence on a player thread of its
+// own. A small machine of its own over the sequence's refuses commands and sequence
+// callbacks that do not fit the phase (idle; entered and waiting for the enter's answer;
+// standby; playing), each with its console message. One start plays the thumbnails of up
+// to 32 contents, one callback per content, then one at the end.
 #pragma once
 
-#include <memory>
-
+#include "mpr/memlib/mem_info.h"
 #include "mpr/mprif/mpr_core_types.h"
+#include "mpr/player/base_cc.h"
+#include "mpr/player/player.h"
 #include "mpr/utils/mpr_types.h"
 
-class MMgr;
 class PlayHSIndex;
 
-class IndexPlayer {
+class IndexPlayer : public Player {
 public:
     static constexpr UInt32 kListMax = 32;
     static constexpr UInt32 ER_INVALID_PARAM = 0x1C000001;  // the control components' code
@@ -55,30 +54,46 @@ public:
         UInt32 extraParam2[2];
     };
 
-    static constexpr UInt32 kCmdIndexPbStart = 258;
+    enum Command : UInt32 {
+        kCmdEnterPbStandby = 256, kCmdExitPbStandby = 257, kCmdIndexPbStart = 258, kCmdCancelIndexPbStart = 259
+    };
+    // The sequence's callback types, which are also the player's events.
+    enum SequenceCallback : UInt32 {
+        kCbEnterPbStandby = 0, kCbExitPbStandby = 1, kCbIndexPbStart = 2, kCbMovieThumbnailDecoded = 3
+    };
+    enum State : UInt32 { kStateIdle = 0, kStateMovieStreamThm = 1 };
+    enum ThmState : UInt32 { kThmWaitEnter = 0, kThmStandby = 1, kThmPlaying = 2 };
     static constexpr UInt32 kFilterIdBase = 0x10000000;  // the sequence's filters: block 1
     static constexpr UInt32 kFilterIdMask = 0xF0000000;
-    enum EventKind : UInt32 { kCommand = 0, kFilterCallback = 1 };
+    static constexpr UInt32 kMemoryTableNum = 49;
+    static constexpr UInt32 kTypeMovieStreamThm = 0;  // the only index player type
 
+    // The player's thread runs from here on.
     IndexPlayer();
-    ~IndexPlayer();
+    ~IndexPlayer() override;
     IndexPlayer(const IndexPlayer&) = delete;
     IndexPlayer& operator=(const IndexPlayer&) = delete;
 
-    // Makes the index-playback sequence (once) for the manager's medium, with block 1's
-    // filter ids and the control components' filter callback.
-    void SetMMgrInfo(MMgr* mmgr);
-    PlayHSIndex* GetSequence() const { return mp_playHSIndex.get(); }
+    // Stores the type, the manager and the set-up value; for type 0 makes the index-playback
+    // sequence (once) with block 1's filter ids and the sequence's callback to this player.
+    void SetMMgrInfo(UInt32 type, void* mmgr, UInt32 value);
+    PlayHSIndex* GetIndexSequence() const { return mp_playHSIndex; }
+    // Copies the shared 49-area table (handed to the sequence at the enter); 1, 0 for null.
+    UInt32 SetMemoryTable(const MemAreaInfo* table);
 
-    // One event of the player: a filter callback by its filter id's block (1 to the
-    // sequence, 0 to the player itself, any other dropped with "EventProcess(): filterId
-    // is Illegal Value"), or a command (the index-playback start hands the sequence its
-    // list).
-    void EventProcess(UInt32 kind, UInt32 commandId, UInt32 filterId, UInt32 parameter, void* data, UInt32 size);
+    // One event of the player thread: a filter callback of the sequence's block to the
+    // sequence; callback id 0 is the sequence's own callback (its type as parameter); the
+    // commands and those callbacks go through the movie-stream thumbnail machine. Refused
+    // inputs only say so on the console.
+    void EventProcess(UInt32 kind, UInt32 commandId, UInt32 filterId, UInt32 parameter, void* data,
+                      UInt32 size) override;
+    // The sequence's callback: queued to the player (id 0, the type as parameter).
+    static UInt32 CallbackFromSequencer(UInt32 type, void* data, UInt32 size, UInt32 result, void* owner);
     // The sequence's state lines; a player without a sequence says so.
     void PrintStateInfo();
-    // Events the player kept for its own state handling (block 0 and commands).
-    UInt32 GetOwnEventCount() const { return m_ownEventCount; }
+    UInt32 GetPlayerState() const { return m_state; }
+    UInt32 GetThmState() const { return m_movieStreamThmState; }
+    UInt32 GetIndexPlayerType() const { return m_indexPlayerType; }
 
     // Each returns 0, or ER_INVALID_PARAM with both lists unchanged when listNum is above
     // 32 or an array the count needs is null. Entries from listNum up keep what they held;
@@ -111,18 +126,49 @@ private:
     template <typename Make>
     UInt32 FillStartList(const MPR::EntryId* entryIds, UInt32 listNum, const AreaInfo* commonArea, Make make);
 
+    void EventProcessInMovieStreamThm(UInt32 kind, UInt32 commandId, UInt32 parameter, void* data, UInt32 size);
+    // The sequence's event: the command id with sub-code 0 and the command's data.
+    void Forward(UInt32 commandId, void* data);
+    void Report(UInt32 type, void* data, UInt32 size);
+    void ChangeState(UInt32 state);
+    void ChangeThmState(UInt32 state);
+
+    UInt32 m_state = kStateIdle;
+    UInt32 m_indexPlayerType = kTypeMovieStreamThm;
+    MemAreaInfo m_memoryTable[kMemoryTableNum] = {};
+    bool mb_memoryTableSet = false;
+    void* mp_mmgr = nullptr;
+    UInt32 m_setUpValue = 0;
+    UInt32 m_movieStreamThmState = kThmWaitEnter;
     IndexPbStartParamList m_indexPbStartParamList{};
     DBJpegThumbnailParamList m_dbJpegThumbnailParamList{};
-    std::unique_ptr<PlayHSIndex> mp_playHSIndex;
-    UInt32 m_ownEventCount = 0;
+    PlayHSIndex* mp_playHSIndex = nullptr;  // owned; also the base's sequence
 };
 
-// The index player's interface object, as far as the fills go: each logs its parameters
-// on the players' information channel and calls the fill of the same name; the face fill
-// in its two forms (the short one with both rates 100).
-class IndexPlayerIf {
+// The index player's interface object: the feature core's door to the index player. The
+// fills log their parameters on the players' information channel and fill the player's
+// list; the commands are posted to the player's thread.
+class IndexPlayerIf : public BaseCcIf {
 public:
-    IndexPlayer& Player() { return m_player; }
+    static constexpr UInt32 kUserValue = 0x1050;
+    IndexPlayerIf();
+    ~IndexPlayerIf() override;
+    IndexPlayerIf(const IndexPlayerIf&) = delete;
+    IndexPlayerIf& operator=(const IndexPlayerIf&) = delete;
+
+    UInt32 SetCallback(UInt32 user, MprCallbackFunc fn, void* owner) override;
+    BaseCc* GetComponent() override { return mp_player; }
+    IndexPlayer& Player() { return *mp_player; }
+    void SetMMgrInfo(UInt32 type, void* mmgr, UInt32 value) { mp_player->SetMMgrInfo(type, mmgr, value); }
+    UInt32 SetMemoryTable(const MemAreaInfo* table) { return mp_player->SetMemoryTable(table); }
+    // The commands: 0 posted, 0x1C000003 when the player's queue refused it.
+    UInt32 EnterPbStandby();
+    UInt32 ExitPbStandby();
+    UInt32 IndexPbStart();
+    UInt32 CancelIndexPbStart();
+    UInt32 ClearCancelFlag();
+    UInt32 PrintPlayerState();
+
     UInt32 SetIndexPbStartParamListForTimeOffset(const MPR::EntryId* entryIds, const UInt64* timeOffsets,
                                                  const UInt32* regionIds, UInt32 listNum,
                                                  const IndexPlayer::AreaInfo* commonArea);
@@ -135,8 +181,8 @@ public:
     UInt32 SetIndexPbStartParamListForFace(const MPR::EntryId* entryIds, const UInt32* faceIds, const UInt32* regionIds,
                                            UInt32 listNum, UInt32 faceExtRateX, UInt32 faceExtRateY,
                                            const IndexPlayer::AreaInfo* commonArea) {
-        return m_player.SetIndexPbStartParamListForFace(entryIds, faceIds, regionIds, listNum, faceExtRateX,
-                                                        faceExtRateY, commonArea);
+        return mp_player->SetIndexPbStartParamListForFace(entryIds, faceIds, regionIds, listNum, faceExtRateX,
+                                                          faceExtRateY, commonArea);
     }
     UInt32 SetIndexPbStartParamListForFace(const MPR::EntryId* entryIds, const UInt32* faceIds, const UInt32* regionIds,
                                            UInt32 listNum, const IndexPlayer::AreaInfo* commonArea) {
@@ -144,6 +190,7 @@ public:
     }
 
 private:
+    UInt32 Post(UInt32 command);
     static constexpr UInt32 kFaceRate = 100;
-    IndexPlayer m_player;
+    IndexPlayer* mp_player;
 };

@@ -288,7 +288,7 @@ protected:
     UInt32 ProcInChangePbSpeed();
     UInt32 ProcInChangePbSpeedInPlace();
     UInt32 ProcInChangePbSpeedInPlaceFlush();
-    UInt32 ProcInChangePbSpeedChangeStream();
+    virtual UInt32 ProcInChangePbSpeedChangeStream();
     void CheckRunDoneInChangePbSpeed();
     UInt32 ProcInChangePbSpeedEvDecoderRunReady(UInt32 code);
     UInt32 ProcInChangePbSpeedChangeStreamEvDecoderStreamEnd();

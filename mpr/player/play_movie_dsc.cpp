@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "mpr/codec/movie_decoder_if.h"
+#include "mpr/player/play_movie_dsc_log.h"
 #include "mpr/player/player.h"
 #include "mpr/utils/mon_lib.h"
 
@@ -524,110 +525,4 @@ UInt32 PlayMovieDsc::CheckErrInfoAndExecRestartInStart(bool stopDecoder) {
         ExecInternalStopInStart(info.code, stopDecoder);
     }
     return 1;
-}
-
-// ---- RESTART ----------------------------------------------------------------------------------
-
-UInt32 PlayMovieDsc::ProcInRestart() {
-    if (m_stateSub == STATE_SUB_WAIT_RUN_PAUSEREL && m_eventId == IND_DecoderRunReady) {
-        m_restartRunReadyNext = SecondEventWord();
-        return PlayMovieCam::ProcInRestart();
-    }
-    if (m_stateSub != STATE_SUB_WAIT_DEC_READY) return PlayMovieCam::ProcInRestart();
-    const bool starting = m_cmdId == kCmdPbStart || m_cmdId == kCmdResumePbStart;
-    switch (m_eventId) {
-    case CMD_PbStop:
-        pmd::DscDbg("PbStop Cmd Received!!\r\n");
-        mb_heldPbStop = true;
-        return 0;
-    case CMD_CancelPbStart:
-    case CMD_CancelResumePbStart:
-        pmd::DscDbg("PbStart/ResumePbStart Cancel Reserved\r\n");
-        return 0;
-    case CB_MovieDecoderEnter: {
-        const UInt32 r = ProcInRestartCbMovieDecoderEnter();
-        return r;
-    }
-    case IND_DecoderRunReady:
-        if (starting && m_cancelFlag != CANCEL_OFF) {
-            pmd::DscDbg("Callback Run ( from All Filter )\r\n");
-            pmd::DscDbg("Cancel PbStart/ResumePbStart Process Start!!\r\n");
-            // The decoder waits stopped: only the reader and the demultiplexer are stopped.
-            SetStopFlags(false, false, true);
-            m_ftCtrl.MovieReaderStop();
-            m_ftCtrl.DemuxStop();
-            mb_reportAfterStop = true;
-            afterStopOperation = PlayErr::kCancelled;
-            changeState(STATE_START, STATE_SUB_WAIT_STOP);
-            return 0;
-        }
-        if (mb_heldPbStop) {
-            pmd::DscDbg("PbStop Cmd Process Start!!\r\n");
-            mb_heldPbStop = false;
-            ExecPbStop();
-            changeState(STATE_STOP, STATE_SUB_WAIT_STOP);
-            return 0;
-        }
-        if (CheckErrInfoAndExecRestartInRestart() != 0) return 0;
-        m_restartRunReadyNext = SecondEventWord();
-        return ProcInRestartEvDecoderRunReady(m_errCode);
-    default:
-        return PlayMovieCam::ProcInRestart();
-    }
-}
-
-UInt32 PlayMovieDsc::ProcInRestartEvDecoderRunReady(UInt32 code) {
-    const UInt32 next = m_restartRunReadyNext;
-    m_restartRunReadyNext = kNextRun;
-    // A failed run-ready and a RUN go the common way.
-    if (ConvertErrorCode(code) != 0 || next == kNextRun) return PlayMovieCam::ProcInRestartEvDecoderRunReady(code);
-    if (next == kNextEnter) {
-        pmd::DscDbg("check OK ( EvReady from Movie Decoder )\r\nnext command: Enter\r\n");
-        m_ftCtrl.SetDecoderEnterParam();
-        pmd::DscDbg("Player >>> MovieDecoder : CMD_ENTER\r\n");
-        return ConvertErrorCode(m_ftCtrl.MovieDecoderControl(MovieDecoderIf::CMD_ENTER));
-    }
-    pmd::DscNg("EvEnterReady from Movie Decoder", "m_eventId", m_eventId, "nextCommand", next);
-    ExecRestartOrStopInRestart(PlayErr::kDecodeError);
-    return PlayErr::kDecodeError;
-}
-
-UInt32 PlayMovieDsc::ProcInRestartCbMovieDecoderEnter() {
-    const UInt32 e = ConvertErrorCode(m_errCode);
-    const bool starting = m_cmdId == kCmdPbStart || m_cmdId == kCmdResumePbStart;
-    if (e == 0) mb_decoderEntered = true;
-    if ((starting && m_cancelFlag != CANCEL_OFF) || mb_heldPbStop) {
-        pmd::DscDbg("Callback Run ( from All Filter )\r\n");
-        if (starting && m_cancelFlag != CANCEL_OFF) {
-            pmd::DscDbg("Cancel PbStart/ResumePbStart Process Start!!\r\n");
-            SetStopFlags(false, false, true);
-            m_ftCtrl.MovieReaderStop();
-            m_ftCtrl.DemuxStop();
-            mb_reportAfterStop = true;
-            afterStopOperation = PlayErr::kCancelled;
-            changeState(STATE_START, STATE_SUB_WAIT_STOP);
-        } else {
-            pmd::DscDbg("PbStop Cmd Process Start!!\r\n");
-            mb_heldPbStop = false;
-            ExecPbStop();
-            changeState(STATE_STOP, STATE_SUB_WAIT_STOP);
-        }
-        m_eventId = 0;
-        return e;
-    }
-    if (e != 0) {
-        pmd::DscNg("ENTER from Movie Decoder", "cmdId", m_eventId, "ret", m_errCode);
-        m_indicateErrorCode = e;
-        ExecRestartOrStopInRestart(e);
-        m_eventId = 0;
-        return e;
-    }
-    pmd::DscDbg("check OK ( ENTER from Movie Decoder )\r\n");
-    if (CheckErrInfoAndExecRestartInRestart() == 0) {
-        m_ftCtrl.SetDecoderRunParam();
-        m_ftCtrl.MovieDecoderRun();
-        ChangeSubState(STATE_RESTART, STATE_SUB_WAIT_DEC_RUN, "ChangeSubStateInRestart");
-    }
-    m_eventId = 0;
-    return e;
 }

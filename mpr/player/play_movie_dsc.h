@@ -33,11 +33,23 @@ protected:
     UInt32 ProcInIdleCmdPbStart() override;
     UInt32 ProcInStart() override;
     void ExecPbStop() override;
+    // The speed change by stream change: the run-ready's next command must be RUN; there is
+    // no effect step; the decoder is stopped only where it runs.
+    UInt32 ProcInChangePbSpeedChangeStream() override;
+    UInt32 ProcInChangePbSpeedEvDecoderReadyForDsc(UInt32 code, UInt32 next);
+    void ExecRestartOrStopInChangePbSpeed(UInt32 code, bool stopDecoder);
+    UInt32 CheckErrInfoAndExecRestartInChangePbSpeedForDsc();
     // RESTART: the run-ready's next command decides ENTER or RUN; a stop arriving while the
-    // decoder gets ready is held until the run-ready or the ENTER completion.
+    // decoder gets ready is held until the run-ready or the ENTER completion. A failed pause
+    // release ends the restart unless it is to be retried.
     UInt32 ProcInRestart() override;
-    UInt32 ProcInRestartEvDecoderRunReady(UInt32 code) override;
+    UInt32 ProcInRestartEvDecoderReadyForDsc(UInt32 code, UInt32 next);
     UInt32 ProcInRestartCbMovieDecoderEnter();
+    // These take the still camera's meaning (a result code and whether the decoder is to be
+    // stopped) and hide the camcorder's forms, which the inherited handlers keep calling.
+    void ExecRestartInRestart(UInt32 code, bool stopDecoder);
+    void ExecInternalStopInRestart(UInt32 code, bool stopDecoder);
+    UInt32 CheckErrInfoAndExecRestartInRestart(bool stopDecoder);
 
     UInt32 ProcInStartEvDecoderReadyForDsc(UInt32 code, UInt32 next);
     UInt32 ProcInStartCbMovieDecoderEnter();
@@ -51,10 +63,23 @@ private:
     void CheckRunDoneInStartForDsc();
     void CheckStopDoneInStartForDsc();
     UInt32 SecondEventWord() const { return EventWord(1); }
+    void CheckRunDoneInChangePbSpeedForDsc();
+    // The restart or stop of a retry decision already taken (1 retry, 2 skip, 3 give up).
+    void RestartOrStopInChangePbSpeed(UInt32 retry, UInt32 code, bool stopDecoder);
+    void RestartOrStopInRestart(UInt32 retry, UInt32 code, bool stopDecoder);
+    void CheckPauseReleaseDoneInRestartForDsc();
+    UInt32 ProcInRestartCbMovieDecoderRunForDsc();
+    UInt32 ProcInRestartCbEtcFlushForDsc();
+    void LogDemuxError();
+    void LogDecoderError();
 
     bool mb_decoderEntered = false;
     bool mb_startRunReadyPending = false;
     UInt32 m_startRunReadyCode = 0;
     UInt32 m_startRunReadyNext = 0;
     UInt32 m_restartRunReadyNext = kNextRun;
+    // The speed change's run-ready that came before both RUN completions.
+    bool mb_speedRunReadyPending = false;
+    UInt32 m_speedRunReadyCode = 0;
+    UInt32 m_speedRunReadyNext = 0;
 };

@@ -6,6 +6,7 @@
 #include "mpr/recorder/recorder.h"
 #include "mpr/utils/mon_ctrl.h"
 #include "mpr/utils/mpr_log.h"
+#include "platform/hw/hw.h"
 
 namespace rec_thumbnail {
 constexpr UInt32 kNoWriter = 0x1C000003;
@@ -13,14 +14,70 @@ void step_log(UInt32 code, UInt32 value, UInt32 place) { log::Put(16, 33, 0x8000
 }  // namespace rec_thumbnail
 using namespace rec_thumbnail;
 
+namespace rec_thumbnail {
+
+// The AVCHD thumbnail writer: ready, write (the registration of the content with its
+// thumbnail in the medium's AV index) and stop, each answered at once with its command as
+// the event and the result as the first word.
+class ThumbnailRegisterWriter : public BaseFilter {
+public:
+    static constexpr UInt32 kRegisterFailed = 0x64200001;
+    explicit ThumbnailRegisterWriter(FeaMMgr* mmgr) : mp_mmgr(mmgr) {}
+    void SetTarget(const MPR::EntryId& entry, const void* data, UInt32 size) {
+        m_entry = entry;
+        mp_data = data;
+        m_size = size;
+    }
+    UInt32 Control(UInt32 command) override {
+        UInt32 code = 0;
+        if (command == RecThumbnail::CMD_WRITE) {
+            const MMgrGlobal::ErrCd r =
+                mp_mmgr != nullptr ? mp_mmgr->RegisterThumbnail(m_entry, mp_data, m_size) : MMgrGlobal::ER_DISABLED;
+            code = r == MMgrGlobal::ER_OK ? 0 : kRegisterFailed;
+        } else if (command != RecThumbnail::CMD_READY && command != RecThumbnail::CMD_STOP) {
+            return E_INVALID_ARG;
+        }
+        Callback(command, &code, sizeof code, false);
+        return 0;
+    }
+
+private:
+    FeaMMgr* mp_mmgr;
+    MPR::EntryId m_entry{};
+    const void* mp_data = nullptr;
+    UInt32 m_size = 0;
+};
+
+Int32 WriterCallback(unsigned long id, unsigned long event, void* param, unsigned long size, bool sync, void* owner) {
+    return static_cast<Int32>(BaseCc::CallbackFromFilter(static_cast<UInt32>(id), static_cast<UInt32>(event), param,
+                                                         static_cast<UInt32>(size), sync, owner));
+}
+
+}  // namespace rec_thumbnail
+
 RecThumbnail::RecThumbnail(Recorder* owner, FeaMMgr* mmgr) : RecMedia(owner, nullptr, mmgr) { m_state = STATE_REC_STANDBY; }
 
 RecThumbnail::~RecThumbnail() { delete mp_writer; }
 
 RecMedia* RecThumbnail::Make(Recorder* owner) { return new RecThumbnail(owner, nullptr); }
 
-// The AVCHD thumbnail writer is not in this build: no request can be written yet.
-BaseFilter* RecThumbnail::CreateWriter() { return nullptr; }
+BaseFilter* RecThumbnail::CreateWriter() {
+    auto* writer = new ThumbnailRegisterWriter(mp_mmgr);
+    writer->SetCallback(kTgtWriter, &WriterCallback, mp_owner);
+    return writer;
+}
+
+// The request's entry (words 0-2) and its thumbnail at the physical address of word 3,
+// word 4 bytes long (none for size 0).
+UInt32 RecThumbnail::SetWriteTarget() {
+    auto* writer = dynamic_cast<ThumbnailRegisterWriter*>(mp_writer);
+    if (writer == nullptr) return 0;
+    const MPR::EntryId entry{m_thumbParam[0], m_thumbParam[1], m_thumbParam[2]};
+    const void* data = m_thumbParam[4] != 0 ? hw::ram_ptr(m_thumbParam[3], m_thumbParam[4]) : nullptr;
+    if (m_thumbParam[4] != 0 && data == nullptr) return ThumbnailRegisterWriter::kRegisterFailed;
+    writer->SetTarget(entry, data, m_thumbParam[4]);
+    return 0;
+}
 
 UInt32 RecThumbnail::GetMediaType(UInt32* type) {
     if (mp_mmgr == nullptr) return kNoWriter;

@@ -1,6 +1,8 @@
 // RecThumbnail: the thumbnail recorder's media. Each request writes one encoded thumbnail
-// lying in memory into the thumbnail file of an AVCHD entry through the thumbnail writer:
-// ready, write, stop, and one result upward (callback 0: 0 written, else the first error).
+// lying in memory (words 3 and 4 of the request: its physical address and size; size 0
+// registers the entry without one) into the AV index of an AVCHD entry through the
+// thumbnail writer: ready, write, stop, and one result upward (callback 0: 0 written, else
+// the first error).
 #pragma once
 
 #include "mpr/recorder/rec_media.h"
@@ -27,7 +29,7 @@ protected:
     // The AVCHD thumbnail writer registered with target 1; null when none can be made.
     virtual BaseFilter* CreateWriter();
     // Hands the writer this request's entry and picture: 0 or the writer's code.
-    virtual UInt32 SetWriteTarget() { return 0; }
+    virtual UInt32 SetWriteTarget();
     // The medium's type (2: AVCHD): 0 or the manager's error.
     virtual UInt32 GetMediaType(UInt32* type);
 

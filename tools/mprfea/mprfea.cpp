@@ -13,11 +13,20 @@
 // and reports the emergency. One line per report of the core: its id and
 // each data word, as 0x and 8 hex digits. Exit 0 when every answer was 0 and the stream-write
 // completion came, 1 otherwise, 2 on a usage error.
-//   mprfea play [-s SPEED] [-o OFFSET] [-t SECONDS] [-w FILE] ROOT PATH
+//   mprfea play [-s SPEED] [-o OFFSET] [-t SECONDS] [-w FILE] [-e] [-c] ROOT PATH
 // play: enter movie playback, play the MP4 movie PATH (a seek to OFFSET milliseconds once
 // playing), until the internal stop or SECONDS of the machine's time (default 600), stop,
-// exit; -w writes every picture the decoder shows to FILE as I420. The same report lines;
-// exit 0 when every answer was 0.
+// exit; -w writes every picture the decoder shows to FILE as I420; -e starts at the movie's
+// end; -c also sends the requests the core must refuse (a seek before playing, an exit and
+// an end-start seek while playing), whose answers are reported but not judged. The same
+// report lines; exit 0 when every judged answer was 0.
+//   mprfea repair [-n COUNT] [-f FRAME] ROOT TYPE
+// repair: the AV-index repair of repair type TYPE (4 AVCHD) through the feature core, on a
+// scripted AV-index manager: stage times 10, 30, 60; file check 1 of 1; execution 1 of 2;
+// the repair needing thumbnails for COUNT contents (default 3), then none left; the
+// reconstruction 0. Each content's picture is FRAME (160 x 120 packed YCbCr 4:2:2, Y0 Cb Y1
+// Cr), or a grey ramp; the registered thumbnails are written as ROOT/THM/n.JPG. The report
+// lines; exit 0 when the three steps answered 0.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +42,7 @@
 #include "mpr/codec/codec_drv.h"
 #include "mpr/core/feature/fea_core.h"
 #include "mpr/core/feature/fea_media_acsr.h"
+#include "mpr/core/feature/tests/fea_script_mmgr.h"
 #include "mpr/dfs/dfs_core.h"
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/dfs/fs_exclusive.h"
@@ -41,6 +51,7 @@
 #include "mpr/memlib/mem_info.h"
 #include "mpr/mprif/mpr_core.h"
 #include "mpr/mprif/mpr_def.h"
+#include "mpr/player/play_hs_index.h"
 #include "mpr/recorder/recMovieDsc/rec_movie_dsc.h"
 #include "mpr/recorder/recorder.h"
 #include "mpr/utils/mpr_util_lock.h"
@@ -76,12 +87,18 @@ void usage(FILE* out) {
                  "One line per report: the id and each data word. Exit 0 when every answer was 0 and the\n"
                  "stream-write completion came, 1 otherwise, 2 on a usage error. CAMERA_TIME=real runs it on\n"
                  "the host's clock.\n"
-                 "usage: mprfea play [-s SPEED] [-o OFFSET] [-t SECONDS] [-w FILE] ROOT PATH\n"
+                 "usage: mprfea play [-s SPEED] [-o OFFSET] [-t SECONDS] [-w FILE] [-e] [-c] ROOT PATH\n"
                  "Plays the MP4 movie PATH (at most 31 characters, as /MP_ROOT/101ANV01/MAH00001.MP4) of the\n"
                  "host folder ROOT (the medium \"vx:\") through the"
                  " feature core at speed index SPEED (default 0), seeking to OFFSET milliseconds once it\n"
                  "plays, until the player stops by itself or SECONDS of the machine's time have passed\n"
-                 "(default 600); -w FILE: each picture shown, as I420. Exit 0 when every answer was 0.\n",
+                 "(default 600); -w FILE: each picture shown, as I420; -e: start at the end; -c: also send a seek\n"
+                 "before playing, an exit and an end-start seek while playing (answers reported, not judged).\n"
+                 "Exit 0 when every other answer was 0.\n"
+                 "usage: mprfea repair [-n COUNT] [-f FRAME] ROOT TYPE\n"
+                 "Repairs the AV index (repair type TYPE, 4 AVCHD) on a scripted manager whose repair needs\n"
+                 "thumbnails for COUNT contents (default 3); FRAME: each content's 160 x 120 picture in packed\n"
+                 "YCbCr 4:2:2. The thumbnails registered go to ROOT/THM/n.JPG. Exit 0 when every step answered 0.\n",
                  kDefaultPath);
 }
 
@@ -397,7 +414,7 @@ int record(const RecOptions& o) {
 
 struct PlayOptions {
     UInt32 speed = 0, offset = 0, seconds = 600;
-    bool seek = false;
+    bool seek = false, endStart = false, refusals = false;
     const char* dump = nullptr;
     const char* root = nullptr;
     const char* path = nullptr;
@@ -415,6 +432,10 @@ bool parse_play(int argc, char** argv, PlayOptions* o) {
             o->seek = true;
         } else if (std::strcmp(a, "-t") == 0) {
             if (!value(&o->seconds) || o->seconds == 0 || o->seconds > 86400) return false;
+        } else if (std::strcmp(a, "-e") == 0) {
+            o->endStart = true;
+        } else if (std::strcmp(a, "-c") == 0) {
+            o->refusals = true;
         } else if (std::strcmp(a, "-w") == 0) {
             if (i + 1 >= argc) return false;
             o->dump = argv[++i];
@@ -493,12 +514,25 @@ int play(const PlayOptions& o) {
     const UInt8 options[3] = {0, 0, 0};
     const bool entered = answer("EnterMoviePb", fea->EnterMoviePb(kMMgrId, options)) &&
                          answered("EnterMoviePb", MprId::kEnterMoviePb);
+    // A request the core must refuse: its answer is reported and taken, not judged.
+    auto refused = [&](UInt32 posted, UInt32 id) {
+        if (posted == 0) reports.Wait(id, nullptr);
+    };
     bool playing = false;
     if (entered) {
         MPR::PlayCtrl ctrl{};
         ctrl.pbSpeed = o.speed;
+        if (o.refusals) refused(fea->PlayMp4Movie(o.path, &ctrl, true), MprId::kSeekPlayMp4Movie);
+        ctrl.bIsEndStart = o.endStart ? 1 : 0;
         playing = answer("PlayMp4Movie", fea->PlayMp4Movie(o.path, &ctrl, false)) &&
                   answered("PlayMp4Movie", MprId::kPlayMp4Movie);
+        ctrl.bIsEndStart = 0;
+        if (playing && o.refusals) {
+            refused(fea->ExitMoviePb(), MprId::kExitMoviePb);
+            ctrl.bIsEndStart = 1;
+            refused(fea->PlayMp4Movie(o.path, &ctrl, true), MprId::kSeekPlayMp4Movie);
+            ctrl.bIsEndStart = 0;
+        }
         if (playing && o.seek) {
             ctrl.startOffset = o.offset;
             if (answer("SeekPlayMp4Movie", fea->PlayMp4Movie(o.path, &ctrl, true)))
@@ -530,6 +564,123 @@ int play(const PlayOptions& o) {
     return good ? 0 : 1;
 }
 
+struct RepairOptions {
+    UInt32 count = 3, type = 4;
+    const char* frame = nullptr;
+    const char* root = nullptr;
+};
+
+bool parse_repair(int argc, char** argv, RepairOptions* o) {
+    std::vector<const char*> plain;
+    for (int i = 2; i < argc; ++i) {
+        const char* a = argv[i];
+        if (std::strcmp(a, "-n") == 0) {
+            if (i + 1 >= argc || !parse_word(argv[++i], &o->count) || o->count > 1000) return false;
+        } else if (std::strcmp(a, "-f") == 0) {
+            if (i + 1 >= argc) return false;
+            o->frame = argv[++i];
+        } else if (a[0] == '-' && a[1] != '\0') {
+            return false;
+        } else {
+            plain.push_back(a);
+        }
+    }
+    if (plain.size() != 2 || !parse_word(plain[1], &o->type) || o->type > 6) return false;
+    o->root = plain[0];
+    return true;
+}
+
+int repair(const RepairOptions& o) {
+    std::error_code ec;
+    const std::string root = std::filesystem::absolute(o.root, ec).string();
+    if (ec || !std::filesystem::is_directory(root)) fail(std::string(o.root) + ": no such folder");
+    std::vector<UInt8> frame;
+    if (o.frame != nullptr) {
+        FILE* in = std::fopen(o.frame, "rb");
+        if (in == nullptr) fail(std::string(o.frame) + ": cannot be read");
+        frame.resize(PlayHSIndex::kFrameBytes + 1);
+        const size_t n = std::fread(frame.data(), 1, frame.size(), in);
+        std::fclose(in);
+        if (n != PlayHSIndex::kFrameBytes) fail(std::string(o.frame) + ": not one 160 x 120 picture of 4:2:2");
+        frame.resize(n);
+    }
+    const std::string thumbs = root + "/THM";
+    std::filesystem::create_directories(thumbs, ec);
+    if (ec) fail(thumbs + ": " + ec.message());
+
+    start_machine();
+    sys::AttachThread attach;
+    MprCoreInitData data{};
+    data.workAreaPhysical = sim::kMediaWorkAreaPhys;
+    data.workAreaSize = sim::kMediaWorkAreaSize;
+    data.streamAreaNum = 1;
+    data.streamArea[0] = {sim::kMediaStreamAreaPhys, sim::kMediaStreamAreaSize, MemConfig::kStream};
+    if (MprCore::Init(&data) != 0) fail("the media core does not start");
+    MprCoreCreateParam create = {"DSC-CAMERA", "VENDOR", 0, '/'};
+    if (MprCore::Init(&create, 0) != 0) fail("the media core's library does not start");
+    if (!frame.empty()) PlayHSIndex::SetFrame(frame.data(), static_cast<UInt32>(frame.size()));
+
+    featest::ScriptMMgr mmgr(o.count);
+    UInt32 written = 0;
+    bool writeFailed = false;
+    mmgr.onRegister = [&](const featest::ScriptMMgr::Registered& r) {
+        if (r.bytes.empty()) return;
+        const std::string path = thumbs + "/" + std::to_string(++written) + ".JPG";
+        FILE* out = std::fopen(path.c_str(), "wb");
+        if (out == nullptr || std::fwrite(r.bytes.data(), 1, r.bytes.size(), out) != r.bytes.size()) writeFailed = true;
+        if (out != nullptr) std::fclose(out);
+    };
+    FeaIf* fea = nullptr;
+    if (FeaIf::Create(&fea) != MPR::ER_OK) fail("the feature core cannot be created");
+    Reports reports;
+    bool good = true;
+    auto step = [&](const char* what, UInt32 posted, UInt32 id) {
+        UInt32 word = 0xFFFFFFFF;
+        if (posted != 0) {
+            std::fprintf(stderr, "mprfea: %s answered 0x%08X\n", what, posted);
+            good = false;
+            return false;
+        }
+        if (!reports.Wait(id, &word)) {
+            std::fprintf(stderr, "mprfea: no answer to %s\n", what);
+            good = false;
+            return false;
+        }
+        if (word != 0) {
+            std::fprintf(stderr, "mprfea: %s answered 0x%08X\n", what, word);
+            good = false;
+        }
+        return word == 0;
+    };
+    if (fea->SetCallbackFunc(&Reports::Callback, 7, &reports) != 0) good = false;
+    FeaMediaAcsr::AttachMMgr(kMMgrId, &mmgr);
+    if (fea->SetShareArea(sim::kMediaStreamAreaPhys, sim::kMediaStreamAreaSize) != 0) good = false;
+    if (MemInfo::m_fixedArea[7].logical == nullptr) {
+        auto* payload = static_cast<UInt8*>(hw::ram_ptr(kPayloadPhys, kPayloadSize));
+        MemInfo::m_fixedArea[7] = MemAreaInfo{payload, kPayloadPhys, kPayloadSize, 0,
+                                              static_cast<Int64>(reinterpret_cast<uintptr_t>(payload)) - kPayloadPhys};
+    }
+    CodecDrv::Open();
+    if (step("BeginAviRepair", fea->BeginAviRepair(kMMgrId, o.type), MprId::kBeginAviRepair)) {
+        const UInt8 uniqueId[4] = {0, 0, 0, 0};
+        step("RepairAvi", fea->RepairAvi(kMMgrId, o.type, uniqueId), MprId::kRepairAvi);
+        step("EndAviRepair", fea->EndAviRepair(), MprId::kEndAviRepair);
+    }
+    std::printf("state: %u\n", fea->GetFeaCore()->GetState());
+    std::printf("thumbnails: %u\n", written);
+    if (writeFailed) {
+        std::fprintf(stderr, "mprfea: a thumbnail could not be written below %s\n", thumbs.c_str());
+        good = false;
+    }
+    FeaMediaAcsr::AttachMMgr(kMMgrId, nullptr);
+    FeaIf::DeleteInstance(fea);
+    PlayHSIndex::ClearFrame();
+    CodecDrv::Close();
+    std::fflush(stdout);
+    remove_machine();
+    return good ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -541,6 +692,9 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "rec") == 0 && parse_rec(argc, argv, &options)) return record(options);
     PlayOptions playOptions;
     if (argc >= 2 && std::strcmp(argv[1], "play") == 0 && parse_play(argc, argv, &playOptions)) return play(playOptions);
+    RepairOptions repairOptions;
+    if (argc >= 2 && std::strcmp(argv[1], "repair") == 0 && parse_repair(argc, argv, &repairOptions))
+        return repair(repairOptions);
     usage(stderr);
     return 2;
 }

@@ -1,10 +1,14 @@
 #include "mpr/core/feature/fea_core.h"
+#include "mpr/core/feature/fea_make_thumb.h"
+#include "mpr/core/feature/fea_repair.h"
+#include "mpr/core/feature/fea_salvage.h"
 
 #include <cstring>
 #include <vector>
 
 #include "mpr/core/feature/fea_media_acsr.h"
 #include "mpr/core/feature/fea_mem_info.h"
+#include "mpr/filter/read/cache/stream_cache.h"
 #include "mpr/mprif/mpr_core.h"
 #include "mpr/mprif/mpr_log_rec.h"
 #include "mpr/mprif/mpr_mon_ctrl.h"
@@ -169,6 +173,7 @@ FeaCore::~FeaCore() {
     ClearRecorderInstance(1, true);
     ClearRecorderInstance(2, true);
     if (mp_moviePlayerIf != nullptr) ClearPlayerInstance(1);
+    if (mp_indexPlayerIf != nullptr) ClearPlayerInstance(2);
     delete mp_thumbInfo;
     delete mp_mediaAcsr;
     MprIfMcmd::UnregisterFeaCore(this);
@@ -285,13 +290,50 @@ void FeaCore::ProcApiCommand(UInt32 cmd, const void*, UInt32) {
     mb_ready = false;
     switch (cmd) {
     case MprId::kSalvage:
-    case MprId::kRestore:
-    case MprId::kFormat:
-    case MprId::kDelete:
-    case MprId::kProtect:
-    case MprId::kBeginAviRepair:
-    case MprId::kRepairAvi:
-    case MprId::kExecMprUtility: RefuseFeature(cmd, MprFeaStat::kIdle); break;
+    case MprId::kRestore: {
+        UInt32 mmgrId = 0;
+        GetApiParam(&mmgrId, sizeof mmgrId);
+        SalvageOrRestore(cmd, mmgrId);
+        break;
+    }
+    case MprId::kFormat: {
+        MPR::FeaCmdFormat arg{};
+        GetApiParam(&arg, sizeof arg);
+        Format(arg);
+        break;
+    }
+    case MprId::kDelete: {
+        auto* arg = new MPR::FeaCmdDelete{};
+        GetApiParam(arg, sizeof *arg);
+        EditContents(cmd, arg->mmgrId, arg->listValid != 0, arg->list, arg->count, false);
+        delete arg;
+        break;
+    }
+    case MprId::kProtect: {
+        auto* arg = new MPR::FeaCmdProtect{};
+        GetApiParam(arg, sizeof *arg);
+        EditContents(cmd, arg->mmgrId, arg->listValid != 0, arg->list, arg->count, arg->protect != 0);
+        delete arg;
+        break;
+    }
+    case MprId::kExecMprUtility: {
+        MPR::FeaCmdExecMprUtility arg{};
+        GetApiParam(&arg, sizeof arg);
+        ExecMprUtility(arg);
+        break;
+    }
+    case MprId::kBeginAviRepair: {
+        MPR::FeaCmdBeginAviRepair arg{};
+        GetApiParam(&arg, sizeof arg);
+        BeginAviRepair(arg.mmgrId, arg.repairType);
+        break;
+    }
+    case MprId::kRepairAvi: {
+        MPR::FeaCmdRepairAvi arg{};
+        GetApiParam(&arg, sizeof arg);
+        RepairAvi(arg);
+        break;
+    }
     case MprId::kEnterMovieRec: {
         UInt32 mmgrId = 0;
         GetApiParam(&mmgrId, sizeof mmgrId);
@@ -307,7 +349,7 @@ void FeaCore::ProcApiCommand(UInt32 cmd, const void*, UInt32) {
     case MprId::kPlayAvcHdMovie: PlayAvcHdMovie(); break;
     case MprId::kPbStop: PbStop(); break;
     case MprId::kChangePbSpeed: ChangePbSpeed(); break;
-    case MprId::kEndAviRepair: RefuseFeature(cmd, MprFeaStat::kRepair); break;
+    case MprId::kEndAviRepair: EndAviRepair(); break;
     default:
         // No handler: answered as a wrong call, so that the core is ready again.
         MprIfMcmd::m_err.PutStr(" ProcApiCommand() unknown command 0x");
@@ -334,7 +376,8 @@ void FeaCore::ProcCbFromCoreCtrl(UInt32 type, UInt32 id, const void* data, UInt3
         if (id == 0) ProcCbFromCoreCtrlAtMakeThumb(0x20, id, data, size);
         break;
     case 0x50:
-        if (id <= 3) ProcCbFromCoreCtrlAtMakeThumb(0x50, id, data, size);
+        // The index player's per-content answers (3) are not the thumbnail maker's.
+        if (id <= 2) ProcCbFromCoreCtrlAtMakeThumb(0x50, id, data, size);
         break;
     case 0x70: ProcMMgrEvent(id, data, size); break;
     case 0x10: ProcCbFromMovieRecorder(id, data, size); break;
@@ -343,13 +386,16 @@ void FeaCore::ProcCbFromCoreCtrl(UInt32 type, UInt32 id, const void* data, UInt3
     }
 }
 
-// The thumbnail maker is not in the core yet: its reports are traced and go no further.
+// The index player's and thumbnail recorder's completions drive the thumbnail maker while
+// it runs; otherwise they are traced and go no further.
 void FeaCore::ProcCbFromCoreCtrlAtMakeThumb(UInt32 channel, UInt32 id, const void* data, UInt32 size) {
     MprIfMcmd::m_dbg.PutStr(" ProcCbFromCoreCtrlAtMakeThumb() cmdID=0x");
     MprIfMcmd::m_dbg.PutHex(8, id);
     MprIfMcmd::m_dbg.PutStr(", targetID:");
     MprIfMcmd::m_dbg.PutStrLn(channel == 0x20 ? "ThumRec" : "IndexPlay");
-    (void)fea_first_word(data, size);
+    if (FeaMakeThumb::GetFactor() == 0) return;
+    FeaMakeThumb::SetEndResult(id, fea_first_word(data, size));
+    FeaMakeThumb::StateControl(channel, id, data, size);
 }
 
 // The media operations' completions and progress come with their features; until then
@@ -359,6 +405,108 @@ void FeaCore::ProcMMgrEvent(UInt32 id, const void* data, UInt32 size) {
     MprIfMcmd::m_dbg.PutHex(8, id);
     MprIfMcmd::m_dbg.PutStr(" 0x");
     MprIfMcmd::m_dbg.PutHexLn(8, fea_first_word(data, size));
+    UInt32 opWords[3] = {};
+    if (data != nullptr) std::memcpy(opWords, data, size < sizeof opWords ? size : sizeof opWords);
+    if (ProcMediaOpEvent(id, opWords)) return;
+    if (m_state == MprFeaStat::kSalvage) {
+        // The salvage takes the manager's completions; the repair progress is not reported.
+        switch (id) {
+        case FeaSalvage::kEvtSalvaged:
+        case FeaSalvage::kEvtRestored:
+        case FeaSalvage::kEvtBegun:
+        case FeaSalvage::kEvtRepaired:
+        case FeaSalvage::kEvtEnded: FeaSalvage::SalvageStateControl(id, opWords); return;
+        default: return;
+        }
+    }
+    switch (id) {
+    case FeaRepair::kEvtReconstructed:
+    case FeaRepair::kEvtBegun:
+    case FeaRepair::kEvtRepaired:
+    case FeaRepair::kEvtEnded:
+    case FeaRepair::kEvtCheckProgress:
+    case FeaRepair::kEvtRepairProgress:
+    case FeaRepair::kEvtCheckProgress2: {
+        // The begin's completion comes while the core still waits in idle for it.
+        const bool repairing = m_state == MprFeaStat::kRepair || (m_state == MprFeaStat::kIdle && id == FeaRepair::kEvtBegun);
+        if (!repairing) return;
+        UInt32 words[3] = {};
+        if (data != nullptr) std::memcpy(words, data, size < sizeof words ? size : sizeof words);
+        FeaRepair::RepairStateControl(id, words);
+        return;
+    }
+    default: return;
+    }
+}
+
+// ---- AV-index repair --------------------------------------------------------------------------
+
+void FeaCore::BeginAviRepair(UInt32 mmgrId, UInt32 repairType) {
+    MPR::ErrCd code = MPR::ER_OK;
+    if (m_state != MprFeaStat::kIdle) {
+        code = MPR::ER_SEQUENCE;
+    } else if (FeaRepair::NeedsWorkArea(repairType) && FeaMemInfo::m_stream.valid == 0) {
+        code = MPR::ER_SEQUENCE;
+    } else if (mmgrId == 0) {
+        code = MPR::ER_INVALID_PARAM;
+    } else if (FeaRepair::NeedsWorkArea(repairType)) {
+        // Every repair that makes thumbnails takes their work area here (freed at the end):
+        // a block of the largest use the thumbnails need (the index playback), in which the
+        // repair and the thumbnail maker lay out their uses in turn.
+        code = FeaMemInfo::AllocStreamForUse(13);
+        if (code == MPR::ER_OK && FeaMemInfo::GetMemoryInformation(mmgrId, 4, false) == nullptr) code = MPR::ER_SEQUENCE;
+        if (code == MPR::ER_OK && mp_mediaAcsr->SetStreamArea(mmgrId) != 0) code = MPR::ER_SEQUENCE;
+        if (code != MPR::ER_OK) {
+            mp_mediaAcsr->ClearStreamArea(mmgrId);
+            FeaMemInfo::FreeStreamArea();
+        }
+    }
+    if (code != MPR::ER_OK) {
+        MprIfMcmd::m_err.PutStr(" BeginAviRepair() err:0x");
+        MprIfMcmd::m_err.PutHexLn(8, code);
+        Answer(MprId::kBeginAviRepair, code);
+        return;
+    }
+    FeaRepair::SetRepairCtrl(mmgrId, repairType);
+    FeaRepair::RepairStateControl(MprId::kBeginAviRepair, nullptr);
+}
+
+void FeaCore::RepairAvi(const MPR::FeaCmdRepairAvi& arg) {
+    MPR::ErrCd code = MPR::ER_OK;
+    FeaRepair::Request request{arg.mmgrId, arg.repairType, 0, 0, {}};
+    std::memcpy(request.result, arg.uniqueId, sizeof request.result);
+    if (m_state != MprFeaStat::kRepair) {
+        code = MPR::ER_SEQUENCE;
+    } else if (arg.mmgrId == 0) {
+        code = MPR::ER_INVALID_PARAM;
+    } else {
+        if (StreamCache::IsSetArea()) StreamCache::UnsetArea();
+        if (FeaRepair::NeedsWorkArea(arg.repairType)) {
+            MemAreaInfo* table = FeaMemInfo::GetMemoryInformation(arg.mmgrId, 12, true);
+            if (table == nullptr) {
+                code = MPR::ER_INTERNAL;
+            } else {
+                request.physAddr = table[kRepairWorkEntry].physical;
+                request.workAreaSize = table[kRepairWorkEntry].size;
+            }
+        }
+    }
+    if (code != MPR::ER_OK) {
+        MprIfMcmd::m_err.PutStr(" RepairAvi() err:0x");
+        MprIfMcmd::m_err.PutHexLn(8, code);
+        Answer(MprId::kRepairAvi, code);
+        return;
+    }
+    FeaRepair::RepairStateControl(MprId::kRepairAvi, &request);
+}
+
+void FeaCore::EndAviRepair() {
+    if (m_state != MprFeaStat::kRepair) {
+        MprIfMcmd::m_err.PutStrLn(" EndAviRepair() err:0x0000000A");
+        Answer(MprId::kEndAviRepair, MPR::ER_SEQUENCE);
+        return;
+    }
+    FeaRepair::RepairStateControl(MprId::kEndAviRepair, nullptr);
 }
 
 // ---- recording settings -------------------------------------------------------------------------
@@ -484,9 +632,20 @@ MPR::ErrCd FeaCore::CancelRecStart() {
     MprIfMcmd::m_dbg.PutStrLn(" API Call CancelRecStart()");
     return MPR::ER_OK;
 }
-MPR::ErrCd FeaCore::CancelDelete() { mb_mmgrCancel = true; return MPR::ER_OK; }
-MPR::ErrCd FeaCore::CancelProtect() { mb_mmgrCancel = true; return MPR::ER_OK; }
-MPR::ErrCd FeaCore::CancelRepairAvi() { return MPR::ER_OK; }
+MPR::ErrCd FeaCore::CancelDelete() {
+    mb_mmgrCancel = true;
+    if (m_pendingSub == MprId::kDelete) mp_mediaAcsr->CancelDelete(m_editMMgrId);
+    return MPR::ER_OK;
+}
+MPR::ErrCd FeaCore::CancelProtect() {
+    mb_mmgrCancel = true;
+    if (m_pendingSub == MprId::kProtect) mp_mediaAcsr->CancelProtect(m_editMMgrId);
+    return MPR::ER_OK;
+}
+MPR::ErrCd FeaCore::CancelRepairAvi() {
+    if (m_state == MprFeaStat::kRepair) FeaRepair::RepairStateControl(FeaRepair::kCmdCancel, nullptr);
+    return MPR::ER_OK;
+}
 
 UInt32 FeaCore::CheckMp4RecQuality(UInt32 videoType, UInt32 xSize, UInt32 ySize, UInt32 quality, UInt32) {
     if (xSize == 0 || ySize == 0) return 255;

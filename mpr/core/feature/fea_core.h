@@ -25,6 +25,7 @@ class MprUtil_Thread;
 class FeaMediaAcsr;
 class MovieRecorderIf;
 class ThumbnailRecorderIf;
+class IndexPlayerIf;
 class MoviePlayerIf;
 struct MemAreaInfo;
 
@@ -160,6 +161,14 @@ public:
     UInt32 SetUpPlayerInstance(UInt32 mode, UInt32 movieId, UInt32 indexId, MemAreaInfo* table, UInt32 cmdIdOfIndex);
     UInt32 ClearPlayerInstance(UInt32 mode);
     MoviePlayerIf* GetMoviePlayerIf() const { return mp_moviePlayerIf; }
+    IndexPlayerIf* GetIndexPlayerIf() const { return mp_indexPlayerIf; }
+    // The recovery's internal exit and re-entry of movie recording: 0 when started (the
+    // completion comes as 0x40000007 / 0x40000006). Not in the core yet: 10.
+    UInt32 CallExitRecAtRecovery() { return MPR::ER_SEQUENCE; }
+    UInt32 CallEnterRecAtRecovery() { return MPR::ER_SEQUENCE; }
+    // The medium's events routed to the core (the sequences' manager requests): false when
+    // the manager refuses the registration.
+    bool RouteMMgrEvents(UInt32 mmgrId);
     // The client's recording quality of a played stream (255 where none fits).
     UInt32 GetPbRecQuality(UInt32 videoType, UInt32 xSize, UInt32 ySize, UInt32 quality, UInt32 flag);
     MPR::ErrCd CancelDelete();
@@ -224,6 +233,18 @@ protected:
 private:
     void ProcCbFromCoreCtrlAtMakeThumb(UInt32 channel, UInt32 id, const void* data, UInt32 size);
     void ProcMMgrEvent(UInt32 id, const void* data, UInt32 size);
+    // The AV-index repair's three steps, handed to the repair sequence.
+    void BeginAviRepair(UInt32 mmgrId, UInt32 repairType);
+    void RepairAvi(const MPR::FeaCmdRepairAvi& arg);
+    void EndAviRepair();
+    static constexpr UInt32 kRepairWorkEntry = 48;  // the thumbnail layout's work area
+    // Format, protect and delete (answered at the manager's completion) and the utilities.
+    void Format(const MPR::FeaCmdFormat& arg);
+    void EditContents(UInt32 cmd, UInt32 mmgrId, bool listValid, const MPR::EntryId* list, UInt32 count, bool protect);
+    // The manager's format, protect and delete events; false for another id.
+    bool ProcMediaOpEvent(UInt32 id, const UInt32 words[3]);
+    void ExecMprUtility(const MPR::FeaCmdExecMprUtility& arg);
+    void SalvageOrRestore(UInt32 cmd, UInt32 mmgrId);
     // The handlers whose features are not in the core yet: checked against the state,
     // then answered as failed.
     void RefuseFeature(UInt32 cmd, UInt32 neededState);
@@ -272,6 +293,7 @@ private:
     MovieRecorderIf* mp_movieRecIf = nullptr;
     ThumbnailRecorderIf* mp_thumbRecIf = nullptr;
     MoviePlayerIf* mp_moviePlayerIf = nullptr;
+    IndexPlayerIf* mp_indexPlayerIf = nullptr;
     bool mb_pbCacheSet = false;
     UInt32 m_mrecCnt = 0;
     bool mb_startInProgress = false;

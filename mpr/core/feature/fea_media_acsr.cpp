@@ -68,6 +68,14 @@ void FeaMediaAcsr::AttachMMgr(UInt32 mmgrId, FeaMMgr* manager) {
     }
 }
 
+UInt32 FeaMediaAcsr::GetAttachedMMgrs(FeaMMgr** out, UInt32 max) const {
+    UInt32 n = 0;
+    for (const AcsrAttached& slot : s_acsrAttached) {
+        if (slot.manager != nullptr && n < max && out != nullptr) out[n++] = slot.manager;
+    }
+    return n;
+}
+
 MMgrGlobal::ErrCd FeaMediaAcsr::GetMMgr(UInt32 mmgrId, FeaMMgr** out) const {
     if (out == nullptr) return MMgrGlobal::ER_INTERNAL;
     *out = nullptr;
@@ -139,6 +147,39 @@ MMgrGlobal::ErrCd FeaMediaAcsr::SetMovieRec(UInt32 mmgrId, MPR::CodecType codec)
 MMgrGlobal::ErrCd FeaMediaAcsr::SetPbMovie(UInt32 mmgrId, MPR::CodecType codec) { ACSR_FORWARD(SetPbMovie(codec)); }
 MMgrGlobal::ErrCd FeaMediaAcsr::GetPbCodecType(UInt32 mmgrId, UInt32* out) { ACSR_FORWARD(GetPbCodecType(out)); }
 MMgrGlobal::ErrCd FeaMediaAcsr::GetRecCodecType(UInt32 mmgrId, UInt32* out) { ACSR_FORWARD(GetRecCodecType(out)); }
+MMgrGlobal::ErrCd FeaMediaAcsr::GetNextRepairContent(UInt32 mmgrId, UInt32 contentType, MPR::EntryId* out) {
+    ACSR_FORWARD(GetNextRepairContent(contentType, out));
+}
+MMgrGlobal::ErrCd FeaMediaAcsr::SetThumAppType(UInt32 mmgrId, UInt32 contentType) {
+    ACSR_FORWARD(SetThumAppType(contentType));
+}
+MMgrGlobal::ErrCd FeaMediaAcsr::BeginRepair(UInt32 mmgrId, UInt32 repairType, void* work, UInt32 workSize) {
+    ACSR_FORWARD(BeginRepair(repairType, work, workSize));
+}
+MMgrGlobal::ErrCd FeaMediaAcsr::Repair(UInt32 mmgrId, UInt32 repairType, UInt8* result) {
+    ACSR_FORWARD(Repair(repairType, result));
+}
+MMgrGlobal::ErrCd FeaMediaAcsr::EndRepair(UInt32 mmgrId, UInt32 repairType) { ACSR_FORWARD(EndRepair(repairType)); }
+MMgrGlobal::ErrCd FeaMediaAcsr::CancelRepair(UInt32 mmgrId) { ACSR_FORWARD(CancelRepair()); }
+MMgrGlobal::ErrCd FeaMediaAcsr::GetRepairTime(UInt32 mmgrId, UInt32 repairType, UInt32* t1, UInt32* t2, UInt32* t3) {
+    ACSR_FORWARD(GetRepairTime(repairType, t1, t2, t3));
+}
+MMgrGlobal::ErrCd FeaMediaAcsr::GetNeedRegisterCount(UInt32 mmgrId, UInt32* count, UInt32 repairType) {
+    ACSR_FORWARD(GetNeedRegisterCount(count, repairType));
+}
+MMgrGlobal::ErrCd FeaMediaAcsr::ReconstructionExec(UInt32 mmgrId) { ACSR_FORWARD(ReconstructionExec()); }
+MMgrGlobal::ErrCd FeaMediaAcsr::Recovery(UInt32 mmgrId, bool recover, FeaMMgr::RecoveredInfo* list, UInt32 max,
+                                         UInt32* count) {
+    ACSR_FORWARD(Recovery(recover, list, max, count));
+}
+MMgrGlobal::ErrCd FeaMediaAcsr::SetForcedSalvageReset(UInt32 mmgrId, bool on) { ACSR_FORWARD(SetForcedSalvageReset(on)); }
+MMgrGlobal::ErrCd FeaMediaAcsr::SetSalvageResultInfo(UInt32 mmgrId, UInt32 contentType, UInt32 flag) {
+    ACSR_FORWARD(SetSalvageResultInfo(contentType, flag));
+}
+void FeaMediaAcsr::NotifyMMgrIf(UInt32 mmgrId, UInt32 eventId, const void* data, UInt32 size) {
+    FeaMMgr* manager = nullptr;
+    if (GetMMgr(mmgrId, &manager) == MMgrGlobal::ER_OK) manager->NotifyMMgrIf(eventId, data, size);
+}
 
 #undef ACSR_FORWARD
 

@@ -79,6 +79,80 @@ public:
     virtual MMgrGlobal::ErrCd GetRecCodecType(UInt32* out) = 0;
     virtual MMgrGlobal::ErrCd GetMediaKind(UInt32* out) = 0;
     virtual void ClearCancelFlag() = 0;
+    // The next content of the type that still needs its thumbnail registered (after a
+    // cut-off recording, a repair or a salvage); ER_NEXT_NOT_FOUND when none is left.
+    virtual MMgrGlobal::ErrCd GetNextRepairContent(UInt32 contentType, MPR::EntryId* out) {
+        (void)contentType, (void)out;
+        return MMgrGlobal::ER_NEXT_NOT_FOUND;
+    }
+    // The content type the next thumbnail registrations are for.
+    virtual MMgrGlobal::ErrCd SetThumAppType(UInt32 contentType) {
+        (void)contentType;
+        return MMgrGlobal::ER_OK;
+    }
+    // The AV-index repair: begin, the repair (its completion's result in `result`), end,
+    // the cancel, the stage times, the contents still needing a thumbnail and the AVCHD
+    // reconstruction. Each answers its completion as an event; the defaults refuse.
+    virtual MMgrGlobal::ErrCd BeginRepair(UInt32 repairType, void* work, UInt32 workSize) {
+        (void)repairType, (void)work, (void)workSize;
+        return MMgrGlobal::ER_DISABLED;
+    }
+    virtual MMgrGlobal::ErrCd Repair(UInt32 repairType, UInt8* result) {
+        (void)repairType, (void)result;
+        return MMgrGlobal::ER_DISABLED;
+    }
+    virtual MMgrGlobal::ErrCd EndRepair(UInt32 repairType) {
+        (void)repairType;
+        return MMgrGlobal::ER_DISABLED;
+    }
+    virtual MMgrGlobal::ErrCd CancelRepair() { return MMgrGlobal::ER_DISABLED; }
+    virtual MMgrGlobal::ErrCd GetRepairTime(UInt32 repairType, UInt32* t1, UInt32* t2, UInt32* t3) {
+        (void)repairType;
+        *t1 = *t2 = *t3 = 0;
+        return MMgrGlobal::ER_DISABLED;
+    }
+    virtual MMgrGlobal::ErrCd GetNeedRegisterCount(UInt32* count, UInt32 repairType) {
+        (void)repairType;
+        *count = 0;
+        return MMgrGlobal::ER_DISABLED;
+    }
+    virtual MMgrGlobal::ErrCd ReconstructionExec() { return MMgrGlobal::ER_DISABLED; }
+    // The utility operations on every medium: a format (mode 1 the whole medium, 0 its
+    // management data) and a flush.
+    virtual MMgrGlobal::ErrCd FormatForMprUtility(UInt32 mode, const UInt8* parameter) {
+        (void)mode, (void)parameter;
+        return MMgrGlobal::ER_DISABLED;
+    }
+    virtual MMgrGlobal::ErrCd MediaFlushForMprUtility() { return MMgrGlobal::ER_DISABLED; }
+    // The recovery of a medium after a cut-off recording or a failed edit: what it recovered
+    // (up to `max` records {content type, status: 0 succeeded, 1 failed, 2 not needed, 3
+    // needs a thumbnail}) and their count.
+    struct RecoveredInfo {
+        UInt32 contentType;
+        UInt32 status;
+    };
+    virtual MMgrGlobal::ErrCd Recovery(bool recover, RecoveredInfo* list, UInt32 max, UInt32* count) {
+        (void)recover, (void)list, (void)max;
+        *count = 0;
+        return MMgrGlobal::ER_DISABLED;
+    }
+    // The salvage's outcome for the medium (flag 1 succeeded).
+    virtual MMgrGlobal::ErrCd SetSalvageResultInfo(UInt32 contentType, UInt32 flag) {
+        (void)contentType, (void)flag;
+        return MMgrGlobal::ER_OK;
+    }
+    // Asks the next mount to reset the medium by a salvage.
+    virtual MMgrGlobal::ErrCd SetForcedSalvageReset(bool on) {
+        (void)on;
+        return MMgrGlobal::ER_OK;
+    }
+    // An event for the medium's side (its interface object): the recovery's start and end.
+    virtual void NotifyMMgrIf(UInt32 eventId, const void* data, UInt32 size) { (void)eventId, (void)data, (void)size; }
+    // Registers the content in the AV index with its thumbnail (size 0: without one).
+    virtual MMgrGlobal::ErrCd RegisterThumbnail(const MPR::EntryId& entry, const void* data, UInt32 size) {
+        (void)entry, (void)data, (void)size;
+        return MMgrGlobal::ER_UNSUPPORTED_MEDIUM;
+    }
 };
 
 // The managers' control over several managers at once.
@@ -121,6 +195,8 @@ public:
 
     // 0x31000006 for id 0, 0xFFFFFFFF or an id that names no manager; *out null then.
     MMgrGlobal::ErrCd GetMMgr(UInt32 mmgrId, FeaMMgr** out) const;
+    // The managers attached, in attach order (at most `max`); their count.
+    UInt32 GetAttachedMMgrs(FeaMMgr** out, UInt32 max) const;
     // 0x31000006 for an index above 4 or an empty slot (then *out is untouched).
     MMgrGlobal::ErrCd GetMMgrIf(UInt32 index, MMgrIf** out) const;
 
@@ -154,6 +230,19 @@ public:
     MMgrGlobal::ErrCd GetRecCodecType(UInt32 mmgrId, UInt32* out);
     MMgrGlobal::ErrCd GetMediaKind(UInt32 mmgrId, UInt32* out);
     void ClearCancelFlag(UInt32 mmgrId);
+    MMgrGlobal::ErrCd GetNextRepairContent(UInt32 mmgrId, UInt32 contentType, MPR::EntryId* out);
+    MMgrGlobal::ErrCd SetThumAppType(UInt32 mmgrId, UInt32 contentType);
+    MMgrGlobal::ErrCd BeginRepair(UInt32 mmgrId, UInt32 repairType, void* work, UInt32 workSize);
+    MMgrGlobal::ErrCd Repair(UInt32 mmgrId, UInt32 repairType, UInt8* result);
+    MMgrGlobal::ErrCd EndRepair(UInt32 mmgrId, UInt32 repairType);
+    MMgrGlobal::ErrCd CancelRepair(UInt32 mmgrId);
+    MMgrGlobal::ErrCd GetRepairTime(UInt32 mmgrId, UInt32 repairType, UInt32* t1, UInt32* t2, UInt32* t3);
+    MMgrGlobal::ErrCd GetNeedRegisterCount(UInt32 mmgrId, UInt32* count, UInt32 repairType);
+    MMgrGlobal::ErrCd ReconstructionExec(UInt32 mmgrId);
+    MMgrGlobal::ErrCd Recovery(UInt32 mmgrId, bool recover, FeaMMgr::RecoveredInfo* list, UInt32 max, UInt32* count);
+    MMgrGlobal::ErrCd SetForcedSalvageReset(UInt32 mmgrId, bool on);
+    MMgrGlobal::ErrCd SetSalvageResultInfo(UInt32 mmgrId, UInt32 contentType, UInt32 flag);
+    void NotifyMMgrIf(UInt32 mmgrId, UInt32 eventId, const void* data, UInt32 size);
     MMgrGlobal::ErrCd SetMp4RemcapMode(UInt32 mmgrId, UInt32 definition, UInt32 quality, UInt32 audio);
     MMgrGlobal::ErrCd MakeRelativePath(UInt32 mmgrId, const char* path, UInt32 bufSize, char* out);
 

@@ -44,6 +44,12 @@ TEST_F(MemInfoTest, MoviePlaybackLayout) {
     EXPECT_EQ(MemInfo::ChangeStreamArea(2, 4), nullptr) << "movie recording does not fit the playback block";
     EXPECT_NE(MemInfo::ChangeStreamArea(13, 0), nullptr);
     EXPECT_EQ(MemInfo::m_streamBuffer[35].size, 0x300000u);
+    // The "other" sub type of the uses whose layout does not follow the medium.
+    ASSERT_NE(MemInfo::ChangeStreamArea(12, 6), nullptr);
+    EXPECT_EQ(MemInfo::m_streamBuffer[34].size, 0x4000u);
+    EXPECT_NE(Run("MEMI Info").find("...\r\n"), std::string::npos) << "its print names no sub type";
+    EXPECT_EQ(MemInfo::ChangeStreamArea(12, 7), nullptr);
+    EXPECT_EQ(MemInfo::ChangeStreamArea(2, 6), nullptr);
     EXPECT_EQ(MemInfo::m_streamBuffer[11].size, 0u);
     EXPECT_EQ(MemInfo::FreeStreamArea(), 1u);
     EXPECT_EQ(MemInfo::FreeStreamArea(), 0u);

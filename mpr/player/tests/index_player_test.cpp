@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mpr/player/index_player.h"
 #include "mpr/player/play_hs_index.h"
 #include "mpr/player/player_mcmd.h"
+#include "platform/hw/hw.h"
+#include "platform/sys/sys.h"
+#include "sim/testkit/testkit.h"
 
 namespace index_player_test {
 
@@ -130,40 +136,155 @@ TEST(IndexPlayerLists, TheThumbnailListAndTheFilterIdBlocks) {
 
 namespace index_player_test {
 
-// The player's events by their filter ids' blocks, the start command's copy of the list
-// for the sequence, and the sequence's state lines.
+// The sequence's callbacks as the player thread would take them, after the thread stopped.
+struct Heard {
+    std::vector<std::pair<UInt32, UInt32>> events;  // id, first data word
+    static UInt32 Callback(UInt32, UInt32 id, void* data, UInt32 size, void* self) {
+        UInt32 word = 0xFFFFFFFF;
+        if (data != nullptr && size >= 4) std::memcpy(&word, data, 4);
+        static_cast<Heard*>(self)->events.push_back({id, word});
+        return 0;
+    }
+};
+
+std::string Captured(const std::function<void()>& run) {
+    const bool err = PlayerMcmd::ErrMsgFlag;
+    PlayerMcmd::ErrMsgFlag = true;
+    testing::internal::CaptureStdout();
+    run();
+    PlayerMcmd::ErrMsgFlag = err;
+    return testing::internal::GetCapturedStdout();
+}
+
+// The player's own machine, driven event by event on the test's thread: the phases refuse
+// what does not fit them with their messages and pass on what does.
+TEST(IndexPlayerLists, ThePlayersMachineRefusesWhatDoesNotFitItsPhase) {
+    IndexPlayer player;
+    player.StopThread();  // the events are handed in here
+    Heard heard;
+    player.BaseCc::SetCallback(IndexPlayerIf::kUserValue, &Heard::Callback, &heard);
+    auto command = [&](UInt32 id) { return Captured([&] { player.EventProcess(IndexPlayer::kCommand, id, 0, 0, nullptr, 0); }); };
+    auto sequence = [&](UInt32 type) {
+        const UInt32 code = 0;
+        return Captured([&] {
+            player.EventProcess(IndexPlayer::kFilterCallback, 0, 0, type, const_cast<UInt32*>(&code), 4);
+        });
+    };
+    EXPECT_NE(command(257).find("EventProcess(): cmdId is Illegal Value"), std::string::npos);
+    EXPECT_NE(sequence(0).find("EventProcess(): Callback occured in Illegal Timing"), std::string::npos);
+    EXPECT_NE(command(256).find("EventProcess(): m_indexPlayerType is Illegal Value"), std::string::npos)
+        << "no sequence yet";
+    EXPECT_NE(Captured([&] { player.SetMMgrInfo(1, nullptr, 3); }).find("indexPlayerType is illegal value."),
+              std::string::npos);
+    EXPECT_EQ(player.GetIndexSequence(), nullptr);
+    player.SetMMgrInfo(0, nullptr, 3);
+    ASSERT_NE(player.GetIndexSequence(), nullptr);
+
+    command(256);
+    EXPECT_EQ(player.GetPlayerState(), IndexPlayer::kStateMovieStreamThm);
+    EXPECT_EQ(player.GetThmState(), IndexPlayer::kThmWaitEnter);
+    EXPECT_NE(command(258).find("command is issued in Illegal Timing"), std::string::npos) << "before the enter's answer";
+    sequence(IndexPlayer::kCbEnterPbStandby);
+    EXPECT_EQ(player.GetThmState(), IndexPlayer::kThmStandby);
+    EXPECT_NE(command(256).find("EventProcessInMovieStreamThm(): cmdId is Illegal Value [0x00000100]"), std::string::npos)
+        << "a second enter";
+    EXPECT_NE(sequence(3).find("callbackId is Illegal Value [0x00000003]"), std::string::npos);
+    command(258);
+    EXPECT_EQ(player.GetThmState(), IndexPlayer::kThmPlaying);
+    EXPECT_NE(command(257).find("cmdId is Illegal Value [0x00000101]"), std::string::npos) << "no exit while playing";
+    sequence(IndexPlayer::kCbMovieThumbnailDecoded);
+    EXPECT_EQ(player.GetThmState(), IndexPlayer::kThmPlaying);
+    sequence(IndexPlayer::kCbIndexPbStart);
+    EXPECT_EQ(player.GetThmState(), IndexPlayer::kThmStandby);
+    command(257);
+    sequence(IndexPlayer::kCbExitPbStandby);
+    EXPECT_EQ(player.GetPlayerState(), IndexPlayer::kStateIdle);
+    command(256);  // entered again after the exit
+    EXPECT_EQ(player.GetPlayerState(), IndexPlayer::kStateMovieStreamThm);
+    const std::vector<std::pair<UInt32, UInt32>> reported = {{0, 0}, {3, 0}, {2, 0}, {1, 0}};
+    EXPECT_EQ(heard.events, reported) << "only what fits is reported";
+    EXPECT_NE(Captured([&] { player.EventProcess(IndexPlayer::kFilterCallback, 0, 0x20000000, 0, nullptr, 0); })
+                  .find("EventProcess(): filterId is Illegal Value"),
+              std::string::npos);
+}
+
+// Through the interface on the player's thread: enter, one start of two contents into RAM
+// (the fixture frame in the first area; the second, of another size, refused), exit.
+TEST(IndexPlayerLists, AnIndexPlaybackPutsTheFrameInEachAreaAndAnswersPerContent) {
+    testkit::fresh_machine("index-player");
+    std::vector<UInt8> frame(PlayHSIndex::kFrameBytes);
+    for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<UInt8>(i * 7);
+    ASSERT_TRUE(PlayHSIndex::SetFrame(frame.data(), static_cast<UInt32>(frame.size())));
+    EXPECT_FALSE(PlayHSIndex::SetFrame(frame.data(), 38399));
+    struct Sink {
+        sys::Mutex lock;
+        std::vector<std::pair<UInt32, UInt32>> events;
+    } sink;
+    auto wait = [&](size_t n) {
+        for (int i = 0; i < 2000; ++i) {
+            {
+                std::lock_guard<sys::Mutex> hold(sink.lock);
+                if (sink.events.size() >= n) return true;
+            }
+            sys::sleep_ns(1000000);
+        }
+        return false;
+    };
+    {
+        IndexPlayerIf face;
+        face.SetCallback(
+            IndexPlayerIf::kUserValue,
+            [](UInt32, UInt32 id, void* data, UInt32 size, void* self) -> UInt32 {
+                auto* s = static_cast<Sink*>(self);
+                UInt32 word = 0xFFFFFFFF;
+                if (data != nullptr && size >= 4) std::memcpy(&word, data, 4);
+                std::lock_guard<sys::Mutex> hold(s->lock);
+                s->events.push_back({id, word});
+                return 0;
+            },
+            &sink);
+        face.SetMMgrInfo(0, nullptr, 3);
+        MemAreaInfo table[IndexPlayer::kMemoryTableNum] = {};
+        EXPECT_EQ(face.SetMemoryTable(table), 1u);
+        EXPECT_EQ(face.SetMemoryTable(nullptr), 0u);
+        ASSERT_EQ(face.EnterPbStandby(), 0u);
+        ASSERT_TRUE(wait(1));
+        constexpr UInt32 kArea = 0x16100000;
+        std::memset(hw::ram_ptr(kArea, frame.size()), 0, frame.size());
+        std::vector<MPR::EntryId> e = ids(2);
+        const UInt64 offsets[2] = {0, 0};
+        const Area areas[2] = {{kArea, 160, 120}, {kArea + 0x10000, 80, 60}};
+        ASSERT_EQ(face.SetIndexPbStartParamListForTimeOffsetOnMemory(e.data(), offsets, areas, 2, nullptr), 0u);
+        ASSERT_EQ(face.IndexPbStart(), 0u);
+        ASSERT_TRUE(wait(4));
+        EXPECT_EQ(std::memcmp(hw::ram_ptr(kArea, frame.size()), frame.data(), frame.size()), 0);
+        ASSERT_EQ(face.ExitPbStandby(), 0u);
+        ASSERT_TRUE(wait(5));
+    }
+    PlayHSIndex::ClearFrame();
+    const std::vector<std::pair<UInt32, UInt32>> expected = {{0, 0}, {3, 0}, {3, 0x1C000001}, {2, 0}, {1, 0}};
+    EXPECT_EQ(sink.events, expected);
+}
+
+// The filter callbacks of the sequence's block reach it; the start hands the sequence a copy
+// of the list, and the sequence's state lines.
 TEST(IndexPlayerLists, EventsGoByTheirBlockAndTheStartHandsTheSequenceItsList) {
     IndexPlayer player;
+    player.StopThread();
     testing::internal::CaptureStdout();
     player.PrintStateInfo();
     EXPECT_NE(testing::internal::GetCapturedStdout().find("PrintStateInfo(): no PlayHSIndex yet"), std::string::npos);
     player.EventProcess(IndexPlayer::kFilterCallback, 0, 0x10000001, 0, nullptr, 0);  // no sequence: dropped
 
-    player.SetMMgrInfo(nullptr);
-    PlayHSIndex* seq = player.GetSequence();
+    player.SetMMgrInfo(0, nullptr, 3);
+    PlayHSIndex* seq = player.GetIndexSequence();
     ASSERT_NE(seq, nullptr);
     EXPECT_EQ(seq->GetFilterIdBase(), 0x10000000u);
     EXPECT_EQ(seq->GetFilterIdMask(), 0xF0000000u);
-    player.SetMMgrInfo(nullptr);
-    EXPECT_EQ(player.GetSequence(), seq) << "one sequence a player";
-
-    struct {
-        UInt32 filterId;
-        UInt32 sequenceEvents, ownEvents;
-        bool illegal;
-    } rows[] = {
-        {0x10000001, 1, 0, false}, {0x1FFFFFFF, 2, 0, false}, {0x00000007, 2, 1, false},
-        {0x0FFFFFFF, 2, 2, false}, {0x20000000, 2, 2, true},  {0x40000000, 2, 2, true},
-    };
-    for (const auto& row : rows) {
-        testing::internal::CaptureStdout();
-        player.EventProcess(IndexPlayer::kFilterCallback, 0, row.filterId, 0, nullptr, 0);
-        std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(seq->GetEventCount(), row.sequenceEvents) << std::hex << row.filterId;
-        EXPECT_EQ(player.GetOwnEventCount(), row.ownEvents) << std::hex << row.filterId;
-        EXPECT_EQ(out.find("[Player] : EventProcess(): filterId is Illegal Value\r\n") != std::string::npos, row.illegal)
-            << std::hex << row.filterId << " " << out;
-    }
+    player.SetMMgrInfo(0, nullptr, 3);
+    EXPECT_EQ(player.GetIndexSequence(), seq) << "one sequence a player";
+    for (UInt32 id : {0x10000001u, 0x1FFFFFFFu}) player.EventProcess(IndexPlayer::kFilterCallback, 0, id, 0, nullptr, 0);
+    EXPECT_EQ(seq->GetEventCount(), 2u);
 
     std::vector<MPR::EntryId> e = ids(3);
     const UInt64 offsets[3] = {0, 500, 900};
@@ -189,7 +310,11 @@ TEST(IndexPlayerLists, EventsGoByTheirBlockAndTheStartHandsTheSequenceItsList) {
     EXPECT_EQ(face.SetIndexPbStartParamListForDBJpegThumbnail(e.data(), regions, 3, 0, nullptr, nullptr), 0u);
     EXPECT_EQ(face.Player().GetDBJpegThumbnailParamList().regionId[2], 3u);
 
+    // In standby the start copies the list for the sequence (which, not entered, refuses it).
     ASSERT_EQ(player.SetIndexPbStartParamListForTimeOffsetOnMemory(e.data(), offsets, areas, 3, &areas[0]), 0u);
+    player.EventProcess(IndexPlayer::kCommand, IndexPlayer::kCmdEnterPbStandby, 0, 0, nullptr, 0);
+    const UInt32 zero = 0;
+    player.EventProcess(IndexPlayer::kFilterCallback, 0, 0, IndexPlayer::kCbEnterPbStandby, const_cast<UInt32*>(&zero), 4);
     player.EventProcess(IndexPlayer::kCommand, IndexPlayer::kCmdIndexPbStart, 0, 0, nullptr, 0);
     ASSERT_EQ(seq->GetStartListNum(), 3u);
     EXPECT_EQ(seq->GetStartEntry(1).timeOffset, 500u);

@@ -89,6 +89,12 @@ public:
     void SetContinuous(bool on) { m_continuousFlag = on; }
 };
 
+class DscProbe : public PlayMovieDsc {
+public:
+    UInt32 RetryCount() const { return m_readRetryCount; }
+    void SetRetryCount(UInt32 n) { m_readRetryCount = n; }
+};
+
 template <class CamType>
 class PlayStartBase : public testing::Test {
 protected:
@@ -199,7 +205,44 @@ private:
 };
 
 class PlayMovieStart : public PlayStartBase<RetryCam> {};
-class PlayMovieDscStart : public PlayStartBase<PlayMovieDsc> {};
+class PlayMovieDscStart : public PlayStartBase<DscProbe> {
+protected:
+    // An MP4 movie playing at FWD with the decoder entered.
+    void DscToPlaying() {
+        cam.SetPbStartParamByPath("MP_ROOT/100ANV01/MAH00001.MP4", PlayMovieCam::FWD, 0);
+        Post(PlayMovieCam::CMD_PbStart);
+        Cb(1, 0x1001);
+        Cb(1, 0x1003);
+        Cb(3, 4);
+        Event(4, 19, {0, PlayMovieDsc::kNextEnter});
+        Cb(4, 3);
+        Cb(4, 4);
+        Cb(4, 14);
+        Cb(8, 6);
+        ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_PLAY_RUNNING);
+        ASSERT_TRUE(cam.IsDecoderEntered());
+        delivered.clear();
+        sent.clear();
+    }
+    // A speed change by stream change up to both RUN completions (the run-ready ahead of them
+    // when asked for).
+    void DscStreamChangeToRun(UInt32 speed, bool runReadyFirst, UInt32 next) {
+        cam.SetChangePbSpeedParam(speed);
+        Post(PlayMovieCam::CMD_ChangePbSpeed);
+        ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_CHANGE_PB_SPEED);
+        ASSERT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_STOP);
+        Cb(1, 0x1005);
+        Cb(3, 5);
+        Cb(4, 12);
+        Cb(8, 6);
+        ASSERT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_CLEAR);  // no effect step
+        Cb(1, 0x1007);
+        ASSERT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_RUN);
+        if (runReadyFirst) Event(4, 19, {0, next});
+        Cb(1, 0x1006);
+        Cb(3, 4);
+    }
+};
 
 }  // namespace play_movie_start_test
 
@@ -864,4 +907,133 @@ TEST_F(PlayMovieStart, AResumeReadsTheCurrentEntryWithTheResumePointAndAnswersAt
     EXPECT_EQ(delivered[0].id, 3u);
     EXPECT_EQ(delivered[0].result, 0u);
     EXPECT_EQ(delivered[1].id, 8u);
+}
+
+// A stream change goes from the flush straight to the clear; the run-ready, before or after
+// both RUN completions, must ask for RUN: anything else ends the change with 0x1C00001A.
+TEST_F(PlayMovieDscStart, AStreamChangeSpeedChangeRunsTheDecoderOnlyWhenTheRunReadyAsksForRun) {
+    DscToPlaying();
+    DscStreamChangeToRun(PlayMovieCam::CUE_1, true, PlayMovieDsc::kNextRun);
+    EXPECT_EQ(sent.back(), 0x404u);  // CMD_RUN at the second RUN completion
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_DEC_RUN);
+    Cb(4, 4);
+    Cb(4, 14);
+    EXPECT_TRUE(delivered.empty());
+    Cb(8, 6);
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].id, 5u);
+    EXPECT_EQ(delivered[0].result, 0u);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_PLAY_RUNNING);
+    EXPECT_EQ(cam.GetPbSpeed(), static_cast<UInt32>(PlayMovieCam::CUE_1));
+
+    for (UInt32 next : {UInt32{PlayMovieDsc::kNextEnter}, UInt32{PlayMovieDsc::kNextExit}, 99u}) {
+        // Only a stop leaves where the machine is; the entered decoder is stopped with the rest.
+        sent.clear();
+        Post(PlayMovieCam::CMD_PbStop);
+        EXPECT_EQ(sent, (Sent{0x305, 0x1004, 0x40C}));
+        ThreeStops();
+        Cb(8, 6);
+        ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+        DscToPlaying();
+        DscStreamChangeToRun(PlayMovieCam::CUE_1, false, 0);
+        EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_DEC_READY);
+        Event(4, 19, {0, next});
+        EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_INTERNAL_STOP) << next;
+        EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_STOP_ERROR);
+        EXPECT_EQ(LastAnswer(5), 0x1C00001Au) << next;
+        EXPECT_EQ(LastAnswer(7), 0x1C00001Au) << next;
+        EXPECT_NE(sent.back(), 0x404u);
+        sent.clear();
+    }
+}
+
+// A decode error while a stream change runs restarts the stream without clearing the retry
+// count (the camcorder's clears it), and the failure is counted once.
+TEST_F(PlayMovieDscStart, ADecodeErrorInAStreamChangeKeepsTheRetryCountAndRestarts) {
+    DscToPlaying();
+    DscStreamChangeToRun(PlayMovieCam::CUE_1, true, PlayMovieDsc::kNextRun);
+    Cb(4, 4);
+    ASSERT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_RUNNING);
+    cam.SetRetryCount(3);
+    sent.clear();
+    Cb(4, 16, MovieDecoderIf::ER_MOVIE_DECODE_FAILED);
+    EXPECT_EQ(cam.RetryCount(), 4u);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_RESTART);
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_STOP);
+    EXPECT_EQ(sent, (Sent{0x1005, 0x305, 0x40C}));  // reader pause, demultiplexer and decoder stop
+}
+
+// A restart of a speed change whose pause release finds no content ends the change there,
+// with no other entry read; a retried pause release stops only the demultiplexer.
+TEST_F(PlayMovieDscStart, AFailedPauseReleaseInARestartEndsItOrRetriesWithTheDemultiplexerAlone) {
+    auto toPauseRelease = [&] {
+        DscToPlaying();
+        DscStreamChangeToRun(PlayMovieCam::CUE_1, true, PlayMovieDsc::kNextRun);
+        Cb(4, 4);
+        Cb(4, 16, MovieDecoderIf::ER_MOVIE_DECODE_FAILED);  // to RESTART/WAIT_STOP
+        Cb(1, 0x1005);
+        Cb(3, 5);
+        Cb(4, 12);
+        Cb(8, 6);
+        ASSERT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_CLEAR);
+        Cb(1, 0x1007);
+        ASSERT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_RUN_PAUSEREL);
+        delivered.clear();
+        sent.clear();
+    };
+    toPauseRelease();
+    Cb(3, 4);
+    Cb(1, 0x1006, 0x1C000030);
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].id, 5u);
+    EXPECT_EQ(delivered[0].result, 0x1C000030u);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_INTERNAL_STOP);
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_STOP_ERROR);
+    EXPECT_EQ(media->reads.size(), 1u);  // only the first start's read: no other entry
+    Post(PlayMovieCam::CMD_PbStop);
+    ThreeStops();
+    Cb(8, 6);
+    ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+
+    toPauseRelease();
+    Cb(3, 4);
+    Cb(1, 0x1006, 0x1C00001A);
+    EXPECT_EQ(sent, Sent{0x305});  // the demultiplexer's stop alone
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_RESTART);
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_STOP);
+    Cb(3, 5);
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_FLUSH);
+    EXPECT_TRUE(delivered.empty());
+}
+
+// A stop while a restart's decoder gets ready waits for its ENTER completion, which stops the
+// now entered decoder with the rest; a cancel there is only noted until then.
+TEST_F(PlayMovieDscStart, AStopHeldInARestartIsServedAtTheEnterCompletion) {
+    DscToPlaying();
+    cam.SetChangePbPositionParam("MP_ROOT/100ANV01/MAH00001.MP4", PlayMovieCam::FWD, 1000);
+    Post(PlayMovieCam::CMD_ChangePbPosition);
+    Cb(1, 0x1005);
+    Cb(3, 5);
+    Cb(4, 12);
+    Cb(8, 6);
+    Cb(1, 0x1007);
+    Event(4, 19, {0, PlayMovieDsc::kNextEnter});  // ahead of the runs: kept
+    Cb(1, 0x1006);
+    sent.clear();
+    Cb(3, 4);
+    EXPECT_EQ(sent, Sent{0x403});  // the kept run-ready's ENTER
+    ASSERT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_DEC_READY);
+    Post(PlayMovieCam::CMD_PbStop);
+    Post(PlayMovieCam::CMD_CancelPbStart);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_RESTART);
+    sent.clear();
+    Cb(4, 3);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_STOP);
+    EXPECT_EQ(sent, (Sent{0x305, 0x1004, 0x40C}));
+    Cb(3, 5);
+    Cb(1, 0x1004);
+    Cb(4, 12);
+    Cb(8, 6);
+    EXPECT_EQ(LastAnswer(4), 0u);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
 }

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <sstream>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,44 @@ TEST_F(Mprfea, AMovieRecordedThroughTheCoreIsPlayedBackThroughItPictureForPictur
     const int pictures = std::atoi(seekShown.c_str() + 7);
     EXPECT_GE(pictures, frames - 45) << seek.m_text;
     EXPECT_LT(pictures, frames + 20) << seek.m_text;
+
+    // The requests the core refuses: a seek before playing (state 5) 10, an exit while playing
+    // (state 6) 10, a seek from the end 5; the play itself goes on to its end.
+    mp4test::Output refusals = Run("play -c " + root + " /MP_ROOT/101ANV01/MAH00001.MP4");
+    ASSERT_EQ(refusals.m_status, 0) << refusals.m_text;
+    std::vector<std::string> refused = lines_of(refusals.m_text);
+    const int early = find_line(refused, "0x4000000D 0x0000000A");
+    const int play = find_line(refused, "0x4000000C 0x00000000");
+    const int exitRefused = find_line(refused, "0x4000000B 0x0000000A");
+    const int endSeek = find_line(refused, "0x4000000D 0x00000005");
+    EXPECT_NE(early, -1) << refusals.m_text;
+    EXPECT_GT(play, early) << refusals.m_text;
+    EXPECT_GT(exitRefused, play) << refusals.m_text;
+    EXPECT_GT(endSeek, exitRefused) << refusals.m_text;
+    EXPECT_GT(find_line(refused, "0x4000800D 0x00000022"), endSeek) << refusals.m_text;
+    EXPECT_GT(find_line(refused, "0x4000000B 0x00000000"), endSeek) << refusals.m_text;
+
+    // A start from the end: backward it plays up to the top (0x23), where a start from the
+    // beginning meets the top at once; forward it is at the end before the first picture (0x22).
+    mp4test::Output fromEnd = Run("play -t 20 -e -s 5 " + root + " /MP_ROOT/101ANV01/MAH00001.MP4");
+    ASSERT_EQ(fromEnd.m_status, 0) << fromEnd.m_text;
+    std::vector<std::string> endLines = lines_of(fromEnd.m_text);
+    EXPECT_LT(find_line(endLines, "0x4000000C 0x00000000"), find_line(endLines, "0x40008009")) << fromEnd.m_text;
+    EXPECT_NE(find_line(endLines, "0x4000800D 0x00000023"), -1) << fromEnd.m_text;
+    // (At the top or the end before the first picture, or after a few: the answer and the
+    // decoder's first picture race.)
+    mp4test::Output fromTop = Run("play -t 20 -s 5 " + root + " /MP_ROOT/101ANV01/MAH00001.MP4");
+    std::vector<std::string> topLines = lines_of(fromTop.m_text);
+    EXPECT_TRUE(find_line(topLines, "0x4000000C 0x00000023") != -1 || find_line(topLines, "0x4000800D 0x00000023") != -1)
+        << fromTop.m_text;
+    EXPECT_LT(std::atoi(last_of(topLines, "shown:").c_str() + 7), 16) << fromTop.m_text;
+    // Forward from the end: the end at the start's answer or after the last sync picture.
+    mp4test::Output forward = Run("play -t 20 -e " + root + " /MP_ROOT/101ANV01/MAH00001.MP4");
+    std::vector<std::string> forwardLines = lines_of(forward.m_text);
+    EXPECT_TRUE(find_line(forwardLines, "0x4000000C 0x00000022") != -1 ||
+                find_line(forwardLines, "0x4000800D 0x00000022") != -1)
+        << forward.m_text;
+    EXPECT_LT(std::atoi(last_of(forwardLines, "shown:").c_str() + 7), 16) << forward.m_text;
     mp4test::run("rm -f " + dump + " " + decoded + " " + source);
 }
 
@@ -250,3 +289,36 @@ TEST_F(Mprfea, APlayOfAMissingMovieIsAnsweredAndLeavesTheCoreInIdle) {
 }
 
 }  // namespace
+
+// A repair whose manager needs three thumbnails: the progress over the stages and the three
+// answers, and three thumbnails made from ffmpeg's picture that djpeg reads as 160 x 120.
+TEST_F(Mprfea, ARepairMakesTheMissingThumbnailsAndReportsItsProgress) {
+    if (!mp4test::have("djpeg")) GTEST_SKIP() << "djpeg is not installed (scripts/setup.sh)";
+    const std::string root = Root("repair"), frame = m_dir + "/mprfea-frame.yuv";
+    ASSERT_EQ(mp4test::run("ffmpeg -v error -y -f lavfi -i testsrc=size=160x120 -frames:v 1 -f rawvideo "
+                           "-pix_fmt yuyv422 " + frame, true).m_status, 0);
+    mp4test::Output out = Run("repair -n 3 -f " + frame + " " + root + " 4");
+    ASSERT_EQ(out.m_status, 0) << out.m_text;
+    std::vector<std::string> lines = lines_of(out.m_text);
+    int at = find_line(lines, "0x40000014 0x00000000");
+    ASSERT_NE(at, -1) << out.m_text;
+    for (const char* line : {"0x40008013 0x0000000A 0x00000004", "0x40008013 0x00000037 0x00000004",
+                             "0x40008013 0x00000046 0x00000004", "0x40008013 0x00000055 0x00000004",
+                             "0x40008013 0x00000063 0x00000004", "0x40008013 0x00000064 0x00000004",
+                             "0x40000016 0x00000000", "0x40000015 0x00000000"}) {
+        const int next = find_line(lines, line);
+        EXPECT_GT(next, at) << line << "\n" << out.m_text;
+        at = next;
+    }
+    for (int n = 1; n <= 3; ++n) {
+        const std::string jpeg = root + "/THM/" + std::to_string(n) + ".JPG";
+        EXPECT_NE(mp4test::run("djpeg -verbose -outfile /dev/null " + jpeg + " 2>&1", true).m_text.find("width=160, height=120"),
+                  std::string::npos)
+            << jpeg;
+        EXPECT_LT(std::filesystem::file_size(jpeg), 12283u) << jpeg;
+    }
+    EXPECT_FALSE(std::filesystem::exists(root + "/THM/4.JPG"));
+    EXPECT_EQ(Run("repair " + root).m_status, 2);
+    EXPECT_EQ(Run("repair -f " + root + "/THM/1.JPG " + root + " 4").m_status, 1) << "not a picture of 4:2:2";
+    mp4test::run("rm -f " + frame);
+}

@@ -7,10 +7,19 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "mpr/core/feature/fea_core.h"
+#include "mpr/core/feature/fea_make_thumb.h"
+#include "mpr/core/feature/fea_recovery.h"
 #include "mpr/core/feature/fea_media_acsr.h"
+#include "mpr/core/feature/fea_mem_info.h"
 #include "mpr/core/feature/tests/fea_mmgr_double.h"
+#include "mpr/core/feature/tests/fea_script_mmgr.h"
+#include "mpr/memlib/mem_info.h"
+#include "mpr/mprif/mpr_lib.h"
+#include "mpr/mprif/mpr_if_object.h"
 #include "mpr/if/dsc/fea_if.h"
 #include "mpr/mprif/mprif_mcmd.h"
 #include "mpr/recorder/avi_thm_info.h"
@@ -472,4 +481,552 @@ TEST_F(FeaFrame, ThePlayedStreamsQualityFollowsTheTable) {
             << r.videoType << " " << r.x << "x" << r.y << " " << r.quality;
     // Without a playback medium the medium's codec cannot be read: 255.
     EXPECT_EQ(Real().GetPbRecQuality(2, 1440, 1080, 2, 0), 255u);
+}
+
+namespace {
+
+// A medium for the thumbnail maker: the contents it lists as needing a thumbnail, in order,
+// and every registration it receives (entry and bytes).
+class ThumbMMgr : public featest::CountingMMgr {
+public:
+    std::vector<MPR::EntryId> pending;
+    size_t next = 0;
+    struct Registered {
+        MPR::EntryId entry;
+        std::vector<UInt8> bytes;
+    };
+    std::vector<Registered> registered;
+    MMgrGlobal::ErrCd GetMMgrSubType(UInt32* out) override {
+        *out = 2;  // AVCHD
+        return 0;
+    }
+    MMgrGlobal::ErrCd GetNextRepairContent(UInt32, MPR::EntryId* out) override {
+        if (next >= pending.size()) return MMgrGlobal::ER_NEXT_NOT_FOUND;
+        *out = pending[next++];
+        return 0;
+    }
+    MMgrGlobal::ErrCd RegisterThumbnail(const MPR::EntryId& entry, const void* data, UInt32 size) override {
+        const UInt8* bytes = static_cast<const UInt8*>(data);
+        registered.push_back({entry, std::vector<UInt8>(bytes, bytes + (data != nullptr ? size : 0))});
+        return 0;
+    }
+};
+
+class FeaThumbnails : public FeaFrame {
+protected:
+    void SetUp() override {
+        FeaFrame::SetUp();
+        Create();
+        m_mmgrId = NewCardManager();
+        FeaMediaAcsr::AttachMMgr(m_mmgrId, &m_mmgr);
+        ASSERT_EQ(MprMov_SetShareArea(sim::kMediaStreamAreaPhys, sim::kMediaStreamAreaSize), 0u);
+        FeaMakeThumb::SetCallback(&FeaThumbnails::Done, 0, this);
+        // The user of the maker holds the stream area; the maker lays its uses out in it.
+        ASSERT_EQ(FeaMemInfo::AllocStreamForUse(4), 0u);
+        ASSERT_NE(FeaMemInfo::GetMemoryInformation(m_mmgrId, 4, false), nullptr);
+    }
+    void TearDown() override {
+        FeaMakeThumb::SetCallback(nullptr, 0, nullptr);
+        FeaMakeThumb::Clear();
+        FeaMemInfo::FreeStreamArea();
+        FeaMediaAcsr::AttachMMgr(m_mmgrId, nullptr);
+        FeaFrame::TearDown();
+    }
+    const char* MachineName() const override { return "feathumb"; }
+    static UInt32 Done(UInt32, UInt32 id, void* data, UInt32 size, void* self) {
+        auto* t = static_cast<FeaThumbnails*>(self);
+        std::vector<UInt32> words(size / 4);
+        if (!words.empty()) std::memcpy(words.data(), data, words.size() * 4);
+        t->m_lock.lock();
+        t->m_reports.push_back({id, words});
+        t->m_lock.unlock();
+        return 0;
+    }
+    FeaMakeThumbCtrl::StartParam Param(UInt32 contNum, const FeaMakeThumbCtrl::ThumbInfo* thumbs) const {
+        FeaMakeThumbCtrl::StartParam p{};
+        p.mmgrIdForMpb = m_mmgrId;
+        p.mmgrIdForThumRec = m_mmgrId;
+        p.contentType = FeaMakeThumbCtrl::kAvcHd;
+        p.contNum = contNum;
+        p.pThumbInfo = thumbs;
+        p.factorOfMakeThum = 3;
+        p.workAreaPhysAddr = kWorkArea;
+        p.workAreaSize = FeaMakeThumbCtrl::kWorkAreaMin;
+        p.bMemMapChange = true;
+        return p;
+    }
+    // Starts the sequence and waits for its one report: {cmdId, code}.
+    std::vector<UInt32> Run(const FeaMakeThumbCtrl::StartParam& p) {
+        m_reports.clear();
+        EXPECT_EQ(FeaMakeThumb::Start(p), 0u);
+        FeaMakeThumb::StateControl(0, 0, nullptr, 0);
+        for (int i = 0; i < 5000; ++i) {
+            m_lock.lock();
+            const bool done = !m_reports.empty();
+            m_lock.unlock();
+            if (done) break;
+            MprUtil_SleepMilli(1);
+        }
+        m_lock.lock();
+        std::vector<std::pair<UInt32, std::vector<UInt32>>> reports = m_reports;
+        m_lock.unlock();
+        if (reports.size() != 1) {
+            ADD_FAILURE() << reports.size() << " reports";
+            return {};
+        }
+        EXPECT_EQ(reports[0].first, FeaMakeThumbCtrl::kEvtDone);
+        EXPECT_EQ(FeaMakeThumb::GetFactor(), 0u) << "the sequence's parameters are cleared at its end";
+        return reports[0].second;
+    }
+
+    static constexpr UInt32 kWorkArea = 0x1E000000;  // outside the stream area
+    ThumbMMgr m_mmgr;
+    UInt32 m_mmgrId = 0;
+    sys::Mutex m_lock;
+    std::vector<std::pair<UInt32, std::vector<UInt32>>> m_reports;
+};
+
+}  // namespace
+
+// The parameters are checked as they are stored: a work area of one 160 x 120 picture at
+// least for an AVCHD picture to be played, none needed for supplied thumbnails.
+TEST_F(FeaThumbnails, TheStartChecksTheWorkAreaUnlessThumbnailsAreSupplied) {
+    FeaMakeThumbCtrl::StartParam p = Param(1, nullptr);
+    p.workAreaSize = 38399;
+    EXPECT_EQ(FeaMakeThumb::Start(p), 0x30000001u);
+    p.workAreaSize = 38400;
+    EXPECT_EQ(FeaMakeThumb::Start(p), 0u);
+    p.workAreaPhysAddr = 0;
+    EXPECT_EQ(FeaMakeThumb::Start(p), 0x30000001u);
+    const FeaMakeThumbCtrl::ThumbInfo thumb = {"x", 1};
+    p.pThumbInfo = &thumb;
+    EXPECT_EQ(FeaMakeThumb::Start(p), 0u);
+    p = Param(1, nullptr);
+    p.contentType = FeaMakeThumbCtrl::kMp4;
+    p.workAreaSize = 16;
+    EXPECT_EQ(FeaMakeThumb::Start(p), 0u) << "only an AVCHD picture needs the whole area";
+}
+
+// Supplied thumbnails go to the listed contents in order; a medium that lists none ends the
+// sequence at once with the manager's code under id 0xFFFF.
+TEST_F(FeaThumbnails, SuppliedThumbnailsAreRegisteredInOrderAndAnEmptyListEndsAtOnce) {
+    m_mmgr.pending = {{0, 1, 7}, {0, 1, 8}, {0, 1, 9}};
+    const std::string first(100, 'a'), second(200, 'b');
+    const FeaMakeThumbCtrl::ThumbInfo thumbs[2] = {{first.data(), 100}, {second.data(), 200}};
+    EXPECT_EQ(Run(Param(2, thumbs)), (std::vector<UInt32>{0, 0}));
+    ASSERT_EQ(m_mmgr.registered.size(), 2u);
+    EXPECT_EQ(m_mmgr.registered[0].entry.contentId, 7u);
+    EXPECT_EQ(std::string(m_mmgr.registered[0].bytes.begin(), m_mmgr.registered[0].bytes.end()), first);
+    EXPECT_EQ(m_mmgr.registered[1].entry.contentId, 8u);
+    EXPECT_EQ(std::string(m_mmgr.registered[1].bytes.begin(), m_mmgr.registered[1].bytes.end()), second);
+    EXPECT_EQ(Real().GetThumbnailRecorderIf(), nullptr) << "the recorder is released after each content";
+
+    m_mmgr.pending.clear();
+    m_mmgr.next = 0;
+    m_mmgr.registered.clear();
+    EXPECT_EQ(Run(Param(0, thumbs)), (std::vector<UInt32>{0xFFFF, 0x31000017}));
+    EXPECT_TRUE(m_mmgr.registered.empty());
+
+    // A given entry without a count is one content, not one made again and again.
+    FeaMakeThumbCtrl::StartParam given = Param(0, thumbs);
+    given.validEntryId = true;
+    given.entryId = {0, 2, 42};
+    EXPECT_EQ(Run(given), (std::vector<UInt32>{0, 0}));
+    ASSERT_EQ(m_mmgr.registered.size(), 1u);
+    EXPECT_EQ(m_mmgr.registered[0].entry.contentId, 42u);
+}
+
+// A thumbnail over 12,282 bytes is refused: the sequence ends with 0x30000003, or with the
+// registration forced the content is registered without a thumbnail.
+TEST_F(FeaThumbnails, AnOversizedThumbnailIsRefusedOrTheContentRegisteredWithoutOne) {
+    const std::vector<UInt8> big(12283, 0x55);
+    const FeaMakeThumbCtrl::ThumbInfo thumb = {big.data(), 12283};
+    m_mmgr.pending = {{0, 1, 3}};
+    EXPECT_EQ(Run(Param(1, &thumb)), (std::vector<UInt32>{0, 0x30000003}));
+    EXPECT_TRUE(m_mmgr.registered.empty());
+    m_mmgr.next = 0;
+    FeaMakeThumbCtrl::StartParam forced = Param(1, &thumb);
+    forced.bForceAviRegist = true;
+    EXPECT_EQ(Run(forced), (std::vector<UInt32>{0, 0}));
+    ASSERT_EQ(m_mmgr.registered.size(), 1u);
+    EXPECT_EQ(m_mmgr.registered[0].entry.contentId, 3u);
+    EXPECT_TRUE(m_mmgr.registered[0].bytes.empty());
+}
+
+// Without supplied thumbnails each AVCHD content's first picture is played by the index
+// player into the work area, encoded as a 160 x 120 still and registered.
+TEST_F(FeaThumbnails, AnAvchdContentsPictureIsPlayedEncodedAndRegistered) {
+    m_mmgr.pending = {{0, 1, 5}, {0, 1, 6}};
+    EXPECT_EQ(Run(Param(0, nullptr)), (std::vector<UInt32>{0xFFFF, 0x31000017}));
+    ASSERT_EQ(m_mmgr.registered.size(), 2u);
+    for (const auto& r : m_mmgr.registered) {
+        ASSERT_GT(r.bytes.size(), 100u);
+        EXPECT_LE(r.bytes.size(), 12282u);
+        EXPECT_EQ(r.bytes[0], 0xFF);
+        EXPECT_EQ(r.bytes[1], 0xD8) << "a JPEG";
+    }
+    EXPECT_EQ(Real().GetIndexPlayerIf(), nullptr) << "the index player is released after each content";
+}
+
+namespace {
+
+class FeaRepairing : public FeaFrame {
+protected:
+    void SetUp() override {
+        FeaFrame::SetUp();
+        Create();
+        m_mmgrId = NewCardManager();
+        FeaMediaAcsr::AttachMMgr(m_mmgrId, &m_mmgr);
+        ASSERT_EQ(MprMov_SetShareArea(sim::kMediaStreamAreaPhys, sim::kMediaStreamAreaSize), 0u);
+        EventLog::Get().Take();
+    }
+    void TearDown() override {
+        FeaMediaAcsr::AttachMMgr(m_mmgrId, nullptr);
+        FeaFrame::TearDown();
+    }
+    const char* MachineName() const override { return "fearepair"; }
+    // The reports up to and with the next of the id: their ids and first two words.
+    std::vector<std::vector<UInt32>> Until(UInt32 id) {
+        std::vector<std::vector<UInt32>> seen;
+        for (int i = 0; i < 10000; ++i) {
+            for (auto& event : EventLog::Get().Take()) {
+                seen.push_back({event.id, mpriftest::Word(event, 0), mpriftest::Word(event, 1)});
+                if (event.id == id) return seen;
+            }
+            MprUtil_SleepMilli(1);
+        }
+        ADD_FAILURE() << "no report 0x" << std::hex << id;
+        return seen;
+    }
+    UInt32 Answer(UInt32 id) {
+        auto seen = Until(id);
+        return seen.empty() ? 0xFFFFFFFF : seen.back()[1];
+    }
+
+    featest::ScriptMMgr m_mmgr{3};
+    UInt32 m_mmgrId = 0;
+};
+
+}  // namespace
+
+// The default repair of an AVCHD medium: the manager's two stages, three thumbnails made
+// from the movies' pictures, the reconstruction; the progress climbs to 100 and the end
+// gives the work area back.
+TEST_F(FeaRepairing, ARepairNeedingThumbnailsReportsItsProgressAndRegistersThem) {
+    ASSERT_EQ(MprMov_BeginAviRepair(m_mmgrId, 4), 0u);
+    EXPECT_EQ(Answer(0x40000014), 0u);
+    EXPECT_EQ(Real().GetState(), 11u);
+    ASSERT_EQ(MprMov_RepairAvi(m_mmgrId, 4), 0u);
+    std::vector<std::vector<UInt32>> progress;
+    for (const auto& r : Until(0x40000016)) {
+        if (r[0] == 0x40008013) progress.push_back({r[1], r[2]});
+        if (r[0] == 0x40000016) EXPECT_EQ(r[1], 0u);
+    }
+    const std::vector<std::vector<UInt32>> expected = {{10, 4}, {55, 4}, {70, 4}, {85, 4}, {99, 4}, {100, 4}};
+    EXPECT_EQ(progress, expected);
+    ASSERT_EQ(m_mmgr.registered.size(), 3u);
+    for (UInt32 i = 0; i < 3; ++i) {
+        EXPECT_EQ(m_mmgr.registered[i].entry.contentId, i + 1);
+        ASSERT_GT(m_mmgr.registered[i].bytes.size(), 2u);
+        EXPECT_EQ(m_mmgr.registered[i].bytes[0], 0xFF);
+        EXPECT_LT(m_mmgr.registered[i].bytes.size(), 12283u);
+    }
+    EXPECT_EQ(m_mmgr.reconstructed, 1u);
+    ASSERT_EQ(MprMov_EndAviRepair(), 0u);
+    EXPECT_EQ(Answer(0x40000015), 0u);
+    EXPECT_EQ(Real().GetState(), 2u);
+    EXPECT_EQ(MemInfo::mp_streamAreaAddr, nullptr) << "the work area goes with the end";
+}
+
+// The requests outside their state, a repair of another medium, and an AVCHD repair that
+// needs no thumbnail: the reconstruction's result is the repair's.
+TEST_F(FeaRepairing, RefusedStepsAndARepairWithoutThumbnailsAnswerTheirCodes) {
+    ASSERT_EQ(MprMov_RepairAvi(m_mmgrId, 4), 0u);
+    EXPECT_EQ(Answer(0x40000016), 10u);
+    ASSERT_EQ(MprMov_EndAviRepair(), 0u);
+    EXPECT_EQ(Answer(0x40000015), 10u);
+    ASSERT_EQ(MprMov_BeginAviRepair(m_mmgrId, 4), 0u);
+    EXPECT_EQ(Answer(0x40000014), 0u);
+    ASSERT_EQ(MprMov_RepairAvi(m_mmgrId + 1, 4), 0u);
+    EXPECT_EQ(Answer(0x40000016), 5u) << "another medium";
+    EXPECT_EQ(m_mmgr.repaired, 0u);
+    m_mmgr.repairAnswer = 0;
+    m_mmgr.reconstructionAnswer = MMgrGlobal::ER_FAILED;
+    ASSERT_EQ(MprMov_RepairAvi(m_mmgrId, 4), 0u);
+    EXPECT_NE(Answer(0x40000016), 0u) << "the reconstruction's failure";
+    EXPECT_EQ(m_mmgr.reconstructed, 1u);
+    EXPECT_TRUE(m_mmgr.registered.empty());
+    ASSERT_EQ(MprMov_EndAviRepair(), 0u);
+    EXPECT_EQ(Answer(0x40000015), 0u);
+}
+
+// A cancel while the thumbnails are made ends the repair after the thumbnail in progress.
+TEST_F(FeaRepairing, ACancelEndsTheRepairAfterTheCurrentThumbnail) {
+    m_mmgr.onRegister = [](const featest::ScriptMMgr::Registered&) { Real().CancelRepairAvi(); };
+    ASSERT_EQ(MprMov_BeginAviRepair(m_mmgrId, 4), 0u);
+    EXPECT_EQ(Answer(0x40000014), 0u);
+    ASSERT_EQ(MprMov_RepairAvi(m_mmgrId, 4), 0u);
+    EXPECT_EQ(Answer(0x40000016), 11u);
+    EXPECT_EQ(m_mmgr.registered.size(), 1u);
+    EXPECT_EQ(m_mmgr.cancelled, 1u);
+    m_mmgr.onRegister = nullptr;
+    ASSERT_EQ(MprMov_EndAviRepair(), 0u);
+    EXPECT_EQ(Answer(0x40000015), 0u);
+}
+
+// An M2PS repair takes the thumbnails' work area at its begin too (it used to be left
+// without one, so its thumbnail start was refused with 5).
+TEST_F(FeaRepairing, AnM2psRepairGetsTheThumbnailsWorkArea) {
+    // The application's interface knows no M2PS repair: the core's requests directly.
+    MPR::FeaCmdBeginAviRepair begin = {m_mmgrId, 5};
+    UInt32 result = 0;
+    Real().SetApiParam(&begin, sizeof begin, &result);
+    ASSERT_EQ(Real().PostApiCommand(MprId::kBeginAviRepair, &result, sizeof result), 1u);
+    EXPECT_EQ(Answer(0x40000014), 0u);
+    EXPECT_NE(MemInfo::mp_streamAreaAddr, nullptr);
+    MPR::FeaCmdRepairAvi repair = {m_mmgrId, 5, {0, 0}, {0, 0, 0, 0}};
+    Real().SetApiParam(&repair, sizeof repair, &result);
+    ASSERT_EQ(Real().PostApiCommand(MprId::kRepairAvi, &result, sizeof result), 1u);
+    EXPECT_NE(Answer(0x40000016), 5u);
+    ASSERT_EQ(MprMov_EndAviRepair(), 0u);
+    EXPECT_EQ(Answer(0x40000015), 0u);
+    EXPECT_EQ(MemInfo::mp_streamAreaAddr, nullptr);
+}
+
+namespace {
+
+class FeaMediaOps : public FeaRepairing {
+protected:
+    const char* MachineName() const override { return "feamediaops"; }
+    UInt32 Post(UInt32 cmd, const void* record, UInt32 size) {
+        UInt32 result = 0;
+        Real().SetApiParam(record, size, &result);
+        EXPECT_EQ(Real().PostApiCommand(cmd, &result, sizeof result), 1u);
+        return Answer(cmd);
+    }
+};
+
+}  // namespace
+
+// Format: the manager's progress as the core's event, the completion's answer; a manager that
+// refuses the format leaves the core in idle with 10.
+TEST_F(FeaMediaOps, AFormatReportsItsProgressAndAManagersRefusalLeavesIdle) {
+    MPR::FeaCmdFormat format = {m_mmgrId, {'v', 'x', ':', 0}, {0, 0, 0, 0}};
+    UInt32 result = 0;
+    Real().SetApiParam(&format, sizeof format, &result);
+    ASSERT_EQ(Real().PostApiCommand(MprId::kFormat, &result, sizeof result), 1u);
+    auto seen = Until(MprId::kFormat);
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen[seen.size() - 2], (std::vector<UInt32>{MprId::kEvtFormatProgress, 0, 50}));
+    EXPECT_EQ(seen.back()[1], 0u);
+    EXPECT_EQ(Real().GetState(), 2u);
+    m_mmgr.formatAnswer = MMgrGlobal::ER_CMD_CONFLICT;
+    EXPECT_EQ(Post(MprId::kFormat, &format, sizeof format), 10u);
+    EXPECT_EQ(Real().GetState(), 2u);
+    format.mmgrId = 0;
+    EXPECT_EQ(Post(MprId::kFormat, &format, sizeof format), 5u);
+}
+
+// Protect and delete: the list is checked before the manager is asked; a cancelled delete
+// answers 11; the stream area goes back after each.
+TEST_F(FeaMediaOps, ProtectAndDeleteCheckTheirListsAndAnswerAtTheCompletion) {
+    auto* protect = new MPR::FeaCmdProtect{};
+    protect->mmgrId = m_mmgrId;
+    protect->listValid = 1;
+    protect->count = 101;
+    protect->protect = 1;
+    EXPECT_EQ(Post(MprId::kProtect, protect, sizeof *protect), 5u) << "more than 100 entries";
+    protect->count = 2;
+    protect->list[0] = {0, 1, 7};
+    protect->list[1] = {1, 1, 8};
+    EXPECT_EQ(Post(MprId::kProtect, protect, sizeof *protect), 5u) << "an entry of type 1";
+    EXPECT_TRUE(m_mmgr.edited.empty());
+    protect->list[1] = {0, 1, 8};
+    EXPECT_EQ(Post(MprId::kProtect, protect, sizeof *protect), 0u);
+    EXPECT_EQ(m_mmgr.edited.size(), 2u);
+    EXPECT_EQ(Real().GetState(), 2u);
+    EXPECT_EQ(MemInfo::mp_streamAreaAddr, nullptr);
+    delete protect;
+
+    auto* del = new MPR::FeaCmdDelete{};
+    del->mmgrId = m_mmgrId;
+    del->listValid = 1;
+    del->count = 1;
+    del->list[0] = {0, 1, 9};
+    m_mmgr.editResult = MMgrGlobal::ER_CANCELED;
+    auto seenDeleted = [&] {
+        UInt32 r = 0;
+        Real().SetApiParam(del, sizeof *del, &r);
+        EXPECT_EQ(Real().PostApiCommand(MprId::kDelete, &r, sizeof r), 1u);
+        return Until(MprId::kDelete);
+    };
+    auto seen = seenDeleted();
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen[seen.size() - 2], (std::vector<UInt32>{MprId::kEvtContentDeleted, 0, 1}));
+    EXPECT_EQ(seen.back()[1], 11u);
+    EXPECT_EQ(Real().GetState(), 2u);
+    delete del;
+}
+
+// The utilities: a wrong parameter 5; the erase of the partition (1) answers its check.
+TEST_F(FeaMediaOps, TheUtilitiesCheckTheirParameter) {
+    MPR::FeaCmdExecMprUtility utility = {1, 1, {0, 0, 0, 0}};
+    EXPECT_EQ(Post(MprId::kExecMprUtility, &utility, sizeof utility), 5u) << "1 takes no parameter";
+    utility = {0, 0, {0, 0, 0, 0}};
+    EXPECT_EQ(Post(MprId::kExecMprUtility, &utility, sizeof utility), 5u) << "0 needs one";
+    utility = {5, 0, {0, 0, 0, 0}};
+    EXPECT_EQ(Post(MprId::kExecMprUtility, &utility, sizeof utility), 5u);
+    utility = {1, 0, {0, 0, 0, 0}};
+    EXPECT_EQ(Post(MprId::kExecMprUtility, &utility, sizeof utility), MprLib_CheckPartitionAllBlockErased());
+    EXPECT_EQ(Real().GetState(), 2u);
+}
+
+namespace {
+
+// The managers' control over several media: records the recovery mode and the remounts.
+class RecoveryCtrl : public FeaMMgrCtrl {
+public:
+    UInt32 entered = 0, exited = 0, remounts = 0;
+    MMgrGlobal::ErrCd Remount(UInt32 count, FeaMMgr**, RemountInfo* info) override {
+        ++remounts;
+        for (UInt32 i = 0; i < count; ++i) info[i].result = 0;
+        return 0;
+    }
+    void EnterRecovery(UInt32, FeaMMgr**) override { ++entered; }
+    void ExitRecovery(UInt32, FeaMMgr**) override { ++exited; }
+};
+
+class FeaRecoveries : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FeaMediaAcsr::AttachMMgr(kA, &m_a);
+        FeaMediaAcsr::AttachMMgr(kB, &m_b);
+        FeaMediaAcsr::AttachMMgrCtrl(&m_ctrl);
+        FeaRecovery::SetCallback(&FeaRecoveries::Done, 0, this);
+    }
+    void TearDown() override {
+        FeaRecovery::SetCallback(nullptr, 0, nullptr);
+        FeaMediaAcsr::AttachMMgrCtrl(nullptr);
+        FeaMediaAcsr::AttachMMgr(kA, nullptr);
+        FeaMediaAcsr::AttachMMgr(kB, nullptr);
+    }
+    static UInt32 Done(UInt32, UInt32 id, void*, UInt32, void* self) {
+        static_cast<FeaRecoveries*>(self)->m_done.push_back(id);
+        return 0;
+    }
+    std::vector<UInt32> Visited() {
+        UInt32 n = 0;
+        const UInt32* v = FeaRecovery::GetVisited(&n);
+        return std::vector<UInt32>(v, v + n);
+    }
+    static constexpr UInt32 kA = 0x00020001, kB = 0x00020002;
+    FeaMediaAcsr m_acsr;
+    featest::ScriptMMgr m_a, m_b;
+    RecoveryCtrl m_ctrl;
+    std::vector<UInt32> m_done;
+};
+
+}  // namespace
+
+// An instant recovery takes each medium once and refuses a fifth; it reports to the media
+// side, remounts a medium whose contents came back, and calls no one in the core.
+TEST_F(FeaRecoveries, AnInstantRecoveryTakesEachMediumOnceAndRefusesAFifth) {
+    const UInt32 five[5] = {1, 2, 3, 4, 5};
+    EXPECT_EQ(FeaRecovery::ExecInstantRecovery(5, five), 0x30000001u);
+    EXPECT_EQ(FeaRecovery::ExecInstantRecovery(0, five), 0x30000001u);
+    m_a.recovered = {{2, 0}};
+    const UInt32 twice[2] = {kA, kA};
+    EXPECT_EQ(FeaRecovery::ExecInstantRecovery(2, twice), 0u);
+    EXPECT_EQ(m_a.recoveries, 1u);
+    EXPECT_EQ(FeaRecovery::GetCtrl().mediaCount, 1u);
+    const std::vector<std::pair<UInt32, UInt32>> events = {{0x41008001, 0xFFFFFFFF}, {0x41008002, 0}};
+    EXPECT_EQ(m_a.notified, events);
+    EXPECT_EQ(m_ctrl.entered, 1u);
+    EXPECT_EQ(m_ctrl.exited, 1u);
+    EXPECT_EQ(m_ctrl.remounts, 1u);
+    EXPECT_TRUE(m_done.empty()) << "an instant recovery reports nothing further";
+}
+
+// A recovery after recording that needs neither the exit and enter nor thumbnails runs
+// straight through and tells the core; one whose manager needs a thumbnail without the
+// recording's thumbnails marks the medium failed, forces a salvage and does not remount.
+TEST_F(FeaRecoveries, ARecoveryAfterRecordingRunsThroughOrMarksAMediumNeedingAThumbnail) {
+    const UInt32 ids[2] = {kA, kB};
+    m_a.recovered = {{2, 2}};
+    ASSERT_EQ(FeaRecovery::SetRecoveryCtrl(0, 1, ids, false, nullptr, 0, nullptr, false), 0u);
+    FeaRecovery::RecoveryStateCtrl(0, nullptr, 0);
+    EXPECT_EQ(Visited(), (std::vector<UInt32>{0, 1, 5, 4, 7}));
+    EXPECT_EQ(m_done, std::vector<UInt32>{0x20800003});
+    EXPECT_EQ(m_ctrl.remounts, 0u) << "nothing came back";
+
+    m_done.clear();
+    m_b.recovered = {{2, 3}};
+    ASSERT_EQ(FeaRecovery::SetRecoveryCtrl(0, 2, ids, false, nullptr, 0, nullptr, false), 0u);
+    FeaRecovery::RecoveryStateCtrl(0, nullptr, 0);
+    EXPECT_EQ(Visited(), (std::vector<UInt32>{0, 1, 2, 4, 7}));
+    EXPECT_EQ(FeaRecovery::GetCtrl().mediaResult[0], 0u);
+    EXPECT_EQ(FeaRecovery::GetCtrl().mediaResult[1], 26u);
+    EXPECT_TRUE(m_b.forcedSalvageReset);
+    EXPECT_FALSE(m_a.forcedSalvageReset);
+    EXPECT_EQ(m_b.notified.back(), (std::pair<UInt32, UInt32>{0x41008002, 26}));
+    EXPECT_EQ(m_ctrl.remounts, 0u);
+    EXPECT_EQ(m_done, std::vector<UInt32>{0x20800003});
+
+    // One that needs the exit of movie recording the core cannot give yet ends as failed.
+    m_done.clear();
+    ASSERT_EQ(FeaRecovery::SetRecoveryCtrl(0, 1, ids, false, nullptr, 0, nullptr, true), 0u);
+    FeaRecovery::RecoveryStateCtrl(0, nullptr, 0);
+    EXPECT_EQ(FeaRecovery::GetCtrl().mediaResult[0], 26u);
+    EXPECT_EQ(m_done, std::vector<UInt32>{0x20800003});
+}
+
+namespace {
+
+class FeaSalvaging : public FeaMediaOps {
+protected:
+    const char* MachineName() const override { return "feasalvage"; }
+};
+
+}  // namespace
+
+// A sound salvage answers 0 and tells the manager it succeeded; a restore whose salvage needs
+// thumbnails makes them for every listed content.
+TEST_F(FeaSalvaging, ASalvageOrRestoreAnswersWhatTheManagerFoundAndMakesMissingThumbnails) {
+    const UInt32 id = m_mmgrId;
+    m_mmgr.salvageResult = 0;
+    EXPECT_EQ(Post(MprId::kSalvage, &id, sizeof id), 0u);
+    EXPECT_EQ(m_mmgr.salvageResults, (std::vector<std::pair<UInt32, UInt32>>{{2, 1}}));
+    EXPECT_EQ(Real().GetState(), 2u);
+    EXPECT_EQ(MemInfo::mp_streamAreaAddr, nullptr);
+    EXPECT_EQ(m_mmgr.begun, 0u);
+
+    m_mmgr.salvageResult = MMgrGlobal::ER_NEED_THUMBNAIL;
+    EXPECT_EQ(Post(MprId::kRestore, &id, sizeof id), 0u);
+    EXPECT_EQ(m_mmgr.registered.size(), 3u) << "every listed content";
+    EXPECT_EQ(m_mmgr.salvageResults.back(), (std::pair<UInt32, UInt32>{2, 1}));
+    EXPECT_EQ(Real().GetState(), 2u);
+}
+
+// A salvage that needs a repair runs begin, repair and end of the AVCHD type; a failing
+// repair is still ended and its code reported, the manager told it failed; an event the
+// salvage does not wait for ends it with 8.
+TEST_F(FeaSalvaging, ARepairInsideASalvageIsAlwaysEndedAndItsFailureReported) {
+    const UInt32 id = m_mmgrId;
+    m_mmgr.salvageResult = MMgrGlobal::ER_NEED_REPAIR;
+    m_mmgr.repairAnswer = 0;
+    EXPECT_EQ(Post(MprId::kSalvage, &id, sizeof id), 0u);
+    EXPECT_EQ(m_mmgr.lastRepairType, 4u);
+    EXPECT_EQ(m_mmgr.begun, 1u);
+    EXPECT_EQ(m_mmgr.repaired, 1u);
+    EXPECT_EQ(m_mmgr.repairEnded, 1u);
+
+    m_mmgr.repairAnswer = MMgrGlobal::ER_FAILED;
+    const UInt32 failed = Post(MprId::kSalvage, &id, sizeof id);
+    EXPECT_NE(failed, 0u) << "the repair's failure, not the end's success";
+    EXPECT_EQ(m_mmgr.repairEnded, 2u) << "ended after the failure";
+    EXPECT_EQ(m_mmgr.salvageResults.back(), (std::pair<UInt32, UInt32>{2, 0}));
+
+    m_mmgr.salvageEvent = 0x2400f00c;  // an end-repair completion while the salvage is awaited
+    EXPECT_EQ(Post(MprId::kSalvage, &id, sizeof id), 8u);
+    EXPECT_EQ(Real().GetState(), 2u);
 }

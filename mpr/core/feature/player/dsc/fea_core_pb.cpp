@@ -12,6 +12,7 @@
 #include "mpr/mprif/mpr_log_rec.h"
 #include "mpr/mprif/mpr_mon_ctrl.h"
 #include "mpr/mprif/mprif_mcmd.h"
+#include "mpr/player/index_player.h"
 #include "mpr/player/movie_player_if.h"
 #include "mpr/utils/mpr_log.h"
 
@@ -73,12 +74,19 @@ UInt32 FeaCore::SetUpPlayerInstance(UInt32 mode, UInt32 movieId, UInt32 indexId,
         // The playback application type follows the medium's playback codec (0 AVCHD, 3 and 4 MP4).
         mp_moviePlayerIf->SetMMgrInfo(codec, manager->GetDeviceType(), manager->GetDfsClient(), nullptr, m_tvSystem);
         mp_moviePlayerIf->SetMemoryTable(table);
-    } else if (mode != 2) {
-        // The index player comes with the thumbnail maker.
+    } else if (mode == 2) {
+        FeaMMgr* manager = nullptr;
+        if (mp_mediaAcsr->GetMMgr(indexId, &manager) != 0 || manager == nullptr) return 0;
+        if (mp_indexPlayerIf != nullptr || table == nullptr) return 0;
+        mp_indexPlayerIf = new IndexPlayerIf();
+        mp_indexPlayerIf->SetCallback(IndexPlayerIf::kUserValue, FeaCoreBase::CallbackPoint, this);
+        cache = table[kPlaybackCacheEntry].logical;
+        cacheSize = table[kPlaybackCacheEntry].size;
+        mp_indexPlayerIf->SetMMgrInfo(0, manager, 3);
+        mp_indexPlayerIf->SetMemoryTable(table);
+    } else {
         cache = nullptr;
         cacheSize = 0;
-    } else {
-        return 0;
     }
     if (cache != nullptr && cacheSize != 0) {
         if (StreamCache::IsSetArea()) StreamCache::UnsetArea();
@@ -104,7 +112,13 @@ UInt32 FeaCore::ClearPlayerInstance(UInt32 mode) {
             mb_pbCacheSet = false;
         }
     } else if (mode == 2) {
-        return 0;
+        if (mp_indexPlayerIf == nullptr) return 0;
+        delete mp_indexPlayerIf;
+        mp_indexPlayerIf = nullptr;
+        if (mb_pbCacheSet) {
+            StreamCache::UnsetArea();
+            mb_pbCacheSet = false;
+        }
     } else {
         MprIfMcmd::m_dbg.PutStrLn(" Are you ClearPlayerInstance ???");
     }
@@ -131,6 +145,7 @@ MPR::ErrCd FeaCore::CancelChangePbSpeed() {
 void FeaCore::ClearPlayerCancelFlag() {
     mb_playerCancel = false;
     if (mp_moviePlayerIf != nullptr) mp_moviePlayerIf->ClearCancelFlag();
+    if (mp_indexPlayerIf != nullptr) mp_indexPlayerIf->ClearCancelFlag();
 }
 
 // ---- enter and exit -------------------------------------------------------------------------------

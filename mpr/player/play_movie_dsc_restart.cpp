@@ -1,0 +1,758 @@
+// The still camera's speed change by stream change and its RESTART state. Both follow the
+// camcorder's, but the decoder's run-ready names the command wanted next (RUN, or in a
+// restart also ENTER), the decoder is stopped only where it is known to run, and there are
+// no transition effects.
+#include <cstring>
+
+#include "mpr/codec/movie_decoder_if.h"
+#include "mpr/player/play_movie_dsc.h"
+#include "mpr/player/play_movie_dsc_log.h"
+#include "mpr/player/player.h"
+#include "mpr/utils/mon_lib.h"
+
+namespace pmd = play_movie_dsc;
+
+namespace play_movie_dsc_restart {
+
+void ErrHex(const char* text, UInt32 code, const char* end) {
+    pmd::DscErr(text);
+    MonLib::PutHex(8, code, PlayerMcmd::ErrMsgFlag);
+    MonLib::PutStr(end, PlayerMcmd::ErrMsgFlag);
+}
+
+void Banner(const char* const* lines, size_t count) {
+    const bool on = PlayerMcmd::ErrMsgFlag;
+    for (size_t i = 0; i < count; ++i) MonLib::PutStr(lines[i], on);
+}
+
+void NextCommandNumber(UInt32 next) {
+    const bool on = PlayerMcmd::DbgMsgFlag;
+    MonLib::PutDec(next, on);
+    MonLib::PutStr("\r\n", on);
+}
+
+void ErOkBanner() {
+    static const char* const kLines[] = {
+        "**************************************\r\n", "******      ERROR               ******\r\n",
+        "****** Func:ExecRestartInStart  ******\r\n", "****** errCd is ER_OK           ******\r\n",
+        "**************************************\r\n"};
+    Banner(kLines, sizeof(kLines) / sizeof(kLines[0]));
+}
+
+}  // namespace play_movie_dsc_restart
+
+namespace pmdr = play_movie_dsc_restart;
+
+void PlayMovieDsc::LogDemuxError() {
+    pmd::DscErr(m_eventId == IND_DemuxError ? "!!! DEMUX ERROR !!!\r\n" : "!!! DEMUX SCRAMBLE !!!\r\n");
+}
+
+void PlayMovieDsc::LogDecoderError() { pmdr::ErrHex("DECODER ERROR [0x", m_errCode, "]\r\n"); }
+
+// ---- speed change by stream change ----------------------------------------------------------
+
+UInt32 PlayMovieDsc::ProcInChangePbSpeedChangeStream() {
+    const bool demuxIds = m_eventId == IND_DemuxError || m_eventId == IND_DemuxScramble;
+    const UInt32 informant = m_eventId == IND_DemuxError ? kDemuxError : kDemuxScramble;
+    switch (m_stateSub) {
+    case STATE_SUB_WAIT_FLUSH:
+        if (m_eventId == CB_EtcFlush) {
+            pmd::DscDbg("check OK ( FLUSH from Movie Play Etc )\r\n");
+            m_ftCtrl.MovieReaderClear();
+            m_ftCtrl.ClearInfoTable();
+            ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_WAIT_CLEAR, "ChangeSubStateInChangePbSpeed");
+            return 0;
+        }
+        if (ProcSideEvent()) return 0;
+        IllegalSequence(m_eventId);
+        return 0;
+    case STATE_SUB_WAIT_CLEAR:
+        if (m_eventId == CB_MovieReaderClear) {
+            mb_speedRunReadyPending = false;
+            m_speedRunReadyCode = 0;
+            m_speedRunReadyNext = 0;
+        }
+        break;
+    case STATE_SUB_WAIT_RUN:
+        switch (m_eventId) {
+        case IND_DecoderRunReady:
+            mb_speedRunReadyPending = true;
+            m_speedRunReadyCode = m_errCode;
+            m_speedRunReadyNext = SecondEventWord();
+            return 0;
+        case CB_MovieReaderPause_Release:
+            if (m_errCode != 0) {
+                m_statusChangePbSpeed.callbackErrCode = ConvertErrorCode(m_errCode);
+            } else {
+                m_readErrorFlag = false;
+                m_statusChangePbSpeed.callbackErrCode = 0;
+            }
+            callbackFromReaderOkFlag = true;
+            CheckRunDoneInChangePbSpeedForDsc();
+            return 0;
+        case CB_DemuxRun:
+            if (m_errCode == 0) {
+                callbackFromDemuxOkFlag = true;
+            } else if (m_statusChangePbSpeed.callbackErrCode == 0) {
+                // A failed demultiplexer run ends the wait as a failed pause release does.
+                m_statusChangePbSpeed.callbackErrCode = ConvertErrorCode(m_errCode);
+                callbackFromDemuxOkFlag = true;
+            }
+            CheckRunDoneInChangePbSpeedForDsc();
+            return 0;
+        default:
+            break;
+        }
+        break;
+    case STATE_SUB_WAIT_DEC_READY:
+        if (m_eventId == IND_DecoderRunReady) return ProcInChangePbSpeedEvDecoderReadyForDsc(m_errCode, SecondEventWord());
+        if (demuxIds) {
+            SetErrInfo(informant, m_errCode, true);
+            CheckErrInfoAndExecRestartInChangePbSpeedForDsc();
+            return 0;
+        }
+        break;
+    case STATE_SUB_WAIT_EV_ERROR:
+        if (m_eventId == IND_MovieReaderError) {
+            pmdr::ErrHex("!!! READ ERROR !!!   ErrorCode: 0x", m_errCode, "\r\n");
+            ExecRestartOrStopInChangePbSpeed(ConvertErrorCode(m_errCode), false);
+            return 0;
+        }
+        if (demuxIds) {
+            SetErrInfo(informant, m_errCode, true);
+            CheckErrInfoAndExecRestartInChangePbSpeedForDsc();
+            return 0;
+        }
+        break;
+    case STATE_SUB_WAIT_DEC_RUN:
+        if (m_eventId == CB_MovieDecoderRun) {
+            if (m_errCode != 0) {
+                pmd::DscNg("RUN from Movie Decoder", "m_eventId", m_eventId, "m_errCode", m_errCode);
+                return 0;
+            }
+            if (CheckErrInfoAndExecRestartInChangePbSpeedForDsc() == 0)
+                ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_RUNNING, "ChangeSubStateInChangePbSpeed");
+            return 0;
+        }
+        break;
+    case STATE_SUB_RUNNING:
+        if (m_eventId == IND_DecoderError) {
+            // The retry count stays: a picture that cannot be decoded is no successful read.
+            pmd::DscErr("!!! DECODE ERROR !!!\r\n");
+            SetErrInfo(kDecoderError, m_errCode, false);
+            CheckErrInfoAndExecRestartInChangePbSpeedForDsc();
+            return 0;
+        }
+        if (demuxIds) {
+            SetErrInfo(informant, m_errCode, true);
+            CheckErrInfoAndExecRestartInChangePbSpeedForDsc();
+            return 0;
+        }
+        break;
+    case STATE_SUB_WAIT_FLUSH_AFT_DISP:
+        if (m_eventId == CB_EtcFlush) {
+            if (CheckErrInfoAndExecRestartInChangePbSpeedForDsc() != 0) return 0;
+            AnswerChangePbSpeed(0);
+            changeState(STATE_PLAY_RUNNING, STATE_SUB_INIT);
+            if (m_statusChangePbSpeed.bReceivedStreamEnd) ProcInPlayRunningEvDecoderStreamEnd();
+            return 0;
+        }
+        break;
+    default:
+        break;
+    }
+    return PlayMovieCam::ProcInChangePbSpeedChangeStream();
+}
+
+void PlayMovieDsc::CheckRunDoneInChangePbSpeedForDsc() {
+    if (!callbackFromReaderOkFlag || !callbackFromDemuxOkFlag) return;
+    if (m_statusChangePbSpeed.callbackErrCode != 0) {
+        // A failed run retries, skips or gives up as the camcorder's does.
+        CheckRunDoneInChangePbSpeed();
+        return;
+    }
+    m_nowPbSpeed = m_pbSpeed;
+    SetStopFlags(false, false, false);
+    pmd::DscDbg("Filter's state all \"RUN\"\r\n");
+    if (CheckErrInfoAndExecRestartInChangePbSpeedForDsc() != 0) return;
+    ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_WAIT_DEC_READY, "ChangeSubStateInChangePbSpeed");
+    if (mb_speedRunReadyPending) {
+        mb_speedRunReadyPending = false;
+        ProcInChangePbSpeedEvDecoderReadyForDsc(m_speedRunReadyCode, m_speedRunReadyNext);
+    }
+}
+
+UInt32 PlayMovieDsc::ProcInChangePbSpeedEvDecoderReadyForDsc(UInt32 code, UInt32 next) {
+    const UInt32 e = ConvertErrorCode(code);
+    if (e != 0) {
+        pmd::DscNg("EvReady from Movie Decoder", "m_eventId", m_eventId, "errCodeOfFilter", code);
+        if (m_readErrorFlag) {
+            ExecRestartOrStopInChangePbSpeed(m_indicateErrorCode, false);
+        } else {
+            ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_WAIT_EV_ERROR, "ChangeSubStateInChangePbSpeed");
+        }
+        return e;
+    }
+    pmd::DscDbg("check OK ( EvReady from Movie Decoder )\r\n");
+    pmd::DscDbg("next command: ");
+    if (next == kNextRun) {
+        MonLib::PutStr("RUN\r\n", PlayerMcmd::DbgMsgFlag);
+        m_ftCtrl.SetDecoderRunParam();
+        m_ftCtrl.MovieDecoderRun();
+        ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_WAIT_DEC_RUN, "ChangeSubStateInChangePbSpeed");
+        return 0;
+    }
+    // The decoder stays entered through a speed change: any other request is a fault.
+    pmdr::NextCommandNumber(next);
+    pmd::DscNg("EvEnterReady from Movie Decoder", "m_eventId", m_eventId, "nextCommand", next);
+    ExecInternalStopInChangePbSpeed(PlayErr::kDecodeError);
+    return PlayErr::kDecodeError;
+}
+
+void PlayMovieDsc::ExecRestartOrStopInChangePbSpeed(UInt32 code, bool stopDecoder) {
+    if (code == 0) {
+        pmdr::ErOkBanner();
+        code = PlayErr::kIllegalState;
+    }
+    RestartOrStopInChangePbSpeed(CheckReadRetry(code), code, stopDecoder);
+}
+
+void PlayMovieDsc::RestartOrStopInChangePbSpeed(UInt32 retry, UInt32 code, bool stopDecoder) {
+    if (retry == 1 || retry == 2) {
+        pmd::DscDbg(retry == 2 ? "!!! CHANGE ENTRY !!!\r\n" : "!!! RETRY !!!\r\n");
+        pmd::DscDbg(retry == 2 ? "Restart : Skip\r\n" : "Restart : Read Retry\r\n");
+        callbackFromReaderOkFlag = false;
+        callbackFromDemuxOkFlag = false;
+        m_ftCtrl.MovieReaderPause();
+        m_ftCtrl.DemuxStop();
+        StopDecoder(stopDecoder);
+        InitRestart(retry == 2 ? 7 : 6, false, false, nullptr);
+        m_indicateErrorCode = code;
+        changeState(STATE_RESTART, STATE_SUB_WAIT_STOP);
+    } else if (retry == 3) {
+        pmd::DscDbg("!!! RETRY ERROR !!!\r\n");
+        pmd::DscDbg("Restart : Stop\r\n");
+        ReserveSendErrEvent(CBID_InternalPbStop, code);
+        ReserveCallback(CBID_ChangePbSpeed, code, code);
+        m_cmdId = kCmdNone;
+        changeState(STATE_INTERNAL_STOP, STATE_SUB_STOP_ERROR);
+    } else {
+        pmd::DscErr("!!! Illegal !!!\r\n");
+    }
+}
+
+UInt32 PlayMovieDsc::CheckErrInfoAndExecRestartInChangePbSpeedForDsc() {
+    pmd::DscDbg("CheckErrInfoAndExecRestartInChangePbSpeedForDsc()\r\n");
+    PlayErrInfo info{};
+    GetErrInfo(&info);
+    if (info.kind == 0) return 0;
+    ResetErrInfo();
+    if (info.kind == 1) {
+        // The error information has counted this failure already: its decision is taken.
+        RestartOrStopInChangePbSpeed(info.restartKind == 7 ? 2 : 1, info.code, true);
+    } else {
+        ExecInternalStopInChangePbSpeed(info.code);
+    }
+    return 1;
+}
+
+// ---- RESTART ----------------------------------------------------------------------------------
+
+UInt32 PlayMovieDsc::ProcInRestart() {
+    const UInt32 sub = m_stateSub;
+    const bool starting = m_cmdId == kCmdPbStart || m_cmdId == kCmdResumePbStart;
+    const bool demuxIds = m_eventId == IND_DemuxError || m_eventId == IND_DemuxScramble;
+    const UInt32 informant = m_eventId == IND_DemuxError ? kDemuxError : kDemuxScramble;
+    bool readEvents = true;  // read end and read error are logged and recorded here
+    switch (m_eventId) {
+    case CMD_PbStop:
+        if (sub == STATE_SUB_RUNNING || sub == STATE_SUB_WAIT_FLUSH_AFT_DISP || sub == STATE_SUB_WAIT_EV_ERROR) {
+            pmd::DscDbg("PbStop Cmd Received & Process Start!!\r\n");
+            ExecPbStop();
+            changeState(STATE_STOP, STATE_SUB_WAIT_STOP);
+        } else {
+            pmd::DscDbg("PbStop Cmd Received!!\r\n");
+            mb_heldPbStop = true;
+        }
+        return 0;
+    case CMD_ChangePbSpeed:
+    case CMD_ChangePbPosition:
+    case CMD_CancelChangePbSpeed:
+    case CMD_CancelChangePbPosition: {
+        UInt32 result = 0;
+        ProcInRestartCommand(&result);
+        return result;
+    }
+    case CMD_CancelPbStart:
+    case CMD_CancelResumePbStart:
+        if (sub == STATE_SUB_RUNNING || sub == STATE_SUB_WAIT_EV_ERROR) {
+            pmd::DscDbg("Cancel PbStart/ResumePbStart Received & Process Start!!\r\n");
+            if (starting) ExecInternalStopInRestart(PlayErr::kCancelled, sub == STATE_SUB_RUNNING);
+            return 0;
+        }
+        if (sub == STATE_SUB_WAIT_DEC_READY) {
+            pmd::DscDbg("PbStart/ResumePbStart Cancel Reserved\r\n");
+            return 0;
+        }
+        if (ProcSideEvent()) return 0;
+        IllegalSequence(m_eventId);
+        return PlayErr::kIllegalState;
+    default:
+        break;
+    }
+
+    switch (sub) {
+    case STATE_SUB_WAIT_STOP:
+        return PlayMovieCam::ProcInRestart();
+    case STATE_SUB_WAIT_FLUSH:
+        if (m_eventId == CB_EtcFlush) {
+            pmd::DscDbg("check OK ( FLUSH from Movie Play Etc )\r\n");
+            m_ftCtrl.MovieReaderClear();
+            m_ftCtrl.ClearInfoTable();
+            ChangeSubState(STATE_RESTART, STATE_SUB_WAIT_CLEAR, "ChangeSubStateInRestart");
+            return 0;
+        }
+        readEvents = false;
+        break;
+    case STATE_SUB_WAIT_CLEAR:
+        if (m_eventId == CB_MovieReaderClear) {
+            if (m_errCode != 0 && !(starting && m_cancelFlag != CANCEL_OFF) && !mb_heldPbStop) {
+                // A failed clear would leave the wait open: the restart stops instead.
+                pmd::DscNg("CLEAR from Movie Reader", "m_eventId", m_eventId, "m_errCode", m_errCode);
+                ExecInternalStopInRestart(ConvertErrorCode(m_errCode), false);
+                return 0;
+            }
+            m_restartRunReadyNext = kNextRun;
+            return ProcInRestartCbMovieReaderClear();
+        }
+        readEvents = false;
+        break;
+    case STATE_SUB_WAIT_RUN_PAUSEREL:
+        switch (m_eventId) {
+        case CB_MovieReaderPause_Release:
+            if (m_errCode != 0) {
+                m_pauseReleaseError = ConvertErrorCode(m_errCode);
+            } else {
+                m_pauseReleaseError = 0;
+                m_readErrorFlag = false;
+            }
+            callbackFromReaderOkFlag = true;
+            CheckPauseReleaseDoneInRestartForDsc();
+            return 0;
+        case CB_DemuxRun:
+            if (m_errCode == 0) {
+                callbackFromDemuxOkFlag = true;
+            } else if (m_pauseReleaseError == 0) {
+                // A failed demultiplexer run ends the wait as a failed pause release does.
+                m_pauseReleaseError = ConvertErrorCode(m_errCode);
+                callbackFromDemuxOkFlag = true;
+            }
+            CheckPauseReleaseDoneInRestartForDsc();
+            return 0;
+        case IND_DecoderRunReady:
+            mb_restartRunReadyPending = true;
+            m_restartRunReadyCode = m_errCode;
+            m_restartRunReadyNext = SecondEventWord();
+            return 0;
+        case IND_DecoderError:
+            LogDecoderError();
+            SetErrInfo(kDecoderError, m_errCode, false);
+            return 0;
+        default:
+            if (demuxIds) {
+                LogDemuxError();
+                SetErrInfo(informant, m_errCode, true);
+                return 0;
+            }
+            break;
+        }
+        break;
+    case STATE_SUB_RUNNING:
+        switch (m_eventId) {
+        case IND_DecoderDisplayed:
+            pmd::DscDbg("Displayed\r\n");
+            m_readRetryCount = 0;
+            m_ftCtrl.FlushMoviePlayEtc();
+            ChangeSubState(STATE_RESTART, STATE_SUB_WAIT_FLUSH_AFT_DISP, "ChangeSubStateInRestart");
+            return 0;
+        case IND_DecoderStreamEnd:
+            return PlayMovieCam::ProcInRestart();  // the camcorder's banner and restart stream end
+        case IND_DecoderError:
+            LogDecoderError();
+            SetErrInfo(kDecoderError, m_errCode, false);
+            CheckErrInfoAndExecRestartInRestart(true);
+            return 0;
+        default:
+            if (demuxIds) {
+                LogDemuxError();
+                SetErrInfo(informant, m_errCode, true);
+                CheckErrInfoAndExecRestartInRestart(true);
+                return 0;
+            }
+            break;
+        }
+        break;
+    case STATE_SUB_WAIT_FLUSH_AFT_DISP:
+        switch (m_eventId) {
+        case CB_EtcFlush:
+            return ProcInRestartCbEtcFlushForDsc();
+        case IND_DecoderStreamEnd:
+            return PlayMovieCam::ProcInRestart();
+        case IND_DecoderError:
+            LogDecoderError();
+            SetErrInfo(kDecoderError, m_errCode, false);
+            return 0;
+        default:
+            if (demuxIds) {
+                LogDemuxError();
+                SetErrInfo(informant, m_errCode, false);
+                return 0;
+            }
+            break;
+        }
+        break;
+    case STATE_SUB_WAIT_EV_ERROR:
+        if (m_eventId == IND_MovieReaderError) {
+            pmdr::ErrHex("!!! READ ERROR !!!   ErrorCode: 0x", m_errCode, "\r\n");
+            ExecRestartInRestart(ConvertErrorCode(m_errCode), false);
+            return 0;
+        }
+        if (demuxIds) {
+            LogDemuxError();
+            SetErrInfo(informant, m_errCode, true);
+            CheckErrInfoAndExecRestartInRestart(false);
+            return 0;
+        }
+        break;
+    case STATE_SUB_WAIT_DEC_RUN:
+        if (m_eventId == CB_MovieDecoderRun) return ProcInRestartCbMovieDecoderRunForDsc();
+        if (m_eventId == IND_DecoderError) {
+            LogDecoderError();
+            SetErrInfo(kDecoderError, m_errCode, false);
+            return 0;
+        }
+        if (demuxIds) {
+            LogDemuxError();
+            SetErrInfo(informant, m_errCode, true);
+            return 0;
+        }
+        break;
+    case STATE_SUB_WAIT_DEC_READY:
+        switch (m_eventId) {
+        case CB_MovieDecoderEnter:
+            return ProcInRestartCbMovieDecoderEnter();
+        case IND_DecoderRunReady:
+            if (starting && m_cancelFlag != CANCEL_OFF) {
+                pmd::DscDbg("Callback Run ( from All Filter )\r\n");
+                pmd::DscDbg("Cancel PbStart/ResumePbStart Process Start!!\r\n");
+                ExecInternalStopInRestart(PlayErr::kCancelled, false);
+                return 0;
+            }
+            if (mb_heldPbStop) {
+                pmd::DscDbg("PbStop Cmd Process Start!!\r\n");
+                mb_heldPbStop = false;
+                ExecPbStop();
+                changeState(STATE_STOP, STATE_SUB_WAIT_STOP);
+                return 0;
+            }
+            if (CheckErrInfoAndExecRestartInRestart(false) != 0) return 0;
+            return ProcInRestartEvDecoderReadyForDsc(m_errCode, SecondEventWord());
+        case IND_DecoderError:
+            LogDecoderError();
+            SetErrInfo(kDecoderError, m_errCode, false);
+            return 0;
+        default:
+            if (demuxIds) {
+                LogDemuxError();
+                SetErrInfo(informant, m_errCode, true);
+                return 0;
+            }
+            break;
+        }
+        break;
+    default:
+        return PlayMovieCam::ProcInRestart();  // the unknown sub-state's banner
+    }
+    if (readEvents && m_eventId == IND_MovieReaderReadEnd) {
+        pmd::DscDbg("!!! READ END !!!\r\n");
+        return 0;
+    }
+    if (readEvents && m_eventId == IND_MovieReaderError && sub != STATE_SUB_WAIT_EV_ERROR) {
+        RecordReadError();
+        return 0;
+    }
+    if (ProcSideEvent()) return 0;
+    IllegalSequence(m_eventId);
+    return PlayErr::kIllegalState;
+}
+
+void PlayMovieDsc::CheckPauseReleaseDoneInRestartForDsc() {
+    if (!callbackFromReaderOkFlag || !callbackFromDemuxOkFlag) return;
+    m_nowPbSpeed = m_pbSpeed;
+    const bool starting = m_cmdId == kCmdPbStart || m_cmdId == kCmdResumePbStart;
+    if (starting && m_cancelFlag != CANCEL_OFF) {
+        pmd::DscDbg("Callback Run ( from All Filter )\r\n");
+        pmd::DscDbg("Cancel PbStart/ResumePbStart Process Start!!\r\n");
+        ExecInternalStopInRestart(PlayErr::kCancelled, false);
+        return;
+    }
+    if (mb_heldPbStop) {
+        pmd::DscDbg("Callback Run ( from All Filter )\r\n");
+        pmd::DscDbg("PbStop Process Start!!\r\n");
+        mb_heldPbStop = false;
+        ExecPbStop();
+        changeState(STATE_STOP, STATE_SUB_WAIT_STOP);
+        return;
+    }
+    const UInt32 p = m_pauseReleaseError;
+    if (p == PlayErr::kFileNotPlayable || p == PlayErr::kEntryNotFound) {
+        pmd::DscDbg(p == PlayErr::kFileNotPlayable ? "PauseRelease NG: ER_OUTSIDE_RANGE\r\n"
+                                                   : "PauseRelease NG: ER_CONTENT_NO_EXIST\r\n");
+        ExecInternalStopInRestart(p, false);
+        return;
+    }
+    if (p != 0) {
+        pmd::DscDbg("PauseRelease NG: OTHER Error\r\n");
+        switch (CheckReadRetry(p)) {
+        case 2:
+            // No other entry is read here: the restart ends.
+            pmd::DscDbg("!!! CHANGE ENTRY !!!\r\n");
+            pmd::DscDbg("Restart : Skip\r\n");
+            ExecInternalStopInRestart(p, false);
+            return;
+        case 3: {
+            pmd::DscDbg("!!! RETRY ERROR !!!\r\n");
+            pmd::DscDbg("Restart : Stop\r\n");
+            ExecInternalStopInRestart(p, false);
+            static const char* const kLines[] = {
+                "******************************************************\r\n",
+                "******               ERROR                      ******\r\n",
+                "****** Main State: STATE_RESTART                ******\r\n",
+                "****** Sub State : STATE_SUB_WAIT_RUN_PAUSEREL  ******\r\n",
+                "****** !!!!!!!!!!!!!!!!RETRY ERROR!!!!!!!!!!!!!!******\r\n",
+                "******************************************************\r\n"};
+            pmdr::Banner(kLines, sizeof(kLines) / sizeof(kLines[0]));
+            return;
+        }
+        case 1:
+            // The reader stays paused and the decoder did not run: only the demultiplexer stops.
+            restartType = 6;
+            callbackFromReaderOkFlag = true;
+            callbackFromDecoderOkFlag = true;
+            callbackFromDemuxOkFlag = false;
+            m_ftCtrl.DemuxStop();
+            ChangeSubState(STATE_RESTART, STATE_SUB_WAIT_STOP, "ChangeSubStateInRestart");
+            return;
+        default:
+            pmd::DscErr("!!! Illegal !!!\r\n");
+            return;
+        }
+    }
+    pmd::DscDbg("Reader and Demux's states \"RUN\"\r\n");
+    if (CheckErrInfoAndExecRestartInRestart(false) != 0) return;
+    ChangeSubState(STATE_RESTART, STATE_SUB_WAIT_DEC_READY, "ChangeSubStateInRestart");
+    if (mb_restartRunReadyPending) {
+        mb_restartRunReadyPending = false;
+        ProcInRestartEvDecoderReadyForDsc(m_restartRunReadyCode, m_restartRunReadyNext);
+    }
+}
+
+UInt32 PlayMovieDsc::ProcInRestartEvDecoderReadyForDsc(UInt32 code, UInt32 next) {
+    const UInt32 e = ConvertErrorCode(code);
+    if (e != 0) {
+        pmd::DscNg("EvEnterReady from Movie Decoder", "m_eventId", m_eventId, "errCodeOfFilter", code);
+        if (m_readErrorFlag) {
+            ExecRestartInRestart(m_indicateErrorCode, false);
+        } else {
+            ChangeSubState(STATE_RESTART, STATE_SUB_WAIT_EV_ERROR, "ChangeSubStateInRestart");
+        }
+        return e;
+    }
+    pmd::DscDbg("check OK ( EvReady from Movie Decoder )\r\n");
+    pmd::DscDbg("next command: ");
+    switch (next) {
+    case kNextEnter:
+        MonLib::PutStr("Enter\r\n", PlayerMcmd::DbgMsgFlag);
+        m_ftCtrl.SetDecoderEnterParam();
+        pmd::DscDbg("Player >>> MovieDecoder : CMD_ENTER\r\n");
+        return ConvertErrorCode(m_ftCtrl.MovieDecoderControl(MovieDecoderIf::CMD_ENTER));
+    case kNextRun:
+        MonLib::PutStr("Run\r\n", PlayerMcmd::DbgMsgFlag);
+        m_ftCtrl.SetDecoderRunParam();
+        m_ftCtrl.MovieDecoderRun();
+        ChangeSubState(STATE_RESTART, STATE_SUB_WAIT_DEC_RUN, "ChangeSubStateInRestart");
+        return 0;
+    default:
+        pmdr::NextCommandNumber(next);
+        pmd::DscNg("EvEnterReady from Movie Decoder", "m_eventId", m_eventId, "nextCommand", next);
+        ExecRestartInRestart(PlayErr::kDecodeError, false);
+        return PlayErr::kDecodeError;
+    }
+}
+
+UInt32 PlayMovieDsc::ProcInRestartCbMovieDecoderEnter() {
+    const UInt32 e = ConvertErrorCode(m_errCode);
+    const bool starting = m_cmdId == kCmdPbStart || m_cmdId == kCmdResumePbStart;
+    // Entered before anything else, so that a stop served here stops the entered decoder.
+    if (e == 0) mb_decoderEntered = true;
+    if (starting && m_cancelFlag != CANCEL_OFF) {
+        pmd::DscDbg("Callback Run ( from All Filter )\r\n");
+        pmd::DscDbg("Cancel PbStart/ResumePbStart Process Start!!\r\n");
+        ExecInternalStopInRestart(PlayErr::kCancelled, false);
+    } else if (mb_heldPbStop) {
+        pmd::DscDbg("PbStop Cmd Process Start!!\r\n");
+        mb_heldPbStop = false;
+        ExecPbStop();
+        changeState(STATE_STOP, STATE_SUB_WAIT_STOP);
+    } else if (e != 0) {
+        pmd::DscNg("ENTER from Movie Decoder", "cmdId", m_eventId, "ret", m_errCode);
+        m_indicateErrorCode = e;
+        ExecRestartInRestart(e, false);
+    } else {
+        pmd::DscDbg("check OK ( ENTER from Movie Decoder )\r\n");
+        if (CheckErrInfoAndExecRestartInRestart(false) == 0) {
+            m_ftCtrl.SetDecoderRunParam();
+            m_ftCtrl.MovieDecoderRun();
+            ChangeSubState(STATE_RESTART, STATE_SUB_WAIT_DEC_RUN, "ChangeSubStateInRestart");
+        }
+    }
+    m_eventId = 0;
+    return e;
+}
+
+UInt32 PlayMovieDsc::ProcInRestartCbMovieDecoderRunForDsc() {
+    const bool starting = m_cmdId == kCmdPbStart || m_cmdId == kCmdResumePbStart;
+    if (starting && m_cancelFlag != CANCEL_OFF) {
+        pmd::DscDbg("Callback Run ( from All Filter )\r\n");
+        ExecInternalStopInRestart(PlayErr::kCancelled, true);
+        return 0;
+    }
+    if (mb_heldPbStop) {
+        pmd::DscDbg("Callback Run ( from All Filter )\r\n");
+        mb_heldPbStop = false;
+        ExecPbStop();
+        changeState(STATE_STOP, STATE_SUB_WAIT_STOP);
+        return 0;
+    }
+    if (m_errCode != 0) {
+        pmd::DscNg("RUN from Movie Decoder", "m_eventId", m_eventId, "m_errCode", m_errCode);
+        return 0;
+    }
+    pmd::DscDbg("check OK ( RUN from Movie Decoder )\r\n");
+    ChangeSubState(STATE_RESTART, STATE_SUB_RUNNING, "ChangeSubStateInRestart");
+    CheckErrInfoAndExecRestartInRestart(true);
+    return 0;
+}
+
+UInt32 PlayMovieDsc::ProcInRestartCbEtcFlushForDsc() {
+    pmd::DscDbg("check OK ( FLUSH from Movie Play Etc )\r\n");
+    switch (m_cmdId) {
+    case kCmdPbStart:
+        ReserveCallback(CBID_PbStart, 0, 0);
+        ReserveCallback(CBID_MovieDisplayed, 0, 0);
+        break;
+    case kCmdResumePbStart:
+        ReserveCallback(CBID_ResumePbStart, 0, 0);
+        ReserveCallback(CBID_MovieDisplayed, 0, 0);
+        break;
+    case kCmdChangePbSpeed:
+        ReserveCallback(CBID_ChangePbSpeed, 0, 0);
+        break;
+    case kCmdChangePbPosition:
+        ReserveCallback(CBID_ChangePbPosition, 0, 0);
+        break;
+    default:
+        break;
+    }
+    m_cmdId = kCmdNone;
+    if (CheckErrInfoAndExecRestartInRestart(true) != 0) return 0;
+    changeState(STATE_PLAY_RUNNING, STATE_SUB_INIT);
+    if (mb_heldChangePbSpeed) {
+        mb_heldChangePbSpeed = false;
+        return ProcInPlayRunningCmdChangePbSpeed();
+    }
+    if (mb_heldChangePbPosition) {
+        mb_heldChangePbPosition = false;
+        return ProcInPlayRunningCmdChangePbPosition();
+    }
+    return 0;
+}
+
+void PlayMovieDsc::ExecRestartInRestart(UInt32 code, bool stopDecoder) {
+    RestartOrStopInRestart(CheckReadRetry(code), code, stopDecoder);
+}
+
+void PlayMovieDsc::RestartOrStopInRestart(UInt32 retry, UInt32 code, bool stopDecoder) {
+    switch (retry) {
+    case 1:
+    case 2: {
+        const bool skip = retry == 2;
+        pmd::DscDbg(skip ? "!!! CHANGE ENTRY !!!\r\n" : "!!! RETRY !!!\r\n");
+        pmd::DscDbg(skip ? "Restart : Skip\r\n" : "Restart : Read Retry\r\n");
+        restartType = skip ? 7 : 6;
+        callbackFromReaderOkFlag = false;
+        callbackFromDemuxOkFlag = false;
+        m_ftCtrl.MovieReaderPause();
+        m_ftCtrl.DemuxStop();
+        StopDecoder(stopDecoder);
+        ChangeSubState(STATE_RESTART, STATE_SUB_WAIT_STOP, "ChangeSubStateInRestart");
+        return;
+    }
+    case 3:
+        pmd::DscDbg("!!! RETRY ERROR !!!\r\n");
+        pmd::DscDbg("Restart : Stop\r\n");
+        ExecInternalStopInRestart(code, stopDecoder);
+        return;
+    default:
+        pmd::DscErr("!!! Illegal !!!\r\n");
+        return;
+    }
+}
+
+void PlayMovieDsc::ExecInternalStopInRestart(UInt32 code, bool stopDecoder) {
+    switch (m_cmdId) {
+    case kCmdPbStart:
+    case kCmdResumePbStart:
+        mb_reportAfterStop = true;
+        afterStopOperation = code;
+        callbackFromReaderOkFlag = false;
+        callbackFromDemuxOkFlag = false;
+        m_ftCtrl.MovieReaderStop();
+        m_ftCtrl.DemuxStop();
+        StopDecoder(stopDecoder);
+        changeState(STATE_START, STATE_SUB_WAIT_STOP);
+        return;
+    case kCmdChangePbSpeed:
+        ReserveCallback(CBID_ChangePbSpeed, code, code);
+        m_cmdId = kCmdNone;
+        changeState(STATE_INTERNAL_STOP, STATE_SUB_STOP_ERROR);
+        return;
+    case kCmdChangePbPosition:
+        ReserveCallback(CBID_ChangePbPosition, code, code);
+        m_cmdId = kCmdNone;
+        changeState(STATE_INTERNAL_STOP, STATE_SUB_STOP_ERROR);
+        return;
+    default:
+        ReserveSendErrEvent(CBID_InternalPbStop, code);
+        if (mb_heldChangePbSpeed) ReserveCallback(CBID_ChangePbSpeed, code, code);
+        if (mb_heldChangePbPosition) ReserveCallback(CBID_ChangePbPosition, code, code);
+        mb_heldChangePbSpeed = false;
+        mb_heldChangePbPosition = false;
+        changeState(STATE_INTERNAL_STOP, STATE_SUB_STOP_ERROR);
+        return;
+    }
+}
+
+UInt32 PlayMovieDsc::CheckErrInfoAndExecRestartInRestart(bool stopDecoder) {
+    pmd::DscDbg("CheckErrInfoAndExecRestartInRestart()\r\n");
+    PlayErrInfo info{};
+    GetErrInfo(&info);
+    if (info.kind == 0) return 0;
+    ResetErrInfo();
+    if (info.kind == 1) {
+        RestartOrStopInRestart(info.restartKind == 7 ? 2 : 1, info.code, stopDecoder);
+    } else {
+        ExecInternalStopInRestart(info.code, stopDecoder);
+    }
+    return 1;
+}

@@ -1,0 +1,250 @@
+#include "mpr/recorder/ari.h"
+
+#include <cstring>
+
+#include "ifo/framework/ifo_framework.h"
+#include "mpr/codec/clock_lib.h"
+#include "mpr/utils/mon_lib.h"
+
+namespace ari_table {
+
+void Line(bool on, const char* text) {
+    if (on) MonLib::PutStr(text);
+}
+
+void Value(bool on, const char* text, UInt32 value, const char* end) {
+    if (!on) return;
+    MonLib::PutStr(text);
+    MonLib::PutDec(value);
+    MonLib::PutStr(end);
+}
+
+// The camera's exposure-program codes as the recorded ones.
+UInt8 ExposureProgram(UInt32 code) {
+    static const UInt8 kMap[19] = {2, 2, 2, 2, 2, 2, 2, 5, 4, 2, 2, 1, 2, 2, 2, 2, 2, 2, 2};
+    return code < 19 ? kMap[code] : 0;
+}
+
+UInt8 WhiteBalance(UInt32 code) {
+    static const UInt8 kMap[5] = {0, 17, 20, 1, 2};
+    return code < 5 ? kMap[code] : 255;
+}
+
+}  // namespace ari_table
+
+namespace art = ari_table;
+
+ari* ari::mp_dvdAri = nullptr;
+
+ari::ari(UInt32 type) {
+    const UInt32 kind = type <= 3 ? kInstanceKindBase + type : 0;
+    InsList::AddInstance(kListKind, this, kind, nullptr);
+    if (type == 0) mp_dvdAri = this;
+}
+
+ari::~ari() {
+    if (mp_dvdAri == this) mp_dvdAri = nullptr;
+    InsList::DeleteInstance(kListKind, this);
+}
+
+void ari::Init(UInt32 count, Int32 owner) {
+    art::Line(Trace(), "[ARI] ari::Init \r\n");
+    m_owner = -1;
+    const UInt32 n = static_cast<UInt32>(static_cast<UInt64>(count) * 3 / 2);
+    if (!m_table.empty()) art::Line(Trace(), "[ARI] Table Delete \r\n");
+    // Made cleared: the playback read takes an entry only once its valid flag was set.
+    m_table.assign(n, Entry{});
+    art::Value(Trace(), "[ARI] Table New Num = ", n, "\r\n");
+    if (!m_debugTable.empty()) art::Line(Trace(), "[ARI] Debug Table Delete \r\n");
+    m_debugTable.assign(n, DebugEntry{});
+    art::Value(Trace(), "[ARI] Debug Table New Num = ", n, "\r\n");
+    m_writeIndex = m_readIndex = 0;
+    m_debugIndex = m_debugReadIndex = 0;
+    m_owner = owner;
+    art::Value(Trace(), "[ARI]recModo = [", static_cast<UInt32>(owner), "]\r\n");
+}
+
+void ari::ReleaseTables() {
+    m_table.clear();
+    m_table.shrink_to_fit();
+    m_debugTable.clear();
+    m_debugTable.shrink_to_fit();
+}
+
+void ari::Start() {
+    art::Line(Trace(), "|--------------------|\r\n[ARI]Start\r\n|--------------------|\r\n");
+    for (Entry& e : m_table) e.status = 0;
+    for (DebugEntry& d : m_debugTable) d.flag = 0;
+    m_ariCommFlg = 0;
+    m_ariSetFlg = 0;
+    m_writeIndex = m_readIndex = 0;
+    m_debugIndex = m_debugReadIndex = 0;
+}
+
+void ari::Stop() { art::Line(Trace(), "|--------------------|\r\n[ARI]Stop\r\n|--------------------|\r\n"); }
+
+void ari::SetHiMnfiData(const UInt8 data[16]) { std::memcpy(m_mnfiData, data, sizeof m_mnfiData); }
+
+void ari::GetCamData(const AriCamInfo& info, bool gpsRecorded, const PubGps::GpsInfo* gps, bool periodic) {
+    if (m_table.empty()) return;
+    art::Value(Trace(), "[ARI]CamData Get TblNo = [", m_writeIndex, "]\r\n");
+    Entry& e = m_table[m_writeIndex];
+    std::memcpy(e.mnfiData, m_mnfiData, sizeof e.mnfiData);
+    ClockLib::DateTime now{};
+    ClockLib::GetDateTime(&now);
+    e.timeZone = now.timezone;
+    e.year = now.year;
+    e.month = now.month;
+    e.day = now.day;
+    e.hour = now.hour;
+    e.minute = now.minute;
+    e.second = now.second;
+
+    e.fNumber = kNone16;
+    if (info.fNumber.valid == 1 && info.fNumber.denominator != 0) {
+        const UInt64 v = static_cast<UInt64>(info.fNumber.numerator) * 100 / info.fNumber.denominator;
+        if (v <= 0xFFFE) e.fNumber = static_cast<UInt16>(v);
+    }
+    const AriCamInfo::Ratio& t = info.exposureTime;
+    if (t.valid == 1 && t.denominator != 0 && t.denominator < 0x10000 && t.numerator <= 0xFFFE) {
+        e.exposureTimeNum = static_cast<UInt16>(t.numerator);
+        e.exposureTimeDen = static_cast<UInt16>(t.denominator);
+    } else {
+        e.exposureTimeNum = kNone16;
+        e.exposureTimeDen = 0;
+    }
+    e.exposureProgram = info.exposureProgram.valid == 1 ? art::ExposureProgram(info.exposureProgram.value) : 0;
+    e.gain = info.gain.valid == 1 ? static_cast<UInt8>(info.gain.value) : kNoGain;
+    e.exposureBias = kNoBias;
+    const AriCamInfo::Ratio& b = info.exposureBias;
+    if (b.valid == 1 && b.denominator != 0) {
+        const Int64 v = static_cast<Int64>(static_cast<Int32>(b.numerator)) * 100 / static_cast<Int32>(b.denominator);
+        if (v >= -9999 && v <= 9999) e.exposureBias = static_cast<Int16>(v);
+    }
+    e.whiteBalance = info.whiteBalance.valid == 1 ? art::WhiteBalance(info.whiteBalance.value) : kNone8;
+    e.focusMode = info.focusMode.valid == 1 ? static_cast<UInt8>(info.focusMode.value) : kNone8;
+    e.imageStabilizer = info.imageStabilizer.valid == 1 ? static_cast<UInt8>(info.imageStabilizer.value) : kNone8;
+    const AriCamInfo::Ratio& d = info.subjectDistance;
+    e.subjectDistanceNum = 0;
+    e.subjectDistanceDen = 0;
+    if (d.valid == 1 && d.numerator != 0) {
+        if (d.numerator == 0xFFFFFFFF) {
+            e.subjectDistanceNum = 0xFFFFFFFF;
+        } else if (d.denominator != 0) {
+            if (d.denominator <= 1000000) {
+                e.subjectDistanceNum = d.numerator;
+                e.subjectDistanceDen = d.denominator * 1000;
+            } else {
+                e.subjectDistanceNum = d.numerator / 1000 != 0 ? d.numerator / 1000 : 1;
+                e.subjectDistanceDen = d.denominator;
+            }
+        }
+    }
+    e.maxAperture = e.focalLength = e.digitalZoomRatio = kNone16;
+    e.flash = e.customRendered = e.sceneCapture = kNone8;
+    e.gopAttribute = 0;
+    if (gps != nullptr) {
+        e.gpsRecorded = gpsRecorded ? 1 : 0;
+        e.gps = *gps;
+        e.gpsPeriodic = periodic ? 1 : 0;
+    } else {
+        e.gpsRecorded = 0;
+        e.gpsPeriodic = 0;
+    }
+    m_writeIndex = m_writeIndex + 1 >= m_table.size() ? 0 : m_writeIndex + 1;
+}
+
+void ari::GetCamDebData(const AriCamInfo& info) {
+    if (m_debugTable.empty()) return;
+    art::Value(Trace(), "[ARI]CamDebData Get TblNo = [", m_debugIndex, "]\r\n");
+    DebugEntry& d = m_debugTable[m_debugIndex];
+    if (info.debugDataValid != 0) {
+        std::memcpy(d.data, info.debugData, kDebugBytes);
+    } else {
+        std::memset(d.data, 0xFF, kDebugBytes);
+    }
+    m_debugIndex = static_cast<UInt16>(m_debugIndex + 1u >= m_debugTable.size() ? 0 : m_debugIndex + 1);
+}
+
+void ari::AdvanceReadIndex() {
+    if (m_table.empty()) return;
+    m_readIndex = m_readIndex + 1 >= m_table.size() ? 0 : m_readIndex + 1;
+}
+
+void ari::GetMakeRecTime(Int16* timeZone, UInt16* year, UInt8* month, UInt8* day, UInt8* hour, UInt8* minute,
+                         UInt8* second) const {
+    art::Line(Trace(), "[ARI]GetMakeRecTime\r\n");
+    if (m_table.empty()) return;
+    const Entry& e = m_table[m_readIndex == 0 ? m_table.size() - 1 : m_readIndex - 1];
+    *timeZone = e.timeZone;
+    *year = e.year;
+    *month = e.month;
+    *day = e.day;
+    *hour = e.hour;
+    *minute = e.minute;
+    *second = e.second;
+}
+
+void ari::PlayCamData(UInt32 position, AriCamData* out) {
+    if (Trace()) {
+        art::Value(true, "[ARI]CamData Play TblNo = [", position, "] m_ariCommFlg = [");
+        MonLib::PutStr(m_ariCommFlg != 0 ? "true]" : "false]");
+        MonLib::PutStr(m_ariSetFlg != 0 ? " / m_ariSetFlg = [true]\r\n" : " / m_ariSetFlg = [false]\r\n");
+    }
+    if (m_ariCommFlg == 0 || out == nullptr || position >= m_table.size()) return;
+    const Entry& e = m_table[position];
+    if (e.playValid != 1) {
+        out->valid = 0;
+        return;
+    }
+    AriCamData r{};
+    r.timeZone = e.timeZone;
+    r.year = e.year;
+    r.month = e.month;
+    r.day = e.day;
+    r.hour = e.hour;
+    r.minute = e.minute;
+    r.second = e.second;
+    if (e.mnfiValid == 1) std::memcpy(r.mnfiData, e.mnfiData, sizeof r.mnfiData);
+    auto hundredths = [](UInt16 v) { return AriCamData::Ratio{static_cast<UInt8>(v != kNone16), v, 100}; };
+    r.fNumber = hundredths(e.fNumber);
+    r.maxAperture = hundredths(e.maxAperture);
+    r.focalLength = hundredths(e.focalLength);
+    r.digitalZoomRatio = hundredths(e.digitalZoomRatio);
+    r.exposureBias = {static_cast<UInt8>(e.exposureBias != kNoBias), e.exposureBias, 100};
+    r.exposureTime = {static_cast<UInt8>(!(e.exposureTimeNum == kNone16 && e.exposureTimeDen == 0)), e.exposureTimeNum,
+                      e.exposureTimeDen};
+    r.subjectDistance = {static_cast<UInt8>(e.subjectDistanceNum != 0xFFFFFFFF), e.subjectDistanceNum,
+                         e.subjectDistanceDen};
+    auto code = [](UInt8 v, UInt8 none) { return AriCamData::Code{static_cast<UInt8>(v != none), v}; };
+    r.exposureProgram = code(e.exposureProgram, 0);
+    r.flash = code(e.flash, kNone8);
+    r.customRendered = code(e.customRendered, kNone8);
+    r.whiteBalance = code(e.whiteBalance, kNone8);
+    r.sceneCapture = code(e.sceneCapture, kNone8);
+    auto byte = [](UInt8 v, UInt8 none) { return AriCamData::Byte{static_cast<UInt8>(v != none), v}; };
+    r.focusMode = byte(e.focusMode, kNone8);
+    r.imageStabilizer = byte(e.imageStabilizer, kNone8);
+    r.gain = byte(e.gain, kNoGain);
+    r.gpsRecorded = e.gpsRecorded;
+    r.gps = e.gps;
+    r.valid = 1;
+    *out = r;
+}
+
+void ari::PlayNextCamData(AriCamData* out) {
+    PlayCamData(m_readIndex, out);
+    m_ariSetFlg = 1;
+    AdvanceReadIndex();
+}
+
+void ari::SetAriCommDatMode(bool on, AriCamData* out) {
+    if (!on) {
+        m_ariCommFlg = 0;
+        return;
+    }
+    if (m_ariCommFlg != 0) return;
+    m_ariCommFlg = 1;
+    if (m_ariSetFlg == 1 && out != nullptr && !m_table.empty())
+        PlayCamData(m_readIndex == 0 ? static_cast<UInt32>(m_table.size() - 1) : m_readIndex - 1, out);
+}
