@@ -362,6 +362,7 @@ uint32_t avi_DscAcsr::RebuildFromMedium() {
 
 void avi_DscAcsr::ReleaseMedium() {
     m_pIdCache->ResetKey();
+    m_registerHeld = false;
     uint32_t state = 0;
     if (m_pDcfPrvFileAcsr != nullptr && m_pDcfPrvFileAcsr->GetState(&state) == 0 && (state == 2 || state == 3)) {
         // The file on the medium is left as the last flush wrote it.
@@ -404,6 +405,7 @@ uint32_t avi_DscAcsr::DiskLoad() {
     }
     m_allCopyFlag = 0;
     m_flushStatus = 0;
+    m_registerHeld = true;
     m_pAviStatus->SetAviState(m_readOnlyFlag != 0 ? 8 : 1);
     return Api::ER_OK;
 }
@@ -415,8 +417,17 @@ uint32_t avi_DscAcsr::FlashLoad() {
         return result;
     }
     m_pIdCache->ResetKey();
-    // No medium information is kept on the internal flash: its load states read as a
-    // detached medium's, so the medium is loaded from its files.
+    // The medium information kept between loads is the register this object built at its
+    // last disk load or format: while it is held for the medium now mounted (the same drive,
+    // not given up since) the medium is in use at once; else its load states read as a
+    // detached medium's and the medium is loaded from its files.
+    char before[4];
+    std::memcpy(before, m_root, sizeof before);
+    if (m_registerHeld && PrepareMedium() == 0 && std::strcmp(before, m_root) == 0 && PrivateReady() == 0) {
+        m_pAviStatus->SetAviState(m_readOnlyFlag != 0 ? 8 : 1);
+        return Api::ER_OK;
+    }
+    m_registerHeld = false;
     m_pAviStatus->SetAviState(0);
     return Err(kRecFlashLoad, __LINE__, Api::ER_FAILED);
 }
@@ -441,12 +452,15 @@ uint32_t avi_DscAcsr::Format() {
     char folder[100];
     if (r == 0) r = CS_AviMakeAvfInfoDirPath(m_root, m_separator, folder);
     if (r == 0) r = CS_AviToIntErrCd(CS_AviMakeAvfInfoDir(folder));
+    uint32_t state = 0;
+    if (r == 0) r = m_pDcfPrvFileAcsr->GetState(&state);
+    if (r == 0 && state != 1) r = m_pDcfPrvFileAcsr->Close();
     if (r == 0) {
         std::memset(&m_identity, 0, sizeof m_identity);
         std::memcpy(m_identity.name, "AVINDEX-DSC", 11);
-        r = m_pDcfPrvFileAcsr->Open(0, &m_identity);
+        r = m_pDcfPrvFileAcsr->CreateFile(&m_identity);
     }
-    if (r == 0) r = m_pDcfPrvFileAcsr->CreateFile(&m_identity);
+    if (r == 0) r = m_pDcfPrvFileAcsr->Open(0, &m_identity);
     if (r == 0) r = m_pStatusFile->CreateStatusFile(0, FreeBytes(), 0, 0);
     if (r != 0) {
         uint32_t code = ConvertErrCd(0, r);
@@ -457,6 +471,7 @@ uint32_t avi_DscAcsr::Format() {
     m_nextContentId = 1;
     m_orgModTime = m_backModTime = 0;
     m_flushStatus = 0;
+    m_registerHeld = true;
     m_pAviStatus->SetAviState(1);
     return Api::ER_OK;
 }
