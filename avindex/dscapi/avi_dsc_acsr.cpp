@@ -231,6 +231,8 @@ uint32_t avi_DscAcsr::Init(const DscInitParam* param) {
     if (param->deviceType != 3 && param->deviceType != 5) return fail(__LINE__, Api::ER_BADARG);
     std::memset(m_prefix, 0, sizeof m_prefix);
     std::memcpy(m_prefix, param->prefix, strnlen(param->prefix, sizeof m_prefix - 1));
+    std::memset(m_device, 0, sizeof m_device);
+    std::memcpy(m_device, param->device, strnlen(param->device, sizeof m_device - 1));
     m_separator = param->separator != 0 ? param->separator : '\\';
     m_pNormalBackup->Load();
     if (m_pIdCache->SetMaxCount(m_maxContentCount) != 0) return fail(__LINE__, Api::ER_MALLOC);
@@ -255,13 +257,14 @@ uint32_t avi_DscAcsr::GetStatus(uint32_t* status, uint32_t* flushStatus) {
 
 uint32_t avi_DscAcsr::PrepareMedium() {
     char root[4] = {};
-    if (std::strncmp(m_prefix, "/dev/", 5) == 0) {
-        char letter = Fsys_GetDriveLetter(m_prefix);
+    const char* way = m_device[0] != 0 ? m_device : m_prefix;
+    if (std::strncmp(way, "/dev/", 5) == 0) {
+        char letter = Fsys_GetDriveLetter(way);
         if (letter == 0) return kIntNoMedium;
         root[0] = letter;
         root[1] = ':';
-    } else if (m_prefix[0] != 0 && m_prefix[1] == ':') {
-        root[0] = m_prefix[0];
+    } else if (way[0] != 0 && way[1] == ':') {
+        root[0] = way[0];
         root[1] = ':';
     } else {
         return INT_ERCD_INVALID_PARAM;
@@ -671,9 +674,12 @@ uint32_t avi_DscAcsr::RemoveSameDcfNumberContents(uint32_t dcfNumber) {
 
 namespace {
 
-// The medium's own path of an access path: the drive root in place of the device prefix
-// ("vx:/DCIM/..." on drive A: is "A:/DCIM/...").
-std::string dsc_medium_path(const char* root, const char* path) {
+// The medium's own path of an access path: the drive root in place of the medium's prefix
+// ("vx:/DCIM/..." on drive A: is "A:/DCIM/..."; a path with another drive or device prefix
+// is taken behind its colon).
+std::string dsc_medium_path(const char* root, const char* prefix, const char* path) {
+    size_t n = std::strlen(prefix);
+    if (n > 0 && std::strncmp(path, prefix, n) == 0) return std::string(root) + (path + n);
     const char* colon = std::strchr(path, ':');
     return std::string(root) + (colon != nullptr ? colon + 1 : path);
 }
@@ -698,7 +704,7 @@ uint32_t avi_DscAcsr::RegisterDCFContent(const MPR::DCFContentRegistryInfo* info
     if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
     m_pIdCache->ResetKey();
     FsysStat st{};
-    if (Fsys_Stat(dsc_medium_path(m_root, path).c_str(), &st) < 0)
+    if (Fsys_Stat(dsc_medium_path(m_root, m_prefix, path).c_str(), &st) < 0)
         return fail(__LINE__, ConvertErrCd(0, INT_ERCD_REG_INVALID_FILE));
     const uint32_t number = AviDscConv::DcfNumberFromPath(path);
     if (number != 0) {
@@ -730,7 +736,7 @@ uint32_t avi_DscAcsr::RegisterMP4Content(const MPR::MP4ContentRegistryInfo* info
     uint32_t typeBit = info->videoType == 0 ? 0x04 : info->videoType == 1 ? 0x08 : 0;
     if (typeBit == 0) return fail(__LINE__, Api::ER_BADARG);
     FsysStat st{};
-    if (Fsys_Stat(dsc_medium_path(m_root, path).c_str(), &st) < 0)
+    if (Fsys_Stat(dsc_medium_path(m_root, m_prefix, path).c_str(), &st) < 0)
         return fail(__LINE__, ConvertErrCd(0, INT_ERCD_REG_INVALID_FILE));
     const uint32_t number = AviDscConv::DcfNumberFromPath(path);
     if (number != 0) {

@@ -270,6 +270,7 @@ private:
     uint32_t m_nextContentId = 1;
     bool m_registerHeld = false;  // the register of the medium in use is held (a flash load may use it)
     char m_prefix[16] = {};
+    char m_device[16] = {};
     char m_separator = '\\';
     char m_root[4] = {};  // the drive the private file and status file are set up on
     PrvIdentity m_identity{};

@@ -18,7 +18,7 @@ class CS_AviAcsr;
 
 // The creation parameters of one medium's API.
 struct DscInitParam {
-    char prefix[16];        // the medium's path prefix: a drive ("A:") or its device ("/dev/vx")
+    char prefix[16];        // the access paths' prefix of the medium ("vx:")
     char separator;         // the path separator
     uint32_t deviceType;    // 3 memory card, 5 internal flash
     uint32_t maxContCount;  // contents at most (and the id cache's capacity)
@@ -26,6 +26,10 @@ struct DscInitParam {
     uint32_t maxShareCount; // share-mark groups, at most 6
     uint32_t mainTvSystem;  // 0 NTSC, 1 PAL
     uint8_t contentFlags[5];  // AVCHD, M2PS, DCF, MP4 MPEG-4, MP4 AVC managed (1, 0, 1, 1, 1)
+    // The host's way to the medium's files: the device whose drive the file system mounts
+    // ("/dev/vx"); empty when the prefix names the drive or the device itself. Access paths
+    // that begin with the prefix are the medium's paths behind it.
+    char device[16];
 };
 
 class avi_DscApi {

@@ -189,7 +189,7 @@ void AviMMgr::Init(InitParam* param) {
     // With the create-index flag set, the medium's AV index control object with its
     // still-camera API; the index then manages all contents until told otherwise.
     if (param->createIndex != 0) {
-        UInt32 made = mp_aviAcsr->CreateAviCtrl(m_deviceName, m_deviceType, param->maxContentCount,
+        UInt32 made = mp_aviAcsr->CreateAviCtrl(m_deviceName, m_pathPrefix, m_deviceType, param->maxContentCount,
                                                 MprCore::m_initData.tvSystem == 1 ? 1 : 0);
         if (made != 0 && made != AviCtrl::ER_NOT_SUPPORTED)
             MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "Init : AviCtrl Create Error %x\n", made);

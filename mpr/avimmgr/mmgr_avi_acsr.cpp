@@ -11,13 +11,15 @@
 
 using namespace MMgrGlobal;
 
-UInt32 MMgrAviAcsr::CreateAviCtrl(const char* device, UInt32 deviceType, UInt32 maxContents, UInt32 tvSystem) {
+UInt32 MMgrAviAcsr::CreateAviCtrl(const char* device, const char* prefix, UInt32 deviceType, UInt32 maxContents,
+                                  UInt32 tvSystem) {
     UInt32 aviDevice = deviceType == 3 ? 3 : deviceType == 6 ? 5 : 0;
     if (aviDevice == 0 || device == nullptr) return AviCtrl::ER_NOT_SUPPORTED;
     AviCtrl* ctrl = new (std::nothrow) AviCtrl();
     if (ctrl == nullptr) return avi_DscApi::ER_MALLOC;
     DscInitParam p{};
-    std::snprintf(p.prefix, sizeof p.prefix, "%s", device);  // the device: its drive at each load
+    std::snprintf(p.prefix, sizeof p.prefix, "%s", prefix != nullptr ? prefix : "");
+    std::snprintf(p.device, sizeof p.device, "%s", device);  // its drive is looked up at each load
     p.separator = '/';
     p.deviceType = aviDevice;
     p.maxContCount = maxContents != 0 ? maxContents : 40000;

@@ -20,11 +20,13 @@ public:
     MMgrAviAcsr(const MMgrAviAcsr&) = delete;
     MMgrAviAcsr& operator=(const MMgrAviAcsr&) = delete;
 
-    // Makes the control object of the medium on `device` (the manager's device type: 3 the
+    // Makes the control object of the medium on `device`, whose access paths begin with
+    // `prefix` (the manager's device type: 3 the
     // card, 6 the internal flash; others have no AV index) with its API; the AV index's
     // result code (ER_NOT_SUPPORTED for a device without one). A failed API is kept: its
     // operations refuse.
-    UInt32 CreateAviCtrl(const char* device, UInt32 deviceType, UInt32 maxContents, UInt32 tvSystem);
+    UInt32 CreateAviCtrl(const char* device, const char* prefix, UInt32 deviceType, UInt32 maxContents,
+                         UInt32 tvSystem);
     // The medium's AV index control object for the content services (owned; null until one
     // is made or given).
     AviCtrl* GetAviCtrl() const { return mp_aviCtrl; }

@@ -1438,6 +1438,83 @@ TEST_F(AviMMgrMedium, Mp4InformationComesFromTheFileItself) {
     EXPECT_FALSE(m->IsBusy());
 }
 
+
+// The card's AV index, made with the manager: at the mount it holds the card's movies and
+// stills, the content services count and list them, a registration adds one and a removal
+// takes it out, the flush writes the private index; the card stays sound.
+TEST_F(AviMMgrMedium, TheCardsIndexHoldsItsMoviesAndStillsForTheContentServices) {
+    StartCard("avimmgr-index", 16, 32);
+    AviMMgr* m = Made(3);
+    m->SetFeaCallbackFunc(&avi_test_events, 0, &m_fea);
+    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+    const std::string root(drive);
+    for (const char* f : {"/DCIM", "/DCIM/100VXDCF", "/MP_ROOT", "/MP_ROOT/100ANV01"})
+        ASSERT_GE(Fsys_Mkdir((root + f).c_str()), 0) << f;
+    const std::string avc = avi_test_camera_mp4({true, 1440, 1080, 12000, 90000, 3003, 30, 0x001DF853});
+    const std::string mpeg4 = avi_test_camera_mp4({false, 640, 480, 3000, 30000, 1200, 25, 25u << 16});
+    ASSERT_EQ(fsystest::write_file(root + "/MP_ROOT/100ANV01/MAH00001.MP4", std::vector<uint8_t>(avc.begin(), avc.end())), 0);
+    ASSERT_EQ(fsystest::write_file(root + "/MP_ROOT/100ANV01/MAQ00002.MP4",
+                                   std::vector<uint8_t>(mpeg4.begin(), mpeg4.end())), 0);
+    ASSERT_EQ(fsystest::write_file(root + "/DCIM/100VXDCF/DSC00003.JPG", fsystest::pattern(2000, 3)), 0);
+    ASSERT_EQ(m->Mount(drive), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    ASSERT_EQ(m_done.errStat, ER_OK);
+    EXPECT_EQ(m->GetMsm()->GetAviLoad(), 1u);
+
+    UInt32 status = 9, n = 0;
+    ASSERT_EQ(m->GetAVIndexStatus(&status), MPR::ER_OK);
+    EXPECT_EQ(status, 0u) << "usable";
+    ASSERT_EQ(m->GetContentsCountByType(0x08, &n), MPR::ER_OK);
+    EXPECT_EQ(n, 1u);
+    ASSERT_EQ(m->GetContentsCountByType(0x0C, &n), MPR::ER_OK);
+    EXPECT_EQ(n, 2u);
+    ASSERT_EQ(m->GetContentsCountByType(0x1F, &n), MPR::ER_OK);
+    EXPECT_EQ(n, 3u);
+    UInt32 dates[4] = {}, nDates = 0;
+    ASSERT_EQ(m->GetDateCountAndId(0x0C, 0, 0, 0, 4, &nDates, dates), MPR::ER_OK);
+    ASSERT_EQ(nDates, 1u);
+    UInt32 ids[4] = {}, nIds = 0;
+    ASSERT_EQ(m->GetContentsCountAndId(0, dates[0], 0x0C, 0, 0, 4, &nIds, ids), MPR::ER_OK);
+    ASSERT_EQ(nIds, 2u);
+    MPR::DcfNumberInfo number{};
+    ASSERT_EQ(m->GetDcfNumberFromContentId(1, &ids[0], &number), MPR::ER_OK);
+    EXPECT_TRUE(number.dcfNumber == 1000001 || number.dcfNumber == 1000002) << number.dcfNumber;
+    MPR::DscContentAttrib attrib{};
+    ASSERT_EQ(m->GetContentsAttributeList(1, &ids[0], &attrib), MPR::ER_OK);
+    EXPECT_EQ(attrib.dcfNumberInfo.dcfNumber, number.dcfNumber);
+    EXPECT_EQ(attrib.dcfNumberInfo.type, number.type);
+    UInt32 byNumber = 0;
+    ASSERT_EQ(m->GetContentIdFromDcfNumber(0x08, 1000001, &byNumber), MPR::ER_OK);
+    EXPECT_EQ(m->GetContentIdFromDcfNumber(0x01, 1000001, &byNumber), MPR::ER_INVALID_PARAM) << "a movie there";
+
+    // A movie recorded later is registered through its access path, and removed again.
+    ASSERT_EQ(fsystest::write_file(root + "/MP_ROOT/100ANV01/MAH00004.MP4", std::vector<uint8_t>(avc.begin(), avc.end())), 0);
+    MPR::MP4ContentRegistryInfo info{0, 6, 2, 5, 2, 1, 1000};  // AVC
+    MPR::Avi_ContentTimeInfo times{{0, 2026, 12, 16, 9, 0, 0}, {0, 2026, 12, 16, 9, 0, 1}};
+    UInt32 id = 0;
+    ASSERT_EQ(m->RegisterMP4Content(&info, "/mnt/vx/MP_ROOT/100ANV01/MAH00004.MP4", &times, &id), MPR::ER_OK);
+    ASSERT_EQ(m->GetContentsCountByType(0x08, &n), MPR::ER_OK);
+    EXPECT_EQ(n, 2u);
+    ASSERT_EQ(m->GetDateCount(0x08, 0, 0, 0, &n), MPR::ER_OK);
+    EXPECT_EQ(n, 2u) << "the new movie's recording date";
+    UInt8 done = 0;
+    for (int i = 0; i < 10 && done == 0; ++i) ASSERT_EQ(m->FlushAVIndexFile(&done), MPR::ER_OK);
+    EXPECT_EQ(done, 1u);
+    UInt32 result = 9;
+    ASSERT_EQ(m->RemoveRegisteredContents(1, &id, &result), MPR::ER_OK);
+    ASSERT_EQ(m->GetContentsCountByType(0x08, &n), MPR::ER_OK);
+    EXPECT_EQ(n, 1u);
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_EQ(m->FlushAVIndexFile(&done), MPR::ER_OK);
+        if (done != 0) break;
+    }
+    ASSERT_EQ(m->Unmount(), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    Fsys_Unmount(drive[0], 0);
+    EXPECT_NE(Mtools("mdir -a x:/AVF_INFO").find("PRV00001"), std::string::npos);
+    EXPECT_EQ(fsystest::run("fsck.fat -n " + m_image + " >/dev/null 2>&1"), 0);
+}
+
 }  // namespace avi_mmgr_test
 
 namespace avi_mmgr_test {
