@@ -479,45 +479,21 @@ uint32_t avi_DscAcsr::Format() {
     return Api::ER_OK;
 }
 
-uint32_t avi_DscAcsr::NotifyUnmount() {
+// The ways a medium goes: not ready only writes the error record; the medium is given up
+// in every case.
+uint32_t avi_DscAcsr::GiveUpMedium(uint32_t recordCode, uint32_t site) {
     uint32_t result = Api::ER_OK;
-    Ready(kRecNotifyUnmount, __LINE__, &result);
+    Ready(recordCode, site, &result);
     if (m_pIdCache == nullptr) return result;
     ReleaseMedium();
     return Api::ER_OK;
 }
 
-uint32_t avi_DscAcsr::UnloadForUnmount() {
-    uint32_t result = Api::ER_OK;
-    Ready(kRecUnloadUnmount, __LINE__, &result);
-    if (m_pIdCache == nullptr) return result;
-    ReleaseMedium();
-    return Api::ER_OK;
-}
-
-uint32_t avi_DscAcsr::NotifyPullOutMedia() {
-    uint32_t result = Api::ER_OK;
-    Ready(kRecPullOut, __LINE__, &result);
-    if (m_pIdCache == nullptr) return result;
-    ReleaseMedium();
-    return Api::ER_OK;
-}
-
-uint32_t avi_DscAcsr::Detach() {
-    uint32_t result = Api::ER_OK;
-    Ready(kRecDetach, __LINE__, &result);
-    if (m_pIdCache == nullptr) return result;
-    ReleaseMedium();
-    return Api::ER_OK;
-}
-
-uint32_t avi_DscAcsr::NotifyClearFlashInfo() {
-    uint32_t result = Api::ER_OK;
-    Ready(kRecClearFlash, __LINE__, &result);
-    if (m_pIdCache == nullptr) return result;
-    ReleaseMedium();
-    return Api::ER_OK;
-}
+uint32_t avi_DscAcsr::NotifyUnmount() { return GiveUpMedium(kRecNotifyUnmount, __LINE__); }
+uint32_t avi_DscAcsr::UnloadForUnmount() { return GiveUpMedium(kRecUnloadUnmount, __LINE__); }
+uint32_t avi_DscAcsr::NotifyPullOutMedia() { return GiveUpMedium(kRecPullOut, __LINE__); }
+uint32_t avi_DscAcsr::Detach() { return GiveUpMedium(kRecDetach, __LINE__); }
+uint32_t avi_DscAcsr::NotifyClearFlashInfo() { return GiveUpMedium(kRecClearFlash, __LINE__); }
 
 uint32_t avi_DscAcsr::NotifyFlashMountInfoUpdate() {
     uint32_t result = Api::ER_OK;

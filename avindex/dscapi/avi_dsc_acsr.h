@@ -250,6 +250,7 @@ private:
     uint32_t WriteStatus(uint32_t status);
     uint64_t FreeBytes();
     void ReleaseMedium();
+    uint32_t GiveUpMedium(uint32_t recordCode, uint32_t site);
     uint32_t PrivateReady();  // the register in use (state 2)
 
     AviStatus* m_pAviStatus = nullptr;
