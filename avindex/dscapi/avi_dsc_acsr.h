@@ -166,6 +166,11 @@ private:
     bool m_valid = false;
 };
 
+// ---- the console's instance list (at most two) --------------------------------------------------
+
+void avi_DscApi_Register(avi_DscApi* api);
+void avi_DscApi_Unregister(avi_DscApi* api);
+
 // ---- the implementation ------------------------------------------------------------------------
 
 class avi_DscAcsr {

@@ -108,7 +108,10 @@ const char* avi_DscApi::ResultName(uint32_t code) {
     return "UNKNOWN";
 }
 
-avi_DscApi::~avi_DscApi() { delete mp_impl; }
+avi_DscApi::~avi_DscApi() {
+    avi_DscApi_Unregister(this);
+    delete mp_impl;
+}
 
 uint32_t avi_DscApi::FinishCall(avi_DscAcsr* impl, uint32_t result, bool escalate, uint32_t endCode) {
     uint32_t status = 0xFFFFFFFF, flushStatus = 0xFFFFFFFF;
@@ -137,6 +140,7 @@ uint32_t avi_DscApi::InitAviAcsrMgr() {
 
 uint32_t avi_DscApi::Init(const DscInitParam* param) {
     AviDscMon::CheckInit();
+    avi_DscApi_Register(this);  // whatever the result
     if (param == nullptr) {
         dsc_record(20488, 1, {dsc_word(mp_impl), 0, 0, 0, 0, 0});
         dsc_record(20490, 0, {__LINE__, ER_BADARG});

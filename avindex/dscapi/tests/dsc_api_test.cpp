@@ -12,8 +12,10 @@
 
 #include "avindex/dscapi/avi_dsc_acsr.h"
 #include "avindex/dscapi/avi_dsc_api.h"
+#include "avindex/dscapi/avi_dsc_mon.h"
 #include "fs/fsys/fsys.h"
 #include "fs/fsys/tests/fsys_fixture.h"
+#include "mpr/utils/mon_lib.h"
 
 namespace dsc_api_test {
 
@@ -485,6 +487,42 @@ TEST_F(DscApiCard, TheStatusFileKeepsItsSumAndRefusesWhatItCannotHold) {
     EXPECT_FALSE(exists);
     file.SetReadOnlyFlag(true);
     EXPECT_EQ(file.DeleteStatusFile(), INT_ERCD_SEQUENCE);
+}
+
+// The "AVI" command's instance rows and test commands on a live instance.
+TEST_F(DscApiCard, TheConsoleListsTheInstanceAndCallsItsOperations) {
+    Folders();
+    Put("/MP_ROOT/100ANV01/MAH00001.MP4", Mp4("avc1"));
+    Api api;
+    DscInitParam p = Param("/dev/vx");
+    ASSERT_EQ(api.Init(&p), Api::ER_OK);
+    MonLib::SetFilterFlag("AVI", "MSG", 1);
+    auto run = [](std::vector<std::string> words) {
+        std::vector<char*> argv;
+        for (auto& w : words) argv.push_back(w.data());
+        testing::internal::CaptureStdout();
+        AviDscMon::SetCmd(static_cast<long>(argv.size()), argv.data());
+        return testing::internal::GetCapturedStdout();
+    };
+    std::string list = run({"AVI", "List"});
+    EXPECT_NE(list.find("Regist AviAcsrDsc List"), std::string::npos) << list;
+    EXPECT_NE(list.find("s_registCount"), std::string::npos) << list;
+    EXPECT_NE(run({"AVI", "Change", "2"}).find("2 : INVALID PARAM"), std::string::npos);
+    EXPECT_NE(run({"AVI", "Change", "0"}).find("Instance Change OK : 0"), std::string::npos);
+    EXPECT_NE(run({"AVI", "CAM", "DiskLoad"}).find("result : ER_OK"), std::string::npos);
+    EXPECT_NE(run({"AVI", "CAM", "GetAviState"}).find("aviState = [1]"), std::string::npos);
+    std::string reg = run({"AVI", "DSC", "RegisterDCFContent", "640", "480", "vx:/DCIM/100TEST0/DSC00009.JPG", "2026",
+                           "12", "17", "10", "0", "0"});
+    EXPECT_NE(reg.find("result : ER_BADARG"), std::string::npos) << reg;  // no such file on the card
+    EXPECT_NE(run({"AVI", "DSC", "GetStatusFileNo"}).find("state = [0]"), std::string::npos)
+        << "refused before its update was opened";
+    EXPECT_NE(run({"AVI", "CAM", "GetAviState"}).find("aviState = [3]"), std::string::npos) << "a failed change";
+    std::string dump = run({"AVI", "Dump"});
+    EXPECT_NE(dump.find("AVIndex Accesser DSC I/F"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("910230100"), std::string::npos) << dump;
+    EXPECT_NE(run({"AVI", "SetDbgLevel", "8"}).find("SetDbgLevel [0-7]"), std::string::npos);
+    EXPECT_NE(run({"AVI", "CAM", "Init", "vx:"}).find("Init [prefix"), std::string::npos) << "usage";
+    MonLib::SetFilterFlag("AVI", "MSG", 0);
 }
 
 }  // namespace dsc_api_test
