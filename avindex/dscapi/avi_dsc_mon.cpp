@@ -15,11 +15,18 @@ MonCtrl* AviDscMon::s_monMsgId = nullptr;
 MonFltTbl AviDscMon::s_monFilter[3] = {{nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}};
 MonCmdFunc AviDscMon::s_flashCmd = nullptr;
 AviDscMon::AllLogFunc AviDscMon::s_allLog = nullptr;
+const AviDscMon::ApiCmds* AviDscMon::s_apiCmds = nullptr;
 
 const MonCmdTbl AviDscMon::s_subCmdTable[] = {
     {"SetLevel", AviDscMon::SetLevelCmd, "SetLevel [0/1/3/7/F/1F]"},
+    {"SetDbgLevel", AviDscMon::SetDbgLevelCmd, "SetDbgLevel [0-7]"},
+    {"List", AviDscMon::ListCmd, "Instance List"},
+    {"Change", AviDscMon::ChangeCmd, "Instance Change [ID]"},
+    {"Dump", AviDscMon::DumpCmd, "Dump"},
     {"AllLog", AviDscMon::AllLogCmd, "AllLog [cont(756)] [dataflg(1)]"},
     {"FLASH", AviDscMon::FlashCmd, "CS_FlashAcsr Commands"},
+    {"CAM", AviDscMon::CamCmd, "CAM API Test Commands"},
+    {"DSC", AviDscMon::DscCmd, "DSC API Test Commands"},
     {nullptr, nullptr, nullptr},
 };
 
@@ -186,7 +193,7 @@ int AviDscMon::AllLogCmd(long argc, char** argv) {
         ShowUsage(argv[0]);
         return 1;
     }
-    // No still-camera instance registers here yet, so the dump of the instances is empty.
+    if (s_apiCmds != nullptr && s_apiCmds->dump != nullptr) s_apiCmds->dump(1, argv);
     if (s_allLog != nullptr) s_allLog(avi_read_dec(argv[1]), avi_read_dec(argv[2]));
     return 1;
 }
@@ -198,3 +205,32 @@ int AviDscMon::FlashCmd(long argc, char** argv) {
     }
     return s_flashCmd(argc, argv);
 }
+
+void AviDscMon::SetApiMon(const ApiCmds* cmds) { s_apiCmds = cmds; }
+
+int AviDscMon::ApiRow(MonCmdFunc ApiCmds::*row, long argc, char** argv) {
+    if (s_apiCmds == nullptr || s_apiCmds->*row == nullptr) {
+        MonLib::PutStr("???\r\n");
+        return 0;
+    }
+    return (s_apiCmds->*row)(argc, argv);
+}
+
+int AviDscMon::SetDbgLevelCmd(long argc, char** argv) {
+    if (argc < 2 || avi_read_hex(argv[1]) > 7) {
+        ShowUsage(argv[0]);
+        return 1;
+    }
+    return ApiRow(&ApiCmds::setDbgLevel, argc, argv);
+}
+int AviDscMon::ListCmd(long argc, char** argv) { return ApiRow(&ApiCmds::list, argc, argv); }
+int AviDscMon::ChangeCmd(long argc, char** argv) {
+    if (argc < 2) {
+        ShowUsage(argv[0]);
+        return 1;
+    }
+    return ApiRow(&ApiCmds::change, argc, argv);
+}
+int AviDscMon::DumpCmd(long argc, char** argv) { return ApiRow(&ApiCmds::dump, argc, argv); }
+int AviDscMon::CamCmd(long argc, char** argv) { return ApiRow(&ApiCmds::cam, argc - 1, argv + 1); }
+int AviDscMon::DscCmd(long argc, char** argv) { return ApiRow(&ApiCmds::dsc, argc - 1, argv + 1); }

@@ -2,9 +2,9 @@
 // and of the AV-index layers below it (the library, the accessor, the flash-info
 // accessor), and the console command "AVI" of the media core's "MON>" console.
 //
-// So far the trace printer with its level mask and the command with its rows "SetLevel",
-// "AllLog" and "FLASH"; the flash-info accessor hands in its own commands and log print
-// (SetFlashMon), since it sits above this monitor.
+// The trace printer with its level mask and the command with its rows; the flash-info
+// accessor hands in its own commands and log print (SetFlashMon) and the still-camera API
+// its instance rows and test commands (SetApiMon), since both sit above this monitor.
 #pragma once
 
 #include <cstdint>
@@ -53,11 +53,25 @@ public:
     // them away.
     typedef int (*AllLogFunc)(long count, long dataFlag);
     static void SetFlashMon(MonCmdFunc flashCmd, AllLogFunc allLog);
+    // The still-camera API's rows (the binary log level, the instance list, the instance
+    // change, the dump, the CAM and DSC test commands), handed in by the API, which sits
+    // above this monitor; null takes them away.
+    struct ApiCmds {
+        MonCmdFunc setDbgLevel, list, change, dump, cam, dsc;
+    };
+    static void SetApiMon(const ApiCmds* cmds);
 
 private:
     static int SetLevelCmd(long argc, char** argv);
     static int AllLogCmd(long argc, char** argv);
     static int FlashCmd(long argc, char** argv);
+    static int ApiRow(MonCmdFunc ApiCmds::*row, long argc, char** argv);
+    static int SetDbgLevelCmd(long argc, char** argv);
+    static int ListCmd(long argc, char** argv);
+    static int ChangeCmd(long argc, char** argv);
+    static int DumpCmd(long argc, char** argv);
+    static int CamCmd(long argc, char** argv);
+    static int DscCmd(long argc, char** argv);
     static void ShowUsage(const char* name);
     static void PrintStartEnd(int prefixKind, const char* name, const char* what);
 
@@ -71,4 +85,5 @@ private:
     static MonFltTbl s_monFilter[3];
     static MonCmdFunc s_flashCmd;
     static AllLogFunc s_allLog;
+    static const ApiCmds* s_apiCmds;
 };

@@ -1,11 +1,17 @@
-// AviCtrl: the AV index control object of one medium, as the AV-index manager's content
-// services use it. Every operation answers 0 or an AV index result code; what a medium's
-// AV index does not offer answers ER_NOT_SUPPORTED. The records are the media core's
-// (the AV index's carry the same fields); the manager converts the values that differ.
+// AviCtrl: the AV index control object of one medium, as the AV-index manager holds it.
+// Create makes the medium's still-camera AV-index API (avi_DscApi), which the control
+// object owns and to which every operation is forwarded unchanged; without one (a control
+// object a test derives, or a failed Create) an operation answers ER_NOT_SUPPORTED and the
+// AV state is 0. Every operation answers 0 or an AV index result code. The records are the
+// media core's (the AV index's carry the same fields); the manager converts the values
+// that differ.
 #pragma once
 
 #include "mpr/mprif/mpr_core_types.h"
 #include "mpr/utils/mpr_types.h"
+
+class avi_DscApi;
+struct DscInitParam;
 
 class AviCtrl {
 public:
@@ -13,70 +19,71 @@ public:
     static constexpr UInt32 ER_OK = 0, ER_BADARG = 1, ER_INTERNAL = 0x32000002, ER_NOT_SUPPORTED = 0x32000006;
 
     AviCtrl() = default;
-    virtual ~AviCtrl() = default;
+    virtual ~AviCtrl();
     AviCtrl(const AviCtrl&) = delete;
     AviCtrl& operator=(const AviCtrl&) = delete;
 
+    // Makes and initialises the API; the control object keeps it whatever the result.
+    UInt32 Create(const DscInitParam* param);
+    // Once per process: the AV index accessor's manager.
+    static UInt32 InitAviAcsrMgr();
+    // Copying between media is not offered here.
+    static UInt32 CheckMediaCopySupport() { return ER_NOT_SUPPORTED; }
+    avi_DscApi* GetApi() const { return mp_aviDscApi; }
+
+    // ---- the medium (forwarded; ER_NOT_SUPPORTED without an API) ----
+    virtual UInt32 DiskLoad();
+    virtual UInt32 FlashLoad();
+    virtual UInt32 UnloadForFormat(UInt32 formatMode);
+    virtual UInt32 Format();
+    virtual UInt32 NotifyUnmount();
+    virtual UInt32 UnloadForUnmount();
+    virtual UInt32 NotifyPullOutMedia();
+    virtual UInt32 Detach();
+    virtual UInt32 NotifyClearFlashInfo();
+    virtual UInt32 NotifyFlashMountInfoUpdate();
+    virtual UInt32 SetAviReadOnlyFlag(bool readOnly);
+    virtual UInt32 GetInhInfo(UInt32 type, UInt32 inh[10]);
+    virtual UInt32 GetFormatTime();
+
     // 0 to 8; 1 usable, 7 and 8 usable with reservations.
-    virtual UInt32 GetAviState() { return 0; }
-    virtual UInt32 FlushAVIndexFile(UInt8*) { return ER_NOT_SUPPORTED; }
-    virtual UInt32 BreakupBurstShotGrp(UInt32) { return ER_NOT_SUPPORTED; }
-    virtual UInt32 AddBurstShotGrp(const MPR::Avi_ContentTimeInfo*, UInt32*) { return ER_NOT_SUPPORTED; }
-    virtual UInt32 GetBurstShotGrpContentsCountAndId(UInt32, UInt32, UInt32, UInt32*, UInt32*) {
-        return ER_NOT_SUPPORTED;
-    }
-    virtual UInt32 GetBurstShotGrpContentsCount(UInt32, UInt32*) { return ER_NOT_SUPPORTED; }
-    virtual UInt32 GetEntryIdFromContentId(UInt32, const UInt32*, MPR::EntryId*) { return ER_NOT_SUPPORTED; }
-    virtual UInt32 GetContentIdFromEntryId(UInt32, const MPR::EntryId*, UInt32*) { return ER_NOT_SUPPORTED; }
-    virtual UInt32 GetDcfNumberFromContentId(UInt32, const UInt32*, MPR::DcfNumberInfo*) { return ER_NOT_SUPPORTED; }
-    virtual UInt32 GetContentIdFromDcfNumber(UInt32, UInt32, UInt32*) { return ER_NOT_SUPPORTED; }
-    virtual UInt32 GetContentThumbnailData(UInt32, UInt32, UInt8*, UInt8*, UInt32*, UInt32*, UInt32*) {
-        return ER_NOT_SUPPORTED;
-    }
-    virtual UInt32 GetContentGpsRepresentativeInfo(UInt32, UInt8*, MPR::GpsCommonInfo*, MPR::GpsInfoWithTime*) {
-        return ER_NOT_SUPPORTED;
-    }
-    virtual UInt32 GetContentsAttributeList(UInt32, const UInt32*, MPR::DscContentAttrib*) { return ER_NOT_SUPPORTED; }
+    virtual UInt32 GetAviState();
+    virtual UInt32 FlushAVIndexFile(UInt8*);
+    virtual UInt32 BreakupBurstShotGrp(UInt32);
+    virtual UInt32 AddBurstShotGrp(const MPR::Avi_ContentTimeInfo*, UInt32*);
+    virtual UInt32 GetBurstShotGrpContentsCountAndId(UInt32, UInt32, UInt32, UInt32*, UInt32*);
+    virtual UInt32 GetBurstShotGrpContentsCount(UInt32, UInt32*);
+    virtual UInt32 GetEntryIdFromContentId(UInt32, const UInt32*, MPR::EntryId*);
+    virtual UInt32 GetContentIdFromEntryId(UInt32, const MPR::EntryId*, UInt32*);
+    virtual UInt32 GetDcfNumberFromContentId(UInt32, const UInt32*, MPR::DcfNumberInfo*);
+    virtual UInt32 GetContentIdFromDcfNumber(UInt32, UInt32, UInt32*);
+    virtual UInt32 GetContentThumbnailData(UInt32, UInt32, UInt8*, UInt8*, UInt32*, UInt32*, UInt32*);
+    virtual UInt32 GetContentGpsRepresentativeInfo(UInt32, UInt8*, MPR::GpsCommonInfo*, MPR::GpsInfoWithTime*);
+    virtual UInt32 GetContentsAttributeList(UInt32, const UInt32*, MPR::DscContentAttrib*);
     // The zero between the type combination and the filtering flag is the AV index's own.
-    virtual UInt32 GetContentsCountAndId(UInt32, UInt32, UInt32, UInt32, UInt8, UInt32, UInt32, UInt32*, UInt32*) {
-        return ER_NOT_SUPPORTED;
-    }
-    virtual UInt32 GetContentsCount(UInt32, UInt32, UInt32, UInt32, UInt8, UInt32*) { return ER_NOT_SUPPORTED; }
-    virtual UInt32 GetBurstShotGrpCountAndId(UInt32, UInt32, UInt32*, UInt32*) { return ER_NOT_SUPPORTED; }
-    virtual UInt32 GetBurstShotGrpCount(UInt32*) { return ER_NOT_SUPPORTED; }
-    virtual UInt32 GetContentExistBitmap(UInt32, UInt32, UInt32, UInt8*) { return ER_NOT_SUPPORTED; }
-    virtual UInt32 GetContentsCountByType(UInt32, UInt32*) { return ER_NOT_SUPPORTED; }
-    virtual UInt32 GetGrpCategoryCountAndId(UInt32, void*, UInt8, UInt32, UInt32, UInt32*, UInt32*) {
-        return ER_NOT_SUPPORTED;
-    }
-    virtual UInt32 GetGrpCategoryCount(UInt32, void*, UInt8, UInt32*) { return ER_NOT_SUPPORTED; }
-    virtual UInt32 GetFolderAttribute(UInt32, UInt32, MPR::DscFolderAttrib*) { return ER_NOT_SUPPORTED; }
-    virtual UInt32 GetDateCountAndId(UInt32, UInt32, UInt8, UInt32, UInt32, UInt32, UInt32*, UInt32*) {
-        return ER_NOT_SUPPORTED;
-    }
-    virtual UInt32 GetDateCount(UInt32, UInt32, UInt8, UInt32, UInt32, UInt32*) { return ER_NOT_SUPPORTED; }
-    virtual UInt32 RemoveRegisteredContents(UInt32, const UInt32*, UInt32*) { return ER_NOT_SUPPORTED; }
+    virtual UInt32 GetContentsCountAndId(UInt32, UInt32, UInt32, UInt32, UInt8, UInt32, UInt32, UInt32*, UInt32*);
+    virtual UInt32 GetContentsCount(UInt32, UInt32, UInt32, UInt32, UInt8, UInt32*);
+    virtual UInt32 GetBurstShotGrpCountAndId(UInt32, UInt32, UInt32*, UInt32*);
+    virtual UInt32 GetBurstShotGrpCount(UInt32*);
+    virtual UInt32 GetContentExistBitmap(UInt32, UInt32, UInt32, UInt8*);
+    virtual UInt32 GetContentsCountByType(UInt32, UInt32*);
+    virtual UInt32 GetGrpCategoryCountAndId(UInt32, void*, UInt8, UInt32, UInt32, UInt32*, UInt32*);
+    virtual UInt32 GetGrpCategoryCount(UInt32, void*, UInt8, UInt32*);
+    virtual UInt32 GetFolderAttribute(UInt32, UInt32, MPR::DscFolderAttrib*);
+    virtual UInt32 GetDateCountAndId(UInt32, UInt32, UInt8, UInt32, UInt32, UInt32, UInt32*, UInt32*);
+    virtual UInt32 GetDateCount(UInt32, UInt32, UInt8, UInt32, UInt32, UInt32*);
+    virtual UInt32 RemoveRegisteredContents(UInt32, const UInt32*, UInt32*);
     virtual UInt32 SetContentGpsRepresentativeInfo(UInt32, const MPR::GpsCommonInfo*, UInt32 count,
-                                                   const MPR::GpsInfoWithTime*) {
-        (void)count;
-        return ER_NOT_SUPPORTED;
-    }
-    virtual UInt32 SetContentsAttributeList(UInt32, const UInt32*, const MPR::DscContentAttrib*) {
-        return ER_NOT_SUPPORTED;
-    }
-    virtual UInt32 RegisterImportMP4Content(const MPR::Mp4ContentInfo*, const char*, UInt8*, UInt32*) {
-        return ER_NOT_SUPPORTED;
-    }
+                                                   const MPR::GpsInfoWithTime*);
+    virtual UInt32 SetContentsAttributeList(UInt32, const UInt32*, const MPR::DscContentAttrib*);
+    virtual UInt32 RegisterImportMP4Content(const MPR::Mp4ContentInfo*, const char*, UInt8*, UInt32*);
     virtual UInt32 RegisterMP4Content(const MPR::MP4ContentRegistryInfo*, const char*, const MPR::Avi_ContentTimeInfo*,
-                                      UInt32*) {
-        return ER_NOT_SUPPORTED;
-    }
+                                      UInt32*);
     virtual UInt32 RegisterImportDCFContent(const MPR::DCFContentRegistryInfo*, const char*,
-                                            const MPR::Avi_ContentTimeInfo*, UInt32*) {
-        return ER_NOT_SUPPORTED;
-    }
+                                            const MPR::Avi_ContentTimeInfo*, UInt32*);
     virtual UInt32 RegisterDCFContent(const MPR::DCFContentRegistryInfo*, const char*, const MPR::Avi_ContentTimeInfo*,
-                                      UInt32*) {
-        return ER_NOT_SUPPORTED;
-    }
+                                      UInt32*);
+
+private:
+    avi_DscApi* mp_aviDscApi = nullptr;
 };

@@ -1,4 +1,6 @@
 #include "mpr/avimmgr/avi_mmgr.h"
+
+#include "mpr/avimmgr/avi_ctrl.h"
 #include "mpr/avimmgr/mmgr_avi_acsr.h"
 
 #include <mutex>
@@ -184,7 +186,15 @@ void AviMMgr::Init(InitParam* param) {
     }
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "AviMMgr : create AviAcsr      instance : [%x]\\n",
                       avi_addr(mp_aviAcsr));
-    // Seam: with the create-index flag set, the AV index control object is created here.
+    // With the create-index flag set, the medium's AV index control object with its
+    // still-camera API; the index then manages all contents until told otherwise.
+    if (param->createIndex != 0) {
+        UInt32 made = mp_aviAcsr->CreateAviCtrl(m_deviceName, m_pathPrefix, m_deviceType, param->maxContentCount,
+                                                MprCore::m_initData.tvSystem == 1 ? 1 : 0);
+        if (made != 0 && made != AviCtrl::ER_NOT_SUPPORTED)
+            MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "Init : AviCtrl Create Error %x\n", made);
+        mp_aviAcsr->SetContentsManageType(0);
+    }
     UInt32 recInfoType = avi_rec_info_type(m_deviceType);
     if (recInfoType == 0) {
         MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "Init : Device type is illegal.\\n");

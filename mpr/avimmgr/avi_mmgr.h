@@ -168,6 +168,8 @@ public:
     MPR::ErrCd BreakupBurstShotGrp(UInt32 groupId);
     MPR::ErrCd AddBurstShotGrp(const MPR::Avi_ContentTimeInfo* time, UInt32* groupId);
     MPR::ErrCd GetAVIndexStatus(UInt32* status);
+    // Which contents the medium's AV index manages (0 or 2 all, 1 movies, others none).
+    MPR::ErrCd SetContentsManageType(UInt32 type);
     MPR::ErrCd GetBurstShotGrpContentsCountAndId(UInt32 groupId, UInt32 start, UInt32 max, UInt32* count,
                                                  UInt32* ids);
     MPR::ErrCd GetBurstShotGrpContentsCount(UInt32 groupId, UInt32* count);

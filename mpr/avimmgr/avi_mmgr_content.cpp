@@ -193,6 +193,11 @@ MPR::ErrCd AviMMgr::GetBurstShotGrpCount(UInt32* count) {
 
 // ---- status and flush ------------------------------------------------------------------------
 
+MPR::ErrCd AviMMgr::SetContentsManageType(UInt32 type) {
+    if (mp_aviAcsr != nullptr) mp_aviAcsr->SetContentsManageType(type);
+    return MPR::ER_OK;
+}
+
 MPR::ErrCd AviMMgr::GetAVIndexStatus(UInt32* status) {
     return ContentCall(0xE2B, "GetAVIndexStatus", false, kNoCountLimit, false, [&](AviCtrl* c, ErrCd*) {
         UInt32 state = c->GetAviState();

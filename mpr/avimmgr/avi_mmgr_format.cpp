@@ -177,9 +177,16 @@ ErrCd AviMMgr::FormatExec(const char* drive, const UInt8* uniqueId) {
     const UInt32 database[3] = {100, 100, 80};
     NotifyFormatProgress(database);
     if (mp_msm->GetAviMovieManage() != 0 || mp_msm->GetAviStillManage() != 0) {
-        // Seam: the AV index is formatted here once its control object exists; until then
-        // there is nothing to format and its flash load answers for it.
-        if (mp_aviAcsr->HasAvIndex()) result = FlashLoadAvi();
+        // A new, empty AV index on the formatted medium, then in use.
+        if (mp_aviAcsr->HasAvIndex()) {
+            ErrCd made = mp_aviAcsr->FormatAvi();
+            if (made != ER_OK) {
+                result = MMgrErr::ReportConvError(MMgrErr::kKindAvi, kFuncFormat, made, kFormatFile, text, __LINE__,
+                                                  this, true);
+            } else {
+                result = FlashLoadAvi();
+            }
+        }
     }
     const UInt32 done[3] = {100, 100, 100};
     NotifyFormatProgress(done);

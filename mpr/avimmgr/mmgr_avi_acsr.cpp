@@ -1,24 +1,82 @@
 #include "mpr/avimmgr/mmgr_avi_acsr.h"
 
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "avindex/dscapi/avi_dsc_api.h"
 #include "mpr/avimmgr/avi_ctrl.h"
 #include "mpr/core/msm/msm_if.h"
 #include "mpr/mmgr/mmgr_mcmd.h"
 
 using namespace MMgrGlobal;
 
+UInt32 MMgrAviAcsr::CreateAviCtrl(const char* device, const char* prefix, UInt32 deviceType, UInt32 maxContents,
+                                  UInt32 tvSystem) {
+    UInt32 aviDevice = deviceType == 3 ? 3 : deviceType == 6 ? 5 : 0;
+    if (aviDevice == 0 || device == nullptr) return AviCtrl::ER_NOT_SUPPORTED;
+    AviCtrl* ctrl = new (std::nothrow) AviCtrl();
+    if (ctrl == nullptr) return avi_DscApi::ER_MALLOC;
+    DscInitParam p{};
+    std::snprintf(p.prefix, sizeof p.prefix, "%s", prefix != nullptr ? prefix : "");
+    std::snprintf(p.device, sizeof p.device, "%s", device);  // its drive is looked up at each load
+    p.separator = '/';
+    p.deviceType = aviDevice;
+    p.maxContCount = maxContents != 0 ? maxContents : 40000;
+    p.maxFavCount = 0;
+    p.maxShareCount = 0;
+    p.mainTvSystem = tvSystem == 1 ? 1 : 0;
+    const UInt8 flags[5] = {1, 0, 1, 1, 1};
+    std::memcpy(p.contentFlags, flags, sizeof flags);
+    UInt32 result = ctrl->Create(&p);
+    SetAviCtrl(ctrl);
+    return result;
+}
+
+bool MMgrAviAcsr::HasAvIndex() const { return mp_aviCtrl != nullptr && mp_aviCtrl->GetApi() != nullptr; }
+
+void MMgrAviAcsr::SetContentsManageType(UInt32 type) {
+    if (mp_msm == nullptr) return;
+    UInt32 movie = type == 0 || type == 1 || type == 2 ? 1 : 0;
+    UInt32 still = type == 0 || type == 2 ? 1 : 0;
+    mp_msm->SetAviMovieManage(movie);
+    mp_msm->SetAviStillManage(still);
+    if (!HasAvIndex()) {
+        mp_msm->SetAviMovieManage(0);
+        mp_msm->SetAviStillManage(0);
+    }
+}
+
 ErrCd MMgrAviAcsr::LoadAvi(bool disk) {
-    (void)disk;
-    return ER_DISABLED;  // no control object
+    if (!HasAvIndex()) return ER_DISABLED;
+    UInt32 r = disk ? mp_aviCtrl->DiskLoad() : mp_aviCtrl->FlashLoad();
+    return static_cast<ErrCd>(r);
+}
+
+ErrCd MMgrAviAcsr::FormatAvi() {
+    if (!HasAvIndex()) return ER_DISABLED;
+    return static_cast<ErrCd>(mp_aviCtrl->Format());
 }
 
 ErrCd MMgrAviAcsr::UnloadAvi(UInt32 kind) {
-    (void)kind;
+    if (HasAvIndex()) {
+        if (kind == 1) mp_aviCtrl->UnloadForFormat(0);
+        else mp_aviCtrl->UnloadForUnmount();
+    }
     if (mp_msm != nullptr) mp_msm->SetAviLoad(0);
     return ER_OK;
 }
 
 ErrCd MMgrAviAcsr::Notify(UInt32 kind) {
-    (void)kind;
+    if (!HasAvIndex()) return ER_OK;
+    switch (kind) {
+    case 0: mp_aviCtrl->NotifyUnmount(); break;
+    case 1: mp_aviCtrl->NotifyPullOutMedia(); break;
+    case 2: mp_aviCtrl->NotifyClearFlashInfo(); break;
+    case 3: mp_aviCtrl->NotifyFlashMountInfoUpdate(); break;
+    default: break;
+    }
+    if (kind <= 2 && mp_msm != nullptr) mp_msm->SetAviLoad(0);
     return ER_OK;
 }
 
@@ -30,15 +88,22 @@ ErrCd MMgrAviAcsr::GetSalvageOrderInfo(UInt32* list, UInt32 max, UInt32* count) 
 }
 
 UInt8 MMgrAviAcsr::GetRepairAviStatus() {
-    // Without a control object nothing is known to need a repair.
     UInt8 status = 0;
+    if (HasAvIndex()) {
+        UInt32 state = mp_aviCtrl->GetAviState();
+        // The rescue states and a cut-off copy need a repair of the index.
+        if (state >= 3 && state <= 6) status = 1;
+    }
     MMgr_Mcmd::Printf(nullptr, MMgr_Mcmd::m_bDbg, " GetRepairAviStatus : repairStatus[%x]\\n", static_cast<UInt32>(status));
     return status;
 }
 
 ErrCd MMgrAviAcsr::Detach(int forSalvage) {
-    (void)forSalvage;
-    return ER_OK;  // no control object
+    if (forSalvage != 0 && HasAvIndex()) {
+        mp_aviCtrl->Detach();
+        if (mp_msm != nullptr) mp_msm->SetAviLoad(0);
+    }
+    return ER_OK;
 }
 
 ErrCd MMgrAviAcsr::SalvageAvi() { return ER_DISABLED; }

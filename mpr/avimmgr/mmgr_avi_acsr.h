@@ -1,7 +1,8 @@
-// MMgrAviAcsr: the AV index part of an AV-index media manager. It will own the medium's AV
-// index control object and turn the manager's needs (load, unload, detach, notify) into
-// calls of it, keeping the state manager's AV-index-loaded flag in step. Until the control
-// object can be created it holds none: a load answers ER_DISABLED, the others do nothing.
+// MMgrAviAcsr: the AV index part of an AV-index media manager. It owns the medium's AV
+// index control object and turns the manager's needs (load, unload, detach, notify) into
+// calls of it, keeping the state manager's AV-index-loaded flag in step. Without a control
+// object that holds the still-camera AV-index API (none made, or one a test plugs in) a load
+// answers ER_DISABLED and the others do nothing.
 #pragma once
 
 #include "mpr/mmgr/mmgr_global.h"
@@ -19,26 +20,37 @@ public:
     MMgrAviAcsr(const MMgrAviAcsr&) = delete;
     MMgrAviAcsr& operator=(const MMgrAviAcsr&) = delete;
 
-    // The medium's AV index control object for the content services (owned; null until
-    // one is given: the still-camera AV index API that makes it is not on this camera yet).
+    // Makes the control object of the medium on `device`, whose access paths begin with
+    // `prefix` (the manager's device type: 3 the
+    // card, 6 the internal flash; others have no AV index) with its API; the AV index's
+    // result code (ER_NOT_SUPPORTED for a device without one). A failed API is kept: its
+    // operations refuse.
+    UInt32 CreateAviCtrl(const char* device, const char* prefix, UInt32 deviceType, UInt32 maxContents,
+                         UInt32 tvSystem);
+    // The medium's AV index control object for the content services (owned; null until one
+    // is made or given).
     AviCtrl* GetAviCtrl() const { return mp_aviCtrl; }
     void SetAviCtrl(AviCtrl* ctrl);
+    // Which contents the AV index manages (0 or 2 all, 1 movies only, others none), told to
+    // the state manager; without an API none.
+    void SetContentsManageType(UInt32 type);
 
-    // Whether a control object (and so an AV index) is held.
-    bool HasAvIndex() const { return false; }
+    // Whether a control object with its API (and so an AV index) is held.
+    bool HasAvIndex() const;
     // Loads from the medium (disk) or from the flash-backed copy; sets the loaded flag.
     MMgrGlobal::ErrCd LoadAvi(bool disk);
+    // A new, empty AV index on a formatted medium (its AV index code).
+    MMgrGlobal::ErrCd FormatAvi();
     // Kind 0: for an unmount; 1: for a format. Clears the loaded flag in every case.
     MMgrGlobal::ErrCd UnloadAvi(UInt32 kind);
     // Kind 0 unmounted, 1 pulled out, 2 clear the flash information, 3 update it.
     MMgrGlobal::ErrCd Notify(UInt32 kind);
-    // The content types the AV index wants salvaged, in its order (at most max); without a
-    // control object there are none.
+    // The content types the AV index wants salvaged, in its order (at most max); no journal
+    // of interrupted operations is kept yet, so there are none.
     MMgrGlobal::ErrCd GetSalvageOrderInfo(UInt32* list, UInt32 max, UInt32* count);
-    // For a salvage (1) the AV index lets go of the medium's files first; without a control
-    // object there is nothing to let go.
+    // For a salvage (1) the AV index lets go of the medium's files first.
     MMgrGlobal::ErrCd Detach(int forSalvage);
-    // The AV index's own salvage: ER_DISABLED without a control object.
+    // The AV index's own salvage: ER_DISABLED (not kept yet).
     MMgrGlobal::ErrCd SalvageAvi();
     // 0 no repair needed, 1 the AV index needs repair, 4 its special state, 255 invalid.
     UInt8 GetRepairAviStatus();

@@ -184,6 +184,8 @@ UInt32 AviMMgrIf::CallbackPointFromAviMMgr(unsigned long, unsigned long eventId,
 
 // ---- requests ---------------------------------------------------------------------------------
 
+MPR::ErrCd AviMMgrIf::SetContentsManageType(MPR::ManageType type) { return mp_aviMMgr->SetContentsManageType(type); }
+
 MPR::ErrCd AviMMgrIf::Mount(const char* driveLetter) {
     return MMgrErr::ConvErrorCode(2, 0x8210, mp_aviMMgr->Mount(driveLetter), "AviMMgrIf", "Mount", mp_aviMMgr);
 }

@@ -17,6 +17,8 @@ class AviMMgrIf : public MMgrIf {
 public:
 
     MPR::ErrCd SetCallbackFunc(MMgrCallbackFunc func, unsigned long targetId, void* user) override;
+    // Which contents the medium's AV index manages.
+    MPR::ErrCd SetContentsManageType(MPR::ManageType type) override;
 
     MPR::ErrCd Mount(const char* driveLetter) override;
     MPR::ErrCd Unmount() override;

@@ -17,6 +17,7 @@
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "ifo/hdavc/hdavc_sequence.h"
 #include "fs/fsys/tests/fsys_fixture.h"
+#include "avindex/dscapi/avi_dsc_api.h"
 #include "mpr/avimmgr/avi_ctrl.h"
 #include "mpr/avimmgr/avi_mmgr.h"
 #include "mpr/avimmgr/mmgr_avi_acsr.h"
@@ -68,7 +69,7 @@ void avi_test_release_slot() {
     posix::close(fd);
 }
 
-AviMMgr::InitParam avi_test_param(UInt32 deviceType) {
+AviMMgr::InitParam avi_test_param(UInt32 deviceType, bool withIndex = true) {
     AviMMgr::InitParam p{};
     p.uniqueId = 1;
     p.DeviceType = deviceType;
@@ -77,7 +78,7 @@ AviMMgr::InitParam avi_test_param(UInt32 deviceType) {
     p.MaxDcfFileCountForPb = 9999;
     p.MaxDcfFileCountForRec = 9999;
     p.queueThread = 1;
-    p.createIndex = 1;
+    p.createIndex = withIndex ? 1 : 0;
     return p;
 }
 
@@ -119,9 +120,10 @@ protected:
         ASSERT_EQ(BackupMgr::GetSectorStatus(0x10, 3), BackupMgr::kSectorState);
     }
     backuptest::ManagerOnFlash m_backup;
-    AviMMgr* Made(UInt32 deviceType) {
+    // withIndex false: a manager of a medium without an AV index (no control object).
+    AviMMgr* Made(UInt32 deviceType, bool withIndex = true) {
         mp_mmgr = new AviMMgr();
-        AviMMgr::InitParam p = avi_test_param(deviceType);
+        AviMMgr::InitParam p = avi_test_param(deviceType, withIndex);
         mp_mmgr->Init(&p);
         mp_mmgr->SetCallbackFunc(&avi_test_done, 0, &m_done);
         return mp_mmgr;
@@ -218,7 +220,7 @@ TEST_F(AviMMgrCard, BadDrivePathsAndAMissingCard) {
 
 TEST_F(AviMMgrCard, LoadAndUnloadTakeAvcHdOnAMountedMediumOnly) {
     StartCard("avimmgr-load", 16, 32);
-    AviMMgr* m = Made(3);
+    AviMMgr* m = Made(3, false);  // no AV index: its loads answer ER_DISABLED
     auto run = [&](bool load, UInt32 type) {
         EXPECT_EQ(load ? m->Load(type) : m->Unload(type), ER_OK);
         EXPECT_EQ(m_done.Wait(), 1u);
@@ -366,7 +368,7 @@ TEST_F(AviMMgrCard, TheSalvageOrderKeepsThreeKindsAndTheLastOneToEndClosesTheSal
 
 TEST_F(AviMMgrCard, AReloadAfterARepairTouchesOnlyALoadedIndex) {
     StartCard("avimmgr-reload", 16, 32);
-    AviMMgr* m = Made(3);
+    AviMMgr* m = Made(3, false);
     char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
     ASSERT_EQ(m->Mount(drive), ER_OK);
     ASSERT_EQ(m_done.Wait(), 1u);
@@ -843,6 +845,21 @@ UInt32 avi_test_fea(unsigned long, unsigned long eventId, void* msg, unsigned lo
     return 0;
 }
 
+// A control object with its API whose loads fail (a medium whose index cannot be read).
+class UnloadableAviCtrl : public AviCtrl {
+public:
+    UnloadableAviCtrl() {
+        DscInitParam p{};
+        std::snprintf(p.prefix, sizeof p.prefix, "/dev/vx");
+        p.separator = '/';
+        p.deviceType = 3;
+        p.maxContCount = 100;
+        Create(&p);
+    }
+    UInt32 DiskLoad() override { return avi_DscApi::ER_FAILED; }
+    UInt32 FlashLoad() override { return avi_DscApi::ER_FAILED; }
+};
+
 TEST_F(AviMMgrCard, AFormatTellsItsProgressAndMountsTheCardAgainAsARemountDoes) {
     StartCard("avimmgr-format", 16, 32);
     AviMMgr* m = Made(3);
@@ -883,14 +900,21 @@ TEST_F(AviMMgrCard, AFormatTellsItsProgressAndMountsTheCardAgainAsARemountDoes) 
     ASSERT_EQ(m->GetFormatTime(2), ER_OK);
     ASSERT_EQ(m_done.Wait(), 1u);
     EXPECT_EQ(m_done.errStat, ER_INVALID_PARAM);
+    // The format left a new, empty AV index in use, its status file on the card.
+    EXPECT_EQ(m->GetAviAcsr()->GetAviCtrl()->GetAviState(), 1u);
+    FsysStat st{};
+    EXPECT_EQ(Fsys_Stat((std::string(1, drive[0]) + ":/AVF_INFO/STAT0000.BIN").c_str(), &st), 0);
+    EXPECT_EQ(st.size, 20u);
     // A remount that cannot load the AV index again ends unmounted, and answers ER_OK.
+    m->GetAviAcsr()->SetAviCtrl(new avi_mmgr_test::UnloadableAviCtrl());
     EXPECT_EQ(m->Remount(), ER_OK);
     EXPECT_EQ(State(), MMgrState::Unmount);
     EXPECT_EQ(m->GetMsm()->GetFsMount(), 0u);
     // With nothing for the AV index to manage it mounts the disc way and is Mount again.
+    m->GetMsm()->SetAviMovieManage(0);
+    m->GetMsm()->SetAviStillManage(0);
     ASSERT_EQ(m->Mount(drive), ER_OK);
     ASSERT_EQ(m_done.Wait(), 1u);
-    m->GetMsm()->SetAviMovieManage(0);
     EXPECT_EQ(m->Remount(), ER_OK);
     EXPECT_EQ(State(), MMgrState::Mount);
     m->GetMsm()->SetSalvageReset(1);
@@ -1053,8 +1077,8 @@ protected:
         g_db = DbScript();
         AviMMgrCard::TearDown();
     }
-    AviMMgr* Mounted() {
-        AviMMgr* m = Made(3);
+    AviMMgr* Mounted(bool withIndex = true) {
+        AviMMgr* m = Made(3, withIndex);
         m->SetFeaCallbackFunc(&avi_test_events, 0, &m_fea);
         char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
         EXPECT_EQ(m->Mount(drive), ER_OK);
@@ -1122,7 +1146,7 @@ TEST_F(AviMMgrMedium, TheMediaInformationFollowsTheStateAndTheSalvageFound) {
     EXPECT_EQ(r.result, ER_OK);
     EXPECT_EQ(r.isMounted, 1);
     EXPECT_EQ(r.mediaType, 13u);
-    EXPECT_EQ(r.isAVIndexLoaded, 0);
+    EXPECT_EQ(r.isAVIndexLoaded, 1);  // the card's index, built at the mount
     EXPECT_EQ(r.accessType, 0u);
     EXPECT_EQ(r.needSalvage, 0u);
     EXPECT_EQ(r.needRestore, 0u);
@@ -1414,6 +1438,83 @@ TEST_F(AviMMgrMedium, Mp4InformationComesFromTheFileItself) {
     EXPECT_FALSE(m->IsBusy());
 }
 
+
+// The card's AV index, made with the manager: at the mount it holds the card's movies and
+// stills, the content services count and list them, a registration adds one and a removal
+// takes it out, the flush writes the private index; the card stays sound.
+TEST_F(AviMMgrMedium, TheCardsIndexHoldsItsMoviesAndStillsForTheContentServices) {
+    StartCard("avimmgr-index", 16, 32);
+    AviMMgr* m = Made(3);
+    m->SetFeaCallbackFunc(&avi_test_events, 0, &m_fea);
+    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+    const std::string root(drive);
+    for (const char* f : {"/DCIM", "/DCIM/100VXDCF", "/MP_ROOT", "/MP_ROOT/100ANV01"})
+        ASSERT_GE(Fsys_Mkdir((root + f).c_str()), 0) << f;
+    const std::string avc = avi_test_camera_mp4({true, 1440, 1080, 12000, 90000, 3003, 30, 0x001DF853});
+    const std::string mpeg4 = avi_test_camera_mp4({false, 640, 480, 3000, 30000, 1200, 25, 25u << 16});
+    ASSERT_EQ(fsystest::write_file(root + "/MP_ROOT/100ANV01/MAH00001.MP4", std::vector<uint8_t>(avc.begin(), avc.end())), 0);
+    ASSERT_EQ(fsystest::write_file(root + "/MP_ROOT/100ANV01/MAQ00002.MP4",
+                                   std::vector<uint8_t>(mpeg4.begin(), mpeg4.end())), 0);
+    ASSERT_EQ(fsystest::write_file(root + "/DCIM/100VXDCF/DSC00003.JPG", fsystest::pattern(2000, 3)), 0);
+    ASSERT_EQ(m->Mount(drive), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    ASSERT_EQ(m_done.errStat, ER_OK);
+    EXPECT_EQ(m->GetMsm()->GetAviLoad(), 1u);
+
+    UInt32 status = 9, n = 0;
+    ASSERT_EQ(m->GetAVIndexStatus(&status), MPR::ER_OK);
+    EXPECT_EQ(status, 0u) << "usable";
+    ASSERT_EQ(m->GetContentsCountByType(0x08, &n), MPR::ER_OK);
+    EXPECT_EQ(n, 1u);
+    ASSERT_EQ(m->GetContentsCountByType(0x0C, &n), MPR::ER_OK);
+    EXPECT_EQ(n, 2u);
+    ASSERT_EQ(m->GetContentsCountByType(0x1F, &n), MPR::ER_OK);
+    EXPECT_EQ(n, 3u);
+    UInt32 dates[4] = {}, nDates = 0;
+    ASSERT_EQ(m->GetDateCountAndId(0x0C, 0, 0, 0, 4, &nDates, dates), MPR::ER_OK);
+    ASSERT_EQ(nDates, 1u);
+    UInt32 ids[4] = {}, nIds = 0;
+    ASSERT_EQ(m->GetContentsCountAndId(0, dates[0], 0x0C, 0, 0, 4, &nIds, ids), MPR::ER_OK);
+    ASSERT_EQ(nIds, 2u);
+    MPR::DcfNumberInfo number{};
+    ASSERT_EQ(m->GetDcfNumberFromContentId(1, &ids[0], &number), MPR::ER_OK);
+    EXPECT_TRUE(number.dcfNumber == 1000001 || number.dcfNumber == 1000002) << number.dcfNumber;
+    MPR::DscContentAttrib attrib{};
+    ASSERT_EQ(m->GetContentsAttributeList(1, &ids[0], &attrib), MPR::ER_OK);
+    EXPECT_EQ(attrib.dcfNumberInfo.dcfNumber, number.dcfNumber);
+    EXPECT_EQ(attrib.dcfNumberInfo.type, number.type);
+    UInt32 byNumber = 0;
+    ASSERT_EQ(m->GetContentIdFromDcfNumber(0x08, 1000001, &byNumber), MPR::ER_OK);
+    EXPECT_EQ(m->GetContentIdFromDcfNumber(0x01, 1000001, &byNumber), MPR::ER_INVALID_PARAM) << "a movie there";
+
+    // A movie recorded later is registered through its access path, and removed again.
+    ASSERT_EQ(fsystest::write_file(root + "/MP_ROOT/100ANV01/MAH00004.MP4", std::vector<uint8_t>(avc.begin(), avc.end())), 0);
+    MPR::MP4ContentRegistryInfo info{0, 6, 2, 5, 2, 1, 1000};  // AVC
+    MPR::Avi_ContentTimeInfo times{{0, 2026, 12, 16, 9, 0, 0}, {0, 2026, 12, 16, 9, 0, 1}};
+    UInt32 id = 0;
+    ASSERT_EQ(m->RegisterMP4Content(&info, "/mnt/vx/MP_ROOT/100ANV01/MAH00004.MP4", &times, &id), MPR::ER_OK);
+    ASSERT_EQ(m->GetContentsCountByType(0x08, &n), MPR::ER_OK);
+    EXPECT_EQ(n, 2u);
+    ASSERT_EQ(m->GetDateCount(0x08, 0, 0, 0, &n), MPR::ER_OK);
+    EXPECT_EQ(n, 2u) << "the new movie's recording date";
+    UInt8 done = 0;
+    for (int i = 0; i < 10 && done == 0; ++i) ASSERT_EQ(m->FlushAVIndexFile(&done), MPR::ER_OK);
+    EXPECT_EQ(done, 1u);
+    UInt32 result = 9;
+    ASSERT_EQ(m->RemoveRegisteredContents(1, &id, &result), MPR::ER_OK);
+    ASSERT_EQ(m->GetContentsCountByType(0x08, &n), MPR::ER_OK);
+    EXPECT_EQ(n, 1u);
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_EQ(m->FlushAVIndexFile(&done), MPR::ER_OK);
+        if (done != 0) break;
+    }
+    ASSERT_EQ(m->Unmount(), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    Fsys_Unmount(drive[0], 0);
+    EXPECT_NE(Mtools("mdir -a x:/AVF_INFO").find("PRV00001"), std::string::npos);
+    EXPECT_EQ(fsystest::run("fsck.fat -n " + m_image + " >/dev/null 2>&1"), 0);
+}
+
 }  // namespace avi_mmgr_test
 
 namespace avi_mmgr_test {
@@ -1458,7 +1559,7 @@ public:
 
 TEST_F(AviMMgrMedium, ContentServicesCheckTheirArgumentsTheStateAndTheBusyMark) {
     StartCard("avimmgr-content", 16, 32);
-    AviMMgr* m = Mounted();
+    AviMMgr* m = Mounted(false);
     UInt32 value = 0;
     // A medium without the AV index control object refuses every service and stays usable.
     EXPECT_EQ(m->GetAVIndexStatus(&value), MPR::ER_SEQUENCE);

@@ -92,11 +92,12 @@ TEST_F(AviMMgrIfCard, MountAndPullOutArriveAsTheInterfaceEvents) {
     ASSERT_EQ(mif->Mount(drive), MPR::ER_OK);
     ASSERT_EQ(m_got.Wait(), 1u);
     EXPECT_EQ(m_got.words[0], 10u);
-    // Load and Unload act on the AVCHD database: not loadable yet, nothing to unload.
+    // Load and Unload act on the AVCHD database: the card's AV index is in use but this
+    // media core has no AVCHD support (out of sequence), nothing to unload.
     ASSERT_EQ(mif->Load(), MPR::ER_OK);
     ASSERT_EQ(m_got.Wait(), 1u);
     EXPECT_EQ(m_got.eventId, 0x41000003u);
-    EXPECT_EQ(m_got.words[0], MPR::ER_DISABLED);
+    EXPECT_EQ(m_got.words[0], MPR::ER_SEQUENCE);
     ASSERT_EQ(mif->Unload(), MPR::ER_OK);
     ASSERT_EQ(m_got.Wait(), 1u);
     EXPECT_EQ(m_got.eventId, 0x41000004u);

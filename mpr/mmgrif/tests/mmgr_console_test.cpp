@@ -51,11 +51,12 @@ TEST_F(MMgrConsole, AManagerIsMadeMountedAndDeletedByHand) {
         << "the manager's DFS client is registered";
     EXPECT_NE(Run("MMGR Mount 0 " + m_drive).find(" Mount : MPR::ER_SEQUENCE"), std::string::npos)
         << "a mount while mounted completes with 10";
-    // The AVCHD database is loaded and unloaded through the manager: the load cannot yet,
-    // and the unload finds nothing to unload.
+    // The AVCHD database is loaded and unloaded through the manager: the card's AV index is
+    // in use, but this media core has no AVCHD support, so the load is out of sequence; the
+    // unload finds nothing to unload.
     std::string loaded = Run("MMGR Load");
     EXPECT_NE(loaded.find("(Local Callback)"), std::string::npos) << loaded;
-    EXPECT_NE(loaded.find(" Load : MPR::ER_DISABLED"), std::string::npos) << loaded;
+    EXPECT_NE(loaded.find(" Load : MPR::ER_SEQUENCE"), std::string::npos) << loaded;
     std::string unloaded = Run("MMGR Unload");
     EXPECT_NE(unloaded.find(" Unload : MMgrGlobal::ER_OK"), std::string::npos) << unloaded;
     EXPECT_NE(Run("MMGR ls").find("  0 :   ---> : Avi      : Mount       : "), std::string::npos);

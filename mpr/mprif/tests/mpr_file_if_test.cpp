@@ -131,7 +131,14 @@ TEST_F(MprFileLayer, ASearchWalksAFolderAndFindsItsManagerAgainByPrefix) {
     ASSERT_NE(other, nullptr);
     UInt32 ids[2] = {other->GetHandle(), m_card->GetHandle()};
     ASSERT_EQ(MprFileIf::Init(ids, 2), MPR::ER_OK);
+    // Another program writes the card only while it is unmounted: the manager's mount reads
+    // the card's folders (its AV index), so the card is mounted again afterwards.
+    const char drive[3] = {Fsys_GetDriveLetter("/dev/vx"), ':', '\0'};
+    ASSERT_EQ(m_card->Unmount(), MPR::ER_OK);
+    m_done.event.Wait(60000);
+    ASSERT_EQ(Fsys_Unmount(drive[0], 0), 0);
     Mtools("mcopy -o " + std::string("/dev/null") + " x:/DCIM/100VXDCF/DSC00002.JPG");
+    ASSERT_EQ(mprtest::MountCard(m_card, &m_done), MPR::ER_OK);
     auto* info = new MPR::_FindInfo{};
     ASSERT_EQ(MprFileIf::FindFirst("/mnt/vx/DCIM/100VXDCF/*.*", info), MPR::ER_OK);
     EXPECT_STREQ(info->prefix, "/mnt/vx");

@@ -377,7 +377,9 @@ uint32_t ExecCmd_SendMediaInfo(MprsrvTcEvent*) {
     if (notified != 0) {
         const uint32_t zero = 0;
         mprsrv_ExecAppCb(notified, &zero, sizeof zero);
-        MPRSRV_ChangeReleaseLock(kMediaRlFactor, 1);
+        // A medium that needs a restore or a salvage keeps the shutter locked until the
+        // application answers; one that can be used (0x8015) does not.
+        MPRSRV_ChangeReleaseLock(kMediaRlFactor, notified == 0x8015 ? 0 : 1);
         MPRSRV_HoldMediaNotify(notified);
     } else if (g_mprsrvSaveParam.mediaParam.bIsOpenDataSaved == 0) {
         MPRSRV_ChangeReleaseLock(kMediaRlFactor, 0);

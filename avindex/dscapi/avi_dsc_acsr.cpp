@@ -1,0 +1,1014 @@
+// avi_DscAcsr: the implementation of the still-camera AV-index API of one medium.
+#include "avindex/dscapi/avi_dsc_acsr.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "avindex/dscapi/avi_dsc_mon.h"
+#include "fs/fsys/fsys.h"
+
+namespace {
+
+using Api = avi_DscApi;
+
+// Error record codes of the implementation's operations.
+constexpr uint32_t kRecInit = 20490, kRecStatus = 20720, kRecFlush = 20509, kRecDiskLoad = 20740,
+                   kRecFlashLoad = 20737, kRecUnloadFormat = 20725, kRecFormat = 20728, kRecNotifyUnmount = 20734,
+                   kRecUnloadUnmount = 20731, kRecPullOut = 20762, kRecDetach = 20759, kRecClearFlash = 20756,
+                   kRecMountUpdate = 20753, kRecTvSystem = 20750, kRecReadOnly = 20743, kRecInh = 20868,
+                   kRecFormatTime = 20864, kRecRegDcf = 20524, kRecRegImportDcf = 20533, kRecRegMp4 = 20550,
+                   kRecRegImportMp4 = 20561, kRecRemove = 20567, kRecByType = 20623, kRecCount = 20648,
+                   kRecCountAndId = 20652, kRecDateCount = 20607, kRecDateCountAndId = 20611, kRecAttrib = 20656,
+                   kRecDcfFromId = 20688, kRecIdFromDcf = 20692, kRecBitmap = 20636, kRecFolderAttr = 20631,
+                   kRecEntryFromId = 20709, kRecIdFromEntry = 20705;
+
+constexpr uint32_t kIntNoMedium = 0x2005;
+constexpr uint32_t kStateIndexes = 44000;
+constexpr const char* kAvfInfo = "AVF_INFO";
+
+struct ConvRow {
+    uint32_t kind, code, result;
+};
+const ConvRow kConvRows[] = {
+    {0, 0, Api::ER_OK},
+    {0, INT_ERCD_MALLOC, Api::ER_MALLOC},
+    {0, INT_ERCD_INVALID_PARAM, Api::ER_BADARG},
+    {0, INT_ERCD_SEQUENCE, Api::ER_ILLEGAL_SEQUENCE},
+    {0, INT_ERCD_KERNEL, Api::ER_KERNEL_CALL},
+    {0, INT_ERCD_CANCELED, Api::ER_CANCELED},
+    {0, INT_ERCD_AVI_INVALID_FORMAT, Api::ER_AVI_FORMAT},
+    {0, INT_ERCD_AVI_UNSUPPORT_FORMAT, Api::ER_AVI_FORMAT},
+    {0, INT_ERCD_AVI_INVALID_STATUS, Api::ER_AVI_FORMAT},
+    {0, INT_ERCD_REG_INVALID_FILE, Api::ER_BADARG},
+    {0, INT_ERCD_AVI_MEDIUM_FULL, Api::ER_CANNOT_CREATE},
+    {0, 0x60A, Api::ER_AVI_SAME_NAME_EXIST},
+    {0, INT_ERCD_NO_AVI_FILE, Api::ER_AVI_FORMAT},
+    {0, 0x2002, Api::ER_FAILED},
+    {0, 0x2004, Api::ER_MEDIUM},
+    {0, 0x2003, Api::ER_DRIVE},
+    {0, 0x201D, Api::ER_ACCESS},
+    {0, 0x200F, Api::ER_UNRECOGNIZED},
+    {0, 0x2103, Api::ER_DISC_CORRUPT},
+    {0, 0x2112, Api::ER_WRITE_VERIFY_ERROR},
+    {0, 0x2005, Api::ER_NO_MEDIUM},
+    {1, 0, Api::ER_OK},
+    {1, 0x202, Api::ER_BADARG},
+    {1, 0x208, Api::ER_INTERNAL},
+    {1, 0x101, Api::ER_INTERNAL},
+    {1, 0x20A, Api::ER_INTERNAL},
+    {1, 0x2201, Api::ER_INTERNAL},
+    {2, 0, Api::ER_OK},
+    {2, 0x202, Api::ER_BADARG},
+    {2, 0x208, Api::ER_INTERNAL},
+    {2, 0x2019, Api::ER_ILLEGAL_SEQUENCE},
+    {2, 0x2012, Api::ER_INTERNAL},
+    {2, 0x20A, Api::ER_INTERNAL},
+};
+
+// A file of the medium's folders: its DCF number, type bit and creation time.
+struct DscScanned {
+    uint32_t dcfNumber;
+    uint32_t typeBit;
+    uint32_t seconds;
+};
+
+bool dsc_is_digits(const char* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        if (p[i] < '0' || p[i] > '9') return false;
+    }
+    return true;
+}
+
+uint32_t dsc_parse(const char* p, size_t n) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < n; ++i) v = v * 10 + static_cast<uint32_t>(p[i] - '0');
+    return v;
+}
+
+bool dsc_ext_is(const char* name, const char* ext) {
+    size_t n = std::strlen(name);
+    if (n != 12 || name[8] != '.') return false;
+    for (int i = 0; i < 3; ++i) {
+        char c = name[9 + i];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c != ext[i]) return false;
+    }
+    return true;
+}
+
+// The creation time of a found file (its update time when it has none), seconds since 1972.
+uint32_t dsc_find_seconds(const FsysFileTimes& t) {
+    uint16_t date = t.v[0], time = t.v[1];
+    if (date == 0 || date == 0xFFFF) {
+        date = t.v[2];
+        time = t.v[3];
+    }
+    MPR::ContentTime ltm{};
+    ltm.year = static_cast<UInt16>(1980 + (date >> 9));
+    ltm.month = static_cast<UInt8>(date >> 5 & 0xF);
+    ltm.day = static_cast<UInt8>(date & 0x1F);
+    ltm.hour = static_cast<UInt8>(time >> 11);
+    ltm.minute = static_cast<UInt8>(time >> 5 & 0x3F);
+    ltm.second = static_cast<UInt8>((time & 0x1F) * 2);
+    uint32_t s = 0;
+    return AviDscConv::LtmToSeconds(ltm, &s) == 0 ? s : 0;
+}
+
+// The video codec of an MP4 file from its sample descriptions: 0x08 "avc1", 0x04 "mp4v", 0
+// when the file holds neither (or is no MP4 file).
+uint32_t dsc_mp4_type(const char* path) {
+    FsysFileHandle h{};
+    if (Fsys_Open(path, &h, FSYS_OPEN_READ) < 0) return 0;
+    uint32_t type = 0;
+    int64_t at = 0;
+    for (int boxes = 0; boxes < 64 && type == 0; ++boxes) {
+        uint8_t head[16];
+        int64_t pos = 0;
+        if (Fsys_Seek(h, at, 0, &pos) < 0 || Fsys_Read(h, head, 8) != 8) break;
+        uint64_t size = static_cast<uint64_t>(head[0]) << 24 | head[1] << 16 | head[2] << 8 | head[3];
+        uint32_t headLen = 8;
+        if (size == 1) {
+            if (Fsys_Read(h, head + 8, 8) != 8) break;
+            size = 0;
+            for (int i = 8; i < 16; ++i) size = size << 8 | head[i];
+            headLen = 16;
+        }
+        if (size < headLen) break;
+        if (std::memcmp(head + 4, "moov", 4) == 0) {
+            uint64_t body = size - headLen;
+            if (body > (8u << 20)) break;  // a movie box this large is no camera's
+            std::vector<uint8_t> moov(static_cast<size_t>(body));
+            if (Fsys_Read(h, moov.data(), static_cast<int32_t>(body)) != static_cast<int32_t>(body)) break;
+            for (size_t i = 0; i + 20 <= moov.size(); ++i) {
+                if (std::memcmp(&moov[i], "stsd", 4) != 0) continue;
+                const uint8_t* entry = &moov[i + 12];
+                if (std::memcmp(entry + 4, "avc1", 4) == 0) type = 0x08;
+                else if (std::memcmp(entry + 4, "mp4v", 4) == 0) type = 0x04;
+                if (type != 0) break;
+            }
+            break;
+        }
+        at += static_cast<int64_t>(size);
+    }
+    Fsys_Close(h);
+    return type;
+}
+
+}  // namespace
+
+// ---- construction --------------------------------------------------------------------------------
+
+avi_DscAcsr::avi_DscAcsr() {
+    m_pAviAcsr = new (std::nothrow) CS_AviAcsr();
+    m_pIdCache = new (std::nothrow) AviDscIdCache();
+    m_pStatusFile = new (std::nothrow) AviStatusFileAcsr();
+    m_pAviStatus = new (std::nothrow) AviStatus();
+    m_pNormalBackup = new (std::nothrow) AviNormalBackup();
+    if (m_pAviAcsr == nullptr || m_pIdCache == nullptr || m_pStatusFile == nullptr || m_pAviStatus == nullptr ||
+        m_pNormalBackup == nullptr) {
+        Err(20482, __LINE__, Api::ER_MALLOC);
+        delete m_pAviAcsr;
+        delete m_pIdCache;
+        delete m_pStatusFile;
+        delete m_pAviStatus;
+        delete m_pNormalBackup;
+        m_pAviAcsr = nullptr;
+        m_pIdCache = nullptr;
+        m_pStatusFile = nullptr;
+        m_pAviStatus = nullptr;
+        m_pNormalBackup = nullptr;
+        m_state = 2;
+        return;
+    }
+    m_state = 0;
+}
+
+avi_DscAcsr::~avi_DscAcsr() {
+    delete m_pNormalBackup;
+    delete m_pAviStatus;
+    delete m_pStatusFile;
+    delete m_pIdCache;
+    delete m_pDcfPrvFileAcsr;
+    delete m_pAviAcsr;
+}
+
+uint32_t avi_DscAcsr::ConvertErrCd(uint32_t kind, uint32_t code) {
+    for (const ConvRow& row : kConvRows) {
+        if (row.kind == kind && row.code == code) return row.result;
+    }
+    return Api::ER_INTERNAL;
+}
+
+uint32_t avi_DscAcsr::Err(uint32_t recordCode, uint32_t site, uint32_t code) {
+    const uint32_t values[2] = {site, code};
+    CS_AviLog::Log(recordCode, Api::kLogModule, 0, 2, values);
+    if ((AviDscMon::GetMonLevel() & AviDscMon::kLevelError) != 0)
+        AviDscMon::Print(AviDscMon::kPrefixDscIf, 1, "Line = %d , Error = 0x%x\n", site, code);
+    return code;
+}
+
+bool avi_DscAcsr::Ready(uint32_t recordCode, uint32_t site, uint32_t* result) {
+    if (m_state == 1) return true;
+    *result = Err(recordCode, site, Api::ER_INTERNAL);
+    return false;
+}
+
+uint32_t avi_DscAcsr::Init(const DscInitParam* param) {
+    if (m_state != 0) return Err(kRecInit, __LINE__, Api::ER_INTERNAL);
+    auto fail = [&](uint32_t site, uint32_t code) {
+        m_state = 2;
+        return Err(kRecInit, site, code);
+    };
+    m_maxContentCount = std::min<uint32_t>(param->maxContCount, kStateIndexes);
+    if (param->maxFavCount > 6 || param->maxShareCount > 6) return fail(__LINE__, Api::ER_INTERNAL);
+    m_maxFavoriteCount = param->maxFavCount;
+    m_maxSharemarkCount = param->maxShareCount;
+    m_pIdCache->ResetKey();
+    if (param->deviceType != 3 && param->deviceType != 5) return fail(__LINE__, Api::ER_BADARG);
+    std::memset(m_prefix, 0, sizeof m_prefix);
+    std::memcpy(m_prefix, param->prefix, strnlen(param->prefix, sizeof m_prefix - 1));
+    std::memset(m_device, 0, sizeof m_device);
+    std::memcpy(m_device, param->device, strnlen(param->device, sizeof m_device - 1));
+    m_separator = param->separator != 0 ? param->separator : '\\';
+    m_pNormalBackup->Load();
+    if (m_pIdCache->SetMaxCount(m_maxContentCount) != 0) return fail(__LINE__, Api::ER_MALLOC);
+    m_pAviStatus->Init();
+    m_pAviStatus->SetDeviceType(param->deviceType);
+    const uint8_t* f = param->contentFlags;
+    m_pAviStatus->SetManagedFlags(f[0], f[1], f[2], f[3], f[4]);
+    if (param->mainTvSystem > 1) return fail(__LINE__, Api::ER_BADARG);
+    m_pAviStatus->SetTvSystem(param->mainTvSystem == 0 ? 1 : 2);
+    m_state = 1;
+    return Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::GetStatus(uint32_t* status, uint32_t* flushStatus) {
+    if (m_state != 1) return Err(kRecStatus, __LINE__, Api::ER_INTERNAL);
+    m_pStatusFile->GetStatus(status);
+    *flushStatus = m_flushStatus;
+    return Api::ER_OK;
+}
+
+// ---- the medium --------------------------------------------------------------------------------
+
+uint32_t avi_DscAcsr::PrepareMedium() {
+    char root[4] = {};
+    const char* way = m_device[0] != 0 ? m_device : m_prefix;
+    if (std::strncmp(way, "/dev/", 5) == 0) {
+        char letter = Fsys_GetDriveLetter(way);
+        if (letter == 0) return kIntNoMedium;
+        root[0] = letter;
+        root[1] = ':';
+    } else if (way[0] != 0 && way[1] == ':') {
+        root[0] = way[0];
+        root[1] = ':';
+    } else {
+        return INT_ERCD_INVALID_PARAM;
+    }
+    if (m_pDcfPrvFileAcsr != nullptr && std::strcmp(root, m_root) == 0) return 0;
+    delete m_pDcfPrvFileAcsr;
+    m_pDcfPrvFileAcsr = new (std::nothrow) DcfPrvFileAcsr();
+    if (m_pDcfPrvFileAcsr == nullptr) return INT_ERCD_MALLOC;
+    PrvInitParam p{};
+    std::snprintf(p.dirName, sizeof p.dirName, "%s%c%s", root, m_separator, kAvfInfo);
+    p.separator = m_separator;
+    p.maxContents = m_maxContentCount;
+    p.maxEntries = DcfPrvFileAcsr::kMaxEntries;
+    uint32_t r = m_pDcfPrvFileAcsr->Init(&p);
+    if (r != 0) {
+        delete m_pDcfPrvFileAcsr;
+        m_pDcfPrvFileAcsr = nullptr;
+        return Err(21079, __LINE__, INT_ERCD_INTERNAL);
+    }
+    m_pStatusFile->SetFilePath(root, kAvfInfo, m_separator);
+    std::memcpy(m_root, root, sizeof m_root);
+    return 0;
+}
+
+uint32_t avi_DscAcsr::PrivateReady() {
+    uint32_t state = 0;
+    if (m_pDcfPrvFileAcsr == nullptr || m_pDcfPrvFileAcsr->GetState(&state) != 0 || state != 2)
+        return INT_ERCD_SEQUENCE;
+    return 0;
+}
+
+uint64_t avi_DscAcsr::FreeBytes() {
+    FsysDevInfo info{};
+    if (m_root[0] == 0 || Fsys_GetFreeSpace(m_root[0], &info) < 0) return 0;
+    return static_cast<uint64_t>(info.free_clusters) * info.sectors_per_cluster * info.bytes_per_sector;
+}
+
+uint32_t avi_DscAcsr::ScanFolder(const char* top, bool movies, uint32_t* nextId) {
+    (void)nextId;
+    std::vector<std::string> folders;
+    char pattern[64];
+    std::snprintf(pattern, sizeof pattern, "%s/%s/*", m_root, top);
+    FsysFind find{};
+    for (int32_t r = Fsys_FindFirst(pattern, ATTR_ALL, &find); r == 0; r = Fsys_FindNext(&find)) {
+        const char* n = find.name;
+        if ((find.attr & ATTR_DIR) != 0 && std::strlen(n) == 8 && dsc_is_digits(n, 3) && dsc_parse(n, 3) >= 100)
+            folders.emplace_back(n);
+    }
+    std::vector<DscScanned> found;
+    for (const std::string& folder : folders) {
+        std::snprintf(pattern, sizeof pattern, "%s/%s/%s/*", m_root, top, folder.c_str());
+        std::vector<std::pair<std::string, uint32_t>> files;
+        for (int32_t r = Fsys_FindFirst(pattern, ATTR_ALL, &find); r == 0; r = Fsys_FindNext(&find)) {
+            const char* n = find.name;
+            if ((find.attr & ATTR_DIR) != 0 || !dsc_ext_is(n, movies ? "MP4" : "JPG") || !dsc_is_digits(n + 4, 4))
+                continue;
+            uint32_t number = dsc_parse(n + 4, 4);
+            if (number == 0) continue;
+            files.emplace_back(n, dsc_find_seconds(find.times));
+        }
+        for (const auto& file : files) {
+            uint32_t typeBit = 0x01;
+            if (movies) {
+                char path[96];
+                std::snprintf(path, sizeof path, "%s/%s/%s/%s", m_root, top, folder.c_str(), file.first.c_str());
+                typeBit = dsc_mp4_type(path);
+                if (typeBit == 0) continue;  // not a movie this camera plays
+            }
+            found.push_back({dsc_parse(folder.c_str(), 3) * 10000 + dsc_parse(file.first.c_str() + 4, 4), typeBit,
+                             file.second});
+        }
+    }
+    // Registered in recording order: content ids follow the creation times.
+    std::stable_sort(found.begin(), found.end(), [](const DscScanned& a, const DscScanned& b) {
+        return a.seconds != b.seconds ? a.seconds < b.seconds : a.dcfNumber < b.dcfNumber;
+    });
+    for (const DscScanned& s : found) {
+        if (m_nextContentId > m_maxContentCount) break;
+        PrvContentInfo row{s.dcfNumber, s.typeBit, s.seconds, m_nextContentId};
+        uint32_t r = m_pDcfPrvFileAcsr->AppendContents(1, &row);
+        if (r != 0) return r;
+        ++m_nextContentId;
+    }
+    return 0;
+}
+
+uint32_t avi_DscAcsr::RebuildFromMedium() {
+    std::memset(&m_identity, 0, sizeof m_identity);
+    std::memcpy(m_identity.name, "AVINDEX-DSC", 11);
+    uint32_t r = m_pDcfPrvFileAcsr->Open(0, &m_identity);
+    if (r != 0) return r;
+    m_nextContentId = 1;
+    r = ScanFolder("DCIM", false, &m_nextContentId);
+    if (r == 0) r = ScanFolder("MP_ROOT", true, &m_nextContentId);
+    m_pDcfPrvFileAcsr->SortByDcfNumber();
+    return r;
+}
+
+void avi_DscAcsr::ReleaseMedium() {
+    m_pIdCache->ResetKey();
+    m_registerHeld = false;
+    uint32_t state = 0;
+    if (m_pDcfPrvFileAcsr != nullptr && m_pDcfPrvFileAcsr->GetState(&state) == 0 && (state == 2 || state == 3)) {
+        // The file on the medium is left as the last flush wrote it.
+        if (m_pDcfPrvFileAcsr->Close() != 0) Err(21136, __LINE__, INT_ERCD_INTERNAL);
+    }
+    m_pAviStatus->ClearAviState();
+    m_pAviStatus->ClearRecCount();
+    m_flushStatus = 0;
+}
+
+uint32_t avi_DscAcsr::DiskLoad() {
+    uint32_t result = 0;
+    if (!Ready(kRecDiskLoad, __LINE__, &result)) return result;
+    m_pIdCache->ResetKey();
+    if (m_pAviStatus->GetAviState() != 0) return Api::ER_OK;
+    uint32_t r = PrepareMedium();
+    if (r != 0) return Err(kRecDiskLoad, __LINE__, ConvertErrCd(0, r));
+    char folder[100];
+    if (!m_readOnlyFlag && CS_AviMakeAvfInfoDirPath(m_root, m_separator, folder) == 0) {
+        r = CS_AviMakeAvfInfoDir(folder);
+        if (r != 0) return Err(kRecDiskLoad, __LINE__, ConvertErrCd(0, CS_AviToIntErrCd(r)));
+    }
+    bool exists = false, hasData = false, valid = false;
+    uint32_t status = 0;
+    r = m_pStatusFile->IsExistStatusFile(&exists);
+    if (r == 0x60A) return Api::ER_OK;  // a folder in the status file's place: the medium needs a format
+    if (r != 0) return Err(kRecDiskLoad, __LINE__, ConvertErrCd(0, r));
+    if (exists) {
+        r = m_pStatusFile->ReadStatusFile(&hasData);
+        if (r == 0 && hasData) m_pStatusFile->IsValidCheckSum(&valid);
+        if (valid) m_pStatusFile->GetStatus(&status);
+    }
+    // The register is built from the medium's files, so an update the status file says was
+    // cut short has nothing left to repair: the status starts again at 0.
+    r = RebuildFromMedium();
+    if (r != 0) return Err(kRecDiskLoad, __LINE__, ConvertErrCd(0, r));
+    if (!valid || status != 0) {
+        r = m_pStatusFile->CreateStatusFile(0, FreeBytes(), m_orgModTime, m_backModTime);
+        if (r != 0) return Err(kRecDiskLoad, __LINE__, ConvertErrCd(0, r));
+    }
+    m_allCopyFlag = 0;
+    m_flushStatus = 0;
+    m_registerHeld = true;
+    m_pAviStatus->SetAviState(m_readOnlyFlag != 0 ? 8 : 1);
+    return Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::FlashLoad() {
+    uint32_t result = 0;
+    if (!Ready(kRecFlashLoad, __LINE__, &result)) {
+        if (m_pAviStatus != nullptr) m_pAviStatus->SetAviState(0);
+        return result;
+    }
+    m_pIdCache->ResetKey();
+    // The medium information kept between loads is the register this object built at its
+    // last disk load or format: while it is held for the medium now mounted (the same drive,
+    // not given up since) the medium is in use at once; else its load states read as a
+    // detached medium's and the medium is loaded from its files.
+    char before[4];
+    std::memcpy(before, m_root, sizeof before);
+    if (m_registerHeld && PrepareMedium() == 0 && std::strcmp(before, m_root) == 0 && PrivateReady() == 0) {
+        m_pAviStatus->SetAviState(m_readOnlyFlag != 0 ? 8 : 1);
+        return Api::ER_OK;
+    }
+    m_registerHeld = false;
+    m_pAviStatus->SetAviState(0);
+    return Err(kRecFlashLoad, __LINE__, Api::ER_FAILED);
+}
+
+uint32_t avi_DscAcsr::UnloadForFormat(uint32_t formatMode) {
+    uint32_t result = 0;
+    if (!Ready(kRecUnloadFormat, __LINE__, &result)) {
+        m_flushStatus = 0;
+        return result;
+    }
+    m_pIdCache->ResetKey();
+    if (formatMode > 1) return Err(kRecUnloadFormat, __LINE__, Api::ER_INTERNAL);
+    ReleaseMedium();
+    return Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::Format() {
+    uint32_t result = 0;
+    if (!Ready(kRecFormat, __LINE__, &result)) return result;
+    m_pIdCache->ResetKey();
+    uint32_t r = PrepareMedium();
+    char folder[100];
+    if (r == 0) r = CS_AviMakeAvfInfoDirPath(m_root, m_separator, folder);
+    if (r == 0) r = CS_AviToIntErrCd(CS_AviMakeAvfInfoDir(folder));
+    uint32_t state = 0;
+    if (r == 0) r = m_pDcfPrvFileAcsr->GetState(&state);
+    if (r == 0 && state != 1) r = m_pDcfPrvFileAcsr->Close();
+    if (r == 0) {
+        std::memset(&m_identity, 0, sizeof m_identity);
+        std::memcpy(m_identity.name, "AVINDEX-DSC", 11);
+        r = m_pDcfPrvFileAcsr->CreateFile(&m_identity);
+    }
+    if (r == 0) r = m_pDcfPrvFileAcsr->Open(0, &m_identity);
+    if (r == 0) r = m_pStatusFile->CreateStatusFile(0, FreeBytes(), 0, 0);
+    if (r != 0) {
+        uint32_t code = ConvertErrCd(0, r);
+        if (code == Api::ER_AVI_FORMAT) code = Api::ER_CANNOT_CREATE;
+        m_pAviStatus->SetAviState(0);
+        return Err(kRecFormat, __LINE__, code);
+    }
+    m_nextContentId = 1;
+    m_orgModTime = m_backModTime = 0;
+    m_flushStatus = 0;
+    m_registerHeld = true;
+    m_pAviStatus->SetAviState(1);
+    return Api::ER_OK;
+}
+
+// The ways a medium goes: not ready only writes the error record; the medium is given up
+// in every case.
+uint32_t avi_DscAcsr::GiveUpMedium(uint32_t recordCode, uint32_t site) {
+    uint32_t result = Api::ER_OK;
+    Ready(recordCode, site, &result);
+    if (m_pIdCache == nullptr) return result;
+    ReleaseMedium();
+    return Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::NotifyUnmount() { return GiveUpMedium(kRecNotifyUnmount, __LINE__); }
+uint32_t avi_DscAcsr::UnloadForUnmount() { return GiveUpMedium(kRecUnloadUnmount, __LINE__); }
+uint32_t avi_DscAcsr::NotifyPullOutMedia() { return GiveUpMedium(kRecPullOut, __LINE__); }
+uint32_t avi_DscAcsr::Detach() { return GiveUpMedium(kRecDetach, __LINE__); }
+uint32_t avi_DscAcsr::NotifyClearFlashInfo() { return GiveUpMedium(kRecClearFlash, __LINE__); }
+
+uint32_t avi_DscAcsr::NotifyFlashMountInfoUpdate() {
+    uint32_t result = Api::ER_OK;
+    if (!Ready(kRecMountUpdate, __LINE__, &result)) return result;
+    m_pIdCache->ResetKey();
+    return Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::SetAvcHdTvSystem(uint32_t tvSystem) {
+    uint32_t result = 0;
+    if (!Ready(kRecTvSystem, __LINE__, &result)) return result;
+    m_pIdCache->ResetKey();
+    if (tvSystem > 1) return Err(kRecTvSystem, __LINE__, Api::ER_BADARG);
+    return Api::ER_OK;
+}
+
+void avi_DscAcsr::SetAviReadOnlyFlag(bool readOnly) {
+    uint32_t result = 0;
+    if (!Ready(kRecReadOnly, __LINE__, &result)) return;
+    m_pIdCache->ResetKey();
+    m_pStatusFile->SetReadOnlyFlag(readOnly);
+}
+
+uint32_t avi_DscAcsr::WriteStatus(uint32_t status) {
+    uint32_t r = m_pStatusFile->SetStatus(status, FreeBytes(), m_orgModTime, m_backModTime);
+    if (r != 0) return Err(21088, __LINE__, r);
+    if (status == 1) m_flushStatus = 0;
+    return 0;
+}
+
+uint32_t avi_DscAcsr::OpenUpdate() {
+    // The original's time is unknown while it changes.
+    m_orgModTime = 0;
+    return WriteStatus(1);
+}
+
+void avi_DscAcsr::UpdateFailure(uint32_t recordCode, uint32_t site) {
+    m_pAviStatus->SetAviState(3);
+    const uint32_t values[2] = {site, m_pAviStatus->GetAviState()};
+    CS_AviLog::Log(recordCode + 1, Api::kLogModule, 0, 2, values);
+}
+
+uint32_t avi_DscAcsr::FlushAVIndexFile(uint8_t* done) {
+    *done = 1;
+    uint32_t result = 0;
+    uint32_t status = 0;
+    auto fail = [&](uint32_t site, uint32_t code) {
+        Err(kRecFlush, site, code);
+        *done = 1;
+        m_flushStatus = 0;
+        if (m_pAviStatus->GetAviState() == 1) {
+            m_pStatusFile->GetStatus(&status);
+            if (status == 2) code = Api::ER_INTERNAL;
+            else m_pAviStatus->SetAviState(status == 3 ? 4 : 3);
+            const uint32_t values[2] = {__LINE__, m_pAviStatus->GetAviState()};
+            CS_AviLog::Log(20510, Api::kLogModule, 0, 2, values);
+        }
+        return code;
+    };
+    if (!Ready(kRecFlush, __LINE__, &result)) return fail(__LINE__, result);
+    m_pIdCache->ResetKey();
+    uint32_t r = 0;
+    switch (m_flushStatus) {
+    case 0:
+        m_pStatusFile->GetStatus(&status);
+        if (status == 0) return Api::ER_OK;
+        if (status == 2) return fail(__LINE__, Api::ER_ILLEGAL_SEQUENCE);
+        if (status != 1) return fail(__LINE__, Api::ER_INTERNAL);
+        m_flushStatus = 1;
+        break;
+    case 1:
+        // The register in memory goes to the medium.
+        r = PrivateReady();
+        if (r == 0) r = m_pDcfPrvFileAcsr->Flush(&m_identity);
+        if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
+        m_flushStatus = 2;
+        break;
+    case 2: m_flushStatus = 3; break;
+    case 3:
+        r = WriteStatus(3);
+        if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
+        m_flushStatus = 4;
+        break;
+    case 4:
+        // No backup copy of the register is kept: the written file is the one copy.
+        m_allCopyFlag = 0;
+        m_flushStatus = 5;
+        break;
+    case 5:
+        r = WriteStatus(0);
+        if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
+        m_pAviStatus->SetAviState(1);
+        m_flushStatus = 0;
+        return Api::ER_OK;
+    default: return fail(__LINE__, Api::ER_INTERNAL);
+    }
+    *done = 0;
+    return Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::GetInhInfo(uint32_t type, uint32_t inh[10]) {
+    uint32_t result = 0;
+    if (!Ready(kRecInh, __LINE__, &result)) return result;
+    m_pIdCache->ResetKey();
+    uint32_t query[8] = {};
+    uint32_t state = m_pAviStatus->GetAviState();
+    if (state == 1 || state == 7 || state == 8) {
+        GetContentsCountByType(0x10, &query[0]);
+        GetContentsCountByType(0x01, &query[2]);
+        GetContentsCountByType(0x04, &query[3]);
+        GetContentsCountByType(0x08, &query[4]);
+        GetContentsCountByType(0x02, &query[5]);
+    }
+    inh[0] = m_pAviStatus->GetRecInh(type, query);
+    inh[1] = m_pAviStatus->GetPlayInh(type, query);
+    inh[2] = m_pAviStatus->GetDeleteInh(type, query);
+    for (int i = 3; i < 10; ++i) inh[i] = 0x8001001F;
+    return Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::GetFormatTime() {
+    uint32_t result = 0;
+    if (!Ready(kRecFormatTime, __LINE__, &result)) return 0;
+    m_pIdCache->ResetKey();
+    return m_pNormalBackup->GetFormatTime(m_pAviStatus->GetDeviceType());
+}
+
+// ---- registration and removal ------------------------------------------------------------------
+
+uint32_t avi_DscAcsr::RegisterRow(uint32_t dcfNumber, uint32_t typeBit, const MPR::ContentTime& created,
+                                  uint32_t* contentId) {
+    if (m_nextContentId > m_maxContentCount) return INT_ERCD_ID_FULL;
+    uint32_t seconds = 0;
+    uint32_t r = AviDscConv::LtmToSeconds(created, &seconds);
+    if (r != 0) return r;
+    PrvContentInfo row{dcfNumber, typeBit, seconds, m_nextContentId};
+    r = m_pDcfPrvFileAcsr->RegisterContents(1, &row);
+    if (r != 0) return r;
+    *contentId = m_nextContentId++;
+    return 0;
+}
+
+uint32_t avi_DscAcsr::RemoveSameDcfNumberContents(uint32_t dcfNumber) {
+    for (;;) {
+        uint8_t found = 0;
+        uint32_t id = 0;
+        uint32_t r = m_pDcfPrvFileAcsr->GetContentIdsFromDcfNumbers(1, 0x1F, &dcfNumber, &found, &id);
+        if (r != 0) return Err(21107, __LINE__, r);
+        if (found == 0) return 0;
+        r = m_pDcfPrvFileAcsr->RemoveContents(1, &id);
+        if (r != 0) return Err(21107, __LINE__, r);
+    }
+}
+
+namespace {
+
+// The medium's own path of an access path: the drive root in place of the medium's prefix
+// ("vx:/DCIM/..." on drive A: is "A:/DCIM/..."; a path with another drive or device prefix
+// is taken behind its colon).
+std::string dsc_medium_path(const char* root, const char* prefix, const char* path) {
+    size_t n = std::strlen(prefix);
+    if (n > 0 && std::strncmp(path, prefix, n) == 0) return std::string(root) + (path + n);
+    const char* colon = std::strchr(path, ':');
+    return std::string(root) + (colon != nullptr ? colon + 1 : path);
+}
+
+}  // namespace
+
+uint32_t avi_DscAcsr::RegisterDCFContent(const MPR::DCFContentRegistryInfo* info, const char* path,
+                                         const MPR::Avi_ContentTimeInfo* times, uint32_t* contentId, bool import) {
+    (void)info;
+    const uint32_t rec = import ? kRecRegImportDcf : kRecRegDcf;
+    uint32_t result = 0;
+    if (!Ready(rec, __LINE__, &result)) {
+        if (m_pAviStatus != nullptr) UpdateFailure(rec, __LINE__);
+        return result;
+    }
+    auto fail = [&](uint32_t site, uint32_t code) {
+        Err(rec, site, code);
+        UpdateFailure(rec, site);
+        return code;
+    };
+    uint32_t r = PrivateReady();
+    if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
+    m_pIdCache->ResetKey();
+    FsysStat st{};
+    if (Fsys_Stat(dsc_medium_path(m_root, m_prefix, path).c_str(), &st) < 0)
+        return fail(__LINE__, ConvertErrCd(0, INT_ERCD_REG_INVALID_FILE));
+    const uint32_t number = AviDscConv::DcfNumberFromPath(path);
+    if (number != 0) {
+        r = RemoveSameDcfNumberContents(number);
+        if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
+    }
+    r = OpenUpdate();
+    if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
+    r = RegisterRow(number, 0x01, times->contentCreationTime, contentId);
+    if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
+    return Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::RegisterMP4Content(const MPR::MP4ContentRegistryInfo* info, const char* path,
+                                         const MPR::Avi_ContentTimeInfo* times, uint32_t* contentId) {
+    uint32_t result = 0;
+    if (!Ready(kRecRegMp4, __LINE__, &result)) {
+        if (m_pAviStatus != nullptr) UpdateFailure(kRecRegMp4, __LINE__);
+        return result;
+    }
+    auto fail = [&](uint32_t site, uint32_t code) {
+        Err(kRecRegMp4, site, code);
+        UpdateFailure(kRecRegMp4, site);
+        return code;
+    };
+    uint32_t r = PrivateReady();
+    if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
+    m_pIdCache->ResetKey();
+    uint32_t typeBit = info->videoType == 0 ? 0x04 : info->videoType == 1 ? 0x08 : 0;
+    if (typeBit == 0) return fail(__LINE__, Api::ER_BADARG);
+    FsysStat st{};
+    if (Fsys_Stat(dsc_medium_path(m_root, m_prefix, path).c_str(), &st) < 0)
+        return fail(__LINE__, ConvertErrCd(0, INT_ERCD_REG_INVALID_FILE));
+    const uint32_t number = AviDscConv::DcfNumberFromPath(path);
+    if (number != 0) {
+        r = RemoveSameDcfNumberContents(number);
+        if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
+    }
+    // A failed status write still registers the movie, and the caller sees the failure.
+    uint32_t statusResult = OpenUpdate();
+    r = RegisterRow(number, typeBit, times->contentCreationTime, contentId);
+    if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
+    if (statusResult != 0) return fail(__LINE__, ConvertErrCd(0, statusResult));
+    return Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::RegisterImportMP4Content(const MPR::Mp4ContentInfo* info, const char* path,
+                                               uint8_t* registered, uint32_t* contentId) {
+    *registered = 0;
+    uint32_t result = 0;
+    if (!Ready(kRecRegImportMp4, __LINE__, &result)) {
+        if (m_pAviStatus != nullptr) UpdateFailure(kRecRegImportMp4, __LINE__);
+        return result;
+    }
+    auto fail = [&](uint32_t site, uint32_t code) {
+        *registered = 0;
+        Err(kRecRegImportMp4, site, code);
+        UpdateFailure(kRecRegImportMp4, site);
+        return code;
+    };
+    uint32_t r = PrivateReady();
+    if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
+    m_pIdCache->ResetKey();
+    const uint32_t fourcc = info->videoProfileInfo.codecType;
+    uint32_t typeBit = fourcc == 0x61766331 ? 0x08 : fourcc == 0x6d703476 ? 0x04 : 0;
+    if (info->bValid != 1 || info->bIsCompatibleBrand != 1 || typeBit == 0) return Api::ER_OK;
+    const uint32_t number = AviDscConv::DcfNumberFromPath(path);
+    if (number != 0) {
+        r = RemoveSameDcfNumberContents(number);
+        if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
+    }
+    r = OpenUpdate();
+    if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
+    MPR::ContentTime created = info->contentTimeInfo.contentCreationTime;
+    if (info->bIsTimeValid == 0) created = MPR::ContentTime{0, 1972, 1, 1, 0, 0, 0};
+    r = RegisterRow(number, typeBit, created, contentId);
+    if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
+    *registered = 1;
+    return Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::RemoveRegisteredContents(uint32_t count, const uint32_t* ids, uint32_t* results) {
+    uint32_t result = 0;
+    if (!Ready(kRecRemove, __LINE__, &result)) {
+        if (m_pAviStatus != nullptr) UpdateFailure(kRecRemove, __LINE__);
+        return result;
+    }
+    auto fail = [&](uint32_t site, uint32_t code) {
+        Err(kRecRemove, site, code);
+        UpdateFailure(kRecRemove, site);
+        return code;
+    };
+    uint32_t r = PrivateReady();
+    if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
+    m_pIdCache->ResetKey();
+    for (uint32_t i = 0; i < count; ++i) results[i] = 0;
+    r = OpenUpdate();
+    if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
+    uint32_t first = Api::ER_OK;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t typeBit = 0;
+        r = m_pDcfPrvFileAcsr->GetContentType(ids[i], &typeBit);
+        if (r == 0) r = m_pDcfPrvFileAcsr->RemoveContents(1, &ids[i]);
+        if (r == 0 && typeBit == 0x10) m_pDcfPrvFileAcsr->RemoveEntry(ids[i]);
+        results[i] = ConvertErrCd(0, r);
+        if (results[i] != Api::ER_OK && first == Api::ER_OK) first = results[i];
+    }
+    if (first != Api::ER_OK) return fail(__LINE__, first);
+    return Api::ER_OK;
+}
+
+// ---- counts and lists --------------------------------------------------------------------------
+
+uint32_t avi_DscAcsr::GetContentsCountByType(uint32_t typeCombi, uint32_t* count) {
+    *count = 0;
+    uint32_t result = 0;
+    if (!Ready(kRecByType, __LINE__, &result)) return result;
+    uint32_t r = PrivateReady();
+    if (r != 0) return Err(kRecByType, __LINE__, ConvertErrCd(0, r));
+    m_pIdCache->ResetKey();
+    const uint32_t mask = AviDscConv::TypeMask(typeCombi);
+    if (mask == 0) return Api::ER_OK;
+    // The contents of each recording date of those types.
+    std::vector<uint32_t> dates(m_maxContentCount + 1);
+    uint32_t dateCount = 0;
+    r = m_pDcfPrvFileAcsr->GetDateList(mask, 0, 0, static_cast<uint32_t>(dates.size()), 0, &dateCount, dates.data());
+    if (r != 0) return Err(kRecByType, __LINE__, ConvertErrCd(0, r));
+    for (uint32_t i = 0; i < dateCount; ++i) {
+        uint32_t n = 0;
+        r = m_pDcfPrvFileAcsr->GetDateContentIds(dates[i], mask, 0, 0, 0, &n, nullptr);
+        if (r != 0) return Err(kRecByType, __LINE__, ConvertErrCd(0, r));
+        *count += n;
+    }
+    return Api::ER_OK;
+}
+
+namespace {
+
+// The list walk of a group category over the register; ids may be null with max 0.
+uint32_t dsc_group_walk(DcfPrvFileAcsr* prv, uint32_t grpCategory, uint32_t folderId, uint32_t mask,
+                        uint8_t filtering, uint32_t start, uint32_t max, uint32_t* count, uint32_t* ids) {
+    switch (grpCategory) {
+    case 0: return prv->GetDateContentIds(folderId, mask, max, start, filtering, count, ids);
+    case 1: return prv->GetFolderContentIds(folderId, mask, max, start, count, ids);
+    case 5:
+        if (max == 0) return INT_ERCD_INVALID_PARAM;
+        return prv->GetEntryContentIds(start, max, count, ids);
+    default: return INT_ERCD_INTERNAL;  // the groups of the AV index are not kept yet
+    }
+}
+
+}  // namespace
+
+uint32_t avi_DscAcsr::GetContentsCountAndId(uint32_t grpCategory, uint32_t folderId, uint32_t typeCombi,
+                                            uint32_t sysGroupBit, uint8_t filtering, uint32_t startPos,
+                                            uint32_t maxCount, uint32_t* count, uint32_t* ids) {
+    uint32_t result = 0;
+    if (!Ready(kRecCountAndId, __LINE__, &result)) return result;
+    uint32_t r = PrivateReady();
+    if (r != 0) return Err(kRecCountAndId, __LINE__, ConvertErrCd(0, r));
+    const uint32_t mask = AviDscConv::TypeMask(typeCombi);
+    if (mask == 0) return Err(kRecCountAndId, __LINE__, Api::ER_INTERNAL);
+    if ((sysGroupBit & (sysGroupBit - 1)) != 0) return Err(kRecCountAndId, __LINE__, Api::ER_INTERNAL);
+    m_pIdCache->SetApiInfo({3, typeCombi, grpCategory, sysGroupBit, filtering, 0, 0, folderId});
+    if (!m_pIdCache->IsValid()) {
+        r = dsc_group_walk(m_pDcfPrvFileAcsr, grpCategory, folderId, mask, filtering, 0, m_pIdCache->GetMaxCount(),
+                           m_pIdCache->CountRef(), m_pIdCache->Ids());
+        if (r != 0) return Err(kRecCountAndId, __LINE__, ConvertErrCd(0, r));
+        m_pIdCache->SetValid();
+    }
+    *count = ids != nullptr ? m_pIdCache->GetIdList(startPos, maxCount, ids) : 0;
+    return Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::GetContentsCount(uint32_t grpCategory, uint32_t folderId, uint32_t typeCombi,
+                                       uint32_t sysGroupBit, uint8_t filtering, uint32_t* count) {
+    uint32_t result = 0;
+    if (!Ready(kRecCount, __LINE__, &result)) return result;
+    uint32_t r = PrivateReady();
+    if (r != 0) return Err(kRecCount, __LINE__, ConvertErrCd(0, r));
+    const uint32_t mask = AviDscConv::TypeMask(typeCombi);
+    if (mask == 0) return Err(kRecCount, __LINE__, Api::ER_INTERNAL);
+    m_pIdCache->SetApiInfo({3, typeCombi, grpCategory, sysGroupBit, filtering, 0, 0, folderId});
+    if (!m_pIdCache->IsValid()) {
+        r = dsc_group_walk(m_pDcfPrvFileAcsr, grpCategory, folderId, mask, filtering, 0, m_pIdCache->GetMaxCount(),
+                           m_pIdCache->CountRef(), m_pIdCache->Ids());
+        if (r != 0) return Err(kRecCount, __LINE__, ConvertErrCd(0, r));
+        m_pIdCache->SetValid();
+    }
+    *count = m_pIdCache->Count();
+    return Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::GetDateCountAndId(uint32_t typeCombi, uint32_t sysGroupBit, uint8_t filtering,
+                                        uint32_t startDate, uint32_t endDate, uint32_t maxCount, uint32_t* count,
+                                        uint32_t* dates) {
+    uint32_t result = 0;
+    if (!Ready(kRecDateCountAndId, __LINE__, &result)) return result;
+    uint32_t r = PrivateReady();
+    if (r != 0) return Err(kRecDateCountAndId, __LINE__, ConvertErrCd(0, r));
+    const uint32_t mask = AviDscConv::TypeMask(typeCombi);
+    if (mask == 0) return Err(kRecDateCountAndId, __LINE__, Api::ER_INTERNAL);
+    m_pIdCache->SetApiInfo({1, typeCombi, 0, sysGroupBit, filtering, startDate, endDate, 0});
+    if (!m_pIdCache->IsValid()) {
+        r = m_pDcfPrvFileAcsr->GetDateList(mask, startDate, endDate, m_pIdCache->GetMaxCount(), filtering,
+                                           m_pIdCache->CountRef(), m_pIdCache->Ids());
+        if (r != 0) return Err(kRecDateCountAndId, __LINE__, ConvertErrCd(0, r));
+        m_pIdCache->SetValid();
+    }
+    *count = dates != nullptr ? m_pIdCache->GetIdList(0, maxCount, dates) : m_pIdCache->Count();
+    return Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::GetDateCount(uint32_t typeCombi, uint32_t sysGroupBit, uint8_t filtering,
+                                   uint32_t startDate, uint32_t endDate, uint32_t* count) {
+    uint32_t result = 0;
+    if (!Ready(kRecDateCount, __LINE__, &result)) return result;
+    return GetDateCountAndId(typeCombi, sysGroupBit, filtering, startDate, endDate, 0, count, nullptr);
+}
+
+// ---- attributes and look-ups -------------------------------------------------------------------
+
+uint32_t avi_DscAcsr::GetContentsAttributeList(uint32_t count, const uint32_t* ids, MPR::DscContentAttrib* attribs) {
+    for (uint32_t i = 0; i < count; ++i) attribs[i] = MPR::DscContentAttrib{};
+    uint32_t result = 0;
+    if (!Ready(kRecAttrib, __LINE__, &result)) return result;
+    uint32_t r = PrivateReady();
+    if (r != 0) return Err(kRecAttrib, __LINE__, ConvertErrCd(0, r));
+    m_pIdCache->ResetKey();
+    for (uint32_t i = 0; i < count; ++i) {
+        PrvContentAttribute a{};
+        uint8_t found = 0;
+        r = m_pDcfPrvFileAcsr->GetContentAttribute(ids[i], &a, &found);
+        if (r != 0) return Err(kRecAttrib, __LINE__, ConvertErrCd(0, r));
+        if (found == 0) return Err(kRecAttrib, __LINE__, Api::ER_BADARG);
+        if (a.typeBit != 0x01 && a.typeBit != 0x02 && a.typeBit != 0x04 && a.typeBit != 0x08 && a.typeBit != 0x10)
+            return Err(kRecAttrib, __LINE__, Api::ER_BADARG);
+        attribs[i].dcfNumberInfo.type = a.typeBit;
+        attribs[i].dcfNumberInfo.dcfNumber = a.dcfNumber;
+        AviDscConv::SecondsToLtm(a.recTime, &attribs[i].contentCreationTime);
+        // Burst-shot groups are not kept yet: every content stands alone.
+        attribs[i].burstShotInfo.burstShotGrpId = 0;
+        attribs[i].burstShotInfo.isRepresentative = 0;
+    }
+    return Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::GetDcfNumberFromContentId(uint32_t count, const uint32_t* ids, MPR::DcfNumberInfo* numbers) {
+    uint32_t result = 0;
+    if (!Ready(kRecDcfFromId, __LINE__, &result)) return result;
+    uint32_t r = PrivateReady();
+    if (r != 0) return Err(kRecDcfFromId, __LINE__, ConvertErrCd(0, r));
+    m_pIdCache->ResetKey();
+    for (uint32_t i = 0; i < count; ++i) {
+        PrvDcfNumberInfo info{};
+        r = m_pDcfPrvFileAcsr->GetDcfNumbersFromContentIds(1, &ids[i], &info);
+        if (r != 0) return Err(kRecDcfFromId, __LINE__, ConvertErrCd(0, r));
+        numbers[i].type = info.typeBit;
+        numbers[i].dcfNumber = info.dcfNumber;
+    }
+    return Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::GetContentIdFromDcfNumber(uint32_t typeCombi, uint32_t dcfNumber, uint32_t* contentId) {
+    uint32_t result = 0;
+    if (!Ready(kRecIdFromDcf, __LINE__, &result)) return result;
+    uint32_t r = PrivateReady();
+    if (r != 0) return Err(kRecIdFromDcf, __LINE__, ConvertErrCd(0, r));
+    m_pIdCache->ResetKey();
+    uint8_t found = 0;
+    uint32_t id = 0;
+    r = m_pDcfPrvFileAcsr->GetContentIdsFromDcfNumbers(1, AviDscConv::TypeMask(typeCombi), &dcfNumber, &found, &id);
+    if (r != 0) return Err(kRecIdFromDcf, __LINE__, ConvertErrCd(0, r));
+    if (found == 0) return Err(kRecIdFromDcf, __LINE__, Api::ER_BADARG);
+    *contentId = id;
+    return Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::GetContentExistBitmap(uint32_t typeCombi, uint32_t folderId, uint32_t words, uint32_t* bitmap) {
+    uint32_t result = 0;
+    if (!Ready(kRecBitmap, __LINE__, &result)) return result;
+    uint32_t r = PrivateReady();
+    if (r != 0) return Err(kRecBitmap, __LINE__, ConvertErrCd(0, r));
+    m_pIdCache->ResetKey();
+    r = m_pDcfPrvFileAcsr->GetContentExistBitmap(folderId, AviDscConv::TypeMask(typeCombi), words, bitmap);
+    return r != 0 ? Err(kRecBitmap, __LINE__, ConvertErrCd(0, r)) : Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::GetFolderAttribute(uint32_t grpCategory, uint32_t folderId, MPR::DscFolderAttrib* attrib) {
+    *attrib = MPR::DscFolderAttrib{};
+    if (grpCategory == 1) return Err(kRecFolderAttr, __LINE__, Api::ER_BADARG);
+    uint32_t result = 0;
+    if (!Ready(kRecFolderAttr, __LINE__, &result)) return result;
+    uint32_t r = PrivateReady();
+    if (r != 0) return Err(kRecFolderAttr, __LINE__, ConvertErrCd(0, r));
+    m_pIdCache->ResetKey();
+    if (grpCategory != 0) return Err(kRecFolderAttr, __LINE__, Api::ER_INTERNAL);  // groups: not kept yet
+    uint32_t seconds = 0;
+    r = m_pDcfPrvFileAcsr->GetFirstTimeOfDate(folderId, &seconds);
+    if (r != 0) return Err(kRecFolderAttr, __LINE__, ConvertErrCd(0, r));
+    AviDscConv::SecondsToLtm(seconds, &attrib->folderTime);
+    return Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::GetEntryIdFromContentId(uint32_t count, const uint32_t* ids, MPR::EntryId* entryIds) {
+    uint32_t result = 0;
+    if (!Ready(kRecEntryFromId, __LINE__, &result)) return result;
+    uint32_t r = PrivateReady();
+    if (r != 0) return Err(kRecEntryFromId, __LINE__, ConvertErrCd(0, r));
+    m_pIdCache->ResetKey();
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t group = 0, position = 0;
+        r = m_pDcfPrvFileAcsr->GetEntryIdFromContentId(ids[i], &group, &position);
+        if (r != 0) return Err(kRecEntryFromId, __LINE__, ConvertErrCd(0, r));
+        entryIds[i] = MPR::EntryId{0, group, position};
+    }
+    return Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::GetContentIdFromEntryId(uint32_t count, const MPR::EntryId* entryIds, uint32_t* ids) {
+    uint32_t result = 0;
+    if (!Ready(kRecIdFromEntry, __LINE__, &result)) return result;
+    uint32_t r = PrivateReady();
+    if (r != 0) return Err(kRecIdFromEntry, __LINE__, ConvertErrCd(0, r));
+    m_pIdCache->ResetKey();
+    for (uint32_t i = 0; i < count; ++i) {
+        r = m_pDcfPrvFileAcsr->GetContentIdFromEntryId(entryIds[i].groupId, entryIds[i].contentId, &ids[i]);
+        if (r != 0) return Err(kRecIdFromEntry, __LINE__, ConvertErrCd(0, r));
+    }
+    return Api::ER_OK;
+}

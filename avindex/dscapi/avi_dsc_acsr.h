@@ -1,0 +1,283 @@
+// The implementation behind avi_DscApi and its components: the medium status (AviStatus),
+// the backup-store parameters (AviNormalBackup), the status file "STAT0000.BIN"
+// (AviStatusFileAcsr), the id cache of the last list query (AviDscIdCache), the shared
+// conversions, and avi_DscAcsr, which owns them with the private DCF index of the medium.
+//
+// The medium's register of contents is the private DCF index (DcfPrvFileAcsr): the counts,
+// lists and look-ups read it, registrations and removals change it, FlushAVIndexFile writes
+// it inside the status file's update cycle. The AV index accessor's own index files are not
+// kept yet (its operations are not built): a disk load builds the register from the medium's
+// DCF folders ("DCIM") and movie folders ("MP_ROOT"), so that what is on the card is what
+// the index holds.
+#pragma once
+
+#include <cstdint>
+
+#include "avindex/acsr/avi_acsr.h"
+#include "avindex/dscapi/avi_dsc_api.h"
+#include "flashbackup/content/dcf_prv_file_acsr.h"
+#include "mpr/utils/mpr_util_lock.h"
+
+// ---- shared conversions ---------------------------------------------------------------------
+
+namespace AviDscConv {
+// Seconds since 1972-01-01 00:00 of a local date-time; INT_ERCD_INVALID_PARAM for a date
+// outside 1972-01-01 .. 2108-02-07 or a field out of range.
+uint32_t LtmToSeconds(const MPR::ContentTime& t, uint32_t* seconds);
+// The date-time of the seconds, time-zone difference 0.
+void SecondsToLtm(uint32_t seconds, MPR::ContentTime* t);
+// Folder x 10000 + file of an access path ("vx:/DCIM/101VXDCF/DSC00001.JPG": 1010001); 0
+// when the path does not end in a DCF folder and file name.
+uint32_t DcfNumberFromPath(const char* path);
+// The five defined bits of a type combination (0 when none is set).
+inline uint32_t TypeMask(uint32_t typeCombi) { return typeCombi & 0x1Fu; }
+}  // namespace AviDscConv
+
+// ---- medium status ----------------------------------------------------------------------------
+
+class AviStatus {
+public:
+    AviStatus() = default;
+    ~AviStatus();
+    AviStatus(const AviStatus&) = delete;
+    AviStatus& operator=(const AviStatus&) = delete;
+
+    uint32_t Init();
+    uint32_t SetDeviceType(uint32_t deviceType);
+    uint32_t GetDeviceType();
+    void SetManagedFlags(uint8_t avcHd, uint8_t m2ps, uint8_t dcf, uint8_t mp4Mpeg4, uint8_t mp4Avc);
+    uint8_t IsManaged(uint32_t type);
+    void SetTvSystem(uint32_t tvSystem);
+    uint32_t GetTvSystem();
+    void SetAviState(uint32_t state);
+    uint32_t GetAviState();
+    void SetAviStateByKind(uint32_t kind, uint32_t rescueType);
+    void ClearAviState();
+    void IncRecCount(uint32_t type);
+    void DecRecCount(uint32_t type);
+    uint32_t GetRecCount(uint32_t type);
+    void ClearRecCount();
+    // The inhibit flags of a content type (0 DCF, 1 M2PS, 2 AVCHD) with the query record's
+    // eight counts (AVCHD, M2PS, DCF, three others, AVCHD and M2PS play-list contents).
+    uint32_t GetRecInh(uint32_t type, const uint32_t query[8]);
+    uint32_t GetPlayInh(uint32_t type, const uint32_t query[8]);
+    uint32_t GetDeleteInh(uint32_t type, const uint32_t query[8]);
+
+private:
+    uint32_t Inhibit(uint32_t type, const uint32_t query[8], int which);
+    uint32_t m_deviceType = 0;
+    uint8_t m_managed[5] = {};  // DCF, M2PS, AVCHD, MP4 MPEG-4, MP4 AVC
+    uint8_t m_bManagedSet = 0;
+    uint32_t m_tvSystem = 0;
+    uint32_t m_AviState = 0;
+    uint32_t m_subState = 0;
+    uint32_t m_recCount[3] = {};  // DCF, M2PS, AVCHD
+    MprUtil_Lock* m_pLock = nullptr;
+};
+
+class AviNormalBackup {
+public:
+    uint32_t Load();
+    uint32_t GetOwnerId() const { return m_words[0]; }
+    uint32_t GetFormatTime(uint32_t deviceType) const { return Triple(0, deviceType); }
+    uint32_t GetReserveTime(uint32_t deviceType) const { return Triple(1, deviceType); }
+    uint32_t GetFormatRescueTime(uint32_t deviceType) const { return Triple(2, deviceType); }
+    uint32_t GetConsistParam1(uint32_t deviceType) const { return Triple(3, deviceType); }
+    uint32_t GetConsistParam2(uint32_t deviceType) const { return Triple(4, deviceType); }
+    uint32_t GetAvcHdRemoveTime(uint32_t deviceType) const { return Triple(5, deviceType); }
+    uint32_t GetConsistParam4(uint32_t deviceType) const { return Triple(6, deviceType); }
+    uint32_t GetReserveParam1(uint32_t deviceType) const { return Triple(7, deviceType); }
+    uint32_t GetReserveParam2(uint32_t deviceType) const { return Triple(8, deviceType); }
+    uint32_t GetRefDate(uint32_t* year, uint32_t* month, uint32_t* day) const;
+    uint32_t SetRefDate(uint32_t year, uint32_t month, uint32_t day);
+
+private:
+    uint32_t Triple(int index, uint32_t deviceType) const;
+    uint32_t m_words[31] = {};  // owner id, nine triples (other, card, flash), reference date
+};
+
+// ---- the status file ---------------------------------------------------------------------------
+
+class AviStatusFileAcsr {
+public:
+    static constexpr uint32_t kVersion = 0x00010000;
+    static constexpr uint32_t kFileSize = 20;
+
+    uint32_t SetFilePath(const char* prefix, const char* dirName, char separator);
+    void SetReadOnlyFlag(bool readOnly) { m_bReadOnly = readOnly; }
+    uint32_t GetStatus(uint32_t* status) const;
+    uint32_t GetModificationTime(uint32_t* org, uint32_t* back) const;
+    uint32_t IsValidCheckSum(bool* valid) const;
+    uint32_t ReadStatusFile(bool* hasData);
+    uint32_t IsExistStatusFile(bool* exists);
+    uint32_t DeleteStatusFile();
+    // The free space is the remaining-space record's second figure (bytes free).
+    uint32_t CreateStatusFile(uint32_t status, uint64_t freeBytes, uint32_t org, uint32_t back);
+    uint32_t SetStatus(uint32_t status, uint64_t freeBytes, uint32_t org, uint32_t back);
+    const char* GetFilePath() const { return m_filePath; }
+
+private:
+    uint32_t WriteWords(uint32_t mode);
+    uint32_t m_statusFile[5] = {};  // version, status, original time, backup time, sum
+    char m_prefix[16] = {};
+    char m_dirName[16] = {};
+    char m_separator = 0;
+    char m_filePath[64] = {};
+    bool m_bReadOnly = false;
+    CS_AviFindInfo m_findData{};
+};
+
+// ---- the id cache ------------------------------------------------------------------------------
+
+// The key of a cached list: the query it answers.
+struct AviDscApiInfo {
+    uint32_t apiCode;  // 0 other, 1 date list, 2 group categories, 3 contents list, 4 burst groups
+    uint32_t typeCombi;
+    uint32_t grpCategory;
+    uint32_t sysGroupBit;
+    uint32_t bRepresentativeFiltering;
+    uint32_t startDate;
+    uint32_t endDate;
+    uint32_t folderId;
+};
+
+class AviDscIdCache {
+public:
+    ~AviDscIdCache();
+    // The capacity; the list is dropped. INT_ERCD_MALLOC when it cannot be had.
+    uint32_t SetMaxCount(uint32_t maxCount);
+    uint32_t GetMaxCount() const { return m_maxCount; }
+    // A key other than the stored one drops the list.
+    void SetApiInfo(const AviDscApiInfo& key);
+    void ResetKey() { SetApiInfo(AviDscApiInfo{}); }
+    bool IsValid() const { return m_valid; }
+    void SetValid() { m_valid = m_ids != nullptr; }
+    uint32_t* Ids() { return m_ids; }
+    uint32_t* CountRef() { return &m_count; }
+    uint32_t Count() const { return m_count; }
+    // Copies min(max, count - start) ids from position start; the number copied.
+    uint32_t GetIdList(uint32_t start, uint32_t max, uint32_t* out) const;
+
+private:
+    AviDscApiInfo m_apiInfo{};
+    uint32_t* m_ids = nullptr;
+    uint32_t m_maxCount = 0;
+    uint32_t m_count = 0;
+    bool m_valid = false;
+};
+
+// ---- the console's instance list (at most two) --------------------------------------------------
+
+void avi_DscApi_Register(avi_DscApi* api);
+void avi_DscApi_Unregister(avi_DscApi* api);
+
+// ---- the implementation ------------------------------------------------------------------------
+
+class avi_DscAcsr {
+public:
+    avi_DscAcsr();
+    ~avi_DscAcsr();
+    avi_DscAcsr(const avi_DscAcsr&) = delete;
+    avi_DscAcsr& operator=(const avi_DscAcsr&) = delete;
+
+    // Table kind 0 (the AV index components), 1 (the flash-info accessor), 2 (the recording
+    // content controller); a code not in the table, or another kind, gives ER_INTERNAL.
+    static uint32_t ConvertErrCd(uint32_t kind, uint32_t code);
+
+    uint32_t GetObjState() const { return m_state; }
+    uint32_t Init(const DscInitParam* param);
+    uint32_t GetStatus(uint32_t* status, uint32_t* flushStatus);
+    // A failed change while an update was open (status file 1 or 3): the rescue state.
+    void EscalateAviState(uint32_t status) { m_pAviStatus->SetAviState(status == 1 ? 3 : 4); }
+
+    uint32_t DiskLoad();
+    uint32_t FlashLoad();
+    uint32_t UnloadForFormat(uint32_t formatMode);
+    uint32_t Format();
+    uint32_t NotifyUnmount();
+    uint32_t UnloadForUnmount();
+    uint32_t NotifyPullOutMedia();
+    uint32_t Detach();
+    uint32_t NotifyClearFlashInfo();
+    uint32_t NotifyFlashMountInfoUpdate();
+    uint32_t SetAvcHdTvSystem(uint32_t tvSystem);
+    void SetAviReadOnlyFlag(bool readOnly);
+    uint32_t FlushAVIndexFile(uint8_t* done);
+    uint32_t GetAviState() { return m_pAviStatus != nullptr ? m_pAviStatus->GetAviState() : 0; }
+    uint32_t GetInhInfo(uint32_t type, uint32_t inh[10]);
+    uint32_t GetFormatTime();
+    CS_AviAcsr* GetAviAcsrInstance() { return m_pAviAcsr; }
+
+    uint32_t RegisterDCFContent(const MPR::DCFContentRegistryInfo* info, const char* path,
+                                const MPR::Avi_ContentTimeInfo* times, uint32_t* contentId, bool import);
+    uint32_t RegisterMP4Content(const MPR::MP4ContentRegistryInfo* info, const char* path,
+                                const MPR::Avi_ContentTimeInfo* times, uint32_t* contentId);
+    uint32_t RegisterImportMP4Content(const MPR::Mp4ContentInfo* info, const char* path, uint8_t* registered,
+                                      uint32_t* contentId);
+    uint32_t RemoveRegisteredContents(uint32_t count, const uint32_t* ids, uint32_t* results);
+
+    uint32_t GetContentsCountByType(uint32_t typeCombi, uint32_t* count);
+    uint32_t GetContentsCount(uint32_t grpCategory, uint32_t folderId, uint32_t typeCombi, uint32_t sysGroupBit,
+                              uint8_t filtering, uint32_t* count);
+    uint32_t GetContentsCountAndId(uint32_t grpCategory, uint32_t folderId, uint32_t typeCombi, uint32_t sysGroupBit,
+                                   uint8_t filtering, uint32_t startPos, uint32_t maxCount, uint32_t* count,
+                                   uint32_t* ids);
+    uint32_t GetDateCount(uint32_t typeCombi, uint32_t sysGroupBit, uint8_t filtering, uint32_t startDate,
+                          uint32_t endDate, uint32_t* count);
+    uint32_t GetDateCountAndId(uint32_t typeCombi, uint32_t sysGroupBit, uint8_t filtering, uint32_t startDate,
+                               uint32_t endDate, uint32_t maxCount, uint32_t* count, uint32_t* dates);
+
+    uint32_t GetContentsAttributeList(uint32_t count, const uint32_t* ids, MPR::DscContentAttrib* attribs);
+    uint32_t GetDcfNumberFromContentId(uint32_t count, const uint32_t* ids, MPR::DcfNumberInfo* numbers);
+    uint32_t GetContentIdFromDcfNumber(uint32_t typeCombi, uint32_t dcfNumber, uint32_t* contentId);
+    uint32_t GetContentExistBitmap(uint32_t typeCombi, uint32_t folderId, uint32_t words, uint32_t* bitmap);
+    uint32_t GetFolderAttribute(uint32_t grpCategory, uint32_t folderId, MPR::DscFolderAttrib* attrib);
+    uint32_t GetEntryIdFromContentId(uint32_t count, const uint32_t* ids, MPR::EntryId* entryIds);
+    uint32_t GetContentIdFromEntryId(uint32_t count, const MPR::EntryId* entryIds, uint32_t* ids);
+
+    // For the monitor and the tests: the drive root the medium was last loaded from ("A:").
+    const char* GetRoot() const { return m_root; }
+
+private:
+    // An error record {site, code} of the operation's error code; gives the code back.
+    uint32_t Err(uint32_t recordCode, uint32_t site, uint32_t code);
+    bool Ready(uint32_t recordCode, uint32_t site, uint32_t* result);
+    // The drive of the prefix ("A:" as it is, a device path through its mount) and the
+    // private file and status file set up on it.
+    uint32_t PrepareMedium();
+    uint32_t RebuildFromMedium();
+    uint32_t ScanFolder(const char* top, bool movies, uint32_t* nextId);
+    uint32_t RegisterRow(uint32_t dcfNumber, uint32_t typeBit, const MPR::ContentTime& created,
+                         uint32_t* contentId);
+    uint32_t RemoveSameDcfNumberContents(uint32_t dcfNumber);
+    uint32_t OpenUpdate();  // the update bracket: status 1
+    void UpdateFailure(uint32_t recordCode, uint32_t site);
+    uint32_t WriteStatus(uint32_t status);
+    uint64_t FreeBytes();
+    void ReleaseMedium();
+    uint32_t GiveUpMedium(uint32_t recordCode, uint32_t site);
+    uint32_t PrivateReady();  // the register in use (state 2)
+
+    AviStatus* m_pAviStatus = nullptr;
+    uint32_t m_state = 0;  // 0 constructed, 1 ready, 2 failed
+    CS_AviAcsr* m_pAviAcsr = nullptr;
+    DcfPrvFileAcsr* m_pDcfPrvFileAcsr = nullptr;
+    AviDscIdCache* m_pIdCache = nullptr;
+    AviStatusFileAcsr* m_pStatusFile = nullptr;
+    AviNormalBackup* m_pNormalBackup = nullptr;
+    uint8_t m_readOnlyFlag = 0;
+    uint32_t m_maxContentCount = 0;
+    uint32_t m_maxFavoriteCount = 0;
+    uint32_t m_maxSharemarkCount = 0;
+    uint8_t m_allCopyFlag = 0;
+    uint32_t m_flushStatus = 0;
+    uint32_t m_orgModTime = 0;
+    uint32_t m_backModTime = 0;
+    uint32_t m_nextContentId = 1;
+    bool m_registerHeld = false;  // the register of the medium in use is held (a flash load may use it)
+    char m_prefix[16] = {};
+    char m_device[16] = {};
+    char m_separator = '\\';
+    char m_root[4] = {};  // the drive the private file and status file are set up on
+    PrvIdentity m_identity{};
+};

@@ -1,0 +1,539 @@
+// avi_DscApi: the public operations and their call frame.
+#include "avindex/dscapi/avi_dsc_api.h"
+
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <new>
+
+#include "avindex/dscapi/avi_dsc_acsr.h"
+#include "avindex/dscapi/avi_dsc_mon.h"
+
+namespace {
+
+using Api = avi_DscApi;
+
+uint32_t dsc_word(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
+
+void dsc_record(uint32_t code, uint32_t level, std::initializer_list<uint32_t> values) {
+    uint32_t v[15] = {};
+    uint32_t n = 0;
+    for (uint32_t x : values) {
+        if (n < 15) v[n++] = x;
+    }
+    CS_AviLog::Log(code, Api::kLogModule, level, n, v);
+}
+
+// One call of a public operation: START at construction, the input record, error and
+// output records, the closing step and END.
+class DscCall {
+public:
+    DscCall(const char* name, avi_DscAcsr* impl, uint32_t inCode, std::initializer_list<uint32_t> args)
+        : m_name(name), m_impl(impl), m_inCode(inCode) {
+        AviDscMon::CheckInit();
+        AviDscMon::PrintStart(AviDscMon::kPrefixDscIf, name);
+        uint32_t v[15] = {dsc_word(impl)};
+        uint32_t n = 1;
+        for (uint32_t x : args) {
+            if (n < 15) v[n++] = x;
+        }
+        CS_AviLog::Log(inCode, Api::kLogModule, 1, n, v);
+    }
+    // The error record (the input code + 1) {site, code}; gives the code back.
+    uint32_t Error(uint32_t site, uint32_t code) {
+        dsc_record(m_inCode + 1, 0, {site, code});
+        if ((AviDscMon::GetMonLevel() & AviDscMon::kLevelError) != 0)
+            AviDscMon::Print(AviDscMon::kPrefixDscIf, 1, "Line = %d , Error = 0x%x\n", site, code);
+        return code;
+    }
+    void Output(uint32_t code, uint32_t result, std::initializer_list<uint32_t> values) {
+        dsc_record(code, result == Api::ER_OK ? 2 : 0, values);
+    }
+    // The implementation's result: an error record when it failed.
+    uint32_t Ran(uint32_t site, uint32_t result) { return result != Api::ER_OK ? Error(site, result) : result; }
+    uint32_t Finish(uint32_t result, bool escalate, uint32_t endCode) {
+        Api::FinishCall(m_impl, result, escalate, endCode);
+        AviDscMon::PrintEnd(AviDscMon::kPrefixDscIf, m_name);
+        return result;
+    }
+    void End() { AviDscMon::PrintEnd(AviDscMon::kPrefixDscIf, m_name); }
+
+private:
+    const char* m_name;
+    avi_DscAcsr* m_impl;
+    uint32_t m_inCode;
+};
+
+struct DscResultName {
+    uint32_t code;
+    const char* name;
+};
+const DscResultName kDscResultNames[] = {
+    {Api::ER_OK, "ER_OK"},
+    {Api::ER_BADARG, "ER_BADARG"},
+    {Api::ER_INTERNAL, "ER_INTERNAL"},
+    {Api::ER_ILLEGAL_SEQUENCE, "ER_ILLEGAL_SEQUENCE"},
+    {Api::ER_KERNEL_CALL, "ER_KERNEL_CALL"},
+    {Api::ER_MALLOC, "ER_MALLOC"},
+    {Api::ER_NOT_SUPPORTED, "ER_NOT_SUPPORTED"},
+    {Api::ER_CANCELED, "ER_CANCELED"},
+    {Api::ER_AVI_FORMAT, "ER_AVI_FORMAT"},
+    {Api::ER_AVI_MEDIUM_FULL, "ER_AVI_MEDIUM_FULL"},
+    {Api::ER_AVI_TVSYSTEM_NONE, "ER_AVI_TVSYSTEM_NONE"},
+    {Api::ER_AVI_SAME_NAME_EXIST, "ER_AVI_SAME_NAME_EXIST"},
+    {Api::ER_CANNOT_CREATE, "ER_CANNOT_CREATE"},
+    {Api::ER_FAILED, "ER_FAILED"},
+    {Api::ER_DRIVE, "ER_DRIVE"},
+    {Api::ER_MEDIUM, "ER_MEDIUM"},
+    {Api::ER_ACCESS, "ER_ACCESS"},
+    {Api::ER_UNRECOGNIZED, "ER_UNRECOGNIZED"},
+    {Api::ER_DISC_CORRUPT, "ER_DISC_CORRUPT"},
+    {Api::ER_WRITE_VERIFY_ERROR, "ER_WRITE_VERIFY_ERROR"},
+    {Api::ER_NO_MEDIUM, "ER_NO_MEDIUM"},
+};
+
+// The implementation, or ER_INTERNAL through *result when there is none.
+bool dsc_has(avi_DscAcsr* impl, uint32_t* result) {
+    if (impl != nullptr) return true;
+    *result = Api::ER_INTERNAL;
+    return false;
+}
+
+}  // namespace
+
+const char* avi_DscApi::ResultName(uint32_t code) {
+    for (const DscResultName& r : kDscResultNames) {
+        if (r.code == code) return r.name;
+    }
+    return "UNKNOWN";
+}
+
+avi_DscApi::~avi_DscApi() {
+    avi_DscApi_Unregister(this);
+    delete mp_impl;
+}
+
+uint32_t avi_DscApi::FinishCall(avi_DscAcsr* impl, uint32_t result, bool escalate, uint32_t endCode) {
+    uint32_t status = 0xFFFFFFFF, flushStatus = 0xFFFFFFFF;
+    uint32_t value = result;
+    if (impl != nullptr) {
+        uint32_t r = impl->GetStatus(&status, &flushStatus);
+        if (r != ER_OK) {
+            dsc_record(21104, 0, {__LINE__, r});
+            if (result == ER_OK) value = r;
+        }
+    }
+    if (escalate && value >= 2 && value <= 0x7FFFFFFF && value != ER_AVI_FORMAT && (status == 1 || status == 3)) {
+        // An update was open on the medium: its index can no longer be trusted.
+        impl->EscalateAviState(status);
+        value = ER_AVI_FORMAT;
+    }
+    dsc_record(endCode, result == ER_OK ? 2 : 0, {value, result, status, flushStatus, kIfVersion});
+    return result;
+}
+
+uint32_t avi_DscApi::InitAviAcsrMgr() {
+    AviDscMon::CheckInit();
+    dsc_record(20492, 1, {0});
+    return ER_OK;
+}
+
+uint32_t avi_DscApi::Init(const DscInitParam* param) {
+    AviDscMon::CheckInit();
+    avi_DscApi_Register(this);  // whatever the result
+    if (param == nullptr) {
+        dsc_record(20488, 1, {dsc_word(mp_impl), 0, 0, 0, 0, 0});
+        dsc_record(20490, 0, {__LINE__, ER_BADARG});
+        return ER_BADARG;
+    }
+    if (mp_impl != nullptr) {
+        dsc_record(20490, 0, {__LINE__, ER_INTERNAL});
+        return ER_INTERNAL;
+    }
+    dsc_record(20488, 1, {dsc_word(mp_impl), static_cast<uint32_t>(param->separator), 0, param->deviceType,
+                          param->maxContCount});
+    CS_AviLog::LogText(20489, kLogModule, 1, param->prefix);
+    mp_impl = new (std::nothrow) avi_DscAcsr();
+    if (mp_impl == nullptr) {
+        dsc_record(20490, 0, {__LINE__, ER_MALLOC});
+        return ER_MALLOC;
+    }
+    if (mp_impl->GetObjState() == 2) {
+        dsc_record(20490, 0, {__LINE__, ER_MALLOC});
+        delete mp_impl;
+        mp_impl = nullptr;
+        return ER_MALLOC;
+    }
+    uint32_t r = mp_impl->Init(param);
+    if (r != ER_OK) {
+        dsc_record(20490, 0, {__LINE__, r});
+        return r;
+    }
+    FinishCall(mp_impl, ER_OK, false, 20491);
+    return ER_OK;
+}
+
+// ---- the medium ----------------------------------------------------------------------------------
+
+// An operation without arguments: input, implementation, END.
+#define DSC_PLAIN(NAME, IN, END)                                      \
+    uint32_t avi_DscApi::NAME() {                                     \
+        DscCall call(#NAME, mp_impl, IN, {});                         \
+        uint32_t result = ER_OK;                                      \
+        if (dsc_has(mp_impl, &result)) result = mp_impl->NAME();      \
+        return call.Finish(call.Ran(__LINE__, result), false, END);   \
+    }
+DSC_PLAIN(DiskLoad, 20739, 20741)
+DSC_PLAIN(FlashLoad, 20736, 20738)
+DSC_PLAIN(Format, 20727, 20729)
+DSC_PLAIN(NotifyUnmount, 20733, 20735)
+DSC_PLAIN(UnloadForUnmount, 20730, 20732)
+DSC_PLAIN(NotifyPullOutMedia, 20761, 20763)
+DSC_PLAIN(Detach, 20758, 20760)
+DSC_PLAIN(NotifyClearFlashInfo, 20755, 20757)
+DSC_PLAIN(NotifyFlashMountInfoUpdate, 20752, 20754)
+#undef DSC_PLAIN
+
+uint32_t avi_DscApi::UnloadForFormat(uint32_t formatMode) {
+    DscCall call("UnloadForFormat", mp_impl, 20724, {formatMode});
+    uint32_t result = ER_OK;
+    if (dsc_has(mp_impl, &result)) result = mp_impl->UnloadForFormat(formatMode);
+    return call.Finish(call.Ran(__LINE__, result), false, 20726);
+}
+
+uint32_t avi_DscApi::SetAvcHdTvSystem(uint32_t tvSystem) {
+    DscCall call("SetAvcHdTvSystem", mp_impl, 20749, {tvSystem});
+    uint32_t result = ER_OK;
+    if (dsc_has(mp_impl, &result)) result = mp_impl->SetAvcHdTvSystem(tvSystem);
+    return call.Finish(call.Ran(__LINE__, result), false, 20751);
+}
+
+void avi_DscApi::SetAviReadOnlyFlag(bool readOnly) {
+    DscCall call("SetAviReadOnlyFlag", mp_impl, 20742, {readOnly ? 1u : 0u});
+    if (mp_impl != nullptr) mp_impl->SetAviReadOnlyFlag(readOnly);
+    dsc_record(20744, 1, {dsc_word(mp_impl)});
+    call.End();
+}
+
+uint32_t avi_DscApi::FlushAVIndexFile(uint8_t* done) {
+    AviDscMon::CheckInit();
+    AviDscMon::PrintStart(AviDscMon::kPrefixDscIf, "FlushAVIndexFile");
+    uint32_t result = ER_OK;
+    if (mp_impl == nullptr || done == nullptr) {
+        dsc_record(20508, 1, {dsc_word(mp_impl), dsc_word(done), 0xFFFFFFFF, kIfVersion});
+        dsc_record(20509, 0, {289, ER_BADARG});
+        result = ER_BADARG;
+    } else {
+        uint32_t status = 0, step = 0xFFFFFFFF;
+        uint32_t r = mp_impl->GetStatus(&status, &step);
+        dsc_record(20508, 1, {dsc_word(mp_impl), dsc_word(done), step, kIfVersion});
+        if (r != ER_OK) {
+            dsc_record(20509, 0, {304, r});
+            result = r;
+        } else {
+            result = mp_impl->FlushAVIndexFile(done);
+            if (result != ER_OK) dsc_record(20509, 0, {325, result});
+            dsc_record(20511, result == ER_OK ? 2 : 0, {*done});
+        }
+    }
+    FinishCall(mp_impl, result, false, 20512);
+    AviDscMon::PrintEnd(AviDscMon::kPrefixDscIf, "FlushAVIndexFile");
+    return result;
+}
+
+uint32_t avi_DscApi::GetAviState() {
+    DscCall call("GetAviState", mp_impl, 20871, {});
+    uint32_t state = mp_impl != nullptr ? mp_impl->GetAviState() : 0;
+    dsc_record(20872, 2, {state});
+    call.Finish(ER_OK, false, 20873);
+    return state;
+}
+
+uint32_t avi_DscApi::GetInhInfo(uint32_t type, uint32_t inh[10]) {
+    DscCall call("GetInhInfo", mp_impl, 20867, {type, dsc_word(inh)});
+    uint32_t result = ER_OK;
+    if (inh == nullptr) {
+        result = call.Error(6497, ER_BADARG);
+    } else if (dsc_has(mp_impl, &result)) {
+        result = mp_impl->GetInhInfo(type, inh);
+        if (result != ER_OK) call.Error(6511, result);
+        else call.Output(20869, result, {inh[0], inh[1], inh[2], inh[3], inh[4], inh[5], inh[6], inh[7], inh[8], inh[9]});
+    }
+    return call.Finish(result, false, 20870);
+}
+
+uint32_t avi_DscApi::GetFormatTime() {
+    DscCall call("GetFormatTime", mp_impl, 20863, {});
+    uint32_t time = mp_impl != nullptr ? mp_impl->GetFormatTime() : 0;
+    call.Output(20865, ER_OK, {time});
+    call.Finish(ER_OK, false, 20866);
+    return time;
+}
+
+CS_AviAcsr* avi_DscApi::GetAviAcsrInstance() {
+    dsc_record(20861, 1, {dsc_word(mp_impl)});
+    CS_AviAcsr* acsr = mp_impl != nullptr ? mp_impl->GetAviAcsrInstance() : nullptr;
+    dsc_record(20862, 1, {dsc_word(mp_impl)});
+    return acsr;
+}
+
+// ---- registration and removal ------------------------------------------------------------------
+
+namespace {
+
+// The path in pieces of 20 characters as text records.
+void dsc_path_records(uint32_t firstCode, const char* path) {
+    if (path == nullptr) return;
+    size_t n = std::strlen(path);
+    for (size_t piece = 0; piece < 3 && (piece == 0 || n > piece * 20); ++piece) {
+        char text[21] = {};
+        if (n > piece * 20) std::memcpy(text, path + piece * 20, n - piece * 20 < 20 ? n - piece * 20 : 20);
+        CS_AviLog::LogText(firstCode + static_cast<uint32_t>(piece), Api::kLogModule, 1, text);
+    }
+}
+
+uint32_t dsc_time_word(const MPR::ContentTime& t) {
+    return static_cast<uint32_t>(t.year) << 16 | static_cast<uint32_t>(t.month) << 8 | t.day;
+}
+
+}  // namespace
+
+uint32_t avi_DscApi::RegisterDCFContent(const MPR::DCFContentRegistryInfo* info, const char* path,
+                                        const MPR::Avi_ContentTimeInfo* times, uint32_t* contentId) {
+    DscCall call("RegisterDCFContent", mp_impl, 20519,
+                 {dsc_word(info), dsc_word(path), dsc_word(times), dsc_word(contentId)});
+    dsc_path_records(20520, path);
+    if (times != nullptr) dsc_record(20523, 1, {dsc_time_word(times->contentCreationTime)});
+    uint32_t result = ER_OK;
+    if (info == nullptr || path == nullptr || times == nullptr || contentId == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else if (dsc_has(mp_impl, &result)) {
+        result = call.Ran(__LINE__, mp_impl->RegisterDCFContent(info, path, times, contentId, false));
+        if (result == ER_OK) call.Output(20526, result, {*contentId});
+    }
+    return call.Finish(result, true, 20527);
+}
+
+uint32_t avi_DscApi::RegisterImportDCFContent(const MPR::DCFContentRegistryInfo* info, const char* path,
+                                              const MPR::Avi_ContentTimeInfo* times, uint32_t* contentId) {
+    DscCall call("RegisterImportDCFContent", mp_impl, 20528,
+                 {dsc_word(info), dsc_word(path), dsc_word(times), dsc_word(contentId)});
+    dsc_path_records(20529, path);
+    if (times != nullptr) dsc_record(20532, 1, {dsc_time_word(times->contentCreationTime)});
+    uint32_t result = ER_OK;
+    if (info == nullptr || path == nullptr || times == nullptr || contentId == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else if (dsc_has(mp_impl, &result)) {
+        result = call.Ran(__LINE__, mp_impl->RegisterDCFContent(info, path, times, contentId, true));
+        if (result == ER_OK) call.Output(20535, result, {*contentId});
+    }
+    return call.Finish(result, true, 20536);
+}
+
+uint32_t avi_DscApi::RegisterMP4Content(const MPR::MP4ContentRegistryInfo* info, const char* path,
+                                        const MPR::Avi_ContentTimeInfo* times, uint32_t* contentId) {
+    DscCall call("RegisterMP4Content", mp_impl, 20545,
+                 {dsc_word(info), dsc_word(path), dsc_word(times), dsc_word(contentId)});
+    if (info != nullptr)
+        dsc_record(20546, 1, {info->tvSystem, info->definitionInfo, info->quality, info->audioType, info->videoType,
+                              info->aspectInfo, info->durationTime});
+    dsc_path_records(20547, path);
+    uint32_t result = ER_OK;
+    if (info == nullptr || path == nullptr || times == nullptr || contentId == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else if (dsc_has(mp_impl, &result)) {
+        result = call.Ran(__LINE__, mp_impl->RegisterMP4Content(info, path, times, contentId));
+        if (result == ER_OK) call.Output(20552, result, {*contentId});
+    }
+    return call.Finish(result, true, 20553);
+}
+
+uint32_t avi_DscApi::RegisterImportMP4Content(const MPR::Mp4ContentInfo* info, const char* path, uint8_t* registered,
+                                              uint32_t* contentId) {
+    DscCall call("RegisterImportMP4Content", mp_impl, 20554,
+                 {dsc_word(info), dsc_word(path), dsc_word(registered), dsc_word(contentId)});
+    dsc_path_records(20558, path);
+    uint32_t result = ER_OK;
+    if (info == nullptr || path == nullptr || registered == nullptr || contentId == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else if (dsc_has(mp_impl, &result)) {
+        result = call.Ran(__LINE__, mp_impl->RegisterImportMP4Content(info, path, registered, contentId));
+        if (result == ER_OK) call.Output(20563, result, {*registered, *registered != 0 ? *contentId : 0});
+    }
+    return call.Finish(result, true, 20564);
+}
+
+uint32_t avi_DscApi::RemoveRegisteredContents(uint32_t count, const uint32_t* ids, uint32_t* results) {
+    DscCall call("RemoveRegisteredContents", mp_impl, 20565, {count, dsc_word(ids), dsc_word(results)});
+    uint32_t result = ER_OK;
+    if (ids == nullptr || results == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else if (dsc_has(mp_impl, &result)) {
+        dsc_record(20566, 1, {count > 0 ? ids[0] : 0, count > 1 ? ids[1] : 0, count > 2 ? ids[2] : 0});
+        result = call.Ran(__LINE__, mp_impl->RemoveRegisteredContents(count, ids, results));
+        call.Output(20569, result, {count > 0 ? results[0] : 0, count > 1 ? results[1] : 0});
+    }
+    return call.Finish(result, true, 20570);
+}
+
+// ---- counts and lists --------------------------------------------------------------------------
+
+uint32_t avi_DscApi::GetContentsCountByType(uint32_t typeCombi, uint32_t* count) {
+    DscCall call("GetContentsCountByType", mp_impl, 20622, {typeCombi, dsc_word(count)});
+    uint32_t result = ER_OK;
+    if (count == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else if (dsc_has(mp_impl, &result)) {
+        result = call.Ran(__LINE__, mp_impl->GetContentsCountByType(typeCombi, count));
+        call.Output(20624, result, {*count});
+    }
+    return call.Finish(result, true, 20625);
+}
+
+uint32_t avi_DscApi::GetContentsCount(uint32_t grpCategory, uint32_t folderId, uint32_t typeCombi,
+                                      uint32_t sysGroupBit, uint8_t filtering, uint32_t* count) {
+    DscCall call("GetContentsCount", mp_impl, 20647,
+                 {grpCategory, folderId, typeCombi, sysGroupBit, filtering, dsc_word(count)});
+    uint32_t result = ER_OK;
+    if (count == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else if (dsc_has(mp_impl, &result)) {
+        result = call.Ran(__LINE__,
+                          mp_impl->GetContentsCount(grpCategory, folderId, typeCombi, sysGroupBit, filtering, count));
+        if (result == ER_OK) call.Output(20649, result, {*count});
+    }
+    return call.Finish(result, true, 20650);
+}
+
+uint32_t avi_DscApi::GetContentsCountAndId(uint32_t grpCategory, uint32_t folderId, uint32_t typeCombi,
+                                           uint32_t sysGroupBit, uint8_t filtering, uint32_t startPos,
+                                           uint32_t maxCount, uint32_t* count, uint32_t* ids) {
+    DscCall call("GetContentsCountAndId", mp_impl, 20651,
+                 {grpCategory, folderId, typeCombi, sysGroupBit, filtering, startPos, maxCount});
+    uint32_t result = ER_OK;
+    if (count == nullptr || ids == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else if (dsc_has(mp_impl, &result)) {
+        result = call.Ran(__LINE__, mp_impl->GetContentsCountAndId(grpCategory, folderId, typeCombi, sysGroupBit,
+                                                                   filtering, startPos, maxCount, count, ids));
+        if (result == ER_OK) call.Output(20653, result, {*count, *count > 0 ? ids[0] : 0, *count > 1 ? ids[1] : 0});
+    }
+    return call.Finish(result, true, 20654);
+}
+
+uint32_t avi_DscApi::GetDateCount(uint32_t typeCombi, uint32_t sysGroupBit, uint8_t filtering, uint32_t startDate,
+                                  uint32_t endDate, uint32_t* count) {
+    DscCall call("GetDateCount", mp_impl, 20606, {typeCombi, sysGroupBit, filtering, startDate, endDate});
+    uint32_t result = ER_OK;
+    if (count == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else if (dsc_has(mp_impl, &result)) {
+        result = call.Ran(__LINE__, mp_impl->GetDateCount(typeCombi, sysGroupBit, filtering, startDate, endDate, count));
+        if (result == ER_OK) call.Output(20608, result, {*count});
+    }
+    return call.Finish(result, true, 20609);
+}
+
+uint32_t avi_DscApi::GetDateCountAndId(uint32_t typeCombi, uint32_t sysGroupBit, uint8_t filtering,
+                                       uint32_t startDate, uint32_t endDate, uint32_t maxCount, uint32_t* count,
+                                       uint32_t* dates) {
+    DscCall call("GetDateCountAndId", mp_impl, 20610,
+                 {typeCombi, sysGroupBit, filtering, startDate, endDate, maxCount, kIfVersion});
+    uint32_t result = ER_OK;
+    if (count == nullptr || dates == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else if (dsc_has(mp_impl, &result)) {
+        result = call.Ran(__LINE__, mp_impl->GetDateCountAndId(typeCombi, sysGroupBit, filtering, startDate, endDate,
+                                                               maxCount, count, dates));
+        if (result == ER_OK) call.Output(20612, result, {*count, *count > 0 ? dates[0] : 0});
+    }
+    return call.Finish(result, true, 20613);
+}
+
+// ---- attributes and look-ups -------------------------------------------------------------------
+
+uint32_t avi_DscApi::GetContentsAttributeList(uint32_t count, const uint32_t* ids, MPR::DscContentAttrib* attribs) {
+    DscCall call("GetContentsAttributeList", mp_impl, 20655, {count, dsc_word(ids), dsc_word(attribs)});
+    uint32_t result = ER_OK;
+    if (ids == nullptr || attribs == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else if (dsc_has(mp_impl, &result)) {
+        result = call.Ran(__LINE__, mp_impl->GetContentsAttributeList(count, ids, attribs));
+        if (count > 0)
+            call.Output(20657, result, {attribs[0].dcfNumberInfo.type, attribs[0].dcfNumberInfo.dcfNumber});
+    }
+    return call.Finish(result, true, 20661);
+}
+
+uint32_t avi_DscApi::GetDcfNumberFromContentId(uint32_t count, const uint32_t* ids, MPR::DcfNumberInfo* numbers) {
+    DscCall call("GetDcfNumberFromContentId", mp_impl, 20686, {count, dsc_word(ids), dsc_word(numbers)});
+    uint32_t result = ER_OK;
+    if (ids == nullptr || numbers == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else if (dsc_has(mp_impl, &result)) {
+        result = call.Ran(__LINE__, mp_impl->GetDcfNumberFromContentId(count, ids, numbers));
+        if (result == ER_OK && count > 0) call.Output(20689, result, {numbers[0].type, numbers[0].dcfNumber});
+    }
+    return call.Finish(result, true, 20690);
+}
+
+uint32_t avi_DscApi::GetContentIdFromDcfNumber(uint32_t typeCombi, uint32_t dcfNumber, uint32_t* contentId) {
+    DscCall call("GetContentIdFromDcfNumber", mp_impl, 20691, {typeCombi, dcfNumber, dsc_word(contentId)});
+    uint32_t result = ER_OK;
+    if (contentId == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else if (dsc_has(mp_impl, &result)) {
+        result = call.Ran(__LINE__, mp_impl->GetContentIdFromDcfNumber(typeCombi, dcfNumber, contentId));
+        if (result == ER_OK) call.Output(20693, result, {*contentId});
+    }
+    return call.Finish(result, true, 20694);
+}
+
+uint32_t avi_DscApi::GetContentExistBitmap(uint32_t typeCombi, uint32_t folderId, uint32_t words, uint32_t* bitmap) {
+    DscCall call("GetContentExistBitmap", mp_impl, 20635, {typeCombi, folderId, words, dsc_word(bitmap)});
+    uint32_t result = ER_OK;
+    if (bitmap == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else if (dsc_has(mp_impl, &result)) {
+        result = call.Ran(__LINE__, mp_impl->GetContentExistBitmap(typeCombi, folderId, words, bitmap));
+        if (result == ER_OK && words > 0) call.Output(20637, result, {bitmap[0]});
+    }
+    return call.Finish(result, true, 20638);
+}
+
+uint32_t avi_DscApi::GetFolderAttribute(uint32_t grpCategory, uint32_t folderId, MPR::DscFolderAttrib* attrib) {
+    DscCall call("GetFolderAttribute", mp_impl, 20630, {grpCategory, folderId, dsc_word(attrib)});
+    uint32_t result = ER_OK;
+    if (attrib == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else if (dsc_has(mp_impl, &result)) {
+        result = call.Ran(__LINE__, mp_impl->GetFolderAttribute(grpCategory, folderId, attrib));
+        if (result == ER_OK) call.Output(20632, result, {dsc_time_word(attrib->folderTime)});
+    }
+    return call.Finish(result, true, 20634);
+}
+
+uint32_t avi_DscApi::GetEntryIdFromContentId(uint32_t count, const uint32_t* ids, MPR::EntryId* entryIds) {
+    DscCall call("GetEntryIdFromContentId", mp_impl, 20708, {count, ids != nullptr && count > 0 ? ids[0] : 0});
+    uint32_t result = ER_OK;
+    if (ids == nullptr || entryIds == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else if (dsc_has(mp_impl, &result)) {
+        result = call.Ran(__LINE__, mp_impl->GetEntryIdFromContentId(count, ids, entryIds));
+        if (result == ER_OK && count > 0)
+            call.Output(20710, result, {entryIds[0].entryType, entryIds[0].groupId, entryIds[0].contentId});
+    }
+    return call.Finish(result, true, 20711);
+}
+
+uint32_t avi_DscApi::GetContentIdFromEntryId(uint32_t count, const MPR::EntryId* entryIds, uint32_t* ids) {
+    DscCall call("GetContentIdFromEntryId", mp_impl, 20704, {count, dsc_word(entryIds)});
+    uint32_t result = ER_OK;
+    if (ids == nullptr || entryIds == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else if (dsc_has(mp_impl, &result)) {
+        result = call.Ran(__LINE__, mp_impl->GetContentIdFromEntryId(count, entryIds, ids));
+        if (result == ER_OK && count > 0) call.Output(20706, result, {ids[0]});
+    }
+    return call.Finish(result, true, 20707);
+}

@@ -1,0 +1,134 @@
+// avi_DscApi: the still-camera AV-index API of one medium (the memory card or the internal
+// flash), as its media manager reaches it through its control object: loading, formatting,
+// flushing and giving up the medium's index, registering and removing stills and movies,
+// and the counts, lists and look-ups the playback side asks. Every public operation passes
+// one call frame: the START line, the input record, the argument check, the implementation
+// (avi_DscAcsr), the output record, the closing step FinishCall and the END line.
+//
+// The records are the media core's (MPR::), which carry the fields of the AV index's own in
+// the same order. Results are the ER_* codes below.
+#pragma once
+
+#include <cstdint>
+
+#include "mpr/mprif/mpr_core_types.h"
+
+class avi_DscAcsr;
+class CS_AviAcsr;
+
+// The creation parameters of one medium's API.
+struct DscInitParam {
+    char prefix[16];        // the access paths' prefix of the medium ("vx:")
+    char separator;         // the path separator
+    uint32_t deviceType;    // 3 memory card, 5 internal flash
+    uint32_t maxContCount;  // contents at most (and the id cache's capacity)
+    uint32_t maxFavCount;   // favourite groups, at most 6
+    uint32_t maxShareCount; // share-mark groups, at most 6
+    uint32_t mainTvSystem;  // 0 NTSC, 1 PAL
+    uint8_t contentFlags[5];  // AVCHD, M2PS, DCF, MP4 MPEG-4, MP4 AVC managed (1, 0, 1, 1, 1)
+    // The host's way to the medium's files: the device whose drive the file system mounts
+    // ("/dev/vx"); empty when the prefix names the drive or the device itself. Access paths
+    // that begin with the prefix are the medium's paths behind it.
+    char device[16];
+};
+
+class avi_DscApi {
+public:
+    static constexpr uint32_t ER_OK = 0;
+    static constexpr uint32_t ER_BADARG = 1;
+    static constexpr uint32_t ER_INTERNAL = 0x32000002;
+    static constexpr uint32_t ER_ILLEGAL_SEQUENCE = 0x32000003;
+    static constexpr uint32_t ER_KERNEL_CALL = 0x32000004;
+    static constexpr uint32_t ER_MALLOC = 0x32000005;
+    static constexpr uint32_t ER_NOT_SUPPORTED = 0x32000006;
+    static constexpr uint32_t ER_CANCELED = 0x32100001;
+    static constexpr uint32_t ER_AVI_FORMAT = 0x32200001;
+    static constexpr uint32_t ER_AVI_MEDIUM_FULL = 0x32200002;
+    static constexpr uint32_t ER_AVI_TVSYSTEM_NONE = 0x32200003;
+    static constexpr uint32_t ER_AVI_SAME_NAME_EXIST = 0x32200004;
+    static constexpr uint32_t ER_CANNOT_CREATE = 0x32200005;
+    static constexpr uint32_t ER_FAILED = 0x32400001;
+    static constexpr uint32_t ER_DRIVE = 0x32400002;
+    static constexpr uint32_t ER_MEDIUM = 0x32400003;
+    static constexpr uint32_t ER_ACCESS = 0x32400004;
+    static constexpr uint32_t ER_UNRECOGNIZED = 0x32400005;
+    static constexpr uint32_t ER_DISC_CORRUPT = 0x32400006;
+    static constexpr uint32_t ER_WRITE_VERIFY_ERROR = 0x32400007;
+    static constexpr uint32_t ER_NO_MEDIUM = 0x32400008;
+    // The interface version: the fifth value of every END record.
+    static constexpr uint32_t kIfVersion = 910230100;
+    // The binary log's module of this API.
+    static constexpr uint32_t kLogModule = 205;
+
+    avi_DscApi() = default;
+    ~avi_DscApi();
+    avi_DscApi(const avi_DscApi&) = delete;
+    avi_DscApi& operator=(const avi_DscApi&) = delete;
+
+    // The name of a result code ("ER_AVI_FORMAT"); "UNKNOWN" for another value.
+    static const char* ResultName(uint32_t code);
+
+    uint32_t Init(const DscInitParam* param);
+    // Once per process (the media core's start).
+    static uint32_t InitAviAcsrMgr();
+
+    // ---- the medium ----
+    uint32_t DiskLoad();
+    uint32_t FlashLoad();
+    uint32_t UnloadForFormat(uint32_t formatMode);
+    uint32_t Format();
+    uint32_t NotifyUnmount();
+    uint32_t UnloadForUnmount();
+    uint32_t NotifyPullOutMedia();
+    uint32_t Detach();
+    uint32_t NotifyClearFlashInfo();
+    uint32_t NotifyFlashMountInfoUpdate();
+    uint32_t SetAvcHdTvSystem(uint32_t tvSystem);
+    void SetAviReadOnlyFlag(bool readOnly);
+    uint32_t FlushAVIndexFile(uint8_t* done);
+    uint32_t GetAviState();
+    uint32_t GetInhInfo(uint32_t type, uint32_t inh[10]);
+    uint32_t GetFormatTime();
+    CS_AviAcsr* GetAviAcsrInstance();
+
+    // ---- registration and removal ----
+    uint32_t RegisterDCFContent(const MPR::DCFContentRegistryInfo* info, const char* path,
+                                const MPR::Avi_ContentTimeInfo* times, uint32_t* contentId);
+    uint32_t RegisterImportDCFContent(const MPR::DCFContentRegistryInfo* info, const char* path,
+                                      const MPR::Avi_ContentTimeInfo* times, uint32_t* contentId);
+    uint32_t RegisterMP4Content(const MPR::MP4ContentRegistryInfo* info, const char* path,
+                                const MPR::Avi_ContentTimeInfo* times, uint32_t* contentId);
+    uint32_t RegisterImportMP4Content(const MPR::Mp4ContentInfo* info, const char* path, uint8_t* registered,
+                                      uint32_t* contentId);
+    uint32_t RemoveRegisteredContents(uint32_t count, const uint32_t* ids, uint32_t* results);
+
+    // ---- counts and lists ----
+    uint32_t GetContentsCountByType(uint32_t typeCombi, uint32_t* count);
+    uint32_t GetContentsCount(uint32_t grpCategory, uint32_t folderId, uint32_t typeCombi, uint32_t sysGroupBit,
+                              uint8_t filtering, uint32_t* count);
+    uint32_t GetContentsCountAndId(uint32_t grpCategory, uint32_t folderId, uint32_t typeCombi, uint32_t sysGroupBit,
+                                   uint8_t filtering, uint32_t startPos, uint32_t maxCount, uint32_t* count,
+                                   uint32_t* ids);
+    uint32_t GetDateCount(uint32_t typeCombi, uint32_t sysGroupBit, uint8_t filtering, uint32_t startDate,
+                          uint32_t endDate, uint32_t* count);
+    uint32_t GetDateCountAndId(uint32_t typeCombi, uint32_t sysGroupBit, uint8_t filtering, uint32_t startDate,
+                               uint32_t endDate, uint32_t maxCount, uint32_t* count, uint32_t* dates);
+
+    // ---- attributes and look-ups ----
+    uint32_t GetContentsAttributeList(uint32_t count, const uint32_t* ids, MPR::DscContentAttrib* attribs);
+    uint32_t GetDcfNumberFromContentId(uint32_t count, const uint32_t* ids, MPR::DcfNumberInfo* numbers);
+    uint32_t GetContentIdFromDcfNumber(uint32_t typeCombi, uint32_t dcfNumber, uint32_t* contentId);
+    uint32_t GetContentExistBitmap(uint32_t typeCombi, uint32_t folderId, uint32_t words, uint32_t* bitmap);
+    uint32_t GetFolderAttribute(uint32_t grpCategory, uint32_t folderId, MPR::DscFolderAttrib* attrib);
+    uint32_t GetEntryIdFromContentId(uint32_t count, const uint32_t* ids, MPR::EntryId* entryIds);
+    uint32_t GetContentIdFromEntryId(uint32_t count, const MPR::EntryId* entryIds, uint32_t* ids);
+
+    // The closing step of every operation: the END record (with escalation of a failed
+    // changing call into a format error when the status file says an update was open).
+    static uint32_t FinishCall(avi_DscAcsr* impl, uint32_t result, bool escalate, uint32_t endCode);
+
+    avi_DscAcsr* GetImpl() const { return mp_impl; }
+
+private:
+    avi_DscAcsr* mp_impl = nullptr;
+};

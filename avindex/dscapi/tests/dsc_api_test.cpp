@@ -1,0 +1,528 @@
+// The still-camera AV-index API through its public operations: creation and its refusals,
+// the result conversions, the medium status and status file, and a card made by mkfs.fat
+// with stills and movies: the load that registers them, the counts, date and content lists
+// the playback side pages through, the look-ups, a registration with its flush cycle and a
+// removal, checked on the image with mtools and fsck.fat.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "avindex/dscapi/avi_dsc_acsr.h"
+#include "avindex/dscapi/avi_dsc_api.h"
+#include "avindex/dscapi/avi_dsc_mon.h"
+#include "fs/fsys/fsys.h"
+#include "fs/fsys/tests/fsys_fixture.h"
+#include "mpr/utils/mon_lib.h"
+
+namespace dsc_api_test {
+
+using Api = avi_DscApi;
+
+DscInitParam Param(const char* prefix, uint32_t deviceType = 3) {
+    DscInitParam p{};
+    std::snprintf(p.prefix, sizeof p.prefix, "%s", prefix);
+    p.separator = '\\';
+    p.deviceType = deviceType;
+    p.maxContCount = 40000;
+    p.mainTvSystem = 0;
+    const uint8_t flags[5] = {1, 0, 1, 1, 1};
+    std::memcpy(p.contentFlags, flags, 5);
+    return p;
+}
+
+MPR::ContentTime Ltm(uint16_t y, uint8_t mo, uint8_t d, uint8_t h = 0, uint8_t mi = 0, uint8_t s = 0) {
+    return MPR::ContentTime{0, y, mo, d, h, mi, s};
+}
+
+TEST(DscApiObjects, InitRefusesMissingAndOutOfRangeParameters) {
+    {
+        Api api;
+        EXPECT_EQ(api.Init(nullptr), Api::ER_BADARG);
+        EXPECT_EQ(api.GetImpl(), nullptr);
+        EXPECT_EQ(api.DiskLoad(), Api::ER_INTERNAL);
+    }
+    {
+        Api api;
+        DscInitParam p = Param("A:");
+        p.maxFavCount = 7;
+        EXPECT_EQ(api.Init(&p), Api::ER_INTERNAL);
+        ASSERT_NE(api.GetImpl(), nullptr);  // kept, failed
+        EXPECT_EQ(api.DiskLoad(), Api::ER_INTERNAL);
+        uint32_t count = 5;
+        EXPECT_EQ(api.GetContentsCountByType(0x1F, &count), Api::ER_INTERNAL);
+        EXPECT_EQ(count, 0u);
+        EXPECT_EQ(api.GetFormatTime(), 0u);
+    }
+    {
+        Api api;
+        DscInitParam p = Param("A:", 4);
+        EXPECT_EQ(api.Init(&p), Api::ER_BADARG);
+    }
+    {
+        Api api;
+        DscInitParam p = Param("A:");
+        p.mainTvSystem = 2;
+        EXPECT_EQ(api.Init(&p), Api::ER_BADARG);
+    }
+    Api api;
+    DscInitParam p = Param("A:");
+    ASSERT_EQ(api.Init(&p), Api::ER_OK);
+    EXPECT_EQ(api.Init(&p), Api::ER_INTERNAL);  // once
+    EXPECT_EQ(api.GetAviState(), 0u);
+    EXPECT_EQ(api.GetFormatTime(), 7u);  // the card's default
+    EXPECT_EQ(Api::InitAviAcsrMgr(), Api::ER_OK);
+    EXPECT_EQ(Api::InitAviAcsrMgr(), Api::ER_OK);
+    // Nothing loaded: the queries are refused, the inhibits carry the "no index" flag.
+    uint32_t inh[10] = {};
+    ASSERT_EQ(api.GetInhInfo(0, inh), Api::ER_OK);
+    EXPECT_EQ(inh[0] & 0x1u, 0x1u);
+    EXPECT_EQ(inh[3], 0x8001001Fu);
+    EXPECT_EQ(inh[9], 0x8001001Fu);
+    EXPECT_EQ(api.GetInhInfo(0, nullptr), Api::ER_BADARG);
+    uint32_t count = 0;
+    EXPECT_EQ(api.GetContentsCountByType(0x1F, &count), Api::ER_ILLEGAL_SEQUENCE);
+    EXPECT_EQ(api.GetContentsCountByType(0x1F, nullptr), Api::ER_BADARG);
+    uint8_t done = 0;
+    EXPECT_EQ(api.FlushAVIndexFile(nullptr), Api::ER_BADARG);
+    EXPECT_EQ(api.FlushAVIndexFile(&done), Api::ER_OK);
+    EXPECT_EQ(done, 1u);
+    EXPECT_EQ(api.UnloadForFormat(2), Api::ER_INTERNAL);
+    EXPECT_EQ(api.SetAvcHdTvSystem(2), Api::ER_BADARG);
+    EXPECT_EQ(api.SetAvcHdTvSystem(1), Api::ER_OK);
+}
+
+TEST(DscApiObjects, ComponentErrorsConvertByTable) {
+    struct Row {
+        uint32_t kind, code, result;
+    };
+    const Row rows[] = {
+        {0, 0, Api::ER_OK},
+        {0, 0x609, Api::ER_CANNOT_CREATE},
+        {0, 0x202, Api::ER_BADARG},
+        {0, 0x604, Api::ER_AVI_FORMAT},
+        {0, 0x60A, Api::ER_AVI_SAME_NAME_EXIST},
+        {0, 0x2005, Api::ER_NO_MEDIUM},
+        {0, 0x1234, Api::ER_INTERNAL},
+        {1, 0x208, Api::ER_INTERNAL},
+        {1, 0x202, Api::ER_BADARG},
+        {2, 0x2019, Api::ER_ILLEGAL_SEQUENCE},
+        {2, 0x208, Api::ER_INTERNAL},
+        {3, 0, Api::ER_INTERNAL},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(avi_DscAcsr::ConvertErrCd(r.kind, r.code), r.result) << r.kind << " " << std::hex << r.code;
+    }
+    EXPECT_STREQ(Api::ResultName(Api::ER_AVI_FORMAT), "ER_AVI_FORMAT");
+    EXPECT_STREQ(Api::ResultName(0x12345), "UNKNOWN");
+}
+
+TEST(DscApiObjects, DatesPathsAndInhibits) {
+    uint32_t s = 99;
+    ASSERT_EQ(AviDscConv::LtmToSeconds(Ltm(1972, 1, 1), &s), 0u);
+    EXPECT_EQ(s, 0u);
+    ASSERT_EQ(AviDscConv::LtmToSeconds(Ltm(2026, 12, 17, 9, 30, 5), &s), 0u);
+    MPR::ContentTime back{};
+    AviDscConv::SecondsToLtm(s, &back);
+    EXPECT_EQ(back.year, 2026);
+    EXPECT_EQ(back.month, 12);
+    EXPECT_EQ(back.day, 17);
+    EXPECT_EQ(back.hour, 9);
+    EXPECT_EQ(back.minute, 30);
+    EXPECT_EQ(back.second, 5);
+    ASSERT_EQ(AviDscConv::LtmToSeconds(Ltm(2008, 2, 29, 23, 59, 59), &s), 0u);
+    AviDscConv::SecondsToLtm(s + 1, &back);
+    EXPECT_EQ(back.month, 3);
+    EXPECT_EQ(back.day, 1);
+    EXPECT_EQ(AviDscConv::LtmToSeconds(Ltm(2009, 2, 29), &s), INT_ERCD_INVALID_PARAM);
+    EXPECT_EQ(AviDscConv::LtmToSeconds(Ltm(1971, 12, 31), &s), INT_ERCD_INVALID_PARAM);
+
+    EXPECT_EQ(AviDscConv::DcfNumberFromPath("vx:/DCIM/101VXDCF/DSC00001.JPG"), 1010001u);
+    EXPECT_EQ(AviDscConv::DcfNumberFromPath("vx:/MP_ROOT/101ANV01/MAH00001.MP4"), 1010001u);
+    EXPECT_EQ(AviDscConv::DcfNumberFromPath("A:\\DCIM\\100TEST0\\DSC09999.JPG"), 1009999u);
+    EXPECT_EQ(AviDscConv::DcfNumberFromPath("/DCIM/ABCDEFGH/DSC00001.JPG"), 0u);
+    EXPECT_EQ(AviDscConv::DcfNumberFromPath("X/DSC00001.JPG"), 0u);
+    EXPECT_EQ(AviDscConv::DcfNumberFromPath(nullptr), 0u);
+
+    AviStatus st;
+    st.Init();
+    EXPECT_EQ(st.SetDeviceType(4), 1u);
+    st.SetManagedFlags(1, 0, 1, 1, 1);
+    st.SetAviState(1);
+    uint32_t q[8] = {3990, 0, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 8; ++i) st.IncRecCount(2);
+    EXPECT_EQ(st.GetRecInh(2, q) & 0x10000u, 0u);
+    st.IncRecCount(2);
+    EXPECT_EQ(st.GetRecInh(2, q) & 0x10000u, 0x10000u);
+    q[2] = 10000;
+    EXPECT_EQ(st.GetPlayInh(0, q), 0x1u);
+    q[2] = 5;
+    st.SetAviState(8);
+    EXPECT_EQ(st.GetPlayInh(0, q), 0u);
+    EXPECT_EQ(st.GetDeleteInh(0, q), 0x10u);
+    EXPECT_EQ(st.GetPlayInh(1, q) & 0x8001001Fu, 0x8001001Fu);  // M2PS is not managed
+    st.SetAviStateByKind(2, 2);
+    EXPECT_EQ(st.GetAviState(), 4u);
+    st.SetAviStateByKind(2, 7);
+    EXPECT_EQ(st.GetAviState(), 4u);
+
+    AviNormalBackup b;
+    b.Load();
+    EXPECT_EQ(b.GetOwnerId(), 0x623u);
+    EXPECT_EQ(b.GetFormatTime(3), 7u);
+    EXPECT_EQ(b.GetFormatTime(5), 2u);
+    EXPECT_EQ(b.GetFormatTime(4), 3u);
+    EXPECT_EQ(b.GetFormatRescueTime(3), 15u);
+    EXPECT_EQ(b.GetConsistParam1(3), 5150u);
+    uint32_t y = 0, m = 0, d = 0;
+    EXPECT_EQ(b.GetRefDate(&y, &m, nullptr), 1u);
+    EXPECT_EQ(b.GetRefDate(&y, &m, &d), 0u);
+    EXPECT_EQ(y * 10000 + m * 100 + d, 20081201u);
+}
+
+// ---- a card ---------------------------------------------------------------------------------------
+
+// A file with the boxes an MP4 movie of this camera begins with, its sample description
+// naming the codec; `codec` empty gives a file that is no movie.
+std::vector<uint8_t> Mp4(const char* codec) {
+    std::vector<uint8_t> f;
+    auto box = [&](const char* type, const std::vector<uint8_t>& body) {
+        uint32_t n = static_cast<uint32_t>(body.size() + 8);
+        std::vector<uint8_t> b = {uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)};
+        b.insert(b.end(), type, type + 4);
+        b.insert(b.end(), body.begin(), body.end());
+        return b;
+    };
+    std::vector<uint8_t> ftyp = box("ftyp", {'m', 'p', '4', '2', 0, 0, 0, 0, 'm', 'p', '4', '2'});
+    if (codec[0] == 0) return ftyp;
+    std::vector<uint8_t> entry = box(codec, std::vector<uint8_t>(78, 0));
+    std::vector<uint8_t> stsdBody = {0, 0, 0, 0, 0, 0, 0, 1};
+    stsdBody.insert(stsdBody.end(), entry.begin(), entry.end());
+    std::vector<uint8_t> stbl = box("stbl", box("stsd", stsdBody));
+    std::vector<uint8_t> moov = box("moov", box("trak", box("mdia", box("minf", stbl))));
+    f = ftyp;
+    std::vector<uint8_t> mdat = box("mdat", std::vector<uint8_t>(4096, 0x11));
+    f.insert(f.end(), mdat.begin(), mdat.end());
+    f.insert(f.end(), moov.begin(), moov.end());
+    return f;
+}
+
+class DscApiCard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FSYS_REQUIRE_TOOLS("mkfs.fat", "fsck.fat", "mdir", "mcopy");
+        fsystest::machine("dsc-api");
+        m_image = fsystest::fat_image("vx.img", 32, 40);
+        fsystest::insert(sim::CardKind::Vx, "vx.img");
+        static const int32_t fsysStarted = Fsys_Init();
+        (void)fsysStarted;
+        m_letter = fsystest::mount("/dev/vx");
+        ASSERT_NE(m_letter, 0);
+    }
+    void TearDown() override {
+        if (m_letter != 0) Fsys_Unmount(m_letter, 0);
+    }
+    std::string P(const std::string& rest) const { return std::string(1, m_letter) + ":" + rest; }
+    void Put(const std::string& path, const std::vector<uint8_t>& data) {
+        ASSERT_EQ(fsystest::write_file(P(path), data), 0) << path;
+    }
+    void Folders() {
+        for (const char* f : {"/DCIM", "/DCIM/100TEST0", "/DCIM/101TEST0", "/DCIM/MISC", "/MP_ROOT",
+                              "/MP_ROOT/100ANV01"}) {
+            ASSERT_GE(Fsys_Mkdir(P(f).c_str()), 0) << f;
+        }
+    }
+    void Unmount() {
+        ASSERT_EQ(Fsys_Unmount(m_letter, 0), 0);
+        m_letter = 0;
+    }
+    std::string Tool(const std::string& command) {
+        std::string out;
+        int rc = fsystest::run(fsystest::mtools(m_image) + command, &out);
+        EXPECT_EQ(rc, 0) << command << "\n" << out;
+        return out;
+    }
+    std::vector<uint8_t> CardFile(const std::string& path) {
+        std::string host = m_image + ".out";
+        Tool("mcopy -n -o x:" + path + " " + host);
+        std::vector<uint8_t> bytes = fsystest::host_file(host);
+        std::remove(host.c_str());
+        return bytes;
+    }
+    static uint32_t Word(const std::vector<uint8_t>& b, size_t i) {
+        return b[i] | b[i + 1] << 8 | b[i + 2] << 16 | static_cast<uint32_t>(b[i + 3]) << 24;
+    }
+    std::vector<uint32_t> Ids(Api& api, uint32_t grp, uint32_t folder, uint32_t typeCombi, uint32_t start = 0,
+                              uint32_t max = 100) {
+        std::vector<uint32_t> ids(max + 1, 0);
+        uint32_t count = 0;
+        EXPECT_EQ(api.GetContentsCountAndId(grp, folder, typeCombi, 0, 0, start, max, &count, ids.data()), 0u);
+        ids.resize(count);
+        return ids;
+    }
+
+    std::string m_image;
+    char m_letter = 0;
+};
+
+TEST_F(DscApiCard, ALoadRegistersTheCardsStillsAndMoviesAndTheListsPage) {
+    Folders();
+    Put("/DCIM/100TEST0/DSC00001.JPG", fsystest::pattern(3000, 1));
+    Put("/DCIM/100TEST0/DSC00002.JPG", fsystest::pattern(3000, 2));
+    Put("/DCIM/100TEST0/DSC00040.JPG", fsystest::pattern(3000, 3));
+    Put("/DCIM/101TEST0/DSC00007.JPG", fsystest::pattern(3000, 4));
+    Put("/DCIM/100TEST0/NOTES.TXT", fsystest::pattern(10, 5));    // not a picture
+    Put("/DCIM/MISC/DSC00003.JPG", fsystest::pattern(100, 6));    // not a DCF folder
+    Put("/MP_ROOT/100ANV01/MAH00005.MP4", Mp4("avc1"));
+    Put("/MP_ROOT/100ANV01/MAQ00006.MP4", Mp4("mp4v"));
+    Put("/MP_ROOT/100ANV01/MAH00008.MP4", Mp4(""));  // cut short: no movie box
+
+    Api api;
+    DscInitParam p = Param("/dev/vx");
+    ASSERT_EQ(api.Init(&p), Api::ER_OK);
+    EXPECT_EQ(api.FlashLoad(), Api::ER_FAILED);  // no flash information: from the files
+    ASSERT_EQ(api.DiskLoad(), Api::ER_OK);
+    EXPECT_EQ(api.GetAviState(), 1u);
+    EXPECT_EQ(api.DiskLoad(), Api::ER_OK);  // in use already: nothing read again
+
+    struct CountRow {
+        uint32_t typeCombi, count;
+    };
+    for (const CountRow& r : {CountRow{0x01, 4}, CountRow{0x08, 1}, CountRow{0x04, 1}, CountRow{0x0C, 2},
+                              CountRow{0x1F, 6}, CountRow{0x10, 0}, CountRow{0, 0}}) {
+        uint32_t n = 99;
+        EXPECT_EQ(api.GetContentsCountByType(r.typeCombi, &n), Api::ER_OK);
+        EXPECT_EQ(n, r.count) << std::hex << r.typeCombi;
+    }
+    // All files were written today: one date.
+    uint32_t dates[8] = {}, nDates = 0;
+    ASSERT_EQ(api.GetDateCountAndId(0x0C, 0, 0, 0, 0, 8, &nDates, dates), Api::ER_OK);
+    ASSERT_EQ(nDates, 1u);
+    EXPECT_GE(dates[0], 20000101u);
+    uint32_t n = 0;
+    EXPECT_EQ(api.GetDateCount(0x1F, 0, 0, 0, 0, &n), Api::ER_OK);
+    EXPECT_EQ(n, 1u);
+    EXPECT_EQ(api.GetDateCount(0x1F, 0, 0, 19800101, 19801231, &n), Api::ER_OK);
+    EXPECT_EQ(n, 0u);
+
+    // The movies of the date, and their DCF numbers and types.
+    std::vector<uint32_t> movies = Ids(api, 0, dates[0], 0x0C);
+    ASSERT_EQ(movies.size(), 2u);
+    MPR::DcfNumberInfo numbers[3] = {};
+    const uint32_t asked[3] = {movies[0], 777, movies[1]};
+    ASSERT_EQ(api.GetDcfNumberFromContentId(3, asked, numbers), Api::ER_OK);
+    EXPECT_EQ(numbers[1].type, 0u);
+    EXPECT_EQ(numbers[1].dcfNumber, 0xFFFFFFFFu);
+    std::vector<uint32_t> got = {numbers[0].dcfNumber, numbers[2].dcfNumber};
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<uint32_t>{1000005, 1000006}));
+    uint32_t id = 0;
+    ASSERT_EQ(api.GetContentIdFromDcfNumber(0x08, 1000005, &id), Api::ER_OK);
+    MPR::DscContentAttrib attr[2] = {};
+    const uint32_t one[2] = {id, 999};
+    EXPECT_EQ(api.GetContentsAttributeList(2, one, attr), Api::ER_BADARG);  // the second is unknown
+    EXPECT_EQ(attr[0].dcfNumberInfo.type, 0x08u);
+    EXPECT_EQ(attr[0].dcfNumberInfo.dcfNumber, 1000005u);
+    EXPECT_EQ(attr[0].contentCreationTime.year * 10000u + attr[0].contentCreationTime.month * 100u +
+                  attr[0].contentCreationTime.day,
+              dates[0]);
+    EXPECT_EQ(attr[1].dcfNumberInfo.dcfNumber, 0u);  // left cleared
+    EXPECT_EQ(api.GetContentIdFromDcfNumber(0x01, 1000005, &id), Api::ER_BADARG);  // only a movie there
+
+    // Folders and their bitmaps.
+    EXPECT_EQ(Ids(api, 1, 100, 0x01).size(), 3u);
+    EXPECT_EQ(Ids(api, 1, 101, 0x01).size(), 1u);
+    uint32_t bitmap[2] = {0xFFFFFFFF, 0xFFFFFFFF};
+    ASSERT_EQ(api.GetContentExistBitmap(0x01, 100, 2, bitmap), Api::ER_OK);
+    EXPECT_EQ(bitmap[0], 0x00000006u);
+    EXPECT_EQ(bitmap[1], 0x00000100u);
+    ASSERT_EQ(api.GetContentExistBitmap(0x01, 100, 1, bitmap), Api::ER_OK);
+    EXPECT_EQ(bitmap[0], 0x00000006u);
+    MPR::DscFolderAttrib folder{};
+    EXPECT_EQ(api.GetFolderAttribute(1, 100, &folder), Api::ER_BADARG);
+    ASSERT_EQ(api.GetFolderAttribute(0, dates[0], &folder), Api::ER_OK);
+    EXPECT_EQ(folder.folderTime.year * 10000u + folder.folderTime.month * 100u + folder.folderTime.day, dates[0]);
+
+    // Paging from the cache: start 4 of 6 gives 2; past the end none.
+    std::vector<uint32_t> all = Ids(api, 0, dates[0], 0x1F);
+    ASSERT_EQ(all.size(), 6u);
+    EXPECT_EQ(Ids(api, 0, dates[0], 0x1F, 4, 10), (std::vector<uint32_t>{all[4], all[5]}));
+    EXPECT_TRUE(Ids(api, 0, dates[0], 0x1F, 6, 10).empty());
+    EXPECT_TRUE(Ids(api, 0, dates[0], 0x1F, 0, 0).empty());
+    EXPECT_EQ(api.GetContentsCount(0, dates[0], 0x1F, 0, 0, &n), Api::ER_OK);
+    EXPECT_EQ(n, 6u);
+    EXPECT_EQ(api.GetContentsCount(0, dates[0], 0, 0, 0, &n), Api::ER_INTERNAL);
+    EXPECT_EQ(api.GetContentsCount(2, 1, 0x1F, 0, 0, &n), Api::ER_INTERNAL);  // user groups: none kept
+
+    // The status file: made at the load, status 0.
+    Unmount();
+    std::vector<uint8_t> stat = CardFile("/AVF_INFO/STAT0000.BIN");
+    ASSERT_EQ(stat.size(), 20u);
+    EXPECT_EQ(Word(stat, 0), 0x00010000u);
+    EXPECT_EQ(Word(stat, 4), 0u);
+    EXPECT_EQ(Word(stat, 16), Word(stat, 0) + Word(stat, 4) + Word(stat, 8) + Word(stat, 12));
+    EXPECT_NE(Tool("mattrib x:/AVF_INFO/STAT0000.BIN").find("H"), std::string::npos);
+    EXPECT_EQ(fsystest::fsck(m_image, false), 0);
+}
+
+TEST_F(DscApiCard, ARegistrationOpensTheUpdateThatTheFlushClosesAndARemovalTakesItOut) {
+    Folders();
+    Put("/DCIM/100TEST0/DSC00001.JPG", fsystest::pattern(3000, 1));
+    Api api;
+    DscInitParam p = Param("/dev/vx");
+    ASSERT_EQ(api.Init(&p), Api::ER_OK);
+    ASSERT_EQ(api.DiskLoad(), Api::ER_OK);
+
+    Put("/MP_ROOT/100ANV01/MAH00002.MP4", Mp4("avc1"));
+    MPR::MP4ContentRegistryInfo info{0, 2, 2, 5, 1, 1, 10000};
+    MPR::Avi_ContentTimeInfo times{Ltm(2026, 12, 15, 10, 30, 0), Ltm(2026, 12, 15, 10, 30, 10)};
+    uint32_t id = 0;
+    ASSERT_EQ(api.RegisterMP4Content(&info, "vx:/MP_ROOT/100ANV01/MAH00002.MP4", &times, &id), Api::ER_OK);
+    EXPECT_EQ(id, 2u);
+    uint32_t n = 0;
+    ASSERT_EQ(api.GetContentsCountByType(0x08, &n), Api::ER_OK);
+    EXPECT_EQ(n, 1u);
+    uint32_t dates[4] = {}, nDates = 0;
+    ASSERT_EQ(api.GetDateCountAndId(0x08, 0, 0, 0, 0, 4, &nDates, dates), Api::ER_OK);
+    ASSERT_EQ(nDates, 1u);
+    EXPECT_EQ(dates[0], 20261215u);
+
+    // A second registration of the same name replaces the first.
+    uint32_t again = 0;
+    ASSERT_EQ(api.RegisterMP4Content(&info, "vx:/MP_ROOT/100ANV01/MAH00002.MP4", &times, &again), Api::ER_OK);
+    EXPECT_NE(again, id);
+    ASSERT_EQ(api.GetContentsCountByType(0x08, &n), Api::ER_OK);
+    EXPECT_EQ(n, 1u);
+
+    // Status 1 on the card until the flush, which takes six steps.
+    Unmount();
+    EXPECT_EQ(Word(CardFile("/AVF_INFO/STAT0000.BIN"), 4), 1u);
+    m_letter = fsystest::mount("/dev/vx");
+    ASSERT_EQ(m_letter, api.GetImpl()->GetRoot()[0]);
+    int steps = 0;
+    uint8_t done = 0;
+    while (done == 0 && steps < 10) {
+        ASSERT_EQ(api.FlushAVIndexFile(&done), Api::ER_OK) << steps;
+        ++steps;
+    }
+    EXPECT_EQ(steps, 6);
+    EXPECT_EQ(api.GetAviState(), 1u);
+    ASSERT_EQ(api.FlushAVIndexFile(&done), Api::ER_OK);  // nothing open: done at once
+    EXPECT_EQ(done, 1u);
+
+    // A removal; then a registration of a file that is not there fails into the rescue state.
+    uint32_t results[2] = {9, 9};
+    const uint32_t gone[2] = {again, 4242};
+    EXPECT_EQ(api.RemoveRegisteredContents(2, gone, results), Api::ER_BADARG);
+    EXPECT_EQ(results[0], Api::ER_OK);
+    EXPECT_EQ(results[1], Api::ER_BADARG);
+    ASSERT_EQ(api.GetAviState(), 3u);  // a failed change: the index is not trusted
+    EXPECT_EQ(api.GetContentsCountByType(0x08, &n), Api::ER_OK);
+    EXPECT_EQ(n, 0u);
+    api.UnloadForUnmount();
+    EXPECT_EQ(api.GetAviState(), 0u);
+    ASSERT_EQ(api.DiskLoad(), Api::ER_OK);
+    MPR::DCFContentRegistryInfo still{4912, 3264};
+    EXPECT_EQ(api.RegisterDCFContent(&still, "vx:/DCIM/100TEST0/DSC00009.JPG", &times, &id), Api::ER_BADARG);
+    EXPECT_EQ(api.GetAviState(), 3u);
+    EXPECT_EQ(api.RegisterDCFContent(nullptr, "vx:/DCIM/100TEST0/DSC00009.JPG", &times, &id), Api::ER_BADARG);
+
+    // The private index was written by the flush; the card stays sound.
+    Unmount();
+    std::string listing = Tool("mdir -a x:/AVF_INFO");
+    EXPECT_NE(listing.find("PRV00001"), std::string::npos) << listing;
+    EXPECT_EQ(CardFile("/AVF_INFO/PRV00001.BIN").size(), 736512u);
+    EXPECT_EQ(fsystest::fsck(m_image, false), 0);
+}
+
+TEST_F(DscApiCard, TheStatusFileKeepsItsSumAndRefusesWhatItCannotHold) {
+    Folders();
+    Api api;
+    DscInitParam p = Param("/dev/vx");
+    ASSERT_EQ(api.Init(&p), Api::ER_OK);
+    ASSERT_EQ(api.DiskLoad(), Api::ER_OK);
+    AviStatusFileAcsr file;
+    file.SetFilePath(std::string(1, m_letter).append(":").c_str(), "AVF_INFO", '\\');
+    ASSERT_EQ(file.CreateStatusFile(1, 1 << 20, 100, 200), 0u);
+    EXPECT_EQ(file.SetStatus(4, 1 << 20, 1, 1), INT_ERCD_INTERNAL);
+    uint32_t status = 9;
+    file.GetStatus(&status);
+    EXPECT_EQ(status, 1u);
+    // A medium with no room and no file: only the copy changes.
+    ASSERT_EQ(file.DeleteStatusFile(), 0u);
+    EXPECT_EQ(file.CreateStatusFile(2, 10, 5, 6), 0u);
+    bool exists = true;
+    ASSERT_EQ(file.IsExistStatusFile(&exists), 0u);
+    EXPECT_FALSE(exists);
+    file.GetStatus(&status);
+    EXPECT_EQ(status, 1u);
+    ASSERT_EQ(file.CreateStatusFile(1, 1 << 20, 100, 200), 0u);
+    Unmount();
+    std::vector<uint8_t> stat = CardFile("/AVF_INFO/STAT0000.BIN");
+    ASSERT_EQ(stat.size(), 20u);
+    EXPECT_EQ(Word(stat, 0), 0x00010000u);
+    EXPECT_EQ(Word(stat, 4), 1u);
+    EXPECT_EQ(Word(stat, 8), 100u);
+    EXPECT_EQ(Word(stat, 12), 200u);
+    EXPECT_EQ(Word(stat, 16), 0x0001012Du);
+    // A short file reads as holding nothing; a folder in its place is refused.
+    Tool("mdel x:/AVF_INFO/STAT0000.BIN");
+    std::string host = m_image + ".short";
+    std::FILE* f = std::fopen(host.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite("0123456789AB", 1, 12, f);
+    std::fclose(f);
+    Tool("mcopy -o " + host + " x:/AVF_INFO/STAT0000.BIN");
+    std::remove(host.c_str());
+    m_letter = fsystest::mount("/dev/vx");
+    file.SetFilePath(std::string(1, m_letter).append(":").c_str(), "AVF_INFO", '\\');
+    bool hasData = true;
+    ASSERT_EQ(file.ReadStatusFile(&hasData), 0u);
+    EXPECT_FALSE(hasData);
+    ASSERT_EQ(file.DeleteStatusFile(), 0u);
+    ASSERT_GE(Fsys_Mkdir(P("/AVF_INFO/STAT0000.BIN").c_str()), 0);
+    EXPECT_EQ(file.IsExistStatusFile(&exists), 0x60Au);
+    EXPECT_FALSE(exists);
+    file.SetReadOnlyFlag(true);
+    EXPECT_EQ(file.DeleteStatusFile(), INT_ERCD_SEQUENCE);
+}
+
+// The "AVI" command's instance rows and test commands on a live instance.
+TEST_F(DscApiCard, TheConsoleListsTheInstanceAndCallsItsOperations) {
+    Folders();
+    Put("/MP_ROOT/100ANV01/MAH00001.MP4", Mp4("avc1"));
+    Api api;
+    DscInitParam p = Param("/dev/vx");
+    ASSERT_EQ(api.Init(&p), Api::ER_OK);
+    MonLib::SetFilterFlag("AVI", "MSG", 1);
+    auto run = [](std::vector<std::string> words) {
+        std::vector<char*> argv;
+        for (auto& w : words) argv.push_back(w.data());
+        testing::internal::CaptureStdout();
+        AviDscMon::SetCmd(static_cast<long>(argv.size()), argv.data());
+        return testing::internal::GetCapturedStdout();
+    };
+    std::string list = run({"AVI", "List"});
+    EXPECT_NE(list.find("Regist AviAcsrDsc List"), std::string::npos) << list;
+    EXPECT_NE(list.find("s_registCount"), std::string::npos) << list;
+    EXPECT_NE(run({"AVI", "Change", "2"}).find("2 : INVALID PARAM"), std::string::npos);
+    EXPECT_NE(run({"AVI", "Change", "0"}).find("Instance Change OK : 0"), std::string::npos);
+    EXPECT_NE(run({"AVI", "CAM", "DiskLoad"}).find("result : ER_OK"), std::string::npos);
+    EXPECT_NE(run({"AVI", "CAM", "GetAviState"}).find("aviState = [1]"), std::string::npos);
+    std::string reg = run({"AVI", "DSC", "RegisterDCFContent", "640", "480", "vx:/DCIM/100TEST0/DSC00009.JPG", "2026",
+                           "12", "17", "10", "0", "0"});
+    EXPECT_NE(reg.find("result : ER_BADARG"), std::string::npos) << reg;  // no such file on the card
+    EXPECT_NE(run({"AVI", "DSC", "GetStatusFileNo"}).find("state = [0]"), std::string::npos)
+        << "refused before its update was opened";
+    EXPECT_NE(run({"AVI", "CAM", "GetAviState"}).find("aviState = [3]"), std::string::npos) << "a failed change";
+    std::string dump = run({"AVI", "Dump"});
+    EXPECT_NE(dump.find("AVIndex Accesser DSC I/F"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("910230100"), std::string::npos) << dump;
+    EXPECT_NE(run({"AVI", "SetDbgLevel", "8"}).find("SetDbgLevel [0-7]"), std::string::npos);
+    EXPECT_NE(run({"AVI", "CAM", "Init", "vx:"}).find("Init [prefix"), std::string::npos) << "usage";
+    MonLib::SetFilterFlag("AVI", "MSG", 0);
+}
+
+}  // namespace dsc_api_test

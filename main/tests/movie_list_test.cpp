@@ -1,0 +1,105 @@
+// camera_main's movie play over the card's AV index: the card manager builds the index from
+// the card's DCF and movie folders when the card is mounted, the media server's play lists
+// count its MP4 movies, and the movie play opens on them instead of saying "No movies.".
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "main/tests/camera_run.h"
+#include "sim/display/display.h"
+
+namespace movie_list_test {
+
+class MovieList : public CameraRun {
+protected:
+    std::string card() { return (root_ / "root/media/card.img").string(); }
+    static std::string key(const char* name, const char* wait = "2") {
+        return std::string("press ") + name + "\nwait 0.2\nrelease " + name + "\nwait " + wait + "\n";
+    }
+    // The states the application entered (its log: type, state), in order.
+    struct Entered {
+        uint64_t microseconds;
+        int type;
+        int state;
+    };
+    std::vector<Entered> entered() {
+        std::vector<Entered> out;
+        for (const posix::BlogRecord& r : blog("app")) {
+            if (r.bytes.size() >= 3) out.push_back({r.microseconds, r.bytes[0], r.bytes[1] | r.bytes[2] << 8});
+        }
+        return out;
+    }
+    bool entered_play(const std::vector<Entered>& all, int state) {
+        for (const Entered& e : all) {
+            if (e.type == 10 && e.state == state) return true;
+        }
+        return false;
+    }
+    void SetUp() override {
+        CameraRun::SetUp();
+        for (const char* tool : {"mkfs.fat", "mcopy", "mmd", "mdir", "ffmpeg", "ffprobe", "fsck.fat"}) {
+            if (!have(tool)) GTEST_SKIP() << tool << " missing";
+        }
+    }
+};
+
+// Two AVC movies and a still on the card; the play mode on movies; PLAY opens the movie play
+// on the first movie, RIGHT steps to the second. The index lists both (and not the still).
+TEST_F(MovieList, TheMoviePlayListsTheCardsMp4Movies) {
+    std::filesystem::create_directories(root_ / "root/media");
+    std::filesystem::create_directories(root_ / "root/nv");
+    std::ofstream(root_ / "root/nv/bkup.txt")
+        << "0110f000 401f0000\n0110d200 70170000\n00115000 00\n0210d000 02\n0211d000 02\n";
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card() + " 262144 >/dev/null 2>&1"), 0);
+    ASSERT_EQ(sh("mmd -i " + card() + " ::DCIM ::DCIM/100VXDCF ::MP_ROOT ::MP_ROOT/100ANV01"), 0);
+    for (int n = 1; n <= 2; ++n) {
+        std::string movie = (root_ / ("MAH0000" + std::to_string(n) + ".MP4")).string();
+        ASSERT_EQ(sh("ffmpeg -v error -f lavfi -i testsrc=size=640x480:rate=30 -t " + std::to_string(n + 1) +
+                     " -c:v libx264 -pix_fmt yuv420p -y " + movie),
+                  0);
+        ASSERT_EQ(sh("ffprobe -v error -show_streams " + movie + " | grep -q codec_name=h264"), 0);
+        ASSERT_EQ(sh("mcopy -i " + card() + " " + movie + " ::MP_ROOT/100ANV01/"), 0);
+    }
+    std::string still = (root_ / "DSC00003.JPG").string();
+    ASSERT_EQ(sh("ffmpeg -v error -f lavfi -i testsrc=size=640x480 -frames:v 1 -y " + still), 0);
+    ASSERT_EQ(sh("mcopy -i " + card() + " " + still + " ::DCIM/100VXDCF/"), 0);
+
+    int status = run(std::string("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n") + key("play", "3") +
+                         "snapshot movie_first.png\n" + key("right", "3") + "snapshot movie_second.png\n" +
+                         key("play") + "end\n",
+                     90);
+    ASSERT_EQ(status, 0) << err();
+    std::vector<Entered> all = entered();
+    EXPECT_TRUE(entered_play(all, 8001)) << "the movie play screen";
+    EXPECT_FALSE(entered_play(all, 8024)) << "the card's movies are countable";
+    // The index made at the mount is on the card, and the card stays sound.
+    EXPECT_EQ(sh("mdir -a -i " + card() + " ::AVF_INFO/STAT0000.BIN >/dev/null 2>&1"), 0);
+    EXPECT_EQ(sh("fsck.fat -n " + card() + " >/dev/null 2>&1"), 0);
+    // The movie play's status line carries the movie's place ("2/2", then "1/2" after RIGHT)
+    // and the bottom its time ("0:00:00 / 0:00:03", then "/ 0:00:02"): the two panels differ
+    // there, where a card without movies shows the same "No movies." twice.
+    std::vector<uint32_t> first, second;
+    uint32_t width = 0, height = 0;
+    std::string error;
+    ASSERT_TRUE(sim::display_read_png((root_ / "root/movie_first.png").string(), &first, &width, &height, &error))
+        << error;
+    ASSERT_EQ(width * height, 640u * 480u);
+    ASSERT_TRUE(sim::display_read_png((root_ / "root/movie_second.png").string(), &second, &width, &height, &error))
+        << error;
+    ASSERT_EQ(width * height, 640u * 480u);
+    auto differing = [&](uint32_t x0, uint32_t y0, uint32_t w, uint32_t h) {
+        size_t n = 0;
+        for (uint32_t y = y0; y < y0 + h; ++y) {
+            for (uint32_t x = x0; x < x0 + w; ++x) n += first[size_t(y) * 640 + x] != second[size_t(y) * 640 + x] ? 1 : 0;
+        }
+        return n;
+    };
+    EXPECT_GT(differing(220, 14, 80, 36), 20u) << "the place";
+    EXPECT_GT(differing(150, 424, 150, 36), 20u) << "the duration";
+    EXPECT_EQ(differing(20, 60, 600, 300), 0u) << "the same panel otherwise";
+}
+
+}  // namespace movie_list_test

@@ -1,0 +1,145 @@
+// AviCtrl: the forwarding of the control object to the medium's still-camera AV-index API.
+#include "mpr/avimmgr/avi_ctrl.h"
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "avindex/dscapi/avi_dsc_api.h"
+
+AviCtrl::~AviCtrl() {
+    delete mp_aviDscApi;
+    mp_aviDscApi = nullptr;
+}
+
+UInt32 AviCtrl::Create(const DscInitParam* param) {
+    if (mp_aviDscApi != nullptr) return avi_DscApi::ER_ILLEGAL_SEQUENCE;
+    mp_aviDscApi = new (std::nothrow) avi_DscApi();
+    if (mp_aviDscApi == nullptr) return avi_DscApi::ER_MALLOC;
+    return mp_aviDscApi->Init(param);
+}
+
+UInt32 AviCtrl::InitAviAcsrMgr() { return avi_DscApi::InitAviAcsrMgr(); }
+
+#define AVI_CTRL_FORWARD(CALL) return mp_aviDscApi != nullptr ? mp_aviDscApi->CALL : ER_NOT_SUPPORTED
+
+UInt32 AviCtrl::DiskLoad() { AVI_CTRL_FORWARD(DiskLoad()); }
+UInt32 AviCtrl::FlashLoad() { AVI_CTRL_FORWARD(FlashLoad()); }
+UInt32 AviCtrl::UnloadForFormat(UInt32 formatMode) { AVI_CTRL_FORWARD(UnloadForFormat(formatMode)); }
+UInt32 AviCtrl::Format() { AVI_CTRL_FORWARD(Format()); }
+UInt32 AviCtrl::NotifyUnmount() { AVI_CTRL_FORWARD(NotifyUnmount()); }
+UInt32 AviCtrl::UnloadForUnmount() { AVI_CTRL_FORWARD(UnloadForUnmount()); }
+UInt32 AviCtrl::NotifyPullOutMedia() { AVI_CTRL_FORWARD(NotifyPullOutMedia()); }
+UInt32 AviCtrl::Detach() { AVI_CTRL_FORWARD(Detach()); }
+UInt32 AviCtrl::NotifyClearFlashInfo() { AVI_CTRL_FORWARD(NotifyClearFlashInfo()); }
+UInt32 AviCtrl::NotifyFlashMountInfoUpdate() { AVI_CTRL_FORWARD(NotifyFlashMountInfoUpdate()); }
+
+UInt32 AviCtrl::SetAviReadOnlyFlag(bool readOnly) {
+    if (mp_aviDscApi != nullptr) mp_aviDscApi->SetAviReadOnlyFlag(readOnly);
+    return ER_OK;
+}
+
+UInt32 AviCtrl::GetInhInfo(UInt32 type, UInt32 inh[10]) { AVI_CTRL_FORWARD(GetInhInfo(type, inh)); }
+UInt32 AviCtrl::GetFormatTime() { return mp_aviDscApi != nullptr ? mp_aviDscApi->GetFormatTime() : 0; }
+UInt32 AviCtrl::GetAviState() { return mp_aviDscApi != nullptr ? mp_aviDscApi->GetAviState() : 0; }
+UInt32 AviCtrl::FlushAVIndexFile(UInt8* done) { AVI_CTRL_FORWARD(FlushAVIndexFile(done)); }
+
+// Burst-shot groups, thumbnails, GPS information and group categories are not kept by the
+// API yet.
+UInt32 AviCtrl::BreakupBurstShotGrp(UInt32) { return ER_NOT_SUPPORTED; }
+UInt32 AviCtrl::AddBurstShotGrp(const MPR::Avi_ContentTimeInfo*, UInt32*) { return ER_NOT_SUPPORTED; }
+UInt32 AviCtrl::GetBurstShotGrpContentsCountAndId(UInt32, UInt32, UInt32, UInt32*, UInt32*) {
+    return ER_NOT_SUPPORTED;
+}
+UInt32 AviCtrl::GetBurstShotGrpContentsCount(UInt32, UInt32*) { return ER_NOT_SUPPORTED; }
+UInt32 AviCtrl::GetBurstShotGrpCountAndId(UInt32, UInt32, UInt32*, UInt32*) { return ER_NOT_SUPPORTED; }
+UInt32 AviCtrl::GetBurstShotGrpCount(UInt32*) { return ER_NOT_SUPPORTED; }
+UInt32 AviCtrl::GetContentThumbnailData(UInt32, UInt32, UInt8*, UInt8*, UInt32*, UInt32*, UInt32*) {
+    return ER_NOT_SUPPORTED;
+}
+UInt32 AviCtrl::GetContentGpsRepresentativeInfo(UInt32, UInt8*, MPR::GpsCommonInfo*, MPR::GpsInfoWithTime*) {
+    return ER_NOT_SUPPORTED;
+}
+UInt32 AviCtrl::SetContentGpsRepresentativeInfo(UInt32, const MPR::GpsCommonInfo*, UInt32,
+                                                const MPR::GpsInfoWithTime*) {
+    return ER_NOT_SUPPORTED;
+}
+UInt32 AviCtrl::SetContentsAttributeList(UInt32, const UInt32*, const MPR::DscContentAttrib*) {
+    return ER_NOT_SUPPORTED;
+}
+UInt32 AviCtrl::GetGrpCategoryCountAndId(UInt32, void*, UInt8, UInt32, UInt32, UInt32*, UInt32*) {
+    return ER_NOT_SUPPORTED;
+}
+UInt32 AviCtrl::GetGrpCategoryCount(UInt32, void*, UInt8, UInt32*) { return ER_NOT_SUPPORTED; }
+
+UInt32 AviCtrl::GetEntryIdFromContentId(UInt32 count, const UInt32* ids, MPR::EntryId* entryIds) {
+    AVI_CTRL_FORWARD(GetEntryIdFromContentId(count, ids, entryIds));
+}
+UInt32 AviCtrl::GetContentIdFromEntryId(UInt32 count, const MPR::EntryId* entryIds, UInt32* ids) {
+    AVI_CTRL_FORWARD(GetContentIdFromEntryId(count, entryIds, ids));
+}
+UInt32 AviCtrl::GetDcfNumberFromContentId(UInt32 count, const UInt32* ids, MPR::DcfNumberInfo* numbers) {
+    AVI_CTRL_FORWARD(GetDcfNumberFromContentId(count, ids, numbers));
+}
+UInt32 AviCtrl::GetContentIdFromDcfNumber(UInt32 typeCombi, UInt32 dcfNumber, UInt32* contentId) {
+    AVI_CTRL_FORWARD(GetContentIdFromDcfNumber(typeCombi, dcfNumber, contentId));
+}
+UInt32 AviCtrl::GetContentsAttributeList(UInt32 count, const UInt32* ids, MPR::DscContentAttrib* attribs) {
+    AVI_CTRL_FORWARD(GetContentsAttributeList(count, ids, attribs));
+}
+UInt32 AviCtrl::GetContentsCountAndId(UInt32 grpCategory, UInt32 folderId, UInt32 typeCombi, UInt32 sysGroupBit,
+                                      UInt8 filtering, UInt32 start, UInt32 max, UInt32* count, UInt32* ids) {
+    AVI_CTRL_FORWARD(GetContentsCountAndId(grpCategory, folderId, typeCombi, sysGroupBit, filtering, start, max, count,
+                                           ids));
+}
+UInt32 AviCtrl::GetContentsCount(UInt32 grpCategory, UInt32 folderId, UInt32 typeCombi, UInt32 sysGroupBit,
+                                 UInt8 filtering, UInt32* count) {
+    AVI_CTRL_FORWARD(GetContentsCount(grpCategory, folderId, typeCombi, sysGroupBit, filtering, count));
+}
+
+// The table is in 32-bit words (the media core's consoles and callers size it so); it is
+// filled through an aligned copy.
+UInt32 AviCtrl::GetContentExistBitmap(UInt32 typeCombi, UInt32 folderId, UInt32 words, UInt8* table) {
+    if (mp_aviDscApi == nullptr) return ER_NOT_SUPPORTED;
+    if (table == nullptr) return mp_aviDscApi->GetContentExistBitmap(typeCombi, folderId, words, nullptr);
+    std::vector<uint32_t> bitmap(words != 0 ? words : 1, 0);
+    UInt32 r = mp_aviDscApi->GetContentExistBitmap(typeCombi, folderId, words, bitmap.data());
+    if (r == ER_OK && words != 0) std::memcpy(table, bitmap.data(), size_t(words) * 4);
+    return r;
+}
+
+UInt32 AviCtrl::GetContentsCountByType(UInt32 typeCombi, UInt32* count) {
+    AVI_CTRL_FORWARD(GetContentsCountByType(typeCombi, count));
+}
+UInt32 AviCtrl::GetFolderAttribute(UInt32 grpCategory, UInt32 folderId, MPR::DscFolderAttrib* attrib) {
+    AVI_CTRL_FORWARD(GetFolderAttribute(grpCategory, folderId, attrib));
+}
+UInt32 AviCtrl::GetDateCountAndId(UInt32 typeCombi, UInt32 sysGroupBit, UInt8 filtering, UInt32 startDate,
+                                  UInt32 endDate, UInt32 max, UInt32* count, UInt32* dates) {
+    AVI_CTRL_FORWARD(GetDateCountAndId(typeCombi, sysGroupBit, filtering, startDate, endDate, max, count, dates));
+}
+UInt32 AviCtrl::GetDateCount(UInt32 typeCombi, UInt32 sysGroupBit, UInt8 filtering, UInt32 startDate, UInt32 endDate,
+                             UInt32* count) {
+    AVI_CTRL_FORWARD(GetDateCount(typeCombi, sysGroupBit, filtering, startDate, endDate, count));
+}
+UInt32 AviCtrl::RemoveRegisteredContents(UInt32 count, const UInt32* ids, UInt32* results) {
+    AVI_CTRL_FORWARD(RemoveRegisteredContents(count, ids, results));
+}
+UInt32 AviCtrl::RegisterImportMP4Content(const MPR::Mp4ContentInfo* info, const char* path, UInt8* registered,
+                                         UInt32* contentId) {
+    AVI_CTRL_FORWARD(RegisterImportMP4Content(info, path, registered, contentId));
+}
+UInt32 AviCtrl::RegisterMP4Content(const MPR::MP4ContentRegistryInfo* info, const char* path,
+                                   const MPR::Avi_ContentTimeInfo* times, UInt32* contentId) {
+    AVI_CTRL_FORWARD(RegisterMP4Content(info, path, times, contentId));
+}
+UInt32 AviCtrl::RegisterImportDCFContent(const MPR::DCFContentRegistryInfo* info, const char* path,
+                                         const MPR::Avi_ContentTimeInfo* times, UInt32* contentId) {
+    AVI_CTRL_FORWARD(RegisterImportDCFContent(info, path, times, contentId));
+}
+UInt32 AviCtrl::RegisterDCFContent(const MPR::DCFContentRegistryInfo* info, const char* path,
+                                   const MPR::Avi_ContentTimeInfo* times, UInt32* contentId) {
+    AVI_CTRL_FORWARD(RegisterDCFContent(info, path, times, contentId));
+}
+
+#undef AVI_CTRL_FORWARD
