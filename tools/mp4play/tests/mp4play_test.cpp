@@ -261,6 +261,19 @@ TEST_F(Mp4play, ASlowDecoderSuspendsAndResumesTheReaderWithTheSameBytes) {
     EXPECT_GE(suspends, 1u);
     EXPECT_GE(resumes, 1u);
     EXPECT_TRUE(reason == 2 || reason == 3) << reason << ": a read information list at its high mark";
+
+    // From 5 s into the longer movie: the sync picture at or before 5 s, and everything after it.
+    ASSERT_EQ(Play("--offset 5", &log), 0) << log;
+    const std::vector<Packet> video = packets(d + "/cam.mp4", "v");
+    size_t first = 0;
+    for (size_t i = 0; i < video.size(); ++i)
+        if (video[i].key && video[i].dts - video[0].dts <= 450000) first = i;
+    ASSERT_GT(first, 0u);
+    const std::vector<Record> fromOffset = access_units(records(log, true));
+    ASSERT_EQ(fromOffset.size(), video.size() - first);
+    EXPECT_EQ(fromOffset.front().length, video[first].size);
+    EXPECT_EQ(fromOffset.front().key, 1u);
+    EXPECT_EQ(static_cast<long long>(fromOffset[1].dts) - fromOffset[0].dts, video[first + 1].dts - video[first].dts);
 }
 
 // A plain ffmpeg movie (a foreign brand, no field or frame word in its profile) is set up

@@ -71,6 +71,16 @@ bool read_movie(const std::string& path, Movie* out, bool mpeg4Allowed, bool wit
             if (mp4_ApPs_GetSampleDes(track, 1, &entry) == 0 && mp4_ApPs_GetAudioSampleDes(entry, &sound) == 0) {
                 out->audioChannels = sound.m_channelCount;
                 out->audioRate = sound.m_sampleRate >> 16;
+                // An MP4 sample entry may say two channels whatever the stream holds (the
+                // box's template value): the AAC configuration's channel field is the count.
+                qmf_DecoderConfig decoder{};
+                UInt8 asc[64] = {};
+                if (mp4_ApPs_GetDecoderConfig(entry, &decoder) == 0 && decoder.m_decoderSpecificInfoLength >= 2 &&
+                    decoder.m_decoderSpecificInfoLength <= sizeof asc &&
+                    mp4_ApPs_GetDecoderSpecificInfo(entry, 1, sizeof asc, asc) == 0) {
+                    const UInt32 channels = (asc[1] >> 3) & 0xF;
+                    if (channels == 1 || channels == 2) out->audioChannels = channels;
+                }
             }
         }
         Bytes& bytes = video ? out->videoBytes : out->audioBytes;
