@@ -600,17 +600,29 @@ TEST_F(Mp4RecordingTest, TheRecordedMoviePlaysBackThroughTheReader) {
         EXPECT_EQ(sink.videoSlots[0].flags & 1u, 0u);
     }
 
-    // The same file marked as an interlaced recording (bit 3 of its video profile's attribute
-    // flags, as the writer sets it for interlaced pictures): each sample is read as a field,
-    // so a PI's frame lasts two samples and its field count is its sample count.
-    {
+    // Copies of the file changed in one place each. Marked as an interlaced recording (bit 3
+    // of its video profile's attribute flags, as the writer sets it for interlaced pictures):
+    // each sample is read as a field, so a PI's frame lasts two samples and its field count
+    // is its sample count. With another minor version (a camera-brand file of another maker):
+    // frames as recorded, and the sync records name no recording mode (0xFF00).
+    struct CopyCase {
+        const char* name;
+        bool fields;
+        UInt32 frame, fieldCount, videoFormat;
+    };
+    for (const CopyCase& c : {CopyCase{"interlaced", true, 6006, 15, 16}, CopyCase{"minor 0", false, 3003, 30, 0xFF00}}) {
         std::string bytes = dfstest::ReadCardFile(mp_dfs, kPath);
-        const size_t vprf = bytes.find("VPRF");
-        ASSERT_NE(vprf, std::string::npos);
-        const unsigned char* w = reinterpret_cast<const unsigned char*>(bytes.data()) + vprf + 20;
-        ASSERT_EQ((w[0] << 24) | (w[1] << 16) | (w[2] << 8) | w[3], 0x00020002) << "the progressive flags";
-        bytes[vprf + 23] = 0x0A;
-        ASSERT_EQ(PutFile(mp_dfs, "\\MP_ROOT\\101ANV01\\MAH00002.MP4", bytes), 0u);
+        if (c.fields) {
+            const size_t vprf = bytes.find("VPRF");
+            ASSERT_NE(vprf, std::string::npos);
+            const unsigned char* w = reinterpret_cast<const unsigned char*>(bytes.data()) + vprf + 20;
+            ASSERT_EQ((w[0] << 24) | (w[1] << 16) | (w[2] << 8) | w[3], 0x00020002) << "the progressive flags";
+            bytes[vprf + 23] = 0x0A;
+        } else {
+            ASSERT_EQ(bytes.compare(8, 4, "VXNV"), 0);
+            bytes.replace(12, 4, std::string(4, '\0'));
+        }
+        ASSERT_EQ(PutFile(mp_dfs, "\\MP_ROOT\\101ANV01\\MAH00002.MP4", bytes), 0u) << c.name;
         MoviePlayEtc etc(26);
         VpiSyncRecorder* syncRecords = new VpiSyncRecorder(&etc);
         etc.SetManager(MoviePlayEtc::kOthers, syncRecords);
@@ -644,19 +656,20 @@ TEST_F(Mp4RecordingTest, TheRecordedMoviePlaysBackThroughTheReader) {
         ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_STOP, 1, kWait));
         reader.Control(BaseMovieReaderFilter::CMD_CLEAR);
         events.WaitFor(BaseMovieReaderFilter::CMD_CLEAR, 1, kWait);
-        EXPECT_EQ(taker.video.size(), movie.video.size()) << "every sample still reaches the decoder";
+        EXPECT_EQ(taker.video.size(), movie.video.size()) << c.name << ": every sample reaches the decoder";
         ASSERT_FALSE(fieldSink.video.empty());
-        ASSERT_EQ(fieldSink.video.front()[0], 3u);
+        ASSERT_EQ(fieldSink.video.front()[0], 3u) << c.name;
         UInt32 frame = 0;
         std::memcpy(&frame, &fieldSink.video.front()[32], 4);
-        EXPECT_EQ(frame, 6006u) << "two samples a frame";
-        EXPECT_EQ(fieldSink.videoSlots[0].flags & 1u, 1u) << "the slot says fields";
+        EXPECT_EQ(frame, c.frame) << c.name;
+        EXPECT_EQ((fieldSink.videoSlots[0].flags & 1u) != 0, c.fields) << c.name << ": the slot's field flag";
         std::vector<VpiSyncInfo> syncs;
         for (const VpiSyncInfo& r : syncRecords->Taken())
             if (r.state == 1) syncs.push_back(r);
-        ASSERT_FALSE(syncs.empty());
-        EXPECT_EQ(syncs.front().fieldCount, 15u) << "a group of 15 samples is 15 fields";
-        EXPECT_EQ(syncs.front().picturePeriod, 6006u);
+        ASSERT_FALSE(syncs.empty()) << c.name;
+        EXPECT_EQ(syncs.front().fieldCount, c.fieldCount) << c.name << ": a group of 15 samples";
+        EXPECT_EQ(syncs.front().picturePeriod, c.frame) << c.name;
+        EXPECT_EQ(syncs.front().videoFormat, c.videoFormat) << c.name;
     }
 
     // Other starts and modes, and lists so short that reading suspends and resumes.
