@@ -1,5 +1,8 @@
 #include "mpr/filter/write/mp4/feeder/mp4_encoder_feeder.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <utility>
 
@@ -186,8 +189,13 @@ public:
         size_t next = 0;
         UInt32 window = 0;
     };
-    // A file a stream: each reads on through its own buffer while the other's lie between.
-    Mp4HostFile videoFile, audioFile;
+    ~MovieSource() {
+        if (fd >= 0) ::close(fd);
+    }
+    // The source movie, read by position: its samples go straight into the windows (a buffer
+    // between would copy each once more, and a movie of one sample a chunk reads little of
+    // what a buffer holds before the other stream's samples).
+    int fd = -1;
     Stream video, audio;
 };
 
@@ -197,15 +205,26 @@ void Feeder::Append(bool video) {
     if (mp_source == nullptr) return;
     MovieSource::Stream& s = video ? mp_source->video : mp_source->audio;
     Bytes& bytes = video ? m_videoBytes : m_audioBytes;
-    while (s.next < s.sizes.size() && bytes.size() + s.sizes[s.next] <= s.window) {
+    const size_t count = s.sizes.size();
+    while (s.next < count && bytes.size() + s.sizes[s.next] <= s.window) {
+        // Samples that follow each other in the file (a chunk) are read at once, straight
+        // into the window rather than through the file's buffer.
         const size_t at = bytes.size();
-        bytes.resize(at + s.sizes[s.next]);
-        UInt32 got = 0;
-        Mp4HostFile& file = video ? mp_source->videoFile : mp_source->audioFile;
+        size_t last = s.next;
+        size_t run = s.sizes[last];
+        while (last + 1 < count && s.offsets[last + 1] == s.offsets[last] + s.sizes[last] &&
+               at + run + s.sizes[last + 1] <= s.window) {
+            run += s.sizes[++last];
+        }
+        bytes.resize(at + run);
         // A read the file refuses leaves the bytes as they are: the recording's packets show it.
-        if (file.Seek(0, static_cast<Int32>(s.offsets[s.next]), &got) == 0)
-            file.Fread(bytes.data() + at, s.sizes[s.next], &got);
-        ++s.next;
+        for (size_t done = 0; done < run;) {
+            const ssize_t n = ::pread(mp_source->fd, bytes.data() + at + done, run - done,
+                                      static_cast<off_t>(s.offsets[s.next] + done));
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        s.next = last + 1;
     }
 }
 
@@ -215,8 +234,9 @@ void Feeder::Slide(bool video) {
     UInt64& base = video ? m_videoBase : m_audioBase;
     const UInt64 taken = (video ? m_videoEsAt : m_audioEsAt) - base;
     const UInt32 window = (video ? mp_source->video : mp_source->audio).window;
-    // Once half the window is taken: the rest to the front, the window's pages reused.
-    if (taken > 0 && taken >= window / 2) {
+    // Once seven eighths of the window are taken: the rest to the front, the window's pages
+    // reused. Sliding at half moved as many bytes as the multiplexer took.
+    if (taken > 0 && taken >= window - window / 8) {
         bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(taken));
         base += taken;
     }
@@ -225,7 +245,8 @@ void Feeder::Slide(bool video) {
 
 bool stream_feeder(const std::string& path, const Movie& m, Feeder* f, UInt32 windowBytes) {
     auto* source = new MovieSource;
-    if (!source->videoFile.Open(path, "r") || !source->audioFile.Open(path, "r")) {
+    source->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (source->fd < 0) {
         delete source;
         return false;
     }
