@@ -672,6 +672,44 @@ TEST_F(Mp4RecordingTest, TheRecordedMoviePlaysBackThroughTheReader) {
         EXPECT_EQ(syncs.front().videoFormat, c.videoFormat) << c.name;
     }
 
+    // A stream cache whose high mark is below a turn's video range: the turn is refused with
+    // 0x54003002, and the decoders get an error PI and an end PI each.
+    {
+        PiSink smallSink;
+        Mp4MovieReaderInitParam ps = param;
+        ps.bufferOver = 0x1000;
+        ps.bufferUnder = 0x800;
+        ps.piAreaAdrOffset = smallSink.Offset();
+        Mp4MovieReaderFilter reader(&ps, 44);
+        MovieWriterEvents events;
+        reader.SetCallback(0, &MovieWriterEvents::Receive, &events);
+        DecodeVideoPiInputPlug videoIn(&PiSink::GetVideo, &PiSink::SetVideo, &smallSink);
+        DecodeAudioPiInputPlug audioIn(&PiSink::GetAudio, &PiSink::SetAudio, &smallSink);
+        ASSERT_EQ(reader.ConnectDecodeVideoPiOutputPlug(&videoIn), 0u);
+        ASSERT_EQ(reader.ConnectDecodeAudioPiOutputPlug(&audioIn), 0u);
+        Mp4ReadAttribute a{0, 0, 0, 0, 0, 0, kPath, 0};
+        ASSERT_EQ(reader.SetReadAttribute(&a), 0u);
+        reader.Control(BaseMovieReaderFilter::CMD_READY);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_READY, 1, kWait));
+        reader.Control(BaseMovieReaderFilter::CMD_RUN);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_RUN, 1, kWait));
+        EXPECT_EQ(events.Get(BaseMovieReaderFilter::CMD_RUN, 0).word0, 0u);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::EVT_ERROR, 1, kWait));
+        EXPECT_EQ(events.Get(BaseMovieReaderFilter::EVT_ERROR, 0).word0, 0x54003002u);
+        for (int i = 0; i < 200 && !smallSink.Ended(); ++i) MprUtil_SleepMs(5);
+        ASSERT_TRUE(smallSink.Ended());
+        std::string kinds;
+        for (const auto& pi : smallSink.video) kinds += std::to_string(pi[0]) + " ";
+        EXPECT_EQ(kinds, "18 17 ");
+        kinds.clear();
+        for (const auto& pi : smallSink.audio) kinds += std::to_string(pi[0]) + " ";
+        EXPECT_EQ(kinds, "18 17 ");
+        reader.Control(BaseMovieReaderFilter::CMD_STOP);
+        events.WaitFor(BaseMovieReaderFilter::CMD_STOP, 1, kWait);
+        reader.Control(BaseMovieReaderFilter::CMD_CLEAR);
+        events.WaitFor(BaseMovieReaderFilter::CMD_CLEAR, 1, kWait);
+    }
+
     // Other starts and modes, and lists so short that reading suspends and resumes.
     struct PlayCase {
         const char* name;
