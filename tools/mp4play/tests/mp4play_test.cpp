@@ -261,6 +261,19 @@ TEST_F(Mp4play, ASlowDecoderSuspendsAndResumesTheReaderWithTheSameBytes) {
     EXPECT_GE(suspends, 1u);
     EXPECT_GE(resumes, 1u);
     EXPECT_TRUE(reason == 2 || reason == 3) << reason << ": a read information list at its high mark";
+
+    // From 5 s into the longer movie: the sync picture at or before 5 s, and everything after it.
+    ASSERT_EQ(Play("--offset 5", &log), 0) << log;
+    const std::vector<Packet> video = packets(d + "/cam.mp4", "v");
+    size_t first = 0;
+    for (size_t i = 0; i < video.size(); ++i)
+        if (video[i].key && video[i].dts - video[0].dts <= 450000) first = i;
+    ASSERT_GT(first, 0u);
+    const std::vector<Record> fromOffset = access_units(records(log, true));
+    ASSERT_EQ(fromOffset.size(), video.size() - first);
+    EXPECT_EQ(fromOffset.front().length, video[first].size);
+    EXPECT_EQ(fromOffset.front().key, 1u);
+    EXPECT_EQ(static_cast<long long>(fromOffset[1].dts) - fromOffset[0].dts, video[first + 1].dts - video[first].dts);
 }
 
 // A plain ffmpeg movie (a foreign brand, no field or frame word in its profile) is set up
@@ -284,4 +297,46 @@ TEST_F(Mp4play, AForeignMovieEndsWithTheReadersErrorAndEndPis) {
     EXPECT_EQ(run(m_tool + " " + d + "/card.img P V A --slow", &out), 2);
     EXPECT_EQ(run(m_tool + " " + d + "/none.img P " + d + "/v " + d + "/a", &out), 1);
     EXPECT_NE(out.find("no such card image"), std::string::npos) << out;
+}
+
+// A camera file of two video tracks and no sound, whose first track's presentation item says
+// it is not for play (first word 2): the second track plays, and the sound decoder gets a
+// dummy PI of each video PI's times, then its end PI.
+TEST_F(Mp4play, TheFirstVideoTrackNotForPlayIsPassedOverAndNoSoundGivesDummyPis) {
+    std::string out;
+    ASSERT_EQ(run("ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=30000/1001 -f lavfi -i "
+                  "testsrc=size=640x480:rate=30000/1001 -t 1 -map 0 -map 1 -pix_fmt yuv420p -c:v libx264 -profile:v main "
+                  "-level 4.0 -preset veryfast -g 15 " + d + "/two.mp4", &out), 0) << out;
+    const std::string remux = Mp4rec().substr(0, Mp4rec().rfind("/mp4rec/")) + "/mp4remux/mp4remux";
+    ASSERT_EQ(run(remux + " " + d + "/two.mp4 " + d + "/cam.mp4", &out), 0) << out;
+    // The first track's item (size 18, type 10, language 0x55C4, presentation type 1) made 2.
+    ASSERT_EQ(run("python3 -c \"import sys\nd=bytearray(open(sys.argv[1],'rb').read())\n"
+                  "p=bytes.fromhex('00120000000a55c400000000000100000000');i=d.find(p)\n"
+                  "assert i>0 and d.find(p,i+1)>i\nd[i+13]=2\nopen(sys.argv[1],'wb').write(d)\" " + d + "/cam.mp4", &out), 0)
+        << out;
+    ASSERT_EQ(run("rm -f " + d + "/card.img && truncate -s 64M " + d + "/card.img && PATH=$PATH:/usr/sbin:/sbin "
+                  "mkfs.fat -F 32 " + d + "/card.img && mmd -i " + d + "/card.img ::/MP_ROOT ::/MP_ROOT/101ANV01 && "
+                  "mcopy -i " + d + "/card.img " + d + "/cam.mp4 ::/MP_ROOT/101ANV01/MAH00001.MP4", &out), 0) << out;
+    std::string log;
+    ASSERT_EQ(Play("", &log), 0) << log;
+    const std::vector<Packet> second = packets(d + "/cam.mp4", "v:1");
+    const std::vector<Record> v = access_units(records(log, true));
+    ASSERT_EQ(v.size(), second.size()) << log;
+    for (size_t i = 0; i < v.size(); ++i) EXPECT_EQ(v[i].length, second[i].size) << i;
+    EXPECT_NE(packets(d + "/cam.mp4", "v:0").front().size, second.front().size) << "tracks told apart";
+    const std::vector<std::string> videoPis = lines_with(log, "video PI:");
+    const std::vector<std::string> audioPis = lines_with(log, "audio PI:");
+    ASSERT_EQ(audioPis.size(), videoPis.size()) << log;
+    for (size_t i = 0; i < videoPis.size(); ++i) {
+        unsigned vk = 0, vs = 0, ve = 0, ak = 0, as = 0, ae = 0;
+        std::sscanf(videoPis[i].c_str(), "video PI: kind %u start %u end %u", &vk, &vs, &ve);
+        std::sscanf(audioPis[i].c_str(), "audio PI: kind %u start %u end %u", &ak, &as, &ae);
+        if (vk == 17) {
+            EXPECT_EQ(ak, 17u) << i;
+            continue;
+        }
+        EXPECT_EQ(as, vs) << i;
+        EXPECT_EQ(ae, ve) << i;
+    }
+    EXPECT_TRUE(access_units(records(log, false)).empty());
 }

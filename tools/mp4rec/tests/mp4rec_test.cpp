@@ -130,6 +130,19 @@ TEST(Mp4rec, AnMpeg4VisualMovieIsRecordedWithItsOwnProfile) {
     EXPECT_EQ(out, "");
     EXPECT_EQ(mp4rec_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n " + d + "/m4.img", &out), 0) << out;
 
+    // The same pictures with one channel of sound: the configuration of 24 kHz mono.
+    ASSERT_EQ(mp4rec_run("ffmpeg -v error -y -i " + d + "/m4.mp4 -c:v copy -ac 1 -c:a aac -b:a 32k " + d +
+                         "/m4mono.mp4", &out), 0) << out;
+    ASSERT_EQ(mp4rec_run("CAMERA_TIME=virtual " + tool + " " + d + "/m4.img " + d +
+                         "/m4mono.mp4 \\\\MP_ROOT\\\\101ANV01\\\\MAH00002.MP4 --mpeg4", &log), 0) << log;
+    ASSERT_EQ(mp4rec_run("mcopy -o -i " + d + "/m4.img ::/MP_ROOT/101ANV01/MAH00002.MP4 " + d + "/m4monoout.mp4",
+                         &out), 0) << out;
+    mp4rec_run("python3 -c \"import sys\nd=open(sys.argv[1],'rb').read();e=d.rfind(b'esds');j=d.find(bytes([5,2]),e)\n"
+               "print(d[j+2:j+4].hex())\" " + d + "/m4monoout.mp4", &out);
+    EXPECT_EQ(out, "1308\n") << "AAC LC, 24 kHz, one channel";
+    EXPECT_EQ(packets(d + "/m4monoout.mp4", "a"), packets(d + "/m4mono.mp4", "a"));
+    EXPECT_EQ(mp4rec_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n " + d + "/m4.img", &out), 0) << out;
+
     EXPECT_EQ(mp4rec_run(tool + " " + d + "/m4.img " + d + "/m4.mp4 --mpeg4 --pal", &out), 2);
     EXPECT_EQ(mp4rec_run("CAMERA_TIME=virtual " + tool + " " + d + "/m4.img " + d + "/m4.mp4", &out), 1);
     EXPECT_NE(out.find("not a movie with AVC video"), std::string::npos) << out;

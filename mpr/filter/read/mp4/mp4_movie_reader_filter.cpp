@@ -397,10 +397,10 @@ UInt32 Mp4MovieReaderFilter::SetAndCheckMovie(qmf_Track** p_video, qmf_Track** p
     mb_isSelfRecord = isSelf != 0;
     if (mb_isJvmbCompatible && fileProfile != 0) return Fail(kNotSupported, __LINE__);
     // The video profile entry: track ID, codec, profile and level, attribute flags, average
-    // bit rate, maximum bit rate, two frame rates, visual size, pixel aspect. A camera file's
-    // samples are frames: the attribute flags' bit 3 marks an interlaced recording, whose
-    // samples are frames too, so it does not make them fields.
-    if (mb_isJvmbCompatible) m_frameFieldType = 0;
+    // bit rate, maximum bit rate, two frame rates, visual size, pixel aspect. The attribute
+    // flags' bit 3 says that each sample is a field; the writer sets it for an interlaced
+    // recording. A file without the camera's brand says nothing (2).
+    if (mb_isJvmbCompatible) m_frameFieldType = (video[kProfileAttributeFlags] & kProfileFieldSamples) != 0 ? 1 : 0;
     m_videoAverageBitrate = video[kProfileAverageBitrate];
     UInt32 status = 0;
     r = Mp4libIf::ReadMovieRes(m_movieHndl, &status);

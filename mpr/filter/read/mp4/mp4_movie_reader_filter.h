@@ -92,7 +92,10 @@ public:
     enum PiKind : UInt32 { kPiNormal = 0, kPiSyncOnly = 1, kPiEnd = 2, kPiError = 3, kPiDummy = 4 };
     static constexpr UInt32 kLogMain = 104;
     static constexpr UInt32 kPathChars = 32;
-    // The average bit rate's word in the file's video profile entry.
+    // Words of the file's video profile entry: the attribute flags (bit 3: each sample is a
+    // field) and the average bit rate.
+    static constexpr UInt32 kProfileAttributeFlags = 3;
+    static constexpr UInt32 kProfileFieldSamples = 0x8;
     static constexpr UInt32 kProfileAverageBitrate = 4;
 
     Mp4MovieReaderFilter(const Mp4MovieReaderInitParam* p_initParam, ThreadInfo::Tid tid);

@@ -1,5 +1,8 @@
 #include "mpr/filter/write/mp4/feeder/mp4_encoder_feeder.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <utility>
 
@@ -71,6 +74,16 @@ bool read_movie(const std::string& path, Movie* out, bool mpeg4Allowed, bool wit
             if (mp4_ApPs_GetSampleDes(track, 1, &entry) == 0 && mp4_ApPs_GetAudioSampleDes(entry, &sound) == 0) {
                 out->audioChannels = sound.m_channelCount;
                 out->audioRate = sound.m_sampleRate >> 16;
+                // An MP4 sample entry may say two channels whatever the stream holds (the
+                // box's template value): the AAC configuration's channel field is the count.
+                qmf_DecoderConfig decoder{};
+                UInt8 asc[64] = {};
+                if (mp4_ApPs_GetDecoderConfig(entry, &decoder) == 0 && decoder.m_decoderSpecificInfoLength >= 2 &&
+                    decoder.m_decoderSpecificInfoLength <= sizeof asc &&
+                    mp4_ApPs_GetDecoderSpecificInfo(entry, 1, sizeof asc, asc) == 0) {
+                    const UInt32 channels = (asc[1] >> 3) & 0xF;
+                    if (channels == 1 || channels == 2) out->audioChannels = channels;
+                }
             }
         }
         Bytes& bytes = video ? out->videoBytes : out->audioBytes;
@@ -176,8 +189,13 @@ public:
         size_t next = 0;
         UInt32 window = 0;
     };
-    // A file a stream: each reads on through its own buffer while the other's lie between.
-    Mp4HostFile videoFile, audioFile;
+    ~MovieSource() {
+        if (fd >= 0) ::close(fd);
+    }
+    // The source movie, read by position: its samples go straight into the windows (a buffer
+    // between would copy each once more, and a movie of one sample a chunk reads little of
+    // what a buffer holds before the other stream's samples).
+    int fd = -1;
     Stream video, audio;
 };
 
@@ -187,15 +205,26 @@ void Feeder::Append(bool video) {
     if (mp_source == nullptr) return;
     MovieSource::Stream& s = video ? mp_source->video : mp_source->audio;
     Bytes& bytes = video ? m_videoBytes : m_audioBytes;
-    while (s.next < s.sizes.size() && bytes.size() + s.sizes[s.next] <= s.window) {
+    const size_t count = s.sizes.size();
+    while (s.next < count && bytes.size() + s.sizes[s.next] <= s.window) {
+        // Samples that follow each other in the file (a chunk) are read at once, straight
+        // into the window rather than through the file's buffer.
         const size_t at = bytes.size();
-        bytes.resize(at + s.sizes[s.next]);
-        UInt32 got = 0;
-        Mp4HostFile& file = video ? mp_source->videoFile : mp_source->audioFile;
+        size_t last = s.next;
+        size_t run = s.sizes[last];
+        while (last + 1 < count && s.offsets[last + 1] == s.offsets[last] + s.sizes[last] &&
+               at + run + s.sizes[last + 1] <= s.window) {
+            run += s.sizes[++last];
+        }
+        bytes.resize(at + run);
         // A read the file refuses leaves the bytes as they are: the recording's packets show it.
-        if (file.Seek(0, static_cast<Int32>(s.offsets[s.next]), &got) == 0)
-            file.Fread(bytes.data() + at, s.sizes[s.next], &got);
-        ++s.next;
+        for (size_t done = 0; done < run;) {
+            const ssize_t n = ::pread(mp_source->fd, bytes.data() + at + done, run - done,
+                                      static_cast<off_t>(s.offsets[s.next] + done));
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        s.next = last + 1;
     }
 }
 
@@ -205,8 +234,9 @@ void Feeder::Slide(bool video) {
     UInt64& base = video ? m_videoBase : m_audioBase;
     const UInt64 taken = (video ? m_videoEsAt : m_audioEsAt) - base;
     const UInt32 window = (video ? mp_source->video : mp_source->audio).window;
-    // Once half the window is taken: the rest to the front, the window's pages reused.
-    if (taken > 0 && taken >= window / 2) {
+    // Once seven eighths of the window are taken: the rest to the front, the window's pages
+    // reused. Sliding at half moved as many bytes as the multiplexer took.
+    if (taken > 0 && taken >= window - window / 8) {
         bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(taken));
         base += taken;
     }
@@ -215,7 +245,8 @@ void Feeder::Slide(bool video) {
 
 bool stream_feeder(const std::string& path, const Movie& m, Feeder* f, UInt32 windowBytes) {
     auto* source = new MovieSource;
-    if (!source->videoFile.Open(path, "r") || !source->audioFile.Open(path, "r")) {
+    source->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (source->fd < 0) {
         delete source;
         return false;
     }

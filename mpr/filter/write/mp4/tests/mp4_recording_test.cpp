@@ -594,6 +594,120 @@ TEST_F(Mp4RecordingTest, TheRecordedMoviePlaysBackThroughTheReader) {
         EXPECT_EQ(sink.video.front()[37], 3u);
         EXPECT_EQ(sink.video.front()[38], 3u);
         EXPECT_EQ(sink.video.front()[24], 2u) << "high definition";
+        UInt32 frame = 0;
+        std::memcpy(&frame, &sink.video.front()[32], 4);
+        EXPECT_EQ(frame, 3003u) << "a progressive recording's samples are frames";
+        EXPECT_EQ(sink.videoSlots[0].flags & 1u, 0u);
+    }
+
+    // Copies of the file changed in one place each. Marked as an interlaced recording (bit 3
+    // of its video profile's attribute flags, as the writer sets it for interlaced pictures):
+    // each sample is read as a field, so a PI's frame lasts two samples and its field count
+    // is its sample count. With another minor version (a camera-brand file of another maker):
+    // frames as recorded, and the sync records name no recording mode (0xFF00).
+    struct CopyCase {
+        const char* name;
+        bool fields;
+        UInt32 frame, fieldCount, videoFormat;
+    };
+    for (const CopyCase& c : {CopyCase{"interlaced", true, 6006, 15, 16}, CopyCase{"minor 0", false, 3003, 30, 0xFF00}}) {
+        std::string bytes = dfstest::ReadCardFile(mp_dfs, kPath);
+        if (c.fields) {
+            const size_t vprf = bytes.find("VPRF");
+            ASSERT_NE(vprf, std::string::npos);
+            const unsigned char* w = reinterpret_cast<const unsigned char*>(bytes.data()) + vprf + 20;
+            ASSERT_EQ((w[0] << 24) | (w[1] << 16) | (w[2] << 8) | w[3], 0x00020002) << "the progressive flags";
+            bytes[vprf + 23] = 0x0A;
+        } else {
+            ASSERT_EQ(bytes.compare(8, 4, "VXNV"), 0);
+            bytes.replace(12, 4, std::string(4, '\0'));
+        }
+        ASSERT_EQ(PutFile(mp_dfs, "\\MP_ROOT\\101ANV01\\MAH00002.MP4", bytes), 0u) << c.name;
+        MoviePlayEtc etc(26);
+        VpiSyncRecorder* syncRecords = new VpiSyncRecorder(&etc);
+        etc.SetManager(MoviePlayEtc::kOthers, syncRecords);
+        PiSink fieldSink;
+        Mp4MovieReaderInitParam pf = param;
+        pf.p_playEtc = &etc;
+        pf.piAreaAdrOffset = fieldSink.Offset();
+        Mp4MovieReaderFilter reader(&pf, 44);
+        MovieWriterEvents events;
+        reader.SetCallback(0, &MovieWriterEvents::Receive, &events);
+        DecodeVideoPiInputPlug videoIn(&PiSink::GetVideo, &PiSink::SetVideo, &fieldSink);
+        DecodeAudioPiInputPlug audioIn(&PiSink::GetAudio, &PiSink::SetAudio, &fieldSink);
+        ASSERT_EQ(reader.ConnectDecodeVideoPiOutputPlug(&videoIn), 0u);
+        ASSERT_EQ(reader.ConnectDecodeAudioPiOutputPlug(&audioIn), 0u);
+        Mp4ReadAttribute a{0, 0, 0, 0, 0, 0, "\\MP_ROOT\\101ANV01\\MAH00002.MP4", 0};
+        ASSERT_EQ(reader.SetReadAttribute(&a), 0u);
+        reader.Control(BaseMovieReaderFilter::CMD_READY);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_READY, 1, kWait));
+        reader.Control(BaseMovieReaderFilter::CMD_RUN);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_RUN, 1, kWait));
+        ASSERT_EQ(events.Get(BaseMovieReaderFilter::CMD_RUN, 0).word0, 0u);
+        UnitTaker taker(&reader);
+        for (int i = 0; i < 3000; ++i) {
+            while (taker.Take()) {
+            }
+            if (fieldSink.Ended() && events.Count(BaseMovieReaderFilter::EVT_READ_END) > 0 && !taker.Take()) break;
+            MprUtil_SleepMs(5);
+        }
+        EXPECT_EQ(events.Count(BaseMovieReaderFilter::EVT_ERROR), 0u);
+        reader.Control(BaseMovieReaderFilter::CMD_STOP);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_STOP, 1, kWait));
+        reader.Control(BaseMovieReaderFilter::CMD_CLEAR);
+        events.WaitFor(BaseMovieReaderFilter::CMD_CLEAR, 1, kWait);
+        EXPECT_EQ(taker.video.size(), movie.video.size()) << c.name << ": every sample reaches the decoder";
+        ASSERT_FALSE(fieldSink.video.empty());
+        ASSERT_EQ(fieldSink.video.front()[0], 3u) << c.name;
+        UInt32 frame = 0;
+        std::memcpy(&frame, &fieldSink.video.front()[32], 4);
+        EXPECT_EQ(frame, c.frame) << c.name;
+        EXPECT_EQ((fieldSink.videoSlots[0].flags & 1u) != 0, c.fields) << c.name << ": the slot's field flag";
+        std::vector<VpiSyncInfo> syncs;
+        for (const VpiSyncInfo& r : syncRecords->Taken())
+            if (r.state == 1) syncs.push_back(r);
+        ASSERT_FALSE(syncs.empty()) << c.name;
+        EXPECT_EQ(syncs.front().fieldCount, c.fieldCount) << c.name << ": a group of 15 samples";
+        EXPECT_EQ(syncs.front().picturePeriod, c.frame) << c.name;
+        EXPECT_EQ(syncs.front().videoFormat, c.videoFormat) << c.name;
+    }
+
+    // A stream cache whose high mark is below a turn's video range: the turn is refused with
+    // 0x54003002, and the decoders get an error PI and an end PI each.
+    {
+        PiSink smallSink;
+        Mp4MovieReaderInitParam ps = param;
+        ps.bufferOver = 0x1000;
+        ps.bufferUnder = 0x800;
+        ps.piAreaAdrOffset = smallSink.Offset();
+        Mp4MovieReaderFilter reader(&ps, 44);
+        MovieWriterEvents events;
+        reader.SetCallback(0, &MovieWriterEvents::Receive, &events);
+        DecodeVideoPiInputPlug videoIn(&PiSink::GetVideo, &PiSink::SetVideo, &smallSink);
+        DecodeAudioPiInputPlug audioIn(&PiSink::GetAudio, &PiSink::SetAudio, &smallSink);
+        ASSERT_EQ(reader.ConnectDecodeVideoPiOutputPlug(&videoIn), 0u);
+        ASSERT_EQ(reader.ConnectDecodeAudioPiOutputPlug(&audioIn), 0u);
+        Mp4ReadAttribute a{0, 0, 0, 0, 0, 0, kPath, 0};
+        ASSERT_EQ(reader.SetReadAttribute(&a), 0u);
+        reader.Control(BaseMovieReaderFilter::CMD_READY);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_READY, 1, kWait));
+        reader.Control(BaseMovieReaderFilter::CMD_RUN);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_RUN, 1, kWait));
+        EXPECT_EQ(events.Get(BaseMovieReaderFilter::CMD_RUN, 0).word0, 0u);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::EVT_ERROR, 1, kWait));
+        EXPECT_EQ(events.Get(BaseMovieReaderFilter::EVT_ERROR, 0).word0, 0x54003002u);
+        for (int i = 0; i < 200 && !smallSink.Ended(); ++i) MprUtil_SleepMs(5);
+        ASSERT_TRUE(smallSink.Ended());
+        std::string kinds;
+        for (const auto& pi : smallSink.video) kinds += std::to_string(pi[0]) + " ";
+        EXPECT_EQ(kinds, "18 17 ");
+        kinds.clear();
+        for (const auto& pi : smallSink.audio) kinds += std::to_string(pi[0]) + " ";
+        EXPECT_EQ(kinds, "18 17 ");
+        reader.Control(BaseMovieReaderFilter::CMD_STOP);
+        events.WaitFor(BaseMovieReaderFilter::CMD_STOP, 1, kWait);
+        reader.Control(BaseMovieReaderFilter::CMD_CLEAR);
+        events.WaitFor(BaseMovieReaderFilter::CMD_CLEAR, 1, kWait);
     }
 
     // Other starts and modes, and lists so short that reading suspends and resumes.
