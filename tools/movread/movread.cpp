@@ -162,8 +162,7 @@ private:
 // The cache area: host memory in huge pages where the host gives them. The area holds the
 // whole file, and each of its pages is first touched by the card's read into it; in pages
 // of 4 KiB that is one fault and one cleared page per 4 KiB read, which cost the first pass
-// more than the reading itself (on a virtual host each fresh page can also be a fault of the
-// host's own). In 2 MiB pages it is one fault per eight pieces.
+// more than the reading itself. In 2 MiB pages it is one fault per eight pieces.
 class CacheArea {
 public:
     static constexpr UInt64 kHugePage = 2u << 20;
