@@ -6,6 +6,7 @@
 // Host clock; the image and the outputs live in the benchmark's own folder below $TMPDIR,
 // removed at the end.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -62,10 +63,22 @@ std::string movread_cmd(int passes, const std::string& out) {
            std::to_string(passes) + " >/dev/null";
 }
 
-double timed_ms(const std::string& cmd) {
+// Processor time (user and system) of the waited-for children so far, in milliseconds.
+double children_cpu_ms() {
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+    return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
+// Elapsed milliseconds of one command; its processor time (the shell's with it) into *cpu.
+double timed_ms(const std::string& cmd, double* cpu = nullptr) {
+    double c0 = children_cpu_ms();
     auto t0 = std::chrono::steady_clock::now();
     run(cmd);
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    if (cpu != nullptr) *cpu = children_cpu_ms() - c0;
+    return elapsed;
 }
 
 double median(std::vector<double> v) {
@@ -76,18 +89,22 @@ double median(std::vector<double> v) {
 // Rounds of the four runs one after another, so that a busy spell of the shared host falls
 // on all of them alike; each output is removed (untimed) before the run that writes it, so
 // that neither pays for truncating the last round's file. Medians of the rounds as counters:
-// mcopy, movread's first pass into OUT, the second pass (the median of two passes less that
-// of one, OUT /dev/null), and the two ratios the targets name.
+// mcopy and movread's first pass into OUT (elapsed, and processor time as *_cpu_ms), the
+// second pass (the median of two passes less that of one, OUT /dev/null), and the two ratios
+// the targets name.
 void BM_MovreadAgainstMcopy256MiB(benchmark::State& state) {
     const std::string d = bench_dir();
     const int rounds = static_cast<int>(state.range(0));
-    std::vector<double> mcopy, first, one, two;
+    std::vector<double> mcopy, first, one, two, mcopyCpu, firstCpu;
     for (auto _ : state) {
         for (int r = 0; r < rounds; ++r) {
             run("rm -f " + d + "/mcopy.ts " + d + "/out.ts");
-            mcopy.push_back(
-                timed_ms("MTOOLS_SKIP_CHECK=1 mcopy -n -i " + d + "/card.img ::/MOVIE/REC00001.MTS " + d + "/mcopy.ts"));
-            first.push_back(timed_ms(movread_cmd(1, d + "/out.ts")));
+            double cpu = 0;
+            mcopy.push_back(timed_ms(
+                "MTOOLS_SKIP_CHECK=1 mcopy -n -i " + d + "/card.img ::/MOVIE/REC00001.MTS " + d + "/mcopy.ts", &cpu));
+            mcopyCpu.push_back(cpu);
+            first.push_back(timed_ms(movread_cmd(1, d + "/out.ts"), &cpu));
+            firstCpu.push_back(cpu);
             one.push_back(timed_ms(movread_cmd(1, "/dev/null")));
             two.push_back(timed_ms(movread_cmd(2, "/dev/null")));
         }
@@ -97,6 +114,8 @@ void BM_MovreadAgainstMcopy256MiB(benchmark::State& state) {
     state.counters["mcopy_ms"] = m;
     state.counters["first_pass_ms"] = f;
     state.counters["second_pass_ms"] = p2;
+    state.counters["mcopy_cpu_ms"] = median(mcopyCpu);
+    state.counters["first_pass_cpu_ms"] = median(firstCpu);
     state.counters["first_per_mcopy"] = f / m;
     state.counters["first_per_second"] = f / p2;
 }

@@ -9,6 +9,7 @@
 // Exit status 0 on success, 1 when reading fails (the reason on standard error), 2 on a
 // usage error.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -158,6 +159,40 @@ private:
     sys::ThreadHandle m_thread = nullptr;
 };
 
+// The cache area: host memory in huge pages where the host gives them. The area holds the
+// whole file, and each of its pages is first touched by the card's read into it; in pages
+// of 4 KiB that is one fault and one cleared page per 4 KiB read, which cost the first pass
+// more than the reading itself. In 2 MiB pages it is one fault per eight pieces.
+class CacheArea {
+public:
+    static constexpr UInt64 kHugePage = 2u << 20;
+
+    UInt8* Map(UInt64 bytes) {
+        m_bytes = bytes + kHugePage;
+        void* p = ::mmap(nullptr, m_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) {
+            m_bytes = 0;
+            return nullptr;
+        }
+        mp_map = static_cast<UInt8*>(p);
+        auto top = reinterpret_cast<uintptr_t>(mp_map);
+        auto* area = reinterpret_cast<UInt8*>((top + kHugePage - 1) & ~uintptr_t{kHugePage - 1});
+        // A hint only: without huge pages the area works in small ones.
+        static_cast<void>(::madvise(area, bytes, MADV_HUGEPAGE));
+        return area;
+    }
+
+    void Unmap() {
+        if (mp_map != nullptr) ::munmap(mp_map, m_bytes);
+        mp_map = nullptr;
+        m_bytes = 0;
+    }
+
+private:
+    UInt8* mp_map = nullptr;
+    UInt64 m_bytes = 0;
+};
+
 // The path as the card holds it: backslashes, from the root.
 std::string card_path(const char* text) {
     std::string p(text);
@@ -212,7 +247,8 @@ int main(int argc, char** argv) {
     if (areaBytes < kMinAreaBytes) areaBytes = kMinAreaBytes;
     if (areaBytes > kMaxAreaBytes) areaBytes = kMaxAreaBytes;
     areaBytes = (areaBytes + 0xFFFFF) & ~UInt64{0xFFFFF};
-    UInt8* area = static_cast<UInt8*>(std::aligned_alloc(1u << 20, areaBytes));
+    CacheArea cacheArea;
+    UInt8* area = cacheArea.Map(areaBytes);
     if (area == nullptr) {
         std::fprintf(stderr, "movread: no memory for a cache area of %llu bytes\n",
                      static_cast<unsigned long long>(areaBytes));
@@ -291,6 +327,6 @@ int main(int argc, char** argv) {
     Fsys_ClearStreamArea(area);
     dfs->Unmount(0);
     delete dfs;
-    std::free(area);
+    cacheArea.Unmap();
     cardhost::finish(exitStatus);
 }
