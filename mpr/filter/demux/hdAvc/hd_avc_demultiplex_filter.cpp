@@ -19,7 +19,7 @@ HdAvcDemultiplexFilter::~HdAvcDemultiplexFilter() {
 
 UInt32 HdAvcDemultiplexFilter::Control(UInt32 command) {
     if (command != CMD_DMX_RUN && command != CMD_DMX_STOP) return ER_CONTROL_CODE;
-    return SetCommand(command, kQueueWaitMs) ? 0 : ER_CONTROL;
+    return SetCommand(command, kQueueWaitMs) ? 0u : static_cast<UInt32>(ER_CONTROL);
 }
 
 void HdAvcDemultiplexFilter::SetAnswer(UInt32 command, UInt32 code) {
