@@ -7,8 +7,11 @@
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/etc/movie_play_etc.h"
 #include "mpr/etc/movie_play_rsm_mgr.h"
+#include "mpr/filter/demux/hdAvc/hd_avc_demultiplex_filter.h"
 #include "mpr/filter/demux/mp4/mp4_demultiplex_filter.h"
+#include "mpr/filter/read/hdAvc/hd_avc_reader_filter.h"
 #include "mpr/filter/read/mp4/mp4_movie_reader_filter.h"
+#include "mpr/player/pi_make_filter.h"
 #include "mpr/player/play_movie_cam.h"
 #include "mpr/player/player.h"
 #include "mpr/utils/mon_lib.h"
@@ -83,7 +86,27 @@ UInt32 MakeEtc(PlayMovieFtCtrl* ftCtrl, void** etc, const PlayMovieFtCtrl::PlayE
 
 PlayMovieFtCtrlMedia* MakeMedia(PlayMovieFtCtrl* ftCtrl, int mediaType) {
     if (mediaType == PlayMovieFtCtrl::kMediaMp4) return new PlayMovieFtCtrlMp4Graph(ftCtrl);
-    return nullptr;  // the AVCHD graph is the plain control's
+    if (mediaType == PlayMovieFtCtrl::kMediaAvcHd) return new PlayMovieFtCtrlHdAvcGraph(ftCtrl);
+    return nullptr;
+}
+
+constexpr const char* kHdHead = "[PlayMovieFtCtrlHdAvc] : ";
+
+void HdInf(const char* text) {
+    MonLib::PutStr(kHdHead, PlayerMcmd::InfMsgFlag);
+    MonLib::PutStr(text, PlayerMcmd::InfMsgFlag);
+}
+
+void HdErrCode(const char* text, UInt32 code) {
+    MonLib::PutStr(kHdHead, PlayerMcmd::ErrMsgFlag);
+    MonLib::PutStr(text, PlayerMcmd::ErrMsgFlag);
+    MonLib::PutHex(8, code, PlayerMcmd::ErrMsgFlag);
+    MonLib::PutStr(")\r\n", PlayerMcmd::ErrMsgFlag);
+}
+
+HdAvcEntryId ToReader(const PlayMovieFtCtrlMedia::EntryId& e) { return HdAvcEntryId{e.category, e.groupId, e.contentId}; }
+PlayMovieFtCtrlMedia::EntryId FromReader(const HdAvcEntryId& e) {
+    return PlayMovieFtCtrlMedia::EntryId{e.category, e.groupId, e.contentId};
 }
 
 }  // namespace play_movie_graph
@@ -235,4 +258,176 @@ UInt32 PlayMovieFtCtrlMp4Graph::Ready(bool useGivenStart, const EntryId& entryId
     pmg::Inf("Player >>> Mp4MovieReader : CMD_READY\r\n");
     r = mp_reader->Control(BaseMovieReaderFilter::CMD_READY);
     return r == 0 ? 0 : mp_ftCtrl->ConvertErrorCode(r);
+}
+
+// ---- the AVCHD graph ---------------------------------------------------------------------------
+
+PlayMovieFtCtrlHdAvcGraph::PlayMovieFtCtrlHdAvcGraph(PlayMovieFtCtrl* ftCtrl) : PlayMovieFtCtrlHdAvcDsc(ftCtrl) {}
+
+PlayMovieFtCtrlHdAvcGraph::~PlayMovieFtCtrlHdAvcGraph() {
+    if (mp_reader != nullptr) pmg::HdInf("delete [MOVIE-READER]\r\n");
+    delete mp_reader;
+    if (mp_dmx != nullptr) pmg::HdInf("delete [DEMUX]\r\n");
+    delete mp_dmx;
+    if (mp_piMake != nullptr) pmg::HdInf("delete [HD-AVC-MOVIE-PI-MAKE]\r\n");
+    delete mp_piMake;
+    mp_reader = nullptr;
+    mp_dmx = nullptr;
+    mp_piMake = nullptr;
+    mp_ftCtrl->SetReadFilters(nullptr, nullptr);
+}
+
+UInt32 PlayMovieFtCtrlHdAvcGraph::createFilter() {
+    PlayMovieCam* owner = mp_ftCtrl->GetPlayMovie();
+    if (owner == nullptr || mp_reader != nullptr) return 0;
+    const MemAreaInfo& stream = owner->GetArea(PlayMedia::kStreamBuffer);
+    const MemAreaInfo& link = owner->GetArea(PlayMedia::kDmxDMALinkListArea);
+    const MemAreaInfo& videoEs = owner->GetArea(PlayMedia::kVideoES);
+    const MemAreaInfo& audioEs = owner->GetArea(PlayMedia::kAudioES);
+    auto* etc = static_cast<MoviePlayEtc*>(mp_ftCtrl->GetMoviePlayEtc());
+    // The medium's AVCHD database is not handed over yet: the stand-in reader reads none.
+    HdAvcReaderInitParam reader{{static_cast<dfs_If*>(owner->GetDfs()),
+                                 static_cast<DriveMonitor*>(owner->GetDriveMonitor()), 0},
+                                etc,
+                                stream.size,
+                                0x900000,
+                                1280,
+                                128,
+                                128,
+                                50,
+                                nullptr};
+    mp_reader = new HdAvcReaderFilter(&reader, 38);
+    pmg::HdInf("create [HD-AVC-MOVIE-READER]\r\n");
+    UInt32 r = mp_reader->SetCallback(PlayMovieCam::kSrcReader, &PlayMovieFtCtrl::FilterEvent, mp_ftCtrl);
+    if (r != 0) pmg::HdErrCode("!!! ERROR !!! createFilter(): mp_movieReader->SetCallback: (0x", r);
+    HdAvcDmxInitParam dmx{link.logical, link.size, link.offset, stream.offset, videoEs.offset, audioEs.offset,
+                          300,          300,       64,          2,             2};
+    mp_dmx = new HdAvcDemultiplexFilter(42, &dmx);
+    pmg::HdInf("create [HD-AVC-MOVIE-DEMUX]\r\n");
+    r = mp_dmx->SetCallback(PlayMovieCam::kSrcDemux, &PlayMovieFtCtrl::FilterEvent, mp_ftCtrl);
+    if (r != 0) pmg::HdErrCode("!!! ERROR !!! createFilter(): mp_demux->SetCallback: (0x", r);
+    mp_ftCtrl->SetReadFilters(mp_reader, mp_dmx);
+    mp_piMake = new PiMakeFilter(etc, 128, 0);
+    pmg::HdInf("create [HD-AVC-MOVIE-PI-MAKE]\r\n");
+    return 0;
+}
+
+UInt32 PlayMovieFtCtrlHdAvcGraph::ConnectFilter(bool effectPlay) {
+    MovieDecoderIf* decoder = mp_ftCtrl->GetMovieDecoder();
+    if (mp_piMake == nullptr || decoder == nullptr) return 0;
+    // The stand-in reader and demultiplexer carry no stream: only the maker's picture
+    // information reaches the decoder. Results are not looked at.
+    mp_piMake->GetDecodeVideoPiOutputPlug()->Connect(decoder->GetVideoPiInputPlug());
+    mp_piMake->GetDecodeAudioPiOutputPlug()->Connect(decoder->GetAudioPiInputPlug());
+    (void)effectPlay;
+    return 0;
+}
+
+Int32 PlayMovieFtCtrlHdAvcGraph::SkipFrame(Int32 skipNum, UInt32 codingType) const {
+    if (codingType == 0) return skipNum;
+    const PlayMovieCam* owner = mp_ftCtrl->GetPlayMovie();
+    const Int32 group = owner != nullptr && owner->GetTvSystem() == PlayMovieCam::kPal ? 12 : 15;
+    return skipNum * group;
+}
+
+UInt32 PlayMovieFtCtrlHdAvcGraph::SetReadAttribute(bool useGivenStart, const EntryId& entryId, bool continuous,
+                                                   Int32 skipNum, UInt32 codingType, Int64 start, bool updateResume) {
+    const PlayMovieCam* owner = mp_ftCtrl->GetPlayMovie();
+    if (mp_reader == nullptr || owner == nullptr) return PlayErr::kIllegalState;
+    const Int64 startTime = owner->GetStartTime90k();
+    const bool on = PlayerMcmd::DbgMsgFlag;
+    MonLib::PutStr("HdAvcSetReadAttribute() Parameter \r\n", on);
+    if (useGivenStart || startTime == 0 || startTime == -1) {
+        HdAvcReadAttributeEp a{};
+        a.entryId = pmg::ToReader(entryId);
+        a.b_resumePlay = useGivenStart ? 1 : 0;
+        a.playType = continuous ? 1 : 0;
+        a.skipFrame = SkipFrame(skipNum, codingType);
+        a.b_no_skip_ep = skipNum == 1 || skipNum == -1 ? 1 : 0;
+        a.codingType = codingType != 0 ? 1 : 0;
+        a.startEp = useGivenStart ? static_cast<UInt32>(start) : (startTime == 0 ? 0 : 0xFFFFFFFF);
+        a.updateResume = updateResume ? 1 : 0;
+        if (continuous && IsPlayOutValid()) {
+            a.b_endPointValid = 1;
+            a.endEntryId = pmg::ToReader(GetPlayOutEntryId());
+        }
+        a.endEp = 0xFFFFFFFF;
+        MonLib::PutStr(a.playType != 0 ? "  - playType [ContinuousPlay]\r\n" : "  - playType [OnlyPlay]\r\n", on);
+        pmg::Dbg("  - skipFrame [", a.skipFrame, "]\r\n");
+        pmg::Dbg("  - codingType [", a.codingType, a.codingType != 0 ? ".Only I-Pic]\r\n" : ".Full Frame]\r\n");
+        pmg::Dbg("  - startEp [", a.startEp,
+                 a.startEp == 0 ? ".TOP EP]\r\n" : (a.startEp == 0xFFFFFFFF ? ".LAST EP]\r\n" : "]\r\n"));
+        pmg::Dbg("  - endEp [", a.endEp, ".CHAPTER END]\r\n");
+        return mp_reader->SetReadAttribute(&a);
+    }
+    HdAvcReadAttributeTime a{};
+    a.entryId = pmg::ToReader(entryId);
+    a.skipFrame = SkipFrame(skipNum, codingType);
+    a.b_no_skip_ep = skipNum == 1 || skipNum == -1 ? 1 : 0;
+    a.codingType = codingType != 0 ? 1 : 0;
+    a.startTimeOffset = static_cast<UInt64>(startTime);
+    a.updateResume = updateResume ? 1 : 0;
+    pmg::Dbg("  - skipFrame [", a.skipFrame, "]\r\n");
+    pmg::Dbg("  - startTimeOffset [", static_cast<Int64>(a.startTimeOffset & 0xFFFFFFFF), "]\r\n");
+    return mp_reader->SetReadAttribute(&a);
+}
+
+UInt32 PlayMovieFtCtrlHdAvcGraph::ChgReadAttribute(Int32 epOffset) {
+    const PlayMovieCam* owner = mp_ftCtrl->GetPlayMovie();
+    if (mp_reader == nullptr || owner == nullptr) return PlayErr::kIllegalState;
+    const UInt32 speed = owner->GetPbSpeed() < PlayMovieCam::kSpeedTblNum ? owner->GetPbSpeed() : 0;
+    const PlayMovieCam::PlaySpeed& row = owner->GetPlaySpeed(speed);
+    HdAvcChgReadAttribute change{};
+    change.skipFrame = SkipFrame(row.SkipNum, row.codingType);
+    change.b_no_skip_ep = row.SkipNum == 1 || row.SkipNum == -1 ? 1 : 0;
+    change.codingType = row.codingType != 0 ? 1 : 0;
+    change.epOffset = epOffset;
+    MonLib::PutStr("ChgReadAttribute() Parameter \r\n", PlayerMcmd::DbgMsgFlag);
+    pmg::Dbg("  - skipFrame [", change.skipFrame, "]\r\n");
+    return mp_reader->ChgReadAttribute(&change);
+}
+
+UInt32 PlayMovieFtCtrlHdAvcGraph::ClearInfoTable() {
+    if (mp_piMake == nullptr) return PlayErr::kIllegalState;
+    pmg::HdInf("Player >>> PiMake : ClearInfoTable\r\n");
+    return mp_piMake->ClearInfoTable();
+}
+
+UInt32 PlayMovieFtCtrlHdAvcGraph::Ready(bool useGivenStart, const EntryId& entryId, bool continuous, Int32 skipNum,
+                                        UInt32 codingType, Int64 start, bool updateResume) {
+    if (mp_reader == nullptr) return PlayErr::kIllegalState;
+    const UInt32 cleared = ClearInfoTable();
+    if (cleared != 0) return mp_ftCtrl->ConvertErrorCode(cleared);
+    // A refused attribute shows in the READY's answer.
+    SetReadAttribute(useGivenStart, entryId, continuous, skipNum, codingType, start, updateResume);
+    pmg::HdInf("Player >>> HdAvcMovieReader : CMD_READY\r\n");
+    mp_reader->Control(BaseMovieReaderFilter::CMD_READY);
+    return 0;
+}
+
+UInt32 PlayMovieFtCtrlHdAvcGraph::GetCurrentEntryId(EntryId* entry) {
+    if (mp_reader == nullptr || entry == nullptr) return PlayErr::kIllegalState;
+    MonLib::PutStr("Player -> HdAvcReaderFilter : GetCurrentEntryId\r\n", PlayerMcmd::DbgMsgFlag);
+    HdAvcEntryId current{};
+    const UInt32 r = mp_reader->GetCurrentEntryId(&current);
+    if (r != 0) {
+        pmg::HdErrCode("HdAvcReaderFilter::GetCurrentEntryId() [0x", r);
+        return mp_ftCtrl->ConvertErrorCode(r);
+    }
+    *entry = pmg::FromReader(current);
+    return 0;
+}
+
+UInt32 PlayMovieFtCtrlHdAvcGraph::GetNextEntryId(const EntryId& entryId, bool forward, EntryId* next) {
+    if (mp_reader == nullptr || next == nullptr) return PlayErr::kIllegalState;
+    MonLib::PutStr("Player -> HdAvcReaderFilter : GetNextEntryId\r\n", PlayerMcmd::DbgMsgFlag);
+    const HdAvcEntryId from = pmg::ToReader(entryId);
+    HdAvcEntryId found{};
+    const UInt32 r = mp_reader->GetNextEntryId(&from, forward, &found);
+    if (r != 0) {
+        pmg::HdErrCode("HdAvcReaderFilter::GetNextEntryId() [0x", r);
+        return mp_ftCtrl->ConvertErrorCode(r);
+    }
+    *next = pmg::FromReader(found);
+    return 0;
 }

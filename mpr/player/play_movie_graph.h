@@ -1,6 +1,7 @@
 // The playback graphs the filter control builds for a container format: the MP4 graph
-// (the MP4 movie reader and demultiplexer feeding the movie decoder) and the play-etc
-// manager beside it. They live in a library of their own above the filters, which link the
+// (the MP4 movie reader and demultiplexer feeding the movie decoder), the AVCHD graph (the
+// AVCHD reader and demultiplexer, for now stand-ins that carry no stream, and the
+// picture-information maker) and the play-etc manager beside them. They live in a library of their own above the filters, which link the
 // player library; InstallPlayMovieGraphs hands their makers to the filter control.
 #pragma once
 
@@ -8,6 +9,47 @@
 
 class Mp4MovieReaderFilter;
 class Mp4DemultiplexFilter;
+class HdAvcReaderFilter;
+class HdAvcDemultiplexFilter;
+class PiMakeFilter;
+
+// The still camera's AVCHD control that builds its graph.
+class PlayMovieFtCtrlHdAvcGraph : public PlayMovieFtCtrlHdAvcDsc {
+public:
+    explicit PlayMovieFtCtrlHdAvcGraph(PlayMovieFtCtrl* ftCtrl);
+    ~PlayMovieFtCtrlHdAvcGraph() override;
+
+    // The reader (thread 38), the demultiplexer (thread 42) and the picture-information
+    // maker over the owner's areas; 0.
+    UInt32 createFilter() override;
+    // The maker's picture information to the decoder; 0.
+    UInt32 ConnectFilter(bool effectPlay) override;
+    // The maker's table cleared, the read attribute, then CMD_READY: 0, or the converted
+    // failure of the clear.
+    UInt32 Ready(bool useGivenStart, const EntryId& entryId, bool continuous, Int32 skipNum, UInt32 codingType,
+                 Int64 start, bool updateResume) override;
+    // The EP form (the given EP; a start time of 0 the top EP, all ones the last) or the time
+    // form: the reader's answer as it is.
+    UInt32 SetReadAttribute(bool useGivenStart, const EntryId& entryId, bool continuous, Int32 skipNum,
+                            UInt32 codingType, Int64 start, bool updateResume) override;
+    // The current speed row's skip with an EP offset: the reader's answer as it is.
+    UInt32 ChgReadAttribute(Int32 epOffset) override;
+    UInt32 GetCurrentEntryId(EntryId* entry) override;
+    UInt32 GetNextEntryId(const EntryId& entryId, bool forward, EntryId* next) override;
+    // 0x1C000010 without the maker, else the maker's answer.
+    UInt32 ClearInfoTable() override;
+
+    HdAvcReaderFilter* GetReader() const { return mp_reader; }
+    HdAvcDemultiplexFilter* GetDemultiplexer() const { return mp_dmx; }
+    PiMakeFilter* GetPiMake() const { return mp_piMake; }
+
+private:
+    Int32 SkipFrame(Int32 skipNum, UInt32 codingType) const;
+
+    HdAvcReaderFilter* mp_reader = nullptr;
+    HdAvcDemultiplexFilter* mp_dmx = nullptr;
+    PiMakeFilter* mp_piMake = nullptr;
+};
 
 // The MP4 control that builds its graph.
 class PlayMovieFtCtrlMp4Graph : public PlayMovieFtCtrlMp4Dsc {
@@ -44,6 +86,6 @@ private:
     Mp4DemultiplexFilter* mp_dmx = nullptr;
 };
 
-// Installs the MP4 graph and the play-etc manager as the filter control's makers (once is
+// Installs the MP4 and AVCHD graphs and the play-etc manager as the filter control's makers (once is
 // enough; later calls change nothing).
 void InstallPlayMovieGraphs();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mpr/player/movie_player_if.h"
+#include "mpr/filter/read/mp4/mp4_movie_reader_filter.h"
 #include "mpr/memlib/mem_info.h"
 #include "mpr/player/play_movie_dsc.h"
 #include "mpr/player/play_movie_graph.h"
@@ -202,6 +203,41 @@ TEST_F(MoviePlayerControl, TheMp4GraphIsMadeOnceAndAnswersTheQueries) {
     unknown.SetPbAppType(9, 3);
     EXPECT_EQ(unknown.GetFtCtrl().CreatePlayFilters(), 0x1C000003u);
     EXPECT_EQ(unknown.GetFtCtrl().GetMovieDecoder(), nullptr) << "an unknown type makes nothing";
+}
+
+// The MP4 read attribute of a backward skip speed: only I pictures, a negative skip of the
+// row's SkipNum groups of frames; the plain speed reads every frame without a skip.
+TEST_F(MoviePlayerControl, AnMp4ReviewReadsBackwardBySkipDuration) {
+    sys::AttachThread attach;
+    HostTable table;
+    struct Row {
+        UInt32 speed;
+        bool negative;
+    };
+    for (const Row& row : {Row{PlayMovieCam::REVIEW_1, true}, Row{PlayMovieCam::REVIEW_2, true},
+                           Row{PlayMovieCam::CUE_1, false}, Row{PlayMovieCam::FWD, false}}) {
+        MoviePlayerIf player;
+        ASSERT_EQ(player.SetMMgrInfo(3, 3, nullptr, nullptr, PlayMovieCam::kNtsc), 0u);
+        ASSERT_EQ(player.SetMemoryTable(table.Get()), 1u);
+        PlayMovieCam& sequence = *player.GetSequence();
+        PlayMovieFtCtrl& control = sequence.GetFtCtrl();
+        ASSERT_EQ(control.CreateMoviePlayEtc(), 0u);
+        ASSERT_EQ(control.CreatePlayFilters(), 0u);
+        auto* graph = dynamic_cast<PlayMovieFtCtrlMp4Graph*>(control.GetFtCtrlMedia());
+        ASSERT_NE(graph, nullptr);
+        const PlayMovieCam::PlaySpeed& speed = sequence.GetPlaySpeed(row.speed);
+        ASSERT_EQ(graph->SetReadAttribute(false, {0, 1, 1}, false, speed.SkipNum, speed.codingType, 0, false), 0u)
+            << row.speed;
+        const Mp4MovieReaderFilter* reader = graph->GetReader();
+        const Int32 expected = speed.codingType == 0 ? 0 : speed.SkipNum * 15 * 3000;
+        if (row.negative) {
+            EXPECT_EQ(reader->CodingType(), 1u) << row.speed;
+            EXPECT_LT(reader->SkipDuration(), 0) << row.speed;
+        } else {
+            EXPECT_GE(reader->SkipDuration(), 0) << row.speed;
+        }
+        EXPECT_EQ(reader->SkipDuration(), expected) << row.speed;
+    }
 }
 
 }  // namespace

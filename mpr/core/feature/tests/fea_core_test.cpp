@@ -18,6 +18,7 @@
 #include "mpr/core/feature/tests/fea_mmgr_double.h"
 #include "mpr/core/feature/tests/fea_script_mmgr.h"
 #include "mpr/memlib/mem_info.h"
+#include "mpr/player/movie_player_if.h"
 #include "mpr/mprif/mpr_lib.h"
 #include "mpr/mprif/mpr_if_object.h"
 #include "mpr/if/dsc/fea_if.h"
@@ -481,6 +482,68 @@ TEST_F(FeaFrame, ThePlayedStreamsQualityFollowsTheTable) {
             << r.videoType << " " << r.x << "x" << r.y << " " << r.quality;
     // Without a playback medium the medium's codec cannot be read: 255.
     EXPECT_EQ(Real().GetPbRecQuality(2, 1440, 1080, 2, 0), 255u);
+}
+
+// A played stream's side events reach the client only when the medium plays AVCHD: an MP4
+// medium's GPS, ARI and xvYCC reports are dropped. An AVCHD medium's pass, the GPS record as
+// given and an invalid ARI record as 148 zero bytes.
+TEST_F(FeaFrame, SideEventsOfAPlayedStreamReachTheClientOnlyForAvchd) {
+    Create();
+    Real().SetCallback(EventLog::Callback, 7, nullptr);
+    featest::CountingMMgr mmgr;
+    mmgr.pbCodec = 3;  // MP4
+    const UInt32 id = NewCardManager();
+    FeaMediaAcsr::AttachMMgr(id, &mmgr);
+    ASSERT_EQ(MprMov_SetShareArea(sim::kMediaStreamAreaPhys, sim::kMediaStreamAreaSize), 0u);
+    EventLog::Get().Take();
+    MPR::FeaCmdEnterMoviePb enter{id, 1, {0, 0, 0}};
+    UInt32 result = 0;
+    Real().SetApiParam(&enter, sizeof enter, &result);
+    ASSERT_EQ(Real().PostApiCommand(MprId::kEnterMoviePb, &result, sizeof result), 1u);
+    auto entered = WaitEvents(1);
+    ASSERT_EQ(entered.size(), 1u);
+    ASSERT_EQ(entered[0].id, MprId::kEnterMoviePb);
+    ASSERT_EQ(mpriftest::Word(entered[0], 0), 0u);
+    UInt8 gps[148];
+    for (UInt32 i = 0; i < sizeof gps; ++i) gps[i] = static_cast<UInt8>(i + 1);
+    UInt8 ari[148];
+    std::memset(ari, 0x33, sizeof ari);
+    ari[0] = 0;  // not valid
+    UInt8 xvycc[11] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    for (UInt32 codec : {3u, 0u}) {  // MP4, then AVCHD
+        mmgr.pbCodec = codec;
+        FeaCoreBase::CallbackPoint(MoviePlayerIf::kUserValue, MoviePlayerIf::kEvtGpsDataUpdate, gps, sizeof gps,
+                                   &Real());
+        FeaCoreBase::CallbackPoint(MoviePlayerIf::kUserValue, MoviePlayerIf::kEvtMovieAriDataSet, ari, sizeof ari,
+                                   &Real());
+        FeaCoreBase::CallbackPoint(MoviePlayerIf::kUserValue, MoviePlayerIf::kEvtXvYccDataUpdate, xvycc,
+                                   sizeof xvycc, &Real());
+        // The core takes its messages in order: a change of speed, refused with no movie
+        // playing, is answered after the three.
+        ASSERT_EQ(Real().PostApiCommand(MprId::kChangePbSpeed, nullptr, 0), 1u);
+        auto events = WaitEvents(codec == 0 ? 4 : 1);
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.back().id, MprId::kChangePbSpeed) << codec;
+        if (codec != 0) {
+            EXPECT_EQ(events.size(), 1u) << "no side event for MP4";
+            continue;
+        }
+        ASSERT_EQ(events.size(), 4u);
+        EXPECT_EQ(events[0].id, MprId::kEvtGpsInfo);
+        ASSERT_EQ(events[0].data.size(), 148u);
+        EXPECT_EQ(std::memcmp(events[0].data.data(), gps, sizeof gps), 0);
+        EXPECT_EQ(events[1].id, MprId::kEvtAriDataSet);
+        EXPECT_EQ(events[1].data, std::vector<UInt8>(148, 0)) << "an invalid record is all zeros";
+        EXPECT_EQ(events[2].id, MprId::kEvtXvyccInfo);
+        EXPECT_EQ(events[2].data, std::vector<UInt8>(xvycc, xvycc + 11));
+    }
+    mmgr.pbCodec = 3;
+    ASSERT_EQ(Real().PostApiCommand(MprId::kExitMoviePb, nullptr, 0), 1u);
+    auto left = WaitEvents(1);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].id, MprId::kExitMoviePb);
+    EXPECT_EQ(mpriftest::Word(left[0], 0), 0u);
+    FeaMediaAcsr::AttachMMgr(id, nullptr);
 }
 
 namespace {

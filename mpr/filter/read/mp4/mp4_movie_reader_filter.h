@@ -137,6 +137,8 @@ public:
     // For the console and the tests.
     const Mp4MovieReaderInitParam& InitParam() const { return m_initParam; }
     UInt32 ReadAttributeStatus() const { return m_readAttributeStatus; }
+    Int32 SkipDuration() const { return m_skipDuration; }
+    UInt32 CodingType() const { return m_codingType; }
     UInt32 RestartStep() const { return m_restartStep; }
     UInt32 VideoObject() const { return m_videoObject; }
     UInt32 AudioObject() const { return m_audioObject; }
