@@ -481,13 +481,14 @@ void check_all_keys(uint16_t trigger) {
         case EVNT_CODE_REMOCON: before = 1u - g_keys.remocon[1]; break;
         case EVNT_CODE_CEC_REMOCON: before = 1u - g_keys.cec[1]; break;
         default:
-            // The host communication's check: only whether every key is released by now.
-            before = pressed(g_keys.normal.previous(), kNormalNum, false) +
-                     pressed(g_keys.cursor.previous(), kCursorNum, false) +
-                     pressed(g_keys.capt.previous(), kCaptNum, true);
-            if (now != 0) before = 1;
+            // The host communication's check: only whether every key seen pressed since the
+            // last report is released by now. The previous snapshots keep the last press
+            // after its release, so they would report all released at every communication
+            // (and restart the auto power off every second after one key).
+            before = now != 0 ? 1 : g_keys.release_due;
             break;
     }
+    g_keys.release_due = now != 0 ? 1 : 0;
     if (now == 0 && before != 0) route_code(EVNT_CODE_KEYS_RELEASED);
     if (now != 0 && before == 0) route_code(EVNT_CODE_KEY_HELD);
     const uint8_t* cur = g_keys.capt.current();
@@ -674,6 +675,7 @@ int32_t handle_dial(EvntMsg* msg) {
 }
 
 int32_t handle_normal_key(EvntMsg* msg) {
+    if (pressed(msg->param, kNormalNum, false) != 0) g_keys.release_due = 1;
     if (store(g_keys.normal, msg->param, EVNT_CLASS_NORMAL_KEY)) {
         scan_normal(g_keys.normal.previous(), g_keys.normal.current());
     }

@@ -60,6 +60,7 @@ struct KeyState {
     uint8_t varsel_s2;
     uint8_t diagonal;    // g_KeyEvntStatus: the diagonal held in key-make mode
     uint8_t detect[2];   // gunSaveKeyLogDetect
+    uint8_t release_due; // 1 from a key seen pressed until the all-keys check reports all released
 };
 extern KeyState g_keys;
 

@@ -287,6 +287,10 @@ int32_t qvText_compose(const QvTextRequest* request, bool doubleSize, bool overf
                       r.iconLarge != 0, doubleSize))
             return 2;
     }
+    // The height of the text's own lines, to tell a text the box wraps.
+    TsLayout_compose(c.layout, 1000);
+    TsLayout_getMetrics(c.layout, &metrics);
+    int32_t own_height = metrics.height;
     TsLayout_compose(c.layout, box_w);
     TsMem_free(c.copy);
     c.copy = nullptr;
@@ -305,10 +309,14 @@ int32_t qvText_compose(const QvTextRequest* request, bool doubleSize, bool overf
         hoffset += box_w - metrics.width - 1;
         TsLayout_compose(c.layout, box_w);
     }
-    if (r.align == 2 && box_w < metrics.width) {
+    // A text the box wraps into more lines than its own keeps its start: its first line, the
+    // rest cut at the box's lower edge (moved up by its end, "No card" wrapped in 72 pixels
+    // showed only "card").
+    bool wrapped = metrics.height > own_height;
+    if (!wrapped && r.align == 2 && box_w < metrics.width) {
         hoffset += box_w - metrics.width;
         TsLayout_compose(c.layout, box_w);
-    } else if (box_h < metrics.height) {
+    } else if (!wrapped && box_h < metrics.height) {
         voffset += box_h - metrics.height;
         TsLayout_compose(c.layout, box_w);
     }

@@ -638,6 +638,16 @@ TEST_F(SettingsAllImages, DeleteAllInTheFolderEmptiesItAndReturnsToPlayback) {
     EXPECT_TRUE(play_after) << "playback follows";
     expect_golden("del_all.png", "stg_del_all");
     expect_golden("del_ask.png", "stg_del_ask");
+    // The question's icon is a mark on its light plate, not a dark block filling it.
+    std::vector<uint32_t> ask_shot = picture("del_ask.png");
+    size_t dark = 0, all = 0;
+    for (uint32_t y = 198; y < 238; ++y)
+        for (uint32_t x = 100; x < 140; ++x, ++all) {
+            uint32_t p = ask_shot[y * 640 + x];
+            dark += ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) < 3 * 0x60;
+        }
+    EXPECT_GT(dark, 0u);
+    EXPECT_LT(dark * 4, all) << dark << " of " << all << " dark";
 }
 
 // The power switch while the folder is deleted: the screen waits for the file server and then

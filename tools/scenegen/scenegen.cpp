@@ -919,9 +919,27 @@ private:
         }
         if (it.bar && (!it.hasRect || frames(it) < 2 || !it.frameColours.empty()))
             return fail("a bar is one rectangle over two frames or more: " + it.name);
+        if (!it.frameMarks.empty()) {
+            if (it.text || it.hasRect || !it.frameColours.empty() || it.bar)
+                return fail("a sprite of marks shows only its marks: " + it.name);
+            // One static text a character, the stage's height, white (the drawing layer
+            // colours it).
+            std::map<char, uint16_t> texts;
+            for (uint32_t f = 0; f < frames(it); ++f) {
+                char mark = it.frameMarks[std::min<size_t>(f, it.frameMarks.size() - 1)][0];
+                auto found = texts.find(mark);
+                if (found == texts.end()) {
+                    uint16_t id = next_++;
+                    out_.raw_tag(33, cell_text(id, kNestedFont, static_cast<uint16_t>(mark - 0x20), w, h, 0xFFFFFFFF));
+                    found = texts.emplace(mark, id).first;
+                    markTexts_.push_back(id);
+                }
+                n->frameShapes.push_back(found->second);
+            }
+        }
         // Shapes by colour and width.
         std::map<std::pair<uint32_t, uint32_t>, uint16_t> shapes;
-        for (uint32_t f = 0; f < frames(it); ++f) {
+        for (uint32_t f = 0; f < frames(it) && it.frameMarks.empty(); ++f) {
             uint32_t colour = it.hasRect ? it.rectColour : 0;
             if (!it.frameColours.empty()) colour = it.frameColours[std::min<size_t>(f, it.frameColours.size() - 1)];
             uint32_t width = it.bar ? f * w / (frames(it) - 1) : w;
@@ -1005,7 +1023,8 @@ private:
         for (uint16_t s : n.frameShapes)
             if (s != 0 && std::find(seen.begin(), seen.end(), s) == seen.end()) {
                 seen.push_back(s);
-                entries.push_back({0, nullptr, s});
+                bool mark = std::find(markTexts_.begin(), markTexts_.end(), s) != markTexts_.end();
+                entries.push_back({static_cast<uint16_t>(mark ? 4 : 0), nullptr, s});
             }
         put16(*list, static_cast<uint32_t>(entries.size()));
         put16(*list, static_cast<uint32_t>(entries.size()));
@@ -1050,6 +1069,7 @@ private:
     SwfBuilder out_;
     SpriteNode root_;
     uint16_t next_ = 2;
+    std::vector<uint16_t> markTexts_;  // the characters that are marks (texts in the list)
 };
 
 }  // namespace
@@ -1170,6 +1190,9 @@ bool item_options(const std::vector<std::string>& t, size_t from, Item* item, st
             item->over = true;
         } else if (t[i] == "bar") {
             item->bar = true;
+        } else if (t[i] == "marks" && i + 1 < t.size()) {
+            item->frameMarks = split(t[++i], ',');
+            for (const std::string& m : item->frameMarks) ok = ok && m.size() == 1 && m[0] > 0x20 && m[0] < 0x7F;
         } else if (t[i] == "rects" && i + 1 < t.size()) {
             for (const std::string& c : split(t[++i], ',')) item->frameColours.push_back(to_u32(c, &ok));
         } else if (t[i] == "graphics") {

@@ -28,7 +28,9 @@
 //                                                   `text` makes a text sprite; `bar`
 //                                                   grows the rectangle from the left
 //                                                   with the frames (none on the first,
-//                                                   the whole stage on the last)
+//                                                   the whole stage on the last);
+//                                                   `marks c1,c2..` gives a sprite one
+//                                                   character a frame instead (an icon)
 //   on frame N[,N...] / on event ID / on key CODE ... end   an action program
 //   clear R G B A                                   the screen's clear colour (bytes)
 //   background frame|bars|checker [COLOUR [SIZE]] [compressed]
@@ -85,6 +87,9 @@ struct Item {
     // each frame (0 none; frames past the list keep the last), for the item and its sprites.
     bool nested = false;
     std::vector<uint32_t> frameColours;
+    // A sprite's mark a frame: one printable character drawn as a static text the stage's
+    // height (a dialog's icon), in place of the frame's rectangle.
+    std::vector<std::string> frameMarks;
     bool over = false;  // the rectangle lies over the children (a veil), not under them
     // The rectangle grows from the left with the frames: none on the first frame, the whole
     // stage on the last (a progress gauge whose frame k + 1 shows k of frames - 1 steps).

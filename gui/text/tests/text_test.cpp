@@ -204,3 +204,29 @@ TEST_F(Text, SecondaryFontsLoadByType) {
 }
 
 }  // namespace
+
+// A text too long for its box keeps its start, whatever its alignment: the box shows the
+// first line as that line alone draws it ("No card" in 72 pixels showed only "card": wrapped,
+// the lower line was moved up into the box).
+TEST_F(Text, ATextTooLongForItsBoxKeepsItsStart) {
+    for (int32_t align : {0, 1, 2}) {
+        SCOPED_TRACE(align);
+        QvTextRequest alone = request("No", 72, 36);
+        alone.fontSize = 28;
+        alone.align = align;
+        ASSERT_EQ(qvText_render(&alone), 0);
+        std::vector<uint16_t> start = pixels_;
+        QvTextRequest r = request("No card", 72, 36);
+        r.fontSize = 28;
+        r.align = align;
+        ASSERT_EQ(qvText_render(&r), 0);
+        size_t same = 0, inked = 0;
+        for (size_t i = 0; i < start.size(); ++i) {
+            bool a = (start[i] & 0xF) != 0, b = (pixels_[i] & 0xF) != 0;
+            inked += a;
+            same += a && b;
+        }
+        EXPECT_GT(inked, 60u);
+        EXPECT_GE(same * 10, inked * 9) << same << " of " << inked;
+    }
+}
