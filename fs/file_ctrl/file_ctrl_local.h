@@ -373,6 +373,11 @@ inline uint8_t file_img_ObjectDriveCode(uint32_t object) {
     return code;
 }
 
+// The card's AV index told of a still written (its file, its shooting time as year, month,
+// day, hour, minute, second) or deleted, through the index the program installed; a refusal
+// is logged and leaves the files as they are.
+void file_img_RegisterStill(const char* path, const uint16_t shot[6]);
+void file_img_RemoveStill(uint16_t folder, uint16_t file);
 void file_img_SetCurrentObject(uint8_t drive_code, uint16_t folder, uint16_t file);
 uint32_t file_img_GetCurrentObjectRaw();
 void file_img_SetPlayFolder(uint8_t drive_code, uint16_t folder);

@@ -60,6 +60,12 @@ struct FileCtrlAviIndex {
     uint32_t (*content_id)(uint32_t handle, uint16_t folder, uint16_t file, uint32_t* content);
     // The content's thumbnail JPEG into `buffer` (room for `size` bytes) and its length.
     uint32_t (*thumbnail)(uint32_t handle, uint32_t content, uint32_t size, uint8_t* buffer, uint32_t* length);
+    // The still the file server has just written (its file at `path`, shot at the date and
+    // time given as year, month, day, hour, minute, second) registered in the card's index,
+    // and the still of DCF number folder * 10000 + file removed from it once its files are
+    // deleted; both write the index out. The index's own manager is used (none: 1).
+    uint32_t (*register_still)(const char* path, const uint16_t shot[6]);
+    uint32_t (*remove_still)(uint16_t folder, uint16_t file);
 };
 void FILE_CTRL_SetAviIndex(const FileCtrlAviIndex* index);  // null: none
 constexpr uint32_t FILE_CTRL_AVI_THUMBNAIL_MAX = 0x50000;

@@ -428,10 +428,11 @@ void file_img_DeleteDone(const FileCtrlMsg* msg) {
         // The object is forgotten unless some of its files were spared (read-only).
         DfmObjectId o{s_del.folder, s_del.file, s_del.drive};
         uint8_t protect = 0;
-        if (DFM_ObjGetObjectProtect(&o, &protect) == DFM_ERR_OK && protect == 0 &&
-            DFM_ObjDeleteObject(&o) != DFM_ERR_OK) {
+        bool gone = DFM_ObjGetObjectProtect(&o, &protect) == DFM_ERR_OK && protect == 0;
+        if (gone && DFM_ObjDeleteObject(&o) != DFM_ERR_OK) {
             file_log_ErrHook(FILE_CTRL_ERR_NG, FILE_REQ_DELETE, 0, 45);
         }
+        if (gone) file_img_RemoveStill(s_del.folder, s_del.file);
         file_img_FreeCacheOfObject(file_img_MakeObjectNo(s_del.drive, s_del.folder, s_del.file));
         if (s_del.record.kind == kKindOne) file_ctrl_SetProgress(1, 1);
         return next_step(result);

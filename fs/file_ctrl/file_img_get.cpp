@@ -603,6 +603,25 @@ uint32_t build_avi_thumbnail(const FileCtrlAvcHdThmReq& req, CacheHeader* h) {
 
 void FILE_CTRL_SetAviIndex(const FileCtrlAviIndex* index) { s_avi_index = index; }
 
+void file_img_RegisterStill(const char* path, const uint16_t shot[6]) {
+    const FileCtrlAviIndex* index = s_avi_index;
+    if (index == nullptr || index->register_still == nullptr || path == nullptr) return;
+    CMN_WaiSem(kAviIndexSem);
+    uint32_t core = index->register_still(path, shot);
+    CMN_SigSem(kAviIndexSem);
+    // The still is on the card whatever the index says; the index learns it at the next mount.
+    if (core != 0) file_log_ErrHook(avi_result(core), FILE_REQ_WRITE_IMAGE, 0, 46);
+}
+
+void file_img_RemoveStill(uint16_t folder, uint16_t file) {
+    const FileCtrlAviIndex* index = s_avi_index;
+    if (index == nullptr || index->remove_still == nullptr) return;
+    CMN_WaiSem(kAviIndexSem);
+    uint32_t core = index->remove_still(folder, file);
+    CMN_SigSem(kAviIndexSem);
+    if (core != 0) file_log_ErrHook(avi_result(core), FILE_REQ_DELETE, 0, 47);
+}
+
 void file_img_GetAvcHdThmReq(const FileCtrlMsg* msg) {
     auto req = file_ctrl_RecordOf<FileCtrlAvcHdThmReq>(msg);
     const char* who = "file_img_ReadEnd";

@@ -511,6 +511,11 @@ void file_img_WriteDone(const FileCtrlMsg* msg) {
         DfmObjectId o = file_img_DfmObject(node->value);
         if (kind != FILE_KIND_JPG && kind != FILE_KIND_QRW && kind != FILE_KIND_MPO) r = FILE_CTRL_ERR_PARAM;
         else r = file_ctrl_ConvResult(DFM_ObjAddObject(&o, kind, data[1]), 27);
+        if (r == FILE_CTRL_OK && kind == FILE_KIND_JPG) {
+            const FmgrDateTime& d = *date_of(node);
+            const uint16_t shot[6] = {d.year, d.month, d.day, d.hour, d.minute, d.second};
+            file_img_RegisterStill(node->block->path, shot);
+        }
     }
     if (r == FILE_CTRL_OK) {
         auto rec = file_ctrl_RecordOf<FileCtrlWriteImageReq>(node->record);

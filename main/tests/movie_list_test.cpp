@@ -38,6 +38,16 @@ protected:
         }
         return false;
     }
+    // The number of contents the card's index holds, from its file on the card ("AVF_INFO/
+    // PRV00001.BIN", the count in the header's first word): -1 while there is no such file.
+    long index_count(const std::filesystem::path& copy) {
+        std::filesystem::remove(copy);
+        if (sh("mcopy -o -i " + card() + " ::AVF_INFO/PRV00001.BIN " + copy.string() + " >/dev/null 2>&1") != 0) return -1;
+        std::ifstream in(copy, std::ios::binary);
+        unsigned char b[4] = {};
+        if (!in.read(reinterpret_cast<char*>(b), 4)) return -1;
+        return long(b[0] | b[1] << 8 | b[2] << 16 | uint32_t(b[3]) << 24);
+    }
     void SetUp() override {
         CameraRun::SetUp();
         for (const char* tool : {"mkfs.fat", "mcopy", "mmd", "mdir", "ffmpeg", "ffprobe", "fsck.fat"}) {
@@ -100,6 +110,24 @@ TEST_F(MovieList, TheMoviePlayListsTheCardsMp4Movies) {
     EXPECT_GT(differing(220, 14, 80, 36), 20u) << "the place";
     EXPECT_GT(differing(150, 424, 150, 36), 20u) << "the duration";
     EXPECT_EQ(differing(20, 60, 600, 300), 0u) << "the same panel otherwise";
+}
+
+// Shots taken on the running camera go into the card's index as they are written, and a
+// picture deleted in playback leaves it, each written out at once: a fresh card's index
+// file holds two contents after two shots and one after the delete, with no remount between.
+TEST_F(MovieList, TheCardsIndexTakesEachShotAndLosesAPictureDeletedInPlayback) {
+    std::filesystem::create_directories(root_ / "root/media");
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card() + " 262144 >/dev/null 2>&1"), 0);
+    const std::string start = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n";
+    ASSERT_EQ(run(start + "shoot 1\nwait 2\nshoot 1\nwait 2\nend\n", 90), 0) << err();
+    const std::filesystem::path copy = root_ / "prv.bin";
+    EXPECT_EQ(index_count(copy), 2) << "both shots in the index";
+    EXPECT_EQ(sh("fsck.fat -n " + card() + " >/dev/null 2>&1"), 0);
+    ASSERT_EQ(run(start + key("play") + key("del") + key("ENTER", "3") + "end\n", 90), 0) << err();
+    EXPECT_NE(sh("mdir -i " + card() + " ::DCIM/100VXDCF/DSC00002.JPG >/dev/null 2>&1"), 0) << "the picture deleted";
+    EXPECT_EQ(sh("mdir -i " + card() + " ::DCIM/100VXDCF/DSC00001.JPG >/dev/null 2>&1"), 0);
+    EXPECT_EQ(index_count(copy), 1) << "the deleted picture left the index";
+    EXPECT_EQ(sh("fsck.fat -n " + card() + " >/dev/null 2>&1"), 0);
 }
 
 }  // namespace movie_list_test

@@ -992,7 +992,7 @@ uint32_t stand_in_thumbnail(uint32_t, uint32_t content, uint32_t size, uint8_t* 
     }
     return 2;
 }
-const FileCtrlAviIndex kStandIn = {stand_in_content_id, stand_in_thumbnail};
+const FileCtrlAviIndex kStandIn = {stand_in_content_id, stand_in_thumbnail, nullptr, nullptr};
 
 uint32_t avchd(uint16_t file) { return 0x20000000u | FILE_CTRL_OBJ_DRIVE1 | (101u << FILE_CTRL_OBJ_FOLDER_SHIFT) | file; }
 

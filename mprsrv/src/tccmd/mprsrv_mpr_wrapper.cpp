@@ -15,6 +15,7 @@
 #include "mprsrv/src/cmn/mprsrv_callback.h"
 #include "mprsrv/src/cmn/mprsrv_log.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
+#include "mprsrv/src/tccmd/tccmd.h"
 
 namespace {
 
@@ -455,6 +456,7 @@ constexpr uint32_t kWorkAreaSize = 0x10000;
 constexpr size_t kModelNameMax = 12;  // what the core takes of the model name
 constexpr uint32_t kNoTarget = 0xFFFFFFFF;
 constexpr uint32_t kMaxContents = 40000;
+constexpr const char* kManagerPrefix = "vx:";  // the card manager's access prefix
 constexpr uint8_t kSettingZone = 224;
 constexpr uint8_t kSettingSummer = 225;
 constexpr uint8_t kSummerOn = 16;
@@ -510,7 +512,7 @@ int32_t mprsrv_MprStart() {
     if (result == 0) result = MprMov_Create(&create);
     if (result == 0) result = MprMov_Init();
     if (result == 0) result = MprMov_SetCallbackFunc(server_callback, kNoTarget, nullptr);
-    MprMovDscAviMMgrParam manager = {0, 0, "/dev/vx", "vx:", kMaxContents, 1};
+    MprMovDscAviMMgrParam manager = {0, 0, "/dev/vx", kManagerPrefix, kMaxContents, 1};
     UInt32 mmgrId = 0;
     if (result == 0) result = MprMov_NewDscAviMMgr(&manager, &mmgrId);
     if (result == 0) {
@@ -536,6 +538,8 @@ int32_t mprsrv_GetMmgrId(uint32_t* mmgrId) {
 
 namespace {
 
+constexpr uint32_t kStillTypeCombi = 0x01;  // the index's DCF stills
+
 uint32_t file_avi_content_id(uint32_t mmgrId, uint16_t folder, uint16_t file, uint32_t* content) {
     pub_EntryId::EntryId entry{0, folder, file};
     return MprAvi_GetContentIdFromEntryId(mmgrId, 1, &entry, content);
@@ -549,7 +553,42 @@ uint32_t file_avi_thumbnail(uint32_t mmgrId, uint32_t content, uint32_t size, ui
     return r == 0 && exists == 0 ? 1 : r;
 }
 
-const FileCtrlAviIndex kFileAviIndex = {file_avi_content_id, file_avi_thumbnail};
+uint32_t file_avi_flush(uint32_t mmgrId, uint32_t* isDone) { return MprAvi_FlushAVIndexFile(mmgrId, isDone); }
+
+// The file server's still registrations and removals, on the server's own manager. The
+// file server holds the AV-index semaphore, so the media core is called directly.
+uint32_t file_avi_register_still(const char* path, const uint16_t shot[6]) {
+    uint32_t mmgrId = 0;
+    if (mprsrv_GetMmgrId(&mmgrId) != 0) return 1;
+    // The file server's drive letter gives way to the manager's access prefix.
+    const char* from_root = path != nullptr ? std::strchr(path, '/') : nullptr;
+    char access[96] = {};
+    if (from_root == nullptr ||
+        std::snprintf(access, sizeof access, "%s%s", kManagerPrefix, from_root) >= int(sizeof access))
+        return 4;
+    MPR::DCFContentRegistryInfo info{0, 0};
+    MPR::ContentTime t{0, shot[0], uint8_t(shot[1]), uint8_t(shot[2]), uint8_t(shot[3]), uint8_t(shot[4]), uint8_t(shot[5])};
+    MPR::Avi_ContentTimeInfo times{t, t};
+    uint32_t content = 0;
+    uint32_t r = MprAvi_RegisterDCFContent(mmgrId, &info, access, &times, &content);
+    if (r == 0) r = mprsrv_FlushAvIndex(file_avi_flush, MPRSRV_AVI_FLUSH_LIMIT);
+    return r;
+}
+
+uint32_t file_avi_remove_still(uint16_t folder, uint16_t file) {
+    uint32_t mmgrId = 0;
+    if (mprsrv_GetMmgrId(&mmgrId) != 0) return 1;
+    uint32_t content = 0;
+    uint32_t r = MprAvi_GetContentIdFromDcfNumber(mmgrId, kStillTypeCombi, uint32_t(folder) * 10000 + file, &content);
+    if (r != 0) return r;
+    uint32_t group = 0;
+    r = MprAvi_RemoveRegisteredContents(mmgrId, 1, &content, &group);
+    if (r == 0) r = mprsrv_FlushAvIndex(file_avi_flush, MPRSRV_AVI_FLUSH_LIMIT);
+    return r;
+}
+
+const FileCtrlAviIndex kFileAviIndex = {file_avi_content_id, file_avi_thumbnail, file_avi_register_still,
+                                        file_avi_remove_still};
 
 }  // namespace
 
