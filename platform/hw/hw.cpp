@@ -104,12 +104,12 @@ void RegisterModel::write8(uint32_t offset, uint8_t value) {
     write32(offset & ~3u, (old & ~(0xFFu << shift)) | (uint32_t(value) << shift));
 }
 
-bool ram_init() {
-    Space& s = space();
-    std::lock_guard<std::mutex> guard(s.mutex);
-    if (s.ram != nullptr) return true;  // one machine per process
-    std::string path = sys::host_path("/sim/ram.bin", true);
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+namespace {
+
+// Maps the RAM from `fd` (closed here), without read-ahead: a fault on a hole would bring in
+// and zero its neighbours too (most of a short-lived machine's start went into filling pages
+// nobody touched).
+bool map_ram(Space& s, int fd) {
     if (fd < 0) return false;
     if (::ftruncate(fd, kRamSize) != 0) {
         ::close(fd);
@@ -118,11 +118,28 @@ bool ram_init() {
     void* p = ::mmap(nullptr, kRamSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_32BIT, fd, 0);
     ::close(fd);
     if (p == MAP_FAILED) return false;
-    // No read-ahead: a fault on a hole would bring in and zero its neighbours too (most of
-    // a short-lived machine's start went into filling pages nobody touched).
     ::madvise(p, kRamSize, MADV_RANDOM);
     s.ram = static_cast<uint8_t*>(p);
     return true;
+}
+
+}  // namespace
+
+bool ram_init() {
+    Space& s = space();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    if (s.ram != nullptr) return true;  // one machine per process
+    std::string path = sys::host_path("/sim/ram.bin", true);
+    return map_ram(s, ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+}
+
+bool ram_init_in_memory() {
+    Space& s = space();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    if (s.ram != nullptr) return true;
+    // Pages of the host's shared memory: zero-filled holes as in the file, and ram_zero's
+    // hole punching works the same.
+    return map_ram(s, ::memfd_create("camera-ram", MFD_CLOEXEC));
 }
 
 bool ram_ready() { return space().ram != nullptr; }

@@ -20,6 +20,11 @@ constexpr uint32_t kRamSize = 0x10000000;  // 256 MiB, sparse
 // Maps the RAM file ($CAMERA_ROOT/sim/ram.bin, emptied) once; later calls return the
 // same mapping. Returns false when the host refuses the mapping.
 bool ram_init();
+// The same RAM in memory of this process alone (no file below the root: nothing else can
+// read it, and a start neither empties nor writes back a file on the host's disk), for a
+// short-lived tool whose RAM nobody looks at afterwards. Once per process, like ram_init;
+// whichever comes first holds.
+bool ram_init_in_memory();
 bool ram_ready();
 // Logical address of a physical RAM range, or null when [phys, phys+length) is not
 // wholly RAM.

@@ -114,9 +114,11 @@ int avchd_mount_slot(const AvchdDevice& device) {
 // the clocks and logs, the timer, the device nodes, the card slots with their cards, the
 // OSAL objects and the backup store. The camera's other models (panel, codec, DMA, internal
 // flash, decompressor, updater, I2C, HDMI) stay out: the database set and its file layer
-// never reach them, and their start is most of a short command's time.
+// never reach them, and their start is most of a short command's time. The RAM stays in
+// the process's memory: nobody reads it after the command, and a RAM file on the host's disk
+// is emptied at every start and written back behind it.
 bool avchd_machine_install_for_database() {
-    if (!hw::ram_init()) return false;
+    if (!hw::ram_init_in_memory()) return false;
     hw::install_memory_nodes();
     posix::sched_clock_install();
     posix::blog_install();

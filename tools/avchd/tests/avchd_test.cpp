@@ -226,6 +226,9 @@ TEST(AvchdTool, TwoRecordingsMakeADatabaseThatLoadsAndReadsIndependently) {
     EXPECT_TRUE(has(out, "mark 1 item 1 ")) << out;
     EXPECT_TRUE(has(out, "last clip 00001 ")) << out;
     EXPECT_TRUE(has(out, "mismatch 0")) << out;
+    // The database commands keep the machine's RAM in memory: no RAM file is written below
+    // the root.
+    EXPECT_NE(::access((s.dir + "/root/sim/ram.bin").c_str(), F_OK), 0);
     EXPECT_EQ(avchd_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n '" + image + "'", &out), 0) << out;
     // A chapter mark half a second into the second recording: between the two entry marks.
     std::string first;
