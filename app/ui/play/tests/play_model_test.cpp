@@ -10,8 +10,10 @@
 #include "app/core/app/app_status.h"
 #include "app/core/app/app_view.h"
 #include "app/core/cmn.h"
+#include "app/evnt/evnt_mgr.h"
 #include "app/ui/osd_tables.h"
 #include "app/ui/play/play.h"
+#include "app/ui/play/play_family.h"
 #include "app/ui/play/play_idx.h"
 #include "app/ui/play/play_local.h"
 #include "app/ui/play/play_sel.h"
@@ -604,6 +606,43 @@ TEST_F(Selection, DeleteMarksToggleAndTheHundredAndFirstIsRefused) {
     EXPECT_EQ(evth_play_select_ToggleObject(one), 13u);
     EXPECT_EQ(evth_play_select_GetErrDlgId(13), 1290u);
     EXPECT_EQ(evth_play_select_GetCount(PLAY_SEL_DELETE), 100u);
+}
+
+// The delete key on one image or a folder: an inhibited card gives its certification dialog
+// first, a recording camera refuses with 3586 (closed by the delete key that opened it) before
+// the picture is read; with neither, a picture that cannot be read gives the card's error.
+TEST_F(Selection, TheDeleteKeyIsRefusedOnAnInhibitedCardAndWhileRecording) {
+    struct Row {
+        uint32_t media_state;
+        bool recording;
+        bool folder;
+        uint16_t dialog;
+        uint32_t open_key;  // set by the error dialogs only
+    };
+    const Row rows[] = {
+        {0x0, true, false, 3586, QVT_KEY_DEL},  {0x0, true, true, 3586, QVT_KEY_DEL},
+        {0x4, true, false, 272, 0},             {0x8, true, true, 279, 0},
+        {0x10, false, false, 258, 0},           {0x0, false, true, 1281, 0},
+        {0x0, false, false, 2819, QVT_KEY_DEL},  // no current picture on this machine
+    };
+    for (const Row& r : rows) {
+        FileCtrlDriveInfo drive{};
+        drive.mount = 1;
+        drive.status = r.media_state;
+        play_SetDriveInfo(&drive);
+        EVNT_STAT_SetAppActForRec(1, r.recording ? 1 : 0);
+        play_SetDlgOpenKey(0);
+        play_SetDeleteDlg(4096);
+        if (r.folder) {
+            evth_play_delete_OperateFolderDelete(nullptr);
+        } else {
+            evth_play_delete_OperateOneDelete(nullptr);
+        }
+        EXPECT_EQ(play_GetDeleteDlg(), r.dialog) << r.media_state << (r.recording ? " recording" : "") << r.folder;
+        EXPECT_EQ(play_GetDlgOpenKey(), r.open_key) << r.dialog;
+    }
+    EVNT_STAT_SetAppActForRec(1, 0);
+    play_SetDeleteDlg(4096);
 }
 
 TEST_F(Selection, ProtectMarksHoldTheProtectionToSet) {
