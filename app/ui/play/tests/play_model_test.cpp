@@ -435,14 +435,18 @@ TEST_F(OneFrameLayout, TheItemListFollowsTheCardAndTheDrawResult) {
     };
     constexpr uint32_t kPlace = PLAY_ITEM_NUMBER | PLAY_ITEM_PROTECT | PLAY_ITEM_TOTAL | PLAY_ITEM_SELECT;
     constexpr uint32_t kShot = PLAY_ITEM_SHOOTING | PLAY_ITEM_DATE | PLAY_ITEM_SIZE;
+    // The card's mark and the playback mark with the card's information only; the temperature
+    // warning on every list.
+    constexpr uint32_t kCard = PLAY_ITEM_MEDIA | PLAY_ITEM_VIEW;
+    constexpr uint32_t kState = PLAY_ITEM_STATE;
     const Row rows[] = {
-        {true, true, 0, 'A', kPlace | kShot | PLAY_ITEM_BATTERY | PLAY_ITEM_GRAPH, PLAY_ITEM_NOCARD},
-        {true, true, 3, 'B', kPlace | PLAY_ITEM_BATTERY, kShot | PLAY_ITEM_GRAPH | PLAY_ITEM_NOCARD},
-        {true, false, 0, 'C', PLAY_ITEM_BATTERY, kPlace | kShot | PLAY_ITEM_GRAPH},
-        {true, false, 5, 'C', PLAY_ITEM_BATTERY, kPlace | kShot | PLAY_ITEM_GRAPH},
-        {false, true, 0, 'D', kShot | PLAY_ITEM_BATTERY | PLAY_ITEM_NOCARD | PLAY_ITEM_GRAPH, kPlace},
-        {false, false, 0, 'D', kShot | PLAY_ITEM_NOCARD, kPlace},
-        {false, true, -1, 'E', PLAY_ITEM_BATTERY | PLAY_ITEM_NOCARD, kPlace | kShot | PLAY_ITEM_GRAPH},
+        {true, true, 0, 'A', kCard | kState | kPlace | kShot | PLAY_ITEM_BATTERY | PLAY_ITEM_GRAPH, PLAY_ITEM_NOCARD},
+        {true, true, 3, 'B', kCard | kState | kPlace | PLAY_ITEM_BATTERY, kShot | PLAY_ITEM_GRAPH | PLAY_ITEM_NOCARD},
+        {true, false, 0, 'C', kCard | kState | PLAY_ITEM_BATTERY, kPlace | kShot | PLAY_ITEM_GRAPH},
+        {true, false, 5, 'C', kCard | kState | PLAY_ITEM_BATTERY, kPlace | kShot | PLAY_ITEM_GRAPH},
+        {false, true, 0, 'D', kState | kShot | PLAY_ITEM_BATTERY | PLAY_ITEM_NOCARD | PLAY_ITEM_GRAPH, kPlace | kCard},
+        {false, false, 0, 'D', kState | kShot | PLAY_ITEM_NOCARD, kPlace | kCard},
+        {false, true, -1, 'E', kState | PLAY_ITEM_BATTERY | PLAY_ITEM_NOCARD, kCard | kPlace | kShot | PLAY_ITEM_GRAPH},
     };
     for (const Row& r : rows) {
         char list = view_OneFrameItemList(r.media_info, r.content, r.result);
@@ -457,11 +461,11 @@ TEST_F(OneFrameLayout, TheItemListFollowsTheCardAndTheDrawResult) {
     // card", never the place, the battery or the shooting data.
     constexpr uint32_t kNeverOff = kPlace & ~PLAY_ITEM_SELECT;
     const std::pair<char, uint32_t> off[] = {
-        {'A', PLAY_ITEM_SELECT | PLAY_ITEM_GRID | PLAY_ITEM_KEYGUIDE},
-        {'B', PLAY_ITEM_SELECT | PLAY_ITEM_KEYGUIDE},
-        {'C', PLAY_ITEM_KEYGUIDE},
-        {'D', PLAY_ITEM_NOCARD | PLAY_ITEM_GRID | PLAY_ITEM_KEYGUIDE},
-        {'E', PLAY_ITEM_NOCARD | PLAY_ITEM_KEYGUIDE},
+        {'A', PLAY_ITEM_SELECT | PLAY_ITEM_GRID | PLAY_ITEM_KEYGUIDE | kState},
+        {'B', PLAY_ITEM_SELECT | PLAY_ITEM_KEYGUIDE | kState},
+        {'C', PLAY_ITEM_KEYGUIDE | kState},
+        {'D', PLAY_ITEM_NOCARD | PLAY_ITEM_GRID | PLAY_ITEM_KEYGUIDE | kState},
+        {'E', PLAY_ITEM_NOCARD | PLAY_ITEM_KEYGUIDE | kState},
     };
     for (const auto& [list, items] : off) {
         EXPECT_EQ(view_OneFrameItemsOff(list), items) << list;
@@ -474,6 +478,39 @@ TEST_F(OneFrameLayout, TheItemListFollowsTheCardAndTheDrawResult) {
     EXPECT_STREQ(view_QualityText(0x04), "RAW");
     EXPECT_STREQ(view_QualityText(0x81), "");
     EXPECT_STREQ(view_QualityText(0x00), "");
+}
+
+// The card's mark by the mounted card (none without the card's information), and the
+// temperature warning only while the camera warns (state 5) and no selection runs.
+TEST_F(OneFrameLayout, TheCardMarkAndTheTemperatureWarning) {
+    evth_play_init();
+    struct Card {
+        uint8_t mount;
+        bool in;
+        const char* text;
+    };
+    for (const Card& c : {Card{1, true, "VX"}, Card{2, true, "SD"}, Card{0, true, ""}, Card{3, true, ""}, Card{1, false, ""}}) {
+        FileCtrlDriveInfo drive{};
+        drive.mount = c.in ? 1 : 0;
+        drive.status = c.in ? 0 : 1;
+        play_SetDriveState(&drive);
+        APP_SetMountType(c.mount);
+        EXPECT_EQ(APP_IsNoMediaInfo() != 0, c.in) << "the drive copy says a card is in";
+        EXPECT_STREQ(view_MediaText(), c.text) << static_cast<int>(c.mount) << c.in;
+    }
+    APP_SetMountType(0);
+    struct Heat {
+        uint8_t state;  // the event server's report 0..7
+        uint32_t selection;
+        const char* text;
+    };
+    for (const Heat& h : {Heat{4, 0, "High temp"}, Heat{5, 0, ""}, Heat{4, 3, ""}, Heat{3, 0, ""}}) {
+        APP_SetThermalErrState(h.state);
+        evth_play_select_Reset();
+        if (h.selection != 0) ASSERT_EQ(evth_play_select_Start(h.selection), 0);
+        EXPECT_STREQ(view_StateMarkText(), h.text) << static_cast<int>(h.state) << " " << h.selection;
+    }
+    evth_play_select_Reset();
 }
 
 // The key guide of the single image by the card and the selection: "Mode", "Delete" and
