@@ -30,8 +30,9 @@ struct Rect {
 constexpr Rect kCells[6] = {{84, 104, 160, 120}, {268, 104, 160, 120}, {452, 104, 160, 120},
                             {84, 268, 160, 120}, {268, 268, 160, 120}, {452, 268, 160, 120}};
 constexpr Rect kPanel{12, 12, 616, 456};  // inside the top scene's frame
-// The panel between the single image's information texts and its key guide at the foot.
-constexpr Rect kPicture{12, 52, 616, 388};
+// The panel between the single image's information texts (two rows: the number, place and
+// battery; the card and the playback mark) and its key guide at the foot.
+constexpr Rect kPicture{12, 92, 616, 348};
 
 using Picture = std::vector<uint32_t>;  // 0xRRGGBB, row by row
 
@@ -310,11 +311,11 @@ TEST_F(PlayScreens, APictureThatCannotBeShownLeavesItsMessageOnBlackAndTheKeysSt
     ASSERT_EQ(status, 0) << err();
     Picture cut = snapshot("cut.png");
     // Black round the message: no picture left from before.
-    EXPECT_GT(black_share(cut, Rect{12, 52, 616, 60}), 0.99);
+    EXPECT_GT(black_share(cut, Rect{12, 92, 616, 44}), 0.99);
     EXPECT_GT(bright_share(cut, Rect{24, 16, 200, 32}), 0.02) << "its folder and file number above";
     EXPECT_GT(black_share(cut, Rect{12, 380, 616, 56}), 0.99) << "down to the key guide";
     EXPECT_LT(black_share(cut, Rect{100, 180, 440, 120}), 0.95) << "the message";
-    EXPECT_GT(black_share(snapshot("later.png"), Rect{12, 12, 616, 424}), 0.99) << "the panel stays black";
+    EXPECT_GT(black_share(snapshot("later.png"), Rect{12, 92, 616, 344}), 0.99) << "the panel stays black below the information";
     EXPECT_GE(psnr(snapshot("next.png"), reference(1, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
 }
 

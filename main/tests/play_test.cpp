@@ -113,11 +113,12 @@ protected:
     }
     // Over the picture's rectangle `r` of the panel (its whole by default) inside the top
     // scene's frame of 12 pixels, between the single image's information texts along the top
-    // and its shooting data along the foot (the OSD over the picture). Outside the rectangle
+    // (two rows: the number, place and battery; the card and the playback mark) and its
+    // shooting data along the foot (the OSD over the picture). Outside the rectangle
     // the plane keeps what was drawn before: clearing it is the playback screens' part.
     static double psnr(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b,
                        Window r = Window{0, 0, 640, 480}) {
-        constexpr uint32_t kFrame = 12, kInfo = 52, kFoot = 388;
+        constexpr uint32_t kFrame = 12, kInfo = 92, kFoot = 388;
         if (a.size() != b.size() || a.size() != size_t(640) * 480) return 0;
         double err = 0;
         size_t n = 0;

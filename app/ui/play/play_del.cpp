@@ -7,6 +7,7 @@
 
 #include "app/core/app/app.h"
 #include "app/core/app/app_status.h"
+#include "app/evnt/evnt_mgr.h"
 #include "app/ui/dlg.h"
 #include "app/ui/play/play.h"
 #include "app/ui/play/play_family.h"
@@ -45,6 +46,16 @@ void delete_done(const void* completion) {
 
 bool delete_ok(uint32_t result) { return result == 0 || result == 19; }
 
+// While the camera records, nothing on its card is deleted: the dialog says so, and the delete
+// key that opened it closes it again.
+bool refused_while_recording(const EvthContext* ctx, int32_t* posted) {
+    if ((EVNT_STAT_GetAppActForRec() & 1u) == 0) return false;
+    s_delDlgId = kDlgRecording;
+    play_SetDlgOpenKey(QVT_KEY_DEL);
+    *posted = post_del(ctx, QVT_ERROR_DIALOG_START);
+    return true;
+}
+
 }  // namespace
 
 uint16_t evth_play_delete_GetInhibitDlg() {
@@ -66,6 +77,8 @@ int32_t evth_play_delete_OperateOneDelete(const EvthContext* ctx) {
         s_delDlgId = inhibit;
         return post_del(ctx, QVT_CERT_DIALOG_START);
     }
+    int32_t posted = 0;
+    if (refused_while_recording(ctx, &posted)) return posted;
     uint32_t object = 0;
     FileCtrlObjectInfo info{};
     if (FILE_CTRL_GetCurrentObjectID(1, &object) != 0 || FILE_CTRL_GetImageObjectInfo(object, &info) != 0) {
@@ -90,6 +103,8 @@ int32_t evth_play_delete_OperateFolderDelete(const EvthContext* ctx) {
         s_delDlgId = inhibit;
         return post_del(ctx, QVT_CERT_DIALOG_START);
     }
+    int32_t posted = 0;
+    if (refused_while_recording(ctx, &posted)) return posted;
     s_delDlgId = kDlgDeleteFolder;
     return post_del(ctx, QVT_SELECT_DIALOG_START);
 }

@@ -401,6 +401,9 @@ enum PlayItem : uint32_t {
     PLAY_ITEM_KEYGUIDE = 1u << 10, // the three keys' guide at the foot
     PLAY_ITEM_GRID = 1u << 11,     // the grid lines (in the review, with LV_GRID on)
     PLAY_ITEM_QUALITY = 1u << 12,  // "JPEG", "RAW", "RAW+JPEG"
+    PLAY_ITEM_MEDIA = 1u << 13,    // the card the picture is on
+    PLAY_ITEM_VIEW = 1u << 14,     // the playback mark
+    PLAY_ITEM_STATE = 1u << 15,    // the camera's temperature warning
 };
 uint32_t view_OneFrameItems(char list, bool histogram);
 // The items of the page without information (display type 1): the selection's mark, the grid,
@@ -418,6 +421,11 @@ const char* view_QualityText(uint16_t kinds);
 // The selection's mark of `object` as a text ("Erase", "Protect", "Print x2", "Print"; a
 // space when it carries none).
 void view_SelectMarkText(uint32_t object, char* out, size_t size);
+// The card's mark of the medium shown ("VX" the Vexa Card, "SD" the SD card; empty without a
+// mounted card), and the temperature warning ("High temp" while the camera warns of its
+// temperature outside a selection; empty otherwise).
+const char* view_MediaText();
+const char* view_StateMarkText();
 
 // A picture's histogram: valid non-zero when held, then 128 bins each of luminance, red,
 // green and blue.

@@ -304,12 +304,13 @@ char view_OneFrameItemList(bool media_info, bool content, int32_t play_result) {
 uint32_t view_OneFrameItems(char list, bool histogram) {
     constexpr uint32_t kPlace = PLAY_ITEM_NUMBER | PLAY_ITEM_PROTECT | PLAY_ITEM_TOTAL | PLAY_ITEM_SELECT;
     constexpr uint32_t kShot = PLAY_ITEM_SHOOTING | PLAY_ITEM_DATE | PLAY_ITEM_SIZE;
-    constexpr uint32_t kGuide = PLAY_ITEM_BATTERY | PLAY_ITEM_KEYGUIDE;
+    constexpr uint32_t kGuide = PLAY_ITEM_BATTERY | PLAY_ITEM_KEYGUIDE | PLAY_ITEM_STATE;
+    constexpr uint32_t kCard = PLAY_ITEM_MEDIA | PLAY_ITEM_VIEW;
     uint32_t graph = histogram ? static_cast<uint32_t>(PLAY_ITEM_GRAPH) : 0u;
     switch (list) {
-        case 'A': return kPlace | kShot | PLAY_ITEM_QUALITY | PLAY_ITEM_GRID | kGuide | graph;
-        case 'B': return kPlace | kGuide;
-        case 'C': return kGuide;
+        case 'A': return kCard | kPlace | kShot | PLAY_ITEM_QUALITY | PLAY_ITEM_GRID | kGuide | graph;
+        case 'B': return kCard | kPlace | kGuide;
+        case 'C': return kCard | kGuide;
         case 'D': return kShot | PLAY_ITEM_QUALITY | PLAY_ITEM_GRID | kGuide | PLAY_ITEM_NOCARD | graph;
         case 'E': return kGuide | PLAY_ITEM_NOCARD;
         default: play_log_err(19, static_cast<uint32_t>(list)); return 0;
@@ -318,11 +319,11 @@ uint32_t view_OneFrameItems(char list, bool histogram) {
 
 uint32_t view_OneFrameItemsOff(char list) {
     switch (list) {
-        case 'A': return PLAY_ITEM_SELECT | PLAY_ITEM_GRID | PLAY_ITEM_KEYGUIDE;
-        case 'B': return PLAY_ITEM_SELECT | PLAY_ITEM_KEYGUIDE;
-        case 'C': return PLAY_ITEM_KEYGUIDE;
-        case 'D': return PLAY_ITEM_NOCARD | PLAY_ITEM_GRID | PLAY_ITEM_KEYGUIDE;
-        case 'E': return PLAY_ITEM_NOCARD | PLAY_ITEM_KEYGUIDE;
+        case 'A': return PLAY_ITEM_SELECT | PLAY_ITEM_GRID | PLAY_ITEM_KEYGUIDE | PLAY_ITEM_STATE;
+        case 'B': return PLAY_ITEM_SELECT | PLAY_ITEM_KEYGUIDE | PLAY_ITEM_STATE;
+        case 'C': return PLAY_ITEM_KEYGUIDE | PLAY_ITEM_STATE;
+        case 'D': return PLAY_ITEM_NOCARD | PLAY_ITEM_GRID | PLAY_ITEM_KEYGUIDE | PLAY_ITEM_STATE;
+        case 'E': return PLAY_ITEM_NOCARD | PLAY_ITEM_KEYGUIDE | PLAY_ITEM_STATE;
         default: play_log_err(19, static_cast<uint32_t>(list)); return 0;
     }
 }
@@ -367,6 +368,22 @@ void view_GetKeyGuideTexts(uint16_t out[3]) {
     if (mode == PLAY_SEL_NONE && (mount == 0 || mount == 3)) out[1] = PLAY_KEYGUIDE_NONE;
 }
 
+const char* view_MediaText() {
+    // Only with the card's information held (a card is in).
+    if (APP_IsNoMediaInfo() == 0) return "";
+    switch (APP_GetMountType()) {
+        case 1: return "VX";
+        case 2: return "SD";
+        default: return "";
+    }
+}
+
+const char* view_StateMarkText() {
+    constexpr uint8_t kThermalWarning = 5;  // the camera warns; shooting still goes on
+    if (evth_play_select_GetMode() != PLAY_SEL_NONE || APP_GetThermalErrState() != kThermalWarning) return "";
+    return "High temp";
+}
+
 const char* view_QualityText(uint16_t kinds) {
     if ((kinds & 0x80u) != 0) return "";  // a 3D picture's two views
     bool raw = (kinds & 0x04u) != 0, jpeg = (kinds & 0x01u) != 0;
@@ -383,6 +400,7 @@ constexpr const char* kOneLayout = "_qvroot.playmode.play_layouts.layoutone";
 
 struct OneLayoutOsd {
     uint32_t number, protect, total, select, exposure, date, size, nocard;  // registered once
+    uint32_t media, view, state;
     uint32_t lines[4];                                        // the histogram page's
     uint32_t battery;
     uint32_t caps[3], guides[3];  // the key guide's key caps and texts
@@ -545,6 +563,9 @@ void register_one_osd() {
     s_one_osd.date = register_child("Date");
     s_one_osd.size = register_child("Size");
     s_one_osd.nocard = register_child("NoCard");
+    s_one_osd.media = register_child("Media");
+    s_one_osd.view = register_child("View");
+    s_one_osd.state = register_child("State");
     static const char* const kLineNames[4] = {"Line1", "Line2", "Line3", "Line4"};
     for (uint32_t i = 0; i < 4; ++i) s_one_osd.lines[i] = play_RegisterStagePath(kHistLayout, kLineNames[i]);
     s_one_osd.battery = register_child("Battery");
@@ -632,6 +653,11 @@ int32_t view_SetOSD_OneFrameResult(uint32_t disp_type, int32_t play_result) {
     result |= put_text(root, s_one_osd.select_off, disp_type == 1 ? shown(PLAY_ITEM_SELECT, select) : " ");
     result |= put_text(root, s_one_osd.total, shown(PLAY_ITEM_TOTAL, place));
     result |= put_text(root, s_one_osd.nocard, shown(PLAY_ITEM_NOCARD, "No card"));
+    const char* media = view_MediaText();
+    result |= put_text(root, s_one_osd.media, shown(PLAY_ITEM_MEDIA, media[0] != 0 ? media : " "));
+    result |= put_text(root, s_one_osd.view, shown(PLAY_ITEM_VIEW, media[0] != 0 ? "PLAY" : " "));
+    const char* state = view_StateMarkText();
+    result |= put_text(root, s_one_osd.state, shown(PLAY_ITEM_STATE, state[0] != 0 ? state : " "));
     result |= (items & PLAY_ITEM_BATTERY) != 0 ? put_battery(root, s_one_osd.battery) : put_text(root, s_one_osd.battery, " ");
     const char* quality = info != nullptr && (items & PLAY_ITEM_QUALITY) != 0 ? view_QualityText(info->kinds) : "";
     result |= put_shooting_data(root, disp_type, object, items, quality);

@@ -10,8 +10,10 @@
 #include "app/core/app/app_status.h"
 #include "app/core/app/app_view.h"
 #include "app/core/cmn.h"
+#include "app/evnt/evnt_mgr.h"
 #include "app/ui/osd_tables.h"
 #include "app/ui/play/play.h"
+#include "app/ui/play/play_family.h"
 #include "app/ui/play/play_idx.h"
 #include "app/ui/play/play_local.h"
 #include "app/ui/play/play_sel.h"
@@ -433,14 +435,18 @@ TEST_F(OneFrameLayout, TheItemListFollowsTheCardAndTheDrawResult) {
     };
     constexpr uint32_t kPlace = PLAY_ITEM_NUMBER | PLAY_ITEM_PROTECT | PLAY_ITEM_TOTAL | PLAY_ITEM_SELECT;
     constexpr uint32_t kShot = PLAY_ITEM_SHOOTING | PLAY_ITEM_DATE | PLAY_ITEM_SIZE;
+    // The card's mark and the playback mark with the card's information only; the temperature
+    // warning on every list.
+    constexpr uint32_t kCard = PLAY_ITEM_MEDIA | PLAY_ITEM_VIEW;
+    constexpr uint32_t kState = PLAY_ITEM_STATE;
     const Row rows[] = {
-        {true, true, 0, 'A', kPlace | kShot | PLAY_ITEM_BATTERY | PLAY_ITEM_GRAPH, PLAY_ITEM_NOCARD},
-        {true, true, 3, 'B', kPlace | PLAY_ITEM_BATTERY, kShot | PLAY_ITEM_GRAPH | PLAY_ITEM_NOCARD},
-        {true, false, 0, 'C', PLAY_ITEM_BATTERY, kPlace | kShot | PLAY_ITEM_GRAPH},
-        {true, false, 5, 'C', PLAY_ITEM_BATTERY, kPlace | kShot | PLAY_ITEM_GRAPH},
-        {false, true, 0, 'D', kShot | PLAY_ITEM_BATTERY | PLAY_ITEM_NOCARD | PLAY_ITEM_GRAPH, kPlace},
-        {false, false, 0, 'D', kShot | PLAY_ITEM_NOCARD, kPlace},
-        {false, true, -1, 'E', PLAY_ITEM_BATTERY | PLAY_ITEM_NOCARD, kPlace | kShot | PLAY_ITEM_GRAPH},
+        {true, true, 0, 'A', kCard | kState | kPlace | kShot | PLAY_ITEM_BATTERY | PLAY_ITEM_GRAPH, PLAY_ITEM_NOCARD},
+        {true, true, 3, 'B', kCard | kState | kPlace | PLAY_ITEM_BATTERY, kShot | PLAY_ITEM_GRAPH | PLAY_ITEM_NOCARD},
+        {true, false, 0, 'C', kCard | kState | PLAY_ITEM_BATTERY, kPlace | kShot | PLAY_ITEM_GRAPH},
+        {true, false, 5, 'C', kCard | kState | PLAY_ITEM_BATTERY, kPlace | kShot | PLAY_ITEM_GRAPH},
+        {false, true, 0, 'D', kState | kShot | PLAY_ITEM_BATTERY | PLAY_ITEM_NOCARD | PLAY_ITEM_GRAPH, kPlace | kCard},
+        {false, false, 0, 'D', kState | kShot | PLAY_ITEM_NOCARD, kPlace | kCard},
+        {false, true, -1, 'E', kState | PLAY_ITEM_BATTERY | PLAY_ITEM_NOCARD, kCard | kPlace | kShot | PLAY_ITEM_GRAPH},
     };
     for (const Row& r : rows) {
         char list = view_OneFrameItemList(r.media_info, r.content, r.result);
@@ -455,11 +461,11 @@ TEST_F(OneFrameLayout, TheItemListFollowsTheCardAndTheDrawResult) {
     // card", never the place, the battery or the shooting data.
     constexpr uint32_t kNeverOff = kPlace & ~PLAY_ITEM_SELECT;
     const std::pair<char, uint32_t> off[] = {
-        {'A', PLAY_ITEM_SELECT | PLAY_ITEM_GRID | PLAY_ITEM_KEYGUIDE},
-        {'B', PLAY_ITEM_SELECT | PLAY_ITEM_KEYGUIDE},
-        {'C', PLAY_ITEM_KEYGUIDE},
-        {'D', PLAY_ITEM_NOCARD | PLAY_ITEM_GRID | PLAY_ITEM_KEYGUIDE},
-        {'E', PLAY_ITEM_NOCARD | PLAY_ITEM_KEYGUIDE},
+        {'A', PLAY_ITEM_SELECT | PLAY_ITEM_GRID | PLAY_ITEM_KEYGUIDE | kState},
+        {'B', PLAY_ITEM_SELECT | PLAY_ITEM_KEYGUIDE | kState},
+        {'C', PLAY_ITEM_KEYGUIDE | kState},
+        {'D', PLAY_ITEM_NOCARD | PLAY_ITEM_GRID | PLAY_ITEM_KEYGUIDE | kState},
+        {'E', PLAY_ITEM_NOCARD | PLAY_ITEM_KEYGUIDE | kState},
     };
     for (const auto& [list, items] : off) {
         EXPECT_EQ(view_OneFrameItemsOff(list), items) << list;
@@ -472,6 +478,39 @@ TEST_F(OneFrameLayout, TheItemListFollowsTheCardAndTheDrawResult) {
     EXPECT_STREQ(view_QualityText(0x04), "RAW");
     EXPECT_STREQ(view_QualityText(0x81), "");
     EXPECT_STREQ(view_QualityText(0x00), "");
+}
+
+// The card's mark by the mounted card (none without the card's information), and the
+// temperature warning only while the camera warns (state 5) and no selection runs.
+TEST_F(OneFrameLayout, TheCardMarkAndTheTemperatureWarning) {
+    evth_play_init();
+    struct Card {
+        uint8_t mount;
+        bool in;
+        const char* text;
+    };
+    for (const Card& c : {Card{1, true, "VX"}, Card{2, true, "SD"}, Card{0, true, ""}, Card{3, true, ""}, Card{1, false, ""}}) {
+        FileCtrlDriveInfo drive{};
+        drive.mount = c.in ? 1 : 0;
+        drive.status = c.in ? 0 : 1;
+        play_SetDriveState(&drive);
+        APP_SetMountType(c.mount);
+        EXPECT_EQ(APP_IsNoMediaInfo() != 0, c.in) << "the drive copy says a card is in";
+        EXPECT_STREQ(view_MediaText(), c.text) << static_cast<int>(c.mount) << c.in;
+    }
+    APP_SetMountType(0);
+    struct Heat {
+        uint8_t state;  // the event server's report 0..7
+        uint32_t selection;
+        const char* text;
+    };
+    for (const Heat& h : {Heat{4, 0, "High temp"}, Heat{5, 0, ""}, Heat{4, 3, ""}, Heat{3, 0, ""}}) {
+        APP_SetThermalErrState(h.state);
+        evth_play_select_Reset();
+        if (h.selection != 0) ASSERT_EQ(evth_play_select_Start(h.selection), 0);
+        EXPECT_STREQ(view_StateMarkText(), h.text) << static_cast<int>(h.state) << " " << h.selection;
+    }
+    evth_play_select_Reset();
 }
 
 // The key guide of the single image by the card and the selection: "Mode", "Delete" and
@@ -604,6 +643,43 @@ TEST_F(Selection, DeleteMarksToggleAndTheHundredAndFirstIsRefused) {
     EXPECT_EQ(evth_play_select_ToggleObject(one), 13u);
     EXPECT_EQ(evth_play_select_GetErrDlgId(13), 1290u);
     EXPECT_EQ(evth_play_select_GetCount(PLAY_SEL_DELETE), 100u);
+}
+
+// The delete key on one image or a folder: an inhibited card gives its certification dialog
+// first, a recording camera refuses with 3586 (closed by the delete key that opened it) before
+// the picture is read; with neither, a picture that cannot be read gives the card's error.
+TEST_F(Selection, TheDeleteKeyIsRefusedOnAnInhibitedCardAndWhileRecording) {
+    struct Row {
+        uint32_t media_state;
+        bool recording;
+        bool folder;
+        uint16_t dialog;
+        uint32_t open_key;  // set by the error dialogs only
+    };
+    const Row rows[] = {
+        {0x0, true, false, 3586, QVT_KEY_DEL},  {0x0, true, true, 3586, QVT_KEY_DEL},
+        {0x4, true, false, 272, 0},             {0x8, true, true, 279, 0},
+        {0x10, false, false, 258, 0},           {0x0, false, true, 1281, 0},
+        {0x0, false, false, 2819, QVT_KEY_DEL},  // no current picture on this machine
+    };
+    for (const Row& r : rows) {
+        FileCtrlDriveInfo drive{};
+        drive.mount = 1;
+        drive.status = r.media_state;
+        play_SetDriveInfo(&drive);
+        EVNT_STAT_SetAppActForRec(1, r.recording ? 1 : 0);
+        play_SetDlgOpenKey(0);
+        play_SetDeleteDlg(4096);
+        if (r.folder) {
+            evth_play_delete_OperateFolderDelete(nullptr);
+        } else {
+            evth_play_delete_OperateOneDelete(nullptr);
+        }
+        EXPECT_EQ(play_GetDeleteDlg(), r.dialog) << r.media_state << (r.recording ? " recording" : "") << r.folder;
+        EXPECT_EQ(play_GetDlgOpenKey(), r.open_key) << r.dialog;
+    }
+    EVNT_STAT_SetAppActForRec(1, 0);
+    play_SetDeleteDlg(4096);
 }
 
 TEST_F(Selection, ProtectMarksHoldTheProtectionToSet) {
