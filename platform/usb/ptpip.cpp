@@ -110,13 +110,66 @@ bool read_or_wait(std::vector<uint8_t>& p, bool event) {
     return false;
 }
 
+// A data phase's parts are gathered into Data packets of up to this many bytes: a PC reads
+// each packet apart (and looks for events between packets), so a few large packets cost it
+// far less than one for each half buffer.
+constexpr uint32_t kDataPacket = 1024 * 1024;
+
+// The Data or End Data packet being gathered: its 12-byte head (length, type, transaction)
+// in front of the bytes so far.
+struct Outgoing {
+    std::vector<uint8_t> packet;
+    uint32_t tid = 0;
+    uint32_t remaining = 0;  // bytes of the data phase not yet taken from the camera
+    bool inData = false;
+
+    void begin(uint32_t transaction) {
+        tid = transaction;
+        packet.assign(12, 0);
+    }
+    size_t held() const { return packet.size() > 12 ? packet.size() - 12 : 0; }
+    // Sends what is held: End Data once the camera has given the whole phase.
+    bool send(int fd) {
+        if (packet.size() < 12) return true;
+        const uint32_t type = remaining == 0 ? kEndData : kData;
+        const uint32_t length = uint32_t(packet.size());
+        for (int i = 0; i < 4; ++i) {
+            packet[size_t(i)] = uint8_t(length >> (8 * i));
+            packet[size_t(4 + i)] = uint8_t(type >> (8 * i));
+            packet[size_t(8 + i)] = uint8_t(tid >> (8 * i));
+        }
+        bool ok = fd >= 0 && send_all(fd, packet.data(), packet.size());
+        packet.clear();
+        if (remaining != 0) begin(tid);
+        return ok;
+    }
+    // Takes up to `remaining` bytes of a part; sends when the phase ends or the packet is full.
+    void take(int fd, const uint8_t* bytes, size_t n) {
+        const uint32_t used = uint32_t(n) < remaining ? uint32_t(n) : remaining;
+        remaining -= used;
+        packet.insert(packet.end(), bytes, bytes + used);
+        if (remaining == 0 || held() >= kDataPacket) send(fd);
+        if (remaining == 0) {
+            packet.clear();
+            inData = false;
+        }
+    }
+    void drop() {
+        packet.clear();
+        remaining = 0;
+        inData = false;
+    }
+};
+
 // Camera to host: containers and parts of a data phase become PTP/IP packets.
 void* pump_out(void*) {
-    uint32_t remaining = 0;
-    bool inData = false;
+    Outgoing out;
     while (!g.stop.load()) {
         uint16_t error = ptpt_host_take_error();
         if (error != 0) {
+            // What the camera gave of the phase goes first, as it would have part by part.
+            if (out.inData && out.held() > 0) out.send(g.command.load());
+            out.drop();
             // The halts are cleared before the PC hears the response: its next command
             // must find the camera's bulk-out open.
             ptpt_host_notify(1);
@@ -124,24 +177,21 @@ void* pump_out(void*) {
             put16(r, error);
             put32(r, g.transaction.load());
             send_packet(g.command.load(), kOperationResponse, r);
-            inData = false;
-            remaining = 0;
             continue;
         }
         std::vector<uint8_t> p;
-        if (!read_or_wait(p, false)) continue;
+        if (!read_or_wait(p, false)) {
+            // The camera pauses inside a phase: the PC gets what there is so far.
+            if (out.inData && out.held() > 0) out.send(g.command.load());
+            continue;
+        }
         int fd = g.command.load();
-        if (inData && remaining > 0) {
-            uint32_t n = uint32_t(p.size()) < remaining ? uint32_t(p.size()) : remaining;
-            remaining -= n;
-            std::vector<uint8_t> d;
-            put32(d, g.transaction.load());
-            d.insert(d.end(), p.begin(), p.begin() + n);
-            send_packet(fd, remaining == 0 ? kEndData : kData, d);
+        if (out.inData && out.remaining > 0) {
+            out.take(fd, p.data(), p.size());
             continue;
         }
         if (p.empty()) continue;  // the empty part after a full last part
-        inData = false;
+        out.drop();
         if (p.size() < 12) continue;
         uint16_t kind = get16(p.data() + 4);
         uint16_t code = get16(p.data() + 6);
@@ -160,13 +210,16 @@ void* pump_out(void*) {
             put32(s, total);
             put32(s, 0);
             send_packet(fd, kStartData, s);
-            uint32_t n = uint32_t(p.size() - 12) < total ? uint32_t(p.size() - 12) : total;
-            remaining = total - n;
-            inData = true;
-            std::vector<uint8_t> d;
-            put32(d, tid);
-            d.insert(d.end(), p.begin() + 12, p.begin() + 12 + n);
-            send_packet(fd, remaining == 0 ? kEndData : kData, d);
+            out.begin(tid);
+            out.inData = true;
+            out.remaining = total;
+            out.packet.reserve(12 + (total < kDataPacket ? total : kDataPacket + kHalf));
+            if (total == 0) {
+                out.send(fd);  // an empty phase still ends with its End Data
+                out.drop();
+            } else {
+                out.take(fd, p.data() + 12, p.size() - 12);
+            }
         }
     }
     return nullptr;

@@ -11,7 +11,10 @@ namespace {
 
 struct PtptState {
     sys::Mutex mutex;
-    sys::CondVar changed;
+    // The readers of the camera's data and of its events wait apart: a data part wakes only
+    // the one. Status, error and close wake both.
+    sys::CondVar dataChanged;
+    sys::CondVar eventsChanged;
     bool open = false;
     PTPT_event_cb events = nullptr;
     uint8_t* buffer = nullptr;
@@ -46,11 +49,17 @@ void deliver_locked(PtptState& s, PTPT_recv_cb* done, uint32_t* length, uint32_t
     s.toCamera.pop_front();
 }
 
-bool wait_for(PtptState& s, std::deque<std::vector<uint8_t>>& from, std::vector<uint8_t>& out, uint32_t timeout_ms) {
+void wake_both(PtptState& s) {
+    s.dataChanged.broadcast();
+    s.eventsChanged.broadcast();
+}
+
+bool wait_for(PtptState& s, sys::CondVar& changed, std::deque<std::vector<uint8_t>>& from, std::vector<uint8_t>& out,
+              uint32_t timeout_ms) {
     int64_t deadline = sys::monotonic_ns() + int64_t(timeout_ms) * 1000000;
     s.mutex.lock();
     while (from.empty()) {
-        if (!s.changed.wait_until_monotonic(s.mutex, deadline) && from.empty()) {
+        if (!changed.wait_until_monotonic(s.mutex, deadline) && from.empty()) {
             s.mutex.unlock();
             return false;
         }
@@ -125,7 +134,7 @@ int32_t PTPT_send_data(const uint8_t* address, uint32_t length, PTPT_send_cb com
         return -5;
     }
     s.toHost.emplace_back(address, address + length);
-    s.changed.broadcast();
+    s.dataChanged.broadcast();
     s.mutex.unlock();
     completion(nullptr, length);
     return 0;
@@ -141,7 +150,7 @@ int32_t PTPT_send_event(const uint8_t* address, uint32_t length) {
         return -5;
     }
     s.eventsToHost.emplace_back(address, address + length);
-    s.changed.broadcast();
+    s.eventsChanged.broadcast();
     s.mutex.unlock();
     return 0;
 }
@@ -152,7 +161,7 @@ int32_t PTPT_set_status(uint16_t code) {
     s.mutex.lock();
     bool open = s.open;
     if (open) s.status = code;
-    s.changed.broadcast();
+    wake_both(s);
     s.mutex.unlock();
     return open ? 0 : -5;
 }
@@ -166,7 +175,7 @@ int32_t PTPT_set_error(uint16_t code, uint32_t direction) {
         s.error = code;
         s.errorDirection = direction;
     }
-    s.changed.broadcast();
+    wake_both(s);
     s.mutex.unlock();
     return open ? 0 : -5;
 }
@@ -190,7 +199,7 @@ void PTPT_close() {
     s.events = nullptr;
     s.recvDone = nullptr;
     s.toCamera.clear();
-    s.changed.broadcast();
+    wake_both(s);
     s.mutex.unlock();
 }
 
@@ -234,13 +243,13 @@ bool ptpt_host_write(const uint8_t* data, uint32_t length, uint32_t flag) {
 bool ptpt_host_read(std::vector<uint8_t>& out, uint32_t timeout_ms) {
     if (ptpt_usb_selected()) return ptpt_usb_host_read(out, timeout_ms);
     PtptState& s = state();
-    return wait_for(s, s.toHost, out, timeout_ms);
+    return wait_for(s, s.dataChanged, s.toHost, out, timeout_ms);
 }
 
 bool ptpt_host_read_event(std::vector<uint8_t>& out, uint32_t timeout_ms) {
     if (ptpt_usb_selected()) return ptpt_usb_host_read_event(out, timeout_ms);
     PtptState& s = state();
-    return wait_for(s, s.eventsToHost, out, timeout_ms);
+    return wait_for(s, s.eventsChanged, s.eventsToHost, out, timeout_ms);
 }
 
 uint16_t ptpt_host_take_status() {
