@@ -255,7 +255,9 @@ TEST_F(RecScreen, TheSwitchToLiveViewThenTheMovieKeyRecordsAMovieUntilPressedAga
     for (const posix::BlogRecord& r : blog("event")) {
         if (r.bytes.size() < 7) continue;
         uint32_t code = r.bytes[3] | r.bytes[4] << 8 | r.bytes[5] << 16 | uint32_t{r.bytes[6]} << 24;
-        if ((r.bytes[1] | r.bytes[2] << 8) == 144 && (code & 0xFFFFFF00u) == 0x8E000000u) entry.push_back(code);
+        // Other tasks' records of the same block (0x8E0000B3, ...) may fall between the steps.
+        if ((r.bytes[1] | r.bytes[2] << 8) == 144 && (code == 0x8E0000ADu || code == 0x8E0000B2u || code == 0x8E0000AEu))
+            entry.push_back(code);
     }
     const std::vector<uint32_t> steps = {0x8E0000ADu, 0x8E0000B2u, 0x8E0000AEu};
     EXPECT_NE(std::search(entry.begin(), entry.end(), steps.begin(), steps.end()), entry.end())
