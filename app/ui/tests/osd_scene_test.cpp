@@ -278,9 +278,9 @@ TEST_F(OsdScene, UiStringsAndTemplatesInTheDisplayLanguage) {
     EXPECT_EQ(DRAW_OSD_GetString(0x8010, 1), nullptr);
     EXPECT_EQ(DRAW_OSD_GetString(0x100A, 1), DRAW_OSD_GetString(10, 1));
     for (uint32_t kind : {0u, 4u}) EXPECT_EQ(DRAW_OSD_GetString(712, kind), nullptr);
-    EXPECT_EQ(DRAW_OSD_GetString(2271, 1), nullptr);  // no text in use
+    EXPECT_EQ(DRAW_OSD_GetString(2186, 1), nullptr);  // no text in use
     EXPECT_EQ(DRAW_OSD_LineCount(1904), 2u);
-    EXPECT_EQ(DRAW_OSD_LineCount(2271), 0u);
+    EXPECT_EQ(DRAW_OSD_LineCount(2186), 0u);
     uint16_t out[64];
     EXPECT_EQ(DRAW_OSD_FormatStringAscii(712, "a", "b", "c", sizeof out, out), 0);
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(out)), u"Cancel");

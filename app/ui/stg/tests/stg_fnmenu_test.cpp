@@ -99,7 +99,7 @@ TEST_F(StgFnMenu, SetLeavesForTheSelectedSettingsScreen) {
 
 // Each cell shows its value by name: the flash compensation as its own list writes it (signed
 // thirds, 0.3 and 0.7), the AF area and mode, the Tone Lifter and the Mood styles by their names.
-TEST(StgFnMenuValues, EveryValueOfTheCellsHasItsName) {
+TEST_F(StgFnMenu, EveryValueOfTheCellsHasItsName) {
     struct Case {
         uint32_t setting;
         uint8_t value;
