@@ -241,6 +241,11 @@ struct Events {
     static Int32 Receive(unsigned long id, unsigned long event, void* param, unsigned long size, bool sync,
                          void* context) {
         auto* self = static_cast<Events*>(context);
+        // The read parameters are taken while the reader is still in its run mode: once it runs
+        // it may fill its buffer and suspend before the main thread asks.
+        if (self->mp_reader != nullptr && event == BaseMovieReaderFilter::CMD_RUN && param != nullptr &&
+            size >= sizeof(UInt32) && *static_cast<const UInt32*>(param) == 0)
+            self->m_runParamValid = self->mp_reader->GetReadParam(&self->m_runParam) == 0;
         Int32 accepted = MovieWriterEvents::Receive(id, event, param, size, sync, &self->m_kept);
         std::vector<MovieWriterEvents::Record> all = self->m_kept.All();
         std::lock_guard<std::mutex> p(s_print);
@@ -250,6 +255,9 @@ struct Events {
     }
     const char* mp_name;
     MovieWriterEvents m_kept;
+    Mp4MovieReaderFilter* mp_reader = nullptr;
+    Mp4ReadParam m_runParam{};
+    bool m_runParamValid = false;
 };
 
 // The AAC configuration of the movie's first AAC track (object type, sampling-frequency
@@ -475,6 +483,7 @@ int main(int argc, char** argv) {
     auto* reader = new Mp4MovieReaderFilter(&param, 44);
     auto* dmx = new Mp4DemultiplexFilter(&dmxParam, 42);
     Events readerEvents{"reader", {}}, dmxEvents{"demultiplexer", {}};
+    readerEvents.mp_reader = reader;
     reader->SetCallback(0, &Events::Receive, &readerEvents);
     dmx->SetCallback(0, &Events::Receive, &dmxEvents);
     DecodeVideoPiInputPlug videoPiIn(&PiTables::GetVideo, &PiTables::SetVideo, &pis);
@@ -531,8 +540,8 @@ int main(int argc, char** argv) {
         else if (code != 0) failure = "the reader refuses the movie";
     }
     if (failure == nullptr) {
-        Mp4ReadParam rp{};
-        if (reader->GetReadParam(&rp) == 0) {
+        Mp4ReadParam rp = readerEvents.m_runParam;
+        if (readerEvents.m_runParamValid || reader->GetReadParam(&rp) == 0) {
             std::lock_guard<std::mutex> p(s_print);
             std::printf("read param: video %u aspect %u audio %u channels %u\n", rp.videoObject, rp.aspectRatio,
                         rp.audioObject, rp.audioChCount);
