@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "mp4lib/testfile/mp4_test_util.h"
+#include "mpr/dfs/dfs_core.h"
 #include "mpr/dfs/fs_exclusive.h"
 #include "mpr/dfs/tests/dfs_fixture.h"
 #include "mpr/core/feature/drive_monitor.h"
@@ -1045,6 +1046,64 @@ TEST_F(Mp4RecordingTest, AFailingCardEndsTheRecordingWithTheFileClosed) {
     EXPECT_EQ(m_events.Count(BaseMovieWriterFilter::EVT_WRITE_END_LAST_RECORDING_UNIT), 0u);
 }
 
+// The card's back end as the cache's writes reach it: every write, flush and close in order,
+// a write named "buffer" when its bytes come from the cache's own buffer and "direct" when
+// they come straight from the caller's (the range `g_callerData` .. + `g_callerSize`).
+namespace backend_spy {
+const dfs_FTableRow* g_real = nullptr;
+dfs_FTableRow g_row;
+std::vector<std::string> g_calls;
+const UInt8* g_callerData = nullptr;
+size_t g_callerSize = 0;
+
+std::string source(const void* from) {
+    const auto* p = static_cast<const UInt8*>(from);
+    return p >= g_callerData && p < g_callerData + g_callerSize ? "direct" : "buffer";
+}
+UInt32 write(void* ctx, UInt32 handle, UInt64 at, const void* from, UInt32 length, UInt32* done) {
+    g_calls.push_back("write " + std::to_string(length) + " " + source(from));
+    return g_real->fpWrite(ctx, handle, at, from, length, done);
+}
+UInt32 write_and_flush(void* ctx, UInt32 handle, UInt64 at, const void* from, UInt32 length, UInt32* done) {
+    g_calls.push_back("write-and-flush " + std::to_string(length) + " " + source(from));
+    return g_real->fpWriteAndFlush(ctx, handle, at, from, length, done);
+}
+UInt32 flush_file(void* ctx, UInt32 handle) {
+    g_calls.push_back("flush");
+    return g_real->fpFlushFile(ctx, handle);
+}
+UInt32 flush_volume(void* ctx, UInt32 selector) {
+    g_calls.push_back("volume flush");
+    return g_real->fpFlushVolume(ctx, selector);
+}
+UInt32 close(void* ctx, UInt32 handle, UInt32 force) {
+    g_calls.push_back(force != 0 ? "forced close" : "close");
+    return g_real->fpClose(ctx, handle, force);
+}
+
+// Puts the spy between the client's device and its back end for one scope.
+class Attach {
+public:
+    explicit Attach(dfs_If* dfs) : mp_core(dfs->GetCore()) {
+        g_real = mp_core->mp_fTable;
+        g_row = *g_real;
+        g_row.fpWrite = &write;
+        g_row.fpWriteAndFlush = &write_and_flush;
+        g_row.fpFlushFile = &flush_file;
+        g_row.fpFlushVolume = &flush_volume;
+        g_row.fpClose = &close;
+        g_calls.clear();
+        mp_core->mp_fTable = &g_row;
+    }
+    ~Attach() { mp_core->mp_fTable = g_real; }
+    Attach(const Attach&) = delete;
+    Attach& operator=(const Attach&) = delete;
+
+private:
+    dfs_Core* mp_core;
+};
+}  // namespace backend_spy
+
 TEST_F(Mp4RecordingTest, LocalCacheServesTheLibraryFromItsWindow) {
     StartCard("mp4cache", 32, 64);
     mp_dfs = MountedClient();
@@ -1091,15 +1150,35 @@ TEST_F(Mp4RecordingTest, LocalCacheServesTheLibraryFromItsWindow) {
     Mp4LocalCache writer(kWindow);
     ASSERT_EQ(writer.Open(mp_dfs, "\\W.BIN", 0x46, &handle), 0u);
     std::string data = large.substr(0, 3 * kWindow + 5);
-    EXPECT_EQ(writer.Write(data.data(), static_cast<UInt32>(data.size()), &n), 0u);
-    EXPECT_EQ(n, data.size());
+    {
+        // Three windows and five bytes in one call: the first window is copied into the
+        // buffer and written from it, the next two go straight from the caller, five bytes
+        // are kept. Nothing else reaches the card.
+        backend_spy::Attach spy(mp_dfs);
+        backend_spy::g_callerData = reinterpret_cast<const UInt8*>(data.data());
+        backend_spy::g_callerSize = data.size();
+        EXPECT_EQ(writer.Write(data.data(), static_cast<UInt32>(data.size()), &n), 0u);
+        EXPECT_EQ(n, data.size());
+        EXPECT_EQ(backend_spy::g_calls,
+                  (std::vector<std::string>{"write 4096 buffer", "write 4096 direct", "write 4096 direct"}));
+    }
     EXPECT_EQ(writer.Ftell(), 3 * kWindow + 5);
     EXPECT_EQ(writer.GetCacheOffset(), 5u) << "five bytes kept";
     EXPECT_EQ(writer.GetDevicePos(), 3 * kWindow);
     EXPECT_EQ(writer.Write(data.data(), kWindow - 5, &n), 0u) << "exactly the free space";
     EXPECT_EQ(writer.GetCacheOffset(), 0u);
-    EXPECT_EQ(writer.Close(), 0u);
-    EXPECT_EQ(dfstest::ReadCardFile(mp_dfs, "\\W.BIN"), data + data.substr(0, kWindow - 5));
+    EXPECT_EQ(writer.Write(data.data(), 10, &n), 0u);
+    {
+        // Close with ten bytes buffered: the last bytes written and flushed, the file flushed,
+        // closed, and then the volume flushed.
+        backend_spy::Attach spy(mp_dfs);
+        backend_spy::g_callerData = reinterpret_cast<const UInt8*>(data.data());
+        backend_spy::g_callerSize = data.size();
+        EXPECT_EQ(writer.Close(), 0u);
+        EXPECT_EQ(backend_spy::g_calls,
+                  (std::vector<std::string>{"write-and-flush 10 buffer", "flush", "close", "volume flush"}));
+    }
+    EXPECT_EQ(dfstest::ReadCardFile(mp_dfs, "\\W.BIN"), data + data.substr(0, kWindow - 5) + data.substr(0, 10));
     EXPECT_EQ(Mp4libErr::TakeFsErrCd(), 0xB0006007u) << "the first failure is kept for the library";
     std::string fsck;
     EXPECT_EQ(fsystest::fsck(m_image, false, &fsck), 0) << fsck;
