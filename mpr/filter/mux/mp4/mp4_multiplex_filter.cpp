@@ -576,7 +576,7 @@ UInt32 Mp4MultiplexFilter::Multiplex(UInt32* p_end) {
     MuxDbg::PutDbg(__LINE__, "Meta Size Estimation ");
     UInt32 meta = 0;
     EstimateMeta(&meta);
-    if (meta > kMetaLimit || m_streamSize + v + a + meta > kStreamLimit) {
+    if (meta > m_metaLimit || m_streamSize + v + a + meta > m_streamLimit) {
         mb_videoEnd = mb_audioEnd = true;
         mb_sizeLimit = true;
     }

@@ -62,6 +62,13 @@ public:
     ~Mp4MultiplexFilter() override;
 
     UInt32 SetParam(const MuxParam* param);
+    // The file's limits: stream bytes, and the estimated bytes of the movie resource, past
+    // which the recording ends with its last write unit (kStreamLimit and kMetaLimit unless
+    // changed; a test lowers them to reach them in seconds).
+    void SetSizeLimits(UInt32 streamBytes, UInt32 metaBytes) {
+        m_streamLimit = streamBytes;
+        m_metaLimit = metaBytes;
+    }
 
     UInt32 ConnectVideoWriteInfoOutputPlug(Mp4VideoWriteInfoInputPlug* peer) { return mp_vwOut->Connect(peer); }
     UInt32 ConnectAudioWriteInfoOutputPlug(Mp4AudioWriteInfoInputPlug* peer) { return mp_awOut->Connect(peer); }
@@ -122,6 +129,7 @@ private:
     UInt32 m_videoDuration;
     UInt32 m_audioDuration;
     UInt64 m_streamSize;
+    UInt32 m_streamLimit = kStreamLimit, m_metaLimit = kMetaLimit;
     UInt32 m_unitVideoCount, m_unitAudioCount, m_unitVideoBytes, m_unitAudioBytes;
     UInt32 m_pendingVideoDuration, m_pendingAudioDuration;
     UInt32 m_wuSize, m_wuVideoCount, m_wuAudioCount;

@@ -761,7 +761,7 @@ UInt32 Mp4MovieWriterFilter::SetWriteUnitInfoWriteSize(unsigned long n, void* ow
     self->m_writeUnitTable.AdvanceWrite(static_cast<UInt32>(n));
     // A unit the writer is not told of would never reach the file: the failure ends the
     // recording through the multiplexer's error.
-    if (!self->SetCommand(LOCAL_EVT_COMPLETE_RECORDING_UNIT, kWaitForever)) return self->Fail(ER_QUEUE, __LINE__);
+    if (!self->PostCompleteRecordingUnit()) return self->Fail(ER_QUEUE, __LINE__);
     return 0;
 }
 

@@ -146,6 +146,11 @@ public:
     UInt32 GetStartSampleOffset() const { return m_startSampleOffset; }
     UInt32 GetMetaEstimate() const { return m_metaEstimate; }
 
+protected:
+    // Tells the writer's thread that the multiplexer completed a write unit; false when its
+    // command queue refuses the event.
+    virtual bool PostCompleteRecordingUnit() { return SetCommand(LOCAL_EVT_COMPLETE_RECORDING_UNIT, kWaitForever); }
+
 private:
     UInt32 Fail(UInt32 code, int line) const;
     UInt32 Conv(UInt32 code, UInt32 defaultCode, int line) const;

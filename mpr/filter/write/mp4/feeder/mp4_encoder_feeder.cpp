@@ -303,7 +303,7 @@ UInt32 RecordGraph::Build(dfs_If* dfs, DriveMonitor* monitor, RemcapIfForWriter*
     w.audioWriteInfoMaxCount = 1800;
     w.outBandParamMaxCount = 96;
     w.writeUnitInfoMaxCount = 2;
-    mp_writer = new Mp4MovieWriterFilter(&w, 19);
+    mp_writer = makeWriter != nullptr ? makeWriter(&w, 19) : new Mp4MovieWriterFilter(&w, 19);
     Mp4MultiplexFilter::InitParam m{nullptr, 0, 0, 0, 0, 0, 2250, 1800, 96, 2, 240, 80, 64, 256, 96, 0x200000};
     mp_mux = new Mp4MultiplexFilter(&m, 17);
     UInt32 rc = mp_mux->ConnectVideoWriteInfoOutputPlug(mp_writer->GetVideoWriteInfoInputPlug());

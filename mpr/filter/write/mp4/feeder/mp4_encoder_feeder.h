@@ -3,6 +3,7 @@
 // parameter-set entry, pictures, audio frames, a termination entry at each end).
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <utility>
@@ -65,7 +66,9 @@ public:
         list->Clear();
         f->Append(true);
         const UInt64 filled = f->m_videoBase + f->m_videoBytes.size();
-        for (size_t i = f->m_videoTaken; i < f->m_video.size() && !list->IsFull() && f->VideoEnd(i) <= filled; ++i)
+        for (size_t i = f->m_videoTaken; i < f->m_video.size() && !list->IsFull() && f->VideoEnd(i) <= filled &&
+                                         f->Offered(f->m_video[i].infoType);
+             ++i)
             list->Add(&f->m_video[i], sizeof(EncodeVideoInfo));
         return 0;
     }
@@ -74,7 +77,9 @@ public:
         list->Clear();
         f->Append(false);
         const UInt64 filled = f->m_audioBase + f->m_audioBytes.size();
-        for (size_t i = f->m_audioTaken; i < f->m_audio.size() && !list->IsFull() && f->AudioEnd(i) <= filled; ++i)
+        for (size_t i = f->m_audioTaken; i < f->m_audio.size() && !list->IsFull() && f->AudioEnd(i) <= filled &&
+                                         f->Offered(f->m_audio[i].infoType);
+             ++i)
             list->Add(&f->m_audio[i], sizeof(EncodeAudioInfo));
         return 0;
     }
@@ -101,6 +106,7 @@ public:
         auto* f = static_cast<Feeder*>(owner);
         for (unsigned long i = 0; i < n && f->m_videoTaken < f->m_video.size(); ++i)
             f->m_videoEsAt += f->m_video[f->m_videoTaken++].auDataLength;
+        f->m_videoTakenCount.store(f->m_videoTaken);
         return 0;
     }
     static UInt32 ReleaseAudio(unsigned long n, void* owner) {
@@ -110,6 +116,13 @@ public:
         return 0;
     }
     static UInt32 Ignore(unsigned long, void*) { return 0; }
+
+    // While the end is held, the termination entries are not offered (the encoder has not
+    // stopped yet): everything before them is.
+    bool Offered(UInt8 infoType) const { return infoType != INFO_TERMINATION || !mb_holdEnd.load(); }
+    void HoldEnd(bool hold) { mb_holdEnd.store(hold); }
+    // Entries the multiplexer has released so far (any thread).
+    size_t VideoTaken() const { return m_videoTakenCount.load(); }
 
     // Reads the next samples' bytes into the stream's window, after what it holds.
     void Append(bool video);
@@ -128,6 +141,8 @@ public:
     UInt64 m_videoBase = 0, m_audioBase = 0;
     std::vector<UInt64> m_videoEnds, m_audioEnds;
     MovieSource* mp_source = nullptr;
+    std::atomic<bool> mb_holdEnd{false};
+    std::atomic<size_t> m_videoTakenCount{0};
     EncodeVideoInfoOutputPlug m_videoInfo;
     EncodeAudioInfoOutputPlug m_audioInfo;
     VideoEsOutputPlug m_videoEs;
@@ -172,6 +187,10 @@ public:
     // 0, or the first connection that failed.
     UInt32 Build(dfs_If* dfs, DriveMonitor* monitor, RemcapIfForWriter* remcap, Feeder* feeder, void* recEtc,
                  Mp4MovieWriterFilter::UpdateRecTimeFunc updateRecTime);
+
+    // Makes the writer (null: an Mp4MovieWriterFilter); a case puts a writer of its own in.
+    typedef Mp4MovieWriterFilter* (*WriterMaker)(const Mp4MovieWriterFilter::InitParam* param, ThreadInfo::Tid tid);
+    WriterMaker makeWriter = nullptr;
 
     Mp4MovieWriterFilter* mp_writer = nullptr;
     Mp4MultiplexFilter* mp_mux = nullptr;

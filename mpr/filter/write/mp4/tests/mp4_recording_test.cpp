@@ -21,6 +21,7 @@
 #include "mpr/core/feature/drive_monitor.h"
 #include "mpr/core/remcap/dsc_mp4_remcap.h"
 #include "mpr/filter/mp4LocalCache/mp4_local_cache.h"
+#include "mpr/filter/mp4libIf/mp4lib_if.h"
 #include "mpr/filter/mux/mp4/mp4_multiplex_filter.h"
 #include "mpr/etc/movie_play_etc.h"
 #include "mpr/etc/movie_play_rsm_mgr.h"
@@ -51,11 +52,12 @@ protected:
         dfstest::CardTest::TearDown();
     }
 
-    void Build() {
+    void Build(mp4feed::RecordGraph::WriterMaker makeWriter = nullptr) {
         StartCard("mp4rec", 32, 64);
         mp_dfs = MountedClient();
         ASSERT_EQ(FsExclusive::SetDfsInstance(mp_dfs), 0u);
         mp_graph = new mp4feed::RecordGraph;
+        mp_graph->makeWriter = makeWriter;
         ASSERT_EQ(mp_graph->Build(mp_dfs, &m_monitor, m_remcap.GetRemcapIfForWriterInstance(), &m_feeder, this, &RecTime),
                   0u);
         mp_writer = mp_graph->mp_writer;
@@ -96,6 +98,7 @@ protected:
     }
 
     void RecordAndCheck(UInt32 tvSystem);
+    void RecordToLimit(UInt32 streamBytes, UInt32 metaBytes);
     void RecordUnits(const std::string& name, const std::string& extra, int seconds, UInt32 picturesPerUnit,
                      UInt32* p_bySize, UInt32* p_byCount);
 
@@ -1044,6 +1047,115 @@ TEST_F(Mp4RecordingTest, AFailingCardEndsTheRecordingWithTheFileClosed) {
     EXPECT_EQ(mp_writer->GetMovieHndlInfoTable().GetCount(), 0u) << "RecErrorClose closed the file";
     EXPECT_EQ(mp_writer->GetState(), BaseMovieWriterFilter::MODE_STOP);
     EXPECT_EQ(m_events.Count(BaseMovieWriterFilter::EVT_WRITE_END_LAST_RECORDING_UNIT), 0u);
+}
+
+// Records the 6-second source with the file's limits lowered: the unit that passes one ends
+// the recording with 0x61000014 and goes into the last write unit; the file is whole, shorter
+// than the source, and the card clean.
+// A stream limit of 0 stands for half the source's bytes.
+void Mp4RecordingTest::RecordToLimit(UInt32 streamBytes, UInt32 metaBytes) {
+    std::string in = MakeSource("limit.mp4", "", 6);
+    Movie movie;
+    ASSERT_TRUE(read_movie(in, &movie));
+    if (streamBytes == 0) streamBytes = static_cast<UInt32>((movie.videoBytes.size() + movie.audioBytes.size()) / 2);
+    fill_feeder(movie, &m_feeder);
+    Build();
+    mp_mux->SetSizeLimits(streamBytes, metaBytes);
+    Record(0);
+    ASSERT_TRUE(m_events.WaitFor(BaseMovieWriterFilter::EVT_WRITE_END_LAST_RECORDING_UNIT, 1, kWait));
+    ASSERT_TRUE(m_muxEvents.WaitFor(BaseMultiplexFilter::EVT_MUX_ERROR, 1, kWait));
+    EXPECT_EQ(m_muxEvents.Get(BaseMultiplexFilter::EVT_MUX_ERROR, 0).word0, 0x61000014u);
+    EXPECT_EQ(m_events.Count(BaseMovieWriterFilter::EVT_ERROR), 0u);
+    for (int i = 0; i < 200 && mp_writer->GetState() != BaseMovieWriterFilter::MODE_STOP; ++i) MprUtil_SleepMs(10);
+    EXPECT_EQ(mp_writer->GetMovieHndlInfoTable().GetCount(), 0u) << "the file is closed";
+    const std::string out = CopyOut();
+    mp4test::Output probe = mp4test::run("ffprobe -v error " + out + " 2>&1", true);
+    EXPECT_EQ(probe.m_text, "");
+    const std::string counts = mp4test::run("ffprobe -v error -select_streams v -count_packets -show_entries "
+                                            "stream=nb_read_packets -of csv=p=0 " + out).m_text;
+    const UInt32 pictures = static_cast<UInt32>(std::atoi(counts.c_str()));
+    EXPECT_GT(pictures, 15u) << counts;
+    EXPECT_LT(pictures, movie.video.size()) << "ended before the source";
+    EXPECT_EQ(pictures % 15, 0u) << "whole groups of pictures";
+    EXPECT_EQ(m_recTime, pictures * 3003u);
+    std::string fsck;
+    EXPECT_EQ(fsystest::fsck(m_image, false, &fsck), 0) << fsck;
+}
+
+TEST_F(Mp4RecordingTest, StreamBytesPastTheLimitEndTheRecordingWithItsLastWriteUnit) {
+    if (!mp4test::have("ffmpeg") || !mp4test::have("ffprobe")) GTEST_SKIP() << "ffmpeg is not installed";
+    RecordToLimit(0, Mp4MultiplexFilter::kMetaLimit);
+}
+
+TEST_F(Mp4RecordingTest, AMovieResourceEstimatePastTheLimitEndsTheRecordingWithItsLastWriteUnit) {
+    if (!mp4test::have("ffmpeg") || !mp4test::have("ffprobe")) GTEST_SKIP() << "ffmpeg is not installed";
+    // The estimate of three seconds (90 pictures, 141 sound frames): passed in the fourth.
+    UInt32 limit = 0;
+    ASSERT_EQ(Mp4libIf::EstimateMovieResSize(3, 15, 17, 90, 141, &limit), 0u);
+    RecordToLimit(Mp4MultiplexFilter::kStreamLimit, limit);
+}
+
+// A writer whose command queue refuses the multiplexer's news of a complete write unit.
+class RefusingQueueWriter : public Mp4MovieWriterFilter {
+public:
+    using Mp4MovieWriterFilter::Mp4MovieWriterFilter;
+    static Mp4MovieWriterFilter* Make(const InitParam* param, ThreadInfo::Tid tid) {
+        return new RefusingQueueWriter(param, tid);
+    }
+
+protected:
+    bool PostCompleteRecordingUnit() override { return false; }
+};
+
+// A write unit the writer is not told of would never be written: the multiplexer gets
+// 0x59001006 and reports it; the recorder's force stop closes the file, the card stays clean.
+TEST_F(Mp4RecordingTest, AWriteUnitTheWriterCannotBeToldOfEndsTheRecordingWithAnError) {
+    if (!mp4test::have("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
+    Movie movie;
+    ASSERT_TRUE(read_movie(MakeSource("queue.mp4", ""), &movie));
+    fill_feeder(movie, &m_feeder);
+    Build(&RefusingQueueWriter::Make);
+    Record(0);
+    ASSERT_TRUE(m_muxEvents.WaitFor(BaseMultiplexFilter::EVT_MUX_ERROR, 1, kWait));
+    EXPECT_EQ(m_muxEvents.Get(BaseMultiplexFilter::EVT_MUX_ERROR, 0).word0, 0x59001006u);
+    mp_mux->Control(BaseMultiplexFilter::CMD_MUX_FORCE_STOP);
+    mp_writer->Control(BaseMovieWriterFilter::CMD_FORCE_STOP);
+    ASSERT_TRUE(m_events.WaitFor(BaseMovieWriterFilter::CMD_FORCE_STOP, 1, kWait));
+    EXPECT_EQ(m_events.Count(BaseMovieWriterFilter::EVT_WRITE_END_LAST_RECORDING_UNIT), 0u);
+    EXPECT_EQ(mp_writer->GetMovieHndlInfoTable().GetCount(), 0u) << "the file is closed";
+    EXPECT_EQ(mp_writer->GetState(), BaseMovieWriterFilter::MODE_STOP);
+    std::string fsck;
+    EXPECT_EQ(fsystest::fsck(m_image, false, &fsck), 0) << fsck;
+}
+
+// Three seconds in groups of 15: the parameter-set unit and five groups are multiplexed
+// while the encoder has not stopped, with no write unit yet (six units, far below 2 MiB).
+// The termination entries make the last group's unit and the last write unit, with all
+// seven units, at the multiplexer's next look.
+TEST_F(Mp4RecordingTest, TheTerminationEntryMakesTheLastWriteUnitAtOnce) {
+    if (!mp4test::have("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
+    Movie movie;
+    ASSERT_TRUE(read_movie(MakeSource("end.mp4", ""), &movie));
+    ASSERT_EQ(movie.video.size(), 90u);
+    fill_feeder(movie, &m_feeder);
+    m_feeder.HoldEnd(true);
+    Build();
+    Record(0);
+    for (int i = 0; i < 3000 && m_feeder.VideoTaken() < 76; ++i) MprUtil_SleepMs(10);
+    ASSERT_EQ(m_feeder.VideoTaken(), 76u) << "the parameter entry and five groups";
+    MprUtil_SleepMs(1000);
+    EXPECT_EQ(m_feeder.VideoTaken(), 76u) << "the last group waits for the next sync picture or the end";
+    EXPECT_EQ(mp_mux->GetWriteUnitCount(), 0u);
+    EXPECT_EQ(m_recTimes, std::vector<UInt32>{0});
+
+    m_feeder.HoldEnd(false);
+    int waited = 0;
+    for (; waited < 100 && mp_mux->GetWriteUnitCount() == 0; ++waited) MprUtil_SleepMs(10);
+    EXPECT_EQ(mp_mux->GetWriteUnitCount(), 1u);
+    EXPECT_LE(waited, 20) << "within the multiplexer's 100 ms pacing, in 10 ms steps";
+    ASSERT_TRUE(m_events.WaitFor(BaseMovieWriterFilter::EVT_WRITE_END_LAST_RECORDING_UNIT, 1, kWait));
+    EXPECT_EQ(m_events.Count(BaseMovieWriterFilter::EVT_ERROR), 0u);
+    EXPECT_EQ(m_recTimes, (std::vector<UInt32>{0, 90 * 3003}));
 }
 
 // The card's back end as the cache's writes reach it: every write, flush and close in order,
