@@ -893,6 +893,169 @@ TEST_F(Mp4RecordingTest, TheRecordedMoviePlaysBackThroughTheReader) {
         reader.Control(BaseMovieReaderFilter::CMD_STOP);
         ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_STOP, 1, kWait));
     }
+
+    // Nothing taken: the video records grow by a turn's (the first turn: the parameter
+    // record, 15 pictures, the PI-end and the unit-end marks; later turns one less) until they
+    // are exactly at the high mark, three turns in; reading suspends for reason 2 there and
+    // resumes when they are down to the low mark, after the second unit is taken, not after
+    // the first.
+    {
+        constexpr UInt32 kThreeTurns = 18 + 17 + 17, kLastTurn = 17;
+        PiSink sink5;
+        Mp4MovieReaderInitParam p5 = param;
+        p5.videoInfoListSize = kThreeTurns + 29 + 2;  // the high mark: a second (29 pictures) and two below
+        p5.videoInfoListUnder = kLastTurn;
+        p5.piAreaAdrOffset = sink5.Offset();
+        Mp4MovieReaderFilter reader(&p5, 44);
+        MovieWriterEvents events;
+        reader.SetCallback(0, &MovieWriterEvents::Receive, &events);
+        DecodeVideoPiInputPlug videoIn(&PiSink::GetVideo, &PiSink::SetVideo, &sink5);
+        DecodeAudioPiInputPlug audioIn(&PiSink::GetAudio, &PiSink::SetAudio, &sink5);
+        ASSERT_EQ(reader.ConnectDecodeVideoPiOutputPlug(&videoIn), 0u);
+        ASSERT_EQ(reader.ConnectDecodeAudioPiOutputPlug(&audioIn), 0u);
+        Mp4ReadAttribute a{0, 0, 0, 0, 0, 0, kPath, 0};
+        ASSERT_EQ(reader.SetReadAttribute(&a), 0u);
+        reader.Control(BaseMovieReaderFilter::CMD_READY);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_READY, 1, kWait));
+        reader.Control(BaseMovieReaderFilter::CMD_RUN);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_RUN, 1, kWait));
+        ASSERT_EQ(events.Get(BaseMovieReaderFilter::CMD_RUN, 0).word0, 0u);
+        EXPECT_EQ(reader.InitParam().videoInfoListOver, kThreeTurns);
+        for (int i = 0; i < 2000 && reader.SuspendCount() == 0; ++i) MprUtil_SleepMs(5);
+        ASSERT_EQ(reader.SuspendCount(), 1u);
+        EXPECT_EQ(reader.LastSuspendReason(), 2u);
+        MprUtil_SleepMs(300);
+        EXPECT_EQ(reader.VideoReadInfoCount(), kThreeTurns) << "no fourth turn";
+        UnitTaker taker(&reader);
+        ASSERT_TRUE(taker.Take());
+        EXPECT_EQ(reader.VideoReadInfoCount(), kThreeTurns - 18);
+        MprUtil_SleepMs(300);
+        EXPECT_EQ(reader.ResumeCount(), 0u) << "above the low mark";
+        EXPECT_EQ(reader.VideoReadInfoCount(), kThreeTurns - 18);
+        ASSERT_TRUE(taker.Take());
+        for (int i = 0; i < 400 && reader.ResumeCount() == 0; ++i) MprUtil_SleepMs(5);
+        EXPECT_EQ(reader.ResumeCount(), 1u) << "at the low mark";
+        for (int i = 0; i < 3000; ++i) {
+            while (taker.Take()) {
+            }
+            if (sink5.Ended() && events.Count(BaseMovieReaderFilter::EVT_READ_END) > 0 && !taker.Take()) break;
+            MprUtil_SleepMs(5);
+        }
+        EXPECT_EQ(events.Count(BaseMovieReaderFilter::EVT_ERROR), 0u);
+        EXPECT_EQ(taker.video.size(), movie.video.size());
+        EXPECT_EQ(taker.audio.size(), movie.audio.size());
+        reader.Control(BaseMovieReaderFilter::CMD_STOP);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_STOP, 1, kWait));
+        reader.Control(BaseMovieReaderFilter::CMD_CLEAR);
+        events.WaitFor(BaseMovieReaderFilter::CMD_CLEAR, 1, kWait);
+    }
+    StreamCache::UnsetArea();
+
+    // A stream cache with room for the first turn's video range and no more, the rest held
+    // by another file's cell: the turn's audio read finds the cache full. The turn ends with
+    // result 0 and restart step 2; once the other cell is freed, the next turn reads only
+    // the audio range (the video's is in the cache already), then goes on as usual.
+    {
+        ASSERT_TRUE(movie.video[15].sync);
+        UInt32 firstVideo = 0, largestGroup = 0, group = 0;
+        for (size_t i = 0; i < movie.video.size(); ++i) {
+            if (i > 0 && movie.video[i].sync) group = 0;
+            group += movie.video[i].size;
+            largestGroup = std::max(largestGroup, group);
+            if (i < 15) firstVideo += movie.video[i].size;
+        }
+        const UInt32 cell = StreamCache::GetCellUnit();
+        auto cells = [cell](UInt32 n) { return (n + cell - 1) / cell * cell; };
+        const UInt32 fill = cells(largestGroup + 0x40000);
+        const UInt32 usable = cells(firstVideo) + fill;
+        std::vector<UInt8> small(usable + 0x10000);
+        UInt8* top = small.data() + (0x10000 - reinterpret_cast<uintptr_t>(small.data()) % 0x10000) % 0x10000;
+        ASSERT_EQ(StreamCache::SetArea(top, usable, 0), 0u);
+        UInt32 remain = 0, total = 0;
+        ASSERT_EQ(StreamCache::GetRemainSize(&remain, &total), 0u);
+        ASSERT_EQ(total, usable);
+        ASSERT_EQ(PutFile(mp_dfs, "\\FILL.BIN", std::string(fill, 'f')), 0u);
+        ASSERT_EQ(PutFile(mp_dfs, "\\MP_ROOT\\101ANV01\\MAH00003.MP4", dfstest::ReadCardFile(mp_dfs, kPath)), 0u);
+        UInt32 fillHandle = 0;
+        ASSERT_EQ(mp_dfs->Open("\\FILL.BIN", 1, &fillHandle), 0u);
+        StreamCache::FileRef fillRef{fillHandle, "ROOT", "FILL.BIN", 0};
+        BaseList held(16);
+        UInt32 done = 0;
+        ASSERT_EQ(StreamCache::Read(mp_dfs, &fillRef, fill, 0, 1, 0, &held, &done), 0u);
+        ASSERT_EQ(done, fill);
+
+        PiSink sink6;
+        Mp4MovieReaderInitParam p6 = param;
+        p6.bufferOver = usable;
+        p6.bufferUnder = cells(firstVideo) + cell;
+        p6.piAreaAdrOffset = sink6.Offset();
+        Mp4MovieReaderFilter reader(&p6, 44);
+        MovieWriterEvents events;
+        reader.SetCallback(0, &MovieWriterEvents::Receive, &events);
+        DecodeVideoPiInputPlug videoIn(&PiSink::GetVideo, &PiSink::SetVideo, &sink6);
+        DecodeAudioPiInputPlug audioIn(&PiSink::GetAudio, &PiSink::SetAudio, &sink6);
+        ASSERT_EQ(reader.ConnectDecodeVideoPiOutputPlug(&videoIn), 0u);
+        ASSERT_EQ(reader.ConnectDecodeAudioPiOutputPlug(&audioIn), 0u);
+        Mp4ReadAttribute a{0, 0, 0, 0, 0, 0, "\\MP_ROOT\\101ANV01\\MAH00003.MP4", 0};
+        ASSERT_EQ(reader.SetReadAttribute(&a), 0u);
+        reader.Control(BaseMovieReaderFilter::CMD_READY);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_READY, 1, kWait));
+        reader.Control(BaseMovieReaderFilter::CMD_RUN);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_RUN, 1, kWait));
+        ASSERT_EQ(events.Get(BaseMovieReaderFilter::CMD_RUN, 0).word0, 0u);
+        for (int i = 0; i < 2000 && reader.SuspendCount() == 0; ++i) MprUtil_SleepMs(5);
+        ASSERT_EQ(reader.SuspendCount(), 1u);
+        EXPECT_EQ(reader.LastSuspendReason(), 7u) << "the cache was full";
+        EXPECT_EQ(reader.RestartStep(), 2u) << "the audio read is the turn's second";
+        EXPECT_EQ(events.Count(BaseMovieReaderFilter::EVT_ERROR), 0u) << "the turn's result is 0";
+        MprUtil_SleepMs(300);
+        EXPECT_EQ(reader.ResumeCount(), 0u) << "the cache is still full";
+        ASSERT_EQ(StreamCache::Free(&held), 0u);
+        UnitTaker taker(&reader);
+        for (int i = 0; i < 3000; ++i) {
+            while (taker.Take()) {
+            }
+            if (sink6.Ended() && events.Count(BaseMovieReaderFilter::EVT_READ_END) > 0 && !taker.Take()) break;
+            MprUtil_SleepMs(5);
+        }
+        EXPECT_GE(reader.ResumeCount(), 1u);
+        EXPECT_EQ(events.Count(BaseMovieReaderFilter::EVT_ERROR), 0u);
+        ASSERT_EQ(taker.video.size(), movie.video.size());
+        ASSERT_EQ(taker.audio.size(), movie.audio.size());
+        for (size_t i = 0; i < movie.video.size(); ++i) {
+            const mp4feed::Sample& v = movie.video[i];
+            EXPECT_TRUE(std::equal(taker.video[i].bytes.begin(), taker.video[i].bytes.end(),
+                                   movie.videoBytes.begin() + v.offset)) << i;
+        }
+        reader.Control(BaseMovieReaderFilter::CMD_STOP);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_STOP, 1, kWait));
+        reader.Control(BaseMovieReaderFilter::CMD_CLEAR);
+        events.WaitFor(BaseMovieReaderFilter::CMD_CLEAR, 1, kWait);
+        mp_dfs->Close(fillHandle);
+
+        // The cache's reads of the file, in order (offset, size): the first turn's video and
+        // audio (refused), the audio again, then the second turn's video, after the audio.
+        std::vector<std::pair<UInt32, UInt32>> reads;
+        UInt32 name0 = 0, name1 = 0, offset = 0;
+        for (UInt32 i = 0; i < StreamCache::GetCmdParamNum(); ++i) {
+            const T_CMD_PARAM_INFO* t = StreamCache::GetCmdParam(i);
+            if (t->cid != StreamCache::CID_READ) continue;
+            if (t->pid == 5) name0 = t->param;
+            if (t->pid == 6) name1 = t->param;
+            if (t->pid == 8) offset = t->param;
+            if (t->pid == 9 && name0 == 0x4D414830u && name1 == 0x30303033u) reads.emplace_back(offset, t->param);
+        }
+        ASSERT_GE(reads.size(), 4u);
+        std::ostringstream order;
+        for (size_t i = 0; i < 4; ++i) order << reads[i].first << "+" << reads[i].second << " ";
+        EXPECT_EQ(reads[0].second, firstVideo) << order.str();
+        EXPECT_EQ(reads[1].first, reads[0].first + firstVideo) << order.str();
+        EXPECT_EQ(reads[2], reads[1]) << order.str();
+        EXPECT_EQ(reads[3].first, reads[2].first + reads[2].second) << order.str();
+        size_t firstVideoReads = 0;
+        for (const auto& r : reads) firstVideoReads += r.first == reads[0].first ? 1 : 0;
+        EXPECT_EQ(firstVideoReads, 1u) << "the first video range is read once";
+    }
     StreamCache::UnsetArea();
 }
 
