@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "mp4lib/mp4lib.h"
 #include "mp4lib/testfile/mp4_test_file.h"
+#include "platform/sys/sys.h"
 
 namespace mp4feed {
 
@@ -180,70 +183,132 @@ void fill_feeder(Movie&& m, Feeder* f) {
 }
 
 
-// The movie file and the samples whose bytes are still to be read, a stream each.
+// The movie file, a ring for each stream's bytes and the thread that reads them into the
+// rings ahead of the multiplexer. Stream positions count from the stream's first byte: the
+// ring holds [released, filled), at position % size.
 class MovieSource {
 public:
     struct Stream {
         std::vector<UInt64> offsets;
         std::vector<UInt32> sizes;
-        size_t next = 0;
-        UInt32 window = 0;
+        size_t next = 0;  // the next sample to read (the thread's)
+        std::unique_ptr<UInt8[]> ring;
+        UInt64 size = 0;
+        std::atomic<UInt64> filled{0};
+        std::atomic<UInt64> released{0};
     };
+    MovieSource() = default;
+    MovieSource(const MovieSource&) = delete;
+    MovieSource& operator=(const MovieSource&) = delete;
     ~MovieSource() {
+        if (started) {
+            mutex.lock();
+            stop = true;
+            wake.broadcast();
+            mutex.unlock();
+            sys::thread_join(thread);
+        }
         if (fd >= 0) ::close(fd);
     }
-    // The source movie, read by position: its samples go straight into the windows (a buffer
-    // between would copy each once more, and a movie of one sample a chunk reads little of
-    // what a buffer holds before the other stream's samples).
+    static void* Run(void* self) {
+        static_cast<MovieSource*>(self)->Loop();
+        return nullptr;
+    }
+    // Reads into the rings while there is room, and waits for room when there is none.
+    void Loop() {
+        for (;;) {
+            mutex.lock();
+            const UInt32 seen = generation;
+            mutex.unlock();
+            const bool readVideo = Fill(&video);
+            const bool readAudio = Fill(&audio);
+            if (video.next == video.sizes.size() && audio.next == audio.sizes.size()) return;
+            if (readVideo || readAudio) continue;
+            mutex.lock();
+            while (!stop && generation == seen) wake.wait(mutex);
+            const bool end = stop;
+            mutex.unlock();
+            if (end) return;
+        }
+    }
+    // The next samples that follow each other in the file and fit the ring's room, at most
+    // a few mebibytes at once so that the other stream is not kept waiting; false when
+    // nothing fit.
+    bool Fill(Stream* s) {
+        const size_t count = s->sizes.size();
+        const UInt64 filled = s->filled.load(std::memory_order_relaxed);
+        const UInt64 room = s->released.load(std::memory_order_acquire) + s->size - filled;
+        if (s->next >= count || s->sizes[s->next] > room) return false;
+        constexpr UInt64 kStep = 4u << 20;
+        size_t last = s->next;
+        UInt64 run = s->sizes[last];
+        while (last + 1 < count && s->offsets[last + 1] == s->offsets[last] + s->sizes[last] &&
+               run + s->sizes[last + 1] <= room && run < kStep) {
+            run += s->sizes[++last];
+        }
+        // At most two pieces: up to the ring's end, and on from its start.
+        const UInt64 at = filled % s->size;
+        const UInt64 first = std::min(run, s->size - at);
+        ReadAt(s->ring.get() + at, first, s->offsets[s->next]);
+        if (run > first) ReadAt(s->ring.get(), run - first, s->offsets[s->next] + first);
+        s->next = last + 1;
+        s->filled.store(filled + run, std::memory_order_release);
+        return true;
+    }
+    // A read the file refuses leaves the bytes as they are: the recording's packets show it.
+    void ReadAt(UInt8* to, UInt64 length, UInt64 offset) const {
+        for (UInt64 done = 0; done < length;) {
+            const ssize_t n = ::pread(fd, to + done, length - done, static_cast<off_t>(offset + done));
+            if (n <= 0) break;
+            done += static_cast<UInt64>(n);
+        }
+    }
+
     int fd = -1;
     Stream video, audio;
+    sys::Mutex mutex;
+    sys::CondVar wake;
+    UInt32 generation = 0;  // counts releases (under the mutex)
+    bool stop = false;
+    bool started = false;
+    sys::ThreadHandle thread = nullptr;
 };
 
 Feeder::~Feeder() { delete mp_source; }
 
-void Feeder::Append(bool video) {
-    if (mp_source == nullptr) return;
+UInt64 Feeder::Filled(bool video) const {
+    if (mp_source == nullptr) return (video ? m_videoBytes : m_audioBytes).size();
+    return (video ? mp_source->video : mp_source->audio).filled.load(std::memory_order_acquire);
+}
+
+void Feeder::Pieces(bool video, BaseList* list) {
+    list->Clear();
+    const UInt64 at = video ? m_videoEsAt : m_audioEsAt;
+    if (mp_source == nullptr) {
+        Bytes& bytes = video ? m_videoBytes : m_audioBytes;
+        if (at < bytes.size()) list->Add(bytes.data() + at, static_cast<UInt32>(bytes.size() - at));
+        return;
+    }
     MovieSource::Stream& s = video ? mp_source->video : mp_source->audio;
-    Bytes& bytes = video ? m_videoBytes : m_audioBytes;
-    const size_t count = s.sizes.size();
-    while (s.next < count && bytes.size() + s.sizes[s.next] <= s.window) {
-        // Samples that follow each other in the file (a chunk) are read at once, straight
-        // into the window rather than through the file's buffer.
-        const size_t at = bytes.size();
-        size_t last = s.next;
-        size_t run = s.sizes[last];
-        while (last + 1 < count && s.offsets[last + 1] == s.offsets[last] + s.sizes[last] &&
-               at + run + s.sizes[last + 1] <= s.window) {
-            run += s.sizes[++last];
-        }
-        bytes.resize(at + run);
-        // A read the file refuses leaves the bytes as they are: the recording's packets show it.
-        for (size_t done = 0; done < run;) {
-            const ssize_t n = ::pread(mp_source->fd, bytes.data() + at + done, run - done,
-                                      static_cast<off_t>(s.offsets[s.next] + done));
-            if (n <= 0) break;
-            done += static_cast<size_t>(n);
-        }
-        s.next = last + 1;
-    }
+    const UInt64 filled = s.filled.load(std::memory_order_acquire);
+    if (at >= filled) return;
+    const UInt64 start = at % s.size;
+    const UInt64 first = std::min(filled - at, s.size - start);
+    list->Add(s.ring.get() + start, static_cast<UInt32>(first));
+    if (filled - at > first) list->Add(s.ring.get(), static_cast<UInt32>(filled - at - first));
 }
 
-void Feeder::Slide(bool video) {
+void Feeder::Released(bool video) {
     if (mp_source == nullptr) return;
-    Bytes& bytes = video ? m_videoBytes : m_audioBytes;
-    UInt64& base = video ? m_videoBase : m_audioBase;
-    const UInt64 taken = (video ? m_videoEsAt : m_audioEsAt) - base;
-    const UInt32 window = (video ? mp_source->video : mp_source->audio).window;
-    // Once seven eighths of the window are taken: the rest to the front, the window's pages
-    // reused. Sliding at half moved as many bytes as the multiplexer took.
-    if (taken > 0 && taken >= window - window / 8) {
-        bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(taken));
-        base += taken;
-    }
-    Append(video);
+    (video ? mp_source->video : mp_source->audio).released.store(video ? m_videoEsAt : m_audioEsAt,
+                                                                  std::memory_order_release);
+    mp_source->mutex.lock();
+    ++mp_source->generation;
+    mp_source->wake.signal();
+    mp_source->mutex.unlock();
 }
 
-bool stream_feeder(const std::string& path, const Movie& m, Feeder* f, UInt32 windowBytes) {
+bool stream_feeder(const std::string& path, const Movie& m, Feeder* f, UInt32 ringBytes) {
     auto* source = new MovieSource;
     source->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (source->fd < 0) {
@@ -251,24 +316,39 @@ bool stream_feeder(const std::string& path, const Movie& m, Feeder* f, UInt32 wi
         return false;
     }
     fill_entries(m, f);
-    // The parameter entry's bytes come first; every sample's from the file.
-    f->m_videoBytes.assign(m.videoBytes.begin(), m.videoBytes.begin() + m.prefixBytes);
-    f->m_videoBytes.reserve(windowBytes);
-    f->m_audioBytes.reserve(windowBytes);
     UInt64 end = 0;
     for (const EncodeVideoInfo& e : f->m_video) f->m_videoEnds.push_back(end += e.auDataLength);
     end = 0;
     for (const EncodeAudioInfo& e : f->m_audio) f->m_audioEnds.push_back(end += e.auDataLength);
+    UInt32 largest = m.prefixBytes;
     for (const Sample& s : m.video) {
         source->video.offsets.push_back(s.fileOffset);
         source->video.sizes.push_back(s.size);
+        largest = std::max(largest, s.size);
     }
     for (const Sample& s : m.audio) {
         source->audio.offsets.push_back(s.fileOffset);
         source->audio.sizes.push_back(s.size);
+        largest = std::max(largest, s.size);
     }
-    source->video.window = source->audio.window = windowBytes;
+    for (MovieSource::Stream* s : {&source->video, &source->audio}) {
+        s->size = std::max<UInt64>(ringBytes, UInt64{largest} * 2);
+        s->ring.reset(new UInt8[s->size]);
+    }
+    // The parameter entry's bytes come first; every sample's from the file.
+    std::memcpy(source->video.ring.get(), m.videoBytes.data(), m.prefixBytes);
+    source->video.filled.store(m.prefixBytes);
+    f->m_videoBytes.clear();
+    f->m_audioBytes.clear();
     f->mp_source = source;
+    sys::ThreadAttr attr;
+    attr.name = "mp4 feeder";
+    if (sys::thread_create(&source->thread, attr, &MovieSource::Run, source) != 0) {
+        f->mp_source = nullptr;
+        delete source;
+        return false;
+    }
+    source->started = true;
     return true;
 }
 

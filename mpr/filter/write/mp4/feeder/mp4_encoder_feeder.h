@@ -48,10 +48,11 @@ struct Sample {
 class MovieSource;
 
 // The encoder's side of the graph: information entries and stream bytes, released as the
-// multiplexer reports what it took. The bytes are all held (fill_feeder), or read from the
-// movie file into a window of each stream as the multiplexer goes on (stream_feeder): an
-// entry is offered once its bytes are in the window, and the window moves only when the
-// multiplexer asks for the stream's bytes again (it holds no earlier pointer then).
+// multiplexer reports what it took. The bytes are all held (fill_feeder), or are read from
+// the movie file into a ring of each stream by a thread of the feeder's own, ahead of the
+// multiplexer, as the encoder fills its buffer while the multiplexer copies (stream_feeder):
+// an entry is offered once its bytes are in the ring, and ring bytes are read over only
+// once the multiplexer has released their entries (it holds no pointer into them then).
 class Feeder {
 public:
     Feeder()
@@ -64,8 +65,7 @@ public:
     static UInt32 VideoInfo(BaseList* list, void* owner) {
         auto* f = static_cast<Feeder*>(owner);
         list->Clear();
-        f->Append(true);
-        const UInt64 filled = f->m_videoBase + f->m_videoBytes.size();
+        const UInt64 filled = f->Filled(true);
         for (size_t i = f->m_videoTaken; i < f->m_video.size() && !list->IsFull() && f->VideoEnd(i) <= filled &&
                                          f->Offered(f->m_video[i].infoType);
              ++i)
@@ -75,8 +75,7 @@ public:
     static UInt32 AudioInfo(BaseList* list, void* owner) {
         auto* f = static_cast<Feeder*>(owner);
         list->Clear();
-        f->Append(false);
-        const UInt64 filled = f->m_audioBase + f->m_audioBytes.size();
+        const UInt64 filled = f->Filled(false);
         for (size_t i = f->m_audioTaken; i < f->m_audio.size() && !list->IsFull() && f->AudioEnd(i) <= filled &&
                                          f->Offered(f->m_audio[i].infoType);
              ++i)
@@ -84,21 +83,11 @@ public:
         return 0;
     }
     static UInt32 VideoEs(BaseList* list, void* owner) {
-        auto* f = static_cast<Feeder*>(owner);
-        list->Clear();
-        f->Slide(true);
-        const UInt64 at = f->m_videoEsAt - f->m_videoBase;
-        if (at < f->m_videoBytes.size())
-            list->Add(f->m_videoBytes.data() + at, static_cast<UInt32>(f->m_videoBytes.size() - at));
+        static_cast<Feeder*>(owner)->Pieces(true, list);
         return 0;
     }
     static UInt32 AudioEs(BaseList* list, void* owner) {
-        auto* f = static_cast<Feeder*>(owner);
-        list->Clear();
-        f->Slide(false);
-        const UInt64 at = f->m_audioEsAt - f->m_audioBase;
-        if (at < f->m_audioBytes.size())
-            list->Add(f->m_audioBytes.data() + at, static_cast<UInt32>(f->m_audioBytes.size() - at));
+        static_cast<Feeder*>(owner)->Pieces(false, list);
         return 0;
     }
     // Released entries give their stream bytes back.
@@ -107,12 +96,14 @@ public:
         for (unsigned long i = 0; i < n && f->m_videoTaken < f->m_video.size(); ++i)
             f->m_videoEsAt += f->m_video[f->m_videoTaken++].auDataLength;
         f->m_videoTakenCount.store(f->m_videoTaken);
+        f->Released(true);
         return 0;
     }
     static UInt32 ReleaseAudio(unsigned long n, void* owner) {
         auto* f = static_cast<Feeder*>(owner);
         for (unsigned long i = 0; i < n && f->m_audioTaken < f->m_audio.size(); ++i)
             f->m_audioEsAt += f->m_audio[f->m_audioTaken++].auDataLength;
+        f->Released(false);
         return 0;
     }
     static UInt32 Ignore(unsigned long, void*) { return 0; }
@@ -124,10 +115,12 @@ public:
     // Entries the multiplexer has released so far (any thread).
     size_t VideoTaken() const { return m_videoTakenCount.load(); }
 
-    // Reads the next samples' bytes into the stream's window, after what it holds.
-    void Append(bool video);
-    // Drops the bytes already taken from the window's front, then appends.
-    void Slide(bool video);
+    // The stream position up to which bytes are there.
+    UInt64 Filled(bool video) const;
+    // The stream's bytes from what the multiplexer has not taken yet, as pieces into `list`.
+    void Pieces(bool video, BaseList* list);
+    // Tells the reading thread that ring bytes are free.
+    void Released(bool video);
     // Where an entry's bytes end in its stream (0 while every byte is held).
     UInt64 VideoEnd(size_t i) const { return m_videoEnds.empty() ? 0 : m_videoEnds[i]; }
     UInt64 AudioEnd(size_t i) const { return m_audioEnds.empty() ? 0 : m_audioEnds[i]; }
@@ -137,8 +130,7 @@ public:
     Bytes m_videoBytes, m_audioBytes;
     size_t m_videoTaken = 0, m_audioTaken = 0;
     UInt64 m_videoEsAt = 0, m_audioEsAt = 0;  // stream positions taken
-    // Streaming: the stream position of each window's first byte, each entry's end, the file.
-    UInt64 m_videoBase = 0, m_audioBase = 0;
+    // Streaming: each entry's end in its stream, and the file with its rings and thread.
     std::vector<UInt64> m_videoEnds, m_audioEnds;
     MovieSource* mp_source = nullptr;
     std::atomic<bool> mb_holdEnd{false};
@@ -171,10 +163,11 @@ bool read_movie(const std::string& path, Movie* out, bool mpeg4Allowed = false, 
 void fill_feeder(const Movie& m, Feeder* f);
 // The same, the movie's bytes moved into the feeder (a long movie is not copied).
 void fill_feeder(Movie&& m, Feeder* f);
-// The entries of a movie read without its bytes; the bytes are read from `path` as the
-// multiplexer takes them, through a window of `windowBytes` a stream. False when the file
-// does not open.
-bool stream_feeder(const std::string& path, const Movie& m, Feeder* f, UInt32 windowBytes = 64u << 20);
+// The entries of a movie read without its bytes; the bytes are read from `path` by the
+// feeder's thread as the multiplexer takes them, through a ring of `ringBytes` a stream (at
+// least twice the largest sample). False when the file does not open or the thread does not
+// start.
+bool stream_feeder(const std::string& path, const Movie& m, Feeder* f, UInt32 ringBytes = 16u << 20);
 
 // The MP4 record graph as the camera builds it: the multiplexer (thread 17) feeding the MP4
 // movie writer (thread 19) over a 16 MiB stream ring, the feeder in the encoder's place.
