@@ -509,6 +509,13 @@ TEST_F(Mp4RecordingTest, TheRecordedMoviePlaysBackThroughTheReader) {
     Mp4MovieReaderInitParam param{{mp_dfs, &m_monitor, 0}, nullptr, kArea - 0x200000, 0x500000, 1280, 340, 300, 60,
                                   280, 230, 94, 256, 128, 50, 128, 50, sink.Offset()};
     {
+        // A path of 31 characters is the longest a reader takes.
+        Mp4MovieReaderFilter spare(&param, 44);
+        const std::string path31(31, 'A');
+        Mp4ReadAttribute longest{0, 0, 0, 0, 0, 0, path31.c_str(), 0};
+        EXPECT_EQ(spare.SetReadAttribute(&longest), 0u);
+    }
+    {
         Mp4MovieReaderFilter reader(&param, 44);
         MovieWriterEvents events;
         reader.SetCallback(0, &MovieWriterEvents::Receive, &events);
@@ -518,6 +525,8 @@ TEST_F(Mp4RecordingTest, TheRecordedMoviePlaysBackThroughTheReader) {
         ASSERT_EQ(reader.ConnectDecodeAudioPiOutputPlug(&audioIn), 0u);
         Mp4ReadAttribute wrong{0, 3003, 0, 0, 0, 0, kPath, 0};
         EXPECT_EQ(reader.SetReadAttribute(&wrong), 0x54002001u) << "every picture with a skip";
+        Mp4ReadAttribute syncOnly{0, 0, 1, 0, 0, 0, kPath, 0};
+        EXPECT_EQ(reader.SetReadAttribute(&syncOnly), 0x54002001u) << "sync pictures without a skip";
         const std::string path32(32, 'A');
         Mp4ReadAttribute longPath{0, 0, 0, 0, 0, 0, path32.c_str(), 0};
         EXPECT_EQ(reader.SetReadAttribute(&longPath), 0x54002001u);
@@ -529,6 +538,7 @@ TEST_F(Mp4RecordingTest, TheRecordedMoviePlaysBackThroughTheReader) {
         reader.Control(BaseMovieReaderFilter::CMD_RUN);
         ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_RUN, 1, kWait));
         ASSERT_EQ(events.Get(BaseMovieReaderFilter::CMD_RUN, 0).word0, 0u);
+        EXPECT_EQ(reader.SetReadAttribute(&a), 0x54001017u) << "not while reading";
         EXPECT_EQ(reader.InitParam().videoInfoListOver, 340u - 29 - 2);
         EXPECT_EQ(reader.InitParam().audioInfoListOver, 280u - 94);
         Mp4ReadParam rp{};
