@@ -323,6 +323,51 @@ TEST_F(Mp4RecordingTest, AWriteUnitClosesAtTwoMebibytes) {
 
 TEST_F(Mp4RecordingTest, PalRecordingTakesFramesOf3600Ticks) { RecordAndCheck(1); }
 
+// The feeder's thread reads the source into rings a little larger than a group of pictures,
+// so that each ring is read over many times and samples lie across its end: every packet of
+// the recording has the source's size and bytes, every picture its key flag (the source's
+// first sound packet carries a discard mark of ffmpeg's own, which the camera does not write).
+TEST_F(Mp4RecordingTest, ASourceReadThroughSmallRingsRecordsAsItself) {
+    if (!mp4test::have("ffmpeg") || !mp4test::have("ffprobe")) GTEST_SKIP() << "ffmpeg is not installed";
+    const std::string in = MakeSource("ring.mp4", "-bf 1", 6);
+    Movie movie;
+    ASSERT_TRUE(read_movie(in, &movie, false, false));
+    UInt32 largestGroup = 0, group = 0, largest = 0;
+    for (size_t i = 0; i < movie.video.size(); ++i) {
+        if (i > 0 && movie.video[i].sync) group = 0;
+        group += movie.video[i].size;
+        largestGroup = std::max(largestGroup, group);
+        largest = std::max(largest, movie.video[i].size);
+    }
+    const UInt32 ring = largestGroup + 2 * largest + 4096;
+    UInt64 total = 0;
+    for (const mp4feed::Sample& v : movie.video) total += v.size;
+    ASSERT_GT(total, 4u * ring) << "the ring is read over";
+    ASSERT_TRUE(mp4feed::stream_feeder(in, movie, &m_feeder, ring));
+    Build();
+    Record(0);
+    ASSERT_TRUE(m_events.WaitFor(BaseMovieWriterFilter::EVT_WRITE_END_LAST_RECORDING_UNIT, 1, kWait));
+    EXPECT_EQ(m_events.Count(BaseMovieWriterFilter::EVT_ERROR), 0u);
+    EXPECT_EQ(m_muxEvents.Count(BaseMultiplexFilter::EVT_MUX_ERROR), 0u);
+    for (int i = 0; i < 200 && mp_writer->GetState() != BaseMovieWriterFilter::MODE_STOP; ++i) MprUtil_SleepMs(10);
+    const std::string out = CopyOut();
+    // A packet's side data (ffmpeg's skip mark) is printed as a line of its own inside the
+    // packet's: the packet's line is joined again.
+    auto packets = [](const std::string& file, const char* stream) {
+        std::string text = mp4test::run(std::string("ffprobe -v error -select_streams ") + stream +
+                                        " -show_data_hash MD5 -show_entries packet=size," +
+                                        (stream[0] == 'v' ? "flags," : "") + "data_hash -of csv=p=0 " + file)
+                               .m_text;
+        for (size_t at = text.find(",\n,"); at != std::string::npos; at = text.find(",\n,", at)) text.erase(at, 2);
+        return text;
+    };
+    for (const char* stream : {"v", "a"}) {
+        const std::string want = packets(in, stream);
+        EXPECT_EQ(lines(want).size(), stream[0] == 'v' ? movie.video.size() : movie.audio.size());
+        EXPECT_EQ(packets(out, stream), want) << stream;
+    }
+}
+
 // The decoder's side of the reader for the playback case: PI tables served as the decoder
 // serves them, every PI taken at once.
 struct PiSink {
