@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cmake/test_main.h"
 #include "main/tests/camera_run.h"
 #include "sim/display/display.h"
 
@@ -110,6 +111,82 @@ TEST_F(MovieList, TheMoviePlayListsTheCardsMp4Movies) {
     EXPECT_GT(differing(220, 14, 80, 36), 20u) << "the place";
     EXPECT_GT(differing(150, 424, 150, 36), 20u) << "the duration";
     EXPECT_EQ(differing(20, 60, 600, 300), 0u) << "the same panel otherwise";
+}
+
+// The camera's own movies (AVC Main profile with AAC, recorded through the feature core by
+// mprfea from an ffmpeg source of `seconds` + 1 s) on the card as MP_ROOT/100ANV01/MAH0000n.MP4.
+TEST_F(MovieList, TheMoviePlayShowsTheMoviePausedPlaysItAndDeletesIt) {
+    std::filesystem::create_directories(root_ / "root/media");
+    std::filesystem::create_directories(root_ / "root/nv");
+    std::ofstream(root_ / "root/nv/bkup.txt")
+        << "0110f000 401f0000\n0110d200 70170000\n00115000 00\n0210d000 02\n0211d000 02\n";
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card() + " 262144 >/dev/null 2>&1"), 0);
+    ASSERT_EQ(sh("mmd -i " + card() + " ::DCIM ::DCIM/100VXDCF ::MP_ROOT ::MP_ROOT/100ANV01"), 0);
+    const std::string mprfea = camera_test_built(MPRFEA_PATH);
+    for (int n = 1; n <= 2; ++n) {
+        const std::string source = (root_ / ("src" + std::to_string(n) + ".mp4")).string();
+        const std::filesystem::path host = root_ / ("rec" + std::to_string(n));
+        std::filesystem::create_directories(host);
+        ASSERT_EQ(sh("ffmpeg -v error -y -f lavfi -i testsrc=size=640x480:rate=30 -f lavfi -i sine=sample_rate=48000 -ac 2 "
+                     "-t " + std::to_string(n + 2) +
+                     " -pix_fmt yuv420p -c:v libx264 -profile:v main -level 3.0 -preset veryfast -bf 1 -g 15 -c:a aac "
+                     "-b:a 128k " + source),
+                  0);
+        ASSERT_EQ(sh(mprfea + " rec " + host.string() + " " + source + " " +
+                     std::to_string(n + 1) + " >/dev/null 2>&1"),
+                  0);
+        ASSERT_EQ(sh("mcopy -i " + card() + " " + (host / "MP_ROOT/101ANV01/MAH00001.MP4").string() +
+                     " ::MP_ROOT/100ANV01/MAH0000" + std::to_string(n) + ".MP4"),
+                  0);
+    }
+    int status = run(std::string("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n") + key("play", "3") +
+                         "snapshot paused.png\n" + key("ENTER", "1.5") + "snapshot playing.png\n" + key("del") +
+                         "snapshot ask.png\n" + key("ENTER", "4") + "snapshot after.png\nend\n",
+                     120);
+    ASSERT_EQ(status, 0) << err();
+    std::vector<Entered> all = entered();
+    for (int state : {8004, 8006, 8021, 8018}) EXPECT_TRUE(entered_play(all, state)) << state;
+    EXPECT_FALSE(entered_play(all, 8019)) << "no error dialog";
+    // The newest movie went; the other stays, and the card is sound.
+    EXPECT_NE(sh("mdir -i " + card() + " ::MP_ROOT/100ANV01/MAH00002.MP4 >/dev/null 2>&1"), 0);
+    EXPECT_EQ(sh("mdir -i " + card() + " ::MP_ROOT/100ANV01/MAH00001.MP4 >/dev/null 2>&1"), 0);
+    EXPECT_EQ(sh("fsck.fat -n " + card() + " >/dev/null 2>&1"), 0);
+    std::vector<std::vector<uint32_t>> shots;
+    for (const char* name : {"paused.png", "playing.png", "ask.png", "after.png"}) {
+        std::vector<uint32_t> pixels;
+        uint32_t width = 0, height = 0;
+        std::string error;
+        ASSERT_TRUE(sim::display_read_png((root_ / "root" / name).string(), &pixels, &width, &height, &error)) << error;
+        ASSERT_EQ(width * height, 640u * 480u) << name;
+        shots.push_back(std::move(pixels));
+    }
+    // The picture: the test pattern's bars fill the panel between the status and the time lines,
+    // paused on the first picture (not the black of a plane cleared after it).
+    auto lit = [&](const std::vector<uint32_t>& p) {
+        size_t n = 0;
+        for (uint32_t y = 100; y < 340; ++y) {
+            for (uint32_t x = 20; x < 620; ++x) {
+                uint32_t c = p[size_t(y) * 640 + x];
+                n += ((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) > 150 ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    EXPECT_GT(lit(shots[0]), 600u * 240u / 2) << "the paused movie's first picture";
+    EXPECT_GT(lit(shots[1]), 600u * 240u / 2) << "the playing movie";
+    EXPECT_GT(lit(shots[3]), 600u * 240u / 2) << "the movie left, paused";
+    // The pattern's seconds counter (right of the middle) moved on while it played.
+    auto differing = [&](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, uint32_t x0, uint32_t y0,
+                         uint32_t w, uint32_t h) {
+        size_t n = 0;
+        for (uint32_t y = y0; y < y0 + h; ++y) {
+            for (uint32_t x = x0; x < x0 + w; ++x) n += a[size_t(y) * 640 + x] != b[size_t(y) * 640 + x] ? 1 : 0;
+        }
+        return n;
+    };
+    EXPECT_GT(differing(shots[0], shots[1], 500, 180, 80, 120), 200u) << "the counter of the playing movie";
+    EXPECT_GT(differing(shots[1], shots[2], 150, 150, 340, 60), 200u) << "the delete's question over the movie";
+    EXPECT_GT(differing(shots[0], shots[3], 220, 14, 80, 36), 20u) << "the place: 2/2, then 1/1";
 }
 
 // Shots taken on the running camera go into the card's index as they are written, and a
