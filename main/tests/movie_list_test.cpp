@@ -51,8 +51,9 @@ protected:
     }
     // The camera's own movies (AVC Main profile with AAC, recorded through the feature core by
     // mprfea from an ffmpeg source), n + 1 seconds long, on the card as MP_ROOT/100ANV01/MAH0000n.MP4;
-    // the play mode on movies, and `settings` more backup items.
-    void camera_movies(int count, const std::string& settings = "") {
+    // the play mode on movies, and `settings` more backup items; `dates` the files' times
+    // ("2026-12-15 10:00", the host's time where none is given).
+    void camera_movies(int count, const std::string& settings = "", const std::vector<std::string>& dates = {}) {
         std::filesystem::create_directories(root_ / "root/media");
         std::filesystem::create_directories(root_ / "root/nv");
         std::ofstream(root_ / "root/nv/bkup.txt")
@@ -71,8 +72,9 @@ protected:
                       0);
             ASSERT_EQ(sh(mprfea + " rec " + host.string() + " " + source + " " + std::to_string(n + 1) + " >/dev/null 2>&1"),
                       0);
-            ASSERT_EQ(sh("mcopy -i " + card() + " " + (host / "MP_ROOT/101ANV01/MAH00001.MP4").string() +
-                         " ::MP_ROOT/100ANV01/MAH0000" + std::to_string(n) + ".MP4"),
+            const std::string file = (host / "MP_ROOT/101ANV01/MAH00001.MP4").string();
+            if (size_t(n) <= dates.size()) ASSERT_EQ(sh("touch -d '" + dates[size_t(n) - 1] + "' " + file), 0);
+            ASSERT_EQ(sh("mcopy -m -i " + card() + " " + file + " ::MP_ROOT/100ANV01/MAH0000" + std::to_string(n) + ".MP4"),
                       0);
         }
     }
@@ -200,7 +202,7 @@ TEST_F(MovieList, TheMoviePlayShowsTheMoviePausedPlaysItAndDeletesIt) {
 // the movies one after the other from the newest, each to its end, and after one pass the single
 // movie play opens paused on the movie it started from.
 TEST_F(MovieList, TheMovieSlideshowPlaysEachMovieOnceThenTheMoviePlay) {
-    camera_movies(2, "02109600 01\n02119600 01\n0210dd00 01\n0211dd00 01\n");
+    camera_movies(2, "0210a900 01\n0211a900 01\n0210f700 01\n0211f700 01\n");
     if (HasFatalFailure()) return;
     int status = run(std::string("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n") + key("play", "3") +
                          key("menu", "1") + key("ENTER", "1") + key("down", "1") + key("ENTER", "2") + key("del", "1.5") +
@@ -227,6 +229,40 @@ TEST_F(MovieList, TheMovieSlideshowPlaysEachMovieOnceThenTheMoviePlay) {
     EXPECT_GT(lit(second), 0.5) << "the second movie's pictures";
     EXPECT_GT(lit(after), 0.5) << "the movie play's paused picture";
     EXPECT_GT(differing(first, second, 220, 14, 80, 36), 20u) << "the place: 2/2, then 1/2";
+}
+
+// The playback menu's Date View on movies opens the movie date jump (DATETIME_FORMAT 2):
+// the newest movie's date first, DOWN the date before it, DOWN again back to the newest (one
+// pass of the two dates), each page with its date and movie count along the top.
+TEST_F(MovieList, TheDateViewStepsThroughTheDatesWithMovies) {
+    camera_movies(2, "0210bc00 02\n0211bc00 02\n", {"2026-12-15 10:00", "2026-12-16 10:00"});
+    if (HasFatalFailure()) return;
+    // The playback menu's list: Date View is its sixth item.
+    const std::string menu = key("menu", "1") + key("ENTER", "1") + key("down", "0.5") + key("down", "0.5") +
+                             key("down", "0.5") + key("down", "0.5") + key("down", "1") + key("ENTER", "3");
+    int status = run(std::string("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n") + key("play", "3") + menu +
+                         "snapshot newest.png\n" + key("down") + "snapshot older.png\n" + key("down") +
+                         "snapshot again.png\nend\n",
+                     120);
+    ASSERT_EQ(status, 0) << err();
+    std::vector<Entered> all = entered();
+    size_t pages = 0, played_after = 0;
+    for (const Entered& e : all) {
+        if (e.type != 10) continue;
+        pages += e.state == 8301 ? 1 : 0;
+        played_after += pages > 0 && e.state == 8001 ? 1 : 0;
+    }
+    EXPECT_EQ(pages, 3u) << "the date jump's idle state for each page";
+    EXPECT_EQ(played_after, 0u) << "the date jump stays, not the movie play";
+    const std::vector<uint32_t> newest = shot("newest.png"), older = shot("older.png"), again = shot("again.png");
+    const uint32_t x = 84, y = 48, w = 440, h = 32;  // "Date", the date and the count
+    size_t lit_top = 0;
+    for (uint32_t row = y; row < y + h; ++row) {
+        for (uint32_t col = x; col < x + w; ++col) lit_top += (newest[size_t(row) * 640 + col] & 0xFFFFFF) > 0x808080 ? 1 : 0;
+    }
+    EXPECT_GT(lit_top, 300u) << "the page's texts";
+    EXPECT_GT(differing(newest, older, 192, y, 200, h), 20u) << "DEC-16-2026, then DEC-15-2026";
+    EXPECT_EQ(differing(newest, again, 0, 0, 640, 480), 0u) << "back on the newest date";
 }
 
 // Shots taken on the running camera go into the card's index as they are written, and a
