@@ -1008,6 +1008,15 @@ Encoder& encoder() {
     return *e;
 }
 
+// The picture rate a start or speed-change block names, to the decoder.
+template <typename Block>
+void speed_of(const std::vector<uint8_t>& block) {
+    if (block.size() < sizeof(Block)) return;
+    Block b{};
+    std::memcpy(&b, block.data(), sizeof b);
+    decoder().speed(b.playSpeedM, b.playSpeedN);
+}
+
 }  // namespace
 
 Completion command(uint32_t request, const std::vector<uint8_t>& block) {
@@ -1016,20 +1025,8 @@ Completion command(uint32_t request, const std::vector<uint8_t>& block) {
     (void)quiet;
     switch (request) {
     case avcodec::kDecOpen: decoder().open(block); return Completion::Now;
-    case avcodec::kDecStart:
-        if (block.size() >= sizeof(avcodec::DecStartBlock)) {
-            avcodec::DecStartBlock b{};
-            std::memcpy(&b, block.data(), sizeof b);
-            decoder().speed(b.playSpeedM, b.playSpeedN);
-        }
-        return Completion::Now;
-    case avcodec::kDecChangeSpeed:
-        if (block.size() >= sizeof(avcodec::DecChangeSpeedBlock)) {
-            avcodec::DecChangeSpeedBlock b{};
-            std::memcpy(&b, block.data(), sizeof b);
-            decoder().speed(b.playSpeedM, b.playSpeedN);
-        }
-        return Completion::Now;
+    case avcodec::kDecStart: speed_of<avcodec::DecStartBlock>(block); return Completion::Now;
+    case avcodec::kDecChangeSpeed: speed_of<avcodec::DecChangeSpeedBlock>(block); return Completion::Now;
     case avcodec::kDecStop: return decoder().stop();
     case avcodec::kDecClose: decoder().close(); return Completion::Now;
     case avcodec::kEncOpen: encoder().open(block); return Completion::Now;
