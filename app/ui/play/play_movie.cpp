@@ -771,6 +771,7 @@ int32_t delete_key(const EvthContext* ctx) {
 
 int32_t delete_dialog_entry(const EvthContext* ctx) {
     play_RecordState(ctx);
+    redraw();
     if (evth_play_delete_dispDialog() != 0) play_log_err(17, play_GetDeleteDlg());
     APP_PostRedrawIfReady(ctx != nullptr ? ctx->engine : nullptr);
     return 0;
@@ -1249,6 +1250,10 @@ void view_MovieOsdTexts(uint32_t state, PlayMovieOsd* out) {
         case PLAY_MOVIE_SLOW_REV: status = "Slow rewind"; break;
         case PLAY_MOVIE_SLOW_FWD: status = "Slow forward"; break;
         case PLAY_MOVIE_READY: case PLAY_MOVIE_PAUSE: case PLAY_MOVIE_END: status = "Paused"; break;
+        // The delete's dialogs stand over the movie it paused first (not over a failed one).
+        case PLAY_MOVIE_DEL_ASK: case PLAY_MOVIE_DEL_ERROR: case PLAY_MOVIE_DEL_CERT: case PLAY_MOVIE_DEL_PROGRESS:
+            if (app_MoviePlay_GetErrorFlag() == 0) status = "Paused";
+            break;
         default: break;
     }
     const char* message = "";
