@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cmake/test_main.h"
 #include "main/tests/camera_run.h"
 #include "sim/display/display.h"
 
@@ -47,6 +48,62 @@ protected:
         unsigned char b[4] = {};
         if (!in.read(reinterpret_cast<char*>(b), 4)) return -1;
         return long(b[0] | b[1] << 8 | b[2] << 16 | uint32_t(b[3]) << 24);
+    }
+    // The camera's own movies (AVC Main profile with AAC, recorded through the feature core by
+    // mprfea from an ffmpeg source), n + 1 seconds long, on the card as MP_ROOT/100ANV01/MAH0000n.MP4;
+    // the play mode on movies, and `settings` more backup items; `dates` the files' times
+    // ("2026-12-15 10:00", the host's time where none is given).
+    void camera_movies(int count, const std::string& settings = "", const std::vector<std::string>& dates = {}) {
+        std::filesystem::create_directories(root_ / "root/media");
+        std::filesystem::create_directories(root_ / "root/nv");
+        std::ofstream(root_ / "root/nv/bkup.txt")
+            << "0110f000 401f0000\n0110d200 70170000\n00115000 00\n0210d000 02\n0211d000 02\n" << settings;
+        ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card() + " 262144 >/dev/null 2>&1"), 0);
+        ASSERT_EQ(sh("mmd -i " + card() + " ::DCIM ::DCIM/100VXDCF ::MP_ROOT ::MP_ROOT/100ANV01"), 0);
+        const std::string mprfea = camera_test_built(MPRFEA_PATH);
+        for (int n = 1; n <= count; ++n) {
+            const std::string source = (root_ / ("src" + std::to_string(n) + ".mp4")).string();
+            const std::filesystem::path host = root_ / ("rec" + std::to_string(n));
+            std::filesystem::create_directories(host);
+            ASSERT_EQ(sh("ffmpeg -v error -y -f lavfi -i testsrc=size=640x480:rate=30 -f lavfi -i sine=sample_rate=48000 "
+                         "-ac 2 -t " + std::to_string(n + 2) +
+                         " -pix_fmt yuv420p -c:v libx264 -profile:v main -level 3.0 -preset veryfast -bf 1 -g 15 "
+                         "-c:a aac -b:a 128k " + source),
+                      0);
+            ASSERT_EQ(sh(mprfea + " rec " + host.string() + " " + source + " " + std::to_string(n + 1) + " >/dev/null 2>&1"),
+                      0);
+            const std::string file = (host / "MP_ROOT/101ANV01/MAH00001.MP4").string();
+            if (size_t(n) <= dates.size()) ASSERT_EQ(sh("touch -d '" + dates[size_t(n) - 1] + "' " + file), 0);
+            ASSERT_EQ(sh("mcopy -m -i " + card() + " " + file + " ::MP_ROOT/100ANV01/MAH0000" + std::to_string(n) + ".MP4"),
+                      0);
+        }
+    }
+    std::vector<uint32_t> shot(const char* name) {
+        std::vector<uint32_t> pixels;
+        uint32_t width = 0, height = 0;
+        std::string error;
+        EXPECT_TRUE(sim::display_read_png((root_ / "root" / name).string(), &pixels, &width, &height, &error)) << error;
+        if (width * height != 640u * 480u) pixels.assign(640 * 480, 0);
+        return pixels;
+    }
+    // The share of the panel between the status and the time lines that the picture lights.
+    static double lit(const std::vector<uint32_t>& p) {
+        size_t n = 0;
+        for (uint32_t y = 100; y < 340; ++y) {
+            for (uint32_t x = 20; x < 620; ++x) {
+                uint32_t c = p[size_t(y) * 640 + x];
+                n += ((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) > 150 ? 1 : 0;
+            }
+        }
+        return double(n) / (600.0 * 240.0);
+    }
+    static size_t differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, uint32_t x0, uint32_t y0,
+                            uint32_t w, uint32_t h) {
+        size_t n = 0;
+        for (uint32_t y = y0; y < y0 + h; ++y) {
+            for (uint32_t x = x0; x < x0 + w; ++x) n += a[size_t(y) * 640 + x] != b[size_t(y) * 640 + x] ? 1 : 0;
+        }
+        return n;
     }
     void SetUp() override {
         CameraRun::SetUp();
@@ -110,6 +167,102 @@ TEST_F(MovieList, TheMoviePlayListsTheCardsMp4Movies) {
     EXPECT_GT(differing(220, 14, 80, 36), 20u) << "the place";
     EXPECT_GT(differing(150, 424, 150, 36), 20u) << "the duration";
     EXPECT_EQ(differing(20, 60, 600, 300), 0u) << "the same panel otherwise";
+}
+
+// The camera's own movies on the card: PLAY opens the newest paused on its first picture (the
+// picture on the panel, not the black of a plane cleared after it), SET plays it, DEL pauses and
+// asks, SET deletes it (the file gone, the card sound) and the other one is shown paused.
+TEST_F(MovieList, TheMoviePlayShowsTheMoviePausedPlaysItAndDeletesIt) {
+    camera_movies(2);
+    if (HasFatalFailure()) return;
+    int status = run(std::string("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n") + key("play", "3") +
+                         "snapshot paused.png\n" + key("ENTER", "1.5") + "snapshot playing.png\n" + key("del") +
+                         "snapshot ask.png\n" + key("ENTER", "4") + "snapshot after.png\nend\n",
+                     120);
+    ASSERT_EQ(status, 0) << err();
+    std::vector<Entered> all = entered();
+    for (int state : {8004, 8006, 8021, 8018}) EXPECT_TRUE(entered_play(all, state)) << state;
+    EXPECT_FALSE(entered_play(all, 8019)) << "no error dialog";
+    // The newest movie went; the other stays, and the card is sound.
+    EXPECT_NE(sh("mdir -i " + card() + " ::MP_ROOT/100ANV01/MAH00002.MP4 >/dev/null 2>&1"), 0);
+    EXPECT_EQ(sh("mdir -i " + card() + " ::MP_ROOT/100ANV01/MAH00001.MP4 >/dev/null 2>&1"), 0);
+    EXPECT_EQ(sh("fsck.fat -n " + card() + " >/dev/null 2>&1"), 0);
+    const std::vector<std::vector<uint32_t>> shots = {shot("paused.png"), shot("playing.png"), shot("ask.png"),
+                                                      shot("after.png")};
+    EXPECT_GT(lit(shots[0]), 0.5) << "the paused movie's first picture";
+    EXPECT_GT(lit(shots[1]), 0.5) << "the playing movie";
+    EXPECT_GT(lit(shots[3]), 0.5) << "the movie left, paused";
+    // The pattern's seconds counter (right of the middle) moved on while it played.
+    EXPECT_GT(differing(shots[0], shots[1], 500, 180, 80, 120), 200u) << "the counter of the playing movie";
+    EXPECT_GT(differing(shots[1], shots[2], 150, 150, 340, 60), 200u) << "the delete's question over the movie";
+    EXPECT_GT(differing(shots[0], shots[3], 220, 14, 80, 36), 20u) << "the place: 2/2, then 1/1";
+}
+
+// The movie slideshow (SLIDE_SHOW_CODECTYPE 1, SLIDE_SHOW_REPEAT 1) from the playback menu plays
+// the movies one after the other from the newest, each to its end, and after one pass the single
+// movie play opens paused on the movie it started from.
+TEST_F(MovieList, TheMovieSlideshowPlaysEachMovieOnceThenTheMoviePlay) {
+    camera_movies(2, "0210a900 01\n0211a900 01\n0210f700 01\n0211f700 01\n");
+    if (HasFatalFailure()) return;
+    int status = run(std::string("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n") + key("play", "3") +
+                         key("menu", "1") + key("ENTER", "1") + key("down", "1") + key("ENTER", "2") + key("del", "1.5") +
+                         "snapshot first.png\nwait 3\nsnapshot second.png\nwait 8\nsnapshot after.png\nend\n",
+                     120);
+    ASSERT_EQ(status, 0) << err();
+    std::vector<Entered> all = entered();
+    // Each movie's start (8083) and its end (8088), then the movie play's paused state.
+    std::vector<uint64_t> starts, ends;
+    uint64_t paused_after = 0;
+    for (const Entered& e : all) {
+        if (e.type != 10) continue;
+        if (e.state == 8083) starts.push_back(e.microseconds);
+        if (e.state == 8088) ends.push_back(e.microseconds);
+        if (e.state == 8004 && !ends.empty() && paused_after == 0) paused_after = e.microseconds;
+    }
+    ASSERT_EQ(starts.size(), 2u) << "one pass of two movies";
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_NEAR(double(ends[0] - starts[0]) / 1e6, 3.0, 0.5) << "the 3 s movie played to its end";
+    EXPECT_NEAR(double(ends[1] - starts[1]) / 1e6, 2.0, 0.5) << "then the 2 s one";
+    EXPECT_GT(paused_after, ends[1]) << "the single movie play after the pass";
+    const std::vector<uint32_t> first = shot("first.png"), second = shot("second.png"), after = shot("after.png");
+    EXPECT_GT(lit(first), 0.5) << "the first movie's pictures";
+    EXPECT_GT(lit(second), 0.5) << "the second movie's pictures";
+    EXPECT_GT(lit(after), 0.5) << "the movie play's paused picture";
+    EXPECT_GT(differing(first, second, 220, 14, 80, 36), 20u) << "the place: 2/2, then 1/2";
+}
+
+// The playback menu's Date View on movies opens the movie date jump (DATETIME_FORMAT 2):
+// the newest movie's date first, DOWN the date before it, DOWN again back to the newest (one
+// pass of the two dates), each page with its date and movie count along the top.
+TEST_F(MovieList, TheDateViewStepsThroughTheDatesWithMovies) {
+    camera_movies(2, "0210bc00 02\n0211bc00 02\n", {"2026-12-15 10:00", "2026-12-16 10:00"});
+    if (HasFatalFailure()) return;
+    // The playback menu's list: Date View is its sixth item.
+    const std::string menu = key("menu", "1") + key("ENTER", "1") + key("down", "0.5") + key("down", "0.5") +
+                             key("down", "0.5") + key("down", "0.5") + key("down", "1") + key("ENTER", "3");
+    int status = run(std::string("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n") + key("play", "3") + menu +
+                         "snapshot newest.png\n" + key("down") + "snapshot older.png\n" + key("down") +
+                         "snapshot again.png\nend\n",
+                     120);
+    ASSERT_EQ(status, 0) << err();
+    std::vector<Entered> all = entered();
+    size_t pages = 0, played_after = 0;
+    for (const Entered& e : all) {
+        if (e.type != 10) continue;
+        pages += e.state == 8301 ? 1 : 0;
+        played_after += pages > 0 && e.state == 8001 ? 1 : 0;
+    }
+    EXPECT_EQ(pages, 3u) << "the date jump's idle state for each page";
+    EXPECT_EQ(played_after, 0u) << "the date jump stays, not the movie play";
+    const std::vector<uint32_t> newest = shot("newest.png"), older = shot("older.png"), again = shot("again.png");
+    const uint32_t x = 84, y = 48, w = 440, h = 32;  // "Date", the date and the count
+    size_t lit_top = 0;
+    for (uint32_t row = y; row < y + h; ++row) {
+        for (uint32_t col = x; col < x + w; ++col) lit_top += (newest[size_t(row) * 640 + col] & 0xFFFFFF) > 0x808080 ? 1 : 0;
+    }
+    EXPECT_GT(lit_top, 300u) << "the page's texts";
+    EXPECT_GT(differing(newest, older, 192, y, 200, h), 20u) << "DEC-16-2026, then DEC-15-2026";
+    EXPECT_EQ(differing(newest, again, 0, 0, 640, 480), 0u) << "back on the newest date";
 }
 
 // Shots taken on the running camera go into the card's index as they are written, and a

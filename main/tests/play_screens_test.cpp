@@ -353,6 +353,34 @@ TEST_F(PlayScreens, ThePlayKeyOnAnEmptyCardsDialogReturnsToShooting) {
     camera_expect_golden(root_ / "root/empty.png", "play_no_images");
 }
 
+// A panorama-sized picture (4912 x 1080, its size also in Exif) is drawn on each display page:
+// a band across the panel with black above and below it, never a black panel.
+TEST_F(PlayScreens, APanoramaSizedPictureIsDrawnOnEachDisplayPage) {
+    make_card(1, 4912, 1080);
+    if (HasFatalFailure()) return;
+    if (have("exiftool")) {
+        ASSERT_EQ(sh("exiftool -q -overwrite_original -ExifImageWidth=4912 -ExifImageHeight=1080 "
+                     "-DateTimeOriginal='2026:12:15 10:30:00' " + jpeg(1) + " && mcopy -o -i " + card() + " " + jpeg(1) +
+                     " ::DCIM/100VXDCF/"),
+                  0);
+    }
+    int status = run(std::string(kStart) + key("play", "4") + "snapshot page1.png\n" + key("up") + "snapshot page2.png\n" +
+                     key("up") + "snapshot page3.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    auto lit = [](uint32_t v) { return (v >> 16 & 0xff) + (v >> 8 & 0xff) + (v & 0xff) > 60; };
+    for (const char* page : {"page1.png", "page2.png", "page3.png"}) {
+        Picture p = snapshot(page);
+        // The fitted picture's middle rows: lit in the full-width pages, and in the histogram
+        // page's smaller picture area on the left.
+        const Rect band = std::string(page) == "page2.png" ? Rect{24, 170, 360, 40} : Rect{24, 215, 590, 40};
+        EXPECT_GT(share_where(p, band, lit), 0.8) << page;
+    }
+    // The page without information: black above and below the band.
+    Picture plain = snapshot("page3.png");
+    EXPECT_GT(black_share(plain, Rect{24, 100, 590, 50}), 0.95);
+    EXPECT_GT(black_share(plain, Rect{24, 330, 590, 50}), 0.95);
+}
+
 }  // namespace play_screens_test
 
 namespace play_screens_test {

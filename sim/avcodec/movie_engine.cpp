@@ -1,5 +1,6 @@
 #include "sim/avcodec/movie_engine.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdio>
 #include <algorithm>
@@ -249,6 +250,9 @@ public:
         es_ = {open_.videoEsAddr, open_.videoEsSize};
         close_codec();
     }
+    // The start's and the speed changes' picture rate: M and N both 255 hold the picture on
+    // screen (a pause) until a change of speed lets the decoder go on.
+    void speed(uint8_t m, uint8_t n) { paused_.store(m == 255 && n == 255); }
     // A start reads the tables from their beginning, as the host's InitTable left them.
     void start() {
         if (!opened_ || worker_.busy()) return;
@@ -482,6 +486,12 @@ private:
             shown_ = true;
             device_raise(codec_factor::kHideToShow, 0);
         }
+        // Paused: this picture stays until the speed changes; the next is timed from then.
+        if (paused_.load()) {
+            while (paused_.load() && worker_.nap(kPollNs)) {
+            }
+            nextShow_ = 0;
+        }
     }
 
     Worker worker_;
@@ -491,6 +501,7 @@ private:
     uint32_t esAt_ = 0, piRead_ = 0, infoRead_ = 0, counter_ = 0, piIndex_ = 0;
     bool havePi_ = false, ended_ = false, unitData_ = false, skip_ = false, shown_ = false, lengthPrefixed_ = false;
     bool stopByCommand_ = false;
+    std::atomic<bool> paused_{false};
     int64_t frameNs_ = sys::kNsPerSec * 1001 / 30000, nextShow_ = 0;
     std::vector<uint8_t> header_;
     AVCodecContext* ctx_ = nullptr;
@@ -997,6 +1008,15 @@ Encoder& encoder() {
     return *e;
 }
 
+// The picture rate a start or speed-change block names, to the decoder.
+template <typename Block>
+void speed_of(const std::vector<uint8_t>& block) {
+    if (block.size() < sizeof(Block)) return;
+    Block b{};
+    std::memcpy(&b, block.data(), sizeof b);
+    decoder().speed(b.playSpeedM, b.playSpeedN);
+}
+
 }  // namespace
 
 Completion command(uint32_t request, const std::vector<uint8_t>& block) {
@@ -1005,6 +1025,8 @@ Completion command(uint32_t request, const std::vector<uint8_t>& block) {
     (void)quiet;
     switch (request) {
     case avcodec::kDecOpen: decoder().open(block); return Completion::Now;
+    case avcodec::kDecStart: speed_of<avcodec::DecStartBlock>(block); return Completion::Now;
+    case avcodec::kDecChangeSpeed: speed_of<avcodec::DecChangeSpeedBlock>(block); return Completion::Now;
     case avcodec::kDecStop: return decoder().stop();
     case avcodec::kDecClose: decoder().close(); return Completion::Now;
     case avcodec::kEncOpen: encoder().open(block); return Completion::Now;

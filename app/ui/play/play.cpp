@@ -249,8 +249,15 @@ int32_t evth_play_idx_top_entry(const EvthContext* ctx) {
         }
     }
     if (mode == kPlayModeMovie) {
-        // The movie index is not built yet: its top opens the single movie play on the current
-        // movie, so that the index keys of the movie screens do not end on an empty screen.
+        // The movie index is not built yet: the menu's date view (jump kind 6), which the index
+        // hands on to, opens the date jump at once; otherwise its top opens the single movie play
+        // on the current movie, so that the index keys of the movie screens do not end on an
+        // empty screen.
+        if (play_GetJumpKind() == 6) {
+            play_SetJumpKind(0);
+            s_play.mcr_state = PLAY_MCR_JUMP;
+            return post(ctx, 8115);
+        }
         s_play.mcr_state = s_play.next_state = PLAY_MCR_MOVIE_ONE;
         return post(ctx, 8110);
     }

@@ -224,6 +224,7 @@ int32_t enter_entry(const EvthContext* ctx) {
     app_MoviePlay_InitModel();
     if (r == 0 && mask == 0) return post(ctx, QVT_MOVIE_NO_CONTENTS);
     app_MoviePlay_SetActive(1);
+    if (app_MoviePlay_ClearPlane() != 0) play_log_err(5, PLAY_MOVIE_ENTER);
     if (MPRSRV_PLAY_Enter() != 0) {
         play_log_err(1, 4);
         return post(ctx, QVT_MOVIE_INHIBIT);
@@ -770,6 +771,7 @@ int32_t delete_key(const EvthContext* ctx) {
 
 int32_t delete_dialog_entry(const EvthContext* ctx) {
     play_RecordState(ctx);
+    redraw();
     if (evth_play_delete_dispDialog() != 0) play_log_err(17, play_GetDeleteDlg());
     APP_PostRedrawIfReady(ctx != nullptr ? ctx->engine : nullptr);
     return 0;
@@ -1191,7 +1193,8 @@ int32_t view_Play_Movie(void* data) {
             return 2;
         case 8:
             s_mv.plane_ready = true;
-            if (draw_movie_osd() != 0) play_log_err(5, cur_state());
+            // The entry's clearing of the plane: the display comes with the first state that has one.
+            if (has_display(cur_role()) && draw_movie_osd() != 0) play_log_err(5, cur_state());
             view_ResumeDraw(false);
             return 0;
         default: play_log_err(19, event); return 2;
@@ -1202,6 +1205,13 @@ int32_t view_Play_Movie(void* data) {
 
 int32_t app_MoviePlay_RequestDraw() {
     if (!has_display(cur_role()) || cur_role() == PLAY_MOVIE_CHG_STATE) return 0;
+    view_SetExecutor(kViewMovie, view_Play_Movie);
+    return play_ViewRequest(kViewMovie, 1) != 0 ? 1 : 0;
+}
+
+// The decoder's first picture (a paused movie's only one) lands on the cleared plane and stays.
+int32_t app_MoviePlay_ClearPlane() {
+    if (s_mv.plane_ready) return 0;
     view_SetExecutor(kViewMovie, view_Play_Movie);
     return play_ViewRequest(kViewMovie, 1) != 0 ? 1 : 0;
 }
@@ -1240,6 +1250,10 @@ void view_MovieOsdTexts(uint32_t state, PlayMovieOsd* out) {
         case PLAY_MOVIE_SLOW_REV: status = "Slow rewind"; break;
         case PLAY_MOVIE_SLOW_FWD: status = "Slow forward"; break;
         case PLAY_MOVIE_READY: case PLAY_MOVIE_PAUSE: case PLAY_MOVIE_END: status = "Paused"; break;
+        // The delete's dialogs stand over the movie it paused first (not over a failed one).
+        case PLAY_MOVIE_DEL_ASK: case PLAY_MOVIE_DEL_ERROR: case PLAY_MOVIE_DEL_CERT: case PLAY_MOVIE_DEL_PROGRESS:
+            if (app_MoviePlay_GetErrorFlag() == 0) status = "Paused";
+            break;
         default: break;
     }
     const char* message = "";
@@ -1359,6 +1373,7 @@ int32_t msld_enter_entry(const EvthContext* ctx) {
     s_mv.exit_type = 0;
     s_mv.hdmi_flag = 0;
     app_MoviePlay_SetActive(1);
+    if (app_MoviePlay_ClearPlane() != 0) play_log_err(5, PLAY_MOVIE_ENTER);
     if (MPRSRV_PLAY_Enter() != 0) {
         play_log_err(1, 4);
         return post(ctx, QVT_MOVIE_INHIBIT);

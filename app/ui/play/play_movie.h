@@ -122,6 +122,8 @@ void app_MoviePlay_SetApoStatus();
 int32_t app_MoviePlay_SelectCodecTypes(uint32_t kind, uint32_t mask, uint32_t* out);
 // Draws the screen's display (except in the states that have none): 0, 1 refused.
 int32_t app_MoviePlay_RequestDraw();
+// Clears the plane once per entry, before the movie opens (the display follows later): 0, 1 refused.
+int32_t app_MoviePlay_ClearPlane();
 
 // Whether a picture of W x H counts as 16:9 (1440 x 1080 does).
 bool app_MoviePlay_IsWide(uint32_t width, uint32_t height);

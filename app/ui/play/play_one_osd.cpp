@@ -123,8 +123,14 @@ void play_SetImageExifInfo(uint32_t object, const STL_ParseData* parse) {
     s_exif.metering = parse->metering_mode;
     s_exif.flash = parse->flash;
     s_exif.white_balance = parse->white_balance;
-    s_exif.width = parse->pri_img.width != 0 ? parse->pri_img.width : static_cast<uint16_t>(parse->pixel_x_dimension & 0xFFFFu);
-    s_exif.height = parse->pri_img.height != 0 ? parse->pri_img.height : static_cast<uint16_t>(parse->pixel_y_dimension & 0xFFFFu);
+    // The primary picture's size, else the Exif pixel dimensions; a size either one lacks (0 or
+    // the parser's all-ones fill) is none.
+    auto dimension = [](uint16_t primary, uint32_t exif) -> uint16_t {
+        if (primary != 0 && primary != 0xFFFF) return primary;
+        return exif != 0 && exif <= 0xFFFE ? static_cast<uint16_t>(exif) : 0;
+    };
+    s_exif.width = dimension(parse->pri_img.width, parse->pixel_x_dimension);
+    s_exif.height = dimension(parse->pri_img.height, parse->pixel_y_dimension);
     if (s_exif.width == 0 || s_exif.height == 0) s_exif.width = s_exif.height = 0;
     const uint8_t* date = parse->date_time_original[0] != 0 ? parse->date_time_original : parse->date_time;
     for (size_t i = 0; i + 1 < sizeof s_exif.date && date[i] != 0 && i < sizeof parse->date_time_original; ++i) {
@@ -173,6 +179,14 @@ bool date_text(const char* exif, char* out, size_t size) {
 
 }  // namespace
 
+namespace {
+// A tag the header does not carry reads as all ones (the parser's fill); a value of 0 is no
+// value either: neither is drawn.
+constexpr uint16_t kAbsent16 = 0xFFFF;
+bool given(const STL_Rational& r) { return r.num != 0 && r.den != 0 && r.num != 0xFFFFFFFFu && r.den != 0xFFFFFFFFu; }
+bool given(uint16_t v) { return v != 0 && v != kAbsent16; }
+}  // namespace
+
 void view_ExifItemText(const PlayExifInfo* info, uint32_t item, char* out, size_t size) {
     if (out == nullptr || size == 0) return;
     out[0] = 0;
@@ -181,7 +195,7 @@ void view_ExifItemText(const PlayExifInfo* info, uint32_t item, char* out, size_
     switch (item) {
         case PLAY_EXIF_SHUTTER: {
             const STL_Rational& t = info->exposure_time;
-            if (t.den == 0 || t.num == 0) return;
+            if (!given(t)) return;
             if (t.num >= t.den) {
                 // Whole seconds, or tenths below ten: 2", 1.5".
                 uint64_t tenth = uint64_t{t.num} * 10 / t.den;
@@ -194,7 +208,7 @@ void view_ExifItemText(const PlayExifInfo* info, uint32_t item, char* out, size_
         }
         case PLAY_EXIF_APERTURE: {
             const STL_Rational& f = info->f_number;
-            if (f.den == 0 || f.num == 0) return;
+            if (!given(f)) return;
             uint64_t tenth = (uint64_t{f.num} * 10 + f.den / 2) / f.den;
             if (tenth >= 1000) return;
             if (tenth >= 100) std::snprintf(out, size, "F%llu", static_cast<unsigned long long>(tenth / 10));
@@ -202,7 +216,7 @@ void view_ExifItemText(const PlayExifInfo* info, uint32_t item, char* out, size_
             return;
         }
         case PLAY_EXIF_ISO:
-            if (info->iso != 0) std::snprintf(out, size, "ISO %u", static_cast<unsigned>(info->iso));
+            if (given(info->iso)) std::snprintf(out, size, "ISO %u", static_cast<unsigned>(info->iso));
             return;
         case PLAY_EXIF_EXPCOMP:
             if (view_CompTenths(info->exposure_bias, &tenths)) tenths_text(tenths, out, size);
@@ -212,6 +226,7 @@ void view_ExifItemText(const PlayExifInfo* info, uint32_t item, char* out, size_
             // nothing to draw.
             return;
         case PLAY_EXIF_METERING:
+            if (info->metering == kAbsent16) return;
             switch (info->metering) {
                 case 2: std::snprintf(out, size, "Center-weighted"); break;
                 case 3: std::snprintf(out, size, "Spot"); break;
@@ -221,13 +236,16 @@ void view_ExifItemText(const PlayExifInfo* info, uint32_t item, char* out, size_
             return;
         case PLAY_EXIF_FOCAL: {
             const STL_Rational& f = info->focal_length;
-            if (f.den == 0 || (f.num == 0xFFFFFFFFu && f.den == 0xFFFFFFFFu)) return;
+            if (!given(f)) return;
             uint32_t mm = f.num / f.den;
             if (mm >= 1 && mm <= 9999) std::snprintf(out, size, "%umm", static_cast<unsigned>(mm));
             return;
         }
-        case PLAY_EXIF_WB: std::snprintf(out, size, info->white_balance == 0 ? "AWB" : "WB Manual"); return;
+        case PLAY_EXIF_WB:
+            if (info->white_balance != kAbsent16) std::snprintf(out, size, info->white_balance == 0 ? "AWB" : "WB Manual");
+            return;
         case PLAY_EXIF_AEMODE:
+            if (info->exposure_program == kAbsent16) return;
             switch (info->exposure_program) {
                 case 1: std::snprintf(out, size, "M"); break;
                 case 2: std::snprintf(out, size, "P"); break;

@@ -88,13 +88,19 @@ int32_t mprsrv_PackObjectNoForState(uint32_t typeCombi, const void* number, uint
 }
 
 int32_t mprsrv_PackObjectNo(uint32_t typeCombi, const void* number, uint32_t* objectNo) {
+    // The medium is named by the mounted drive's device type code (0x80xx the Vexa Card,
+    // 0x84xx the SD/MMC slot, the file server's drive 1), as the media state record has it.
     FileCtrlDriveInfo drive{};
     int32_t result = FILE_CTRL_GetDriveInfo(0, &drive);
+    if (result == int32_t(FILE_CTRL_OK) && drive.mount != 1) {
+        FileCtrlDriveInfo sd{};
+        if (FILE_CTRL_GetDriveInfo(1, &sd) == int32_t(FILE_CTRL_OK) && sd.mount == 1) drive = sd;
+    }
     if (result != int32_t(FILE_CTRL_OK)) {
         mprsrv_ErrRecord(kObjnoFile, "mprsrv_PackObjectNo", uint32_t(result), __LINE__);
         return conv_file_result(result);
     }
-    return mprsrv_PackObjectNoForState(typeCombi, number, drive.status, objectNo);
+    return mprsrv_PackObjectNoForState(typeCombi, number, drive.type, objectNo);
 }
 
 int32_t mprsrv_UnpackObjectNo(uint32_t objectNo, uint32_t* kind, uint32_t* dcfNumber, MprsrvEntryId* entryId,

@@ -28,15 +28,16 @@ struct MprsrvEntryId {
     uint32_t contentId;
 };
 
-// Packs for the medium of drive state `driveState` (the file server's drive state of drive 0):
+// Packs for the medium of drive state `driveState` (the mounted drive's device type code):
 // typeCombi 4 and 8 read `number` as a uint32_t dcfNumber, 16 as an MprsrvEntryId. 0 packed;
 // 1 for another typeCombi, a drive state with no medium bit, a null argument, or a number
 // wider than its fields (a group above 4095, a content above 16383, a dcfNumber above
 // 40959999).
 int32_t mprsrv_PackObjectNoForState(uint32_t typeCombi, const void* number, uint32_t driveState,
                                     uint32_t* objectNo);
-// The same for the drive state the file server reports for drive 0; its failed read is
-// converted (1 -> 7, 3 -> 5, other -> 1).
+// The same for the device type code the file server reports for the mounted drive (drive 0,
+// else the SD/MMC slot's drive 1); a failed read of drive 0 is converted (1 -> 7, 3 -> 5,
+// other -> 1).
 int32_t mprsrv_PackObjectNo(uint32_t typeCombi, const void* number, uint32_t* objectNo);
 // Unpacks: kind 1 fills entryId {0, group, content}, kinds 2 and 3 fill dcfNumber; outputs not
 // filled are 0. Kind 0 (or a null output) is failure 1.

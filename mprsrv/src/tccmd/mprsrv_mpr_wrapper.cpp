@@ -212,8 +212,15 @@ uint32_t MPRWRAPPER_MprMov_RecStop() {
     return MprMov_RecStop();
 }
 
+namespace {
+std::atomic<MprsrvPlayManagerAttach> s_play_attach{nullptr};
+}  // namespace
+
+void mprsrv_SetPlayManagerAttach(MprsrvPlayManagerAttach attach) { s_play_attach.store(attach); }
+
 uint32_t MPRWRAPPER_MprMov_EnterMoviePb(uint32_t mmgrId) {
     if (mprsrv_WrapperStubbed(19) || mprsrv_CoreScripted(19)) return 0;
+    if (MprsrvPlayManagerAttach attach = s_play_attach.load(); attach != nullptr) attach(mmgrId);
     return MprMov_EnterMoviePb(mmgrId);
 }
 uint32_t MPRWRAPPER_MprMov_ExitMoviePb() {

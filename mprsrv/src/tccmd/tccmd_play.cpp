@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "fs/file_ctrl/file_ctrl.h"
+#include "fs/fsys/fsys.h"
 #include "app/core/cmn.h"
 #include "mprsrv/src/cmn/mprsrv.h"
 #include "mprsrv/src/cmn/mprsrv_api.h"
@@ -664,8 +665,9 @@ uint32_t ExecCmd_Mpr_GetMp4ContentInfo(MprsrvTcEvent* event) {
     return play_outcome(1);
 }
 
-// The protect state of the file: the file server has no file-detail request yet, so the
-// movie counts as not protected (the AV index's own flag stands) and the step goes on.
+// The protect state of the file: an MP4 movie's is its file's read-only attribute (1 read-write,
+// 0 read-only); a file that cannot be looked at counts as not protected. An AVCHD movie's is the
+// AV index's own flag, kept.
 uint32_t ExecCmd_Fs_GetFileDetail(MprsrvTcEvent*) {
     if (!play_first_call()) return MPRSRV_TCEV_WAIT;
     uint32_t typeCombi = 0;
@@ -673,7 +675,17 @@ uint32_t ExecCmd_Fs_GetFileDetail(MprsrvTcEvent*) {
         play_report("ExecCmd_Fs_GetFileDetail", kPlayKindOwn, 1, __LINE__);
         return play_outcome(1);
     }
-    mprsrv_Log(2, "  Fs_GetFileDetail: no file-detail request, protect info kept");
+    if (typeCombi == kTypeCombiAvchd) {
+        mprsrv_Log(2, "  Fs_GetFileDetail: the AV index's protect info kept");
+        return play_outcome(1);
+    }
+    constexpr uint8_t kReadOnly = 0x01;
+    FsysStat stat{};
+    const char* path = g_mprsrvPlaySeqParam.accessPath[0];
+    bool known = path[0] != '\0' && Fsys_Stat(path, &stat) == 0;
+    g_mprsrvPlaySeqParam.info.protectInfo = known && (stat.attr & kReadOnly) != 0 ? 0 : 1;
+    mprsrv_Log(2, "  Fs_GetFileDetail: %s protect info %u", known ? "the file's" : "no file,",
+               g_mprsrvPlaySeqParam.info.protectInfo);
     return play_outcome(1);
 }
 

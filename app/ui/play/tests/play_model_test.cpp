@@ -421,6 +421,23 @@ TEST_F(OneFrameLayout, TheShootingDataItemsFollowTheirRulesAndAbsentDataDrawsNot
     parse.pixel_y_dimension = 0;
     play_SetImageExifInfo(kObject, &parse);
     EXPECT_EQ(text(PLAY_EXIF_SIZE), "");
+    // An Exif header without the shooting tags: the parser leaves their words all ones, and
+    // none is drawn (not 1" F1.0, ISO 65535 or the defaults of the coded items).
+    STL_ParseData bare{};
+    std::memset(&bare, 0xFF, sizeof bare);
+    bare.ok_flg = STL_OK_EXIF;
+    std::memset(bare.date_time_original, 0, sizeof bare.date_time_original);
+    std::memset(bare.date_time, 0, sizeof bare.date_time);
+    play_SetImageExifInfo(kObject, &bare);
+    ASSERT_NE(play_GetImageExifInfo(kObject), nullptr);
+    for (uint32_t item : {PLAY_EXIF_SHUTTER, PLAY_EXIF_APERTURE, PLAY_EXIF_ISO, PLAY_EXIF_EXPCOMP, PLAY_EXIF_METERING,
+                          PLAY_EXIF_FOCAL, PLAY_EXIF_WB, PLAY_EXIF_AEMODE, PLAY_EXIF_DATE, PLAY_EXIF_SIZE}) {
+        EXPECT_EQ(text(item), "") << "item " << item;
+    }
+    // A shutter of one second is drawn.
+    bare.exposure_time = {1, 1};
+    play_SetImageExifInfo(kObject, &bare);
+    EXPECT_EQ(text(PLAY_EXIF_SHUTTER), "1\"");
 }
 
 // Which items the single image shows: by whether the card's information is held, whether it
