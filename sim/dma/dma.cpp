@@ -44,6 +44,11 @@ int transfer(const DmaDescriptor& d) {
     auto* src = static_cast<const uint8_t*>(hw::ram_ptr(d.source, src_inc ? bytes : swidth));
     auto* dst = static_cast<uint8_t*>(hw::ram_ptr(d.destination, dst_inc ? bytes : dwidth));
     if (src == nullptr || dst == nullptr) return -EFAULT;
+    // Both incrementing and apart: a plain copy (the demultiplexers' access units).
+    if (src_inc && dst_inc && (src + bytes <= dst || dst + bytes <= src)) {
+        std::memcpy(dst, src, bytes);
+        return 0;
+    }
     for (uint32_t i = 0; i < bytes; ++i) {
         uint8_t b = src[src_inc ? i : i % swidth];
         dst[dst_inc ? i : i % dwidth] = b;

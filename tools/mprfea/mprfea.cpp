@@ -13,13 +13,15 @@
 // and reports the emergency. One line per report of the core: its id and
 // each data word, as 0x and 8 hex digits. Exit 0 when every answer was 0 and the stream-write
 // completion came, 1 otherwise, 2 on a usage error.
-//   mprfea play [-s SPEED] [-o OFFSET] [-t SECONDS] [-w FILE] [-e] [-c] ROOT PATH
+//   mprfea play [-s SPEED] [-o OFFSET] [-t SECONDS] [-w FILE] [-e] [-c] [-m] ROOT PATH
 // play: enter movie playback, play the MP4 movie PATH (a seek to OFFSET milliseconds once
 // playing), until the internal stop or SECONDS of the machine's time (default 600), stop,
 // exit; -w writes every picture the decoder shows to FILE as I420; -e starts at the movie's
 // end; -c also sends the requests the core must refuse (a seek before playing, an exit and
-// an end-start seek while playing), whose answers are reported but not judged. The same
-// report lines; exit 0 when every judged answer was 0.
+// an end-start seek while playing), whose answers are reported but not judged; -m begins
+// each report line with the machine's time in microseconds (10 digits). The same report
+// lines; exit 0 when every judged answer was 0. The simulated codec decodes the pictures
+// only with -w (else only what a snapshot of the panel would show); the reports are the same.
 //   mprfea repair [-n COUNT] [-f FRAME] ROOT TYPE
 // repair: the AV-index repair of repair type TYPE (4 AVCHD) through the feature core, on a
 // scripted AV-index manager: stage times 10, 30, 60; file check 1 of 1; execution 1 of 2;
@@ -71,6 +73,7 @@ constexpr int kAnswerWaitMs = 60 * 1000;
 constexpr const char* kDefaultPath = "vx:/MP_ROOT/101ANV01/MAH00001.MP4";
 
 std::string s_machine;  // the machine's folder, removed at the end
+bool s_timed = false;    // reports begin with the machine's time
 
 void usage(FILE* out) {
     std::fprintf(out,
@@ -87,13 +90,14 @@ void usage(FILE* out) {
                  "One line per report: the id and each data word. Exit 0 when every answer was 0 and the\n"
                  "stream-write completion came, 1 otherwise, 2 on a usage error. CAMERA_TIME=real runs it on\n"
                  "the host's clock.\n"
-                 "usage: mprfea play [-s SPEED] [-o OFFSET] [-t SECONDS] [-w FILE] [-e] [-c] ROOT PATH\n"
+                 "usage: mprfea play [-s SPEED] [-o OFFSET] [-t SECONDS] [-w FILE] [-e] [-c] [-m] ROOT PATH\n"
                  "Plays the MP4 movie PATH (at most 31 characters, as /MP_ROOT/101ANV01/MAH00001.MP4) of the\n"
                  "host folder ROOT (the medium \"vx:\") through the"
                  " feature core at speed index SPEED (default 0), seeking to OFFSET milliseconds once it\n"
                  "plays, until the player stops by itself or SECONDS of the machine's time have passed\n"
                  "(default 600); -w FILE: each picture shown, as I420; -e: start at the end; -c: also send a seek\n"
-                 "before playing, an exit and an end-start seek while playing (answers reported, not judged).\n"
+                 "before playing, an exit and an end-start seek while playing (answers reported, not judged);\n"
+                 "-m: each report line begins with the machine's time in microseconds.\n"
                  "Exit 0 when every other answer was 0.\n"
                  "usage: mprfea repair [-n COUNT] [-f FRAME] ROOT TYPE\n"
                  "Repairs the AV index (repair type TYPE, 4 AVCHD) on a scripted manager whose repair needs\n"
@@ -130,9 +134,13 @@ public:
     static UInt32 Callback(UInt32, UInt32 id, void* data, UInt32 size, void* self) {
         auto* r = static_cast<Reports*>(self);
         std::string line;
-        char word[16];
+        char word[24];
+        if (s_timed) {
+            std::snprintf(word, sizeof word, "%010llu ", static_cast<unsigned long long>(sys::monotonic_ns() / 1000));
+            line = word;
+        }
         std::snprintf(word, sizeof word, "0x%08X", id);
-        line = word;
+        line += word;
         std::vector<UInt32> words;
         for (UInt32 at = 0; data != nullptr && at + 4 <= size; at += 4) {
             UInt32 w = 0;
@@ -436,6 +444,8 @@ bool parse_play(int argc, char** argv, PlayOptions* o) {
             o->endStart = true;
         } else if (std::strcmp(a, "-c") == 0) {
             o->refusals = true;
+        } else if (std::strcmp(a, "-m") == 0) {
+            s_timed = true;
         } else if (std::strcmp(a, "-w") == 0) {
             if (i + 1 >= argc) return false;
             o->dump = argv[++i];
