@@ -153,37 +153,39 @@ public:
         std::fflush(stdout);
         r->m_lock.lock();
         r->m_heard.push_back({id, words.empty() ? 0u : words[0], false});
+        r->m_heardMore.broadcast();
         r->m_lock.unlock();
         return 0;
     }
-    // The first report of the id not yet taken, waiting up to `ms` of the machine's time;
+    // The first report of the id not yet taken, waiting up to `ms` of the machine's time
+    // (woken by each report, not polling: the machine's clock steps only as far as it must);
     // its first word in *word.
     bool Wait(UInt32 id, UInt32* word, int ms = kAnswerWaitMs) {
-        for (int waited = 0; waited <= ms; waited += 5) {
-            if (Take(id, word)) return true;
-            MprUtil_SleepMilli(5);
-        }
-        return false;
-    }
-    bool Take(UInt32 id, UInt32* word) {
+        const int64_t deadline = sys::monotonic_ns() + int64_t{ms} * 1000000;
         m_lock.lock();
+        bool got = TakeLocked(id, word);
+        while (!got && m_heardMore.wait_until_monotonic(m_lock, deadline)) got = TakeLocked(id, word);
+        if (!got) got = TakeLocked(id, word);
+        m_lock.unlock();
+        return got;
+    }
+
+private:
+    bool TakeLocked(UInt32 id, UInt32* word) {
         for (Heard& h : m_heard) {
             if (h.id == id && !h.taken) {
                 h.taken = true;
                 if (word != nullptr) *word = h.word;
-                m_lock.unlock();
                 return true;
             }
         }
-        m_lock.unlock();
         return false;
     }
-
-private:
     struct Heard {
         UInt32 id, word;
         bool taken;
     };
+    sys::CondVar m_heardMore;
     sys::Mutex m_lock;
     std::vector<Heard> m_heard;
 };
@@ -549,12 +551,7 @@ int play(const PlayOptions& o) {
                 answered("SeekPlayMp4Movie", MprId::kSeekPlayMp4Movie);
         }
     }
-    if (playing) {
-        for (UInt64 ms = 0; ms < UInt64{o.seconds} * 1000; ms += 10) {
-            if (reports.Take(MprId::kEvtInternalPbStop, nullptr)) break;
-            MprUtil_SleepMilli(10);
-        }
-    }
+    if (playing) reports.Wait(MprId::kEvtInternalPbStop, nullptr, static_cast<int>(o.seconds) * 1000);
     if (entered) {
         if (answer("PbStop", fea->PbStop())) answered("PbStop", MprId::kPbStop);
         if (answer("ExitMoviePb", fea->ExitMoviePb())) answered("ExitMoviePb", MprId::kExitMoviePb);
