@@ -296,7 +296,8 @@ TimedPlay timed_play(const std::string& text) {
 // sees the same reports, and the pictures at the same pace of the machine's time, whether it
 // decodes them or not, in a play to the end and in one with a seek. The movie has B pictures
 // (shown reordered), and the decoded pictures are ffmpeg's, in ffmpeg's order. (Where in the
-// machine's time the play begins varies from run to run by the machine's own races.)
+// machine's time the play begins varies from run to run by the machine's own races, by up to
+// one 100 ms period.)
 TEST_F(Mprfea, APlayReportsTheSameWhetherTheCodecDecodesThePicturesOrNot) {
     const std::string root = Root("modes"), source = m_dir + "/mprfea-modes-in.mp4";
     ASSERT_EQ(mp4test::run("ffmpeg -v error -y -f lavfi -i testsrc=size=640x480:rate=30 -f lavfi -i sine=sample_rate=48000 "
@@ -315,7 +316,11 @@ TEST_F(Mprfea, APlayReportsTheSameWhetherTheCodecDecodesThePicturesOrNot) {
         const TimedPlay a = timed_play(parsed.m_text), b = timed_play(decoding.m_text);
         EXPECT_EQ(a.lines, b.lines) << options << "\n" << parsed.m_text << decoding.m_text;
         EXPECT_GT(a.firstToEnd, 1000000) << parsed.m_text;
-        EXPECT_LE(std::llabs(a.firstToEnd - b.firstToEnd), 2000) << parsed.m_text << decoding.m_text;
+        // The same pace within 2 ms, or one period of the play-etc manager's 100 ms apart (where
+        // the first picture falls against that period is one of the machine's races, in
+        // either mode).
+        const long long apart = std::llabs(a.firstToEnd - b.firstToEnd);
+        EXPECT_TRUE(apart <= 2000 || (apart >= 98000 && apart <= 102000)) << apart << "\n" << parsed.m_text << decoding.m_text;
         EXPECT_NE(find_line(a.lines, "state: 2"), -1) << parsed.m_text;
         const int pictures = std::atoi(last_of(a.lines, "shown:").c_str() + 7);
         EXPECT_GT(pictures, 20) << parsed.m_text;
