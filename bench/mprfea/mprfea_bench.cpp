@@ -10,8 +10,9 @@
 // from the same pipe alike (libx264 on one thread, veryfast, CRF 19, two B pictures, GOP 15, with
 // AAC of a tone into MP4). Both sides pay the same picture generator.
 // And a playback: `mprfea play` to its end of the 60 s recording (1440x1080 AVC Main profile,
-// recorded once through the core), every picture decoded and shown by the simulated codec,
-// against `ffmpeg -i F -c copy -f null -` and against ffmpeg decoding the pictures on one thread.
+// recorded once through the core), every picture shown by the simulated codec (parsed, not
+// decoded, as nothing takes the pictures), against `ffmpeg -i F -c copy -f null -` and against
+// ffmpeg decoding the pictures on one thread.
 // And a repair that makes 100 thumbnails: `mprfea repair -n 100` (each content's picture put
 // by the index playback, encoded as a 160 x 120 still, registered and written as a file)
 // against 100 runs of `ffmpeg -i F -frames:v 1 -s 160x120 t.jpg` on the 640x480 input.

@@ -1,6 +1,8 @@
 #include "mpr/recorder/ari.h"
 
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "ifo/framework/ifo_framework.h"
 #include "mpr/codec/clock_lib.h"
@@ -29,6 +31,192 @@ UInt8 WhiteBalance(UInt32 code) {
     static const UInt8 kMap[5] = {0, 17, 20, 1, 2};
     return code < 5 ? kMap[code] : 255;
 }
+
+const char* TrueFalse(bool v) { return v ? "true" : "false"; }
+
+// "[ARI]GpsInfo.<name>" with the name padded so that the values line up.
+void GpsLabel(const char* name) {
+    MonLib::PutStr("[ARI]GpsInfo.");
+    MonLib::PutStr(name);
+    for (size_t n = std::strlen(name); n < 19; ++n) MonLib::PutStr(" ");
+    MonLib::PutStr("= [");
+}
+void GpsValid(const char* name, bool valid) {
+    GpsLabel(name);
+    MonLib::PutStr(TrueFalse(valid));
+    MonLib::PutStr("]\r\n");
+}
+void PutRational(const PubGps::Rational& r) {
+    MonLib::PutDec(r.numerator);
+    MonLib::PutStr("/");
+    MonLib::PutDec(r.denominator);
+}
+void GpsRational(const char* name, const PubGps::Rational& r) {
+    GpsLabel(name);
+    PutRational(r);
+    MonLib::PutStr("]\r\n");
+}
+// Degrees, minutes and seconds (or hours, minutes and seconds).
+void GpsTriple(const char* name, const PubGps::Rational r[3], const char* first) {
+    GpsLabel(name);
+    MonLib::PutStr(first);
+    PutRational(r[0]);
+    MonLib::PutStr(" m:");
+    PutRational(r[1]);
+    MonLib::PutStr(" s:");
+    PutRational(r[2]);
+    MonLib::PutStr("]\r\n");
+}
+// A reference as its letter; one outside the letters as "UNKNOWN:" and its number.
+void GpsRef(const char* name, UInt32 ref, const char* const* letters, UInt32 count) {
+    GpsLabel(name);
+    if (ref < count) {
+        MonLib::PutStr(letters[ref]);
+    } else {
+        MonLib::PutStr("UNKNOWN:");
+        MonLib::PutDec(ref);
+    }
+    MonLib::PutStr("]\r\n");
+}
+
+// The GPS record, item by item: its validity and, when valid, its values.
+void PrintGps(const PubGps::GpsInfo* g) {
+    if (g == nullptr) {
+        MonLib::PutStr("[ARI]pGpsInfo  = NULL\r\n");
+        return;
+    }
+    static const char* const kNS[] = {"N", "S"};
+    static const char* const kEW[] = {"E", "W"};
+    static const char* const kAltitude[] = {"0(+)", "1(-)"};
+    static const char* const kStatus[] = {"A", "V"};
+    static const char* const kMeasure[] = {"2", "3"};
+    static const char* const kSpeed[] = {"K", "M", "N"};
+    static const char* const kTM[] = {"T", "M"};
+    GpsValid("bVersionIdValid", g->bVersionIdValid);
+    if (g->bVersionIdValid) {
+        GpsLabel("versionId");
+        for (int i = 0; i < 4; ++i) {
+            if (i > 0) MonLib::PutStr(".");
+            MonLib::PutDec(g->bVersionId[i]);
+        }
+        MonLib::PutStr("]\r\n");
+    }
+    GpsValid("bLatitudeValid", g->bLatitudeValid);
+    if (g->bLatitudeValid) {
+        GpsRef("latitudeRef", g->latitudeRef, kNS, 2);
+        GpsTriple("latitude", g->latitude, "d:");
+    }
+    GpsValid("bLongitudeValid", g->bLongitudeValid);
+    if (g->bLongitudeValid) {
+        GpsRef("longitudeRef", g->longitudeRef, kEW, 2);
+        GpsTriple("longitude", g->longitude, "d:");
+    }
+    GpsValid("bAltitudeValid", g->bAltitudeValid);
+    if (g->bAltitudeValid) {
+        GpsRef("altitudeRef", g->altitudeRef, kAltitude, 2);
+        GpsRational("altitude", g->altitude);
+    }
+    GpsValid("bDateStampValid", g->bDateStampValid);
+    if (g->bDateStampValid) {
+        GpsLabel("dateStamp");
+        MonLib::PutDec(g->dateStamp.year);
+        MonLib::PutStr("/");
+        MonLib::PutDec(g->dateStamp.month);
+        MonLib::PutStr("/");
+        MonLib::PutDec(g->dateStamp.day);
+        MonLib::PutStr("]\r\n");
+    }
+    GpsValid("bTimeStampValid", g->bTimeStampValid);
+    if (g->bTimeStampValid) GpsTriple("timeStamp", g->timeStamp, "h:");
+    GpsValid("bStatusValid", g->bStatusValid);
+    if (g->bStatusValid) GpsRef("status", g->status, kStatus, 2);
+    GpsValid("bMeasureModeValid", g->bMeasureModeValid);
+    if (g->bMeasureModeValid) GpsRef("measureMode", g->measureMode, kMeasure, 2);
+    GpsValid("bDopValid", g->bDopValid);
+    if (g->bDopValid) GpsRational("dop", g->dop);
+    GpsValid("bSpeedValid", g->bSpeedValid);
+    if (g->bSpeedValid) {
+        GpsRef("speedRef", g->speed_ref, kSpeed, 3);
+        GpsRational("speed", g->speed);
+    }
+    GpsValid("bTrackValid", g->bTrackValid);
+    if (g->bTrackValid) {
+        GpsRef("trackRef", g->track_ref, kTM, 2);
+        GpsRational("track", g->track);
+    }
+    GpsValid("bImgDirectionValid", g->bImgDirectionValid);
+    if (g->bImgDirectionValid) {
+        GpsRef("imgDirectionRef", g->imgDirectionRef, kTM, 2);
+        GpsRational("imgDirection", g->imgDirection);
+    }
+    GpsValid("bMapDatumValid", g->bMapDatumValid);
+    if (g->bMapDatumValid) {
+        GpsLabel("mapDatum");
+        char datum[sizeof g->mapDatum + 1] = {};
+        std::memcpy(datum, g->mapDatum, sizeof g->mapDatum);
+        MonLib::PutStr(datum);
+        MonLib::PutStr("]\r\n");
+    }
+}
+
+// "| + <label>" padded to `width`, ":", the value.
+void Field(const char* label, size_t width, Int64 value) {
+    MonLib::PutStr("| + ");
+    MonLib::PutStr(label);
+    for (size_t n = std::strlen(label); n < width; ++n) MonLib::PutStr(" ");
+    MonLib::PutStr(":");
+    if (value < 0) {
+        MonLib::PutStr("-");
+        value = -value;
+    }
+    MonLib::PutDec(static_cast<UInt32>(value));
+    MonLib::PutStr("\r\n");
+}
+void CamField(const char* name, const char* part, Int64 value) {
+    std::string label = std::string(name) + part;
+    Field(label.c_str(), label.size() + 2, value);
+}
+void CamRatio(const char* name, UInt8 valid, Int64 numerator, UInt32 denominator) {
+    CamField(name, " Valid", valid);
+    if (valid == 0) return;
+    CamField(name, " Numer", numerator);
+    CamField(name, " Denom", denominator);
+}
+void CamCode(const char* name, UInt8 valid, UInt32 value) {
+    CamField(name, " Valid", valid);
+    if (valid != 0) CamField(name, "", value);
+}
+
+// The record a playback read gives, as the trace shows it.
+void PrintCamData(const AriCamData& r) {
+    MonLib::PutStr("[ARI]SetCamDataSub\r\n");
+    MonLib::PutStr("+ RecData\r\n");
+    Field("td", 15, r.timeZone);
+    Field("year", 15, r.year);
+    Field("month", 15, r.month);
+    Field("day", 15, r.day);
+    Field("hour", 15, r.hour);
+    Field("minute", 15, r.minute);
+    Field("second", 15, r.second);
+    MonLib::PutStr("+ Camera Data\r\n");
+    CamRatio("F Number", r.fNumber.valid, r.fNumber.numerator, r.fNumber.denominator);
+    CamRatio("Exposure Time", r.exposureTime.valid, r.exposureTime.numerator, r.exposureTime.denominator);
+    CamCode("Exposure Program", r.exposureProgram.valid, r.exposureProgram.value);
+    CamRatio("Exposure Bias", r.exposureBias.valid, r.exposureBias.numerator, r.exposureBias.denominator);
+    CamRatio("Max Aperture", r.maxAperture.valid, r.maxAperture.numerator, r.maxAperture.denominator);
+    CamRatio("Focal Length", r.focalLength.valid, r.focalLength.numerator, r.focalLength.denominator);
+    CamCode("Flash", r.flash.valid, r.flash.value);
+    CamCode("Custom Rendered", r.customRendered.valid, r.customRendered.value);
+    CamCode("White Balance", r.whiteBalance.valid, r.whiteBalance.value);
+    CamCode("Scene Capture", r.sceneCapture.valid, r.sceneCapture.value);
+    CamRatio("Subject Distance", r.subjectDistance.valid, r.subjectDistance.numerator, r.subjectDistance.denominator);
+    CamRatio("Digital Zoom", r.digitalZoomRatio.valid, r.digitalZoomRatio.numerator, r.digitalZoomRatio.denominator);
+    CamCode("Focus Mode", r.focusMode.valid, r.focusMode.value);
+    CamCode("Image Stabilizer", r.imageStabilizer.valid, r.imageStabilizer.value);
+    CamCode("Gain", r.gain.valid, r.gain.value);
+}
+
+void Bracketed(const char* label, UInt32 value) { Value(true, label, value, "]\r\n"); }
 
 }  // namespace ari_table
 
@@ -87,7 +275,17 @@ void ari::SetHiMnfiData(const UInt8 data[16]) { std::memcpy(m_mnfiData, data, si
 
 void ari::GetCamData(const AriCamInfo& info, bool gpsRecorded, const PubGps::GpsInfo* gps, bool periodic) {
     if (m_table.empty()) return;
-    art::Value(Trace(), "[ARI]CamData Get TblNo = [", m_writeIndex, "]\r\n");
+    if (Trace()) {
+        art::Value(true, "[ARI]CamData Get TblNo = [", m_writeIndex, "]\r\n");
+        MonLib::PutStr("[ARI]bGpsInfoRecord = ");
+        MonLib::PutStr(art::TrueFalse(gpsRecorded));
+        MonLib::PutStr("\r\n[ARI]p_gpsInfo = ");
+        MonLib::PutHex(8, static_cast<UInt32>(reinterpret_cast<uintptr_t>(gps)));
+        MonLib::PutStr("\r\n[ARI]b_isPeriodicGpsInfo = ");
+        MonLib::PutStr(art::TrueFalse(periodic));
+        MonLib::PutStr("\r\n");
+        if (gpsRecorded && gps != nullptr) art::PrintGps(gps);
+    }
     Entry& e = m_table[m_writeIndex];
     std::memcpy(e.mnfiData, m_mnfiData, sizeof e.mnfiData);
     ClockLib::DateTime now{};
@@ -229,6 +427,21 @@ void ari::PlayCamData(UInt32 position, AriCamData* out) {
     r.gpsRecorded = e.gpsRecorded;
     r.gps = e.gps;
     r.valid = 1;
+    if (Trace()) {
+        if (m_traceFlags[1 + 2] != 0) {
+            art::Bracketed(" img_stb = [", e.imageStabilizer);
+            art::Bracketed(" exp_prg = [", e.exposureProgram);
+            MonLib::PutStr(" exp_tm = [");
+            MonLib::PutDec(e.exposureTimeNum);
+            art::Bracketed("/", e.exposureTimeDen);
+            art::Bracketed(" wht_bal = [", e.whiteBalance);
+            art::Bracketed(" f_num = [", e.fNumber);
+            art::Bracketed(" agc = [", e.gain);
+        }
+        art::PrintCamData(r);
+        if (r.gpsRecorded != 0) art::PrintGps(&r.gps);
+        else MonLib::PutStr("[ARI]b_gps_info_valid = false\r\n");
+    }
     *out = r;
 }
 
@@ -239,6 +452,15 @@ void ari::PlayNextCamData(AriCamData* out) {
 }
 
 void ari::SetAriCommDatMode(bool on, AriCamData* out) {
+    if (Trace() && m_traceFlags[1 + 0] != 0) {
+        MonLib::PutStr("[ARI]SetAriCommDatMode ariCommFlg = [");
+        MonLib::PutStr(art::TrueFalse(on));
+        MonLib::PutStr("] m_ariCommFlg = [");
+        MonLib::PutStr(art::TrueFalse(m_ariCommFlg != 0));
+        MonLib::PutStr("] / m_ariSetFlg = [");
+        MonLib::PutStr(art::TrueFalse(m_ariSetFlg != 0));
+        MonLib::PutStr("]\r\n");
+    }
     if (!on) {
         m_ariCommFlg = 0;
         return;

@@ -244,6 +244,22 @@ void device_picture_shown(int width, int height, const std::function<void(FILE*)
     if (dump != nullptr) write(dump);
 }
 
+void device_picture_written(const std::function<void(FILE*)>& write) {
+    Codec& c = codec();
+    c.mutex.lock();
+    FILE* dump = c.dump;
+    c.mutex.unlock();
+    if (dump != nullptr) write(dump);
+}
+
+bool device_decoding_wanted() {
+    Codec& c = codec();
+    c.mutex.lock();
+    bool wanted = c.dump != nullptr;
+    c.mutex.unlock();
+    return wanted;
+}
+
 std::string device_source() {
     Codec& c = codec();
     c.mutex.lock();

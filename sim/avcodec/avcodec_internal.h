@@ -32,6 +32,11 @@ void device_complete(uint32_t request);
 bool device_take_damage();
 // A picture the decoder shows: counted, and written by `write` when a dump is open.
 void device_picture_shown(int width, int height, const std::function<void(FILE*)>& write);
+// A picture already counted as shown, written to the dump when one is open.
+void device_picture_written(const std::function<void(FILE*)>& write);
+// True while something takes every picture the decoder shows (a dump is open): then it
+// decodes them all, else only the one on the panel when the panel's picture is taken.
+bool device_decoding_wanted();
 // The encoder's source: the y4m file set ("" for the moving pattern).
 std::string device_source();
 void device_source_ended();

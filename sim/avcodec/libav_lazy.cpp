@@ -45,6 +45,13 @@ void* open_library(Library library) {
             std::abort();
         }
     });
+    // The codec speaks through its factors; the libraries' own notes stay quiet.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] {
+        void* util = ::dlopen(kLibraryNames[kAvutil], RTLD_NOW | RTLD_LOCAL);
+        void* set = util != nullptr ? ::dlsym(util, "av_log_set_level") : nullptr;
+        if (set != nullptr) reinterpret_cast<decltype(&av_log_set_level)>(set)(AV_LOG_QUIET);
+    });
     return handles[library];
 }
 

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <algorithm>
 #include <deque>
+#include <map>
 #include <memory>
+#include <set>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -22,6 +24,7 @@ extern "C" {
 #include "platform/hw/hw.h"
 #include "platform/sys/sys.h"
 #include "sim/avcodec/avcodec.h"
+#include "sim/avcodec/avc_parse.h"
 #include "sim/avcodec/avcodec_internal.h"
 #include "sim/display/display.h"
 
@@ -150,17 +153,69 @@ private:
     sys::ThreadHandle thread_ = nullptr;
 };
 
+// A coded unit the decoder keeps for the panel: the bytes of an H.264 unit as they were fed
+// (parameter sets put ahead, start codes), with its count since the decoder's start.
+struct KeptUnit {
+    uint64_t serial;
+    std::vector<uint8_t> bytes;
+};
+using KeptUnits = std::vector<std::shared_ptr<const KeptUnit>>;
+
 // The picture on the panel: a reference to the last one shown, converted into the panel's
-// image plane only when the panel's picture is taken. The decoder's thread sets it, the
-// thread taking the picture reads it.
+// image plane only when the panel's picture is taken. Where the decoder did not decode it,
+// the units from its IDR picture on are kept instead and decoded then. The decoder's thread
+// sets it, the thread taking the picture reads it.
 struct PanelPicture {
     sys::Mutex mutex;
     AVFrame* frame = nullptr;
     SwsContext* sws = nullptr;
+    KeptUnits units;       // not decoded yet: the units up to the shown picture's
+    uint64_t target = 0;   // the shown picture's unit
 };
 PanelPicture& panel_picture() {
     static PanelPicture* p = new PanelPicture();  // never destroyed: a snapshot may come late
     return *p;
+}
+
+// Decodes the kept units and keeps the picture of the target unit (or the last one before
+// it in display order, when the decoder gave none for it).
+void panel_decode(PanelPicture& p) {
+    const AVCodec* c = avcodec_find_decoder(AV_CODEC_ID_H264);
+    AVCodecContext* ctx = c != nullptr ? avcodec_alloc_context3(c) : nullptr;
+    if (ctx == nullptr) return;
+    ctx->thread_count = 1;
+    ctx->flags2 |= AV_CODEC_FLAG2_SHOW_ALL;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    if (avcodec_open2(ctx, c, nullptr) == 0 && packet != nullptr && frame != nullptr) {
+        auto take = [&] {
+            while (avcodec_receive_frame(ctx, frame) == 0) {
+                if (p.frame == nullptr || frame->pts == static_cast<int64_t>(p.target) || p.frame->pts != static_cast<int64_t>(p.target)) {
+                    if (p.frame == nullptr) p.frame = av_frame_alloc();
+                    av_frame_unref(p.frame);
+                    if (p.frame != nullptr) av_frame_ref(p.frame, frame);
+                }
+                av_frame_unref(frame);
+            }
+        };
+        for (const std::shared_ptr<const KeptUnit>& u : p.units) {
+            if (av_new_packet(packet, static_cast<int>(u->bytes.size())) < 0) break;
+            std::memcpy(packet->data, u->bytes.data(), u->bytes.size());
+            packet->pts = static_cast<int64_t>(u->serial);
+            avcodec_send_packet(ctx, packet);
+            av_packet_unref(packet);
+            take();
+            if (p.frame != nullptr && p.frame->pts == static_cast<int64_t>(p.target)) break;
+        }
+        if (p.frame == nullptr || p.frame->pts != static_cast<int64_t>(p.target)) {
+            avcodec_send_packet(ctx, nullptr);
+            take();
+        }
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&ctx);
+    p.units.clear();
 }
 
 // Letterboxed into the panel, keeping the picture's shape.
@@ -168,6 +223,7 @@ void paint_panel(uint32_t* plane) {
     PanelPicture& p = panel_picture();
     p.mutex.lock();
     std::fill(plane, plane + size_t(kPanelWidth) * kPanelHeight, 0u);
+    if (!p.units.empty()) panel_decode(p);
     const AVFrame* f = p.frame;
     if (f != nullptr && f->width > 0 && f->height > 0) {
         int w = static_cast<int>(kPanelWidth), h = static_cast<int>(kPanelHeight);
@@ -191,6 +247,7 @@ void paint_panel(uint32_t* plane) {
 void panel_show(const AVFrame* f) {
     PanelPicture& p = panel_picture();
     p.mutex.lock();
+    p.units.clear();
     if (p.frame == nullptr) p.frame = av_frame_alloc();
     av_frame_unref(p.frame);
     bool held = p.frame != nullptr && av_frame_ref(p.frame, f) == 0;
@@ -198,11 +255,23 @@ void panel_show(const AVFrame* f) {
     if (held) display_set_image_painter(&paint_panel);
 }
 
+// A picture not decoded: its units, decoded when the panel's picture is taken.
+void panel_show_coded(const KeptUnits& units, uint64_t target) {
+    PanelPicture& p = panel_picture();
+    p.mutex.lock();
+    p.units = units;
+    p.target = target;
+    av_frame_free(&p.frame);
+    p.mutex.unlock();
+    display_set_image_painter(&paint_panel);
+}
+
 void panel_hide() {
     display_clear_image_painter(&paint_panel);
     PanelPicture& p = panel_picture();
     p.mutex.lock();
     av_frame_free(&p.frame);
+    p.units.clear();
     p.mutex.unlock();
 }
 
@@ -270,6 +339,7 @@ public:
         shown_ = false;
         nextShow_ = 0;
         stopByCommand_ = false;
+        reset_avc();
         worker_.start("avcodec-decoder", &Decoder::main, this);
     }
     // A stop: the thread ends, shows nothing more and queues the stop's completion.
@@ -314,6 +384,7 @@ private:
         // The next start decodes from a clean state.
         close_codec();
         header_.clear();
+        reset_avc();
     }
 
     uint32_t host(size_t offset) const { return load(open_.hostStatusAddr + static_cast<uint32_t>(offset)); }
@@ -335,7 +406,8 @@ private:
             VideoPiEntry pi{};
             if (!read_record(open_.videoPiAddr + index * sizeof(VideoPiEntry), &pi)) return fail();
             if (pi.type == kPiTerminate) {
-                flush();
+                if (avc_) finish_avc();
+                else flush();
                 consume_pi(index);
                 device_raise(codec_factor::kStreamEnd, 0);
                 ended_ = true;
@@ -348,13 +420,15 @@ private:
             skip_ = pi.type != kPiVideoAvc && pi.type != kPiVideoMpeg2 && pi.type != kPiVideoAvcMp4 &&
                     pi.type != kPiVideoMpeg4;
             lengthPrefixed_ = pi.type == kPiVideoAvcMp4;
+            // H.264 is parsed, and decoded only where its pictures are taken.
+            avc_ = pi.type == kPiVideoAvc || pi.type == kPiVideoAvcMp4;
             if (pi.timeScale != 0 && pi.frameDuration != 0) {
                 frameNs_ = static_cast<int64_t>(pi.frameDuration) * sys::kNsPerSec / pi.timeScale;
             }
             const AVCodecID id = pi.type == kPiVideoMpeg2   ? AV_CODEC_ID_MPEG2VIDEO
                                  : pi.type == kPiVideoMpeg4 ? AV_CODEC_ID_MPEG4
                                                             : AV_CODEC_ID_H264;
-            if (!skip_ && !ensure_codec(id)) return fail();
+            if (!skip_ && !avc_ && !ensure_codec(id)) return fail();
             return true;
         }
         if (infoWrite == infoRead_) {
@@ -389,7 +463,8 @@ private:
             bytes.insert(bytes.begin(), header_.begin(), header_.end());
             header_.clear();
         }
-        decode(bytes);
+        if (avc_) feed_avc(bytes);
+        else decode(bytes);
         return true;
     }
 
@@ -473,12 +548,136 @@ private:
         }
     }
 
-    // Shows a picture for its frame duration on the machine's clock.
-    void show(const AVFrame* f) {
+    // ---- H.264: the pictures as the stream gives them, decoded only where they are taken ----
+
+    void reset_avc() {
+        parser_.reset();
+        reorder_.clear();
+        kept_.clear();
+        keptBefore_.clear();
+        for (auto& f : frames_) av_frame_free(&f.second);
+        frames_.clear();
+        owed_.clear();
+        serial_ = 0;
+        decodeAll_ = false;
+    }
+
+    // One unit: parsed for its pictures; decoded as well while every picture is taken, else
+    // kept (from its IDR picture on) for the panel. The pictures go out as a decoder with the
+    // stream's reorder depth would give them, at the same times in either case.
+    void feed_avc(std::vector<uint8_t>& bytes) {
+        const uint64_t serial = serial_++;
+        std::vector<avc::Picture> pictures;
+        const bool good = parser_.feed(bytes.data(), bytes.size(), serial, &pictures);
+        const bool damaged = device_take_damage();
+        if (damaged) {
+            for (size_t i = bytes.size() / 4; i < bytes.size(); i += 3) bytes[i] ^= 0x5A;
+        }
+        if (!good || damaged) device_raise(codec_factor::kDecodeError, kErrorWord);
+        // Whether to decode is decided where decoding can begin: at an IDR picture.
+        if (parser_.unit_idr() || serial == 0 || (kept_.size() >= kKeptLimit && parser_.unit_intra())) {
+            const bool wanted = device_decoding_wanted();
+            if (wanted != decodeAll_) {
+                close_codec();
+                for (auto& f : frames_) av_frame_free(&f.second);
+                frames_.clear();
+                decodeAll_ = wanted && ensure_codec(AV_CODEC_ID_H264);
+            }
+            keptBefore_ = std::move(kept_);
+            kept_.clear();
+        }
+        if (decodeAll_) {
+            decode_avc(&bytes, serial);
+        } else {
+            kept_.push_back(std::make_shared<const KeptUnit>(KeptUnit{serial, std::move(bytes)}));
+        }
+        reorder_.set_depth(parser_.reorder_depth());
+        std::vector<avc::Picture> out;
+        for (const avc::Picture& p : pictures) reorder_.push(p, &out);
+        show_avc(out);
+    }
+    void finish_avc() {
+        if (decodeAll_) decode_avc(nullptr, 0);
+        std::vector<avc::Picture> pictures, out;
+        parser_.finish(&pictures);
+        for (const avc::Picture& p : pictures) reorder_.push(p, &out);
+        reorder_.flush(&out);
+        show_avc(out);
+        close_codec();
+        reset_avc();
+    }
+    // Into the decoder (null: its end); its pictures held by their unit until shown. The
+    // decoder's own complaints are not the codec's: those come from the parsing, as in
+    // either case.
+    void decode_avc(std::vector<uint8_t>* bytes, uint64_t serial) {
+        if (ctx_ == nullptr) return;
+        if (bytes != nullptr) {
+            av_packet_unref(packet_);
+            if (av_new_packet(packet_, static_cast<int>(bytes->size())) < 0) return;
+            std::memcpy(packet_->data, bytes->data(), bytes->size());
+            packet_->pts = static_cast<int64_t>(serial);
+            avcodec_send_packet(ctx_, packet_);
+        } else {
+            avcodec_send_packet(ctx_, nullptr);
+        }
+        while (avcodec_receive_frame(ctx_, frame_) == 0) {
+            const auto unit = static_cast<uint64_t>(frame_->pts);
+            if (owed_.erase(unit) != 0) {
+                // Shown before the decoder gave it: written now, in its place in the file.
+                device_picture_written([&](FILE* out) { dump_i420(out, frame_, &sws_); });
+            } else if (AVFrame* held = av_frame_alloc()) {
+                av_frame_ref(held, frame_);
+                AVFrame*& slot = frames_[unit];
+                av_frame_free(&slot);
+                slot = held;
+                if (frames_.size() > kHeldLimit) {
+                    av_frame_free(&frames_.begin()->second);
+                    frames_.erase(frames_.begin());
+                }
+            }
+            av_frame_unref(frame_);
+        }
+    }
+    void show_avc(const std::vector<avc::Picture>& out) {
+        for (const avc::Picture& p : out) {
+            if (worker_.stopping() || !pace()) return;
+            AVFrame* f = nullptr;
+            auto held = frames_.find(p.serial);
+            if (held != frames_.end()) {
+                f = held->second;
+                frames_.erase(held);
+            }
+            if (decodeAll_ && f == nullptr) owed_.insert(p.serial);
+            device_picture_shown(p.width, p.height, [&](FILE* dump) {
+                if (f != nullptr) dump_i420(dump, f, &sws_);
+            });
+            status(offsetof(MovieDecoderStatus, videoFrameCounter), ++counter_);
+            if (f != nullptr) {
+                panel_show(f);
+            } else if (!decodeAll_) {
+                const bool earlier = !kept_.empty() && p.serial < kept_.front()->serial;
+                panel_show_coded(earlier ? keptBefore_ : kept_, p.serial);
+            }
+            av_frame_free(&f);
+            if (!shown_) {
+                shown_ = true;
+                device_raise(codec_factor::kHideToShow, 0);
+            }
+        }
+    }
+
+    // Waits for the next picture's time on the machine's clock; false on a stop.
+    bool pace() {
         int64_t now = sys::monotonic_ns();
         if (nextShow_ == 0 || nextShow_ < now - frameNs_) nextShow_ = now;
-        if (!worker_.nap_until(nextShow_)) return;
+        if (!worker_.nap_until(nextShow_)) return false;
         nextShow_ += frameNs_;
+        return true;
+    }
+
+    // Shows a picture for its frame duration on the machine's clock.
+    void show(const AVFrame* f) {
+        if (!pace()) return;
         device_picture_shown(f->width, f->height, [&](FILE* out) { dump_i420(out, f, &sws_); });
         status(offsetof(MovieDecoderStatus, videoFrameCounter), ++counter_);
         panel_show(f);
@@ -504,6 +703,16 @@ private:
     std::atomic<bool> paused_{false};
     int64_t frameNs_ = sys::kNsPerSec * 1001 / 30000, nextShow_ = 0;
     std::vector<uint8_t> header_;
+    // H.264
+    static constexpr size_t kKeptLimit = 300;  // past it a picture of I slices starts anew
+    static constexpr size_t kHeldLimit = 64;
+    bool avc_ = false, decodeAll_ = false;
+    uint64_t serial_ = 0;
+    avc::Parser parser_;
+    avc::Reorder reorder_;
+    KeptUnits kept_, keptBefore_;
+    std::map<uint64_t, AVFrame*> frames_;
+    std::set<uint64_t> owed_;
     AVCodecContext* ctx_ = nullptr;
     AVPacket* packet_ = nullptr;
     AVFrame* frame_ = nullptr;
@@ -1020,9 +1229,6 @@ void speed_of(const std::vector<uint8_t>& block) {
 }  // namespace
 
 Completion command(uint32_t request, const std::vector<uint8_t>& block) {
-    // The codec speaks through its factors; the library's own notes stay quiet.
-    static const bool quiet = (av_log_set_level(AV_LOG_QUIET), true);
-    (void)quiet;
     switch (request) {
     case avcodec::kDecOpen: decoder().open(block); return Completion::Now;
     case avcodec::kDecStart: speed_of<avcodec::DecStartBlock>(block); return Completion::Now;

@@ -13,13 +13,15 @@
 // and reports the emergency. One line per report of the core: its id and
 // each data word, as 0x and 8 hex digits. Exit 0 when every answer was 0 and the stream-write
 // completion came, 1 otherwise, 2 on a usage error.
-//   mprfea play [-s SPEED] [-o OFFSET] [-t SECONDS] [-w FILE] [-e] [-c] ROOT PATH
+//   mprfea play [-s SPEED] [-o OFFSET] [-t SECONDS] [-w FILE] [-e] [-c] [-m] ROOT PATH
 // play: enter movie playback, play the MP4 movie PATH (a seek to OFFSET milliseconds once
 // playing), until the internal stop or SECONDS of the machine's time (default 600), stop,
 // exit; -w writes every picture the decoder shows to FILE as I420; -e starts at the movie's
 // end; -c also sends the requests the core must refuse (a seek before playing, an exit and
-// an end-start seek while playing), whose answers are reported but not judged. The same
-// report lines; exit 0 when every judged answer was 0.
+// an end-start seek while playing), whose answers are reported but not judged; -m begins
+// each report line with the machine's time in microseconds (10 digits). The same report
+// lines; exit 0 when every judged answer was 0. The simulated codec decodes the pictures
+// only with -w (else only what a snapshot of the panel would show); the reports are the same.
 //   mprfea repair [-n COUNT] [-f FRAME] ROOT TYPE
 // repair: the AV-index repair of repair type TYPE (4 AVCHD) through the feature core, on a
 // scripted AV-index manager: stage times 10, 30, 60; file check 1 of 1; execution 1 of 2;
@@ -71,6 +73,7 @@ constexpr int kAnswerWaitMs = 60 * 1000;
 constexpr const char* kDefaultPath = "vx:/MP_ROOT/101ANV01/MAH00001.MP4";
 
 std::string s_machine;  // the machine's folder, removed at the end
+bool s_timed = false;    // reports begin with the machine's time
 
 void usage(FILE* out) {
     std::fprintf(out,
@@ -87,13 +90,14 @@ void usage(FILE* out) {
                  "One line per report: the id and each data word. Exit 0 when every answer was 0 and the\n"
                  "stream-write completion came, 1 otherwise, 2 on a usage error. CAMERA_TIME=real runs it on\n"
                  "the host's clock.\n"
-                 "usage: mprfea play [-s SPEED] [-o OFFSET] [-t SECONDS] [-w FILE] [-e] [-c] ROOT PATH\n"
+                 "usage: mprfea play [-s SPEED] [-o OFFSET] [-t SECONDS] [-w FILE] [-e] [-c] [-m] ROOT PATH\n"
                  "Plays the MP4 movie PATH (at most 31 characters, as /MP_ROOT/101ANV01/MAH00001.MP4) of the\n"
                  "host folder ROOT (the medium \"vx:\") through the"
                  " feature core at speed index SPEED (default 0), seeking to OFFSET milliseconds once it\n"
                  "plays, until the player stops by itself or SECONDS of the machine's time have passed\n"
                  "(default 600); -w FILE: each picture shown, as I420; -e: start at the end; -c: also send a seek\n"
-                 "before playing, an exit and an end-start seek while playing (answers reported, not judged).\n"
+                 "before playing, an exit and an end-start seek while playing (answers reported, not judged);\n"
+                 "-m: each report line begins with the machine's time in microseconds.\n"
                  "Exit 0 when every other answer was 0.\n"
                  "usage: mprfea repair [-n COUNT] [-f FRAME] ROOT TYPE\n"
                  "Repairs the AV index (repair type TYPE, 4 AVCHD) on a scripted manager whose repair needs\n"
@@ -130,9 +134,13 @@ public:
     static UInt32 Callback(UInt32, UInt32 id, void* data, UInt32 size, void* self) {
         auto* r = static_cast<Reports*>(self);
         std::string line;
-        char word[16];
+        char word[24];
+        if (s_timed) {
+            std::snprintf(word, sizeof word, "%010llu ", static_cast<unsigned long long>(sys::monotonic_ns() / 1000));
+            line = word;
+        }
         std::snprintf(word, sizeof word, "0x%08X", id);
-        line = word;
+        line += word;
         std::vector<UInt32> words;
         for (UInt32 at = 0; data != nullptr && at + 4 <= size; at += 4) {
             UInt32 w = 0;
@@ -145,37 +153,39 @@ public:
         std::fflush(stdout);
         r->m_lock.lock();
         r->m_heard.push_back({id, words.empty() ? 0u : words[0], false});
+        r->m_heardMore.broadcast();
         r->m_lock.unlock();
         return 0;
     }
-    // The first report of the id not yet taken, waiting up to `ms` of the machine's time;
+    // The first report of the id not yet taken, waiting up to `ms` of the machine's time
+    // (woken by each report, not polling: the machine's clock steps only as far as it must);
     // its first word in *word.
     bool Wait(UInt32 id, UInt32* word, int ms = kAnswerWaitMs) {
-        for (int waited = 0; waited <= ms; waited += 5) {
-            if (Take(id, word)) return true;
-            MprUtil_SleepMilli(5);
-        }
-        return false;
-    }
-    bool Take(UInt32 id, UInt32* word) {
+        const int64_t deadline = sys::monotonic_ns() + int64_t{ms} * 1000000;
         m_lock.lock();
+        bool got = TakeLocked(id, word);
+        while (!got && m_heardMore.wait_until_monotonic(m_lock, deadline)) got = TakeLocked(id, word);
+        if (!got) got = TakeLocked(id, word);
+        m_lock.unlock();
+        return got;
+    }
+
+private:
+    bool TakeLocked(UInt32 id, UInt32* word) {
         for (Heard& h : m_heard) {
             if (h.id == id && !h.taken) {
                 h.taken = true;
                 if (word != nullptr) *word = h.word;
-                m_lock.unlock();
                 return true;
             }
         }
-        m_lock.unlock();
         return false;
     }
-
-private:
     struct Heard {
         UInt32 id, word;
         bool taken;
     };
+    sys::CondVar m_heardMore;
     sys::Mutex m_lock;
     std::vector<Heard> m_heard;
 };
@@ -436,6 +446,8 @@ bool parse_play(int argc, char** argv, PlayOptions* o) {
             o->endStart = true;
         } else if (std::strcmp(a, "-c") == 0) {
             o->refusals = true;
+        } else if (std::strcmp(a, "-m") == 0) {
+            s_timed = true;
         } else if (std::strcmp(a, "-w") == 0) {
             if (i + 1 >= argc) return false;
             o->dump = argv[++i];
@@ -539,12 +551,7 @@ int play(const PlayOptions& o) {
                 answered("SeekPlayMp4Movie", MprId::kSeekPlayMp4Movie);
         }
     }
-    if (playing) {
-        for (UInt64 ms = 0; ms < UInt64{o.seconds} * 1000; ms += 10) {
-            if (reports.Take(MprId::kEvtInternalPbStop, nullptr)) break;
-            MprUtil_SleepMilli(10);
-        }
-    }
+    if (playing) reports.Wait(MprId::kEvtInternalPbStop, nullptr, static_cast<int>(o.seconds) * 1000);
     if (entered) {
         if (answer("PbStop", fea->PbStop())) answered("PbStop", MprId::kPbStop);
         if (answer("ExitMoviePb", fea->ExitMoviePb())) answered("ExitMoviePb", MprId::kExitMoviePb);

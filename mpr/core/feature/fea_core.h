@@ -164,8 +164,13 @@ public:
     IndexPlayerIf* GetIndexPlayerIf() const { return mp_indexPlayerIf; }
     // The recovery's internal exit and re-entry of movie recording: 0 when started (the
     // completion comes as 0x40000007 / 0x40000006). Not in the core yet: 10.
-    UInt32 CallExitRecAtRecovery() { return MPR::ER_SEQUENCE; }
-    UInt32 CallEnterRecAtRecovery() { return MPR::ER_SEQUENCE; }
+    // The recovery's internal exit and re-entry of movie recording (state 9): 0 when taken
+    // (the sequence hears the completion as 0x40000007 or 0x40000006), else 0x30000006.
+    UInt32 CallExitRecAtRecovery();
+    UInt32 CallEnterRecAtRecovery();
+    UInt32 GetInternalApiState() const { return m_internalApiState; }
+    // The completion of a recording's recovery: the interrupted recording is finished.
+    static UInt32 CallbackPointForNewRecovery(UInt32 value, UInt32 id, void* data, UInt32 size, void* owner);
     // The medium's events routed to the core (the sequences' manager requests): false when
     // the manager refuses the registration.
     bool RouteMMgrEvents(UInt32 mmgrId);
@@ -259,6 +264,11 @@ private:
     void ProcEvtEmergency(const void* data, UInt32 size);
     void FinishRecAfterRecovery();
     UInt32 CheckIsReadyRecovery();
+    UInt32 StartRecRecovery();
+    void ExitRecAtRecovery();
+    void CompleteExitRecAtRecovery();
+    void EnterRecAtRecovery(UInt32 mmgrId);
+    void CompleteEnterRecAtRecovery();
     MPR::ErrCd RecStartSteps();
 
     // Movie playback.
@@ -307,5 +317,8 @@ private:
         UInt8 fileOpen;
     } m_emergency = {};
     UInt32 m_internalApiState = 0;
+    UInt32 m_internalApiCmd = 0;
+    MPR::ErrCd m_internalResult = 0;
+    UInt32 m_stateBeforeRecovery = 0;
     UnregisteredThumbInfo* mp_thumbInfo = nullptr;
 };

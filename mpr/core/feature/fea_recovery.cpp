@@ -183,11 +183,11 @@ bool FeaRecovery::Standby() {
     for (UInt32 i = 0; i < c.mediaCount; ++i) mp_mediaAcsr->NotifyMMgrIf(c.mmgrId[i], kEvtRecoveryStart, nullptr, 0);
     mp_mediaAcsr->EnterRecovery(c.mediaCount, c.mmgrId);
     if (c.bNeedExitEnter) {
-        const UInt32 r = mp_core != nullptr ? mp_core->CallExitRecAtRecovery() : MPR::ER_SEQUENCE;
-        if (r == 0) {
-            ChangeRecoveryState(STATE_WAIT_COMP_EXIT);
-            return false;
-        }
+        // Waiting before the request: its completion may come before the request returns.
+        ChangeRecoveryState(STATE_WAIT_COMP_EXIT);
+        FeaCore* core = FeaCore::GetInstance();
+        const UInt32 r = core != nullptr ? core->CallExitRecAtRecovery() : MPR::ER_SEQUENCE;
+        if (r == 0) return false;
         FeaPrintErr("RequestInternalExit()", r);
         m_carried = r;
         ChangeRecoveryState(STATE_ERROR);
@@ -355,11 +355,10 @@ bool FeaRecovery::RecStandby() {
         ChangeRecoveryState(STATE_POST_PROCESS);
         return true;
     }
-    const UInt32 r = mp_core != nullptr ? mp_core->CallEnterRecAtRecovery() : MPR::ER_SEQUENCE;
-    if (r == 0) {
-        ChangeRecoveryState(STATE_WAIT_COMP_ENTER);
-        return false;
-    }
+    ChangeRecoveryState(STATE_WAIT_COMP_ENTER);
+    FeaCore* core = FeaCore::GetInstance();
+    const UInt32 r = core != nullptr ? core->CallEnterRecAtRecovery() : MPR::ER_SEQUENCE;
+    if (r == 0) return false;
     FeaPrintErr("RequestInternalEnter()", r);
     ChangeRecoveryState(STATE_ERROR);
     return true;

@@ -2,6 +2,7 @@
 // they are stored, the recording times read back in order, and the playback reads.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,64 @@ std::string Typed(std::vector<const char*> words) {
     testing::internal::CaptureStdout();
     AriMcmd::Ari(static_cast<long>(argv.size()), argv.data());
     return testing::internal::GetCapturedStdout();
+}
+
+// With the trace on, a recorded entry prints its GPS record item by item (references as their
+// letters, one out of range as UNKNOWN), and a playback read prints the record it gives.
+TEST(AriTable, TheTracePrintsTheGpsRecordAndThePlayedRecord) {
+    ari a(1);
+    a.Init(2, 0);
+    a.Start();
+    a.TraceFlags()[0] = 1;
+    PubGps::GpsInfo gps{};
+    gps.bLatitudeValid = true;
+    gps.latitudeRef = PubGps::LATITUDE_REF_S;
+    gps.latitude[0] = {35, 1};
+    gps.latitude[1] = {40, 1};
+    gps.latitude[2] = {1234, 100};
+    gps.bStatusValid = true;
+    gps.status = 7;
+    gps.bMapDatumValid = true;
+    std::memcpy(gps.mapDatum, "WGS-84", 6);
+    testing::internal::CaptureStdout();
+    a.GetCamData(Camera(), true, &gps, true);
+    const std::string recorded = testing::internal::GetCapturedStdout();
+    for (const char* line : {"[ARI]CamData Get TblNo = [0]\r\n", "[ARI]bGpsInfoRecord = true\r\n",
+                             "[ARI]b_isPeriodicGpsInfo = true\r\n", "[ARI]GpsInfo.bVersionIdValid    = [false]\r\n",
+                             "[ARI]GpsInfo.bLatitudeValid     = [true]\r\n", "[ARI]GpsInfo.latitudeRef        = [S]\r\n",
+                             "[ARI]GpsInfo.latitude           = [d:35/1 m:40/1 s:1234/100]\r\n",
+                             "[ARI]GpsInfo.status             = [UNKNOWN:7]\r\n",
+                             "[ARI]GpsInfo.mapDatum           = [WGS-84]\r\n"})
+        EXPECT_NE(recorded.find(line), std::string::npos) << line << recorded;
+    EXPECT_EQ(recorded.find("longitudeRef"), std::string::npos) << "no values of an item not valid";
+
+    testing::internal::CaptureStdout();
+    a.GetCamData(Camera(), false, nullptr, false);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("[ARI]p_gpsInfo = 00000000\r\n"), std::string::npos);
+
+    a.SetAriCommDatMode(true, nullptr);
+    a.GetEntry(0)->playValid = 1;
+    a.TraceFlags()[1 + 2] = 1;
+    AriCamData out{};
+    testing::internal::CaptureStdout();
+    a.PlayNextCamData(&out);
+    const std::string played = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(out.valid, 1);
+    for (const char* line : {" f_num = [280]\r\n", "[ARI]SetCamDataSub\r\n+ RecData\r\n| + td             :",
+                             "+ Camera Data\r\n| + F Number Valid  :1\r\n| + F Number Numer  :280\r\n"
+                             "| + F Number Denom  :100\r\n",
+                             "| + Exposure Bias Numer  :-33\r\n", "| + Image Stabilizer Valid  :0\r\n",
+                             "[ARI]GpsInfo.latitudeRef        = [S]\r\n"})
+        EXPECT_NE(played.find(line), std::string::npos) << line << played;
+    EXPECT_LT(played.find(" f_num = ["), played.find("[ARI]SetCamDataSub")) << "the sub-flag's lines first";
+
+    a.GetEntry(1)->playValid = 1;
+    a.TraceFlags()[1 + 2] = 0;
+    testing::internal::CaptureStdout();
+    a.PlayNextCamData(&out);
+    const std::string second = testing::internal::GetCapturedStdout();
+    EXPECT_NE(second.find("[ARI]b_gps_info_valid = false\r\n"), std::string::npos) << second;
+    EXPECT_EQ(second.find(" f_num = ["), std::string::npos);
 }
 
 TEST(AriTable, TheConsoleDrivesTheCurrentInstance) {

@@ -273,6 +273,65 @@ TEST_F(Mprfea, AMovieRecordedThroughTheCoreIsPlayedBackThroughItPictureForPictur
     mp4test::run("rm -f " + dump + " " + decoded + " " + source);
 }
 
+// The reports of a play with the machine's time (-m) split: the lines without their times,
+// and the time from the first picture (0x40008009) to the internal stop (0x4000800D) in µs.
+struct TimedPlay {
+    std::vector<std::string> lines;
+    long long firstToEnd = -1;
+};
+TimedPlay timed_play(const std::string& text) {
+    TimedPlay play;
+    long long first = -1;
+    for (const std::string& line : lines_of(text)) {
+        const bool timed = line.size() > 11 && line[10] == ' ' && line.compare(11, 2, "0x") == 0;
+        const std::string report = timed ? line.substr(11) : line;
+        if (timed && report == "0x40008009") first = std::atoll(line.c_str());
+        if (timed && report.rfind("0x4000800D ", 0) == 0 && first >= 0) play.firstToEnd = std::atoll(line.c_str()) - first;
+        play.lines.push_back(report);
+    }
+    return play;
+}
+
+// The simulated codec decodes the pictures only where they are taken (-w here): the camera
+// sees the same reports, and the pictures at the same pace of the machine's time, whether it
+// decodes them or not, in a play to the end and in one with a seek. The movie has B pictures
+// (shown reordered), and the decoded pictures are ffmpeg's, in ffmpeg's order. (Where in the
+// machine's time the play begins varies from run to run by the machine's own races, by up to
+// one 100 ms period.)
+TEST_F(Mprfea, APlayReportsTheSameWhetherTheCodecDecodesThePicturesOrNot) {
+    const std::string root = Root("modes"), source = m_dir + "/mprfea-modes-in.mp4";
+    ASSERT_EQ(mp4test::run("ffmpeg -v error -y -f lavfi -i testsrc=size=640x480:rate=30 -f lavfi -i sine=sample_rate=48000 "
+                           "-ac 2 -t 3 -pix_fmt yuv420p -c:v libx264 -profile:v main -level 3.0 -preset veryfast -bf 1 "
+                           "-g 30 -c:a aac -b:a 128k " + source, true).m_status, 0);
+    mp4test::Output rec = Run("rec " + root + " " + source + " 2");
+    ASSERT_EQ(rec.m_status, 0) << rec.m_text;
+    const std::string file = root + "/MP_ROOT/101ANV01/MAH00001.MP4", path = " /MP_ROOT/101ANV01/MAH00001.MP4";
+    const std::string dump = m_dir + "/mprfea-modes.yuv", decoded = m_dir + "/mprfea-modes-ffmpeg.yuv";
+    ASSERT_EQ(mp4test::run("ffmpeg -v error -y -i " + file + " -f rawvideo -pix_fmt yuv420p " + decoded, true).m_status, 0);
+    for (const std::string options : {"", "-o 900 "}) {
+        mp4test::Output parsed = Run("play -m " + options + root + path);
+        mp4test::Output decoding = Run("play -m -w " + dump + " " + options + root + path);
+        ASSERT_EQ(parsed.m_status, 0) << parsed.m_text;
+        ASSERT_EQ(decoding.m_status, 0) << decoding.m_text;
+        const TimedPlay a = timed_play(parsed.m_text), b = timed_play(decoding.m_text);
+        EXPECT_EQ(a.lines, b.lines) << options << "\n" << parsed.m_text << decoding.m_text;
+        EXPECT_GT(a.firstToEnd, 1000000) << parsed.m_text;
+        // The same pace within 2 ms, or one period of the play-etc manager's 100 ms apart (where
+        // the first picture falls against that period is one of the machine's races, in
+        // either mode).
+        const long long apart = std::llabs(a.firstToEnd - b.firstToEnd);
+        EXPECT_TRUE(apart <= 2000 || (apart >= 98000 && apart <= 102000)) << apart << "\n" << parsed.m_text << decoding.m_text;
+        EXPECT_NE(find_line(a.lines, "state: 2"), -1) << parsed.m_text;
+        const int pictures = std::atoi(last_of(a.lines, "shown:").c_str() + 7);
+        EXPECT_GT(pictures, 20) << parsed.m_text;
+        EXPECT_EQ(std::filesystem::file_size(dump), static_cast<uintmax_t>(pictures) * 640 * 480 * 3 / 2) << options;
+        if (options.empty())
+            EXPECT_EQ(mp4test::run("cmp " + dump + " " + decoded + " && echo same", true).m_text, "same\n")
+                << "the decoded pictures are ffmpeg's";
+    }
+    mp4test::run("rm -f " + dump + " " + decoded + " " + source);
+}
+
 TEST_F(Mprfea, APlayOfAMissingMovieIsAnsweredAndLeavesTheCoreInIdle) {
     const std::string root = Root("missing");
     mp4test::Output out = Run("play " + root + " /MP_ROOT/101ANV01/MAH00009.MP4");

@@ -347,6 +347,32 @@ TEST_F(FeaRecording, ARecordingRunsFromEnterToExit) {
     EXPECT_EQ(Real().GetMovieRecorderIf(), nullptr) << "the recorder goes with the exit";
 }
 
+// An emergency on an AVCHD medium starts the recovery of the recording: the core leaves
+// movie recording internally (the recorder goes), the medium is recovered, movie recording is
+// entered again (a new recorder) and the interrupted recording is finished in recording
+// standby. The internal requests are refused outside the recovery.
+TEST_F(FeaRecording, AnAvchdEmergencyRecoversThroughAnInternalExitAndReEntry) {
+    m_mmgr.recCodec = 0;
+    EXPECT_EQ(Real().CallExitRecAtRecovery(), 0x30000006u);
+    Enter();
+    EXPECT_EQ(Real().GetInternalApiState(), 1u);
+    EXPECT_EQ(Real().CallEnterRecAtRecovery(), 0x30000006u) << "not in a recovery";
+    EXPECT_EQ(Real().CallExitRecAtRecovery(), 0x30000006u);
+    const MovieRecorderIf* before = Real().GetMovieRecorderIf();
+    ASSERT_NE(before, nullptr);
+    Report(12, 0x1C000035);
+    for (int i = 0; i < 5000 && !(Real().GetState() == 3 && Real().GetInternalApiState() == 3); ++i) MprUtil_SleepMilli(1);
+    EXPECT_EQ(Real().GetState(), 3u) << "finished in recording standby";
+    EXPECT_EQ(Real().GetInternalApiState(), 3u) << "entered again";
+    UInt32 n = 0;
+    const UInt32* visited = FeaRecovery::GetVisited(&n);
+    EXPECT_EQ(std::vector<UInt32>(visited, visited + n), (std::vector<UInt32>{0, 3, 1, 5, 4, 6, 7}));
+    EXPECT_NE(Real().GetMovieRecorderIf(), nullptr) << "a recorder again";
+    ASSERT_EQ(MprMov_ExitMovieRec(), 0u);
+    EXPECT_EQ(mpriftest::Word(Next(0x40000007), 0), 0u);
+    EXPECT_EQ(Real().GetState(), 2u);
+}
+
 TEST_F(FeaRecording, AnEmergencyStopsTheRecordingAndTheStopStillAnswers) {
     Enter();
     StartRecording();
@@ -1035,7 +1061,7 @@ TEST_F(FeaRecoveries, ARecoveryAfterRecordingRunsThroughOrMarksAMediumNeedingATh
     EXPECT_EQ(m_ctrl.remounts, 0u);
     EXPECT_EQ(m_done, std::vector<UInt32>{0x20800003});
 
-    // One that needs the exit of movie recording the core cannot give yet ends as failed.
+    // One that needs the exit of movie recording without a core recovering ends as failed.
     m_done.clear();
     ASSERT_EQ(FeaRecovery::SetRecoveryCtrl(0, 1, ids, false, nullptr, 0, nullptr, true), 0u);
     FeaRecovery::RecoveryStateCtrl(0, nullptr, 0);

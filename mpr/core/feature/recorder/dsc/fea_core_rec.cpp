@@ -5,6 +5,7 @@
 #include "mpr/core/feature/fea_core.h"
 #include "mpr/core/feature/fea_media_acsr.h"
 #include "mpr/core/feature/fea_mem_info.h"
+#include "mpr/core/feature/fea_recovery.h"
 #include "mpr/mprif/mpr_core.h"
 #include "mpr/mprif/mpr_if_object.h"
 #include "mpr/mprif/mpr_log_rec.h"
@@ -322,14 +323,24 @@ void FeaCore::ProcCbFromMovieRecorder(UInt32 id, const void* data, UInt32 size) 
     switch (id) {
     case 0:  // enter done
         rec_log(0, word);
-        if (m_state == MprFeaStat::kRecovery) break;
+        if (m_state == MprFeaStat::kRecovery) {
+            if (m_enterExitResult == MPR::ER_OK) m_enterExitResult = code;
+            SetWaitCoreCtrl(kRecWaitBits, false);
+            CompleteEnterRecAtRecovery();
+            break;
+        }
         if (m_enterExitResult == MPR::ER_OK) m_enterExitResult = code;
         SetWaitCoreCtrl(kRecWaitBits, false);
         CompleteEnterMovieRec();
         break;
     case 1:  // exit done
         rec_log(1, word);
-        if (m_state == MprFeaStat::kRecovery) break;
+        if (m_state == MprFeaStat::kRecovery) {
+            if (m_enterExitResult == MPR::ER_OK) m_enterExitResult = code;
+            SetWaitCoreCtrl(kRecWaitBits, false);
+            CompleteExitRecAtRecovery();
+            break;
+        }
         if (m_enterExitResult == MPR::ER_OK) m_enterExitResult = code;
         SetWaitCoreCtrl(kRecWaitBits, false);
         CompleteExitMovieRec();
@@ -443,10 +454,106 @@ void FeaCore::ProcEvtEmergency(const void* data, UInt32 size) {
         }
     }
     if (mb_startInProgress || mb_recording) SetWaitCoreCtrl(kRecWaitBits, false);
-    // The recovery of an interrupted AVCHD recording comes with the recovery sequence;
-    // every other recording needs none.
-    CheckIsReadyRecovery();
-    FinishRecAfterRecovery();
+    // An interrupted AVCHD recording is recovered first; every other one is finished now.
+    if (StartRecRecovery() == 2) FinishRecAfterRecovery();
+}
+
+UInt32 FeaCore::StartRecRecovery() {
+    if (m_state == MprFeaStat::kRecovery) return 3;
+    const UInt32 ready = CheckIsReadyRecovery();
+    if (ready != 1) return ready;
+    mp_mediaAcsr->MovieWriteEndIfOpen(m_recMMgrId);
+    UInt32 thumbs = 0;
+    GetUnregisteredThmInfo(mp_thumbInfo, &thumbs);
+    m_stateBeforeRecovery = m_state;
+    ChangeState(MprFeaStat::kRecovery);
+    FeaRecovery::SetCallback(&FeaCore::CallbackPointForNewRecovery, 0, this);
+    const UInt32 ids[1] = {m_recMMgrId};
+    FeaRecovery::SetRecoveryCtrl(FeaRecovery::kFactorRec, 1, ids, false, nullptr, thumbs, mp_thumbInfo,
+                                 mp_movieRecIf != nullptr);
+    FeaRecovery::RecoveryStateCtrl(0, nullptr, 0);
+    return 3;
+}
+
+UInt32 FeaCore::CallbackPointForNewRecovery(UInt32, UInt32, void*, UInt32, void* owner) {
+    if (owner != nullptr) static_cast<FeaCore*>(owner)->FinishRecAfterRecovery();
+    return 0;
+}
+
+UInt32 FeaCore::CallExitRecAtRecovery() {
+    if (m_state != MprFeaStat::kRecovery || m_recorderMode != 1 || (m_internalApiState != 1 && m_internalApiState != 3))
+        return FeaErr::kWrongState;
+    m_internalApiCmd = MprId::kExitMovieRec;
+    m_internalApiState = 4;
+    MprIfMcmd::m_dbg.PutStrLn(" Internal Call ExitRecAtRecovery() ");
+    ExitRecAtRecovery();
+    return 0;
+}
+
+UInt32 FeaCore::CallEnterRecAtRecovery() {
+    if (m_state != MprFeaStat::kRecovery || m_internalApiState != 5 || m_internalApiCmd != MprId::kExitMovieRec)
+        return FeaErr::kWrongState;
+    m_internalApiState = 2;
+    MprIfMcmd::m_dbg.PutStrLn(" Internal Call EnterRecAtRecovery() ");
+    EnterRecAtRecovery(GetEnterRecArg());
+    return 0;
+}
+
+void FeaCore::ExitRecAtRecovery() {
+    m_enterExitResult = MPR::ER_OK;
+    if (m_state != MprFeaStat::kRecovery) {
+        m_enterExitResult = MPR::ER_SEQUENCE;
+    } else if (mp_movieRecIf != nullptr) {
+        const UInt32 result = mp_movieRecIf->Exit();
+        if (result == 0) {
+            SetWaitCoreCtrl(kRecWaitBits, true);
+            return;
+        }
+        m_enterExitResult = MprIf::CheckError(result, kRecApiTag, "void FeaCore::ExitRecAtRecovery()", __LINE__);
+    }
+    CompleteExitRecAtRecovery();
+}
+
+void FeaCore::CompleteExitRecAtRecovery() {
+    if (m_asyncStatus != 0) return;
+    m_internalResult = m_enterExitResult;
+    if (m_internalApiState != 4) return;
+    ClearRecorderInstance(3, true);
+    m_internalApiState = 5;
+    const UInt32 word = m_internalResult;
+    FeaRecovery::RecoveryStateCtrl(MprId::kExitMovieRec, &word, sizeof word);
+}
+
+void FeaCore::EnterRecAtRecovery(UInt32 mmgrId) {
+    m_enterExitResult = MPR::ER_OK;
+    if (m_state != MprFeaStat::kRecovery) {
+        m_enterExitResult = MPR::ER_SEQUENCE;
+    } else {
+        m_recMMgrId = mmgrId;
+        mp_memTbl = FeaMemInfo::GetMemoryInformation(mmgrId, 2, true);
+        if (mp_memTbl == nullptr || SetUpRecorderInstance(1, mmgrId, 0, mp_memTbl) == 0) {
+            m_enterExitResult = MPR::ER_INTERNAL;
+        } else {
+            const UInt32 result = mp_movieRecIf->Enter(0);
+            if (result == 0) {
+                SetWaitCoreCtrl(kRecWaitBits, true);
+                return;
+            }
+            m_enterExitResult = MprIf::CheckError(result, kRecApiTag,
+                                                  "void FeaCore::EnterRecAtRecovery(FeaCore::ArgEnterMovieRec*)", __LINE__);
+        }
+    }
+    CompleteEnterRecAtRecovery();
+}
+
+void FeaCore::CompleteEnterRecAtRecovery() {
+    if (m_asyncStatus != 0) return;
+    m_internalResult = m_enterExitResult;
+    if (m_internalResult != MPR::ER_OK) ClearRecorderInstance(3, false);
+    if (m_internalApiState != 2) return;
+    m_internalApiState = 3;
+    const UInt32 word = m_internalResult;
+    FeaRecovery::RecoveryStateCtrl(MprId::kEnterMovieRec, &word, sizeof word);
 }
 
 UInt32 FeaCore::CheckIsReadyRecovery() {
