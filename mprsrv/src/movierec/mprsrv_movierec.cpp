@@ -102,7 +102,7 @@ int32_t mprsrv_SndRecRequest07() {
     return 0;
 }
 
-int32_t MPRSRV_MEDIA_DB_GetMovieRecInhInfo(uint32_t* out) {
+int32_t mprsrv_MovieRecInhInfo(uint32_t* out) {
     if (out == nullptr) return 1;
     *out = 0;
     return 0;
