@@ -129,6 +129,18 @@ TEST_F(CameraCards, EachMediumEventRunsAMediaServerChartThatAnswersWithTheFileSe
     }
     EXPECT_EQ(requests, (std::vector<uint32_t>{0x7104003, 0x7104004, 0x7104003}));
     EXPECT_EQ(answers, (std::vector<uint16_t>{0x7004, 0x7005, 0x7004}));
+    // Each load's media-information tail asked the file server to prepare the card's capacity
+    // (accepted: its parameter 145 and call result 0) and went on after its answer.
+    int asked = 0, answered = 0;
+    for (const posix::BlogRecord& r : blog("event")) {
+        const std::vector<uint8_t>& b = r.bytes;
+        if (b.size() < 12 || (b[1] | b[2] << 8) != 0x90) continue;
+        uint32_t code = uint32_t{b[3]} | uint32_t{b[4]} << 8 | uint32_t{b[5]} << 16 | uint32_t{b[6]} << 24;
+        if (code == 0x8E0000AB && b[7] == 145 && (b[8] | b[9] | b[10] | b[11]) == 0) ++asked;
+        if (code == 0x8E0000AC) ++answered;
+    }
+    EXPECT_GE(asked, 2);
+    EXPECT_EQ(asked, answered);
 }
 
 // A wireless SD card in the slot at start: the media server's drive-information step starts

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/evnt/evnt_mgr.h"
+#include "fs/file_ctrl/file_ctrl_local.h"
 #include "platform/sys/sys.h"
 #include "mprsrv/src/cmn/tests/mprsrv_fixture.h"
 #include "mprsrv/src/cmn/mprsrv_callback.h"
@@ -121,6 +122,34 @@ TEST_F(MountCommands, AFirstMediumMountsThroughTheFileServerAndARefusedCoreStepE
     auto heads = event_manager_heads();
     ASSERT_FALSE(heads.empty());
     EXPECT_EQ(std::make_pair(uint16_t(0x0E01), uint16_t(0x7004)), heads.front());
+}
+
+// The load's media-information tail asks the file server to prepare the medium's capacity
+// (request 52 on drive 0) and waits for its answer; the chart then goes on to its end.
+TEST_F(MountCommands, TheLoadWaitsForTheFileServersCapacityPreparation) {
+    const ServerSideTask double_task = server_side_task();
+    server_side_task() = nullptr;  // the file server's answer is given by hand here
+    mount_first_medium();
+    server_side_task() = double_task;
+    ASSERT_FALSE(mprsrv_StepTrace().empty());
+    const std::string last = mprsrv_StepTrace().back();
+    EXPECT_NE(std::string::npos, last.find("_PREPAREGETCAPACITY")) << last;
+    EXPECT_EQ(MPRSRV_CTG_PREPARE, g_mprsrvTc.category) << "the load waits";
+    FileCtrlMsg msg{};
+    ASSERT_GT(CMN_RcvMbfTmo(FILE_CTRL_MBF, &msg, 0), 0);
+    while (msg.number != FILE_REQ_PREPARE_CAPACITY && CMN_RcvMbfTmo(FILE_CTRL_MBF, &msg, 0) > 0) {
+    }
+    ASSERT_EQ(FILE_REQ_PREPARE_CAPACITY, msg.number);
+    FileCtrlDriveReq req{};
+    std::memcpy(&req, msg.record, sizeof req);
+    EXPECT_EQ(0, req.drive);
+    ASSERT_EQ(MPRSRV_PrepareGetCapacityCb, req.callback);
+    const FileCtrlDone done{msg.id, 0x1E0000};
+    req.callback(&done);
+    pump();
+    EXPECT_TRUE(ran("_SENDMEDIAINFO"));
+    EXPECT_EQ(std::vector<uint32_t>({1, 3, 0}), charts_run(MPRSRV_CTG_PREPARE));
+    EXPECT_EQ(MPRSRV_CTG_DEFAULT, g_mprsrvTc.category);
 }
 
 TEST_F(MountCommands, WithoutAvchdTheLoadAsksNoCore) {
