@@ -575,7 +575,7 @@ int32_t MPRSRV_MEDIA_DB_GetMovieRecInhInfo(uint32_t* factors) {
     if (media[7] != 0) *factors |= kRecInhMedia;
     if (media[8] != 0) *factors |= kRecInhProtected;
     uint64_t seconds = 0;
-    if (mprsrv_EstimateMovieRemain(&seconds) != 0) return 1;
+    if (MPRSRV_GetRemainRecTime(&seconds) != 0) return 1;  // the estimate the server installed
     if (seconds == 0) *factors |= kRecInhNoTime;
     // Room for another content: the file server's next numbers and its movie room.
     uint32_t valid = 0, folder = 0, file = 0, room = 0;

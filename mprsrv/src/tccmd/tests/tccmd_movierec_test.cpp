@@ -124,6 +124,40 @@ TEST_F(RecCommands, TheRecordingInhibitQueryReadsTheCoresRecordsAndFailsWithoutA
     EXPECT_EQ(0x40000001u, factors);
 }
 
+int32_t s_estimate_seconds = 0;
+int32_t fixed_estimate(uint64_t* seconds) {
+    *seconds = uint64_t(s_estimate_seconds);
+    return 0;
+}
+
+// With a time estimate: no time left adds 0x1000; 40,000 contents on the medium leave no room
+// for another (0x10), one fewer does while the file server has numbers and room.
+TEST_F(RecCommands, FortyThousandContentsLeaveNoRoomForARecording) {
+    mprsrv_SetRemainEstimate(fixed_estimate);
+    uint32_t media[MPRSRV_MEDIA_DB_MEDIA_WORDS] = {};
+    MPRSRV_MEDIA_DB_SetMediaInfo(media);
+    uint32_t valid = 0, folder = 0, file = 0, room = 0;
+    ASSERT_EQ(0, FILE_CTRL_GetFolderNoInfo(0, &valid, &folder, &file));
+    ASSERT_EQ(0, FILE_CTRL_GetMovieRemain(0, &room));
+    ASSERT_EQ(1u, valid);
+    ASSERT_NE(0u, room);
+    struct {
+        uint32_t contents;
+        int32_t seconds;
+        uint32_t factors;
+    } cases[] = {{39999, 600, 0}, {40000, 600, 0x10}, {40001, 600, 0x10}, {0, 0, 0x1000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.contents);
+        const uint32_t total[MPRSRV_MEDIA_DB_CONTENT_TOTAL_WORDS] = {0, c.contents};
+        MPRSRV_MEDIA_DB_SetContentTotal(total);
+        s_estimate_seconds = c.seconds;
+        uint32_t factors = 7;
+        EXPECT_EQ(0, MPRSRV_MEDIA_DB_GetMovieRecInhInfo(&factors));
+        EXPECT_EQ(c.factors, factors);
+    }
+    mprsrv_SetRemainEstimate(mprsrv_EstimateMovieRemain);
+}
+
 constexpr int32_t kFileServerMbf = 2;
 
 TEST_F(RecCommands, TheRemainingTimeIsTheCoresForAvchdAndCannotBeEstimatedWithoutTheCore) {
