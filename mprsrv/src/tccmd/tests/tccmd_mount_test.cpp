@@ -265,6 +265,36 @@ TEST_F(MediaInfoCommands, AUsableMediumIsAnnouncedToTheEventManagerOncePerRun) {
     EXPECT_EQ(1, announced);
 }
 
+// A card pulled while a recording chart waits: the removal waits for the recording category,
+// whose stop then runs to NUTRL; the removal chart is the next chart, and it unmounts.
+TEST_F(MountCommands, ACardPulledMidChartRunsTheRemovalChartNext) {
+    mount_first_medium();
+    ASSERT_EQ(MPRSRV_CTG_DEFAULT, g_mprsrvTc.category);
+    MprsrvStepScript waits{};
+    waits.waits = true;
+    mprsrv_ScriptStep(MPRSRV_CTG_REC, 1, 4, waits);  // the entry waits for the microphone
+    send(request(MPRSRV_MODULE_APP, 0x7204004, 1));
+    ASSERT_EQ(MPRSRV_CTG_REC, g_mprsrvTc.category);
+    send(media_request(kPrepareOpen, 0x7003));  // pulled mid-chart
+    EXPECT_EQ(MPRSRV_CTG_REC, g_mprsrvTc.category);
+    send(completion(0x50000001));
+    EXPECT_EQ(4u, g_mprsrvTc.currentMode) << "the recording goes on";
+    mprsrv_ClearStepTrace();
+    send(request(MPRSRV_MODULE_APP, 0x7204001, 3));  // the recording's stop (as its write error would)
+    // The charts in order: the stop's, then the removal.
+    std::vector<std::string> charts;
+    for (const std::string& line : mprsrv_StepTrace()) {
+        std::string chart = line.substr(0, line.rfind('/'));
+        if (charts.empty() || charts.back() != chart) charts.push_back(chart);
+    }
+    EXPECT_EQ((std::vector<std::string>{"3/3", "3/4", "3/5", "3/0", "2/2"}), charts);
+    ASSERT_TRUE(ran("_WAIT_FS_UNMOUNTCOMP"));
+    send(fs_event(0x7005));
+    send(fs_event(0x7061));
+    EXPECT_EQ(MPRSRV_MNTSTAT_NOMED, g_mprsrvMntStat);
+    EXPECT_EQ(MPRSRV_CTG_DEFAULT, g_mprsrvTc.category);
+}
+
 TEST_F(MountCommands, ARefusedPullOutNotificationLeavesTheAvIndexFree) {
     mount_first_medium();
     send(media_request(kPrepareOpen, 0x7001));
