@@ -130,6 +130,25 @@ TEST_F(MprsrvCoreLongModel, TheModelNameIsCutToWhatTheCoreTakes) {
     EXPECT_EQ(uint32_t(sim::kMediaWorkAreaSize), MprCore::m_workArea.size);
 }
 
+// Where no runtime of the media core runs yet, the start gives the core its own work area.
+TEST(MprsrvCoreOwnArea, WithoutARunningRuntimeTheStartGivesTheCoreItsWorkArea) {
+    testkit::fresh_machine("mprsrv_core_area");
+    sys::AttachThread attached;
+    FeaIf::mp_makeCore = ScriptFeaCore::Make;
+    MMgrIf::mp_makeAviMMgr = ScriptMMgrIf::Make;
+    CMN_CreateOsalObjects();
+    ASSERT_EQ(0, Bkup_init());
+    ASSERT_EQ(0, Bkup_start());
+    ASSERT_EQ(nullptr, MprCore::GetInitData());
+    mprsrv_Init();
+    mprsrv_TccmdMountReset();
+    mprsrv_TccmdInit();
+    mprsrv_MprStart();  // its result: whatever the core makes of an area it has not mapped
+    EXPECT_EQ(1u, MprCore::m_workArea.valid);
+    EXPECT_EQ(0x10071000u, MprCore::m_workArea.start);
+    EXPECT_EQ(0x10000u, MprCore::m_workArea.size);
+}
+
 // The file server names MP4 recordings by the codec the camera records: AVC unless the
 // camera records only MPEG-4 (backup item 0x1120600 with bit 2 alone).
 class MprsrvCoreMpeg4 : public MprsrvCore {
