@@ -13,6 +13,7 @@
 #include "mprsrv/src/cmn/mprsrv_mprctrl.h"
 #include "mprsrv/src/cmn/mprsrv_callback.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
+#include "mprsrv/src/pbinfo/mprsrv_objno.h"
 #include "mprsrv/src/play/mprsrv_playparam.h"
 #include "platform/bkup/bkup.h"
 #include "platform/sys/sys.h"
@@ -320,6 +321,21 @@ TEST_F(PlayList, AScreensQueryNeverSeesTheWindowHalfRebuilt) {
     EXPECT_EQ(0, failed);
     EXPECT_EQ(0, wrong);
     EXPECT_GT(rebuilt.load(), 0);
+}
+
+// The object numbers of a run of contents: a run longer than 25 is cut to 25, the most the
+// query's buffers hold (the index is asked for no more; nothing is written past them).
+TEST_F(PlayList, AnObjectNumberRunIsCutToTwentyFive) {
+    filter(MPRSRV_CODEC_TYPE_AVCMP4);
+    add_date(20260101, 30);
+    ASSERT_EQ(0, mprsrv_SetCurrent(by_date()[0]));
+    uint32_t objects[30];
+    for (uint32_t& word : objects) word = 0xA5A5A5A5;
+    uint32_t found = 99;
+    ASSERT_EQ(0, mprsrv_GetObjectNoList(by_date()[0], 30, 0, &found, objects));
+    EXPECT_LE(found, MPRSRV_OBJNO_LIST_MAX);
+    for (uint32_t i = MPRSRV_OBJNO_LIST_MAX; i < 30; ++i) EXPECT_EQ(0xA5A5A5A5u, objects[i]) << i;
+    EXPECT_NE(0, mprsrv_GetObjectNoList(by_date()[0], 30, 0, nullptr, objects));
 }
 
 TEST_F(PlayList, DateMovesWrapAroundTheDates) {
