@@ -141,6 +141,28 @@ TEST_F(CameraCards, EachMediumEventRunsAMediaServerChartThatAnswersWithTheFileSe
     }
     EXPECT_GE(asked, 2);
     EXPECT_EQ(asked, answered);
+    // The server's error records {0x90, 0x8E000001, code, file id, line} as blogdump prints
+    // them: each record the test kit's reader found is a line of the tool's hex dump.
+    std::vector<std::string> errors;
+    for (const posix::BlogRecord& r : blog("event")) {
+        const std::vector<uint8_t>& b = r.bytes;
+        if (b.size() < 14 || (b[1] | b[2] << 8) != 0x90 || b[3] != 0x01 || b[4] != 0 || b[5] != 0 || b[6] != 0x8E) {
+            continue;
+        }
+        std::string hex;
+        for (uint8_t byte : b) {
+            char two[4];
+            std::snprintf(two, sizeof two, " %02x", byte);
+            hex += two;
+        }
+        errors.push_back(":" + hex + "\n");
+    }
+    std::string dump_file = (root_ / "blogdump.txt").string();
+    ASSERT_EQ(sh(camera_test_built(BLOGDUMP_PATH) + " " + (root_ / "root/dev/blog_event").string() + " >" + dump_file),
+              0);
+    std::string dump = read_file(dump_file);
+    EXPECT_FALSE(errors.empty()) << "the removal's refused media-core steps record their errors";
+    for (const std::string& line : errors) EXPECT_NE(dump.find(line), std::string::npos) << line;
 }
 
 // A wireless SD card in the slot at start: the media server's drive-information step starts
