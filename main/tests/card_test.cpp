@@ -223,6 +223,28 @@ TEST_F(CameraCards, TheMediaServersMenuAnswersOnTheTestFifo) {
     EXPECT_NE(file.find("  mprsrv_showCList()\n"), std::string::npos) << "a later line reaches the file: " << file;
 }
 
+// An empty card mounts through the file server and the media core: the server's mount state
+// ends at MPRLOAD (the card's AV index loaded), and once the card is pulled at NOMED.
+TEST_F(CameraCards, AnEmptyCardIsMountedAndLoadedByTheMediaCore) {
+    if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat is not installed (scripts/setup.sh)";
+    ASSERT_TRUE(make_card("vx.img"));
+    int status = run("insert card vx vx.img\n"
+                     "wait mark \"tsk_file_mgr\" 10\n"
+                     "wait 3\n"
+                     "testcmd mprsrv dbgdspinf,2\n"
+                     "wait out \"g_mprsrvMntStat   = MPRSRV_MNTSTAT_\" 5\n"
+                     "remove card vx\n"
+                     "wait 2\n"
+                     "testcmd mprsrv dbgdspinf,2\n"
+                     "wait 1\n"
+                     "end\n");
+    ASSERT_EQ(status, 0) << err();
+    std::string out = read_file(root_ / "stdout.txt");
+    size_t loaded = out.find("g_mprsrvMntStat   = MPRSRV_MNTSTAT_MPRLOAD");
+    EXPECT_NE(loaded, std::string::npos) << out;
+    EXPECT_NE(out.find("g_mprsrvMntStat   = MPRSRV_MNTSTAT_NOMED", loaded), std::string::npos) << out;
+}
+
 // The media server's play lists over the AV index a scenario writes: the movies by date, the
 // current movie and its moves, as the test FIFO's rows print them.
 TEST_F(CameraCards, ThePlayListsOfTheMediaServerListTheIndexsMovies) {
