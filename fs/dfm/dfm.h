@@ -394,6 +394,13 @@ uint32_t DFM_MovAddObject(uint8_t drive, uint16_t folder, uint16_t number);
 uint32_t DFM_MovGetRecFileNo(uint8_t drive, uint16_t* count);
 uint32_t DFM_MovGetNextObject(const DfmFolderId* folder, const DfmDate* date, DfmObjectId* out);
 uint32_t DFM_MovGetRecordableCount(uint8_t drive, const DfmDate* date, uint32_t* count);
+// The folder and file numbers the next movie recording of the date takes, from the recording
+// folder `folder` (0: none chosen yet), as the next object would be numbered; nothing is taken
+// (the folder may still have to be made). `out` gets {folder, file, drive}.
+uint32_t dfm_GetFolderNoInfo(const DfmFolderId* folder, const DfmDate* date, DfmObjectId* out);
+// The numbers a movie recording used: the movie counts in its folder's files (so the next still
+// or movie takes the number after it) and the serial file number follows it.
+uint32_t dfm_SetRecNumbers(uint8_t drive, uint16_t folder, uint16_t file);
 // Selects and scans a movie folder of "/MP_ROOT" (reads the card in the caller's task).
 uint32_t DFM_MovSetCurrentDir(uint8_t drive, uint8_t kind, uint16_t folder);
 // Scans the current recording and play folders again; `record` must not be null.

@@ -205,6 +205,22 @@ uint32_t DFM_MovGetNextObject(const DfmFolderId* folder, const DfmDate* date, Df
     return DFM_ERR_OK;
 }
 
+uint32_t dfm_GetFolderNoInfo(const DfmFolderId* folder, const DfmDate* date, DfmObjectId* out) {
+    if (out != nullptr) *out = DfmObjectId{};
+    if (folder == nullptr || date == nullptr || out == nullptr || !dfm_CheckDrive(folder->drive)) {
+        return DFM_ERR_ARGUMENT;
+    }
+    return DFM_ObjPeekObjectNext(folder, date, out);
+}
+
+uint32_t dfm_SetRecNumbers(uint8_t drive, uint16_t folder, uint16_t file) {
+    if (!dfm_CheckDrive(drive) || !dfm_CheckFolderNo(folder, 0) || !dfm_CheckObjNo(file, 0)) return DFM_ERR_ARGUMENT;
+    uint32_t r = DFM_MovAddObject(drive, folder, file);
+    if (r != DFM_ERR_OK) return r;
+    file_backup_SetSerialNo(file);
+    return DFM_ERR_OK;
+}
+
 uint32_t DFM_MovGetRecordableCount(uint8_t drive, const DfmDate* date, uint32_t* count) {
     if (!dfm_CheckDrive(drive) || count == nullptr) return DFM_ERR_ARGUMENT;
     *count = 0;

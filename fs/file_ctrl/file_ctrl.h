@@ -390,6 +390,13 @@ void FILE_CTRL_SetFileNoMode(uint32_t mode);
 void FILE_CTRL_ResetFileNo();
 void FILE_CTRL_SetRgbMode(uint32_t mode);
 int32_t FILE_CTRL_GetMovieRemain(uint8_t drive, uint32_t* remain);
+// The folder and file numbers of the next MP4 recording on the drive (from the recording
+// folder and today's date; nothing is taken): valid 1 with both numbers, or the DCF file
+// manager's refusal with all three 0; 3 for a bad drive or a null output.
+int32_t FILE_CTRL_GetFolderNoInfo(uint8_t drive, uint32_t* valid, uint32_t* folder, uint32_t* file);
+// The numbers the last MP4 recording used, so that the next still or movie follows them; 3
+// for a bad drive.
+int32_t FILE_CTRL_SetRecNumbers(uint8_t drive, uint32_t folder, uint32_t file);
 int32_t FILE_CTRL_SetMp4FormatType(uint32_t format);  // low byte 0 MPEG-4, other AVC
 void FILE_CTRL_SetRecDefinition(uint8_t drive, uint32_t definition);  // low byte 0 HD, other SD
 void FILE_CTRL_RequestNotifyMountEvent();

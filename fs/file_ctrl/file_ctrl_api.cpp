@@ -417,6 +417,33 @@ int32_t FILE_CTRL_GetMovieRemain(uint8_t drive, uint32_t* remain) {
     return int32_t(file_ctrl_ConvResult(DFM_MovGetRecordableCount(drive, &d, remain), 225));
 }
 
+int32_t FILE_CTRL_GetFolderNoInfo(uint8_t drive, uint32_t* valid, uint32_t* folder, uint32_t* file) {
+    for (uint32_t* out : {valid, folder, file}) {
+        if (out != nullptr) *out = 0;
+    }
+    if (valid == nullptr || folder == nullptr || file == nullptr || !drive_ok(drive)) return FILE_CTRL_ERR_PARAM;
+    // From the recording folder, as the MP4 folders request chooses the folder to make.
+    const uint32_t rec = file_img_GetRecFolder();
+    const DfmFolderId from{uint16_t((rec >> FILE_CTRL_OBJ_FOLDER_SHIFT) & FILE_CTRL_OBJ_FOLDER_MASK),
+                           file_ctrl_ToDfmDrive(drive)};
+    const DfmDate d = today();
+    DfmObjectId next{};
+    uint32_t r = file_ctrl_ConvResult(dfm_GetFolderNoInfo(&from, &d, &next), 226);
+    if (r != FILE_CTRL_OK) return int32_t(r);
+    *valid = 1;
+    *folder = next.folder;
+    *file = next.object;
+    return FILE_CTRL_OK;
+}
+
+int32_t FILE_CTRL_SetRecNumbers(uint8_t drive, uint32_t folder, uint32_t file) {
+    return traced(0x1A, folder, file, [&]() -> int32_t {
+        if (!drive_ok(drive)) return FILE_CTRL_ERR_PARAM;
+        return int32_t(file_ctrl_ConvResult(
+            dfm_SetRecNumbers(file_ctrl_ToDfmDrive(drive), uint16_t(folder & 0xFFFF), uint16_t(file & 0xFFFF)), 227));
+    });
+}
+
 int32_t FILE_CTRL_SetMp4FormatType(uint32_t format) {
     return traced(0x1B, format, 0, [&]() -> int32_t {
         DFM_SetMovRecType((format & 0xFF) != 0 ? 1 : 0);  // 1 AVC, 0 MPEG-4

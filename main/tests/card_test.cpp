@@ -129,6 +129,40 @@ TEST_F(CameraCards, EachMediumEventRunsAMediaServerChartThatAnswersWithTheFileSe
     }
     EXPECT_EQ(requests, (std::vector<uint32_t>{0x7104003, 0x7104004, 0x7104003}));
     EXPECT_EQ(answers, (std::vector<uint16_t>{0x7004, 0x7005, 0x7004}));
+    // Each load's media-information tail asked the file server to prepare the card's capacity
+    // (accepted: its parameter 145 and call result 0) and went on after its answer.
+    int asked = 0, answered = 0;
+    for (const posix::BlogRecord& r : blog("event")) {
+        const std::vector<uint8_t>& b = r.bytes;
+        if (b.size() < 12 || (b[1] | b[2] << 8) != 0x90) continue;
+        uint32_t code = uint32_t{b[3]} | uint32_t{b[4]} << 8 | uint32_t{b[5]} << 16 | uint32_t{b[6]} << 24;
+        if (code == 0x8E0000AB && b[7] == 145 && (b[8] | b[9] | b[10] | b[11]) == 0) ++asked;
+        if (code == 0x8E0000AC) ++answered;
+    }
+    EXPECT_GE(asked, 2);
+    EXPECT_EQ(asked, answered);
+    // The server's error records {0x90, 0x8E000001, code, file id, line} as blogdump prints
+    // them: each record the test kit's reader found is a line of the tool's hex dump.
+    std::vector<std::string> errors;
+    for (const posix::BlogRecord& r : blog("event")) {
+        const std::vector<uint8_t>& b = r.bytes;
+        if (b.size() < 14 || (b[1] | b[2] << 8) != 0x90 || b[3] != 0x01 || b[4] != 0 || b[5] != 0 || b[6] != 0x8E) {
+            continue;
+        }
+        std::string hex;
+        for (uint8_t byte : b) {
+            char two[4];
+            std::snprintf(two, sizeof two, " %02x", byte);
+            hex += two;
+        }
+        errors.push_back(":" + hex + "\n");
+    }
+    std::string dump_file = (root_ / "blogdump.txt").string();
+    ASSERT_EQ(sh(camera_test_built(BLOGDUMP_PATH) + " " + (root_ / "root/dev/blog_event").string() + " >" + dump_file),
+              0);
+    std::string dump = read_file(dump_file);
+    EXPECT_FALSE(errors.empty()) << "the removal's refused media-core steps record their errors";
+    for (const std::string& line : errors) EXPECT_NE(dump.find(line), std::string::npos) << line;
 }
 
 // A wireless SD card in the slot at start: the media server's drive-information step starts
@@ -187,6 +221,28 @@ TEST_F(CameraCards, TheMediaServersMenuAnswersOnTheTestFifo) {
     EXPECT_NE(out.find("  !!!Invalid Param. Used default value.!!!\n  ##TimeChart##\n"), std::string::npos) << out;
     std::string file = read_file(root_ / "root/test.txt");
     EXPECT_NE(file.find("  mprsrv_showCList()\n"), std::string::npos) << "a later line reaches the file: " << file;
+}
+
+// An empty card mounts through the file server and the media core: the server's mount state
+// ends at MPRLOAD (the card's AV index loaded), and once the card is pulled at NOMED.
+TEST_F(CameraCards, AnEmptyCardIsMountedAndLoadedByTheMediaCore) {
+    if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat is not installed (scripts/setup.sh)";
+    ASSERT_TRUE(make_card("vx.img"));
+    int status = run("insert card vx vx.img\n"
+                     "wait mark \"tsk_file_mgr\" 10\n"
+                     "wait 3\n"
+                     "testcmd mprsrv dbgdspinf,2\n"
+                     "wait out \"g_mprsrvMntStat   = MPRSRV_MNTSTAT_\" 5\n"
+                     "remove card vx\n"
+                     "wait 2\n"
+                     "testcmd mprsrv dbgdspinf,2\n"
+                     "wait 1\n"
+                     "end\n");
+    ASSERT_EQ(status, 0) << err();
+    std::string out = read_file(root_ / "stdout.txt");
+    size_t loaded = out.find("g_mprsrvMntStat   = MPRSRV_MNTSTAT_MPRLOAD");
+    EXPECT_NE(loaded, std::string::npos) << out;
+    EXPECT_NE(out.find("g_mprsrvMntStat   = MPRSRV_MNTSTAT_NOMED", loaded), std::string::npos) << out;
 }
 
 // The media server's play lists over the AV index a scenario writes: the movies by date, the

@@ -108,7 +108,7 @@ int32_t check_fin(const EvthContext* ctx) {
     if (s_movie.cancel != 0) return post(ctx, QVT_MOVIE_EVENT_7503);
     if ((EVNT_STAT_GetAppActForRec() & 1) != 0) return store_dialog(ctx, kDialogWriting);
     uint32_t flags = 0;
-    if (MPRSRV_MEDIA_DB_GetMovieRecInhInfo(&flags) != 0) return store_dialog(ctx, kDialogMediaError);
+    if (mprsrv_MovieRecInhInfo(&flags) != 0) return store_dialog(ctx, kDialogMediaError);
     bool shots = REC_STRG_GetRemainDisp() != 0;
     if (flags == 0 && shots) return post(ctx, QVT_MOVIE_EVENT_7509);
     uint16_t dialog = (flags & 0x400010) != 0 ? kDialogInhibitA

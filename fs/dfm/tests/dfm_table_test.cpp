@@ -425,6 +425,40 @@ TEST_F(Tables, AMovieRecordingFollowsTheMovieFolder) {
 }
 
 
+// The next recording's numbers are only looked at: asked twice they stay; once the recording
+// hands its numbers back, the next still and the next recording follow its file.
+TEST_F(Tables, TheNextRecordingsNumbersAreTakenOnlyWhenTheRecordingSetsThem) {
+    card({{"100VXDCF", jpegs(1, 2)}});
+    movie_root({"100ANV01"});
+    const DfmFolderId f{100, 0};
+    for (int round = 0; round < 2; ++round) {
+        DfmObjectId id{};
+        ASSERT_EQ(dfm_GetFolderNoInfo(&f, &kToday, &id), DFM_ERR_OK);
+        EXPECT_EQ(id.folder, 100);
+        EXPECT_EQ(id.object, 3);
+    }
+    uint16_t files = 0;
+    DFM_MovGetRecFileNo(0, &files);
+    EXPECT_EQ(files, 0) << "a look takes no number";
+    ASSERT_EQ(dfm_SetRecNumbers(0, 100, 3), DFM_ERR_OK);
+    DFM_MovGetRecFileNo(0, &files);
+    EXPECT_EQ(files, 1);
+    DfmObjectId id{};
+    ASSERT_EQ(dfm_GetFolderNoInfo(&f, &kToday, &id), DFM_ERR_OK);
+    EXPECT_EQ(id.object, 4);
+    EXPECT_EQ(next(100).object, 4) << "the next still too";
+    // Bad requests: cleared output, refused.
+    id = DfmObjectId{7, 7, 7};
+    EXPECT_EQ(dfm_GetFolderNoInfo(nullptr, &kToday, &id), DFM_ERR_ARGUMENT);
+    EXPECT_EQ(id.folder, 0);
+    EXPECT_EQ(id.object, 0);
+    const DfmFolderId bad{100, 5};
+    EXPECT_EQ(dfm_GetFolderNoInfo(&bad, &kToday, &id), DFM_ERR_ARGUMENT);
+    EXPECT_EQ(dfm_SetRecNumbers(0, 1000, 1), DFM_ERR_ARGUMENT);
+    EXPECT_EQ(dfm_SetRecNumbers(0, 100, 10000), DFM_ERR_ARGUMENT);
+    EXPECT_EQ(dfm_SetRecNumbers(5, 100, 5), DFM_ERR_ARGUMENT);
+}
+
 TEST(DfmInit, EachStartUpModeComesFromItsOwnSetting) {
     testkit::fresh_machine("dfm-settings");
     ASSERT_EQ(Bkup_init(), 0);

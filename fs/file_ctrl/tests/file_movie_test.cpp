@@ -338,3 +338,41 @@ TEST_F(FileMovie, AMovieThumbnailIsWrittenWithTheRecordingDateInItsExifDates) {
     std::string out;
     EXPECT_EQ(fsck(&out), 0) << out;
 }
+
+// The next MP4 recording's numbers: the card's folder is not today's, so the recording takes
+// a new folder's first number; a look takes nothing. Once the MP4 folders are made and the
+// recording hands its numbers back, the next one follows. Bad drives clear the outputs.
+TEST_F(FileMovie, TheNextRecordingsNumbersFollowTheMadeFolderAndTheLastRecording) {
+    FILE_REQUIRE_MTOOLS();
+    boot_movies("fm-numbers");
+    if (HasFatalFailure()) return;
+    uint32_t valid = 9, folder = 9, file = 9;
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(FILE_CTRL_GetFolderNoInfo(0, &valid, &folder, &file), 0);
+        EXPECT_EQ(valid, 1u);
+        EXPECT_EQ(folder, 101u);
+        EXPECT_EQ(file, 1u);
+    }
+    FileCtrlDriveReq req{0, Done<FileCtrlDone>::callback};
+    int before = Done<FileCtrlDone>::count.load();
+    uint32_t id = 0;
+    ASSERT_EQ(FILE_CTRL_MakeFolders(&req, &id), 0);
+    ASSERT_TRUE(wait_count(Done<FileCtrlDone>::count, before + 1));
+    EXPECT_EQ(Done<FileCtrlDone>::record.result, 0u);
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(FILE_CTRL_GetFolderNoInfo(0, &valid, &folder, &file), 0);
+    EXPECT_EQ(folder, 101u);
+    EXPECT_EQ(file, 1u);
+    uint32_t room = 0;
+    ASSERT_EQ(FILE_CTRL_GetMovieRemain(0, &room), 0);
+    EXPECT_GT(room, 0u);
+    ASSERT_EQ(FILE_CTRL_SetRecNumbers(0, 101, 1), 0);
+    ASSERT_EQ(FILE_CTRL_GetFolderNoInfo(0, &valid, &folder, &file), 0);
+    EXPECT_EQ(folder, 101u);
+    EXPECT_EQ(file, 2u);
+    valid = folder = file = 9;
+    EXPECT_EQ(FILE_CTRL_GetFolderNoInfo(2, &valid, &folder, &file), 3);
+    EXPECT_EQ(valid + folder + file, 0u);
+    EXPECT_EQ(FILE_CTRL_GetFolderNoInfo(0, nullptr, &folder, &file), 3);
+    EXPECT_EQ(FILE_CTRL_SetRecNumbers(2, 101, 7), 3);
+}

@@ -47,6 +47,13 @@ void mprsrv_SetSupportedCodecSet(uint32_t set);
 uint32_t mprsrv_CodecSetOfItem(uint32_t item);
 uint32_t mprsrv_GetSupportedCodecSet();
 
+// The movie-recording inhibit factors of the medium: for AVCHD recording the media core's
+// (word 17 of its movie inhibit record, the result its status); else 0x40000000 for media
+// word 7, 1 for media word 8, 0x1000 when no recording time is left, 0x10 when the medium has
+// no room for another content (40,000 contents, or the file server has no next numbers or
+// movie room). 1 when the media information, the time estimate or the file server cannot
+// answer. Answered by the chart commands' library (it needs the file server and the core).
+int32_t MPRSRV_MEDIA_DB_GetMovieRecInhInfo(uint32_t* factors);
 // Movie inhibit factors of a server codec type: the result is the status of the record used.
 uint32_t MPRSRV_MEDIA_DB_GetMovieDeleteInhInfo(uint32_t codec, uint32_t* factors);
 uint32_t MPRSRV_MEDIA_DB_GetMovieAttrChgInhInfo(uint32_t codec, uint32_t* factors);

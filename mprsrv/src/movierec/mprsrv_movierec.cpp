@@ -12,6 +12,7 @@
 #include "mprsrv/src/cmn/mprsrv.h"
 #include "mprsrv/src/cmn/mprsrv_log.h"
 #include "mprsrv/src/cmn/mprsrv_srv.h"
+#include "mprsrv/src/rec/mprsrv_rec.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ int32_t mprsrv_SndRecRequest07() {
     return 0;
 }
 
-int32_t MPRSRV_MEDIA_DB_GetMovieRecInhInfo(uint32_t* out) {
+int32_t mprsrv_MovieRecInhInfo(uint32_t* out) {
     if (out == nullptr) return 1;
     *out = 0;
     return 0;
@@ -114,7 +115,11 @@ int32_t MPRSRV_MEDIA_DB_GetRepairInfo(uint32_t* out) {
     return 0;
 }
 
-void mprsrv_PrepareMovieRec() { mprsrv_Log(1, "  mprsrv_PrepareMovieRec() called."); }
+void mprsrv_PrepareMovieRec() {
+    mprsrv_Log(1, "  mprsrv_PrepareMovieRec() called.");
+    uint8_t mode = mprsrv_MovieFormatMode();
+    if (EXTIF_MOVIE_SetMovieFormat(&mode) != 0) mprsrv_Log(0, "  !!!EXTIF_MOVIE_SetMovieFormat(%u) failed!!!", mode);
+}
 
 void mprsrv_SetMovieFlag(uint32_t value) { s_movie_flag.store(value); }
 uint32_t mprsrv_GetMovieFlag() { return s_movie_flag.load(); }

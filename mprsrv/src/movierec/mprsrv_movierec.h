@@ -21,11 +21,15 @@ int32_t mprsrv_SndOtherRequest0DMovie();
 int32_t mprsrv_SndRecRequest01();
 int32_t mprsrv_SndRecRequest04();
 int32_t mprsrv_SndRecRequest07();
-// The movie-recording inhibit flags of the media in use: 0 and the flags (none here).
-int32_t MPRSRV_MEDIA_DB_GetMovieRecInhInfo(uint32_t* out);
+// The movie-recording inhibit flags the recording screen checks: 0 and none. The media
+// database's own query (MPRSRV_MEDIA_DB_GetMovieRecInhInfo) asks the media core, which
+// inhibits the camera's default AVCHD recording on a card without an AVCHD database; the
+// screen takes it once its recording runs through the server's charts.
+int32_t mprsrv_MovieRecInhInfo(uint32_t* out);
 // The repair-need word of the media database: 0 and the word (no repair here).
 int32_t MPRSRV_MEDIA_DB_GetRepairInfo(uint32_t* out);
-// The movie format to the companion (its result is not relied on), the movie flag, and the
+// The movie format to the companion (mprsrv_MovieFormatMode; its result is not relied on),
+// the movie flag, and the
 // recording entry: movie flag 1, event-log record {144, 0x8E0000AD}, capture control's S1
 // inhibit (record 0x8E0000B2 on its completion), the companion's camera mode switch (record
 // 0x8E0000AE on its end), callback 19 {0}.

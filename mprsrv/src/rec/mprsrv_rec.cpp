@@ -113,6 +113,12 @@ void mprsrv_SetRecDefaults() {
     }
 }
 
+uint8_t mprsrv_MovieFormatMode() {
+    if (mprsrv_GetSupportedCodecSet() == 2) return rec_setting(kSettingMp4Only) == 3 ? 80 : 97;
+    if (rec_setting(kSettingAvchd) == 1) return 145;
+    return rec_setting(kSettingMp4Size) == 3 ? 80 : 129;
+}
+
 bool mprsrv_RecIsAvchd() { return mprsrv_GetSupportedCodecSet() != 2 && rec_setting(kSettingAvchd) == 1; }
 
 MprsrvRemainParam mprsrv_RemainRecParam() {

@@ -41,6 +41,10 @@ void mprsrv_RecInfoInit();
 
 // The recording defaults from the settings (200, 243, 244 of slot 1) and the codec set.
 void mprsrv_SetRecDefaults();
+// The movie format the companion is told before a recording: on an MPEG-4 camera 80 for
+// setting 244 = 3, else 97; otherwise 145 for AVCHD (setting 200 = 1), 80 for setting 243 = 3,
+// else 129.
+uint8_t mprsrv_MovieFormatMode();
 // Whether the recording settings choose AVCHD (setting 200 is 1 on a camera that records it).
 bool mprsrv_RecIsAvchd();
 // The MP4 recording parameters the remaining-time estimate asks the core about: on an MPEG-4

@@ -142,14 +142,16 @@ int32_t mprsrv_SetEdit() {
     } else if (req.unit == MPRSRV_EDIT_UNIT_ALL) {
         if (int32_t code = edit_date_count(&dates); code != 0) return code;
         if (dates == 0) return 1;
+        // The medium's totals, from the AV index the play lists read.
+        const MprsrvPlayListAvi& index = mprsrv_PlayListAvi();
         if ((req.codecFilter & kCodecAvchdBit) != 0) {
-            int32_t code = avi_code(MPRWRAPPER_MprAvi_GetContentsCountByType(g_mprsrvMprCtrlParam.mmgrId,
-                                                                             MPRSRV_TYPECOMBI_AVCHD, &avchd));
+            int32_t code = avi_code(index.getContentsCountByType(g_mprsrvMprCtrlParam.mmgrId, MPRSRV_TYPECOMBI_AVCHD,
+                                                                 &avchd));
             if (code != 0) return code;
         }
         if ((req.codecFilter & kCodecMp4Bits) != 0) {
-            int32_t code = avi_code(MPRWRAPPER_MprAvi_GetContentsCountByType(
-                g_mprsrvMprCtrlParam.mmgrId, mp4_typecombi(req.codecFilter), &mp4));
+            int32_t code = avi_code(index.getContentsCountByType(g_mprsrvMprCtrlParam.mmgrId,
+                                                                 mp4_typecombi(req.codecFilter), &mp4));
             if (code != 0) return code;
         }
     } else {

@@ -96,6 +96,9 @@ struct MprsrvRecDate {
 // recording chart's events: the file server's folders (0x10000002) and thumbnail file
 // (0x10000001), the companion's thumbnail (0x50000000, {result, address, size}) and camera
 // mode switch (0x50000002), capture control's S1 inhibit (0x50000003).
+// The file server's answer to the capacity preparation of a media-information tail
+// (0x10000007 with its {id, result}), to whichever chart waits for it.
+void MPRSRV_PrepareGetCapacityCb(const void* completion);
 void MPRSRV_MakeFoldersCallBack(const void* completion);
 void MPRSRV_RecMp4ThmCallBack(const void* completion);
 struct ExtifCmdDesc;

@@ -279,6 +279,40 @@ constexpr auto movie_inh_info_finish =
 constexpr auto movie_remain_finish =
     plain_record_finish<MPRSRV_MEDIA_DB_MOVIE_REMAIN_WORDS, MPRSRV_MEDIA_DB_SetMovieRemain>;
 
+// ---- the file server's capacity of the medium ----------------------------------------------------
+
+constexpr uint32_t kCmpPrepareGetCapacity = 0x10000007;
+constexpr uint8_t kBlogFsParam = 145;
+
+// Asks the file server to prepare the medium's capacity (request 52) and waits for its answer;
+// the answer's result is only traced. A refused request ends the step at once.
+uint32_t ExecCmd_PrepareGetCapacity(MprsrvTcEvent* event) {
+    if (g_mprsrvTc.tcCmdStat == 1) {
+        const FileCtrlDriveReq req{0, MPRSRV_PrepareGetCapacityCb};
+        uint32_t id = 0;
+        int32_t result = FILE_CTRL_PrepareGetCapacity(&req, &id);
+        uint8_t trace[7] = {kBlogFsParam};
+        std::memcpy(trace + 1, &result, sizeof result);
+        CMN_BlogEventDataArgs(0x90, 0x8E0000AB, trace);
+        g_mprsrvTc.tcCmdStat = 2;
+        g_mprsrvTc.ctrlParam.tcCmdWaitEvent = kCmpPrepareGetCapacity;
+        if (result == 0) return MPRSRV_TCEV_WAIT;
+        mprsrv_Log(0, "  !!!FILE_CTRL_PrepareGetCapacity() = %d!!!", result);
+        g_mprsrvTc.tcCmdStat = 0;
+        return outcome(1);
+    }
+    if (!async_done(event)) return MPRSRV_TCEV_WAIT;
+    FileCtrlDone done{};
+    std::memcpy(&done, &event->data[kFsRecordWord], sizeof done);
+    // The two halves of the result, as the file server gave it.
+    const uint16_t halves[2] = {static_cast<uint16_t>(done.result >> 16), static_cast<uint16_t>(done.result)};
+    uint8_t trace[7] = {};
+    std::memcpy(trace, halves, sizeof halves);
+    CMN_BlogEventDataArgs(0x90, 0x8E0000AC, trace);
+    mprsrv_Log(2, "  PrepareGetCapacity result = 0x%X", done.result);
+    return outcome(1);
+}
+
 uint32_t ExecCmd_Mpr_GetMediaInfo(MprsrvTcEvent* event) {
     return query_step<MPRWRAPPER_MprMov_GetMediaInfo, kCmpGetMediaInfo, media_info_finish>(event,
                                                                                          "ExecCmd_Mpr_GetMediaInfo");
@@ -665,6 +699,7 @@ void mprsrv_TccmdMountInit() {
         {"_MPR_GETINHINFO", ExecCmd_Mpr_GetInhInfo},
         {"_MPR_GETMOVIEINHINFO", ExecCmd_Mpr_GetMovieInhInfo},
         {"_MPR_GETMOVIEREMAIN", ExecCmd_Mpr_GetMovieRemain},
+        {"_PREPAREGETCAPACITY", ExecCmd_PrepareGetCapacity},
         {"_MPR_NOTIFYPULLOUTMEDIA", ExecCmd_Mpr_NotifyPullOutMedia},
         {"_GETRESTORESTATUS", ExecCmd_GetRestoreStatus},
         {"_SENDMEDIAINFO", ExecCmd_SendMediaInfo},
@@ -709,4 +744,17 @@ void mprsrv_TccmdInit() {
     mprsrv_TccmdOtherInit();
     mprsrv_TccmdRepairInit();
     mprsrv_TccmdPlayInit();
+}
+
+void MPRSRV_PrepareGetCapacityCb(const void* completion) {
+    MprsrvMessage message{};
+    message.moduleId = MPRSRV_MODULE_FILESRV;
+    message.category = MPRSRV_CTG_OTHER;  // any chart's step: no category of its own
+    message.kind = MPRSRV_KIND_COMPLETION;
+    message.id = kCmpPrepareGetCapacity;
+    if (completion != nullptr) {
+        std::memcpy(message.param, completion, sizeof(FileCtrlDone));
+        message.paramSize = sizeof(FileCtrlDone);
+    }
+    if (CMN_SndMbf(MPRSRV_MBF, &message, sizeof message) != 0) mprsrv_Log(0, "  !!!capacity answer not posted!!!");
 }

@@ -125,9 +125,15 @@ uint32_t ExecCmd_SetRecParamAvchd(MprsrvTcEvent*) {
 uint32_t ExecCmd_SetRecParamMp4(MprsrvTcEvent*) {
     if (!rec_first_call()) return MPRSRV_TCEV_WAIT;
     mprsrv_SetMp4RecKind(g_stRecMp4Param, g_stRecParam, SYS_IsConfFlag3() == 1);
-    // The file server does not hand out MP4 numbers yet: the first folder and file.
-    g_stRecMp4Param.folderNumber = kFallbackFolder;
-    g_stRecMp4Param.fileNumber = kFallbackFile;
+    // The file server's next numbers; the first folder and file when it cannot give them.
+    uint32_t numbered = 0, folder = 0, file = 0;
+    if (FILE_CTRL_GetFolderNoInfo(0, &numbered, &folder, &file) != 0 || numbered == 0) {
+        mprsrv_Log(2, "  no next MP4 numbers from the file server: folder %u, file %u", kFallbackFolder, kFallbackFile);
+        folder = kFallbackFolder;
+        file = kFallbackFile;
+    }
+    g_stRecMp4Param.folderNumber = folder;
+    g_stRecMp4Param.fileNumber = file;
     if (mprsrv_MakeRecAccessPath(g_stRecParam.codecType, g_stRecMp4Param.folderNumber, g_stRecMp4Param.fileKind,
                                  g_stRecMp4Param.fileNumber, g_stRecMp4Param.accessPath,
                                  sizeof g_stRecMp4Param.accessPath) != 0) {
@@ -341,10 +347,12 @@ uint32_t ExecCmd_ReleaseMp4Thumbnail(MprsrvTcEvent*) {
 
 uint32_t ExecCmd_SetRecNumbers(MprsrvTcEvent*) {
     if (!rec_first_call()) return MPRSRV_TCEV_WAIT;
-    // The file server keeps no numbers of its own for MP4 recordings yet: the numbers used
-    // are logged when the folders were made.
+    // The numbers the recording used go back to the file server (once its folders were made),
+    // so that the next still or movie follows them.
     if (g_stRecResult.mp4FoldersMade == 1) {
-        mprsrv_Log(2, "  RecNumbers: folder %u, file %u", g_stRecMp4Param.folderNumber, g_stRecMp4Param.fileNumber);
+        int32_t r = FILE_CTRL_SetRecNumbers(0, g_stRecMp4Param.folderNumber, g_stRecMp4Param.fileNumber);
+        mprsrv_Log(2, "  FILE_CTRL_SetRecNumbers(0, %u, %u) = %d", g_stRecMp4Param.folderNumber,
+                   g_stRecMp4Param.fileNumber, r);
     }
     return rec_outcome(1);
 }
@@ -497,6 +505,12 @@ namespace {
 
 constexpr uint64_t kRemainManageRoom = 1451008;  // the file's management data
 constexpr uint64_t kRemainIndexRoom = 16384;
+// The movie-recording inhibit factors the server adds to the media core's.
+constexpr uint32_t kRecInhMedia = 0x40000000;
+constexpr uint32_t kRecInhProtected = 1;
+constexpr uint32_t kRecInhNoTime = 0x1000;
+constexpr uint32_t kRecInhNoRoom = 0x10;
+constexpr uint32_t kMaxRecContents = 40000;
 
 uint64_t round_up(uint64_t bytes, uint64_t cluster) { return (bytes + cluster - 1) / cluster * cluster; }
 
@@ -544,6 +558,31 @@ int32_t mprsrv_EstimateMovieRemain(uint64_t* seconds) {
     const uint64_t reserve = (limit == 0 ? cluster : round_up(limit, cluster)) + round_up(kRemainManageRoom, cluster) +
                              round_up(kRemainIndexRoom, cluster);
     *seconds = free > reserve ? (free - reserve) * 8 / rate : 0;
+    return 0;
+}
+
+int32_t MPRSRV_MEDIA_DB_GetMovieRecInhInfo(uint32_t* factors) {
+    if (factors == nullptr) return 1;
+    *factors = 0;
+    if (mprsrv_RecIsAvchd()) {
+        uint32_t inh[MPRSRV_MEDIA_DB_MOVIE_INH_WORDS];
+        uint32_t status = MPRSRV_MEDIA_DB_GetMovieInhInfoRecord(inh);
+        *factors = inh[17];
+        return static_cast<int32_t>(status);
+    }
+    uint32_t media[MPRSRV_MEDIA_DB_MEDIA_WORDS];
+    if (MPRSRV_MEDIA_DB_GetMediaInfo(media) != 0) return 1;
+    if (media[7] != 0) *factors |= kRecInhMedia;
+    if (media[8] != 0) *factors |= kRecInhProtected;
+    uint64_t seconds = 0;
+    if (MPRSRV_GetRemainRecTime(&seconds) != 0) return 1;  // the estimate the server installed
+    if (seconds == 0) *factors |= kRecInhNoTime;
+    // Room for another content: the file server's next numbers and its movie room.
+    uint32_t valid = 0, folder = 0, file = 0, room = 0;
+    if (FILE_CTRL_GetFolderNoInfo(0, &valid, &folder, &file) != 0 || FILE_CTRL_GetMovieRemain(0, &room) != 0) return 1;
+    uint32_t total[MPRSRV_MEDIA_DB_CONTENT_TOTAL_WORDS] = {};
+    uint32_t contents = MPRSRV_MEDIA_DB_GetContentTotal(total) == 0 ? total[1] : 0;
+    if (contents >= kMaxRecContents || valid == 0 || room == 0) *factors |= kRecInhNoRoom;
     return 0;
 }
 

@@ -38,6 +38,15 @@ inline int32_t record_app_report(const MprsrvAppMsg* record) {
     return 0;
 }
 
+// Another task's part that a test program stands in for, run whenever the server's own
+// mailbox is empty: true when it posted the server something (the chart commands' tests
+// answer the file server's requests of the media-information tails here).
+using ServerSideTask = bool (*)();
+inline ServerSideTask& server_side_task() {
+    static ServerSideTask task = nullptr;
+    return task;
+}
+
 class ServerFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -84,8 +93,12 @@ protected:
     }
     void pump() {
         MprsrvMessage posted{};
-        while (CMN_RcvMbfTmo(MPRSRV_MBF, &posted, 0) > 0) {
-            ASSERT_EQ(0, mprsrv_ProcMsg(&posted));
+        for (;;) {
+            while (CMN_RcvMbfTmo(MPRSRV_MBF, &posted, 0) > 0) {
+                ASSERT_EQ(0, mprsrv_ProcMsg(&posted));
+            }
+            ServerSideTask side = server_side_task();
+            if (side == nullptr || !side()) return;
         }
     }
     // The charts started so far, "<chart id>" a start.

@@ -53,6 +53,25 @@ TEST_F(RecDefaults, TheRecordingEntryTakesItsParametersFromTheSettings) {
     }
 }
 
+TEST_F(RecDefaults, TheCompanionsMovieFormatFollowsTheCodecSetAndSettings) {
+    struct Case {
+        uint32_t codecSet;
+        uint8_t avchd, mp4Size, mp4Only, mode;
+    } cases[] = {
+        {2, 1, 3, 3, 80}, {2, 1, 3, 5, 97}, {5, 1, 3, 3, 145}, {5, 2, 3, 0, 80}, {5, 2, 1, 3, 129}, {4, 0, 0, 0, 129},
+    };
+    for (const Case& c : cases) {
+        mprsrv_SetSupportedCodecSet(c.codecSet);
+        settings()[200] = c.avchd;
+        settings()[243] = c.mp4Size;
+        settings()[244] = c.mp4Only;
+        SCOPED_TRACE(testing::Message() << c.codecSet << "/" << int(c.avchd) << "/" << int(c.mp4Size) << "/"
+                                        << int(c.mp4Only));
+        EXPECT_EQ(c.mode, mprsrv_MovieFormatMode());
+    }
+    mprsrv_SetSupportedCodecSet(5);
+}
+
 TEST_F(RecDefaults, AnAvchdStartTakesItsDateCode) {
     settings()[200] = 1;
     struct Case {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/core/cmn.h"
@@ -11,8 +13,10 @@
 #include "mprsrv/src/cmn/mprsrv_mprctrl.h"
 #include "mprsrv/src/cmn/mprsrv_callback.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
+#include "mprsrv/src/pbinfo/mprsrv_objno.h"
 #include "mprsrv/src/play/mprsrv_playparam.h"
 #include "platform/bkup/bkup.h"
+#include "platform/sys/sys.h"
 #include "sim/mprindex/mprindex.h"
 #include "sim/testkit/testkit.h"
 
@@ -283,6 +287,55 @@ TEST_F(PlayList, NavigationCrossesWindowBlocks) {
     EXPECT_EQ(by_date()[0], current().ContentID);
     ASSERT_EQ(0, MPRSRV_GetContentId(4009, &id));
     EXPECT_EQ(by_date()[4009], id);
+}
+
+// The server task rebuilds the date window (a chart command) while a screen asks for the
+// date around the current content: the lock gives each query the whole window, never one the
+// rebuild has emptied and not yet filled.
+TEST_F(PlayList, AScreensQueryNeverSeesTheWindowHalfRebuilt) {
+    filter(MPRSRV_CODEC_TYPE_AVCMP4);
+    for (uint32_t d = 0; d < 40; ++d) add_date(nth_date(d), 2);
+    ASSERT_EQ(0, mprsrv_SetCurrent(by_date()[0]));
+    std::atomic<bool> stop{false};
+    std::atomic<int> rebuilt{0};
+    std::thread server([&] {
+        sys::AttachThread attached;
+        while (!stop.load()) {
+            if (mprsrv_MakeDateListAndSetInfo(0xFFFFFFFF) == 0) rebuilt.fetch_add(1);
+        }
+    });
+    // The rebuilds run before the queries start (the host schedules the thread).
+    for (long spin = 0; spin < 100000000 && rebuilt.load() == 0; ++spin) std::this_thread::yield();
+    int failed = 0, wrong = 0;
+    const int before = rebuilt.load();
+    for (int i = 0; i < 20000 && (i < 500 || rebuilt.load() < before + 200); ++i) {
+        uint32_t count = 0, seq = 0;
+        if (MPRSRV_GetDateInfo(0, &count, &seq) != 0) {
+            ++failed;
+        } else if (count != 2 || seq != 0) {
+            ++wrong;
+        }
+    }
+    stop.store(true);
+    server.join();
+    EXPECT_EQ(0, failed);
+    EXPECT_EQ(0, wrong);
+    EXPECT_GT(rebuilt.load(), 0);
+}
+
+// The object numbers of a run of contents: a run longer than 25 is cut to 25, the most the
+// query's buffers hold (the index is asked for no more; nothing is written past them).
+TEST_F(PlayList, AnObjectNumberRunIsCutToTwentyFive) {
+    filter(MPRSRV_CODEC_TYPE_AVCMP4);
+    add_date(20260101, 30);
+    ASSERT_EQ(0, mprsrv_SetCurrent(by_date()[0]));
+    uint32_t objects[30];
+    for (uint32_t& word : objects) word = 0xA5A5A5A5;
+    uint32_t found = 99;
+    ASSERT_EQ(0, mprsrv_GetObjectNoList(by_date()[0], 30, 0, &found, objects));
+    EXPECT_LE(found, MPRSRV_OBJNO_LIST_MAX);
+    for (uint32_t i = MPRSRV_OBJNO_LIST_MAX; i < 30; ++i) EXPECT_EQ(0xA5A5A5A5u, objects[i]) << i;
+    EXPECT_NE(0, mprsrv_GetObjectNoList(by_date()[0], 30, 0, nullptr, objects));
 }
 
 TEST_F(PlayList, DateMovesWrapAroundTheDates) {

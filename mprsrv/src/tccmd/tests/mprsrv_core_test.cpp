@@ -10,6 +10,7 @@
 
 #include "app/core/cmn.h"
 #include "app/stg/stg.h"
+#include "fs/dfm/dfm_table.h"
 #include "mpr/codec/clock_lib.h"
 #include "mpr/if/dsc/fea_if.h"
 #include "mpr/mmgrif/mmgr_if.h"
@@ -18,6 +19,7 @@
 #include "mpr/mprif/tests/script_fea_core.h"
 #include "mprsrv/src/cmn/mprsrv_api.h"
 #include "mprsrv/src/cmn/tests/mprsrv_fixture.h"
+#include "mprsrv/src/mediadb/mprsrv_mediadb.h"
 #include "mprsrv/src/play/mprsrv_playlist.h"
 #include "mprsrv/src/tccmd/mprsrv_mpr_wrapper.h"
 #include "mprsrv/src/tccmd/tccmd.h"
@@ -126,6 +128,42 @@ TEST_F(MprsrvCoreLongModel, TheModelNameIsCutToWhatTheCoreTakes) {
     EXPECT_EQ(1u, MprCore::m_workArea.valid);
     EXPECT_EQ(uint32_t(sim::kMediaWorkAreaPhys), MprCore::m_workArea.start);
     EXPECT_EQ(uint32_t(sim::kMediaWorkAreaSize), MprCore::m_workArea.size);
+}
+
+// Where no runtime of the media core runs yet, the start gives the core its own work area.
+TEST(MprsrvCoreOwnArea, WithoutARunningRuntimeTheStartGivesTheCoreItsWorkArea) {
+    testkit::fresh_machine("mprsrv_core_area");
+    sys::AttachThread attached;
+    FeaIf::mp_makeCore = ScriptFeaCore::Make;
+    MMgrIf::mp_makeAviMMgr = ScriptMMgrIf::Make;
+    CMN_CreateOsalObjects();
+    ASSERT_EQ(0, Bkup_init());
+    ASSERT_EQ(0, Bkup_start());
+    ASSERT_EQ(nullptr, MprCore::GetInitData());
+    mprsrv_Init();
+    mprsrv_TccmdMountReset();
+    mprsrv_TccmdInit();
+    mprsrv_MprStart();  // its result: whatever the core makes of an area it has not mapped
+    EXPECT_EQ(1u, MprCore::m_workArea.valid);
+    EXPECT_EQ(0x10071000u, MprCore::m_workArea.start);
+    EXPECT_EQ(0x10000u, MprCore::m_workArea.size);
+}
+
+// The file server names MP4 recordings by the codec the camera records: AVC unless the
+// camera records only MPEG-4 (backup item 0x1120600 with bit 2 alone).
+class MprsrvCoreMpeg4 : public MprsrvCore {
+protected:
+    void before_start() override { ASSERT_LE(0, Bkup_write(0x1120600, 4)); }
+};
+
+TEST_F(MprsrvCore, TheStartTellsTheFileServerTheAvcFormat) {
+    EXPECT_EQ(5u, mprsrv_GetSupportedCodecSet());
+    EXPECT_EQ(DFM_MP4_FORMAT_TYPE_AVC, dfm_movRecType);
+}
+
+TEST_F(MprsrvCoreMpeg4, TheStartTellsTheFileServerTheMpeg4Format) {
+    EXPECT_EQ(2u, mprsrv_GetSupportedCodecSet());
+    EXPECT_EQ(DFM_MP4_FORMAT_TYPE_MPEG4, dfm_movRecType);
 }
 
 // The time zone of settings 224 (the zone's offset in minutes, west of UTC negative) and 225

@@ -13,6 +13,8 @@
 #include "mprsrv/src/tccmd/mprsrv_mpr_wrapper.h"
 #include "mprsrv/src/tccmd/tccmd.h"
 #include "mprsrv/src/play/mprsrv_clist.h"
+#include "mprsrv/src/play/mprsrv_playlist.h"
+#include "sim/mprindex/mprindex.h"
 #include "sim/testkit/testkit.h"
 
 namespace {
@@ -161,6 +163,96 @@ TEST_F(EditWorkLists, AProtectTakesTheKindAndResultsMarkOnlyBatchFiles) {
     g_mprsrvEditRequest = MprsrvEditRequest{0, 0, 1, MPRSRV_EDIT_MODE_DELETE, 7};
     mprsrv_AddCList(999, 1);
     EXPECT_EQ(5, mprsrv_SetEdit());
+}
+
+// The work lists over the scripted AV index of the play lists: contents by date.
+uint32_t index_attributes(uint32_t id, uint32_t* typeCombi, uint32_t* dcf) {
+    for (const sim::MprIndexContent& c : sim::mprindex_contents()) {
+        if (c.id != id) continue;
+        *typeCombi = c.typeCombi;
+        *dcf = c.dcfNumber;
+        return 0;
+    }
+    return 4;
+}
+uint32_t index_count(uint32_t date, uint32_t typeCombi, uint32_t* count) {
+    *count = 0;
+    for (const sim::MprIndexContent& c : sim::mprindex_contents()) {
+        *count += c.date == date && (c.typeCombi & typeCombi) != 0 ? 1 : 0;
+    }
+    return 0;
+}
+uint32_t index_ids(uint32_t date, uint32_t typeCombi, uint32_t start, uint32_t max, uint32_t* count, uint32_t* ids) {
+    uint32_t position = 0;
+    *count = 0;
+    for (const sim::MprIndexContent& c : sim::mprindex_contents()) {
+        if (c.date != date || (c.typeCombi & typeCombi) == 0) continue;
+        if (position++ < start || *count >= max) continue;
+        ids[(*count)++] = c.id;
+    }
+    return 0;
+}
+const MprsrvEditAvi kIndexAvi = {index_attributes, test_entry, index_count, index_ids, test_pack};
+
+// Deleting every content: the dates from the newest to the oldest, each cut into batches from
+// its end as a date delete is; the medium's totals (the play lists' AV index) give the progress
+// base. A medium without dates is refused.
+TEST_F(EditWorkLists, EveryContentIsDeletedDateByDateFromTheNewest) {
+    struct Installed {
+        uint32_t codecType = g_mprsrvIntData.codecType;
+        Installed() { sim::mprindex_install(); }
+        ~Installed() {
+            sim::mprindex_uninstall();
+            g_mprsrvIntData.codecType = codecType;
+            mprsrv_ClearCacheList();
+        }
+    } installed;
+    sim::mprindex_clear();
+    mprsrv_ClearCacheList();
+    g_mprsrvIntData.codecType = MPRSRV_CODEC_TYPE_MIX;  // the play lists on AVCHD and AVC MP4
+    g_mprsrvEditRequest = MprsrvEditRequest{MPRSRV_EDIT_UNIT_ALL, 0, 0, MPRSRV_EDIT_MODE_DELETE, 7};
+    EXPECT_EQ(1, mprsrv_SetEdit()) << "no dates";
+    for (int i = 0; i < 2; ++i) sim::mprindex_add(MPRSRV_TYPECOMBI_AVCMP4, 20261201, 1000001 + i);
+    for (int i = 0; i < 60; ++i) sim::mprindex_add(MPRSRV_TYPECOMBI_AVCHD, 20261205, 10000 + i);
+    sim::mprindex_add(MPRSRV_TYPECOMBI_AVCHD, 20261210, 20001);
+    sim::mprindex_add(MPRSRV_TYPECOMBI_AVCMP4, 20261210, 1000003);
+    mprsrv_SetEditAvi(&kIndexAvi);
+    mprsrv_ClearCacheList();  // the medium's contents changed, as after a load
+    ASSERT_EQ(0, mprsrv_SetEdit());
+    EXPECT_EQ(64u, g_pMprsrvWorkCListParam->total);
+    EXPECT_EQ(3u, g_pMprsrvWorkCListParam->dateCounter);
+    // {date, AVCHD first..last, MP4 first..last} of each batch.
+    struct Batch {
+        uint32_t date, avchdStart, avchdNum, mp4Start, mp4Num;
+        bool operator==(const Batch&) const = default;
+    };
+    std::vector<Batch> batches;
+    uint32_t isEnd = 0;
+    for (int dates = 0; dates < 5; ++dates) {
+        ASSERT_EQ(0, mprsrv_SetWorkDate(&isEnd));
+        if (isEnd != 0) break;
+        const uint32_t date = g_mprsrvEditRequest.date;
+        for (int guard = 0; guard < 5; ++guard) {
+            ASSERT_EQ(0, mprsrv_MakeWorkCListByDate(date, &isEnd));
+            if (isEnd != 0) break;
+            const MprsrvWorkCListParam& w = *g_pMprsrvWorkCListParam;
+            batches.push_back(Batch{date, w.avchdStartPos, w.avchdProcNum, w.mp4StartPos, w.mp4ProcNum});
+        }
+    }
+    EXPECT_EQ(1u, isEnd);
+    const std::vector<Batch> expected = {{20261210, 0, 1, 0, 1},
+                                         {20261205, 50, 10, 0, 0},
+                                         {20261205, 0, 50, 0, 0},
+                                         {20261201, 0, 0, 0, 2}};
+    EXPECT_EQ(expected.size(), batches.size());
+    for (size_t i = 0; i < batches.size() && i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(expected[i].date, batches[i].date);
+        EXPECT_EQ(expected[i].avchdStart, batches[i].avchdStart);
+        EXPECT_EQ(expected[i].avchdNum, batches[i].avchdNum);
+        EXPECT_EQ(expected[i].mp4Start, batches[i].mp4Start);
+        EXPECT_EQ(expected[i].mp4Num, batches[i].mp4Num);
+    }
 }
 
 class EditCharts : public ServerFixture {

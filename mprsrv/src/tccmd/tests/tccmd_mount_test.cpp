@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/evnt/evnt_mgr.h"
+#include "fs/file_ctrl/file_ctrl_local.h"
 #include "platform/sys/sys.h"
 #include "mprsrv/src/cmn/tests/mprsrv_fixture.h"
 #include "mprsrv/src/cmn/mprsrv_callback.h"
@@ -123,6 +124,34 @@ TEST_F(MountCommands, AFirstMediumMountsThroughTheFileServerAndARefusedCoreStepE
     EXPECT_EQ(std::make_pair(uint16_t(0x0E01), uint16_t(0x7004)), heads.front());
 }
 
+// The load's media-information tail asks the file server to prepare the medium's capacity
+// (request 52 on drive 0) and waits for its answer; the chart then goes on to its end.
+TEST_F(MountCommands, TheLoadWaitsForTheFileServersCapacityPreparation) {
+    const ServerSideTask double_task = server_side_task();
+    server_side_task() = nullptr;  // the file server's answer is given by hand here
+    mount_first_medium();
+    server_side_task() = double_task;
+    ASSERT_FALSE(mprsrv_StepTrace().empty());
+    const std::string last = mprsrv_StepTrace().back();
+    EXPECT_NE(std::string::npos, last.find("_PREPAREGETCAPACITY")) << last;
+    EXPECT_EQ(MPRSRV_CTG_PREPARE, g_mprsrvTc.category) << "the load waits";
+    FileCtrlMsg msg{};
+    ASSERT_GT(CMN_RcvMbfTmo(FILE_CTRL_MBF, &msg, 0), 0);
+    while (msg.number != FILE_REQ_PREPARE_CAPACITY && CMN_RcvMbfTmo(FILE_CTRL_MBF, &msg, 0) > 0) {
+    }
+    ASSERT_EQ(FILE_REQ_PREPARE_CAPACITY, msg.number);
+    FileCtrlDriveReq req{};
+    std::memcpy(&req, msg.record, sizeof req);
+    EXPECT_EQ(0, req.drive);
+    ASSERT_EQ(MPRSRV_PrepareGetCapacityCb, req.callback);
+    const FileCtrlDone done{msg.id, 0x1E0000};
+    req.callback(&done);
+    pump();
+    EXPECT_TRUE(ran("_SENDMEDIAINFO"));
+    EXPECT_EQ(std::vector<uint32_t>({1, 3, 0}), charts_run(MPRSRV_CTG_PREPARE));
+    EXPECT_EQ(MPRSRV_CTG_DEFAULT, g_mprsrvTc.category);
+}
+
 TEST_F(MountCommands, WithoutAvchdTheLoadAsksNoCore) {
     mprsrv_SetSupportedCodecSet(2);
     mount_first_medium();
@@ -234,6 +263,36 @@ TEST_F(MediaInfoCommands, AUsableMediumIsAnnouncedToTheEventManagerOncePerRun) {
         }
     }
     EXPECT_EQ(1, announced);
+}
+
+// A card pulled while a recording chart waits: the removal waits for the recording category,
+// whose stop then runs to NUTRL; the removal chart is the next chart, and it unmounts.
+TEST_F(MountCommands, ACardPulledMidChartRunsTheRemovalChartNext) {
+    mount_first_medium();
+    ASSERT_EQ(MPRSRV_CTG_DEFAULT, g_mprsrvTc.category);
+    MprsrvStepScript waits{};
+    waits.waits = true;
+    mprsrv_ScriptStep(MPRSRV_CTG_REC, 1, 4, waits);  // the entry waits for the microphone
+    send(request(MPRSRV_MODULE_APP, 0x7204004, 1));
+    ASSERT_EQ(MPRSRV_CTG_REC, g_mprsrvTc.category);
+    send(media_request(kPrepareOpen, 0x7003));  // pulled mid-chart
+    EXPECT_EQ(MPRSRV_CTG_REC, g_mprsrvTc.category);
+    send(completion(0x50000001));
+    EXPECT_EQ(4u, g_mprsrvTc.currentMode) << "the recording goes on";
+    mprsrv_ClearStepTrace();
+    send(request(MPRSRV_MODULE_APP, 0x7204001, 3));  // the recording's stop (as its write error would)
+    // The charts in order: the stop's, then the removal.
+    std::vector<std::string> charts;
+    for (const std::string& line : mprsrv_StepTrace()) {
+        std::string chart = line.substr(0, line.rfind('/'));
+        if (charts.empty() || charts.back() != chart) charts.push_back(chart);
+    }
+    EXPECT_EQ((std::vector<std::string>{"3/3", "3/4", "3/5", "3/0", "2/2"}), charts);
+    ASSERT_TRUE(ran("_WAIT_FS_UNMOUNTCOMP"));
+    send(fs_event(0x7005));
+    send(fs_event(0x7061));
+    EXPECT_EQ(MPRSRV_MNTSTAT_NOMED, g_mprsrvMntStat);
+    EXPECT_EQ(MPRSRV_CTG_DEFAULT, g_mprsrvTc.category);
 }
 
 TEST_F(MountCommands, ARefusedPullOutNotificationLeavesTheAvIndexFree) {

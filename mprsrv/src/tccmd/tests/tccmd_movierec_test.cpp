@@ -1,6 +1,7 @@
 #include "mprsrv/src/tccmd/tccmd.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -51,6 +52,7 @@ TEST(MprsrvRecPaths, AccessAndThumbnailPathsFitTheirFields) {
 }
 
 uint8_t avc_mp4_settings(int32_t) { return 0; }
+uint8_t avchd_settings(int32_t id) { return id == 200 ? 1 : 0; }
 
 class RecCommands : public ServerFixture {
 protected:
@@ -84,14 +86,79 @@ protected:
     }
 };
 
-TEST_F(RecCommands, AnAvcRecordingIsNamedForItsFolderAndFile) {
+// The recording takes the file server's next folder and file numbers (whatever its DCF file
+// manager answers here, without a card) into its MP4 name.
+TEST_F(RecCommands, AnAvcRecordingIsNamedForTheFileServersNextFolderAndFile) {
+    uint32_t valid = 0, folder = 0, file = 0;
+    ASSERT_EQ(0, FILE_CTRL_GetFolderNoInfo(0, &valid, &folder, &file));
+    ASSERT_EQ(1u, valid);
     start_recording();
-    EXPECT_STREQ("vx:/MP_ROOT/101ANV01/MAH00001.MP4", g_stRecMp4Param.accessPath);
+    char expected[40];
+    std::snprintf(expected, sizeof expected, "vx:/MP_ROOT/%03uANV01/MAH%05u.MP4", folder, file);
+    EXPECT_STREQ(expected, g_stRecMp4Param.accessPath);
+    EXPECT_EQ(folder, g_stRecMp4Param.folderNumber);
+    EXPECT_EQ(file, g_stRecMp4Param.fileNumber);
     EXPECT_EQ(0u, g_stRecResult.startResult);
 }
 
+// The movie-recording inhibit query: the media core's word 17 for AVCHD recording; for MP4
+// the media information's words and the time estimate, which fails here (no media core to
+// give the rate), so the query answers 1 with the factors found before it.
+TEST_F(RecCommands, TheRecordingInhibitQueryReadsTheCoresRecordsAndFailsWithoutAnEstimate) {
+    EXPECT_EQ(1, MPRSRV_MEDIA_DB_GetMovieRecInhInfo(nullptr));
+    uint32_t factors = 7;
+    EXPECT_EQ(1, MPRSRV_MEDIA_DB_GetMovieRecInhInfo(&factors)) << "no media information yet";
+    EXPECT_EQ(0u, factors);
+    mprsrv_SetRecSettingReader(avchd_settings);
+    uint32_t inh[MPRSRV_MEDIA_DB_MOVIE_INH_WORDS] = {};
+    inh[17] = 0x400010;
+    MPRSRV_MEDIA_DB_SetMovieInhInfo(inh);
+    EXPECT_EQ(0, MPRSRV_MEDIA_DB_GetMovieRecInhInfo(&factors));
+    EXPECT_EQ(0x400010u, factors);
+    mprsrv_SetRecSettingReader(avc_mp4_settings);
+    uint32_t media[MPRSRV_MEDIA_DB_MEDIA_WORDS] = {};
+    media[7] = 2;
+    media[8] = 1;
+    MPRSRV_MEDIA_DB_SetMediaInfo(media);
+    EXPECT_EQ(1, MPRSRV_MEDIA_DB_GetMovieRecInhInfo(&factors));
+    EXPECT_EQ(0x40000001u, factors);
+}
+
+int32_t s_estimate_seconds = 0;
+int32_t fixed_estimate(uint64_t* seconds) {
+    *seconds = uint64_t(s_estimate_seconds);
+    return 0;
+}
+
+// With a time estimate: no time left adds 0x1000; 40,000 contents on the medium leave no room
+// for another (0x10), one fewer does while the file server has numbers and room.
+TEST_F(RecCommands, FortyThousandContentsLeaveNoRoomForARecording) {
+    mprsrv_SetRemainEstimate(fixed_estimate);
+    uint32_t media[MPRSRV_MEDIA_DB_MEDIA_WORDS] = {};
+    MPRSRV_MEDIA_DB_SetMediaInfo(media);
+    uint32_t valid = 0, folder = 0, file = 0, room = 0;
+    ASSERT_EQ(0, FILE_CTRL_GetFolderNoInfo(0, &valid, &folder, &file));
+    ASSERT_EQ(0, FILE_CTRL_GetMovieRemain(0, &room));
+    ASSERT_EQ(1u, valid);
+    ASSERT_NE(0u, room);
+    struct {
+        uint32_t contents;
+        int32_t seconds;
+        uint32_t factors;
+    } cases[] = {{39999, 600, 0}, {40000, 600, 0x10}, {40001, 600, 0x10}, {0, 0, 0x1000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.contents);
+        const uint32_t total[MPRSRV_MEDIA_DB_CONTENT_TOTAL_WORDS] = {0, c.contents};
+        MPRSRV_MEDIA_DB_SetContentTotal(total);
+        s_estimate_seconds = c.seconds;
+        uint32_t factors = 7;
+        EXPECT_EQ(0, MPRSRV_MEDIA_DB_GetMovieRecInhInfo(&factors));
+        EXPECT_EQ(c.factors, factors);
+    }
+    mprsrv_SetRemainEstimate(mprsrv_EstimateMovieRemain);
+}
+
 constexpr int32_t kFileServerMbf = 2;
-uint8_t avchd_settings(int32_t id) { return id == 200 ? 1 : 0; }
 
 TEST_F(RecCommands, TheRemainingTimeIsTheCoresForAvchdAndCannotBeEstimatedWithoutTheCore) {
     // AVCHD: the core's own figure, word 20 of its movie remain record.
