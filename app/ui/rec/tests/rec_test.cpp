@@ -1211,4 +1211,108 @@ TEST_F(RecStates, TheDisplayGoesBackToTheFinderBeforeTheScreenIsLeft) {
     EXPECT_EQ(on(QVT_ZOOM_RATE_FINISH), Requests{QVT_REC_RECEND});
 }
 
+// The live view's lines by the mode dial: P, A, S and M show every setting; the intelligent
+// auto none the camera chooses (metering, white balance, ISO, flash compensation, the exposure
+// mark) and the recognised scene instead; the auto positions no ISO, AF area, Tone Lifter,
+// flash compensation, metering or white balance; the scene selection its white balance; the
+// panoramas no quality, drive, flash or ISO. The display without information keeps only the mode, the medium, the battery,
+// the exposure and the frames.
+TEST_F(RecStates, EachModeDialPositionDrawsTheLinesOfItsTable) {
+    struct Case {
+        uint8_t mode, type;
+        const char* drawn;  // 4 quality, 12 drive, 13 flash, 15 AF area, 18 ISO, 19 metering, 20 flash comp,
+                            // 21 WB, 22 Tone Lifter, 27 exposure mark, 49 scene, 55 aspect frame
+    } cases[] = {
+        {1, 16, "4 12 13 15 18 19 20 21 22 27 55"}, {4, 16, "4 12 13 15 18 19 20 21 22 27 55"},
+        {64, 16, "4 12 13 49 55"},                  {16, 16, "4 12 13 27 55"},
+        {128, 16, "4 12 13 21 27 55"},              {57, 16, "4 19 21 27 55"},
+        {1, 1, "27 55"},                            {1, 17, "4 27 55"},
+    };
+    // The panoramas' table has no quality; its image size line is the panorama's size.
+    cases[5].drawn = "19 21 27 55";
+    rec_model().disp_mode = 0;
+    const uint8_t elements[] = {4, 12, 13, 15, 18, 19, 20, 21, 22, 27, 49, 55};
+    for (const Case& c : cases) {
+        app_Rec_SetDispType(REC_KIND_LV, c.type);
+        std::string drawn;
+        for (uint8_t e : elements)
+            if (rec_view_ElementDrawn(e, c.mode)) drawn += (drawn.empty() ? "" : " ") + std::to_string(e);
+        EXPECT_EQ(drawn, c.drawn) << "mode dial " << int(c.mode) << ", display type " << int(c.type);
+    }
+    // The AF area is not drawn with manual focus.
+    app_Rec_SetDispType(REC_KIND_LV, 16);
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_AF_MF_DISP, 32), STG_OK);
+    EXPECT_FALSE(rec_view_ElementDrawn(15, 1));
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_AF_MF_DISP, 17), STG_OK);
+    EXPECT_TRUE(rec_view_ElementDrawn(15, 1));
+    // The exposure update's table: the exposure values and the adjustment, not the settings.
+    rec_model().disp_mode = 1;
+    EXPECT_TRUE(rec_view_ElementDrawn(53, 1));
+    EXPECT_FALSE(rec_view_ElementDrawn(18, 1));
+    rec_model().disp_mode = 0;
+}
+
+// The frames over the live picture (616 x 456 from 12, 12): a 16:9 picture's band across it,
+// none for 3:2 or with the grid on; the flexible spot by its column and row (a grid of 540/640 of the
+// width, the whole width for a wide 16:9 picture); the magnified window, a seventh of the
+// picture at level 1 and a seventh or a fourteenth of the map at levels 2 and 3.
+TEST_F(RecStates, TheFramesStandWhereTheAreaTheSpotAndTheWindowAre) {
+    const uint8_t area = value(STG_PARAM_ID_AF_AREA), aspect = value(STG_PARAM_ID_ASPECT_RATIO);
+    app_Rec_SetDispType(REC_KIND_LV, 16);
+    rec_model().disp_mode = 0;
+    auto text = [](const RecFrame& f) {
+        return f.shown == 0 ? std::string("none")
+                            : std::to_string(f.x) + "," + std::to_string(f.y) + " " + std::to_string(f.width) + "x" +
+                                  std::to_string(f.height);
+    };
+    struct Aspect {
+        uint8_t aspect, grid;
+        const char* want;
+    } aspects[] = {{4, 1, "none"}, {8, 1, "12,67 616x346"}, {8, 16, "none"}};
+    for (const Aspect& a : aspects) {
+        ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_ASPECT_RATIO, a.aspect), STG_OK);
+        ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_LV_GRID, a.grid), STG_OK);
+        EXPECT_EQ(text(rec_view_AspectFrame()), a.want) << int(a.aspect) << " " << int(a.grid);
+    }
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_LV_GRID, 1), STG_OK);
+    struct Spot {
+        uint8_t area, index, aspect, wide;
+        const char* want;
+    } spots[] = {
+        {4, 1, 4, 1, "95,61 32x32"},  {4, 94, 4, 1, "303,224 32x32"}, {4, 187, 4, 1, "511,386 32x32"},
+        {4, 1, 8, 16, "57,61 32x32"}, {4, 1, 8, 1, "95,61 32x32"},    {1, 94, 4, 1, "none"},
+    };
+    for (const Spot& c : spots) {
+        ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_AF_AREA, c.area), STG_OK);
+        ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_FLEXIBLE_SPOT, c.index), STG_OK);
+        ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_ASPECT_RATIO, c.aspect), STG_OK);
+        ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_WIDEIMAGE, c.wide), STG_OK);
+        EXPECT_EQ(text(rec_view_FlexSpotFrame()), c.want) << int(c.area) << " " << int(c.index) << " " << int(c.wide);
+    }
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_ASPECT_RATIO, 8), STG_OK);
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_AF_AREA, 4), STG_OK);
+    // The direct live view: no window unmagnified, then level 1 over the picture, 2 and 3 in
+    // the map; the top left position puts it in the corner.
+    app_Rec_SetDispType(REC_KIND_DIRECT, 16);
+    app_Rec_ZoomPosReset();
+    EXPECT_EQ(text(rec_view_ZoomWindow()), "none");
+    struct Window {
+        uint8_t level, x, y;
+        const char* want;
+    } windows[] = {{1, 16, 10, "276,207 88x65"}, {2, 16, 10, "541,387 13x10"}, {3, 0, 0, "500,356 6x5"},
+                   {3, 32, 20, "590,423 6x5"}};
+    for (const Window& w : windows) {
+        app_Rec_SetZoomLevel(w.level);
+        app_Rec_SetZoomPos(w.x, w.y);
+        EXPECT_EQ(text(rec_view_ZoomWindow()), w.want) << int(w.level) << " " << int(w.x) << " " << int(w.y);
+        // No flexible spot or band on a magnified picture.
+        EXPECT_EQ(rec_view_FlexSpotFrame().shown, 0);
+        EXPECT_EQ(rec_view_AspectFrame().shown, w.level == 1 ? 1 : 0);
+    }
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_ASPECT_RATIO, aspect), STG_OK);
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_AF_AREA, area), STG_OK);
+    app_Rec_ZoomPosReset();
+    app_Rec_SetDispType(REC_KIND_LV, 16);
+}
+
 }  // namespace
