@@ -25,6 +25,9 @@ int32_t rec_flash_ChargeInfo(const RecCamCmd* record);
 namespace {
 
 constexpr uint32_t kFlashChargeInfo = 67;
+// The application message of the finder / live-view path (its payload byte: 0 the finder, 1
+// and 2 the live views).
+constexpr uint16_t kAppMsgLvOvf = 32789;
 
 class RecStates : public apptest::AppMachine {
 protected:
@@ -54,6 +57,24 @@ protected:
         scene({event});
         pump();
         return requests();
+    }
+    // The first payload byte of each application message `operation` that the event's handler
+    // sent; the application then takes every waiting message as pump() does.
+    static std::vector<uint8_t> messages_after(uint32_t event, uint16_t operation) {
+        APP_DbgEventHistoryClear();
+        scene({event});
+        std::vector<uint8_t> out;
+        alignas(AppMsg) uint8_t buffer[APP_MSG_SIZE];
+        for (;;) {
+            int32_t length = CMN_RcvMbfTmo(APP_MBF, buffer, 0);
+            if (length < 0) break;
+            const auto* msg = reinterpret_cast<const AppMsg*>(buffer);
+            if (msg->type == APP_MSG_EVENT && msg->source == APP_SRC_EVNT && msg->event_id == operation)
+                out.push_back(msg->payload[0]);
+            app_Step(buffer, length);
+        }
+        pump();
+        return out;
     }
     static std::vector<uint32_t> requests() {
         std::vector<uint32_t> out;
@@ -348,15 +369,17 @@ TEST_F(RecStates, TheSwitchCompletionNamesTheFamilyByItsPath) {
     EXPECT_EQ(rec_model().disp_pending, 0) << "the request went to mode control";
     std::memset(APP_CurrentEventData, 0, sizeof APP_CurrentEventData);
     APP_CurrentEventData[0] = 1;
-    on(QVT_LV_OVF_CHG_FIN);
+    // The completion tells the application the new path: message 32789 with 1 (live view).
+    EXPECT_EQ(messages_after(QVT_LV_OVF_CHG_FIN, kAppMsgLvOvf), std::vector<uint8_t>{1});
     EXPECT_EQ(value(186), 34);
     EXPECT_EQ(rec_model().start_request, QVT_REC_RECLV_START);
     EXPECT_EQ(systest::count_marks("-> App Start Comp."), 1u);
     EXPECT_EQ(APP_GetDisplayBits() & 2, 0u);
     EXPECT_EQ(on(QVT_DISP_CTL_ON_OVFLV_FIN), Requests{QVT_REC_RECLV_START});
-    // A path outside 0-2 leaves setting 186 and the stored family as they were.
+    // A path outside 0-2 leaves setting 186 and the stored family as they were, and sends no
+    // message.
     APP_CurrentEventData[0] = 3;
-    on(QVT_LV_OVF_CHG_FIN);
+    EXPECT_EQ(messages_after(QVT_LV_OVF_CHG_FIN, kAppMsgLvOvf), std::vector<uint8_t>{});
     EXPECT_EQ(value(186), 34);
     EXPECT_EQ(rec_model().start_request, QVT_REC_RECLV_START);
     // The direct live view starts with a lens on; without one (outside manual exposure) the
@@ -372,9 +395,10 @@ TEST_F(RecStates, TheSwitchCompletionNamesTheFamilyByItsPath) {
         EXPECT_EQ(rec_model().disp_pending, 1) << "the restart switches the display out of the direct form";
         EXPECT_EQ(rec_model().disp_sub, 3);
     }
-    // Back at the finder while the switch stands at live view: the choice runs again.
+    // Back at the finder while the switch stands at live view: the choice runs again (the
+    // message says 0, the finder).
     APP_CurrentEventData[0] = 0;
-    on(QVT_LV_OVF_CHG_FIN);
+    EXPECT_EQ(messages_after(QVT_LV_OVF_CHG_FIN, kAppMsgLvOvf), std::vector<uint8_t>{0});
     EXPECT_EQ(value(186), 16);
     EXPECT_EQ(on(QVT_DISP_CTL_ON_OVFLV_FIN), Requests{QVT_REC_CHG_MODE_RESTART});
 }
