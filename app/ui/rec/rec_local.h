@@ -293,6 +293,9 @@ RecIndicator rec_view_FlashComp();
 // The manual mode's metered difference (the first normal indicator byte: 0 none metered, the
 // scale from 73 to 183 with 128 the metered exposure, beyond it under or over, blinking).
 RecIndicator rec_view_MeteredDifference();
+// The same on the graphic display's exposure scale: up to three marks (the first three normal
+// indicator bytes), the end marks "<" and ">" blinking for values beyond it (then red).
+RecIndicator rec_view_MeteredScale();
 // Whether the view draws a live-view element (the ids of the live view's tables: 1 mode, 4
 // quality, 12 drive, 13 flash, 15 AF area, 18 ISO, 19 metering, 20 flash compensation, 21
 // white balance, 22 Tone Lifter, 27 exposure mark, 33 focus frames, 55 aspect frame, ...) on
@@ -310,6 +313,11 @@ struct RecFrame {
 RecFrame rec_view_AspectFrame();
 RecFrame rec_view_FlexSpotFrame();
 RecFrame rec_view_ZoomWindow();
+// The mode's name line at a mode dial position (`name` the mode's own name): the recognised
+// scene of the intelligent auto (setting 197) in yellow for the hold after each change, and in
+// the live view after it too (its recognised-scene element), blinking in the change's first
+// second; else the name.
+RecIndicator rec_view_ModeName(uint8_t mode_dial, uint16_t name);
 // Clears the recording screen's texts (leaving the screen).
 int32_t rec_view_OsdClear();
 

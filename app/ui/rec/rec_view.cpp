@@ -44,6 +44,8 @@ constexpr uint16_t kStrAfArea = 1740, kStrAfAreaWide = 1741, kStrAfAreaCenter = 
 // The application status bit that tells the drive change's wait mark is shown.
 constexpr uint32_t kAppStatusSandGrass = 0x2000;
 constexpr uint16_t kStrUnknown = 1419;
+// The mount kind of a medium that is not ready yet.
+constexpr uint8_t kMountKindWait = 3;
 // The temperature warning the movie screen shows too (its scene's string).
 constexpr uint16_t kStrThermal = 2185;
 // The medium, the mount mark, the stabiliser, the flash and the manual mode's metering.
@@ -229,16 +231,26 @@ void exp_comp_text(uint8_t code, char* out, size_t size) {
 
 // The exposure scale of the graphic displays: thirds of a stop from -2 to +2 (13 places, the
 // whole stops by their numbers), the compensation's place in brackets: "-2..-1..0.[.]+1..+2".
-void exposure_scale_text(uint8_t code, char* out, size_t size) {
+// The places are marked by the bits of `marked` (bit i the i-th of the 13); `under` and `over`
+// put the end marks "<" and ">" before and after the scale.
+void exposure_scale_marks(uint32_t marked, bool under, bool over, char* out, size_t size) {
     static const char* const kPlaces[13] = {"-2", ".", ".", "-1", ".", ".", "0", ".", ".", "+1", ".", ".", "+2"};
-    int32_t marked = code >= 0x50 && code <= 0xB0 && (code - 0x50) % 8 == 0 ? (code - 0x50) / 8 : -1;
     size_t n = 0;
     out[0] = 0;
-    for (int32_t i = 0; i < 13; ++i) {
-        int written = std::snprintf(out + n, size - n, i == marked ? "[%s]" : "%s", kPlaces[i]);
-        if (written < 0 || static_cast<size_t>(written) >= size - n) return;
+    auto add = [&](const char* format, const char* text) {
+        int written = std::snprintf(out + n, size - n, format, text);
+        if (written < 0 || static_cast<size_t>(written) >= size - n) return false;
         n += static_cast<size_t>(written);
-    }
+        return true;
+    };
+    if (under && !add("%s", "<")) return;
+    for (uint32_t i = 0; i < 13; ++i)
+        if (!add((marked >> i & 1) != 0 ? "[%s]" : "%s", kPlaces[i])) return;
+    if (over) add("%s", ">");
+}
+void exposure_scale_text(uint8_t code, char* out, size_t size) {
+    const bool on_scale = code >= 0x50 && code <= 0xB0 && (code - 0x50) % 8 == 0;
+    exposure_scale_marks(on_scale ? 1u << ((code - 0x50) / 8) : 0u, false, false, out, size);
 }
 
 // The white balance of setting 29 as the screen shows it: the mode from the high nibble and,
@@ -408,8 +420,9 @@ RecIndicator media_indicator() {
 
 RecIndicator remain_indicator() {
     const RecModel& m = rec_model();
-    // The wait of a drive change and of a mount stand before every count.
-    if (m.drive_change == 1) return indicator(kStrRemainWait);
+    // The wait of a drive change and of a mount stand before every count; a medium of mount
+    // kind 3 (being made ready) shows the wait too.
+    if (m.drive_change == 1 || APP_GetMountType() == kMountKindWait) return indicator(kStrRemainWait);
     if (m.mounting == 1) return indicator(kStrRemainMount);
     const uint16_t warning = rec_view_MediumWarning();
     if (warning == kStrNoCard) return indicator(0);
@@ -481,18 +494,37 @@ uint8_t metered_value() {
     uint8_t record[REC_CAM_DISP_INFO_SIZE] = {};
     return REC_CAM_GetDispCtrlInfo(record) == 0 ? record[192] : 0;
 }
+// The graphic display's scale at M: up to three marks, one for each of the first three normal
+// indicator bytes that holds a metered value (0 none), at its nearest third; a value beyond
+// the scale (below 73, 184 and above) blinks the end mark of its side instead.
+RecIndicator metered_scale_indicator() {
+    uint8_t record[REC_CAM_DISP_INFO_SIZE] = {};
+    if (REC_CAM_GetDispCtrlInfo(record) != 0 || record[192] == 0) return indicator(kStrMeteredNone);
+    uint32_t marked = 0;
+    bool under = false, over = false;
+    for (uint32_t i = 192; i < 195; ++i) {
+        const uint8_t v = record[i];
+        if (v == 0) continue;
+        if (v < 73) {
+            under = true;
+        } else if (v >= 184) {
+            over = true;
+        } else {
+            marked |= 1u << std::min(12, std::max(0, (static_cast<int32_t>(v) - 0x50 + 4) / 8));
+        }
+    }
+    const bool ends_shown = app_Rec_BlinkPhaseOn();
+    char text[48];
+    exposure_scale_marks(marked, under && ends_shown, over && ends_shown, text, sizeof text);
+    return indicator(kStrExpScale, under || over ? kRed : kWhite, 0, text);
+}
 RecIndicator metered_indicator(bool graphic) {
+    if (graphic) return metered_scale_indicator();
     const uint8_t v = metered_value();
     if (v == 0) return indicator(kStrMeteredNone);
     if (v < 73) return indicator(kStrMeteredUnder, kRed, 1);
     if (v >= 184) return indicator(kStrMeteredOver, kRed, 1);
     char text[48];
-    if (graphic) {
-        // The scale's nearest third.
-        const int32_t third = std::min(12, std::max(0, (static_cast<int32_t>(v) - 0x50 + 4) / 8));
-        exposure_scale_text(static_cast<uint8_t>(0x50 + 8 * third), text, sizeof text);
-        return indicator(kStrExpScale, kWhite, 0, text);
-    }
     exp_comp_text(v, text, sizeof text);
     return indicator(kStrMetered, kWhite, 0, text);
 }
@@ -849,6 +881,17 @@ uint16_t scene_name(uint8_t mode) {
     return 0;
 }
 
+// The mode's name, or the recognised scene in its place: the scene's name in yellow for the
+// hold after each change; in the intelligent auto's live view (its recognised-scene element)
+// the scene stays named after the hold, in white, blinking in the first second of a change.
+RecIndicator mode_name_indicator(bool scene_element, uint8_t mode, uint16_t name) {
+    const uint16_t held = scene_name(mode);
+    if (held != 0) return indicator(held, kYellow, app_Rec_BlinkHolds(2) && scene_element ? 1 : 0);
+    const uint8_t scene = mode == 64 ? stg(197) : 0;
+    if (scene_element && scene >= 2 && scene <= 9) return indicator(static_cast<uint16_t>(kStrSceneFirst + scene - 2));
+    return indicator(name);
+}
+
 // The AF area: with the phase-detection method (setting 245 = 1) its area of setting 283 (1
 // wide, 2 centre, 3 local), else setting 20 (1 wide, 2 centre, 3 local, 4 flexible spot); the
 // local area names its AF point (setting 27, 1-15). A value with no name draws the unknown mark.
@@ -1055,10 +1098,9 @@ int32_t draw_info(QvEngineObject* root) {
         }
     }
     bool mode_shown = shown.draws(kElementMode);
-    uint16_t scene = scene_name(mode);
+    const RecIndicator mode_name = mode_name_indicator(shown.live && shown.draws(kElementScene), mode, name);
     rc |= put_text(root, ids.mode, mode_shown ? DRAW_OSD_GetString(letter, 1) : nullptr, kYellow);
-    rc |= put_text(root, ids.mode_name, mode_shown ? DRAW_OSD_GetString(scene != 0 ? scene : name, 1) : nullptr,
-                   scene != 0 ? kYellow : kWhite);
+    rc |= put_indicator(root, ids.mode_name, mode_shown ? mode_name : indicator(0));
     rc |= draw_mode_guide(root, guide, name, mode);
     uint16_t focus = APP_GetSwitchState(APP_SW_AF_MF) == 2 ? kStrManualFocus : name_of(kAfModes, stg(STG_PARAM_ID_AF_MODE));
     struct Line {
@@ -1193,6 +1235,12 @@ RecIndicator rec_view_ShutterScale() { return shutter_scale_indicator(); }
 RecIndicator rec_view_ApertureScale() { return aperture_scale_indicator(); }
 RecIndicator rec_view_FlashComp() { return flash_comp_indicator(); }
 RecIndicator rec_view_MeteredDifference() { return metered_indicator(false); }
+RecIndicator rec_view_MeteredScale() { return metered_indicator(true); }
+
+RecIndicator rec_view_ModeName(uint8_t mode_dial, uint16_t name) {
+    const ElementFilter shown = element_filter(mode_dial);
+    return mode_name_indicator(shown.live && shown.draws(kElementScene), mode_dial, name);
+}
 
 bool rec_view_ElementDrawn(uint8_t element, uint8_t mode_dial) { return element_filter(mode_dial).draws(element); }
 

@@ -1174,6 +1174,27 @@ TEST_F(RecStates, TheManualModeShowsTheMeteredDifference) {
         report(RECCAM_CMD_NORMAL_INDICATOR_INFO, {c.value, 0, 0, 0, 0, 0, 0, 0});
         EXPECT_EQ(shown(rec_view_MeteredDifference()), c.want) << int(c.value);
     }
+    // The graphic display's scale: a mark for each of the first three bytes, the end marks for
+    // values beyond the scale (shown in the blink's first half, the line red).
+    struct Scale {
+        uint8_t bytes[3];
+        const char* want;
+    } scales[] = {
+        {{128, 0, 0}, "1721 -2..-1..[0]..+1..+2"},
+        {{128, 96, 176}, "1721 -2.[.]-1..[0]..+1..[+2]"},
+        {{131, 0, 0}, "1721 -2..-1..[0]..+1..+2"},
+        {{0, 96, 0}, "1764"},
+        {{60, 0, 0}, "1721 -2..-1..0..+1..+2 red"},
+        {{128, 200, 0}, "1721 -2..-1..[0]..+1..+2 red"},
+    };
+    for (const Scale& c : scales) {
+        report(RECCAM_CMD_NORMAL_INDICATOR_INFO, {c.bytes[0], c.bytes[1], c.bytes[2], 0, 0, 0, 0, 0});
+        std::string got = shown(rec_view_MeteredScale());
+        // The end marks come and go with the blink.
+        got.erase(std::remove(got.begin(), got.end(), '<'), got.end());
+        got.erase(std::remove(got.begin(), got.end(), '>'), got.end());
+        EXPECT_EQ(got, c.want) << int(c.bytes[0]) << " " << int(c.bytes[1]) << " " << int(c.bytes[2]);
+    }
     rec_expo_Init();
 }
 
@@ -1196,6 +1217,11 @@ TEST_F(RecStates, WithoutACardTheMediumMarkSaysSoAndAMountShowsItsMark) {
     EXPECT_EQ(shown(rec_view_Remain()), "1428");
     rec_model().drive_change = 0;
     rec_model().mounting = 0;
+    // A medium of mount kind 3 (not ready yet) shows the wait mark.
+    const uint8_t kind = APP_GetMountType();
+    APP_SetMountType(3);
+    EXPECT_EQ(shown(rec_view_Remain()), "1428");
+    APP_SetMountType(kind);
 }
 
 // The display back to the finder before leaving the live view: 482 ends a magnified view
@@ -1337,6 +1363,29 @@ TEST_F(RecStates, TheFramesStandWhereTheAreaTheSpotAndTheWindowAre) {
     ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_AF_AREA, area), STG_OK);
     app_Rec_ZoomPosReset();
     app_Rec_SetDispType(REC_KIND_LV, 16);
+}
+
+// The recognised scene of the intelligent auto (setting 197): its name in the mode name's place,
+// yellow for the hold after the change (blinking in its first second in the live view); after
+// the hold the live view keeps it (its recognised-scene element), the finder shows the mode's
+// name again; other positions always the mode's name.
+TEST_F(RecStates, TheRecognisedSceneStaysNamedInTheIntelligentAutosLiveView) {
+    constexpr uint16_t kIntelligentAuto = 1436;  // the scene 3 (hand-held twilight) is 1731
+    const uint8_t scene = value(197);
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, 197, 1), STG_OK);
+    app_Rec_SetDispType(REC_KIND_LV, 16);
+    EXPECT_EQ(shown(rec_view_ModeName(64, kIntelligentAuto)), "1436");
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, 197, 3), STG_OK);
+    EXPECT_EQ(shown(rec_view_ModeName(64, kIntelligentAuto)), "1731 yellow blinking");
+    apptest::settle(1500);
+    EXPECT_EQ(shown(rec_view_ModeName(64, kIntelligentAuto)), "1731 yellow");
+    apptest::settle(3000);
+    EXPECT_EQ(shown(rec_view_ModeName(64, kIntelligentAuto)), "1731");
+    app_Rec_SetDispType(REC_KIND_FINDER, 16);
+    EXPECT_EQ(shown(rec_view_ModeName(64, kIntelligentAuto)), "1436");
+    app_Rec_SetDispType(REC_KIND_LV, 16);
+    EXPECT_EQ(shown(rec_view_ModeName(1, 1430)), "1430");
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, 197, scene), STG_OK);
 }
 
 }  // namespace
