@@ -290,6 +290,10 @@ RecIndicator rec_view_ShutterScale();
 RecIndicator rec_view_ApertureScale();
 // The flash compensation (setting 26): empty while the flash is off or unavailable.
 RecIndicator rec_view_FlashComp();
+// The graphic display's flash metering: a mark on the exposure scale for each flash indicator
+// byte (72 and 184 the ends; 255 none metered, blinking at 0), the end marks "<" and ">"
+// blinking beyond (then yellow); empty with the flash off or hidden or no byte set.
+RecIndicator rec_view_FlashMarks();
 // The manual mode's metered difference (the first normal indicator byte: 0 none metered, the
 // scale from 73 to 183 with 128 the metered exposure, beyond it under or over, blinking).
 RecIndicator rec_view_MeteredDifference();

@@ -53,6 +53,7 @@ constexpr uint16_t kStrMediaVx = 1750, kStrMediaSd = 1751, kStrMediaUnusable = 1
                    kStrRemainMount = 1754;
 constexpr uint16_t kStrStabiliserOn = 1755, kStrStabiliserOff = 1756, kStrStabiliserShake = 1757,
                    kStrStabiliserScale = 1758;
+constexpr uint16_t kStrFlashMeter = 1774;
 constexpr uint16_t kStrFlashCharged = 1759, kStrFlashCharging = 1760, kStrFlashComp = 1761, kStrFlashFar = 1762,
                    kStrFlashNear = 1767;
 constexpr uint16_t kStrMetered = 1763, kStrMeteredNone = 1764, kStrMeteredUnder = 1765, kStrMeteredOver = 1766;
@@ -487,6 +488,37 @@ RecIndicator flash_comp_indicator() {
     char value[16];
     exp_comp_text(stg(STG_PARAM_ID_FLASH_COMPENS), value, sizeof value);
     return indicator(kStrFlashComp, kWhite, 0, value);
+}
+
+// The flash metering on the graphic display's scale: a mark for each flash indicator byte that
+// holds one (bytes 200-207; 72 and 184 the scale's ends), blinking at 0 for 255 (none
+// metered), the end mark of its side blinking beyond the ends; empty with the flash off or
+// hidden, or no byte set.
+RecIndicator flash_marks_indicator() {
+    uint8_t record[REC_CAM_DISP_INFO_SIZE] = {};
+    if (flash_hidden() || stg(STG_PARAM_ID_FLASH_MODE) == 1 || REC_CAM_GetDispCtrlInfo(record) != 0) return indicator(0);
+    uint32_t marked = 0, blinking = 0;
+    bool under = false, over = false, any = false;
+    for (uint32_t i = 200; i < 208; ++i) {
+        const uint8_t v = record[i];
+        if (v == 0) continue;
+        any = true;
+        if (v == 255) {
+            blinking |= 1u << 6;
+        } else if (v < 72) {
+            under = true;
+        } else if (v > 184) {
+            over = true;
+        } else {
+            // 72 to 184 over the 13 places: the ends exactly at 72 and 184.
+            marked |= 1u << ((static_cast<uint32_t>(v) - 72) * 12 + 56) / 112;
+        }
+    }
+    if (!any) return indicator(0);
+    const bool phase = app_Rec_BlinkPhaseOn();
+    char text[48];
+    exposure_scale_marks(marked | (phase ? blinking : 0), under && phase, over && phase, text, sizeof text);
+    return indicator(kStrFlashMeter, under || over ? kYellow : kWhite, 0, text);
 }
 
 // The first normal indicator byte: the metering against the exposure set at M.
@@ -1130,8 +1162,12 @@ int32_t draw_info(QvEngineObject* root) {
     }
     rc |= put_indicator(root, ids.flash, !guide && shown.draws(kElementFlash) ? flash_indicator() : indicator(0));
     rc |= put_indicator(root, ids.flash_state, shown.draws(kElementFlash) ? flash_state_indicator() : indicator(0));
+    // The information display's flash compensation; the graphic display's flash metering on
+    // its scale in the same place.
+    const bool flash_marks = !guide && shown.live && shown.bit == 4 && shown.draws(kElementExpScale);
     rc |= put_indicator(root, ids.flash_comp,
-                        !guide && shown.live && shown.draws(kElementFlashComp) && drawn_kind().type != kDispHistogram
+                        flash_marks ? flash_marks_indicator()
+                        : !guide && shown.live && shown.draws(kElementFlashComp) && drawn_kind().type != kDispHistogram
                             ? flash_comp_indicator()
                             : indicator(0));
     rc |= put_indicator(root, ids.stabiliser,
@@ -1234,6 +1270,7 @@ RecIndicator rec_view_FlashState() { return flash_state_indicator(); }
 RecIndicator rec_view_ShutterScale() { return shutter_scale_indicator(); }
 RecIndicator rec_view_ApertureScale() { return aperture_scale_indicator(); }
 RecIndicator rec_view_FlashComp() { return flash_comp_indicator(); }
+RecIndicator rec_view_FlashMarks() { return flash_marks_indicator(); }
 RecIndicator rec_view_MeteredDifference() { return metered_indicator(false); }
 RecIndicator rec_view_MeteredScale() { return metered_indicator(true); }
 

@@ -1128,6 +1128,29 @@ TEST_F(RecStates, TheFlashLinesShowTheChargeTheRangeAndTheCompensation) {
     // Grin Trigger off again (its change callback has no screen to tell here).
     STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_GRIN_TRIGGER, 1);
     EXPECT_EQ(value(STG_PARAM_ID_GRIN_TRIGGER), 1);
+    // The graphic display's flash metering: a mark a byte on the scale (72 and 184 its ends),
+    // the end marks beyond it (the blink's, taken out here) in yellow; 255 blinks at 0.
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_FLASH_MODE, 17), STG_OK);
+    struct Marks {
+        uint8_t bytes[3];
+        const char* want;
+    } marks[] = {
+        {{0, 0, 0}, ""},
+        {{128, 0, 0}, "1774 -2..-1..[0]..+1..+2"},
+        {{72, 184, 0}, "1774 [-2]..-1..0..+1..[+2]"},
+        {{128, 137, 0}, "1774 -2..-1..[0][.].+1..+2"},
+        {{60, 0, 0}, "1774 -2..-1..0..+1..+2 yellow"},
+        {{200, 128, 0}, "1774 -2..-1..[0]..+1..+2 yellow"},
+    };
+    for (const Marks& c : marks) {
+        report(RECCAM_CMD_FL_INDICATOR_INFO, {c.bytes[0], c.bytes[1], c.bytes[2], 0, 0, 0, 0, 0});
+        std::string got = shown(rec_view_FlashMarks());
+        got.erase(std::remove(got.begin(), got.end(), '<'), got.end());
+        got.erase(std::remove(got.begin(), got.end(), '>'), got.end());
+        EXPECT_EQ(got, c.want) << int(c.bytes[0]) << " " << int(c.bytes[1]);
+    }
+    report(RECCAM_CMD_FL_INDICATOR_INFO, {0, 0, 0, 0, 0, 0, 0, 0});
+    rec_expo_Init();
 }
 
 // The graphic display's scales: the shutter speed's and the aperture's place among nine on the
