@@ -614,13 +614,15 @@ TEST_F(RecScreen, DelMagnifiesTheDirectLiveViewUntilItsTimerEndsIt) {
     EXPECT_EQ(line_differs(two, back), 0) << "level 2 again";
 }
 
-// The live view frames what the picture records and where it focuses: a 16:9 picture's band
-// with its ratio, the flexible spot where setting 219 puts it (the grid's top left corner);
+// The live view frames what the picture records, where it focuses and meters: a 16:9 picture's
+// band with its ratio, the spot metering's area in the middle, the flexible spot where setting
+// 219 puts it (the grid's top left corner);
 // DEL starts moving the spot, whose arrows show where it can still go (not up, not left at
 // the corner), and RIGHT moves the frame one column.
 TEST_F(RecScreen, TheLiveViewFramesTheRecordedAreaAndTheFlexibleSpot) {
     ASSERT_EQ(run(std::string("wait mark \"drawsrv\" 10\nwait 3\ntestcmd stgsrv setval,1,107,8\n"
-                              "testcmd stgsrv setval,1,20,4\ntestcmd stgsrv setval,1,219,1\nwait 1\n") +
+                              "testcmd stgsrv setval,1,20,4\ntestcmd stgsrv setval,1,219,1\n"
+                              "testcmd stgsrv setval,1,25,3\nwait 1\n") +
                   kToLiveView + "snapshot rec_lv_frames.png\npress del\nrelease del\nwait 1\nsnapshot rec_lv_spot.png\n"
                   "press right\nrelease right\nwait 1\nsnapshot rec_lv_spot_right.png\nend\n"),
               0)
@@ -636,6 +638,9 @@ TEST_F(RecScreen, TheLiveViewFramesTheRecordedAreaAndTheFlexibleSpot) {
     // The spot at column 0, row 0: x 12 + 48 + 520 * 120 / 1200 - 16, y 12 + 115 * 456 / 800 - 16.
     EXPECT_GT(frames.count(96, 61, 128, 65, kWhite), 100) << "the spot's top edge";
     EXPECT_GT(frames.count(96, 61, 100, 93, kWhite), 100) << "the spot's left edge";
+    // Spot metering: its area in the middle, 48 pixels square.
+    EXPECT_GT(frames.count(296, 216, 344, 220, kWhite), 150) << "the spot metering's top edge";
+    EXPECT_GT(frames.count(296, 260, 344, 264, kWhite), 150) << "the spot metering's foot";
     Picture spot = picture("rec_lv_spot.png"), right = picture("rec_lv_spot_right.png");
     EXPECT_GT(spot.count(132, 61, 160, 93, kYellow), 20) << "the arrow to the right";
     EXPECT_GT(spot.count(96, 93, 128, 125, kYellow), 20) << "the arrow down";

@@ -309,7 +309,8 @@ RecIndicator rec_view_MeteredScale();
 bool rec_view_ElementDrawn(uint8_t element, uint8_t mode_dial = 0);
 // The frames over the live picture, in panel pixels, each as the view would place it now
 // (`shown` 0 when it would not be drawn): the area the picture records, the flexible spot,
-// the magnified display's window (over the picture at level 1, in the map at 2 and 3).
+// the magnified display's window (over the picture at level 1, in the map at 2 and 3), the
+// spot metering's area.
 struct RecFrame {
     uint8_t shown;
     uint16_t x, y, width, height;
@@ -317,6 +318,7 @@ struct RecFrame {
 RecFrame rec_view_AspectFrame();
 RecFrame rec_view_FlexSpotFrame();
 RecFrame rec_view_ZoomWindow();
+RecFrame rec_view_SpotMeteringFrame();
 // The mode's name line at a mode dial position (`name` the mode's own name): the recognised
 // scene of the intelligent auto (setting 197) in yellow for the hold after each change, and in
 // the live view after it too (its recognised-scene element), blinking in the change's first

@@ -691,7 +691,7 @@ constexpr uint8_t kElementMode = 1, kElementQuality = 4, kElementSize = 5, kElem
                   kElementToneLifter = 22, kElementAeLock = 24, kElementExpMark = 27, kElementExpScale = 36,
                   kElementShutter = 25, kElementAperture = 26, kElementAfArea = 15, kElementFlashComp = 20,
                   kElementStabiliser = 50, kElementScales = 37, kElementFocusFrames = 33, kElementAspect = 55,
-                  kElementAspectGuide = 56, kElementThermal = 3, kElementScene = 49;
+                  kElementAspectGuide = 56, kElementThermal = 3, kElementScene = 49, kElementSpotCircle = 32;
 
 // The element's own rule beside its mask: metering at P, A, S, M, the panoramas and the
 // position 96; white balance there and in the scene selection; the drive while setting 3 can
@@ -957,7 +957,7 @@ constexpr uint16_t kStrAspect169 = 1769, kStrArrowUp = 1770, kStrArrowDown = 177
                    kStrArrowLeft = 1772, kStrArrowRight = 1773;
 
 struct FrameIds {
-    uint32_t aspect, aspect_guide, spot, window, map;
+    uint32_t aspect, aspect_guide, spot, window, map, spot_metering;
     uint32_t spot_arrows[4], zoom_arrows[4];  // up, down, left, right
 };
 const FrameIds& frame_ids() {
@@ -967,6 +967,7 @@ const FrameIds& frame_ids() {
         DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.FlexSpotFrame"),
         DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.ZoomWindow"),
         DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.ZoomMap"),
+        DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.SpotCircle"),
         {DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.FlexSpotArrows.Up"), DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.FlexSpotArrows.Down"),
          DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.FlexSpotArrows.Left"),
          DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.FlexSpotArrows.Right")},
@@ -1064,6 +1065,18 @@ DrawOsdRect zoom_window(uint8_t level, const DrawOsdRect& area) {
             static_cast<uint16_t>(area.y + y * (area.height - h) / kZoomWindowYMax), w, h};
 }
 
+// The spot metering's area (setting 25 = 3) in the picture's middle: a 48-pixel square, on
+// the layouts that are not magnified.
+constexpr uint16_t kSpotMeteringSize = 48;
+bool spot_metering_frame(const ElementFilter& shown, DrawOsdRect* r) {
+    if (!shown.live || !shown.draws(kElementSpotCircle) || stg(STG_PARAM_ID_METERING_MODE) != 3 || zoom_level() != 0)
+        return false;
+    *r = {static_cast<uint16_t>(kPicture.x + (kPicture.width - kSpotMeteringSize) / 2),
+          static_cast<uint16_t>(kPicture.y + (kPicture.height - kSpotMeteringSize) / 2), kSpotMeteringSize,
+          kSpotMeteringSize};
+    return true;
+}
+
 // The flexible spot's frame stands where it is the AF area (the contrast AF's area 4), unless
 // the focus is manual or the picture magnified.
 bool spot_shown() {
@@ -1099,6 +1112,8 @@ int32_t draw_frames(QvEngineObject* root, const ElementFilter& shown, bool guide
     rc |= put_frame(root, ids.map, zoom_on && level >= 2 ? &kZoomMap : nullptr);
     rc |= put_arrows(root, ids.zoom_arrows, zoom_on ? (level == 1 ? &window : &kZoomMap) : nullptr,
                      app_Rec_ZoomEdgeFlags());
+    DrawOsdRect metering{};
+    rc |= put_frame(root, ids.spot_metering, !guide && spot_metering_frame(shown, &metering) ? &metering : nullptr);
     return rc;
 }
 
@@ -1292,6 +1307,12 @@ RecFrame rec_view_FlexSpotFrame() {
     DrawOsdRect r{};
     uint8_t edges = 0;
     const bool on = spot_shown() && flex_spot_frame(&r, &edges);
+    return {static_cast<uint8_t>(on ? 1 : 0), r.x, r.y, r.width, r.height};
+}
+
+RecFrame rec_view_SpotMeteringFrame() {
+    DrawOsdRect r{};
+    const bool on = spot_metering_frame(element_filter(), &r);
     return {static_cast<uint8_t>(on ? 1 : 0), r.x, r.y, r.width, r.height};
 }
 

@@ -1348,6 +1348,13 @@ TEST_F(RecStates, TheFramesStandWhereTheAreaTheSpotAndTheWindowAre) {
         EXPECT_EQ(text(rec_view_AspectFrame()), a.want) << int(a.aspect) << " " << int(a.grid);
     }
     ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_LV_GRID, 1), STG_OK);
+    // The spot metering's area in the middle, with spot metering only.
+    const uint8_t metering = value(STG_PARAM_ID_METERING_MODE);
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_METERING_MODE, 3), STG_OK);
+    EXPECT_EQ(text(rec_view_SpotMeteringFrame()), "296,216 48x48");
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_METERING_MODE, 1), STG_OK);
+    EXPECT_EQ(text(rec_view_SpotMeteringFrame()), "none");
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_METERING_MODE, metering), STG_OK);
     struct Spot {
         uint8_t area, index, aspect, wide;
         const char* want;
