@@ -17,6 +17,7 @@
 
 #include "app/core/cmn.h"
 #include "app/core/start/task_table.h"
+#include "app/evnt/evnt_mgr.h"
 #include "app/extif/extif_defs.h"
 #include "app/extif/extif_ops.h"
 #include "app/stg/stg.h"
@@ -200,6 +201,24 @@ std::string setting_verb(const std::vector<std::string>& args) {
     return rc == STG_OK ? std::string() : "the settings store refused " + args[0] + " " + args[1] + " (" + std::to_string(rc) + ")";
 }
 
+// `thermal LEVEL`: the temperature sensor's level (0-8) as the event server's thermal message,
+// through the service channel's key command of the event manager (group 0x26, 0x807F): 4 the
+// warning, 6 its end, 5 and 7 the ageing's, 0-3 power off.
+std::string check_thermal(const std::vector<std::string>& args, uint8_t* level) {
+    char* end = nullptr;
+    long v = args.size() == 1 ? std::strtol(args[0].c_str(), &end, 10) : -1;
+    if (args.size() != 1 || args[0].empty() || *end != '\0' || v < 0 || v > 8) return "thermal takes a LEVEL of 0 to 8";
+    *level = static_cast<uint8_t>(v);
+    return std::string();
+}
+std::string thermal_verb(const std::vector<std::string>& args) {
+    uint8_t level = 0;
+    std::string problem = check_thermal(args, &level);
+    if (!problem.empty()) return problem;
+    evnt_mgr_VarselKeyCommand(0, 0x26, 0x807F, 1, level, nullptr);
+    return std::string();
+}
+
 // The scenario verbs of every device. A verb's check needs no device, so a scenario is
 // checked before the machine is made.
 void register_scenario_verbs() {
@@ -218,6 +237,10 @@ void register_scenario_verbs() {
         int32_t id = -1;
         uint8_t value = 0;
         return check_setting(args, &id, &value);
+    });
+    sim::scenario_register_verb("thermal", thermal_verb, [](const std::vector<std::string>& args) {
+        uint8_t level = 0;
+        return check_thermal(args, &level);
     });
     sim::mprindex_register_verbs();
 }

@@ -29,6 +29,7 @@ for entry in gui_engine_tests:Render.TheBootScreenShowsTheClearColourInsideTheBa
              camera_main_tests:RecScreen.TheFinderShowsTheShotsThatFitOnTheCard \
              camera_main_tests:RecScreen.TheLvButtonOpensTheDirectLiveViewAndTheHalfPressLeavesIt \
              camera_main_tests:RecScreen.TheModeDialShowsTheGuideOfTheNewModeUntilAKeyErasesIt \
+             camera_main_tests:RecScreen.TheLiveViewFramesTheRecordedAreaAndTheFlexibleSpot \
              camera_main_tests:SettingsScreen.WhiteBalanceWritesEveryMoveAndMenuRestoresIt \
              camera_main_tests:SettingsScreen.IsoWrapsAndMenuRestoresIt \
              camera_main_tests:SettingsScreen.TheFunctionMenuStepsTheDriveModeWithTheDial \

@@ -597,7 +597,13 @@ int32_t DRAW_OSD_SetRotation(const DrawOsdValueReq* request) {
 
 int32_t DRAW_OSD_DrawFrame(const DrawOsdFrameReq* request) {
     if (request == nullptr || request->rect == nullptr) return 1;
-    static const char* const kGroups[] = {"_qvroot.magni.Area", "_qvroot.reclvn.LV_scale"};
+    static const char* const kGroups[] = {"_qvroot.magni.Area",
+                                          "_qvroot.reclvn.LV_scale",
+                                          "_qvroot.reclvn.Frames.AspectFrame",
+                                          "_qvroot.reclvn.Frames.FlexSpotFrame",
+                                          "_qvroot.reclvn.Frames.ZoomWindow",
+                                          "_qvroot.reclvn.Frames.ZoomMap",
+                                          "_qvroot.reclvn.Frames.SpotCircle"};
     const char* path = DRAW_OSD_GetPath(request->object_id);
     bool known = false;
     for (const char* g : kGroups) known = known || (path != nullptr && std::strcmp(path, g) == 0);

@@ -172,7 +172,7 @@ TEST_F(RecScreen, TheEvKeyInTheLiveViewRaisesTheExposureCompensation) {
     EXPECT_GT(lv.count(24, 134, 400, 166, kWhite), 40) << "quality";
     EXPECT_EQ(lv.count(24, 206, 340, 310, kWhite), 0) << "flash, focus, drive";
     EXPECT_EQ(lv.count(24, 428, 616, 460, 0xFFFF00), 0) << "no adjustment before EV";
-    EXPECT_EQ(picture("rec_lv_ev.png").count(24, 134, 400, 166, kWhite), 0) << "quality during the update";
+    EXPECT_EQ(picture("rec_lv_ev.png").count(24, 134, 340, 166, kWhite), 0) << "quality during the update";
     EXPECT_GT(picture("rec_lv_ev.png").count(24, 428, 616, 460, 0xFFFF00), 200) << "the compensation's line";
     expect_golden("rec_lv_ev.png", "rec_lv_exposure");
 }
@@ -605,7 +605,69 @@ TEST_F(RecScreen, DelMagnifiesTheDirectLiveViewUntilItsTimerEndsIt) {
         return n;
     };
     EXPECT_GT(line_differs(two, three), 20) << "14 times at level 3";
+    // The map of the whole picture at the bottom right, the window in its middle: a seventh of
+    // the picture at level 2, a fourteenth at level 3.
+    constexpr uint32_t kWindow = 0xFFDD44;
+    EXPECT_GT(two.count(500, 356, 596, 360, kWhite), 300) << "the map's top edge";
+    const int window2 = two.count(504, 360, 592, 424, kWindow), window3 = three.count(504, 360, 592, 424, kWindow);
+    EXPECT_GT(window3, 0) << "the window at level 3";
+    EXPECT_GT(window2, window3) << "the window smaller at level 3";
+    EXPECT_GT(two.count(536, 380, 560, 404, kWindow), window2 / 2) << "the window in the map's middle";
     EXPECT_EQ(line_differs(two, back), 0) << "level 2 again";
+}
+
+// The live view frames what the picture records, where it focuses and meters: a 16:9 picture's
+// band with its ratio, the spot metering's area in the middle, the flexible spot where setting
+// 219 puts it (the grid's top left corner);
+// DEL starts moving the spot, whose arrows show where it can still go (not up, not left at
+// the corner), and RIGHT moves the frame one column.
+TEST_F(RecScreen, TheLiveViewFramesTheRecordedAreaAndTheFlexibleSpot) {
+    ASSERT_EQ(run(std::string("wait mark \"drawsrv\" 10\nwait 3\ntestcmd stgsrv setval,1,107,8\n"
+                              "testcmd stgsrv setval,1,20,4\ntestcmd stgsrv setval,1,219,1\n"
+                              "testcmd stgsrv setval,1,25,3\nwait 1\n") +
+                  kToLiveView + "snapshot rec_lv_frames.png\npress del\nrelease del\nwait 1\nsnapshot rec_lv_spot.png\n"
+                  "press right\nrelease right\nwait 1\nsnapshot rec_lv_spot_right.png\nend\n"),
+              0)
+        << err();
+    std::vector<int> s = states();
+    EXPECT_NE(std::find(s.begin(), s.end(), 393), s.end()) << "the flexible spot's adjustment";
+    constexpr uint32_t kAspect = 0xDDDDDD, kYellow = 0xFFFF00;
+    Picture frames = picture("rec_lv_frames.png");
+    // The 16:9 band: 616 x 346 in the 616 x 456 picture, its top edge at 67, its foot at 409.
+    EXPECT_GT(frames.count(12, 67, 628, 71, kAspect), 1500) << "the band's top edge";
+    EXPECT_GT(frames.count(12, 409, 628, 413, kAspect), 1500) << "the band's foot";
+    EXPECT_GT(frames.count(560, 380, 620, 404, kWhite), 20) << "its ratio";
+    // The spot at column 0, row 0: x 12 + 48 + 520 * 120 / 1200 - 16, y 12 + 115 * 456 / 800 - 16.
+    EXPECT_GT(frames.count(96, 61, 128, 65, kWhite), 100) << "the spot's top edge";
+    EXPECT_GT(frames.count(96, 61, 100, 93, kWhite), 100) << "the spot's left edge";
+    // Spot metering: its area in the middle, 48 pixels square.
+    EXPECT_GT(frames.count(296, 216, 344, 220, kWhite), 150) << "the spot metering's top edge";
+    EXPECT_GT(frames.count(296, 260, 344, 264, kWhite), 150) << "the spot metering's foot";
+    Picture spot = picture("rec_lv_spot.png"), right = picture("rec_lv_spot_right.png");
+    EXPECT_GT(spot.count(132, 61, 160, 93, kYellow), 20) << "the arrow to the right";
+    EXPECT_GT(spot.count(96, 93, 128, 125, kYellow), 20) << "the arrow down";
+    EXPECT_EQ(spot.count(70, 61, 96, 93, kYellow), 0) << "no arrow to the left at the grid's edge";
+    EXPECT_EQ(right.count(96, 61, 100, 93, kWhite), 0) << "the spot moved from its first column";
+    EXPECT_GT(right.count(121, 61, 125, 93, kWhite), 100) << "the spot one column on (26 pixels)";
+    expect_golden("rec_lv_frames.png", "rec_lv_frames");
+    expect_golden("rec_lv_spot.png", "rec_lv_flexspot");
+}
+
+// The temperature warning (the event server's thermal message with 4): the live view warns in
+// red on its warning line and shooting goes on; the warning's end (6) takes it away.
+TEST_F(RecScreen, TheLiveViewWarnsThatTheInsideIsHot) {
+    if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat missing";
+    std::filesystem::create_directories(root_ / "root/media");
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image() + " 262144 >/dev/null 2>&1"), 0);
+    ASSERT_EQ(run(std::string("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n") + kToLiveView +
+                  "snapshot rec_cool.png\nthermal 4\nwait 1\nsnapshot rec_hot.png\nthermal 6\nwait 1\n"
+                  "snapshot rec_cool_again.png\nend\n"),
+              0)
+        << err();
+    EXPECT_EQ(picture("rec_cool.png").count(24, 352, 616, 416, kRed), 0);
+    EXPECT_GT(picture("rec_hot.png").count(24, 352, 616, 416, kRed), 200) << "Internal temperature high";
+    EXPECT_EQ(picture("rec_cool_again.png").count(24, 352, 616, 416, kRed), 0);
+    EXPECT_EQ(states().back(), 372) << "the live view's idle";
 }
 
 // The mode dial turned at the finder: the guide of the new mode (its name, what it does and

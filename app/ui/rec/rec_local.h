@@ -290,9 +290,40 @@ RecIndicator rec_view_ShutterScale();
 RecIndicator rec_view_ApertureScale();
 // The flash compensation (setting 26): empty while the flash is off or unavailable.
 RecIndicator rec_view_FlashComp();
+// The graphic display's flash metering: a mark on the exposure scale for each flash indicator
+// byte (72 and 184 the ends; 255 none metered, blinking at 0), the end marks "<" and ">"
+// blinking beyond (then yellow); empty with the flash off or hidden or no byte set.
+RecIndicator rec_view_FlashMarks();
 // The manual mode's metered difference (the first normal indicator byte: 0 none metered, the
 // scale from 73 to 183 with 128 the metered exposure, beyond it under or over, blinking).
 RecIndicator rec_view_MeteredDifference();
+// The same on the graphic display's exposure scale: up to three marks (the first three normal
+// indicator bytes), the end marks "<" and ">" blinking for values beyond it (then red).
+RecIndicator rec_view_MeteredScale();
+// Whether the view draws a live-view element (the ids of the live view's tables: 1 mode, 4
+// quality, 12 drive, 13 flash, 15 AF area, 18 ISO, 19 metering, 20 flash compensation, 21
+// white balance, 22 Tone Lifter, 27 exposure mark, 33 focus frames, 55 aspect frame, ...) on
+// the screen set up last: its table by the adjustment and the mode dial, the display type's
+// mask bit and the element's own rule; on the finder, by the finder's layout group. A mode
+// dial position other than 0 is taken for the live view's table instead of the dial's own.
+bool rec_view_ElementDrawn(uint8_t element, uint8_t mode_dial = 0);
+// The frames over the live picture, in panel pixels, each as the view would place it now
+// (`shown` 0 when it would not be drawn): the area the picture records, the flexible spot,
+// the magnified display's window (over the picture at level 1, in the map at 2 and 3), the
+// spot metering's area.
+struct RecFrame {
+    uint8_t shown;
+    uint16_t x, y, width, height;
+};
+RecFrame rec_view_AspectFrame();
+RecFrame rec_view_FlexSpotFrame();
+RecFrame rec_view_ZoomWindow();
+RecFrame rec_view_SpotMeteringFrame();
+// The mode's name line at a mode dial position (`name` the mode's own name): the recognised
+// scene of the intelligent auto (setting 197) in yellow for the hold after each change, and in
+// the live view after it too (its recognised-scene element), blinking in the change's first
+// second; else the name.
+RecIndicator rec_view_ModeName(uint8_t mode_dial, uint16_t name);
 // Clears the recording screen's texts (leaving the screen).
 int32_t rec_view_OsdClear();
 

@@ -44,11 +44,16 @@ constexpr uint16_t kStrAfArea = 1740, kStrAfAreaWide = 1741, kStrAfAreaCenter = 
 // The application status bit that tells the drive change's wait mark is shown.
 constexpr uint32_t kAppStatusSandGrass = 0x2000;
 constexpr uint16_t kStrUnknown = 1419;
+// The mount kind of a medium that is not ready yet.
+constexpr uint8_t kMountKindWait = 3;
+// The temperature warning the movie screen shows too (its scene's string).
+constexpr uint16_t kStrThermal = 2185;
 // The medium, the mount mark, the stabiliser, the flash and the manual mode's metering.
 constexpr uint16_t kStrMediaVx = 1750, kStrMediaSd = 1751, kStrMediaUnusable = 1752, kStrMediaNone = 1753,
                    kStrRemainMount = 1754;
 constexpr uint16_t kStrStabiliserOn = 1755, kStrStabiliserOff = 1756, kStrStabiliserShake = 1757,
                    kStrStabiliserScale = 1758;
+constexpr uint16_t kStrFlashMeter = 1774;
 constexpr uint16_t kStrFlashCharged = 1759, kStrFlashCharging = 1760, kStrFlashComp = 1761, kStrFlashFar = 1762,
                    kStrFlashNear = 1767;
 constexpr uint16_t kStrMetered = 1763, kStrMeteredNone = 1764, kStrMeteredUnder = 1765, kStrMeteredOver = 1766;
@@ -227,16 +232,26 @@ void exp_comp_text(uint8_t code, char* out, size_t size) {
 
 // The exposure scale of the graphic displays: thirds of a stop from -2 to +2 (13 places, the
 // whole stops by their numbers), the compensation's place in brackets: "-2..-1..0.[.]+1..+2".
-void exposure_scale_text(uint8_t code, char* out, size_t size) {
+// The places are marked by the bits of `marked` (bit i the i-th of the 13); `under` and `over`
+// put the end marks "<" and ">" before and after the scale.
+void exposure_scale_marks(uint32_t marked, bool under, bool over, char* out, size_t size) {
     static const char* const kPlaces[13] = {"-2", ".", ".", "-1", ".", ".", "0", ".", ".", "+1", ".", ".", "+2"};
-    int32_t marked = code >= 0x50 && code <= 0xB0 && (code - 0x50) % 8 == 0 ? (code - 0x50) / 8 : -1;
     size_t n = 0;
     out[0] = 0;
-    for (int32_t i = 0; i < 13; ++i) {
-        int written = std::snprintf(out + n, size - n, i == marked ? "[%s]" : "%s", kPlaces[i]);
-        if (written < 0 || static_cast<size_t>(written) >= size - n) return;
+    auto add = [&](const char* format, const char* text) {
+        int written = std::snprintf(out + n, size - n, format, text);
+        if (written < 0 || static_cast<size_t>(written) >= size - n) return false;
         n += static_cast<size_t>(written);
-    }
+        return true;
+    };
+    if (under && !add("%s", "<")) return;
+    for (uint32_t i = 0; i < 13; ++i)
+        if (!add((marked >> i & 1) != 0 ? "[%s]" : "%s", kPlaces[i])) return;
+    if (over) add("%s", ">");
+}
+void exposure_scale_text(uint8_t code, char* out, size_t size) {
+    const bool on_scale = code >= 0x50 && code <= 0xB0 && (code - 0x50) % 8 == 0;
+    exposure_scale_marks(on_scale ? 1u << ((code - 0x50) / 8) : 0u, false, false, out, size);
 }
 
 // The white balance of setting 29 as the screen shows it: the mode from the high nibble and,
@@ -406,8 +421,9 @@ RecIndicator media_indicator() {
 
 RecIndicator remain_indicator() {
     const RecModel& m = rec_model();
-    // The wait of a drive change and of a mount stand before every count.
-    if (m.drive_change == 1) return indicator(kStrRemainWait);
+    // The wait of a drive change and of a mount stand before every count; a medium of mount
+    // kind 3 (being made ready) shows the wait too.
+    if (m.drive_change == 1 || APP_GetMountType() == kMountKindWait) return indicator(kStrRemainWait);
     if (m.mounting == 1) return indicator(kStrRemainMount);
     const uint16_t warning = rec_view_MediumWarning();
     if (warning == kStrNoCard) return indicator(0);
@@ -474,23 +490,73 @@ RecIndicator flash_comp_indicator() {
     return indicator(kStrFlashComp, kWhite, 0, value);
 }
 
+// The flash metering on the graphic display's scale: a mark for each flash indicator byte that
+// holds one (bytes 200-207; 72 and 184 the scale's ends), blinking at 0 for 255 (none
+// metered), the end mark of its side blinking beyond the ends; empty with the flash off or
+// hidden, or no byte set.
+RecIndicator flash_marks_indicator() {
+    uint8_t record[REC_CAM_DISP_INFO_SIZE] = {};
+    if (flash_hidden() || stg(STG_PARAM_ID_FLASH_MODE) == 1 || REC_CAM_GetDispCtrlInfo(record) != 0) return indicator(0);
+    uint32_t marked = 0, blinking = 0;
+    bool under = false, over = false, any = false;
+    for (uint32_t i = 200; i < 208; ++i) {
+        const uint8_t v = record[i];
+        if (v == 0) continue;
+        any = true;
+        if (v == 255) {
+            blinking |= 1u << 6;
+        } else if (v < 72) {
+            under = true;
+        } else if (v > 184) {
+            over = true;
+        } else {
+            // 72 to 184 over the 13 places: the ends exactly at 72 and 184.
+            marked |= 1u << ((static_cast<uint32_t>(v) - 72) * 12 + 56) / 112;
+        }
+    }
+    if (!any) return indicator(0);
+    const bool phase = app_Rec_BlinkPhaseOn();
+    char text[48];
+    exposure_scale_marks(marked | (phase ? blinking : 0), under && phase, over && phase, text, sizeof text);
+    return indicator(kStrFlashMeter, under || over ? kYellow : kWhite, 0, text);
+}
+
 // The first normal indicator byte: the metering against the exposure set at M.
 uint8_t metered_value() {
     uint8_t record[REC_CAM_DISP_INFO_SIZE] = {};
     return REC_CAM_GetDispCtrlInfo(record) == 0 ? record[192] : 0;
 }
+// The graphic display's scale at M: up to three marks, one for each of the first three normal
+// indicator bytes that holds a metered value (0 none), at its nearest third; a value beyond
+// the scale (below 73, 184 and above) blinks the end mark of its side instead.
+RecIndicator metered_scale_indicator() {
+    uint8_t record[REC_CAM_DISP_INFO_SIZE] = {};
+    if (REC_CAM_GetDispCtrlInfo(record) != 0 || record[192] == 0) return indicator(kStrMeteredNone);
+    uint32_t marked = 0;
+    bool under = false, over = false;
+    for (uint32_t i = 192; i < 195; ++i) {
+        const uint8_t v = record[i];
+        if (v == 0) continue;
+        if (v < 73) {
+            under = true;
+        } else if (v >= 184) {
+            over = true;
+        } else {
+            marked |= 1u << std::min(12, std::max(0, (static_cast<int32_t>(v) - 0x50 + 4) / 8));
+        }
+    }
+    const bool ends_shown = app_Rec_BlinkPhaseOn();
+    char text[48];
+    exposure_scale_marks(marked, under && ends_shown, over && ends_shown, text, sizeof text);
+    return indicator(kStrExpScale, under || over ? kRed : kWhite, 0, text);
+}
 RecIndicator metered_indicator(bool graphic) {
+    if (graphic) return metered_scale_indicator();
     const uint8_t v = metered_value();
     if (v == 0) return indicator(kStrMeteredNone);
     if (v < 73) return indicator(kStrMeteredUnder, kRed, 1);
     if (v >= 184) return indicator(kStrMeteredOver, kRed, 1);
     char text[48];
-    if (graphic) {
-        // The scale's nearest third.
-        const int32_t third = std::min(12, std::max(0, (static_cast<int32_t>(v) - 0x50 + 4) / 8));
-        exposure_scale_text(static_cast<uint8_t>(0x50 + 8 * third), text, sizeof text);
-        return indicator(kStrExpScale, kWhite, 0, text);
-    }
     exp_comp_text(v, text, sizeof text);
     return indicator(kStrMetered, kWhite, 0, text);
 }
@@ -560,31 +626,90 @@ int32_t draw_adjust(QvEngineObject* root, uint32_t id, bool magnifier) {
 // ---- which elements the live view draws ---------------------------------------------------------------
 
 // The live view draws an element when its mask holds the bit of the display type: 1 the
-// information display, 2 the one without information, 4 the graphic display. Rows {element,
-// mask} of the elements this screen's lines stand for: 1 mode, 4 quality, 5 image size, 6 the
-// medium (its mark and the warning line), 7 shots left, 8 battery, 9 ISO, 10 the magnifier,
-// 12 drive, 13 flash, 14 AF/MF, 15 white balance, 19 metering, 20 flash compensation, 22 Tone
-// Lifter, 25 and 26 shutter speed and aperture, 27 the AE lock, 36 the exposure compensation
-// (the information display's number, the graphic display's scale; at M the metered
-// difference), 37 the shutter-speed and aperture scales, 44 the AF area, 50 the stabiliser,
-// 53 the exposure update's value and 54 the flexible spot (the adjustment line).
+// information display, 2 the one without information, 4 the graphic display; mask 0 never
+// draws. The tables name every element of the live-view screens in walk order; this screen's
+// lines stand for: 1 mode, 4 quality, 5 image size, 6 the medium (its mark and the warning
+// line), 7 shots left, 8 battery, 10 the magnifier (its frame and level), 12 drive, 13 flash,
+// 14 AF/MF, 15 AF area, 18 ISO, 19 metering, 20 flash compensation, 21 white balance, 22 Tone
+// Lifter, 24 the AE lock, 25 and 26 shutter speed and aperture, 27 the exposure mark (the
+// information display's compensation; at M the metered difference), 33 the flexible spot's
+// frame, 36 the graphic display's exposure scale, 37 its shutter-speed and aperture scales, 49
+// the recognised scene, 50 the stabiliser, 53 the exposure update's value, 54 the flexible
+// spot's arrows and column and row, 55 and 56 the aspect frame and its guide.
 struct ElementRow {
     uint8_t element, mask;
 };
-constexpr ElementRow kPasmElements[] = {{1, 7},  {4, 5},  {5, 5},  {6, 7},  {7, 5},  {8, 7},  {9, 1},  {12, 1}, {13, 1},
-                                        {14, 1}, {15, 1}, {19, 1}, {20, 1}, {22, 1}, {25, 7}, {26, 7}, {27, 5}, {36, 5},
-                                        {37, 4}, {44, 1}, {50, 5}};
-constexpr ElementRow kExposureElements[] = {{25, 7}, {26, 7}, {27, 7}, {36, 4}, {53, 7}};
-constexpr ElementRow kAfPointElements[] = {{8, 7}, {25, 7}, {26, 7}, {27, 7}, {54, 7}};
+// P, A, S and M.
+constexpr ElementRow kPasmElements[] = {
+    {0, 0},  {55, 7}, {56, 7}, {1, 7},  {4, 5},  {5, 5},  {7, 5},  {41, 5}, {42, 5}, {40, 0}, {6, 7},
+    {8, 7},  {11, 1}, {12, 1}, {13, 1}, {14, 1}, {20, 1}, {19, 1}, {15, 1}, {16, 1}, {17, 1}, {18, 1},
+    {21, 1}, {23, 1}, {22, 1}, {35, 7}, {24, 7}, {25, 7}, {26, 7}, {27, 7}, {36, 4}, {37, 4}, {3, 7},
+    {45, 7}, {46, 7}, {47, 7}, {50, 5}, {29, 7}, {48, 5}, {39, 7}, {49, 0}, {44, 0}, {9, 0},  {2, 0},
+    {10, 0}, {43, 7}, {33, 7}, {34, 7}, {32, 7}, {28, 0}, {30, 0}, {31, 0}, {38, 0}};
+// The intelligent auto: no exposure settings of the user's (flash compensation, metering, AF
+// area, ISO, white balance, style, Tone Lifter, the exposure mark and scales), the recognised
+// scene and the scale numbers instead.
+constexpr ElementRow kSmartAutoElements[] = {
+    {0, 0},  {55, 7}, {56, 7}, {1, 7},  {4, 5},  {5, 5},  {7, 5},  {41, 5}, {42, 5}, {40, 0}, {6, 7},
+    {8, 7},  {11, 1}, {12, 1}, {13, 1}, {14, 1}, {20, 0}, {19, 0}, {15, 0}, {16, 1}, {17, 1}, {18, 0},
+    {21, 0}, {23, 0}, {22, 0}, {35, 7}, {24, 7}, {25, 7}, {26, 7}, {27, 0}, {36, 0}, {37, 0}, {3, 7},
+    {45, 7}, {46, 7}, {47, 7}, {50, 5}, {29, 7}, {48, 5}, {39, 7}, {49, 7}, {44, 7}, {9, 0},  {2, 0},
+    {10, 0}, {43, 7}, {33, 7}, {34, 7}, {32, 7}, {28, 0}, {30, 0}, {31, 0}, {38, 0}};
+// The scene selection: no Grin Trigger, no flash compensation, metering, AF area, ISO, style or
+// Tone Lifter.
+constexpr ElementRow kSceneElements[] = {
+    {0, 0},  {55, 7}, {56, 7}, {1, 7},  {4, 5},  {5, 5},  {7, 5},  {41, 5}, {42, 5}, {40, 0}, {6, 7},
+    {8, 7},  {11, 1}, {12, 1}, {13, 1}, {14, 1}, {20, 0}, {19, 0}, {15, 0}, {16, 1}, {18, 0}, {21, 1},
+    {23, 0}, {22, 0}, {35, 7}, {24, 7}, {25, 7}, {26, 7}, {27, 7}, {36, 4}, {37, 4}, {3, 7},  {45, 7},
+    {46, 7}, {47, 7}, {50, 5}, {29, 7}, {48, 5}, {39, 7}, {49, 0}, {44, 0}, {9, 0},  {2, 0},  {10, 0},
+    {43, 7}, {33, 7}, {34, 7}, {32, 7}, {28, 0}, {30, 0}, {31, 0}, {38, 0}};
+// The other positions (auto, auto without flash, ...): no flash compensation, AF area, ISO or
+// Tone Lifter.
+constexpr ElementRow kDefaultElements[] = {
+    {0, 0},  {55, 7}, {56, 7}, {1, 7},  {4, 5},  {5, 5},  {7, 5},  {41, 5}, {42, 5}, {40, 0}, {6, 7},
+    {8, 7},  {11, 1}, {12, 1}, {13, 1}, {14, 1}, {20, 0}, {19, 1}, {15, 0}, {16, 1}, {17, 1}, {18, 0},
+    {21, 1}, {23, 1}, {22, 0}, {35, 7}, {24, 7}, {25, 7}, {26, 7}, {27, 7}, {36, 4}, {37, 4}, {3, 7},
+    {45, 7}, {46, 7}, {47, 7}, {50, 5}, {29, 7}, {48, 5}, {39, 7}, {49, 0}, {44, 0}, {9, 0},  {2, 0},
+    {10, 0}, {43, 7}, {33, 7}, {34, 7}, {32, 7}, {28, 0}, {30, 0}, {31, 0}, {38, 0}};
+// The panoramas: the panorama's size in the image size's place, no quality, drive, flash,
+// flash compensation, AF area, ISO, Tone Lifter or scales.
+constexpr ElementRow kPanoramaElements[] = {
+    {55, 7}, {56, 7}, {1, 7},  {5, 5},  {7, 5},  {41, 5}, {42, 5}, {40, 0}, {6, 7},  {8, 7},
+    {11, 1}, {14, 1}, {19, 1}, {21, 1}, {23, 1}, {24, 7}, {25, 7}, {26, 7}, {27, 7}, {3, 7},
+    {45, 7}, {47, 7}, {50, 5}, {29, 7}, {48, 5}, {39, 7}, {43, 7}, {33, 7}, {32, 7}, {51, 7}};
+constexpr ElementRow kExposureElements[] = {{0, 0},  {55, 7}, {56, 7}, {25, 7}, {26, 7},
+                                            {36, 4}, {37, 4}, {27, 7}, {53, 7}, {43, 7}};
+constexpr ElementRow kAfPointElements[] = {{0, 0},  {55, 7}, {56, 7}, {8, 7},  {33, 7}, {24, 7},
+                                           {25, 7}, {26, 7}, {27, 7}, {43, 7}, {54, 7}};
 // The direct live view's magnified and exposure-adjustment layout: the battery and the
-// magnifier's level (element 10) of these lines.
-constexpr ElementRow kLayout21Elements[] = {{8, 7}, {10, 7}};
+// magnifier (element 10, its frame and level).
+constexpr ElementRow kLayout21Elements[] = {{0, 0}, {55, 7}, {8, 7}, {43, 7}, {2, 7}, {10, 7}};
 constexpr uint8_t kElementMagnifier = 10;
 constexpr uint8_t kElementMode = 1, kElementQuality = 4, kElementSize = 5, kElementMedium = 6, kElementRemain = 7,
-                  kElementBattery = 8, kElementIso = 9, kElementDrive = 12, kElementWb = 15, kElementFlash = 13, kElementFocus = 14,
-                  kElementExposure = 53, kElementFlexSpot = 54, kElementMetering = 19, kElementToneLifter = 22,
-                  kElementAeLock = 27, kElementExpScale = 36, kElementShutter = 25, kElementAperture = 26,
-                  kElementAfArea = 44, kElementFlashComp = 20, kElementStabiliser = 50, kElementScales = 37;
+                  kElementBattery = 8, kElementIso = 18, kElementDrive = 12, kElementWb = 21, kElementFlash = 13,
+                  kElementFocus = 14, kElementExposure = 53, kElementFlexSpot = 54, kElementMetering = 19,
+                  kElementToneLifter = 22, kElementAeLock = 24, kElementExpMark = 27, kElementExpScale = 36,
+                  kElementShutter = 25, kElementAperture = 26, kElementAfArea = 15, kElementFlashComp = 20,
+                  kElementStabiliser = 50, kElementScales = 37, kElementFocusFrames = 33, kElementAspect = 55,
+                  kElementAspectGuide = 56, kElementThermal = 3, kElementScene = 49, kElementSpotCircle = 32;
+
+// The element's own rule beside its mask: metering at P, A, S, M, the panoramas and the
+// position 96; white balance there and in the scene selection; the drive while setting 3 can
+// be chosen; the AF area and the focus frames unless the focus is manual (setting 19 = 32);
+// the scales not in the panoramas.
+bool element_rule(uint8_t element, uint8_t mode) {
+    const bool pasm = mode >= 1 && mode <= 4;
+    const bool panorama = mode == 57 || mode == 80;
+    switch (element) {
+        case kElementMetering: return pasm || panorama || mode == 96;
+        case kElementWb: return pasm || panorama || mode == 96 || (mode >= 128 && mode <= 138);
+        case kElementDrive: return STG_IsEnabled(STG_PARAM_ID_DRIVE_MODE) == 1;
+        case kElementAfArea: return rec_cmn_Setting(STG_PARAM_ID_AF_MF_DISP, 17) != 32;
+        case kElementExpScale:
+        case kElementScales: return !panorama;
+        default: return true;
+    }
+}
 
 // The finder's layouts draw by their group: 0 the information display at P, A, S and M (every
 // line), 1 the information display at the other positions (no metering, AF area, white
@@ -595,9 +720,9 @@ constexpr uint8_t kElementMode = 1, kElementQuality = 4, kElementSize = 5, kElem
 struct FinderRow {
     uint8_t element, finder;
 };
-constexpr FinderRow kFinderElements[] = {{1, 1},  {4, 2},   {5, 3},   {6, 4},   {7, 5},   {8, 6},   {19, 7},
-                                         {12, 8}, {14, 9},  {44, 10}, {15, 11}, {22, 12}, {9, 14},  {13, 15},
-                                         {25, 18}, {26, 19}, {36, 20}, {50, 22}, {37, 23}};
+constexpr FinderRow kFinderElements[] = {{1, 1},   {4, 2},   {5, 3},   {6, 4},   {7, 5},   {8, 6},   {19, 7},
+                                         {12, 8},  {14, 9},  {15, 10}, {21, 11}, {22, 12}, {18, 14}, {13, 15},
+                                         {25, 18}, {26, 19}, {27, 20}, {36, 20}, {50, 22}, {37, 23}};
 bool finder_group_draws(uint8_t group, uint8_t id) {
     const bool other = id <= 6 || id == 8 || id == 9 || id == 15 || (id >= 18 && id <= 22);
     switch (group) {
@@ -614,6 +739,12 @@ struct ElementFilter {
     const ElementRow* rows;
     size_t count;
     uint8_t finder_group;
+    uint8_t mode;  // the mode dial the table was chosen by
+    template <size_t N>
+    void use(const ElementRow (&table)[N]) {
+        rows = table;
+        count = N;
+    }
     bool draws(uint8_t element) const {
         if (!live) {
             for (const FinderRow& r : kFinderElements)
@@ -621,7 +752,7 @@ struct ElementFilter {
             return true;
         }
         for (size_t i = 0; i < count; ++i)
-            if (rows[i].element == element) return (rows[i].mask & bit) != 0;
+            if (rows[i].element == element) return (rows[i].mask & bit) != 0 && element_rule(element, mode);
         return false;
     }
 };
@@ -645,10 +776,10 @@ DrawnKind drawn_kind() {
     return d;
 }
 
-ElementFilter element_filter() {
+ElementFilter element_filter(uint8_t dial = 0) {
     const DrawnKind d = drawn_kind();
     bool live = d.kind != REC_KIND_FINDER;
-    ElementFilter f{live, 1, kPasmElements, sizeof kPasmElements / sizeof kPasmElements[0], 0};
+    ElementFilter f{live, 1, kPasmElements, sizeof kPasmElements / sizeof kPasmElements[0], 0, 0};
     if (!live) {
         const uint8_t mode = app_Rec_GetRecMode();
         f.finder_group = d.type == 1 ? 3 : d.type == 17 ? 2 : mode >= 1 && mode <= 4 ? 0 : 1;
@@ -657,14 +788,26 @@ ElementFilter element_filter() {
     // The histogram display is the information display with the histogram added (its type
     // selects no bit of its own, which would leave the screen empty).
     f.bit = d.type == 1 ? 2 : d.type == 17 ? 4 : 1;
-    switch (rec_model().disp_mode) {
-        case 1: f.rows = kExposureElements, f.count = sizeof kExposureElements / sizeof kExposureElements[0]; break;
-        case 2: f.rows = kAfPointElements, f.count = sizeof kAfPointElements / sizeof kAfPointElements[0]; break;
-        default:
-            if (d.kind >= REC_KIND_EXPOSURE || (d.kind == REC_KIND_DIRECT && zoom_level() != 0)) {
-                f.rows = kLayout21Elements, f.count = 2;
-            }
-            break;
+    f.mode = dial != 0 ? dial : app_Rec_GetRecMode();
+    // The first that holds: the adjustments' tables, the direct live view's magnified and
+    // exposure-adjustment layout, then by the mode dial.
+    const uint8_t mode = f.mode;
+    if (rec_model().disp_mode == 1) {
+        f.use(kExposureElements);
+    } else if (rec_model().disp_mode == 2) {
+        f.use(kAfPointElements);
+    } else if (d.kind >= REC_KIND_EXPOSURE || (d.kind == REC_KIND_DIRECT && zoom_level() != 0)) {
+        f.use(kLayout21Elements);
+    } else if (mode >= 1 && mode <= 4) {
+        f.use(kPasmElements);
+    } else if (mode == 64) {
+        f.use(kSmartAutoElements);
+    } else if (mode == 57 || mode == 80) {
+        f.use(kPanoramaElements);
+    } else if (mode >= 128 && mode <= 138) {
+        f.use(kSceneElements);
+    } else {
+        f.use(kDefaultElements);
     }
     return f;
 }
@@ -770,6 +913,17 @@ uint16_t scene_name(uint8_t mode) {
     return 0;
 }
 
+// The mode's name, or the recognised scene in its place: the scene's name in yellow for the
+// hold after each change; in the intelligent auto's live view (its recognised-scene element)
+// the scene stays named after the hold, in white, blinking in the first second of a change.
+RecIndicator mode_name_indicator(bool scene_element, uint8_t mode, uint16_t name) {
+    const uint16_t held = scene_name(mode);
+    if (held != 0) return indicator(held, kYellow, app_Rec_BlinkHolds(2) && scene_element ? 1 : 0);
+    const uint8_t scene = mode == 64 ? stg(197) : 0;
+    if (scene_element && scene >= 2 && scene <= 9) return indicator(static_cast<uint16_t>(kStrSceneFirst + scene - 2));
+    return indicator(name);
+}
+
 // The AF area: with the phase-detection method (setting 245 = 1) its area of setting 283 (1
 // wide, 2 centre, 3 local), else setting 20 (1 wide, 2 centre, 3 local, 4 flexible spot); the
 // local area names its AF point (setting 27, 1-15). A value with no name draws the unknown mark.
@@ -789,6 +943,178 @@ int32_t put_af_area(QvEngineObject* root, uint32_t id) {
         return put_format(root, id, kStrAfAreaLocal, number, kWhite);
     }
     return put_named(root, id, kStrAfArea, name);
+}
+
+// ---- the frames over the live picture ------------------------------------------------------------
+
+// The live picture inside the panel's border.
+constexpr DrawOsdRect kPicture = {12, 12, 616, 456};
+constexpr uint16_t kFlexSpotSize = 32;
+// The magnified display's map of the whole picture (levels 2 and 3), bottom right.
+constexpr DrawOsdRect kZoomMap = {500, 356, 96, 72};
+constexpr uint8_t kZoomWindowXMax = 32, kZoomWindowYMax = 20;
+constexpr uint16_t kStrAspect169 = 1769, kStrArrowUp = 1770, kStrArrowDown = 1771,
+                   kStrArrowLeft = 1772, kStrArrowRight = 1773;
+
+struct FrameIds {
+    uint32_t aspect, aspect_guide, spot, window, map, spot_metering;
+    uint32_t spot_arrows[4], zoom_arrows[4];  // up, down, left, right
+};
+const FrameIds& frame_ids() {
+    static const FrameIds ids = {
+        DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.AspectFrame"),
+        DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.AspectGuide"),
+        DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.FlexSpotFrame"),
+        DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.ZoomWindow"),
+        DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.ZoomMap"),
+        DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.SpotCircle"),
+        {DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.FlexSpotArrows.Up"), DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.FlexSpotArrows.Down"),
+         DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.FlexSpotArrows.Left"),
+         DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.FlexSpotArrows.Right")},
+        {DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.ZoomArrows.Up"), DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.ZoomArrows.Down"),
+         DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.ZoomArrows.Left"), DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.ZoomArrows.Right")},
+    };
+    return ids;
+}
+
+// A frame group's four edges around the rectangle, or the group hidden (null).
+int32_t put_frame(QvEngineObject* root, uint32_t id, const DrawOsdRect* rect) {
+    if (s_digest != nullptr) {
+        s_digest->add_word(id);
+        if (rect != nullptr) s_digest->add(rect, sizeof *rect);
+    }
+    if (s_dry) return 0;
+    if (rect == nullptr) {
+        QvEngineObject* group = DRAW_OSD_FindObject(root, id);
+        return group != nullptr && QvEngineObjectEntity_hideTree(group) >= 0 ? 0 : 1;
+    }
+    DrawOsdFrameReq request{root, id, rect};
+    return DRAW_OSD_DrawFrame(&request);
+}
+
+// A text placed at (x, y) of the panel.
+int32_t put_text_at(QvEngineObject* root, uint32_t id, uint16_t string, int32_t x, int32_t y, uint32_t colour) {
+    if (s_digest != nullptr) {
+        s_digest->add_word(static_cast<uint32_t>(x));
+        s_digest->add_word(static_cast<uint32_t>(y));
+    }
+    int32_t rc = put_text(root, id, string != 0 ? DRAW_OSD_GetString(string, 1) : nullptr, colour);
+    if (s_dry || string == 0) return rc;
+    QvEngineObject* object = DRAW_OSD_FindObject(root, id);
+    if (object == nullptr || QvEngineObjectEntity_setPosition(object, x * 65536, y * 65536) < 0) return 1;
+    return rc;
+}
+
+// Four arrows around the rectangle, each unless its edge is reached (bits: 1 left, 2 right, 4
+// top, 8 bottom, as the magnified view's edge flags); all hidden without a rectangle.
+int32_t put_arrows(QvEngineObject* root, const uint32_t (&ids)[4], const DrawOsdRect* r, uint8_t edges) {
+    if (r == nullptr) {
+        int32_t rc = 0;
+        for (uint32_t id : ids) rc |= put_text(root, id, nullptr, kWhite);
+        return rc;
+    }
+    const int32_t cx = r->x + r->width / 2, cy = r->y + r->height / 2;
+    int32_t rc = put_text_at(root, ids[0], (edges & REC_ZOOM_EDGE_TOP) ? 0 : kStrArrowUp, cx - 6, r->y - 28, kYellow);
+    rc |= put_text_at(root, ids[1], (edges & REC_ZOOM_EDGE_BOTTOM) ? 0 : kStrArrowDown, cx - 6, r->y + r->height, kYellow);
+    rc |= put_text_at(root, ids[2], (edges & REC_ZOOM_EDGE_LEFT) ? 0 : kStrArrowLeft, r->x - 20, cy - 14, kYellow);
+    rc |= put_text_at(root, ids[3], (edges & REC_ZOOM_EDGE_RIGHT) ? 0 : kStrArrowRight, r->x + r->width + 4, cy - 14,
+                      kYellow);
+    return rc;
+}
+
+// The area a 16:9 picture (setting 107 = 8) records: a band across the live picture, with its
+// ratio in the corner; none while setting 144 (the grid) is on. A 3:2 picture records the
+// live picture as the panel shows it: no band.
+bool aspect_frame(DrawOsdRect* r, uint16_t* guide) {
+    if (stg(STG_PARAM_ID_ASPECT_RATIO) != 8 || stg(STG_PARAM_ID_LV_GRID) == 16) return false;
+    const uint16_t height = kPicture.width * 9 / 16;
+    *r = {kPicture.x, static_cast<uint16_t>(kPicture.y + (kPicture.height - height) / 2), kPicture.width, height};
+    *guide = kStrAspect169;
+    return true;
+}
+
+// The flexible spot's frame (setting 219 on the 17 x 11 grid): the grid spans the picture's
+// width with a 16:9 wide picture (setting 216 on), else 540/640 of it, centred; rows span
+// the height. `edges` says which grid edges the spot stands on.
+bool flex_spot_frame(DrawOsdRect* r, uint8_t* edges) {
+    uint8_t index = stg(STG_PARAM_ID_FLEXIBLE_SPOT);
+    if (index < 1 || index > 187) index = 94;
+    const int32_t column = (index - 1) % 17, row = (index - 1) / 17;
+    const bool wide = stg(STG_PARAM_ID_ASPECT_RATIO) == 8 && stg(STG_PARAM_ID_WIDEIMAGE) == 16;
+    const int32_t width = wide ? kPicture.width : kPicture.width * 540 / 640;
+    const int32_t left = kPicture.x + (kPicture.width - width) / 2;
+    const int32_t x = left + width * (column * 60 + 120) / 1200 - kFlexSpotSize / 2;
+    const int32_t y = kPicture.y + (row * 57 + 115) * kPicture.height / 800 - kFlexSpotSize / 2;
+    *r = {static_cast<uint16_t>(x), static_cast<uint16_t>(y), kFlexSpotSize, kFlexSpotSize};
+    *edges = static_cast<uint8_t>((column == 0 ? REC_ZOOM_EDGE_LEFT : 0) | (column == 16 ? REC_ZOOM_EDGE_RIGHT : 0) |
+                                  (row == 0 ? REC_ZOOM_EDGE_TOP : 0) | (row == 10 ? REC_ZOOM_EDGE_BOTTOM : 0));
+    return true;
+}
+
+// The magnified display's window: at level 1 the part of the picture a magnification shows
+// (a seventh of it), over the picture; at levels 2 and 3 the window (a seventh, a fourteenth)
+// in the map of the whole picture. Position {x 0-32, y 0-20} from the left and top.
+DrawOsdRect zoom_window(uint8_t level, const DrawOsdRect& area) {
+    uint8_t x = 16, y = 10;
+    app_Rec_GetZoomPos(&x, &y, nullptr);
+    x = std::min(x, kZoomWindowXMax);
+    y = std::min(y, kZoomWindowYMax);
+    const uint16_t divisor = level == 3 ? 14 : 7;
+    const uint16_t w = std::max<uint16_t>(4, area.width / divisor), h = std::max<uint16_t>(4, area.height / divisor);
+    return {static_cast<uint16_t>(area.x + x * (area.width - w) / kZoomWindowXMax),
+            static_cast<uint16_t>(area.y + y * (area.height - h) / kZoomWindowYMax), w, h};
+}
+
+// The spot metering's area (setting 25 = 3) in the picture's middle: a 48-pixel square, on
+// the layouts that are not magnified.
+constexpr uint16_t kSpotMeteringSize = 48;
+bool spot_metering_frame(const ElementFilter& shown, DrawOsdRect* r) {
+    if (!shown.live || !shown.draws(kElementSpotCircle) || stg(STG_PARAM_ID_METERING_MODE) != 3 || zoom_level() != 0)
+        return false;
+    *r = {static_cast<uint16_t>(kPicture.x + (kPicture.width - kSpotMeteringSize) / 2),
+          static_cast<uint16_t>(kPicture.y + (kPicture.height - kSpotMeteringSize) / 2), kSpotMeteringSize,
+          kSpotMeteringSize};
+    return true;
+}
+
+// The flexible spot's frame stands where it is the AF area (the contrast AF's area 4), unless
+// the focus is manual or the picture magnified.
+bool spot_shown() {
+    const ElementFilter shown = element_filter();
+    return shown.live && shown.draws(kElementFocusFrames) && stg(245) != 1 && stg(STG_PARAM_ID_AF_AREA) == 4 &&
+           rec_cmn_Setting(STG_PARAM_ID_AF_MF_DISP, 17) != 32 && zoom_level() == 0;
+}
+
+int32_t draw_frames(QvEngineObject* root, const ElementFilter& shown, bool guide) {
+    const FrameIds& ids = frame_ids();
+    const bool live = shown.live && !guide;
+    int32_t rc = 0;
+    DrawOsdRect aspect{};
+    uint16_t ratio = 0;
+    const uint8_t level = zoom_level();
+    // A magnified picture (levels 2 and 3) has no band to show.
+    const bool aspect_on = live && shown.draws(kElementAspect) && level < 2 && aspect_frame(&aspect, &ratio);
+    rc |= put_frame(root, ids.aspect, aspect_on ? &aspect : nullptr);
+    const bool ratio_on = aspect_on && shown.draws(kElementAspectGuide);
+    rc |= put_text_at(root, ids.aspect_guide, ratio_on ? ratio : 0, aspect.x + aspect.width - 80,
+                      aspect.y + aspect.height - 30, kWhite);
+    // The flexible spot, its arrows while it is being moved.
+    DrawOsdRect spot{};
+    uint8_t spot_edges = 0;
+    const bool spot_on = live && spot_shown() && flex_spot_frame(&spot, &spot_edges);
+    rc |= put_frame(root, ids.spot, spot_on ? &spot : nullptr);
+    rc |= put_arrows(root, ids.spot_arrows, spot_on && shown.draws(kElementFlexSpot) ? &spot : nullptr, spot_edges);
+    // The magnified display's window and, while magnified, its map.
+    const bool zoom_on = live && shown.draws(kElementMagnifier) && level >= 1 && level <= 3;
+    DrawOsdRect window{};
+    if (zoom_on) window = zoom_window(level, level == 1 ? kPicture : kZoomMap);
+    rc |= put_frame(root, ids.window, zoom_on ? &window : nullptr);
+    rc |= put_frame(root, ids.map, zoom_on && level >= 2 ? &kZoomMap : nullptr);
+    rc |= put_arrows(root, ids.zoom_arrows, zoom_on ? (level == 1 ? &window : &kZoomMap) : nullptr,
+                     app_Rec_ZoomEdgeFlags());
+    DrawOsdRect metering{};
+    rc |= put_frame(root, ids.spot_metering, !guide && spot_metering_frame(shown, &metering) ? &metering : nullptr);
+    return rc;
 }
 
 int32_t draw_info(QvEngineObject* root) {
@@ -819,10 +1145,9 @@ int32_t draw_info(QvEngineObject* root) {
         }
     }
     bool mode_shown = shown.draws(kElementMode);
-    uint16_t scene = scene_name(mode);
+    const RecIndicator mode_name = mode_name_indicator(shown.live && shown.draws(kElementScene), mode, name);
     rc |= put_text(root, ids.mode, mode_shown ? DRAW_OSD_GetString(letter, 1) : nullptr, kYellow);
-    rc |= put_text(root, ids.mode_name, mode_shown ? DRAW_OSD_GetString(scene != 0 ? scene : name, 1) : nullptr,
-                   scene != 0 ? kYellow : kWhite);
+    rc |= put_indicator(root, ids.mode_name, mode_shown ? mode_name : indicator(0));
     rc |= draw_mode_guide(root, guide, name, mode);
     uint16_t focus = APP_GetSwitchState(APP_SW_AF_MF) == 2 ? kStrManualFocus : name_of(kAfModes, stg(STG_PARAM_ID_AF_MODE));
     struct Line {
@@ -852,8 +1177,12 @@ int32_t draw_info(QvEngineObject* root) {
     }
     rc |= put_indicator(root, ids.flash, !guide && shown.draws(kElementFlash) ? flash_indicator() : indicator(0));
     rc |= put_indicator(root, ids.flash_state, shown.draws(kElementFlash) ? flash_state_indicator() : indicator(0));
+    // The information display's flash compensation; the graphic display's flash metering on
+    // its scale in the same place.
+    const bool flash_marks = !guide && shown.live && shown.bit == 4 && shown.draws(kElementExpScale);
     rc |= put_indicator(root, ids.flash_comp,
-                        !guide && shown.live && shown.draws(kElementFlashComp) && drawn_kind().type != kDispHistogram
+                        flash_marks ? flash_marks_indicator()
+                        : !guide && shown.live && shown.draws(kElementFlashComp) && drawn_kind().type != kDispHistogram
                             ? flash_comp_indicator()
                             : indicator(0));
     rc |= put_indicator(root, ids.stabiliser,
@@ -872,8 +1201,11 @@ int32_t draw_info(QvEngineObject* root) {
     // The histogram display puts its graph where the right column's lower lines stand.
     const bool histogram = shown.live && drawn_kind().type == kDispHistogram;
     bool pasm = mode >= 1 && mode <= 4 && !histogram;
-    rc |= pasm && (!guide && shown.draws(kElementMetering)) ? put_named(root, ids.metering, kStrMetering, metering_string(stg(25)))
-                                                : put_text(root, ids.metering, nullptr, kWhite);
+    // The live view's tables and rules choose the metering's positions; the finder shows it at
+    // P, A, S and M.
+    const bool metering = !histogram && (shown.live || pasm) && !guide && shown.draws(kElementMetering);
+    rc |= metering ? put_named(root, ids.metering, kStrMetering, metering_string(stg(25)))
+                   : put_text(root, ids.metering, nullptr, kWhite);
     rc |= !histogram && (!guide && shown.draws(kElementToneLifter)) ? put_tone_lifter(root, ids.tone) : put_text(root, ids.tone, nullptr, kWhite);
     // The graphic displays (the finder's and the live view's type 17) show the compensation on
     // the exposure scale, the information display as a number.
@@ -885,7 +1217,7 @@ int32_t draw_info(QvEngineObject* root) {
         exp_comp_text(stg(2), ev, sizeof ev);
     }
     // Manual exposure shows the metering against the exposure set instead.
-    const bool ev_shown = pasm && !guide && shown.draws(kElementExpScale);
+    const bool ev_shown = pasm && !guide && shown.draws(graphic ? kElementExpScale : kElementExpMark);
     if (ev_shown && mode == 4) {
         rc |= put_indicator(root, ids.ev, metered_indicator(graphic));
     } else {
@@ -898,6 +1230,8 @@ int32_t draw_info(QvEngineObject* root) {
                                                                         : put_text(root, ids.exposure, nullptr, kWhite, 4);
     rc |= draw_histogram(root, histogram);
     bool warn = warning != 0 && shown.draws(kElementMedium);
+    // The live view's temperature warning where no medium warning stands.
+    if (!warn && shown.live && shown.draws(kElementThermal) && view_rec_ThermalMark()) warning = kStrThermal, warn = true;
     rc |= put_text(root, ids.warning, warn ? DRAW_OSD_GetString(warning, 1) : nullptr, kRed);
     const bool magnifier = shown.live && shown.draws(kElementMagnifier);
     bool adjust = !shown.live || shown.draws(kElementExposure) || shown.draws(kElementFlexSpot) || magnifier;
@@ -905,6 +1239,7 @@ int32_t draw_info(QvEngineObject* root) {
     // The AF area stands on the adjustment's line while no adjustment is shown there.
     const bool af_area = !guide && shown.draws(kElementAfArea) && rec_model().disp_mode == 0 && !magnifier;
     rc |= af_area ? put_af_area(root, ids.af_area) : put_text(root, ids.af_area, nullptr, kWhite);
+    rc |= draw_frames(root, shown, guide);
     return rc != 0 ? 1 : 0;
 }
 
@@ -934,6 +1269,8 @@ int32_t draw_movie(QvEngineObject* root, uint32_t seconds, bool recording) {
         rc |= put_text(root, id, nullptr, kWhite);
     }
     rc |= draw_adjust(root, ids.adjust, false);
+    const ElementFilter none{};
+    rc |= draw_frames(root, none, false);
     rc |= view_rec_SetMovieIndicators(root, 0);
     return rc != 0 ? 1 : 0;
 }
@@ -948,7 +1285,43 @@ RecIndicator rec_view_FlashState() { return flash_state_indicator(); }
 RecIndicator rec_view_ShutterScale() { return shutter_scale_indicator(); }
 RecIndicator rec_view_ApertureScale() { return aperture_scale_indicator(); }
 RecIndicator rec_view_FlashComp() { return flash_comp_indicator(); }
+RecIndicator rec_view_FlashMarks() { return flash_marks_indicator(); }
 RecIndicator rec_view_MeteredDifference() { return metered_indicator(false); }
+RecIndicator rec_view_MeteredScale() { return metered_indicator(true); }
+
+RecIndicator rec_view_ModeName(uint8_t mode_dial, uint16_t name) {
+    const ElementFilter shown = element_filter(mode_dial);
+    return mode_name_indicator(shown.live && shown.draws(kElementScene), mode_dial, name);
+}
+
+bool rec_view_ElementDrawn(uint8_t element, uint8_t mode_dial) { return element_filter(mode_dial).draws(element); }
+
+RecFrame rec_view_AspectFrame() {
+    DrawOsdRect r{};
+    uint16_t ratio = 0;
+    const bool on = rec_view_ElementDrawn(kElementAspect) && zoom_level() < 2 && aspect_frame(&r, &ratio);
+    return {static_cast<uint8_t>(on ? 1 : 0), r.x, r.y, r.width, r.height};
+}
+
+RecFrame rec_view_FlexSpotFrame() {
+    DrawOsdRect r{};
+    uint8_t edges = 0;
+    const bool on = spot_shown() && flex_spot_frame(&r, &edges);
+    return {static_cast<uint8_t>(on ? 1 : 0), r.x, r.y, r.width, r.height};
+}
+
+RecFrame rec_view_SpotMeteringFrame() {
+    DrawOsdRect r{};
+    const bool on = spot_metering_frame(element_filter(), &r);
+    return {static_cast<uint8_t>(on ? 1 : 0), r.x, r.y, r.width, r.height};
+}
+
+RecFrame rec_view_ZoomWindow() {
+    const uint8_t level = zoom_level();
+    if (!element_filter().live || !rec_view_ElementDrawn(kElementMagnifier) || level < 1 || level > 3) return {};
+    const DrawOsdRect r = zoom_window(level, level == 1 ? kPicture : kZoomMap);
+    return {1, r.x, r.y, r.width, r.height};
+}
 
 uint16_t rec_view_AfAreaString(uint8_t* point) {
     uint8_t local = 0;

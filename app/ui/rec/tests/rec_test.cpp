@@ -25,6 +25,9 @@ int32_t rec_flash_ChargeInfo(const RecCamCmd* record);
 namespace {
 
 constexpr uint32_t kFlashChargeInfo = 67;
+// The application message of the finder / live-view path (its payload byte: 0 the finder, 1
+// and 2 the live views).
+constexpr uint16_t kAppMsgLvOvf = 32789;
 
 class RecStates : public apptest::AppMachine {
 protected:
@@ -54,6 +57,24 @@ protected:
         scene({event});
         pump();
         return requests();
+    }
+    // The first payload byte of each application message `operation` that the event's handler
+    // sent; the application then takes every waiting message as pump() does.
+    static std::vector<uint8_t> messages_after(uint32_t event, uint16_t operation) {
+        APP_DbgEventHistoryClear();
+        scene({event});
+        std::vector<uint8_t> out;
+        alignas(AppMsg) uint8_t buffer[APP_MSG_SIZE];
+        for (;;) {
+            int32_t length = CMN_RcvMbfTmo(APP_MBF, buffer, 0);
+            if (length < 0) break;
+            const auto* msg = reinterpret_cast<const AppMsg*>(buffer);
+            if (msg->type == APP_MSG_EVENT && msg->source == APP_SRC_EVNT && msg->event_id == operation)
+                out.push_back(msg->payload[0]);
+            app_Step(buffer, length);
+        }
+        pump();
+        return out;
     }
     static std::vector<uint32_t> requests() {
         std::vector<uint32_t> out;
@@ -348,15 +369,17 @@ TEST_F(RecStates, TheSwitchCompletionNamesTheFamilyByItsPath) {
     EXPECT_EQ(rec_model().disp_pending, 0) << "the request went to mode control";
     std::memset(APP_CurrentEventData, 0, sizeof APP_CurrentEventData);
     APP_CurrentEventData[0] = 1;
-    on(QVT_LV_OVF_CHG_FIN);
+    // The completion tells the application the new path: message 32789 with 1 (live view).
+    EXPECT_EQ(messages_after(QVT_LV_OVF_CHG_FIN, kAppMsgLvOvf), std::vector<uint8_t>{1});
     EXPECT_EQ(value(186), 34);
     EXPECT_EQ(rec_model().start_request, QVT_REC_RECLV_START);
     EXPECT_EQ(systest::count_marks("-> App Start Comp."), 1u);
     EXPECT_EQ(APP_GetDisplayBits() & 2, 0u);
     EXPECT_EQ(on(QVT_DISP_CTL_ON_OVFLV_FIN), Requests{QVT_REC_RECLV_START});
-    // A path outside 0-2 leaves setting 186 and the stored family as they were.
+    // A path outside 0-2 leaves setting 186 and the stored family as they were, and sends no
+    // message.
     APP_CurrentEventData[0] = 3;
-    on(QVT_LV_OVF_CHG_FIN);
+    EXPECT_EQ(messages_after(QVT_LV_OVF_CHG_FIN, kAppMsgLvOvf), std::vector<uint8_t>{});
     EXPECT_EQ(value(186), 34);
     EXPECT_EQ(rec_model().start_request, QVT_REC_RECLV_START);
     // The direct live view starts with a lens on; without one (outside manual exposure) the
@@ -372,9 +395,10 @@ TEST_F(RecStates, TheSwitchCompletionNamesTheFamilyByItsPath) {
         EXPECT_EQ(rec_model().disp_pending, 1) << "the restart switches the display out of the direct form";
         EXPECT_EQ(rec_model().disp_sub, 3);
     }
-    // Back at the finder while the switch stands at live view: the choice runs again.
+    // Back at the finder while the switch stands at live view: the choice runs again (the
+    // message says 0, the finder).
     APP_CurrentEventData[0] = 0;
-    on(QVT_LV_OVF_CHG_FIN);
+    EXPECT_EQ(messages_after(QVT_LV_OVF_CHG_FIN, kAppMsgLvOvf), std::vector<uint8_t>{0});
     EXPECT_EQ(value(186), 16);
     EXPECT_EQ(on(QVT_DISP_CTL_ON_OVFLV_FIN), Requests{QVT_REC_CHG_MODE_RESTART});
 }
@@ -1104,6 +1128,29 @@ TEST_F(RecStates, TheFlashLinesShowTheChargeTheRangeAndTheCompensation) {
     // Grin Trigger off again (its change callback has no screen to tell here).
     STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_GRIN_TRIGGER, 1);
     EXPECT_EQ(value(STG_PARAM_ID_GRIN_TRIGGER), 1);
+    // The graphic display's flash metering: a mark a byte on the scale (72 and 184 its ends),
+    // the end marks beyond it (the blink's, taken out here) in yellow; 255 blinks at 0.
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_FLASH_MODE, 17), STG_OK);
+    struct Marks {
+        uint8_t bytes[3];
+        const char* want;
+    } marks[] = {
+        {{0, 0, 0}, ""},
+        {{128, 0, 0}, "1774 -2..-1..[0]..+1..+2"},
+        {{72, 184, 0}, "1774 [-2]..-1..0..+1..[+2]"},
+        {{128, 137, 0}, "1774 -2..-1..[0][.].+1..+2"},
+        {{60, 0, 0}, "1774 -2..-1..0..+1..+2 yellow"},
+        {{200, 128, 0}, "1774 -2..-1..[0]..+1..+2 yellow"},
+    };
+    for (const Marks& c : marks) {
+        report(RECCAM_CMD_FL_INDICATOR_INFO, {c.bytes[0], c.bytes[1], c.bytes[2], 0, 0, 0, 0, 0});
+        std::string got = shown(rec_view_FlashMarks());
+        got.erase(std::remove(got.begin(), got.end(), '<'), got.end());
+        got.erase(std::remove(got.begin(), got.end(), '>'), got.end());
+        EXPECT_EQ(got, c.want) << int(c.bytes[0]) << " " << int(c.bytes[1]);
+    }
+    report(RECCAM_CMD_FL_INDICATOR_INFO, {0, 0, 0, 0, 0, 0, 0, 0});
+    rec_expo_Init();
 }
 
 // The graphic display's scales: the shutter speed's and the aperture's place among nine on the
@@ -1150,6 +1197,27 @@ TEST_F(RecStates, TheManualModeShowsTheMeteredDifference) {
         report(RECCAM_CMD_NORMAL_INDICATOR_INFO, {c.value, 0, 0, 0, 0, 0, 0, 0});
         EXPECT_EQ(shown(rec_view_MeteredDifference()), c.want) << int(c.value);
     }
+    // The graphic display's scale: a mark for each of the first three bytes, the end marks for
+    // values beyond the scale (shown in the blink's first half, the line red).
+    struct Scale {
+        uint8_t bytes[3];
+        const char* want;
+    } scales[] = {
+        {{128, 0, 0}, "1721 -2..-1..[0]..+1..+2"},
+        {{128, 96, 176}, "1721 -2.[.]-1..[0]..+1..[+2]"},
+        {{131, 0, 0}, "1721 -2..-1..[0]..+1..+2"},
+        {{0, 96, 0}, "1764"},
+        {{60, 0, 0}, "1721 -2..-1..0..+1..+2 red"},
+        {{128, 200, 0}, "1721 -2..-1..[0]..+1..+2 red"},
+    };
+    for (const Scale& c : scales) {
+        report(RECCAM_CMD_NORMAL_INDICATOR_INFO, {c.bytes[0], c.bytes[1], c.bytes[2], 0, 0, 0, 0, 0});
+        std::string got = shown(rec_view_MeteredScale());
+        // The end marks come and go with the blink.
+        got.erase(std::remove(got.begin(), got.end(), '<'), got.end());
+        got.erase(std::remove(got.begin(), got.end(), '>'), got.end());
+        EXPECT_EQ(got, c.want) << int(c.bytes[0]) << " " << int(c.bytes[1]) << " " << int(c.bytes[2]);
+    }
     rec_expo_Init();
 }
 
@@ -1172,6 +1240,11 @@ TEST_F(RecStates, WithoutACardTheMediumMarkSaysSoAndAMountShowsItsMark) {
     EXPECT_EQ(shown(rec_view_Remain()), "1428");
     rec_model().drive_change = 0;
     rec_model().mounting = 0;
+    // A medium of mount kind 3 (not ready yet) shows the wait mark.
+    const uint8_t kind = APP_GetMountType();
+    APP_SetMountType(3);
+    EXPECT_EQ(shown(rec_view_Remain()), "1428");
+    APP_SetMountType(kind);
 }
 
 // The display back to the finder before leaving the live view: 482 ends a magnified view
@@ -1209,6 +1282,140 @@ TEST_F(RecStates, TheDisplayGoesBackToTheFinderBeforeTheScreenIsLeft) {
     app_Rec_GetZoomPos(nullptr, nullptr, &level);
     EXPECT_EQ(level, 0);
     EXPECT_EQ(on(QVT_ZOOM_RATE_FINISH), Requests{QVT_REC_RECEND});
+}
+
+// The live view's lines by the mode dial: P, A, S and M show every setting; the intelligent
+// auto none the camera chooses (metering, white balance, ISO, flash compensation, the exposure
+// mark) and the recognised scene instead; the auto positions no ISO, AF area, Tone Lifter,
+// flash compensation, metering or white balance; the scene selection its white balance; the
+// panoramas no quality, drive, flash or ISO. The display without information keeps only the mode, the medium, the battery,
+// the exposure and the frames.
+TEST_F(RecStates, EachModeDialPositionDrawsTheLinesOfItsTable) {
+    struct Case {
+        uint8_t mode, type;
+        const char* drawn;  // 4 quality, 12 drive, 13 flash, 15 AF area, 18 ISO, 19 metering, 20 flash comp,
+                            // 21 WB, 22 Tone Lifter, 27 exposure mark, 49 scene, 55 aspect frame
+    } cases[] = {
+        {1, 16, "4 12 13 15 18 19 20 21 22 27 55"}, {4, 16, "4 12 13 15 18 19 20 21 22 27 55"},
+        {64, 16, "4 12 13 49 55"},                  {16, 16, "4 12 13 27 55"},
+        {128, 16, "4 12 13 21 27 55"},              {57, 16, "4 19 21 27 55"},
+        {1, 1, "27 55"},                            {1, 17, "4 27 55"},
+    };
+    // The panoramas' table has no quality; its image size line is the panorama's size.
+    cases[5].drawn = "19 21 27 55";
+    rec_model().disp_mode = 0;
+    const uint8_t elements[] = {4, 12, 13, 15, 18, 19, 20, 21, 22, 27, 49, 55};
+    for (const Case& c : cases) {
+        app_Rec_SetDispType(REC_KIND_LV, c.type);
+        std::string drawn;
+        for (uint8_t e : elements)
+            if (rec_view_ElementDrawn(e, c.mode)) drawn += (drawn.empty() ? "" : " ") + std::to_string(e);
+        EXPECT_EQ(drawn, c.drawn) << "mode dial " << int(c.mode) << ", display type " << int(c.type);
+    }
+    // The AF area is not drawn with manual focus.
+    app_Rec_SetDispType(REC_KIND_LV, 16);
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_AF_MF_DISP, 32), STG_OK);
+    EXPECT_FALSE(rec_view_ElementDrawn(15, 1));
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_AF_MF_DISP, 17), STG_OK);
+    EXPECT_TRUE(rec_view_ElementDrawn(15, 1));
+    // The exposure update's table: the exposure values and the adjustment, not the settings.
+    rec_model().disp_mode = 1;
+    EXPECT_TRUE(rec_view_ElementDrawn(53, 1));
+    EXPECT_FALSE(rec_view_ElementDrawn(18, 1));
+    rec_model().disp_mode = 0;
+}
+
+// The frames over the live picture (616 x 456 from 12, 12): a 16:9 picture's band across it,
+// none for 3:2 or with the grid on; the flexible spot by its column and row (a grid of 540/640 of the
+// width, the whole width for a wide 16:9 picture); the magnified window, a seventh of the
+// picture at level 1 and a seventh or a fourteenth of the map at levels 2 and 3.
+TEST_F(RecStates, TheFramesStandWhereTheAreaTheSpotAndTheWindowAre) {
+    const uint8_t area = value(STG_PARAM_ID_AF_AREA), aspect = value(STG_PARAM_ID_ASPECT_RATIO);
+    app_Rec_SetDispType(REC_KIND_LV, 16);
+    rec_model().disp_mode = 0;
+    auto text = [](const RecFrame& f) {
+        return f.shown == 0 ? std::string("none")
+                            : std::to_string(f.x) + "," + std::to_string(f.y) + " " + std::to_string(f.width) + "x" +
+                                  std::to_string(f.height);
+    };
+    struct Aspect {
+        uint8_t aspect, grid;
+        const char* want;
+    } aspects[] = {{4, 1, "none"}, {8, 1, "12,67 616x346"}, {8, 16, "none"}};
+    for (const Aspect& a : aspects) {
+        ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_ASPECT_RATIO, a.aspect), STG_OK);
+        ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_LV_GRID, a.grid), STG_OK);
+        EXPECT_EQ(text(rec_view_AspectFrame()), a.want) << int(a.aspect) << " " << int(a.grid);
+    }
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_LV_GRID, 1), STG_OK);
+    // The spot metering's area in the middle, with spot metering only.
+    const uint8_t metering = value(STG_PARAM_ID_METERING_MODE);
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_METERING_MODE, 3), STG_OK);
+    EXPECT_EQ(text(rec_view_SpotMeteringFrame()), "296,216 48x48");
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_METERING_MODE, 1), STG_OK);
+    EXPECT_EQ(text(rec_view_SpotMeteringFrame()), "none");
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_METERING_MODE, metering), STG_OK);
+    struct Spot {
+        uint8_t area, index, aspect, wide;
+        const char* want;
+    } spots[] = {
+        {4, 1, 4, 1, "95,61 32x32"},  {4, 94, 4, 1, "303,224 32x32"}, {4, 187, 4, 1, "511,386 32x32"},
+        {4, 1, 8, 16, "57,61 32x32"}, {4, 1, 8, 1, "95,61 32x32"},    {1, 94, 4, 1, "none"},
+    };
+    for (const Spot& c : spots) {
+        ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_AF_AREA, c.area), STG_OK);
+        ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_FLEXIBLE_SPOT, c.index), STG_OK);
+        ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_ASPECT_RATIO, c.aspect), STG_OK);
+        ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_WIDEIMAGE, c.wide), STG_OK);
+        EXPECT_EQ(text(rec_view_FlexSpotFrame()), c.want) << int(c.area) << " " << int(c.index) << " " << int(c.wide);
+    }
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_ASPECT_RATIO, 8), STG_OK);
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_AF_AREA, 4), STG_OK);
+    // The direct live view: no window unmagnified, then level 1 over the picture, 2 and 3 in
+    // the map; the top left position puts it in the corner.
+    app_Rec_SetDispType(REC_KIND_DIRECT, 16);
+    app_Rec_ZoomPosReset();
+    EXPECT_EQ(text(rec_view_ZoomWindow()), "none");
+    struct Window {
+        uint8_t level, x, y;
+        const char* want;
+    } windows[] = {{1, 16, 10, "276,207 88x65"}, {2, 16, 10, "541,387 13x10"}, {3, 0, 0, "500,356 6x5"},
+                   {3, 32, 20, "590,423 6x5"}};
+    for (const Window& w : windows) {
+        app_Rec_SetZoomLevel(w.level);
+        app_Rec_SetZoomPos(w.x, w.y);
+        EXPECT_EQ(text(rec_view_ZoomWindow()), w.want) << int(w.level) << " " << int(w.x) << " " << int(w.y);
+        // No flexible spot or band on a magnified picture.
+        EXPECT_EQ(rec_view_FlexSpotFrame().shown, 0);
+        EXPECT_EQ(rec_view_AspectFrame().shown, w.level == 1 ? 1 : 0);
+    }
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_ASPECT_RATIO, aspect), STG_OK);
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_AF_AREA, area), STG_OK);
+    app_Rec_ZoomPosReset();
+    app_Rec_SetDispType(REC_KIND_LV, 16);
+}
+
+// The recognised scene of the intelligent auto (setting 197): its name in the mode name's place,
+// yellow for the hold after the change (blinking in its first second in the live view); after
+// the hold the live view keeps it (its recognised-scene element), the finder shows the mode's
+// name again; other positions always the mode's name.
+TEST_F(RecStates, TheRecognisedSceneStaysNamedInTheIntelligentAutosLiveView) {
+    constexpr uint16_t kIntelligentAuto = 1436;  // the scene 3 (hand-held twilight) is 1731
+    const uint8_t scene = value(197);
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, 197, 1), STG_OK);
+    app_Rec_SetDispType(REC_KIND_LV, 16);
+    EXPECT_EQ(shown(rec_view_ModeName(64, kIntelligentAuto)), "1436");
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, 197, 3), STG_OK);
+    EXPECT_EQ(shown(rec_view_ModeName(64, kIntelligentAuto)), "1731 yellow blinking");
+    apptest::settle(1500);
+    EXPECT_EQ(shown(rec_view_ModeName(64, kIntelligentAuto)), "1731 yellow");
+    apptest::settle(3000);
+    EXPECT_EQ(shown(rec_view_ModeName(64, kIntelligentAuto)), "1731");
+    app_Rec_SetDispType(REC_KIND_FINDER, 16);
+    EXPECT_EQ(shown(rec_view_ModeName(64, kIntelligentAuto)), "1436");
+    app_Rec_SetDispType(REC_KIND_LV, 16);
+    EXPECT_EQ(shown(rec_view_ModeName(1, 1430)), "1430");
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, 197, scene), STG_OK);
 }
 
 }  // namespace
