@@ -194,6 +194,16 @@ TEST_F(MovieList, TheMoviePlayShowsTheMoviePausedPlaysItAndDeletesIt) {
     EXPECT_GT(lit(shots[3]), 0.5) << "the movie left, paused";
     // The pattern's seconds counter (right of the middle) moved on while it played.
     EXPECT_GT(differing(shots[0], shots[1], 500, 180, 80, 120), 200u) << "the counter of the playing movie";
+    // And the time at the bottom left counts on from "0:00:00" (the paused start is the movie's start):
+    // the white of its seconds digits differs (the picture behind the text moves on too, so only
+    // the text's own white is compared).
+    auto white = [](uint32_t c) { return (c >> 16 & 0xFF) > 0xE0 && (c >> 8 & 0xFF) > 0xE0 && (c & 0xFF) > 0xE0; };
+    size_t digits = 0;
+    for (uint32_t y = 424; y < 460; ++y) {
+        for (uint32_t x = 100; x < 156; ++x)
+            digits += white(shots[0][size_t(y) * 640 + x]) != white(shots[1][size_t(y) * 640 + x]) ? 1 : 0;
+    }
+    EXPECT_GT(digits, 20u) << "the play time of the playing movie";
     EXPECT_GT(differing(shots[1], shots[2], 150, 150, 340, 60), 200u) << "the delete's question over the movie";
     EXPECT_GT(differing(shots[0], shots[3], 220, 14, 80, 36), 20u) << "the place: 2/2, then 1/1";
 }

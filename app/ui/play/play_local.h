@@ -560,3 +560,35 @@ int32_t play_DeleteFolderImage(uint8_t drive, uint16_t folder);
 // The request id of the running delete (0 none); written by tsk_app and the file server's
 // completion.
 extern std::atomic<uint32_t> play_DeleteReqId;
+
+// ---- the panorama scroll's rules -----------------------------------------------------------------
+
+// End kinds: what the screen does once the scroll has ended.
+constexpr uint32_t PLAY_PANO_END_REPAIR = 8;
+constexpr uint32_t PLAY_PANO_END_USB = 10;
+constexpr uint32_t PLAY_PANO_END_POWER_OFF = 12;
+constexpr uint32_t PLAY_PANO_END_3D = 14;
+struct PlayPanoSize {
+    uint16_t width = 0;
+    uint16_t height = 0;
+};
+struct PlayPanoPos {
+    uint16_t x = 0;
+    uint16_t y = 0;
+};
+// Sets the end kind by its precedence (power off, then USB, then repair stand; 0 clears).
+void play_pano_SetEndKind(uint32_t kind);
+uint32_t play_pano_GetEndKind();
+// The scroll picture's size from the decode sizes a, b (direction 0..3, size class 0..4, decode
+// kind); a class outside 1..4 keeps `exif`. 1 when the image cannot be scrolled (the scroll-end
+// dialog), 0 with *out set.
+int32_t play_pano_ScrollSize(uint32_t direction, uint32_t size_class, uint32_t a, uint32_t b, uint32_t decode_kind,
+                             PlayPanoSize exif, PlayPanoSize* out);
+// The run's two start positions by direction; answers the scroll length (the one offset not 0).
+uint32_t play_pano_StartPositions(uint32_t direction, const PlayPanoSize& size, PlayPanoPos pos[2]);
+// The position in percent of the scroll length, 0..100 (0 for a length of 0).
+uint32_t view_PanoPercent(uint32_t position, uint32_t length);
+// The position mark's coordinate on its track (the track's and the mark's lengths, the origin).
+int32_t view_PanoMarkPlace(uint32_t percent, int32_t track, int32_t mark, int32_t origin);
+// The change code an end kind asks for (0 for the 3D view, which has its own scene event).
+uint32_t play_pano_ChangeCode(uint32_t end_kind);

@@ -798,4 +798,84 @@ TEST_F(Selection, ConfirmingWithNothingMarkedGivesItsDialogAndTheResultsTheirKin
     EXPECT_EQ(evth_play_select_GetDlgId(), 1287u) << "the certification dialog is left pending";
 }
 
+// The panorama scroll's rules: the end kind's precedence, the scroll picture and the run's start
+// offset, the position mark and the change each end kind asks for.
+TEST(PanoramaRules, TheEndKindKeepsPowerOffThenUsbThenTheRepair) {
+    struct Case {
+        std::array<uint32_t, 3> sets;
+        uint32_t kind;
+    };
+    const Case cases[] = {
+        {{10, 12, 1}, 12}, {{12, 10, 1}, 12}, {{10, 8, 5}, 10}, {{8, 10, 5}, 10},
+        {{8, 5, 2}, 8},    {{5, 2, 3}, 3},    {{12, 0, 5}, 5},  {{1, 14, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        play_pano_SetEndKind(0);
+        for (uint32_t k : c.sets) play_pano_SetEndKind(k);
+        EXPECT_EQ(play_pano_GetEndKind(), c.kind) << c.sets[0] << " " << c.sets[1] << " " << c.sets[2];
+    }
+    play_pano_SetEndKind(0);
+}
+
+TEST(PanoramaRules, TheScrollPictureAndTheStartOffsetFollowTheDirection) {
+    struct Case {
+        uint32_t direction, size_class, a, b, kind;
+        PlayPanoSize exif;
+        int32_t result;
+        uint16_t width, height;
+        uint32_t length;
+        PlayPanoPos first, second;
+    };
+    const Case cases[] = {
+        // A horizontal panorama of 4912 x 1080: the picture as decoded, the run 2992 from the end.
+        {0, 1, 4912, 1080, 0, {}, 0, 4912, 1080, 2992, {0, 0}, {2992, 0}},
+        {1, 1, 4912, 1080, 0, {}, 0, 4912, 1080, 2992, {2992, 0}, {0, 0}},
+        // Raised to a multiple of 4 (kinds 0, 1, 3) or of 16 on both sides (kinds 6, 8).
+        {0, 3, 4910, 1080, 3, {}, 0, 4912, 1080, 2992, {0, 0}, {2992, 0}},
+        {0, 3, 4900, 1080, 6, {}, 0, 4912, 1088, 2992, {0, 0}, {2992, 0}},
+        // Vertical: the window's width, the height from the sizes' ratio.
+        {2, 2, 4912, 1920, 0, {}, 0, 1920, 4912, 3832, {0, 3832}, {0, 0}},
+        {3, 4, 4912, 1920, 0, {}, 0, 1920, 4912, 3832, {0, 0}, {0, 3832}},
+        // No size class: the Exif size stands.
+        {0, 0, 0, 0, 0, {6000, 1080}, 0, 6000, 1080, 4080, {0, 0}, {4080, 0}},
+        // Not scrollable: class 2 shot sideways, a size of 0 (no division by it), no size at all.
+        {0, 2, 4912, 1080, 0, {}, 1, 0, 0, 0, {}, {}},
+        {1, 1, 4912, 0, 0, {}, 1, 0, 0, 0, {}, {}},
+        {2, 1, 0, 1080, 0, {}, 1, 0, 0, 0, {}, {}},
+        {0, 0, 0, 0, 0, {}, 1, 0, 0, 0, {}, {}},
+        {0, 1, 65535, 1, 0, {}, 1, 0, 0, 0, {}, {}},
+    };
+    for (const Case& c : cases) {
+        PlayPanoSize size;
+        ASSERT_EQ(play_pano_ScrollSize(c.direction, c.size_class, c.a, c.b, c.kind, c.exif, &size), c.result)
+            << c.direction << " " << c.size_class << " " << c.a << " " << c.b;
+        if (c.result != 0) continue;
+        EXPECT_EQ(size.width, c.width) << c.a;
+        EXPECT_EQ(size.height, c.height) << c.a;
+        PlayPanoPos pos[2];
+        EXPECT_EQ(play_pano_StartPositions(c.direction, size, pos), c.length) << c.direction;
+        EXPECT_EQ(pos[0].x, c.first.x);
+        EXPECT_EQ(pos[0].y, c.first.y);
+        EXPECT_EQ(pos[1].x, c.second.x);
+        EXPECT_EQ(pos[1].y, c.second.y);
+    }
+}
+
+TEST(PanoramaRules, ThePositionMarkStaysOnItsTrackAndEachEndKindItsChange) {
+    EXPECT_EQ(view_PanoPercent(0, 2992), 0u);
+    EXPECT_EQ(view_PanoPercent(1496, 2992), 50u);
+    EXPECT_EQ(view_PanoPercent(2992, 2992), 100u);
+    EXPECT_EQ(view_PanoPercent(60000, 2992), 100u) << "a report past the end";
+    EXPECT_EQ(view_PanoPercent(100, 0), 0u) << "no length";
+    EXPECT_EQ(view_PanoMarkPlace(0, 500, 20, 69), 69);
+    EXPECT_EQ(view_PanoMarkPlace(100, 500, 20, 69), 549);
+    EXPECT_EQ(view_PanoMarkPlace(250, 500, 20, 69), 549) << "clamped to the track";
+    EXPECT_EQ(view_PanoMarkPlace(50, 10, 20, 93), 93) << "a mark wider than its track";
+    const std::array<std::array<uint32_t, 2>, 15> codes = {{{0, 14}, {1, 16}, {2, 15}, {3, 17}, {4, 19}, {5, 12},
+                                                            {6, 1}, {7, 6}, {8, 38}, {9, 25}, {10, 21}, {11, 14},
+                                                            {12, 23}, {13, 10}, {99, 14}}};
+    for (const auto& c : codes) EXPECT_EQ(play_pano_ChangeCode(c[0]), c[1]) << c[0];
+    EXPECT_EQ(play_pano_ChangeCode(PLAY_PANO_END_3D), 0u);
+}
+
 }  // namespace play_model_test

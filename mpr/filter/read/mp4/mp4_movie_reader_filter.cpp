@@ -1131,7 +1131,7 @@ UInt32 Mp4MovieReaderFilter::MakeVideoPi(UInt32 index, UInt32 start, UInt32 end,
             if (Mp4libIf::ConvertTimeScale(m_movieDuration, m_movieTimeScale, k90kHz, &d) == 0) duration = d;
         }
         sync.entryLength = duration;
-        sync.entryStart = start;
+        sync.entryStart = 0;  // the movie is one entry from its first sample; the PI's own start is its presentation time
         sync.presentationTime = start;
         sync.entryId[0] = video->StartPiSampleNo();
         sync.entryId[1] = piMediaTimeOffset;

@@ -729,6 +729,13 @@ TEST_F(Mp4RecordingTest, TheRecordedMoviePlaysBackThroughTheReader) {
         EXPECT_EQ(syncs.front().fieldCount, c.fieldCount) << c.name << ": a group of 15 samples";
         EXPECT_EQ(syncs.front().picturePeriod, c.frame) << c.name;
         EXPECT_EQ(syncs.front().videoFormat, c.videoFormat) << c.name;
+        // The movie is one entry: each PI names the movie's start as the entry's start and its own
+        // start as its presentation time (the play time counts from the entry's start).
+        for (size_t i = 0; i < syncs.size(); ++i) {
+            EXPECT_EQ(syncs[i].entryStart, 0u) << c.name << " " << i;
+            if (i > 0) EXPECT_GT(syncs[i].presentationTime, syncs[i - 1].presentationTime) << c.name << " " << i;
+        }
+        EXPECT_GT(syncs.back().presentationTime, 0u) << c.name;
     }
 
     // A stream cache whose high mark is below a turn's video range: the turn is refused with
