@@ -149,6 +149,14 @@ TEST_F(CompanionMachine, TheMovieThumbnailIsAJpegInRamAndCanBeRefused) {
     w = receive(modes);
     ASSERT_TRUE(w.has_value());
     EXPECT_EQ(w->code, 0x8006);
+    // A scenario holds the mode switch's end back and sends it when it chooses.
+    ASSERT_TRUE(sim::scenario_run_text("answer 154 none\n").message.empty());
+    send(modes, 0x0005);
+    EXPECT_FALSE(receive(modes, 50).has_value());
+    ASSERT_TRUE(sim::scenario_run_text("avsend 154\n").message.empty());
+    w = receive(modes);
+    ASSERT_TRUE(w.has_value());
+    EXPECT_EQ(w->code, 0x8006);
 
     ASSERT_TRUE(sim::scenario_run_text("answer 118 1\n").message.empty());
     send(fd, 0x0000, {}, 0);
