@@ -315,6 +315,13 @@ MASTER(m_bytes012) {
     std::memcpy(record, p, 3);
     return 0;
 }
+// The movie thumbnail the companion made: {result, its physical RAM address (flag cleared),
+// bytes}, the record the media server's completion takes.
+MASTER(m_mp4_thumbnail) {
+    uint32_t out[3] = {get32(p, 0), get32(p, 4) & ~CMN_PHYS_FLAG, get32(p, 8)};
+    std::memcpy(record, out, sizeof out);
+    return 0;
+}
 MASTER(m_progress) {
     OUT(ExtifProgressNotify);
     out->word0 = get32(p, 0);
@@ -649,7 +656,7 @@ const ExtifMasterConv extif_masterConvTable[EXTIF_CMD_ID_NUM] = {
     /* 87 */ m_nothing, m_nothing, m_af_island_shift, nullptr, nullptr, nullptr, m_auto_hdr,
     /* 94 */ extif_sys_ipcm_convMasterDataInfHistogram, nullptr, m_mfc_zoom, m_mfc_zoom, nullptr, nullptr,
     /* 100 */ nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, m_byte0, m_byte0, m_byte0,
-    /* 110 */ nullptr, m_nothing, nullptr, nullptr, nullptr, nullptr, m_haif_start, m_byte0, m_nothing,
+    /* 110 */ nullptr, m_nothing, nullptr, nullptr, nullptr, nullptr, m_haif_start, m_byte0, m_mp4_thumbnail,
     /* 119 */ nullptr, nullptr, m_media_check, m_err16, m_lens_progress, m_err16, nullptr, m_bytes012,
     /* 127 */ m_progress, nullptr, m_nothing, nullptr, nullptr, m_boot_key, m_byte0, m_byte0, nullptr,
     /* 136 */ nullptr, nullptr, nullptr, nullptr, nullptr, m_byte0, nullptr, m_scroll_open, m_byte0,

@@ -7,6 +7,7 @@
 #include "app/core/cmn.h"
 #include "platform/hw/hw.h"
 #include "sim/boot/boot.h"
+#include "sim/stillenc/stillenc.h"
 
 namespace sim::answers {
 
@@ -66,6 +67,32 @@ constexpr AddressWord kAddressWords[] = {
     {EXTIF_CMD_ID_SETTING_INFO, 0, 4},
     {EXTIF_CMD_ID_LENS_UPDATE, 0, 4},
 };
+
+// The movie thumbnail (a 160 x 120 JPEG) lies in the shared area's playback memory, in
+// the first block behind its information block and small blocks (which end by 0x31000),
+// where neither the lent blocks nor a kept picture reach; playback is closed while a movie
+// records.
+constexpr uint32_t kThumbnailOffset = (16u << 20) + 0x80000;
+constexpr uint32_t kThumbnailRoom = 0x80000;
+constexpr uint32_t kThumbnailWidth = 160;
+constexpr uint32_t kThumbnailHeight = 120;
+uint32_t s_thumbnails_made = 0;
+
+// Makes the thumbnail and gives {0, its flagged address, bytes} in `out`.
+std::string make_mp4_thumbnail(uint8_t* out) {
+    const AreaLayout* area = area_layout(CNF_AV_DATAFLOW);
+    if (area == nullptr || area->size < kThumbnailOffset + kThumbnailRoom) return "no room for the movie thumbnail";
+    std::vector<uint8_t> jpeg = stillenc::encode_plain(kThumbnailWidth, kThumbnailHeight, ++s_thumbnails_made, 85);
+    if (jpeg.empty() || jpeg.size() > kThumbnailRoom) return "the movie thumbnail could not be encoded";
+    uint32_t phys = area->start + kThumbnailOffset;
+    auto* at = static_cast<uint8_t*>(hw::ram_ptr(phys, static_cast<uint32_t>(jpeg.size())));
+    if (at == nullptr) return "the movie thumbnail's memory is not in RAM";
+    std::memcpy(at, jpeg.data(), jpeg.size());
+    put32(out, 0);
+    put32(out + 4, phys | kPhysFlag);
+    put32(out + 8, static_cast<uint32_t>(jpeg.size()));
+    return std::string();
+}
 
 const CacheRequest* find_cache_request(uint32_t cmd_id) {
     for (const CacheRequest& c : kCacheRequests) {
@@ -232,6 +259,10 @@ void default_payload(const Step& step, const uint8_t* request, uint8_t* out, std
         return;
     }
     switch (step.cmd_id) {
+    case EXTIF_CMD_ID_MAKE_MP4_THUMBNAIL:
+        *problem = make_mp4_thumbnail(out);
+        if (!problem->empty()) out[0] = kError;
+        break;
     case EXTIF_CMD_ID_SCROLL_CLOSE:
         s_scroll_header = 0;
         break;

@@ -207,6 +207,14 @@ TEST_F(ExtifConv, CompanionPayloadsBecomeClientRecords) {
     const uint8_t expected[11] = {2, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11};
     EXPECT_EQ(std::memcmp(version, expected, 11), 0);
 
+    // The movie thumbnail: {result, address with its flag cleared, bytes}.
+    uint32_t thumbnail[3] = {9, 9, 9};
+    convert(EXTIF_CMD_ID_MAKE_MP4_THUMBNAIL, EXTIF_KIND_CMP,
+            {0, 0, 0, 0, 0x00, 0x00, 0x08, 0x94, 0x34, 0x12, 0, 0}, thumbnail);
+    EXPECT_EQ(thumbnail[0], 0u);
+    EXPECT_EQ(thumbnail[1], 0x14080000u);
+    EXPECT_EQ(thumbnail[2], 0x1234u);
+
     ExtifAfInfoReq af{};
     EXPECT_EQ(convert(EXTIF_CMD_ID_AF_INFO, EXTIF_KIND_REQ, {0, 0, 0, 0x70}, &af), EXTIF_ERR_NOT_SUPPORTED);
     EXPECT_EQ(af.pVoid, 0u) << "an address outside the area is not handed on";

@@ -108,6 +108,63 @@ TEST_F(CompanionMachine, AScenarioChangesSilencesAndRestoresAnAnswer) {
     EXPECT_EQ(w->payload[0], 0);
 }
 
+// The width and height of a baseline JPEG's frame, or {0, 0}.
+std::pair<uint32_t, uint32_t> jpeg_size(const uint8_t* p, uint32_t size) {
+    if (size < 4 || p[0] != 0xFF || p[1] != 0xD8) return {0, 0};
+    for (uint32_t at = 2; at + 9 <= size;) {
+        if (p[at] != 0xFF) return {0, 0};
+        uint8_t marker = p[at + 1];
+        uint32_t length = uint32_t{p[at + 2]} << 8 | p[at + 3];
+        if (marker == 0xC0) return {uint32_t{p[at + 7]} << 8 | p[at + 8], uint32_t{p[at + 5]} << 8 | p[at + 6]};
+        at += 2 + length;
+    }
+    return {0, 0};
+}
+
+TEST_F(CompanionMachine, TheMovieThumbnailIsAJpegInRamAndCanBeRefused) {
+    int fd = port(0x02a0);
+    send(fd, 0x0000, {}, 0);
+    std::optional<Wire> w = receive(fd);
+    ASSERT_TRUE(w.has_value());
+    EXPECT_EQ(w->code, 0x8000);
+    EXPECT_EQ(word(w->payload), 0u) << "made";
+    uint32_t address = word(w->payload + 4);
+    uint32_t size = word(w->payload + 8);
+    ASSERT_NE(address & 0x80000000u, 0u) << "an exchanged physical address";
+    ASSERT_GT(size, 0u);
+    const auto* jpeg = static_cast<const uint8_t*>(hw::ram_ptr(address & ~0x80000000u, size));
+    ASSERT_NE(jpeg, nullptr);
+    const sim::AreaLayout* shared = sim::area_layout(CNF_AV_DATAFLOW);
+    EXPECT_GE(address & ~0x80000000u, shared->start);
+    EXPECT_LE((address & ~0x80000000u) + size, shared->start + shared->size);
+    EXPECT_EQ((jpeg_size(jpeg, size)), (std::pair<uint32_t, uint32_t>{160, 120}));
+    EXPECT_EQ(jpeg[size - 2], 0xFF);
+    EXPECT_EQ(jpeg[size - 1], 0xD9);
+
+    // The release has no answer; the camera-mode wait is completed on its own port.
+    send(fd, 0x0001, {}, 0);
+    EXPECT_FALSE(receive(fd, 50).has_value());
+    int modes = port(IPCM_MID_AVIF_MODESW);
+    send(modes, 0x0005);
+    w = receive(modes);
+    ASSERT_TRUE(w.has_value());
+    EXPECT_EQ(w->code, 0x8006);
+    // A scenario holds the mode switch's end back and sends it when it chooses.
+    ASSERT_TRUE(sim::scenario_run_text("answer 154 none\n").message.empty());
+    send(modes, 0x0005);
+    EXPECT_FALSE(receive(modes, 50).has_value());
+    ASSERT_TRUE(sim::scenario_run_text("avsend 154\n").message.empty());
+    w = receive(modes);
+    ASSERT_TRUE(w.has_value());
+    EXPECT_EQ(w->code, 0x8006);
+
+    ASSERT_TRUE(sim::scenario_run_text("answer 118 1\n").message.empty());
+    send(fd, 0x0000, {}, 0);
+    w = receive(fd);
+    ASSERT_TRUE(w.has_value());
+    EXPECT_EQ(w->payload[0], 1) << "a refused thumbnail";
+}
+
 TEST_F(CompanionMachine, AnswerVerbRefusesWhatCannotBeAnswered) {
     for (const char* line : {"answer 63 1\n", "answer 0 300\n", "answer 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17\n",
                              "answer\n", "avsend 63\n"}) {
