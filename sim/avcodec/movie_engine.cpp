@@ -249,9 +249,27 @@ public:
         es_ = {open_.videoEsAddr, open_.videoEsSize};
         close_codec();
     }
+    // The start's block: its decode type (1: skip frame, the thumbnails' mode).
+    void set_start(const std::vector<uint8_t>& block) {
+        avcodec::DecStartBlock b{};
+        std::memcpy(&b, block.data(), block.size() < sizeof b ? block.size() : sizeof b);
+        skipFrame_ = b.videoDecodeType == 1;
+    }
+    // Skip frame: one next thumbnail asked; it completes once the next unit's picture is shown.
+    Completion next_thumbnail() {
+        if (!skipFrame_ || !worker_.busy()) return Completion::Now;
+        worker_.lock();
+        ++thumbCredits_;
+        worker_.unlock_and_wake();
+        return Completion::Later;
+    }
     // A start reads the tables from their beginning, as the host's InitTable left them.
     void start() {
         if (!opened_ || worker_.busy()) return;
+        thumbCredits_ = 0;
+        unitsTaken_ = 0;
+        holding_ = false;
+        thumbOwed_ = false;
         for (uint32_t at = 0; at < sizeof(MovieDecoderStatus) - sizeof(MovieDecoderStatus::additionalInfo); at += 4) {
             store(open_.decoderStatusAddr + at, 0);
         }
@@ -327,6 +345,16 @@ private:
         uint32_t infoWrite = host(offsetof(MovieDecoderHostStatus, videoInfoWrite));
         if (!havePi_) {
             if (piWrite == piRead_) return false;
+            // Skip frame: a unit after the first waits for its next thumbnail.
+            if (skipFrame_ && unitsTaken_ > 0) {
+                worker_.lock();
+                bool credit = thumbCredits_ > 0;
+                if (credit) --thumbCredits_;
+                worker_.unlock_and_wake();
+                if (!credit) return false;
+                thumbOwed_ = true;
+            }
+            ++unitsTaken_;
             uint32_t index = next(piRead_, open_.videoPiCount);
             VideoPiEntry pi{};
             if (!read_record(open_.videoPiAddr + index * sizeof(VideoPiEntry), &pi)) return fail();
@@ -356,7 +384,7 @@ private:
         if (infoWrite == infoRead_) {
             // Everything of the unit read and the next PI there: the unit is done.
             if (unitData_ && piWrite != piIndex_) {
-                consume_pi(piIndex_);
+                end_unit(piIndex_);
                 return true;
             }
             return false;
@@ -366,7 +394,7 @@ private:
         if (!read_record(open_.videoInfoAddr + index * sizeof(CodecInfoEntry), &e)) return fail();
         if (e.type == kInfoPiMarker) {
             take_info(index);
-            if (unitData_) consume_pi(piIndex_);
+            if (unitData_) end_unit(piIndex_);
             return true;
         }
         if (e.length > es_.size) return fail();
@@ -374,8 +402,11 @@ private:
         if (!es_.copy_out(esAt_, bytes.data(), e.length)) return fail();
         esAt_ = es_.advance(esAt_, e.length);
         take_info(index);
+        bool firstData = !unitData_;
         unitData_ = true;
         if (skip_ || e.type == kInfoError) return true;
+        // Skip frame: only the unit's first access unit (its I picture) is decoded.
+        if (skipFrame_ && !firstData && e.type == kInfoStream) return true;
         if (lengthPrefixed_) to_start_codes(&bytes);
         if (e.type == kInfoAvcHeader || e.type == kInfoMpeg4Dsi) {
             header_.insert(header_.end(), bytes.begin(), bytes.end());
@@ -399,6 +430,34 @@ private:
             p[3] = 1;
             at += 4 + length;
         }
+    }
+
+    // The end of a unit. Skip frame: its picture is drained out and shown, a next thumbnail
+    // that asked for it completes, and the unit before it is consumed only then (the picture
+    // on screen moved on); this unit is held until the next one is shown.
+    void end_unit(uint32_t index) {
+        if (!skipFrame_) {
+            consume_pi(index);
+            return;
+        }
+        if (ctx_ != nullptr) {
+            avcodec_send_packet(ctx_, nullptr);
+            receive();
+            avcodec_flush_buffers(ctx_);
+        }
+        piRead_ = index;
+        havePi_ = false;
+        unitData_ = false;
+        if (thumbOwed_) {
+            thumbOwed_ = false;
+            device_complete(avcodec::kDecNextThumbnail);
+        }
+        if (holding_) {
+            status(offsetof(MovieDecoderStatus, videoPiRead), heldPi_);
+            device_raise(codec_factor::kVideoPiConsumed, 0);
+        }
+        holding_ = true;
+        heldPi_ = index;
     }
 
     void take_info(uint32_t index) {
@@ -491,6 +550,8 @@ private:
     uint32_t esAt_ = 0, piRead_ = 0, infoRead_ = 0, counter_ = 0, piIndex_ = 0;
     bool havePi_ = false, ended_ = false, unitData_ = false, skip_ = false, shown_ = false, lengthPrefixed_ = false;
     bool stopByCommand_ = false;
+    bool skipFrame_ = false, holding_ = false, thumbOwed_ = false;
+    uint32_t thumbCredits_ = 0, unitsTaken_ = 0, heldPi_ = 0;
     int64_t frameNs_ = sys::kNsPerSec * 1001 / 30000, nextShow_ = 0;
     std::vector<uint8_t> header_;
     AVCodecContext* ctx_ = nullptr;
@@ -1005,6 +1066,8 @@ Completion command(uint32_t request, const std::vector<uint8_t>& block) {
     (void)quiet;
     switch (request) {
     case avcodec::kDecOpen: decoder().open(block); return Completion::Now;
+    case avcodec::kDecStart: decoder().set_start(block); return Completion::Now;
+    case avcodec::kDecNextThumbnail: return decoder().next_thumbnail();
     case avcodec::kDecStop: return decoder().stop();
     case avcodec::kDecClose: decoder().close(); return Completion::Now;
     case avcodec::kEncOpen: encoder().open(block); return Completion::Now;

@@ -598,10 +598,10 @@ int repair(const RepairOptions& o) {
     if (o.frame != nullptr) {
         FILE* in = std::fopen(o.frame, "rb");
         if (in == nullptr) fail(std::string(o.frame) + ": cannot be read");
-        frame.resize(PlayHSIndex::kFrameBytes + 1);
+        frame.resize(PlayHSIndex::kAreaBytes + 1);
         const size_t n = std::fread(frame.data(), 1, frame.size(), in);
         std::fclose(in);
-        if (n != PlayHSIndex::kFrameBytes) fail(std::string(o.frame) + ": not one 160 x 120 picture of 4:2:2");
+        if (n != PlayHSIndex::kAreaBytes) fail(std::string(o.frame) + ": not one 160 x 120 picture of 4:2:2");
         frame.resize(n);
     }
     const std::string thumbs = root + "/THM";
