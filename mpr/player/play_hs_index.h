@@ -150,6 +150,9 @@ public:
     // For the console and the tests.
     const ThumbInfo& GetThumbInfo(UInt32 i) const { return m_thumbInfo[i < kThumbEntries ? i : 0]; }
     UInt32 GetReadPointer() const { return m_thumbInfoRd; }
+    const IndexPlayer::IndexPbStartParam* GetIndexPbStartList() const { return mp_indexPbStartList; }
+    UInt32 GetIndexPbStartListNum() const { return m_indexPbStartListNum; }
+    bool HasOptionParam() const { return mb_optionParam; }
     UInt32 GetCallbackIdBase() const { return static_cast<UInt32>(m_callbackIdBase); }
     UInt32 GetCallbackIdMask() const { return m_callbackIdMask; }
     UInt32 GetDecoderEnterCount() const { return m_decoderEnterCount; }

@@ -12,6 +12,7 @@ namespace hd_avc_index_demux {
 
 constexpr int kDemuxQueueWaitMs = 1000;
 constexpr UInt32 kDemuxTerminate = 0x10FF;
+constexpr UInt32 kDemuxUnit = 0x10FE;  // the reader handed a unit over
 constexpr int kDemuxPollMs = 2;
 constexpr UInt32 kDemuxRoomTries = 5000;
 
@@ -92,15 +93,19 @@ UInt32 HdAvcIndexDemultiplexFilter::GetDmxInfoWritePointer(BaseList* list, void*
 UInt32 HdAvcIndexDemultiplexFilter::SetDmxInfoWriteNum(unsigned long n, void* owner) {
     auto* self = static_cast<HdAvcIndexDemultiplexFilter*>(owner);
     if (n == 0) return 0;
-    std::lock_guard<sys::Mutex> hold(self->m_mutex);
-    Unit unit;
-    unit.info = self->m_infoSlot;
-    const UInt32 bytes = unit.info.bytes < self->m_tsWritten ? unit.info.bytes : self->m_tsWritten;
-    unit.info.bytes = bytes;
-    unit.bytes.assign(self->m_tsArea.begin(), self->m_tsArea.begin() + bytes);
-    self->m_tsWritten = 0;
-    self->m_queuedBytes += bytes;
-    self->m_units.push_back(std::move(unit));
+    {
+        std::lock_guard<sys::Mutex> hold(self->m_mutex);
+        Unit unit;
+        unit.info = self->m_infoSlot;
+        const UInt32 bytes = unit.info.bytes < self->m_tsWritten ? unit.info.bytes : self->m_tsWritten;
+        unit.info.bytes = bytes;
+        unit.bytes.assign(self->m_tsArea.begin(), self->m_tsArea.begin() + bytes);
+        self->m_tsWritten = 0;
+        self->m_queuedBytes += bytes;
+        self->m_units.push_back(std::move(unit));
+    }
+    // A waiting run takes it up on the filter's thread.
+    self->SetCommand(kDemuxUnit, kDemuxQueueWaitMs);
     return 0;
 }
 
@@ -202,40 +207,38 @@ UInt32 HdAvcIndexDemultiplexFilter::Demux(const Unit& unit, UInt32* event) {
 UInt32 HdAvcIndexDemultiplexFilter::Main() {
     for (;;) {
         UInt32 command = 0;
-        const bool waiting = m_runsWaiting > 0;
-        const UInt32 got = GetCommand(waiting ? kDemuxPollMs : kWaitForever, &command);
-        if (got == 0) {
-            if (command == kDemuxTerminate) {
-                mb_ended = true;
-                return 0;
-            }
-            if (command == CMD_DMX_RUN) {
-                ++m_runsWaiting;
-                Answer(CB_RUN, 0);
-            } else if (command == CMD_DMX_STOP) {
-                m_runsWaiting = 0;
-                {
-                    std::lock_guard<sys::Mutex> hold(m_mutex);
-                    m_units.clear();
-                    m_queuedBytes = 0;
-                    m_tsWritten = 0;
-                }
-                Answer(CB_STOP, 0);
-            }
-            continue;
-        }
-        if (m_runsWaiting == 0) continue;
-        Unit unit;
-        {
+        if (GetCommand(kWaitForever, &command) != 0) continue;
+        switch (command) {
+        case kDemuxTerminate: mb_ended = true; return 0;
+        case CMD_DMX_RUN:
+            ++m_runsWaiting;
+            Answer(CB_RUN, 0);
+            break;
+        case CMD_DMX_STOP: {
+            m_runsWaiting = 0;
             std::lock_guard<sys::Mutex> hold(m_mutex);
-            if (m_units.empty()) continue;
-            unit = std::move(m_units.front());
-            m_units.pop_front();
-            m_queuedBytes -= unit.info.bytes;
+            m_units.clear();
+            m_queuedBytes = 0;
+            m_tsWritten = 0;
         }
-        --m_runsWaiting;
-        UInt32 event = EVT_DEMUX_END;
-        const UInt32 code = Demux(unit, &event);
-        Answer(event, code);
+            Answer(CB_STOP, 0);
+            break;
+        default: break;  // kDemuxUnit: a unit came in
+        }
+        // Each waiting run takes one unit that has come in.
+        while (m_runsWaiting > 0) {
+            Unit unit;
+            {
+                std::lock_guard<sys::Mutex> hold(m_mutex);
+                if (m_units.empty()) break;
+                unit = std::move(m_units.front());
+                m_units.pop_front();
+                m_queuedBytes -= unit.info.bytes;
+            }
+            --m_runsWaiting;
+            UInt32 event = EVT_DEMUX_END;
+            const UInt32 code = Demux(unit, &event);
+            Answer(event, code);
+        }
     }
 }
