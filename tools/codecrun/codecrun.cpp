@@ -14,8 +14,9 @@
 //     Index (thumbnail) playback of the files as one list through the index player: each
 //     file is a content (entry 1, 2, ... of group 1) whose first picture is decoded in the
 //     codec's skip-frame mode. Prints "thumbnail I entry E result R WxH" for each content's
-//     report (I from 1, R 0 or the code in hex) and "index end R" at the end; each shown
-//     picture goes to OUTDIR/thumbI.yuv (I420).
+//     report (I from 1, R 0 or the code in hex), "index end R" at the end and "decoder
+//     entered N left M" (the decoder is left and entered again for another picture size);
+//     each shown picture goes to OUTDIR/thumbI.yuv (I420).
 // Exit status 0 on success, 1 on a failure (the reason on standard error), 2 on a usage
 // error. The machine runs on virtual time unless CAMERA_TIME=real.
 #include <unistd.h>
@@ -35,6 +36,7 @@
 #include "mpr/memlib/mem_info.h"
 #include "mpr/player/index_player.h"
 #include "mpr/player/play_hs_index.h"
+#include "mpr/player/player_mcmd.h"
 #include "platform/hw/hw.h"
 #include "platform/sys/sys.h"
 #include "sim/avcodec/avcodec.h"
@@ -507,6 +509,9 @@ private:
 class IndexRun {
 public:
     int Run(const char* outDir, const std::vector<std::string>& files) {
+        // The tool's own lines only: the players' console channels stay quiet.
+        PlayerMcmd::ErrMsgFlag = false;
+        PlayerMcmd::InfMsgFlag = false;
         const std::string shownPath = std::string(outDir) + "/.shown.i420";
         if (!sim::avcodec_dump(shownPath)) fail(std::string("cannot write into ") + outDir);
         // The index player's areas below the tool's area of simulated RAM.
@@ -553,6 +558,9 @@ public:
         if (player.IndexPbStart() != 0) fail("the index player takes no command");
         if (!Wait(IndexPlayer::kCbIndexPbStart, &r, 600 * sys::kNsPerSec)) fail("the index playback does not end");
         const UInt32 end = r.code;
+        const PlayHSIndex* seq = player.Player().GetIndexSequence();
+        const UInt32 entered = seq != nullptr ? seq->GetDecoderEnterCount() : 0;
+        const UInt32 left = seq != nullptr ? seq->GetDecoderExitCount() : 0;
         player.ExitPbStandby();
         Wait(IndexPlayer::kCbExitPbStandby, &r);
         sim::avcodec_dump("");
@@ -577,6 +585,7 @@ public:
             at += bytes;
         }
         std::printf("index end %s\n", code_text(end).c_str());
+        std::printf("decoder entered %u left %u\n", entered, left);
         return 0;
     }
 
