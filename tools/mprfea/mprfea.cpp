@@ -20,10 +20,11 @@
 // end; -c also sends the requests the core must refuse (a seek before playing, an exit and
 // an end-start seek while playing), whose answers are reported but not judged. The same
 // report lines; exit 0 when every judged answer was 0.
-//   mprfea repair [-n COUNT] [-f FRAME] ROOT TYPE
+//   mprfea repair [-n COUNT] [-f FRAME] [-s STREAM] ROOT TYPE
 // repair: the AV-index repair of repair type TYPE (4 AVCHD) through the feature core, on a
 // scripted AV-index manager: stage times 10, 30, 60; file check 1 of 1; execution 1 of 2;
-// the repair needing thumbnails for COUNT contents (default 3), then none left; the
+// the repair needing thumbnails for COUNT contents (default 3, each played from STREAM by the
+// index player), then none left; the
 // reconstruction 0. Each content's picture is FRAME (160 x 120 packed YCbCr 4:2:2, Y0 Cb Y1
 // Cr), or a grey ramp; the registered thumbnails are written as ROOT/THM/n.JPG. The report
 // lines; exit 0 when the three steps answered 0.
@@ -51,6 +52,7 @@
 #include "mpr/memlib/mem_info.h"
 #include "mpr/mprif/mpr_core.h"
 #include "mpr/mprif/mpr_def.h"
+#include "mpr/filter/read/hdAvc/hd_avc_index_reader_filter.h"
 #include "mpr/player/play_hs_index.h"
 #include "mpr/recorder/recMovieDsc/rec_movie_dsc.h"
 #include "mpr/recorder/recorder.h"
@@ -95,10 +97,12 @@ void usage(FILE* out) {
                  "(default 600); -w FILE: each picture shown, as I420; -e: start at the end; -c: also send a seek\n"
                  "before playing, an exit and an end-start seek while playing (answers reported, not judged).\n"
                  "Exit 0 when every other answer was 0.\n"
-                 "usage: mprfea repair [-n COUNT] [-f FRAME] ROOT TYPE\n"
+                 "usage: mprfea repair [-n COUNT] [-f FRAME] [-s STREAM] ROOT TYPE\n"
                  "Repairs the AV index (repair type TYPE, 4 AVCHD) on a scripted manager whose repair needs\n"
                  "thumbnails for COUNT contents (default 3); FRAME: each content's 160 x 120 picture in packed\n"
-                 "YCbCr 4:2:2. The thumbnails registered go to ROOT/THM/n.JPG. Exit 0 when every step answered 0.\n",
+                 "YCbCr 4:2:2; STREAM: the H.264 Annex B stream each content plays from (without one the\n"
+                 "contents cannot be played). The thumbnails registered go to ROOT/THM/n.JPG. Exit 0 when every\n"
+                 "step answered 0.\n",
                  kDefaultPath);
 }
 
@@ -567,6 +571,7 @@ int play(const PlayOptions& o) {
 struct RepairOptions {
     UInt32 count = 3, type = 4;
     const char* frame = nullptr;
+    const char* stream = nullptr;
     const char* root = nullptr;
 };
 
@@ -579,6 +584,9 @@ bool parse_repair(int argc, char** argv, RepairOptions* o) {
         } else if (std::strcmp(a, "-f") == 0) {
             if (i + 1 >= argc) return false;
             o->frame = argv[++i];
+        } else if (std::strcmp(a, "-s") == 0) {
+            if (i + 1 >= argc) return false;
+            o->stream = argv[++i];
         } else if (a[0] == '-' && a[1] != '\0') {
             return false;
         } else {
@@ -619,6 +627,11 @@ int repair(const RepairOptions& o) {
     MprCoreCreateParam create = {"DSC-CAMERA", "VENDOR", 0, '/'};
     if (MprCore::Init(&create, 0) != 0) fail("the media core's library does not start");
     if (!frame.empty()) PlayHSIndex::SetFrame(frame.data(), static_cast<UInt32>(frame.size()));
+    // Each content needing a thumbnail plays from the stream (the index reader's table).
+    if (o.stream != nullptr) {
+        const std::string stream = std::filesystem::absolute(o.stream, ec).string();
+        for (UInt32 i = 0; i < o.count; ++i) HdAvcIndexReaderFilter::SetContentFile({0, 1, 1 + i}, stream);
+    }
 
     featest::ScriptMMgr mmgr(o.count);
     UInt32 written = 0;
@@ -675,6 +688,7 @@ int repair(const RepairOptions& o) {
     FeaMediaAcsr::AttachMMgr(kMMgrId, nullptr);
     FeaIf::DeleteInstance(fea);
     PlayHSIndex::ClearFrame();
+    HdAvcIndexReaderFilter::ClearContentFiles();
     CodecDrv::Close();
     std::fflush(stdout);
     remove_machine();
