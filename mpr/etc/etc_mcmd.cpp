@@ -372,9 +372,6 @@ const MonCmdTbl EtcMcmd::m_cmdSubTableEtc[] = {
 };
 
 void EtcMcmd::Init() {
-    static bool s_done = false;
-    if (s_done) return;
-    s_done = true;
     MonLib::AddCmd("ETC", &EtcMcmd::Etc, "Etc Test Command");
     MonLib::AddFilterGroup("ETC", s_filters);
     MonLib::SetFilterFlag("ETC", "EVENT", 0);

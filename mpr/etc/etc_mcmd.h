@@ -11,7 +11,8 @@ struct GPS_ST_RCV_ALL;
 
 class EtcMcmd {
 public:
-    // Registers "ETC" and the "ETC" filter group, and loads the filter flags (once).
+    // Registers "ETC" and the "ETC" filter group, and loads the filter flags (at the media
+    // core's start).
     static void Init();
     static int Etc(long argc, char** argv);
     static int View(long argc, char** argv);

@@ -36,7 +36,6 @@ protected:
     void SetUp() override {
         sys::set_time_mode(sys::TimeMode::Virtual);
         gps_host_reset();
-        EtcMcmd::Init();
         EtcMcmd::ClearSample();
     }
     void TearDown() override {
