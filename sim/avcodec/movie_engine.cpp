@@ -249,11 +249,13 @@ public:
         es_ = {open_.videoEsAddr, open_.videoEsSize};
         close_codec();
     }
-    // The start's block: its decode type (1: skip frame, the thumbnails' mode).
+    // The start's block: skip frame at the pause speed (255/255) is the thumbnails' mode, one
+    // picture a unit, each unit after the first on its next thumbnail; skip frame at a play
+    // speed plays on as before.
     void set_start(const std::vector<uint8_t>& block) {
         avcodec::DecStartBlock b{};
         std::memcpy(&b, block.data(), block.size() < sizeof b ? block.size() : sizeof b);
-        skipFrame_ = b.videoDecodeType == 1;
+        skipFrame_ = b.videoDecodeType == 1 && b.playSpeedM == 255 && b.playSpeedN == 255;
     }
     // Skip frame: one next thumbnail asked; it completes once the next unit's picture is shown.
     Completion next_thumbnail() {
