@@ -265,10 +265,19 @@ public:
         worker_.unlock_and_wake();
         return Completion::Later;
     }
+    // Skip frame at the pause speed: a next frame shows the next unit's picture too; it
+    // completes at once, as at a play speed.
+    void next_frame() {
+        if (!skipFrame_ || !worker_.busy()) return;
+        worker_.lock();
+        ++frameCredits_;
+        worker_.unlock_and_wake();
+    }
     // A start reads the tables from their beginning, as the host's InitTable left them.
     void start() {
         if (!opened_ || worker_.busy()) return;
         thumbCredits_ = 0;
+        frameCredits_ = 0;
         unitsTaken_ = 0;
         holding_ = false;
         thumbOwed_ = false;
@@ -350,11 +359,13 @@ private:
             // Skip frame: a unit after the first waits for its next thumbnail.
             if (skipFrame_ && unitsTaken_ > 0) {
                 worker_.lock();
-                bool credit = thumbCredits_ > 0;
-                if (credit) --thumbCredits_;
+                const bool thumbnail = thumbCredits_ > 0;
+                const bool frame = !thumbnail && frameCredits_ > 0;
+                if (thumbnail) --thumbCredits_;
+                if (frame) --frameCredits_;
                 worker_.unlock_and_wake();
-                if (!credit) return false;
-                thumbOwed_ = true;
+                if (!thumbnail && !frame) return false;
+                thumbOwed_ = thumbnail;
             }
             ++unitsTaken_;
             uint32_t index = next(piRead_, open_.videoPiCount);
@@ -553,7 +564,7 @@ private:
     bool havePi_ = false, ended_ = false, unitData_ = false, skip_ = false, shown_ = false, lengthPrefixed_ = false;
     bool stopByCommand_ = false;
     bool skipFrame_ = false, holding_ = false, thumbOwed_ = false;
-    uint32_t thumbCredits_ = 0, unitsTaken_ = 0, heldPi_ = 0;
+    uint32_t thumbCredits_ = 0, frameCredits_ = 0, unitsTaken_ = 0, heldPi_ = 0;
     int64_t frameNs_ = sys::kNsPerSec * 1001 / 30000, nextShow_ = 0;
     std::vector<uint8_t> header_;
     AVCodecContext* ctx_ = nullptr;
@@ -1070,6 +1081,7 @@ Completion command(uint32_t request, const std::vector<uint8_t>& block) {
     case avcodec::kDecOpen: decoder().open(block); return Completion::Now;
     case avcodec::kDecStart: decoder().set_start(block); return Completion::Now;
     case avcodec::kDecNextThumbnail: return decoder().next_thumbnail();
+    case avcodec::kDecNextFrame: decoder().next_frame(); return Completion::Now;
     case avcodec::kDecStop: return decoder().stop();
     case avcodec::kDecClose: decoder().close(); return Completion::Now;
     case avcodec::kEncOpen: encoder().open(block); return Completion::Now;
