@@ -140,6 +140,9 @@ public:
     bool IsDeleteProhibit();
     void GetEditInfo(UInt8 out[5]);
     void GetEditDivideInfo(UInt8 out[4]);
+    // true for an AVCHD stream (its side information follows the transport stream's form).
+    void SetPlayFormatType(bool hdAvc) { mb_hdAvc = hdAvc; }
+    bool IsHdAvcFormat() const { return mb_hdAvc; }
     // The camera's own movies carry no copy inhibition.
     bool IsCoypInhbit() const { return false; }
 
@@ -156,6 +159,7 @@ private:
     MovieDecoderIf* mp_decoder = nullptr;
     UInt32 m_eventCount[kEventNum] = {};
     UInt32 m_vpiConsumed = 0;
+    bool mb_hdAvc = false;
 
     static MoviePlayEtc* s_instance;
 };

@@ -2,6 +2,7 @@
 #include <mutex>
 
 #include "mpr/codec/movie_encoder_if.h"
+#include "mpr/etc/etc_mcmd.h"
 #include "mpr/etc/etc_mon_lib.h"
 #include "mpr/etc/movie_rec_etc.h"
 #include "mpr/utils/mon_lib.h"
@@ -44,6 +45,8 @@ using namespace movie_rec_ari_mgr;
 
 MovieRecAriMgr::MovieRecAriMgr(MovieRecEtc* owner)
     : BaseMovieRecEtcMgr(owner), mp_tblLock(new MprUtil_Lock(false)) {
+    // The console's record interval, when one is set, from this manager on.
+    if (EtcMcmd::GetGpsInfoRecordInterval() != 0) m_interval = EtcMcmd::GetGpsInfoRecordInterval();
     CreateGpsInfoTbl();
     ResetFrameCount();
 }
@@ -240,7 +243,9 @@ void MovieRecAriMgr::GetGpsInfoTblStatus(TblStatus* out) {
 
 UInt32 MovieRecAriMgr::GetGpsInfo(PubGps::GpsInfo* out) {
     GPS_ST_RCV_ALL rcv = {};
-    if (mb_gpsEnabled && gps_get_rcv_all(rcv.bytes) == 0) {
+    const bool read = mb_gpsEnabled && gps_get_rcv_all(rcv.bytes) == 0;
+    if (read || (mb_gpsEnabled && EtcMcmd::IsSampleOn())) {
+        EtcMcmd::OverwriteGpsInfo(&rcv);  // the console's sample data in place of the reading
         Convert(rcv, out);
     } else {
         std::memset(out, 0, 13);  // the thirteen validity flags

@@ -53,6 +53,7 @@
 #include "mpr/utils/mpr_util_thread.h"
 #include "mpr/playback/progress.h"
 #include "mpr/player/pi_make_filter.h"
+#include "mpr/etc/etc_mcmd.h"
 #include "mpr/player/player_mcmd.h"
 #include "mpr/utils/onew.h"
 #include "platform/posix/posix.h"
@@ -195,6 +196,7 @@ UInt32 MprCore::Init(const MprCoreInitData* data) {
     MprIfMcmd::Init();
     RecorderMcmd::Register();
     cao_mcmd::Init();
+    EtcMcmd::Init();  // the side-information managers' "ETC" command and filter group
     MdvMcmd::Init();  // the movie-metadata objects' console, until the MDV module starts it
     // Last: the codec's console and monitor, then the codec door, whose completion thread
     // runs from here on.

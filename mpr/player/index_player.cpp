@@ -183,8 +183,12 @@ void IndexPlayer::EventProcessInMovieStreamThm(UInt32 kind, UInt32 commandId, UI
         } else if (command && commandId == kCmdIndexPbStart) {
             // The sequence keeps its own copy: a fill for the next start may come while it plays.
             const IndexPbStartParamList& list = m_indexPbStartParamList;
-            if (mp_playHSIndex != nullptr)
-                mp_playHSIndex->SetStartList(list.entry, list.listNum, list.bCommonAreaInfo, list.commonAreaInfo);
+            if (mp_playHSIndex != nullptr) {
+                UInt32 common[2] = {0, 0};
+                std::memcpy(common, &list.commonAreaInfo, sizeof common);
+                mp_playHSIndex->SetIndexPbStartParam(list.entry, list.listNum,
+                                                     list.bCommonAreaInfo != 0 ? common : nullptr);
+            }
             ChangeThmState(kThmPlaying);
             Forward(commandId, data);
         } else if (callback && parameter == kCbExitPbStandby) {

@@ -135,6 +135,10 @@ int avcodec_send_packet(AVCodecContext* avctx, const AVPacket* avpkt) {
     SIM_LIBAV_TWIN(kAvcodec, avcodec_send_packet);
     return twin(avctx, avpkt);
 }
+void avcodec_flush_buffers(AVCodecContext* avctx) {
+    SIM_LIBAV_TWIN(kAvcodec, avcodec_flush_buffers);
+    twin(avctx);
+}
 
 // libavutil
 int av_channel_layout_copy(AVChannelLayout* dst, const AVChannelLayout* src) {

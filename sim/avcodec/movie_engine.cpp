@@ -320,11 +320,41 @@ public:
         close_codec();
     }
     // The start's and the speed changes' picture rate: M and N both 255 hold the picture on
-    // screen (a pause) until a change of speed lets the decoder go on.
-    void speed(uint8_t m, uint8_t n) { paused_.store(m == 255 && n == 255); }
+    // screen (a pause) until a change of speed lets the decoder go on; in skip frame that speed
+    // is the thumbnails' mode instead.
+    void speed(uint8_t m, uint8_t n) { paused_.store(m == 255 && n == 255 && !skipFrame_); }
+    // The start's block: skip frame at the pause speed (255/255) is the thumbnails' mode, one
+    // picture a unit, each unit after the first on its next thumbnail; skip frame at a play
+    // speed plays on as before.
+    void set_start(const std::vector<uint8_t>& block) {
+        avcodec::DecStartBlock b{};
+        std::memcpy(&b, block.data(), block.size() < sizeof b ? block.size() : sizeof b);
+        skipFrame_ = b.videoDecodeType == 1 && b.playSpeedM == 255 && b.playSpeedN == 255;
+    }
+    // Skip frame: one next thumbnail asked; it completes once the next unit's picture is shown.
+    Completion next_thumbnail() {
+        if (!skipFrame_ || !worker_.busy()) return Completion::Now;
+        worker_.lock();
+        ++thumbCredits_;
+        worker_.unlock_and_wake();
+        return Completion::Later;
+    }
+    // Skip frame at the pause speed: a next frame shows the next unit's picture too; it
+    // completes at once, as at a play speed.
+    void next_frame() {
+        if (!skipFrame_ || !worker_.busy()) return;
+        worker_.lock();
+        ++frameCredits_;
+        worker_.unlock_and_wake();
+    }
     // A start reads the tables from their beginning, as the host's InitTable left them.
     void start() {
         if (!opened_ || worker_.busy()) return;
+        thumbCredits_ = 0;
+        frameCredits_ = 0;
+        unitsTaken_ = 0;
+        holding_ = false;
+        thumbOwed_ = false;
         for (uint32_t at = 0; at < sizeof(MovieDecoderStatus) - sizeof(MovieDecoderStatus::additionalInfo); at += 4) {
             store(open_.decoderStatusAddr + at, 0);
         }
@@ -402,6 +432,18 @@ private:
         uint32_t infoWrite = host(offsetof(MovieDecoderHostStatus, videoInfoWrite));
         if (!havePi_) {
             if (piWrite == piRead_) return false;
+            // Skip frame: a unit after the first waits for its next thumbnail.
+            if (skipFrame_ && unitsTaken_ > 0) {
+                worker_.lock();
+                const bool thumbnail = thumbCredits_ > 0;
+                const bool frame = !thumbnail && frameCredits_ > 0;
+                if (thumbnail) --thumbCredits_;
+                if (frame) --frameCredits_;
+                worker_.unlock_and_wake();
+                if (!thumbnail && !frame) return false;
+                thumbOwed_ = thumbnail;
+            }
+            ++unitsTaken_;
             uint32_t index = next(piRead_, open_.videoPiCount);
             VideoPiEntry pi{};
             if (!read_record(open_.videoPiAddr + index * sizeof(VideoPiEntry), &pi)) return fail();
@@ -434,7 +476,7 @@ private:
         if (infoWrite == infoRead_) {
             // Everything of the unit read and the next PI there: the unit is done.
             if (unitData_ && piWrite != piIndex_) {
-                consume_pi(piIndex_);
+                end_unit(piIndex_);
                 return true;
             }
             return false;
@@ -444,7 +486,7 @@ private:
         if (!read_record(open_.videoInfoAddr + index * sizeof(CodecInfoEntry), &e)) return fail();
         if (e.type == kInfoPiMarker) {
             take_info(index);
-            if (unitData_) consume_pi(piIndex_);
+            if (unitData_) end_unit(piIndex_);
             return true;
         }
         if (e.length > es_.size) return fail();
@@ -452,8 +494,11 @@ private:
         if (!es_.copy_out(esAt_, bytes.data(), e.length)) return fail();
         esAt_ = es_.advance(esAt_, e.length);
         take_info(index);
+        bool firstData = !unitData_;
         unitData_ = true;
         if (skip_ || e.type == kInfoError) return true;
+        // Skip frame: only the unit's first access unit (its I picture) is decoded.
+        if (skipFrame_ && !firstData && e.type == kInfoStream) return true;
         if (lengthPrefixed_) to_start_codes(&bytes);
         if (e.type == kInfoAvcHeader || e.type == kInfoMpeg4Dsi) {
             header_.insert(header_.end(), bytes.begin(), bytes.end());
@@ -478,6 +523,36 @@ private:
             p[3] = 1;
             at += 4 + length;
         }
+    }
+
+    // The end of a unit. Skip frame: its picture is drained out and shown, a next thumbnail
+    // that asked for it completes, and the unit before it is consumed only then (the picture
+    // on screen moved on); this unit is held until the next one is shown.
+    void end_unit(uint32_t index) {
+        if (!skipFrame_) {
+            consume_pi(index);
+            return;
+        }
+        if (avc_) {
+            drain_avc();
+        } else if (ctx_ != nullptr) {
+            avcodec_send_packet(ctx_, nullptr);
+            receive();
+            avcodec_flush_buffers(ctx_);
+        }
+        piRead_ = index;
+        havePi_ = false;
+        unitData_ = false;
+        if (thumbOwed_) {
+            thumbOwed_ = false;
+            device_complete(avcodec::kDecNextThumbnail);
+        }
+        if (holding_) {
+            status(offsetof(MovieDecoderStatus, videoPiRead), heldPi_);
+            device_raise(codec_factor::kVideoPiConsumed, 0);
+        }
+        holding_ = true;
+        heldPi_ = index;
     }
 
     void take_info(uint32_t index) {
@@ -596,6 +671,18 @@ private:
         for (const avc::Picture& p : pictures) reorder_.push(p, &out);
         show_avc(out);
     }
+    // Skip frame: every picture of the unit out now, the decoder ready for the next unit.
+    void drain_avc() {
+        if (decodeAll_ && ctx_ != nullptr) {
+            decode_avc(nullptr, 0);
+            avcodec_flush_buffers(ctx_);
+        }
+        std::vector<avc::Picture> pictures, out;
+        parser_.finish(&pictures);
+        for (const avc::Picture& p : pictures) reorder_.push(p, &out);
+        reorder_.flush(&out);
+        show_avc(out);
+    }
     void finish_avc() {
         if (decodeAll_) decode_avc(nullptr, 0);
         std::vector<avc::Picture> pictures, out;
@@ -663,6 +750,7 @@ private:
                 shown_ = true;
                 device_raise(codec_factor::kHideToShow, 0);
             }
+            hold_while_paused();
         }
     }
 
@@ -685,12 +773,14 @@ private:
             shown_ = true;
             device_raise(codec_factor::kHideToShow, 0);
         }
-        // Paused: this picture stays until the speed changes; the next is timed from then.
-        if (paused_.load()) {
-            while (paused_.load() && worker_.nap(kPollNs)) {
-            }
-            nextShow_ = 0;
+        hold_while_paused();
+    }
+    // Paused: the picture shown stays until the speed changes; the next is timed from then.
+    void hold_while_paused() {
+        if (!paused_.load()) return;
+        while (paused_.load() && worker_.nap(kPollNs)) {
         }
+        nextShow_ = 0;
     }
 
     Worker worker_;
@@ -701,6 +791,8 @@ private:
     bool havePi_ = false, ended_ = false, unitData_ = false, skip_ = false, shown_ = false, lengthPrefixed_ = false;
     bool stopByCommand_ = false;
     std::atomic<bool> paused_{false};
+    bool skipFrame_ = false, holding_ = false, thumbOwed_ = false;
+    uint32_t thumbCredits_ = 0, frameCredits_ = 0, unitsTaken_ = 0, heldPi_ = 0;
     int64_t frameNs_ = sys::kNsPerSec * 1001 / 30000, nextShow_ = 0;
     std::vector<uint8_t> header_;
     // H.264
@@ -1231,8 +1323,13 @@ void speed_of(const std::vector<uint8_t>& block) {
 Completion command(uint32_t request, const std::vector<uint8_t>& block) {
     switch (request) {
     case avcodec::kDecOpen: decoder().open(block); return Completion::Now;
-    case avcodec::kDecStart: speed_of<avcodec::DecStartBlock>(block); return Completion::Now;
+    case avcodec::kDecStart:
+        decoder().set_start(block);
+        speed_of<avcodec::DecStartBlock>(block);
+        return Completion::Now;
     case avcodec::kDecChangeSpeed: speed_of<avcodec::DecChangeSpeedBlock>(block); return Completion::Now;
+    case avcodec::kDecNextThumbnail: return decoder().next_thumbnail();
+    case avcodec::kDecNextFrame: decoder().next_frame(); return Completion::Now;
     case avcodec::kDecStop: return decoder().stop();
     case avcodec::kDecClose: decoder().close(); return Completion::Now;
     case avcodec::kEncOpen: encoder().open(block); return Completion::Now;

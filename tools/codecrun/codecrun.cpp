@@ -10,6 +10,13 @@
 //     PAL system, else NTSC), H.264 and AAC at 48 kHz in two channels, until the source ends;
 //     writes what the encoder's plugs hand out (the audio with ADTS headers). Prints
 //     "frames N WxH".
+//   codecrun index OUTDIR FILE...
+//     Index (thumbnail) playback of the files as one list through the index player: each
+//     file is a content (entry 1, 2, ... of group 1) whose first picture is decoded in the
+//     codec's skip-frame mode. Prints "thumbnail I entry E result R WxH" for each content's
+//     report (I from 1, R 0 or the code in hex), "index end R" at the end and "decoder
+//     entered N left M" (the decoder is left and entered again for another picture size);
+//     each shown picture goes to OUTDIR/thumbI.yuv (I420).
 // Exit status 0 on success, 1 on a failure (the reason on standard error), 2 on a usage
 // error. The machine runs on virtual time unless CAMERA_TIME=real.
 #include <unistd.h>
@@ -25,12 +32,16 @@
 #include "mpr/codec/codec_drv.h"
 #include "mpr/codec/movie_decoder_if.h"
 #include "mpr/codec/movie_encoder_if.h"
+#include "mpr/filter/read/hdAvc/hd_avc_index_reader_filter.h"
 #include "mpr/memlib/mem_info.h"
+#include "mpr/player/index_player.h"
+#include "mpr/player/play_hs_index.h"
+#include "mpr/player/player_mcmd.h"
 #include "platform/hw/hw.h"
 #include "platform/sys/sys.h"
 #include "sim/avcodec/avcodec.h"
 #include "sim/boot/boot.h"
-#include "tools/codecrun/annexb.h"
+#include "mpr/filter/read/hdAvc/annexb.h"
 
 namespace {
 
@@ -49,10 +60,13 @@ void usage(FILE* out) {
     std::fprintf(out,
                  "usage: codecrun decode [-r SCALE/DURATION] IN.264 OUT.yuv\n"
                  "       codecrun encode IN.y4m OUT.264 OUT.aac\n"
+                 "       codecrun index OUTDIR FILE...\n"
                  "decode: an H.264 Annex B stream through the movie decoder interface; every shown\n"
                  "picture goes to OUT.yuv (I420, display order); prints \"frames N WxH\".\n"
                  "encode: a recording of IN.y4m through the movie encoder interface until the source\n"
                  "ends; H.264 to OUT.264, AAC (48 kHz, 2 channels, ADTS) to OUT.aac; prints \"frames N WxH\".\n"
+                 "index: index playback of the files (at most 32) as a list; prints \"thumbnail I entry E\n"
+                 "result R WxH\" per content and \"index end R\"; the pictures to OUTDIR/thumbI.yuv (I420).\n"
                  "Exit 0 on success, 1 on a failure, 2 on a usage error. CAMERA_TIME=real runs it on the\n"
                  "host's clock (default: virtual time).\n");
 }
@@ -189,10 +203,10 @@ public:
     DecodeRun(UInt32 scale, UInt32 duration) : m_scale(scale), m_duration(duration) {}
 
     int Run(const std::vector<UInt8>& stream, const char* outPath) {
-        std::vector<codecrun::AccessUnit> units = codecrun::SplitAccessUnits(stream);
+        std::vector<annexb::AccessUnit> units = annexb::SplitAccessUnits(stream);
         if (units.empty()) fail("no access unit in the stream");
-        codecrun::PictureSize size{};
-        if (!codecrun::FindPictureSize(stream, &size)) fail("no sequence parameter set in the stream");
+        annexb::PictureSize size{};
+        if (!annexb::FindPictureSize(stream, &size)) fail("no sequence parameter set in the stream");
         if (!sim::avcodec_dump(outPath)) fail(std::string("cannot write ") + outPath);
         UInt32 shownBefore = sim::avcodec_shown().pictures;
 
@@ -231,7 +245,7 @@ public:
         UInt32 r = decoder.Control(MovieDecoderIf::CMD_RUN);
         if (r != 0) fail("run: " + hex(r));
 
-        for (const codecrun::AccessUnit& unit : units) {
+        for (const annexb::AccessUnit& unit : units) {
             if (!WriteUnit(stream.data() + unit.offset, unit.length, kInfoStream)) fail("the decoder takes no more units");
         }
         WriteUnit(nullptr, 0, kInfoPiMarker);
@@ -256,7 +270,7 @@ private:
         return text;
     }
 
-    void WritePi(MovieDecoderIf* decoder, UInt8 type, const codecrun::PictureSize& size) {
+    void WritePi(MovieDecoderIf* decoder, UInt8 type, const annexb::PictureSize& size) {
         BaseList list(4);
         for (;;) {
             m_pi.GetWritePointer(&list);
@@ -490,6 +504,145 @@ private:
     AudioEsInputPlug m_audioEs;
 };
 
+// ---- index ------------------------------------------------------------------------------------
+
+class IndexRun {
+public:
+    int Run(const char* outDir, const std::vector<std::string>& files) {
+        // The tool's own lines only: the players' console channels stay quiet.
+        PlayerMcmd::ErrMsgFlag = false;
+        PlayerMcmd::InfMsgFlag = false;
+        const std::string shownPath = std::string(outDir) + "/.shown.i420";
+        if (!sim::avcodec_dump(shownPath)) fail(std::string("cannot write into ") + outDir);
+        // The index player's areas below the tool's area of simulated RAM.
+        Areas areas;
+        if (!areas.ok()) fail("no simulated RAM for the tables");
+        MemAreaInfo table[IndexPlayer::kMemoryTableNum] = {};
+        auto area = [&](UInt32 entry, UInt32 bytes) {
+            CodecAreaInfo a = areas.Take(bytes, bytes);
+            table[entry] = MemAreaInfo{reinterpret_cast<void*>(a.topAddress), a.PhysicalTop(), bytes, 0,
+                                       a.virtualPhysicalOffset};
+        };
+        area(0, kVideoEsSize + MovieDecoderIf::kBifSize);  // VideoES
+        area(1, 24 * sizeof(VideoPiEntry));                 // dec_VideoPI
+        area(2, 24 * sizeof(CodecInfoEntry));               // dec_VideoInfo
+        area(4, 128 * sizeof(AudioPiEntry));                // dec_AudioPI
+        area(5, 128 * sizeof(CodecInfoEntry));              // dec_AudioInfo
+        area(6, 24 * sizeof(VideoCtrlEntry));               // dec_VideoCtrlInfo
+        area(11, 1u << 20);                                 // PS/TS stream buffer
+        area(15, 4096);                                     // DMA link list
+        area(22, sizeof(MovieDecoderHostStatus));           // MdecHostStatusArea
+        area(23, sizeof(MovieDecoderStatus));               // MdecDecoderStatusArea
+
+        std::vector<MPR::EntryId> entries(files.size());
+        std::vector<UInt64> offsets(files.size(), 0);
+        std::vector<IndexPlayer::AreaInfo> pictures(files.size(), IndexPlayer::AreaInfo{0, 0, 0});
+        for (size_t i = 0; i < files.size(); ++i) {
+            entries[i] = MPR::EntryId{};
+            entries[i].entryType = 0;
+            entries[i].groupId = 1;
+            entries[i].contentId = static_cast<UInt32>(i + 1);
+            HdAvcIndexReaderFilter::SetContentFile({0, 1, static_cast<UInt32>(i + 1)}, files[i]);
+        }
+
+        IndexPlayerIf player;
+        player.SetCallback(IndexPlayerIf::kUserValue, &IndexRun::Callback, this);
+        player.SetMMgrInfo(IndexPlayer::kTypeMovieStreamThm, nullptr, 0);
+        player.SetMemoryTable(table);
+        if (player.EnterPbStandby() != 0) fail("the index player takes no command");
+        Report r{};
+        if (!Wait(IndexPlayer::kCbEnterPbStandby, &r) || r.code != 0) fail("the decoder cannot be entered: " + hex(r.code));
+        UInt32 set = player.SetIndexPbStartParamListForTimeOffsetOnMemory(
+            entries.data(), offsets.data(), pictures.data(), static_cast<UInt32>(files.size()), nullptr);
+        if (set != 0) fail("the list is refused: " + hex(set));
+        if (player.IndexPbStart() != 0) fail("the index player takes no command");
+        if (!Wait(IndexPlayer::kCbIndexPbStart, &r, 600 * sys::kNsPerSec)) fail("the index playback does not end");
+        const UInt32 end = r.code;
+        const PlayHSIndex* seq = player.Player().GetIndexSequence();
+        const UInt32 entered = seq != nullptr ? seq->GetDecoderEnterCount() : 0;
+        const UInt32 left = seq != nullptr ? seq->GetDecoderExitCount() : 0;
+        player.ExitPbStandby();
+        Wait(IndexPlayer::kCbExitPbStandby, &r);
+        sim::avcodec_dump("");
+
+        // The shown pictures in list order: one for each good thumbnail.
+        std::vector<UInt8> shown;
+        read_file(shownPath.c_str(), &shown);
+        std::remove(shownPath.c_str());
+        size_t at = 0;
+        UInt32 i = 0;
+        for (const Report& t : m_thumbs) {
+            ++i;
+            std::printf("thumbnail %u entry %u result %s %dx%d\n", i, i, code_text(t.code).c_str(), t.width, t.height);
+            if (t.code != 0) continue;
+            const size_t bytes = static_cast<size_t>(t.width) * static_cast<size_t>(t.height) * 3 / 2;
+            if (bytes == 0 || at + bytes > shown.size()) fail("no shown picture for thumbnail " + std::to_string(i));
+            const std::string path = std::string(outDir) + "/thumb" + std::to_string(i) + ".yuv";
+            FILE* out = std::fopen(path.c_str(), "wb");
+            if (out == nullptr || std::fwrite(shown.data() + at, 1, bytes, out) != bytes || std::fclose(out) != 0) {
+                fail("cannot write " + path);
+            }
+            at += bytes;
+        }
+        std::printf("index end %s\n", code_text(end).c_str());
+        std::printf("decoder entered %u left %u\n", entered, left);
+        return 0;
+    }
+
+private:
+    struct Report {
+        UInt32 id, code;
+        int width, height;
+    };
+
+    static std::string hex(UInt32 v) {
+        char text[16];
+        std::snprintf(text, sizeof text, "0x%08X", v);
+        return text;
+    }
+    static std::string code_text(UInt32 v) { return v == 0 ? "0" : hex(v); }
+
+    static UInt32 Callback(UInt32, UInt32 event, void* data, UInt32 size, void* self) {
+        auto* run = static_cast<IndexRun*>(self);
+        Report r{event, 0, 0, 0};
+        if (data != nullptr && size >= 4) std::memcpy(&r.code, data, 4);
+        if (event == IndexPlayer::kCbMovieThumbnailDecoded && size >= sizeof(PlayHSIndex::MovieThumbnailDecodedInfo)) {
+            PlayHSIndex::MovieThumbnailDecodedInfo info{};
+            std::memcpy(&info, data, sizeof info);
+            r.width = info.xSize;
+            r.height = info.ySize;
+        }
+        run->m_mutex.lock();
+        if (event == IndexPlayer::kCbMovieThumbnailDecoded) run->m_thumbs.push_back(r);
+        else run->m_reports.push_back(r);
+        run->m_cond.broadcast();
+        run->m_mutex.unlock();
+        return 0;
+    }
+
+    bool Wait(UInt32 id, Report* out, int64_t ns = kAnswerNs) {
+        const int64_t deadline = sys::monotonic_ns() + ns;
+        m_mutex.lock();
+        bool found = false;
+        for (;;) {
+            for (size_t i = 0; i < m_reports.size() && !found; ++i) {
+                if (m_reports[i].id != id) continue;
+                *out = m_reports[i];
+                m_reports.erase(m_reports.begin() + static_cast<std::ptrdiff_t>(i));
+                found = true;
+            }
+            if (found || !m_cond.wait_until_monotonic(m_mutex, deadline)) break;
+        }
+        m_mutex.unlock();
+        return found;
+    }
+
+    sys::Mutex m_mutex;
+    sys::CondVar m_cond;
+    std::vector<Report> m_reports;
+    std::vector<Report> m_thumbs;
+};
+
 bool parse_rate(const char* text, UInt32* scale, UInt32* duration) {
     unsigned s = 0, d = 0;
     char tail = 0;
@@ -533,6 +686,24 @@ int main(int argc, char** argv) {
         start_machine();
         sys::AttachThread attach;
         int status = EncodeRun().Run(argv[2], argv[3], argv[4]);
+        CodecDrv::Close();
+        std::fflush(stdout);
+        return status;
+    }
+    if (argc >= 4 && std::strcmp(argv[1], "index") == 0) {
+        std::vector<std::string> files(argv + 3, argv + argc);
+        if (files.size() > IndexPlayer::kListMax) {
+            usage(stderr);
+            return 2;
+        }
+        for (const std::string& f : files) {
+            FILE* probe = std::fopen(f.c_str(), "rb");
+            if (probe == nullptr) fail(f + ": " + std::strerror(errno));
+            std::fclose(probe);
+        }
+        start_machine();
+        sys::AttachThread attach;
+        int status = IndexRun().Run(argv[2], files);
         CodecDrv::Close();
         std::fflush(stdout);
         return status;

@@ -22,10 +22,11 @@
 // each report line with the machine's time in microseconds (10 digits). The same report
 // lines; exit 0 when every judged answer was 0. The simulated codec decodes the pictures
 // only with -w (else only what a snapshot of the panel would show); the reports are the same.
-//   mprfea repair [-n COUNT] [-f FRAME] ROOT TYPE
+//   mprfea repair [-n COUNT] [-f FRAME] [-s STREAM] ROOT TYPE
 // repair: the AV-index repair of repair type TYPE (4 AVCHD) through the feature core, on a
 // scripted AV-index manager: stage times 10, 30, 60; file check 1 of 1; execution 1 of 2;
-// the repair needing thumbnails for COUNT contents (default 3), then none left; the
+// the repair needing thumbnails for COUNT contents (default 3, each played from STREAM by the
+// index player), then none left; the
 // reconstruction 0. Each content's picture is FRAME (160 x 120 packed YCbCr 4:2:2, Y0 Cb Y1
 // Cr), or a grey ramp; the registered thumbnails are written as ROOT/THM/n.JPG. The report
 // lines; exit 0 when the three steps answered 0.
@@ -53,6 +54,7 @@
 #include "mpr/memlib/mem_info.h"
 #include "mpr/mprif/mpr_core.h"
 #include "mpr/mprif/mpr_def.h"
+#include "mpr/filter/read/hdAvc/hd_avc_index_reader_filter.h"
 #include "mpr/player/play_hs_index.h"
 #include "mpr/recorder/recMovieDsc/rec_movie_dsc.h"
 #include "mpr/recorder/recorder.h"
@@ -99,10 +101,12 @@ void usage(FILE* out) {
                  "before playing, an exit and an end-start seek while playing (answers reported, not judged);\n"
                  "-m: each report line begins with the machine's time in microseconds.\n"
                  "Exit 0 when every other answer was 0.\n"
-                 "usage: mprfea repair [-n COUNT] [-f FRAME] ROOT TYPE\n"
+                 "usage: mprfea repair [-n COUNT] [-f FRAME] [-s STREAM] ROOT TYPE\n"
                  "Repairs the AV index (repair type TYPE, 4 AVCHD) on a scripted manager whose repair needs\n"
                  "thumbnails for COUNT contents (default 3); FRAME: each content's 160 x 120 picture in packed\n"
-                 "YCbCr 4:2:2. The thumbnails registered go to ROOT/THM/n.JPG. Exit 0 when every step answered 0.\n",
+                 "YCbCr 4:2:2; STREAM: the H.264 Annex B stream each content plays from (without one the\n"
+                 "contents cannot be played). The thumbnails registered go to ROOT/THM/n.JPG. Exit 0 when every\n"
+                 "step answered 0.\n",
                  kDefaultPath);
 }
 
@@ -574,6 +578,7 @@ int play(const PlayOptions& o) {
 struct RepairOptions {
     UInt32 count = 3, type = 4;
     const char* frame = nullptr;
+    const char* stream = nullptr;
     const char* root = nullptr;
 };
 
@@ -586,6 +591,9 @@ bool parse_repair(int argc, char** argv, RepairOptions* o) {
         } else if (std::strcmp(a, "-f") == 0) {
             if (i + 1 >= argc) return false;
             o->frame = argv[++i];
+        } else if (std::strcmp(a, "-s") == 0) {
+            if (i + 1 >= argc) return false;
+            o->stream = argv[++i];
         } else if (a[0] == '-' && a[1] != '\0') {
             return false;
         } else {
@@ -605,10 +613,10 @@ int repair(const RepairOptions& o) {
     if (o.frame != nullptr) {
         FILE* in = std::fopen(o.frame, "rb");
         if (in == nullptr) fail(std::string(o.frame) + ": cannot be read");
-        frame.resize(PlayHSIndex::kFrameBytes + 1);
+        frame.resize(PlayHSIndex::kAreaBytes + 1);
         const size_t n = std::fread(frame.data(), 1, frame.size(), in);
         std::fclose(in);
-        if (n != PlayHSIndex::kFrameBytes) fail(std::string(o.frame) + ": not one 160 x 120 picture of 4:2:2");
+        if (n != PlayHSIndex::kAreaBytes) fail(std::string(o.frame) + ": not one 160 x 120 picture of 4:2:2");
         frame.resize(n);
     }
     const std::string thumbs = root + "/THM";
@@ -626,6 +634,11 @@ int repair(const RepairOptions& o) {
     MprCoreCreateParam create = {"DSC-CAMERA", "VENDOR", 0, '/'};
     if (MprCore::Init(&create, 0) != 0) fail("the media core's library does not start");
     if (!frame.empty()) PlayHSIndex::SetFrame(frame.data(), static_cast<UInt32>(frame.size()));
+    // Each content needing a thumbnail plays from the stream (the index reader's table).
+    if (o.stream != nullptr) {
+        const std::string stream = std::filesystem::absolute(o.stream, ec).string();
+        for (UInt32 i = 0; i < o.count; ++i) HdAvcIndexReaderFilter::SetContentFile({0, 1, 1 + i}, stream);
+    }
 
     featest::ScriptMMgr mmgr(o.count);
     UInt32 written = 0;
@@ -682,6 +695,7 @@ int repair(const RepairOptions& o) {
     FeaMediaAcsr::AttachMMgr(kMMgrId, nullptr);
     FeaIf::DeleteInstance(fea);
     PlayHSIndex::ClearFrame();
+    HdAvcIndexReaderFilter::ClearContentFiles();
     CodecDrv::Close();
     std::fflush(stdout);
     remove_machine();

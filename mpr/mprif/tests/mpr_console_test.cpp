@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "mpr/etc/etc_mon_lib.h"
 #include "mpr/mmgr/mmgr.h"
 #include "mpr/mprif/mpr_core.h"
 #include "mpr/mprif/mpr_if.h"
@@ -40,6 +41,17 @@ TEST_F(MprConsole, ThePlayerCommandWithNoPlayerRegisteredReportsItAndShowsTheUsa
     EXPECT_TRUE(PiMakeFilter::mb_monData);
     Run("FLT PIMAKE DATA OFF");
     EXPECT_FALSE(PiMakeFilter::mb_monData);
+}
+
+// The side-information managers' command on the started core: no manager lives yet.
+TEST_F(MprConsole, TheEtcCommandViewsNoManagersAndSwitchesItsFilterGroup) {
+    const std::string view = Run("ETC VIEW ETC");
+    EXPECT_NE(view.find("+ MoviePlayEtc : Null\r\n+ MovieRecEtc : Null\r\n"), std::string::npos) << view;
+    EXPECT_NE(Run("ETC SET RECLIMIT 0 0 10").find("Operation is not permitted now."), std::string::npos);
+    Run("FLT ETC DEBUG ON");
+    EXPECT_TRUE(EtcMonLib::m_filterFlag[EtcMonLib::kDebug]);
+    Run("FLT ETC DEBUG OFF");
+    EXPECT_FALSE(EtcMonLib::m_filterFlag[EtcMonLib::kDebug]);
 }
 
 TEST_F(MprConsole, TheCoreIsCreatedOnceAndItsSettersTakeTheirArguments) {

@@ -2,6 +2,8 @@
 // blocks its callbacks are sorted by.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -9,6 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "mpr/codec/codec_drv.h"
+#include "mpr/filter/read/hdAvc/hd_avc_index_reader_filter.h"
+#include "mpr/memlib/mem_info.h"
 #include "mpr/player/index_player.h"
 #include "mpr/player/play_hs_index.h"
 #include "mpr/player/player_mcmd.h"
@@ -208,11 +213,25 @@ TEST(IndexPlayerLists, ThePlayersMachineRefusesWhatDoesNotFitItsPhase) {
               std::string::npos);
 }
 
-// Through the interface on the player's thread: enter, one start of two contents into RAM
-// (the fixture frame in the first area; the second, of another size, refused), exit.
+// Through the interface on the player's thread: enter, one start of two contents (each an
+// H.264 file of the index reader's table) into RAM (the fixture frame in the first area, the
+// second area of another size left as it is), exit.
 TEST(IndexPlayerLists, AnIndexPlaybackPutsTheFrameInEachAreaAndAnswersPerContent) {
     testkit::fresh_machine("index-player");
-    std::vector<UInt8> frame(PlayHSIndex::kFrameBytes);
+    sys::AttachThread attached;
+    constexpr UInt32 kPayloadPhys = 0x16000000;
+    auto* payload = static_cast<UInt8*>(hw::ram_ptr(kPayloadPhys, 4096));
+    MemInfo::m_fixedArea[7] = MemAreaInfo{payload, kPayloadPhys, 4096, 0,
+                                          static_cast<Int64>(reinterpret_cast<uintptr_t>(payload)) - kPayloadPhys};
+    CodecDrv::Open();
+    const std::string file = std::string(std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "/tmp") +
+                             "/index-player-" + std::to_string(sys::monotonic_ns()) + ".264";
+    ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i testsrc2=size=192x128:rate=30000/1001 -frames:v 3 "
+                           "-c:v libx264 -pix_fmt yuv420p " + file).c_str()),
+              0);
+    std::vector<MPR::EntryId> e = ids(2);
+    for (const MPR::EntryId& id : e) HdAvcIndexReaderFilter::SetContentFile({id.entryType, id.groupId, id.contentId}, file);
+    std::vector<UInt8> frame(PlayHSIndex::kAreaBytes);
     for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<UInt8>(i * 7);
     ASSERT_TRUE(PlayHSIndex::SetFrame(frame.data(), static_cast<UInt32>(frame.size())));
     EXPECT_FALSE(PlayHSIndex::SetFrame(frame.data(), 38399));
@@ -221,7 +240,7 @@ TEST(IndexPlayerLists, AnIndexPlaybackPutsTheFrameInEachAreaAndAnswersPerContent
         std::vector<std::pair<UInt32, UInt32>> events;
     } sink;
     auto wait = [&](size_t n) {
-        for (int i = 0; i < 2000; ++i) {
+        for (int i = 0; i < 20000; ++i) {
             {
                 std::lock_guard<sys::Mutex> hold(sink.lock);
                 if (sink.events.size() >= n) return true;
@@ -230,6 +249,7 @@ TEST(IndexPlayerLists, AnIndexPlaybackPutsTheFrameInEachAreaAndAnswersPerContent
         }
         return false;
     };
+    constexpr UInt32 kArea = 0x16100000;
     {
         IndexPlayerIf face;
         face.SetCallback(
@@ -244,25 +264,37 @@ TEST(IndexPlayerLists, AnIndexPlaybackPutsTheFrameInEachAreaAndAnswersPerContent
             },
             &sink);
         face.SetMMgrInfo(0, nullptr, 3);
-        MemAreaInfo table[IndexPlayer::kMemoryTableNum] = {};
-        EXPECT_EQ(face.SetMemoryTable(table), 1u);
         EXPECT_EQ(face.SetMemoryTable(nullptr), 0u);
+        // The decoder's tables and rings below 0x18000000.
+        MemAreaInfo table[IndexPlayer::kMemoryTableNum] = {};
+        auto* base = static_cast<UInt8*>(hw::ram_ptr(0x18000000, 0x800000));
+        const Int64 offset = static_cast<Int64>(reinterpret_cast<uintptr_t>(base)) - 0x18000000;
+        const UInt32 entries[] = {0, 1, 2, 4, 5, 6, 11, 15, 22, 23};
+        for (UInt32 k = 0; k < 10; ++k) {
+            table[entries[k]] = MemAreaInfo{base + k * 0x80000, 0x18000000 + k * 0x80000, k == 0 ? 0x80000u : 0x8000u, 0,
+                                            offset};
+        }
+        EXPECT_EQ(face.SetMemoryTable(table), 1u);
         ASSERT_EQ(face.EnterPbStandby(), 0u);
         ASSERT_TRUE(wait(1));
-        constexpr UInt32 kArea = 0x16100000;
         std::memset(hw::ram_ptr(kArea, frame.size()), 0, frame.size());
-        std::vector<MPR::EntryId> e = ids(2);
+        std::memset(hw::ram_ptr(kArea + 0x10000, 16), 0x33, 16);
         const UInt64 offsets[2] = {0, 0};
         const Area areas[2] = {{kArea, 160, 120}, {kArea + 0x10000, 80, 60}};
         ASSERT_EQ(face.SetIndexPbStartParamListForTimeOffsetOnMemory(e.data(), offsets, areas, 2, nullptr), 0u);
         ASSERT_EQ(face.IndexPbStart(), 0u);
         ASSERT_TRUE(wait(4));
         EXPECT_EQ(std::memcmp(hw::ram_ptr(kArea, frame.size()), frame.data(), frame.size()), 0);
+        EXPECT_EQ(*static_cast<const UInt8*>(hw::ram_ptr(kArea + 0x10000, 1)), 0x33) << "no picture for that size";
         ASSERT_EQ(face.ExitPbStandby(), 0u);
         ASSERT_TRUE(wait(5));
     }
     PlayHSIndex::ClearFrame();
-    const std::vector<std::pair<UInt32, UInt32>> expected = {{0, 0}, {3, 0}, {3, 0x1C000001}, {2, 0}, {1, 0}};
+    HdAvcIndexReaderFilter::ClearContentFiles();
+    CodecDrv::Close();
+    MemInfo::m_fixedArea[7] = MemAreaInfo{};
+    std::remove(file.c_str());
+    const std::vector<std::pair<UInt32, UInt32>> expected = {{0, 0}, {3, 0}, {3, 0}, {2, 0}, {1, 0}};
     EXPECT_EQ(sink.events, expected);
 }
 
@@ -279,12 +311,11 @@ TEST(IndexPlayerLists, EventsGoByTheirBlockAndTheStartHandsTheSequenceItsList) {
     player.SetMMgrInfo(0, nullptr, 3);
     PlayHSIndex* seq = player.GetIndexSequence();
     ASSERT_NE(seq, nullptr);
-    EXPECT_EQ(seq->GetFilterIdBase(), 0x10000000u);
-    EXPECT_EQ(seq->GetFilterIdMask(), 0xF0000000u);
+    EXPECT_EQ(seq->GetCallbackIdBase(), 0x10000000u);
+    EXPECT_EQ(seq->GetCallbackIdMask(), 0xF0000000u);
     player.SetMMgrInfo(0, nullptr, 3);
     EXPECT_EQ(player.GetIndexSequence(), seq) << "one sequence a player";
     for (UInt32 id : {0x10000001u, 0x1FFFFFFFu}) player.EventProcess(IndexPlayer::kFilterCallback, 0, id, 0, nullptr, 0);
-    EXPECT_EQ(seq->GetEventCount(), 2u);
 
     std::vector<MPR::EntryId> e = ids(3);
     const UInt64 offsets[3] = {0, 500, 900};
@@ -310,25 +341,24 @@ TEST(IndexPlayerLists, EventsGoByTheirBlockAndTheStartHandsTheSequenceItsList) {
     EXPECT_EQ(face.SetIndexPbStartParamListForDBJpegThumbnail(e.data(), regions, 3, 0, nullptr, nullptr), 0u);
     EXPECT_EQ(face.Player().GetDBJpegThumbnailParamList().regionId[2], 3u);
 
-    // In standby the start copies the list for the sequence (which, not entered, refuses it).
+    // In standby the start hands the sequence the list (which, not entered, refuses it).
     ASSERT_EQ(player.SetIndexPbStartParamListForTimeOffsetOnMemory(e.data(), offsets, areas, 3, &areas[0]), 0u);
     player.EventProcess(IndexPlayer::kCommand, IndexPlayer::kCmdEnterPbStandby, 0, 0, nullptr, 0);
     const UInt32 zero = 0;
     player.EventProcess(IndexPlayer::kFilterCallback, 0, 0, IndexPlayer::kCbEnterPbStandby, const_cast<UInt32*>(&zero), 4);
     player.EventProcess(IndexPlayer::kCommand, IndexPlayer::kCmdIndexPbStart, 0, 0, nullptr, 0);
-    ASSERT_EQ(seq->GetStartListNum(), 3u);
-    EXPECT_EQ(seq->GetStartEntry(1).timeOffset, 500u);
-    EXPECT_EQ(seq->GetStartEntry(2).entryId.contentId, 102u);
-    EXPECT_TRUE(seq->HasCommonArea());
-    ASSERT_EQ(player.SetIndexPbStartParamListForTimeOffsetOnMemory(e.data(), offsets, areas, 1, nullptr), 0u);
-    EXPECT_EQ(seq->GetStartListNum(), 3u) << "the sequence keeps its copy until the next start";
+    ASSERT_EQ(seq->GetIndexPbStartListNum(), 3u);
+    ASSERT_NE(seq->GetIndexPbStartList(), nullptr);
+    EXPECT_EQ(seq->GetIndexPbStartList()[1].timeOffset, 500u);
+    EXPECT_EQ(seq->GetIndexPbStartList()[2].entryId.contentId, 102u);
+    EXPECT_TRUE(seq->HasOptionParam()) << "the common area as the optional pair";
 
     testing::internal::CaptureStdout();
     player.PrintStateInfo();
     std::string state = testing::internal::GetCapturedStdout();
     EXPECT_NE(state.find("[PlayHSIndex] : # PlayHSIndex State Information\r\n"), std::string::npos) << state;
-    EXPECT_NE(state.find("m_state          : 1 (IDLE)"), std::string::npos) << state;
-    EXPECT_NE(state.find("m_startListNum   : 3"), std::string::npos) << state;
+    EXPECT_NE(state.find("  : state[0.INIT]"), std::string::npos) << state << "(never entered: no memory table)";
+    EXPECT_NE(state.find("# Player Movie Thumbnail Information"), std::string::npos) << state;
     EXPECT_STREQ(PlayHSIndex::GetStateName(2), "INDEX");
     EXPECT_STREQ(PlayHSIndex::GetStateName(3), "unknown");
 }

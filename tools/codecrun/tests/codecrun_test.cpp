@@ -1,5 +1,5 @@
 // codecrun through the codec door end to end: decoded pictures hash as ffmpeg's own decode
-// of the same streams; a recording of 300 pictures is read by ffprobe and ffmpeg without a
+// of the same streams; index playback gives each file's first picture; a recording of 300 pictures is read by ffprobe and ffmpeg without a
 // complaint and stays close to its source.
 #include <gtest/gtest.h>
 
@@ -89,6 +89,52 @@ TEST(Codecrun, DecodedPicturesHashAsFfmpegDecodesThem) {
         EXPECT_FALSE(a.empty());
         EXPECT_EQ(a, b);
     }
+}
+
+// Index playback of two 1920 x 1080 files and one 1440 x 1080 file: three thumbnails in list
+// order, each the stream's first picture as ffmpeg decodes it; the third's size makes the
+// decoder leave and enter again.
+TEST(Codecrun, IndexPlaybackGivesEachFilesFirstPictureInListOrder) {
+    if (!have_tools()) GTEST_SKIP() << "ffmpeg is not installed (scripts/setup.sh)";
+    Scratch scratch;
+    std::string tool = camera_test_built(CODECRUN_PATH);
+    const char* sources[3] = {"testsrc2=size=1920x1080", "mandelbrot=size=1920x1080", "testsrc=size=1440x1080"};
+    std::string files, out;
+    for (int i = 0; i < 3; ++i) {
+        std::string in = scratch.dir + "/c" + std::to_string(i + 1) + ".264";
+        ASSERT_EQ(run("ffmpeg -v error -y -f lavfi -i " + std::string(sources[i]) +
+                      ":rate=30000/1001 -frames:v 15 -c:v libx264 -preset ultrafast -g 6 -pix_fmt yuv420p -f h264 " + in,
+                      &out), 0) << out;
+        files += " " + in;
+    }
+    ASSERT_EQ(run(tool + " index " + scratch.dir + files, &out, true), 0) << out;
+    EXPECT_EQ(out,
+              "thumbnail 1 entry 1 result 0 1920x1080\n"
+              "thumbnail 2 entry 2 result 0 1920x1080\n"
+              "thumbnail 3 entry 3 result 0 1440x1080\n"
+              "index end 0\n"
+              "decoder entered 2 left 1\n");
+    for (int i = 1; i <= 3; ++i) {
+        std::string ours, theirs;
+        ASSERT_EQ(run("md5sum < " + scratch.dir + "/thumb" + std::to_string(i) + ".yuv", &ours), 0);
+        ASSERT_EQ(run("ffmpeg -v error -i " + scratch.dir + "/c" + std::to_string(i) +
+                      ".264 -frames:v 1 -f rawvideo -pix_fmt yuv420p - | md5sum", &theirs), 0);
+        EXPECT_EQ(ours, theirs) << "thumbnail " << i;
+    }
+    // No file, too many files, a file that is no stream.
+    EXPECT_EQ(run(tool + " index " + scratch.dir, &out), 2);
+    EXPECT_EQ(run(tool + " index " + scratch.dir + " " + scratch.dir + "/missing.264", &out), 1);
+    std::string many;
+    for (int i = 0; i < 33; ++i) many += " " + scratch.dir + "/c1.264";
+    EXPECT_EQ(run(tool + " index " + scratch.dir + many, &out), 2);
+    ASSERT_EQ(run("head -c 5000 /dev/zero > " + scratch.dir + "/zero.264"), 0);
+    ASSERT_EQ(run(tool + " index " + scratch.dir + " " + scratch.dir + "/zero.264 " + scratch.dir + "/c3.264", &out, true),
+              0);
+    EXPECT_EQ(out,
+              "thumbnail 1 entry 1 result 0x1C00001A 0x0\n"
+              "thumbnail 2 entry 2 result 0 1440x1080\n"
+              "index end 0\n"
+              "decoder entered 2 left 1\n") << "a damaged content is reported; the list goes on";
 }
 
 TEST(Codecrun, BadUsageAndAStreamWithoutPicturesAreRefused) {

@@ -353,10 +353,12 @@ TEST_F(Mprfea, APlayOfAMissingMovieIsAnsweredAndLeavesTheCoreInIdle) {
 // answers, and three thumbnails made from ffmpeg's picture that djpeg reads as 160 x 120.
 TEST_F(Mprfea, ARepairMakesTheMissingThumbnailsAndReportsItsProgress) {
     if (!mp4test::have("djpeg")) GTEST_SKIP() << "djpeg is not installed (scripts/setup.sh)";
-    const std::string root = Root("repair"), frame = m_dir + "/mprfea-frame.yuv";
+    const std::string root = Root("repair"), frame = m_dir + "/mprfea-frame.yuv", stream = m_dir + "/mprfea-thumb.264";
     ASSERT_EQ(mp4test::run("ffmpeg -v error -y -f lavfi -i testsrc=size=160x120 -frames:v 1 -f rawvideo "
                            "-pix_fmt yuyv422 " + frame, true).m_status, 0);
-    mp4test::Output out = Run("repair -n 3 -f " + frame + " " + root + " 4");
+    ASSERT_EQ(mp4test::run("ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=30000/1001 -frames:v 3 "
+                           "-c:v libx264 -pix_fmt yuv420p " + stream, true).m_status, 0);
+    mp4test::Output out = Run("repair -n 3 -f " + frame + " -s " + stream + " " + root + " 4");
     ASSERT_EQ(out.m_status, 0) << out.m_text;
     std::vector<std::string> lines = lines_of(out.m_text);
     int at = find_line(lines, "0x40000014 0x00000000");
@@ -379,5 +381,5 @@ TEST_F(Mprfea, ARepairMakesTheMissingThumbnailsAndReportsItsProgress) {
     EXPECT_FALSE(std::filesystem::exists(root + "/THM/4.JPG"));
     EXPECT_EQ(Run("repair " + root).m_status, 2);
     EXPECT_EQ(Run("repair -f " + root + "/THM/1.JPG " + root + " 4").m_status, 1) << "not a picture of 4:2:2";
-    mp4test::run("rm -f " + frame);
+    mp4test::run("rm -f " + frame + " " + stream);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "mpr/core/feature/fea_mem_info.h"
 #include "mpr/core/feature/tests/fea_mmgr_double.h"
 #include "mpr/core/feature/tests/fea_script_mmgr.h"
+#include "mpr/filter/read/hdAvc/hd_avc_index_reader_filter.h"
 #include "mpr/memlib/mem_info.h"
 #include "mpr/player/movie_player_if.h"
 #include "mpr/mprif/mpr_lib.h"
@@ -746,6 +748,13 @@ TEST_F(FeaThumbnails, AnOversizedThumbnailIsRefusedOrTheContentRegisteredWithout
 // player into the work area, encoded as a 160 x 120 still and registered.
 TEST_F(FeaThumbnails, AnAvchdContentsPictureIsPlayedEncodedAndRegistered) {
     m_mmgr.pending = {{0, 1, 5}, {0, 1, 6}};
+    // The contents' streams, as the index reader's table names them.
+    const std::string stream = testkit::root() + "/thumb-source.264";
+    ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i testsrc2=size=320x240:rate=30000/1001 -frames:v 3 "
+                           "-c:v libx264 -pix_fmt yuv420p " + stream).c_str()),
+              0);
+    HdAvcIndexReaderFilter::SetContentFile({0, 1, 5}, stream);
+    HdAvcIndexReaderFilter::SetContentFile({0, 1, 6}, stream);
     EXPECT_EQ(Run(Param(0, nullptr)), (std::vector<UInt32>{0xFFFF, 0x31000017}));
     ASSERT_EQ(m_mmgr.registered.size(), 2u);
     for (const auto& r : m_mmgr.registered) {
@@ -755,6 +764,7 @@ TEST_F(FeaThumbnails, AnAvchdContentsPictureIsPlayedEncodedAndRegistered) {
         EXPECT_EQ(r.bytes[1], 0xD8) << "a JPEG";
     }
     EXPECT_EQ(Real().GetIndexPlayerIf(), nullptr) << "the index player is released after each content";
+    HdAvcIndexReaderFilter::ClearContentFiles();
 }
 
 namespace {

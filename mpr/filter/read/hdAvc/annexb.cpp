@@ -1,6 +1,6 @@
-#include "tools/codecrun/annexb.h"
+#include "mpr/filter/read/hdAvc/annexb.h"
 
-namespace codecrun {
+namespace annexb {
 
 namespace {
 
@@ -81,6 +81,22 @@ void skip_scaling_list(Bits& b, int size) {
 }
 
 }  // namespace
+
+bool IsIntraUnit(const std::vector<uint8_t>& stream, const AccessUnit& unit) {
+    std::vector<uint8_t> bytes(stream.begin() + static_cast<std::ptrdiff_t>(unit.offset),
+                               stream.begin() + static_cast<std::ptrdiff_t>(unit.offset + unit.length));
+    for (const Nal& nal : find_nals(bytes)) {
+        if (nal.payload >= nal.end) continue;
+        uint8_t type = bytes[nal.payload] & 0x1F;
+        if (type == 5) return true;
+        if (type != 1) continue;
+        Bits b(bytes, nal.payload + 1, nal.end);
+        b.ue();  // first_mb_in_slice
+        uint32_t sliceType = b.ue() % 5;
+        return b.ok() && (sliceType == 2 || sliceType == 4);
+    }
+    return false;
+}
 
 std::vector<AccessUnit> SplitAccessUnits(const std::vector<uint8_t>& stream) {
     std::vector<AccessUnit> units;
@@ -168,4 +184,4 @@ bool FindPictureSize(const std::vector<uint8_t>& stream, PictureSize* out) {
     return false;
 }
 
-}  // namespace codecrun
+}  // namespace annexb

@@ -1,12 +1,13 @@
-// An H.264 Annex B byte stream as codecrun feeds it to the decoder: its access units, and
-// the picture size of its first sequence parameter set.
+// An H.264 Annex B byte stream as the tools and the index reader feed it to the decoder: its
+// access units, which of them are intra pictures, and the picture size of its first
+// sequence parameter set.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-namespace codecrun {
+namespace annexb {
 
 struct AccessUnit {
     size_t offset;  // of its first start code
@@ -24,4 +25,7 @@ struct PictureSize {
 // From the first sequence parameter set; false when there is none or it is cut short.
 bool FindPictureSize(const std::vector<uint8_t>& stream, PictureSize* out);
 
-}  // namespace codecrun
+// True when the unit holds an IDR slice or an I (or SI) slice.
+bool IsIntraUnit(const std::vector<uint8_t>& stream, const AccessUnit& unit);
+
+}  // namespace annexb

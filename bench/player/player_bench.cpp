@@ -1,0 +1,81 @@
+// Index playback of 32 contents (1920x1080 at 30000/1001, a group of pictures of 15, two B
+// pictures, 60 pictures each) through the index player: `codecrun index` of the 32 files in
+// one list against `ffmpeg -v error -i F -frames:v 1 -f null -` for each of them in turn.
+// The index player runs on virtual time, so the pictures' display times cost nothing; both
+// sides on the host's clock. The inputs are made once in the benchmark's folder below
+// $TMPDIR, removed at the end.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kContents = 32;
+std::string s_dir;
+
+void remove_dir() {
+    if (!s_dir.empty()) std::system(("rm -rf '" + s_dir + "'").c_str());
+}
+
+void run(const std::string& cmd) {
+    if (std::system(cmd.c_str()) != 0) {
+        std::fprintf(stderr, "player_bench: failed: %s\n", cmd.c_str());
+        std::exit(1);  // the folder goes with the exit handlers
+    }
+}
+
+std::string content(int i) { return s_dir + "/c" + std::to_string(i) + ".264"; }
+
+const std::string& bench_dir() {
+    if (s_dir.empty()) {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/player-bench-XXXXXX";
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        if (mkdtemp(buffer.data()) == nullptr) std::abort();
+        s_dir = buffer.data();
+        std::atexit(remove_dir);
+        static const char* const kSources[] = {"testsrc2", "mandelbrot", "testsrc", "smptehdbars"};
+        for (int i = 1; i <= kContents; ++i) {
+            run("ffmpeg -v error -y -f lavfi -i " + std::string(kSources[i % 4]) +
+                "=size=1920x1080:rate=30000/1001 -frames:v 60 -c:v libx264 -preset veryfast -bf 2 -g 15 "
+                "-pix_fmt yuv420p -f h264 " + content(i));
+        }
+    }
+    return s_dir;
+}
+
+// The tool beside the benchmark in the same build folder: bench/player -> tools/codecrun.
+std::string codecrun() {
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) std::abort();
+    self[n] = '\0';
+    std::string dir(self);
+    dir = dir.substr(0, dir.rfind('/'));
+    return dir + "/../../tools/codecrun/codecrun";
+}
+
+void BM_IndexPlayback32(benchmark::State& state) {
+    std::string d = bench_dir(), tool = codecrun(), files;
+    for (int i = 1; i <= kContents; ++i) files += " " + content(i);
+    run("mkdir -p " + d + "/out");
+    for (auto _ : state) run(tool + " index " + d + "/out" + files + " >/dev/null 2>&1");
+}
+BENCHMARK(BM_IndexPlayback32)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+void BM_FfmpegFirstPicture32(benchmark::State& state) {
+    bench_dir();
+    for (auto _ : state) {
+        for (int i = 1; i <= kContents; ++i) run("ffmpeg -v error -i " + content(i) + " -frames:v 1 -f null -");
+    }
+}
+BENCHMARK(BM_FfmpegFirstPicture32)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

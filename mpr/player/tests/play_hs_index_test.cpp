@@ -1,0 +1,518 @@
+// Index playback: the playback object driven event by event (its filters exist and take the
+// commands, their own answers are dropped and the test hands in the callbacks), and a whole
+// index playback through the index player over the simulated codec.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "mpr/codec/codec_drv.h"
+#include "mpr/codec/movie_decoder_if.h"
+#include "mpr/filter/demux/hdAvc/hd_avc_index_demultiplex_filter.h"
+#include "mpr/filter/read/hdAvc/hd_avc_index_reader_filter.h"
+#include "mpr/memlib/mem_info.h"
+#include "mpr/player/index_player.h"
+#include "mpr/player/play_hs_index.h"
+#include "mpr/player/player_mcmd.h"
+#include "platform/hw/hw.h"
+#include "platform/sys/sys.h"
+#include "sim/avcodec/avcodec.h"
+#include "sim/testkit/testkit.h"
+
+namespace play_hs_index_test {
+
+constexpr UInt32 kPayloadPhys = 0x16000000;
+constexpr UInt32 kAreaPhys = 0x18000000;
+constexpr UInt32 kAreaSize = 0x01000000;
+constexpr UInt32 kBase = 0x10000000;
+
+using Seq = PlayHSIndex;
+
+struct Note {
+    UInt32 id, code;
+};
+
+// The areas of an index player in simulated RAM.
+struct Memory {
+    MemAreaInfo table[IndexPlayer::kMemoryTableNum] = {};
+    Memory() {
+        auto* base = static_cast<UInt8*>(hw::ram_ptr(kAreaPhys, kAreaSize));
+        const Int64 offset = static_cast<Int64>(reinterpret_cast<uintptr_t>(base)) - kAreaPhys;
+        UInt32 used = 0;
+        auto area = [&](UInt32 entry, UInt32 bytes) {
+            table[entry] = MemAreaInfo{base + used, kAreaPhys + used, bytes, 0, offset};
+            used += (bytes + 4095u) & ~4095u;
+        };
+        area(0, 4u << 20);
+        area(1, 24 * sizeof(VideoPiEntry));
+        area(2, 24 * sizeof(CodecInfoEntry));
+        area(4, 128 * sizeof(AudioPiEntry));
+        area(5, 128 * sizeof(CodecInfoEntry));
+        area(6, 24 * sizeof(VideoCtrlEntry));
+        area(11, 1u << 20);
+        area(15, 4096);
+        area(22, sizeof(MovieDecoderHostStatus));
+        area(23, sizeof(MovieDecoderStatus));
+    }
+};
+
+// The playback object alone: commands and callbacks by hand; the notifications kept.
+class IndexMachine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testkit::fresh_machine("index-machine");
+        auto* payload = static_cast<UInt8*>(hw::ram_ptr(kPayloadPhys, 4096));
+        MemInfo::m_fixedArea[7] = MemAreaInfo{payload, kPayloadPhys, 4096, 0,
+                                              static_cast<Int64>(reinterpret_cast<uintptr_t>(payload)) - kPayloadPhys};
+        CodecDrv::Open();  // the decoder takes the commands (its answers are dropped)
+        m_seq = new Seq(this, &IndexMachine::FilterCallback, kBase, 0xF0000000);
+        m_seq->SetSequenceCallback(&IndexMachine::SequenceCallback, this);
+        m_seq->SetMemoryTable(m_memory.table);
+        Command(Seq::CMD_ENTER_PB_STANDBY);
+        Decoder(3, 0);  // the enter's answer
+        EXPECT_EQ(m_seq->GetState(), Seq::STATE_IDLE);
+        m_notes.clear();
+    }
+    void TearDown() override {
+        delete m_seq;
+        HdAvcIndexReaderFilter::ClearFaults();
+        CodecDrv::Close();
+        MemInfo::m_fixedArea[7] = MemAreaInfo{};
+    }
+    // The filters' own answers are dropped: the test speaks for them.
+    static UInt32 FilterCallback(UInt32, UInt32, const void*, UInt32, bool, void*) { return 1; }
+    static UInt32 SequenceCallback(UInt32 id, void* data, UInt32 size, UInt32, void* user) {
+        auto* self = static_cast<IndexMachine*>(user);
+        UInt32 code = 0;
+        if (data != nullptr && size >= 4) std::memcpy(&code, data, 4);
+        self->m_notes.push_back({id, code});
+        if (id == 3) EXPECT_EQ(size, 100u);
+        return 0;
+    }
+    void Command(UInt32 id) { m_seq->TakeEvent(false, id, 0, 0, nullptr, 0); }
+    void Callback(UInt32 owner, UInt32 type, UInt32 code, UInt32 w1 = 0, UInt32 w2 = 0) {
+        UInt32 data[3] = {code, w1, w2};
+        m_seq->TakeEvent(true, 0, kBase + owner, type, data, sizeof data);
+    }
+    void Reader(UInt32 type, UInt32 code) { Callback(Seq::kOwnerReader, type, code); }
+    void ReadEnd(UInt32 w = 320, UInt32 h = 240) { Callback(Seq::kOwnerReader, 0x2002, 0, w, h); }
+    void Demux(UInt32 type, UInt32 code) { Callback(Seq::kOwnerDemux, type, code); }
+    void Decoder(UInt32 type, UInt32 code, UInt32 next = 0) { Callback(Seq::kOwnerDecoder, type, code, next); }
+    void Flush() { Callback(Seq::kOwnerEtc, 6, 0); }
+
+    void Start(UInt32 n) {
+        m_list.assign(n, IndexPlayer::IndexPbStartParam{});
+        for (UInt32 i = 0; i < n; ++i) {
+            m_list[i].entryId = MPR::EntryId{};
+            m_list[i].entryId.groupId = 1;
+            m_list[i].entryId.contentId = i + 1;
+            m_list[i].btimeOffset = 1;
+        }
+        m_seq->SetIndexPbStartParam(m_list.data(), n, nullptr);
+        Command(Seq::CMD_INDEX_PB_START);
+    }
+    // Ready and Run of the reader: the run starts.
+    void Begin() {
+        Reader(0x1001, 0);
+        Reader(0x1003, 0);
+        ASSERT_EQ(m_seq->GetStateSub(), Seq::STATE_SUB_RUNNING);
+    }
+    // One content read (after the first, its pause and pause-release first).
+    void Read(bool first) {
+        if (!first) {
+            Reader(0x1005, 0);
+            Reader(0x1006, 0);
+        }
+        ReadEnd();
+    }
+    // The three stop answers.
+    void Stopped() {
+        Reader(0x1004, 0);
+        Demux(5, 0);
+        Decoder(12, 0);
+    }
+    // Contents first..last (all read, demultiplexed, decoded and flushed in step).
+    void PlayInStep(UInt32 first, UInt32 last) {
+        for (UInt32 k = first; k <= last; ++k) {
+            Read(k == first);
+            Demux(4, 0);
+            Demux(6, 0);
+            if (k == first) {
+                Decoder(4, 0);
+                Decoder(14, 0);  // displayed
+            } else {
+                Decoder(7, 0);   // next thumbnail
+                Decoder(17, 0);  // its PI consumed
+            }
+            Flush();
+        }
+    }
+    std::vector<Note> Notes(UInt32 id) const {
+        std::vector<Note> v;
+        for (const Note& n : m_notes)
+            if (n.id == id) v.push_back(n);
+        return v;
+    }
+    std::vector<UInt32> Codes() const {
+        std::vector<UInt32> v;
+        for (const Note& n : m_notes) v.push_back(n.id == 3 ? n.code : 0xE0000000u | n.code);
+        return v;
+    }
+    static UInt32 End(UInt32 code) { return 0xE0000000u | code; }
+
+    sys::AttachThread m_attached;
+    Memory m_memory;
+    Seq* m_seq = nullptr;
+    std::vector<Note> m_notes;
+    std::vector<IndexPlayer::IndexPbStartParam> m_list;
+};
+
+TEST_F(IndexMachine, AListPlaysInStepAndEndsWithZero) {
+    Start(3);
+    Begin();
+    PlayInStep(1, 3);
+    EXPECT_EQ(m_seq->GetStateSub(), Seq::STATE_SUB_WAIT_STOP) << "drained: the three stops are sent";
+    Stopped();
+    EXPECT_EQ(Codes(), (std::vector<UInt32>{0, 0, 0, End(0)}));
+    EXPECT_EQ(m_seq->GetState(), Seq::STATE_IDLE);
+}
+
+TEST_F(IndexMachine, AnEmptyListAndAStartOutsideIdleAreRefused) {
+    Start(0);
+    EXPECT_EQ(Codes(), (std::vector<UInt32>{End(0x1C000015)}));
+    EXPECT_EQ(m_seq->GetState(), Seq::STATE_IDLE);
+    m_notes.clear();
+    Start(2);
+    Begin();
+    Start(1);  // during the playback
+    EXPECT_EQ(Codes(), (std::vector<UInt32>{End(0x1C000010)}));
+    EXPECT_EQ(m_seq->GetStateSub(), Seq::STATE_SUB_RUNNING) << "the running playback is not disturbed";
+    m_notes.clear();
+    PlayInStep(1, 2);
+    Stopped();
+    EXPECT_EQ(Codes(), (std::vector<UInt32>{0, 0, End(0)}));
+    // A callback of a foreign owner: event 1, only logged.
+    UInt32 data[1] = {0};
+    m_seq->TakeEvent(true, 0, 0x20000001, 0x1001, data, 4);
+    EXPECT_EQ(m_seq->GetState(), Seq::STATE_IDLE);
+    EXPECT_EQ(m_notes.size(), 3u);
+}
+
+TEST_F(IndexMachine, CancelsEndWithTheCancelCode) {
+    // While waiting for the Ready, the Ready good: the reader is cancelled, nothing reported.
+    Start(3);
+    m_seq->SetCancelFlag(true);
+    Command(Seq::CMD_CANCEL_INDEX_PB_START);
+    Reader(0x1001, 0);
+    EXPECT_EQ(m_seq->GetStateSub(), Seq::STATE_SUB_WAIT_STOP);
+    Reader(0x1002, 0);
+    EXPECT_EQ(Codes(), (std::vector<UInt32>{End(0x1C000004)}));
+    // The Ready failed with contents left: that content with its error, then the end.
+    m_notes.clear();
+    m_seq->ClearCancelFlag();
+    Start(3);
+    m_seq->SetCancelFlag(true);
+    Reader(0x1001, 0x12345678);
+    EXPECT_EQ(Codes(), (std::vector<UInt32>{0x1C00001A, End(0x1C000004)}));
+    // While running: the lines are stopped, the run drains and stops.
+    m_notes.clear();
+    m_seq->ClearCancelFlag();
+    Start(3);
+    Begin();
+    Read(true);
+    m_seq->SetCancelFlag(true);
+    Command(Seq::CMD_CANCEL_INDEX_PB_START);
+    EXPECT_EQ(m_seq->GetStateSub(), Seq::STATE_SUB_RUNNING_CANCEL);
+    Demux(4, 0);
+    Reader(0x1005, 0);  // the pause it had asked for
+    Demux(6, 0);
+    EXPECT_EQ(m_seq->GetStateSub(), Seq::STATE_SUB_WAIT_STOP);
+    Stopped();
+    EXPECT_EQ(Codes(), (std::vector<UInt32>{End(0x1C000004)}));
+    EXPECT_EQ(m_seq->GetState(), Seq::STATE_IDLE);
+}
+
+// A fatal Ready (0x6B00000B converts to 0x1C000033): each remaining content with 0x1C00001A,
+// then the end with 0x1C000033; thirty-two contents and the end fit in one event.
+TEST_F(IndexMachine, AFatalReadyReportsEveryContentLeftThenTheFatalCode) {
+    Start(3);
+    Reader(0x1001, 0x6B00000B);
+    EXPECT_EQ(Codes(), (std::vector<UInt32>{0x1C00001A, 0x1C00001A, 0x1C00001A, End(0x1C000033)}));
+    m_notes.clear();
+    Start(32);
+    Reader(0x1001, 0x85000002);
+    ASSERT_EQ(m_notes.size(), 33u);
+    EXPECT_EQ(m_notes.back().id, 2u);
+    EXPECT_EQ(m_notes.back().code, 0x1C000033u);
+    EXPECT_EQ(m_seq->GetState(), Seq::STATE_IDLE);
+}
+
+// The fourth of ten fails in its demultiplexing: the three before it and it are reported,
+// the run stops and a new one starts with the fifth; after the tenth the end is 0.
+TEST_F(IndexMachine, AFailingContentIsReportedAndTheListRestartsBehindIt) {
+    Start(10);
+    Begin();
+    PlayInStep(1, 3);
+    Read(false);
+    Demux(4, 0);
+    Demux(7, 0x5B000002);  // demux error of the fourth: 0x1C00000F
+    Reader(0x1005, 0);
+    EXPECT_EQ(m_seq->GetStateSub(), Seq::STATE_SUB_WAIT_STOP_ERROR);
+    Stopped();
+    EXPECT_EQ(Codes(), (std::vector<UInt32>{0, 0, 0, 0x1C00000F}));
+    EXPECT_EQ(m_seq->GetStateSub(), Seq::STATE_SUB_WAIT_READY) << "restarted behind the failed content";
+    EXPECT_EQ(m_seq->GetReadPointer(), 4u);
+    Begin();
+    PlayInStep(5, 10);
+    Stopped();
+    ASSERT_EQ(m_notes.size(), 11u);
+    for (UInt32 i = 4; i < 10; ++i) EXPECT_EQ(m_notes[i].code, 0u) << i;
+    EXPECT_EQ(m_notes[10].id, 2u);
+    EXPECT_EQ(m_notes[10].code, 0u);
+}
+
+TEST_F(IndexMachine, TheLastContentFailingEndsWithThePlaybackFailure) {
+    Start(2);
+    Begin();
+    PlayInStep(1, 1);
+    Read(false);
+    Demux(4, 0);
+    Demux(6, 0);
+    Decoder(16, 0x16001001);  // the decoder fails on the second
+    Stopped();
+    EXPECT_EQ(Codes(), (std::vector<UInt32>{0, 0x1C00001A, End(0x1C00001A)}));
+    EXPECT_EQ(m_seq->GetState(), Seq::STATE_IDLE);
+}
+
+TEST_F(IndexMachine, AScrambleOnTheThirdOfFiveRestartsFromTheFourth) {
+    Start(5);
+    Begin();
+    PlayInStep(1, 2);
+    Read(false);
+    Demux(4, 0);
+    Demux(9, 0x5B000009);
+    Reader(0x1005, 0);
+    Stopped();
+    EXPECT_EQ(Codes(), (std::vector<UInt32>{0, 0, 0x1C000029}));
+    Begin();
+    PlayInStep(4, 5);
+    Stopped();
+    EXPECT_EQ(Codes(), (std::vector<UInt32>{0, 0, 0x1C000029, 0, 0, End(0)}));
+}
+
+// DISPLAYED before the first DemuxEnd waits for it; a second content demultiplexed before the
+// first is shown gets its next thumbnail at the display; thumbnails done out of order are
+// issued in order.
+TEST_F(IndexMachine, EarlyDisplaysAreHeldAndThumbnailsAreIssuedInOrder) {
+    Start(3);
+    Begin();
+    Read(true);
+    Demux(4, 0);
+    Decoder(14, 0);  // before the DemuxEnd
+    EXPECT_TRUE(m_notes.empty());
+    Demux(6, 0);     // the held display is taken now: the flush goes out
+    Read(false);
+    Demux(6, 0);
+    Read(false);
+    Demux(6, 0);
+    Decoder(7, 0);   // second shown
+    Decoder(17, 0);
+    Decoder(7, 0);   // third shown
+    Decoder(17, 0);
+    EXPECT_TRUE(m_notes.empty()) << "nothing flushed yet";
+    Flush();
+    EXPECT_EQ(Codes(), (std::vector<UInt32>{0}));
+    Flush();
+    Flush();
+    EXPECT_EQ(Codes(), (std::vector<UInt32>{0, 0, 0}));
+    Stopped();
+    EXPECT_EQ(Codes(), (std::vector<UInt32>{0, 0, 0, End(0)}));
+
+    // The second fails at its read while the first is still being decoded: its report waits
+    // for the first.
+    m_notes.clear();
+    Start(2);
+    Begin();
+    Read(true);
+    Demux(4, 0);
+    Reader(0x1005, 0);
+    Reader(0x1006, 0);
+    Reader(0x2001, 0x6B000004);  // the second's read fails: complete, but behind the first
+    EXPECT_TRUE(m_notes.empty());
+    Demux(6, 0);
+    Decoder(4, 0);
+    Decoder(14, 0);
+    Flush();
+    EXPECT_EQ(Codes(), (std::vector<UInt32>{0, 0x1C00001A}));
+    Stopped();
+    EXPECT_EQ(Codes(), (std::vector<UInt32>{0, 0x1C00001A, End(0x1C00001A)}));
+}
+
+// A medium whose playback type has no graph: the start ends at once with 0x1C000003 and the
+// object is idle again (it would otherwise wait for a Ready that never comes).
+TEST_F(IndexMachine, AStartWithoutAGraphEndsAtOnce) {
+    m_seq->SetPbAppType(7);
+    Start(2);
+    EXPECT_EQ(Codes(), (std::vector<UInt32>{End(0x1C000003)}));
+    EXPECT_EQ(m_seq->GetState(), Seq::STATE_IDLE);
+}
+
+// A content of another picture size ends the run before it; the next run's first PI makes
+// the decoder ask for a new enter, which comes before the decoder's run.
+TEST_F(IndexMachine, AnotherPictureSizeEntersTheDecoderAgain) {
+    Start(2);
+    Begin();
+    ReadEnd(320, 240);
+    Demux(4, 0);
+    Reader(0x1005, 0);
+    Reader(0x1006, 0);
+    ReadEnd(256, 240);  // another size: reading ends before it
+    Demux(6, 0);
+    Decoder(4, 0);
+    Decoder(14, 0);
+    Flush();
+    Stopped();
+    EXPECT_EQ(Codes(), (std::vector<UInt32>{0})) << "the run ended; the second is not reported yet";
+    EXPECT_EQ(m_seq->GetStateSub(), Seq::STATE_SUB_WAIT_READY);
+    Begin();
+    ReadEnd(256, 240);
+    Decoder(19, 0, MovieDecoderIf::CMD_EXIT);  // the first PI: another size
+    Demux(4, 0);
+    Demux(6, 0);
+    const UInt32 exits = m_seq->GetDecoderExitCount();
+    Decoder(13, 0);  // exited
+    EXPECT_EQ(m_seq->GetDecoderExitCount(), exits + 1);
+    Decoder(3, 0);   // entered again
+    Decoder(4, 0);
+    Decoder(14, 0);
+    Flush();
+    Stopped();
+    EXPECT_EQ(Codes(), (std::vector<UInt32>{0, 0, End(0)}));
+}
+
+// ---- through the index player on the simulated codec --------------------------------------------
+
+class IndexPlayback : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testkit::fresh_machine("index-playback");
+        auto* payload = static_cast<UInt8*>(hw::ram_ptr(kPayloadPhys, 4096));
+        MemInfo::m_fixedArea[7] = MemAreaInfo{payload, kPayloadPhys, 4096, 0,
+                                              static_cast<Int64>(reinterpret_cast<uintptr_t>(payload)) - kPayloadPhys};
+        CodecDrv::Open();
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/hsindex-XXXXXX";
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        ASSERT_NE(mkdtemp(buffer.data()), nullptr);
+        m_dir = buffer.data();
+    }
+    void TearDown() override {
+        HdAvcIndexReaderFilter::ClearContentFiles();
+        HdAvcIndexDemultiplexFilter::ClearFaults();
+        CodecDrv::Close();
+        MemInfo::m_fixedArea[7] = MemAreaInfo{};
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+    std::string Make(const char* name, const char* source, int frames) {
+        const std::string path = m_dir + "/" + name;
+        const std::string command = "ffmpeg -v error -y -f lavfi -i " + std::string(source) +
+                                    " -frames:v " + std::to_string(frames) +
+                                    " -c:v libx264 -g 5 -pix_fmt yuv420p " + path;
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return path;
+    }
+    static UInt32 Heard(UInt32, UInt32 id, void* data, UInt32 size, void* self) {
+        auto* t = static_cast<IndexPlayback*>(self);
+        Note n{id, 0};
+        if (data != nullptr && size >= 4) std::memcpy(&n.code, data, 4);
+        std::lock_guard<sys::Mutex> hold(t->m_lock);
+        t->m_notes.push_back(n);
+        if (id == 3 && size >= sizeof(PlayHSIndex::MovieThumbnailDecodedInfo)) {
+            PlayHSIndex::MovieThumbnailDecodedInfo info{};
+            std::memcpy(&info, data, sizeof info);
+            t->m_sizes.push_back({static_cast<UInt32>(info.xSize), static_cast<UInt32>(info.ySize)});
+        }
+        return 0;
+    }
+    bool WaitFor(UInt32 id) {
+        for (int i = 0; i < 20000; ++i) {
+            {
+                std::lock_guard<sys::Mutex> hold(m_lock);
+                for (const Note& n : m_notes)
+                    if (n.id == id) return true;
+            }
+            sys::sleep_ns(1000000);
+        }
+        return false;
+    }
+
+    sys::AttachThread m_attached;
+    std::string m_dir;
+    sys::Mutex m_lock;
+    std::vector<Note> m_notes;
+    std::vector<std::pair<UInt32, UInt32>> m_sizes;
+};
+
+// Three contents, the third of another picture size and the second with a demultiplexer
+// scramble in a second list: every content in list order, the decoder left and entered
+// again for the third; the good thumbnail's picture in its 160 x 120 area.
+TEST_F(IndexPlayback, ContentsArePlayedInListOrderOnTheSimulatedCodec) {
+    const std::string a = Make("a.264", "testsrc2=size=320x240:rate=30000/1001", 12);
+    const std::string b = Make("b.264", "mandelbrot=size=320x240:rate=30000/1001", 6);
+    const std::string c = Make("c.264", "testsrc=size=256x240:rate=30000/1001", 6);
+    const std::string paths[3] = {a, b, c};
+    for (UInt32 i = 0; i < 3; ++i) HdAvcIndexReaderFilter::SetContentFile({0, 1, i + 1}, paths[i]);
+    Memory memory;
+    {
+        IndexPlayerIf face;
+        face.SetCallback(IndexPlayerIf::kUserValue, &IndexPlayback::Heard, this);
+        face.SetMMgrInfo(0, nullptr, 3);
+        face.SetMemoryTable(memory.table);
+        ASSERT_EQ(face.EnterPbStandby(), 0u);
+        ASSERT_TRUE(WaitFor(0));
+        std::vector<MPR::EntryId> e(3);
+        for (UInt32 i = 0; i < 3; ++i) e[i] = MPR::EntryId{0, 1, i + 1};
+        const UInt64 offsets[3] = {3003 * 7, 0, 0};  // the first from its second group of pictures
+        constexpr UInt32 kArea = 0x17000000;
+        std::memset(hw::ram_ptr(kArea, PlayHSIndex::kAreaBytes), 0, PlayHSIndex::kAreaBytes);
+        const IndexPlayer::AreaInfo areas[3] = {{kArea, 160, 120}, {0, 0, 0}, {0, 0, 0}};
+        ASSERT_EQ(face.SetIndexPbStartParamListForTimeOffsetOnMemory(e.data(), offsets, areas, 3, nullptr), 0u);
+        const UInt32 shownBefore = sim::avcodec_shown().pictures;
+        ASSERT_EQ(face.IndexPbStart(), 0u);
+        ASSERT_TRUE(WaitFor(2));
+        EXPECT_EQ(sim::avcodec_shown().pictures - shownBefore, 3u) << "one picture a content";
+        PlayHSIndex* seq = face.Player().GetIndexSequence();
+        // Entered first for 1920 x 1080 (no picture known yet): left and entered again for the
+        // first content's size, then for the third's.
+        EXPECT_EQ(seq->GetDecoderExitCount(), 2u);
+        EXPECT_EQ(seq->GetDecoderEnterCount(), 3u);
+        const UInt8* area = static_cast<const UInt8*>(hw::ram_ptr(kArea, PlayHSIndex::kAreaBytes));
+        EXPECT_EQ(area[0], 16u) << "the good thumbnail's picture is in its area";
+
+        HdAvcIndexDemultiplexFilter::FailContent({0, 1, 2}, HdAvcIndexDemultiplexFilter::EVT_SCRAMBLE, 0x5B000009);
+        {
+            std::lock_guard<sys::Mutex> hold(m_lock);
+            m_notes.clear();
+        }
+        ASSERT_EQ(face.IndexPbStart(), 0u);
+        ASSERT_TRUE(WaitFor(2));
+        ASSERT_EQ(face.ExitPbStandby(), 0u);
+        ASSERT_TRUE(WaitFor(1));
+    }
+    std::vector<std::pair<UInt32, UInt32>> got;
+    for (const Note& n : m_notes) got.push_back({n.id, n.code});
+    const std::vector<std::pair<UInt32, UInt32>> expected = {{3, 0}, {3, 0x1C000029}, {3, 0}, {2, 0}, {1, 0}};
+    EXPECT_EQ(got, expected);
+    ASSERT_GE(m_sizes.size(), 3u);
+    EXPECT_EQ(m_sizes[0], (std::pair<UInt32, UInt32>{320, 240}));
+    EXPECT_EQ(m_sizes[2], (std::pair<UInt32, UInt32>{256, 240}));
+}
+
+}  // namespace play_hs_index_test
