@@ -428,6 +428,27 @@ TEST_F(RecMovieTest, StopsByThemselvesReportTheirOwnCause) {
     EXPECT_EQ(heard[1].Word(), 0x1C000035u) << "file full once the flush is answered";
 }
 
+// A flush asked for while the recording stops by itself waits for the stop: callback 5
+// with the stop's reason first, then callback 4.
+TEST_F(RecMovieTest, AFlushAskedWhileStoppingByItselfIsAnsweredAfterTheReason) {
+    Enter();
+    Start();
+    Graph::Get().writer->Answer(RecMovie::CMD_STOP, {AnsweringFilter::kSilent});
+    UInt32 remain[20] = {};
+    Inject(RecMovie::kTgtWriter, RecMovie::EVT_REC_REMAIN, remain, sizeof remain);  // media full
+    for (int i = 0; i < 1000 && Media()->GetState() != RecMedia::STATE_WAIT_STOP_CB; ++i) MprUtil_SleepMilli(1);
+    ASSERT_EQ(Media()->GetState(), RecMedia::STATE_WAIT_STOP_CB);
+    ASSERT_EQ(m_if->FlushRecRemain(), 0u);
+    MprUtil_SleepMilli(20);
+    EXPECT_TRUE(Journal::Get().WaitFor(0).empty()) << "nothing before the writer stopped";
+    Inject(RecMovie::kTgtWriter, RecMovie::CMD_STOP, 0u);
+    auto heard = Journal::Get().WaitFor(2);
+    ASSERT_EQ(events_of(heard), (std::vector<UInt32>{5, 4}));
+    EXPECT_EQ(heard[0].Word(), 0x1C000008u);
+    EXPECT_EQ(heard[1].Word(), 0u);
+    EXPECT_EQ(Media()->GetState(), RecMedia::STATE_REC_STANDBY);
+}
+
 // The graph's side-information manager reports through the recorder's queue: the writer's
 // recorded time comes up as the recording time, and a mark lands in its list.
 TEST_F(RecMovieTest, TheSideInformationOfTheGraphReachesTheRecorder) {
