@@ -3,16 +3,17 @@
 #include <cstring>
 #include <vector>
 
+#include "mpr/recorder/rec_log.h"
 #include "mpr/recorder/recorder.h"
 #include "mpr/utils/mon_ctrl.h"
 #include "mpr/utils/mpr_log.h"
 #include "mpr/utils/mpr_util_lock.h"
 #include "mpr/utils/mpr_util_msgq.h"
 
-RecMedia::RecMedia(Recorder* owner, RecFilterCallback callback, FeaMMgr* mmgr)
-    : mp_owner(owner), mp_callback(callback), mp_mmgr(mmgr) {}
+RecMedia::RecMedia(Recorder* owner, RecFilterCallback callback, FeaMMgr* mmgr, UInt32 logKind)
+    : mp_log(new RecLog(logKind)), mp_owner(owner), mp_callback(callback), mp_mmgr(mmgr) {}
 
-RecMedia::~RecMedia() = default;
+RecMedia::~RecMedia() { delete mp_log; }
 
 void RecMedia::SetMonCtrl(const MonCtrl* const channels[kChannels]) {
     for (UInt32 i = 0; i < kChannels; ++i) mp_channels[i] = channels[i];
@@ -32,6 +33,10 @@ UInt32 RecMedia::TakeCallback(MprUtil_MsgQueue& queue) {
     std::vector<UInt8> block(kCommandBlock);
     UInt32 id = 0, parameter = 0, size = 0;
     if (queue.Receive(&id, &parameter, block.data(), &size, MPRUTIL_NO_WAIT) == MprUtil_MsgQueue::kOk) {
+        // The callback's error code is its first word, where it has one.
+        UInt32 code = 0;
+        if (size >= sizeof code) std::memcpy(&code, block.data(), sizeof code);
+        mp_log->PutFilterCallback(id, parameter, code, m_state);
         ProcCallback(id, parameter, size != 0 ? block.data() : nullptr, size);
     }
     return queued;
@@ -90,7 +95,7 @@ UInt32 RecMedia::CbWord(UInt32 index) const {
 }
 
 void RecMedia::ChangeState(UInt32 state) {
-    log::Put(2, 33, 0x200, m_state, state, 0);
+    mp_log->PutState(m_state, state);
     m_state = state;
     if (Enabled(kDbg)) {
         mp_channels[kDbg]->PutTag();

@@ -9,6 +9,7 @@
 class FeaMMgr;
 class MonCtrl;
 class MprUtil_MsgQueue;
+class RecLog;
 class Recorder;
 
 // A filter's callback as the recorder installs it: (id, parameter, data, size, synchronous,
@@ -76,7 +77,8 @@ public:
         kCmdTerminate = 10,
     };
 
-    RecMedia(Recorder* owner, RecFilterCallback callback, FeaMMgr* mmgr);
+    // The log kind names this media's records in the event log (RecLog).
+    RecMedia(Recorder* owner, RecFilterCallback callback, FeaMMgr* mmgr, UInt32 logKind = 0);
     virtual ~RecMedia();
     RecMedia(const RecMedia&) = delete;
     RecMedia& operator=(const RecMedia&) = delete;
@@ -126,6 +128,7 @@ public:
     enum Channel : UInt32 { kErr = 0, kDbg, kHms, kRem, kEvt };
     static const char* StateName(UInt32 state);
     UInt32 GetState() const { return m_state; }
+    const RecLog* GetLog() const { return mp_log; }
 
     // {time scale x 100 / frame duration, total frames, entry frames} of a side-information
     // time payload {0, total, entry, frame duration, time scale}; a frame duration of 0
@@ -156,6 +159,7 @@ protected:
     UInt32 m_cbSize = 0;
     UInt8 m_cbPayload[kCommandBlock] = {};
 
+    RecLog* mp_log;
     Recorder* mp_owner;
     RecFilterCallback mp_callback;
     FeaMMgr* mp_mmgr;

@@ -6,9 +6,9 @@
 #include "mpr/etc/movie_rec_etc.h"
 #include "mpr/player/base_cc.h"
 #include "mpr/recorder/mrec_flt_mgr.h"
+#include "mpr/recorder/rec_log.h"
 #include "mpr/recorder/recorder.h"
 #include "mpr/utils/mon_ctrl.h"
-#include "mpr/utils/mpr_log.h"
 
 namespace rec_movie {
 constexpr UInt32 kAnyEvent = 0xF0000000u;
@@ -38,7 +38,7 @@ UInt32 RecMovie::EtcCallback(UInt32 user, UInt32 event, void* data, UInt32 size,
 void RecMovie::Notify(UInt32 id, UInt32 word) { Notify(id, &word, sizeof word); }
 
 void RecMovie::Notify(UInt32 id, const void* data, UInt32 size) {
-    if (id <= 6) log::Put(2, 33, 0x300 + id, 0, 0, 0);
+    mp_log->PutCallback(id);
     mp_owner->NotifyCallback(id, const_cast<void*>(data), size);
 }
 

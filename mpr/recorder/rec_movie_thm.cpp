@@ -1,7 +1,11 @@
 #include "mpr/recorder/rec_movie_thm.h"
 
+#include <cstring>
+
 #include "flashbackup/backuplib/backup_lib.h"
+#include "mpr/recorder/rec_log.h"
 #include "mpr/recorder/recorder.h"
+#include "mpr/utils/mon_ctrl.h"
 #include "mpr/utils/mon_lib.h"
 
 // The divide size is the stored item in units of 16 MiB; 0 or a failed read gives 2 GiB.
@@ -24,8 +28,31 @@ UInt32 RecMovieThm::ClassOfUnlisted(UInt32 code) { return code == 0x56000F01 ? 2
 UInt32 RecMovieThm::GetUnregisteredThmInfo(void* list, UInt32* count) {
     if (list == nullptr || count == nullptr) return RecMovieErr::kNotAllowed;
     *count = 0;
-    if (mp_ring->ListUnregistered(static_cast<AviThmInfo::Unregistered*>(list), count, kRingSize) == 0)
-        return RecMovieErr::kNotAllowed;
+    auto* items = static_cast<AviThmInfo::Unregistered*>(list);
+    if (mp_ring->ListUnregistered(items, count, kRingSize) == 0) return RecMovieErr::kNotAllowed;
+    const bool say = Enabled(kDbg);
+    if (say) {
+        mp_channels[kDbg]->PutTag();
+        mp_channels[kDbg]->PutStr(" RecMovieThm::GetUnregisteredThmInfo() p_count = ");
+        mp_channels[kDbg]->PutDecLn(*count);
+    }
+    for (UInt32 i = 0; i < *count; ++i) {
+        // The buffer's first word is the picture's size word, just before the picture.
+        UInt32 header = 0;
+        std::memcpy(&header, items[i].data - sizeof header, sizeof header);
+        if (say) {
+            const MonCtrl* c = mp_channels[kDbg];
+            c->PutTag();
+            c->PutStr(" ");
+            c->PutDec(i);
+            c->PutStr(" ThmInfo(Header) : ");
+            c->PutHex(8, header);
+            c->PutStr(", size : ");
+            c->PutDecLn(items[i].size);
+        }
+        mp_log->PutInfo(0x50, i, header >> 16, header & 0xFFFF);
+        mp_log->PutInfo(0x51, i, items[i].size >> 16, items[i].size & 0xFFFF);
+    }
     return 0;
 }
 

@@ -2,15 +2,14 @@
 
 #include "mpr/core/feature/fea_media_acsr.h"
 #include "mpr/filter/base_filter.h"
+#include "mpr/recorder/rec_log.h"
 #include "mpr/recorder/rec_movie.h"
 #include "mpr/recorder/recorder.h"
 #include "mpr/utils/mon_ctrl.h"
-#include "mpr/utils/mpr_log.h"
 #include "platform/hw/hw.h"
 
 namespace rec_thumbnail {
 constexpr UInt32 kNoWriter = 0x1C000003;
-void step_log(UInt32 code, UInt32 value, UInt32 place) { log::Put(16, 33, 0x8000 | (0x600 + code), value >> 16, value & 0xFFFF, place); }
 }  // namespace rec_thumbnail
 using namespace rec_thumbnail;
 
@@ -55,7 +54,7 @@ Int32 WriterCallback(unsigned long id, unsigned long event, void* param, unsigne
 
 }  // namespace rec_thumbnail
 
-RecThumbnail::RecThumbnail(Recorder* owner, FeaMMgr* mmgr) : RecMedia(owner, nullptr, mmgr) { m_state = STATE_REC_STANDBY; }
+RecThumbnail::RecThumbnail(Recorder* owner, FeaMMgr* mmgr) : RecMedia(owner, nullptr, mmgr, 2) { m_state = STATE_REC_STANDBY; }
 
 RecThumbnail::~RecThumbnail() { delete mp_writer; }
 
@@ -97,7 +96,7 @@ void RecThumbnail::ProcCommand(UInt32 id, const void*, UInt32) {
         mb_reqRecord = true;
         return;
     }
-    step_log(2, id, 149);
+    mp_log->PutStep(2, id, 149);
     PrintCode(kErr, "SetCommandRequestFlag nuknown cmdId :", id);
 }
 
@@ -107,12 +106,12 @@ void RecThumbnail::ProcCallback(UInt32 id, UInt32 parameter, const void* data, U
         mb_cbWriter = true;
         return;
     }
-    step_log(2, id, 168);
+    mp_log->PutStep(2, id, 168);
     PrintCode(kErr, "SetCallbackRequestFlag nuknown targetId :", id);
 }
 
 void RecThumbnail::Report(UInt32 code) {
-    log::Put(2, 33, 0x8000 | 0x300, 0, 0, 0);
+    mp_log->PutCallback(0);
     PrintCode(code == 0 ? kDbg : kErr, "Callback::ThumbnailRecorderIf <---- ThumbnailRec errCode:", code);
     mp_owner->NotifyCallback(0, &code, sizeof code);
 }
@@ -133,7 +132,7 @@ void RecThumbnail::Step() {
             UInt32 type = 0;
             UInt32 r = GetMediaType(&type);
             if (r != 0 || type != 2) {
-                step_log(r != 0 ? 3 : 2, r != 0 ? r : type, r != 0 ? 190 : 209);
+                mp_log->PutStep(r != 0 ? 3 : 2, r != 0 ? r : type, r != 0 ? 190 : 209);
                 Print(kErr, "GetMediaType() err");
                 Report(kNoWriter);
                 return;
@@ -142,7 +141,7 @@ void RecThumbnail::Step() {
             mp_writer = CreateWriter();
             if (mp_writer == nullptr) {
                 Print(kErr, "#### new ERORR (createThumbnailWriter) ###");
-                step_log(0, kNoWriter, 280);
+                mp_log->PutStep(0, kNoWriter, 280);
                 Report(kNoWriter);
                 return;
             }
@@ -162,15 +161,15 @@ void RecThumbnail::Step() {
     case STATE_WAIT_RUN_CB:
     case STATE_WAIT_STOP_CB: break;
     default:
-        step_log(1, m_state, 128);
+        mp_log->PutStep(1, m_state, 128);
         PrintCode(kErr, "StateControl nuknown m_state :", m_state);
         return;
     }
     if (!mb_cbWriter) return;
     const UInt32 expected = m_state == STATE_WAIT_READY_CB ? 4 : m_state == STATE_WAIT_RUN_CB ? 5 : 6;
     if (!IsCallbackFrom(kTgtWriter, expected)) {
-        step_log(2, m_cbTarget, 300);
-        step_log(2, m_cbEvent, 300);
+        mp_log->PutStep(2, m_cbTarget, 300);
+        mp_log->PutStep(2, m_cbEvent, 300);
         PrintCode(kErr, "Illegal Callback targetId / cmdId:", m_cbEvent);
         return;  // the flag stays pending
     }

@@ -21,9 +21,11 @@
 #include "mpr/mprif/tests/mprif_fixture.h"
 #include "mpr/recorder/mrec_flt_mgr.h"
 #include "mpr/recorder/recMovieDsc/rec_movie_dsc.h"
+#include "mpr/recorder/rec_log.h"
 #include "mpr/recorder/rec_movie_thm.h"
 #include "mpr/recorder/rec_thumbnail.h"
 #include "mpr/recorder/recorder.h"
+#include "mpr/utils/mpr_log.h"
 #include "mpr/utils/mpr_util_lock.h"
 
 namespace rec_movie_test {
@@ -208,6 +210,50 @@ std::vector<UInt32> events_of(const std::vector<Heard>& heard) {
     return out;
 }
 
+// The event log pointed at a table of the test's own while it lives. The table is static:
+// a recorder thread may still write after the capture ends.
+class LogCapture {
+public:
+    LogCapture() : m_saveInfo(log_template::m_pLogMngInfo), m_saveBuffer(log_template::m_pBuffer),
+                   m_saveNum(log_template::m_tableNum), m_saveMask(log::m_mask) {
+        s_info = LogMngInfo{};
+        std::memset(s_records, 0, sizeof s_records);
+        log_template::m_pLogMngInfo = &s_info;
+        log_template::m_pBuffer = s_records;
+        log_template::m_tableNum = kNum;
+        log::m_mask = 255;
+    }
+    ~LogCapture() {
+        log_template::m_pLogMngInfo = m_saveInfo;
+        log_template::m_pBuffer = m_saveBuffer;
+        log_template::m_tableNum = m_saveNum;
+        log::m_mask = m_saveMask;
+    }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    // {sub, d1, d2, d3} of each record of the recording media (main id 33).
+    std::vector<std::vector<UInt32>> Records() const {
+        std::vector<std::vector<UInt32>> out;
+        for (UInt32 i = 0; i < s_info.index && i < kNum; ++i) {
+            const UInt8* r = s_records + i * 16;
+            auto word = [r](int at) { return UInt32(r[at] | r[at + 1] << 8); };
+            if (r[5] == RecLog::kMain) out.push_back({word(6), word(8), word(10), word(12)});
+        }
+        return out;
+    }
+
+private:
+    static constexpr UInt32 kNum = 256;
+    static LogMngInfo s_info;
+    static UInt8 s_records[kNum * 16];
+    LogMngInfo* m_saveInfo;
+    UInt8* m_saveBuffer;
+    UInt32 m_saveNum;
+    UInt8 m_saveMask;
+};
+LogMngInfo LogCapture::s_info{};
+UInt8 LogCapture::s_records[LogCapture::kNum * 16] = {};
+
 class RecMovieTest : public mpriftest::MprIfTest {
 protected:
     void SetUp() override {
@@ -382,6 +428,27 @@ TEST_F(RecMovieTest, StopsByThemselvesReportTheirOwnCause) {
     EXPECT_EQ(heard[1].Word(), 0x1C000035u) << "file full once the flush is answered";
 }
 
+// A flush asked for while the recording stops by itself waits for the stop: callback 5
+// with the stop's reason first, then callback 4.
+TEST_F(RecMovieTest, AFlushAskedWhileStoppingByItselfIsAnsweredAfterTheReason) {
+    Enter();
+    Start();
+    Graph::Get().writer->Answer(RecMovie::CMD_STOP, {AnsweringFilter::kSilent});
+    UInt32 remain[20] = {};
+    Inject(RecMovie::kTgtWriter, RecMovie::EVT_REC_REMAIN, remain, sizeof remain);  // media full
+    for (int i = 0; i < 1000 && Media()->GetState() != RecMedia::STATE_WAIT_STOP_CB; ++i) MprUtil_SleepMilli(1);
+    ASSERT_EQ(Media()->GetState(), RecMedia::STATE_WAIT_STOP_CB);
+    ASSERT_EQ(m_if->FlushRecRemain(), 0u);
+    MprUtil_SleepMilli(20);
+    EXPECT_TRUE(Journal::Get().WaitFor(0).empty()) << "nothing before the writer stopped";
+    Inject(RecMovie::kTgtWriter, RecMovie::CMD_STOP, 0u);
+    auto heard = Journal::Get().WaitFor(2);
+    ASSERT_EQ(events_of(heard), (std::vector<UInt32>{5, 4}));
+    EXPECT_EQ(heard[0].Word(), 0x1C000008u);
+    EXPECT_EQ(heard[1].Word(), 0u);
+    EXPECT_EQ(Media()->GetState(), RecMedia::STATE_REC_STANDBY);
+}
+
 // The graph's side-information manager reports through the recorder's queue: the writer's
 // recorded time comes up as the recording time, and a mark lands in its list.
 TEST_F(RecMovieTest, TheSideInformationOfTheGraphReachesTheRecorder) {
@@ -442,6 +509,30 @@ TEST_F(RecMovieTest, TheRecordingLimitStopsAMovieWithThumbnail) {
     heard = Journal::Get().WaitFor(1);
     ASSERT_EQ(events_of(heard), std::vector<UInt32>{12});
     EXPECT_EQ(heard[0].Word(), 0x1C00000Fu) << "no file full here: a multiplexer error";
+}
+
+// The thumbnails waiting for their recording's registration are listed with an
+// information record each of their buffer's first word and of their size.
+TEST_F(RecMovieTest, TheUnregisteredThumbnailsAreListedAndRecorded) {
+    m_mmgr.recCodec = 0;
+    Enter();
+    auto* media = dynamic_cast<RecMovieThm*>(Media());
+    ASSERT_NE(media, nullptr);
+    const UInt32 sizes[2] = {700, 0x20000};  // the second one's word passes its buffer
+    for (UInt32 size : sizes) {
+        std::memcpy(media->GetThmRing()->NextWriteSlot(), &size, sizeof size);
+        media->GetThmRing()->MarkWritten();
+    }
+    LogCapture capture;
+    AviThmInfo::Unregistered list[3] = {};
+    UInt32 count = 0;
+    ASSERT_EQ(media->GetUnregisteredThmInfo(list, &count), 0u);
+    ASSERT_EQ(count, 2u);
+    EXPECT_EQ(list[0].size, 700u);
+    EXPECT_EQ(list[1].size, AviThmInfo::kBufferSize - 4);
+    const std::vector<std::vector<UInt32>> expected = {
+        {0x550, 0, 0, 700}, {0x551, 0, 0, 700}, {0x550, 1, 2, 0}, {0x551, 1, 0, AviThmInfo::kBufferSize - 4}};
+    EXPECT_EQ(capture.Records(), expected);
 }
 
 TEST_F(RecMovieTest, AWriterErrorForcesTheGraphDownAndOnlyExitLeadsOn) {
@@ -680,6 +771,7 @@ TEST_F(RecMovieTest, AThumbnailIsReadiedWrittenAndStoppedWithOneResult) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.result);
+        LogCapture capture;
         SubTypeMMgr mmgr;
         mmgr.subType = c.subType;
         g_thumbReady = c.ready;
@@ -694,9 +786,50 @@ TEST_F(RecMovieTest, AThumbnailIsReadiedWrittenAndStoppedWithOneResult) {
         EXPECT_EQ(heard[0].Word(), c.result);
         EXPECT_EQ(Journal::Get().Commands(), c.commands);
         delete thumb;
+        // The thumbnail recording's records carry its log kind 2.
+        bool reported = false;
+        for (const std::vector<UInt32>& r : capture.Records()) {
+            EXPECT_EQ(r[0] & 0xC000, 0x8000u) << std::hex << r[0];
+            reported = reported || r[0] == 0x8300;
+        }
+        EXPECT_TRUE(reported) << "the result's upward callback";
     }
     EXPECT_EQ(RecThumbnail::ConvertResult(0x64500001), 0x1C00002Cu);
     ThumbnailRecorder::mp_makeMedia = &RecThumbnail::Make;
+}
+
+TEST_F(RecMovieTest, TheSequenceIsRecordedInTheEventLog) {
+    struct Case {
+        UInt32 target, event, code;
+    };
+    const Case cases[] = {
+        {1, 3, 0x11},      {1, 5, 0x13},      {1, 7, 0x16},      {1, 8, 0x17},      {1, 9, 0x15},
+        {1, 4, 0x1E},      {2, 4, 0x23},      {2, 5, 0x26},      {2, 6, 0x27},      {2, 7, 0x24},
+        {2, 1, 0x2E},      {3, 0x1001, 0x31}, {3, 0x1002, 0x32}, {3, 0x1003, 0x33}, {3, 0x1004, 0x36},
+        {3, 0x1005, 0x37}, {3, 0x2001, 0x34}, {3, 0x2003, 0x35}, {3, 0x2005, 0x38}, {3, 0x2004, 0x3E},
+        {4, 0, 0x48},      {4, 1, 0x48},      {4, 2, 0x49},      {4, 3, 0x4E},      {5, 3, 0},
+        {0, 3, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RecLog::FilterCode(c.target, c.event), c.code) << c.target << " " << c.event;
+
+    LogCapture capture;
+    Enter();
+    Start();
+    ASSERT_EQ(m_if->RecStop(), 0u);
+    ASSERT_EQ(events_of(Journal::Get().WaitFor(1)), std::vector<UInt32>{3});
+    Inject(RecMovie::kTgtWriter, RecMovie::EVT_WRITE_END_LAST_RECORDING_UNIT, 0x12345678u);
+    ASSERT_EQ(events_of(Journal::Get().WaitFor(2)), (std::vector<UInt32>{13, 6}));
+    // State changes {0x200, from, to}, filter callbacks {0x400 + class + code, error code
+    // high, low, state}, upward callbacks {0x300 + id}.
+    const std::vector<std::vector<UInt32>> expected = {
+        {0x200, 1, 6, 0},  {0x411, 0, 0, 6},  {0x300, 0, 0, 0},  // enter
+        {0x200, 6, 2, 0},  {0x200, 2, 7, 0},  {0x431, 0, 0, 7},  {0x200, 7, 9, 0},  {0x433, 0, 0, 9},
+        {0x200, 9, 10, 0}, {0x413, 0, 0, 10}, {0x423, 0, 0, 10}, {0x302, 0, 0, 0},  // start
+        {0x200, 10, 4, 0}, {0x200, 4, 12, 0}, {0x436, 0, 0, 12}, {0x426, 0, 0, 12}, {0x416, 0, 0, 12},
+        {0x303, 0, 0, 0},  {0x200, 12, 2, 0},  // stop
+        {0x43E, 0x1234, 0x5678, 2}, {0x30D, 0, 0, 0}, {0x306, 0, 0, 0},  // the last unit written
+    };
+    EXPECT_EQ(capture.Records(), expected);
 }
 
 }  // namespace rec_movie_test
