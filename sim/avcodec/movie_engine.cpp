@@ -506,6 +506,7 @@ private:
         }
         if (!header_.empty()) {
             bytes.insert(bytes.begin(), header_.begin(), header_.end());
+            if (avc_) params_ = header_;
             header_.clear();
         }
         if (avc_) feed_avc(bytes);
@@ -627,6 +628,7 @@ private:
 
     void reset_avc() {
         parser_.reset();
+        params_.clear();
         reorder_.clear();
         kept_.clear();
         keptBefore_.clear();
@@ -660,6 +662,11 @@ private:
             }
             keptBefore_ = std::move(kept_);
             kept_.clear();
+            // The parameter sets came once, before the first unit: a later group's units
+            // decode for the panel only behind them.
+            if (serial != 0 && !params_.empty()) {
+                kept_.push_back(std::make_shared<const KeptUnit>(KeptUnit{serial, params_}));
+            }
         }
         if (decodeAll_) {
             decode_avc(&bytes, serial);
@@ -794,7 +801,7 @@ private:
     bool skipFrame_ = false, holding_ = false, thumbOwed_ = false;
     uint32_t thumbCredits_ = 0, frameCredits_ = 0, unitsTaken_ = 0, heldPi_ = 0;
     int64_t frameNs_ = sys::kNsPerSec * 1001 / 30000, nextShow_ = 0;
-    std::vector<uint8_t> header_;
+    std::vector<uint8_t> header_, params_;
     // H.264
     static constexpr size_t kKeptLimit = 300;  // past it a picture of I slices starts anew
     static constexpr size_t kHeldLimit = 64;
