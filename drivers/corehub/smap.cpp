@@ -50,7 +50,7 @@ static int mmap_release(struct inode* inode, struct file* file) {
 }
 
 static const struct file_operations mmap_fops = {
-    THIS_MODULE, NULL, NULL, NULL, NULL, mmap_ioctl, NULL, mmap_open, mmap_release,
+    THIS_MODULE, NULL, NULL, NULL, NULL, mmap_ioctl, NULL, mmap_open, mmap_release, mmap_mmap,
 };
 
 static struct qirumisc_dev mmap_misc = {QIRUMISC_CHAR, SMAP_MINOR, "smap", &mmap_fops, NULL};

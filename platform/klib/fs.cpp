@@ -534,7 +534,13 @@ int ChrNode::open(int flags, std::unique_ptr<posix::File>* out) {
 
 int klib::mknod(const std::string& path, unsigned int major, unsigned int minor) {
     std::lock_guard<std::mutex> guard(g_nodes_mutex);
-    if (chr_nodes().count(path) != 0 || posix::has_node(path)) return -EEXIST;
+    if (posix::has_node(path)) return -EEXIST;
+    if (auto it = chr_nodes().find(path); it != chr_nodes().end()) {
+        // The same node again after something took its path away: put it back.
+        if (it->second->inode_.i_rdev != MKDEV(major, minor)) return -EEXIST;
+        posix::register_node(path, it->second);
+        return 0;
+    }
     auto* node = new ChrNode(major, minor);
     chr_nodes()[path] = node;
     posix::register_node(path, node);

@@ -33,6 +33,8 @@ bool module_loaded(const std::string& name);
 // ---- nodes -------------------------------------------------------------------------------
 
 // Makes a character node served by the driver that registered `major` (register_chrdev).
+// -EEXIST when the path is taken; the same node made again after its path was unregistered
+// is put back.
 int mknod(const std::string& path, unsigned int major, unsigned int minor);
 
 // ---- power management ------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "platform/bkup/bkup.h"
 #include "platform/hw/hw.h"
 #include "platform/hw/memory_nodes.h"
+#include "platform/klib/host.h"
 #include "platform/osal/osal.h"
 #include "platform/posix/blog.h"
 #include "platform/posix/sched_clock.h"
@@ -48,6 +49,8 @@ const FixedBlock s_fixed_blocks[] = {
     {"resume image", onenand::kResumeImagePhys, onenand::kResumeImageSectors * 512},
     {"usb transfer memory", kUsbTransferPhys, kUsbTransferSize},
 };
+
+constexpr unsigned int kCopyEngineMajor = 29;
 
 // Behind the configuration areas, one page each.
 constexpr uint32_t kLogArea = 0x10160000;
@@ -142,7 +145,9 @@ bool machine_install() {
     boot_fill_memory_map();
     timer_install();
     devices_install();
-    display_install();
+    // The copy engine's completion device: served once corehub_drv registers major 29
+    // (opening it before gives ENXIO, as a node without its driver does). Made once per process.
+    klib::mknod("/dev/fb0", kCopyEngineMajor, 0);
     cardslot_install();
     vxcard::install();
     sdcard::install();

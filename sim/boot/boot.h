@@ -58,8 +58,9 @@ bool boot_fill_memory_map();
 
 // Brings a simulated machine up below the current root (sys::set_root): the RAM with its
 // memory nodes, the scheduler-clock marks and binary logs, the memory map, the timer page,
-// the device models (with the DMA controller, the internal flash, the decompressor and the panel's "/dev/fb0"), the OSAL objects and the backup store. False when the RAM cannot be
-// mapped.
+// the device models (with the DMA controller, the internal flash and the decompressor), the
+// node "/dev/fb0" of the copy engine's driver (character major 29), the OSAL objects and the
+// backup store. False when the RAM cannot be mapped.
 bool machine_install();
 
 }  // namespace sim

@@ -20,26 +20,6 @@ namespace {
 // The memory-map word that holds the frame-buffer region's start (the boot stage fills it).
 constexpr uint32_t kFrameBufferStartWord = 0x100000E0;
 constexpr uint32_t kPanelBytes = kPanelWidth * kPanelHeight * 2;
-// "/dev/fb0" requests: wait for the copy engine's completion; data-cache maintenance.
-constexpr unsigned long kFbWaitDone = 0x4401;
-constexpr unsigned long kFbCache = 0x4402;
-
-class FbFile : public posix::File {
-public:
-    int ioctl(unsigned long request, void*) override {
-        if (request == kFbWaitDone || request == kFbCache) return 0;
-        return -ENOTTY;
-    }
-};
-
-class FbDevice : public posix::Device {
-public:
-    int open(int, std::unique_ptr<posix::File>* out) override {
-        *out = std::make_unique<FbFile>();
-        return 0;
-    }
-};
-
 std::string snapshot_path(const std::string& file) {
     if (!file.empty() && file[0] == '/') return file;
     return sys::host_path("/" + file, true);
@@ -131,11 +111,6 @@ void display_clear_image_painter(ImagePainter painter) {
     if (s_painter.compare_exchange_strong(expected, nullptr)) s_image_shown = false;
 }
 bool display_image_plane_shown() { return s_image_shown; }
-
-void display_install() {
-    static auto* fb = new FbDevice();  // never destroyed: the engine's task may still hold it open
-    posix::register_node("/dev/fb0", fb);
-}
 
 void display_register_verbs() { scenario_register_verb("snapshot", run_snapshot, check_snapshot); }
 

@@ -1,7 +1,6 @@
-// The camera's panel: the frame-buffer device "/dev/fb0" that the scene engine's copy
-// engine driver opens (its completion wait returns at once, its cache maintenance has
-// nothing to do on this host), and the picture the panel shows, which is the scene engine's
-// on-screen buffer at the start of the frame-buffer region: 640 x 480 RGBA4444.
+// The camera's panel: the picture it shows, which is the scene engine's on-screen buffer at
+// the start of the frame-buffer region, 640 x 480 RGBA4444. (The copy engine's completion
+// device "/dev/fb0" is corehub_drv's, character major 29.)
 //
 // The scenario verb `snapshot FILE.png` writes that picture as an 8-bit RGB PNG (each
 // channel nibble x 17, opacity dropped); FILE is taken below $CAMERA_ROOT unless it is
@@ -17,8 +16,6 @@ namespace sim {
 constexpr uint32_t kPanelWidth = 640;
 constexpr uint32_t kPanelHeight = 480;
 
-// Registers "/dev/fb0".
-void display_install();
 // Registers the `snapshot` verb.
 void display_register_verbs();
 

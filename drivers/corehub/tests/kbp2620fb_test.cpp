@@ -9,8 +9,8 @@
 namespace corehub_test {
 namespace kbp2620fb_test {
 
-// The frame-buffer stand-in keeps "/dev/fb0"; the driver's node is made beside it.
-constexpr const char* kNode = "/dev/kbp2620fb";
+// The boot stage's node of major 29.
+constexpr const char* kNode = "/dev/fb0";
 
 int ioc(int fd, unsigned long cmd, void* argument) {
     int rc = posix::ioctl(fd, cmd, argument);
@@ -21,8 +21,6 @@ class CopyShiftEngine : public Machine {
 protected:
     void SetUp() override {
         Machine::SetUp();
-        int rc = klib::mknod(kNode, KBP2620FB_MAJOR, 0);  // made once per process
-        ASSERT_TRUE(rc == 0 || rc == -EEXIST) << rc;
         fd_ = posix::open(kNode, O_RDWR);
         ASSERT_GE(fd_, 0);
     }

@@ -1,7 +1,10 @@
 // The memory-map device: mappings of physical memory, their caching, and the offset the
 // ioctl reports.
+#include <sys/mman.h>
+
 #include "drivers/corehub/smap.h"
 #include "drivers/corehub/tests/corehub_fixture.h"
+#include "platform/hw/hw.h"
 
 namespace corehub_test {
 namespace smap_test {
@@ -78,6 +81,36 @@ TEST_F(MemoryMap, TheNodeAnswersOnlyItsOneIoctl) {
     uint32_t offset = 0;
     EXPECT_EQ(ioc(fd, SMAP_IOC_OFFSET, &offset), -EINVAL) << "no mapping made through this file";
     EXPECT_EQ(ioc(fd, 0xC0047802, &offset), -EINVAL);
+    posix::close(fd);
+}
+
+TEST_F(MemoryMap, AUserMappingOfTheNodeIsTheRamAndTheIoctlTellsItsOffset) {
+    constexpr uint32_t kPhys = 0x10400000;  // the frame-buffer area
+    constexpr size_t kLength = 3 * 4096;
+    for (int flags : {O_RDWR, O_RDWR | O_SYNC}) {
+        int fd = posix::open("/dev/smap", flags);
+        ASSERT_GE(fd, 0);
+        void* map = posix::mmap(nullptr, kLength, PROT_READ | PROT_WRITE, MAP_SHARED, fd, kPhys);
+        ASSERT_NE(map, MAP_FAILED) << flags;
+        auto* ram = static_cast<uint8_t*>(hw::ram_ptr(kPhys, kLength));
+        ASSERT_NE(ram, nullptr);
+        auto* user = static_cast<uint8_t*>(map);
+        user[0] = 0x5A;
+        user[kLength - 1] = 0xA5;
+        EXPECT_EQ(ram[0], 0x5A);
+        EXPECT_EQ(ram[kLength - 1], 0xA5);
+        ram[4096] = 0x3C;
+        EXPECT_EQ(user[4096], 0x3C) << "the kernel's writes are seen through the mapping";
+        uint32_t offset = 0;
+        ASSERT_EQ(ioc(fd, SMAP_IOC_OFFSET, &offset), 0);
+        auto start = reinterpret_cast<uintptr_t>(map);
+        EXPECT_EQ(offset, static_cast<uint32_t>(start > kPhys ? start - kPhys : kPhys - start));
+        EXPECT_EQ(posix::munmap(map, kLength), 0);
+        posix::close(fd);
+    }
+    int fd = posix::open("/dev/smap", O_RDWR);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(posix::mmap(nullptr, 4096, PROT_READ, MAP_SHARED, fd, 0x20000000), MAP_FAILED) << "neither RAM nor a device";
     posix::close(fd);
 }
 

@@ -157,6 +157,31 @@ TEST_F(DriverNodes, MiscNodeServesTheDriversOperationsAndPollWakesFromATimer) {
     g_fail_open = 0;
 }
 
+TEST_F(DriverNodes, ACharacterNodeWaitsForItsMajorAndComesBackWhenMadeAgain) {
+    constexpr unsigned int kMajor = 231;
+    const char* path = "/dev/kbox-chr";
+    int rc = klib::mknod(path, kMajor, 0);  // made once per process
+    ASSERT_TRUE(rc == 0 || rc == -EEXIST) << rc;
+    EXPECT_EQ(klib::mknod(path, kMajor, 0), -EEXIST);
+    EXPECT_EQ(posix::open(path, O_RDWR), -1);
+    EXPECT_EQ(errno, ENXIO) << "no driver has the major yet";
+    ASSERT_EQ(register_chrdev(kMajor, "kbox", &box_fops), 0);
+    int fd = posix::open(path, O_RDWR);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(g_opens, 1);
+    EXPECT_EQ(posix::close(fd), 0);
+
+    // Something else took the path over and gave it up: the same node is made again.
+    posix::unregister_node(path);
+    EXPECT_EQ(klib::mknod(path, kMajor, 1), -EEXIST) << "another minor is another node";
+    EXPECT_FALSE(posix::has_node(path));
+    ASSERT_EQ(klib::mknod(path, kMajor, 0), 0);
+    fd = posix::open(path, O_RDWR);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(posix::close(fd), 0);
+    unregister_chrdev(kMajor, "kbox");
+}
+
 TEST_F(DriverNodes, UserCopiesReportBadPointersAndUnknownIoctlsAreRefused) {
     int fd = posix::open("/dev/kbox", O_RDWR | O_NONBLOCK);
     ASSERT_GE(fd, 0);

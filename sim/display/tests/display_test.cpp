@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 
+#include <cerrno>
+
 #include "platform/hw/hw.h"
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
@@ -18,14 +20,10 @@ protected:
     }
 };
 
-TEST_F(Display, TheFrameBufferDeviceAnswersItsTwoRequests) {
-    int fd = posix::open("/dev/fb0", O_RDWR);
-    ASSERT_GE(fd, 0);
-    EXPECT_EQ(posix::ioctl(fd, 0x4401, nullptr), 0);
-    uint32_t record[3] = {0, 64, 0};
-    EXPECT_EQ(posix::ioctl(fd, 0x4402, record), 0);
-    EXPECT_EQ(posix::ioctl(fd, 0x4403, nullptr), -1);
-    posix::close(fd);
+TEST_F(Display, TheFrameBufferNodeWaitsForItsDriver) {
+    // The boot stage makes the node; without corehub_drv's major 29 it has no driver.
+    EXPECT_EQ(posix::open("/dev/fb0", O_RDWR), -1);
+    EXPECT_EQ(errno, ENXIO);
 }
 
 TEST_F(Display, TheSnapshotShowsThePanelEachNibbleTimesSeventeen) {
