@@ -66,6 +66,7 @@
 #include "sim/sdcard/sdcard.h"
 #include "sim/timer/timer.h"
 #include "sim/vxcard/vxcard.h"
+#include "tools/avchd/avchd_mux_graph.h"
 
 namespace {
 
@@ -79,10 +80,17 @@ void avchd_usage(FILE* out) {
                  "       avchd record IMAGE DEVICE STREAM EPLIST [--title]\n"
                  "       avchd load IMAGE DEVICE\n"
                  "       avchd edit IMAGE DEVICE mark SECONDS\n"
+                 "       avchd mux VIDEO AUDIO OUT [--pal] [--divide BYTES] [--pg]\n"
                  "  IMAGE   a FAT card image (made by mkfs.fat, for example)\n"
                  "  DEVICE  VX (the memory card slot, /dev/vx) or MMC (the SD slot, /dev/mmca)\n"
                  "Every line of standard input goes to the media core's console (\"HDAVC ...\" for the\n"
-                 "database); the console's answers are printed. The machine lives below $CAMERA_ROOT.\n");
+                 "database); the console's answers are printed. The machine lives below $CAMERA_ROOT.\n"
+                 "mux: the transport-stream multiplexer alone. VIDEO is an H.264 (Annex B) or MPEG-2\n"
+                 "elementary stream, AUDIO AC-3, each with FILE.frames beside it (one line per access\n"
+                 "unit \"pts,dts,size,flags\", as ffprobe -show_entries packet=pts,dts,size,flags -of\n"
+                 "csv=p=0 prints it); OUT gets the 192-byte source packets. Every EP and recording-unit\n"
+                 "record is printed. --pal: PAL 25p (else NTSC 60i); --divide BYTES: divided at that\n"
+                 "size; --pg: with a presentation-graphics stream and its room after intra pictures.\n");
 }
 
 struct AvchdDevice {
@@ -665,9 +673,114 @@ int avchd_rec(const std::string& image, const AvchdDevice& device, const std::st
     return 0;
 }
 
+// ---- mux ----
+
+// Prints the records and writes the stream to OUT.
+class AvchdMuxOutput : public avchdmux::Listener {
+public:
+    explicit AvchdMuxOutput(FILE* out) : mp_out(out) {}
+    void OnEp(const pub_MuxDmx::RecEpInfo& e) override {
+        const UInt64 startPts = (UInt64{e.startPts32 & 1} << 32) | e.startPts31_0;
+        std::printf("ep %u: startPtm %u endPtm %u intraPtm %u size %u firstRefEndAddressOffset %u "
+                    "firstVideoPacketOffset %u startPts %llu\n",
+                    m_eps++, e.startPtm, e.endPtm, e.intraPtm, e.size, e.firstRefEndAddressOffset,
+                    e.firstVideoPacketOffset, static_cast<unsigned long long>(startPts));
+    }
+    void OnRuv(const RuvTable::RuvInfo& r) override {
+        std::printf("ruv %u: first %u last %u divide %u epuNum %u ruvSize %u videoEndPts %u audioEndPts %u "
+                    "videoEndDts %u endScrBase %u endScrExtension %u bits 0x%X videoInputBufferValue %u "
+                    "targetVbrBufferValue %u guaranteedVbrBufferValue %u\n",
+                    m_ruvs++, r.firstRuv, r.lastRuv, r.divideRuv, r.epuNum, r.ruvSize, r.videoEndPts31_0,
+                    r.audioEndPts31_0, r.videoEndDts31_0, r.endScrBase31_0, r.endScrExtension, r.bits & 0x0Fu,
+                    r.videoInputBufferValue, r.targetVbrBufferValue, r.guaranteedVbrBufferValue);
+        if (r.lastRuv) mb_last = true;
+    }
+    bool OnStream(const UInt8* bytes, UInt32 n) override {
+        m_bytes += n;
+        return std::fwrite(bytes, 1, n, mp_out) == n;
+    }
+    bool Last() const { return mb_last; }
+    UInt64 Bytes() const { return m_bytes; }
+
+private:
+    FILE* mp_out;
+    UInt32 m_eps = 0, m_ruvs = 0;
+    UInt64 m_bytes = 0;
+    bool mb_last = false;
+};
+
+int avchd_mux(const std::string& video, const std::string& audio, const std::string& outPath, bool pal,
+              UInt32 divideSize, bool pg) {
+    avchdmux::Input input;
+    std::string error;
+    if (!avchdmux::open_input(video, audio, &input, &error)) {
+        std::fprintf(stderr, "avchd: %s\n", error.c_str());
+        return 1;
+    }
+    FILE* out = std::fopen(outPath.c_str(), "wb");
+    if (out == nullptr) {
+        std::fprintf(stderr, "avchd: cannot write %s: %s\n", outPath.c_str(), std::strerror(errno));
+        return 1;
+    }
+    AvchdMuxOutput output(out);
+    // The multiplexer base's state lines stay off; the multiplexer's errors are printed.
+    BaseMultiplexMcmd::m_monFlagInfo = false;
+    UInt32 rc = 0;
+    bool failed = false;
+    {
+        avchdmux::Feeder feeder;
+        avchdmux::Sink sink(&output);
+        avchdmux::MuxGraph graph;
+        if (!feeder.Open(input, &error)) {
+            std::fprintf(stderr, "avchd: %s\n", error.c_str());
+            failed = true;
+        } else {
+            rc = graph.Build(&feeder, &sink);
+            if (rc == 0) rc = graph.Run(avchdmux::mux_param(input, pal, divideSize, pg), 600 * 1000);
+            failed = rc != 0 || sink.Failed() || !output.Last();
+        }
+    }
+    const bool closed = std::fclose(out) == 0;
+    if (failed || !closed) {
+        std::fprintf(stderr, "avchd: the multiplexer stopped (0x%08X) after %llu bytes\n", rc,
+                     static_cast<unsigned long long>(output.Bytes()));
+        return 1;
+    }
+    std::printf("stream %llu bytes\n", static_cast<unsigned long long>(output.Bytes()));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 5 && std::strcmp(argv[1], "mux") == 0) {
+        bool pal = false, pg = false, usable = true;
+        unsigned long divide = 0;
+        for (int i = 5; i < argc; ++i) {
+            char* end = nullptr;
+            if (std::strcmp(argv[i], "--pal") == 0) pal = true;
+            else if (std::strcmp(argv[i], "--pg") == 0) pg = true;
+            else if (std::strcmp(argv[i], "--divide") == 0 && i + 1 < argc) {
+                divide = std::strtoul(argv[++i], &end, 0);
+                usable = usable && *end == 0 && divide > 0 && divide <= 0xFFFFFFFFul;
+            } else usable = false;
+        }
+        if (!usable) {
+            avchd_usage(stderr);
+            return 2;
+        }
+        sys::init_from_env();
+        if (!hw::ram_init_in_memory()) {
+            std::fprintf(stderr, "avchd: the simulated RAM cannot be set up\n");
+            return 1;
+        }
+        int status;
+        {
+            sys::AttachThread attach;
+            status = avchd_mux(argv[2], argv[3], argv[4], pal, static_cast<UInt32>(divide), pg);
+        }
+        sys::end_process(status);
+    }
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         avchd_usage(stdout);
         return 0;
