@@ -245,6 +245,7 @@ void Feeder::Window::Slide() {
 UInt32 Feeder::VideoInfo(BaseList* list, void* owner) {
     auto* f = static_cast<Feeder*>(owner);
     list->Clear();
+    if (f->mb_hold) return 0;
     f->m_video.Append();
     for (size_t i = f->m_videoTaken; i < f->m_videoRecords.size() && !list->IsFull() && f->m_video.Holds(f->m_videoEnds[i]);
          ++i)
@@ -255,6 +256,7 @@ UInt32 Feeder::VideoInfo(BaseList* list, void* owner) {
 UInt32 Feeder::AudioInfo(BaseList* list, void* owner) {
     auto* f = static_cast<Feeder*>(owner);
     list->Clear();
+    if (f->mb_hold) return 0;
     f->m_audio.Append();
     for (size_t i = f->m_audioTaken; i < f->m_audioRecords.size() && !list->IsFull() && f->m_audio.Holds(f->m_audioEnds[i]);
          ++i)
@@ -419,10 +421,18 @@ Int32 MuxGraph::Event(unsigned long, unsigned long event, void* param, unsigned 
 UInt32 MuxGraph::Run(const MultiplexMuxParam& param, int timeoutMs) {
     UInt32 rc = mp_mux->SetParam(&param);
     if (rc != 0) return rc;
+    Start();
+    return Wait(timeoutMs);
+}
+
+void MuxGraph::Start() {
     mb_done = false;
     m_stopResult = 0;
     mp_mux->Control(BaseMultiplexFilter::CMD_MUX_RUN);
     mp_mux->Control(BaseMultiplexFilter::CMD_MUX_STOP);
+}
+
+UInt32 MuxGraph::Wait(int timeoutMs) {
     for (int waited = 0; !mb_done && waited < timeoutMs; waited += 10) MprUtil_SleepMs(10);
     if (!mb_done) {
         mp_mux->Control(BaseMultiplexFilter::CMD_MUX_FORCE_STOP);

@@ -54,6 +54,10 @@ public:
     Feeder(const Feeder&) = delete;
     Feeder& operator=(const Feeder&) = delete;
     bool Open(const Input& in, std::string* error);
+    // For cases: the records as offered (a field pair's first fields marked, for example),
+    // and a hold that offers no information records at all.
+    std::vector<HdAvcMultiplexFilter::VideoInfoRecord>& VideoRecords() { return m_videoRecords; }
+    void Hold(bool hold) { mb_hold = hold; }
 
     EncodeVideoInfoOutputPlug m_videoInfo;
     EncodeAudioInfoOutputPlug m_audioInfo;
@@ -85,6 +89,7 @@ private:
     std::vector<UInt64> m_videoEnds, m_audioEnds;  // stream position of each frame's end
     size_t m_videoTaken = 0, m_audioTaken = 0;
     Window m_video, m_audio;
+    volatile bool mb_hold = false;
 };
 
 // What becomes of the multiplexer's output.
@@ -138,6 +143,10 @@ public:
     UInt32 Build(Feeder* feeder, Sink* sink);
     // SetParam, run and stop; the multiplexer's result (0 when the recording ended).
     UInt32 Run(const MultiplexMuxParam& param, int timeoutMs);
+    // Run's steps apart: the run command alone, and the wait for its end.
+    void Start();
+    UInt32 Wait(int timeoutMs);
+    bool Done() const { return mb_done; }
 
     HdAvcMultiplexFilter* mp_mux = nullptr;
 
