@@ -403,15 +403,17 @@ UInt32 MuxGraph::Build(Feeder* feeder, Sink* sink) {
     return rc;
 }
 
+// Every run is answered twice: the run command's answer, then the stop command's (at the
+// end of the input, after an error, or at once when the run was refused).
 Int32 MuxGraph::Event(unsigned long, unsigned long event, void* param, unsigned long size, bool, void* context) {
     auto* g = static_cast<MuxGraph*>(context);
-    if (g->mb_done) return 1;
     UInt32 result = 0;
     if (param != nullptr && size >= sizeof result) std::memcpy(&result, param, sizeof result);
-    if (event == BaseMultiplexFilter::CMD_MUX_RUN && result != 0) {
-        g->m_stopResult = result;
-        g->mb_done = true;
-    } else if (event == BaseMultiplexFilter::CMD_MUX_STOP || event == BaseMultiplexFilter::EVT_MUX_ERROR) {
+    if (event == BaseMultiplexFilter::CMD_MUX_RUN) {
+        g->m_runResult = result;
+    } else if (event == BaseMultiplexFilter::EVT_MUX_ERROR) {
+        if (g->m_errorResult == 0) g->m_errorResult = result;
+    } else if (event == BaseMultiplexFilter::CMD_MUX_STOP) {
         g->m_stopResult = result;
         g->mb_done = true;
     }
@@ -427,6 +429,8 @@ UInt32 MuxGraph::Run(const MultiplexMuxParam& param, int timeoutMs) {
 
 void MuxGraph::Start() {
     mb_done = false;
+    m_runResult = 0;
+    m_errorResult = 0;
     m_stopResult = 0;
     mp_mux->Control(BaseMultiplexFilter::CMD_MUX_RUN);
     mp_mux->Control(BaseMultiplexFilter::CMD_MUX_STOP);
@@ -438,7 +442,8 @@ UInt32 MuxGraph::Wait(int timeoutMs) {
         mp_mux->Control(BaseMultiplexFilter::CMD_MUX_FORCE_STOP);
         return BaseFilter::E_CMD_TIMEOUT;
     }
-    return m_stopResult;
+    if (m_runResult != 0) return m_runResult;
+    return m_errorResult != 0 ? m_errorResult : m_stopResult;
 }
 
 }  // namespace avchdmux

@@ -6,6 +6,7 @@
 // entries and hands every completed recording unit's bytes to a listener.
 #pragma once
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -89,7 +90,7 @@ private:
     std::vector<UInt64> m_videoEnds, m_audioEnds;  // stream position of each frame's end
     size_t m_videoTaken = 0, m_audioTaken = 0;
     Window m_video, m_audio;
-    volatile bool mb_hold = false;
+    std::atomic<bool> mb_hold{false};
 };
 
 // What becomes of the multiplexer's output.
@@ -153,8 +154,8 @@ public:
 private:
     static Int32 Event(unsigned long id, unsigned long event, void* param, unsigned long size, bool sync,
                        void* context);
-    volatile UInt32 m_stopResult = 0;
-    volatile bool mb_done = false;
+    std::atomic<UInt32> m_runResult{0}, m_errorResult{0}, m_stopResult{0};
+    std::atomic<bool> mb_done{false};
 };
 
 }  // namespace avchdmux

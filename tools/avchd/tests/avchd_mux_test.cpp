@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "cmake/test_main.h"
+
 namespace avchd_mux_test {
 
 int mux_run(const std::string& cmd, std::string* out = nullptr) {
@@ -70,7 +72,7 @@ protected:
     }
     static std::string Mux(const std::string& name, const std::string& options, std::string* log) {
         const std::string out = dir + "/" + name + ".m2ts";
-        EXPECT_EQ(mux_run(std::string(AVCHD_PATH) + " mux '" + dir + "/" + name + ".v' '" + dir + "/" + name + ".a' '" +
+        EXPECT_EQ(mux_run(camera_test_built(AVCHD_PATH) + " mux '" + dir + "/" + name + ".v' '" + dir + "/" + name + ".a' '" +
                               out + "' " + options + " > '" + out + ".log'",
                           nullptr),
                   0);
@@ -92,7 +94,7 @@ TEST_F(AvchdMux, TheStreamCarriesTheSamePacketsAndItsEntryPointsAreTheKeyFrames)
     EXPECT_EQ(Packets(out, "v"), Packets(dir + "/avc.ts", "v"));
     EXPECT_EQ(Packets(out, "a"), Packets(dir + "/avc.ts", "a"));
     std::string check;
-    EXPECT_EQ(mux_run("python3 " AVCHD_TSCHECK " '" + out + "' '" + out + ".log'", &check), 0) << check;
+    EXPECT_EQ(mux_run("python3 '" + camera_test_built(AVCHD_TSCHECK) + "' '" + out + "' '" + out + ".log'", &check), 0) << check;
     // Each EP's intra picture: its source packet number and PTS are ffprobe's key frame's.
     std::string keys;
     mux_run("ffprobe -v error -select_streams v -show_entries packet=pos,pts,flags -of csv=p=0 '" + out +
@@ -141,7 +143,7 @@ TEST_F(AvchdMux, DivisionPalGraphicsRoomAndMpeg2StreamsPassTheChecks) {
         EXPECT_EQ(Packets(out, "v"), Packets(dir + "/" + name + ".ts", "v"));
         EXPECT_EQ(Packets(out, "a"), Packets(dir + "/" + name + ".ts", "a"));
         std::string check;
-        EXPECT_EQ(mux_run("python3 " AVCHD_TSCHECK " '" + out + "' '" + out + ".log' " + c.checks, &check), 0) << check;
+        EXPECT_EQ(mux_run("python3 '" + camera_test_built(AVCHD_TSCHECK) + "' '" + out + "' '" + out + ".log' " + c.checks, &check), 0) << check;
     }
 }
 
@@ -150,12 +152,12 @@ TEST_F(AvchdMux, AFrameListThatDisagreesWithItsStreamOrAnEmptyFrameIsRefused) {
     const std::string v = dir + "/bad.v", a = dir + "/avc.a";
     mux_run("cp '" + dir + "/avc.v' '" + v + "'");
     mux_run("head -n -2 '" + dir + "/avc.v.frames' > '" + v + ".frames'");
-    EXPECT_EQ(mux_run(std::string(AVCHD_PATH) + " mux '" + v + "' '" + a + "' '" + dir + "/bad.m2ts'", &out), 1);
+    EXPECT_EQ(mux_run(camera_test_built(AVCHD_PATH) + " mux '" + v + "' '" + a + "' '" + dir + "/bad.m2ts'", &out), 1);
     EXPECT_NE(out.find("its frame list counts"), std::string::npos) << out;
     mux_run("(echo 1,1,0,K_; cat '" + dir + "/avc.v.frames') > '" + v + ".frames'");
-    EXPECT_EQ(mux_run(std::string(AVCHD_PATH) + " mux '" + v + "' '" + a + "' '" + dir + "/bad.m2ts'", &out), 1);
+    EXPECT_EQ(mux_run(camera_test_built(AVCHD_PATH) + " mux '" + v + "' '" + a + "' '" + dir + "/bad.m2ts'", &out), 1);
     EXPECT_NE(out.find("a frame of 0 bytes"), std::string::npos) << out;
-    EXPECT_EQ(mux_run(std::string(AVCHD_PATH) + " mux '" + v + "' '" + a + "' '" + dir + "/bad.m2ts' --divide x", &out),
+    EXPECT_EQ(mux_run(camera_test_built(AVCHD_PATH) + " mux '" + v + "' '" + a + "' '" + dir + "/bad.m2ts' --divide x", &out),
               2);
 }
 
