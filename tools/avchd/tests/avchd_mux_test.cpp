@@ -144,6 +144,9 @@ TEST_F(AvchdMux, DivisionPalGraphicsRoomAndMpeg2StreamsPassTheChecks) {
         EXPECT_EQ(Packets(out, "a"), Packets(dir + "/" + name + ".ts", "a"));
         std::string check;
         EXPECT_EQ(mux_run("python3 '" + camera_test_built(AVCHD_TSCHECK) + "' '" + out + "' '" + out + ".log' " + c.checks, &check), 0) << check;
+        // This stream's division points include one where a PAT went out in the 50 slots
+        // before the point and became a null packet.
+        if (std::string(c.checks) == "--divide") EXPECT_EQ(check.find(" 0 with a PAT"), std::string::npos) << check;
     }
 }
 

@@ -113,6 +113,19 @@ def main():
                 break
             if pids[j] in (0, 0x100, 0x1F):
                 fail("a PSI packet %d lies within 50 slots of the division point %d" % (j, pt))
+    # PSI packets turned into null packets before a division point: a null packet within
+    # 50 slots of the point where a PAT was due.
+    rewritten = 0
+    for pt in sorted(points):
+        pats = [j for j in range(pt) if pids[j] == 0]
+        if not pats:
+            continue
+        for j in range(pt - 1, pats[-1], -1):
+            if clock[pt] - clock[j] > 50 * SLOT:
+                break
+            if pids[j] == 0x1FFF and clock[j] - clock[pats[-1]] >= PSI_SLOTS * SLOT:
+                rewritten += 1
+                break
     last_pat, last_sit, pes_open = None, None, {}
     audio_last = None
     pmt_ok = False
@@ -188,7 +201,8 @@ def main():
         fail("the EP units cover %d packets of %d" % (spn, n))
     if sum(int(r["ruvSize"]) for r in ruvs) != len(data):
         fail("the recording units cover %d bytes of %d" % (sum(int(r["ruvSize"]) for r in ruvs), len(data)))
-    print("ok %d packets" % n if not failures else "%d failures" % len(failures))
+    print("ok %d packets, %d division points, %d with a PAT made a null packet" % (n, len(points), rewritten)
+          if not failures else "%d failures" % len(failures))
     sys.exit(1 if failures else 0)
 
 
