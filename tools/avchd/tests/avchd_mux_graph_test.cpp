@@ -235,18 +235,32 @@ TEST_F(HdAvcMux, AnInputThatStaysShortFailsAfter600ChecksAndItsParameterStays) {
     EXPECT_TRUE(out.bytes.empty());
 }
 
-TEST_F(HdAvcMux, APictureOverTheLimitFailsItsStepAndNothingIsCommitted) {
-    avchdmux::Input in = Make({{3750001, true, 0}}, 4);
-    Collect out;
-    avchdmux::Feeder feeder;
-    avchdmux::Sink sink(&out);
-    avchdmux::MuxGraph graph;
-    std::string error;
-    ASSERT_TRUE(feeder.Open(in, &error)) << error;
-    ASSERT_EQ(graph.Build(&feeder, &sink), 0u);
-    EXPECT_EQ(graph.Run(avchdmux::mux_param(in, false, 0, false), 60000), 0x62000024u);
-    EXPECT_TRUE(out.bytes.empty());
-    EXPECT_TRUE(out.ruvs.empty());
+TEST_F(HdAvcMux, ABadPictureRecordFailsItsStepAndNothingIsCommitted) {
+    // A picture over 3,750,000 bytes, one of 0 bytes, an information type the encoder
+    // does not give.
+    const struct {
+        UInt32 size;
+        UInt32 recordSize;
+        UInt8 infoType;
+        UInt32 result;
+    } cases[] = {{3750001, 3750001, 0, 0x62000024}, {3000, 0, 0, 0x62000024}, {3000, 3000, 5, 0x62000022}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.result);
+        video.clear();
+        avchdmux::Input in = Make({{c.size, true, 0}}, 4);
+        Collect out;
+        avchdmux::Feeder feeder;
+        avchdmux::Sink sink(&out);
+        avchdmux::MuxGraph graph;
+        std::string error;
+        ASSERT_TRUE(feeder.Open(in, &error)) << error;
+        feeder.VideoRecords()[0].size = c.recordSize;
+        feeder.VideoRecords()[0].infoType = c.infoType;
+        ASSERT_EQ(graph.Build(&feeder, &sink), 0u);
+        EXPECT_EQ(graph.Run(avchdmux::mux_param(in, false, 0, false), 60000), c.result);
+        EXPECT_TRUE(out.bytes.empty());
+        EXPECT_TRUE(out.ruvs.empty());
+    }
 }
 
 }  // namespace avchd_mux_graph_test
