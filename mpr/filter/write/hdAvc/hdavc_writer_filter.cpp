@@ -247,6 +247,7 @@ UInt32 HdAvcWriterFilter::IsEnableReady(bool* p_enableReady) {
     all.contentId = 0xFFFFFFFFu;
     UInt64 duration = 0;
     UInt32 rc = db->GetContentDuration(&all, &duration);
+    if (rc == kDbNotCarriedOut) rc = 0;  // a database without the query: no earlier content counted
     if (rc != 0) {
         *p_enableReady = false;
         return FailIfo(1032, "hdAvcIfo_If::GetTotalPbTime()", rc, ER_GET_DURATION);
@@ -407,6 +408,7 @@ UInt32 HdAvcWriterFilter::EndOfRecording(bool* pb_disableHRec, bool askBackup) {
     if (db == nullptr) return ER_GET_CHAPTER_CNT;
     UInt32 count = 0;
     UInt32 rc = db->GetChapterCnt(0, 0xFFFFFFFFu, &count);
+    if (rc == kDbNotCarriedOut) rc = 0;
     if (rc != 0) return FailIfo(1034, "hdAvcIfo_If::GetChapterCnt()", rc, ER_GET_CHAPTER_CNT);
     pub_EntryId::EntryId all{};
     all.entryType = 0;
@@ -414,6 +416,7 @@ UInt32 HdAvcWriterFilter::EndOfRecording(bool* pb_disableHRec, bool askBackup) {
     all.contentId = 0xFFFFFFFFu;
     UInt64 duration = 0;
     rc = db->GetContentDuration(&all, &duration);
+    if (rc == kDbNotCarriedOut) rc = 0;
     if (rc != 0) return FailIfo(1032, "hdAvcIfo_If::GetTotalPbTime()", rc, ER_GET_DURATION);
     if (mp_recEtc != nullptr) mp_recEtc->UpdateRecTime(0, RecTime{0, duration, m_durationAtReady});
     if (!askBackup) return 0;
@@ -544,6 +547,7 @@ UInt32 HdAvcWriterFilter::GetContentInfo(UInt32 kind, ContentInfo* p_info) {
         return 0;
     }
     UInt32 rc = Database() != nullptr ? Database()->GetContentRecorded(p_info->data + 4) : ER_GET_CONTENT_RECORDED;
+    if (rc == kDbNotCarriedOut) rc = 0;  // the content record stays cleared
     if (rc != 0) return FailIfo(1045, "hdAvcIfo_If::GetContentRecorded()", rc, ER_GET_CONTENT_RECORDED);
     p_info->kind = kind;
     return 0;

@@ -75,6 +75,8 @@ public:
     // What the database answers for a file change the recording can do without.
     static constexpr UInt32 kDbAddEpChange = 0xa0510024;
     static constexpr UInt32 kDbNoChange = 0xa0510027;
+    // A query the medium's database does not carry out.
+    static constexpr UInt32 kDbNotCarriedOut = 0xa0100001;
 
     HdAvcWriterFilter(const HdAvcWriterInitParam* p_initParam, ThreadInfo::Tid tid);
     ~HdAvcWriterFilter() override;
