@@ -759,8 +759,8 @@ int avchd_rec_graph(const std::string& image, const AvchdDevice& device, const s
             }
             if (rc == 0) {
                 writer->Control(BaseMovieWriterFilter::CMD_STOP);
-                ended = events.WaitFor(BaseMovieWriterFilter::EVT_REGIST_END_CONTENT_INFO, 1, kWait) ||
-                        events.Count(BaseMovieWriterFilter::EVT_ERROR) != 0;
+                ended = events.WaitFor(BaseMovieWriterFilter::EVT_WRITE_END_LAST_RECORDING_UNIT, 1, kWait) &&
+                        events.WaitFor(BaseMovieWriterFilter::EVT_REGIST_END_CONTENT_INFO, 1, kWait);
             }
             if (events.Count(BaseMovieWriterFilter::EVT_ERROR) != 0)
                 writerResult = events.Get(BaseMovieWriterFilter::EVT_ERROR, 0).word0;
@@ -776,13 +776,6 @@ int avchd_rec_graph(const std::string& image, const AvchdDevice& device, const s
     delete api;
     dfs->Unmount(0);
     delete dfs;
-    // The database's own recording registers no chapter yet: the stream files are complete
-    // and closed when only the content's registration fails.
-    if (rc == 0 && writerResult == HdAvcWriterFilter::ER_GET_CONTENT_RECORDED) {
-        std::fprintf(stderr, "avchd: the database registered no chapter for the recording (0x%08X)\n", writerResult);
-        writerResult = 0;
-        ended = true;
-    }
     if (rc != 0 || writerResult != 0 || !ended) {
         std::fprintf(stderr, "avchd: the recording stopped (0x%08X, writer 0x%08X)\n", rc, writerResult);
         return 1;

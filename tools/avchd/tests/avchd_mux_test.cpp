@@ -195,6 +195,25 @@ TEST_F(AvchdMux, TheRecordingOnTheCardIsTheMultiplexersStreamWithItsEntryPoints)
     EXPECT_EQ(std::count(eps.begin(), eps.end(), '\n'), 6);
     std::string fsck;
     EXPECT_EQ(mux_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n '" + image + "'", &fsck), 0) << fsck;
+
+    // Divided: the recording goes on in the next files, which together are avchd mux
+    // --divide's stream.
+    const std::string divided = Mux("avc", "--divide 3000000", &log);
+    ASSERT_EQ(mux_run("PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 32 '" + image + "'"), 0);
+    ASSERT_EQ(mux_run("{ CAMERA_ROOT='" + root + "' CAMERA_TIME=virtual " + camera_test_built(AVCHD_PATH) + " rec '" +
+                          image + "' VX '" + dir + "/avc.v' '" + dir + "/avc.a' --divide 3000000 2>/dev/null; }",
+                      &eps),
+              0)
+        << eps;
+    std::string files;
+    mux_run("mdir -b -i '" + image + "' ::/AVCHD/BDMV/STREAM | sort", &files);
+    EXPECT_NE(files.find("00001.MTS"), std::string::npos) << files;
+    ASSERT_EQ(mux_run("cd '" + dir + "' && rm -f joined.m2ts && for f in $(mdir -b -i '" + image +
+                      "' ::/AVCHD/BDMV/STREAM | sort); do mcopy -o -i '" + image +
+                      "' \"$f\" part.m2ts && cat part.m2ts >> joined.m2ts; done && cmp joined.m2ts '" + divided + "'"),
+              0)
+        << files;
+    EXPECT_EQ(mux_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n '" + image + "'", &fsck), 0) << fsck;
 }
 
 }  // namespace avchd_mux_test

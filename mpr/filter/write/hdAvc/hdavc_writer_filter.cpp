@@ -337,6 +337,12 @@ UInt32 HdAvcWriterFilter::Run() {
         rc = SetAviThumbnail(m_attribute.p_aviThumbnail);
         if (rc != 0) Fail(522, "SetAviThumbnail()", rc);
     }
+    // Every content's registration reads its recording's face record: without a face
+    // plug the recording's record is an empty one.
+    if (rc == 0 && !m_facePlug.IsConnected()) {
+        const FaceInfoRecord none{};
+        if (SetFaceInfo(&none) != 0) rc = Fail(525, "BaseMovieWriterFilter::SetFaceInfo()", ER_SET_FACE_INFO);
+    }
     m_epCountSinceRun = 0;
     m_path.Reset();
     return rc;
@@ -547,7 +553,9 @@ UInt32 HdAvcWriterFilter::GetContentInfo(UInt32 kind, ContentInfo* p_info) {
         return 0;
     }
     UInt32 rc = Database() != nullptr ? Database()->GetContentRecorded(p_info->data + 4) : ER_GET_CONTENT_RECORDED;
-    if (rc == kDbNotCarriedOut) rc = 0;  // the content record stays cleared
+    // A database that registers the chapter only when its file closes has none yet: the
+    // content record stays cleared and the recording goes on.
+    if (rc == kDbNotCarriedOut || rc == kDbNoEntry) rc = 0;
     if (rc != 0) return FailIfo(1045, "hdAvcIfo_If::GetContentRecorded()", rc, ER_GET_CONTENT_RECORDED);
     p_info->kind = kind;
     return 0;

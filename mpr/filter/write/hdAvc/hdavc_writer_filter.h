@@ -58,7 +58,7 @@ public:
     };
     enum Result : UInt32 {
         ER_ATTRIBUTE_STATE = 0x5a000001, ER_REC_PARAM_STATE = 0x5a000002, ER_NO_ATTRIBUTE = 0x5a000003,
-        WR_ADD_EP = 0x5a000004, ER_XVYCC_ENQUEUE = 0x5a00000e, ER_XVYCC_DEQUEUE = 0x5a00000f,
+        WR_ADD_EP = 0x5a000004, ER_SET_FACE_INFO = 0x5a000010, ER_XVYCC_ENQUEUE = 0x5a00000e, ER_XVYCC_DEQUEUE = 0x5a00000f,
         ER_MOVIE_REC_READY = 0x5a000101, ER_CLOSE_REC_FILE = 0x5a000102, ER_OPEN_REC_FILE = 0x5a000103,
         ER_SET_REC_ATTRIBUTE = 0x5a000104, ER_CHECK_HREC = 0x5a000105, ER_ADD_EP_INFO = 0x5a000106,
         ER_GET_REC_INFORMATION = 0x5a000107, ER_GET_DURATION = 0x5a000109, ER_GET_CHAPTER_CNT = 0x5a00010b,
@@ -77,6 +77,8 @@ public:
     static constexpr UInt32 kDbNoChange = 0xa0510027;
     // A query the medium's database does not carry out.
     static constexpr UInt32 kDbNotCarriedOut = 0xa0100001;
+    // No chapter of the recording is registered yet.
+    static constexpr UInt32 kDbNoEntry = 0xa0810004;
 
     HdAvcWriterFilter(const HdAvcWriterInitParam* p_initParam, ThreadInfo::Tid tid);
     ~HdAvcWriterFilter() override;
