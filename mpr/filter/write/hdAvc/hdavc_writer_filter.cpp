@@ -7,6 +7,7 @@
 #include "mpr/core/remcap/base_dcf_remcap.h"
 #include "mpr/etc/movie_rec_etc.h"
 #include "mpr/filter/write/base/fileCreator/hdAvc/hdavc_file_creator.h"
+#include "mpr/filter/write/hdAvc/hdavc_writer_mcmd.h"
 #include "mpr/filter/write/hdAvc/hdavc_writer_rules.h"
 #include "mpr/utils/mon_lib.h"
 #include "mpr/utils/mpr_log.h"
@@ -54,12 +55,14 @@ HdAvcWriterFilter::HdAvcWriterFilter(const HdAvcWriterInitParam* p_initParam, Th
       mp_xvYccQueue(new BaseMovieWriterQueue<bool>(2)), mp_creator(nullptr), m_creatorResult(0), m_creatorHandle(0), mp_epReport(nullptr),
       mp_epReportUser(nullptr) {
     put_log(256, 0, 0);
+    HdAvcWriterMcmd::mp_writerFilter = this;
 }
 
 HdAvcWriterFilter::~HdAvcWriterFilter() {
     put_log(257, 0, 0);
     Terminate();
     delete mp_xvYccQueue;
+    if (HdAvcWriterMcmd::mp_writerFilter == this) HdAvcWriterMcmd::mp_writerFilter = nullptr;
 }
 
 UInt32 HdAvcWriterFilter::Fail(UInt32 record, const char* text, UInt32 code) {
