@@ -3,6 +3,9 @@
 // each) against mcopy copying the same 512 MiB host file onto a second fresh image.
 // Both on the host's clock; each run makes its image anew. The stream is a host file in the
 // benchmark's own folder below $TMPDIR, removed at the end.
+// avchd mux of 10 minutes at 16 Mbit/s (1080 lines at 30000/1001, I picture every 15, two
+// B pictures, AC-3 256 kbit/s; a minute of ffmpeg's encoding looped ten times) against
+// ffmpeg writing the same MPEG-TS as 192-byte source packets (-c copy -mpegts_m2ts_mode 1).
 // avchd load of a card with 3 title playlists and 300 clips (made once by 300 avchd record
 // runs, a new title at the 1st, 101st and 201st) against bd_info of the same tree copied off
 // the card under the long names.
@@ -82,6 +85,38 @@ void BM_Mcopy512MiB(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kStreamBytes));
 }
 BENCHMARK(BM_Mcopy512MiB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The 10-minute source and its elementary streams with their frame lists, made on first use.
+void mux_source() {
+    static bool made = false;
+    if (made) return;
+    made = true;
+    const std::string d = bench_dir();
+    const std::string probe = "ffprobe -v error -show_entries packet=pts,dts,size,flags -of csv=p=0 ";
+    run("cd " + d + " && ffmpeg -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=30000/1001 -f lavfi -i "
+        "sine=frequency=440:sample_rate=48000 -t 60 -c:v libx264 -preset ultrafast -g 15 -bf 2 -b:v 16M -maxrate 16M "
+        "-bufsize 8M -c:a ac3 -b:a 256k -ac 2 -f mpegts minute.ts && ffmpeg -v error -y -stream_loop 9 -i minute.ts "
+        "-c copy -f mpegts src.ts && rm minute.ts && ffmpeg -v error -y -i src.ts -map 0:v -c copy -f h264 src.v "
+        "-map 0:a -c copy -f ac3 src.a && " + probe + "-select_streams v src.ts > src.v.frames && " + probe +
+        "-select_streams a src.ts > src.a.frames");
+}
+
+void BM_AvchdMux10Min16Mbit(benchmark::State& state) {
+    mux_source();
+    const std::string d = bench_dir();
+    for (auto _ : state) run(avchd_tool() + " mux " + d + "/src.v " + d + "/src.a " + d + "/mux.m2ts >/dev/null");
+    run("rm -f " + d + "/mux.m2ts");
+}
+BENCHMARK(BM_AvchdMux10Min16Mbit)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_FfmpegM2ts10Min16Mbit(benchmark::State& state) {
+    mux_source();
+    const std::string d = bench_dir();
+    for (auto _ : state)
+        run("ffmpeg -v error -y -i " + d + "/src.ts -c copy -f mpegts -mpegts_m2ts_mode 1 " + d + "/ff.m2ts");
+    run("rm -f " + d + "/ff.m2ts");
+}
+BENCHMARK(BM_FfmpegM2ts10Min16Mbit)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 constexpr int kTitles = 3;
 constexpr int kClips = 300;

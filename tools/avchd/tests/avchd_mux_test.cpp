@@ -1,0 +1,219 @@
+// avchd mux end to end: ffmpeg's H.264 and MPEG-2 streams with AC-3 split into elementary
+// streams and frame lists, multiplexed, and the result read by ffprobe (the same packets
+// per stream, the entry points at the key frames) and by the stream checker (packet
+// layout, tables and their CRCs, clocks, continuity, audio lead, alignment, division).
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cmake/test_main.h"
+
+namespace avchd_mux_test {
+
+int mux_run(const std::string& cmd, std::string* out = nullptr) {
+    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+    if (!p) return -1;
+    std::array<char, 4096> buf;
+    std::string s;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) s.append(buf.data(), n);
+    int st = pclose(p);
+    if (out) *out = s;
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+std::string mux_dir() {
+    const char* tmp = getenv("TMPDIR");
+    return std::string(tmp ? tmp : "/tmp") + "/avchd-mux-test-" + std::to_string(getpid());
+}
+
+class AvchdMux : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir = mux_dir();
+        mux_run("rm -rf '" + dir + "' && mkdir -p '" + dir + "'");
+        if (mux_run("command -v ffmpeg && command -v ffprobe && command -v python3") != 0) return;
+        // 1080 lines at 30000/1001 with two B pictures and an I picture every 15, AC-3 stereo
+        // at 256 kbit/s, as MPEG-TS; split into the elementary streams and their lists.
+        const std::string tone = "-f lavfi -i sine=frequency=440:sample_rate=48000 ";
+        const std::string src = "-f lavfi -i testsrc2=size=1920x1080:rate=30000/1001 ";
+        const std::string audio = "-c:a ac3 -b:a 256k -ac 2 -f mpegts ";
+        ready = mux_run("cd '" + dir + "' && ffmpeg -v error -y " + src + tone +
+                        "-t 3 -c:v libx264 -preset ultrafast -g 15 -bf 2 -b:v 8M " + audio + "avc.ts && ffmpeg -v error -y " +
+                        src + tone + "-t 2 -c:v mpeg2video -g 15 -bf 2 -b:v 12M " + audio + "m2v.ts") == 0 &&
+                Split("avc", "h264") && Split("m2v", "mpeg2video");
+    }
+    static void TearDownTestSuite() { mux_run("rm -rf '" + dir + "'"); }
+    static bool Split(const std::string& name, const std::string& format) {
+        const std::string probe = "ffprobe -v error -show_entries packet=pts,dts,size,flags -of csv=p=0 ";
+        return mux_run("cd '" + dir + "' && ffmpeg -v error -y -i " + name + ".ts -map 0:v -c copy -f " + format + " " +
+                       name + ".v -map 0:a -c copy -f ac3 " + name + ".a && " + probe + "-select_streams v " + name +
+                       ".ts > " + name + ".v.frames && " + probe + "-select_streams a " + name + ".ts > " + name +
+                       ".a.frames") == 0;
+    }
+    void SetUp() override {
+        if (!ready) GTEST_SKIP() << "ffmpeg, ffprobe or python3 missing (scripts/setup.sh)";
+    }
+    // The packets of one stream as "pts,dts,size,flags" lines.
+    static std::string Packets(const std::string& file, const char* stream) {
+        std::string out;
+        mux_run("ffprobe -v error -select_streams " + std::string(stream) +
+                    " -show_entries packet=pts,dts,size,flags -of csv=p=0 '" + file + "' | grep -v '^$' | cut -d, -f1-4",
+                &out);
+        return out;
+    }
+    static std::string Mux(const std::string& name, const std::string& options, std::string* log) {
+        const std::string out = dir + "/" + name + ".m2ts";
+        EXPECT_EQ(mux_run(camera_test_built(AVCHD_PATH) + " mux '" + dir + "/" + name + ".v' '" + dir + "/" + name + ".a' '" +
+                              out + "' " + options + " > '" + out + ".log'",
+                          nullptr),
+                  0);
+        std::ifstream in(out + ".log");
+        std::ostringstream all;
+        all << in.rdbuf();
+        *log = all.str();
+        return out;
+    }
+    static std::string dir;
+    static bool ready;
+};
+std::string AvchdMux::dir;
+bool AvchdMux::ready = false;
+
+TEST_F(AvchdMux, TheStreamCarriesTheSamePacketsAndItsEntryPointsAreTheKeyFrames) {
+    std::string log;
+    const std::string out = Mux("avc", "", &log);
+    EXPECT_EQ(Packets(out, "v"), Packets(dir + "/avc.ts", "v"));
+    EXPECT_EQ(Packets(out, "a"), Packets(dir + "/avc.ts", "a"));
+    std::string check;
+    EXPECT_EQ(mux_run("python3 '" + camera_test_built(AVCHD_TSCHECK) + "' '" + out + "' '" + out + ".log'", &check), 0) << check;
+    // Each EP's intra picture: its source packet number and PTS are ffprobe's key frame's.
+    std::string keys;
+    mux_run("ffprobe -v error -select_streams v -show_entries packet=pos,pts,flags -of csv=p=0 '" + out +
+                "' | grep K | cut -d, -f1-2",
+            &keys);
+    std::istringstream keyLines(keys);
+    std::regex ep("ep \\d+: startPtm \\d+ endPtm \\d+ intraPtm (\\d+) size (\\d+) firstRefEndAddressOffset \\d+ "
+                  "firstVideoPacketOffset (\\d+)");
+    unsigned long long spn = 0;
+    int eps = 0;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        if (!std::regex_search(line, m, ep)) continue;
+        std::string key;
+        ASSERT_TRUE(static_cast<bool>(std::getline(keyLines, key))) << "more EPs than key frames";
+        const unsigned long long pts = std::stoull(key.substr(0, key.find(',')));
+        const unsigned long long pos = std::stoull(key.substr(key.find(',') + 1));
+        EXPECT_EQ(spn + std::stoull(m[3]), pos / 192) << line;
+        EXPECT_EQ(std::stoull(m[1]), pts >> 1) << line;
+        spn += std::stoull(m[2]);
+        ++eps;
+    }
+    EXPECT_EQ(eps, 6);  // 90 pictures, an I picture every 15
+    EXPECT_NE(log.find("last 1"), std::string::npos);
+}
+
+TEST_F(AvchdMux, DivisionPalGraphicsRoomAndMpeg2StreamsPassTheChecks) {
+    const struct {
+        const char* source;
+        const char* options;
+        const char* checks;
+    } cases[] = {
+        {"avc", "--divide 0x1600401", "--divide"},
+        {"avc", "--pal --pg", "--pal --pg"},
+        {"m2v", "", "--mpeg2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " " + c.options);
+        std::string log;
+        const std::string name = c.source;
+        mux_run("cp '" + dir + "/" + name + ".v' '" + dir + "/case.v' && cp '" + dir + "/" + name + ".v.frames' '" +
+                dir + "/case.v.frames' && cp '" + dir + "/" + name + ".a' '" + dir + "/case.a' && cp '" + dir + "/" +
+                name + ".a.frames' '" + dir + "/case.a.frames'");
+        const std::string out = Mux("case", c.options, &log);
+        EXPECT_EQ(Packets(out, "v"), Packets(dir + "/" + name + ".ts", "v"));
+        EXPECT_EQ(Packets(out, "a"), Packets(dir + "/" + name + ".ts", "a"));
+        std::string check;
+        EXPECT_EQ(mux_run("python3 '" + camera_test_built(AVCHD_TSCHECK) + "' '" + out + "' '" + out + ".log' " + c.checks, &check), 0) << check;
+        // This stream's division points include one where a PAT went out in the 50 slots
+        // before the point and became a null packet.
+        if (std::string(c.checks) == "--divide") EXPECT_EQ(check.find(" 0 with a PAT"), std::string::npos) << check;
+    }
+}
+
+TEST_F(AvchdMux, AFrameListThatDisagreesWithItsStreamOrAnEmptyFrameIsRefused) {
+    std::string out;
+    const std::string v = dir + "/bad.v", a = dir + "/avc.a";
+    mux_run("cp '" + dir + "/avc.v' '" + v + "'");
+    mux_run("head -n -2 '" + dir + "/avc.v.frames' > '" + v + ".frames'");
+    EXPECT_EQ(mux_run(camera_test_built(AVCHD_PATH) + " mux '" + v + "' '" + a + "' '" + dir + "/bad.m2ts'", &out), 1);
+    EXPECT_NE(out.find("its frame list counts"), std::string::npos) << out;
+    mux_run("(echo 1,1,0,K_; cat '" + dir + "/avc.v.frames') > '" + v + ".frames'");
+    EXPECT_EQ(mux_run(camera_test_built(AVCHD_PATH) + " mux '" + v + "' '" + a + "' '" + dir + "/bad.m2ts'", &out), 1);
+    EXPECT_NE(out.find("a frame of 0 bytes"), std::string::npos) << out;
+    EXPECT_EQ(mux_run(camera_test_built(AVCHD_PATH) + " mux '" + v + "' '" + a + "' '" + dir + "/bad.m2ts' --divide x", &out),
+              2);
+}
+
+// avchd rec: the whole graph records the same input onto a FAT32 card; the stream file is
+// the multiplexer's stream byte for byte, each printed "SPN PTS" is a key frame's position
+// and stamp as ffprobe reads them, and fsck finds the card clean.
+TEST_F(AvchdMux, TheRecordingOnTheCardIsTheMultiplexersStreamWithItsEntryPoints) {
+    if (mux_run("PATH=$PATH:/usr/sbin:/sbin command -v mkfs.fat && command -v mcopy && PATH=$PATH:/usr/sbin:/sbin "
+                "command -v fsck.fat") != 0)
+        GTEST_SKIP() << "mkfs.fat, mtools or fsck.fat missing (scripts/setup.sh)";
+    std::string log;
+    const std::string muxed = Mux("avc", "", &log);
+    const std::string image = dir + "/rec.img", root = dir + "/root";
+    ASSERT_EQ(mux_run("truncate -s 64M '" + image + "' && PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 32 '" + image + "'"), 0);
+    std::string eps;
+    ASSERT_EQ(mux_run("mkdir -p '" + root + "' && { CAMERA_ROOT='" + root + "' CAMERA_TIME=virtual " +
+                          camera_test_built(AVCHD_PATH) + " rec '" + image + "' VX '" + dir + "/avc.v' '" + dir +
+                          "/avc.a' 2>/dev/null; }",
+                      &eps),
+              0)
+        << eps;
+    ASSERT_EQ(mux_run("mcopy -o -i '" + image + "' ::/AVCHD/BDMV/STREAM/00000.MTS '" + dir + "/rec.m2ts' && cmp '" +
+                      dir + "/rec.m2ts' '" + muxed + "'"),
+              0)
+        << "the stream file is the multiplexer's stream";
+    std::string keys;
+    mux_run("ffprobe -v error -select_streams v -show_entries packet=pos,pts,flags -of csv=p=0 '" + dir +
+                "/rec.m2ts' | grep K | cut -d, -f1-2 | awk -F, '{print $2 / 192, $1}'",
+            &keys);
+    EXPECT_EQ(eps, keys);
+    EXPECT_EQ(std::count(eps.begin(), eps.end(), '\n'), 6);
+    std::string fsck;
+    EXPECT_EQ(mux_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n '" + image + "'", &fsck), 0) << fsck;
+
+    // Divided: the recording goes on in the next files, which together are avchd mux
+    // --divide's stream.
+    const std::string divided = Mux("avc", "--divide 3000000", &log);
+    ASSERT_EQ(mux_run("PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 32 '" + image + "'"), 0);
+    ASSERT_EQ(mux_run("{ CAMERA_ROOT='" + root + "' CAMERA_TIME=virtual " + camera_test_built(AVCHD_PATH) + " rec '" +
+                          image + "' VX '" + dir + "/avc.v' '" + dir + "/avc.a' --divide 3000000 2>/dev/null; }",
+                      &eps),
+              0)
+        << eps;
+    std::string files;
+    mux_run("mdir -b -i '" + image + "' ::/AVCHD/BDMV/STREAM | sort", &files);
+    EXPECT_NE(files.find("00001.MTS"), std::string::npos) << files;
+    ASSERT_EQ(mux_run("cd '" + dir + "' && rm -f joined.m2ts && for f in $(mdir -b -i '" + image +
+                      "' ::/AVCHD/BDMV/STREAM | sort); do mcopy -o -i '" + image +
+                      "' \"$f\" part.m2ts && cat part.m2ts >> joined.m2ts; done && cmp joined.m2ts '" + divided + "'"),
+              0)
+        << files;
+    EXPECT_EQ(mux_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n '" + image + "'", &fsck), 0) << fsck;
+}
+
+}  // namespace avchd_mux_test
