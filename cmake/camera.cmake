@@ -22,6 +22,15 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
 endif()
 if(CAMERA_HAVE_LLD)
   add_link_options(-fuse-ld=lld)
+  # lld writes its output through a mapping of the file by default: on a full disk the
+  # write to the mapping fails and lld dies of a bus error, its message a stack dump. Written
+  # from memory instead (as much memory as the program's size), it ends with "LLVM ERROR: IO
+  # failure on output stream: No space left on device" (lld 14; still followed by its stack
+  # dump, as every fatal error of this version).
+  check_linker_flag(CXX -Wl,--no-mmap-output-file CAMERA_HAVE_LLD_NO_MMAP)
+  if(CAMERA_HAVE_LLD_NO_MMAP)
+    add_link_options(-Wl,--no-mmap-output-file)
+  endif()
 elseif(CAMERA_SANITIZE)
   check_linker_flag(CXX -fuse-ld=gold CAMERA_HAVE_GOLD)
   if(CAMERA_HAVE_GOLD)

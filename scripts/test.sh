@@ -31,12 +31,27 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_FLAGS="-O0 -g0" -DCMAKE_CXX_FLAGS="-O0 -g0" -DCMAKE_C_FLAGS_DEBUG="" -DCMAKE_CXX_FLAGS_DEBUG="" \
   -DCAMERA_LIBRARY_OPTIONS=-O1 \
   -DCAMERA_SANITIZE=ON -DCAMERA_WERROR=ON -DCAMERA_TESTS=ON -DCAMERA_UNITY=ON >/dev/null
-cmake --build "$build" -j "$jobs"
+# A build that fails for want of disk or memory (a linker ends on a full disk, the kernel
+# ends a compiler) says little itself: the free space of the build folder's disk and the
+# free memory follow its failure.
+show_resources() {
+  echo "disk of $1 and memory, after the failure:"
+  df -h "$1" || true
+  free -m || head -n 3 /proc/meminfo || true
+}
+build_status=0
+cmake --build "$build" -j "$jobs" || build_status=$?
+if [ "$build_status" -ne 0 ]; then
+  echo "the test build failed (status $build_status)"
+  show_resources "$build"
+  exit "$build_status"
+fi
 # The README's run command builds at -O2, where the compiler sees warnings that -O0 hides.
 release_status=0
 JOBS=$jobs bash scripts/release_build.sh || release_status=$?
 if [ "$release_status" -ne 0 ]; then
   echo "the release build of scripts/run.sh failed (status $release_status)"
+  show_resources build
 fi
 
 if ! command -v ccache >/dev/null; then
