@@ -27,7 +27,9 @@ if(CAMERA_HAVE_LLD)
   # from memory instead (as much memory as the program's size), it ends with "LLVM ERROR: IO
   # failure on output stream: No space left on device" (lld 14; still followed by its stack
   # dump, as every fatal error of this version).
+  set(CMAKE_REQUIRED_FLAGS -fuse-ld=lld)
   check_linker_flag(CXX -Wl,--no-mmap-output-file CAMERA_HAVE_LLD_NO_MMAP)
+  unset(CMAKE_REQUIRED_FLAGS)
   if(CAMERA_HAVE_LLD_NO_MMAP)
     add_link_options(-Wl,--no-mmap-output-file)
   endif()
