@@ -777,9 +777,17 @@ protected:
         m_mmgrId = NewCardManager();
         FeaMediaAcsr::AttachMMgr(m_mmgrId, &m_mmgr);
         ASSERT_EQ(MprMov_SetShareArea(sim::kMediaStreamAreaPhys, sim::kMediaStreamAreaSize), 0u);
+        // The movies whose thumbnails the repair makes play from one stream, as the index
+        // reader's table names them.
+        const std::string stream = testkit::root() + "/repair-source.264";
+        ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i testsrc2=size=320x240:rate=30000/1001 -frames:v 3 "
+                               "-c:v libx264 -pix_fmt yuv420p " + stream).c_str()),
+                  0);
+        for (UInt32 id = 1; id <= 8; ++id) HdAvcIndexReaderFilter::SetContentFile({0, 1, id}, stream);
         EventLog::Get().Take();
     }
     void TearDown() override {
+        HdAvcIndexReaderFilter::ClearContentFiles();
         FeaMediaAcsr::AttachMMgr(m_mmgrId, nullptr);
         FeaFrame::TearDown();
     }
