@@ -58,6 +58,12 @@ TEST_F(OsdScene, EveryRowResolvesInTheGeneratedScenes) {
             continue;
         }
         ASSERT_LE(path.size(), 127u) << id;
+        // The live view's frames are a movie of their own inside the live-view scene: their
+        // objects exist once the live view is on stage (the recording screen's cases draw them).
+        if (path.rfind("_qvroot.reclvn.Frames.", 0) == 0) {
+            EXPECT_NE(holder("_qvroot.reclvn.Frames"), nullptr) << id << " " << path;
+            continue;
+        }
         EXPECT_NE(holder(path), nullptr) << id << " " << path;
     }
     EXPECT_EQ(empty, 2u);  // row 0 and one more
