@@ -235,10 +235,11 @@ TEST(Cao, TheConsoleUsesItsInstanceWhileAnotherTaskDestroysIt) {
     });
     int ran = 0, refused = 0;
     testing::internal::CaptureStdout();
-    while (!done) {
+    // At least one command, however fast the other task ends.
+    do {
         int rc = run({"CAO", "DEBUGVER", "ALL", "ON"});
         (rc == 1 ? ran : refused)++;
-    }
+    } while (!done);
     churn.join();
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_GT(ran + refused, 0);
