@@ -678,7 +678,7 @@ private:
         for (const avc::Picture& p : pictures) reorder_.push(p, &out);
         show_avc(out);
     }
-    // Skip frame: every picture of the unit out now, the decoder ready for the next unit.
+    // Every picture given so far out now (skip frame: the unit's), the decoder ready for more.
     void drain_avc() {
         if (decodeAll_ && ctx_ != nullptr) {
             decode_avc(nullptr, 0);
@@ -690,13 +690,9 @@ private:
         reorder_.flush(&out);
         show_avc(out);
     }
+    // The stream's end: every picture out, then a clean state for the next stream.
     void finish_avc() {
-        if (decodeAll_) decode_avc(nullptr, 0);
-        std::vector<avc::Picture> pictures, out;
-        parser_.finish(&pictures);
-        for (const avc::Picture& p : pictures) reorder_.push(p, &out);
-        reorder_.flush(&out);
-        show_avc(out);
+        drain_avc();
         close_codec();
         reset_avc();
     }
