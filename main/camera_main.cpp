@@ -330,8 +330,9 @@ int main() {
     mprsrv_TccmdInit();
     // The server task creates the media core's movie side and the card's manager when it starts.
     mprsrv_SetCoreStart(mprsrv_MprStart);
-    // The movie play reads the card through the card manager's client, under the server's handle.
-    mprsrv_SetPlayManagerAttach([](uint32_t mmgrId) { FeaMediaAcsr::AttachMMgr(mmgrId, DscFeaMMgr::ConsoleLookup(0)); });
+    // The movie play and recording reach the card through the card manager's client, under the
+    // server's handle.
+    mprsrv_SetMovieManagerAttach([](uint32_t mmgrId) { FeaMediaAcsr::AttachMMgr(mmgrId, DscFeaMMgr::ConsoleLookup(0)); });
     EFSrv_Init();
 
     sim::power_install();

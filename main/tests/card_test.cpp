@@ -245,6 +245,44 @@ TEST_F(CameraCards, AnEmptyCardIsMountedAndLoadedByTheMediaCore) {
     EXPECT_NE(out.find("g_mprsrvMntStat   = MPRSRV_MNTSTAT_NOMED", loaded), std::string::npos) << out;
 }
 
+// A card inserted, pulled and inserted again: the media server mounts and loads it each time,
+// and tells the event manager that a usable medium is there (0x7057) once in the run; the
+// event manager's routing records (code 0x82000003, the event in their first two bytes, the
+// slot 0xFFFF as it takes the message) show what it was told.
+TEST_F(CameraCards, AUsableMediumIsAnnouncedToTheEventManagerOnceARun) {
+    if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat is not installed (scripts/setup.sh)";
+    ASSERT_TRUE(make_card("vx.img"));
+    int status = run("insert card vx vx.img\n"
+                     "wait mark \"tsk_file_mgr\" 10\n"
+                     "wait 3\n"
+                     "testcmd mprsrv dbgdspinf,2\n"
+                     "wait out \"g_mprsrvMntStat   = MPRSRV_MNTSTAT_MPRLOAD\" 5\n"
+                     "remove card vx\n"
+                     "wait 2\n"
+                     "insert card vx vx.img\n"
+                     "wait 3\n"
+                     "testcmd mprsrv dbgdspinf,2\n"
+                     "wait 1\n"
+                     "end\n");
+    ASSERT_EQ(status, 0) << err();
+    std::string out = read_file(root_ / "stdout.txt");
+    size_t first = out.find("g_mprsrvMntStat   = MPRSRV_MNTSTAT_MPRLOAD");
+    ASSERT_NE(first, std::string::npos) << out;
+    EXPECT_NE(out.find("g_mprsrvMntStat   = MPRSRV_MNTSTAT_MPRLOAD", first + 1), std::string::npos)
+        << "the second insertion is loaded too: " << out;
+    int usable = 0, media = 0;
+    for (const posix::BlogRecord& r : blog("event")) {
+        if (r.bytes.size() < 11) continue;
+        uint32_t code = r.bytes[3] | r.bytes[4] << 8 | r.bytes[5] << 16 | uint32_t{r.bytes[6]} << 24;
+        if (code != 0x82000003u || r.bytes[9] != 0xFF || r.bytes[10] != 0xFF) continue;
+        uint16_t event = uint16_t(r.bytes[7] << 8 | r.bytes[8]);
+        usable += event == 0x7057 ? 1 : 0;
+        media += event == 0x7004 ? 1 : 0;
+    }
+    EXPECT_EQ(usable, 1);
+    EXPECT_GE(media, 2) << "the file server's mount record reached the event manager at each insertion";
+}
+
 // The media server's play lists over the AV index a scenario writes: the movies by date, the
 // current movie and its moves, as the test FIFO's rows print them.
 TEST_F(CameraCards, ThePlayListsOfTheMediaServerListTheIndexsMovies) {

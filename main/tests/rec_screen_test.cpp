@@ -227,13 +227,16 @@ TEST_F(RecScreen, AfterPlaybackTheHalfPressReturnsToTheLiveViewAndItsPicture) {
 // until the display is switched, the switch's completion starts the live view ("-> App Start
 // Comp."); the movie key then records a movie (beep, event-log record {144, 0x8E0000AD}, the
 // counter running on the screen) until the key again stops it, and the still live view returns.
-// The companion is told the movie format first (145: the camera's default AVCHD recording).
+// The movie is an MP4 (movie type 2): the card has no AVCHD database, on which the media core
+// does not let the camera's default AVCHD recording start. The companion is told the movie
+// format first (129: AVC MP4 at the larger size).
 TEST_F(RecScreen, TheSwitchToLiveViewThenTheMovieKeyRecordsAMovieUntilPressedAgain) {
     if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat missing";
     std::filesystem::create_directories(root_ / "root/media");
     ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image() + " 262144 >/dev/null 2>&1"), 0);
-    ASSERT_EQ(run(std::string("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n") + kToLiveViewChecked +
-                  "press MOVIE\nwait 0.2\nrelease MOVIE\navwait cmd 2 1 5 10\navwait cmd 120 1 5 145\nwait 3.5\n"
+    ASSERT_EQ(run(std::string("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\nsetting MOVIE_TYPE 2\n") +
+                      kToLiveViewChecked +
+                  "press MOVIE\nwait 0.2\nrelease MOVIE\navwait cmd 2 1 5 10\navwait cmd 120 1 5 129\nwait 3.5\n"
                   "snapshot rec_movie.png\n"
                   "press MOVIE\nwait 0.2\nrelease MOVIE\navwait param 39 2 5\nwait 3\nsnapshot rec_movie_end.png\nend\n"),
               0)

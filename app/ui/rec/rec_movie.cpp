@@ -16,7 +16,10 @@
 #include "app/ui/dlg.h"
 #include "app/ui/rec/rec.h"
 #include "app/ui/rec/rec_local.h"
-#include "mprsrv/src/movierec/mprsrv_movierec.h"
+#include "mprsrv/src/cmn/mprsrv.h"
+#include "mprsrv/src/cmn/mprsrv_api.h"
+#include "mprsrv/src/cmn/mprsrv_api_movie.h"
+#include "mprsrv/src/mediadb/mprsrv_mediadb.h"
 #include "recsrv/src/recstrg/rec_strg.h"
 
 namespace {
@@ -100,7 +103,7 @@ int32_t evth_movieRec_judge(const EvthContext* ctx) {
     // A medium that cannot take a recording names its own dialog; a usable one asks the server.
     if (rec_view_MediumWarning() != 0) return store_dialog(ctx, kDialogMediaError);
     if (rec_cmn_Setting(136) == 2 && rec_cam_LensBitsAllowed() == 0) return store_dialog(ctx, kDialogNoLens);
-    if (mprsrv_SndOtherRequest0DMovie() != 0) return store_dialog(ctx, kDialogMediaError);
+    if (mprsrv_SndOtherRequest0D() != 0) return store_dialog(ctx, kDialogMediaError);
     return 0;
 }
 
@@ -108,7 +111,7 @@ int32_t check_fin(const EvthContext* ctx) {
     if (s_movie.cancel != 0) return post(ctx, QVT_MOVIE_EVENT_7503);
     if ((EVNT_STAT_GetAppActForRec() & 1) != 0) return store_dialog(ctx, kDialogWriting);
     uint32_t flags = 0;
-    if (mprsrv_MovieRecInhInfo(&flags) != 0) return store_dialog(ctx, kDialogMediaError);
+    if (MPRSRV_MEDIA_DB_GetMovieRecInhInfo(&flags) != 0) return store_dialog(ctx, kDialogMediaError);
     bool shots = REC_STRG_GetRemainDisp() != 0;
     if (flags == 0 && shots) return post(ctx, QVT_MOVIE_EVENT_7509);
     uint16_t dialog = (flags & 0x400010) != 0 ? kDialogInhibitA
@@ -162,7 +165,7 @@ int32_t start_app_fin(const EvthContext* ctx) {
 int32_t start_rec_entered(const EvthContext* ctx) {
     if (word_at(ctx->event_data, 0) != 0 || word_at(ctx->event_data, 4) != 1) return 0;
     evth_Stg_SetValue(kSettingPlayMode, 2);
-    if (mprsrv_SndRecRequest04() != 0) movie_line("rec request 04 error");
+    if (MPRSRV_REC_Start() != 0) movie_line("rec request 04 error");
     return 0;
 }
 int32_t start_recording(const EvthContext* ctx) { return post(ctx, QVT_MOVIE_EVENT_7500); }
@@ -221,7 +224,7 @@ int32_t rec_usb(const EvthContext* ctx) {
 // ---- 463, 464, 466: error stop, stop, waiting ----------------------------------------------------------
 
 int32_t error_entry(const EvthContext*) {
-    if (mprsrv_SndRecRequest07() != 0) movie_line("rec request 07 error");
+    if (MPRSRV_REC_Stop() != 0) movie_line("rec request 07 error");
     return dlg_DrawRequest(kDialogRecError, 1007) == 0 ? 0 : 1;
 }
 int32_t error_end(const EvthContext* ctx) {
@@ -239,7 +242,7 @@ int32_t set_usb(const EvthContext*) {
     return 0;
 }
 int32_t stop_entry(const EvthContext*) {
-    if (mprsrv_SndRecRequest01() != 0) movie_line("rec request 01 error");
+    if (MPRSRV_REC_Exit() != 0) movie_line("rec request 01 error");
     return 0;
 }
 int32_t stop_done(const EvthContext*) {

@@ -73,6 +73,7 @@ namespace {
 constexpr uint32_t kRequestFormatStart = 0x07804003;
 constexpr uint32_t kRequestFormatEnd = 0x07804001;
 constexpr uint32_t kRequestOtherInfo = 0x0780400D;
+constexpr uint32_t kCbIdOtherInfo = 18;  // the check's answer comes as callback 18
 std::atomic<uint8_t> s_format_progress{0};
 std::atomic<MprsrvFormatEntry> s_format_entry{nullptr};
 // The running format's requester: one format at a time (the menu and the dialog start it
@@ -361,7 +362,10 @@ int32_t MPRSRV_GetFormatProgress(uint8_t* out) {
     return 0;
 }
 
-int32_t mprsrv_SndOtherRequest0D() { return MPRSRV_SendRequest(kRequestOtherInfo, nullptr, 0); }
+int32_t mprsrv_SndOtherRequest0D() {
+    const uint32_t callbackId = kCbIdOtherInfo;
+    return MPRSRV_SendRequest(kRequestOtherInfo, &callbackId, sizeof callbackId);
+}
 
 namespace {
 std::atomic<MprsrvRemainEstimate> s_remain_estimate{nullptr};

@@ -99,7 +99,8 @@ void MPRSRV_SetFormatEntry(MprsrvFormatEntry entry);
 void MPRSRV_EndFormat();  // 0x07804001
 // The running format's progress 0..100 (0 until the format has ended, then 100): 0.
 int32_t MPRSRV_GetFormatProgress(uint8_t* out);
-// The other-information request of the media-capacity dialog (request 0x0D): 0 posted, 1 refused.
+// The other-information request {18} of the media-capacity dialog and the movie judge (request
+// 0x780400D); its end comes back as callback 18: 0 posted, 1 refused.
 int32_t mprsrv_SndOtherRequest0D();
 // The remaining recording time of the current medium in seconds: 0, nonzero when it cannot
 // be answered (out then 0).

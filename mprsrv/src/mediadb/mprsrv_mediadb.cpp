@@ -146,6 +146,14 @@ uint32_t mprsrv_CodecSetOfItem(uint32_t item) {
 }
 uint32_t mprsrv_GetSupportedCodecSet() { return s_codec_set; }
 
+uint32_t MPRSRV_MEDIA_DB_GetRepairInfo(uint32_t* word) {
+    if (word == nullptr) return 1;
+    uint32_t media[MPRSRV_MEDIA_DB_MEDIA_WORDS];
+    uint32_t status = MPRSRV_MEDIA_DB_GetMediaInfo(media);
+    *word = status == 0 ? media[5] : 0;
+    return status;
+}
+
 int32_t MPRSRV_MEDIA_DB_GetMoviePlayInhInfo(uint32_t codec, uint32_t* factors) {
     return static_cast<int32_t>(db_movie_inh(codec, 21, factors));
 }

@@ -52,8 +52,11 @@ uint32_t mprsrv_GetSupportedCodecSet();
 // word 7, 1 for media word 8, 0x1000 when no recording time is left, 0x10 when the medium has
 // no room for another content (40,000 contents, or the file server has no next numbers or
 // movie room). 1 when the media information, the time estimate or the file server cannot
-// answer. Answered by the chart commands' library (it needs the file server and the core).
+// answer. Answered by mprsrv_api_movie (it asks the file server).
 int32_t MPRSRV_MEDIA_DB_GetMovieRecInhInfo(uint32_t* factors);
+// The repair need of the medium: word 5 of the media information (0 when that is not valid);
+// the result is its status (0 valid), 1 for a null output.
+uint32_t MPRSRV_MEDIA_DB_GetRepairInfo(uint32_t* word);
 // Movie inhibit factors of a server codec type: the result is the status of the record used.
 uint32_t MPRSRV_MEDIA_DB_GetMovieDeleteInhInfo(uint32_t codec, uint32_t* factors);
 uint32_t MPRSRV_MEDIA_DB_GetMovieAttrChgInhInfo(uint32_t codec, uint32_t* factors);

@@ -145,8 +145,18 @@ uint32_t MPRWRAPPER_MprMov_NotifyPullOutMedia(uint32_t mmgrId) {
 
 void MPRWRAPPER_ReleaseAviSem() { CMN_SigSem(kAviSem); }
 
+namespace {
+std::atomic<MprsrvMovieManagerAttach> s_movie_attach{nullptr};
+void attach_movie_manager(uint32_t mmgrId) {
+    if (MprsrvMovieManagerAttach attach = s_movie_attach.load(); attach != nullptr) attach(mmgrId);
+}
+}  // namespace
+
+void mprsrv_SetMovieManagerAttach(MprsrvMovieManagerAttach attach) { s_movie_attach.store(attach); }
+
 uint32_t MPRWRAPPER_MprMov_EnterMovieRec(uint32_t mmgrId) {
     if (mprsrv_WrapperStubbed(6) || mprsrv_CoreScripted(6)) return 0;
+    attach_movie_manager(mmgrId);
     return MprMov_EnterMovieRec(mmgrId);
 }
 uint32_t MPRWRAPPER_MprMov_ExitMovieRec() {
@@ -212,15 +222,9 @@ uint32_t MPRWRAPPER_MprMov_RecStop() {
     return MprMov_RecStop();
 }
 
-namespace {
-std::atomic<MprsrvPlayManagerAttach> s_play_attach{nullptr};
-}  // namespace
-
-void mprsrv_SetPlayManagerAttach(MprsrvPlayManagerAttach attach) { s_play_attach.store(attach); }
-
 uint32_t MPRWRAPPER_MprMov_EnterMoviePb(uint32_t mmgrId) {
     if (mprsrv_WrapperStubbed(19) || mprsrv_CoreScripted(19)) return 0;
-    if (MprsrvPlayManagerAttach attach = s_play_attach.load(); attach != nullptr) attach(mmgrId);
+    attach_movie_manager(mmgrId);
     return MprMov_EnterMoviePb(mmgrId);
 }
 uint32_t MPRWRAPPER_MprMov_ExitMoviePb() {

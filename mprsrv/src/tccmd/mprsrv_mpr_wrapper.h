@@ -162,12 +162,12 @@ uint32_t mprsrv_MprApplyTimeZone();
 uint32_t mprsrv_TimeZoneMinutes(uint8_t zoneCode);
 // The manager's handle for other servers: 0, or 1 while none exists.
 int32_t mprsrv_GetMmgrId(uint32_t* mmgrId);
-// The movie playback's manager: the feature core plays through a manager of its own kind
-// reached by the server's handle, which the program start provides (the card's, over the
-// card manager's file-system client). Called with the handle before each playback entry;
-// null (the default): the entry goes to the core as it is.
-using MprsrvPlayManagerAttach = void (*)(uint32_t mmgrId);
-void mprsrv_SetPlayManagerAttach(MprsrvPlayManagerAttach attach);
+// The movie playback's and recording's manager: the feature core plays and records through a
+// manager of its own kind reached by the server's handle, which the program start provides
+// (the card's, over the card manager's file-system client). Called with the handle before each
+// playback and each recording entry; null (the default): the entry goes to the core as it is.
+using MprsrvMovieManagerAttach = void (*)(uint32_t mmgrId);
+void mprsrv_SetMovieManagerAttach(MprsrvMovieManagerAttach attach);
 
 // The AV index as the file server asks it for AVCHD thumbnails (FILE_CTRL_SetAviIndex): the
 // media core's calls themselves, as the file server holds the AV-index semaphore around them.

@@ -505,12 +505,6 @@ namespace {
 
 constexpr uint64_t kRemainManageRoom = 1451008;  // the file's management data
 constexpr uint64_t kRemainIndexRoom = 16384;
-// The movie-recording inhibit factors the server adds to the media core's.
-constexpr uint32_t kRecInhMedia = 0x40000000;
-constexpr uint32_t kRecInhProtected = 1;
-constexpr uint32_t kRecInhNoTime = 0x1000;
-constexpr uint32_t kRecInhNoRoom = 0x10;
-constexpr uint32_t kMaxRecContents = 40000;
 
 uint64_t round_up(uint64_t bytes, uint64_t cluster) { return (bytes + cluster - 1) / cluster * cluster; }
 
@@ -558,31 +552,6 @@ int32_t mprsrv_EstimateMovieRemain(uint64_t* seconds) {
     const uint64_t reserve = (limit == 0 ? cluster : round_up(limit, cluster)) + round_up(kRemainManageRoom, cluster) +
                              round_up(kRemainIndexRoom, cluster);
     *seconds = free > reserve ? (free - reserve) * 8 / rate : 0;
-    return 0;
-}
-
-int32_t MPRSRV_MEDIA_DB_GetMovieRecInhInfo(uint32_t* factors) {
-    if (factors == nullptr) return 1;
-    *factors = 0;
-    if (mprsrv_RecIsAvchd()) {
-        uint32_t inh[MPRSRV_MEDIA_DB_MOVIE_INH_WORDS];
-        uint32_t status = MPRSRV_MEDIA_DB_GetMovieInhInfoRecord(inh);
-        *factors = inh[17];
-        return static_cast<int32_t>(status);
-    }
-    uint32_t media[MPRSRV_MEDIA_DB_MEDIA_WORDS];
-    if (MPRSRV_MEDIA_DB_GetMediaInfo(media) != 0) return 1;
-    if (media[7] != 0) *factors |= kRecInhMedia;
-    if (media[8] != 0) *factors |= kRecInhProtected;
-    uint64_t seconds = 0;
-    if (MPRSRV_GetRemainRecTime(&seconds) != 0) return 1;  // the estimate the server installed
-    if (seconds == 0) *factors |= kRecInhNoTime;
-    // Room for another content: the file server's next numbers and its movie room.
-    uint32_t valid = 0, folder = 0, file = 0, room = 0;
-    if (FILE_CTRL_GetFolderNoInfo(0, &valid, &folder, &file) != 0 || FILE_CTRL_GetMovieRemain(0, &room) != 0) return 1;
-    uint32_t total[MPRSRV_MEDIA_DB_CONTENT_TOTAL_WORDS] = {};
-    uint32_t contents = MPRSRV_MEDIA_DB_GetContentTotal(total) == 0 ? total[1] : 0;
-    if (contents >= kMaxRecContents || valid == 0 || room == 0) *factors |= kRecInhNoRoom;
     return 0;
 }
 

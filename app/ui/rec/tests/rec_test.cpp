@@ -18,6 +18,7 @@
 #include "app/stg/stg.h"
 #include "app/ui/rec/rec.h"
 #include "app/ui/rec/rec_local.h"
+#include "mprsrv/src/mediadb/mprsrv_mediadb.h"
 
 // Capture control's store of the flash's charge state (command 67).
 int32_t rec_flash_ChargeInfo(const RecCamCmd* record);
@@ -922,8 +923,9 @@ TEST_F(RecStates, TheMagnifiedViewStartsAtTheReportedAfPosition) {
 // ---- the movie recording screen -------------------------------------------------------------------------
 
 // The movie key's judge: no card gives dialog 780 without asking the media server; while still
-// images are being written the check's answer gives 3586; no shots left gives 785; a movie key
-// pressed again while the check runs keeps the stored dialog and only asks to show it.
+// images are being written the check's answer gives 3586; an inhibit query the server cannot
+// answer gives 270; no shots left gives 785; a movie key pressed again while the check runs
+// keeps the stored dialog and only asks to show it.
 TEST_F(RecStates, TheMovieJudgeNamesWhyNoMovieCanBeRecorded) {
     evth_SetListener(evth_MovieRecListener);
     APP_SetMountType(0);
@@ -934,6 +936,15 @@ TEST_F(RecStates, TheMovieJudgeNamesWhyNoMovieCanBeRecorded) {
     EXPECT_EQ(on(16152), Requests{7503});
     EXPECT_EQ(app_Rec_MovieDialog(), 3586);
     EVNT_STAT_SetAppActForRec(1, 0);
+    // Before the media core has answered for the medium the server's inhibit query fails: 270.
+    MPRSRV_MEDIA_DB_Init();
+    EXPECT_EQ(on(16152), Requests{7503});
+    EXPECT_EQ(app_Rec_MovieDialog(), 270);
+    // A medium the media core lets record (its movie inhibit record valid, no factor) for the
+    // AVCHD recording the user chose.
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_MOVIE_TYPE, 1), 0);
+    const uint32_t recordable[MPRSRV_MEDIA_DB_MOVIE_INH_WORDS] = {};
+    MPRSRV_MEDIA_DB_SetMovieInhInfo(recordable);
     EXPECT_EQ(on(16152), Requests{7503});
     EXPECT_EQ(app_Rec_MovieDialog(), 785) << "no shots left on this machine's medium";
     // The key again while the check runs: the answer only shows what is stored.

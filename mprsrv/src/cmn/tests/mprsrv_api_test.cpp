@@ -76,7 +76,7 @@ TEST_F(ServerApi, RequestsPostTheirFinalModeAndCallbackId) {
         {MPRSRV_OTHER_Restore, 0x7804008, 5, 22},   {MPRSRV_OTHER_Dispose, 0x7804009, 5, 23},
         {MPRSRV_OTHER_RepairReady, 0x7804006, 5, 24}, {MPRSRV_OTHER_RepairExec, 0x7804007, 5, 25},
         {MPRSRV_OTHER_Utility, 0x780400E, 5, 25},   {MPRSRV_OTHER_Exit26, 0x7804001, 5, 26},
-        {MPRSRV_OTHER_Exit30, 0x7804001, 5, 30},
+        {MPRSRV_OTHER_Exit30, 0x7804001, 5, 30},   {mprsrv_SndOtherRequest0D, 0x780400D, 5, 18},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(0, c.send());

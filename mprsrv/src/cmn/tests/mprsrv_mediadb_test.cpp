@@ -17,6 +17,23 @@ TEST_F(MediaDb, NothingIsValidAfterStart) {
     EXPECT_EQ(0u, kind);
 }
 
+// The repair need the recording screen asks after a failed recording: word 5 of the media
+// information while that is valid, else 0 with the record's status.
+TEST_F(MediaDb, TheRepairNeedIsTheMediumsWordFive) {
+    uint32_t word = 9;
+    EXPECT_EQ(0xFFFFFFFFu, MPRSRV_MEDIA_DB_GetRepairInfo(&word)) << "nothing answered yet";
+    EXPECT_EQ(0u, word);
+    uint32_t media[MPRSRV_MEDIA_DB_MEDIA_WORDS] = {0, 1, 0, 1, 0, 1, 0, 0, 0};
+    MPRSRV_MEDIA_DB_SetMediaInfo(media);
+    EXPECT_EQ(0u, MPRSRV_MEDIA_DB_GetRepairInfo(&word));
+    EXPECT_EQ(1u, word);
+    media[5] = 0;
+    MPRSRV_MEDIA_DB_SetMediaInfo(media);
+    EXPECT_EQ(0u, MPRSRV_MEDIA_DB_GetRepairInfo(&word));
+    EXPECT_EQ(0u, word);
+    EXPECT_EQ(1u, MPRSRV_MEDIA_DB_GetRepairInfo(nullptr));
+}
+
 TEST_F(MediaDb, TheMediaStateCombinesTheMediumAndItsMovieKind) {
     struct Case {
         uint32_t word7, movieWord2, flags, kind;

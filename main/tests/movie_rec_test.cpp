@@ -1,0 +1,104 @@
+// A movie recorded with the movie key on camera_main: the recording screen asks the media
+// server, whose recording charts name the MP4 file from the file server's next numbers, make
+// its folders, record through the media core onto the card, write the companion's thumbnail
+// beside it and report the start, the stop and the exit to the application in that order.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "main/tests/camera_run.h"
+
+// The file's own names: a unity batch compiles it with the other test sources beside it.
+namespace movie_rec_test {
+
+namespace {
+
+constexpr uint8_t kTypeRec = 15;
+
+class MovieRecording : public CameraRun {
+protected:
+    std::vector<int> states() {
+        std::vector<int> out;
+        for (const posix::BlogRecord& r : blog("app"))
+            if (r.bytes.size() >= 3 && r.bytes[0] == kTypeRec) out.push_back(r.bytes[1] | r.bytes[2] << 8);
+        return out;
+    }
+    // The streams of a movie as ffprobe reads them: one "codec,width,height,duration" line each.
+    std::vector<std::string> streams(const std::string& movie) {
+        std::string listing = (root_ / "streams.txt").string();
+        if (sh("ffprobe -v error -show_entries stream=codec_name,width,height,duration -of csv=p=0 " + movie + " > " +
+               listing) != 0) {
+            return {};
+        }
+        std::vector<std::string> lines;
+        std::istringstream rows(read_file(listing));
+        for (std::string line; std::getline(rows, line);) lines.push_back(line);
+        return lines;
+    }
+};
+
+// The card's DCF folder 100 holds its last number (9999), so the file server's next numbers
+// are folder 101, file 1: the recording is "/MP_ROOT/101ANV01/MAH00001.MP4" (AVC MP4, the
+// movie type 2 the user chose), its thumbnail "MAH00001.THM" beside it.
+TEST_F(MovieRecording, TheMovieKeyRecordsAnMp4NamedByTheFileServersNextNumbers) {
+    for (const char* tool : {"mkfs.fat", "mmd", "mcopy", "mdir", "ffprobe", "fsck.fat"})
+        if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    std::filesystem::create_directories(root_ / "root/media");
+    const std::string card = (root_ / "root/media/card.img").string();
+    const std::string last = (root_ / "last.jpg").string();
+    std::ofstream(last) << std::string(1000, '\0');
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card + " 262144 >/dev/null 2>&1"), 0);
+    ASSERT_EQ(sh("mmd -i " + card + " ::DCIM ::DCIM/100VXDCF && mcopy -i " + card + " " + last +
+                 " ::DCIM/100VXDCF/DSC09999.JPG"),
+              0);
+    ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
+                  "testcmd mprsrv dbgsetprt,5\nsetting MOVIE_TYPE 2\n"
+                  "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n"
+                  "press MOVIE\nwait 0.2\nrelease MOVIE\navwait cmd 120 1 5 129\nwait 3\n"
+                  "press MOVIE\nwait 0.2\nrelease MOVIE\navwait param 39 2 5\nwait 3\nend\n"),
+              0)
+        << err();
+    // The screen's way: judge, start, recording, stop, back to the still live view.
+    std::vector<int> s = states();
+    const std::vector<int> movie = {470, 461, 462, 464, 468, 465};
+    EXPECT_NE(std::search(s.begin(), s.end(), movie.begin(), movie.end()), s.end());
+    EXPECT_EQ(std::count(s.begin(), s.end(), 463), 0) << "no recording error";
+    // The media core was given the file server's numbers; the callbacks came in order.
+    std::string out = read_file(root_ / "stdout.txt");
+    EXPECT_NE(out.find("MprMov_SetRecAccessPath(/MP_ROOT/101ANV01/MAH00001.MP4) = 0"), std::string::npos) << out;
+    size_t started = out.find("  event_id:0x1\n");
+    size_t stopped = out.find("  event_id:0x2\n", started);
+    size_t left = out.find("  event_id:0x3\n", stopped);
+    EXPECT_NE(started, std::string::npos) << out;
+    EXPECT_NE(stopped, std::string::npos) << "the stop after the start";
+    EXPECT_NE(left, std::string::npos) << "the exit after the stop";
+    EXPECT_NE(out.find("FILE_CTRL_SetRecNumbers(0, 101, 1) = 0"), std::string::npos) << "the numbers handed back";
+    // The movie and its thumbnail on the card, which stays consistent.
+    const std::string listing = (root_ / "dir.txt").string();
+    ASSERT_EQ(sh("mdir -/ -b -i " + card + " ::MP_ROOT > " + listing), 0);
+    std::string files = read_file(listing);
+    EXPECT_NE(files.find("::/MP_ROOT/101ANV01/MAH00001.MP4"), std::string::npos) << files;
+    EXPECT_NE(files.find("::/MP_ROOT/101ANV01/MAH00001.THM"), std::string::npos) << files;
+    const std::string mp4 = (root_ / "MAH00001.MP4").string(), thm = (root_ / "MAH00001.THM").string();
+    ASSERT_EQ(sh("mcopy -n -i " + card + " ::/MP_ROOT/101ANV01/MAH00001.MP4 " + mp4), 0);
+    ASSERT_EQ(sh("mcopy -n -i " + card + " ::/MP_ROOT/101ANV01/MAH00001.THM " + thm), 0);
+    std::vector<std::string> tracks = streams(mp4);
+    ASSERT_EQ(tracks.size(), 2u) << read_file(root_ / "streams.txt");
+    EXPECT_EQ(tracks[0].substr(0, 5), "h264,") << tracks[0];
+    EXPECT_GE(std::atof(tracks[0].substr(tracks[0].rfind(',') + 1).c_str()), 2.5) << "about three seconds: " << tracks[0];
+    EXPECT_EQ(tracks[1].substr(0, 4), "aac,") << tracks[1];
+    std::vector<std::string> picture = streams(thm);
+    ASSERT_EQ(picture.size(), 1u);
+    EXPECT_EQ(picture[0].substr(0, 13), "mjpeg,160,120") << "the companion's thumbnail: " << picture[0];
+    EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
+}
+
+}  // namespace
+
+}  // namespace movie_rec_test
