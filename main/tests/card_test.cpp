@@ -2,10 +2,12 @@
 // detection's records in "/dev/blog_fs" (log area 6) show what the file manager was told.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -245,15 +247,19 @@ TEST_F(CameraCards, AnEmptyCardIsMountedAndLoadedByTheMediaCore) {
     EXPECT_NE(out.find("g_mprsrvMntStat   = MPRSRV_MNTSTAT_NOMED", loaded), std::string::npos) << out;
 }
 
-// A card inserted, pulled and inserted again: the media server mounts and loads it each time,
-// and tells the event manager that a usable medium is there (0x7057) once in the run; the
-// event manager's routing records (code 0x82000003, the event in their first two bytes, the
-// slot 0xFFFF as it takes the message) show what it was told.
-TEST_F(CameraCards, AUsableMediumIsAnnouncedToTheEventManagerOnceARun) {
+// A card inserted, pulled and inserted again: each insertion runs the mount chart (number 1)
+// and the load chart (3), through the mount states FSMNT, MPRMNT and MPRLOAD; the removal runs
+// chart 2, whose wait for the file server's unmount takes both its events (0x7005 and
+// 0x7061), and ends at NOMED. The media server tells the event manager that a usable medium
+// is there (0x7057) once in the run: the event manager's routing records (code 0x82000003,
+// the event in their first two bytes, the slot 0xFFFF as it takes the message) show it.
+TEST_F(CameraCards, EachInsertionMountsAndLoadsTheCardAndAUsableMediumIsAnnouncedOnce) {
     if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat is not installed (scripts/setup.sh)";
     ASSERT_TRUE(make_card("vx.img"));
-    int status = run("insert card vx vx.img\n"
-                     "wait mark \"tsk_file_mgr\" 10\n"
+    int status = run("wait mark \"tsk_file_mgr\" 10\n"
+                     "testcmd mprsrv dbgsetprt,5\n"
+                     "wait 1\n"
+                     "insert card vx vx.img\n"
                      "wait 3\n"
                      "testcmd mprsrv dbgdspinf,2\n"
                      "wait out \"g_mprsrvMntStat   = MPRSRV_MNTSTAT_MPRLOAD\" 5\n"
@@ -270,6 +276,25 @@ TEST_F(CameraCards, AUsableMediumIsAnnouncedToTheEventManagerOnceARun) {
     ASSERT_NE(first, std::string::npos) << out;
     EXPECT_NE(out.find("g_mprsrvMntStat   = MPRSRV_MNTSTAT_MPRLOAD", first + 1), std::string::npos)
         << "the second insertion is loaded too: " << out;
+    // The server's trace: the charts and mount states of the insertion, the removal, and the
+    // insertion again.
+    std::vector<std::string> steps;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        for (const char* key : {"tcNo:0x", "g_mprsrvMntStat UPDATE : 0x", "TC_CMD:_WAIT_FS_UNMOUNTCOMP ST2"}) {
+            size_t at = line.find(key);
+            if (at != std::string::npos) steps.push_back(line.substr(at));
+        }
+    }
+    const std::vector<std::string> insertion = {"tcNo:0x1", "g_mprsrvMntStat UPDATE : 0x1", "g_mprsrvMntStat UPDATE : 0x2",
+                                                "tcNo:0x3", "g_mprsrvMntStat UPDATE : 0x3"};
+    const std::vector<std::string> removal = {"tcNo:0x2", "TC_CMD:_WAIT_FS_UNMOUNTCOMP ST2",
+                                              "TC_CMD:_WAIT_FS_UNMOUNTCOMP ST2", "g_mprsrvMntStat UPDATE : 0x0"};
+    auto in = std::search(steps.begin(), steps.end(), insertion.begin(), insertion.end());
+    ASSERT_NE(in, steps.end()) << out;
+    auto out_at = std::search(in, steps.end(), removal.begin(), removal.end());
+    ASSERT_NE(out_at, steps.end()) << out;
+    EXPECT_NE(std::search(out_at, steps.end(), insertion.begin(), insertion.end()), steps.end()) << out;
     int usable = 0, media = 0;
     for (const posix::BlogRecord& r : blog("event")) {
         if (r.bytes.size() < 11) continue;
