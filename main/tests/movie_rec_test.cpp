@@ -99,6 +99,49 @@ TEST_F(MovieRecording, TheMovieKeyRecordsAnMp4NamedByTheFileServersNextNumbers) 
     EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
 }
 
+// The media core fails the first recording's start (the scripted answer 5 to RecStart): the
+// start chart reports it, the stop and exit charts run to the end, the screen returns to the
+// live view, and nothing is left but the folder. The next recording, with the core's own
+// answer again, is made; the failed start used its file number, as the number after a stopped
+// one would be.
+TEST_F(MovieRecording, AFailedStartReturnsToTheLiveViewAndTheNextRecordingIsMade) {
+    for (const char* tool : {"mkfs.fat", "mcopy", "mdir", "ffprobe", "fsck.fat"})
+        if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    std::filesystem::create_directories(root_ / "root/media");
+    const std::string card = (root_ / "root/media/card.img").string();
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card + " 262144 >/dev/null 2>&1"), 0);
+    ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
+                  "testcmd mprsrv dbgsetprt,5\nsetting MOVIE_TYPE 2\n"
+                  "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n"
+                  "mpr answer 0x40000008 5\n"
+                  "press MOVIE\nwait 0.2\nrelease MOVIE\navwait param 39 2 10\nwait 2\n"
+                  "mpr answer 0x40000008 default\n"
+                  "press MOVIE\nwait 0.2\nrelease MOVIE\navwait cmd 120 2 5 129\nwait 3\n"
+                  "press MOVIE\nwait 0.2\nrelease MOVIE\navwait param 39 4 10\nwait 3\nend\n"),
+              0)
+        << err();
+    // Both times the screen's way out of the recording is the stop state's.
+    std::vector<int> s = states();
+    const std::vector<int> movie = {470, 461, 462, 464, 468, 465};
+    auto first = std::search(s.begin(), s.end(), movie.begin(), movie.end());
+    ASSERT_NE(first, s.end());
+    EXPECT_NE(std::search(first + 1, s.end(), movie.begin(), movie.end()), s.end()) << "the second recording";
+    std::string out = read_file(root_ / "stdout.txt");
+    EXPECT_NE(out.find("MprMov_SetRecAccessPath(/MP_ROOT/100ANV01/MAH00001.MP4) = 0"), std::string::npos) << out;
+    EXPECT_NE(out.find("MprMov_SetRecAccessPath(/MP_ROOT/100ANV01/MAH00002.MP4) = 0"), std::string::npos) << out;
+    const std::string listing = (root_ / "dir.txt").string();
+    ASSERT_EQ(sh("mdir -/ -b -i " + card + " ::MP_ROOT > " + listing), 0);
+    std::string files = read_file(listing);
+    EXPECT_EQ(files.find("MAH00001."), std::string::npos) << "nothing of the failed start: " << files;
+    EXPECT_NE(files.find("::/MP_ROOT/100ANV01/MAH00002.MP4"), std::string::npos) << files;
+    const std::string mp4 = (root_ / "MAH00002.MP4").string();
+    ASSERT_EQ(sh("mcopy -n -i " + card + " ::/MP_ROOT/100ANV01/MAH00002.MP4 " + mp4), 0);
+    std::vector<std::string> tracks = streams(mp4);
+    ASSERT_EQ(tracks.size(), 2u) << read_file(root_ / "streams.txt");
+    EXPECT_EQ(tracks[0].substr(0, 5), "h264,") << tracks[0];
+    EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
+}
+
 }  // namespace
 
 }  // namespace movie_rec_test
