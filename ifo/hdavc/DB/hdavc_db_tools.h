@@ -3,6 +3,7 @@
 // in the fixed order with retries, and the medium's directory structure.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "ifo/hdavc/DB/hdavc_db.h"
@@ -38,7 +39,7 @@ public:
     UInt8 GetCancelFlag() const { return m_cancel; }
     hdAvcIfo_DubDB* GetDubDB() { return mp_dubDb; }
     // The work buffer of the stream-file reads and rewrites.
-    UInt8* GetStreamBuffer() { return m_streamBuffer.data(); }
+    UInt8* GetStreamBuffer() { return m_streamBuffer.get(); }
 
     // With backup marks the journal brackets the writing (write-all start and end).
     UInt32 FlushDB(bool backupMarks = false);
@@ -149,7 +150,9 @@ private:
     hdAvcIfo_DB* mp_db;
     hdAvcIfo_DubDB* mp_dubDb;
     Backup* mp_backup;
-    std::vector<UInt8> m_streamBuffer;
+    // Filled by each read before it is looked at: left uninitialised, so that a medium whose
+    // streams are never read or rewritten does not write its 192 KB.
+    std::unique_ptr<UInt8[]> m_streamBuffer;
     std::vector<char> m_nameBuffer;
     std::vector<UInt8> m_videoAttrTable;
     UInt8 m_cancel = 0;
