@@ -32,7 +32,6 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/core/cmn.h"
 #include "fs/fsys/fsys.h"
 #include "ifo/hdavc/CMN/hdavc_config.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
@@ -118,13 +117,14 @@ int avchd_mount_slot(const AvchdDevice& device) {
     return rc == 0 ? status : -1;
 }
 
-// The machine of the database commands (clip, record, load): the RAM with its memory map,
-// the clocks and logs, the timer, the device nodes, the card slots with their cards, the
-// OSAL objects and the backup store. The camera's other models (panel, codec, DMA, internal
-// flash, decompressor, updater, I2C, HDMI) stay out: the database set and its file layer
-// never reach them, and their start is most of a short command's time. The RAM stays in
-// the process's memory: nobody reads it after the command, and a RAM file on the host's disk
-// is emptied at every start and written back behind it.
+// The machine of the database commands (clip, record, load, edit): the RAM with its memory
+// map, the clocks and logs, the timer, the device nodes, the card slots with their cards
+// and the backup store. The camera's other models (panel, codec, DMA, internal flash,
+// decompressor, updater, I2C, HDMI) and the application's message queues and semaphores
+// stay out: the database set and its file layer never reach them, and their start is most
+// of a short command's time. The RAM stays in the process's memory: nobody reads it after
+// the command, and a RAM file on the host's disk is emptied at every start and written back
+// behind it.
 bool avchd_machine_install_for_database() {
     if (!hw::ram_init_in_memory()) return false;
     hw::install_memory_nodes();
@@ -137,7 +137,6 @@ bool avchd_machine_install_for_database() {
     sim::vxcard::install();
     sim::sdcard::install();
     osal_reset();
-    CMN_CreateOsalObjects();
     bkup_host_reload();
     return true;
 }
