@@ -68,6 +68,16 @@ void hdavc_file_hex_line(const char* head, UInt32 value, const char* tail) {
     log.PutStrLn(tail);
 }
 
+void hdavc_file_dec_line(const char* head, const char* name, const char* tail, UInt32 value) {
+    MonCtrl& log = hdavc_file_log();
+    if (!log.GetEnable()) return;
+    log.PutTag();
+    log.PutStr(head);
+    if (name != nullptr) log.PutStr(name);
+    if (tail != nullptr) log.PutStr(tail);
+    log.PutDecLn(value);
+}
+
 }  // namespace
 
 hdAvcIfo_File::hdAvcIfo_File(UInt32 deviceType)
@@ -378,6 +388,41 @@ UInt32 hdAvcIfo_File::GetFileLength(const char* name, UInt64* length) {
     return query != 0 ? query : closed;
 }
 
+UInt32 hdAvcIfo_File::GetReadOnlyStatus1(const char* name, UInt8* readOnly) {
+    if (readOnly == nullptr) return kBadArgument;
+    UInt32 handle = 0;
+    UInt32 rc = OpenStreamFile(name, 0, &handle);
+    if (rc != 0) return rc;
+    dfs_Global::Status status{};
+    UInt32 query = Mapped(mp_dfs->Fstat(handle, &status), 0xa0520008);
+    UInt32 closed = CloseHandle(handle);
+    *readOnly = query == 0 && status.readOnly != 0 ? 1 : 0;
+    hdavc_file_dec_line("GetReadOnlyStatus1(", name, ") -> ", *readOnly);
+    return query != 0 ? query : closed;
+}
+
+UInt32 hdAvcIfo_File::QuerySeamless(UInt32 handle, UInt8* seamless) {
+    UInt32 value = 0;
+    UInt32 rc = mp_dfs->GetSeamlessStatus(reinterpret_cast<uintptr_t>(&value), handle);
+    if (rc == dfs::ER_NOT_SUPPORTED) {
+        value = 1;
+        rc = 0;
+    }
+    *seamless = rc == 0 && value == 1 ? 1 : 0;
+    return Mapped(rc, 0xa052000e);
+}
+
+UInt32 hdAvcIfo_File::GetSeamlessStatus(const char* name, UInt8* seamless) {
+    if (seamless == nullptr) return kBadArgument;
+    UInt32 handle = 0;
+    UInt32 rc = OpenStreamFile(name, 0, &handle);
+    if (rc != 0) return rc;
+    UInt32 query = QuerySeamless(handle, seamless);
+    UInt32 closed = CloseHandle(handle);
+    hdavc_file_dec_line("GetSeamlessStatus(", name, ") -> ", *seamless);
+    return query != 0 ? query : closed;
+}
+
 // ---- open file and handles ----
 
 UInt32 hdAvcIfo_File::CloseHandle(UInt32 handle) {
@@ -454,7 +499,12 @@ UInt32 hdAvcIfo_File::GetFileLength3(UInt32 handle, UInt64* length) {
 }
 
 UInt32 hdAvcIfo_File::GetFileLength(UInt64* length) {
-    UInt32 rc = GetFileLength3(m_openFile, length);
+    if (length == nullptr) return kBadArgument;
+    UInt32 rc = 0;
+    if (IsImageMode())
+        *length = m_imageLength;
+    else
+        rc = GetFileLength3(m_openFile, length);
     MonCtrl& log = hdavc_file_log();
     if (log.GetEnable()) {
         log.PutTag();
@@ -462,6 +512,85 @@ UInt32 hdAvcIfo_File::GetFileLength(UInt64* length) {
         log.PutDecLn(rc == 0 ? static_cast<UInt32>(*length) : 0);
     }
     return rc;
+}
+
+UInt64 hdAvcIfo_File::FileLength(const char* name) {
+    UInt64 length = 0;
+    return GetFileLength(name, &length) == 0 ? length : 0;
+}
+
+UInt64 hdAvcIfo_File::FileLength3(UInt32 handle) {
+    UInt64 length = 0;
+    return GetFileLength3(handle, &length) == 0 ? length : 0;
+}
+
+UInt64 hdAvcIfo_File::FileLength() {
+    UInt64 length = 0;
+    return GetFileLength(&length) == 0 ? length : 0;
+}
+
+UInt32 hdAvcIfo_File::GetReadOnlyStatus(UInt8* readOnly) {
+    if (readOnly == nullptr || mp_dfs == nullptr) return kBadArgument;
+    UInt32 rc = kNotInImage;
+    *readOnly = 0;
+    if (!IsImageMode()) {
+        dfs_Global::Status status{};
+        rc = Mapped(mp_dfs->Fstat(m_openFile, &status), 0xa0520008);
+        if (rc == 0) *readOnly = status.readOnly != 0 ? 1 : 0;
+    }
+    hdavc_file_dec_line("GetReadOnlyStatus() -> ", nullptr, nullptr, *readOnly);
+    return rc;
+}
+
+UInt32 hdAvcIfo_File::GetSeamlessStatus(UInt8* seamless) {
+    if (seamless == nullptr || mp_dfs == nullptr) return kBadArgument;
+    UInt32 rc = QuerySeamless(0, seamless);
+    hdavc_file_dec_line("GetSeamlessStatus() -> ", nullptr, nullptr, *seamless);
+    return rc;
+}
+
+UInt32 hdAvcIfo_File::GetExtentInfo(UInt32 handle, UInt64 offset, ExtentInfo* extent) {
+    if (extent == nullptr || mp_dfs == nullptr) return kBadArgument;
+    *extent = ExtentInfo{};
+    UInt32 rc = mp_dfs->GetExtentInfo(handle, static_cast<uintptr_t>(offset), reinterpret_cast<uintptr_t>(extent), 0);
+    if (rc == dfs::ER_NOT_SUPPORTED) {
+        *extent = ExtentInfo{};
+        rc = 0;
+    }
+    MonCtrl& log = hdavc_file_log();
+    if (log.GetEnable()) {
+        log.PutTag();
+        log.PutStr("GetExtentInfo(handle:");
+        log.PutHex(8, handle);
+        log.PutStr("/offset:");
+        log.PutHex(8, static_cast<UInt32>(offset));
+        log.PutStr(") -> lsn:");
+        log.PutHex(8, extent->startSector);
+        log.PutStr(" sec:");
+        log.PutHex(8, extent->sectorCount);
+        log.PutStr(" offset:");
+        log.PutHex(8, static_cast<UInt32>(extent->offset));
+        log.PutCrLf();
+    }
+    return Mapped(rc, 0xa0520013);
+}
+
+UInt32 hdAvcIfo_File::DirectRead(UInt32 startSector, UInt32 sectorCount, void* buffer, UInt8 flag) {
+    if (buffer == nullptr || mp_dfs == nullptr) return kBadArgument;
+    MonCtrl& log = hdavc_file_log();
+    if (log.GetEnable()) {
+        log.PutTag();
+        log.PutStr("DirectRead(lsn:");
+        log.PutHex(8, startSector);
+        log.PutStr("/sec:");
+        log.PutHex(8, sectorCount);
+        log.PutStr("/buf:");
+        log.PutHex(8, static_cast<UInt32>(reinterpret_cast<uintptr_t>(buffer)));
+        log.PutStr("/pt:");
+        log.PutDec(flag);
+        log.PutStrLn(")");
+    }
+    return Mapped(mp_dfs->DirectRead(startSector, sectorCount, reinterpret_cast<uintptr_t>(buffer), flag), 0xa0520014);
 }
 
 UInt32 hdAvcIfo_File::FlushVolume() {

@@ -26,6 +26,7 @@ public:
     static constexpr UInt32 kWriteFailed = 0xa0620001;
     static constexpr UInt32 kNotSupported = 0xa0100001;
     static constexpr UInt32 kNoCrc = 0xa0510002;
+    static constexpr UInt32 kNotInImage = 0xa0510002;  // a query an image cannot answer
     static constexpr UInt32 kPastImage = 0xa0510017;
     static constexpr UInt32 kPackWriteFailed = 0xa0100002;
     static constexpr UInt32 kModeWrite = 0;
@@ -118,6 +119,11 @@ public:
     UInt32 Rename(const char* oldPath, const char* newPath);
     UInt32 Move(const char* source, const char* destination);
     UInt32 GetFileLength(const char* name, UInt64* length);
+    // The flag is 1 when the named file carries the read-only attribute.
+    UInt32 GetReadOnlyStatus1(const char* name, UInt8* readOnly);
+    // The flag is 1 when a recording into the named file can go on seamlessly (also where
+    // the medium has no such query).
+    UInt32 GetSeamlessStatus(const char* name, UInt8* seamless);
     // Splits a stream file at a position: the first part keeps firstSize bytes.
     UInt32 Divide(const char* source, const char* first, const char* second, UInt64 position, UInt64 firstSize);
     // Removes a range of the named file; 0xa0100001 where the medium cannot.
@@ -144,6 +150,24 @@ public:
     UInt32 GetFileLength3(UInt32 handle, UInt64* length);
     // The open file's length.
     UInt32 GetFileLength(UInt64* length);
+    // The three lengths given directly: 0 where the query fails.
+    UInt64 FileLength(const char* name);
+    UInt64 FileLength3(UInt32 handle);
+    UInt64 FileLength();
+    // The open file's read-only attribute; an image has none (0xa0510002).
+    UInt32 GetReadOnlyStatus(UInt8* readOnly);
+    // The medium's seamless status without a file.
+    UInt32 GetSeamlessStatus(UInt8* seamless);
+    // Where the file's data at an offset lies on the medium; a medium that cannot tell
+    // gives a cleared record and success.
+    struct ExtentInfo {
+        UInt32 startSector;
+        UInt32 sectorCount;
+        UInt64 offset;
+    };
+    UInt32 GetExtentInfo(UInt32 handle, UInt64 offset, ExtentInfo* extent);
+    // Reads sectors of the medium itself.
+    UInt32 DirectRead(UInt32 startSector, UInt32 sectorCount, void* buffer, UInt8 flag);
     UInt32 FlushVolume();
     UInt32 FlushFileEntry();
     UInt32 FlushQCVolume();
@@ -194,6 +218,7 @@ public:
     UInt32 AttachImage(UInt32 length, const UInt8* image);
     UInt32 SkipImage(Int32 count);
     bool IsImageMode() const { return m_imageMode != 0; }
+    UInt32 GetOpenFile() const { return m_openFile; }
 
     // ---- backup packs of the flash backup service, user 16 and this object's media id ----
     static constexpr UInt32 kBackupUser = 16;
@@ -240,6 +265,7 @@ private:
     // The DFS call, and once more after clearing a read-only attribute.
     template <class Call>
     UInt32 WithReadOnlyRetryPath(const char* path, Call call);
+    UInt32 QuerySeamless(UInt32 handle, UInt8* seamless);
     UInt32 SeamlessNeighbour(bool last, const char* name, bool isCC1, UInt8* continueFlag);
     template <class Call>
     UInt32 WithReadOnlyRetry(const char* name, Call call);
