@@ -92,6 +92,7 @@ public:
     void AppendStreamExt(char* name) const;
     Int32 GetPlayListNumber(const char* name) const { return NumberOf(name, m_playListExt, m_playListExtLength); }
     Int32 GetClipInfoNumber(const char* name) const { return NumberOf(name, m_clipInfoExt, m_clipInfoExtLength); }
+    Int32 GetStreamNumber(const char* name) const { return NumberOf(name, m_streamExt, m_streamExtLength); }
     Int32 GetStreamFileNumber(const char* name) const { return NumberOf(name, m_streamExt, m_streamExtLength); }
     const char* GetCurrentDir() const { return mp_currentDir; }
 

@@ -801,3 +801,84 @@ TEST_F(HdavcDbCard, ClipsWithGpsDataAreCountedOverARangeOfItems) {
         EXPECT_EQ(count, c.count) << c.first << ".." << c.last << " before " << c.lastTime;
     }
 }
+
+// Opening a medium: complete metadata passes; another maker's index data is emptied and
+// rebuilt from the files present (a stream without clip information listed as an invalid
+// clip); flags that the medium cannot repair are refused, flags 0 and 1 are rebuilt on BD.
+TEST_F(HdavcDbCard, OpeningChecksTheIndexMetadataAndRebuildsItFromTheFiles) {
+    Record({"00000", "00001"}, 10, 10);
+    ASSERT_EQ(tools.FlushDB(), 0u);
+    const std::string title(db.GetPlayList(0)->GetName(), 5);
+
+    {
+        hdAvcIfo_DB again(&file, &config, &ver);
+        hdAvcIfo_DBTools open(&again);
+        ASSERT_EQ(open.OpenDatabase(), 0u);
+        EXPECT_EQ(open.GetMetadataReport().after, 7u);
+        EXPECT_EQ(open.GetMetadataReport().rebuilt, 0);
+        EXPECT_EQ(again.GetIndex()->GetStatus()->GetStatus(), hdAvcIfo_Status::kNotUpdated) << "nothing to write";
+        hdAvcIfo_File::DiscSizeInfo size{};
+        ASSERT_EQ(file.GetDiscSizeInfo(&size), 0u);
+        const UInt32 unit = size.bytesPerSector <= 2048 ? 6144 : 3 * size.bytesPerSector;
+        EXPECT_EQ(config.GetAlignmentByte(), unit);
+        EXPECT_EQ(config.GetAlignmentPacket(), unit / 192);
+    }
+
+    // Another maker's index: its data of this maker goes and comes back from the files.
+    ASSERT_EQ(file.ChdirWithChk(file.GetStreamPath()), 0u);
+    ASSERT_EQ(file.Open("00007.MTS", 2, 0), 0u);
+    std::vector<UInt8> bytes(192 * 4, 0x47);
+    ASSERT_EQ(file.Write(bytes.data(), static_cast<UInt32>(bytes.size())), 0u);
+    ASSERT_EQ(file.Close(), 0u);
+    {
+        // (The flush writes this maker's codes: another maker's index is made in memory.)
+        hdAvcIfo_DB again(&file, &config, &ver);
+        hdAvcIfo_DBTools open(&again);
+        ASSERT_EQ(again.LoadDB(), 0u);
+        again.GetIndex()->GetExtData()->GetUIAppInfo()->SetMakerCodes(0x0123, 0x4560);
+        ASSERT_EQ(open.CheckIndexMetadata(&file, &config, false), 0u);
+        const hdAvcIfo_DBTools::MetadataReport& report = open.GetMetadataReport();
+        EXPECT_EQ(report.makerCleared, 1);
+        EXPECT_EQ(report.before, 3u);
+        EXPECT_EQ(report.rebuilt, 1);
+        hdAvcIfo_IndexExtData& ext = *again.GetIndex()->GetExtData();
+        hdAvcIfo_IndexMakerPriv& maker = *ext.GetMakerPriv();
+        EXPECT_EQ(maker.GetClipCount(), 2u) << "one summary per clip information file";
+        EXPECT_NE(maker.FindClipEntry("00000"), hdAvcIfo_IndexMakerPriv::kNone);
+        EXPECT_NE(maker.FindClipEntry("00001"), hdAvcIfo_IndexMakerPriv::kNone);
+        ASSERT_EQ(maker.GetInvalidClipCount(), 1u) << "the stream without clip information";
+        UInt32 kind = 0;
+        char name[6] = {};
+        ASSERT_EQ(maker.GetInvalidClip(0, &kind, name), 0u);
+        EXPECT_EQ(std::string(name, 5), "00007");
+        EXPECT_EQ(kind, 2u);
+        ASSERT_EQ(ext.GetTable()->TitleCount(), 1u);
+        UInt32 items = 0, marks = 0, fileSize = 0, highlight = 0;
+        UInt64 duration = 0;
+        ASSERT_EQ(maker.GetEntryInfo(0, &items, &marks, &duration, &fileSize, &highlight), 0u);
+        EXPECT_EQ(items, 2u);
+        EXPECT_EQ(marks, 2u);
+        EXPECT_EQ(duration, 2u * 90000);
+        UInt64 length = 0;
+        ASSERT_EQ(file.ChdirWithChk(file.GetPlayListPath()), 0u);
+        ASSERT_EQ(file.GetFileLength((title + ".MPL").c_str(), &length), 0u);
+        EXPECT_EQ(fileSize, length);
+        EXPECT_EQ(again.GetIndex()->GetStatus()->GetStatus(), hdAvcIfo_Status::kUpdated) << "to be written";
+
+        // Flags the card cannot repair; on BD flags 1 are rebuilt with the table.
+        ext.SetState(1);
+        EXPECT_EQ(open.CheckIndexMetadata(&file, &config, false), 0xa0510021u);
+        ext.SetState(5);
+        EXPECT_EQ(open.CheckIndexMetadata(&file, &config, false), 0xa0510021u);
+        hdAvcIfo_File bdFile(4);
+        hdAvcIfo_Config bd(&bdFile, 4);
+        ext.ClearMakerPrivate();  // as an index read without its table and maker data
+        ext.SetState(1);
+        EXPECT_EQ(open.CheckIndexMetadata(&file, &bd, false), 0u);
+        EXPECT_EQ(open.GetMetadataReport().tableRebuilt, 1);
+        EXPECT_EQ(ext.GetTable()->TitleCount(), 1u) << "the title came back from the movie object";
+        EXPECT_EQ(maker.GetClipCount(), 2u);
+    }
+    std::string out;
+    EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
+}
