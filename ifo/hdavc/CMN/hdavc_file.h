@@ -245,11 +245,16 @@ public:
 
     static const UInt32 m_dfsOpenMode[kOpenModeCount];
 
-private:
+    // The consumption model's state: mode, consumption, write margin, sector and block bytes,
+    // identifiers a sector and their countdown, writes per files and their countdown, the
+    // current structure.
     struct FsModel {
         UInt32 mode = 0, consumption = 0, margin = 0, bytesPerSector = 1, bytesPerBlock = 1, idsPerSector = 1,
                idCountDown = 1, writesPerFiles = 1, writeCountDown = 1, structure = 0;
     };
+    const FsModel& GetFSModel() const { return m_fs; }
+
+private:
     void FsDump(const char* what, bool full);
     bool FsModeKnown(UInt32 line);
     FsModel m_fs;

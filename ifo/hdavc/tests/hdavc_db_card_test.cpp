@@ -882,3 +882,46 @@ TEST_F(HdavcDbCard, OpeningChecksTheIndexMetadataAndRebuildsItFromTheFiles) {
     std::string out;
     EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
 }
+
+// The consumption model's state: a UDF medium on BD (8.3 names: 40 identifiers a sector),
+// then the card's own FAT geometry, where a sector's worth of entries costs one sector; an
+// entry removed right after it was added restores the state in every mode.
+TEST_F(HdavcDbCard, TheConsumptionModelStartsFromItsParametersAndCountsEntries) {
+    auto same = [](const hdAvcIfo_File::FsModel& a, const hdAvcIfo_File::FsModel& b) {
+        return std::memcmp(&a, &b, sizeof a) == 0;
+    };
+    ASSERT_EQ(file.InitFSConsumptionSize(3), 0u);
+    hdAvcIfo_File::FsModel m = file.GetFSModel();
+    EXPECT_EQ(m.mode, 3u);
+    EXPECT_EQ(m.consumption, 0u);
+    EXPECT_EQ(m.margin, 2048u * 48480);
+    EXPECT_EQ(m.structure, 2048u * 94);
+    EXPECT_EQ(m.writesPerFiles, 248u);
+    EXPECT_EQ(m.writeCountDown, 248u);
+    EXPECT_EQ(m.idCountDown, 1u);
+    EXPECT_EQ(m.idsPerSector, 40u) << "2048 / (9 + 42)";
+    file.DummyAddFileEntry();
+    EXPECT_EQ(file.GetFSModel().consumption, 2048u);
+    EXPECT_EQ(file.GetFSModel().structure, 2048u * 95);
+    EXPECT_EQ(file.GetFSModel().idCountDown, 40u);
+    EXPECT_EQ(file.GetFSConsumptionSize(), 0u) << "this mode reports nothing";
+    file.DummyRemoveFileEntry();
+    EXPECT_TRUE(same(file.GetFSModel(), m));
+
+    ASSERT_EQ(file.InitFSConsumptionSize(5), 0u);
+    m = file.GetFSModel();
+    EXPECT_EQ(m.mode, 4u);
+    const UInt32 sector = m.bytesPerSector;
+    ASSERT_GE(sector, 512u);
+    EXPECT_EQ(m.idsPerSector, sector / 32);
+    EXPECT_EQ(file.GetFSConsumptionSize(), m.bytesPerBlock) << "a cluster to begin with";
+    file.DummyAddFileEntry();
+    file.DummyRemoveFileEntry();
+    EXPECT_TRUE(same(file.GetFSModel(), m));
+    for (UInt32 i = 0; i < sector / 32; ++i) file.DummyAddFileEntry();
+    EXPECT_EQ(file.GetFSConsumptionSize(), m.bytesPerBlock + sector) << "a sector of 32-byte entries";
+    for (UInt32 i = 0; i < sector / 32; ++i) file.DummyRemoveFileEntry();
+    EXPECT_TRUE(same(file.GetFSModel(), m));
+    EXPECT_EQ(file.InitFSConsumptionSize(1), hdavc_db::kBadArgument);
+    EXPECT_TRUE(same(file.GetFSModel(), m)) << "a refused set changes nothing";
+}
