@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "ifo/hdavc/CMN/hdavc_log.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
@@ -65,6 +66,27 @@ void hdavc_file_hex_line(const char* head, UInt32 value, const char* tail) {
     log.PutTag();
     log.PutStr(head);
     log.PutHex(8, value);
+    log.PutStrLn(tail);
+}
+
+// One tagged line of labelled values in 8 hex digits, then an optional decimal value and the tail.
+struct HdavcHexField {
+    const char* label;
+    UInt32 value;
+};
+void hdavc_file_fields_line(std::initializer_list<HdavcHexField> fields, const char* tail,
+                            const char* decLabel = nullptr, UInt32 dec = 0) {
+    MonCtrl& log = hdavc_file_log();
+    if (!log.GetEnable()) return;
+    log.PutTag();
+    for (const HdavcHexField& f : fields) {
+        log.PutStr(f.label);
+        log.PutHex(8, f.value);
+    }
+    if (decLabel != nullptr) {
+        log.PutStr(decLabel);
+        log.PutDec(dec);
+    }
     log.PutStrLn(tail);
 }
 
@@ -447,15 +469,7 @@ UInt32 hdAvcIfo_File::CloseFile(UInt32 handle) { return CloseStreamFile(handle);
 
 UInt32 hdAvcIfo_File::WriteStreamFile(UInt32 handle, const void* data, UInt32 size) {
     if (data == nullptr || mp_dfs == nullptr) return kBadArgument;
-    MonCtrl& log = hdavc_file_log();
-    if (log.GetEnable()) {
-        log.PutTag();
-        log.PutStr("WriteStreamFile(handle:");
-        log.PutHex(8, handle);
-        log.PutStr("/size:");
-        log.PutHex(8, size);
-        log.PutStrLn(")");
-    }
+    hdavc_file_fields_line({{"WriteStreamFile(handle:", handle}, {"/size:", size}}, ")");
     UInt32 written = 0;
     UInt32 rc = mp_dfs->Write(handle, data, size, &written);
     if (rc == 0 && written != size) return kWriteFailed;
@@ -467,15 +481,7 @@ UInt32 hdAvcIfo_File::Write(const void* data, UInt32 size) { return WriteStreamF
 
 UInt32 hdAvcIfo_File::ReadStreamFile(UInt32 handle, void* buffer, UInt32* size) {
     if (buffer == nullptr || size == nullptr || mp_dfs == nullptr) return kBadArgument;
-    MonCtrl& log = hdavc_file_log();
-    if (log.GetEnable()) {
-        log.PutTag();
-        log.PutStr("ReadStreamFile(handle:");
-        log.PutHex(8, handle);
-        log.PutStr("/size:");
-        log.PutHex(8, *size);
-        log.PutStrLn(")");
-    }
+    hdavc_file_fields_line({{"ReadStreamFile(handle:", handle}, {"/size:", *size}}, ")");
     UInt32 done = 0;
     UInt32 rc = mp_dfs->Read(handle, buffer, *size, &done);
     *size = rc == 0 ? done : 0;
@@ -557,39 +563,21 @@ UInt32 hdAvcIfo_File::GetExtentInfo(UInt32 handle, UInt64 offset, ExtentInfo* ex
         *extent = ExtentInfo{};
         rc = 0;
     }
-    MonCtrl& log = hdavc_file_log();
-    if (log.GetEnable()) {
-        log.PutTag();
-        log.PutStr("GetExtentInfo(handle:");
-        log.PutHex(8, handle);
-        log.PutStr("/offset:");
-        log.PutHex(8, static_cast<UInt32>(offset));
-        log.PutStr(") -> lsn:");
-        log.PutHex(8, extent->startSector);
-        log.PutStr(" sec:");
-        log.PutHex(8, extent->sectorCount);
-        log.PutStr(" offset:");
-        log.PutHex(8, static_cast<UInt32>(extent->offset));
-        log.PutCrLf();
-    }
+    hdavc_file_fields_line({{"GetExtentInfo(handle:", handle},
+                            {"/offset:", static_cast<UInt32>(offset)},
+                            {") -> lsn:", extent->startSector},
+                            {" sec:", extent->sectorCount},
+                            {" offset:", static_cast<UInt32>(extent->offset)}},
+                           "");
     return Mapped(rc, 0xa0520013);
 }
 
 UInt32 hdAvcIfo_File::DirectRead(UInt32 startSector, UInt32 sectorCount, void* buffer, UInt8 flag) {
     if (buffer == nullptr || mp_dfs == nullptr) return kBadArgument;
-    MonCtrl& log = hdavc_file_log();
-    if (log.GetEnable()) {
-        log.PutTag();
-        log.PutStr("DirectRead(lsn:");
-        log.PutHex(8, startSector);
-        log.PutStr("/sec:");
-        log.PutHex(8, sectorCount);
-        log.PutStr("/buf:");
-        log.PutHex(8, static_cast<UInt32>(reinterpret_cast<uintptr_t>(buffer)));
-        log.PutStr("/pt:");
-        log.PutDec(flag);
-        log.PutStrLn(")");
-    }
+    hdavc_file_fields_line({{"DirectRead(lsn:", startSector},
+                            {"/sec:", sectorCount},
+                            {"/buf:", static_cast<UInt32>(reinterpret_cast<uintptr_t>(buffer))}},
+                           ")", "/pt:", flag);
     return Mapped(mp_dfs->DirectRead(startSector, sectorCount, reinterpret_cast<uintptr_t>(buffer), flag), 0xa0520014);
 }
 
