@@ -398,29 +398,37 @@ UInt32 hdAvcIfo_File::Move(const char* source, const char* destination) {
     return Mapped(WithReadOnlyRetryPath(source, [&] { return mp_dfs->Move(source, destination); }), 0xa052001c);
 }
 
-UInt32 hdAvcIfo_File::GetFileLength(const char* name, UInt64* length) {
-    if (length == nullptr) return kBadArgument;
+template <class Query>
+UInt32 hdAvcIfo_File::QueryByName(const char* name, Query query) {
     UInt32 handle = 0;
     UInt32 rc = OpenStreamFile(name, 0, &handle);
     if (rc != 0) return rc;
-    dfs_Global::Status status{};
-    UInt32 query = Mapped(mp_dfs->Fstat(handle, &status), 0xa0520008);
+    UInt32 queried = query(handle);
     UInt32 closed = CloseHandle(handle);
-    if (query == 0) *length = status.size;
-    return query != 0 ? query : closed;
+    return queried != 0 ? queried : closed;
+}
+
+UInt32 hdAvcIfo_File::GetFileLength(const char* name, UInt64* length) {
+    if (length == nullptr) return kBadArgument;
+    return QueryByName(name, [&](UInt32 handle) {
+        dfs_Global::Status status{};
+        UInt32 rc = Mapped(mp_dfs->Fstat(handle, &status), 0xa0520008);
+        if (rc == 0) *length = status.size;
+        return rc;
+    });
 }
 
 UInt32 hdAvcIfo_File::GetReadOnlyStatus1(const char* name, UInt8* readOnly) {
     if (readOnly == nullptr) return kBadArgument;
-    UInt32 handle = 0;
-    UInt32 rc = OpenStreamFile(name, 0, &handle);
-    if (rc != 0) return rc;
-    dfs_Global::Status status{};
-    UInt32 query = Mapped(mp_dfs->Fstat(handle, &status), 0xa0520008);
-    UInt32 closed = CloseHandle(handle);
-    *readOnly = query == 0 && status.readOnly != 0 ? 1 : 0;
+    *readOnly = 0;
+    UInt32 rc = QueryByName(name, [&](UInt32 handle) {
+        dfs_Global::Status status{};
+        UInt32 code = Mapped(mp_dfs->Fstat(handle, &status), 0xa0520008);
+        *readOnly = code == 0 && status.readOnly != 0 ? 1 : 0;
+        return code;
+    });
     hdavc_file_dec_line("GetReadOnlyStatus1(", name, ") -> ", *readOnly);
-    return query != 0 ? query : closed;
+    return rc;
 }
 
 UInt32 hdAvcIfo_File::QuerySeamless(UInt32 handle, UInt8* seamless) {
@@ -436,13 +444,10 @@ UInt32 hdAvcIfo_File::QuerySeamless(UInt32 handle, UInt8* seamless) {
 
 UInt32 hdAvcIfo_File::GetSeamlessStatus(const char* name, UInt8* seamless) {
     if (seamless == nullptr) return kBadArgument;
-    UInt32 handle = 0;
-    UInt32 rc = OpenStreamFile(name, 0, &handle);
-    if (rc != 0) return rc;
-    UInt32 query = QuerySeamless(handle, seamless);
-    UInt32 closed = CloseHandle(handle);
+    *seamless = 0;
+    UInt32 rc = QueryByName(name, [&](UInt32 handle) { return QuerySeamless(handle, seamless); });
     hdavc_file_dec_line("GetSeamlessStatus(", name, ") -> ", *seamless);
-    return query != 0 ? query : closed;
+    return rc;
 }
 
 // ---- open file and handles ----

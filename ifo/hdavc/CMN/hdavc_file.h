@@ -272,6 +272,10 @@ private:
     template <class Call>
     UInt32 WithReadOnlyRetryPath(const char* path, Call call);
     UInt32 QuerySeamless(UInt32 handle, UInt8* seamless);
+    // Opens the named file for reading, runs the query on its handle and closes it: the
+    // open's failure, else the query's, else the close's.
+    template <class Query>
+    UInt32 QueryByName(const char* name, Query query);
     UInt32 SeamlessNeighbour(bool last, const char* name, bool isCC1, UInt8* continueFlag);
     template <class Call>
     UInt32 WithReadOnlyRetry(const char* name, Call call);
