@@ -328,9 +328,9 @@ int32_t Fsys_Init() {
         result = FSYS_ERR_ALREADY_INIT;
     } else {
         g_fsysStatus |= 0x02;
-        // The block is static storage, zero until an init uses it: only a later try (after a
-        // failed one) clears it, so that the first init does not write its 300 KB of buffers
-        // and tables (every page of them a fault) before anything is in them.
+        // The block is static storage, zero until an init uses it: only a later init (after a
+        // failed one or an end) clears it, so that the first does not write its 300 KB of
+        // buffers and tables (every page of them a fault) before anything is in them.
         static bool s_blockUsed = false;
         if (s_blockUsed) std::memset(static_cast<void*>(&g_fsys), 0, sizeof g_fsys);
         s_blockUsed = true;
