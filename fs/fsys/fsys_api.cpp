@@ -328,7 +328,12 @@ int32_t Fsys_Init() {
         result = FSYS_ERR_ALREADY_INIT;
     } else {
         g_fsysStatus |= 0x02;
-        std::memset(static_cast<void*>(&g_fsys), 0, sizeof g_fsys);
+        // The block is static storage, zero until an init uses it: only a later init (after a
+        // failed one or an end) clears it, so that the first does not write its 300 KB of
+        // buffers and tables (every page of them a fault) before anything is in them.
+        static bool s_blockUsed = false;
+        if (s_blockUsed) std::memset(static_cast<void*>(&g_fsys), 0, sizeof g_fsys);
+        s_blockUsed = true;
         result = fsysDep_Init();
         if (result != 0) {
             g_fsysStatus &= uint16_t(~0x02);

@@ -112,18 +112,34 @@ int32_t free_count32(FsysDrive* d, PF_VOLUME* vol) {
         int32_t r = d->h_read(d, d->work, fat_sector + s, n);
         if (r < 0) return r;
         const uint8_t* p = d->work;
-        for (uint32_t i = 0; i < n * per_sector && index < entries; ++i, ++index) {
-            uint32_t v;
-            std::memcpy(&v, p + 4 * i, 4);
-            if (index < 2) v = 0xFFFFFFFFu;
-            bool is_free = (v & 0x0FFFFFFF) == 0;
-            if (is_free) ++total_free;
+        uint32_t i = 0;
+        const uint32_t in_chunk = std::min(n * per_sector, entries - index);
+        // Entries 0 and 1 are never free; counted one by one, as the groups they may open.
+        for (; i < in_chunk && index < 2; ++i, ++index) {
             if (index < group_start) continue;
-            if (is_free) ++group_free;
             if (++group_seen == cpb) {
                 if (group_free == cpb) block_free += cpb;
                 group_seen = group_free = 0;
             }
+        }
+        // The rest in runs up to the next group's start: a run's free entries counted at once.
+        while (i < in_chunk) {
+            const uint32_t run = std::min(cpb - group_seen, in_chunk - i);
+            uint32_t run_free = 0;
+            for (uint32_t k = 0; k < run; ++k) {
+                uint32_t v;
+                std::memcpy(&v, p + 4 * (i + k), 4);
+                run_free += (v & 0x0FFFFFFF) == 0;
+            }
+            total_free += run_free;
+            group_free += run_free;
+            group_seen += run;
+            if (group_seen == cpb) {
+                if (group_free == cpb) block_free += cpb;
+                group_seen = group_free = 0;
+            }
+            i += run;
+            index += run;
         }
     }
     vol->free.free_clusters = total_free;

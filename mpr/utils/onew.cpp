@@ -129,9 +129,9 @@ bool fail_now() {
     return left == 1;
 }
 
-void* counted_alloc(size_t size) {
+void* counted_alloc(size_t size, bool zeroed = false) {
     if (size > SIZE_MAX - kHeader || fail_now()) return nullptr;
-    auto* block = static_cast<unsigned char*>(std::malloc(size + kHeader));
+    auto* block = static_cast<unsigned char*>(zeroed ? std::calloc(1, size + kHeader) : std::malloc(size + kHeader));
     if (block == nullptr) return nullptr;
     std::memcpy(block, &size, sizeof size);
     count(static_cast<int64_t>(size), 1);
@@ -157,6 +157,8 @@ void* counted_alloc_or_throw(size_t size) {
 }
 
 }  // namespace
+
+void* onew::NewZeroed(size_t size) { return counted_alloc(size, true); }
 
 // ---- the global operators ----------------------------------------------------------------
 

@@ -44,6 +44,11 @@ public:
     // The thread's Tid, or -1 when it is not in the table.
     static Int32 GetTid(sys::ThreadHandle thread);
 
+    // A counted block of `size` zero bytes, freed by delete; null (statistics unchanged) when
+    // the heap is exhausted. A large one comes as pages the process has not touched yet, so
+    // that a table laid out at its full capacity costs no page until it is used.
+    static void* NewZeroed(size_t size);
+
     // Test support: the n-th allocation from now (1 = the next) fails as if the heap were
     // exhausted; 0 disarms. Counts allocations of every thread.
     static void FailNth(UInt32 n);

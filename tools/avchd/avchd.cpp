@@ -32,7 +32,6 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/core/cmn.h"
 #include "fs/fsys/fsys.h"
 #include "ifo/hdavc/CMN/hdavc_config.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
@@ -80,11 +79,13 @@ void avchd_usage(FILE* out) {
                  "       avchd record IMAGE DEVICE STREAM EPLIST [--title]\n"
                  "       avchd load IMAGE DEVICE\n"
                  "       avchd edit IMAGE DEVICE mark SECONDS\n"
+                 "       avchd open IMAGE DEVICE SECTOR\n"
                  "       avchd mux VIDEO AUDIO OUT [--pal] [--divide BYTES] [--pg]\n"
                  "  IMAGE   a FAT card image (made by mkfs.fat, for example)\n"
                  "  DEVICE  VX (the memory card slot, /dev/vx) or MMC (the SD slot, /dev/mmca)\n"
                  "Every line of standard input goes to the media core's console (\"HDAVC ...\" for the\n"
                  "database); the console's answers are printed. The machine lives below $CAMERA_ROOT.\n"
+                 "open: SECTOR bytes per sector set the alignment unit (0: the medium's own).\n"
                  "mux: the transport-stream multiplexer alone. VIDEO is an H.264 (Annex B) or MPEG-2\n"
                  "elementary stream, AUDIO AC-3, each with FILE.frames beside it (one line per access\n"
                  "unit \"pts,dts,size,flags\", as ffprobe -show_entries packet=pts,dts,size,flags -of\n"
@@ -118,13 +119,14 @@ int avchd_mount_slot(const AvchdDevice& device) {
     return rc == 0 ? status : -1;
 }
 
-// The machine of the database commands (clip, record, load): the RAM with its memory map,
-// the clocks and logs, the timer, the device nodes, the card slots with their cards, the
-// OSAL objects and the backup store. The camera's other models (panel, codec, DMA, internal
-// flash, decompressor, updater, I2C, HDMI) stay out: the database set and its file layer
-// never reach them, and their start is most of a short command's time. The RAM stays in
-// the process's memory: nobody reads it after the command, and a RAM file on the host's disk
-// is emptied at every start and written back behind it.
+// The machine of the database commands (clip, record, load, edit): the RAM with its memory
+// map, the clocks and logs, the timer, the device nodes, the card slots with their cards
+// and the backup store. The camera's other models (panel, codec, DMA, internal flash,
+// decompressor, updater, I2C, HDMI) and the application's message queues and semaphores
+// stay out: the database set and its file layer never reach them, and their start is most
+// of a short command's time. The RAM stays in the process's memory: nobody reads it after
+// the command, and a RAM file on the host's disk is emptied at every start and written back
+// behind it.
 bool avchd_machine_install_for_database() {
     if (!hw::ram_init_in_memory()) return false;
     hw::install_memory_nodes();
@@ -137,7 +139,6 @@ bool avchd_machine_install_for_database() {
     sim::vxcard::install();
     sim::sdcard::install();
     osal_reset();
-    CMN_CreateOsalObjects();
     bkup_host_reload();
     return true;
 }
@@ -589,6 +590,39 @@ int avchd_load(const std::string& image, const AvchdDevice& device) {
     return rc == 0 ? 0 : 1;
 }
 
+// ---- open ----
+
+// `avchd open IMAGE DEVICE SECTOR`: the database opened as a medium is (the set loaded, its
+// index metadata checked and rebuilt where the medium allows, the structure checks), the
+// alignment unit from SECTOR bytes per sector (0: the medium's own); what was rebuilt is
+// written.
+int avchd_open(const std::string& image, const AvchdDevice& device, UInt32 sector) {
+    if (!avchd_start(image, device, true)) return 1;
+    dfs_If* dfs = avchd_mount(image, device);
+    if (dfs == nullptr) return 1;
+    AvchdDatabase d(device, dfs);
+    UInt32 rc = d.tools.OpenDatabase();
+    std::printf("open 0x%08X\n", rc);
+    const hdAvcIfo_DBTools::MetadataReport& report = d.tools.GetMetadataReport();
+    std::printf("metadata 0x%X after checks 0x%X\n", report.before, report.after);
+    std::printf("maker data %s\n", report.makerCleared != 0 ? "emptied" : "kept");
+    std::printf("rebuilt %s%s\n", report.rebuilt != 0 ? "yes" : "no", report.tableRebuilt != 0 ? " with the table" : "");
+    if (d.db.HasIndex()) {
+        hdAvcIfo_IndexExtData& ext = *d.db.GetIndex()->GetExtData();
+        hdAvcIfo_IndexMakerPriv& maker = *ext.GetMakerPriv();
+        std::printf("titles %u clips %u invalid clips %u invalid playlists %u\n", ext.GetTable()->TitleCount(),
+                    maker.GetClipCount(), maker.GetInvalidClipCount(), maker.GetInvalidPlaylistCount());
+    }
+    if (sector != 0) d.config.SetAlignmentInfo(sector);
+    std::printf("alignment %u bytes %u packets\n", d.config.GetAlignmentByte(), d.config.GetAlignmentPacket());
+    if (rc == 0 && d.db.IsAnyUpdated()) {
+        rc = d.tools.FlushDB();
+        std::printf("written 0x%08X\n", rc);
+    }
+    dfs->Unmount(0);
+    return rc == 0 ? 0 : 1;
+}
+
 // ---- edit ----
 
 // `avchd edit IMAGE DEVICE mark SECONDS`: an entry mark SECONDS into slot 0's playlist (the
@@ -792,6 +826,8 @@ int main(int argc, char** argv) {
                   std::strcmp(argv[1], "record") == 0;
     bool load = argc == 4 && std::strcmp(argv[1], "load") == 0;
     bool editMark = argc == 6 && std::strcmp(argv[1], "edit") == 0 && std::strcmp(argv[4], "mark") == 0;
+    bool open = argc == 5 && std::strcmp(argv[1], "open") == 0;
+    unsigned long sector = 0;
     double seconds = 0;
     unsigned long unit = 1u << 20;
     bool reread = false, dump = false, usable = (argc == 4 && std::strcmp(argv[1], "mon") == 0) || record || load;
@@ -817,6 +853,10 @@ int main(int argc, char** argv) {
         seconds = std::strtod(argv[5], &end);
         usable = *argv[5] != 0 && *end == 0 && seconds >= 0 && seconds < 100000;
     }
+    if (open) {
+        sector = std::strtoul(argv[4], &end, 10);
+        usable = *argv[4] != 0 && *end == 0 && (sector == 0 || (sector >= 512 && sector <= 65536));
+    }
     if (usable)
         for (const AvchdDevice& d : kAvchdDevices)
             if (strcasecmp(argv[3], d.word) == 0) device = &d;
@@ -833,7 +873,7 @@ int main(int argc, char** argv) {
     std::free(absolute);
     sys::init_from_env();
     // The database commands run on the part of the machine and of the media core they use.
-    bool databaseOnly = clip || record || load || editMark;
+    bool databaseOnly = clip || record || load || editMark || open;
     if (!(databaseOnly ? avchd_machine_install_for_database() : sim::machine_install())) {
         std::fprintf(stderr, "avchd: the simulated machine cannot be set up below %s\n", sys::root().c_str());
         return 1;
@@ -846,6 +886,7 @@ int main(int argc, char** argv) {
                  : record ? avchd_record(image, *device, argv[4], argv[5], argc == 7)
                  : load   ? avchd_load(image, *device)
                  : editMark ? avchd_edit_mark(image, *device, seconds)
+                 : open     ? avchd_open(image, *device, static_cast<UInt32>(sector))
                        : avchd_monitor(image, *device);
     }
     // The machine's threads are still running: no static destructors, but what must go with

@@ -523,3 +523,41 @@ TEST(FsysFsinfo, ACleanUnmountLeavesTheFreeCountAndHintInFsinfo) {
 }
 
 }  // namespace
+
+// The mount of a FAT32 card counts its FAT itself (free clusters and the clusters of wholly
+// free erase blocks): after files are written and one between them removed, a fresh mount's
+// count equals what the writes left, and the free clusters equal the zero entries of the
+// FAT as the image holds it.
+TEST(FsysFreeCount, AMountCountsTheFreeClustersAndWholeFreeBlocksOfTheFat) {
+    FSYS_REQUIRE_TOOLS("mkfs.fat");
+    machine("fsys-free-count");
+    std::string image = fat_image("vx32.img", 32, 64);
+    insert(CardKind::Vx, "vx32.img");
+    init_fsys();
+    ASSERT_EQ(mount("/dev/vx"), 'A');
+    FsysDevInfo empty{}, written{}, counted{};
+    ASSERT_EQ(Fsys_GetFreeSpace('A', &empty), 0);
+    ASSERT_EQ(write_file("A:\\ONE.BIN", pattern(3000000, 1)), 0);
+    ASSERT_EQ(write_file("A:\\TWO.BIN", pattern(1500000, 2)), 0);
+    ASSERT_EQ(write_file("A:\\THREE.BIN", pattern(5000, 3)), 0);
+    ASSERT_EQ(Fsys_Remove("A:\\TWO.BIN"), 0);
+    ASSERT_EQ(Fsys_GetFreeSpace('A', &written), 0);
+    ASSERT_EQ(Fsys_Unmount('A', 0), 0);
+    ASSERT_EQ(mount("/dev/vx"), 'A');
+    ASSERT_EQ(Fsys_GetFreeSpace('A', &counted), 0);
+    ASSERT_EQ(Fsys_Unmount('A', 0), 0);
+    EXPECT_EQ(counted.free_clusters, written.free_clusters);
+    EXPECT_EQ(counted.free_block_clusters, written.free_block_clusters);
+    EXPECT_LT(counted.free_clusters, empty.free_clusters);
+    EXPECT_LT(counted.free_block_clusters, empty.free_block_clusters);
+    EXPECT_LE(counted.free_block_clusters, counted.free_clusters);
+    // The image's own FAT: the boot sector's reserved sectors and FAT size, entries 2..N+1.
+    std::vector<uint8_t> disk = host_file(image);
+    ASSERT_GT(disk.size(), 512u);
+    auto le16 = [&](size_t o) { return uint32_t(disk[o] | disk[o + 1] << 8); };
+    auto le32 = [&](size_t o) { return le16(o) | le16(o + 2) << 16; };
+    const size_t fat = size_t(le16(14)) * 512;
+    uint32_t zero = 0;
+    for (uint32_t c = 2; c < counted.total_clusters + 2; ++c) zero += (le32(fat + 4 * size_t(c)) & 0x0FFFFFFF) == 0;
+    EXPECT_EQ(counted.free_clusters, zero);
+}

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "ifo/hdavc/CMN/hdavc_log.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
@@ -66,6 +67,37 @@ void hdavc_file_hex_line(const char* head, UInt32 value, const char* tail) {
     log.PutStr(head);
     log.PutHex(8, value);
     log.PutStrLn(tail);
+}
+
+// One tagged line of labelled values in 8 hex digits, then an optional decimal value and the tail.
+struct HdavcHexField {
+    const char* label;
+    UInt32 value;
+};
+void hdavc_file_fields_line(std::initializer_list<HdavcHexField> fields, const char* tail,
+                            const char* decLabel = nullptr, UInt32 dec = 0) {
+    MonCtrl& log = hdavc_file_log();
+    if (!log.GetEnable()) return;
+    log.PutTag();
+    for (const HdavcHexField& f : fields) {
+        log.PutStr(f.label);
+        log.PutHex(8, f.value);
+    }
+    if (decLabel != nullptr) {
+        log.PutStr(decLabel);
+        log.PutDec(dec);
+    }
+    log.PutStrLn(tail);
+}
+
+void hdavc_file_dec_line(const char* head, const char* name, const char* tail, UInt32 value) {
+    MonCtrl& log = hdavc_file_log();
+    if (!log.GetEnable()) return;
+    log.PutTag();
+    log.PutStr(head);
+    if (name != nullptr) log.PutStr(name);
+    if (tail != nullptr) log.PutStr(tail);
+    log.PutDecLn(value);
 }
 
 }  // namespace
@@ -366,16 +398,56 @@ UInt32 hdAvcIfo_File::Move(const char* source, const char* destination) {
     return Mapped(WithReadOnlyRetryPath(source, [&] { return mp_dfs->Move(source, destination); }), 0xa052001c);
 }
 
-UInt32 hdAvcIfo_File::GetFileLength(const char* name, UInt64* length) {
-    if (length == nullptr) return kBadArgument;
+template <class Query>
+UInt32 hdAvcIfo_File::QueryByName(const char* name, Query query) {
     UInt32 handle = 0;
     UInt32 rc = OpenStreamFile(name, 0, &handle);
     if (rc != 0) return rc;
-    dfs_Global::Status status{};
-    UInt32 query = Mapped(mp_dfs->Fstat(handle, &status), 0xa0520008);
+    UInt32 queried = query(handle);
     UInt32 closed = CloseHandle(handle);
-    if (query == 0) *length = status.size;
-    return query != 0 ? query : closed;
+    return queried != 0 ? queried : closed;
+}
+
+UInt32 hdAvcIfo_File::GetFileLength(const char* name, UInt64* length) {
+    if (length == nullptr) return kBadArgument;
+    return QueryByName(name, [&](UInt32 handle) {
+        dfs_Global::Status status{};
+        UInt32 rc = Mapped(mp_dfs->Fstat(handle, &status), 0xa0520008);
+        if (rc == 0) *length = status.size;
+        return rc;
+    });
+}
+
+UInt32 hdAvcIfo_File::GetReadOnlyStatus1(const char* name, UInt8* readOnly) {
+    if (readOnly == nullptr) return kBadArgument;
+    *readOnly = 0;
+    UInt32 rc = QueryByName(name, [&](UInt32 handle) {
+        dfs_Global::Status status{};
+        UInt32 code = Mapped(mp_dfs->Fstat(handle, &status), 0xa0520008);
+        *readOnly = code == 0 && status.readOnly != 0 ? 1 : 0;
+        return code;
+    });
+    hdavc_file_dec_line("GetReadOnlyStatus1(", name, ") -> ", *readOnly);
+    return rc;
+}
+
+UInt32 hdAvcIfo_File::QuerySeamless(UInt32 handle, UInt8* seamless) {
+    UInt32 value = 0;
+    UInt32 rc = mp_dfs->GetSeamlessStatus(reinterpret_cast<uintptr_t>(&value), handle);
+    if (rc == dfs::ER_NOT_SUPPORTED) {
+        value = 1;
+        rc = 0;
+    }
+    *seamless = rc == 0 && value == 1 ? 1 : 0;
+    return Mapped(rc, 0xa052000e);
+}
+
+UInt32 hdAvcIfo_File::GetSeamlessStatus(const char* name, UInt8* seamless) {
+    if (seamless == nullptr) return kBadArgument;
+    *seamless = 0;
+    UInt32 rc = QueryByName(name, [&](UInt32 handle) { return QuerySeamless(handle, seamless); });
+    hdavc_file_dec_line("GetSeamlessStatus(", name, ") -> ", *seamless);
+    return rc;
 }
 
 // ---- open file and handles ----
@@ -402,15 +474,7 @@ UInt32 hdAvcIfo_File::CloseFile(UInt32 handle) { return CloseStreamFile(handle);
 
 UInt32 hdAvcIfo_File::WriteStreamFile(UInt32 handle, const void* data, UInt32 size) {
     if (data == nullptr || mp_dfs == nullptr) return kBadArgument;
-    MonCtrl& log = hdavc_file_log();
-    if (log.GetEnable()) {
-        log.PutTag();
-        log.PutStr("WriteStreamFile(handle:");
-        log.PutHex(8, handle);
-        log.PutStr("/size:");
-        log.PutHex(8, size);
-        log.PutStrLn(")");
-    }
+    hdavc_file_fields_line({{"WriteStreamFile(handle:", handle}, {"/size:", size}}, ")");
     UInt32 written = 0;
     UInt32 rc = mp_dfs->Write(handle, data, size, &written);
     if (rc == 0 && written != size) return kWriteFailed;
@@ -422,15 +486,7 @@ UInt32 hdAvcIfo_File::Write(const void* data, UInt32 size) { return WriteStreamF
 
 UInt32 hdAvcIfo_File::ReadStreamFile(UInt32 handle, void* buffer, UInt32* size) {
     if (buffer == nullptr || size == nullptr || mp_dfs == nullptr) return kBadArgument;
-    MonCtrl& log = hdavc_file_log();
-    if (log.GetEnable()) {
-        log.PutTag();
-        log.PutStr("ReadStreamFile(handle:");
-        log.PutHex(8, handle);
-        log.PutStr("/size:");
-        log.PutHex(8, *size);
-        log.PutStrLn(")");
-    }
+    hdavc_file_fields_line({{"ReadStreamFile(handle:", handle}, {"/size:", *size}}, ")");
     UInt32 done = 0;
     UInt32 rc = mp_dfs->Read(handle, buffer, *size, &done);
     *size = rc == 0 ? done : 0;
@@ -454,7 +510,12 @@ UInt32 hdAvcIfo_File::GetFileLength3(UInt32 handle, UInt64* length) {
 }
 
 UInt32 hdAvcIfo_File::GetFileLength(UInt64* length) {
-    UInt32 rc = GetFileLength3(m_openFile, length);
+    if (length == nullptr) return kBadArgument;
+    UInt32 rc = 0;
+    if (IsImageMode())
+        *length = m_imageLength;
+    else
+        rc = GetFileLength3(m_openFile, length);
     MonCtrl& log = hdavc_file_log();
     if (log.GetEnable()) {
         log.PutTag();
@@ -462,6 +523,67 @@ UInt32 hdAvcIfo_File::GetFileLength(UInt64* length) {
         log.PutDecLn(rc == 0 ? static_cast<UInt32>(*length) : 0);
     }
     return rc;
+}
+
+UInt64 hdAvcIfo_File::FileLength(const char* name) {
+    UInt64 length = 0;
+    return GetFileLength(name, &length) == 0 ? length : 0;
+}
+
+UInt64 hdAvcIfo_File::FileLength3(UInt32 handle) {
+    UInt64 length = 0;
+    return GetFileLength3(handle, &length) == 0 ? length : 0;
+}
+
+UInt64 hdAvcIfo_File::FileLength() {
+    UInt64 length = 0;
+    return GetFileLength(&length) == 0 ? length : 0;
+}
+
+UInt32 hdAvcIfo_File::GetReadOnlyStatus(UInt8* readOnly) {
+    if (readOnly == nullptr || mp_dfs == nullptr) return kBadArgument;
+    UInt32 rc = kNotInImage;
+    *readOnly = 0;
+    if (!IsImageMode()) {
+        dfs_Global::Status status{};
+        rc = Mapped(mp_dfs->Fstat(m_openFile, &status), 0xa0520008);
+        if (rc == 0) *readOnly = status.readOnly != 0 ? 1 : 0;
+    }
+    hdavc_file_dec_line("GetReadOnlyStatus() -> ", nullptr, nullptr, *readOnly);
+    return rc;
+}
+
+UInt32 hdAvcIfo_File::GetSeamlessStatus(UInt8* seamless) {
+    if (seamless == nullptr || mp_dfs == nullptr) return kBadArgument;
+    UInt32 rc = QuerySeamless(0, seamless);
+    hdavc_file_dec_line("GetSeamlessStatus() -> ", nullptr, nullptr, *seamless);
+    return rc;
+}
+
+UInt32 hdAvcIfo_File::GetExtentInfo(UInt32 handle, UInt64 offset, ExtentInfo* extent) {
+    if (extent == nullptr || mp_dfs == nullptr) return kBadArgument;
+    *extent = ExtentInfo{};
+    UInt32 rc = mp_dfs->GetExtentInfo(handle, static_cast<uintptr_t>(offset), reinterpret_cast<uintptr_t>(extent), 0);
+    if (rc == dfs::ER_NOT_SUPPORTED) {
+        *extent = ExtentInfo{};
+        rc = 0;
+    }
+    hdavc_file_fields_line({{"GetExtentInfo(handle:", handle},
+                            {"/offset:", static_cast<UInt32>(offset)},
+                            {") -> lsn:", extent->startSector},
+                            {" sec:", extent->sectorCount},
+                            {" offset:", static_cast<UInt32>(extent->offset)}},
+                           "");
+    return Mapped(rc, 0xa0520013);
+}
+
+UInt32 hdAvcIfo_File::DirectRead(UInt32 startSector, UInt32 sectorCount, void* buffer, UInt8 flag) {
+    if (buffer == nullptr || mp_dfs == nullptr) return kBadArgument;
+    hdavc_file_fields_line({{"DirectRead(lsn:", startSector},
+                            {"/sec:", sectorCount},
+                            {"/buf:", static_cast<UInt32>(reinterpret_cast<uintptr_t>(buffer))}},
+                           ")", "/pt:", flag);
+    return Mapped(mp_dfs->DirectRead(startSector, sectorCount, reinterpret_cast<uintptr_t>(buffer), flag), 0xa0520014);
 }
 
 UInt32 hdAvcIfo_File::FlushVolume() {

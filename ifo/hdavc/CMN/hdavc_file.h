@@ -26,6 +26,7 @@ public:
     static constexpr UInt32 kWriteFailed = 0xa0620001;
     static constexpr UInt32 kNotSupported = 0xa0100001;
     static constexpr UInt32 kNoCrc = 0xa0510002;
+    static constexpr UInt32 kNotInImage = 0xa0510002;  // a query an image cannot answer
     static constexpr UInt32 kPastImage = 0xa0510017;
     static constexpr UInt32 kPackWriteFailed = 0xa0100002;
     static constexpr UInt32 kModeWrite = 0;
@@ -91,6 +92,7 @@ public:
     void AppendStreamExt(char* name) const;
     Int32 GetPlayListNumber(const char* name) const { return NumberOf(name, m_playListExt, m_playListExtLength); }
     Int32 GetClipInfoNumber(const char* name) const { return NumberOf(name, m_clipInfoExt, m_clipInfoExtLength); }
+    Int32 GetStreamNumber(const char* name) const { return NumberOf(name, m_streamExt, m_streamExtLength); }
     Int32 GetStreamFileNumber(const char* name) const { return NumberOf(name, m_streamExt, m_streamExtLength); }
     const char* GetCurrentDir() const { return mp_currentDir; }
 
@@ -118,6 +120,11 @@ public:
     UInt32 Rename(const char* oldPath, const char* newPath);
     UInt32 Move(const char* source, const char* destination);
     UInt32 GetFileLength(const char* name, UInt64* length);
+    // The flag is 1 when the named file carries the read-only attribute.
+    UInt32 GetReadOnlyStatus1(const char* name, UInt8* readOnly);
+    // The flag is 1 when a recording into the named file can go on seamlessly (also where
+    // the medium has no such query).
+    UInt32 GetSeamlessStatus(const char* name, UInt8* seamless);
     // Splits a stream file at a position: the first part keeps firstSize bytes.
     UInt32 Divide(const char* source, const char* first, const char* second, UInt64 position, UInt64 firstSize);
     // Removes a range of the named file; 0xa0100001 where the medium cannot.
@@ -144,6 +151,24 @@ public:
     UInt32 GetFileLength3(UInt32 handle, UInt64* length);
     // The open file's length.
     UInt32 GetFileLength(UInt64* length);
+    // The three lengths given directly: 0 where the query fails.
+    UInt64 FileLength(const char* name);
+    UInt64 FileLength3(UInt32 handle);
+    UInt64 FileLength();
+    // The open file's read-only attribute; an image has none (0xa0510002).
+    UInt32 GetReadOnlyStatus(UInt8* readOnly);
+    // The medium's seamless status without a file.
+    UInt32 GetSeamlessStatus(UInt8* seamless);
+    // Where the file's data at an offset lies on the medium; a medium that cannot tell
+    // gives a cleared record and success.
+    struct ExtentInfo {
+        UInt32 startSector;
+        UInt32 sectorCount;
+        UInt64 offset;
+    };
+    UInt32 GetExtentInfo(UInt32 handle, UInt64 offset, ExtentInfo* extent);
+    // Reads sectors of the medium itself.
+    UInt32 DirectRead(UInt32 startSector, UInt32 sectorCount, void* buffer, UInt8 flag);
     UInt32 FlushVolume();
     UInt32 FlushFileEntry();
     UInt32 FlushQCVolume();
@@ -194,6 +219,7 @@ public:
     UInt32 AttachImage(UInt32 length, const UInt8* image);
     UInt32 SkipImage(Int32 count);
     bool IsImageMode() const { return m_imageMode != 0; }
+    UInt32 GetOpenFile() const { return m_openFile; }
 
     // ---- backup packs of the flash backup service, user 16 and this object's media id ----
     static constexpr UInt32 kBackupUser = 16;
@@ -219,11 +245,16 @@ public:
 
     static const UInt32 m_dfsOpenMode[kOpenModeCount];
 
-private:
+    // The consumption model's state: mode, consumption, write margin, sector and block bytes,
+    // identifiers a sector and their countdown, writes per files and their countdown, the
+    // current structure.
     struct FsModel {
         UInt32 mode = 0, consumption = 0, margin = 0, bytesPerSector = 1, bytesPerBlock = 1, idsPerSector = 1,
                idCountDown = 1, writesPerFiles = 1, writeCountDown = 1, structure = 0;
     };
+    const FsModel& GetFSModel() const { return m_fs; }
+
+private:
     void FsDump(const char* what, bool full);
     bool FsModeKnown(UInt32 line);
     FsModel m_fs;
@@ -240,6 +271,11 @@ private:
     // The DFS call, and once more after clearing a read-only attribute.
     template <class Call>
     UInt32 WithReadOnlyRetryPath(const char* path, Call call);
+    UInt32 QuerySeamless(UInt32 handle, UInt8* seamless);
+    // Opens the named file for reading, runs the query on its handle and closes it: the
+    // open's failure, else the query's, else the close's.
+    template <class Query>
+    UInt32 QueryByName(const char* name, Query query);
     UInt32 SeamlessNeighbour(bool last, const char* name, bool isCC1, UInt8* continueFlag);
     template <class Call>
     UInt32 WithReadOnlyRetry(const char* name, Call call);

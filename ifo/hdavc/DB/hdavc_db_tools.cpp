@@ -24,7 +24,7 @@ constexpr UInt32 kToolsSourcePacket = 192;
 using namespace hdavc_db_tools;
 
 hdAvcIfo_DBTools::hdAvcIfo_DBTools(hdAvcIfo_DB* db, hdAvcIfo_DubDB* dubDb, Backup* backup)
-    : mp_db(db), mp_dubDb(dubDb), mp_backup(backup), m_streamBuffer(kStreamBufferSize), m_nameBuffer(kNameBufferSize),
+    : mp_db(db), mp_dubDb(dubDb), mp_backup(backup), m_streamBuffer(new UInt8[kStreamBufferSize]), m_nameBuffer(kNameBufferSize),
       m_videoAttrTable(kVideoAttrEntries * 5) {}
 
 void hdAvcIfo_DBTools::SetFlag(void (Backup::*set)(bool), bool on) {
@@ -501,9 +501,9 @@ UInt32 hdAvcIfo_DBTools::GetFullBitPtsEpStart(hdAvcIfo_File* file, const char* n
     UInt64 position = 0;
     if (rc == 0) rc = file->Seek(handle, 0, static_cast<Int64>(spn) * kToolsSourcePacket, &position);
     UInt32 size = kToolsSourcePacket;
-    if (rc == 0) rc = file->ReadStreamFile(handle, m_streamBuffer.data(), &size);
+    if (rc == 0) rc = file->ReadStreamFile(handle, m_streamBuffer.get(), &size);
     if (rc == 0 && size < kToolsSourcePacket) rc = 0xa0610001;
-    if (rc == 0) rc = hdAvcIfo_PacketLib::GetPtsDts(m_streamBuffer.data(), &pts, &dts);
+    if (rc == 0) rc = hdAvcIfo_PacketLib::GetPtsDts(m_streamBuffer.get(), &pts, &dts);
     if (opened) {
         UInt32 closed = file->CloseStreamFile(handle);
         if (rc == 0) rc = closed;
@@ -789,13 +789,13 @@ UInt32 hdAvcIfo_DBTools::PaddingAlignmentArea(const char* name, UInt32 s, UInt32
         UInt64 at = 0;
         UInt32 size = kStreamBufferSize;
         UInt32 rc = f.Seek(handle, 0, static_cast<Int64>(point), &at);
-        if (rc == 0) rc = f.ReadStreamFile(handle, m_streamBuffer.data(), &size);
+        if (rc == 0) rc = f.ReadStreamFile(handle, m_streamBuffer.get(), &size);
         // Only whole packets that were read are blanked.
         if (rc == 0 && size < off + k * kToolsSourcePacket) k = size > off ? (size - off) / kToolsSourcePacket : 0;
         if (rc == 0 && k == 0) rc = 0xa0610001;
-        if (rc == 0) rc = hdAvcIfo_PacketLib::NullUnknownPidPackets(k, m_streamBuffer.data() + off);
+        if (rc == 0) rc = hdAvcIfo_PacketLib::NullUnknownPidPackets(k, m_streamBuffer.get() + off);
         if (rc == 0) rc = f.Seek(handle, 0, static_cast<Int64>(point), &at);
-        if (rc == 0) rc = f.WriteStreamFile(handle, m_streamBuffer.data(), size);
+        if (rc == 0) rc = f.WriteStreamFile(handle, m_streamBuffer.get(), size);
         if (rc == 0) {
             point += size;
             n -= k;

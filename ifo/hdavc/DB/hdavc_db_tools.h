@@ -3,6 +3,7 @@
 // in the fixed order with retries, and the medium's directory structure.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "ifo/hdavc/DB/hdavc_db.h"
@@ -38,7 +39,7 @@ public:
     UInt8 GetCancelFlag() const { return m_cancel; }
     hdAvcIfo_DubDB* GetDubDB() { return mp_dubDb; }
     // The work buffer of the stream-file reads and rewrites.
-    UInt8* GetStreamBuffer() { return m_streamBuffer.data(); }
+    UInt8* GetStreamBuffer() { return m_streamBuffer.get(); }
 
     // With backup marks the journal brackets the writing (write-all start and end).
     UInt32 FlushDB(bool backupMarks = false);
@@ -134,6 +135,40 @@ public:
     // Makes BDMV with PLAYLIST, CLIPINF and STREAM when BDMV is missing.
     UInt32 CreateBdmvDirs();
 
+    // Opening a medium: the set loaded, the index metadata checked (and rebuilt where the
+    // medium allows), the structure checks, the alignment from the medium's sector size.
+    // A null object is the set's own.
+    UInt32 OpenDatabase(hdAvcIfo_File* file = nullptr, hdAvcIfo_Ver* ver = nullptr, hdAvcIfo_Config* config = nullptr);
+    // The metadata flags of the index (or of the dubbing database's dummy index): 7 passes,
+    // 3 is rebuilt, 0 or 1 only on BD; another value gives 0xa0510021.
+    UInt32 CheckIndexMetadata(hdAvcIfo_File* file, hdAvcIfo_Config* config, bool useDubDb);
+    UInt32 RebuildIndexMetadata();
+    // The clip summaries again from the clip information files of CLIPINF (at most 4000),
+    // each clip's video summary into the table at its position.
+    UInt32 RegisterClipInfoFiles(UInt8* videoAttrTable);
+    UInt32 RegisterClipInfoFile(const char* name, UInt64 size, UInt8* registered, UInt8* summary);
+    // Stream files without a clip summary are listed as invalid clips of kind 2.
+    UInt32 RegisterStreamFiles();
+    UInt32 RegisterStreamFile(const char* name);
+    // Playlist summaries from the playlist files of PLAYLIST; a playlist that does not load
+    // or is no title is listed as invalid.
+    UInt32 RegisterPlayListFiles(const UInt8* videoAttrTable);
+    UInt32 RegisterPlayListFile(UInt32 count, const char* name, UInt64 size, const UInt8* videoAttrTable);
+    // Titles without play items or marks, and those listed as invalid, leave the table.
+    UInt32 PurgeTableOfPlayLists();
+    // The clips of the first-playback and top-menu playlists leave the clip summaries.
+    UInt32 RemoveMenuPlayListClips();
+    // What the last metadata check found and did (for the tools that print it).
+    struct MetadataReport {
+        UInt32 before;
+        UInt32 after;
+        UInt8 makerCleared;
+        UInt8 rebuilt;
+        UInt8 tableRebuilt;
+    };
+    const MetadataReport& GetMetadataReport() const { return m_report; }
+    const UInt8* GetVideoAttrTable() const { return m_videoAttrTable.data(); }
+
     // The number of write attempts of the last retried write.
     UInt32 GetLastAttempts() const { return m_attempts; }
 
@@ -149,9 +184,20 @@ private:
     hdAvcIfo_DB* mp_db;
     hdAvcIfo_DubDB* mp_dubDb;
     Backup* mp_backup;
-    std::vector<UInt8> m_streamBuffer;
+    // Filled by each read before it is looked at: left uninitialised, so that a medium whose
+    // streams are never read or rewritten does not write its 192 KB.
+    std::unique_ptr<UInt8[]> m_streamBuffer;
     std::vector<char> m_nameBuffer;
     std::vector<UInt8> m_videoAttrTable;
+    // The index, playlist slot 0 and clip slot 0 of the database the metadata check works on.
+    hdAvcIfo_Index* MetadataIndex();
+    hdAvcIfo_Mpls* MetadataPlayList();
+    UInt32 BindMetadataPlayList(const char* name);
+    UInt32 BindMetadataClip(const char* name, hdAvcIfo_Clpi** clip);
+    UInt32 ListInvalidPlayList(const char* name);
     UInt8 m_cancel = 0;
+    UInt8 m_useDubDb = 0;
+    hdAvcIfo_File* mp_currentFile = nullptr;
+    MetadataReport m_report{};
     UInt32 m_attempts = 0;
 };

@@ -218,12 +218,10 @@ constexpr UInt16 hdAvcIfo_PlayListMarkExt::kFamilyModelCodes[2];
 
 hdAvcIfo_PlayListMarkExt::hdAvcIfo_PlayListMarkExt(hdAvcIfo_File* file, const hdAvcIfo_Ver* ver, UInt32 capacity)
     : mp_file(file), mp_ver(ver), m_capacity(0) {
-    try {
-        m_entries.resize(capacity);
+    if (m_entries.Allocate(capacity))
         m_capacity = capacity;
-    } catch (const std::bad_alloc&) {
+    else
         m_initResult = kNoMemory;
-    }
 }
 
 void hdAvcIfo_PlayListMarkExt::InitEntry(PlayListMarkExtEntry* e) const {

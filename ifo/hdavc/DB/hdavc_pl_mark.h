@@ -10,6 +10,7 @@
 #include "ifo/hdavc/CMN/hdavc_file.h"
 #include "ifo/hdavc/CMN/hdavc_ver.h"
 #include "ifo/hdavc/DB/hdavc_db_time.h"
+#include "ifo/hdavc/DB/hdavc_zeroed_table.h"
 #include "mpr/utils/mpr_types.h"
 
 struct PlayListMarkEntry {
@@ -176,6 +177,6 @@ private:
     UInt32 m_initResult = 0;
     UInt32 m_length = 2;
     UInt16 m_count = 0;
-    std::vector<PlayListMarkExtEntry> m_entries;
+    hdAvcIfo_ZeroedTable<PlayListMarkExtEntry> m_entries;
     UInt32 m_capacity;
 };

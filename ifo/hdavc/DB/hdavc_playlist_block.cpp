@@ -197,7 +197,7 @@ UInt32 hdAvcIfo_PlayItemGI::GetUOMask(UInt32 i, UInt8* flags) const {
 
 hdAvcIfo_PlayItemSTN::hdAvcIfo_PlayItemSTN(hdAvcIfo_File* file, UInt32 capacity, const Capacities& streams)
     : mp_file(file), m_capacity(0), m_streams(streams) {
-    if (allocate(m_headers, capacity) && allocate(m_pool, static_cast<size_t>(capacity) * streams.Total()))
+    if (allocate(m_headers, capacity) && m_pool.Allocate(static_cast<size_t>(capacity) * streams.Total()))
         m_capacity = capacity;
     else
         m_headers.clear();

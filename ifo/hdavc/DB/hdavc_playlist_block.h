@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ifo/hdavc/CMN/hdavc_file.h"
+#include "ifo/hdavc/DB/hdavc_zeroed_table.h"
 #include "mpr/utils/mpr_types.h"
 
 class hdAvcIfo_UO {
@@ -155,7 +156,7 @@ private:
 
     hdAvcIfo_File* mp_file;
     std::vector<Header> m_headers;
-    std::vector<StreamRecord> m_pool;
+    hdAvcIfo_ZeroedTable<StreamRecord> m_pool;
     UInt32 m_capacity;
     Capacities m_streams;
 };

@@ -377,6 +377,64 @@ TEST_F(HdavcCard, StreamFilesAreDividedRenamedAndTheMediumAnswersItsQueries) {
     EXPECT_TRUE(Clean());
 }
 
+// A file's attributes and seamless status by name and by the open file; the card keeps no
+// extent map and gives no direct sector reads.
+TEST_F(HdavcCard, AFilesAttributeSeamlessStatusAndPlaceAreQueriedByNameAndOpenFile) {
+    hdAvcIfo_File file(2);
+    file.SetDfs(dfs);
+    file.SetFileNameFormat(false, false);
+    ASSERT_EQ(file.MkdirWithChk(file.GetPath(hdAvcIfo_File::kStream)), 0u);
+    ASSERT_EQ(file.Chdir(file.GetPath(hdAvcIfo_File::kStream)), 0u);
+    std::string data(192 * 32, 's');
+    UInt32 handle = 0;
+    ASSERT_EQ(file.OpenStreamFile("00000.MTS", 9, &handle), 0u);
+    ASSERT_EQ(file.WriteStreamFile(handle, data.data(), static_cast<UInt32>(data.size())), 0u);
+    ASSERT_EQ(file.CloseStreamFile(handle), 0u);
+
+    UInt8 flag = 9;
+    EXPECT_EQ(file.GetReadOnlyStatus1("00000.MTS", &flag), 0u);
+    EXPECT_EQ(flag, 0);
+    ASSERT_EQ(file.Chmod("00000.MTS", true), 0u);
+    EXPECT_EQ(file.GetReadOnlyStatus1("00000.MTS", &flag), 0u);
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(file.GetReadOnlyStatus1("00001.MTS", &flag), hdAvcIfo_File::kNotFound);
+    EXPECT_EQ(file.GetReadOnlyStatus1("00000.MTS", nullptr), hdAvcIfo_File::kBadArgument);
+    flag = 9;
+    EXPECT_EQ(file.GetSeamlessStatus("00000.MTS", &flag), 0u);
+    EXPECT_EQ(flag, 1) << "a card records on seamlessly";
+    EXPECT_EQ(file.GetSeamlessStatus("00001.MTS", &flag), hdAvcIfo_File::kNotFound);
+    flag = 9;
+    EXPECT_EQ(file.GetSeamlessStatus(&flag), 0u);
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(file.GetSeamlessStatus(nullptr), hdAvcIfo_File::kBadArgument);
+
+    // The open file: its attribute and length; an attached image has no attribute and its
+    // own length.
+    ASSERT_EQ(file.Open("00000.MTS", 0, 0), 0u);
+    flag = 9;
+    EXPECT_EQ(file.GetReadOnlyStatus(&flag), 0u);
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(file.FileLength(), data.size());
+    hdAvcIfo_File::ExtentInfo extent{7, 7, 7};
+    EXPECT_EQ(file.GetExtentInfo(file.GetOpenFile(), 192, &extent), 0u);
+    EXPECT_EQ(extent.startSector, 0u);
+    EXPECT_EQ(extent.sectorCount, 0u);
+    EXPECT_EQ(extent.offset, 0u);
+    EXPECT_EQ(file.GetExtentInfo(file.GetOpenFile(), 0, nullptr), hdAvcIfo_File::kBadArgument);
+    EXPECT_EQ(file.Close(), 0u);
+    EXPECT_EQ(file.FileLength("00000.MTS"), data.size());
+    EXPECT_EQ(file.FileLength("00001.MTS"), 0u);
+    const UInt8 image[10] = {};
+    ASSERT_EQ(file.AttachImage(sizeof image, image), 0u);
+    EXPECT_EQ(file.GetReadOnlyStatus(&flag), hdAvcIfo_File::kNotInImage);
+    EXPECT_EQ(file.FileLength(), sizeof image);
+
+    UInt8 sector[2048];
+    EXPECT_NE(file.DirectRead(0, 1, sector, 0), 0u) << "the card gives no direct reads";
+    EXPECT_EQ(file.DirectRead(0, 1, nullptr, 0), hdAvcIfo_File::kBadArgument);
+    EXPECT_TRUE(Clean());
+}
+
 // Playback of the last recording: one read description per entry-point unit, at the
 // unit's address in the file, which holds the unit's bytes.
 TEST_F(HdavcCard, ReadDescriptionsFollowTheRecordedEntryPoints) {

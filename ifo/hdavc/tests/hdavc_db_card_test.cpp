@@ -801,3 +801,127 @@ TEST_F(HdavcDbCard, ClipsWithGpsDataAreCountedOverARangeOfItems) {
         EXPECT_EQ(count, c.count) << c.first << ".." << c.last << " before " << c.lastTime;
     }
 }
+
+// Opening a medium: complete metadata passes; another maker's index data is emptied and
+// rebuilt from the files present (a stream without clip information listed as an invalid
+// clip); flags that the medium cannot repair are refused, flags 0 and 1 are rebuilt on BD.
+TEST_F(HdavcDbCard, OpeningChecksTheIndexMetadataAndRebuildsItFromTheFiles) {
+    Record({"00000", "00001"}, 10, 10);
+    ASSERT_EQ(tools.FlushDB(), 0u);
+    const std::string title(db.GetPlayList(0)->GetName(), 5);
+
+    {
+        hdAvcIfo_DB again(&file, &config, &ver);
+        hdAvcIfo_DBTools open(&again);
+        ASSERT_EQ(open.OpenDatabase(), 0u);
+        EXPECT_EQ(open.GetMetadataReport().after, 7u);
+        EXPECT_EQ(open.GetMetadataReport().rebuilt, 0);
+        EXPECT_EQ(again.GetIndex()->GetStatus()->GetStatus(), hdAvcIfo_Status::kNotUpdated) << "nothing to write";
+        hdAvcIfo_File::DiscSizeInfo size{};
+        ASSERT_EQ(file.GetDiscSizeInfo(&size), 0u);
+        const UInt32 unit = size.bytesPerSector <= 2048 ? 6144 : 3 * size.bytesPerSector;
+        EXPECT_EQ(config.GetAlignmentByte(), unit);
+        EXPECT_EQ(config.GetAlignmentPacket(), unit / 192);
+    }
+
+    // Another maker's index: its data of this maker goes and comes back from the files.
+    ASSERT_EQ(file.ChdirWithChk(file.GetStreamPath()), 0u);
+    ASSERT_EQ(file.Open("00007.MTS", 2, 0), 0u);
+    std::vector<UInt8> bytes(192 * 4, 0x47);
+    ASSERT_EQ(file.Write(bytes.data(), static_cast<UInt32>(bytes.size())), 0u);
+    ASSERT_EQ(file.Close(), 0u);
+    {
+        // (The flush writes this maker's codes: another maker's index is made in memory.)
+        hdAvcIfo_DB again(&file, &config, &ver);
+        hdAvcIfo_DBTools open(&again);
+        ASSERT_EQ(again.LoadDB(), 0u);
+        again.GetIndex()->GetExtData()->GetUIAppInfo()->SetMakerCodes(0x0123, 0x4560);
+        ASSERT_EQ(open.CheckIndexMetadata(&file, &config, false), 0u);
+        const hdAvcIfo_DBTools::MetadataReport& report = open.GetMetadataReport();
+        EXPECT_EQ(report.makerCleared, 1);
+        EXPECT_EQ(report.before, 3u);
+        EXPECT_EQ(report.rebuilt, 1);
+        hdAvcIfo_IndexExtData& ext = *again.GetIndex()->GetExtData();
+        hdAvcIfo_IndexMakerPriv& maker = *ext.GetMakerPriv();
+        EXPECT_EQ(maker.GetClipCount(), 2u) << "one summary per clip information file";
+        EXPECT_NE(maker.FindClipEntry("00000"), hdAvcIfo_IndexMakerPriv::kNone);
+        EXPECT_NE(maker.FindClipEntry("00001"), hdAvcIfo_IndexMakerPriv::kNone);
+        ASSERT_EQ(maker.GetInvalidClipCount(), 1u) << "the stream without clip information";
+        UInt32 kind = 0;
+        char name[6] = {};
+        ASSERT_EQ(maker.GetInvalidClip(0, &kind, name), 0u);
+        EXPECT_EQ(std::string(name, 5), "00007");
+        EXPECT_EQ(kind, 2u);
+        ASSERT_EQ(ext.GetTable()->TitleCount(), 1u);
+        UInt32 items = 0, marks = 0, fileSize = 0, highlight = 0;
+        UInt64 duration = 0;
+        ASSERT_EQ(maker.GetEntryInfo(0, &items, &marks, &duration, &fileSize, &highlight), 0u);
+        EXPECT_EQ(items, 2u);
+        EXPECT_EQ(marks, 2u);
+        EXPECT_EQ(duration, 2u * 90000);
+        UInt64 length = 0;
+        ASSERT_EQ(file.ChdirWithChk(file.GetPlayListPath()), 0u);
+        ASSERT_EQ(file.GetFileLength((title + ".MPL").c_str(), &length), 0u);
+        EXPECT_EQ(fileSize, length);
+        EXPECT_EQ(again.GetIndex()->GetStatus()->GetStatus(), hdAvcIfo_Status::kUpdated) << "to be written";
+
+        // Flags the card cannot repair; on BD flags 1 are rebuilt with the table.
+        ext.SetState(1);
+        EXPECT_EQ(open.CheckIndexMetadata(&file, &config, false), 0xa0510021u);
+        ext.SetState(5);
+        EXPECT_EQ(open.CheckIndexMetadata(&file, &config, false), 0xa0510021u);
+        hdAvcIfo_File bdFile(4);
+        hdAvcIfo_Config bd(&bdFile, 4);
+        ext.ClearMakerPrivate();  // as an index read without its table and maker data
+        ext.SetState(1);
+        EXPECT_EQ(open.CheckIndexMetadata(&file, &bd, false), 0u);
+        EXPECT_EQ(open.GetMetadataReport().tableRebuilt, 1);
+        EXPECT_EQ(ext.GetTable()->TitleCount(), 1u) << "the title came back from the movie object";
+        EXPECT_EQ(maker.GetClipCount(), 2u);
+    }
+    std::string out;
+    EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
+}
+
+// The consumption model's state: a UDF medium on BD (8.3 names: 40 identifiers a sector),
+// then the card's own FAT geometry, where a sector's worth of entries costs one sector; an
+// entry removed right after it was added restores the state in every mode.
+TEST_F(HdavcDbCard, TheConsumptionModelStartsFromItsParametersAndCountsEntries) {
+    auto same = [](const hdAvcIfo_File::FsModel& a, const hdAvcIfo_File::FsModel& b) {
+        return std::memcmp(&a, &b, sizeof a) == 0;
+    };
+    ASSERT_EQ(file.InitFSConsumptionSize(3), 0u);
+    hdAvcIfo_File::FsModel m = file.GetFSModel();
+    EXPECT_EQ(m.mode, 3u);
+    EXPECT_EQ(m.consumption, 0u);
+    EXPECT_EQ(m.margin, 2048u * 48480);
+    EXPECT_EQ(m.structure, 2048u * 94);
+    EXPECT_EQ(m.writesPerFiles, 248u);
+    EXPECT_EQ(m.writeCountDown, 248u);
+    EXPECT_EQ(m.idCountDown, 1u);
+    EXPECT_EQ(m.idsPerSector, 40u) << "2048 / (9 + 42)";
+    file.DummyAddFileEntry();
+    EXPECT_EQ(file.GetFSModel().consumption, 2048u);
+    EXPECT_EQ(file.GetFSModel().structure, 2048u * 95);
+    EXPECT_EQ(file.GetFSModel().idCountDown, 40u);
+    EXPECT_EQ(file.GetFSConsumptionSize(), 0u) << "this mode reports nothing";
+    file.DummyRemoveFileEntry();
+    EXPECT_TRUE(same(file.GetFSModel(), m));
+
+    ASSERT_EQ(file.InitFSConsumptionSize(5), 0u);
+    m = file.GetFSModel();
+    EXPECT_EQ(m.mode, 4u);
+    const UInt32 sector = m.bytesPerSector;
+    ASSERT_GE(sector, 512u);
+    EXPECT_EQ(m.idsPerSector, sector / 32);
+    EXPECT_EQ(file.GetFSConsumptionSize(), m.bytesPerBlock) << "a cluster to begin with";
+    file.DummyAddFileEntry();
+    file.DummyRemoveFileEntry();
+    EXPECT_TRUE(same(file.GetFSModel(), m));
+    for (UInt32 i = 0; i < sector / 32; ++i) file.DummyAddFileEntry();
+    EXPECT_EQ(file.GetFSConsumptionSize(), m.bytesPerBlock + sector) << "a sector of 32-byte entries";
+    for (UInt32 i = 0; i < sector / 32; ++i) file.DummyRemoveFileEntry();
+    EXPECT_TRUE(same(file.GetFSModel(), m));
+    EXPECT_EQ(file.InitFSConsumptionSize(1), hdavc_db::kBadArgument);
+    EXPECT_TRUE(same(file.GetFSModel(), m)) << "a refused set changes nothing";
+}

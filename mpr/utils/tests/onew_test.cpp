@@ -1,6 +1,7 @@
 // Counted allocation: statistics, peak, failure and the thread table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -34,6 +35,38 @@ TEST(MprOnew, ZeroBytesIsARealBlockAndNullDeletesNothing) {
     ::operator delete(nullptr);
     ::operator delete[](nullptr);
     EXPECT_EQ(onew::GetCount(), count);
+}
+
+TEST(MprOnew, AZeroedBlockIsZeroCountedAndFreedByDelete) {
+    // A small block from a heap whose bytes were written before, and a large one.
+    unsigned char* dirty[16];
+    for (unsigned char*& p : dirty) p = static_cast<unsigned char*>(::operator new(100));
+    for (unsigned char* p : dirty) {
+        std::fill(p, p + 100, 0xA5);
+        ::operator delete(p);
+    }
+    for (size_t n : {size_t(100), size_t(3) << 20}) {
+        UInt32 count = onew::GetCount(), size = onew::GetSize();
+        auto* p = static_cast<unsigned char*>(onew::NewZeroed(n));
+        UInt32 countHeld = onew::GetCount(), sizeHeld = onew::GetSize();
+        ASSERT_NE(p, nullptr);
+        bool zero = std::count(p, p + n, 0) == static_cast<std::ptrdiff_t>(n);
+        bool aligned = reinterpret_cast<uintptr_t>(p) % __STDCPP_DEFAULT_NEW_ALIGNMENT__ == 0;
+        ::operator delete(p);
+        UInt32 countAfter = onew::GetCount(), sizeAfter = onew::GetSize();
+        EXPECT_TRUE(zero) << n;
+        EXPECT_TRUE(aligned) << n;
+        EXPECT_EQ(countHeld, count + 1) << n;
+        EXPECT_EQ(sizeHeld, size + n) << n;
+        EXPECT_EQ(countAfter, count) << n;
+        EXPECT_EQ(sizeAfter, size) << n;
+    }
+    UInt32 count = onew::GetCount();
+    onew::FailNth(1);
+    void* refused = onew::NewZeroed(10);
+    UInt32 countRefused = onew::GetCount();
+    EXPECT_EQ(refused, nullptr);
+    EXPECT_EQ(countRefused, count);
 }
 
 TEST(MprOnew, BlocksKeepTheDefaultAlignment) {

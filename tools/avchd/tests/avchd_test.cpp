@@ -242,6 +242,16 @@ TEST(AvchdTool, TwoRecordingsMakeADatabaseThatLoadsAndReadsIndependently) {
     EXPECT_TRUE(has(out, "mark 2 item 1 time ")) << "three marks now: " << out;
     EXPECT_EQ(avchd_run(tool + " edit '" + image + "' MMC mark soon", &out), 2) << "not a time";
     EXPECT_EQ(avchd_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n '" + image + "'", &out), 0) << out;
+    // Opened as the camera opens a medium: complete metadata, nothing rebuilt or written;
+    // the alignment unit follows the sector size.
+    ASSERT_EQ(avchd_run(tool + " open '" + image + "' MMC 4096", &out), 0) << out;
+    EXPECT_TRUE(has(out, "open 0x00000000\nmetadata 0x7 after checks 0x7\nmaker data kept\nrebuilt no\n")) << out;
+    EXPECT_TRUE(has(out, "titles 1 clips 2 invalid clips 0 invalid playlists 0\n")) << out;
+    EXPECT_TRUE(has(out, "alignment 12288 bytes 64 packets\n")) << out;
+    EXPECT_FALSE(has(out, "written")) << out;
+    ASSERT_EQ(avchd_run(tool + " open '" + image + "' MMC 512", &out), 0) << out;
+    EXPECT_TRUE(has(out, "alignment 6144 bytes 32 packets\n")) << out;
+    EXPECT_EQ(avchd_run(tool + " open '" + image + "' MMC 100", &out), 2) << "not a sector size";
 
     // The tree copied off the card under the long names, each file read independently.
     std::ofstream(rc) << "drive x: file=\"" << image << "\"\nmtools_skip_check=1\n";
