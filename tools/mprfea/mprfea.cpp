@@ -73,6 +73,7 @@ constexpr UInt32 kPayloadPhys = sim::kMediaWorkAreaPhys - 0x10000;  // the codec
 constexpr UInt32 kPayloadSize = 0x1000;
 constexpr int kAnswerWaitMs = 60 * 1000;
 constexpr const char* kDefaultPath = "vx:/MP_ROOT/101ANV01/MAH00001.MP4";
+constexpr UInt32 kRecordingFrameTicks = 3003;  // 90 kHz: the NTSC recording's 29.97 frames a second
 
 std::string s_machine;  // the machine's folder, removed at the end
 bool s_timed = false;    // reports begin with the machine's time
@@ -202,13 +203,29 @@ RecMedia* make_media(UInt32 type, Recorder* owner, FeaMMgr* mmgr) {
     return RecMovieDsc::Make(type, owner, mmgr);
 }
 
+// A picture's 90 kHz time on the recording's frame clock: the camera's encoder stamps its
+// pictures with its own frame period, so a source of another rate (30 frames a second for the
+// NTSC recording's 29.97) is stamped as the encoder would have stamped the same pictures.
+// Without it the composition offsets stayed in the source's frame time while the pictures
+// came one recording frame apart, and the file's edit list began at a time no camera
+// writes (2000 of 30000 for two B pictures in a row), which the camera's player refuses.
+UInt32 on_recording_clock(UInt32 t, UInt32 base, UInt32 sourceTicks) {
+    if (sourceTicks == 0 || sourceTicks == kRecordingFrameTicks) return t;
+    const Int64 since = static_cast<Int64>(t) - base;
+    const Int64 half = since < 0 ? -Int64{sourceTicks} / 2 : Int64{sourceTicks} / 2;
+    return static_cast<UInt32>(base + (since * kRecordingFrameTicks + half) / sourceTicks);
+}
+
 // IN's samples as the codec's coded source: pictures as byte-stream units with the parameter
-// sets before each sync picture, audio frames as they are.
+// sets before each sync picture, on the recording's frame clock; audio frames as they are.
 void set_coded_source(const mp4feed::Movie& movie) {
     std::vector<sim::AvcodecCodedUnit> video, audio;
     const UInt8 start[4] = {0, 0, 0, 1};
+    const UInt32 base = movie.video.empty() ? 0 : movie.video[0].dts;
+    const UInt32 sourceTicks = movie.video.size() < 2 ? 0 : movie.video[1].dts - movie.video[0].dts;
     for (const mp4feed::Sample& s : movie.video) {
-        sim::AvcodecCodedUnit unit{{}, s.pts, s.dts, s.sync};
+        sim::AvcodecCodedUnit unit{{}, on_recording_clock(s.pts, base, sourceTicks),
+                                   on_recording_clock(s.dts, base, sourceTicks), s.sync};
         if (s.sync) {
             unit.bytes.insert(unit.bytes.end(), start, start + 4);
             unit.bytes.insert(unit.bytes.end(), movie.sps.begin(), movie.sps.end());

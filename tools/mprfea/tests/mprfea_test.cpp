@@ -332,6 +332,38 @@ TEST_F(Mprfea, APlayReportsTheSameWhetherTheCodecDecodesThePicturesOrNot) {
     mp4test::run("rm -f " + dump + " " + decoded + " " + source);
 }
 
+// A 30-frame source with up to three B pictures in a row (two B pictures shown before their
+// reference): the recording stamps its pictures on the camera's 29.97 clock, so every picture's
+// presentation time is a whole number of recording frames, and the movie plays to its end.
+TEST_F(Mprfea, AMovieWithBPicturesInARowFromAnotherFrameRateIsRecordedOnTheCamerasClockAndPlays) {
+    const std::string root = Root("bframes"), source = m_dir + "/mprfea-bframes-in.mp4";
+    ASSERT_EQ(mp4test::run("ffmpeg -v error -y -f lavfi -i testsrc=size=640x480:rate=30 -f lavfi -i sine=sample_rate=48000 "
+                           "-ac 2 -t 3 -pix_fmt yuv420p -c:v libx264 -profile:v main -level 3.0 -preset veryfast -bf 3 "
+                           "-g 15 -c:a aac -b:a 128k " + source, true).m_status, 0);
+    mp4test::Output rec = Run("rec " + root + " " + source + " 2");
+    ASSERT_EQ(rec.m_status, 0) << rec.m_text;
+    const std::string file = root + "/MP_ROOT/101ANV01/MAH00001.MP4";
+    std::vector<std::string> times = lines_of(
+        mp4test::run("ffprobe -v error -select_streams v -show_entries packet=pts,dts -of csv=p=0 " + file).m_text);
+    ASSERT_GT(times.size(), 50u);
+    int reordered = 0;
+    for (const std::string& line : times) {
+        const long long pts = std::atoll(line.c_str()), dts = std::atoll(line.c_str() + line.find(',') + 1);
+        EXPECT_EQ(pts % 1001, 0) << line;
+        EXPECT_EQ(dts % 1001, 0) << line;
+        if (pts - dts >= 2 * 1001) ++reordered;
+    }
+    EXPECT_GT(reordered, 0) << "pictures shown two frames or more after their decoding";
+    const int frames = static_cast<int>(times.size());
+    mp4test::Output out = Run("play " + root + " /MP_ROOT/101ANV01/MAH00001.MP4");
+    ASSERT_EQ(out.m_status, 0) << out.m_text;
+    std::vector<std::string> lines = lines_of(out.m_text);
+    EXPECT_NE(find_line(lines, "0x4000000C 0x00000000"), -1) << out.m_text;
+    EXPECT_NE(find_line(lines, "0x4000800D 0x00000022"), -1) << out.m_text;
+    EXPECT_NE(find_line(lines, "shown: " + std::to_string(frames) + " pictures, 640x480"), -1) << out.m_text;
+    mp4test::run("rm -f " + source);
+}
+
 TEST_F(Mprfea, APlayOfAMissingMovieIsAnsweredAndLeavesTheCoreInIdle) {
     const std::string root = Root("missing");
     mp4test::Output out = Run("play " + root + " /MP_ROOT/101ANV01/MAH00009.MP4");
