@@ -492,12 +492,14 @@ void avcodec_source(const std::string& y4m) {
     c.mutex.unlock();
 }
 
-void avcodec_source_coded(std::vector<AvcodecCodedUnit> video, std::vector<AvcodecCodedUnit> audio) {
+void avcodec_source_coded(std::vector<AvcodecCodedUnit> video, std::vector<AvcodecCodedUnit> audio,
+                          AvcodecCodedRead read) {
     std::shared_ptr<CodedSource> coded;
     if (!video.empty() || !audio.empty()) {
         coded = std::make_shared<CodedSource>();
         coded->video = std::move(video);
         coded->audio = std::move(audio);
+        coded->read = std::move(read);
     }
     Codec& c = codec();
     c.mutex.lock();

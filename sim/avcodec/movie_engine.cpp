@@ -1118,21 +1118,36 @@ private:
                 break;
             }
             const AvcodecCodedUnit& picture = coded.video[v++];
+            const std::vector<uint8_t>* bytes = &picture.bytes;
+            if (coded.read) {
+                if (!coded.read(true, v - 1, &readBytes_)) {
+                    v = coded.video.size();  // the source ends here
+                    continue;
+                }
+                bytes = &readBytes_;
+            }
             EncVideoInfoEntry e{};
             uint32_t pts = since(picture.pts);
             e.type = picture.sync ? 0 : (v > 1 && pts < latestPts ? 3 : 2);
             latestPts = std::max(latestPts, pts);
-            e.length = static_cast<uint32_t>(picture.bytes.size());
+            e.length = static_cast<uint32_t>(bytes->size());
             e.padding = static_cast<uint8_t>((4 - e.length % 4) % 4);
             e.word[0] = start_.videoStartPts + pts;
             e.word[1] = start_.videoStartPts + since(picture.dts);
-            write_unit(true, picture.bytes.data(), e.length, e.padding, &e, sizeof e);
+            write_unit(true, bytes->data(), e.length, e.padding, &e, sizeof e);
             store(open_.encoderStatusAddr, ++counter_);
             const uint32_t upTo = counter_ * frame_ticks();
             for (; with_audio() && a < coded.audio.size() && since(coded.audio[a].pts) < upTo; ++a) {
                 const AvcodecCodedUnit& frame = coded.audio[a];
-                write_audio(frame.bytes.data(), static_cast<uint32_t>(frame.bytes.size()),
-                            start_.audioStartPts + since(frame.pts));
+                const std::vector<uint8_t>* sound = &frame.bytes;
+                if (coded.read) {
+                    if (!coded.read(false, a, &readBytes_)) {
+                        a = coded.audio.size();  // no audio after it
+                        break;
+                    }
+                    sound = &readBytes_;
+                }
+                write_audio(sound->data(), static_cast<uint32_t>(sound->size()), start_.audioStartPts + since(frame.pts));
             }
             camera_data_update();
         }
@@ -1301,6 +1316,7 @@ private:
     AVFrame* frame_ = nullptr;
     AVFrame* audio_frame_ = nullptr;
     AVPacket* packet_ = nullptr;
+    std::vector<uint8_t> readBytes_;  // a coded unit read from its source, reused
 };
 
 Decoder& decoder() {

@@ -30,6 +30,7 @@
 // reconstruction 0. Each content's picture is FRAME (160 x 120 packed YCbCr 4:2:2, Y0 Cb Y1
 // Cr), or a grey ramp; the registered thumbnails are written as ROOT/THM/n.JPG. The report
 // lines; exit 0 when the three steps answered 0.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +39,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -216,39 +218,66 @@ UInt32 on_recording_clock(UInt32 t, UInt32 base, UInt32 sourceTicks) {
     return static_cast<UInt32>(base + (since * kRecordingFrameTicks + half) / sourceTicks);
 }
 
-// IN's samples as the codec's coded source: pictures as byte-stream units with the parameter
-// sets before each sync picture, on the recording's frame clock; audio frames as they are.
-void set_coded_source(const mp4feed::Movie& movie) {
+// IN's samples as the codec's coded source, on the recording's frame clock; their bytes are
+// read from IN as the codec writes each unit (a long movie is not held): a picture's
+// length-prefixed NAL units become byte-stream units in place (both prefixes are four bytes),
+// with the parameter sets before each sync picture; audio frames as they are.
+struct CodedFile {
+    int fd = -1;
+    mp4feed::Movie movie;  // the samples' places in IN, without their bytes
+    ~CodedFile() {
+        if (fd >= 0) close(fd);
+    }
+    bool Read(bool video, size_t index, std::vector<UInt8>* bytes) const {
+        const std::vector<mp4feed::Sample>& list = video ? movie.video : movie.audio;
+        if (index >= list.size()) return false;
+        const mp4feed::Sample& s = list[index];
+        static constexpr UInt8 kStart[4] = {0, 0, 0, 1};
+        bytes->clear();
+        if (video && s.sync) {
+            bytes->insert(bytes->end(), kStart, kStart + 4);
+            bytes->insert(bytes->end(), movie.sps.begin(), movie.sps.end());
+            bytes->insert(bytes->end(), kStart, kStart + 4);
+            bytes->insert(bytes->end(), movie.pps.begin(), movie.pps.end());
+        }
+        const size_t at = bytes->size();
+        bytes->resize(at + s.size);
+        if (pread(fd, bytes->data() + at, s.size, static_cast<off_t>(s.fileOffset)) != static_cast<ssize_t>(s.size))
+            return false;
+        if (!video) return true;
+        // Length-prefixed NAL units to start codes; a length past the sample ends the picture.
+        UInt8* p = bytes->data() + at;
+        UInt32 keep = 0;
+        for (UInt32 i = 0; i + 4 <= s.size;) {
+            const UInt32 length = UInt32(p[i]) << 24 | UInt32(p[i + 1]) << 16 | UInt32(p[i + 2]) << 8 | p[i + 3];
+            if (length > s.size - i - 4) break;
+            std::memcpy(p + i, kStart, 4);
+            i += 4 + length;
+            keep = i;
+        }
+        bytes->resize(at + keep);
+        return true;
+    }
+};
+
+void set_coded_source(const char* path, mp4feed::Movie&& movie) {
+    auto file = std::make_shared<CodedFile>();
+    file->fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (file->fd < 0) fail(std::string(path) + ": cannot be read");
     std::vector<sim::AvcodecCodedUnit> video, audio;
-    const UInt8 start[4] = {0, 0, 0, 1};
     const UInt32 base = movie.video.empty() ? 0 : movie.video[0].dts;
     const UInt32 sourceTicks = movie.video.size() < 2 ? 0 : movie.video[1].dts - movie.video[0].dts;
-    for (const mp4feed::Sample& s : movie.video) {
-        sim::AvcodecCodedUnit unit{{}, on_recording_clock(s.pts, base, sourceTicks),
-                                   on_recording_clock(s.dts, base, sourceTicks), s.sync};
-        if (s.sync) {
-            unit.bytes.insert(unit.bytes.end(), start, start + 4);
-            unit.bytes.insert(unit.bytes.end(), movie.sps.begin(), movie.sps.end());
-            unit.bytes.insert(unit.bytes.end(), start, start + 4);
-            unit.bytes.insert(unit.bytes.end(), movie.pps.begin(), movie.pps.end());
-        }
-        // Length-prefixed NAL units to start codes.
-        const UInt8* p = movie.videoBytes.data() + s.offset;
-        for (UInt32 at = 0; at + 4 <= s.size;) {
-            UInt32 length = UInt32(p[at]) << 24 | UInt32(p[at + 1]) << 16 | UInt32(p[at + 2]) << 8 | p[at + 3];
-            at += 4;
-            if (length > s.size - at) break;
-            unit.bytes.insert(unit.bytes.end(), start, start + 4);
-            unit.bytes.insert(unit.bytes.end(), p + at, p + at + length);
-            at += length;
-        }
-        video.push_back(std::move(unit));
-    }
-    for (const mp4feed::Sample& s : movie.audio) {
-        const UInt8* p = movie.audioBytes.data() + s.offset;
-        audio.push_back({std::vector<uint8_t>(p, p + s.size), s.pts, s.pts, true});
-    }
-    sim::avcodec_source_coded(std::move(video), std::move(audio));
+    video.reserve(movie.video.size());
+    for (const mp4feed::Sample& s : movie.video)
+        video.push_back({{}, on_recording_clock(s.pts, base, sourceTicks), on_recording_clock(s.dts, base, sourceTicks),
+                         s.sync});
+    audio.reserve(movie.audio.size());
+    for (const mp4feed::Sample& s : movie.audio) audio.push_back({{}, s.pts, s.pts, true});
+    file->movie = std::move(movie);
+    sim::avcodec_source_coded(std::move(video), std::move(audio),
+                              [file](bool isVideo, size_t index, std::vector<uint8_t>* bytes) {
+                                  return file->Read(isVideo, index, bytes);
+                              });
 }
 
 void start_machine() {
@@ -264,7 +293,9 @@ void start_machine() {
                                                                          : sys::TimeMode::Virtual);
     sys::set_root(s_machine);
     bkup_host_skip_sync();  // the backup store lives in the tool's temporary folder
-    if (!sim::machine_install()) fail("the simulated machine cannot be set up");
+    // The machine's RAM in the tool's own memory: nobody reads it afterwards, and a RAM file
+    // on the host's disk would be written back while the streams pass through its rings.
+    if (!hw::ram_init_in_memory() || !sim::machine_install()) fail("the simulated machine cannot be set up");
 }
 
 struct RecOptions {
@@ -308,7 +339,7 @@ bool parse_rec(int argc, char** argv, RecOptions* o) {
     if (plain.size() != 3) return false;
     o->root = plain[0];
     o->in = plain[1];
-    return parse_word(plain[2], &o->seconds);
+    return parse_word(plain[2], &o->seconds) && o->seconds <= 86400;  // a day at most
 }
 
 // Makes the folders of the path below the medium's root ("vx:/A/B/F.MP4": A and A/B).
@@ -332,7 +363,7 @@ int record(const RecOptions& o) {
     mp4feed::Movie movie;
     if (o.encode) {
         if (access(o.in, R_OK) != 0) fail(std::string(o.in) + ": cannot be read");
-    } else if (!mp4feed::read_movie(o.in, &movie)) {
+    } else if (!mp4feed::read_movie(o.in, &movie, false, false)) {
         fail(std::string(o.in) + ": not a movie with AVC video and audio");
     }
 
@@ -355,7 +386,7 @@ int record(const RecOptions& o) {
     MprCoreCreateParam create = {"DSC-CAMERA", "VENDOR", 0, '/'};
     if (MprCore::Init(&create, 0) != 0) fail("the media core's library does not start");
     if (o.encode) sim::avcodec_source(std::filesystem::absolute(o.in, ec).string());
-    else set_coded_source(movie);
+    else set_coded_source(o.in, std::move(movie));
 
     auto* dfs = new dfs_If("/stdfs", dfs::kVFS, 100);
     if (dfs->Mount(dfs_Core::kSTDFS, nullptr) != 0) fail("the folder does not mount");
@@ -406,14 +437,19 @@ int record(const RecOptions& o) {
                   answer("RecStart", fea->RecStart()) && answered("RecStart", MprId::kRecStart);
     }
     if (started) {
-        const UInt64 failAt = o.fail ? UInt64{o.failSeconds} * 1000 : ~UInt64{0};
-        for (UInt64 ms = 0; ms < UInt64{o.seconds} * 1000; ms += 10) {
-            if (ms == failAt && s_recorder != nullptr) {
+        // The recording's time in one sleep (or two around the fault): the machine's clock
+        // runs on while its tasks record.
+        const UInt64 total = UInt64{o.seconds} * 1000;
+        UInt64 slept = 0;
+        if (o.fail && UInt64{o.failSeconds} * 1000 < total) {
+            slept = UInt64{o.failSeconds} * 1000;
+            if (slept != 0) MprUtil_SleepMilli(static_cast<int>(slept));
+            if (s_recorder != nullptr) {
                 UInt32 code = o.failCode;
                 BaseCc::CallbackFromFilter(RecMovie::kTgtFault, 0, &code, sizeof code, false, s_recorder);
             }
-            MprUtil_SleepMilli(10);
         }
+        if (total > slept) MprUtil_SleepMilli(static_cast<int>(total - slept));
         answer("RecStop", fea->RecStop());
         answered("RecStop", MprId::kRecStop);
     }
