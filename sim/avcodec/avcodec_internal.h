@@ -44,6 +44,7 @@ void device_source_ended();
 struct CodedSource {
     std::vector<AvcodecCodedUnit> video, audio;
     AvcodecCodedRead read;  // the units' bytes, when they are not in the units
+    std::vector<uint8_t> mpeg4Dsi;  // MPEG-4 Visual pictures: their decoder-specific information
 };
 std::shared_ptr<const CodedSource> device_coded_source();
 

@@ -37,6 +37,7 @@ namespace {
 constexpr uint32_t kErrorWord = 0xF1000004;
 constexpr int64_t kPollNs = 1000000;         // a look at the host's indexes every millisecond
 constexpr int64_t kStopDrainNs = 2 * sys::kNsPerSec;  // a stop gives up on a host that reads no more
+constexpr uint8_t kEncEntryDsi = 6;  // an encoder info entry of MPEG-4 Visual decoder-specific information
 
 // ---- the bus: words and byte runs at physical addresses --------------------------------------
 
@@ -1117,6 +1118,16 @@ private:
                 }
                 break;
             }
+            if (v == 0 && !coded.mpeg4Dsi.empty()) {
+                // The VOS and VOL headers in their own entry, at the first picture's times.
+                EncVideoInfoEntry d{};
+                d.type = kEncEntryDsi;
+                d.length = static_cast<uint32_t>(coded.mpeg4Dsi.size());
+                d.padding = static_cast<uint8_t>((4 - d.length % 4) % 4);
+                d.word[0] = start_.videoStartPts + since(coded.video[0].pts);
+                d.word[1] = start_.videoStartPts;
+                write_unit(true, coded.mpeg4Dsi.data(), d.length, d.padding, &d, sizeof d);
+            }
             const AvcodecCodedUnit& picture = coded.video[v++];
             const std::vector<uint8_t>* bytes = &picture.bytes;
             if (coded.read) {
@@ -1128,7 +1139,8 @@ private:
             }
             EncVideoInfoEntry e{};
             uint32_t pts = since(picture.pts);
-            e.type = picture.sync ? 0 : (v > 1 && pts < latestPts ? 3 : 2);
+            // Sync pictures: an IDR picture (0), or an I-VOP (1).
+            e.type = picture.sync ? (coded.mpeg4Dsi.empty() ? 0 : 1) : (v > 1 && pts < latestPts ? 3 : 2);
             latestPts = std::max(latestPts, pts);
             e.length = static_cast<uint32_t>(bytes->size());
             e.padding = static_cast<uint8_t>((4 - e.length % 4) % 4);

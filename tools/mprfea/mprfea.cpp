@@ -90,7 +90,7 @@ void usage(FILE* out) {
                  "at the definition's size, AAC at its rate: 48 kHz, 24 kHz for audio type 2). -e: IN is a y4m\n"
                  "file or pipe whose pictures the simulated codec encodes, with a tone. DEF, QUAL, AUDIO:\n"
                  "the recording's definition, quality and audio type (defaults 3, 0, 6); CODEC the medium's\n"
-                 "recording codec (3; 4, MPEG-4 Visual, is refused until such sources are read).\n"
+                 "recording codec (3 AVC; 4 MPEG-4 Visual, IN's video then MPEG-4 Visual, not with -e).\n"
                  "--fail-after S CODE: S seconds in, the recording fails with CODE as after a filter's error.\n"
                  "One line per report: the id and each data word. Exit 0 when every answer was 0 and the\n"
                  "stream-write completion came, 1 otherwise, 2 on a usage error. CAMERA_TIME=real runs it on\n"
@@ -219,9 +219,10 @@ UInt32 on_recording_clock(UInt32 t, UInt32 base, UInt32 sourceTicks) {
 }
 
 // IN's samples as the codec's coded source, on the recording's frame clock; their bytes are
-// read from IN as the codec writes each unit (a long movie is not held): a picture's
+// read from IN as the codec writes each unit (a long movie is not held): an AVC picture's
 // length-prefixed NAL units become byte-stream units in place (both prefixes are four bytes),
-// with the parameter sets before each sync picture; audio frames as they are.
+// with the parameter sets before each sync picture; MPEG-4 Visual VOPs (their decoder-specific
+// information ahead of the first) and audio frames as they are.
 struct CodedFile {
     int fd = -1;
     mp4feed::Movie movie;  // the samples' places in IN, without their bytes
@@ -234,7 +235,7 @@ struct CodedFile {
         const mp4feed::Sample& s = list[index];
         static constexpr UInt8 kStart[4] = {0, 0, 0, 1};
         bytes->clear();
-        if (video && s.sync) {
+        if (video && s.sync && !movie.mpeg4) {
             bytes->insert(bytes->end(), kStart, kStart + 4);
             bytes->insert(bytes->end(), movie.sps.begin(), movie.sps.end());
             bytes->insert(bytes->end(), kStart, kStart + 4);
@@ -244,7 +245,7 @@ struct CodedFile {
         bytes->resize(at + s.size);
         if (pread(fd, bytes->data() + at, s.size, static_cast<off_t>(s.fileOffset)) != static_cast<ssize_t>(s.size))
             return false;
-        if (!video) return true;
+        if (!video || movie.mpeg4) return true;  // audio frames and VOPs as they are
         // Length-prefixed NAL units to start codes; a length past the sample ends the picture.
         UInt8* p = bytes->data() + at;
         UInt32 keep = 0;
@@ -273,11 +274,13 @@ void set_coded_source(const char* path, mp4feed::Movie&& movie) {
                          s.sync});
     audio.reserve(movie.audio.size());
     for (const mp4feed::Sample& s : movie.audio) audio.push_back({{}, s.pts, s.pts, true});
+    std::vector<uint8_t> dsi;
+    if (movie.mpeg4) dsi.assign(movie.dsi.begin(), movie.dsi.end());
     file->movie = std::move(movie);
-    sim::avcodec_source_coded(std::move(video), std::move(audio),
-                              [file](bool isVideo, size_t index, std::vector<uint8_t>* bytes) {
-                                  return file->Read(isVideo, index, bytes);
-                              });
+    sim::avcodec_source_coded(
+        std::move(video), std::move(audio),
+        [file](bool isVideo, size_t index, std::vector<uint8_t>* bytes) { return file->Read(isVideo, index, bytes); },
+        std::move(dsi));
 }
 
 void start_machine() {
@@ -358,13 +361,16 @@ int record(const RecOptions& o) {
     std::string root = std::filesystem::absolute(o.root, ec).string();
     if (ec || !std::filesystem::is_directory(root)) fail(std::string(o.root) + ": no such folder");
     // The codec's stand-in writes the source's coded samples as they are: the recording's
-    // coding must be the source's (AVC with AAC; the library's reader takes no MPEG-4 Visual).
-    if (o.codec == 4) fail("an MPEG-4 Visual recording (-c 4) needs an MPEG-4 Visual source, which is not read yet");
+    // coding must be the source's (AVC, or MPEG-4 Visual for codec 4, with AAC); it encodes
+    // only AVC.
+    const bool mpeg4 = o.codec == 4;
+    if (mpeg4 && o.encode) fail("the simulated codec encodes AVC only: -e cannot record MPEG-4 Visual (-c 4)");
     mp4feed::Movie movie;
     if (o.encode) {
         if (access(o.in, R_OK) != 0) fail(std::string(o.in) + ": cannot be read");
-    } else if (!mp4feed::read_movie(o.in, &movie, false, false)) {
-        fail(std::string(o.in) + ": not a movie with AVC video and audio");
+    } else if (!mp4feed::read_movie(o.in, &movie, mpeg4, false) || movie.mpeg4 != mpeg4) {
+        fail(std::string(o.in) + (mpeg4 ? ": not a movie with MPEG-4 Visual video and audio"
+                                        : ": not a movie with AVC video and audio"));
     }
 
     start_machine();

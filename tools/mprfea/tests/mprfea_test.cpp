@@ -147,6 +147,33 @@ TEST_F(Mprfea, BadUsageAndAMissingFolderAreRefused) {
 }
 
 
+// A medium of recording codec 4 records MPEG-4 Visual: the source's VOPs with its
+// decoder-specific information, and AAC at 24 kHz; an MPEG-4 Visual recording is not encoded.
+TEST_F(Mprfea, ACodecFourMediumRecordsTheVopsOfAnMpeg4VisualSource) {
+    const std::string root = Root("mpeg4"), source = m_dir + "/mprfea-mpeg4-in.mp4";
+    ASSERT_EQ(mp4test::run("ffmpeg -v error -y -f lavfi -i testsrc=size=640x480:rate=30000/1001 -f lavfi -i "
+                           "sine=sample_rate=24000 -ac 2 -t 3 -pix_fmt yuv420p -c:v mpeg4 -q:v 4 -g 15 -bf 0 -c:a aac "
+                           "-b:a 64k " + source, true).m_status, 0);
+    mp4test::Output out = Run("rec -c 4 -d 3 -q 0 -a 6 " + root + " " + source + " 2");
+    ASSERT_EQ(out.m_status, 0) << out.m_text;
+    std::vector<std::string> lines = lines_of(out.m_text);
+    EXPECT_NE(find_line(lines, "0x40000008 0x00000000"), -1) << out.m_text;
+    EXPECT_NE(find_line(lines, "0x40008008 0x00000000"), -1) << out.m_text;
+    const std::string file = root + "/MP_ROOT/101ANV01/MAH00001.MP4";
+    EXPECT_EQ(mp4test::run("ffprobe -v error " + file + " 2>&1", true).m_text, "");
+    std::vector<std::string> streams = lines_of(
+        mp4test::run("ffprobe -v error -show_entries stream=codec_name,width,height,sample_rate -of csv=p=0 " + file).m_text);
+    ASSERT_EQ(streams.size(), 2u);
+    EXPECT_EQ(streams[0], "mpeg4,640,480");
+    EXPECT_EQ(streams[1], "aac,24000");
+    std::vector<std::string> video = packets(file, "v");
+    EXPECT_GE(video.size(), 55u);
+    EXPECT_EQ(video, packets(source, "v", static_cast<int>(video.size())));
+    EXPECT_EQ(mp4test::run("ffmpeg -v error -i " + file + " -f null - 2>&1", true).m_text, "");
+    EXPECT_EQ(Run("rec -e -c 4 " + root + " " + source + " 1").m_status, 1) << "the codec encodes AVC only";
+    mp4test::run("rm -f " + source);
+}
+
 // -e: the simulated codec encodes the pictures of a y4m pipe; the recording holds them all.
 TEST_F(Mprfea, ARecordingEncodesTheFramesOfAPipe) {
     const std::string root = Root("encode"), pipe = m_dir + "/mprfea-frames.y4m";
