@@ -576,6 +576,65 @@ TEST_F(FeaFrame, SideEventsOfAPlayedStreamReachTheClientOnlyForAvchd) {
 
 namespace {
 
+// A medium that counts its movie-read brackets.
+class ReadCountingMMgr : public featest::CountingMMgr {
+public:
+    UInt32 readsEntered = 0, readsLeft = 0;
+    MMgrGlobal::ErrCd EnterMovieRead() override {
+        ++readsEntered;
+        return Count();
+    }
+    MMgrGlobal::ErrCd ExitMovieRead() override {
+        ++readsLeft;
+        return Count();
+    }
+};
+
+}  // namespace
+
+// A refused enter leaves nothing behind (here a playback codec the memory layout has no stream
+// areas for): no player, the movie read left again, the stream area freed, so that the next
+// enter is served as a first one.
+TEST_F(FeaFrame, ARefusedPlaybackEnterReleasesThePlayerAndTheMovieRead) {
+    Create();
+    Real().SetCallback(EventLog::Callback, 7, nullptr);
+    ReadCountingMMgr mmgr;
+    mmgr.pbCodec = 2;
+    const UInt32 id = NewCardManager();
+    FeaMediaAcsr::AttachMMgr(id, &mmgr);
+    ASSERT_EQ(MprMov_SetShareArea(sim::kMediaStreamAreaPhys, sim::kMediaStreamAreaSize), 0u);
+    EventLog::Get().Take();
+    MPR::FeaCmdEnterMoviePb enter{id, 1, {0, 0, 0}};
+    UInt32 result = 0;
+    Real().SetApiParam(&enter, sizeof enter, &result);
+    ASSERT_EQ(Real().PostApiCommand(MprId::kEnterMoviePb, &result, sizeof result), 1u);
+    auto refused = WaitEvents(1);
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].id, MprId::kEnterMoviePb);
+    EXPECT_NE(mpriftest::Word(refused[0], 0), 0u);
+    EXPECT_EQ(Real().GetMoviePlayerIf(), nullptr);
+    EXPECT_EQ(mmgr.readsEntered, 1u);
+    EXPECT_EQ(mmgr.readsLeft, 1u);
+    EXPECT_EQ(MemInfo::mp_streamAreaAddr, nullptr);
+    EXPECT_EQ(Real().GetState(), 2u);
+
+    mmgr.pbCodec = 3;
+    Real().SetApiParam(&enter, sizeof enter, &result);
+    ASSERT_EQ(Real().PostApiCommand(MprId::kEnterMoviePb, &result, sizeof result), 1u);
+    auto entered = WaitEvents(1);
+    ASSERT_EQ(entered.size(), 1u);
+    EXPECT_EQ(mpriftest::Word(entered[0], 0), 0u);
+    EXPECT_NE(Real().GetMoviePlayerIf(), nullptr);
+    ASSERT_EQ(Real().PostApiCommand(MprId::kExitMoviePb, nullptr, 0), 1u);
+    auto left = WaitEvents(1);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(mpriftest::Word(left[0], 0), 0u);
+    EXPECT_EQ(mmgr.readsLeft, 2u);
+    FeaMediaAcsr::AttachMMgr(id, nullptr);
+}
+
+namespace {
+
 // A medium for the thumbnail maker: the contents it lists as needing a thumbnail, in order,
 // and every registration it receives (entry and bytes).
 class ThumbMMgr : public featest::CountingMMgr {
