@@ -108,16 +108,21 @@ struct AriExtCamData {
     UInt8 item36;
 };
 
-// What a parsed pack says besides its extended record and GPS block.
-struct AriDataInfo {
-    UInt8 valid, recTimeValid;
-    AriRecTime recTime;
+// A pack's identification: bytes 0 to 157 but the two reserved ones.
+struct AriPackHeader {
     char packId[8];
     UInt8 version[2];
     char vendorName[5];
     char productName[12];
     UInt8 applicationId;
-    UInt8 mnfiInfo[128];
+    UInt8 mnfiInfo[128];  // "USRTYPE1" and the item list
+};
+
+// What a parsed pack says besides its extended record and GPS block.
+struct AriDataInfo {
+    UInt8 valid, recTimeValid;
+    AriRecTime recTime;
+    AriPackHeader header;
     AriCamValues camera;
 };
 
@@ -166,12 +171,7 @@ public:
         Int16 timeZone;
         UInt16 year;
         UInt8 month, day, hour, minute, second;
-        char packId[8];
-        UInt8 version[2];
-        char vendorName[5];
-        char productName[12];
-        UInt8 applicationId;
-        UInt8 mnfiInfo[128];
+        AriPackHeader header;
         UInt8 mnfiData[16];
         UInt8 stValue;
         AriExtCamData ext;

@@ -59,6 +59,23 @@ void HexBytes(bool on, const char* label, const void* bytes, UInt32 n) {
     MonLib::PutStr("]\r\n");
 }
 
+void GetHeader(const UInt8* p, AriPackHeader* h) {
+    std::memcpy(h->packId, p, 8);
+    std::memcpy(h->version, p + kVersion, 2);
+    std::memcpy(h->vendorName, p + kVendor, 5);
+    std::memcpy(h->productName, p + kProduct, 12);
+    h->applicationId = p[kApplication];
+    std::memcpy(h->mnfiInfo, p + kMnfi, kMnfiBytes);
+}
+void PutHeaderCopy(const AriPackHeader& h, UInt8* p) {
+    std::memcpy(p, h.packId, 8);
+    std::memcpy(p + kVersion, h.version, 2);
+    std::memcpy(p + kVendor, h.vendorName, 5);
+    std::memcpy(p + kProduct, h.productName, 12);
+    p[kApplication] = h.applicationId;
+    std::memcpy(p + kMnfi, h.mnfiInfo, kMnfiBytes);
+}
+
 // ---- Recording time ----------------------------------------------------------------------
 
 void PutRecTime(const AriRecTime& t, UInt8* p) {
@@ -350,12 +367,7 @@ void ari::MakeAriData(UInt8 applicationId, UInt8 st, AriExtCamData ext, UInt8* p
             AdvanceReadIndex();
             return;
         }
-        std::memcpy(p, e.packId, 8);
-        std::memcpy(p + kVersion, e.version, 2);
-        std::memcpy(p + kVendor, e.vendorName, 5);
-        std::memcpy(p + kProduct, e.productName, 12);
-        p[kApplication] = e.applicationId;
-        std::memcpy(p + kMnfi, e.mnfiInfo, kMnfiBytes);
+        PutHeaderCopy(e.header, p);
         const bool on = SubTrace(4);
         HexBytes(on, " p_ariData->ariId.ari_dat_id = [", p, 8);
         HexBytes(on, " p_ariData->ariId.ari_dat_ver = [", p + kVersion, 2);
@@ -582,12 +594,7 @@ void ari::GetAriDataInfo(const UInt8* p, UInt8* ok, AriDataInfo* info, AriExtCam
     if (!Accepted(p)) return;
     *ok = 1;
     info->valid = 1;
-    std::memcpy(info->packId, p, 8);
-    std::memcpy(info->version, p + kVersion, 2);
-    std::memcpy(info->vendorName, p + kVendor, 5);
-    std::memcpy(info->productName, p + kProduct, 12);
-    info->applicationId = p[kApplication];
-    std::memcpy(info->mnfiInfo, p + kMnfi, kMnfiBytes);
+    GetHeader(p, &info->header);
     info->recTimeValid = GetRecTime(p, &info->recTime);
     GetCamera(p, &info->camera);
     info->camera.gopAttribute = ReadGopAttribute(p);
@@ -602,14 +609,9 @@ void ari::SetCamData(const UInt8* p) {
         e.playValid = 0;
     } else {
         e.playValid = 1;
-        std::memcpy(e.packId, p, 8);
-        std::memcpy(e.version, p + kVersion, 2);
-        std::memcpy(e.vendorName, p + kVendor, 5);
-        std::memcpy(e.productName, p + kProduct, 12);
-        e.applicationId = p[kApplication];
-        std::memcpy(e.mnfiInfo, p + kMnfi, kMnfiBytes);
-        ChkAriMnfiUsrData(e.mnfiInfo, MNFI_USR_DATA_ID_HI, 16, &e.mnfiValid, e.mnfiData);
-        ChkAriMnfiUsrData(e.mnfiInfo, MNFI_USR_DATA_ID_ST, 1, &e.stValid, &e.stValue);
+        GetHeader(p, &e.header);
+        ChkAriMnfiUsrData(e.header.mnfiInfo, MNFI_USR_DATA_ID_HI, 16, &e.mnfiValid, e.mnfiData);
+        ChkAriMnfiUsrData(e.header.mnfiInfo, MNFI_USR_DATA_ID_ST, 1, &e.stValid, &e.stValue);
         AriRecTime t{};
         e.recTimeValid = GetRecTime(p, &t);
         SetEntryTime(t, &e);
@@ -625,7 +627,7 @@ void ari::SetCamData(const UInt8* p) {
             e.displayId[0] = m_display.id[0];
             e.displayId[1] = m_display.id[1];
             e.displayId[2] = 0;
-            CopyMnfiUsrData(e.mnfiInfo, m_display.id, &e.displayFound, e.displayData);
+            CopyMnfiUsrData(e.header.mnfiInfo, m_display.id, &e.displayFound, e.displayData);
         } else {
             e.displayFound = 0;
         }
@@ -755,8 +757,8 @@ void ari::GetAnaVendor(UInt8* found, UInt8 name[17]) {
     const Entry* e = Latest();
     *found = e != nullptr && e->playValid == 1 ? 1 : 0;
     if (*found == 0) return;
-    std::memcpy(name, e->vendorName, 5);
-    std::memcpy(name + 5, e->productName, 12);
+    std::memcpy(name, e->header.vendorName, 5);
+    std::memcpy(name + 5, e->header.productName, 12);
 }
 
 void ari::GetAnaRecTime(UInt8* valid, AriRecTime* time) {

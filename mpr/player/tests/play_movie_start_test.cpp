@@ -172,8 +172,8 @@ protected:
         Cb(3, 5);
         Cb(4, 12);
     }
-    void ToPlaying(UInt32 speed = PlayMovieCam::FWD) {
-        Start(speed, false);
+    void ToPlaying(UInt32 speed = PlayMovieCam::FWD, bool continuous = false) {
+        Start(speed, continuous);
         ToDecoderReady();
         Cb(4, 19);
         Cb(4, 4);
@@ -464,16 +464,11 @@ TEST_F(PlayMovieStart, ACleanEndParksTheMachineAndAStopHeldDuringTheFlushIsServe
 }
 
 // A continuous play whose content goes missing at its last entry skips to an entry that does
-// not exist: the stop is reported as the end (0x1C000013) and the machine parks in STOP_NO_EXIST_END, where a
-// position change is refused (0x1C000010) and a stop still leads back to IDLE.
+// not exist: the stop is reported as the end (0x1C000013) and the machine parks in
+// STOP_NO_EXIST_END, where a position change is refused (0x1C000010) and a stop still leads
+// back to IDLE.
 TEST_F(PlayMovieStart, AMissingLastContentParksAtTheEndWhereAPositionChangeIsRefused) {
-    Start(PlayMovieCam::FWD, true);
-    ToDecoderReady();
-    Cb(4, 19);
-    Cb(4, 4);
-    Cb(4, 14);
-    Cb(8, 6);
-    ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_PLAY_RUNNING);
+    ToPlaying(PlayMovieCam::FWD, true);
     Side(3, {0, 0, 1, 1, 0, 0, 0, 0, 0, 0});  // the stream is at content 1, the last
     delivered.clear();
     Cb(1, 0x2001, 0x1C000030);  // the reader finds the content gone

@@ -72,6 +72,24 @@ protected:
     mp4test::Output Run(const std::string& arguments) {
         return mp4test::run("CAMERA_TIME=virtual " + m_tool + " " + arguments + " 2>&1", true);
     }
+    // The camera's own kind of movie from ffmpeg (640 x 480 at 30 frames, AVC Main profile,
+    // level 3.0, up to `bFrames` B pictures in a row, a sync picture every `gop`, with AAC),
+    // `seconds` long, recorded through the core for `recorded` seconds onto `root`: the
+    // recording's file, or "".
+    std::string RecordedFromFfmpeg(const std::string& root, const std::string& name, int bFrames, int gop,
+                                   int seconds, int recorded) {
+        const std::string source = m_dir + "/mprfea-" + name + "-in.mp4";
+        mp4test::Output made = mp4test::run(
+            "ffmpeg -v error -y -f lavfi -i testsrc=size=640x480:rate=30 -f lavfi -i sine=sample_rate=48000 -ac 2 -t " +
+                std::to_string(seconds) + " -pix_fmt yuv420p -c:v libx264 -profile:v main -level 3.0 -preset veryfast -bf " +
+                std::to_string(bFrames) + " -g " + std::to_string(gop) + " -c:a aac -b:a 128k " + source,
+            true);
+        EXPECT_EQ(made.m_status, 0) << made.m_text;
+        mp4test::Output rec = Run("rec " + root + " " + source + " " + std::to_string(recorded));
+        EXPECT_EQ(rec.m_status, 0) << rec.m_text;
+        mp4test::run("rm -f " + source);
+        return made.m_status == 0 && rec.m_status == 0 ? root + "/MP_ROOT/101ANV01/MAH00001.MP4" : "";
+    }
 
     std::string m_dir, m_in, m_tool;
 };
@@ -205,14 +223,9 @@ std::string last_of(const std::vector<std::string>& lines, const std::string& id
 // the end, and every picture the decoder shows equal to ffmpeg's decoding of the file. A seek
 // once playing starts again from the sync picture before the offset.
 TEST_F(Mprfea, AMovieRecordedThroughTheCoreIsPlayedBackThroughItPictureForPicture) {
-    const std::string root = Root("play"), source = m_dir + "/mprfea-play-in.mp4";
-    // The camera's own kind of movie: AVC Main profile, level 3.0, with AAC.
-    ASSERT_EQ(mp4test::run("ffmpeg -v error -y -f lavfi -i testsrc=size=640x480:rate=30 -f lavfi -i sine=sample_rate=48000 "
-                           "-ac 2 -t 4 -pix_fmt yuv420p -c:v libx264 -profile:v main -level 3.0 -preset veryfast -bf 1 "
-                           "-g 15 -c:a aac -b:a 128k " + source, true).m_status, 0);
-    mp4test::Output rec = Run("rec " + root + " " + source + " 3");
-    ASSERT_EQ(rec.m_status, 0) << rec.m_text;
-    const std::string file = root + "/MP_ROOT/101ANV01/MAH00001.MP4";
+    const std::string root = Root("play");
+    const std::string file = RecordedFromFfmpeg(root, "play", 1, 15, 4, 3);
+    ASSERT_FALSE(file.empty());
     const int frames = std::atoi(
         mp4test::run("ffprobe -v error -count_frames -select_streams v -show_entries stream=nb_read_frames -of csv=p=0 " + file)
             .m_text.c_str());
@@ -297,7 +310,7 @@ TEST_F(Mprfea, AMovieRecordedThroughTheCoreIsPlayedBackThroughItPictureForPictur
                 find_line(forwardLines, "0x4000800D 0x00000022") != -1)
         << forward.m_text;
     EXPECT_LT(std::atoi(last_of(forwardLines, "shown:").c_str() + 7), 16) << forward.m_text;
-    mp4test::run("rm -f " + dump + " " + decoded + " " + source);
+    mp4test::run("rm -f " + dump + " " + decoded);
 }
 
 // The reports of a play with the machine's time (-m) split: the lines without their times,
@@ -326,13 +339,9 @@ TimedPlay timed_play(const std::string& text) {
 // machine's time the play begins varies from run to run by the machine's own races, by up to
 // one 100 ms period.)
 TEST_F(Mprfea, APlayReportsTheSameWhetherTheCodecDecodesThePicturesOrNot) {
-    const std::string root = Root("modes"), source = m_dir + "/mprfea-modes-in.mp4";
-    ASSERT_EQ(mp4test::run("ffmpeg -v error -y -f lavfi -i testsrc=size=640x480:rate=30 -f lavfi -i sine=sample_rate=48000 "
-                           "-ac 2 -t 3 -pix_fmt yuv420p -c:v libx264 -profile:v main -level 3.0 -preset veryfast -bf 1 "
-                           "-g 30 -c:a aac -b:a 128k " + source, true).m_status, 0);
-    mp4test::Output rec = Run("rec " + root + " " + source + " 2");
-    ASSERT_EQ(rec.m_status, 0) << rec.m_text;
-    const std::string file = root + "/MP_ROOT/101ANV01/MAH00001.MP4", path = " /MP_ROOT/101ANV01/MAH00001.MP4";
+    const std::string root = Root("modes");
+    const std::string file = RecordedFromFfmpeg(root, "modes", 1, 30, 3, 2), path = " /MP_ROOT/101ANV01/MAH00001.MP4";
+    ASSERT_FALSE(file.empty());
     const std::string dump = m_dir + "/mprfea-modes.yuv", decoded = m_dir + "/mprfea-modes-ffmpeg.yuv";
     ASSERT_EQ(mp4test::run("ffmpeg -v error -y -i " + file + " -f rawvideo -pix_fmt yuv420p " + decoded, true).m_status, 0);
     for (const std::string options : {"", "-o 900 "}) {
@@ -356,20 +365,16 @@ TEST_F(Mprfea, APlayReportsTheSameWhetherTheCodecDecodesThePicturesOrNot) {
             EXPECT_EQ(mp4test::run("cmp " + dump + " " + decoded + " && echo same", true).m_text, "same\n")
                 << "the decoded pictures are ffmpeg's";
     }
-    mp4test::run("rm -f " + dump + " " + decoded + " " + source);
+    mp4test::run("rm -f " + dump + " " + decoded);
 }
 
 // A 30-frame source with up to three B pictures in a row (two B pictures shown before their
 // reference): the recording stamps its pictures on the camera's 29.97 clock, so every picture's
 // presentation time is a whole number of recording frames, and the movie plays to its end.
 TEST_F(Mprfea, AMovieWithBPicturesInARowFromAnotherFrameRateIsRecordedOnTheCamerasClockAndPlays) {
-    const std::string root = Root("bframes"), source = m_dir + "/mprfea-bframes-in.mp4";
-    ASSERT_EQ(mp4test::run("ffmpeg -v error -y -f lavfi -i testsrc=size=640x480:rate=30 -f lavfi -i sine=sample_rate=48000 "
-                           "-ac 2 -t 3 -pix_fmt yuv420p -c:v libx264 -profile:v main -level 3.0 -preset veryfast -bf 3 "
-                           "-g 15 -c:a aac -b:a 128k " + source, true).m_status, 0);
-    mp4test::Output rec = Run("rec " + root + " " + source + " 2");
-    ASSERT_EQ(rec.m_status, 0) << rec.m_text;
-    const std::string file = root + "/MP_ROOT/101ANV01/MAH00001.MP4";
+    const std::string root = Root("bframes");
+    const std::string file = RecordedFromFfmpeg(root, "bframes", 3, 15, 3, 2);
+    ASSERT_FALSE(file.empty());
     std::vector<std::string> times = lines_of(
         mp4test::run("ffprobe -v error -select_streams v -show_entries packet=pts,dts -of csv=p=0 " + file).m_text);
     ASSERT_GT(times.size(), 50u);
@@ -388,7 +393,6 @@ TEST_F(Mprfea, AMovieWithBPicturesInARowFromAnotherFrameRateIsRecordedOnTheCamer
     EXPECT_NE(find_line(lines, "0x4000000C 0x00000000"), -1) << out.m_text;
     EXPECT_NE(find_line(lines, "0x4000800D 0x00000022"), -1) << out.m_text;
     EXPECT_NE(find_line(lines, "shown: " + std::to_string(frames) + " pictures, 640x480"), -1) << out.m_text;
-    mp4test::run("rm -f " + source);
 }
 
 TEST_F(Mprfea, APlayOfAMissingMovieIsAnsweredAndLeavesTheCoreInIdle) {

@@ -83,6 +83,19 @@ protected:
         }
         return events;
     }
+    // Enters movie playback on the card manager `id` (attached to the core's accessor): the
+    // enter's answer word, or 0xFFFFFFFF when no answer came.
+    static UInt32 EnterMoviePb(UInt32 id) {
+        if (MprMov_SetShareArea(sim::kMediaStreamAreaPhys, sim::kMediaStreamAreaSize) != 0) return 0xFFFFFFFF;
+        EventLog::Get().Take();
+        MPR::FeaCmdEnterMoviePb enter{id, 1, {0, 0, 0}};
+        UInt32 result = 0;
+        Real().SetApiParam(&enter, sizeof enter, &result);
+        if (Real().PostApiCommand(MprId::kEnterMoviePb, &result, sizeof result) != 1) return 0xFFFFFFFF;
+        auto entered = WaitEvents(1);
+        if (entered.size() != 1 || entered[0].id != MprId::kEnterMoviePb) return 0xFFFFFFFF;
+        return mpriftest::Word(entered[0], 0);
+    }
     // Holds the core's thread in the application's callback of the next answer.
     void HoldCoreInNextAnswer() {
         FeaGate::Get().mb_closed = true;
@@ -522,16 +535,7 @@ TEST_F(FeaFrame, SideEventsOfAPlayedStreamReachTheClientOnlyForAvchd) {
     mmgr.pbCodec = 3;  // MP4
     const UInt32 id = NewCardManager();
     FeaMediaAcsr::AttachMMgr(id, &mmgr);
-    ASSERT_EQ(MprMov_SetShareArea(sim::kMediaStreamAreaPhys, sim::kMediaStreamAreaSize), 0u);
-    EventLog::Get().Take();
-    MPR::FeaCmdEnterMoviePb enter{id, 1, {0, 0, 0}};
-    UInt32 result = 0;
-    Real().SetApiParam(&enter, sizeof enter, &result);
-    ASSERT_EQ(Real().PostApiCommand(MprId::kEnterMoviePb, &result, sizeof result), 1u);
-    auto entered = WaitEvents(1);
-    ASSERT_EQ(entered.size(), 1u);
-    ASSERT_EQ(entered[0].id, MprId::kEnterMoviePb);
-    ASSERT_EQ(mpriftest::Word(entered[0], 0), 0u);
+    ASSERT_EQ(EnterMoviePb(id), 0u);
     UInt8 gps[148];
     for (UInt32 i = 0; i < sizeof gps; ++i) gps[i] = static_cast<UInt8>(i + 1);
     UInt8 ari[148];
@@ -602,16 +606,9 @@ TEST_F(FeaFrame, ARefusedPlaybackEnterReleasesThePlayerAndTheMovieRead) {
     mmgr.pbCodec = 2;
     const UInt32 id = NewCardManager();
     FeaMediaAcsr::AttachMMgr(id, &mmgr);
-    ASSERT_EQ(MprMov_SetShareArea(sim::kMediaStreamAreaPhys, sim::kMediaStreamAreaSize), 0u);
-    EventLog::Get().Take();
-    MPR::FeaCmdEnterMoviePb enter{id, 1, {0, 0, 0}};
-    UInt32 result = 0;
-    Real().SetApiParam(&enter, sizeof enter, &result);
-    ASSERT_EQ(Real().PostApiCommand(MprId::kEnterMoviePb, &result, sizeof result), 1u);
-    auto refused = WaitEvents(1);
-    ASSERT_EQ(refused.size(), 1u);
-    EXPECT_EQ(refused[0].id, MprId::kEnterMoviePb);
-    EXPECT_NE(mpriftest::Word(refused[0], 0), 0u);
+    const UInt32 refused = EnterMoviePb(id);
+    EXPECT_NE(refused, 0u);
+    EXPECT_NE(refused, 0xFFFFFFFFu) << "answered";
     EXPECT_EQ(Real().GetMoviePlayerIf(), nullptr);
     EXPECT_EQ(mmgr.readsEntered, 1u);
     EXPECT_EQ(mmgr.readsLeft, 1u);
@@ -619,11 +616,7 @@ TEST_F(FeaFrame, ARefusedPlaybackEnterReleasesThePlayerAndTheMovieRead) {
     EXPECT_EQ(Real().GetState(), 2u);
 
     mmgr.pbCodec = 3;
-    Real().SetApiParam(&enter, sizeof enter, &result);
-    ASSERT_EQ(Real().PostApiCommand(MprId::kEnterMoviePb, &result, sizeof result), 1u);
-    auto entered = WaitEvents(1);
-    ASSERT_EQ(entered.size(), 1u);
-    EXPECT_EQ(mpriftest::Word(entered[0], 0), 0u);
+    ASSERT_EQ(EnterMoviePb(id), 0u);
     EXPECT_NE(Real().GetMoviePlayerIf(), nullptr);
     ASSERT_EQ(Real().PostApiCommand(MprId::kExitMoviePb, nullptr, 0), 1u);
     auto left = WaitEvents(1);
