@@ -4,8 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "flashbackup/backuplib/backup_lib.h"
 #include "ifo/framework/ifo_framework.h"
 #include "mpr/codec/clock_lib.h"
+#include "mpr/recorder/ari_trace.h"
 #include "mpr/utils/mon_lib.h"
 
 namespace ari_table {
@@ -223,6 +225,17 @@ void Bracketed(const char* label, UInt32 value) { Value(true, label, value, "]\r
 namespace art = ari_table;
 
 ari* ari::mp_dvdAri = nullptr;
+const char ari::ARI_DAT_ID[8] = {'A', 'R', 'I', '_', 'D', 'A', 'T', 'A'};
+const char ari::VND_NAME[5] = {'Q', 'I', 'R', 'U', 0};
+const char ari::MNFI_USR_ID[8] = {'U', 'S', 'R', 'T', 'Y', 'P', 'E', '1'};
+const char ari::MNFI_USR_DATA_ID_HI[2] = {'L', 'K'};
+const char ari::MNFI_USR_DATA_ID_CA[2] = {'C', 'M'};
+const char ari::MNFI_USR_DATA_ID_OA[2] = {'O', 'A'};
+const char ari::MNFI_USR_DATA_ID_PA[2] = {'P', 'A'};
+const char ari::MNFI_USR_DATA_ID_OT[2] = {'O', 'T'};
+const char ari::MNFI_USR_DATA_ID_PT[2] = {'P', 'T'};
+const char ari::MNFI_USR_DATA_ID_ST[2] = {'S', 'T'};
+const char ari::kProductNameFallback[12] = {'H', 'D', ' ', 'C', 'A', 'M', 'C', 'O', 'R', 'D', 'E', 'R'};
 
 ari::ari(UInt32 type) {
     const UInt32 kind = type <= 3 ? kInstanceKindBase + type : 0;
@@ -248,6 +261,15 @@ void ari::Init(UInt32 count, Int32 owner) {
     art::Value(Trace(), "[ARI] Debug Table New Num = ", n, "\r\n");
     m_writeIndex = m_readIndex = 0;
     m_debugIndex = m_debugReadIndex = 0;
+    m_conv.recTimeValid = 0;
+    for (ConvRatio* r : {&m_conv.exposureTime, &m_conv.maxAperture, &m_conv.subjectDistance, &m_conv.focalLength,
+                         &m_conv.fNumber, &m_conv.digitalZoomRatio})
+        r->valid = 0;
+    m_conv.exposureBias.valid = 0;
+    for (ConvCode* c : {&m_conv.lightSource, &m_conv.flash, &m_conv.exposureProgram, &m_conv.customRendered,
+                        &m_conv.whiteBalance, &m_conv.sceneCaptureType})
+        c->valid = 0;
+    ReadProductName();
     m_owner = owner;
     art::Value(Trace(), "[ARI]recModo = [", static_cast<UInt32>(owner), "]\r\n");
 }
@@ -271,7 +293,27 @@ void ari::Start() {
 
 void ari::Stop() { art::Line(Trace(), "|--------------------|\r\n[ARI]Stop\r\n|--------------------|\r\n"); }
 
-void ari::SetHiMnfiData(const UInt8 data[16]) { std::memcpy(m_mnfiData, data, sizeof m_mnfiData); }
+void ari::ReadProductName() {
+    char name[12] = {};
+    for (UInt32 i = 0; i < sizeof name; ++i) {
+        UInt8 c = 0;
+        if (BackupLib::GetEepData(kProductNameItem + 0x100 * i, 1, &c) != 0) {
+            std::memcpy(m_productName, kProductNameFallback, sizeof m_productName);
+            return;
+        }
+        name[i] = static_cast<char>(c);
+    }
+    std::memcpy(m_productName, name, sizeof m_productName);
+}
+
+void ari::SetHiMnfiData(const UInt8 data[16]) {
+    art::Line(Trace(), "[ARI]SetHiMnfiData\r\n");
+    if (data == nullptr) {
+        art::Line(Trace(), "[ARI]SetHiMnfiData Illegal Pointer \r\n");
+        return;
+    }
+    std::memcpy(m_mnfiData, data, sizeof m_mnfiData);
+}
 
 void ari::GetCamData(const AriCamInfo& info, bool gpsRecorded, const PubGps::GpsInfo* gps, bool periodic) {
     if (m_table.empty()) return;

@@ -48,7 +48,37 @@ bool take(BaseList& spans, UInt32* span, UInt32* used, UInt32 length, std::vecto
 
 Mp4EncoderBridge::Mp4EncoderBridge()
     : m_videoInfoOut(&GetVideoInfo, &ReleaseVideoInfo, this), m_audioInfoOut(&GetAudioInfo, &ReleaseAudioInfo, this),
-      m_videoEsOut(&GetVideoEs, &Ignore, this), m_audioEsOut(&GetAudioEs, &Ignore, this) {}
+      m_videoEsOut(&GetVideoEs, &Ignore, this), m_audioEsOut(&GetAudioEs, &Ignore, this),
+      m_entries(kBridgeInfoCount), m_spans(2 * kBridgeInfoCount + 2) {}
+
+std::vector<UInt8> Mp4EncoderBridge::TakeBuffer() {
+    if (m_buffers.empty()) return {};
+    std::vector<UInt8> bytes = std::move(m_buffers.back());
+    m_buffers.pop_back();
+    bytes.clear();
+    return bytes;
+}
+
+template <typename Info>
+void Mp4EncoderBridge::Recycle(Unit<Info>* unit) {
+    if (unit->bytes.capacity() != 0 && m_buffers.size() < 2 * kBridgeInfoCount) m_buffers.push_back(std::move(unit->bytes));
+}
+
+const UInt8* Mp4EncoderBridge::Piece(BaseList& spans, UInt32* span, UInt32* used, UInt32 length) {
+    void* p = nullptr;
+    UInt32 size = 0;
+    if (*span < spans.GetNum() && spans.Get(*span, &p, &size) == 0 && size - *used >= length) {
+        const UInt8* whole = static_cast<const UInt8*>(p) + *used;
+        *used += length;
+        if (*used == size) {
+            ++*span;
+            *used = 0;
+        }
+        return whole;
+    }
+    m_raw.clear();
+    return take(spans, span, used, length, &m_raw) ? m_raw.data() : nullptr;
+}
 
 UInt32 Mp4EncoderBridge::Connect(MovieEncoderIf* encoder) {
     if (encoder == nullptr) return MovieEncoderIf::ER_MOVIE_ENCODE_FAILED;
@@ -94,21 +124,27 @@ void Mp4EncoderBridge::Rewrite(const UInt8* data, UInt32 size, std::vector<UInt8
 
 void Mp4EncoderBridge::PumpVideo() {
     if (mb_videoEnded) return;
-    BaseList entries(kBridgeInfoCount), spans(2 * kBridgeInfoCount + 2);
     bool stopped = mb_stopped;  // read first: then the tables hold every unit written before
-    m_videoInfoIn.GetReadPointer(&entries);
-    m_videoEsIn.GetReadPointer(&spans);
+    m_entries.Clear();
+    m_spans.Clear();
+    m_videoInfoIn.GetReadPointer(&m_entries);
+    m_videoEsIn.GetReadPointer(&m_spans);
     UInt32 span = 0, used = 0, taken = 0;
-    std::vector<UInt8> raw;
-    for (; taken < entries.GetNum(); ++taken) {
+    static const UInt8 kNothing = 0;
+    for (; taken < m_entries.GetNum(); ++taken) {
         void* p = nullptr;
         UInt32 size = 0;
-        entries.Get(taken, &p, &size);
+        m_entries.Get(taken, &p, &size);
         EncVideoInfoEntry e{};
         std::memcpy(&e, p, sizeof e);
-        raw.clear();
+        const UInt8* raw = &kNothing;
+        UInt32 rawSize = 0;
         bool carries = e.type <= INFO_TYPE_AVC_SPS_PPS || e.type == INFO_TYPE_DSI;
-        if (carries && !take(spans, &span, &used, e.length, &raw)) break;
+        if (carries) {
+            raw = Piece(m_spans, &span, &used, e.length);
+            if (raw == nullptr) break;
+            rawSize = e.length;
+        }
         Unit<EncodeVideoInfo> unit{};
         unit.info.infoType = e.type;
         unit.info.flags = 0;
@@ -116,24 +152,32 @@ void Mp4EncoderBridge::PumpVideo() {
         unit.info.dts31_0 = e.word[1];
         if (!mb_avc) {
             if (e.type > INFO_TYPE_PICTURE_3 && e.type != INFO_TYPE_DSI) continue;
-            unit.bytes = raw;
-            unit.info.auDataLength = static_cast<UInt32>(raw.size());
+            unit.bytes = TakeBuffer();
+            unit.bytes.assign(raw, raw + rawSize);
+            unit.info.auDataLength = rawSize;
             m_video.push_back(std::move(unit));
             continue;
         }
         if (e.type > INFO_TYPE_PICTURE_3) continue;  // parameter sets come inside the pictures
-        std::vector<UInt8> sps, pps;
-        Rewrite(raw.data(), static_cast<UInt32>(raw.size()), &unit.bytes, &sps, &pps);
+        m_sps.clear();
+        m_pps.clear();
+        unit.bytes = TakeBuffer();
+        // A three-byte start code becomes a four-byte length: room for one more byte a unit.
+        unit.bytes.reserve(rawSize + rawSize / 3 + 16);
+        Rewrite(raw, rawSize, &unit.bytes, &m_sps, &m_pps);
         if (!mb_paramsSent) {
-            if (sps.empty() || pps.empty()) continue;  // nothing is playable before them
+            if (m_sps.empty() || m_pps.empty()) {  // nothing is playable before them
+                Recycle(&unit);
+                continue;
+            }
             Unit<EncodeVideoInfo> params{};
             params.info.infoType = INFO_TYPE_AVC_SPS_PPS;
             params.info.spsCount = 1;
             params.info.ppsCount = 1;
             params.info.pts31_0 = unit.info.pts31_0;
             params.info.dts31_0 = unit.info.dts31_0;
-            params.bytes = sps;
-            params.bytes.insert(params.bytes.end(), pps.begin(), pps.end());
+            params.bytes = m_sps;
+            params.bytes.insert(params.bytes.end(), m_pps.begin(), m_pps.end());
             params.info.auDataLength = static_cast<UInt32>(params.bytes.size());
             m_video.push_back(std::move(params));
             mb_paramsSent = true;
@@ -142,7 +186,7 @@ void Mp4EncoderBridge::PumpVideo() {
         m_video.push_back(std::move(unit));
     }
     if (taken > 0) m_videoInfoIn.SetReadNum(taken);
-    if (stopped && entries.GetNum() == 0) {
+    if (stopped && m_entries.GetNum() == 0) {
         Unit<EncodeVideoInfo> end{};
         end.info.infoType = INFO_TERMINATION;
         end.info.dts31_0 = m_video.empty() ? 0 : m_video.back().info.dts31_0 + m_frameDuration;
@@ -153,27 +197,31 @@ void Mp4EncoderBridge::PumpVideo() {
 
 void Mp4EncoderBridge::PumpAudio() {
     if (mb_audioEnded) return;
-    BaseList entries(kBridgeInfoCount), spans(2 * kBridgeInfoCount + 2);
     bool stopped = mb_stopped;
-    m_audioInfoIn.GetReadPointer(&entries);
-    m_audioEsIn.GetReadPointer(&spans);
+    m_entries.Clear();
+    m_spans.Clear();
+    m_audioInfoIn.GetReadPointer(&m_entries);
+    m_audioEsIn.GetReadPointer(&m_spans);
     UInt32 span = 0, used = 0, taken = 0;
-    for (; taken < entries.GetNum(); ++taken) {
+    for (; taken < m_entries.GetNum(); ++taken) {
         void* p = nullptr;
         UInt32 size = 0;
-        entries.Get(taken, &p, &size);
+        m_entries.Get(taken, &p, &size);
         EncAudioInfoEntry e{};
         std::memcpy(&e, p, sizeof e);
-        Unit<EncodeAudioInfo> unit{};
-        if (e.type == kEncAudioData && !take(spans, &span, &used, e.length, &unit.bytes)) break;
         if (e.type != kEncAudioData) continue;
+        const UInt8* bytes = Piece(m_spans, &span, &used, e.length);
+        if (bytes == nullptr) break;
+        Unit<EncodeAudioInfo> unit{};
+        unit.bytes = TakeBuffer();
+        unit.bytes.assign(bytes, bytes + e.length);
         unit.info.infoType = INFO_TYPE_AUDIO_FRAME;
         unit.info.pts31_0 = e.word1;
         unit.info.auDataLength = e.length;
         m_audio.push_back(std::move(unit));
     }
     if (taken > 0) m_audioInfoIn.SetReadNum(taken);
-    if (stopped && entries.GetNum() == 0) {
+    if (stopped && m_entries.GetNum() == 0) {
         Unit<EncodeAudioInfo> end{};
         end.info.infoType = INFO_TERMINATION;
         m_audio.push_back(std::move(end));
@@ -227,12 +275,18 @@ UInt32 Mp4EncoderBridge::GetAudioEs(BaseList* list, void* owner) {
 // Released entries take their bytes with them (the multiplexer copied them before).
 UInt32 Mp4EncoderBridge::ReleaseVideoInfo(unsigned long n, void* owner) {
     auto* self = static_cast<Mp4EncoderBridge*>(owner);
-    for (unsigned long i = 0; i < n && !self->m_video.empty(); ++i) self->m_video.pop_front();
+    for (unsigned long i = 0; i < n && !self->m_video.empty(); ++i) {
+        self->Recycle(&self->m_video.front());
+        self->m_video.pop_front();
+    }
     return 0;
 }
 
 UInt32 Mp4EncoderBridge::ReleaseAudioInfo(unsigned long n, void* owner) {
     auto* self = static_cast<Mp4EncoderBridge*>(owner);
-    for (unsigned long i = 0; i < n && !self->m_audio.empty(); ++i) self->m_audio.pop_front();
+    for (unsigned long i = 0; i < n && !self->m_audio.empty(); ++i) {
+        self->Recycle(&self->m_audio.front());
+        self->m_audio.pop_front();
+    }
     return 0;
 }

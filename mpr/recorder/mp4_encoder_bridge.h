@@ -63,6 +63,14 @@ private:
 
     void PumpVideo();
     void PumpAudio();
+    // A unit's bytes: a buffer a released unit left (its room kept), else a new one.
+    std::vector<UInt8> TakeBuffer();
+    // The unit's bytes go back to the buffers for the next units.
+    template <typename Info>
+    void Recycle(Unit<Info>* unit);
+    // `length` bytes of the spans from (*span, *used) as one piece: the span itself when it
+    // holds them whole, else copied into m_raw; null when the spans end first.
+    const UInt8* Piece(BaseList& spans, UInt32* span, UInt32* used, UInt32 length);
 
     EncodeVideoInfoInputPlug m_videoInfoIn;
     VideoEsInputPlug m_videoEsIn;
@@ -75,6 +83,12 @@ private:
 
     std::deque<Unit<EncodeVideoInfo>> m_video;
     std::deque<Unit<EncodeAudioInfo>> m_audio;
+    // Kept from unit to unit: the units' buffers released, a unit gathered from two spans,
+    // the parameter sets of a picture, the lists of a pump. A recording passes its stream
+    // through them without asking the heap for memory at each picture.
+    std::vector<std::vector<UInt8>> m_buffers;
+    std::vector<UInt8> m_raw, m_sps, m_pps;
+    BaseList m_entries, m_spans;
     UInt32 m_frameDuration = 3003;
     bool mb_avc = true;
     bool mb_paramsSent = false;

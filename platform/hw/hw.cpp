@@ -19,6 +19,7 @@ namespace {
 struct Space {
     std::mutex mutex;
     uint8_t* ram = nullptr;
+    bool privateRam = false;  // ram_init_in_memory's: the process's own pages
     uint8_t* windows = nullptr;  // 4 GiB of inaccessible address space: window + phys
     struct Range {
         uint32_t size;
@@ -137,9 +138,21 @@ bool ram_init_in_memory() {
     Space& s = space();
     std::lock_guard<std::mutex> guard(s.mutex);
     if (s.ram != nullptr) return true;
-    // Pages of the host's shared memory: zero-filled holes as in the file, and ram_zero's
-    // hole punching works the same.
-    return map_ram(s, ::memfd_create("camera-ram", MFD_CLOEXEC));
+    // The process's own zero-filled pages, in 2 MiB pages where the host gives them: a
+    // machine's buffers are tens of MiB, written once by a short-lived tool, and a fault for
+    // each 4 KiB page was most of what their first use cost. ram_zero drops pages here.
+    constexpr uintptr_t kHuge = uintptr_t(2) << 20;
+    const size_t mapped = kRamSize + kHuge;
+    void* p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT | MAP_NORESERVE,
+                     -1, 0);
+    if (p == MAP_FAILED) return false;
+    const uintptr_t begin = uintptr_t(p), ram = (begin + kHuge - 1) & ~(kHuge - 1), end = begin + mapped;
+    if (ram > begin) ::munmap(p, ram - begin);
+    if (ram + kRamSize < end) ::munmap(reinterpret_cast<void*>(ram + kRamSize), end - ram - kRamSize);
+    ::madvise(reinterpret_cast<void*>(ram), kRamSize, MADV_HUGEPAGE);
+    s.ram = reinterpret_cast<uint8_t*>(ram);
+    s.privateRam = true;
+    return true;
 }
 
 bool ram_ready() { return space().ram != nullptr; }
@@ -165,8 +178,9 @@ bool ram_zero(uint32_t phys, size_t length) {
     }
     std::memset(p, 0, first - begin);
     std::memset(reinterpret_cast<void*>(last), 0, end - last);
-    // A file system that cannot punch holes gets the pages written.
-    if (::madvise(reinterpret_cast<void*>(first), last - first, MADV_REMOVE) != 0)
+    // A file system that cannot punch holes gets the pages written; private pages are dropped.
+    const int drop = space().privateRam ? MADV_DONTNEED : MADV_REMOVE;
+    if (::madvise(reinterpret_cast<void*>(first), last - first, drop) != 0)
         std::memset(reinterpret_cast<void*>(first), 0, last - first);
     return true;
 }

@@ -492,12 +492,15 @@ void avcodec_source(const std::string& y4m) {
     c.mutex.unlock();
 }
 
-void avcodec_source_coded(std::vector<AvcodecCodedUnit> video, std::vector<AvcodecCodedUnit> audio) {
+void avcodec_source_coded(std::vector<AvcodecCodedUnit> video, std::vector<AvcodecCodedUnit> audio,
+                          AvcodecCodedRead read, std::vector<uint8_t> mpeg4Dsi) {
     std::shared_ptr<CodedSource> coded;
     if (!video.empty() || !audio.empty()) {
         coded = std::make_shared<CodedSource>();
         coded->video = std::move(video);
         coded->audio = std::move(audio);
+        coded->read = std::move(read);
+        coded->mpeg4Dsi = std::move(mpeg4Dsi);
     }
     Codec& c = codec();
     c.mutex.lock();

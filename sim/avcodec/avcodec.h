@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,16 @@ struct AvcodecCodedUnit {
     uint32_t pts, dts;  // audio: pts only
     bool sync;
 };
-void avcodec_source_coded(std::vector<AvcodecCodedUnit> video, std::vector<AvcodecCodedUnit> audio);
+// Where the units' bytes come from when they are not in the units: called on the encoder's
+// thread as each unit is written (video or audio, its index in its list), it puts the unit's
+// bytes into `bytes`; false ends the source there. A long movie is then read as it is
+// recorded, not held.
+using AvcodecCodedRead = std::function<bool(bool video, size_t index, std::vector<uint8_t>* bytes)>;
+// mpeg4Dsi: the pictures are MPEG-4 Visual VOPs, and this their decoder-specific information
+// (the VOS and VOL headers), written as an entry of its own ahead of the first picture, as
+// the encoder does; its sync pictures are then I-VOP entries.
+void avcodec_source_coded(std::vector<AvcodecCodedUnit> video, std::vector<AvcodecCodedUnit> audio,
+                          AvcodecCodedRead read = {}, std::vector<uint8_t> mpeg4Dsi = {});
 // Every picture the decoder shows from now on goes to FILE as I420, in display order ("":
 // none). False when the file cannot be made.
 bool avcodec_dump(const std::string& path);

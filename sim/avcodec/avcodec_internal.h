@@ -43,6 +43,8 @@ void device_source_ended();
 // The coded units avcodec_source_coded set (both empty when none); shared, not copied.
 struct CodedSource {
     std::vector<AvcodecCodedUnit> video, audio;
+    AvcodecCodedRead read;  // the units' bytes, when they are not in the units
+    std::vector<uint8_t> mpeg4Dsi;  // MPEG-4 Visual pictures: their decoder-specific information
 };
 std::shared_ptr<const CodedSource> device_coded_source();
 

@@ -37,6 +37,7 @@ namespace {
 constexpr uint32_t kErrorWord = 0xF1000004;
 constexpr int64_t kPollNs = 1000000;         // a look at the host's indexes every millisecond
 constexpr int64_t kStopDrainNs = 2 * sys::kNsPerSec;  // a stop gives up on a host that reads no more
+constexpr uint8_t kEncEntryDsi = 6;  // an encoder info entry of MPEG-4 Visual decoder-specific information
 
 // ---- the bus: words and byte runs at physical addresses --------------------------------------
 
@@ -1117,22 +1118,48 @@ private:
                 }
                 break;
             }
+            if (v == 0 && !coded.mpeg4Dsi.empty()) {
+                // The VOS and VOL headers in their own entry, at the first picture's times.
+                EncVideoInfoEntry d{};
+                d.type = kEncEntryDsi;
+                d.length = static_cast<uint32_t>(coded.mpeg4Dsi.size());
+                d.padding = static_cast<uint8_t>((4 - d.length % 4) % 4);
+                d.word[0] = start_.videoStartPts + since(coded.video[0].pts);
+                d.word[1] = start_.videoStartPts;
+                write_unit(true, coded.mpeg4Dsi.data(), d.length, d.padding, &d, sizeof d);
+            }
             const AvcodecCodedUnit& picture = coded.video[v++];
+            const std::vector<uint8_t>* bytes = &picture.bytes;
+            if (coded.read) {
+                if (!coded.read(true, v - 1, &readBytes_)) {
+                    v = coded.video.size();  // the source ends here
+                    continue;
+                }
+                bytes = &readBytes_;
+            }
             EncVideoInfoEntry e{};
             uint32_t pts = since(picture.pts);
-            e.type = picture.sync ? 0 : (v > 1 && pts < latestPts ? 3 : 2);
+            // Sync pictures: an IDR picture (0), or an I-VOP (1).
+            e.type = picture.sync ? (coded.mpeg4Dsi.empty() ? 0 : 1) : (v > 1 && pts < latestPts ? 3 : 2);
             latestPts = std::max(latestPts, pts);
-            e.length = static_cast<uint32_t>(picture.bytes.size());
+            e.length = static_cast<uint32_t>(bytes->size());
             e.padding = static_cast<uint8_t>((4 - e.length % 4) % 4);
             e.word[0] = start_.videoStartPts + pts;
             e.word[1] = start_.videoStartPts + since(picture.dts);
-            write_unit(true, picture.bytes.data(), e.length, e.padding, &e, sizeof e);
+            write_unit(true, bytes->data(), e.length, e.padding, &e, sizeof e);
             store(open_.encoderStatusAddr, ++counter_);
             const uint32_t upTo = counter_ * frame_ticks();
             for (; with_audio() && a < coded.audio.size() && since(coded.audio[a].pts) < upTo; ++a) {
                 const AvcodecCodedUnit& frame = coded.audio[a];
-                write_audio(frame.bytes.data(), static_cast<uint32_t>(frame.bytes.size()),
-                            start_.audioStartPts + since(frame.pts));
+                const std::vector<uint8_t>* sound = &frame.bytes;
+                if (coded.read) {
+                    if (!coded.read(false, a, &readBytes_)) {
+                        a = coded.audio.size();  // no audio after it
+                        break;
+                    }
+                    sound = &readBytes_;
+                }
+                write_audio(sound->data(), static_cast<uint32_t>(sound->size()), start_.audioStartPts + since(frame.pts));
             }
             camera_data_update();
         }
@@ -1301,6 +1328,7 @@ private:
     AVFrame* frame_ = nullptr;
     AVFrame* audio_frame_ = nullptr;
     AVPacket* packet_ = nullptr;
+    std::vector<uint8_t> readBytes_;  // a coded unit read from its source, reused
 };
 
 Decoder& decoder() {

@@ -30,6 +30,7 @@
 // reconstruction 0. Each content's picture is FRAME (160 x 120 packed YCbCr 4:2:2, Y0 Cb Y1
 // Cr), or a grey ramp; the registered thumbnails are written as ROOT/THM/n.JPG. The report
 // lines; exit 0 when the three steps answered 0.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +39,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,6 +75,7 @@ constexpr UInt32 kPayloadPhys = sim::kMediaWorkAreaPhys - 0x10000;  // the codec
 constexpr UInt32 kPayloadSize = 0x1000;
 constexpr int kAnswerWaitMs = 60 * 1000;
 constexpr const char* kDefaultPath = "vx:/MP_ROOT/101ANV01/MAH00001.MP4";
+constexpr UInt32 kRecordingFrameTicks = 3003;  // 90 kHz: the NTSC recording's 29.97 frames a second
 
 std::string s_machine;  // the machine's folder, removed at the end
 bool s_timed = false;    // reports begin with the machine's time
@@ -87,7 +90,7 @@ void usage(FILE* out) {
                  "at the definition's size, AAC at its rate: 48 kHz, 24 kHz for audio type 2). -e: IN is a y4m\n"
                  "file or pipe whose pictures the simulated codec encodes, with a tone. DEF, QUAL, AUDIO:\n"
                  "the recording's definition, quality and audio type (defaults 3, 0, 6); CODEC the medium's\n"
-                 "recording codec (3; 4, MPEG-4 Visual, is refused until such sources are read).\n"
+                 "recording codec (3 AVC; 4 MPEG-4 Visual, IN's video then MPEG-4 Visual, not with -e).\n"
                  "--fail-after S CODE: S seconds in, the recording fails with CODE as after a filter's error.\n"
                  "One line per report: the id and each data word. Exit 0 when every answer was 0 and the\n"
                  "stream-write completion came, 1 otherwise, 2 on a usage error. CAMERA_TIME=real runs it on\n"
@@ -202,36 +205,82 @@ RecMedia* make_media(UInt32 type, Recorder* owner, FeaMMgr* mmgr) {
     return RecMovieDsc::Make(type, owner, mmgr);
 }
 
-// IN's samples as the codec's coded source: pictures as byte-stream units with the parameter
-// sets before each sync picture, audio frames as they are.
-void set_coded_source(const mp4feed::Movie& movie) {
+// A picture's 90 kHz time on the recording's frame clock: the camera's encoder stamps its
+// pictures with its own frame period, so a source of another rate (30 frames a second for the
+// NTSC recording's 29.97) is stamped as the encoder would have stamped the same pictures.
+// Without it the composition offsets stayed in the source's frame time while the pictures
+// came one recording frame apart, and the file's edit list began at a time no camera
+// writes (2000 of 30000 for two B pictures in a row), which the camera's player refuses.
+UInt32 on_recording_clock(UInt32 t, UInt32 base, UInt32 sourceTicks) {
+    if (sourceTicks == 0 || sourceTicks == kRecordingFrameTicks) return t;
+    const Int64 since = static_cast<Int64>(t) - base;
+    const Int64 half = since < 0 ? -Int64{sourceTicks} / 2 : Int64{sourceTicks} / 2;
+    return static_cast<UInt32>(base + (since * kRecordingFrameTicks + half) / sourceTicks);
+}
+
+// IN's samples as the codec's coded source, on the recording's frame clock; their bytes are
+// read from IN as the codec writes each unit (a long movie is not held): an AVC picture's
+// length-prefixed NAL units become byte-stream units in place (both prefixes are four bytes),
+// with the parameter sets before each sync picture; MPEG-4 Visual VOPs (their decoder-specific
+// information ahead of the first) and audio frames as they are.
+struct CodedFile {
+    int fd = -1;
+    mp4feed::Movie movie;  // the samples' places in IN, without their bytes
+    ~CodedFile() {
+        if (fd >= 0) close(fd);
+    }
+    bool Read(bool video, size_t index, std::vector<UInt8>* bytes) const {
+        const std::vector<mp4feed::Sample>& list = video ? movie.video : movie.audio;
+        if (index >= list.size()) return false;
+        const mp4feed::Sample& s = list[index];
+        static constexpr UInt8 kStart[4] = {0, 0, 0, 1};
+        bytes->clear();
+        if (video && s.sync && !movie.mpeg4) {
+            bytes->insert(bytes->end(), kStart, kStart + 4);
+            bytes->insert(bytes->end(), movie.sps.begin(), movie.sps.end());
+            bytes->insert(bytes->end(), kStart, kStart + 4);
+            bytes->insert(bytes->end(), movie.pps.begin(), movie.pps.end());
+        }
+        const size_t at = bytes->size();
+        bytes->resize(at + s.size);
+        if (pread(fd, bytes->data() + at, s.size, static_cast<off_t>(s.fileOffset)) != static_cast<ssize_t>(s.size))
+            return false;
+        if (!video || movie.mpeg4) return true;  // audio frames and VOPs as they are
+        // Length-prefixed NAL units to start codes; a length past the sample ends the picture.
+        UInt8* p = bytes->data() + at;
+        UInt32 keep = 0;
+        for (UInt32 i = 0; i + 4 <= s.size;) {
+            const UInt32 length = UInt32(p[i]) << 24 | UInt32(p[i + 1]) << 16 | UInt32(p[i + 2]) << 8 | p[i + 3];
+            if (length > s.size - i - 4) break;
+            std::memcpy(p + i, kStart, 4);
+            i += 4 + length;
+            keep = i;
+        }
+        bytes->resize(at + keep);
+        return true;
+    }
+};
+
+void set_coded_source(const char* path, mp4feed::Movie&& movie) {
+    auto file = std::make_shared<CodedFile>();
+    file->fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (file->fd < 0) fail(std::string(path) + ": cannot be read");
     std::vector<sim::AvcodecCodedUnit> video, audio;
-    const UInt8 start[4] = {0, 0, 0, 1};
-    for (const mp4feed::Sample& s : movie.video) {
-        sim::AvcodecCodedUnit unit{{}, s.pts, s.dts, s.sync};
-        if (s.sync) {
-            unit.bytes.insert(unit.bytes.end(), start, start + 4);
-            unit.bytes.insert(unit.bytes.end(), movie.sps.begin(), movie.sps.end());
-            unit.bytes.insert(unit.bytes.end(), start, start + 4);
-            unit.bytes.insert(unit.bytes.end(), movie.pps.begin(), movie.pps.end());
-        }
-        // Length-prefixed NAL units to start codes.
-        const UInt8* p = movie.videoBytes.data() + s.offset;
-        for (UInt32 at = 0; at + 4 <= s.size;) {
-            UInt32 length = UInt32(p[at]) << 24 | UInt32(p[at + 1]) << 16 | UInt32(p[at + 2]) << 8 | p[at + 3];
-            at += 4;
-            if (length > s.size - at) break;
-            unit.bytes.insert(unit.bytes.end(), start, start + 4);
-            unit.bytes.insert(unit.bytes.end(), p + at, p + at + length);
-            at += length;
-        }
-        video.push_back(std::move(unit));
-    }
-    for (const mp4feed::Sample& s : movie.audio) {
-        const UInt8* p = movie.audioBytes.data() + s.offset;
-        audio.push_back({std::vector<uint8_t>(p, p + s.size), s.pts, s.pts, true});
-    }
-    sim::avcodec_source_coded(std::move(video), std::move(audio));
+    const UInt32 base = movie.video.empty() ? 0 : movie.video[0].dts;
+    const UInt32 sourceTicks = movie.video.size() < 2 ? 0 : movie.video[1].dts - movie.video[0].dts;
+    video.reserve(movie.video.size());
+    for (const mp4feed::Sample& s : movie.video)
+        video.push_back({{}, on_recording_clock(s.pts, base, sourceTicks), on_recording_clock(s.dts, base, sourceTicks),
+                         s.sync});
+    audio.reserve(movie.audio.size());
+    for (const mp4feed::Sample& s : movie.audio) audio.push_back({{}, s.pts, s.pts, true});
+    std::vector<uint8_t> dsi;
+    if (movie.mpeg4) dsi.assign(movie.dsi.begin(), movie.dsi.end());
+    file->movie = std::move(movie);
+    sim::avcodec_source_coded(
+        std::move(video), std::move(audio),
+        [file](bool isVideo, size_t index, std::vector<uint8_t>* bytes) { return file->Read(isVideo, index, bytes); },
+        std::move(dsi));
 }
 
 void start_machine() {
@@ -247,7 +296,9 @@ void start_machine() {
                                                                          : sys::TimeMode::Virtual);
     sys::set_root(s_machine);
     bkup_host_skip_sync();  // the backup store lives in the tool's temporary folder
-    if (!sim::machine_install()) fail("the simulated machine cannot be set up");
+    // The machine's RAM in the tool's own memory: nobody reads it afterwards, and a RAM file
+    // on the host's disk would be written back while the streams pass through its rings.
+    if (!hw::ram_init_in_memory() || !sim::machine_install()) fail("the simulated machine cannot be set up");
 }
 
 struct RecOptions {
@@ -291,7 +342,7 @@ bool parse_rec(int argc, char** argv, RecOptions* o) {
     if (plain.size() != 3) return false;
     o->root = plain[0];
     o->in = plain[1];
-    return parse_word(plain[2], &o->seconds);
+    return parse_word(plain[2], &o->seconds) && o->seconds <= 86400;  // a day at most
 }
 
 // Makes the folders of the path below the medium's root ("vx:/A/B/F.MP4": A and A/B).
@@ -310,13 +361,16 @@ int record(const RecOptions& o) {
     std::string root = std::filesystem::absolute(o.root, ec).string();
     if (ec || !std::filesystem::is_directory(root)) fail(std::string(o.root) + ": no such folder");
     // The codec's stand-in writes the source's coded samples as they are: the recording's
-    // coding must be the source's (AVC with AAC; the library's reader takes no MPEG-4 Visual).
-    if (o.codec == 4) fail("an MPEG-4 Visual recording (-c 4) needs an MPEG-4 Visual source, which is not read yet");
+    // coding must be the source's (AVC, or MPEG-4 Visual for codec 4, with AAC); it encodes
+    // only AVC.
+    const bool mpeg4 = o.codec == 4;
+    if (mpeg4 && o.encode) fail("the simulated codec encodes AVC only: -e cannot record MPEG-4 Visual (-c 4)");
     mp4feed::Movie movie;
     if (o.encode) {
         if (access(o.in, R_OK) != 0) fail(std::string(o.in) + ": cannot be read");
-    } else if (!mp4feed::read_movie(o.in, &movie)) {
-        fail(std::string(o.in) + ": not a movie with AVC video and audio");
+    } else if (!mp4feed::read_movie(o.in, &movie, mpeg4, false) || movie.mpeg4 != mpeg4) {
+        fail(std::string(o.in) + (mpeg4 ? ": not a movie with MPEG-4 Visual video and audio"
+                                        : ": not a movie with AVC video and audio"));
     }
 
     start_machine();
@@ -338,7 +392,7 @@ int record(const RecOptions& o) {
     MprCoreCreateParam create = {"DSC-CAMERA", "VENDOR", 0, '/'};
     if (MprCore::Init(&create, 0) != 0) fail("the media core's library does not start");
     if (o.encode) sim::avcodec_source(std::filesystem::absolute(o.in, ec).string());
-    else set_coded_source(movie);
+    else set_coded_source(o.in, std::move(movie));
 
     auto* dfs = new dfs_If("/stdfs", dfs::kVFS, 100);
     if (dfs->Mount(dfs_Core::kSTDFS, nullptr) != 0) fail("the folder does not mount");
@@ -389,14 +443,19 @@ int record(const RecOptions& o) {
                   answer("RecStart", fea->RecStart()) && answered("RecStart", MprId::kRecStart);
     }
     if (started) {
-        const UInt64 failAt = o.fail ? UInt64{o.failSeconds} * 1000 : ~UInt64{0};
-        for (UInt64 ms = 0; ms < UInt64{o.seconds} * 1000; ms += 10) {
-            if (ms == failAt && s_recorder != nullptr) {
+        // The recording's time in one sleep (or two around the fault): the machine's clock
+        // runs on while its tasks record.
+        const UInt64 total = UInt64{o.seconds} * 1000;
+        UInt64 slept = 0;
+        if (o.fail && UInt64{o.failSeconds} * 1000 < total) {
+            slept = UInt64{o.failSeconds} * 1000;
+            if (slept != 0) MprUtil_SleepMilli(static_cast<int>(slept));
+            if (s_recorder != nullptr) {
                 UInt32 code = o.failCode;
                 BaseCc::CallbackFromFilter(RecMovie::kTgtFault, 0, &code, sizeof code, false, s_recorder);
             }
-            MprUtil_SleepMilli(10);
         }
+        if (total > slept) MprUtil_SleepMilli(static_cast<int>(total - slept));
         answer("RecStop", fea->RecStop());
         answered("RecStop", MprId::kRecStop);
     }

@@ -480,7 +480,7 @@ void FeaCore::RepairAvi(const MPR::FeaCmdRepairAvi& arg) {
     } else if (arg.mmgrId == 0) {
         code = MPR::ER_INVALID_PARAM;
     } else {
-        if (StreamCache::IsSetArea()) StreamCache::UnsetArea();
+        DropStreamCache();
         if (FeaRepair::NeedsWorkArea(arg.repairType)) {
             MemAreaInfo* table = FeaMemInfo::GetMemoryInformation(arg.mmgrId, 12, true);
             if (table == nullptr) {

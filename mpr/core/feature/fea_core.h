@@ -281,6 +281,8 @@ private:
     void ProcCbFromMoviePlayer(UInt32 id, const void* data, UInt32 size);
     void ProcPbSideEvent(UInt32 id, const void* data, UInt32 size);
     void ForgetPlaybackMedium(bool clearStream);
+    // Takes the stream cache's area away, whoever lent it.
+    void DropStreamCache();
 
     static FeaCore* mp_core;
     UInt8* mp_apiParam = nullptr;

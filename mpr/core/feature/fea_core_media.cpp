@@ -20,10 +20,6 @@ namespace fea_core_media {
 constexpr UInt32 kEditEntry = 35;  // the content-edit layout's work area
 constexpr UInt32 kUtilityMax = 4;
 
-void DropStreamCache() {
-    if (StreamCache::IsSetArea()) StreamCache::UnsetArea();
-}
-
 }  // namespace fea_core_media
 
 namespace fcm = fea_core_media;
@@ -42,7 +38,7 @@ void FeaCore::Format(const MPR::FeaCmdFormat& arg) {
     } else if (!RouteMMgrEvents(arg.mmgrId)) {
         code = MPR::ER_INTERNAL;
     } else {
-        fcm::DropStreamCache();
+        DropStreamCache();
         ChangeState(MprFeaStat::kFormat);
         char drive[5] = {};
         std::memcpy(drive, arg.driveLetter, 4);
@@ -90,7 +86,7 @@ void FeaCore::EditContents(UInt32 cmd, UInt32 mmgrId, bool listValid, const MPR:
     }
     MemAreaInfo* table = nullptr;
     if (code == MPR::ER_OK) {
-        fcm::DropStreamCache();
+        DropStreamCache();
         table = FeaMemInfo::GetMemoryInformation(mmgrId, 13, false);
         if (table == nullptr) code = MPR::ER_INTERNAL;
     }
@@ -181,7 +177,7 @@ void FeaCore::ExecMprUtility(const MPR::FeaCmdExecMprUtility& arg) {
             const UInt32 r = media[i]->ClearFeaCallbackFunc();
             if (r != 0) result = MprIf::ConvertErrCd(r);
         }
-        if (result == MPR::ER_OK) fcm::DropStreamCache();
+        if (result == MPR::ER_OK) DropStreamCache();
         for (UInt32 i = 0; i < n && result == MPR::ER_OK; ++i) {
             UInt32 r = 0;
             if (arg.commandId == 0) r = media[i]->FormatForMprUtility(1, arg.param);
@@ -210,7 +206,7 @@ void FeaCore::SalvageOrRestore(UInt32 cmd, UInt32 mmgrId) {
         // laid out for the thumbnail recording.
         code = FeaMemInfo::AllocStreamForUse(13);
         if (code == MPR::ER_OK && mp_mediaAcsr->SetStreamArea(mmgrId) != 0) code = MPR::ER_SEQUENCE;
-        fcm::DropStreamCache();
+        DropStreamCache();
         MemAreaInfo* table = nullptr;
         if (code == MPR::ER_OK && FeaMemInfo::GetMemoryInformation(mmgrId, 4, false) == nullptr) code = MPR::ER_INTERNAL;
         if (code == MPR::ER_OK) {

@@ -391,7 +391,7 @@ void FeaRecovery::PostProcess() {
         mp_mediaAcsr->NotifyMMgrIf(c.mmgrId[i], kEvtRecoveryComplete, &result, sizeof result);
         MprIfMcmd::m_dbg.PutStrLn(result != 0 ? " Recovery failed." : " Recovery success.");
     }
-    if (c.savedCacheAddr != nullptr && c.savedCacheSize != 0) StreamCache::SetArea(c.savedCacheAddr, c.savedCacheSize, 0);
+    if (c.savedCacheAddr != nullptr && c.savedCacheSize != 0) StreamCache::SetArea(c.savedCacheAddr, c.savedCacheSize);
     c.savedCacheAddr = nullptr;
     c.savedCacheSize = 0;
     FeaMakeThumb::Clear();

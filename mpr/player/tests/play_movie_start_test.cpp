@@ -172,8 +172,8 @@ protected:
         Cb(3, 5);
         Cb(4, 12);
     }
-    void ToPlaying(UInt32 speed = PlayMovieCam::FWD) {
-        Start(speed, false);
+    void ToPlaying(UInt32 speed = PlayMovieCam::FWD, bool continuous = false) {
+        Start(speed, continuous);
         ToDecoderReady();
         Cb(4, 19);
         Cb(4, 4);
@@ -457,6 +457,38 @@ TEST_F(PlayMovieStart, ACleanEndParksTheMachineAndAStopHeldDuringTheFlushIsServe
     EXPECT_EQ(delivered[1].id, 6u);  // no current entry is known
     EXPECT_EQ(delivered[1].result, 0x1C000003u);
     EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_STOP);
+    ThreeStops();
+    Cb(8, 6);
+    EXPECT_EQ(LastAnswer(4), 0u);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+}
+
+// A continuous play whose content goes missing at its last entry skips to an entry that does
+// not exist: the stop is reported as the end (0x1C000013) and the machine parks in
+// STOP_NO_EXIST_END, where a position change is refused (0x1C000010) and a stop still leads
+// back to IDLE.
+TEST_F(PlayMovieStart, AMissingLastContentParksAtTheEndWhereAPositionChangeIsRefused) {
+    ToPlaying(PlayMovieCam::FWD, true);
+    Side(3, {0, 0, 1, 1, 0, 0, 0, 0, 0, 0});  // the stream is at content 1, the last
+    delivered.clear();
+    Cb(1, 0x2001, 0x1C000030);  // the reader finds the content gone
+    Cb(4, 15);                   // and the stream ends: a skip to the next entry
+    ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_RESTART);
+    Cb(1, 0x1005);
+    Cb(3, 5);
+    Cb(4, 12);
+    Cb(8, 6);
+    Cb(1, 0x1007);  // cleared: there is no next entry
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_INTERNAL_STOP);
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_STOP_NO_EXIST_END);
+    ASSERT_EQ(delivered.back().id, 7u);
+    EXPECT_EQ(delivered.back().result, 0x1C000030u);
+    EXPECT_EQ(Words(delivered.back().data), (std::vector<Int32>{0x1C000013}));  // reported as the end
+    cam.SetChangePbPositionParam(PlayMovieCam::EntryId{0, 1, 1}, PlayMovieCam::FWD, 0u);
+    Post(PlayMovieCam::CMD_ChangePbPosition);
+    EXPECT_EQ(LastAnswer(15), 0x1C000010u);
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_STOP_NO_EXIST_END);
+    Post(PlayMovieCam::CMD_PbStop);
     ThreeStops();
     Cb(8, 6);
     EXPECT_EQ(LastAnswer(4), 0u);

@@ -72,6 +72,24 @@ protected:
     mp4test::Output Run(const std::string& arguments) {
         return mp4test::run("CAMERA_TIME=virtual " + m_tool + " " + arguments + " 2>&1", true);
     }
+    // The camera's own kind of movie from ffmpeg (640 x 480 at 30 frames, AVC Main profile,
+    // level 3.0, up to `bFrames` B pictures in a row, a sync picture every `gop`, with AAC),
+    // `seconds` long, recorded through the core for `recorded` seconds onto `root`: the
+    // recording's file, or "".
+    std::string RecordedFromFfmpeg(const std::string& root, const std::string& name, int bFrames, int gop,
+                                   int seconds, int recorded) {
+        const std::string source = m_dir + "/mprfea-" + name + "-in.mp4";
+        mp4test::Output made = mp4test::run(
+            "ffmpeg -v error -y -f lavfi -i testsrc=size=640x480:rate=30 -f lavfi -i sine=sample_rate=48000 -ac 2 -t " +
+                std::to_string(seconds) + " -pix_fmt yuv420p -c:v libx264 -profile:v main -level 3.0 -preset veryfast -bf " +
+                std::to_string(bFrames) + " -g " + std::to_string(gop) + " -c:a aac -b:a 128k " + source,
+            true);
+        EXPECT_EQ(made.m_status, 0) << made.m_text;
+        mp4test::Output rec = Run("rec " + root + " " + source + " " + std::to_string(recorded));
+        EXPECT_EQ(rec.m_status, 0) << rec.m_text;
+        mp4test::run("rm -f " + source);
+        return made.m_status == 0 && rec.m_status == 0 ? root + "/MP_ROOT/101ANV01/MAH00001.MP4" : "";
+    }
 
     std::string m_dir, m_in, m_tool;
 };
@@ -147,6 +165,33 @@ TEST_F(Mprfea, BadUsageAndAMissingFolderAreRefused) {
 }
 
 
+// A medium of recording codec 4 records MPEG-4 Visual: the source's VOPs with its
+// decoder-specific information, and AAC at 24 kHz; an MPEG-4 Visual recording is not encoded.
+TEST_F(Mprfea, ACodecFourMediumRecordsTheVopsOfAnMpeg4VisualSource) {
+    const std::string root = Root("mpeg4"), source = m_dir + "/mprfea-mpeg4-in.mp4";
+    ASSERT_EQ(mp4test::run("ffmpeg -v error -y -f lavfi -i testsrc=size=640x480:rate=30000/1001 -f lavfi -i "
+                           "sine=sample_rate=24000 -ac 2 -t 3 -pix_fmt yuv420p -c:v mpeg4 -q:v 4 -g 15 -bf 0 -c:a aac "
+                           "-b:a 64k " + source, true).m_status, 0);
+    mp4test::Output out = Run("rec -c 4 -d 3 -q 0 -a 6 " + root + " " + source + " 2");
+    ASSERT_EQ(out.m_status, 0) << out.m_text;
+    std::vector<std::string> lines = lines_of(out.m_text);
+    EXPECT_NE(find_line(lines, "0x40000008 0x00000000"), -1) << out.m_text;
+    EXPECT_NE(find_line(lines, "0x40008008 0x00000000"), -1) << out.m_text;
+    const std::string file = root + "/MP_ROOT/101ANV01/MAH00001.MP4";
+    EXPECT_EQ(mp4test::run("ffprobe -v error " + file + " 2>&1", true).m_text, "");
+    std::vector<std::string> streams = lines_of(
+        mp4test::run("ffprobe -v error -show_entries stream=codec_name,width,height,sample_rate -of csv=p=0 " + file).m_text);
+    ASSERT_EQ(streams.size(), 2u);
+    EXPECT_EQ(streams[0], "mpeg4,640,480");
+    EXPECT_EQ(streams[1], "aac,24000");
+    std::vector<std::string> video = packets(file, "v");
+    EXPECT_GE(video.size(), 55u);
+    EXPECT_EQ(video, packets(source, "v", static_cast<int>(video.size())));
+    EXPECT_EQ(mp4test::run("ffmpeg -v error -i " + file + " -f null - 2>&1", true).m_text, "");
+    EXPECT_EQ(Run("rec -e -c 4 " + root + " " + source + " 1").m_status, 1) << "the codec encodes AVC only";
+    mp4test::run("rm -f " + source);
+}
+
 // -e: the simulated codec encodes the pictures of a y4m pipe; the recording holds them all.
 TEST_F(Mprfea, ARecordingEncodesTheFramesOfAPipe) {
     const std::string root = Root("encode"), pipe = m_dir + "/mprfea-frames.y4m";
@@ -178,14 +223,9 @@ std::string last_of(const std::vector<std::string>& lines, const std::string& id
 // the end, and every picture the decoder shows equal to ffmpeg's decoding of the file. A seek
 // once playing starts again from the sync picture before the offset.
 TEST_F(Mprfea, AMovieRecordedThroughTheCoreIsPlayedBackThroughItPictureForPicture) {
-    const std::string root = Root("play"), source = m_dir + "/mprfea-play-in.mp4";
-    // The camera's own kind of movie: AVC Main profile, level 3.0, with AAC.
-    ASSERT_EQ(mp4test::run("ffmpeg -v error -y -f lavfi -i testsrc=size=640x480:rate=30 -f lavfi -i sine=sample_rate=48000 "
-                           "-ac 2 -t 4 -pix_fmt yuv420p -c:v libx264 -profile:v main -level 3.0 -preset veryfast -bf 1 "
-                           "-g 15 -c:a aac -b:a 128k " + source, true).m_status, 0);
-    mp4test::Output rec = Run("rec " + root + " " + source + " 3");
-    ASSERT_EQ(rec.m_status, 0) << rec.m_text;
-    const std::string file = root + "/MP_ROOT/101ANV01/MAH00001.MP4";
+    const std::string root = Root("play");
+    const std::string file = RecordedFromFfmpeg(root, "play", 1, 15, 4, 3);
+    ASSERT_FALSE(file.empty());
     const int frames = std::atoi(
         mp4test::run("ffprobe -v error -count_frames -select_streams v -show_entries stream=nb_read_frames -of csv=p=0 " + file)
             .m_text.c_str());
@@ -270,7 +310,7 @@ TEST_F(Mprfea, AMovieRecordedThroughTheCoreIsPlayedBackThroughItPictureForPictur
                 find_line(forwardLines, "0x4000800D 0x00000022") != -1)
         << forward.m_text;
     EXPECT_LT(std::atoi(last_of(forwardLines, "shown:").c_str() + 7), 16) << forward.m_text;
-    mp4test::run("rm -f " + dump + " " + decoded + " " + source);
+    mp4test::run("rm -f " + dump + " " + decoded);
 }
 
 // The reports of a play with the machine's time (-m) split: the lines without their times,
@@ -299,13 +339,9 @@ TimedPlay timed_play(const std::string& text) {
 // machine's time the play begins varies from run to run by the machine's own races, by up to
 // one 100 ms period.)
 TEST_F(Mprfea, APlayReportsTheSameWhetherTheCodecDecodesThePicturesOrNot) {
-    const std::string root = Root("modes"), source = m_dir + "/mprfea-modes-in.mp4";
-    ASSERT_EQ(mp4test::run("ffmpeg -v error -y -f lavfi -i testsrc=size=640x480:rate=30 -f lavfi -i sine=sample_rate=48000 "
-                           "-ac 2 -t 3 -pix_fmt yuv420p -c:v libx264 -profile:v main -level 3.0 -preset veryfast -bf 1 "
-                           "-g 30 -c:a aac -b:a 128k " + source, true).m_status, 0);
-    mp4test::Output rec = Run("rec " + root + " " + source + " 2");
-    ASSERT_EQ(rec.m_status, 0) << rec.m_text;
-    const std::string file = root + "/MP_ROOT/101ANV01/MAH00001.MP4", path = " /MP_ROOT/101ANV01/MAH00001.MP4";
+    const std::string root = Root("modes");
+    const std::string file = RecordedFromFfmpeg(root, "modes", 1, 30, 3, 2), path = " /MP_ROOT/101ANV01/MAH00001.MP4";
+    ASSERT_FALSE(file.empty());
     const std::string dump = m_dir + "/mprfea-modes.yuv", decoded = m_dir + "/mprfea-modes-ffmpeg.yuv";
     ASSERT_EQ(mp4test::run("ffmpeg -v error -y -i " + file + " -f rawvideo -pix_fmt yuv420p " + decoded, true).m_status, 0);
     for (const std::string options : {"", "-o 900 "}) {
@@ -329,7 +365,34 @@ TEST_F(Mprfea, APlayReportsTheSameWhetherTheCodecDecodesThePicturesOrNot) {
             EXPECT_EQ(mp4test::run("cmp " + dump + " " + decoded + " && echo same", true).m_text, "same\n")
                 << "the decoded pictures are ffmpeg's";
     }
-    mp4test::run("rm -f " + dump + " " + decoded + " " + source);
+    mp4test::run("rm -f " + dump + " " + decoded);
+}
+
+// A 30-frame source with up to three B pictures in a row (two B pictures shown before their
+// reference): the recording stamps its pictures on the camera's 29.97 clock, so every picture's
+// presentation time is a whole number of recording frames, and the movie plays to its end.
+TEST_F(Mprfea, AMovieWithBPicturesInARowFromAnotherFrameRateIsRecordedOnTheCamerasClockAndPlays) {
+    const std::string root = Root("bframes");
+    const std::string file = RecordedFromFfmpeg(root, "bframes", 3, 15, 3, 2);
+    ASSERT_FALSE(file.empty());
+    std::vector<std::string> times = lines_of(
+        mp4test::run("ffprobe -v error -select_streams v -show_entries packet=pts,dts -of csv=p=0 " + file).m_text);
+    ASSERT_GT(times.size(), 50u);
+    int reordered = 0;
+    for (const std::string& line : times) {
+        const long long pts = std::atoll(line.c_str()), dts = std::atoll(line.c_str() + line.find(',') + 1);
+        EXPECT_EQ(pts % 1001, 0) << line;
+        EXPECT_EQ(dts % 1001, 0) << line;
+        if (pts - dts >= 2 * 1001) ++reordered;
+    }
+    EXPECT_GT(reordered, 0) << "pictures shown two frames or more after their decoding";
+    const int frames = static_cast<int>(times.size());
+    mp4test::Output out = Run("play " + root + " /MP_ROOT/101ANV01/MAH00001.MP4");
+    ASSERT_EQ(out.m_status, 0) << out.m_text;
+    std::vector<std::string> lines = lines_of(out.m_text);
+    EXPECT_NE(find_line(lines, "0x4000000C 0x00000000"), -1) << out.m_text;
+    EXPECT_NE(find_line(lines, "0x4000800D 0x00000022"), -1) << out.m_text;
+    EXPECT_NE(find_line(lines, "shown: " + std::to_string(frames) + " pictures, 640x480"), -1) << out.m_text;
 }
 
 TEST_F(Mprfea, APlayOfAMissingMovieIsAnsweredAndLeavesTheCoreInIdle) {

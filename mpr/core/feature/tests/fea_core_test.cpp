@@ -83,6 +83,19 @@ protected:
         }
         return events;
     }
+    // Enters movie playback on the card manager `id` (attached to the core's accessor): the
+    // enter's answer word, or 0xFFFFFFFF when no answer came.
+    static UInt32 EnterMoviePb(UInt32 id) {
+        if (MprMov_SetShareArea(sim::kMediaStreamAreaPhys, sim::kMediaStreamAreaSize) != 0) return 0xFFFFFFFF;
+        EventLog::Get().Take();
+        MPR::FeaCmdEnterMoviePb enter{id, 1, {0, 0, 0}};
+        UInt32 result = 0;
+        Real().SetApiParam(&enter, sizeof enter, &result);
+        if (Real().PostApiCommand(MprId::kEnterMoviePb, &result, sizeof result) != 1) return 0xFFFFFFFF;
+        auto entered = WaitEvents(1);
+        if (entered.size() != 1 || entered[0].id != MprId::kEnterMoviePb) return 0xFFFFFFFF;
+        return mpriftest::Word(entered[0], 0);
+    }
     // Holds the core's thread in the application's callback of the next answer.
     void HoldCoreInNextAnswer() {
         FeaGate::Get().mb_closed = true;
@@ -522,16 +535,7 @@ TEST_F(FeaFrame, SideEventsOfAPlayedStreamReachTheClientOnlyForAvchd) {
     mmgr.pbCodec = 3;  // MP4
     const UInt32 id = NewCardManager();
     FeaMediaAcsr::AttachMMgr(id, &mmgr);
-    ASSERT_EQ(MprMov_SetShareArea(sim::kMediaStreamAreaPhys, sim::kMediaStreamAreaSize), 0u);
-    EventLog::Get().Take();
-    MPR::FeaCmdEnterMoviePb enter{id, 1, {0, 0, 0}};
-    UInt32 result = 0;
-    Real().SetApiParam(&enter, sizeof enter, &result);
-    ASSERT_EQ(Real().PostApiCommand(MprId::kEnterMoviePb, &result, sizeof result), 1u);
-    auto entered = WaitEvents(1);
-    ASSERT_EQ(entered.size(), 1u);
-    ASSERT_EQ(entered[0].id, MprId::kEnterMoviePb);
-    ASSERT_EQ(mpriftest::Word(entered[0], 0), 0u);
+    ASSERT_EQ(EnterMoviePb(id), 0u);
     UInt8 gps[148];
     for (UInt32 i = 0; i < sizeof gps; ++i) gps[i] = static_cast<UInt8>(i + 1);
     UInt8 ari[148];
@@ -571,6 +575,54 @@ TEST_F(FeaFrame, SideEventsOfAPlayedStreamReachTheClientOnlyForAvchd) {
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].id, MprId::kExitMoviePb);
     EXPECT_EQ(mpriftest::Word(left[0], 0), 0u);
+    FeaMediaAcsr::AttachMMgr(id, nullptr);
+}
+
+namespace {
+
+// A medium that counts its movie-read brackets.
+class ReadCountingMMgr : public featest::CountingMMgr {
+public:
+    UInt32 readsEntered = 0, readsLeft = 0;
+    MMgrGlobal::ErrCd EnterMovieRead() override {
+        ++readsEntered;
+        return Count();
+    }
+    MMgrGlobal::ErrCd ExitMovieRead() override {
+        ++readsLeft;
+        return Count();
+    }
+};
+
+}  // namespace
+
+// A refused enter leaves nothing behind (here a playback codec the memory layout has no stream
+// areas for): no player, the movie read left again, the stream area freed, so that the next
+// enter is served as a first one.
+TEST_F(FeaFrame, ARefusedPlaybackEnterReleasesThePlayerAndTheMovieRead) {
+    Create();
+    Real().SetCallback(EventLog::Callback, 7, nullptr);
+    ReadCountingMMgr mmgr;
+    mmgr.pbCodec = 2;
+    const UInt32 id = NewCardManager();
+    FeaMediaAcsr::AttachMMgr(id, &mmgr);
+    const UInt32 refused = EnterMoviePb(id);
+    EXPECT_NE(refused, 0u);
+    EXPECT_NE(refused, 0xFFFFFFFFu) << "answered";
+    EXPECT_EQ(Real().GetMoviePlayerIf(), nullptr);
+    EXPECT_EQ(mmgr.readsEntered, 1u);
+    EXPECT_EQ(mmgr.readsLeft, 1u);
+    EXPECT_EQ(MemInfo::mp_streamAreaAddr, nullptr);
+    EXPECT_EQ(Real().GetState(), 2u);
+
+    mmgr.pbCodec = 3;
+    ASSERT_EQ(EnterMoviePb(id), 0u);
+    EXPECT_NE(Real().GetMoviePlayerIf(), nullptr);
+    ASSERT_EQ(Real().PostApiCommand(MprId::kExitMoviePb, nullptr, 0), 1u);
+    auto left = WaitEvents(1);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(mpriftest::Word(left[0], 0), 0u);
+    EXPECT_EQ(mmgr.readsLeft, 2u);
     FeaMediaAcsr::AttachMMgr(id, nullptr);
 }
 

@@ -89,12 +89,17 @@ UInt32 FeaCore::SetUpPlayerInstance(UInt32 mode, UInt32 movieId, UInt32 indexId,
         cacheSize = 0;
     }
     if (cache != nullptr && cacheSize != 0) {
-        if (StreamCache::IsSetArea()) StreamCache::UnsetArea();
-        StreamCache::SetArea(cache, cacheSize, 1);
+        DropStreamCache();
+        StreamCache::SetArea(cache, cacheSize);
         mb_pbCacheSet = true;
     }
     m_playerMode = mode;
     return 1;
+}
+
+void FeaCore::DropStreamCache() {
+    if (StreamCache::IsSetArea()) StreamCache::UnsetArea();
+    mb_pbCacheSet = false;
 }
 
 UInt32 FeaCore::ClearPlayerInstance(UInt32 mode) {
@@ -107,18 +112,12 @@ UInt32 FeaCore::ClearPlayerInstance(UInt32 mode) {
         delete mp_moviePlayerIf;
         mp_moviePlayerIf = nullptr;
         FeaMemInfo::FreeStreamArea();
-        if (mb_pbCacheSet) {
-            StreamCache::UnsetArea();
-            mb_pbCacheSet = false;
-        }
+        if (mb_pbCacheSet) DropStreamCache();
     } else if (mode == 2) {
         if (mp_indexPlayerIf == nullptr) return 0;
         delete mp_indexPlayerIf;
         mp_indexPlayerIf = nullptr;
-        if (mb_pbCacheSet) {
-            StreamCache::UnsetArea();
-            mb_pbCacheSet = false;
-        }
+        if (mb_pbCacheSet) DropStreamCache();
     } else {
         MprIfMcmd::m_dbg.PutStrLn(" Are you ClearPlayerInstance ???");
     }

@@ -73,12 +73,17 @@ UInt32 FeaCore::SetUpRecorderInstance(UInt32 mode, UInt32 movieId, UInt32 thumbI
         mp_movieRecIf->SetMemoryTable(table);
         UInt32 kind = 0;
         if (mp_mediaAcsr->GetMediaKind(movieId, &kind) != 0) return 0;
+        // A memory card's recording would lend the stream cache its layout's cache area; the
+        // movie-record layout here has none (its stream buffer is the writer's ring), so the
+        // cache is only taken away from the other kinds.
+        if (kind != 2) DropStreamCache();
     } else if (mode == 2) {
         if (mp_mediaAcsr->GetMMgr(thumbId, &manager) != 0 || mp_thumbRecIf != nullptr) return 0;
         mp_thumbRecIf = new ThumbnailRecorderIf();
         mp_thumbRecIf->SetCallback(ThumbnailRecorderIf::kUserValue, FeaCoreBase::CallbackPoint, this);
         mp_thumbRecIf->SetMMgrInfo(manager, 0);
         mp_thumbRecIf->SetMemoryTable(table);
+        DropStreamCache();
     } else {
         return 0;
     }
