@@ -3,10 +3,12 @@
 #include <cstring>
 
 #include "app/core/cmn.h"
+#include "drivers/corehub/corehub_mem.h"
 #include "platform/bkup/bkup.h"
 #include "platform/hw/hw.h"
 #include "platform/hw/memory_nodes.h"
 #include "platform/klib/host.h"
+#include "platform/klib/module.h"
 #include "platform/osal/osal.h"
 #include "platform/posix/blog.h"
 #include "platform/posix/sched_clock.h"
@@ -18,7 +20,6 @@
 #include "sim/devices/devices.h"
 #include "sim/display/display.h"
 #include "sim/avcodec/avcodec.h"
-#include "sim/dma/dma.h"
 #include "sim/dmac/dmac.h"
 #include "sim/ldec/ldec.h"
 #include "sim/onenand/onenand.h"
@@ -151,9 +152,14 @@ bool machine_install() {
     cardslot_install();
     vxcard::install();
     sdcard::install();
-    dma_install();
     avcodec_install();
     dmac::install();
+    // corehub_drv's DMA controller driver ("/dev/dma") and memory-map device ("/dev/mmap"),
+    // which user space uses in every process, as a part that corehub_drv replaces when it
+    // loads; a fresh machine's drivers start afresh. (While a process still has corehub_drv
+    // loaded, that module keeps serving both.)
+    klib::rmmod("corehub_mem");
+    klib::insmod_part(KLIB_MODULE(corehub_mem), "corehub_drv");
     onenand::install();
     ldec::install();
     updater::install();

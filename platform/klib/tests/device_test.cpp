@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/klib/fs.h"
 #include "platform/klib/host.h"
@@ -355,6 +356,36 @@ TEST(Modules, InsmodSetsParametersAndCallsInitRmmodCallsExit) {
     EXPECT_FALSE(klib::module_loaded("klib_test_mod"));
     g_init_result = 0;
     EXPECT_EQ(g_exits, 1);
+}
+
+namespace {
+std::vector<std::string> g_module_calls;
+int g_whole_result = 0;
+}  // namespace
+
+TEST(Modules, APartStandsInForItsWholeUntilTheWholeLoadsAndReturnsWhenItFails) {
+    g_module_calls.clear();
+    const klib::ModuleRef part{"ktest_part", [] { g_module_calls.push_back("part init"); return 0; },
+                               [] { g_module_calls.push_back("part exit"); }};
+    const klib::ModuleRef whole{"ktest_whole", [] { g_module_calls.push_back("whole init"); return g_whole_result; },
+                                [] { g_module_calls.push_back("whole exit"); }};
+    EXPECT_EQ(klib::insmod_part(part, "ktest_part"), -EINVAL);
+    ASSERT_EQ(klib::insmod_part(part, "ktest_whole"), 0);
+    EXPECT_EQ(klib::insmod_part(part, "ktest_whole"), -EEXIST);
+    // A whole that fails: the part is back, and nothing of the whole stays.
+    g_whole_result = -ENODEV;
+    EXPECT_EQ(klib::insmod(whole), -ENODEV);
+    EXPECT_TRUE(klib::module_loaded("ktest_part"));
+    EXPECT_FALSE(klib::module_loaded("ktest_whole"));
+    g_whole_result = 0;
+    ASSERT_EQ(klib::insmod(whole), 0);
+    EXPECT_FALSE(klib::module_loaded("ktest_part"));
+    EXPECT_EQ(klib::insmod_part(part, "ktest_whole"), -EEXIST) << "no part beside its whole";
+    ASSERT_EQ(klib::rmmod("ktest_whole"), 0);
+    EXPECT_FALSE(klib::module_loaded("ktest_part")) << "unloading the whole brings no part back";
+    const std::vector<std::string> expected = {"part init", "part exit", "whole init", "part init",
+                                               "part exit", "whole init", "whole exit"};
+    EXPECT_EQ(g_module_calls, expected);
 }
 
 // ---- DMA memory and pinned user pages ---------------------------------------------------------
