@@ -138,6 +138,11 @@ bool boot_fill_memory_map() {
     return true;
 }
 
+void memory_drivers_install() {
+    klib::rmmod("corehub_mem");
+    klib::insmod_part(KLIB_MODULE(corehub_mem), "corehub_drv");
+}
+
 bool machine_install() {
     if (!hw::ram_init()) return false;
     hw::install_memory_nodes();
@@ -154,12 +159,7 @@ bool machine_install() {
     sdcard::install();
     avcodec_install();
     dmac::install();
-    // corehub_drv's DMA controller driver ("/dev/dma") and memory-map device ("/dev/mmap"),
-    // which user space uses in every process, as a part that corehub_drv replaces when it
-    // loads; a fresh machine's drivers start afresh. (While a process still has corehub_drv
-    // loaded, that module keeps serving both.)
-    klib::rmmod("corehub_mem");
-    klib::insmod_part(KLIB_MODULE(corehub_mem), "corehub_drv");
+    memory_drivers_install();
     onenand::install();
     ldec::install();
     updater::install();

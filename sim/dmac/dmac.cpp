@@ -221,11 +221,9 @@ private:
         PortEngine* to = port_at(c.dst);
         bool src_inc = (c.control & kCtlSrcInc) != 0;
         bool dst_inc = (c.control & kCtlDstInc) != 0;
-        // The bus refuses beats off their width and a transfer that ends inside a destination
-        // beat, and an address where nothing answers.
+        // An address where nothing answers ends the transfer on the bus.
         uint64_t total = uint64_t(count) * width;
-        if (c.src % width != 0 || c.dst % dst_width != 0 || total % dst_width != 0 ||
-            (from == nullptr && !reachable(c.src, src_inc ? total : width)) ||
+        if ((from == nullptr && !reachable(c.src, src_inc ? total : width)) ||
             (to == nullptr && !reachable(c.dst, dst_inc ? total : dst_width))) {
             bus_error(i);
             return false;

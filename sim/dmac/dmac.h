@@ -9,9 +9,8 @@
 // (168 + channel: 171 for channel 3, 174 for channel 6). The lines are level-triggered: a
 // line stays raised while its channel's terminal-count status (ITC set) or error status
 // (IE, configuration bit 14, set) is not cleared. A channel stops with a bus error (error
-// status) on an address where nothing answers, a beat off its width, a transfer that ends
-// inside a destination beat, and after 30000 items of one run that still name a next item
-// (a chain that loops).
+// status) on an address where nothing answers, and after 30000 items of one run that still
+// name a next item (a chain that loops).
 //
 // The models of the controller, the flash and the decompressor share one bus lock, so an
 // engine may call back into the controller while it is being driven.

@@ -120,7 +120,7 @@ int avchd_mount_slot(const AvchdDevice& device) {
 
 // The machine of the database commands (clip, record, load): the RAM with its memory map,
 // the clocks and logs, the timer, the device nodes, the card slots with their cards, the
-// OSAL objects and the backup store. The camera's other models (panel, codec, DMA, internal
+// memory-map device, the OSAL objects and the backup store. The camera's other models (panel, codec, DMA, internal
 // flash, decompressor, updater, I2C, HDMI) stay out: the database set and its file layer
 // never reach them, and their start is most of a short command's time. The RAM stays in
 // the process's memory: nobody reads it after the command, and a RAM file on the host's disk
@@ -136,6 +136,7 @@ bool avchd_machine_install_for_database() {
     sim::cardslot_install();
     sim::vxcard::install();
     sim::sdcard::install();
+    sim::memory_drivers_install();  // "/dev/mmap" for the file system's log areas
     osal_reset();
     CMN_CreateOsalObjects();
     bkup_host_reload();

@@ -211,7 +211,7 @@ TEST_F(DmaController, ATransferTheBusRefusesEndsTheSyncedEnableWithEioAndFreesTh
         uint64_t items;  // finished before the error
     };
     const Case cases[] = {
-        {"word beats to an address off a word", {kSrc, kDst + 2, 0, kWords | kIncrement | kLastItem | 2}, 0},
+        {"a source where nothing answers", {0xF0000000, kDst, 0, kWords | kIncrement | kLastItem | 2}, 0},
         {"a destination where nothing answers", {kSrc, 0x40000000, 0, kWords | kIncrement | kLastItem | 2}, 0},
         // An item that names itself as the next one: the controller gives up after 30000.
         {"a chain that loops", {kSrc, kDst, kItems, kWords | kIncrement | 2}, 30000},
