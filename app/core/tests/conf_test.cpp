@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdint>
-
 #include "app/core/cmn.h"
 #include "platform/hw/hw.h"
 #include "sim/boot/boot.h"
@@ -26,17 +24,7 @@ TEST_F(ConfAreas, EveryAreaMapsWhereTheMemoryMapSays) {
         EXPECT_EQ(row.id, id);
         EXPECT_EQ(row.physical, layout->start) << CMN_GetConfIdName(id);
         EXPECT_EQ(row.size, layout->size);
-        // The mapping is the area's own RAM: what is written through it is there, first byte
-        // and last.
-        auto* ram = static_cast<uint8_t*>(hw::ram_ptr(layout->start, layout->size));
-        ASSERT_NE(row.logical, nullptr);
-        ASSERT_NE(ram, nullptr);
-        for (uint32_t at : {0u, layout->size - 1}) {
-            uint8_t kept = ram[at];
-            row.logical[at] = static_cast<uint8_t>(kept ^ 0x5A);
-            EXPECT_EQ(ram[at], kept ^ 0x5A) << CMN_GetConfIdName(id) << " +" << at;
-            row.logical[at] = kept;
-        }
+        EXPECT_TRUE(testkit::maps_ram(row.logical, layout->start, layout->size)) << CMN_GetConfIdName(id);
     }
     EXPECT_STREQ(CMN_GetConfIdName(4), "CNF_SIC");
     EXPECT_STREQ(CMN_GetConfIdName(9), "CMN_GetConfIdName NG");
