@@ -72,6 +72,10 @@ void CMN_Setconf_Param() {
         uint32_t start = 0;
         CMN_ReadMemMapWord(row.size_word_phys, &size);
         CMN_ReadMemMapWord(row.start_word_phys, &start);
+        // Called again (a fresh machine in a test process), an area whose place and size are
+        // unchanged keeps its mapping: it maps the same memory.
+        const CmnCnfData& mapped = cmn_cnfdatatable[row.id];
+        if (mapped.logical != nullptr && mapped.physical == start && mapped.size == size) continue;
         uint32_t rounded = start & ~(kPage - 1);
         uint32_t length = CMN_ConfMapLength(start, size);
         void* map = posix::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, mmap_fd, static_cast<off_t>(rounded));

@@ -42,6 +42,7 @@ struct kbp2610_dma_channel {
     unsigned long data;
     wait_queue_head_t done_wait;
     int done;
+    int done_error;  // the completion came with the error flag: the transfer did not finish
     int count;
     struct semaphore request_sem;
 };
@@ -49,6 +50,7 @@ struct kbp2610_dma_channel {
 static struct kbp2610_dma_channel dma_channels[KBP2610_DMA_CHANNELS];
 static wait_queue_head_t dma_freed_wait;
 static struct kbp2610_dma_record* dma_record;  // kernel copy of the user record
+static struct semaphore dma_record_sem;        // one REQUEST_DMA at a time uses it
 static void __iomem* dma_base;
 
 static inline void __iomem* dma_reg(unsigned int offset) { return (u8 __iomem*)dma_base + offset; }
@@ -198,8 +200,8 @@ int kbp2610_dma_channel_active(unsigned int channel) {
 static void dev_callback(int channel, struct kbp2610_dma_status* status, unsigned long data) {
     struct kbp2610_dma_channel* ch = &dma_channels[channel];
 
-    (void)status;
     (void)data;
+    ch->done_error = status->error;
     ch->done = 1;
     wake_up_interruptible(&ch->done_wait);
 }
@@ -220,12 +222,18 @@ static int dma_ioctl(struct inode* inode, struct file* file, unsigned int cmd, u
     switch (cmd) {
     case KBP2610_DMA_IOC_REQUEST:
         if (dma_record == NULL) return -ENODEV;
-        if (copy_from_user(dma_record, (const void __user*)arg, sizeof *dma_record)) return -EFAULT;
-        if (dma_record->channel >= KBP2610_DMA_CHANNELS) return -EINVAL;
-        rc = kbp2610_request_dma(dma_record->channel, dev_callback, 0);
-        if (rc) return rc;
-        dma_load(dma_record);
-        return 0;
+        // Tasks of their own request channels at once: the one kernel copy is held meanwhile.
+        down(&dma_record_sem);
+        if (copy_from_user(dma_record, (const void __user*)arg, sizeof *dma_record)) {
+            rc = -EFAULT;
+        } else if (dma_record->channel >= KBP2610_DMA_CHANNELS) {
+            rc = -EINVAL;
+        } else {
+            rc = kbp2610_request_dma(dma_record->channel, dev_callback, 0);
+            if (rc == 0) dma_load(dma_record);
+        }
+        up(&dma_record_sem);
+        return rc;
     case KBP2610_DMA_IOC_ENABLE: return kbp2610_enable_dma(channel);
     case KBP2610_DMA_IOC_FREE: return kbp2610_free_dma(channel);
     case KBP2610_DMA_IOC_DISABLE:
@@ -240,7 +248,9 @@ static int dma_ioctl(struct inode* inode, struct file* file, unsigned int cmd, u
         ch = &dma_channels[channel];
         rc = wait_event_interruptible(ch->done_wait, ch->done != 0);
         ch->done = 0;
-        return rc ? -ERESTARTSYS : 0;
+        if (rc) return -ERESTARTSYS;
+        // A transfer that stopped on a bus error did not copy what was asked: say so.
+        return ch->done_error ? -EIO : 0;
     }
     case KBP2610_DMA_IOC_WAIT4REQUEST:
         record = (struct kbp2610_dma_record*)kmalloc(sizeof *record, GFP_KERNEL);
@@ -328,6 +338,7 @@ static int kbp2610_dmac_probe(struct amba_device* dev, struct amba_id* id) {
         sema_init(&ch->request_sem, 1);
         init_waitqueue_head(&ch->done_wait);
         ch->done = 0;
+        ch->done_error = 0;
         ch->callback = NULL;
         ch->count = 0;
         ch->in_use = 0;
@@ -400,6 +411,7 @@ int kbp2610_dmac_init(void) {
     unsigned int i;
 
     init_waitqueue_head(&dma_freed_wait);
+    sema_init(&dma_record_sem, 1);
     for (i = 0; i < KBP2610_DMA_CHANNELS; i++) {
         dma_channels[i].in_use = 1;  // nothing can be requested before probe
         dma_channels[i].count = 0;

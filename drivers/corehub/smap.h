@@ -1,4 +1,4 @@
-// The memory-map device "smap" (/dev/mmap): direct mappings of physical memory for user
+// The memory-map device "smap" ("/dev/mmap"): direct mappings of physical memory for user
 // space, and the distance between a mapping's start and the physical address it maps.
 #pragma once
 

@@ -80,10 +80,8 @@ private:
 void install_memory_nodes() {
     // Never destroyed: task threads may still map memory while the process exits.
     static auto* mem = new MemoryDevice(true);
-    static auto* mmap_node = new MemoryDevice(false);
     static auto* stream = new MemoryDevice(false);  // the media core's shared stream memory
     posix::register_node("/dev/mem", mem);
-    posix::register_node("/dev/mmap", mmap_node);
     posix::register_node("/dev/stream", stream);
 }
 

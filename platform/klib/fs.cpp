@@ -240,8 +240,9 @@ const MiscNodeName kMiscNodeNames[] = {
     {"cec-dev", "/dev/cec"},
     {"hpd-dev", "/dev/hpd"},
     {"usb_extcmd", "/dev/usb/usb_extcmd"},
-    // The DMA controller's kernel misc device, apart from the stand-in "/dev/dma".
-    {"DMAC driver", "/dev/dmac"},
+    // The DMA controller's kernel misc device and the memory-map device.
+    {"DMAC driver", "/dev/dma"},
+    {"smap", "/dev/mmap"},
     // The still-image function's three nodes share one name.
     {"usbg_stillimage", "/dev/usb/stillimage_core", 155},
     {"usbg_stillimage", "/dev/usb/stillimage_data", 156},

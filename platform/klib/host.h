@@ -24,6 +24,12 @@ unsigned long irq_count(unsigned int line);
 // Loads a built-in module: sets its parameters from "name=value ..." and calls its init.
 // Returns the init's result, -EEXIST when loaded, -EINVAL for an unknown parameter.
 int insmod(const ModuleRef& module, const std::string& parameters = "");
+// Loads a built-in module that stands in for part of the module `whole` while that one is
+// not loaded (the simulated machine's user space needs some of a module's devices in
+// processes that never load the module). Loading `whole`, built in or as its twin, unloads
+// the part first, and loads it again when `whole`'s init fails. -EEXIST when the part or
+// `whole` is loaded.
+int insmod_part(const ModuleRef& module, const std::string& whole);
 // Loads the loadable twin "<dir>/<name>.so" (its kernel symbols come from this process).
 int insmod_file(const std::string& path, const std::string& parameters = "");
 // Calls the module's exit; -ENOENT when it is not loaded.

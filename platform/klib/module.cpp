@@ -34,6 +34,7 @@ struct Loaded {
     klib::ModuleRef ref;
     void* handle;  // dlopen handle of a loadable twin, else null
     unsigned long order;  // load order: "/proc/modules" lists the newest first
+    std::string whole;  // for a part (insmod_part): the module that takes its place
 };
 unsigned long g_load_count;
 std::map<std::string, Loaded>& loaded() {
@@ -152,18 +153,46 @@ void add_modules_entry() {
     if (entry != nullptr) entry->read_proc = read_modules;
 }
 
-int load(const klib::ModuleRef& ref, void* handle, const std::string& parameters) {
+// Unloads the parts that stand in for `whole`, newest first, and returns them oldest first.
+std::vector<Loaded> take_parts(const std::string& whole) {
+    std::vector<Loaded> parts;
+    {
+        std::lock_guard<std::mutex> guard(g_modules_mutex);
+        for (auto it = loaded().begin(); it != loaded().end();) {
+            if (it->second.whole == whole) {
+                parts.push_back(it->second);
+                it = loaded().erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    std::sort(parts.begin(), parts.end(), [](const Loaded& a, const Loaded& b) { return a.order < b.order; });
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
+        if (it->ref.exit != nullptr) it->ref.exit();
+    }
+    return parts;
+}
+
+int load(const klib::ModuleRef& ref, void* handle, const std::string& parameters, const std::string& whole = "") {
     {
         std::lock_guard<std::mutex> guard(g_modules_mutex);
         if (loaded().count(ref.name) != 0) return -EEXIST;
+        // A part is not loaded beside the module it stands in for.
+        if (!whole.empty() && loaded().count(whole) != 0) return -EEXIST;
     }
     int rc = apply_params(ref.name, parameters);
     if (rc != 0) return rc;
+    // The module takes the place of its parts: they go first, and come back when it fails.
+    std::vector<Loaded> parts = take_parts(ref.name);
     rc = ref.init != nullptr ? ref.init() : 0;
-    if (rc != 0) return rc;
+    if (rc != 0) {
+        for (const Loaded& part : parts) load(part.ref, nullptr, "", part.whole);
+        return rc;
+    }
     {
         std::lock_guard<std::mutex> guard(g_modules_mutex);
-        loaded()[ref.name] = Loaded{ref, handle, ++g_load_count};
+        loaded()[ref.name] = Loaded{ref, handle, ++g_load_count, whole};
     }
     add_modules_entry();
     return 0;
@@ -208,6 +237,11 @@ klib::ParamRegistrar::ParamRegistrar(const char* module, const char* name, char*
 int klib::insmod(const ModuleRef& module, const std::string& parameters) {
     if (module.name == nullptr) return -EINVAL;
     return load(module, nullptr, parameters);
+}
+
+int klib::insmod_part(const ModuleRef& module, const std::string& whole) {
+    if (module.name == nullptr || whole.empty() || whole == module.name) return -EINVAL;
+    return load(module, nullptr, "", whole);
 }
 
 int klib::insmod_file(const std::string& path, const std::string& parameters) {

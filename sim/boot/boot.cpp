@@ -3,10 +3,12 @@
 #include <cstring>
 
 #include "app/core/cmn.h"
+#include "drivers/corehub/corehub_mem.h"
 #include "platform/bkup/bkup.h"
 #include "platform/hw/hw.h"
 #include "platform/hw/memory_nodes.h"
 #include "platform/klib/host.h"
+#include "platform/klib/module.h"
 #include "platform/osal/osal.h"
 #include "platform/posix/blog.h"
 #include "platform/posix/sched_clock.h"
@@ -18,7 +20,6 @@
 #include "sim/devices/devices.h"
 #include "sim/display/display.h"
 #include "sim/avcodec/avcodec.h"
-#include "sim/dma/dma.h"
 #include "sim/dmac/dmac.h"
 #include "sim/ldec/ldec.h"
 #include "sim/onenand/onenand.h"
@@ -137,6 +138,11 @@ bool boot_fill_memory_map() {
     return true;
 }
 
+void memory_drivers_install() {
+    klib::rmmod("corehub_mem");
+    klib::insmod_part(KLIB_MODULE(corehub_mem), "corehub_drv");
+}
+
 bool machine_install() {
     if (!hw::ram_init()) return false;
     hw::install_memory_nodes();
@@ -151,9 +157,9 @@ bool machine_install() {
     cardslot_install();
     vxcard::install();
     sdcard::install();
-    dma_install();
     avcodec_install();
     dmac::install();
+    memory_drivers_install();
     onenand::install();
     ldec::install();
     updater::install();

@@ -56,10 +56,18 @@ const MappedArea* mapped_areas(size_t* count);
 // areas, the configuration areas and the companion's own. Needs the RAM (hw::ram_init).
 bool boot_fill_memory_map();
 
+// Loads corehub_drv's DMA controller driver ("/dev/dma") and memory-map device
+// ("/dev/mmap"), which user space uses in every process, as the built-in module
+// corehub_mem, a part of corehub_drv that loading corehub_drv replaces; called again, the
+// drivers start afresh. While corehub_drv is loaded it serves both, and nothing changes.
+// Needs the RAM (and the DMA controller's model for "/dev/dma" to hand out channels).
+void memory_drivers_install();
+
 // Brings a simulated machine up below the current root (sys::set_root): the RAM with its
 // memory nodes, the scheduler-clock marks and binary logs, the memory map, the timer page,
 // the device models (with the DMA controller, the internal flash and the decompressor), the
-// node "/dev/fb0" of the copy engine's driver (character major 29), the OSAL objects and the
+// DMA controller driver and the memory-map device (memory_drivers_install), the node
+// "/dev/fb0" of the copy engine's driver (character major 29), the OSAL objects and the
 // backup store. False when the RAM cannot be mapped.
 bool machine_install();
 

@@ -20,12 +20,15 @@ constexpr uint32_t kIntStat = 0x000, kIntTcStat = 0x004, kIntTcClear = 0x008, kI
 constexpr uint32_t kChannelBase = 0x100, kChannelStride = 0x20;
 constexpr uint32_t kCfgEnable = 1u << 0, kCfgIe = 1u << 14, kCfgItc = 1u << 15, kCfgHalt = 1u << 18;
 constexpr uint32_t kCtlInterrupt = 1u << 31, kCtlDstInc = 1u << 27, kCtlSrcInc = 1u << 26;
+constexpr uint32_t kRunItemLimit = 30000;
 
 struct Channel {
     uint32_t src = 0, dst = 0, lli = 0, control = 0, config = 0;
     bool stuck = false;
     bool fail = false;  // the next item ends in a bus error
     uint64_t bytes = 0;
+    uint64_t items = 0;      // items finished since install
+    uint32_t run_items = 0;  // items finished since the channel was enabled
 };
 
 struct Memory {
@@ -98,10 +101,15 @@ public:
             case 0x04: c.dst = value; break;
             case 0x08: c.lli = value; break;
             case 0x0C: c.control = value; break;
-            case 0x10:
+            case 0x10: {
+                bool was_running = (c.config & kCfgEnable) != 0;
                 c.config = c.stuck ? (value | kCfgEnable) : value;
-                if ((c.config & kCfgEnable) != 0) run_all();
+                if ((c.config & kCfgEnable) != 0) {
+                    if (!was_running) c.run_items = 0;
+                    run_all();
+                }
                 break;
+            }
             default: break;
             }
             return;
@@ -146,6 +154,10 @@ public:
         std::lock_guard<std::recursive_mutex> guard(bus_mutex());
         return ch < kChannels ? channels_[ch].bytes : 0;
     }
+    uint64_t items(unsigned ch) {
+        std::lock_guard<std::recursive_mutex> guard(bus_mutex());
+        return ch < kChannels ? channels_[ch].items : 0;
+    }
 
     std::map<uint32_t, Memory> memories;
     DataPort* port = nullptr;
@@ -179,48 +191,79 @@ private:
 
     PortEngine* port_at(uint32_t phys);
 
+    // A bus error: the channel stops with its error status set.
+    void bus_error(unsigned i) {
+        Channel& c = channels_[i];
+        raw_err_ |= 1u << i;
+        if (!c.stuck) c.config &= ~kCfgEnable;
+        if ((c.config & kCfgIe) != 0) to_raise_.insert(kIrqBase + i);
+    }
+
+    // A memory side the bus reaches: RAM, a device model's memory or its registers.
+    bool reachable(uint32_t phys, size_t n) {
+        return direct(phys, n) != nullptr || hw::register_window(phys, n) != nullptr;
+    }
+
     // Moves what it can of channel i's current item; true when it made progress.
     bool step(unsigned i) {
         Channel& c = channels_[i];
         if ((c.config & kCfgEnable) == 0 || (c.config & kCfgHalt) != 0) return false;
         if (c.fail) {
-            // A bus error: the channel stops with its error status set.
             c.fail = false;
-            raw_err_ |= 1u << i;
-            if (!c.stuck) c.config &= ~kCfgEnable;
-            if ((c.config & kCfgIe) != 0) to_raise_.insert(kIrqBase + i);
+            bus_error(i);
             return false;
         }
         uint32_t count = c.control & 0xFFF;
         if (count == 0) return finish_item(i);
         unsigned width = 1u << std::min<unsigned>((c.control >> 18) & 7, 2);
+        unsigned dst_width = 1u << std::min<unsigned>((c.control >> 21) & 7, 2);
         PortEngine* from = port_at(c.src);
         PortEngine* to = port_at(c.dst);
+        bool src_inc = (c.control & kCtlSrcInc) != 0;
+        bool dst_inc = (c.control & kCtlDstInc) != 0;
+        // An address where nothing answers ends the transfer on the bus.
+        uint64_t total = uint64_t(count) * width;
+        if ((from == nullptr && !reachable(c.src, src_inc ? total : width)) ||
+            (to == nullptr && !reachable(c.dst, dst_inc ? total : dst_width))) {
+            bus_error(i);
+            return false;
+        }
         size_t units = count;
         if (from != nullptr) units = std::min<size_t>(units, from->available() / width);
         if (to != nullptr) units = std::min<size_t>(units, to->room() / width);
         if (units == 0) return false;
-        std::vector<uint8_t> data(units * width);
-        bool src_inc = (c.control & kCtlSrcInc) != 0;
-        bool dst_inc = (c.control & kCtlDstInc) != 0;
-        if (from != nullptr) {
-            from->dma_read(data.data(), data.size());
-        } else if (uint8_t* p = src_inc ? direct(c.src, data.size()) : nullptr) {
-            std::memcpy(data.data(), p, data.size());
+        size_t n = units * width;
+        uint8_t* direct_src = from == nullptr ? direct(c.src, src_inc ? n : width) : nullptr;
+        uint8_t* direct_dst = to == nullptr ? direct(c.dst, dst_inc ? n : width) : nullptr;
+        if (direct_src != nullptr && direct_dst != nullptr && src_inc && dst_inc &&
+            (direct_dst + n <= direct_src || direct_src + n <= direct_dst)) {
+            // Memory to memory, both sides stepping and apart: one copy (a movie's playback
+            // moves every byte through here).
+            std::memcpy(direct_dst, direct_src, n);
         } else {
-            for (size_t u = 0; u < units; ++u) read_unit(c.src + (src_inc ? uint32_t(u * width) : 0), width, &data[u * width]);
+            std::vector<uint8_t> data(n);
+            if (from != nullptr) {
+                from->dma_read(data.data(), n);
+            } else if (direct_src != nullptr && src_inc) {
+                std::memcpy(data.data(), direct_src, n);
+            } else if (direct_src != nullptr) {
+                // A fixed source (a fill pattern): the same unit each beat.
+                for (size_t u = 0; u < units; ++u) std::memcpy(&data[u * width], direct_src, width);
+            } else {
+                for (size_t u = 0; u < units; ++u) read_unit(c.src + (src_inc ? uint32_t(u * width) : 0), width, &data[u * width]);
+            }
+            if (to != nullptr) {
+                to->dma_write(data.data(), n);
+            } else if (direct_dst != nullptr && dst_inc) {
+                std::memcpy(direct_dst, data.data(), n);
+            } else {
+                for (size_t u = 0; u < units; ++u) write_unit(c.dst + (dst_inc ? uint32_t(u * width) : 0), width, &data[u * width]);
+            }
         }
-        if (to != nullptr) {
-            to->dma_write(data.data(), data.size());
-        } else if (uint8_t* p = dst_inc ? direct(c.dst, data.size()) : nullptr) {
-            std::memcpy(p, data.data(), data.size());
-        } else {
-            for (size_t u = 0; u < units; ++u) write_unit(c.dst + (dst_inc ? uint32_t(u * width) : 0), width, &data[u * width]);
-        }
-        if (src_inc) c.src += static_cast<uint32_t>(data.size());
-        if (dst_inc) c.dst += static_cast<uint32_t>(data.size());
+        if (src_inc) c.src += static_cast<uint32_t>(n);
+        if (dst_inc) c.dst += static_cast<uint32_t>(n);
         c.control = (c.control & ~0xFFFu) | (count - static_cast<uint32_t>(units));
-        c.bytes += data.size();
+        c.bytes += n;
         if ((c.control & 0xFFF) == 0) finish_item(i);
         return true;
     }
@@ -228,6 +271,13 @@ private:
     // The current item is done: its interrupt, then the next item or the channel's end.
     bool finish_item(unsigned i) {
         Channel& c = channels_[i];
+        c.items++;
+        if (++c.run_items >= kRunItemLimit && (c.lli & ~3u) != 0) {
+            // A chain that does not end (an item names one before it): the model gives up
+            // with a bus error rather than run for ever.
+            bus_error(i);
+            return false;
+        }
         if ((c.control & kCtlInterrupt) != 0) {
             raw_tc_ |= 1u << i;
             if ((c.config & kCfgItc) != 0) to_raise_.insert(kIrqBase + i);
@@ -379,5 +429,6 @@ void shift_engine_done(uint32_t status) {
     klib::raise_irq(kShiftIrq);
 }
 uint64_t channel_bytes(unsigned channel) { return controller().bytes(channel); }
+uint64_t channel_items(unsigned channel) { return controller().items(channel); }
 
 }  // namespace sim::dmac

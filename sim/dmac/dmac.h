@@ -8,7 +8,9 @@
 // terminal-count status and, with the configuration's ITC bit, its interrupt line
 // (168 + channel: 171 for channel 3, 174 for channel 6). The lines are level-triggered: a
 // line stays raised while its channel's terminal-count status (ITC set) or error status
-// (IE, configuration bit 14, set) is not cleared.
+// (IE, configuration bit 14, set) is not cleared. A channel stops with a bus error (error
+// status) on an address where nothing answers, and after 30000 items of one run that still
+// name a next item (a chain that loops).
 //
 // The models of the controller, the flash and the decompressor share one bus lock, so an
 // engine may call back into the controller while it is being driven.
@@ -66,7 +68,8 @@ constexpr unsigned kShiftIrq = 242;
 constexpr uint32_t kShiftStatusPhys = 0x12C918DC;
 void copy_engine_done();
 void shift_engine_done(uint32_t status);
-// Bytes moved by a channel since install.
+// Bytes moved and linked-list items finished by a channel since install.
 uint64_t channel_bytes(unsigned channel);
+uint64_t channel_items(unsigned channel);
 
 }  // namespace sim::dmac

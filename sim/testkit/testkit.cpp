@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/bkup/bkup.h"
+#include "platform/hw/hw.h"
 #include "platform/sys/sys.h"
 #include "sim/boot/boot.h"
 
@@ -46,6 +47,20 @@ const std::string& root() { return s_root; }
 
 std::vector<posix::BlogRecord> blog(const std::string& device) {
     return posix::blog_read_file(sys::host_path(device));
+}
+
+bool maps_ram(void* mapped, uint32_t phys, size_t size) {
+    auto* view = static_cast<uint8_t*>(mapped);
+    auto* ram = static_cast<uint8_t*>(hw::ram_ptr(phys, size));
+    if (view == nullptr || ram == nullptr || size == 0) return false;
+    bool same = true;
+    for (size_t at : {size_t{0}, size - 1}) {
+        uint8_t kept = ram[at];
+        view[at] = static_cast<uint8_t>(kept ^ 0x5A);
+        same = same && ram[at] == static_cast<uint8_t>(kept ^ 0x5A);
+        view[at] = kept;
+    }
+    return same;
 }
 
 }  // namespace testkit

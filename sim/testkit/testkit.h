@@ -3,6 +3,8 @@
 // numbering and a reloaded backup store.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,5 +19,9 @@ void fresh_machine(const std::string& name);
 const std::string& root();
 // Records of a binary log device, e.g. "/dev/blog_event".
 std::vector<posix::BlogRecord> blog(const std::string& device);
+// Whether `size` bytes at `mapped` (a mapping of the memory-map device, say) are the
+// simulated RAM at `phys`: a byte written through the mapping at either end is there. The
+// bytes are as they were afterwards.
+bool maps_ram(void* mapped, uint32_t phys, size_t size);
 
 }  // namespace testkit

@@ -120,13 +120,13 @@ int avchd_mount_slot(const AvchdDevice& device) {
 }
 
 // The machine of the database commands (clip, record, load, edit): the RAM with its memory
-// map, the clocks and logs, the timer, the device nodes, the card slots with their cards
-// and the backup store. The camera's other models (panel, codec, DMA, internal flash,
-// decompressor, updater, I2C, HDMI) and the application's message queues and semaphores
-// stay out: the database set and its file layer never reach them, and their start is most
-// of a short command's time. The RAM stays in the process's memory: nobody reads it after
-// the command, and a RAM file on the host's disk is emptied at every start and written back
-// behind it.
+// map, the clocks and logs, the timer, the device nodes, the card slots with their cards,
+// the memory-map device and the backup store. The camera's other models (panel, codec, DMA,
+// internal flash, decompressor, updater, I2C, HDMI) and the application's message queues and
+// semaphores stay out: the database set and its file layer never reach them, and their start
+// is most of a short command's time. The RAM stays in the process's memory: nobody reads it
+// after the command, and a RAM file on the host's disk is emptied at every start and written
+// back behind it.
 bool avchd_machine_install_for_database() {
     if (!hw::ram_init_in_memory()) return false;
     hw::install_memory_nodes();
@@ -138,6 +138,7 @@ bool avchd_machine_install_for_database() {
     sim::cardslot_install();
     sim::vxcard::install();
     sim::sdcard::install();
+    sim::memory_drivers_install();  // "/dev/mmap" for the file system's log areas
     osal_reset();
     bkup_host_reload();
     return true;

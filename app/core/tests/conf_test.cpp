@@ -24,7 +24,7 @@ TEST_F(ConfAreas, EveryAreaMapsWhereTheMemoryMapSays) {
         EXPECT_EQ(row.id, id);
         EXPECT_EQ(row.physical, layout->start) << CMN_GetConfIdName(id);
         EXPECT_EQ(row.size, layout->size);
-        EXPECT_EQ(row.logical, hw::ram_ptr(layout->start, layout->size));
+        EXPECT_TRUE(testkit::maps_ram(row.logical, layout->start, layout->size)) << CMN_GetConfIdName(id);
     }
     EXPECT_STREQ(CMN_GetConfIdName(4), "CNF_SIC");
     EXPECT_STREQ(CMN_GetConfIdName(9), "CMN_GetConfIdName NG");

@@ -7,14 +7,18 @@
 #include <sys/ipc.h>
 #include <sys/msg.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "app/core/cmn.h"
 #include "app/evnt/evnt_mgr.h"
 #include "app/stg/stg.h"
+#include "app/stg/stg_local.h"
+#include "platform/bkup/bkup.h"
 #include "app/sys/sys_info.h"
 #include "app/sys/sys_rl.h"
+#include "app/sys/sys_timer.h"
 #include "connect/usbctrl/usb_ctrl_local.h"
 #include "platform/usb/usbgmscif.h"
 #include "platform/usb/usbif.h"
@@ -83,6 +87,25 @@ protected:
         std::memcpy(record + 4, data.data(), data.size());
         EXPECT_EQ(USB_CTRL_SendEventNotifyCb(record), 0);
     }
+    // The connectivity log's records of this module: {kind, code, value} (the default layout:
+    // no time stamp).
+    struct Logged {
+        uint8_t kind;
+        uint16_t code;
+        uint32_t value;
+        bool operator==(const Logged& o) const { return kind == o.kind && code == o.code && value == o.value; }
+    };
+    static std::vector<Logged> logged() {
+        std::vector<Logged> out;
+        for (const posix::BlogRecord& r : testkit::blog("/dev/blog_usb")) {
+            if (r.bytes.size() < 8 || r.bytes[0] != USB_CTRL_MODULE) continue;
+            Logged l{r.bytes[1], 0, 0};
+            std::memcpy(&l.code, &r.bytes[2], 2);
+            std::memcpy(&l.value, &r.bytes[4], 4);
+            out.push_back(l);
+        }
+        return out;
+    }
     // Both slots' states: slot 0 present and ready, slot 1 empty.
     static void first_card_state() { card_notice(0x7006, {1, 0, 0, 0, 0, 0}); }
     static void connect() {
@@ -128,11 +151,38 @@ TEST_F(UsbCtrl, AConnectBeforeTheCardStateWaitsAndADisconnectThereIsRefused) {
 }
 
 TEST_F(UsbCtrl, MassStorageConnectsConfiguresAndDisconnects) {
-    // "USB_CONNECTION" 1, and 0 or 3 taken as 1.
+    // "USB_CONNECTION" 1, and 0 or 3 taken as 1 and logged: the setting's failure record
+    // (area 5, site 1) and the value after it. The store holds values its set call refuses
+    // (a store written by another firmware): they are written into its item.
+    ASSERT_EQ(Bkup_init(), 0);
+    ASSERT_EQ(Bkup_start(), 0);
+    ASSERT_EQ(STG_Init(), STG_OK);
+    // The log's default configuration in the store too (four one-byte items a word), which
+    // the module reads again at each start.
+    for (uint32_t i = 0; i < 4; ++i) {
+        Bkup_write(USB_BLOG_ITEM_CONFIG + i * 0x100, i == 0 ? 0x53 : 0);
+        Bkup_write(USB_BLOG_ITEM_MASK + i * 0x100, 0xFF);
+    }
     for (uint8_t setting : {1, 0, 3}) {
         SCOPED_TRACE(int(setting));
-        STG_SetValue(0, STG_PARAM_ID_USB_CONNECTION, setting);
+        stg_ItemWrite(stg_GetRow(STG_PARAM_ID_USB_CONNECTION), 0, setting);
+        uint8_t stored = 0xFF;
+        ASSERT_EQ(STG_GetValue(0, STG_PARAM_ID_USB_CONNECTION, &stored), STG_OK);
+        ASSERT_EQ(stored, setting);
+        size_t before = logged().size();
         connect();
+        std::vector<Logged> log = logged();
+        log.erase(log.begin(), log.begin() + long(before));
+        const Logged fail{USB_BLOG_FAIL, 5, 1};
+        auto at = std::find(log.begin(), log.end(), fail);
+        if (setting == 1) {
+            EXPECT_EQ(at, log.end()) << "the mass-storage value itself is not logged";
+        } else {
+            ASSERT_NE(at, log.end());
+            ASSERT_NE(at + 1, log.end());
+            EXPECT_EQ(at[1].kind, USB_BLOG_DETAIL);
+            EXPECT_EQ(at[1].value, setting);
+        }
         EXPECT_EQ(g_connect, std::vector<uint32_t>{0});
         EXPECT_EQ(usb_ctrl_State(), 4);
         EXPECT_EQ(usb_host_started_function(), kUsbifMassStorageFunction);
@@ -236,6 +286,41 @@ TEST_F(UsbCtrl, AChangeTheUnitCannotApplyIsNotice9AndNoConfigurationIsNotice8) {
     ASSERT_FALSE(n.empty());
     EXPECT_EQ(n.back().code, 0x700A);
     EXPECT_EQ(n.back().value, 9);
+}
+
+TEST_F(UsbCtrl, TheConnectTimerGivesNotice8TenSecondsAfterTheStartUnlessTheHostConfigures) {
+    SYS_TIMER_Init();
+    // The timer manager's ticks of 10 ms, one a cycle; the connection was started at 0.
+    auto ticks = [](int n) {
+        for (int i = 0; i < n; ++i) sys_timer_Cycle(-1);
+        usb_ctrl_RunPending();
+    };
+    auto count_8 = [] {
+        int n = 0;
+        for (const Notice& x : notices()) n += x.code == 0x700A && x.value == 8;
+        return n;
+    };
+    connect();
+    notices();
+    ticks(999);
+    EXPECT_EQ(count_8(), 0) << "9.99 s";
+    ticks(1);
+    EXPECT_EQ(count_8(), 1) << "10 s without a configuration";
+    ticks(1000);
+    EXPECT_EQ(count_8(), 0) << "once";
+    EXPECT_EQ(usb_ctrl_State(), 4) << "the connection stays up";
+    ASSERT_EQ(USB_CTRL_ReqDisconnect(on_disconnect), 0);
+    usb_ctrl_RunPending();
+
+    // Configured in time: the timer is stopped.
+    ASSERT_EQ(USB_CTRL_ReqConnect(on_connect), 0);
+    usb_ctrl_RunPending();
+    ticks(500);
+    usb_host_configure(0);
+    usb_ctrl_RunPending();
+    notices();
+    ticks(1000);
+    EXPECT_EQ(count_8(), 0);
 }
 
 TEST_F(UsbCtrl, TheBusEventsAreNoticesAndTheProductStringIsTheModelName) {

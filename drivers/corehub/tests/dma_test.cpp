@@ -1,5 +1,5 @@
 // The DMA controller driver: channels handed out and freed, chains run to their end
-// through /dev/dmac, completion from the tasklet, /proc/driver/dma, suspend.
+// through /dev/dma, completion from the tasklet, /proc/driver/dma, suspend.
 #include <cstring>
 #include <vector>
 
@@ -12,7 +12,7 @@ namespace dma_test {
 
 using DmaController = Machine;
 
-constexpr const char* kNode = "/dev/dmac";
+constexpr const char* kNode = "/dev/dma";
 constexpr uint32_t kWords = (2u << 18) | (2u << 21);  // 32-bit source and destination beats
 constexpr uint32_t kIncrement = (1u << 26) | (1u << 27);
 constexpr uint32_t kLastItem = 1u << 31;  // terminal-count interrupt at its end
@@ -198,6 +198,45 @@ TEST_F(DmaController, AnErrorReachesTheCallbackOnceAndLowersTheLine) {
     EXPECT_EQ(seen.status.src, kSrc + 16);
     EXPECT_EQ(seen.status.dst, kDst + 16);
     EXPECT_EQ(kbp2610_free_dma(1), 0);
+}
+
+TEST_F(DmaController, ATransferTheBusRefusesEndsTheSyncedEnableWithEioAndFreesTheChannel) {
+    // Channel 1: the decompressor holds lines 170 and 171 (channels 2 and 3).
+    int fd = posix::open(kNode, O_RDWR);
+    ASSERT_GE(fd, 0);
+    uint32_t* looping = reinterpret_cast<uint32_t*>(ram(kItems, 16));
+    struct Case {
+        const char* what;
+        kbp2610_dma_item item;
+        uint64_t items;  // finished before the error
+    };
+    const Case cases[] = {
+        {"a source where nothing answers", {0xF0000000, kDst, 0, kWords | kIncrement | kLastItem | 2}, 0},
+        {"a destination where nothing answers", {kSrc, 0x40000000, 0, kWords | kIncrement | kLastItem | 2}, 0},
+        // An item that names itself as the next one: the controller gives up after 30000.
+        {"a chain that loops", {kSrc, kDst, kItems, kWords | kIncrement | 2}, 30000},
+    };
+    for (const Case& c : cases) {
+        std::memcpy(looping, &c.item, sizeof c.item);
+        kbp2610_dma_record r{};
+        r.item = c.item;
+        r.channel = 1;
+        uint64_t items = sim::dmac::channel_items(1);
+        ASSERT_EQ(ioc(fd, KBP2610_DMA_IOC_REQUEST, &r), 0) << c.what;
+        EXPECT_EQ(ioc(fd, KBP2610_DMA_IOC_ENABLE_SYNC, arg(1)), -EIO) << c.what;
+        EXPECT_EQ(sim::dmac::channel_items(1) - items, c.items) << c.what;
+        EXPECT_EQ(ioc(fd, KBP2610_DMA_IOC_ACTIVE, arg(1)), 0) << c.what << ": stopped";
+        EXPECT_EQ(ioc(fd, KBP2610_DMA_IOC_FREE, arg(1)), 0) << c.what;
+    }
+    // The next transfer on the channel copies.
+    std::memset(ram(kSrc, 16), 0x5A, 16);
+    std::memset(ram(kDst, 16), 0, 16);
+    kbp2610_dma_record r = record(1);
+    ASSERT_EQ(ioc(fd, KBP2610_DMA_IOC_REQUEST, &r), 0);
+    EXPECT_EQ(ioc(fd, KBP2610_DMA_IOC_ENABLE_SYNC, arg(1)), 0);
+    EXPECT_EQ(std::memcmp(ram(kSrc, 16), ram(kDst, 16), 16), 0);
+    EXPECT_EQ(ioc(fd, KBP2610_DMA_IOC_FREE, arg(1)), 0);
+    posix::close(fd);
 }
 
 TEST_F(DmaController, AWaitingRequestGetsTheChannelWhenItsHolderFreesIt) {

@@ -606,7 +606,7 @@ TEST(ExceptionMonitorLoad, RowZeroComesFirstAndAFailingRowOneRemovesIt) {
     sys::set_time_mode(sys::TimeMode::Virtual);
     klib::set_console_loglevel(0);
     klib::fail_driver_registration("pmd-qiru");
-    EXPECT_NE(klib::insmod(KLIB_MODULE(corehub_drv)), 0);
+    EXPECT_EQ(klib::insmod(KLIB_MODULE(corehub_drv)), -1) << "row 1's own result";
     klib::fail_driver_registration("");
     EXPECT_EQ(exception_check, nullptr);
     EXPECT_FALSE(klib::module_loaded("corehub_drv"));

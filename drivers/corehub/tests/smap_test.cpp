@@ -76,7 +76,7 @@ TEST_F(MemoryMap, AnUnmappableRangeIsRefusedAndLeavesTheOffset) {
 }
 
 TEST_F(MemoryMap, TheNodeAnswersOnlyItsOneIoctl) {
-    int fd = posix::open("/dev/smap", O_RDWR);
+    int fd = posix::open("/dev/mmap", O_RDWR);
     ASSERT_GE(fd, 0);
     uint32_t offset = 0;
     EXPECT_EQ(ioc(fd, SMAP_IOC_OFFSET, &offset), -EINVAL) << "no mapping made through this file";
@@ -88,7 +88,7 @@ TEST_F(MemoryMap, AUserMappingOfTheNodeIsTheRamAndTheIoctlTellsItsOffset) {
     constexpr uint32_t kPhys = 0x10400000;  // the frame-buffer area
     constexpr size_t kLength = 3 * 4096;
     for (int flags : {O_RDWR, O_RDWR | O_SYNC}) {
-        int fd = posix::open("/dev/smap", flags);
+        int fd = posix::open("/dev/mmap", flags);
         ASSERT_GE(fd, 0);
         void* map = posix::mmap(nullptr, kLength, PROT_READ | PROT_WRITE, MAP_SHARED, fd, kPhys);
         ASSERT_NE(map, MAP_FAILED) << flags;
@@ -108,7 +108,7 @@ TEST_F(MemoryMap, AUserMappingOfTheNodeIsTheRamAndTheIoctlTellsItsOffset) {
         EXPECT_EQ(posix::munmap(map, kLength), 0);
         posix::close(fd);
     }
-    int fd = posix::open("/dev/smap", O_RDWR);
+    int fd = posix::open("/dev/mmap", O_RDWR);
     ASSERT_GE(fd, 0);
     EXPECT_EQ(posix::mmap(nullptr, 4096, PROT_READ, MAP_SHARED, fd, 0x20000000), MAP_FAILED) << "neither RAM nor a device";
     posix::close(fd);

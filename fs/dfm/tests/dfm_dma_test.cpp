@@ -1,19 +1,30 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 
 #include <cstring>
 #include <vector>
 
 #include "fs/dfm/dfm_dma.h"
 #include "platform/hw/hw.h"
-#include "platform/posix/posix.h"
-#include "sim/dma/dma.h"
+#include "sim/dmac/dmac.h"
 #include "sim/testkit/testkit.h"
 
 namespace {
 
 constexpr uint32_t kTarget = 0x12000000;  // a RAM area of the test's own
+
+// The controller's linked-list item and its control word's fields.
+struct Descriptor {
+    uint32_t source;
+    uint32_t destination;
+    uint32_t next;
+    uint32_t control;
+};
+constexpr uint32_t kCountMask = 0xfff;
+constexpr uint32_t kSrcWidthShift = 18;
+constexpr uint32_t kDstWidthShift = 21;
+constexpr uint32_t kInterrupt = 1u << 31;  // terminal count at the item's end
+constexpr unsigned kFillChannel = 7;       // the fill's channel while no other fill runs
 
 class DmaFill : public ::testing::Test {
 protected:
@@ -26,8 +37,8 @@ protected:
     }
     void TearDown() override { dfm_DmaFillTerm(); }
     static uint8_t* ram(uint32_t phys, size_t n) { return static_cast<uint8_t*>(hw::ram_ptr(phys, n)); }
-    static const sim::DmaDescriptor* descriptor(int i) {
-        return static_cast<const sim::DmaDescriptor*>(hw::ram_ptr(DFM_DMA_DESC_PHYS + 16u * i, 16));
+    static const Descriptor* descriptor(int i) {
+        return static_cast<const Descriptor*>(hw::ram_ptr(DFM_DMA_DESC_PHYS + 16u * i, 16));
     }
     // Exactly [phys, phys + n) holds 0xFF; the bytes around it are untouched.
     static void expect_filled(uint32_t phys, uint32_t n) {
@@ -38,31 +49,30 @@ protected:
     }
 };
 
-uint32_t src_width(uint32_t control) { return control >> sim::kDmaSrcWidthShift & 7; }
-uint32_t dst_width(uint32_t control) { return control >> sim::kDmaDstWidthShift & 7; }
+uint32_t src_width(uint32_t control) { return control >> kSrcWidthShift & 7; }
+uint32_t dst_width(uint32_t control) { return control >> kDstWidthShift & 7; }
 
 TEST_F(DmaFill, A4081ByteFillIsTwoDescriptorsTheSecondOfBytes) {
     ASSERT_EQ(dfm_DmaFillAdd(kTarget, 4081), DFM_DMA_OK);
-    const sim::DmaDescriptor* a = descriptor(0);
-    const sim::DmaDescriptor* b = descriptor(1);
+    const Descriptor* a = descriptor(0);
+    const Descriptor* b = descriptor(1);
     EXPECT_EQ(a->source, DFM_DMA_PATTERN_PHYS);
     EXPECT_EQ(a->destination, kTarget);
     EXPECT_EQ(a->next, DFM_DMA_DESC_PHYS + 16);
     EXPECT_EQ(src_width(a->control), 2u);  // 4080 bytes as 1020 words
     EXPECT_EQ(dst_width(a->control), 2u);
-    EXPECT_EQ(a->control & sim::kDmaCountMask, 1020u);
+    EXPECT_EQ(a->control & kCountMask, 1020u);
     EXPECT_EQ(b->destination, kTarget + 4080);
     EXPECT_EQ(dst_width(b->control), 0u);
     EXPECT_EQ(src_width(b->control), 0u);
-    EXPECT_EQ(b->control & sim::kDmaCountMask, 1u);
+    EXPECT_EQ(b->control & kCountMask, 1u);
     ASSERT_EQ(dfm_DmaFillStart(), DFM_DMA_OK);
     EXPECT_EQ(descriptor(1)->next, 0u);
-    EXPECT_NE(descriptor(1)->control & sim::kDmaLast, 0u);
+    EXPECT_NE(descriptor(1)->control & kInterrupt, 0u);
     expect_filled(kTarget, 4081);
-    sim::DmaStats stats = sim::dma_stats();
-    EXPECT_EQ(stats.runs, 1u);
-    EXPECT_EQ(stats.descriptors, 2u);
-    EXPECT_EQ(stats.last_channel, 7u);
+    EXPECT_EQ(sim::dmac::channel_items(kFillChannel), 2u);
+    EXPECT_EQ(sim::dmac::channel_bytes(kFillChannel), 4081u);
+    EXPECT_EQ(sim::dmac::channel_items(5), 0u) << "channel 5 only while another fill runs";
 }
 
 TEST_F(DmaFill, WidthsFollowTheDestinationAndTheLength) {
@@ -93,9 +103,9 @@ TEST_F(DmaFill, AFullChainIsRefused) {
     ASSERT_EQ(dfm_DmaFillAdd(kTarget, 256 * DFM_DMA_CHUNK), DFM_DMA_OK);
     EXPECT_EQ(dfm_DmaFillAdd(kTarget + 256 * DFM_DMA_CHUNK, 1), DFM_DMA_ERR_CHAIN_FULL);
     ASSERT_EQ(dfm_DmaFillStart(), DFM_DMA_OK);
-    EXPECT_EQ(sim::dma_stats().descriptors, 256u);
+    EXPECT_EQ(sim::dmac::channel_items(kFillChannel), 256u);
     EXPECT_EQ(dfm_DmaFillStart(), DFM_DMA_OK);  // empty again: nothing runs
-    EXPECT_EQ(sim::dma_stats().runs, 1u);
+    EXPECT_EQ(sim::dmac::channel_items(kFillChannel), 256u);
 }
 
 TEST_F(DmaFill, TheWorkAreaBecomesAReadyBlockOnTheDeviceOrInSoftware) {
@@ -107,7 +117,7 @@ TEST_F(DmaFill, TheWorkAreaBecomesAReadyBlockOnTheDeviceOrInSoftware) {
         std::vector<uint8_t> ff(DFM_DMA_WORK_SIZE, 0xff);
         EXPECT_EQ(std::memcmp(dfm_DmaWorkArea(), ff.data(), ff.size()), 0) << int(device);
     }
-    EXPECT_EQ(sim::dma_stats().runs, 1u);  // the second fill ran in software
+    EXPECT_EQ(sim::dmac::channel_bytes(kFillChannel), uint64_t{DFM_DMA_WORK_SIZE}) << "the second fill ran in software";
     dfm_dmaUseDevice = 0;
     ASSERT_EQ(dfm_DmaFillAdd(kTarget + 3, 4081), DFM_DMA_OK);
     ASSERT_EQ(dfm_DmaFillStart(), DFM_DMA_OK);
@@ -121,32 +131,6 @@ TEST_F(DmaFill, ADestinationOutsideRamIsRefusedByTheController) {
     ASSERT_EQ(dfm_DmaFillAdd(kTarget, 16), DFM_DMA_OK);
     EXPECT_EQ(dfm_DmaFillStart(), DFM_DMA_OK);
     expect_filled(kTarget, 16);
-}
-
-TEST(DmaModel, AChainThatDoesNotEndAndUnalignedBeatsFail) {
-    testkit::fresh_machine("dma-model");
-    int fd = posix::open("/dev/dma", O_RDWR);
-    ASSERT_GE(fd, 0);
-    const uint32_t desc = 0x12100000, src = 0x12101000, dst = 0x12102000;
-    *static_cast<uint32_t*>(hw::ram_ptr(src, 4)) = 0xffffffff;
-    auto* d = static_cast<sim::DmaDescriptor*>(hw::ram_ptr(desc, 16));
-    // Word beats to an address that is not a multiple of 4.
-    *d = {src, dst + 2, 0, (2u << sim::kDmaSrcWidthShift) | (2u << sim::kDmaDstWidthShift) | sim::kDmaDstIncrement | 2};
-    sim::DmaRequestRecord record{*d, 0, 3};
-    void* channel = reinterpret_cast<void*>(uintptr_t{3});
-    ASSERT_EQ(posix::ioctl(fd, sim::kDmaRequest, &record), 0);
-    EXPECT_EQ(posix::ioctl(fd, sim::kDmaRequest, &record), -1);  // loaded already
-    EXPECT_EQ(posix::ioctl(fd, sim::kDmaEnableSync, channel), -1);
-    ASSERT_EQ(posix::ioctl(fd, sim::kDmaFree, channel), 0);
-    EXPECT_EQ(posix::ioctl(fd, sim::kDmaFree, channel), -1);
-    // A descriptor that names itself as the next one.
-    d->destination = dst;
-    d->next = desc;
-    record.first = *d;
-    ASSERT_EQ(posix::ioctl(fd, sim::kDmaRequest, &record), 0);
-    EXPECT_EQ(posix::ioctl(fd, sim::kDmaEnableSync, channel), -1);
-    EXPECT_EQ(sim::dma_stats().descriptors, sim::kDmaChainLimit);
-    posix::close(fd);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <iterator>
 
 #include "gui/port/tests/port_fixture.h"
-#include "platform/hw/hw.h"
 #include "platform/sys/sys.h"
 
 namespace porttest {
@@ -13,9 +12,9 @@ namespace {
 TEST_F(Port, RegionsMapFromTheMemoryMapAndAreLogged) {
     MemParams p = regions();
     ASSERT_EQ(MEM_Initialize(&p), 0);
-    EXPECT_EQ(MEM_OnScrAddr(), hw::ram_ptr(kFrameBuffer));
+    EXPECT_TRUE(testkit::maps_ram(MEM_OnScrAddr(), kFrameBuffer, kFrameBufferSize));
     EXPECT_EQ(reinterpret_cast<uint8_t*>(MEM_OffScrAddr()) - reinterpret_cast<uint8_t*>(MEM_OnScrAddr()), 614400);
-    EXPECT_EQ(MEM_UserAddr(), hw::ram_ptr(kUser));
+    EXPECT_TRUE(testkit::maps_ram(MEM_UserAddr(), kUser, kUserSize));
     EXPECT_EQ(MEM_UserSize(), kUserSize);
     // The log begins with the frame buffer's lines, each in 28-byte records.
     std::vector<posix::BlogRecord> records = testkit::blog("/dev/blog_tavrin");
@@ -53,7 +52,7 @@ TEST_F(Port, AFrameBufferThatCannotBeMappedFailsWhileTheUserRegionMaps) {
     EXPECT_EQ(MEM_Initialize(&p), 1);
     EXPECT_TRUE(logged("MEM0007E: mmap failed"));
     EXPECT_TRUE(logged("MEM0001E: failed to initialize framebuffer"));
-    EXPECT_EQ(MEM_UserAddr(), hw::ram_ptr(kUser));
+    EXPECT_TRUE(testkit::maps_ram(MEM_UserAddr(), kUser, kUserSize));
     EXPECT_FALSE(MEM_IsMapped());
 }
 

@@ -1,5 +1,5 @@
-// Link lists as the controller reads them, and chains that move the same bytes on the
-// simulated "/dev/dma" as by processor.
+// Link lists as the controller reads them, and chains that move the same bytes through
+// "/dev/dma" (the DMA controller driver on the simulated controller) as by processor.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,7 +8,7 @@
 #include "mpr/codec/dmac_lib.h"
 #include "platform/hw/hw.h"
 #include "platform/sys/sys.h"
-#include "sim/dma/dma.h"
+#include "sim/dmac/dmac.h"
 #include "sim/testkit/testkit.h"
 
 namespace dmac_lib_test {
@@ -59,7 +59,7 @@ TEST_F(DmacTest, CopiesSplitIntoItemsByAlignmentAndLength) {
     EXPECT_EQ(list.GetItem(0)->control & dmac::kCountMask, 3u);
     list.Clear();
     EXPECT_EQ(list.Execute(), 0u);  // empty: nothing reaches the device
-    EXPECT_EQ(sim::dma_stats().requests, 0u);
+    EXPECT_EQ(sim::dmac::channel_items(4) + sim::dmac::channel_items(5), 0u);
 }
 
 TEST_F(DmacTest, AFullListKeepsTheItemsThatFit) {
@@ -87,7 +87,7 @@ TEST_F(DmacTest, AChainMovesWhatTheProcessorCopyMoves) {
         auto* dst = static_cast<UInt8*>(hw::ram_ptr(kDstPhys, 0x8000));
         results.emplace_back(dst, dst + 0x8000);
     }
-    EXPECT_GT(sim::dma_stats().runs, 0u);
+    EXPECT_EQ(sim::dmac::channel_bytes(5), 9000u + 4081 + 6 + 1) << "the device run moved every byte once";
     EXPECT_EQ(results[0], results[1]);
     for (const Copy& c : copies) {
         EXPECT_EQ(std::memcmp(results[0].data() + c.dst, src + c.src, c.length), 0) << c.dst;
@@ -96,10 +96,16 @@ TEST_F(DmacTest, AChainMovesWhatTheProcessorCopyMoves) {
 }
 
 TEST_F(DmacTest, AChainOutsideRamFailsWithoutACopy) {
-    DmacLib::SetUseDmac(false);
-    DmacLinkedList list(m_items, 4096, m_offset);
-    ASSERT_EQ(list.AddPhysical(0xF0000000, kSrcPhys, 64), 0u);
-    EXPECT_EQ(list.Execute(), DmacLib::kErrTransfer);
+    for (bool useDevice : {false, true}) {
+        DmacLib::SetUseDmac(useDevice);
+        DmacLinkedList list(m_items, 4096, m_offset);
+        ASSERT_EQ(list.AddPhysical(0xF0000000, kSrcPhys, 64), 0u);
+        EXPECT_EQ(list.Execute(), DmacLib::kErrTransfer) << useDevice;
+        // The channel was given back: the next chain runs.
+        ASSERT_EQ(list.AddPhysical(kDstPhys, kSrcPhys, 64), 0u);
+        EXPECT_EQ(list.Execute(), 0u) << useDevice;
+    }
+    EXPECT_EQ(sim::dmac::channel_bytes(5), 64u) << "the bus error moved nothing";
     EXPECT_EQ(DmacLib::Execute(nullptr), 1u);
 }
 

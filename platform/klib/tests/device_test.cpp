@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/klib/fs.h"
 #include "platform/klib/host.h"
@@ -355,6 +357,86 @@ TEST(Modules, InsmodSetsParametersAndCallsInitRmmodCallsExit) {
     EXPECT_FALSE(klib::module_loaded("klib_test_mod"));
     g_init_result = 0;
     EXPECT_EQ(g_exits, 1);
+}
+
+namespace {
+std::vector<std::string> g_module_calls;
+int g_whole_result = 0;
+}  // namespace
+
+TEST(Modules, APartStandsInForItsWholeUntilTheWholeLoadsAndReturnsWhenItFails) {
+    g_module_calls.clear();
+    const klib::ModuleRef part{"ktest_part", [] { g_module_calls.push_back("part init"); return 0; },
+                               [] { g_module_calls.push_back("part exit"); }};
+    const klib::ModuleRef whole{"ktest_whole", [] { g_module_calls.push_back("whole init"); return g_whole_result; },
+                                [] { g_module_calls.push_back("whole exit"); }};
+    EXPECT_EQ(klib::insmod_part(part, "ktest_part"), -EINVAL);
+    ASSERT_EQ(klib::insmod_part(part, "ktest_whole"), 0);
+    EXPECT_EQ(klib::insmod_part(part, "ktest_whole"), -EEXIST);
+    // A whole that fails: the part is back, and nothing of the whole stays.
+    g_whole_result = -ENODEV;
+    EXPECT_EQ(klib::insmod(whole), -ENODEV);
+    EXPECT_TRUE(klib::module_loaded("ktest_part"));
+    EXPECT_FALSE(klib::module_loaded("ktest_whole"));
+    g_whole_result = 0;
+    ASSERT_EQ(klib::insmod(whole), 0);
+    EXPECT_FALSE(klib::module_loaded("ktest_part"));
+    EXPECT_EQ(klib::insmod_part(part, "ktest_whole"), -EEXIST) << "no part beside its whole";
+    ASSERT_EQ(klib::rmmod("ktest_whole"), 0);
+    EXPECT_FALSE(klib::module_loaded("ktest_part")) << "unloading the whole brings no part back";
+    const std::vector<std::string> expected = {"part init", "part exit", "whole init", "part init",
+                                               "part exit", "whole init", "whole exit"};
+    EXPECT_EQ(g_module_calls, expected);
+}
+
+namespace {
+// Thirteen rows, as corehub_drv's table: each records its init and exit; `g_failing_row`
+// answers its init with -1.
+std::vector<std::string> g_row_calls;
+int g_failing_row = -1;
+template <int N>
+int row_init() {
+    g_row_calls.push_back("init " + std::to_string(N));
+    return N == g_failing_row ? -1 : 0;
+}
+template <int N>
+void row_exit() {
+    g_row_calls.push_back("exit " + std::to_string(N));
+}
+template <int... N>
+std::vector<module_driver> rows(std::integer_sequence<int, N...>) {
+    return {module_driver{row_init<N>, row_exit<N>}...};
+}
+std::vector<std::string> calls(const char* what, std::initializer_list<int> order) {
+    std::vector<std::string> out;
+    for (int n : order) out.push_back(std::string(what) + " " + std::to_string(n));
+    return out;
+}
+}  // namespace
+
+TEST(Modules, ADriverTableLoadsInRowOrderUnwindsAFailureAndUnloadsFromTheLastRow) {
+    const std::vector<module_driver> table = rows(std::make_integer_sequence<int, 13>{});
+    g_row_calls.clear();
+    g_failing_row = -1;
+    ASSERT_EQ(module_drivers_init(table.data(), 13), 0);
+    EXPECT_EQ(g_row_calls, calls("init", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    g_row_calls.clear();
+    module_drivers_exit(table.data(), 13);
+    EXPECT_EQ(g_row_calls, calls("exit", {12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}));
+
+    // Row 1 fails: only row 0 is undone, and the row's own result is the table's.
+    g_row_calls.clear();
+    g_failing_row = 1;
+    EXPECT_EQ(module_drivers_init(table.data(), 13), -1);
+    EXPECT_EQ(g_row_calls, (std::vector<std::string>{"init 0", "init 1", "exit 0"}));
+    // Row 12 fails: rows 11 down to 0 are undone, not row 12 itself.
+    g_row_calls.clear();
+    g_failing_row = 12;
+    EXPECT_EQ(module_drivers_init(table.data(), 13), -1);
+    std::vector<std::string> expected = calls("init", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    for (const std::string& e : calls("exit", {11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0})) expected.push_back(e);
+    EXPECT_EQ(g_row_calls, expected);
+    g_failing_row = -1;
 }
 
 // ---- DMA memory and pinned user pages ---------------------------------------------------------
