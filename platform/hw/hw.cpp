@@ -134,13 +134,12 @@ bool ram_init() {
     return map_ram(s, ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
 }
 
-bool ram_init_in_memory() {
+bool ram_init_in_memory(RamPages pages) {
     Space& s = space();
     std::lock_guard<std::mutex> guard(s.mutex);
     if (s.ram != nullptr) return true;
-    // The process's own zero-filled pages, in 2 MiB pages where the host gives them: a
-    // machine's buffers are tens of MiB, written once by a short-lived tool, and a fault for
-    // each 4 KiB page was most of what their first use cost. ram_zero drops pages here.
+    // Zero-filled holes as in the file, and ram_zero's hole punching works the same.
+    if (pages == RamPages::Shared) return map_ram(s, ::memfd_create("camera-ram", MFD_CLOEXEC));
     constexpr uintptr_t kHuge = uintptr_t(2) << 20;
     const size_t mapped = kRamSize + kHuge;
     void* p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT | MAP_NORESERVE,

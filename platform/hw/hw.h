@@ -24,7 +24,13 @@ bool ram_init();
 // read it, and a start neither empties nor writes back a file on the host's disk), for a
 // short-lived tool whose RAM nobody looks at afterwards. Once per process, like ram_init;
 // whichever comes first holds.
-bool ram_init_in_memory();
+// Shared: pages of the host's shared memory, which a driver's mmap can show at a second
+// address (the memory-map device's user mappings). Private: the process's own pages, in
+// 2 MiB pages where the host gives them (a machine's buffers are tens of MiB, written once,
+// and a fault for each 4 KiB page was most of what their first use cost); nothing can map
+// them a second time, so only a tool whose machine never maps RAM through a device takes it.
+enum class RamPages { Shared, Private };
+bool ram_init_in_memory(RamPages pages = RamPages::Shared);
 bool ram_ready();
 // Logical address of a physical RAM range, or null when [phys, phys+length) is not
 // wholly RAM.

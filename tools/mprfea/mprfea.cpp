@@ -298,7 +298,9 @@ void start_machine() {
     bkup_host_skip_sync();  // the backup store lives in the tool's temporary folder
     // The machine's RAM in the tool's own memory: nobody reads it afterwards, and a RAM file
     // on the host's disk would be written back while the streams pass through its rings.
-    if (!hw::ram_init_in_memory() || !sim::machine_install()) fail("the simulated machine cannot be set up");
+    // Its own pages: the tool's machine maps no RAM through a device.
+    if (!hw::ram_init_in_memory(hw::RamPages::Private) || !sim::machine_install())
+        fail("the simulated machine cannot be set up");
 }
 
 struct RecOptions {
