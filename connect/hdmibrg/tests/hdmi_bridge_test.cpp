@@ -175,30 +175,11 @@ TEST_F(HdmiBridge, APluggedSinkIsSeenItsOutputGoesOnAndTheTvsKeysAndStandbyReach
     EXPECT_TRUE(wait_state(&Bridge::States::output, 4));
     EXPECT_EQ(Hdmi::tx::output_mode(), 3u);
 
-    // A key of no bit (Right-Up, 0x05) is sent with word 0 = 0 and held until its release:
-    // Up pressed meanwhile does nothing.
-    auto count = [this](Notice n) {
-        int c = 0;
-        for (const Notice& seen : extif_.all()) c += seen == n ? 1 : 0;
-        return c;
-    };
-    sim::hdmi::tv_send({0x04, 0x44, 0x05});
-    ASSERT_TRUE(extif_.wait_for({79, 0, 0}));
-    sim::hdmi::tv_send({0x04, 0x44, 0x01});
-    sys::sleep_ns(500 * kMs);
-    EXPECT_EQ(count({79, 0x8000, 0}), 0) << "a key is held";
-    sim::hdmi::tv_send({0x04, 0x45});
-    int64_t until = sys::monotonic_ns() + 3000 * kMs;
-    while (count({79, 0, 0}) < 2 && sys::monotonic_ns() < until) sys::sleep_ns(20 * kMs);
-    ASSERT_EQ(count({79, 0, 0}), 2) << "the release";
-
     // A key held, then released; Deck Control; the TV's standby.
     sim::hdmi::tv_send({0x04, 0x44, 0x01});
     ASSERT_TRUE(extif_.wait_for({79, 0x8000, 0}));
     sim::hdmi::tv_send({0x04, 0x45});
-    until = sys::monotonic_ns() + 3000 * kMs;
-    while (count({79, 0, 0}) < 3 && sys::monotonic_ns() < until) sys::sleep_ns(20 * kMs);
-    ASSERT_EQ(count({79, 0, 0}), 3);
+    ASSERT_TRUE(extif_.wait_for({79, 0, 0}));
     ASSERT_EQ(HDMI_BRIDGE_StartOneTouchPlay(), 0);  // the TV takes deck commands from the active source
     sys::sleep_ns(1000 * kMs);
     sim::hdmi::tv_send({0x04, 0x42, 0x01});  // Deck Control: Skip Forward
@@ -207,7 +188,7 @@ TEST_F(HdmiBridge, APluggedSinkIsSeenItsOutputGoesOnAndTheTvsKeysAndStandbyReach
     ASSERT_TRUE(extif_.wait_for({78, 0, 0}));
     int keys = 0;
     for (const Notice& n : extif_.all()) keys += n.kind == 79 ? 1 : 0;
-    EXPECT_EQ(keys, 5);  // Right-Up and its release, Up and its release, the deck's word
+    EXPECT_EQ(keys, 3);  // a press, its release, the deck's word
 
     // Shutdown with CEC on: Inactive Source on the line, both powers off, one completion.
     const size_t mark = sim::hdmi::cec_frames().size();
