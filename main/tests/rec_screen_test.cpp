@@ -171,9 +171,9 @@ TEST_F(RecScreen, TheEvKeyInTheLiveViewRaisesTheExposureCompensation) {
     Picture lv = picture("rec_lv.png");
     EXPECT_GT(lv.count(24, 134, 400, 166, kWhite), 40) << "quality";
     EXPECT_EQ(lv.count(24, 206, 340, 310, kWhite), 0) << "flash, focus, drive";
-    EXPECT_EQ(lv.count(24, 428, 616, 460, 0xFFFF00), 0) << "no adjustment before EV";
+    EXPECT_EQ(lv.count(24, 410, 616, 442, 0xFFFF00), 0) << "no adjustment before EV";
     EXPECT_EQ(picture("rec_lv_ev.png").count(24, 134, 340, 166, kWhite), 0) << "quality during the update";
-    EXPECT_GT(picture("rec_lv_ev.png").count(24, 428, 616, 460, 0xFFFF00), 200) << "the compensation's line";
+    EXPECT_GT(picture("rec_lv_ev.png").count(24, 410, 616, 442, 0xFFFF00), 200) << "the compensation's line";
     expect_golden("rec_lv_ev.png", "rec_lv_exposure");
 }
 
@@ -595,12 +595,12 @@ TEST_F(RecScreen, DelMagnifiesTheDirectLiveViewUntilItsTimerEndsIt) {
     EXPECT_NE(std::search(s.begin(), s.end(), timer_end.begin(), timer_end.end()), s.end()) << "the timer ends it";
     EXPECT_EQ(s.back(), 322);
     Picture two = picture("rec_zoom2.png"), three = picture("rec_zoom3.png"), back = picture("rec_zoom_back.png");
-    EXPECT_GT(two.count(24, 428, 400, 460, 0xFFFF00), 100) << "the magnification";
+    EXPECT_GT(two.count(24, 410, 400, 442, 0xFFFF00), 100) << "the magnification";
     EXPECT_EQ(two.count(24, 134, 400, 202, kWhite), 0) << "no quality and size lines while magnified";
     EXPECT_GT(two.count(416, 20, 616, 52, kWhite), 40) << "the battery";
     auto line_differs = [](const Picture& a, const Picture& b) {
         int n = 0;
-        for (uint32_t y = 428; y < 460; ++y)
+        for (uint32_t y = 410; y < 440; ++y)
             for (uint32_t x = 24; x < 400; ++x) n += a.at(x, y) != b.at(x, y) ? 1 : 0;
         return n;
     };
@@ -608,11 +608,11 @@ TEST_F(RecScreen, DelMagnifiesTheDirectLiveViewUntilItsTimerEndsIt) {
     // The map of the whole picture at the bottom right, the window in its middle: a seventh of
     // the picture at level 2, a fourteenth at level 3.
     constexpr uint32_t kWindow = 0xFFDD44;
-    EXPECT_GT(two.count(500, 356, 596, 360, kWhite), 300) << "the map's top edge";
-    const int window2 = two.count(504, 360, 592, 424, kWindow), window3 = three.count(504, 360, 592, 424, kWindow);
+    EXPECT_GT(two.count(500, 320, 596, 324, kWhite), 300) << "the map's top edge";
+    const int window2 = two.count(504, 324, 592, 388, kWindow), window3 = three.count(504, 324, 592, 388, kWindow);
     EXPECT_GT(window3, 0) << "the window at level 3";
     EXPECT_GT(window2, window3) << "the window smaller at level 3";
-    EXPECT_GT(two.count(536, 380, 560, 404, kWindow), window2 / 2) << "the window in the map's middle";
+    EXPECT_GT(two.count(536, 344, 560, 368, kWindow), window2 / 2) << "the window in the map's middle";
     EXPECT_EQ(line_differs(two, back), 0) << "level 2 again";
 }
 

@@ -324,6 +324,14 @@ RecFrame rec_view_SpotMeteringFrame();
 // the live view after it too (its recognised-scene element), blinking in the change's first
 // second; else the name.
 RecIndicator rec_view_ModeName(uint8_t mode_dial, uint16_t name);
+// The live view's soft-key guide as the screen stands: the string of what MENU, DEL and SET
+// each do and of what the control dial sets, 0 where the guide is hidden (all hidden while
+// the self-timer counts down). A mode dial position other than 0 is taken instead of the
+// dial's own.
+struct RecKeyGuide {
+    uint16_t menu, del, centre, dial;
+};
+RecKeyGuide rec_view_KeyGuide(uint8_t mode_dial = 0);
 // Clears the recording screen's texts (leaving the screen).
 int32_t rec_view_OsdClear();
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/capture/rec_expo.h"
+#include "app/capture/rec_shoot.h"
 #include "app/core/app/app_evth.h"
 #include "app/core/app/app_status.h"
 #include "app/core/app/app_view.h"
@@ -37,7 +38,7 @@ constexpr uint16_t kStrRemainHdrFull = 1429;
 // selection), the hint with the menu item that turns the guide off.
 constexpr uint16_t kStrGuideFirst = 1710, kStrGuideScene = 1717, kStrGuideHint = 1719, kStrGuideItem = 394;
 // The recognised scenes of setting 197 (2-9) by name.
-constexpr uint16_t kStrSceneFirst = 1730;
+constexpr uint16_t kStrSceneFirst = 1730, kStrDefocusOn = 1808;
 // The AF area line: the area's name, or the local area with its AF point.
 constexpr uint16_t kStrAfArea = 1740, kStrAfAreaWide = 1741, kStrAfAreaCenter = 1742, kStrAfAreaFlexSpot = 1743,
                    kStrAfAreaLocal = 1744;
@@ -143,7 +144,8 @@ const char* exposure_value(const char* const (&values)[N], uint16_t code, uint16
 // The path ids of the information screen's texts, registered once.
 struct InfoIds {
     uint32_t remain, battery, mode, mode_name, quality, size, flash, focus, drive, warning, adjust, wb, iso, metering,
-        tone, ev, ael, exposure, guide_title, guide, guide_hint, af_area, media, stabiliser, flash_comp, flash_state, shutter_scale, aperture_scale;
+        tone, ev, ael, exposure, guide_title, guide, guide_hint, af_area, media, stabiliser, flash_comp, flash_state, shutter_scale, aperture_scale,
+        lv_adjust, lv_af_area;
 };
 const InfoIds& info_ids() {
     static const InfoIds ids = {
@@ -161,6 +163,26 @@ const InfoIds& info_ids() {
         DRAW_OSD_RegisterPath("_qvroot.recinfon.Media"),    DRAW_OSD_RegisterPath("_qvroot.recinfon.Stabiliser"),
         DRAW_OSD_RegisterPath("_qvroot.recinfon.FlashComp"), DRAW_OSD_RegisterPath("_qvroot.recinfon.FlashState"),
         DRAW_OSD_RegisterPath("_qvroot.recinfon.ShutterScale"), DRAW_OSD_RegisterPath("_qvroot.recinfon.ApertureScale"),
+        DRAW_OSD_RegisterPath("_qvroot.recinfon.LvAdjust"), DRAW_OSD_RegisterPath("_qvroot.recinfon.LvAfArea"),
+    };
+    return ids;
+}
+
+// The live view's soft-key guide at its foot: the bar, each key's cap, text and the dial's.
+struct KeyGuideIds {
+    uint32_t guide, caps[3], cap_texts[3], texts[3], dial;
+};
+const KeyGuideIds& key_guide_ids() {
+    static const KeyGuideIds ids = {
+        DRAW_OSD_RegisterPath("_qvroot.reclvn.KeyGuide"),
+        {DRAW_OSD_RegisterPath("_qvroot.reclvn.KeyGuide.MenuCap"), DRAW_OSD_RegisterPath("_qvroot.reclvn.KeyGuide.DelCap"),
+         DRAW_OSD_RegisterPath("_qvroot.reclvn.KeyGuide.SetCap")},
+        {DRAW_OSD_RegisterPath("_qvroot.reclvn.KeyGuide.MenuCapText"),
+         DRAW_OSD_RegisterPath("_qvroot.reclvn.KeyGuide.DelCapText"),
+         DRAW_OSD_RegisterPath("_qvroot.reclvn.KeyGuide.SetCapText")},
+        {DRAW_OSD_RegisterPath("_qvroot.reclvn.KeyGuide.MenuText"), DRAW_OSD_RegisterPath("_qvroot.reclvn.KeyGuide.DelText"),
+         DRAW_OSD_RegisterPath("_qvroot.reclvn.KeyGuide.SetText")},
+        DRAW_OSD_RegisterPath("_qvroot.reclvn.DialGuide"),
     };
     return ids;
 }
@@ -691,7 +713,8 @@ constexpr uint8_t kElementMode = 1, kElementQuality = 4, kElementSize = 5, kElem
                   kElementToneLifter = 22, kElementAeLock = 24, kElementExpMark = 27, kElementExpScale = 36,
                   kElementShutter = 25, kElementAperture = 26, kElementAfArea = 15, kElementFlashComp = 20,
                   kElementStabiliser = 50, kElementScales = 37, kElementFocusFrames = 33, kElementAspect = 55,
-                  kElementAspectGuide = 56, kElementThermal = 3, kElementScene = 49, kElementSpotCircle = 32;
+                  kElementAspectGuide = 56, kElementThermal = 3, kElementScene = 49, kElementSpotCircle = 32,
+                  kElementKeyGuide = 43;
 
 // The element's own rule beside its mask: metering at P, A, S, M, the panoramas and the
 // position 96; white balance there and in the scene selection; the drive while setting 3 can
@@ -917,6 +940,8 @@ uint16_t scene_name(uint8_t mode) {
 // hold after each change; in the intelligent auto's live view (its recognised-scene element)
 // the scene stays named after the hold, in white, blinking in the first second of a change.
 RecIndicator mode_name_indicator(bool scene_element, uint8_t mode, uint16_t name) {
+    // The background defocus of the intelligent auto names itself while it is on.
+    if (mode == 64 && REC_CAM_GetBokeMode() != 0) return indicator(kStrDefocusOn, kYellow);
     const uint16_t held = scene_name(mode);
     if (held != 0) return indicator(held, kYellow, app_Rec_BlinkHolds(2) && scene_element ? 1 : 0);
     const uint8_t scene = mode == 64 ? stg(197) : 0;
@@ -950,8 +975,9 @@ int32_t put_af_area(QvEngineObject* root, uint32_t id) {
 // The live picture inside the panel's border.
 constexpr DrawOsdRect kPicture = {12, 12, 616, 456};
 constexpr uint16_t kFlexSpotSize = 32;
-// The magnified display's map of the whole picture (levels 2 and 3), bottom right.
-constexpr DrawOsdRect kZoomMap = {500, 356, 96, 72};
+// The magnified display's map of the whole picture (levels 2 and 3), bottom right above the
+// soft-key guide.
+constexpr DrawOsdRect kZoomMap = {500, 320, 96, 72};
 constexpr uint8_t kZoomWindowXMax = 32, kZoomWindowYMax = 20;
 constexpr uint16_t kStrAspect169 = 1769, kStrArrowUp = 1770, kStrArrowDown = 1771,
                    kStrArrowLeft = 1772, kStrArrowRight = 1773;
@@ -1083,6 +1109,47 @@ bool spot_shown() {
     const ElementFilter shown = element_filter();
     return shown.live && shown.draws(kElementFocusFrames) && stg(245) != 1 && stg(STG_PARAM_ID_AF_AREA) == 4 &&
            rec_cmn_Setting(STG_PARAM_ID_AF_MF_DISP, 17) != 32 && zoom_level() == 0;
+}
+
+// An object of the scene shown or hidden (a dry draw only folds it into the digest).
+int32_t show_object(QvEngineObject* root, uint32_t id, bool shown) {
+    if (s_digest != nullptr) s_digest->add_word(shown ? id : ~id);
+    if (s_dry) return 0;
+    QvEngineObject* object = DRAW_OSD_FindObject(root, id);
+    if (object == nullptr) return 1;
+    if (shown) {
+        QvEngineObjectEntity_show(object);
+    } else {
+        QvEngineObjectEntity_hide(object);
+    }
+    return 0;
+}
+
+// The soft-key guide at the live view's foot (`shown` false hides it): MENU, DEL and SET each
+// with its cap while it has a text, the bar only while any of them is shown (it waits below
+// the panel else); the control dial's at the right of the line above.
+constexpr int32_t kKeyGuideTop = 440, kPanelHeight = 480;
+int32_t draw_key_guide(QvEngineObject* root, bool shown) {
+    static const uint16_t kCaps[3][5] = {{'M', 'E', 'N', 'U', 0}, {'D', 'E', 'L', 0}, {'S', 'E', 'T', 0}};
+    const KeyGuideIds& ids = key_guide_ids();
+    const RecKeyGuide guide = shown ? rec_view_KeyGuide() : RecKeyGuide{};
+    const uint16_t texts[3] = {guide.menu, guide.del, guide.centre};
+    int32_t rc = 0;
+    bool any = false;
+    for (uint32_t i = 0; i < 3; ++i) {
+        const uint16_t* text = texts[i] != 0 ? DRAW_OSD_GetString(texts[i], 1) : nullptr;
+        any = any || text != nullptr;
+        rc |= put_text(root, ids.texts[i], text, kWhite);
+        rc |= put_text(root, ids.cap_texts[i], text != nullptr ? kCaps[i] : nullptr, kWhite, 2);
+        rc |= show_object(root, ids.caps[i], text != nullptr);
+    }
+    rc |= put_text(root, ids.dial, guide.dial != 0 ? DRAW_OSD_GetString(guide.dial, 1) : nullptr, kWhite, 4);
+    // The bar stands at the panel's foot while it has a key to show, below the panel else.
+    if (s_digest != nullptr) s_digest->add_word(any ? 1 : 0);
+    if (s_dry) return rc;
+    QvEngineObject* bar = DRAW_OSD_FindObject(root, ids.guide);
+    const int32_t y = any ? kKeyGuideTop : kPanelHeight;
+    return bar != nullptr && QvEngineObjectEntity_setPosition(bar, 0, y * 65536) >= 0 ? rc : 1;
 }
 
 int32_t draw_frames(QvEngineObject* root, const ElementFilter& shown, bool guide) {
@@ -1235,11 +1302,16 @@ int32_t draw_info(QvEngineObject* root) {
     rc |= put_text(root, ids.warning, warn ? DRAW_OSD_GetString(warning, 1) : nullptr, kRed);
     const bool magnifier = shown.live && shown.draws(kElementMagnifier);
     bool adjust = !shown.live || shown.draws(kElementExposure) || shown.draws(kElementFlexSpot) || magnifier;
-    rc |= adjust ? draw_adjust(root, ids.adjust, magnifier) : put_text(root, ids.adjust, nullptr, kWhite);
+    // The live view's lines stand above its soft-key guide; the finder's at the foot.
+    const uint32_t adjust_id = shown.live ? ids.lv_adjust : ids.adjust, af_area_id = shown.live ? ids.lv_af_area : ids.af_area;
+    rc |= put_text(root, shown.live ? ids.adjust : ids.lv_adjust, nullptr, kWhite);
+    rc |= put_text(root, shown.live ? ids.af_area : ids.lv_af_area, nullptr, kWhite);
+    rc |= adjust ? draw_adjust(root, adjust_id, magnifier) : put_text(root, adjust_id, nullptr, kWhite);
     // The AF area stands on the adjustment's line while no adjustment is shown there.
     const bool af_area = !guide && shown.draws(kElementAfArea) && rec_model().disp_mode == 0 && !magnifier;
-    rc |= af_area ? put_af_area(root, ids.af_area) : put_text(root, ids.af_area, nullptr, kWhite);
+    rc |= af_area ? put_af_area(root, af_area_id) : put_text(root, af_area_id, nullptr, kWhite);
     rc |= draw_frames(root, shown, guide);
+    rc |= draw_key_guide(root, shown.live && shown.draws(kElementKeyGuide));
     return rc != 0 ? 1 : 0;
 }
 
@@ -1265,12 +1337,14 @@ int32_t draw_movie(QvEngineObject* root, uint32_t seconds, bool recording) {
     for (uint32_t id : {ids.quality, ids.size, ids.flash, ids.focus, ids.drive, ids.warning, ids.wb, ids.iso, ids.metering,
                         ids.tone, ids.ev, ids.ael, ids.exposure, ids.guide_title, ids.guide, ids.guide_hint,
                         ids.af_area, ids.media, ids.stabiliser, ids.flash_comp, ids.flash_state,
-                        ids.shutter_scale, ids.aperture_scale}) {
+                        ids.shutter_scale, ids.aperture_scale, ids.lv_af_area}) {
         rc |= put_text(root, id, nullptr, kWhite);
     }
-    rc |= draw_adjust(root, ids.adjust, false);
+    rc |= put_text(root, ids.adjust, nullptr, kWhite);
+    rc |= draw_adjust(root, ids.lv_adjust, false);
     const ElementFilter none{};
     rc |= draw_frames(root, none, false);
+    rc |= draw_key_guide(root, rec_model().disp_mode == 1);
     rc |= view_rec_SetMovieIndicators(root, 0);
     return rc != 0 ? 1 : 0;
 }
