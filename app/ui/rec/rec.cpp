@@ -35,6 +35,9 @@ struct RecState {
     int32_t exposure_selector;
 };
 RecState s_rec;
+// The still mode a movie recording took the mode dial's setting from (0 none). The dial's own
+// writes go to slot 0 alone, so slot 1 may hold an older mode.
+uint8_t s_movie_still_mode = 0;
 
 int32_t noop_cb(uint8_t*) { return 0; }
 
@@ -146,6 +149,7 @@ void app_Rec_Init() {
     for (uint8_t& on : s_blink_on) on = 0;
     s_model.exit_reason = REC_EXIT_NONE;
     s_model.dialog_id = REC_DIALOG_NONE;
+    s_movie_still_mode = 0;
     app_Rec_ZoomPosReset();
     app_Rec_PublishJudgeState(0, 0, 0);
     REC_CAM_InstallKeyJudge(APP_JudgeRecKeySend);
@@ -165,8 +169,25 @@ void app_Rec_OnMediaNotify() {}
 uint8_t app_Rec_GetRecMode() {
     uint8_t value = 0;
     if (STG_GetValue(0, kSettingRecMode, &value) != STG_OK) return 0;
+    if (value == kRecModeSlotOne && s_movie_still_mode != 0) return s_movie_still_mode;
     if (value == kRecModeSlotOne && STG_GetValue(1, kSettingRecMode, &value) != STG_OK) return 0;
     return value;
+}
+
+void app_Rec_EnterMovieMode() {
+    uint8_t value = 0;
+    if (STG_GetValue(0, kSettingRecMode, &value) == STG_OK && value != kRecModeSlotOne) s_movie_still_mode = value;
+    STG_SetValue(0, kSettingRecMode, kRecModeSlotOne);
+}
+
+void app_Rec_LeaveMovieMode() {
+    uint8_t value = 0;
+    // A dial turned during the recording has written its own mode already.
+    if (STG_GetValue(0, kSettingRecMode, &value) == STG_OK && value == kRecModeSlotOne) {
+        const uint8_t still = app_Rec_GetRecMode();
+        if (still != kRecModeSlotOne && still != 0) STG_SetValue(0, kSettingRecMode, still);
+    }
+    s_movie_still_mode = 0;
 }
 
 void app_Rec_ResetMode() {

@@ -144,6 +144,11 @@ struct RecModel {
     // 1 from a card's mount start to its completion (the shots left show the mount mark).
     uint8_t mounting;
 };
+// The movie recording's mode-dial setting: entering writes the movie mode (112) over the
+// still mode, which is kept (app_Rec_GetRecMode answers it meanwhile); leaving writes the
+// still mode back unless the dial was turned in between.
+void app_Rec_EnterMovieMode();
+void app_Rec_LeaveMovieMode();
 RecModel& rec_model();
 
 // The display-type store: the information level of each screen kind (0 the finder, 1 the live
@@ -252,8 +257,9 @@ int32_t rec_view_TickUpdate(const EvthContext* ctx, int32_t (*update)(const Evth
 // The warning line the view shows for the current medium: a string id, 0 when the medium is
 // usable.
 uint16_t rec_view_MediumWarning();
-// The movie recording screen's view: the recorded time (shown while `recording`), the battery
-// and the exposure adjustment's line.
+// The movie recording screen's view: the recording mark while `recording` (the recording
+// states), the recorded time `seconds`, the movie's elements and, during the exposure
+// adjustment, its line and the soft-key guide.
 int32_t rec_view_MovieView(uint32_t seconds, uint8_t recording);
 // The white-balance line's value for a value of setting 29 ("Daylight +2", "Auto", "5500K").
 void rec_view_WbText(uint8_t value, char* out, size_t size);

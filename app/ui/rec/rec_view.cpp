@@ -4,6 +4,7 @@
 // the recording scene's table, with the values put in.
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "app/capture/rec_expo.h"
 #include "app/capture/rec_shoot.h"
@@ -64,7 +65,7 @@ constexpr uint16_t kStrMetering = 1408, kStrToneLifter = 1409, kStrAutoHdr = 141
 constexpr uint16_t kStrMeteringMulti = 965, kStrOff = 968;
 constexpr uint16_t kStrExpComp = 1480, kStrAfPoint = 1481, kStrFlexSpot = 1482, kStrMagnified = 1720, kStrExpScale = 1721;
 constexpr uint16_t kStrShutterAperture = 1418, kStrAperture = 1426;
-constexpr uint16_t kStrMovieCounter = 1700, kStrMovieName = 1701, kStrMovieStandby = 1702;
+constexpr uint16_t kStrMovieRec = 1700, kStrMovieName = 1701;
 constexpr uint16_t kStrWb = 1705, kStrWbTemp = 1707, kStrWbShift = 1708;
 // The white-balance names of the settings scene: auto, the six presets, custom.
 constexpr uint16_t kStrWbAuto = 2266, kStrWbDaylight = 2251, kStrWbCustom = 2258;
@@ -145,7 +146,7 @@ const char* exposure_value(const char* const (&values)[N], uint16_t code, uint16
 struct InfoIds {
     uint32_t remain, battery, mode, mode_name, quality, size, flash, focus, drive, warning, adjust, wb, iso, metering,
         tone, ev, ael, exposure, guide_title, guide, guide_hint, af_area, media, stabiliser, flash_comp, flash_state, shutter_scale, aperture_scale,
-        lv_adjust, lv_af_area;
+        lv_adjust, lv_af_area, movie_counter;
 };
 const InfoIds& info_ids() {
     static const InfoIds ids = {
@@ -164,6 +165,7 @@ const InfoIds& info_ids() {
         DRAW_OSD_RegisterPath("_qvroot.recinfon.FlashComp"), DRAW_OSD_RegisterPath("_qvroot.recinfon.FlashState"),
         DRAW_OSD_RegisterPath("_qvroot.recinfon.ShutterScale"), DRAW_OSD_RegisterPath("_qvroot.recinfon.ApertureScale"),
         DRAW_OSD_RegisterPath("_qvroot.recinfon.LvAdjust"), DRAW_OSD_RegisterPath("_qvroot.recinfon.LvAfArea"),
+        DRAW_OSD_RegisterPath("_qvroot.recinfon.MovieCounter"),
     };
     return ids;
 }
@@ -369,7 +371,8 @@ bool ae_locked() {
 
 // The shutter speed and aperture capture control's display record holds (code B at byte 164,
 // code A at byte 176, 16 bits each); a code with no value draws nothing of its part.
-int32_t draw_exposure(QvEngineObject* root, uint32_t id) {
+// `aperture_only`: the aperture alone, as the movie screen shows it.
+int32_t draw_exposure(QvEngineObject* root, uint32_t id, bool aperture_only = false) {
     uint8_t record[REC_CAM_DISP_INFO_SIZE] = {};
     const char* shutter = nullptr;
     const char* aperture = nullptr;
@@ -377,8 +380,10 @@ int32_t draw_exposure(QvEngineObject* root, uint32_t id) {
         bool halves = stg(STG_PARAM_ID_EXPOSUER_STEP) == 1;
         uint16_t code_b = static_cast<uint16_t>(record[164] | record[165] << 8);
         uint16_t code_a = static_cast<uint16_t>(record[176] | record[177] << 8);
-        shutter = halves ? exposure_value(kShutterHalves, code_b, REC_EXPO_CODE_B_FIRST)
-                         : exposure_value(kShutterThirds, code_b, REC_EXPO_CODE_B_FIRST);
+        if (!aperture_only) {
+            shutter = halves ? exposure_value(kShutterHalves, code_b, REC_EXPO_CODE_B_FIRST)
+                             : exposure_value(kShutterThirds, code_b, REC_EXPO_CODE_B_FIRST);
+        }
         aperture = halves ? exposure_value(kApertureHalves, code_a, REC_EXPO_CODE_A_FIRST)
                           : exposure_value(kApertureThirds, code_a, REC_EXPO_CODE_A_FIRST);
     }
@@ -714,7 +719,7 @@ constexpr uint8_t kElementMode = 1, kElementQuality = 4, kElementSize = 5, kElem
                   kElementShutter = 25, kElementAperture = 26, kElementAfArea = 15, kElementFlashComp = 20,
                   kElementStabiliser = 50, kElementScales = 37, kElementFocusFrames = 33, kElementAspect = 55,
                   kElementAspectGuide = 56, kElementThermal = 3, kElementScene = 49, kElementSpotCircle = 32,
-                  kElementKeyGuide = 43;
+                  kElementKeyGuide = 43, kElementMovieType = 41, kElementMovieSize = 42, kElementSound = 46;
 
 // The element's own rule beside its mask: metering at P, A, S, M, the panoramas and the
 // position 96; white balance there and in the scene selection; the drive while setting 3 can
@@ -756,8 +761,22 @@ bool finder_group_draws(uint8_t group, uint8_t id) {
     }
 }
 
+// The elements a movie recording draws (the listener in one of the movie states): the aspect
+// frame, the movie's size, time left and format, the medium, the battery, white balance,
+// picture style, the AE lock, the temperature warning, the media database and the sound.
+constexpr uint8_t kMovieElements[] = {55, 42, 40, 41, 6, 8, 21, 23, 24, 3, 45, 46};
+constexpr int32_t kMovieStateFirst = 461, kMovieStateLast = 478;
+bool movie_state() {
+    const int32_t state = evth_GetNowState(APP_TYPE_REC);
+    return state >= kMovieStateFirst && state <= kMovieStateLast;
+}
+bool movie_element(uint8_t element) {
+    return std::find(std::begin(kMovieElements), std::end(kMovieElements), element) != std::end(kMovieElements);
+}
+
 struct ElementFilter {
     bool live;  // false: the finder's information screen, drawn by its group
+    bool movie;  // a movie state: only the movie's elements
     uint8_t bit;
     const ElementRow* rows;
     size_t count;
@@ -774,6 +793,7 @@ struct ElementFilter {
                 if (r.element == element) return finder_group_draws(finder_group, r.finder);
             return true;
         }
+        if (movie && !movie_element(element)) return false;
         for (size_t i = 0; i < count; ++i)
             if (rows[i].element == element) return (rows[i].mask & bit) != 0 && element_rule(element, mode);
         return false;
@@ -802,7 +822,7 @@ DrawnKind drawn_kind() {
 ElementFilter element_filter(uint8_t dial = 0) {
     const DrawnKind d = drawn_kind();
     bool live = d.kind != REC_KIND_FINDER;
-    ElementFilter f{live, 1, kPasmElements, sizeof kPasmElements / sizeof kPasmElements[0], 0, 0};
+    ElementFilter f{live, live && movie_state(), 1, kPasmElements, sizeof kPasmElements / sizeof kPasmElements[0], 0, 0};
     if (!live) {
         const uint8_t mode = app_Rec_GetRecMode();
         f.finder_group = d.type == 1 ? 3 : d.type == 17 ? 2 : mode >= 1 && mode <= 4 ? 0 : 1;
@@ -1051,8 +1071,10 @@ int32_t put_arrows(QvEngineObject* root, const uint32_t (&ids)[4], const DrawOsd
 // The area a 16:9 picture (setting 107 = 8) records: a band across the live picture, with its
 // ratio in the corner; none while setting 144 (the grid) is on. A 3:2 picture records the
 // live picture as the panel shows it: no band.
+// A movie records by its size: the band for every size but VGA.
 bool aspect_frame(DrawOsdRect* r, uint16_t* guide) {
-    if (stg(STG_PARAM_ID_ASPECT_RATIO) != 8 || stg(STG_PARAM_ID_LV_GRID) == 16) return false;
+    const bool wide = movie_state() ? view_rec_MovieWide() : stg(STG_PARAM_ID_ASPECT_RATIO) == 8;
+    if (!wide || stg(STG_PARAM_ID_LV_GRID) == 16) return false;
     const uint16_t height = kPicture.width * 9 / 16;
     *r = {kPicture.x, static_cast<uint16_t>(kPicture.y + (kPicture.height - height) / 2), kPicture.width, height};
     *guide = kStrAspect169;
@@ -1184,25 +1206,26 @@ int32_t draw_frames(QvEngineObject* root, const ElementFilter& shown, bool guide
     return rc;
 }
 
+// The battery's level at the top right (red when low), or that none is inserted.
+int32_t put_battery(QvEngineObject* root, uint32_t id, bool shown) {
+    const AppBatteryInfo* battery = APP_GetBatteryInfo(0);
+    if (!shown) return put_text(root, id, nullptr, kWhite, 4);
+    if (battery == nullptr || battery->presence != 1) return put_text(root, id, DRAW_OSD_GetString(kStrBatteryNone, 1), kWhite, 4);
+    char number[16];
+    std::snprintf(number, sizeof number, "%u", battery->level > 100 ? 100u : battery->level);
+    return put_format(root, id, kStrBattery, number, battery->level_class >= 3 ? kRed : kWhite, 4);
+}
+
 int32_t draw_info(QvEngineObject* root) {
     const InfoIds& ids = info_ids();
     const ElementFilter shown = element_filter();
     const bool guide = !shown.live && rec_model().guide_flag != 0;
     int32_t rc = 0;
     uint16_t warning = rec_view_MediumWarning();
-    char number[16];
     draw_sand_glass(rec_model().drive_change == 1);
     rc |= put_indicator(root, ids.remain, shown.draws(kElementRemain) ? remain_indicator() : indicator(0));
     rc |= put_indicator(root, ids.media, shown.draws(kElementMedium) ? media_indicator() : indicator(0));
-    const AppBatteryInfo* battery = APP_GetBatteryInfo(0);
-    if (!shown.draws(kElementBattery)) {
-        rc |= put_text(root, ids.battery, nullptr, kWhite, 4);
-    } else if (battery != nullptr && battery->presence == 1) {
-        std::snprintf(number, sizeof number, "%u", battery->level > 100 ? 100u : battery->level);
-        rc |= put_format(root, ids.battery, kStrBattery, number, battery->level_class >= 3 ? kRed : kWhite, 4);
-    } else {
-        rc |= put_text(root, ids.battery, DRAW_OSD_GetString(kStrBatteryNone, 1), kWhite, 4);
-    }
+    rc |= put_battery(root, ids.battery, shown.draws(kElementBattery));
     uint8_t mode = app_Rec_GetRecMode();
     uint16_t letter = kModeSceneLetter, name = kModeSceneName;
     for (const ModeName& m : kModes) {
@@ -1312,40 +1335,72 @@ int32_t draw_info(QvEngineObject* root) {
     rc |= af_area ? put_af_area(root, af_area_id) : put_text(root, af_area_id, nullptr, kWhite);
     rc |= draw_frames(root, shown, guide);
     rc |= draw_key_guide(root, shown.live && shown.draws(kElementKeyGuide));
+    rc |= put_text(root, ids.movie_counter, nullptr, kWhite);
     return rc != 0 ? 1 : 0;
 }
 
-// The movie recording screen: the recording counter (red while recording), the battery, the
-// movie's name and, during the exposure adjustment, the compensation's line.
+// The movie recording screen, on the information scene's objects: the recording mark (red,
+// in the recording states) with the counter, and the movie elements of the live view's table
+// for its display type: the medium, the battery, the format, the size, the time left (not in
+// the display without information), the sound switched off, the white balance, the AE lock,
+// the temperature warning and the band of a 16:9 movie. At A (and in the intelligent auto
+// with a recognised scene) the aperture, the mode's letter or the scene's name beside the
+// movie's; the exposure compensation where it can be set. During the exposure adjustment
+// the compensation's line stands above the soft-key guide.
 int32_t draw_movie(QvEngineObject* root, uint32_t seconds, bool recording) {
     const InfoIds& ids = info_ids();
-    int32_t rc = 0;
+    const ElementFilter shown = element_filter();
+    const bool adjusting = rec_model().disp_mode == 1;
+    int32_t rc = put_text(root, ids.remain, recording ? DRAW_OSD_GetString(kStrMovieRec, 1) : nullptr, kRed);
     char counter[16];
     std::snprintf(counter, sizeof counter, "%u:%02u:%02u", seconds / 3600, seconds / 60 % 60, seconds % 60);
-    rc |= recording ? put_format(root, ids.remain, kStrMovieCounter, counter, kRed)
-                    : put_text(root, ids.remain, DRAW_OSD_GetString(kStrMovieStandby, 1), kWhite);
-    const AppBatteryInfo* battery = APP_GetBatteryInfo(0);
-    char number[16];
-    if (battery != nullptr && battery->presence == 1) {
-        std::snprintf(number, sizeof number, "%u", battery->level > 100 ? 100u : battery->level);
-        rc |= put_format(root, ids.battery, kStrBattery, number, battery->level_class >= 3 ? kRed : kWhite, 4);
-    } else {
-        rc |= put_text(root, ids.battery, DRAW_OSD_GetString(kStrBatteryNone, 1), kWhite, 4);
-    }
-    rc |= put_text(root, ids.mode, nullptr, kYellow);
-    rc |= put_text(root, ids.mode_name, DRAW_OSD_GetString(kStrMovieName, 1), kWhite);
-    for (uint32_t id : {ids.quality, ids.size, ids.flash, ids.focus, ids.drive, ids.warning, ids.wb, ids.iso, ids.metering,
-                        ids.tone, ids.ev, ids.ael, ids.exposure, ids.guide_title, ids.guide, ids.guide_hint,
-                        ids.af_area, ids.media, ids.stabiliser, ids.flash_comp, ids.flash_state,
-                        ids.shutter_scale, ids.aperture_scale, ids.lv_af_area}) {
+    uint16_t text[16] = {};
+    rc |= DRAW_OSD_WidenText(counter, text) != 0 ? 1 : put_text(root, ids.movie_counter, text, kWhite);
+    rc |= put_indicator(root, ids.media, shown.draws(kElementMedium) ? media_indicator() : indicator(0));
+    rc |= put_battery(root, ids.battery, shown.draws(kElementBattery));
+    const uint8_t mode = app_Rec_GetRecMode();
+    const uint8_t scene = mode == 64 ? stg(197) : 0;
+    const bool recognised = scene >= 2 && scene <= 9;
+    uint16_t letter = 0;
+    for (const ModeName& m : kModes)
+        if (m.value == mode && mode == 2 && !adjusting) letter = m.letter;
+    rc |= put_text(root, ids.mode, letter != 0 ? DRAW_OSD_GetString(letter, 1) : nullptr, kYellow);
+    const uint16_t name = !adjusting && recognised ? static_cast<uint16_t>(kStrSceneFirst + scene - 2) : kStrMovieName;
+    rc |= put_text(root, ids.mode_name, DRAW_OSD_GetString(name, 1), kWhite);
+    rc |= adjusting || mode == 2 || recognised ? draw_exposure(root, ids.exposure, true)
+                                               : put_text(root, ids.exposure, nullptr, kWhite, 4);
+    rc |= shown.draws(kElementMovieType) ? view_rec_SetMovieType(root, 0) : put_text(root, ids.quality, nullptr, kWhite);
+    rc |= shown.draws(kElementMovieSize) ? view_rec_SetMovieSize(root, 0) : put_text(root, ids.size, nullptr, kWhite);
+    // The time left: not in the display without information (its layout of the movie
+    // screen) nor during the adjustment.
+    const bool remain = !adjusting && shown.bit != 2;
+    rc |= remain ? view_rec_SetMovieRemain(root, 0) : put_text(root, ids.flash, nullptr, kWhite);
+    rc |= shown.draws(kElementSound) ? view_rec_SetMovieSound(root, 0) : put_text(root, ids.focus, nullptr, kWhite);
+    rc |= shown.draws(kElementThermal) ? view_rec_SetThermal(root, 0) : put_text(root, ids.warning, nullptr, kRed);
+    char wb[48] = {};
+    wb_text(stg(29), wb, sizeof wb);
+    // The white balance and the exposure compensation follow in the left column (a movie's
+    // lines are too long for the right one), the compensation where the mode lets it be set
+    // (in the display without information only while it is not 0; the adjustment has a line
+    // of its own).
+    rc |= shown.draws(kElementWb) ? put_format(root, ids.drive, kStrWb, wb, kWhite) : put_text(root, ids.drive, nullptr, kWhite);
+    constexpr uint8_t kExpCompZero = 0x80;
+    const uint8_t comp = stg(STG_PARAM_ID_EXPOSURE_COMP);
+    char ev[48] = {};
+    exp_comp_text(comp, ev, sizeof ev);
+    const bool ev_shown = !adjusting && STG_IsEnabled(STG_PARAM_ID_EXPOSURE_COMP) == 1 && (shown.bit != 2 || comp != kExpCompZero);
+    rc |= ev_shown ? put_format(root, ids.stabiliser, kStrEv, ev, kWhite) : put_text(root, ids.stabiliser, nullptr, kWhite);
+    rc |= put_text(root, ids.ael, shown.draws(kElementAeLock) && ae_locked() ? DRAW_OSD_GetString(kStrAeLock, 1) : nullptr,
+                   kYellow);
+    for (uint32_t id : {ids.wb, ids.iso, ids.metering, ids.tone, ids.ev, ids.guide_title, ids.guide, ids.guide_hint,
+                        ids.af_area, ids.flash_comp, ids.flash_state, ids.shutter_scale,
+                        ids.aperture_scale, ids.lv_af_area, ids.adjust}) {
         rc |= put_text(root, id, nullptr, kWhite);
     }
-    rc |= put_text(root, ids.adjust, nullptr, kWhite);
-    rc |= draw_adjust(root, ids.lv_adjust, false);
-    const ElementFilter none{};
-    rc |= draw_frames(root, none, false);
-    rc |= draw_key_guide(root, rec_model().disp_mode == 1);
-    rc |= view_rec_SetMovieIndicators(root, 0);
+    rc |= adjusting ? draw_adjust(root, ids.lv_adjust, false) : put_text(root, ids.lv_adjust, nullptr, kWhite);
+    rc |= draw_histogram(root, false);
+    rc |= draw_frames(root, shown, false);
+    rc |= draw_key_guide(root, adjusting);
     return rc != 0 ? 1 : 0;
 }
 

@@ -1327,6 +1327,55 @@ TEST_F(RecStates, EachModeDialPositionDrawsTheLinesOfItsTable) {
     rec_model().disp_mode = 0;
 }
 
+// A movie recording (the listener in a movie state) draws only the movie's elements of the
+// table: the medium, the battery, the format, the size and the sound, the white balance where
+// the mode has one, the band of a 16:9 movie size (whatever the still aspect); the display
+// without information keeps the medium, the battery and the sound, the exposure adjustment
+// the band alone.
+TEST_F(RecStates, AMovieDrawsOnlyItsElementsAndTheBandOfItsSize) {
+    const uint8_t aspect = value(STG_PARAM_ID_ASPECT_RATIO), type = value(STG_PARAM_ID_MOVIE_TYPE);
+    SetNowState(462, APP_TYPE_REC);
+    rec_model().disp_mode = 0;
+    struct Case {
+        uint8_t mode, type, disp_mode;
+        const char* drawn;
+    } cases[] = {
+        {1, 16, 0, "6 8 21 41 42 46 55"}, {64, 16, 0, "6 8 41 42 46 55"}, {1, 17, 0, "6 8 41 42 46 55"},
+        {1, 1, 0, "6 8 46 55"},           {1, 16, 1, "55"},
+    };
+    const uint8_t elements[] = {4, 6, 7, 8, 12, 13, 15, 18, 21, 27, 33, 41, 42, 43, 46, 55};
+    for (const Case& c : cases) {
+        app_Rec_SetDispType(REC_KIND_LV, c.type);
+        rec_model().disp_mode = c.disp_mode;
+        std::string drawn;
+        for (uint8_t e : elements)
+            if (rec_view_ElementDrawn(e, c.mode)) drawn += (drawn.empty() ? "" : " ") + std::to_string(e);
+        EXPECT_EQ(drawn, c.drawn) << "mode dial " << int(c.mode) << ", display type " << int(c.type) << ", display mode "
+                                  << int(c.disp_mode);
+    }
+    rec_model().disp_mode = 0;
+    app_Rec_SetDispType(REC_KIND_LV, 16);
+    // The band by the movie's size: AVCHD 1920x1080 over a 3:2 still, none for VGA over 16:9.
+    const uint8_t grid = value(STG_PARAM_ID_LV_GRID);
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_LV_GRID, 1), STG_OK);
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_ASPECT_RATIO, 4), STG_OK);
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_MOVIE_TYPE, 1), STG_OK);
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_MOVIE_SIZE_AVCHD, 1), STG_OK);
+    EXPECT_EQ(rec_view_AspectFrame().shown, 1);
+    EXPECT_EQ(rec_view_AspectFrame().height, 346);
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_ASPECT_RATIO, 8), STG_OK);
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_MOVIE_TYPE, 2), STG_OK);
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_MOVIE_SIZE_MP4, 2), STG_OK);
+    EXPECT_EQ(rec_view_AspectFrame().shown, 0);
+    // The still live view again (its idle state): its own elements and the still aspect's band.
+    SetNowState(322, APP_TYPE_REC);
+    EXPECT_TRUE(rec_view_ElementDrawn(4, 1));
+    EXPECT_EQ(rec_view_AspectFrame().shown, 1);
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_MOVIE_TYPE, type), STG_OK);
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_ASPECT_RATIO, aspect), STG_OK);
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_LV_GRID, grid), STG_OK);
+}
+
 // The frames over the live picture (616 x 456 from 12, 12): a 16:9 picture's band across it,
 // none for 3:2 or with the grid on; the flexible spot by its column and row (a grid of 540/640 of the
 // width, the whole width for a wide 16:9 picture); the magnified window, a seventh of the
