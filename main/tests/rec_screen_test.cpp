@@ -616,6 +616,29 @@ TEST_F(RecScreen, DelMagnifiesTheDirectLiveViewUntilItsTimerEndsIt) {
     EXPECT_EQ(line_differs(two, back), 0) << "level 2 again";
 }
 
+// The half press focuses: in the focus mode that shows the AF area (setting 19 at 18) the live
+// view shows the area's points (all 15 of the wide area) in white, the companion reports the
+// centre in focus, and the point turns green with the focus mark beside the soft-key guide;
+// the release takes both away again.
+TEST_F(RecScreen, TheHalfPressShowsThePointInFocus) {
+    ASSERT_EQ(run(std::string("wait mark \"drawsrv\" 10\nwait 3\ntestcmd stgsrv setval,1,19,12\nwait 1\n") + kToLiveView +
+                  "snapshot rec_af_area.png\npress S1\nwait 1\nsnapshot rec_af_focus.png\nrelease S1\nwait 1\n"
+                  "snapshot rec_af_released.png\nend\n"),
+              0)
+        << err();
+    constexpr uint32_t kGreen = 0x00FF00;
+    Picture area = picture("rec_af_area.png"), focus = picture("rec_af_focus.png"), released = picture("rec_af_released.png");
+    EXPECT_GT(area.count(300, 220, 340, 260, kWhite), 40) << "the centre point";
+    EXPECT_GT(area.count(110, 220, 150, 260, kWhite), 40) << "the left end's point";
+    EXPECT_GT(focus.count(300, 220, 340, 260, kGreen), 40) << "the centre in focus";
+    EXPECT_EQ(focus.count(110, 220, 150, 260, kWhite), 0) << "the other points give way";
+    EXPECT_GT(focus.count(572, 378, 620, 410, kGreen), 40) << "the focus mark";
+    EXPECT_EQ(released.count(300, 220, 340, 260, kGreen), 0);
+    EXPECT_EQ(released.count(572, 378, 620, 410, kGreen), 0);
+    expect_golden("rec_af_area.png", "rec_lv_af_points");
+    expect_golden("rec_af_focus.png", "rec_lv_af_focus");
+}
+
 // The live view frames what the picture records, where it focuses and meters: a 16:9 picture's
 // band with its ratio, the spot metering's area in the middle, the flexible spot where setting
 // 219 puts it (the grid's top left corner);

@@ -13,6 +13,7 @@
 #include "app/core/app/app_view.h"
 #include "app/core/cmn.h"
 #include "app/evnt/evnt_mgr.h"
+#include "app/extif/extif_haif.h"
 #include "app/mode/mode_ctrl.h"
 #include "app/stg/stg.h"
 #include "app/ui/draw_osd.h"
@@ -732,7 +733,8 @@ bool element_rule(uint8_t element, uint8_t mode) {
         case kElementMetering: return pasm || panorama || mode == 96;
         case kElementWb: return pasm || panorama || mode == 96 || (mode >= 128 && mode <= 138);
         case kElementDrive: return STG_IsEnabled(STG_PARAM_ID_DRIVE_MODE) == 1;
-        case kElementAfArea: return rec_cmn_Setting(STG_PARAM_ID_AF_MF_DISP, 17) != 32;
+        case kElementAfArea:
+        case kElementFocusFrames: return rec_cmn_Setting(STG_PARAM_ID_AF_MF_DISP, 17) != 32;
         case kElementExpScale:
         case kElementScales: return !panorama;
         default: return true;
@@ -1002,24 +1004,39 @@ constexpr uint8_t kZoomWindowXMax = 32, kZoomWindowYMax = 20;
 constexpr uint16_t kStrAspect169 = 1769, kStrArrowUp = 1770, kStrArrowDown = 1771,
                    kStrArrowLeft = 1772, kStrArrowRight = 1773;
 
+constexpr uint32_t kAfFrames = 25;
 struct FrameIds {
     uint32_t aspect, aspect_guide, spot, window, map, spot_metering;
     uint32_t spot_arrows[4], zoom_arrows[4];  // up, down, left, right
+    uint32_t af_frames[kAfFrames], focus_mark;
 };
 const FrameIds& frame_ids() {
-    static const FrameIds ids = {
-        DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.AspectFrame"),
-        DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.AspectGuide"),
-        DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.FlexSpotFrame"),
-        DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.ZoomWindow"),
-        DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.ZoomMap"),
-        DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.SpotCircle"),
-        {DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.FlexSpotArrows.Up"), DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.FlexSpotArrows.Down"),
-         DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.FlexSpotArrows.Left"),
-         DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.FlexSpotArrows.Right")},
-        {DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.ZoomArrows.Up"), DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.ZoomArrows.Down"),
-         DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.ZoomArrows.Left"), DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.ZoomArrows.Right")},
-    };
+    static const FrameIds ids = [] {
+        FrameIds f = {
+            DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.AspectFrame"),
+            DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.AspectGuide"),
+            DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.FlexSpotFrame"),
+            DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.ZoomWindow"),
+            DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.ZoomMap"),
+            DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.SpotCircle"),
+            {DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.FlexSpotArrows.Up"),
+             DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.FlexSpotArrows.Down"),
+             DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.FlexSpotArrows.Left"),
+             DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.FlexSpotArrows.Right")},
+            {DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.ZoomArrows.Up"),
+             DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.ZoomArrows.Down"),
+             DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.ZoomArrows.Left"),
+             DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.ZoomArrows.Right")},
+            {},
+            DRAW_OSD_RegisterPath("_qvroot.reclvn.FocusMark"),
+        };
+        char path[48];
+        for (uint32_t i = 0; i < kAfFrames; ++i) {
+            std::snprintf(path, sizeof path, "_qvroot.reclvn.Frames.AfFrames.F%u", static_cast<unsigned>(i + 1));
+            f.af_frames[i] = DRAW_OSD_RegisterPath(path);
+        }
+        return f;
+    }();
     return ids;
 }
 
@@ -1133,6 +1150,100 @@ bool spot_shown() {
            rec_cmn_Setting(STG_PARAM_ID_AF_MF_DISP, 17) != 32 && zoom_level() == 0;
 }
 
+// ---- the focus: the AF points and the focus mark -------------------------------------------------
+
+// What capture control reports of the focus: the AF display type (1 in focus, 2 not found, 4
+// focusing continuously, 5 in focus continuously, 0 none) and the points in focus.
+struct FocusReport {
+    uint8_t type;
+    uint32_t points;
+};
+FocusReport focus_report() {
+    uint8_t record[REC_CAM_DISP_INFO_SIZE] = {};
+    if (REC_CAM_GetDispCtrlInfo(record) != 0) return {};
+    return {record[0], uint32_t{record[4]} | uint32_t{record[5]} << 8 | uint32_t{record[6]} << 16 |
+                           uint32_t{record[7]} << 24};
+}
+bool in_focus(uint8_t type) { return type == 1 || type == 5; }
+
+// The phase-detection sensor's 15 AF points (1 the centre, 2 and 3 the top and the bottom, 7
+// and 11 the right and the left ends) in steps of 32 pixels from the picture's centre; the
+// contrast AF's 25 frames on a 5 x 5 grid over the picture, the 13th in the middle.
+constexpr int8_t kPhasePoints[15][2] = {{0, 0},  {0, -4}, {0, 4},  {4, 0},  {3, -2}, {3, 2},  {6, 0},  {-4, 0},
+                                        {-3, -2}, {-3, 2}, {-6, 0}, {0, -2}, {0, 2},  {2, 0},  {-2, 0}};
+constexpr uint32_t kPhaseCount = 15, kContrastColumns = 5, kContrastCentre = 12;
+constexpr uint16_t kStrAfFrame = 1799, kStrFocused = 1800, kStrFocusing = 1801;
+constexpr uint32_t kGreen = 11;
+// A frame's mark (its glyph is 28 pixels wide) centred on the point.
+constexpr int32_t kFrameHalf = 14, kFrameTop = 20;
+
+struct FocusFrames {
+    uint32_t area;      // the AF area's points, shown until the focus is found
+    uint32_t in_focus;  // the points the focus was found at
+    bool phase;
+};
+// The focus mode (setting 19) that shows the AF area's points before the focus is found: 18,
+// or 48 with the AF mode (setting 17) at 18; the others show the points in focus only.
+bool area_points_shown() {
+    const uint8_t focus = rec_cmn_Setting(STG_PARAM_ID_AF_MF_DISP, 17);
+    return focus == 18 || (focus == 48 && stg(STG_PARAM_ID_AF_MODE) == 18);
+}
+
+// The points the AF area covers (setting 283 with the phase-detection method, setting 245 =
+// 1, else setting 20: 1 wide, 2 centre, 3 local at the AF point of setting 27): on the 15
+// points all of them, the centre or the local point; on the contrast AF's 25 frames the
+// centre frame for the centre area (the camera chooses among all for the others, and the
+// flexible spot has its own frame). The layout is the one the body reports its results in.
+FocusFrames focus_frames(const ElementFilter& shown, const FocusReport& report) {
+    FocusFrames f{0, 0, extif_haif_PhaseAfReports()};
+    if (!shown.live || !shown.draws(kElementFocusFrames) || zoom_level() != 0) return f;
+    if (in_focus(report.type)) f.in_focus = report.points & (f.phase ? (1u << kPhaseCount) - 1 : (1u << kAfFrames) - 1);
+    if (!area_points_shown()) return f;
+    const uint8_t area = stg(245) == 1 ? stg(STG_PARAM_ID_PHASE_AF_AREA) : stg(STG_PARAM_ID_AF_AREA);
+    if (f.phase) {
+        const uint8_t point = stg(27);
+        f.area = area == 1 ? (1u << kPhaseCount) - 1 : area == 2 ? 1u : area == 3 && point >= 1 && point <= 15 ? 1u << (point - 1) : 0;
+    } else if (area == 2) {
+        f.area = 1u << kContrastCentre;
+    }
+    return f;
+}
+
+// The AF points over the live picture: the area's in white until the focus is found, then
+// the points in focus in green; the focus mark beside the soft-key guide (green in focus,
+// red where none was found, in brackets while the continuous AF follows), not with manual
+// focus.
+int32_t draw_focus(QvEngineObject* root, const ElementFilter& shown, bool guide) {
+    const FrameIds& ids = frame_ids();
+    const bool live = shown.live && !guide;
+    const FocusReport report = live ? focus_report() : FocusReport{};
+    const FocusFrames f = live ? focus_frames(shown, report) : FocusFrames{};
+    const bool found = f.in_focus != 0;
+    const uint32_t drawn = found ? f.in_focus : f.area;
+    int32_t rc = 0;
+    for (uint32_t i = 0; i < kAfFrames; ++i) {
+        int32_t x = 0, y = 0;
+        if (f.phase && i < kPhaseCount) {
+            x = kPicture.x + kPicture.width / 2 + 32 * kPhasePoints[i][0];
+            y = kPicture.y + kPicture.height / 2 + 32 * kPhasePoints[i][1];
+        } else {
+            x = kPicture.x + kPicture.width * static_cast<int32_t>(i % kContrastColumns + 1) / 6;
+            y = kPicture.y + kPicture.height * static_cast<int32_t>(i / kContrastColumns + 1) / 6;
+        }
+        const bool on = (drawn >> i & 1) != 0 && (!f.phase || i < kPhaseCount);
+        rc |= put_text_at(root, ids.af_frames[i], on ? kStrAfFrame : 0, x - kFrameHalf, y - kFrameTop, found ? kGreen : kWhite);
+    }
+    const bool manual = rec_cmn_Setting(STG_PARAM_ID_AF_MF_DISP, 17) == 32;
+    uint16_t mark = 0;
+    uint32_t colour = kWhite;
+    if (live && shown.draws(kElementAeLock) && !manual) {
+        if (in_focus(report.type)) mark = report.type == 5 ? kStrFocusing : kStrFocused, colour = kGreen;
+        if (report.type == 2) mark = kStrFocused, colour = kRed;
+        if (report.type == 4) mark = kStrFocusing;
+    }
+    return rc | put_text(root, ids.focus_mark, mark != 0 ? DRAW_OSD_GetString(mark, 1) : nullptr, colour);
+}
+
 // An object of the scene shown or hidden (a dry draw only folds it into the digest).
 int32_t show_object(QvEngineObject* root, uint32_t id, bool shown) {
     if (s_digest != nullptr) s_digest->add_word(shown ? id : ~id);
@@ -1203,7 +1314,7 @@ int32_t draw_frames(QvEngineObject* root, const ElementFilter& shown, bool guide
                      app_Rec_ZoomEdgeFlags());
     DrawOsdRect metering{};
     rc |= put_frame(root, ids.spot_metering, !guide && spot_metering_frame(shown, &metering) ? &metering : nullptr);
-    return rc;
+    return rc | draw_focus(root, shown, guide);
 }
 
 // The battery's level at the top right (red when low), or that none is inserted.
