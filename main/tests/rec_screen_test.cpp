@@ -639,6 +639,24 @@ TEST_F(RecScreen, TheHalfPressShowsThePointInFocus) {
     expect_golden("rec_af_focus.png", "rec_lv_af_focus");
 }
 
+// The Grin Trigger on: the live view shows the smile gauge, empty without a face, with the
+// normal sensitivity's release mark; the sweep panorama (the mode dial's position 12) names
+// its size in the image size's place and shows the direction to sweep (right: the arrow at
+// the picture's left side).
+TEST_F(RecScreen, TheGrinTriggerShowsItsGaugeAndTheSweepPanoramaItsDirection) {
+    ASSERT_EQ(run(std::string("wait mark \"drawsrv\" 10\nwait 3\n") + kToLiveView +
+                  "testcmd stgsrv setval,1,22,10\nwait 1\nsnapshot rec_grin.png\n"
+                  "dial mode 12\nwait 2\nsnapshot rec_panorama.png\nend\n"),
+              0)
+        << err();
+    Picture grin = picture("rec_grin.png"), panorama = picture("rec_panorama.png");
+    EXPECT_GT(grin.count(300, 378, 564, 410, kWhite), 200) << "the gauge";
+    EXPECT_GT(panorama.count(28, 200, 92, 272, kWhite), 100) << "the arrow to the right";
+    EXPECT_GT(panorama.count(24, 170, 400, 202, kWhite), 200) << "the panorama's size";
+    expect_golden("rec_grin.png", "rec_lv_grin");
+    expect_golden("rec_panorama.png", "rec_lv_panorama");
+}
+
 // The live view frames what the picture records, where it focuses and meters: a 16:9 picture's
 // band with its ratio, the spot metering's area in the middle, the flexible spot where setting
 // 219 puts it (the grid's top left corner);

@@ -257,6 +257,10 @@ int32_t rec_view_TickUpdate(const EvthContext* ctx, int32_t (*update)(const Evth
 // The warning line the view shows for the current medium: a string id, 0 when the medium is
 // usable.
 uint16_t rec_view_MediumWarning();
+// The Grin Trigger's gauge for a best face score and the sensitivity of setting 23 ("[###|..]").
+void rec_view_GrinGaugeText(int32_t score, uint8_t sensitivity, char* out, size_t size);
+// The sweep panorama's size name at the mode dial (80, 57), 0 elsewhere.
+uint16_t rec_view_PanoramaSize(uint8_t mode_dial);
 // The movie recording screen's view: the recording mark while `recording` (the recording
 // states), the recorded time `seconds`, the movie's elements and, during the exposure
 // adjustment, its line and the soft-key guide.

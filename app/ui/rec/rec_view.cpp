@@ -36,9 +36,8 @@ constexpr uint16_t kStrNoCard = 1410, kStrCardUnusable = 1411, kStrCardFull = 14
 constexpr uint16_t kStrRemainFull = 1427, kStrRemainWait = 1428;
 // One shot left where an HDR shot needs two pictures.
 constexpr uint16_t kStrRemainHdrFull = 1429;
-// The mode-dial guide: a description per mode (in the order of kModes, then the scene
-// selection), the hint with the menu item that turns the guide off.
-constexpr uint16_t kStrGuideFirst = 1710, kStrGuideScene = 1717, kStrGuideHint = 1719, kStrGuideItem = 394;
+// The mode-dial guide's hint with the menu item that turns the guide off.
+constexpr uint16_t kStrGuideHint = 1719, kStrGuideItem = 394;
 // The recognised scenes of setting 197 (2-9) by name.
 constexpr uint16_t kStrSceneFirst = 1730, kStrDefocusOn = 1808;
 // The AF area line: the area's name, or the local area with its AF point.
@@ -77,15 +76,23 @@ struct ValueName {
     uint8_t value;
     uint16_t string;
 };
-// The shooting modes of setting 180: the large letter and the name.
+// The shooting modes of setting 180: the large letter, the name and what the mode-dial guide
+// says of the mode; a value without a row is one of the scene selection's.
 struct ModeName {
     uint8_t value;
     uint16_t letter;
     uint16_t name;
+    uint16_t description;
 };
-constexpr ModeName kModes[] = {{1, 1420, 1430}, {2, 1421, 1431}, {3, 1422, 1432}, {4, 1423, 1433},
-                               {16, 1424, 1434}, {17, 1424, 1435}, {64, 1424, 1436}};
-constexpr uint16_t kModeSceneLetter = 1425, kModeSceneName = 1437;
+constexpr ModeName kModes[] = {{1, 1420, 1430, 1710},  {2, 1421, 1431, 1711},  {3, 1422, 1432, 1712},
+                               {4, 1423, 1433, 1713},  {16, 1424, 1434, 1714}, {17, 1424, 1435, 1715},
+                               {64, 1424, 1436, 1716}, {80, 1813, 1814, 1815}, {57, 1816, 1817, 1815}};
+constexpr ModeName kModeScene = {0, 1425, 1437, 1717};
+const ModeName& mode_names(uint8_t mode) {
+    for (const ModeName& m : kModes)
+        if (m.value == mode) return m;
+    return kModeScene;
+}
 constexpr ValueName kQualities[] = {{2, 1440}, {4, 1441}, {6, 1442}, {7, 1443}};
 constexpr ValueName kSizes[] = {{21, 1444}, {22, 1445}, {23, 1446}, {25, 1447}, {26, 1448}, {27, 1449}};
 constexpr ValueName kFlashes[] = {{1, 1450}, {16, 1451}, {17, 1452}, {18, 1453}, {19, 1454}};
@@ -720,7 +727,8 @@ constexpr uint8_t kElementMode = 1, kElementQuality = 4, kElementSize = 5, kElem
                   kElementShutter = 25, kElementAperture = 26, kElementAfArea = 15, kElementFlashComp = 20,
                   kElementStabiliser = 50, kElementScales = 37, kElementFocusFrames = 33, kElementAspect = 55,
                   kElementAspectGuide = 56, kElementThermal = 3, kElementScene = 49, kElementSpotCircle = 32,
-                  kElementKeyGuide = 43, kElementMovieType = 41, kElementMovieSize = 42, kElementSound = 46;
+                  kElementKeyGuide = 43, kElementMovieType = 41, kElementMovieSize = 42, kElementSound = 46,
+                  kElementGrinGauge = 35, kElementPanoramaGuide = 51;
 
 // The element's own rule beside its mask: metering at P, A, S, M, the panoramas and the
 // position 96; white balance there and in the scene selection; the drive while setting 3 can
@@ -918,9 +926,7 @@ int32_t draw_mode_guide(QvEngineObject* root, bool guide, uint16_t mode_name, ui
         rc |= put_text(root, ids.guide, nullptr, kWhite);
         return rc | put_text(root, ids.guide_hint, nullptr, kWhite);
     }
-    uint16_t description = kStrGuideScene;
-    for (size_t i = 0; i < sizeof kModes / sizeof kModes[0]; ++i)
-        if (kModes[i].value == mode) description = static_cast<uint16_t>(kStrGuideFirst + i);
+    const uint16_t description = mode_names(mode).description;
     int32_t rc = put_text(root, ids.guide_title, DRAW_OSD_GetString(mode_name, 1), kYellow);
     rc |= put_text(root, ids.guide, DRAW_OSD_GetString(description, 1), kWhite);
     rc |= put_named(root, ids.guide_hint, kStrGuideHint, kStrGuideItem);
@@ -1008,7 +1014,7 @@ constexpr uint32_t kAfFrames = 25;
 struct FrameIds {
     uint32_t aspect, aspect_guide, spot, window, map, spot_metering;
     uint32_t spot_arrows[4], zoom_arrows[4];  // up, down, left, right
-    uint32_t af_frames[kAfFrames], focus_mark;
+    uint32_t af_frames[kAfFrames], focus_mark, grin_gauge, sweep_arrow;
 };
 const FrameIds& frame_ids() {
     static const FrameIds ids = [] {
@@ -1029,6 +1035,8 @@ const FrameIds& frame_ids() {
              DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.ZoomArrows.Right")},
             {},
             DRAW_OSD_RegisterPath("_qvroot.reclvn.FocusMark"),
+            DRAW_OSD_RegisterPath("_qvroot.reclvn.GrinGauge"),
+            DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.SweepArrow"),
         };
         char path[48];
         for (uint32_t i = 0; i < kAfFrames; ++i) {
@@ -1285,6 +1293,72 @@ int32_t draw_key_guide(QvEngineObject* root, bool shown) {
     return bar != nullptr && QvEngineObjectEntity_setPosition(bar, 0, y * 65536) >= 0 ? rc : 1;
 }
 
+// ---- the Grin Trigger's gauge and the panorama's direction -------------------------------------
+
+// The sweep panoramas (mode dial 80, and 57 the 3D one): the size's menu name in the image
+// size's place (settings 198 and 260: standard and wide; the 3D one 16:9 first), 0 at other
+// positions; the direction to sweep (settings 199 and 261: right, left, up, down; the 3D one
+// right and left).
+constexpr uint16_t kStrPanoramaSize = 1803, kStrPanoramaSizeFirst = 339, kStrS3SizeFirst = 476;
+constexpr uint16_t kStrSweepRight = 1809, kStrSweepLeft = 1810, kStrSweepUp = 1811, kStrSweepDown = 1812;
+constexpr uint8_t kDialPanorama = 80, kDialS3Panorama = 57;
+uint16_t panorama_size(uint8_t mode) {
+    const uint8_t size = mode == kDialPanorama ? stg(198) : mode == kDialS3Panorama ? stg(260) : 0;
+    if (mode == kDialPanorama && size >= 1 && size <= 2) return static_cast<uint16_t>(kStrPanoramaSizeFirst + size - 1);
+    if (mode == kDialS3Panorama && size >= 1 && size <= 3) return static_cast<uint16_t>(kStrS3SizeFirst + size - 1);
+    return 0;
+}
+
+// The direction's arrow at the side of the picture the sweep starts from.
+int32_t draw_sweep_arrow(QvEngineObject* root, uint32_t id, bool shown, uint8_t mode) {
+    const uint8_t direction = !shown ? 0 : mode == kDialPanorama ? stg(199) : mode == kDialS3Panorama ? stg(261) : 0;
+    const int32_t cx = kPicture.x + kPicture.width / 2, cy = kPicture.y + kPicture.height / 2;
+    struct Arrow {
+        uint16_t string;
+        int32_t x, y;
+    };
+    const Arrow arrows[] = {{0, 0, 0},
+                            {kStrSweepRight, kPicture.x + 16, cy - 36},
+                            {kStrSweepLeft, kPicture.x + kPicture.width - 80, cy - 36},
+                            {kStrSweepUp, cx - 24, kPicture.y + kPicture.height - 120},
+                            {kStrSweepDown, cx - 24, kPicture.y + 40}};
+    const bool known = direction >= 1 && direction <= (mode == kDialS3Panorama ? 2 : 4);
+    const Arrow& a = arrows[known ? direction : 0];
+    return put_text_at(root, id, a.string, a.x, a.y, kWhite);
+}
+
+// The Grin Trigger's gauge while it waits for a smile (setting 22 at 16): how far the best
+// face's score (display record bytes 148-151, -32768 without a face) has come, ten steps of
+// 1024 from -6144, and the mark the sensitivity (setting 23: high, normal, low) releases at.
+constexpr uint16_t kStrGrinGauge = 1802;
+constexpr int32_t kGrinSteps = 10, kGrinFirst = -6144, kGrinStep = 1024;
+void grin_gauge_text(int32_t score, uint8_t sensitivity, char* out, size_t size) {
+    const int32_t level = std::clamp((score - kGrinFirst) / kGrinStep, 0, kGrinSteps);
+    const int32_t mark = sensitivity == 17 ? 3 : sensitivity == 19 ? 7 : 5;
+    size_t n = 0;
+    auto put = [&](char c) {
+        if (n + 1 < size) out[n++] = c;
+    };
+    put('[');
+    for (int32_t i = 0; i < kGrinSteps; ++i) {
+        if (i == mark) put('|');
+        put(i < level ? '#' : '.');
+    }
+    put(']');
+    out[n] = 0;
+}
+int32_t draw_grin_gauge(QvEngineObject* root, uint32_t id, bool shown) {
+    if (!shown || stg(STG_PARAM_ID_GRIN_TRIGGER) != 16) return put_text(root, id, nullptr, kWhite, 4);
+    uint8_t record[REC_CAM_DISP_INFO_SIZE] = {};
+    int32_t score = -32768;
+    if (REC_CAM_GetDispCtrlInfo(record) == 0)
+        score = static_cast<int32_t>(uint32_t{record[148]} | uint32_t{record[149]} << 8 | uint32_t{record[150]} << 16 |
+                                     uint32_t{record[151]} << 24);
+    char gauge[32] = {};
+    grin_gauge_text(score, stg(23), gauge, sizeof gauge);
+    return put_format(root, id, kStrGrinGauge, gauge, kWhite, 4);
+}
+
 int32_t draw_frames(QvEngineObject* root, const ElementFilter& shown, bool guide) {
     const FrameIds& ids = frame_ids();
     const bool live = shown.live && !guide;
@@ -1314,7 +1388,9 @@ int32_t draw_frames(QvEngineObject* root, const ElementFilter& shown, bool guide
                      app_Rec_ZoomEdgeFlags());
     DrawOsdRect metering{};
     rc |= put_frame(root, ids.spot_metering, !guide && spot_metering_frame(shown, &metering) ? &metering : nullptr);
-    return rc | draw_focus(root, shown, guide);
+    rc |= draw_focus(root, shown, guide);
+    rc |= draw_grin_gauge(root, ids.grin_gauge, live && shown.draws(kElementGrinGauge));
+    return rc | draw_sweep_arrow(root, ids.sweep_arrow, live && shown.draws(kElementPanoramaGuide), shown.mode);
 }
 
 // The battery's level at the top right (red when low), or that none is inserted.
@@ -1338,13 +1414,7 @@ int32_t draw_info(QvEngineObject* root) {
     rc |= put_indicator(root, ids.media, shown.draws(kElementMedium) ? media_indicator() : indicator(0));
     rc |= put_battery(root, ids.battery, shown.draws(kElementBattery));
     uint8_t mode = app_Rec_GetRecMode();
-    uint16_t letter = kModeSceneLetter, name = kModeSceneName;
-    for (const ModeName& m : kModes) {
-        if (m.value == mode) {
-            letter = m.letter;
-            name = m.name;
-        }
-    }
+    const uint16_t letter = mode_names(mode).letter, name = mode_names(mode).name;
     bool mode_shown = shown.draws(kElementMode);
     const RecIndicator mode_name = mode_name_indicator(shown.live && shown.draws(kElementScene), mode, name);
     rc |= put_text(root, ids.mode, mode_shown ? DRAW_OSD_GetString(letter, 1) : nullptr, kYellow);
@@ -1357,7 +1427,8 @@ int32_t draw_info(QvEngineObject* root) {
         uint16_t format, value;
     } lines[] = {
         {kElementQuality, ids.quality, kStrQuality, name_of(kQualities, stg(STG_PARAM_ID_IMAGE_QUALITY))},
-        {kElementSize, ids.size, kStrSize, name_of(kSizes, stg(STG_PARAM_ID_IMAGE_SIZE))},
+        {kElementSize, ids.size, panorama_size(mode) != 0 ? kStrPanoramaSize : kStrSize,
+         panorama_size(mode) != 0 ? panorama_size(mode) : name_of(kSizes, stg(STG_PARAM_ID_IMAGE_SIZE))},
         {kElementFocus, ids.focus, kStrFocus, focus},
         {kElementDrive, ids.drive, kStrDrive, name_of(kDrives, stg(STG_PARAM_ID_DRIVE_MODE))},
     };
@@ -1472,10 +1543,8 @@ int32_t draw_movie(QvEngineObject* root, uint32_t seconds, bool recording) {
     const uint8_t mode = app_Rec_GetRecMode();
     const uint8_t scene = mode == 64 ? stg(197) : 0;
     const bool recognised = scene >= 2 && scene <= 9;
-    uint16_t letter = 0;
-    for (const ModeName& m : kModes)
-        if (m.value == mode && mode == 2 && !adjusting) letter = m.letter;
-    rc |= put_text(root, ids.mode, letter != 0 ? DRAW_OSD_GetString(letter, 1) : nullptr, kYellow);
+    rc |= put_text(root, ids.mode, mode == 2 && !adjusting ? DRAW_OSD_GetString(mode_names(mode).letter, 1) : nullptr,
+                   kYellow);
     const uint16_t name = !adjusting && recognised ? static_cast<uint16_t>(kStrSceneFirst + scene - 2) : kStrMovieName;
     rc |= put_text(root, ids.mode_name, DRAW_OSD_GetString(name, 1), kWhite);
     rc |= adjusting || mode == 2 || recognised ? draw_exposure(root, ids.exposure, true)
@@ -1573,6 +1642,11 @@ uint16_t rec_view_AfAreaString(uint8_t* point) {
 void rec_view_WbText(uint8_t value, char* out, size_t size) {
     if (out != nullptr && size > 0) wb_text(value, out, size);
 }
+
+void rec_view_GrinGaugeText(int32_t score, uint8_t sensitivity, char* out, size_t size) {
+    if (out != nullptr && size > 0) grin_gauge_text(score, sensitivity, out, size);
+}
+uint16_t rec_view_PanoramaSize(uint8_t mode_dial) { return panorama_size(mode_dial); }
 
 int32_t rec_view_MovieView(uint32_t seconds, uint8_t recording) {
     QvEngineObject* root = view_PushScenario(kRecViewKind);

@@ -1376,6 +1376,38 @@ TEST_F(RecStates, AMovieDrawsOnlyItsElementsAndTheBandOfItsSize) {
     ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_LV_GRID, grid), STG_OK);
 }
 
+// The Grin Trigger's gauge: ten steps of 1024 from -6144 (no face, -32768, none), full at and
+// above 4096; the release mark before the step the sensitivity releases at (high at -3072,
+// normal at -1024, low at 1024). The sweep panoramas name their size in the image size's place.
+TEST_F(RecStates, TheGrinGaugeFillsTowardsItsMarkAndThePanoramaNamesItsSize) {
+    struct Case {
+        int32_t score;
+        uint8_t sensitivity;
+        const char* want;
+    } const cases[] = {
+        {-32768, 18, "[.....|.....]"}, {-3072, 17, "[###|.......]"}, {-3073, 17, "[##.|.......]"},
+        {-1024, 18, "[#####|.....]"},  {1024, 19, "[#######|...]"},  {32767, 18, "[#####|#####]"},
+    };
+    for (const Case& c : cases) {
+        char text[32] = {};
+        rec_view_GrinGaugeText(c.score, c.sensitivity, text, sizeof text);
+        EXPECT_STREQ(text, c.want) << c.score << " " << int(c.sensitivity);
+    }
+    const uint8_t size = value(198), s3 = value(260);
+    struct Size {
+        uint8_t dial;
+        uint32_t setting;
+        uint8_t value;
+        uint16_t want;
+    } sizes[] = {{80, 198, 1, 339}, {80, 198, 2, 340}, {57, 260, 1, 476}, {57, 260, 3, 478}, {1, 198, 1, 0}};
+    for (const Size& z : sizes) {
+        set(z.setting, z.value);
+        EXPECT_EQ(rec_view_PanoramaSize(z.dial), z.want) << int(z.dial) << " " << int(z.value);
+    }
+    set(198, size);
+    set(260, s3);
+}
+
 // The frames over the live picture (616 x 456 from 12, 12): a 16:9 picture's band across it,
 // none for 3:2 or with the grid on; the flexible spot by its column and row (a grid of 540/640 of the
 // width, the whole width for a wide 16:9 picture); the magnified window, a seventh of the
