@@ -30,6 +30,10 @@ for entry in gui_engine_tests:Render.TheBootScreenShowsTheClearColourInsideTheBa
              camera_main_tests:RecScreen.TheLvButtonOpensTheDirectLiveViewAndTheHalfPressLeavesIt \
              camera_main_tests:RecScreen.TheModeDialShowsTheGuideOfTheNewModeUntilAKeyErasesIt \
              camera_main_tests:RecScreen.TheLiveViewFramesTheRecordedAreaAndTheFlexibleSpot \
+             camera_main_tests:RecScreen.TheHalfPressShowsThePointInFocus \
+             camera_main_tests:RecScreen.TheGrinTriggerShowsItsGaugeAndTheSweepPanoramaItsDirection \
+             camera_main_tests:RecScreen.TheFinderShowsTheStabiliserTheMeteredDifferenceAndTheLiveViewTheFlashCompensation \
+             camera_main_tests:MovieIndicators.AnMp4MovieWithoutSoundShowsItsFormatSizeSoundAndTimeLeft \
              camera_main_tests:SettingsScreen.WhiteBalanceWritesEveryMoveAndMenuRestoresIt \
              camera_main_tests:SettingsScreen.IsoWrapsAndMenuRestoresIt \
              camera_main_tests:SettingsScreen.TheFunctionMenuStepsTheDriveModeWithTheDial \

@@ -701,9 +701,7 @@ void sensor_changes(const uint8_t* map, const uint8_t* old, Bits& bits) {
     bits.add_if(46, differs(map, old, 95, 6));
     bits.add_if(2, bit(map, 47, 0) != 0);
     bits.add_if(51, differs(map, old, 356, 1, 0x18) || differs(map, old, 357, 2));
-    uint8_t af_mode = 0;
-    STG_GetValue(0, kSettingAfMode, &af_mode);
-    if (s.variant == 0 && af_mode != 1) {
+    if (!extif_haif_PhaseAfReports()) {
         bits.add_if(52, differs(map, old, 114, 4) || differs(map, old, 144, 36));
     } else {
         bits.add_if(53, differs(map, old, 118, 2) || differs(map, old, 117, 1, 0x3F) || differs(map, old, 144, 36));
@@ -912,6 +910,13 @@ int32_t extif_thermal_Control(uint32_t request) {
 }
 
 void extif_haif_ClearInit() { s.scan_state = 0; }
+bool extif_haif_PhaseAfReports() {
+    // The first body reports its contrast AF unless the phase-detection method is chosen.
+    uint8_t af_mode = 0;
+    STG_GetValue(0, kSettingAfMode, &af_mode);
+    return s.variant != 0 || af_mode == 1;
+}
+
 uint32_t extif_haif_GetScanState() { return s.scan_state; }
 uint8_t extif_haif_GetThermalType() { return s.thermal.type; }
 

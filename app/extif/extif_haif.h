@@ -71,6 +71,9 @@ int32_t extif_haif_Scan(uint8_t* map);
 void extif_haif_Init();
 // Scan state 0: the next map is handled as the first one.
 void extif_haif_ClearInit();
+// Whether the body reports its AF results in the phase-detection layout (15 points) rather
+// than the contrast layout (25 frames).
+bool extif_haif_PhaseAfReports();
 // 0 before the first map, 1 after it, 2 from the second map on.
 uint32_t extif_haif_GetScanState();
 // The imager and the motor temperature words of the snapshot; 10 for a null pointer.

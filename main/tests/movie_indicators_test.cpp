@@ -1,10 +1,14 @@
 // The movie recording screen's indicators on camera_main: with an MP4 movie of 640x480 and the
 // sound switched off, the screen names the file format and the size, says that no sound is
-// recorded and shows the recording time left on the card.
+// recorded and shows the recording time left on the card; at A it shows the mode's letter and
+// the aperture; DOWN opens the exposure adjustment (its line, the soft-key guide), and the
+// recording's end brings the still mode the dial stands at back.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "main/tests/camera_run.h"
 #include "main/tests/golden_check.h"
@@ -14,7 +18,23 @@ namespace movie_indicators_test {
 
 namespace {
 
-class MovieIndicators : public CameraRun {};
+class MovieIndicators : public CameraRun {
+protected:
+    // The pixels of `colour` in the rectangle of the snapshot `name`.
+    int count(const char* name, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, uint32_t colour) {
+        std::vector<uint32_t> rgb;
+        uint32_t width = 0, height = 0;
+        std::string error;
+        EXPECT_TRUE(sim::display_read_png((root_ / "root" / name).string(), &rgb, &width, &height, &error)) << error;
+        if (width != 640 || height != 480) return -1;
+        int n = 0;
+        for (uint32_t y = y0; y < y1; ++y)
+            for (uint32_t x = x0; x < x1; ++x) n += rgb[y * width + x] == colour ? 1 : 0;
+        return n;
+    }
+};
+
+constexpr uint32_t kWhite = 0xFFFFFF, kRed = 0xFF0000, kYellow = 0xFFFF00;
 
 TEST_F(MovieIndicators, AnMp4MovieWithoutSoundShowsItsFormatSizeSoundAndTimeLeft) {
     if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat missing";
@@ -22,12 +42,25 @@ TEST_F(MovieIndicators, AnMp4MovieWithoutSoundShowsItsFormatSizeSoundAndTimeLeft
     ASSERT_EQ(sh("mkfs.fat -C -F 32 " + (root_ / "root/media/card.img").string() + " 262144 >/dev/null 2>&1"), 0);
     ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n"
                   "setting MOVIE_TYPE 2\nsetting MOVIE_SIZE_MP4 2\nsetting MOVIE_SOUND 1\n"
-                  "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n"
+                  "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\ndial mode 1\nwait 2\n"
                   "press MOVIE\nwait 0.2\nrelease MOVIE\navwait cmd 2 1 5 10\nwait 3\nsnapshot movie_mp4.png\n"
-                  "press MOVIE\nwait 0.2\nrelease MOVIE\nwait 2\nend\n"),
+                  "press down\nrelease down\nwait 0.5\npress up\nrelease up\nwait 1\nsnapshot movie_exp.png\n"
+                  "press AF(ENTER)\nrelease AF(ENTER)\nwait 1\n"
+                  "press MOVIE\nwait 0.2\nrelease MOVIE\nwait 2\nsnapshot movie_after.png\nend\n"),
               0)
         << err();
+    EXPECT_GT(count("movie_mp4.png", 96, 20, 160, 52, kRed), 50) << "the recording mark";
+    EXPECT_GT(count("movie_mp4.png", 168, 20, 300, 52, kWhite), 50) << "the counter beside it";
+    EXPECT_GT(count("movie_mp4.png", 24, 60, 100, 124, kYellow), 200) << "A";
+    EXPECT_GT(count("movie_mp4.png", 500, 76, 616, 108, kWhite), 50) << "the aperture";
     camera_expect_golden(root_ / "root/movie_mp4.png", "rec_movie_mp4_indicators");
+    // The adjustment: its line (yellow) above the soft-key guide, no time left or size.
+    EXPECT_GT(count("movie_exp.png", 24, 410, 500, 442, kYellow), 200) << "the compensation's line";
+    EXPECT_GT(count("movie_exp.png", 96, 448, 200, 476, kWhite), 50) << "MENU's text";
+    EXPECT_EQ(count("movie_exp.png", 24, 134, 616, 270, kWhite), 0) << "the movie's lines give way";
+    camera_expect_golden(root_ / "root/movie_exp.png", "rec_movie_exposure");
+    // Back in the still live view at A, the mode the dial was left at.
+    EXPECT_GT(count("movie_after.png", 24, 60, 100, 124, kYellow), 200) << "A again";
 }
 
 }  // namespace

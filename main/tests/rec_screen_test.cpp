@@ -171,9 +171,9 @@ TEST_F(RecScreen, TheEvKeyInTheLiveViewRaisesTheExposureCompensation) {
     Picture lv = picture("rec_lv.png");
     EXPECT_GT(lv.count(24, 134, 400, 166, kWhite), 40) << "quality";
     EXPECT_EQ(lv.count(24, 206, 340, 310, kWhite), 0) << "flash, focus, drive";
-    EXPECT_EQ(lv.count(24, 428, 616, 460, 0xFFFF00), 0) << "no adjustment before EV";
+    EXPECT_EQ(lv.count(24, 410, 616, 442, 0xFFFF00), 0) << "no adjustment before EV";
     EXPECT_EQ(picture("rec_lv_ev.png").count(24, 134, 340, 166, kWhite), 0) << "quality during the update";
-    EXPECT_GT(picture("rec_lv_ev.png").count(24, 428, 616, 460, 0xFFFF00), 200) << "the compensation's line";
+    EXPECT_GT(picture("rec_lv_ev.png").count(24, 410, 616, 442, 0xFFFF00), 200) << "the compensation's line";
     expect_golden("rec_lv_ev.png", "rec_lv_exposure");
 }
 
@@ -598,12 +598,12 @@ TEST_F(RecScreen, DelMagnifiesTheDirectLiveViewUntilItsTimerEndsIt) {
     EXPECT_NE(std::search(s.begin(), s.end(), timer_end.begin(), timer_end.end()), s.end()) << "the timer ends it";
     EXPECT_EQ(s.back(), 322);
     Picture two = picture("rec_zoom2.png"), three = picture("rec_zoom3.png"), back = picture("rec_zoom_back.png");
-    EXPECT_GT(two.count(24, 428, 400, 460, 0xFFFF00), 100) << "the magnification";
+    EXPECT_GT(two.count(24, 410, 400, 442, 0xFFFF00), 100) << "the magnification";
     EXPECT_EQ(two.count(24, 134, 400, 202, kWhite), 0) << "no quality and size lines while magnified";
     EXPECT_GT(two.count(416, 20, 616, 52, kWhite), 40) << "the battery";
     auto line_differs = [](const Picture& a, const Picture& b) {
         int n = 0;
-        for (uint32_t y = 428; y < 460; ++y)
+        for (uint32_t y = 410; y < 440; ++y)
             for (uint32_t x = 24; x < 400; ++x) n += a.at(x, y) != b.at(x, y) ? 1 : 0;
         return n;
     };
@@ -611,12 +611,53 @@ TEST_F(RecScreen, DelMagnifiesTheDirectLiveViewUntilItsTimerEndsIt) {
     // The map of the whole picture at the bottom right, the window in its middle: a seventh of
     // the picture at level 2, a fourteenth at level 3.
     constexpr uint32_t kWindow = 0xFFDD44;
-    EXPECT_GT(two.count(500, 356, 596, 360, kWhite), 300) << "the map's top edge";
-    const int window2 = two.count(504, 360, 592, 424, kWindow), window3 = three.count(504, 360, 592, 424, kWindow);
+    EXPECT_GT(two.count(500, 320, 596, 324, kWhite), 300) << "the map's top edge";
+    const int window2 = two.count(504, 324, 592, 388, kWindow), window3 = three.count(504, 324, 592, 388, kWindow);
     EXPECT_GT(window3, 0) << "the window at level 3";
     EXPECT_GT(window2, window3) << "the window smaller at level 3";
-    EXPECT_GT(two.count(536, 380, 560, 404, kWindow), window2 / 2) << "the window in the map's middle";
+    EXPECT_GT(two.count(536, 344, 560, 368, kWindow), window2 / 2) << "the window in the map's middle";
     EXPECT_EQ(line_differs(two, back), 0) << "level 2 again";
+}
+
+// The half press focuses: in the focus mode that shows the AF area (setting 19 at 18) the live
+// view shows the area's points (all 15 of the wide area) in white, the companion reports the
+// centre in focus, and the point turns green with the focus mark beside the soft-key guide;
+// the release takes both away again.
+TEST_F(RecScreen, TheHalfPressShowsThePointInFocus) {
+    ASSERT_EQ(run(std::string("wait mark \"drawsrv\" 10\nwait 3\ntestcmd stgsrv setval,1,19,12\nwait 1\n") + kToLiveView +
+                  "snapshot rec_af_area.png\npress S1\nwait 1\nsnapshot rec_af_focus.png\nrelease S1\nwait 1\n"
+                  "snapshot rec_af_released.png\nend\n"),
+              0)
+        << err();
+    constexpr uint32_t kGreen = 0x00FF00;
+    Picture area = picture("rec_af_area.png"), focus = picture("rec_af_focus.png"), released = picture("rec_af_released.png");
+    EXPECT_GT(area.count(300, 220, 340, 260, kWhite), 40) << "the centre point";
+    EXPECT_GT(area.count(110, 220, 150, 260, kWhite), 40) << "the left end's point";
+    EXPECT_GT(focus.count(300, 220, 340, 260, kGreen), 40) << "the centre in focus";
+    EXPECT_EQ(focus.count(110, 220, 150, 260, kWhite), 0) << "the other points give way";
+    EXPECT_GT(focus.count(572, 378, 620, 410, kGreen), 40) << "the focus mark";
+    EXPECT_EQ(released.count(300, 220, 340, 260, kGreen), 0);
+    EXPECT_EQ(released.count(572, 378, 620, 410, kGreen), 0);
+    expect_golden("rec_af_area.png", "rec_lv_af_points");
+    expect_golden("rec_af_focus.png", "rec_lv_af_focus");
+}
+
+// The Grin Trigger on: the live view shows the smile gauge, empty without a face, with the
+// normal sensitivity's release mark; the sweep panorama (the mode dial's position 12) names
+// its size in the image size's place and shows the direction to sweep (right: the arrow at
+// the picture's left side).
+TEST_F(RecScreen, TheGrinTriggerShowsItsGaugeAndTheSweepPanoramaItsDirection) {
+    ASSERT_EQ(run(std::string("wait mark \"drawsrv\" 10\nwait 3\n") + kToLiveView +
+                  "testcmd stgsrv setval,1,22,10\nwait 1\nsnapshot rec_grin.png\n"
+                  "dial mode 12\nwait 2\nsnapshot rec_panorama.png\nend\n"),
+              0)
+        << err();
+    Picture grin = picture("rec_grin.png"), panorama = picture("rec_panorama.png");
+    EXPECT_GT(grin.count(300, 378, 564, 410, kWhite), 200) << "the gauge";
+    EXPECT_GT(panorama.count(28, 200, 92, 272, kWhite), 100) << "the arrow to the right";
+    EXPECT_GT(panorama.count(24, 170, 400, 202, kWhite), 200) << "the panorama's size";
+    expect_golden("rec_grin.png", "rec_lv_grin");
+    expect_golden("rec_panorama.png", "rec_lv_panorama");
 }
 
 // The live view frames what the picture records, where it focuses and meters: a 16:9 picture's

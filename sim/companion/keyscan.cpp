@@ -109,6 +109,13 @@ constexpr int kBattery1Info = 58;
 constexpr int kBattery1Level = 59;
 constexpr int kBattery2Info = 60;
 constexpr int kBattery2Level = 61;
+// The AF result of a half press: the contrast layout's point word (bytes 114-116, and bit 7
+// of byte 117 for its 25th point), the type and state (byte 117 bits 2-4 and 0-1, shared by
+// both layouts) and the phase layout's point word (bytes 118-119) of its 15 points.
+constexpr int kContrastPoints = 114;
+constexpr int kAfTypeState = 117;
+constexpr int kPhasePoints = 118;
+constexpr uint8_t kAfInFocus = 1 << 2 | 1;  // type 1 (in focus), state 1
 constexpr int kImagerTemp = 359;    // low, high
 constexpr int kMotorTemp = 361;
 // The thermistor's raw value at about 25 degrees Celsius.
@@ -242,6 +249,17 @@ bool keyscan_set_key(uint8_t* map, int variant, const std::string& name, const s
     KeyBit key{};
     if (!keyscan_find_key(name, variant, &key, error)) return false;
     set_bit(map, key.byte, key.bit, key.active_low ? !down : down);
+    // A half press focuses on the subject at the centre: the middle point of either layout
+    // (the contrast layout's 13th of 25, the phase layout's first of 15) in focus; the
+    // release clears the result.
+    if (same_name("S1", name)) {
+        map[kAfTypeState] = static_cast<uint8_t>((map[kAfTypeState] & 0x40) | (down ? kAfInFocus : 0));
+        map[kContrastPoints] = 0;
+        map[kContrastPoints + 1] = down ? 0x10 : 0;
+        map[kContrastPoints + 2] = 0;
+        map[kPhasePoints] = down ? 0x01 : 0;
+        map[kPhasePoints + 1] = 0;
+    }
     return true;
 }
 

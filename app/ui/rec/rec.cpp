@@ -5,10 +5,13 @@
 
 #include "app/capture/rec_af.h"
 #include "app/capture/rec_cam.h"
+#include "app/capture/rec_expo.h"
+#include "app/capture/rec_shoot.h"
 #include "app/core/app/app.h"
 #include "app/core/app/app_evth.h"
 #include "app/core/app/app_status.h"
 #include "app/core/cmn.h"
+#include "app/evnt/evnt_mgr.h"
 #include "app/stg/stg.h"
 #include "app/sys/sys_info.h"
 #include "app/sys/sys_rtc.h"
@@ -18,6 +21,7 @@ namespace {
 
 constexpr uint32_t kSettingRecMode = 180;
 constexpr uint8_t kRecModeSlotOne = 112;
+
 constexpr int32_t kKeyRows = 7;
 
 struct RecState {
@@ -31,6 +35,9 @@ struct RecState {
     int32_t exposure_selector;
 };
 RecState s_rec;
+// The still mode a movie recording took the mode dial's setting from (0 none). The dial's own
+// writes go to slot 0 alone, so slot 1 may hold an older mode.
+uint8_t s_movie_still_mode = 0;
 
 int32_t noop_cb(uint8_t*) { return 0; }
 
@@ -142,6 +149,7 @@ void app_Rec_Init() {
     for (uint8_t& on : s_blink_on) on = 0;
     s_model.exit_reason = REC_EXIT_NONE;
     s_model.dialog_id = REC_DIALOG_NONE;
+    s_movie_still_mode = 0;
     app_Rec_ZoomPosReset();
     app_Rec_PublishJudgeState(0, 0, 0);
     REC_CAM_InstallKeyJudge(APP_JudgeRecKeySend);
@@ -161,13 +169,39 @@ void app_Rec_OnMediaNotify() {}
 uint8_t app_Rec_GetRecMode() {
     uint8_t value = 0;
     if (STG_GetValue(0, kSettingRecMode, &value) != STG_OK) return 0;
+    if (value == kRecModeSlotOne && s_movie_still_mode != 0) return s_movie_still_mode;
     if (value == kRecModeSlotOne && STG_GetValue(1, kSettingRecMode, &value) != STG_OK) return 0;
     return value;
+}
+
+void app_Rec_EnterMovieMode() {
+    uint8_t value = 0;
+    if (STG_GetValue(0, kSettingRecMode, &value) == STG_OK && value != kRecModeSlotOne) s_movie_still_mode = value;
+    STG_SetValue(0, kSettingRecMode, kRecModeSlotOne);
+}
+
+void app_Rec_LeaveMovieMode() {
+    uint8_t value = 0;
+    // A dial turned during the recording has written its own mode already.
+    if (STG_GetValue(0, kSettingRecMode, &value) == STG_OK && value == kRecModeSlotOne) {
+        const uint8_t still = app_Rec_GetRecMode();
+        if (still != kRecModeSlotOne && still != 0) STG_SetValue(0, kSettingRecMode, still);
+    }
+    s_movie_still_mode = 0;
 }
 
 void app_Rec_ResetMode() {
     s_rec.rec_mode = app_Rec_GetRecMode();
     REC_CAM_ReqResetBracket(noop_cb);
+}
+
+void app_Rec_SetSmartAutoStatus(uint8_t on) {
+    REC_CAM_ReqBokeMode(on);
+    // Grin Trigger (setting 22 at 16), application status bit 0x800, waits while the background
+    // is defocused.
+    uint8_t grin = 0;
+    if (STG_GetValue(0, 22, &grin) == STG_OK && grin == 16)
+        EVNT_STAT_SetAppStatus(0x800, on != 1 ? 1 : 0, "app_Rec_SetSmartAutoStatus", __LINE__);
 }
 
 uint8_t app_Rec_GetIAutoStatus() { return s_rec.iauto; }
@@ -180,6 +214,7 @@ namespace {
 std::atomic<int32_t> s_judge_state{0};
 std::atomic<uint8_t> s_judge_zoom{0};
 std::atomic<uint8_t> s_judge_dial_guide{0};
+std::atomic<uint8_t> s_judge_af_type{0};
 
 constexpr int32_t kStateLvDraw = 371, kStateLvIdle = 372, kStateDirectIdle = 422;
 constexpr uint8_t kJudgeTable[kKeyRows][7] = {
@@ -192,13 +227,23 @@ uint8_t judge_setting(uint32_t id) {
     return STG_GetValue(0, id, &value) == STG_OK ? value : 0;
 }
 
+}  // namespace
+
 // The MF-assist situation: the magnified manual-focus view may take the cursor keys.
-bool mf_assist_on(uint8_t dial) {
+bool app_Rec_MfAssistTest(uint8_t dial, uint8_t af_type) {
     if (judge_setting(217) == 1) return false;
-    uint8_t disp = judge_setting(19);
+    const uint8_t disp = judge_setting(19);
+    switch (APP_GetLensState()) {
+        case 0: return judge_setting(136) == 1;
+        case 1: return disp == 32;
+        default: break;
+    }
     if (judge_setting(266) != 19 || dial < 1 || dial > 4) return false;
-    return disp == 32 || (disp == 48 && REC_CAM_GetAfLockFlag() == 1 && REC_CAM_IsIdle() != 1);
+    if (disp == 32) return true;
+    return disp == 48 && REC_CAM_GetAfLockFlag() == 1 && REC_CAM_IsIdle() != 1 && af_type < 2;
 }
+
+namespace {
 
 uint32_t situation_bits() {
     int32_t state = s_judge_state.load();
@@ -206,7 +251,7 @@ uint32_t situation_bits() {
     if (state == kStateLvIdle || (state == kStateLvDraw && zoom == 0)) {
         uint8_t dial = app_Rec_GetRecMode();
         uint32_t bits = dial == 4 ? 8 : dial == 64 ? 4 : 0;
-        if (mf_assist_on(dial)) bits |= 0x10;
+        if (app_Rec_MfAssistTest(dial, s_judge_af_type.load())) bits |= 0x10;
         if (dial != 64 && s_judge_dial_guide.load() != 0) bits |= 2;
         return bits == 0 ? 1 : bits;
     }
@@ -216,10 +261,11 @@ uint32_t situation_bits() {
 
 }  // namespace
 
-void app_Rec_PublishJudgeState(int32_t state, uint8_t zoom_level, uint8_t dial_guide) {
+void app_Rec_PublishJudgeState(int32_t state, uint8_t zoom_level, uint8_t dial_guide, uint8_t af_type) {
     s_judge_state.store(state);
     s_judge_zoom.store(zoom_level);
     s_judge_dial_guide.store(dial_guide);
+    s_judge_af_type.store(af_type);
 }
 
 // Keys go on to capture control only where the live-view screens let them: the first
@@ -267,6 +313,8 @@ int32_t evth_RecListener(void* user, QvEngineContext* engine, int32_t count, con
     int32_t result = evth_StateDispatch(user, engine, count, event, user2, kRecStateTable, APP_TYPE_REC, 1);
     uint8_t level = 0;
     app_Rec_GetZoomPos(nullptr, nullptr, &level);
-    app_Rec_PublishJudgeState(evth_GetNowState(APP_TYPE_REC), level, rec_model().dial_guide);
+    uint8_t record[224] = {};
+    const uint8_t af_type = REC_CAM_GetDispCtrlInfo(record) == 0 ? record[0] : 0;
+    app_Rec_PublishJudgeState(evth_GetNowState(APP_TYPE_REC), level, rec_model().dial_guide, af_type);
     return result;
 }

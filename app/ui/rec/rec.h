@@ -20,13 +20,23 @@ void app_Rec_OnMediaNotify();
 uint8_t app_Rec_GetRecMode();
 // Resets the recording mode and asks capture control for a recording-state reset.
 void app_Rec_ResetMode();
+// The intelligent auto's background defocus on (1) or off (0), through capture control;
+// Grin Trigger (when set on) waits while it is on.
+void app_Rec_SetSmartAutoStatus(uint8_t on);
 uint8_t app_Rec_GetIAutoStatus();
 void app_Rec_SetIAutoStatus(uint8_t value);
 // The key judge's step (capture control's task calls it): 1 when a key of that row may go to
 // capture control, 0 when not, 255 for an unknown row. Its inputs, the recording state, the
 // magnified-view level and the dial-guide mode, are published by the application task.
 int32_t app_Rec_JudgeKeyRow(int32_t row);
-void app_Rec_PublishJudgeState(int32_t state, uint8_t zoom_level, uint8_t dial_guide);
+// `af_type` is the AF display type of capture control's display record (its byte 0).
+void app_Rec_PublishJudgeState(int32_t state, uint8_t zoom_level, uint8_t dial_guide, uint8_t af_type = 0);
+// The MF-assist test at a mode-dial position: the magnified manual-focus view is available
+// (setting 217 not off; without a lens when the release without one is allowed, with a
+// manual-focus lens in manual focus, else with DEL's custom function the assist at P, A, S
+// or M in manual focus, or in direct manual focus while the AF is locked, a shooting key is
+// held and the AF display type below 2). Safe in any task.
+bool app_Rec_MfAssistTest(uint8_t dial, uint8_t af_type);
 
 // ---- direct adjustments (live view) ----------------------------------------------------------------
 // Exposure compensation (setting 2) one third of a stop up or down between 0x50 and 0xB0: 1

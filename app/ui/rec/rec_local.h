@@ -144,6 +144,11 @@ struct RecModel {
     // 1 from a card's mount start to its completion (the shots left show the mount mark).
     uint8_t mounting;
 };
+// The movie recording's mode-dial setting: entering writes the movie mode (112) over the
+// still mode, which is kept (app_Rec_GetRecMode answers it meanwhile); leaving writes the
+// still mode back unless the dial was turned in between.
+void app_Rec_EnterMovieMode();
+void app_Rec_LeaveMovieMode();
 RecModel& rec_model();
 
 // The display-type store: the information level of each screen kind (0 the finder, 1 the live
@@ -252,8 +257,13 @@ int32_t rec_view_TickUpdate(const EvthContext* ctx, int32_t (*update)(const Evth
 // The warning line the view shows for the current medium: a string id, 0 when the medium is
 // usable.
 uint16_t rec_view_MediumWarning();
-// The movie recording screen's view: the recorded time (shown while `recording`), the battery
-// and the exposure adjustment's line.
+// The Grin Trigger's gauge for a best face score and the sensitivity of setting 23 ("[###|..]").
+void rec_view_GrinGaugeText(int32_t score, uint8_t sensitivity, char* out, size_t size);
+// The sweep panorama's size name at the mode dial (80, 57), 0 elsewhere.
+uint16_t rec_view_PanoramaSize(uint8_t mode_dial);
+// The movie recording screen's view: the recording mark while `recording` (the recording
+// states), the recorded time `seconds`, the movie's elements and, during the exposure
+// adjustment, its line and the soft-key guide.
 int32_t rec_view_MovieView(uint32_t seconds, uint8_t recording);
 // The white-balance line's value for a value of setting 29 ("Daylight +2", "Auto", "5500K").
 void rec_view_WbText(uint8_t value, char* out, size_t size);
@@ -324,6 +334,14 @@ RecFrame rec_view_SpotMeteringFrame();
 // the live view after it too (its recognised-scene element), blinking in the change's first
 // second; else the name.
 RecIndicator rec_view_ModeName(uint8_t mode_dial, uint16_t name);
+// The live view's soft-key guide as the screen stands: the string of what MENU, DEL and SET
+// each do and of what the control dial sets, 0 where the guide is hidden (all hidden while
+// the self-timer counts down). A mode dial position other than 0 is taken instead of the
+// dial's own.
+struct RecKeyGuide {
+    uint16_t menu, del, centre, dial;
+};
+RecKeyGuide rec_view_KeyGuide(uint8_t mode_dial = 0);
 // Clears the recording screen's texts (leaving the screen).
 int32_t rec_view_OsdClear();
 

@@ -237,6 +237,12 @@ int32_t lv_menu(const EvthContext* ctx) {
         APP_ReleaseBusy();
         return lv_expansion_end(ctx);
     }
+    // The intelligent auto's background defocus: MENU ends it before it opens the menu.
+    if (app_Rec_GetRecMode() == kDialSmartAuto && REC_CAM_GetBokeMode() != 0) {
+        app_Rec_SetSmartAutoStatus(0);
+        APP_ReleaseBusy();
+        return lv_post(ctx, QVT_REC_UPDATE);
+    }
     return rec_cmn_Leave(ctx, 3, "key_menu_osdclear_error");
 }
 int32_t lv_drive(const EvthContext* ctx) {
@@ -291,6 +297,11 @@ int32_t lv_set(const EvthContext* ctx) {
         }
     } else if (app_Rec_GetRecMode() != kDialSmartAuto) {
         result = rec_cmn_Leave(ctx, 23);
+    } else if (APP_GetLensState() == 2 && REC_CAM_GetBokeMode() == 0) {
+        // The intelligent auto: SET defocuses the background (the front dial then sets how far).
+        app_Rec_SetSmartAutoStatus(1);
+        app_Rec_BlinkStart(5, 1);
+        result = lv_post(ctx, QVT_REC_UPDATE);
     }
     m.dial_guide = 0;
     return result;

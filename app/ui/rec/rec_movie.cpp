@@ -52,10 +52,8 @@ constexpr uint16_t kMovieLog = APP_LOG_MODULE_OTHE;
 constexpr uint16_t kLocMovie = 144;
 constexpr uint32_t kAppStatusMovie = 32;
 constexpr uint32_t kSettingExpComp = 2;
-constexpr uint32_t kSettingRecMode = 180;
 constexpr uint32_t kSettingLvZoom = 188;
 constexpr uint32_t kSettingPlayMode = 207;
-constexpr uint8_t kRecModeMovie = 112;
 constexpr uint32_t kBeepMovieStart = 512;
 // The time limit: 1790 s of recording, unless this backup item lifts it.
 constexpr uint32_t kTimeLimitSeconds = 1790;
@@ -80,8 +78,14 @@ uint32_t word_at(const uint8_t* data, uint32_t offset) {
                                  uint32_t{data[offset + 3]} << 24;
 }
 
+// The recording mark stands in the start, the recording and its exposure adjustment.
+bool recording_state() {
+    const int32_t state = evth_GetNowState(APP_TYPE_REC);
+    return state == 461 || state == 462 || state == 469;
+}
+
 int32_t movie_view() {
-    int32_t rc = rec_view_MovieView(s_movie.recorded, mprsrv_GetMovieFlag() != 0 ? 1 : 0);
+    int32_t rc = rec_view_MovieView(s_movie.recorded, recording_state() ? 1 : 0);
     if (rc != 0) movie_line("movie view error");
     APP_SetBusyOn();
     return rc;
@@ -154,7 +158,7 @@ int32_t start_exif_mode(const EvthContext*) { return evth_Mode_ReqChangeApp(14, 
 int32_t start_app_fin(const EvthContext* ctx) {
     uint8_t result = ctx->event_data != nullptr ? ctx->event_data[2] : 0;
     if (result == 0) {
-        STG_SetValue(0, kSettingRecMode, kRecModeMovie);
+        app_Rec_EnterMovieMode();
         REC_CAM_SendParam39(1);
         return movie_view();
     }
@@ -249,8 +253,7 @@ int32_t stop_done(const EvthContext*) {
     mprsrv_SetMovieFlag(0);
     movie_view();
     APP_SetScreenStateBit(31, 1);
-    uint8_t dial = 0;
-    if (STG_GetValue(1, kSettingRecMode, &dial) == STG_OK) STG_SetValue(0, kSettingRecMode, dial);
+    app_Rec_LeaveMovieMode();
     REC_CAM_SendParam39(0);
     return 0;
 }
@@ -266,7 +269,7 @@ int32_t wait_entered(const EvthContext* ctx) { return post(ctx, QVT_MOVIE_EVENT_
 int32_t wait_left(const EvthContext* ctx) { return post(ctx, QVT_MOVIE_EVENT_7502); }
 int32_t wait_started(const EvthContext* ctx) { return post(ctx, QVT_MOVIE_EVENT_7501); }
 int32_t wait_app_fin(const EvthContext*) {
-    STG_SetValue(0, kSettingRecMode, kRecModeMovie);
+    app_Rec_EnterMovieMode();
     REC_CAM_SendParam39(1);
     return 0;
 }
@@ -283,6 +286,8 @@ int32_t evth_movieRec_otherstate(const EvthContext* ctx) {
     s_movie.recorded = 0;
     s_movie.recorded2 = 0;
     mprsrv_SetMovieFlag(0);
+    // A recording ended by an error has not written the still mode back yet.
+    app_Rec_LeaveMovieMode();
     EVNT_STAT_SetAppStatus(kAppStatusMovie, 0, "evth_movieRec_otherstate", 1211);
     evth_SetListener(evth_RecListener);
     int32_t result = post(ctx, QVT_REC_MOVIE_END);

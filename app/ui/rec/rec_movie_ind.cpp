@@ -75,18 +75,26 @@ uint16_t type_string() {
     }
 }
 
-uint16_t size_string() {
-    // The size numbers the sizes of the file format: AVCHD 1920x1080; MP4 1440x1080 and VGA;
-    // the second MP4 set 1280x720 fine and standard and VGA (the menu's names of each).
-    struct Row {
-        uint8_t type, size;
-        uint16_t string;
-    };
-    static constexpr Row kRows[] = {{1, 1, 326}, {2, 1, 324}, {2, 2, 325}, {3, 1, 327}, {3, 2, 328}, {3, 3, 329}};
+// The size numbers the sizes of the file format: AVCHD 1920x1080; MP4 1440x1080 and VGA;
+// the second MP4 set 1280x720 fine and standard and VGA (the menu's names of each). All but
+// VGA record a 16:9 picture.
+struct SizeRow {
+    uint8_t type, size;
+    uint16_t string;
+    bool wide;
+};
+constexpr SizeRow kSizes[] = {{1, 1, 326, true},  {2, 1, 324, true}, {2, 2, 325, false},
+                              {3, 1, 327, true},  {3, 2, 328, true}, {3, 3, 329, false}};
+const SizeRow* size_row() {
     const uint8_t type = setting(STG_PARAM_ID_MOVIE_TYPE), size = setting(STG_PARAM_ID_MOVIE_SIZE);
-    for (const Row& row : kRows)
-        if (row.type == type && row.size == size) return row.string;
-    return 0;
+    for (const SizeRow& row : kSizes)
+        if (row.type == type && row.size == size) return &row;
+    return nullptr;
+}
+
+uint16_t size_string() {
+    const SizeRow* row = size_row();
+    return row != nullptr ? row->string : 0;
 }
 
 bool sound_off() { return setting(STG_PARAM_ID_MOVIE_SOUND) != kSoundOn; }
@@ -121,6 +129,10 @@ int32_t draw_thermal(QvEngineObject* root) {
 
 uint16_t view_rec_MovieTypeString() { return rec_movie_ind::type_string(); }
 uint16_t view_rec_MovieSizeString() { return rec_movie_ind::size_string(); }
+bool view_rec_MovieWide() {
+    const rec_movie_ind::SizeRow* row = rec_movie_ind::size_row();
+    return row != nullptr && row->wide;
+}
 bool view_rec_MovieSoundOff() { return rec_movie_ind::sound_off(); }
 int32_t view_rec_MovieRemainMinutes() { return rec_movie_ind::remain_minutes(); }
 bool view_rec_ThermalMark() { return rec_movie_ind::thermal_mark(); }

@@ -13,6 +13,9 @@ uint16_t view_rec_MovieTypeString();
 // The string of the movie size (setting 201, read with the file format whose sizes it
 // numbers), 0 for a value without one.
 uint16_t view_rec_MovieSizeString();
+// Whether the movie size records a 16:9 picture (every size but VGA; false for a value
+// without a size).
+bool view_rec_MovieWide();
 // Whether the sound is not recorded (setting 202 other than 16).
 bool view_rec_MovieSoundOff();
 // The whole minutes of recording time left on the medium (at most 999), or -1 when the media

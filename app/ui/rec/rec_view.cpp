@@ -4,13 +4,16 @@
 // the recording scene's table, with the values put in.
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "app/capture/rec_expo.h"
+#include "app/capture/rec_shoot.h"
 #include "app/core/app/app_evth.h"
 #include "app/core/app/app_status.h"
 #include "app/core/app/app_view.h"
 #include "app/core/cmn.h"
 #include "app/evnt/evnt_mgr.h"
+#include "app/extif/extif_haif.h"
 #include "app/mode/mode_ctrl.h"
 #include "app/stg/stg.h"
 #include "app/ui/draw_osd.h"
@@ -33,11 +36,10 @@ constexpr uint16_t kStrNoCard = 1410, kStrCardUnusable = 1411, kStrCardFull = 14
 constexpr uint16_t kStrRemainFull = 1427, kStrRemainWait = 1428;
 // One shot left where an HDR shot needs two pictures.
 constexpr uint16_t kStrRemainHdrFull = 1429;
-// The mode-dial guide: a description per mode (in the order of kModes, then the scene
-// selection), the hint with the menu item that turns the guide off.
-constexpr uint16_t kStrGuideFirst = 1710, kStrGuideScene = 1717, kStrGuideHint = 1719, kStrGuideItem = 394;
+// The mode-dial guide's hint with the menu item that turns the guide off.
+constexpr uint16_t kStrGuideHint = 1719, kStrGuideItem = 394;
 // The recognised scenes of setting 197 (2-9) by name.
-constexpr uint16_t kStrSceneFirst = 1730;
+constexpr uint16_t kStrSceneFirst = 1730, kStrDefocusOn = 1808;
 // The AF area line: the area's name, or the local area with its AF point.
 constexpr uint16_t kStrAfArea = 1740, kStrAfAreaWide = 1741, kStrAfAreaCenter = 1742, kStrAfAreaFlexSpot = 1743,
                    kStrAfAreaLocal = 1744;
@@ -63,7 +65,7 @@ constexpr uint16_t kStrMetering = 1408, kStrToneLifter = 1409, kStrAutoHdr = 141
 constexpr uint16_t kStrMeteringMulti = 965, kStrOff = 968;
 constexpr uint16_t kStrExpComp = 1480, kStrAfPoint = 1481, kStrFlexSpot = 1482, kStrMagnified = 1720, kStrExpScale = 1721;
 constexpr uint16_t kStrShutterAperture = 1418, kStrAperture = 1426;
-constexpr uint16_t kStrMovieCounter = 1700, kStrMovieName = 1701, kStrMovieStandby = 1702;
+constexpr uint16_t kStrMovieRec = 1700, kStrMovieName = 1701;
 constexpr uint16_t kStrWb = 1705, kStrWbTemp = 1707, kStrWbShift = 1708;
 // The white-balance names of the settings scene: auto, the six presets, custom.
 constexpr uint16_t kStrWbAuto = 2266, kStrWbDaylight = 2251, kStrWbCustom = 2258;
@@ -74,15 +76,23 @@ struct ValueName {
     uint8_t value;
     uint16_t string;
 };
-// The shooting modes of setting 180: the large letter and the name.
+// The shooting modes of setting 180: the large letter, the name and what the mode-dial guide
+// says of the mode; a value without a row is one of the scene selection's.
 struct ModeName {
     uint8_t value;
     uint16_t letter;
     uint16_t name;
+    uint16_t description;
 };
-constexpr ModeName kModes[] = {{1, 1420, 1430}, {2, 1421, 1431}, {3, 1422, 1432}, {4, 1423, 1433},
-                               {16, 1424, 1434}, {17, 1424, 1435}, {64, 1424, 1436}};
-constexpr uint16_t kModeSceneLetter = 1425, kModeSceneName = 1437;
+constexpr ModeName kModes[] = {{1, 1420, 1430, 1710},  {2, 1421, 1431, 1711},  {3, 1422, 1432, 1712},
+                               {4, 1423, 1433, 1713},  {16, 1424, 1434, 1714}, {17, 1424, 1435, 1715},
+                               {64, 1424, 1436, 1716}, {80, 1813, 1814, 1815}, {57, 1816, 1817, 1815}};
+constexpr ModeName kModeScene = {0, 1425, 1437, 1717};
+const ModeName& mode_names(uint8_t mode) {
+    for (const ModeName& m : kModes)
+        if (m.value == mode) return m;
+    return kModeScene;
+}
 constexpr ValueName kQualities[] = {{2, 1440}, {4, 1441}, {6, 1442}, {7, 1443}};
 constexpr ValueName kSizes[] = {{21, 1444}, {22, 1445}, {23, 1446}, {25, 1447}, {26, 1448}, {27, 1449}};
 constexpr ValueName kFlashes[] = {{1, 1450}, {16, 1451}, {17, 1452}, {18, 1453}, {19, 1454}};
@@ -143,7 +153,8 @@ const char* exposure_value(const char* const (&values)[N], uint16_t code, uint16
 // The path ids of the information screen's texts, registered once.
 struct InfoIds {
     uint32_t remain, battery, mode, mode_name, quality, size, flash, focus, drive, warning, adjust, wb, iso, metering,
-        tone, ev, ael, exposure, guide_title, guide, guide_hint, af_area, media, stabiliser, flash_comp, flash_state, shutter_scale, aperture_scale;
+        tone, ev, ael, exposure, guide_title, guide, guide_hint, af_area, media, stabiliser, flash_comp, flash_state, shutter_scale, aperture_scale,
+        lv_adjust, lv_af_area, movie_counter;
 };
 const InfoIds& info_ids() {
     static const InfoIds ids = {
@@ -161,6 +172,27 @@ const InfoIds& info_ids() {
         DRAW_OSD_RegisterPath("_qvroot.recinfon.Media"),    DRAW_OSD_RegisterPath("_qvroot.recinfon.Stabiliser"),
         DRAW_OSD_RegisterPath("_qvroot.recinfon.FlashComp"), DRAW_OSD_RegisterPath("_qvroot.recinfon.FlashState"),
         DRAW_OSD_RegisterPath("_qvroot.recinfon.ShutterScale"), DRAW_OSD_RegisterPath("_qvroot.recinfon.ApertureScale"),
+        DRAW_OSD_RegisterPath("_qvroot.recinfon.LvAdjust"), DRAW_OSD_RegisterPath("_qvroot.recinfon.LvAfArea"),
+        DRAW_OSD_RegisterPath("_qvroot.recinfon.MovieCounter"),
+    };
+    return ids;
+}
+
+// The live view's soft-key guide at its foot: the bar, each key's cap, text and the dial's.
+struct KeyGuideIds {
+    uint32_t guide, caps[3], cap_texts[3], texts[3], dial;
+};
+const KeyGuideIds& key_guide_ids() {
+    static const KeyGuideIds ids = {
+        DRAW_OSD_RegisterPath("_qvroot.reclvn.KeyGuide"),
+        {DRAW_OSD_RegisterPath("_qvroot.reclvn.KeyGuide.MenuCap"), DRAW_OSD_RegisterPath("_qvroot.reclvn.KeyGuide.DelCap"),
+         DRAW_OSD_RegisterPath("_qvroot.reclvn.KeyGuide.SetCap")},
+        {DRAW_OSD_RegisterPath("_qvroot.reclvn.KeyGuide.MenuCapText"),
+         DRAW_OSD_RegisterPath("_qvroot.reclvn.KeyGuide.DelCapText"),
+         DRAW_OSD_RegisterPath("_qvroot.reclvn.KeyGuide.SetCapText")},
+        {DRAW_OSD_RegisterPath("_qvroot.reclvn.KeyGuide.MenuText"), DRAW_OSD_RegisterPath("_qvroot.reclvn.KeyGuide.DelText"),
+         DRAW_OSD_RegisterPath("_qvroot.reclvn.KeyGuide.SetText")},
+        DRAW_OSD_RegisterPath("_qvroot.reclvn.DialGuide"),
     };
     return ids;
 }
@@ -347,7 +379,8 @@ bool ae_locked() {
 
 // The shutter speed and aperture capture control's display record holds (code B at byte 164,
 // code A at byte 176, 16 bits each); a code with no value draws nothing of its part.
-int32_t draw_exposure(QvEngineObject* root, uint32_t id) {
+// `aperture_only`: the aperture alone, as the movie screen shows it.
+int32_t draw_exposure(QvEngineObject* root, uint32_t id, bool aperture_only = false) {
     uint8_t record[REC_CAM_DISP_INFO_SIZE] = {};
     const char* shutter = nullptr;
     const char* aperture = nullptr;
@@ -355,8 +388,10 @@ int32_t draw_exposure(QvEngineObject* root, uint32_t id) {
         bool halves = stg(STG_PARAM_ID_EXPOSUER_STEP) == 1;
         uint16_t code_b = static_cast<uint16_t>(record[164] | record[165] << 8);
         uint16_t code_a = static_cast<uint16_t>(record[176] | record[177] << 8);
-        shutter = halves ? exposure_value(kShutterHalves, code_b, REC_EXPO_CODE_B_FIRST)
-                         : exposure_value(kShutterThirds, code_b, REC_EXPO_CODE_B_FIRST);
+        if (!aperture_only) {
+            shutter = halves ? exposure_value(kShutterHalves, code_b, REC_EXPO_CODE_B_FIRST)
+                             : exposure_value(kShutterThirds, code_b, REC_EXPO_CODE_B_FIRST);
+        }
         aperture = halves ? exposure_value(kApertureHalves, code_a, REC_EXPO_CODE_A_FIRST)
                           : exposure_value(kApertureThirds, code_a, REC_EXPO_CODE_A_FIRST);
     }
@@ -691,7 +726,9 @@ constexpr uint8_t kElementMode = 1, kElementQuality = 4, kElementSize = 5, kElem
                   kElementToneLifter = 22, kElementAeLock = 24, kElementExpMark = 27, kElementExpScale = 36,
                   kElementShutter = 25, kElementAperture = 26, kElementAfArea = 15, kElementFlashComp = 20,
                   kElementStabiliser = 50, kElementScales = 37, kElementFocusFrames = 33, kElementAspect = 55,
-                  kElementAspectGuide = 56, kElementThermal = 3, kElementScene = 49, kElementSpotCircle = 32;
+                  kElementAspectGuide = 56, kElementThermal = 3, kElementScene = 49, kElementSpotCircle = 32,
+                  kElementKeyGuide = 43, kElementMovieType = 41, kElementMovieSize = 42, kElementSound = 46,
+                  kElementGrinGauge = 35, kElementPanoramaGuide = 51;
 
 // The element's own rule beside its mask: metering at P, A, S, M, the panoramas and the
 // position 96; white balance there and in the scene selection; the drive while setting 3 can
@@ -704,7 +741,8 @@ bool element_rule(uint8_t element, uint8_t mode) {
         case kElementMetering: return pasm || panorama || mode == 96;
         case kElementWb: return pasm || panorama || mode == 96 || (mode >= 128 && mode <= 138);
         case kElementDrive: return STG_IsEnabled(STG_PARAM_ID_DRIVE_MODE) == 1;
-        case kElementAfArea: return rec_cmn_Setting(STG_PARAM_ID_AF_MF_DISP, 17) != 32;
+        case kElementAfArea:
+        case kElementFocusFrames: return rec_cmn_Setting(STG_PARAM_ID_AF_MF_DISP, 17) != 32;
         case kElementExpScale:
         case kElementScales: return !panorama;
         default: return true;
@@ -733,8 +771,22 @@ bool finder_group_draws(uint8_t group, uint8_t id) {
     }
 }
 
+// The elements a movie recording draws (the listener in one of the movie states): the aspect
+// frame, the movie's size, time left and format, the medium, the battery, white balance,
+// picture style, the AE lock, the temperature warning, the media database and the sound.
+constexpr uint8_t kMovieElements[] = {55, 42, 40, 41, 6, 8, 21, 23, 24, 3, 45, 46};
+constexpr int32_t kMovieStateFirst = 461, kMovieStateLast = 478;
+bool movie_state() {
+    const int32_t state = evth_GetNowState(APP_TYPE_REC);
+    return state >= kMovieStateFirst && state <= kMovieStateLast;
+}
+bool movie_element(uint8_t element) {
+    return std::find(std::begin(kMovieElements), std::end(kMovieElements), element) != std::end(kMovieElements);
+}
+
 struct ElementFilter {
     bool live;  // false: the finder's information screen, drawn by its group
+    bool movie;  // a movie state: only the movie's elements
     uint8_t bit;
     const ElementRow* rows;
     size_t count;
@@ -751,6 +803,7 @@ struct ElementFilter {
                 if (r.element == element) return finder_group_draws(finder_group, r.finder);
             return true;
         }
+        if (movie && !movie_element(element)) return false;
         for (size_t i = 0; i < count; ++i)
             if (rows[i].element == element) return (rows[i].mask & bit) != 0 && element_rule(element, mode);
         return false;
@@ -779,7 +832,7 @@ DrawnKind drawn_kind() {
 ElementFilter element_filter(uint8_t dial = 0) {
     const DrawnKind d = drawn_kind();
     bool live = d.kind != REC_KIND_FINDER;
-    ElementFilter f{live, 1, kPasmElements, sizeof kPasmElements / sizeof kPasmElements[0], 0, 0};
+    ElementFilter f{live, live && movie_state(), 1, kPasmElements, sizeof kPasmElements / sizeof kPasmElements[0], 0, 0};
     if (!live) {
         const uint8_t mode = app_Rec_GetRecMode();
         f.finder_group = d.type == 1 ? 3 : d.type == 17 ? 2 : mode >= 1 && mode <= 4 ? 0 : 1;
@@ -873,9 +926,7 @@ int32_t draw_mode_guide(QvEngineObject* root, bool guide, uint16_t mode_name, ui
         rc |= put_text(root, ids.guide, nullptr, kWhite);
         return rc | put_text(root, ids.guide_hint, nullptr, kWhite);
     }
-    uint16_t description = kStrGuideScene;
-    for (size_t i = 0; i < sizeof kModes / sizeof kModes[0]; ++i)
-        if (kModes[i].value == mode) description = static_cast<uint16_t>(kStrGuideFirst + i);
+    const uint16_t description = mode_names(mode).description;
     int32_t rc = put_text(root, ids.guide_title, DRAW_OSD_GetString(mode_name, 1), kYellow);
     rc |= put_text(root, ids.guide, DRAW_OSD_GetString(description, 1), kWhite);
     rc |= put_named(root, ids.guide_hint, kStrGuideHint, kStrGuideItem);
@@ -917,6 +968,8 @@ uint16_t scene_name(uint8_t mode) {
 // hold after each change; in the intelligent auto's live view (its recognised-scene element)
 // the scene stays named after the hold, in white, blinking in the first second of a change.
 RecIndicator mode_name_indicator(bool scene_element, uint8_t mode, uint16_t name) {
+    // The background defocus of the intelligent auto names itself while it is on.
+    if (mode == 64 && REC_CAM_GetBokeMode() != 0) return indicator(kStrDefocusOn, kYellow);
     const uint16_t held = scene_name(mode);
     if (held != 0) return indicator(held, kYellow, app_Rec_BlinkHolds(2) && scene_element ? 1 : 0);
     const uint8_t scene = mode == 64 ? stg(197) : 0;
@@ -950,30 +1003,48 @@ int32_t put_af_area(QvEngineObject* root, uint32_t id) {
 // The live picture inside the panel's border.
 constexpr DrawOsdRect kPicture = {12, 12, 616, 456};
 constexpr uint16_t kFlexSpotSize = 32;
-// The magnified display's map of the whole picture (levels 2 and 3), bottom right.
-constexpr DrawOsdRect kZoomMap = {500, 356, 96, 72};
+// The magnified display's map of the whole picture (levels 2 and 3), bottom right above the
+// soft-key guide.
+constexpr DrawOsdRect kZoomMap = {500, 320, 96, 72};
 constexpr uint8_t kZoomWindowXMax = 32, kZoomWindowYMax = 20;
 constexpr uint16_t kStrAspect169 = 1769, kStrArrowUp = 1770, kStrArrowDown = 1771,
                    kStrArrowLeft = 1772, kStrArrowRight = 1773;
 
+constexpr uint32_t kAfFrames = 25;
 struct FrameIds {
     uint32_t aspect, aspect_guide, spot, window, map, spot_metering;
     uint32_t spot_arrows[4], zoom_arrows[4];  // up, down, left, right
+    uint32_t af_frames[kAfFrames], focus_mark, grin_gauge, sweep_arrow;
 };
 const FrameIds& frame_ids() {
-    static const FrameIds ids = {
-        DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.AspectFrame"),
-        DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.AspectGuide"),
-        DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.FlexSpotFrame"),
-        DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.ZoomWindow"),
-        DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.ZoomMap"),
-        DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.SpotCircle"),
-        {DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.FlexSpotArrows.Up"), DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.FlexSpotArrows.Down"),
-         DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.FlexSpotArrows.Left"),
-         DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.FlexSpotArrows.Right")},
-        {DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.ZoomArrows.Up"), DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.ZoomArrows.Down"),
-         DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.ZoomArrows.Left"), DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.ZoomArrows.Right")},
-    };
+    static const FrameIds ids = [] {
+        FrameIds f = {
+            DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.AspectFrame"),
+            DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.AspectGuide"),
+            DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.FlexSpotFrame"),
+            DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.ZoomWindow"),
+            DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.ZoomMap"),
+            DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.SpotCircle"),
+            {DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.FlexSpotArrows.Up"),
+             DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.FlexSpotArrows.Down"),
+             DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.FlexSpotArrows.Left"),
+             DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.FlexSpotArrows.Right")},
+            {DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.ZoomArrows.Up"),
+             DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.ZoomArrows.Down"),
+             DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.ZoomArrows.Left"),
+             DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.ZoomArrows.Right")},
+            {},
+            DRAW_OSD_RegisterPath("_qvroot.reclvn.FocusMark"),
+            DRAW_OSD_RegisterPath("_qvroot.reclvn.GrinGauge"),
+            DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.SweepArrow"),
+        };
+        char path[48];
+        for (uint32_t i = 0; i < kAfFrames; ++i) {
+            std::snprintf(path, sizeof path, "_qvroot.reclvn.Frames.AfFrames.F%u", static_cast<unsigned>(i + 1));
+            f.af_frames[i] = DRAW_OSD_RegisterPath(path);
+        }
+        return f;
+    }();
     return ids;
 }
 
@@ -1025,8 +1096,10 @@ int32_t put_arrows(QvEngineObject* root, const uint32_t (&ids)[4], const DrawOsd
 // The area a 16:9 picture (setting 107 = 8) records: a band across the live picture, with its
 // ratio in the corner; none while setting 144 (the grid) is on. A 3:2 picture records the
 // live picture as the panel shows it: no band.
+// A movie records by its size: the band for every size but VGA.
 bool aspect_frame(DrawOsdRect* r, uint16_t* guide) {
-    if (stg(STG_PARAM_ID_ASPECT_RATIO) != 8 || stg(STG_PARAM_ID_LV_GRID) == 16) return false;
+    const bool wide = movie_state() ? view_rec_MovieWide() : stg(STG_PARAM_ID_ASPECT_RATIO) == 8;
+    if (!wide || stg(STG_PARAM_ID_LV_GRID) == 16) return false;
     const uint16_t height = kPicture.width * 9 / 16;
     *r = {kPicture.x, static_cast<uint16_t>(kPicture.y + (kPicture.height - height) / 2), kPicture.width, height};
     *guide = kStrAspect169;
@@ -1085,6 +1158,207 @@ bool spot_shown() {
            rec_cmn_Setting(STG_PARAM_ID_AF_MF_DISP, 17) != 32 && zoom_level() == 0;
 }
 
+// ---- the focus: the AF points and the focus mark -------------------------------------------------
+
+// What capture control reports of the focus: the AF display type (1 in focus, 2 not found, 4
+// focusing continuously, 5 in focus continuously, 0 none) and the points in focus.
+struct FocusReport {
+    uint8_t type;
+    uint32_t points;
+};
+FocusReport focus_report() {
+    uint8_t record[REC_CAM_DISP_INFO_SIZE] = {};
+    if (REC_CAM_GetDispCtrlInfo(record) != 0) return {};
+    return {record[0], uint32_t{record[4]} | uint32_t{record[5]} << 8 | uint32_t{record[6]} << 16 |
+                           uint32_t{record[7]} << 24};
+}
+bool in_focus(uint8_t type) { return type == 1 || type == 5; }
+
+// The phase-detection sensor's 15 AF points (1 the centre, 2 and 3 the top and the bottom, 7
+// and 11 the right and the left ends) in steps of 32 pixels from the picture's centre; the
+// contrast AF's 25 frames on a 5 x 5 grid over the picture, the 13th in the middle.
+constexpr int8_t kPhasePoints[15][2] = {{0, 0},  {0, -4}, {0, 4},  {4, 0},  {3, -2}, {3, 2},  {6, 0},  {-4, 0},
+                                        {-3, -2}, {-3, 2}, {-6, 0}, {0, -2}, {0, 2},  {2, 0},  {-2, 0}};
+constexpr uint32_t kPhaseCount = 15, kContrastColumns = 5, kContrastCentre = 12;
+constexpr uint16_t kStrAfFrame = 1799, kStrFocused = 1800, kStrFocusing = 1801;
+constexpr uint32_t kGreen = 11;
+// A frame's mark (its glyph is 28 pixels wide) centred on the point.
+constexpr int32_t kFrameHalf = 14, kFrameTop = 20;
+
+struct FocusFrames {
+    uint32_t area;      // the AF area's points, shown until the focus is found
+    uint32_t in_focus;  // the points the focus was found at
+    bool phase;
+};
+// The focus mode (setting 19) that shows the AF area's points before the focus is found: 18,
+// or 48 with the AF mode (setting 17) at 18; the others show the points in focus only.
+bool area_points_shown() {
+    const uint8_t focus = rec_cmn_Setting(STG_PARAM_ID_AF_MF_DISP, 17);
+    return focus == 18 || (focus == 48 && stg(STG_PARAM_ID_AF_MODE) == 18);
+}
+
+// The points the AF area covers (setting 283 with the phase-detection method, setting 245 =
+// 1, else setting 20: 1 wide, 2 centre, 3 local at the AF point of setting 27): on the 15
+// points all of them, the centre or the local point; on the contrast AF's 25 frames the
+// centre frame for the centre area (the camera chooses among all for the others, and the
+// flexible spot has its own frame). The layout is the one the body reports its results in.
+FocusFrames focus_frames(const ElementFilter& shown, const FocusReport& report) {
+    FocusFrames f{0, 0, extif_haif_PhaseAfReports()};
+    if (!shown.live || !shown.draws(kElementFocusFrames) || zoom_level() != 0) return f;
+    if (in_focus(report.type)) f.in_focus = report.points & (f.phase ? (1u << kPhaseCount) - 1 : (1u << kAfFrames) - 1);
+    if (!area_points_shown()) return f;
+    const uint8_t area = stg(245) == 1 ? stg(STG_PARAM_ID_PHASE_AF_AREA) : stg(STG_PARAM_ID_AF_AREA);
+    if (f.phase) {
+        const uint8_t point = stg(27);
+        f.area = area == 1 ? (1u << kPhaseCount) - 1 : area == 2 ? 1u : area == 3 && point >= 1 && point <= 15 ? 1u << (point - 1) : 0;
+    } else if (area == 2) {
+        f.area = 1u << kContrastCentre;
+    }
+    return f;
+}
+
+// The AF points over the live picture: the area's in white until the focus is found, then
+// the points in focus in green; the focus mark beside the soft-key guide (green in focus,
+// red where none was found, in brackets while the continuous AF follows), not with manual
+// focus.
+int32_t draw_focus(QvEngineObject* root, const ElementFilter& shown, bool guide) {
+    const FrameIds& ids = frame_ids();
+    const bool live = shown.live && !guide;
+    const FocusReport report = live ? focus_report() : FocusReport{};
+    const FocusFrames f = live ? focus_frames(shown, report) : FocusFrames{};
+    const bool found = f.in_focus != 0;
+    const uint32_t drawn = found ? f.in_focus : f.area;
+    int32_t rc = 0;
+    for (uint32_t i = 0; i < kAfFrames; ++i) {
+        int32_t x = 0, y = 0;
+        if (f.phase && i < kPhaseCount) {
+            x = kPicture.x + kPicture.width / 2 + 32 * kPhasePoints[i][0];
+            y = kPicture.y + kPicture.height / 2 + 32 * kPhasePoints[i][1];
+        } else {
+            x = kPicture.x + kPicture.width * static_cast<int32_t>(i % kContrastColumns + 1) / 6;
+            y = kPicture.y + kPicture.height * static_cast<int32_t>(i / kContrastColumns + 1) / 6;
+        }
+        const bool on = (drawn >> i & 1) != 0 && (!f.phase || i < kPhaseCount);
+        rc |= put_text_at(root, ids.af_frames[i], on ? kStrAfFrame : 0, x - kFrameHalf, y - kFrameTop, found ? kGreen : kWhite);
+    }
+    const bool manual = rec_cmn_Setting(STG_PARAM_ID_AF_MF_DISP, 17) == 32;
+    uint16_t mark = 0;
+    uint32_t colour = kWhite;
+    if (live && shown.draws(kElementAeLock) && !manual) {
+        if (in_focus(report.type)) mark = report.type == 5 ? kStrFocusing : kStrFocused, colour = kGreen;
+        if (report.type == 2) mark = kStrFocused, colour = kRed;
+        if (report.type == 4) mark = kStrFocusing;
+    }
+    return rc | put_text(root, ids.focus_mark, mark != 0 ? DRAW_OSD_GetString(mark, 1) : nullptr, colour);
+}
+
+// An object of the scene shown or hidden (a dry draw only folds it into the digest).
+int32_t show_object(QvEngineObject* root, uint32_t id, bool shown) {
+    if (s_digest != nullptr) s_digest->add_word(shown ? id : ~id);
+    if (s_dry) return 0;
+    QvEngineObject* object = DRAW_OSD_FindObject(root, id);
+    if (object == nullptr) return 1;
+    if (shown) {
+        QvEngineObjectEntity_show(object);
+    } else {
+        QvEngineObjectEntity_hide(object);
+    }
+    return 0;
+}
+
+// The soft-key guide at the live view's foot (`shown` false hides it): MENU, DEL and SET each
+// with its cap while it has a text, the bar only while any of them is shown (it waits below
+// the panel else); the control dial's at the right of the line above.
+constexpr int32_t kKeyGuideTop = 440, kPanelHeight = 480;
+int32_t draw_key_guide(QvEngineObject* root, bool shown) {
+    static const uint16_t kCaps[3][5] = {{'M', 'E', 'N', 'U', 0}, {'D', 'E', 'L', 0}, {'S', 'E', 'T', 0}};
+    const KeyGuideIds& ids = key_guide_ids();
+    const RecKeyGuide guide = shown ? rec_view_KeyGuide() : RecKeyGuide{};
+    const uint16_t texts[3] = {guide.menu, guide.del, guide.centre};
+    int32_t rc = 0;
+    bool any = false;
+    for (uint32_t i = 0; i < 3; ++i) {
+        const uint16_t* text = texts[i] != 0 ? DRAW_OSD_GetString(texts[i], 1) : nullptr;
+        any = any || text != nullptr;
+        rc |= put_text(root, ids.texts[i], text, kWhite);
+        rc |= put_text(root, ids.cap_texts[i], text != nullptr ? kCaps[i] : nullptr, kWhite, 2);
+        rc |= show_object(root, ids.caps[i], text != nullptr);
+    }
+    rc |= put_text(root, ids.dial, guide.dial != 0 ? DRAW_OSD_GetString(guide.dial, 1) : nullptr, kWhite, 4);
+    // The bar stands at the panel's foot while it has a key to show, below the panel else.
+    if (s_digest != nullptr) s_digest->add_word(any ? 1 : 0);
+    if (s_dry) return rc;
+    QvEngineObject* bar = DRAW_OSD_FindObject(root, ids.guide);
+    const int32_t y = any ? kKeyGuideTop : kPanelHeight;
+    return bar != nullptr && QvEngineObjectEntity_setPosition(bar, 0, y * 65536) >= 0 ? rc : 1;
+}
+
+// ---- the Grin Trigger's gauge and the panorama's direction -------------------------------------
+
+// The sweep panoramas (mode dial 80, and 57 the 3D one): the size's menu name in the image
+// size's place (settings 198 and 260: standard and wide; the 3D one 16:9 first), 0 at other
+// positions; the direction to sweep (settings 199 and 261: right, left, up, down; the 3D one
+// right and left).
+constexpr uint16_t kStrPanoramaSize = 1803, kStrPanoramaSizeFirst = 339, kStrS3SizeFirst = 476;
+constexpr uint16_t kStrSweepRight = 1809, kStrSweepLeft = 1810, kStrSweepUp = 1811, kStrSweepDown = 1812;
+constexpr uint8_t kDialPanorama = 80, kDialS3Panorama = 57;
+uint16_t panorama_size(uint8_t mode) {
+    const uint8_t size = mode == kDialPanorama ? stg(198) : mode == kDialS3Panorama ? stg(260) : 0;
+    if (mode == kDialPanorama && size >= 1 && size <= 2) return static_cast<uint16_t>(kStrPanoramaSizeFirst + size - 1);
+    if (mode == kDialS3Panorama && size >= 1 && size <= 3) return static_cast<uint16_t>(kStrS3SizeFirst + size - 1);
+    return 0;
+}
+
+// The direction's arrow at the side of the picture the sweep starts from.
+int32_t draw_sweep_arrow(QvEngineObject* root, uint32_t id, bool shown, uint8_t mode) {
+    const uint8_t direction = !shown ? 0 : mode == kDialPanorama ? stg(199) : mode == kDialS3Panorama ? stg(261) : 0;
+    const int32_t cx = kPicture.x + kPicture.width / 2, cy = kPicture.y + kPicture.height / 2;
+    struct Arrow {
+        uint16_t string;
+        int32_t x, y;
+    };
+    const Arrow arrows[] = {{0, 0, 0},
+                            {kStrSweepRight, kPicture.x + 16, cy - 36},
+                            {kStrSweepLeft, kPicture.x + kPicture.width - 80, cy - 36},
+                            {kStrSweepUp, cx - 24, kPicture.y + kPicture.height - 120},
+                            {kStrSweepDown, cx - 24, kPicture.y + 40}};
+    const bool known = direction >= 1 && direction <= (mode == kDialS3Panorama ? 2 : 4);
+    const Arrow& a = arrows[known ? direction : 0];
+    return put_text_at(root, id, a.string, a.x, a.y, kWhite);
+}
+
+// The Grin Trigger's gauge while it waits for a smile (setting 22 at 16): how far the best
+// face's score (display record bytes 148-151, -32768 without a face) has come, ten steps of
+// 1024 from -6144, and the mark the sensitivity (setting 23: high, normal, low) releases at.
+constexpr uint16_t kStrGrinGauge = 1802;
+constexpr int32_t kGrinSteps = 10, kGrinFirst = -6144, kGrinStep = 1024;
+void grin_gauge_text(int32_t score, uint8_t sensitivity, char* out, size_t size) {
+    const int32_t level = std::clamp((score - kGrinFirst) / kGrinStep, 0, kGrinSteps);
+    const int32_t mark = sensitivity == 17 ? 3 : sensitivity == 19 ? 7 : 5;
+    size_t n = 0;
+    auto put = [&](char c) {
+        if (n + 1 < size) out[n++] = c;
+    };
+    put('[');
+    for (int32_t i = 0; i < kGrinSteps; ++i) {
+        if (i == mark) put('|');
+        put(i < level ? '#' : '.');
+    }
+    put(']');
+    out[n] = 0;
+}
+int32_t draw_grin_gauge(QvEngineObject* root, uint32_t id, bool shown) {
+    if (!shown || stg(STG_PARAM_ID_GRIN_TRIGGER) != 16) return put_text(root, id, nullptr, kWhite, 4);
+    uint8_t record[REC_CAM_DISP_INFO_SIZE] = {};
+    int32_t score = -32768;
+    if (REC_CAM_GetDispCtrlInfo(record) == 0)
+        score = static_cast<int32_t>(uint32_t{record[148]} | uint32_t{record[149]} << 8 | uint32_t{record[150]} << 16 |
+                                     uint32_t{record[151]} << 24);
+    char gauge[32] = {};
+    grin_gauge_text(score, stg(23), gauge, sizeof gauge);
+    return put_format(root, id, kStrGrinGauge, gauge, kWhite, 4);
+}
+
 int32_t draw_frames(QvEngineObject* root, const ElementFilter& shown, bool guide) {
     const FrameIds& ids = frame_ids();
     const bool live = shown.live && !guide;
@@ -1114,7 +1388,19 @@ int32_t draw_frames(QvEngineObject* root, const ElementFilter& shown, bool guide
                      app_Rec_ZoomEdgeFlags());
     DrawOsdRect metering{};
     rc |= put_frame(root, ids.spot_metering, !guide && spot_metering_frame(shown, &metering) ? &metering : nullptr);
-    return rc;
+    rc |= draw_focus(root, shown, guide);
+    rc |= draw_grin_gauge(root, ids.grin_gauge, live && shown.draws(kElementGrinGauge));
+    return rc | draw_sweep_arrow(root, ids.sweep_arrow, live && shown.draws(kElementPanoramaGuide), shown.mode);
+}
+
+// The battery's level at the top right (red when low), or that none is inserted.
+int32_t put_battery(QvEngineObject* root, uint32_t id, bool shown) {
+    const AppBatteryInfo* battery = APP_GetBatteryInfo(0);
+    if (!shown) return put_text(root, id, nullptr, kWhite, 4);
+    if (battery == nullptr || battery->presence != 1) return put_text(root, id, DRAW_OSD_GetString(kStrBatteryNone, 1), kWhite, 4);
+    char number[16];
+    std::snprintf(number, sizeof number, "%u", battery->level > 100 ? 100u : battery->level);
+    return put_format(root, id, kStrBattery, number, battery->level_class >= 3 ? kRed : kWhite, 4);
 }
 
 int32_t draw_info(QvEngineObject* root) {
@@ -1123,27 +1409,12 @@ int32_t draw_info(QvEngineObject* root) {
     const bool guide = !shown.live && rec_model().guide_flag != 0;
     int32_t rc = 0;
     uint16_t warning = rec_view_MediumWarning();
-    char number[16];
     draw_sand_glass(rec_model().drive_change == 1);
     rc |= put_indicator(root, ids.remain, shown.draws(kElementRemain) ? remain_indicator() : indicator(0));
     rc |= put_indicator(root, ids.media, shown.draws(kElementMedium) ? media_indicator() : indicator(0));
-    const AppBatteryInfo* battery = APP_GetBatteryInfo(0);
-    if (!shown.draws(kElementBattery)) {
-        rc |= put_text(root, ids.battery, nullptr, kWhite, 4);
-    } else if (battery != nullptr && battery->presence == 1) {
-        std::snprintf(number, sizeof number, "%u", battery->level > 100 ? 100u : battery->level);
-        rc |= put_format(root, ids.battery, kStrBattery, number, battery->level_class >= 3 ? kRed : kWhite, 4);
-    } else {
-        rc |= put_text(root, ids.battery, DRAW_OSD_GetString(kStrBatteryNone, 1), kWhite, 4);
-    }
+    rc |= put_battery(root, ids.battery, shown.draws(kElementBattery));
     uint8_t mode = app_Rec_GetRecMode();
-    uint16_t letter = kModeSceneLetter, name = kModeSceneName;
-    for (const ModeName& m : kModes) {
-        if (m.value == mode) {
-            letter = m.letter;
-            name = m.name;
-        }
-    }
+    const uint16_t letter = mode_names(mode).letter, name = mode_names(mode).name;
     bool mode_shown = shown.draws(kElementMode);
     const RecIndicator mode_name = mode_name_indicator(shown.live && shown.draws(kElementScene), mode, name);
     rc |= put_text(root, ids.mode, mode_shown ? DRAW_OSD_GetString(letter, 1) : nullptr, kYellow);
@@ -1156,7 +1427,8 @@ int32_t draw_info(QvEngineObject* root) {
         uint16_t format, value;
     } lines[] = {
         {kElementQuality, ids.quality, kStrQuality, name_of(kQualities, stg(STG_PARAM_ID_IMAGE_QUALITY))},
-        {kElementSize, ids.size, kStrSize, name_of(kSizes, stg(STG_PARAM_ID_IMAGE_SIZE))},
+        {kElementSize, ids.size, panorama_size(mode) != 0 ? kStrPanoramaSize : kStrSize,
+         panorama_size(mode) != 0 ? panorama_size(mode) : name_of(kSizes, stg(STG_PARAM_ID_IMAGE_SIZE))},
         {kElementFocus, ids.focus, kStrFocus, focus},
         {kElementDrive, ids.drive, kStrDrive, name_of(kDrives, stg(STG_PARAM_ID_DRIVE_MODE))},
     };
@@ -1235,43 +1507,80 @@ int32_t draw_info(QvEngineObject* root) {
     rc |= put_text(root, ids.warning, warn ? DRAW_OSD_GetString(warning, 1) : nullptr, kRed);
     const bool magnifier = shown.live && shown.draws(kElementMagnifier);
     bool adjust = !shown.live || shown.draws(kElementExposure) || shown.draws(kElementFlexSpot) || magnifier;
-    rc |= adjust ? draw_adjust(root, ids.adjust, magnifier) : put_text(root, ids.adjust, nullptr, kWhite);
+    // The live view's lines stand above its soft-key guide; the finder's at the foot.
+    const uint32_t adjust_id = shown.live ? ids.lv_adjust : ids.adjust, af_area_id = shown.live ? ids.lv_af_area : ids.af_area;
+    rc |= put_text(root, shown.live ? ids.adjust : ids.lv_adjust, nullptr, kWhite);
+    rc |= put_text(root, shown.live ? ids.af_area : ids.lv_af_area, nullptr, kWhite);
+    rc |= adjust ? draw_adjust(root, adjust_id, magnifier) : put_text(root, adjust_id, nullptr, kWhite);
     // The AF area stands on the adjustment's line while no adjustment is shown there.
     const bool af_area = !guide && shown.draws(kElementAfArea) && rec_model().disp_mode == 0 && !magnifier;
-    rc |= af_area ? put_af_area(root, ids.af_area) : put_text(root, ids.af_area, nullptr, kWhite);
+    rc |= af_area ? put_af_area(root, af_area_id) : put_text(root, af_area_id, nullptr, kWhite);
     rc |= draw_frames(root, shown, guide);
+    rc |= draw_key_guide(root, shown.live && shown.draws(kElementKeyGuide));
+    rc |= put_text(root, ids.movie_counter, nullptr, kWhite);
     return rc != 0 ? 1 : 0;
 }
 
-// The movie recording screen: the recording counter (red while recording), the battery, the
-// movie's name and, during the exposure adjustment, the compensation's line.
+// The movie recording screen, on the information scene's objects: the recording mark (red,
+// in the recording states) with the counter, and the movie elements of the live view's table
+// for its display type: the medium, the battery, the format, the size, the time left (not in
+// the display without information), the sound switched off, the white balance, the AE lock,
+// the temperature warning and the band of a 16:9 movie. At A (and in the intelligent auto
+// with a recognised scene) the aperture, the mode's letter or the scene's name beside the
+// movie's; the exposure compensation where it can be set. During the exposure adjustment
+// the compensation's line stands above the soft-key guide.
 int32_t draw_movie(QvEngineObject* root, uint32_t seconds, bool recording) {
     const InfoIds& ids = info_ids();
-    int32_t rc = 0;
+    const ElementFilter shown = element_filter();
+    const bool adjusting = rec_model().disp_mode == 1;
+    int32_t rc = put_text(root, ids.remain, recording ? DRAW_OSD_GetString(kStrMovieRec, 1) : nullptr, kRed);
     char counter[16];
     std::snprintf(counter, sizeof counter, "%u:%02u:%02u", seconds / 3600, seconds / 60 % 60, seconds % 60);
-    rc |= recording ? put_format(root, ids.remain, kStrMovieCounter, counter, kRed)
-                    : put_text(root, ids.remain, DRAW_OSD_GetString(kStrMovieStandby, 1), kWhite);
-    const AppBatteryInfo* battery = APP_GetBatteryInfo(0);
-    char number[16];
-    if (battery != nullptr && battery->presence == 1) {
-        std::snprintf(number, sizeof number, "%u", battery->level > 100 ? 100u : battery->level);
-        rc |= put_format(root, ids.battery, kStrBattery, number, battery->level_class >= 3 ? kRed : kWhite, 4);
-    } else {
-        rc |= put_text(root, ids.battery, DRAW_OSD_GetString(kStrBatteryNone, 1), kWhite, 4);
-    }
-    rc |= put_text(root, ids.mode, nullptr, kYellow);
-    rc |= put_text(root, ids.mode_name, DRAW_OSD_GetString(kStrMovieName, 1), kWhite);
-    for (uint32_t id : {ids.quality, ids.size, ids.flash, ids.focus, ids.drive, ids.warning, ids.wb, ids.iso, ids.metering,
-                        ids.tone, ids.ev, ids.ael, ids.exposure, ids.guide_title, ids.guide, ids.guide_hint,
-                        ids.af_area, ids.media, ids.stabiliser, ids.flash_comp, ids.flash_state,
-                        ids.shutter_scale, ids.aperture_scale}) {
+    uint16_t text[16] = {};
+    rc |= DRAW_OSD_WidenText(counter, text) != 0 ? 1 : put_text(root, ids.movie_counter, text, kWhite);
+    rc |= put_indicator(root, ids.media, shown.draws(kElementMedium) ? media_indicator() : indicator(0));
+    rc |= put_battery(root, ids.battery, shown.draws(kElementBattery));
+    const uint8_t mode = app_Rec_GetRecMode();
+    const uint8_t scene = mode == 64 ? stg(197) : 0;
+    const bool recognised = scene >= 2 && scene <= 9;
+    rc |= put_text(root, ids.mode, mode == 2 && !adjusting ? DRAW_OSD_GetString(mode_names(mode).letter, 1) : nullptr,
+                   kYellow);
+    const uint16_t name = !adjusting && recognised ? static_cast<uint16_t>(kStrSceneFirst + scene - 2) : kStrMovieName;
+    rc |= put_text(root, ids.mode_name, DRAW_OSD_GetString(name, 1), kWhite);
+    rc |= adjusting || mode == 2 || recognised ? draw_exposure(root, ids.exposure, true)
+                                               : put_text(root, ids.exposure, nullptr, kWhite, 4);
+    rc |= shown.draws(kElementMovieType) ? view_rec_SetMovieType(root, 0) : put_text(root, ids.quality, nullptr, kWhite);
+    rc |= shown.draws(kElementMovieSize) ? view_rec_SetMovieSize(root, 0) : put_text(root, ids.size, nullptr, kWhite);
+    // The time left: not in the display without information (its layout of the movie
+    // screen) nor during the adjustment.
+    const bool remain = !adjusting && shown.bit != 2;
+    rc |= remain ? view_rec_SetMovieRemain(root, 0) : put_text(root, ids.flash, nullptr, kWhite);
+    rc |= shown.draws(kElementSound) ? view_rec_SetMovieSound(root, 0) : put_text(root, ids.focus, nullptr, kWhite);
+    rc |= shown.draws(kElementThermal) ? view_rec_SetThermal(root, 0) : put_text(root, ids.warning, nullptr, kRed);
+    char wb[48] = {};
+    wb_text(stg(29), wb, sizeof wb);
+    // The white balance and the exposure compensation follow in the left column (a movie's
+    // lines are too long for the right one), the compensation where the mode lets it be set
+    // (in the display without information only while it is not 0; the adjustment has a line
+    // of its own).
+    rc |= shown.draws(kElementWb) ? put_format(root, ids.drive, kStrWb, wb, kWhite) : put_text(root, ids.drive, nullptr, kWhite);
+    constexpr uint8_t kExpCompZero = 0x80;
+    const uint8_t comp = stg(STG_PARAM_ID_EXPOSURE_COMP);
+    char ev[48] = {};
+    exp_comp_text(comp, ev, sizeof ev);
+    const bool ev_shown = !adjusting && STG_IsEnabled(STG_PARAM_ID_EXPOSURE_COMP) == 1 && (shown.bit != 2 || comp != kExpCompZero);
+    rc |= ev_shown ? put_format(root, ids.stabiliser, kStrEv, ev, kWhite) : put_text(root, ids.stabiliser, nullptr, kWhite);
+    rc |= put_text(root, ids.ael, shown.draws(kElementAeLock) && ae_locked() ? DRAW_OSD_GetString(kStrAeLock, 1) : nullptr,
+                   kYellow);
+    for (uint32_t id : {ids.wb, ids.iso, ids.metering, ids.tone, ids.ev, ids.guide_title, ids.guide, ids.guide_hint,
+                        ids.af_area, ids.flash_comp, ids.flash_state, ids.shutter_scale,
+                        ids.aperture_scale, ids.lv_af_area, ids.adjust}) {
         rc |= put_text(root, id, nullptr, kWhite);
     }
-    rc |= draw_adjust(root, ids.adjust, false);
-    const ElementFilter none{};
-    rc |= draw_frames(root, none, false);
-    rc |= view_rec_SetMovieIndicators(root, 0);
+    rc |= adjusting ? draw_adjust(root, ids.lv_adjust, false) : put_text(root, ids.lv_adjust, nullptr, kWhite);
+    rc |= draw_histogram(root, false);
+    rc |= draw_frames(root, shown, false);
+    rc |= draw_key_guide(root, adjusting);
     return rc != 0 ? 1 : 0;
 }
 
@@ -1333,6 +1642,11 @@ uint16_t rec_view_AfAreaString(uint8_t* point) {
 void rec_view_WbText(uint8_t value, char* out, size_t size) {
     if (out != nullptr && size > 0) wb_text(value, out, size);
 }
+
+void rec_view_GrinGaugeText(int32_t score, uint8_t sensitivity, char* out, size_t size) {
+    if (out != nullptr && size > 0) grin_gauge_text(score, sensitivity, out, size);
+}
+uint16_t rec_view_PanoramaSize(uint8_t mode_dial) { return panorama_size(mode_dial); }
 
 int32_t rec_view_MovieView(uint32_t seconds, uint8_t recording) {
     QvEngineObject* root = view_PushScenario(kRecViewKind);

@@ -58,12 +58,16 @@ TEST_F(OsdScene, EveryRowResolvesInTheGeneratedScenes) {
             continue;
         }
         ASSERT_LE(path.size(), 127u) << id;
-        // The live view's frames are a movie of their own inside the live-view scene: their
-        // objects exist once the live view is on stage (the recording screen's cases draw them).
-        if (path.rfind("_qvroot.reclvn.Frames.", 0) == 0) {
-            EXPECT_NE(holder("_qvroot.reclvn.Frames"), nullptr) << id << " " << path;
-            continue;
+        // The live view's frames and its soft-key guide are movies of their own inside the
+        // live-view scene: their objects exist once the live view is on stage (the recording
+        // screen's cases draw them).
+        bool own_movie = false;
+        for (const char* movie : {"_qvroot.reclvn.Frames", "_qvroot.reclvn.KeyGuide"}) {
+            if (path.rfind(std::string(movie) + ".", 0) != 0) continue;
+            EXPECT_NE(holder(movie), nullptr) << id << " " << path;
+            own_movie = true;
         }
+        if (own_movie) continue;
         EXPECT_NE(holder(path), nullptr) << id << " " << path;
     }
     EXPECT_EQ(empty, 2u);  // row 0 and one more

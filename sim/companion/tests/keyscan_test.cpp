@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/capture/rec_expo.h"
 #include "app/extif/extif_haif.h"
@@ -61,10 +62,28 @@ TEST_P(Keys, PressAndReleaseMoveOnlyTheKeysBit) {
     ASSERT_TRUE(keyscan_set_key(map, c.variant, c.key, "on", &error)) << error;
     EXPECT_EQ(bit(map), c.active_low ? 0 : 1);
     map[c.byte] ^= static_cast<uint8_t>(1u << c.bit);
+    // The half press's AF result (bytes 114-119) is the next test's.
+    if (std::string(c.key) == "S1") std::memcpy(map + 114, released + 114, 6);
     EXPECT_EQ(std::memcmp(map, released, sizeof map), 0) << "another byte changed";
     ASSERT_TRUE(keyscan_set_key(map, c.variant, c.key, "on", &error));
     ASSERT_TRUE(keyscan_set_key(map, c.variant, c.key, "off", &error));
     EXPECT_EQ(std::memcmp(map, released, sizeof map), 0);
+}
+
+// A half press reports the centre in focus in both AF layouts: type 1 and state 1 in byte 117,
+// the contrast layout's 13th point (bit 12 of bytes 114-116), the phase layout's first (bit 0
+// of bytes 118-119); the release clears the result.
+TEST(KeyScan, AHalfPressReportsTheCentreInFocus) {
+    for (int variant = 0; variant < 3; ++variant) {
+        uint8_t map[372];
+        keyscan_init(map);
+        std::string error;
+        ASSERT_TRUE(keyscan_set_key(map, variant, "S1", "on", &error)) << error;
+        const std::vector<uint8_t> focused = {0x00, 0x10, 0x00, 0x05, 0x01, 0x00};
+        EXPECT_EQ(std::vector<uint8_t>(map + 114, map + 120), focused) << variant;
+        ASSERT_TRUE(keyscan_set_key(map, variant, "S1", "off", &error)) << error;
+        EXPECT_EQ(std::vector<uint8_t>(map + 114, map + 120), std::vector<uint8_t>(6, 0)) << variant;
+    }
 }
 
 struct RefusedCase {

@@ -30,14 +30,15 @@ TEST_F(RecMovieIndicators, TheFormatAndTheSizeAreNamedAsTheMenuNamesThem) {
         uint32_t size_setting;
         uint8_t size;
         const char *type_name, *size_name;
+        bool wide;  // a 16:9 picture
     };
     const Case cases[] = {
-        {1, STG_PARAM_ID_MOVIE_SIZE_AVCHD, 1, "AVCHD", "1920x1080"},
-        {2, STG_PARAM_ID_MOVIE_SIZE_MP4, 1, "MP4", "1440x1080"},
-        {2, STG_PARAM_ID_MOVIE_SIZE_MP4, 2, "MP4", "640x480"},
-        {3, STG_PARAM_ID_MOVIE_SIZE_MP4_MP4, 1, "MP4", "1280x720 Fine"},
-        {3, STG_PARAM_ID_MOVIE_SIZE_MP4_MP4, 2, "MP4", "1280x720 Standard"},
-        {3, STG_PARAM_ID_MOVIE_SIZE_MP4_MP4, 3, "MP4", "640x480"},
+        {1, STG_PARAM_ID_MOVIE_SIZE_AVCHD, 1, "AVCHD", "1920x1080", true},
+        {2, STG_PARAM_ID_MOVIE_SIZE_MP4, 1, "MP4", "1440x1080", true},
+        {2, STG_PARAM_ID_MOVIE_SIZE_MP4, 2, "MP4", "640x480", false},
+        {3, STG_PARAM_ID_MOVIE_SIZE_MP4_MP4, 1, "MP4", "1280x720 Fine", true},
+        {3, STG_PARAM_ID_MOVIE_SIZE_MP4_MP4, 2, "MP4", "1280x720 Standard", true},
+        {3, STG_PARAM_ID_MOVIE_SIZE_MP4_MP4, 3, "MP4", "640x480", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size_name);
@@ -48,6 +49,7 @@ TEST_F(RecMovieIndicators, TheFormatAndTheSizeAreNamedAsTheMenuNamesThem) {
         ASSERT_EQ(derived, c.size) << "the movie size follows the format's own size";
         EXPECT_EQ(text(view_rec_MovieTypeString()), c.type_name);
         EXPECT_EQ(text(view_rec_MovieSizeString()), c.size_name);
+        EXPECT_EQ(view_rec_MovieWide(), c.wide);
     }
 }
 

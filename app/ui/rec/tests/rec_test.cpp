@@ -11,11 +11,13 @@
 #include <string>
 
 #include "app/capture/rec_expo.h"
+#include "app/capture/rec_shoot.h"
 #include "app/core/app/app_view.h"
 #include "app/core/app/tests/app_fixture.h"
 #include "app/core/cmn.h"
 #include "app/evnt/evnt_mgr.h"
 #include "app/stg/stg.h"
+#include "app/ui/draw_osd.h"
 #include "app/ui/rec/rec.h"
 #include "app/ui/rec/rec_local.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
@@ -1336,6 +1338,87 @@ TEST_F(RecStates, EachModeDialPositionDrawsTheLinesOfItsTable) {
     rec_model().disp_mode = 0;
 }
 
+// A movie recording (the listener in a movie state) draws only the movie's elements of the
+// table: the medium, the battery, the format, the size and the sound, the white balance where
+// the mode has one, the band of a 16:9 movie size (whatever the still aspect); the display
+// without information keeps the medium, the battery and the sound, the exposure adjustment
+// the band alone.
+TEST_F(RecStates, AMovieDrawsOnlyItsElementsAndTheBandOfItsSize) {
+    const uint8_t aspect = value(STG_PARAM_ID_ASPECT_RATIO), type = value(STG_PARAM_ID_MOVIE_TYPE);
+    SetNowState(462, APP_TYPE_REC);
+    rec_model().disp_mode = 0;
+    struct Case {
+        uint8_t mode, type, disp_mode;
+        const char* drawn;
+    } cases[] = {
+        {1, 16, 0, "6 8 21 41 42 46 55"}, {64, 16, 0, "6 8 41 42 46 55"}, {1, 17, 0, "6 8 41 42 46 55"},
+        {1, 1, 0, "6 8 46 55"},           {1, 16, 1, "55"},
+    };
+    const uint8_t elements[] = {4, 6, 7, 8, 12, 13, 15, 18, 21, 27, 33, 41, 42, 43, 46, 55};
+    for (const Case& c : cases) {
+        app_Rec_SetDispType(REC_KIND_LV, c.type);
+        rec_model().disp_mode = c.disp_mode;
+        std::string drawn;
+        for (uint8_t e : elements)
+            if (rec_view_ElementDrawn(e, c.mode)) drawn += (drawn.empty() ? "" : " ") + std::to_string(e);
+        EXPECT_EQ(drawn, c.drawn) << "mode dial " << int(c.mode) << ", display type " << int(c.type) << ", display mode "
+                                  << int(c.disp_mode);
+    }
+    rec_model().disp_mode = 0;
+    app_Rec_SetDispType(REC_KIND_LV, 16);
+    // The band by the movie's size: AVCHD 1920x1080 over a 3:2 still, none for VGA over 16:9.
+    const uint8_t grid = value(STG_PARAM_ID_LV_GRID);
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_LV_GRID, 1), STG_OK);
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_ASPECT_RATIO, 4), STG_OK);
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_MOVIE_TYPE, 1), STG_OK);
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_MOVIE_SIZE_AVCHD, 1), STG_OK);
+    EXPECT_EQ(rec_view_AspectFrame().shown, 1);
+    EXPECT_EQ(rec_view_AspectFrame().height, 346);
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_ASPECT_RATIO, 8), STG_OK);
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_MOVIE_TYPE, 2), STG_OK);
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_MOVIE_SIZE_MP4, 2), STG_OK);
+    EXPECT_EQ(rec_view_AspectFrame().shown, 0);
+    // The still live view again (its idle state): its own elements and the still aspect's band.
+    SetNowState(322, APP_TYPE_REC);
+    EXPECT_TRUE(rec_view_ElementDrawn(4, 1));
+    EXPECT_EQ(rec_view_AspectFrame().shown, 1);
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_MOVIE_TYPE, type), STG_OK);
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_ASPECT_RATIO, aspect), STG_OK);
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_LV_GRID, grid), STG_OK);
+}
+
+// The Grin Trigger's gauge: ten steps of 1024 from -6144 (no face, -32768, none), full at and
+// above 4096; the release mark before the step the sensitivity releases at (high at -3072,
+// normal at -1024, low at 1024). The sweep panoramas name their size in the image size's place.
+TEST_F(RecStates, TheGrinGaugeFillsTowardsItsMarkAndThePanoramaNamesItsSize) {
+    struct Case {
+        int32_t score;
+        uint8_t sensitivity;
+        const char* want;
+    } const cases[] = {
+        {-32768, 18, "[.....|.....]"}, {-3072, 17, "[###|.......]"}, {-3073, 17, "[##.|.......]"},
+        {-1024, 18, "[#####|.....]"},  {1024, 19, "[#######|...]"},  {32767, 18, "[#####|#####]"},
+    };
+    for (const Case& c : cases) {
+        char text[32] = {};
+        rec_view_GrinGaugeText(c.score, c.sensitivity, text, sizeof text);
+        EXPECT_STREQ(text, c.want) << c.score << " " << int(c.sensitivity);
+    }
+    const uint8_t size = value(198), s3 = value(260);
+    struct Size {
+        uint8_t dial;
+        uint32_t setting;
+        uint8_t value;
+        uint16_t want;
+    } sizes[] = {{80, 198, 1, 339}, {80, 198, 2, 340}, {57, 260, 1, 476}, {57, 260, 3, 478}, {1, 198, 1, 0}};
+    for (const Size& z : sizes) {
+        set(z.setting, z.value);
+        EXPECT_EQ(rec_view_PanoramaSize(z.dial), z.want) << int(z.dial) << " " << int(z.value);
+    }
+    set(198, size);
+    set(260, s3);
+}
+
 // The frames over the live picture (616 x 456 from 12, 12): a 16:9 picture's band across it,
 // none for 3:2 or with the grid on; the flexible spot by its column and row (a grid of 540/640 of the
 // width, the whole width for a wide 16:9 picture); the magnified window, a seventh of the
@@ -1390,8 +1473,8 @@ TEST_F(RecStates, TheFramesStandWhereTheAreaTheSpotAndTheWindowAre) {
     struct Window {
         uint8_t level, x, y;
         const char* want;
-    } windows[] = {{1, 16, 10, "276,207 88x65"}, {2, 16, 10, "541,387 13x10"}, {3, 0, 0, "500,356 6x5"},
-                   {3, 32, 20, "590,423 6x5"}};
+    } windows[] = {{1, 16, 10, "276,207 88x65"}, {2, 16, 10, "541,351 13x10"}, {3, 0, 0, "500,320 6x5"},
+                   {3, 32, 20, "590,387 6x5"}};
     for (const Window& w : windows) {
         app_Rec_SetZoomLevel(w.level);
         app_Rec_SetZoomPos(w.x, w.y);
@@ -1427,6 +1510,86 @@ TEST_F(RecStates, TheRecognisedSceneStaysNamedInTheIntelligentAutosLiveView) {
     app_Rec_SetDispType(REC_KIND_LV, 16);
     EXPECT_EQ(shown(rec_view_ModeName(1, 1430)), "1430");
     ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, 197, scene), STG_OK);
+}
+
+}  // namespace
+
+namespace {
+
+// A string of the display layer's table in ASCII ("" for 0, "?" for a character beyond).
+std::string english(uint16_t id) {
+    if (id == 0) return "";
+    const uint16_t* text = DRAW_OSD_GetString(id, 1);
+    std::string out;
+    for (; text != nullptr && *text != 0; ++text) out += *text < 0x80 ? static_cast<char>(*text) : '?';
+    return text == nullptr && out.empty() ? "[none]" : out;
+}
+
+// The live view's soft-key guide names what MENU, DEL and SET do on the screen as it stands,
+// and what the control dial sets: the help guide and the exposure mode (the custom keys'
+// functions at P, A, S, M), the flexible spot, the adjustments' exits, the magnifier's next
+// level, the intelligent auto's background defocus; nothing while the self-timer counts.
+TEST_F(RecStates, TheSoftKeyGuideNamesWhatEachKeyDoes) {
+    const uint8_t sk2 = value(266), centre = value(267), setup = value(132), area = value(20),
+                  lens = value(252), focus = value(19);
+    const RecModel saved = rec_model();
+    struct Case {
+        const char* what;
+        uint8_t dial, disp_mode, level, lv_zoom, sk2, centre, setup, area, dial_guide, selftimer, lens, focus;
+        const char* want;  // menu | del | centre | dial
+    } cases[] = {
+        {"P", 1, 0, 0, 0, 17, 16, 1, 1, 0, 0, 17, 17, "Menu|Help|Exp. mode|"},
+        {"A", 2, 0, 0, 0, 17, 16, 1, 1, 0, 0, 17, 17, "Menu|Help|Exp. mode|? F"},
+        {"S", 3, 0, 0, 0, 17, 16, 1, 1, 0, 0, 17, 17, "Menu|Help|Exp. mode|? 1/s"},
+        {"M, the dial on the aperture", 4, 0, 0, 0, 17, 16, 2, 1, 0, 0, 17, 17, "Menu|Help|Exp. mode|? F"},
+        {"M, the dial on the shutter", 4, 0, 0, 0, 17, 16, 1, 1, 0, 0, 17, 17, "Menu|Help|Exp. mode|? 1/s"},
+        {"custom keys ISO and quick", 1, 0, 0, 0, 21, 18, 1, 1, 0, 0, 17, 17, "Menu|ISO|Quick|"},
+        {"custom key without a text", 1, 0, 0, 0, 24, 27, 1, 1, 0, 0, 17, 17, "Menu|||"},
+        {"auto", 16, 0, 0, 0, 21, 18, 1, 1, 0, 0, 17, 17, "Menu|Help|Exp. mode|"},
+        {"flexible spot", 1, 0, 0, 0, 17, 16, 1, 4, 0, 0, 17, 17, "Menu|Flex spot|Exp. mode|"},
+        {"manual-focus assist", 1, 0, 0, 0, 19, 16, 1, 1, 0, 0, 17, 32, "Menu|MF assist|Exp. mode|"},
+        {"exposure update", 2, 1, 0, 0, 17, 16, 1, 1, 0, 0, 17, 17, "Exit|||? EV"},
+        {"flexible spot adjustment", 1, 2, 0, 0, 17, 16, 1, 4, 0, 0, 17, 17, "||OK|"},
+        {"magnified, level 2", 2, 0, 2, 0, 17, 16, 1, 1, 0, 0, 17, 17, "Exit|Zoom x14||"},
+        {"magnified, level 3", 2, 0, 3, 0, 17, 16, 1, 1, 0, 0, 17, 17, "Exit|Zoom x7||"},
+        {"expanded display", 1, 0, 0, 1, 17, 16, 1, 1, 0, 0, 17, 17, "Exit|||"},
+        {"control-dial guide", 2, 0, 0, 0, 17, 16, 1, 1, 1, 0, 17, 17, "Menu|Help|OK|? F"},
+        {"self-timer", 2, 0, 0, 0, 17, 16, 1, 1, 0, 1, 17, 17, "|||"},
+        {"intelligent auto", 64, 0, 0, 0, 17, 16, 1, 1, 0, 0, 17, 17, "Menu|Help|Defocus|"},
+        {"intelligent auto without an AF lens", 64, 0, 0, 0, 17, 16, 1, 1, 0, 0, 16, 17, "Menu|Help||"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, 266, c.sk2), STG_OK) << 266 << " " << c.what;
+        ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, 267, c.centre), STG_OK) << 267 << " " << c.what;
+        ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, 132, c.setup), STG_OK) << 132 << " " << c.what;
+        ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, 20, c.area), STG_OK) << 20 << " " << c.what;
+        ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, 252, c.lens), STG_OK) << 252 << " " << c.what;
+        ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, 19, c.focus), STG_OK) << 19 << " " << c.what;
+        RecModel& m = rec_model();
+        m.disp_mode = c.disp_mode;
+        m.lv_zoom = c.lv_zoom;
+        m.dial_guide = c.dial_guide;
+        m.selftimer_flag = c.selftimer;
+        app_Rec_SetZoomLevel(c.level);
+        const RecKeyGuide g = rec_view_KeyGuide(c.dial);
+        EXPECT_EQ(english(g.menu) + "|" + english(g.del) + "|" + english(g.centre) + "|" + english(g.dial), c.want)
+            << c.what;
+    }
+    // The background defocus on: MENU ends it, SET has nothing more to do.
+    rec_model() = saved;
+    app_Rec_SetZoomLevel(0);
+    app_Rec_SetSmartAutoStatus(1);
+    EXPECT_EQ(REC_CAM_GetBokeMode(), 1);
+    EXPECT_EQ(english(rec_view_KeyGuide(64).menu), "Cancel");
+    EXPECT_EQ(english(rec_view_KeyGuide(64).centre), "");
+    EXPECT_EQ(english(rec_view_KeyGuide(1).menu), "Menu") << "only the intelligent auto defocuses";
+    app_Rec_SetSmartAutoStatus(0);
+    EXPECT_EQ(REC_CAM_GetBokeMode(), 0);
+
+    rec_model() = saved;
+    for (std::pair<uint32_t, uint8_t> restore : {std::pair<uint32_t, uint8_t>{266, sk2}, {267, centre},
+                                                 {132, setup}, {20, area}, {252, lens}, {19, focus}})
+        ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, restore.first, restore.second), STG_OK);
 }
 
 }  // namespace
