@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "main/tests/camera_run.h"
+#include "fs/file_ctrl/tests/stl_fixture.h"
 #include "main/tests/golden_check.h"
 #include "sim/display/display.h"
 
@@ -1083,6 +1084,90 @@ TEST_F(PlayScreens, TheSlideshowShowsEachPictureThreeSecondsAndEndsAfterOnePass)
     EXPECT_GE(psnr(snapshot("show.png"), reference(3, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
     EXPECT_LT(bright_share(snapshot("show.png"), Rect{24, 16, 200, 32}), 0.002) << "no information over the show";
     EXPECT_GE(psnr(snapshot("after.png"), reference(2, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
+}
+
+}  // namespace play_screens_test
+
+namespace play_screens_test {
+
+// The player menu's 3D still (s3d): the external plane painted black, then the current
+// picture's two views side by side on it, each at half its fitted width: a 1600 x 900 pair
+// fitted to the 1920 x 1080 plane stands at x 160 (never enlarged), so the left view lies at
+// x 80 and the right one at x 80 + 960, 800 wide each.
+TEST_F(PlayScreens, ThePlayerMenus3DStillDrawsTheLeftViewInTheLeftHalfAndTheRightInTheRight) {
+    make_card(0);
+    if (HasFatalFailure()) return;
+    auto view = [&](const char* name, int tone) {
+        std::string ppm = (root_ / (std::string(name) + ".ppm")).string();
+        std::ofstream out(ppm, std::ios::binary);
+        out << "P6\n1600 900\n255\n";
+        for (uint32_t y = 0; y < 900; ++y) {
+            for (uint32_t x = 0; x < 1600; ++x) {
+                unsigned char px[3] = {static_cast<unsigned char>((x * 255 / 1600 + tone) % 256),
+                                       static_cast<unsigned char>(y * 255 / 900),
+                                       static_cast<unsigned char>(tone == 0 ? 60 : 200)};
+                out.write(reinterpret_cast<char*>(px), 3);
+            }
+        }
+        out.close();
+        std::string jpg = (root_ / (std::string(name) + ".jpg")).string();
+        EXPECT_EQ(sh("cjpeg -quality 92 " + ppm + " >" + jpg), 0);
+        return stlfix::read_file(jpg);
+    };
+    stlfix::Bytes left = view("left", 0), right = view("right", 128);
+    stlfix::Mpo mpo = stlfix::build_mpo(left, right, 0x20020002, 0x00020002);
+    std::string file = (root_ / "DSC00001.MPO").string();
+    stlfix::write_file(file, mpo.file);
+    ASSERT_EQ(sh("mcopy -i " + card() + " " + file + " ::DCIM/100VXDCF/"), 0);
+    int status = run(std::string(kStart) + key("play") + "testcmd playsrv s3d\nwait 3\nsnapshot tv.png external\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    std::string out = read_file(root_ / "stdout.txt");
+    EXPECT_NE(out.find("YUV Fill Rect SUCCESS !!"), std::string::npos) << out;
+    EXPECT_NE(out.find("[TESTCMD] PLAY_STILL_DrawS3DImage OK @ s3d_single"), std::string::npos);
+    EXPECT_NE(out.find("[TESTCMD] case PLAY_EVENT_COMP_DRAW @ test_S3DSingleReqCB"), std::string::npos);
+    EXPECT_EQ(out.find("[TESTCMD] APP_DbgLog_Err @ test_S3DSingleReqCB"), std::string::npos) << "the image was drawn";
+    EXPECT_NE(out.find("[TESTCMD] YUV SWAP SUCCESS !! @ s3d_yuv_DispYuv_cb"), std::string::npos);
+    Picture tv;
+    uint32_t w = 0, h = 0;
+    std::string error;
+    ASSERT_TRUE(sim::display_read_png((root_ / "root/tv.png").string(), &tv, &w, &h, &error)) << error;
+    ASSERT_EQ(w, 1920u);
+    ASSERT_EQ(h, 1080u);
+    // Each view squeezed to half its width: djpeg's decode averaged in pairs of columns.
+    auto psnr_half = [&](const char* name, uint32_t at_x) {
+        std::string ppm = (root_ / (std::string(name) + "_ref.ppm")).string();
+        if (sh("djpeg -ppm " + (root_ / (std::string(name) + ".jpg")).string() + " >" + ppm) != 0) return 0.0;
+        std::ifstream in(ppm, std::ios::binary);
+        std::string magic;
+        uint32_t rw = 0, rh = 0, max = 0;
+        in >> magic >> rw >> rh >> max;
+        in.get();
+        std::vector<unsigned char> ref(size_t(rw) * rh * 3);
+        in.read(reinterpret_cast<char*>(ref.data()), static_cast<std::streamsize>(ref.size()));
+        double err = 0;
+        size_t n = 0;
+        for (uint32_t y = 0; y < 900; ++y) {
+            for (uint32_t x = 0; x < 800; ++x) {
+                uint32_t v = tv[size_t(90 + y) * 1920 + at_x + x];
+                for (int c = 0; c < 3; ++c) {
+                    double expected = (ref[(size_t(y) * rw + 2 * x) * 3 + c] + ref[(size_t(y) * rw + 2 * x + 1) * 3 + c]) / 2.0;
+                    double d = double(v >> (16 - 8 * c) & 0xff) - expected;
+                    err += d * d;
+                    ++n;
+                }
+            }
+        }
+        err /= double(n);
+        return err == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / err);
+    };
+    EXPECT_GE(psnr_half("left", 80), 30.0) << "the left view in the left half";
+    EXPECT_GE(psnr_half("right", 1040), 30.0) << "the right view in the right half";
+    EXPECT_LT(psnr_half("left", 1040), 20.0) << "the views are told apart";
+    // Black round them: above the pictures and between the halves.
+    size_t dark = 0;
+    for (uint32_t x = 0; x < 1920; ++x) dark += (tv[size_t(40) * 1920 + x] & 0xF0F0F0) == 0 ? 1 : 0;
+    for (uint32_t x = 880; x < 1040; ++x) dark += (tv[size_t(500) * 1920 + x] & 0xF0F0F0) == 0 ? 1 : 0;
+    EXPECT_EQ(dark, 1920u + 160u);
 }
 
 }  // namespace play_screens_test

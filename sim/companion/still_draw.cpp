@@ -118,17 +118,25 @@ void turn(uint8_t rotation, double u, double v, double* x, double* y) {
     }
 }
 
+// A plane the companion draws into: the panel's image plane or the external output's.
+struct Plane {
+    uint32_t* pixels;
+    uint32_t width, height;
+};
+Plane panel_plane() { return Plane{display_image_plane(), kPanelWidth, kPanelHeight}; }
+Plane external_plane() { return Plane{display_external_plane(), kExternalWidth, kExternalHeight}; }
+
 // Box-filters the crop of the picture into the destination rectangle of the plane.
-void draw(const Picture& pic, const uint16_t crop[4], uint8_t rotation, const uint16_t dst[4]) {
-    uint32_t* plane = display_image_plane();
+void draw(const Picture& pic, const uint16_t crop[4], uint8_t rotation, const uint16_t dst[4], const Plane& to) {
+    uint32_t* plane = to.pixels;
     double cx = double(crop[0]) / pic.denom, cy = double(crop[1]) / pic.denom;
     double cw = double(crop[2]) / pic.denom, ch = double(crop[3]) / pic.denom;
     for (uint32_t dy = 0; dy < dst[3]; ++dy) {
         uint32_t py = dst[1] + dy;
-        if (py >= kPanelHeight) break;
+        if (py >= to.height) break;
         for (uint32_t dx = 0; dx < dst[2]; ++dx) {
             uint32_t px = dst[0] + dx;
-            if (px >= kPanelWidth) break;
+            if (px >= to.width) break;
             double x0, y0, x1, y1;
             turn(rotation, double(dx) / dst[2], double(dy) / dst[3], &x0, &y0);
             turn(rotation, double(dx + 1) / dst[2], double(dy + 1) / dst[3], &x1, &y1);
@@ -149,7 +157,7 @@ void draw(const Picture& pic, const uint16_t crop[4], uint8_t rotation, const ui
                 }
             }
             if (n == 0) continue;
-            plane[size_t(py) * kPanelWidth + px] = uint32_t((sum[0] + n / 2) / n) << 16 |
+            plane[size_t(py) * to.width + px] = uint32_t((sum[0] + n / 2) / n) << 16 |
                                                    uint32_t((sum[1] + n / 2) / n) << 8 | uint32_t((sum[2] + n / 2) / n);
         }
     }
@@ -305,8 +313,9 @@ std::string decode_and_draw(uint32_t header_phys) {
     const auto* h = static_cast<const CacheHeader*>(hw::ram_ptr(header_phys, sizeof(CacheHeader)));
     if (h == nullptr) return "the draw-cache header is not in RAM";
     const DecParamArea& p = h->dec_param;
-    if (p.dest == DEC_DEST_EXTERNAL) return std::string();
-    if (p.dest != DEC_DEST_PANEL) return "no destination";
+    // The external output (the HDMI plane) has its own crop, rotation and destination.
+    const bool external = p.dest == DEC_DEST_EXTERNAL;
+    if (!external && p.dest != DEC_DEST_PANEL) return "no destination";
     std::vector<uint8_t> jpeg;
     std::string problem;
     switch (p.select) {
@@ -315,6 +324,13 @@ std::string decode_and_draw(uint32_t header_phys) {
         break;
     case DEC_SELECT_PREVIEW:
         problem = gather(h->screen.blk_list, FILE_IMG_SCREEN_SLOTS, h->screen.offset, h->screen.size, &jpeg);
+        break;
+    // The second picture of a two-picture file (the right one of a 3D still).
+    case DEC_SELECT_R_PRIMARY:
+        problem = gather(h->primary_r.blk_list, FILE_IMG_PRIMARY_SLOTS, h->primary_r.offset, h->primary_r.size, &jpeg);
+        break;
+    case DEC_SELECT_R_PREVIEW:
+        problem = gather(h->screen_r.blk_list, FILE_IMG_SCREEN_SLOTS, h->screen_r.offset, h->screen_r.size, &jpeg);
         break;
     case DEC_SELECT_THUMBNAIL: {
         const STL_ImgInfo& t = h->parse_data.thm_img;
@@ -326,10 +342,11 @@ std::string decode_and_draw(uint32_t header_phys) {
     default: return "unknown picture";
     }
     if (!problem.empty()) return problem;
-    const uint16_t* crop = p.panel_crop;
-    const uint16_t* dst = p.panel_dst;
+    const uint16_t* crop = external ? p.ext_crop : p.panel_crop;
+    const uint16_t* dst = external ? p.ext_dst : p.panel_dst;
+    const uint8_t rotation = external ? p.ext_rotation : p.panel_rotation;
     if (crop[2] == 0 || crop[3] == 0 || dst[2] == 0 || dst[3] == 0) return "an empty rectangle";
-    bool quarter = p.panel_rotation == DEC_ROT_90 || p.panel_rotation == DEC_ROT_270;
+    bool quarter = rotation == DEC_ROT_90 || rotation == DEC_ROT_270;
     Picture pic;
     problem = decode(jpeg, crop[2], crop[3], quarter ? dst[3] : dst[2], quarter ? dst[2] : dst[3], &pic);
     if (!problem.empty()) return problem;
@@ -342,7 +359,11 @@ std::string decode_and_draw(uint32_t header_phys) {
         std::memcpy(block + CACHE_CWB_MEASURE_OFFSET, &m, sizeof m);
     }
     keep_histogram(pic, header_phys, h->dcf_obj_no);
-    draw(pic, crop, p.panel_rotation, dst);
+    if (external) {
+        draw(pic, crop, rotation, dst, external_plane());
+        return std::string();
+    }
+    draw(pic, crop, rotation, dst, panel_plane());
     display_show_image_plane(true);
     return std::string();
 }
@@ -367,24 +388,23 @@ std::string paint_yuv(uint32_t header_phys) {
     // output's), the destination {full width, full height, x, y, width, height} at 776 and
     // the packed colour Y, Cb, Cr at 805.
     uint8_t plane_code = h[737];
-    if (plane_code == 9) return std::string();  // the external plane: nothing to show here
-    if (plane_code != 8) return "no image plane";
+    if (plane_code != 8 && plane_code != 9) return "no image plane";
+    const Plane to = plane_code == 9 ? external_plane() : panel_plane();
     uint16_t d[6];
     std::memcpy(d, h + 776, sizeof d);
     if (d[0] == 0 || d[1] == 0) return "an empty plane";
     auto scale = [](uint32_t v, uint32_t from, uint32_t to) { return uint32_t(uint64_t(v) * to / from); };
-    uint32_t x0 = scale(d[2], d[0], kPanelWidth), y0 = scale(d[3], d[1], kPanelHeight);
-    uint32_t x1 = scale(uint32_t(d[2]) + d[4], d[0], kPanelWidth), y1 = scale(uint32_t(d[3]) + d[5], d[1], kPanelHeight);
-    if (x1 > kPanelWidth) x1 = kPanelWidth;
-    if (y1 > kPanelHeight) y1 = kPanelHeight;
+    uint32_t x0 = scale(d[2], d[0], to.width), y0 = scale(d[3], d[1], to.height);
+    uint32_t x1 = scale(uint32_t(d[2]) + d[4], d[0], to.width), y1 = scale(uint32_t(d[3]) + d[5], d[1], to.height);
+    if (x1 > to.width) x1 = to.width;
+    if (y1 > to.height) y1 = to.height;
     double y = h[805], cb = double(h[806]) - 128, cr = double(h[807]) - 128;
     auto clamp = [](double v) { return uint32_t(v < 0 ? 0 : v > 255 ? 255 : v + 0.5); };
     uint32_t rgb = clamp(y + 1.402 * cr) << 16 | clamp(y - 0.344136 * cb - 0.714136 * cr) << 8 | clamp(y + 1.772 * cb);
-    uint32_t* plane = display_image_plane();
     for (uint32_t py = y0; py < y1; ++py) {
-        for (uint32_t px = x0; px < x1; ++px) plane[size_t(py) * kPanelWidth + px] = rgb;
+        for (uint32_t px = x0; px < x1; ++px) to.pixels[size_t(py) * to.width + px] = rgb;
     }
-    display_show_image_plane(true);
+    if (plane_code == 8) display_show_image_plane(true);
     return std::string();
 }
 

@@ -10,15 +10,17 @@
 namespace sim::still_draw {
 
 // Decodes and draws for the header at `header_phys`; empty on success, else why not. A
-// draw to the external output is accepted and shows nothing (no external screen here).
+// draw to the external output goes into the external plane (sim/display), its crop,
+// rotation and destination rectangle its own; the second picture of a two-picture file (a
+// 3D still's right one) is drawn from its own areas of the header.
 std::string decode_and_draw(uint32_t header_phys);
 
 // EXTIF_CMD_ID_GET_HISTOGRAM_DATA: the histogram of the picture the header at `header_phys`
 // drew last (CacheHistogram in the histogram area); empty on success, else why not.
 std::string histogram_data(uint32_t header_phys);
 
-// Fills the rectangle that EXTIF_CMD_ID_PAINT_YUV's header names with its colour and shows
-// the plane; empty on success, else why not.
+// Fills the rectangle that EXTIF_CMD_ID_PAINT_YUV's header names with its colour, in the
+// panel's image plane (which it shows) or the external plane; empty on success, else why not.
 std::string paint_yuv(uint32_t header_phys);
 
 // EXTIF_CMD_ID_DISP_YUV: shows the panel's image plane when the request's on flag (payload
