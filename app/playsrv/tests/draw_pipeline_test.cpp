@@ -948,6 +948,20 @@ TEST_F(DrawPipeline, A3DStillDrawsItsPicturesIntoTheHalvesOfItsRectangle) {
     answer_read(2, h, 0);
     ASSERT_EQ(s_events.size(), 2u);
     EXPECT_NE(s_events[0].result, 0);
+    // A file of one picture (an MPO without its second view) fails its image after the read;
+    // nothing is decoded.
+    s_events.clear();
+    s_partners.reads.clear();
+    s_partners.decodes.clear();
+    h->parse_data.mp_view_count = 1;
+    req.output = PLAY_OUTPUT_EXTERNAL;
+    ASSERT_EQ(PLAY_STILL_DrawS3DImage(&req), 0);
+    pump();
+    ASSERT_EQ(s_partners.reads.size(), 1u);
+    answer_read(0, h, 0);
+    EXPECT_TRUE(s_partners.decodes.empty());
+    ASSERT_EQ(event_ids(), (std::vector<uint32_t>{PLAY_EVENT_COMP_DRAW, PLAY_EVENT_COMP}));
+    EXPECT_NE(s_events[0].result, 0);
 }
 
 }  // namespace
