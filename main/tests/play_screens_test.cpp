@@ -980,22 +980,22 @@ TEST_F(Rotation, TheArrowsStepAndSetTurnsThePictureShown) {
 
 namespace play_screens_test {
 
-// Still play's panorama scroll through the player menu's fixed test values: after an index
-// draw the scroll opens on the current picture, decodes into the companion's scroll buffer
-// and runs; the companion's notices of that run reach the test client, one of another run
+// Still play's panorama scroll through the player menu's fixed test values (a picture of
+// 3872 x 2160 shown as 1920 x 3440, a run of no length): after an index draw the scroll opens
+// on the current picture, decodes into the companion's scroll buffer and runs; the
+// companion's one step and end of that run reach the test client, a notice of another run
 // does not, and the companion's stop closes the scroll.
 TEST_F(PlayScreens, ThePlayerMenusPanoramaScrollRunsThroughItsSteps) {
-    make_card(3);
-    int status = run(std::string(kStart) + key("play") + key("exp_bias") + "testcmd playsrv scroll\nwait 2\n" +
-                     "avsend 153 0 0 7\nwait 0.5\navsend 153 0 0 0\nwait 0.5\navsend 153 1 0 0\nwait 1\n" +
-                     "avsend 153 1 0 1\nwait 2\nend\n");
+    make_card(1, 3872, 2160);
+    int status = run(std::string(kStart) + key("play") + key("exp_bias") + "avsend 153 0 0 7\nwait 0.2\n" +
+                     "testcmd playsrv scroll\nwait 2\navsend 153 0 0 7\nwait 1\nend\n");
     ASSERT_EQ(status, 0) << err();
     std::vector<std::string> lines;
     std::istringstream out(read_file(root_ / "stdout.txt"));
     for (std::string line; std::getline(out, line);) {
         if (line.rfind("[TEMP] ", 0) == 0 && line != "[TEMP] test_ScrollReqCB") lines.push_back(line.substr(7));
     }
-    // The steps in order; the companion's own first notice of the run may come among them.
+    // The steps in order, the run's step among them.
     std::vector<std::string> steps;
     size_t disp = 0;
     for (const std::string& l : lines) {
@@ -1014,8 +1014,7 @@ TEST_F(PlayScreens, ThePlayerMenusPanoramaScrollRunsThroughItsSteps) {
                                                "EVTH_PLAY_PANORAMA_STOP_NOTIFY",
                                                "EVTH_PLAY_PANORAMA_CLOSE_FINISH"};
     EXPECT_EQ(steps, expected);
-    EXPECT_GE(disp, 1u) << "the step of run 0";
-    EXPECT_LE(disp, 2u) << "the step of run 7 is refused";
+    EXPECT_EQ(disp, 1u) << "the run's one step; the notices of run 7 are refused";
 }
 
 }  // namespace play_screens_test

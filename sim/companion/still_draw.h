@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sim::still_draw {
 
@@ -44,5 +45,31 @@ bool lends_play_memory(uint8_t mode_kind);
 // review, the panorama) for another takes their picture off the panel; the next mode's own
 // picture (the live view) comes with its own command.
 void switch_mode(uint8_t mode_kind);
+
+
+// The panorama scroll. EXTIF_CMD_ID_SCROLL_OPEN on a header makes the scroll buffer of the
+// open record's size; EXTIF_CMD_ID_DECDRAW_YUV on that header decodes into the buffer (not
+// the panel); EXTIF_CMD_ID_SCROLL_DISPLAY starts (or resumes) a run between the display
+// record's two positions, showing a window of the buffer on the panel or the external
+// output, or stops it; the heartbeat steps the run. Each step is told by a notice of kind 0
+// with the window's place, the run's end by one of kind 1; a stop is answered with the
+// stopped run and told by a notice of kind 1 that carries the next run (the run's id rises
+// by one, modulo 255, with each start and each stop). Empty on success, else why not. The
+// companion's mutex guards all of it.
+struct ScrollNotice {
+    uint8_t kind;
+    uint8_t run_id;
+    uint16_t x, y;
+};
+constexpr int32_t kScrollStep = 64;  // pixels per heartbeat
+bool is_scroll_header(uint32_t header_phys);
+std::string scroll_open(uint32_t header_phys);
+std::string scroll_decode(uint32_t header_phys);
+// The run's id for the answer in *run_id.
+std::string scroll_display(uint32_t header_phys, uint8_t* run_id);
+void scroll_step();
+void scroll_close();
+// The notices made since the last call, oldest first, for the companion to send.
+std::vector<ScrollNotice> scroll_take_notices();
 
 }  // namespace sim::still_draw
