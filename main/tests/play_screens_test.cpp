@@ -1170,3 +1170,129 @@ TEST_F(PlayScreens, ThePlayerMenus3DStillDrawsTheLeftViewInTheLeftHalfAndTheRigh
 }
 
 }  // namespace play_screens_test
+
+namespace play_screens_test {
+
+// The panorama scroll: SET on a picture of one of the body's panorama sizes (4912 x 1080 here)
+// scrolls a 1920 x 1080 window of it along its width, fitted into the panel (640 x 360 in the
+// middle) under its number, place, date and battery, with the state, SET's guide and the
+// position mark at the foot; SET pauses it where it stands and resumes it from there; at its end
+// the single image shows the picture again.
+class PanoramaScroll : public PlayScreens {
+protected:
+    static constexpr uint32_t kW = 4912, kH = 1080;
+    // A card with one panorama (its size in Exif too) and the body's first panorama size set to it.
+    void panorama_card() {
+        if (!have("exiftool")) GTEST_SKIP() << "exiftool missing";
+        make_card(1, kW, kH);
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(sh("exiftool -q -overwrite_original -ExifImageWidth=4912 -ExifImageHeight=1080 "
+                     "-DateTimeOriginal='2026:12:15 10:30:00' " + jpeg(1) + " && mcopy -o -i " + card() + " " +
+                     jpeg(1) + " ::DCIM/100VXDCF/"),
+                  0);
+        std::ofstream(root_ / "root/nv/bkup.txt", std::ios::app) << "0110e800 30130000\n0110ea00 38040000\n";
+    }
+    // djpeg's decode of the panorama, 0xRRGGBB row by row.
+    std::vector<uint32_t> full_picture() {
+        std::vector<uint32_t> out;
+        std::string ppm = (root_ / "full.ppm").string();
+        if (sh("djpeg -ppm " + jpeg(1) + " >" + ppm) != 0) return out;
+        std::ifstream in(ppm, std::ios::binary);
+        std::string magic;
+        uint32_t w = 0, h = 0, max = 0;
+        in >> magic >> w >> h >> max;
+        in.get();
+        if (w != kW || h != kH) return out;
+        std::vector<unsigned char> raw(size_t(w) * h * 3);
+        in.read(reinterpret_cast<char*>(raw.data()), std::streamsize(raw.size()));
+        out.resize(size_t(w) * h);
+        for (size_t i = 0; i < out.size(); ++i) out[i] = uint32_t(raw[3 * i]) << 16 | raw[3 * i + 1] << 8 | raw[3 * i + 2];
+        return out;
+    }
+    // How well the panel's picture (every fourth pixel of its middle) matches the window of the
+    // panorama at x, fitted to 640 x 360 at y 60.
+    static double window_psnr(const Picture& p, const std::vector<uint32_t>& full, uint32_t x) {
+        double err = 0;
+        size_t n = 0;
+        for (uint32_t py = 64; py < 416; py += 4) {
+            for (uint32_t px = 16; px < 624; px += 4) {
+                uint32_t v = p[size_t(py) * 640 + px];
+                uint32_t r = full[size_t((py - 60) * 3 + 1) * kW + x + px * 3 + 1];
+                for (int s = 0; s < 24; s += 8) {
+                    double d = double(v >> s & 0xff) - double(r >> s & 0xff);
+                    err += d * d;
+                }
+                ++n;
+            }
+        }
+        err /= double(n) * 3;
+        return err == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / err);
+    }
+    // The window's place the panel shows: the step of 64 that matches best (-1 none does).
+    static int32_t window_at(const Picture& p, const std::vector<uint32_t>& full) {
+        int32_t best = -1;
+        double best_psnr = 30;
+        for (uint32_t x = 0; x + 1920 <= kW; x += 64) {
+            double q = window_psnr(p, full, x);
+            if (q > best_psnr) {
+                best_psnr = q;
+                best = int32_t(x);
+            }
+        }
+        return best;
+    }
+    // The position mark's left edge along its track at the foot (-1 not found).
+    static int32_t mark_at(const Picture& p) {
+        for (uint32_t x = 340; x < 616; ++x) {
+            if (share_of(p, Rect{x, 448, 1, 8}, kCursor) > 0.9) return int32_t(x) - 340;
+        }
+        return -1;
+    }
+};
+
+TEST_F(PanoramaScroll, SetScrollsAPanoramaPausesAndResumesItWhereItStood) {
+    panorama_card();
+    if (IsSkipped() || HasFatalFailure()) return;
+    int status = run(std::string(kStart) + key("play") + key("ENTER", "1.5") + "snapshot pano_run.png\n" +
+                     key("ENTER", "1") + "snapshot pano_pause1.png\nwait 2\nsnapshot pano_pause2.png\n" +
+                     key("ENTER", "1") + "snapshot pano_resume.png\nwait 8\nsnapshot pano_end.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    std::vector<uint32_t> full = full_picture();
+    ASSERT_EQ(full.size(), size_t(kW) * kH);
+    Picture run = snapshot("pano_run.png"), pause1 = snapshot("pano_pause1.png");
+    Picture pause2 = snapshot("pano_pause2.png"), resume = snapshot("pano_resume.png");
+    const int32_t at_run = window_at(run, full), at_pause = window_at(pause1, full), at_resume = window_at(resume, full);
+    EXPECT_GT(at_run, 0) << "the window moved along the picture";
+    EXPECT_GE(at_pause, at_run);
+    EXPECT_EQ(window_at(pause2, full), at_pause) << "paused, the window stands";
+    EXPECT_GT(at_resume, at_pause) << "resumed from where it stood";
+    EXPECT_LT(at_resume, int32_t(kW - 1920)) << "not yet at the end";
+    // Black above and below the window; the texts along the top and the foot.
+    EXPECT_GT(black_share(run, Rect{12, 12, 616, 4}), 0.95);
+    EXPECT_GT(bright_share(run, Rect{24, 14, 140, 32}), 0.02) << "the number";
+    EXPECT_GT(bright_share(run, Rect{24, 436, 160, 32}), 0.02) << "Scrolling";
+    EXPECT_GT(share_of(run, Rect{188, 437, 64, 30}, 0x4A5A78), 0.3) << "SET's cap";
+    // The mark stands at the window's share of the scroll (2992): its track is 276 long, the
+    // mark 16.
+    for (const auto& [p, at] : {std::pair{&run, at_run}, std::pair{&pause1, at_pause}, std::pair{&resume, at_resume}}) {
+        const int32_t expected = at * 100 / 2992 * 260 / 100;
+        EXPECT_NEAR(mark_at(*p), expected, 12) << at;
+    }
+    // The end: the single image of the picture again, with its information.
+    Picture end = snapshot("pano_end.png");
+    auto lit = [](uint32_t v) { return (v >> 16 & 0xff) + (v >> 8 & 0xff) + (v & 0xff) > 60; };
+    EXPECT_GT(share_where(end, Rect{24, 215, 590, 40}, lit), 0.8) << "the picture across the panel";
+    EXPECT_GT(black_share(end, Rect{24, 100, 590, 50}), 0.95) << "black above it";
+    std::vector<Entered> all = entered();
+    const Entered* scrolling = first(all, 8205);
+    ASSERT_NE(scrolling, nullptr);
+    const Entered* paused = first(all, 8206, scrolling->microseconds);
+    ASSERT_NE(paused, nullptr);
+    const Entered* again = first(all, 8205, paused->microseconds + 1);
+    ASSERT_NE(again, nullptr) << "resumed";
+    const Entered* ended = first(all, 8207, again->microseconds);
+    ASSERT_NE(ended, nullptr) << "the scroll's end";
+    EXPECT_NE(first(all, 7200, ended->microseconds), nullptr) << "the single image again";
+}
+
+}  // namespace play_screens_test

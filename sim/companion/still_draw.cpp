@@ -455,7 +455,7 @@ void live_view(uint8_t kind) {
     display_show_image_plane(true);
 }
 
-bool lends_play_memory(uint8_t mode_kind) { return mode_kind == 2 || mode_kind == 19; }
+bool lends_play_memory(uint8_t mode_kind) { return mode_kind == 2 || mode_kind == 18 || mode_kind == 19; }
 
 namespace {
 bool s_in_playback = false;

@@ -38,7 +38,8 @@ void live_view(uint8_t kind);
 // small blocks for image cache headers and 1 MiB blocks for image data, written afresh.
 // Its flagged physical address, or 0 when the shared area has no room for it.
 uint32_t lend_play_memory();
-// Switch-mode kinds after which the memory is lent: playback and the shot's review.
+// Switch-mode kinds after which the memory is lent: playback, the panorama scroll and the
+// shot's review.
 bool lends_play_memory(uint8_t mode_kind);
 
 // EXTIF_CMD_ID_SWITCH_MODE: leaving the playback modes (still and movie playback, the

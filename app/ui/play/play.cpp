@@ -304,7 +304,7 @@ void build_states() {
     if (s_states[0].state != 0) return;
     size_t n = 0;
     for (const EvthStateRow* part : {kManagerStates, play_OneStates, play_IdxStates, play_DlgStates, play_FjmpStates,
-                                     play_ArevStates, play_SssStates, play_ZoomStates, play_RollStates, play_MovieStates, play_DjumpStates, play_PrintStates, play_OtherStates}) {
+                                     play_ArevStates, play_SssStates, play_ZoomStates, play_RollStates, play_MovieStates, play_DjumpStates, play_PrintStates, play_PanoStates, play_OtherStates}) {
         for (const EvthStateRow* row = part; row->state != 0 && n < kStateRowsMax; ++row) s_states[n++] = *row;
     }
     s_states[n] = EvthStateRow{0, nullptr};

@@ -382,6 +382,12 @@ int32_t view_SetOSD_OneFrame(uint32_t disp_type);
 // The same for a picture whose draw answered `play_result` (non-zero: it could not be drawn).
 int32_t view_SetOSD_OneFrameResult(uint32_t disp_type, int32_t play_result);
 void view_HideOSD_OneFrame();
+// The folder and file number ("100-0001") and the picture's place among the folder's pictures
+// ("2/14") of `object`; " " for what is not known.
+void view_OneFrameNumberTexts(uint32_t object, char* number, size_t number_size, char* place, size_t place_size);
+// The body battery's level into a text object of the layouts: "Battery 80%" (red when low), "No
+// battery".
+int32_t view_PutBatteryText(QvEngineObject* root, uint32_t id);
 // The single image's item lists: 'A' a picture drawn from the card, 'B' a picture of the card
 // that could not be drawn, 'C' a card without pictures, 'D' a picture drawn with no card
 // information, 'E' one not drawn with none. `media_info`: the card's information is held.
@@ -592,3 +598,31 @@ uint32_t view_PanoPercent(uint32_t position, uint32_t length);
 int32_t view_PanoMarkPlace(uint32_t percent, int32_t track, int32_t mark, int32_t origin);
 // The change code an end kind asks for (0 for the 3D view, which has its own scene event).
 uint32_t play_pano_ChangeCode(uint32_t end_kind);
+
+// The playback manager's panorama values. The 3D-scroll flag: 1 while a scroll runs on a 3D
+// picture.
+void play_Set3DScrollFlag(uint32_t flag);
+uint32_t play_Get3DScrollFlag();
+// The panorama kind 1-4 of a picture size: the size pair of that kind among this body's four
+// (backup items, read at each call); 0 for another size.
+uint32_t play_PanoSizeKind(uint32_t width, uint32_t height);
+// 1 when the Exif size is one of the four panorama sizes, 0 not, 2 without Exif information.
+int32_t play_IsPanoramaSizeByBackup(const PlayExifInfo* exif);
+// The current image's panorama size class (its kind, 0 not a panorama) and fit class (4:
+// none, the only class here).
+uint32_t play_GetPanoramaSizeClass();
+uint32_t play_GetPanoramaFitClass();
+// The direction a panorama scrolls in: 0 along its width (left to right), 3 along its height
+// (top to bottom).
+uint32_t play_GetScrollDirection(uint32_t object);
+// The decode kind (0 JPEG) and the two sizes of the scroll: the long side a, the short side b.
+struct PlayDecodeInfo {
+    uint32_t kind;
+    uint32_t a, b;
+};
+int32_t play_GetDecodeInfo(uint32_t object, PlayDecodeInfo* out);  // 1 without Exif sizes
+// The current image's scroll record: item 1 the scroll length, 2 x, 3 y (16-bit each; another
+// object's record reads 0).
+void play_SetScrollPos(uint32_t item, uint32_t value);
+uint32_t play_GetScrollPos(uint32_t item);
+extern const EvthStateRow play_PanoStates[];

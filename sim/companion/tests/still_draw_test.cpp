@@ -357,6 +357,7 @@ TEST(PlayMemory, TheLentBlocksLieBehindTheSpoolInTheSharedArea) {
     testkit::fresh_machine("play-memory");
     ASSERT_TRUE(hw::ram_init());
     EXPECT_TRUE(sim::still_draw::lends_play_memory(2));
+    EXPECT_TRUE(sim::still_draw::lends_play_memory(18)) << "the panorama scroll";
     EXPECT_FALSE(sim::still_draw::lends_play_memory(6));
     uint32_t info = sim::still_draw::lend_play_memory();
     ASSERT_NE(info, 0u);
