@@ -1181,16 +1181,20 @@ namespace play_screens_test {
 class PanoramaScroll : public PlayScreens {
 protected:
     static constexpr uint32_t kW = 4912, kH = 1080;
-    // A card with one panorama (its size in Exif too) and the body's first panorama size set to it.
-    void panorama_card() {
+    // A card with `count` panoramas (their size in Exif too) and the body's panorama size of
+    // `kind` (1 the first, 2 the second) set to theirs.
+    void panorama_card(int count = 1, int kind = 1) {
         if (!have("exiftool")) GTEST_SKIP() << "exiftool missing";
-        make_card(1, kW, kH);
+        make_card(count, kW, kH);
         if (HasFatalFailure()) return;
-        ASSERT_EQ(sh("exiftool -q -overwrite_original -ExifImageWidth=4912 -ExifImageHeight=1080 "
-                     "-DateTimeOriginal='2026:12:15 10:30:00' " + jpeg(1) + " && mcopy -o -i " + card() + " " +
-                     jpeg(1) + " ::DCIM/100VXDCF/"),
-                  0);
-        std::ofstream(root_ / "root/nv/bkup.txt", std::ios::app) << "0110e800 30130000\n0110ea00 38040000\n";
+        for (int n = 1; n <= count; ++n) {
+            ASSERT_EQ(sh("exiftool -q -overwrite_original -ExifImageWidth=4912 -ExifImageHeight=1080 "
+                         "-DateTimeOriginal='2026:12:15 10:30:00' " + jpeg(n) + " && mcopy -o -i " + card() + " " +
+                         jpeg(n) + " ::DCIM/100VXDCF/"),
+                      0);
+        }
+        std::ofstream(root_ / "root/nv/bkup.txt", std::ios::app)
+            << (kind == 1 ? "0110e800 30130000\n0110ea00 38040000\n" : "0110ec00 30130000\n0110ee00 38040000\n");
     }
     // djpeg's decode of the panorama, 0xRRGGBB row by row.
     std::vector<uint32_t> full_picture() {
@@ -1293,6 +1297,71 @@ TEST_F(PanoramaScroll, SetScrollsAPanoramaPausesAndResumesItWhereItStood) {
     const Entered* ended = first(all, 8207, again->microseconds);
     ASSERT_NE(ended, nullptr) << "the scroll's end";
     EXPECT_NE(first(all, 7200, ended->microseconds), nullptr) << "the single image again";
+}
+
+// PLAY ends the scroll and the single image shows the panorama again; DEL while it scrolls
+// pauses it and asks, and SET deletes the panorama: the single image of the one before follows.
+TEST_F(PanoramaScroll, PlayEndsTheScrollAndDeleteRemovesThePanoramaFromTheCard) {
+    panorama_card(2);
+    if (IsSkipped() || HasFatalFailure()) return;
+    int status = run(std::string(kStart) + key("play") + key("ENTER", "1.5") + key("play", "3") + key("ENTER", "1.5") +
+                     key("del") + "snapshot pano_ask.png\n" + key("ENTER", "5") + "snapshot pano_after.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    EXPECT_FALSE(on_card_exists(2));
+    EXPECT_TRUE(on_card_exists(1));
+    EXPECT_EQ(sh("fsck.fat -n " + card() + " >/dev/null 2>&1"), 0);
+    std::vector<Entered> all = entered();
+    const Entered* scrolling = first(all, 8205);
+    ASSERT_NE(scrolling, nullptr);
+    const Entered* ended = first(all, 8207, scrolling->microseconds);
+    ASSERT_NE(ended, nullptr) << "PLAY ends the scroll";
+    const Entered* single = first(all, 7200, ended->microseconds);
+    ASSERT_NE(single, nullptr) << "the single image";
+    const Entered* again = first(all, 8205, single->microseconds);
+    ASSERT_NE(again, nullptr) << "SET scrolls again";
+    const Entered* paused = first(all, 8206, again->microseconds);
+    ASSERT_NE(paused, nullptr) << "DEL pauses";
+    const Entered* ask = first(all, 8210, paused->microseconds);
+    ASSERT_NE(ask, nullptr) << "and asks";
+    const Entered* progress = first(all, 8211, ask->microseconds);
+    ASSERT_NE(progress, nullptr) << "SET deletes";
+    const Entered* end = first(all, 8207, progress->microseconds);
+    ASSERT_NE(end, nullptr);
+    EXPECT_NE(first(all, 7200, end->microseconds), nullptr) << "the single image after the delete";
+    // "Erase this image?" over the paused window; then the single image of the panorama left.
+    Picture asked = snapshot("pano_ask.png");
+    EXPECT_GT(bright_share(asked, Rect{150, 196, 340, 44}), 0.05) << "the question";
+    EXPECT_LT(bright_share(asked, Rect{24, 436, 160, 32}), 0.01) << "the overlay dimmed under it";
+    Picture after = snapshot("pano_after.png");
+    auto lit = [](uint32_t v) { return (v >> 16 & 0xff) + (v >> 8 & 0xff) + (v & 0xff) > 60; };
+    EXPECT_GT(share_where(after, Rect{24, 215, 590, 40}, lit), 0.8);
+    EXPECT_GT(black_share(after, Rect{24, 100, 590, 50}), 0.95);
+}
+
+// A panorama of the second size shot along its width cannot be scrolled: SET changes to the
+// panorama type, says so in a dialog without opening a scroll, and when the dialog has gone
+// the single image shows the picture again.
+TEST_F(PanoramaScroll, APanoramaOfTheSecondSizeAcrossSaysItCannotBeScrolled) {
+    panorama_card(1, 2);
+    if (IsSkipped() || HasFatalFailure()) return;
+    int status = run(std::string(kStart) + key("play") + key("ENTER", "1") + "snapshot pano_cannot.png\nwait 6\n" +
+                     "snapshot pano_back.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    std::vector<Entered> all = entered();
+    const Entered* prepare = first(all, 8201);
+    ASSERT_NE(prepare, nullptr);
+    const Entered* dialog = first(all, 8214, prepare->microseconds);
+    ASSERT_NE(dialog, nullptr) << "the dialog";
+    EXPECT_EQ(first(all, 8203, prepare->microseconds), nullptr) << "no scroll decoded";
+    const Entered* end = first(all, 8207, dialog->microseconds);
+    ASSERT_NE(end, nullptr);
+    EXPECT_NE(first(all, 7200, end->microseconds), nullptr) << "the single image again";
+    // "This image cannot be scrolled." in the middle of the panel.
+    Picture cannot = snapshot("pano_cannot.png");
+    EXPECT_GT(bright_share(cannot, Rect{100, 180, 440, 120}), 0.01) << "the dialog's text";
+    Picture back = snapshot("pano_back.png");
+    auto lit = [](uint32_t v) { return (v >> 16 & 0xff) + (v >> 8 & 0xff) + (v & 0xff) > 60; };
+    EXPECT_GT(share_where(back, Rect{24, 215, 590, 40}, lit), 0.8);
 }
 
 }  // namespace play_screens_test
