@@ -1013,6 +1013,11 @@ TEST_F(PlayScreens, ThePlayerMenusPanoramaScrollRunsThroughItsSteps) {
                                                "EVTH_PLAY_PANORAMA_STOP_FINISH",
                                                "EVTH_PLAY_PANORAMA_STOP_NOTIFY",
                                                "EVTH_PLAY_PANORAMA_CLOSE_FINISH"};
+    // The stop's answer and its notice come by separate paths: either may be first.
+    auto stop = std::find(steps.begin(), steps.end(), "EVTH_PLAY_PANORAMA_STOP_NOTIFY");
+    if (stop != steps.end() && stop + 1 != steps.end() && *(stop + 1) == "EVTH_PLAY_PANORAMA_STOP_FINISH") {
+        std::iter_swap(stop, stop + 1);
+    }
     EXPECT_EQ(steps, expected);
     EXPECT_EQ(disp, 1u) << "the run's one step; the notices of run 7 are refused";
 }
@@ -1362,6 +1367,27 @@ TEST_F(PanoramaScroll, APanoramaOfTheSecondSizeAcrossSaysItCannotBeScrolled) {
     Picture back = snapshot("pano_back.png");
     auto lit = [](uint32_t v) { return (v >> 16 & 0xff) + (v >> 8 & 0xff) + (v & 0xff) > 60; };
     EXPECT_GT(share_where(back, Rect{24, 215, 590, 40}, lit), 0.8);
+}
+
+// The power switch while it scrolls: the scroll stops and ends, the application changes back
+// and the camera powers off.
+TEST_F(PanoramaScroll, ThePowerSwitchEndsTheScrollAndPowersOff) {
+    panorama_card();
+    if (IsSkipped() || HasFatalFailure()) return;
+    int status = run(std::string(kStart) + key("play") + key("ENTER", "1.5") + "dial main off\nwait 5\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    std::vector<Entered> all = entered();
+    const Entered* scrolling = first(all, 8205);
+    ASSERT_NE(scrolling, nullptr);
+    const Entered* end = first(all, 8207, scrolling->microseconds);
+    ASSERT_NE(end, nullptr) << "the scroll's end";
+    EXPECT_NE(first(all, 8215, end->microseconds), nullptr) << "the change of screen";
+    // The top module's power-off state, and no single image before it.
+    auto off = std::find_if(all.begin(), all.end(), [&](const Entered& e) {
+        return e.type == 1 && e.state == 182 && e.microseconds >= end->microseconds;
+    });
+    ASSERT_NE(off, all.end()) << "powered off";
+    EXPECT_EQ(first(all, 7200, end->microseconds), nullptr) << "not the single image";
 }
 
 }  // namespace play_screens_test
