@@ -177,6 +177,17 @@ protected:
         }
         return out;
     }
+    // The application types the mode controller was asked for (its records in the event log),
+    // with their times.
+    std::vector<std::pair<uint64_t, int>> app_changes() {
+        std::vector<std::pair<uint64_t, int>> out;
+        for (const posix::BlogRecord& r : blog("event")) {
+            if (r.bytes.size() < 8 || (r.bytes[1] | r.bytes[2] << 8) != 136) continue;
+            const uint32_t code = r.bytes[3] | r.bytes[4] << 8 | r.bytes[5] << 16 | uint32_t(r.bytes[6]) << 24;
+            if (code == 0x86000001u) out.emplace_back(r.microseconds, r.bytes[7]);
+        }
+        return out;
+    }
     // The first entry of a playback state at or after `from` (null none).
     const Entered* first(const std::vector<Entered>& all, int state, uint64_t from = 0) {
         for (const Entered& e : all) {
@@ -1367,6 +1378,43 @@ TEST_F(PanoramaScroll, APanoramaOfTheSecondSizeAcrossSaysItCannotBeScrolled) {
     Picture back = snapshot("pano_back.png");
     auto lit = [](uint32_t v) { return (v >> 16 & 0xff) + (v >> 8 & 0xff) + (v & 0xff) > 60; };
     EXPECT_GT(share_where(back, Rect{24, 215, 590, 40}, lit), 0.8);
+}
+
+// The zoom of a panorama: the application changes to its panorama type before the zoom draws
+// and back to the playback type when PLAY leaves it; the keys magnify it there as anywhere.
+TEST_F(PanoramaScroll, TheZoomOfAPanoramaRunsInThePanoramaTypeAndLeavesInThePlaybackOne) {
+    panorama_card();
+    if (IsSkipped() || HasFatalFailure()) return;
+    int status = run(std::string(kStart) + key("play") + key("AEL", "3") + "snapshot pano_zoom.png\n" + key("AEL", "3") +
+                     "snapshot pano_zoom_in.png\n" + key("play", "3") + "snapshot pano_zoom_back.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    std::vector<Entered> all = entered();
+    const Entered* top = first(all, 7220);
+    ASSERT_NE(top, nullptr) << "the zoom";
+    const Entered* idle = first(all, 7521, top->microseconds);
+    ASSERT_NE(idle, nullptr) << "the zoom drawn";
+    const Entered* back = first(all, 7200, idle->microseconds);
+    ASSERT_NE(back, nullptr) << "the single image again";
+    std::vector<std::pair<uint64_t, int>> zoom_types;
+    for (const auto& [at, type] : app_changes()) {
+        if (at >= top->microseconds) zoom_types.push_back({at, type});
+    }
+    ASSERT_GE(zoom_types.size(), 2u);
+    EXPECT_EQ(zoom_types.front().second, 16);
+    EXPECT_LE(zoom_types.front().first, idle->microseconds) << "before the zoom draws";
+    EXPECT_EQ(zoom_types.back().second, 2);
+    EXPECT_LE(zoom_types.back().first, back->microseconds) << "before the single image";
+    for (size_t i = 1; i + 1 < zoom_types.size(); ++i) EXPECT_EQ(zoom_types[i].second, 16) << i;
+    // The zoom shows a part of the picture over the whole panel, the next step less of it.
+    Picture zoom = snapshot("pano_zoom.png"), in = snapshot("pano_zoom_in.png");
+    auto lit = [](uint32_t v) { return (v >> 16 & 0xff) + (v >> 8 & 0xff) + (v & 0xff) > 60; };
+    EXPECT_GT(share_where(zoom, Rect{0, 40, 640, 400}, lit), 0.9) << "the picture across the panel";
+    EXPECT_GT(share_where(in, Rect{0, 40, 640, 400}, lit), 0.9);
+    EXPECT_NE(zoom, in) << "magnified";
+    // Back: the whole panorama across the middle, black above it.
+    Picture end = snapshot("pano_zoom_back.png");
+    EXPECT_GT(share_where(end, Rect{24, 215, 590, 40}, lit), 0.8);
+    EXPECT_GT(black_share(end, Rect{24, 100, 590, 50}), 0.95);
 }
 
 // The power switch while it scrolls: the scroll stops and ends, the application changes back

@@ -86,6 +86,7 @@ constexpr uint32_t QVT_KEY_RMCN_SLIDESHOW = 3708;
 constexpr uint32_t QVT_SW_PWER_OFF = 3302;
 constexpr uint32_t QVT_USB_IN = 3801;
 constexpr uint32_t QVT_USB_OUT = 3802;
+constexpr uint32_t QVT_APP_CHG_FIN = 4011;  // the mode controller changed the application, {type, result}
 constexpr uint32_t QVT_DRV_UNMOUNT = 4022;
 constexpr uint32_t QVT_DLG_YES = 4141;
 constexpr uint32_t QVT_DLG_NO = 4142;
