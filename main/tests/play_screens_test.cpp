@@ -1439,3 +1439,174 @@ TEST_F(PanoramaScroll, ThePowerSwitchEndsTheScrollAndPowersOff) {
 }
 
 }  // namespace play_screens_test
+
+namespace play_screens_test {
+
+// The 3D view and the 3D slideshow: the playback menu's 3D Viewing opens the 3D dialog; SET
+// searches the card from the picture shown for the next 3D picture (a two-picture file) and
+// draws its two views side by side on the external output; the right and left keys search
+// on, round the card.
+class View3D : public PlayScreens {
+protected:
+    // A card of JPEGs (J) and 3D pictures (M) in this order, DSC00001 first. The 3D pictures
+    // tell each other apart by their views' blue: the first's left view is dark and its right
+    // light, the second's the other way round, and so on.
+    void card_3d(const std::string& kinds) {
+        make_card(0);
+        if (HasFatalFailure()) return;
+        std::ofstream(root_ / "root/nv/bkup.txt", std::ios::app) << "0113c100 01\n";
+        int mpo = 0;
+        for (size_t i = 0; i < kinds.size(); ++i) {
+            const int n = int(i) + 1;
+            auto picture = [&](const std::string& name, uint32_t w, uint32_t h, int blue) {
+                std::string ppm = (root_ / (name + ".ppm")).string();
+                std::ofstream out(ppm, std::ios::binary);
+                out << "P6\n" << w << " " << h << "\n255\n";
+                for (uint32_t y = 0; y < h; ++y) {
+                    for (uint32_t x = 0; x < w; ++x) {
+                        unsigned char px[3] = {static_cast<unsigned char>((x * 255 / w + n * 37) % 256),
+                                               static_cast<unsigned char>(y * 255 / h), static_cast<unsigned char>(blue)};
+                        out.write(reinterpret_cast<char*>(px), 3);
+                    }
+                }
+                out.close();
+                std::string jpg = (root_ / (name + ".jpg")).string();
+                EXPECT_EQ(sh("cjpeg -quality 92 " + ppm + " >" + jpg), 0);
+                return jpg;
+            };
+            char name[32];
+            if (kinds[i] == 'M') {
+                const bool even = mpo++ % 2 == 0;
+                stlfix::Bytes left = stlfix::read_file(picture("left", 1600, 900, even ? kDark : kLight));
+                stlfix::Bytes right = stlfix::read_file(picture("right", 1600, 900, even ? kLight : kDark));
+                std::snprintf(name, sizeof name, "DSC%05d.MPO", n);
+                stlfix::write_file((root_ / name).string(), stlfix::build_mpo(left, right, 0x20020002, 0x00020002).file);
+            } else {
+                std::snprintf(name, sizeof name, "DSC%05d.JPG", n);
+                std::filesystem::rename(picture("plain", 640, 480, 128), root_ / name);
+            }
+            ASSERT_EQ(sh("mcopy -i " + card() + " " + (root_ / name).string() + " ::DCIM/100VXDCF/"), 0);
+        }
+    }
+    static constexpr int kDark = 40, kLight = 220;
+    // The blue of the external output's left and right views (-1 without a snapshot).
+    std::array<double, 2> views(const std::string& name) {
+        Picture tv;
+        uint32_t w = 0, h = 0;
+        std::string error;
+        if (!sim::display_read_png((root_ / "root" / name).string(), &tv, &w, &h, &error) || w != 1920 || h != 1080) {
+            return {-1, -1};
+        }
+        auto blue = [&](uint32_t x0) {
+            double sum = 0;
+            size_t count = 0;
+            for (uint32_t y = 200; y < 880; y += 8) {
+                for (uint32_t x = x0; x < x0 + 560; x += 8) {
+                    sum += tv[size_t(y) * 1920 + x] & 0xff;
+                    ++count;
+                }
+            }
+            return sum / double(count);
+        };
+        return {blue(200), blue(1160)};
+    }
+    // Which 3D picture the external output shows: 0 the first (dark, light), 1 the second,
+    // -1 neither.
+    int shown(const std::string& name) {
+        std::array<double, 2> b = views(name);
+        if (std::abs(b[0] - kDark) < 25 && std::abs(b[1] - kLight) < 25) return 0;
+        if (std::abs(b[0] - kLight) < 25 && std::abs(b[1] - kDark) < 25) return 1;
+        return -1;
+    }
+    // The playback menu's 3D Viewing, its ninth item.
+    static constexpr const char* kOpen3DViewing =
+        "press menu\nwait 0.2\nrelease menu\nwait 1\npress ENTER\nwait 0.2\nrelease ENTER\nwait 1\n"
+        "press down\nwait 0.2\nrelease down\nwait 0.5\npress down\nwait 0.2\nrelease down\nwait 0.5\n"
+        "press down\nwait 0.2\nrelease down\nwait 0.5\npress down\nwait 0.2\nrelease down\nwait 0.5\n"
+        "press down\nwait 0.2\nrelease down\nwait 0.5\npress down\nwait 0.2\nrelease down\nwait 0.5\n"
+        "press down\nwait 0.2\nrelease down\nwait 0.5\npress down\nwait 0.2\nrelease down\nwait 0.5\n"
+        "press ENTER\nwait 0.2\nrelease ENTER\nwait 2\n";
+    int count(const std::vector<Entered>& all, int state) {
+        return int(std::count_if(all.begin(), all.end(), [&](const Entered& e) { return e.type == kTypePlay && e.state == state; }));
+    }
+};
+
+// From the newest picture (a JPEG) the search goes round to the first 3D picture; right steps
+// to the second, right again round the card to the first, left back to the second; PLAY ends
+// in the single image of the 3D picture shown.
+TEST_F(View3D, TheMenusViewingOpensThe3DDialogAndTheKeysStepFromOne3DPictureToTheNextRoundTheCard) {
+    card_3d("JMJMJ");
+    if (HasFatalFailure()) return;
+    int status = run(std::string(kStart) + key("play") + kOpen3DViewing + "snapshot s3d_dialog.png\n" +
+                         key("ENTER", "3") + "snapshot s3d_first.png external\nsnapshot s3d_panel.png\n" +
+                         key("right", "3") + "snapshot s3d_second.png external\n" + key("right", "3") +
+                         "snapshot s3d_round.png external\n" + key("left", "3") + "snapshot s3d_back.png external\n" +
+                         key("play", "3") + "snapshot s3d_one.png\nend\n",
+                     90);
+    ASSERT_EQ(status, 0) << err();
+    EXPECT_GT(bright_share(snapshot("s3d_dialog.png"), Rect{120, 160, 400, 160}), 0.02) << "the 3D dialog";
+    EXPECT_EQ(shown("s3d_first.png"), 0);
+    EXPECT_EQ(shown("s3d_second.png"), 1);
+    EXPECT_EQ(shown("s3d_round.png"), 0) << "round the card";
+    EXPECT_EQ(shown("s3d_back.png"), 1);
+    std::vector<Entered> all = entered();
+    const Entered* dialog = first(all, 7343);
+    ASSERT_NE(dialog, nullptr);
+    const Entered* start = first(all, 7340, dialog->microseconds);
+    ASSERT_NE(start, nullptr);
+    EXPECT_NE(first(all, 8406, start->microseconds), nullptr) << "the 3D view's idle";
+    EXPECT_EQ(count(all, 8404), 3) << "a search for each key";
+    const Entered* change = first(all, 7347, start->microseconds);
+    ASSERT_NE(change, nullptr);
+    EXPECT_NE(first(all, 7401, change->microseconds) != nullptr ? first(all, 7401, change->microseconds)
+                                                               : first(all, 7421, change->microseconds),
+              nullptr)
+        << "the single image again";
+}
+
+}  // namespace play_screens_test
+namespace play_screens_test {
+
+// A card with one 3D picture: right searches the whole card round and finds the same picture
+// again, which is drawn again.
+TEST_F(View3D, TheOnly3DPictureIsFoundAgainAfterAFullRound) {
+    card_3d("JMJ");
+    if (HasFatalFailure()) return;
+    int status = run(std::string(kStart) + key("play") + kOpen3DViewing + key("ENTER", "3") +
+                         "snapshot s3d_only.png external\n" + key("right", "3") + "snapshot s3d_again.png external\n" +
+                         key("left", "3") + "snapshot s3d_left.png external\nend\n",
+                     90);
+    ASSERT_EQ(status, 0) << err();
+    EXPECT_EQ(shown("s3d_only.png"), 0);
+    EXPECT_EQ(shown("s3d_again.png"), 0);
+    EXPECT_EQ(shown("s3d_left.png"), 0);
+    std::vector<Entered> all = entered();
+    EXPECT_EQ(count(all, 8404), 2) << "one search a key";
+    EXPECT_EQ(count(all, 8402), 3) << "drawn again after each";
+    EXPECT_EQ(count(all, 8406), 3);
+    EXPECT_EQ(first(all, 7809), nullptr) << "no message";
+}
+
+// A card without 3D pictures: the search looks at all of them and the playback dialog says
+// "No 3D images."; SET on it goes back to the single image.
+TEST_F(View3D, ACardWithout3DPicturesSaysSoAndSetGoesBackToTheSingleImage) {
+    card_3d("JJJ");
+    if (HasFatalFailure()) return;
+    int status = run(std::string(kStart) + key("play") + kOpen3DViewing + key("ENTER", "3") + "snapshot s3d_none.png\n" +
+                         key("ENTER", "3") + "snapshot s3d_none_back.png\nend\n",
+                     90);
+    ASSERT_EQ(status, 0) << err();
+    std::vector<Entered> all = entered();
+    const Entered* start = first(all, 7340);
+    ASSERT_NE(start, nullptr);
+    const Entered* message = first(all, 7809, start->microseconds);
+    ASSERT_NE(message, nullptr) << "the playback dialog's message";
+    EXPECT_EQ(first(all, 8402), nullptr) << "nothing drawn";
+    EXPECT_GT(bright_share(snapshot("s3d_none.png"), Rect{120, 160, 400, 160}), 0.01) << "the message";
+    const Entered* one = first(all, 7401, message->microseconds);
+    if (one == nullptr) one = first(all, 7421, message->microseconds);
+    EXPECT_NE(one, nullptr) << "the single image again";
+    EXPECT_LT(bright_share(snapshot("s3d_none_back.png"), Rect{120, 200, 400, 80}), 0.5);
+}
+
+}  // namespace play_screens_test

@@ -627,3 +627,33 @@ int32_t play_GetDecodeInfo(uint32_t object, PlayDecodeInfo* out);  // 1 without 
 void play_SetScrollPos(uint32_t item, uint32_t value);
 uint32_t play_GetScrollPos(uint32_t item);
 extern const EvthStateRow play_PanoStates[];
+
+// ---- the 3D view and the 3D slideshow ----------------------------------------------------------
+
+// The search for the next 3D picture (a two-picture file): directions 0 forward from the next
+// object, 1 forward from the current one, 2 backward from the previous one, 3 backward from
+// the current one; kind 1 the view, 2 the slideshow. Start: 1 started, 0 refused (one runs,
+// no card or nothing on it). A block asks the file server for up to 25 object numbers (0
+// when none is left or the search is over); the scan walks the numbers of the answer and
+// finds the first 3D one (1), keeping the step to it (0 after a full round); the move sends
+// the step (1 sent, 0 nothing left or refused).
+int32_t play_S3D_StartSearch(uint32_t direction, uint32_t kind);
+void play_S3D_EndSearch();
+int32_t play_S3D_RequestBlock();
+int32_t play_S3D_ScanBlock(uint32_t count, uint32_t result);
+int32_t play_S3D_MoveToFound();
+// The 3D kind of the screens by the request: 30 the TV's view (2), 31 the TV's slideshow (4),
+// 32 the slideshow (3), anything else the view (1).
+void play_S3D_SetKind(uint32_t request);
+uint32_t play_S3D_GetKind();
+// The current object's 3D kind: 4 for a two-picture file (no 3D size table is kept), else 0;
+// 1 without the object's information.
+int32_t play_Get3DKind(uint32_t* kind);
+// Whether the single image's down key opens the 3D dialog: no selection, a card, and a 3D
+// output (or the backup item that stands for one).
+bool play_IsMediaSelectShown();
+bool play_Is3DViewAvailable();
+// The down key (3124) and the remote's (3755) on the single image: the 3D dialog, or the
+// dialog that says a recording is active.
+int32_t evth_play_cmn_go3D(const EvthContext* ctx);
+extern const EvthStateRow play_S3DStates[];

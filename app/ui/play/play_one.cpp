@@ -199,6 +199,16 @@ int32_t key_index(const EvthContext* ctx) {
     return evth_play_cmn_indexKey(ctx);
 }
 
+// The down keys open the 3D dialog when a 3D output is there, else the index.
+int32_t key_down_one(const EvthContext* ctx) {
+    if (!play_IsMediaSelectShown()) return key_index(ctx);
+    if (s_one.message) {
+        dlg_EraseRequest(1);
+        s_one.message = false;
+    }
+    return evth_play_cmn_go3D(ctx);
+}
+
 int32_t key_delete(const EvthContext* ctx) {
     if (s_one.message) {
         dlg_EraseRequest(1);
@@ -279,7 +289,7 @@ const EvthHandlerRow kIdleRows_one[] = {
     // selection here); the other supply, heat and output events redraw as the battery does.
     {3401, key_right}, {3631, key_right}, {3402, key_left}, {3632, key_left},
     {3611, key_ael_one}, {3709, key_ael_one}, {3706, key_fn_one},
-    {3621, key_index}, {3705, key_index}, {QVT_KEY_DOWN_ON, key_index}, {3755, key_index},
+    {3621, key_index}, {3705, key_index}, {QVT_KEY_DOWN_ON, key_down_one}, {3755, key_down_one},
     {3805, battery_changed_one}, {3806, battery_changed_one}, {4192, battery_changed_one},
     {4193, battery_changed_one}, {4024, battery_changed_one}, {4181, battery_changed_one},
     {4182, battery_changed_one},
