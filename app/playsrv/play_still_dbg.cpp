@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/extif/extif.h"
+#include "app/extif/extif_conv.h"
+#include "app/extif/extif_ops.h"
 #include "app/playsrv/play_still.h"
 #include "app/sys/sys_dbg.h"
 #include "fs/file_ctrl/file_ctrl.h"
@@ -331,6 +334,90 @@ int32_t s3d_scroll(int32_t, const char* const*) {
     return 0;
 }
 
+// ---- the 3D still on the external output -------------------------------------------------------
+
+// The YUV plane shown after the draw.
+int32_t s3d_yuv_DispYuv_cb(void* data, uint32_t, ExtifCmdDesc*) {
+    std::printf("[TESTCMD] s3d_yuv_DispYuv_cb IN\n");
+    uint8_t result = 1;
+    if (data != nullptr) std::memcpy(&result, data, 1);
+    if (result == 0) std::printf("[TESTCMD] YUV SWAP SUCCESS !! @ s3d_yuv_DispYuv_cb\n");
+    std::fflush(stdout);
+    return 0;
+}
+
+void test_S3DSingleReqCB(const PlayClientEvent* e) {
+    std::printf("[TESTCMD] test_S3DSingleReqCB IN\n");
+    const uint32_t event = e != nullptr ? e->event : 0xFFFFFFFFu;
+    switch (event) {
+        case PLAY_EVENT_COMP: std::printf("[TESTCMD] case PLAY_EVENT_COMP @ test_S3DSingleReqCB\n"); break;
+        case PLAY_EVENT_CANCEL_END: std::printf("[TESTCMD] case PLAY_EVENT_CANCEL_END @ test_S3DSingleReqCB\n"); break;
+        case PLAY_EVENT_GET_CACHE: std::printf("[TESTCMD] case PLAY_EVENT_GET_CACHE @ test_S3DSingleReqCB\n"); break;
+        case PLAY_EVENT_COMP_DRAW: {
+            std::printf("[TESTCMD] case PLAY_EVENT_COMP_DRAW @ test_S3DSingleReqCB\n");
+            if (e->slot == nullptr || e->slot->result != 0) std::printf("[TESTCMD] APP_DbgLog_Err @ test_S3DSingleReqCB\n");
+            std::printf("[TESTCMD] disp swap @ test_S3DSingleReqCB\n");
+            ExtifDispYuvReq show{};
+            show.param[0] = 1;
+            show.param[3] = 1;
+            show.callback = s3d_yuv_DispYuv_cb;
+            if (EXTIF_DRAW_DispYuv(&show) != 0) std::printf("[TESTCMD] EXTIF_DRAW_DispYuv() ERROR !! @ test_S3DSingleReqCB\n");
+            break;
+        }
+        default: std::printf("[TESTCMD] case default(FATAL ERROR !!) @ test_S3DSingleReqCB\n"); break;
+    }
+    std::printf("[TESTCMD] test_S3DSingleReqCB OUT\n");
+    std::fflush(stdout);
+}
+
+// The current play object on the whole external plane, turned by its orientation.
+PlayImageRect s_s3d_image[1];
+
+int32_t draw_yuv_FillRect_cb(void* data, uint32_t, ExtifCmdDesc*) {
+    std::printf("[TESTCMD] draw_yuv_FillRect_cb IN\n");
+    uint8_t result = 1;
+    if (data != nullptr) std::memcpy(&result, data, 1);
+    if (result != 0) {
+        std::printf("YUV Fill Rect FAILED !! errCode = 0x%x\n", result);
+    } else {
+        std::printf("YUV Fill Rect SUCCESS !!\n");
+        uint32_t object = 0;
+        if (FILE_CTRL_GetCurrentObjectID(1, &object) != 0) object = 0;
+        s_s3d_image[0] = PlayImageRect{{0, 0, 640, 480}, {0, 0, 1920, 1080}, object};
+        PlayDrawImagesReq req{APP_VIEW, PLAY_DRAW_THUMB_FIRST, 0, 0, 1, test_S3DSingleReqCB, PLAY_OUTPUT_EXTERNAL,
+                              640, 480, 1920, 1080, s_s3d_image, 1};
+        int32_t r = PLAY_STILL_DrawS3DImage(&req);
+        if (r == 0) std::printf("[TESTCMD] PLAY_STILL_DrawS3DImage OK @ s3d_single\n");
+        else std::printf("[TESTCMD] PLAY_STILL_DrawS3DImage ERROR !! pret = 0x%x@ s3d_single\n", static_cast<unsigned>(r));
+    }
+    std::printf("[TESTCMD] draw_yuv_FillRect_cb OUT\n");
+    std::fflush(stdout);
+    return 0;
+}
+
+// s3d: the external plane painted black (Y 0, Cb and Cr 128), then the current play object's
+// two pictures side by side over it.
+int32_t s3d_single(int32_t, const char* const*) {
+    std::printf("[TEMP] s3d test ver00.03\n");
+    std::printf("[TESTCMD] s3d_single IN\n");
+    uint8_t fill[29] = {};
+    fill[0] = 1;
+    fill[1] = 9;  // the external output's plane
+    const uint16_t rect[6] = {1920, 1080, 0, 0, 1920, 1080};
+    std::memcpy(fill + 2, rect, sizeof rect);
+    std::memcpy(fill + 14, rect, sizeof rect);
+    fill[26] = 0;
+    fill[27] = 128;
+    fill[28] = 128;
+    void* header = EXTIF_DRAW_InitCacheHeader(EXTIF_DRAW_GetCacheHeader(), fill);
+    ExtifPaintYuvReq paint{header, {4096, 0}, draw_yuv_FillRect_cb};
+    int32_t r = header != nullptr ? EXTIF_DRAW_PaintYuv(&paint) : 1;
+    if (r != 0) std::printf("EXTIF_DRAW_PaintYuvDataSetParam() ERROR !! ret = 0x%x\n", static_cast<unsigned>(r));
+    std::printf("[TESTCMD] s3d_single OUT\n");
+    std::fflush(stdout);
+    return r;
+}
+
 int32_t scroll_restart(int32_t, const char* const*) {
     std::printf("[PLAY] scroll_restart()\n");
     std::fflush(stdout);
@@ -373,8 +460,7 @@ int32_t exit_menu(int32_t, const char* const*) {
     return 0;
 }
 
-// The 3D still row (s3d) needs the companion's external plane; decode and zoom drive the
-// draws from the test FIFO.
+// decode and zoom drive the draws from the test FIFO.
 const SysDbgMenuRow kPlayerMenu[] = {
     {"ver", ver, "Display current version.\t\t"},
     {"help", help, "Show this help.\t\t\t"},
@@ -385,6 +471,7 @@ const SysDbgMenuRow kPlayerMenu[] = {
     {"scrollstop", scroll_stop, "Panorama Scroll Play Stop.\t"},
     {"scrollstart", scroll_restart, "Panorama Scroll Play Restart.\t"},
     {"s3scroll", s3d_scroll, "ArcStitch 3D Scroll.\t\t"},
+    {"s3d", s3d_single, "ArcStitch 3D Play.\t\t"},
     {"decode", test_decode, "Still Decode Play.\t\t"},
     {"zoom", test_zoom, "Still Zoom Play.\t\t"},
     {"exit", exit_menu, "Go to Top Menu.\t\t\t"},

@@ -141,6 +141,12 @@ constexpr uint16_t PLAY_BLOG_SOURCE = 137;  // the still player's binary-log sou
 constexpr int32_t PLAY_BUSY_RETRY_MS = 50;  // before a refused companion request is sent again
 
 // Picture geometry: up to a multiple, and to even pixel counts.
+// The second picture of a two-picture file (a 3D still's right one) and the file's picture
+// count, as the file server's parse record of the block holds them.
+inline STL_ImgInfo play_still_RightPrimary(const CacheHeader* block) { return block->parse_data.pri_img_mp[0]; }
+inline STL_ImgInfo play_still_RightPreview(const CacheHeader* block) { return block->parse_data.scn_img_mp[0]; }
+inline uint32_t play_still_PictureCount(const CacheHeader* block) { return block->parse_data.mp_view_count; }
+
 inline uint32_t play_still_RoundUp(uint32_t value, uint32_t multiple) {
     return (value + multiple - 1) / multiple * multiple;
 }

@@ -17,7 +17,6 @@ namespace s3d_draw {
 
 // Sources of the two halves: left 1 thumbnail, 2 primary; right 5 preview, 6 primary.
 constexpr uint8_t kLeftThumb = 1, kLeftPrimary = 2, kRightPreview = 5, kRightPrimary = 6;
-constexpr uint32_t kRightPrimaryAt = 1960, kRightPreviewAt = 2040, kPictureCountAt = 2080;
 constexpr uint32_t kMinWidth = 16, kMaxWidth = 7152, kMinHeight = 8, kMaxHeight = 3056;
 constexpr uint32_t kRetriesMax = 40;  // busy answers of one read before the image fails
 
@@ -35,28 +34,17 @@ State S;
 
 const uint8_t* bytes(const CacheHeader* block) { return reinterpret_cast<const uint8_t*>(block); }
 
-STL_ImgInfo record_at(const CacheHeader* block, uint32_t at) {
-    STL_ImgInfo info{};
-    std::memcpy(&info, bytes(block) + at, sizeof info);
-    return info;
-}
-
 // The picture a source names in the block.
 STL_ImgInfo picture_of(const CacheHeader* block, uint8_t source) {
     switch (source) {
         case kLeftThumb: return block->parse_data.thm_img;
         case kLeftPrimary: return block->parse_data.pri_img;
-        case kRightPreview: return record_at(block, kRightPreviewAt);
-        case kRightPrimary: return record_at(block, kRightPrimaryAt);
+        case kRightPreview: return play_still_RightPreview(block);
+        case kRightPrimary: return play_still_RightPrimary(block);
         default: return STL_ImgInfo{};
     }
 }
 
-uint32_t picture_count(const CacheHeader* block) {
-    uint32_t v = 0;
-    std::memcpy(&v, bytes(block) + kPictureCountAt, sizeof v);
-    return v;
-}
 
 bool in_3d_limits(const STL_ImgInfo& p) {
     return p.width >= kMinWidth && p.width <= kMaxWidth && p.height >= kMinHeight && p.height <= kMaxHeight;
@@ -138,7 +126,7 @@ void read_done(CacheHeader* block) {
     S.block = block;
     ++S.reads;
     S.busy = 0;
-    if (picture_count(block) != 2) {
+    if (play_still_PictureCount(block) != 2) {
         finish(PLAY_ERR_NG);
         return;
     }

@@ -18,10 +18,7 @@ namespace s3d_scroll {
 constexpr uint32_t kOpenAt = 3128;
 constexpr uint32_t kDisplayAt = 3244;
 constexpr uint32_t kNoticeKind = 97;
-constexpr uint32_t kPictureCountAt = 2080;  // pictures in the block (2 for a 3D file)
-constexpr uint32_t kRightPrimaryAt = 1960;  // the right picture's primary record
-static_assert(kRightPrimaryAt + sizeof(STL_ImgInfo) <= kPictureCountAt && kDisplayAt + PLAY_SCROLL_DISPLAY_BYTES <= EXTIF_CACHE_HEADER_SIZE,
-              "the records lie in the block's header");
+static_assert(kDisplayAt + PLAY_SCROLL_DISPLAY_BYTES <= EXTIF_CACHE_HEADER_SIZE, "the records lie in the block's header");
 constexpr uint32_t k3DMinWidth = 16, k3DMaxWidth = 7152, k3DMinHeight = 8, k3DMaxHeight = 3056;
 constexpr uint8_t kSelectLeftPrimary = 0, kSelectRightPrimary = 3;
 
@@ -99,11 +96,7 @@ int32_t open_answer_cb(void* data, uint32_t, ExtifCmdDesc*) {
 }
 
 // The right picture's primary record, beside the left one's.
-STL_ImgInfo right_primary(CacheHeader* block) {
-    STL_ImgInfo info{};
-    std::memcpy(&info, bytes(block) + kRightPrimaryAt, sizeof info);
-    return info;
-}
+STL_ImgInfo right_primary(CacheHeader* block) { return play_still_RightPrimary(block); }
 
 bool in_3d_limits(const STL_ImgInfo& p) {
     return p.width >= k3DMinWidth && p.width <= k3DMaxWidth && p.height >= k3DMinHeight && p.height <= k3DMaxHeight;
@@ -134,7 +127,7 @@ int32_t decode_answer_cb(void* data, uint32_t, ExtifCmdDesc*) {
 
 void decode_half() {
     bool ready = s_read_l.load() == 5 && s_read_r.load() == 5 && s_dec_l.load() != 4 && s_dec_r.load() != 4 &&
-                 s_block != nullptr && get32(bytes(s_block), kPictureCountAt) == 2 &&
+                 s_block != nullptr && play_still_PictureCount(s_block) == 2 &&
                  in_3d_limits(s_block->parse_data.pri_img) && in_3d_limits(right_primary(s_block));
     bool left = s_dec_l.load() == 3, right = s_dec_l.load() == 9 && s_dec_r.load() == 3;
     if (!ready || !(left || right)) {

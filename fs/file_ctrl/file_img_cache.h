@@ -116,8 +116,8 @@ static_assert(offsetof(DecParamArea, src_width) == 12 && offsetof(DecParamArea, 
 constexpr uint8_t DEC_SELECT_PRIMARY = 0;
 constexpr uint8_t DEC_SELECT_PREVIEW = 1;  // the screennail
 constexpr uint8_t DEC_SELECT_THUMBNAIL = 2;
-constexpr uint8_t DEC_SELECT_R_PREVIEW = 3;
-constexpr uint8_t DEC_SELECT_R_PRIMARY = 4;
+constexpr uint8_t DEC_SELECT_R_PRIMARY = 3;  // the second picture of a two-picture file
+constexpr uint8_t DEC_SELECT_R_PREVIEW = 4;
 constexpr uint8_t DEC_DEST_PANEL = 8;
 constexpr uint8_t DEC_DEST_EXTERNAL = 9;
 constexpr uint8_t DEC_ROT_NONE = 0;

@@ -30,9 +30,9 @@ protected:
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_);
     }
-    // A failed case keeps its root for a look.
+    // A failed case keeps its root for a look (every case does with CAMERA_KEEP_ROOTS set).
     void TearDown() override {
-        if (!HasFailure()) std::filesystem::remove_all(root_);
+        if (!HasFailure() && std::getenv("CAMERA_KEEP_ROOTS") == nullptr) std::filesystem::remove_all(root_);
     }
 
     // Starts camera_main; an empty scenario runs it without one.

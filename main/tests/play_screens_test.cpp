@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "main/tests/camera_run.h"
+#include "fs/file_ctrl/tests/stl_fixture.h"
 #include "main/tests/golden_check.h"
 #include "sim/display/display.h"
 
@@ -173,6 +174,17 @@ protected:
         std::vector<Entered> out;
         for (const posix::BlogRecord& r : blog("app")) {
             if (r.bytes.size() >= 3) out.push_back({r.microseconds, r.bytes[0], r.bytes[1] | r.bytes[2] << 8});
+        }
+        return out;
+    }
+    // The application types the mode controller was asked for (its records in the event log),
+    // with their times.
+    std::vector<std::pair<uint64_t, int>> app_changes() {
+        std::vector<std::pair<uint64_t, int>> out;
+        for (const posix::BlogRecord& r : blog("event")) {
+            if (r.bytes.size() < 8 || (r.bytes[1] | r.bytes[2] << 8) != 136) continue;
+            const uint32_t code = r.bytes[3] | r.bytes[4] << 8 | r.bytes[5] << 16 | uint32_t(r.bytes[6]) << 24;
+            if (code == 0x86000001u) out.emplace_back(r.microseconds, r.bytes[7]);
         }
         return out;
     }
@@ -979,22 +991,22 @@ TEST_F(Rotation, TheArrowsStepAndSetTurnsThePictureShown) {
 
 namespace play_screens_test {
 
-// Still play's panorama scroll through the player menu's fixed test values: after an index
-// draw the scroll opens on the current picture, decodes into the companion's scroll buffer
-// and runs; the companion's notices of that run reach the test client, one of another run
+// Still play's panorama scroll through the player menu's fixed test values (a picture of
+// 3872 x 2160 shown as 1920 x 3440, a run of no length): after an index draw the scroll opens
+// on the current picture, decodes into the companion's scroll buffer and runs; the
+// companion's one step and end of that run reach the test client, a notice of another run
 // does not, and the companion's stop closes the scroll.
 TEST_F(PlayScreens, ThePlayerMenusPanoramaScrollRunsThroughItsSteps) {
-    make_card(3);
-    int status = run(std::string(kStart) + key("play") + key("exp_bias") + "testcmd playsrv scroll\nwait 2\n" +
-                     "avsend 153 0 0 7\nwait 0.5\navsend 153 0 0 0\nwait 0.5\navsend 153 1 0 0\nwait 1\n" +
-                     "avsend 153 1 0 1\nwait 2\nend\n");
+    make_card(1, 3872, 2160);
+    int status = run(std::string(kStart) + key("play") + key("exp_bias") + "avsend 153 0 0 7\nwait 0.2\n" +
+                     "testcmd playsrv scroll\nwait 2\navsend 153 0 0 7\nwait 1\nend\n");
     ASSERT_EQ(status, 0) << err();
     std::vector<std::string> lines;
     std::istringstream out(read_file(root_ / "stdout.txt"));
     for (std::string line; std::getline(out, line);) {
         if (line.rfind("[TEMP] ", 0) == 0 && line != "[TEMP] test_ScrollReqCB") lines.push_back(line.substr(7));
     }
-    // The steps in order; the companion's own first notice of the run may come among them.
+    // The steps in order, the run's step among them.
     std::vector<std::string> steps;
     size_t disp = 0;
     for (const std::string& l : lines) {
@@ -1012,9 +1024,13 @@ TEST_F(PlayScreens, ThePlayerMenusPanoramaScrollRunsThroughItsSteps) {
                                                "EVTH_PLAY_PANORAMA_STOP_FINISH",
                                                "EVTH_PLAY_PANORAMA_STOP_NOTIFY",
                                                "EVTH_PLAY_PANORAMA_CLOSE_FINISH"};
+    // The stop's answer and its notice come by separate paths: either may be first.
+    auto stop = std::find(steps.begin(), steps.end(), "EVTH_PLAY_PANORAMA_STOP_NOTIFY");
+    if (stop != steps.end() && stop + 1 != steps.end() && *(stop + 1) == "EVTH_PLAY_PANORAMA_STOP_FINISH") {
+        std::iter_swap(stop, stop + 1);
+    }
     EXPECT_EQ(steps, expected);
-    EXPECT_GE(disp, 1u) << "the step of run 0";
-    EXPECT_LE(disp, 2u) << "the step of run 7 is refused";
+    EXPECT_EQ(disp, 1u) << "the run's one step; the notices of run 7 are refused";
 }
 
 }  // namespace play_screens_test
@@ -1083,6 +1099,514 @@ TEST_F(PlayScreens, TheSlideshowShowsEachPictureThreeSecondsAndEndsAfterOnePass)
     EXPECT_GE(psnr(snapshot("show.png"), reference(3, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
     EXPECT_LT(bright_share(snapshot("show.png"), Rect{24, 16, 200, 32}), 0.002) << "no information over the show";
     EXPECT_GE(psnr(snapshot("after.png"), reference(2, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
+}
+
+}  // namespace play_screens_test
+
+namespace play_screens_test {
+
+// The player menu's 3D still (s3d): the external plane painted black, then the current
+// picture's two views side by side on it, each at half its fitted width: a 1600 x 900 pair
+// fitted to the 1920 x 1080 plane stands at x 160 (never enlarged), so the left view lies at
+// x 80 and the right one at x 80 + 960, 800 wide each.
+TEST_F(PlayScreens, ThePlayerMenus3DStillDrawsTheLeftViewInTheLeftHalfAndTheRightInTheRight) {
+    make_card(0);
+    if (HasFatalFailure()) return;
+    auto view = [&](const char* name, int tone) {
+        std::string ppm = (root_ / (std::string(name) + ".ppm")).string();
+        std::ofstream out(ppm, std::ios::binary);
+        out << "P6\n1600 900\n255\n";
+        for (uint32_t y = 0; y < 900; ++y) {
+            for (uint32_t x = 0; x < 1600; ++x) {
+                unsigned char px[3] = {static_cast<unsigned char>((x * 255 / 1600 + tone) % 256),
+                                       static_cast<unsigned char>(y * 255 / 900),
+                                       static_cast<unsigned char>(tone == 0 ? 60 : 200)};
+                out.write(reinterpret_cast<char*>(px), 3);
+            }
+        }
+        out.close();
+        std::string jpg = (root_ / (std::string(name) + ".jpg")).string();
+        EXPECT_EQ(sh("cjpeg -quality 92 " + ppm + " >" + jpg), 0);
+        return stlfix::read_file(jpg);
+    };
+    stlfix::Bytes left = view("left", 0), right = view("right", 128);
+    stlfix::Mpo mpo = stlfix::build_mpo(left, right, 0x20020002, 0x00020002);
+    std::string file = (root_ / "DSC00001.MPO").string();
+    stlfix::write_file(file, mpo.file);
+    ASSERT_EQ(sh("mcopy -i " + card() + " " + file + " ::DCIM/100VXDCF/"), 0);
+    int status = run(std::string(kStart) + key("play") + "testcmd playsrv s3d\nwait 3\nsnapshot tv.png external\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    std::string out = read_file(root_ / "stdout.txt");
+    EXPECT_NE(out.find("YUV Fill Rect SUCCESS !!"), std::string::npos) << out;
+    EXPECT_NE(out.find("[TESTCMD] PLAY_STILL_DrawS3DImage OK @ s3d_single"), std::string::npos);
+    EXPECT_NE(out.find("[TESTCMD] case PLAY_EVENT_COMP_DRAW @ test_S3DSingleReqCB"), std::string::npos);
+    EXPECT_EQ(out.find("[TESTCMD] APP_DbgLog_Err @ test_S3DSingleReqCB"), std::string::npos) << "the image was drawn";
+    EXPECT_NE(out.find("[TESTCMD] YUV SWAP SUCCESS !! @ s3d_yuv_DispYuv_cb"), std::string::npos);
+    Picture tv;
+    uint32_t w = 0, h = 0;
+    std::string error;
+    ASSERT_TRUE(sim::display_read_png((root_ / "root/tv.png").string(), &tv, &w, &h, &error)) << error;
+    ASSERT_EQ(w, 1920u);
+    ASSERT_EQ(h, 1080u);
+    // Each view squeezed to half its width: djpeg's decode averaged in pairs of columns.
+    auto psnr_half = [&](const char* name, uint32_t at_x) {
+        std::string ppm = (root_ / (std::string(name) + "_ref.ppm")).string();
+        if (sh("djpeg -ppm " + (root_ / (std::string(name) + ".jpg")).string() + " >" + ppm) != 0) return 0.0;
+        std::ifstream in(ppm, std::ios::binary);
+        std::string magic;
+        uint32_t rw = 0, rh = 0, max = 0;
+        in >> magic >> rw >> rh >> max;
+        in.get();
+        std::vector<unsigned char> ref(size_t(rw) * rh * 3);
+        in.read(reinterpret_cast<char*>(ref.data()), static_cast<std::streamsize>(ref.size()));
+        double err = 0;
+        size_t n = 0;
+        for (uint32_t y = 0; y < 900; ++y) {
+            for (uint32_t x = 0; x < 800; ++x) {
+                uint32_t v = tv[size_t(90 + y) * 1920 + at_x + x];
+                for (int c = 0; c < 3; ++c) {
+                    double expected = (ref[(size_t(y) * rw + 2 * x) * 3 + c] + ref[(size_t(y) * rw + 2 * x + 1) * 3 + c]) / 2.0;
+                    double d = double(v >> (16 - 8 * c) & 0xff) - expected;
+                    err += d * d;
+                    ++n;
+                }
+            }
+        }
+        err /= double(n);
+        return err == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / err);
+    };
+    EXPECT_GE(psnr_half("left", 80), 30.0) << "the left view in the left half";
+    EXPECT_GE(psnr_half("right", 1040), 30.0) << "the right view in the right half";
+    EXPECT_LT(psnr_half("left", 1040), 20.0) << "the views are told apart";
+    // Black round them: above the pictures and between the halves.
+    size_t dark = 0;
+    for (uint32_t x = 0; x < 1920; ++x) dark += (tv[size_t(40) * 1920 + x] & 0xF0F0F0) == 0 ? 1 : 0;
+    for (uint32_t x = 880; x < 1040; ++x) dark += (tv[size_t(500) * 1920 + x] & 0xF0F0F0) == 0 ? 1 : 0;
+    EXPECT_EQ(dark, 1920u + 160u);
+}
+
+}  // namespace play_screens_test
+
+namespace play_screens_test {
+
+// The panorama scroll: SET on a picture of one of the body's panorama sizes (4912 x 1080 here)
+// scrolls a 1920 x 1080 window of it along its width, fitted into the panel (640 x 360 in the
+// middle) under its number, place, date and battery, with the state, SET's guide and the
+// position mark at the foot; SET pauses it where it stands and resumes it from there; at its end
+// the single image shows the picture again.
+class PanoramaScroll : public PlayScreens {
+protected:
+    static constexpr uint32_t kW = 4912, kH = 1080;
+    // A card with `count` panoramas (their size in Exif too) and the body's panorama size of
+    // `kind` (1 the first, 2 the second) set to theirs.
+    void panorama_card(int count = 1, int kind = 1) {
+        if (!have("exiftool")) GTEST_SKIP() << "exiftool missing";
+        make_card(count, kW, kH);
+        if (HasFatalFailure()) return;
+        for (int n = 1; n <= count; ++n) {
+            ASSERT_EQ(sh("exiftool -q -overwrite_original -ExifImageWidth=4912 -ExifImageHeight=1080 "
+                         "-DateTimeOriginal='2026:12:15 10:30:00' " + jpeg(n) + " && mcopy -o -i " + card() + " " +
+                         jpeg(n) + " ::DCIM/100VXDCF/"),
+                      0);
+        }
+        std::ofstream(root_ / "root/nv/bkup.txt", std::ios::app)
+            << (kind == 1 ? "0110e800 30130000\n0110ea00 38040000\n" : "0110ec00 30130000\n0110ee00 38040000\n");
+    }
+    // djpeg's decode of the panorama, 0xRRGGBB row by row.
+    std::vector<uint32_t> full_picture() {
+        std::vector<uint32_t> out;
+        std::string ppm = (root_ / "full.ppm").string();
+        if (sh("djpeg -ppm " + jpeg(1) + " >" + ppm) != 0) return out;
+        std::ifstream in(ppm, std::ios::binary);
+        std::string magic;
+        uint32_t w = 0, h = 0, max = 0;
+        in >> magic >> w >> h >> max;
+        in.get();
+        if (w != kW || h != kH) return out;
+        std::vector<unsigned char> raw(size_t(w) * h * 3);
+        in.read(reinterpret_cast<char*>(raw.data()), std::streamsize(raw.size()));
+        out.resize(size_t(w) * h);
+        for (size_t i = 0; i < out.size(); ++i) out[i] = uint32_t(raw[3 * i]) << 16 | raw[3 * i + 1] << 8 | raw[3 * i + 2];
+        return out;
+    }
+    // How well the panel's picture (every fourth pixel of its middle) matches the window of the
+    // panorama at x, fitted to 640 x 360 at y 60.
+    static double window_psnr(const Picture& p, const std::vector<uint32_t>& full, uint32_t x) {
+        double err = 0;
+        size_t n = 0;
+        for (uint32_t py = 64; py < 416; py += 4) {
+            for (uint32_t px = 16; px < 624; px += 4) {
+                uint32_t v = p[size_t(py) * 640 + px];
+                uint32_t r = full[size_t((py - 60) * 3 + 1) * kW + x + px * 3 + 1];
+                for (int s = 0; s < 24; s += 8) {
+                    double d = double(v >> s & 0xff) - double(r >> s & 0xff);
+                    err += d * d;
+                }
+                ++n;
+            }
+        }
+        err /= double(n) * 3;
+        return err == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / err);
+    }
+    // The window's place the panel shows: the step of 64 that matches best (-1 none does).
+    static int32_t window_at(const Picture& p, const std::vector<uint32_t>& full) {
+        int32_t best = -1;
+        double best_psnr = 30;
+        for (uint32_t x = 0; x + 1920 <= kW; x += 64) {
+            double q = window_psnr(p, full, x);
+            if (q > best_psnr) {
+                best_psnr = q;
+                best = int32_t(x);
+            }
+        }
+        return best;
+    }
+    // The position mark's left edge along its track at the foot (-1 not found).
+    static int32_t mark_at(const Picture& p) {
+        for (uint32_t x = 340; x < 616; ++x) {
+            if (share_of(p, Rect{x, 448, 1, 8}, kCursor) > 0.9) return int32_t(x) - 340;
+        }
+        return -1;
+    }
+};
+
+TEST_F(PanoramaScroll, SetScrollsAPanoramaPausesAndResumesItWhereItStood) {
+    panorama_card();
+    if (IsSkipped() || HasFatalFailure()) return;
+    int status = run(std::string(kStart) + key("play") + key("ENTER", "1.5") + "snapshot pano_run.png\n" +
+                     key("ENTER", "1") + "snapshot pano_pause1.png\nwait 2\nsnapshot pano_pause2.png\n" +
+                     key("ENTER", "1") + "snapshot pano_resume.png\nwait 8\nsnapshot pano_end.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    std::vector<uint32_t> full = full_picture();
+    ASSERT_EQ(full.size(), size_t(kW) * kH);
+    Picture run = snapshot("pano_run.png"), pause1 = snapshot("pano_pause1.png");
+    Picture pause2 = snapshot("pano_pause2.png"), resume = snapshot("pano_resume.png");
+    const int32_t at_run = window_at(run, full), at_pause = window_at(pause1, full), at_resume = window_at(resume, full);
+    EXPECT_GT(at_run, 0) << "the window moved along the picture";
+    EXPECT_GE(at_pause, at_run);
+    EXPECT_EQ(window_at(pause2, full), at_pause) << "paused, the window stands";
+    EXPECT_GT(at_resume, at_pause) << "resumed from where it stood";
+    EXPECT_LT(at_resume, int32_t(kW - 1920)) << "not yet at the end";
+    // Black above and below the window; the texts along the top and the foot.
+    EXPECT_GT(black_share(run, Rect{12, 12, 616, 4}), 0.95);
+    EXPECT_GT(bright_share(run, Rect{24, 14, 140, 32}), 0.02) << "the number";
+    EXPECT_GT(bright_share(run, Rect{24, 436, 160, 32}), 0.02) << "Scrolling";
+    EXPECT_GT(share_of(run, Rect{188, 437, 64, 30}, 0x4A5A78), 0.3) << "SET's cap";
+    // The mark stands at the window's share of the scroll (2992): its track is 276 long, the
+    // mark 16.
+    for (const auto& [p, at] : {std::pair{&run, at_run}, std::pair{&pause1, at_pause}, std::pair{&resume, at_resume}}) {
+        const int32_t expected = at * 100 / 2992 * 260 / 100;
+        EXPECT_NEAR(mark_at(*p), expected, 12) << at;
+    }
+    // The end: the single image of the picture again, with its information.
+    Picture end = snapshot("pano_end.png");
+    auto lit = [](uint32_t v) { return (v >> 16 & 0xff) + (v >> 8 & 0xff) + (v & 0xff) > 60; };
+    EXPECT_GT(share_where(end, Rect{24, 215, 590, 40}, lit), 0.8) << "the picture across the panel";
+    EXPECT_GT(black_share(end, Rect{24, 100, 590, 50}), 0.95) << "black above it";
+    std::vector<Entered> all = entered();
+    const Entered* scrolling = first(all, 8205);
+    ASSERT_NE(scrolling, nullptr);
+    const Entered* paused = first(all, 8206, scrolling->microseconds);
+    ASSERT_NE(paused, nullptr);
+    const Entered* again = first(all, 8205, paused->microseconds + 1);
+    ASSERT_NE(again, nullptr) << "resumed";
+    const Entered* ended = first(all, 8207, again->microseconds);
+    ASSERT_NE(ended, nullptr) << "the scroll's end";
+    EXPECT_NE(first(all, 7200, ended->microseconds), nullptr) << "the single image again";
+}
+
+// PLAY ends the scroll and the single image shows the panorama again; DEL while it scrolls
+// pauses it and asks, and SET deletes the panorama: the single image of the one before follows.
+TEST_F(PanoramaScroll, PlayEndsTheScrollAndDeleteRemovesThePanoramaFromTheCard) {
+    panorama_card(2);
+    if (IsSkipped() || HasFatalFailure()) return;
+    int status = run(std::string(kStart) + key("play") + key("ENTER", "1.5") + key("play", "3") + key("ENTER", "1.5") +
+                     key("del") + "snapshot pano_ask.png\n" + key("ENTER", "5") + "snapshot pano_after.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    EXPECT_FALSE(on_card_exists(2));
+    EXPECT_TRUE(on_card_exists(1));
+    EXPECT_EQ(sh("fsck.fat -n " + card() + " >/dev/null 2>&1"), 0);
+    std::vector<Entered> all = entered();
+    const Entered* scrolling = first(all, 8205);
+    ASSERT_NE(scrolling, nullptr);
+    const Entered* ended = first(all, 8207, scrolling->microseconds);
+    ASSERT_NE(ended, nullptr) << "PLAY ends the scroll";
+    const Entered* single = first(all, 7200, ended->microseconds);
+    ASSERT_NE(single, nullptr) << "the single image";
+    const Entered* again = first(all, 8205, single->microseconds);
+    ASSERT_NE(again, nullptr) << "SET scrolls again";
+    const Entered* paused = first(all, 8206, again->microseconds);
+    ASSERT_NE(paused, nullptr) << "DEL pauses";
+    const Entered* ask = first(all, 8210, paused->microseconds);
+    ASSERT_NE(ask, nullptr) << "and asks";
+    const Entered* progress = first(all, 8211, ask->microseconds);
+    ASSERT_NE(progress, nullptr) << "SET deletes";
+    const Entered* end = first(all, 8207, progress->microseconds);
+    ASSERT_NE(end, nullptr);
+    EXPECT_NE(first(all, 7200, end->microseconds), nullptr) << "the single image after the delete";
+    // "Erase this image?" over the paused window; then the single image of the panorama left.
+    Picture asked = snapshot("pano_ask.png");
+    EXPECT_GT(bright_share(asked, Rect{150, 196, 340, 44}), 0.05) << "the question";
+    EXPECT_LT(bright_share(asked, Rect{24, 436, 160, 32}), 0.01) << "the overlay dimmed under it";
+    Picture after = snapshot("pano_after.png");
+    auto lit = [](uint32_t v) { return (v >> 16 & 0xff) + (v >> 8 & 0xff) + (v & 0xff) > 60; };
+    EXPECT_GT(share_where(after, Rect{24, 215, 590, 40}, lit), 0.8);
+    EXPECT_GT(black_share(after, Rect{24, 100, 590, 50}), 0.95);
+}
+
+// A panorama of the second size shot along its width cannot be scrolled: SET changes to the
+// panorama type, says so in a dialog without opening a scroll, and when the dialog has gone
+// the single image shows the picture again.
+TEST_F(PanoramaScroll, APanoramaOfTheSecondSizeAcrossSaysItCannotBeScrolled) {
+    panorama_card(1, 2);
+    if (IsSkipped() || HasFatalFailure()) return;
+    int status = run(std::string(kStart) + key("play") + key("ENTER", "1") + "snapshot pano_cannot.png\nwait 6\n" +
+                     "snapshot pano_back.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    std::vector<Entered> all = entered();
+    const Entered* prepare = first(all, 8201);
+    ASSERT_NE(prepare, nullptr);
+    const Entered* dialog = first(all, 8214, prepare->microseconds);
+    ASSERT_NE(dialog, nullptr) << "the dialog";
+    EXPECT_EQ(first(all, 8203, prepare->microseconds), nullptr) << "no scroll decoded";
+    const Entered* end = first(all, 8207, dialog->microseconds);
+    ASSERT_NE(end, nullptr);
+    EXPECT_NE(first(all, 7200, end->microseconds), nullptr) << "the single image again";
+    // "This image cannot be scrolled." in the middle of the panel.
+    Picture cannot = snapshot("pano_cannot.png");
+    EXPECT_GT(bright_share(cannot, Rect{100, 180, 440, 120}), 0.01) << "the dialog's text";
+    Picture back = snapshot("pano_back.png");
+    auto lit = [](uint32_t v) { return (v >> 16 & 0xff) + (v >> 8 & 0xff) + (v & 0xff) > 60; };
+    EXPECT_GT(share_where(back, Rect{24, 215, 590, 40}, lit), 0.8);
+}
+
+// The zoom of a panorama: the application changes to its panorama type before the zoom draws
+// and back to the playback type when PLAY leaves it; the keys magnify it there as anywhere.
+TEST_F(PanoramaScroll, TheZoomOfAPanoramaRunsInThePanoramaTypeAndLeavesInThePlaybackOne) {
+    panorama_card();
+    if (IsSkipped() || HasFatalFailure()) return;
+    int status = run(std::string(kStart) + key("play") + key("AEL", "3") + "snapshot pano_zoom.png\n" + key("AEL", "3") +
+                     "snapshot pano_zoom_in.png\n" + key("play", "3") + "snapshot pano_zoom_back.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    std::vector<Entered> all = entered();
+    const Entered* top = first(all, 7220);
+    ASSERT_NE(top, nullptr) << "the zoom";
+    const Entered* idle = first(all, 7521, top->microseconds);
+    ASSERT_NE(idle, nullptr) << "the zoom drawn";
+    const Entered* back = first(all, 7200, idle->microseconds);
+    ASSERT_NE(back, nullptr) << "the single image again";
+    std::vector<std::pair<uint64_t, int>> zoom_types;
+    for (const auto& [at, type] : app_changes()) {
+        if (at >= top->microseconds) zoom_types.push_back({at, type});
+    }
+    ASSERT_GE(zoom_types.size(), 2u);
+    EXPECT_EQ(zoom_types.front().second, 16);
+    EXPECT_LE(zoom_types.front().first, idle->microseconds) << "before the zoom draws";
+    EXPECT_EQ(zoom_types.back().second, 2);
+    EXPECT_LE(zoom_types.back().first, back->microseconds) << "before the single image";
+    for (size_t i = 1; i + 1 < zoom_types.size(); ++i) EXPECT_EQ(zoom_types[i].second, 16) << i;
+    // The zoom shows a part of the picture over the whole panel, the next step less of it.
+    Picture zoom = snapshot("pano_zoom.png"), in = snapshot("pano_zoom_in.png");
+    auto lit = [](uint32_t v) { return (v >> 16 & 0xff) + (v >> 8 & 0xff) + (v & 0xff) > 60; };
+    EXPECT_GT(share_where(zoom, Rect{0, 40, 640, 400}, lit), 0.9) << "the picture across the panel";
+    EXPECT_GT(share_where(in, Rect{0, 40, 640, 400}, lit), 0.9);
+    EXPECT_NE(zoom, in) << "magnified";
+    // Back: the whole panorama across the middle, black above it.
+    Picture end = snapshot("pano_zoom_back.png");
+    EXPECT_GT(share_where(end, Rect{24, 215, 590, 40}, lit), 0.8);
+    EXPECT_GT(black_share(end, Rect{24, 100, 590, 50}), 0.95);
+}
+
+// The power switch while it scrolls: the scroll stops and ends, the application changes back
+// and the camera powers off.
+TEST_F(PanoramaScroll, ThePowerSwitchEndsTheScrollAndPowersOff) {
+    panorama_card();
+    if (IsSkipped() || HasFatalFailure()) return;
+    int status = run(std::string(kStart) + key("play") + key("ENTER", "1.5") + "dial main off\nwait 5\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    std::vector<Entered> all = entered();
+    const Entered* scrolling = first(all, 8205);
+    ASSERT_NE(scrolling, nullptr);
+    const Entered* end = first(all, 8207, scrolling->microseconds);
+    ASSERT_NE(end, nullptr) << "the scroll's end";
+    EXPECT_NE(first(all, 8215, end->microseconds), nullptr) << "the change of screen";
+    // The top module's power-off state, and no single image before it.
+    auto off = std::find_if(all.begin(), all.end(), [&](const Entered& e) {
+        return e.type == 1 && e.state == 182 && e.microseconds >= end->microseconds;
+    });
+    ASSERT_NE(off, all.end()) << "powered off";
+    EXPECT_EQ(first(all, 7200, end->microseconds), nullptr) << "not the single image";
+}
+
+}  // namespace play_screens_test
+
+namespace play_screens_test {
+
+// The 3D view and the 3D slideshow: the playback menu's 3D Viewing opens the 3D dialog; SET
+// searches the card from the picture shown for the next 3D picture (a two-picture file) and
+// draws its two views side by side on the external output; the right and left keys search
+// on, round the card.
+class View3D : public PlayScreens {
+protected:
+    // A card of JPEGs (J) and 3D pictures (M) in this order, DSC00001 first. The 3D pictures
+    // tell each other apart by their views' blue: the first's left view is dark and its right
+    // light, the second's the other way round, and so on.
+    void card_3d(const std::string& kinds) {
+        make_card(0);
+        if (HasFatalFailure()) return;
+        std::ofstream(root_ / "root/nv/bkup.txt", std::ios::app) << "0113c100 01\n";
+        int mpo = 0;
+        for (size_t i = 0; i < kinds.size(); ++i) {
+            const int n = int(i) + 1;
+            auto picture = [&](const std::string& name, uint32_t w, uint32_t h, int blue) {
+                std::string ppm = (root_ / (name + ".ppm")).string();
+                std::ofstream out(ppm, std::ios::binary);
+                out << "P6\n" << w << " " << h << "\n255\n";
+                for (uint32_t y = 0; y < h; ++y) {
+                    for (uint32_t x = 0; x < w; ++x) {
+                        unsigned char px[3] = {static_cast<unsigned char>((x * 255 / w + n * 37) % 256),
+                                               static_cast<unsigned char>(y * 255 / h), static_cast<unsigned char>(blue)};
+                        out.write(reinterpret_cast<char*>(px), 3);
+                    }
+                }
+                out.close();
+                std::string jpg = (root_ / (name + ".jpg")).string();
+                EXPECT_EQ(sh("cjpeg -quality 92 " + ppm + " >" + jpg), 0);
+                return jpg;
+            };
+            char name[32];
+            if (kinds[i] == 'M') {
+                const bool even = mpo++ % 2 == 0;
+                stlfix::Bytes left = stlfix::read_file(picture("left", 1600, 900, even ? kDark : kLight));
+                stlfix::Bytes right = stlfix::read_file(picture("right", 1600, 900, even ? kLight : kDark));
+                std::snprintf(name, sizeof name, "DSC%05d.MPO", n);
+                stlfix::write_file((root_ / name).string(), stlfix::build_mpo(left, right, 0x20020002, 0x00020002).file);
+            } else {
+                std::snprintf(name, sizeof name, "DSC%05d.JPG", n);
+                std::filesystem::rename(picture("plain", 640, 480, 128), root_ / name);
+            }
+            ASSERT_EQ(sh("mcopy -i " + card() + " " + (root_ / name).string() + " ::DCIM/100VXDCF/"), 0);
+        }
+    }
+    static constexpr int kDark = 40, kLight = 220;
+    // The blue of the external output's left and right views (-1 without a snapshot).
+    std::array<double, 2> views(const std::string& name) {
+        Picture tv;
+        uint32_t w = 0, h = 0;
+        std::string error;
+        if (!sim::display_read_png((root_ / "root" / name).string(), &tv, &w, &h, &error) || w != 1920 || h != 1080) {
+            return {-1, -1};
+        }
+        auto blue = [&](uint32_t x0) {
+            double sum = 0;
+            size_t count = 0;
+            for (uint32_t y = 200; y < 880; y += 8) {
+                for (uint32_t x = x0; x < x0 + 560; x += 8) {
+                    sum += tv[size_t(y) * 1920 + x] & 0xff;
+                    ++count;
+                }
+            }
+            return sum / double(count);
+        };
+        return {blue(200), blue(1160)};
+    }
+    // Which 3D picture the external output shows: 0 the first (dark, light), 1 the second,
+    // -1 neither.
+    int shown(const std::string& name) {
+        std::array<double, 2> b = views(name);
+        if (std::abs(b[0] - kDark) < 25 && std::abs(b[1] - kLight) < 25) return 0;
+        if (std::abs(b[0] - kLight) < 25 && std::abs(b[1] - kDark) < 25) return 1;
+        return -1;
+    }
+    // The playback menu's 3D Viewing, its ninth item.
+    static constexpr const char* kOpen3DViewing =
+        "press menu\nwait 0.2\nrelease menu\nwait 1\npress ENTER\nwait 0.2\nrelease ENTER\nwait 1\n"
+        "press down\nwait 0.2\nrelease down\nwait 0.5\npress down\nwait 0.2\nrelease down\nwait 0.5\n"
+        "press down\nwait 0.2\nrelease down\nwait 0.5\npress down\nwait 0.2\nrelease down\nwait 0.5\n"
+        "press down\nwait 0.2\nrelease down\nwait 0.5\npress down\nwait 0.2\nrelease down\nwait 0.5\n"
+        "press down\nwait 0.2\nrelease down\nwait 0.5\npress down\nwait 0.2\nrelease down\nwait 0.5\n"
+        "press ENTER\nwait 0.2\nrelease ENTER\nwait 2\n";
+    int count(const std::vector<Entered>& all, int state) {
+        return int(std::count_if(all.begin(), all.end(), [&](const Entered& e) { return e.type == kTypePlay && e.state == state; }));
+    }
+};
+
+// From the newest picture (a JPEG) the search goes round to the first 3D picture; right steps
+// to the second, right again round the card to the first, left back to the second; PLAY ends
+// in the single image of the 3D picture shown.
+TEST_F(View3D, TheMenusViewingOpensThe3DDialogAndTheKeysStepFromOne3DPictureToTheNextRoundTheCard) {
+    card_3d("JMJMJ");
+    if (HasFatalFailure()) return;
+    int status = run(std::string(kStart) + key("play") + kOpen3DViewing + "snapshot s3d_dialog.png\n" +
+                         key("ENTER", "3") + "snapshot s3d_first.png external\nsnapshot s3d_panel.png\n" +
+                         key("right", "3") + "snapshot s3d_second.png external\n" + key("right", "3") +
+                         "snapshot s3d_round.png external\n" + key("left", "3") + "snapshot s3d_back.png external\n" +
+                         key("play", "3") + "snapshot s3d_one.png\nend\n",
+                     90);
+    ASSERT_EQ(status, 0) << err();
+    EXPECT_GT(bright_share(snapshot("s3d_dialog.png"), Rect{120, 160, 400, 160}), 0.02) << "the 3D dialog";
+    EXPECT_EQ(shown("s3d_first.png"), 0);
+    EXPECT_EQ(shown("s3d_second.png"), 1);
+    EXPECT_EQ(shown("s3d_round.png"), 0) << "round the card";
+    EXPECT_EQ(shown("s3d_back.png"), 1);
+    std::vector<Entered> all = entered();
+    const Entered* dialog = first(all, 7343);
+    ASSERT_NE(dialog, nullptr);
+    const Entered* start = first(all, 7340, dialog->microseconds);
+    ASSERT_NE(start, nullptr);
+    EXPECT_NE(first(all, 8406, start->microseconds), nullptr) << "the 3D view's idle";
+    EXPECT_EQ(count(all, 8404), 3) << "a search for each key";
+    const Entered* change = first(all, 7347, start->microseconds);
+    ASSERT_NE(change, nullptr);
+    EXPECT_NE(first(all, 7401, change->microseconds) != nullptr ? first(all, 7401, change->microseconds)
+                                                               : first(all, 7421, change->microseconds),
+              nullptr)
+        << "the single image again";
+}
+
+}  // namespace play_screens_test
+namespace play_screens_test {
+
+// A card with one 3D picture: right searches the whole card round and finds the same picture
+// again, which is drawn again.
+TEST_F(View3D, TheOnly3DPictureIsFoundAgainAfterAFullRound) {
+    card_3d("JMJ");
+    if (HasFatalFailure()) return;
+    int status = run(std::string(kStart) + key("play") + kOpen3DViewing + key("ENTER", "3") +
+                         "snapshot s3d_only.png external\n" + key("right", "3") + "snapshot s3d_again.png external\n" +
+                         key("left", "3") + "snapshot s3d_left.png external\nend\n",
+                     90);
+    ASSERT_EQ(status, 0) << err();
+    EXPECT_EQ(shown("s3d_only.png"), 0);
+    EXPECT_EQ(shown("s3d_again.png"), 0);
+    EXPECT_EQ(shown("s3d_left.png"), 0);
+    std::vector<Entered> all = entered();
+    EXPECT_EQ(count(all, 8404), 2) << "one search a key";
+    EXPECT_EQ(count(all, 8402), 3) << "drawn again after each";
+    EXPECT_EQ(count(all, 8406), 3);
+    EXPECT_EQ(first(all, 7809), nullptr) << "no message";
+}
+
+// A card without 3D pictures: the search looks at all of them and the playback dialog says
+// "No 3D images."; SET on it goes back to the single image.
+TEST_F(View3D, ACardWithout3DPicturesSaysSoAndSetGoesBackToTheSingleImage) {
+    card_3d("JJJ");
+    if (HasFatalFailure()) return;
+    int status = run(std::string(kStart) + key("play") + kOpen3DViewing + key("ENTER", "3") + "snapshot s3d_none.png\n" +
+                         key("ENTER", "3") + "snapshot s3d_none_back.png\nend\n",
+                     90);
+    ASSERT_EQ(status, 0) << err();
+    std::vector<Entered> all = entered();
+    const Entered* start = first(all, 7340);
+    ASSERT_NE(start, nullptr);
+    const Entered* message = first(all, 7809, start->microseconds);
+    ASSERT_NE(message, nullptr) << "the playback dialog's message";
+    EXPECT_EQ(first(all, 8402), nullptr) << "nothing drawn";
+    EXPECT_GT(bright_share(snapshot("s3d_none.png"), Rect{120, 160, 400, 160}), 0.01) << "the message";
+    const Entered* one = first(all, 7401, message->microseconds);
+    if (one == nullptr) one = first(all, 7421, message->microseconds);
+    EXPECT_NE(one, nullptr) << "the single image again";
+    EXPECT_LT(bright_share(snapshot("s3d_none_back.png"), Rect{120, 200, 400, 80}), 0.5);
 }
 
 }  // namespace play_screens_test

@@ -25,14 +25,8 @@ struct Extra {
 };
 constexpr Extra kExtras[] = {
     {EXTIF_CMD_ID_SOUND_PLAY, EXTIF_CMD_ID_SOUND_PLAY_ACK, EXTIF_CMD_ID_SOUND_PLAY_PRECOMP},
-    // A scroll's display step is followed by the notice of its first step (kind 0, run 0);
-    // the end of a run is the scenario's (avsend 153 1 0 RUN).
-    {EXTIF_CMD_ID_SCROLL_DISPLAY, EXTIF_CMD_ID_NUM, EXTIF_CMD_ID_SCROLL_DISPLAY_NOTIFY},
 };
 
-// The draw-cache header of the open scroll: its decode goes into the scroll buffer, which
-// the panel does not show (0 none).
-uint32_t s_scroll_header = 0;
 constexpr uint32_t kHistogramBins = 128;
 
 // The size of the live view the companion reports.
@@ -248,9 +242,17 @@ void default_payload(const Step& step, const uint8_t* request, uint8_t* out, std
     if (const CacheRequest* c = find_cache_request(step.cmd_id)) {
         uint32_t header_phys = 0;
         *problem = check_cache_header(*c, request, &header_phys);
-        if (problem->empty() && step.cmd_id == EXTIF_CMD_ID_SCROLL_OPEN) s_scroll_header = header_phys;
-        if (problem->empty() && step.cmd_id == EXTIF_CMD_ID_DECDRAW_YUV && header_phys != s_scroll_header) {
-            *problem = still_draw::decode_and_draw(header_phys);
+        if (problem->empty() && step.cmd_id == EXTIF_CMD_ID_SCROLL_OPEN) *problem = still_draw::scroll_open(header_phys);
+        // The open scroll's decode goes into its scroll buffer, which the panel does not show.
+        if (problem->empty() && step.cmd_id == EXTIF_CMD_ID_DECDRAW_YUV) {
+            *problem = still_draw::is_scroll_header(header_phys) ? still_draw::scroll_decode(header_phys)
+                                                                 : still_draw::decode_and_draw(header_phys);
+        }
+        if (problem->empty() && step.cmd_id == EXTIF_CMD_ID_SCROLL_DISPLAY) {
+            // The answer names the run: started, or the one stopped.
+            uint8_t run_id = 0;
+            *problem = still_draw::scroll_display(header_phys, &run_id);
+            out[2] = run_id;
         }
         if (problem->empty() && step.cmd_id == EXTIF_CMD_ID_PAINT_YUV) *problem = still_draw::paint_yuv(header_phys);
         if (problem->empty() && step.cmd_id == EXTIF_CMD_ID_GET_HISTOGRAM_DATA) *problem = still_draw::histogram_data(header_phys);
@@ -264,7 +266,7 @@ void default_payload(const Step& step, const uint8_t* request, uint8_t* out, std
         if (!problem->empty()) out[0] = kError;
         break;
     case EXTIF_CMD_ID_SCROLL_CLOSE:
-        s_scroll_header = 0;
+        still_draw::scroll_close();
         break;
     case EXTIF_CMD_ID_SWITCH_MODE:
         out[0] = request[0];  // the mode reached is the mode asked for

@@ -133,6 +133,12 @@ void* Companion::heartbeat_main(void* self) {
             if (c->stopping_) return nullptr;
         }
         if (beat != nullptr) store32(beat + kHeartbeatCounterOffset, load32(beat + kHeartbeatCounterOffset) + 1);
+        {
+            // A panorama scroll runs one step a beat.
+            std::lock_guard<std::mutex> guard(c->mutex_);
+            still_draw::scroll_step();
+            c->send_scroll_notices_locked();
+        }
         // The mailbox model keeps every message it carried; the companion keeps its own.
         c->mailbox_.clear_received();
     }
@@ -280,6 +286,8 @@ void Companion::answer_request(const Received& request) {
         }
         send_locked(step.message_id, step.code, payload, 0);
     }
+    // A scroll stopped is told after its answer.
+    if (request.cmd_id == EXTIF_CMD_ID_SCROLL_DISPLAY) send_scroll_notices_locked();
     // The live view runs in the MFC kind: the mirror raised for it has finished its move.
     if (request.cmd_id == EXTIF_CMD_ID_SET_LIVEVIEW_MODE && request.payload[0] == kLiveViewMfc && mirror_up_pending_) {
         mirror_up_pending_ = false;
@@ -309,6 +317,20 @@ void Companion::answer_request(const Received& request) {
     if (request.cmd_id == EXTIF_CMD_ID_HAIF_START || request.cmd_id == EXTIF_CMD_ID_BOOT_KEY_STATUS) {
         map_dirty_ = true;
         post_map_locked();
+    }
+}
+
+// Mutex held. The scroll's notices: {kind, 0, run, 0, x, y} (16-bit little-endian values).
+void Companion::send_scroll_notices_locked() {
+    const ExtifRoute* route = answers::find_companion_route(EXTIF_CMD_ID_SCROLL_DISPLAY_NOTIFY);
+    for (const still_draw::ScrollNotice& n : still_draw::scroll_take_notices()) {
+        if (route == nullptr) continue;
+        uint8_t payload[IPCM_PAYLOAD_SIZE] = {};
+        payload[0] = n.kind;
+        payload[2] = n.run_id;
+        answers::put16(payload + 4, n.x);
+        answers::put16(payload + 6, n.y);
+        send_locked(route->message_id, route->code, payload, 0);
     }
 }
 

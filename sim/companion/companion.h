@@ -4,8 +4,9 @@
 // application, "/dev/ipcm" and the IPCM and mailbox drivers. It answers each command the
 // application sends with a default answer per command id (scenarios may change one),
 // keeps the key-scan map (the system-information block) in configuration area 4 with its
-// handshake, writes the start information in area 8, keeps the heartbeat counter, and
-// watches the software interrupts and the release-lock area.
+// handshake, writes the start information in area 8, keeps the heartbeat counter (and steps
+// a running panorama scroll each beat), and watches the software interrupts and the
+// release-lock area.
 //
 // Threads: messages are handled on the mailbox model's companion thread; scenario verbs
 // and the software-interrupt listener call in from theirs; the heartbeat has its own. One
@@ -157,6 +158,7 @@ private:
     void on_soft_interrupt(uint32_t value);
     void answer_request(const Received& request);
     void send_locked(uint32_t message_id, uint16_t code, const uint8_t* payload, uint16_t attribute);
+    void send_scroll_notices_locked();
     std::string change_map(const std::string& what, bool (*apply)(uint8_t* map, int variant, const std::string&,
                                                                   const std::string&, std::string* error),
                            const std::string& name, const std::string& value);

@@ -118,17 +118,25 @@ void turn(uint8_t rotation, double u, double v, double* x, double* y) {
     }
 }
 
+// A plane the companion draws into: the panel's image plane or the external output's.
+struct Plane {
+    uint32_t* pixels;
+    uint32_t width, height;
+};
+Plane panel_plane() { return Plane{display_image_plane(), kPanelWidth, kPanelHeight}; }
+Plane external_plane() { return Plane{display_external_plane(), kExternalWidth, kExternalHeight}; }
+
 // Box-filters the crop of the picture into the destination rectangle of the plane.
-void draw(const Picture& pic, const uint16_t crop[4], uint8_t rotation, const uint16_t dst[4]) {
-    uint32_t* plane = display_image_plane();
+void draw(const Picture& pic, const uint16_t crop[4], uint8_t rotation, const uint16_t dst[4], const Plane& to) {
+    uint32_t* plane = to.pixels;
     double cx = double(crop[0]) / pic.denom, cy = double(crop[1]) / pic.denom;
     double cw = double(crop[2]) / pic.denom, ch = double(crop[3]) / pic.denom;
     for (uint32_t dy = 0; dy < dst[3]; ++dy) {
         uint32_t py = dst[1] + dy;
-        if (py >= kPanelHeight) break;
+        if (py >= to.height) break;
         for (uint32_t dx = 0; dx < dst[2]; ++dx) {
             uint32_t px = dst[0] + dx;
-            if (px >= kPanelWidth) break;
+            if (px >= to.width) break;
             double x0, y0, x1, y1;
             turn(rotation, double(dx) / dst[2], double(dy) / dst[3], &x0, &y0);
             turn(rotation, double(dx + 1) / dst[2], double(dy + 1) / dst[3], &x1, &y1);
@@ -149,7 +157,7 @@ void draw(const Picture& pic, const uint16_t crop[4], uint8_t rotation, const ui
                 }
             }
             if (n == 0) continue;
-            plane[size_t(py) * kPanelWidth + px] = uint32_t((sum[0] + n / 2) / n) << 16 |
+            plane[size_t(py) * to.width + px] = uint32_t((sum[0] + n / 2) / n) << 16 |
                                                    uint32_t((sum[1] + n / 2) / n) << 8 | uint32_t((sum[2] + n / 2) / n);
         }
     }
@@ -301,35 +309,47 @@ bool cache_kept(const capture::KeptPicture& kept, uint32_t header_phys, uint32_t
 
 }  // namespace
 
-std::string decode_and_draw(uint32_t header_phys) {
-    const auto* h = static_cast<const CacheHeader*>(hw::ram_ptr(header_phys, sizeof(CacheHeader)));
-    if (h == nullptr) return "the draw-cache header is not in RAM";
-    const DecParamArea& p = h->dec_param;
-    if (p.dest == DEC_DEST_EXTERNAL) return std::string();
-    if (p.dest != DEC_DEST_PANEL) return "no destination";
-    std::vector<uint8_t> jpeg;
-    std::string problem;
-    switch (p.select) {
+namespace {
+
+// The JPEG of the picture `select` names, gathered from the header's block lists.
+std::string picture_jpeg(const CacheHeader* h, uint8_t select, std::vector<uint8_t>* jpeg) {
+    switch (select) {
     case DEC_SELECT_PRIMARY:
-        problem = gather(h->primary.blk_list, FILE_IMG_PRIMARY_SLOTS, h->primary.offset, h->primary.size, &jpeg);
-        break;
+        return gather(h->primary.blk_list, FILE_IMG_PRIMARY_SLOTS, h->primary.offset, h->primary.size, jpeg);
     case DEC_SELECT_PREVIEW:
-        problem = gather(h->screen.blk_list, FILE_IMG_SCREEN_SLOTS, h->screen.offset, h->screen.size, &jpeg);
-        break;
+        return gather(h->screen.blk_list, FILE_IMG_SCREEN_SLOTS, h->screen.offset, h->screen.size, jpeg);
+    // The second picture of a two-picture file (the right one of a 3D still).
+    case DEC_SELECT_R_PRIMARY:
+        return gather(h->primary_r.blk_list, FILE_IMG_PRIMARY_SLOTS, h->primary_r.offset, h->primary_r.size, jpeg);
+    case DEC_SELECT_R_PREVIEW:
+        return gather(h->screen_r.blk_list, FILE_IMG_SCREEN_SLOTS, h->screen_r.offset, h->screen_r.size, jpeg);
     case DEC_SELECT_THUMBNAIL: {
         const STL_ImgInfo& t = h->parse_data.thm_img;
         if (uint64_t(t.offset) + t.size > h->header.size) return "the thumbnail lies outside the header block";
         uint32_t block = h->header.addr;
-        problem = gather(&block, 1, h->header.offset + t.offset, t.size, &jpeg);
-        break;
+        return gather(&block, 1, h->header.offset + t.offset, t.size, jpeg);
     }
     default: return "unknown picture";
     }
+}
+
+}  // namespace
+
+std::string decode_and_draw(uint32_t header_phys) {
+    const auto* h = static_cast<const CacheHeader*>(hw::ram_ptr(header_phys, sizeof(CacheHeader)));
+    if (h == nullptr) return "the draw-cache header is not in RAM";
+    const DecParamArea& p = h->dec_param;
+    // The external output (the HDMI plane) has its own crop, rotation and destination.
+    const bool external = p.dest == DEC_DEST_EXTERNAL;
+    if (!external && p.dest != DEC_DEST_PANEL) return "no destination";
+    std::vector<uint8_t> jpeg;
+    std::string problem = picture_jpeg(h, p.select, &jpeg);
     if (!problem.empty()) return problem;
-    const uint16_t* crop = p.panel_crop;
-    const uint16_t* dst = p.panel_dst;
+    const uint16_t* crop = external ? p.ext_crop : p.panel_crop;
+    const uint16_t* dst = external ? p.ext_dst : p.panel_dst;
+    const uint8_t rotation = external ? p.ext_rotation : p.panel_rotation;
     if (crop[2] == 0 || crop[3] == 0 || dst[2] == 0 || dst[3] == 0) return "an empty rectangle";
-    bool quarter = p.panel_rotation == DEC_ROT_90 || p.panel_rotation == DEC_ROT_270;
+    bool quarter = rotation == DEC_ROT_90 || rotation == DEC_ROT_270;
     Picture pic;
     problem = decode(jpeg, crop[2], crop[3], quarter ? dst[3] : dst[2], quarter ? dst[2] : dst[3], &pic);
     if (!problem.empty()) return problem;
@@ -342,7 +362,11 @@ std::string decode_and_draw(uint32_t header_phys) {
         std::memcpy(block + CACHE_CWB_MEASURE_OFFSET, &m, sizeof m);
     }
     keep_histogram(pic, header_phys, h->dcf_obj_no);
-    draw(pic, crop, p.panel_rotation, dst);
+    if (external) {
+        draw(pic, crop, rotation, dst, external_plane());
+        return std::string();
+    }
+    draw(pic, crop, rotation, dst, panel_plane());
     display_show_image_plane(true);
     return std::string();
 }
@@ -367,24 +391,23 @@ std::string paint_yuv(uint32_t header_phys) {
     // output's), the destination {full width, full height, x, y, width, height} at 776 and
     // the packed colour Y, Cb, Cr at 805.
     uint8_t plane_code = h[737];
-    if (plane_code == 9) return std::string();  // the external plane: nothing to show here
-    if (plane_code != 8) return "no image plane";
+    if (plane_code != 8 && plane_code != 9) return "no image plane";
+    const Plane to = plane_code == 9 ? external_plane() : panel_plane();
     uint16_t d[6];
     std::memcpy(d, h + 776, sizeof d);
     if (d[0] == 0 || d[1] == 0) return "an empty plane";
     auto scale = [](uint32_t v, uint32_t from, uint32_t to) { return uint32_t(uint64_t(v) * to / from); };
-    uint32_t x0 = scale(d[2], d[0], kPanelWidth), y0 = scale(d[3], d[1], kPanelHeight);
-    uint32_t x1 = scale(uint32_t(d[2]) + d[4], d[0], kPanelWidth), y1 = scale(uint32_t(d[3]) + d[5], d[1], kPanelHeight);
-    if (x1 > kPanelWidth) x1 = kPanelWidth;
-    if (y1 > kPanelHeight) y1 = kPanelHeight;
+    uint32_t x0 = scale(d[2], d[0], to.width), y0 = scale(d[3], d[1], to.height);
+    uint32_t x1 = scale(uint32_t(d[2]) + d[4], d[0], to.width), y1 = scale(uint32_t(d[3]) + d[5], d[1], to.height);
+    if (x1 > to.width) x1 = to.width;
+    if (y1 > to.height) y1 = to.height;
     double y = h[805], cb = double(h[806]) - 128, cr = double(h[807]) - 128;
     auto clamp = [](double v) { return uint32_t(v < 0 ? 0 : v > 255 ? 255 : v + 0.5); };
     uint32_t rgb = clamp(y + 1.402 * cr) << 16 | clamp(y - 0.344136 * cb - 0.714136 * cr) << 8 | clamp(y + 1.772 * cb);
-    uint32_t* plane = display_image_plane();
     for (uint32_t py = y0; py < y1; ++py) {
-        for (uint32_t px = x0; px < x1; ++px) plane[size_t(py) * kPanelWidth + px] = rgb;
+        for (uint32_t px = x0; px < x1; ++px) to.pixels[size_t(py) * to.width + px] = rgb;
     }
-    display_show_image_plane(true);
+    if (plane_code == 8) display_show_image_plane(true);
     return std::string();
 }
 
@@ -432,7 +455,7 @@ void live_view(uint8_t kind) {
     display_show_image_plane(true);
 }
 
-bool lends_play_memory(uint8_t mode_kind) { return mode_kind == 2 || mode_kind == 19; }
+bool lends_play_memory(uint8_t mode_kind) { return mode_kind == 2 || mode_kind == 18 || mode_kind == 19; }
 
 namespace {
 bool s_in_playback = false;
@@ -473,6 +496,187 @@ uint32_t lend_play_memory() {
     for (uint32_t i = 0; i < blocks && i < EXTIF_MEMINFO_ENTRIES; ++i)
         words[EXTIF_MEMINFO_ARRAY_START[2] + i] = (start + (i + 1) * FILE_IMG_BLOCK_SIZE) | kPhysFlag;
     return start | kPhysFlag;
+}
+
+
+// ---- the panorama scroll -------------------------------------------------------------------------
+
+namespace {
+
+// The scroll records in the draw-cache header: the open record at 3128 (six 16-bit fields,
+// the shown width the sixth, then five 32-bit fields at 3140, the shown height the first),
+// the display record at 3244: its start mode (0 stop, 2 resume from where the run stopped,
+// another value a start from the first position), the output at 3254 (2 the external
+// output, else the panel), the first position {x, y} at 3256, the second at 3264 and the
+// window's size at 3268.
+constexpr uint32_t kOpenWidthAt = 3138;
+constexpr uint32_t kOpenHeightAt = 3140;
+constexpr uint32_t kDisplayAt = 3244;
+constexpr uint32_t kOutputAt = kDisplayAt + 10;
+constexpr uint32_t kFirstAt = kDisplayAt + 12;
+constexpr uint32_t kSecondAt = kDisplayAt + 20;
+constexpr uint32_t kWindowAt = kDisplayAt + 24;
+// A scroll picture of at most this many pixels (a 16-bit side each way).
+constexpr uint64_t kScrollPixels = 64u << 20;
+
+struct Scroll {
+    uint32_t header = 0;  // the open scroll's header (0 none)
+    std::vector<uint32_t> picture;  // the scroll buffer, 0xRRGGBB
+    uint32_t width = 0, height = 0;
+    bool decoded = false;
+    bool running = false;
+    bool external = false;
+    uint8_t run_id = 255;  // the run the notices carry
+    int32_t x = 0, y = 0;  // the window's place
+    int32_t to_x = 0, to_y = 0;
+    uint32_t window_w = 1920, window_h = 1080;
+};
+Scroll s_scroll;
+std::vector<ScrollNotice> s_notices;  // for the companion to send
+
+uint16_t header16(const uint8_t* h, uint32_t at) { return uint16_t(h[at] | h[at + 1] << 8); }
+
+// The window of the scroll picture at the run's place: on the external output as it is, on
+// the panel fitted into its width, with black above and below.
+void paint_window() {
+    const Plane to = s_scroll.external ? external_plane() : panel_plane();
+    uint32_t out_w = to.width, out_h = uint32_t(uint64_t(to.width) * s_scroll.window_h / s_scroll.window_w);
+    if (out_h > to.height) {
+        out_h = to.height;
+        out_w = uint32_t(uint64_t(to.height) * s_scroll.window_w / s_scroll.window_h);
+    }
+    const uint32_t left = (to.width - out_w) / 2, top = (to.height - out_h) / 2;
+    for (uint32_t py = 0; py < to.height; ++py) {
+        for (uint32_t px = 0; px < to.width; ++px) {
+            uint32_t v = 0;
+            if (px >= left && px < left + out_w && py >= top && py < top + out_h) {
+                // The centre of the output pixel's share of the window.
+                uint64_t sx = s_scroll.x + (uint64_t(px - left) * 2 + 1) * s_scroll.window_w / (2 * out_w);
+                uint64_t sy = s_scroll.y + (uint64_t(py - top) * 2 + 1) * s_scroll.window_h / (2 * out_h);
+                if (sx < s_scroll.width && sy < s_scroll.height) v = s_scroll.picture[sy * s_scroll.width + sx];
+            }
+            to.pixels[size_t(py) * to.width + px] = v;
+        }
+    }
+    if (!s_scroll.external) display_show_image_plane(true);
+}
+
+// One step of `step` pixels towards the run's end.
+void advance(int32_t step) {
+    auto toward = [step](int32_t from, int32_t to) {
+        return from < to ? std::min(from + step, to) : std::max(from - step, to);
+    };
+    s_scroll.x = toward(s_scroll.x, s_scroll.to_x);
+    s_scroll.y = toward(s_scroll.y, s_scroll.to_y);
+}
+
+}  // namespace
+
+bool is_scroll_header(uint32_t header_phys) { return header_phys != 0 && header_phys == s_scroll.header; }
+
+std::string scroll_open(uint32_t header_phys) {
+    const auto* h = static_cast<const uint8_t*>(hw::ram_ptr(header_phys, EXTIF_CACHE_HEADER_SIZE));
+    if (h == nullptr) return "the draw-cache header is not in RAM";
+    uint32_t width = header16(h, kOpenWidthAt), height = 0;
+    std::memcpy(&height, h + kOpenHeightAt, sizeof height);
+    s_scroll = Scroll{};
+    if (width == 0 || height == 0 || height > 0xFFFF || uint64_t(width) * height > kScrollPixels) {
+        return "a scroll picture of no size or beyond the scroll buffer";
+    }
+    s_scroll.header = header_phys;
+    s_scroll.width = width;
+    s_scroll.height = height;
+    s_scroll.picture.assign(size_t(width) * height, 0);
+    return std::string();
+}
+
+std::string scroll_decode(uint32_t header_phys) {
+    const auto* h = static_cast<const CacheHeader*>(hw::ram_ptr(header_phys, sizeof(CacheHeader)));
+    if (h == nullptr) return "the draw-cache header is not in RAM";
+    if (!is_scroll_header(header_phys)) return "no scroll is open on the header";
+    // The picture goes into the scroll buffer: the external crop of the source, the external
+    // destination rectangle inside the buffer, whatever the output the run later shows.
+    const DecParamArea& p = h->dec_param;
+    std::vector<uint8_t> jpeg;
+    std::string problem = picture_jpeg(h, p.select, &jpeg);
+    if (!problem.empty()) return problem;
+    const uint16_t* crop = p.ext_crop;
+    const uint16_t* dst = p.ext_dst;
+    if (crop[2] == 0 || crop[3] == 0 || dst[2] == 0 || dst[3] == 0) return "an empty rectangle";
+    // What reaches beyond the buffer is cut off.
+    if (dst[0] >= s_scroll.width || dst[1] >= s_scroll.height) return "the destination lies outside the scroll picture";
+    Picture pic;
+    problem = decode(jpeg, crop[2], crop[3], dst[2], dst[3], &pic);
+    if (!problem.empty()) return problem;
+    if (uint64_t(crop[0]) + crop[2] > uint64_t(pic.width) * pic.denom + pic.denom ||
+        uint64_t(crop[1]) + crop[3] > uint64_t(pic.height) * pic.denom + pic.denom) {
+        return "the crop lies outside the picture";
+    }
+    draw(pic, crop, DEC_ROT_NONE, dst, Plane{s_scroll.picture.data(), s_scroll.width, s_scroll.height});
+    s_scroll.decoded = true;
+    return std::string();
+}
+
+std::string scroll_display(uint32_t header_phys, uint8_t* run_id) {
+    const auto* h = static_cast<const uint8_t*>(hw::ram_ptr(header_phys, EXTIF_CACHE_HEADER_SIZE));
+    if (h == nullptr) return "the draw-cache header is not in RAM";
+    if (!is_scroll_header(header_phys)) return "no scroll is open on the header";
+    const uint16_t mode = header16(h, kDisplayAt);
+    *run_id = s_scroll.run_id;
+    if (mode == 0) {
+        // A stop: answered with the run stopped; the notice of the stop carries the next run.
+        s_scroll.running = false;
+        s_scroll.run_id = uint8_t((s_scroll.run_id + 1u) % 255u);
+        s_notices.push_back(ScrollNotice{1, s_scroll.run_id, uint16_t(s_scroll.x), uint16_t(s_scroll.y)});
+        return std::string();
+    }
+    if (!s_scroll.decoded) return "the scroll picture was not decoded";
+    const uint32_t window_w = header16(h, kWindowAt), window_h = header16(h, kWindowAt + 2);
+    if (window_w == 0 || window_h == 0) return "an empty window";
+    auto inside = [&](uint32_t x, uint32_t y) {
+        return uint64_t(x) + window_w <= s_scroll.width && uint64_t(y) + window_h <= s_scroll.height;
+    };
+    const uint16_t x0 = header16(h, kFirstAt), y0 = header16(h, kFirstAt + 2);
+    const uint16_t x1 = header16(h, kSecondAt), y1 = header16(h, kSecondAt + 2);
+    if (!inside(x0, y0) || !inside(x1, y1)) return "a position outside the scroll picture";
+    s_scroll.window_w = window_w;
+    s_scroll.window_h = window_h;
+    s_scroll.external = header16(h, kOutputAt) == 2;
+    s_scroll.to_x = x1;
+    s_scroll.to_y = y1;
+    // A resume goes on from where the run stopped.
+    if (mode != 2) {
+        s_scroll.x = x0;
+        s_scroll.y = y0;
+    }
+    s_scroll.run_id = uint8_t((s_scroll.run_id + 1u) % 255u);
+    s_scroll.running = true;
+    *run_id = s_scroll.run_id;
+    paint_window();
+    return std::string();
+}
+
+void scroll_step() {
+    if (!s_scroll.running) return;
+    advance(kScrollStep);
+    paint_window();
+    s_notices.push_back(ScrollNotice{0, s_scroll.run_id, uint16_t(s_scroll.x), uint16_t(s_scroll.y)});
+    if (s_scroll.x == s_scroll.to_x && s_scroll.y == s_scroll.to_y) {
+        s_scroll.running = false;
+        s_notices.push_back(ScrollNotice{1, s_scroll.run_id, uint16_t(s_scroll.x), uint16_t(s_scroll.y)});
+    }
+}
+
+std::vector<ScrollNotice> scroll_take_notices() {
+    std::vector<ScrollNotice> taken;
+    taken.swap(s_notices);
+    return taken;
+}
+
+void scroll_close() {
+    const uint8_t run_id = s_scroll.run_id;
+    s_scroll = Scroll{};
+    s_scroll.run_id = run_id;
 }
 
 }  // namespace sim::still_draw

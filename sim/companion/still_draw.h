@@ -6,19 +6,22 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sim::still_draw {
 
 // Decodes and draws for the header at `header_phys`; empty on success, else why not. A
-// draw to the external output is accepted and shows nothing (no external screen here).
+// draw to the external output goes into the external plane (sim/display), its crop,
+// rotation and destination rectangle its own; the second picture of a two-picture file (a
+// 3D still's right one) is drawn from its own areas of the header.
 std::string decode_and_draw(uint32_t header_phys);
 
 // EXTIF_CMD_ID_GET_HISTOGRAM_DATA: the histogram of the picture the header at `header_phys`
 // drew last (CacheHistogram in the histogram area); empty on success, else why not.
 std::string histogram_data(uint32_t header_phys);
 
-// Fills the rectangle that EXTIF_CMD_ID_PAINT_YUV's header names with its colour and shows
-// the plane; empty on success, else why not.
+// Fills the rectangle that EXTIF_CMD_ID_PAINT_YUV's header names with its colour, in the
+// panel's image plane (which it shows) or the external plane; empty on success, else why not.
 std::string paint_yuv(uint32_t header_phys);
 
 // EXTIF_CMD_ID_DISP_YUV: shows the panel's image plane when the request's on flag (payload
@@ -35,12 +38,39 @@ void live_view(uint8_t kind);
 // small blocks for image cache headers and 1 MiB blocks for image data, written afresh.
 // Its flagged physical address, or 0 when the shared area has no room for it.
 uint32_t lend_play_memory();
-// Switch-mode kinds after which the memory is lent: playback and the shot's review.
+// Switch-mode kinds after which the memory is lent: playback, the panorama scroll and the
+// shot's review.
 bool lends_play_memory(uint8_t mode_kind);
 
 // EXTIF_CMD_ID_SWITCH_MODE: leaving the playback modes (still and movie playback, the
 // review, the panorama) for another takes their picture off the panel; the next mode's own
 // picture (the live view) comes with its own command.
 void switch_mode(uint8_t mode_kind);
+
+
+// The panorama scroll. EXTIF_CMD_ID_SCROLL_OPEN on a header makes the scroll buffer of the
+// open record's size; EXTIF_CMD_ID_DECDRAW_YUV on that header decodes into the buffer (not
+// the panel); EXTIF_CMD_ID_SCROLL_DISPLAY starts (or resumes) a run between the display
+// record's two positions, showing a window of the buffer on the panel or the external
+// output, or stops it; the heartbeat steps the run. Each step is told by a notice of kind 0
+// with the window's place, the run's end by one of kind 1; a stop is answered with the
+// stopped run and told by a notice of kind 1 that carries the next run (the run's id rises
+// by one, modulo 255, with each start and each stop). Empty on success, else why not. The
+// companion's mutex guards all of it.
+struct ScrollNotice {
+    uint8_t kind;
+    uint8_t run_id;
+    uint16_t x, y;
+};
+constexpr int32_t kScrollStep = 64;  // pixels per heartbeat
+bool is_scroll_header(uint32_t header_phys);
+std::string scroll_open(uint32_t header_phys);
+std::string scroll_decode(uint32_t header_phys);
+// The run's id for the answer in *run_id.
+std::string scroll_display(uint32_t header_phys, uint8_t* run_id);
+void scroll_step();
+void scroll_close();
+// The notices made since the last call, oldest first, for the companion to send.
+std::vector<ScrollNotice> scroll_take_notices();
 
 }  // namespace sim::still_draw

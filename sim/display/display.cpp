@@ -26,8 +26,9 @@ std::string snapshot_path(const std::string& file) {
 }
 
 std::string check_snapshot(const std::vector<std::string>& args) {
-    if (args.size() != 1 || args[0].size() < 5 || args[0].compare(args[0].size() - 4, 4, ".png") != 0)
-        return "snapshot takes FILE.png";
+    if (args.empty() || args.size() > 2 || args[0].size() < 5 || args[0].compare(args[0].size() - 4, 4, ".png") != 0 ||
+        (args.size() == 2 && args[1] != "external"))
+        return "snapshot takes FILE.png [external]";
     if (args[0][0] != '/' && sys::host_path("/" + args[0]).empty()) return "snapshot: a path with \"..\"";
     return "";
 }
@@ -36,7 +37,9 @@ std::string run_snapshot(const std::vector<std::string>& args) {
     std::string why = check_snapshot(args);
     if (!why.empty()) return why;
     std::string error;
-    if (!display_snapshot(snapshot_path(args[0]), &error)) return "snapshot: " + error;
+    bool written = args.size() == 2 ? display_external_snapshot(snapshot_path(args[0]), &error)
+                                    : display_snapshot(snapshot_path(args[0]), &error);
+    if (!written) return "snapshot: " + error;
     return "";
 }
 
@@ -49,6 +52,10 @@ struct FileCloser {
 // Made on first use: a program that never shows a picture does not fill 1.2 MB at its start.
 std::vector<uint32_t>& image_plane() {
     static std::vector<uint32_t> plane(size_t(kPanelWidth) * kPanelHeight, 0);
+    return plane;
+}
+std::vector<uint32_t>& external_plane() {
+    static std::vector<uint32_t> plane(size_t(kExternalWidth) * kExternalHeight, 0);
     return plane;
 }
 std::atomic<bool> s_image_shown{false};
@@ -98,6 +105,10 @@ bool write_png(const std::string& host_path, const void* pixels, RowFill fill, u
 }  // namespace
 
 uint32_t* display_image_plane() { return image_plane().data(); }
+uint32_t* display_external_plane() { return external_plane().data(); }
+bool display_external_snapshot(const std::string& host_path, std::string* error) {
+    return write_png(host_path, external_plane().data(), fill_rgb, kExternalWidth, kExternalHeight, kExternalWidth, error);
+}
 void display_show_image_plane(bool shown) {
     s_painter = nullptr;
     s_image_shown = shown;

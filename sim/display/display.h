@@ -4,7 +4,8 @@
 //
 // The scenario verb `snapshot FILE.png` writes that picture as an 8-bit RGB PNG (each
 // channel nibble x 17, opacity dropped); FILE is taken below $CAMERA_ROOT unless it is
-// absolute.
+// absolute. `snapshot FILE.png external` writes the external output's picture instead (the
+// 1920 x 1080 image plane the companion draws for the HDMI output; black until drawn).
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,13 @@ bool display_image_plane_shown();
 typedef void (*ImagePainter)(uint32_t* plane);
 void display_set_image_painter(ImagePainter painter);
 void display_clear_image_painter(ImagePainter painter);
+
+// The external output's image plane: kExternalWidth x kExternalHeight words 0xRRGGBB (the
+// HDMI output carries no OSD of the panel's here).
+constexpr uint32_t kExternalWidth = 1920;
+constexpr uint32_t kExternalHeight = 1080;
+uint32_t* display_external_plane();
+bool display_external_snapshot(const std::string& host_path, std::string* error);
 
 // Writes the panel's picture; false with the reason.
 bool display_snapshot(const std::string& host_path, std::string* error);

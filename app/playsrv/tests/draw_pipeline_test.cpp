@@ -829,12 +829,11 @@ namespace {
 // buffer; one 3D scroll at a time; the companion's notices are its own while it is open.
 TEST_F(PanoramaScroll, A3DPanoramaReadsBothPicturesAndDecodesTheHalvesSideBySide) {
     ASSERT_EQ(PLAY_STILL_SetS3DScrollCallback(scroll_client), 0);
-    uint8_t* raw = reinterpret_cast<uint8_t*>(header());
     STL_ImgInfo picture{0, 0, 4912, 1080, 0, 1, 0};
     header()->parse_data.pri_img = picture;
-    std::memcpy(raw + 1960, &picture, sizeof picture);
-    const uint32_t two = 2;
-    std::memcpy(raw + 2080, &two, sizeof two);
+    // The right picture where the file server's parse of a two-picture file puts it.
+    header()->parse_data.pri_img_mp[0] = picture;
+    header()->parse_data.mp_view_count = 2;
     const uint16_t head[6] = {1, 8, 0, 1, 1, 4912};
     std::memcpy(open_record, head, sizeof head);
     const void* record = open_record;
@@ -849,7 +848,7 @@ TEST_F(PanoramaScroll, A3DPanoramaReadsBothPicturesAndDecodesTheHalvesSideBySide
     answer_read(1, header(), 0);
     ASSERT_EQ(s_scroll.opens.size(), 1u);
     uint16_t width = 0;
-    std::memcpy(&width, raw + 3138, sizeof width);
+    std::memcpy(&width, reinterpret_cast<uint8_t*>(header()) + 3138, sizeof width);
     EXPECT_EQ(width, 2456) << "each half of the buffer is half the shown width";
     uint8_t answer[12] = {0};
     s_scroll.open_callback(answer, 0, nullptr);
@@ -904,14 +903,12 @@ namespace {
 TEST_F(DrawPipeline, A3DStillDrawsItsPicturesIntoTheHalvesOfItsRectangle) {
     std::vector<uint64_t> memory(EXTIF_CACHE_HEADER_SIZE / 8, 0);
     auto* h = reinterpret_cast<CacheHeader*>(memory.data());
-    auto* raw = reinterpret_cast<uint8_t*>(memory.data());
     picture(h->parse_data.thm_img, 640, 480);
     picture(h->parse_data.pri_img, 800, 450);
     STL_ImgInfo right{0, 0, 800, 450, 0, 1, 0};
-    std::memcpy(raw + 1960, &right, sizeof right);
-    std::memcpy(raw + 2040, &right, sizeof right);
-    const uint32_t two = 2;
-    std::memcpy(raw + 2080, &two, sizeof two);
+    h->parse_data.pri_img_mp[0] = right;
+    h->parse_data.scn_img_mp[0] = right;
+    h->parse_data.mp_view_count = 2;
     images[0] = PlayImageRect{{0, 0, 640, 480}, {100, 0, 800, 1080}, kObject};
     req.output = PLAY_OUTPUT_EXTERNAL;
     ASSERT_EQ(PLAY_STILL_DrawS3DImage(&req), 0);
@@ -950,6 +947,20 @@ TEST_F(DrawPipeline, A3DStillDrawsItsPicturesIntoTheHalvesOfItsRectangle) {
     answer_read(1, h, 0);
     answer_read(2, h, 0);
     ASSERT_EQ(s_events.size(), 2u);
+    EXPECT_NE(s_events[0].result, 0);
+    // A file of one picture (an MPO without its second view) fails its image after the read;
+    // nothing is decoded.
+    s_events.clear();
+    s_partners.reads.clear();
+    s_partners.decodes.clear();
+    h->parse_data.mp_view_count = 1;
+    req.output = PLAY_OUTPUT_EXTERNAL;
+    ASSERT_EQ(PLAY_STILL_DrawS3DImage(&req), 0);
+    pump();
+    ASSERT_EQ(s_partners.reads.size(), 1u);
+    answer_read(0, h, 0);
+    EXPECT_TRUE(s_partners.decodes.empty());
+    ASSERT_EQ(event_ids(), (std::vector<uint32_t>{PLAY_EVENT_COMP_DRAW, PLAY_EVENT_COMP}));
     EXPECT_NE(s_events[0].result, 0);
 }
 

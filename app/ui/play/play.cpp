@@ -169,7 +169,10 @@ int32_t play_SelectStillTopState(uint32_t entry, Choice* c) {
             if (evth_play_select_Start(entry) != 0) evth_play_select_Reset();
             return 0;
         case 24: *c = {PLAY_MCR_PRT, QVT_PRINTING_START}; return 0;
-        case 29: case 30: case 31: case 32: *c = {PLAY_MCR_3D, 8116}; return 0;
+        case 29: case 30: case 31: case 32:
+            *c = {PLAY_MCR_3D, 8116};
+            play_S3D_SetKind(entry);
+            return 0;
         default: *c = {PLAY_MCR_ONE, QVT_ONE_PLAY_START}; return 0;
     }
 }
@@ -304,7 +307,7 @@ void build_states() {
     if (s_states[0].state != 0) return;
     size_t n = 0;
     for (const EvthStateRow* part : {kManagerStates, play_OneStates, play_IdxStates, play_DlgStates, play_FjmpStates,
-                                     play_ArevStates, play_SssStates, play_ZoomStates, play_RollStates, play_MovieStates, play_DjumpStates, play_PrintStates, play_OtherStates}) {
+                                     play_ArevStates, play_SssStates, play_ZoomStates, play_RollStates, play_MovieStates, play_DjumpStates, play_PrintStates, play_PanoStates, play_S3DStates, play_OtherStates}) {
         for (const EvthStateRow* row = part; row->state != 0 && n < kStateRowsMax; ++row) s_states[n++] = *row;
     }
     s_states[n] = EvthStateRow{0, nullptr};

@@ -27,7 +27,7 @@ const DlgKindRow kKinds[] = {
     {4, 4634, 7811, 276, 525},   {5, 4622, 7805, 3584, 3584}, {6, 4623, 7806, 1026, 1026},
     {7, 4633, 7810, 2819, 2819}, {9, 4625, 7807, 2310, 2310}, {10, 4625, 7807, 2311, 2311},
     {11, 4625, 7807, 2319, 2319}, {12, 4625, 7807, 2320, 2320}, {13, 4625, 7807, 2313, 2313},
-    {14, 4625, 7807, 2314, 2314},
+    {14, 4625, 7807, 2314, 2314}, {21, 4632, 7809, 0, 0},
 };
 
 constexpr uint32_t kSettingPlayModeDlg = 207;  // PLAY_MODE: 2 movie play
@@ -124,6 +124,13 @@ int32_t dialog_entry_dlg(const EvthContext* ctx) {
     const DlgKindRow* row = row_of(play_GetDlgKind());
     if (row == nullptr) {
         play_log_err(19, play_GetDlgKind());
+        return 0;
+    }
+    // The invalid-operation guide of the screen that asked for it ("No 3D images." of the 3D
+    // screens).
+    if (row->kind == 21) {
+        if (dlg_DrawReq_InvGuide(APP_GetInvalidityDlgID()) != 0) play_log_err(17, APP_GetInvalidityDlgID());
+        APP_PostRedrawIfReady(ctx != nullptr ? ctx->engine : nullptr);
         return 0;
     }
     uint16_t id = APP_IsSetting169Two() ? row->dialog169 : row->dialog;
@@ -301,7 +308,12 @@ const EvthHandlerTable kDialog = evth_Table(kDialogRows);
 // The start of a mount: the no-card dialog and the cancel form of the unusable medium's leave
 // for the playback top; the invalid-operation guide takes it as the mount itself.
 const EvthHandlerRow kMountStartRows[] = {{4023, mount_start}};
-const EvthHandlerRow kInvMountRows[] = {{4023, drv_mount}};
+// SET on the guide (its yes) reopens the playback top.
+int32_t inv_exec(const EvthContext* ctx) {
+    APP_SetInvalidityType(0);
+    return hide_then(ctx, 24);
+}
+const EvthHandlerRow kInvMountRows[] = {{4023, drv_mount}, {QVT_DLG_YES, inv_exec}};
 const EvthHandlerTable kDialogMountStart = evth_Table(kMountStartRows, &kDialogChained);
 const EvthHandlerTable kDialogInv = evth_Table(kInvMountRows, &kDialogChained);
 

@@ -22,6 +22,9 @@ int32_t evth_play_delete_OperateFolderDelete(const EvthContext* ctx);
 uint16_t evth_play_delete_GetInhibitDlg();
 int32_t evth_play_delete_Exec(const EvthContext* ctx);
 int32_t evth_play_delete_dispDialog();
+// The delete's progress bar while it runs, and at its end (100 %, the delete's dialog done).
+int32_t evth_play_delete_ProgressUpdate();
+int32_t evth_play_delete_ProgressFin();
 void play_SetDeleteDlg(uint16_t id);
 uint16_t play_GetDeleteDlg();
 

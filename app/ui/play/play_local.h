@@ -86,6 +86,7 @@ constexpr uint32_t QVT_KEY_RMCN_SLIDESHOW = 3708;
 constexpr uint32_t QVT_SW_PWER_OFF = 3302;
 constexpr uint32_t QVT_USB_IN = 3801;
 constexpr uint32_t QVT_USB_OUT = 3802;
+constexpr uint32_t QVT_APP_CHG_FIN = 4011;  // the mode controller changed the application, {type, result}
 constexpr uint32_t QVT_DRV_UNMOUNT = 4022;
 constexpr uint32_t QVT_DLG_YES = 4141;
 constexpr uint32_t QVT_DLG_NO = 4142;
@@ -382,6 +383,12 @@ int32_t view_SetOSD_OneFrame(uint32_t disp_type);
 // The same for a picture whose draw answered `play_result` (non-zero: it could not be drawn).
 int32_t view_SetOSD_OneFrameResult(uint32_t disp_type, int32_t play_result);
 void view_HideOSD_OneFrame();
+// The folder and file number ("100-0001") and the picture's place among the folder's pictures
+// ("2/14") of `object`; " " for what is not known.
+void view_OneFrameNumberTexts(uint32_t object, char* number, size_t number_size, char* place, size_t place_size);
+// The body battery's level into a text object of the layouts: "Battery 80%" (red when low), "No
+// battery".
+int32_t view_PutBatteryText(QvEngineObject* root, uint32_t id);
 // The single image's item lists: 'A' a picture drawn from the card, 'B' a picture of the card
 // that could not be drawn, 'C' a card without pictures, 'D' a picture drawn with no card
 // information, 'E' one not drawn with none. `media_info`: the card's information is held.
@@ -592,3 +599,61 @@ uint32_t view_PanoPercent(uint32_t position, uint32_t length);
 int32_t view_PanoMarkPlace(uint32_t percent, int32_t track, int32_t mark, int32_t origin);
 // The change code an end kind asks for (0 for the 3D view, which has its own scene event).
 uint32_t play_pano_ChangeCode(uint32_t end_kind);
+
+// The playback manager's panorama values. The 3D-scroll flag: 1 while a scroll runs on a 3D
+// picture.
+void play_Set3DScrollFlag(uint32_t flag);
+uint32_t play_Get3DScrollFlag();
+// The panorama kind 1-4 of a picture size: the size pair of that kind among this body's four
+// (backup items, read at each call); 0 for another size.
+uint32_t play_PanoSizeKind(uint32_t width, uint32_t height);
+// 1 when the Exif size is one of the four panorama sizes, 0 not, 2 without Exif information.
+int32_t play_IsPanoramaSizeByBackup(const PlayExifInfo* exif);
+// The current image's panorama size class (its kind, 0 not a panorama) and fit class (4:
+// none, the only class here).
+uint32_t play_GetPanoramaSizeClass();
+uint32_t play_GetPanoramaFitClass();
+// The direction a panorama scrolls in: 0 along its width (left to right), 3 along its height
+// (top to bottom).
+uint32_t play_GetScrollDirection(uint32_t object);
+// The decode kind (0 JPEG) and the two sizes of the scroll: the long side a, the short side b.
+struct PlayDecodeInfo {
+    uint32_t kind;
+    uint32_t a, b;
+};
+int32_t play_GetDecodeInfo(uint32_t object, PlayDecodeInfo* out);  // 1 without Exif sizes
+// The current image's scroll record: item 1 the scroll length, 2 x, 3 y (16-bit each; another
+// object's record reads 0).
+void play_SetScrollPos(uint32_t item, uint32_t value);
+uint32_t play_GetScrollPos(uint32_t item);
+extern const EvthStateRow play_PanoStates[];
+
+// ---- the 3D view and the 3D slideshow ----------------------------------------------------------
+
+// The search for the next 3D picture (a two-picture file): directions 0 forward from the next
+// object, 1 forward from the current one, 2 backward from the previous one, 3 backward from
+// the current one; kind 1 the view, 2 the slideshow. Start: 1 started, 0 refused (one runs,
+// no card or nothing on it). A block asks the file server for up to 25 object numbers (0
+// when none is left or the search is over); the scan walks the numbers of the answer and
+// finds the first 3D one (1), keeping the step to it (0 after a full round); the move sends
+// the step (1 sent, 0 nothing left or refused).
+int32_t play_S3D_StartSearch(uint32_t direction, uint32_t kind);
+void play_S3D_EndSearch();
+int32_t play_S3D_RequestBlock();
+int32_t play_S3D_ScanBlock(uint32_t count, uint32_t result);
+int32_t play_S3D_MoveToFound();
+// The 3D kind of the screens by the request: 30 the TV's view (2), 31 the TV's slideshow (4),
+// 32 the slideshow (3), anything else the view (1).
+void play_S3D_SetKind(uint32_t request);
+uint32_t play_S3D_GetKind();
+// The current object's 3D kind: 4 for a two-picture file (no 3D size table is kept), else 0;
+// 1 without the object's information.
+int32_t play_Get3DKind(uint32_t* kind);
+// Whether the single image's down key opens the 3D dialog: no selection, a card, and a 3D
+// output (or the backup item that stands for one).
+bool play_IsMediaSelectShown();
+bool play_Is3DViewAvailable();
+// The down key (3124) and the remote's (3755) on the single image: the 3D dialog, or the
+// dialog that says a recording is active.
+int32_t evth_play_cmn_go3D(const EvthContext* ctx);
+extern const EvthStateRow play_S3DStates[];

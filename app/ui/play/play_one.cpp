@@ -199,6 +199,16 @@ int32_t key_index(const EvthContext* ctx) {
     return evth_play_cmn_indexKey(ctx);
 }
 
+// The down keys open the 3D dialog when a 3D output is there, else the index.
+int32_t key_down_one(const EvthContext* ctx) {
+    if (!play_IsMediaSelectShown()) return key_index(ctx);
+    if (s_one.message) {
+        dlg_EraseRequest(1);
+        s_one.message = false;
+    }
+    return evth_play_cmn_go3D(ctx);
+}
+
 int32_t key_delete(const EvthContext* ctx) {
     if (s_one.message) {
         dlg_EraseRequest(1);
@@ -226,6 +236,21 @@ int32_t key_zoom_one(const EvthContext* ctx) {
     APP_SetBeep(19, 15);
     play_SetPlayState(PLAY_MCR_ONE);
     return evth_play_cmn_GoChgStateProc(ctx, 16);
+}
+
+// SET on a panorama scrolls it (sound 19, 3, but for a picture of the second size shot across,
+// which says that it cannot be scrolled); on any other picture it magnifies.
+int32_t key_set_one(const EvthContext* ctx) {
+    if (play_GetInfo()->count == 0 || play_IsSelecting() || play_IsPrintSelecting() || s_one.draw_result != 0) {
+        return key_zoom_one(ctx);
+    }
+    const uint32_t fit = play_GetPanoramaFitClass();
+    const uint32_t size = play_GetPanoramaSizeClass();
+    if (fit != 2 && fit != 3 && size == 0) return key_zoom_one(ctx);
+    play_Set3DScrollFlag(0);
+    if (fit != 2 && fit != 3 && !(size == 2 && play_GetScrollDirection(play_GetCurObject()) <= 1)) APP_SetBeep(19, 3);
+    play_SetPlayState(PLAY_MCR_ONE);
+    return evth_play_cmn_GoChgStateProc(ctx, 32);
 }
 
 // The zoom key magnifies only outside a selection.
@@ -256,7 +281,7 @@ const EvthHandlerRow kIdleRows_one[] = {
     {QVT_KEY_RIGHT_ON, key_right},        {QVT_KEY_RIGHT_REP, key_right}, {QVT_FILESRV_COMP, stepped},
     {QVT_KEY_EV_ON, key_index},           {QVT_KEY_DEL, key_delete},      {QVT_KEY_DISP, key_disp_one},
     {QVT_KEY_UP_ON, key_disp_one},            {QVT_BATTERY_PREEND, battery_changed_one}, {QVT_BATTERY_CHANGE, battery_changed_one},
-    {QVT_KEY_RMCN_SLIDESHOW, evth_play_cmn_slideshowKey}, {QVT_KEY_SET, key_zoom_one},
+    {QVT_KEY_RMCN_SLIDESHOW, evth_play_cmn_slideshowKey}, {QVT_KEY_SET, key_set_one},
     {QVT_KEY_AEL_ON, key_ael_one},                         {QVT_KEY_FUNC, key_fn_one},
     {QVT_MOUNT_START_ONE, evth_play_cmn_drv_mount},
     // The front dial and the grip's dial step like the arrows; the grip's zoom, the remote's
@@ -264,7 +289,7 @@ const EvthHandlerRow kIdleRows_one[] = {
     // selection here); the other supply, heat and output events redraw as the battery does.
     {3401, key_right}, {3631, key_right}, {3402, key_left}, {3632, key_left},
     {3611, key_ael_one}, {3709, key_ael_one}, {3706, key_fn_one},
-    {3621, key_index}, {3705, key_index}, {QVT_KEY_DOWN_ON, key_index}, {3755, key_index},
+    {3621, key_index}, {3705, key_index}, {QVT_KEY_DOWN_ON, key_down_one}, {3755, key_down_one},
     {3805, battery_changed_one}, {3806, battery_changed_one}, {4192, battery_changed_one},
     {4193, battery_changed_one}, {4024, battery_changed_one}, {4181, battery_changed_one},
     {4182, battery_changed_one},

@@ -621,6 +621,21 @@ void view_SelectMarkText(uint32_t object, char* out, size_t size) {
     }
 }
 
+void view_OneFrameNumberTexts(uint32_t object, char* number, size_t number_size, char* place, size_t place_size) {
+    std::snprintf(number, number_size, " ");
+    std::snprintf(place, place_size, " ");
+    const FileCtrlObjectInfo* info = play_GetObjectInfo(object);
+    if (info == nullptr) return;
+    std::snprintf(number, number_size, "%03u-%04u", static_cast<unsigned>(info->folderNo % 1000u),
+                  static_cast<unsigned>(info->fileNo % 10000u));
+    uint32_t total = 0, ordinal = 0;
+    if (view_SetOSD_ScrollBarValue(object, &total, &ordinal) == 0 && total > 0) {
+        std::snprintf(place, place_size, "%u/%u", static_cast<unsigned>(ordinal + 1), static_cast<unsigned>(total));
+    }
+}
+
+int32_t view_PutBatteryText(QvEngineObject* root, uint32_t id) { return put_battery(root, id); }
+
 void view_HideOSD_OneFrame() {
     QvEngineObject* root = stage_root();
     if (show_layout(root, false) != 0 || play_ShowStageObject(root, kHistLayout, false) != 0) play_log_err(5, 0);
@@ -650,12 +665,7 @@ int32_t view_SetOSD_OneFrameResult(uint32_t disp_type, int32_t play_result) {
     char select[24] = " ";
     uint32_t protect = 0;
     if (info != nullptr) {
-        std::snprintf(number, sizeof number, "%03u-%04u", static_cast<unsigned>(info->folderNo % 1000u),
-                      static_cast<unsigned>(info->fileNo % 10000u));
-        uint32_t total = 0, ordinal = 0;
-        if (view_SetOSD_ScrollBarValue(object, &total, &ordinal) == 0 && total > 0) {
-            std::snprintf(place, sizeof place, "%u/%u", static_cast<unsigned>(ordinal + 1), static_cast<unsigned>(total));
-        }
+        view_OneFrameNumberTexts(object, number, sizeof number, place, sizeof place);
         // While selecting: the mark of the picture; the protection as the selection would set it.
         uint32_t current = 0, marked = 0;
         protect = (info->attr & 1u) != 0 ? 1 : 0;

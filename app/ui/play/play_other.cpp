@@ -1,7 +1,6 @@
-// The playback screens that are not built here yet (the panorama
-// scroll, 3D and the rest): their states answer their entries and hand the keys to the
-// common handlers, so that every change of screen still works from them; the index
-// key opens the index.
+// The playback states that are not built here yet answer their entries and hand the keys to
+// the common handlers, so that every change of screen still works from them; the index key
+// opens the index.
 #include "app/ui/play/play.h"
 #include "app/ui/play/play_local.h"
 
@@ -19,8 +18,5 @@ const EvthHandlerTable kOther = evth_Table(kRows, &play_CmnIdleTbl);
 
 const EvthStateRow play_OtherStates[] = {
     {7251, &kOther}, {7252, &kOther}, {7253, &kOther},
-    {7256, &kOther}, {7320, &kOther}, {7340, &kOther},
-    {7341, &kOther}, {7342, &kOther}, {7343, &kOther}, {7347, &kOther},
-    {8041, &kOther},
-    {8061, &kOther}, {8201, &kOther}, {0, nullptr},
+    {8041, &kOther}, {8061, &kOther}, {0, nullptr},
 };

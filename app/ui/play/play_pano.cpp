@@ -2,11 +2,24 @@
 // (the end kind, with its precedence), the scroll picture's size and the run's start offset
 // from the image's decode sizes and shooting direction, the position mark's place and the
 // change of screen an end kind asks for.
+#include "app/core/cmn.h"
 #include "app/ui/play/play_local.h"
 
 namespace {
 
 uint32_t s_PanoEndKind = 0;
+uint32_t s_3DScrollFlag = 0;
+
+// The panorama sizes this body makes (kinds 1-4): width and height items of each.
+constexpr uint32_t kPanoSizeItems[4][2] = {
+    {0x110e800, 0x110ea00}, {0x110ec00, 0x110ee00}, {0x110f000, 0x110f200}, {0x110f400, 0x110f600}};
+
+// The current image's scroll record: its length and the window's place.
+struct ScrollPos {
+    uint32_t object;
+    uint16_t length, x, y;
+};
+ScrollPos s_scroll_pos{};
 
 uint32_t up_to(uint32_t v, uint32_t m) { return (v + m - 1) / m * m; }
 
@@ -98,5 +111,79 @@ uint32_t play_pano_ChangeCode(uint32_t end_kind) {
         case 13: return 10;
         case 14: return 0;  // back to the 3D view, by its own scene event
         default: return 14;
+    }
+}
+
+void play_Set3DScrollFlag(uint32_t flag) { s_3DScrollFlag = flag != 0 ? 1 : 0; }
+uint32_t play_Get3DScrollFlag() { return s_3DScrollFlag; }
+
+uint32_t play_PanoSizeKind(uint32_t width, uint32_t height) {
+    if (width == 0 || height == 0) return 0;
+    for (uint32_t kind = 0; kind < 4; ++kind) {
+        // Read at each call: the sizes are the body's factory data.
+        int32_t w = CMN_BkupRead(kPanoSizeItems[kind][0]), h = CMN_BkupRead(kPanoSizeItems[kind][1]);
+        if (w > 0 && h > 0 && static_cast<uint32_t>(w) == width && static_cast<uint32_t>(h) == height) return kind + 1;
+    }
+    return 0;
+}
+
+int32_t play_IsPanoramaSizeByBackup(const PlayExifInfo* exif) {
+    if (exif == nullptr) return 2;
+    return play_PanoSizeKind(exif->width, exif->height) != 0 ? 1 : 0;
+}
+
+namespace {
+const PlayExifInfo* current_exif() {
+    const PlayExifInfo* exif = play_GetImageExifInfo(play_GetCurObject());
+    return exif != nullptr && exif->valid == 2 ? exif : nullptr;
+}
+}  // namespace
+
+uint32_t play_GetPanoramaSizeClass() {
+    const PlayExifInfo* exif = current_exif();
+    return exif != nullptr ? play_PanoSizeKind(exif->width, exif->height) : 0;
+}
+
+// No fitted panorama sizes are kept: every image is of none.
+uint32_t play_GetPanoramaFitClass() { return 4; }
+
+uint32_t play_GetScrollDirection(uint32_t object) {
+    const PlayExifInfo* exif = play_GetImageExifInfo(object);
+    if (exif == nullptr || exif->valid != 2) return 0;
+    return exif->width >= exif->height ? 0 : 3;
+}
+
+int32_t play_GetDecodeInfo(uint32_t object, PlayDecodeInfo* out) {
+    if (out == nullptr) return 1;
+    *out = PlayDecodeInfo{};
+    const PlayExifInfo* exif = play_GetImageExifInfo(object);
+    if (exif == nullptr || exif->valid != 2 || exif->width == 0 || exif->height == 0) return 1;
+    // The long side first: a shot along the width gives width and height, one along the height
+    // height and width.
+    out->kind = 0;
+    out->a = exif->width >= exif->height ? exif->width : exif->height;
+    out->b = exif->width >= exif->height ? exif->height : exif->width;
+    return 0;
+}
+
+void play_SetScrollPos(uint32_t item, uint32_t value) {
+    uint32_t object = play_GetCurObject();
+    if (s_scroll_pos.object != object) s_scroll_pos = ScrollPos{object, 0, 0, 0};
+    uint16_t v = static_cast<uint16_t>(value > 0xFFFF ? 0xFFFF : value);
+    switch (item) {
+        case 1: s_scroll_pos.length = v; break;
+        case 2: s_scroll_pos.x = v; break;
+        case 3: s_scroll_pos.y = v; break;
+        default: play_log_err(19, item); break;
+    }
+}
+
+uint32_t play_GetScrollPos(uint32_t item) {
+    if (s_scroll_pos.object != play_GetCurObject()) return 0;
+    switch (item) {
+        case 1: return s_scroll_pos.length;
+        case 2: return s_scroll_pos.x;
+        case 3: return s_scroll_pos.y;
+        default: return 0;
     }
 }

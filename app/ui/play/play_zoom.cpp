@@ -3,7 +3,8 @@
 // the visible part. Still play keeps the window inside the picture and answers with the
 // step, the edges reached and the navigator's box; with information on the whole picture
 // stands small in the corner with a frame round the part on screen. SET, PLAY and MENU go
-// back to the screen the zoom was opened from.
+// back to the screen the zoom was opened from. A panorama is zoomed with the application in
+// its panorama type, and the playback type comes back when the zoom is left.
 #include <cstring>
 
 #include "app/core/app/app_status.h"
@@ -48,6 +49,12 @@ constexpr uint16_t kZoomImageRect[4] = {0, 0, 640, 480};
 constexpr uint16_t kZoomNaviRect[4] = {472, 344, 144, 108};
 constexpr uint32_t kFrameColour = 0x8080EB;  // Y, Cb, Cr packed from the low byte: white
 constexpr uint32_t kFrameWidth = 2;
+// The application types of the zoom: a panorama's and every other picture's.
+constexpr int32_t kZoomAppPanorama = 16;
+constexpr int32_t kZoomAppPlay = 2;
+constexpr uint8_t kZoomAppRepeat = 4;   // the mode controller's answer: ask again
+constexpr uint32_t kZoomAppRepeats = 3;  // then the change counts as failed
+constexpr uint32_t kZoomMuteBit = 0x80000000u;
 
 // What the screen asks of still play and what it answered.
 struct ZoomRequest {
@@ -67,6 +74,9 @@ struct ZoomValues {
     uint32_t count_before_delete;  // the card's files before the delete key's dialog; 0 none asked
     PlayZoomPos pos;
     PlayImageRect rects[2];
+    bool first_entry;        // the zoom's first picture, or one after a change of screen
+    int32_t app_type;        // the application type asked for
+    uint32_t app_repeats;    // the answers "ask again" to it
 };
 ZoomValues s_zoom;
 
@@ -183,6 +193,7 @@ int32_t evth_play_lev2_zom_top_entry(const EvthContext* ctx) {
     play_log_in(90, "evth_play_lev2_zom_top_entry");
     play_RecordState(ctx);
     s_zoom.initial = true;
+    s_zoom.first_entry = true;
     uint32_t type = play_GetZoomPlayDispType();
     if (type > 1) play_log_err(19, type);
     return post_zoom(ctx, type == 0 ? QVT_DISP_ZOOM_INFO_OFF_START : QVT_DISP_ZOOM_INFO_ON_START);
@@ -201,6 +212,38 @@ int32_t evth_play_lev2_zom_play_cmn_top_entry(const EvthContext* ctx) {
     return post_zoom(ctx, QVT_FILE_PROC_START);
 }
 
+// The result of the mode controller's answer {application type, result}.
+uint8_t zoom_app_result(const EvthContext* ctx) {
+    return ctx != nullptr && ctx->event_data != nullptr ? ctx->event_data[1] : 1;
+}
+int32_t zoom_request_app(int32_t type) {
+    s_zoom.app_type = type;
+    return evth_Mode_ReqChangeApp(type, 0);
+}
+// An answer "ask again" asks again, at most a few times; true when the request went out.
+bool zoom_app_again(uint8_t result) {
+    if (result != kZoomAppRepeat || s_zoom.app_repeats >= kZoomAppRepeats) return false;
+    ++s_zoom.app_repeats;
+    return zoom_request_app(s_zoom.app_type) == 0;
+}
+
+// The picture is zoomed in the application type its size asks for: a panorama in the
+// panorama type (muting the panel while the application changes, on the zoom's first
+// picture), any other in the playback type; the answer comes in the file step.
+int32_t zoom_change_app(const EvthContext* ctx) {
+    int32_t type = kZoomAppPlay;
+    if (play_GetPanoramaSizeClass() != 0) {
+        if (s_zoom.first_entry) APP_SetScreenStateBit(kZoomMuteBit, 1);
+        type = kZoomAppPanorama;
+    }
+    s_zoom.first_entry = true;
+    s_zoom.app_repeats = 0;
+    if (zoom_request_app(type) == 0) return 0;
+    play_log_err(10, static_cast<uint32_t>(type));
+    *play_FamPending() = PlayPending{0, 14};
+    return post_zoom(ctx, QVT_WAIT_FINISH);
+}
+
 int32_t go_dialog(const EvthContext* ctx, uint32_t dialog_kind) {
     play_SetDlgKind(dialog_kind);
     *play_FamPending() = PlayPending{0, 25};
@@ -215,7 +258,7 @@ int32_t evth_play_zoom_fileProc_entry(const EvthContext* ctx) {
     if (play_GetInfo()->count == 0) return go_dialog(ctx, 2);
     // After a deletion the single image shows the picture that is current now.
     if (play_GetDriveInfo()->totalFileNum < before) return evth_play_cmn_GoChgStateProc(ctx, 14);
-    return post_zoom(ctx, QVT_VIEW_PROC_START);
+    return zoom_change_app(ctx);
 }
 
 // A step's answer from the file server (the image moved under the zoom, a deletion).
@@ -227,7 +270,21 @@ int32_t evth_play_zoom_fileProc_finSetObjNo(const EvthContext* ctx) {
         play_log_err(103, result);
         return post_zoom(ctx, QVT_IDLE_START);
     }
-    return post_zoom(ctx, QVT_VIEW_PROC_START);
+    return zoom_change_app(ctx);
+}
+
+// The file step's application change: done draws, "ask again" asks a few times more, and
+// anything else goes back to the single image.
+int32_t evth_play_zoom_fileProc_appChgFin(const EvthContext* ctx) {
+    uint8_t result = zoom_app_result(ctx);
+    if (result == 0) {
+        if (play_FamPending()->type != 0) return post_zoom(ctx, QVT_WAIT_FINISH);
+        return post_zoom(ctx, QVT_VIEW_PROC_START);
+    }
+    if (zoom_app_again(result)) return 0;
+    play_log_err(10, result);
+    *play_FamPending() = PlayPending{0, 14};
+    return post_zoom(ctx, QVT_WAIT_FINISH);
 }
 
 int32_t evth_play_zoom_drawProc_entry(const EvthContext* ctx) {
@@ -343,8 +400,48 @@ int32_t evth_play_zoom_pushFnKey(const EvthContext* ctx) {
     return evth_play_cmn_GoChgStateProc(ctx, 17);
 }
 
+// ---- leaving -----------------------------------------------------------------------------------------
+
+// The change itself; the slideshow, the rotation and the playback dialog start on a muted panel.
+int32_t evth_play_zoom_chgStateProc_entry(const EvthContext* ctx) {
+    uint32_t type = play_GetChgStateType();
+    if (type == 19 || type == 17 || type == 25) {
+        play_log_inf("MUTE", type);
+        view_SuspendDraw();
+        APP_SetScreenStateBit(kZoomMuteBit, 1);
+    }
+    return evth_play_cmn_chgStateProc_entry(ctx);
+}
+
+// Leaving a panorama's zoom the playback type comes back first.
+int32_t evth_play_zoom_chgState_entry(const EvthContext* ctx) {
+    s_zoom.first_entry = true;
+    play_RecordState(ctx);
+    if (play_GetPanoramaSizeClass() == 0) return evth_play_zoom_chgStateProc_entry(ctx);
+    APP_SetScreenStateBit(kZoomMuteBit, 1);
+    s_zoom.app_repeats = 0;
+    if (zoom_request_app(kZoomAppPlay) == 0) return 0;
+    play_log_err(10, kZoomAppPlay);
+    play_RaiseChgStateType(14);
+    return evth_play_zoom_chgStateProc_entry(ctx);
+}
+
+// A change that failed leaves for the single image, unless the change asked for weighs more
+// (the power switch, USB, the card).
+int32_t evth_play_zoom_chgState_appChgFin(const EvthContext* ctx) {
+    s_zoom.first_entry = true;
+    uint8_t result = zoom_app_result(ctx);
+    if (result != 0) {
+        if (zoom_app_again(result)) return 0;
+        play_log_err(10, result);
+        play_RaiseChgStateType(14);
+    }
+    return evth_play_zoom_chgStateProc_entry(ctx);
+}
+
 // A battery change draws the same view again.
 int32_t evth_play_zoom_chgBat(const EvthContext* ctx) {
+    s_zoom.first_entry = false;
     s_zoom.req.step = static_cast<int32_t>(s_zoom.state.step);
     s_zoom.req.x = static_cast<int32_t>(s_zoom.state.x);
     s_zoom.req.y = static_cast<int32_t>(s_zoom.state.y);
@@ -376,10 +473,14 @@ const EvthHandlerRow kIdleRows_zoom[] = {
     {QVT_KEY_RMCN_SLIDESHOW, evth_play_cmn_slideshowKey},
 };
 const EvthHandlerRow kFileRows_zoom[] = {
-    {EVTH_EVENT_STATE_ENTRY, evth_play_zoom_fileProc_entry}, {QVT_FILESRV_COMP, evth_play_zoom_fileProc_finSetObjNo}};
+    {EVTH_EVENT_STATE_ENTRY, evth_play_zoom_fileProc_entry},
+    {QVT_FILESRV_COMP, evth_play_zoom_fileProc_finSetObjNo},
+    {QVT_APP_CHG_FIN, evth_play_zoom_fileProc_appChgFin}};
 const EvthHandlerRow kDrawRows_zoom[] = {
     {EVTH_EVENT_STATE_ENTRY, evth_play_zoom_drawProc_entry}, {QVT_DRAW_FINISH, evth_play_zoom_drawProc_finDraw},
     {QVT_BATTERY_PREEND, evth_play_zoom_chgBat_busy},        {QVT_BATTERY_CHANGE, evth_play_zoom_chgBat_busy}};
+const EvthHandlerRow kChgRows_zoom[] = {
+    {EVTH_EVENT_STATE_ENTRY, evth_play_zoom_chgState_entry}, {QVT_APP_CHG_FIN, evth_play_zoom_chgState_appChgFin}};
 const EvthHandlerRow kCancelRows_zoom[] = {
     {EVTH_EVENT_STATE_ENTRY, evth_play_zoom_drawCancel_entry}, {QVT_DRAW_FINISH, evth_play_zoom_drawCancel_fin}};
 
@@ -389,6 +490,7 @@ const EvthHandlerTable kIdle_zoom = evth_Table(kIdleRows_zoom, &play_CmnIdleTbl)
 const EvthHandlerTable kFile_zoom = evth_Table(kFileRows_zoom, &play_FamBusy);
 const EvthHandlerTable kDraw_zoom = evth_Table(kDrawRows_zoom, &play_FamBusy);
 const EvthHandlerTable kCancel_zoom = evth_Table(kCancelRows_zoom, &play_FamBusy);
+const EvthHandlerTable kChg_zoom = evth_Table(kChgRows_zoom);
 
 // ---- the review's zoom: the shot just taken, magnified without leaving the review --------------
 
@@ -474,7 +576,7 @@ const EvthHandlerRow kArevDrawRows_zoom[] = {
 // cancel B+3, change B+4, wait B+5, progress B+6, dialogs B+8..B+10, delete progress B+11.
 #define PLAY_ZOOM_FAMILY(B)                                                                                      \
     {B, &kIdle_zoom}, {B + 1, &kFile_zoom}, {B + 2, &kDraw_zoom}, {B + 3, &kCancel_zoom},                         \
-        {B + 4, &play_FamChgState}, {B + 5, &play_FamWaitFinish}, {B + 6, &play_FamProgress},                     \
+        {B + 4, &kChg_zoom}, {B + 5, &play_FamWaitFinish}, {B + 6, &play_FamProgress},                            \
         {B + 8, &play_FamErrorDlg}, {B + 9, &play_FamErrorDlg}, {B + 10, &play_FamSelectDlg}, {B + 11, &play_FamProgress}
 const EvthStateRow play_ZoomStates[] = {
     {7220, &kTop_zoom}, {7221, &kDisp_zoom}, {7222, &kDisp_zoom}, {7254, &kDisp_zoom}, {7255, &kDisp_zoom},

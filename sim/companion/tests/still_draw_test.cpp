@@ -221,6 +221,108 @@ TEST_F(StillDraw, BadHeadersAndPicturesAreRefusedAndDrawNothing) {
     EXPECT_NE(sim::still_draw::decode_and_draw(0x00002000), "") << "a header outside RAM";
 }
 
+// The panorama scroll: the picture decoded into the scroll buffer (not the panel), a run
+// between two positions that shows its window on the panel, one notice a step, the end's
+// notice at the second position; a stop told with the next run, a resume that goes on from
+// where the run stopped; records that do not fit are refused.
+TEST_F(StillDraw, AScrollRunShowsItsWindowStepByStepToItsEnd) {
+    if (!have("cjpeg") || !have("djpeg")) GTEST_SKIP() << "cjpeg and djpeg are needed";
+    constexpr uint32_t kW = 1600, kH = 480;
+    std::vector<uint8_t> file = make_jpeg(testkit::root(), kW, kH);
+    ASSERT_FALSE(file.empty());
+    hold_primary(file, 0);
+    auto* bytes = static_cast<uint8_t*>(hw::ram_ptr(kHeaderPhys, EXTIF_CACHE_HEADER_SIZE));
+    ASSERT_NE(bytes, nullptr);
+    auto put16 = [&](uint32_t at, uint16_t v) { std::memcpy(bytes + at, &v, sizeof v); };
+    const uint32_t height = kH;
+    put16(3138, kW);
+    std::memcpy(bytes + 3140, &height, sizeof height);
+    ASSERT_EQ(sim::still_draw::scroll_open(kHeaderPhys), "");
+    ASSERT_TRUE(sim::still_draw::is_scroll_header(kHeaderPhys));
+    DecParamArea& p = header->dec_param;
+    p.select = DEC_SELECT_PRIMARY;
+    p.dest = DEC_DEST_PANEL;
+    const uint16_t whole[4] = {0, 0, kW, kH};
+    std::memcpy(p.ext_crop, whole, sizeof whole);
+    std::memcpy(p.ext_dst, whole, sizeof whole);
+    ASSERT_EQ(sim::still_draw::scroll_decode(kHeaderPhys), "");
+    EXPECT_FALSE(sim::display_image_plane_shown()) << "the decode goes into the scroll buffer";
+    // A run from x 0 to x 960 in a window of 640 x 480 on the panel.
+    auto display = [&](uint16_t mode, uint16_t x0, uint16_t x1) {
+        put16(3244, mode);
+        put16(3254, 1);
+        put16(3256, x0);
+        put16(3264, x1);
+        put16(3268, 640);
+        put16(3270, 480);
+        uint8_t run = 0;
+        std::string problem = sim::still_draw::scroll_display(kHeaderPhys, &run);
+        return problem.empty() ? int(run) : -1;
+    };
+    std::vector<uint32_t> ref = reference(testkit::root(), kW, kH, 1);
+    ASSERT_EQ(ref.size(), size_t(kW) * kH);
+    auto window_psnr = [&](uint32_t x) {
+        std::vector<uint32_t> part(size_t(640) * 480);
+        for (uint32_t y = 0; y < 480; ++y)
+            for (uint32_t i = 0; i < 640; ++i) part[size_t(y) * 640 + i] = ref[size_t(y) * kW + x + i];
+        return psnr(display_plane(), part);
+    };
+    EXPECT_EQ(display(1, 0, 960), 1) << "the first run after 255";
+    EXPECT_TRUE(sim::display_image_plane_shown());
+    EXPECT_GE(window_psnr(0), 30.0);
+    EXPECT_TRUE(sim::still_draw::scroll_take_notices().empty()) << "a start is told by its answer";
+    // Steps of 64: after five the window stands at 320; the stop is told with run 2.
+    for (int i = 0; i < 5; ++i) sim::still_draw::scroll_step();
+    std::vector<sim::still_draw::ScrollNotice> n = sim::still_draw::scroll_take_notices();
+    ASSERT_EQ(n.size(), 5u);
+    for (size_t i = 0; i < n.size(); ++i) {
+        EXPECT_EQ(n[i].kind, 0);
+        EXPECT_EQ(n[i].run_id, 1);
+        EXPECT_EQ(n[i].x, 64 * (i + 1));
+        EXPECT_EQ(n[i].y, 0);
+    }
+    EXPECT_GE(window_psnr(320), 30.0);
+    EXPECT_EQ(display(0, 0, 0), 1) << "the stop names the run stopped";
+    n = sim::still_draw::scroll_take_notices();
+    ASSERT_EQ(n.size(), 1u);
+    EXPECT_EQ(n[0].kind, 1);
+    EXPECT_EQ(n[0].run_id, 2);
+    EXPECT_EQ(n[0].x, 320);
+    sim::still_draw::scroll_step();
+    EXPECT_TRUE(sim::still_draw::scroll_take_notices().empty()) << "a stopped run stands";
+    // The resume goes on from 320 to its end at 960 in ten steps, the last one told twice.
+    EXPECT_EQ(display(2, 0, 960), 3);
+    EXPECT_GE(window_psnr(320), 30.0);
+    for (int i = 0; i < 12; ++i) sim::still_draw::scroll_step();
+    n = sim::still_draw::scroll_take_notices();
+    ASSERT_EQ(n.size(), 11u);
+    EXPECT_EQ(n[9].kind, 0);
+    EXPECT_EQ(n[9].x, 960);
+    EXPECT_EQ(n[10].kind, 1);
+    EXPECT_EQ(n[10].run_id, 3);
+    EXPECT_EQ(n[10].x, 960);
+    EXPECT_GE(window_psnr(960), 30.0);
+    // Positions whose window reaches beyond the picture, an empty window, a display on another
+    // header, and, after the close, on this one.
+    EXPECT_EQ(display(1, 0, 961), -1);
+    EXPECT_EQ(display(1, 1000, 0), -1);
+    put16(3268, 0);
+    uint8_t run = 0;
+    EXPECT_NE(sim::still_draw::scroll_display(kHeaderPhys, &run), "");
+    EXPECT_NE(sim::still_draw::scroll_display(kHeaderPhys + 0x4000, &run), "");
+    sim::still_draw::scroll_close();
+    EXPECT_FALSE(sim::still_draw::is_scroll_header(kHeaderPhys));
+    EXPECT_EQ(display(1, 0, 960), -1);
+    EXPECT_NE(sim::still_draw::scroll_decode(kHeaderPhys), "") << "no scroll is open";
+    // An open of no size, or beyond the buffer.
+    put16(3138, 0);
+    EXPECT_NE(sim::still_draw::scroll_open(kHeaderPhys), "");
+    put16(3138, 0xFFFF);
+    const uint32_t tall = 0xFFFF;
+    std::memcpy(bytes + 3140, &tall, sizeof tall);
+    EXPECT_NE(sim::still_draw::scroll_open(kHeaderPhys), "");
+}
+
 // The live view's picture under the screen: gone while playback shows its pictures, back
 // when the camera leaves playback with the live view still set; a finder (kind 0) leaves
 // the plane off, also after playback.
@@ -255,6 +357,7 @@ TEST(PlayMemory, TheLentBlocksLieBehindTheSpoolInTheSharedArea) {
     testkit::fresh_machine("play-memory");
     ASSERT_TRUE(hw::ram_init());
     EXPECT_TRUE(sim::still_draw::lends_play_memory(2));
+    EXPECT_TRUE(sim::still_draw::lends_play_memory(18)) << "the panorama scroll";
     EXPECT_FALSE(sim::still_draw::lends_play_memory(6));
     uint32_t info = sim::still_draw::lend_play_memory();
     ASSERT_NE(info, 0u);

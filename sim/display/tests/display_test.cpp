@@ -44,4 +44,26 @@ TEST_F(Display, TheSnapshotShowsThePanelEachNibbleTimesSeventeen) {
     EXPECT_EQ(rgb[1], 0u);
 }
 
+// The external output's plane is its own 1920 x 1080 picture; only "external" names it.
+TEST_F(Display, TheExternalSnapshotShowsTheExternalPlane) {
+    uint32_t* plane = sim::display_external_plane();
+    plane[0] = 0x102030;
+    plane[size_t(sim::kExternalWidth) * sim::kExternalHeight - 1] = 0xFFFFFF;
+    sim::display_register_verbs();
+    sim::ScenarioResult r = sim::scenario_run_text("snapshot tv.png external\n");
+    ASSERT_FALSE(r.ended) << r.message;
+    std::vector<uint32_t> rgb;
+    uint32_t w = 0, h = 0;
+    std::string error;
+    ASSERT_TRUE(sim::display_read_png(sys::host_path("/tv.png"), &rgb, &w, &h, &error)) << error;
+    ASSERT_EQ(w, 1920u);
+    ASSERT_EQ(h, 1080u);
+    EXPECT_EQ(rgb[0], 0x102030u);
+    EXPECT_EQ(rgb.back(), 0xFFFFFFu);
+    plane[0] = 0;
+    plane[size_t(sim::kExternalWidth) * sim::kExternalHeight - 1] = 0;
+    sim::ScenarioResult bad = sim::scenario_run_text("snapshot tv.png panel\n");
+    EXPECT_TRUE(bad.ended);
+}
+
 }  // namespace

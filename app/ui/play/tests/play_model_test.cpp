@@ -878,4 +878,89 @@ TEST(PanoramaRules, ThePositionMarkStaysOnItsTrackAndEachEndKindItsChange) {
     EXPECT_EQ(play_pano_ChangeCode(PLAY_PANO_END_3D), 0u);
 }
 
+// The panorama queries of the current picture: its kind among the body's four panorama sizes
+// (read from the backup store at each call), the direction it scrolls in and its decode sizes
+// (the long side first), all from its Exif size; a picture of another size, or without Exif
+// information, is none. The scroll record is the current object's only.
+class PanoramaQueries : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testkit::fresh_machine("play-panorama");
+        ASSERT_EQ(Bkup_init(), 0);
+        ASSERT_EQ(Bkup_start(), 0);
+    }
+    void TearDown() override {
+        play_SetImageExifInfo(0, nullptr);
+        Bkup_stop();
+    }
+    static void picture(uint32_t object, uint16_t width, uint16_t height) {
+        STL_ParseData parse{};
+        parse.ok_flg = STL_OK_EXIF;
+        parse.pri_img.width = width;
+        parse.pri_img.height = height;
+        play_SetImageExifInfo(object, &parse);
+        play_SetCurObject(object);
+    }
+};
+
+TEST_F(PanoramaQueries, ThePanoramaKindComesFromTheBodysSizesAndTheExifSize) {
+    constexpr uint32_t kObject = 0x04190001;
+    const std::array<std::array<uint32_t, 2>, 4> sizes = {{{4912, 1080}, {3424, 1920}, {1080, 4912}, {8192, 1856}}};
+    const uint32_t items[4][2] = {{0x110e800, 0x110ea00}, {0x110ec00, 0x110ee00}, {0x110f000, 0x110f200}, {0x110f400, 0x110f600}};
+    for (uint32_t k = 0; k < 4; ++k) {
+        ASSERT_EQ(CMN_BkupWrite(items[k][0], sizes[k][0]), 0);
+        ASSERT_EQ(CMN_BkupWrite(items[k][1], sizes[k][1]), 0);
+    }
+    struct Case {
+        uint16_t width, height;
+        uint32_t kind, direction, a, b;
+    };
+    const Case cases[] = {
+        {4912, 1080, 1, 0, 4912, 1080}, {3424, 1920, 2, 0, 3424, 1920}, {1080, 4912, 3, 3, 4912, 1080},
+        {8192, 1856, 4, 0, 8192, 1856}, {4912, 1088, 0, 0, 4912, 1088}, {1080, 1080, 0, 0, 1080, 1080},
+    };
+    for (const Case& c : cases) {
+        picture(kObject, c.width, c.height);
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        EXPECT_EQ(play_GetPanoramaSizeClass(), c.kind);
+        EXPECT_EQ(play_IsPanoramaSizeByBackup(play_GetImageExifInfo(kObject)), c.kind != 0 ? 1 : 0);
+        EXPECT_EQ(play_GetScrollDirection(kObject), c.direction);
+        PlayDecodeInfo info{};
+        ASSERT_EQ(play_GetDecodeInfo(kObject, &info), 0);
+        EXPECT_EQ(info.kind, 0u);
+        EXPECT_EQ(info.a, c.a);
+        EXPECT_EQ(info.b, c.b);
+        EXPECT_EQ(play_GetPanoramaFitClass(), 4u) << "no fitted sizes";
+    }
+    // A size changed in the store counts from the next call.
+    picture(kObject, 4912, 1080);
+    ASSERT_EQ(CMN_BkupWrite(0x110e800, 6000), 0);
+    EXPECT_EQ(play_GetPanoramaSizeClass(), 0u);
+    // Without Exif information: no panorama, no decode sizes.
+    play_SetImageExifInfo(0, nullptr);
+    EXPECT_EQ(play_GetPanoramaSizeClass(), 0u);
+    EXPECT_EQ(play_IsPanoramaSizeByBackup(nullptr), 2);
+    PlayDecodeInfo none{};
+    EXPECT_EQ(play_GetDecodeInfo(kObject, &none), 1);
+    EXPECT_EQ(play_GetDecodeInfo(kObject, nullptr), 1);
+    EXPECT_EQ(play_GetScrollDirection(kObject), 0u);
+}
+
+TEST_F(PanoramaQueries, TheScrollRecordIsTheCurrentPicturesOnly) {
+    play_SetCurObject(0x04190001);
+    play_SetScrollPos(1, 2992);
+    play_SetScrollPos(2, 640);
+    play_SetScrollPos(3, 70000);  // held in 16 bits, at their top
+    play_SetScrollPos(4, 1);      // no such item
+    EXPECT_EQ(play_GetScrollPos(1), 2992u);
+    EXPECT_EQ(play_GetScrollPos(2), 640u);
+    EXPECT_EQ(play_GetScrollPos(3), 0xFFFFu);
+    EXPECT_EQ(play_GetScrollPos(4), 0u);
+    play_SetCurObject(0x04190002);
+    EXPECT_EQ(play_GetScrollPos(1), 0u) << "another picture has none";
+    play_SetScrollPos(2, 10);
+    EXPECT_EQ(play_GetScrollPos(1), 0u) << "its own record, begun afresh";
+    EXPECT_EQ(play_GetScrollPos(2), 10u);
+}
+
 }  // namespace play_model_test
