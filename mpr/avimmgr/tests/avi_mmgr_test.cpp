@@ -139,6 +139,17 @@ protected:
         mp_mmgr->GetState(&s);
         return s;
     }
+    // A pulled card put back after the pull-out notice: the manager mounts it again.
+    void MountTheCardBack(char* drive) {
+        Fsys_Unmount(drive[0], 3);  // the media mount lets the pulled card's drive go
+        avi_test_release_slot();
+        fsystest::insert(sim::CardKind::Vx, "vx.img");
+        drive[0] = fsystest::mount("/dev/vx");
+        ASSERT_EQ(mp_mmgr->Mount(drive), ER_OK);
+        ASSERT_EQ(m_done.Wait(), 1u);
+        EXPECT_EQ(m_done.errStat, ER_OK);
+        EXPECT_EQ(State(), MMgrState::Mount);
+    }
     AviMMgr* mp_mmgr = nullptr;
     Done m_done;
 };
@@ -182,14 +193,8 @@ TEST_F(AviMMgrCard, MountsTheCardAndAPulledCardLeavesItUnmounted) {
     EXPECT_EQ(msm->GetMediaType(), MPR::MEDIA_UNSUPPORTED);
 
     // The card back: the quick mount is skipped, the disc way mounts it.
-    Fsys_Unmount(drive[0], 3);  // the media mount lets the pulled card's drive go
-    avi_test_release_slot();
-    fsystest::insert(sim::CardKind::Vx, "vx.img");
-    drive[0] = fsystest::mount("/dev/vx");
-    ASSERT_EQ(m->Mount(drive), ER_OK);
-    ASSERT_EQ(m_done.Wait(), 1u);
-    EXPECT_EQ(m_done.errStat, ER_OK);
-    EXPECT_EQ(State(), MMgrState::Mount);
+    MountTheCardBack(drive);
+    if (HasFatalFailure()) return;
     EXPECT_EQ(dfstest::ReadCardFile(dfs, "\\M.TXT"), "mounted");
     msm->SetSalvageReset(1);
     ASSERT_EQ(m->Unmount(), ER_OK);
@@ -1809,15 +1814,7 @@ TEST_F(AviMMgrCard, ACardPulledDuringAFormatEndsItWithAnError) {
     EXPECT_EQ(m_done.eventId, MMgrId::CBID_NOTIFY_PULLOUT_MEDIA);
     EXPECT_EQ(State(), MMgrState::Unmount);
     EXPECT_EQ(m->GetMsm()->GetFsMount(), 0u);
-
-    Fsys_Unmount(drive[0], 3);
-    avi_test_release_slot();
-    fsystest::insert(sim::CardKind::Vx, "vx.img");
-    drive[0] = fsystest::mount("/dev/vx");
-    ASSERT_EQ(m->Mount(drive), ER_OK);
-    ASSERT_EQ(m_done.Wait(), 1u);
-    EXPECT_EQ(m_done.errStat, ER_OK);
-    EXPECT_EQ(State(), MMgrState::Mount);
+    MountTheCardBack(drive);
 }
 
 }  // namespace avi_mmgr_test
