@@ -6,8 +6,10 @@
 //   file's video through h264_mp4toannexb and its sound into ADTS.
 // The movie is ten seconds of noisy test pictures encoded once and looped by stream copy;
 // the image and the outputs live in the benchmark's own folder below $TMPDIR, removed at the
-// end. Rounds of the four runs one after another, medians as counters.
+// end. Rounds of the four runs one after another; medians as counters, elapsed (*_ms) and
+// processor time (*_cpu_ms).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -55,10 +57,20 @@ std::string tool(const char* name) {
     return dir + "/../../tools/" + name + "/" + name;
 }
 
-double timed_ms(const std::string& cmd) {
+double children_cpu_ms() {
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+// Elapsed milliseconds of one command; its processor time (the shell's with it) added to *cpu.
+double timed_ms(const std::string& cmd, std::vector<double>* cpu) {
+    const double c0 = children_cpu_ms();
     auto t0 = std::chrono::steady_clock::now();
     run(cmd);
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    const double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    cpu->push_back(children_cpu_ms() - c0);
+    return elapsed;
 }
 
 double median(std::vector<double> v) {
@@ -70,22 +82,22 @@ void BM_Mp4FiltersAgainstFfmpeg10Minutes(benchmark::State& state) {
     const std::string d = bench_dir();
     const int rounds = static_cast<int>(state.range(0));
     const std::string path = "'\\MP_ROOT\\101ANV01\\MAH00001.MP4'";
-    std::vector<double> rec, copy, play, annexb;
+    std::vector<double> rec, copy, play, annexb, recCpu, copyCpu, playCpu, annexbCpu;
     for (auto _ : state) {
         for (int r = 0; r < rounds; ++r) {
             run("rm -f " + d + "/card.img " + d + "/copy.mp4 " + d + "/*.264 " + d + "/*.aac && truncate -s 2G " + d +
                 "/card.img && PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 32 " + d + "/card.img >/dev/null");
             rec.push_back(timed_ms("CAMERA_TIME=virtual " + tool("mp4rec") + " " + d + "/card.img " + d +
-                                   "/in.mp4 >/dev/null"));
-            copy.push_back(timed_ms("ffmpeg -v error -y -i " + d + "/in.mp4 -c copy " + d + "/copy.mp4"));
+                                   "/in.mp4 >/dev/null", &recCpu));
+            copy.push_back(timed_ms("ffmpeg -v error -y -i " + d + "/in.mp4 -c copy " + d + "/copy.mp4", &copyCpu));
             if (r == 0) {
                 run("MTOOLS_SKIP_CHECK=1 mcopy -o -i " + d + "/card.img ::/MP_ROOT/101ANV01/MAH00001.MP4 " + d +
                     "/cam.mp4");
             }
             play.push_back(timed_ms("CAMERA_TIME=virtual " + tool("mp4play") + " " + d + "/card.img " + path + " " + d +
-                                    "/v.264 " + d + "/a.aac --annexb --adts >/dev/null"));
+                                    "/v.264 " + d + "/a.aac --annexb --adts >/dev/null", &playCpu));
             annexb.push_back(timed_ms("ffmpeg -v error -y -i " + d + "/cam.mp4 -map 0:v -c copy -bsf:v h264_mp4toannexb "
-                                      "-f h264 " + d + "/f.264 -map 0:a -c copy -f adts " + d + "/f.aac"));
+                                      "-f h264 " + d + "/f.264 -map 0:a -c copy -f adts " + d + "/f.aac", &annexbCpu));
         }
     }
     state.counters["mp4rec_ms"] = median(rec);
@@ -94,8 +106,12 @@ void BM_Mp4FiltersAgainstFfmpeg10Minutes(benchmark::State& state) {
     state.counters["mp4play_ms"] = median(play);
     state.counters["ffmpeg_annexb_ms"] = median(annexb);
     state.counters["play_per_annexb"] = median(play) / median(annexb);
+    state.counters["mp4rec_cpu_ms"] = median(recCpu);
+    state.counters["ffmpeg_copy_cpu_ms"] = median(copyCpu);
+    state.counters["mp4play_cpu_ms"] = median(playCpu);
+    state.counters["ffmpeg_annexb_cpu_ms"] = median(annexbCpu);
 }
-BENCHMARK(BM_Mp4FiltersAgainstFfmpeg10Minutes)->Arg(3)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Mp4FiltersAgainstFfmpeg10Minutes)->Arg(5)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

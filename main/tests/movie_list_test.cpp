@@ -221,19 +221,23 @@ TEST_F(MovieList, TheMovieSlideshowPlaysEachMovieOnceThenTheMoviePlay) {
     ASSERT_EQ(status, 0) << err();
     std::vector<Entered> all = entered();
     // Each movie's start (8083) and its end (8088), then the movie play's paused state.
+    // The paused state counts by its place among the entries: on virtual time it may be
+    // entered in the same microsecond as the last end.
     std::vector<uint64_t> starts, ends;
-    uint64_t paused_after = 0;
-    for (const Entered& e : all) {
+    size_t paused_after = 0, second_end = 0;
+    for (size_t i = 0; i < all.size(); ++i) {
+        const Entered& e = all[i];
         if (e.type != 10) continue;
         if (e.state == 8083) starts.push_back(e.microseconds);
         if (e.state == 8088) ends.push_back(e.microseconds);
-        if (e.state == 8004 && !ends.empty() && paused_after == 0) paused_after = e.microseconds;
+        if (e.state == 8088 && ends.size() == 2) second_end = i;
+        if (e.state == 8004 && !ends.empty() && paused_after == 0) paused_after = i;
     }
     ASSERT_EQ(starts.size(), 2u) << "one pass of two movies";
     ASSERT_EQ(ends.size(), 2u);
     EXPECT_NEAR(double(ends[0] - starts[0]) / 1e6, 3.0, 0.5) << "the 3 s movie played to its end";
     EXPECT_NEAR(double(ends[1] - starts[1]) / 1e6, 2.0, 0.5) << "then the 2 s one";
-    EXPECT_GT(paused_after, ends[1]) << "the single movie play after the pass";
+    EXPECT_GT(paused_after, second_end) << "the single movie play after the pass";
     const std::vector<uint32_t> first = shot("first.png"), second = shot("second.png"), after = shot("after.png");
     EXPECT_GT(lit(first), 0.5) << "the first movie's pictures";
     EXPECT_GT(lit(second), 0.5) << "the second movie's pictures";

@@ -531,7 +531,12 @@ UInt32 MovieDecoderIf::Control(UInt32 command) {
         return DecOpen();
     }
     case CMD_RUN: {
+        // The run's completion goes out before the codec is started: the codec may show its
+        // first picture at once, and the owner waits for the run before it takes a shown
+        // picture. A refused start follows as a decode error.
         UInt32 pending = m_payload.result;
+        m_payload.result = 0;
+        Raise(CB_RUN, 0x1003);
         UInt32 r = 0;
         if (pending == 0) {
             r = DecStart();
@@ -540,8 +545,6 @@ UInt32 MovieDecoderIf::Control(UInt32 command) {
             if (r != 0) CodecMonLib::LogError(kDecIf, r, 0);
             PostEtc(EVENT_FACTOR_DECODER_START_ACCEPTED);
         }
-        m_payload.result = 0;
-        Raise(CB_RUN, 0x1003);
         if (pending == 0 && r == 0) return 0;
         m_payload.result = pending != 0 ? pending : codec::ER_CODEC_COMMAND_WAS_REFUSED;
         Raise(IND_DECODE_ERROR, 0x1015);

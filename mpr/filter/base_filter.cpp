@@ -71,6 +71,15 @@ bool BaseThreadFilter::SetCommand(UInt32 command, int wait) {
     return rc == MprUtil_MsgQueue::kOk;
 }
 
+void BaseThreadFilter::CutCommandWait() {
+    m_cmdMutex.lock();
+    mb_cutWait = true;
+    m_cmdCond.broadcast();
+    m_cmdMutex.unlock();
+}
+
+void BaseThreadFilter::CutCommandWaitOf(void* filter) { static_cast<BaseThreadFilter*>(filter)->CutCommandWait(); }
+
 // A wake-up finds the queue empty when the post it signals was taken before this thread
 // ran (a waiting post signals after its message is in): the wait goes on, within the
 // timeout, rather than hand out a command that was never sent.
@@ -94,9 +103,10 @@ UInt32 BaseThreadFilter::GetCommand(int timeout, UInt32* command) {
             const int64_t deadline = sys::monotonic_ns() + int64_t(timeout) * 1000000;
             while (mp_cmdQueue->GetNum() == 0) {
                 int64_t left_ms = (deadline - sys::monotonic_ns() + 999999) / 1000000;
-                if (left_ms <= 0 ||
+                if (mb_cutWait || left_ms <= 0 ||
                     (MprUtil_CondTimedWait(int(left_ms), &m_cmdCond, &m_cmdMutex) == MPRUTIL_ETIMEDOUT &&
                      mp_cmdQueue->GetNum() == 0)) {
+                    mb_cutWait = false;
                     m_cmdMutex.unlock();
                     return E_CMD_TIMEOUT;
                 }

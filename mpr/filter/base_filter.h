@@ -73,6 +73,12 @@ public:
     bool SetCommand(UInt32 command, int wait);
     // 0 with the command stored, E_CMD_NOT_REACHED (poll, empty) or E_CMD_TIMEOUT.
     UInt32 GetCommand(int timeout, UInt32* command);
+    // Ends the thread's timed command wait now, or its next one at once, as its time-out
+    // would (E_CMD_TIMEOUT); a wait without limit goes on. For a filter that waits between
+    // looks at its neighbours: a neighbour that has just made the change it waits for.
+    void CutCommandWait();
+    // CutCommandWait of the filter `filter` points at: a plug notice (BaseInputPlug::SetNotice).
+    static void CutCommandWaitOf(void* filter);
     void JoinThread();
     static void Sleep(UInt32 milliseconds);
 
@@ -82,6 +88,7 @@ private:
     MprUtil_Thread* mp_thread;
     MprUtil_MsgQueue* mp_cmdQueue;
     UInt32 m_cmdData;
+    bool mb_cutWait = false;  // under m_cmdMutex
     bool mb_started;
     bool mb_joined;
 };

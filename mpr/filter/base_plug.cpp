@@ -30,6 +30,15 @@ UInt32 BaseInputPlug::SetReadSize(unsigned long n) {
     return mp_peer->mp_second(n, mp_peer->mp_owner);
 }
 
+void BaseInputPlug::SetNotice(NoticeCallback notice, void* context) {
+    mp_notice = notice;
+    mp_noticeContext = context;
+}
+
+void BaseInputPlug::NotifyPeer() {
+    if (mb_connected && mp_peer != nullptr && mp_peer->mp_notice != nullptr) mp_peer->mp_notice(mp_peer->mp_noticeContext);
+}
+
 UInt32 BaseInputPlug::DummyGetWritePointer(BaseList*, void*) { return BaseFilter::E_NOT_IMPLEMENTED; }
 UInt32 BaseInputPlug::DummySetWriteSize(unsigned long, void*) { return BaseFilter::E_NOT_IMPLEMENTED; }
 
@@ -67,6 +76,15 @@ UInt32 BaseOutputPlug::GetWritePointer(BaseList* list) {
 UInt32 BaseOutputPlug::SetWriteSize(unsigned long n) {
     if (!mb_connected) return BaseFilter::E_NOT_CONNECTED;
     return mp_peer->mp_second(n, mp_peer->mp_owner);
+}
+
+void BaseOutputPlug::SetNotice(NoticeCallback notice, void* context) {
+    mp_notice = notice;
+    mp_noticeContext = context;
+}
+
+void BaseOutputPlug::NotifyPeer() {
+    if (mb_connected && mp_peer != nullptr && mp_peer->mp_notice != nullptr) mp_peer->mp_notice(mp_peer->mp_noticeContext);
 }
 
 UInt32 BaseOutputPlug::DummyGetReadPointer(BaseList*, void*) { return BaseFilter::E_NOT_IMPLEMENTED; }

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "fs/fsys/fsys.h"
 #include "mpr/core/feature/drive_monitor.h"
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/dfs/fs_exclusive.h"
@@ -82,6 +83,31 @@ bool parse_long(const char* text, long long* value) {
 
 std::mutex s_print;
 
+// What the sink waits for when it has taken everything: news from the demultiplexer (an
+// information record or PI published) or from the filters (an event). A wait the machine's
+// clock sees, so that the sink takes each record as soon as it is there, while the
+// demultiplexer goes on, as the decoder would.
+struct News {
+    sys::Mutex mutex;
+    sys::CondVar arrived;
+    bool pending = false;
+
+    void Tell() {
+        std::lock_guard<sys::Mutex> g(mutex);
+        pending = true;
+        arrived.signal();
+    }
+    // Until news came or `ms` milliseconds of the machine's clock passed.
+    void Wait(int ms) {
+        std::lock_guard<sys::Mutex> g(mutex);
+        const int64_t deadline = sys::monotonic_ns() + int64_t{ms} * 1000000;
+        while (!pending && arrived.wait_until_monotonic(mutex, deadline)) {
+        }
+        pending = false;
+    }
+};
+News s_news;
+
 // The decoder's ring of one elementary stream: written by the demultiplexer's transfers,
 // read by the sink. Positions count bytes from the start of the play.
 struct EsRing {
@@ -109,20 +135,41 @@ struct EsRing {
         self->written += n;
         return 0;
     }
-    // Takes `length` bytes from the read position (they are there once their record is).
-    std::vector<UInt8> Take(UInt32 length) {
+    // The bytes of the next `length` that are in the ring.
+    UInt32 Available(UInt32 length) {
         std::lock_guard<std::mutex> g(mutex);
-        std::vector<UInt8> bytes;
-        if (length > written - read) length = static_cast<UInt32>(written - read);
-        bytes.reserve(length);
-        for (UInt32 done = 0; done < length;) {
-            const UInt32 at = static_cast<UInt32>((read + done) % capacity);
-            const UInt32 k = std::min(length - done, capacity - at);
-            bytes.insert(bytes.end(), base + at, base + at + k);
-            done += k;
+        return static_cast<UInt32>(std::min<UInt64>(length, written - read));
+    }
+    // Writes `length` bytes from the read position to `out` straight from the ring (in two
+    // pieces where it wraps) and frees them; with `annexb` each 4-byte NAL length becomes a
+    // start code in place first (the bytes are the decoder's once their record is taken).
+    // Answers the bytes written. The demultiplexer writes only where the read position has
+    // passed, so the bytes are written out without the lock.
+    size_t Write(UInt32 length, bool annexb, FILE* out) {
+        UInt32 start = 0;
+        {
+            std::lock_guard<std::mutex> g(mutex);
+            if (length > written - read) length = static_cast<UInt32>(written - read);
+            start = static_cast<UInt32>(read % capacity);
         }
+        if (annexb) {
+            for (UInt32 at = 0; at + 4 <= length;) {
+                UInt8* p[4];
+                for (UInt32 k = 0; k < 4; ++k) p[k] = base + (start + at + k) % capacity;
+                const UInt32 nal = static_cast<UInt32>(*p[0]) << 24 | static_cast<UInt32>(*p[1]) << 16 |
+                                   static_cast<UInt32>(*p[2]) << 8 | *p[3];
+                *p[0] = *p[1] = *p[2] = 0;
+                *p[3] = 1;
+                if (nal > length - at - 4) break;
+                at += 4 + nal;
+            }
+        }
+        const UInt32 first = std::min(length, capacity - start);
+        size_t done = std::fwrite(base + start, 1, first, out);
+        if (first < length) done += std::fwrite(base, 1, length - first, out);
+        std::lock_guard<std::mutex> g(mutex);
         read += length;
-        return bytes;
+        return done;
     }
 };
 
@@ -151,6 +198,7 @@ struct InfoTable {
             self->queued.emplace_back(slot, slot + 24);
             self->write = (self->write + 1) % kInfoSlots;
         }
+        s_news.Tell();
         return 0;
     }
     bool Pop(std::vector<UInt8>* record) {
@@ -207,6 +255,7 @@ struct PiTables {
             if (pi[0] == 17) self->videoEnded = true;
             self->videoWrite = (self->videoWrite + 1) % kPiSlots;
         }
+        s_news.Tell();
         return 0;
     }
     static UInt32 GetAudio(BaseList* list, void* owner) {
@@ -228,6 +277,7 @@ struct PiTables {
             if (pi[0] == 17) self->audioEnded = true;
             self->audioWrite = (self->audioWrite + 1) % kPiSlots;
         }
+        s_news.Tell();
         return 0;
     }
     bool Ended() {
@@ -251,6 +301,7 @@ struct Events {
         std::lock_guard<std::mutex> p(s_print);
         std::printf("%s event 0x%04lX: 0x%08X\n", self->mp_name, event, all.empty() ? 0u : all.back().word0);
         std::fflush(stdout);
+        s_news.Tell();
         return accepted;
     }
     const char* mp_name;
@@ -306,17 +357,6 @@ void put_adts(const UInt8 config[3], size_t frameBytes, FILE* out) {
     std::fwrite(header, 1, sizeof header, out);
 }
 
-// Length-prefixed NAL units with each 4-byte length turned into a start code.
-void put_annexb(std::vector<UInt8>* bytes) {
-    for (size_t at = 0; at + 4 <= bytes->size();) {
-        const UInt8* p = bytes->data() + at;
-        const size_t length = static_cast<size_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
-        (*bytes)[at] = (*bytes)[at + 1] = (*bytes)[at + 2] = 0;
-        (*bytes)[at + 3] = 1;
-        at += 4 + length;
-    }
-}
-
 struct Output {
     EsRing ring;
     InfoTable table;
@@ -342,10 +382,8 @@ bool take_one(Output* o, bool video, bool annexb, bool adts, const UInt8 aacConf
         }
     }
     if (length > 0) {
-        std::vector<UInt8> bytes = o->ring.Take(length);
-        if (video && annexb) put_annexb(&bytes);
-        if (!video && adts && type == 0) put_adts(aacConfig, bytes.size(), o->file);
-        std::fwrite(bytes.data(), 1, bytes.size(), o->file);
+        if (!video && adts && type == 0) put_adts(aacConfig, o->ring.Available(length), o->file);
+        o->ring.Write(length, video && annexb, o->file);
     }
     ++o->records;
     return true;
@@ -449,6 +487,9 @@ int main(int argc, char** argv) {
     UInt8 aacConfig[3] = {2, 3, 2};  // AAC LC, 48 kHz, stereo unless the file says otherwise
     if (adts) read_aac_config(dfs, path, aacConfig);
 
+    // The cache area is a stream area, as the media core's are: the card reads into its cells
+    // directly, without passing through the file engine's work buffer.
+    Fsys_SetStreamArea(memory, kStreamBytes);
     StreamCache::Init();
     if (UInt32 rc = StreamCache::SetArea(memory, kStreamBytes, 0); rc != 0) {
         std::fprintf(stderr, "mp4play: the cache area is refused (0x%08X)\n", rc);
@@ -556,6 +597,8 @@ int main(int argc, char** argv) {
                 while (take_one(&video, true, annexb, adts, aacConfig)) took = true;
                 while (take_one(&audio, false, annexb, adts, aacConfig)) took = true;
             }
+            // Room made in the rings and tables: the demultiplexer need not wait for its next look.
+            if (took) videoEsIn.NotifyPeer();
             const bool readEnd = readerEvents.m_kept.Count(BaseMovieReaderFilter::EVT_READ_END) != 0 ||
                                  readerEvents.m_kept.Count(BaseMovieReaderFilter::EVT_ERROR) != 0;
             if (readEnd && pis.Ended() && reader->VideoReadInfoCount() == 0 && reader->AudioReadInfoCount() == 0 &&
@@ -564,9 +607,13 @@ int main(int argc, char** argv) {
             if (dmxEvents.m_kept.Count(BaseDemultiplexFilter::EVT_DMX_STOP_ERROR) != 0 ||
                 dmxEvents.m_kept.Count(BaseDemultiplexFilter::EVT_DMX_STOP_INTERNAL_ERROR) != 0)
                 break;
-            const int nap = slowMs > 0 ? static_cast<int>(slowMs) : 2;
-            MprUtil_SleepMs(nap);
-            idle = took ? 0 : idle + nap;
+            const int nap = slowMs > 0 ? static_cast<int>(slowMs) : 100;
+            const int64_t before = sys::monotonic_ns();
+            if (slowMs > 0)
+                MprUtil_SleepMs(nap);
+            else if (!took)
+                s_news.Wait(nap);
+            idle = took ? 0 : idle + static_cast<int>((sys::monotonic_ns() - before) / 1000000);
         }
         if (readerEvents.m_kept.Count(BaseMovieReaderFilter::EVT_ERROR) != 0) failure = "the reader reported an error";
         else if (dmxEvents.m_kept.Count(BaseDemultiplexFilter::EVT_DMX_STOP_ERROR) != 0 ||
@@ -588,6 +635,7 @@ int main(int argc, char** argv) {
     delete dmx;
     delete reader;
     StreamCache::UnsetArea();
+    Fsys_ClearStreamArea(memory);
     posix::munmap(memory, kPlayMemoryBytes);
     const bool written = std::fclose(video.file) == 0 && std::fclose(audio.file) == 0;
     if (failure == nullptr && !written) failure = "the outputs could not be written";

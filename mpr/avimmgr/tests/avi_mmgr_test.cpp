@@ -4,6 +4,10 @@
 
 #include <fcntl.h>
 
+#include <atomic>
+#include <algorithm>
+#include <sstream>
+#include <string>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,10 +34,12 @@
 #include "mpr/core/remcap/hdd_dcf_remcap.h"
 #include "mpr/core/remcap/remcap_mon_lib.h"
 #include "mpr/dfs/dfs_if.h"
+#include "mpr/dfs/fs_exclusive.h"
 #include "mpr/dfs/tests/dfs_fixture.h"
 #include "mpr/mmgrcommon/mmgr_common_avchd.h"
 #include "mpr/mmgrcontrol/mmgr_ctrl.h"
 #include "mpr/mprif/mpr_core.h"
+#include "mpr/utils/mpr_util_thread.h"
 #include "platform/posix/posix.h"
 #include "sim/cardslot/cardslot.h"
 
@@ -133,6 +139,17 @@ protected:
         mp_mmgr->GetState(&s);
         return s;
     }
+    // A pulled card put back after the pull-out notice: the manager mounts it again.
+    void MountTheCardBack(char* drive) {
+        Fsys_Unmount(drive[0], 3);  // the media mount lets the pulled card's drive go
+        avi_test_release_slot();
+        fsystest::insert(sim::CardKind::Vx, "vx.img");
+        drive[0] = fsystest::mount("/dev/vx");
+        ASSERT_EQ(mp_mmgr->Mount(drive), ER_OK);
+        ASSERT_EQ(m_done.Wait(), 1u);
+        EXPECT_EQ(m_done.errStat, ER_OK);
+        EXPECT_EQ(State(), MMgrState::Mount);
+    }
     AviMMgr* mp_mmgr = nullptr;
     Done m_done;
 };
@@ -176,14 +193,8 @@ TEST_F(AviMMgrCard, MountsTheCardAndAPulledCardLeavesItUnmounted) {
     EXPECT_EQ(msm->GetMediaType(), MPR::MEDIA_UNSUPPORTED);
 
     // The card back: the quick mount is skipped, the disc way mounts it.
-    Fsys_Unmount(drive[0], 3);  // the media mount lets the pulled card's drive go
-    avi_test_release_slot();
-    fsystest::insert(sim::CardKind::Vx, "vx.img");
-    drive[0] = fsystest::mount("/dev/vx");
-    ASSERT_EQ(m->Mount(drive), ER_OK);
-    ASSERT_EQ(m_done.Wait(), 1u);
-    EXPECT_EQ(m_done.errStat, ER_OK);
-    EXPECT_EQ(State(), MMgrState::Mount);
+    MountTheCardBack(drive);
+    if (HasFatalFailure()) return;
     EXPECT_EQ(dfstest::ReadCardFile(dfs, "\\M.TXT"), "mounted");
     msm->SetSalvageReset(1);
     ASSERT_EQ(m->Unmount(), ER_OK);
@@ -1643,6 +1654,167 @@ TEST_F(AviMMgrMedium, ContentServicesCheckTheirArgumentsTheStateAndTheBusyMark) 
     EXPECT_EQ(m->GetDateCount(1, 0, 0, 0, &value), MPR::ER_OK);
     EXPECT_EQ(m->RegisterMP4Content(&info, "/mnt/vx/M.MP4", &time, &id), MPR::ER_SEQUENCE);
     EXPECT_EQ(m->MovieReadEnd(), ER_OK);
+}
+
+}  // namespace avi_mmgr_test
+
+namespace avi_mmgr_test {
+
+// A FAT16 card whose root directory holds 509 of its 512 entries: a remount finds three or
+// fewer free and marks the card write-protected (root directory full); with 500 files it
+// does not.
+TEST_F(AviMMgrCard, ARemountOfACardWithAFullRootMarksItWriteProtected) {
+    StartCard("avimmgr-root", 16, 32);
+    ASSERT_EQ(fsystest::run("mkfs.fat -F 16 -r 512 " + m_image + " >/dev/null"), 0);
+    auto add = [&](int first, int last) {
+        const std::string dir = m_image + ".root";
+        ASSERT_EQ(fsystest::run("mkdir -p " + dir + " && cd " + dir + " && for i in $(seq " + std::to_string(first) +
+                                " " + std::to_string(last) + "); do : > F$i.TXT; done"),
+                  0);
+        Mtools("mcopy " + dir + "/* x:/");
+        fsystest::run("rm -rf " + dir);
+    };
+    add(1, 500);
+    AviMMgr* m = Made(3);
+    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+    for (const bool full : {false, true}) {
+        ASSERT_EQ(m->Mount(drive), ER_OK);
+        ASSERT_EQ(m_done.Wait(), 1u);
+        ASSERT_EQ(m_done.errStat, ER_OK);
+        UInt32 empty = 0;
+        ASSERT_EQ(static_cast<dfs_If*>(m->GetDfsIf())->GetEmptyEntries(&empty), 0u);
+        EXPECT_EQ(empty <= 3, full) << empty << " free";
+        EXPECT_EQ(m->GetMsm()->GetWriteProtect() & 0x80000u, 0u) << "the mount itself does not look";
+        EXPECT_EQ(m->Remount(), ER_OK);
+        EXPECT_EQ(State(), MMgrState::Mount);
+        EXPECT_EQ((m->GetMsm()->GetWriteProtect() & 0x80000u) != 0, full) << empty << " free";
+        ASSERT_EQ(m->Unmount(), ER_OK);
+        ASSERT_EQ(m_done.Wait(), 1u);
+        if (full) break;
+        // Nine more, written by another program while the card is out of the camera's use.
+        ASSERT_EQ(Fsys_Unmount(drive[0], 0), 0);
+        add(501, 509);
+        drive[0] = fsystest::mount("/dev/vx");
+    }
+    std::string out;
+    EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
+}
+
+// The file access of the media core's file layer, through the manager: a search over a
+// folder of 2,000 files lists what mdir lists; bad modes, origins and null outputs are
+// refused; a missing file is not found; a file operation waits while a movie unit is being
+// written and goes on when the writer lets the card go.
+TEST_F(AviMMgrCard, TheFileAccessListsWhatMdirListsAndWaitsForAMovieWrite) {
+    StartCard("avimmgr-files", 32, 64);
+    const std::string dir = m_image + ".many";
+    ASSERT_EQ(fsystest::run("mkdir -p " + dir + " && cd " + dir +
+                            " && for i in $(seq -w 1 2000); do echo $i > M$i.TXT; done"),
+              0);
+    Mtools("mmd x:/MANY");
+    Mtools("mcopy " + dir + "/* x:/MANY/");
+    fsystest::run("rm -rf " + dir);
+    std::vector<std::string> listed;
+    {
+        std::istringstream in(Mtools("mdir -b x:/MANY"));
+        for (std::string line; std::getline(in, line);) {
+            const size_t slash = line.rfind('/');
+            if (!line.empty()) listed.push_back(line.substr(slash == std::string::npos ? 0 : slash + 1));
+        }
+    }
+    ASSERT_EQ(listed.size(), 2000u);
+    AviMMgr* m = Made(3);
+    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+    ASSERT_EQ(m->Mount(drive), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    ASSERT_EQ(m_done.errStat, ER_OK);
+
+    auto* info = new MPR::_FindInfo{};
+    std::vector<std::string> found;
+    for (ErrCd rc = m->FindFirst("/mnt/vx/MANY/*.*", info); rc == ER_OK; rc = m->FindNext(info)) {
+        if (!info->isDirectory) found.push_back(info->name);
+    }
+    std::sort(found.begin(), found.end());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(found, listed);
+    EXPECT_EQ(m->FindFirst("/mnt/vx/MANY/*.*", nullptr), ER_INVALID_PARAM);
+    EXPECT_EQ(m->FindNext(nullptr), ER_INVALID_PARAM);
+    delete info;
+
+    UInt32 h = 0;
+    EXPECT_EQ(m->Open("/mnt/vx/MANY/M0001.TXT", MPR::OpenMode(7), &h), ER_INVALID_PARAM) << "mode 7";
+    ASSERT_EQ(m->Open("/mnt/vx/MANY/M0001.TXT", MPR::OpenMode(0), &h), ER_OK);
+    UInt64 at = 0;
+    EXPECT_EQ(m->Seek(h, 0, MPR::FileSeek(3), &at), ER_INVALID_PARAM) << "origin 3";
+    EXPECT_EQ(m->Seek(h, 0, MPR::FileSeek(0), nullptr), ER_INVALID_PARAM);
+    EXPECT_EQ(m->GetFileSize(h, nullptr), ER_INVALID_PARAM);
+    EXPECT_EQ(m->Fstat(h, nullptr), ER_INVALID_PARAM);
+    char bytes[8] = {};
+    EXPECT_EQ(m->Read(h, bytes, sizeof bytes, nullptr), ER_INVALID_PARAM);
+    UInt32 done = 0;
+    ASSERT_EQ(m->Read(h, bytes, sizeof bytes, &done), ER_OK);
+    EXPECT_EQ(std::string(bytes, done), "0001\n");
+    EXPECT_EQ(m->Close(h, false), ER_OK);
+    MPR::Stat st{};
+    EXPECT_EQ(m->Stat("/mnt/vx/MANY/NONE.TXT", &st), ER_OBJECT_NAME_NOT_FOUND);
+    EXPECT_EQ(m->Stat("/mnt/vx/MANY/M0001.TXT", nullptr), ER_INVALID_PARAM);
+
+    // A movie unit is being written: the status of a file waits for the writer's unlock.
+    dfs_If* dfs = static_cast<dfs_If*>(m->GetDfsIf());
+    ASSERT_EQ(FsExclusive::WriteLock(dfs, FsExclusive::WRITE_MOVIE), 0u);
+    std::atomic<bool> answered{false};
+    ErrCd statResult = ER_INTERNAL;
+    struct Job {
+        AviMMgr* m;
+        MPR::Stat* st;
+        ErrCd* result;
+        std::atomic<bool>* answered;
+    } job{m, &st, &statResult, &answered};
+    MprUtil_Thread reader(
+        [](void* p) -> int {
+            auto* j = static_cast<Job*>(p);
+            *j->result = j->m->Stat("/mnt/vx/MANY/M2000.TXT", j->st);
+            j->answered->store(true);
+            return 0;
+        },
+        &job);
+    ASSERT_EQ(reader.Start(), 0);
+    MprUtil_SleepMs(500);
+    EXPECT_FALSE(answered.load()) << "the file operation waits while the movie unit is written";
+    ASSERT_EQ(FsExclusive::WriteUnLock(dfs, FsExclusive::WRITE_MOVIE), 0u);
+    reader.Join();
+    EXPECT_TRUE(answered.load());
+    EXPECT_EQ(statResult, ER_OK);
+    EXPECT_EQ(st.size, 5u);
+    ASSERT_EQ(m->Unmount(), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+}
+
+// The card pulled while it is being formatted (here while its AV index is written): the
+// format ends with the converted error, never a hang; the media mount's notice of the pull
+// leaves the manager unmounted, and the card back in mounts again.
+TEST_F(AviMMgrCard, ACardPulledDuringAFormatEndsItWithAnError) {
+    StartCard("avimmgr-pulled", 16, 32);
+    AviMMgr* m = Made(3);
+    FeaEvents fea;
+    m->SetFeaCallbackFunc(&avi_test_fea, 0, &fea);
+    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+    ASSERT_EQ(m->Mount(drive), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    fea.events.clear();
+    const UInt8 id[4] = {1, 2, 3, 4};
+    sim::cardslot_remove_after(sim::CardKind::Vx, 20);
+    ASSERT_EQ(m->Format(m->GetMountedDrive(), id), ER_OK);
+    ASSERT_EQ(fea.done.Wait(60000), 1u) << "the format ends";
+    ASSERT_FALSE(fea.events.empty());
+    EXPECT_EQ(fea.events.back()[0], MMgrId::CB_FORMAT);
+    EXPECT_EQ(fea.events.back()[1], ER_INTERNAL) << "the AV index's failed write, converted";
+    EXPECT_FALSE(sim::cardslot_present(sim::CardKind::Vx));
+    ASSERT_EQ(m->NotifyPullOutMedia(), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    EXPECT_EQ(m_done.eventId, MMgrId::CBID_NOTIFY_PULLOUT_MEDIA);
+    EXPECT_EQ(State(), MMgrState::Unmount);
+    EXPECT_EQ(m->GetMsm()->GetFsMount(), 0u);
+    MountTheCardBack(drive);
 }
 
 }  // namespace avi_mmgr_test

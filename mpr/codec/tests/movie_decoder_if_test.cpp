@@ -25,7 +25,14 @@ constexpr UInt32 kEsSize = 4096;  // the codec's part, without the BIF buffer
 
 struct Seen {
     UInt32 event, result, next;
+    size_t startsSent = 0;  // for a run's completion: the codec's start commands sent by then
 };
+
+size_t starts_sent() {
+    size_t n = 0;
+    for (const auto& c : sim::avcodec_commands()) n += c.request == avcodec::kDecStart ? 1 : 0;
+    return n;
+}
 
 // The filter's owner: every event with its payload, waited for on machine time.
 class Owner {
@@ -34,8 +41,10 @@ public:
         auto* self = static_cast<Owner*>(context);
         UInt32 words[2];
         std::memcpy(words, param, sizeof words);
+        // (a run's completion comes on the caller's thread, never inside the codec's lock)
+        const size_t starts = event == MovieDecoderIf::CB_RUN ? starts_sent() : 0;
         self->m_mutex.lock();
-        self->m_events.push_back({static_cast<UInt32>(event), words[0], words[1]});
+        self->m_events.push_back({static_cast<UInt32>(event), words[0], words[1], starts});
         self->m_cond.broadcast();
         self->m_mutex.unlock();
         return 0;
@@ -187,6 +196,12 @@ TEST_F(DecoderTest, TablesHoldOneEntryLessThanTheirSizeAndRingsWrapInTwoPieces) 
     MovieDecoderRunParam run{0, 0, 0, 0, 0, 1, 0};
     m_decoder->SetRunParam(run, 0);
     ASSERT_EQ(m_decoder->Control(MovieDecoderIf::CMD_RUN), 0u);
+    // The run's completion went out before the codec was started (the codec may show a
+    // picture at once, and the owner takes none before the run).
+    ASSERT_FALSE(m_owner.Events().empty());
+    EXPECT_EQ(m_owner.Events().back().event, MovieDecoderIf::CB_RUN);
+    EXPECT_EQ(m_owner.Events().back().startsSent, 0u);
+    EXPECT_EQ(starts_sent(), 1u);
     m_videoInfo.GetWritePointer(&list);
     void* entry = nullptr;
     list.Get(0, &entry, &size);

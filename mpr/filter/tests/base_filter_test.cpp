@@ -1,9 +1,11 @@
 // The filter bases: event reports to the owner, and the thread filter's command queue.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <vector>
 
 #include "mpr/filter/base_filter.h"
+#include "mpr/filter/base_plug.h"
 #include "sim/testkit/testkit.h"
 
 namespace {
@@ -102,4 +104,68 @@ TEST_F(ThreadFilterCommands, CommandsReachTheFilterThreadInOrder) {
     single->JoinThread();
     EXPECT_EQ(single->m_commands, (std::vector<UInt32>{7, 8, 9}));
     delete single;
+}
+
+namespace {
+
+// Counts the timed waits of its thread that end without a command, until command 99.
+class LookingFilter : public BaseThreadFilter {
+public:
+    LookingFilter() : BaseThreadFilter(45, 4, 4) {}
+    UInt32 Control(UInt32 command) override { return SetCommand(command, -1) ? 0u : static_cast<UInt32>(E_INTERNAL); }
+    UInt32 Main() override {
+        for (;;) {
+            UInt32 command = 0;
+            const UInt32 r = GetCommand(m_forever ? -1 : 60000, &command);
+            if (r == 0 && command == 99) return 0;
+            if (r == 0) m_forever = command == 1;
+            if (r == E_CMD_TIMEOUT) ++m_looks;
+        }
+    }
+    using BaseThreadFilter::GetCommand;
+    std::atomic<int> m_looks{0};
+    std::atomic<bool> m_forever{false};
+};
+
+UInt32 no_list(BaseList*, void*) { return 0; }
+UInt32 no_count(unsigned long, void*) { return 0; }
+
+}  // namespace
+
+// A cut ends the timed wait going on, or the next one, at once as its time-out would; a wait
+// without limit goes on. A plug's notice is run by its connected peer's NotifyPeer.
+TEST_F(ThreadFilterCommands, ACutEndsATimedWaitAtOnceAndAPlugNoticeCutsIt) {
+    RecordingFilter idle(2, false);
+    UInt32 command = 0xAAAA;
+    idle.CutCommandWait();
+    EXPECT_EQ(idle.GetCommand(0, &command), 0x50000007u) << "a poll leaves the cut for the next wait";
+    int64_t start = sys::monotonic_ns();
+    EXPECT_EQ(idle.GetCommand(60000, &command), 0x50000006u);
+    EXPECT_LT(sys::monotonic_ns() - start, 1000LL * 1000 * 1000) << "the cut wait ended at once";
+    start = sys::monotonic_ns();
+    EXPECT_EQ(idle.GetCommand(250, &command), 0x50000006u);
+    EXPECT_GE(sys::monotonic_ns() - start, 249LL * 1000 * 1000) << "one cut ends one wait";
+    EXPECT_EQ(command, 0xAAAAu);
+
+    auto* filter = new LookingFilter;
+    filter->StartThread();
+    BaseOutputPlug output(no_list, no_count, nullptr);
+    BaseInputPlug input(no_list, no_count, nullptr);
+    input.SetNotice(&BaseThreadFilter::CutCommandWaitOf, filter);
+    output.NotifyPeer();  // not connected yet: nothing
+    ASSERT_EQ(input.Connect(&output), 0u);
+    start = sys::monotonic_ns();
+    output.NotifyPeer();
+    while (filter->m_looks.load() == 0) BaseThreadFilter::Sleep(1);
+    EXPECT_LT(sys::monotonic_ns() - start, 1000LL * 1000 * 1000) << "the notice ended the 60 s wait";
+    input.NotifyPeer();  // the output end has no notice: nothing
+    EXPECT_EQ(filter->Control(1), 0u);
+    while (!filter->m_forever.load()) BaseThreadFilter::Sleep(1);
+    const int looks = filter->m_looks.load();
+    output.NotifyPeer();
+    BaseThreadFilter::Sleep(2000);
+    EXPECT_EQ(filter->m_looks.load(), looks) << "a wait without limit goes on";
+    EXPECT_EQ(filter->Control(99), 0u);
+    filter->JoinThread();
+    delete filter;
 }

@@ -22,11 +22,13 @@ int run(const std::string& cmd, std::string* out = nullptr) {
     return o.m_status;
 }
 
+// The lines holding `head`, each from it on. The tool's lines are whole, but a filter's
+// monitor line, printed in pieces on another thread, may have begun on the same line.
 std::vector<std::string> lines_with(const std::string& text, const std::string& head) {
     std::vector<std::string> out;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);)
-        if (line.compare(0, head.size(), head) == 0) out.push_back(line);
+        if (const size_t at = line.find(head); at != std::string::npos) out.push_back(line.substr(at));
     return out;
 }
 

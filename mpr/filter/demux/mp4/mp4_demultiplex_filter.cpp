@@ -1,6 +1,7 @@
 #include "mpr/filter/demux/mp4/mp4_demultiplex_filter.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "mpr/filter/demux/mp4/mp4_dmx_mcmd.h"
 
@@ -72,6 +73,12 @@ Mp4DemultiplexFilter::Mp4DemultiplexFilter(const Mp4DmxInitParam* param, ThreadI
       mp_vesList(new DmxStreamList(param->videoEsListCount, static_cast<intptr_t>(param->memOffsetVideoEs), 0)),
       mp_aesList(new DmxStreamList(param->audioEsListCount, static_cast<intptr_t>(param->memOffsetAudioEs), 0)),
       mp_link(new DmacLinkedList(param->linkListAreaAdr, param->linkListAreaSize, param->linkListAreaAdrOffset)) {
+    // The reader's news of a read turn and the decoder's of room taken end the wait between
+    // two looks at once (the next look would come after up to 100 ms).
+    for (BaseInputPlug* in : std::initializer_list<BaseInputPlug*>{mp_vReadIn, mp_aReadIn, mp_streamIn, mp_obIn})
+        in->SetNotice(&BaseThreadFilter::CutCommandWaitOf, this);
+    for (BaseOutputPlug* out : std::initializer_list<BaseOutputPlug*>{mp_vesOut, mp_aesOut, mp_vInfoOut, mp_aInfoOut})
+        out->SetNotice(&BaseThreadFilter::CutCommandWaitOf, this);
     Mp4DmxMcmd::PutEvent(0x1101, 0, 0);
 }
 

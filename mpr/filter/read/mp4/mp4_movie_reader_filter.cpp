@@ -200,6 +200,7 @@ UInt32 Mp4MovieReaderFilter::SetVideoReadInfoSize(unsigned long n, void* owner) 
     auto* self = static_cast<Mp4MovieReaderFilter*>(owner);
     if (n > self->mp_videoReadInfoList->GetNum()) return self->Fail(kInvalidArgument, __LINE__);
     if (self->mp_videoReadInfoList->Del(static_cast<UInt32>(n)) != 0) return self->Fail(0x5400100F, __LINE__);
+    self->WakeIfDrained();
     return 0;
 }
 
@@ -211,9 +212,12 @@ UInt32 Mp4MovieReaderFilter::GetAudioReadInfoPtr(BaseList* list, void* owner) {
 
 UInt32 Mp4MovieReaderFilter::SetAudioReadInfoSize(unsigned long n, void* owner) {
     auto* self = static_cast<Mp4MovieReaderFilter*>(owner);
-    std::lock_guard<sys::Mutex> guard(self->m_audioListLock.m_mutex);
-    if (n > self->mp_audioReadInfoList->GetNum()) return self->Fail(kInvalidArgument, __LINE__);
-    if (self->mp_audioReadInfoList->Del(static_cast<UInt32>(n)) != 0) return self->Fail(0x54001010, __LINE__);
+    {
+        std::lock_guard<sys::Mutex> guard(self->m_audioListLock.m_mutex);
+        if (n > self->mp_audioReadInfoList->GetNum()) return self->Fail(kInvalidArgument, __LINE__);
+        if (self->mp_audioReadInfoList->Del(static_cast<UInt32>(n)) != 0) return self->Fail(0x54001010, __LINE__);
+    }
+    self->WakeIfDrained();
     return 0;
 }
 
@@ -271,6 +275,7 @@ UInt32 Mp4MovieReaderFilter::SetMovieStreamReadSize(unsigned long n, void* owner
     }
     if (self->mp_streamList->Del(moved) != 0) return self->Fail(0x54001011, __LINE__);
     self->m_streamHeadConsumed = static_cast<UInt32>(rest);
+    if (moved > 0) self->WakeIfDrained();
     return 0;
 }
 
@@ -664,6 +669,18 @@ UInt32 Mp4MovieReaderFilter::Suspend() {
     return r;
 }
 
+void Mp4MovieReaderFilter::WakeIfDrained() {
+    // The caller's change to the lists comes before the look at the flag (the reader sets the
+    // flag before it looks at the lists).
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (!mb_wakeWhenDrained) return;
+    if (mp_videoReadInfoList->GetNum() > m_initParam.videoInfoListUnder) return;
+    if (AudioReadInfoCount() > m_initParam.audioInfoListUnder) return;
+    UInt32 remain = 0, total = 0;
+    if (StreamCache::GetRemainSize(&remain, &total) != 0 || total - remain > m_initParam.bufferUnder) return;
+    CutCommandWait();
+}
+
 // ---- suspend and resume ----------------------------------------------------------------------
 
 UInt32 Mp4MovieReaderFilter::UsedPiEntries(BaseOutputPlug* plug, BaseList* list, UInt32 size, UInt32 failure,
@@ -677,6 +694,9 @@ UInt32 Mp4MovieReaderFilter::UsedPiEntries(BaseOutputPlug* plug, BaseList* list,
 
 UInt32 Mp4MovieReaderFilter::CheckNeedToSuspend(bool* pb_need) {
     *pb_need = false;
+    // Set before the lists are looked at: a consumer that empties them meanwhile leaves its
+    // cut for the wait to come (WakeIfDrained), rather than finding no one to wake.
+    mb_wakeWhenDrained = true;
     UInt32 reason = 0, used = 0;
     UInt32 remain = 0, total = 0;
     if (mb_isCacheFull) {
@@ -702,6 +722,7 @@ UInt32 Mp4MovieReaderFilter::CheckNeedToSuspend(bool* pb_need) {
     if (reason == 0 && mp_streamList->GetNum() + 2 >= m_initParam.streamListSize) reason = 6;
     if (reason == 0 && mp_videoReadInfoList->GetNum() >= m_initParam.videoInfoListOver) reason = 2;
     if (reason == 0 && AudioReadInfoCount() >= m_initParam.audioInfoListOver) reason = 3;
+    if (reason == 0) mb_wakeWhenDrained = false;
     if (reason != 0) {
         *pb_need = true;
         m_lastSuspendReason = reason;
@@ -733,6 +754,7 @@ UInt32 Mp4MovieReaderFilter::CheckNeedToResume(bool* pb_need) {
     if (need) need = mp_streamList->GetNum() + 2 < m_initParam.streamListSize;
     *pb_need = need;
     if (need) {
+        mb_wakeWhenDrained = false;
         ++m_resumeCount;
         Mp4RdPutDbg("####### Need To Resume", __LINE__);
         Mp4RdLogEvent(0x110E, 0, 0);
@@ -752,7 +774,7 @@ UInt32 Mp4MovieReaderFilter::ReadStream(UInt32 offset, UInt32 size, bool* pb_eof
     m_readRequest.offset = offset;
     mp_readPieces->Clear();
     UInt32 done = 0;
-    const UInt32 r = StreamCache::Read(mp_dfs, &m_readRequest, size, 0, 1, 0, mp_readPieces, &done);
+    const UInt32 r = StreamCache::Read(mp_dfs, &m_readRequest, size, 0, 1, 512, mp_readPieces, &done);
     if (r == StreamCache::E_BUFFER_FULL || r == StreamCache::E_CELL_MAX) {
         Mp4RdPutDbg(" ################# CELL MAX or BUFFER FULL!!! Go To Suspend ", __LINE__);
         if (mp_readPieces->GetNum() > 0) StreamCache::Free(mp_readPieces);
@@ -1048,6 +1070,9 @@ UInt32 Mp4MovieReaderFilter::ReadMovie(bool* pb_readEnd, Int32* p_readPerformanc
     Mp4RdPutDbgDec(" mb_isVideoEnd ", mb_isVideoEnd, __LINE__);
     Mp4RdPutDbgDec(" mb_isAudioEnd ", mb_isAudioEnd, __LINE__);
     Mp4RdPutDbgDec(" *pb_readEnd   ", *pb_readEnd, __LINE__);
+    // The turn's records are out: the demultiplexer need not wait for its next look.
+    mp_videoReadInfoPlug->NotifyPeer();
+    mp_audioReadInfoPlug->NotifyPeer();
     return u;
 }
 

@@ -158,6 +158,9 @@ protected:
     UInt32 Stop() override;
     UInt32 PauseRelease() override;
     UInt32 Suspend() override;
+    // On a consumer's thread: ends the suspended reader's wait once the video and audio
+    // read information lists and the stream cache are at their low marks.
+    void WakeIfDrained();
     UInt32 Clear() override;
     UInt32 CheckNewReadAttribute(bool* pb_newReadAttribute) override;
     UInt32 CheckNeedToSuspend(bool* pb_needToSuspend) override;
@@ -225,6 +228,9 @@ private:
     UInt32 m_lastSuspendReason = 0;
     std::atomic<UInt32> m_suspendCount{0};
     std::atomic<UInt32> m_resumeCount{0};
+    // Set while reading is suspended for a full list or cache: the consumers' calls that
+    // bring the lists and the cache down to their low marks end the reader's wait.
+    std::atomic<bool> mb_wakeWhenDrained{false};
     MprUtil_Lock m_audioListLock;
     Mp4VideoReadInfoOutputPlug* mp_videoReadInfoPlug;
     Mp4AudioReadInfoOutputPlug* mp_audioReadInfoPlug;

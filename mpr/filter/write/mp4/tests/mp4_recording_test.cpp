@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "flashbackup/backuplib/backup_lib.h"
 #include "mp4lib/testfile/mp4_test_util.h"
 #include "mpr/dfs/dfs_core.h"
 #include "mpr/dfs/fs_exclusive.h"
@@ -100,7 +101,7 @@ protected:
     void RecordAndCheck(UInt32 tvSystem);
     void RecordToLimit(UInt32 streamBytes, UInt32 metaBytes);
     void RecordUnits(const std::string& name, const std::string& extra, int seconds, UInt32 picturesPerUnit,
-                     UInt32* p_bySize, UInt32* p_byCount);
+                     UInt32* p_bySize, UInt32* p_byCount, UInt32 tvSystem = 0);
 
     std::string MakeSource(const std::string& name, const std::string& extra, int seconds = 3) {
         std::string in = mp4test::scratch() + "/" + name;
@@ -249,14 +250,15 @@ TEST_F(Mp4RecordingTest, AvcRecordingPlaysAsTheSourceMovie) { RecordAndCheck(0);
 // a write unit closes at 2 MiB of stream, at ten units, or at the end. Answers how many
 // write units closed at their size and how many at their count.
 void Mp4RecordingTest::RecordUnits(const std::string& name, const std::string& extra, int seconds,
-                                   UInt32 picturesPerUnit, UInt32* p_bySize, UInt32* p_byCount) {
+                                   UInt32 picturesPerUnit, UInt32* p_bySize, UInt32* p_byCount, UInt32 tvSystem) {
+    const UInt32 frame = tvSystem == 0 ? 3003 : 3600;
     *p_bySize = *p_byCount = 0;
     std::string in = MakeSource(name, extra, seconds);
     Movie movie;
     ASSERT_TRUE(read_movie(in, &movie));
     fill_feeder(movie, &m_feeder);
     Build();
-    Record(0);
+    Record(tvSystem);
     ASSERT_TRUE(m_events.WaitFor(BaseMovieWriterFilter::EVT_WRITE_END_LAST_RECORDING_UNIT, 1, kWait));
     EXPECT_EQ(m_events.Count(BaseMovieWriterFilter::EVT_ERROR), 0u);
     for (int i = 0; i < 200 && mp_writer->GetState() != BaseMovieWriterFilter::MODE_STOP; ++i) MprUtil_SleepMs(10);
@@ -294,7 +296,7 @@ void Mp4RecordingTest::RecordUnits(const std::string& name, const std::string& e
         const bool last = u + 1 == units.size();
         if (size >= 0x200000 || count >= 10 || last) {
             if (!last) ++(size >= 0x200000 ? *p_bySize : *p_byCount);
-            want.push_back(pictures * 3003);
+            want.push_back(pictures * frame);
             size = count = 0;
         }
     }
@@ -308,6 +310,17 @@ TEST_F(Mp4RecordingTest, AUnitEndsWithinASecondAndTenUnitsMakeAWriteUnit) {
     if (!mp4test::have("ffmpeg") || !mp4test::have("ffprobe")) GTEST_SKIP() << "ffmpeg is not installed";
     UInt32 bySize = 0, byCount = 0;
     RecordUnits("gop60.mp4", "-g 60 -b:v 1M", 12, 30, &bySize, &byCount);
+    EXPECT_EQ(bySize, 0u);
+    EXPECT_GE(byCount, 1u);
+}
+
+// At 25 pictures a second (3600 ticks) the picture exactly 90,000 ticks after a unit's first
+// is still inside it: groups of 52 pictures make two units of 26, the first cut at the 27th
+// picture (93,600).
+TEST_F(Mp4RecordingTest, APalUnitKeepsThePictureAtExactlyOneSecond) {
+    if (!mp4test::have("ffmpeg") || !mp4test::have("ffprobe")) GTEST_SKIP() << "ffmpeg is not installed";
+    UInt32 bySize = 0, byCount = 0;
+    RecordUnits("gop52pal.mp4", "-g 52 -b:v 1M -r 25", 13, 26, &bySize, &byCount, 1);
     EXPECT_EQ(bySize, 0u);
     EXPECT_GE(byCount, 1u);
 }
@@ -776,22 +789,30 @@ TEST_F(Mp4RecordingTest, TheRecordedMoviePlaysBackThroughTheReader) {
         events.WaitFor(BaseMovieReaderFilter::CMD_CLEAR, 1, kWait);
     }
 
-    // Other starts and modes, and lists so short that reading suspends and resumes.
+    // Other starts and modes, and lists so short that reading suspends and resumes: with a
+    // look every second while suspended (the stored wait), the consumer's takes that bring the
+    // lists down end the reader's wait, so a resume costs no second of waiting.
     struct PlayCase {
         const char* name;
         UInt32 codingType;
         Int32 skip;
         UInt64 start;  // 90 kHz
         UInt32 streamListSize;
+        UInt8 storedWait;  // the command wait's store in 10 ms for the case, 0: as stored
     };
     const PlayCase cases[] = {
-        {"from 1.5 s", 0, 0, 135000, 1280},
-        {"sync pictures every half second", 1, 45045, 0, 1280},
-        {"a stream list of 8", 0, 0, 0, 8},
+        {"from 1.5 s", 0, 0, 135000, 1280, 0},
+        {"sync pictures every half second", 1, 45045, 0, 1280, 0},
+        {"a stream list of 8", 0, 0, 0, 8, 0},
+        {"a stream list of 8, looks a second apart", 0, 0, 0, 8, 100},
     };
     size_t syncs = 0;
     for (const mp4feed::Sample& v : movie.video) syncs += v.sync ? 1 : 0;
+    UInt8 stored = 0;
+    const bool readable = BackupLib::GetEepData(BaseMovieReaderFilter::kCommandWaitItem, 1, &stored) == 0;
     for (const PlayCase& c : cases) {
+        if (c.storedWait > 0)
+            ASSERT_EQ(BackupLib::SetEepData(BaseMovieReaderFilter::kCommandWaitItem, 1, &c.storedWait), 0u) << c.name;
         PiSink sink2;
         Mp4MovieReaderInitParam p2 = param;
         p2.streamListSize = c.streamListSize;
@@ -810,6 +831,8 @@ TEST_F(Mp4RecordingTest, TheRecordedMoviePlaysBackThroughTheReader) {
         reader.Control(BaseMovieReaderFilter::CMD_RUN);
         ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_RUN, 1, kWait));
         ASSERT_EQ(events.Get(BaseMovieReaderFilter::CMD_RUN, 0).word0, 0u) << c.name;
+        if (c.storedWait > 0) EXPECT_EQ(reader.GetCommandWaitTimeSetting(), c.storedWait * 10) << c.name;
+        const int64_t started = sys::monotonic_ns();
         UnitTaker taker(&reader);
         for (int i = 0; i < 3000; ++i) {
             while (taker.Take()) {
@@ -817,7 +840,13 @@ TEST_F(Mp4RecordingTest, TheRecordedMoviePlaysBackThroughTheReader) {
             if (sink2.Ended() && events.Count(BaseMovieReaderFilter::EVT_READ_END) > 0 && !taker.Take()) break;
             MprUtil_SleepMs(5);
         }
+        const int64_t playedMs = (sys::monotonic_ns() - started) / 1000000;
         EXPECT_EQ(events.Count(BaseMovieReaderFilter::EVT_ERROR), 0u) << c.name;
+        if (c.storedWait > 0) {
+            EXPECT_GE(reader.ResumeCount(), 1u) << c.name;
+            EXPECT_LT(playedMs, 1000) << c.name << ": " << reader.ResumeCount() << " resumes";
+            if (readable) BackupLib::SetEepData(BaseMovieReaderFilter::kCommandWaitItem, 1, &stored);
+        }
         reader.Control(BaseMovieReaderFilter::CMD_STOP);
         ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_STOP, 1, kWait));
         reader.Control(BaseMovieReaderFilter::CMD_CLEAR);
@@ -1122,15 +1151,16 @@ TEST_F(Mp4RecordingTest, TheRecordedMoviePlaysBackThroughTheReader) {
 }
 
 // Files the camera did not write: a High-profile movie is refused at Run; a Main-profile one
-// with 44.1 kHz sound is set up without its sound, and its first PI (the file says nothing of
+// with 44.1 kHz sound, or with sound whose first frame has no duration, is set up without its
+// sound, and its first PI (the file says nothing of
 // fields or frames) ends the reading with error and end PIs.
 TEST_F(Mp4RecordingTest, ForeignMoviesAreRefusedOrEndWithErrorPis) {
     if (!mp4test::have("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
-    auto make = [](const std::string& name, const std::string& args) {
+    auto make = [](const std::string& name, const std::string& args, int rate = 44100) {
         const std::string path = mp4test::scratch() + "/" + name;
         EXPECT_EQ(mp4test::run("ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=30000/1001 -f lavfi -i "
-                               "sine=sample_rate=44100 -ac 2 -t 1 -pix_fmt yuv420p -c:v libx264 -g 15 -c:a aac " +
-                               args + " " + path).m_status,
+                               "sine=sample_rate=" + std::to_string(rate) +
+                               " -ac 2 -t 1 -pix_fmt yuv420p -c:v libx264 -g 15 -c:a aac " + args + " " + path).m_status,
                   0);
         std::ifstream in(path, std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -1139,6 +1169,16 @@ TEST_F(Mp4RecordingTest, ForeignMoviesAreRefusedOrEndWithErrorPis) {
     mp_dfs = MountedClient();
     ASSERT_EQ(PutFile(mp_dfs, "\\HIGH.MP4", make("high.mp4", "-profile:v high -level 4.0")), 0u);
     ASSERT_EQ(PutFile(mp_dfs, "\\MAIN.MP4", make("main.mp4", "-profile:v main -level 4.0 -preset veryfast")), 0u);
+    // 48 kHz sound whose first frame lasts nothing (its time-to-sample table's first delta 0;
+    // no edit lists, which the reader would refuse for sound): the frame counts divide by that
+    // duration, so the movie plays without sound too.
+    std::string zero = make("zero.mp4", "-profile:v main -level 4.0 -preset veryfast -use_editlist 0", 48000);
+    const size_t soun = zero.find("soun");
+    ASSERT_NE(soun, std::string::npos);
+    const size_t stts = zero.find("stts", soun);
+    ASSERT_NE(stts, std::string::npos);
+    zero.replace(stts + 16, 4, std::string(4, '\0'));
+    ASSERT_EQ(PutFile(mp_dfs, "\\ZERO.MP4", zero), 0u);
     constexpr UInt32 kArea = 4 << 20;
     std::vector<UInt8> area(kArea);
     ASSERT_EQ(StreamCache::Init(), 0u);
@@ -1147,7 +1187,8 @@ TEST_F(Mp4RecordingTest, ForeignMoviesAreRefusedOrEndWithErrorPis) {
         const char* path;
         UInt32 run;
     };
-    for (const ForeignCase& c : {ForeignCase{"\\HIGH.MP4", 0x54003002u}, ForeignCase{"\\MAIN.MP4", 0u}}) {
+    for (const ForeignCase& c : {ForeignCase{"\\HIGH.MP4", 0x54003002u}, ForeignCase{"\\MAIN.MP4", 0u},
+                                 ForeignCase{"\\ZERO.MP4", 0u}}) {
         PiSink sink;
         Mp4MovieReaderInitParam param{{mp_dfs, &m_monitor, 0}, nullptr, kArea - 0x200000, 0x100000, 1280, 340, 300,
                                       60, 280, 230, 94, 256, 128, 50, 128, 50, sink.Offset()};
@@ -1166,7 +1207,7 @@ TEST_F(Mp4RecordingTest, ForeignMoviesAreRefusedOrEndWithErrorPis) {
         ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_RUN, 1, kWait));
         EXPECT_EQ(events.Get(BaseMovieReaderFilter::CMD_RUN, 0).word0, c.run) << c.path;
         if (c.run == 0) {
-            EXPECT_EQ(reader.AudioObject(), 5u) << "44.1 kHz is played without sound";
+            EXPECT_EQ(reader.AudioObject(), 5u) << c.path << ": played without sound";
             EXPECT_EQ(reader.InitParam().audioInfoListOver, 280u);
             ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::EVT_ERROR, 1, kWait));
             EXPECT_EQ(events.Get(BaseMovieReaderFilter::EVT_ERROR, 0).word0, 0x54002001u);
