@@ -14,7 +14,17 @@ namespace {
 
 // ---- the node ---------------------------------------------------------------------------------------
 
-int32_t node_update(QvRenderNode*) { return 0; }
+bool off_surface(QvMovie2DNode* n);
+
+// A movie whose stage and last drawn place both lie off its surface (a guide waiting below
+// the panel) has nothing to show: what changes in it is drawn when it is placed on the
+// surface, which marks it again. Its player is not drawn there and so never settles; a mark
+// kept for it would draw every frame.
+int32_t node_update(QvRenderNode* n) {
+    auto* m = reinterpret_cast<QvMovie2DNode*>(n);
+    if (m->player != nullptr && off_surface(m)) n->changeMark &= static_cast<uint8_t>(~1u);
+    return 0;
+}
 int32_t node_draw(QvRenderNode* n) { return QvMovie2DNode_draw(reinterpret_cast<QvMovie2DNode*>(n)); }
 int32_t node_region(QvRenderNode* n, QvRegion* region, int32_t) {
     return QvMovie2DNode_collectRegion(reinterpret_cast<QvMovie2DNode*>(n), region);
@@ -54,6 +64,15 @@ bool intersect(const QvRect& a, const QvRect& b, QvRect* out) {
     if (r.left >= r.right || r.top >= r.bottom) return false;
     *out = r;
     return true;
+}
+
+// Whether neither the stage nor the place the movie was last drawn at touches its surface.
+bool off_surface(QvMovie2DNode* n) {
+    if (n->surface == nullptr || (n->mode & QV_MOVIE2D_DIRECT) != 0) return false;
+    int32_t rows = n->surfaceHeight > 0 ? n->surfaceHeight : n->surface->height;
+    const QvRect surface{0, 0, n->surface->width, rows, nullptr};
+    QvRect area{};
+    return !intersect(stage_rect(n), surface, &area) && !intersect(n->drawn, surface, &area);
 }
 
 void add_rect(QvRegion* region, const QvRect& r) {
@@ -238,6 +257,7 @@ void QvMovie2DNode_redrawCheck(QvMovie2DNode* n) {
     if (n == nullptr || n->player == nullptr) return;
     int32_t redraw = 0;
     Play2D_NeedsRedraw(n->player, &redraw);
+    if (redraw != 0 && off_surface(n)) return;
     if (redraw != 0) {
         n->node.changeMark |= 1;
         // A movie on a layer that is not drawn (a scene loaded below the one on show) is

@@ -401,6 +401,49 @@ TEST_F(Movie2D, WhatChangesNothingOnScreenDrawsNothing) {
     EXPECT_EQ(draws(3), 0);
 }
 
+// A movie that waits below the panel (a guide the view places when it is wanted) is never
+// drawn there; it kept the engine drawing every frame while it waited, its player never
+// settled. Once placed on the panel it shows what was set while it waited.
+TEST_F(Movie2D, AMovieWaitingOffThePanelDrawsNothingUntilItIsPlaced) {
+    load_text("scenario m.qvf\nclear 0 0 64 255\nroot frames 1\n"
+              "  movie guide frames 1 text stage 640 40 at 0 480\n"
+              "  movie bar frames 1 stage 20 20 rect 0x00FF00FF at 700 10\n"
+              "end\n");
+    QvEngineObject* guide = find("guide");
+    QvEngineObject* bar = find("bar");
+    ASSERT_NE(guide, nullptr);
+    ASSERT_NE(bar, nullptr);
+    auto draws = [&](int updates) {
+        int n = 0;
+        for (int i = 0; i < updates; ++i) {
+            sys::sleep_ns(40 * 1000000);
+            if (QvEngine_update() == QV_UPDATE_RENDER) {
+                ++n;
+                QvEngine_render();
+            }
+        }
+        return n;
+    };
+    frames(2);
+    EXPECT_EQ(draws(5), 0) << "movies wholly off the panel";
+    const uintptr_t text[] = {200, reinterpret_cast<uintptr_t>("Menu"), 202, 3, 201, 0xFFFFFF00u, 211, 32, 1, 0};
+    ASSERT_GE(QvEngineObjectEntity_setTextProperties(guide, nullptr, text), 0);
+    EXPECT_LE(draws(2), 1) << "a text set while the movie waits";
+    EXPECT_EQ(draws(5), 0) << "a text set while the movie waits";
+
+    ASSERT_EQ(QvEngineObjectEntity_setPosition(bar, 10 << 16, 10 << 16), 0);
+    EXPECT_EQ(draws(1), 1);
+    EXPECT_EQ(panel(15, 15), 0x0F0F);
+    EXPECT_EQ(draws(3), 0);
+    ASSERT_EQ(QvEngineObjectEntity_setPosition(guide, 0, 440 << 16), 0);
+    EXPECT_GE(draws(2), 1);
+    bool lit = false;
+    for (int x = 0; x < 200 && !lit; ++x)
+        for (int y = 440; y < 480 && !lit; ++y) lit = panel(x, y) != 0x004F && panel(x, y) != 0x000F;
+    EXPECT_TRUE(lit) << "the text shows once the movie stands on the panel";
+    EXPECT_EQ(draws(3), 0);
+}
+
 // A text box whose font is lower than its stage holds lines of that font: both lines of a
 // two-line text show inside it, and the box answers its font and its height.
 TEST_F(Movie2D, ATextBoxWithALowerFontHoldsTwoLines) {
