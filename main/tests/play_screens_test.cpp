@@ -1610,3 +1610,75 @@ TEST_F(View3D, ACardWithout3DPicturesSaysSoAndSetGoesBackToTheSingleImage) {
 }
 
 }  // namespace play_screens_test
+
+namespace play_screens_test {
+
+// The HDMI TV on the cable in playback: the output layer mutes, changes the display device,
+// has the single image drawn again for the TV and unmutes (its states 1202, 1203, 1204,
+// 1205 and 1207); the picture is then on the external output, fitted into 1920 x 1080
+// (1440 x 1080 in the middle, black beside it). Pulling the cable runs the layer again and
+// the picture comes back to the panel, where the keys step on.
+class HdmiPlay : public PlayScreens {
+protected:
+    static constexpr int kTypeHdmi = 25;
+    // The layer's states in their order of entry.
+    std::vector<int> layer_states() {
+        std::vector<int> out;
+        for (const Entered& e : entered())
+            if (e.type == kTypeHdmi) out.push_back(e.state);
+        return out;
+    }
+    // The TV's picture averaged in blocks of 9 x 9 against djpeg's decode of picture `n` at a
+    // quarter (160 x 120 for 1440 x 1080), and the share of black beside the picture.
+    double tv_psnr(const std::string& name, int n) {
+        Picture tv;
+        uint32_t w = 0, h = 0;
+        std::string error;
+        if (!sim::display_read_png((root_ / "root" / name).string(), &tv, &w, &h, &error) || w != 1920 || h != 1080) return 0;
+        Picture ref = reference(n, 4, Rect{0, 0, 160, 120});
+        double err = 0;
+        for (uint32_t by = 0; by < 120; ++by) {
+            for (uint32_t bx = 0; bx < 160; ++bx) {
+                for (int s = 0; s < 24; s += 8) {
+                    double sum = 0;
+                    for (uint32_t y = 0; y < 9; ++y)
+                        for (uint32_t x = 0; x < 9; ++x) sum += tv[size_t(by * 9 + y) * 1920 + 240 + bx * 9 + x] >> s & 0xff;
+                    double d = sum / 81 - double(ref[size_t(by) * 640 + bx] >> s & 0xff);
+                    err += d * d;
+                }
+            }
+        }
+        err /= 160.0 * 120 * 3;
+        return err == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / err);
+    }
+    double tv_black_beside(const std::string& name) {
+        Picture tv;
+        uint32_t w = 0, h = 0;
+        std::string error;
+        if (!sim::display_read_png((root_ / "root" / name).string(), &tv, &w, &h, &error) || w != 1920 || h != 1080) return 0;
+        size_t black = 0;
+        for (uint32_t y = 0; y < 1080; y += 4) {
+            for (uint32_t x = 0; x < 240; x += 4) {
+                black += channels(tv[size_t(y) * 1920 + x], 15, false) ? 1 : 0;
+                black += channels(tv[size_t(y) * 1920 + 1680 + x], 15, false) ? 1 : 0;
+            }
+        }
+        return double(black) / (2.0 * 270 * 60);
+    }
+};
+
+TEST_F(HdmiPlay, ATvPluggedInPlaybackShowsThePictureAndPullingItGivesThePanelBack) {
+    make_card(3);
+    int status = run(std::string(kStart) + key("play") + "hdmi plug varied:10\nwait 4\nsnapshot tv.png external\n" +
+                     "hdmi unplug\nwait 4\n" + key("right") + "snapshot back.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    const std::vector<int> once = {1202, 1203, 1204, 1205, 1207};
+    std::vector<int> twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    EXPECT_EQ(layer_states(), twice) << "the layer's run at the plug and at the unplug";
+    EXPECT_GE(tv_psnr("tv.png", 3), 30.0) << "the newest picture on the TV";
+    EXPECT_GT(tv_black_beside("tv.png"), 0.99);
+    EXPECT_GE(psnr(snapshot("back.png"), reference(1, 1, Rect{0, 0, 640, 480}), kPicture), 30.0) << "the panel again";
+}
+
+}  // namespace play_screens_test
