@@ -1595,6 +1595,37 @@ TEST_F(View3D, TheOnly3DPictureIsFoundAgainAfterAFullRound) {
     EXPECT_EQ(first(all, 7809), nullptr) << "no message";
 }
 
+// The 3D slideshow of one pass (the slideshow screen's 3D image type with the TV on the
+// cable, repeat Off, 3 s): from the newest picture (a JPEG) it goes round to the first 3D
+// picture, shows the second after the interval, then the first again, where the one pass
+// ends: the single image after that picture's interval.
+TEST_F(View3D, TheSlideshowOfOnePassEndsWhenItIsBackAtItsFirstPicture) {
+    card_3d("JMJMJ");
+    if (HasFatalFailure()) return;
+    std::ofstream(root_ / "root/nv/bkup.txt", std::ios::app) << "0210a700 03\n0211a700 03\n0210a900 01\n0211a900 01\n";
+    // The slideshow screen opens on Repeat; down twice to the image type, 3D, then start.
+    int status = run(std::string(kStart) + key("play", "2") + "hdmi plug varied:10\nwait 4\n" + key("menu", "1") +
+                         key("ENTER", "1") + key("down", "1") + key("ENTER", "2") + key("down", "1") + key("down", "1") +
+                         key("ENTER", "1") + key("down", "1") + key("ENTER", "1") + key("del", "1.5") +
+                         key("ENTER", "2.5") + "snapshot s3d_slide_first.png external\nwait 3\n" +
+                         "snapshot s3d_slide_second.png external\nwait 3\nsnapshot s3d_slide_again.png external\n" +
+                         "wait 3\nend\n",
+                     90);
+    ASSERT_EQ(status, 0) << err();
+    EXPECT_EQ(shown("s3d_slide_first.png"), 0);
+    EXPECT_EQ(shown("s3d_slide_second.png"), 1);
+    EXPECT_EQ(shown("s3d_slide_again.png"), 0);
+    std::vector<Entered> all = entered();
+    std::vector<uint64_t> idle;
+    for (const Entered& e : all)
+        if (e.type == kTypePlay && e.state == 8607) idle.push_back(e.microseconds);
+    ASSERT_EQ(idle.size(), 3u) << "the first, the second, the first again";
+    for (size_t i = 1; i < idle.size(); ++i) EXPECT_NEAR(double(idle[i] - idle[i - 1]) / 1e6, 3.0, 0.3) << i;
+    const Entered* one = first(all, 7200, idle.back());
+    ASSERT_NE(one, nullptr) << "the single image after the pass";
+    EXPECT_NEAR(double(one->microseconds - idle.back()) / 1e6, 3.0, 0.3);
+}
+
 // A card without 3D pictures: the search looks at all of them and the playback dialog says
 // "No 3D images."; SET on it goes back to the single image.
 TEST_F(View3D, ACardWithout3DPicturesSaysSoAndSetGoesBackToTheSingleImage) {
