@@ -621,6 +621,30 @@ TEST_F(PlayScreens, TheDisplayKeyStepsTheDisplayTypesAndABatteryChangeRedraws) {
     EXPECT_NE(first(all, 7422, at), nullptr);
 }
 
+// The delete key in the folder view deletes the folder shown: on a slow card its progress bar
+// fills step by step (it closes itself at its timer and is drawn again each time), the
+// folder's pictures are gone and the card stays sound.
+TEST_F(PlayScreens, TheDeleteKeyInTheFolderViewDeletesTheFolderWithItsProgressBar) {
+    make_card(14);
+    std::string menu = key("menu") + key("ENTER", "1") + key("down", "0.5") + key("down", "0.5") + key("down", "0.5") +
+                       key("down", "1") + key("ENTER", "3");
+    int status = run(std::string(kStart) + key("play") + menu + key("del") + "snapshot fdel_ask.png\n" +
+                     "card vx slow 100\npress ENTER\nwait 0.2\nrelease ENTER\nwait 1.5\nsnapshot fdel_progress.png\n" +
+                     "wait 20\ncard vx slow 0\nwait 2\nsnapshot fdel_after.png\nend\n", 90);
+    ASSERT_EQ(status, 0) << err();
+    for (int n = 1; n <= 14; ++n) EXPECT_FALSE(on_card_exists(n)) << n;
+    EXPECT_EQ(sh("fsck.fat -n " + card() + " >/dev/null 2>&1"), 0);
+    EXPECT_GT(bright_share(snapshot("fdel_ask.png"), Rect{100, 160, 440, 80}), 0.01) << "the question";
+    Picture progress = snapshot("fdel_progress.png");
+    EXPECT_GT(share_of(progress, Rect{84, 144, 472, 40}, 0x445566), 0.8) << "the dialog's plate";
+    const double empty = share_of(progress, Rect{160, 272, 320, 16}, 0x111122);
+    EXPECT_LT(empty, 0.9) << "part of the bar filled";
+    EXPECT_GT(empty, 0.05) << "not all of it";
+    std::vector<Entered> all = entered();
+    const Entered* jump = first(all, 7701, 0);
+    ASSERT_NE(jump, nullptr) << "the folder jump's idle state";
+}
+
 // The folder jump from the playback menu's folder view: folders 100 (14 pictures), 101 (empty)
 // and 102 (3); DOWN passes over the empty folder to 102, which the screen names with its
 // count, and SET opens 102's index.
