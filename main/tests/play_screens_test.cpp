@@ -289,14 +289,22 @@ TEST_F(PlayScreens, TheIndexOfTheFirstPageShowsItsSixPictures) {
 
 TEST_F(PlayScreens, TheDeleteKeyRemovesThePictureFromTheCardAndShowsTheOneBefore) {
     make_card(14);
-    int status = run(std::string(kStart) + key("play") + key("del") + "snapshot ask.png\n" + key("ENTER") +
-                     "wait 3\nsnapshot after.png\nend\n");
+    // A slow card: the delete runs long enough for its progress bar to be looked at (the bar
+    // at 0 closes itself after 300 ms) while the file is still on the card.
+    int status = run(std::string(kStart) + key("play") + key("del") + "snapshot ask.png\ncard vx slow 400\n" +
+                     "press ENTER\nwait 0.1\nsnapshot progress.png\nwait 0.1\nrelease ENTER\n" +
+                     "wait 7\ncard vx slow 0\nwait 1\nsnapshot after.png\nend\n");
     ASSERT_EQ(status, 0) << err();
     EXPECT_FALSE(on_card_exists(14));
     for (int n = 1; n <= 13; ++n) EXPECT_TRUE(on_card_exists(n)) << n;
     EXPECT_EQ(sh("fsck.fat -n " + card() + " >/dev/null 2>&1"), 0);
     // The question stands over the picture; then the picture before the deleted one.
     EXPECT_LT(psnr(snapshot("ask.png"), reference(14, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
+    // The progress dialog on its plate, its bar's track still empty while the card writes.
+    Picture progress = snapshot("progress.png");
+    EXPECT_GT(share_of(progress, Rect{84, 144, 472, 40}, 0x445566), 0.8) << "the dialog's plate";
+    EXPECT_GT(share_of(progress, Rect{160, 272, 320, 16}, 0x111122), 0.95) << "the bar at 0";
+    EXPECT_GT(bright_share(progress, Rect{200, 190, 240, 40}), 0.02) << "its text";
     EXPECT_GE(psnr(snapshot("after.png"), reference(13, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
 }
 
@@ -611,6 +619,30 @@ TEST_F(PlayScreens, TheDisplayKeyStepsTheDisplayTypesAndABatteryChangeRedraws) {
     }
     // The battery change: the same family's file step once more.
     EXPECT_NE(first(all, 7422, at), nullptr);
+}
+
+// The delete key in the folder view deletes the folder shown: on a slow card its progress bar
+// fills step by step (it closes itself at its timer and is drawn again each time), the
+// folder's pictures are gone and the card stays sound.
+TEST_F(PlayScreens, TheDeleteKeyInTheFolderViewDeletesTheFolderWithItsProgressBar) {
+    make_card(14);
+    std::string menu = key("menu") + key("ENTER", "1") + key("down", "0.5") + key("down", "0.5") + key("down", "0.5") +
+                       key("down", "1") + key("ENTER", "3");
+    int status = run(std::string(kStart) + key("play") + menu + key("del") + "snapshot fdel_ask.png\n" +
+                     "card vx slow 100\npress ENTER\nwait 0.2\nrelease ENTER\nwait 1.5\nsnapshot fdel_progress.png\n" +
+                     "wait 20\ncard vx slow 0\nwait 2\nsnapshot fdel_after.png\nend\n", 90);
+    ASSERT_EQ(status, 0) << err();
+    for (int n = 1; n <= 14; ++n) EXPECT_FALSE(on_card_exists(n)) << n;
+    EXPECT_EQ(sh("fsck.fat -n " + card() + " >/dev/null 2>&1"), 0);
+    EXPECT_GT(bright_share(snapshot("fdel_ask.png"), Rect{100, 160, 440, 80}), 0.01) << "the question";
+    Picture progress = snapshot("fdel_progress.png");
+    EXPECT_GT(share_of(progress, Rect{84, 144, 472, 40}, 0x445566), 0.8) << "the dialog's plate";
+    const double empty = share_of(progress, Rect{160, 272, 320, 16}, 0x111122);
+    EXPECT_LT(empty, 0.9) << "part of the bar filled";
+    EXPECT_GT(empty, 0.05) << "not all of it";
+    std::vector<Entered> all = entered();
+    const Entered* jump = first(all, 7701, 0);
+    ASSERT_NE(jump, nullptr) << "the folder jump's idle state";
 }
 
 // The folder jump from the playback menu's folder view: folders 100 (14 pictures), 101 (empty)
@@ -1587,6 +1619,37 @@ TEST_F(View3D, TheOnly3DPictureIsFoundAgainAfterAFullRound) {
     EXPECT_EQ(first(all, 7809), nullptr) << "no message";
 }
 
+// The 3D slideshow of one pass (the slideshow screen's 3D image type with the TV on the
+// cable, repeat Off, 3 s): from the newest picture (a JPEG) it goes round to the first 3D
+// picture, shows the second after the interval, then the first again, where the one pass
+// ends: the single image after that picture's interval.
+TEST_F(View3D, TheSlideshowOfOnePassEndsWhenItIsBackAtItsFirstPicture) {
+    card_3d("JMJMJ");
+    if (HasFatalFailure()) return;
+    std::ofstream(root_ / "root/nv/bkup.txt", std::ios::app) << "0210a700 03\n0211a700 03\n0210a900 01\n0211a900 01\n";
+    // The slideshow screen opens on Repeat; down twice to the image type, 3D, then start.
+    int status = run(std::string(kStart) + key("play", "2") + "hdmi plug varied:10\nwait 4\n" + key("menu", "1") +
+                         key("ENTER", "1") + key("down", "1") + key("ENTER", "2") + key("down", "1") + key("down", "1") +
+                         key("ENTER", "1") + key("down", "1") + key("ENTER", "1") + key("del", "1.5") +
+                         key("ENTER", "2.5") + "snapshot s3d_slide_first.png external\nwait 3\n" +
+                         "snapshot s3d_slide_second.png external\nwait 3\nsnapshot s3d_slide_again.png external\n" +
+                         "wait 3\nend\n",
+                     90);
+    ASSERT_EQ(status, 0) << err();
+    EXPECT_EQ(shown("s3d_slide_first.png"), 0);
+    EXPECT_EQ(shown("s3d_slide_second.png"), 1);
+    EXPECT_EQ(shown("s3d_slide_again.png"), 0);
+    std::vector<Entered> all = entered();
+    std::vector<uint64_t> idle;
+    for (const Entered& e : all)
+        if (e.type == kTypePlay && e.state == 8607) idle.push_back(e.microseconds);
+    ASSERT_EQ(idle.size(), 3u) << "the first, the second, the first again";
+    for (size_t i = 1; i < idle.size(); ++i) EXPECT_NEAR(double(idle[i] - idle[i - 1]) / 1e6, 3.0, 0.3) << i;
+    const Entered* one = first(all, 7200, idle.back());
+    ASSERT_NE(one, nullptr) << "the single image after the pass";
+    EXPECT_NEAR(double(one->microseconds - idle.back()) / 1e6, 3.0, 0.3);
+}
+
 // A card without 3D pictures: the search looks at all of them and the playback dialog says
 // "No 3D images."; SET on it goes back to the single image.
 TEST_F(View3D, ACardWithout3DPicturesSaysSoAndSetGoesBackToTheSingleImage) {
@@ -1607,6 +1670,78 @@ TEST_F(View3D, ACardWithout3DPicturesSaysSoAndSetGoesBackToTheSingleImage) {
     if (one == nullptr) one = first(all, 7421, message->microseconds);
     EXPECT_NE(one, nullptr) << "the single image again";
     EXPECT_LT(bright_share(snapshot("s3d_none_back.png"), Rect{120, 200, 400, 80}), 0.5);
+}
+
+}  // namespace play_screens_test
+
+namespace play_screens_test {
+
+// The HDMI TV on the cable in playback: the output layer mutes, changes the display device,
+// has the single image drawn again for the TV and unmutes (its states 1202, 1203, 1204,
+// 1205 and 1207); the picture is then on the external output, fitted into 1920 x 1080
+// (1440 x 1080 in the middle, black beside it). Pulling the cable runs the layer again and
+// the picture comes back to the panel, where the keys step on.
+class HdmiPlay : public PlayScreens {
+protected:
+    static constexpr int kTypeHdmi = 25;
+    // The layer's states in their order of entry.
+    std::vector<int> layer_states() {
+        std::vector<int> out;
+        for (const Entered& e : entered())
+            if (e.type == kTypeHdmi) out.push_back(e.state);
+        return out;
+    }
+    // The TV's picture averaged in blocks of 9 x 9 against djpeg's decode of picture `n` at a
+    // quarter (160 x 120 for 1440 x 1080), and the share of black beside the picture.
+    double tv_psnr(const std::string& name, int n) {
+        Picture tv;
+        uint32_t w = 0, h = 0;
+        std::string error;
+        if (!sim::display_read_png((root_ / "root" / name).string(), &tv, &w, &h, &error) || w != 1920 || h != 1080) return 0;
+        Picture ref = reference(n, 4, Rect{0, 0, 160, 120});
+        double err = 0;
+        for (uint32_t by = 0; by < 120; ++by) {
+            for (uint32_t bx = 0; bx < 160; ++bx) {
+                for (int s = 0; s < 24; s += 8) {
+                    double sum = 0;
+                    for (uint32_t y = 0; y < 9; ++y)
+                        for (uint32_t x = 0; x < 9; ++x) sum += tv[size_t(by * 9 + y) * 1920 + 240 + bx * 9 + x] >> s & 0xff;
+                    double d = sum / 81 - double(ref[size_t(by) * 640 + bx] >> s & 0xff);
+                    err += d * d;
+                }
+            }
+        }
+        err /= 160.0 * 120 * 3;
+        return err == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / err);
+    }
+    double tv_black_beside(const std::string& name) {
+        Picture tv;
+        uint32_t w = 0, h = 0;
+        std::string error;
+        if (!sim::display_read_png((root_ / "root" / name).string(), &tv, &w, &h, &error) || w != 1920 || h != 1080) return 0;
+        size_t black = 0;
+        for (uint32_t y = 0; y < 1080; y += 4) {
+            for (uint32_t x = 0; x < 240; x += 4) {
+                black += channels(tv[size_t(y) * 1920 + x], 15, false) ? 1 : 0;
+                black += channels(tv[size_t(y) * 1920 + 1680 + x], 15, false) ? 1 : 0;
+            }
+        }
+        return double(black) / (2.0 * 270 * 60);
+    }
+};
+
+TEST_F(HdmiPlay, ATvPluggedInPlaybackShowsThePictureAndPullingItGivesThePanelBack) {
+    make_card(3);
+    int status = run(std::string(kStart) + key("play") + "hdmi plug varied:10\nwait 4\nsnapshot tv.png external\n" +
+                     "hdmi unplug\nwait 4\n" + key("right") + "snapshot back.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    const std::vector<int> once = {1202, 1203, 1204, 1205, 1207};
+    std::vector<int> twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    EXPECT_EQ(layer_states(), twice) << "the layer's run at the plug and at the unplug";
+    EXPECT_GE(tv_psnr("tv.png", 3), 30.0) << "the newest picture on the TV";
+    EXPECT_GT(tv_black_beside("tv.png"), 0.99);
+    EXPECT_GE(psnr(snapshot("back.png"), reference(1, 1, Rect{0, 0, 640, 480}), kPicture), 30.0) << "the panel again";
 }
 
 }  // namespace play_screens_test

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -64,6 +65,8 @@ struct Slot {
     uint32_t format_total = 0, format_done = 0;
     bool formatting = false;
     bool glitch = false;         // the detect lines show the opposite of `present`
+    // Simulated time each write transfer takes (a slow card); read without the lock.
+    std::atomic<uint32_t> write_ms{0};
     CardSlotCounters counters{};
     std::vector<CardSlotRequest> other_requests;
 };
@@ -160,6 +163,8 @@ void pull_locked(Slot& s) {
 
 // One transfer of whole sectors at an absolute sector; answers bytes done or -errno.
 ssize_t transfer(Slot& s, bool write, void* buffer, size_t length, uint64_t byte_pos) {
+    // A slow card is busy before it takes the data; the slot stays free for its detect lines.
+    if (uint32_t ms = write ? s.write_ms.load() : 0) sys::sleep_ns(int64_t(ms) * 1000000);
     std::lock_guard<std::mutex> guard(s.lock);
     if (length % kSector != 0 || byte_pos % kSector != 0) return -EINVAL;
     if (!s.present || s.gone || s.fd < 0) return -ENOMEDIUM;
@@ -948,7 +953,10 @@ void cardslot_clear_faults(CardKind kind) {
     s.badblocks = false;
     s.pending_badblocks = false;
     s.mount_fail_times = 0;
+    s.write_ms = 0;
 }
+
+void cardslot_slow_writes(CardKind kind, uint32_t milliseconds) { slot_of(kind).write_ms = milliseconds; }
 
 long cardslot_card_io(CardKind kind, bool write, void* buffer, size_t length, uint64_t byte_pos) {
     return static_cast<long>(transfer(slot_of(kind), write, buffer, length, byte_pos));

@@ -98,6 +98,9 @@ void cardslot_format_timing(CardKind slot, uint32_t milliseconds, uint32_t total
 // for `milliseconds` less a microsecond, then what the slot really holds again. Blocks the
 // caller.
 void cardslot_detect_glitch(CardKind slot, uint32_t milliseconds);
+// Each write transfer of the slot's card takes `milliseconds` of simulated time before it is
+// done (a slow card); 0: at once.
+void cardslot_slow_writes(CardKind slot, uint32_t milliseconds);
 // Clears every fault of the slot.
 void cardslot_clear_faults(CardKind slot);
 

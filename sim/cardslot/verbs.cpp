@@ -6,6 +6,7 @@
 //                                                 transfers touching the sectors fail
 //   card vx|sd crash-after N                      the card stores no write after N more
 //   card vx|sd glitch MS                          the detect lines bounce for MS milliseconds
+//   card vx|sd slow MS                            each write takes MS milliseconds (0: at once)
 //   card vx|sd mount-fail RESULT [TIMES]          the driver's next mounts answer RESULT
 //   card vx badblocks-after N                     bad blocks run out after N more writes
 //   card sd wireless version|capability|status|param11|answer-on-read N
@@ -84,6 +85,12 @@ std::string verb_card(const std::vector<std::string>& args) {
         uint64_t ms = 0;
         if (args.size() != 3 || !parse_count(args[2], 60000, &ms)) return "card glitch takes milliseconds";
         cardslot_detect_glitch(kind, uint32_t(ms));
+        return "";
+    }
+    if (what == "slow") {
+        uint64_t ms = 0;
+        if (args.size() != 3 || !parse_count(args[2], 60000, &ms)) return "card slow takes milliseconds";
+        cardslot_slow_writes(kind, uint32_t(ms));
         return "";
     }
     if (what == "mount-fail") {

@@ -56,7 +56,10 @@ std::string verb_hdmi(const std::vector<std::string>& a) {
     }
     std::vector<uint8_t> edid;
     problem = load_edid(a[1], &edid);
-    if (problem.empty()) sink_plug(edid);
+    if (!problem.empty()) return problem;
+    // A TV on the cable is a powered receiver: its termination is sensed with the hot plug.
+    sink_plug(edid);
+    sink_rsen(true);
     return problem;
 }
 

@@ -97,6 +97,7 @@ int32_t evth_play_arev_drawProc_fin(const EvthContext* ctx) {
 int32_t evth_play_arev_idle_entry(const EvthContext* ctx) {
     play_log_in(63, "evth_play_arev_idle_entry");
     record_arev(ctx);
+    APP_PostRedrawIfReady(ctx != nullptr ? ctx->engine : nullptr);
     uint8_t value = 2;
     if (evth_Stg_GetValue(kSettingAutoReview, &value) != 0) play_log_err(12, kSettingAutoReview);
     uint32_t seconds = value == kAutoReviewOneSecond ? 1 : value;

@@ -230,6 +230,14 @@ int32_t progress_entry(const EvthContext* ctx) {
     return 0;
 }
 
+// The progress dialog closes itself at its timer: each timeout draws it again with the
+// operation's progress until the file server's completion ends it.
+int32_t progress_update(const EvthContext*) {
+    if (evth_play_select_IsRunning()) return evth_play_select_ProgressUpdate();
+    if (s_delResult != 0) return 0;
+    return evth_play_delete_ProgressUpdate();
+}
+
 // The end of a selection's execution: its certification dialog, the dialog of its error, or
 // the selection ends and the screen reads its pictures again.
 int32_t selection_done(const EvthContext* ctx, uint32_t result) {
@@ -288,7 +296,8 @@ const EvthHandlerRow kErrorRows[] = {
 };
 const EvthHandlerRow kProgressRows[] = {
     {EVTH_EVENT_STATE_ENTRY, progress_entry}, {QVT_IMAGE_CTRL_FINISH, progress_done},
-    {QVT_SW_PWER_OFF, busy_power},           {QVT_DRV_UNMOUNT, busy_unmount},
+    {QVT_DLG_TIMEOUT, progress_update},      {QVT_SW_PWER_OFF, busy_power},
+    {QVT_DRV_UNMOUNT, busy_unmount},
 };
 const EvthHandlerRow kChgRows[] = {{EVTH_EVENT_STATE_ENTRY, chg_entry}};
 const EvthHandlerRow kWaitRows[] = {{EVTH_EVENT_STATE_ENTRY, wait_entry}};

@@ -90,6 +90,7 @@ constexpr uint32_t QVT_APP_CHG_FIN = 4011;  // the mode controller changed the a
 constexpr uint32_t QVT_DRV_UNMOUNT = 4022;
 constexpr uint32_t QVT_DLG_YES = 4141;
 constexpr uint32_t QVT_DLG_NO = 4142;
+constexpr uint32_t QVT_DLG_TIMEOUT = 4143;
 constexpr uint32_t QVT_KEY_S1 = 3051;
 constexpr uint32_t QVT_KEY_S2 = 3053;
 constexpr uint32_t QVT_BATTERY_PREEND = 4164;

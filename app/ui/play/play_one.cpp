@@ -146,6 +146,8 @@ int32_t view_proc_done(const EvthContext* ctx) {
 
 int32_t idle_entry_one(const EvthContext* ctx) {
     if (ctx != nullptr && ctx->param_count > 1) app_PlayMng_SetCurState(static_cast<uint32_t>(ctx->params[1]));
+    // An HDMI change waits for the screen drawn on its new output.
+    APP_PostRedrawIfReady(ctx != nullptr ? ctx->engine : nullptr);
     if (s_one.draw_result != 0 && !s_one.message) {
         // The panel stays black under the message; the arrow keys step on.
         s_one.message = dlg_DrawRequest(kDlgCannotPlay, 0) == 0;

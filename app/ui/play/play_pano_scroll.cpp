@@ -44,7 +44,6 @@ constexpr uint32_t QVT_BACK_TO_3D = 8502;
 constexpr uint32_t QVT_CHG_FINISH_3D = 8516;
 constexpr uint32_t QVT_DIALOG_FINISH = 8312;
 constexpr uint32_t QVT_IMAGE_CTRL_FINISH = 8313;
-constexpr uint32_t QVT_DLG_TIMEOUT = 4143;
 constexpr uint32_t QVT_MOUNT_START = 4023;
 
 constexpr int32_t kPanoAppPanorama = 16;

@@ -18,7 +18,6 @@
 namespace {
 
 constexpr uint32_t QVT_KEY_RMCN_ROTATE = 3706;
-constexpr uint32_t QVT_DLG_TIMEOUT = 4143;
 constexpr uint32_t QVT_DIALOG_FINISH = 8312;
 
 constexpr uint32_t PLAY_VIEW_ROLL = 9;

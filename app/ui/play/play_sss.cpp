@@ -146,6 +146,7 @@ int32_t evth_play_slideshow_drawProc_fin(const EvthContext* ctx) {
 
 int32_t evth_play_slideshow_idle_entry(const EvthContext* ctx) {
     record_sss(ctx);
+    APP_PostRedrawIfReady(ctx != nullptr ? ctx->engine : nullptr);
     EVNT_STAT_SetAppStatus(kAppStatusSlideshow, 1, "evth_play_slideshow_idle_entry", __LINE__);
     play_TimerStart(&s_sss.timer, s_sss.interval * 1000, evth_play_slideshow_timer_cb);
     return 0;

@@ -99,6 +99,21 @@ TEST(CardSlot, ScenarioVerbsDriveTheSlots) {
     EXPECT_EQ(errno, EIO);
     posix::lseek(fd, 512 * 9, SEEK_SET);
     EXPECT_EQ(posix::read(fd, buf, 1024), 1024) << "once: the fault is gone";
+    // A slow card: each write takes its time, reads do not; 0 makes it quick again.
+    r = sim::scenario_run_text("card sd wp off\ncard sd slow 250\n");
+    EXPECT_FALSE(r.ended) << r.message;
+    int64_t before = sys::monotonic_ns();
+    EXPECT_EQ(posix::write(fd, buf, 512), 512);
+    int64_t written = sys::monotonic_ns();
+    EXPECT_GE(written - before, 250000000);
+    EXPECT_EQ(posix::read(fd, buf, 512), 512);
+    EXPECT_LT(sys::monotonic_ns() - written, 250000000);
+    r = sim::scenario_run_text("card sd slow 0\n");
+    EXPECT_FALSE(r.ended) << r.message;
+    before = sys::monotonic_ns();
+    EXPECT_EQ(posix::write(fd, buf, 512), 512);
+    EXPECT_LT(sys::monotonic_ns() - before, 250000000);
+    EXPECT_TRUE(sim::scenario_run_text("card sd slow fast\n").ended) << "milliseconds only";
     posix::close(fd);
     r = sim::scenario_run_text("card sd wp off\nremove card sd\n");
     EXPECT_FALSE(r.ended) << r.message;
