@@ -4,6 +4,7 @@
 
 #include "mpr/codec/movie_decoder_if.h"
 #include "mpr/etc/etc_mon_lib.h"
+#include "mpr/etc/movie_play_ari_mgr.h"
 #include "mpr/etc/movie_play_hms_mgr.h"
 #include "mpr/etc/movie_play_others_mgr.h"
 #include "mpr/etc/movie_play_rsm_mgr.h"
@@ -22,6 +23,7 @@ MoviePlayEtc::MoviePlayEtc(ThreadInfo::Tid tid) : BaseEtc(tid) {
     mp_mgr[kOthers] = new MoviePlayOthersMgr(this);
     mp_mgr[kHms] = new MoviePlayHmsMgr(this);
     mp_mgr[kRsm] = new MoviePlayRsmMgr(this);
+    mp_mgr[kAri] = new MoviePlayAriMgr(this);
     SetAccepting(true);
 }
 
@@ -117,10 +119,29 @@ void MoviePlayEtc::GetEditDivideInfo(UInt8 out[4]) {
     std::memcpy(out, edit, 4);
 }
 
-void MoviePlayEtc::SetParam(MovieDecoderIf* decoder, ari*, MdvIf*, UInt32 count) {
+MoviePlayAriMgr* MoviePlayEtc::GetAriMgr() const { return dynamic_cast<MoviePlayAriMgr*>(mp_mgr[kAri]); }
+
+void MoviePlayEtc::SetPlayFormatType(UInt32 type) {
+    m_formatType = type;
+    if (GetAriMgr() != nullptr) GetAriMgr()->SetPlayFormatType(type);
+}
+
+void MoviePlayEtc::GetAriDataSet(AriDataSet* out) {
+    if (out == nullptr) return;
+    if (GetAriMgr() != nullptr) GetAriMgr()->GetEvtDataSet(out);
+    else std::memset(out->bytes, 0, sizeof out->bytes);
+}
+
+void MoviePlayEtc::SetParam(MovieDecoderIf* decoder, ari* ariObj, MdvIf* mdv, UInt32 count) {
     mp_decoder = decoder;
-    for (BaseMoviePlayEtcMgr* m : mp_mgr)
-        if (m != nullptr) m->SetParam(count);
+    static const Slot kOrder[kSlots] = {kSeqEvt, kHms, kRsm, kAri, kOthers};
+    for (Slot s : kOrder) {
+        if (s == kAri) {
+            if (GetAriMgr() != nullptr) GetAriMgr()->SetParam(ariObj, mdv, count);
+        } else if (mp_mgr[s] != nullptr) {
+            mp_mgr[s]->SetParam(count);
+        }
+    }
     if (decoder != nullptr) decoder->SetMoviePlayEtcCallback(&BaseEtc::Event, this);
 }
 
