@@ -61,10 +61,7 @@ void PlayHSIndex::resetThumbnailTableFromReadPointer() {
         e.errStat = 0xFFFFFFFF;
         std::memset(e.faceInfo, 0, sizeof e.faceInfo);
         e.bThumbnailInfoValid = 0;
-        // Bytes 2-10 of the ARI data set: the recording date of the content's first picture.
-        AriDataSet ari{};
-        etc.GetAriDataSet(&ari);
-        std::memcpy(e.ariPart, ari.bytes + 2, sizeof e.ariPart);
+        std::memset(e.ariPart, 0, sizeof e.ariPart);
         e.protectInfo = e.aspectInfo = e.xSize = e.ySize = 0;
         e.bPhotoMovie = 0;
         std::memset(e.resumeInfo, 0, sizeof e.resumeInfo);
