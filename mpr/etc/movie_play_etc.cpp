@@ -14,7 +14,7 @@
 MoviePlayEtc* MoviePlayEtc::s_instance = nullptr;
 
 UInt32 BaseMoviePlayEtcMgr::Callback(UInt32 event, void* data, UInt32 size) {
-    return mp_owner->Callback(event, data, size);
+    return mp_owner->Callback(event, data, size, this);
 }
 
 MoviePlayEtc::MoviePlayEtc(ThreadInfo::Tid tid) : BaseEtc(tid) {

@@ -129,6 +129,7 @@ public:
     void SetVpiSyncInfo(const VpiSyncInfo* info);
     // Puts a sub-manager into its slot (owned from then on; null empties the slot).
     void SetManager(Slot slot, BaseMoviePlayEtcMgr* manager);
+    BaseMoviePlayEtcMgr* GetManager(Slot slot) const { return slot < kSlots ? mp_mgr[slot] : nullptr; }
     // The resume point of the unit on screen (48 bytes), from any thread; 0xFE bytes until
     // one is known.
     void GetResumeInfo(RsmInfo* out);
