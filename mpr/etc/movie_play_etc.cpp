@@ -132,8 +132,23 @@ void MoviePlayEtc::GetAriDataSet(AriDataSet* out) {
     else std::memset(out->bytes, 0, sizeof out->bytes);
 }
 
+// The rings hold 2 x count units; a decoder may hold as many units as its video PI table
+// has entries, and each of them is written here before it is consumed: rings no longer than
+// that table are made longer.
 void MoviePlayEtc::SetParam(MovieDecoderIf* decoder, ari* ariObj, MdvIf* mdv, UInt32 count) {
+    // A decoder bound before and not now posts nothing here any more.
+    if (mp_decoder != nullptr && mp_decoder != decoder) mp_decoder->SetMoviePlayEtcCallback(nullptr, nullptr);
     mp_decoder = decoder;
+    const UInt32 entries = decoder != nullptr ? static_cast<UInt32>(decoder->GetMemInfo().videoPi.size) : 0;
+    if (entries != 0 && UInt64{2} * count <= entries) {
+        EtcMonLib::DebugHead(EtcMonLib::kMoviePlay, 1);
+        MonLib::PutStr("MoviePlayEtc::SetParam V.PI Sync Info. Table of ");
+        MonLib::PutDec(2 * count);
+        MonLib::PutStr(" not above the decoder's ");
+        MonLib::PutDec(entries);
+        MonLib::PutStr(" V.PI entries\r\n");
+        count = entries / 2 + 1;
+    }
     static const Slot kOrder[kSlots] = {kSeqEvt, kHms, kRsm, kAri, kOthers};
     for (Slot s : kOrder) {
         if (s == kAri) {

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "mpr/codec/movie_encoder_if.h"
+#include "mpr/codec/movie_decoder_if.h"
 #include "mpr/etc/movie_play_etc.h"
+#include "mpr/etc/movie_play_rsm_mgr.h"
 #include "mpr/etc/movie_rec_etc.h"
 #include "mpr/recorder/ari.h"
 #include "ifo/framework/ifo_framework.h"
@@ -373,6 +375,27 @@ public:
 private:
     Heard* mp_heard;
 };
+
+// Rings no longer than the decoder's video PI table are made longer than it.
+TEST(MoviePlayEtcFlush, TheRingsExceedTheDecodersVideoPiTable) {
+    sys::set_time_mode(sys::TimeMode::Virtual);
+    sys::AttachThread attach;
+    MovieDecoderIf decoder;
+    MovieDecoderMemInfo memory{};
+    memory.videoPi.size = 24;
+    decoder.InitMemory(memory);
+    MoviePlayEtc etc(26);
+    testing::internal::CaptureStdout();
+    etc.SetParam(&decoder, nullptr, nullptr, 12);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("V.PI Sync Info. Table of 24 not above the decoder's 24"),
+              std::string::npos);
+    auto* rsm = dynamic_cast<MoviePlayRsmMgr*>(etc.GetManager(MoviePlayEtc::kRsm));
+    ASSERT_NE(rsm, nullptr);
+    EXPECT_EQ(rsm->GetTable().size(), 26u);
+    etc.SetParam(&decoder, nullptr, nullptr, 13);
+    EXPECT_EQ(rsm->GetTable().size(), 26u) << "26 entries are enough";
+    etc.SetParam(nullptr, nullptr, nullptr, 0);  // unbound: the decoder's end posts nothing here
+}
 
 TEST(MoviePlayEtcFlush, EachFlushComesBackOnceAfterTheEventsBeforeIt) {
     sys::set_time_mode(sys::TimeMode::Virtual);
