@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "mpr/etc/etc_mcmd.h"
+#include "mpr/etc/etc_mon_lib.h"
 #include "mpr/etc/movie_play_ari_mgr.h"
 #include "mpr/etc/movie_play_etc.h"
 #include "mpr/etc/movie_play_hms_mgr.h"
@@ -26,21 +27,8 @@ const char* const kPosition[] = {"Middle", "Top   ", "Last  ", "Single"};
 void Put(const char* text) { MonLib::PutStr(text); }
 void Dec(UInt32 v) { MonLib::PutDec(v); }
 
-void U64(UInt64 v) {
-    char digits[21];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    while (n > 0) MonLib::PutChar(digits[--n]);
-}
-
-void Undefined(UInt32 v) {
-    Put("Undefined (");
-    MonLib::PutHex(8, v);
-    Put("h)");
-}
+void U64(UInt64 v) { EtcMonLib::PutDec64(v); }
+void Undefined(UInt32 v) { EtcMonLib::PutUndefined(v); }
 
 void Name(const char* const* names, UInt32 count, UInt32 v) {
     if (v < count && names[v] != nullptr) Put(names[v]);

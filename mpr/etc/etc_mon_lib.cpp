@@ -17,15 +17,7 @@ const char* const kManagerEvents[EtcMonLib::kManagerEventNum] = {"Construct",   
 
 void Put(const char* text) { MonLib::PutStr(text); }
 
-void PutU64(UInt64 v) {
-    char digits[21];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    while (n > 0) MonLib::PutChar(digits[--n]);
-}
+void PutU64(UInt64 v) { EtcMonLib::PutDec64(v); }
 
 void PutSigned(Int32 v) {
     if (v < 0) {
@@ -36,11 +28,7 @@ void PutSigned(Int32 v) {
     }
 }
 
-void PutUndefined(UInt32 v) {
-    Put("Undefined (");
-    MonLib::PutHex(8, v);
-    Put("h)");
-}
+void PutUndefined(UInt32 v) { EtcMonLib::PutUndefined(v); }
 
 void PutAddress(const void* p) { MonLib::PutHex(8, static_cast<UInt32>(reinterpret_cast<uintptr_t>(p))); }
 
@@ -98,6 +86,25 @@ void PutPair(const char* label, const UInt8* at) {
     Put("\r\n");
 }
 }  // namespace etc_mon_lib
+
+void EtcMonLib::PutDec64(UInt64 v) {
+    char digits[21];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    char text[21];
+    for (int i = 0; i < n; ++i) text[i] = digits[n - 1 - i];
+    text[n] = '\0';
+    MonLib::PutStr(text);
+}
+
+void EtcMonLib::PutUndefined(UInt32 v) {
+    MonLib::PutStr("Undefined (");
+    MonLib::PutHex(8, v);
+    MonLib::PutStr("h)");
+}
 
 void EtcMonLib::Head(int id) {
     MonLib::PutStr("[");

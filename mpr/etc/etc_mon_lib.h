@@ -24,6 +24,9 @@ public:
     static void DebugHead(int id, int enable);
     // Whether an id's debug lines print: the DEBUG filter and the id's switch.
     static bool IsDebugOn(int id);
+    // A 64-bit value in decimal; a value without a name as "Undefined (" + 8 hex digits + "h)".
+    static void PutDec64(UInt64 value);
+    static void PutUndefined(UInt32 value);
 
     // EVENT filter: "[Event] " and the name of the manager's event.
     static void EventTrace(int id, UInt32 event);
