@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "mpr/utils/byte_order.h"
 #include "mpr/utils/mon_lib.h"
 
 bool EtcMonLib::m_filterFlag[kFilterNum] = {};
@@ -56,16 +57,8 @@ bool Field(const char* label, bool valid) {
     return valid;
 }
 
-Int32 Read32(const UInt8* at) {
-    Int32 v;
-    std::memcpy(&v, at, 4);
-    return v;
-}
-UInt32 Read16(const UInt8* at) {
-    UInt16 v;
-    std::memcpy(&v, at, 2);
-    return v;
-}
+Int32 Read32(const UInt8* at) { return static_cast<Int32>(ByteOrder_ReadLE32(at)); }
+UInt32 Read16(const UInt8* at) { return ByteOrder_ReadLE16(at); }
 
 void PutNamedValue(const char* label, Int32 value, const char* const* names, UInt32 count) {
     Put(label);

@@ -7,6 +7,7 @@
 #include "mpr/etc/movie_rec_etc.h"
 #include "mpr/filter/mux/hdAvc/mdv_if.h"
 #include "mpr/recorder/ari.h"
+#include "mpr/utils/byte_order.h"
 #include "mpr/utils/mon_lib.h"
 #include "mpr/utils/mpr_log.h"
 #include "mpr/utils/mpr_util_lock.h"
@@ -16,16 +17,8 @@ namespace movie_rec_ari_mgr {
 constexpr UInt32 kAriLog = 41;
 constexpr UInt64 kTicksPerSecond = 90000;
 
-Int32 le_rd32(const UInt8* p) {
-    Int32 v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-UInt16 le_rd16(const UInt8* p) {
-    UInt16 v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
+Int32 le_rd32(const UInt8* p) { return static_cast<Int32>(ByteOrder_ReadLE32(p)); }
+UInt16 le_rd16(const UInt8* p) { return static_cast<UInt16>(ByteOrder_ReadLE16(p)); }
 
 static_assert(sizeof(AriCamInfo) <= kCameraInfoSize, "the camera information fits the encoder's area");
 
