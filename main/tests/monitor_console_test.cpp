@@ -208,6 +208,32 @@ TEST_F(MonitorConsole, TheStreamCacheDebugReadWantsDebugModeFirst) {
     EXPECT_EQ(wait_for(pid, 20), 0) << err();
 }
 
+// "PLAYER" and "ETC" on the running camera before anything plays or records: no player to
+// show or to hand a callback to, the players' filter group, neither side-information manager.
+TEST_F(MonitorConsole, ThePlayerAndEtcConsolesWithoutPlayback) {
+    pid_t pid = spawn("", "virtual");
+    auto terminal = std::make_unique<Terminal>(root_ / "root/dev/monitor");
+    ASSERT_TRUE(terminal->is_open()) << err();
+    std::string info = terminal->say("PLAYER INFO", "MON>");
+    EXPECT_NE(info.find("#> Player Monitor Command.\r\n-----Instance Infomation-----"), std::string::npos) << info;
+    EXPECT_NE(info.find("mp_moviePlayerIf: not exist"), std::string::npos) << info;
+    std::string callback = terminal->say("PLAYER TEST CALLBACK 5 9", "MON>");
+    EXPECT_NE(callback.find("#[Test][Callback].\r\n  >player test callback filterId eventId errorCode [param]\r\n"),
+              std::string::npos)
+        << callback;
+    std::string groups = terminal->say("FLT LIST", "MON>");
+    EXPECT_NE(groups.find("\r\nPLAYER\r\n"), std::string::npos) << groups;
+    EXPECT_NE(groups.find("\r\nETC\r\n"), std::string::npos) << groups;
+    std::string flags = terminal->say("FLT PLAYER", "MON>");
+    EXPECT_NE(flags.find("  Debug OFF\r\n  MCmd ON\r\n  Info OFF\r\n  Error ON"), std::string::npos) << flags;
+    std::string view = terminal->say("ETC VIEW ETC", "MON>");
+    EXPECT_NE(view.find("*** Etc ***\r\n+ MoviePlayEtc : Null\r\n+ MovieRecEtc : Null\r\n"), std::string::npos) << view;
+    EXPECT_NE(terminal->say("ETC VIEW MPHMS T", "MON>").find("Operation is not permitted now."), std::string::npos);
+    terminal.reset();
+    kill(pid, SIGTERM);
+    EXPECT_EQ(wait_for(pid, 20), 0) << err();
+}
+
 // "REC" on the running camera: a movie recorder made, given the card's manager and the stream
 // memory, entered, started; three seconds of camera time later stopped, and once more; the
 // two recordings are movies other programs read, numbered one after the other.
@@ -239,6 +265,16 @@ TEST_F(MonitorConsole, TheRecConsoleRecordsTwoMoviesOntoTheCard) {
         SCOPED_TRACE(name);
         std::string started = say("REC RecStart", "Callback 2 : 0x00000000");
         EXPECT_NE(started.find(std::string(" Rec File : \\MOVREC\\") + name + ".MP4"), std::string::npos) << started;
+        if (std::string(name) == "REC00001") {
+            // The recording's side information answers "ETC": its limit (60 Hz) and time code.
+            std::string limit = say("ETC SET RECLIMIT 0 0 10", "MON>");
+            EXPECT_NE(limit.find("*** Recording Limit Time ***\r\nSet from 1404395 to 299 ( 00:00:10 )"),
+                      std::string::npos)
+                << limit;
+            std::string view = say("ETC VIEW ETC", "MON>");
+            EXPECT_NE(view.find("  | + Rec Limit   : 299 ( @Frame )"), std::string::npos) << view;
+            EXPECT_NE(say("ETC VIEW MRHMS", "MON>").find("*** Movie Rec HMS Information ***"), std::string::npos);
+        }
         say("TG 3000 1", "3000 msec has passed");
         // The stop's answer and the last unit's (6) come in either order.
         std::string stopped = say("REC RecStop", "Callback 3 : 0x00000000");

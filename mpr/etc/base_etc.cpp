@@ -8,10 +8,7 @@
 #include "mpr/utils/mpr_util_thread.h"
 
 BaseEtc::BaseEtc(ThreadInfo::Tid tid) : mp_queue(new MprUtil_MsgQueue(kQueueCount, 0)) {
-    if (EtcMonLib::IsDebugOn(EtcMonLib::kBase)) {
-        EtcMonLib::DebugHead(EtcMonLib::kBase, 1);
-        MonLib::PutStr("Construct\r\n");
-    }
+    EtcMonLib::EventTrace(EtcMonLib::kBase, EtcMonLib::kConstruct);
     mp_thread = new MprUtil_Thread(&Main, this, tid);
     mp_thread->Start();
 }
@@ -19,10 +16,7 @@ BaseEtc::BaseEtc(ThreadInfo::Tid tid) : mp_queue(new MprUtil_MsgQueue(kQueueCoun
 BaseEtc::~BaseEtc() {
     delete mp_thread;
     delete mp_queue;
-    if (EtcMonLib::IsDebugOn(EtcMonLib::kBase)) {
-        EtcMonLib::DebugHead(EtcMonLib::kBase, 1);
-        MonLib::PutStr("Destruct\r\n");
-    }
+    EtcMonLib::EventTrace(EtcMonLib::kBase, EtcMonLib::kDestruct);
 }
 
 void BaseEtc::StopThread() {
@@ -53,7 +47,8 @@ UInt32 BaseEtc::SetCallback(UInt32 user, Callback_t callback, void* owner) {
     return 0;
 }
 
-UInt32 BaseEtc::Callback(UInt32 event, void* data, UInt32 size) {
+UInt32 BaseEtc::Callback(UInt32 event, void* data, UInt32 size, const void* caller) {
+    EtcMonLib::CallbackTrace(event, mp_owner, caller != nullptr ? caller : this, data, size);
     return mp_callback(m_user, event, data, size, false, mp_owner);
 }
 

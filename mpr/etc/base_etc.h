@@ -36,7 +36,8 @@ public:
     // A full queue drops the event silently.
     void PostEvent(UInt32 event);
     UInt32 SetCallback(UInt32 user, Callback_t callback, void* owner);
-    UInt32 Callback(UInt32 event, void* data, UInt32 size);
+    // caller: the manager that reports, for the console's trace (null: this object).
+    UInt32 Callback(UInt32 event, void* data, UInt32 size, const void* caller = nullptr);
     static UInt32 DummyCallback(UInt32, UInt32, void*, UInt32, bool, void*) { return 0; }
 
 protected:

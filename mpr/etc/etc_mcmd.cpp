@@ -504,12 +504,7 @@ int EtcMcmd::View(long argc, char** argv) {
         return 1;
     }
     if (Is(target, "APRSM")) return 1;
-    static const char* const kManagerViews[] = {"MPHMS", "MPRSM", "MPSEQ", "MPOTHERS", "MPARI", "MRHMS"};
-    for (const char* v : kManagerViews) {
-        if (!Is(target, v)) continue;
-        const bool exists = v[1] == 'P' ? play != nullptr : rec != nullptr;
-        Line(exists ? "(no dump of this manager yet)\r\n" : kNotPermitted);
-    }
+    ViewManager(target, argc >= 3 && Is(argv[2], "T"));  // an unknown target shows nothing
     return 1;
 }
 

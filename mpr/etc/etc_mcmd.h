@@ -20,6 +20,9 @@ public:
     static int Set(long argc, char** argv);
     static int Eep(long argc, char** argv);
     static const MonCmdTbl m_cmdSubTableEtc[];
+    // The dump of one sub-manager (MPHMS, MPRSM, MPSEQ, MPOTHERS, MPARI, MRHMS), with the rows
+    // of its table when asked; false for any other target.
+    static bool ViewManager(const char* target, bool rows);
 
     // ---- the GPS sample-data tool -------------------------------------------------------------
     static constexpr UInt32 kSampleParams = 21;  // parameters 1-21 step; 22 is SET only

@@ -4,6 +4,7 @@
 
 #include "mpr/codec/movie_decoder_if.h"
 #include "mpr/etc/etc_mon_lib.h"
+#include "mpr/etc/movie_play_ari_mgr.h"
 #include "mpr/etc/movie_play_hms_mgr.h"
 #include "mpr/etc/movie_play_others_mgr.h"
 #include "mpr/etc/movie_play_rsm_mgr.h"
@@ -13,7 +14,7 @@
 MoviePlayEtc* MoviePlayEtc::s_instance = nullptr;
 
 UInt32 BaseMoviePlayEtcMgr::Callback(UInt32 event, void* data, UInt32 size) {
-    return mp_owner->Callback(event, data, size);
+    return mp_owner->Callback(event, data, size, this);
 }
 
 MoviePlayEtc::MoviePlayEtc(ThreadInfo::Tid tid) : BaseEtc(tid) {
@@ -22,6 +23,7 @@ MoviePlayEtc::MoviePlayEtc(ThreadInfo::Tid tid) : BaseEtc(tid) {
     mp_mgr[kOthers] = new MoviePlayOthersMgr(this);
     mp_mgr[kHms] = new MoviePlayHmsMgr(this);
     mp_mgr[kRsm] = new MoviePlayRsmMgr(this);
+    mp_mgr[kAri] = new MoviePlayAriMgr(this);
     SetAccepting(true);
 }
 
@@ -117,10 +119,44 @@ void MoviePlayEtc::GetEditDivideInfo(UInt8 out[4]) {
     std::memcpy(out, edit, 4);
 }
 
-void MoviePlayEtc::SetParam(MovieDecoderIf* decoder, ari*, MdvIf*, UInt32 count) {
+MoviePlayAriMgr* MoviePlayEtc::GetAriMgr() const { return dynamic_cast<MoviePlayAriMgr*>(mp_mgr[kAri]); }
+
+void MoviePlayEtc::SetPlayFormatType(UInt32 type) {
+    m_formatType = type;
+    if (GetAriMgr() != nullptr) GetAriMgr()->SetPlayFormatType(type);
+}
+
+void MoviePlayEtc::GetAriDataSet(AriDataSet* out) {
+    if (out == nullptr) return;
+    if (GetAriMgr() != nullptr) GetAriMgr()->GetEvtDataSet(out);
+    else std::memset(out->bytes, 0, sizeof out->bytes);
+}
+
+// The rings hold 2 x count units; a decoder may hold as many units as its video PI table
+// has entries, and each of them is written here before it is consumed: rings no longer than
+// that table are made longer.
+void MoviePlayEtc::SetParam(MovieDecoderIf* decoder, ari* ariObj, MdvIf* mdv, UInt32 count) {
+    // A decoder bound before and not now posts nothing here any more.
+    if (mp_decoder != nullptr && mp_decoder != decoder) mp_decoder->SetMoviePlayEtcCallback(nullptr, nullptr);
     mp_decoder = decoder;
-    for (BaseMoviePlayEtcMgr* m : mp_mgr)
-        if (m != nullptr) m->SetParam(count);
+    const UInt32 entries = decoder != nullptr ? static_cast<UInt32>(decoder->GetMemInfo().videoPi.size) : 0;
+    if (entries != 0 && UInt64{2} * count <= entries) {
+        EtcMonLib::DebugHead(EtcMonLib::kMoviePlay, 1);
+        MonLib::PutStr("MoviePlayEtc::SetParam V.PI Sync Info. Table of ");
+        MonLib::PutDec(2 * count);
+        MonLib::PutStr(" not above the decoder's ");
+        MonLib::PutDec(entries);
+        MonLib::PutStr(" V.PI entries\r\n");
+        count = entries / 2 + 1;
+    }
+    static const Slot kOrder[kSlots] = {kSeqEvt, kHms, kRsm, kAri, kOthers};
+    for (Slot s : kOrder) {
+        if (s == kAri) {
+            if (GetAriMgr() != nullptr) GetAriMgr()->SetParam(ariObj, mdv, count);
+        } else if (mp_mgr[s] != nullptr) {
+            mp_mgr[s]->SetParam(count);
+        }
+    }
     if (decoder != nullptr) decoder->SetMoviePlayEtcCallback(&BaseEtc::Event, this);
 }
 

@@ -9,9 +9,11 @@
 #include "mpr/utils/mpr_types.h"
 
 class MovieDecoderIf;
+class MoviePlayAriMgr;
 class MoviePlayEtc;
 class MdvIf;
 class ari;
+struct AriDataSet;
 struct RsmInfo;
 
 // One video presentation unit as its producer describes it (times in 90 kHz ticks).
@@ -127,6 +129,7 @@ public:
     void SetVpiSyncInfo(const VpiSyncInfo* info);
     // Puts a sub-manager into its slot (owned from then on; null empties the slot).
     void SetManager(Slot slot, BaseMoviePlayEtcMgr* manager);
+    BaseMoviePlayEtcMgr* GetManager(Slot slot) const { return slot < kSlots ? mp_mgr[slot] : nullptr; }
     // The resume point of the unit on screen (48 bytes), from any thread; 0xFE bytes until
     // one is known.
     void GetResumeInfo(RsmInfo* out);
@@ -140,9 +143,13 @@ public:
     bool IsDeleteProhibit();
     void GetEditInfo(UInt8 out[5]);
     void GetEditDivideInfo(UInt8 out[4]);
-    // true for an AVCHD stream (its side information follows the transport stream's form).
-    void SetPlayFormatType(bool hdAvc) { mb_hdAvc = hdAvc; }
-    bool IsHdAvcFormat() const { return mb_hdAvc; }
+    // 1 for an AVCHD stream (its camera data from the MDV packs through `MdvIf`), 0 for the
+    // other formats (through `ari`).
+    void SetPlayFormatType(UInt32 type);
+    bool IsHdAvcFormat() const { return m_formatType == 1; }
+    // The ARI data set of the picture on screen (zeros without an ARI manager).
+    void GetAriDataSet(AriDataSet* out);
+    MoviePlayAriMgr* GetAriMgr() const;
     // The camera's own movies carry no copy inhibition.
     bool IsCoypInhbit() const { return false; }
 
@@ -159,7 +166,7 @@ private:
     MovieDecoderIf* mp_decoder = nullptr;
     UInt32 m_eventCount[kEventNum] = {};
     UInt32 m_vpiConsumed = 0;
-    bool mb_hdAvc = false;
+    UInt32 m_formatType = 0;
 
     static MoviePlayEtc* s_instance;
 };

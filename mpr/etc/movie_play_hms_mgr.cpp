@@ -14,18 +14,7 @@ const char* EventText(UInt32 event) {
     return event < sizeof kText / sizeof kText[0] ? kText[event] : "UNKNOWN";
 }
 
-void PutU64(UInt64 v) {
-    char text[24];
-    int n = 0;
-    do {
-        text[n++] = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    char out[24];
-    for (int i = 0; i < n; ++i) out[i] = text[n - 1 - i];
-    out[n] = '\0';
-    MonLib::PutStr(out);
-}
+void PutU64(UInt64 v) { EtcMonLib::PutDec64(v); }
 
 }  // namespace
 

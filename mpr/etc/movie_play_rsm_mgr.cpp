@@ -92,13 +92,18 @@ void MoviePlayRsmMgr::Publish() {
 
 void MoviePlayRsmMgr::Get(RsmInfo* out) {
     Trace("Get()");
-    Line("Get Resume Point");
+    EtcMonLib::EventTrace(EtcMonLib::kResume, EtcMonLib::kGetResumePoint);
     m_record.Get(out);
+}
+
+void MoviePlayRsmMgr::GetCurrent(RsmInfo* out) {
+    std::lock_guard<sys::Mutex> hold(m_record.Lock().m_mutex);
+    *out = m_current;
 }
 
 void MoviePlayRsmMgr::Set(const RsmInfo* info) {
     Trace("Set()");
-    Line("Set Resume Point");
+    EtcMonLib::EventTrace(EtcMonLib::kResume, EtcMonLib::kSetResumePoint);
     {
         std::lock_guard<sys::Mutex> hold(m_record.Lock().m_mutex);
         m_current = *info;

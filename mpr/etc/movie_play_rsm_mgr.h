@@ -49,6 +49,8 @@ public:
     // Replaces the current record as well, under the record's lock, so the consuming
     // thread and the caller never write it at once.
     void Set(const RsmInfo* info);
+    // The record of the unit on screen, without the traces of Get (for the console).
+    void GetCurrent(RsmInfo* out);
 
 protected:
     RsmEntry MakeEntry(const VpiSyncInfo& info) override;

@@ -85,6 +85,9 @@ public:
 
     bool IsUnderflow() const { return m_underflow; }
     bool IsActive() const { return m_active; }
+    // The console's view of the table.
+    const std::vector<Entry>& GetTable() const { return m_table; }
+    UInt32 GetCurrentIndex() const { return m_currentIndex; }
 
 protected:
     // The table entry of one record.

@@ -5,6 +5,9 @@
 #include "mpr/etc/etc_mcmd.h"
 #include "mpr/etc/etc_mon_lib.h"
 #include "mpr/etc/movie_rec_etc.h"
+#include "mpr/filter/mux/hdAvc/mdv_if.h"
+#include "mpr/recorder/ari.h"
+#include "mpr/utils/byte_order.h"
 #include "mpr/utils/mon_lib.h"
 #include "mpr/utils/mpr_log.h"
 #include "mpr/utils/mpr_util_lock.h"
@@ -14,15 +17,16 @@ namespace movie_rec_ari_mgr {
 constexpr UInt32 kAriLog = 41;
 constexpr UInt64 kTicksPerSecond = 90000;
 
-Int32 le_rd32(const UInt8* p) {
-    Int32 v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-UInt16 le_rd16(const UInt8* p) {
-    UInt16 v;
-    std::memcpy(&v, p, 2);
-    return v;
+Int32 le_rd32(const UInt8* p) { return static_cast<Int32>(ByteOrder_ReadLE32(p)); }
+UInt16 le_rd16(const UInt8* p) { return static_cast<UInt16>(ByteOrder_ReadLE16(p)); }
+
+static_assert(sizeof(AriCamInfo) <= kCameraInfoSize, "the camera information fits the encoder's area");
+
+void trace(const char* text) {
+    if (!EtcMonLib::IsDebugOn(EtcMonLib::kAri)) return;
+    EtcMonLib::DebugHead(EtcMonLib::kAri, 1);
+    MonLib::PutStr(text);
+    MonLib::PutStr("\r\n");
 }
 
 void api_log(UInt32 api, bool end, UInt32 count) {
@@ -52,6 +56,7 @@ MovieRecAriMgr::MovieRecAriMgr(MovieRecEtc* owner)
 }
 
 MovieRecAriMgr::~MovieRecAriMgr() {
+    if (mp_ari != nullptr) mp_ari->ReleaseTables();
     delete mp_tblLock;
     DestructGpsInfoTbl();
 }
@@ -71,10 +76,12 @@ void MovieRecAriMgr::DestructGpsInfoTbl() {
     }
 }
 
-void MovieRecAriMgr::SetParam(ari* ariObj, MdvIf* mdv, UInt32, UInt32 mdvMode, bool gpsEnabled, UInt32 tvSystem,
-                              bool) {
+void MovieRecAriMgr::SetParam(ari* ariObj, MdvIf* mdv, UInt32 ariEntryCount, UInt32 mdvMode, bool gpsEnabled,
+                              UInt32 tvSystem, bool) {
+    trace("Set Param");
     mp_mdv = mdv;
     mp_ari = ariObj;
+    if (ariObj != nullptr) ariObj->Init(ariEntryCount, 0);
     mb_gpsEnabled = gpsEnabled;
     m_mdvMode = mdvMode;
     m_frameDuration = GetFrameDuration(tvSystem, false);
@@ -159,6 +166,7 @@ UInt32 MovieRecAriMgr::FixAndGetGpsInfoList(PubGps::GpsInfoWithTime** list, UInt
     }
     if (lost != 0) log::Put(16, kAriLog, 0x200 + 0x1000 + 3, lost, id, 0);
     api_log(3, true, *count);
+    EtcMonLib::PrintGpsList("MovieRecAriMgr::FixAndGetGpsInfoList()", *list, *count, id, lost);
     return 0;
 }
 
@@ -167,16 +175,18 @@ UInt32 MovieRecAriMgr::GetCurrentRecordingGpsInfoList(PubGps::GpsInfoWithTime** 
     *count = 0;
     api_log(2, false, 0);
     if (!mb_gpsEnabled) return 0;
+    UInt32 id = 0, lost = 0;
     {
         std::lock_guard<sys::Mutex> hold(mp_tblLock->m_mutex);
-        UInt32 id = 0;
         const Table* t = RecordingTable(&id);
         if (t != nullptr) {
             *count = t->count;
             if (t->count != 0) *list = t->entries;
+            lost = t->lost;
         }
     }
     api_log(2, true, *count);
+    EtcMonLib::PrintGpsList("MovieRecAriMgr::GetCurrentRecordingGpsInfoList()", *list, *count, id, lost);
     return 0;
 }
 
@@ -185,14 +195,17 @@ UInt32 MovieRecAriMgr::GetOldestFixedGpsInfoList(PubGps::GpsInfoWithTime** list,
     *count = 0;
     api_log(4, false, 0);
     if (!mb_gpsEnabled) return 0;
+    UInt32 lost = 0;
     {
         std::lock_guard<sys::Mutex> hold(mp_tblLock->m_mutex);
         if (m_main.status == FIXED) {
             *count = m_main.count;
             if (m_main.count != 0) *list = m_main.entries;
+            lost = m_main.lost;
         }
     }
     api_log(4, true, *count);
+    EtcMonLib::PrintGpsList("MovieRecAriMgr::GetOldestFixedGpsInfoList()", *list, *count, 1, lost);
     return 0;
 }
 
@@ -246,6 +259,7 @@ UInt32 MovieRecAriMgr::GetGpsInfo(PubGps::GpsInfo* out) {
     const bool read = mb_gpsEnabled && gps_get_rcv_all(rcv.bytes) == 0;
     if (read || (mb_gpsEnabled && EtcMcmd::IsSampleOn())) {
         EtcMcmd::OverwriteGpsInfo(&rcv);  // the console's sample data in place of the reading
+        EtcMonLib::PrintRcvAll(rcv.bytes);
         Convert(rcv, out);
     } else {
         std::memset(out, 0, 13);  // the thirteen validity flags
@@ -324,16 +338,21 @@ void MovieRecAriMgr::Convert(const GPS_ST_RCV_ALL& rcv, PubGps::GpsInfo* out) {
     std::strcpy(out->mapDatum, "WGS-84");
 }
 
-// One reading of the receiver and the camera, stored at the start and then on a fix
-// change or on the 10-second grid that the start sample opens.
+// One reading of the receiver and the camera: the camera data goes into the ARI table (and
+// the GPS part into the MDV packs) at every update, the reading into the GPS list at the
+// start and then on a fix change or on the 10-second grid that the start sample opens.
 void MovieRecAriMgr::Sample(bool start) {
-    if (mp_owner->GetEncoder() == nullptr) return;
+    MovieEncoderIf* encoder = mp_owner->GetEncoder();
+    if (encoder == nullptr) return;
+    AriCamInfo camera;
+    std::memcpy(&camera, encoder->GetCameraInfoArea(), sizeof camera);
     PubGps::GpsInfo reading = {};
     if (mb_gpsEnabled) GetGpsInfo(&reading);
     UInt64 t = GetRecTime();
+    EtcMonLib::PrintGpsInfo(reading, t);
+    bool record = start;
+    bool periodic = false;
     if (start) {
-        SetGpsInfo(reading, t);
-        m_lastSampleTime = t;
         if (!reading.bStatusValid) {
             mb_waiting = true;
             mb_prevStatusValid = false;
@@ -345,34 +364,49 @@ void MovieRecAriMgr::Sample(bool start) {
             mb_prevStatusValid = true;
             m_prevStatus = reading.status;
         }
-        return;
-    }
-    bool fixChange = false;
-    if (mb_waiting) {
-        if (reading.bStatusValid && reading.status == PubGps::GPS_STATUS_A &&
-            (!mb_prevStatusValid || m_prevStatus == PubGps::GPS_STATUS_V)) {
-            fixChange = true;
-            mb_waiting = false;
-        } else {
-            mb_prevStatusValid = reading.bStatusValid;
-            m_prevStatus = reading.status;
+    } else {
+        bool fixChange = false;
+        if (mb_waiting) {
+            if (reading.bStatusValid && reading.status == PubGps::GPS_STATUS_A &&
+                (!mb_prevStatusValid || m_prevStatus == PubGps::GPS_STATUS_V)) {
+                fixChange = true;
+                mb_waiting = false;
+            } else {
+                mb_prevStatusValid = reading.bStatusValid;
+                m_prevStatus = reading.status;
+            }
         }
+        periodic = t > m_lastSampleTime + UInt64{m_interval} * kTicksPerSecond;
+        record = fixChange || periodic;
     }
-    UInt64 step = UInt64{m_interval} * kTicksPerSecond;
-    bool periodic = t > m_lastSampleTime + step;
-    if (fixChange || periodic) SetGpsInfo(reading, t);
-    if (periodic) m_lastSampleTime += step;
+    if (mp_ari != nullptr) {
+        mp_ari->GetCamData(camera, mb_gpsEnabled, &reading, record);
+        mp_ari->GetCamDebData(camera);
+    }
+    if (m_mdvMode == 1 && mp_mdv != nullptr) mp_mdv->SetGPSData(mb_gpsEnabled, &reading, record);
+    if (record) SetGpsInfo(reading, t);
+    if (start) {
+        m_lastSampleTime = t;
+    } else if (periodic) {
+        m_lastSampleTime += UInt64{m_interval} * kTicksPerSecond;
+    }
 }
 
 void MovieRecAriMgr::Notify(UInt32 event) {
     if (event == MovieRecEtc::EVENT_FACTOR_ENCODER_START_COMPLETED) {
+        trace("Encoder Start");
+        if (mp_ari != nullptr) mp_ari->Start();
         ResetFrameCount();
         m_lastSampleTime = 0;
         StartGpsInfoRecording();
         Sample(true);
         Callback(MovieRecEtc::MRETC_CB_SET_ARI_MNFI, nullptr, 0);
     } else if (event == MovieRecEtc::EVENT_FACTOR_ENCODER_CAMERA_INFO_UPDATED) {
+        trace("Camera Info. Update");
         Sample(false);
         Callback(MovieRecEtc::MRETC_CB_SET_ARI_MNFI, nullptr, 0);
+    } else if (event == MovieRecEtc::EVENT_FACTOR_ENCODER_STOP_COMPLETED) {
+        trace("Encoder Stop");
+        if (mp_ari != nullptr) mp_ari->Stop();
     }
 }

@@ -52,7 +52,7 @@ void BaseMovieRecEtcMgr::SetRecTime(const RecTime& time) {
 }
 
 UInt32 BaseMovieRecEtcMgr::Callback(UInt32 event, void* data, UInt32 size) {
-    return mp_owner->Callback(event, data, size);
+    return mp_owner->Callback(event, data, size, this);
 }
 
 // ---- the recording limit -------------------------------------------------------------------------
@@ -82,7 +82,15 @@ void MovieRecSeqEvtMgr::Notify(UInt32 event) {
 void MovieRecSeqEvtMgr::CheckRecLimit(UInt32 frames) {
     if (mb_reached || frames < m_limit) return;
     mb_reached = true;
-    trace(EtcMonLib::kSequence, "Recording Limit Time");
+    EtcMonLib::EventTrace(EtcMonLib::kSequence, EtcMonLib::kRecordingLimitTime);
+    if (EtcMonLib::IsDebugOn(EtcMonLib::kSequence)) {
+        EtcMonLib::DebugHead(EtcMonLib::kSequence, 1);
+        MonLib::PutStr("Video Frame = ");
+        MonLib::PutDec(frames);
+        MonLib::PutStr(" >= ");
+        MonLib::PutDec(m_limit);
+        MonLib::PutStr("\r\n");
+    }
     Callback(MovieRecEtc::MRETC_CB_REC_LIMIT_TIME, nullptr, 0);
 }
 
@@ -90,11 +98,13 @@ void MovieRecSeqEvtMgr::CheckRecLimit(UInt32 frames) {
 
 MovieRecOthersMgr::MovieRecOthersMgr(MovieRecEtc* owner)
     : BaseMovieRecEtcMgr(owner), mp_tblLock(new MprUtil_Lock(false)) {
+    EtcMonLib::EventTrace(EtcMonLib::kOthers, EtcMonLib::kConstruct);
     CreateMarkingInfo();
     ResetFrameCount();
 }
 
 MovieRecOthersMgr::~MovieRecOthersMgr() {
+    EtcMonLib::EventTrace(EtcMonLib::kOthers, EtcMonLib::kDestruct);
     delete mp_tblLock;
     DestructMarkingInfo();
 }
@@ -158,6 +168,14 @@ UInt32 MovieRecOthersMgr::AddHighlightMark(UInt32 factor) {
     }
     target->entries[target->count].time = time;
     target->entries[target->count].factor = factor;
+    if (EtcMonLib::IsDebugOn(EtcMonLib::kMark)) {
+        EtcMonLib::DebugHead(EtcMonLib::kMark, 1);
+        MonLib::PutStr("[MARK] Add HighlightMark Factor:");
+        MonLib::PutDec(factor);
+        MonLib::PutStr(" Time=");
+        MonLib::PutDec(static_cast<UInt32>(time));
+        MonLib::PutStr("(@90KHZ)\r\n");
+    }
     ++target->count;
     return 0;
 }
@@ -181,22 +199,31 @@ UInt32 MovieRecOthersMgr::FixAndGetMarkingInfoList(PubMarking::MarkingInfo** lis
     }
     if (lost != 0) log::Put(16, kLogMain, 0x100 + 0x1000 + 3, lost, 0, 0);
     log::Put(2, kLogMain, 0x100 + 2 + 0x4000, *count, 0, 0);
+    EtcMonLib::PrintMarkingList("MovieRecOthersMgr::FixAndGetMarkingInfoList()", *list, *count, lost);
     return 0;
 }
 
 UInt32 MovieRecOthersMgr::GetOldestFixedMarkingInfoList(PubMarking::MarkingInfo** list, UInt32* count) {
     *list = nullptr;
     *count = 0;
-    std::lock_guard<sys::Mutex> hold(mp_tblLock->m_mutex);
-    const Table& t = m_tbl[m_wp];
-    if (t.status == FIXED) {
-        *count = t.count;
-        if (t.count != 0) *list = t.entries;
+    log::Put(2, kLogMain, 0x100 + 3 + 0x3000, 0, 0, 0);
+    UInt32 lost = 0;
+    {
+        std::lock_guard<sys::Mutex> hold(mp_tblLock->m_mutex);
+        const Table& t = m_tbl[m_wp];
+        if (t.status == FIXED) {
+            *count = t.count;
+            if (t.count != 0) *list = t.entries;
+            lost = t.lost;
+        }
     }
+    log::Put(2, kLogMain, 0x100 + 3 + 0x4000, *count, 0, 0);
+    EtcMonLib::PrintMarkingList("MovieRecOthersMgr::GetOldestFixedMarkingInfoList()", *list, *count, lost);
     return 0;
 }
 
 UInt32 MovieRecOthersMgr::ClearMarkingInfo() {
+    log::Put(2, kLogMain, 0x100 + 4 + 0x3000, 0, 0, 0);
     std::lock_guard<sys::Mutex> hold(mp_tblLock->m_mutex);
     Table& t = m_tbl[m_wp];
     t.status = UNUSED;
@@ -206,6 +233,7 @@ UInt32 MovieRecOthersMgr::ClearMarkingInfo() {
 }
 
 UInt32 MovieRecOthersMgr::ForceClearMarkingInfo() {
+    log::Put(2, kLogMain, 0x100 + 5 + 0x3000, 0, 0, 0);
     std::lock_guard<sys::Mutex> hold(mp_tblLock->m_mutex);
     for (Table& t : m_tbl) {
         t.status = UNUSED;
@@ -226,9 +254,14 @@ void MovieRecOthersMgr::GetMarkingInfoTblStatus(Status* out) {
 
 // ---- the time code -------------------------------------------------------------------------------
 
-MovieRecHmsMgr::MovieRecHmsMgr(MovieRecEtc* owner) : BaseMovieRecEtcMgr(owner), mp_hms(new HmsTimeInfo()) {}
+MovieRecHmsMgr::MovieRecHmsMgr(MovieRecEtc* owner) : BaseMovieRecEtcMgr(owner), mp_hms(new HmsTimeInfo()) {
+    EtcMonLib::EventTrace(EtcMonLib::kHmsId, EtcMonLib::kConstruct);
+}
 
-MovieRecHmsMgr::~MovieRecHmsMgr() { delete mp_hms; }
+MovieRecHmsMgr::~MovieRecHmsMgr() {
+    delete mp_hms;
+    EtcMonLib::EventTrace(EtcMonLib::kHmsId, EtcMonLib::kDestruct);
+}
 
 void MovieRecHmsMgr::SetParam(UInt32 tvSystem, bool exact30) {
     HmsTimeInfo::SetFrameRate(&m_rate, tvSystem, exact30);
@@ -262,6 +295,7 @@ void MovieRecHmsMgr::Add(UInt32 frames) {
 }
 
 void MovieRecHmsMgr::Set(UInt64, const RecTime& time) {
+    EtcMonLib::EventTrace(EtcMonLib::kHmsId, EtcMonLib::kSetRecHms);
     UInt64 before[2] = {};
     UInt64 length = 0;
     HmsTimeInfo::FrameRate rate = {};
@@ -290,7 +324,7 @@ void MovieRecHmsMgr::Report(const UInt64 times[2]) {
 // ---- the manager ----------------------------------------------------------------------------------
 
 MovieRecEtc::MovieRecEtc(ThreadInfo::Tid tid) : BaseEtc(tid) {
-    trace(EtcMonLib::kMovieRec, "Construct");
+    EtcMonLib::EventTrace(EtcMonLib::kMovieRec, EtcMonLib::kConstruct);
     s_instance = this;
     mp_hms = new MovieRecHmsMgr(this);
     mp_ari = new MovieRecAriMgr(this);
@@ -309,7 +343,7 @@ MovieRecEtc::~MovieRecEtc() {
     delete mp_seq;
     delete mp_others;
     if (s_instance == this) s_instance = nullptr;
-    trace(EtcMonLib::kMovieRec, "Destruct");
+    EtcMonLib::EventTrace(EtcMonLib::kMovieRec, EtcMonLib::kDestruct);
 }
 
 UInt32 MovieRecEtc::ReadFrameCounter() const {

@@ -130,6 +130,10 @@ public:
     void Add(UInt32 frames);
     void EventProcessTimeOut(UInt32 frameCount);
     const RecHmsInfo& GetReport() const { return m_report; }
+    // The running times (total, entry), the entry length and the frame rate, for the console.
+    void GetTimes(UInt64 times[2], UInt64* entryLength, HmsTimeInfo::FrameRate* rate) const {
+        mp_hms->Get(times, entryLength, rate);
+    }
 
 private:
     using BaseMovieRecEtcMgr::SetParam;  // the one-argument form is not this manager's

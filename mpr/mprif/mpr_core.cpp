@@ -48,6 +48,7 @@
 #include "mpr/mprif/mpr_log_rec.h"
 #include "mpr/mprif/mprif_mcmd.h"
 #include "mpr/recorder/ari.h"
+#include "mpr/recorder/rec_movie.h"
 #include "mpr/recorder/recorder.h"
 #include "mpr/utils/monitor.h"
 #include "mpr/utils/mpr_log.h"
@@ -204,6 +205,7 @@ UInt32 MprCore::Init(const MprCoreInitData* data) {
     // runs from here on.
     CodecMcmd::Init();
     MovieDecoderIf::SetSelfCheckIssuer(&MprCore::IssueSelfCheckCode);
+    RecMovie::SetSelfCheckIssuer(&MprCore::IssueSelfCheckCode);
     CodecDrv::Open();
     StartThread();
     return kOk;

@@ -267,8 +267,8 @@ UInt32 PlayHSIndex::setParamToMoviePlayEtc() {
 
 UInt32 PlayHSIndex::setPlayFormatType() {
     if (mp_moviePlayEtc == nullptr) return ER_ILLEGAL;
-    if (m_mediaType == MEDIA_HD_AVC) mp_moviePlayEtc->SetPlayFormatType(true);
-    else if (m_mediaType == MEDIA_DVD || m_mediaType == MEDIA_SD) mp_moviePlayEtc->SetPlayFormatType(false);
+    if (m_mediaType == MEDIA_HD_AVC) mp_moviePlayEtc->SetPlayFormatType(1);
+    else if (m_mediaType == MEDIA_DVD || m_mediaType == MEDIA_SD) mp_moviePlayEtc->SetPlayFormatType(0);
     else return ER_ILLEGAL;
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mpr/codec/movie_decoder_if.h"
+#include "mpr/etc/movie_play_ari_mgr.h"
 #include "mpr/etc/movie_play_etc.h"
 #include "mpr/etc/movie_play_rsm_mgr.h"
 #include "mpr/player/play_hs_index.h"
@@ -631,7 +632,10 @@ void PlayHSIndex::CbEtcFlush() {
     e.bThumbnailInfoValid = 1;
     if (mp_moviePlayEtc != nullptr) {
         MoviePlayEtc& etc = *mp_moviePlayEtc;
-        std::memset(e.ariPart, 0, sizeof e.ariPart);
+        // Bytes 2-10 of the ARI data set: the recording date of the content's first picture.
+        AriDataSet ari{};
+        etc.GetAriDataSet(&ari);
+        std::memcpy(e.ariPart, ari.bytes + 2, sizeof e.ariPart);
         e.protectInfo = etc.IsDeleteProhibit() ? 0 : 1;
         const UInt32 aspect = etc.GetAspectRatio();
         e.aspectInfo = aspect <= 2 ? static_cast<Int32>(aspect) : 255;

@@ -22,6 +22,8 @@ public:
     UInt8* NextWriteSlot();
     void StepBackWriteSlot();
     UInt8* CurrentWriteBuffer();
+    // Whether a buffer was ever reserved (the write index moved from its start).
+    bool HasWriteSlot() const { return m_write >= 0; }
     void MarkWritten();
     void AdvanceReadSlot();
     void MarkRead();

@@ -18,6 +18,8 @@ constexpr UInt32 kWriterFlushNothing = 0x5600000C;
 }  // namespace rec_movie
 using namespace rec_movie;
 
+RecMovie::SelfCheckIssuer RecMovie::s_selfCheck = nullptr;
+
 RecMovie::RecMovie(Recorder* owner, FeaMMgr* mmgr) : RecMedia(owner, nullptr, mmgr) { m_state = STATE_IDLE; }
 
 RecMovie::~RecMovie() {
@@ -232,6 +234,7 @@ UInt32 RecMovie::ClassifyWriterError(UInt32 code) {
     case 4: m_errorCode = RecMovieErr::kWriterDrive; break;
     case 5:
         m_errorCode = RecMovieErr::kWriterMedium;
+        if (s_selfCheck != nullptr && IssuesSelfCheck()) s_selfCheck(1);
         break;
     default: m_errorCode = RecMovieErr::kWriterInternal; break;
     }
@@ -321,6 +324,7 @@ void RecMovie::StateStandby() {
                 mb_reqStart = false;
                 ClearCancelStartFlag();
                 Notify(2, RecMovieErr::kStartCancelled);
+                OnStartCancelled();
             } else if (mb_reqStart) {
                 ReadyWriter();
             }
@@ -450,6 +454,7 @@ void RecMovie::StateWaitCancel() {
         } else {
             mb_reqStart = false;
             Notify(2, RecMovieErr::kStartCancelled);
+            if (code == 0) OnStartCancelled();
             ChangeState(STATE_REC_STANDBY);
         }
     } else if (IsCallbackFrom(kTgtWriter, EVT_WRITE_END_LAST_RECORDING_UNIT)) {
@@ -489,6 +494,7 @@ void RecMovie::StateWaitWriterRun() {
         ForceStop(false, false, true);
         return;
     }
+    AfterWriterRun();
     if (mp_movieEnc != nullptr) mp_movieEnc->InitTable();
     EncoderCommand(MovieEncoderIf::CMD_RUN);
     MuxCommand(kMuxRun);
@@ -540,6 +546,7 @@ void RecMovie::StateWaitRun() {
     ++m_recCount;
     mb_reqStart = false;
     Notify(2, 0u);
+    OnRecordingRunning();
     ChangeState(STATE_REC_RUNNING);
     if (mb_internalStop) StopGraph();
 }
@@ -581,7 +588,7 @@ void RecMovie::StateRunning() {
                 mb_mediaFull = true;
             }
         } else if (m_cbEvent == EVT_WRITE_END_LAST_RECORDING_UNIT) {
-            WriteEndLastRecordingUnit();
+            OnWriteEnd();
         } else if (m_cbEvent == CMD_NOTIFY_REC_REMAIN) {
             Print(kDbg, "Writer::NotifyRecRemain ");
             mb_flushBusy = false;
@@ -645,7 +652,7 @@ void RecMovie::StateRunning() {
     if (mb_error) {
         mb_error = false;
         ForceStop(true, true, true);
-    } else if (mb_internalStop || mb_reqStop) {
+    } else if (mb_internalStop || (mb_reqStop && !StillBusy())) {
         StopGraph();
     } else if (mb_reqFlush) {
         Print(kDbg, "## Request Remain Flush on Running ##");
@@ -676,7 +683,7 @@ void RecMovie::StateWaitStop() {
                 }
             } else if (m_cbEvent == EVT_WRITE_END_LAST_RECORDING_UNIT) {
                 mb_cbWriter = false;
-                WriteEndLastRecordingUnit();
+                OnWriteEnd();
             } else if (m_cbEvent == EVT_ERROR) {
                 mb_cbWriter = false;
                 if (cls != 2) {
@@ -735,7 +742,7 @@ void RecMovie::StateWaitStop() {
         }
     }
     EtcInRunning();
-    if (!(mb_encDone && mb_muxDone && mb_writerDone)) return;
+    if (!(mb_encDone && mb_muxDone && mb_writerDone) || StillBusy()) return;
     mb_encDone = mb_muxDone = mb_writerDone = false;
     if (mb_error) {
         mb_error = false;
@@ -765,12 +772,14 @@ void RecMovie::StateWaitStop() {
             reason = RecMovieErr::kFileFull;
         }
         Notify(5, reason);
+        AfterStopReported();
         if (mb_reqFlush) FlushAnswered();
         mb_reqStop = false;
         ChangeState(STATE_REC_STANDBY);
     } else if (mb_reqStop) {
         mb_reqStop = false;
         Notify(3, 0u);
+        AfterStopReported();
         ChangeState(STATE_REC_STANDBY);
     }
 }
@@ -814,7 +823,7 @@ void RecMovie::StateWaitForceStop() {
         mb_writerDone = true;
     } else if (mb_cbWriter && IsCallbackFrom(kTgtWriter, EVT_WRITE_END_LAST_RECORDING_UNIT)) {
         mb_cbWriter = false;
-        WriteEndLastRecordingUnit();
+        OnWriteEnd();
     } else if (mb_cbWriter && IsCallbackFrom(kTgtWriter, CMD_NOTIFY_REC_REMAIN)) {
         mb_cbWriter = false;
         mb_flushBusy = false;
@@ -832,7 +841,12 @@ void RecMovie::StateWaitForceStop() {
             mb_encDone = true;
         }
     }
-    if (!(mb_encDone && mb_muxDone && mb_writerDone)) return;
+    if (mb_encDone && mb_muxDone && mb_internalStop && ReportsInternalStopOnForce()) {
+        mb_internalStop = false;
+        Print(kDbg, "Internal Stop ");
+        Notify(5, m_errorCode);
+    }
+    if (!(mb_encDone && mb_muxDone && mb_writerDone) || StillBusy()) return;
     mb_encDone = mb_muxDone = mb_writerDone = false;
     m_recCount = 0;
     mb_reqStart = mb_reqFlush = false;

@@ -38,8 +38,9 @@ class RecMovie : public RecMedia {
 public:
     // Target ids the filters are registered with.
     // kTgtFault: a fault the machine's simulation raises in a filter's place; its first word
-    // is the code the recording fails with, as after a filter's error.
-    enum Target : UInt32 { kTgtEncoder = 1, kTgtMux = 2, kTgtWriter = 3, kTgtEtc = 4, kTgtFault = 5 };
+    // is the code the recording fails with, as after a filter's error. (5-7 are the still
+    // graph's of the movie with DCF thumbnail.)
+    enum Target : UInt32 { kTgtEncoder = 1, kTgtMux = 2, kTgtWriter = 3, kTgtEtc = 4, kTgtFault = 8 };
     enum WriterCmd : UInt32 {
         CMD_READY = 0x1001,
         CMD_CANCEL = 0x1002,
@@ -60,6 +61,10 @@ public:
     virtual UInt32 CheckRecRemain(const void* payload, UInt32 size);
     // Sorts a writer code into its class and sets the code to report.
     UInt32 ClassifyWriterError(UInt32 code);
+    // The media core's self-check report (MprCore::IssueSelfCheckCode, which the core
+    // installs at its start): a medium error of the writer (class 5) issues kind 1.
+    typedef UInt32 (*SelfCheckIssuer)(UInt32 kind);
+    static void SetSelfCheckIssuer(SelfCheckIssuer issuer) { s_selfCheck = issuer; }
 
     UInt32 GetRecCount() const { return m_recCount; }
     UInt32 GetErrorCode() const { return m_errorCode; }
@@ -90,8 +95,23 @@ protected:
     virtual UInt32 ClassOfUnlisted(UInt32 code);
     // Whether the side information's recording limit stops a recording (reason 0x1C00000E).
     virtual bool StopsAtRecLimit() const { return false; }
+    // Whether a medium error of the writer issues the self-check report.
+    virtual bool IssuesSelfCheck() const { return true; }
     // Whether the multiplexer's file-full code stops with 0x1C000035 (else it is an error).
     virtual bool StopsAtFileFull() const { return true; }
+    // The points where the movie with DCF thumbnail does more: a start cancelled after the
+    // writer was asked to ready it; the writer's run answered; the recording running; a
+    // stop or an internal stop reported (callback 3 or 5).
+    virtual void OnStartCancelled() {}
+    virtual void AfterWriterRun() {}
+    virtual void OnRecordingRunning() {}
+    virtual void AfterStopReported() {}
+    // The writer's end of a recording while one records, stops or is forced down.
+    virtual void OnWriteEnd() { WriteEndLastRecordingUnit(); }
+    // While true a stop asked for waits, and a stop or forced stop does not complete.
+    virtual bool StillBusy() { return false; }
+    // Whether a forced stop reports its internal stop (callback 5) before callback 12.
+    virtual bool ReportsInternalStopOnForce() const { return false; }
 
     void Notify(UInt32 id, UInt32 word);
     void Notify(UInt32 id, const void* data, UInt32 size);
@@ -138,4 +158,6 @@ private:
     UInt32 m_errorCode = 0;
     bool mb_fileOpen = false;
     bool mb_flushBusy = false;
+
+    static SelfCheckIssuer s_selfCheck;
 };

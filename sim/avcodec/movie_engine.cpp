@@ -818,9 +818,15 @@ private:
 
 // ---- the encoder's source ------------------------------------------------------------------
 
-// A y4m file of 4:2:0 pictures, or (no file) a moving pattern; pictures at the run size.
+// A y4m file of 4:2:0 pictures, or (no file) a moving pattern; pictures at the run size. A
+// file is read ahead on a thread of its own, as a camera's pictures arrive while the last one
+// is being encoded: a pipe's writer then makes the next pictures meanwhile. The camera's
+// pictures are never late: while the encoder waits for one, virtual time stands still (the
+// reader, blocked in the read, does not hold it, so the machine's time goes on while the
+// encoder still has pictures).
 class Source {
 public:
+    ~Source() { close(); }
     bool open(const std::string& path, int width, int height) {
         close();
         width_ = width;
@@ -844,11 +850,32 @@ public:
         srcFrame_->format = AV_PIX_FMT_YUV420P;
         srcFrame_->width = srcWidth_;
         srcFrame_->height = srcHeight_;
-        return av_frame_get_buffer(srcFrame_, 0) >= 0;
+        if (av_frame_get_buffer(srcFrame_, 0) < 0) return false;
+        const size_t luma = static_cast<size_t>(srcWidth_) * static_cast<size_t>(srcHeight_);
+        const size_t chroma = static_cast<size_t>((srcWidth_ + 1) / 2) * static_cast<size_t>((srcHeight_ + 1) / 2);
+        pictureBytes_ = luma + 2 * chroma;
+        stop_ = readEnd_ = false;
+        sys::ThreadAttr attr;
+        attr.name = "avcodec-source";
+        if (sys::thread_create(&reader_, attr, &Source::read_entry, this) != 0) {
+            reader_ = nullptr;
+            return false;
+        }
+        return true;
     }
     void close() {
+        if (reader_ != nullptr) {
+            lock_.lock();
+            stop_ = true;
+            cond_.broadcast();
+            lock_.unlock();
+            sys::thread_join(reader_);
+            reader_ = nullptr;
+        }
         if (file_ != nullptr) std::fclose(file_);
         file_ = nullptr;
+        ready_.clear();
+        spare_.clear();
         av_frame_free(&srcFrame_);
         sws_freeContext(sws_);
         sws_ = nullptr;
@@ -862,33 +889,42 @@ public:
             ++index_;
             return true;
         }
-        char line[256];
-        if (std::fgets(line, sizeof line, file_) == nullptr || std::strncmp(line, "FRAME", 5) != 0) {
+        std::vector<uint8_t> picture;
+        lock_.lock();
+        const bool wait = ready_.empty() && !readEnd_;
+        if (wait) sys::hold_time();
+        while (ready_.empty() && !readEnd_) cond_.wait(lock_);
+        if (wait) sys::release_time();
+        if (!ready_.empty()) {
+            picture.swap(ready_.front());
+            ready_.pop_front();
+        }
+        lock_.unlock();
+        if (picture.empty()) {
             ended_ = true;
             return false;
         }
         // At the run size the picture goes straight into the encoder's frame.
         const bool same = srcWidth_ == width_ && srcHeight_ == height_;
         AVFrame* into = same ? out : srcFrame_;
+        const uint8_t* from = picture.data();
         for (int plane = 0; plane < 3; ++plane) {
-            int w = plane == 0 ? srcWidth_ : (srcWidth_ + 1) / 2;
-            int h = plane == 0 ? srcHeight_ : (srcHeight_ + 1) / 2;
+            const int w = plane == 0 ? srcWidth_ : (srcWidth_ + 1) / 2;
+            const int h = plane == 0 ? srcHeight_ : (srcHeight_ + 1) / 2;
             if (into->linesize[plane] == w) {
-                const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h);
-                if (std::fread(into->data[plane], 1, bytes, file_) != bytes) {
-                    ended_ = true;
-                    return false;
-                }
-                continue;
-            }
-            for (int y = 0; y < h; ++y) {
-                uint8_t* row = into->data[plane] + static_cast<ptrdiff_t>(y) * into->linesize[plane];
-                if (std::fread(row, 1, static_cast<size_t>(w), file_) != static_cast<size_t>(w)) {
-                    ended_ = true;
-                    return false;
+                std::memcpy(into->data[plane], from, static_cast<size_t>(w) * static_cast<size_t>(h));
+            } else {
+                for (int y = 0; y < h; ++y) {
+                    std::memcpy(into->data[plane] + static_cast<ptrdiff_t>(y) * into->linesize[plane],
+                                from + static_cast<size_t>(y) * static_cast<size_t>(w), static_cast<size_t>(w));
                 }
             }
+            from += static_cast<size_t>(w) * static_cast<size_t>(h);
         }
+        lock_.lock();
+        spare_.push_back(std::move(picture));
+        cond_.broadcast();
+        lock_.unlock();
         if (!same) {
             sws_ = sws_getCachedContext(sws_, srcWidth_, srcHeight_, AV_PIX_FMT_YUV420P, width_, height_,
                                         AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
@@ -920,12 +956,55 @@ private:
         for (int y = top; y < top + side; ++y) std::memset(out->data[0] + static_cast<ptrdiff_t>(y) * out->linesize[0] + left, 235, side);
     }
 
+    static void* read_entry(void* self) {
+        static_cast<Source*>(self)->read_ahead();
+        return nullptr;
+    }
+    // Up to kAhead pictures wait for the encoder; a short or missing picture ends the file.
+    void read_ahead() {
+        for (;;) {
+            std::vector<uint8_t> picture;
+            lock_.lock();
+            while (!stop_ && ready_.size() >= kAhead) cond_.wait(lock_);
+            if (stop_) {
+                lock_.unlock();
+                return;
+            }
+            if (!spare_.empty()) {
+                picture.swap(spare_.back());
+                spare_.pop_back();
+            }
+            lock_.unlock();
+            picture.resize(pictureBytes_);
+            bool ok = false;
+            {
+                sys::OutsideWait outside;
+                char line[256];
+                ok = std::fgets(line, sizeof line, file_) != nullptr && std::strncmp(line, "FRAME", 5) == 0 &&
+                     std::fread(picture.data(), 1, pictureBytes_, file_) == pictureBytes_;
+            }
+            lock_.lock();
+            if (ok) ready_.push_back(std::move(picture));
+            else readEnd_ = true;
+            cond_.broadcast();
+            lock_.unlock();
+            if (!ok) return;
+        }
+    }
+
+    static constexpr size_t kAhead = 3;
     FILE* file_ = nullptr;
     int width_ = 0, height_ = 0, srcWidth_ = 0, srcHeight_ = 0;
     bool ended_ = false;
     uint64_t index_ = 0;
     AVFrame* srcFrame_ = nullptr;
     SwsContext* sws_ = nullptr;
+    size_t pictureBytes_ = 0;
+    sys::ThreadHandle reader_ = nullptr;
+    sys::Mutex lock_;
+    sys::CondVar cond_;
+    bool stop_ = false, readEnd_ = false;             // under lock_
+    std::deque<std::vector<uint8_t>> ready_, spare_;  // under lock_
 };
 
 // ---- the encoder ---------------------------------------------------------------------------
@@ -1061,40 +1140,8 @@ private:
         packet_ = av_packet_alloc();
         bool ok = open_video() && source_.open(device_source(), width(), height()) && (!with_audio() || open_audio());
         if (!ok) device_raise(codec_factor::kEncodeError, kErrorWord);
-        int64_t frameNs = static_cast<int64_t>(frame_ticks()) * sys::kNsPerSec / 90000;
-        int64_t due = sys::monotonic_ns();
-        while (ok && !worker_.stopping()) {
-            if (start_.photoMovie != 0) {
-                if (!take_next_frame()) {
-                    if (!worker_.nap(kPollNs)) break;
-                    continue;
-                }
-            } else if (!worker_.nap_until(due)) {
-                break;
-            }
-            due += frameNs;
-            if (!source_.next(frame_)) {
-                device_source_ended();
-                // Nothing more to record: the encoder idles until the stop.
-                while (worker_.nap(10 * kPollNs)) {
-                }
-                break;
-            }
-            frame_->pts = counter_;
-            encode_video(frame_);
-            store(open_.encoderStatusAddr, ++counter_);
-            if (with_audio()) encode_audio_until(counter_);
-            camera_data_update();
-            if (start_.photoMovie != 0) device_complete(avcodec::kEncNextFrame);
-        }
-        // The pictures still inside the encoder, then the stop's completion.
-        if (ok) {
-            encode_video(nullptr);
-            if (audio_ctx_ != nullptr) {
-                avcodec_send_frame(audio_ctx_, nullptr);
-                drain_audio();
-            }
-        }
+        if (ok && start_.photoMovie == 0) run_ahead();
+        else if (ok) run_on_demand();
         close_codecs();
         av_packet_free(&packet_);
         if (stopByCommand_) device_complete(avcodec::kEncStop);
@@ -1180,30 +1227,189 @@ private:
         return have;
     }
 
-    void encode_video(AVFrame* f) {
-        if (avcodec_send_frame(video_ctx_, f) < 0) return;
-        while (avcodec_receive_packet(video_ctx_, packet_) == 0) {
-            uint8_t type = 2;  // P picture
-            size_t statsSize = 0;
-            const uint8_t* stats = av_packet_get_side_data(packet_, AV_PKT_DATA_QUALITY_STATS, &statsSize);
-            int pict = statsSize >= 5 ? stats[4] : 0;
-            if ((packet_->flags & AV_PKT_FLAG_KEY) != 0) type = 0;
-            else if (pict == AV_PICTURE_TYPE_I) type = 1;
-            else if (pict == AV_PICTURE_TYPE_B) type = 3;
-            if (device_take_damage()) {
-                for (int i = packet_->size / 4; i < packet_->size; i += 3) packet_->data[i] ^= 0x5A;
+    // The recording's pictures, each encoded while the machine goes on: the codec is a
+    // processor of its own, so a picture is encoded on a helper that does not hold virtual
+    // time, and its units go out at the next frame time (one not encoded by then holds the
+    // time until it is). Pictures are taken and counted at their own frame times, so a stop
+    // ends the stream with the same pictures as one encoded at once.
+    void run_ahead() {
+        const int64_t frameNs = static_cast<int64_t>(frame_ticks()) * sys::kNsPerSec / 90000;
+        int64_t due = sys::monotonic_ns();
+        Ahead ahead(this);
+        while (worker_.nap_until(due)) {
+            due += frameNs;
+            ahead.publish();  // the picture before, whose encoder frame is taken again below
+            if (!source_.next(frame_)) {
+                device_source_ended();
+                // Nothing more to record: the encoder idles until the stop.
+                while (worker_.nap(10 * kPollNs)) {
+                }
+                break;
             }
-            uint32_t pts = start_.videoStartPts + static_cast<uint32_t>(packet_->pts) * frame_ticks();
-            uint32_t dts = start_.videoStartPts + static_cast<uint32_t>(packet_->dts) * frame_ticks();
-            EncVideoInfoEntry e{};
-            e.type = type;
-            e.length = static_cast<uint32_t>(packet_->size);
-            e.padding = static_cast<uint8_t>((4 - e.length % 4) % 4);
-            e.word[0] = pts;
-            e.word[1] = dts;
-            write_unit(true, packet_->data, e.length, e.padding, &e, sizeof e);
-            av_packet_unref(packet_);
+            frame_->pts = counter_;
+            ahead.submit(frame_);
+            store(open_.encoderStatusAddr, ++counter_);
+            if (with_audio()) encode_audio_until(counter_);
+            camera_data_update();
         }
+        // The last picture taken, then the pictures still inside the encoder.
+        ahead.publish();
+        ahead.finish();
+        encode_video(nullptr);
+        if (audio_ctx_ != nullptr) {
+            avcodec_send_frame(audio_ctx_, nullptr);
+            drain_audio();
+        }
+    }
+
+    // A photo movie's pictures, one for each next-frame command, encoded at once.
+    void run_on_demand() {
+        while (!worker_.stopping()) {
+            if (!take_next_frame()) {
+                if (!worker_.nap(kPollNs)) break;
+                continue;
+            }
+            if (!source_.next(frame_)) {
+                device_source_ended();
+                while (worker_.nap(10 * kPollNs)) {
+                }
+                break;
+            }
+            frame_->pts = counter_;
+            encode_video(frame_);
+            store(open_.encoderStatusAddr, ++counter_);
+            camera_data_update();
+            device_complete(avcodec::kEncNextFrame);
+        }
+        encode_video(nullptr);  // the pictures still inside the encoder
+    }
+
+    // One coded unit as the encoder gave it.
+    struct CodedPacket {
+        std::vector<uint8_t> bytes;
+        int flags;
+        int pict;
+        int64_t pts, dts;
+    };
+    // The helper that encodes one picture ahead.
+    class Ahead {
+    public:
+        explicit Ahead(Encoder* owner) : owner_(owner) {
+            sys::ThreadAttr attr;
+            attr.name = "avcodec-ahead";
+            started_ = sys::thread_create(&thread_, attr, &Ahead::entry, this) == 0;
+        }
+        ~Ahead() { finish(); }
+        void submit(AVFrame* f) {
+            if (!started_) {
+                owner_->encode_frame(f, &done_);
+                pending_ = true;
+                return;
+            }
+            lock_.lock();
+            frame_ = f;
+            busy_ = true;
+            pending_ = true;
+            cond_.broadcast();
+            lock_.unlock();
+        }
+        // The units of the picture submitted last, into the rings.
+        void publish() {
+            if (!pending_) return;
+            lock_.lock();
+            const bool wait = busy_;
+            if (wait) sys::hold_time();
+            while (busy_) cond_.wait(lock_);
+            if (wait) sys::release_time();
+            std::vector<CodedPacket> units;
+            units.swap(done_);
+            lock_.unlock();
+            pending_ = false;
+            for (CodedPacket& u : units) owner_->write_video(u);
+        }
+        void finish() {
+            if (!started_) return;
+            lock_.lock();
+            stop_ = true;
+            cond_.broadcast();
+            lock_.unlock();
+            sys::thread_join(thread_);
+            started_ = false;
+        }
+
+    private:
+        static void* entry(void* self) {
+            static_cast<Ahead*>(self)->loop();
+            return nullptr;
+        }
+        void loop() {
+            lock_.lock();
+            for (;;) {
+                while (!stop_ && (frame_ == nullptr || !busy_)) cond_.wait(lock_);
+                if (stop_ && !busy_) break;
+                AVFrame* f = frame_;
+                frame_ = nullptr;
+                lock_.unlock();
+                std::vector<CodedPacket> units;
+                {
+                    sys::OutsideWait outside;  // the codec's own processor
+                    owner_->encode_frame(f, &units);
+                }
+                lock_.lock();
+                done_.swap(units);
+                busy_ = false;
+                cond_.broadcast();
+                if (stop_) break;
+            }
+            lock_.unlock();
+        }
+
+        Encoder* owner_;
+        sys::ThreadHandle thread_ = nullptr;
+        bool started_ = false;
+        bool pending_ = false;  // the caller's: a picture submitted and not yet published
+        sys::Mutex lock_;
+        sys::CondVar cond_;
+        AVFrame* frame_ = nullptr;  // under lock_
+        bool busy_ = false, stop_ = false;
+        std::vector<CodedPacket> done_;
+    };
+
+    // The units the encoder gives for one picture (null: its last ones).
+    void encode_frame(AVFrame* f, std::vector<CodedPacket>* out) {
+        if (avcodec_send_frame(video_ctx_, f) < 0) return;
+        AVPacket* pkt = av_packet_alloc();
+        while (avcodec_receive_packet(video_ctx_, pkt) == 0) {
+            size_t statsSize = 0;
+            const uint8_t* stats = av_packet_get_side_data(pkt, AV_PKT_DATA_QUALITY_STATS, &statsSize);
+            out->push_back(CodedPacket{std::vector<uint8_t>(pkt->data, pkt->data + pkt->size), pkt->flags,
+                                       statsSize >= 5 ? stats[4] : 0, pkt->pts, pkt->dts});
+            av_packet_unref(pkt);
+        }
+        av_packet_free(&pkt);
+    }
+    void write_video(CodedPacket& u) {
+        uint8_t type = 2;  // P picture
+        if ((u.flags & AV_PKT_FLAG_KEY) != 0) type = 0;
+        else if (u.pict == AV_PICTURE_TYPE_I) type = 1;
+        else if (u.pict == AV_PICTURE_TYPE_B) type = 3;
+        const int size = static_cast<int>(u.bytes.size());
+        if (device_take_damage()) {
+            for (int i = size / 4; i < size; i += 3) u.bytes[static_cast<size_t>(i)] ^= 0x5A;
+        }
+        EncVideoInfoEntry e{};
+        e.type = type;
+        e.length = static_cast<uint32_t>(size);
+        e.padding = static_cast<uint8_t>((4 - e.length % 4) % 4);
+        e.word[0] = start_.videoStartPts + static_cast<uint32_t>(u.pts) * frame_ticks();
+        e.word[1] = start_.videoStartPts + static_cast<uint32_t>(u.dts) * frame_ticks();
+        write_unit(true, u.bytes.data(), e.length, e.padding, &e, sizeof e);
+    }
+
+    void encode_video(AVFrame* f) {
+        std::vector<CodedPacket> units;
+        encode_frame(f, &units);
+        for (CodedPacket& u : units) write_video(u);
     }
 
     // Audio up to the end of video picture n: a 1 kHz tone, -12 dBFS.

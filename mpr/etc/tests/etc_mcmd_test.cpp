@@ -11,6 +11,8 @@
 #include "mpr/codec/movie_encoder_if.h"
 #include "mpr/etc/etc_mcmd.h"
 #include "mpr/etc/etc_mon_lib.h"
+#include "mpr/etc/movie_play_etc.h"
+#include "mpr/etc/movie_play_rsm_mgr.h"
 #include "mpr/etc/movie_rec_etc.h"
 #include "platform/gps/gps.h"
 #include "platform/sys/sys.h"
@@ -134,6 +136,135 @@ TEST_F(EtcConsole, TheListsOfARunningRecordingAreNotFreed) {
     EXPECT_NE(Console({"ETC", "SET", "MARK", "APIDEBUG"}).find("ETC SET MARK APIDEBUG <api_name> [<INTEGER>]"),
               std::string::npos);
     EXPECT_NE(Console({"ETC", "SET", "GPS", "APIDEBUG", "NOSUCH"}).find("ETC SET GPS APIDEBUG <api_name>"), std::string::npos);
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// The sub-managers' dumps follow the units handed to the decoder: the summary of each table,
+// with T one row per entry, the current one blinking and every even one bold.
+TEST_F(EtcConsole, TheDumpsOfThePlaybackManagersShowTheirTables) {
+    for (const char* target : {"MPHMS", "MPRSM", "MPSEQ", "MPOTHERS", "MPARI", "MRHMS"}) {
+        EXPECT_EQ(Console({"ETC", "VIEW", target}), "Operation is not permitted now.\r\n") << target;
+    }
+    EXPECT_EQ(Console({"ETC", "VIEW", "NOSUCH"}), "");
+    MoviePlayEtc play(26);
+    play.SetParam(nullptr, nullptr, nullptr, 2);
+    play.InitVpiSyncInfoTable(true);
+    RsmInfo resume{};
+    resume.bytes[0] = 15;
+    resume.bytes[4] = 0xAB;
+    for (UInt32 state : {1u, 1u, 2u}) {
+        VpiSyncInfo u{};
+        u.state = state;
+        u.startField = 1;
+        u.contentNumber = 7;
+        u.horizontalSize = 1440;
+        u.verticalSize = 1080;
+        u.entryId[0] = 0xFFFFFFFFu;
+        u.entryId[1] = 0xFFFFFFFEu;
+        u.entryId[2] = 3;
+        u.resume = &resume;
+        std::memcpy(u.fileName, "MOV00001.MP4", 13);
+        play.SetVpiSyncInfo(&u);
+    }
+    const std::string hms = Console({"ETC", "VIEW", "mphms"});
+    EXPECT_EQ(hms.find("*** Movie Play HMS Information ***\r\n+ HMS\r\n"), 0u) << hms;
+    EXPECT_NE(hms.find("+ V.PI Sync Info. Table\r\n  + Top Address   : 0x"), std::string::npos) << hms;
+    EXPECT_NE(hms.find("  + Index Num.    : 4\r\n  + Current Index : 0\r\n"), std::string::npos) << hms;
+    EXPECT_EQ(hms.find("\33["), std::string::npos) << "rows only with T";
+
+    const std::string rows = Console({"ETC", "VIEW", "MPHMS", "T"});
+    EXPECT_EQ(Count(rows, "\33[05m"), 1u) << rows;
+    EXPECT_EQ(Count(rows, "\33[01m"), 1u) << "row 2 (row 0 is the current one)";
+    EXPECT_NE(rows.find("\33[05m  [  0] Valid  "), std::string::npos) << rows;
+    EXPECT_NE(rows.find("[  2] Term   "), std::string::npos) << rows;
+    EXPECT_NE(rows.find("[  3] Undefined (00000000h)"), std::string::npos) << "a slot never written";
+
+    const std::string seq = Console({"ETC", "VIEW", "MPSEQ", "T"});
+    EXPECT_EQ(seq.find("*** Movie Play Sequence Event Information ***"), 0u) << seq;
+    EXPECT_EQ(Count(seq, "Seq. No.:7"), 2u) << "valid entries only" << seq;
+
+    const std::string rsm = Console({"ETC", "VIEW", "MPRSM", "T"});
+    EXPECT_NE(rsm.find("+ Resume Type   : MP4\r\n"), std::string::npos) << "the first unit became current" << rsm;
+    EXPECT_NE(rsm.find("+ Payload       : AB000000"), std::string::npos) << rsm;
+    EXPECT_NE(rsm.find("[  1] Valid   Field:1 MP4 : AB000000"), std::string::npos) << rsm;
+
+    const std::string others = Console({"ETC", "VIEW", "MPOTHERS", "T"});
+    EXPECT_EQ(others.find("*** Movie Play Others Information ***"), 0u) << others;
+    EXPECT_NE(others.find(" 1440x1080 "), std::string::npos) << others;
+    EXPECT_NE(others.find("UnKn/ALL /3"), std::string::npos) << others;
+    EXPECT_NE(others.find("/MOV00001.MP4"), std::string::npos) << others;
+
+    const std::string ari = Console({"ETC", "VIEW", "MPARI", "T"});
+    EXPECT_EQ(ari.find("*** Movie Play Ari Information ***\r\n+ V.PI Sync Info. Table"), 0u) << ari;
+    EXPECT_EQ(Count(ari, "Valid  "), 2u) << ari;
+
+    Record();
+    EXPECT_NE(Console({"ETC", "VIEW", "MRHMS"}).find("  + Frame Rate    : Unknown\r\n"), std::string::npos);
+    mp_etc->UpdateRecTime(0, RecTime{0, 36000, 0});
+    const std::string rec = Console({"ETC", "VIEW", "MRHMS"});
+    EXPECT_NE(rec.find("*** Movie Rec HMS Information ***\r\n+ HMS\r\n  + Total         : 36000\r\n"
+                       "  + Entry         : 36000 of 36000 ( @90kHz )\r\n  + Frame Rate    : 90000/3600\r\n"),
+              std::string::npos)
+        << rec;
+}
+
+// The managers' traces: their own events and each report to the owner under the EVENT
+// filter; the GPS and mark lists as their callers get them under DEBUG and the switch.
+TEST_F(EtcConsole, TheTracesOfTheRecordingManagers) {
+    bool& event = EtcMonLib::m_filterFlag[EtcMonLib::kEvent];
+    bool& debug = EtcMonLib::m_filterFlag[EtcMonLib::kDebug];
+    const bool savedEvent = event, savedDebug = debug;
+    event = true;
+    testing::internal::CaptureStdout();
+    Record();
+    mp_etc->GetSeqEvtMgr()->SetRecLimitTime(0, 0, 0);
+    mp_etc->GetSeqEvtMgr()->CheckRecLimit(0);
+    std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_NE(said.find("[MRETC ][Event] Construct\r\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("[ETCHMS][Event] Construct\r\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("[SEQEVT][Event] Recording Limit Time\r\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("[BASETC][Callback] 00000001h ("), std::string::npos) << said;
+    event = false;
+
+    debug = true;
+    Console({"ETC", "DEBUG", "GPS", "ON"});
+    Console({"ETC", "DEBUG", "Mark", "ON"});
+    testing::internal::CaptureStdout();
+    mp_etc->GetAriMgr()->StartGpsInfoRecording();
+    PubGps::GpsInfo reading{};
+    reading.bTimeStampValid = true;
+    reading.timeStamp[0] = {12, 1};
+    mp_etc->GetAriMgr()->SetGpsInfo(reading, 90000);
+    mp_etc->GetAriMgr()->SetGpsInfo(PubGps::GpsInfo{}, 180000);
+    PubGps::GpsInfoWithTime* list = nullptr;
+    UInt32 count = 0;
+    mp_etc->GetAriMgr()->FixAndGetGpsInfoList(&list, &count);
+    mp_etc->GetOthersMgr()->StartMarkingInfoRecording();
+    mp_etc->GetOthersMgr()->AddHighlightMark(PubMarking::MARKING_FACTOR_SYSTEM);
+    PubMarking::MarkingInfo* marks = nullptr;
+    mp_etc->GetOthersMgr()->FixAndGetMarkingInfoList(&marks, &count);
+    PubGps::GpsInfo none{};
+    EtcMonLib::PrintGpsInfo(none, 5);
+    said = testing::internal::GetCapturedStdout();
+    EXPECT_NE(said.find("[ETCGPS][Debug] [GPS] Print PubGps::GpsInfoWithTime List\r\n"
+                        "  CallApi:MovieRecAriMgr::FixAndGetGpsInfoList()\r\n"
+                        "  0: Time=90000(@90KHZ) TimeStamp=12/1 0/0 0/0\r\n"
+                        "  1: Time=180000(@90KHZ)   : TimeStamp Invalid\r\n"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("[ETCMRK][Debug] [MARK] Print PubMarking::MarkingInfo List\r\n"
+                        "  CallFunc:MovieRecOthersMgr::FixAndGetMarkingInfoList()\r\n  LostCount:0\r\n"
+                        "  0: Factor[2.MARKING_FACTOR_SYSTEM] Time="),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("  : GpsInfo Time =5(@90KHZ)\r\n  : GpsInfo All Invalid.\r\n"), std::string::npos) << said;
+    debug = savedDebug;
+    event = savedEvent;
 }
 
 }  // namespace etc_mcmd_test

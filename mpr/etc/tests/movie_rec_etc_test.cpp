@@ -8,8 +8,12 @@
 #include <vector>
 
 #include "mpr/codec/movie_encoder_if.h"
+#include "mpr/codec/movie_decoder_if.h"
 #include "mpr/etc/movie_play_etc.h"
+#include "mpr/etc/movie_play_rsm_mgr.h"
 #include "mpr/etc/movie_rec_etc.h"
+#include "mpr/recorder/ari.h"
+#include "ifo/framework/ifo_framework.h"
 #include "platform/gps/gps.h"
 #include "platform/sys/sys.h"
 
@@ -286,6 +290,50 @@ TEST_F(MovieRecEtcTest, MarksOfTwoRecordingsComeOutOldestFirst) {
     EXPECT_EQ(list, nullptr);
 }
 
+// The medium's table of additional recording information takes the camera data of the
+// encoder's area at the start and at every update, each entry flagged with whether its GPS
+// reading went into the list; the manager's end gives the tables back.
+TEST_F(MovieRecEtcTest, EachCameraUpdateFillsTheMediumsAriTable) {
+    if (!InsList::HasInstanceList(ari::kListKind)) InsList::AddInstanceList(ari::kListKind);
+    ari table(2);
+    mp_enc = new MovieEncoderIf();
+    mp_etc = new MovieRecEtc(25);
+    mp_etc->SetParam(mp_enc, &table, nullptr, 1, 20, false, 0, true);
+    ASSERT_EQ(table.GetEntryCount(), 30u) << "sized by the manager";
+    AriCamInfo camera{};
+    camera.fNumber = {1, 28, 10};
+    camera.debugDataValid = 1;
+    camera.debugData[0] = 0x5A;
+    std::memcpy(mp_enc->GetCameraInfoArea(), &camera, sizeof camera);
+    gps_host_fix(GpsFix{356255720, 1397000000, 3000, 1797426309, 5});
+
+    mp_etc->PostEvent(MovieRecEtc::EVENT_FACTOR_ENCODER_START_COMPLETED);
+    Pass(10);
+    for (UInt32 s = 1; s <= 12; ++s) {
+        g_frames = s * 25;
+        mp_etc->PostEvent(MovieRecEtc::EVENT_FACTOR_ENCODER_CAMERA_INFO_UPDATED);
+        Pass(10);
+    }
+    mp_etc->PostEvent(MovieRecEtc::EVENT_FACTOR_ENCODER_STOP_COMPLETED);
+    Pass(10);
+    ASSERT_EQ(table.GetWriteIndex(), 13u) << "the start and twelve updates";
+    for (UInt32 i = 0; i < 13; ++i) {
+        SCOPED_TRACE(i);
+        const ari::Entry* e = table.GetEntry(i);
+        EXPECT_EQ(e->fNumber, 280u);
+        EXPECT_EQ(e->gpsRecorded, 1u) << "GPS is on";
+        EXPECT_TRUE(e->gps.bLatitudeValid);
+        EXPECT_EQ(e->gpsPeriodic, i == 0 || i == 11 ? 1u : 0u) << "stored in the list: the start and past 10 s";
+    }
+    PubGps::GpsInfoWithTime* list = nullptr;
+    UInt32 count = 0;
+    mp_etc->FixAndGetGpsInfoList(&list, &count);
+    EXPECT_EQ(count, 2u);
+    delete mp_etc;
+    mp_etc = nullptr;
+    EXPECT_EQ(table.GetEntryCount(), 0u) << "the tables given back";
+}
+
 }  // namespace movie_rec_etc_test
 
 namespace movie_play_etc_test {
@@ -327,6 +375,27 @@ public:
 private:
     Heard* mp_heard;
 };
+
+// Rings no longer than the decoder's video PI table are made longer than it.
+TEST(MoviePlayEtcFlush, TheRingsExceedTheDecodersVideoPiTable) {
+    sys::set_time_mode(sys::TimeMode::Virtual);
+    sys::AttachThread attach;
+    MovieDecoderIf decoder;
+    MovieDecoderMemInfo memory{};
+    memory.videoPi.size = 24;
+    decoder.InitMemory(memory);
+    MoviePlayEtc etc(26);
+    testing::internal::CaptureStdout();
+    etc.SetParam(&decoder, nullptr, nullptr, 12);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("V.PI Sync Info. Table of 24 not above the decoder's 24"),
+              std::string::npos);
+    auto* rsm = dynamic_cast<MoviePlayRsmMgr*>(etc.GetManager(MoviePlayEtc::kRsm));
+    ASSERT_NE(rsm, nullptr);
+    EXPECT_EQ(rsm->GetTable().size(), 26u);
+    etc.SetParam(&decoder, nullptr, nullptr, 13);
+    EXPECT_EQ(rsm->GetTable().size(), 26u) << "26 entries are enough";
+    etc.SetParam(nullptr, nullptr, nullptr, 0);  // unbound: the decoder's end posts nothing here
+}
 
 TEST(MoviePlayEtcFlush, EachFlushComesBackOnceAfterTheEventsBeforeIt) {
     sys::set_time_mode(sys::TimeMode::Virtual);

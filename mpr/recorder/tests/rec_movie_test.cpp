@@ -157,7 +157,11 @@ public:
         }
         return true;
     }
-    void SetWriteAttribute() override {}
+    // As the AVCHD manager: a ring buffer of the movie with DCF thumbnail for each recording.
+    void SetWriteAttribute() override {
+        auto* thm = dynamic_cast<RecMovieThm*>(static_cast<Recorder*>(mp_owner)->GetMedia());
+        if (thm != nullptr) thm->GetThmRing()->NextWriteSlot();
+    }
     void SetEncParam() override {}
     UInt32 ClassifyError(UInt32) override { return 8; }
     // As the MP4 graph: its multiplexer's file-full code.
@@ -198,9 +202,56 @@ protected:
     MRecFltMgr* CreateFilterMgr() override { return new ScriptedFltMgr(this->mp_mmgr, this->m_areas, this->mp_owner); }
 };
 
+// The still graph of the movie with DCF thumbnail as answering filters: the still encoder
+// answers its initialisation (its encodes come when the test sends them), the still writer
+// each command; the joint's hand-over and the picture's release are journalled. The
+// writer's write puts a picture into the ring buffer of the recording, as the DCF side
+// does.
+struct StillGraph {
+    AnsweringFilter* encoder = nullptr;
+    AnsweringFilter* writer = nullptr;
+    UInt32 targetResult = 0;  // what SetWriteTarget answers
+    StillWriterFilter::WriteTarget target{};
+    UInt32 pictures = 0;
+    static StillGraph& Get() {
+        static StillGraph s_graph;
+        return s_graph;
+    }
+};
+
+class ScriptedThm : public Scripted<RecMovieThm> {
+public:
+    ScriptedThm(Recorder* owner, FeaMMgr* mmgr) : Scripted<RecMovieThm>(owner, mmgr) {}
+
+protected:
+    bool CreateStillFilters() override {
+        StillGraph& g = StillGraph::Get();
+        g.encoder = new AnsweringFilter("stlenc", kTgtStillEncoder, mp_owner);
+        g.writer = new AnsweringFilter("stlwriter", kTgtStillWriter, mp_owner);
+        mp_stlEnc = g.encoder;
+        mp_joint = new AnsweringFilter("joint", kTgtJoint, mp_owner);
+        mp_stlWrite = g.writer;
+        return true;
+    }
+    UInt32 SetStillWriteTarget(const StillWriterFilter::WriteTarget& target) override {
+        StillGraph::Get().target = target;
+        Journal::Get().Command("target");
+        return StillGraph::Get().targetResult;
+    }
+    void ConnectJoint(bool connect) override {
+        Journal::Get().Command(connect ? "joint connect" : "joint disconnect");
+        if (connect) {
+            // The write that follows finds the picture of the recording.
+            UInt32 size = 1000 + ++StillGraph::Get().pictures;
+            std::memcpy(GetThmRing()->CurrentWriteBuffer(), &size, sizeof size);
+        }
+    }
+    void ReleaseStill() override { Journal::Get().Command("release"); }
+};
+
 RecMedia* make_scripted(UInt32 type, Recorder* owner, FeaMMgr* mmgr) {
     if (type == 9) return new Scripted<RecMovieDsc>(owner, mmgr);
-    if (type == 5) return new Scripted<RecMovieThm>(owner, mmgr);
+    if (type == 5) return new ScriptedThm(owner, mmgr);
     return nullptr;
 }
 
@@ -261,6 +312,7 @@ protected:
         MovieRecorder::mp_makeMedia = make_scripted;
         Journal::Get().Clear();
         Graph::Get() = Graph{};
+        StillGraph::Get() = StillGraph{};
         m_mmgr.recCodec = 3;
         m_if = new MovieRecorderIf();
         ASSERT_EQ(m_if->SetCallback(MovieRecorderIf::kUserValue, Journal::Callback, &Journal::Get()), 0u);
@@ -506,9 +558,10 @@ TEST_F(RecMovieTest, TheRecordingLimitStopsAMovieWithThumbnail) {
 
     Start();
     Inject(RecMovie::kTgtMux, RecMovie::kMuxError, 0x61000014u);
-    heard = Journal::Get().WaitFor(1);
-    ASSERT_EQ(events_of(heard), std::vector<UInt32>{12});
+    heard = Journal::Get().WaitFor(2);
+    ASSERT_EQ(events_of(heard), (std::vector<UInt32>{5, 12})) << "the forced stop reports its internal stop first";
     EXPECT_EQ(heard[0].Word(), 0x1C00000Fu) << "no file full here: a multiplexer error";
+    EXPECT_EQ(heard[1].Word(), 0x1C00000Fu);
 }
 
 // The thumbnails waiting for their recording's registration are listed with an
@@ -533,6 +586,149 @@ TEST_F(RecMovieTest, TheUnregisteredThumbnailsAreListedAndRecorded) {
     const std::vector<std::vector<UInt32>> expected = {
         {0x550, 0, 0, 700}, {0x551, 0, 0, 700}, {0x550, 1, 2, 0}, {0x551, 1, 0, AviThmInfo::kBufferSize - 4}};
     EXPECT_EQ(capture.Records(), expected);
+}
+
+// The still path of the movie with DCF thumbnail: the still graph is made and initialised
+// at the first start, before the writer is readied; after the writer's run the thumbnail
+// the codec encodes is readied, written through the joint and stopped, the picture
+// released and the recording's ring buffer marked; the thumbnails of two recordings whose
+// end has not come are both listed, and the end of the older one registers its thumbnail.
+TEST_F(RecMovieTest, EachRecordingsThumbnailIsWrittenIntoItsRingBufferAndKeptTillItsEnd) {
+    m_mmgr.recCodec = 0;
+    Enter();
+    auto* media = dynamic_cast<RecMovieThm*>(Media());
+    ASSERT_NE(media, nullptr);
+    EXPECT_EQ(media->GetStillState(), RecMedia::STATE_IDLE);
+    Journal::Get().Commands();
+    Start();
+    EXPECT_EQ(Journal::Get().Commands(),
+              (std::vector<std::string>{"stlenc 3", "writer 4097", "writer 4099", "enc 5", "mux 4"}));
+    EXPECT_EQ(media->GetStillState(), RecMedia::STATE_WAIT_THUMB_ENCODED_EVT);
+    Inject(RecMovieThm::kTgtStillEncoder, RecMovieThm::kStlEncEncoded, 0u);
+    for (int i = 0; i < 2000 && media->GetStillState() != RecMedia::STATE_REC_STANDBY; ++i) MprUtil_SleepMilli(1);
+    EXPECT_EQ(Journal::Get().Commands(),
+              (std::vector<std::string>{"target", "stlwriter 4", "joint connect", "stlwriter 5", "joint disconnect",
+                                        "stlwriter 6", "release"}));
+    const StillWriterFilter::WriteTarget& t = StillGraph::Get().target;
+    EXPECT_EQ(t.imageType, StillWriterFilter::TYPE_NO_AREAS);
+    EXPECT_EQ(t.writeParam2, 12288u);
+    EXPECT_EQ(t.fileName, nullptr);
+    ASSERT_EQ(m_if->RecStop(), 0u);
+    ASSERT_EQ(events_of(Journal::Get().WaitFor(1)), std::vector<UInt32>{3});
+    Journal::Get().Commands();
+
+    Start();
+    EXPECT_EQ(Journal::Get().Commands(), (std::vector<std::string>{"writer 4097", "writer 4099", "enc 5", "mux 4"}))
+        << "the still graph is made once";
+    Inject(RecMovieThm::kTgtStillEncoder, RecMovieThm::kStlEncEncoded, 0u);
+    for (int i = 0; i < 2000 && media->GetStillState() != RecMedia::STATE_REC_STANDBY; ++i) MprUtil_SleepMilli(1);
+    ASSERT_EQ(m_if->RecStop(), 0u);
+    ASSERT_EQ(events_of(Journal::Get().WaitFor(1)), std::vector<UInt32>{3});
+    AviThmInfo::Unregistered list[3] = {};
+    UInt32 count = 0;
+    ASSERT_EQ(media->GetUnregisteredThmInfo(list, &count), 0u);
+    ASSERT_EQ(count, 2u) << "two recordings not yet registered";
+    EXPECT_EQ(list[0].size, 1001u);
+    EXPECT_EQ(list[1].size, 1002u);
+    Inject(RecMovie::kTgtWriter, RecMovie::EVT_WRITE_END_LAST_RECORDING_UNIT, 0u);
+    ASSERT_EQ(events_of(Journal::Get().WaitFor(1)), std::vector<UInt32>{6});
+    ASSERT_EQ(media->GetUnregisteredThmInfo(list, &count), 0u);
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(list[0].size, 1002u) << "the older one is registered";
+}
+
+// A stop waits while the thumbnail is with the still writer and is carried out once the
+// writer's stop is answered; a thumbnail not yet encoded is given up instead, and its late
+// picture goes back to the encoder. A failing still path leaves the movie running.
+TEST_F(RecMovieTest, AStopWaitsForTheThumbnailBeingWrittenButNotForOneNotEncoded) {
+    m_mmgr.recCodec = 0;
+    Enter();
+    auto* media = dynamic_cast<RecMovieThm*>(Media());
+    Start();
+    StillGraph::Get().writer->Answer(StillWriterFilter::CMD_WRITE, {AnsweringFilter::kSilent});
+    Journal::Get().Commands();
+    Inject(RecMovieThm::kTgtStillEncoder, RecMovieThm::kStlEncEncoded, 0u);
+    for (int i = 0; i < 2000 && media->GetStillState() != RecMedia::STATE_WAIT_WRITE_CB; ++i) MprUtil_SleepMilli(1);
+    ASSERT_EQ(m_if->RecStop(), 0u);
+    MprUtil_SleepMilli(20);
+    EXPECT_TRUE(Journal::Get().WaitFor(0).empty());
+    EXPECT_EQ(Media()->GetState(), RecMedia::STATE_REC_RUNNING) << "the stop waits for the thumbnail";
+    Inject(RecMovieThm::kTgtStillWriter, StillWriterFilter::CMD_WRITE, 0u);
+    ASSERT_EQ(events_of(Journal::Get().WaitFor(1)), std::vector<UInt32>{3});
+    EXPECT_EQ(media->GetStillState(), RecMedia::STATE_REC_STANDBY);
+    Journal::Get().Commands();
+
+    // Stopped before the codec encoded the thumbnail: no waiting.
+    Start();
+    ASSERT_EQ(m_if->RecStop(), 0u);
+    ASSERT_EQ(events_of(Journal::Get().WaitFor(1)), std::vector<UInt32>{3});
+    Journal::Get().Commands();
+    Inject(RecMovieThm::kTgtStillEncoder, RecMovieThm::kStlEncEncoded, 0u);
+    MprUtil_SleepMilli(20);
+    EXPECT_EQ(Journal::Get().Commands(), std::vector<std::string>{"release"}) << "the late picture goes back";
+
+    // A refused write target: the picture goes back, the movie records on.
+    Start();
+    StillGraph::Get().targetResult = 0x64810001;
+    Journal::Get().Commands();
+    Inject(RecMovieThm::kTgtStillEncoder, RecMovieThm::kStlEncEncoded, 0u);
+    MprUtil_SleepMilli(20);
+    EXPECT_EQ(Journal::Get().Commands(), (std::vector<std::string>{"target", "release"}));
+    EXPECT_EQ(media->GetStillState(), RecMedia::STATE_REC_STANDBY);
+    EXPECT_EQ(Media()->GetState(), RecMedia::STATE_REC_RUNNING);
+    ASSERT_EQ(m_if->RecStop(), 0u);
+    ASSERT_EQ(events_of(Journal::Get().WaitFor(1)), std::vector<UInt32>{3});
+}
+
+// The writer's end of the first recording, come while it still records or stops, is told
+// (callback 6) only after the stop's callback; with two recordings out it is told at once.
+// A start cancelled after a refused ready gives its ring buffer back.
+TEST_F(RecMovieTest, TheEndOfAFirstRecordingIsToldAfterItsStop) {
+    m_mmgr.recCodec = 0;
+    Enter();
+    auto* media = dynamic_cast<RecMovieThm*>(Media());
+    Start();
+    Inject(RecMovie::kTgtWriter, RecMovie::EVT_WRITE_END_LAST_RECORDING_UNIT, 0u);
+    MprUtil_SleepMilli(20);
+    EXPECT_TRUE(Journal::Get().WaitFor(0).empty()) << "held";
+    EXPECT_TRUE(media->HoldsWriteEnd());
+    ASSERT_EQ(m_if->RecStop(), 0u);
+    ASSERT_EQ(events_of(Journal::Get().WaitFor(2)), (std::vector<UInt32>{3, 6}));
+    EXPECT_EQ(Media()->GetRecCount(), 0u);
+
+    // Held in the stop's wait too.
+    Start();
+    Graph::Get().writer->Answer(RecMovie::CMD_STOP, {AnsweringFilter::kSilent});
+    ASSERT_EQ(m_if->RecStop(), 0u);
+    for (int i = 0; i < 2000 && Media()->GetState() != RecMedia::STATE_WAIT_STOP_CB; ++i) MprUtil_SleepMilli(1);
+    Inject(RecMovie::kTgtWriter, RecMovie::EVT_WRITE_END_LAST_RECORDING_UNIT, 0u);
+    Inject(RecMovie::kTgtWriter, RecMovie::CMD_STOP, 0u);
+    ASSERT_EQ(events_of(Journal::Get().WaitFor(2)), (std::vector<UInt32>{3, 6}));
+    Graph::Get().writer->Answer(RecMovie::CMD_STOP, {0});
+
+    // Two recordings out: the older one's end is told as it comes.
+    Start();
+    ASSERT_EQ(m_if->RecStop(), 0u);
+    ASSERT_EQ(events_of(Journal::Get().WaitFor(1)), std::vector<UInt32>{3});
+    Start();
+    Inject(RecMovie::kTgtWriter, RecMovie::EVT_WRITE_END_LAST_RECORDING_UNIT, 0u);
+    ASSERT_EQ(events_of(Journal::Get().WaitFor(1)), std::vector<UInt32>{6});
+    ASSERT_EQ(m_if->RecStop(), 0u);
+    ASSERT_EQ(events_of(Journal::Get().WaitFor(1)), std::vector<UInt32>{3});
+
+    // Refused while the last one is written, then cancelled: its buffer is given back, so
+    // the next recording takes the same one.
+    const UInt8* before = media->GetThmRing()->CurrentWriteBuffer();
+    Graph::Get().writer->Answer(RecMovie::CMD_READY, {0x56000005, 0});
+    ASSERT_EQ(m_if->RecStart(), 0u);
+    MprUtil_SleepMilli(20);
+    EXPECT_NE(media->GetThmRing()->CurrentWriteBuffer(), before) << "reserved for the refused start";
+    ASSERT_EQ(m_if->CancelRecStart(), 0u);
+    Inject(RecMovie::kTgtWriter, RecMovie::EVT_WRITE_END_LAST_RECORDING_UNIT, 0u);
+    auto heard = Journal::Get().WaitFor(2);
+    ASSERT_EQ(events_of(heard), (std::vector<UInt32>{6, 2}));
+    EXPECT_EQ(heard[1].Word(), 0x1C000004u);
+    EXPECT_EQ(media->GetThmRing()->CurrentWriteBuffer(), before);
 }
 
 TEST_F(RecMovieTest, AWriterErrorForcesTheGraphDownAndOnlyExitLeadsOn) {
@@ -646,10 +842,26 @@ TEST_F(RecMovieTest, WriterCodesSortIntoClasses) {
         {0x56000705, 5, 0x1C00000A},
         {0x56000502, 7, 0x1C000003},  // no graph: unknown codes are internal
     };
+    static std::vector<UInt32> s_issued;
+    s_issued.clear();
+    RecMovie::SetSelfCheckIssuer([](UInt32 kind) {
+        s_issued.push_back(kind);
+        return 0u;
+    });
     for (const Case& c : cases) {
         EXPECT_EQ(movie.ClassifyWriterError(c.code), c.cls) << std::hex << c.code;
         EXPECT_EQ(movie.GetErrorCode(), c.reported) << std::hex << c.code;
     }
+    EXPECT_EQ(s_issued, (std::vector<UInt32>{1, 1})) << "a medium error of the writer issues the self check";
+    // The movie with DCF thumbnail: 0x56000F01 a normal stop, no self check for the medium.
+    s_issued.clear();
+    RecMovieThm thm(m_if->GetRecorder(), &m_mmgr);
+    EXPECT_EQ(thm.ClassifyWriterError(0x56000F01), 2u);
+    EXPECT_EQ(thm.GetErrorCode(), 0x1C000027u);
+    EXPECT_EQ(thm.ClassifyWriterError(0x56000603), 5u);
+    EXPECT_EQ(thm.GetErrorCode(), 0x1C00000Au);
+    EXPECT_TRUE(s_issued.empty());
+    RecMovie::SetSelfCheckIssuer(nullptr);
 }
 
 // The remaining times per quality: media full when the current quality's time is 0; a
