@@ -56,6 +56,16 @@ bool intersect(const QvRect& a, const QvRect& b, QvRect* out) {
     return true;
 }
 
+// Whether the movie shows on its surface now or did at its last draw (a movie without a
+// surface yet counts as shown).
+bool on_surface(QvMovie2DNode* n) {
+    if (n->surface == nullptr) return true;
+    const int32_t rows = n->surfaceHeight > 0 ? n->surfaceHeight : n->surface->height;
+    const QvRect surface{0, 0, n->surface->width, rows, nullptr};
+    QvRect area{};
+    return intersect(stage_rect(n), surface, &area) || intersect(n->drawn, surface, &area);
+}
+
 void add_rect(QvRegion* region, const QvRect& r) {
     if (r.right > r.left && r.bottom > r.top) QvRegion_addRectClipped(region, r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
@@ -238,7 +248,10 @@ void QvMovie2DNode_redrawCheck(QvMovie2DNode* n) {
     if (n == nullptr || n->player == nullptr) return;
     int32_t redraw = 0;
     Play2D_NeedsRedraw(n->player, &redraw);
-    if (redraw != 0) {
+    // A movie that lies off the surface, where it was last drawn too (an object waiting
+    // beside the panel), shows nothing of its change, and its draw would leave it waiting to
+    // be drawn at every frame: its move onto the surface draws it.
+    if (redraw != 0 && on_surface(n)) {
         n->node.changeMark |= 1;
         // A movie on a layer that is not drawn (a scene loaded below the one on show) is
         // drawn when its layer is shown; until then it is no reason to draw the others.

@@ -401,6 +401,41 @@ TEST_F(Movie2D, WhatChangesNothingOnScreenDrawsNothing) {
     EXPECT_EQ(draws(3), 0);
 }
 
+// A movie that waits beside the panel (below its foot, where the live view's soft-key guide
+// waits while it has no key to show) shows nothing, so its content, never drawn, is no reason
+// to draw the screen at every frame; moved onto the panel it is drawn, and then rests.
+TEST_F(Movie2D, AMovieWaitingBesideThePanelDrawsNothingUntilItComesOnIt) {
+    load_text("scenario m.qvf\nclear 0 0 64 255\nroot frames 1\n"
+              "  movie bar frames 1 stage 40 20 rect 0x00FF00FF at 0 480\n"
+              "  movie note frames 1 text stage 300 40 at 700 20\n"
+              "end\n");
+    QvEngineObject* bar = find("bar");
+    QvEngineObject* note = find("note");
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(note, nullptr);
+    auto draws = [&](int updates) {
+        int n = 0;
+        for (int i = 0; i < updates; ++i) {
+            sys::sleep_ns(40 * 1000000);
+            if (QvEngine_update() == QV_UPDATE_RENDER) {
+                ++n;
+                QvEngine_render();
+            }
+        }
+        return n;
+    };
+    frames(2);
+    EXPECT_EQ(draws(5), 0) << "movies that were never on the panel";
+    ASSERT_EQ(QvEngineObjectEntity_setPosition(bar, 0, 440 << 16), 0);
+    EXPECT_EQ(draws(1), 1);
+    EXPECT_EQ(panel(10, 450), 0x0F0F);
+    EXPECT_EQ(draws(3), 0);
+    ASSERT_EQ(QvEngineObjectEntity_setPosition(bar, 0, 480 << 16), 0);
+    EXPECT_EQ(draws(1), 1) << "where it stood is drawn again";
+    EXPECT_EQ(panel(10, 450), 0x004F);
+    EXPECT_EQ(draws(3), 0);
+}
+
 // A text box whose font is lower than its stage holds lines of that font: both lines of a
 // two-line text show inside it, and the box answers its font and its height.
 TEST_F(Movie2D, ATextBoxWithALowerFontHoldsTwoLines) {
