@@ -43,6 +43,19 @@ protected:
         load(scene);
     }
 
+    // How many of `updates` engine updates, 40 ms apart, drew the screen.
+    static int draws(int updates) {
+        int n = 0;
+        for (int i = 0; i < updates; ++i) {
+            sys::sleep_ns(40 * 1000000);
+            if (QvEngine_update() == QV_UPDATE_RENDER) {
+                ++n;
+                QvEngine_render();
+            }
+        }
+        return n;
+    }
+
     QvEngineObject* find(const char* path) { return QvEngineMovie_findObject(engine_.scenarios != nullptr ? engine_.scenarios->root : nullptr, path); }
     static uint16_t panel(int32_t x, int32_t y) { return MEM_OnScrAddr()[y * 640 + x]; }
 
@@ -369,17 +382,6 @@ TEST_F(Movie2D, WhatChangesNothingOnScreenDrawsNothing) {
     ASSERT_GE(QvEngineObjectEntity_setTextProperties(title, nullptr, ready), 0);
     ASSERT_EQ(QvEngineObjectEntity_setPosition(box, 30 << 16, 400 << 16), 0);
     frames(3);
-    auto draws = [&](int updates) {
-        int n = 0;
-        for (int i = 0; i < updates; ++i) {
-            sys::sleep_ns(40 * 1000000);
-            if (QvEngine_update() == QV_UPDATE_RENDER) {
-                ++n;
-                QvEngine_render();
-            }
-        }
-        return n;
-    };
     EXPECT_EQ(draws(5), 0) << "the movie of two frames rests on its first";
 
     ASSERT_GE(QvEngineObjectEntity_setTextProperties(title, nullptr, ready), 0);
@@ -413,17 +415,6 @@ TEST_F(Movie2D, AMovieWaitingBesideThePanelDrawsNothingUntilItComesOnIt) {
     QvEngineObject* note = find("note");
     ASSERT_NE(bar, nullptr);
     ASSERT_NE(note, nullptr);
-    auto draws = [&](int updates) {
-        int n = 0;
-        for (int i = 0; i < updates; ++i) {
-            sys::sleep_ns(40 * 1000000);
-            if (QvEngine_update() == QV_UPDATE_RENDER) {
-                ++n;
-                QvEngine_render();
-            }
-        }
-        return n;
-    };
     frames(2);
     EXPECT_EQ(draws(5), 0) << "movies that were never on the panel";
     ASSERT_EQ(QvEngineObjectEntity_setPosition(bar, 0, 440 << 16), 0);
