@@ -328,7 +328,7 @@ int32_t en_MovieSize(int32_t, uint8_t v) {
     if (type == 1) return 0;
     if (v == STG_NO_VALUE) return 1;
     if (type == 3) return in(v, 3, 5);
-    if (type == 243) return in(v, 2, 3);
+    if (type == 2) return in(v, 2, 3);
     return 1;
 }
 

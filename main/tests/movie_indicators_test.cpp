@@ -1,6 +1,6 @@
 // The movie recording screen's indicators on camera_main: with an MP4 movie of 640x480 and the
-// sound switched off, the screen names the file format and the size, says that no sound is
-// recorded and shows the recording time left on the card; at A it shows the mode's letter and
+// sound switched off, the screen names the file format and the size (the size of the file on
+// the card), says that no sound is recorded and shows the recording time left on the card; at A it shows the mode's letter and
 // the aperture; DOWN opens the exposure adjustment (its line, the soft-key guide), and the
 // recording's end brings the still mode the dial stands at back.
 #include <gtest/gtest.h>
@@ -41,7 +41,7 @@ TEST_F(MovieIndicators, AnMp4MovieWithoutSoundShowsItsFormatSizeSoundAndTimeLeft
     std::filesystem::create_directories(root_ / "root/media");
     ASSERT_EQ(sh("mkfs.fat -C -F 32 " + (root_ / "root/media/card.img").string() + " 262144 >/dev/null 2>&1"), 0);
     ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n"
-                  "setting MOVIE_TYPE 2\nsetting MOVIE_SIZE_MP4 2\nsetting MOVIE_SOUND 1\n"
+                  "setting MOVIE_TYPE 2\nsetting MOVIE_SIZE_MP4 3\nsetting MOVIE_SOUND 1\n"
                   "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\ndial mode 1\nwait 2\n"
                   "press MOVIE\nwait 0.2\nrelease MOVIE\navwait cmd 2 1 5 10\nwait 3\nsnapshot movie_mp4.png\n"
                   "press down\nrelease down\nwait 0.5\npress up\nrelease up\nwait 1\nsnapshot movie_exp.png\n"
@@ -61,6 +61,16 @@ TEST_F(MovieIndicators, AnMp4MovieWithoutSoundShowsItsFormatSizeSoundAndTimeLeft
     camera_expect_golden(root_ / "root/movie_exp.png", "rec_movie_exposure");
     // Back in the still live view at A, the mode the dial was left at.
     EXPECT_GT(count("movie_after.png", 24, 60, 100, 124, kYellow), 200) << "A again";
+    // The movie on the card has the size the screen named.
+    if (!have("mcopy") || !have("ffprobe")) GTEST_SKIP() << "mtools or ffprobe missing";
+    const std::string mp4 = (root_ / "movie.mp4").string(), size = (root_ / "size.txt").string();
+    ASSERT_EQ(sh("mcopy -n -i " + (root_ / "root/media/card.img").string() + " ::/MP_ROOT/100ANV01/MAQ00001.MP4 " +
+                 mp4),
+              0);
+    ASSERT_EQ(sh("ffprobe -v error -select_streams v -show_entries stream=width,height -of csv=p=0 " + mp4 + " > " +
+                 size),
+              0);
+    EXPECT_EQ(read_file(size), "640,480\n");
 }
 
 }  // namespace

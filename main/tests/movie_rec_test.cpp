@@ -90,7 +90,7 @@ TEST_F(MovieRecording, TheMovieKeyRecordsAnMp4NamedByTheFileServersNextNumbers) 
     ASSERT_EQ(sh("mcopy -n -i " + card + " ::/MP_ROOT/101ANV01/MAH00001.THM " + thm), 0);
     std::vector<std::string> tracks = streams(mp4);
     ASSERT_EQ(tracks.size(), 2u) << read_file(root_ / "streams.txt");
-    EXPECT_EQ(tracks[0].substr(0, 5), "h264,") << tracks[0];
+    EXPECT_EQ(tracks[0].substr(0, 15), "h264,1440,1080,") << "the default MP4 size: " << tracks[0];
     EXPECT_GE(std::atof(tracks[0].substr(tracks[0].rfind(',') + 1).c_str()), 2.5) << "about three seconds: " << tracks[0];
     EXPECT_EQ(tracks[1].substr(0, 4), "aac,") << tracks[1];
     std::vector<std::string> picture = streams(thm);

@@ -159,7 +159,14 @@ TEST_F(Rules, MovieSizesByMovieType) {
     EXPECT_EQ(STG_IsEnabled(STG_PARAM_ID_MOVIE_SIZE), 1);
     EXPECT_EQ(STG_IsValueEnabled(STG_PARAM_ID_MOVIE_SIZE, 4), 1);
     EXPECT_EQ(STG_IsValueEnabled(STG_PARAM_ID_MOVIE_SIZE, 2), 0);
+    // The MP4 sizes are 2 (1440x1080) and 3 (VGA).
+    user(STG_PARAM_ID_MOVIE_TYPE, 2);
+    EXPECT_EQ(STG_IsValueEnabled(STG_PARAM_ID_MOVIE_SIZE, 2), 1);
+    EXPECT_EQ(STG_IsValueEnabled(STG_PARAM_ID_MOVIE_SIZE, 3), 1);
+    EXPECT_EQ(STG_IsValueEnabled(STG_PARAM_ID_MOVIE_SIZE, 1), 0);
+    EXPECT_EQ(STG_IsValueEnabled(STG_PARAM_ID_MOVIE_SIZE, 4), 0);
     // The movie size follows the size of the chosen type.
+    user(STG_PARAM_ID_MOVIE_TYPE, 3);
     user(STG_PARAM_ID_MOVIE_SIZE_MP4_MP4, 5);
     EXPECT_EQ(value(STG_PARAM_ID_MOVIE_SIZE), 5);
 }

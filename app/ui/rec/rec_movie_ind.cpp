@@ -75,16 +75,16 @@ uint16_t type_string() {
     }
 }
 
-// The size numbers the sizes of the file format: AVCHD 1920x1080; MP4 1440x1080 and VGA;
-// the second MP4 set 1280x720 fine and standard and VGA (the menu's names of each). All but
-// VGA record a 16:9 picture.
+// Each file format numbers its sizes as the media server reads them to choose the recording:
+// AVCHD 1 (1920x1080); MP4 2 (1440x1080) and 3 (VGA); the second MP4 set 4 (1280x720 fine), 5
+// (1280x720 standard) and 3 (VGA); the menu's names of each. All but VGA record a 16:9 picture.
 struct SizeRow {
     uint8_t type, size;
     uint16_t string;
     bool wide;
 };
-constexpr SizeRow kSizes[] = {{1, 1, 326, true},  {2, 1, 324, true}, {2, 2, 325, false},
-                              {3, 1, 327, true},  {3, 2, 328, true}, {3, 3, 329, false}};
+constexpr SizeRow kSizes[] = {{1, 1, 326, true},  {2, 2, 324, true}, {2, 3, 325, false},
+                              {3, 4, 327, true},  {3, 5, 328, true}, {3, 3, 329, false}};
 const SizeRow* size_row() {
     const uint8_t type = setting(STG_PARAM_ID_MOVIE_TYPE), size = setting(STG_PARAM_ID_MOVIE_SIZE);
     for (const SizeRow& row : kSizes)

@@ -43,6 +43,19 @@ protected:
         load(scene);
     }
 
+    // How many of `updates` engine updates, 40 ms apart, drew the screen.
+    static int draws(int updates) {
+        int n = 0;
+        for (int i = 0; i < updates; ++i) {
+            sys::sleep_ns(40 * 1000000);
+            if (QvEngine_update() == QV_UPDATE_RENDER) {
+                ++n;
+                QvEngine_render();
+            }
+        }
+        return n;
+    }
+
     QvEngineObject* find(const char* path) { return QvEngineMovie_findObject(engine_.scenarios != nullptr ? engine_.scenarios->root : nullptr, path); }
     static uint16_t panel(int32_t x, int32_t y) { return MEM_OnScrAddr()[y * 640 + x]; }
 
@@ -369,17 +382,6 @@ TEST_F(Movie2D, WhatChangesNothingOnScreenDrawsNothing) {
     ASSERT_GE(QvEngineObjectEntity_setTextProperties(title, nullptr, ready), 0);
     ASSERT_EQ(QvEngineObjectEntity_setPosition(box, 30 << 16, 400 << 16), 0);
     frames(3);
-    auto draws = [&](int updates) {
-        int n = 0;
-        for (int i = 0; i < updates; ++i) {
-            sys::sleep_ns(40 * 1000000);
-            if (QvEngine_update() == QV_UPDATE_RENDER) {
-                ++n;
-                QvEngine_render();
-            }
-        }
-        return n;
-    };
     EXPECT_EQ(draws(5), 0) << "the movie of two frames rests on its first";
 
     ASSERT_GE(QvEngineObjectEntity_setTextProperties(title, nullptr, ready), 0);
@@ -413,17 +415,6 @@ TEST_F(Movie2D, AMovieWaitingOffThePanelDrawsNothingUntilItIsPlaced) {
     QvEngineObject* bar = find("bar");
     ASSERT_NE(guide, nullptr);
     ASSERT_NE(bar, nullptr);
-    auto draws = [&](int updates) {
-        int n = 0;
-        for (int i = 0; i < updates; ++i) {
-            sys::sleep_ns(40 * 1000000);
-            if (QvEngine_update() == QV_UPDATE_RENDER) {
-                ++n;
-                QvEngine_render();
-            }
-        }
-        return n;
-    };
     frames(2);
     EXPECT_EQ(draws(5), 0) << "movies wholly off the panel";
     const uintptr_t text[] = {200, reinterpret_cast<uintptr_t>("Menu"), 202, 3, 201, 0xFFFFFF00u, 211, 32, 1, 0};
@@ -441,6 +432,30 @@ TEST_F(Movie2D, AMovieWaitingOffThePanelDrawsNothingUntilItIsPlaced) {
     for (int x = 0; x < 200 && !lit; ++x)
         for (int y = 440; y < 480 && !lit; ++y) lit = panel(x, y) != 0x004F && panel(x, y) != 0x000F;
     EXPECT_TRUE(lit) << "the text shows once the movie stands on the panel";
+    EXPECT_EQ(draws(3), 0);
+}
+
+// A movie that waits beside the panel (below its foot, where the live view's soft-key guide
+// waits while it has no key to show) shows nothing, so its content, never drawn, is no reason
+// to draw the screen at every frame; moved onto the panel it is drawn, and then rests.
+TEST_F(Movie2D, AMovieWaitingBesideThePanelDrawsNothingUntilItComesOnIt) {
+    load_text("scenario m.qvf\nclear 0 0 64 255\nroot frames 1\n"
+              "  movie bar frames 1 stage 40 20 rect 0x00FF00FF at 0 480\n"
+              "  movie note frames 1 text stage 300 40 at 700 20\n"
+              "end\n");
+    QvEngineObject* bar = find("bar");
+    QvEngineObject* note = find("note");
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(note, nullptr);
+    frames(2);
+    EXPECT_EQ(draws(5), 0) << "movies that were never on the panel";
+    ASSERT_EQ(QvEngineObjectEntity_setPosition(bar, 0, 440 << 16), 0);
+    EXPECT_EQ(draws(1), 1);
+    EXPECT_EQ(panel(10, 450), 0x0F0F);
+    EXPECT_EQ(draws(3), 0);
+    ASSERT_EQ(QvEngineObjectEntity_setPosition(bar, 0, 480 << 16), 0);
+    EXPECT_EQ(draws(1), 1) << "where it stood is drawn again";
+    EXPECT_EQ(panel(10, 450), 0x004F);
     EXPECT_EQ(draws(3), 0);
 }
 

@@ -1376,7 +1376,7 @@ TEST_F(RecStates, AMovieDrawsOnlyItsElementsAndTheBandOfItsSize) {
     EXPECT_EQ(rec_view_AspectFrame().height, 346);
     ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_ASPECT_RATIO, 8), STG_OK);
     ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_MOVIE_TYPE, 2), STG_OK);
-    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_MOVIE_SIZE_MP4, 2), STG_OK);
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_MOVIE_SIZE_MP4, 3), STG_OK);
     EXPECT_EQ(rec_view_AspectFrame().shown, 0);
     // The still live view again (its idle state): its own elements and the still aspect's band.
     SetNowState(322, APP_TYPE_REC);
