@@ -36,7 +36,22 @@ class avi_DscApi;
     X(AddDetectedFaceInfo, (UInt32 count, const char* engine, const hdAvcIfo_FaceRecord* records),            \
       (count, engine, records))                                                                                \
     X(AddGpsInfo, (UInt32 count, const hdAvcIfo_GpsRecord* records), (count, records))                        \
-    X(GetReadInfo, (hdAvcIfo_ReadInfo * info), (info))
+    X(GetReadInfo, (hdAvcIfo_ReadInfo * info), (info))                                                        \
+    X(RenameDirectory, (dfs_If * fileSystem), (fileSystem))                                                   \
+    X(GetRenameDirTime, (dfs_If * fileSystem, UInt32 * time), (fileSystem, time))                             \
+    X(SetMediaName, (UInt8 charSet, const char* name), (charSet, name))                                       \
+    X(GetMediaName, (char* name, UInt8* charSet), (name, charSet))                                            \
+    X(GetMediaStatus, (hdAvcIfo_MediaStatus * status), (status))                                              \
+    X(CheckSalvageStatus,                                                                                      \
+      (dfs_If * fileSystem, UInt32 mediaType, bool* needSalvage, bool* needRestartRestructure, bool* needReload), \
+      (fileSystem, mediaType, needSalvage, needRestartRestructure, needReload))                               \
+    X(GetTitleCnt, (UInt32 titleType, UInt32 resoClass, UInt32* count), (titleType, resoClass, count))        \
+    X(GetChapterCnt, (UInt32 titleType, UInt32 resoClass, UInt32 playList, UInt32* count),                    \
+      (titleType, resoClass, playList, count))                                                                 \
+    X(GetPlayListNo, (UInt32 titleType, UInt32 title, UInt32 chapter, UInt32* playList, UInt32* mark),        \
+      (titleType, title, chapter, playList, mark))                                                             \
+    X(GetTotalPbTime, (UInt32 titleType, UInt64 * time), (titleType, time))                                   \
+    X(GetTotalPbTime, (UInt32 titleType, UInt32 resoClass, UInt64* time), (titleType, resoClass, time))
 
 class hdAvcIfo_Lib {
 public:

@@ -144,6 +144,31 @@ UInt32 hdAvcIfo_CommonSequence::SetCallback(hdAvcIfo_Callback callback, unsigned
     return hdavc::kOk;
 }
 
+UInt32 hdAvcIfo_CommonSequence::SetMediaName(UInt8 charCode, const char* name) {
+    return mp_lib->SetMediaName(charCode, name);
+}
+
+UInt32 hdAvcIfo_CommonSequence::GetMediaName(UInt8* charCode, char* name) {
+    return mp_lib->GetMediaName(name, charCode);
+}
+
+UInt32 hdAvcIfo_CommonSequence::GetMediaStatus(hdAvcIfo_MediaStatus* status) { return mp_lib->GetMediaStatus(status); }
+
+UInt32 hdAvcIfo_CommonSequence::GetTitleCntOfResolution(UInt32 category, UInt32 resolution, UInt32* count) {
+    UInt32 titleType = 0;
+    UInt32 rc = hdAvcIfo_TitleType(category, &titleType);
+    if (rc != hdavc::kOk) {
+        hdAvcIfo_Log::LogError(kHdavcCommonSource, __LINE__, rc);
+        return rc;
+    }
+    return mp_lib->GetTitleCnt(titleType, resolution, count);
+}
+
+UInt32 hdAvcIfo_CommonSequence::CheckSalvageStatus(dfs_If* fileSystem, UInt32 mediaType, bool* needSalvage,
+                                                   bool* needRestartRestructure, bool* needReload) {
+    return mp_lib->CheckSalvageStatus(fileSystem, mediaType, needSalvage, needRestartRestructure, needReload);
+}
+
 void hdAvcIfo_CommonSequence::DummyCallback(unsigned long, unsigned long eventId, void*, unsigned long, void*) {
     MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
     dbg.PutStr("DummyCallback EventID[%x] = ");
@@ -373,6 +398,12 @@ UInt32 hdAvcIfo_Sequence::GetChapterCnt(UInt32 category, UInt32 groupId, UInt32*
     UInt32 rc = hdAvcIfo_TitleType(category, &titleType);
     if (rc != hdavc::kOk) return rc;
     return mp_lib->GetChapterCnt(titleType, groupId == 0xffffffff ? 0xffff : groupId, count);
+}
+
+UInt32 hdAvcIfo_Sequence::RenameDirectory(dfs_If* fileSystem, UInt32) { return mp_lib->RenameDirectory(fileSystem); }
+
+UInt32 hdAvcIfo_Sequence::GetRenameDirTime(dfs_If* fileSystem, UInt32, UInt32* time) {
+    return mp_lib->GetRenameDirTime(fileSystem, time);
 }
 
 UInt32 hdAvcIfo_Sequence::IsNeedRecovery(bool* need) { return mp_lib->IsNeedRecovery(need); }

@@ -85,6 +85,13 @@ public:
     UInt32 AddGpsInfo(UInt32 count, const hdAvcIfo_GpsRecord* records) override;
     UInt32 GetReadInfo(hdAvcIfo_ReadInfo* info) override;
     UInt32 SetCallback(hdAvcIfo_Callback callback, unsigned long userData, void* context) override;
+    UInt32 SetMediaName(UInt8 charCode, const char* name) override;
+    UInt32 GetMediaName(UInt8* charCode, char* name) override;
+    UInt32 GetMediaStatus(hdAvcIfo_MediaStatus* status) override;
+    // The title count of one resolution class; the category is the title type.
+    UInt32 GetTitleCntOfResolution(UInt32 category, UInt32 resolution, UInt32* count) override;
+    UInt32 CheckSalvageStatus(dfs_If* fileSystem, UInt32 mediaType, bool* needSalvage, bool* needRestartRestructure,
+                              bool* needReload) override;
     hdAvcIfo_Lib* GetLib() override { return mp_lib; }
 
     // The dub lists: a chapter list and a file list of 4000 entries each, carved from the
@@ -175,6 +182,8 @@ public:
     UInt32 ClrCancelFlag() override;
     UInt32 GetTitleCnt(UInt32* count, UInt32 kind) override;
     UInt32 GetChapterCnt(UInt32 category, UInt32 groupId, UInt32* count) override;
+    UInt32 RenameDirectory(dfs_If* fileSystem, UInt32 mode) override;
+    UInt32 GetRenameDirTime(dfs_If* fileSystem, UInt32 mode, UInt32* time) override;
     UInt32 IsNeedRecovery(bool* need) override;
     UInt32 IsNeedSalvage(bool* need) override;
     UInt32 BeginCopyChapter() override;

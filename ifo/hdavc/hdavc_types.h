@@ -207,6 +207,7 @@ inline const char* DeviceLabel(UInt32 type) { return type < kDeviceTypeCount ? k
 // X(name, command number, parameters, arguments).
 #define HDAVC_API_DEFAULT_OPS(X)                                                                              \
     X(RenameDirectory, 11, (dfs_If * fileSystem, UInt32 mode), (fileSystem, mode))                            \
+    X(GetRenameDirTime, 73, (dfs_If * fileSystem, UInt32 mode, UInt32* time), (fileSystem, mode, time))       \
     X(GetContentDuration, 116, (const pub_EntryId::EntryId* entry, UInt64* duration), (entry, duration))      \
     X(GetDetectedFaceCount, 80, (const pub_EntryId::EntryId* entry, UInt32* count), (entry, count))           \
     X(GetDetectedFaceInfo, 81, (const pub_EntryId::EntryId* entry, UInt32 face, void* info), (entry, face, info)) \

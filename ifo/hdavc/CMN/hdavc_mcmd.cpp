@@ -1411,6 +1411,9 @@ int hd_file_brpack(bool first) {
             hd_out().PutStrLn(data.get());
         }
     }
+    // The pack's buffer goes back at once (the read position stays for the next): a
+    // console read left holding it would stop every later journal write for good.
+    file->ReadPackEnd();
     return 1;
 }
 int hd_file_brpackbgn(long, char**) { return hd_file_brpack(true); }

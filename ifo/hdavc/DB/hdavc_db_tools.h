@@ -79,6 +79,16 @@ public:
     // This recorder's n-th (from 1) type-2 title of group 1, or of group 2; 0xFFFF when none.
     UInt16 GetTitleNoByMakerKey(UInt32 n);
     UInt16 GetTitleNoByType(UInt32 n);
+    // A chapter address (category 0 real, 1 virtual, 2 highlight; title from 1 or 0xFFFF for
+    // the category's titles as one set; chapter from 1) as a title's table index and the
+    // 0-based mark of its playlist. Virtual and highlight titles count only when they are of
+    // this recorder's own format; none gives 0xa0800001.
+    UInt32 ResolveChapter(UInt32 category, UInt32 title, UInt32 chapter, UInt16* index, UInt32* mark);
+    // Playlist slot n bound to the 5-character name; a slot the journal last had under that
+    // name is first rebuilt from the journal.
+    UInt32 LoadPlayList(UInt32 n, const char* name);
+    // The empty index and movie object of the set written, with retries.
+    UInt32 FormatDatabase();
 
     // The 45 kHz and full PTS of the PES packet starting in source packet `spn` of a stream file.
     UInt32 GetFullBitPtsEpStart(hdAvcIfo_File* file, const char* name, UInt32 spn, UInt32* pts45, UInt64* pts64);
