@@ -5,6 +5,7 @@
 
 #include "ifo/hdavc/CMN/hdavc_log.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
+#include "ifo/hdavc/hdavc_cmd_frame.h"
 #include "mpr/dfs/dfs_if.h"
 
 const char* const hdavc::kDeviceLabels[hdavc::kDeviceTypeCount] = {"DVD", "HDD", "VX", "INTERNAL", "BD", "MMC"};
@@ -12,54 +13,6 @@ const char* const hdavc::kDeviceLabels[hdavc::kDeviceTypeCount] = {"DVD", "HDD",
 namespace {
 
 constexpr const char* kHdavcFrontSource = "./hdAvcIfo";
-constexpr UInt32 kNoParams = 255;
-
-// One command's frame: stopwatch, start record and line, then end record and time line.
-class HdavcCmdFrame {
-public:
-    HdavcCmdFrame(const char* name, UInt32 number) : mp_name(name), m_number(number) {
-        hdAvcIfo_Util::StartTime(&m_watch);
-    }
-    void StartRecord(UInt16 v1, UInt16 v2, UInt16 v3) const { hdAvcIfo_Log::LogCommandStart(m_number, v1, v2, v3); }
-    void StartRecordNoParams() const { hdAvcIfo_Log::LogCommandStart(kNoParams, static_cast<UInt16>(m_number), 0, 0); }
-    // "Start NAME(" and the argument text, then ")".
-    void StartLine(const char* arguments = "") const {
-        MonCtrl& msg = hdAvcIfo_Mon::Msg();
-        msg.PutStr("Start ");
-        msg.PutStr(mp_name);
-        msg.PutStr("(");
-        msg.PutStr(arguments);
-        msg.PutStrLn(")");
-    }
-    UInt32 End(UInt32 result) {
-        hdAvcIfo_Log::LogCommandEnd(m_number, result);
-        TimeLine();
-        return result;
-    }
-    void TimeLine() {
-        hdAvcIfo_Util::StopTime(&m_watch);
-        MonCtrl& tim = hdAvcIfo_Mon::Tim();
-        tim.PutStr("End ");
-        tim.PutStr(mp_name);
-        tim.PutStrLn(hdAvcIfo_Util::GetTimeString(" : ", &m_watch));
-    }
-
-private:
-    const char* mp_name;
-    UInt32 m_number;
-    hdAvcIfo_Util::StopWatch m_watch;
-};
-
-UInt16 hdavc_high(const void* p) { return static_cast<UInt16>(reinterpret_cast<uintptr_t>(p) >> 16); }
-UInt16 hdavc_low(const void* p) { return static_cast<UInt16>(reinterpret_cast<uintptr_t>(p)); }
-
-void hdavc_hex8(char* out, const void* p) {
-    static const char kDigits[] = "0123456789ABCDEF";
-    UInt32 value = static_cast<UInt32>(reinterpret_cast<uintptr_t>(p));
-    for (int i = 7; i >= 0; --i, value >>= 4) out[i] = kDigits[value & 0xf];
-    out[8] = 0;
-}
-
 const char* hdavc_media_type_text(UInt32 type) {
     switch (type) {
     case 0: return "/READ ONLY";
@@ -101,7 +54,7 @@ hdAvcIfo_Common::~hdAvcIfo_Common() {
 
 hdAvcIfo::hdAvcIfo(UInt32 deviceType)
     : mp_general(nullptr), mp_info(nullptr), mp_play(nullptr), mp_restore(nullptr), mp_menu(nullptr),
-      mp_dubbing(nullptr), mp_common(new hdAvcIfo_Common(deviceType)), mp_db(nullptr), mp_dubDb(nullptr),
+      mp_dubbing(nullptr), mp_edit(nullptr), mp_common(new hdAvcIfo_Common(deviceType)), mp_db(nullptr), mp_dubDb(nullptr),
       mp_tools(nullptr), m_reservedPhotoMovieResource(0), m_recAttribute{17, 0, 0, 2, 1, 1},
       m_recOpen(false), m_recFileNumber(-1), m_recHandle(0), m_play{}, m_pbOpen(false), m_pbIndex(0), m_pbAddress(0),
       m_gpsCount(0), m_faceCount(0) {
@@ -114,10 +67,13 @@ hdAvcIfo::hdAvcIfo(UInt32 deviceType)
     mp_menu = new hdAvcIfo_Menu(mp_common, mp_db, mp_tools);
     mp_restore = new hdAvcIfo_Restore(mp_common, mp_db, mp_dubDb, mp_tools);
     mp_dubbing = new hdAvcIfo_Dubbing(mp_common, mp_db, mp_dubDb, mp_tools);
+    mp_edit = new hdAvcIfo_Edit(mp_common, mp_db, mp_tools);
 }
 
 hdAvcIfo::~hdAvcIfo() {
     if (m_recOpen) GetFile()->CloseStreamFile(m_recHandle);
+    delete mp_edit;
+    mp_edit = nullptr;
     delete mp_menu;
     mp_menu = nullptr;
     delete mp_play;
@@ -948,11 +904,11 @@ UInt32 hdAvcIfo::AddGpsInfoCmd(UInt32 count, const hdAvcIfo_GpsRecord* records) 
 
 UInt32 hdAvcIfo::ReservePhotoMovieResourceCmd(UInt32 amount) {
     HdavcCmdFrame frame("ReservePhotoMovieResourceCmd", 61);
-    // Enters the content-full rule of the enable table; the recording and edit objects of
-    // the empty database set take it without more to do.
+    // Enters the content-full rule of the enable table and the edit object's room checks.
     m_reservedPhotoMovieResource = amount;
+    UInt32 rc = mp_edit->SetReservedPhotoMovieCount(amount);
     frame.TimeLine();
-    return hdavc::kOk;
+    return rc;
 }
 
 UInt32 hdAvcIfo::GetReservedPhotoMovieResourceCmd(UInt32* amount, UInt32* second) {
@@ -974,43 +930,6 @@ const char* hdavc_pb_type(UInt32 type) {
     }
 }
 
-void hdavc_title_line(MonCtrl& msg, const char* label, UInt32 title) {
-    msg.PutStr(label);
-    if (title == 0xffff) msg.PutStrLn("TITLE SET");
-    else msg.PutDecLn(title);
-}
-
-void hdavc_signed_line(MonCtrl& msg, const char* label, Int32 value) {
-    msg.PutStr(label);
-    if (value < 0) {
-        msg.PutStr("-");
-        msg.PutDecLn(static_cast<UInt32>(-static_cast<Int64>(value)));
-    } else {
-        msg.PutDecLn(static_cast<UInt32>(value));
-    }
-}
-
-void hdavc_resume_lines(MonCtrl& msg, const hdAvcIfo_ResumeInfo& r) {
-    msg.PutStr("   + category   : ");
-    msg.PutStrLn(r.category == 0 ? "REAL" : r.category == 1 ? "VIRTUAL" : "HIGHLIGHT");
-    msg.PutStr("   + playlistID : ");
-    msg.PutDecLn(r.playListId);
-    msg.PutStr("   + playitemID : ");
-    msg.PutDecLn(r.playItemId);
-    msg.PutStr("   + markID     : ");
-    msg.PutDecLn(r.markId);
-    msg.PutStr("   + titleNo    : ");
-    msg.PutDecLn(r.titleNo);
-    msg.PutStr("   + chapterNo  : ");
-    msg.PutDecLn(r.chapterNo);
-    hdavc_signed_line(msg, "   + epIndex    : ", r.epIndex);
-    msg.PutStr("   + ptsEPStart : ");
-    msg.PutHexLn(8, r.ptsEpStart);
-    msg.PutStr("   + inTime     : ");
-    msg.PutHexLn(8, r.inTime);
-    msg.PutStr("   + outTime    : ");
-    msg.PutHexLn(8, r.outTime);
-}
 }  // namespace
 
 UInt32 hdAvcIfo::SetPBAttributeCmd(UInt32 pbType, UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp,

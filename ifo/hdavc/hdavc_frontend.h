@@ -13,6 +13,7 @@
 #include "ifo/hdavc/DB/hdavc_db_tools.h"
 #include "ifo/hdavc/DB/hdavc_dub_db.h"
 #include "ifo/hdavc/IF/hdavc_dubbing.h"
+#include "ifo/hdavc/IF/hdavc_edit.h"
 #include "ifo/hdavc/IF/hdavc_general.h"
 #include "ifo/hdavc/IF/hdavc_info.h"
 #include "ifo/hdavc/IF/hdavc_menu.h"
@@ -30,8 +31,9 @@ public:
     hdAvcIfo(const hdAvcIfo&) = delete;
     hdAvcIfo& operator=(const hdAvcIfo&) = delete;
 
-#define HDAVC_CMD_DECLARE(name, number, params, args) UInt32 name##Cmd params;
+#define HDAVC_CMD_DECLARE(name, number, line, params, args) UInt32 name##Cmd params;
     HDAVC_FORWARDED_OPS(HDAVC_CMD_DECLARE)
+    HDAVC_MENU_OPS(HDAVC_CMD_DECLARE)
 #undef HDAVC_CMD_DECLARE
 #define HDAVC_CMD_DECLARE2(name, params, args) UInt32 name##Cmd params;
     HDAVC_LIB_OPS(HDAVC_CMD_DECLARE2)
@@ -43,18 +45,10 @@ public:
     UInt32 SetHighlightVideoResolutionCmd(UInt32 resolution);
     // Kind 0 the maximum clip count, 1 and 2 999, others 0.
     UInt32 GetMaxChapterCntCmd(UInt32 kind);
-    // The playback attributes of the next playback.
-    UInt32 SetPBAttributeCmd(UInt32 pbType, UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp, UInt32 category,
-                             UInt32 startTitle, UInt32 startChapter, Int32 startPoint, UInt32 endPointValid,
-                             UInt32 endTitle, UInt32 endChapter, Int32 endPoint);
-    UInt32 SetRsmAttributeCmd(UInt32 pbType, UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp,
-                              const hdAvcIfo_ResumeInfo* resume, Int32 epOffset);
-    UInt32 SetThumbnailPBAttributeCmd(UInt32 category, UInt32 title, UInt32 chapter, UInt64 startTimeOffset);
-    UInt32 SetFacePBAttributeCmd(UInt32 category, UInt32 title, UInt32 chapter, UInt32 face);
-    UInt32 ChgPBAttributeCmd(UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp, const hdAvcIfo_ResumeInfo* resume,
-                             Int32 offset);
-    UInt32 SetTimeOffsetPBAttributeCmd(UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp, UInt32 category,
-                                       UInt32 title, UInt32 chapter, UInt64 startTimeOffset);
+    // The enable mask: one bit per operation that can run now (the console's table).
+    UInt32 GetEnableFuncMaskCmd(UInt32* mask);
+    UInt32 CheckCopyChapterVideoAttrCmd(UInt32 title, UInt32 chapter, UInt32 dstTitle, UInt8* answer);
+    UInt32 CancelCopyChapterCmd();
     UInt32 ResumeInfoToPlayPositionCmd(const hdAvcIfo_ResumeInfo* resume, hdAvcIfo_PlayPosition* position);
     static UInt32 IsExistRootDirectoryCmd(dfs_If* fileSystem, UInt32 deviceType, bool* exists, bool* isDirectory);
     static UInt32 MoveRootDirectoryCmd(dfs_If* fileSystem, UInt32 fromType, UInt32 toType);
@@ -76,6 +70,7 @@ public:
     hdAvcIfo_Restore* GetRestore() const { return mp_restore; }
     hdAvcIfo_Menu* GetMenu() const { return mp_menu; }
     hdAvcIfo_Dubbing* GetDubbing() const { return mp_dubbing; }
+    hdAvcIfo_Edit* GetEdit() const { return mp_edit; }
     const hdAvcIfo_RecAttribute& GetRecAttribute() const { return m_recAttribute; }
     // The playback attributes as the last attribute command left them.
     struct PlayAttribute {
@@ -122,6 +117,9 @@ private:
     // The load of LoadCmd and CheckSalvageStatusCmd: the medium's write type and the
     // restore layer's flag, then the flash or disc load.
     UInt32 LoadMedium(dfs_If* fileSystem, UInt32 mediumClass, UInt32 mediaType);
+    // Room for one more recording: a playlist number beyond the reserved photo movies, a
+    // clip summary and a chapter.
+    bool CanRecordMovie();
 
     hdAvcIfo_General* mp_general;
     hdAvcIfo_Info* mp_info;
@@ -129,6 +127,7 @@ private:
     hdAvcIfo_Restore* mp_restore;
     hdAvcIfo_Menu* mp_menu;
     hdAvcIfo_Dubbing* mp_dubbing;
+    hdAvcIfo_Edit* mp_edit;
     hdAvcIfo_Common* mp_common;
     hdAvcIfo_DB* mp_db;
     hdAvcIfo_DubDB* mp_dubDb;

@@ -51,7 +51,50 @@ class avi_DscApi;
     X(GetPlayListNo, (UInt32 titleType, UInt32 title, UInt32 chapter, UInt32* playList, UInt32* mark),        \
       (titleType, title, chapter, playList, mark))                                                             \
     X(GetTotalPbTime, (UInt32 titleType, UInt64 * time), (titleType, time))                                   \
-    X(GetTotalPbTime, (UInt32 titleType, UInt32 resoClass, UInt64* time), (titleType, resoClass, time))
+    X(GetTotalPbTime, (UInt32 titleType, UInt32 resoClass, UInt64* time), (titleType, resoClass, time))       \
+    X(GetEnableFuncTbl, (UInt32 * table), (table))                                                              \
+    X(BeginCopyChapter, (UInt32 source, UInt32 destination), (source, destination))                            \
+    X(ExecCopyChapter,                                                                                          \
+      (UInt32 title, UInt32 chapter, UInt64 offset, UInt32 duration, UInt32 dstTitle, UInt32 dstChapter,        \
+       UInt32* offsetResult, UInt32* total),                                                                    \
+      (title, chapter, offset, duration, dstTitle, dstChapter, offsetResult, total))                           \
+    X(EndCopyChapter, (), ())                                                                                   \
+    X(BeginMoveChapter, (UInt32 source, UInt32 destination), (source, destination))                            \
+    X(ExecMoveChapter, (UInt32 title, UInt32 chapter, UInt32 dstTitle, UInt32 dstChapter),                     \
+      (title, chapter, dstTitle, dstChapter))                                                                   \
+    X(EndMoveChapter, (), ())                                                                                   \
+    X(BeginDeleteChapter, (UInt32 category), (category))                                                       \
+    X(ExecDeleteChapter, (UInt32 title, UInt32 chapter, UInt32 count), (title, chapter, count))                \
+    X(EndDeleteChapter, (), ())                                                                                 \
+    X(BeginProtectChapter, (UInt32 category), (category))                                                      \
+    X(ExecProtectChapter, (UInt32 title, UInt32 chapter, UInt8 protect), (title, chapter, protect))           \
+    X(EndProtectChapter, (), ())                                                                                \
+    X(DivideChapter, (const hdAvcIfo_ResumeInfo* resume, DubbingPosition* position, UInt32* updateStatus),     \
+      (resume, position, updateStatus))                                                                         \
+    X(CombineChapter, (UInt32 category, UInt32 title, UInt32 chapter), (category, title, chapter))            \
+    X(SetPBAttribute,                                                                                           \
+      (UInt32 pbType, UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp, UInt32 category, UInt32 startTitle,  \
+       UInt32 startChapter, Int32 startPoint, UInt32 endPointValid, UInt32 endTitle, UInt32 endChapter,          \
+       Int32 endPoint),                                                                                         \
+      (pbType, codingType, skipFrame, noSkipEp, category, startTitle, startChapter, startPoint, endPointValid,  \
+       endTitle, endChapter, endPoint))                                                                         \
+    X(SetRsmAttribute,                                                                                          \
+      (UInt32 pbType, UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp, const hdAvcIfo_ResumeInfo* resume,   \
+       Int32 epOffset),                                                                                         \
+      (pbType, codingType, skipFrame, noSkipEp, resume, epOffset))                                              \
+    X(SetThumbnailPBAttribute, (UInt32 category, UInt32 title, UInt32 chapter, UInt64 startTimeOffset),        \
+      (category, title, chapter, startTimeOffset))                                                              \
+    X(SetFacePBAttribute, (UInt32 category, UInt32 title, UInt32 chapter, UInt32 face),                         \
+      (category, title, chapter, face))                                                                         \
+    X(ChgPBAttribute,                                                                                           \
+      (UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp, const hdAvcIfo_ResumeInfo* resume, Int32 offset),   \
+      (codingType, skipFrame, noSkipEp, resume, offset))                                                        \
+    X(SetTimeOffsetPBAttribute,                                                                                 \
+      (UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp, UInt32 category, UInt32 title, UInt32 chapter,      \
+       UInt64 startTimeOffset),                                                                                 \
+      (codingType, skipFrame, noSkipEp, category, title, chapter, startTimeOffset))                             \
+    X(GetResumeInfo, (hdAvcIfo_ResumeInfo * info), (info))                                                      \
+    X(OpenRecFile, (UInt32 flag, UInt32* handle), (flag, handle))
 
 class hdAvcIfo_Lib {
 public:
@@ -62,8 +105,9 @@ public:
 
     hdAvcIfo* GetHdAvcIfo() const { return mp_hdAvcIfo; }
 
-#define HDAVC_LIB_DECLARE(name, number, params, args) UInt32 name params;
+#define HDAVC_LIB_DECLARE(name, number, line, params, args) UInt32 name params;
     HDAVC_FORWARDED_OPS(HDAVC_LIB_DECLARE)
+    HDAVC_MENU_OPS(HDAVC_LIB_DECLARE)
 #undef HDAVC_LIB_DECLARE
 #define HDAVC_LIB_DECLARE2(name, params, args) UInt32 name params;
     HDAVC_LIB_OPS(HDAVC_LIB_DECLARE2)

@@ -66,6 +66,7 @@
 #include "sim/timer/timer.h"
 #include "sim/vxcard/vxcard.h"
 #include "tools/avchd/avchd_mux_graph.h"
+#include "tools/avchd/avchd_recording.h"
 
 namespace {
 
@@ -231,11 +232,7 @@ int avchd_monitor(const std::string& image, const AvchdDevice& device) {
 
 // ---- clip ----
 
-struct AvchdEntryPoint {
-    UInt64 pts;  // 90 kHz
-    UInt32 spn;
-    UInt32 iEnd;
-};
+using AvchdEntryPoint = avchd::EntryPoint;
 
 // Lines "PTS SPN [IEND]"; false with the line number of the first bad line.
 bool avchd_read_entry_points(const std::string& path, std::vector<AvchdEntryPoint>* out, UInt32* badLine) {
@@ -296,31 +293,6 @@ void avchd_dump(hdAvcIfo_Clpi& clip) {
                 clip.GetExtData()->GetFlags());
 }
 
-// A recorded clip's content: a video and an audio stream, one STC sequence from the
-// first to the last entry point, the entry points and the stream's packet count.
-UInt32 avchd_fill_clip(hdAvcIfo_Clpi& clip, const std::vector<AvchdEntryPoint>& points, UInt32 packets) {
-    ProgramStream video{0x1b, 0x1011, 4, 4, 3, 0, 0, 0, {}};
-    ProgramStream audio{0x81, 0x1100, 0, 0, 0, 0, 3, 1, {'e', 'n', 'g'}};
-    ProgramStreamExt videoExt{0x1011, 0x1b, 1, 77, 0, 40, {}};
-    UInt32 index = 0, rc;
-    std::vector<EpEntryRecord> records;
-    for (size_t i = 0; i < points.size(); ++i) {
-        UInt32 next = i + 1 < points.size() ? points[i + 1].spn : packets;
-        records.push_back(EpEntryRecord::Make(static_cast<UInt32>(points[i].pts >> 9), next - points[i].spn,
-                                              points[i].iEnd));
-    }
-    UInt32 start = static_cast<UInt32>(points.front().pts >> 1);
-    UInt32 end = static_cast<UInt32>(points.back().pts >> 1);
-    clip.SetNumberOfSourcePackets(points.front().spn);
-    if ((rc = clip.AddStream(1, &index, video)) != 0 || (rc = clip.AddStream(2, &index, audio)) != 0 ||
-        (rc = clip.SetStreamCodingInfo(videoExt)) != 0 ||
-        (rc = clip.AddSTCInfo(&index, {0x1001, 0, start, end > start ? end : start + 1})) != 0 ||
-        (rc = clip.AddEntryPoints(records.data(), static_cast<UInt32>(records.size()))) != 0)
-        return rc;
-    clip.SetNumberOfSourcePackets(packets);
-    return 0;
-}
-
 // Entry points read from EPLIST, or the reason on standard error.
 bool avchd_entry_points(const std::string& epList, std::vector<AvchdEntryPoint>* points) {
     UInt32 badLine = 0;
@@ -368,7 +340,7 @@ int avchd_clip(const std::string& image, const AvchdDevice& device, UInt32 numbe
         std::fprintf(stderr, "avchd: the clip cannot be built (0x%08X)\n", clip.GetConstructError());
         return 1;
     }
-    if ((rc = avchd_fill_clip(clip, points, packets)) != 0) {
+    if ((rc = avchd::FillClip(clip, points, packets)) != 0) {
         std::fprintf(stderr, "avchd: the clip refuses its content (0x%08X)\n", rc);
         return 1;
     }
@@ -468,86 +440,15 @@ int avchd_record(const std::string& image, const AvchdDevice& device, const std:
     UInt32 rc = d.db.LoadDB(&mismatch);
     if (rc != 0 && rc != hdAvcIfo_File::kNotFound) return fail("the card's database does not load", rc);
     if ((rc = d.tools.CreateBdmvDirs()) != 0) return fail("the BDMV folders cannot be made", rc);
-    hdAvcIfo_Index& index = *d.db.GetIndex();
-    hdAvcIfo_IndexExtData& ext = *index.GetExtData();
     char clipName[6] = {};
-    if ((rc = ext.GetMakerPriv()->GetFreeClipNumber(clipName, 0)) != 0) return fail("no free clip number", rc);
-    char streamFile[16] = {};
-    std::memcpy(streamFile, clipName, 5);
-    d.file.AppendStreamExt(streamFile);
-    UInt64 length = 0;
-    if ((rc = avchd_copy_stream(d.file, stream, streamFile, &length)) != 0) return fail("the stream is not copied", rc);
-    UInt32 packets = static_cast<UInt32>(length / 192);
-    if (points.back().spn >= packets) return fail("an entry point lies beyond the stream", hdavc_db::kBadArgument);
-
-    // Slot 0: the latest title playlist, or a new one (always with --title).
-    UInt32 title = 0;
-    if (newTitle && d.db.IsPlayListExist(0)) {
-        d.db.ReleaseAllClipInfo();
-        d.db.ReleasePlayList(0);
-    }
-    if (!d.db.IsPlayListExist(0)) {
-        char name[6] = {};
-        if ((rc = ext.GetFreeNumber(name, 1)) != 0) return fail("no free playlist number", rc);
-        if ((rc = d.db.CreatePlayList(0, name)) != 0) return fail("the playlist cannot be made", rc);
-        TitleRecord record{};
-        std::memcpy(record.name, name, 5);
-        record.type = 1;
-        if ((rc = ext.AddTitlePlayList(&title, &record)) != 0) return fail("the title cannot be added", rc);
-    } else {
-        title = ext.GetTable()->FindTitle(d.db.GetPlayList(0)->GetName());
-    }
-    hdAvcIfo_Mpls& pl = *d.db.GetPlayList(0);
-    if ((rc = d.db.CheckPlayListStatus(0)) != 0 || pl.GetStatus()->GetStatus() == hdAvcIfo_Status::kProhibitUpdate)
-        return fail("the card's playlist may not be changed", rc);
-    UInt32 item = pl.GetPlayItemCount();
-    ClpiParam param = hdAvcIfo_Clpi::RecordingParam(device.deviceType);
-    if ((rc = d.db.CreateClipInfo(item, clipName, &param)) != 0) return fail("the clip cannot be made", rc);
-    hdAvcIfo_Clpi& clip = *d.db.GetClipInfo(item);
-    if ((rc = avchd_fill_clip(clip, points, packets)) != 0) return fail("the clip refuses its content", rc);
-    clip.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
-
-    PlayItemDesc desc{};
-    std::memcpy(desc.clipName, clipName, 5);
-    desc.connectionCondition = 1;
-    desc.inTime = static_cast<UInt32>(points.front().pts >> 1);
-    desc.outTime = std::max(static_cast<UInt32>(points.back().pts >> 1), desc.inTime + 1);
-    desc.randomAccess = 0;
-    StreamInfo video{}, audio{};
-    video.record.entryType = audio.record.entryType = 1;
-    video.record.pid = 0x1011;
-    video.record.stream_coding_type = 0x1b;
-    video.format = 4;
-    video.rate = 3;
-    audio.record.pid = 0x1100;
-    audio.record.stream_coding_type = 0x81;
-    audio.format = 3;
-    audio.rate = 1;
-    std::memcpy(audio.record.attr + 1, "eng", 3);
-    UInt32 at = 0;
-    hdAvcIfo_Util::TimeZoneForm zone{};
-    hdAvcIfo_Util::DateValues now{};
-    hdAvcIfo_Util::GetCurrentDateTime(&zone, &now);
-    PlayListMarkDesc mark{desc.inTime, item, 1, zone, now};
-    if ((rc = pl.AddPlayItemGI(&at, &desc)) != 0 || (rc = pl.AddSTNEntry(at, &video)) != 0 ||
-        (rc = pl.AddSTNEntry(at, &audio)) != 0 || (rc = pl.AddPlayListMark(&at, &mark)) != 0)
-        return fail("the playlist refuses the play item", rc);
-    pl.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
-
-    // The index's summaries of the clip and of the title playlist.
-    UInt32 coarse = 0, fine = 0;
-    clip.GetEpCount(&coarse, &fine);
-    IndexClipRecord summary{coarse, fine, clip.GetApplicationType(), static_cast<UInt32>(length), {}, {}};
-    std::memcpy(summary.name, clipName, 5);
-    if ((rc = index.UpdateClipEntry(-1, &summary)) != 0) return fail("the clip summary is refused", rc);
-    UInt64 duration = pl.GetTotalDuration();
-    hdAvcIfo_IndexMakerPriv& priv = *ext.GetMakerPriv();
-    IndexVideoAttr attr{0x1b, 4, 2, 3, 3};
-    if ((rc = priv.SetPlaylistSummary(title, pl.GetPlayItemCount(), pl.GetMarkCount(), static_cast<UInt32>(duration),
-                                      static_cast<UInt32>(duration >> 32), pl.GetFileLength(), 1)) != 0 ||
-        (rc = priv.SetVideoAttr(title, &attr)) != 0)
-        return fail("the playlist summary is refused", rc);
-    index.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    const char* what = "";
+    rc = avchd::RecordClip(
+        d.db, device.deviceType, points,
+        [&stream](hdAvcIfo_File& file, const char* name, UInt64* length) {
+            return avchd_copy_stream(file, stream, name, length);
+        },
+        newTitle, clipName, &what);
+    if (rc != 0) return fail(what, rc);
     if ((rc = d.tools.FlushDB()) != 0) return fail("the database is not written", rc);
     dfs->Unmount(0);
     std::printf("clip %s\n", clipName);

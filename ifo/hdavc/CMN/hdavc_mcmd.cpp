@@ -373,13 +373,6 @@ int hd_if_protect(long argc, char** argv) {
 }
 
 // The divide record: the layout of the playback resume record.
-struct HdDivideRecord {
-    UInt32 category, groupId, contentId, word;
-    UInt16 list, item;
-    UInt32 words[3];
-    UInt32 time;  // 45 kHz
-};
-
 int hd_if_divide(long argc, char** argv) {
     if (argc < 7) {
         static const char* const kGuide[] = {
@@ -406,14 +399,13 @@ int hd_if_divide(long argc, char** argv) {
     if (!hd_entry(argv + 1, 3, &entry, true)) return 0;
     hdAvcIfo_If* api = hdAvcIfo_Mcmd::GetIf();
     if (api == nullptr) return 0;
-    HdDivideRecord record{};
-    record.category = entry.entryType;
-    record.groupId = entry.groupId;
-    record.contentId = entry.contentId;
-    record.list = static_cast<UInt16>(hd_hex(argv[4]));
-    record.item = static_cast<UInt16>(hd_hex(argv[5]));
-    record.time = hd_hex(argv[6]);
-    api->DivideChapter(&record);
+    hdAvcIfo_EntryResumeInfo record{};
+    record.entry = entry;
+    record.resume.playListId = static_cast<UInt16>(hd_hex(argv[4]));
+    record.resume.playItemId = static_cast<UInt16>(hd_hex(argv[5]));
+    record.resume.ptsEpStart = hd_hex(argv[6]);  // 45 kHz
+    EntryId created{};
+    api->DivideChapter(&record, &created);
     return 1;
 }
 

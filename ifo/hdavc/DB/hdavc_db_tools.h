@@ -138,6 +138,39 @@ public:
     // `count` chapters from entry mark k removed from the playlist (mode 0 removes the files
     // of emptied playlists, 1 and others keep them).
     UInt32 DeleteVirtualChapter(UInt32 n, UInt32 k, UInt32 count, UInt32 mode);
+    // ---- chapter copy (hdavc_db_copy.cpp) ----
+    // A copy request: the time offset into the chapter and the length (45 kHz; 0xFFFFFFFF to
+    // the chapter's end), where the range search puts its shift and the copied duration,
+    // the destination slot and the entry mark before which the chapter goes (the entry-mark
+    // count appends), whether the offset takes the shift and whether the chapter moves.
+    struct CopyRequest {
+        UInt64 offset;
+        UInt32 length;
+        UInt32* offsetResult;
+        UInt32* total;
+        UInt32 destination;
+        UInt32 insertMark;
+        UInt8 adjust;
+        UInt8 move;
+    };
+    UInt32 CopyLoop(UInt32 source, UInt32 mark, const CopyRequest& request);
+    UInt32 CheckCopy(UInt32 source, UInt32 mark, UInt64 offset, UInt32 length, UInt32 destination, UInt32 insertMark,
+                     UInt32* offsetResult, UInt64* start, UInt64* end, UInt8 adjust, UInt8 move);
+    // File size, EP fine and EP coarse totals of the clips of `count` items from `first`,
+    // each clip once (since the last fresh sum).
+    UInt32 SumPlayListInfo(UInt32 n, UInt32 first, UInt32 count, bool fresh, UInt32 totals[3]);
+    UInt32 GetPlayListTotals(UInt32 n, UInt32 totals[3]);
+    // Item i's [in, out) with its streams into slot dst at `position` (0xFFFF appends; the
+    // new item's index comes back); with move the source item goes.
+    UInt32 CopyPlayItem(UInt32 src, UInt32 i, UInt32 in, UInt32 out, UInt32 dst, UInt32* position, UInt8 move);
+    // The write protection of chapter a (an entry mark) of slot n.
+    UInt32 SetChapterProtect(UInt32 n, UInt32 a, UInt8 flag);
+    // Chapter `mark` of slot n: its start, and its end at the next entry mark or the last OUT.
+    UInt32 GetChapterBounds(UInt32 n, UInt32 mark, PlayItemPosition* begin, PlayItemPosition* end);
+
+    // ---- real-chapter deletion (hdavc_db_delete.cpp) ----
+    UInt32 DeleteRealChapter(UInt32 real, UInt32 virtualSlot, UInt32 markId, UInt32 deleteNum, UInt8 journal);
+
     // The play items first..last of slot 0 whose clips carry GPS data; the last item counts
     // only when its IN time is before `lastTime`.
     UInt32 CountGpsClips(UInt32 first, UInt32 firstTime, UInt32 last, UInt32 lastTime, UInt32* count);
@@ -207,6 +240,7 @@ private:
     UInt32 ListInvalidPlayList(const char* name);
     UInt8 m_cancel = 0;
     UInt8 m_useDubDb = 0;
+    UInt8 m_clipSumMap[501] = {};  // the clip summaries counted by SumPlayListInfo
     hdAvcIfo_File* mp_currentFile = nullptr;
     MetadataReport m_report{};
     UInt32 m_attempts = 0;

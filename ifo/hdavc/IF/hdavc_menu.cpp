@@ -4,6 +4,7 @@
 #include "ifo/hdavc/CMN/hdavc_common.h"
 #include "ifo/hdavc/CMN/hdavc_config.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
+#include "ifo/hdavc/CMN/hdavc_log.h"
 #include "ifo/hdavc/CMN/hdavc_param.h"
 #include "ifo/hdavc/DB/hdavc_db.h"
 #include "ifo/hdavc/DB/hdavc_db_codes.h"
@@ -107,4 +108,15 @@ UInt32 hdAvcIfo_Menu::GetCurrentFinalizeStep(UInt32* step, UInt32* cancelled) {
     *step = 0;
     *cancelled = 0;
     return 0;
+}
+
+UInt32 hdAvcIfo_Menu::SetMenuRecAttribute(const hdAvcIfo_MenuRecAttribute* attribute) {
+    if (attribute == nullptr) return HDAVC_DB_LOGGED(kMenuSource, hdavc_db::kBadArgument);
+    m_attribute = *attribute;
+    return 0;
+}
+
+UInt32 hdAvcIfo_Menu::NotBuilt(UInt32 line) const {
+    hdAvcIfo_Log::LogError(kMenuSource, line, hdavc::kNotSupported);
+    return hdavc::kNotSupported;
 }

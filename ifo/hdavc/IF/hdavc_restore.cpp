@@ -88,3 +88,10 @@ UInt32 hdAvcIfo_Restore::Recovery() {
     if (rc != 0) m_recoveryFailed = 1;
     return rc;
 }
+
+UInt32 hdAvcIfo_Restore::GetBuildInterruptPosition(UInt8* interrupted, DubbingPosition* position) {
+    if (interrupted == nullptr || position == nullptr) return HDAVC_DB_LOGGED(kRestoreSource, hdavc_db::kBadArgument);
+    *interrupted = 0;
+    *position = DubbingPosition{};
+    return 0;
+}

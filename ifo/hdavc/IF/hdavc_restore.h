@@ -8,7 +8,7 @@
 // last stream file with its clip information as the replay's STOP state does.
 #pragma once
 
-#include "mpr/utils/mpr_types.h"
+#include "ifo/hdavc/hdavc_types.h"
 
 class dfs_If;
 class hdAvcIfo_Common;
@@ -43,6 +43,8 @@ public:
     // The lengths of the last recorded stream: on the medium and as its clip declares.
     UInt32 GetLastClpiLength(UInt64* fs, UInt64* ifo);
     UInt32 Recovery();
+    // Where an interrupted disc build stopped: no build is journalled here, so none.
+    UInt32 GetBuildInterruptPosition(UInt8* interrupted, DubbingPosition* position);
     UInt32 GetState() const { return m_restoreState; }
 
 private:

@@ -1,0 +1,350 @@
+// The chapter edits through the API on a FAT card with recorded chapters: copies into the
+// virtual title with their progress and a cancel, protection and moves, division and
+// combination, the walk over entry ids and the table of enabled operations.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "flashbackup/backupmgr/tests/manager_on_flash.h"
+#include "ifo/framework/ifo_framework.h"
+#include "ifo/hdavc/CMN/hdavc_mon.h"
+#include "ifo/hdavc/DB/hdavc_index.h"
+#include "ifo/hdavc/DB/hdavc_mpls.h"
+#include "ifo/hdavc/hdavc_frontend.h"
+#include "ifo/hdavc/hdavc_ifo_if.h"
+#include "ifo/hdavc/hdavc_lib.h"
+#include "ifo/hdavc/hdavc_sequence.h"
+#include "mpr/dfs/tests/dfs_fixture.h"
+#include "tools/avchd/avchd_recording.h"
+
+namespace {
+
+using pub_EntryId::EntryId;
+
+constexpr UInt32 kAll = 0xffffffff;
+
+struct HdavcEditProgress {
+    std::vector<UInt32> events;
+    std::vector<UInt32> executed;
+    hdAvcIfo_If* api = nullptr;
+    UInt32 cancelAt = 0;
+};
+
+void hdavc_edit_progress(unsigned long userData, unsigned long eventId, void* param, unsigned long size, void*) {
+    auto* progress = reinterpret_cast<HdavcEditProgress*>(userData);
+    ASSERT_EQ(size, 12u);
+    const UInt32* record = static_cast<const UInt32*>(param);
+    progress->events.push_back(static_cast<UInt32>(eventId));
+    progress->executed.push_back(record[1]);
+    if (progress->api != nullptr && record[1] == progress->cancelAt) progress->api->SetCancelFlag();
+}
+
+class HdavcEditCard : public dfstest::CardTest {
+protected:
+    void SetUp() override {
+        StartCard("hdavc-edit", 32, 64);
+        dfs = MountedClient();
+        if (!InsList::HasInstanceList(hdavc::kInsListKind)) InsList::AddInstanceList(hdavc::kInsListKind);
+        m_backup.Start({{16, 3}}, {{4, 3}});
+        testing::internal::CaptureStdout();
+    }
+    void TearDown() override {
+        api.reset();
+        m_output += testing::internal::GetCapturedStdout();
+        m_backup.Stop();
+        CardTest::TearDown();
+    }
+    // The medium loaded as a 50 Hz camera with 1440-wide virtual playlists does.
+    void Load() {
+        api.reset(new hdAvcIfo_If(nullptr, 2));
+        ASSERT_EQ(api->SetTvSystemOfDevice(1), 0u);
+        ASSERT_EQ(api->SetVirtualVideoResolution(1), 0u);
+        ASSERT_EQ(api->Load(dfs, 0, 2), 0u);
+        ASSERT_EQ(api->SetCallback(hdavc_edit_progress, reinterpret_cast<unsigned long>(&progress), nullptr), 0u);
+    }
+    hdAvcIfo* Front() { return api->GetSequence()->GetLib()->GetHdAvcIfo(); }
+    // `count` recordings of three seconds each (entry points a second apart), written out.
+    void Record(UInt32 count) {
+        hdAvcIfo_DB& db = *Front()->GetDB();
+        ASSERT_EQ(Front()->GetTools()->CreateBdmvDirs(), 0u);
+        for (UInt32 k = 0; k < count; ++k) {
+            std::vector<avchd::EntryPoint> points;
+            for (UInt32 e = 0; e < 4; ++e) points.push_back({900000 + e * 90000ULL, e * 100, 0x800});
+            char clip[6] = {};
+            const char* what = "";
+            UInt32 rc = avchd::RecordClip(
+                db, 2, points,
+                [](hdAvcIfo_File& file, const char* name, UInt64* length) {
+                    std::vector<UInt8> packets(192 * 400, 0xff);
+                    for (size_t p = 0; p < 400; ++p) packets[p * 192 + 4] = 0x47;
+                    UInt32 r = file.Open(name, 2, 0);
+                    if (r == 0) r = file.Write(packets.data(), static_cast<UInt32>(packets.size()));
+                    UInt32 closed = file.Close();
+                    *length = packets.size();
+                    return r != 0 ? r : closed;
+                },
+                false, clip, &what);
+            ASSERT_EQ(rc, 0u) << what;
+        }
+        ASSERT_EQ(api->ChkAndUpdateFlash(), 0u);
+    }
+    UInt32 Chapters(UInt32 category, UInt32 group) {
+        UInt32 count = 0;
+        EXPECT_EQ(api->GetChapterCnt(category, group, &count), 0u);
+        return count;
+    }
+    // The virtual title's playlist as the medium holds it, in slot 1.
+    hdAvcIfo_Mpls* VirtualPlayList() {
+        hdAvcIfo_DB& db = *Front()->GetDB();
+        const UInt16 title = Front()->GetTools()->GetTitleNoByMakerKey(1);
+        if (title == 0xffff) return nullptr;
+        char name[6] = {};
+        UInt8 type = 0;
+        if (db.GetIndex()->GetExtData()->GetTable()->GetTitleEntry(title, name, &type) != 0) return nullptr;
+        if (Front()->GetTools()->LoadPlayList(1, name) != 0) return nullptr;
+        return db.GetPlayList(1);
+    }
+    std::vector<UInt8> Work() { return std::vector<UInt8>(8 * hdAvcIfo_CommonSequence::kEntryListCapacity); }
+
+    dfs_If* dfs = nullptr;
+    backuptest::ManagerOnFlash m_backup;
+    std::unique_ptr<hdAvcIfo_If> api;
+    HdavcEditProgress progress;
+    std::string m_output;
+};
+
+}  // namespace
+
+TEST_F(HdavcEditCard, CopiesIntoTheVirtualTitleReportEachChapterAndAreWrittenAtTheEnd) {
+    Load();
+    Record(5);
+    ASSERT_EQ(Chapters(0, kAll), 5u);
+    EXPECT_EQ(VirtualPlayList(), nullptr) << "no virtual title yet";
+    std::vector<UInt8> work = Work();
+    const EntryId all{0, kAll, kAll}, destination{1, 1, 1};
+    ASSERT_EQ(api->CopyChapter(&all, &destination, 1, work.data(), static_cast<UInt32>(work.size())), 0u);
+    EXPECT_EQ(progress.events, (std::vector<UInt32>{0x3001, 0x3001, 0x3001, 0x3001, 0x3001}));
+    EXPECT_EQ(progress.executed, (std::vector<UInt32>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(static_cast<hdAvcIfo_CommonSequence*>(api->GetSequence())->GetEntryIdList(), nullptr);
+    // Read back from the card by a second load.
+    ASSERT_EQ(api->Unload(0), 0u);
+    Load();
+    EXPECT_EQ(Chapters(1, 1), 5u);
+    UInt32 titles = 0;
+    EXPECT_EQ(api->GetTitleCnt(&titles, 1), 0u);
+    EXPECT_EQ(titles, 1u);
+    hdAvcIfo_Mpls* pl = VirtualPlayList();
+    ASSERT_NE(pl, nullptr);
+    ASSERT_EQ(pl->GetPlayItemCount(), 5u);
+    EXPECT_EQ(pl->GetMarks()->GetEntryMarkCount(), 5u);
+    for (UInt32 i = 0; i < 5; ++i) {
+        PlayItemDesc item{};
+        ASSERT_EQ(pl->GetPlayItemGI(i, &item), 0u);
+        char expected[6] = {};
+        std::snprintf(expected, sizeof expected, "%05u", i);
+        EXPECT_EQ(std::string(item.clipName, 5), expected) << "the chapters keep their order";
+        EXPECT_EQ(item.outTime - item.inTime, 3u * 45000) << "each chapter whole";
+        EXPECT_EQ(pl->GetNumOfStreams(i), 2) << "with its video and audio streams";
+    }
+    UInt64 duration = 0;
+    const EntryId virtualTitle{1, 1, kAll};
+    EXPECT_EQ(api->GetContentDuration(&virtualTitle, &duration), 0u);
+    EXPECT_EQ(duration, 5u * 3 * 90000);
+}
+
+TEST_F(HdavcEditCard, ACancelAfterTwoOfFiveCopiesStillWritesTheTwo) {
+    Load();
+    Record(5);
+    progress.api = api.get();
+    progress.cancelAt = 2;
+    std::vector<UInt8> work = Work();
+    const EntryId all{0, kAll, kAll}, destination{1, 1, 1};
+    m_output += testing::internal::GetCapturedStdout();
+    hdAvcIfo_Mon::Dbg().SetEnable(true);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(api->CopyChapter(&all, &destination, 1, work.data(), static_cast<UInt32>(work.size())),
+              hdavc::kCancelled);
+    std::string out = testing::internal::GetCapturedStdout();
+    hdAvcIfo_Mon::Dbg().SetEnable(false);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(progress.events, (std::vector<UInt32>{0x3001, 0x3001}));
+    EXPECT_NE(out.find("[IFO]CANCELED"), std::string::npos) << out;
+    EXPECT_EQ(out.find("HD-AVC COMMAND ERROR"), std::string::npos) << "a cancel is no error to banner";
+    ASSERT_EQ(api->Unload(0), 0u);
+    Load();
+    EXPECT_EQ(Chapters(1, 1), 2u) << "the End step wrote what was copied";
+    progress = HdavcEditProgress{};
+    EXPECT_EQ(api->CopyChapter(&all, &destination, 1, work.data(), static_cast<UInt32>(work.size())), 0u)
+        << "the End step cleared the flag";
+    EXPECT_EQ(Chapters(1, 1), 7u);
+}
+
+TEST_F(HdavcEditCard, ProtectedChaptersStayAndMovesReorderTheVirtualTitle) {
+    Load();
+    Record(3);
+    std::vector<UInt8> work = Work();
+    const UInt32 size = static_cast<UInt32>(work.size());
+    const EntryId all{0, kAll, kAll}, destination{1, 1, 1};
+    ASSERT_EQ(api->CopyChapter(&all, &destination, 1, work.data(), size), 0u);
+    const EntryId second{1, 1, 2};
+    progress = HdavcEditProgress{};
+    ASSERT_EQ(api->ProtectChapter(&second, 1, work.data(), size, 1), 0u);
+    EXPECT_EQ(progress.events, (std::vector<UInt32>{0x3003}));
+    hdAvcIfo_Mpls* pl = VirtualPlayList();
+    ASSERT_NE(pl, nullptr);
+    bool isProtected = false;
+    ASSERT_EQ(pl->GetExtData()->GetMarkExt()->GetWriteProtectFlag(pl->GetEntryMarkIndex(1), &isProtected), 0u);
+    EXPECT_TRUE(isProtected);
+    // A protected chapter does not move; the third goes to the front.
+    const EntryId first{1, 1, 1}, third{1, 1, 3};
+    EXPECT_EQ(api->MoveChapter(&second, &first, 1, work.data(), size), 0xa0620003u);
+    progress = HdavcEditProgress{};
+    ASSERT_EQ(api->MoveChapter(&third, &first, 1, work.data(), size), 0u);
+    EXPECT_EQ(progress.events, (std::vector<UInt32>{0x3002}));
+    ASSERT_EQ(api->Unload(0), 0u);
+    Load();
+    pl = VirtualPlayList();
+    ASSERT_NE(pl, nullptr);
+    ASSERT_EQ(pl->GetPlayItemCount(), 3u);
+    const char* order[3] = {"00002", "00000", "00001"};
+    for (UInt32 i = 0; i < 3; ++i) {
+        PlayItemDesc item{};
+        ASSERT_EQ(pl->GetPlayItemGI(i, &item), 0u);
+        EXPECT_EQ(std::string(item.clipName, 5), order[i]) << i;
+    }
+    ASSERT_EQ(pl->GetExtData()->GetMarkExt()->GetWriteProtectFlag(pl->GetEntryMarkIndex(2), &isProtected), 0u);
+    EXPECT_TRUE(isProtected) << "the protection moved with its chapter";
+    // A move onto its own place changes nothing.
+    EXPECT_EQ(api->MoveChapter(&first, &first, 1, work.data(), size), 0u);
+}
+
+TEST_F(HdavcEditCard, DividingAndCombiningChangeTheChapterCount) {
+    Load();
+    Record(2);
+    ASSERT_EQ(Chapters(0, kAll), 2u);
+    // One second into the first clip's item (45 kHz).
+    hdAvcIfo_EntryResumeInfo divide{};
+    divide.entry = {0, kAll, 1};
+    divide.resume.playListId = 0;
+    divide.resume.playItemId = 0;
+    divide.resume.ptsEpStart = 450000 + 45000;
+    EntryId created{};
+    ASSERT_EQ(api->DivideChapter(&divide, &created), 0u);
+    EXPECT_EQ(created.contentId, 2u);
+    EXPECT_EQ(Chapters(0, kAll), 3u);
+    const EntryId none{0, kAll, kAll};
+    m_output += testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(api->CombineChapter(&none), hdavc::kBadArgument);
+    std::string out = testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(out.find("Start CombineChapterCmd"), std::string::npos) << "refused before the front end";
+    const EntryId secondChapter{0, 0xffff, 2};
+    ASSERT_EQ(api->CombineChapter(&secondChapter), 0u) << "the original title set's group";
+    EXPECT_EQ(Chapters(0, kAll), 2u);
+    ASSERT_EQ(api->Unload(0), 0u);
+    Load();
+    EXPECT_EQ(Chapters(0, kAll), 2u) << "written out";
+}
+
+TEST_F(HdavcEditCard, TheNextEntryIdWalksTheRecordedChapters) {
+    Load();
+    Record(5);
+    EntryId next{7, 7, 7};
+    const EntryId last{0, kAll, 5}, firstChapter{0, kAll, 1}, zero{0, kAll, 0}, beyond{0, kAll, 6};
+    EXPECT_EQ(api->GetNextEntryId(&last, 1, &next), 0xa0f20025u);
+    EXPECT_EQ(next.entryType, 7u) << "left untouched";
+    EXPECT_EQ(api->GetNextEntryId(&firstChapter, 0, &next), 0xa0f20025u);
+    EXPECT_EQ(api->GetNextEntryId(&zero, 1, &next), hdavc::kBadArgument);
+    EXPECT_EQ(api->GetNextEntryId(&beyond, 0, &next), hdavc::kBadArgument);
+    const EntryId highlight{2, 1, 1}, otherGroup{1, 2, 1};
+    EXPECT_EQ(api->GetNextEntryId(&highlight, 1, &next), hdavc::kBadArgument);
+    EXPECT_EQ(api->GetNextEntryId(&otherGroup, 1, &next), hdavc::kBadArgument);
+    const EntryId second{0, kAll, 2};
+    ASSERT_EQ(api->GetNextEntryId(&second, 1, &next), 0u);
+    EXPECT_EQ(next.contentId, 3u);
+    EXPECT_EQ(next.groupId, kAll);
+    ASSERT_EQ(api->GetNextEntryId(&second, 0, &next), 0u);
+    EXPECT_EQ(next.contentId, 1u);
+    // Playback given an end entry stops there, though a next chapter exists.
+    const EntryId end{0, kAll, 3};
+    ASSERT_EQ(api->SetPBAttribute(1, 0, 0, 0, &firstChapter, 0, 1, &end, -1), 0u);
+    next = EntryId{};
+    EXPECT_EQ(api->GetNextEntryId(&end, 1, &next), 0xa0f20025u);
+    EXPECT_EQ(next.contentId, 4u) << "the neighbour was written all the same";
+    UInt64 duration = 0;
+    EXPECT_EQ(api->GetContentDuration(&second, &duration), 0u);
+    EXPECT_EQ(duration, 3u * 90000);
+    const EntryId allOriginal{0, kAll, kAll};
+    EXPECT_EQ(api->GetContentDuration(&allOriginal, &duration), 0u);
+    EXPECT_EQ(duration, 5u * 3 * 90000);
+}
+
+TEST_F(HdavcEditCard, TheEnableTableFollowsTheMediumAndItsReservations) {
+    Load();
+    ASSERT_EQ(Front()->GetTools()->CreateBdmvDirs(), 0u);
+    UInt32 table[17] = {};
+    // A fresh medium: nothing to edit, photo movies and combining never.
+    ASSERT_EQ(api->GetEnableFuncTbl(table), 0u);
+    EXPECT_EQ(table[0], 0u) << "a movie can be recorded";
+    for (UInt32 word : {3u, 5u, 7u, 9u, 11u}) EXPECT_NE(table[word] & 2u, 0u) << "noContent in API word " << word;
+    for (UInt32 word : {2u, 9u, 10u}) EXPECT_NE(table[word] & 1u, 0u) << "notSupported in API word " << word;
+    Record(1);
+    ASSERT_EQ(api->GetEnableFuncTbl(table), 0u);
+    EXPECT_EQ(table[3] & 2u, 0u) << "a chapter to delete";
+    // 998 playlists with both own titles present leave MovieRec free; 999 take it.
+    hdAvcIfo_IndexExtData& ext = *Front()->GetDB()->GetIndex()->GetExtData();
+    const EntryId all{0, kAll, kAll}, destination{1, 1, 1};
+    std::vector<UInt8> work = Work();
+    ASSERT_EQ(api->CopyChapter(&all, &destination, 1, work.data(), static_cast<UInt32>(work.size())), 0u);
+    ASSERT_NE(Front()->GetTools()->GetTitleNoByMakerKey(1), 0xffff);
+    auto addTitles = [&ext](UInt32 upTo) {
+        for (UInt32 n = ext.GetTable()->TitleCount(); n < upTo; ++n) {
+            TitleRecord record{};
+            char name[6] = {};
+            std::snprintf(name, sizeof name, "%05u", 1000 + n);
+            std::memcpy(record.name, name, sizeof record.name);
+            record.type = 1;
+            UInt32 at = 0;
+            ASSERT_EQ(ext.AddTitlePlayList(&at, &record), 0u);
+        }
+    };
+    // Without a highlight title one more counts: 997 tables of playlists make 998.
+    addTitles(997);
+    ASSERT_EQ(api->GetEnableFuncTbl(table), 0u);
+    EXPECT_EQ(table[0] & 4u, 0u) << "998: MovieRec free";
+    addTitles(998);
+    ASSERT_EQ(api->GetEnableFuncTbl(table), 0u);
+    EXPECT_NE(table[0] & 4u, 0u) << "999: MovieRec full";
+    EXPECT_EQ(table[5] & 4u, 0u) << "999: editCopy not yet";
+    addTitles(999);
+    ASSERT_EQ(api->GetEnableFuncTbl(table), 0u);
+    EXPECT_NE(table[5] & 4u, 0u) << "1000: editCopy full";
+    // Reserved photo movies count a playlist per 255.
+    for (UInt32 n = ext.GetTable()->TitleCount(); n > 996; --n) ASSERT_EQ(ext.RemoveTitlePlayList(n - 1), 0u);
+    const struct {
+        UInt32 amount;
+        bool full;
+    } reservations[] = {{0, false}, {1, false}, {255, false}, {256, true}};
+    for (const auto& r : reservations) {
+        ASSERT_EQ(api->ReservePhotoMovieResource(r.amount), 0u);
+        ASSERT_EQ(api->GetEnableFuncTbl(table), 0u);
+        EXPECT_EQ((table[0] & 4u) != 0, r.full) << r.amount;
+    }
+    ASSERT_EQ(api->ReservePhotoMovieResource(0), 0u);
+    // Contents of the other TV system: every word, playback included.
+    UInt8 is60 = 0, is50 = 0, third = 0;
+    ASSERT_EQ(ext.GetUIAppInfo()->GetFlags(&is60, &is50, &third), 0u);
+    ASSERT_EQ(ext.GetUIAppInfo()->SetFlags(1, is50, third), 0u);
+    ASSERT_EQ(api->GetEnableFuncTbl(table), 0u);
+    for (UInt32 word = 0; word < 17; ++word) EXPECT_NE(table[word] & 8u, 0u) << word;
+    UInt32 mask = 0;
+    EXPECT_EQ(Front()->GetEnableFuncMaskCmd(&mask), 0u);
+    UInt32 disable = 9;
+    EXPECT_EQ(api->GetBuildDisableInfo(&disable), 0u);
+    EXPECT_EQ(disable & 1u, 1u) << "the TV system stops a build too";
+}
