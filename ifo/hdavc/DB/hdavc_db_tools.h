@@ -19,6 +19,32 @@ struct PlayItemPosition {
     UInt32 outTime;
 };
 
+// One end of a real-chapter deletion: where the stream is cut and what the clip is called
+// before and after. Position 0 the clip's start, 1 inside, 2 its end, 3 no entry point on
+// the far side, 255 a clip that may not be updated.
+struct DividePoint {
+    UInt32 playItem;
+    UInt32 divisionTime;  // 45 kHz
+    UInt32 divisionSpn;
+    UInt32 epIndex;
+    UInt32 alignedSpn;
+    UInt32 stcId;
+    UInt32 inTime;
+    UInt32 outTime;
+    UInt32 epTotal;
+    char oldName[11];  // the stream file's name: five digits and the stream extension
+    char newName[13];
+    UInt32 position;
+};
+
+// A clip slot whose clip was given a temporary name, so that the old one can be given back.
+struct ClipRenameRecord {
+    UInt8 inUse;
+    UInt32 slot;
+    char oldName[11];
+    char tempName[13];
+};
+
 struct ChapterRange {
     UInt32 startItem, startTime, endItem, endTime;
     UInt8 last;
@@ -167,6 +193,23 @@ public:
     UInt32 SetChapterProtect(UInt32 n, UInt32 a, UInt8 flag);
     // Chapter `mark` of slot n: its start, and its end at the next entry mark or the last OUT.
     UInt32 GetChapterBounds(UInt32 n, UInt32 mark, PlayItemPosition* begin, PlayItemPosition* end);
+
+    // ---- maintenance around a real-chapter deletion and the menu (hdavc_db_maint.cpp) ----
+    // Clip slot `slot` bound to the record's temporary name (loaded or created), or only
+    // renamed to it; the record keeps the slot's old name.
+    UInt32 BindClipToTempName(UInt32 slot, ClipRenameRecord* record);
+    void RenameClipToTempName(UInt32 slot, ClipRenameRecord* record);
+    // Whether stream material cut out between S and E on slot n is also shown outside them.
+    UInt32 CheckClipSharing(UInt32 n, const DividePoint& start, const DividePoint& end, UInt8* shared);
+    // After the division the items before S show S's new clip, those after E E's new clip.
+    UInt32 RenameDividedClipRefs(UInt32 n, const DividePoint& start, const DividePoint& end);
+    // The play items slot q would keep once the clip sections between S and E of the real
+    // playlist in slot r are removed from it: 1000 or more give 0xa051000e.
+    UInt32 CheckItemCountAfterDelete(UInt32 r, const DividePoint& start, const DividePoint& end, UInt32 q,
+                                     UInt8* touched);
+    // Pages a .. a + c - 1 of the menu (playlist slot 2 over clip slot 1001), one I-picture
+    // end size a page; the last of `total` pages closes the menu with its mark and mask.
+    UInt32 AddMenuPages(const UInt32* sizes, UInt32 a, UInt32 c, UInt32 total);
 
     // ---- real-chapter deletion (hdavc_db_delete.cpp) ----
     UInt32 DeleteRealChapter(UInt32 real, UInt32 virtualSlot, UInt32 markId, UInt32 deleteNum, UInt8 journal);
