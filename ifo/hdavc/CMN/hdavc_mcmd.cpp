@@ -5,9 +5,11 @@
 #include <new>
 
 #include "ifo/framework/ifo_framework.h"
+#include "ifo/hdavc/CMN/hdavc_common.h"
 #include "ifo/hdavc/CMN/hdavc_log.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
 #include "ifo/hdavc/CMN/hdavc_util.h"
+#include "ifo/hdavc/CMN/hdavc_ver.h"
 #include "ifo/hdavc/hdavc_frontend.h"
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "ifo/hdavc/hdavc_lib.h"
@@ -1487,6 +1489,221 @@ int hd_file_entwbdfnc(long, char**) {
 
 }  // namespace
 
+// ---- VER: the version and maker information the library writes ----------------------------
+
+struct HdVerKind {
+    const char* word;
+    UInt32 kind;
+    const char* name;
+};
+constexpr HdVerKind kHdVerKinds[] = {{"INDEX", hdAvcIfo_Ver::kIndex, "Index"},
+                                     {"MOBJ", hdAvcIfo_Ver::kMovieObject, "Mobj"},
+                                     {"MPLS", hdAvcIfo_Ver::kPlayList, "Mpls"},
+                                     {"CLPI", hdAvcIfo_Ver::kClipInfo, "Clpi"}};
+
+hdAvcIfo_Ver* hd_ver() {
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    return front != nullptr && front->GetCommon() != nullptr ? front->GetCommon()->mp_ver : nullptr;
+}
+
+// The kind word: one kind, or with `allowAll` the four (null when "ALL"); else "INVALID ARG".
+bool hd_ver_kind(const char* word, bool allowAll, const HdVerKind** kind) {
+    *kind = nullptr;
+    if (allowAll && hd_is_all(word)) return true;
+    for (const HdVerKind& k : kHdVerKinds) {
+        if (hdAvcIfo_Util::StrICmp(word, k.word) == 0) {
+            *kind = &k;
+            return true;
+        }
+    }
+    hd_invalid();
+    return false;
+}
+
+void hd_ver_hex_pair(UInt32 a, UInt32 digitsA, UInt32 b, UInt32 digitsB) {
+    hd_out().PutHex(digitsA, a);
+    hd_out().PutStr(" / ");
+    hd_out().PutHex(digitsB, b);
+}
+
+// The value a kind's setter reads back, in the form of its getter.
+enum class HdVerValue { kVersion, kExtId, kExtData, kMakerInfo, kMakersPrivVersion };
+
+void hd_ver_value(const hdAvcIfo_Ver& ver, UInt32 kind, HdVerValue value) {
+    switch (value) {
+    case HdVerValue::kVersion: hd_out().PutStrWidth(ver.GetVersion(kind), 4); break;
+    case HdVerValue::kMakersPrivVersion: hd_out().PutStrWidth(ver.GetMakersPrivateVersion(kind), 4); break;
+    case HdVerValue::kExtId: hd_ver_hex_pair(ver.GetExtId(kind, 0), 4, ver.GetExtId(kind, 1), 4); break;
+    case HdVerValue::kExtData:
+        hd_out().PutHex(4, ver.GetExtDataIdCode(kind, 0));
+        hd_out().PutStr(" / ");
+        hd_ver_hex_pair(ver.GetExtDataIdCode(kind, 1), 2, ver.GetExtDataIdCode(kind, 2), 2);
+        break;
+    case HdVerValue::kMakerInfo: hd_ver_hex_pair(ver.GetMakerCode(kind, 0), 4, ver.GetMakerCode(kind, 1), 4); break;
+    }
+}
+
+// A setter of a file kind: each kind of the word set and reported as read back. `prefix`
+// is the report's for one kind, `allPrefix` the same call with the kind's name between.
+template <class Set>
+int hd_ver_set(const char* word, const char* prefix, const char* allPrefix, const char* allSuffix,
+               HdVerValue value, const char* format, Set set) {
+    hdAvcIfo_Ver* ver = hd_ver();
+    const HdVerKind* kind = nullptr;
+    if (ver == nullptr || !hd_ver_kind(word, true, &kind)) return 0;
+    for (const HdVerKind& k : kHdVerKinds) {
+        if (kind != nullptr && kind != &k) continue;
+        set(*ver, k.kind);
+        if (kind != nullptr) {
+            hd_out().PutStr(prefix);
+        } else {
+            hd_out().PutStr(allPrefix);
+            hd_out().PutStr(k.name);
+            hd_out().PutStr(allSuffix);
+        }
+        hd_out().PutStr(word);
+        hd_out().PutStr(" : ");
+        if (kind != nullptr && format != nullptr) {
+            hd_out().PutStr(format);
+            hd_out().PutStr(" : ");
+        }
+        hd_ver_value(*ver, k.kind, value);
+        hd_out().PutCrLf();
+    }
+    return 1;
+}
+
+int hd_ver_setver(long argc, char** argv) {
+    if (argc < 4) return hd_few("SETVER [INDEX/MOBJ/MPLS/CLPI/ALL][AVCHD/BDRE][version]", false);
+    const char* text = argv[3];
+    return hd_ver_set(argv[1], "call SetVersion -> ", "call SetVersion (", ") -> ", HdVerValue::kVersion, argv[2],
+                      [text](hdAvcIfo_Ver& ver, UInt32 kind) { ver.SetVersion(kind, text); });
+}
+
+int hd_ver_setid(long argc, char** argv) {
+    if (argc < 4) return hd_few("SETID [INDEX/MOBJ/MPLS/CLPI/ALL] [ID1] [ID2]", false);
+    const UInt16 id1 = static_cast<UInt16>(hd_hex(argv[2])), id2 = static_cast<UInt16>(hd_hex(argv[3]));
+    return hd_ver_set(argv[1], "call SetExtID -> ", "call SetExtID(", ") -> ", HdVerValue::kExtId, nullptr,
+                      [id1, id2](hdAvcIfo_Ver& ver, UInt32 kind) { ver.SetExtID(kind, id1, id2); });
+}
+
+int hd_ver_setextdata(long argc, char** argv) {
+    if (argc < 5) return hd_few("SETEXTDATA [INDEX/MOBJ/MPLS/CLPI/ALL][Type][Major][Minor]", false);
+    const UInt16 type = static_cast<UInt16>(hd_hex(argv[2]));
+    const UInt8 major = static_cast<UInt8>(hd_hex(argv[3])), minor = static_cast<UInt8>(hd_hex(argv[4]));
+    return hd_ver_set(argv[1], "call SetExtDataInfo -> ", "call SetExtDataInfo(", ") -> ", HdVerValue::kExtData,
+                      nullptr,
+                      [=](hdAvcIfo_Ver& ver, UInt32 kind) { ver.SetExtDataInfo(kind, type, major, minor); });
+}
+
+int hd_ver_setminfo(long argc, char** argv) {
+    if (argc < 4) return hd_few("SETMINFO [INDEX/MOBJ/MPLS/CLPI/ALL] [ID] [Code]", false);
+    const UInt16 id = static_cast<UInt16>(hd_hex(argv[2])), code = static_cast<UInt16>(hd_hex(argv[3]));
+    return hd_ver_set(argv[1], "call SetMakerInfo -> ", "call SetMakerInfo(", ") -> ", HdVerValue::kMakerInfo,
+                      nullptr, [id, code](hdAvcIfo_Ver& ver, UInt32 kind) { ver.SetMakerInfo(kind, id, code); });
+}
+
+int hd_ver_setmpver(long argc, char** argv) {
+    if (argc < 3) return hd_few("SETMPVER [INDEX/MOBJ/MPLS/CLPI/ALL] [version]", false);
+    const char* text = argv[2];
+    return hd_ver_set(argv[1], "call SetMakersPrivDataVersion -> ", "call SetMakersPrivDataVersion(", ") -> ",
+                      HdVerValue::kMakersPrivVersion, nullptr,
+                      [text](hdAvcIfo_Ver& ver, UInt32 kind) { ver.SetMakersPrivDataVersion(kind, text); });
+}
+
+int hd_ver_setpname(long argc, char** argv) {
+    if (argc < 2) return hd_few("SETPNAME [name]", false);
+    if (hdAvcIfo_Ver* ver = hd_ver()) ver->SetProductName(argv[1]);
+    return 1;
+}
+
+int hd_ver_setcaoid(long argc, char** argv) {
+    if (argc < 2) return hd_few("SETCAOID [cao_data_id]", false);
+    if (hdAvcIfo_Ver* ver = hd_ver()) ver->SetCaoDataId(argv[1]);
+    return 1;
+}
+
+// The data versions of the GPS, face and camera-operation blocks: one hexadecimal word.
+template <void (hdAvcIfo_Ver::*Set)(UInt16)>
+int hd_ver_set_data_version(long argc, char** argv, const char* usage) {
+    if (argc < 2) return hd_few(usage, false);
+    if (hdAvcIfo_Ver* ver = hd_ver()) (ver->*Set)(static_cast<UInt16>(hd_hex(argv[1])));
+    return 1;
+}
+int hd_ver_setcaover(long argc, char** argv) {
+    return hd_ver_set_data_version<&hdAvcIfo_Ver::SetCaoDataVersion>(argc, argv, "SETCAOVER [version]");
+}
+int hd_ver_setfacever(long argc, char** argv) {
+    return hd_ver_set_data_version<&hdAvcIfo_Ver::SetFaceDataVersion>(argc, argv, "SETFACEVER [version]");
+}
+int hd_ver_setgpsver(long argc, char** argv) {
+    return hd_ver_set_data_version<&hdAvcIfo_Ver::SetGpsDataVersion>(argc, argv, "SETGPSVER [version]");
+}
+
+// A getter of one file kind ("ALL" is refused): the label, the word in brackets, the value.
+int hd_ver_get(long argc, char** argv, const char* usage, const char* label, HdVerValue value) {
+    if (argc < 2) return hd_few(usage, false);
+    hdAvcIfo_Ver* ver = hd_ver();
+    const HdVerKind* kind = nullptr;
+    if (ver == nullptr || !hd_ver_kind(argv[1], false, &kind)) return 0;
+    hd_out().PutStr(label);
+    hd_out().PutStr("[");
+    hd_out().PutStr(argv[1]);
+    hd_out().PutStr("] : ");
+    hd_ver_value(*ver, kind->kind, value);
+    hd_out().PutCrLf();
+    return 1;
+}
+int hd_ver_getver(long argc, char** argv) {
+    return hd_ver_get(argc, argv, "GETVER [INDEX/MOBJ/MPLS/CLPI]", "VersionNumber", HdVerValue::kVersion);
+}
+int hd_ver_getid(long argc, char** argv) {
+    return hd_ver_get(argc, argv, "GETID [INDEX/MOBJ/MPLS/CLPI]", "ExtensionData ID1/ID2", HdVerValue::kExtId);
+}
+int hd_ver_getextdata(long argc, char** argv) {
+    return hd_ver_get(argc, argv, "GETEXTDATA [INDEX/MOBJ/MPLS/CLPI]", "ExtensionData Type/Major/Minor",
+                      HdVerValue::kExtData);
+}
+int hd_ver_getminfo(long argc, char** argv) {
+    return hd_ver_get(argc, argv, "GETMINFO [INDEX/MOBJ/MPLS/CLPI]", "MakerID/MakerModelCode", HdVerValue::kMakerInfo);
+}
+int hd_ver_getmpver(long argc, char** argv) {
+    return hd_ver_get(argc, argv, "GETMPVER [INDEX/MOBJ/MPLS/CLPI]", "MakersPrivDataVersionNumber",
+                      HdVerValue::kMakersPrivVersion);
+}
+
+// "label[" text "]" of the product name or the camera-operation data id.
+int hd_ver_bracketed(const char* label, const char* text, UInt32 width) {
+    hd_out().PutStr(label);
+    char shown[hdAvcIfo_Ver::kProductNameLength + 1] = {};
+    std::strncpy(shown, text, width);
+    hd_out().PutStr(shown);
+    hd_out().PutStrLn("]");
+    return 1;
+}
+int hd_ver_getpname(long, char**) {
+    hdAvcIfo_Ver* ver = hd_ver();
+    return ver == nullptr ? 0 : hd_ver_bracketed("ProductName : [", ver->GetProductName(), hdAvcIfo_Ver::kProductNameLength);
+}
+int hd_ver_getcaoid(long, char**) {
+    hdAvcIfo_Ver* ver = hd_ver();
+    return ver == nullptr ? 0 : hd_ver_bracketed("CaoDataID : [", ver->GetCaoDataId(nullptr), hdAvcIfo_Ver::kCaoDataIdLength);
+}
+
+template <UInt16 (hdAvcIfo_Ver::*Get)() const>
+int hd_ver_get_data_version(const char* label) {
+    hdAvcIfo_Ver* ver = hd_ver();
+    if (ver == nullptr) return 0;
+    hd_out().PutStr(label);
+    hd_out().PutHexLn(4, (ver->*Get)());
+    return 1;
+}
+int hd_ver_getcaover(long, char**) { return hd_ver_get_data_version<&hdAvcIfo_Ver::GetCaoDataVersion>("CaoDataVersion : 0x"); }
+int hd_ver_getfacever(long, char**) {
+    return hd_ver_get_data_version<&hdAvcIfo_Ver::GetFaceDataVersion>("FaceDataVersion : 0x");
+}
+int hd_ver_getgpsver(long, char**) { return hd_ver_get_data_version<&hdAvcIfo_Ver::GetGpsDataVersion>("GpsDataVersion : 0x"); }
+
 // ---- tables ---------------------------------------------------------------------------------
 
 const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTbl[] = {
@@ -1730,26 +1947,26 @@ const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTblFile[] = {
 };
 
 const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTblVer[] = {
-    {"SETVER", hd_refuse, "SETVER [INDEX/MOBJ/MPLS/CLPI/ALL][AVCHD/BDRE][version]"},
-    {"SETID", hd_refuse, "SETID [INDEX/MOBJ/MPLS/CLPI/ALL][id1] [id2]"},
-    {"SETEXTDATA", hd_refuse, "SETEXTDATA [INDEX/MOBJ/MPLS/CLPI/ALL][type][MajorVer][MinorVer]"},
-    {"SETMINFO", hd_refuse, "SETMINFO [INDEX/MOBJ/MPLS/CLPI/ALL] [id][code]"},
-    {"SETMPVER", hd_refuse, "SETMPVER [INDEX/MOBJ/MPLS/CLPI/ALL] [version]"},
-    {"SETPNAME", hd_refuse, "SETPNAME [name]"},
-    {"SETCAOID", hd_refuse, "SETCAOID [cao_data_id]"},
-    {"SETCAOVER", hd_refuse, "SETCAOVER [version]"},
-    {"SETFACEVER", hd_refuse, "SETFACEVER [version]"},
-    {"SETGPSVER", hd_refuse, "SETGPSVER [version]"},
-    {"GETVER", hd_refuse, "GETVER [INDEX/MOBJ/MPLS/CLPI]][AVCHD/BDRE]"},
-    {"GETID", hd_refuse, "GETID [INDEX/MOBJ/MPLS/CLPI]]"},
-    {"GETEXTDATA", hd_refuse, "GETEXTDATA [INDEX/MOBJ/MPLS/CLPI]]"},
-    {"GETMINFO", hd_refuse, "GETMINFO [INDEX/MOBJ/MPLS/CLPI]"},
-    {"GETMPVER", hd_refuse, "GETMPVER [INDEX/MOBJ/MPLS/CLPI]"},
-    {"GETPNAME", hd_refuse, "GETPNAME"},
-    {"GETCAOID", hd_refuse, "GETCAOID"},
-    {"GETCAOVER", hd_refuse, "GETCAOVER"},
-    {"GETFACEVER", hd_refuse, "GETFACEVER"},
-    {"GETGPSVER", hd_refuse, "GETGPSVER"},
+    {"SETVER", hd_ver_setver, "SETVER [INDEX/MOBJ/MPLS/CLPI/ALL][AVCHD/BDRE][version]"},
+    {"SETID", hd_ver_setid, "SETID [INDEX/MOBJ/MPLS/CLPI/ALL][id1] [id2]"},
+    {"SETEXTDATA", hd_ver_setextdata, "SETEXTDATA [INDEX/MOBJ/MPLS/CLPI/ALL][type][MajorVer][MinorVer]"},
+    {"SETMINFO", hd_ver_setminfo, "SETMINFO [INDEX/MOBJ/MPLS/CLPI/ALL] [id][code]"},
+    {"SETMPVER", hd_ver_setmpver, "SETMPVER [INDEX/MOBJ/MPLS/CLPI/ALL] [version]"},
+    {"SETPNAME", hd_ver_setpname, "SETPNAME [name]"},
+    {"SETCAOID", hd_ver_setcaoid, "SETCAOID [cao_data_id]"},
+    {"SETCAOVER", hd_ver_setcaover, "SETCAOVER [version]"},
+    {"SETFACEVER", hd_ver_setfacever, "SETFACEVER [version]"},
+    {"SETGPSVER", hd_ver_setgpsver, "SETGPSVER [version]"},
+    {"GETVER", hd_ver_getver, "GETVER [INDEX/MOBJ/MPLS/CLPI]][AVCHD/BDRE]"},
+    {"GETID", hd_ver_getid, "GETID [INDEX/MOBJ/MPLS/CLPI]]"},
+    {"GETEXTDATA", hd_ver_getextdata, "GETEXTDATA [INDEX/MOBJ/MPLS/CLPI]]"},
+    {"GETMINFO", hd_ver_getminfo, "GETMINFO [INDEX/MOBJ/MPLS/CLPI]"},
+    {"GETMPVER", hd_ver_getmpver, "GETMPVER [INDEX/MOBJ/MPLS/CLPI]"},
+    {"GETPNAME", hd_ver_getpname, "GETPNAME"},
+    {"GETCAOID", hd_ver_getcaoid, "GETCAOID"},
+    {"GETCAOVER", hd_ver_getcaover, "GETCAOVER"},
+    {"GETFACEVER", hd_ver_getfacever, "GETFACEVER"},
+    {"GETGPSVER", hd_ver_getgpsver, "GETGPSVER"},
     {nullptr, nullptr, nullptr},
 };
 

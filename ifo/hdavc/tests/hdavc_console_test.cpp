@@ -6,8 +6,10 @@
 
 #include "flashbackup/backupmgr/tests/manager_on_flash.h"
 #include "fs/fsys/tests/fsys_fixture.h"
+#include "ifo/hdavc/CMN/hdavc_common.h"
 #include "ifo/hdavc/CMN/hdavc_mcmd.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
+#include "ifo/hdavc/CMN/hdavc_ver.h"
 #include "ifo/hdavc/hdavc_frontend.h"
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "mpr/dfs/dfs_if.h"
@@ -198,4 +200,54 @@ TEST_F(HdavcConsole, FilesMadeThroughTheFileGroupAreOnTheCard) {
     EXPECT_TRUE(has(out, "X:/AVCHD/BDMV/")) << out;
     EXPECT_TRUE(has(out, "X:/AVCHD/BDMV/STREAM/00000.MTS")) << out;
     EXPECT_EQ(fsystest::fsck(m_image, false), 0);
+}
+
+// The VER group changes the version object of the front end's common services in place
+// and reports each value as read back.
+TEST_F(HdavcConsole, VersionWordsSetAndReadTheLibrarysVersionRecord) {
+    mp_api = new hdAvcIfo_If(nullptr, 2);
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    ASSERT_NE(front, nullptr);
+    hdAvcIfo_Ver& ver = *front->GetCommon()->mp_ver;
+
+    std::string all = Run("HDAVC VER SETVER ALL AVCHD 0200");
+    for (const char* kind : {"Index", "Mobj", "Mpls", "Clpi"})
+        EXPECT_TRUE(has(all, std::string("call SetVersion (") + kind + ") -> ALL : 0200\r\n")) << all;
+    for (UInt32 kind : {hdAvcIfo_Ver::kIndex, hdAvcIfo_Ver::kMovieObject, hdAvcIfo_Ver::kPlayList, hdAvcIfo_Ver::kClipInfo})
+        EXPECT_EQ(std::string(ver.GetVersion(kind), 4), "0200");
+    std::string one = Run("HDAVC VER SETVER MPLS AVCHD 0100");
+    EXPECT_TRUE(has(one, "call SetVersion -> MPLS : AVCHD : 0100\r\n")) << one;
+    std::string few = Run("HDAVC VER SETVER CLPI 0300");
+    EXPECT_TRUE(has(few, "SETVER [INDEX/MOBJ/MPLS/CLPI/ALL][AVCHD/BDRE][version]: Few argument(s).")) << few;
+    EXPECT_EQ(std::string(ver.GetVersion(hdAvcIfo_Ver::kClipInfo), 4), "0200") << "nothing set";
+    EXPECT_TRUE(has(Run("HDAVC VER SETVER DISC AVCHD 0100"), "INVALID ARG"));
+    EXPECT_TRUE(has(Run("HDAVC VER GETVER ALL"), "INVALID ARG"));
+    EXPECT_TRUE(has(Run("HDAVC VER GETVER mpls"), "VersionNumber[mpls] : 0100\r\n"));
+
+    std::string ext = Run("HDAVC VER SETEXTDATA CLPI 1000 1 0");
+    EXPECT_TRUE(has(ext, "call SetExtDataInfo -> CLPI : 1000 / 01 / 00\r\n")) << ext;
+    EXPECT_EQ(ver.GetExtDataIdCode(hdAvcIfo_Ver::kClipInfo, 0), 0x1000u);
+    EXPECT_EQ(ver.GetExtDataIdCode(hdAvcIfo_Ver::kClipInfo, 1), 1u);
+    EXPECT_TRUE(has(Run("HDAVC VER GETEXTDATA CLPI"), "ExtensionData Type/Major/Minor[CLPI] : 1000 / 01 / 00"));
+    std::string minfo = Run("HDAVC VER SETMINFO ALL 103 8001");
+    EXPECT_TRUE(has(minfo, "call SetMakerInfo(Clpi) -> ALL : 0103 / 8001\r\n")) << minfo;
+    EXPECT_TRUE(has(Run("HDAVC VER GETMINFO INDEX"), "MakerID/MakerModelCode[INDEX] : 0103 / 8001"));
+    EXPECT_TRUE(has(Run("HDAVC VER SETID INDEX 12"), "SETID [INDEX/MOBJ/MPLS/CLPI/ALL] [ID1] [ID2]: Few argument(s)."));
+    EXPECT_TRUE(has(Run("HDAVC VER SETID INDEX 12 34"), "call SetExtID -> INDEX : 0012 / 0034"));
+    EXPECT_TRUE(has(Run("HDAVC VER SETMPVER MOBJ 0110"), "call SetMakersPrivDataVersion -> MOBJ : 0110"));
+    EXPECT_TRUE(has(Run("HDAVC VER GETMPVER MOBJ"), "MakersPrivDataVersionNumber[MOBJ] : 0110"));
+
+    Run("HDAVC VER SETPNAME ABCDEFGHIJKLMNOPQRST");
+    EXPECT_STREQ(ver.GetProductName(), "ABCDEFGHIJKLMNOP");
+    EXPECT_TRUE(has(Run("HDAVC VER GETPNAME"), "ProductName : [ABCDEFGHIJKLMNOP]\r\n"));
+    Run("HDAVC VER SETCAOID CAMERAOPDATA");
+    EXPECT_TRUE(has(Run("HDAVC VER GETCAOID"), "CaoDataID : [CAMERAOP]\r\n"));
+    Run("HDAVC VER SETGPSVER 1A");
+    EXPECT_EQ(ver.GetGpsDataVersion(), 0x1au);
+    EXPECT_TRUE(has(Run("HDAVC VER GETGPSVER"), "GpsDataVersion : 0x001A\r\n"));
+    Run("HDAVC VER SETFACEVER 200");
+    EXPECT_TRUE(has(Run("HDAVC VER GETFACEVER"), "FaceDataVersion : 0x0200\r\n"));
+    Run("HDAVC VER SETCAOVER 101");
+    EXPECT_TRUE(has(Run("HDAVC VER GETCAOVER"), "CaoDataVersion : 0x0101\r\n"));
+    EXPECT_TRUE(has(Run("HDAVC VER SETCAOVER"), "SETCAOVER [version]: Few argument(s)."));
 }
