@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "ifo/framework/ifo_framework.h"
 #include "ifo/hdavc/CMN/hdavc_common.h"
@@ -1489,6 +1490,354 @@ int hd_file_entwbdfnc(long, char**) {
 
 }  // namespace
 
+// ---- status queries of the top-level table ---------------------------------------------------
+
+hdAvcIfo* hd_front() { return hdAvcIfo_Mcmd::GetFrontEnd(); }
+
+const char* hd_frame_rate_name(UInt32 code) {
+    static const char* const kNames[] = {"23.976", "24", "25", "29.97", "50", "59.94"};
+    return code < 6 ? kNames[code] : "UNKNOWN";
+}
+
+void hd_seconds_line(const char* label, UInt32 seconds) {
+    hd_out().PutStr(label);
+    hd_out().PutDec(seconds);
+    hd_out().PutStrLn("[sec]");
+}
+
+void hd_hex64(UInt64 value) {
+    hd_out().PutHex(8, static_cast<UInt32>(value >> 32));
+    hd_out().PutHex(8, static_cast<UInt32>(value));
+}
+
+// The real category's resolutions 0 to 4, as the title and time lists name them.
+constexpr const char* kHdRealResolutions[] = {"Real 1920x1080    : ", "Real 1440x1080    : ", "Real 1280x 720    : ",
+                                              "Real  720x XXX    : ", "Real  UNKNOWN     : "};
+
+int hd_st_getfmttime(long, char**) {
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    UInt32 time = 0;
+    front->GetFormatTimeCmd(&time);
+    hd_seconds_line("Format Time : ", time);
+    return 1;
+}
+
+int hd_st_getfintime(long, char**) {
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    UInt32 finalize = 0, menu = 0;
+    front->GetFinalizeTimeCmd(&finalize);
+    front->GetMakeMenuTimeCmd(&menu);
+    hd_seconds_line("Finalize Time  : ", finalize);
+    hd_seconds_line("Make Menu Time : ", menu);
+    return 1;
+}
+
+int hd_st_getrsttime(long, char**) {
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    UInt32 time = 0;
+    front->GetRestructureTimeCmd(&time);
+    hd_seconds_line("Restructure Time  : ", time);
+    return 1;
+}
+
+int hd_st_getrenametime(long, char**) {
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    UInt32 time = 0;
+    front->GetRenameDirTimeCmd(hdAvcIfo_Mcmd::mp_dfs, &time);
+    hd_seconds_line("Rename Dir Time  : ", time);
+    return 1;
+}
+
+int hd_st_getenafunc(long, char**) {
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    static const char* const kMaskNames[] = {
+        "Movie Rec", "Photo Movie Rec", "Edit Delete", "Edit Erase", "Edit Copy", "Edit Move",
+        "Edit Divide Real Title", "Edit Divide Virtual Title", "Edit Combine Real Title", "Edit Combine Virtual Title",
+        "Finalize Cancel", "Finalize", "Restructure", "Set Media Name", "Edit Highlight Erase", "Edit Highlight Copy",
+        "Edit Highlight Move", "Edit Divide Highlight Title", "Edit Combine Highlight Title"};
+    static const char* const kTableNames[] = {
+        "MovieRec", "photoMovieRec", "editDelete", "editErase", "editCopy", "editMove", "editDivideRealTitle",
+        "editDivideVirtualTitle", "editCombineRealTitle", "editCombineVirtualTitle", "editProtectRealTitle",
+        "editProtectVirtualTitle", "finalizeCancel", "finalize", "restructure", "setMediaName", "moviePlay"};
+    // The label padded with blanks to its column, at least one blank before the colon.
+    auto label = [](const char* text, UInt32 width) {
+        hd_out().PutStr(text);
+        UInt32 length = static_cast<UInt32>(std::strlen(text));
+        do hd_out().PutChar(' ');
+        while (++length < width);
+        hd_out().PutStr(": ");
+    };
+    UInt32 mask = 0;
+    front->GetEnableFuncMaskCmd(&mask);
+    hd_out().PutStrLn("****** Enable Function Table ******");
+    for (UInt32 bit = 0; bit < 19; ++bit) {
+        label(kMaskNames[bit], 27);
+        hd_out().PutStrLn((mask >> bit & 1) != 0 ? "Enable" : "Disable");
+    }
+    UInt32 table[17] = {};
+    front->GetEnableFuncTblCmd(table);
+    hd_out().PutCrLf();
+    hd_out().PutStrLn("****** Enable Function Table ******");
+    for (UInt32 i = 0; i < 17; ++i) {
+        label(kTableNames[i], 24);
+        for (UInt32 bit = 0; bit < 18; ++bit) {
+            if (bit != 0 && bit % 4 == 0) hd_out().PutChar(' ');
+            hd_out().PutChar((table[i] >> bit & 1) != 0 ? '1' : '0');
+        }
+        hd_out().PutStr(" : ");
+        hd_out().PutHex(8, table[i]);
+        hd_out().PutStr(" : ");
+        hd_out().PutStrLn(table[i] != 0 ? "Disable" : "Enable");
+    }
+    static const char* const kLegend[] = {"1.notSupported/2.noContent/3.contentFull/4.tvSystem",
+                                          "5.protect/6.version/7.flashBackup/8.formatLimit",
+                                          "9.existMenu/10.existPhotoMovie/11.existBackupFile/12.multiFormats",
+                                          "13.needRepair/14.needRecovery/15.needSalvage/16.needRestructure",
+                                          "17.needRestartFinalize/18.other"};
+    const std::string rule(77, '-');
+    hd_out().PutStrLn(rule.c_str());
+    for (const char* line : kLegend) hd_out().PutStrLn(line);
+    hd_out().PutStrLn(rule.c_str());
+    UInt32 build = 0;
+    front->GetBuildDisableInfoCmd(&build);
+    hd_out().PutStrLn("****** Build Disable Info ******");
+    hd_out().PutStr("Value(");
+    hd_out().PutHex(8, build);
+    hd_out().PutStrLn(")");
+    static const char* const kBuildNames[] = {"TV System        : ", "Not Loaded       : ", "Exist Menu       : ",
+                                              "Need Restructure : ", "AVCHD Protect    : ", "Exist BDAV       : "};
+    for (UInt32 bit = 0; bit < 6; ++bit) {
+        hd_out().PutStr(kBuildNames[bit]);
+        hd_out().PutStrLn((build >> bit & 1) != 0 ? "ON" : "OFF");
+    }
+    return 1;
+}
+
+int hd_st_getchpcnt(long, char**) {
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    static const char* const kCategories[] = {"Real", "Virtual", "Highlight"};
+    static const char* const kResolutions[] = {" Total", " 1920x1080", " 1440x1080", " 1280x 720", "  720x XXX",
+                                               "  UNKNOWN"};
+    static const UInt32 kWidths[] = {18, 18, 21};
+    UInt32 totals[3] = {};
+    hd_out().PutStrLn("****** Title ******");
+    for (UInt32 c = 0; c < 3; ++c) {
+        UInt32 counts[6] = {};
+        front->GetTitleCntCmd(c, &counts[0]);
+        for (UInt32 r = 0; r < 5; ++r) front->GetTitleCntCmd(c, r, &counts[r + 1]);
+        totals[c] = counts[0];
+        for (UInt32 r = 0; r < 6; ++r) {
+            std::string text = std::string(kCategories[c]) + kResolutions[r];
+            text.resize(kWidths[c], ' ');
+            hd_out().PutStr(text.c_str());
+            hd_out().PutStr(": ");
+            hd_out().PutDecLn(counts[r]);
+        }
+    }
+    static const char* const kHeads[] = {"****** Chapter [Real Title] ******", "****** Chapter [Virtual Title] ******",
+                                         "****** Chapter [Highlight Title]  ******"};
+    for (UInt32 c = 0; c < 3; ++c) {
+        hd_out().PutStrLn(kHeads[c]);
+        UInt32 count = 0;
+        front->GetChapterCntCmd(c, 0xffff, &count);
+        hd_line_dec("Title Set         : ", count);
+        for (UInt32 k = 1; k <= totals[c] && k <= 0xffff; ++k) {
+            count = 0;
+            front->GetChapterCntCmd(c, k, &count);
+            hd_out().PutStr("Title[");
+            hd_out().PutDecWidth(4, k);
+            hd_line_dec("]       : ", count);
+        }
+    }
+    return 1;
+}
+
+int hd_st_gettotaltime(long, char**) {
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    UInt64 total = 0;
+    UInt32 duration = 0, rate = 0xffffffff;
+    front->GetTotalPbTimeCmd(0, &total);
+    front->GetRecFrameInfoCmd(&duration, &rate);
+    hd_out().PutStrLn("****** Total Time ******");
+    hd_out().PutStr("  Total PB Time  : ");
+    hd_out().PutDec(static_cast<UInt32>(total / 90000));
+    hd_out().PutStr("sec (");
+    hd_out().PutDec(static_cast<UInt32>(total));
+    hd_out().PutStrLn("@90kHz)");
+    hd_line_dec("  Frame Duration : ", duration);
+    hd_out().PutStr("  Frame Rate     : ");
+    hd_out().PutStrLn(hd_frame_rate_name(rate));
+    hd_out().PutStrLn("****** Title Total Time (90kHz)******");
+    for (UInt32 r = 0; r < 5; ++r) {
+        UInt64 time = 0;
+        front->GetTotalPbTimeCmd(0, r, &time);
+        hd_out().PutStr(kHdRealResolutions[r]);
+        hd_out().PutStr("0x");
+        hd_hex64(time);
+        hd_out().PutCrLf();
+    }
+    return 1;
+}
+
+int hd_st_gettitletime(long argc, char** argv) {
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    UInt32 category = 0;
+    if (argc > 1 && !hd_key(argv[1], kHdCatLib, &category)) {
+        hd_out().Log("GETTITLETIME [CAT(R/V/H)] [TTL]");
+        return 0;
+    }
+    const UInt32 title = argc > 2 ? hd_dec(argv[2]) : 1;
+    UInt64 time = 0;
+    front->GetTitlePbTimeCmd(category, title, &time);
+    hd_out().PutStrLn("****** Title Pb Time ******");
+    hd_out().PutStr("  Title PB Time  : ");
+    hd_out().PutDec(static_cast<UInt32>(time));
+    hd_out().PutStrLn("@90kHz");
+    return 1;
+}
+
+// ---- LDEBUG: chapter edits and the medium's name ----------------------------------------------
+
+// A library category word (R 0, V 1, H 2) or the tagged line "ILLEGAL PARAMETER".
+bool hd_lib_category(const char* word, UInt32* category, const HdKey* set = kHdCatLib) {
+    if (hd_key(word, set, category)) return true;
+    hd_out().Log("ILLEGAL PARAMETER");
+    return false;
+}
+
+int hd_ld_combine(long argc, char** argv) {
+    if (argc < 4) return hd_few("COMBINE [CAT(R/V/H)] [TTL(Hex)] [CHP(Dec)]", false);
+    hdAvcIfo* front = hd_front();
+    UInt32 category = 0;
+    if (front == nullptr || !hd_lib_category(argv[1], &category)) return 0;
+    front->CombineChapterCmd(category, hd_hex(argv[2]), hd_dec(argv[3]));
+    return 1;
+}
+
+// "BGNCOPY" and "BGNMOVE": the source and destination categories.
+template <UInt32 (hdAvcIfo::*Begin)(UInt32, UInt32)>
+int hd_ld_begin_pair(long argc, char** argv, const char* word) {
+    if (argc < 3) return hd_few(word, false);
+    hdAvcIfo* front = hd_front();
+    UInt32 source = 0, destination = 0;
+    if (front == nullptr || !hd_lib_category(argv[1], &source) || !hd_lib_category(argv[2], &destination)) return 0;
+    (front->*Begin)(source, destination);
+    return 1;
+}
+int hd_ld_bgncopy(long argc, char** argv) { return hd_ld_begin_pair<&hdAvcIfo::BeginCopyChapterCmd>(argc, argv, "BGNCOPY"); }
+int hd_ld_bgnmove(long argc, char** argv) { return hd_ld_begin_pair<&hdAvcIfo::BeginMoveChapterCmd>(argc, argv, "BGNMOVE"); }
+
+int hd_ld_execopy(long argc, char** argv) {
+    if (argc < 5) return hd_few("EXECOPY", false);
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    UInt64 offset = 0;
+    UInt32 duration = 0xffffffff;
+    if (argc >= 7) {
+        offset = hd_hex(argv[5]);
+        duration = hd_hex(argv[6]);
+    }
+    UInt32 adjust = 0, result = 0;
+    front->ExecCopyChapterCmd(hd_hex(argv[1]), hd_dec(argv[2]), offset, duration, hd_dec(argv[3]), hd_dec(argv[4]),
+                              &adjust, &result);
+    hd_out().PutStr(" result duration : 0x");
+    hd_out().PutHex(8, result);
+    hd_out().PutStr(" /adjust offset : ");
+    const Int32 signedAdjust = static_cast<Int32>(adjust);
+    if (signedAdjust < 0) hd_out().PutChar('-');
+    hd_out().PutDec(signedAdjust < 0 ? 0u - adjust : adjust);
+    hd_out().PutStrLn("@90kHz");
+    return 1;
+}
+
+int hd_ld_endcopy(long, char**) {
+    if (hdAvcIfo* front = hd_front()) front->EndCopyChapterCmd();
+    return 1;
+}
+int hd_ld_cancelcopy(long, char**) {
+    if (hdAvcIfo* front = hd_front()) front->CancelCopyChapterCmd();
+    return 1;
+}
+
+int hd_ld_exemove(long argc, char** argv) {
+    if (argc < 5) return hd_few("EXEMOVE", false);
+    if (hdAvcIfo* front = hd_front())
+        front->ExecMoveChapterCmd(hd_hex(argv[1]), hd_dec(argv[2]), hd_dec(argv[3]), hd_dec(argv[4]));
+    return 1;
+}
+int hd_ld_endmove(long, char**) {
+    if (hdAvcIfo* front = hd_front()) front->EndMoveChapterCmd();
+    return 1;
+}
+
+int hd_ld_bgndelete(long argc, char** argv) {
+    if (argc < 2) return hd_few("BGNDELETE", false);
+    hdAvcIfo* front = hd_front();
+    UInt32 category = 0;
+    if (front == nullptr || !hd_lib_category(argv[1], &category)) return 0;
+    front->BeginDeleteChapterCmd(category);
+    return 1;
+}
+int hd_ld_exedelete(long argc, char** argv) {
+    if (argc < 4) return hd_few("EXEDELETE", false);
+    if (hdAvcIfo* front = hd_front()) front->ExecDeleteChapterCmd(hd_hex(argv[1]), hd_dec(argv[2]), hd_dec(argv[3]));
+    return 1;
+}
+int hd_ld_enddelete(long, char**) {
+    if (hdAvcIfo* front = hd_front()) front->EndDeleteChapterCmd();
+    return 1;
+}
+
+constexpr HdKey kHdCatProtect[] = {{"R", 0}, {"V", 1}, {nullptr, 0}};
+int hd_ld_bgnprotect(long argc, char** argv) {
+    if (argc < 2) return hd_few("BGNPROTECT", false);
+    hdAvcIfo* front = hd_front();
+    UInt32 category = 0;
+    if (front == nullptr || !hd_lib_category(argv[1], &category, kHdCatProtect)) return 0;
+    front->BeginProtectChapterCmd(category);
+    return 1;
+}
+int hd_ld_exeprotect(long argc, char** argv) {
+    if (argc < 4) return hd_few("EXEPROTECT", false);
+    const UInt8 protect = hdAvcIfo_Util::StrICmp(argv[3], "ON") == 0 ? 1 : 0;
+    if (hdAvcIfo* front = hd_front()) front->ExecProtectChapterCmd(hd_hex(argv[1]), hd_dec(argv[2]), protect);
+    return 1;
+}
+int hd_ld_endprotect(long, char**) {
+    if (hdAvcIfo* front = hd_front()) front->EndProtectChapterCmd();
+    return 1;
+}
+
+int hd_ld_setmedianame(long argc, char** argv) {
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    const UInt8 code = static_cast<UInt8>(argc > 1 ? hd_dec(argv[1]) : 145);
+    front->SetMediaNameCmd(code, argc > 2 ? argv[2] : "MONITOR TEST");
+    return 1;
+}
+
+int hd_ld_getmedianame(long, char**) {
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    char name[257] = {};
+    UInt8 code = 0;
+    front->GetMediaNameCmd(name, &code);
+    hd_out().PutStr("MediaName : (");
+    hd_out().PutHex(2, code);
+    hd_out().PutStr(")[");
+    hd_out().PutStr(name);
+    hd_out().PutStrLn("]");
+    return 1;
+}
+
 // ---- VER: the version and maker information the library writes ----------------------------
 
 struct HdVerKind {
@@ -1710,19 +2059,19 @@ const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTbl[] = {
     {"LS", hd_ls, "LS [NO]"},
     {"INFO", hd_refuse, "INFO [ALL/IF/PLAY/REC/DB/BUP/RST/MENU/DUB/NOTBL/EFFECT/DUBSEQ/DUBCLIST/DUBFLIST]"},
     {"LOG", hd_refuse, "LOG"},
-    {"GETFMTTIME", hd_refuse, "GETFMTTIME"},
-    {"GETFINTIME", hd_refuse, "GETFINTIME"},
-    {"GETRSTTIME", hd_refuse, "GETRSTTIME"},
-    {"GETRENAMETIME", hd_refuse, "GETRENAMETIME"},
+    {"GETFMTTIME", hd_st_getfmttime, "GETFMTTIME"},
+    {"GETFINTIME", hd_st_getfintime, "GETFINTIME"},
+    {"GETRSTTIME", hd_st_getrsttime, "GETRSTTIME"},
+    {"GETRENAMETIME", hd_st_getrenametime, "GETRENAMETIME"},
     {"GETSTATUS", hd_refuse, "GETSTATUS"},
-    {"GETENAFUNC", hd_refuse, "GETENAFUNC"},
-    {"GETCHPCNT", hd_refuse, "GETCHPCNT"},
+    {"GETENAFUNC", hd_st_getenafunc, "GETENAFUNC"},
+    {"GETCHPCNT", hd_st_getchpcnt, "GETCHPCNT"},
     {"GETDUBCHPCNT", hd_refuse, "GETDUBCHPCNT"},
     {"GETPROPERTY", hd_refuse, "GETPROPERTY [CHP] [CAT(R/V/H)] [TTL]"},
     {"GETCHPINFO", hd_refuse, "GETCHPINFO [CHP] [CAT(R/V/H)] [TTL]"},
-    {"GETTOTALTIME", hd_refuse, "GETTOTALTIME"},
+    {"GETTOTALTIME", hd_st_gettotaltime, "GETTOTALTIME"},
     {"GETFILEINFO", hd_refuse, "GETFILEINFO"},
-    {"GETTITLETIME", hd_refuse, "GETTITLETIME [CAT(R/V/H)] [TTL]"},
+    {"GETTITLETIME", hd_st_gettitletime, "GETTITLETIME [CAT(R/V/H)] [TTL]"},
     {"DEBUG", hd_group_debug, "IF DEBUG SUB COMMANDS"},
     {"LDEBUG", hd_group_ldebug, "LIB DEBUG SUB COMMANDS"},
     {"SHOW", hd_group_show, "SHOW SUB COMMANDS"},
@@ -1832,22 +2181,22 @@ const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTblLibDebug[] = {
     {"GETPGSTREAM", hd_refuse, "GETPGSTREAM [EP(0-)] [PTS] <DUMP>"},
     {"CHKUPDATE", hd_lib_chkupdate, "CHKUPDATE"},
     {"DIVIDE", hd_refuse, "DIVIDE RSM / DIVIDE [list] [item] [pts@45k]"},
-    {"COMBINE", hd_refuse, "COMBINE [CAT(R/V/H)] [TTL(Hex)] [CHP(Dec)]"},
-    {"BGNCOPY", hd_refuse, "BGNCOPY [S:CAT(R/V/H)] [D:CAT(R/V/H)]"},
-    {"EXECOPY", hd_refuse, "EXECOPY [S:TTL] [S:CHP] [D:TTL] [D:CHP] [offset@90kHz] [duration@90kHz]"},
-    {"ENDCOPY", hd_refuse, "ENDCOPY"},
-    {"CANCELCOPY", hd_refuse, "CANCELCOPY"},
-    {"BGNMOVE", hd_refuse, "BGNMOVE [S:CAT(R/V/H)] [D:CAT(R/V/H)]"},
-    {"EXEMOVE", hd_refuse, "EXEMOVE [S:TTL] [S:CHP] [D:TTL] [D:CHP]"},
-    {"ENDMOVE", hd_refuse, "ENDMOVE"},
-    {"BGNDELETE", hd_refuse, "BGNDELETE [CAT(R/V/H)]"},
-    {"EXEDELETE", hd_refuse, "EXEDELETE [TTL] [CHP] [CNT]"},
-    {"ENDDELETE", hd_refuse, "ENDDELETE"},
-    {"BGNPROTECT", hd_refuse, "BGNPROTECT [CAT(R/V)]"},
-    {"EXEPROTECT", hd_refuse, "EXEPROTECT [TTL] [CHP] [PROTECT(ON/OFF)]"},
-    {"ENDPROTECT", hd_refuse, "ENDPROTECT"},
-    {"SETMEDIANAME", hd_refuse, "SETMEDIANAME [code] [name]"},
-    {"GETMEDIANAME", hd_refuse, "GETMEDIANAME"},
+    {"COMBINE", hd_ld_combine, "COMBINE [CAT(R/V/H)] [TTL(Hex)] [CHP(Dec)]"},
+    {"BGNCOPY", hd_ld_bgncopy, "BGNCOPY [S:CAT(R/V/H)] [D:CAT(R/V/H)]"},
+    {"EXECOPY", hd_ld_execopy, "EXECOPY [S:TTL] [S:CHP] [D:TTL] [D:CHP] [offset@90kHz] [duration@90kHz]"},
+    {"ENDCOPY", hd_ld_endcopy, "ENDCOPY"},
+    {"CANCELCOPY", hd_ld_cancelcopy, "CANCELCOPY"},
+    {"BGNMOVE", hd_ld_bgnmove, "BGNMOVE [S:CAT(R/V/H)] [D:CAT(R/V/H)]"},
+    {"EXEMOVE", hd_ld_exemove, "EXEMOVE [S:TTL] [S:CHP] [D:TTL] [D:CHP]"},
+    {"ENDMOVE", hd_ld_endmove, "ENDMOVE"},
+    {"BGNDELETE", hd_ld_bgndelete, "BGNDELETE [CAT(R/V/H)]"},
+    {"EXEDELETE", hd_ld_exedelete, "EXEDELETE [TTL] [CHP] [CNT]"},
+    {"ENDDELETE", hd_ld_enddelete, "ENDDELETE"},
+    {"BGNPROTECT", hd_ld_bgnprotect, "BGNPROTECT [CAT(R/V)]"},
+    {"EXEPROTECT", hd_ld_exeprotect, "EXEPROTECT [TTL] [CHP] [PROTECT(ON/OFF)]"},
+    {"ENDPROTECT", hd_ld_endprotect, "ENDPROTECT"},
+    {"SETMEDIANAME", hd_ld_setmedianame, "SETMEDIANAME [code] [name]"},
+    {"GETMEDIANAME", hd_ld_getmedianame, "GETMEDIANAME"},
     {"SETRSVPHOTO", hd_refuse, "SETRSVPHOTO [num]"},
     {"GETRSVPHOTO", hd_refuse, "GETRSVPHOTO"},
     {"SETMENURECATTR", hd_refuse, "SETMENURECATTR [Menu(ON/OFF)] [MenuType] [0:4to3/1:16to9] [0:inter/1:prog]"},

@@ -11,6 +11,7 @@
 
 #include "flashbackup/backupmgr/tests/manager_on_flash.h"
 #include "ifo/framework/ifo_framework.h"
+#include "ifo/hdavc/CMN/hdavc_mcmd.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
 #include "ifo/hdavc/DB/hdavc_index.h"
 #include "ifo/hdavc/DB/hdavc_mpls.h"
@@ -67,13 +68,13 @@ protected:
         ASSERT_EQ(api->SetCallback(hdavc_edit_progress, reinterpret_cast<unsigned long>(&progress), nullptr), 0u);
     }
     hdAvcIfo* Front() { return api->GetSequence()->GetLib()->GetHdAvcIfo(); }
-    // `count` recordings of three seconds each (entry points a second apart), written out.
-    void Record(UInt32 count) {
+    // `count` recordings of `seconds` each (entry points a second apart), written out.
+    void Record(UInt32 count, UInt32 seconds = 3) {
         hdAvcIfo_DB& db = *Front()->GetDB();
         ASSERT_EQ(Front()->GetTools()->CreateBdmvDirs(), 0u);
         for (UInt32 k = 0; k < count; ++k) {
             std::vector<avchd::EntryPoint> points;
-            for (UInt32 e = 0; e < 4; ++e) points.push_back({900000 + e * 90000ULL, e * 100, 0x800});
+            for (UInt32 e = 0; e <= seconds; ++e) points.push_back({900000 + e * 90000ULL, e * (300 / seconds), 0x800});
             char clip[6] = {};
             const char* what = "";
             UInt32 rc = avchd::RecordClip(
@@ -91,6 +92,24 @@ protected:
             ASSERT_EQ(rc, 0u) << what;
         }
         ASSERT_EQ(api->ChkAndUpdateFlash(), 0u);
+    }
+    // One line of the "HDAVC" console, with what it printed.
+    std::string Console(const std::string& line) {
+        std::vector<std::string> words;
+        for (size_t at = 0; at < line.size();) {
+            size_t end = line.find(' ', at);
+            if (end == std::string::npos) end = line.size();
+            if (end > at) words.push_back(line.substr(at, end - at));
+            at = end + 1;
+        }
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        m_output += testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStdout();
+        hdAvcIfo_Mcmd::ExecCmdHdAvc(static_cast<long>(argv.size()), argv.data());
+        std::string out = testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStdout();
+        return out;
     }
     UInt32 Chapters(UInt32 category, UInt32 group) {
         UInt32 count = 0;
@@ -347,4 +366,85 @@ TEST_F(HdavcEditCard, TheEnableTableFollowsTheMediumAndItsReservations) {
     UInt32 disable = 9;
     EXPECT_EQ(api->GetBuildDisableInfo(&disable), 0u);
     EXPECT_EQ(disable & 1u, 1u) << "the TV system stops a build too";
+}
+
+// The console's status and edit words on a loaded medium: times, counts, the enable tables
+// with their factor bits, and chapter edits and the medium's name through the front end.
+TEST_F(HdavcEditCard, TheConsoleReportsAndEditsTheLoadedMedium) {
+    Load();
+    Record(1, 10);
+    std::string total = Console("HDAVC GETTOTALTIME");
+    EXPECT_NE(total.find("  Total PB Time  : 10sec (900000@90kHz)\r\n"), std::string::npos) << total;
+    EXPECT_NE(total.find("  Frame Duration : 3600\r\n  Frame Rate     : 25\r\n"), std::string::npos) << total;
+    EXPECT_NE(total.find("Real 1920x1080    : 0x0000000000000000\r\nReal 1440x1080    : 0x00000000000DBBA0\r\n"),
+              std::string::npos)
+        << total;
+    EXPECT_NE(Console("HDAVC GETTITLETIME R 1").find("  Title PB Time  : 900000@90kHz"), std::string::npos);
+    EXPECT_NE(Console("HDAVC GETTITLETIME X").find("GETTITLETIME [CAT(R/V/H)] [TTL]"), std::string::npos);
+    std::string counts = Console("HDAVC GETCHPCNT");
+    EXPECT_NE(counts.find("Real Total        : 1\r\n"), std::string::npos) << counts;
+    EXPECT_NE(counts.find("Highlight Total      : 0\r\n"), std::string::npos) << counts;
+    EXPECT_NE(counts.find("****** Chapter [Real Title] ******\r\nTitle Set         : 1\r\nTitle[0001]       : 1\r\n"),
+              std::string::npos)
+        << counts;
+
+    // The factor words: bit n - 1 is factor n, in groups of four.
+    UInt32 table[17] = {};
+    ASSERT_EQ(Front()->GetEnableFuncTblCmd(table), 0u);
+    std::string enable = Console("HDAVC GETENAFUNC");
+    EXPECT_NE(enable.find("Movie Rec                  : Enable\r\n"), std::string::npos) << enable;
+    EXPECT_NE(enable.find("Edit Combine Highlight Title : "), std::string::npos) << enable;
+    auto bits = [](UInt32 word) {
+        std::string text;
+        for (UInt32 bit = 0; bit < 18; ++bit) {
+            if (bit != 0 && bit % 4 == 0) text += ' ';
+            text += (word >> bit & 1) != 0 ? '1' : '0';
+        }
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%08X", word);
+        return text + " : " + hex + " : " + (word != 0 ? "Disable" : "Enable");
+    };
+    EXPECT_EQ(bits(5), "1010 0000 0000 0000 00 : 00000005 : Disable");
+    EXPECT_NE(enable.find("MovieRec                : " + bits(table[0]) + "\r\n"), std::string::npos) << enable;
+    EXPECT_NE(enable.find("photoMovieRec           : " + bits(table[1]) + "\r\n"), std::string::npos) << enable;
+    EXPECT_NE(enable.find("moviePlay               : " + bits(table[16]) + "\r\n"), std::string::npos) << enable;
+    EXPECT_NE(enable.find(std::string(77, '-') + "\r\n1.notSupported/2.noContent/3.contentFull/4.tvSystem\r\n"),
+              std::string::npos);
+    EXPECT_NE(enable.find("****** Build Disable Info ******\r\nValue("), std::string::npos) << enable;
+
+    // The medium's name: the defaults, then as given.
+    Console("HDAVC LDEBUG SETMEDIANAME");
+    char name[257] = {};
+    UInt8 code = 0;
+    ASSERT_EQ(api->GetMediaName(&code, name), 0u);
+    EXPECT_EQ(code, 145u);
+    EXPECT_STREQ(name, "MONITOR TEST");
+    Console("HDAVC LDEBUG SETMEDIANAME 1 HOLIDAY");
+    EXPECT_NE(Console("HDAVC LDEBUG GETMEDIANAME").find("MediaName : (01)[HOLIDAY]\r\n"), std::string::npos);
+
+    // A copy into the virtual title and its protection, step by step as the API runs them.
+    EXPECT_NE(Console("HDAVC LDEBUG BGNCOPY R X").find("ILLEGAL PARAMETER"), std::string::npos);
+    EXPECT_NE(Console("HDAVC LDEBUG EXECOPY 1 1 1").find("EXECOPY: Few argument(s)."), std::string::npos);
+    Console("HDAVC LDEBUG BGNCOPY R V");
+    std::string copied = Console("HDAVC LDEBUG EXECOPY FFFF 1 1 1");
+    EXPECT_NE(copied.find(" result duration : 0x000DBBA0 /adjust offset : 0@90kHz"), std::string::npos) << copied;
+    Console("HDAVC LDEBUG ENDCOPY");
+    EXPECT_EQ(Chapters(1, 1), 1u) << "the chapter is in the virtual title";
+    EXPECT_NE(Console("HDAVC LDEBUG BGNPROTECT H").find("ILLEGAL PARAMETER"), std::string::npos);
+    Console("HDAVC LDEBUG BGNPROTECT V");
+    Console("HDAVC LDEBUG EXEPROTECT 1 1 ON");
+    Console("HDAVC LDEBUG ENDPROTECT");
+    hdAvcIfo_Mpls* pl = VirtualPlayList();
+    ASSERT_NE(pl, nullptr);
+    bool isProtected = false;
+    ASSERT_EQ(pl->GetExtData()->GetMarkExt()->GetWriteProtectFlag(pl->GetEntryMarkIndex(0), &isProtected), 0u);
+    EXPECT_TRUE(isProtected) << "the chapter's mark is protected";
+    Console("HDAVC LDEBUG BGNPROTECT V");
+    Console("HDAVC LDEBUG EXEPROTECT 1 1 OFF");
+    Console("HDAVC LDEBUG ENDPROTECT");
+    // A deletion of the virtual chapter leaves the recording.
+    Console("HDAVC LDEBUG BGNDELETE V");
+    Console("HDAVC LDEBUG EXEDELETE 1 1 1");
+    Console("HDAVC LDEBUG ENDDELETE");
+    EXPECT_EQ(Chapters(0, kAll), 1u);
 }
