@@ -33,6 +33,7 @@
 #include <unistd.h>
 
 #include "fs/fsys/fsys.h"
+#include "ifo/hdavc/CMN/hdavc_backup.h"
 #include "ifo/hdavc/CMN/hdavc_config.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
@@ -41,6 +42,7 @@
 #include "ifo/hdavc/DB/hdavc_db.h"
 #include "ifo/hdavc/DB/hdavc_db_codes.h"
 #include "ifo/hdavc/DB/hdavc_db_tools.h"
+#include "ifo/hdavc/DB/hdavc_index.h"
 #include "ifo/hdavc/hdavc_frontend.h"
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "ifo/hdavc/hdavc_lib.h"
@@ -80,12 +82,15 @@ void avchd_usage(FILE* out) {
                  "       avchd record IMAGE DEVICE STREAM EPLIST [--title]\n"
                  "       avchd load IMAGE DEVICE\n"
                  "       avchd edit IMAGE DEVICE mark SECONDS\n"
+                 "       avchd edit IMAGE DEVICE copy CHAPTER\n"
                  "       avchd open IMAGE DEVICE SECTOR\n"
                  "       avchd mux VIDEO AUDIO OUT [--pal] [--divide BYTES] [--pg]\n"
                  "  IMAGE   a FAT card image (made by mkfs.fat, for example)\n"
                  "  DEVICE  VX (the memory card slot, /dev/vx) or MMC (the SD slot, /dev/mmca)\n"
                  "Every line of standard input goes to the media core's console (\"HDAVC ...\" for the\n"
                  "database); the console's answers are printed. The machine lives below $CAMERA_ROOT.\n"
+                 "edit copy: the real chapter (from 1) appended to the virtual title through the\n"
+                 "database's API.\n"
                  "open: SECTOR bytes per sector set the alignment unit (0: the medium's own).\n"
                  "mux: the transport-stream multiplexer alone. VIDEO is an H.264 (Annex B) or MPEG-2\n"
                  "elementary stream, AUDIO AC-3, each with FILE.frames beside it (one line per access\n"
@@ -562,6 +567,59 @@ int avchd_edit_mark(const std::string& image, const AvchdDevice& device, double 
     return 0;
 }
 
+// The real chapter appended to the virtual title, as the camera's copy runs it: through the
+// API, whose end of the copy writes the database.
+int avchd_edit_copy(const std::string& image, const AvchdDevice& device, UInt32 chapter) {
+    if (!avchd_start(image, device)) return 1;
+    dfs_If* dfs = avchd_mount(image, device);
+    if (dfs == nullptr) return 1;
+    auto* api = new hdAvcIfo_If(nullptr, device.deviceType);
+    UInt32 rc = api->Load(dfs, 0, 2);
+    // The virtual title takes the format of the recorded title (the frame rate of the TV
+    // system and the resolution), as the camera's recording settings give it.
+    hdAvcIfo* front = api->GetSequence()->GetLib()->GetHdAvcIfo();
+    hdAvcIfo_DB& db = *front->GetDB();
+    if (rc == 0 && db.HasIndex() && db.IsPlayListExist(0)) {
+        hdAvcIfo_IndexExtData& ext = *db.GetIndex()->GetExtData();
+        const UInt16 title = ext.GetTable()->FindTitle(db.GetPlayList(0)->GetName());
+        IndexVideoAttr attr{};
+        if (title != 0xffff && ext.GetMakerPriv()->GetVideoAttr(title, &attr) == 0) {
+            rc = api->SetTvSystemOfDevice(attr.frameRate == 3 || attr.frameRate == 6 ? 1 : 0);
+            if (rc == 0) rc = api->SetVirtualVideoResolution(attr.sizeCode == 0 ? 4 : attr.sizeCode - 1u);
+        }
+    }
+    // The tool's machine has no journal sector on the internal flash (the camera's media
+    // manager makes it): the copy runs without the journal, as the camera does with it off.
+    Backup& journal = *front->GetBackup();
+    if (rc == 0 && journal.IsEnable() && journal.IsSectorStatus() == 0) {
+        journal.SetEnable(false);
+        std::printf("journal off\n");
+    }
+    UInt32 chapters = 0, before = 0;
+    if (rc == 0) rc = api->GetChapterCnt(0, 0xffffffff, &chapters);
+    if (rc == 0 && (chapter == 0 || chapter > chapters)) rc = hdavc_db::kBadArgument;
+    // No virtual title yet: the copy makes it.
+    if (rc == 0 && api->GetChapterCnt(1, 1, &before) != 0) before = 0;
+    if (rc == 0) {
+        std::vector<UInt8> work(8 * hdAvcIfo_CommonSequence::kEntryListCapacity);
+        const pub_EntryId::EntryId source{0, 0xffffffff, chapter}, destination{1, 1, before + 1};
+        rc = api->CopyChapter(&source, &destination, 1, work.data(), static_cast<UInt32>(work.size()));
+    }
+    UInt32 after = 0;
+    if (rc == 0) rc = api->GetChapterCnt(1, 1, &after);
+    UInt32 unloaded = api->Unload(0);
+    if (rc == 0) rc = unloaded;
+    delete api;
+    dfs->Unmount(0);
+    delete dfs;
+    if (rc != 0) {
+        std::fprintf(stderr, "avchd: chapter %u of %u is not copied (0x%08X)\n", chapter, chapters, rc);
+        return 1;
+    }
+    std::printf("copied chapter %u of %u: virtual chapters %u\n", chapter, chapters, after);
+    return 0;
+}
+
 // ---- rec ----
 
 int avchd_rec(const std::string& image, const AvchdDevice& device, const std::string& stream, UInt32 unit) {
@@ -727,6 +785,7 @@ int main(int argc, char** argv) {
                   std::strcmp(argv[1], "record") == 0;
     bool load = argc == 4 && std::strcmp(argv[1], "load") == 0;
     bool editMark = argc == 6 && std::strcmp(argv[1], "edit") == 0 && std::strcmp(argv[4], "mark") == 0;
+    bool editCopy = argc == 6 && std::strcmp(argv[1], "edit") == 0 && std::strcmp(argv[4], "copy") == 0;
     bool open = argc == 5 && std::strcmp(argv[1], "open") == 0;
     unsigned long sector = 0;
     double seconds = 0;
@@ -753,6 +812,10 @@ int main(int argc, char** argv) {
     if (editMark) {
         seconds = std::strtod(argv[5], &end);
         usable = *argv[5] != 0 && *end == 0 && seconds >= 0 && seconds < 100000;
+    }
+    if (editCopy) {
+        number = std::strtoul(argv[5], &end, 10);
+        usable = *argv[5] != 0 && *end == 0 && number > 0 && number <= 0xffff;
     }
     if (open) {
         sector = std::strtoul(argv[4], &end, 10);
@@ -787,6 +850,7 @@ int main(int argc, char** argv) {
                  : record ? avchd_record(image, *device, argv[4], argv[5], argc == 7)
                  : load   ? avchd_load(image, *device)
                  : editMark ? avchd_edit_mark(image, *device, seconds)
+                 : editCopy ? avchd_edit_copy(image, *device, static_cast<UInt32>(number))
                  : open     ? avchd_open(image, *device, static_cast<UInt32>(sector))
                        : avchd_monitor(image, *device);
     }
