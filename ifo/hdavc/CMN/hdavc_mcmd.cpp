@@ -11,6 +11,11 @@
 #include "ifo/hdavc/CMN/hdavc_mon.h"
 #include "ifo/hdavc/CMN/hdavc_util.h"
 #include "ifo/hdavc/CMN/hdavc_ver.h"
+#include "ifo/hdavc/DB/hdavc_clpi.h"
+#include "ifo/hdavc/DB/hdavc_db.h"
+#include "ifo/hdavc/DB/hdavc_index.h"
+#include "ifo/hdavc/DB/hdavc_mpls.h"
+#include "ifo/hdavc/DB/hdavc_status.h"
 #include "ifo/hdavc/hdavc_frontend.h"
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "ifo/hdavc/hdavc_lib.h"
@@ -1838,6 +1843,329 @@ int hd_ld_getmedianame(long, char**) {
     return 1;
 }
 
+// ---- LDEBUG: the database files themselves ---------------------------------------------------
+
+hdAvcIfo_DB* hd_db() {
+    hdAvcIfo* front = hd_front();
+    return front != nullptr ? front->GetDB() : nullptr;
+}
+
+// A slot number of the set (3 playlist or 1002 clip slots), or "INVALID ARG".
+bool hd_db_slot(const char* word, UInt32 slots, UInt32* slot) {
+    *slot = word != nullptr ? hd_dec(word) : 0;
+    if (*slot < slots) return true;
+    hd_invalid();
+    return false;
+}
+
+// A file number as its 5 digits, or "INVALID ARG".
+bool hd_db_name(const char* word, char name[6]) {
+    const UInt32 number = hd_dec(word);
+    if (number > 99999) {
+        hd_invalid();
+        return false;
+    }
+    hdAvcIfo_Util::NumToDigits(number, name, 5);
+    name[5] = 0;
+    return true;
+}
+
+void hd_db_step(UInt32 step, const char* name, UInt32 rc) {
+    hd_out().PutSpace();
+    hd_out().PutDec(step);
+    hd_out().PutSpace();
+    hd_out().PutStr(name);
+    hd_out().PutStr("(ret:0x");
+    hd_out().PutHex(8, rc);
+}
+
+int hd_ld_read(long argc, char** argv) {
+    constexpr const char* kUsage = "READ [INDEX/MOBJ/MPLS/CLPI] [NO]";
+    if (argc < 2) return hd_few(kUsage, false);
+    hdAvcIfo_DB* db = hd_db();
+    if (db == nullptr) return 0;
+    const char* kind = argv[1];
+    char name[6] = {};
+    UInt32 slot = 0;
+    if (hdAvcIfo_Util::StrICmp(kind, "INDEX") == 0) {
+        db->ReadIndex();
+    } else if (hdAvcIfo_Util::StrICmp(kind, "MOBJ") == 0) {
+        db->ReadMovieObject();
+    } else if (hdAvcIfo_Util::StrICmp(kind, "MPLS") == 0) {
+        if (argc < 3) return hd_few(kUsage, false);
+        if (!hd_db_name(argv[2], name)) return 0;
+        db->SetPlayList(0, name);
+    } else if (hdAvcIfo_Util::StrICmp(kind, "CLPI") == 0) {
+        if (argc < 3) return hd_few("READ [INDEX/MOBJ/MPLS/CLPI] [NO] [ID]", false);
+        if (!hd_db_name(argv[2], name) || !hd_db_slot(argc > 3 ? argv[3] : nullptr, hdAvcIfo_DB::kClipSlots, &slot))
+            return 0;
+        db->SetClipInfo(slot, name);
+    } else {
+        return hd_invalid();
+    }
+    return 1;
+}
+
+int hd_ld_write(long argc, char** argv) {
+    if (argc < 2) return hd_few("WRITE [INDEX/MOBJ/MPLS/CLPI] [NO]", false);
+    hdAvcIfo_DB* db = hd_db();
+    if (db == nullptr) return 0;
+    const char* kind = argv[1];
+    const char* number = argc > 2 ? argv[2] : nullptr;
+    // The file marked changed (one that may not be updated stays so) and flushed.
+    auto flush = [](hdAvcIfo_Status* status, auto write) {
+        if (status != nullptr && status->GetStatus() != hdAvcIfo_Status::kProhibitUpdate)
+            status->SetStatus(hdAvcIfo_Status::kUpdated);
+        write();
+    };
+    UInt32 slot = 0;
+    if (hdAvcIfo_Util::StrICmp(kind, "INDEX") == 0) {
+        flush(db->HasIndex() ? db->GetIndex()->GetStatus() : nullptr, [db] { db->FlushIndex(); });
+    } else if (hdAvcIfo_Util::StrICmp(kind, "MOBJ") == 0) {
+        flush(db->HasMovieObject() ? db->GetMovieObject()->GetStatus() : nullptr, [db] { db->FlushMovieObject(); });
+    } else if (hdAvcIfo_Util::StrICmp(kind, "MPLS") == 0) {
+        if (!hd_db_slot(number, hdAvcIfo_DB::kPlayListSlots, &slot)) return 0;
+        flush(db->IsPlayListExist(slot) ? db->GetPlayList(slot)->GetStatus() : nullptr,
+              [db, slot] { db->FlushPlayList(slot); });
+    } else if (hdAvcIfo_Util::StrICmp(kind, "CLPI") == 0) {
+        if (!hd_db_slot(number, hdAvcIfo_DB::kClipSlots, &slot)) return 0;
+        hdAvcIfo_Clpi* clip = db->GetClipInfo(slot);
+        flush(clip != nullptr ? clip->GetStatus() : nullptr, [db, slot] { db->FlushClipInfo(slot); });
+    } else {
+        return hd_invalid();
+    }
+    return 1;
+}
+
+// Playlist slot 0, the one the edit rows work on (the set's answer for an empty slot is
+// printed by the step).
+hdAvcIfo_Mpls* hd_db_playlist0() {
+    hdAvcIfo_DB* db = hd_db();
+    return db != nullptr && db->IsPlayListExist(0) ? db->GetPlayList(0) : nullptr;
+}
+constexpr UInt32 kHdNoPlayList = 0xa0810001;
+
+// "ADDPI" and "INSPI": the play item from the words at `first`, then its video, audio and
+// presentation-graphics entries.
+int hd_ld_play_item(long argc, char** argv, bool insert) {
+    const long need = insert ? 7 : 6;
+    if (argc < need)
+        return hd_few(insert ? "INSPI [ID][IN][OUT][CLIP][CC(0/5/6)][STC_ID]" : "ADDPI [IN][OUT][CLIP][CC(0/5/6)][STC_ID]",
+                      false);
+    char** w = argv + (insert ? 2 : 1);
+    PlayItemDesc desc{};
+    desc.inTime = hd_hex(w[0]);
+    desc.outTime = hd_hex(w[1]);
+    std::strncpy(desc.clipName, w[2], sizeof desc.clipName);
+    desc.connectionCondition = static_cast<UInt8>(hd_dec(w[3]));
+    desc.refToStcId = static_cast<UInt8>(hd_dec(w[4]));
+    hdAvcIfo_Mpls* pl = hd_db_playlist0();
+    UInt32 id = insert ? hd_dec(argv[1]) : 0;
+    UInt32 rc = pl == nullptr ? kHdNoPlayList : insert ? pl->InsPlayItemGI(id, &desc) : pl->AddPlayItemGI(&id, &desc);
+    hd_db_step(1, insert ? "InsPlayItemGI" : "AddPlayItemGI", rc);
+    hd_out().PutStr("/InsID:");
+    hd_out().PutDec(id);
+    hd_out().PutStrLn(")");
+    if (rc != 0) return 1;
+    StreamInfo video{}, audio{}, pg{};
+    video.record.entryType = audio.record.entryType = pg.record.entryType = 1;
+    video.record.stream_coding_type = 0x1b;
+    video.format = 4;
+    video.rate = 4;
+    audio.record.stream_coding_type = 0x81;
+    audio.format = 3;
+    audio.rate = 5;
+    std::memcpy(audio.record.attr + 1, "JPN", 3);
+    pg.record.stream_coding_type = 0x90;
+    std::memcpy(pg.record.attr, "ABC", 3);
+    const struct {
+        const char* name;
+        const StreamInfo* stream;
+    } steps[] = {{"AddSTNEntry(Video)", &video}, {"AddSTNEntry(Audio)", &audio}, {"AddSTNEntry(PG)", &pg}};
+    for (UInt32 k = 0; k < 3; ++k) {
+        rc = pl->AddSTNEntry(id, steps[k].stream);
+        hd_db_step(k + 2, steps[k].name, rc);
+        hd_out().PutStrLn(")");
+        if (rc != 0) return 0;
+    }
+    return 1;
+}
+int hd_ld_addpi(long argc, char** argv) { return hd_ld_play_item(argc, argv, false); }
+int hd_ld_inspi(long argc, char** argv) { return hd_ld_play_item(argc, argv, true); }
+
+int hd_ld_delpi(long argc, char** argv) {
+    if (argc < 2) return hd_few("DELPI [ID]", false);
+    hdAvcIfo_Mpls* pl = hd_db_playlist0();
+    const UInt32 id = hd_dec(argv[1]);
+    hd_db_step(1, "DelPlayItem", pl == nullptr ? kHdNoPlayList : pl->DelPlayItem(id));
+    hd_out().PutStr("/DelID:");
+    hd_out().PutDec(id);
+    hd_out().PutStrLn(")");
+    return 1;
+}
+
+int hd_ld_divpi(long argc, char** argv) {
+    if (argc < 3) return hd_few("DIVPI [ID][DIV_TIME]", false);
+    hdAvcIfo_Mpls* pl = hd_db_playlist0();
+    const UInt32 id = hd_dec(argv[1]), time = hd_hex(argv[2]);
+    hd_db_step(1, "DivPlayItem", pl == nullptr ? kHdNoPlayList : pl->DivPlayItem(id, time));
+    hd_out().PutStr("/DivID:");
+    hd_out().PutDec(id);
+    hd_out().PutStr("/DivTime:0x");
+    hd_out().PutHex(8, time);
+    hd_out().PutStrLn(")");
+    return 1;
+}
+
+int hd_ld_delpartpi(long argc, char** argv) {
+    if (argc < 5) return hd_few("DELPARTPI [IN][OUT][CLIP][STC_ID]", false);
+    hdAvcIfo_Mpls* pl = hd_db_playlist0();
+    const UInt32 in = hd_hex(argv[1]), out = hd_hex(argv[2]), stc = hd_dec(argv[4]);
+    char clip[6] = {};
+    std::strncpy(clip, argv[3], 5);
+    hd_db_step(1, "DelPlayItemPart",
+               pl == nullptr ? kHdNoPlayList : pl->DelPlayItemPart(clip, static_cast<UInt8>(stc), in, out));
+    hd_out().PutStr("/ClipName:");
+    hd_out().PutStr(clip);
+    hd_out().PutStr("/stc_id:");
+    hd_out().PutDec(stc);
+    hd_out().PutStr("/IN:0x");
+    hd_out().PutHex(8, in);
+    hd_out().PutStr("/OUT:0x");
+    hd_out().PutHex(8, out);
+    hd_out().PutStrLn(")");
+    return 1;
+}
+
+// The mark of "ADDPLM" and "INSPLM", with its fixed recording date and time.
+PlayListMarkDesc hd_db_mark(const char* time, const char* item, const char* type) {
+    PlayListMarkDesc mark{};
+    mark.timeStamp = hd_hex(time);
+    mark.playItem = hd_dec(item);
+    mark.markType = hd_dec(type);
+    mark.dateTime = {2006, 5, 27, 11, 23, 45};
+    return mark;
+}
+
+int hd_ld_addplm(long argc, char** argv) {
+    if (argc < 4) return hd_few("ADDPLM [Time][PI_ID][TYPE(1/2)]", false);
+    hdAvcIfo_Mpls* pl = hd_db_playlist0();
+    const PlayListMarkDesc mark = hd_db_mark(argv[1], argv[2], argv[3]);
+    UInt32 id = 0;
+    hd_db_step(1, "AddPlayListMark", pl == nullptr ? kHdNoPlayList : pl->AddPlayListMark(&id, &mark));
+    hd_out().PutStr("/ins_plm:");
+    hd_out().PutDec(id);
+    hd_out().PutStrLn(")");
+    return 1;
+}
+
+int hd_ld_insplm(long argc, char** argv) {
+    if (argc < 5) return hd_few("INSPLM [ID][Time][PI_ID][TYPE(1/2)]", false);
+    hdAvcIfo_Mpls* pl = hd_db_playlist0();
+    const UInt32 id = hd_dec(argv[1]);
+    const PlayListMarkDesc mark = hd_db_mark(argv[2], argv[3], argv[4]);
+    hd_db_step(1, "InsPlayListMark", pl == nullptr ? kHdNoPlayList : pl->InsPlayListMark(id, &mark));
+    hd_out().PutStr("/ins_plm:");
+    hd_out().PutDec(id);
+    hd_out().PutStrLn(")");
+    return 1;
+}
+
+int hd_ld_delplm(long argc, char** argv) {
+    if (argc < 2) return hd_few("DELPLM [ID]", false);
+    hdAvcIfo_Mpls* pl = hd_db_playlist0();
+    const UInt32 id = hd_dec(argv[1]);
+    hd_db_step(1, "DelPlayListMark", pl == nullptr ? kHdNoPlayList : pl->DelPlayListMark(id));
+    hd_out().PutStr("/del_plm:");
+    hd_out().PutDec(id);
+    hd_out().PutStrLn(")");
+    return 1;
+}
+
+int hd_ld_chgplm(long argc, char** argv) {
+    if (argc < 5) return hd_few("CHGPLM [SrcPI_ID][SrcTime][DstPI_ID][DstTime]", false);
+    hdAvcIfo_Mpls* pl = hd_db_playlist0();
+    hd_db_step(1, "ChgPlayListMarkEnt",
+               pl == nullptr ? kHdNoPlayList
+                             : pl->ChgPlayListMarkEnt(hd_dec(argv[1]), hd_hex(argv[2]), hd_dec(argv[3]), hd_hex(argv[4])));
+    hd_out().PutStrLn(")");
+    return 1;
+}
+
+int hd_ld_em2lp(long argc, char** argv) {
+    if (argc < 3) return hd_few("EM2LP [PLM_ID]", false);
+    hdAvcIfo_Mpls* pl = hd_db_playlist0();
+    const UInt32 id = hd_dec(argv[1]);
+    PlayListMarkDesc mark{};
+    PlayListMarkDescExt ext{};
+    UInt32 rc = pl == nullptr ? kHdNoPlayList : pl->GetPlayListMark(id, &mark, &ext);
+    hd_db_step(1, "GetPlayListMark", rc);
+    hd_out().PutStr("/MarkType:");
+    hd_out().PutDec(mark.markType);
+    hd_out().PutStrLn(")");
+    if (rc != 0 || mark.markType != 1) return 1;
+    PlayListMarkDesc link = mark;
+    link.markType = 2;
+    // A place past the last mark appends: the playlist inserts only before an existing
+    // mark, and the replaced entry mark would be lost.
+    auto inserted = [&](UInt32 step, UInt32 at) {
+        UInt32 end = at;
+        hd_db_step(step, "InsPlayListMark",
+                   at >= pl->GetMarkCount() ? pl->AddPlayListMark(&end, &link, &ext) : pl->InsPlayListMark(at, &link, &ext));
+        hd_out().PutStrLn(")");
+    };
+    if (hdAvcIfo_Util::StrICmp(argv[2], "NO") == 0) {
+        rc = pl->DelPlayListMark(id);
+        hd_db_step(2, "DelPlayListMark", rc);
+        hd_out().PutStr("/MarkID:");
+        hd_out().PutDec(id);
+        hd_out().PutStrLn(")");
+        if (rc == 0) inserted(3, id);
+    } else if (hdAvcIfo_Util::StrICmp(argv[2], "IN") == 0) {
+        inserted(4, id);
+    } else if (hdAvcIfo_Util::StrICmp(argv[2], "OUT") == 0) {
+        inserted(5, id + 1);
+    }
+    return 1;
+}
+
+// "GETPROTECT" and "SETPROTECT": index.bdmv's write protection, or a playlist mark's.
+int hd_ld_protect(long argc, char** argv, bool set) {
+    const char* usage = set ? "SETPROTECT [INDEX] [ON/OFF] / [MPLS] [PlayList id(0-)] [PLM(0-)] [ON/OFF]"
+                            : "GETPROTECT [INDEX] / [MPLS] [PlayList id(0-)] [PLM(0-)]";
+    if (argc < (set ? 3 : 2)) return hd_few(usage, false);
+    hdAvcIfo_DB* db = hd_db();
+    if (db == nullptr) return 0;
+    if (hdAvcIfo_Util::StrICmp(argv[1], "INDEX") == 0) {
+        if (!db->HasIndex()) return hd_out().Log("INDEX FILE INSTANCE : NULL"), 0;
+        hdAvcIfo_UIAppInfo& ui = *db->GetIndex()->GetExtData()->GetUIAppInfo();
+        if (set) {
+            ui.SetWriteProtectFlag(hdAvcIfo_Util::StrICmp(argv[2], "ON") == 0 ? 1 : 0);
+            return 1;
+        }
+        UInt8 flag = 0;
+        ui.GetWriteProtectFlag(&flag);
+        hd_out().Log(flag != 0 ? "INDEX FILE PROTECT : ON" : "INDEX FILE PROTECT : OFF");
+        return 1;
+    }
+    if (hdAvcIfo_Util::StrICmp(argv[1], "MPLS") != 0) return hd_invalid();
+    if (argc < 3) return hd_few(usage, false);
+    const UInt32 slot = hd_dec(argv[2]);
+    if (!db->IsPlayListExist(slot)) return hd_out().Log("PLAYLIST FILE INSTANCE : NULL"), 0;
+    hdAvcIfo_PlayListMarkExt& marks = *db->GetPlayList(slot)->GetExtData()->GetMarkExt();
+    const UInt32 mark = argc > 3 ? hd_dec(argv[3]) : 0;
+    if (set) {
+        marks.SetWriteProtect(mark, argc > 4 && hdAvcIfo_Util::StrICmp(argv[4], "ON") != 0 ? 0 : 1);
+        return 1;
+    }
+    bool isProtected = false;
+    marks.GetWriteProtectFlag(mark, &isProtected);
+    hd_out().Log(isProtected ? "PlayListMark PROTECT : ON" : "PlayListMark PROTECT : OFF");
+    return 1;
+}
+int hd_ld_getprotect(long argc, char** argv) { return hd_ld_protect(argc, argv, false); }
+int hd_ld_setprotect(long argc, char** argv) { return hd_ld_protect(argc, argv, true); }
+
 // ---- VER: the version and maker information the library writes ----------------------------
 
 struct HdVerKind {
@@ -2213,8 +2541,8 @@ const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTblLibDebug[] = {
     {"OPENMENURECFILE", hd_refuse, "OPENMENURECFILE"},
     {"CLOSEMENURECFILE", hd_refuse, "CLOSEMENURECFILE [canceled(1/0)]"},
     {"ADDPAGEINFO", hd_refuse, "ADDPAGEINFO [S_PTM] [E_PTM] [I_PTM] [SIZE] [I_END] [V_OFF]"},
-    {"READ", hd_refuse, "READ [INDEX/MOBJ/MPLS/CLPI] [NO]"},
-    {"WRITE", hd_refuse, "WRITE [INDEX/MOBJ/MPLS/CLPI]"},
+    {"READ", hd_ld_read, "READ [INDEX/MOBJ/MPLS/CLPI] [NO]"},
+    {"WRITE", hd_ld_write, "WRITE [INDEX/MOBJ/MPLS/CLPI]"},
     {"PLDIVIDE", hd_refuse, "PLDIVIDE [ON/OFF]"},
     {"COMPATIBLE", hd_lib_compatible, "COMPATIBLE [ON/OFF]"},
     {"BREAK", hd_lib_break, "BREAK"},
@@ -2244,18 +2572,18 @@ const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTblLibDebug[] = {
     {"GETREQCNT", hd_refuse, "GETREQCNT"},
     {"GETGPSCOUNT", hd_refuse, "GETGPSCOUNT [CAT(R/V/H)] [TTL] [CHP]"},
     {"GETGPSINFO", hd_refuse, "GETGPSINFO [CAT(R/V/H)] [TTL] [CHP] [GPS_NO]"},
-    {"ADDPI", hd_refuse, "ADDPI [IN][OUT][CLIP][CC(0/5/6)][STC_ID]"},
-    {"INSPI", hd_refuse, "INSPI [ID][IN][OUT][CLIP][CC(0/5/6)][STC_ID]"},
-    {"DELPI", hd_refuse, "DELPI [ID]                         "},
-    {"DIVPI", hd_refuse, "DIVPI [ID][DIV_TIME]               "},
-    {"DELPARTPI", hd_refuse, "DELPARTPI [IN][OUT][CLIP][STC_ID]"},
-    {"ADDPLM", hd_refuse, "ADDPLM [Time][PI_ID][TYPE(1/2)]    "},
-    {"INSPLM", hd_refuse, "INSPLM [ID][Time][PI_ID][TYPE(1/2)]"},
-    {"DELPLM", hd_refuse, "DELPLM [ID]                        "},
-    {"CHGPLM", hd_refuse, "CHGPLM [SrcPI_ID][SrcTime][DstPI_ID][DstTime]"},
-    {"EM2LP", hd_refuse, "EM2LP [PLM_ID][IN/OUT/NO]"},
-    {"GETPROTECT", hd_refuse, "GETPROTECT [INDEX] / [MPLS] [PlayList id(0-)] [PLM(0-)]"},
-    {"SETPROTECT", hd_refuse, "SETPROTECT [INDEX] [ON/OFF] / [MPLS] [PlayList id(0-)] [PLM(0-)] [ON/OFF]"},
+    {"ADDPI", hd_ld_addpi, "ADDPI [IN][OUT][CLIP][CC(0/5/6)][STC_ID]"},
+    {"INSPI", hd_ld_inspi, "INSPI [ID][IN][OUT][CLIP][CC(0/5/6)][STC_ID]"},
+    {"DELPI", hd_ld_delpi, "DELPI [ID]                         "},
+    {"DIVPI", hd_ld_divpi, "DIVPI [ID][DIV_TIME]               "},
+    {"DELPARTPI", hd_ld_delpartpi, "DELPARTPI [IN][OUT][CLIP][STC_ID]"},
+    {"ADDPLM", hd_ld_addplm, "ADDPLM [Time][PI_ID][TYPE(1/2)]    "},
+    {"INSPLM", hd_ld_insplm, "INSPLM [ID][Time][PI_ID][TYPE(1/2)]"},
+    {"DELPLM", hd_ld_delplm, "DELPLM [ID]                        "},
+    {"CHGPLM", hd_ld_chgplm, "CHGPLM [SrcPI_ID][SrcTime][DstPI_ID][DstTime]"},
+    {"EM2LP", hd_ld_em2lp, "EM2LP [PLM_ID][IN/OUT/NO]"},
+    {"GETPROTECT", hd_ld_getprotect, "GETPROTECT [INDEX] / [MPLS] [PlayList id(0-)] [PLM(0-)]"},
+    {"SETPROTECT", hd_ld_setprotect, "SETPROTECT [INDEX] [ON/OFF] / [MPLS] [PlayList id(0-)] [PLM(0-)] [ON/OFF]"},
     {"TEST", hd_lib_test, "TEST"},
     {nullptr, nullptr, nullptr},
 };

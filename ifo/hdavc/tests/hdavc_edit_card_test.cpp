@@ -448,3 +448,82 @@ TEST_F(HdavcEditCard, TheConsoleReportsAndEditsTheLoadedMedium) {
     Console("HDAVC LDEBUG ENDDELETE");
     EXPECT_EQ(Chapters(0, kAll), 1u);
 }
+
+// The LDEBUG rows on the database files: slot numbers checked against the set, play items
+// with their three stream entries, marks turned into link points, protection flags.
+TEST_F(HdavcEditCard, TheConsoleEditsPlaylistZeroAndChecksItsSlotNumbers) {
+    Load();
+    Record(1);
+    hdAvcIfo_Mpls& pl = *Front()->GetDB()->GetPlayList(0);
+    EXPECT_NE(Console("HDAVC LDEBUG READ MPLS").find("READ [INDEX/MOBJ/MPLS/CLPI] [NO]: Few argument(s)."),
+              std::string::npos);
+    EXPECT_NE(Console("HDAVC LDEBUG WRITE MPLS 7").find("INVALID ARG"), std::string::npos) << "3 playlist slots";
+    EXPECT_NE(Console("HDAVC LDEBUG WRITE CLPI 1002").find("INVALID ARG"), std::string::npos) << "1002 clip slots";
+    EXPECT_NE(Console("HDAVC LDEBUG READ CLPI 1 5000").find("INVALID ARG"), std::string::npos);
+    EXPECT_NE(Console("HDAVC LDEBUG READ PLAYLIST 1").find("INVALID ARG"), std::string::npos);
+
+    std::string added = Console("HDAVC LDEBUG ADDPI 0 1C9C380 00001 1 0");
+    EXPECT_NE(added.find(" 1 AddPlayItemGI(ret:0x00000000/InsID:1)\r\n 2 AddSTNEntry(Video)(ret:0x00000000)\r\n"
+                         " 3 AddSTNEntry(Audio)(ret:0x00000000)\r\n 4 AddSTNEntry(PG)(ret:0x00000000)\r\n"),
+              std::string::npos)
+        << added;
+    ASSERT_EQ(pl.GetPlayItemCount(), 2u);
+    PlayItemDesc desc{};
+    ASSERT_EQ(pl.GetPlayItemGI(1, &desc), 0u);
+    EXPECT_EQ(std::string(desc.clipName, 5), "00001");
+    EXPECT_EQ(desc.outTime, 0x1C9C380u);
+    UInt32 video = 0, audio = 0, pg = 0, ig = 0;
+    ASSERT_EQ(pl.GetStreamCounts(1, &video, &audio, &pg, &ig), 0u);
+    EXPECT_EQ(video + audio + pg, 3u);
+
+    // A mark on the new item; the first entry mark gets a link point after it, then is
+    // replaced by one.
+    EXPECT_NE(Console("HDAVC LDEBUG ADDPLM 0 1 1").find(" 1 AddPlayListMark(ret:0x00000000/ins_plm:1)"),
+              std::string::npos);
+    const UInt32 marks = pl.GetMarkCount();
+    std::string out = Console("HDAVC LDEBUG EM2LP 0 OUT");
+    EXPECT_NE(out.find(" 5 InsPlayListMark(ret:0x00000000)"), std::string::npos) << out;
+    PlayListMarkDesc mark{};
+    ASSERT_EQ(pl.GetMarkCount(), marks + 1);
+    ASSERT_EQ(pl.GetPlayListMark(0, &mark), 0u);
+    EXPECT_EQ(mark.markType, 1u) << "the entry mark stays";
+    ASSERT_EQ(pl.GetPlayListMark(1, &mark), 0u);
+    EXPECT_EQ(mark.markType, 2u);
+    out = Console("HDAVC LDEBUG EM2LP 1 NO");
+    EXPECT_NE(out.find(" 1 GetPlayListMark(ret:0x00000000/MarkType:2)\r\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find(" 2 DelPlayListMark"), std::string::npos) << "a link point stays as it is";
+    // The last mark too: replaced, not lost.
+    out = Console("HDAVC LDEBUG EM2LP 2 NO");
+    EXPECT_NE(out.find(" 2 DelPlayListMark(ret:0x00000000/MarkID:2)\r\n 3 InsPlayListMark(ret:0x00000000)"),
+              std::string::npos)
+        << out;
+    ASSERT_EQ(pl.GetMarkCount(), marks + 1);
+    ASSERT_EQ(pl.GetPlayListMark(2, &mark), 0u);
+    EXPECT_EQ(mark.markType, 2u);
+    EXPECT_EQ(mark.playItem, 1u);
+    out = Console("HDAVC LDEBUG EM2LP 0 NO");
+    EXPECT_NE(out.find(" 3 InsPlayListMark(ret:0x00000000)"), std::string::npos) << out;
+    ASSERT_EQ(pl.GetPlayListMark(0, &mark), 0u);
+    EXPECT_EQ(mark.markType, 2u) << "replaced by a link point";
+
+    // Protection of a mark and of the index.
+    Console("HDAVC LDEBUG SETPROTECT MPLS 0 0");
+    EXPECT_NE(Console("HDAVC LDEBUG GETPROTECT MPLS 0 0").find("PlayListMark PROTECT : ON"), std::string::npos);
+    Console("HDAVC LDEBUG SETPROTECT MPLS 0 0 OFF");
+    EXPECT_NE(Console("HDAVC LDEBUG GETPROTECT MPLS 0 0").find("PlayListMark PROTECT : OFF"), std::string::npos);
+    EXPECT_NE(Console("HDAVC LDEBUG GETPROTECT MPLS 2").find("PLAYLIST FILE INSTANCE : NULL"), std::string::npos);
+    EXPECT_NE(Console("HDAVC LDEBUG GETPROTECT INDEX").find("INDEX FILE PROTECT : OFF"), std::string::npos);
+
+    // Items divided and deleted; the playlist written to the card and read back.
+    EXPECT_NE(Console("HDAVC LDEBUG DIVPI 1 100").find(" 1 DivPlayItem(ret:0x00000000/DivID:1/DivTime:0x00000100)"),
+              std::string::npos);
+    EXPECT_EQ(pl.GetPlayItemCount(), 3u);
+    EXPECT_NE(Console("HDAVC LDEBUG DELPI 2").find(" 1 DelPlayItem(ret:0x00000000/DelID:2)"), std::string::npos);
+    EXPECT_NE(Console("HDAVC LDEBUG DELPI 9").find(" 1 DelPlayItem(ret:0x"), std::string::npos);
+    EXPECT_EQ(pl.GetPlayItemCount(), 2u);
+    char name[6] = {};
+    std::memcpy(name, pl.GetName(), 5);
+    Console("HDAVC LDEBUG WRITE MPLS");
+    Console(std::string("HDAVC LDEBUG READ MPLS ") + name);
+    EXPECT_EQ(Front()->GetDB()->GetPlayList(0)->GetPlayItemCount(), 2u) << "the written playlist reads back";
+}
