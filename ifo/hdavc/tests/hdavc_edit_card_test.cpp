@@ -514,6 +514,27 @@ TEST_F(HdavcEditCard, TheConsoleEditsPlaylistZeroAndChecksItsSlotNumbers) {
     EXPECT_NE(Console("HDAVC LDEBUG GETPROTECT MPLS 2").find("PLAYLIST FILE INSTANCE : NULL"), std::string::npos);
     EXPECT_NE(Console("HDAVC LDEBUG GETPROTECT INDEX").find("INDEX FILE PROTECT : OFF"), std::string::npos);
 
+    // The files in memory: a slot number outside the set runs nothing.
+    std::string shown = Console("HDAVC SHOW MPLS 7");
+    EXPECT_NE(shown.find("INVALID ARG"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("FileSize"), std::string::npos) << shown;
+    EXPECT_NE(Console("HDAVC SHOW CLPI 1002").find("INVALID ARG"), std::string::npos);
+    EXPECT_NE(Console("HDAVC SHOW MPLS").find("SHOW MPLS: Few argument(s)."), std::string::npos);
+    shown = Console("HDAVC SHOW MPLS 0");
+    EXPECT_NE(shown.find("  PlayItems     : 2\r\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(std::string(39, '-') + "\r\nMpls FileSize : " + std::to_string(pl.GetFileLength()) + " [B]\r\n"),
+              std::string::npos)
+        << shown;
+    shown = Console("HDAVC SHOW CLPI 0");
+    EXPECT_NE(shown.find("Clpi FileSize : " + std::to_string(Front()->GetDB()->GetClipInfo(0)->GetFileLength())),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(Console("HDAVC SHOW INDEX").find("Index FileSize : "), std::string::npos);
+    EXPECT_NE(Console("HDAVC SHOW MOBJ")
+                  .find(Front()->GetDB()->HasMovieObject() ? "MovieObject FileSize : " : "MOBJ FILE INSTANCE : NULL"),
+              std::string::npos);
+    EXPECT_NE(Console("HDAVC SHOW DSTINDEX").find("DST INDEX FILE INSTANCE : NULL"), std::string::npos);
+
     // Items divided and deleted; the playlist written to the card and read back.
     EXPECT_NE(Console("HDAVC LDEBUG DIVPI 1 100").find(" 1 DivPlayItem(ret:0x00000000/DivID:1/DivTime:0x00000100)"),
               std::string::npos);
