@@ -1,5 +1,6 @@
 #include "ifo/hdavc/CMN/hdavc_mcmd.h"
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -14,6 +15,7 @@
 #include "ifo/hdavc/DB/hdavc_clpi.h"
 #include "ifo/hdavc/DB/hdavc_db.h"
 #include "ifo/hdavc/DB/hdavc_dub_db.h"
+#include "ifo/hdavc/DB/hdavc_effect_info.h"
 #include "ifo/hdavc/DB/hdavc_index.h"
 #include "ifo/hdavc/DB/hdavc_mobj.h"
 #include "ifo/hdavc/DB/hdavc_mpls.h"
@@ -2316,6 +2318,117 @@ int hd_show_dstclpi_cmd(long, char**) {
     return hd_show_size("Clpi FileSize : ", dub->GetDummyClipInfo()->GetFileLength());
 }
 
+// ---- INFO and LOG ----------------------------------------------------------------------------
+
+int hd_st_log(long, char**) {
+    hd_out().Log("HD-AVC IFO LOG");
+    const UInt32 count = hdAvcIfo_Log::GetLogCount();
+    hd_line_dec("LOG NUM   : ", count);
+    hd_line_dec("ERROR CNT : ", hdAvcIfo_Log::GetErrorCount());
+    if (count == 0) return 1;
+    hd_out().PutCrLf();
+    hd_out().PutStrLn("H  M  S  ID   DATA        ");
+    hd_out().PutCrLf();
+    for (UInt32 n = 0; n < count; ++n) {
+        UInt8 record[hdAvcIfo_Log::kRecordSize] = {};
+        if (hdAvcIfo_Log::GetLog(n, record) == 0) break;
+        for (UInt32 k = 0; k < 3; ++k) {
+            if (k != 0) hd_out().PutChar(':');
+            hd_out().PutDecWidth(2, record[k]);
+        }
+        hd_out().PutSpace();
+        hd_out().PutHex(2, record[4]);
+        hd_out().PutHex(2, record[5]);
+        hd_out().PutSpace();
+        for (UInt32 k = 6; k < 12; ++k) hd_out().PutHex(2, record[k]);
+        hd_out().PutCrLf();
+    }
+    return 1;
+}
+
+// The dump of one INFO section: what the objects of the current database hold.
+void hd_info_section(hdAvcIfo& front, UInt32 section) {
+    hdAvcIfo_DB* db = front.GetDB();
+    switch (section) {
+    case 0:
+        hd_out().PutStr("I/F Instance : ");
+        hd_out().PutHexLn(8, static_cast<UInt32>(reinterpret_cast<uintptr_t>(&front)));
+        break;
+    case 1: {
+        const hdAvcIfo::PlayAttribute& play = front.GetPlayAttribute();
+        hd_line_dec("  PB Type     : ", play.pbType);
+        hd_line_dec("  Category    : ", play.category);
+        hd_line_dec("  Title       : ", play.title);
+        hd_line_dec("  Chapter     : ", play.chapter);
+        break;
+    }
+    case 2:
+        hd_line_dec("  Rec EP Count : ", front.GetRecEpCount());
+        hd_line_dec("  GPS Count    : ", front.GetGpsCount());
+        hd_line_dec("  Face Count   : ", front.GetFaceCount());
+        break;
+    case 3:
+        if (db != nullptr) db->DumpSlots();
+        break;
+    case 4:
+        if (front.GetBackup() != nullptr) front.GetBackup()->Dump();
+        break;
+    case 8:
+        if (db != nullptr) db->DumpClipNumberMap();
+        break;
+    case 9:
+        if (db != nullptr) db->GetEffectInfo()->Dump();
+        break;
+    default:
+        // The restore, menu and dubbing operations and the sequence's dubbing lists keep
+        // nothing between their calls that a dump would show.
+        hd_out().PutStrLn("  (no state)");
+        break;
+    }
+}
+
+int hd_st_info(long argc, char** argv) {
+    static const struct {
+        const char* word;
+        const char* header;
+    } kSections[] = {{"IF", "***** DEBUG INFO <I/F> *****"},
+                     {"PLAY", "***** DEBUG INFO <PLAY> *****"},
+                     {"REC", "***** DEBUG INFO <REC> *****"},
+                     {"DB", "***** DEBUG INFO <DB> *****"},
+                     {"BUP", "***** DEBUG INFO <Backup> *****"},
+                     {"RST", "***** DEBUG INFO <Restore> *****"},
+                     {"MENU", "***** DEBUG INFO <Menu> *****"},
+                     {"DUB", "***** DEBUG INFO <Dub> *****"},
+                     {"NOTBL", "***** DEBUG INFO <No Table> *****"},
+                     {"EFFECT", "***** DEBUG INFO <Effect> *****"},
+                     {"DUBSEQ", "***** DEBUG INFO <DUBSEQ> *****"},
+                     {"DUBCLIST", "***** DEBUG INFO <DUBCLIST> *****"},
+                     {"DUBFLIST", "***** DEBUG INFO <DUBFLIST> *****"}};
+    hd_out().Log("HD-AVC IFO");
+    hd_out().PutCrLf();
+    if (argc < 2) {
+        hd_out().Log("HDAVC INFO [ALL/IF/PLAY/REC/DB/BUP/RST/MENU/DUB/NOTBL/EFFECT/DUBSEQ/DUBCLIST/DUBFLIST]");
+        return 0;
+    }
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    const bool all = hd_is_all(argv[1]);
+    bool found = all;
+    for (UInt32 k = 0; k < 13; ++k) {
+        if (!all && hdAvcIfo_Util::StrICmp(argv[1], kSections[k].word) != 0) continue;
+        found = true;
+        hd_out().PutStrLn(kSections[k].header);
+        hd_info_section(*front, k);
+        if (all) hd_out().PutCrLf();
+    }
+    if (!found) {
+        hd_out().Log("HDAVC INFO [ALL/IF/PLAY/REC/DB/BUP/RST/MENU/NOTBL/EFFECT/DUBSEQ/DUBCLIST/DUBFLIST]");
+        return 0;
+    }
+    hd_out().PutCrLf();
+    return 1;
+}
+
 // ---- VER: the version and maker information the library writes ----------------------------
 
 struct HdVerKind {
@@ -2535,8 +2648,8 @@ int hd_ver_getgpsver(long, char**) { return hd_ver_get_data_version<&hdAvcIfo_Ve
 
 const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTbl[] = {
     {"LS", hd_ls, "LS [NO]"},
-    {"INFO", hd_refuse, "INFO [ALL/IF/PLAY/REC/DB/BUP/RST/MENU/DUB/NOTBL/EFFECT/DUBSEQ/DUBCLIST/DUBFLIST]"},
-    {"LOG", hd_refuse, "LOG"},
+    {"INFO", hd_st_info, "INFO [ALL/IF/PLAY/REC/DB/BUP/RST/MENU/DUB/NOTBL/EFFECT/DUBSEQ/DUBCLIST/DUBFLIST]"},
+    {"LOG", hd_st_log, "LOG"},
     {"GETFMTTIME", hd_st_getfmttime, "GETFMTTIME"},
     {"GETFINTIME", hd_st_getfintime, "GETFINTIME"},
     {"GETRSTTIME", hd_st_getrsttime, "GETRSTTIME"},

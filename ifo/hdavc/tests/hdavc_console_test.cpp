@@ -7,6 +7,7 @@
 #include "flashbackup/backupmgr/tests/manager_on_flash.h"
 #include "fs/fsys/tests/fsys_fixture.h"
 #include "ifo/hdavc/CMN/hdavc_common.h"
+#include "ifo/hdavc/CMN/hdavc_log.h"
 #include "ifo/hdavc/CMN/hdavc_mcmd.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
 #include "ifo/hdavc/CMN/hdavc_ver.h"
@@ -250,4 +251,34 @@ TEST_F(HdavcConsole, VersionWordsSetAndReadTheLibrarysVersionRecord) {
     Run("HDAVC VER SETCAOVER 101");
     EXPECT_TRUE(has(Run("HDAVC VER GETCAOVER"), "CaoDataVersion : 0x0101\r\n"));
     EXPECT_TRUE(has(Run("HDAVC VER SETCAOVER"), "SETCAOVER [version]: Few argument(s)."));
+}
+
+// INFO prints its sections' headers in table order; LOG the library log's ring.
+TEST_F(HdavcConsole, InfoSectionsAndTheLogRing) {
+    mp_api = new hdAvcIfo_If(nullptr, 2);
+    std::string none = Run("HDAVC INFO");
+    EXPECT_TRUE(has(none, "[HDAVC]HDAVC INFO [ALL/IF/PLAY/REC/DB/BUP/RST/MENU/DUB/NOTBL/EFFECT/DUBSEQ/DUBCLIST/DUBFLIST]"))
+        << none;
+    std::string bad = Run("HDAVC INFO XYZ");
+    EXPECT_TRUE(has(bad, "[HDAVC]HDAVC INFO [ALL/IF/PLAY/REC/DB/BUP/RST/MENU/NOTBL/EFFECT/DUBSEQ/DUBCLIST/DUBFLIST]"))
+        << "this one lists no DUB: " << bad;
+    std::string all = Run("HDAVC INFO ALL");
+    size_t at = 0;
+    for (const char* header : {"<I/F>", "<PLAY>", "<REC>", "<DB>", "<Backup>", "<Restore>", "<Menu>", "<Dub>",
+                               "<No Table>", "<Effect>", "<DUBSEQ>", "<DUBCLIST>", "<DUBFLIST>"}) {
+        at = all.find(std::string("***** DEBUG INFO ") + header + " *****", at);
+        EXPECT_NE(at, std::string::npos) << header << " in order: " << all;
+        if (at == std::string::npos) break;
+    }
+    std::string one = Run("HDAVC INFO if");
+    EXPECT_TRUE(has(one, "***** DEBUG INFO <I/F> *****\r\nI/F Instance : ")) << one;
+    EXPECT_FALSE(has(one, "<PLAY>")) << one;
+
+    std::string log = Run("HDAVC LOG");
+    EXPECT_TRUE(has(log, "[HDAVC]HD-AVC IFO LOG\r\nLOG NUM   : ")) << log;
+    EXPECT_TRUE(has(log, "ERROR CNT : ")) << log;
+    if (hdAvcIfo_Log::GetLogCount() != 0) EXPECT_TRUE(has(log, "H  M  S  ID   DATA        \r\n")) << log;
+    hdAvcIfo_Log::LogEvent(7, 0x0102, 0x0304, 0x0506);
+    log = Run("HDAVC LOG");
+    EXPECT_TRUE(has(log, " 8007 010203040506\r\n")) << "kind 128, id 7 and the data: " << log;
 }
