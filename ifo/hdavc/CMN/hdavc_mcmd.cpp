@@ -2429,6 +2429,63 @@ int hd_st_info(long argc, char** argv) {
     return 1;
 }
 
+// ---- CONFIG ---------------------------------------------------------------------------------
+
+int hd_config_show(long, char**) {
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr || front->GetConfig() == nullptr || front->GetFile() == nullptr) return 0;
+    const hdAvcIfo_Config& config = *front->GetConfig();
+    const hdAvcIfo_File& file = *front->GetFile();
+    auto named = [](const char* label, const char* value) {
+        hd_out().PutStr(label);
+        hd_out().PutStrLn(value);
+    };
+    static const char* const kDevices[] = {"DVD", "HDD", "VX", "INTERNAL", "BD", "MMC"};
+    static const char* const kResolutions[] = {"UNKNOWN", "1920", "1440", "1280", "720"};
+    const UInt32 device = config.GetRecordingDevice();
+    hd_out().PutStrLn("***** AVCHD IFO CONFIG *****");
+    hd_out().PutCrLf();
+    named("  Recording Device      : ", device < 6 ? kDevices[device] : "UNKNOWN");
+    hd_out().PutCrLf();
+    hd_out().PutStr("  Alignment Info      : ");
+    hd_out().PutDec(config.GetAlignmentByte());
+    hd_out().PutStr("[Byte]/");
+    hd_out().PutDec(config.GetAlignmentPacket());
+    hd_out().PutStrLn("[Packet]");
+    named("  Rec File Name Check   : ", config.GetRecFileNameCheck() ? "ENABLE" : "DISABLE");
+    named("  Pseudo Cutoff         : ", config.IsPseudoCutoff() ? "ENABLE" : "DISABLE");
+    hd_out().PutCrLf();
+    named("  TV System (device)    : ", config.Is50Hz() ? "PAL" : "NTSC");
+    hd_out().PutStr("  Rec Frame Duration    : ");
+    hd_out().PutDec(config.GetRecFrameDuration());
+    hd_out().PutStrLn("[@90kHz]");
+    const UInt32 rateIf = config.GetRecFrameRateIF(), rateDb = config.GetRecFrameRateDB();
+    named("  Rec Frame Rate (I/F)  : ", rateIf == 2 ? "25" : rateIf == 3 ? "29.97" : "UNKNOWN");
+    named("  Rec Frame Rate (DB)   : ", rateDb == 3 ? "25" : rateDb == 4 ? "29.97" : "UNKNOWN");
+    const UInt32 virtualReso = config.GetVirtualPLVideoReso(), highlightReso = config.GetHighlightPLVideoReso();
+    named("  Virtual PL Video Reso : ", virtualReso < 5 ? kResolutions[virtualReso] : "UNKNOWN");
+    named("  Highlight PL Video Reso  : ", highlightReso < 5 ? kResolutions[highlightReso] : "UNKNOWN");
+    hd_out().PutCrLf();
+    named("  File Name Type        : ", config.IsEcmaFileName() ? "ECMA Format" : "8.3 Format");
+    hd_line_dec("  DB File Name Length   : ", file.GetDbFileNameLength());
+    named("  /BDMV                 : ", file.GetBdmvPath());
+    named("  /BDMV/PLAYLIST        : ", file.GetPlayListPath());
+    named("  /BDMV/CLIPINF         : ", file.GetClipInfPath());
+    named("  /BDMV/STREAM          : ", file.GetStreamPath());
+    named("  /BDMV/BACKUP          : ", file.GetBackupPath());
+    named("  /BDMV/BACKUP/PLAYLIST : ", file.GetBackupPlayListPath());
+    named("  /BDMV/BACKUP/CLIPINF  : ", file.GetBackupClipInfPath());
+    named("  BK                    : ", file.GetAvchdBkPath());
+    named("  BK/BDMV               : ", file.GetAvchdBkBdmvPath());
+    named("  BK/BDMV/PLAYLIST      : ", file.GetAvchdBkPlayListPath());
+    named("  BK/BDMV/CLIPINF       : ", file.GetAvchdBkClipInfPath());
+    named("  BK/BDMV/STREAM        : ", file.GetAvchdBkStreamPath());
+    named("  INDEX FILE NAME       : ", file.GetIndexFileName());
+    named("  MOVIE OBJ FILE NAME   : ", file.GetMovieObjectFileName());
+    hd_out().PutCrLf();
+    return 1;
+}
+
 // ---- VER: the version and maker information the library writes ----------------------------
 
 struct HdVerKind {
@@ -2911,7 +2968,7 @@ const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTblVer[] = {
 };
 
 const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTblConfig[] = {
-    {"SHOW", hd_refuse, "SHOW"},
+    {"SHOW", hd_config_show, "SHOW"},
     {nullptr, nullptr, nullptr},
 };
 

@@ -7,6 +7,7 @@
 #include "flashbackup/backupmgr/tests/manager_on_flash.h"
 #include "fs/fsys/tests/fsys_fixture.h"
 #include "ifo/hdavc/CMN/hdavc_common.h"
+#include "ifo/hdavc/CMN/hdavc_config.h"
 #include "ifo/hdavc/CMN/hdavc_log.h"
 #include "ifo/hdavc/CMN/hdavc_mcmd.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
@@ -281,4 +282,19 @@ TEST_F(HdavcConsole, InfoSectionsAndTheLogRing) {
     hdAvcIfo_Log::LogEvent(7, 0x0102, 0x0304, 0x0506);
     log = Run("HDAVC LOG");
     EXPECT_TRUE(has(log, " 8007 010203040506\r\n")) << "kind 128, id 7 and the data: " << log;
+}
+
+// CONFIG SHOW: the configuration and the file layer's paths of the medium's device type.
+TEST_F(HdavcConsole, TheConfigurationReportNamesTheDeviceItsAlignmentAndPaths) {
+    mp_api = new hdAvcIfo_If(nullptr, 2);
+    std::string config = Run("HDAVC CONFIG SHOW");
+    EXPECT_TRUE(has(config, "***** AVCHD IFO CONFIG *****\r\n\r\n  Recording Device      : VX\r\n")) << config;
+    const hdAvcIfo_Config& set = *hdAvcIfo_Mcmd::GetFrontEnd()->GetConfig();
+    EXPECT_TRUE(has(config, "  Alignment Info      : " + std::to_string(set.GetAlignmentByte()) + "[Byte]/" +
+                                std::to_string(set.GetAlignmentPacket()) + "[Packet]\r\n"))
+        << "set when a medium is opened: " << config;
+    EXPECT_TRUE(has(config, "  TV System (device)    : NTSC\r\n  Rec Frame Duration    : 3003[@90kHz]\r\n")) << config;
+    EXPECT_TRUE(has(config, "  Rec Frame Rate (DB)   : 29.97\r\n")) << config;
+    EXPECT_TRUE(has(config, "  /BDMV/STREAM          : \\AVCHD\\BDMV\\STREAM\r\n")) << config;
+    EXPECT_TRUE(has(config, "  MOVIE OBJ FILE NAME   : ")) << config;
 }
