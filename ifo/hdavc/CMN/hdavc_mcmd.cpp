@@ -2318,6 +2318,53 @@ int hd_show_dstclpi_cmd(long, char**) {
     return hd_show_size("Clpi FileSize : ", dub->GetDummyClipInfo()->GetFileLength());
 }
 
+int hd_st_getstatus(long, char**) {
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    auto named = [](const char* label, const char* value) {
+        hd_out().PutStr(label);
+        hd_out().PutStrLn(value);
+    };
+    hdAvcIfo_MediaStatus media{};
+    front->GetMediaStatusCmd(&media);
+    hd_out().PutStrLn("****** Media Status ******");
+    named("Media Protected   : ", (media.flags & 1) != 0 ? "On" : "Off");
+    named("Menu Exist        : ", (media.flags & 2) != 0 ? "Exist" : "Not Exist");
+    named("DB Structure      : ", front->IsExistDBStructureCmd() ? "Exist" : "Not Exist");
+    named("Photo Movie Exist : ", (media.flags & 4) != 0 ? "Exist" : "Not Exist");
+    named("Top Dir           : ", (media.flags & 8) != 0 ? "Invalid" : "Exist");
+    bool salvage = false;
+    front->IsNeedSalvageCmd(&salvage);
+    named("Need Salvage      : ", salvage ? "Need" : "Need Not");
+    named("Need Restructure  : ", front->IsNeedRestructureCmd() ? "Need" : "Need Not");
+    named("Restart Restruct  : ", front->IsNeedRestartRestructureCmd() ? "Need" : "Need Not");
+    named("Unwritten Data    : ", front->UnWrittenDataExistCmd() ? "Exist" : "Not Exist");
+    named("Backup Failed     : ", front->IsBackupFailedCmd() ? "FAILED" : "OK");
+    static const char* const kSteps[] = {"NONE", "FINALIZE_START", "MENU_FILE_OPEN", "MENU_REC", "MENU_FILE_CLOSE",
+                                         "FINALIZE_END"};
+    UInt32 step = 0, cancelled = 0;
+    front->GetCurrentFinalizeStepCmd(&step, &cancelled);
+    named("Finalize Step     : ", step < 6 ? kSteps[step] : "UNKNWON");
+    named("Finalize Cancel   : ", step == 0 ? "--------" : cancelled != 0 ? "CANCELED" : "BATT OFF");
+    UInt32 progress[4] = {};
+    front->GetMenuProgressInformationCmd(progress);
+    hd_out().PutStr("Finalize Progress : MakeMenu(");
+    hd_out().PutDec(progress[0]);
+    hd_out().PutStr(") MenuType(");
+    hd_out().PutDec(progress[1]);
+    hd_out().PutStr(") CompletePage(");
+    hd_out().PutDec(progress[2]);
+    hd_out().PutStr("/");
+    hd_out().PutDec(progress[3]);
+    hd_out().PutStrLn(")");
+    bool poweroff = false;
+    front->GetPoweroffInfoCmd(&poweroff);
+    named("PowerOff Write    : ", poweroff ? "EXIST" : "NOT EXIST");
+    hd_out().PutStrLn("****** IFO Sequencer Status ******");
+    if (hdAvcIfo_dummySequence* sequence = hdAvcIfo_Mcmd::GetSequence()) sequence->PrintSequencerStatus();
+    return 1;
+}
+
 // ---- INFO and LOG ----------------------------------------------------------------------------
 
 int hd_st_log(long, char**) {
@@ -2711,7 +2758,7 @@ const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTbl[] = {
     {"GETFINTIME", hd_st_getfintime, "GETFINTIME"},
     {"GETRSTTIME", hd_st_getrsttime, "GETRSTTIME"},
     {"GETRENAMETIME", hd_st_getrenametime, "GETRENAMETIME"},
-    {"GETSTATUS", hd_refuse, "GETSTATUS"},
+    {"GETSTATUS", hd_st_getstatus, "GETSTATUS"},
     {"GETENAFUNC", hd_st_getenafunc, "GETENAFUNC"},
     {"GETCHPCNT", hd_st_getchpcnt, "GETCHPCNT"},
     {"GETDUBCHPCNT", hd_refuse, "GETDUBCHPCNT"},

@@ -388,6 +388,15 @@ TEST_F(HdavcEditCard, TheConsoleReportsAndEditsTheLoadedMedium) {
               std::string::npos)
         << counts;
 
+    std::string status = Console("HDAVC GETSTATUS");
+    EXPECT_NE(status.find("****** Media Status ******\r\nMedia Protected   : Off\r\nMenu Exist        : Not Exist\r\n"
+                          "DB Structure      : Exist\r\n"),
+              std::string::npos)
+        << status;
+    EXPECT_NE(status.find("Finalize Step     : NONE\r\nFinalize Cancel   : --------\r\n"), std::string::npos) << status;
+    EXPECT_NE(status.find("Backup Failed     : OK\r\n"), std::string::npos) << status;
+    EXPECT_NE(status.find("****** IFO Sequencer Status ******"), std::string::npos) << status;
+
     // The factor words: bit n - 1 is factor n, in groups of four.
     UInt32 table[17] = {};
     ASSERT_EQ(Front()->GetEnableFuncTblCmd(table), 0u);
