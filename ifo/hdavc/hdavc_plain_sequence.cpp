@@ -356,23 +356,38 @@ UInt32 hdAvcIfo_Sequence::BeginCopyChapter() {
     return plain_end("BeginCopyChapter", rc, " errcode =");
 }
 
-UInt32 hdAvcIfo_Sequence::ExecCopyChapter() {
-    plain_start("ExecCopyChapter");
+template <class Step>
+UInt32 hdAvcIfo_Sequence::ExecListedSteps(UInt32 listLine, UInt32 failLine, UInt32 event, Step step) {
     const UInt32 n = mp_entryIdList != nullptr ? mp_entryIdList->GetEntryIdNum() : 0;
     UInt32 rc = hdavc::kOk;
-    MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
     for (UInt32 i = 0; i < n; ++i) {
         if (mb_cancel != 0) {
-            dbg.PutStrLn("[IFO]CANCELED");
+            hdAvcIfo_Mon::Dbg().PutStrLn("[IFO]CANCELED");
             rc = hdavc::kCancelled;
             break;
         }
         EntryIdList::EntryIdInfo info{};
         rc = mp_entryIdList->GetNextEntryInfo(&info);
         if (rc != 0) {
-            rc = plain_logged(1178, ConvertListError(rc));
+            rc = plain_logged(listLine, ConvertListError(rc));
             break;
         }
+        rc = step(info);
+        if (rc != hdavc::kOk) {
+            plain_logged(failLine, rc);
+            break;
+        }
+        rc = ConvertListError(mp_entryIdList->SetResultInfo(1, true, false));
+        if (rc != hdavc::kOk) break;
+        UpdateProgress(0, event, i + 1, n);
+    }
+    return rc;
+}
+
+UInt32 hdAvcIfo_Sequence::ExecCopyChapter() {
+    plain_start("ExecCopyChapter");
+    const UInt32 rc = ExecListedSteps(1178, 1211, 0x3001, [this](const EntryIdList::EntryIdInfo& info) {
+        MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
         dbg.PutStrLn("[IFO|Seq]GetNextEntryInfo ");
         dbg.PutStr("[IFO|Seq]entryIdList.entryId.category ");
         dbg.PutHexLn(8, info.entryId.entryType);
@@ -386,17 +401,10 @@ UInt32 hdAvcIfo_Sequence::ExecCopyChapter() {
         dbg.PutDecLn(info.dstEntryId.groupId);
         dbg.PutStr("[IFO|Seq]entryIdList.dstEntryId.contentId ");
         dbg.PutDecLn(info.dstEntryId.contentId);
-        rc = mp_lib->ExecCopyChapter(ConvertGroupId(info.entryId.groupId), info.entryId.contentId, 0, 0xffffffff,
-                                     ConvertGroupId(info.dstEntryId.groupId), info.dstEntryId.contentId, nullptr,
-                                     nullptr);
-        if (rc != hdavc::kOk) {
-            plain_logged(1211, rc);
-            break;
-        }
-        rc = ConvertListError(mp_entryIdList->SetResultInfo(1, true, false));
-        if (rc != hdavc::kOk) break;
-        UpdateProgress(0, 0x3001, i + 1, n);
-    }
+        return mp_lib->ExecCopyChapter(ConvertGroupId(info.entryId.groupId), info.entryId.contentId, 0, 0xffffffff,
+                                       ConvertGroupId(info.dstEntryId.groupId), info.dstEntryId.contentId, nullptr,
+                                       nullptr);
+    });
     return plain_end("ExecCopyChapter", rc);
 }
 
@@ -415,31 +423,11 @@ UInt32 hdAvcIfo_Sequence::BeginMoveChapter() {
 
 UInt32 hdAvcIfo_Sequence::ExecMoveChapter() {
     plain_start("ExecMoveChapter");
-    const UInt32 n = mp_entryIdList != nullptr ? mp_entryIdList->GetEntryIdNum() : 0;
-    UInt32 rc = hdavc::kOk;
-    for (UInt32 i = 0; i < n; ++i) {
-        if (mb_cancel != 0) {
-            hdAvcIfo_Mon::Dbg().PutStrLn("[IFO]CANCELED");
-            rc = hdavc::kCancelled;
-            break;
-        }
-        EntryIdList::EntryIdInfo info{};
-        rc = mp_entryIdList->GetNextEntryInfo(&info);
-        if (rc != 0) {
-            rc = plain_logged(1391, ConvertListError(rc));
-            break;
-        }
+    const UInt32 rc = ExecListedSteps(1391, 1407, 0x3002, [this](const EntryIdList::EntryIdInfo& info) {
         // A move stays in its group: the destination gives only the position.
         const UInt32 group = ConvertGroupId(info.entryId.groupId);
-        rc = mp_lib->ExecMoveChapter(group, info.entryId.contentId, group, info.dstEntryId.contentId);
-        if (rc != hdavc::kOk) {
-            plain_logged(1407, rc);
-            break;
-        }
-        rc = ConvertListError(mp_entryIdList->SetResultInfo(1, true, false));
-        if (rc != hdavc::kOk) break;
-        UpdateProgress(0, 0x3002, i + 1, n);
-    }
+        return mp_lib->ExecMoveChapter(group, info.entryId.contentId, group, info.dstEntryId.contentId);
+    });
     return plain_end("ExecMoveChapter", rc);
 }
 

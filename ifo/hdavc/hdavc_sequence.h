@@ -253,6 +253,10 @@ private:
     // back when the Exec step succeeded or was cancelled; the list dropped in every case.
     template <class EndCmd>
     UInt32 EndChapterSteps(const char* name, UInt32 result, UInt32 lines[3], EndCmd endCmd);
+    // The Exec steps of a copy or move: each listed entry handed to `step` until a cancel or
+    // a failure (logged at the lines given), its result set and its progress reported.
+    template <class Step>
+    UInt32 ExecListedSteps(UInt32 listLine, UInt32 failLine, UInt32 event, Step step);
     // The entry id split with its failure recorded at the line given.
     UInt32 Split(const pub_EntryId::EntryId* entry, UInt32 line, UInt32* category, UInt32* group,
                  UInt32* contentId);
