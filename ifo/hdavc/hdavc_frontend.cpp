@@ -5,6 +5,7 @@
 
 #include "ifo/hdavc/CMN/hdavc_log.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
+#include "ifo/hdavc/hdavc_cmd_frame.h"
 #include "mpr/dfs/dfs_if.h"
 
 const char* const hdavc::kDeviceLabels[hdavc::kDeviceTypeCount] = {"DVD", "HDD", "VX", "INTERNAL", "BD", "MMC"};
@@ -12,54 +13,6 @@ const char* const hdavc::kDeviceLabels[hdavc::kDeviceTypeCount] = {"DVD", "HDD",
 namespace {
 
 constexpr const char* kHdavcFrontSource = "./hdAvcIfo";
-constexpr UInt32 kNoParams = 255;
-
-// One command's frame: stopwatch, start record and line, then end record and time line.
-class HdavcCmdFrame {
-public:
-    HdavcCmdFrame(const char* name, UInt32 number) : mp_name(name), m_number(number) {
-        hdAvcIfo_Util::StartTime(&m_watch);
-    }
-    void StartRecord(UInt16 v1, UInt16 v2, UInt16 v3) const { hdAvcIfo_Log::LogCommandStart(m_number, v1, v2, v3); }
-    void StartRecordNoParams() const { hdAvcIfo_Log::LogCommandStart(kNoParams, static_cast<UInt16>(m_number), 0, 0); }
-    // "Start NAME(" and the argument text, then ")".
-    void StartLine(const char* arguments = "") const {
-        MonCtrl& msg = hdAvcIfo_Mon::Msg();
-        msg.PutStr("Start ");
-        msg.PutStr(mp_name);
-        msg.PutStr("(");
-        msg.PutStr(arguments);
-        msg.PutStrLn(")");
-    }
-    UInt32 End(UInt32 result) {
-        hdAvcIfo_Log::LogCommandEnd(m_number, result);
-        TimeLine();
-        return result;
-    }
-    void TimeLine() {
-        hdAvcIfo_Util::StopTime(&m_watch);
-        MonCtrl& tim = hdAvcIfo_Mon::Tim();
-        tim.PutStr("End ");
-        tim.PutStr(mp_name);
-        tim.PutStrLn(hdAvcIfo_Util::GetTimeString(" : ", &m_watch));
-    }
-
-private:
-    const char* mp_name;
-    UInt32 m_number;
-    hdAvcIfo_Util::StopWatch m_watch;
-};
-
-UInt16 hdavc_high(const void* p) { return static_cast<UInt16>(reinterpret_cast<uintptr_t>(p) >> 16); }
-UInt16 hdavc_low(const void* p) { return static_cast<UInt16>(reinterpret_cast<uintptr_t>(p)); }
-
-void hdavc_hex8(char* out, const void* p) {
-    static const char kDigits[] = "0123456789ABCDEF";
-    UInt32 value = static_cast<UInt32>(reinterpret_cast<uintptr_t>(p));
-    for (int i = 7; i >= 0; --i, value >>= 4) out[i] = kDigits[value & 0xf];
-    out[8] = 0;
-}
-
 const char* hdavc_media_type_text(UInt32 type) {
     switch (type) {
     case 0: return "/READ ONLY";
@@ -100,21 +53,71 @@ hdAvcIfo_Common::~hdAvcIfo_Common() {
 }
 
 hdAvcIfo::hdAvcIfo(UInt32 deviceType)
-    : mp_common(new hdAvcIfo_Common(deviceType)), m_deviceType(deviceType), m_indexStatus(kInitial), m_loaded(false),
-      m_cancel(false), m_reservedPhotoMovieResource(0), m_recAttribute{17, 0, 0, 2, 1, 1}, m_recOpen(false),
-      m_recFileNumber(-1), m_recHandle(0), m_play{}, m_pbOpen(false), m_pbIndex(0), m_pbAddress(0), m_gpsCount(0), m_faceCount(0) {}
+    : mp_general(nullptr), mp_info(nullptr), mp_play(nullptr), mp_restore(nullptr), mp_menu(nullptr),
+      mp_dubbing(nullptr), mp_edit(nullptr), mp_common(new hdAvcIfo_Common(deviceType)), mp_db(nullptr), mp_dubDb(nullptr),
+      mp_tools(nullptr), m_reservedPhotoMovieResource(0), m_recAttribute{17, 0, 0, 2, 1, 1},
+      m_recOpen(false), m_recFileNumber(-1), m_recHandle(0), m_play{}, m_pbOpen(false), m_pbIndex(0), m_pbAddress(0),
+      m_gpsCount(0), m_faceCount(0) {
+    mp_db = new hdAvcIfo_DB(mp_common->mp_file, mp_common->mp_config, mp_common->mp_ver, 3, 1002);
+    mp_dubDb = new hdAvcIfo_DubDB();
+    mp_tools = new hdAvcIfo_DBTools(mp_db, mp_dubDb, mp_common->mp_backup);
+    mp_general = new hdAvcIfo_General(mp_common, mp_db, mp_tools);
+    mp_info = new hdAvcIfo_Info(mp_common, mp_db, mp_dubDb, mp_tools);
+    mp_play = new hdAvcIfo_Play(mp_common, mp_db, mp_tools);
+    mp_menu = new hdAvcIfo_Menu(mp_common, mp_db, mp_tools);
+    mp_restore = new hdAvcIfo_Restore(mp_common, mp_db, mp_dubDb, mp_tools);
+    mp_dubbing = new hdAvcIfo_Dubbing(mp_common, mp_db, mp_dubDb, mp_tools);
+    mp_edit = new hdAvcIfo_Edit(mp_common, mp_db, mp_tools);
+}
 
 hdAvcIfo::~hdAvcIfo() {
+    if (m_recOpen) GetFile()->CloseStreamFile(m_recHandle);
+    delete mp_edit;
+    mp_edit = nullptr;
+    delete mp_menu;
+    mp_menu = nullptr;
+    delete mp_play;
+    mp_play = nullptr;
+    delete mp_info;
+    mp_info = nullptr;
+    delete mp_general;
+    mp_general = nullptr;
+    delete mp_dubbing;
+    mp_dubbing = nullptr;
+    delete mp_restore;
+    mp_restore = nullptr;
+    delete mp_tools;
+    mp_tools = nullptr;
+    delete mp_db;
+    mp_db = nullptr;
+    delete mp_dubDb;
+    mp_dubDb = nullptr;
     delete mp_common;
     mp_common = nullptr;
 }
 
-void hdAvcIfo::GeneralUnload() {
+UInt32 hdAvcIfo::GetIndexStatus() const {
+    return mp_db->HasIndex() ? static_cast<UInt32>(mp_db->GetIndex()->GetStatus()->GetStatus()) : kInitial;
+}
+
+UInt32 hdAvcIfo::GeneralUnload(UInt32 keepFiles) {
     if (m_recOpen) GetFile()->CloseStreamFile(m_recHandle);  // a recording left open ends with the medium
     m_recOpen = false;
+    m_pbOpen = false;
+    UInt32 rc = mp_general->Unload(keepFiles);
     GetFile()->SetDfs(nullptr);
-    m_loaded = false;
-    m_indexStatus = kInitial;
+    return rc;
+}
+
+UInt32 hdAvcIfo::LoadMedium(dfs_If* fileSystem, UInt32 mediumClass, UInt32 mediaType) {
+    mp_restore->SetWriteOnceMedia(mediaType != 2 ? 1 : 0);
+    GetConfig()->SetWriteType(mediaType);
+    if (fileSystem == nullptr) return hdavc::kBadArgument;
+    if (mediumClass == 0) return mp_restore->LoadFromFlash(fileSystem);
+    if (mediumClass != 1) return hdavc::kBadArgument;
+    UInt32 rc = mp_general->LoadDisc(fileSystem);
+    mp_restore->SetReadFromFiles(rc == 0);
+    return rc;
 }
 
 // ---- media and database ----
@@ -127,19 +130,8 @@ UInt32 hdAvcIfo::LoadCmd(dfs_If* fileSystem, UInt32 mediumClass, UInt32 mediaTyp
     std::strcat(text, mediumClass == 1 ? "/DISC" : "/FLASH");
     std::strcat(text, hdavc_media_type_text(mediaType));
     frame.StartLine(text);
-    GetConfig()->SetWriteType(mediaType);
-    UInt32 result = hdavc::kOk;
-    if (mediumClass > 1) {
-        result = hdavc::kBadArgument;
-    } else if (fileSystem == nullptr) {
-        result = hdavc::kBadArgument;
-    } else {
-        // The database set of this medium holds no index yet: an empty set.
-        GetFile()->SetDfs(fileSystem);
-        m_loaded = true;
-        m_indexStatus = kNotFound;
-    }
-    if (result != hdavc::kOk) GeneralUnload();
+    UInt32 result = LoadMedium(fileSystem, mediumClass, mediaType);
+    if (result != hdavc::kOk) GeneralUnload(1);  // a failed load leaves nothing loaded
     return frame.End(result);
 }
 
@@ -148,8 +140,13 @@ UInt32 hdAvcIfo::UnloadCmd(UInt32 mode) {
     frame.StartRecord(static_cast<UInt16>(mode), 0, 0);
     static const char* const kModes[] = {"NORMAL", "DISCARD", "FINALIZE"};
     frame.StartLine(mode < 3 ? kModes[mode] : "XXXXXX");
-    GeneralUnload();
-    return frame.End(hdavc::kOk);
+    if (mode == 0) {
+        hdAvcIfo_Log::LogError(kHdavcFrontSource, __LINE__, mp_restore->ReloadRealPlayList());
+    } else if (mode == 2) {
+        UInt32 finalized = mp_menu->FinalizeForUnload();
+        if (finalized != hdavc::kOk) return frame.End(finalized);
+    }
+    return frame.End(GeneralUnload(mode));
 }
 
 UInt32 hdAvcIfo::FormatCmd(dfs_If* fileSystem) {
@@ -158,35 +155,59 @@ UInt32 hdAvcIfo::FormatCmd(dfs_If* fileSystem) {
     char text[16];
     hdavc_hex8(text, fileSystem);
     frame.StartLine(text);
-    return frame.End(fileSystem != nullptr ? hdavc::kOk : hdavc::kBadArgument);
+    if (fileSystem == nullptr) return frame.End(hdavc::kBadArgument);
+    GetBackup()->ClearSeamlessInfo();
+    return frame.End(mp_general->Format(fileSystem));
+}
+
+// A recording left open is closed as it stands (nothing flushed), then the restore layer
+// repairs what an interruption left.
+UInt32 hdAvcIfo::RecoverMedium() {
+    UInt32 rc = hdavc::kOk;
+    if (m_recOpen) {
+        rc = GetFile()->CloseStreamFile(m_recHandle);
+        m_recOpen = false;
+        GetBackup()->CloseStreamFile(0, 0);
+    }
+    return rc != hdavc::kOk ? rc : mp_restore->Recovery();
 }
 
 UInt32 hdAvcIfo::RecoveryCmd() {
     HdavcCmdFrame frame("RecoveryCmd", 3);
     frame.StartRecordNoParams();
     frame.StartLine();
-    return frame.End(hdavc::kOk);
+    return frame.End(RecoverMedium());
 }
 
 UInt32 hdAvcIfo::SalvageCmd() {
     HdavcCmdFrame frame("SalvageCmd", 4);
     frame.StartRecordNoParams();
     frame.StartLine();
-    return frame.End(hdavc::kOk);
+    return frame.End(RecoverMedium());
 }
 
 UInt32 hdAvcIfo::RestructureCmd() {
     HdavcCmdFrame frame("RestructureCmd", 5);
     frame.StartRecordNoParams();
     frame.StartLine();
-    return frame.End(hdavc::kOk);
+    return frame.End(mp_menu->Restructure());
 }
 
 UInt32 hdAvcIfo::PowerOffCmd() {
     HdavcCmdFrame frame("PowerOffCmd", 6);
     frame.StartRecordNoParams();
     frame.StartLine();
-    return frame.End(hdavc::kOk);
+    UInt32 rc = mp_restore->ReloadRealPlayList();
+    hdAvcIfo_Log::LogError(kHdavcFrontSource, 521, rc);
+    if (rc == hdavc::kOk) {
+        if (mp_restore->IsNeedSalvage() != 0) {
+            hdAvcIfo_Log::LogError(kHdavcFrontSource, 532, hdavc::kNotPossible);
+            return frame.End(hdavc::kNotPossible);
+        }
+        if (GetBackup()->GetEpCount() != 0 || mp_restore->HasJournalledRecording())
+            hdAvcIfo_Log::LogError(kHdavcFrontSource, 543, GetBackup()->ChangeSector());
+    }
+    return frame.End(GetBackup()->IsBackupFailed() != 0 ? mp_tools->FlushDB(true) : hdavc::kOk);
 }
 
 UInt32 hdAvcIfo::FlushCmd(UInt32 value) {
@@ -203,14 +224,22 @@ UInt32 hdAvcIfo::ChkAndUpdateFlashCmd() {
     HdavcCmdFrame frame("ChkAndUpdateFlashCmd", 8);
     frame.StartRecordNoParams();
     frame.StartLine();
-    return frame.End(hdavc::kOk);
+    UInt32 rc = mp_tools->FlushDB(true);
+    hdAvcIfo_Log::LogError(kHdavcFrontSource, 747, rc);
+    if (rc == hdavc::kOk) hdAvcIfo_Log::LogError(kHdavcFrontSource, 755, rc = mp_db->LoadDB());
+    if (rc == hdavc::kOk) hdAvcIfo_Log::LogError(kHdavcFrontSource, 763, rc = mp_tools->SetLastClipInfoToBackup());
+    if (rc == hdavc::kOk) hdAvcIfo_Log::LogError(kHdavcFrontSource, 771, rc = GetBackup()->ChangeSector());
+    return frame.End(rc);
 }
 
 UInt32 hdAvcIfo::SetCancelFlagCmd() {
     HdavcCmdFrame frame("SetCancelFlagCmd", 9);
     frame.StartRecordNoParams();
     frame.StartLine();
-    m_cancel = true;
+    mp_general->SetCancelFlag();
+    mp_menu->SetCancelFlag();
+    mp_dubbing->SetCancelFlag();
+    mp_tools->SetCancelFlag();
     return frame.End(hdavc::kOk);
 }
 
@@ -218,18 +247,102 @@ UInt32 hdAvcIfo::ClrCancelFlagCmd() {
     HdavcCmdFrame frame("ClrCancelFlagCmd", 10);
     frame.StartRecordNoParams();
     frame.StartLine();
-    m_cancel = false;
+    mp_general->ClrCancelFlag();
+    mp_menu->ClrCancelFlag();
+    mp_dubbing->ClrCancelFlag();
+    mp_tools->ClrCancelFlag();
     return frame.End(hdavc::kOk);
+}
+
+UInt32 hdAvcIfo::RenameDirectoryCmd(dfs_If* fileSystem) {
+    HdavcCmdFrame frame("RenameDirectoryCmd", 11);
+    frame.StartRecord(hdavc_high(fileSystem), hdavc_low(fileSystem), 0);
+    frame.StartLine();
+    return frame.End(mp_general->RenameDirectory(fileSystem));
+}
+
+UInt32 hdAvcIfo::GetRenameDirTimeCmd(dfs_If* fileSystem, UInt32* time) {
+    HdavcCmdFrame frame("GetRenameDirTimeCmd", 73);
+    frame.StartRecord(hdavc_high(fileSystem), hdavc_low(fileSystem), 0);
+    char text[16];
+    hdavc_hex8(text, fileSystem);
+    frame.StartLine(text);
+    return frame.End(mp_general->GetRenameDirTime(fileSystem, time));
 }
 
 UInt32 hdAvcIfo::ChangeSectorCmd() {
     HdavcCmdFrame frame("ChangeSectorCmd", 12);
     frame.StartRecord(0, 0, 0);
     frame.StartLine();
-    // The database set holds no changed file to flush yet; the sector changes when the
-    // journal holds entry points.
-    if (GetBackup()->GetEpCount() != 0) hdAvcIfo_Log::LogError(kHdavcFrontSource, __LINE__, GetBackup()->ChangeSector());
-    return frame.End(hdavc::kOk);
+    hdAvcIfo_Log::LogError(kHdavcFrontSource, 861, mp_restore->ReloadRealPlayList());
+    const bool due = GetBackup()->GetEpCount() != 0 || mp_restore->HasJournalledRecording();
+    UInt32 rc = mp_tools->FlushDB(true);
+    hdAvcIfo_Log::LogError(kHdavcFrontSource, 882, rc);
+    if (rc == hdavc::kOk && due) hdAvcIfo_Log::LogError(kHdavcFrontSource, 891, GetBackup()->ChangeSector());
+    return frame.End(rc);
+}
+
+UInt32 hdAvcIfo::SetMediaNameCmd(UInt8 charSet, const char* name) {
+    HdavcCmdFrame frame("SetMediaNameCmd", 50);
+    UInt8 bytes[5] = {};
+    for (int i = 0; name != nullptr && i < 5 && name[i] != 0; ++i) bytes[i] = static_cast<UInt8>(name[i]);
+    hdAvcIfo_Log::LogCommandStart(50, static_cast<UInt16>(charSet << 8 | bytes[0]),
+                                  static_cast<UInt16>(bytes[1] << 8 | bytes[2]), static_cast<UInt16>(bytes[3] << 8 | bytes[4]));
+    char text[300];
+    std::snprintf(text, sizeof text, "%u|%s", charSet, name != nullptr ? name : "");
+    frame.StartLine(text);
+    return frame.End(mp_general->SetMediaName(charSet, name));
+}
+
+UInt32 hdAvcIfo::GetMediaNameCmd(char* name, UInt8* charSet) {
+    HdavcCmdFrame frame("GetMediaNameCmd", 51);
+    frame.StartRecordNoParams();
+    frame.StartLine();
+    return frame.End(mp_general->GetMediaName(charSet, name));
+}
+
+UInt32 hdAvcIfo::GetMediaStatusCmd(hdAvcIfo_MediaStatus* status) {
+    HdavcCmdFrame frame("GetMediaStatusCmd", 53);
+    if (status == nullptr) return hdavc::kBadArgument;
+    status->tvSystem = mp_info->GetMediaTvSystem();
+    UInt8 flags = 0;
+    if (GetIndexStatus() == kProhibit) flags |= 0x1;
+    if (mp_menu->IsNeedRestructureMenu() != 0) flags |= 0x2;
+    bool exists = true, isDirectory = true;
+    GetBackup()->GetRootObject(&exists, &isDirectory);
+    if (!exists) flags |= 0x8;
+    status->flags = flags;
+    frame.TimeLine();
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo::CheckSalvageStatusCmd(dfs_If* fileSystem, UInt32 mediaType, bool* needSalvage,
+                                       bool* needRestartRestructure, bool* needReload) {
+    HdavcCmdFrame frame("CheckSalvageStatusCmd", 78);
+    frame.StartRecord(hdavc_high(fileSystem), hdavc_low(fileSystem), static_cast<UInt16>(mediaType));
+    char text[48];
+    hdavc_hex8(text, fileSystem);
+    std::strcat(text, hdavc_media_type_text(mediaType));
+    frame.StartLine(text);
+    if (needSalvage == nullptr || needRestartRestructure == nullptr || needReload == nullptr)
+        return frame.End(hdavc::kBadArgument);
+    *needSalvage = *needRestartRestructure = *needReload = false;
+    // Only a look at a medium not yet read: a loaded database stays as it is.
+    if (!mp_db->HasIndex() || GetIndexStatus() != kInitial) return frame.End(hdavc::kNotPossible);
+    UInt32 rc = LoadMedium(fileSystem, 0, mediaType);
+    if (rc == hdavc::kOk) {
+        *needSalvage = mp_restore->IsNeedSalvage() != 0;
+        *needRestartRestructure = mp_restore->IsDeleteMenuState();
+        *needReload = mp_restore->IsBuildReadyState();
+        rc = GeneralUnload(1);
+    } else {
+        GeneralUnload(1);
+    }
+    if (mp_dubDb->IsDummyIndex() != 0) {
+        UInt32 deleted = mp_dubDb->DeleteDummyIndex();
+        if (rc == hdavc::kOk) rc = deleted;
+    }
+    return frame.End(rc);
 }
 
 UInt32 hdAvcIfo::SetTvSystemOfDeviceCmd(UInt32 system) {
@@ -270,9 +383,7 @@ UInt32 hdAvcIfo::GetRestructureTimeCmd(UInt32* time) {
     HdavcCmdFrame frame("GetRestructureTimeCmd", 72);
     frame.StartRecordNoParams();
     frame.StartLine();
-    if (time == nullptr) return frame.End(hdavc::kBadArgument);
-    *time = 0;  // an empty database has nothing to restructure
-    return frame.End(hdavc::kOk);
+    return frame.End(mp_menu->GetRestructureTime(time));
 }
 
 UInt32 hdAvcIfo::SetVirtualVideoResolutionCmd(UInt32 resolution) {
@@ -294,6 +405,12 @@ UInt32 hdAvcIfo::SetHighlightVideoResolutionCmd(UInt32 resolution) {
 UInt32 hdAvcIfo::GetPoweroffInfoCmd(bool* writeNeeded) {
     if (writeNeeded == nullptr) return hdavc::kBadArgument;
     *writeNeeded = false;
+    if (mp_restore->IsNeedSalvage() != 0) {
+        hdAvcIfo_Log::LogError(kHdavcFrontSource, 4062, hdavc::kNotPossible);
+        hdAvcIfo_Log::LogCommandEnd(84, hdavc::kNotPossible);
+        return hdavc::kNotPossible;
+    }
+    *writeNeeded = GetBackup()->IsBackupFailed() != 0 && GetIndexStatus() == kUpdated;
     return hdavc::kOk;
 }
 
@@ -397,7 +514,7 @@ UInt32 hdAvcIfo::OpenRecFileCmd(UInt32 flag, UInt32* handle) {
     HdavcCmdFrame frame("OpenRecFileCmd", 147);
     frame.StartRecordNoParams();
     frame.StartLine();
-    if (handle == nullptr || !m_loaded || GetFile()->GetDfs() == nullptr) return frame.End(hdavc::kBadArgument);
+    if (handle == nullptr || GetFile()->GetDfs() == nullptr) return frame.End(hdavc::kBadArgument);
     if (m_recOpen) return frame.End(hdavc::kNotPossible);
     UInt32 rc = OpenNextRecFile(handle);
     hdAvcIfo_Log::LogError(kHdavcFrontSource, __LINE__, rc);
@@ -429,6 +546,8 @@ UInt32 hdAvcIfo::OpenNextRecFile(UInt32* handle) {
         m_faceCount = 0;
         *handle = m_recHandle;
         GetBackup()->CreateStreamFile(name);
+        // The medium's index must be written with the recording, a new one included.
+        if (mp_db->HasIndex()) mp_db->GetIndex()->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
     }
     return rc;
 }
@@ -458,6 +577,10 @@ UInt32 hdAvcIfo::CloseRecFileCmd(UInt32 flushClipInfo, UInt32 flushDb) {
     if (!m_recOpen) return frame.End(hdavc::kNotPossible);
     UInt32 rc = GetFile()->CloseStreamFile(m_recHandle);
     m_recOpen = false;
+    if (flushDb != 0) {
+        UInt32 flushed = mp_tools->FlushDB(false);
+        if (rc == 0) rc = flushed;
+    }
     GetBackup()->CloseStreamFile(static_cast<UInt8>(flushClipInfo), static_cast<UInt8>(flushDb));
     // Without a journal of the change the files themselves must hold it.
     if (GetBackup()->IsBackupFailed() != 0) {
@@ -504,45 +627,40 @@ UInt32 hdAvcIfo::WriteDatabaseFilesCmd() {
     HdavcCmdFrame frame("WriteDatabaseFilesCmd", 229);
     frame.StartRecordNoParams();
     frame.StartLine();
-    return frame.End(hdavc::kOk);
+    mp_restore->ReloadRealPlayList();
+    return frame.End(mp_tools->FlushDB(true));
 }
 
 // ---- queries ----
 
-bool hdAvcIfo::IsNeedRestructureCmd() { return !IsExistDBStructureCmd(); }
-bool hdAvcIfo::IsNeedRestartRestructureCmd() { return false; }
+bool hdAvcIfo::IsNeedRestructureCmd() {
+    if (mp_menu->IsNeedRestructureMenu() != 0 || GetBackup()->IsBDRE30MetaFilesExist()) return true;
+    return mp_general->IsExistDBStructure() == 0;
+}
+bool hdAvcIfo::IsNeedRestartRestructureCmd() { return mp_restore->IsDeleteMenuState(); }
 bool hdAvcIfo::IsBackupFailedCmd() { return GetBackup()->IsBackupFailed() != 0; }
-bool hdAvcIfo::IsExistDBStructureCmd() { return m_indexStatus != kNotFound; }
-bool hdAvcIfo::UnWrittenDataExistCmd() { return false; }
+bool hdAvcIfo::IsExistDBStructureCmd() { return mp_general->IsExistDBStructure() != 0; }
+bool hdAvcIfo::UnWrittenDataExistCmd() { return mp_restore->UnWrittenDataExist(); }
 bool hdAvcIfo::IsNeedReloadMediaCmd() {
     HdavcCmdFrame("IsNeedReloadMediaCmd", 85).StartLine();
-    return false;
+    return mp_restore->IsBuildReadyState();
 }
 
 UInt32 hdAvcIfo::IsNeedSalvageCmd(bool* need) {
     HdavcCmdFrame("IsNeedSalvageCmd", 64).StartLine();
     if (need == nullptr) return hdavc::kBadArgument;
-    *need = false;
+    *need = mp_restore->IsNeedSalvage() != 0;
     return hdavc::kOk;
 }
 
 UInt32 hdAvcIfo::IsNeedRecoveryCmd(bool* need) {
     HdavcCmdFrame("IsNeedRecoveryCmd", 63).StartLine();
     if (need == nullptr) return hdavc::kBadArgument;
-    *need = false;
+    *need = mp_restore->IsNeedRecovery() != 0;
     return hdavc::kOk;
 }
 
-// Before the database is read the medium is asked for its BDAV folder; afterwards the
-// journal's status flag answers (the database set keeps no BDAV structure of its own).
-UInt32 hdAvcIfo::IsExistBDAVStructureCmd(dfs_If* fileSystem) {
-    if (m_indexStatus != kInitial || fileSystem == nullptr) return 0;
-    hdAvcIfo_File file(m_deviceType);
-    file.SetDfs(fileSystem);
-    file.SetFileNameFormat(GetConfig()->IsEcmaFileName(), GetConfig()->IsPrivatePrefix());
-    UInt32 kind = 0;
-    return file.GetPathKind(file.GetBdavPath(), &kind) == 0 && kind == 1 ? 1 : 0;
-}
+UInt32 hdAvcIfo::IsExistBDAVStructureCmd(dfs_If* fileSystem) { return mp_general->IsExistBDAVStructure(fileSystem); }
 
 UInt32 hdAvcIfo::GetMaxChapterCntCmd(UInt32 kind) {
     if (kind == 0) return hdAvcIfo_Param::GetMaxClipNum();
@@ -551,25 +669,45 @@ UInt32 hdAvcIfo::GetMaxChapterCntCmd(UInt32 kind) {
 }
 
 UInt32 hdAvcIfo::GetTitleCntCmd(UInt32 titleType, UInt32* count) {
-    if (count == nullptr || titleType > 2) return hdavc::kBadArgument;
-    *count = 0;
-    return hdavc::kOk;
+    HdavcCmdFrame frame("GetTitleCntCmd", 55);
+    UInt32 rc = mp_info->GetTitleCnt(titleType, count);
+    frame.TimeLine();
+    return rc;
+}
+
+UInt32 hdAvcIfo::GetTitleCntCmd(UInt32 titleType, UInt32 resoClass, UInt32* count) {
+    HdavcCmdFrame frame("GetTitleCntCmd", 55);
+    UInt32 rc = mp_info->GetTitleCnt(titleType, resoClass, count);
+    frame.TimeLine();
+    return rc;
 }
 
 UInt32 hdAvcIfo::GetChapterCntCmd(UInt32 titleType, UInt32 playList, UInt32* count) {
-    (void)playList;
-    if (count == nullptr || titleType > 2) return hdavc::kBadArgument;
-    *count = 0;  // the database set holds no chapter yet
-    return hdavc::kOk;
+    HdavcCmdFrame frame("GetChapterCntCmd", 56);
+    UInt32 rc = mp_info->GetChapterCnt(titleType, playList, count);
+    frame.TimeLine();
+    return rc;
 }
 
-// The chapter queries answer for the chapters of the database set; an index beyond them
-// is not there.
+UInt32 hdAvcIfo::GetChapterCntCmd(UInt32 titleType, UInt32 resoClass, UInt32 playList, UInt32* count) {
+    HdavcCmdFrame frame("GetChapterCntCmd", 56);
+    UInt32 rc = mp_info->GetChapterCnt(titleType, resoClass, playList, count);
+    frame.TimeLine();
+    return rc;
+}
+
 UInt32 hdAvcIfo::TitleSetToTitleChapterNoCmd(UInt32 titleSet, UInt32 index, UInt32* title, UInt32* chapter) {
-    (void)titleSet;
-    (void)index;
-    if (title == nullptr || chapter == nullptr) return hdavc::kBadArgument;
-    return hdavc::kNoEntry;
+    return mp_info->TitleSetToTitleChapterNo(titleSet, index, title, chapter);
+}
+
+UInt32 hdAvcIfo::GetPlayListNoCmd(UInt32 titleType, UInt32 title, UInt32 chapter, UInt32* playList, UInt32* mark) {
+    return mp_info->GetPlayListNo(titleType, title, chapter, playList, mark);
+}
+
+UInt32 hdAvcIfo::GetTotalPbTimeCmd(UInt32 titleType, UInt64* time) { return mp_info->GetTotalPbTime(titleType, time); }
+
+UInt32 hdAvcIfo::GetTotalPbTimeCmd(UInt32 titleType, UInt32 resoClass, UInt64* time) {
+    return mp_info->GetTotalPbTime(titleType, resoClass, time);
 }
 
 UInt32 hdAvcIfo::GetChapterRecDateTimeCmd(UInt32 titleType, UInt32 playList, UInt32 index, Int16* timeDef, UInt8 date[7]) {
@@ -581,18 +719,11 @@ UInt32 hdAvcIfo::GetChapterRecDateTimeCmd(UInt32 titleType, UInt32 playList, UIn
 }
 
 UInt32 hdAvcIfo::GetChapterPbTimeCmd(UInt32 titleType, UInt32 playList, UInt32 index, UInt64* time) {
-    (void)titleType;
-    (void)playList;
-    (void)index;
-    if (time == nullptr) return hdavc::kBadArgument;
-    return hdavc::kNoEntry;
+    return mp_info->GetChapterPbTime(titleType, playList, index, time);
 }
 
 UInt32 hdAvcIfo::GetTitlePbTimeCmd(UInt32 titleType, UInt32 title, UInt64* time) {
-    (void)titleType;
-    (void)title;
-    if (time == nullptr) return hdavc::kBadArgument;
-    return hdavc::kNoEntry;
+    return mp_info->GetTitlePbTime(titleType, title, time);
 }
 
 UInt32 hdAvcIfo::GetChapterSeamlessInfoCmd(UInt32 titleType, UInt32 playList, UInt32 index, UInt32* seamless) {
@@ -706,7 +837,7 @@ UInt32 hdAvcIfo::CheckHRecEnableCmd(UInt8* enable) {
     frame.StartRecordNoParams();
     frame.StartLine();
     if (enable == nullptr) return frame.End(hdavc::kBadArgument);
-    *enable = m_loaded ? 1 : 0;
+    *enable = IsLoaded() ? 1 : 0;
     return frame.End(hdavc::kOk);
 }
 
@@ -773,11 +904,11 @@ UInt32 hdAvcIfo::AddGpsInfoCmd(UInt32 count, const hdAvcIfo_GpsRecord* records) 
 
 UInt32 hdAvcIfo::ReservePhotoMovieResourceCmd(UInt32 amount) {
     HdavcCmdFrame frame("ReservePhotoMovieResourceCmd", 61);
-    // Enters the content-full rule of the enable table; the recording and edit objects of
-    // the empty database set take it without more to do.
+    // Enters the content-full rule of the enable table and the edit object's room checks.
     m_reservedPhotoMovieResource = amount;
+    UInt32 rc = mp_edit->SetReservedPhotoMovieCount(amount);
     frame.TimeLine();
-    return hdavc::kOk;
+    return rc;
 }
 
 UInt32 hdAvcIfo::GetReservedPhotoMovieResourceCmd(UInt32* amount, UInt32* second) {
@@ -799,43 +930,6 @@ const char* hdavc_pb_type(UInt32 type) {
     }
 }
 
-void hdavc_title_line(MonCtrl& msg, const char* label, UInt32 title) {
-    msg.PutStr(label);
-    if (title == 0xffff) msg.PutStrLn("TITLE SET");
-    else msg.PutDecLn(title);
-}
-
-void hdavc_signed_line(MonCtrl& msg, const char* label, Int32 value) {
-    msg.PutStr(label);
-    if (value < 0) {
-        msg.PutStr("-");
-        msg.PutDecLn(static_cast<UInt32>(-static_cast<Int64>(value)));
-    } else {
-        msg.PutDecLn(static_cast<UInt32>(value));
-    }
-}
-
-void hdavc_resume_lines(MonCtrl& msg, const hdAvcIfo_ResumeInfo& r) {
-    msg.PutStr("   + category   : ");
-    msg.PutStrLn(r.category == 0 ? "REAL" : r.category == 1 ? "VIRTUAL" : "HIGHLIGHT");
-    msg.PutStr("   + playlistID : ");
-    msg.PutDecLn(r.playListId);
-    msg.PutStr("   + playitemID : ");
-    msg.PutDecLn(r.playItemId);
-    msg.PutStr("   + markID     : ");
-    msg.PutDecLn(r.markId);
-    msg.PutStr("   + titleNo    : ");
-    msg.PutDecLn(r.titleNo);
-    msg.PutStr("   + chapterNo  : ");
-    msg.PutDecLn(r.chapterNo);
-    hdavc_signed_line(msg, "   + epIndex    : ", r.epIndex);
-    msg.PutStr("   + ptsEPStart : ");
-    msg.PutHexLn(8, r.ptsEpStart);
-    msg.PutStr("   + inTime     : ");
-    msg.PutHexLn(8, r.inTime);
-    msg.PutStr("   + outTime    : ");
-    msg.PutHexLn(8, r.outTime);
-}
 }  // namespace
 
 UInt32 hdAvcIfo::SetPBAttributeCmd(UInt32 pbType, UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp,
@@ -987,6 +1081,6 @@ UInt32 hdAvcIfo::ResumeInfoToPlayPositionCmd(const hdAvcIfo_ResumeInfo* resume, 
     return hdavc::kOk;
 }
 
-bool hdAvcIfo::GetDispEpInfo(UInt32 type) const { return m_playOperations.GetDispEpInfo(type) != 0; }
+bool hdAvcIfo::GetDispEpInfo(UInt32 type) const { return mp_play->GetDispEpInfo(type) != 0; }
 
-void hdAvcIfo::SetDispEpInfo(UInt32 type, bool value) { m_playOperations.SetDispEpInfo(type, value ? 1 : 0); }
+void hdAvcIfo::SetDispEpInfo(UInt32 type, bool value) { mp_play->SetDispEpInfo(type, value ? 1 : 0); }

@@ -7,24 +7,19 @@
 #include "ifo/hdavc/CMN/hdavc_backup.h"
 #include "ifo/hdavc/CMN/hdavc_config.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
-#include "ifo/hdavc/CMN/hdavc_operations.h"
+#include "ifo/hdavc/CMN/hdavc_common.h"
 #include "ifo/hdavc/CMN/hdavc_util.h"
+#include "ifo/hdavc/DB/hdavc_db.h"
+#include "ifo/hdavc/DB/hdavc_db_tools.h"
+#include "ifo/hdavc/DB/hdavc_dub_db.h"
+#include "ifo/hdavc/IF/hdavc_dubbing.h"
+#include "ifo/hdavc/IF/hdavc_edit.h"
+#include "ifo/hdavc/IF/hdavc_general.h"
+#include "ifo/hdavc/IF/hdavc_info.h"
+#include "ifo/hdavc/IF/hdavc_menu.h"
+#include "ifo/hdavc/IF/hdavc_play.h"
+#include "ifo/hdavc/IF/hdavc_restore.h"
 #include "ifo/hdavc/hdavc_lib.h"
-
-// The common services of one database: file access, configuration, version data.
-class hdAvcIfo_Common {
-public:
-    explicit hdAvcIfo_Common(UInt32 deviceType);
-    ~hdAvcIfo_Common();
-    hdAvcIfo_Common(const hdAvcIfo_Common&) = delete;
-    hdAvcIfo_Common& operator=(const hdAvcIfo_Common&) = delete;
-
-    UInt8 m_compatible;
-    hdAvcIfo_Ver* mp_ver;
-    hdAvcIfo_File* mp_file;
-    Backup* mp_backup;
-    hdAvcIfo_Config* mp_config;
-};
 
 class hdAvcIfo {
 public:
@@ -36,8 +31,9 @@ public:
     hdAvcIfo(const hdAvcIfo&) = delete;
     hdAvcIfo& operator=(const hdAvcIfo&) = delete;
 
-#define HDAVC_CMD_DECLARE(name, number, params, args) UInt32 name##Cmd params;
+#define HDAVC_CMD_DECLARE(name, number, line, params, args) UInt32 name##Cmd params;
     HDAVC_FORWARDED_OPS(HDAVC_CMD_DECLARE)
+    HDAVC_MENU_OPS(HDAVC_CMD_DECLARE)
 #undef HDAVC_CMD_DECLARE
 #define HDAVC_CMD_DECLARE2(name, params, args) UInt32 name##Cmd params;
     HDAVC_LIB_OPS(HDAVC_CMD_DECLARE2)
@@ -49,18 +45,10 @@ public:
     UInt32 SetHighlightVideoResolutionCmd(UInt32 resolution);
     // Kind 0 the maximum clip count, 1 and 2 999, others 0.
     UInt32 GetMaxChapterCntCmd(UInt32 kind);
-    // The playback attributes of the next playback.
-    UInt32 SetPBAttributeCmd(UInt32 pbType, UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp, UInt32 category,
-                             UInt32 startTitle, UInt32 startChapter, Int32 startPoint, UInt32 endPointValid,
-                             UInt32 endTitle, UInt32 endChapter, Int32 endPoint);
-    UInt32 SetRsmAttributeCmd(UInt32 pbType, UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp,
-                              const hdAvcIfo_ResumeInfo* resume, Int32 epOffset);
-    UInt32 SetThumbnailPBAttributeCmd(UInt32 category, UInt32 title, UInt32 chapter, UInt64 startTimeOffset);
-    UInt32 SetFacePBAttributeCmd(UInt32 category, UInt32 title, UInt32 chapter, UInt32 face);
-    UInt32 ChgPBAttributeCmd(UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp, const hdAvcIfo_ResumeInfo* resume,
-                             Int32 offset);
-    UInt32 SetTimeOffsetPBAttributeCmd(UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp, UInt32 category,
-                                       UInt32 title, UInt32 chapter, UInt64 startTimeOffset);
+    // The enable mask: one bit per operation that can run now (the console's table).
+    UInt32 GetEnableFuncMaskCmd(UInt32* mask);
+    UInt32 CheckCopyChapterVideoAttrCmd(UInt32 title, UInt32 chapter, UInt32 dstTitle, UInt8* answer);
+    UInt32 CancelCopyChapterCmd();
     UInt32 ResumeInfoToPlayPositionCmd(const hdAvcIfo_ResumeInfo* resume, hdAvcIfo_PlayPosition* position);
     static UInt32 IsExistRootDirectoryCmd(dfs_If* fileSystem, UInt32 deviceType, bool* exists, bool* isDirectory);
     static UInt32 MoveRootDirectoryCmd(dfs_If* fileSystem, UInt32 fromType, UInt32 toType);
@@ -69,9 +57,20 @@ public:
     hdAvcIfo_File* GetFile() const { return mp_common->mp_file; }
     hdAvcIfo_Config* GetConfig() const { return mp_common->mp_config; }
     Backup* GetBackup() const { return mp_common->mp_backup; }
-    UInt32 GetIndexStatus() const { return m_indexStatus; }
-    bool IsLoaded() const { return m_loaded; }
-    bool IsCancelled() const { return m_cancel; }
+    // The update status of the set's index: 0 before anything is read.
+    UInt32 GetIndexStatus() const;
+    // A medium's file system is bound to the database.
+    bool IsLoaded() const { return mp_common->mp_file->HasDfsIf() != 0; }
+    bool IsCancelled() const { return mp_general->GetCancelFlag() != 0; }
+    hdAvcIfo_DB* GetDB() const { return mp_db; }
+    hdAvcIfo_DubDB* GetDubDB() const { return mp_dubDb; }
+    hdAvcIfo_DBTools* GetTools() const { return mp_tools; }
+    hdAvcIfo_General* GetGeneral() const { return mp_general; }
+    hdAvcIfo_Info* GetInfo() const { return mp_info; }
+    hdAvcIfo_Restore* GetRestore() const { return mp_restore; }
+    hdAvcIfo_Menu* GetMenu() const { return mp_menu; }
+    hdAvcIfo_Dubbing* GetDubbing() const { return mp_dubbing; }
+    hdAvcIfo_Edit* GetEdit() const { return mp_edit; }
     const hdAvcIfo_RecAttribute& GetRecAttribute() const { return m_recAttribute; }
     // The playback attributes as the last attribute command left them.
     struct PlayAttribute {
@@ -96,7 +95,7 @@ public:
     // to 9 one each (bits 0 to 8); another type gets 0 and sets nothing.
     bool GetDispEpInfo(UInt32 type) const;
     void SetDispEpInfo(UInt32 type, bool value);
-    hdAvcIfo_Play* GetPlayOperations() { return &m_playOperations; }
+    hdAvcIfo_Play* GetPlayOperations() { return mp_play; }
     // Playback of the last recording file: open, and the next entry-point unit to describe.
     bool IsPBFileOpen() const { return m_pbOpen; }
     UInt32 GetPBIndex() const { return m_pbIndex; }
@@ -108,16 +107,31 @@ public:
     const hdAvcIfo_EpRecord* GetRecEp(UInt32 index) const { return index < m_recEps.size() ? &m_recEps[index] : nullptr; }
 
 private:
+    // The recovery of RecoveryCmd and SalvageCmd.
+    UInt32 RecoverMedium();
     // The next free STREAM number opened as the recording file.
     UInt32 OpenNextRecFile(UInt32* handle);
-    // The general unload: the client is let go and nothing stays loaded.
-    void GeneralUnload();
+    // The general unload: a recording left open ends, the set is dropped (its changes
+    // written first with keep-files 0) and the client let go.
+    UInt32 GeneralUnload(UInt32 keepFiles);
+    // The load of LoadCmd and CheckSalvageStatusCmd: the medium's write type and the
+    // restore layer's flag, then the flash or disc load.
+    UInt32 LoadMedium(dfs_If* fileSystem, UInt32 mediumClass, UInt32 mediaType);
+    // Room for one more recording: a playlist number beyond the reserved photo movies, a
+    // clip summary and a chapter.
+    bool CanRecordMovie();
 
+    hdAvcIfo_General* mp_general;
+    hdAvcIfo_Info* mp_info;
+    hdAvcIfo_Play* mp_play;
+    hdAvcIfo_Restore* mp_restore;
+    hdAvcIfo_Menu* mp_menu;
+    hdAvcIfo_Dubbing* mp_dubbing;
+    hdAvcIfo_Edit* mp_edit;
     hdAvcIfo_Common* mp_common;
-    UInt32 m_deviceType;
-    UInt32 m_indexStatus;
-    bool m_loaded;
-    volatile bool m_cancel;  // set by the unguarded cancel, polled by long commands
+    hdAvcIfo_DB* mp_db;
+    hdAvcIfo_DubDB* mp_dubDb;
+    hdAvcIfo_DBTools* mp_tools;
     UInt32 m_reservedPhotoMovieResource;
     hdAvcIfo_RecAttribute m_recAttribute;  // of the next recording
     bool m_recOpen;
@@ -125,7 +139,6 @@ private:
     UInt32 m_recHandle;
     std::vector<hdAvcIfo_EpRecord> m_recEps;
     PlayAttribute m_play;
-    hdAvcIfo_Play m_playOperations{nullptr, nullptr, nullptr};  // the display switches
     bool m_pbOpen;
     UInt32 m_pbIndex;
     UInt64 m_pbAddress;

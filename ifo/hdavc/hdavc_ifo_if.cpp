@@ -147,13 +147,18 @@ UInt32 hdAvcIfo_If::Unguarded(const char* name, UInt32 command, Call call) {
     return result;
 }
 
-#define HDAVC_IF_DEFINE(name, number, params, args) \
+#define HDAVC_IF_DEFINE(name, number, line, params, args) \
     UInt32 hdAvcIfo_If::name params {               \
         return Guarded(#name, number, true, [&] { return mp_sequence->name args; }); \
     }
 HDAVC_FORWARDED_OPS(HDAVC_IF_DEFINE)
 HDAVC_API_DEFAULT_OPS(HDAVC_IF_DEFINE)
+HDAVC_MENU_OPS(HDAVC_IF_DEFINE)
 #undef HDAVC_IF_DEFINE
+#define HDAVC_IF_UNGUARDED_DEFINE(name, number, line, params, args) \
+    UInt32 hdAvcIfo_If::name params { return Unguarded(#name, number, [&] { return mp_sequence->name args; }); }
+HDAVC_API_UNGUARDED_OPS(HDAVC_IF_UNGUARDED_DEFINE)
+#undef HDAVC_IF_UNGUARDED_DEFINE
 
 #define HDAVC_IF_BOOL_DEFINE(name, number, clears)                 \
     UInt32 hdAvcIfo_If::name(bool* answer) {                        \

@@ -36,9 +36,11 @@ public:
     static UInt32 IsExistRootDirectory(dfs_If* fileSystem, UInt32 deviceType, bool* exists, bool* isDirectory);
     static UInt32 MoveRootDirectory(dfs_If* fileSystem, UInt32 fromType, UInt32 toType);
 
-#define HDAVC_IF_DECLARE(name, number, params, args) UInt32 name params;
+#define HDAVC_IF_DECLARE(name, number, line, params, args) UInt32 name params;
     HDAVC_FORWARDED_OPS(HDAVC_IF_DECLARE)
     HDAVC_API_DEFAULT_OPS(HDAVC_IF_DECLARE)
+    HDAVC_API_UNGUARDED_OPS(HDAVC_IF_DECLARE)
+    HDAVC_MENU_OPS(HDAVC_IF_DECLARE)
 #undef HDAVC_IF_DECLARE
 #define HDAVC_IF_BOOL(name, number, clears) UInt32 name(bool* answer);
     HDAVC_BOOL_OPS(HDAVC_IF_BOOL)

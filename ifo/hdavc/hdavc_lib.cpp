@@ -26,9 +26,10 @@ hdAvcIfo_Lib::~hdAvcIfo_Lib() {
     mp_hdAvcIfo = nullptr;
 }
 
-#define HDAVC_LIB_DEFINE(name, number, params, args) \
+#define HDAVC_LIB_DEFINE(name, number, line, params, args) \
     UInt32 hdAvcIfo_Lib::name params { return mp_hdAvcIfo != nullptr ? mp_hdAvcIfo->name##Cmd args : hdavc::kNoFrontEnd; }
 HDAVC_FORWARDED_OPS(HDAVC_LIB_DEFINE)
+HDAVC_MENU_OPS(HDAVC_LIB_DEFINE)
 #undef HDAVC_LIB_DEFINE
 #define HDAVC_LIB_DEFINE2(name, params, args) \
     UInt32 hdAvcIfo_Lib::name params { return mp_hdAvcIfo != nullptr ? mp_hdAvcIfo->name##Cmd args : hdavc::kNoFrontEnd; }

@@ -36,7 +36,65 @@ class avi_DscApi;
     X(AddDetectedFaceInfo, (UInt32 count, const char* engine, const hdAvcIfo_FaceRecord* records),            \
       (count, engine, records))                                                                                \
     X(AddGpsInfo, (UInt32 count, const hdAvcIfo_GpsRecord* records), (count, records))                        \
-    X(GetReadInfo, (hdAvcIfo_ReadInfo * info), (info))
+    X(GetReadInfo, (hdAvcIfo_ReadInfo * info), (info))                                                        \
+    X(RenameDirectory, (dfs_If * fileSystem), (fileSystem))                                                   \
+    X(GetRenameDirTime, (dfs_If * fileSystem, UInt32 * time), (fileSystem, time))                             \
+    X(SetMediaName, (UInt8 charSet, const char* name), (charSet, name))                                       \
+    X(GetMediaName, (char* name, UInt8* charSet), (name, charSet))                                            \
+    X(GetMediaStatus, (hdAvcIfo_MediaStatus * status), (status))                                              \
+    X(CheckSalvageStatus,                                                                                      \
+      (dfs_If * fileSystem, UInt32 mediaType, bool* needSalvage, bool* needRestartRestructure, bool* needReload), \
+      (fileSystem, mediaType, needSalvage, needRestartRestructure, needReload))                               \
+    X(GetTitleCnt, (UInt32 titleType, UInt32 resoClass, UInt32* count), (titleType, resoClass, count))        \
+    X(GetChapterCnt, (UInt32 titleType, UInt32 resoClass, UInt32 playList, UInt32* count),                    \
+      (titleType, resoClass, playList, count))                                                                 \
+    X(GetPlayListNo, (UInt32 titleType, UInt32 title, UInt32 chapter, UInt32* playList, UInt32* mark),        \
+      (titleType, title, chapter, playList, mark))                                                             \
+    X(GetTotalPbTime, (UInt32 titleType, UInt64 * time), (titleType, time))                                   \
+    X(GetTotalPbTime, (UInt32 titleType, UInt32 resoClass, UInt64* time), (titleType, resoClass, time))       \
+    X(GetEnableFuncTbl, (UInt32 * table), (table))                                                              \
+    X(BeginCopyChapter, (UInt32 source, UInt32 destination), (source, destination))                            \
+    X(ExecCopyChapter,                                                                                          \
+      (UInt32 title, UInt32 chapter, UInt64 offset, UInt32 duration, UInt32 dstTitle, UInt32 dstChapter,        \
+       UInt32* offsetResult, UInt32* total),                                                                    \
+      (title, chapter, offset, duration, dstTitle, dstChapter, offsetResult, total))                           \
+    X(EndCopyChapter, (), ())                                                                                   \
+    X(BeginMoveChapter, (UInt32 source, UInt32 destination), (source, destination))                            \
+    X(ExecMoveChapter, (UInt32 title, UInt32 chapter, UInt32 dstTitle, UInt32 dstChapter),                     \
+      (title, chapter, dstTitle, dstChapter))                                                                   \
+    X(EndMoveChapter, (), ())                                                                                   \
+    X(BeginDeleteChapter, (UInt32 category), (category))                                                       \
+    X(ExecDeleteChapter, (UInt32 title, UInt32 chapter, UInt32 count), (title, chapter, count))                \
+    X(EndDeleteChapter, (), ())                                                                                 \
+    X(BeginProtectChapter, (UInt32 category), (category))                                                      \
+    X(ExecProtectChapter, (UInt32 title, UInt32 chapter, UInt8 protect), (title, chapter, protect))           \
+    X(EndProtectChapter, (), ())                                                                                \
+    X(DivideChapter, (const hdAvcIfo_ResumeInfo* resume, DubbingPosition* position, UInt32* updateStatus),     \
+      (resume, position, updateStatus))                                                                         \
+    X(CombineChapter, (UInt32 category, UInt32 title, UInt32 chapter), (category, title, chapter))            \
+    X(SetPBAttribute,                                                                                           \
+      (UInt32 pbType, UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp, UInt32 category, UInt32 startTitle,  \
+       UInt32 startChapter, Int32 startPoint, UInt32 endPointValid, UInt32 endTitle, UInt32 endChapter,          \
+       Int32 endPoint),                                                                                         \
+      (pbType, codingType, skipFrame, noSkipEp, category, startTitle, startChapter, startPoint, endPointValid,  \
+       endTitle, endChapter, endPoint))                                                                         \
+    X(SetRsmAttribute,                                                                                          \
+      (UInt32 pbType, UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp, const hdAvcIfo_ResumeInfo* resume,   \
+       Int32 epOffset),                                                                                         \
+      (pbType, codingType, skipFrame, noSkipEp, resume, epOffset))                                              \
+    X(SetThumbnailPBAttribute, (UInt32 category, UInt32 title, UInt32 chapter, UInt64 startTimeOffset),        \
+      (category, title, chapter, startTimeOffset))                                                              \
+    X(SetFacePBAttribute, (UInt32 category, UInt32 title, UInt32 chapter, UInt32 face),                         \
+      (category, title, chapter, face))                                                                         \
+    X(ChgPBAttribute,                                                                                           \
+      (UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp, const hdAvcIfo_ResumeInfo* resume, Int32 offset),   \
+      (codingType, skipFrame, noSkipEp, resume, offset))                                                        \
+    X(SetTimeOffsetPBAttribute,                                                                                 \
+      (UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp, UInt32 category, UInt32 title, UInt32 chapter,      \
+       UInt64 startTimeOffset),                                                                                 \
+      (codingType, skipFrame, noSkipEp, category, title, chapter, startTimeOffset))                             \
+    X(GetResumeInfo, (hdAvcIfo_ResumeInfo * info), (info))                                                      \
+    X(OpenRecFile, (UInt32 flag, UInt32* handle), (flag, handle))
 
 class hdAvcIfo_Lib {
 public:
@@ -47,8 +105,9 @@ public:
 
     hdAvcIfo* GetHdAvcIfo() const { return mp_hdAvcIfo; }
 
-#define HDAVC_LIB_DECLARE(name, number, params, args) UInt32 name params;
+#define HDAVC_LIB_DECLARE(name, number, line, params, args) UInt32 name params;
     HDAVC_FORWARDED_OPS(HDAVC_LIB_DECLARE)
+    HDAVC_MENU_OPS(HDAVC_LIB_DECLARE)
 #undef HDAVC_LIB_DECLARE
 #define HDAVC_LIB_DECLARE2(name, params, args) UInt32 name params;
     HDAVC_LIB_OPS(HDAVC_LIB_DECLARE2)

@@ -38,56 +38,53 @@ UInt32 hdAvcIfo_dummySequence::NotSupported(UInt32 number) {
 // The defaults take the operations' parameters only to refuse them.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"
-#define HDAVC_DUMMY_DEFINE(name, number, params, args) \
-    UInt32 hdAvcIfo_dummySequence::name params { return NotSupported(number); }
+#define HDAVC_DUMMY_DEFINE(name, number, line, params, args) \
+    UInt32 hdAvcIfo_dummySequence::name params { return NotSupported(line); }
 HDAVC_FORWARDED_OPS(HDAVC_DUMMY_DEFINE)
 HDAVC_SEQUENCE_OWN_OPS(HDAVC_DUMMY_DEFINE)
 HDAVC_API_DEFAULT_OPS(HDAVC_DUMMY_DEFINE)
+HDAVC_API_UNGUARDED_OPS(HDAVC_DUMMY_DEFINE)
+HDAVC_MENU_OPS(HDAVC_DUMMY_DEFINE)
 #undef HDAVC_DUMMY_DEFINE
 #pragma GCC diagnostic pop
 
-UInt32 hdAvcIfo_dummySequence::Format(dfs_If*) { return NotSupported(2); }
+UInt32 hdAvcIfo_dummySequence::Format(dfs_If*) { return NotSupported(96); }
 UInt32 hdAvcIfo_dummySequence::AddEPInfo(const hdAvcIfo_EpRecord*, UInt32, UInt32, const void*, UInt32*, UInt8) {
-    return NotSupported(150);
+    return NotSupported(1338);
 }
-UInt32 hdAvcIfo_dummySequence::GetContentRecorded(void*, UInt32) { return NotSupported(118); }
+UInt32 hdAvcIfo_dummySequence::GetContentRecorded(void*, UInt32) { return NotSupported(1473); }
 UInt32 hdAvcIfo_dummySequence::CopyChapter(const pub_EntryId::EntryId*, const pub_EntryId::EntryId*, UInt32, void*,
                                            UInt32) {
-    return NotSupported(193);
+    return NotSupported(1794);
 }
 UInt32 hdAvcIfo_dummySequence::MoveChapter(const pub_EntryId::EntryId*, const pub_EntryId::EntryId*, UInt32, void*,
                                            UInt32) {
-    return NotSupported(196);
+    return NotSupported(1813);
 }
 UInt32 hdAvcIfo_dummySequence::DeleteChapter(const pub_EntryId::EntryId*, UInt32, void*, UInt32) {
-    return NotSupported(201);
+    return NotSupported(1830);
 }
 UInt32 hdAvcIfo_dummySequence::ProtectChapter(const pub_EntryId::EntryId*, UInt32, void*, UInt32, UInt8) {
-    return NotSupported(206);
+    return NotSupported(1879);
 }
-UInt32 hdAvcIfo_dummySequence::GetDubbingResultInfo(UInt32*, UInt32*, UInt32*) { return NotSupported(188); }
-UInt32 hdAvcIfo_dummySequence::SetCallback(hdAvcIfo_Callback, unsigned long, void*) { return NotSupported(13); }
-UInt32 hdAvcIfo_dummySequence::BuildEntryIdList() { return NotSupported(0xff); }
-UInt32 hdAvcIfo_dummySequence::GetReservedPhotoMovieResource(UInt32*, UInt32*) { return NotSupported(62); }
+UInt32 hdAvcIfo_dummySequence::GetDubbingResultInfo(UInt32*, UInt32*, UInt32*) { return NotSupported(1692); }
+UInt32 hdAvcIfo_dummySequence::SetCallback(hdAvcIfo_Callback, unsigned long, void*) { return NotSupported(2644); }
+UInt32 hdAvcIfo_dummySequence::GetReservedPhotoMovieResource(UInt32*, UInt32*) { return NotSupported(551); }
 UInt32 hdAvcIfo_dummySequence::AddDetectedFaceInfo(UInt32, const char*, const hdAvcIfo_FaceRecord*) {
-    return NotSupported(155);
+    return NotSupported(1405);
 }
-UInt32 hdAvcIfo_dummySequence::AddGpsInfo(UInt32, const hdAvcIfo_GpsRecord*) { return NotSupported(157); }
-UInt32 hdAvcIfo_dummySequence::GetReadInfo(hdAvcIfo_ReadInfo*) { return NotSupported(105); }
+UInt32 hdAvcIfo_dummySequence::AddGpsInfo(UInt32, const hdAvcIfo_GpsRecord*) { return NotSupported(1420); }
+UInt32 hdAvcIfo_dummySequence::GetReadInfo(hdAvcIfo_ReadInfo*) { return NotSupported(1208); }
 
-UInt32 hdAvcIfo_TitleType(UInt32 category, UInt32* titleType) {
-    if (category > 2) return hdavc::kBadArgument;
-    *titleType = category;
-    return hdavc::kOk;
-}
+UInt32 hdAvcIfo_dummySequence::GetEffectInfo(void*, void*) { return NotSupported(1974); }
+UInt32 hdAvcIfo_dummySequence::ReservedOperation() { return NotSupported(730); }
 
 // ---- the common sequence ----
 
 hdAvcIfo_CommonSequence::hdAvcIfo_CommonSequence(UInt32 deviceType)
-    : mp_lib(nullptr), m_currentEntryId{}, m_endEntryId{}, m_playType(0), m_forward(1), m_endPointValid(0),
-      m_callback(DummyCallback), m_callbackUserData(0), m_callbackContext(nullptr), mp_entryIdList(nullptr),
+    : mp_lib(nullptr), m_entryId{}, m_otherEntryId{}, mb_hasOtherEntryId(0), m_callback(DummyCallback), m_callbackUserData(0), m_callbackContext(nullptr), mp_entryIdList(nullptr),
       mp_srcEntryId(nullptr), mp_dstEntryId(nullptr), m_srcCount(0), mp_MemoryBuff(nullptr), m_bufSize(0),
-      m_cancelFlag(0), m_operationMode(0), m_dubbingMode(0), m_dubResultInfo(0), m_rsltDubbingContentCnt(0),
+      mb_cancel(0), m_operationMode(0), m_dubbingMode(0), m_dubResultInfo(0), m_rsltDubbingContentCnt(0),
       m_rsltSkipContentCnt(0), mp_dubChapterList(nullptr), mp_dubFileList(nullptr) {
     mp_lib = new hdAvcIfo_Lib(deviceType);
 }
@@ -101,7 +98,7 @@ hdAvcIfo_CommonSequence::~hdAvcIfo_CommonSequence() {
     mp_lib = nullptr;
 }
 
-#define HDAVC_COMMON_FORWARD(name, number, params, args) \
+#define HDAVC_COMMON_FORWARD(name, number, line, params, args) \
     UInt32 hdAvcIfo_CommonSequence::name params { return mp_lib->name args; }
 HDAVC_FORWARDED_OPS(HDAVC_COMMON_FORWARD)
 #undef HDAVC_COMMON_FORWARD
@@ -142,6 +139,112 @@ UInt32 hdAvcIfo_CommonSequence::SetCallback(hdAvcIfo_Callback callback, unsigned
     m_callbackUserData = userData;
     m_callbackContext = context;
     return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_CommonSequence::SetMediaName(UInt8 charCode, const char* name) {
+    return mp_lib->SetMediaName(charCode, name);
+}
+
+UInt32 hdAvcIfo_CommonSequence::GetMediaName(UInt8* charCode, char* name) {
+    return mp_lib->GetMediaName(name, charCode);
+}
+
+UInt32 hdAvcIfo_CommonSequence::GetMediaStatus(hdAvcIfo_MediaStatus* status) { return mp_lib->GetMediaStatus(status); }
+
+UInt32 hdAvcIfo_CommonSequence::ConvertCategory(UInt32 category, UInt32* titleType) {
+    if (category > 2) return hdavc::kBadArgument;
+    *titleType = category;
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_CommonSequence::ConvertEntryId(const pub_EntryId::EntryId& entry, UInt32* titleType, UInt32* group) {
+    UInt32 rc = ConvertCategory(entry.entryType, titleType);
+    if (rc == hdavc::kOk) *group = ConvertGroupId(entry.groupId);
+    return rc;
+}
+
+UInt32 hdAvcIfo_CommonSequence::ConvertFuncFlags(UInt32 flags) {
+    UInt32 out = flags & 0xff;
+    for (UInt32 bit = 0; bit < 4; ++bit) {
+        if ((flags & 0x100u << bit) != 0) out |= 0x10000u << bit;
+        if ((flags & 0x1000u << bit) != 0) out |= 0x1000000u << bit;
+    }
+    if ((flags & 0x10000) != 0) out |= 0x10000000;
+    if ((flags & 0x20000) != 0) out |= 0x80000000;
+    return out;
+}
+
+UInt32 hdAvcIfo_CommonSequence::ResumeInfoToPlayPosition(const hdAvcIfo_EntryResumeInfo* resume,
+                                                         pub_EntryId::EntryId* entry) {
+    if (resume == nullptr || entry == nullptr) {
+        hdAvcIfo_Log::LogError(kHdavcCommonSource, __LINE__, hdavc::kBadArgument);
+        return hdavc::kBadArgument;
+    }
+    *entry = resume->entry;
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_CommonSequence::GetResumeInfo(hdAvcIfo_EntryResumeInfo* record) {
+    if (record == nullptr) {
+        hdAvcIfo_Log::LogError(kHdavcCommonSource, __LINE__, hdavc::kBadArgument);
+        return hdavc::kBadArgument;
+    }
+    UInt32 rc = mp_lib->GetResumeInfo(&record->resume);
+    if (rc != hdavc::kOk) {
+        hdAvcIfo_Log::LogError(kHdavcCommonSource, __LINE__, rc);
+        return rc;
+    }
+    record->entry = m_entryId;
+    MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+    const char* labels[3] = {"[IFO|Com]p_entry_resume->entryId.category = ", "[IFO|Com]p_entry_resume->entryId.groupId = ",
+                             "[IFO|Com]p_entry_resume->entryId.contentId = "};
+    const UInt32 values[3] = {m_entryId.entryType, m_entryId.groupId, m_entryId.contentId};
+    for (UInt32 i = 0; i < 3; ++i) {
+        dbg.PutStr(labels[i]);
+        dbg.PutHexLn(8, values[i]);
+    }
+    const hdAvcIfo_ResumeInfo& r = record->resume;
+    dbg.PutStr("  category    : ");
+    dbg.PutStrLn(r.category == 0 ? "REAL" : r.category == 1 ? "VIRTUAL" : "HIGHLIGHT");
+    dbg.PutStr("  playlistID  : ");
+    dbg.PutDecLn(r.playListId);
+    if (r.playItemId == 0xffff) {
+        dbg.PutStrLn("  playitemID  : UNKNOWN");
+    } else {
+        dbg.PutStr("  playitemID  : ");
+        dbg.PutDecLn(r.playItemId);
+    }
+    dbg.PutStr("  mark ID     : ");
+    dbg.PutDecLn(r.markId);
+    dbg.PutStr("  titleNo     : ");
+    dbg.PutDecLn(r.titleNo);
+    dbg.PutStr("  chapterNo   : ");
+    dbg.PutDecLn(r.chapterNo);
+    if (r.epIndex == -2) {
+        dbg.PutStrLn("  epIndex     : CHAPTER TOP");
+    } else if (r.epIndex == -1) {
+        dbg.PutStrLn("  epIndex     : CHAPTER END");
+    } else {
+        dbg.PutStr("  epIndex     : ");
+        dbg.PutDecLn(static_cast<UInt32>(r.epIndex));
+    }
+    dbg.PutStrLn("  ptsEPStart  : UNKNOWN");
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_CommonSequence::GetTitleCntOfResolution(UInt32 category, UInt32 resolution, UInt32* count) {
+    UInt32 titleType = 0;
+    UInt32 rc = ConvertCategory(category, &titleType);
+    if (rc != hdavc::kOk) {
+        hdAvcIfo_Log::LogError(kHdavcCommonSource, __LINE__, rc);
+        return rc;
+    }
+    return mp_lib->GetTitleCnt(titleType, resolution, count);
+}
+
+UInt32 hdAvcIfo_CommonSequence::CheckSalvageStatus(dfs_If* fileSystem, UInt32 mediaType, bool* needSalvage,
+                                                   bool* needRestartRestructure, bool* needReload) {
+    return mp_lib->CheckSalvageStatus(fileSystem, mediaType, needSalvage, needRestartRestructure, needReload);
 }
 
 void hdAvcIfo_CommonSequence::DummyCallback(unsigned long, unsigned long eventId, void*, unsigned long, void*) {
@@ -243,6 +346,8 @@ UInt32 hdAvcIfo_CommonSequence::EndProtectChapter(UInt32 result) {
     UInt32 rc = ClrCancelFlag();
     if (rc != hdavc::kOk) {
         hdAvcIfo_Log::LogError(kHdavcCommonSource, __LINE__, rc);
+    } else if ((rc = mp_lib->EndProtectChapter()) != hdavc::kOk) {
+        hdAvcIfo_Log::LogError(kHdavcCommonSource, __LINE__, rc);
     } else if (result == hdavc::kOk || result == hdavc::kCancelled) {
         rc = mp_lib->ChkAndUpdateFlash();
         hdAvcIfo_Log::LogError(kHdavcCommonSource, __LINE__, rc);
@@ -334,171 +439,12 @@ UInt32 hdAvcIfo_CommonSequence::CreateEntryIdList(UInt32 flag, UInt32 kind) {
         hdAvcIfo_Log::LogError(kHdavcCommonSource, __LINE__, hdavc::kNoEntryList);
         return hdavc::kNoEntryList;
     }
-    return BuildEntryIdList();
+    return AddEntryIds();
 }
 
 void hdAvcIfo_CommonSequence::DeleteEntryIdList() {
     delete mp_entryIdList;
     mp_entryIdList = nullptr;
-}
-
-// ---- the plain sequence ----
-
-UInt32 hdAvcIfo_Sequence::Load(dfs_If* fileSystem, UInt32 mediumClass, UInt32 mediaType) {
-    return mp_lib->Load(fileSystem, mediumClass, mediaType);
-}
-
-UInt32 hdAvcIfo_Sequence::Recovery() { return mp_lib->Recovery(); }
-UInt32 hdAvcIfo_Sequence::Salvage() { return mp_lib->Salvage(); }
-
-UInt32 hdAvcIfo_Sequence::SetCancelFlag() {
-    m_cancelFlag = 1;
-    return mp_lib->SetCancelFlag();
-}
-
-UInt32 hdAvcIfo_Sequence::ClrCancelFlag() {
-    m_cancelFlag = 0;
-    return mp_lib->ClrCancelFlag();
-}
-
-UInt32 hdAvcIfo_Sequence::GetTitleCnt(UInt32* count, UInt32 kind) {
-    UInt32 titleType = 0;
-    UInt32 rc = hdAvcIfo_TitleType(kind, &titleType);
-    if (rc != hdavc::kOk) return rc;
-    return mp_lib->GetTitleCnt(titleType, count);
-}
-
-UInt32 hdAvcIfo_Sequence::GetChapterCnt(UInt32 category, UInt32 groupId, UInt32* count) {
-    UInt32 titleType = 0;
-    UInt32 rc = hdAvcIfo_TitleType(category, &titleType);
-    if (rc != hdavc::kOk) return rc;
-    return mp_lib->GetChapterCnt(titleType, groupId == 0xffffffff ? 0xffff : groupId, count);
-}
-
-UInt32 hdAvcIfo_Sequence::IsNeedRecovery(bool* need) { return mp_lib->IsNeedRecovery(need); }
-UInt32 hdAvcIfo_Sequence::IsNeedSalvage(bool* need) { return mp_lib->IsNeedSalvage(need); }
-
-// The chapter steps of the plain sequence. Begin builds the entry id list; Exec hands out
-// its entries one by one, honouring the cancel flag before each and reporting each to the
-// callback (the database set of this part of the library holds no chapter, so an entry
-// changes nothing in it); End clears the cancel flag and drops the list.
-UInt32 hdAvcIfo_Sequence::BuildEntryIdList() {
-    EntryIdList* list = mp_entryIdList;
-    UInt32 rc = list->StartAddEntryId();
-    if (rc != 0) {
-        rc = ConvertListError(rc);
-        hdAvcIfo_Log::LogError(kHdavcCommonSource, __LINE__, rc);
-        return rc;
-    }
-    hdAvcIfo_Mon::Dbg().PutStrLn("[IFO]StartAddEntryId Success");
-    const pub_EntryId::EntryId& first = mp_srcEntryId[0];
-    MonCtrl& err = hdAvcIfo_Mon::Err();
-    err.PutStr("[IFO]EntryId.category = ");
-    err.PutHexLn(8, first.entryType);
-    err.PutStr("[IFO]EntryId.groupId = ");
-    err.PutHexLn(8, first.groupId);
-    err.PutStr("[IFO]EntryId.contentId = ");
-    err.PutHexLn(8, first.contentId);
-    // The original title has no groups (-1), a playlist entry names playlist 1.
-    if (!(first.entryType == 0 && first.groupId == EntryIdList::kAll) && !(first.entryType == 1 && first.groupId == 1)) {
-        err.PutStrLn("[IFO]ERR EntryID ILLEGAL_PARAMETER");
-        return hdavc::kBadArgument;
-    }
-    if (first.contentId == EntryIdList::kAll) {
-        if (m_srcCount != 1) {
-            err.PutStrLn("[IFO]ERR EntryID ILLEGAL_PARAMETER");
-            return hdavc::kBadArgument;
-        }
-        UInt32 count = 0;
-        rc = GetChapterCnt(first.entryType, first.groupId, &count);
-        if (rc != 0) {
-            hdAvcIfo_Log::LogError(kHdavcCommonSource, __LINE__, rc);
-            return rc;
-        }
-        hdAvcIfo_Mon::Dbg().PutStr("[IFO]GetChapterCnt = ");
-        hdAvcIfo_Mon::Dbg().PutDecLn(count);
-        for (UInt32 j = 1; j <= count; ++j) {
-            rc = list->ExecAddEntryId({first.entryType, first.groupId, j});
-            if (rc != 0) {
-                err.PutStrLn("[IFO]ERR ExecAddEntryId");
-                rc = ConvertListError(rc);
-                hdAvcIfo_Log::LogError(kHdavcCommonSource, __LINE__, rc);
-                return rc;
-            }
-        }
-    } else {
-        for (UInt32 i = 0; i < m_srcCount; ++i) {
-            if (list->ExecAddEntryId(mp_srcEntryId[i]) != 0) {
-                err.PutStrLn("[IFO]ERR ExecAddEntryId");
-                return hdavc::kBadArgument;
-            }
-        }
-    }
-    rc = list->EndAddEntryId(mp_dstEntryId);
-    return rc != 0 ? ConvertListError(rc) : hdavc::kOk;
-}
-
-UInt32 hdAvcIfo_Sequence::BeginChapterSteps(UInt32 kind) {
-    UInt32 rc = CreateEntryIdList(0, kind);
-    if (rc != 0) return rc;
-    UInt32 titleType = 0;
-    return hdAvcIfo_TitleType(mp_srcEntryId[0].entryType, &titleType);
-}
-
-UInt32 hdAvcIfo_Sequence::ExecChapterSteps(UInt32 eventId) {
-    UInt32 n = mp_entryIdList != nullptr ? mp_entryIdList->GetEntryIdNum() : 0;
-    for (UInt32 i = 0; i < n; ++i) {
-        if (m_cancelFlag != 0) {
-            hdAvcIfo_Mon::Dbg().PutStrLn("[IFO]CANCELED");
-            return hdavc::kCancelled;
-        }
-        EntryIdList::EntryIdInfo info{};
-        UInt32 rc = mp_entryIdList->GetNextEntryInfo(&info);
-        if (rc == 0) rc = mp_entryIdList->SetResultInfo(1, true, false);
-        if (rc != 0) {
-            rc = ConvertListError(rc);
-            hdAvcIfo_Log::LogError(kHdavcCommonSource, __LINE__, rc);
-            return rc;
-        }
-        UpdateProgress(0, eventId, i + 1, n);
-    }
-    return hdavc::kOk;
-}
-
-UInt32 hdAvcIfo_Sequence::BeginCopyChapter() { return BeginChapterSteps(EntryIdList::OPERATION_COPY); }
-UInt32 hdAvcIfo_Sequence::ExecCopyChapter() { return ExecChapterSteps(0x3001); }
-UInt32 hdAvcIfo_Sequence::EndCopyChapter(UInt32 result) {
-    (void)result;
-    UInt32 rc = ClrCancelFlag();
-    DeleteEntryIdList();
-    return rc;
-}
-UInt32 hdAvcIfo_Sequence::BeginMoveChapter() { return BeginChapterSteps(EntryIdList::OPERATION_MOVE); }
-UInt32 hdAvcIfo_Sequence::ExecMoveChapter() { return ExecChapterSteps(0x3002); }
-UInt32 hdAvcIfo_Sequence::EndMoveChapter(UInt32 result) { return EndCopyChapter(result); }
-UInt32 hdAvcIfo_Sequence::BeginDeleteChapter() { return BeginChapterSteps(EntryIdList::OPERATION_DELETE); }
-UInt32 hdAvcIfo_Sequence::ExecDeleteChapter() { return ExecChapterSteps(0x3000); }
-UInt32 hdAvcIfo_Sequence::EndDeleteChapter(UInt32 result) { return EndCopyChapter(result); }
-UInt32 hdAvcIfo_Sequence::BeginProtectChapter() { return BeginChapterSteps(EntryIdList::OPERATION_PROTECT); }
-UInt32 hdAvcIfo_Sequence::ExecProtectChapter(UInt8 protect) {
-    (void)protect;
-    hdAvcIfo_Mon::Dbg().PutStrLn("[IFO|Com]Start ExecProtectChapter ");
-    UInt32 n = mp_entryIdList != nullptr ? mp_entryIdList->GetEntryIdNum() : 0;
-    UInt32 rc = hdavc::kOk;
-    for (UInt32 i = 0; rc == 0 && i < n; ++i) {
-        if (m_cancelFlag != 0) {
-            hdAvcIfo_Mon::Dbg().PutStrLn("[IFO|Com]CANCELED");
-            rc = hdavc::kCancelled;
-            break;
-        }
-        pub_EntryId::EntryId entry{};
-        rc = ConvertListError(mp_entryIdList->GetEntryId(i, &entry));
-        if (rc == 0) UpdateProgress(0, 0x3003, i + 1, n);
-    }
-    MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
-    dbg.PutStr("[IFO|Com]End ExecProtectChapter errcode = ");
-    dbg.PutHexLn(8, rc);
-    return rc;
 }
 
 // ---- the dub lists ----

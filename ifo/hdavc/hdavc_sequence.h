@@ -17,10 +17,12 @@ class hdAvcIfo_dummySequence : public IfoFramework_Base {
 public:
     ~hdAvcIfo_dummySequence() override = default;
 
-#define HDAVC_DECLARE_OP(name, number, params, args) virtual UInt32 name params;
+#define HDAVC_DECLARE_OP(name, number, line, params, args) virtual UInt32 name params;
     HDAVC_FORWARDED_OPS(HDAVC_DECLARE_OP)
     HDAVC_SEQUENCE_OWN_OPS(HDAVC_DECLARE_OP)
     HDAVC_API_DEFAULT_OPS(HDAVC_DECLARE_OP)
+    HDAVC_API_UNGUARDED_OPS(HDAVC_DECLARE_OP)
+    HDAVC_MENU_OPS(HDAVC_DECLARE_OP)
 #undef HDAVC_DECLARE_OP
 #define HDAVC_DECLARE_BOOL(name, number, clears) \
     virtual bool name() { return false; }
@@ -45,15 +47,18 @@ public:
     virtual UInt32 SetCallback(hdAvcIfo_Callback callback, unsigned long userData, void* context);
     virtual hdAvcIfo_Lib* GetLib() { return nullptr; }
     virtual avi_DscApi* GetAviApi() { return nullptr; }
-    // Fills the entry id list of a chapter operation from its sources.
-    virtual UInt32 BuildEntryIdList();
+    // The effect information of the presentation (two records out).
+    virtual UInt32 GetEffectInfo(void* first, void* second);
+    // The interface's reserved slot: nothing fills it.
+    virtual UInt32 ReservedOperation();
     virtual void PrintDubFileList() {}
     virtual void PrintDubChapterList() {}
     virtual void PrintSequencerStatus() {}
 
 protected:
-    // The default answer of an operation: error record, 0xa0100001.
-    static UInt32 NotSupported(UInt32 number);
+    // The default answer of an operation: the error record with the operation's line,
+    // 0xa0100001.
+    static UInt32 NotSupported(UInt32 line);
 };
 
 // What both real sequences keep and do.
@@ -62,7 +67,7 @@ public:
     explicit hdAvcIfo_CommonSequence(UInt32 deviceType);
     ~hdAvcIfo_CommonSequence() override;
 
-#define HDAVC_OVERRIDE_OP(name, number, params, args) UInt32 name params override;
+#define HDAVC_OVERRIDE_OP(name, number, line, params, args) UInt32 name params override;
     HDAVC_FORWARDED_OPS(HDAVC_OVERRIDE_OP)
 #undef HDAVC_OVERRIDE_OP
 #define HDAVC_OVERRIDE_BOOL(name, number, clears) bool name() override;
@@ -85,7 +90,27 @@ public:
     UInt32 AddGpsInfo(UInt32 count, const hdAvcIfo_GpsRecord* records) override;
     UInt32 GetReadInfo(hdAvcIfo_ReadInfo* info) override;
     UInt32 SetCallback(hdAvcIfo_Callback callback, unsigned long userData, void* context) override;
+    UInt32 SetMediaName(UInt8 charCode, const char* name) override;
+    UInt32 GetMediaName(UInt8* charCode, char* name) override;
+    UInt32 GetMediaStatus(hdAvcIfo_MediaStatus* status) override;
+    // The title count of one resolution class; the category is the title type.
+    UInt32 GetTitleCntOfResolution(UInt32 category, UInt32 resolution, UInt32* count) override;
+    UInt32 CheckSalvageStatus(dfs_If* fileSystem, UInt32 mediaType, bool* needSalvage, bool* needRestartRestructure,
+                              bool* needReload) override;
+    // Copies the resume record's entry id.
+    UInt32 ResumeInfoToPlayPosition(const hdAvcIfo_EntryResumeInfo* resume, pub_EntryId::EntryId* entry) override;
     hdAvcIfo_Lib* GetLib() override { return mp_lib; }
+
+    // An entry id's category as the front end's title type: 0, 1 and 2 pass, another is
+    // 0xa0810001; a group of -1 (none) becomes 0xffff; both at once.
+    static UInt32 ConvertCategory(UInt32 category, UInt32* titleType);
+    static UInt32 ConvertGroupId(UInt32 groupId) { return groupId == 0xffffffff ? 0xffff : groupId; }
+    static UInt32 ConvertEntryId(const pub_EntryId::EntryId& entry, UInt32* titleType, UInt32* group);
+    // A word of the front end's enable table as the API's: reasons 1 to 8 stay, 9 to 12 go to
+    // bits 16 to 19, 13 to 16 to bits 24 to 27, 17 to bit 28 and 18 to bit 31.
+    static UInt32 ConvertFuncFlags(UInt32 flags);
+    // The front end's resume information with the current entry id.
+    UInt32 GetResumeInfo(hdAvcIfo_EntryResumeInfo* record) override;
 
     // The dub lists: a chapter list and a file list of 4000 entries each, carved from the
     // caller's pool, the chapter list first.
@@ -100,7 +125,7 @@ public:
     AvchdDubFileList* GetDubFileList() const { return mp_dubFileList; }
 
     // The entry id list of the running chapter operation in the caller's work memory:
-    // {flag, kind, movie, memory, size, 9999 entries, no paths}, filled by BuildEntryIdList;
+    // {flag, kind, movie, memory, size, 9999 entries, no paths}, filled by AddEntryIds;
     // 0xa0000005 when it cannot be made. Kinds: 0 delete, 1 copy, 2 move, 3 protect.
     UInt32 CreateEntryIdList(UInt32 flag, UInt32 kind);
     void DeleteEntryIdList();
@@ -115,7 +140,9 @@ public:
     static void DummyCallback(unsigned long userData, unsigned long eventId, void* param, unsigned long paramSize,
                               void* context);
 
-    bool IsCancelled() const { return m_cancelFlag != 0; }
+    bool IsCancelled() const { return mb_cancel != 0; }
+    const pub_EntryId::EntryId& GetEntryId() const { return m_entryId; }
+    bool HasOtherEntryId() const { return mb_hasOtherEntryId != 0; }
     UInt32 GetOperationMode() const { return m_operationMode; }
     UInt32 GetDubbingMode() const { return m_dubbingMode; }
 
@@ -138,11 +165,9 @@ protected:
     static UInt32 RunChapterSteps(Begin begin, Exec exec, End end);
 
     hdAvcIfo_Lib* mp_lib;  // owned
-    pub_EntryId::EntryId m_currentEntryId;
-    pub_EntryId::EntryId m_endEntryId;
-    UInt32 m_playType;
-    UInt8 m_forward;
-    UInt8 m_endPointValid;
+    pub_EntryId::EntryId m_entryId;       // of the last playback-attribute operation
+    pub_EntryId::EntryId m_otherEntryId;  // the end entry of the last SetPBAttribute
+    UInt8 mb_hasOtherEntryId;
     hdAvcIfo_Callback m_callback;
     unsigned long m_callbackUserData;
     void* m_callbackContext;
@@ -152,7 +177,7 @@ protected:
     UInt32 m_srcCount;
     void* mp_MemoryBuff;
     UInt32 m_bufSize;
-    volatile UInt8 m_cancelFlag;  // written by the unguarded SetCancelFlag, polled between steps
+    volatile UInt8 mb_cancel;  // written by the unguarded SetCancelFlag, polled between steps
     UInt32 m_operationMode;
     UInt32 m_dubbingMode;
     UInt32 m_dubResultInfo;
@@ -173,10 +198,36 @@ public:
     UInt32 Salvage() override;
     UInt32 SetCancelFlag() override;
     UInt32 ClrCancelFlag() override;
+    UInt32 RenameDirectory(dfs_If* fileSystem, UInt32 mode) override;
+    UInt32 GetEnableFuncTbl(UInt32* table) override;
     UInt32 GetTitleCnt(UInt32* count, UInt32 kind) override;
+    UInt32 GetTitleInfo(UInt32 word1, UInt32 word2, hdAvcIfo_TitleInfo* info) override;
     UInt32 GetChapterCnt(UInt32 category, UInt32 groupId, UInt32* count) override;
-    UInt32 IsNeedRecovery(bool* need) override;
-    UInt32 IsNeedSalvage(bool* need) override;
+    UInt32 GetContentDuration(const pub_EntryId::EntryId* entry, UInt64* duration) override;
+    UInt32 GetRenameDirTime(dfs_If* fileSystem, UInt32 mode, UInt32* time) override;
+    UInt32 GetNextEntryId(const pub_EntryId::EntryId* current, UInt32 direction, pub_EntryId::EntryId* next) override;
+    UInt32 GetEditDivideInfo(const pub_EntryId::EntryId* entry, UInt8* divisible) override;
+    UInt32 SetPBAttribute(UInt32 pbType, UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp,
+                          const pub_EntryId::EntryId* entry, Int32 startPoint, UInt32 flags,
+                          const pub_EntryId::EntryId* endEntry, Int32 endPoint) override;
+    UInt32 SetRsmAttribute(UInt32 pbType, UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp,
+                           const hdAvcIfo_EntryResumeInfo* resume, Int32 epOffset) override;
+    UInt32 SetThumbnailPBAttribute(const pub_EntryId::EntryId* entry, UInt64 startTimeOffset) override;
+    UInt32 SetFacePBAttribute(const pub_EntryId::EntryId* entry, UInt32 face) override;
+    UInt32 SetTimeOffsetPBAttribute(UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp,
+                                    const pub_EntryId::EntryId* entry, UInt64 startOffset, UInt8 playLastEp) override;
+    UInt32 ChgPBAttribute(UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp, const hdAvcIfo_EntryResumeInfo* resume,
+                          Int32 offset) override;
+    UInt32 OpenRecFile(UInt32 flag, UInt32* handle) override;
+    using hdAvcIfo_dummySequence::RegisterContent;
+    UInt32 RegisterContent(const void* content, const void* thumbnail, UInt32 faceCount, const void* faceParam,
+                           const void* faces, UInt32 gpsCount, const void* gps, UInt32 markingCount,
+                           const void* markings) override;
+    UInt32 DivideChapter(const hdAvcIfo_EntryResumeInfo* divide, pub_EntryId::EntryId* created) override;
+    UInt32 CombineChapter(const pub_EntryId::EntryId* entry) override;
+#define HDAVC_OVERRIDE_MENU(name, number, line, params, args) UInt32 name params override;
+    HDAVC_MENU_OPS(HDAVC_OVERRIDE_MENU)
+#undef HDAVC_OVERRIDE_MENU
     UInt32 BeginCopyChapter() override;
     UInt32 ExecCopyChapter() override;
     UInt32 EndCopyChapter(UInt32 result) override;
@@ -188,14 +239,26 @@ public:
     UInt32 EndDeleteChapter(UInt32 result) override;
     UInt32 BeginProtectChapter() override;
     UInt32 ExecProtectChapter(UInt8 protect) override;
-    UInt32 BuildEntryIdList() override;
+    UInt32 AddEntryIds() override;
+    UInt32 IsNeedSalvage(bool* need) override;
+    UInt32 IsNeedRecovery(bool* need) override;
+    UInt32 SplitEntryId(const pub_EntryId::EntryId* entry, UInt32* category, UInt32* group,
+                        UInt32* contentId) override;
 
 private:
-    // The Begin of every chapter operation: the list of its kind and the title type.
-    UInt32 BeginChapterSteps(UInt32 kind);
-    // The Exec of copy, move and delete: each entry in turn with its progress event.
-    UInt32 ExecChapterSteps(UInt32 eventId);
+    // The Begin steps: the entry id list of the kind, then the categories converted.
+    UInt32 BeginChapterSteps(UInt32 kind, UInt32 listLine, UInt32 sourceLine, UInt32 destinationLine,
+                             UInt32* source, UInt32* destination);
+    // The End steps: cancel flag cleared, the End command, the database written out and read
+    // back when the Exec step succeeded or was cancelled; the list dropped in every case.
+    template <class EndCmd>
+    UInt32 EndChapterSteps(const char* name, UInt32 result, UInt32 lines[3], EndCmd endCmd);
+    // The Exec steps of a copy or move: each listed entry handed to `step` until a cancel or
+    // a failure (logged at the lines given), its result set and its progress reported.
+    template <class Step>
+    UInt32 ExecListedSteps(UInt32 listLine, UInt32 failLine, UInt32 event, Step step);
+    // The entry id split with its failure recorded at the line given.
+    UInt32 Split(const pub_EntryId::EntryId* entry, UInt32 line, UInt32* category, UInt32* group,
+                 UInt32* contentId);
 };
 
-// Title type of an entry id's category: 0, 1, 2 pass; another fails with 0xa0810001.
-UInt32 hdAvcIfo_TitleType(UInt32 category, UInt32* titleType);

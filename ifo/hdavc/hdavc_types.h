@@ -134,39 +134,65 @@ extern const char* const kDeviceLabels[kDeviceTypeCount];
 inline const char* DeviceLabel(UInt32 type) { return type < kDeviceTypeCount ? kDeviceLabels[type] : "UNKNOWN"; }
 }  // namespace hdavc
 
-// The operations that the common sequence hands unchanged to the library core and on to
-// the front-end command of the same name with "Cmd": X(name, command number, parameters,
-// arguments). The API wraps each as a guarded call.
-#define HDAVC_FORWARDED_OPS(X)                                                 \
-    X(Unload, 1, (UInt32 mode), (mode))                                        \
-    X(Restructure, 5, (), ())                                                  \
-    X(PowerOff, 6, (), ())                                                     \
-    X(Flush, 7, (UInt32 value), (value))                                       \
-    X(ChkAndUpdateFlash, 8, (), ())                                            \
-    X(ChangeSector, 12, (), ())                                                \
-    X(SetTvSystemOfDevice, 48, (UInt32 system), (system))                      \
-    X(SetProductName, 49, (const char* name), (name))                          \
-    X(GetFormatTime, 52, (UInt32* time), (time))                               \
-    X(GetRecFrameInfo, 59, (UInt32* duration, UInt32* rate), (duration, rate)) \
-    X(GetRestructureTime, 72, (UInt32* time), (time))                          \
-    X(SetVirtualVideoResolution, 77, (UInt32 resolution), (resolution))        \
-    X(GetPoweroffInfo, 84, (bool* writeNeeded), (writeNeeded))                 \
-    X(OpenPBFile, 96, (), ())                                                  \
-    X(ClosePBFile, 97, (), ())                                                 \
-    X(FlushFileInfo, 103, (), ())                                              \
-    X(ReservePhotoMovieResource, 61, (UInt32 amount), (amount))                \
-    X(SetRecAttribute, 144, (const hdAvcIfo_RecAttribute* attribute), (attribute)) \
-    X(GetRecInformation, 145, (hdAvcIfo_RecAttribute * attribute), (attribute)) \
-    X(CheckHRecEnable, 149, (UInt8 * enable), (enable))                        \
-    X(ChangeRecFile, 154, (UInt32 * handle), (handle))                         \
-    X(GetRemainFaceCount, 156, (UInt32 * count), (count))                      \
-    X(MovieRecReady, 146, (), ())                                              \
-    X(OpenRecFile, 147, (UInt32 flag, UInt32* handle), (flag, handle))         \
-    X(CloseRecFile, 148, (UInt32 flushClipInfo, UInt32 flushDb), (flushClipInfo, flushDb)) \
-    X(WriteDatabaseFiles, 229, (), ())
+// The recording attribute of a disc menu.
+struct hdAvcIfo_MenuRecAttribute {
+    UInt32 pictureType;  // 0 interlace, else progressive
+    UInt32 aspect;       // 0 4:3, 1 16:9
+    UInt32 menuMake;     // non-zero: a menu is made
+    UInt32 menuType;
+};
 
-// Bool queries: the sequence answers a bool that the API stores into its output.
-// X(name, command number, whether the API clears the output before the guard).
+// A resume or interrupt position of a disc build or a division: valid, the play items
+// after the chapter's first, a time (45 kHz).
+struct DubbingPosition {
+    UInt8 b_isValid;
+    UInt16 PIOffset;
+    UInt32 time;
+};
+
+// A resume record as the API takes it: the entry id, then the front end's resume information.
+struct hdAvcIfo_EntryResumeInfo {
+    pub_EntryId::EntryId entry;
+    hdAvcIfo_ResumeInfo resume;
+};
+
+// The operation tables: X(name, command number, default line, parameters, arguments). The
+// default line is the line the default class's error record carries for the operation
+// (its slot in the sequence interface); the command number is the API's.
+
+// The operations that the common sequence hands unchanged to the library core and on to
+// the front-end command of the same name with "Cmd". The API wraps each as a guarded call.
+#define HDAVC_FORWARDED_OPS(X)                                                                  \
+    X(Unload, 1, 82, (UInt32 mode), (mode))                                                     \
+    X(Restructure, 5, 132, (), ())                                                              \
+    X(PowerOff, 6, 156, (), ())                                                                 \
+    X(Flush, 7, 171, (UInt32 value), (value))                                                   \
+    X(ChkAndUpdateFlash, 8, 208, (), ())                                                        \
+    X(ChangeSector, 12, 235, (), ())                                                            \
+    X(SetTvSystemOfDevice, 48, 252, (UInt32 system), (system))                                  \
+    X(SetProductName, 49, 266, (const char* name), (name))                                      \
+    X(GetFormatTime, 52, 310, (UInt32* time), (time))                                           \
+    X(GetRecFrameInfo, 59, 432, (UInt32* duration, UInt32* rate), (duration, rate))             \
+    X(GetRestructureTime, 72, 582, (UInt32* time), (time))                                      \
+    X(SetVirtualVideoResolution, 77, 616, (UInt32 resolution), (resolution))                    \
+    X(GetBuildDisableInfo, 83, 768, (UInt32* flags), (flags))                                   \
+    X(GetPoweroffInfo, 84, 782, (bool* writeNeeded), (writeNeeded))                             \
+    X(OpenPBFile, 96, 1022, (), ())                                                             \
+    X(ClosePBFile, 97, 1034, (), ())                                                            \
+    X(FlushFileInfo, 103, 1161, (), ())                                                         \
+    X(ReservePhotoMovieResource, 61, 536, (UInt32 amount), (amount))                            \
+    X(SetRecAttribute, 144, 1249, (const hdAvcIfo_RecAttribute* attribute), (attribute))        \
+    X(GetRecInformation, 145, 1263, (hdAvcIfo_RecAttribute* attribute), (attribute))            \
+    X(CheckHRecEnable, 149, 1319, (UInt8* enable), (enable))                                    \
+    X(ChangeRecFile, 154, 1388, (UInt32* handle), (handle))                                     \
+    X(GetRemainFaceCount, 156, 1435, (UInt32* count), (count))                                  \
+    X(MovieRecReady, 146, 1275, (), ())                                                         \
+    X(CloseRecFile, 148, 1305, (UInt32 flushClipInfo, UInt32 flushDb), (flushClipInfo, flushDb)) \
+    X(GetBuildInterruptPosition, 169, 797, (UInt8* interrupted, void* position), (interrupted, position)) \
+    X(WriteDatabaseFiles, 229, 144, (), ())
+
+// Bool queries: the sequence answers a bool that the API stores into its output; their
+// default is false. X(name, command number, whether the API clears the output first).
 #define HDAVC_BOOL_OPS(X)                  \
     X(IsNeedRestructure, 65, true)         \
     X(IsNeedRestartRestructure, 66, true)  \
@@ -175,91 +201,170 @@ inline const char* DeviceLabel(UInt32 type) { return type < kDeviceTypeCount ? k
     X(UnWrittenDataExist, 69, false)       \
     X(IsNeedReloadMedia, 85, true)
 
-// Operations that only a concrete sequence carries out; the default class answers
-// 0xa0100001. X(name, identifying number, parameters, arguments).
-#define HDAVC_SEQUENCE_OWN_OPS(X)                                                                      \
-    X(Load, 0, (dfs_If * fileSystem, UInt32 mediumClass, UInt32 mediaType), (fileSystem, mediumClass, mediaType)) \
-    X(Recovery, 3, (), ())                                                                             \
-    X(Salvage, 4, (), ())                                                                              \
-    X(SetCancelFlag, 9, (), ())                                                                        \
-    X(ClrCancelFlag, 10, (), ())                                                                       \
-    X(GetTitleCnt, 55, (UInt32 * count, UInt32 kind), (count, kind))                                   \
-    X(GetChapterCnt, 56, (UInt32 category, UInt32 groupId, UInt32* count), (category, groupId, count)) \
-    X(IsNeedRecovery, 63, (bool* need), (need))                                                        \
-    X(IsNeedSalvage, 64, (bool* need), (need))                                                         \
-    X(GetDubbingTime, 189, (UInt32 a, UInt32 b, UInt32* c, UInt32* d), (a, b, c, d))                  \
-    X(LoadSecondaryMedia, 164, (dfs_If * fileSystem, UInt32 deviceType, UInt32 mediaType, void* param), \
-      (fileSystem, deviceType, mediaType, param))                                                      \
-    X(BeginCopyChapter, 240, (), ())                                                                   \
-    X(ExecCopyChapter, 241, (), ())                                                                    \
-    X(EndCopyChapter, 242, (UInt32 result), (result))                                                  \
-    X(BeginMoveChapter, 243, (), ())                                                                   \
-    X(ExecMoveChapter, 244, (), ())                                                                    \
-    X(EndMoveChapter, 245, (UInt32 result), (result))                                                  \
-    X(BeginDeleteChapter, 246, (), ())                                                                 \
-    X(ExecDeleteChapter, 247, (), ())                                                                  \
-    X(EndDeleteChapter, 248, (UInt32 result), (result))                                                \
-    X(BeginProtectChapter, 249, (), ())                                                                \
-    X(ExecProtectChapter, 250, (UInt8 protect), (protect))
+// Operations that the plain and the AV-index sequences carry out themselves; the API of
+// each is written out by hand (guard kinds and output clearing differ).
+#define HDAVC_SEQUENCE_OWN_OPS(X)                                                                           \
+    X(Load, 0, 68, (dfs_If * fileSystem, UInt32 mediumClass, UInt32 mediaType), (fileSystem, mediumClass, mediaType)) \
+    X(Recovery, 3, 108, (), ())                                                                             \
+    X(Salvage, 4, 120, (), ())                                                                              \
+    X(SetCancelFlag, 9, 183, (), ())                                                                        \
+    X(ClrCancelFlag, 10, 195, (), ())                                                                       \
+    X(GetTitleCnt, 55, 353, (UInt32 * count, UInt32 kind), (count, kind))                                   \
+    X(GetChapterCnt, 56, 401, (UInt32 category, UInt32 groupId, UInt32* count), (category, groupId, count)) \
+    X(IsNeedRecovery, 63, 2443, (bool* need), (need))                                                       \
+    X(IsNeedSalvage, 64, 2429, (bool* need), (need))                                                        \
+    X(GetDubbingTime, 189, 1709, (UInt32 a, UInt32 b, UInt32* c, UInt32* d), (a, b, c, d))                 \
+    X(LoadSecondaryMedia, 164, 1521, (dfs_If * fileSystem, UInt32 deviceType, UInt32 mediaType, void* param), \
+      (fileSystem, deviceType, mediaType, param))                                                           \
+    X(BeginCopyChapter, 192, 1987, (), ())                                                                  \
+    X(ExecCopyChapter, 193, 2000, (), ())                                                                   \
+    X(EndCopyChapter, 194, 2014, (UInt32 result), (result))                                                 \
+    X(BeginMoveChapter, 195, 2027, (), ())                                                                  \
+    X(ExecMoveChapter, 196, 2040, (), ())                                                                   \
+    X(EndMoveChapter, 197, 2054, (UInt32 result), (result))                                                 \
+    X(BeginDeleteChapter, 200, 2066, (), ())                                                                \
+    X(ExecDeleteChapter, 201, 2078, (), ())                                                                 \
+    X(EndDeleteChapter, 202, 2092, (UInt32 result), (result))                                               \
+    X(BeginProtectChapter, 205, 2104, (), ())                                                               \
+    X(ExecProtectChapter, 206, 2118, (UInt8 protect), (protect))                                            \
+    X(AddEntryIds, 0, 2145, (), ())                                                                         \
+    X(SplitEntryId, 0, 2619,                                                                                \
+      (const pub_EntryId::EntryId* entry, UInt32* category, UInt32* group, UInt32* contentId),             \
+      (entry, category, group, contentId))
 
-// API operations that the default class answers with 0xa0100001 and that the sequences
-// override where they carry them out (the dub lists are the common sequence's):
-// X(name, command number, parameters, arguments).
+// API operations that the default class refuses and the API wraps as guarded calls; the
+// sequences override those they carry out.
 #define HDAVC_API_DEFAULT_OPS(X)                                                                              \
-    X(RenameDirectory, 11, (dfs_If * fileSystem, UInt32 mode), (fileSystem, mode))                            \
-    X(GetContentDuration, 116, (const pub_EntryId::EntryId* entry, UInt64* duration), (entry, duration))      \
-    X(GetDetectedFaceCount, 80, (const pub_EntryId::EntryId* entry, UInt32* count), (entry, count))           \
-    X(GetDetectedFaceInfo, 81, (const pub_EntryId::EntryId* entry, UInt32 face, void* info), (entry, face, info)) \
-    X(GetFaceGeneralInfo, 82, (const pub_EntryId::EntryId* entry, void* info), (entry, info))                 \
-    X(DivideChapter, 198, (const void* divide), (divide))                                                     \
-    X(CreateDubbingInfoList, 172, (void* pool, UInt32 poolSize), (pool, poolSize))                            \
-    X(DestroyDubbingInfoList, 173, (), ())                                                                    \
-    X(UnloadSecondaryMedia, 165, (UInt32 mode, bool error), (mode, error))                                    \
-    X(CheckDubbingContents, 186,                                                                              \
-      (UInt32 dbAlign, UInt32 streamAlign, const void* limits, bool* all, bool* divide, UInt32* factor),      \
-      (dbAlign, streamAlign, limits, all, divide, factor))                                                    \
-    X(BeginBuildAvchd, 160, (), ())                                                                           \
-    X(ExecBuildAvchd, 161, (UInt32 count), (count))                                                           \
-    X(EndBuildAvchd, 162, (bool success, bool cancel, UInt32 count), (success, cancel, count))                \
-    X(AddDubbingContent, 174, (const pub_EntryId::EntryId* entry, UInt32 position), (entry, position))        \
-    X(AddBackupDubbingContent, 175, (), ())                                                                   \
-    X(DeleteDubbingContent, 185, (UInt32 position), (position))                                               \
-    X(SetDiffDubbedInfoToMediaEnd, 219, (), ())                                                               \
-    X(CheckRequiredCountOfMedia, 187, (UInt32 dbAlign, UInt32 streamAlign, const void* limits, UInt32* count), \
-      (dbAlign, streamAlign, limits, count))                                                                  \
-    X(GetDubbingBreakPoint, 168,                                                                              \
-      (const char* name, UInt32 start, UInt32 current, UInt32 total, UInt32* breakCount, UInt32* padding),    \
-      (name, start, current, total, breakCount, padding))                                                     \
-    X(UpdateDubbingEndPosition, 218, (bool success, bool cancel, UInt32 count), (success, cancel, count))     \
-    X(GetNextDubbingFileInfo, 190, (void* info), (info))                                                      \
-    X(GetNextDubbingContentInfo, 191, (void* info, void* thumbnail), (info, thumbnail))                       \
-    X(BeginMakeHighlightPL, 176, (void* buffer, UInt32 size), (buffer, size))                                 \
-    X(AddHighlightScene, 177, (const pub_EntryId::EntryId* entry, UInt64 offset, UInt32 duration),            \
-      (entry, offset, duration))                                                                              \
-    X(SetEffectInfo, 178, (const pub_EntryId::EntryId* entry, const void* start, const void* end),            \
-      (entry, start, end))                                                                                    \
-    X(EndMakeHighlightPL, 179, (), ())                                                                        \
-    X(ClearHighlightPL, 180, (), ())                                                                          \
-    X(GetGpsBasicInfo, 125, (const pub_EntryId::EntryId* entry, void* info), (entry, info))                   \
-    X(GetGpsComInfo, 126, (const pub_EntryId::EntryId* entry, void* info), (entry, info))                     \
-    X(GetGpsInfo, 127, (const pub_EntryId::EntryId* entry, UInt32 number, void* info), (entry, number, info)) \
-    X(GetDemoContentInfo, 124, (UInt8 * exists), (exists))                                                    \
-    X(GetMarkingCount, 130, (const pub_EntryId::EntryId* entry, UInt32* count), (entry, count))               \
-    X(GetMarkingList, 131,                                                                                    \
-      (const pub_EntryId::EntryId* entry, UInt32 start, UInt32 max, void* list, UInt32* count),               \
-      (entry, start, max, list, count))                                                                       \
-    X(SetMediaName, 50, (UInt8 charCode, const char* name), (charCode, name))                                 \
-    X(GetMediaName, 51, (UInt8 * charCode, char* name), (charCode, name))                                     \
-    X(GetMediaStatus, 53, (hdAvcIfo_MediaStatus * status), (status))                                          \
-    X(GetEnableFuncTbl, 54, (UInt32 * table), (table))                                                        \
-    X(GetTitleCntOfResolution, 55, (UInt32 category, UInt32 resolution, UInt32* count),                       \
-      (category, resolution, count))                                                                          \
-    X(CheckSalvageStatus, 78,                                                                                 \
+    X(RenameDirectory, 11, 223, (dfs_If * fileSystem, UInt32 mode), (fileSystem, mode))                      \
+    X(GetRenameDirTime, 73, 602, (dfs_If * fileSystem, UInt32 mode, UInt32* time), (fileSystem, mode, time)) \
+    X(SetMediaName, 50, 281, (UInt8 charCode, const char* name), (charCode, name))                           \
+    X(GetMediaName, 51, 296, (UInt8 * charCode, char* name), (charCode, name))                               \
+    X(GetMediaStatus, 53, 324, (hdAvcIfo_MediaStatus * status), (status))                                    \
+    X(GetDemoContentInfo, 124, 847, (UInt8 * exists), (exists))                                             \
+    X(IsNeedRepair, 208, 2458, (bool* need), (need))                                                        \
+    X(GetRepairState, 220, 2472, (UInt32 * state), (state))                                                 \
+    X(CheckRepairState, 221, 2486, (bool* need), (need))                                                    \
+    X(GetSalvageInfo, 216, 2599, (bool* needSalvage, bool* needRegister), (needSalvage, needRegister))     \
+    X(GetEnableFuncTbl, 54, 338, (UInt32 * table), (table))                                                 \
+    X(GetTitleInfo, 112, 385, (UInt32 word1, UInt32 word2, hdAvcIfo_TitleInfo* info), (word1, word2, info))  \
+    X(GetContentDuration, 116, 416, (const pub_EntryId::EntryId* entry, UInt64* duration), (entry, duration)) \
+    X(GetUnwrittenFileInfo, 70, 498, (void* info), (info))                                                    \
+    X(ResumeInfoToPlayPosition, 71, 566,                                                                      \
+      (const hdAvcIfo_EntryResumeInfo* resume, pub_EntryId::EntryId* entry), (resume, entry))                \
+    X(CheckSalvageStatus, 78, 634,                                                                            \
       (dfs_If * fileSystem, UInt32 mediaType, bool* needSalvage, bool* needRestartRestructure, bool* needReload), \
       (fileSystem, mediaType, needSalvage, needRestartRestructure, needReload))                               \
-    X(GetBuildDisableInfo, 83, (UInt32 * flags), (flags))                                                     \
-    X(GetTitleInfo, 112, (UInt32 word1, UInt32 word2, hdAvcIfo_TitleInfo* info), (word1, word2, info))        \
-    X(IsNeedRepair, 208, (bool* need), (need))                                                                \
-    X(GetRepairState, 220, (UInt32 * state), (state))                                                         \
-    X(CheckRepairState, 221, (bool* need), (need))                                                            \
-    X(GetCurrentFinalizeStep, 227, (UInt32 * step, UInt32* cancelled), (step, cancelled))
+    X(GetStreamFullPathStr, 79, 651, (UInt32 fileNumber, UInt32 kind, char* path), (fileNumber, kind, path)) \
+    X(GetDetectedFaceCount, 80, 666, (const pub_EntryId::EntryId* entry, UInt32* count), (entry, count))      \
+    X(GetDetectedFaceInfo, 81, 682, (const pub_EntryId::EntryId* entry, UInt32 face, void* info), (entry, face, info)) \
+    X(GetFaceGeneralInfo, 82, 715, (const pub_EntryId::EntryId* entry, void* info), (entry, info))            \
+    X(GetPlayThumbnailInfo, 119, 754, (const pub_EntryId::EntryId* entry, void* info), (entry, info))        \
+    X(GetNextEntryId, 122, 816, (const pub_EntryId::EntryId* current, UInt32 direction, pub_EntryId::EntryId* next), \
+      (current, direction, next))                                                                             \
+    X(GetEditDivideInfo, 123, 833, (const pub_EntryId::EntryId* entry, UInt8* divisible), (entry, divisible)) \
+    X(GetGpsBasicInfo, 125, 865, (const pub_EntryId::EntryId* entry, void* info), (entry, info))              \
+    X(GetGpsComInfo, 126, 883, (const pub_EntryId::EntryId* entry, void* info), (entry, info))                \
+    X(GetGpsInfo, 127, 899, (const pub_EntryId::EntryId* entry, UInt32 number, void* info), (entry, number, info)) \
+    X(GetGpsInfoList, 89, 917,                                                                                \
+      (const pub_EntryId::EntryId* entry, UInt32 start, UInt32 max, void* list, UInt32* count),               \
+      (entry, start, max, list, count))                                                                       \
+    X(GetMarkingComInfo, 132, 933, (const pub_EntryId::EntryId* entry, void* info), (entry, info))            \
+    X(GetMarkingCount, 130, 948, (const pub_EntryId::EntryId* entry, UInt32* count), (entry, count))          \
+    X(GetMarkingList, 131, 968,                                                                               \
+      (const pub_EntryId::EntryId* entry, UInt32 start, UInt32 max, void* list, UInt32* count),               \
+      (entry, start, max, list, count))                                                                       \
+    X(GetContentDurationList, 183, 987, (UInt32 category, UInt32 start, void* list, UInt32* count),          \
+      (category, start, list, count))                                                                         \
+    X(GetDateContentsCountList, 184, 1006, (UInt32 category, UInt32 start, void* list, UInt32* count),       \
+      (category, start, list, count))                                                                         \
+    X(SetPBAttribute, 98, 1059,                                                                               \
+      (UInt32 pbType, UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp, const pub_EntryId::EntryId* entry,  \
+       Int32 startPoint, UInt32 flags, const pub_EntryId::EntryId* endEntry, Int32 endPoint),                 \
+      (pbType, codingType, skipFrame, noSkipEp, entry, startPoint, flags, endEntry, endPoint))                \
+    X(SetRsmAttribute, 99, 1079,                                                                              \
+      (UInt32 pbType, UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp, const hdAvcIfo_EntryResumeInfo* resume, \
+       Int32 epOffset),                                                                                       \
+      (pbType, codingType, skipFrame, noSkipEp, resume, epOffset))                                            \
+    X(SetThumbnailPBAttribute, 100, 1094, (const pub_EntryId::EntryId* entry, UInt64 startTimeOffset),       \
+      (entry, startTimeOffset))                                                                               \
+    X(SetFacePBAttribute, 101, 1109, (const pub_EntryId::EntryId* entry, UInt32 face), (entry, face))         \
+    X(SetTimeOffsetPBAttribute, 158, 1129,                                                                    \
+      (UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp, const pub_EntryId::EntryId* entry, UInt64 startOffset, \
+       UInt8 playLastEp),                                                                                     \
+      (codingType, skipFrame, noSkipEp, entry, startOffset, playLastEp))                                      \
+    X(ChgPBAttribute, 102, 1149,                                                                              \
+      (UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp, const hdAvcIfo_EntryResumeInfo* resume, Int32 offset), \
+      (codingType, skipFrame, noSkipEp, resume, offset))                                                      \
+    X(GetResumeInfo, 104, 1175, (hdAvcIfo_EntryResumeInfo * record), (record))                                \
+    X(GetChapterVideoResolution, 120, 1192, (const pub_EntryId::EntryId* entry, UInt16* width, UInt16* height), \
+      (entry, width, height))                                                                                 \
+    X(OpenRecFile, 147, 1290, (UInt32 flag, UInt32* handle), (flag, handle))                                  \
+    X(GetPgStream, 153, 1374, (UInt32 a, UInt32 b, UInt32 c, void* stream, UInt32* size), (a, b, c, stream, size)) \
+    X(CreateDubbingInfoList, 172, 1492, (void* pool, UInt32 poolSize), (pool, poolSize))                      \
+    X(DestroyDubbingInfoList, 173, 1504, (), ())                                                              \
+    X(UnloadSecondaryMedia, 165, 1536, (UInt32 mode, bool error), (mode, error))                              \
+    X(AddDubbingContent, 174, 1551, (const pub_EntryId::EntryId* entry, UInt32 position), (entry, position))  \
+    X(AddBackupDubbingContent, 175, 1563, (), ())                                                             \
+    X(DeleteDubbingContent, 185, 1577, (UInt32 position), (position))                                         \
+    X(CheckDubbingContents, 186, 1598,                                                                        \
+      (UInt32 dbAlign, UInt32 streamAlign, const void* limits, bool* all, bool* divide, UInt32* factor),      \
+      (dbAlign, streamAlign, limits, all, divide, factor))                                                    \
+    X(BeginBuildAvchd, 160, 1610, (), ())                                                                     \
+    X(ExecBuildAvchd, 161, 1624, (UInt32 count), (count))                                                     \
+    X(EndBuildAvchd, 162, 1640, (bool success, bool cancel, UInt32 count), (success, cancel, count))          \
+    X(CheckRequiredCountOfMedia, 187, 1657, (UInt32 dbAlign, UInt32 streamAlign, const void* limits, UInt32* count), \
+      (dbAlign, streamAlign, limits, count))                                                                  \
+    X(UpdateDubbingEndPosition, 218, 1675, (bool success, bool cancel, UInt32 count), (success, cancel, count)) \
+    X(SetDiffDubbedInfoToMediaEnd, 219, 1723, (), ())                                                         \
+    X(GetDubbingBreakPoint, 168, 1742,                                                                        \
+      (const char* name, UInt32 start, UInt32 current, UInt32 total, UInt32* breakCount, UInt32* padding),    \
+      (name, start, current, total, breakCount, padding))                                                     \
+    X(GetNextDubbingFileInfo, 190, 1756, (void* info), (info))                                                \
+    X(GetNextDubbingContentInfo, 191, 1771, (void* info, void* thumbnail), (info, thumbnail))                 \
+    X(DivideChapter, 198, 1845, (const hdAvcIfo_EntryResumeInfo* divide, pub_EntryId::EntryId* created),      \
+      (divide, created))      \
+    X(CombineChapter, 199, 1860, (const pub_EntryId::EntryId* entry), (entry))                                \
+    X(BeginMakeHighlightPL, 176, 1895, (void* buffer, UInt32 size), (buffer, size))                           \
+    X(AddHighlightScene, 177, 1914, (const pub_EntryId::EntryId* entry, UInt64 offset, UInt32 duration),      \
+      (entry, offset, duration))                                                                              \
+    X(SetEffectInfo, 178, 1930, (const pub_EntryId::EntryId* entry, const void* start, const void* end),      \
+      (entry, start, end))                                                                                    \
+    X(EndMakeHighlightPL, 179, 1943, (), ())                                                                  \
+    X(ClearHighlightPL, 180, 1956, (), ())                                                                    \
+    X(BeginRepair, 209, 2501, (UInt32 mode, UInt32* count), (mode, count))                                    \
+    X(GetRepairTime, 210, 2517, (UInt32 mode, UInt32* time, UInt32* second), (mode, time, second))            \
+    X(ExecRepair, 211, 2530, (), ())                                                                          \
+    X(GetNeedRegisterCount, 215, 2544, (UInt32 * count), (count))                                             \
+    X(GetNextRegisterContent, 212, 2558, (pub_EntryId::EntryId * entry), (entry))                             \
+    X(RegisterContent, 213, 2572, (const void* thumbnail), (thumbnail))                                       \
+    X(EndRepair, 214, 2584, (), ())
+
+// The disc-menu and finalize operations: the plain sequence hands each unchanged to the
+// front-end command of its name; the API wraps each as a guarded call.
+#define HDAVC_MENU_OPS(X)                                                                                     \
+    X(SetMenuRecAttribute, 224, 2163, (const hdAvcIfo_MenuRecAttribute* attribute), (attribute))             \
+    X(GetFinalizeTime, 225, 2177, (UInt32 * time), (time))                                                    \
+    X(GetMakeMenuTime, 241, 2191, (UInt32 * time), (time))                                                    \
+    X(GetMenuRecInformation, 226, 2205, (void* record), (record))                                             \
+    X(GetCurrentFinalizeStep, 227, 2220, (UInt32 * step, UInt32* cancelled), (step, cancelled))              \
+    X(GetMenuProgressInformation, 228, 2234, (void* record), (record))                                        \
+    X(BeginFinalize, 230, 2246, (), ())                                                                       \
+    X(CancelFinalize, 231, 2258, (), ())                                                                      \
+    X(EndFinalize, 232, 2273, (void* address, UInt32 size), (address, size))                                  \
+    X(RestartFinalize, 233, 2285, (), ())                                                                     \
+    X(GetMenuPageInformation, 235, 2301, (UInt32 page, void* record), (page, record))                         \
+    X(GetMenuRecPictureTime, 236, 2317, (UInt32 page, void* record), (page, record))                          \
+    X(GetMenuGraphicsStream, 237, 2333, (UInt32 page, void* buffer), (page, buffer))                          \
+    X(OpenMenuRecFile, 238, 2348, (UInt32 * handle), (handle))                                                \
+    X(CloseMenuRecFile, 239, 2363, (UInt32 value), (value))                                                   \
+    X(AddMenuPageInfo, 240, 2379, (const void* pages, UInt32 count), (pages, count))
+
+// Queries that the API answers without the guard (only its trace records): they run while
+// a long operation holds the guard.
+#define HDAVC_API_UNGUARDED_OPS(X)                                                             \
+    X(GetTitleCntOfResolution, 55, 369, (UInt32 category, UInt32 resolution, UInt32* count),  \
+      (category, resolution, count))                                                                 \
+    X(RegisterContent, 213, 1457,                                                                           \
+      (const void* content, const void* thumbnail, UInt32 faceCount, const void* faceParam, const void* faces, \
+       UInt32 gpsCount, const void* gps, UInt32 markingCount, const void* markings),                        \
+      (content, thumbnail, faceCount, faceParam, faces, gpsCount, gps, markingCount, markings))

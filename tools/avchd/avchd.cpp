@@ -33,6 +33,7 @@
 #include <unistd.h>
 
 #include "fs/fsys/fsys.h"
+#include "ifo/hdavc/CMN/hdavc_backup.h"
 #include "ifo/hdavc/CMN/hdavc_config.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
@@ -41,6 +42,7 @@
 #include "ifo/hdavc/DB/hdavc_db.h"
 #include "ifo/hdavc/DB/hdavc_db_codes.h"
 #include "ifo/hdavc/DB/hdavc_db_tools.h"
+#include "ifo/hdavc/DB/hdavc_index.h"
 #include "ifo/hdavc/hdavc_frontend.h"
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "ifo/hdavc/hdavc_lib.h"
@@ -66,6 +68,7 @@
 #include "sim/timer/timer.h"
 #include "sim/vxcard/vxcard.h"
 #include "tools/avchd/avchd_mux_graph.h"
+#include "tools/avchd/avchd_recording.h"
 
 namespace {
 
@@ -79,12 +82,15 @@ void avchd_usage(FILE* out) {
                  "       avchd record IMAGE DEVICE STREAM EPLIST [--title]\n"
                  "       avchd load IMAGE DEVICE\n"
                  "       avchd edit IMAGE DEVICE mark SECONDS\n"
+                 "       avchd edit IMAGE DEVICE copy CHAPTER\n"
                  "       avchd open IMAGE DEVICE SECTOR\n"
                  "       avchd mux VIDEO AUDIO OUT [--pal] [--divide BYTES] [--pg]\n"
                  "  IMAGE   a FAT card image (made by mkfs.fat, for example)\n"
                  "  DEVICE  VX (the memory card slot, /dev/vx) or MMC (the SD slot, /dev/mmca)\n"
                  "Every line of standard input goes to the media core's console (\"HDAVC ...\" for the\n"
                  "database); the console's answers are printed. The machine lives below $CAMERA_ROOT.\n"
+                 "edit copy: the real chapter (from 1) appended to the virtual title through the\n"
+                 "database's API.\n"
                  "open: SECTOR bytes per sector set the alignment unit (0: the medium's own).\n"
                  "mux: the transport-stream multiplexer alone. VIDEO is an H.264 (Annex B) or MPEG-2\n"
                  "elementary stream, AUDIO AC-3, each with FILE.frames beside it (one line per access\n"
@@ -232,11 +238,7 @@ int avchd_monitor(const std::string& image, const AvchdDevice& device) {
 
 // ---- clip ----
 
-struct AvchdEntryPoint {
-    UInt64 pts;  // 90 kHz
-    UInt32 spn;
-    UInt32 iEnd;
-};
+using AvchdEntryPoint = avchd::EntryPoint;
 
 // Lines "PTS SPN [IEND]"; false with the line number of the first bad line.
 bool avchd_read_entry_points(const std::string& path, std::vector<AvchdEntryPoint>* out, UInt32* badLine) {
@@ -297,31 +299,6 @@ void avchd_dump(hdAvcIfo_Clpi& clip) {
                 clip.GetExtData()->GetFlags());
 }
 
-// A recorded clip's content: a video and an audio stream, one STC sequence from the
-// first to the last entry point, the entry points and the stream's packet count.
-UInt32 avchd_fill_clip(hdAvcIfo_Clpi& clip, const std::vector<AvchdEntryPoint>& points, UInt32 packets) {
-    ProgramStream video{0x1b, 0x1011, 4, 4, 3, 0, 0, 0, {}};
-    ProgramStream audio{0x81, 0x1100, 0, 0, 0, 0, 3, 1, {'e', 'n', 'g'}};
-    ProgramStreamExt videoExt{0x1011, 0x1b, 1, 77, 0, 40, {}};
-    UInt32 index = 0, rc;
-    std::vector<EpEntryRecord> records;
-    for (size_t i = 0; i < points.size(); ++i) {
-        UInt32 next = i + 1 < points.size() ? points[i + 1].spn : packets;
-        records.push_back(EpEntryRecord::Make(static_cast<UInt32>(points[i].pts >> 9), next - points[i].spn,
-                                              points[i].iEnd));
-    }
-    UInt32 start = static_cast<UInt32>(points.front().pts >> 1);
-    UInt32 end = static_cast<UInt32>(points.back().pts >> 1);
-    clip.SetNumberOfSourcePackets(points.front().spn);
-    if ((rc = clip.AddStream(1, &index, video)) != 0 || (rc = clip.AddStream(2, &index, audio)) != 0 ||
-        (rc = clip.SetStreamCodingInfo(videoExt)) != 0 ||
-        (rc = clip.AddSTCInfo(&index, {0x1001, 0, start, end > start ? end : start + 1})) != 0 ||
-        (rc = clip.AddEntryPoints(records.data(), static_cast<UInt32>(records.size()))) != 0)
-        return rc;
-    clip.SetNumberOfSourcePackets(packets);
-    return 0;
-}
-
 // Entry points read from EPLIST, or the reason on standard error.
 bool avchd_entry_points(const std::string& epList, std::vector<AvchdEntryPoint>* points) {
     UInt32 badLine = 0;
@@ -369,7 +346,7 @@ int avchd_clip(const std::string& image, const AvchdDevice& device, UInt32 numbe
         std::fprintf(stderr, "avchd: the clip cannot be built (0x%08X)\n", clip.GetConstructError());
         return 1;
     }
-    if ((rc = avchd_fill_clip(clip, points, packets)) != 0) {
+    if ((rc = avchd::FillClip(clip, points, packets)) != 0) {
         std::fprintf(stderr, "avchd: the clip refuses its content (0x%08X)\n", rc);
         return 1;
     }
@@ -469,86 +446,15 @@ int avchd_record(const std::string& image, const AvchdDevice& device, const std:
     UInt32 rc = d.db.LoadDB(&mismatch);
     if (rc != 0 && rc != hdAvcIfo_File::kNotFound) return fail("the card's database does not load", rc);
     if ((rc = d.tools.CreateBdmvDirs()) != 0) return fail("the BDMV folders cannot be made", rc);
-    hdAvcIfo_Index& index = *d.db.GetIndex();
-    hdAvcIfo_IndexExtData& ext = *index.GetExtData();
     char clipName[6] = {};
-    if ((rc = ext.GetMakerPriv()->GetFreeClipNumber(clipName, 0)) != 0) return fail("no free clip number", rc);
-    char streamFile[16] = {};
-    std::memcpy(streamFile, clipName, 5);
-    d.file.AppendStreamExt(streamFile);
-    UInt64 length = 0;
-    if ((rc = avchd_copy_stream(d.file, stream, streamFile, &length)) != 0) return fail("the stream is not copied", rc);
-    UInt32 packets = static_cast<UInt32>(length / 192);
-    if (points.back().spn >= packets) return fail("an entry point lies beyond the stream", hdavc_db::kBadArgument);
-
-    // Slot 0: the latest title playlist, or a new one (always with --title).
-    UInt32 title = 0;
-    if (newTitle && d.db.IsPlayListExist(0)) {
-        d.db.ReleaseAllClipInfo();
-        d.db.ReleasePlayList(0);
-    }
-    if (!d.db.IsPlayListExist(0)) {
-        char name[6] = {};
-        if ((rc = ext.GetFreeNumber(name, 1)) != 0) return fail("no free playlist number", rc);
-        if ((rc = d.db.CreatePlayList(0, name)) != 0) return fail("the playlist cannot be made", rc);
-        TitleRecord record{};
-        std::memcpy(record.name, name, 5);
-        record.type = 1;
-        if ((rc = ext.AddTitlePlayList(&title, &record)) != 0) return fail("the title cannot be added", rc);
-    } else {
-        title = ext.GetTable()->FindTitle(d.db.GetPlayList(0)->GetName());
-    }
-    hdAvcIfo_Mpls& pl = *d.db.GetPlayList(0);
-    if ((rc = d.db.CheckPlayListStatus(0)) != 0 || pl.GetStatus()->GetStatus() == hdAvcIfo_Status::kProhibitUpdate)
-        return fail("the card's playlist may not be changed", rc);
-    UInt32 item = pl.GetPlayItemCount();
-    ClpiParam param = hdAvcIfo_Clpi::RecordingParam(device.deviceType);
-    if ((rc = d.db.CreateClipInfo(item, clipName, &param)) != 0) return fail("the clip cannot be made", rc);
-    hdAvcIfo_Clpi& clip = *d.db.GetClipInfo(item);
-    if ((rc = avchd_fill_clip(clip, points, packets)) != 0) return fail("the clip refuses its content", rc);
-    clip.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
-
-    PlayItemDesc desc{};
-    std::memcpy(desc.clipName, clipName, 5);
-    desc.connectionCondition = 1;
-    desc.inTime = static_cast<UInt32>(points.front().pts >> 1);
-    desc.outTime = std::max(static_cast<UInt32>(points.back().pts >> 1), desc.inTime + 1);
-    desc.randomAccess = 0;
-    StreamInfo video{}, audio{};
-    video.record.entryType = audio.record.entryType = 1;
-    video.record.pid = 0x1011;
-    video.record.stream_coding_type = 0x1b;
-    video.format = 4;
-    video.rate = 3;
-    audio.record.pid = 0x1100;
-    audio.record.stream_coding_type = 0x81;
-    audio.format = 3;
-    audio.rate = 1;
-    std::memcpy(audio.record.attr + 1, "eng", 3);
-    UInt32 at = 0;
-    hdAvcIfo_Util::TimeZoneForm zone{};
-    hdAvcIfo_Util::DateValues now{};
-    hdAvcIfo_Util::GetCurrentDateTime(&zone, &now);
-    PlayListMarkDesc mark{desc.inTime, item, 1, zone, now};
-    if ((rc = pl.AddPlayItemGI(&at, &desc)) != 0 || (rc = pl.AddSTNEntry(at, &video)) != 0 ||
-        (rc = pl.AddSTNEntry(at, &audio)) != 0 || (rc = pl.AddPlayListMark(&at, &mark)) != 0)
-        return fail("the playlist refuses the play item", rc);
-    pl.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
-
-    // The index's summaries of the clip and of the title playlist.
-    UInt32 coarse = 0, fine = 0;
-    clip.GetEpCount(&coarse, &fine);
-    IndexClipRecord summary{coarse, fine, clip.GetApplicationType(), static_cast<UInt32>(length), {}, {}};
-    std::memcpy(summary.name, clipName, 5);
-    if ((rc = index.UpdateClipEntry(-1, &summary)) != 0) return fail("the clip summary is refused", rc);
-    UInt64 duration = pl.GetTotalDuration();
-    hdAvcIfo_IndexMakerPriv& priv = *ext.GetMakerPriv();
-    IndexVideoAttr attr{0x1b, 4, 2, 3, 3};
-    if ((rc = priv.SetPlaylistSummary(title, pl.GetPlayItemCount(), pl.GetMarkCount(), static_cast<UInt32>(duration),
-                                      static_cast<UInt32>(duration >> 32), pl.GetFileLength(), 1)) != 0 ||
-        (rc = priv.SetVideoAttr(title, &attr)) != 0)
-        return fail("the playlist summary is refused", rc);
-    index.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    const char* what = "";
+    rc = avchd::RecordClip(
+        d.db, device.deviceType, points,
+        [&stream](hdAvcIfo_File& file, const char* name, UInt64* length) {
+            return avchd_copy_stream(file, stream, name, length);
+        },
+        newTitle, clipName, &what);
+    if (rc != 0) return fail(what, rc);
     if ((rc = d.tools.FlushDB()) != 0) return fail("the database is not written", rc);
     dfs->Unmount(0);
     std::printf("clip %s\n", clipName);
@@ -659,6 +565,59 @@ int avchd_edit_mark(const std::string& image, const AvchdDevice& device, double 
     if ((rc = d.tools.FlushDB()) != 0) return fail("the database is not written", rc);
     std::printf("mark item %u time %u\n", item, time);
     dfs->Unmount(0);
+    return 0;
+}
+
+// The real chapter appended to the virtual title, as the camera's copy runs it: through the
+// API, whose end of the copy writes the database.
+int avchd_edit_copy(const std::string& image, const AvchdDevice& device, UInt32 chapter) {
+    if (!avchd_start(image, device)) return 1;
+    dfs_If* dfs = avchd_mount(image, device);
+    if (dfs == nullptr) return 1;
+    auto* api = new hdAvcIfo_If(nullptr, device.deviceType);
+    UInt32 rc = api->Load(dfs, 0, 2);
+    // The virtual title takes the format of the recorded title (the frame rate of the TV
+    // system and the resolution), as the camera's recording settings give it.
+    hdAvcIfo* front = api->GetSequence()->GetLib()->GetHdAvcIfo();
+    hdAvcIfo_DB& db = *front->GetDB();
+    if (rc == 0 && db.HasIndex() && db.IsPlayListExist(0)) {
+        hdAvcIfo_IndexExtData& ext = *db.GetIndex()->GetExtData();
+        const UInt16 title = ext.GetTable()->FindTitle(db.GetPlayList(0)->GetName());
+        IndexVideoAttr attr{};
+        if (title != 0xffff && ext.GetMakerPriv()->GetVideoAttr(title, &attr) == 0) {
+            rc = api->SetTvSystemOfDevice(attr.frameRate == 3 || attr.frameRate == 6 ? 1 : 0);
+            if (rc == 0) rc = api->SetVirtualVideoResolution(attr.sizeCode == 0 ? 4 : attr.sizeCode - 1u);
+        }
+    }
+    // The tool's machine has no journal sector on the internal flash (the camera's media
+    // manager makes it): the copy runs without the journal, as the camera does with it off.
+    Backup& journal = *front->GetBackup();
+    if (rc == 0 && journal.IsEnable() && journal.IsSectorStatus() == 0) {
+        journal.SetEnable(false);
+        std::printf("journal off\n");
+    }
+    UInt32 chapters = 0, before = 0;
+    if (rc == 0) rc = api->GetChapterCnt(0, 0xffffffff, &chapters);
+    if (rc == 0 && (chapter == 0 || chapter > chapters)) rc = hdavc_db::kBadArgument;
+    // No virtual title yet: the copy makes it.
+    if (rc == 0 && api->GetChapterCnt(1, 1, &before) != 0) before = 0;
+    if (rc == 0) {
+        std::vector<UInt8> work(8 * hdAvcIfo_CommonSequence::kEntryListCapacity);
+        const pub_EntryId::EntryId source{0, 0xffffffff, chapter}, destination{1, 1, before + 1};
+        rc = api->CopyChapter(&source, &destination, 1, work.data(), static_cast<UInt32>(work.size()));
+    }
+    UInt32 after = 0;
+    if (rc == 0) rc = api->GetChapterCnt(1, 1, &after);
+    UInt32 unloaded = api->Unload(0);
+    if (rc == 0) rc = unloaded;
+    delete api;
+    dfs->Unmount(0);
+    delete dfs;
+    if (rc != 0) {
+        std::fprintf(stderr, "avchd: chapter %u of %u is not copied (0x%08X)\n", chapter, chapters, rc);
+        return 1;
+    }
+    std::printf("copied chapter %u of %u: virtual chapters %u\n", chapter, chapters, after);
     return 0;
 }
 
@@ -827,6 +786,7 @@ int main(int argc, char** argv) {
                   std::strcmp(argv[1], "record") == 0;
     bool load = argc == 4 && std::strcmp(argv[1], "load") == 0;
     bool editMark = argc == 6 && std::strcmp(argv[1], "edit") == 0 && std::strcmp(argv[4], "mark") == 0;
+    bool editCopy = argc == 6 && std::strcmp(argv[1], "edit") == 0 && std::strcmp(argv[4], "copy") == 0;
     bool open = argc == 5 && std::strcmp(argv[1], "open") == 0;
     unsigned long sector = 0;
     double seconds = 0;
@@ -853,6 +813,10 @@ int main(int argc, char** argv) {
     if (editMark) {
         seconds = std::strtod(argv[5], &end);
         usable = *argv[5] != 0 && *end == 0 && seconds >= 0 && seconds < 100000;
+    }
+    if (editCopy) {
+        number = std::strtoul(argv[5], &end, 10);
+        usable = *argv[5] != 0 && *end == 0 && number > 0 && number <= 0xffff;
     }
     if (open) {
         sector = std::strtoul(argv[4], &end, 10);
@@ -887,6 +851,7 @@ int main(int argc, char** argv) {
                  : record ? avchd_record(image, *device, argv[4], argv[5], argc == 7)
                  : load   ? avchd_load(image, *device)
                  : editMark ? avchd_edit_mark(image, *device, seconds)
+                 : editCopy ? avchd_edit_copy(image, *device, static_cast<UInt32>(number))
                  : open     ? avchd_open(image, *device, static_cast<UInt32>(sector))
                        : avchd_monitor(image, *device);
     }

@@ -44,8 +44,9 @@ public:
     static UInt32 ResolutionCode(UInt32 input, UInt32 previous);
     static constexpr UInt32 kPacketSize = 192;
 
-private:
     bool Is50Hz() const { return m_tvSystem == 1; }
+
+private:
 
     hdAvcIfo_File* mp_file;  // not owned
     UInt32 m_writeType;

@@ -1,13 +1,25 @@
 #include "ifo/hdavc/CMN/hdavc_mcmd.h"
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "ifo/framework/ifo_framework.h"
+#include "ifo/hdavc/CMN/hdavc_common.h"
 #include "ifo/hdavc/CMN/hdavc_log.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
 #include "ifo/hdavc/CMN/hdavc_util.h"
+#include "ifo/hdavc/CMN/hdavc_ver.h"
+#include "ifo/hdavc/DB/hdavc_clpi.h"
+#include "ifo/hdavc/DB/hdavc_db.h"
+#include "ifo/hdavc/DB/hdavc_dub_db.h"
+#include "ifo/hdavc/DB/hdavc_effect_info.h"
+#include "ifo/hdavc/DB/hdavc_index.h"
+#include "ifo/hdavc/DB/hdavc_mobj.h"
+#include "ifo/hdavc/DB/hdavc_mpls.h"
+#include "ifo/hdavc/DB/hdavc_status.h"
 #include "ifo/hdavc/hdavc_frontend.h"
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "ifo/hdavc/hdavc_lib.h"
@@ -373,13 +385,6 @@ int hd_if_protect(long argc, char** argv) {
 }
 
 // The divide record: the layout of the playback resume record.
-struct HdDivideRecord {
-    UInt32 category, groupId, contentId, word;
-    UInt16 list, item;
-    UInt32 words[3];
-    UInt32 time;  // 45 kHz
-};
-
 int hd_if_divide(long argc, char** argv) {
     if (argc < 7) {
         static const char* const kGuide[] = {
@@ -406,14 +411,13 @@ int hd_if_divide(long argc, char** argv) {
     if (!hd_entry(argv + 1, 3, &entry, true)) return 0;
     hdAvcIfo_If* api = hdAvcIfo_Mcmd::GetIf();
     if (api == nullptr) return 0;
-    HdDivideRecord record{};
-    record.category = entry.entryType;
-    record.groupId = entry.groupId;
-    record.contentId = entry.contentId;
-    record.list = static_cast<UInt16>(hd_hex(argv[4]));
-    record.item = static_cast<UInt16>(hd_hex(argv[5]));
-    record.time = hd_hex(argv[6]);
-    api->DivideChapter(&record);
+    hdAvcIfo_EntryResumeInfo record{};
+    record.entry = entry;
+    record.resume.playListId = static_cast<UInt16>(hd_hex(argv[4]));
+    record.resume.playItemId = static_cast<UInt16>(hd_hex(argv[5]));
+    record.resume.ptsEpStart = hd_hex(argv[6]);  // 45 kHz
+    EntryId created{};
+    api->DivideChapter(&record, &created);
     return 1;
 }
 
@@ -1411,6 +1415,9 @@ int hd_file_brpack(bool first) {
             hd_out().PutStrLn(data.get());
         }
     }
+    // The pack's buffer goes back at once (the read position stays for the next): a
+    // console read left holding it would stop every later journal write for good.
+    file->ReadPackEnd();
     return 1;
 }
 int hd_file_brpackbgn(long, char**) { return hd_file_brpack(true); }
@@ -1492,25 +1499,1274 @@ int hd_file_entwbdfnc(long, char**) {
 
 }  // namespace
 
+// ---- status queries of the top-level table ---------------------------------------------------
+
+hdAvcIfo* hd_front() { return hdAvcIfo_Mcmd::GetFrontEnd(); }
+
+const char* hd_frame_rate_name(UInt32 code) {
+    static const char* const kNames[] = {"23.976", "24", "25", "29.97", "50", "59.94"};
+    return code < 6 ? kNames[code] : "UNKNOWN";
+}
+
+void hd_seconds_line(const char* label, UInt32 seconds) {
+    hd_out().PutStr(label);
+    hd_out().PutDec(seconds);
+    hd_out().PutStrLn("[sec]");
+}
+
+void hd_hex64(UInt64 value) {
+    hd_out().PutHex(8, static_cast<UInt32>(value >> 32));
+    hd_out().PutHex(8, static_cast<UInt32>(value));
+}
+
+// The real category's resolutions 0 to 4, as the title and time lists name them.
+constexpr const char* kHdRealResolutions[] = {"Real 1920x1080    : ", "Real 1440x1080    : ", "Real 1280x 720    : ",
+                                              "Real  720x XXX    : ", "Real  UNKNOWN     : "};
+
+int hd_st_getfmttime(long, char**) {
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    UInt32 time = 0;
+    front->GetFormatTimeCmd(&time);
+    hd_seconds_line("Format Time : ", time);
+    return 1;
+}
+
+int hd_st_getfintime(long, char**) {
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    UInt32 finalize = 0, menu = 0;
+    front->GetFinalizeTimeCmd(&finalize);
+    front->GetMakeMenuTimeCmd(&menu);
+    hd_seconds_line("Finalize Time  : ", finalize);
+    hd_seconds_line("Make Menu Time : ", menu);
+    return 1;
+}
+
+int hd_st_getrsttime(long, char**) {
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    UInt32 time = 0;
+    front->GetRestructureTimeCmd(&time);
+    hd_seconds_line("Restructure Time  : ", time);
+    return 1;
+}
+
+int hd_st_getrenametime(long, char**) {
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    UInt32 time = 0;
+    front->GetRenameDirTimeCmd(hdAvcIfo_Mcmd::mp_dfs, &time);
+    hd_seconds_line("Rename Dir Time  : ", time);
+    return 1;
+}
+
+int hd_st_getenafunc(long, char**) {
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    static const char* const kMaskNames[] = {
+        "Movie Rec", "Photo Movie Rec", "Edit Delete", "Edit Erase", "Edit Copy", "Edit Move",
+        "Edit Divide Real Title", "Edit Divide Virtual Title", "Edit Combine Real Title", "Edit Combine Virtual Title",
+        "Finalize Cancel", "Finalize", "Restructure", "Set Media Name", "Edit Highlight Erase", "Edit Highlight Copy",
+        "Edit Highlight Move", "Edit Divide Highlight Title", "Edit Combine Highlight Title"};
+    static const char* const kTableNames[] = {
+        "MovieRec", "photoMovieRec", "editDelete", "editErase", "editCopy", "editMove", "editDivideRealTitle",
+        "editDivideVirtualTitle", "editCombineRealTitle", "editCombineVirtualTitle", "editProtectRealTitle",
+        "editProtectVirtualTitle", "finalizeCancel", "finalize", "restructure", "setMediaName", "moviePlay"};
+    // The label padded with blanks to its column, at least one blank before the colon.
+    auto label = [](const char* text, UInt32 width) {
+        hd_out().PutStr(text);
+        UInt32 length = static_cast<UInt32>(std::strlen(text));
+        do hd_out().PutChar(' ');
+        while (++length < width);
+        hd_out().PutStr(": ");
+    };
+    UInt32 mask = 0;
+    front->GetEnableFuncMaskCmd(&mask);
+    hd_out().PutStrLn("****** Enable Function Table ******");
+    for (UInt32 bit = 0; bit < 19; ++bit) {
+        label(kMaskNames[bit], 27);
+        hd_out().PutStrLn((mask >> bit & 1) != 0 ? "Enable" : "Disable");
+    }
+    UInt32 table[17] = {};
+    front->GetEnableFuncTblCmd(table);
+    hd_out().PutCrLf();
+    hd_out().PutStrLn("****** Enable Function Table ******");
+    for (UInt32 i = 0; i < 17; ++i) {
+        label(kTableNames[i], 24);
+        for (UInt32 bit = 0; bit < 18; ++bit) {
+            if (bit != 0 && bit % 4 == 0) hd_out().PutChar(' ');
+            hd_out().PutChar((table[i] >> bit & 1) != 0 ? '1' : '0');
+        }
+        hd_out().PutStr(" : ");
+        hd_out().PutHex(8, table[i]);
+        hd_out().PutStr(" : ");
+        hd_out().PutStrLn(table[i] != 0 ? "Disable" : "Enable");
+    }
+    static const char* const kLegend[] = {"1.notSupported/2.noContent/3.contentFull/4.tvSystem",
+                                          "5.protect/6.version/7.flashBackup/8.formatLimit",
+                                          "9.existMenu/10.existPhotoMovie/11.existBackupFile/12.multiFormats",
+                                          "13.needRepair/14.needRecovery/15.needSalvage/16.needRestructure",
+                                          "17.needRestartFinalize/18.other"};
+    const std::string rule(77, '-');
+    hd_out().PutStrLn(rule.c_str());
+    for (const char* line : kLegend) hd_out().PutStrLn(line);
+    hd_out().PutStrLn(rule.c_str());
+    UInt32 build = 0;
+    front->GetBuildDisableInfoCmd(&build);
+    hd_out().PutStrLn("****** Build Disable Info ******");
+    hd_out().PutStr("Value(");
+    hd_out().PutHex(8, build);
+    hd_out().PutStrLn(")");
+    static const char* const kBuildNames[] = {"TV System        : ", "Not Loaded       : ", "Exist Menu       : ",
+                                              "Need Restructure : ", "AVCHD Protect    : ", "Exist BDAV       : "};
+    for (UInt32 bit = 0; bit < 6; ++bit) {
+        hd_out().PutStr(kBuildNames[bit]);
+        hd_out().PutStrLn((build >> bit & 1) != 0 ? "ON" : "OFF");
+    }
+    return 1;
+}
+
+int hd_st_getchpcnt(long, char**) {
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    static const char* const kCategories[] = {"Real", "Virtual", "Highlight"};
+    static const char* const kResolutions[] = {" Total", " 1920x1080", " 1440x1080", " 1280x 720", "  720x XXX",
+                                               "  UNKNOWN"};
+    static const UInt32 kWidths[] = {18, 18, 21};
+    UInt32 totals[3] = {};
+    hd_out().PutStrLn("****** Title ******");
+    for (UInt32 c = 0; c < 3; ++c) {
+        UInt32 counts[6] = {};
+        front->GetTitleCntCmd(c, &counts[0]);
+        for (UInt32 r = 0; r < 5; ++r) front->GetTitleCntCmd(c, r, &counts[r + 1]);
+        totals[c] = counts[0];
+        for (UInt32 r = 0; r < 6; ++r) {
+            std::string text = std::string(kCategories[c]) + kResolutions[r];
+            text.resize(kWidths[c], ' ');
+            hd_out().PutStr(text.c_str());
+            hd_out().PutStr(": ");
+            hd_out().PutDecLn(counts[r]);
+        }
+    }
+    static const char* const kHeads[] = {"****** Chapter [Real Title] ******", "****** Chapter [Virtual Title] ******",
+                                         "****** Chapter [Highlight Title]  ******"};
+    for (UInt32 c = 0; c < 3; ++c) {
+        hd_out().PutStrLn(kHeads[c]);
+        UInt32 count = 0;
+        front->GetChapterCntCmd(c, 0xffff, &count);
+        hd_line_dec("Title Set         : ", count);
+        for (UInt32 k = 1; k <= totals[c] && k <= 0xffff; ++k) {
+            count = 0;
+            front->GetChapterCntCmd(c, k, &count);
+            hd_out().PutStr("Title[");
+            hd_out().PutDecWidth(4, k);
+            hd_line_dec("]       : ", count);
+        }
+    }
+    return 1;
+}
+
+int hd_st_gettotaltime(long, char**) {
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    UInt64 total = 0;
+    UInt32 duration = 0, rate = 0xffffffff;
+    front->GetTotalPbTimeCmd(0, &total);
+    front->GetRecFrameInfoCmd(&duration, &rate);
+    hd_out().PutStrLn("****** Total Time ******");
+    hd_out().PutStr("  Total PB Time  : ");
+    hd_out().PutDec(static_cast<UInt32>(total / 90000));
+    hd_out().PutStr("sec (");
+    hd_out().PutDec(static_cast<UInt32>(total));
+    hd_out().PutStrLn("@90kHz)");
+    hd_line_dec("  Frame Duration : ", duration);
+    hd_out().PutStr("  Frame Rate     : ");
+    hd_out().PutStrLn(hd_frame_rate_name(rate));
+    hd_out().PutStrLn("****** Title Total Time (90kHz)******");
+    for (UInt32 r = 0; r < 5; ++r) {
+        UInt64 time = 0;
+        front->GetTotalPbTimeCmd(0, r, &time);
+        hd_out().PutStr(kHdRealResolutions[r]);
+        hd_out().PutStr("0x");
+        hd_hex64(time);
+        hd_out().PutCrLf();
+    }
+    return 1;
+}
+
+int hd_st_gettitletime(long argc, char** argv) {
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    UInt32 category = 0;
+    if (argc > 1 && !hd_key(argv[1], kHdCatLib, &category)) {
+        hd_out().Log("GETTITLETIME [CAT(R/V/H)] [TTL]");
+        return 0;
+    }
+    const UInt32 title = argc > 2 ? hd_dec(argv[2]) : 1;
+    UInt64 time = 0;
+    front->GetTitlePbTimeCmd(category, title, &time);
+    hd_out().PutStrLn("****** Title Pb Time ******");
+    hd_out().PutStr("  Title PB Time  : ");
+    hd_out().PutDec(static_cast<UInt32>(time));
+    hd_out().PutStrLn("@90kHz");
+    return 1;
+}
+
+// ---- LDEBUG: chapter edits and the medium's name ----------------------------------------------
+
+// A library category word (R 0, V 1, H 2) or the tagged line "ILLEGAL PARAMETER".
+bool hd_lib_category(const char* word, UInt32* category, const HdKey* set = kHdCatLib) {
+    if (hd_key(word, set, category)) return true;
+    hd_out().Log("ILLEGAL PARAMETER");
+    return false;
+}
+
+int hd_ld_combine(long argc, char** argv) {
+    if (argc < 4) return hd_few("COMBINE [CAT(R/V/H)] [TTL(Hex)] [CHP(Dec)]", false);
+    hdAvcIfo* front = hd_front();
+    UInt32 category = 0;
+    if (front == nullptr || !hd_lib_category(argv[1], &category)) return 0;
+    front->CombineChapterCmd(category, hd_hex(argv[2]), hd_dec(argv[3]));
+    return 1;
+}
+
+// "BGNCOPY" and "BGNMOVE": the source and destination categories.
+template <UInt32 (hdAvcIfo::*Begin)(UInt32, UInt32)>
+int hd_ld_begin_pair(long argc, char** argv, const char* word) {
+    if (argc < 3) return hd_few(word, false);
+    hdAvcIfo* front = hd_front();
+    UInt32 source = 0, destination = 0;
+    if (front == nullptr || !hd_lib_category(argv[1], &source) || !hd_lib_category(argv[2], &destination)) return 0;
+    (front->*Begin)(source, destination);
+    return 1;
+}
+int hd_ld_bgncopy(long argc, char** argv) { return hd_ld_begin_pair<&hdAvcIfo::BeginCopyChapterCmd>(argc, argv, "BGNCOPY"); }
+int hd_ld_bgnmove(long argc, char** argv) { return hd_ld_begin_pair<&hdAvcIfo::BeginMoveChapterCmd>(argc, argv, "BGNMOVE"); }
+
+int hd_ld_execopy(long argc, char** argv) {
+    if (argc < 5) return hd_few("EXECOPY", false);
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    UInt64 offset = 0;
+    UInt32 duration = 0xffffffff;
+    if (argc >= 7) {
+        offset = hd_hex(argv[5]);
+        duration = hd_hex(argv[6]);
+    }
+    UInt32 adjust = 0, result = 0;
+    front->ExecCopyChapterCmd(hd_hex(argv[1]), hd_dec(argv[2]), offset, duration, hd_dec(argv[3]), hd_dec(argv[4]),
+                              &adjust, &result);
+    hd_out().PutStr(" result duration : 0x");
+    hd_out().PutHex(8, result);
+    hd_out().PutStr(" /adjust offset : ");
+    const Int32 signedAdjust = static_cast<Int32>(adjust);
+    if (signedAdjust < 0) hd_out().PutChar('-');
+    hd_out().PutDec(signedAdjust < 0 ? 0u - adjust : adjust);
+    hd_out().PutStrLn("@90kHz");
+    return 1;
+}
+
+int hd_ld_endcopy(long, char**) {
+    if (hdAvcIfo* front = hd_front()) front->EndCopyChapterCmd();
+    return 1;
+}
+int hd_ld_cancelcopy(long, char**) {
+    if (hdAvcIfo* front = hd_front()) front->CancelCopyChapterCmd();
+    return 1;
+}
+
+int hd_ld_exemove(long argc, char** argv) {
+    if (argc < 5) return hd_few("EXEMOVE", false);
+    if (hdAvcIfo* front = hd_front())
+        front->ExecMoveChapterCmd(hd_hex(argv[1]), hd_dec(argv[2]), hd_dec(argv[3]), hd_dec(argv[4]));
+    return 1;
+}
+int hd_ld_endmove(long, char**) {
+    if (hdAvcIfo* front = hd_front()) front->EndMoveChapterCmd();
+    return 1;
+}
+
+int hd_ld_bgndelete(long argc, char** argv) {
+    if (argc < 2) return hd_few("BGNDELETE", false);
+    hdAvcIfo* front = hd_front();
+    UInt32 category = 0;
+    if (front == nullptr || !hd_lib_category(argv[1], &category)) return 0;
+    front->BeginDeleteChapterCmd(category);
+    return 1;
+}
+int hd_ld_exedelete(long argc, char** argv) {
+    if (argc < 4) return hd_few("EXEDELETE", false);
+    if (hdAvcIfo* front = hd_front()) front->ExecDeleteChapterCmd(hd_hex(argv[1]), hd_dec(argv[2]), hd_dec(argv[3]));
+    return 1;
+}
+int hd_ld_enddelete(long, char**) {
+    if (hdAvcIfo* front = hd_front()) front->EndDeleteChapterCmd();
+    return 1;
+}
+
+constexpr HdKey kHdCatProtect[] = {{"R", 0}, {"V", 1}, {nullptr, 0}};
+int hd_ld_bgnprotect(long argc, char** argv) {
+    if (argc < 2) return hd_few("BGNPROTECT", false);
+    hdAvcIfo* front = hd_front();
+    UInt32 category = 0;
+    if (front == nullptr || !hd_lib_category(argv[1], &category, kHdCatProtect)) return 0;
+    front->BeginProtectChapterCmd(category);
+    return 1;
+}
+int hd_ld_exeprotect(long argc, char** argv) {
+    if (argc < 4) return hd_few("EXEPROTECT", false);
+    const UInt8 protect = hdAvcIfo_Util::StrICmp(argv[3], "ON") == 0 ? 1 : 0;
+    if (hdAvcIfo* front = hd_front()) front->ExecProtectChapterCmd(hd_hex(argv[1]), hd_dec(argv[2]), protect);
+    return 1;
+}
+int hd_ld_endprotect(long, char**) {
+    if (hdAvcIfo* front = hd_front()) front->EndProtectChapterCmd();
+    return 1;
+}
+
+int hd_ld_setmedianame(long argc, char** argv) {
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    const UInt8 code = static_cast<UInt8>(argc > 1 ? hd_dec(argv[1]) : 145);
+    front->SetMediaNameCmd(code, argc > 2 ? argv[2] : "MONITOR TEST");
+    return 1;
+}
+
+int hd_ld_getmedianame(long, char**) {
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    char name[257] = {};
+    UInt8 code = 0;
+    front->GetMediaNameCmd(name, &code);
+    hd_out().PutStr("MediaName : (");
+    hd_out().PutHex(2, code);
+    hd_out().PutStr(")[");
+    hd_out().PutStr(name);
+    hd_out().PutStrLn("]");
+    return 1;
+}
+
+// ---- LDEBUG: the database files themselves ---------------------------------------------------
+
+hdAvcIfo_DB* hd_db() {
+    hdAvcIfo* front = hd_front();
+    return front != nullptr ? front->GetDB() : nullptr;
+}
+
+// A slot number of the set (3 playlist or 1002 clip slots), or "INVALID ARG".
+bool hd_db_slot(const char* word, UInt32 slots, UInt32* slot) {
+    *slot = word != nullptr ? hd_dec(word) : 0;
+    if (*slot < slots) return true;
+    hd_invalid();
+    return false;
+}
+
+// A file number as its 5 digits, or "INVALID ARG".
+bool hd_db_name(const char* word, char name[6]) {
+    const UInt32 number = hd_dec(word);
+    if (number > 99999) {
+        hd_invalid();
+        return false;
+    }
+    hdAvcIfo_Util::NumToDigits(number, name, 5);
+    name[5] = 0;
+    return true;
+}
+
+void hd_db_step(UInt32 step, const char* name, UInt32 rc) {
+    hd_out().PutSpace();
+    hd_out().PutDec(step);
+    hd_out().PutSpace();
+    hd_out().PutStr(name);
+    hd_out().PutStr("(ret:0x");
+    hd_out().PutHex(8, rc);
+}
+
+int hd_ld_read(long argc, char** argv) {
+    constexpr const char* kUsage = "READ [INDEX/MOBJ/MPLS/CLPI] [NO]";
+    if (argc < 2) return hd_few(kUsage, false);
+    hdAvcIfo_DB* db = hd_db();
+    if (db == nullptr) return 0;
+    const char* kind = argv[1];
+    char name[6] = {};
+    UInt32 slot = 0;
+    if (hdAvcIfo_Util::StrICmp(kind, "INDEX") == 0) {
+        db->ReadIndex();
+    } else if (hdAvcIfo_Util::StrICmp(kind, "MOBJ") == 0) {
+        db->ReadMovieObject();
+    } else if (hdAvcIfo_Util::StrICmp(kind, "MPLS") == 0) {
+        if (argc < 3) return hd_few(kUsage, false);
+        if (!hd_db_name(argv[2], name)) return 0;
+        db->SetPlayList(0, name);
+    } else if (hdAvcIfo_Util::StrICmp(kind, "CLPI") == 0) {
+        if (argc < 3) return hd_few("READ [INDEX/MOBJ/MPLS/CLPI] [NO] [ID]", false);
+        if (!hd_db_name(argv[2], name) || !hd_db_slot(argc > 3 ? argv[3] : nullptr, hdAvcIfo_DB::kClipSlots, &slot))
+            return 0;
+        db->SetClipInfo(slot, name);
+    } else {
+        return hd_invalid();
+    }
+    return 1;
+}
+
+int hd_ld_write(long argc, char** argv) {
+    if (argc < 2) return hd_few("WRITE [INDEX/MOBJ/MPLS/CLPI] [NO]", false);
+    hdAvcIfo_DB* db = hd_db();
+    if (db == nullptr) return 0;
+    const char* kind = argv[1];
+    const char* number = argc > 2 ? argv[2] : nullptr;
+    // The file marked changed (one that may not be updated stays so) and flushed.
+    auto flush = [](hdAvcIfo_Status* status, auto write) {
+        if (status != nullptr && status->GetStatus() != hdAvcIfo_Status::kProhibitUpdate)
+            status->SetStatus(hdAvcIfo_Status::kUpdated);
+        write();
+    };
+    UInt32 slot = 0;
+    if (hdAvcIfo_Util::StrICmp(kind, "INDEX") == 0) {
+        flush(db->HasIndex() ? db->GetIndex()->GetStatus() : nullptr, [db] { db->FlushIndex(); });
+    } else if (hdAvcIfo_Util::StrICmp(kind, "MOBJ") == 0) {
+        flush(db->HasMovieObject() ? db->GetMovieObject()->GetStatus() : nullptr, [db] { db->FlushMovieObject(); });
+    } else if (hdAvcIfo_Util::StrICmp(kind, "MPLS") == 0) {
+        if (!hd_db_slot(number, hdAvcIfo_DB::kPlayListSlots, &slot)) return 0;
+        flush(db->IsPlayListExist(slot) ? db->GetPlayList(slot)->GetStatus() : nullptr,
+              [db, slot] { db->FlushPlayList(slot); });
+    } else if (hdAvcIfo_Util::StrICmp(kind, "CLPI") == 0) {
+        if (!hd_db_slot(number, hdAvcIfo_DB::kClipSlots, &slot)) return 0;
+        hdAvcIfo_Clpi* clip = db->GetClipInfo(slot);
+        flush(clip != nullptr ? clip->GetStatus() : nullptr, [db, slot] { db->FlushClipInfo(slot); });
+    } else {
+        return hd_invalid();
+    }
+    return 1;
+}
+
+// Playlist slot 0, the one the edit rows work on (the set's answer for an empty slot is
+// printed by the step).
+hdAvcIfo_Mpls* hd_db_playlist0() {
+    hdAvcIfo_DB* db = hd_db();
+    return db != nullptr && db->IsPlayListExist(0) ? db->GetPlayList(0) : nullptr;
+}
+constexpr UInt32 kHdNoPlayList = 0xa0810001;
+
+// "ADDPI" and "INSPI": the play item from the words at `first`, then its video, audio and
+// presentation-graphics entries.
+int hd_ld_play_item(long argc, char** argv, bool insert) {
+    const long need = insert ? 7 : 6;
+    if (argc < need)
+        return hd_few(insert ? "INSPI [ID][IN][OUT][CLIP][CC(0/5/6)][STC_ID]" : "ADDPI [IN][OUT][CLIP][CC(0/5/6)][STC_ID]",
+                      false);
+    char** w = argv + (insert ? 2 : 1);
+    PlayItemDesc desc{};
+    desc.inTime = hd_hex(w[0]);
+    desc.outTime = hd_hex(w[1]);
+    std::strncpy(desc.clipName, w[2], sizeof desc.clipName);
+    desc.connectionCondition = static_cast<UInt8>(hd_dec(w[3]));
+    desc.refToStcId = static_cast<UInt8>(hd_dec(w[4]));
+    hdAvcIfo_Mpls* pl = hd_db_playlist0();
+    UInt32 id = insert ? hd_dec(argv[1]) : 0;
+    UInt32 rc = pl == nullptr ? kHdNoPlayList : insert ? pl->InsPlayItemGI(id, &desc) : pl->AddPlayItemGI(&id, &desc);
+    hd_db_step(1, insert ? "InsPlayItemGI" : "AddPlayItemGI", rc);
+    hd_out().PutStr("/InsID:");
+    hd_out().PutDec(id);
+    hd_out().PutStrLn(")");
+    if (rc != 0) return 1;
+    StreamInfo video{}, audio{}, pg{};
+    video.record.entryType = audio.record.entryType = pg.record.entryType = 1;
+    video.record.stream_coding_type = 0x1b;
+    video.format = 4;
+    video.rate = 4;
+    audio.record.stream_coding_type = 0x81;
+    audio.format = 3;
+    audio.rate = 5;
+    std::memcpy(audio.record.attr + 1, "JPN", 3);
+    pg.record.stream_coding_type = 0x90;
+    std::memcpy(pg.record.attr, "ABC", 3);
+    const struct {
+        const char* name;
+        const StreamInfo* stream;
+    } steps[] = {{"AddSTNEntry(Video)", &video}, {"AddSTNEntry(Audio)", &audio}, {"AddSTNEntry(PG)", &pg}};
+    for (UInt32 k = 0; k < 3; ++k) {
+        rc = pl->AddSTNEntry(id, steps[k].stream);
+        hd_db_step(k + 2, steps[k].name, rc);
+        hd_out().PutStrLn(")");
+        if (rc != 0) return 0;
+    }
+    return 1;
+}
+int hd_ld_addpi(long argc, char** argv) { return hd_ld_play_item(argc, argv, false); }
+int hd_ld_inspi(long argc, char** argv) { return hd_ld_play_item(argc, argv, true); }
+
+int hd_ld_delpi(long argc, char** argv) {
+    if (argc < 2) return hd_few("DELPI [ID]", false);
+    hdAvcIfo_Mpls* pl = hd_db_playlist0();
+    const UInt32 id = hd_dec(argv[1]);
+    hd_db_step(1, "DelPlayItem", pl == nullptr ? kHdNoPlayList : pl->DelPlayItem(id));
+    hd_out().PutStr("/DelID:");
+    hd_out().PutDec(id);
+    hd_out().PutStrLn(")");
+    return 1;
+}
+
+int hd_ld_divpi(long argc, char** argv) {
+    if (argc < 3) return hd_few("DIVPI [ID][DIV_TIME]", false);
+    hdAvcIfo_Mpls* pl = hd_db_playlist0();
+    const UInt32 id = hd_dec(argv[1]), time = hd_hex(argv[2]);
+    hd_db_step(1, "DivPlayItem", pl == nullptr ? kHdNoPlayList : pl->DivPlayItem(id, time));
+    hd_out().PutStr("/DivID:");
+    hd_out().PutDec(id);
+    hd_out().PutStr("/DivTime:0x");
+    hd_out().PutHex(8, time);
+    hd_out().PutStrLn(")");
+    return 1;
+}
+
+int hd_ld_delpartpi(long argc, char** argv) {
+    if (argc < 5) return hd_few("DELPARTPI [IN][OUT][CLIP][STC_ID]", false);
+    hdAvcIfo_Mpls* pl = hd_db_playlist0();
+    const UInt32 in = hd_hex(argv[1]), out = hd_hex(argv[2]), stc = hd_dec(argv[4]);
+    char clip[6] = {};
+    std::strncpy(clip, argv[3], 5);
+    hd_db_step(1, "DelPlayItemPart",
+               pl == nullptr ? kHdNoPlayList : pl->DelPlayItemPart(clip, static_cast<UInt8>(stc), in, out));
+    hd_out().PutStr("/ClipName:");
+    hd_out().PutStr(clip);
+    hd_out().PutStr("/stc_id:");
+    hd_out().PutDec(stc);
+    hd_out().PutStr("/IN:0x");
+    hd_out().PutHex(8, in);
+    hd_out().PutStr("/OUT:0x");
+    hd_out().PutHex(8, out);
+    hd_out().PutStrLn(")");
+    return 1;
+}
+
+// The mark of "ADDPLM" and "INSPLM", with its fixed recording date and time.
+PlayListMarkDesc hd_db_mark(const char* time, const char* item, const char* type) {
+    PlayListMarkDesc mark{};
+    mark.timeStamp = hd_hex(time);
+    mark.playItem = hd_dec(item);
+    mark.markType = hd_dec(type);
+    mark.dateTime = {2006, 5, 27, 11, 23, 45};
+    return mark;
+}
+
+int hd_ld_addplm(long argc, char** argv) {
+    if (argc < 4) return hd_few("ADDPLM [Time][PI_ID][TYPE(1/2)]", false);
+    hdAvcIfo_Mpls* pl = hd_db_playlist0();
+    const PlayListMarkDesc mark = hd_db_mark(argv[1], argv[2], argv[3]);
+    UInt32 id = 0;
+    hd_db_step(1, "AddPlayListMark", pl == nullptr ? kHdNoPlayList : pl->AddPlayListMark(&id, &mark));
+    hd_out().PutStr("/ins_plm:");
+    hd_out().PutDec(id);
+    hd_out().PutStrLn(")");
+    return 1;
+}
+
+int hd_ld_insplm(long argc, char** argv) {
+    if (argc < 5) return hd_few("INSPLM [ID][Time][PI_ID][TYPE(1/2)]", false);
+    hdAvcIfo_Mpls* pl = hd_db_playlist0();
+    const UInt32 id = hd_dec(argv[1]);
+    const PlayListMarkDesc mark = hd_db_mark(argv[2], argv[3], argv[4]);
+    hd_db_step(1, "InsPlayListMark", pl == nullptr ? kHdNoPlayList : pl->InsPlayListMark(id, &mark));
+    hd_out().PutStr("/ins_plm:");
+    hd_out().PutDec(id);
+    hd_out().PutStrLn(")");
+    return 1;
+}
+
+int hd_ld_delplm(long argc, char** argv) {
+    if (argc < 2) return hd_few("DELPLM [ID]", false);
+    hdAvcIfo_Mpls* pl = hd_db_playlist0();
+    const UInt32 id = hd_dec(argv[1]);
+    hd_db_step(1, "DelPlayListMark", pl == nullptr ? kHdNoPlayList : pl->DelPlayListMark(id));
+    hd_out().PutStr("/del_plm:");
+    hd_out().PutDec(id);
+    hd_out().PutStrLn(")");
+    return 1;
+}
+
+int hd_ld_chgplm(long argc, char** argv) {
+    if (argc < 5) return hd_few("CHGPLM [SrcPI_ID][SrcTime][DstPI_ID][DstTime]", false);
+    hdAvcIfo_Mpls* pl = hd_db_playlist0();
+    hd_db_step(1, "ChgPlayListMarkEnt",
+               pl == nullptr ? kHdNoPlayList
+                             : pl->ChgPlayListMarkEnt(hd_dec(argv[1]), hd_hex(argv[2]), hd_dec(argv[3]), hd_hex(argv[4])));
+    hd_out().PutStrLn(")");
+    return 1;
+}
+
+int hd_ld_em2lp(long argc, char** argv) {
+    if (argc < 3) return hd_few("EM2LP [PLM_ID]", false);
+    hdAvcIfo_Mpls* pl = hd_db_playlist0();
+    const UInt32 id = hd_dec(argv[1]);
+    PlayListMarkDesc mark{};
+    PlayListMarkDescExt ext{};
+    UInt32 rc = pl == nullptr ? kHdNoPlayList : pl->GetPlayListMark(id, &mark, &ext);
+    hd_db_step(1, "GetPlayListMark", rc);
+    hd_out().PutStr("/MarkType:");
+    hd_out().PutDec(mark.markType);
+    hd_out().PutStrLn(")");
+    if (rc != 0 || mark.markType != 1) return 1;
+    PlayListMarkDesc link = mark;
+    link.markType = 2;
+    // A place past the last mark appends: the playlist inserts only before an existing
+    // mark, and the replaced entry mark would be lost.
+    auto inserted = [&](UInt32 step, UInt32 at) {
+        UInt32 end = at;
+        hd_db_step(step, "InsPlayListMark",
+                   at >= pl->GetMarkCount() ? pl->AddPlayListMark(&end, &link, &ext) : pl->InsPlayListMark(at, &link, &ext));
+        hd_out().PutStrLn(")");
+    };
+    if (hdAvcIfo_Util::StrICmp(argv[2], "NO") == 0) {
+        rc = pl->DelPlayListMark(id);
+        hd_db_step(2, "DelPlayListMark", rc);
+        hd_out().PutStr("/MarkID:");
+        hd_out().PutDec(id);
+        hd_out().PutStrLn(")");
+        if (rc == 0) inserted(3, id);
+    } else if (hdAvcIfo_Util::StrICmp(argv[2], "IN") == 0) {
+        inserted(4, id);
+    } else if (hdAvcIfo_Util::StrICmp(argv[2], "OUT") == 0) {
+        inserted(5, id + 1);
+    }
+    return 1;
+}
+
+// "GETPROTECT" and "SETPROTECT": index.bdmv's write protection, or a playlist mark's.
+int hd_ld_protect(long argc, char** argv, bool set) {
+    const char* usage = set ? "SETPROTECT [INDEX] [ON/OFF] / [MPLS] [PlayList id(0-)] [PLM(0-)] [ON/OFF]"
+                            : "GETPROTECT [INDEX] / [MPLS] [PlayList id(0-)] [PLM(0-)]";
+    if (argc < (set ? 3 : 2)) return hd_few(usage, false);
+    hdAvcIfo_DB* db = hd_db();
+    if (db == nullptr) return 0;
+    if (hdAvcIfo_Util::StrICmp(argv[1], "INDEX") == 0) {
+        if (!db->HasIndex()) return hd_out().Log("INDEX FILE INSTANCE : NULL"), 0;
+        hdAvcIfo_UIAppInfo& ui = *db->GetIndex()->GetExtData()->GetUIAppInfo();
+        if (set) {
+            ui.SetWriteProtectFlag(hdAvcIfo_Util::StrICmp(argv[2], "ON") == 0 ? 1 : 0);
+            return 1;
+        }
+        UInt8 flag = 0;
+        ui.GetWriteProtectFlag(&flag);
+        hd_out().Log(flag != 0 ? "INDEX FILE PROTECT : ON" : "INDEX FILE PROTECT : OFF");
+        return 1;
+    }
+    if (hdAvcIfo_Util::StrICmp(argv[1], "MPLS") != 0) return hd_invalid();
+    if (argc < 3) return hd_few(usage, false);
+    const UInt32 slot = hd_dec(argv[2]);
+    if (!db->IsPlayListExist(slot)) return hd_out().Log("PLAYLIST FILE INSTANCE : NULL"), 0;
+    hdAvcIfo_PlayListMarkExt& marks = *db->GetPlayList(slot)->GetExtData()->GetMarkExt();
+    const UInt32 mark = argc > 3 ? hd_dec(argv[3]) : 0;
+    if (set) {
+        marks.SetWriteProtect(mark, argc > 4 && hdAvcIfo_Util::StrICmp(argv[4], "ON") != 0 ? 0 : 1);
+        return 1;
+    }
+    bool isProtected = false;
+    marks.GetWriteProtectFlag(mark, &isProtected);
+    hd_out().Log(isProtected ? "PlayListMark PROTECT : ON" : "PlayListMark PROTECT : OFF");
+    return 1;
+}
+int hd_ld_getprotect(long argc, char** argv) { return hd_ld_protect(argc, argv, false); }
+int hd_ld_setprotect(long argc, char** argv) { return hd_ld_protect(argc, argv, true); }
+
+// ---- SHOW: the database files in memory ------------------------------------------------------
+
+void hd_show_status(hdAvcIfo_Status* status) {
+    hd_out().PutStr("  Status        : ");
+    hd_out().PutStrLn(hdAvcIfo_Status::GetStatusName(status->GetStatus()));
+}
+
+void hd_show_name(const char* label, const char* name) {
+    char shown[6] = {};
+    std::memcpy(shown, name, 5);
+    hd_out().PutStr(label);
+    hd_out().PutStrLn(shown);
+}
+
+void hd_show_index(hdAvcIfo_Index& index) {
+    hd_out().PutStrLn("****** index.bdmv ******");
+    hd_show_status(index.GetStatus());
+    hd_line_dec("  Titles        : ", index.GetTitleCount());
+    hdAvcIfo_IndexExtData& ext = *index.GetExtData();
+    hd_line_dec("  Table Titles  : ", ext.GetTable()->TitleCount());
+    hd_line_dec("  Clip Summaries: ", ext.GetMakerPriv()->GetClipCount());
+    hd_line_dec("  Invalid Clips : ", ext.GetMakerPriv()->GetInvalidClipCount());
+}
+
+void hd_show_playlist(hdAvcIfo_Mpls& pl) {
+    hd_out().PutStrLn("****** PlayList ******");
+    hd_show_name("  Name          : ", pl.GetName());
+    hd_show_status(pl.GetStatus());
+    hd_line_dec("  PlayItems     : ", pl.GetPlayItemCount());
+    for (UInt32 i = 0; i < pl.GetPlayItemCount(); ++i) {
+        PlayItemDesc item{};
+        if (pl.GetPlayItemGI(i, &item) != 0) continue;
+        char clip[6] = {};
+        std::memcpy(clip, item.clipName, 5);
+        hd_out().PutStr("   [");
+        hd_out().PutDecWidth(4, i);
+        hd_out().PutStr("] ");
+        hd_out().PutStr(clip);
+        hd_out().PutStr(" stc ");
+        hd_out().PutDec(item.refToStcId);
+        hd_out().PutStr(" cc ");
+        hd_out().PutDec(item.connectionCondition);
+        hd_out().PutStr(" IN 0x");
+        hd_out().PutHex(8, item.inTime);
+        hd_out().PutStr(" OUT 0x");
+        hd_out().PutHexLn(8, item.outTime);
+    }
+    hd_line_dec("  Marks         : ", pl.GetMarkCount());
+    for (UInt32 m = 0; m < pl.GetMarkCount(); ++m) {
+        PlayListMarkDesc mark{};
+        if (pl.GetPlayListMark(m, &mark) != 0) continue;
+        hd_out().PutStr("   [");
+        hd_out().PutDecWidth(4, m);
+        hd_out().PutStr(mark.markType == 1 ? "] entry item " : "] link  item ");
+        hd_out().PutDec(mark.playItem);
+        hd_out().PutStr(" time 0x");
+        hd_out().PutHexLn(8, mark.timeStamp);
+    }
+}
+
+void hd_show_clip(hdAvcIfo_Clpi& clip) {
+    hd_out().PutStrLn("****** ClipInfo ******");
+    hd_show_name("  Name          : ", clip.GetName());
+    hd_show_status(clip.GetStatus());
+    hd_line_dec("  Source Packets: ", clip.GetNumberOfSourcePackets());
+    hd_line_dec("  STC Sequences : ", clip.GetStcCount());
+    UInt32 coarse = 0, fine = 0;
+    clip.GetEpCount(&coarse, &fine);
+    hd_line_dec("  EP Coarse     : ", coarse);
+    hd_line_dec("  EP Fine       : ", fine);
+}
+
+// The size block after a dump: the length the object computes for its file.
+int hd_show_size(const char* label, UInt32 length) {
+    const std::string rule(39, '-');
+    hd_out().PutStrLn(rule.c_str());
+    hd_out().PutStr(label);
+    hd_out().PutDec(length);
+    hd_out().PutStrLn(" [B]");
+    hd_out().PutStrLn(rule.c_str());
+    return 1;
+}
+
+int hd_show_index_cmd(long, char**) {
+    hdAvcIfo_DB* db = hd_db();
+    if (db == nullptr) return 0;
+    if (!db->HasIndex()) return hd_out().Log("INDEX FILE INSTANCE : NULL"), 0;
+    hd_show_index(*db->GetIndex());
+    return hd_show_size("Index FileSize : ", db->GetIndex()->GetFileLength());
+}
+
+int hd_show_mobj_cmd(long, char**) {
+    hdAvcIfo_DB* db = hd_db();
+    if (db == nullptr) return 0;
+    if (!db->HasMovieObject()) return hd_out().Log("MOBJ FILE INSTANCE : NULL"), 0;
+    hd_out().PutStrLn("****** MovieObject.bdmv ******");
+    hd_show_status(db->GetMovieObject()->GetStatus());
+    return hd_show_size("MovieObject FileSize : ", db->GetMovieObject()->GetFileLength());
+}
+
+// "MPLS" and "CLPI": the slot number is checked against the set before anything runs.
+int hd_show_mpls_cmd(long argc, char** argv) {
+    if (argc < 2) return hd_few("SHOW MPLS", false);
+    hdAvcIfo_DB* db = hd_db();
+    UInt32 slot = 0;
+    if (db == nullptr || !hd_db_slot(argv[1], hdAvcIfo_DB::kPlayListSlots, &slot)) return 0;
+    if (!db->IsPlayListExist(slot)) return hd_out().Log("PLAYLIST FILE INSTANCE : NULL"), 0;
+    hd_show_playlist(*db->GetPlayList(slot));
+    return hd_show_size("Mpls FileSize : ", db->GetPlayList(slot)->GetFileLength());
+}
+
+int hd_show_clpi_cmd(long argc, char** argv) {
+    if (argc < 2) return hd_few("SHOW CLPI", false);
+    hdAvcIfo_DB* db = hd_db();
+    UInt32 slot = 0;
+    if (db == nullptr || !hd_db_slot(argv[1], hdAvcIfo_DB::kClipSlots, &slot)) return 0;
+    hdAvcIfo_Clpi* clip = db->GetClipInfo(slot);
+    if (clip == nullptr) return hd_out().Log("CLIPINFO FILE INSTANCE : NULL"), 0;
+    hd_show_clip(*clip);
+    return hd_show_size("Clpi FileSize : ", clip->GetFileLength());
+}
+
+hdAvcIfo_DubDB* hd_dub_db() {
+    hdAvcIfo* front = hd_front();
+    return front != nullptr ? front->GetDubDB() : nullptr;
+}
+
+int hd_show_dstindex_cmd(long, char**) {
+    hdAvcIfo_DubDB* dub = hd_dub_db();
+    if (dub == nullptr || dub->GetDummyIndex() == nullptr) return hd_out().Log("DST INDEX FILE INSTANCE : NULL"), 0;
+    hd_show_index(*dub->GetDummyIndex());
+    return hd_show_size("Index FileSize : ", dub->GetDummyIndex()->GetFileLength());
+}
+
+int hd_show_dstmpls_cmd(long, char**) {
+    hdAvcIfo_DubDB* dub = hd_dub_db();
+    if (dub == nullptr || dub->GetDummyPlayList(0) == nullptr) return hd_out().Log("DST MPLS FILE INSTANCE : NULL"), 0;
+    hd_show_playlist(*dub->GetDummyPlayList(0));
+    return hd_show_size("mpls FileSize : ", dub->GetDummyPlayList(0)->GetFileLength());
+}
+
+int hd_show_dstclpi_cmd(long, char**) {
+    hdAvcIfo_DubDB* dub = hd_dub_db();
+    if (dub == nullptr || dub->GetDummyClipInfo() == nullptr) return hd_out().Log("DST CLPI FILE INSTANCE : NULL"), 0;
+    hd_show_clip(*dub->GetDummyClipInfo());
+    return hd_show_size("Clpi FileSize : ", dub->GetDummyClipInfo()->GetFileLength());
+}
+
+int hd_st_getstatus(long, char**) {
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    auto named = [](const char* label, const char* value) {
+        hd_out().PutStr(label);
+        hd_out().PutStrLn(value);
+    };
+    hdAvcIfo_MediaStatus media{};
+    front->GetMediaStatusCmd(&media);
+    hd_out().PutStrLn("****** Media Status ******");
+    named("Media Protected   : ", (media.flags & 1) != 0 ? "On" : "Off");
+    named("Menu Exist        : ", (media.flags & 2) != 0 ? "Exist" : "Not Exist");
+    named("DB Structure      : ", front->IsExistDBStructureCmd() ? "Exist" : "Not Exist");
+    named("Photo Movie Exist : ", (media.flags & 4) != 0 ? "Exist" : "Not Exist");
+    named("Top Dir           : ", (media.flags & 8) != 0 ? "Invalid" : "Exist");
+    bool salvage = false;
+    front->IsNeedSalvageCmd(&salvage);
+    named("Need Salvage      : ", salvage ? "Need" : "Need Not");
+    named("Need Restructure  : ", front->IsNeedRestructureCmd() ? "Need" : "Need Not");
+    named("Restart Restruct  : ", front->IsNeedRestartRestructureCmd() ? "Need" : "Need Not");
+    named("Unwritten Data    : ", front->UnWrittenDataExistCmd() ? "Exist" : "Not Exist");
+    named("Backup Failed     : ", front->IsBackupFailedCmd() ? "FAILED" : "OK");
+    static const char* const kSteps[] = {"NONE", "FINALIZE_START", "MENU_FILE_OPEN", "MENU_REC", "MENU_FILE_CLOSE",
+                                         "FINALIZE_END"};
+    UInt32 step = 0, cancelled = 0;
+    front->GetCurrentFinalizeStepCmd(&step, &cancelled);
+    named("Finalize Step     : ", step < 6 ? kSteps[step] : "UNKNWON");
+    named("Finalize Cancel   : ", step == 0 ? "--------" : cancelled != 0 ? "CANCELED" : "BATT OFF");
+    UInt32 progress[4] = {};
+    front->GetMenuProgressInformationCmd(progress);
+    hd_out().PutStr("Finalize Progress : MakeMenu(");
+    hd_out().PutDec(progress[0]);
+    hd_out().PutStr(") MenuType(");
+    hd_out().PutDec(progress[1]);
+    hd_out().PutStr(") CompletePage(");
+    hd_out().PutDec(progress[2]);
+    hd_out().PutStr("/");
+    hd_out().PutDec(progress[3]);
+    hd_out().PutStrLn(")");
+    bool poweroff = false;
+    front->GetPoweroffInfoCmd(&poweroff);
+    named("PowerOff Write    : ", poweroff ? "EXIST" : "NOT EXIST");
+    hd_out().PutStrLn("****** IFO Sequencer Status ******");
+    if (hdAvcIfo_dummySequence* sequence = hdAvcIfo_Mcmd::GetSequence()) sequence->PrintSequencerStatus();
+    return 1;
+}
+
+// ---- INFO and LOG ----------------------------------------------------------------------------
+
+int hd_st_log(long, char**) {
+    hd_out().Log("HD-AVC IFO LOG");
+    const UInt32 count = hdAvcIfo_Log::GetLogCount();
+    hd_line_dec("LOG NUM   : ", count);
+    hd_line_dec("ERROR CNT : ", hdAvcIfo_Log::GetErrorCount());
+    if (count == 0) return 1;
+    hd_out().PutCrLf();
+    hd_out().PutStrLn("H  M  S  ID   DATA        ");
+    hd_out().PutCrLf();
+    for (UInt32 n = 0; n < count; ++n) {
+        UInt8 record[hdAvcIfo_Log::kRecordSize] = {};
+        if (hdAvcIfo_Log::GetLog(n, record) == 0) break;
+        for (UInt32 k = 0; k < 3; ++k) {
+            if (k != 0) hd_out().PutChar(':');
+            hd_out().PutDecWidth(2, record[k]);
+        }
+        hd_out().PutSpace();
+        hd_out().PutHex(2, record[4]);
+        hd_out().PutHex(2, record[5]);
+        hd_out().PutSpace();
+        for (UInt32 k = 6; k < 12; ++k) hd_out().PutHex(2, record[k]);
+        hd_out().PutCrLf();
+    }
+    return 1;
+}
+
+// The dump of one INFO section: what the objects of the current database hold.
+void hd_info_section(hdAvcIfo& front, UInt32 section) {
+    hdAvcIfo_DB* db = front.GetDB();
+    switch (section) {
+    case 0:
+        hd_out().PutStr("I/F Instance : ");
+        hd_out().PutHexLn(8, static_cast<UInt32>(reinterpret_cast<uintptr_t>(&front)));
+        break;
+    case 1: {
+        const hdAvcIfo::PlayAttribute& play = front.GetPlayAttribute();
+        hd_line_dec("  PB Type     : ", play.pbType);
+        hd_line_dec("  Category    : ", play.category);
+        hd_line_dec("  Title       : ", play.title);
+        hd_line_dec("  Chapter     : ", play.chapter);
+        break;
+    }
+    case 2:
+        hd_line_dec("  Rec EP Count : ", front.GetRecEpCount());
+        hd_line_dec("  GPS Count    : ", front.GetGpsCount());
+        hd_line_dec("  Face Count   : ", front.GetFaceCount());
+        break;
+    case 3:
+        if (db != nullptr) db->DumpSlots();
+        break;
+    case 4:
+        if (front.GetBackup() != nullptr) front.GetBackup()->Dump();
+        break;
+    case 8:
+        if (db != nullptr) db->DumpClipNumberMap();
+        break;
+    case 9:
+        if (db != nullptr) db->GetEffectInfo()->Dump();
+        break;
+    default:
+        // The restore, menu and dubbing operations and the sequence's dubbing lists keep
+        // nothing between their calls that a dump would show.
+        hd_out().PutStrLn("  (no state)");
+        break;
+    }
+}
+
+int hd_st_info(long argc, char** argv) {
+    static const struct {
+        const char* word;
+        const char* header;
+    } kSections[] = {{"IF", "***** DEBUG INFO <I/F> *****"},
+                     {"PLAY", "***** DEBUG INFO <PLAY> *****"},
+                     {"REC", "***** DEBUG INFO <REC> *****"},
+                     {"DB", "***** DEBUG INFO <DB> *****"},
+                     {"BUP", "***** DEBUG INFO <Backup> *****"},
+                     {"RST", "***** DEBUG INFO <Restore> *****"},
+                     {"MENU", "***** DEBUG INFO <Menu> *****"},
+                     {"DUB", "***** DEBUG INFO <Dub> *****"},
+                     {"NOTBL", "***** DEBUG INFO <No Table> *****"},
+                     {"EFFECT", "***** DEBUG INFO <Effect> *****"},
+                     {"DUBSEQ", "***** DEBUG INFO <DUBSEQ> *****"},
+                     {"DUBCLIST", "***** DEBUG INFO <DUBCLIST> *****"},
+                     {"DUBFLIST", "***** DEBUG INFO <DUBFLIST> *****"}};
+    hd_out().Log("HD-AVC IFO");
+    hd_out().PutCrLf();
+    if (argc < 2) {
+        hd_out().Log("HDAVC INFO [ALL/IF/PLAY/REC/DB/BUP/RST/MENU/DUB/NOTBL/EFFECT/DUBSEQ/DUBCLIST/DUBFLIST]");
+        return 0;
+    }
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    const bool all = hd_is_all(argv[1]);
+    bool found = all;
+    for (UInt32 k = 0; k < 13; ++k) {
+        if (!all && hdAvcIfo_Util::StrICmp(argv[1], kSections[k].word) != 0) continue;
+        found = true;
+        hd_out().PutStrLn(kSections[k].header);
+        hd_info_section(*front, k);
+        if (all) hd_out().PutCrLf();
+    }
+    if (!found) {
+        hd_out().Log("HDAVC INFO [ALL/IF/PLAY/REC/DB/BUP/RST/MENU/NOTBL/EFFECT/DUBSEQ/DUBCLIST/DUBFLIST]");
+        return 0;
+    }
+    hd_out().PutCrLf();
+    return 1;
+}
+
+// ---- CONFIG ---------------------------------------------------------------------------------
+
+int hd_config_show(long, char**) {
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr || front->GetConfig() == nullptr || front->GetFile() == nullptr) return 0;
+    const hdAvcIfo_Config& config = *front->GetConfig();
+    const hdAvcIfo_File& file = *front->GetFile();
+    auto named = [](const char* label, const char* value) {
+        hd_out().PutStr(label);
+        hd_out().PutStrLn(value);
+    };
+    static const char* const kDevices[] = {"DVD", "HDD", "VX", "INTERNAL", "BD", "MMC"};
+    static const char* const kResolutions[] = {"UNKNOWN", "1920", "1440", "1280", "720"};
+    const UInt32 device = config.GetRecordingDevice();
+    hd_out().PutStrLn("***** AVCHD IFO CONFIG *****");
+    hd_out().PutCrLf();
+    named("  Recording Device      : ", device < 6 ? kDevices[device] : "UNKNOWN");
+    hd_out().PutCrLf();
+    hd_out().PutStr("  Alignment Info      : ");
+    hd_out().PutDec(config.GetAlignmentByte());
+    hd_out().PutStr("[Byte]/");
+    hd_out().PutDec(config.GetAlignmentPacket());
+    hd_out().PutStrLn("[Packet]");
+    named("  Rec File Name Check   : ", config.GetRecFileNameCheck() ? "ENABLE" : "DISABLE");
+    named("  Pseudo Cutoff         : ", config.IsPseudoCutoff() ? "ENABLE" : "DISABLE");
+    hd_out().PutCrLf();
+    named("  TV System (device)    : ", config.Is50Hz() ? "PAL" : "NTSC");
+    hd_out().PutStr("  Rec Frame Duration    : ");
+    hd_out().PutDec(config.GetRecFrameDuration());
+    hd_out().PutStrLn("[@90kHz]");
+    const UInt32 rateIf = config.GetRecFrameRateIF(), rateDb = config.GetRecFrameRateDB();
+    named("  Rec Frame Rate (I/F)  : ", rateIf == 2 ? "25" : rateIf == 3 ? "29.97" : "UNKNOWN");
+    named("  Rec Frame Rate (DB)   : ", rateDb == 3 ? "25" : rateDb == 4 ? "29.97" : "UNKNOWN");
+    const UInt32 virtualReso = config.GetVirtualPLVideoReso(), highlightReso = config.GetHighlightPLVideoReso();
+    named("  Virtual PL Video Reso : ", virtualReso < 5 ? kResolutions[virtualReso] : "UNKNOWN");
+    named("  Highlight PL Video Reso  : ", highlightReso < 5 ? kResolutions[highlightReso] : "UNKNOWN");
+    hd_out().PutCrLf();
+    named("  File Name Type        : ", config.IsEcmaFileName() ? "ECMA Format" : "8.3 Format");
+    hd_line_dec("  DB File Name Length   : ", file.GetDbFileNameLength());
+    named("  /BDMV                 : ", file.GetBdmvPath());
+    named("  /BDMV/PLAYLIST        : ", file.GetPlayListPath());
+    named("  /BDMV/CLIPINF         : ", file.GetClipInfPath());
+    named("  /BDMV/STREAM          : ", file.GetStreamPath());
+    named("  /BDMV/BACKUP          : ", file.GetBackupPath());
+    named("  /BDMV/BACKUP/PLAYLIST : ", file.GetBackupPlayListPath());
+    named("  /BDMV/BACKUP/CLIPINF  : ", file.GetBackupClipInfPath());
+    named("  BK                    : ", file.GetAvchdBkPath());
+    named("  BK/BDMV               : ", file.GetAvchdBkBdmvPath());
+    named("  BK/BDMV/PLAYLIST      : ", file.GetAvchdBkPlayListPath());
+    named("  BK/BDMV/CLIPINF       : ", file.GetAvchdBkClipInfPath());
+    named("  BK/BDMV/STREAM        : ", file.GetAvchdBkStreamPath());
+    named("  INDEX FILE NAME       : ", file.GetIndexFileName());
+    named("  MOVIE OBJ FILE NAME   : ", file.GetMovieObjectFileName());
+    hd_out().PutCrLf();
+    return 1;
+}
+
+// ---- VER: the version and maker information the library writes ----------------------------
+
+struct HdVerKind {
+    const char* word;
+    UInt32 kind;
+    const char* name;
+};
+constexpr HdVerKind kHdVerKinds[] = {{"INDEX", hdAvcIfo_Ver::kIndex, "Index"},
+                                     {"MOBJ", hdAvcIfo_Ver::kMovieObject, "Mobj"},
+                                     {"MPLS", hdAvcIfo_Ver::kPlayList, "Mpls"},
+                                     {"CLPI", hdAvcIfo_Ver::kClipInfo, "Clpi"}};
+
+hdAvcIfo_Ver* hd_ver() {
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    return front != nullptr && front->GetCommon() != nullptr ? front->GetCommon()->mp_ver : nullptr;
+}
+
+// The kind word: one kind, or with `allowAll` the four (null when "ALL"); else "INVALID ARG".
+bool hd_ver_kind(const char* word, bool allowAll, const HdVerKind** kind) {
+    *kind = nullptr;
+    if (allowAll && hd_is_all(word)) return true;
+    for (const HdVerKind& k : kHdVerKinds) {
+        if (hdAvcIfo_Util::StrICmp(word, k.word) == 0) {
+            *kind = &k;
+            return true;
+        }
+    }
+    hd_invalid();
+    return false;
+}
+
+void hd_ver_hex_pair(UInt32 a, UInt32 digitsA, UInt32 b, UInt32 digitsB) {
+    hd_out().PutHex(digitsA, a);
+    hd_out().PutStr(" / ");
+    hd_out().PutHex(digitsB, b);
+}
+
+// The value a kind's setter reads back, in the form of its getter.
+enum class HdVerValue { kVersion, kExtId, kExtData, kMakerInfo, kMakersPrivVersion };
+
+void hd_ver_value(const hdAvcIfo_Ver& ver, UInt32 kind, HdVerValue value) {
+    switch (value) {
+    case HdVerValue::kVersion: hd_out().PutStrWidth(ver.GetVersion(kind), 4); break;
+    case HdVerValue::kMakersPrivVersion: hd_out().PutStrWidth(ver.GetMakersPrivateVersion(kind), 4); break;
+    case HdVerValue::kExtId: hd_ver_hex_pair(ver.GetExtId(kind, 0), 4, ver.GetExtId(kind, 1), 4); break;
+    case HdVerValue::kExtData:
+        hd_out().PutHex(4, ver.GetExtDataIdCode(kind, 0));
+        hd_out().PutStr(" / ");
+        hd_ver_hex_pair(ver.GetExtDataIdCode(kind, 1), 2, ver.GetExtDataIdCode(kind, 2), 2);
+        break;
+    case HdVerValue::kMakerInfo: hd_ver_hex_pair(ver.GetMakerCode(kind, 0), 4, ver.GetMakerCode(kind, 1), 4); break;
+    }
+}
+
+// A setter of a file kind: each kind of the word set and reported as read back. `prefix`
+// is the report's for one kind, `allPrefix` the same call with the kind's name between.
+template <class Set>
+int hd_ver_set(const char* word, const char* prefix, const char* allPrefix, const char* allSuffix,
+               HdVerValue value, const char* format, Set set) {
+    hdAvcIfo_Ver* ver = hd_ver();
+    const HdVerKind* kind = nullptr;
+    if (ver == nullptr || !hd_ver_kind(word, true, &kind)) return 0;
+    for (const HdVerKind& k : kHdVerKinds) {
+        if (kind != nullptr && kind != &k) continue;
+        set(*ver, k.kind);
+        if (kind != nullptr) {
+            hd_out().PutStr(prefix);
+        } else {
+            hd_out().PutStr(allPrefix);
+            hd_out().PutStr(k.name);
+            hd_out().PutStr(allSuffix);
+        }
+        hd_out().PutStr(word);
+        hd_out().PutStr(" : ");
+        if (kind != nullptr && format != nullptr) {
+            hd_out().PutStr(format);
+            hd_out().PutStr(" : ");
+        }
+        hd_ver_value(*ver, k.kind, value);
+        hd_out().PutCrLf();
+    }
+    return 1;
+}
+
+int hd_ver_setver(long argc, char** argv) {
+    if (argc < 4) return hd_few("SETVER [INDEX/MOBJ/MPLS/CLPI/ALL][AVCHD/BDRE][version]", false);
+    const char* text = argv[3];
+    return hd_ver_set(argv[1], "call SetVersion -> ", "call SetVersion (", ") -> ", HdVerValue::kVersion, argv[2],
+                      [text](hdAvcIfo_Ver& ver, UInt32 kind) { ver.SetVersion(kind, text); });
+}
+
+int hd_ver_setid(long argc, char** argv) {
+    if (argc < 4) return hd_few("SETID [INDEX/MOBJ/MPLS/CLPI/ALL] [ID1] [ID2]", false);
+    const UInt16 id1 = static_cast<UInt16>(hd_hex(argv[2])), id2 = static_cast<UInt16>(hd_hex(argv[3]));
+    return hd_ver_set(argv[1], "call SetExtID -> ", "call SetExtID(", ") -> ", HdVerValue::kExtId, nullptr,
+                      [id1, id2](hdAvcIfo_Ver& ver, UInt32 kind) { ver.SetExtID(kind, id1, id2); });
+}
+
+int hd_ver_setextdata(long argc, char** argv) {
+    if (argc < 5) return hd_few("SETEXTDATA [INDEX/MOBJ/MPLS/CLPI/ALL][Type][Major][Minor]", false);
+    const UInt16 type = static_cast<UInt16>(hd_hex(argv[2]));
+    const UInt8 major = static_cast<UInt8>(hd_hex(argv[3])), minor = static_cast<UInt8>(hd_hex(argv[4]));
+    return hd_ver_set(argv[1], "call SetExtDataInfo -> ", "call SetExtDataInfo(", ") -> ", HdVerValue::kExtData,
+                      nullptr,
+                      [=](hdAvcIfo_Ver& ver, UInt32 kind) { ver.SetExtDataInfo(kind, type, major, minor); });
+}
+
+int hd_ver_setminfo(long argc, char** argv) {
+    if (argc < 4) return hd_few("SETMINFO [INDEX/MOBJ/MPLS/CLPI/ALL] [ID] [Code]", false);
+    const UInt16 id = static_cast<UInt16>(hd_hex(argv[2])), code = static_cast<UInt16>(hd_hex(argv[3]));
+    return hd_ver_set(argv[1], "call SetMakerInfo -> ", "call SetMakerInfo(", ") -> ", HdVerValue::kMakerInfo,
+                      nullptr, [id, code](hdAvcIfo_Ver& ver, UInt32 kind) { ver.SetMakerInfo(kind, id, code); });
+}
+
+int hd_ver_setmpver(long argc, char** argv) {
+    if (argc < 3) return hd_few("SETMPVER [INDEX/MOBJ/MPLS/CLPI/ALL] [version]", false);
+    const char* text = argv[2];
+    return hd_ver_set(argv[1], "call SetMakersPrivDataVersion -> ", "call SetMakersPrivDataVersion(", ") -> ",
+                      HdVerValue::kMakersPrivVersion, nullptr,
+                      [text](hdAvcIfo_Ver& ver, UInt32 kind) { ver.SetMakersPrivDataVersion(kind, text); });
+}
+
+int hd_ver_setpname(long argc, char** argv) {
+    if (argc < 2) return hd_few("SETPNAME [name]", false);
+    if (hdAvcIfo_Ver* ver = hd_ver()) ver->SetProductName(argv[1]);
+    return 1;
+}
+
+int hd_ver_setcaoid(long argc, char** argv) {
+    if (argc < 2) return hd_few("SETCAOID [cao_data_id]", false);
+    if (hdAvcIfo_Ver* ver = hd_ver()) ver->SetCaoDataId(argv[1]);
+    return 1;
+}
+
+// The data versions of the GPS, face and camera-operation blocks: one hexadecimal word.
+template <void (hdAvcIfo_Ver::*Set)(UInt16)>
+int hd_ver_set_data_version(long argc, char** argv, const char* usage) {
+    if (argc < 2) return hd_few(usage, false);
+    if (hdAvcIfo_Ver* ver = hd_ver()) (ver->*Set)(static_cast<UInt16>(hd_hex(argv[1])));
+    return 1;
+}
+int hd_ver_setcaover(long argc, char** argv) {
+    return hd_ver_set_data_version<&hdAvcIfo_Ver::SetCaoDataVersion>(argc, argv, "SETCAOVER [version]");
+}
+int hd_ver_setfacever(long argc, char** argv) {
+    return hd_ver_set_data_version<&hdAvcIfo_Ver::SetFaceDataVersion>(argc, argv, "SETFACEVER [version]");
+}
+int hd_ver_setgpsver(long argc, char** argv) {
+    return hd_ver_set_data_version<&hdAvcIfo_Ver::SetGpsDataVersion>(argc, argv, "SETGPSVER [version]");
+}
+
+// A getter of one file kind ("ALL" is refused): the label, the word in brackets, the value.
+int hd_ver_get(long argc, char** argv, const char* usage, const char* label, HdVerValue value) {
+    if (argc < 2) return hd_few(usage, false);
+    hdAvcIfo_Ver* ver = hd_ver();
+    const HdVerKind* kind = nullptr;
+    if (ver == nullptr || !hd_ver_kind(argv[1], false, &kind)) return 0;
+    hd_out().PutStr(label);
+    hd_out().PutStr("[");
+    hd_out().PutStr(argv[1]);
+    hd_out().PutStr("] : ");
+    hd_ver_value(*ver, kind->kind, value);
+    hd_out().PutCrLf();
+    return 1;
+}
+int hd_ver_getver(long argc, char** argv) {
+    return hd_ver_get(argc, argv, "GETVER [INDEX/MOBJ/MPLS/CLPI]", "VersionNumber", HdVerValue::kVersion);
+}
+int hd_ver_getid(long argc, char** argv) {
+    return hd_ver_get(argc, argv, "GETID [INDEX/MOBJ/MPLS/CLPI]", "ExtensionData ID1/ID2", HdVerValue::kExtId);
+}
+int hd_ver_getextdata(long argc, char** argv) {
+    return hd_ver_get(argc, argv, "GETEXTDATA [INDEX/MOBJ/MPLS/CLPI]", "ExtensionData Type/Major/Minor",
+                      HdVerValue::kExtData);
+}
+int hd_ver_getminfo(long argc, char** argv) {
+    return hd_ver_get(argc, argv, "GETMINFO [INDEX/MOBJ/MPLS/CLPI]", "MakerID/MakerModelCode", HdVerValue::kMakerInfo);
+}
+int hd_ver_getmpver(long argc, char** argv) {
+    return hd_ver_get(argc, argv, "GETMPVER [INDEX/MOBJ/MPLS/CLPI]", "MakersPrivDataVersionNumber",
+                      HdVerValue::kMakersPrivVersion);
+}
+
+// "label[" text "]" of the product name or the camera-operation data id.
+int hd_ver_bracketed(const char* label, const char* text, UInt32 width) {
+    hd_out().PutStr(label);
+    char shown[hdAvcIfo_Ver::kProductNameLength + 1] = {};
+    std::strncpy(shown, text, width);
+    hd_out().PutStr(shown);
+    hd_out().PutStrLn("]");
+    return 1;
+}
+int hd_ver_getpname(long, char**) {
+    hdAvcIfo_Ver* ver = hd_ver();
+    return ver == nullptr ? 0 : hd_ver_bracketed("ProductName : [", ver->GetProductName(), hdAvcIfo_Ver::kProductNameLength);
+}
+int hd_ver_getcaoid(long, char**) {
+    hdAvcIfo_Ver* ver = hd_ver();
+    return ver == nullptr ? 0 : hd_ver_bracketed("CaoDataID : [", ver->GetCaoDataId(nullptr), hdAvcIfo_Ver::kCaoDataIdLength);
+}
+
+template <UInt16 (hdAvcIfo_Ver::*Get)() const>
+int hd_ver_get_data_version(const char* label) {
+    hdAvcIfo_Ver* ver = hd_ver();
+    if (ver == nullptr) return 0;
+    hd_out().PutStr(label);
+    hd_out().PutHexLn(4, (ver->*Get)());
+    return 1;
+}
+int hd_ver_getcaover(long, char**) { return hd_ver_get_data_version<&hdAvcIfo_Ver::GetCaoDataVersion>("CaoDataVersion : 0x"); }
+int hd_ver_getfacever(long, char**) {
+    return hd_ver_get_data_version<&hdAvcIfo_Ver::GetFaceDataVersion>("FaceDataVersion : 0x");
+}
+int hd_ver_getgpsver(long, char**) { return hd_ver_get_data_version<&hdAvcIfo_Ver::GetGpsDataVersion>("GpsDataVersion : 0x"); }
+
 // ---- tables ---------------------------------------------------------------------------------
 
 const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTbl[] = {
     {"LS", hd_ls, "LS [NO]"},
-    {"INFO", hd_refuse, "INFO [ALL/IF/PLAY/REC/DB/BUP/RST/MENU/DUB/NOTBL/EFFECT/DUBSEQ/DUBCLIST/DUBFLIST]"},
-    {"LOG", hd_refuse, "LOG"},
-    {"GETFMTTIME", hd_refuse, "GETFMTTIME"},
-    {"GETFINTIME", hd_refuse, "GETFINTIME"},
-    {"GETRSTTIME", hd_refuse, "GETRSTTIME"},
-    {"GETRENAMETIME", hd_refuse, "GETRENAMETIME"},
-    {"GETSTATUS", hd_refuse, "GETSTATUS"},
-    {"GETENAFUNC", hd_refuse, "GETENAFUNC"},
-    {"GETCHPCNT", hd_refuse, "GETCHPCNT"},
+    {"INFO", hd_st_info, "INFO [ALL/IF/PLAY/REC/DB/BUP/RST/MENU/DUB/NOTBL/EFFECT/DUBSEQ/DUBCLIST/DUBFLIST]"},
+    {"LOG", hd_st_log, "LOG"},
+    {"GETFMTTIME", hd_st_getfmttime, "GETFMTTIME"},
+    {"GETFINTIME", hd_st_getfintime, "GETFINTIME"},
+    {"GETRSTTIME", hd_st_getrsttime, "GETRSTTIME"},
+    {"GETRENAMETIME", hd_st_getrenametime, "GETRENAMETIME"},
+    {"GETSTATUS", hd_st_getstatus, "GETSTATUS"},
+    {"GETENAFUNC", hd_st_getenafunc, "GETENAFUNC"},
+    {"GETCHPCNT", hd_st_getchpcnt, "GETCHPCNT"},
     {"GETDUBCHPCNT", hd_refuse, "GETDUBCHPCNT"},
     {"GETPROPERTY", hd_refuse, "GETPROPERTY [CHP] [CAT(R/V/H)] [TTL]"},
     {"GETCHPINFO", hd_refuse, "GETCHPINFO [CHP] [CAT(R/V/H)] [TTL]"},
-    {"GETTOTALTIME", hd_refuse, "GETTOTALTIME"},
+    {"GETTOTALTIME", hd_st_gettotaltime, "GETTOTALTIME"},
     {"GETFILEINFO", hd_refuse, "GETFILEINFO"},
-    {"GETTITLETIME", hd_refuse, "GETTITLETIME [CAT(R/V/H)] [TTL]"},
+    {"GETTITLETIME", hd_st_gettitletime, "GETTITLETIME [CAT(R/V/H)] [TTL]"},
     {"DEBUG", hd_group_debug, "IF DEBUG SUB COMMANDS"},
     {"LDEBUG", hd_group_ldebug, "LIB DEBUG SUB COMMANDS"},
     {"SHOW", hd_group_show, "SHOW SUB COMMANDS"},
@@ -1620,22 +2876,22 @@ const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTblLibDebug[] = {
     {"GETPGSTREAM", hd_refuse, "GETPGSTREAM [EP(0-)] [PTS] <DUMP>"},
     {"CHKUPDATE", hd_lib_chkupdate, "CHKUPDATE"},
     {"DIVIDE", hd_refuse, "DIVIDE RSM / DIVIDE [list] [item] [pts@45k]"},
-    {"COMBINE", hd_refuse, "COMBINE [CAT(R/V/H)] [TTL(Hex)] [CHP(Dec)]"},
-    {"BGNCOPY", hd_refuse, "BGNCOPY [S:CAT(R/V/H)] [D:CAT(R/V/H)]"},
-    {"EXECOPY", hd_refuse, "EXECOPY [S:TTL] [S:CHP] [D:TTL] [D:CHP] [offset@90kHz] [duration@90kHz]"},
-    {"ENDCOPY", hd_refuse, "ENDCOPY"},
-    {"CANCELCOPY", hd_refuse, "CANCELCOPY"},
-    {"BGNMOVE", hd_refuse, "BGNMOVE [S:CAT(R/V/H)] [D:CAT(R/V/H)]"},
-    {"EXEMOVE", hd_refuse, "EXEMOVE [S:TTL] [S:CHP] [D:TTL] [D:CHP]"},
-    {"ENDMOVE", hd_refuse, "ENDMOVE"},
-    {"BGNDELETE", hd_refuse, "BGNDELETE [CAT(R/V/H)]"},
-    {"EXEDELETE", hd_refuse, "EXEDELETE [TTL] [CHP] [CNT]"},
-    {"ENDDELETE", hd_refuse, "ENDDELETE"},
-    {"BGNPROTECT", hd_refuse, "BGNPROTECT [CAT(R/V)]"},
-    {"EXEPROTECT", hd_refuse, "EXEPROTECT [TTL] [CHP] [PROTECT(ON/OFF)]"},
-    {"ENDPROTECT", hd_refuse, "ENDPROTECT"},
-    {"SETMEDIANAME", hd_refuse, "SETMEDIANAME [code] [name]"},
-    {"GETMEDIANAME", hd_refuse, "GETMEDIANAME"},
+    {"COMBINE", hd_ld_combine, "COMBINE [CAT(R/V/H)] [TTL(Hex)] [CHP(Dec)]"},
+    {"BGNCOPY", hd_ld_bgncopy, "BGNCOPY [S:CAT(R/V/H)] [D:CAT(R/V/H)]"},
+    {"EXECOPY", hd_ld_execopy, "EXECOPY [S:TTL] [S:CHP] [D:TTL] [D:CHP] [offset@90kHz] [duration@90kHz]"},
+    {"ENDCOPY", hd_ld_endcopy, "ENDCOPY"},
+    {"CANCELCOPY", hd_ld_cancelcopy, "CANCELCOPY"},
+    {"BGNMOVE", hd_ld_bgnmove, "BGNMOVE [S:CAT(R/V/H)] [D:CAT(R/V/H)]"},
+    {"EXEMOVE", hd_ld_exemove, "EXEMOVE [S:TTL] [S:CHP] [D:TTL] [D:CHP]"},
+    {"ENDMOVE", hd_ld_endmove, "ENDMOVE"},
+    {"BGNDELETE", hd_ld_bgndelete, "BGNDELETE [CAT(R/V/H)]"},
+    {"EXEDELETE", hd_ld_exedelete, "EXEDELETE [TTL] [CHP] [CNT]"},
+    {"ENDDELETE", hd_ld_enddelete, "ENDDELETE"},
+    {"BGNPROTECT", hd_ld_bgnprotect, "BGNPROTECT [CAT(R/V)]"},
+    {"EXEPROTECT", hd_ld_exeprotect, "EXEPROTECT [TTL] [CHP] [PROTECT(ON/OFF)]"},
+    {"ENDPROTECT", hd_ld_endprotect, "ENDPROTECT"},
+    {"SETMEDIANAME", hd_ld_setmedianame, "SETMEDIANAME [code] [name]"},
+    {"GETMEDIANAME", hd_ld_getmedianame, "GETMEDIANAME"},
     {"SETRSVPHOTO", hd_refuse, "SETRSVPHOTO [num]"},
     {"GETRSVPHOTO", hd_refuse, "GETRSVPHOTO"},
     {"SETMENURECATTR", hd_refuse, "SETMENURECATTR [Menu(ON/OFF)] [MenuType] [0:4to3/1:16to9] [0:inter/1:prog]"},
@@ -1652,8 +2908,8 @@ const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTblLibDebug[] = {
     {"OPENMENURECFILE", hd_refuse, "OPENMENURECFILE"},
     {"CLOSEMENURECFILE", hd_refuse, "CLOSEMENURECFILE [canceled(1/0)]"},
     {"ADDPAGEINFO", hd_refuse, "ADDPAGEINFO [S_PTM] [E_PTM] [I_PTM] [SIZE] [I_END] [V_OFF]"},
-    {"READ", hd_refuse, "READ [INDEX/MOBJ/MPLS/CLPI] [NO]"},
-    {"WRITE", hd_refuse, "WRITE [INDEX/MOBJ/MPLS/CLPI]"},
+    {"READ", hd_ld_read, "READ [INDEX/MOBJ/MPLS/CLPI] [NO]"},
+    {"WRITE", hd_ld_write, "WRITE [INDEX/MOBJ/MPLS/CLPI]"},
     {"PLDIVIDE", hd_refuse, "PLDIVIDE [ON/OFF]"},
     {"COMPATIBLE", hd_lib_compatible, "COMPATIBLE [ON/OFF]"},
     {"BREAK", hd_lib_break, "BREAK"},
@@ -1683,30 +2939,30 @@ const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTblLibDebug[] = {
     {"GETREQCNT", hd_refuse, "GETREQCNT"},
     {"GETGPSCOUNT", hd_refuse, "GETGPSCOUNT [CAT(R/V/H)] [TTL] [CHP]"},
     {"GETGPSINFO", hd_refuse, "GETGPSINFO [CAT(R/V/H)] [TTL] [CHP] [GPS_NO]"},
-    {"ADDPI", hd_refuse, "ADDPI [IN][OUT][CLIP][CC(0/5/6)][STC_ID]"},
-    {"INSPI", hd_refuse, "INSPI [ID][IN][OUT][CLIP][CC(0/5/6)][STC_ID]"},
-    {"DELPI", hd_refuse, "DELPI [ID]                         "},
-    {"DIVPI", hd_refuse, "DIVPI [ID][DIV_TIME]               "},
-    {"DELPARTPI", hd_refuse, "DELPARTPI [IN][OUT][CLIP][STC_ID]"},
-    {"ADDPLM", hd_refuse, "ADDPLM [Time][PI_ID][TYPE(1/2)]    "},
-    {"INSPLM", hd_refuse, "INSPLM [ID][Time][PI_ID][TYPE(1/2)]"},
-    {"DELPLM", hd_refuse, "DELPLM [ID]                        "},
-    {"CHGPLM", hd_refuse, "CHGPLM [SrcPI_ID][SrcTime][DstPI_ID][DstTime]"},
-    {"EM2LP", hd_refuse, "EM2LP [PLM_ID][IN/OUT/NO]"},
-    {"GETPROTECT", hd_refuse, "GETPROTECT [INDEX] / [MPLS] [PlayList id(0-)] [PLM(0-)]"},
-    {"SETPROTECT", hd_refuse, "SETPROTECT [INDEX] [ON/OFF] / [MPLS] [PlayList id(0-)] [PLM(0-)] [ON/OFF]"},
+    {"ADDPI", hd_ld_addpi, "ADDPI [IN][OUT][CLIP][CC(0/5/6)][STC_ID]"},
+    {"INSPI", hd_ld_inspi, "INSPI [ID][IN][OUT][CLIP][CC(0/5/6)][STC_ID]"},
+    {"DELPI", hd_ld_delpi, "DELPI [ID]                         "},
+    {"DIVPI", hd_ld_divpi, "DIVPI [ID][DIV_TIME]               "},
+    {"DELPARTPI", hd_ld_delpartpi, "DELPARTPI [IN][OUT][CLIP][STC_ID]"},
+    {"ADDPLM", hd_ld_addplm, "ADDPLM [Time][PI_ID][TYPE(1/2)]    "},
+    {"INSPLM", hd_ld_insplm, "INSPLM [ID][Time][PI_ID][TYPE(1/2)]"},
+    {"DELPLM", hd_ld_delplm, "DELPLM [ID]                        "},
+    {"CHGPLM", hd_ld_chgplm, "CHGPLM [SrcPI_ID][SrcTime][DstPI_ID][DstTime]"},
+    {"EM2LP", hd_ld_em2lp, "EM2LP [PLM_ID][IN/OUT/NO]"},
+    {"GETPROTECT", hd_ld_getprotect, "GETPROTECT [INDEX] / [MPLS] [PlayList id(0-)] [PLM(0-)]"},
+    {"SETPROTECT", hd_ld_setprotect, "SETPROTECT [INDEX] [ON/OFF] / [MPLS] [PlayList id(0-)] [PLM(0-)] [ON/OFF]"},
     {"TEST", hd_lib_test, "TEST"},
     {nullptr, nullptr, nullptr},
 };
 
 const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTblShow[] = {
-    {"INDEX", hd_refuse, "INDEX"},
-    {"MOBJ", hd_refuse, "MOBJ"},
-    {"MPLS", hd_refuse, "MPLS [PlayList id(0-)]"},
-    {"CLPI", hd_refuse, "CLPI [ClipInfo id(0-)]"},
-    {"DSTINDEX", hd_refuse, "DSTINDEX"},
-    {"DSTMPLS", hd_refuse, "DSTMPLS"},
-    {"DSTCLPI", hd_refuse, "DSTCLPI"},
+    {"INDEX", hd_show_index_cmd, "INDEX"},
+    {"MOBJ", hd_show_mobj_cmd, "MOBJ"},
+    {"MPLS", hd_show_mpls_cmd, "MPLS [PlayList id(0-)]"},
+    {"CLPI", hd_show_clpi_cmd, "CLPI [ClipInfo id(0-)]"},
+    {"DSTINDEX", hd_show_dstindex_cmd, "DSTINDEX"},
+    {"DSTMPLS", hd_show_dstmpls_cmd, "DSTMPLS"},
+    {"DSTCLPI", hd_show_dstclpi_cmd, "DSTCLPI"},
     {nullptr, nullptr, nullptr},
 };
 
@@ -1735,31 +2991,31 @@ const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTblFile[] = {
 };
 
 const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTblVer[] = {
-    {"SETVER", hd_refuse, "SETVER [INDEX/MOBJ/MPLS/CLPI/ALL][AVCHD/BDRE][version]"},
-    {"SETID", hd_refuse, "SETID [INDEX/MOBJ/MPLS/CLPI/ALL][id1] [id2]"},
-    {"SETEXTDATA", hd_refuse, "SETEXTDATA [INDEX/MOBJ/MPLS/CLPI/ALL][type][MajorVer][MinorVer]"},
-    {"SETMINFO", hd_refuse, "SETMINFO [INDEX/MOBJ/MPLS/CLPI/ALL] [id][code]"},
-    {"SETMPVER", hd_refuse, "SETMPVER [INDEX/MOBJ/MPLS/CLPI/ALL] [version]"},
-    {"SETPNAME", hd_refuse, "SETPNAME [name]"},
-    {"SETCAOID", hd_refuse, "SETCAOID [cao_data_id]"},
-    {"SETCAOVER", hd_refuse, "SETCAOVER [version]"},
-    {"SETFACEVER", hd_refuse, "SETFACEVER [version]"},
-    {"SETGPSVER", hd_refuse, "SETGPSVER [version]"},
-    {"GETVER", hd_refuse, "GETVER [INDEX/MOBJ/MPLS/CLPI]][AVCHD/BDRE]"},
-    {"GETID", hd_refuse, "GETID [INDEX/MOBJ/MPLS/CLPI]]"},
-    {"GETEXTDATA", hd_refuse, "GETEXTDATA [INDEX/MOBJ/MPLS/CLPI]]"},
-    {"GETMINFO", hd_refuse, "GETMINFO [INDEX/MOBJ/MPLS/CLPI]"},
-    {"GETMPVER", hd_refuse, "GETMPVER [INDEX/MOBJ/MPLS/CLPI]"},
-    {"GETPNAME", hd_refuse, "GETPNAME"},
-    {"GETCAOID", hd_refuse, "GETCAOID"},
-    {"GETCAOVER", hd_refuse, "GETCAOVER"},
-    {"GETFACEVER", hd_refuse, "GETFACEVER"},
-    {"GETGPSVER", hd_refuse, "GETGPSVER"},
+    {"SETVER", hd_ver_setver, "SETVER [INDEX/MOBJ/MPLS/CLPI/ALL][AVCHD/BDRE][version]"},
+    {"SETID", hd_ver_setid, "SETID [INDEX/MOBJ/MPLS/CLPI/ALL][id1] [id2]"},
+    {"SETEXTDATA", hd_ver_setextdata, "SETEXTDATA [INDEX/MOBJ/MPLS/CLPI/ALL][type][MajorVer][MinorVer]"},
+    {"SETMINFO", hd_ver_setminfo, "SETMINFO [INDEX/MOBJ/MPLS/CLPI/ALL] [id][code]"},
+    {"SETMPVER", hd_ver_setmpver, "SETMPVER [INDEX/MOBJ/MPLS/CLPI/ALL] [version]"},
+    {"SETPNAME", hd_ver_setpname, "SETPNAME [name]"},
+    {"SETCAOID", hd_ver_setcaoid, "SETCAOID [cao_data_id]"},
+    {"SETCAOVER", hd_ver_setcaover, "SETCAOVER [version]"},
+    {"SETFACEVER", hd_ver_setfacever, "SETFACEVER [version]"},
+    {"SETGPSVER", hd_ver_setgpsver, "SETGPSVER [version]"},
+    {"GETVER", hd_ver_getver, "GETVER [INDEX/MOBJ/MPLS/CLPI]][AVCHD/BDRE]"},
+    {"GETID", hd_ver_getid, "GETID [INDEX/MOBJ/MPLS/CLPI]]"},
+    {"GETEXTDATA", hd_ver_getextdata, "GETEXTDATA [INDEX/MOBJ/MPLS/CLPI]]"},
+    {"GETMINFO", hd_ver_getminfo, "GETMINFO [INDEX/MOBJ/MPLS/CLPI]"},
+    {"GETMPVER", hd_ver_getmpver, "GETMPVER [INDEX/MOBJ/MPLS/CLPI]"},
+    {"GETPNAME", hd_ver_getpname, "GETPNAME"},
+    {"GETCAOID", hd_ver_getcaoid, "GETCAOID"},
+    {"GETCAOVER", hd_ver_getcaover, "GETCAOVER"},
+    {"GETFACEVER", hd_ver_getfacever, "GETFACEVER"},
+    {"GETGPSVER", hd_ver_getgpsver, "GETGPSVER"},
     {nullptr, nullptr, nullptr},
 };
 
 const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTblConfig[] = {
-    {"SHOW", hd_refuse, "SHOW"},
+    {"SHOW", hd_config_show, "SHOW"},
     {nullptr, nullptr, nullptr},
 };
 

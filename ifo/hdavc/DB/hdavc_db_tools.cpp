@@ -483,6 +483,64 @@ UInt16 hdAvcIfo_DBTools::GetTitleNoByType(UInt32 n) {
     return index;
 }
 
+UInt32 hdAvcIfo_DBTools::ResolveChapter(UInt32 category, UInt32 title, UInt32 chapter, UInt16* index, UInt32* mark) {
+    if (index == nullptr || mark == nullptr) return HDAVC_DB_LOGGED(kToolsSource, kBadArgument);
+    if (category > 2) return HDAVC_DB_LOGGED(kToolsSource, kBadArgument);
+    if (!mp_db->HasIndex()) return HDAVC_DB_LOGGED(kToolsSource, 0xa0100006);
+    hdAvcIfo_IndexExtData& ext = *mp_db->GetIndex()->GetExtData();
+    const UInt32 c = chapter - 1;
+    if (category == 0) {
+        if (title == 0xffff) {
+            UInt32 before = 0;
+            return HDAVC_DB_LOGGED(kToolsSource, ext.FindTitleByEntryNumber(c, index, &before, mark));
+        }
+        UInt16 at = title == 0 ? 0xffff : ext.GetTable()->IndexOfType1(title - 1);
+        if (at == 0xffff) return HDAVC_DB_LOGGED(kToolsSource, kBadArgument);
+        *index = at;
+        *mark = c;
+        return 0;
+    }
+    hdAvcIfo_Config* config = mp_db->GetConfig();
+    if (config == nullptr) return HDAVC_DB_LOGGED(kToolsSource, kBadArgument);
+    const UInt32 reso = category == 1 ? config->GetVirtualPLVideoReso() : config->GetHighlightPLVideoReso();
+    const IndexVideoAttr key{0x1b, 4, static_cast<UInt8>(reso), static_cast<UInt8>(config->GetRecFrameRateDB()), 3};
+    hdAvcIfo_IndexMakerPriv& maker = *ext.GetMakerPriv();
+    Int32 at = -1, ordinal = -1;
+    if (title != 0xffff) {
+        if (title == 0 || ext.FindType2TitleByKey(title - 1, &key, category, &at, &ordinal) != 0 || at < 0)
+            return HDAVC_DB_LOGGED(kToolsSource, kToolsOutOfStep);
+        *index = static_cast<UInt16>(at);
+        *mark = c;
+        return 0;
+    }
+    UInt32 sum = 0;
+    for (UInt32 n = 0; ext.FindType2TitleByKey(n, &key, category, &at, &ordinal) == 0 && at >= 0; ++n) {
+        UInt32 item = 0, marks = 0, size = 0, highlight = 0;
+        UInt64 duration = 0;
+        if (UInt32 rc = maker.GetEntryInfo(static_cast<UInt32>(at), &item, &marks, &duration, &size, &highlight); rc != 0)
+            return HDAVC_DB_LOGGED(kToolsSource, rc);
+        if (c < sum + marks) {
+            *index = static_cast<UInt16>(at);
+            *mark = c - sum;
+            return 0;
+        }
+        sum += marks;
+    }
+    return HDAVC_DB_LOGGED(kToolsSource, kToolsOutOfStep);
+}
+
+UInt32 hdAvcIfo_DBTools::LoadPlayList(UInt32 n, const char* name) {
+    if (name == nullptr) return HDAVC_DB_LOGGED(kToolsSource, kBadArgument);
+    const bool held = mp_db->IsPlayListExist(n) && std::memcmp(mp_db->GetPlayList(n)->GetName(), name, 5) == 0;
+    if (mp_backup != nullptr && !held) {
+        const char* journalled = mp_backup->GetPlayListFileName(n);
+        if (journalled != nullptr && std::memcmp(journalled, name, 5) == 0) mp_backup->FlashReload();
+    }
+    return HDAVC_DB_LOGGED(kToolsSource, mp_db->SetPlayList(n, name));
+}
+
+UInt32 hdAvcIfo_DBTools::FormatDatabase() { return HDAVC_DB_LOGGED(kToolsSource, WriteIndexAndMovieObjectWithRetry()); }
+
 // ---- positions ----
 
 UInt32 hdAvcIfo_DBTools::GetFullBitPtsEpStart(hdAvcIfo_File* file, const char* name, UInt32 spn, UInt32* pts45,

@@ -19,6 +19,32 @@ struct PlayItemPosition {
     UInt32 outTime;
 };
 
+// One end of a real-chapter deletion: where the stream is cut and what the clip is called
+// before and after. Position 0 the clip's start, 1 inside, 2 its end, 3 no entry point on
+// the far side, 255 a clip that may not be updated.
+struct DividePoint {
+    UInt32 playItem;
+    UInt32 divisionTime;  // 45 kHz
+    UInt32 divisionSpn;
+    UInt32 epIndex;
+    UInt32 alignedSpn;
+    UInt32 stcId;
+    UInt32 inTime;
+    UInt32 outTime;
+    UInt32 epTotal;
+    char oldName[11];  // the stream file's name: five digits and the stream extension
+    char newName[13];
+    UInt32 position;
+};
+
+// A clip slot whose clip was given a temporary name, so that the old one can be given back.
+struct ClipRenameRecord {
+    UInt8 inUse;
+    UInt32 slot;
+    char oldName[11];
+    char tempName[13];
+};
+
 struct ChapterRange {
     UInt32 startItem, startTime, endItem, endTime;
     UInt8 last;
@@ -79,6 +105,16 @@ public:
     // This recorder's n-th (from 1) type-2 title of group 1, or of group 2; 0xFFFF when none.
     UInt16 GetTitleNoByMakerKey(UInt32 n);
     UInt16 GetTitleNoByType(UInt32 n);
+    // A chapter address (category 0 real, 1 virtual, 2 highlight; title from 1 or 0xFFFF for
+    // the category's titles as one set; chapter from 1) as a title's table index and the
+    // 0-based mark of its playlist. Virtual and highlight titles count only when they are of
+    // this recorder's own format; none gives 0xa0800001.
+    UInt32 ResolveChapter(UInt32 category, UInt32 title, UInt32 chapter, UInt16* index, UInt32* mark);
+    // Playlist slot n bound to the 5-character name; a slot the journal last had under that
+    // name is first rebuilt from the journal.
+    UInt32 LoadPlayList(UInt32 n, const char* name);
+    // The empty index and movie object of the set written, with retries.
+    UInt32 FormatDatabase();
 
     // The 45 kHz and full PTS of the PES packet starting in source packet `spn` of a stream file.
     UInt32 GetFullBitPtsEpStart(hdAvcIfo_File* file, const char* name, UInt32 spn, UInt32* pts45, UInt64* pts64);
@@ -128,6 +164,56 @@ public:
     // `count` chapters from entry mark k removed from the playlist (mode 0 removes the files
     // of emptied playlists, 1 and others keep them).
     UInt32 DeleteVirtualChapter(UInt32 n, UInt32 k, UInt32 count, UInt32 mode);
+    // ---- chapter copy (hdavc_db_copy.cpp) ----
+    // A copy request: the time offset into the chapter and the length (45 kHz; 0xFFFFFFFF to
+    // the chapter's end), where the range search puts its shift and the copied duration,
+    // the destination slot and the entry mark before which the chapter goes (the entry-mark
+    // count appends), whether the offset takes the shift and whether the chapter moves.
+    struct CopyRequest {
+        UInt64 offset;
+        UInt32 length;
+        UInt32* offsetResult;
+        UInt32* total;
+        UInt32 destination;
+        UInt32 insertMark;
+        UInt8 adjust;
+        UInt8 move;
+    };
+    UInt32 CopyLoop(UInt32 source, UInt32 mark, const CopyRequest& request);
+    UInt32 CheckCopy(UInt32 source, UInt32 mark, UInt64 offset, UInt32 length, UInt32 destination, UInt32 insertMark,
+                     UInt32* offsetResult, UInt64* start, UInt64* end, UInt8 adjust, UInt8 move);
+    // File size, EP fine and EP coarse totals of the clips of `count` items from `first`,
+    // each clip once (since the last fresh sum).
+    UInt32 SumPlayListInfo(UInt32 n, UInt32 first, UInt32 count, bool fresh, UInt32 totals[3]);
+    UInt32 GetPlayListTotals(UInt32 n, UInt32 totals[3]);
+    // Item i's [in, out) with its streams into slot dst at `position` (0xFFFF appends; the
+    // new item's index comes back); with move the source item goes.
+    UInt32 CopyPlayItem(UInt32 src, UInt32 i, UInt32 in, UInt32 out, UInt32 dst, UInt32* position, UInt8 move);
+    // The write protection of chapter a (an entry mark) of slot n.
+    UInt32 SetChapterProtect(UInt32 n, UInt32 a, UInt8 flag);
+    // Chapter `mark` of slot n: its start, and its end at the next entry mark or the last OUT.
+    UInt32 GetChapterBounds(UInt32 n, UInt32 mark, PlayItemPosition* begin, PlayItemPosition* end);
+
+    // ---- maintenance around a real-chapter deletion and the menu (hdavc_db_maint.cpp) ----
+    // Clip slot `slot` bound to the record's temporary name (loaded or created), or only
+    // renamed to it; the record keeps the slot's old name.
+    UInt32 BindClipToTempName(UInt32 slot, ClipRenameRecord* record);
+    void RenameClipToTempName(UInt32 slot, ClipRenameRecord* record);
+    // Whether stream material cut out between S and E on slot n is also shown outside them.
+    UInt32 CheckClipSharing(UInt32 n, const DividePoint& start, const DividePoint& end, UInt8* shared);
+    // After the division the items before S show S's new clip, those after E E's new clip.
+    UInt32 RenameDividedClipRefs(UInt32 n, const DividePoint& start, const DividePoint& end);
+    // The play items slot q would keep once the clip sections between S and E of the real
+    // playlist in slot r are removed from it: 1000 or more give 0xa051000e.
+    UInt32 CheckItemCountAfterDelete(UInt32 r, const DividePoint& start, const DividePoint& end, UInt32 q,
+                                     UInt8* touched);
+    // Pages a .. a + c - 1 of the menu (playlist slot 2 over clip slot 1001), one I-picture
+    // end size a page; the last of `total` pages closes the menu with its mark and mask.
+    UInt32 AddMenuPages(const UInt32* sizes, UInt32 a, UInt32 c, UInt32 total);
+
+    // ---- real-chapter deletion (hdavc_db_delete.cpp) ----
+    UInt32 DeleteRealChapter(UInt32 real, UInt32 virtualSlot, UInt32 markId, UInt32 deleteNum, UInt8 journal);
+
     // The play items first..last of slot 0 whose clips carry GPS data; the last item counts
     // only when its IN time is before `lastTime`.
     UInt32 CountGpsClips(UInt32 first, UInt32 firstTime, UInt32 last, UInt32 lastTime, UInt32* count);
@@ -197,6 +283,7 @@ private:
     UInt32 ListInvalidPlayList(const char* name);
     UInt8 m_cancel = 0;
     UInt8 m_useDubDb = 0;
+    UInt8 m_clipSumMap[501] = {};  // the clip summaries counted by SumPlayListInfo
     hdAvcIfo_File* mp_currentFile = nullptr;
     MetadataReport m_report{};
     UInt32 m_attempts = 0;

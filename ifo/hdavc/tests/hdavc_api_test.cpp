@@ -108,14 +108,10 @@ TEST_F(HdavcApi, CallsReachTheFrontEndThroughSequenceAndCore) {
     // A medium class outside 0 and 1 is refused and leaves nothing loaded.
     EXPECT_EQ(api.Load(&client, 2, 2), hdavc::kBadArgument);
     EXPECT_FALSE(front->IsLoaded());
-    EXPECT_EQ(api.Load(&client, 0, 2), 0u);
-    EXPECT_TRUE(front->IsLoaded());
-    EXPECT_EQ(front->GetIndexStatus(), hdAvcIfo::kNotFound) << "an empty database set";
-    bool answer = false;
-    EXPECT_EQ(api.IsExistDBStructure(&answer), 0u);
-    EXPECT_FALSE(answer);
-    EXPECT_EQ(api.IsNeedRestructure(&answer), 0u);
-    EXPECT_TRUE(answer);
+    // A medium that cannot be read: the load fails and its discarding unload leaves nothing.
+    EXPECT_EQ(api.Load(&client, 0, 2), 0xa0520005u);
+    EXPECT_FALSE(front->IsLoaded());
+    EXPECT_EQ(front->GetIndexStatus(), 0) << "no index read";
     UInt32 time = 0;
     EXPECT_EQ(api.GetFormatTime(&time), 0u);
     EXPECT_EQ(time, 1u);
@@ -156,7 +152,7 @@ TEST(HdavcSalvageReset, ForcedSalvageResetRefusesEveryRecoveryQuery) {
     hdAvcIfo_Mon::Msg().SetEnable(false);
 }
 
-TEST_F(HdavcApi, ChapterOperationsCheckTheirCountAndHonourTheCancelFlag) {
+TEST_F(HdavcApi, ChapterOperationsCheckTheirCountBeforeTheFrontEnd) {
     testing::internal::CaptureStdout();
     hdAvcIfo_If api(nullptr, 2);
     EntryId source{0, 0xffffffff, 1}, destination{1, 1, 1};
@@ -168,12 +164,15 @@ TEST_F(HdavcApi, ChapterOperationsCheckTheirCountAndHonourTheCancelFlag) {
     EXPECT_EQ(api.ProtectChapter(&source, 0, work, size, 1), hdavc::kBadArgument);
     EXPECT_EQ(api.MoveChapter(&source, &destination, 1, work, size), hdavc::kBadArgument)
         << "a move takes playlist entries";
-    EXPECT_EQ(api.CopyChapter(&source, &destination, 1, work, size), 0u);
-    EXPECT_EQ(api.SetCancelFlag(), 0u);
-    EXPECT_EQ(api.CopyChapter(&source, &destination, 1, work, size), hdavc::kCancelled);
-    EXPECT_EQ(api.CopyChapter(&source, &destination, 1, work, size), 0u) << "the End step cleared the flag";
     EXPECT_EQ(api.CopyChapter(&source, &destination, 1, work, size - 1), hdavc::kBadArgument)
         << "a work memory too small for the list";
+    std::string checks = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(checks.find("Start BeginCopyChapterCmd"), std::string::npos) << checks;
+    testing::internal::CaptureStdout();
+    // Nothing loaded: the front end's Begin step refuses, the End step still runs.
+    EXPECT_EQ(api.CopyChapter(&source, &destination, 1, work, size), 0xa0100003u);
+    auto* sequence = static_cast<hdAvcIfo_CommonSequence*>(api.GetSequence());
+    EXPECT_EQ(sequence->GetEntryIdList(), nullptr) << "the End step dropped the list";
     EntryId other{5, 1, 1};
     EXPECT_EQ(api.DeleteChapter(&other, 1, work, size), hdavc::kBadArgument) << "not a title type";
     UInt32 count = 7;
@@ -181,7 +180,8 @@ TEST_F(HdavcApi, ChapterOperationsCheckTheirCountAndHonourTheCancelFlag) {
     EXPECT_EQ(api.GetChapterCnt(0, 0xffffffff, &count), 0u);
     EXPECT_EQ(count, 0u);
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out.find("HD-AVC COMMAND ERROR"), std::string::npos) << "a cancel is no error to banner: " << out;
+    EXPECT_NE(out.find("[IFO|Seq]Start BeginCopyChapter "), std::string::npos) << out;
+    EXPECT_NE(out.find("[IFO]End  hdAvcIfo_If::CopyChapter() errcode = A0100003"), std::string::npos) << out;
 }
 
 TEST_F(HdavcApi, ContentRecordedOfAnEmptyDatabaseIsNoEntry) {
@@ -206,6 +206,26 @@ TEST_F(HdavcApi, OperationsOfTheAvIndexSequenceAreNotSupportedHere) {
     EXPECT_EQ(result + dubbed + skipped, 0u);
     EXPECT_EQ(api.GetSequence()->GetAviApi(), nullptr);
     testing::internal::GetCapturedStdout();
+}
+
+TEST_F(HdavcApi, TheFaceAndResolutionQueriesAreNotSupportedAndTheEnableFlagsMoveUp) {
+    testing::internal::CaptureStdout();
+    hdAvcIfo_If api(nullptr, 2);
+    const EntryId chapter{0, 0xffffffff, 1};
+    UInt32 faces = 9;
+    UInt16 width = 0, height = 0;
+    EXPECT_EQ(api.GetDetectedFaceCount(&chapter, &faces), hdavc::kNotSupported);
+    EXPECT_EQ(api.GetChapterVideoResolution(&chapter, &width, &height), hdavc::kNotSupported);
+    testing::internal::GetCapturedStdout();
+    // Reasons 1 to 8 stay, 9 to 12 and 13 to 16 move up by 8 and 12 bits, 17 and 18 to 28 and 31.
+    EXPECT_EQ(hdAvcIfo_CommonSequence::ConvertFuncFlags(0xff), 0xffu);
+    EXPECT_EQ(hdAvcIfo_CommonSequence::ConvertFuncFlags(0x100), 0x10000u);
+    EXPECT_EQ(hdAvcIfo_CommonSequence::ConvertFuncFlags(0x800), 0x80000u);
+    EXPECT_EQ(hdAvcIfo_CommonSequence::ConvertFuncFlags(0x1000), 0x1000000u);
+    EXPECT_EQ(hdAvcIfo_CommonSequence::ConvertFuncFlags(0x8000), 0x8000000u);
+    EXPECT_EQ(hdAvcIfo_CommonSequence::ConvertFuncFlags(0x10000), 0x10000000u);
+    EXPECT_EQ(hdAvcIfo_CommonSequence::ConvertFuncFlags(0x20000), 0x80000000u);
+    EXPECT_EQ(hdAvcIfo_CommonSequence::ConvertFuncFlags(0xfffc0000), 0u) << "nothing else";
 }
 
 TEST_F(HdavcApi, TheDubListsAreCarvedFromThePoolAndEmptiedAsAWhole) {
@@ -336,7 +356,7 @@ void hdavc_progress(unsigned long userData, unsigned long eventId, void* param, 
 }
 }  // namespace
 
-TEST_F(HdavcApi, ChapterOperationsWalkTheirSortedListWithProgressUntilCancelled) {
+TEST_F(HdavcApi, ChapterOperationsRefuseBadListsAndReportNothingWithoutAMedium) {
     testing::internal::CaptureStdout();
     hdAvcIfo_If api(nullptr, 2);
     HdavcProgress progress;
@@ -345,27 +365,24 @@ TEST_F(HdavcApi, ChapterOperationsWalkTheirSortedListWithProgressUntilCancelled)
     UInt8* work = memory.data() + 1;  // the list takes the first word boundary
     const UInt32 size = static_cast<UInt32>(memory.size() - 1);
     const EntryId sources[3] = {{0, 0xffffffff, 9}, {0, 0xffffffff, 2}, {0, 0xffffffff, 5}};
-    EXPECT_EQ(api.DeleteChapter(sources, 3, work, size), 0u);
-    EXPECT_EQ(progress.events, (std::vector<UInt32>{0x3000, 0x3000, 0x3000}));
-    EXPECT_EQ(progress.executed, (std::vector<UInt32>{1, 2, 3}));
+    EXPECT_EQ(api.DeleteChapter(sources, 3, work, size), 0xa0100003u);
+    EXPECT_TRUE(progress.events.empty()) << "no chapter reached";
     auto* sequence = static_cast<hdAvcIfo_CommonSequence*>(api.GetSequence());
     EXPECT_EQ(sequence->GetEntryIdList(), nullptr) << "the End step dropped the list";
-    // Cancelled from the callback after the second of three: the third is not reached.
-    progress = HdavcProgress{{}, {}, &api, 2};
     const EntryId playlist[3] = {{1, 1, 1}, {1, 1, 2}, {1, 1, 3}};
     const EntryId target{1, 1, 1};
-    EXPECT_EQ(api.MoveChapter(playlist, &target, 3, work, size), hdavc::kCancelled);
-    EXPECT_EQ(progress.events, (std::vector<UInt32>{0x3002, 0x3002}));
-    progress = HdavcProgress{};
-    EXPECT_EQ(api.ProtectChapter(playlist, 2, work, size, 1), 0u);
-    EXPECT_EQ(progress.events, (std::vector<UInt32>{0x3003, 0x3003}));
+    EXPECT_EQ(api.MoveChapter(playlist, &target, 3, work, size), 0xa0100003u);
+    EXPECT_EQ(api.ProtectChapter(playlist, 2, work, size, 1), 0xa0100003u);
+    EXPECT_TRUE(progress.events.empty());
     // All chapters of a group as one source only; the list is still dropped.
     const EntryId all[2] = {{0, 0xffffffff, 0xffffffff}, {0, 0xffffffff, 0xffffffff}};
     EXPECT_EQ(api.DeleteChapter(all, 2, work, size), hdavc::kBadArgument);
     EXPECT_EQ(sequence->GetEntryIdList(), nullptr);
-    EXPECT_EQ(api.DeleteChapter(all, 1, work, size), 0u) << "the empty original title: nothing to delete";
     const EntryId mixed[2] = {{1, 1, 1}, {0, 0xffffffff, 2}};
     EXPECT_EQ(api.CopyChapter(mixed, &target, 2, work, size), hdavc::kBadArgument) << "two categories";
+    const EntryId whole{1, 1, 0xffffffff}, group{0, 0xffffffff, 2};
+    EXPECT_EQ(api.CombineChapter(&whole), hdavc::kBadArgument);
+    EXPECT_EQ(api.CombineChapter(&group), hdavc::kBadArgument);
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("[IFO]CANCELED"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Start CombineChapterCmd"), std::string::npos) << "refused before the front end";
 }

@@ -6,8 +6,12 @@
 
 #include "flashbackup/backupmgr/tests/manager_on_flash.h"
 #include "fs/fsys/tests/fsys_fixture.h"
+#include "ifo/hdavc/CMN/hdavc_common.h"
+#include "ifo/hdavc/CMN/hdavc_config.h"
+#include "ifo/hdavc/CMN/hdavc_log.h"
 #include "ifo/hdavc/CMN/hdavc_mcmd.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
+#include "ifo/hdavc/CMN/hdavc_ver.h"
 #include "ifo/hdavc/hdavc_frontend.h"
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "mpr/dfs/dfs_if.h"
@@ -198,4 +202,99 @@ TEST_F(HdavcConsole, FilesMadeThroughTheFileGroupAreOnTheCard) {
     EXPECT_TRUE(has(out, "X:/AVCHD/BDMV/")) << out;
     EXPECT_TRUE(has(out, "X:/AVCHD/BDMV/STREAM/00000.MTS")) << out;
     EXPECT_EQ(fsystest::fsck(m_image, false), 0);
+}
+
+// The VER group changes the version object of the front end's common services in place
+// and reports each value as read back.
+TEST_F(HdavcConsole, VersionWordsSetAndReadTheLibrarysVersionRecord) {
+    mp_api = new hdAvcIfo_If(nullptr, 2);
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    ASSERT_NE(front, nullptr);
+    hdAvcIfo_Ver& ver = *front->GetCommon()->mp_ver;
+
+    std::string all = Run("HDAVC VER SETVER ALL AVCHD 0200");
+    for (const char* kind : {"Index", "Mobj", "Mpls", "Clpi"})
+        EXPECT_TRUE(has(all, std::string("call SetVersion (") + kind + ") -> ALL : 0200\r\n")) << all;
+    for (UInt32 kind : {hdAvcIfo_Ver::kIndex, hdAvcIfo_Ver::kMovieObject, hdAvcIfo_Ver::kPlayList, hdAvcIfo_Ver::kClipInfo})
+        EXPECT_EQ(std::string(ver.GetVersion(kind), 4), "0200");
+    std::string one = Run("HDAVC VER SETVER MPLS AVCHD 0100");
+    EXPECT_TRUE(has(one, "call SetVersion -> MPLS : AVCHD : 0100\r\n")) << one;
+    std::string few = Run("HDAVC VER SETVER CLPI 0300");
+    EXPECT_TRUE(has(few, "SETVER [INDEX/MOBJ/MPLS/CLPI/ALL][AVCHD/BDRE][version]: Few argument(s).")) << few;
+    EXPECT_EQ(std::string(ver.GetVersion(hdAvcIfo_Ver::kClipInfo), 4), "0200") << "nothing set";
+    EXPECT_TRUE(has(Run("HDAVC VER SETVER DISC AVCHD 0100"), "INVALID ARG"));
+    EXPECT_TRUE(has(Run("HDAVC VER GETVER ALL"), "INVALID ARG"));
+    EXPECT_TRUE(has(Run("HDAVC VER GETVER mpls"), "VersionNumber[mpls] : 0100\r\n"));
+
+    std::string ext = Run("HDAVC VER SETEXTDATA CLPI 1000 1 0");
+    EXPECT_TRUE(has(ext, "call SetExtDataInfo -> CLPI : 1000 / 01 / 00\r\n")) << ext;
+    EXPECT_EQ(ver.GetExtDataIdCode(hdAvcIfo_Ver::kClipInfo, 0), 0x1000u);
+    EXPECT_EQ(ver.GetExtDataIdCode(hdAvcIfo_Ver::kClipInfo, 1), 1u);
+    EXPECT_TRUE(has(Run("HDAVC VER GETEXTDATA CLPI"), "ExtensionData Type/Major/Minor[CLPI] : 1000 / 01 / 00"));
+    std::string minfo = Run("HDAVC VER SETMINFO ALL 103 8001");
+    EXPECT_TRUE(has(minfo, "call SetMakerInfo(Clpi) -> ALL : 0103 / 8001\r\n")) << minfo;
+    EXPECT_TRUE(has(Run("HDAVC VER GETMINFO INDEX"), "MakerID/MakerModelCode[INDEX] : 0103 / 8001"));
+    EXPECT_TRUE(has(Run("HDAVC VER SETID INDEX 12"), "SETID [INDEX/MOBJ/MPLS/CLPI/ALL] [ID1] [ID2]: Few argument(s)."));
+    EXPECT_TRUE(has(Run("HDAVC VER SETID INDEX 12 34"), "call SetExtID -> INDEX : 0012 / 0034"));
+    EXPECT_TRUE(has(Run("HDAVC VER SETMPVER MOBJ 0110"), "call SetMakersPrivDataVersion -> MOBJ : 0110"));
+    EXPECT_TRUE(has(Run("HDAVC VER GETMPVER MOBJ"), "MakersPrivDataVersionNumber[MOBJ] : 0110"));
+
+    Run("HDAVC VER SETPNAME ABCDEFGHIJKLMNOPQRST");
+    EXPECT_STREQ(ver.GetProductName(), "ABCDEFGHIJKLMNOP");
+    EXPECT_TRUE(has(Run("HDAVC VER GETPNAME"), "ProductName : [ABCDEFGHIJKLMNOP]\r\n"));
+    Run("HDAVC VER SETCAOID CAMERAOPDATA");
+    EXPECT_TRUE(has(Run("HDAVC VER GETCAOID"), "CaoDataID : [CAMERAOP]\r\n"));
+    Run("HDAVC VER SETGPSVER 1A");
+    EXPECT_EQ(ver.GetGpsDataVersion(), 0x1au);
+    EXPECT_TRUE(has(Run("HDAVC VER GETGPSVER"), "GpsDataVersion : 0x001A\r\n"));
+    Run("HDAVC VER SETFACEVER 200");
+    EXPECT_TRUE(has(Run("HDAVC VER GETFACEVER"), "FaceDataVersion : 0x0200\r\n"));
+    Run("HDAVC VER SETCAOVER 101");
+    EXPECT_TRUE(has(Run("HDAVC VER GETCAOVER"), "CaoDataVersion : 0x0101\r\n"));
+    EXPECT_TRUE(has(Run("HDAVC VER SETCAOVER"), "SETCAOVER [version]: Few argument(s)."));
+}
+
+// INFO prints its sections' headers in table order; LOG the library log's ring.
+TEST_F(HdavcConsole, InfoSectionsAndTheLogRing) {
+    mp_api = new hdAvcIfo_If(nullptr, 2);
+    std::string none = Run("HDAVC INFO");
+    EXPECT_TRUE(has(none, "[HDAVC]HDAVC INFO [ALL/IF/PLAY/REC/DB/BUP/RST/MENU/DUB/NOTBL/EFFECT/DUBSEQ/DUBCLIST/DUBFLIST]"))
+        << none;
+    std::string bad = Run("HDAVC INFO XYZ");
+    EXPECT_TRUE(has(bad, "[HDAVC]HDAVC INFO [ALL/IF/PLAY/REC/DB/BUP/RST/MENU/NOTBL/EFFECT/DUBSEQ/DUBCLIST/DUBFLIST]"))
+        << "this one lists no DUB: " << bad;
+    std::string all = Run("HDAVC INFO ALL");
+    size_t at = 0;
+    for (const char* header : {"<I/F>", "<PLAY>", "<REC>", "<DB>", "<Backup>", "<Restore>", "<Menu>", "<Dub>",
+                               "<No Table>", "<Effect>", "<DUBSEQ>", "<DUBCLIST>", "<DUBFLIST>"}) {
+        at = all.find(std::string("***** DEBUG INFO ") + header + " *****", at);
+        EXPECT_NE(at, std::string::npos) << header << " in order: " << all;
+        if (at == std::string::npos) break;
+    }
+    std::string one = Run("HDAVC INFO if");
+    EXPECT_TRUE(has(one, "***** DEBUG INFO <I/F> *****\r\nI/F Instance : ")) << one;
+    EXPECT_FALSE(has(one, "<PLAY>")) << one;
+
+    std::string log = Run("HDAVC LOG");
+    EXPECT_TRUE(has(log, "[HDAVC]HD-AVC IFO LOG\r\nLOG NUM   : ")) << log;
+    EXPECT_TRUE(has(log, "ERROR CNT : ")) << log;
+    if (hdAvcIfo_Log::GetLogCount() != 0) EXPECT_TRUE(has(log, "H  M  S  ID   DATA        \r\n")) << log;
+    hdAvcIfo_Log::LogEvent(7, 0x0102, 0x0304, 0x0506);
+    log = Run("HDAVC LOG");
+    EXPECT_TRUE(has(log, " 8007 010203040506\r\n")) << "kind 128, id 7 and the data: " << log;
+}
+
+// CONFIG SHOW: the configuration and the file layer's paths of the medium's device type.
+TEST_F(HdavcConsole, TheConfigurationReportNamesTheDeviceItsAlignmentAndPaths) {
+    mp_api = new hdAvcIfo_If(nullptr, 2);
+    std::string config = Run("HDAVC CONFIG SHOW");
+    EXPECT_TRUE(has(config, "***** AVCHD IFO CONFIG *****\r\n\r\n  Recording Device      : VX\r\n")) << config;
+    const hdAvcIfo_Config& set = *hdAvcIfo_Mcmd::GetFrontEnd()->GetConfig();
+    EXPECT_TRUE(has(config, "  Alignment Info      : " + std::to_string(set.GetAlignmentByte()) + "[Byte]/" +
+                                std::to_string(set.GetAlignmentPacket()) + "[Packet]\r\n"))
+        << "set when a medium is opened: " << config;
+    EXPECT_TRUE(has(config, "  TV System (device)    : NTSC\r\n  Rec Frame Duration    : 3003[@90kHz]\r\n")) << config;
+    EXPECT_TRUE(has(config, "  Rec Frame Rate (DB)   : 29.97\r\n")) << config;
+    EXPECT_TRUE(has(config, "  /BDMV/STREAM          : \\AVCHD\\BDMV\\STREAM\r\n")) << config;
+    EXPECT_TRUE(has(config, "  MOVIE OBJ FILE NAME   : ")) << config;
 }

@@ -925,3 +925,218 @@ TEST_F(HdavcDbCard, TheConsumptionModelStartsFromItsParametersAndCountsEntries) 
     EXPECT_EQ(file.InitFSConsumptionSize(1), hdavc_db::kBadArgument);
     EXPECT_TRUE(same(file.GetFSModel(), m)) << "a refused set changes nothing";
 }
+
+// The menu's pages: each page an item of the menu playlist over one STC sequence and entry
+// point of the menu clip, at times from the frame duration; the last page closes the menu.
+TEST_F(HdavcDbCard, MenuPagesFollowTheFrameDurationAndTheLastClosesTheMenu) {
+    struct Case {
+        UInt8 tvSystem;
+        UInt32 in, out, pts9;
+    };
+    for (const Case& c : {Case{0, 37501, 39003, 146}, Case{1, 37800, 39600, 147}}) {
+        SCOPED_TRACE(c.tvSystem);
+        config.SetTvSystem(c.tvSystem);
+        hdAvcIfo_DB set(&file, &config, &ver);
+        hdAvcIfo_DBTools menuTools(&set);
+        ASSERT_EQ(set.CreatePlayList(2, "00002"), 0u);
+        ClpiParam param = hdAvcIfo_Clpi::RecordingParam(2);
+        ASSERT_EQ(set.CreateClipInfo(1001, "00099", &param), 0u);
+        hdAvcIfo_Clpi& clip = *set.GetClipInfo(1001);
+        UInt32 index = 0;
+        ASSERT_EQ(clip.AddStream(1, &index, ProgramStream{0x1b, 0x1011, 4, 3, 3, 0, 0, 0, {}}), 0u);
+        ASSERT_EQ(clip.AddStream(4, &index, ProgramStream{0x91, 0x1400, 0, 0, 0, 0, 0, 0, {'e', 'n', 'g'}}), 0u);
+        hdAvcIfo_Mpls& pl = *set.GetPlayList(2);
+        const UInt32 unit = hdAvcIfo_Param::GetPacketUnit();
+        const UInt32 sizes[] = {7, 9, 11};
+
+        EXPECT_EQ(menuTools.AddMenuPages(sizes, 1, 1, 3), 0xa0800001u) << "page 0 is missing";
+        EXPECT_EQ(pl.GetPlayItemCount(), 0u);
+        ASSERT_EQ(menuTools.AddMenuPages(sizes, 0, 2, 3), 0u);
+        ASSERT_EQ(pl.GetPlayItemCount(), 2u);
+        EXPECT_EQ(pl.GetMarkCount(), 0u) << "not the last page yet";
+        for (UInt32 k = 0; k < 2; ++k) {
+            PlayItemDesc desc{};
+            ASSERT_EQ(pl.GetPlayItemGI(k, &desc), 0u);
+            EXPECT_EQ(std::string(desc.clipName, 5), "00099");
+            EXPECT_EQ(desc.refToStcId, k);
+            EXPECT_EQ(desc.inTime, c.in);
+            EXPECT_EQ(desc.outTime, c.out);
+            EXPECT_EQ(desc.stillMode, 2u);
+            EXPECT_EQ(desc.randomAccess, 1u);
+            StreamInfo video{}, ig{};
+            ASSERT_EQ(pl.GetVideoSTNEntry(k, 0, &video), 0u);
+            EXPECT_EQ(video.record.pid, 0x1011u);
+            EXPECT_EQ(video.record.stream_coding_type, 0x1bu);
+            EXPECT_EQ(video.rate, 3u);
+            ASSERT_EQ(pl.GetIGSTNEntry(k, 0, &ig), 0u);
+            EXPECT_EQ(ig.record.pid, 0x1400u);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(ig.record.attr), 3), "eng");
+            StcRecord stc{};
+            ASSERT_EQ(clip.GetStcInfo(k, &stc), 0u);
+            EXPECT_EQ(stc.spnStcStart, k * unit);
+            EXPECT_EQ(stc.presentationStartTime, c.in);
+            EXPECT_EQ(stc.presentationEndTime, c.out);
+            EntryPointInfo ep{};
+            ASSERT_EQ(clip.GetEntryPointInfo(k, &ep), 0u);
+            EXPECT_EQ(ep.spn, 4 + k * unit) << "the first entry point lies at packet 4";
+            EXPECT_EQ(ep.pts >> 8, c.pts9) << "45 kHz: the low 8 bits are cleared";
+        }
+        EXPECT_EQ(menuTools.AddMenuPages(sizes, 1, 1, 3), 0u) << "existing pages: nothing to do";
+        EXPECT_EQ(pl.GetPlayItemCount(), 2u);
+
+        ASSERT_EQ(menuTools.AddMenuPages(sizes + 2, 2, 1, 3), 0u);
+        EXPECT_EQ(pl.GetPlayItemCount(), 3u);
+        EXPECT_EQ(clip.GetNumberOfSourcePackets(), 3 * unit);
+        ASSERT_EQ(pl.GetMarkCount(), 1u);
+        PlayListMarkDesc mark{};
+        ASSERT_EQ(pl.GetPlayListMark(0, &mark), 0u);
+        EXPECT_EQ(mark.timeStamp, c.in);
+        EXPECT_EQ(mark.playItem, 0u);
+        EXPECT_EQ(mark.markType, 1u);
+        UInt8 flags[hdAvcIfo_UO::kFlagCount] = {};
+        ASSERT_EQ(pl.GetUOMask(flags), 0u);
+        for (UInt32 f = 0; f < hdAvcIfo_UO::kFlagCount; ++f)
+            EXPECT_EQ(flags[f], f == 0 || f == 1 || f == 5 || f == 7 || f == 8 ? 1u : 0u) << f;
+        EXPECT_TRUE(pl.GetStatus()->IsUpdated());
+        EXPECT_TRUE(clip.GetStatus()->IsUpdated());
+    }
+    config.SetTvSystem(0);
+}
+
+// The checks before a real-chapter deletion: the play items another playlist keeps (999 is
+// accepted, 1000 refused), stream material of the range shown elsewhere, and the clip
+// references once the stream files are divided.
+TEST_F(HdavcDbCard, TheChecksOfARealChapterDeletionAndTheRenamedClipReferences) {
+    Record({"00000", "00001", "00002"}, 10, 10);
+    DividePoint start{}, end{};
+    start.playItem = 0, start.divisionTime = 15, start.stcId = 0, start.inTime = 0, start.outTime = 90000;
+    std::memcpy(start.oldName, "00000.MTS", 10);
+    std::memcpy(start.newName, "00010.MTS", 10);
+    end = start;
+    end.divisionTime = 17;
+    std::memcpy(end.newName, "00011.MTS", 10);
+
+    // Another playlist with items of clip 00000: the cut [15, 17] splits the item [10, 20).
+    for (UInt32 items : {998u, 999u}) {
+        SCOPED_TRACE(items);
+        if (db.IsPlayListExist(1)) ASSERT_EQ(db.ReleasePlayList(1), 0u);
+        ASSERT_EQ(db.CreatePlayList(1, items == 998 ? "00005" : "00006"), 0u);
+        hdAvcIfo_Mpls& q = *db.GetPlayList(1);
+        for (UInt32 k = 0; k < items; ++k) {
+            PlayItemDesc desc{};
+            std::memcpy(desc.clipName, "00000", 5);
+            desc.connectionCondition = 1;
+            desc.inTime = k * 10;
+            desc.outTime = k * 10 + 10;
+            UInt32 at = 0;
+            ASSERT_EQ(q.AddPlayItemGI(&at, &desc), 0u) << k;
+        }
+        PlayListMarkDesc mark{0, 0, 1, {}, {}};
+        UInt32 at = 0;
+        ASSERT_EQ(q.AddPlayListMark(&at, &mark), 0u);
+        UInt8 touched = 7;
+        EXPECT_EQ(tools.CheckItemCountAfterDelete(0, start, end, 1, &touched), items == 998 ? 0u : 0xa051000eu);
+        EXPECT_EQ(q.GetPlayItemCount(), items) << "only predicted";
+    }
+    // A range over two clips: the runs 00000 from 15 and 00001 up to 17 remove the first
+    // item of clip 00001 and cut into the one of 00000.
+    {
+        ASSERT_EQ(db.ReleasePlayList(1), 0u);
+        ASSERT_EQ(db.CreatePlayList(1, "00007"), 0u);
+        hdAvcIfo_Mpls& q = *db.GetPlayList(1);
+        for (const char* name : {"00000", "00001", "00002"}) {
+            PlayItemDesc desc{};
+            std::memcpy(desc.clipName, name, 5);
+            desc.connectionCondition = 1;
+            desc.inTime = 0;
+            desc.outTime = 90000;
+            UInt32 at = 0;
+            ASSERT_EQ(q.AddPlayItemGI(&at, &desc), 0u);
+        }
+        PlayListMarkDesc mark{0, 0, 1, {}, {}};
+        UInt32 at = 0;
+        ASSERT_EQ(q.AddPlayListMark(&at, &mark), 0u);
+        DividePoint across = end;
+        across.playItem = 1;
+        std::memcpy(across.oldName, "00001.MTS", 10);
+        across.divisionTime = 90000;
+        UInt8 touched = 0;
+        EXPECT_EQ(tools.CheckItemCountAfterDelete(0, start, across, 1, &touched), 0u);
+        EXPECT_EQ(touched, 1u);
+        EXPECT_EQ(q.GetPlayItemCount(), 3u);
+    }
+
+    // Sharing: clip 00001 lies inside the range of items 0..2 and is shown nowhere else.
+    DividePoint wide = start, last = end;
+    last.playItem = 2;
+    std::memcpy(last.oldName, "00002.MTS", 10);
+    last.divisionTime = 45000;
+    UInt8 shared = 9;
+    EXPECT_EQ(tools.CheckClipSharing(0, wide, last, &shared), 0u);
+    EXPECT_EQ(shared, 0u);
+    // The middle clip shown again after the range: shared.
+    {
+        hdAvcIfo_Mpls& pl = *db.GetPlayList(0);
+        PlayItemDesc desc{};
+        std::memcpy(desc.clipName, "00001", 5);
+        desc.connectionCondition = 1;
+        desc.outTime = 90000;
+        UInt32 at = 0;
+        ASSERT_EQ(pl.AddPlayItemGI(&at, &desc), 0u);
+        ASSERT_EQ(db.SetClipInfo(at, "00001"), 0u);
+        EXPECT_EQ(tools.CheckClipSharing(0, wide, last, &shared), 0u);
+        EXPECT_EQ(shared, 1u);
+        ASSERT_EQ(pl.DelPlayItem(at), 0u);
+    }
+    // Start and end in one clip: an outside item of it shares only when it overlaps the middle.
+    EXPECT_EQ(tools.CheckClipSharing(0, start, end, &shared), 0u);
+    EXPECT_EQ(shared, 0u);
+
+    // After the division: clip 00000 before 15 is 00010, clip 00002 from 45000 on is 00011
+    // with its STC sequence counted from the cut's.
+    {
+        hdAvcIfo_Mpls& pl = *db.GetPlayList(0);
+        PlayItemDesc desc{};
+        ASSERT_EQ(pl.GetPlayItemGI(0, &desc), 0u);
+        desc.outTime = 15;
+        ASSERT_EQ(pl.SetPlayItemGI(0, &desc), 0u);
+        ASSERT_EQ(pl.GetPlayItemGI(2, &desc), 0u);
+        desc.inTime = 45000;
+        desc.refToStcId = 3;
+        ASSERT_EQ(pl.SetPlayItemGI(2, &desc), 0u);
+        pl.GetStatus()->SetStatus(hdAvcIfo_Status::kNotUpdated);
+        DividePoint cut = last;
+        cut.stcId = 2;
+        cut.divisionTime = 45000;
+        std::memcpy(cut.newName, "00011.MTS", 10);
+        ASSERT_EQ(tools.RenameDividedClipRefs(0, start, cut), 0u);
+        const char* names[] = {"00010", "00001", "00011"};
+        for (UInt32 i = 0; i < 3; ++i) {
+            ASSERT_EQ(pl.GetPlayItemGI(i, &desc), 0u);
+            EXPECT_EQ(std::string(desc.clipName, 5), names[i]) << i;
+        }
+        EXPECT_EQ(desc.refToStcId, 1u) << "STC 3 after a cut in STC 2";
+        EXPECT_TRUE(pl.GetStatus()->IsUpdated());
+    }
+
+    // Temporary names: the slot keeps its old name in the record; a name another slot holds
+    // is shared.
+    ClipRenameRecord rename{};
+    std::memcpy(rename.tempName, "00002", 6);
+    ASSERT_EQ(tools.BindClipToTempName(1, &rename), 0u);
+    EXPECT_EQ(rename.inUse, 1u);
+    EXPECT_EQ(rename.slot, 1u);
+    EXPECT_STREQ(rename.oldName, "00001");
+    EXPECT_EQ(std::string(db.GetClipInfo(1)->GetName(), 5), "00002");
+    ClipRenameRecord missing{};
+    std::memcpy(missing.tempName, "00030", 6);
+    EXPECT_EQ(tools.BindClipToTempName(0, &missing), 0xa0810005u) << "no such clip information file";
+    EXPECT_EQ(missing.inUse, 0u);
+    EXPECT_STREQ(missing.oldName, "00000") << "the slot keeps its clip when only the items were renamed";
+    ClipRenameRecord back{};
+    std::memcpy(back.tempName, "00021", 6);
+    tools.RenameClipToTempName(2, &back);
+    EXPECT_EQ(back.inUse, 1u);
+    EXPECT_STREQ(back.oldName, "00002");
+    EXPECT_EQ(std::string(db.GetClipInfo(2)->GetName(), 5), "00021");
+}

@@ -8,10 +8,14 @@
 
 #include "flashbackup/backuplib/backup_lib.h"
 #include "ifo/framework/ifo_framework.h"
+#include "ifo/hdavc/CMN/hdavc_file.h"
 #include "ifo/hdavc/CMN/hdavc_log.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
 #include "ifo/hdavc/CMN/hdavc_util.h"
+#include "ifo/hdavc/hdavc_frontend.h"
 #include "ifo/hdavc/hdavc_ifo_if.h"
+#include "ifo/hdavc/hdavc_lib.h"
+#include "ifo/hdavc/hdavc_sequence.h"
 #include "mpr/dfs/dfs_if.h"
 #include "platform/bkup/bkup.h"
 #include "platform/sys/sys.h"
@@ -46,9 +50,11 @@ TEST(HdavcGuard, AHeldCallRefusesTheNextAtOnceAndCancelStillRuns) {
     IfoFramework_MonLib::RegisterFilter();  // the framework's channels as the media core starts them
     testing::internal::CaptureStdout();
     hdAvcIfo_If api(nullptr, 2);
-    // A client with no medium: the flush through it fails inside the file layer.
+    // A client with no medium: its load fails and leaves nothing bound; bound to the file
+    // layer by hand, the flush through it fails inside that layer.
     dfs_If client("/dev/hdavc-guard", 4, 100);
-    ASSERT_EQ(api.Load(&client, 0, 2), 0u);
+    EXPECT_NE(api.Load(&client, 0, 2), 0u);
+    api.GetSequence()->GetLib()->GetHdAvcIfo()->GetFile()->SetDfsIf(&client);
     // Bit 4 of the operation item: the log holds the call that logs an error.
     const UInt8 stopOnError = 0x10, clear = 0;
     ASSERT_EQ(BackupLib::SetEepData(0x101a800, 1, &stopOnError), 0u);

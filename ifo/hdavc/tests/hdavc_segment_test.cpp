@@ -11,7 +11,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "ifo/hdavc/CMN/hdavc_operations.h"
+#include "ifo/hdavc/IF/hdavc_info.h"
+#include "ifo/hdavc/IF/hdavc_play.h"
 #include "ifo/hdavc/CMN/hdavc_rledata.h"
 #include "ifo/hdavc/CMN/hdavc_segment.h"
 #include "cmake/test_main.h"

@@ -297,6 +297,17 @@ TEST(AvchdTool, TwoRecordingsMakeADatabaseThatLoadsAndReadsIndependently) {
         EXPECT_TRUE(has(out, "Top menu supported  : yes")) << out;
     }
 
+    // Chapters appended to the virtual title through the API, which writes the database.
+    ASSERT_EQ(avchd_run(tool + " edit '" + image + "' MMC copy 2", &out), 0) << out;
+    EXPECT_TRUE(has(out, "copied chapter 2 of 3: virtual chapters 1\n")) << out;
+    ASSERT_EQ(avchd_run(tool + " edit '" + image + "' MMC copy 1", &out), 0) << out;
+    EXPECT_TRUE(has(out, "copied chapter 1 of 3: virtual chapters 2\n")) << out;
+    EXPECT_EQ(avchd_run(tool + " edit '" + image + "' MMC copy 4", &out), 1) << "no fourth chapter: " << out;
+    EXPECT_EQ(avchd_run(tool + " edit '" + image + "' MMC copy 0", &out), 2) << "chapters count from 1";
+    ASSERT_EQ(avchd_run(tool + " open '" + image + "' MMC 0", &out), 0) << out;
+    EXPECT_TRUE(has(out, "titles 2 ")) << out;
+    EXPECT_EQ(avchd_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n '" + image + "'", &out), 0) << out;
+
     // The last stream cut short on the card: the load reports the mismatch.
     ASSERT_EQ(avchd_run("head -c 19200 '" + stream + "' > '" + s.dir + "/short' && " + mtools + "mcopy -o '" + s.dir +
                         "/short' " + bdmv + "STREAM/00001.MTS"),

@@ -1,37 +1,20 @@
-// The information and playback operation objects of a medium's front end: what they refer
-// to, and the playback object's display switches, nine flags that choose the sections of
-// its diagnostic printout (kinds 1 STREAM, 2 VIDEO, 3 AUDIO, 4 EP, 5 PTM, 6 DUR, 7 NEXTEP,
-// 8 PREBOUND, 9 EFFECT; kind 0 all of them).
+// The playback operation object of a medium's front end: what it refers to and its display
+// switches, nine flags that choose the sections of its diagnostic printout (kinds 1 STREAM,
+// 2 VIDEO, 3 AUDIO, 4 EP, 5 PTM, 6 DUR, 7 NEXTEP, 8 PREBOUND, 9 EFFECT; kind 0 all of them).
 #pragma once
 
 #include "mpr/utils/mpr_types.h"
 
+class hdAvcIfo_Common;
 class hdAvcIfo_DB;
-class hdAvcIfo_DubDB;
 class hdAvcIfo_DBTools;
-
-class hdAvcIfo_Info {
-public:
-    hdAvcIfo_Info(void* holder, hdAvcIfo_DB* db, hdAvcIfo_DubDB* dubDb, hdAvcIfo_DBTools* tools)
-        : mp_holder(holder), mp_db(db), mp_dubDb(dubDb), mp_tools(tools) {}
-    hdAvcIfo_DB* GetDB() const { return mp_db; }
-    hdAvcIfo_DubDB* GetDubDB() const { return mp_dubDb; }
-    hdAvcIfo_DBTools* GetTools() const { return mp_tools; }
-    void* GetHolder() const { return mp_holder; }
-
-private:
-    void* mp_holder;
-    hdAvcIfo_DB* mp_db;
-    hdAvcIfo_DubDB* mp_dubDb;
-    hdAvcIfo_DBTools* mp_tools;
-};
 
 class hdAvcIfo_Play {
 public:
     static constexpr UInt32 kAllSwitches = 0x1ff;
     static constexpr UInt32 kKinds = 10;
 
-    hdAvcIfo_Play(void* holder, hdAvcIfo_DB* db, hdAvcIfo_DBTools* tools)
+    hdAvcIfo_Play(hdAvcIfo_Common* holder, hdAvcIfo_DB* db, hdAvcIfo_DBTools* tools)
         : mp_holder(holder), mp_db(db), mp_tools(tools) {}
     // Kind 0: any switch on; 1-9: that switch; others 0.
     UInt32 GetDispEpInfo(UInt32 kind) const {
@@ -46,7 +29,7 @@ public:
     UInt32 GetSwitches() const { return m_switches; }
     hdAvcIfo_DB* GetDB() const { return mp_db; }
     hdAvcIfo_DBTools* GetTools() const { return mp_tools; }
-    void* GetHolder() const { return mp_holder; }
+    hdAvcIfo_Common* GetHolder() const { return mp_holder; }
 
     UInt8 m_protectedDivide = 0;
     UInt8 m_streamFileOpen = 0;
@@ -54,7 +37,7 @@ public:
     UInt8 m_stateFlags[2] = {};
 
 private:
-    void* mp_holder;
+    hdAvcIfo_Common* mp_holder;
     hdAvcIfo_DB* mp_db;
     hdAvcIfo_DBTools* mp_tools;
     UInt32 m_switches = 0;

@@ -1,0 +1,303 @@
+#include "ifo/hdavc/IF/hdavc_info.h"
+
+#include <cstring>
+
+#include "ifo/hdavc/CMN/hdavc_common.h"
+#include "ifo/hdavc/CMN/hdavc_file.h"
+#include "ifo/hdavc/DB/hdavc_db.h"
+#include "ifo/hdavc/DB/hdavc_db_codes.h"
+#include "ifo/hdavc/DB/hdavc_db_tools.h"
+
+namespace {
+constexpr const char* kInfoSource = "./IF/hdAvcIfo_Info";
+constexpr UInt32 kInfoNotSupported = 0xa0100001;
+constexpr UInt32 kInfoNoIndex = 0xa0100006;
+constexpr UInt32 kInfoInconsistent = 0xa0800001;
+constexpr UInt32 kInfoNoItem = 0xffff;
+constexpr UInt32 kInfoNoTime = 0xffffffff;
+}  // namespace
+
+bool hdAvcIfo_Info::IsVideoResoClass(const IndexVideoAttr& attr, UInt32 resoClass) {
+    const UInt8 format = attr.videoFormat;
+    switch (resoClass) {
+    case 0: return attr.sizeCode == 1 && (format == 4 || format == 6);
+    case 1: return attr.sizeCode == 2 && (format == 4 || format == 6);
+    case 2: return attr.sizeCode == 3 && format == 5;
+    case 3: return attr.sizeCode == 4 && (format == 1 || format == 2 || format == 3);
+    case 4: return attr.sizeCode == 0;
+    default: return false;
+    }
+}
+
+UInt16 hdAvcIfo_Info::FindType2Title(UInt32 category, UInt32 n) {
+    return category == 1 ? mp_tools->GetTitleNoByMakerKey(n) : mp_tools->GetTitleNoByType(n);
+}
+
+UInt16 hdAvcIfo_Info::TitleIndex(UInt32 category, UInt32 n) {
+    hdAvcIfo_IndexExtData& ext = *mp_db->GetIndex()->GetExtData();
+    if (category == 0) return ext.GetTable()->IndexOfType1(n);
+    char name[6] = {};
+    UInt16 index = 0xffff;
+    return ext.GetType2TitleName(n, category, name, &index) == 0 ? index : 0xffff;
+}
+
+UInt32 hdAvcIfo_Info::TitleCount(UInt32 category) {
+    hdAvcIfo_IndexExtData& ext = *mp_db->GetIndex()->GetExtData();
+    return category == 0 ? ext.GetTable()->CountType1() : ext.CountType2Titles(category);
+}
+
+UInt32 hdAvcIfo_Info::ReadTitle(UInt32 index, UInt32* chapters, UInt64* duration) {
+    UInt32 items = 0, size = 0, highlight = 0;
+    return HDAVC_DB_LOGGED(kInfoSource, mp_db->GetIndex()->GetExtData()->GetMakerPriv()->GetEntryInfo(
+                                            index, &items, chapters, duration, &size, &highlight));
+}
+
+UInt32 hdAvcIfo_Info::ReadVideoAttr(UInt32 index, IndexVideoAttr* attr) {
+    return HDAVC_DB_LOGGED(kInfoSource, mp_db->GetIndex()->GetExtData()->GetMakerPriv()->GetVideoAttr(index, attr));
+}
+
+UInt32 hdAvcIfo_Info::LoadTitlePlayList(UInt32 index) {
+    char name[6] = {};
+    UInt8 type = 0;
+    UInt32 rc = HDAVC_DB_LOGGED(kInfoSource, mp_db->GetIndex()->GetExtData()->GetTable()->GetTitleEntry(index, name, &type));
+    if (rc == 0) rc = HDAVC_DB_LOGGED(kInfoSource, mp_tools->LoadPlayList(0, name));
+    if (rc == 0) rc = HDAVC_DB_LOGGED(kInfoSource, mp_db->CheckPlayListStatus(0));
+    return rc;
+}
+
+UInt32 hdAvcIfo_Info::GetTitleCnt(UInt32 category, UInt32* count) {
+    if (count == nullptr || category > 2) return HDAVC_DB_LOGGED(kInfoSource, hdavc_db::kBadArgument);
+    if (!mp_db->HasIndex()) return HDAVC_DB_LOGGED(kInfoSource, kInfoNoIndex);
+    if (category == 0) {
+        *count = TitleCount(0);
+        return 0;
+    }
+    UInt32 found = 0;
+    for (UInt32 n = 1; n <= TitleCount(category) && FindType2Title(category, n) != 0xffff; ++n) found = n;
+    *count = found;
+    return 0;
+}
+
+UInt32 hdAvcIfo_Info::GetTitleCnt(UInt32 category, UInt32 resoClass, UInt32* count) {
+    if (count == nullptr || category > 2) return HDAVC_DB_LOGGED(kInfoSource, hdavc_db::kBadArgument);
+    if (!mp_db->HasIndex()) return HDAVC_DB_LOGGED(kInfoSource, kInfoNoIndex);
+    *count = 0;
+    const UInt32 titles = TitleCount(category);
+    for (UInt32 n = 0; n < titles; ++n) {
+        IndexVideoAttr attr{};
+        if (UInt32 rc = ReadVideoAttr(TitleIndex(category, n), &attr); rc != 0) return rc;
+        if (IsVideoResoClass(attr, resoClass)) ++*count;
+    }
+    return 0;
+}
+
+UInt32 hdAvcIfo_Info::GetChapterCnt(UInt32 category, UInt32 title, UInt32* count) {
+    if (count == nullptr || category > 2) return HDAVC_DB_LOGGED(kInfoSource, hdavc_db::kBadArgument);
+    if (!mp_db->HasIndex()) return HDAVC_DB_LOGGED(kInfoSource, kInfoNoIndex);
+    *count = 0;
+    UInt32 chapters = 0;
+    UInt64 duration = 0;
+    if (category == 0) {
+        for (UInt32 i = 0; i < TitleCount(0); ++i) {
+            if (title != i + 1 && title != kTitleSet) continue;
+            if (UInt32 rc = ReadTitle(TitleIndex(0, i), &chapters, &duration); rc != 0) return rc;
+            if (title == i + 1) {
+                *count = chapters;
+                break;
+            }
+            *count += chapters;
+        }
+        return 0;
+    }
+    if (title != kTitleSet) {
+        UInt16 index = FindType2Title(category, title);
+        if (index == 0xffff) return 0;
+        UInt32 rc = ReadTitle(index, &chapters, &duration);
+        if (rc == 0) *count = chapters;
+        return rc;
+    }
+    const UInt32 entries = mp_db->GetIndex()->GetExtData()->GetTable()->CountType2();
+    for (UInt32 n = 1; n <= entries; ++n) {
+        UInt16 index = FindType2Title(category, n);
+        if (index == 0xffff) break;
+        if (UInt32 rc = ReadTitle(index, &chapters, &duration); rc != 0) return rc;
+        *count += chapters;
+    }
+    return 0;
+}
+
+UInt32 hdAvcIfo_Info::GetChapterCnt(UInt32 category, UInt32 resoClass, UInt32 title, UInt32* count) {
+    if (count == nullptr || category > 2) return HDAVC_DB_LOGGED(kInfoSource, hdavc_db::kBadArgument);
+    *count = 0;
+    if (category != 0) return HDAVC_DB_LOGGED(kInfoSource, kInfoNotSupported);
+    if (!mp_db->HasIndex()) return HDAVC_DB_LOGGED(kInfoSource, kInfoNoIndex);
+    const UInt32 titles = TitleCount(0);
+    UInt32 last = 0;
+    for (UInt32 i = 0; i < titles; ++i) {
+        if (title != kTitleSet && title != i + 1) continue;
+        IndexVideoAttr attr{};
+        last = ReadVideoAttr(TitleIndex(0, i), &attr);
+        if (last != 0 || !IsVideoResoClass(attr, resoClass)) continue;
+        UInt32 chapters = 0;
+        UInt64 duration = 0;
+        last = ReadTitle(TitleIndex(0, i), &chapters, &duration);
+        if (last == 0) *count += chapters;
+    }
+    return last;
+}
+
+UInt32 hdAvcIfo_Info::TitleSetToTitleChapterNo(UInt32 category, UInt32 overall, UInt32* title, UInt32* chapter) {
+    if (title == nullptr || chapter == nullptr) return HDAVC_DB_LOGGED(kInfoSource, hdavc_db::kBadArgument);
+    UInt32 rc = 0;
+    if (category == 0) {
+        if (!mp_db->HasIndex()) return HDAVC_DB_LOGGED(kInfoSource, kInfoNoIndex);
+        UInt16 index = 0;
+        UInt32 before = 0, rest = 0;
+        rc = HDAVC_DB_LOGGED(kInfoSource,
+                             mp_db->GetIndex()->GetExtData()->FindTitleByEntryNumber(overall - 1, &index, &before, &rest));
+        if (rc == 0) {
+            *title = before;
+            *chapter = rest;
+        }
+    }
+    ++*title;
+    ++*chapter;
+    return rc;
+}
+
+UInt32 hdAvcIfo_Info::GetPlayListNo(UInt32 category, UInt32 title, UInt32 chapter, UInt32* playList, UInt32* mark) {
+    if (playList == nullptr || mark == nullptr) return HDAVC_DB_LOGGED(kInfoSource, hdavc_db::kBadArgument);
+    UInt16 index = 0;
+    UInt32 markNo = 0;
+    UInt32 rc = HDAVC_DB_LOGGED(kInfoSource, mp_tools->ResolveChapter(category, title, chapter, &index, &markNo));
+    if (rc != 0) return rc;
+    char name[11] = {};
+    UInt8 type = 0;
+    rc = HDAVC_DB_LOGGED(kInfoSource, mp_db->GetIndex()->GetExtData()->GetTable()->GetTitleEntry(index, name, &type));
+    if (rc != 0) return rc;
+    name[5] = 0;
+    mp_holder->mp_file->AppendPlayListExt(name);
+    const Int32 number = mp_holder->mp_file->GetPlayListNumber(name);
+    if (number < 0) return HDAVC_DB_LOGGED(kInfoSource, kInfoInconsistent);
+    *playList = static_cast<UInt32>(number);
+    *mark = markNo;
+    return 0;
+}
+
+UInt32 hdAvcIfo_Info::GetTitlePbTime(UInt32 category, UInt32 title, UInt64* time) {
+    if (time == nullptr || category > 2) return HDAVC_DB_LOGGED(kInfoSource, hdavc_db::kBadArgument);
+    if (!mp_db->HasIndex()) return HDAVC_DB_LOGGED(kInfoSource, kInfoNoIndex);
+    *time = 0;
+    UInt32 chapters = 0;
+    UInt64 duration = 0;
+    UInt32 rc = 0;
+    if (category == 0) {
+        if (title >= 1 && title <= TitleCount(0)) rc = ReadTitle(TitleIndex(0, title - 1), &chapters, &duration);
+    } else {
+        UInt16 index = FindType2Title(category, title);
+        if (index != 0xffff) rc = ReadTitle(index, &chapters, &duration);
+    }
+    *time = rc == 0 ? duration * 2 : 0;
+    return rc;
+}
+
+UInt32 hdAvcIfo_Info::GetTotalPbTime(UInt32 category, UInt64* time) {
+    if (time == nullptr || category > 2) return HDAVC_DB_LOGGED(kInfoSource, hdavc_db::kBadArgument);
+    if (!mp_db->HasIndex()) return HDAVC_DB_LOGGED(kInfoSource, kInfoNoIndex);
+    UInt64 sum = 0;
+    UInt32 rc = 0;
+    UInt32 chapters = 0;
+    UInt64 duration = 0;
+    if (category == 0) {
+        for (UInt32 i = 0; i < TitleCount(0) && rc == 0; ++i)
+            if ((rc = ReadTitle(TitleIndex(0, i), &chapters, &duration)) == 0) sum += duration;
+    } else {
+        UInt16 index = FindType2Title(category, 1);
+        if (index != 0xffff && (rc = ReadTitle(index, &chapters, &duration)) == 0) sum = duration;
+    }
+    *time = sum * 2;
+    return rc;
+}
+
+UInt32 hdAvcIfo_Info::GetTotalPbTime(UInt32 category, UInt32 resoClass, UInt64* time) {
+    if (time == nullptr || category > 2) return HDAVC_DB_LOGGED(kInfoSource, hdavc_db::kBadArgument);
+    *time = 0;
+    if (category != 0) return HDAVC_DB_LOGGED(kInfoSource, kInfoNotSupported);
+    if (!mp_db->HasIndex()) return HDAVC_DB_LOGGED(kInfoSource, kInfoNoIndex);
+    UInt64 sum = 0;
+    UInt32 last = 0;
+    for (UInt32 i = 0; i < TitleCount(0); ++i) {
+        IndexVideoAttr attr{};
+        last = ReadVideoAttr(TitleIndex(0, i), &attr);
+        if (last != 0 || !IsVideoResoClass(attr, resoClass)) continue;
+        UInt32 chapters = 0;
+        UInt64 duration = 0;
+        if ((last = ReadTitle(TitleIndex(0, i), &chapters, &duration)) != 0) break;
+        sum += duration;
+    }
+    *time = sum * 2;
+    return last;
+}
+
+UInt32 hdAvcIfo_Info::GetChapterPbTime(UInt32 category, UInt32 title, UInt32 chapter, UInt64* time) {
+    if (time == nullptr) return HDAVC_DB_LOGGED(kInfoSource, hdavc_db::kBadArgument);
+    *time = 0;
+    UInt16 index = 0;
+    UInt32 markNo = 0;
+    UInt32 rc = HDAVC_DB_LOGGED(kInfoSource, mp_tools->ResolveChapter(category, title, chapter, &index, &markNo));
+    if (rc == 0) rc = LoadTitlePlayList(index);
+    if (rc != 0) return rc;
+    hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(0);
+    const UInt32 marks = pl.GetMarkCount();
+    const UInt32 items = pl.GetPlayItemCount();
+    PlayListMarkDesc mark{};
+    if ((rc = HDAVC_DB_LOGGED(kInfoSource, pl.GetPlayListMark(markNo, &mark))) != 0) return rc;
+    const UInt32 startItem = mark.playItem, startTime = mark.timeStamp;
+    UInt32 endItem = kInfoNoItem, endTime = kInfoNoTime;
+    if (markNo + 1 < marks) {
+        if ((rc = HDAVC_DB_LOGGED(kInfoSource, pl.GetPlayListMark(markNo + 1, &mark))) != 0) return rc;
+        endItem = mark.playItem;
+        endTime = mark.timeStamp;
+    }
+    if (items == 0) return 0;
+    hdAvcIfo_EffectInfo* effect = mp_db->GetEffectInfo();
+    UInt64 startSum = 0, endSum = 0;
+    bool startFound = false;
+    for (UInt32 i = 0; i < items; ++i) {
+        PlayItemDesc item{};
+        if ((rc = HDAVC_DB_LOGGED(kInfoSource, pl.GetPlayItemGI(i, &item))) != 0) break;
+        UInt64 end = item.outTime;
+        if (item.stillMode == 1) end += UInt64{item.stillTime} * 45000;
+        if (item.stillMode == 2) end += 135000;  // an endless still counts three seconds
+        if (category == 2 && effect->IsEnabled()) {
+            UInt32 still = 0;
+            if (effect->GetStillTime(i, &still) == 0) end += still / 2;
+        }
+        auto part = [&](UInt32 to) { return to > item.inTime ? UInt64{to} - item.inTime : 0; };
+        if (i < startItem) {
+            startSum += end - item.inTime;
+        } else if (i == startItem) {
+            startSum += part(startTime);
+            startFound = true;
+        }
+        if (i < endItem) {
+            endSum += end - item.inTime;
+        } else if (i == endItem) {
+            endSum += part(endTime);
+            if (startFound) break;
+        }
+    }
+    *time = endSum > startSum ? (endSum - startSum) * 2 : 0;
+    return rc;
+}
+
+UInt32 hdAvcIfo_Info::GetMediaTvSystem() {
+    UInt8 is60 = 0, is50 = 0;
+    UInt32 rc = mp_db->HasIndex() ? mp_db->GetIndex()->GetExtData()->GetUIAppInfo()->GetFlags(&is60, &is50, nullptr)
+                                  : kInfoNoIndex;
+    if (rc != 0) {
+        hdAvcIfo_Log::LogError(kInfoSource, __LINE__, rc);
+        return 3;
+    }
+    return static_cast<UInt32>(is60) * 2 + is50;
+}

@@ -1,0 +1,59 @@
+// The information operation object of a medium's front end: title and chapter counts and
+// play times read from the loaded database set, and the TV systems of the medium's content.
+// A chapter is addressed by category (0 real, 1 virtual, 2 highlight), title (from 1;
+// 0xFFFF: the category's titles as one set) and chapter (from 1, mark chapter - 1 of the
+// title's playlist). Times are 90 kHz.
+#pragma once
+
+#include "mpr/utils/mpr_types.h"
+
+class hdAvcIfo_Common;
+class hdAvcIfo_DB;
+class hdAvcIfo_DubDB;
+class hdAvcIfo_DBTools;
+struct IndexVideoAttr;
+
+class hdAvcIfo_Info {
+public:
+    static constexpr UInt32 kTitleSet = 0xffff;
+
+    hdAvcIfo_Info(hdAvcIfo_Common* holder, hdAvcIfo_DB* db, hdAvcIfo_DubDB* dubDb, hdAvcIfo_DBTools* tools)
+        : mp_holder(holder), mp_db(db), mp_dubDb(dubDb), mp_tools(tools) {}
+    hdAvcIfo_DB* GetDB() const { return mp_db; }
+    hdAvcIfo_DubDB* GetDubDB() const { return mp_dubDb; }
+    hdAvcIfo_DBTools* GetTools() const { return mp_tools; }
+    hdAvcIfo_Common* GetHolder() const { return mp_holder; }
+
+    // Resolution classes: 0 1920x1080, 1 1440x1080, 2 1280x720, 3 720 wide, 4 unknown.
+    static bool IsVideoResoClass(const IndexVideoAttr& attr, UInt32 resoClass);
+
+    UInt32 GetTitleCnt(UInt32 category, UInt32* count);
+    UInt32 GetTitleCnt(UInt32 category, UInt32 resoClass, UInt32* count);
+    UInt32 GetChapterCnt(UInt32 category, UInt32 title, UInt32* count);
+    UInt32 GetChapterCnt(UInt32 category, UInt32 resoClass, UInt32 title, UInt32* count);
+    UInt32 TitleSetToTitleChapterNo(UInt32 category, UInt32 overall, UInt32* title, UInt32* chapter);
+    UInt32 GetPlayListNo(UInt32 category, UInt32 title, UInt32 chapter, UInt32* playList, UInt32* mark);
+    UInt32 GetTitlePbTime(UInt32 category, UInt32 title, UInt64* time);
+    UInt32 GetTotalPbTime(UInt32 category, UInt64* time);
+    UInt32 GetTotalPbTime(UInt32 category, UInt32 resoClass, UInt64* time);
+    UInt32 GetChapterPbTime(UInt32 category, UInt32 title, UInt32 chapter, UInt64* time);
+    // 0 no content, 1 50 Hz only, 2 60 Hz only, 3 both (and when the flags cannot be read).
+    UInt32 GetMediaTvSystem();
+
+private:
+    // The table index of the title a virtual (1) or highlight (2) title number finds.
+    UInt16 FindType2Title(UInt32 category, UInt32 n);
+    // The chapter count and duration (45 kHz) of the title at a table index.
+    UInt32 ReadTitle(UInt32 index, UInt32* chapters, UInt64* duration);
+    UInt32 ReadVideoAttr(UInt32 index, IndexVideoAttr* attr);
+    // The table index of the n-th (from 0) title of a category; 0xFFFF when there is none.
+    UInt16 TitleIndex(UInt32 category, UInt32 n);
+    UInt32 TitleCount(UInt32 category);
+    // Slot 0 bound to the playlist of the title at a table index, its status checked.
+    UInt32 LoadTitlePlayList(UInt32 index);
+
+    hdAvcIfo_Common* mp_holder;
+    hdAvcIfo_DB* mp_db;
+    hdAvcIfo_DubDB* mp_dubDb;
+    hdAvcIfo_DBTools* mp_tools;
+};

@@ -1,0 +1,468 @@
+// The front end's edit, disc-menu and finalize commands, its build queries and the table of
+// enabled operations.
+#include <cstdio>
+#include <cstring>
+
+#include "ifo/hdavc/CMN/hdavc_param.h"
+#include "ifo/hdavc/IF/hdavc_edit.h"
+#include "ifo/hdavc/hdavc_cmd_frame.h"
+#include "ifo/hdavc/hdavc_frontend.h"
+
+namespace {
+constexpr const char* kEditFrontSource = "./hdAvcIfo";
+
+const char* hdavc_category_text(UInt32 category) {
+    return category == 0 ? "REAL" : category == 1 ? "VIRTUAL" : "HIGHLIGHT";
+}
+
+void hdavc_dec_line(MonCtrl& msg, const char* label, UInt32 value) {
+    msg.PutStr(label);
+    msg.PutDecLn(value);
+}
+
+void hdavc_position_lines(MonCtrl& msg, const char* name, const char* flag, const DubbingPosition* position) {
+    msg.PutStrLn(name);
+    msg.PutStr(flag);
+    msg.PutStrLn(position->b_isValid != 0 ? "true" : "false");
+    if (position->b_isValid != 0) {
+        hdavc_dec_line(msg, "  + PIOffset  : ", position->PIOffset);
+        hdavc_dec_line(msg, "  + time      : ", position->time);
+    }
+}
+
+// The enable table's operations and reasons.
+enum : UInt32 {
+    kMovieRec = 0,
+    kPhotoMovieRec = 1,
+    kEditDelete = 2,
+    kEditCopy = 4,
+    kEditDivideRealTitle = 6,
+    kEditCombineRealTitle = 8,
+    kEditCombineVirtualTitle = 9,
+    kEditProtectRealTitle = 10,
+    kFinalizeCancel = 12,
+    kFinalize = 13,
+    kRestructure = 14,
+    kMoviePlay = 16,
+    kOperations = 17
+};
+enum : UInt32 {
+    kNotSupportedBit = 1u << 0,
+    kNoContent = 1u << 1,
+    kContentFull = 1u << 2,
+    kTvSystem = 1u << 3,
+    kProtect = 1u << 4,
+    kVersion = 1u << 5,
+    kFlashBackup = 1u << 6,
+    kFormatLimit = 1u << 7,
+    kExistMenu = 1u << 8,
+    kExistBackupFile = 1u << 10,
+    kNeedSalvage = 1u << 14,
+    kNeedRestructure = 1u << 15,
+    kNeedRestartFinalize = 1u << 16,
+    kOther = 1u << 17
+};
+
+void hdavc_set_all(UInt32* table, UInt32 bits, UInt32 count = kOperations) {
+    for (UInt32 i = 0; i < count; ++i) table[i] |= bits;
+}
+}  // namespace
+
+// ---- the table of enabled operations ----
+
+UInt32 hdAvcIfo::GetEnableFuncTblCmd(UInt32* table) {
+    HdavcCmdFrame frame("GetEnableFuncTblCmd", 54);
+    if (table == nullptr) return hdavc::kBadArgument;
+    std::memset(table, 0, kOperations * sizeof *table);
+    const bool hasIndex = mp_db->HasIndex();
+    hdAvcIfo_IndexExtData* ext = hasIndex ? mp_db->GetIndex()->GetExtData() : nullptr;
+    const UInt32 realChapters = ext != nullptr ? ext->SumTitleEntryCounts() : 0;
+    const UInt32 playLists = ext != nullptr ? ext->GetTable()->TitleCount() : 0;
+    const UInt32 clips = ext != nullptr ? ext->GetMakerPriv()->GetClipCount() : 0;
+    const UInt32 invalidClips = ext != nullptr ? ext->GetMakerPriv()->GetInvalidClipCount() : 0;
+    Backup& backup = *GetBackup();
+
+    // 1, 2: what this recorder does not do, what needs recorded chapters.
+    for (UInt32 op : {kPhotoMovieRec, kEditCombineRealTitle, kEditCombineVirtualTitle}) table[op] |= kNotSupportedBit;
+    if (realChapters == 0)
+        for (UInt32 op : {kEditDelete, kEditCopy, kEditDivideRealTitle, kEditCombineRealTitle, kEditProtectRealTitle})
+            table[op] |= kNoContent;
+    // 3: room for playlists, clips and chapters, the photo movies reserved counted.
+    const UInt32 reserved = (m_reservedPhotoMovieResource + 254) / 255;
+    if (ext == nullptr || ext->GetRemainNumberCount(1) < reserved + 1) table[kMovieRec] |= kContentFull;
+    UInt32 n = playLists + reserved;
+    if (mp_tools->GetTitleNoByMakerKey(1) == 0xffff) ++n;
+    if (mp_tools->GetTitleNoByType(1) == 0xffff) ++n;
+    if (n >= 999) table[kMovieRec] |= kContentFull;
+    if (n >= 1000) table[kEditCopy] |= kContentFull;
+    if (ext == nullptr || ext->GetRemainNumberCount(3) == 0) table[kFinalize] |= kContentFull;
+    if (clips + invalidClips >= 3999) table[kMovieRec] |= kContentFull;
+    if (clips + invalidClips >= 4000) table[kFinalize] |= kContentFull;
+    if (realChapters >= hdAvcIfo_Param::GetMaxClipNum())
+        for (UInt32 op : {kMovieRec, kEditDivideRealTitle, kEditCombineRealTitle}) table[op] |= kContentFull;
+    // 4: contents of the other TV system.
+    UInt8 is60 = 0, is50 = 0;
+    UInt32 rc = ext != nullptr ? ext->GetUIAppInfo()->GetFlags(&is60, &is50, nullptr) : 0;
+    hdAvcIfo_Log::LogError(kEditFrontSource, 8862, rc);
+    if ((GetConfig()->Is50Hz() ? is60 : is50) != 0) hdavc_set_all(table, kTvSystem);
+    // 5, 6: a medium protected against update, an index of another version.
+    const UInt32 status = GetIndexStatus();
+    if (status == kProhibit) hdavc_set_all(table, kProtect, kMoviePlay);
+    if (hasIndex && status != kNotFound && mp_db->GetIndex()->IsOwnExtData() == 0)
+        hdavc_set_all(table, kVersion, kMoviePlay);
+    // 7, 8: the journal, the invalid clips.
+    if (backup.IsBackupFailed() != 0) table[kFinalizeCancel] |= kFlashBackup;
+    if (invalidClips >= 4000) {
+        table[kMovieRec] |= kFormatLimit;
+        table[kFinalize] |= kFormatLimit;
+    }
+    // 9, 10: a menu or backup files to be taken away first.
+    auto restructureFirst = [table](UInt32 bits, bool play) {
+        for (UInt32 op = 0; op < kOperations; ++op)
+            if (op != kRestructure && (play || op != kMoviePlay)) table[op] |= bits | kNeedRestructure;
+    };
+    if (ext != nullptr && (ext->GetTable()->FirstCount() != 0 || ext->GetTable()->TopCount() != 0))
+        restructureFirst(kExistMenu, false);
+    if (mp_restore->IsDeleteMenuState()) restructureFirst(kExistMenu, true);
+    if (backup.IsBackupFilesExist() || (!GetConfig()->IsEcmaFileName() && backup.IsBackupDirExist()))
+        restructureFirst(kExistBackupFile, false);
+    // 11, 12: an interrupted recording or finalization.
+    if (mp_restore->IsNeedSalvage() != 0) hdavc_set_all(table, kNeedSalvage);
+    UInt32 step = 0, cancelled = 0;
+    hdAvcIfo_Log::LogError(kEditFrontSource, 9232, mp_menu->GetCurrentFinalizeStep(&step, &cancelled));
+    if (step != 0)
+        for (UInt32 op = 0; op < kOperations; ++op)
+            if (op != kFinalizeCancel && op != kFinalize) table[op] |= kNeedRestartFinalize;
+    // 13: stream files that disagree with their clips.
+    if (backup.GetLengthMismatch() && hdAvcIfo_Param::GetOpFlagBit5()) hdavc_set_all(table, kOther, kMoviePlay);
+    frame.TimeLine();
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo::GetEnableFuncMaskCmd(UInt32* mask) {
+    HdavcCmdFrame frame("GetEnableFuncTblCmd", 54);
+    if (mask == nullptr) return hdavc::kBadArgument;
+    UInt32 bits = 0;
+    auto set = [&bits](UInt32 bit, bool on) {
+        if (on) bits |= 1u << bit;
+    };
+    set(0, CanRecordMovie());
+    for (UInt32 bit : {2u, 3u, 5u, 13u, 14u}) set(bit, true);
+    set(4, mp_edit->CheckVirtualTitleRoom() != 0);
+    set(6, mp_edit->CheckRealChapterRoom() != 0);
+    set(7, mp_edit->CheckVirtualMarkRoom() != 0);
+    set(10, GetBackup()->IsBackupFailed() == 0);
+    set(11, mp_menu->CanMakeMenu() != 0);
+    set(12, !(mp_menu->IsStructureChangeNeeded() == 0 && mp_general->IsExistDBStructure() != 0));
+    set(15, mp_edit->CheckHighlightTitleRoom() != 0);
+    set(17, mp_edit->CheckHighlightMarkRoom() != 0);
+    constexpr UInt32 kAllBits = (1u << 19) - 1;
+    if (GetBackup()->GetLengthMismatch() && hdAvcIfo_Param::GetOpFlagBit5()) bits &= ~kAllBits;
+    if (GetIndexStatus() == kProhibit ||
+        (mp_db->HasIndex() && mp_db->GetIndex()->GetExtData()->GetTable()->TitleCount() >= 1000))
+        bits &= ~kAllBits;
+    if ((bits & 1u << 12) != 0) bits = 1u << 12;
+    if (GetBackup()->IsBdavStructureExist()) bits &= ~kAllBits;
+    *mask = bits;
+    frame.TimeLine();
+    return hdavc::kOk;
+}
+
+bool hdAvcIfo::CanRecordMovie() {
+    if (!mp_db->HasIndex()) return false;
+    hdAvcIfo_IndexExtData& ext = *mp_db->GetIndex()->GetExtData();
+    const hdAvcIfo_IndexMakerPriv& maker = *ext.GetMakerPriv();
+    return ext.GetRemainNumberCount(1) > (m_reservedPhotoMovieResource + 254) / 255 &&
+           maker.GetClipCount() + maker.GetInvalidClipCount() < 3999 &&
+           ext.SumTitleEntryCounts() < hdAvcIfo_Param::GetMaxClipNum();
+}
+
+// ---- chapter edits ----
+
+UInt32 hdAvcIfo::BeginProtectChapterCmd(UInt32 category) {
+    HdavcCmdFrame frame("BeginProtectChapterCmd", 205);
+    frame.StartRecord(static_cast<UInt16>(category), 0, 0);
+    frame.StartLine(category != 0 ? "VIRTUAL" : "REAL");
+    return frame.End(mp_edit->BeginProtectChapter(category));
+}
+
+UInt32 hdAvcIfo::ExecProtectChapterCmd(UInt32 title, UInt32 chapter, UInt8 protect) {
+    HdavcCmdFrame frame("ExecProtectChapterCmd", 206);
+    frame.StartRecord(static_cast<UInt16>(title), static_cast<UInt16>(chapter), protect);
+    frame.StartLine();
+    MonCtrl& msg = hdAvcIfo_Mon::Msg();
+    hdavc_title_line(msg, "  Title No    : ", title);
+    hdavc_dec_line(msg, "  Chapter No  : ", chapter);
+    msg.PutStr("  set Protect : ");
+    msg.PutStrLn(protect != 0 ? "ON" : "OFF");
+    return frame.End(mp_edit->ExecProtectChapter(title, chapter, protect));
+}
+
+UInt32 hdAvcIfo::EndProtectChapterCmd() {
+    HdavcCmdFrame frame("EndProtectChapterCmd", 207);
+    frame.StartRecordNoParams();
+    frame.StartLine();
+    return frame.End(mp_edit->EndProtectChapter());
+}
+
+UInt32 hdAvcIfo::BeginDeleteChapterCmd(UInt32 category) {
+    HdavcCmdFrame frame("BeginDeleteChapterCmd", 200);
+    frame.StartRecord(static_cast<UInt16>(category), 0, 0);
+    frame.StartLine(hdavc_category_text(category));
+    return frame.End(mp_edit->BeginDeleteChapter(category));
+}
+
+UInt32 hdAvcIfo::ExecDeleteChapterCmd(UInt32 title, UInt32 chapter, UInt32 count) {
+    HdavcCmdFrame frame("ExecDeleteChapterCmd", 201);
+    frame.StartRecord(static_cast<UInt16>(title), static_cast<UInt16>(chapter), static_cast<UInt16>(count));
+    frame.StartLine();
+    MonCtrl& msg = hdAvcIfo_Mon::Msg();
+    hdavc_title_line(msg, "  Title No    : ", title);
+    hdavc_dec_line(msg, "  Chapter No  : ", chapter);
+    hdavc_dec_line(msg, "  Chapter Num : ", count);
+    return frame.End(mp_edit->ExecDeleteChapter(title, chapter, count));
+}
+
+UInt32 hdAvcIfo::EndDeleteChapterCmd() {
+    HdavcCmdFrame frame("EndDeleteChapterCmd", 202);
+    frame.StartRecordNoParams();
+    frame.StartLine();
+    return frame.End(mp_edit->EndDeleteChapter());
+}
+
+UInt32 hdAvcIfo::BeginMoveChapterCmd(UInt32 source, UInt32 destination) {
+    HdavcCmdFrame frame("BeginMoveChapterCmd", 195);
+    frame.StartRecord(static_cast<UInt16>(source), static_cast<UInt16>(destination), 0);
+    char text[32];
+    std::snprintf(text, sizeof text, "%s>>%s", hdavc_category_text(source), hdavc_category_text(destination));
+    frame.StartLine(text);
+    return frame.End(mp_edit->BeginMoveChapter(source, destination));
+}
+
+UInt32 hdAvcIfo::ExecMoveChapterCmd(UInt32 title, UInt32 chapter, UInt32 dstTitle, UInt32 dstChapter) {
+    HdavcCmdFrame frame("ExecMoveChapterCmd", 196);
+    frame.StartRecord(static_cast<UInt16>(title), static_cast<UInt16>(chapter), static_cast<UInt16>(dstChapter));
+    frame.StartLine();
+    MonCtrl& msg = hdAvcIfo_Mon::Msg();
+    hdavc_title_line(msg, "  Src Title No    : ", title);
+    hdavc_dec_line(msg, "  Src Chapter No  : ", chapter);
+    hdavc_title_line(msg, "  Dest Title No   : ", dstTitle);
+    hdavc_dec_line(msg, "  Dest Chapter No : ", dstChapter);
+    return frame.End(mp_edit->ExecMoveChapter(title, chapter, dstTitle, dstChapter));
+}
+
+UInt32 hdAvcIfo::EndMoveChapterCmd() {
+    HdavcCmdFrame frame("EndMoveChapterCmd", 197);
+    frame.StartRecordNoParams();
+    frame.StartLine();
+    return frame.End(mp_edit->EndMoveChapter());
+}
+
+UInt32 hdAvcIfo::BeginCopyChapterCmd(UInt32 source, UInt32 destination) {
+    HdavcCmdFrame frame("BeginCopyChapterCmd", 192);
+    frame.StartRecord(static_cast<UInt16>(source), static_cast<UInt16>(destination), 0);
+    char text[32];
+    std::snprintf(text, sizeof text, "%s>>%s", hdavc_category_text(source), hdavc_category_text(destination));
+    frame.StartLine(text);
+    return frame.End(mp_edit->BeginCopyChapter(source, destination));
+}
+
+UInt32 hdAvcIfo::ExecCopyChapterCmd(UInt32 title, UInt32 chapter, UInt64 offset, UInt32 duration, UInt32 dstTitle,
+                                    UInt32 dstChapter, UInt32* offsetResult, UInt32* total) {
+    HdavcCmdFrame frame("ExecCopyChapterCmd", 193);
+    frame.StartRecord(static_cast<UInt16>(chapter), static_cast<UInt16>(dstChapter), static_cast<UInt16>(offset));
+    frame.StartLine();
+    MonCtrl& msg = hdAvcIfo_Mon::Msg();
+    hdavc_title_line(msg, "  Src Title No    : ", title);
+    hdavc_dec_line(msg, "  Src Chapter No  : ", chapter);
+    msg.PutStr("  time_offset     : 0x");
+    msg.PutHex(8, static_cast<UInt32>(offset >> 32));
+    msg.PutHexLn(8, static_cast<UInt32>(offset));
+    msg.PutStr("  duration     : 0x");
+    msg.PutHexLn(8, duration);
+    hdavc_title_line(msg, "  Dest Title No   : ", dstTitle);
+    hdavc_dec_line(msg, "  Dest Chapter No : ", dstChapter);
+    return frame.End(mp_edit->ExecCopyChapter(title, chapter, offset, duration, dstTitle, dstChapter, offsetResult, total));
+}
+
+UInt32 hdAvcIfo::CheckCopyChapterVideoAttrCmd(UInt32 title, UInt32 chapter, UInt32 dstTitle, UInt8* answer) {
+    HdavcCmdFrame frame("CheckCopyChapterVideoAttrCmd", 204);
+    frame.StartRecord(static_cast<UInt16>(title), static_cast<UInt16>(chapter), static_cast<UInt16>(dstTitle));
+    frame.StartLine();
+    MonCtrl& msg = hdAvcIfo_Mon::Msg();
+    hdavc_title_line(msg, "  Src Title No    : ", title);
+    hdavc_dec_line(msg, "  Src Chapter No  : ", chapter);
+    hdavc_title_line(msg, "  Dest Title No   : ", dstTitle);
+    return frame.End(mp_edit->CheckCopyChapterVideoAttr(title, chapter, dstTitle, answer));
+}
+
+UInt32 hdAvcIfo::CancelCopyChapterCmd() {
+    HdavcCmdFrame frame("CancelCopyChapterCmd", 203);
+    frame.StartRecordNoParams();
+    frame.StartLine();
+    return frame.End(mp_edit->CancelCopyChapter());
+}
+
+UInt32 hdAvcIfo::EndCopyChapterCmd() {
+    HdavcCmdFrame frame("EndCopyChapterCmd", 194);
+    frame.StartRecordNoParams();
+    frame.StartLine();
+    return frame.End(mp_edit->EndCopyChapter());
+}
+
+UInt32 hdAvcIfo::CombineChapterCmd(UInt32 category, UInt32 title, UInt32 chapter) {
+    HdavcCmdFrame frame("CombineChapterCmd", 199);
+    frame.StartRecord(static_cast<UInt16>(category), static_cast<UInt16>(title), static_cast<UInt16>(chapter));
+    frame.StartLine();
+    return frame.End(mp_edit->CombineChapter(category, title, chapter));
+}
+
+UInt32 hdAvcIfo::DivideChapterCmd(const hdAvcIfo_ResumeInfo* resume, DubbingPosition* position,
+                                  UInt32* updateStatus) {
+    HdavcCmdFrame frame("DivideChapterCmd", 198);
+    if (resume == nullptr) {
+        frame.StartRecordNoParams();
+        return frame.End(hdavc::kBadArgument);
+    }
+    frame.StartRecord(resume->playListId, resume->playItemId, static_cast<UInt16>(resume->epIndex));
+    frame.StartLine();
+    MonCtrl& msg = hdAvcIfo_Mon::Msg();
+    msg.PutStrLn("  p_resume_info");
+    hdavc_resume_lines(msg, *resume);
+    if (position != nullptr)
+        hdavc_position_lines(msg, "resume_position", "  + b_is_resume = ", position);
+    else
+        msg.PutStrLn("resume_position(NULL)");
+    msg.PutStrLn(updateStatus != nullptr ? "update_status(Enable)" : "update_status(NULL)");
+    return frame.End(mp_edit->DivideChapter(resume->playListId, resume->playItemId, resume->markId, resume->ptsEpStart,
+                                            position, updateStatus));
+}
+
+// ---- disc menu and finalization ----
+
+UInt32 hdAvcIfo::SetMenuRecAttributeCmd(const hdAvcIfo_MenuRecAttribute* attribute) {
+    HdavcCmdFrame frame("SetMenuRecAttributeCmd", 224);
+    if (attribute == nullptr) {
+        frame.StartRecordNoParams();
+        return frame.End(hdavc::kBadArgument);
+    }
+    frame.StartRecord(0, static_cast<UInt16>(attribute->menuMake), static_cast<UInt16>(attribute->menuType));
+    frame.StartLine();
+    MonCtrl& msg = hdAvcIfo_Mon::Msg();
+    msg.PutStr("  Pic Type    : ");
+    msg.PutStrLn(attribute->pictureType == 0 ? "INTERLACE" : "PROGRESSIVE");
+    msg.PutStr("  Aspect      : ");
+    msg.PutStrLn(attribute->aspect == 0 ? "4:3" : attribute->aspect == 1 ? "16:9" : "UNKNOWN");
+    msg.PutStr("  Menu Make   : ");
+    msg.PutStrLn(attribute->menuMake != 0 ? "Make" : "Not Make");
+    hdavc_dec_line(msg, "  Menu Type   : ", attribute->menuType);
+    return frame.End(mp_menu->SetMenuRecAttribute(attribute));
+}
+
+UInt32 hdAvcIfo::GetFinalizeTimeCmd(UInt32*) { return mp_menu->NotBuilt(__LINE__); }
+UInt32 hdAvcIfo::GetMakeMenuTimeCmd(UInt32*) { return mp_menu->NotBuilt(__LINE__); }
+
+#define HDAVC_MENU_FULL_FRAME(name, number, params, body)    \
+    UInt32 hdAvcIfo::name##Cmd params {                       \
+        HdavcCmdFrame frame(#name "Cmd", number);             \
+        frame.StartRecordNoParams();                          \
+        frame.StartLine();                                    \
+        return frame.End(body);                               \
+    }
+HDAVC_MENU_FULL_FRAME(GetMenuRecInformation, 226, (void*), mp_menu->NotBuilt(__LINE__))
+HDAVC_MENU_FULL_FRAME(GetMenuProgressInformation, 228, (void*), mp_menu->NotBuilt(__LINE__))
+HDAVC_MENU_FULL_FRAME(BeginFinalize, 230, (), mp_menu->NotBuilt(__LINE__))
+HDAVC_MENU_FULL_FRAME(CancelFinalize, 231, (), mp_menu->CancelFinalize())
+HDAVC_MENU_FULL_FRAME(RestartFinalize, 233, (), mp_menu->NotBuilt(__LINE__))
+HDAVC_MENU_FULL_FRAME(OpenMenuRecFile, 238, (UInt32*), mp_menu->NotBuilt(__LINE__))
+HDAVC_MENU_FULL_FRAME(AddMenuPageInfo, 240, (const void*, UInt32), mp_menu->NotBuilt(__LINE__))
+#undef HDAVC_MENU_FULL_FRAME
+
+UInt32 hdAvcIfo::GetCurrentFinalizeStepCmd(UInt32* step, UInt32* cancelled) {
+    HdavcCmdFrame frame("GetCurrentFinalizeStepCmd", 227);
+    frame.StartRecordNoParams();
+    frame.StartLine();
+    return frame.End(mp_menu->GetCurrentFinalizeStep(step, cancelled));
+}
+
+UInt32 hdAvcIfo::EndFinalizeCmd(void* address, UInt32 size) {
+    HdavcCmdFrame frame("EndFinalizeCmd", 232);
+    frame.StartRecordNoParams();
+    char text[40];
+    std::snprintf(text, sizeof text, "ADDR:%08X/SIZE:%08X", static_cast<UInt32>(reinterpret_cast<uintptr_t>(address)),
+                  size);
+    frame.StartLine(text);
+    return frame.End(mp_menu->NotBuilt(__LINE__));
+}
+
+UInt32 hdAvcIfo::GetMenuPageInformationCmd(UInt32 page, void*) {
+    HdavcCmdFrame frame("GetMenuPageInformationCmd", 235);
+    frame.StartRecord(static_cast<UInt16>(page), 0, 0);
+    frame.StartLine();
+    return frame.End(mp_menu->NotBuilt(__LINE__));
+}
+
+UInt32 hdAvcIfo::GetMenuRecPictureTimeCmd(UInt32 page, void*) {
+    HdavcCmdFrame frame("GetMenuRecPictureTimeCmd", 236);
+    frame.StartRecord(static_cast<UInt16>(page), 0, 0);
+    frame.StartLine();
+    return frame.End(mp_menu->NotBuilt(__LINE__));
+}
+
+UInt32 hdAvcIfo::GetMenuGraphicsStreamCmd(UInt32 page, void* buffer) {
+    HdavcCmdFrame frame("GetMenuGraphicsStreamCmd", 237);
+    frame.StartRecord(static_cast<UInt16>(page), hdavc_high(buffer), hdavc_low(buffer));
+    char text[16];
+    std::snprintf(text, sizeof text, "%u", page);
+    frame.StartLine(text);
+    return frame.End(mp_menu->NotBuilt(__LINE__));
+}
+
+UInt32 hdAvcIfo::CloseMenuRecFileCmd(UInt32 value) {
+    HdavcCmdFrame frame("CloseMenuRecFileCmd", 239);
+    frame.StartRecord(static_cast<UInt16>(value), 0, 0);
+    char text[16];
+    std::snprintf(text, sizeof text, "%u", value);
+    frame.StartLine(text);
+    return frame.End(mp_menu->NotBuilt(__LINE__));
+}
+
+// ---- build and playback queries ----
+
+// High-rate: an end record only for a failure.
+UInt32 hdAvcIfo::GetBuildDisableInfoCmd(UInt32* flags) {
+    HdavcCmdFrame frame("GetBuildDisableInfoCmd", 83);
+    UInt32 rc = flags != nullptr ? mp_dubbing->GetBuildDisableInfo(flags) : hdavc::kBadArgument;
+    if (rc != hdavc::kOk) return frame.End(rc);
+    frame.TimeLine();
+    return rc;
+}
+
+UInt32 hdAvcIfo::GetBuildInterruptPositionCmd(UInt8* interrupted, void* position) {
+    HdavcCmdFrame frame("GetBuildInterruptPosition", 169);
+    UInt32 rc = mp_restore->GetBuildInterruptPosition(interrupted, static_cast<DubbingPosition*>(position));
+    if (rc != hdavc::kOk) return frame.End(rc);
+    frame.TimeLine();
+    return rc;
+}
+
+// The position of the playback as its attributes name it: the chapter's start until the
+// playback moved on.
+UInt32 hdAvcIfo::GetResumeInfoCmd(hdAvcIfo_ResumeInfo* info) {
+    HdavcCmdFrame frame("GetResumeInfoCmd", 104);
+    if (info == nullptr) return frame.End(hdavc::kBadArgument);
+    if (!IsLoaded()) return frame.End(hdavc::kNotPossible);
+    std::memset(info, 0, sizeof *info);
+    info->category = m_play.category;
+    info->titleNo = static_cast<UInt16>(m_play.title);
+    info->chapterNo = static_cast<UInt16>(m_play.chapter);
+    UInt32 playList = 0, mark = 0;
+    if (mp_info->GetPlayListNo(m_play.category, m_play.title, m_play.chapter, &playList, &mark) == 0) {
+        info->playListId = static_cast<UInt16>(playList);
+        info->markId = static_cast<UInt16>(mark);
+    }
+    info->playItemId = 0xffff;
+    info->epIndex = m_pbOpen ? static_cast<Int32>(m_pbIndex) : -2;
+    frame.TimeLine();
+    return hdavc::kOk;
+}
