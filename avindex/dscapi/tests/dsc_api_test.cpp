@@ -216,8 +216,7 @@ protected:
         fsystest::machine("dsc-api");
         m_image = fsystest::fat_image("vx.img", 32, 40);
         fsystest::insert(sim::CardKind::Vx, "vx.img");
-        static const int32_t fsysStarted = Fsys_Init();
-        (void)fsysStarted;
+        fsystest::init_fsys();
         m_letter = fsystest::mount("/dev/vx");
         ASSERT_NE(m_letter, 0);
     }
