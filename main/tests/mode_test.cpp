@@ -44,6 +44,14 @@ protected:
         for (size_t p = text.find(mark); p != std::string::npos; p = text.find(mark, p + 1)) ++n;
         return n;
     }
+    // The machine time (us) stamped on the line of a mark's first appearance; -1 when missing.
+    long long stamp_of(const std::string& mark) {
+        std::string text = marks();
+        size_t at = text.find(mark);
+        if (at == std::string::npos) return -1;
+        size_t line = text.rfind('\n', at);
+        return std::atoll(text.substr(line == std::string::npos ? 0 : line + 1).c_str());
+    }
 
     // A FAT16 card image under the root's media folder with the lens update's two files.
     void make_lens_card() {
@@ -163,12 +171,9 @@ TEST_F(Mode, TheCameraPowersItselfOffAfterAMinuteWithoutUse) {
     ASSERT_EQ(status, 0) << err();
     EXPECT_EQ(count("evnt PO Req."), 1);
     // Not before the minute: the pre-off mark is stamped past 60 seconds of machine time.
-    std::string text = marks();
-    size_t at = text.find(" evnt PO Req.");
-    ASSERT_NE(at, std::string::npos);
-    size_t line = text.rfind('\n', at);
-    long long stamp = std::atoll(text.substr(line == std::string::npos ? 0 : line + 1).c_str());
-    EXPECT_GE(stamp, 60000000LL) << text;
+    long long stamp = stamp_of(" evnt PO Req.");
+    ASSERT_GE(stamp, 0) << marks();
+    EXPECT_GE(stamp, 60000000LL) << marks();
 }
 
 // A key pressed once is reported released once: the function menu, the menu and the recording
@@ -192,13 +197,10 @@ TEST_P(ModePowerOff, AfterAKeyTheScreenPowersItselfOffAMinuteAfterTheLastKey) {
     if (std::string(c.name) == "Menu")
         EXPECT_NE(out().find("|-Main Status          : 5 [MENU]"), std::string::npos) << out();
     EXPECT_EQ(count("evnt PO Req."), 1);
-    std::string text = marks();
-    size_t at = text.find(" evnt PO Req.");
-    ASSERT_NE(at, std::string::npos);
-    size_t line = text.rfind('\n', at);
-    long long stamp = std::atoll(text.substr(line == std::string::npos ? 0 : line + 1).c_str());
-    EXPECT_GE(stamp, 61000000LL) << text;
-    EXPECT_LT(stamp, 75000000LL) << text;
+    long long stamp = stamp_of(" evnt PO Req.");
+    ASSERT_GE(stamp, 0) << marks();
+    EXPECT_GE(stamp, 61000000LL) << marks();
+    EXPECT_LT(stamp, 75000000LL) << marks();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -220,13 +222,6 @@ TEST_F(Mode, ASuspendWhileALineWaitsSleepsUntilTheScenarioMovesOn) {
                      "wait mark \"App Resume Req.\" 10\n"
                      "end\n");
     ASSERT_EQ(status, 0) << err();
-    auto stamp_of = [&](const char* mark) {
-        std::string text = marks();
-        size_t at = text.find(mark);
-        if (at == std::string::npos) return -1LL;
-        size_t line = text.rfind('\n', at);
-        return std::atoll(text.substr(line == std::string::npos ? 0 : line + 1).c_str());
-    };
     long long off = stamp_of(" PMD ST CHG Req."), on = stamp_of(" App Resume Req.");
     ASSERT_GE(off, 0) << marks();
     EXPECT_GE(on - off, 3600000000LL) << marks();
