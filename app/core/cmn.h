@@ -2,6 +2,7 @@
 // task registry and names, configuration areas, binary logs and scheduler-clock marks.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -39,7 +40,9 @@ struct CmnMbfSlotRow {
     int32_t mbfid;
     int32_t slot_count;
     int32_t slot_size;
-    int32_t next_slot;          // round-robin hint, shared by senders without a lock
+    // Round-robin hint, read and written by every sender without a lock: the slot's own
+    // semaphore decides who gets a slot, the hint only where a sender starts looking.
+    std::atomic<int32_t> next_slot;
     const char* count_name;     // "NUM_MBF_MSG_..."
     uint8_t* slots;             // slot_count * slot_size bytes
 };

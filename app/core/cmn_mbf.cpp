@@ -171,7 +171,7 @@ int32_t send_message(int32_t mbfid, const void* data, int32_t length, bool wait)
 
     if (length > row->slot_size) return -1;
 
-    int32_t slot = row->next_slot;
+    int32_t slot = row->next_slot.load(std::memory_order_relaxed);
     if (slot < 0 || slot >= row->slot_count) slot = 0;
     int32_t attempts = 0;
     int32_t tried = 0;
@@ -180,7 +180,7 @@ int32_t send_message(int32_t mbfid, const void* data, int32_t length, bool wait)
         if (rc == OSAL_E_OK) break;
         if (rc == OSAL_E_TMOUT) {
             slot = (slot + 1) % row->slot_count;
-            row->next_slot = slot;
+            row->next_slot.store(slot, std::memory_order_relaxed);
         }
         if (!wait) {
             if (++tried >= row->slot_count) return -1;  // every slot was in use
@@ -204,7 +204,7 @@ int32_t send_message(int32_t mbfid, const void* data, int32_t length, bool wait)
     }
     CmnMbfDescriptor desc{slot_data, static_cast<uint32_t>(length), sem_no};
     std::memcpy(msg, &desc, sizeof desc);
-    row->next_slot = (slot + 1) % row->slot_count;
+    row->next_slot.store((slot + 1) % row->slot_count, std::memory_order_relaxed);
     if (osal_snd_msg(queue, msg) != OSAL_E_OK) {
         osal_free_msg(queue, msg);
         osal_sig_sem(sem_no);

@@ -162,6 +162,7 @@ uint32_t CS_AviFileIf::FindFirst(const char* pattern, CS_AviFindInfo* info) {
         } else {
             int32_t r = Fsys_FindFirst(pattern, ATTR_ALL, &found);
             if (r < 0) return avi_fsys_result(r);
+            if (r != 0) return INT_ERCD_NO_MORE_FILES;  // 2: nothing matches
         }
         avi_find_from_fsys(found, info);
         return 0;

@@ -44,6 +44,12 @@
 #define I2C_CTL_WRITE 0x04
 #define I2C_CTL_READ 0x08
 
+// Why the queue thread stops: a suspend keeps the queued requests for the thread the
+// resume starts; the driver's exit ends each with -ESHUTDOWN, so that its owner gets its
+// messages back.
+#define I2C_STOP_SUSPEND 1
+#define I2C_STOP_EXIT 2
+
 #define I2C_UNSUPPORTED_FLAGS (I2C_M_TEN | I2C_M_NO_RD_ACK | I2C_M_IGNORE_NAK | I2C_M_REV_DIR_ADDR | I2C_M_NOSTART)
 
 // Platform enable bytes around every transfer (fixed I/O area, virtual 0xFA058138,
@@ -73,7 +79,7 @@ static struct i2c_qiru_state {
     struct semaphore sem;  // one transfer at a time; suspend holds it
     struct list_head queue;
     wait_queue_head_t thread_wait;
-    int stop;
+    int stop;  // I2C_STOP_*: the thread leaves its loop; cleared by the thread at its end
     wait_queue_head_t done_wait;
     int retries;
     struct i2c_msg* msgs;
@@ -364,13 +370,24 @@ static int i2c_observe_req_queue(void* data) {
         req->callback(req->arg, result);
         kfree(req);
     }
-    // Requests still queued are dropped without their callbacks.
-    local_irq_save(flags);
-    while (!list_empty(&s->queue)) {
-        struct i2c_qiru_request* req = list_entry(s->queue.next, struct i2c_qiru_request, link);
-        list_del(&req->link);
-        kfree(req);
+    // At a suspend the requests still queued wait for the resume's thread; at the exit
+    // none will run, and each owner hears so (its connection would stay busy for good).
+    if (s->stop == I2C_STOP_EXIT) {
+        for (;;) {
+            struct i2c_qiru_request* req = NULL;
+
+            local_irq_save(flags);
+            if (!list_empty(&s->queue)) {
+                req = list_entry(s->queue.next, struct i2c_qiru_request, link);
+                list_del(&req->link);
+            }
+            local_irq_restore(flags);
+            if (!req) break;
+            req->callback(req->arg, -ESHUTDOWN);
+            kfree(req);
+        }
     }
+    local_irq_save(flags);
     s->stop = 0;
     local_irq_restore(flags);
     wake_up_all(&s->thread_wait);
@@ -385,8 +402,8 @@ static int i2c_qiru_start_thread(void) {
     return pid < 0 ? pid : 0;
 }
 
-static void i2c_qiru_stop_thread(void) {
-    i2c_qiru_state.stop = 1;
+static void i2c_qiru_stop_thread(int why) {
+    i2c_qiru_state.stop = why;
     wake_up(&i2c_qiru_state.thread_wait);
     wait_event(i2c_qiru_state.thread_wait, !i2c_qiru_state.stop);
     wait_for_completion(&i2c_qiru_state.thread_exited);
@@ -395,7 +412,7 @@ static void i2c_qiru_stop_thread(void) {
 static int i2c_qiru_amba_suspend(struct amba_device* dev, pm_message_t state) {
     (void)dev;
     (void)state;
-    i2c_qiru_stop_thread();
+    i2c_qiru_stop_thread(I2C_STOP_SUSPEND);
     down(&i2c_qiru_state.sem);
     free_irq(I2C_QIRU_IRQ, NULL);
     return 0;
@@ -469,7 +486,7 @@ fail_region:
 }
 
 void i2c_qiru_exit(void) {
-    i2c_qiru_stop_thread();
+    i2c_qiru_stop_thread(I2C_STOP_EXIT);
     tasklet_kill(&i2c_qiru_state.tasklet);
     free_irq(I2C_QIRU_IRQ, NULL);
     iounmap(i2c_qiru_state.base);

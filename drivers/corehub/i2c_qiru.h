@@ -12,7 +12,9 @@
 int i2c_qiru_xfer(struct i2c_msg* msgs, int num, int speed);
 // Queues the transfer for the driver's thread, which calls callback(arg, result) with what
 // i2c_qiru_xfer gave. 0, -EINVAL (null msgs or callback) or -ENOMEM. The messages and their
-// buffers stay the caller's until the callback. Any context.
+// buffers stay the caller's until the callback. Any context. A request queued across a
+// suspend runs after the resume; one still queued at the driver's exit ends with
+// -ESHUTDOWN.
 int i2c_qiru_xfer_async(struct i2c_msg* msgs, int num, int speed, void (*callback)(void* arg, int result), void* arg);
 
 // Row of corehub_drv's driver table.

@@ -44,6 +44,14 @@ protected:
         for (size_t p = text.find(mark); p != std::string::npos; p = text.find(mark, p + 1)) ++n;
         return n;
     }
+    // The machine time (us) stamped on the line of a mark's first appearance; -1 when missing.
+    long long stamp_of(const std::string& mark) {
+        std::string text = marks();
+        size_t at = text.find(mark);
+        if (at == std::string::npos) return -1;
+        size_t line = text.rfind('\n', at);
+        return std::atoll(text.substr(line == std::string::npos ? 0 : line + 1).c_str());
+    }
 
     // A FAT16 card image under the root's media folder with the lens update's two files.
     void make_lens_card() {
@@ -163,47 +171,45 @@ TEST_F(Mode, TheCameraPowersItselfOffAfterAMinuteWithoutUse) {
     ASSERT_EQ(status, 0) << err();
     EXPECT_EQ(count("evnt PO Req."), 1);
     // Not before the minute: the pre-off mark is stamped past 60 seconds of machine time.
-    std::string text = marks();
-    size_t at = text.find(" evnt PO Req.");
-    ASSERT_NE(at, std::string::npos);
-    size_t line = text.rfind('\n', at);
-    long long stamp = std::atoll(text.substr(line == std::string::npos ? 0 : line + 1).c_str());
-    EXPECT_GE(stamp, 60000000LL) << text;
+    long long stamp = stamp_of(" evnt PO Req.");
+    ASSERT_GE(stamp, 0) << marks();
+    EXPECT_GE(stamp, 60000000LL) << marks();
 }
 
 // A key pressed once is reported released once: the function menu, the menu and the recording
 // screen after a key power off a minute after the last key (the host communication's
 // all-keys check reported "all released" every second after one key, and every report
-// restarted the minute).
-TEST_F(Mode, AfterAKeyEveryScreenPowersItselfOffAMinuteAfterTheLastKey) {
-    struct Case {
-        const char* screen;
-        const char* keys;
-    };
-    const Case cases[] = {
-        {"function menu", "press func\nwait 0.2\nrelease func\nwait 2\n"},
-        {"menu", "press menu\nwait 0.3\nrelease menu\nwait 2\n"},
-        {"recording", "press func\nwait 0.2\nrelease func\nwait 2\npress func\nwait 0.2\nrelease func\nwait 2\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.screen);
-        std::filesystem::remove_all(root_ / "root");
-        int status = run(std::string("wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n") + c.keys +
-                         "testcmd modesrv state\nwait out \"Debug Info End\" 5\n"
-                         "wait mark \"PMD ST CHG Req.\" 90\n");
-        ASSERT_EQ(status, 0) << err();
-        if (std::string(c.screen) == "menu")
-            EXPECT_NE(out().find("|-Main Status          : 5 [MENU]"), std::string::npos) << out();
-        EXPECT_EQ(count("evnt PO Req."), 1);
-        std::string text = marks();
-        size_t at = text.find(" evnt PO Req.");
-        ASSERT_NE(at, std::string::npos);
-        size_t line = text.rfind('\n', at);
-        long long stamp = std::atoll(text.substr(line == std::string::npos ? 0 : line + 1).c_str());
-        EXPECT_GE(stamp, 61000000LL) << text;
-        EXPECT_LT(stamp, 75000000LL) << text;
-    }
+// restarted the minute). Each screen is a case of its own: each runs the camera through a
+// minute of its time, and the three in one case took half its time limit on a busy machine.
+struct KeyedScreen {
+    const char* name;
+    const char* keys;
+};
+
+class ModePowerOff : public Mode, public testing::WithParamInterface<KeyedScreen> {};
+
+TEST_P(ModePowerOff, AfterAKeyTheScreenPowersItselfOffAMinuteAfterTheLastKey) {
+    const KeyedScreen& c = GetParam();
+    int status = run(std::string("wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n") + c.keys +
+                     "testcmd modesrv state\nwait out \"Debug Info End\" 5\n"
+                     "wait mark \"PMD ST CHG Req.\" 90\n");
+    ASSERT_EQ(status, 0) << err();
+    if (std::string(c.name) == "Menu")
+        EXPECT_NE(out().find("|-Main Status          : 5 [MENU]"), std::string::npos) << out();
+    EXPECT_EQ(count("evnt PO Req."), 1);
+    long long stamp = stamp_of(" evnt PO Req.");
+    ASSERT_GE(stamp, 0) << marks();
+    EXPECT_GE(stamp, 61000000LL) << marks();
+    EXPECT_LT(stamp, 75000000LL) << marks();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ModePowerOff,
+    testing::Values(KeyedScreen{"FunctionMenu", "press func\nwait 0.2\nrelease func\nwait 2\n"},
+                    KeyedScreen{"Menu", "press menu\nwait 0.3\nrelease menu\nwait 2\n"},
+                    KeyedScreen{"Recording",
+                                "press func\nwait 0.2\nrelease func\nwait 2\npress func\nwait 0.2\nrelease func\nwait 2\n"}),
+    [](const testing::TestParamInfo<KeyedScreen>& info) { return std::string(info.param.name); });
 
 // Suspended by the auto power off while a line still waits, the machine stands still: the
 // hour passes in one step of the clock (it used to spin a processor through every tick of
@@ -216,13 +222,6 @@ TEST_F(Mode, ASuspendWhileALineWaitsSleepsUntilTheScenarioMovesOn) {
                      "wait mark \"App Resume Req.\" 10\n"
                      "end\n");
     ASSERT_EQ(status, 0) << err();
-    auto stamp_of = [&](const char* mark) {
-        std::string text = marks();
-        size_t at = text.find(mark);
-        if (at == std::string::npos) return -1LL;
-        size_t line = text.rfind('\n', at);
-        return std::atoll(text.substr(line == std::string::npos ? 0 : line + 1).c_str());
-    };
     long long off = stamp_of(" PMD ST CHG Req."), on = stamp_of(" App Resume Req.");
     ASSERT_GE(off, 0) << marks();
     EXPECT_GE(on - off, 3600000000LL) << marks();

@@ -154,6 +154,32 @@ bool wait_request(EpState* s, long timeout_ms) {
     return rc > 0 && c.configured;
 }
 
+// Interrupt lock held: the request a host transfer takes after its wait saw one, or null
+// when it has gone since (the cable's end gave it back, and the function may have freed it).
+usb_request* request_still_queued(EpState* s) {
+    return core().configured && !s->queue.empty() ? s->queue.front() : nullptr;
+}
+
+// Waits for a request of a bulk or interrupt endpoint and takes the interrupt lock: 0 with
+// the lock held and *req the request to take, or without the lock -ETIMEDOUT (time-out or
+// the cable's end) or -EPIPE (halted). A request that has gone between the wait and the
+// lock is waited for again while the cable is in.
+int wait_and_lock(EpState* s, long timeout_ms, unsigned long* flags, usb_request** req) {
+    for (;;) {
+        if (!wait_request(s, timeout_ms)) return -ETIMEDOUT;
+        local_irq_save(*flags);
+        if (s->halted) {
+            local_irq_restore(*flags);
+            return -EPIPE;
+        }
+        *req = request_still_queued(s);
+        if (*req != nullptr) return 0;
+        bool wired = core().configured;
+        local_irq_restore(*flags);
+        if (!wired) return -ETIMEDOUT;
+    }
+}
+
 }  // namespace
 
 int usb_gadgetcore_register_driver(struct usb_gadgetcore_driver* drv) {
@@ -259,9 +285,13 @@ int control(const uint8_t setup[8], void* data, unsigned length, unsigned* actua
     if (result != 0) return -EPIPE;
     unsigned wanted = unsigned(setup[6]) | unsigned(setup[7]) << 8;
     if (wanted == 0 && ep0->queue.empty()) return 0;  // status stage only
-    if (!wait_request(ep0, timeout_ms) || ep0->queue.empty()) return -ETIMEDOUT;
+    if (!wait_request(ep0, timeout_ms)) return -ETIMEDOUT;
     local_irq_save(flags);
-    usb_request* req = ep0->queue.front();
+    usb_request* req = request_still_queued(ep0);
+    if (req == nullptr) {
+        local_irq_restore(flags);
+        return -ETIMEDOUT;
+    }
     unsigned n = std::min({req->length, wanted, length});
     if ((setup[0] & 0x80) != 0) {
         if (n > 0) std::memcpy(data, req->buf, n);
@@ -284,18 +314,10 @@ int bulk_out_on(Endpoint ep, const void* data, unsigned length, unsigned* accept
     unsigned done = 0;
     int rc = 0;
     for (;;) {
-        if (!wait_request(s, timeout_ms)) {
-            rc = -ETIMEDOUT;
-            break;
-        }
         unsigned long flags;
-        local_irq_save(flags);
-        if (s->halted) {
-            local_irq_restore(flags);
-            rc = -EPIPE;
-            break;
-        }
-        usb_request* req = s->queue.front();
+        usb_request* req = nullptr;
+        rc = wait_and_lock(s, timeout_ms, &flags, &req);
+        if (rc != 0) break;
         unsigned left = length - done;
         unsigned n = std::min(left, req->length);
         if (n > 0) std::memcpy(req->buf, bytes + done, n);
@@ -327,18 +349,10 @@ int bulk_in_on(Endpoint ep, void* data, unsigned length, unsigned* actual, long 
     unsigned got = 0;
     int rc = 0;
     for (;;) {
-        if (!wait_request(s, timeout_ms)) {
-            rc = -ETIMEDOUT;
-            break;
-        }
         unsigned long flags;
-        local_irq_save(flags);
-        if (s->halted) {
-            local_irq_restore(flags);
-            rc = -EPIPE;
-            break;
-        }
-        usb_request* req = s->queue.front();
+        usb_request* req = nullptr;
+        rc = wait_and_lock(s, timeout_ms, &flags, &req);
+        if (rc != 0) break;
         unsigned n = std::min(req->length, length - got);
         if (n > 0) std::memcpy(bytes + got, req->buf, n);
         got += n;
@@ -377,14 +391,10 @@ bool halted(Endpoint ep) { return bulk(ep)->halted; }
 int interrupt_in(void* data, unsigned length, unsigned* actual, long timeout_ms) {
     EpState* s = bulk(kIntIn);
     if (actual != nullptr) *actual = 0;
-    if (!wait_request(s, timeout_ms)) return -ETIMEDOUT;
     unsigned long flags;
-    local_irq_save(flags);
-    if (s->halted) {
-        local_irq_restore(flags);
-        return -EPIPE;
-    }
-    usb_request* req = s->queue.front();
+    usb_request* req = nullptr;
+    int rc = wait_and_lock(s, timeout_ms, &flags, &req);
+    if (rc != 0) return rc;
     unsigned n = std::min(req->length, length);
     if (n > 0) std::memcpy(data, req->buf, n);
     req->actual = n;

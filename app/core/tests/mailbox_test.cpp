@@ -44,7 +44,7 @@ TEST_F(Mailbox, EverySlotMailboxCarriesMessagesUpToItsSlotSize) {
             ASSERT_EQ(CMN_RcvMbf(row->mbfid, out.data()), row->slot_size) << row->mbfid;
             ASSERT_EQ(std::memcmp(out.data(), msg.data(), static_cast<size_t>(row->slot_size)), 0);
         }
-        EXPECT_EQ(row->next_slot, 0) << row->mbfid;
+        EXPECT_EQ(row->next_slot.load(), 0) << row->mbfid;
     }
 }
 
@@ -105,6 +105,49 @@ TEST_F(Mailbox, ASendThatMustNotWaitGivesUpAtOnceOnAFullMailbox) {
     ASSERT_EQ(CMN_RcvMbf(4, out), 128);
     EXPECT_EQ(CMN_SndMbfNoWait(4, msg, 128), 0);
     EXPECT_EQ(CMN_SndMbfNoWait(4, msg, 129), -1);
+}
+
+// Senders on several tasks at once share the slots (and the hint of where to look first):
+// every message arrives once, intact, each sender's in the order it sent them.
+TEST_F(Mailbox, SendersOnSeveralTasksEachGetASlotAndEveryMessageArrivesOnce) {
+    constexpr int kSenders = 4;
+    constexpr int kEach = 150;
+    struct Task {
+        int id = 0;
+        std::atomic<int> failed{0};
+    } tasks[kSenders];
+    sys::ThreadHandle threads[kSenders];
+    for (int t = 0; t < kSenders; ++t) {
+        tasks[t].id = t;
+        ASSERT_EQ(sys::thread_create(&threads[t], {}, [](void* p) -> void* {
+            auto* task = static_cast<Task*>(p);
+            for (int n = 0; n < kEach; ++n) {
+                uint8_t msg[128];
+                std::memset(msg, task->id * 16 + n % 16, sizeof msg);
+                msg[0] = uint8_t(task->id);
+                msg[1] = uint8_t(n);
+                if (CMN_SndMbf(4, msg, 128) != 0) task->failed++;
+            }
+            return nullptr;
+        }, &tasks[t]), 0);
+    }
+    int next[kSenders] = {};
+    for (int i = 0; i < kSenders * kEach; ++i) {
+        uint8_t out[128];
+        ASSERT_EQ(CMN_RcvMbf(4, out), 128);
+        int t = out[0], n = out[1];
+        ASSERT_LT(t, kSenders);
+        EXPECT_EQ(n, next[t]) << "sender " << t;
+        next[t] = n + 1;
+        for (int b = 2; b < 128; ++b) ASSERT_EQ(out[b], uint8_t(t * 16 + n % 16)) << "sender " << t << " message " << n;
+    }
+    for (int t = 0; t < kSenders; ++t) {
+        ASSERT_EQ(sys::thread_join(threads[t]), 0);
+        EXPECT_EQ(tasks[t].failed.load(), 0);
+        EXPECT_EQ(next[t], kEach);
+    }
+    uint8_t out[128];
+    EXPECT_EQ(CMN_RcvMbfTmo(4, out, 0), -1);  // nothing more
 }
 
 TEST_F(Mailbox, AFailedPostGivesItsSlotBack) {

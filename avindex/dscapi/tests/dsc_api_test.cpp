@@ -216,8 +216,7 @@ protected:
         fsystest::machine("dsc-api");
         m_image = fsystest::fat_image("vx.img", 32, 40);
         fsystest::insert(sim::CardKind::Vx, "vx.img");
-        static const int32_t fsysStarted = Fsys_Init();
-        (void)fsysStarted;
+        fsystest::init_fsys();
         m_letter = fsystest::mount("/dev/vx");
         ASSERT_NE(m_letter, 0);
     }
@@ -266,6 +265,30 @@ protected:
     std::string m_image;
     char m_letter = 0;
 };
+
+// The file interface's search on the mounted card: a pattern finds its entry, and one that
+// matches nothing (an empty folder, a missing name) ends at once as the host folders' search
+// does, with no entry to take for a file.
+TEST_F(DscApiCard, TheFileInterfacesSearchOnTheCardEndsAtOnceWhenNothingMatches) {
+    Folders();
+    CS_AviFindInfo* info = new CS_AviFindInfo{};
+    for (const char* pattern : {"/DCIM/100TEST0/*.JPG", "/DCIM/100TEST0/DSC*", "/MP_ROOT/100ANV01/*.MP4",
+                                "/DCIM/100TEST0/DSC00001.JPG"}) {
+        SCOPED_TRACE(pattern);
+        EXPECT_EQ(CS_AviFileIf::FindFirst(P(pattern).c_str(), info), INT_ERCD_NO_MORE_FILES);
+    }
+    Put("/DCIM/100TEST0/DSC00001.JPG", std::vector<uint8_t>(300, 7));
+    for (const char* pattern : {"/DCIM/100TEST0/*.JPG", "/DCIM/100TEST0/DSC00001.JPG"}) {
+        SCOPED_TRACE(pattern);
+        ASSERT_EQ(CS_AviFileIf::FindFirst(P(pattern).c_str(), info), 0u);
+        EXPECT_STREQ(info->name, "DSC00001.JPG");
+        EXPECT_EQ(info->kind, CS_AVI_ENTRY_FILE);
+        EXPECT_EQ(info->size, 300u);
+        EXPECT_EQ(CS_AviFileIf::FindNext(info), INT_ERCD_NO_MORE_FILES);
+    }
+    EXPECT_EQ(CS_AviFileIf::FindFirst(P("/DCIM/100TEST0/*.MP4").c_str(), info), INT_ERCD_NO_MORE_FILES);
+    delete info;
+}
 
 TEST_F(DscApiCard, ALoadRegistersTheCardsStillsAndMoviesAndTheListsPage) {
     Folders();

@@ -158,7 +158,13 @@ void async_done(void* arg, int result) {
     r->changed.wake_all(lock);
 }
 
-TEST_F(I2cController, QueuedTransfersRunInOrderOnTheThreadAndAStopDropsTheRest) {
+// Waits (virtual time) until `count` callbacks have come.
+void wait_results(AsyncResult& r, size_t count) {
+    sys::KernelLock lock = sys::kernel_lock();
+    while (r.results.size() < count) ASSERT_TRUE(r.changed.wait(lock, sys::monotonic_ns() + 1000000000LL));
+}
+
+TEST_F(I2cController, QueuedTransfersRunInOrderOnTheThreadAndAnExitEndsTheRestShutDown) {
     AsyncResult r;
     uint8_t a[3] = {0x50, 1, 2};
     uint8_t b[2] = {0x60, 3};
@@ -175,14 +181,37 @@ TEST_F(I2cController, QueuedTransfersRunInOrderOnTheThreadAndAStopDropsTheRest) 
     EXPECT_EQ(r.results, (std::vector<int>{3, -ENODEV}));
     EXPECT_EQ(target_.get(0x50), 1);
 
-    // A transfer that hangs holds the thread; the ones behind it go when the driver stops.
+    // A transfer that hangs holds the thread; the ones behind it never run once the driver
+    // exits, and their owners hear so before the exit returns.
     sim::i2c::hang_frames(1);
     r.results.clear();
     for (int i = 0; i < 3; ++i) ASSERT_EQ(i2c_qiru_xfer_async(&ma, 1, 0, async_done, &r), 0);
     sys::sleep_ns(50 * 1000000LL);
     EXPECT_EQ(klib::rmmod("corehub_drv"), 0);
-    EXPECT_EQ(r.results, std::vector<int>{-EBUSY});
+    EXPECT_EQ(r.results, (std::vector<int>{-EBUSY, -ESHUTDOWN, -ESHUTDOWN}));
     load("timeout=100");
+}
+
+// A suspend lets the transfer under way end and keeps the ones behind it, and those queued
+// while suspended, for the resume: every owner gets its callback (a connection whose
+// transfer was lost would stay busy for good).
+TEST_F(I2cController, TransfersQueuedAcrossASuspendRunAfterTheResume) {
+    AsyncResult r;
+    uint8_t a[3] = {0x50, 4, 5};
+    uint8_t b[2] = {0x52, 6};
+    i2c_msg ma = write_msg(a, 3);
+    i2c_msg mb = write_msg(b, 2);
+    sim::i2c::hang_frames(1);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(i2c_qiru_xfer_async(&ma, 1, 0, async_done, &r), 0);
+    ASSERT_EQ(klib::suspend_devices(), 0);
+    ASSERT_EQ(i2c_qiru_xfer_async(&mb, 1, 0, async_done, &r), 0);
+    sys::sleep_ns(50 * 1000000LL);
+    EXPECT_LE(r.results.size(), 1u);  // nothing runs while suspended
+    ASSERT_EQ(klib::resume_devices(), 0);
+    wait_results(r, 4);
+    EXPECT_EQ(r.results, (std::vector<int>{-EBUSY, 3, 3, 2}));
+    EXPECT_EQ(target_.get(0x50), 4);
+    EXPECT_EQ(target_.get(0x52), 6);
 }
 
 TEST_F(I2cController, SuspendHoldsTransfersBackAndResumeRestartsTheQueue) {

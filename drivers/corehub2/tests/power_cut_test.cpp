@@ -55,9 +55,18 @@ protected:
     // Block by block: a block that cannot be read (a torn page of a write in flight) reads
     // as zeros here, which no expected content holds.
     Image read_device(std::set<uint32_t>* unreadable = nullptr) {
+        Image image;
+        read_device_into(&image, unreadable);
+        return image;
+    }
+
+    // The same into `image`, whose room is kept from one cut to the next (every byte is
+    // written).
+    void read_device_into(Image* into, std::set<uint32_t>* unreadable) {
         int fd = open_node("/dev/nflasha0", O_RDONLY);
         uint32_t blocks = ioctl_out<uint32_t>(fd, MMS_IOC_GETNUMBLOCK);
-        Image image(size_t(blocks) * kBlockBytes);
+        Image& image = *into;
+        image.resize(size_t(blocks) * kBlockBytes);
         for (uint32_t b = 0; b < blocks; ++b) {
             posix::lseek(fd, off_t(b) * kBlockBytes, SEEK_SET);
             if (posix::read(fd, image.data() + size_t(b) * kBlockBytes, kBlockBytes) != ssize_t(kBlockBytes)) {
@@ -66,7 +75,6 @@ protected:
             }
         }
         posix::close(fd);
-        return image;
     }
 
     // Every user-area block is mapped, free or bad, once.
@@ -184,6 +192,15 @@ protected:
         return steps;
     }
 
+    // The step in flight at operation `cut` (1-based): what the device should read changes
+    // only from one step to the next.
+    static size_t step_in_flight(const std::vector<Step>& steps, uint64_t cut) {
+        for (size_t i = 0; i < steps.size(); ++i) {
+            if (steps[i].before < cut && steps[i].after >= cut) return i;
+        }
+        return steps.size();
+    }
+
     // The device as it should read after a cut at operation `cut` (1-based); blocks whose
     // content is free (in flight, not a block-device chunk) are listed in `loose`, and
     // block-device chunks in flight may also read as in `alternative`.
@@ -234,6 +251,14 @@ TEST_F(PowerCut, EveryCommittedWriteSurvivesACutAtAnyProgramOrErase) {
     for (const Step& s : steps) s.apply(final_image);
     EXPECT_EQ(read_device(), final_image);
 
+    // The expected images (4 MiB each) are made once per step, and the device is read into
+    // the same room at every cut: copying them per cut took most of the sweep's time.
+    Image want;
+    Image other;
+    std::set<uint32_t> loose;
+    std::set<uint32_t> either;
+    size_t expected_step = steps.size() + 1;
+    Image got;
     for (uint64_t cut = 1; cut <= journal.size() && !HasFailure(); ++cut) {
         unload();
         sim::onenand::restore(base);
@@ -241,13 +266,16 @@ TEST_F(PowerCut, EveryCommittedWriteSurvivesACutAtAnyProgramOrErase) {
         sim::onenand::apply(journal[cut - 1], true);
         klib::printk_clear();
         load(getenv("DBG") ? "debug_flag=0x1f" : "debug_flag=0");
-        Image want;
-        Image other;
-        std::set<uint32_t> loose;
-        std::set<uint32_t> either;
-        expected_at(steps, cut, blank, &want, &other, &loose, &either);
+        if (step_in_flight(steps, cut) != expected_step) {
+            expected_step = step_in_flight(steps, cut);
+            want.clear();
+            other.clear();
+            loose.clear();
+            either.clear();
+            expected_at(steps, cut, blank, &want, &other, &loose, &either);
+        }
         std::set<uint32_t> unreadable;
-        Image got = read_device(&unreadable);
+        read_device_into(&got, &unreadable);
         for (uint32_t b : unreadable) EXPECT_TRUE(loose.count(b) != 0) << "block " << b << " unreadable at cut " << cut;
         std::string when = "after a cut at operation " + std::to_string(cut) + " of " + std::to_string(journal.size());
         for (uint32_t b = 0; b < 32; ++b) {

@@ -24,8 +24,7 @@ protected:
         fsystest::machine("dcf-prv");
         m_image = fsystest::fat_image("vx.img", 32, 40);
         fsystest::insert(sim::CardKind::Vx, "vx.img");
-        static const int32_t fsysStarted = Fsys_Init();
-        (void)fsysStarted;
+        fsystest::init_fsys();
         Mount();
         PrvInitParam p{};
         std::snprintf(p.dirName, sizeof p.dirName, "%c:\\AVF_INFO", m_letter);

@@ -55,6 +55,30 @@ TEST(FsysStartup, OperationsBeforeInitAnswerNotInitialisedAndLogNothing) {
     EXPECT_TRUE(area_records(MML_AREA_FSYSCALLLOG).empty());
 }
 
+// Fsys has no end, so the kit starts it once per process: a case that follows another in
+// the same process (suites that share a process) starts its own machine, finds Fsys started
+// and mounts its own card.
+TEST(FsysStartup, ACaseAfterAnotherInTheSameProcessMountsItsOwnCard) {
+    FSYS_REQUIRE_TOOLS("mkfs.fat", "fsck.fat");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        machine("fsys-kit-" + std::to_string(round));
+        std::string image = fat_image("vx.img", 16, 16);
+        insert(CardKind::Vx, "vx.img");
+        init_fsys();
+        ASSERT_EQ(mount("/dev/vx"), 'A');
+        std::string mine = "A:\\R" + std::to_string(round) + ".TXT";
+        std::string other = "A:\\R" + std::to_string(1 - round) + ".TXT";
+        ASSERT_EQ(write_file(mine, pattern(3000, uint32_t(round))), 0);
+        EXPECT_EQ(read_file(mine), pattern(3000, uint32_t(round)));
+        FsysStat st;
+        EXPECT_EQ(Fsys_Stat(other.c_str(), &st), FSYS_ERR_NOT_FOUND);
+        ASSERT_EQ(Fsys_Unmount('A', 0), 0);
+        std::string out;
+        EXPECT_EQ(fsck(image, false, &out), 0) << out;
+    }
+}
+
 TEST(FsysStartup, SecondInitIsRefusedAndChangesNothing) {
     machine("fsys-init-twice");
     ASSERT_EQ(Fsys_Init(), 0);

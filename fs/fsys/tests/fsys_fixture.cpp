@@ -81,7 +81,10 @@ void insert(sim::CardKind kind, const std::string& name, const sim::CardProfile*
 }
 
 void init_fsys() {
-    ASSERT_EQ(Fsys_Init(), 0);
+    // Fsys has no end: it starts once per process, and a later case of the same process
+    // finds it started.
+    static const int32_t started = Fsys_Init();
+    ASSERT_EQ(started, 0);
 }
 
 char mount(const char* device, uint32_t value) {

@@ -209,7 +209,8 @@ namespace {
 
 // A card that starts refusing writes part-way through a large write: the file keeps the
 // bytes written before the failure and no cluster more, so fsck.fat finds its chain as
-// long as its size and no cluster lost, and the next file reuses the room.
+// long as its size and no cluster lost (fsck.exfat no cluster allocated past it), the
+// close that follows succeeds, and the next file reuses the room.
 struct FailedWriteCase {
     const char* name;
     int fat;
@@ -219,8 +220,13 @@ class FailedWrite : public ::testing::TestWithParam<FailedWriteCase> {};
 
 TEST_P(FailedWrite, TheClustersTakenPastTheWrittenBytesAreGivenBack) {
     const FailedWriteCase& c = GetParam();
-    PF_REQUIRE_TOOLS("mkfs.fat", "fsck.fat");
-    std::string img = make_fat("f.img", c.fat, c.fat == 16 ? 16 : 64, 1);
+    const bool exfat = c.fat == 0;
+    if (exfat) {
+        PF_REQUIRE_TOOLS("mkfs.exfat", "fsck.exfat");
+    } else {
+        PF_REQUIRE_TOOLS("mkfs.fat", "fsck.fat");
+    }
+    std::string img = exfat ? make_exfat("f.img", 64, "4K") : make_fat("f.img", c.fat, c.fat == 16 ? 16 : 64, 1);
     ASSERT_FALSE(img.empty());
     {
         Kit kit;
@@ -243,13 +249,14 @@ TEST_P(FailedWrite, TheClustersTakenPastTheWrittenBytesAreGivenBack) {
         ASSERT_EQ(kit.unmount(), 0);
     }
     std::string out;
-    EXPECT_EQ(fsck(img, false, &out), 0) << out;
+    EXPECT_EQ(fsck(img, exfat, &out), 0) << out;
     EXPECT_EQ(out.find("longer than"), std::string::npos) << out;
     EXPECT_EQ(out.find("lost"), std::string::npos) << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, FailedWrite,
-                         ::testing::Values(FailedWriteCase{"FAT16", 16}, FailedWriteCase{"FAT32", 32}),
+                         ::testing::Values(FailedWriteCase{"FAT16", 16}, FailedWriteCase{"FAT32", 32},
+                                           FailedWriteCase{"exFAT", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
