@@ -305,7 +305,7 @@ TEST_F(Mode, TheServiceHostFindsTheAccessoryFirmwareAndStartsItsTransfer) {
 // goes in a second after the recording application's start (the jack plugged while its screen
 // picks its family is the recording screen's case).
 TEST_F(Mode, TheUpdateHostsCableTakesTheCameraIntoItsUsbMode) {
-    const int port = 40000 + ::getpid() % 20000;
+    const int port = camera_test_free_port();
     int status = run("wait mark \"App Changed\" 20\nwait 1\nusb plug update " + std::to_string(port) + "\nwait 5\nend\n");
     ASSERT_EQ(status, 0) << err();
     EXPECT_EQ(count("App Changed"), 2) << marks();
@@ -331,7 +331,7 @@ TEST_F(Mode, TheUpdateHostUpdatesTheCameraOverItsCableThenTheUpdaterWritesTheBod
                  " --major 1 --minor 5 >/dev/null"),
               0);
 
-    const int port = 25000 + ::getpid() % 20000;
+    const int port = camera_test_free_port();
     pid_t pid = spawn("wait mark \"App Changed\" 20\nwait 1\nusb plug update " + std::to_string(port) + "\nwait 60\n", "real");
     const int host = sh(tool + " " + image + " --port " + std::to_string(port) + " >" + log + " 2>&1");
     const std::string camera_part = read_file(log);

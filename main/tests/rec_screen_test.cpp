@@ -335,7 +335,7 @@ TEST_F(RecScreen, ACardPutInDuringNoiseReductionDropsTheReviewForTheScreen) {
 // application change's end; later (a loaded machine) another state takes it. Either way the
 // camera goes into its USB mode.
 TEST_F(RecScreen, ACablePluggedAsTheScreenStartsTakesTheCameraToUsb) {
-    const int port = 20000 + ::getpid() % 20000;
+    const int port = camera_test_free_port();
     ASSERT_EQ(run("wait mark \"App Changed\" 20\nusb plug update " + std::to_string(port) + "\nwait 3\nend\n"), 0)
         << err();
     std::vector<int> s = states();

@@ -26,7 +26,7 @@ std::string bytes_of(const std::filesystem::path& path, size_t offset, size_t n)
 
 TEST_F(ServiceTool, ReadsMemoryAndFilesThroughTheBridgedChannel) {
     if (!have("python3")) GTEST_SKIP() << "python3 is not installed";
-    const int port = 20000 + ::getpid() % 20000;
+    const int port = camera_test_free_port();
     const std::string scenario = "wait mark \"drawsrv\" 60\nusb plug service " + std::to_string(port) + "\nwait 60\n";
     pid_t pid = spawn(scenario, "real");
     const std::string tool = "python3 " + camera_test_built(CAMERA_VARSELTOOL_PATH) + " --port " + std::to_string(port) + " ";

@@ -9,6 +9,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -249,7 +250,12 @@ int over_port(const std::vector<uint8_t>& stream, uint32_t port) {
         return kRefused;
     }
     // The camera answers the guard check and the switch itself; between polls the host waits,
-    // two minutes at most: then the connection is shut and the step fails.
+    // two minutes at most: then the connection is shut and the step fails. An answer that never
+    // comes ends its wait after the same two minutes (a camera that never opens its update
+    // channel held the host in its read for good).
+    const timeval limit{120, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     fwimage::UpdateHost host([fd](const std::vector<uint8_t>& p) { return exchange(fd, p); },
                              [fd, until] {

@@ -94,7 +94,7 @@ TEST(FwhostPort, TheCameraSideOverTheBridgedChannelThenTheUpdaterOnTheSwitchedMa
     g_channel = usbcmd_create(sim::kUpdateChannel, 0, 0, 0, &result);
     ASSERT_NE(g_channel, nullptr);
     post_receive();
-    const int port = 20000 + ::getpid() % 20000;
+    const int port = camera_test_free_port();
     ASSERT_EQ(sim::updater_usb_plug(std::to_string(port)), "");
     EXPECT_NE(sim::updater_usb_check("0"), "");
     EXPECT_NE(sim::updater_usb_check("65536"), "");
