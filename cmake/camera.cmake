@@ -153,6 +153,37 @@ function(camera_unity_add_sources target)
   target_sources(${target} PRIVATE ${sources})
 endfunction()
 
+# The precompiled header of the test programs (camera_test_main's, which every program reuses).
+set(CAMERA_TEST_PCH_HEADERS <gtest/gtest.h> <algorithm> <array> <atomic> <chrono> <cstdint> <cstdio>
+  <cstdlib> <cstring> <filesystem> <fstream> <functional> <map> <memory> <mutex> <set> <sstream>
+  <string> <thread> <vector>)
+
+# Clang's precompiled header holds the absolute paths of this build folder, so its bytes differ
+# from clone to clone, and the compiler cache, which hashes it for every source that uses it,
+# would compile every test source again in a fresh clone. With the cache's external checksum
+# (CCACHE_PCH_EXTSUM, set beside the launcher) the cache hashes the file "<header>.pch.sum"
+# instead: made here, after the header, from what the header holds (the contents of every file
+# it includes, which no path changes). The header itself is made without the cache: a header
+# from the cache would name another clone's paths, which the compiler checks whenever it reads
+# it. -fno-pch-timestamp: no time of making in it either (the cache asks for it).
+function(_camera_clang_test_pch)
+  target_compile_options(camera_test_main PRIVATE -Xclang -fno-pch-timestamp)
+  set_property(TARGET camera_test_main PROPERTY CXX_COMPILER_LAUNCHER "")
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/camera_test_main.dir)
+  set(target camera_test_main)
+  add_custom_command(OUTPUT ${dir}/cmake_pch.hxx.pch.sum
+    COMMAND ${CMAKE_COMMAND} -DCOMPILER=${CMAKE_CXX_COMPILER} -DHEADER=${dir}/cmake_pch.hxx
+      -DOUT=${dir}/cmake_pch.hxx.pch.sum
+      "-DFLAGS=$<TARGET_PROPERTY:${target},COMPILE_OPTIONS>"
+      "-DDEFINES=$<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>"
+      "-DINCLUDES=$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>"
+      -P ${PROJECT_SOURCE_DIR}/cmake/pch_sum.cmake
+    DEPENDS ${dir}/cmake_pch.hxx.pch ${PROJECT_SOURCE_DIR}/cmake/pch_sum.cmake
+    COMMENT "Checksum of the test programs' precompiled header" VERBATIM)
+  add_custom_target(camera_test_pch_sum DEPENDS ${dir}/cmake_pch.hxx.pch.sum)
+  add_dependencies(camera_test_pch_sum camera_test_main)
+endfunction()
+
 # camera_test(PROGRAM SOURCES t.cpp ... DEPS lib ... [TIMEOUT seconds]
 #             [SHARE_PROCESS Suite ...] [BATCHES n])
 # Adds test sources to the GoogleTest program PROGRAM, made on its first mention; later
@@ -188,13 +219,11 @@ function(camera_test name)
     # program: parsing them was most of a test source's compile time (two thirds of a
     # typical one's). The programs compile with the same flags as this library, so they
     # take its precompiled header as it is (-Winvalid-pch with the warnings as errors says
-    # so if one does not).
-    # Clang's header embeds the build folder's absolute paths, so a fresh clone would compile
-    # every test source again instead of taking it from the compiler cache: Clang builds go
-    # without it (its test sources compile in about half GCC's time even so).
-    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-      target_precompile_headers(camera_test_main PRIVATE <gtest/gtest.h> <algorithm> <atomic> <cstring>
-        <filesystem> <fstream> <map> <sstream> <string> <vector>)
+    # so if one does not). Only headers of the system: one of the checkout's would change
+    # the header, and so miss the compiler cache for every test source, at each edit of it.
+    target_precompile_headers(camera_test_main PRIVATE ${CAMERA_TEST_PCH_HEADERS})
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      _camera_clang_test_pch()
     endif()
   endif()
   list(TRANSFORM ARG_SOURCES PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
@@ -218,8 +247,9 @@ function(camera_test name)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     target_compile_options(${name} PRIVATE ${CAMERA_WARNINGS})
     target_link_libraries(${name} PRIVATE camera_test_main GTest::gtest)
-    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-      target_precompile_headers(${name} REUSE_FROM camera_test_main)
+    target_precompile_headers(${name} REUSE_FROM camera_test_main)
+    if(TARGET camera_test_pch_sum)
+      add_dependencies(${name} camera_test_pch_sum)  # the checksum before the first source
     endif()
     if(unity AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
       target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
