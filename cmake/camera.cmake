@@ -166,6 +166,12 @@ set(CAMERA_TEST_PCH_HEADERS <gtest/gtest.h> <algorithm> <array> <atomic> <chrono
 # it includes, which no path changes). The header itself is made without the cache: a header
 # from the cache would name another clone's paths, which the compiler checks whenever it reads
 # it. -fno-pch-timestamp: no time of making in it either (the cache asks for it).
+# The users name the header by -include-pch alone: CMake's own flags for Clang also give its
+# source with "-Xclang -include" and an absolute path that the cache does not make relative,
+# so each clone's command lines would differ (the header itself is the same prefix).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(CMAKE_CXX_COMPILE_OPTIONS_USE_PCH -Xclang -include-pch -Xclang <PCH_FILE>)
+endif()
 function(_camera_clang_test_pch)
   target_compile_options(camera_test_main PRIVATE -Xclang -fno-pch-timestamp)
   set_property(TARGET camera_test_main PROPERTY CXX_COMPILER_LAUNCHER "")
