@@ -331,9 +331,7 @@ endfunction()
 # The cases of the shared suites run as the CTest tests PROGRAM.batch-<i>-of-<n>: GoogleTest's
 # sharding gives each every n-th of them, in the program's order. A batch's own time-out
 # only stops a batch whose cases all stay within theirs and that still does not end; the
-# batches are started first (COST), as the longest tests of a run. Every test asks for one
-# processor (RESOURCE_GROUPS cpus:1): run with a resource file (scripts/test.sh), CTest gives
-# each running test a processor of its own, on which the test main pins the program.
+# batches are started first (COST), as the longest tests of a run.
 function(_camera_discover_tests name)
   get_property(timeout TARGET ${name} PROPERTY CAMERA_TEST_TIMEOUT)
   get_property(dir TARGET ${name} PROPERTY CAMERA_TEST_DIR)
@@ -354,14 +352,14 @@ function(_camera_discover_tests name)
     set(own_process TEST_FILTER "-${filter}")
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-    WORKING_DIRECTORY ${dir} ${own_process} PROPERTIES TIMEOUT ${timeout} RESOURCE_GROUPS cpus:1)
+    WORKING_DIRECTORY ${dir} ${own_process} PROPERTIES TIMEOUT ${timeout})
   if(filter)
     math(EXPR batch_timeout "${timeout} * 10")
     foreach(index RANGE 1 ${batches})
       math(EXPR shard "${index} - 1")
       set(test ${name}.batch-${index}-of-${batches})
       add_test(NAME ${test} COMMAND ${name} --gtest_filter=${filter} WORKING_DIRECTORY ${dir})
-      set_tests_properties(${test} PROPERTIES TIMEOUT ${batch_timeout} COST 1000 RESOURCE_GROUPS cpus:1
+      set_tests_properties(${test} PROPERTIES TIMEOUT ${batch_timeout} COST 1000
         ENVIRONMENT "GTEST_TOTAL_SHARDS=${batches};GTEST_SHARD_INDEX=${shard};CAMERA_TEST_CASE_TIMEOUT=${timeout}")
     endforeach()
   endif()

@@ -12,15 +12,6 @@
 // ("[  TIMEOUT ] Suite.Case") and the program ends with status 1, as CTest would end a
 // case of its own at its time-out.
 //
-// One processor: CTest hands each running test program a processor of its own when it runs
-// with a resource file (scripts/test.sh writes one, README "CI times"); the program and
-// whatever it starts (camera_main, the host tools) then run on that processor alone. The
-// simulated machine's tasks hand over to each other all the time, and a hand-over within one
-// processor costs less than one across processors (no wake-up of another processor, no
-// migration): a sixth of the suite took about 5 % less processor time and a tenth less wall
-// time so (README "CI times"). Without the resource file (ctest by hand, a program run alone)
-// nothing is pinned.
-//
 // The end: the camera's tasks are detached threads that may still use the platform's
 // state while a test program ends, so the program ends without running static
 // destructors: the leak check runs first, then the quick-exit handlers (the test kit's
@@ -30,7 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/time.h>
@@ -176,32 +166,6 @@ void limit_each_case() {
     testing::UnitTest::GetInstance()->listeners().Append(new CaseTimeLimit(seconds));
 }
 
-// The processor CTest gave this test: CTEST_RESOURCE_GROUP_<n> names the kind ("cpus"),
-// CTEST_RESOURCE_GROUP_<n>_CPUS its allocation ("id:3,slots:1"), the id a processor number of
-// the resource file. A processor this process may not use is left alone.
-void run_on_the_given_processor() {
-    const char* count_text = std::getenv("CTEST_RESOURCE_GROUP_COUNT");
-    if (count_text == nullptr) return;
-    long count = std::strtol(count_text, nullptr, 10);
-    for (long group = 0; group < count; ++group) {
-        std::string name = "CTEST_RESOURCE_GROUP_" + std::to_string(group);
-        const char* kind = std::getenv(name.c_str());
-        if (kind == nullptr || std::strcmp(kind, "cpus") != 0) continue;
-        const char* allocation = std::getenv((name + "_CPUS").c_str());
-        if (allocation == nullptr || std::strncmp(allocation, "id:", 3) != 0) return;
-        char* end = nullptr;
-        long cpu = std::strtol(allocation + 3, &end, 10);
-        if (end == allocation + 3 || cpu < 0 || cpu >= CPU_SETSIZE) return;
-        cpu_set_t allowed;
-        if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0 || !CPU_ISSET(cpu, &allowed)) return;
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(cpu, &one);
-        ::sched_setaffinity(0, sizeof one, &one);
-        return;
-    }
-}
-
 }  // namespace
 
 std::string camera_test_built(const char* relative) {
@@ -211,7 +175,6 @@ std::string camera_test_built(const char* relative) {
 }
 
 int main(int argc, char** argv) {
-    run_on_the_given_processor();  // before any thread, so that every one inherits it
     use_own_temporary_folder();
     testing::InitGoogleTest(&argc, argv);
     limit_each_case();

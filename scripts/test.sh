@@ -69,25 +69,8 @@ fi
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-# One processor for each running test (README "CI times"): CTest hands out the processors this
-# run may use, one a test, and the test main pins its program there. The simulated machine's
-# tasks hand over to each other constantly, which costs far less within one processor.
-processors() {  # the processors this process may run on, one a line
-  local list range
-  list=$(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status 2>/dev/null)
-  [ -n "$list" ] || list="0-$((jobs - 1))"
-  for range in ${list//,/ }; do
-    seq "${range%-*}" "${range#*-}"
-  done
-}
-resources="$build/ctest-resources.json"
-{
-  echo '{"version": {"major": 1, "minor": 0}, "local": [{"cpus": ['
-  processors | sed 's/.*/{"id": "&", "slots": 1}/' | paste -sd, -
-  echo ']}]}'
-} > "$resources"
 status=0
-ctest --test-dir "$build" -j "$jobs" --resource-spec-file "$resources" --output-on-failure --timeout 300 || status=$?
+ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300 || status=$?
 if [ "$status" -eq 0 ] && [ "$release_status" -ne 0 ]; then
   status=1
 fi
