@@ -123,6 +123,14 @@ function(camera_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${CAMERA_WARNINGS} ${CAMERA_LIBRARY_OPTIONS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  if(CAMERA_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND NOT CAMERA_FUZZ)
+    if(NOT TARGET camera_library_pch)
+      add_library(camera_library_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/pch_only.cpp)
+      target_compile_options(camera_library_pch PRIVATE ${CAMERA_WARNINGS} ${CAMERA_LIBRARY_OPTIONS})
+      _camera_pch(camera_library_pch ${CAMERA_LIBRARY_PCH_HEADERS})
+    endif()
+    _camera_use_pch(${name} camera_library_pch)
+  endif()
   if(unity AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # GCC takes a source included into a batch file for a header and would warn of a struct
     # there holding a type of the file's anonymous namespace; a batch is one translation unit,
@@ -151,6 +159,73 @@ function(camera_unity_add_sources target)
     _camera_unity_sources(${target}_${calls} sources ${ARGN})
   endif()
   target_sources(${target} PRIVATE ${sources})
+endfunction()
+
+# Precompiled headers: the standard headers (and GoogleTest) that most sources include, parsed
+# once a build instead of once a translation unit, which took a quarter to a half of each
+# compile (README "CI times"). One header for the product's libraries (camera_library's, with
+# their options; made by camera_library_pch) and one for the test programs (camera_test_main's).
+# Only headers of the system: one of the checkout's would change the header, and so miss the
+# compiler cache for every source that uses it, at each edit of that header. A source still
+# includes what it uses (the header only comes first). The libraries' header is Clang's alone
+# (GCC's took longer to load than it saved) and is left out of a fuzzing build, whose libraries
+# carry options of their own. CAMERA_PCH=OFF builds without either (to check a source's own
+# includes).
+option(CAMERA_PCH "Precompiled standard headers for the libraries and test programs" ON)
+# Not <atomic> nor <memory> for the libraries: in C++20 they bring <unistd.h>, whose macros
+# (R_OK, SEEK_SET, ...) would then stand in every source, also in those that do not include it.
+set(CAMERA_LIBRARY_PCH_HEADERS <algorithm> <array> <cerrno> <cstdarg> <cstddef> <cstdint> <cstdio>
+  <cstdlib> <cstring> <ctime> <deque> <functional> <map> <mutex> <new> <string> <utility> <vector>)
+set(CAMERA_TEST_PCH_HEADERS <gtest/gtest.h> <algorithm> <array> <atomic> <chrono> <cstdint> <cstdio>
+  <cstdlib> <cstring> <filesystem> <fstream> <functional> <map> <memory> <mutex> <set> <sstream>
+  <string> <thread> <vector>)
+
+# Clang's precompiled header holds the absolute paths of this build folder, so its bytes differ
+# from clone to clone, and the compiler cache, which hashes it for every source that uses it,
+# would compile every such source again in a fresh clone. With the cache's external checksum
+# (CCACHE_PCH_EXTSUM, set beside the launcher) the cache hashes the file "<header>.pch.sum"
+# instead: made after the header from what the header holds (the contents of every file it
+# includes, which no path changes). The header itself is made without the cache: a header from
+# the cache would name another clone's paths, which the compiler checks whenever it reads it.
+# -fno-pch-timestamp: no time of making in it either (the cache asks for it).
+# The users name the header by -include-pch alone: CMake's own flags for Clang also give its
+# source with "-Xclang -include" and an absolute path that the cache does not make relative,
+# so each clone's command lines would differ (the header itself is the same prefix).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(CMAKE_CXX_COMPILE_OPTIONS_USE_PCH -Xclang -include-pch -Xclang <PCH_FILE>)
+endif()
+
+# _camera_pch(TARGET HEADERS...): TARGET (made in the current folder) makes the precompiled
+# header of HEADERS for the targets that name it in camera_use_pch; with Clang also its
+# checksum, the custom target TARGET_sum.
+function(_camera_pch target)
+  target_precompile_headers(${target} PRIVATE ${ARGN})
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
+  target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp)
+  set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER "")
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.dir)
+  add_custom_command(OUTPUT ${dir}/cmake_pch.hxx.pch.sum
+    COMMAND ${CMAKE_COMMAND} -DCOMPILER=${CMAKE_CXX_COMPILER} -DHEADER=${dir}/cmake_pch.hxx
+      -DOUT=${dir}/cmake_pch.hxx.pch.sum
+      "-DFLAGS=$<TARGET_PROPERTY:${target},COMPILE_OPTIONS>"
+      "-DDEFINES=$<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>"
+      "-DINCLUDES=$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>"
+      -P ${PROJECT_SOURCE_DIR}/cmake/pch_sum.cmake
+    DEPENDS ${dir}/cmake_pch.hxx.pch ${PROJECT_SOURCE_DIR}/cmake/pch_sum.cmake
+    COMMENT "Checksum of ${target}'s precompiled header" VERBATIM)
+  add_custom_target(${target}_sum DEPENDS ${dir}/cmake_pch.hxx.pch.sum)
+  add_dependencies(${target}_sum ${target})
+endfunction()
+
+# _camera_use_pch(TARGET DONOR): TARGET's sources take DONOR's precompiled header (the same
+# compile options), after its checksum.
+function(_camera_use_pch target donor)
+  target_precompile_headers(${target} REUSE_FROM ${donor})
+  if(TARGET ${donor}_sum)
+    add_dependencies(${target} ${donor}_sum)
+  endif()
 endfunction()
 
 # camera_test(PROGRAM SOURCES t.cpp ... DEPS lib ... [TIMEOUT seconds]
@@ -188,13 +263,10 @@ function(camera_test name)
     # program: parsing them was most of a test source's compile time (two thirds of a
     # typical one's). The programs compile with the same flags as this library, so they
     # take its precompiled header as it is (-Winvalid-pch with the warnings as errors says
-    # so if one does not).
-    # Clang's header embeds the build folder's absolute paths, so a fresh clone would compile
-    # every test source again instead of taking it from the compiler cache: Clang builds go
-    # without it (its test sources compile in about half GCC's time even so).
-    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-      target_precompile_headers(camera_test_main PRIVATE <gtest/gtest.h> <algorithm> <atomic> <cstring>
-        <filesystem> <fstream> <map> <sstream> <string> <vector>)
+    # so if one does not). Only headers of the system: one of the checkout's would change
+    # the header, and so miss the compiler cache for every test source, at each edit of it.
+    if(CAMERA_PCH)
+      _camera_pch(camera_test_main ${CAMERA_TEST_PCH_HEADERS})
     endif()
   endif()
   list(TRANSFORM ARG_SOURCES PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
@@ -218,8 +290,8 @@ function(camera_test name)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     target_compile_options(${name} PRIVATE ${CAMERA_WARNINGS})
     target_link_libraries(${name} PRIVATE camera_test_main GTest::gtest)
-    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-      target_precompile_headers(${name} REUSE_FROM camera_test_main)
+    if(CAMERA_PCH)
+      _camera_use_pch(${name} camera_test_main)
     endif()
     if(unity AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
       target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
