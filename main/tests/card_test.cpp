@@ -308,6 +308,53 @@ TEST_F(CameraCards, EachInsertionMountsAndLoadsTheCardAndAUsableMediumIsAnnounce
     EXPECT_GE(media, 2) << "the file server's mount record reached the event manager at each insertion";
 }
 
+// The file server's mount result on its way to the event manager: the file server hands its
+// 0x7004 record to the media server as the completion of the mount chart's wait; the chart's
+// end sends that record on as the server's own (module 0xE01, as its trace prints it), and
+// the event manager takes it (its routing record of the message: event 0x7004, slot 0xFFFF)
+// with the file server's data, drive A mounted (bit 15 of the drive flags clear).
+TEST_F(CameraCards, TheFileServersMountRecordReachesTheEventManagerAsTheMediaServersOwn) {
+    if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat is not installed (scripts/setup.sh)";
+    std::filesystem::create_directories(root_ / "root/media");
+    const std::string image = (root_ / "root/media/vx.img").string();
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image + " 262144 >/dev/null 2>&1"), 0);
+    int status = run("wait mark \"tsk_file_mgr\" 10\n"
+                     "testcmd mprsrv dbgsetprt,5\n"
+                     "wait 1\n"
+                     "insert card vx vx.img\n"
+                     "wait out \"    eventID :0x7004\" 10\n"
+                     "wait 1\n"
+                     "end\n");
+    ASSERT_EQ(status, 0) << err();
+    const std::string out = read_file(root_ / "stdout.txt");
+    // The server's lines of each message it sends the event manager: the module, then the event.
+    std::vector<std::pair<std::string, std::string>> sent;
+    std::istringstream lines(out);
+    std::string module;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("    moduleID:0x", 0) == 0) module = line.substr(15);
+        if (line.rfind("    eventID :0x", 0) == 0 && !module.empty()) {
+            sent.emplace_back(module, line.substr(15));
+            module.clear();
+        }
+    }
+    ASSERT_FALSE(sent.empty()) << out;
+    EXPECT_EQ(sent.front(), (std::pair<std::string, std::string>{"e01", "7004"})) << out;
+    // The event manager's record of the message as it took it: the event, slot 0xFFFF and the
+    // first parameter bytes, the file server's {drive, 0, drive flags}.
+    std::vector<std::vector<uint8_t>> taken;
+    for (const posix::BlogRecord& r : blog("event")) {
+        if (r.bytes.size() < 16) continue;
+        uint32_t code = r.bytes[3] | r.bytes[4] << 8 | r.bytes[5] << 16 | uint32_t{r.bytes[6]} << 24;
+        if (code != 0x82000003u || r.bytes[7] != 0x70 || r.bytes[8] != 0x04) continue;
+        if (r.bytes[9] == 0xFF && r.bytes[10] == 0xFF) taken.emplace_back(r.bytes.begin() + 11, r.bytes.begin() + 16);
+    }
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0][0], 0) << "drive A";
+    EXPECT_EQ(taken[0][1], 0);
+    EXPECT_EQ(taken[0][3] & 0x80, 0) << "mounted";
+}
+
 // The media server's play lists over the AV index a scenario writes: the movies by date, the
 // current movie and its moves, as the test FIFO's rows print them.
 TEST_F(CameraCards, ThePlayListsOfTheMediaServerListTheIndexsMovies) {

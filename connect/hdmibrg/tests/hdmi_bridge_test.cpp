@@ -12,6 +12,7 @@
 #include "connect/hdmi/hdmi_tx.h"
 #include "connect/hdmibrg/hdmi_bridge.h"
 #include "drivers/avlink/avlink.h"
+#include "drivers/avlink/cec_internal.h"
 #include "drivers/avlink/tests/avlink_fixture.h"
 #include "sim/hdmi/edid_gen.h"
 #include "sim/testkit/testkit.h"
@@ -210,6 +211,46 @@ TEST_F(HdmiBridge, APluggedSinkIsSeenItsOutputGoesOnAndTheTvsKeysAndStandbyReach
     EXPECT_EQ(HDMI_BRIDGE_Stop(), 1);
     const HdmiBridgeMuteReq late{2, completion};
     EXPECT_EQ(HDMI_BRIDGE_ReqMute(&late), 1);  // nothing runs
+}
+
+// A remote key the bridge has no bit for: the driver passes only the keys of its own table,
+// so Right-Up (0x05) on the line comes to nothing; a key notification with such a code (here
+// raised as the driver's key model raises its own) is sent as word 0 = 0 and held until the
+// release, which the line then brings. A repeat while held sends nothing.
+TEST_F(HdmiBridge, AKeyWithoutABitIsSentAsAnEmptyWordAndHeldUntilItsRelease) {
+    plugged_and_ready(edid({5, 4, 3}, {sim::hdmi::timing_1080i60()}));
+    auto count = [this](int kind) {
+        int c = 0;
+        for (const Notice& seen : extif_.all()) c += seen.kind == kind ? 1 : 0;
+        return c;
+    };
+    // Frames are taken in order: the standby after the press shows the press was taken.
+    sim::hdmi::tv_send({0x04, 0x44, 0x05});
+    sim::hdmi::tv_send({0x0F, 0x36});
+    ASSERT_TRUE(extif_.wait_for({78, 0, 0}));
+    EXPECT_EQ(count(79), 0) << "the driver drops a key outside its table";
+
+    cec_core_on_received(CEC_NOTE_KEY_PRESSED, 0, 0x05);
+    ASSERT_TRUE(extif_.wait_for({79, 0, 0}));
+    cec_core_on_received(CEC_NOTE_KEY_REPEAT, 0, 0x05);
+    sim::hdmi::tv_send({0x0F, 0x36});
+    int64_t until = sys::monotonic_ns() + 3000 * kMs;
+    while (count(78) < 2 && sys::monotonic_ns() < until) sys::sleep_ns(10 * kMs);
+    ASSERT_EQ(count(78), 2);
+    EXPECT_EQ(count(79), 1) << "the key held: its repeat sends nothing";
+
+    sim::hdmi::tv_send({0x04, 0x45});  // the release, through the driver's key model
+    until = sys::monotonic_ns() + 3000 * kMs;
+    while (count(79) < 2 && sys::monotonic_ns() < until) sys::sleep_ns(10 * kMs);
+    ASSERT_EQ(count(79), 2);
+    EXPECT_EQ(extif_.all().back(), (Notice{79, 0, 0}));
+    // Released: the next key is sent with its bit.
+    sim::hdmi::tv_send({0x04, 0x44, 0x01});
+    ASSERT_TRUE(extif_.wait_for({79, 0x8000, 0}));
+    sim::hdmi::tv_send({0x04, 0x45});
+    until = sys::monotonic_ns() + 3000 * kMs;
+    while (count(79) < 4 && sys::monotonic_ns() < until) sys::sleep_ns(10 * kMs);
+    EXPECT_EQ(count(79), 4);
 }
 
 TEST_F(HdmiBridge, MuteRequestsWithoutASinkAndTheFormatAnswers) {
