@@ -27,6 +27,23 @@ struct hdAvcIfo_RecAttribute {
     UInt32 pgType;         // date display of the presentation graphics, 0..4
 };
 
+// What the stream writer and its multiplexer are set up with for the next recording: the
+// stream's PIDs (0xFFFF for no graphics stream), its picture size, the frame-rate code
+// (2 for 25, 3 for 29.97), the graphics room, the decoder buffer values of a seamless
+// connection and the stamps the recording starts at (low 32 bits; bit 32 of each in
+// timeBits: V_E_PTS, A_E_PTS, V_E_DTS, SCR base).
+struct hdAvcIfo_RecInformation {
+    UInt16 pmtPid, videoPid, audioPid, pgPid;
+    UInt16 resolutionH, resolutionV;
+    UInt32 frameRate;
+    UInt32 maxGraphicsPacketCnt;
+    UInt32 leastGraphicsBufSize;
+    UInt32 videoInputBufferValue, audioInputBufferValue, targetVbrBufferValue, guaranteedVbrBufferValue;
+    UInt32 videoStartPts31_0, audioStartPts31_0, videoStartDts31_0, startScrBase31_0, startScrExtension;
+    UInt8 timeBits;
+    UInt8 b_isSeamlessRec, b_isLine21Rec, b_existEndOfSequence, b_existEndOfStream, b_isHighProfile;
+};
+
 // One entry-point unit as the stream writer reports it (90 kHz times, bytes).
 struct hdAvcIfo_EpRecord {
     UInt32 startTime;
@@ -156,7 +173,7 @@ inline const char* DeviceLabel(UInt32 type) { return type < kDeviceTypeCount ? k
     X(FlushFileInfo, 103, (), ())                                              \
     X(ReservePhotoMovieResource, 61, (UInt32 amount), (amount))                \
     X(SetRecAttribute, 144, (const hdAvcIfo_RecAttribute* attribute), (attribute)) \
-    X(GetRecInformation, 145, (hdAvcIfo_RecAttribute * attribute), (attribute)) \
+    X(GetRecInformation, 145, (hdAvcIfo_RecInformation * info), (info))          \
     X(CheckHRecEnable, 149, (UInt8 * enable), (enable))                        \
     X(ChangeRecFile, 154, (UInt32 * handle), (handle))                         \
     X(GetRemainFaceCount, 156, (UInt32 * count), (count))                      \

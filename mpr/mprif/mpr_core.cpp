@@ -28,6 +28,7 @@
 #include "mpr/filter/demux/mp4/mp4_dmx_mcmd.h"
 #include "mpr/filter/mp4libIf/mp4lib_if.h"
 #include "mpr/filter/mux/hdAvc/hdavc_mux_mcmd.h"
+#include "mpr/filter/write/hdAvc/hdavc_writer_mcmd.h"
 #include "mpr/filter/mux/base/base_multiplex_filter.h"
 #include "mpr/filter/mux/mp4/mp4_mux_mcmd.h"
 #include "mpr/filter/read/base/base_movie_reader_filter.h"
@@ -167,6 +168,7 @@ UInt32 MprCore::Init(const MprCoreInitData* data) {
     BaseDemultiplexMcmd::Init();
     BaseMultiplexMcmd::Init();
     HdAvcMultiplexMcmd::Init();  // the AVCHD multiplexers' "HDAVCM"
+    HdAvcWriterMcmd::Init();     // the AVCHD stream writer's "HDAVCW"
     // The MP4 container filters: the library interface, the multiplexer, the writer, the
     // demultiplexer and the reader.
     Mp4libMcmd::Init();

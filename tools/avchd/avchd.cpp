@@ -66,6 +66,9 @@
 #include "sim/sdcard/sdcard.h"
 #include "sim/timer/timer.h"
 #include "sim/vxcard/vxcard.h"
+#include "mpr/core/remcap/dsc_mp4_remcap.h"
+#include "mpr/filter/write/base/plain_movie_writer_filter.h"
+#include "mpr/filter/write/hdAvc/hdavc_writer_filter.h"
 #include "tools/avchd/avchd_mux_graph.h"
 
 namespace {
@@ -77,6 +80,7 @@ void avchd_usage(FILE* out) {
                  "usage: avchd mon IMAGE DEVICE\n"
                  "       avchd clip IMAGE DEVICE NUMBER EPLIST [--reread] [--dump]\n"
                  "       avchd rec IMAGE DEVICE STREAM [UNIT]\n"
+                 "       avchd rec IMAGE DEVICE VIDEO AUDIO [--pal] [--divide BYTES] [--pg]\n"
                  "       avchd record IMAGE DEVICE STREAM EPLIST [--title]\n"
                  "       avchd load IMAGE DEVICE\n"
                  "       avchd edit IMAGE DEVICE mark SECONDS\n"
@@ -673,6 +677,112 @@ int avchd_rec(const std::string& image, const AvchdDevice& device, const std::st
     return 0;
 }
 
+// ---- rec: the whole graph ----
+
+void avchd_print_ep(UInt32 spn, UInt64 pts, void*) { std::printf("%u %llu\n", spn, static_cast<unsigned long long>(pts)); }
+
+// `avchd rec IMAGE DEVICE VIDEO AUDIO [...]`: the inputs of `avchd mux` multiplexed into the
+// AVCHD writer, which records them onto the card through its database, one stream file
+// per division; every entry point given to the database is printed as "SPN PTS".
+int avchd_rec_graph(const std::string& image, const AvchdDevice& device, const std::string& video,
+                    const std::string& audio, bool pal, UInt32 divideSize, bool pg) {
+    avchdmux::Input input;
+    std::string error;
+    if (!avchdmux::open_input(video, audio, &input, &error)) {
+        std::fprintf(stderr, "avchd: %s\n", error.c_str());
+        return 1;
+    }
+    if (!avchd_start(image, device)) return 1;
+    dfs_If* dfs = avchd_mount(image, device);
+    if (dfs == nullptr) return 1;
+    BaseMultiplexMcmd::m_monFlagInfo = false;
+    auto* api = new hdAvcIfo_If(nullptr, device.deviceType);
+    api->SetTvSystemOfDevice(pal ? 1 : 0);
+    UInt32 rc = api->Load(dfs, 0, 2);
+    if (rc != 0) std::fprintf(stderr, "avchd: the database did not load (0x%08X)\n", rc);
+    hdAvcIfo_If* database = api;
+    DscMp4Remcap remcap;
+    UInt32 writerResult = 0;
+    bool ended = false;
+    if (rc == 0) {
+        HdAvcWriterFilter::HdAvcWriterInitParam init{};
+        init.base.streamBufferTopAddress = hw::ram_ptr(avchdmux::kTsRingPhys, avchdmux::kTsRingSize);
+        init.base.streamBufferSize = avchdmux::kTsRingSize;
+        init.base.streamBufferAlignmentSize = 4096;
+        init.base.blockSizeOfWriting = 0x60000;
+        init.base.alignmentSizeOfWriting = 4096;
+        init.base.b_enableUnderAlignmentSize = true;
+        init.base.intervalWriteAndFlush = 4;
+        init.base.p_dfs = dfs;
+        init.base.p_remcap = remcap.GetRemcapIfForWriterInstance();
+        init.base.inhibitWriteStillBufSize = avchdmux::kTsRingSize;
+        init.epuNumInRuv = 128;
+        init.b_dbFlushFlag = true;
+        init.database = &database;
+        MovieWriterEvents events;
+        auto* writer = new HdAvcWriterFilter(&init, 15);
+        writer->SetCallback(0, &MovieWriterEvents::Receive, &events);
+        writer->SetEpReport(&avchd_print_ep, nullptr);
+        HdAvcWriterFilter::WriteAttribute attribute{};
+        attribute.recMode = 17;
+        attribute.pictureType = pal ? 1 : 0;
+        attribute.videoType = input.mpeg2 ? 2 : 3;
+        attribute.audioChannelNum = input.channels;
+        attribute.aspectRatio = 1;
+        attribute.pgType = pg ? 1 : 0;
+        constexpr int kWait = 600 * 1000;
+        auto answer = [&](UInt32 command) -> UInt32 {
+            UInt32 before = events.Count(command);
+            writer->Control(command);
+            if (!events.WaitFor(command, before + 1, kWait)) return BaseFilter::E_CMD_TIMEOUT;
+            return events.Get(command, before).word0;
+        };
+        rc = writer->SetWriteAttribute(&attribute);
+        if (rc == 0) rc = answer(BaseMovieWriterFilter::CMD_READY);
+        HdAvcWriterFilter::RecParam recParam{};
+        if (rc == 0) rc = writer->GetRecParam(&recParam);
+        {
+            avchdmux::Feeder feeder;
+            avchdmux::MuxGraph graph;
+            if (rc == 0 && !feeder.Open(input, &error)) {
+                std::fprintf(stderr, "avchd: %s\n", error.c_str());
+                rc = 1;
+            }
+            if (rc == 0) rc = graph.Build(&feeder, nullptr);
+            if (rc == 0) rc = graph.mp_mux->ConnectHdAvcTsOutputPlug(writer->GetHdAvcTsInputPlug());
+            if (rc == 0) rc = graph.mp_mux->ConnectEpInfoOutputPlug(writer->GetEpInfoInputPlug());
+            if (rc == 0) rc = graph.mp_mux->ConnectRuvInfoOutputPlug(writer->GetRuvInfoInputPlug());
+            if (rc == 0) rc = answer(BaseMovieWriterFilter::CMD_RUN);
+            if (rc == 0) {
+                MultiplexMuxParam param = avchdmux::mux_param(input, pal, divideSize, pg);
+                rc = graph.Run(param, kWait);
+            }
+            if (rc == 0) {
+                writer->Control(BaseMovieWriterFilter::CMD_STOP);
+                ended = events.WaitFor(BaseMovieWriterFilter::EVT_WRITE_END_LAST_RECORDING_UNIT, 1, kWait) &&
+                        events.WaitFor(BaseMovieWriterFilter::EVT_REGIST_END_CONTENT_INFO, 1, kWait);
+            }
+            if (events.Count(BaseMovieWriterFilter::EVT_ERROR) != 0)
+                writerResult = events.Get(BaseMovieWriterFilter::EVT_ERROR, 0).word0;
+            if (rc != 0 || writerResult != 0 || !ended) {
+                UInt32 before = events.Count(BaseMovieWriterFilter::CMD_FORCE_STOP);
+                writer->Control(BaseMovieWriterFilter::CMD_FORCE_STOP);
+                events.WaitFor(BaseMovieWriterFilter::CMD_FORCE_STOP, before + 1, kWait);
+            }
+        }
+        delete writer;
+    }
+    api->Unload(0);
+    delete api;
+    dfs->Unmount(0);
+    delete dfs;
+    if (rc != 0 || writerResult != 0 || !ended) {
+        std::fprintf(stderr, "avchd: the recording stopped (0x%08X, writer 0x%08X)\n", rc, writerResult);
+        return 1;
+    }
+    return 0;
+}
+
 // ---- mux ----
 
 // Prints the records and writes the stream to OUT.
@@ -750,6 +860,47 @@ int avchd_mux(const std::string& video, const std::string& audio, const std::str
     return 0;
 }
 
+// The graph's rec: IMAGE DEVICE VIDEO AUDIO and the multiplexer's options.
+int avchd_rec_graph_main(int argc, char** argv) {
+    bool pal = false, pg = false, usable = true;
+    unsigned long divide = 0;
+    for (int i = 6; i < argc; ++i) {
+        char* end = nullptr;
+        if (std::strcmp(argv[i], "--pal") == 0) pal = true;
+        else if (std::strcmp(argv[i], "--pg") == 0) pg = true;
+        else if (std::strcmp(argv[i], "--divide") == 0 && i + 1 < argc) {
+            divide = std::strtoul(argv[++i], &end, 0);
+            usable = usable && *end == 0 && divide > 0 && divide <= 0xFFFFFFFFul;
+        } else usable = false;
+    }
+    const AvchdDevice* device = nullptr;
+    if (usable)
+        for (const AvchdDevice& d : kAvchdDevices)
+            if (strcasecmp(argv[3], d.word) == 0) device = &d;
+    if (device == nullptr) {
+        avchd_usage(stderr);
+        return 2;
+    }
+    if (::access(argv[2], R_OK | W_OK) != 0) {
+        std::fprintf(stderr, "avchd: cannot use %s: %s\n", argv[2], std::strerror(errno));
+        return 2;
+    }
+    char* absolute = ::realpath(argv[2], nullptr);
+    std::string image = absolute != nullptr ? absolute : argv[2];
+    std::free(absolute);
+    sys::init_from_env();
+    if (!sim::machine_install()) {
+        std::fprintf(stderr, "avchd: the simulated machine cannot be set up below %s\n", sys::root().c_str());
+        return 1;
+    }
+    int status;
+    {
+        sys::AttachThread attach;
+        status = avchd_rec_graph(image, *device, argv[4], argv[5], pal, static_cast<UInt32>(divide), pg);
+    }
+    sys::end_process(status);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -780,6 +931,9 @@ int main(int argc, char** argv) {
             status = avchd_mux(argv[2], argv[3], argv[4], pal, static_cast<UInt32>(divide), pg);
         }
         sys::end_process(status);
+    }
+    if (argc >= 6 && std::strcmp(argv[1], "rec") == 0 && std::strspn(argv[5], "0123456789") != std::strlen(argv[5])) {
+        return avchd_rec_graph_main(argc, argv);
     }
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         avchd_usage(stdout);

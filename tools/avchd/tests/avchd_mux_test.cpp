@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -162,6 +163,57 @@ TEST_F(AvchdMux, AFrameListThatDisagreesWithItsStreamOrAnEmptyFrameIsRefused) {
     EXPECT_NE(out.find("a frame of 0 bytes"), std::string::npos) << out;
     EXPECT_EQ(mux_run(camera_test_built(AVCHD_PATH) + " mux '" + v + "' '" + a + "' '" + dir + "/bad.m2ts' --divide x", &out),
               2);
+}
+
+// avchd rec: the whole graph records the same input onto a FAT32 card; the stream file is
+// the multiplexer's stream byte for byte, each printed "SPN PTS" is a key frame's position
+// and stamp as ffprobe reads them, and fsck finds the card clean.
+TEST_F(AvchdMux, TheRecordingOnTheCardIsTheMultiplexersStreamWithItsEntryPoints) {
+    if (mux_run("PATH=$PATH:/usr/sbin:/sbin command -v mkfs.fat && command -v mcopy && PATH=$PATH:/usr/sbin:/sbin "
+                "command -v fsck.fat") != 0)
+        GTEST_SKIP() << "mkfs.fat, mtools or fsck.fat missing (scripts/setup.sh)";
+    std::string log;
+    const std::string muxed = Mux("avc", "", &log);
+    const std::string image = dir + "/rec.img", root = dir + "/root";
+    ASSERT_EQ(mux_run("truncate -s 64M '" + image + "' && PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 32 '" + image + "'"), 0);
+    std::string eps;
+    ASSERT_EQ(mux_run("mkdir -p '" + root + "' && { CAMERA_ROOT='" + root + "' CAMERA_TIME=virtual " +
+                          camera_test_built(AVCHD_PATH) + " rec '" + image + "' VX '" + dir + "/avc.v' '" + dir +
+                          "/avc.a' 2>/dev/null; }",
+                      &eps),
+              0)
+        << eps;
+    ASSERT_EQ(mux_run("mcopy -o -i '" + image + "' ::/AVCHD/BDMV/STREAM/00000.MTS '" + dir + "/rec.m2ts' && cmp '" +
+                      dir + "/rec.m2ts' '" + muxed + "'"),
+              0)
+        << "the stream file is the multiplexer's stream";
+    std::string keys;
+    mux_run("ffprobe -v error -select_streams v -show_entries packet=pos,pts,flags -of csv=p=0 '" + dir +
+                "/rec.m2ts' | grep K | cut -d, -f1-2 | awk -F, '{print $2 / 192, $1}'",
+            &keys);
+    EXPECT_EQ(eps, keys);
+    EXPECT_EQ(std::count(eps.begin(), eps.end(), '\n'), 6);
+    std::string fsck;
+    EXPECT_EQ(mux_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n '" + image + "'", &fsck), 0) << fsck;
+
+    // Divided: the recording goes on in the next files, which together are avchd mux
+    // --divide's stream.
+    const std::string divided = Mux("avc", "--divide 3000000", &log);
+    ASSERT_EQ(mux_run("PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 32 '" + image + "'"), 0);
+    ASSERT_EQ(mux_run("{ CAMERA_ROOT='" + root + "' CAMERA_TIME=virtual " + camera_test_built(AVCHD_PATH) + " rec '" +
+                          image + "' VX '" + dir + "/avc.v' '" + dir + "/avc.a' --divide 3000000 2>/dev/null; }",
+                      &eps),
+              0)
+        << eps;
+    std::string files;
+    mux_run("mdir -b -i '" + image + "' ::/AVCHD/BDMV/STREAM | sort", &files);
+    EXPECT_NE(files.find("00001.MTS"), std::string::npos) << files;
+    ASSERT_EQ(mux_run("cd '" + dir + "' && rm -f joined.m2ts && for f in $(mdir -b -i '" + image +
+                      "' ::/AVCHD/BDMV/STREAM | sort); do mcopy -o -i '" + image +
+                      "' \"$f\" part.m2ts && cat part.m2ts >> joined.m2ts; done && cmp joined.m2ts '" + divided + "'"),
+              0)
+        << files;
+    EXPECT_EQ(mux_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n '" + image + "'", &fsck), 0) << fsck;
 }
 
 }  // namespace avchd_mux_test

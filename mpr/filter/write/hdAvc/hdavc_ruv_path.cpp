@@ -86,9 +86,12 @@ UInt32 HdAvcRuvPath::SetRuvInfoWriteSize(unsigned long n) {
     const bool divide = entry.divideRuv != 0;
     m_ruvWrite = (m_ruvWrite + 1) % kRuvCapacity;
     if (divide) {
+        // A unit that ends a file while the previous one still waits: the previous is
+        // complete now (this is its next unit), or its completion would never be posted.
+        const bool posted = !mb_completionPending || Post("SetCommand(EVENT_COMPLETE_RECORDINGUNIT)");
         mb_completionPending = true;
         m_epSinceDivide = 0;
-        return 0;
+        return posted ? 0 : ER_POST;
     }
     if (!Post("SetCommand(EVENT_COMPLETE_RECORDINGUNIT)")) return ER_POST;
     if (mb_completionPending) {

@@ -89,6 +89,23 @@ TEST(HdAvcRuvPath, AUnitThatEndsAFileCompletesAfterTheThirdEpEntryOrTheNextUnit)
     EXPECT_EQ(status, HdAvcRuvPath::UNIT_NORMAL);
 }
 
+TEST(HdAvcRuvPath, ADivisionUnitCompletesTheDivisionUnitBeforeIt) {
+    // Units of one EP entry each, every one ending a file: each unit's arrival completes
+    // the one before it (a completion left pending would never be posted).
+    Posts posts;
+    HdAvcRuvPath path(128, &Posts::Post, &Posts::Align, &posts);
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(put_eps(path, 1, 10), 0u);
+        ASSERT_EQ(put_ruv(path, 1, true), 0u);
+        EXPECT_EQ(posts.posts, i) << "unit " << i;
+        EXPECT_TRUE(path.CompletionPending());
+    }
+    ASSERT_EQ(put_eps(path, 1, 10), 0u);
+    ASSERT_EQ(put_ruv(path, 1, false, true), 0u);
+    EXPECT_EQ(posts.posts, 5) << "the last unit and the division unit before it";
+    EXPECT_FALSE(path.CompletionPending());
+}
+
 TEST(HdAvcRuvPath, EpEntriesAcrossTheRingsEndArriveInOrderAndHeldUnitsHaveALimit) {
     Posts posts;
     HdAvcRuvPath path(4, &Posts::Post, &Posts::Align, &posts);  // an EP ring of 8
