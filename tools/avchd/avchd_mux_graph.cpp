@@ -322,25 +322,6 @@ UInt32 Sink::TsWriteSize(unsigned long n, void* owner) {
     auto* s = static_cast<Sink*>(owner);
     s->m_write = static_cast<UInt32>((s->m_write + n) % kTsRingSize);
     s->m_used += static_cast<UInt32>(n);
-    // Every unit announced before this commit is complete now.
-    for (const RuvTable::RuvInfo& ruv : s->m_pending) {
-        const UInt32 top = ruv.ruvTopAddress - static_cast<UInt32>(reinterpret_cast<uintptr_t>(s->mp_ring));
-        if (top != s->m_read || ruv.ruvSize > s->m_used) {
-            std::fprintf(stderr, "avchd: a recording unit at ring offset %u does not follow the last (%u)\n", top,
-                         s->m_read);
-            s->mb_failed = true;
-            break;
-        }
-        UInt32 left = ruv.ruvSize;
-        while (left > 0) {
-            const UInt32 piece = left < kTsRingSize - s->m_read ? left : kTsRingSize - s->m_read;
-            if (!s->mp_listener->OnStream(s->mp_ring + s->m_read, piece)) s->mb_failed = true;
-            s->m_read = (s->m_read + piece) % kTsRingSize;
-            s->m_used -= piece;
-            left -= piece;
-        }
-    }
-    s->m_pending.clear();
     return 0;
 }
 
@@ -364,11 +345,29 @@ UInt32 Sink::RuvWritePointer(BaseList* list, void* owner) {
     return 0;
 }
 
+// A recording unit is announced once its packets are committed, as a writer starts
+// writing it at its record: a unit whose packets are not all in the ring yet fails the
+// sink.
 UInt32 Sink::RuvWriteSize(unsigned long n, void* owner) {
     auto* s = static_cast<Sink*>(owner);
-    if (n == 1) {
-        s->mp_listener->OnRuv(s->m_ruvSlot);
-        s->m_pending.push_back(s->m_ruvSlot);
+    if (n != 1) return 0;
+    const RuvTable::RuvInfo& ruv = s->m_ruvSlot;
+    s->mp_listener->OnRuv(ruv);
+    const UInt32 top = ruv.ruvTopAddress - static_cast<UInt32>(reinterpret_cast<uintptr_t>(s->mp_ring));
+    if (top != s->m_read || ruv.ruvSize > s->m_used) {
+        std::fprintf(stderr,
+                     "avchd: a recording unit of %u bytes at ring offset %u announced with %u bytes committed at %u\n",
+                     ruv.ruvSize, top, s->m_used, s->m_read);
+        s->mb_failed = true;
+        return 0;
+    }
+    UInt32 left = ruv.ruvSize;
+    while (left > 0) {
+        const UInt32 piece = left < kTsRingSize - s->m_read ? left : kTsRingSize - s->m_read;
+        if (!s->mp_listener->OnStream(s->mp_ring + s->m_read, piece)) s->mb_failed = true;
+        s->m_read = (s->m_read + piece) % kTsRingSize;
+        s->m_used -= piece;
+        left -= piece;
     }
     return 0;
 }

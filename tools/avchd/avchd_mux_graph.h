@@ -99,7 +99,7 @@ public:
     virtual ~Listener() = default;
     virtual void OnEp(const pub_MuxDmx::RecEpInfo& info) = 0;
     virtual void OnRuv(const RuvTable::RuvInfo& info) = 0;
-    // The bytes of each recording unit once the multiplexer has committed them.
+    // The bytes of each recording unit at its record (the multiplexer commits them first).
     virtual bool OnStream(const UInt8* bytes, UInt32 n) = 0;
 };
 
@@ -128,7 +128,6 @@ private:
     UInt32 m_write = 0, m_read = 0, m_used = 0;
     pub_MuxDmx::RecEpInfo m_epSlot{};
     RuvTable::RuvInfo m_ruvSlot{};
-    std::vector<RuvTable::RuvInfo> m_pending;
     bool mb_failed = false;
 };
 

@@ -216,4 +216,41 @@ TEST_F(AvchdMux, TheRecordingOnTheCardIsTheMultiplexersStreamWithItsEntryPoints)
     EXPECT_EQ(mux_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n '" + image + "'", &fsck), 0) << fsck;
 }
 
+// Eight recordings side by side, each on its own card, load the machine as a busy CI host
+// does: every stream file still ends with the recording's last unit (its writer was once
+// handed the last unit before the multiplexer had committed the unit's padding, and the
+// file lost it while the recording reported its end), plain and divided.
+TEST_F(AvchdMux, EveryRecordingKeepsItsLastUnitWhenEightRunSideBySide) {
+    if (mux_run("PATH=$PATH:/usr/sbin:/sbin command -v mkfs.fat && command -v mcopy") != 0)
+        GTEST_SKIP() << "mkfs.fat or mtools missing (scripts/setup.sh)";
+    std::string log;
+    const std::string plain = dir + "/ref-plain.m2ts", divided = dir + "/ref-divided.m2ts";
+    ASSERT_EQ(mux_run("mv '" + Mux("avc", "", &log) + "' '" + plain + "'"), 0);
+    ASSERT_EQ(mux_run("mv '" + Mux("avc", "--divide 0x1700000", &log) + "' '" + divided + "'"), 0);
+    for (const char* options : {"", "--divide 0x1700000"}) {
+        SCOPED_TRACE(options);
+        const std::string expected = *options != 0 ? divided : plain;
+        std::string script = "cd '" + dir + "' && export PATH=$PATH:/usr/sbin:/sbin && for i in 1 2 3 4 5 6 7 8; do (" +
+                             "rm -rf side$i && mkdir -p side$i/root && truncate -s 64M side$i/card.img && " +
+                             "mkfs.fat -F 32 side$i/card.img >/dev/null && CAMERA_ROOT=$PWD/side$i/root " +
+                             "CAMERA_TIME=virtual " + camera_test_built(AVCHD_PATH) +
+                             " rec side$i/card.img VX avc.v avc.a " + options +
+                             " >side$i/eps 2>side$i/err; echo $? >side$i/rc) & done; wait";
+        ASSERT_EQ(mux_run(script), 0);
+        for (int i = 1; i <= 8; ++i) {
+            const std::string side = dir + "/side" + std::to_string(i);
+            std::string rc, joined;
+            mux_run("cat '" + side + "/rc' '" + side + "/err'", &rc);
+            EXPECT_EQ(rc.substr(0, 2), "0\n") << "recording " << i << ": " << rc;
+            EXPECT_EQ(mux_run("cd '" + side + "' && rm -f joined.m2ts && for f in $(mdir -b -i card.img " +
+                                  "::/AVCHD/BDMV/STREAM | sort); do mcopy -o -i card.img \"$f\" part.m2ts && cat " +
+                                  "part.m2ts >> joined.m2ts; done && cmp joined.m2ts '" + expected + "'",
+                              &joined),
+                      0)
+                << "recording " << i << ": " << joined;
+        }
+        mux_run("rm -rf '" + dir + "'/side*");
+    }
+}
+
 }  // namespace avchd_mux_test
