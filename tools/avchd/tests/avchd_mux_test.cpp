@@ -216,6 +216,41 @@ TEST_F(AvchdMux, TheRecordingOnTheCardIsTheMultiplexersStreamWithItsEntryPoints)
     EXPECT_EQ(mux_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n '" + image + "'", &fsck), 0) << fsck;
 }
 
+// The MMC card keeps its database under "\PRIVATE": the recording's stream file is there,
+// the same stream. On a card without room for the recording the writer stops with the
+// write unit's code, the tool fails, and the card stays consistent.
+TEST_F(AvchdMux, AnMmcCardRecordsUnderPrivateAndAFullCardStopsTheRecordingCleanly) {
+    if (mux_run("PATH=$PATH:/usr/sbin:/sbin command -v mkfs.fat && command -v mcopy && PATH=$PATH:/usr/sbin:/sbin "
+                "command -v fsck.fat") != 0)
+        GTEST_SKIP() << "mkfs.fat, mtools or fsck.fat missing (scripts/setup.sh)";
+    std::string log;
+    const std::string muxed = dir + "/ref-mmc.m2ts";
+    ASSERT_EQ(mux_run("mv '" + Mux("avc", "", &log) + "' '" + muxed + "'"), 0);
+    const std::string image = dir + "/mmc.img", root = dir + "/mmc-root";
+    const std::string rec = "CAMERA_ROOT='" + root + "' CAMERA_TIME=virtual " + camera_test_built(AVCHD_PATH) + " rec '" +
+                            image + "' ";
+    ASSERT_EQ(mux_run("mkdir -p '" + root + "' && truncate -s 64M '" + image + "' && PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 32 '" +
+                      image + "'"),
+              0);
+    std::string out;
+    ASSERT_EQ(mux_run(rec + "MMC '" + dir + "/avc.v' '" + dir + "/avc.a' 2>/dev/null", &out), 0) << out;
+    EXPECT_EQ(mux_run("mcopy -o -i '" + image + "' ::/PRIVATE/AVCHD/BDMV/STREAM/00000.MTS '" + dir + "/mmc.m2ts' && cmp '" +
+                      dir + "/mmc.m2ts' '" + muxed + "'"),
+              0);
+    EXPECT_EQ(mux_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n '" + image + "'", &out), 0) << out;
+
+    // 40 MiB with 36 MiB taken: about 2.5 MB left for a 4.2 MB stream.
+    ASSERT_EQ(mux_run("rm -f '" + image + "' && truncate -s 40M '" + image + "' && PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 32 '" +
+                      image + "' && head -c 37748736 /dev/zero > '" + dir + "/big.bin' && mcopy -i '" + image + "' '" +
+                      dir + "/big.bin' ::/BIG.BIN && rm -f '" + dir + "/big.bin'"),
+              0);
+    EXPECT_EQ(mux_run(rec + "VX '" + dir + "/avc.v' '" + dir + "/avc.a' 2>&1 | grep -v '^sys:'", &out), 0);
+    EXPECT_NE(out.find("writer 0x56000309"), std::string::npos) << out;
+    EXPECT_NE(mux_run(rec + "VX '" + dir + "/avc.v' '" + dir + "/avc.a' >/dev/null 2>&1"), 0);
+    EXPECT_EQ(mux_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n '" + image + "'", &out), 0) << out;
+    mux_run("rm -rf '" + image + "' '" + root + "'");
+}
+
 // Eight recordings side by side, each on its own card, load the machine as a busy CI host
 // does: every stream file still ends with the recording's last unit (its writer was once
 // handed the last unit before the multiplexer had committed the unit's padding, and the
