@@ -165,10 +165,13 @@ TEST_F(AvchdMux, AFrameListThatDisagreesWithItsStreamOrAnEmptyFrameIsRefused) {
               2);
 }
 
+// The whole graph's recordings, each case in a process of its own (they take the longest).
+class AvchdRec : public AvchdMux {};
+
 // avchd rec: the whole graph records the same input onto a FAT32 card; the stream file is
 // the multiplexer's stream byte for byte, each printed "SPN PTS" is a key frame's position
 // and stamp as ffprobe reads them, and fsck finds the card clean.
-TEST_F(AvchdMux, TheRecordingOnTheCardIsTheMultiplexersStreamWithItsEntryPoints) {
+TEST_F(AvchdRec, TheRecordingOnTheCardIsTheMultiplexersStreamWithItsEntryPoints) {
     if (mux_run("PATH=$PATH:/usr/sbin:/sbin command -v mkfs.fat && command -v mcopy && PATH=$PATH:/usr/sbin:/sbin "
                 "command -v fsck.fat") != 0)
         GTEST_SKIP() << "mkfs.fat, mtools or fsck.fat missing (scripts/setup.sh)";
@@ -219,7 +222,7 @@ TEST_F(AvchdMux, TheRecordingOnTheCardIsTheMultiplexersStreamWithItsEntryPoints)
 // The MMC card keeps its database under "\PRIVATE": the recording's stream file is there,
 // the same stream. On a card without room for the recording the writer stops with the
 // write unit's code, the tool fails, and the card stays consistent.
-TEST_F(AvchdMux, AnMmcCardRecordsUnderPrivateAndAFullCardStopsTheRecordingCleanly) {
+TEST_F(AvchdRec, AnMmcCardRecordsUnderPrivateAndAFullCardStopsTheRecordingCleanly) {
     if (mux_run("PATH=$PATH:/usr/sbin:/sbin command -v mkfs.fat && command -v mcopy && PATH=$PATH:/usr/sbin:/sbin "
                 "command -v fsck.fat") != 0)
         GTEST_SKIP() << "mkfs.fat, mtools or fsck.fat missing (scripts/setup.sh)";
@@ -255,7 +258,7 @@ TEST_F(AvchdMux, AnMmcCardRecordsUnderPrivateAndAFullCardStopsTheRecordingCleanl
 // does: every stream file still ends with the recording's last unit (its writer was once
 // handed the last unit before the multiplexer had committed the unit's padding, and the
 // file lost it while the recording reported its end), plain and divided.
-TEST_F(AvchdMux, EveryRecordingKeepsItsLastUnitWhenEightRunSideBySide) {
+TEST_F(AvchdRec, EveryRecordingKeepsItsLastUnitWhenEightRunSideBySide) {
     if (mux_run("PATH=$PATH:/usr/sbin:/sbin command -v mkfs.fat && command -v mcopy") != 0)
         GTEST_SKIP() << "mkfs.fat or mtools missing (scripts/setup.sh)";
     std::string log;

@@ -133,7 +133,7 @@ UInt32 HdAvcRuvPath::SetRecordingUnitReadSize(UInt32 n) {
     return 0;
 }
 
-UInt32 HdAvcRuvPath::HoldRuv(const RuvTable::RuvInfo& ruv, const pub_MuxDmx::RecEpInfo* entries, UInt64 pgParam) {
+UInt32 HdAvcRuvPath::HoldRuv(const RuvTable::RuvInfo& ruv, const pub_MuxDmx::RecEpInfo* entries, const PgParam& pgParam) {
     const UInt32 held = (m_saveWrite + kRuvCapacity - m_saveRead) % kRuvCapacity;
     const UInt32 heldEps = (m_saveEpWrite + m_epCapacity - m_saveEpRead) % m_epCapacity;
     if (held + 1 >= kRuvCapacity || heldEps + ruv.epuNum >= m_epCapacity) {
@@ -148,7 +148,7 @@ UInt32 HdAvcRuvPath::HoldRuv(const RuvTable::RuvInfo& ruv, const pub_MuxDmx::Rec
     return 0;
 }
 
-bool HdAvcRuvPath::TakeHeldRuv(RuvTable::RuvInfo* ruv, const pub_MuxDmx::RecEpInfo** entries, UInt64* pgParam) {
+bool HdAvcRuvPath::TakeHeldRuv(RuvTable::RuvInfo* ruv, const pub_MuxDmx::RecEpInfo** entries, PgParam* pgParam) {
     if (m_saveRead == m_saveWrite) return false;
     *ruv = m_saveRuv[m_saveRead];
     *pgParam = m_savePg[m_saveRead];

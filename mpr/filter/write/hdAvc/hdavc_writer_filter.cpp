@@ -4,8 +4,11 @@
 #include <vector>
 
 #include "ifo/hdavc/hdavc_ifo_if.h"
+#include "mpr/codec/clock_lib.h"
 #include "mpr/core/remcap/base_dcf_remcap.h"
+#include "mpr/dfs/dfs_if.h"
 #include "mpr/etc/movie_rec_etc.h"
+#include "mpr/recorder/ari.h"
 #include "mpr/filter/write/base/fileCreator/hdAvc/hdavc_file_creator.h"
 #include "mpr/filter/write/hdAvc/hdavc_writer_mcmd.h"
 #include "mpr/filter/write/hdAvc/hdavc_writer_rules.h"
@@ -47,8 +50,9 @@ HdAvcWriterFilter::HdAvcWriterFilter(const HdAvcWriterInitParam* p_initParam, Th
     : BaseMovieWriterFilter(&p_initParam->base, tid, kWriteRecordingUnitTid, kRegisterAviThumbnailTid,
                             kFileCreatorTid),
       m_initParam(*p_initParam), mpp_database(p_initParam->database), mp_recEtc(p_initParam->p_recEtc),
-      m_attribute{}, mb_attributeSet(false), m_recParam{}, m_pgPid(0xFFFF), m_leastGraphicsBufSize(0),
-      m_durationAtReady(0), m_divideCount(0), m_epCountSinceRun(0), m_fileBytes(0),
+      mp_ari(p_initParam->p_ari), m_attribute{}, mb_attributeSet(false), m_recParam{}, m_pgPid(0xFFFF),
+      m_leastGraphicsBufSize(0), m_durationAtReady(0), m_divideCount(0), m_epCountSinceRun(0), m_pgContinuity(0),
+      mb_pgUnavailable(false), m_fileBytes(0),
       m_path(p_initParam->epuNumInRuv, &PostComplete, &AlignRequest, this),
       m_tsPlug(&GetTsWritePointer, &SetTsWriteSize, this), m_epPlug(&GetEpInfoWritePointer, &SetEpInfoWriteSize, this),
       m_ruvPlug(&GetRuvInfoWritePointer, &SetRuvInfoWriteSize, this), m_facePlug(),
@@ -347,6 +351,8 @@ UInt32 HdAvcWriterFilter::Run() {
         if (SetFaceInfo(&none) != 0) rc = Fail(525, "BaseMovieWriterFilter::SetFaceInfo()", ER_SET_FACE_INFO);
     }
     m_epCountSinceRun = 0;
+    m_pgContinuity = 0;
+    mb_pgUnavailable = false;
     m_path.Reset();
     return rc;
 }
@@ -388,13 +394,13 @@ UInt32 HdAvcWriterFilter::ClearRecordingState() {
     return 0;
 }
 
-UInt32 HdAvcWriterFilter::AddEps(const RuvTable::RuvInfo& ruv, const pub_MuxDmx::RecEpInfo* eps, UInt8 seamless,
-                                 UInt32* p_warning) {
+UInt32 HdAvcWriterFilter::AddEps(const RuvTable::RuvInfo& ruv, const pub_MuxDmx::RecEpInfo* eps,
+                                 const HdAvcRuvPath::PgParam& pg, UInt8 seamless, UInt32* p_warning) {
     if (ruv.epuNum == 0) return 0;
     std::vector<hdAvcIfo_EpRecord> records(ruv.epuNum);
     for (UInt32 i = 0; i < ruv.epuNum; ++i) records[i] = database_ep(eps[i]);
     UInt32 rc = Database() != nullptr
-                    ? Database()->AddEPInfo(records.data(), ruv.epuNum, ruv.lastRuv, nullptr, nullptr, seamless)
+                    ? Database()->AddEPInfo(records.data(), ruv.epuNum, ruv.lastRuv, &pg, nullptr, seamless)
                     : ER_ADD_EP_INFO;
     if (rc == kDbAddEpChange) {
         if (*p_warning == 0) *p_warning = WR_ADD_EP;
@@ -469,16 +475,123 @@ UInt32 HdAvcWriterFilter::FixMarkingInfo() {
     return 0;
 }
 
+// One face record of the recording through the face plug to the database; at the end of
+// the recording it also becomes the content's record for its registration.
+UInt32 HdAvcWriterFilter::RegisterFaceInfo(bool atEnd) {
+    if (!m_facePlug.IsConnected()) return 0;
+    BaseList list(1);
+    if (m_facePlug.GetReadPointer(&list) != 0)
+        return Fail(520, "mp_faceInfoInputPlug->GetReadPointer()", ER_FACE_READ_POINTER);
+    void* item = nullptr;
+    UInt32 size = 0;
+    if (list.Get(0, &item, &size) != 0 || item == nullptr || size < sizeof(FaceInfoRecord))
+        return Fail(768, "faceInfoList.Get()", ER_FACE_LIST_GET);
+    FaceInfoRecord record{};
+    std::memcpy(&record, item, sizeof record);
+    // The encoder's face entries are 20 bytes each: the time offset (64 bits), y, x,
+    // height and width (16 bits each) and the score (32 bits), in this order.
+    const UInt32 count = record.faceData != nullptr ? record.status.totalFaceNum : 0;
+    std::vector<hdAvcIfo_FaceRecord> faces(count);
+    for (UInt32 i = 0; i < count; ++i) {
+        const UInt8* e = record.faceData[i].bytes;
+        std::memcpy(&faces[i].timeOffset, e, 8);
+        std::memcpy(&faces[i].y, e + 8, 2);
+        std::memcpy(&faces[i].x, e + 10, 2);
+        std::memcpy(&faces[i].height, e + 12, 2);
+        std::memcpy(&faces[i].width, e + 14, 2);
+        std::memcpy(&faces[i].score, e + 16, 4);
+    }
+    char engine[sizeof record.status.faceVersion + 1] = {};
+    std::memcpy(engine, record.status.faceVersion, sizeof record.status.faceVersion);
+    UInt32 rc = Database() != nullptr ? Database()->AddDetectedFaceInfo(count, engine, faces.data()) : ER_ADD_FACE;
+    if (rc != 0) return FailIfo(1043, "hdAvcIfo_If::AddDetectedFaceInfo()", rc, ER_ADD_FACE);
+    if (atEnd && SetFaceInfo(&record) != 0) return Fail(525, "BaseMovieWriterFilter::SetFaceInfo()", ER_SET_FACE_INFO);
+    if (m_facePlug.SetReadSize(1) != 0) return Fail(521, "mp_faceInfoInputPlug->SetReadSize() : ", ER_FACE_READ_SIZE);
+    return 0;
+}
+
 UInt32 HdAvcWriterFilter::RegisterSideInfo(bool atEnd) {
-    UInt32 rc = RegisterGpsInfo(atEnd);
+    UInt32 rc = RegisterFaceInfo(atEnd);
+    if (rc == 0) rc = RegisterGpsInfo(atEnd);
     if (rc == 0 && atEnd) rc = FixMarkingInfo();
     return rc;
+}
+
+// The seamless flag the database gets with the recording's last unit: 1 unless a medium
+// that tells says the next recording cannot join this one.
+UInt32 HdAvcWriterFilter::SeamlessFlag(void* fileHandle, const RuvTable::RuvInfo& ruv, UInt8* p_flag) {
+    *p_flag = 1;
+    UInt32 remain = 0;
+    if (GetRemainWriteSize(&remain) != 0) return Fail(516, "GetRemainWriteSize()", ER_REMAIN_WRITE_SIZE);
+    if (m_mediumClass != 1 || mp_dfs == nullptr) return 0;
+    const uintptr_t handle = reinterpret_cast<uintptr_t>(fileHandle);
+    UInt32 rc = mp_dfs->SetRemainWriteSectors(handle, static_cast<uintptr_t>((UInt64{remain} + ruv.ruvSize) >> 11));
+    if (rc != 0 && rc != dfs::ER_NOT_SUPPORTED)
+        return Fail(1536, "mp_dfs->SetRemainWriteSectors()", hdavcw::ConvDfsErr(rc, ER_SET_REMAIN_SECTORS));
+    UInt32 status = 0;
+    rc = mp_dfs->GetSeamlessStatus(reinterpret_cast<uintptr_t>(&status), handle);
+    if (rc != 0) return Fail(1537, "mp_dfs->GetSeamlessStatus()", hdavcw::ConvDfsErr(rc, ER_SEAMLESS_STATUS));
+    if (status != 1) *p_flag = 0;
+    return 0;
+}
+
+UInt32 HdAvcWriterFilter::MultiplexGraphics(const RuvTable::RuvInfo& ruv, const pub_MuxDmx::RecEpInfo* eps,
+                                            HdAvcRuvPath::PgParam* p_first) {
+    void* top = nullptr;
+    UInt32 ringSize = 0;
+    mp_streamBuffer->GetBuffer(&top, &ringSize);
+    UInt8* ringTop = static_cast<UInt8*>(top);
+    if (ringTop == nullptr || ringSize == 0) return 0;
+    // The record holds the low 32 bits of the unit's address in the ring.
+    UInt64 unit = (ruv.ruvTopAddress - static_cast<UInt32>(reinterpret_cast<uintptr_t>(ringTop))) % UInt64{ringSize};
+    for (UInt32 i = 0; i < ruv.epuNum; ++i) {
+        HdAvcRuvPath::PgParam time{};
+        if (mp_ari != nullptr) {
+            mp_ari->AdvanceReadIndex();
+            mp_ari->GetMakeRecTime(&time.timeZone, &time.year, &time.month, &time.day, &time.hour, &time.minute,
+                                   &time.second);
+        }
+        time.dst = ClockLib::IsDst();
+        if (i == 0) *p_first = time;
+        if (m_pgPid != 0xFFFF) {
+            const UInt64 room = (unit + UInt64{eps[i].firstRefEndAddressOffset} * 192) % ringSize;
+            UInt32 rc = MultiplexGraphicsStreamPacket(m_epCountSinceRun + i, ringTop + room, eps[i].startPts32,
+                                                      eps[i].startPts31_0, time);
+            if (rc != 0) return rc;
+        }
+        unit = (unit + UInt64{eps[i].size} * 192) % ringSize;
+    }
+    return 0;
+}
+
+// One entry point's date caption from the database, written over the room the multiplexer
+// left after its intra picture (never past the room: a longer caption is cut, with an
+// error record, and the recording goes on).
+UInt32 HdAvcWriterFilter::MultiplexGraphicsStreamPacket(UInt32 epNumber, UInt8* writeArea, UInt32 startPts32,
+                                                        UInt32 startPts31_0, const HdAvcRuvPath::PgParam& recTime) {
+    if (m_leastGraphicsBufSize < HdAvcRuvPath::kMinGraphicsBufSize || mb_pgUnavailable || Database() == nullptr)
+        return 0;
+    std::vector<UInt8> buffer(m_leastGraphicsBufSize);
+    HdAvcRuvPath::PgParam pg = recTime;
+    pg.dst = ClockLib::IsDst();
+    UInt32 rc = Database()->GetPgStream(epNumber, startPts31_0, startPts32 & 1, &pg, buffer.data());
+    if (rc == kDbNotCarriedOut) {
+        // A database that makes no captions: the rooms stay null packets.
+        mb_pgUnavailable = true;
+        return 0;
+    }
+    if (rc != 0) return FailIfo(1033, "hdAvcIfo_If::GetPgStream() : ", rc, ER_GET_PG_STREAM);
+    void* top = nullptr;
+    UInt32 ringSize = 0;
+    mp_streamBuffer->GetBuffer(&top, &ringSize);
+    HdAvcRuvPath::WriteGraphicsPackets(buffer.data(), m_leastGraphicsBufSize, m_pgPid, &m_pgContinuity,
+                                       static_cast<UInt8*>(top), ringSize, writeArea, m_recParam.maxGraphicsPacketCnt);
+    return 0;
 }
 
 UInt32 HdAvcWriterFilter::MakeInfo(void* fileHandle, void** p_unitAddress, UInt32* p_unitSize, bool* pb_first,
                                    bool* pb_last, bool* pb_divide, bool* pb_disableHRec, UInt32* p_warning,
                                    void** p_appendData, UInt32* p_appendDataSize) {
-    (void)fileHandle;
     *p_unitAddress = nullptr;
     *p_unitSize = 0;
     *pb_first = *pb_last = *pb_divide = *pb_disableHRec = false;
@@ -490,15 +603,19 @@ UInt32 HdAvcWriterFilter::MakeInfo(void* fileHandle, void** p_unitAddress, UInt3
     const RuvTable::RuvInfo ruv = *current;
     const pub_MuxDmx::RecEpInfo* eps = nullptr;
     m_path.TakeEpEntries(&eps);
+    // Every unit joins the next seamlessly; the last one unless its medium says otherwise.
+    UInt8 seamless = 1;
+    UInt32 rc = ruv.lastRuv ? SeamlessFlag(fileHandle, ruv, &seamless) : 0;
+    HdAvcRuvPath::PgParam pg{};
+    if (rc == 0) rc = MultiplexGraphics(ruv, eps, &pg);
     m_epCountSinceRun += ruv.epuNum;
-    UInt32 rc = 0;
     if (m_divideCount != 0) {
-        rc = m_path.HoldRuv(ruv, eps, 0);
+        const UInt32 held = m_path.HoldRuv(ruv, eps, pg);
+        if (rc == 0) rc = held;
         if (rc == 0 && ruv.lastRuv) *pb_disableHRec = true;
-    } else {
+    } else if (rc == 0) {
         if (ruv.lastRuv || ruv.divideRuv) rc = RegisterSideInfo(ruv.lastRuv != 0);
-        // Every unit but the recording's last joins the next seamlessly.
-        if (rc == 0) rc = AddEps(ruv, eps, ruv.lastRuv ? 0 : 1, p_warning);
+        if (rc == 0) rc = AddEps(ruv, eps, pg, seamless, p_warning);
         if (rc == 0 && ruv.lastRuv) rc = EndOfRecording(pb_disableHRec, true);
     }
     if (ruv.divideRuv) ++m_divideCount;
@@ -507,7 +624,6 @@ UInt32 HdAvcWriterFilter::MakeInfo(void* fileHandle, void** p_unitAddress, UInt3
         *p_warning = 0;
         return rc;
     }
-    // The record holds the low 32 bits of the unit's address in the stream ring.
     UInt8* ringTop = static_cast<UInt8*>(m_initParam.base.streamBufferTopAddress);
     const UInt32 offset = ruv.ruvTopAddress - static_cast<UInt32>(reinterpret_cast<uintptr_t>(ringTop));
     *p_unitAddress = ringTop + offset;
@@ -533,12 +649,12 @@ UInt32 HdAvcWriterFilter::DivideFile(UInt32, UInt32, UInt32* p_warning) {
     }
     RuvTable::RuvInfo ruv{};
     const pub_MuxDmx::RecEpInfo* eps = nullptr;
-    UInt64 pg = 0;
+    HdAvcRuvPath::PgParam pg{};
     while (m_path.TakeHeldRuv(&ruv, &eps, &pg)) {
         if (rc == 0 && (ruv.lastRuv || ruv.divideRuv)) rc = RegisterSideInfo(ruv.lastRuv != 0);
         if (rc == 0) {
             UInt32 warning = *p_warning;
-            rc = AddEps(ruv, eps, 1, &warning);
+            rc = AddEps(ruv, eps, pg, 1, &warning);
             if (*p_warning == 0) *p_warning = warning;
         }
         bool unused = false;

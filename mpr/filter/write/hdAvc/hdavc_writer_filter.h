@@ -58,10 +58,12 @@ public:
     };
     enum Result : UInt32 {
         ER_ATTRIBUTE_STATE = 0x5a000001, ER_REC_PARAM_STATE = 0x5a000002, ER_NO_ATTRIBUTE = 0x5a000003,
-        WR_ADD_EP = 0x5a000004, ER_SET_FACE_INFO = 0x5a000010, ER_XVYCC_ENQUEUE = 0x5a00000e, ER_XVYCC_DEQUEUE = 0x5a00000f,
+        WR_ADD_EP = 0x5a000004, ER_REMAIN_WRITE_SIZE = 0x5a000006, ER_FACE_READ_POINTER = 0x5a00000a,
+        ER_FACE_LIST_GET = 0x5a00000b, ER_FACE_READ_SIZE = 0x5a00000c, ER_SET_FACE_INFO = 0x5a000010, ER_XVYCC_ENQUEUE = 0x5a00000e, ER_XVYCC_DEQUEUE = 0x5a00000f,
         ER_MOVIE_REC_READY = 0x5a000101, ER_CLOSE_REC_FILE = 0x5a000102, ER_OPEN_REC_FILE = 0x5a000103,
         ER_SET_REC_ATTRIBUTE = 0x5a000104, ER_CHECK_HREC = 0x5a000105, ER_ADD_EP_INFO = 0x5a000106,
-        ER_GET_REC_INFORMATION = 0x5a000107, ER_GET_DURATION = 0x5a000109, ER_GET_CHAPTER_CNT = 0x5a00010b,
+        ER_GET_REC_INFORMATION = 0x5a000107, ER_GET_DURATION = 0x5a000109, ER_GET_PG_STREAM = 0x5a00010a,
+        ER_GET_CHAPTER_CNT = 0x5a00010b, ER_ADD_FACE = 0x5a000114,
         ER_CHANGE_REC_FILE = 0x5a000111, ER_IS_BACKUP_FAILED = 0x5a000115, ER_GET_CONTENT_RECORDED = 0x5a000116,
         ER_ADD_GPS = 0x5a000117, ER_SET_REMAIN_SECTORS = 0x5a000201, ER_SEAMLESS_STATUS = 0x5a000202,
         ER_ETC_FIX_GPS = 0x5a000301, ER_ETC_CURRENT_GPS = 0x5a000302, ER_ETC_OLDEST_GPS = 0x5a000303,
@@ -161,9 +163,17 @@ private:
     UInt32 RegisterSideInfo(bool atEnd);
     UInt32 RegisterGpsInfo(bool atEnd);
     UInt32 FixMarkingInfo();
-    UInt32 AddEps(const RuvTable::RuvInfo& ruv, const pub_MuxDmx::RecEpInfo* eps, UInt8 seamless, UInt32* p_warning);
+    UInt32 AddEps(const RuvTable::RuvInfo& ruv, const pub_MuxDmx::RecEpInfo* eps, const HdAvcRuvPath::PgParam& pg,
+                  UInt8 seamless, UInt32* p_warning);
     UInt32 EndOfRecording(bool* pb_disableHRec, bool askBackup);
     UInt32 SeamlessFlag(void* fileHandle, const RuvTable::RuvInfo& ruv, UInt8* p_flag);
+    UInt32 RegisterFaceInfo(bool atEnd);
+    // The date captions of a unit's entry points into the rooms after their intra pictures;
+    // `p_first` gets the first entry point's recording time.
+    UInt32 MultiplexGraphics(const RuvTable::RuvInfo& ruv, const pub_MuxDmx::RecEpInfo* eps,
+                             HdAvcRuvPath::PgParam* p_first);
+    UInt32 MultiplexGraphicsStreamPacket(UInt32 epNumber, UInt8* writeArea, UInt32 startPts32, UInt32 startPts31_0,
+                                         const HdAvcRuvPath::PgParam& recTime);
     static bool PostComplete(void* context);
     static void AlignRequest(void* context);
     static HdAvcWriterFilter* Self(void* owner) { return static_cast<HdAvcWriterFilter*>(owner); }
@@ -171,6 +181,7 @@ private:
     HdAvcWriterInitParam m_initParam;
     hdAvcIfo_If** mpp_database;
     MovieRecEtc* mp_recEtc;
+    ari* mp_ari;
     WriteAttribute m_attribute;
     bool mb_attributeSet;
     RecParam m_recParam;
@@ -179,6 +190,8 @@ private:
     UInt64 m_durationAtReady;
     UInt32 m_divideCount;
     UInt32 m_epCountSinceRun;
+    UInt8 m_pgContinuity;  // the graphics PID's continuity counter, from 0 at each Run
+    bool mb_pgUnavailable;  // the database makes no date captions: asked once a recording
     UInt64 m_fileBytes;  // stream bytes registered into the current file (the entry points' numbering)
     HdAvcRuvPath m_path;
     HdAvcTsInputPlug m_tsPlug;

@@ -123,16 +123,21 @@ TEST(HdAvcRuvPath, EpEntriesAcrossTheRingsEndArriveInOrderAndHeldUnitsHaveALimit
     RuvTable::RuvInfo r{};
     r.epuNum = 1;
     std::vector<pub_MuxDmx::RecEpInfo> eps(256);
-    for (UInt32 i = 0; i < 29; ++i) ASSERT_EQ(held.HoldRuv(r, eps.data(), i), 0u) << i;
-    EXPECT_EQ(held.HoldRuv(r, eps.data(), 29), 0x5a000007u);
+    HdAvcRuvPath::PgParam time{};
+    for (UInt32 i = 0; i < 29; ++i) {
+        time.second = static_cast<UInt8>(i);
+        ASSERT_EQ(held.HoldRuv(r, eps.data(), time), 0u) << i;
+    }
+    EXPECT_EQ(held.HoldRuv(r, eps.data(), time), 0x5a000007u);
     RuvTable::RuvInfo back{};
-    UInt64 pg = 99;
+    HdAvcRuvPath::PgParam pg{};
+    pg.second = 99;
     ASSERT_TRUE(held.TakeHeldRuv(&back, &entries, &pg));
-    EXPECT_EQ(pg, 0u);
+    EXPECT_EQ(pg.second, 0u) << "the first unit held keeps its own recording time";
     r.epuNum = 256 - 28;
-    EXPECT_EQ(held.HoldRuv(r, eps.data(), 0), 0x5a000007u) << "28 held entries + 228 reach the capacity";
+    EXPECT_EQ(held.HoldRuv(r, eps.data(), time), 0x5a000007u) << "28 held entries + 228 reach the capacity";
     r.epuNum = 227;
-    EXPECT_EQ(held.HoldRuv(r, eps.data(), 0), 0u);
+    EXPECT_EQ(held.HoldRuv(r, eps.data(), time), 0u);
 }
 
 // A PES data list of the given entry sizes, each entry's bytes 1, 2, 3, ...
