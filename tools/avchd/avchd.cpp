@@ -70,6 +70,8 @@
 #include "mpr/filter/write/base/plain_movie_writer_filter.h"
 #include "mpr/filter/write/hdAvc/hdavc_writer_filter.h"
 #include "tools/avchd/avchd_mux_graph.h"
+#include "mpr/filter/demux/hdAvc/hd_avc_demultiplex_mcmd.h"
+#include "tools/avchd/avchd_play_graph.h"
 
 namespace {
 
@@ -85,6 +87,7 @@ void avchd_usage(FILE* out) {
                  "       avchd load IMAGE DEVICE\n"
                  "       avchd edit IMAGE DEVICE mark SECONDS\n"
                  "       avchd mux VIDEO AUDIO OUT [--pal] [--divide BYTES] [--pg]\n"
+                 "       avchd play IMAGE DEVICE CLIP EPLIST OUTV OUTA [--ionly] [--pal]\n"
                  "  IMAGE   a FAT card image (made by mkfs.fat, for example)\n"
                  "  DEVICE  VX (the memory card slot, /dev/vx) or MMC (the SD slot, /dev/mmca)\n"
                  "Every line of standard input goes to the media core's console (\"HDAVC ...\" for the\n"
@@ -94,7 +97,11 @@ void avchd_usage(FILE* out) {
                  "unit \"pts,dts,size,flags\", as ffprobe -show_entries packet=pts,dts,size,flags -of\n"
                  "csv=p=0 prints it); OUT gets the 192-byte source packets. Every EP and recording-unit\n"
                  "record is printed. --pal: PAL 25p (else NTSC 60i); --divide BYTES: divided at that\n"
-                 "size; --pg: with a presentation-graphics stream and its room after intra pictures.\n");
+                 "size; --pg: with a presentation-graphics stream and its room after intra pictures.\n"
+                 "play: the demultiplexer plays stream file CLIP of the card (\"\\AVCHD\\BDMV\\STREAM\\00000.MTS\",\n"
+                 "for example) one EP unit at a time, from each entry point of EPLIST (lines \"SPN PTS\", as\n"
+                 "avchd rec prints them) to the next; OUTV and OUTA get the elementary streams that reach\n"
+                 "the decoder. --ionly: the intra picture of each unit alone; --pal: 25 pictures a second.\n");
 }
 
 struct AvchdDevice {
@@ -861,6 +868,168 @@ int avchd_mux(const std::string& video, const std::string& audio, const std::str
 }
 
 // The graph's rec: IMAGE DEVICE VIDEO AUDIO and the multiplexer's options.
+// ---- play ----
+
+// A stream file of the card, read through the file system.
+class AvchdCardSource : public avchdplay::Source {
+public:
+    AvchdCardSource(dfs_If* dfs, UInt32 handle) : mp_dfs(dfs), m_handle(handle) {}
+    bool Read(UInt64 offset, void* buffer, UInt32 length) override {
+        UInt64 position = 0;
+        if (mp_dfs->Seek(m_handle, dfs_Global::SEEK_FROM_START, static_cast<Int64>(offset), &position) != 0 ||
+            position != offset)
+            return false;
+        auto* at = static_cast<UInt8*>(buffer);
+        while (length > 0) {
+            UInt32 done = 0;
+            if (mp_dfs->Read(m_handle, at, length, &done) != 0 || done == 0) return false;
+            at += done;
+            length -= done;
+        }
+        return true;
+    }
+
+private:
+    dfs_If* mp_dfs;
+    UInt32 m_handle;
+};
+
+// Writes what reaches the decoder and counts its records.
+class AvchdPlayOutput : public avchdplay::Listener {
+public:
+    AvchdPlayOutput(FILE* video, FILE* audio) : mp_video(video), mp_audio(audio) {}
+    void OnVideoBytes(const UInt8* bytes, UInt32 n) override { mb_failed |= std::fwrite(bytes, 1, n, mp_video) != n; }
+    void OnAudioBytes(const UInt8* bytes, UInt32 n) override { mb_failed |= std::fwrite(bytes, 1, n, mp_audio) != n; }
+    void OnVideo(const DecodeVideoInfo& info) override { m_pictures += info.infoType == 0; }
+    void OnAudio(const DecodeAudioInfo& info) override { m_audio += info.infoType == 0; }
+    void OnPi(const PiDemuxData&) override { ++m_units; }
+    bool Failed() const { return mb_failed; }
+    UInt32 m_pictures = 0, m_audio = 0, m_units = 0;
+
+private:
+    FILE* mp_video;
+    FILE* mp_audio;
+    bool mb_failed = false;
+};
+
+// Lines "SPN PTS" (or "SPN,PTS"), SPNs rising; false with the line number of a bad line.
+bool avchd_read_spns(const std::string& path, std::vector<UInt32>* spns, UInt32* badLine) {
+    std::ifstream in(path);
+    *badLine = 0;
+    if (!in) return false;
+    std::string line;
+    for (UInt32 number = 1; std::getline(in, line); ++number) {
+        std::replace(line.begin(), line.end(), ',', ' ');
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        std::istringstream words(line);
+        unsigned long long spn = 0, pts = 0;
+        if (!(words >> spn >> pts) || spn > 0xFFFFFFFFull || pts >= (1ull << 33) ||
+            (!spns->empty() && spn <= spns->back())) {
+            *badLine = number;
+            return false;
+        }
+        spns->push_back(static_cast<UInt32>(spn));
+    }
+    return !spns->empty() || (*badLine = 1, false);
+}
+
+int avchd_play(const std::string& image, const AvchdDevice& device, const std::string& clip, const std::string& epList,
+               const std::string& outVideo, const std::string& outAudio, bool onlyI, bool pal) {
+    std::vector<UInt32> spns;
+    UInt32 bad = 0;
+    if (!avchd_read_spns(epList, &spns, &bad)) {
+        std::fprintf(stderr, "avchd: %s: no entry point list (line %u)\n", epList.c_str(), bad);
+        return 1;
+    }
+    FILE* video = std::fopen(outVideo.c_str(), "wb");
+    FILE* audio = std::fopen(outAudio.c_str(), "wb");
+    if (video == nullptr || audio == nullptr) {
+        std::fprintf(stderr, "avchd: cannot write %s or %s\n", outVideo.c_str(), outAudio.c_str());
+        if (video != nullptr) std::fclose(video);
+        if (audio != nullptr) std::fclose(audio);
+        return 1;
+    }
+    int status = 1;
+    if (avchd_start(image, device)) {
+        dfs_If* dfs = avchd_mount(image, device);
+        UInt32 handle = 0;
+        UInt64 length = 0;
+        if (dfs != nullptr) {
+            UInt32 rc = dfs->Open(clip.c_str(), 0x1, &handle);
+            if (rc == 0) rc = dfs->Seek(handle, dfs_Global::SEEK_FROM_END, 0, &length);
+            if (rc != 0) {
+                std::fprintf(stderr, "avchd: %s cannot be read on the card (0x%08X)\n", clip.c_str(), rc);
+            } else {
+                AvchdCardSource source(dfs, handle);
+                HdAvcDmxInfo model{};
+                model.videoFrameDuration = pal ? 3600 : 1501;
+                model.b_audioEnable = !onlyI;
+                model.b_onlyI = onlyI;
+                if (!avchdplay::stream_types(&source, length, &model)) {
+                    std::fprintf(stderr, "avchd: %s has no program with video\n", clip.c_str());
+                } else {
+                    HdAvcDemultiplexMcmd::m_monFlagInfo = false;
+                    BaseDemultiplexMcmd::m_monFlagInfo = false;
+                    AvchdPlayOutput output(video, audio);
+                    avchdplay::Feeder feeder(&source, avchdplay::steps_of(spns, length, model));
+                    avchdplay::DecoderSink sink(&output);
+                    avchdplay::PlayGraph graph;
+                    rc = graph.Build(&feeder, &sink, !onlyI);
+                    if (rc == 0) rc = graph.Run(3600 * 1000);
+                    if (rc != 0 || feeder.Failed() || sink.Failed() || output.Failed()) {
+                        std::fprintf(stderr, "avchd: the playback stopped (0x%08X%s)\n", rc,
+                                     feeder.Failed() ? ", a unit could not be read" : "");
+                    } else {
+                        std::printf("units %u pictures %u audio %u\n", output.m_units, output.m_pictures,
+                                    output.m_audio);
+                        status = 0;
+                    }
+                }
+            }
+            if (handle != 0) dfs->Close(handle);
+            dfs->Unmount(0);
+            delete dfs;
+        }
+    }
+    if (std::fclose(video) != 0 || std::fclose(audio) != 0) status = 1;
+    return status;
+}
+
+int avchd_play_main(int argc, char** argv) {
+    bool onlyI = false, pal = false, usable = true;
+    for (int i = 8; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--ionly") == 0) onlyI = true;
+        else if (std::strcmp(argv[i], "--pal") == 0) pal = true;
+        else usable = false;
+    }
+    const AvchdDevice* device = nullptr;
+    if (usable)
+        for (const AvchdDevice& d : kAvchdDevices)
+            if (strcasecmp(argv[3], d.word) == 0) device = &d;
+    if (device == nullptr) {
+        avchd_usage(stderr);
+        return 2;
+    }
+    if (::access(argv[2], R_OK | W_OK) != 0) {
+        std::fprintf(stderr, "avchd: cannot use %s: %s\n", argv[2], std::strerror(errno));
+        return 2;
+    }
+    char* absolute = ::realpath(argv[2], nullptr);
+    std::string image = absolute != nullptr ? absolute : argv[2];
+    std::free(absolute);
+    sys::init_from_env();
+    if (!sim::machine_install()) {
+        std::fprintf(stderr, "avchd: the simulated machine cannot be set up below %s\n", sys::root().c_str());
+        return 1;
+    }
+    int status;
+    {
+        sys::AttachThread attach;
+        status = avchd_play(image, *device, argv[4], argv[5], argv[6], argv[7], onlyI, pal);
+    }
+    sys::end_process(status);
+}
+
 int avchd_rec_graph_main(int argc, char** argv) {
     bool pal = false, pg = false, usable = true;
     unsigned long divide = 0;
@@ -932,6 +1101,7 @@ int main(int argc, char** argv) {
         }
         sys::end_process(status);
     }
+    if (argc >= 8 && std::strcmp(argv[1], "play") == 0) return avchd_play_main(argc, argv);
     if (argc >= 6 && std::strcmp(argv[1], "rec") == 0 && std::strspn(argv[5], "0123456789") != std::strlen(argv[5])) {
         return avchd_rec_graph_main(argc, argv);
     }

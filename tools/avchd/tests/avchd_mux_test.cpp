@@ -291,4 +291,110 @@ TEST_F(AvchdRec, EveryRecordingKeepsItsLastUnitWhenEightRunSideBySide) {
     }
 }
 
+// avchd play: the reader's units of a card's stream file through the demultiplexer to the
+// decoder's rings. The video that reaches them is ffmpeg's extraction byte for byte, the
+// audio ffmpeg's from the first PES packet at or after the first picture (a packet whose
+// time is earlier goes whole); the I pictures alone with --ionly; ffmpeg's own H.264 and
+// MPEG-2 streams, and a stream that avchd rec recorded with the entry points it printed.
+class AvchdPlay : public AvchdMux {
+protected:
+    void SetUp() override {
+        AvchdMux::SetUp();
+        if (IsSkipped()) return;
+        if (mux_run("PATH=$PATH:/usr/sbin:/sbin command -v mkfs.fat && command -v mcopy") != 0)
+            GTEST_SKIP() << "mkfs.fat or mtools missing (scripts/setup.sh)";
+        image = dir + "/play.img";
+        root = dir + "/play-root";
+        ASSERT_EQ(mux_run("rm -rf '" + root + "' && mkdir -p '" + root + "' && rm -f '" + image + "' && truncate -s 64M '" +
+                          image + "' && PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 32 '" + image + "'"),
+                  0);
+    }
+    void TearDown() override { mux_run("rm -rf '" + image + "' '" + root + "' '" + dir + "'/played.*"); }
+    // Remuxed as the camera's streams are (192-byte packets, video 0x1011, audio 0x1100),
+    // put at STREAM\NNNNN.MTS; its key frames as "SPN PTS" lines in FILE.ep.
+    void Put(const std::string& name, const char* number) {
+        ASSERT_EQ(mux_run("cd '" + dir + "' && ffmpeg -v error -y -i " + name + ".ts -c copy -f mpegts -mpegts_m2ts_mode 1 " +
+                          name + ".m2ts && { mmd -i '" + image + "' ::/AVCHD ::/AVCHD/BDMV ::/AVCHD/BDMV/STREAM " +
+                          "2>/dev/null; true; } && mcopy -o -i '" + image + "' " + name + ".m2ts ::/AVCHD/BDMV/STREAM/" + number +
+                          ".MTS && ffprobe -v error -select_streams v -show_entries packet=pos,pts,flags -of csv=p=0 " +
+                          name + ".m2ts | grep K | awk -F, '{print $2 / 192, $1}' > " + name + ".ep"),
+                  0);
+    }
+    // Plays STREAM\NNNNN.MTS into played.v and played.a; the tool's exit status.
+    int Play(const char* number, const std::string& eps, const std::string& options, std::string* out) {
+        return mux_run("CAMERA_ROOT='" + root + "' CAMERA_TIME=virtual " + camera_test_built(AVCHD_PATH) + " play '" + image +
+                           "' VX '\\AVCHD\\BDMV\\STREAM\\" + number + ".MTS' '" + eps + "' '" + dir + "/played.v' '" + dir +
+                           "/played.a' " + options + " > '" + dir + "/played.log' 2>&1; rc=$?; grep -v '^sys:' '" + dir +
+                           "/played.log'; exit $rc",
+                       out);
+    }
+    // The audio ffmpeg extracts from TS, less its PES packets (ffprobe's packets with a
+    // position start one; its columns are pts, size, pos) that begin before PTS `first`.
+    bool AudioFrom(const std::string& ts, const std::string& extracted, const std::string& first) {
+        return mux_run("cd '" + dir + "' && ffprobe -v error -select_streams a -show_entries packet=pts,pos,size -of csv=p=0 " +
+                       ts + " | python3 -c \"import sys\nskip=0\ndrop=False\nfor l in sys.stdin:\n f=l.strip().split(',')\n"
+                       " if len(f)<3 or not f[0]: continue\n if f[2]!='N/A': drop=int(f[0])<" + first + "\n"
+                       " if not drop: break\n skip+=int(f[1])\nprint(skip)\" > skip && tail -c +$(( $(cat skip) + 1 )) " +
+                       extracted + " | cmp - played.a") == 0;
+    }
+    std::string image, root;
+};
+
+TEST_F(AvchdPlay, FfmpegsStreamsReachTheDecoderAsFfmpegExtractsThem) {
+    ASSERT_NO_FATAL_FAILURE(Put("avc", "00000"));
+    ASSERT_NO_FATAL_FAILURE(Put("m2v", "00001"));
+    std::string out;
+    ASSERT_EQ(Play("00000", dir + "/avc.ep", "", &out), 0) << out;
+    EXPECT_NE(out.find("units 6 pictures 90"), std::string::npos) << out;
+    ASSERT_EQ(mux_run("cd '" + dir + "' && ffmpeg -v error -y -i avc.m2ts -map 0:v -c copy -f h264 ff.v -map 0:a -c copy -f "
+                      "ac3 ff.a && cmp ff.v played.v"),
+              0);
+    std::string first;
+    mux_run("head -1 '" + dir + "/avc.ep' | cut -d' ' -f2 | tr -d '\\n'", &first);
+    EXPECT_TRUE(AudioFrom("avc.m2ts", "ff.a", first));
+
+    // The intra pictures alone: ffmpeg's key packets, cut from its extraction by their sizes.
+    ASSERT_EQ(Play("00000", dir + "/avc.ep", "--ionly", &out), 0) << out;
+    EXPECT_NE(out.find("pictures 6 audio 0"), std::string::npos) << out;
+    EXPECT_EQ(mux_run("cd '" + dir + "' && ffprobe -v error -select_streams v -show_entries packet=size,flags -of csv=p=0 "
+                      "avc.m2ts | python3 -c \"import sys\ndata=open('ff.v','rb').read()\nat=0\nout=b''\nfor l in "
+                      "sys.stdin:\n f=l.strip().split(',')\n if len(f)<2 or not f[0]: continue\n n=int(f[0])\n if 'K' in "
+                      "f[1]: out+=data[at:at+n]\n at+=n\nopen('keys.v','wb').write(out)\" && cmp keys.v played.v && test ! "
+                      "-s played.a"),
+              0);
+
+    ASSERT_EQ(Play("00001", dir + "/m2v.ep", "", &out), 0) << out;
+    ASSERT_EQ(mux_run("cd '" + dir + "' && ffmpeg -v error -y -i m2v.m2ts -map 0:v -c copy -f mpeg2video ffm.v -map 0:a "
+                      "-c copy -f ac3 ffm.a && cmp ffm.v played.v"),
+              0);
+    mux_run("head -1 '" + dir + "/m2v.ep' | cut -d' ' -f2 | tr -d '\\n'", &first);
+    EXPECT_TRUE(AudioFrom("m2v.m2ts", "ffm.a", first));
+
+    // An entry point list that is no list, a clip that is not on the card.
+    ASSERT_EQ(mux_run("echo 'twelve' > '" + dir + "/bad.ep'"), 0);
+    EXPECT_EQ(Play("00000", dir + "/bad.ep", "", &out), 1);
+    EXPECT_NE(out.find("no entry point list (line 1)"), std::string::npos) << out;
+    EXPECT_EQ(Play("00007", dir + "/avc.ep", "", &out), 1);
+    EXPECT_NE(out.find("cannot be read on the card"), std::string::npos) << out;
+}
+
+TEST_F(AvchdPlay, AStreamAvchdRecRecordedPlaysBackAsItsInput) {
+    std::string eps;
+    ASSERT_EQ(mux_run("{ CAMERA_ROOT='" + root + "' CAMERA_TIME=virtual " + camera_test_built(AVCHD_PATH) + " rec '" +
+                          image + "' VX '" + dir + "/avc.v' '" + dir + "/avc.a' 2>/dev/null > '" + dir + "/rec.ep'; }",
+                      &eps),
+              0)
+        << eps;
+    std::string out;
+    ASSERT_EQ(Play("00000", dir + "/rec.ep", "", &out), 0) << out;
+    EXPECT_EQ(mux_run("cmp '" + dir + "/avc.v' '" + dir + "/played.v'"), 0);
+    // One AC-3 frame a PES packet: the frames before the first picture go, one by one.
+    std::string first;
+    mux_run("head -1 '" + dir + "/rec.ep' | cut -d' ' -f2 | tr -d '\\n'", &first);
+    EXPECT_EQ(mux_run("cd '" + dir + "' && skip=$(awk -F, -v p=" + first +
+                      " '$1 != \"\" && $1 < p {s += $3} END {print s + 0}' avc.a.frames) && test $skip -gt 0 && tail -c "
+                      "+$((skip + 1)) avc.a | cmp - played.a"),
+              0);
+}
+
 }  // namespace avchd_mux_test
