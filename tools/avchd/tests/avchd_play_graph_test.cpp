@@ -566,6 +566,9 @@ TEST_F(HdAvcDmx, TheConsolesErrorAndAReadersErrorRecord) {
     ASSERT_EQ(out.video.size(), 3u);  // the error stretch's border, the picture, its border
     EXPECT_EQ(out.video[0].infoType, 3);
     EXPECT_EQ(out.video[1].auDataLength, 400u);
+    ASSERT_EQ(out.audio.size(), 2u);  // the error stretch's border, the picture's stretch's
+    EXPECT_EQ(out.audio[0].infoType, 3);
+    EXPECT_EQ(out.audio[1].infoType, 3);
 
     out = Collect();
     const UInt32 rc = Play(ts.bytes, {Unit(0, ts.Spn()), Term()}, true,

@@ -419,6 +419,7 @@ UInt32 HdAvcDemultiplexFilter::demultiplex() {
         DemultiplexedTsInfo unit{};
         unit.kind = UNIT_ERROR;
         unit.b_endOwed = true;
+        unit.b_audioBorderOwed = m_dmxInfo.b_audioEnable && mp_audioInfoPlug->IsConnected();
         AppendPending(unit);
         break;
     }
@@ -1083,7 +1084,8 @@ UInt32 HdAvcDemultiplexFilter::CheckExecutableSetInfo(Int32* p_status) {
         if (FreeSlots(mp_audioInfoPlug, mp_audioInfoList, &slots) != 0) {
             return Fail(10, "mp_audioInfoPlug->GetWritePointer()", ER_SETINFO_AUDIO_ASK, __LINE__);
         }
-        const UInt32 need = m_infoUnit == 0 ? 2u : unit.audioRecords + 1;
+        UInt32 need = m_infoUnit == 0 ? 2u : unit.audioRecords + 1;
+        if (unit.b_audioBorderOwed && need < m_remainApiBorderNum + 1) need = m_remainApiBorderNum + 1;
         if (slots < need) {
             *p_status = STATUS_NOT_YET;
             return 0;
