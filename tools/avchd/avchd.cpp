@@ -995,13 +995,10 @@ int avchd_play(const std::string& image, const AvchdDevice& device, const std::s
     return status;
 }
 
-int avchd_play_main(int argc, char** argv) {
-    bool onlyI = false, pal = false, usable = true;
-    for (int i = 8; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--ionly") == 0) onlyI = true;
-        else if (std::strcmp(argv[i], "--pal") == 0) pal = true;
-        else usable = false;
-    }
+// The commands on the whole machine (rec of elementary streams, play): IMAGE DEVICE first;
+// `run` gets the image's absolute path and the device on the started machine.
+template <class Run>
+int avchd_machine_command(char** argv, bool usable, Run run) {
     const AvchdDevice* device = nullptr;
     if (usable)
         for (const AvchdDevice& d : kAvchdDevices)
@@ -1025,9 +1022,21 @@ int avchd_play_main(int argc, char** argv) {
     int status;
     {
         sys::AttachThread attach;
-        status = avchd_play(image, *device, argv[4], argv[5], argv[6], argv[7], onlyI, pal);
+        status = run(image, *device);
     }
     sys::end_process(status);
+}
+
+int avchd_play_main(int argc, char** argv) {
+    bool onlyI = false, pal = false, usable = true;
+    for (int i = 8; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--ionly") == 0) onlyI = true;
+        else if (std::strcmp(argv[i], "--pal") == 0) pal = true;
+        else usable = false;
+    }
+    return avchd_machine_command(argv, usable, [&](const std::string& image, const AvchdDevice& device) {
+        return avchd_play(image, device, argv[4], argv[5], argv[6], argv[7], onlyI, pal);
+    });
 }
 
 int avchd_rec_graph_main(int argc, char** argv) {
@@ -1042,32 +1051,9 @@ int avchd_rec_graph_main(int argc, char** argv) {
             usable = usable && *end == 0 && divide > 0 && divide <= 0xFFFFFFFFul;
         } else usable = false;
     }
-    const AvchdDevice* device = nullptr;
-    if (usable)
-        for (const AvchdDevice& d : kAvchdDevices)
-            if (strcasecmp(argv[3], d.word) == 0) device = &d;
-    if (device == nullptr) {
-        avchd_usage(stderr);
-        return 2;
-    }
-    if (::access(argv[2], R_OK | W_OK) != 0) {
-        std::fprintf(stderr, "avchd: cannot use %s: %s\n", argv[2], std::strerror(errno));
-        return 2;
-    }
-    char* absolute = ::realpath(argv[2], nullptr);
-    std::string image = absolute != nullptr ? absolute : argv[2];
-    std::free(absolute);
-    sys::init_from_env();
-    if (!sim::machine_install()) {
-        std::fprintf(stderr, "avchd: the simulated machine cannot be set up below %s\n", sys::root().c_str());
-        return 1;
-    }
-    int status;
-    {
-        sys::AttachThread attach;
-        status = avchd_rec_graph(image, *device, argv[4], argv[5], pal, static_cast<UInt32>(divide), pg);
-    }
-    sys::end_process(status);
+    return avchd_machine_command(argv, usable, [&](const std::string& image, const AvchdDevice& device) {
+        return avchd_rec_graph(image, device, argv[4], argv[5], pal, static_cast<UInt32>(divide), pg);
+    });
 }
 
 }  // namespace
