@@ -7,6 +7,7 @@
 
 #include "mpr/core/feature/drive_monitor.h"
 #include "mpr/filter/thumbnail/write/base_thumbnail_writer_filter.h"
+#include "mpr/filter/thumbnail/write/m2ps_thumbnail_writer_filter.h"
 #include "mpr/filter/write/base/plain_movie_writer_filter.h"
 #include "platform/sys/sys.h"
 #include "sim/testkit/testkit.h"
@@ -77,6 +78,47 @@ TEST(ThumbnailWriter, PacksLengthFirstRefusesWhatDoesNotFitAndBracketsTheAccess)
     EXPECT_EQ(w->writes.size(), 2u);
     EXPECT_EQ(run(9), 0x64800001u);
     delete w;  // terminate while ready: logged, the thread ends and is joined
+}
+
+// The MPEG-2 PS writer registers with the database its target names; a target set while a
+// write is prepared is refused and the one before stays in force.
+TEST(ThumbnailWriter, ThePsWriterRegistersThroughTheTargetInForce) {
+    testkit::fresh_machine("thumbnail-writer-ps");
+    sys::AttachThread attached;
+    std::vector<UInt8> memory(64, 0xEE);
+    BaseThumbnailWriterFilter::InitParam init{nullptr, memory.data(), 64};
+    auto* w = new M2psThumbnailWriterFilter(&init, 44);
+    MovieWriterEvents events;
+    w->SetCallback(0, &MovieWriterEvents::Receive, &events);
+    auto run = [&](UInt32 command) {
+        UInt32 n = events.Count(command);
+        EXPECT_EQ(w->Control(command), 0u);
+        EXPECT_TRUE(events.WaitFor(command, n + 1, 20000));
+        return events.Get(command, n).word0;
+    };
+    DriveMonitor monitor;
+    m2psIfo_If database;
+    m2psIfo_If* present = &database;
+    m2psIfo_If* absent = nullptr;
+    const UInt8 data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    M2psThumbnailWriterFilter::WriteTarget target{{&monitor, {1, 2, 3}, data, 8}, &present};
+    M2psThumbnailWriterFilter::WriteTarget none{{&monitor, {1, 2, 4}, data, 8}, &absent};
+    ASSERT_EQ(w->SetWriteTarget(&target), 0u);
+    ASSERT_EQ(run(BaseThumbnailWriterFilter::CMD_READY), 0u);
+    EXPECT_EQ(w->SetWriteTarget(&none), 0x64810001u) << "not while a write is prepared";
+    EXPECT_EQ(run(BaseThumbnailWriterFilter::CMD_WRITE), 0u) << "the database of the target in force";
+    EXPECT_EQ(memory[0], 12u);
+    EXPECT_EQ(std::memcmp(memory.data() + 4, data, 8), 0);
+    EXPECT_EQ(monitor.GetAccessCount(), 0u);
+    ASSERT_EQ(run(BaseThumbnailWriterFilter::CMD_STOP), 0u);
+    // A target without a database object: nothing to register with.
+    ASSERT_EQ(w->SetWriteTarget(&none), 0u);
+    ASSERT_EQ(run(BaseThumbnailWriterFilter::CMD_READY), 0u);
+    EXPECT_EQ(run(BaseThumbnailWriterFilter::CMD_WRITE), 0x64800007u);
+    EXPECT_EQ(monitor.GetAccessCount(), 0u) << "the access bracket closes all the same";
+    ASSERT_EQ(run(BaseThumbnailWriterFilter::CMD_STOP), 0u);
+    EXPECT_EQ(w->SetWriteTarget(nullptr), 0x64810001u);
+    delete w;
 }
 
 }  // namespace thumbnail_writer_test
