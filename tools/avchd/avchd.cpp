@@ -88,6 +88,7 @@ void avchd_usage(FILE* out) {
                  "       avchd edit IMAGE DEVICE mark SECONDS\n"
                  "       avchd mux VIDEO AUDIO OUT [--pal] [--divide BYTES] [--pg]\n"
                  "       avchd play IMAGE DEVICE CLIP EPLIST OUTV OUTA [--ionly] [--pal]\n"
+                 "       avchd menu IPIC OUT [--pal]\n"
                  "  IMAGE   a FAT card image (made by mkfs.fat, for example)\n"
                  "  DEVICE  VX (the memory card slot, /dev/vx) or MMC (the SD slot, /dev/mmca)\n"
                  "Every line of standard input goes to the media core's console (\"HDAVC ...\" for the\n"
@@ -101,7 +102,9 @@ void avchd_usage(FILE* out) {
                  "play: the demultiplexer plays stream file CLIP of the card (\"\\AVCHD\\BDMV\\STREAM\\00000.MTS\",\n"
                  "for example) one EP unit at a time, from each entry point of EPLIST (lines \"SPN PTS\", as\n"
                  "avchd rec prints them) to the next; OUTV and OUTA get the elementary streams that reach\n"
-                 "the decoder. --ionly: the intra picture of each unit alone; --pal: 25 pictures a second.\n");
+                 "the decoder. --ionly: the intra picture of each unit alone; --pal: 25 pictures a second.\n"
+                 "menu: the menu-page multiplexer makes a disc-menu page of IPIC (one H.264 or MPEG-2 intra\n"
+                 "picture) in OUT: whole blocks of 1,024 source packets; its EP and RUV records are printed.\n");
 }
 
 struct AvchdDevice {
@@ -867,6 +870,42 @@ int avchd_mux(const std::string& video, const std::string& audio, const std::str
     return 0;
 }
 
+int avchd_menu(const std::string& picturePath, const std::string& outPath, bool pal) {
+    std::ifstream in(picturePath, std::ios::binary);
+    std::vector<UInt8> head(4, 0);
+    in.read(reinterpret_cast<char*>(head.data()), 4);
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    if (size <= 0 || size > HdAvcIpicMultiplexFilter::kMaxFrameSize) {
+        std::fprintf(stderr, "avchd: %s: not a picture of 1 to 3,750,000 bytes\n", picturePath.c_str());
+        return 1;
+    }
+    avchdmux::Input input;
+    input.videoPath = picturePath;
+    input.audioPath = "/dev/null";
+    input.video.push_back({90000, 90000, static_cast<UInt32>(size), true});
+    input.mpeg2 = head[0] == 0 && head[1] == 0 && head[2] == 1 && head[3] == 0xB3;
+    BaseMultiplexMcmd::m_monFlagInfo = false;
+    avchdmux::Page page;
+    const UInt32 rc =
+        avchdmux::make_page(input, avchdmux::page_param(static_cast<UInt32>(size), pal, input.mpeg2, 0), &page, 60000);
+    if (rc != 0) {
+        std::fprintf(stderr, "avchd: the page multiplexer stopped (0x%08X)\n", rc);
+        return 1;
+    }
+    FILE* out = std::fopen(outPath.c_str(), "wb");
+    const bool written = out != nullptr && std::fwrite(page.bytes.data(), 1, page.bytes.size(), out) == page.bytes.size();
+    if (out == nullptr || std::fclose(out) != 0 || !written) {
+        std::fprintf(stderr, "avchd: cannot write %s\n", outPath.c_str());
+        return 1;
+    }
+    std::printf("EP size %u firstVideoPacketOffset %u firstRefEndAddressOffset %u intraPtm %u\n", page.ep.size,
+                page.ep.firstVideoPacketOffset, page.ep.firstRefEndAddressOffset, page.ep.intraPtm);
+    std::printf("RUV size %u epuNum %u lastRuv %u\n", page.ruv.ruvSize, page.ruv.epuNum, page.ruv.lastRuv);
+    std::printf("page %zu bytes\n", page.bytes.size());
+    return 0;
+}
+
 // The graph's rec: IMAGE DEVICE VIDEO AUDIO and the multiplexer's options.
 // ---- play ----
 
@@ -1084,6 +1123,24 @@ int main(int argc, char** argv) {
         {
             sys::AttachThread attach;
             status = avchd_mux(argv[2], argv[3], argv[4], pal, static_cast<UInt32>(divide), pg);
+        }
+        sys::end_process(status);
+    }
+    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "menu") == 0) {
+        const bool pal = argc == 5 && std::strcmp(argv[4], "--pal") == 0;
+        if (argc == 5 && !pal) {
+            avchd_usage(stderr);
+            return 2;
+        }
+        sys::init_from_env();
+        if (!hw::ram_init_in_memory()) {
+            std::fprintf(stderr, "avchd: the simulated RAM cannot be set up\n");
+            return 1;
+        }
+        int status;
+        {
+            sys::AttachThread attach;
+            status = avchd_menu(argv[2], argv[3], pal);
         }
         sys::end_process(status);
     }

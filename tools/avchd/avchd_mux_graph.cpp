@@ -445,4 +445,119 @@ UInt32 MuxGraph::Wait(int timeoutMs) {
     return m_errorResult != 0 ? m_errorResult : m_stopResult;
 }
 
+
+// ---- menu page ----
+
+namespace {
+
+// The page's output in RAM, one EP and one RUV slot; the bytes are taken as committed.
+struct PageSink {
+    explicit PageSink(Page* page)
+        : ts(&TsPointer, &TsSize, this), ep(&EpPointer, &EpSize, this), ruv(&RuvPointer, &RuvSize, this),
+          ring(ram(kTsRingPhys, kTsRingSize)), out(page) {}
+    static UInt32 TsPointer(BaseList* list, void* owner) {
+        auto* s = static_cast<PageSink*>(owner);
+        list->Clear();
+        const size_t used = s->out->bytes.size();
+        if (s->ring != nullptr && used < kTsRingSize) list->Add(s->ring + used, static_cast<UInt32>(kTsRingSize - used));
+        return 0;
+    }
+    static UInt32 TsSize(unsigned long n, void* owner) {
+        auto* s = static_cast<PageSink*>(owner);
+        const size_t at = s->out->bytes.size();
+        if (at + n > kTsRingSize) return 1;
+        s->out->bytes.insert(s->out->bytes.end(), s->ring + at, s->ring + at + n);
+        return 0;
+    }
+    static UInt32 EpPointer(BaseList* list, void* owner) {
+        list->Clear();
+        list->Add(&static_cast<PageSink*>(owner)->out->ep, sizeof(pub_MuxDmx::RecEpInfo));
+        return 0;
+    }
+    static UInt32 RuvPointer(BaseList* list, void* owner) {
+        list->Clear();
+        list->Add(&static_cast<PageSink*>(owner)->out->ruv, sizeof(RuvTable::RuvInfo));
+        return 0;
+    }
+    static UInt32 EpSize(unsigned long, void*) { return 0; }
+    static UInt32 RuvSize(unsigned long, void*) { return 0; }
+    HdAvcTsInputPlug ts;
+    EpInfoInputPlug ep;
+    RuvInfoInputPlug ruv;
+    UInt8* ring;
+    Page* out;
+};
+
+struct PageRun {
+    std::atomic<UInt32> run{0}, error{0};
+    std::atomic<bool> done{false};
+    static Int32 Event(unsigned long, unsigned long event, void* param, unsigned long size, bool, void* context) {
+        auto* r = static_cast<PageRun*>(context);
+        UInt32 result = 0;
+        if (param != nullptr && size >= sizeof result) std::memcpy(&result, param, sizeof result);
+        if (event == BaseMultiplexFilter::CMD_MUX_RUN) r->run = result;
+        else if (event == BaseMultiplexFilter::EVT_MUX_ERROR && r->error == 0) r->error = result;
+        else if (event == BaseMultiplexFilter::CMD_MUX_STOP) r->done = true;
+        return 1;
+    }
+};
+
+}  // namespace
+
+IpicMultiplexMuxParam page_param(UInt32 pictureSize, bool pal, bool mpeg2, UInt32 graphicsPackets) {
+    IpicMultiplexMuxParam p{};
+    p.tvSystem = pal ? 1 : 0;
+    p.pictureType = pal ? 1 : 0;
+    p.videoType = mpeg2 ? 1 : 3;
+    p.aspectRatio = 1;
+    p.videoPid = 0x1011;
+    p.igPid = 0x1400;
+    p.pmtPid = 0x0100;
+    p.videoStartPts31_0 = p.videoStartDts31_0 = 90000;
+    p.startScrBase31_0 = 81000;
+    p.startArrivalTime = 81000 * 300;
+    // The picture's packets, four PSI packets, the graphics room, and a PSI round per 1,077.
+    const UInt64 picture = (UInt64{pictureSize} + 19 + 2 + 183) / 184;
+    const UInt64 used = picture + graphicsPackets + 4;
+    const UInt64 packets = used + (used / 1077) * 3 + 1;
+    p.maxEpPacketCnt = static_cast<UInt32>((packets + 1023) / 1024 * 1024);
+    p.maxGraphicsPacketCnt = graphicsPackets;
+    return p;
+}
+
+UInt32 make_page(const Input& picture, const IpicMultiplexMuxParam& param, Page* page, int timeoutMs) {
+    *page = Page{};
+    if (UInt64{param.maxEpPacketCnt} * 192 > kTsRingSize) return HdAvcIpicMultiplexFilter::ER_PARAM;
+    Feeder feeder;
+    std::string error;
+    if (!feeder.Open(picture, &error)) return HdAvcIpicMultiplexFilter::ER_FRAME;
+    PageSink sink(page);
+    const Int64 offset = ram_offset();
+    IpicMultiplexInitParam init{};
+    init.linkListAreaAdr = ram(kLinkAreaPhys, kLinkAreaSize);
+    init.linkListAreaSize = kLinkAreaSize;
+    init.linkListAreaAdrOffset = init.memOffsetTs = init.memOffsetVideoEs = offset;
+    init.videoInfoListNum = 8;
+    init.tsListNum = 2;
+    init.videoEsListNum = 8;
+    PageRun run;
+    HdAvcIpicMultiplexFilter mux(13, &init);
+    mux.SetCallback(1, &PageRun::Event, &run);
+    UInt32 rc = mux.ConnectEncodeVideoInfoInputPlug(&feeder.m_videoInfo);
+    if (rc == 0) rc = mux.ConnectVideoEsInputPlug(&feeder.m_videoEs);
+    if (rc == 0) rc = mux.ConnectHdAvcTsOutputPlug(&sink.ts);
+    if (rc == 0) rc = mux.ConnectEpInfoOutputPlug(&sink.ep);
+    if (rc == 0) rc = mux.ConnectRuvInfoOutputPlug(&sink.ruv);
+    if (rc == 0) rc = mux.SetParam(&param);
+    if (rc != 0) return rc;
+    mux.Control(BaseMultiplexFilter::CMD_MUX_RUN);
+    mux.Control(BaseMultiplexFilter::CMD_MUX_STOP);
+    for (int waited = 0; !run.done && waited < timeoutMs; waited += 10) MprUtil_SleepMs(10);
+    if (!run.done) {
+        mux.Control(BaseMultiplexFilter::CMD_MUX_FORCE_STOP);
+        return BaseFilter::E_CMD_TIMEOUT;
+    }
+    return run.run != 0 ? run.run.load() : run.error.load();
+}
+
 }  // namespace avchdmux

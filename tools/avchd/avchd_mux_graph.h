@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "mpr/filter/mux/hdAvc/hdavc_ipic_multiplex_filter.h"
 #include "mpr/filter/mux/hdAvc/hdavc_multiplex_filter.h"
 
 namespace avchdmux {
@@ -156,5 +157,18 @@ private:
     std::atomic<UInt32> m_runResult{0}, m_errorResult{0}, m_stopResult{0};
     std::atomic<bool> mb_done{false};
 };
+
+// A disc-menu page of one I picture: the page multiplexer between the encoder's side (fed
+// with the picture as its one frame) and an output of the page's packet count.
+struct Page {
+    std::vector<UInt8> bytes;
+    pub_MuxDmx::RecEpInfo ep{};
+    RuvTable::RuvInfo ruv{};
+};
+// The page's parameter: its picture at 1 s (PTS = DTS), the clock 0.1 s before it, room
+// for `graphicsPackets` graphics packets, the page whole 1,024-packet blocks.
+IpicMultiplexMuxParam page_param(UInt32 pictureSize, bool pal, bool mpeg2, UInt32 graphicsPackets);
+// 0 with the page, else the multiplexer's code (or a timeout's).
+UInt32 make_page(const Input& picture, const IpicMultiplexMuxParam& param, Page* page, int timeoutMs);
 
 }  // namespace avchdmux

@@ -165,6 +165,38 @@ TEST_F(AvchdMux, AFrameListThatDisagreesWithItsStreamOrAnEmptyFrameIsRefused) {
               2);
 }
 
+// avchd menu: a disc-menu page of the first intra picture of each stream decodes to that
+// picture's frame, lists the interactive-graphics stream beside it and is whole blocks of
+// 1,024 source packets; an empty picture is refused.
+TEST_F(AvchdMux, AMenuPageOfAnIntraPictureDecodesToItsFrame) {
+    for (const char* name : {"avc", "m2v"}) {
+        SCOPED_TRACE(name);
+        const std::string picture = dir + "/" + name + ".ipic", page = dir + "/" + name + ".page.m2ts";
+        ASSERT_EQ(mux_run("ffmpeg -v error -y -i '" + dir + "/" + name + ".ts' -map 0:v -frames:v 1 -c copy -f " +
+                          (std::string(name) == "avc" ? "h264" : "mpeg2video") + " '" + picture + "'"),
+                  0);
+        std::string out;
+        ASSERT_EQ(mux_run(camera_test_built(AVCHD_PATH) + " menu '" + picture + "' '" + page + "'", &out), 0) << out;
+        EXPECT_NE(out.find("RUV size"), std::string::npos) << out;
+        std::ifstream in(page, std::ios::binary | std::ios::ate);
+        const auto bytes = static_cast<long long>(in.tellg());
+        EXPECT_GT(bytes, 0);
+        EXPECT_EQ(bytes % (1024 * 192), 0);
+        std::string frames, original;
+        mux_run("ffmpeg -v error -i '" + page + "' -map 0:v -f framemd5 - | grep -v '^#'", &frames);
+        mux_run("ffmpeg -v error -i '" + picture + "' -f framemd5 - | grep -v '^#'", &original);
+        EXPECT_EQ(std::count(frames.begin(), frames.end(), '\n'), 1) << frames;
+        EXPECT_EQ(frames.substr(frames.rfind(',')), original.substr(original.rfind(','))) << frames << original;
+        std::string streams;
+        mux_run("ffprobe -v error -show_entries stream=id,codec_tag_string -of csv=p=0 '" + page + "'", &streams);
+        EXPECT_NE(streams.find("0x1400"), std::string::npos) << "the graphics stream of type 0x91\n" << streams;
+    }
+    std::string out;
+    mux_run(": > '" + dir + "/empty.ipic'");
+    EXPECT_EQ(mux_run(camera_test_built(AVCHD_PATH) + " menu '" + dir + "/empty.ipic' '" + dir + "/empty.m2ts'", &out), 1);
+    EXPECT_NE(out.find("not a picture"), std::string::npos) << out;
+}
+
 // The whole graph's recordings, each case in a process of its own (they take the longest).
 class AvchdRec : public AvchdMux {};
 
