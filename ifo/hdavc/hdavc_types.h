@@ -30,6 +30,23 @@ struct hdAvcIfo_RecAttribute {
 // What the stream writer and its multiplexer are set up with for the next recording: the
 // stream's PIDs (0xFFFF for no graphics stream), its picture size, the frame-rate code
 // (2 for 25, 3 for 29.97), the graphics room, the decoder buffer values of a seamless
+// A disc-menu recording: its attribute, what its pages are made of, and each page's
+// picture time (90 kHz; the clock's extension in 27 MHz; the page's first arrival stamp).
+struct hdAvcIfo_MenuRecAttribute {
+    UInt32 pictureType;
+    UInt32 aspect;
+    UInt8 menuOn;
+    UInt32 menuType;
+};
+struct hdAvcIfo_MenuRecInformation {
+    UInt16 pmtPid, videoPid, igPid, resolutionH, resolutionV;
+    UInt32 frameRate, maxEpPacketCnt, maxGraphicsPacketCnt, leastGraphicsBufSize, maxEsSize;
+    UInt8 b_line21Switch, b_existEndOfSequence, b_existEndOfStream, b_isHighProfile;
+};
+struct hdAvcIfo_MenuPictureTime {
+    UInt32 videoPts, videoDts, scrBase, scrExtension, arrivalTime;
+};
+
 // connection and the stamps the recording starts at (low 32 bits; bit 32 of each in
 // timeBits: V_E_PTS, A_E_PTS, V_E_DTS, SCR base).
 struct hdAvcIfo_RecInformation {
@@ -224,6 +241,13 @@ inline const char* DeviceLabel(UInt32 type) { return type < kDeviceTypeCount ? k
 // X(name, command number, parameters, arguments).
 #define HDAVC_API_DEFAULT_OPS(X)                                                                              \
     X(RenameDirectory, 11, (dfs_If * fileSystem, UInt32 mode), (fileSystem, mode))                            \
+    X(SetMenuRecAttribute, 224, (const hdAvcIfo_MenuRecAttribute* attribute), (attribute))                   \
+    X(GetMenuRecInformation, 226, (hdAvcIfo_MenuRecInformation * info), (info))                               \
+    X(GetMenuRecPictureTime, 236, (UInt32 page, hdAvcIfo_MenuPictureTime* time), (page, time))                \
+    X(GetMenuGraphicsStream, 237, (UInt32 page, void* buffer), (page, buffer))                                \
+    X(OpenMenuRecFile, 238, (UInt32 * handle), (handle))                                                      \
+    X(CloseMenuRecFile, 239, (bool canceled), (canceled))                                                     \
+    X(AddMenuPageInfo, 240, (const void* pages, UInt32 count), (pages, count))                                \
     X(GetContentDuration, 116, (const pub_EntryId::EntryId* entry, UInt64* duration), (entry, duration))      \
     X(GetDetectedFaceCount, 80, (const pub_EntryId::EntryId* entry, UInt32* count), (entry, count))           \
     X(GetDetectedFaceInfo, 81, (const pub_EntryId::EntryId* entry, UInt32 face, void* info), (entry, face, info)) \
