@@ -1066,6 +1066,22 @@ int avchd_machine_command(char** argv, bool usable, Run run) {
     sys::end_process(status);
 }
 
+// A command on the simulated RAM alone (no card): its exit status.
+template <typename Run>
+int avchd_ram_command(Run run) {
+    sys::init_from_env();
+    if (!hw::ram_init_in_memory()) {
+        std::fprintf(stderr, "avchd: the simulated RAM cannot be set up\n");
+        return 1;
+    }
+    int status;
+    {
+        sys::AttachThread attach;
+        status = run();
+    }
+    sys::end_process(status);
+}
+
 int avchd_play_main(int argc, char** argv) {
     bool onlyI = false, pal = false, usable = true;
     for (int i = 8; i < argc; ++i) {
@@ -1114,17 +1130,7 @@ int main(int argc, char** argv) {
             avchd_usage(stderr);
             return 2;
         }
-        sys::init_from_env();
-        if (!hw::ram_init_in_memory()) {
-            std::fprintf(stderr, "avchd: the simulated RAM cannot be set up\n");
-            return 1;
-        }
-        int status;
-        {
-            sys::AttachThread attach;
-            status = avchd_mux(argv[2], argv[3], argv[4], pal, static_cast<UInt32>(divide), pg);
-        }
-        sys::end_process(status);
+        return avchd_ram_command([&] { return avchd_mux(argv[2], argv[3], argv[4], pal, static_cast<UInt32>(divide), pg); });
     }
     if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "menu") == 0) {
         const bool pal = argc == 5 && std::strcmp(argv[4], "--pal") == 0;
@@ -1132,17 +1138,7 @@ int main(int argc, char** argv) {
             avchd_usage(stderr);
             return 2;
         }
-        sys::init_from_env();
-        if (!hw::ram_init_in_memory()) {
-            std::fprintf(stderr, "avchd: the simulated RAM cannot be set up\n");
-            return 1;
-        }
-        int status;
-        {
-            sys::AttachThread attach;
-            status = avchd_menu(argv[2], argv[3], pal);
-        }
-        sys::end_process(status);
+        return avchd_ram_command([&] { return avchd_menu(argv[2], argv[3], pal); });
     }
     if (argc >= 8 && std::strcmp(argv[1], "play") == 0) return avchd_play_main(argc, argv);
     if (argc >= 6 && std::strcmp(argv[1], "rec") == 0 && std::strspn(argv[5], "0123456789") != std::strlen(argv[5])) {

@@ -448,61 +448,74 @@ UInt32 MuxGraph::Wait(int timeoutMs) {
 
 // ---- menu page ----
 
-namespace {
+PageSink::PageSink(Page* page)
+    : ts(&TsPointer, &TsSize, this), ep(&EpPointer, &EpSize, this), ruv(&RuvPointer, &RuvSize, this),
+      mp_ring(ram(kTsRingPhys, kTsRingSize)), mp_page(page) {}
 
-// The page's output in RAM, one EP and one RUV slot; the bytes are taken as committed.
-struct PageSink {
-    explicit PageSink(Page* page)
-        : ts(&TsPointer, &TsSize, this), ep(&EpPointer, &EpSize, this), ruv(&RuvPointer, &RuvSize, this),
-          ring(ram(kTsRingPhys, kTsRingSize)), out(page) {}
-    static UInt32 TsPointer(BaseList* list, void* owner) {
-        auto* s = static_cast<PageSink*>(owner);
-        list->Clear();
-        const size_t used = s->out->bytes.size();
-        if (s->ring != nullptr && used < kTsRingSize) list->Add(s->ring + used, static_cast<UInt32>(kTsRingSize - used));
-        return 0;
-    }
-    static UInt32 TsSize(unsigned long n, void* owner) {
-        auto* s = static_cast<PageSink*>(owner);
-        const size_t at = s->out->bytes.size();
-        if (at + n > kTsRingSize) return 1;
-        s->out->bytes.insert(s->out->bytes.end(), s->ring + at, s->ring + at + n);
-        return 0;
-    }
-    static UInt32 EpPointer(BaseList* list, void* owner) {
-        list->Clear();
-        list->Add(&static_cast<PageSink*>(owner)->out->ep, sizeof(pub_MuxDmx::RecEpInfo));
-        return 0;
-    }
-    static UInt32 RuvPointer(BaseList* list, void* owner) {
-        list->Clear();
-        list->Add(&static_cast<PageSink*>(owner)->out->ruv, sizeof(RuvTable::RuvInfo));
-        return 0;
-    }
-    static UInt32 EpSize(unsigned long, void*) { return 0; }
-    static UInt32 RuvSize(unsigned long, void*) { return 0; }
-    HdAvcTsInputPlug ts;
-    EpInfoInputPlug ep;
-    RuvInfoInputPlug ruv;
-    UInt8* ring;
-    Page* out;
-};
+UInt32 PageSink::TsPointer(BaseList* list, void* owner) {
+    auto* s = static_cast<PageSink*>(owner);
+    list->Clear();
+    const size_t used = s->mp_page->bytes.size();
+    if (s->mp_ring != nullptr && used < kTsRingSize) list->Add(s->mp_ring + used, static_cast<UInt32>(kTsRingSize - used));
+    return 0;
+}
 
-struct PageRun {
-    std::atomic<UInt32> run{0}, error{0};
-    std::atomic<bool> done{false};
-    static Int32 Event(unsigned long, unsigned long event, void* param, unsigned long size, bool, void* context) {
-        auto* r = static_cast<PageRun*>(context);
-        UInt32 result = 0;
-        if (param != nullptr && size >= sizeof result) std::memcpy(&result, param, sizeof result);
-        if (event == BaseMultiplexFilter::CMD_MUX_RUN) r->run = result;
-        else if (event == BaseMultiplexFilter::EVT_MUX_ERROR && r->error == 0) r->error = result;
-        else if (event == BaseMultiplexFilter::CMD_MUX_STOP) r->done = true;
-        return 1;
-    }
-};
+UInt32 PageSink::TsSize(unsigned long n, void* owner) {
+    auto* s = static_cast<PageSink*>(owner);
+    const size_t at = s->mp_page->bytes.size();
+    if (at + n > kTsRingSize) return 1;
+    s->mp_page->bytes.insert(s->mp_page->bytes.end(), s->mp_ring + at, s->mp_ring + at + n);
+    return 0;
+}
 
-}  // namespace
+UInt32 PageSink::EpPointer(BaseList* list, void* owner) {
+    list->Clear();
+    list->Add(&static_cast<PageSink*>(owner)->mp_page->ep, sizeof(pub_MuxDmx::RecEpInfo));
+    return 0;
+}
+
+UInt32 PageSink::EpSize(unsigned long n, void* owner) {
+    static_cast<PageSink*>(owner)->eps += static_cast<UInt32>(n);
+    return 0;
+}
+
+UInt32 PageSink::RuvPointer(BaseList* list, void* owner) {
+    list->Clear();
+    list->Add(&static_cast<PageSink*>(owner)->mp_page->ruv, sizeof(RuvTable::RuvInfo));
+    return 0;
+}
+
+UInt32 PageSink::RuvSize(unsigned long n, void* owner) {
+    static_cast<PageSink*>(owner)->ruvs += static_cast<UInt32>(n);
+    return 0;
+}
+
+PageRun::PageRun(HdAvcIpicMultiplexFilter* mux) : mp_mux(mux) { mux->SetCallback(1, &Event, this); }
+
+PageRun::~PageRun() { mp_mux->SetCallback(1, &BaseFilter::DummyCallback, nullptr); }
+
+Int32 PageRun::Event(unsigned long, unsigned long event, void* param, unsigned long size, bool, void* context) {
+    auto* r = static_cast<PageRun*>(context);
+    UInt32 result = 0;
+    if (param != nullptr && size >= sizeof result) std::memcpy(&result, param, sizeof result);
+    if (event == BaseMultiplexFilter::CMD_MUX_RUN) r->m_run = result;
+    else if (event == BaseMultiplexFilter::EVT_MUX_ERROR && r->m_error == 0) r->m_error = result;
+    else if (event == BaseMultiplexFilter::CMD_MUX_STOP) r->mb_done = true;
+    return 1;
+}
+
+UInt32 PageRun::Run(int timeoutMs) {
+    mb_done = false;
+    m_run = m_error = 0;
+    mp_mux->Control(BaseMultiplexFilter::CMD_MUX_RUN);
+    mp_mux->Control(BaseMultiplexFilter::CMD_MUX_STOP);
+    for (int waited = 0; !mb_done && waited < timeoutMs; waited += 10) MprUtil_SleepMs(10);
+    if (!mb_done) {
+        mp_mux->Control(BaseMultiplexFilter::CMD_MUX_FORCE_STOP);
+        return BaseFilter::E_CMD_TIMEOUT;
+    }
+    return m_run != 0 ? m_run.load() : m_error.load();
+}
 
 IpicMultiplexMuxParam page_param(UInt32 pictureSize, bool pal, bool mpeg2, UInt32 graphicsPackets) {
     IpicMultiplexMuxParam p{};
@@ -540,24 +553,15 @@ UInt32 make_page(const Input& picture, const IpicMultiplexMuxParam& param, Page*
     init.videoInfoListNum = 8;
     init.tsListNum = 2;
     init.videoEsListNum = 8;
-    PageRun run;
     HdAvcIpicMultiplexFilter mux(13, &init);
-    mux.SetCallback(1, &PageRun::Event, &run);
+    PageRun run(&mux);
     UInt32 rc = mux.ConnectEncodeVideoInfoInputPlug(&feeder.m_videoInfo);
     if (rc == 0) rc = mux.ConnectVideoEsInputPlug(&feeder.m_videoEs);
     if (rc == 0) rc = mux.ConnectHdAvcTsOutputPlug(&sink.ts);
     if (rc == 0) rc = mux.ConnectEpInfoOutputPlug(&sink.ep);
     if (rc == 0) rc = mux.ConnectRuvInfoOutputPlug(&sink.ruv);
     if (rc == 0) rc = mux.SetParam(&param);
-    if (rc != 0) return rc;
-    mux.Control(BaseMultiplexFilter::CMD_MUX_RUN);
-    mux.Control(BaseMultiplexFilter::CMD_MUX_STOP);
-    for (int waited = 0; !run.done && waited < timeoutMs; waited += 10) MprUtil_SleepMs(10);
-    if (!run.done) {
-        mux.Control(BaseMultiplexFilter::CMD_MUX_FORCE_STOP);
-        return BaseFilter::E_CMD_TIMEOUT;
-    }
-    return run.run != 0 ? run.run.load() : run.error.load();
+    return rc != 0 ? rc : run.Run(timeoutMs);
 }
 
 }  // namespace avchdmux

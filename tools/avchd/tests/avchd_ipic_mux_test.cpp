@@ -43,59 +43,6 @@ Int64 RamOffset() {
     return static_cast<Int64>(reinterpret_cast<intptr_t>(hw::ram_ptr(hw::kRamBase))) - Int64{hw::kRamBase};
 }
 
-// The writer's side of a page: the output in RAM, one EP and one RUV slot.
-struct PageSink {
-    PageSink()
-        : ts(&TsPointer, &TsSize, this), ep(&EpPointer, &EpSize, this), ruv(&RuvPointer, &RuvSize, this),
-          ring(static_cast<UInt8*>(hw::ram_ptr(avchdmux::kTsRingPhys, avchdmux::kTsRingSize))) {}
-    static UInt32 TsPointer(BaseList* list, void* owner) {
-        auto* s = static_cast<PageSink*>(owner);
-        list->Clear();
-        list->Add(s->ring + s->bytes.size(), s->room);
-        return 0;
-    }
-    static UInt32 TsSize(unsigned long n, void* owner) {
-        auto* s = static_cast<PageSink*>(owner);
-        const size_t at = s->bytes.size();
-        s->bytes.insert(s->bytes.end(), s->ring + at, s->ring + at + n);
-        return 0;
-    }
-    static UInt32 EpPointer(BaseList* list, void* owner) {
-        list->Clear();
-        list->Add(&static_cast<PageSink*>(owner)->epSlot, sizeof(pub_MuxDmx::RecEpInfo));
-        return 0;
-    }
-    static UInt32 EpSize(unsigned long n, void* owner) {
-        auto* s = static_cast<PageSink*>(owner);
-        if (n == 1) s->eps.push_back(s->epSlot);
-        return 0;
-    }
-    static UInt32 RuvPointer(BaseList* list, void* owner) {
-        list->Clear();
-        list->Add(&static_cast<PageSink*>(owner)->ruvSlot, sizeof(RuvTable::RuvInfo));
-        return 0;
-    }
-    static UInt32 RuvSize(unsigned long n, void* owner) {
-        auto* s = static_cast<PageSink*>(owner);
-        if (n == 1) {
-            s->ruvs.push_back(s->ruvSlot);
-            s->bytesAtRuv.push_back(s->bytes.size());
-        }
-        return 0;
-    }
-    HdAvcTsInputPlug ts;
-    EpInfoInputPlug ep;
-    RuvInfoInputPlug ruv;
-    UInt8* ring;
-    UInt32 room = 0x100000;
-    Bytes bytes;
-    pub_MuxDmx::RecEpInfo epSlot{};
-    RuvTable::RuvInfo ruvSlot{};
-    std::vector<pub_MuxDmx::RecEpInfo> eps;
-    std::vector<RuvTable::RuvInfo> ruvs;
-    std::vector<size_t> bytesAtRuv;
-};
-
 class HdAvcIpicMux : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -104,9 +51,10 @@ protected:
         ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
         std::ofstream(dir + "/a.ac3").flush();  // the feeder's audio side stays empty
         feederPtr = std::make_unique<avchdmux::Feeder>();
-        sinkPtr = std::make_unique<PageSink>();
+        sinkPtr = std::make_unique<avchdmux::PageSink>(&page);
     }
     void TearDown() override {
+        run.reset();
         delete mux;
         feederPtr.reset();
         sinkPtr.reset();
@@ -140,7 +88,7 @@ protected:
         init.videoEsListNum = 8;
         mux = new HdAvcIpicMultiplexFilter(13, &init);
         EXPECT_EQ(HdAvcMultiplexMcmd::mp_ipicMuxFilter, mux);
-        mux->SetCallback(1, &Event, this);
+        run = std::make_unique<avchdmux::PageRun>(mux);
         ASSERT_EQ(mux->ConnectEncodeVideoInfoInputPlug(&feederPtr->m_videoInfo), 0u);
         ASSERT_EQ(mux->ConnectVideoEsInputPlug(&feederPtr->m_videoEs), 0u);
         ASSERT_EQ(mux->ConnectHdAvcTsOutputPlug(&sinkPtr->ts), 0u);
@@ -148,26 +96,8 @@ protected:
         ASSERT_EQ(mux->ConnectRuvInfoOutputPlug(&sinkPtr->ruv), 0u);
     }
 
-    static Int32 Event(unsigned long, unsigned long event, void* param, unsigned long size, bool, void* context) {
-        auto* t = static_cast<HdAvcIpicMux*>(context);
-        UInt32 result = 0;
-        if (param != nullptr && size >= sizeof result) std::memcpy(&result, param, sizeof result);
-        if (event == BaseMultiplexFilter::CMD_MUX_RUN) t->runResult = result;
-        else if (event == BaseMultiplexFilter::EVT_MUX_ERROR && t->errorResult == 0) t->errorResult = result;
-        else if (event == BaseMultiplexFilter::CMD_MUX_STOP) t->done = true;
-        return 1;
-    }
-
     // One page: run and stop, waiting for the stop's answer.
-    UInt32 Page() {
-        done = false;
-        runResult = errorResult = 0;
-        mux->Control(BaseMultiplexFilter::CMD_MUX_RUN);
-        mux->Control(BaseMultiplexFilter::CMD_MUX_STOP);
-        for (int waited = 0; !done && waited < 60000; waited += 10) MprUtil_SleepMs(10);
-        EXPECT_TRUE(done);
-        return runResult != 0 ? runResult.load() : errorResult.load();
-    }
+    UInt32 Page() { return run->Run(60000); }
 
     static IpicMultiplexMuxParam Param(UInt32 packets, UInt32 graphics) {
         IpicMultiplexMuxParam p{};
@@ -197,10 +127,10 @@ protected:
     std::string dir;
     sys::AttachThread attached;
     std::unique_ptr<avchdmux::Feeder> feederPtr;
-    std::unique_ptr<PageSink> sinkPtr;
+    avchdmux::Page page;
+    std::unique_ptr<avchdmux::PageSink> sinkPtr;
     HdAvcIpicMultiplexFilter* mux = nullptr;
-    std::atomic<UInt32> runResult{0}, errorResult{0};
-    std::atomic<bool> done{false};
+    std::unique_ptr<avchdmux::PageRun> run;
 };
 
 // A 100-byte picture whose PTS is its DTS: one packet with a 70-byte adaptation field marked
@@ -215,8 +145,8 @@ TEST_F(HdAvcIpicMux, AShortPictureIsOnePacketAndThePageComesToItsSize) {
     const IpicMultiplexMuxParam param = Param(40, 10);
     ASSERT_EQ(mux->SetParam(&param), 0u);
     ASSERT_EQ(Page(), 0u);
-    ASSERT_EQ(sinkPtr->bytes.size(), 40u * 192);
-    const std::vector<UInt16> pids = Pids(sinkPtr->bytes);
+    ASSERT_EQ(page.bytes.size(), 40u * 192);
+    const std::vector<UInt16> pids = Pids(page.bytes);
     ASSERT_GE(pids.size(), 16u);
     EXPECT_EQ(pids[0], 0x1001) << "the PCR first";
     EXPECT_EQ(pids[1], 0x0000);
@@ -225,23 +155,23 @@ TEST_F(HdAvcIpicMux, AShortPictureIsOnePacketAndThePageComesToItsSize) {
     EXPECT_EQ(pids[4], 0x1011);
     for (int i = 5; i < 15; ++i) EXPECT_EQ(pids[i], 0x1FFF) << "graphics room " << i;
     for (size_t i = 15; i < pids.size(); ++i) EXPECT_EQ(pids[i], 0x1FFF) << "filler " << i;
-    const UInt8* pcr = &sinkPtr->bytes[0 * 192 + 4];
+    const UInt8* pcr = &page.bytes[0 * 192 + 4];
     EXPECT_EQ(pcr[3] & 0x30, 0x20) << "adaptation only";
     EXPECT_EQ(pcr[4], 183);
     EXPECT_EQ(pcr[5], 0x90) << "PCR with the discontinuity indicator";
     for (int k = 1; k <= 3; ++k) {
-        const UInt8* psi = &sinkPtr->bytes[k * 192 + 4];
+        const UInt8* psi = &page.bytes[k * 192 + 4];
         EXPECT_EQ(psi[3] & 0x30, 0x30) << k;
         EXPECT_EQ(psi[4], 1) << k;
         EXPECT_EQ(psi[5], 0x80) << "discontinuity " << k;
     }
-    const UInt8* pmt = &sinkPtr->bytes[2 * 192 + 4 + 6];  // behind the adaptation field
+    const UInt8* pmt = &page.bytes[2 * 192 + 4 + 6];  // behind the adaptation field
     const Bytes pmtBytes(pmt, pmt + 60);
     const UInt8 avc[] = {0x1B, 0xF0, 0x11}, ig[] = {0x91, 0xF4, 0x00};
     EXPECT_NE(std::search(pmtBytes.begin(), pmtBytes.end(), std::begin(avc), std::end(avc)), pmtBytes.end());
     EXPECT_NE(std::search(pmtBytes.begin(), pmtBytes.end(), std::begin(ig), std::end(ig)), pmtBytes.end())
         << "the graphics stream of type 0x91 on its PID";
-    const UInt8* v = &sinkPtr->bytes[4 * 192 + 4];
+    const UInt8* v = &page.bytes[4 * 192 + 4];
     EXPECT_EQ(v[1] & 0x40, 0x40) << "unit start";
     EXPECT_EQ(v[3] & 0x30, 0x30);
     EXPECT_EQ(v[4], 69) << "a 70-byte adaptation field";
@@ -254,25 +184,25 @@ TEST_F(HdAvcIpicMux, AShortPictureIsOnePacketAndThePageComesToItsSize) {
     EXPECT_EQ(pes[7], 0x80) << "PTS only";
     EXPECT_EQ(std::memcmp(pes + 14, picture.data(), 100), 0);
     // Later PSI packets (none here) would carry no indicator; the null packets' counter 0.
-    EXPECT_EQ(sinkPtr->bytes[6 * 192 + 7] & 0x0F, 0);
+    EXPECT_EQ(page.bytes[6 * 192 + 7] & 0x0F, 0);
 
-    ASSERT_EQ(sinkPtr->eps.size(), 1u);
-    EXPECT_EQ(sinkPtr->eps[0].size, 40u);
-    EXPECT_EQ(sinkPtr->eps[0].firstVideoPacketOffset, 4u);
-    EXPECT_EQ(sinkPtr->eps[0].firstRefEndAddressOffset, 5u);
-    EXPECT_EQ(sinkPtr->eps[0].intraPtm, 45000u);
-    EXPECT_EQ(sinkPtr->eps[0].startPtm, 45000u);
-    EXPECT_EQ(sinkPtr->eps[0].endPtm, (90000u + 3003) / 2);
-    ASSERT_EQ(sinkPtr->ruvs.size(), 1u);
-    EXPECT_EQ(sinkPtr->ruvs[0].firstRuv, 1);
-    EXPECT_EQ(sinkPtr->ruvs[0].lastRuv, 1);
-    EXPECT_EQ(sinkPtr->ruvs[0].epuNum, 1u);
-    EXPECT_EQ(sinkPtr->ruvs[0].ruvSize, 40u * 192);
-    EXPECT_EQ(sinkPtr->ruvs[0].videoEndPts31_0, 90000u + 3003);
+    ASSERT_EQ(sinkPtr->eps, 1u);
+    EXPECT_EQ(page.ep.size, 40u);
+    EXPECT_EQ(page.ep.firstVideoPacketOffset, 4u);
+    EXPECT_EQ(page.ep.firstRefEndAddressOffset, 5u);
+    EXPECT_EQ(page.ep.intraPtm, 45000u);
+    EXPECT_EQ(page.ep.startPtm, 45000u);
+    EXPECT_EQ(page.ep.endPtm, (90000u + 3003) / 2);
+    ASSERT_EQ(sinkPtr->ruvs, 1u);
+    EXPECT_EQ(page.ruv.firstRuv, 1);
+    EXPECT_EQ(page.ruv.lastRuv, 1);
+    EXPECT_EQ(page.ruv.epuNum, 1u);
+    EXPECT_EQ(page.ruv.ruvSize, 40u * 192);
+    EXPECT_EQ(page.ruv.videoEndPts31_0, 90000u + 3003);
 
     // Every page needs its own parameter.
     EXPECT_EQ(Page(), 0x6e00002bu);
-    EXPECT_EQ(sinkPtr->bytes.size(), 40u * 192) << "nothing more";
+    EXPECT_EQ(page.bytes.size(), 40u * 192) << "nothing more";
 }
 
 // A field pair is one picture and two released entries; a page count below what was
@@ -287,25 +217,25 @@ TEST_F(HdAvcIpicMux, AFieldPairIsOnePictureAndASmallPageCountAddsNoFiller) {
     param.videoStartPts31_0 = 93003;  // PTS and DTS apart: the 19-byte header
     ASSERT_EQ(mux->SetParam(&param), 0u);
     ASSERT_EQ(Page(), 0u);
-    const std::vector<UInt16> pids = Pids(sinkPtr->bytes);
+    const std::vector<UInt16> pids = Pids(page.bytes);
     // PCR, PAT, PMT, SIT, three video packets (163 + 184 + 153 bytes), three null packets.
     ASSERT_EQ(pids.size(), 10u) << "no filler below the packets written";
     for (int i = 4; i < 7; ++i) EXPECT_EQ(pids[i], 0x1011) << i;
     for (int i = 7; i < 10; ++i) EXPECT_EQ(pids[i], 0x1FFF) << i;
-    const UInt8* v = &sinkPtr->bytes[4 * 192 + 4];
+    const UInt8* v = &page.bytes[4 * 192 + 4];
     EXPECT_EQ(v[4], 1) << "a 2-byte adaptation field";
     EXPECT_EQ(v[4 + 2 + 7], 0xC0) << "PTS and DTS";
     Bytes payload(v + 4 + 2 + 19, v + 188);
     for (int k = 5; k < 7; ++k) {
-        const UInt8* p = &sinkPtr->bytes[k * 192 + 4];
+        const UInt8* p = &page.bytes[k * 192 + 4];
         const UInt32 skip = (p[3] & 0x20) != 0 ? 1u + p[4] : 0u;
         payload.insert(payload.end(), p + 4 + skip, p + 188);
     }
     Bytes both = first;
     both.insert(both.end(), second.begin(), second.end());
     EXPECT_EQ(payload, both) << "both fields in one PES packet";
-    ASSERT_EQ(sinkPtr->eps.size(), 1u);
-    EXPECT_EQ(sinkPtr->eps[0].size, 10u);
+    ASSERT_EQ(sinkPtr->eps, 1u);
+    EXPECT_EQ(page.ep.size, 10u);
 }
 
 // A real I picture from ffmpeg: ffprobe reads the page as one key frame of its bytes.
@@ -322,10 +252,10 @@ TEST_F(HdAvcIpicMux, FfprobeReadsThePagesPicture) {
     IpicMultiplexMuxParam param = Param(packets, 20);
     ASSERT_EQ(mux->SetParam(&param), 0u);
     ASSERT_EQ(Page(), 0u);
-    ASSERT_EQ(sinkPtr->bytes.size(), UInt64{packets} * 192);
+    ASSERT_EQ(page.bytes.size(), UInt64{packets} * 192);
     {
         std::ofstream out(dir + "/page.m2ts", std::ios::binary);
-        out.write(reinterpret_cast<const char*>(sinkPtr->bytes.data()), static_cast<std::streamsize>(sinkPtr->bytes.size()));
+        out.write(reinterpret_cast<const char*>(page.bytes.data()), static_cast<std::streamsize>(page.bytes.size()));
     }
     const std::string frames =
         Shell("ffprobe -v error -select_streams v -show_entries packet=size,pts,flags -of csv=p=0 " + dir + "/page.m2ts");
