@@ -16,6 +16,7 @@
 #include "mpr/dfs/dfs_global.h"
 #include "mpr/dfs/fs_exclusive.h"
 #include "mpr/dfs/tests/dfs_fixture.h"
+#include "mpr/filter/write/hdAvc/tests/hdavc_db_card.h"
 #include "mpr/filter/write/base/plain_movie_writer_filter.h"
 #include "mpr/filter/write/hdAvc/hdavc_ipic_writer_filter.h"
 
@@ -81,21 +82,6 @@ public:
 
 hdAvcIfo_dummySequence* make_sequence(UInt32 type) { return new MenuSequence(type); }
 
-// A PES data list of the given entry sizes, each entry's bytes 1, 2, 3, ...
-std::vector<UInt8> pes_list(const std::vector<UInt32>& sizes) {
-    std::vector<UInt8> b(20 + 8 * sizes.size());
-    std::memcpy(b.data(), "PESI0100", 8);
-    const UInt32 count = static_cast<UInt32>(sizes.size());
-    std::memcpy(b.data() + 16, &count, 4);
-    for (size_t e = 0; e < sizes.size(); ++e) {
-        const UInt32 offset = static_cast<UInt32>(b.size());
-        std::memcpy(b.data() + 20 + 8 * e, &offset, 4);
-        std::memcpy(b.data() + 24 + 8 * e, &sizes[e], 4);
-        for (UInt32 i = 0; i < sizes[e]; ++i) b.push_back(static_cast<UInt8>(e * 16 + i + 1));
-    }
-    return b;
-}
-
 // A packet as the multiplexer left it: its arrival stamp is its number, the PID given.
 void page_packet(UInt8* p, UInt32 number, UInt16 pid) {
     std::memcpy(p, &number, 4);
@@ -106,19 +92,13 @@ void page_packet(UInt8* p, UInt32 number, UInt16 pid) {
     std::memset(p + 8, static_cast<int>(number & 0xFF), 184);
 }
 
-class HdAvcIpicWriterCard : public dfstest::CardTest {
+class HdAvcIpicWriterCard : public hdavctest::DbCardTest {
 protected:
     void SetUp() override {
-        StartCard("hdavc-ipic-writer-card", 32, 64);
-        mp_dfs = MountedClient();
-        ASSERT_NE(mp_dfs, nullptr);
-        ASSERT_EQ(FsExclusive::SetDfsInstance(mp_dfs), 0u);
-        m_script.dfs = mp_dfs;
         g_menu = &m_script;
-        hdAvcIfo_If::Init();
-        hdAvcIfo_If::mp_makeSequence = make_sequence;
-        mp_api = new hdAvcIfo_If(nullptr, 2);
-        ASSERT_EQ(mp_api->Load(mp_dfs, 0, 2), 0u);
+        StartDb("hdavc-ipic-writer-card", make_sequence);
+        if (HasFatalFailure()) return;
+        m_script.dfs = mp_dfs;
         mp_ring = static_cast<UInt8*>(std::aligned_alloc(4096, kRingBytes));
         HdAvcIpicWriterFilter::InitParam init{mp_ring, kRingBytes + 100, 0, 4, 4, mp_dfs, 0, &mp_api};
         mp_writer = new HdAvcIpicWriterFilter(22, &init);
@@ -129,13 +109,7 @@ protected:
     }
     void TearDown() override {
         delete mp_writer;
-        if (mp_api != nullptr) {
-            mp_api->Unload(0);
-            mp_api->Destroy();
-            delete mp_api;
-        }
-        hdAvcIfo_If::mp_makeSequence = nullptr;
-        if (mp_dfs != nullptr) FsExclusive::ClearDfsInstance(mp_dfs);
+        EndDb();
         std::free(mp_ring);
         g_menu = nullptr;
         dfstest::CardTest::TearDown();
@@ -186,8 +160,6 @@ protected:
 
     static constexpr UInt32 kRingBytes = 4 * HdAvcIpicWriterFilter::kRingUnit;
     MenuScript m_script;
-    dfs_If* mp_dfs = nullptr;
-    hdAvcIfo_If* mp_api = nullptr;
     UInt8* mp_ring = nullptr;
     HdAvcIpicWriterFilter* mp_writer = nullptr;
     MovieWriterEvents m_events;
@@ -212,7 +184,7 @@ TEST_F(HdAvcIpicWriterCard, APagesGraphicsFillItsRoomAroundThePsiAndThePageIsWri
     EXPECT_EQ(time.videoPts31_0, 90000u);
     EXPECT_EQ(time.scrBase31_0, 81000u);
     EXPECT_EQ(time.arrival, 81000u * 300);
-    m_script.list = pes_list({184, 183, 400});
+    m_script.list = hdavctest::pes_list({184, 183, 400}, 16);
     ASSERT_EQ(Command(HdAvcIpicWriterFilter::CMD_READY), 0u);
     EXPECT_EQ(m_script.opens, 1u);
     Page(64, 10, 12);
@@ -262,7 +234,7 @@ TEST_F(HdAvcIpicWriterCard, APagesGraphicsFillItsRoomAroundThePsiAndThePageIsWri
 // drops the page.
 TEST_F(HdAvcIpicWriterCard, ASmallGraphicsBufferLeavesTheRoomAndAFailedStreamClosesTheFile) {
     m_script.leastBuf = 27;
-    m_script.list = pes_list({100});
+    m_script.list = hdavctest::pes_list({100}, 16);
     HdAvcIpicWriterFilter::MenuRecInfo info{};
     ASSERT_EQ(mp_writer->GetMenuRecInformation(&info), 0u);
     HdAvcIpicWriterFilter::PictureTime time{};

@@ -16,6 +16,7 @@
 #include "mpr/core/remcap/dsc_mp4_remcap.h"
 #include "mpr/dfs/fs_exclusive.h"
 #include "mpr/dfs/tests/dfs_fixture.h"
+#include "mpr/filter/write/hdAvc/tests/hdavc_db_card.h"
 #include "mpr/filter/write/base/plain_movie_writer_filter.h"
 #include "mpr/filter/write/hdAvc/hdavc_writer_filter.h"
 
@@ -54,21 +55,6 @@ public:
 
 hdAvcIfo_dummySequence* make_sequence(UInt32 type) { return new PgSequence(type); }
 
-// A PES data list of the given entry sizes, each entry's bytes 1, 2, 3, ...
-std::vector<UInt8> pes_list(const std::vector<UInt32>& sizes) {
-    std::vector<UInt8> b(20 + 8 * sizes.size());
-    std::memcpy(b.data(), "PESI0100", 8);
-    const UInt32 count = static_cast<UInt32>(sizes.size());
-    std::memcpy(b.data() + 16, &count, 4);
-    for (size_t e = 0; e < sizes.size(); ++e) {
-        const UInt32 offset = static_cast<UInt32>(b.size());
-        std::memcpy(b.data() + 20 + 8 * e, &offset, 4);
-        std::memcpy(b.data() + 24 + 8 * e, &sizes[e], 4);
-        for (UInt32 i = 0; i < sizes[e]; ++i) b.push_back(static_cast<UInt8>(i + 1));
-    }
-    return b;
-}
-
 // A null source packet the multiplexer would have left: its arrival stamp is its number.
 void null_packet(UInt8* p, UInt32 number) {
     std::memcpy(p, &number, 4);
@@ -79,18 +65,12 @@ void null_packet(UInt8* p, UInt32 number) {
     std::memset(p + 8, static_cast<int>(number & 0xFF), 184);
 }
 
-class HdAvcWriterCard : public dfstest::CardTest {
+class HdAvcWriterCard : public hdavctest::DbCardTest {
 protected:
     void SetUp() override {
-        StartCard("hdavc-writer-card", 32, 64);
-        mp_dfs = MountedClient();
-        ASSERT_NE(mp_dfs, nullptr);
-        ASSERT_EQ(FsExclusive::SetDfsInstance(mp_dfs), 0u);
         g_script = &m_script;
-        hdAvcIfo_If::Init();
-        hdAvcIfo_If::mp_makeSequence = make_sequence;
-        mp_api = new hdAvcIfo_If(nullptr, 2);
-        ASSERT_EQ(mp_api->Load(mp_dfs, 0, 2), 0u);
+        StartDb("hdavc-writer-card", make_sequence);
+        if (HasFatalFailure()) return;
         mp_ring = static_cast<UInt8*>(std::aligned_alloc(4096, kRingBytes));
         HdAvcWriterFilter::HdAvcWriterInitParam init{};
         init.base.streamBufferTopAddress = mp_ring;
@@ -111,13 +91,7 @@ protected:
     }
     void TearDown() override {
         delete mp_writer;
-        if (mp_api != nullptr) {
-            mp_api->Unload(0);
-            mp_api->Destroy();
-            delete mp_api;
-        }
-        hdAvcIfo_If::mp_makeSequence = nullptr;
-        if (mp_dfs != nullptr) FsExclusive::ClearDfsInstance(mp_dfs);
+        EndDb();
         std::free(mp_ring);
         g_script = nullptr;
         dfstest::CardTest::TearDown();
@@ -198,8 +172,6 @@ protected:
 
     static constexpr UInt32 kRingBytes = 1u << 20;
     PgScript m_script;
-    dfs_If* mp_dfs = nullptr;
-    hdAvcIfo_If* mp_api = nullptr;
     UInt8* mp_ring = nullptr;
     DscMp4Remcap m_remcap;
     HdAvcWriterFilter* mp_writer = nullptr;
@@ -210,7 +182,7 @@ protected:
 TEST_F(HdAvcWriterCard, EachEntryPointsCaptionFillsTheRoomAfterItsIntraPictureAndStopsAtItsEnd) {
     // Entries of 184, 183 and 100 bytes: no adaptation field, one of length 0, one of 83
     // with 82 stuffing bytes.
-    m_script.list = pes_list({184, 183, 100});
+    m_script.list = hdavctest::pes_list({184, 183, 100});
     const std::string file = Record(2, 60);
     ASSERT_EQ(file.size(), 2u * 60 * kPacket);
     EXPECT_EQ(m_events.Count(BaseMovieWriterFilter::EVT_ERROR), 0u);
@@ -249,7 +221,7 @@ TEST_F(HdAvcWriterCard, EachEntryPointsCaptionFillsTheRoomAfterItsIntraPictureAn
     // A caption longer than the room of 4 packets is cut there; the stream after the room
     // and the recording are kept.
     m_script.room = 4;
-    m_script.list = pes_list({184 * 10});
+    m_script.list = hdavctest::pes_list({184 * 10});
     const std::string cut = Record(1, 40);
     ASSERT_EQ(cut.size(), 40u * kPacket);
     EXPECT_EQ(m_events.Count(BaseMovieWriterFilter::EVT_ERROR), 0u);
@@ -261,7 +233,7 @@ TEST_F(HdAvcWriterCard, EachEntryPointsCaptionFillsTheRoomAfterItsIntraPictureAn
 }
 
 TEST_F(HdAvcWriterCard, ASmallGraphicsBufferOrADatabaseWithoutCaptionsLeavesTheRoomsAndAFailureStops) {
-    m_script.list = pes_list({100});
+    m_script.list = hdavctest::pes_list({100});
     m_script.leastBuf = 27;
     const std::string small = Record(1, 30);
     ASSERT_EQ(small.size(), 30u * kPacket);
@@ -269,7 +241,7 @@ TEST_F(HdAvcWriterCard, ASmallGraphicsBufferOrADatabaseWithoutCaptionsLeavesTheR
     for (UInt32 n = 0; n < 30; ++n) EXPECT_TRUE(Untouched(small, n)) << n;
 
     m_script.leastBuf = 28;
-    m_script.list = pes_list({0});  // 28 bytes: one entry, empty
+    m_script.list = hdavctest::pes_list({0});  // 28 bytes: one entry, empty
     const std::string least = Record(1, 30);
     ASSERT_EQ(least.size(), 30u * kPacket);
     EXPECT_EQ(m_script.numbers.size(), 1u) << "28 bytes ask";
