@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mpr/filter/write/hdAvc/hdavc_ruv_path.h"
+#include "mpr/filter/write/hdAvc/tests/hdavc_pes_list.h"
 
 namespace hdavc_ruv_path_test {
 
@@ -140,19 +141,7 @@ TEST(HdAvcRuvPath, EpEntriesAcrossTheRingsEndArriveInOrderAndHeldUnitsHaveALimit
     EXPECT_EQ(held.HoldRuv(r, eps.data(), time), 0u);
 }
 
-// A PES data list of the given entry sizes, each entry's bytes 1, 2, 3, ...
-std::vector<UInt8> pes_list(const std::vector<UInt32>& sizes) {
-    std::vector<UInt8> b(20 + 8 * sizes.size());
-    const UInt32 count = static_cast<UInt32>(sizes.size());
-    std::memcpy(b.data() + 16, &count, 4);
-    for (size_t e = 0; e < sizes.size(); ++e) {
-        const UInt32 offset = static_cast<UInt32>(b.size());
-        std::memcpy(b.data() + 20 + 8 * e, &offset, 4);
-        std::memcpy(b.data() + 24 + 8 * e, &sizes[e], 4);
-        for (UInt32 i = 0; i < sizes[e]; ++i) b.push_back(static_cast<UInt8>(i + 1));
-    }
-    return b;
-}
+using hdavctest::pes_list;
 
 TEST(HdAvcRuvPath, GraphicsEntriesFillTheReservedPacketsWithTheirAdaptationFields) {
     std::vector<UInt8> ring(192 * 8, 0xEE);
