@@ -248,6 +248,7 @@ inline const char* DeviceLabel(UInt32 type) { return type < kDeviceTypeCount ? k
     X(OpenMenuRecFile, 238, (UInt32 * handle), (handle))                                                      \
     X(CloseMenuRecFile, 239, (bool canceled), (canceled))                                                     \
     X(AddMenuPageInfo, 240, (const void* pages, UInt32 count), (pages, count))                                \
+    X(RegisterContent, 213, (void* thumbnail), (thumbnail))                                                 \
     X(GetContentDuration, 116, (const pub_EntryId::EntryId* entry, UInt64* duration), (entry, duration))      \
     X(GetDetectedFaceCount, 80, (const pub_EntryId::EntryId* entry, UInt32* count), (entry, count))           \
     X(GetDetectedFaceInfo, 81, (const pub_EntryId::EntryId* entry, UInt32 face, void* info), (entry, face, info)) \
