@@ -249,6 +249,10 @@ inline const char* DeviceLabel(UInt32 type) { return type < kDeviceTypeCount ? k
     X(CloseMenuRecFile, 239, (bool canceled), (canceled))                                                     \
     X(AddMenuPageInfo, 240, (const void* pages, UInt32 count), (pages, count))                                \
     X(RegisterContent, 213, (void* thumbnail), (thumbnail))                                                 \
+    X(GetPlayThumbnailInfo, 119,                                                                              \
+      (const pub_EntryId::EntryId* entry, UInt32 mode, UInt32 textLength, UInt32* kind, UInt32* size, char* text, \
+       void* thumbnail, UInt32* width, UInt32* height, UInt32* aspect, void* contentInfo),                    \
+      (entry, mode, textLength, kind, size, text, thumbnail, width, height, aspect, contentInfo))             \
     X(GetContentDuration, 116, (const pub_EntryId::EntryId* entry, UInt64* duration), (entry, duration))      \
     X(GetDetectedFaceCount, 80, (const pub_EntryId::EntryId* entry, UInt32* count), (entry, count))           \
     X(GetDetectedFaceInfo, 81, (const pub_EntryId::EntryId* entry, UInt32 face, void* info), (entry, face, info)) \
