@@ -33,9 +33,9 @@ struct hdAvcIfo_RecAttribute {
 // A disc-menu recording: its attribute, what its pages are made of, and each page's
 // picture time (90 kHz; the clock's extension in 27 MHz; the page's first arrival stamp).
 struct hdAvcIfo_MenuRecAttribute {
-    UInt32 pictureType;
-    UInt32 aspect;
-    UInt8 menuOn;
+    UInt32 pictureType;  // 0 interlace, else progressive
+    UInt32 aspect;       // 0 4:3, 1 16:9
+    UInt32 menuMake;     // non-zero: a menu is made
     UInt32 menuType;
 };
 struct hdAvcIfo_MenuRecInformation {
@@ -242,17 +242,14 @@ inline const char* DeviceLabel(UInt32 type) { return type < kDeviceTypeCount ? k
 #define HDAVC_API_DEFAULT_OPS(X)                                                                              \
     X(RenameDirectory, 11, (dfs_If * fileSystem, UInt32 mode), (fileSystem, mode))                            \
     X(SetMenuRecAttribute, 224, (const hdAvcIfo_MenuRecAttribute* attribute), (attribute))                   \
-    X(GetMenuRecInformation, 226, (hdAvcIfo_MenuRecInformation * info), (info))                               \
-    X(GetMenuRecPictureTime, 236, (UInt32 page, hdAvcIfo_MenuPictureTime* time), (page, time))                \
+    X(GetMenuRecInformation, 226, (void* record), (record))                                                     \
+    X(GetMenuRecPictureTime, 236, (UInt32 page, void* record), (page, record))                                  \
     X(GetMenuGraphicsStream, 237, (UInt32 page, void* buffer), (page, buffer))                                \
     X(OpenMenuRecFile, 238, (UInt32 * handle), (handle))                                                      \
-    X(CloseMenuRecFile, 239, (bool canceled), (canceled))                                                     \
+    X(CloseMenuRecFile, 239, (UInt32 value), (value))                                                         \
     X(AddMenuPageInfo, 240, (const void* pages, UInt32 count), (pages, count))                                \
-    X(RegisterContent, 213, (void* thumbnail), (thumbnail))                                                 \
-    X(GetPlayThumbnailInfo, 119,                                                                              \
-      (const pub_EntryId::EntryId* entry, UInt32 mode, UInt32 textLength, UInt32* kind, UInt32* size, char* text, \
-       void* thumbnail, UInt32* width, UInt32* height, UInt32* aspect, void* contentInfo),                    \
-      (entry, mode, textLength, kind, size, text, thumbnail, width, height, aspect, contentInfo))             \
+    X(RegisterContent, 213, (const void* thumbnail), (thumbnail))                                           \
+    X(GetPlayThumbnailInfo, 119, (const pub_EntryId::EntryId* entry, void* info), (entry, info))            \
     X(GetContentDuration, 116, (const pub_EntryId::EntryId* entry, UInt64* duration), (entry, duration))      \
     X(GetDetectedFaceCount, 80, (const pub_EntryId::EntryId* entry, UInt32* count), (entry, count))           \
     X(GetDetectedFaceInfo, 81, (const pub_EntryId::EntryId* entry, UInt32 face, void* info), (entry, face, info)) \

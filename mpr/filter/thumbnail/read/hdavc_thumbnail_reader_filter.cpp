@@ -28,19 +28,17 @@ UInt32 HdAvcThumbnailReaderFilter::ReadThumbnail(uintptr_t buffer, UInt32 buffer
     hdAvcIfo_If* ifo = mpp_ifo != nullptr ? *mpp_ifo : nullptr;
     std::memset(m_name, 0, sizeof(m_name));
     std::memset(m_contentInfo, 0, sizeof(m_contentInfo));
-    UInt32 size = bufferSize;
-    UInt32 width = 0, height = 0, aspect = 0;
+    ThumbnailRequest q{kMode, kNameRoom, result->thumbnailType, bufferSize, m_name, reinterpret_cast<void*>(buffer),
+                       0, 0, 0, m_contentInfo};
     // Without a database object there is nothing to read from.
-    const UInt32 r = ifo == nullptr ? ER_READ_THUMBNAIL
-                                    : ifo->GetPlayThumbnailInfo(&m_entryId, kMode, kNameRoom, &result->thumbnailType,
-                                                                &size, m_name, reinterpret_cast<void*>(buffer), &width,
-                                                                &height, &aspect, m_contentInfo);
+    const UInt32 r = ifo == nullptr ? ER_READ_THUMBNAIL : ifo->GetPlayThumbnailInfo(&m_entryId, &q);
     m_name[kNameRoom - 1] = '\0';
+    result->thumbnailType = q.kind;
     if (r == 0) {
-        result->imageSize = size;
-        result->dispSizeX = result->mainSizeX = width;
-        result->dispSizeY = result->mainSizeY = height;
-        result->aspectRatio = aspect;
+        result->imageSize = q.size;
+        result->dispSizeX = result->mainSizeX = q.width;
+        result->dispSizeY = result->mainSizeY = q.height;
+        result->aspectRatio = q.aspect;
         return 0;
     }
     UInt32 rc = Translate(r);

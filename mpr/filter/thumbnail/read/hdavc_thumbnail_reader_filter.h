@@ -3,12 +3,12 @@
 // display size, name and content information. Its read target is the drive monitor, the
 // read buffer, the entry id and the database object.
 //
-// How the base's report maps onto the database's eleven arguments (the implementer's): the
-// entry; mode 4 (as the index manager passes it); the name's room (32, a name of at most 31
-// characters); the kind (preset to 3, NOTHING); the size word (the buffer's size in, the
-// image's size out); the name; the read buffer; the width, height and aspect code of the
-// picture; the content-information record (kContentInfoSize bytes). The main picture size
-// is reported as the display size.
+// The database takes the entry and a request record (the implementer's layout of the
+// eleven values of the Part): mode 4 (as the index manager passes it); the name's room (32,
+// a name of at most 31 characters); the kind (preset to 3, NOTHING); the size (the buffer's
+// size in, the image's size out); the name; the read buffer; the width, height and aspect
+// code of the picture; the content-information record (kContentInfoSize bytes). The main
+// picture size is reported as the display size.
 #pragma once
 
 #include "ifo/hdavc/hdavc_ifo_if.h"
@@ -22,6 +22,18 @@ public:
     static constexpr UInt32 kMode = 4;
     static constexpr UInt32 kNameRoom = 32;
     static constexpr UInt32 kContentInfoSize = 256;
+
+    // What GetPlayThumbnailInfo is given besides the entry, and fills.
+    struct ThumbnailRequest {
+        UInt32 mode;
+        UInt32 textLength;
+        UInt32 kind;
+        UInt32 size;
+        char* text;
+        void* thumbnail;
+        UInt32 width, height, aspect;
+        void* contentInfo;
+    };
 
     struct ReadTarget {
         DriveMonitor* p_driveMonitor;

@@ -98,22 +98,21 @@ ThumbnailScript* g_script = nullptr;
 class ThumbnailSequence : public hdAvcIfo_Sequence {
 public:
     explicit ThumbnailSequence(UInt32 type) : hdAvcIfo_Sequence(type) {}
-    UInt32 GetPlayThumbnailInfo(const pub_EntryId::EntryId* entry, UInt32 mode, UInt32 textLength, UInt32* kind,
-                                UInt32* size, char* text, void* thumbnail, UInt32* width, UInt32* height,
-                                UInt32* aspect, void* contentInfo) override {
+    UInt32 GetPlayThumbnailInfo(const pub_EntryId::EntryId* entry, void* info) override {
+        auto* q = static_cast<HdAvcThumbnailReaderFilter::ThumbnailRequest*>(info);
         g_script->entries.push_back(*entry);
-        g_script->modes.push_back(mode);
-        g_script->rooms.push_back(textLength);
-        g_script->sizes.push_back(*size);
-        *kind = g_script->kind;
+        g_script->modes.push_back(q->mode);
+        g_script->rooms.push_back(q->textLength);
+        g_script->sizes.push_back(q->size);
+        q->kind = g_script->kind;
         if (g_script->answer != 0) return g_script->answer;
-        std::memset(thumbnail, 0x5A, 700);
-        *size = 700;
-        std::strcpy(text, "00001.MTS");
-        *width = 160;
-        *height = 90;
-        *aspect = 1;
-        static_cast<UInt8*>(contentInfo)[0] = 1;  // valid
+        std::memset(q->thumbnail, 0x5A, 700);
+        q->size = 700;
+        std::strcpy(q->text, "00001.MTS");
+        q->width = 160;
+        q->height = 90;
+        q->aspect = 1;
+        static_cast<UInt8*>(q->contentInfo)[0] = 1;  // valid
         return 0;
     }
 };

@@ -127,7 +127,7 @@ TEST(ThumbnailWriter, ThePsWriterRegistersThroughTheTargetInForce) {
 // The AVCHD database of the AVCHD writer's case: RegisterContent keeps what it was given and
 // answers as told.
 struct Registrations {
-    std::vector<void*> areas;
+    std::vector<const void*> areas;
     std::vector<UInt32> lengths;
     UInt32 answer = 0;
 };
@@ -136,7 +136,7 @@ Registrations* g_registrations = nullptr;
 class RegisteringSequence : public hdAvcIfo_Sequence {
 public:
     explicit RegisteringSequence(UInt32 type) : hdAvcIfo_Sequence(type) {}
-    UInt32 RegisterContent(void* thumbnail) override {
+    UInt32 RegisterContent(const void* thumbnail) override {
         UInt32 length = 0;
         std::memcpy(&length, thumbnail, 4);
         g_registrations->areas.push_back(thumbnail);

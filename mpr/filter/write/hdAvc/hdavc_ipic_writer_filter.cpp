@@ -226,7 +226,7 @@ UInt32 HdAvcIpicWriterFilter::CloseMenuFile() {
     UInt32 rc = 0;
     if (m_handle != 0) {
         hdAvcIfo_If* db = Database();
-        const UInt32 r = db != nullptr ? db->CloseMenuRecFile(mb_canceled) : ER_CLOSE;
+        const UInt32 r = db != nullptr ? db->CloseMenuRecFile(mb_canceled ? 1u : 0u) : ER_CLOSE;
         if (r != 0) rc = Fail(ConvIfoErr(r, ER_CLOSE), "hdAvcIfo_If::CloseMenuRecFile()", 769);
     }
     m_handle = 0;
@@ -346,7 +346,7 @@ UInt32 HdAvcIpicWriterFilter::MultiplexGraphicsStreamPacket(UInt32 page, UInt32 
 UInt32 HdAvcIpicWriterFilter::SetMenuRecAttribute(const MenuRecAttribute* attribute) {
     if (attribute == nullptr) return ER_ATTRIBUTE;
     m_aspect = attribute->aspect;
-    hdAvcIfo_MenuRecAttribute a{attribute->pictureType, attribute->aspect, attribute->menuOn, attribute->menuType};
+    hdAvcIfo_MenuRecAttribute a{attribute->pictureType, attribute->aspect, attribute->menuMake, attribute->menuType};
     hdAvcIfo_If* db = Database();
     const UInt32 r = db != nullptr ? db->SetMenuRecAttribute(&a) : ER_ATTRIBUTE;
     UInt32 rc = 0;

@@ -46,7 +46,7 @@ public:
     struct MenuRecAttribute {
         UInt32 unused;
         UInt32 pictureType, aspect;
-        UInt8 menuOn;
+        UInt32 menuMake;
         UInt32 menuType;
     };
     // What the creator gets of the menu recording information.

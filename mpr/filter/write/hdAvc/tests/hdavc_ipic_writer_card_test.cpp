@@ -40,7 +40,8 @@ MenuScript* g_menu = nullptr;
 class MenuSequence : public hdAvcIfo_Sequence {
 public:
     explicit MenuSequence(UInt32 type) : hdAvcIfo_Sequence(type) {}
-    UInt32 GetMenuRecInformation(hdAvcIfo_MenuRecInformation* info) override {
+    UInt32 GetMenuRecInformation(void* record) override {
+        auto* info = static_cast<hdAvcIfo_MenuRecInformation*>(record);
         *info = hdAvcIfo_MenuRecInformation{};
         info->pmtPid = 0x0100;
         info->videoPid = 0x1011;
@@ -52,8 +53,8 @@ public:
         info->leastGraphicsBufSize = g_menu->leastBuf;
         return 0;
     }
-    UInt32 GetMenuRecPictureTime(UInt32, hdAvcIfo_MenuPictureTime* time) override {
-        *time = hdAvcIfo_MenuPictureTime{90000, 90000, 81000, 0, 81000 * 300};
+    UInt32 GetMenuRecPictureTime(UInt32, void* record) override {
+        *static_cast<hdAvcIfo_MenuPictureTime*>(record) = hdAvcIfo_MenuPictureTime{90000, 90000, 81000, 0, 81000 * 300};
         return 0;
     }
     UInt32 GetMenuGraphicsStream(UInt32 page, void* buffer) override {
@@ -69,7 +70,7 @@ public:
         *handle = g_menu->handle;
         return rc;
     }
-    UInt32 CloseMenuRecFile(bool) override {
+    UInt32 CloseMenuRecFile(UInt32) override {
         ++g_menu->closes;
         return g_menu->dfs->Close(g_menu->handle);
     }
