@@ -4,11 +4,11 @@
 // read buffer, the entry id and the database object.
 //
 // The database takes the entry and a request record (the implementer's layout of the
-// eleven values of the Part): mode 4 (as the index manager passes it); the name's room (32,
-// a name of at most 31 characters); the kind (preset to 3, NOTHING); the size (the buffer's
-// size in, the image's size out); the name; the read buffer; the width, height and aspect
-// code of the picture; the content-information record (kContentInfoSize bytes). The main
-// picture size is reported as the display size.
+// eleven values it works with): mode 4 (as the index manager passes it); the name's room
+// (32, a name of at most 31 characters); the kind (preset to 3, NOTHING); the size (the
+// buffer's size in, the image's size out); the name; the read buffer; the width, height and
+// aspect code of the picture; the content-information record (kContentInfoSize bytes). The
+// main picture size is reported as the display size.
 #pragma once
 
 #include "ifo/hdavc/hdavc_ifo_if.h"
