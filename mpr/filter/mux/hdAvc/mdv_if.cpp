@@ -9,6 +9,7 @@
 #include "ifo/hdavc/CMN/mdv_mcmd.h"
 #include "mpr/codec/clock_lib.h"
 #include "mpr/mprif/mpr_core.h"
+#include "mpr/recorder/ari.h"
 #include "mpr/utils/mon_lib.h"
 
 // The codec reads these records by their offsets.
@@ -815,4 +816,43 @@ void MdvIf::SetSampleGpsData(MdvGpsParam* gps) {
     std::memcpy(gps->mapDatum, "WGS-", 4);
     std::memcpy(gps->mapDatum2, "84\0\0", 4);
     gps->browseMark = 0;
+}
+
+void MdvIf::GetMdvData(const UInt8* data, AriCamData* out, UInt8 colorOut[kColorOutSize]) {
+    if (m_mdvCommFlg == 0 || data == nullptr || out == nullptr || colorOut == nullptr) {
+        GetMdvData(data, static_cast<MdvCameraInfo*>(nullptr), colorOut);  // only the data is kept
+        return;
+    }
+    MdvCameraInfo info{};
+    GetMdvData(data, &info, colorOut);
+    auto ratio = [](const MdvCameraInfo::Rational& r) { return AriCamData::Ratio{r.valid, r.numerator, r.denominator}; };
+    auto code = [](const MdvCameraInfo::Short& c) { return AriCamData::Code{c.valid, c.value}; };
+    auto byte = [](const MdvCameraInfo::Byte& b) { return AriCamData::Byte{b.valid, b.value}; };
+    out->valid = info.valid;
+    out->timeZone = info.recTime.timezone;
+    out->year = info.recTime.year;
+    out->month = info.recTime.month;
+    out->day = info.recTime.day;
+    out->hour = info.recTime.hour;
+    out->minute = info.recTime.minute;
+    out->second = info.recTime.second;
+    std::memcpy(out->mnfiData, m_mnfi, sizeof out->mnfiData);
+    out->fNumber = ratio(info.fNumber);
+    out->exposureTime = ratio(info.exposureTime);
+    out->exposureProgram = code(info.exposureProgram);
+    out->exposureBias = AriCamData::SignedRatio{info.exposureBias.valid, static_cast<Int32>(info.exposureBias.numerator),
+                                                info.exposureBias.denominator};
+    out->maxAperture = ratio(info.maxApertureValue);
+    out->focalLength = ratio(info.focalLength);
+    out->flash = code(info.flash);
+    out->customRendered = code(info.customRendered);
+    out->whiteBalance = code(info.whiteBalance);
+    out->sceneCapture = code(info.sceneCapture);
+    out->subjectDistance = ratio(info.focusPosition);
+    out->digitalZoomRatio = ratio(info.digitalZoomRatio);
+    out->focusMode = byte(info.focusMode);
+    out->imageStabilizer = byte(info.imageStabilizer);
+    out->gain = AriCamData::Byte{info.agc.valid, static_cast<UInt8>(info.agc.value)};
+    out->gpsRecorded = info.gpsValid;
+    out->gps = info.gpsInfo;
 }

@@ -12,6 +12,8 @@
 #include "mpr/etc/pub_gps.h"
 #include "mpr/utils/mpr_types.h"
 
+struct AriCamData;
+
 // The records shared with the codec: every field in a 32-bit slot, a valid byte 1 = present.
 struct MdvRational {
     UInt8 valid;
@@ -178,6 +180,9 @@ public:
     static constexpr UInt32 kListKind = 6;
     static constexpr UInt32 kMdvDataSize = 520;
     static constexpr UInt32 kColorOutSize = 11;
+    // The playback side's names of the two sizes.
+    static constexpr UInt32 kAdditionalInfoBytes = kMdvDataSize;
+    static constexpr UInt32 kXvYccBytes = kColorOutSize;
     static constexpr UInt32 kGpsOffset = 236;
     static constexpr UInt16 kMdPackVersion = 0x100;
     static constexpr UInt8 kTotalPackNum = 51;
@@ -187,6 +192,7 @@ public:
 
     // Kinds 0-4 are entered as 0x60001-0x60005, any other as 0.
     explicit MdvIf(UInt32 instanceKind);
+    MdvIf() : MdvIf(0) {}
     ~MdvIf();
     MdvIf(const MdvIf&) = delete;
     MdvIf& operator=(const MdvIf&) = delete;
@@ -196,6 +202,8 @@ public:
     void SetMnfi(const UInt8 mnfi[16]);
     void SetColorData(bool present, const UInt8 color[10]);
     void SetMdvCommDatMode(bool on, MdvCameraInfo* info);
+    void SetMdvCommDatMode(bool on, AriCamData*) { SetMdvCommDatMode(on, static_cast<MdvCameraInfo*>(nullptr)); }
+    bool IsCommMode() const { return m_mdvCommFlg != 0; }
 
     // Recording: fills the MD pack parameters, the product information (when given) and
     // keeps the GPS parameters and supplement for SetGPSData.
@@ -206,6 +214,9 @@ public:
     // Playback: the MDV data (520 bytes) into the camera information and the colour output
     // (present flag and 10 bytes); while the MDV path is off only the data is kept.
     void GetMdvData(const UInt8* data, MdvCameraInfo* info, UInt8 colorOut[kColorOutSize]);
+    // The same into the playback side's camera-data record (the focus position as the
+    // subject distance, the AGC value as the gain); untouched while nothing is decoded.
+    void GetMdvData(const UInt8* data, AriCamData* out, UInt8 colorOut[kColorOutSize]);
     void ConvGpsInfo(UInt8* gpsValid, PubGps::GpsInfo* gpsInfo) const;
 
     // The photo-movie recording time and camera values, each with its valid flag.

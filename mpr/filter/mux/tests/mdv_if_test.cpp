@@ -11,6 +11,7 @@
 #include "mpr/codec/clock_lib.h"
 #include "mpr/filter/mux/hdAvc/mdv_if.h"
 #include "mpr/mprif/mpr_core.h"
+#include "mpr/recorder/ari.h"
 
 namespace mdv_if_test {
 
@@ -387,6 +388,45 @@ TEST_F(MdvTest, APicturesMdvDataBecomesCameraInformation) {
 }
 
 // The prints, with the "MDV" group's "DEBUG" flag on.
+// The playback side's form: the same data into its camera-data record, the mode switched
+// through that form too; untouched while the path is off.
+TEST_F(MdvTest, ThePlaybackSidesCameraRecordTakesTheSameDecoding) {
+    MdvIf mdv;
+    AriCamData cam;
+    std::memset(&cam, 0x5A, sizeof cam);
+    UInt8 xvYcc[MdvIf::kXvYccBytes];
+    std::memset(xvYcc, 0x5A, sizeof xvYcc);
+    MdvData data;
+    data.b(32, 1).b(36, 0x12).b(37, 0x26).b(38, 0x20);              // 2026-12
+    data.b(40, 1).b(44, 0x59).b(45, 0x07).b(46, 0x23).b(47, 0x31);  // 23:07:59, day 31
+    data.b(48, 1).w(52, 28).w(56, 10);                               // F number
+    data.b(504, 1);
+    for (int i = 0; i < 10; ++i) data.b(508 + i, static_cast<UInt8>(0x10 + i));
+    const AriCamData untouched = cam;
+    mdv.GetMdvData(data.bytes.data(), &cam, xvYcc);
+    EXPECT_EQ(std::memcmp(&cam, &untouched, sizeof cam), 0) << "the MDV path is off";
+    EXPECT_FALSE(mdv.IsCommMode());
+    mdv.SetMdvCommDatMode(true, &cam);
+    EXPECT_TRUE(mdv.IsCommMode());
+    mdv.GetMdvData(data.bytes.data(), &cam, xvYcc);
+    EXPECT_EQ(cam.valid, 1);
+    EXPECT_EQ(cam.year, 2026);
+    EXPECT_EQ(cam.month, 12);
+    EXPECT_EQ(cam.day, 31);
+    EXPECT_EQ(cam.hour, 23);
+    EXPECT_EQ(cam.second, 59);
+    EXPECT_EQ(cam.fNumber.valid, 1);
+    EXPECT_EQ(cam.fNumber.numerator, 28u);
+    EXPECT_EQ(cam.fNumber.denominator, 10u);
+    EXPECT_EQ(cam.gpsRecorded, 0);
+    EXPECT_EQ(xvYcc[0], 1);
+    EXPECT_EQ(xvYcc[10], 0x19);
+    mdv.SetMdvCommDatMode(false, &cam);
+    EXPECT_FALSE(mdv.IsCommMode());
+    MdvCameraInfo info{};
+    mdv.GetMdvData(nullptr, &info, xvYcc);  // nothing to decode
+}
+
 TEST_F(MdvTest, ThePrintsShowEachFieldUnderItsOwnLabel) {
     MdvIf mdv(4);
     EXPECT_EQ(InsList::GetCurrentInstanceKind(MdvIf::kListKind), 0x60005u);
@@ -396,7 +436,7 @@ TEST_F(MdvTest, ThePrintsShowEachFieldUnderItsOwnLabel) {
     const PubGps::GpsInfo reading = full_reading();
     mdv.SetGPSData(true, &reading, true);
     std::vector<UInt8> data(MdvIf::kMdvDataSize, 0);
-    mdv.SetMdvCommDatMode(true, nullptr);
+    mdv.SetMdvCommDatMode(true, static_cast<MdvCameraInfo*>(nullptr));
     MdvCameraInfo info{};
     UInt8 color[MdvIf::kColorOutSize];
     mdv.GetMdvData(data.data(), &info, color);
