@@ -6,6 +6,9 @@
 // avchd mux of 10 minutes at 16 Mbit/s (1080 lines at 30000/1001, I picture every 15, two
 // B pictures, AC-3 256 kbit/s; a minute of ffmpeg's encoding looped ten times) against
 // ffmpeg writing the same MPEG-TS as 192-byte source packets (-c copy -mpegts_m2ts_mode 1).
+// avchd play of the same 10 minutes (remuxed as 192-byte source packets onto a 2 GiB FAT32
+// image, one EP unit per key frame) against ffmpeg extracting the same file's H.264 and AC-3
+// (-f h264 and -f ac3).
 // avchd load of a card with 3 title playlists and 300 clips (made once by 300 avchd record
 // runs, a new title at the 1st, 101st and 201st) against bd_info of the same tree copied off
 // the card under the long names.
@@ -117,6 +120,43 @@ void BM_FfmpegM2ts10Min16Mbit(benchmark::State& state) {
     run("rm -f " + d + "/ff.m2ts");
 }
 BENCHMARK(BM_FfmpegM2ts10Min16Mbit)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The 10 minutes as the camera's stream file on a card image, with its key frames as
+// "SPN PTS" lines, made on first use.
+void play_source() {
+    static bool made = false;
+    if (made) return;
+    made = true;
+    mux_source();
+    const std::string d = bench_dir();
+    run("cd " + d + " && ffmpeg -v error -y -i src.ts -c copy -f mpegts -mpegts_m2ts_mode 1 play.m2ts && "
+        "ffprobe -v error -select_streams v -show_entries packet=pos,pts,flags -of csv=p=0 play.m2ts | grep K | "
+        "awk -F, '{print $2 / 192, $1}' > play.ep && rm -f play.img && truncate -s 2G play.img && "
+        "PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 32 play.img >/dev/null && mmd -i play.img ::/AVCHD ::/AVCHD/BDMV "
+        "::/AVCHD/BDMV/STREAM && MTOOLS_SKIP_CHECK=1 mcopy -i play.img play.m2ts ::/AVCHD/BDMV/STREAM/00000.MTS");
+}
+
+void BM_AvchdPlay10Min16Mbit(benchmark::State& state) {
+    play_source();
+    const std::string d = bench_dir();
+    for (auto _ : state) {
+        run("CAMERA_ROOT=" + d + "/root CAMERA_TIME=virtual " + avchd_tool() + " play " + d + "/play.img VX "
+            "'\\AVCHD\\BDMV\\STREAM\\00000.MTS' " + d + "/play.ep " + d + "/play.v " + d + "/play.a >/dev/null 2>&1");
+    }
+    run("rm -f " + d + "/play.v " + d + "/play.a");
+}
+BENCHMARK(BM_AvchdPlay10Min16Mbit)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_FfmpegEs10Min16Mbit(benchmark::State& state) {
+    play_source();
+    const std::string d = bench_dir();
+    for (auto _ : state) {
+        run("ffmpeg -v error -y -i " + d + "/play.m2ts -map 0:v -c copy -f h264 " + d + "/ff.v -map 0:a -c copy -f ac3 " +
+            d + "/ff.a");
+    }
+    run("rm -f " + d + "/ff.v " + d + "/ff.a");
+}
+BENCHMARK(BM_FfmpegEs10Min16Mbit)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 constexpr int kTitles = 3;
 constexpr int kClips = 300;

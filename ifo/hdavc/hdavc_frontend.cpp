@@ -823,12 +823,31 @@ UInt32 hdAvcIfo::MoveRootDirectoryCmd(dfs_If* fileSystem, UInt32 fromType, UInt3
 
 // ---- recording: attributes, faces, GPS, reservation ----
 
-UInt32 hdAvcIfo::GetRecInformationCmd(hdAvcIfo_RecAttribute* attribute) {
+UInt32 hdAvcIfo::GetRecInformationCmd(hdAvcIfo_RecInformation* info) {
     HdavcCmdFrame frame("GetRecInformationCmd", 145);
     frame.StartRecordNoParams();
     frame.StartLine();
-    if (attribute == nullptr) return frame.End(hdavc::kBadArgument);
-    *attribute = m_recAttribute;
+    if (info == nullptr) return frame.End(hdavc::kBadArgument);
+    *info = hdAvcIfo_RecInformation{};
+    const bool pal = GetConfig()->GetTvSystem() != 0;
+    const UInt32 start = (pal ? 3600u : 3003u) + 90000u;  // one frame after the first second
+    info->pmtPid = 0x0100;
+    info->videoPid = 0x1011;
+    info->audioPid = 0x1100;
+    info->pgPid = m_recAttribute.pgType != 0 ? 0x1200 : 0xFFFF;
+    // Modes 21 to 23 record full-width pictures, the others 1440 wide.
+    info->resolutionH = m_recAttribute.recMode >= 21 && m_recAttribute.recMode <= 23 ? 1920 : 1440;
+    info->resolutionV = 1080;
+    info->frameRate = pal ? 2 : 3;
+    info->maxGraphicsPacketCnt = 32;
+    info->leastGraphicsBufSize = 0x2000;
+    // No seamless connection to a previous recording: the stamps start afresh.
+    info->videoStartPts31_0 = start;
+    info->audioStartPts31_0 = start;
+    info->videoStartDts31_0 = 90000;
+    info->b_isLine21Rec = info->resolutionV <= 576 ? 1 : 0;
+    info->b_existEndOfSequence = 1;
+    info->b_isHighProfile = 1;
     return frame.End(hdavc::kOk);
 }
 

@@ -185,6 +185,11 @@ UInt32 hdAvcIfo_If::AddEPInfo(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32 
     return Guarded("AddEPInfo", 150, false, [&] { return mp_sequence->AddEPInfo(ep, count, last, dateTime, out, flag); });
 }
 
+UInt32 hdAvcIfo_If::GetPgStream(UInt32 number, UInt32 timeLow, UInt32 timeBit32, const void* date, void* out) {
+    return Guarded("GetPgStream", 153, false,
+                   [&] { return mp_sequence->GetPgStream(number, timeLow, timeBit32, date, out); });
+}
+
 UInt32 hdAvcIfo_If::Recovery() { return Guarded("Recovery", 3, true, [&] { return mp_sequence->Recovery(); }); }
 UInt32 hdAvcIfo_If::Salvage() { return Guarded("Salvage", 4, true, [&] { return mp_sequence->Salvage(); }); }
 

@@ -51,6 +51,10 @@ public:
     // Once per entry-point unit: guarded without trace records.
     UInt32 AddEPInfo(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32 last, const void* dateTime, UInt32* out,
                      UInt8 flag);
+    // The date caption's display set of one entry-point unit (composition number, the 33-bit
+    // presentation time, the recording time) as a PES data list into `out`: guarded without
+    // trace records.
+    UInt32 GetPgStream(UInt32 number, UInt32 timeLow, UInt32 timeBit32, const void* date, void* out);
     UInt32 Recovery();
     UInt32 Salvage();
     UInt32 SetCancelFlag();

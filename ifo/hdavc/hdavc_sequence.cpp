@@ -53,6 +53,7 @@ UInt32 hdAvcIfo_dummySequence::AddEPInfo(const hdAvcIfo_EpRecord*, UInt32, UInt3
     return NotSupported(1338);
 }
 UInt32 hdAvcIfo_dummySequence::GetContentRecorded(void*, UInt32) { return NotSupported(1473); }
+UInt32 hdAvcIfo_dummySequence::GetPgStream(UInt32, UInt32, UInt32, const void*, void*) { return NotSupported(153); }
 UInt32 hdAvcIfo_dummySequence::CopyChapter(const pub_EntryId::EntryId*, const pub_EntryId::EntryId*, UInt32, void*,
                                            UInt32) {
     return NotSupported(1794);

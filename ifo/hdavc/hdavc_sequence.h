@@ -32,6 +32,7 @@ public:
     virtual UInt32 AddEPInfo(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32 last, const void* dateTime,
                              UInt32* out, UInt8 flag);
     virtual UInt32 GetContentRecorded(void* out, UInt32 back);
+    virtual UInt32 GetPgStream(UInt32 number, UInt32 timeLow, UInt32 timeBit32, const void* date, void* out);
     virtual UInt32 CopyChapter(const pub_EntryId::EntryId* sources, const pub_EntryId::EntryId* destination,
                                UInt32 count, void* memory, UInt32 memorySize);
     virtual UInt32 MoveChapter(const pub_EntryId::EntryId* sources, const pub_EntryId::EntryId* destination,

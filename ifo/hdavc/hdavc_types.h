@@ -142,6 +142,34 @@ struct hdAvcIfo_MenuRecAttribute {
     UInt32 menuType;
 };
 
+struct hdAvcIfo_MenuRecInformation {
+    UInt16 pmtPid, videoPid, igPid, resolutionH, resolutionV;
+    UInt32 frameRate, maxEpPacketCnt, maxGraphicsPacketCnt, leastGraphicsBufSize, maxEsSize;
+    UInt8 b_line21Switch, b_existEndOfSequence, b_existEndOfStream, b_isHighProfile;
+};
+// Each menu page's picture time (90 kHz; the clock's extension in 27 MHz; the page's first
+// arrival stamp).
+struct hdAvcIfo_MenuPictureTime {
+    UInt32 videoPts, videoDts, scrBase, scrExtension, arrivalTime;
+};
+
+// What the stream writer and its multiplexer are set up with for the next recording: the
+// stream's PIDs (0xFFFF for no graphics stream), its picture size, the frame-rate code
+// (2 for 25, 3 for 29.97), the graphics room, the decoder buffer values of a seamless
+// connection and the stamps the recording starts at (low 32 bits; bit 32 of each in
+// timeBits: V_E_PTS, A_E_PTS, V_E_DTS, SCR base).
+struct hdAvcIfo_RecInformation {
+    UInt16 pmtPid, videoPid, audioPid, pgPid;
+    UInt16 resolutionH, resolutionV;
+    UInt32 frameRate;
+    UInt32 maxGraphicsPacketCnt;
+    UInt32 leastGraphicsBufSize;
+    UInt32 videoInputBufferValue, audioInputBufferValue, targetVbrBufferValue, guaranteedVbrBufferValue;
+    UInt32 videoStartPts31_0, audioStartPts31_0, videoStartDts31_0, startScrBase31_0, startScrExtension;
+    UInt8 timeBits;
+    UInt8 b_isSeamlessRec, b_isLine21Rec, b_existEndOfSequence, b_existEndOfStream, b_isHighProfile;
+};
+
 // A resume or interrupt position of a disc build or a division: valid, the play items
 // after the chapter's first, a time (45 kHz).
 struct DubbingPosition {
@@ -182,7 +210,7 @@ struct hdAvcIfo_EntryResumeInfo {
     X(FlushFileInfo, 103, 1161, (), ())                                                         \
     X(ReservePhotoMovieResource, 61, 536, (UInt32 amount), (amount))                            \
     X(SetRecAttribute, 144, 1249, (const hdAvcIfo_RecAttribute* attribute), (attribute))        \
-    X(GetRecInformation, 145, 1263, (hdAvcIfo_RecAttribute* attribute), (attribute))            \
+    X(GetRecInformation, 145, 1263, (hdAvcIfo_RecInformation* info), (info))                  \
     X(CheckHRecEnable, 149, 1319, (UInt8* enable), (enable))                                    \
     X(ChangeRecFile, 154, 1388, (UInt32* handle), (handle))                                     \
     X(GetRemainFaceCount, 156, 1435, (UInt32* count), (count))                                  \

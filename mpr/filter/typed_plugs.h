@@ -46,13 +46,6 @@ MPR_TYPED_PLUG_PAIR(VobuInfo)
 MPR_TYPED_PLUG_PAIR(HdAvcTs)
 MPR_TYPED_PLUG_PAIR(Mpeg2Ps)
 
-// The demultiplex-information pair has no constructors of its own: its filters build a
-// base plug and give it this identity.
-class DMXInfoInputPlug : public BaseInputPlug {
-public:
-    using BaseInputPlug::BaseInputPlug;
-};
-class DMXInfoOutputPlug : public BaseOutputPlug {
-public:
-    using BaseOutputPlug::BaseOutputPlug;
-};
+// The demultiplex information from an AVCHD reader to its demultiplexer (one record per
+// stretch of stream).
+MPR_TYPED_PLUG_PAIR(DMXInfo)

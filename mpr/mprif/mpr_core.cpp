@@ -25,9 +25,11 @@
 #include "mpr/etc/cao.h"
 #include "mpr/filter/thread_info.h"
 #include "mpr/filter/demux/base/base_demultiplex_filter.h"
+#include "mpr/filter/demux/hdAvc/hd_avc_demultiplex_mcmd.h"
 #include "mpr/filter/demux/mp4/mp4_dmx_mcmd.h"
 #include "mpr/filter/mp4libIf/mp4lib_if.h"
 #include "mpr/filter/mux/hdAvc/hdavc_mux_mcmd.h"
+#include "mpr/filter/write/hdAvc/hdavc_writer_mcmd.h"
 #include "mpr/filter/mux/base/base_multiplex_filter.h"
 #include "mpr/filter/mux/mp4/mp4_mux_mcmd.h"
 #include "mpr/filter/read/base/base_movie_reader_filter.h"
@@ -168,6 +170,8 @@ UInt32 MprCore::Init(const MprCoreInitData* data) {
     BaseDemultiplexMcmd::Init();
     BaseMultiplexMcmd::Init();
     HdAvcMultiplexMcmd::Init();  // the AVCHD multiplexers' "HDAVCM"
+    HdAvcWriterMcmd::Init();     // the AVCHD stream writer's "HDAVCW"
+    HdAvcDemultiplexMcmd::Init();  // the AVCHD demultiplexer's "HDAVCD"
     // The MP4 container filters: the library interface, the multiplexer, the writer, the
     // demultiplexer and the reader.
     Mp4libMcmd::Init();

@@ -7,7 +7,7 @@
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/etc/movie_play_etc.h"
 #include "mpr/etc/movie_play_rsm_mgr.h"
-#include "mpr/filter/demux/hdAvc/hd_avc_demultiplex_filter.h"
+#include "mpr/filter/demux/hdAvc/hd_avc_demultiplex_stand_in.h"
 #include "mpr/filter/demux/mp4/mp4_demultiplex_filter.h"
 #include "mpr/filter/read/hdAvc/hd_avc_reader_filter.h"
 #include "mpr/filter/read/mp4/mp4_movie_reader_filter.h"
@@ -302,7 +302,7 @@ UInt32 PlayMovieFtCtrlHdAvcGraph::createFilter() {
     if (r != 0) pmg::HdErrCode("!!! ERROR !!! createFilter(): mp_movieReader->SetCallback: (0x", r);
     HdAvcDmxInitParam dmx{link.logical, link.size, link.offset, stream.offset, videoEs.offset, audioEs.offset,
                           300,          300,       64,          2,             2};
-    mp_dmx = new HdAvcDemultiplexFilter(42, &dmx);
+    mp_dmx = new HdAvcDemultiplexStandIn(42, &dmx);
     pmg::HdInf("create [HD-AVC-MOVIE-DEMUX]\r\n");
     r = mp_dmx->SetCallback(PlayMovieCam::kSrcDemux, &PlayMovieFtCtrl::FilterEvent, mp_ftCtrl);
     if (r != 0) pmg::HdErrCode("!!! ERROR !!! createFilter(): mp_demux->SetCallback: (0x", r);

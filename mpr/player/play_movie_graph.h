@@ -10,7 +10,7 @@
 class Mp4MovieReaderFilter;
 class Mp4DemultiplexFilter;
 class HdAvcReaderFilter;
-class HdAvcDemultiplexFilter;
+class HdAvcDemultiplexStandIn;
 class PiMakeFilter;
 
 // The still camera's AVCHD control that builds its graph.
@@ -40,14 +40,14 @@ public:
     UInt32 ClearInfoTable() override;
 
     HdAvcReaderFilter* GetReader() const { return mp_reader; }
-    HdAvcDemultiplexFilter* GetDemultiplexer() const { return mp_dmx; }
+    HdAvcDemultiplexStandIn* GetDemultiplexer() const { return mp_dmx; }
     PiMakeFilter* GetPiMake() const { return mp_piMake; }
 
 private:
     Int32 SkipFrame(Int32 skipNum, UInt32 codingType) const;
 
     HdAvcReaderFilter* mp_reader = nullptr;
-    HdAvcDemultiplexFilter* mp_dmx = nullptr;
+    HdAvcDemultiplexStandIn* mp_dmx = nullptr;
     PiMakeFilter* mp_piMake = nullptr;
 };
 

@@ -67,7 +67,12 @@
 #include "sim/sdcard/sdcard.h"
 #include "sim/timer/timer.h"
 #include "sim/vxcard/vxcard.h"
+#include "mpr/core/remcap/dsc_mp4_remcap.h"
+#include "mpr/filter/write/base/plain_movie_writer_filter.h"
+#include "mpr/filter/write/hdAvc/hdavc_writer_filter.h"
 #include "tools/avchd/avchd_mux_graph.h"
+#include "mpr/filter/demux/hdAvc/hd_avc_demultiplex_mcmd.h"
+#include "tools/avchd/avchd_play_graph.h"
 #include "tools/avchd/avchd_recording.h"
 
 namespace {
@@ -79,12 +84,15 @@ void avchd_usage(FILE* out) {
                  "usage: avchd mon IMAGE DEVICE\n"
                  "       avchd clip IMAGE DEVICE NUMBER EPLIST [--reread] [--dump]\n"
                  "       avchd rec IMAGE DEVICE STREAM [UNIT]\n"
+                 "       avchd rec IMAGE DEVICE VIDEO AUDIO [--pal] [--divide BYTES] [--pg]\n"
                  "       avchd record IMAGE DEVICE STREAM EPLIST [--title]\n"
                  "       avchd load IMAGE DEVICE\n"
                  "       avchd edit IMAGE DEVICE mark SECONDS\n"
                  "       avchd edit IMAGE DEVICE copy CHAPTER\n"
                  "       avchd open IMAGE DEVICE SECTOR\n"
                  "       avchd mux VIDEO AUDIO OUT [--pal] [--divide BYTES] [--pg]\n"
+                 "       avchd play IMAGE DEVICE CLIP EPLIST OUTV OUTA [--ionly] [--pal]\n"
+                 "       avchd menu IPIC OUT [--pal]\n"
                  "  IMAGE   a FAT card image (made by mkfs.fat, for example)\n"
                  "  DEVICE  VX (the memory card slot, /dev/vx) or MMC (the SD slot, /dev/mmca)\n"
                  "Every line of standard input goes to the media core's console (\"HDAVC ...\" for the\n"
@@ -97,7 +105,13 @@ void avchd_usage(FILE* out) {
                  "unit \"pts,dts,size,flags\", as ffprobe -show_entries packet=pts,dts,size,flags -of\n"
                  "csv=p=0 prints it); OUT gets the 192-byte source packets. Every EP and recording-unit\n"
                  "record is printed. --pal: PAL 25p (else NTSC 60i); --divide BYTES: divided at that\n"
-                 "size; --pg: with a presentation-graphics stream and its room after intra pictures.\n");
+                 "size; --pg: with a presentation-graphics stream and its room after intra pictures.\n"
+                 "play: the demultiplexer plays stream file CLIP of the card (\"\\AVCHD\\BDMV\\STREAM\\00000.MTS\",\n"
+                 "for example) one EP unit at a time, from each entry point of EPLIST (lines \"SPN PTS\", as\n"
+                 "avchd rec prints them) to the next; OUTV and OUTA get the elementary streams that reach\n"
+                 "the decoder. --ionly: the intra picture of each unit alone; --pal: 25 pictures a second.\n"
+                 "menu: the menu-page multiplexer makes a disc-menu page of IPIC (one H.264 or MPEG-2 intra\n"
+                 "picture) in OUT: whole blocks of 1,024 source packets; its EP and RUV records are printed.\n");
 }
 
 struct AvchdDevice {
@@ -667,6 +681,112 @@ int avchd_rec(const std::string& image, const AvchdDevice& device, const std::st
     return 0;
 }
 
+// ---- rec: the whole graph ----
+
+void avchd_print_ep(UInt32 spn, UInt64 pts, void*) { std::printf("%u %llu\n", spn, static_cast<unsigned long long>(pts)); }
+
+// `avchd rec IMAGE DEVICE VIDEO AUDIO [...]`: the inputs of `avchd mux` multiplexed into the
+// AVCHD writer, which records them onto the card through its database, one stream file
+// per division; every entry point given to the database is printed as "SPN PTS".
+int avchd_rec_graph(const std::string& image, const AvchdDevice& device, const std::string& video,
+                    const std::string& audio, bool pal, UInt32 divideSize, bool pg) {
+    avchdmux::Input input;
+    std::string error;
+    if (!avchdmux::open_input(video, audio, &input, &error)) {
+        std::fprintf(stderr, "avchd: %s\n", error.c_str());
+        return 1;
+    }
+    if (!avchd_start(image, device)) return 1;
+    dfs_If* dfs = avchd_mount(image, device);
+    if (dfs == nullptr) return 1;
+    BaseMultiplexMcmd::m_monFlagInfo = false;
+    auto* api = new hdAvcIfo_If(nullptr, device.deviceType);
+    api->SetTvSystemOfDevice(pal ? 1 : 0);
+    UInt32 rc = api->Load(dfs, 0, 2);
+    if (rc != 0) std::fprintf(stderr, "avchd: the database did not load (0x%08X)\n", rc);
+    hdAvcIfo_If* database = api;
+    DscMp4Remcap remcap;
+    UInt32 writerResult = 0;
+    bool ended = false;
+    if (rc == 0) {
+        HdAvcWriterFilter::HdAvcWriterInitParam init{};
+        init.base.streamBufferTopAddress = hw::ram_ptr(avchdmux::kTsRingPhys, avchdmux::kTsRingSize);
+        init.base.streamBufferSize = avchdmux::kTsRingSize;
+        init.base.streamBufferAlignmentSize = 4096;
+        init.base.blockSizeOfWriting = 0x60000;
+        init.base.alignmentSizeOfWriting = 4096;
+        init.base.b_enableUnderAlignmentSize = true;
+        init.base.intervalWriteAndFlush = 4;
+        init.base.p_dfs = dfs;
+        init.base.p_remcap = remcap.GetRemcapIfForWriterInstance();
+        init.base.inhibitWriteStillBufSize = avchdmux::kTsRingSize;
+        init.epuNumInRuv = 128;
+        init.b_dbFlushFlag = true;
+        init.database = &database;
+        MovieWriterEvents events;
+        auto* writer = new HdAvcWriterFilter(&init, 15);
+        writer->SetCallback(0, &MovieWriterEvents::Receive, &events);
+        writer->SetEpReport(&avchd_print_ep, nullptr);
+        HdAvcWriterFilter::WriteAttribute attribute{};
+        attribute.recMode = 17;
+        attribute.pictureType = pal ? 1 : 0;
+        attribute.videoType = input.mpeg2 ? 2 : 3;
+        attribute.audioChannelNum = input.channels;
+        attribute.aspectRatio = 1;
+        attribute.pgType = pg ? 1 : 0;
+        constexpr int kWait = 600 * 1000;
+        auto answer = [&](UInt32 command) -> UInt32 {
+            UInt32 before = events.Count(command);
+            writer->Control(command);
+            if (!events.WaitFor(command, before + 1, kWait)) return BaseFilter::E_CMD_TIMEOUT;
+            return events.Get(command, before).word0;
+        };
+        rc = writer->SetWriteAttribute(&attribute);
+        if (rc == 0) rc = answer(BaseMovieWriterFilter::CMD_READY);
+        HdAvcWriterFilter::RecParam recParam{};
+        if (rc == 0) rc = writer->GetRecParam(&recParam);
+        {
+            avchdmux::Feeder feeder;
+            avchdmux::MuxGraph graph;
+            if (rc == 0 && !feeder.Open(input, &error)) {
+                std::fprintf(stderr, "avchd: %s\n", error.c_str());
+                rc = 1;
+            }
+            if (rc == 0) rc = graph.Build(&feeder, nullptr);
+            if (rc == 0) rc = graph.mp_mux->ConnectHdAvcTsOutputPlug(writer->GetHdAvcTsInputPlug());
+            if (rc == 0) rc = graph.mp_mux->ConnectEpInfoOutputPlug(writer->GetEpInfoInputPlug());
+            if (rc == 0) rc = graph.mp_mux->ConnectRuvInfoOutputPlug(writer->GetRuvInfoInputPlug());
+            if (rc == 0) rc = answer(BaseMovieWriterFilter::CMD_RUN);
+            if (rc == 0) {
+                MultiplexMuxParam param = avchdmux::mux_param(input, pal, divideSize, pg);
+                rc = graph.Run(param, kWait);
+            }
+            if (rc == 0) {
+                writer->Control(BaseMovieWriterFilter::CMD_STOP);
+                ended = events.WaitFor(BaseMovieWriterFilter::EVT_WRITE_END_LAST_RECORDING_UNIT, 1, kWait) &&
+                        events.WaitFor(BaseMovieWriterFilter::EVT_REGIST_END_CONTENT_INFO, 1, kWait);
+            }
+            if (events.Count(BaseMovieWriterFilter::EVT_ERROR) != 0)
+                writerResult = events.Get(BaseMovieWriterFilter::EVT_ERROR, 0).word0;
+            if (rc != 0 || writerResult != 0 || !ended) {
+                UInt32 before = events.Count(BaseMovieWriterFilter::CMD_FORCE_STOP);
+                writer->Control(BaseMovieWriterFilter::CMD_FORCE_STOP);
+                events.WaitFor(BaseMovieWriterFilter::CMD_FORCE_STOP, before + 1, kWait);
+            }
+        }
+        delete writer;
+    }
+    api->Unload(0);
+    delete api;
+    dfs->Unmount(0);
+    delete dfs;
+    if (rc != 0 || writerResult != 0 || !ended) {
+        std::fprintf(stderr, "avchd: the recording stopped (0x%08X, writer 0x%08X)\n", rc, writerResult);
+        return 1;
+    }
+    return 0;
+}
+
 // ---- mux ----
 
 // Prints the records and writes the stream to OUT.
@@ -744,6 +864,247 @@ int avchd_mux(const std::string& video, const std::string& audio, const std::str
     return 0;
 }
 
+int avchd_menu(const std::string& picturePath, const std::string& outPath, bool pal) {
+    std::ifstream in(picturePath, std::ios::binary);
+    std::vector<UInt8> head(4, 0);
+    in.read(reinterpret_cast<char*>(head.data()), 4);
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    if (size <= 0 || size > HdAvcIpicMultiplexFilter::kMaxFrameSize) {
+        std::fprintf(stderr, "avchd: %s: not a picture of 1 to 3,750,000 bytes\n", picturePath.c_str());
+        return 1;
+    }
+    avchdmux::Input input;
+    input.videoPath = picturePath;
+    input.audioPath = "/dev/null";
+    input.video.push_back({90000, 90000, static_cast<UInt32>(size), true});
+    input.mpeg2 = head[0] == 0 && head[1] == 0 && head[2] == 1 && head[3] == 0xB3;
+    BaseMultiplexMcmd::m_monFlagInfo = false;
+    avchdmux::Page page;
+    const UInt32 rc =
+        avchdmux::make_page(input, avchdmux::page_param(static_cast<UInt32>(size), pal, input.mpeg2, 0), &page, 60000);
+    if (rc != 0) {
+        std::fprintf(stderr, "avchd: the page multiplexer stopped (0x%08X)\n", rc);
+        return 1;
+    }
+    FILE* out = std::fopen(outPath.c_str(), "wb");
+    const bool written = out != nullptr && std::fwrite(page.bytes.data(), 1, page.bytes.size(), out) == page.bytes.size();
+    if (out == nullptr || std::fclose(out) != 0 || !written) {
+        std::fprintf(stderr, "avchd: cannot write %s\n", outPath.c_str());
+        return 1;
+    }
+    std::printf("EP size %u firstVideoPacketOffset %u firstRefEndAddressOffset %u intraPtm %u\n", page.ep.size,
+                page.ep.firstVideoPacketOffset, page.ep.firstRefEndAddressOffset, page.ep.intraPtm);
+    std::printf("RUV size %u epuNum %u lastRuv %u\n", page.ruv.ruvSize, page.ruv.epuNum, page.ruv.lastRuv);
+    std::printf("page %zu bytes\n", page.bytes.size());
+    return 0;
+}
+
+// The graph's rec: IMAGE DEVICE VIDEO AUDIO and the multiplexer's options.
+// ---- play ----
+
+// A stream file of the card, read through the file system.
+class AvchdCardSource : public avchdplay::Source {
+public:
+    AvchdCardSource(dfs_If* dfs, UInt32 handle) : mp_dfs(dfs), m_handle(handle) {}
+    bool Read(UInt64 offset, void* buffer, UInt32 length) override {
+        UInt64 position = 0;
+        if (mp_dfs->Seek(m_handle, dfs_Global::SEEK_FROM_START, static_cast<Int64>(offset), &position) != 0 ||
+            position != offset)
+            return false;
+        auto* at = static_cast<UInt8*>(buffer);
+        while (length > 0) {
+            UInt32 done = 0;
+            if (mp_dfs->Read(m_handle, at, length, &done) != 0 || done == 0) return false;
+            at += done;
+            length -= done;
+        }
+        return true;
+    }
+
+private:
+    dfs_If* mp_dfs;
+    UInt32 m_handle;
+};
+
+// Writes what reaches the decoder and counts its records.
+class AvchdPlayOutput : public avchdplay::Listener {
+public:
+    AvchdPlayOutput(FILE* video, FILE* audio) : mp_video(video), mp_audio(audio) {}
+    void OnVideoBytes(const UInt8* bytes, UInt32 n) override { mb_failed |= std::fwrite(bytes, 1, n, mp_video) != n; }
+    void OnAudioBytes(const UInt8* bytes, UInt32 n) override { mb_failed |= std::fwrite(bytes, 1, n, mp_audio) != n; }
+    void OnVideo(const DecodeVideoInfo& info) override { m_pictures += info.infoType == 0; }
+    void OnAudio(const DecodeAudioInfo& info) override { m_audio += info.infoType == 0; }
+    void OnPi(const PiDemuxData&) override { ++m_units; }
+    bool Failed() const { return mb_failed; }
+    UInt32 m_pictures = 0, m_audio = 0, m_units = 0;
+
+private:
+    FILE* mp_video;
+    FILE* mp_audio;
+    bool mb_failed = false;
+};
+
+// Lines "SPN PTS" (or "SPN,PTS"), SPNs rising; false with the line number of a bad line.
+bool avchd_read_spns(const std::string& path, std::vector<UInt32>* spns, UInt32* badLine) {
+    std::ifstream in(path);
+    *badLine = 0;
+    if (!in) return false;
+    std::string line;
+    for (UInt32 number = 1; std::getline(in, line); ++number) {
+        std::replace(line.begin(), line.end(), ',', ' ');
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        std::istringstream words(line);
+        unsigned long long spn = 0, pts = 0;
+        if (!(words >> spn >> pts) || spn > 0xFFFFFFFFull || pts >= (1ull << 33) ||
+            (!spns->empty() && spn <= spns->back())) {
+            *badLine = number;
+            return false;
+        }
+        spns->push_back(static_cast<UInt32>(spn));
+    }
+    return !spns->empty() || (*badLine = 1, false);
+}
+
+int avchd_play(const std::string& image, const AvchdDevice& device, const std::string& clip, const std::string& epList,
+               const std::string& outVideo, const std::string& outAudio, bool onlyI, bool pal) {
+    std::vector<UInt32> spns;
+    UInt32 bad = 0;
+    if (!avchd_read_spns(epList, &spns, &bad)) {
+        std::fprintf(stderr, "avchd: %s: no entry point list (line %u)\n", epList.c_str(), bad);
+        return 1;
+    }
+    FILE* video = std::fopen(outVideo.c_str(), "wb");
+    FILE* audio = std::fopen(outAudio.c_str(), "wb");
+    if (video == nullptr || audio == nullptr) {
+        std::fprintf(stderr, "avchd: cannot write %s or %s\n", outVideo.c_str(), outAudio.c_str());
+        if (video != nullptr) std::fclose(video);
+        if (audio != nullptr) std::fclose(audio);
+        return 1;
+    }
+    int status = 1;
+    if (avchd_start(image, device)) {
+        dfs_If* dfs = avchd_mount(image, device);
+        UInt32 handle = 0;
+        UInt64 length = 0;
+        if (dfs != nullptr) {
+            UInt32 rc = dfs->Open(clip.c_str(), 0x1, &handle);
+            if (rc == 0) rc = dfs->Seek(handle, dfs_Global::SEEK_FROM_END, 0, &length);
+            if (rc != 0) {
+                std::fprintf(stderr, "avchd: %s cannot be read on the card (0x%08X)\n", clip.c_str(), rc);
+            } else {
+                AvchdCardSource source(dfs, handle);
+                HdAvcDmxInfo model{};
+                model.videoFrameDuration = pal ? 3600 : 1501;
+                model.b_audioEnable = !onlyI;
+                model.b_onlyI = onlyI;
+                if (!avchdplay::stream_types(&source, length, &model)) {
+                    std::fprintf(stderr, "avchd: %s has no program with video\n", clip.c_str());
+                } else {
+                    HdAvcDemultiplexMcmd::m_monFlagInfo = false;
+                    BaseDemultiplexMcmd::m_monFlagInfo = false;
+                    AvchdPlayOutput output(video, audio);
+                    avchdplay::Feeder feeder(&source, avchdplay::steps_of(spns, length, model));
+                    avchdplay::DecoderSink sink(&output);
+                    avchdplay::PlayGraph graph;
+                    rc = graph.Build(&feeder, &sink, !onlyI);
+                    if (rc == 0) rc = graph.Run(3600 * 1000);
+                    if (rc != 0 || feeder.Failed() || sink.Failed() || output.Failed()) {
+                        std::fprintf(stderr, "avchd: the playback stopped (0x%08X%s)\n", rc,
+                                     feeder.Failed() ? ", a unit could not be read" : "");
+                    } else {
+                        std::printf("units %u pictures %u audio %u\n", output.m_units, output.m_pictures,
+                                    output.m_audio);
+                        status = 0;
+                    }
+                }
+            }
+            if (handle != 0) dfs->Close(handle);
+            dfs->Unmount(0);
+            delete dfs;
+        }
+    }
+    if (std::fclose(video) != 0 || std::fclose(audio) != 0) status = 1;
+    return status;
+}
+
+// The commands on the whole machine (rec of elementary streams, play): IMAGE DEVICE first;
+// `run` gets the image's absolute path and the device on the started machine.
+template <class Run>
+int avchd_machine_command(char** argv, bool usable, Run run) {
+    const AvchdDevice* device = nullptr;
+    if (usable)
+        for (const AvchdDevice& d : kAvchdDevices)
+            if (strcasecmp(argv[3], d.word) == 0) device = &d;
+    if (device == nullptr) {
+        avchd_usage(stderr);
+        return 2;
+    }
+    if (::access(argv[2], R_OK | W_OK) != 0) {
+        std::fprintf(stderr, "avchd: cannot use %s: %s\n", argv[2], std::strerror(errno));
+        return 2;
+    }
+    char* absolute = ::realpath(argv[2], nullptr);
+    std::string image = absolute != nullptr ? absolute : argv[2];
+    std::free(absolute);
+    sys::init_from_env();
+    if (!sim::machine_install()) {
+        std::fprintf(stderr, "avchd: the simulated machine cannot be set up below %s\n", sys::root().c_str());
+        return 1;
+    }
+    int status;
+    {
+        sys::AttachThread attach;
+        status = run(image, *device);
+    }
+    sys::end_process(status);
+}
+
+// A command on the simulated RAM alone (no card): its exit status.
+template <typename Run>
+int avchd_ram_command(Run run) {
+    sys::init_from_env();
+    if (!hw::ram_init_in_memory()) {
+        std::fprintf(stderr, "avchd: the simulated RAM cannot be set up\n");
+        return 1;
+    }
+    int status;
+    {
+        sys::AttachThread attach;
+        status = run();
+    }
+    sys::end_process(status);
+}
+
+int avchd_play_main(int argc, char** argv) {
+    bool onlyI = false, pal = false, usable = true;
+    for (int i = 8; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--ionly") == 0) onlyI = true;
+        else if (std::strcmp(argv[i], "--pal") == 0) pal = true;
+        else usable = false;
+    }
+    return avchd_machine_command(argv, usable, [&](const std::string& image, const AvchdDevice& device) {
+        return avchd_play(image, device, argv[4], argv[5], argv[6], argv[7], onlyI, pal);
+    });
+}
+
+int avchd_rec_graph_main(int argc, char** argv) {
+    bool pal = false, pg = false, usable = true;
+    unsigned long divide = 0;
+    for (int i = 6; i < argc; ++i) {
+        char* end = nullptr;
+        if (std::strcmp(argv[i], "--pal") == 0) pal = true;
+        else if (std::strcmp(argv[i], "--pg") == 0) pg = true;
+        else if (std::strcmp(argv[i], "--divide") == 0 && i + 1 < argc) {
+            divide = std::strtoul(argv[++i], &end, 0);
+            usable = usable && *end == 0 && divide > 0 && divide <= 0xFFFFFFFFul;
+        } else usable = false;
+    }
+    return avchd_machine_command(argv, usable, [&](const std::string& image, const AvchdDevice& device) {
+        return avchd_rec_graph(image, device, argv[4], argv[5], pal, static_cast<UInt32>(divide), pg);
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -763,17 +1124,19 @@ int main(int argc, char** argv) {
             avchd_usage(stderr);
             return 2;
         }
-        sys::init_from_env();
-        if (!hw::ram_init_in_memory()) {
-            std::fprintf(stderr, "avchd: the simulated RAM cannot be set up\n");
-            return 1;
+        return avchd_ram_command([&] { return avchd_mux(argv[2], argv[3], argv[4], pal, static_cast<UInt32>(divide), pg); });
+    }
+    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "menu") == 0) {
+        const bool pal = argc == 5 && std::strcmp(argv[4], "--pal") == 0;
+        if (argc == 5 && !pal) {
+            avchd_usage(stderr);
+            return 2;
         }
-        int status;
-        {
-            sys::AttachThread attach;
-            status = avchd_mux(argv[2], argv[3], argv[4], pal, static_cast<UInt32>(divide), pg);
-        }
-        sys::end_process(status);
+        return avchd_ram_command([&] { return avchd_menu(argv[2], argv[3], pal); });
+    }
+    if (argc >= 8 && std::strcmp(argv[1], "play") == 0) return avchd_play_main(argc, argv);
+    if (argc >= 6 && std::strcmp(argv[1], "rec") == 0 && std::strspn(argv[5], "0123456789") != std::strlen(argv[5])) {
+        return avchd_rec_graph_main(argc, argv);
     }
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         avchd_usage(stdout);

@@ -322,25 +322,6 @@ UInt32 Sink::TsWriteSize(unsigned long n, void* owner) {
     auto* s = static_cast<Sink*>(owner);
     s->m_write = static_cast<UInt32>((s->m_write + n) % kTsRingSize);
     s->m_used += static_cast<UInt32>(n);
-    // Every unit announced before this commit is complete now.
-    for (const RuvTable::RuvInfo& ruv : s->m_pending) {
-        const UInt32 top = ruv.ruvTopAddress - static_cast<UInt32>(reinterpret_cast<uintptr_t>(s->mp_ring));
-        if (top != s->m_read || ruv.ruvSize > s->m_used) {
-            std::fprintf(stderr, "avchd: a recording unit at ring offset %u does not follow the last (%u)\n", top,
-                         s->m_read);
-            s->mb_failed = true;
-            break;
-        }
-        UInt32 left = ruv.ruvSize;
-        while (left > 0) {
-            const UInt32 piece = left < kTsRingSize - s->m_read ? left : kTsRingSize - s->m_read;
-            if (!s->mp_listener->OnStream(s->mp_ring + s->m_read, piece)) s->mb_failed = true;
-            s->m_read = (s->m_read + piece) % kTsRingSize;
-            s->m_used -= piece;
-            left -= piece;
-        }
-    }
-    s->m_pending.clear();
     return 0;
 }
 
@@ -364,11 +345,29 @@ UInt32 Sink::RuvWritePointer(BaseList* list, void* owner) {
     return 0;
 }
 
+// A recording unit is announced once its packets are committed, as a writer starts
+// writing it at its record: a unit whose packets are not all in the ring yet fails the
+// sink.
 UInt32 Sink::RuvWriteSize(unsigned long n, void* owner) {
     auto* s = static_cast<Sink*>(owner);
-    if (n == 1) {
-        s->mp_listener->OnRuv(s->m_ruvSlot);
-        s->m_pending.push_back(s->m_ruvSlot);
+    if (n != 1) return 0;
+    const RuvTable::RuvInfo& ruv = s->m_ruvSlot;
+    s->mp_listener->OnRuv(ruv);
+    const UInt32 top = ruv.ruvTopAddress - static_cast<UInt32>(reinterpret_cast<uintptr_t>(s->mp_ring));
+    if (top != s->m_read || ruv.ruvSize > s->m_used) {
+        std::fprintf(stderr,
+                     "avchd: a recording unit of %u bytes at ring offset %u announced with %u bytes committed at %u\n",
+                     ruv.ruvSize, top, s->m_used, s->m_read);
+        s->mb_failed = true;
+        return 0;
+    }
+    UInt32 left = ruv.ruvSize;
+    while (left > 0) {
+        const UInt32 piece = left < kTsRingSize - s->m_read ? left : kTsRingSize - s->m_read;
+        if (!s->mp_listener->OnStream(s->mp_ring + s->m_read, piece)) s->mb_failed = true;
+        s->m_read = (s->m_read + piece) % kTsRingSize;
+        s->m_used -= piece;
+        left -= piece;
     }
     return 0;
 }
@@ -444,6 +443,125 @@ UInt32 MuxGraph::Wait(int timeoutMs) {
     }
     if (m_runResult != 0) return m_runResult;
     return m_errorResult != 0 ? m_errorResult : m_stopResult;
+}
+
+
+// ---- menu page ----
+
+PageSink::PageSink(Page* page)
+    : ts(&TsPointer, &TsSize, this), ep(&EpPointer, &EpSize, this), ruv(&RuvPointer, &RuvSize, this),
+      mp_ring(ram(kTsRingPhys, kTsRingSize)), mp_page(page) {}
+
+UInt32 PageSink::TsPointer(BaseList* list, void* owner) {
+    auto* s = static_cast<PageSink*>(owner);
+    list->Clear();
+    const size_t used = s->mp_page->bytes.size();
+    if (s->mp_ring != nullptr && used < kTsRingSize) list->Add(s->mp_ring + used, static_cast<UInt32>(kTsRingSize - used));
+    return 0;
+}
+
+UInt32 PageSink::TsSize(unsigned long n, void* owner) {
+    auto* s = static_cast<PageSink*>(owner);
+    const size_t at = s->mp_page->bytes.size();
+    if (at + n > kTsRingSize) return 1;
+    s->mp_page->bytes.insert(s->mp_page->bytes.end(), s->mp_ring + at, s->mp_ring + at + n);
+    return 0;
+}
+
+UInt32 PageSink::EpPointer(BaseList* list, void* owner) {
+    list->Clear();
+    list->Add(&static_cast<PageSink*>(owner)->mp_page->ep, sizeof(pub_MuxDmx::RecEpInfo));
+    return 0;
+}
+
+UInt32 PageSink::EpSize(unsigned long n, void* owner) {
+    static_cast<PageSink*>(owner)->eps += static_cast<UInt32>(n);
+    return 0;
+}
+
+UInt32 PageSink::RuvPointer(BaseList* list, void* owner) {
+    list->Clear();
+    list->Add(&static_cast<PageSink*>(owner)->mp_page->ruv, sizeof(RuvTable::RuvInfo));
+    return 0;
+}
+
+UInt32 PageSink::RuvSize(unsigned long n, void* owner) {
+    static_cast<PageSink*>(owner)->ruvs += static_cast<UInt32>(n);
+    return 0;
+}
+
+PageRun::PageRun(HdAvcIpicMultiplexFilter* mux) : mp_mux(mux) { mux->SetCallback(1, &Event, this); }
+
+PageRun::~PageRun() { mp_mux->SetCallback(1, &BaseFilter::DummyCallback, nullptr); }
+
+Int32 PageRun::Event(unsigned long, unsigned long event, void* param, unsigned long size, bool, void* context) {
+    auto* r = static_cast<PageRun*>(context);
+    UInt32 result = 0;
+    if (param != nullptr && size >= sizeof result) std::memcpy(&result, param, sizeof result);
+    if (event == BaseMultiplexFilter::CMD_MUX_RUN) r->m_run = result;
+    else if (event == BaseMultiplexFilter::EVT_MUX_ERROR && r->m_error == 0) r->m_error = result;
+    else if (event == BaseMultiplexFilter::CMD_MUX_STOP) r->mb_done = true;
+    return 1;
+}
+
+UInt32 PageRun::Run(int timeoutMs) {
+    mb_done = false;
+    m_run = m_error = 0;
+    mp_mux->Control(BaseMultiplexFilter::CMD_MUX_RUN);
+    mp_mux->Control(BaseMultiplexFilter::CMD_MUX_STOP);
+    for (int waited = 0; !mb_done && waited < timeoutMs; waited += 10) MprUtil_SleepMs(10);
+    if (!mb_done) {
+        mp_mux->Control(BaseMultiplexFilter::CMD_MUX_FORCE_STOP);
+        return BaseFilter::E_CMD_TIMEOUT;
+    }
+    return m_run != 0 ? m_run.load() : m_error.load();
+}
+
+IpicMultiplexMuxParam page_param(UInt32 pictureSize, bool pal, bool mpeg2, UInt32 graphicsPackets) {
+    IpicMultiplexMuxParam p{};
+    p.tvSystem = pal ? 1 : 0;
+    p.pictureType = pal ? 1 : 0;
+    p.videoType = mpeg2 ? 1 : 3;
+    p.aspectRatio = 1;
+    p.videoPid = 0x1011;
+    p.igPid = 0x1400;
+    p.pmtPid = 0x0100;
+    p.videoStartPts31_0 = p.videoStartDts31_0 = 90000;
+    p.startScrBase31_0 = 81000;
+    p.startArrivalTime = 81000 * 300;
+    // The picture's packets, four PSI packets, the graphics room, and a PSI round per 1,077.
+    const UInt64 picture = (UInt64{pictureSize} + 19 + 2 + 183) / 184;
+    const UInt64 used = picture + graphicsPackets + 4;
+    const UInt64 packets = used + (used / 1077) * 3 + 1;
+    p.maxEpPacketCnt = static_cast<UInt32>((packets + 1023) / 1024 * 1024);
+    p.maxGraphicsPacketCnt = graphicsPackets;
+    return p;
+}
+
+UInt32 make_page(const Input& picture, const IpicMultiplexMuxParam& param, Page* page, int timeoutMs) {
+    *page = Page{};
+    if (UInt64{param.maxEpPacketCnt} * 192 > kTsRingSize) return HdAvcIpicMultiplexFilter::ER_PARAM;
+    Feeder feeder;
+    std::string error;
+    if (!feeder.Open(picture, &error)) return HdAvcIpicMultiplexFilter::ER_FRAME;
+    PageSink sink(page);
+    const Int64 offset = ram_offset();
+    IpicMultiplexInitParam init{};
+    init.linkListAreaAdr = ram(kLinkAreaPhys, kLinkAreaSize);
+    init.linkListAreaSize = kLinkAreaSize;
+    init.linkListAreaAdrOffset = init.memOffsetTs = init.memOffsetVideoEs = offset;
+    init.videoInfoListNum = 8;
+    init.tsListNum = 2;
+    init.videoEsListNum = 8;
+    HdAvcIpicMultiplexFilter mux(13, &init);
+    PageRun run(&mux);
+    UInt32 rc = mux.ConnectEncodeVideoInfoInputPlug(&feeder.m_videoInfo);
+    if (rc == 0) rc = mux.ConnectVideoEsInputPlug(&feeder.m_videoEs);
+    if (rc == 0) rc = mux.ConnectHdAvcTsOutputPlug(&sink.ts);
+    if (rc == 0) rc = mux.ConnectEpInfoOutputPlug(&sink.ep);
+    if (rc == 0) rc = mux.ConnectRuvInfoOutputPlug(&sink.ruv);
+    if (rc == 0) rc = mux.SetParam(&param);
+    return rc != 0 ? rc : run.Run(timeoutMs);
 }
 
 }  // namespace avchdmux

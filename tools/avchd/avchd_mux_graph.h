@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "mpr/filter/mux/hdAvc/hdavc_ipic_multiplex_filter.h"
 #include "mpr/filter/mux/hdAvc/hdavc_multiplex_filter.h"
 
 namespace avchdmux {
@@ -99,7 +100,7 @@ public:
     virtual ~Listener() = default;
     virtual void OnEp(const pub_MuxDmx::RecEpInfo& info) = 0;
     virtual void OnRuv(const RuvTable::RuvInfo& info) = 0;
-    // The bytes of each recording unit once the multiplexer has committed them.
+    // The bytes of each recording unit at its record (the multiplexer commits them first).
     virtual bool OnStream(const UInt8* bytes, UInt32 n) = 0;
 };
 
@@ -128,7 +129,6 @@ private:
     UInt32 m_write = 0, m_read = 0, m_used = 0;
     pub_MuxDmx::RecEpInfo m_epSlot{};
     RuvTable::RuvInfo m_ruvSlot{};
-    std::vector<RuvTable::RuvInfo> m_pending;
     bool mb_failed = false;
 };
 
@@ -157,5 +157,59 @@ private:
     std::atomic<UInt32> m_runResult{0}, m_errorResult{0}, m_stopResult{0};
     std::atomic<bool> mb_done{false};
 };
+
+// A disc-menu page of one I picture: the page multiplexer between the encoder's side (fed
+// with the picture as its one frame) and an output of the page's packet count.
+struct Page {
+    std::vector<UInt8> bytes;
+    pub_MuxDmx::RecEpInfo ep{};
+    RuvTable::RuvInfo ruv{};
+};
+// The page's output in RAM and its one EP and one RUV slot; the bytes are taken as they are
+// committed, the records counted.
+class PageSink {
+public:
+    explicit PageSink(Page* page);
+    PageSink(const PageSink&) = delete;
+    PageSink& operator=(const PageSink&) = delete;
+    HdAvcTsInputPlug ts;
+    EpInfoInputPlug ep;
+    RuvInfoInputPlug ruv;
+    UInt32 eps = 0, ruvs = 0;
+
+private:
+    static UInt32 TsPointer(BaseList* list, void* owner);
+    static UInt32 TsSize(unsigned long n, void* owner);
+    static UInt32 EpPointer(BaseList* list, void* owner);
+    static UInt32 EpSize(unsigned long n, void* owner);
+    static UInt32 RuvPointer(BaseList* list, void* owner);
+    static UInt32 RuvSize(unsigned long n, void* owner);
+    UInt8* mp_ring;
+    Page* mp_page;
+};
+
+// One page on a page multiplexer: the run and stop commands and the wait for the stop's
+// answer; 0, or the run's refusal, the error event's code or a timeout's.
+class PageRun {
+public:
+    explicit PageRun(HdAvcIpicMultiplexFilter* mux);
+    ~PageRun();  // the multiplexer's callback goes back to the base's
+    PageRun(const PageRun&) = delete;
+    PageRun& operator=(const PageRun&) = delete;
+    UInt32 Run(int timeoutMs);
+
+private:
+    static Int32 Event(unsigned long id, unsigned long event, void* param, unsigned long size, bool sync,
+                       void* context);
+    HdAvcIpicMultiplexFilter* mp_mux;
+    std::atomic<UInt32> m_run{0}, m_error{0};
+    std::atomic<bool> mb_done{false};
+};
+
+// The page's parameter: its picture at 1 s (PTS = DTS), the clock 0.1 s before it, room
+// for `graphicsPackets` graphics packets, the page whole 1,024-packet blocks.
+IpicMultiplexMuxParam page_param(UInt32 pictureSize, bool pal, bool mpeg2, UInt32 graphicsPackets);
+// 0 with the page, else the multiplexer's code (or a timeout's).
+UInt32 make_page(const Input& picture, const IpicMultiplexMuxParam& param, Page* page, int timeoutMs);
 
 }  // namespace avchdmux

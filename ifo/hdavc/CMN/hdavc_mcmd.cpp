@@ -1090,8 +1090,8 @@ int hd_lib_setdispepinfo(long argc, char** argv) {
 int hd_lib_getrecinfo(long, char**) {
     hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
     if (front == nullptr) return 0;
-    hdAvcIfo_RecAttribute attribute{};
-    front->GetRecInformationCmd(&attribute);
+    hdAvcIfo_RecInformation info{};
+    front->GetRecInformationCmd(&info);
     return 1;
 }
 

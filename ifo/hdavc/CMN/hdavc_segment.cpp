@@ -1,8 +1,11 @@
 #include "ifo/hdavc/CMN/hdavc_segment.h"
 
+#include <new>
+
 namespace {
 constexpr UInt32 kSegBadArgument = 0xa0810001;
 constexpr UInt32 kSegEmpty = 0xa0100006;
+constexpr UInt32 kSegNoMemory = 0xa0100005;
 
 void seg_put16(UInt8*& p, UInt32 v) {
     *p++ = static_cast<UInt8>(v >> 8);
@@ -26,35 +29,49 @@ void seg_put_pts(UInt8*& p, UInt64 pts) {
 }
 }  // namespace
 
-UInt32 hdAvcIfo_BaseGraphic::AddObject(const GraphicObjectRef* object) {
+UInt32 hdAvcIfo_BaseGraphic::AddCompositionObject(const GraphicObjectRef* object) {
     if (object == nullptr) return kSegBadArgument;
-    m_objects.push_back(*object);
+    try {
+        m_objects.push_back(*object);
+    } catch (const std::bad_alloc&) {
+        return kSegNoMemory;
+    }
     return 0;
 }
 
 UInt32 hdAvcIfo_BaseGraphic::AddWindow(const GraphicWindow* window) {
     if (window == nullptr) return kSegBadArgument;
-    m_windows.push_back(*window);
+    try {
+        m_windows.push_back(*window);
+    } catch (const std::bad_alloc&) {
+        return kSegNoMemory;
+    }
     return 0;
 }
 
-void hdAvcIfo_BaseGraphic::WriteHeader(UInt8*& p) const {
+UInt32 hdAvcIfo_BaseGraphic::Size(UInt32* out, UInt32 value) {
+    if (out == nullptr) return kSegBadArgument;
+    *out = value;
+    return 0;
+}
+
+void hdAvcIfo_BaseGraphic::PutSegmentDescriptor(UInt8*& p) const {
     *p++ = m_type;
     seg_put16(p, m_length);
 }
 
-void hdAvcIfo_BaseGraphic::WriteVideo(UInt8*& p) const {
+void hdAvcIfo_BaseGraphic::PutVideoDescriptor(UInt8*& p) const {
     seg_put16(p, m_width);
     seg_put16(p, m_height);
     *p++ = m_rate;
 }
 
-void hdAvcIfo_BaseGraphic::WriteComposition(UInt8*& p) const {
+void hdAvcIfo_BaseGraphic::PutCompositionDescriptor(UInt8*& p) const {
     seg_put16(p, m_number);
     *p++ = m_state;
 }
 
-UInt32 hdAvcIfo_BaseGraphic::WriteObjects(UInt8*& p) const {
+UInt32 hdAvcIfo_BaseGraphic::PutCompositionObjects(UInt8*& p) const {
     if (m_objects.empty()) return kSegEmpty;
     for (const GraphicObjectRef& o : m_objects) {
         seg_put16(p, o.objectId);
@@ -66,11 +83,10 @@ UInt32 hdAvcIfo_BaseGraphic::WriteObjects(UInt8*& p) const {
     return 0;
 }
 
-UInt32 hdAvcIfo_BaseGraphic::WriteWindows(UInt8*& p) const {
+UInt32 hdAvcIfo_BaseGraphic::PutWindows(UInt8*& p) const {
     if (m_windows.empty()) return kSegEmpty;
-    for (size_t i = 0; i < m_windows.size(); ++i) {
-        const GraphicWindow& w = m_windows[i];
-        *p++ = static_cast<UInt8>(i);
+    for (const GraphicWindow& w : m_windows) {
+        *p++ = w.windowId;
         seg_put16(p, w.x);
         seg_put16(p, w.y);
         seg_put16(p, w.width);
@@ -79,17 +95,53 @@ UInt32 hdAvcIfo_BaseGraphic::WriteWindows(UInt8*& p) const {
     return 0;
 }
 
+UInt32 hdAvcIfo_BaseGraphic::WriteSegmentDescriptor(UInt8* buffer) const {
+    if (buffer == nullptr) return kSegBadArgument;
+    PutSegmentDescriptor(buffer);
+    return 0;
+}
+
+UInt32 hdAvcIfo_BaseGraphic::WriteVideoDescriptor(UInt8* buffer) const {
+    if (buffer == nullptr) return kSegBadArgument;
+    PutVideoDescriptor(buffer);
+    return 0;
+}
+
+UInt32 hdAvcIfo_BaseGraphic::WriteCompositionDescriptor(UInt8* buffer) const {
+    if (buffer == nullptr) return kSegBadArgument;
+    PutCompositionDescriptor(buffer);
+    return 0;
+}
+
+UInt32 hdAvcIfo_BaseGraphic::WriteCompositionObjects(UInt8* buffer) const {
+    if (m_objects.empty()) return kSegEmpty;
+    if (buffer == nullptr) return kSegBadArgument;
+    return PutCompositionObjects(buffer);
+}
+
+UInt32 hdAvcIfo_BaseGraphic::WriteWindows(UInt8* buffer) const {
+    if (m_windows.empty()) return kSegEmpty;
+    if (buffer == nullptr) return kSegBadArgument;
+    return PutWindows(buffer);
+}
+
+UInt32 hdAvcIfo_BaseGraphic::GetSequenceDescriptor(UInt8* out) const {
+    if (out == nullptr) return kSegBadArgument;
+    *out = m_sequence;
+    return 0;
+}
+
 // ---- END, PDS, ODS ----
 
 UInt32 hdAvcIfo_SegEND::Write(UInt8* buffer) const {
     if (buffer == nullptr) return kSegBadArgument;
-    WriteHeader(buffer);
+    PutSegmentDescriptor(buffer);
     return 0;
 }
 
 hdAvcIfo_SegPDS::hdAvcIfo_SegPDS(UInt32 entries) : m_entries(entries > 256 ? 256 : entries) {
     ResetEntries();
-    SetHeader(0x14, static_cast<UInt16>(2 + 5 * m_entries.size()));
+    SetSegmentDescriptor(0x14, static_cast<UInt16>(2 + 5 * m_entries.size()));
 }
 
 UInt32 hdAvcIfo_SegPDS::ResetEntries() {
@@ -106,7 +158,7 @@ UInt32 hdAvcIfo_SegPDS::SetEntry(UInt32 i, UInt8 y, UInt8 cr, UInt8 cb, UInt8 t)
 
 UInt32 hdAvcIfo_SegPDS::Write(UInt8* buffer) const {
     if (buffer == nullptr) return kSegBadArgument;
-    WriteHeader(buffer);
+    PutSegmentDescriptor(buffer);
     *buffer++ = 0;  // palette_id
     *buffer++ = 0;  // palette_version_number
     for (const Entry& e : m_entries) {
@@ -127,16 +179,16 @@ UInt32 hdAvcIfo_SegODS::SetObject(UInt16 objectId, UInt8 version, UInt32 codedBy
     m_dataLength = codedBytes + 4;
     m_objectWidth = width;
     m_objectHeight = height;
-    SetHeader(0x15, static_cast<UInt16>(codedBytes + 11));
+    SetSegmentDescriptor(0x15, static_cast<UInt16>(codedBytes + 11));
     return 0;
 }
 
 UInt32 hdAvcIfo_SegODS::Write(UInt8* buffer) const {
     if (buffer == nullptr) return kSegBadArgument;
-    WriteHeader(buffer);
+    PutSegmentDescriptor(buffer);
     seg_put16(buffer, m_objectId);
     *buffer++ = m_version;
-    WriteSequence(buffer);
+    PutSequenceDescriptor(buffer);
     seg_put24(buffer, m_dataLength);
     seg_put16(buffer, m_objectWidth);
     seg_put16(buffer, m_objectHeight);
@@ -146,29 +198,29 @@ UInt32 hdAvcIfo_SegODS::Write(UInt8* buffer) const {
 // ---- PCS, WDS ----
 
 void hdAvcIfo_SegPCS::SetComposition(UInt16 number, UInt8 state, UInt16 width, UInt16 height, UInt8 frameRate) {
-    hdAvcIfo_BaseGraphic::SetComposition(number, state);
-    SetVideo(width, height, frameRate);
+    SetCompositionDescriptor(number, state);
+    SetVideoDescriptor(width, height, frameRate);
 }
 
 UInt32 hdAvcIfo_SegPCS::Write(UInt8* buffer) {
     if (buffer == nullptr) return kSegBadArgument;
-    SetHeader(0x16, static_cast<UInt16>(11 + 8 * GetObjectCount()));
-    WriteHeader(buffer);
-    WriteVideo(buffer);
-    WriteComposition(buffer);
+    SetSegmentDescriptor(0x16, static_cast<UInt16>(11 + 8 * GetObjectCount()));
+    PutSegmentDescriptor(buffer);
+    PutVideoDescriptor(buffer);
+    PutCompositionDescriptor(buffer);
     *buffer++ = 0;  // palette_update_flag
     *buffer++ = 0;  // palette_id_ref
     *buffer++ = static_cast<UInt8>(GetObjectCount());
-    return WriteObjects(buffer);
+    return PutCompositionObjects(buffer);
 }
 
 UInt32 hdAvcIfo_SegWDS::Write(UInt8* buffer) {
     if (buffer == nullptr) return kSegBadArgument;
     if (m_windows.empty()) return kSegEmpty;
-    SetHeader(0x17, static_cast<UInt16>(1 + 9 * GetWindowCount()));
-    WriteHeader(buffer);
+    SetSegmentDescriptor(0x17, static_cast<UInt16>(1 + 9 * GetWindowCount()));
+    PutSegmentDescriptor(buffer);
     *buffer++ = static_cast<UInt8>(GetWindowCount());
-    return WriteWindows(buffer);
+    return PutWindows(buffer);
 }
 
 // ---- ICS ----
@@ -185,10 +237,10 @@ void hdAvcIfo_SegICS::Reset() {
 
 void hdAvcIfo_SegICS::SetComposition(UInt16 number, UInt8 state, UInt64 compositionTimeOut, UInt64 selectionTimeOut,
                                      UInt8 frameRate) {
-    hdAvcIfo_BaseGraphic::SetComposition(number, state);
+    SetCompositionDescriptor(number, state);
     m_compositionTimeOut = compositionTimeOut;
     m_selectionTimeOut = selectionTimeOut;
-    SetVideo(1920, 1080, frameRate);
+    SetVideoDescriptor(1920, 1080, frameRate);
 }
 
 UInt32 hdAvcIfo_SegICS::AddPage(UInt16 defaultSelected, UInt32* index) {
@@ -230,12 +282,12 @@ UInt32 hdAvcIfo_SegICS::Write(UInt8* buffer) {
     if (buffer == nullptr) return kSegBadArgument;
     const UInt32 length = GetCompositionLength();
     if (length + 12 > 0xffff) return kSegBadArgument;  // more than one segment holds
-    SetHeader(0x18, static_cast<UInt16>(length + 12));
+    SetSegmentDescriptor(0x18, static_cast<UInt16>(length + 12));
     UInt8* p = buffer;
-    WriteHeader(p);
-    WriteVideo(p);
-    WriteComposition(p);
-    WriteSequence(p);
+    PutSegmentDescriptor(p);
+    PutVideoDescriptor(p);
+    PutCompositionDescriptor(p);
+    PutSequenceDescriptor(p);
     seg_put24(p, length);
     *p++ = 0;  // stream model, user interface model
     seg_put_pts(p, m_compositionTimeOut);

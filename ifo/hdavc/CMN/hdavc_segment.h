@@ -16,35 +16,61 @@ struct GraphicObjectRef {
 };
 
 struct GraphicWindow {
+    UInt8 windowId;
     UInt16 x, y, width, height;
 };
 
+// The descriptors every segment kind shares (segment, video, composition, sequence) and the
+// composition objects and windows of the composition and window segments, each list in
+// insertion order. Results: 0, 0xa0810001 for a null record or output, 0xa0100005 when a list
+// entry cannot be allocated (the list stays as it was), 0xa0100006 for writing an empty list.
 class hdAvcIfo_BaseGraphic {
 public:
     static constexpr UInt8 kFirstAndLast = 0xc0;
+    static constexpr UInt32 kSegmentDescriptorSize = 3, kVideoDescriptorSize = 5, kCompositionDescriptorSize = 3,
+                            kSequenceDescriptorSize = 1, kCompositionObjectSize = 8, kWindowSize = 9;
     hdAvcIfo_BaseGraphic() = default;
     virtual ~hdAvcIfo_BaseGraphic() = default;
 
-    UInt32 AddObject(const GraphicObjectRef* object);
-    UInt32 AddWindow(const GraphicWindow* window);  // its id is the number of windows so far
-    void ClearObjects() { m_objects.clear(); }
+    UInt32 SetSegmentDescriptor(UInt8 type, UInt16 length) { return m_type = type, m_length = length, 0; }
+    UInt32 SetVideoDescriptor(UInt16 width, UInt16 height, UInt8 frameRate) {
+        return m_width = width, m_height = height, m_rate = frameRate, 0;
+    }
+    UInt32 SetCompositionDescriptor(UInt16 number, UInt8 state) { return m_number = number, m_state = state, 0; }
+    UInt32 AddCompositionObject(const GraphicObjectRef* object);
+    UInt32 AddWindow(const GraphicWindow* window);
+    void ClearCompositionObjects() { m_objects.clear(); }
     void ClearWindows() { m_windows.clear(); }
+    // Each into buffer, big-endian.
+    UInt32 WriteSegmentDescriptor(UInt8* buffer) const;
+    UInt32 WriteVideoDescriptor(UInt8* buffer) const;
+    UInt32 WriteCompositionDescriptor(UInt8* buffer) const;
+    UInt32 WriteCompositionObjects(UInt8* buffer) const;
+    UInt32 WriteWindows(UInt8* buffer) const;
+    UInt32 GetSequenceDescriptor(UInt8* out) const;
+    // Bytes each part serialises to, and the lists' counts.
+    UInt32 GetSegmentDescriptorSize(UInt32* out) const { return Size(out, kSegmentDescriptorSize); }
+    UInt32 GetVideoDescriptorSize(UInt32* out) const { return Size(out, kVideoDescriptorSize); }
+    UInt32 GetCompositionDescriptorSize(UInt32* out) const { return Size(out, kCompositionDescriptorSize); }
+    UInt32 GetSequenceDescriptorSize(UInt32* out) const { return Size(out, kSequenceDescriptorSize); }
+    UInt32 GetCompositionObjectCount(UInt32* out) const { return Size(out, GetObjectCount()); }
+    UInt32 GetCompositionObjectsSize(UInt32* out) const { return Size(out, kCompositionObjectSize * GetObjectCount()); }
+    UInt32 GetWindowCount(UInt32* out) const { return Size(out, GetWindowCount()); }
+    UInt32 GetWindowsSize(UInt32* out) const { return Size(out, kWindowSize * GetWindowCount()); }
+
     UInt32 GetObjectCount() const { return static_cast<UInt32>(m_objects.size()); }
     UInt32 GetWindowCount() const { return static_cast<UInt32>(m_windows.size()); }
-    void SetHeader(UInt8 type, UInt16 length) { m_type = type, m_length = length; }
-    void SetVideo(UInt16 width, UInt16 height, UInt8 frameRate) { m_width = width, m_height = height, m_rate = frameRate; }
-    void SetComposition(UInt16 number, UInt8 state) { m_number = number, m_state = state; }
     UInt8 GetType() const { return m_type; }
     UInt16 GetLength() const { return m_length; }
 
 protected:
     // Each writer puts its bytes at *p and moves p on.
-    void WriteHeader(UInt8*& p) const;
-    void WriteVideo(UInt8*& p) const;
-    void WriteComposition(UInt8*& p) const;
-    void WriteSequence(UInt8*& p) const { *p++ = m_sequence; }
-    UInt32 WriteObjects(UInt8*& p) const;
-    UInt32 WriteWindows(UInt8*& p) const;
+    void PutSegmentDescriptor(UInt8*& p) const;
+    void PutVideoDescriptor(UInt8*& p) const;
+    void PutCompositionDescriptor(UInt8*& p) const;
+    void PutSequenceDescriptor(UInt8*& p) const { *p++ = m_sequence; }
+    UInt32 PutCompositionObjects(UInt8*& p) const;
+    UInt32 PutWindows(UInt8*& p) const;
 
     UInt8 m_type = 0;
     UInt16 m_length = 0;
@@ -55,11 +81,14 @@ protected:
     UInt8 m_sequence = kFirstAndLast;
     std::vector<GraphicObjectRef> m_objects;
     std::vector<GraphicWindow> m_windows;
+
+private:
+    static UInt32 Size(UInt32* out, UInt32 value);
 };
 
 class hdAvcIfo_SegEND : public hdAvcIfo_BaseGraphic {
 public:
-    hdAvcIfo_SegEND() { SetHeader(0x80, 0); }
+    hdAvcIfo_SegEND() { SetSegmentDescriptor(0x80, 0); }
     UInt32 GetSize() const { return 3; }
     UInt32 Write(UInt8* buffer) const;
 };
@@ -81,7 +110,7 @@ private:
 
 class hdAvcIfo_SegODS : public hdAvcIfo_BaseGraphic {
 public:
-    hdAvcIfo_SegODS() { SetHeader(0x15, 11); }
+    hdAvcIfo_SegODS() { SetSegmentDescriptor(0x15, 11); }
     UInt32 SetObject(UInt16 objectId, UInt8 version, UInt32 codedBytes, UInt16 width, UInt16 height);
     UInt32 GetHeaderSize() const { return 14; }
     // The 14 bytes before the coded object data, which the caller appends.

@@ -311,9 +311,12 @@ TEST_F(HdavcApi, PlaybackAttributeCommandsPrintTheirArgumentsAndKeepThem) {
     EXPECT_EQ(api.GetReservedPhotoMovieResource(&amount, &second), 0u);
     EXPECT_EQ(amount, 77u);
     EXPECT_EQ(second, 0u);
-    hdAvcIfo_RecAttribute attribute{};
-    EXPECT_EQ(api.GetRecInformation(&attribute), 0u);
-    EXPECT_EQ(attribute.recMode, 17u) << "SP until set";
+    hdAvcIfo_RecInformation info{};
+    EXPECT_EQ(api.GetRecInformation(&info), 0u);
+    EXPECT_EQ(info.resolutionH, 1440u) << "SP until set";
+    EXPECT_EQ(info.pgPid, 0x1200u) << "the date shown until set";
+    EXPECT_EQ(info.videoPid, 0x1011u);
+    EXPECT_EQ(info.videoStartDts31_0, 90000u);
     UInt8 enable = 9;
     EXPECT_EQ(api.CheckHRecEnable(&enable), 0u);
     EXPECT_EQ(enable, 0) << "nothing loaded";

@@ -121,6 +121,64 @@ TEST(HdavcSegment, SizesBytesAndRefusals) {
     EXPECT_EQ(ods.SetObject(1, 0, 0x10000, 8, 8), 0xa0810001u) << "more than a segment holds";
 }
 
+// The base's descriptors and lists: each part's bytes and size, an empty list written as
+// nothing, the lists in insertion order, null records and outputs refused.
+TEST(HdavcSegment, TheBaseDescriptorsAndListsSerialiseInOrder) {
+    hdAvcIfo_SegWDS base;
+    UInt8 sequence = 0;
+    ASSERT_EQ(base.GetSequenceDescriptor(&sequence), 0u);
+    EXPECT_EQ(sequence, 0xC0);
+    std::vector<UInt8> bytes(64, 0xEE);
+    EXPECT_EQ(base.WriteWindows(bytes.data()), 0xa0100006u);
+    EXPECT_EQ(base.WriteCompositionObjects(bytes.data()), 0xa0100006u);
+    EXPECT_EQ(bytes, std::vector<UInt8>(64, 0xEE)) << "an empty list writes nothing";
+    const GraphicWindow windows[3] = {{2, 0x0102, 0x0304, 0x0506, 0x0708}, {0, 10, 20, 30, 40}, {1, 1, 2, 3, 4}};
+    for (const GraphicWindow& w : windows) EXPECT_EQ(base.AddWindow(&w), 0u);
+    UInt32 size = 0, count = 0;
+    ASSERT_EQ(base.GetWindowsSize(&size), 0u);
+    ASSERT_EQ(base.GetWindowCount(&count), 0u);
+    EXPECT_EQ(size, 27u);
+    EXPECT_EQ(count, 3u);
+    ASSERT_EQ(base.WriteWindows(bytes.data()), 0u);
+    const UInt8 want[27] = {2, 1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 10, 0, 20, 0, 30, 0, 40, 1, 0, 1, 0, 2, 0, 3, 0, 4};
+    EXPECT_EQ(std::vector<UInt8>(bytes.begin(), bytes.begin() + 27), std::vector<UInt8>(want, want + 27));
+    EXPECT_EQ(bytes[27], 0xEE);
+    const GraphicObjectRef object{0x1234, 7, 0x0a0b, 0x0c0d};
+    ASSERT_EQ(base.AddCompositionObject(&object), 0u);
+    ASSERT_EQ(base.GetCompositionObjectsSize(&size), 0u);
+    EXPECT_EQ(size, 8u);
+    ASSERT_EQ(base.WriteCompositionObjects(bytes.data()), 0u);
+    const UInt8 wantObject[8] = {0x12, 0x34, 7, 0, 0x0a, 0x0b, 0x0c, 0x0d};
+    EXPECT_EQ(std::vector<UInt8>(bytes.begin(), bytes.begin() + 8), std::vector<UInt8>(wantObject, wantObject + 8));
+    base.SetSegmentDescriptor(0x17, 0x0102);
+    base.SetVideoDescriptor(1920, 1080, 0x10);
+    base.SetCompositionDescriptor(0x0304, 0x80);
+    ASSERT_EQ(base.WriteSegmentDescriptor(bytes.data()), 0u);
+    ASSERT_EQ(base.WriteVideoDescriptor(bytes.data() + 3), 0u);
+    ASSERT_EQ(base.WriteCompositionDescriptor(bytes.data() + 8), 0u);
+    const UInt8 wantDescriptors[11] = {0x17, 1, 2, 0x07, 0x80, 0x04, 0x38, 0x10, 3, 4, 0x80};
+    EXPECT_EQ(std::vector<UInt8>(bytes.begin(), bytes.begin() + 11),
+              std::vector<UInt8>(wantDescriptors, wantDescriptors + 11));
+    for (auto query : {&hdAvcIfo_BaseGraphic::GetSegmentDescriptorSize, &hdAvcIfo_BaseGraphic::GetVideoDescriptorSize,
+                       &hdAvcIfo_BaseGraphic::GetCompositionDescriptorSize,
+                       &hdAvcIfo_BaseGraphic::GetSequenceDescriptorSize}) {
+        EXPECT_EQ((base.*query)(nullptr), 0xa0810001u);
+    }
+    base.GetSegmentDescriptorSize(&size);
+    EXPECT_EQ(size, 3u);
+    base.GetVideoDescriptorSize(&size);
+    EXPECT_EQ(size, 5u);
+    EXPECT_EQ(base.AddWindow(nullptr), 0xa0810001u);
+    EXPECT_EQ(base.AddCompositionObject(nullptr), 0xa0810001u);
+    EXPECT_EQ(base.WriteWindows(nullptr), 0xa0810001u);
+    EXPECT_EQ(base.WriteSegmentDescriptor(nullptr), 0xa0810001u);
+    EXPECT_EQ(base.GetSequenceDescriptor(nullptr), 0xa0810001u);
+    base.ClearWindows();
+    base.ClearCompositionObjects();
+    EXPECT_EQ(base.GetWindowCount(), 0u);
+    EXPECT_EQ(base.GetObjectCount(), 0u);
+}
+
 TEST(HdavcSegment, TheRunLengthArtworkDecodesToItsSizeLineByLine) {
     const UInt8* codes = hdAvcIfo_RLEData::m_charCodeTable;
     EXPECT_EQ(codes[UInt8{'0'}], 0);
@@ -239,11 +297,11 @@ std::string overlay_decoded(UInt16 w, UInt16 h, const std::vector<UInt8>& coded)
     hdAvcIfo_SegPCS pcs;
     pcs.SetComposition(0, 0x80, 1920, 1080, 0x10);
     GraphicObjectRef object{0, 0, 100, 200};
-    EXPECT_EQ(pcs.AddObject(&object), 0u);
+    EXPECT_EQ(pcs.AddCompositionObject(&object), 0u);
     EXPECT_EQ(pcs.Write(bytes.data()), 0u);
     add(bytes.data(), pcs.GetSize(), 90000);
     hdAvcIfo_SegWDS wds;
-    GraphicWindow window{100, 200, w, h};
+    GraphicWindow window{0, 100, 200, w, h};
     EXPECT_EQ(wds.AddWindow(&window), 0u);
     EXPECT_EQ(wds.Write(bytes.data()), 0u);
     add(bytes.data(), wds.GetSize(), 90000);

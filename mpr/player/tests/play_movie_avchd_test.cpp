@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "mpr/codec/movie_decoder_if.h"
-#include "mpr/filter/demux/hdAvc/hd_avc_demultiplex_filter.h"
+#include "mpr/filter/demux/hdAvc/hd_avc_demultiplex_stand_in.h"
 #include "mpr/filter/read/hdAvc/hd_avc_reader_filter.h"
 #include "mpr/player/play_movie_dsc.h"
 #include "mpr/player/play_movie_graph.h"
@@ -138,7 +138,7 @@ protected:
     void StartToPlaying() {
         Start();
         ASSERT_TRUE(Take(PlayMovieCam::kSrcReader, BaseMovieReaderFilter::CMD_READY));
-        ASSERT_TRUE(Take(PlayMovieCam::kSrcDemux, HdAvcDemultiplexFilter::CMD_DMX_RUN));
+        ASSERT_TRUE(Take(PlayMovieCam::kSrcDemux, HdAvcDemultiplexStandIn::CMD_DMX_RUN));
         ASSERT_TRUE(Take(PlayMovieCam::kSrcReader, BaseMovieReaderFilter::CMD_RUN));
         Event(PlayMovieCam::kSrcDecoder, 19, {0, PlayMovieDsc::kNextEnter});
         Event(PlayMovieCam::kSrcDecoder, 3, {0});
@@ -154,7 +154,7 @@ protected:
     PlayMovieDsc* cam = nullptr;
     PlayMovieFtCtrlHdAvcGraph* graph = nullptr;
     HdAvcReaderFilter* reader = nullptr;
-    HdAvcDemultiplexFilter* dmx = nullptr;
+    HdAvcDemultiplexStandIn* dmx = nullptr;
     std::vector<UInt32> decoderSent;
     std::vector<std::pair<UInt32, UInt32>> answers;
 
@@ -214,7 +214,7 @@ TEST_F(PlayMovieAvchd, AStreamStartsPlaysAndStops) {
     Post(PlayMovieCam::CMD_PbStop);
     Event(PlayMovieCam::kSrcDecoder, 12, {0});
     ASSERT_TRUE(Take(PlayMovieCam::kSrcReader, BaseMovieReaderFilter::CMD_STOP));
-    ASSERT_TRUE(Take(PlayMovieCam::kSrcDemux, HdAvcDemultiplexFilter::CMD_DMX_STOP));
+    ASSERT_TRUE(Take(PlayMovieCam::kSrcDemux, HdAvcDemultiplexStandIn::CMD_DMX_STOP));
     EXPECT_EQ(LastAnswer(PlayMovieCam::CBID_PbStop), 0xFFFFFFFFu) << "not before the flush";
     Event(PlayMovieCam::kSrcEtc, 6, {0});
     EXPECT_EQ(LastAnswer(PlayMovieCam::CBID_PbStop), 0u);
@@ -234,11 +234,11 @@ TEST_F(PlayMovieAvchd, TheFiltersCodesEndTheStart) {
     EXPECT_EQ(cam->GetState(), PlayMovieCam::STATE_IDLE);
 
     reader->SetAnswer(BaseMovieReaderFilter::CMD_READY, 0);
-    dmx->SetAnswer(HdAvcDemultiplexFilter::CMD_DMX_RUN, 0x5b000009);
+    dmx->SetAnswer(HdAvcDemultiplexStandIn::CMD_DMX_RUN, 0x5b000009);
     answers.clear();
     Start();
     ASSERT_TRUE(Take(PlayMovieCam::kSrcReader, BaseMovieReaderFilter::CMD_READY));
-    ASSERT_TRUE(Take(PlayMovieCam::kSrcDemux, HdAvcDemultiplexFilter::CMD_DMX_RUN));
+    ASSERT_TRUE(Take(PlayMovieCam::kSrcDemux, HdAvcDemultiplexStandIn::CMD_DMX_RUN));
     ASSERT_TRUE(Take(PlayMovieCam::kSrcReader, BaseMovieReaderFilter::CMD_RUN));
     // The stop path: the stand-ins answer their stops, the case the decoder's and the flush.
     const bool idle = cam->GetState() == PlayMovieCam::STATE_IDLE;

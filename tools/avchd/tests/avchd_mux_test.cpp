@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -162,6 +163,270 @@ TEST_F(AvchdMux, AFrameListThatDisagreesWithItsStreamOrAnEmptyFrameIsRefused) {
     EXPECT_NE(out.find("a frame of 0 bytes"), std::string::npos) << out;
     EXPECT_EQ(mux_run(camera_test_built(AVCHD_PATH) + " mux '" + v + "' '" + a + "' '" + dir + "/bad.m2ts' --divide x", &out),
               2);
+}
+
+// avchd menu: a disc-menu page of the first intra picture of each stream decodes to that
+// picture's frame, lists the interactive-graphics stream beside it and is whole blocks of
+// 1,024 source packets; an empty picture is refused.
+TEST_F(AvchdMux, AMenuPageOfAnIntraPictureDecodesToItsFrame) {
+    for (const char* name : {"avc", "m2v"}) {
+        SCOPED_TRACE(name);
+        const std::string picture = dir + "/" + name + ".ipic", page = dir + "/" + name + ".page.m2ts";
+        ASSERT_EQ(mux_run("ffmpeg -v error -y -i '" + dir + "/" + name + ".ts' -map 0:v -frames:v 1 -c copy -f " +
+                          (std::string(name) == "avc" ? "h264" : "mpeg2video") + " '" + picture + "'"),
+                  0);
+        std::string out;
+        ASSERT_EQ(mux_run(camera_test_built(AVCHD_PATH) + " menu '" + picture + "' '" + page + "'", &out), 0) << out;
+        EXPECT_NE(out.find("RUV size"), std::string::npos) << out;
+        std::ifstream in(page, std::ios::binary | std::ios::ate);
+        const auto bytes = static_cast<long long>(in.tellg());
+        EXPECT_GT(bytes, 0);
+        EXPECT_EQ(bytes % (1024 * 192), 0);
+        std::string frames, original;
+        mux_run("ffmpeg -v error -i '" + page + "' -map 0:v -f framemd5 - | grep -v '^#'", &frames);
+        mux_run("ffmpeg -v error -i '" + picture + "' -f framemd5 - | grep -v '^#'", &original);
+        EXPECT_EQ(std::count(frames.begin(), frames.end(), '\n'), 1) << frames;
+        EXPECT_EQ(frames.substr(frames.rfind(',')), original.substr(original.rfind(','))) << frames << original;
+        std::string streams;
+        mux_run("ffprobe -v error -show_entries stream=id,codec_tag_string -of csv=p=0 '" + page + "'", &streams);
+        EXPECT_NE(streams.find("0x1400"), std::string::npos) << "the graphics stream of type 0x91\n" << streams;
+    }
+    std::string out;
+    mux_run(": > '" + dir + "/empty.ipic'");
+    EXPECT_EQ(mux_run(camera_test_built(AVCHD_PATH) + " menu '" + dir + "/empty.ipic' '" + dir + "/empty.m2ts'", &out), 1);
+    EXPECT_NE(out.find("not a picture"), std::string::npos) << out;
+}
+
+// The whole graph's recordings, each case in a process of its own (they take the longest).
+class AvchdRec : public AvchdMux {};
+
+// avchd rec: the whole graph records the same input onto a FAT32 card; the stream file is
+// the multiplexer's stream byte for byte, each printed "SPN PTS" is a key frame's position
+// and stamp as ffprobe reads them, and fsck finds the card clean.
+TEST_F(AvchdRec, TheRecordingOnTheCardIsTheMultiplexersStreamWithItsEntryPoints) {
+    if (mux_run("PATH=$PATH:/usr/sbin:/sbin command -v mkfs.fat && command -v mcopy && PATH=$PATH:/usr/sbin:/sbin "
+                "command -v fsck.fat") != 0)
+        GTEST_SKIP() << "mkfs.fat, mtools or fsck.fat missing (scripts/setup.sh)";
+    std::string log;
+    const std::string muxed = Mux("avc", "", &log);
+    const std::string image = dir + "/rec.img", root = dir + "/root";
+    ASSERT_EQ(mux_run("truncate -s 64M '" + image + "' && PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 32 '" + image + "'"), 0);
+    std::string eps;
+    ASSERT_EQ(mux_run("mkdir -p '" + root + "' && { CAMERA_ROOT='" + root + "' CAMERA_TIME=virtual " +
+                          camera_test_built(AVCHD_PATH) + " rec '" + image + "' VX '" + dir + "/avc.v' '" + dir +
+                          "/avc.a' 2>/dev/null; }",
+                      &eps),
+              0)
+        << eps;
+    ASSERT_EQ(mux_run("mcopy -o -i '" + image + "' ::/AVCHD/BDMV/STREAM/00000.MTS '" + dir + "/rec.m2ts' && cmp '" +
+                      dir + "/rec.m2ts' '" + muxed + "'"),
+              0)
+        << "the stream file is the multiplexer's stream";
+    std::string keys;
+    mux_run("ffprobe -v error -select_streams v -show_entries packet=pos,pts,flags -of csv=p=0 '" + dir +
+                "/rec.m2ts' | grep K | cut -d, -f1-2 | awk -F, '{print $2 / 192, $1}'",
+            &keys);
+    EXPECT_EQ(eps, keys);
+    EXPECT_EQ(std::count(eps.begin(), eps.end(), '\n'), 6);
+    std::string fsck;
+    EXPECT_EQ(mux_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n '" + image + "'", &fsck), 0) << fsck;
+
+    // Divided: the recording goes on in the next files, which together are avchd mux
+    // --divide's stream.
+    const std::string divided = Mux("avc", "--divide 3000000", &log);
+    ASSERT_EQ(mux_run("PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 32 '" + image + "'"), 0);
+    ASSERT_EQ(mux_run("{ CAMERA_ROOT='" + root + "' CAMERA_TIME=virtual " + camera_test_built(AVCHD_PATH) + " rec '" +
+                          image + "' VX '" + dir + "/avc.v' '" + dir + "/avc.a' --divide 3000000 2>/dev/null; }",
+                      &eps),
+              0)
+        << eps;
+    std::string files;
+    mux_run("mdir -b -i '" + image + "' ::/AVCHD/BDMV/STREAM | sort", &files);
+    EXPECT_NE(files.find("00001.MTS"), std::string::npos) << files;
+    ASSERT_EQ(mux_run("cd '" + dir + "' && rm -f joined.m2ts && for f in $(mdir -b -i '" + image +
+                      "' ::/AVCHD/BDMV/STREAM | sort); do mcopy -o -i '" + image +
+                      "' \"$f\" part.m2ts && cat part.m2ts >> joined.m2ts; done && cmp joined.m2ts '" + divided + "'"),
+              0)
+        << files;
+    EXPECT_EQ(mux_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n '" + image + "'", &fsck), 0) << fsck;
+}
+
+// The MMC card keeps its database under "\PRIVATE": the recording's stream file is there,
+// the same stream. On a card without room for the recording the writer stops with the
+// write unit's code, the tool fails, and the card stays consistent.
+TEST_F(AvchdRec, AnMmcCardRecordsUnderPrivateAndAFullCardStopsTheRecordingCleanly) {
+    if (mux_run("PATH=$PATH:/usr/sbin:/sbin command -v mkfs.fat && command -v mcopy && PATH=$PATH:/usr/sbin:/sbin "
+                "command -v fsck.fat") != 0)
+        GTEST_SKIP() << "mkfs.fat, mtools or fsck.fat missing (scripts/setup.sh)";
+    std::string log;
+    const std::string muxed = dir + "/ref-mmc.m2ts";
+    ASSERT_EQ(mux_run("mv '" + Mux("avc", "", &log) + "' '" + muxed + "'"), 0);
+    const std::string image = dir + "/mmc.img", root = dir + "/mmc-root";
+    const std::string rec = "CAMERA_ROOT='" + root + "' CAMERA_TIME=virtual " + camera_test_built(AVCHD_PATH) + " rec '" +
+                            image + "' ";
+    ASSERT_EQ(mux_run("mkdir -p '" + root + "' && truncate -s 64M '" + image + "' && PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 32 '" +
+                      image + "'"),
+              0);
+    std::string out;
+    ASSERT_EQ(mux_run(rec + "MMC '" + dir + "/avc.v' '" + dir + "/avc.a' 2>/dev/null", &out), 0) << out;
+    EXPECT_EQ(mux_run("mcopy -o -i '" + image + "' ::/PRIVATE/AVCHD/BDMV/STREAM/00000.MTS '" + dir + "/mmc.m2ts' && cmp '" +
+                      dir + "/mmc.m2ts' '" + muxed + "'"),
+              0);
+    EXPECT_EQ(mux_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n '" + image + "'", &out), 0) << out;
+
+    // 40 MiB with 36 MiB taken: about 2.5 MB left for a 4.2 MB stream.
+    ASSERT_EQ(mux_run("rm -f '" + image + "' && truncate -s 40M '" + image + "' && PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 32 '" +
+                      image + "' && head -c 37748736 /dev/zero > '" + dir + "/big.bin' && mcopy -i '" + image + "' '" +
+                      dir + "/big.bin' ::/BIG.BIN && rm -f '" + dir + "/big.bin'"),
+              0);
+    EXPECT_EQ(mux_run(rec + "VX '" + dir + "/avc.v' '" + dir + "/avc.a' 2>&1 | grep -v '^sys:'", &out), 0);
+    EXPECT_NE(out.find("writer 0x56000309"), std::string::npos) << out;
+    EXPECT_NE(mux_run(rec + "VX '" + dir + "/avc.v' '" + dir + "/avc.a' >/dev/null 2>&1"), 0);
+    EXPECT_EQ(mux_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n '" + image + "'", &out), 0) << out;
+    mux_run("rm -rf '" + image + "' '" + root + "'");
+}
+
+// Eight recordings side by side, each on its own card, load the machine as a busy CI host
+// does: every stream file still ends with the recording's last unit (its writer was once
+// handed the last unit before the multiplexer had committed the unit's padding, and the
+// file lost it while the recording reported its end), plain and divided.
+TEST_F(AvchdRec, EveryRecordingKeepsItsLastUnitWhenEightRunSideBySide) {
+    if (mux_run("PATH=$PATH:/usr/sbin:/sbin command -v mkfs.fat && command -v mcopy") != 0)
+        GTEST_SKIP() << "mkfs.fat or mtools missing (scripts/setup.sh)";
+    std::string log;
+    const std::string plain = dir + "/ref-plain.m2ts", divided = dir + "/ref-divided.m2ts";
+    ASSERT_EQ(mux_run("mv '" + Mux("avc", "", &log) + "' '" + plain + "'"), 0);
+    ASSERT_EQ(mux_run("mv '" + Mux("avc", "--divide 0x1700000", &log) + "' '" + divided + "'"), 0);
+    for (const char* options : {"", "--divide 0x1700000"}) {
+        SCOPED_TRACE(options);
+        const std::string expected = *options != 0 ? divided : plain;
+        std::string script = "cd '" + dir + "' && export PATH=$PATH:/usr/sbin:/sbin && for i in 1 2 3 4 5 6 7 8; do (" +
+                             "rm -rf side$i && mkdir -p side$i/root && truncate -s 64M side$i/card.img && " +
+                             "mkfs.fat -F 32 side$i/card.img >/dev/null && CAMERA_ROOT=$PWD/side$i/root " +
+                             "CAMERA_TIME=virtual " + camera_test_built(AVCHD_PATH) +
+                             " rec side$i/card.img VX avc.v avc.a " + options +
+                             " >side$i/eps 2>side$i/err; echo $? >side$i/rc) & done; wait";
+        ASSERT_EQ(mux_run(script), 0);
+        for (int i = 1; i <= 8; ++i) {
+            const std::string side = dir + "/side" + std::to_string(i);
+            std::string rc, joined;
+            mux_run("cat '" + side + "/rc' '" + side + "/err'", &rc);
+            EXPECT_EQ(rc.substr(0, 2), "0\n") << "recording " << i << ": " << rc;
+            EXPECT_EQ(mux_run("cd '" + side + "' && rm -f joined.m2ts && for f in $(mdir -b -i card.img " +
+                                  "::/AVCHD/BDMV/STREAM | sort); do mcopy -o -i card.img \"$f\" part.m2ts && cat " +
+                                  "part.m2ts >> joined.m2ts; done && cmp joined.m2ts '" + expected + "'",
+                              &joined),
+                      0)
+                << "recording " << i << ": " << joined;
+        }
+        mux_run("rm -rf '" + dir + "'/side*");
+    }
+}
+
+// avchd play: the reader's units of a card's stream file through the demultiplexer to the
+// decoder's rings. The video that reaches them is ffmpeg's extraction byte for byte, the
+// audio ffmpeg's from the first PES packet at or after the first picture (a packet whose
+// time is earlier goes whole); the I pictures alone with --ionly; ffmpeg's own H.264 and
+// MPEG-2 streams, and a stream that avchd rec recorded with the entry points it printed.
+class AvchdPlay : public AvchdMux {
+protected:
+    void SetUp() override {
+        AvchdMux::SetUp();
+        if (IsSkipped()) return;
+        if (mux_run("PATH=$PATH:/usr/sbin:/sbin command -v mkfs.fat && command -v mcopy") != 0)
+            GTEST_SKIP() << "mkfs.fat or mtools missing (scripts/setup.sh)";
+        image = dir + "/play.img";
+        root = dir + "/play-root";
+        ASSERT_EQ(mux_run("rm -rf '" + root + "' && mkdir -p '" + root + "' && rm -f '" + image + "' && truncate -s 64M '" +
+                          image + "' && PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 32 '" + image + "'"),
+                  0);
+    }
+    void TearDown() override { mux_run("rm -rf '" + image + "' '" + root + "' '" + dir + "'/played.*"); }
+    // Remuxed as the camera's streams are (192-byte packets, video 0x1011, audio 0x1100),
+    // put at STREAM\NNNNN.MTS; its key frames as "SPN PTS" lines in FILE.ep.
+    void Put(const std::string& name, const char* number) {
+        ASSERT_EQ(mux_run("cd '" + dir + "' && ffmpeg -v error -y -i " + name + ".ts -c copy -f mpegts -mpegts_m2ts_mode 1 " +
+                          name + ".m2ts && { mmd -i '" + image + "' ::/AVCHD ::/AVCHD/BDMV ::/AVCHD/BDMV/STREAM " +
+                          "2>/dev/null; true; } && mcopy -o -i '" + image + "' " + name + ".m2ts ::/AVCHD/BDMV/STREAM/" + number +
+                          ".MTS && ffprobe -v error -select_streams v -show_entries packet=pos,pts,flags -of csv=p=0 " +
+                          name + ".m2ts | grep K | awk -F, '{print $2 / 192, $1}' > " + name + ".ep"),
+                  0);
+    }
+    // Plays STREAM\NNNNN.MTS into played.v and played.a; the tool's exit status.
+    int Play(const char* number, const std::string& eps, const std::string& options, std::string* out) {
+        return mux_run("CAMERA_ROOT='" + root + "' CAMERA_TIME=virtual " + camera_test_built(AVCHD_PATH) + " play '" + image +
+                           "' VX '\\AVCHD\\BDMV\\STREAM\\" + number + ".MTS' '" + eps + "' '" + dir + "/played.v' '" + dir +
+                           "/played.a' " + options + " > '" + dir + "/played.log' 2>&1; rc=$?; grep -v '^sys:' '" + dir +
+                           "/played.log'; exit $rc",
+                       out);
+    }
+    // The audio ffmpeg extracts from TS, less its PES packets (ffprobe's packets with a
+    // position start one; its columns are pts, size, pos) that begin before PTS `first`.
+    bool AudioFrom(const std::string& ts, const std::string& extracted, const std::string& first) {
+        return mux_run("cd '" + dir + "' && ffprobe -v error -select_streams a -show_entries packet=pts,pos,size -of csv=p=0 " +
+                       ts + " | python3 -c \"import sys\nskip=0\ndrop=False\nfor l in sys.stdin:\n f=l.strip().split(',')\n"
+                       " if len(f)<3 or not f[0]: continue\n if f[2]!='N/A': drop=int(f[0])<" + first + "\n"
+                       " if not drop: break\n skip+=int(f[1])\nprint(skip)\" > skip && tail -c +$(( $(cat skip) + 1 )) " +
+                       extracted + " | cmp - played.a") == 0;
+    }
+    std::string image, root;
+};
+
+TEST_F(AvchdPlay, FfmpegsStreamsReachTheDecoderAsFfmpegExtractsThem) {
+    ASSERT_NO_FATAL_FAILURE(Put("avc", "00000"));
+    ASSERT_NO_FATAL_FAILURE(Put("m2v", "00001"));
+    std::string out;
+    ASSERT_EQ(Play("00000", dir + "/avc.ep", "", &out), 0) << out;
+    EXPECT_NE(out.find("units 6 pictures 90"), std::string::npos) << out;
+    ASSERT_EQ(mux_run("cd '" + dir + "' && ffmpeg -v error -y -i avc.m2ts -map 0:v -c copy -f h264 ff.v -map 0:a -c copy -f "
+                      "ac3 ff.a && cmp ff.v played.v"),
+              0);
+    std::string first;
+    mux_run("head -1 '" + dir + "/avc.ep' | cut -d' ' -f2 | tr -d '\\n'", &first);
+    EXPECT_TRUE(AudioFrom("avc.m2ts", "ff.a", first));
+
+    // The intra pictures alone: ffmpeg's key packets, cut from its extraction by their sizes.
+    ASSERT_EQ(Play("00000", dir + "/avc.ep", "--ionly", &out), 0) << out;
+    EXPECT_NE(out.find("pictures 6 audio 0"), std::string::npos) << out;
+    EXPECT_EQ(mux_run("cd '" + dir + "' && ffprobe -v error -select_streams v -show_entries packet=size,flags -of csv=p=0 "
+                      "avc.m2ts | python3 -c \"import sys\ndata=open('ff.v','rb').read()\nat=0\nout=b''\nfor l in "
+                      "sys.stdin:\n f=l.strip().split(',')\n if len(f)<2 or not f[0]: continue\n n=int(f[0])\n if 'K' in "
+                      "f[1]: out+=data[at:at+n]\n at+=n\nopen('keys.v','wb').write(out)\" && cmp keys.v played.v && test ! "
+                      "-s played.a"),
+              0);
+
+    ASSERT_EQ(Play("00001", dir + "/m2v.ep", "", &out), 0) << out;
+    ASSERT_EQ(mux_run("cd '" + dir + "' && ffmpeg -v error -y -i m2v.m2ts -map 0:v -c copy -f mpeg2video ffm.v -map 0:a "
+                      "-c copy -f ac3 ffm.a && cmp ffm.v played.v"),
+              0);
+    mux_run("head -1 '" + dir + "/m2v.ep' | cut -d' ' -f2 | tr -d '\\n'", &first);
+    EXPECT_TRUE(AudioFrom("m2v.m2ts", "ffm.a", first));
+
+    // An entry point list that is no list, a clip that is not on the card.
+    ASSERT_EQ(mux_run("echo 'twelve' > '" + dir + "/bad.ep'"), 0);
+    EXPECT_EQ(Play("00000", dir + "/bad.ep", "", &out), 1);
+    EXPECT_NE(out.find("no entry point list (line 1)"), std::string::npos) << out;
+    EXPECT_EQ(Play("00007", dir + "/avc.ep", "", &out), 1);
+    EXPECT_NE(out.find("cannot be read on the card"), std::string::npos) << out;
+}
+
+TEST_F(AvchdPlay, AStreamAvchdRecRecordedPlaysBackAsItsInput) {
+    std::string eps;
+    ASSERT_EQ(mux_run("{ CAMERA_ROOT='" + root + "' CAMERA_TIME=virtual " + camera_test_built(AVCHD_PATH) + " rec '" +
+                          image + "' VX '" + dir + "/avc.v' '" + dir + "/avc.a' 2>/dev/null > '" + dir + "/rec.ep'; }",
+                      &eps),
+              0)
+        << eps;
+    std::string out;
+    ASSERT_EQ(Play("00000", dir + "/rec.ep", "", &out), 0) << out;
+    EXPECT_EQ(mux_run("cmp '" + dir + "/avc.v' '" + dir + "/played.v'"), 0);
+    // One AC-3 frame a PES packet: the frames before the first picture go, one by one.
+    std::string first;
+    mux_run("head -1 '" + dir + "/rec.ep' | cut -d' ' -f2 | tr -d '\\n'", &first);
+    EXPECT_EQ(mux_run("cd '" + dir + "' && skip=$(awk -F, -v p=" + first +
+                      " '$1 != \"\" && $1 < p {s += $3} END {print s + 0}' avc.a.frames) && test $skip -gt 0 && tail -c "
+                      "+$((skip + 1)) avc.a | cmp - played.a"),
+              0);
 }
 
 }  // namespace avchd_mux_test

@@ -1059,18 +1059,26 @@ UInt32 HdAvcMultiplexFilter::WriteRuvInfo() {
     return 0;
 }
 
+// The step's packets go to the writer before the recording unit they end is announced: the
+// writer starts writing a unit at its record, and a unit whose last packets were still
+// uncommitted then lost them (the last unit of a recording its padding, written short).
+UInt32 HdAvcMultiplexFilter::CommitPackets() {
+    const UInt32 tsBytes = m_stepPackets * TsPacketGenerator::kSourcePacketSize;
+    if (mp_tsPlug->SetWriteSize(tsBytes) != 0) return Fail(ER_TS_COMMIT, "mp_tsPlug->SetWriteSize()  errcd:", 228);
+    m_stat.totalTsSize += tsBytes;
+    return 0;
+}
+
 UInt32 HdAvcMultiplexFilter::ReleaseInputs(UInt32 videoInfos, UInt32 audioFrames) {
     if (mp_videoEsPlug->SetReadSize(m_stepVideoBytes) != 0)
         return Fail(ER_VES_RELEASE, "mp_videoEsPlug->SetReadSize()  errcd:", 226);
     if (mp_audioEsPlug->SetReadSize(m_stepAudioBytes) != 0)
         return Fail(ER_AES_RELEASE, "mp_audioEsPlug->SetReadSize()  errcd:", 227);
     const UInt32 tsBytes = m_stepPackets * TsPacketGenerator::kSourcePacketSize;
-    if (mp_tsPlug->SetWriteSize(tsBytes) != 0) return Fail(ER_TS_COMMIT, "mp_tsPlug->SetWriteSize()  errcd:", 228);
     if (mp_videoInfoPlug->SetReadSize(videoInfos) != 0)
         return Fail(ER_VINFO_RELEASE, "mp_videoInfoPlug->SetReadSize()  errcd:", 229);
     if (mp_audioInfoPlug->SetReadSize(audioFrames) != 0)
         return Fail(ER_AINFO_RELEASE, "mp_audioInfoPlug->SetReadSize()  errcd:", 230);
-    m_stat.totalTsSize += tsBytes;
     m_stat.totalVideoEsSize += m_stepVideoBytes;
     m_stat.totalAudioEsSize += m_stepAudioBytes;
     HdAvcMultiplexMcmd::PrintSetSize(tsBytes, m_stepVideoBytes, m_stepAudioBytes, videoInfos, audioFrames);
@@ -1161,6 +1169,7 @@ UInt32 HdAvcMultiplexFilter::Multiplex(UInt32* p_end) {
     } else {
         mp_dma->Clear();
     }
+    if (rc == 0) rc = CommitPackets();
     if (rc == 0 && ruvCloses && m_ruv.open) {
         rc = WriteRuvInfo();
         if (rc == 0) {

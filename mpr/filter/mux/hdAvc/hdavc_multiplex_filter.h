@@ -282,6 +282,7 @@ private:
     void CloseEpUnit();
     UInt32 WriteEpInfo();
     UInt32 WriteRuvInfo();
+    UInt32 CommitPackets();
     UInt32 ReleaseInputs(UInt32 videoInfos, UInt32 audioFrames);
     UInt32 ReleaseAllInfos();
     UInt32 Fail(UInt32 code, const char* message, UInt32 site) const;

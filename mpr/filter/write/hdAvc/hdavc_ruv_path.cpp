@@ -86,9 +86,12 @@ UInt32 HdAvcRuvPath::SetRuvInfoWriteSize(unsigned long n) {
     const bool divide = entry.divideRuv != 0;
     m_ruvWrite = (m_ruvWrite + 1) % kRuvCapacity;
     if (divide) {
+        // A unit that ends a file while the previous one still waits: the previous is
+        // complete now (this is its next unit), or its completion would never be posted.
+        const bool posted = !mb_completionPending || Post("SetCommand(EVENT_COMPLETE_RECORDINGUNIT)");
         mb_completionPending = true;
         m_epSinceDivide = 0;
-        return 0;
+        return posted ? 0 : ER_POST;
     }
     if (!Post("SetCommand(EVENT_COMPLETE_RECORDINGUNIT)")) return ER_POST;
     if (mb_completionPending) {
@@ -130,7 +133,7 @@ UInt32 HdAvcRuvPath::SetRecordingUnitReadSize(UInt32 n) {
     return 0;
 }
 
-UInt32 HdAvcRuvPath::HoldRuv(const RuvTable::RuvInfo& ruv, const pub_MuxDmx::RecEpInfo* entries, UInt64 pgParam) {
+UInt32 HdAvcRuvPath::HoldRuv(const RuvTable::RuvInfo& ruv, const pub_MuxDmx::RecEpInfo* entries, const PgParam& pgParam) {
     const UInt32 held = (m_saveWrite + kRuvCapacity - m_saveRead) % kRuvCapacity;
     const UInt32 heldEps = (m_saveEpWrite + m_epCapacity - m_saveEpRead) % m_epCapacity;
     if (held + 1 >= kRuvCapacity || heldEps + ruv.epuNum >= m_epCapacity) {
@@ -145,7 +148,7 @@ UInt32 HdAvcRuvPath::HoldRuv(const RuvTable::RuvInfo& ruv, const pub_MuxDmx::Rec
     return 0;
 }
 
-bool HdAvcRuvPath::TakeHeldRuv(RuvTable::RuvInfo* ruv, const pub_MuxDmx::RecEpInfo** entries, UInt64* pgParam) {
+bool HdAvcRuvPath::TakeHeldRuv(RuvTable::RuvInfo* ruv, const pub_MuxDmx::RecEpInfo** entries, PgParam* pgParam) {
     if (m_saveRead == m_saveWrite) return false;
     *ruv = m_saveRuv[m_saveRead];
     *pgParam = m_savePg[m_saveRead];

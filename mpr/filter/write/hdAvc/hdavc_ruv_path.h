@@ -36,6 +36,15 @@ public:
     // recording arrived).
     typedef void (*AlignFunc)(void* context);
 
+    // The recording time of an entry-point unit, for its date caption: time zone (minutes),
+    // year, month, day, hour, minute, second and the daylight-saving flag.
+    struct PgParam {
+        Int16 timeZone;
+        UInt16 year;
+        UInt8 month, day, hour, minute, second;
+        UInt8 dst;
+    };
+
     HdAvcRuvPath(UInt32 epuNumInRuv, PostFunc post, AlignFunc align, void* context);
     HdAvcRuvPath(const HdAvcRuvPath&) = delete;
     HdAvcRuvPath& operator=(const HdAvcRuvPath&) = delete;
@@ -56,14 +65,14 @@ public:
     // index advances by their count).
     UInt32 TakeEpEntries(const pub_MuxDmx::RecEpInfo** entries);
     UInt32 SetRecordingUnitReadSize(UInt32 n);
-    // Holds the current unit (with its EP entries from the linear buffer and an opaque
-    // graphics parameter) back while a division is pending; ER_SAVE_FULL when the save
+    // Holds the current unit (with its EP entries from the linear buffer and the recording
+    // time of its first unit) back while a division is pending; ER_SAVE_FULL when the save
     // rings have no room for it.
-    UInt32 HoldRuv(const RuvTable::RuvInfo& ruv, const pub_MuxDmx::RecEpInfo* entries, UInt64 pgParam);
+    UInt32 HoldRuv(const RuvTable::RuvInfo& ruv, const pub_MuxDmx::RecEpInfo* entries, const PgParam& pgParam);
     UInt32 HeldRuvCount() const { return m_saveWrite >= m_saveRead ? m_saveWrite - m_saveRead : 0; }
     // The oldest held unit with its EP entries (copied into the linear buffer); false
     // when none is held. Takes it off the save rings.
-    bool TakeHeldRuv(RuvTable::RuvInfo* ruv, const pub_MuxDmx::RecEpInfo** entries, UInt64* pgParam);
+    bool TakeHeldRuv(RuvTable::RuvInfo* ruv, const pub_MuxDmx::RecEpInfo** entries, PgParam* pgParam);
     void ResetDivideInfo();
 
     UInt32 EpCapacity() const { return m_epCapacity; }
@@ -88,7 +97,7 @@ private:
     UInt32 m_epCapacity;
     std::vector<pub_MuxDmx::RecEpInfo> m_epTable, m_linearEp, m_saveEp;
     std::vector<RuvTable::RuvInfo> m_ruvTable, m_saveRuv;
-    std::vector<UInt64> m_savePg;
+    std::vector<PgParam> m_savePg;
     std::atomic<UInt32> m_epRead, m_epWrite, m_ruvRead, m_ruvWrite;
     UInt32 m_saveRead, m_saveWrite, m_saveEpRead, m_saveEpWrite;
     bool mb_completionPending;

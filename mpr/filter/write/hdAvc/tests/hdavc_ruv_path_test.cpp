@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mpr/filter/write/hdAvc/hdavc_ruv_path.h"
+#include "mpr/filter/write/hdAvc/tests/hdavc_pes_list.h"
 
 namespace hdavc_ruv_path_test {
 
@@ -89,6 +90,23 @@ TEST(HdAvcRuvPath, AUnitThatEndsAFileCompletesAfterTheThirdEpEntryOrTheNextUnit)
     EXPECT_EQ(status, HdAvcRuvPath::UNIT_NORMAL);
 }
 
+TEST(HdAvcRuvPath, ADivisionUnitCompletesTheDivisionUnitBeforeIt) {
+    // Units of one EP entry each, every one ending a file: each unit's arrival completes
+    // the one before it (a completion left pending would never be posted).
+    Posts posts;
+    HdAvcRuvPath path(128, &Posts::Post, &Posts::Align, &posts);
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(put_eps(path, 1, 10), 0u);
+        ASSERT_EQ(put_ruv(path, 1, true), 0u);
+        EXPECT_EQ(posts.posts, i) << "unit " << i;
+        EXPECT_TRUE(path.CompletionPending());
+    }
+    ASSERT_EQ(put_eps(path, 1, 10), 0u);
+    ASSERT_EQ(put_ruv(path, 1, false, true), 0u);
+    EXPECT_EQ(posts.posts, 5) << "the last unit and the division unit before it";
+    EXPECT_FALSE(path.CompletionPending());
+}
+
 TEST(HdAvcRuvPath, EpEntriesAcrossTheRingsEndArriveInOrderAndHeldUnitsHaveALimit) {
     Posts posts;
     HdAvcRuvPath path(4, &Posts::Post, &Posts::Align, &posts);  // an EP ring of 8
@@ -106,31 +124,24 @@ TEST(HdAvcRuvPath, EpEntriesAcrossTheRingsEndArriveInOrderAndHeldUnitsHaveALimit
     RuvTable::RuvInfo r{};
     r.epuNum = 1;
     std::vector<pub_MuxDmx::RecEpInfo> eps(256);
-    for (UInt32 i = 0; i < 29; ++i) ASSERT_EQ(held.HoldRuv(r, eps.data(), i), 0u) << i;
-    EXPECT_EQ(held.HoldRuv(r, eps.data(), 29), 0x5a000007u);
+    HdAvcRuvPath::PgParam time{};
+    for (UInt32 i = 0; i < 29; ++i) {
+        time.second = static_cast<UInt8>(i);
+        ASSERT_EQ(held.HoldRuv(r, eps.data(), time), 0u) << i;
+    }
+    EXPECT_EQ(held.HoldRuv(r, eps.data(), time), 0x5a000007u);
     RuvTable::RuvInfo back{};
-    UInt64 pg = 99;
+    HdAvcRuvPath::PgParam pg{};
+    pg.second = 99;
     ASSERT_TRUE(held.TakeHeldRuv(&back, &entries, &pg));
-    EXPECT_EQ(pg, 0u);
+    EXPECT_EQ(pg.second, 0u) << "the first unit held keeps its own recording time";
     r.epuNum = 256 - 28;
-    EXPECT_EQ(held.HoldRuv(r, eps.data(), 0), 0x5a000007u) << "28 held entries + 228 reach the capacity";
+    EXPECT_EQ(held.HoldRuv(r, eps.data(), time), 0x5a000007u) << "28 held entries + 228 reach the capacity";
     r.epuNum = 227;
-    EXPECT_EQ(held.HoldRuv(r, eps.data(), 0), 0u);
+    EXPECT_EQ(held.HoldRuv(r, eps.data(), time), 0u);
 }
 
-// A PES data list of the given entry sizes, each entry's bytes 1, 2, 3, ...
-std::vector<UInt8> pes_list(const std::vector<UInt32>& sizes) {
-    std::vector<UInt8> b(20 + 8 * sizes.size());
-    const UInt32 count = static_cast<UInt32>(sizes.size());
-    std::memcpy(b.data() + 16, &count, 4);
-    for (size_t e = 0; e < sizes.size(); ++e) {
-        const UInt32 offset = static_cast<UInt32>(b.size());
-        std::memcpy(b.data() + 20 + 8 * e, &offset, 4);
-        std::memcpy(b.data() + 24 + 8 * e, &sizes[e], 4);
-        for (UInt32 i = 0; i < sizes[e]; ++i) b.push_back(static_cast<UInt8>(i + 1));
-    }
-    return b;
-}
+using hdavctest::pes_list;
 
 TEST(HdAvcRuvPath, GraphicsEntriesFillTheReservedPacketsWithTheirAdaptationFields) {
     std::vector<UInt8> ring(192 * 8, 0xEE);

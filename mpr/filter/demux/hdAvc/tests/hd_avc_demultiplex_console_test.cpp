@@ -1,0 +1,48 @@
+// The "HDAVCD" console command of the AVCHD demultiplexer on a started media core.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "mpr/filter/demux/hdAvc/hd_avc_demultiplex_filter.h"
+#include "mpr/filter/demux/hdAvc/hd_avc_demultiplex_mcmd.h"
+#include "mpr/utils/tests/console_fixture.h"
+
+namespace hd_avc_demultiplex_console_test {
+
+class HdAvcDemultiplexConsole : public mprtest::ConsoleTest {
+    const char* MachineName() const override { return "hdavc-dmx-console"; }
+};
+
+TEST_F(HdAvcDemultiplexConsole, UnitSwitchAndInfoBeforeADemultiplexerWithOneAndAfterIt) {
+    std::string none = Run("HDAVCD INFO");
+    EXPECT_NE(none.find("HDAVCD INFO\r\n"), std::string::npos) << "the command echoes its words\n" << none;
+    EXPECT_NE(none.find("HdAvcDemultiplexFilter is not Create."), std::string::npos) << none;
+    EXPECT_NE(Run("HDAVCD err").find("HdAvcDemultiplexFilter is not Create."), std::string::npos);
+    EXPECT_NE(Run("HDAVCD unit").find(": Few argument(s)."), std::string::npos);
+    std::string unit = Run("HDAVCD unit pes");
+    EXPECT_NE(unit.find("current process unit : PES"), std::string::npos) << unit;
+    EXPECT_EQ(HdAvcDemultiplexMcmd::m_processUnit, 1u);
+    unit = Run("HDAVCD unit frame");
+    EXPECT_NE(unit.find("hdavc unit epu/pes"), std::string::npos) << unit;
+    EXPECT_NE(unit.find("current process unit : PES"), std::string::npos) << unit;
+    EXPECT_NE(Run("HDAVCD unit EPU").find("current process unit : EPU"), std::string::npos);
+    EXPECT_EQ(HdAvcDemultiplexMcmd::m_processUnit, 0u);
+
+    std::vector<UInt8> link(0x1000);
+    HdAvcDemultiplexFilter::DmxInitParam init{link.data(), 0x1000, 0, 0, 0, 0, 300, 300, 64, 2, 2, 0};
+    auto* dmx = new HdAvcDemultiplexFilter(42, &init);
+    EXPECT_EQ(HdAvcDemultiplexMcmd::mp_dmx, dmx);
+    const bool info = HdAvcDemultiplexMcmd::m_monFlagInfo;
+    std::string dump = Run("HDAVCD INFO");
+    for (const char* line : {"== BaseDemultiplexFilter ===", "status                   : ST_STOP",
+                             "== HdAvcDemultiplexFilter ===", "m_linkedListMaxNum       : 254",
+                             "m_videoInfoBufMaxSize    : 298", "--- [DMX Info] ---", "InfoType           : NORMAL"})
+        EXPECT_NE(dump.find(line), std::string::npos) << line << "\n" << dump;
+    EXPECT_EQ(HdAvcDemultiplexMcmd::m_monFlagInfo, info) << "the dump leaves the switch as it was";
+    EXPECT_EQ(Run("HDAVCD err").find("not Create"), std::string::npos);
+    delete dmx;
+    EXPECT_EQ(HdAvcDemultiplexMcmd::mp_dmx, nullptr);
+    EXPECT_NE(Run("HDAVCD INFO").find("HdAvcDemultiplexFilter is not Create."), std::string::npos);
+}
+
+}  // namespace hd_avc_demultiplex_console_test

@@ -1,0 +1,273 @@
+// The AVCHD writer on a FAT32 card through the medium's database, the case playing the
+// multiplexer at the writer's plugs: each entry point's date caption from the database goes
+// into the room after its intra picture, cut at the room's end; a database without
+// captions leaves the rooms as they are; a failed caption stops the recording with the
+// writer's code.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ifo/hdavc/hdavc_ifo_if.h"
+#include "ifo/hdavc/hdavc_sequence.h"
+#include "fs/fsys/tests/fsys_fixture.h"
+#include "mpr/core/remcap/dsc_mp4_remcap.h"
+#include "mpr/dfs/fs_exclusive.h"
+#include "mpr/dfs/tests/dfs_fixture.h"
+#include "mpr/filter/write/hdAvc/tests/hdavc_db_card.h"
+#include "mpr/filter/write/base/plain_movie_writer_filter.h"
+#include "mpr/filter/write/hdAvc/hdavc_writer_filter.h"
+
+namespace hdavc_writer_card_test {
+
+constexpr UInt32 kPacket = 192;
+constexpr UInt32 kRoomAt = 10;  // packets from a unit's start to its graphics room
+constexpr int kWait = 20000;
+
+struct PgScript {
+    UInt32 answer = 0;
+    UInt32 leastBuf = 0x2000;
+    UInt32 room = 32;
+    std::vector<UInt8> list;  // what GetPgStream puts into the writer's buffer
+    std::vector<UInt32> numbers, times;
+};
+PgScript* g_script = nullptr;
+
+class PgSequence : public hdAvcIfo_Sequence {
+public:
+    explicit PgSequence(UInt32 type) : hdAvcIfo_Sequence(type) {}
+    UInt32 GetRecInformation(hdAvcIfo_RecInformation* info) override {
+        UInt32 rc = hdAvcIfo_Sequence::GetRecInformation(info);
+        info->leastGraphicsBufSize = g_script->leastBuf;
+        info->maxGraphicsPacketCnt = g_script->room;
+        return rc;
+    }
+    UInt32 GetPgStream(UInt32 number, UInt32 timeLow, UInt32, const void*, void* out) override {
+        g_script->numbers.push_back(number);
+        g_script->times.push_back(timeLow);
+        const size_t n = g_script->list.size() < g_script->leastBuf ? g_script->list.size() : g_script->leastBuf;
+        if (g_script->answer == 0) std::memcpy(out, g_script->list.data(), n);
+        return g_script->answer;
+    }
+};
+
+hdAvcIfo_dummySequence* make_sequence(UInt32 type) { return new PgSequence(type); }
+
+// A null source packet the multiplexer would have left: its arrival stamp is its number.
+void null_packet(UInt8* p, UInt32 number) {
+    std::memcpy(p, &number, 4);
+    p[4] = 0x47;
+    p[5] = 0x1F;
+    p[6] = 0xFF;
+    p[7] = 0x10;
+    std::memset(p + 8, static_cast<int>(number & 0xFF), 184);
+}
+
+class HdAvcWriterCard : public hdavctest::DbCardTest {
+protected:
+    void SetUp() override {
+        g_script = &m_script;
+        StartDb("hdavc-writer-card", make_sequence);
+        if (HasFatalFailure()) return;
+        mp_ring = static_cast<UInt8*>(std::aligned_alloc(4096, kRingBytes));
+        HdAvcWriterFilter::HdAvcWriterInitParam init{};
+        init.base.streamBufferTopAddress = mp_ring;
+        init.base.streamBufferSize = kRingBytes;
+        init.base.streamBufferAlignmentSize = 4096;
+        init.base.blockSizeOfWriting = 64u << 10;
+        init.base.alignmentSizeOfWriting = 4096;
+        init.base.b_enableUnderAlignmentSize = true;
+        init.base.intervalWriteAndFlush = 4;
+        init.base.p_dfs = mp_dfs;
+        init.base.p_remcap = m_remcap.GetRemcapIfForWriterInstance();
+        init.base.inhibitWriteStillBufSize = kRingBytes;
+        init.epuNumInRuv = 128;
+        init.b_dbFlushFlag = true;
+        init.database = &mp_api;
+        mp_writer = new HdAvcWriterFilter(&init, 15);
+        mp_writer->SetCallback(0, &MovieWriterEvents::Receive, &m_events);
+    }
+    void TearDown() override {
+        delete mp_writer;
+        EndDb();
+        std::free(mp_ring);
+        g_script = nullptr;
+        dfstest::CardTest::TearDown();
+    }
+    UInt32 Command(UInt32 command) {
+        const UInt32 before = m_events.Count(command);
+        mp_writer->Control(command);
+        EXPECT_TRUE(m_events.WaitFor(command, before + 1, kWait)) << std::hex << command;
+        return m_events.Get(command, before).word0;
+    }
+    // One recording of `units` entry-point units of `packets` source packets each, one
+    // unit a recording unit; the stream file's bytes, or "" when it did not end.
+    std::string Record(UInt32 units, UInt32 packets, bool toTheEnd = true) {
+        HdAvcWriterFilter::WriteAttribute attribute{};
+        attribute.recMode = 17;
+        attribute.audioChannelNum = 2;
+        attribute.aspectRatio = 1;
+        attribute.pgType = 1;
+        EXPECT_EQ(mp_writer->SetWriteAttribute(&attribute), 0u);
+        EXPECT_EQ(Command(BaseMovieWriterFilter::CMD_READY), 0u);
+        HdAvcWriterFilter::RecParam param{};
+        EXPECT_EQ(mp_writer->GetRecParam(&param), 0u);
+        EXPECT_EQ(param.pgPid, 0x1200u);
+        EXPECT_EQ(Command(BaseMovieWriterFilter::CMD_RUN), 0u);
+        const UInt32 ends = m_events.Count(BaseMovieWriterFilter::EVT_WRITE_END_LAST_RECORDING_UNIT);
+        const UInt32 registered = m_events.Count(BaseMovieWriterFilter::EVT_REGIST_END_CONTENT_INFO);
+        UInt32 number = 0;
+        for (UInt32 u = 0; u < units; ++u) {
+            BaseList list(2);
+            HdAvcWriterFilter::GetTsWritePointer(&list, mp_writer);
+            void* area = nullptr;
+            UInt32 size = 0;
+            if (list.Get(0, &area, &size) != 0 || size < packets * kPacket) {
+                ADD_FAILURE() << "no room for unit " << u;
+                return "";
+            }
+            UInt8* top = static_cast<UInt8*>(area);
+            for (UInt32 i = 0; i < packets; ++i) null_packet(top + i * kPacket, number++);
+            HdAvcWriterFilter::SetTsWriteSize(packets * kPacket, mp_writer);
+            BaseList eps(4), ruvs(4);
+            HdAvcWriterFilter::GetEpInfoWritePointer(&eps, mp_writer);
+            EXPECT_EQ(eps.Get(0, &area, &size), 0u);
+            auto* ep = static_cast<pub_MuxDmx::RecEpInfo*>(area);
+            *ep = pub_MuxDmx::RecEpInfo{};
+            ep->size = packets;
+            ep->firstRefEndAddressOffset = kRoomAt;
+            ep->startPts31_0 = 90000 + 15015 * u;
+            HdAvcWriterFilter::SetEpInfoWriteSize(1, mp_writer);
+            HdAvcWriterFilter::GetRuvInfoWritePointer(&ruvs, mp_writer);
+            EXPECT_EQ(ruvs.Get(0, &area, &size), 0u);
+            auto* ruv = static_cast<RuvTable::RuvInfo*>(area);
+            *ruv = RuvTable::RuvInfo{};
+            ruv->firstRuv = u == 0;
+            ruv->lastRuv = u + 1 == units;
+            ruv->epuNum = 1;
+            ruv->ruvSize = packets * kPacket;
+            ruv->ruvTopAddress = static_cast<UInt32>(reinterpret_cast<uintptr_t>(top));
+            HdAvcWriterFilter::SetRuvInfoWriteSize(1, mp_writer);
+        }
+        mp_writer->Control(BaseMovieWriterFilter::CMD_STOP);
+        if (!toTheEnd) return "";
+        const bool ended =
+            m_events.WaitFor(BaseMovieWriterFilter::EVT_WRITE_END_LAST_RECORDING_UNIT, ends + 1, kWait) &&
+            m_events.WaitFor(BaseMovieWriterFilter::EVT_REGIST_END_CONTENT_INFO, registered + 1, kWait);
+        if (!ended) return "";
+        std::string name = "\\AVCHD\\BDMV\\STREAM\\0000" + std::to_string(m_recordings++) + ".MTS";
+        return dfstest::ReadCardFile(mp_dfs, name.c_str());
+    }
+    static const UInt8* Packet(const std::string& file, UInt32 n) {
+        return reinterpret_cast<const UInt8*>(file.data()) + n * kPacket;
+    }
+    // The packet as the case wrote it: its stamp, sync byte and null payload.
+    static bool Untouched(const std::string& file, UInt32 n) {
+        UInt8 expected[kPacket];
+        null_packet(expected, n);
+        return file.size() >= (n + 1) * kPacket && std::memcmp(Packet(file, n), expected, kPacket) == 0;
+    }
+
+    static constexpr UInt32 kRingBytes = 1u << 20;
+    PgScript m_script;
+    UInt8* mp_ring = nullptr;
+    DscMp4Remcap m_remcap;
+    HdAvcWriterFilter* mp_writer = nullptr;
+    MovieWriterEvents m_events;
+    UInt32 m_recordings = 0;
+};
+
+TEST_F(HdAvcWriterCard, EachEntryPointsCaptionFillsTheRoomAfterItsIntraPictureAndStopsAtItsEnd) {
+    // Entries of 184, 183 and 100 bytes: no adaptation field, one of length 0, one of 83
+    // with 82 stuffing bytes.
+    m_script.list = hdavctest::pes_list({184, 183, 100});
+    const std::string file = Record(2, 60);
+    ASSERT_EQ(file.size(), 2u * 60 * kPacket);
+    EXPECT_EQ(m_events.Count(BaseMovieWriterFilter::EVT_ERROR), 0u);
+    ASSERT_EQ(m_script.numbers, (std::vector<UInt32>{0, 1})) << "one caption an entry point, numbered on";
+    EXPECT_EQ(m_script.times, (std::vector<UInt32>{90000, 105015}));
+    for (UInt32 unit = 0; unit < 2; ++unit) {
+        SCOPED_TRACE(unit);
+        const UInt32 room = unit * 60 + kRoomAt;
+        for (UInt32 n = unit * 60; n < room; ++n) EXPECT_TRUE(Untouched(file, n)) << n;
+        for (UInt32 k = 0; k < 3; ++k) {
+            const UInt8* p = Packet(file, room + k);
+            UInt32 stamp = 0;
+            std::memcpy(&stamp, p, 4);
+            EXPECT_EQ(stamp, room + k) << "the arrival stamp stays the multiplexer's";
+            EXPECT_EQ(p[4], 0x47);
+            EXPECT_EQ(p[5], 0x40 | 0x12) << "the entry's first packet starts its unit";
+            EXPECT_EQ(p[6], 0x00);
+            const UInt8 cc = static_cast<UInt8>((unit * 3 + k) & 0x0F);
+            EXPECT_EQ(p[7], (k == 0 ? 0x10 : 0x30) | cc) << "the counter runs on across units";
+        }
+        const UInt8* p = Packet(file, room);
+        EXPECT_EQ(p[8], 1);
+        EXPECT_EQ(p[8 + 183], 184);
+        p = Packet(file, room + 1);
+        EXPECT_EQ(p[8], 0) << "183 bytes: adaptation_field_length 0";
+        EXPECT_EQ(p[9], 1);
+        p = Packet(file, room + 2);
+        EXPECT_EQ(p[8], 83);
+        EXPECT_EQ(p[9], 0);
+        for (int i = 10; i < 10 + 82; ++i) EXPECT_EQ(p[i], 0xFF) << i;
+        EXPECT_EQ(p[92], 1);
+        EXPECT_EQ(p[191], 100);
+        for (UInt32 n = room + 3; n < unit * 60 + 60; ++n) EXPECT_TRUE(Untouched(file, n)) << n;
+    }
+
+    // A caption longer than the room of 4 packets is cut there; the stream after the room
+    // and the recording are kept.
+    m_script.room = 4;
+    m_script.list = hdavctest::pes_list({184 * 10});
+    const std::string cut = Record(1, 40);
+    ASSERT_EQ(cut.size(), 40u * kPacket);
+    EXPECT_EQ(m_events.Count(BaseMovieWriterFilter::EVT_ERROR), 0u);
+    for (UInt32 k = 0; k < 4; ++k) {
+        EXPECT_EQ(Packet(cut, kRoomAt + k)[5] & 0x1F, 0x12) << k;
+        EXPECT_EQ(Packet(cut, kRoomAt + k)[7], 0x10 | k) << "a new recording counts from 0";
+    }
+    for (UInt32 n = kRoomAt + 4; n < 40; ++n) EXPECT_TRUE(Untouched(cut, n)) << n;
+}
+
+TEST_F(HdAvcWriterCard, ASmallGraphicsBufferOrADatabaseWithoutCaptionsLeavesTheRoomsAndAFailureStops) {
+    m_script.list = hdavctest::pes_list({100});
+    m_script.leastBuf = 27;
+    const std::string small = Record(1, 30);
+    ASSERT_EQ(small.size(), 30u * kPacket);
+    EXPECT_TRUE(m_script.numbers.empty()) << "a buffer under 28 bytes asks for no caption";
+    for (UInt32 n = 0; n < 30; ++n) EXPECT_TRUE(Untouched(small, n)) << n;
+
+    m_script.leastBuf = 28;
+    m_script.list = hdavctest::pes_list({0});  // 28 bytes: one entry, empty
+    const std::string least = Record(1, 30);
+    ASSERT_EQ(least.size(), 30u * kPacket);
+    EXPECT_EQ(m_script.numbers.size(), 1u) << "28 bytes ask";
+
+    // Not carried out by the database: asked once a recording, the rooms stay.
+    m_script.numbers.clear();
+    m_script.leastBuf = 0x2000;
+    m_script.answer = 0xa0100001;
+    const std::string none = Record(3, 30);
+    ASSERT_EQ(none.size(), 90u * kPacket);
+    EXPECT_EQ(m_script.numbers.size(), 1u);
+    for (UInt32 n = 0; n < 90; ++n) EXPECT_TRUE(Untouched(none, n)) << n;
+    EXPECT_EQ(m_events.Count(BaseMovieWriterFilter::EVT_ERROR), 0u);
+
+    // A failing caption stops the recording with the writer's code for the database's.
+    m_script.answer = 0xa0400001;
+    const UInt32 errors = m_events.Count(BaseMovieWriterFilter::EVT_ERROR);
+    const UInt32 before = m_events.Count(BaseMovieWriterFilter::CMD_FORCE_STOP);
+    Record(1, 30, false);
+    ASSERT_TRUE(m_events.WaitFor(BaseMovieWriterFilter::EVT_ERROR, errors + 1, kWait));
+    EXPECT_EQ(m_events.Get(BaseMovieWriterFilter::EVT_ERROR, errors).word0, 0x56000602u);
+    mp_writer->Control(BaseMovieWriterFilter::CMD_FORCE_STOP);
+    ASSERT_TRUE(m_events.WaitFor(BaseMovieWriterFilter::CMD_FORCE_STOP, before + 1, kWait));
+    EXPECT_EQ(mp_writer->GetState(), BaseMovieWriterFilter::MODE_STOP);
+    std::string fsck;
+    EXPECT_EQ(fsystest::fsck(m_image, false, &fsck), 0) << fsck;
+}
+
+}  // namespace hdavc_writer_card_test

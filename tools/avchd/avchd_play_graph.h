@@ -1,0 +1,184 @@
+// The reader's and the decoder's sides of the AVCHD demultiplexer for the avchd tool and its
+// cases: a feeder that reads each stretch of a stream (from a card file or from memory) into
+// a stream cache in the simulated RAM and offers it with its demultiplex information, in
+// the stream reader's place; and a decoder sink with elementary-stream rings in the
+// simulated RAM, where the demultiplexer's DMA descriptors reach them, and information
+// tables, which takes each record's bytes out of its ring as a decoder would and hands
+// them on.
+#pragma once
+
+#include <atomic>
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "mpr/filter/demux/hdAvc/hd_avc_demultiplex_filter.h"
+
+namespace avchdplay {
+
+// The simulated RAM the graph uses (physical), below the DMA zone.
+constexpr UInt32 kLinkAreaPhys = 0x16000000;
+constexpr UInt32 kLinkAreaSize = 0x100400;
+constexpr UInt32 kCachePhys = 0x16200000;
+constexpr UInt32 kCacheSize = 87381 * 192;  // whole source packets
+constexpr UInt32 kVideoRingPhys = 0x17200000;
+constexpr UInt32 kVideoRingSize = 0xC00000;
+constexpr UInt32 kAudioRingPhys = 0x17E00000;
+constexpr UInt32 kAudioRingSize = 0x100000;
+
+// Where the stream bytes come from.
+class Source {
+public:
+    virtual ~Source() = default;
+    // false when the bytes cannot be read.
+    virtual bool Read(UInt64 offset, void* buffer, UInt32 length) = 0;
+};
+
+class MemorySource : public Source {
+public:
+    explicit MemorySource(std::vector<UInt8> bytes) : m_bytes(std::move(bytes)) {}
+    bool Read(UInt64 offset, void* buffer, UInt32 length) override;
+    std::vector<UInt8>& Bytes() { return m_bytes; }
+
+private:
+    std::vector<UInt8> m_bytes;
+};
+
+// One stretch: its bytes at `offset` of the source (info.size of them) and its record.
+struct Step {
+    HdAvcDmxInfo info;
+    UInt64 offset;
+};
+
+// The stretches from one entry point to the next of a stream of `length` bytes (SPNs in
+// source packets), the last one marked as the stream's end, then the termination record.
+std::vector<Step> steps_of(const std::vector<UInt32>& spns, UInt64 length, const HdAvcDmxInfo& model);
+
+// The PIDs and coding types of the first program of a stream (its PAT and PMT among the first
+// packets); false when there is none.
+bool stream_types(Source* source, UInt64 length, HdAvcDmxInfo* info);
+
+// The reader's side: each step's bytes are read into the cache when the demultiplexer asks
+// for the next record and the cache has room for them.
+class Feeder {
+public:
+    Feeder(Source* source, std::vector<Step> steps);
+    Feeder(const Feeder&) = delete;
+    Feeder& operator=(const Feeder&) = delete;
+
+    HdAvcTsOutputPlug m_ts;
+    DMXInfoOutputPlug m_dmxInfo;
+    bool Failed() const { return mb_failed; }
+    // For cases: the first cache area offered is cut this many bytes into the stream (the
+    // rest follows as a second area).
+    void ShortFirstArea(UInt32 bytes) { m_shortArea = bytes; }
+
+private:
+    static UInt32 TsReadPointer(BaseList* list, void* owner);
+    static UInt32 TsReadSize(unsigned long n, void* owner);
+    static UInt32 InfoReadPointer(BaseList* list, void* owner);
+    static UInt32 InfoReadSize(unsigned long n, void* owner);
+    void Fill();
+
+    Source* mp_source;
+    std::vector<Step> m_steps;
+    size_t m_next = 0;
+    std::deque<HdAvcDmxInfo> m_offered;
+    UInt8* mp_cache;
+    UInt32 m_read = 0, m_used = 0;
+    UInt32 m_shortArea = 0;
+    bool mb_failed = false;
+};
+
+// What reached the decoder: the elementary-stream bytes as they are committed, in ring
+// order, and the records.
+class Listener {
+public:
+    virtual ~Listener() = default;
+    virtual void OnVideoBytes(const UInt8* bytes, UInt32 n) = 0;
+    virtual void OnAudioBytes(const UInt8* bytes, UInt32 n) = 0;
+    virtual void OnVideo(const DecodeVideoInfo& info) = 0;
+    virtual void OnAudio(const DecodeAudioInfo& info) = 0;
+    virtual void OnPi(const PiDemuxData& data) = 0;
+};
+
+// The decoder's side.
+class DecoderSink {
+public:
+    explicit DecoderSink(Listener* listener);
+    DecoderSink(const DecoderSink&) = delete;
+    DecoderSink& operator=(const DecoderSink&) = delete;
+
+    VideoEsInputPlug m_videoEs;
+    AudioEsInputPlug m_audioEs;
+    DecodeVideoInfoInputPlug m_videoInfo;
+    DecodeAudioInfoInputPlug m_audioInfo;
+    PiDemuxDataInputPlug m_pi;
+    // A record that describes more bytes than were committed, or a commit past the room.
+    bool Failed() const { return mb_failed; }
+    // For cases: fewer information slots offered at a time.
+    void SetSlots(UInt32 slots) { m_slots = slots; }
+    // For cases: at most this many bytes of each ring offered at a time (0: all that is free).
+    void SetEsLimit(UInt32 bytes) { m_esLimit = bytes; }
+
+    static constexpr UInt32 kSlots = 64;
+
+private:
+    // A decoder's ring: the bytes are taken out as they are committed.
+    struct Ring {
+        UInt8* base = nullptr;
+        UInt32 size = 0;
+        UInt32 write = 0;
+        UInt64 committed = 0;  // in all
+        UInt64 described = 0;  // by the records
+    };
+    static UInt32 RingAreas(const Ring& ring, UInt32 limit, BaseList* list);
+    // The commit of n bytes: handed to `put` in ring order; false past the ring.
+    bool Commit(Ring& ring, unsigned long n, bool video);
+    static UInt32 VideoEsPointer(BaseList* list, void* owner);
+    static UInt32 VideoEsSize(unsigned long n, void* owner);
+    static UInt32 AudioEsPointer(BaseList* list, void* owner);
+    static UInt32 AudioEsSize(unsigned long n, void* owner);
+    static UInt32 VideoInfoPointer(BaseList* list, void* owner);
+    static UInt32 VideoInfoSize(unsigned long n, void* owner);
+    static UInt32 AudioInfoPointer(BaseList* list, void* owner);
+    static UInt32 AudioInfoSize(unsigned long n, void* owner);
+    static UInt32 PiPointer(BaseList* list, void* owner);
+    static UInt32 PiSize(unsigned long n, void* owner);
+
+    Listener* mp_listener;
+    Ring m_video, m_audio;
+    DecodeVideoInfo m_videoSlots[kSlots];
+    DecodeAudioInfo m_audioSlots[kSlots];
+    PiDemuxData m_piSlot;
+    UInt32 m_slots = kSlots;
+    UInt32 m_esLimit = 0;
+    bool mb_failed = false;
+};
+
+// The demultiplexer between the two; Run demultiplexes to the termination record.
+class PlayGraph {
+public:
+    PlayGraph() = default;
+    ~PlayGraph();
+    PlayGraph(const PlayGraph&) = delete;
+    PlayGraph& operator=(const PlayGraph&) = delete;
+    // 0, or the first connection that failed; the audio outputs stay open when `audio` is false.
+    UInt32 Build(Feeder* feeder, DecoderSink* sink, bool audio = true);
+    // The run command and the wait for its end: 0 at the complete event, else the code of
+    // the refusal or of the error event.
+    UInt32 Run(int timeoutMs);
+    // The event that ended the last run (6, 7 or 8), 0 for none.
+    UInt32 EndEvent() const { return m_endEvent; }
+
+    HdAvcDemultiplexFilter* mp_dmx = nullptr;
+
+private:
+    static Int32 Event(unsigned long id, unsigned long event, void* param, unsigned long size, bool sync,
+                       void* context);
+    std::atomic<UInt32> m_runResult{0}, m_endResult{0}, m_endEvent{0};
+    std::atomic<bool> mb_answered{false}, mb_done{false};
+};
+
+}  // namespace avchdplay
