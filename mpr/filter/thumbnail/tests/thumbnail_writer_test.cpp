@@ -136,6 +136,7 @@ Registrations* g_registrations = nullptr;
 class RegisteringSequence : public hdAvcIfo_Sequence {
 public:
     explicit RegisteringSequence(UInt32 type) : hdAvcIfo_Sequence(type) {}
+    using hdAvcIfo_Sequence::RegisterContent;
     UInt32 RegisterContent(const void* thumbnail) override {
         UInt32 length = 0;
         std::memcpy(&length, thumbnail, 4);
