@@ -158,6 +158,23 @@ public:
     static void ProtectProgress(unsigned long, unsigned long, void* progress, unsigned long, void* manager);
     static void DeleteProgress(unsigned long, unsigned long, void* progress, unsigned long, void* manager);
     static void RenameDirectoryProgress(unsigned long, unsigned long, void* progress, unsigned long, void* manager);
+    // ---- repair of the AV index and the AVCHD database (types 0 AV index, 1 its update, 2
+    // AVCHD new, 3 AVCHD backup, 4 AVCHD); completions 0x2400F00A, 0x2400F00B {errStat, 2},
+    // 0x2400F00C and 0x2400000F {errStat, repair time}; progress 0x2400F012, 0x2400F013 ----
+    MMgrGlobal::ErrCd BeginRepair(UInt32 repairType, void* work, UInt32 workSize);
+    MMgrGlobal::ErrCd Repair(UInt32 repairType, const UInt8* uniqueId);
+    MMgrGlobal::ErrCd EndRepair(UInt32 repairType);
+    MMgrGlobal::ErrCd GetRepairInfo(UInt32 repairType);
+    MMgrGlobal::ErrCd CancelRepair();
+    MMgrGlobal::ErrCd CancelGetRepairInfo();
+    // The estimate in the caller's thread: check, delete and register times.
+    MMgrGlobal::ErrCd GetRepairTime(UInt32 repairType, UInt32* checkTime, UInt32* deleteTime, UInt32* registerTime);
+    MMgrGlobal::ErrCd GetRepairTimeExec(UInt32 repairType, UInt32* checkTime, UInt32* deleteTime,
+                                        UInt32* registerTime);
+    MMgrGlobal::ErrCd CheckRepairExec(UInt32 repairType);
+    MMgrGlobal::ErrCd GetNeedRegisterCount(UInt32 repairType, UInt32* count);
+    MMgrGlobal::ErrCd GetNextRepairContent(UInt32 contentType, pub_EntryId::EntryId* entryId);
+    static void RepairProgress(unsigned long, unsigned long event, void* progress, unsigned long, void* manager);
     // The AVCHD root renamed (re-formatted) on the medium for a repair, the database
     // unloaded first; ER_INTERNAL without the AVCHD glue.
     MMgrGlobal::ErrCd OnlyAvcHdFormat();
@@ -386,6 +403,12 @@ private:
                                   const std::function<UInt32()>& call);
     static void ChapterProgress(UInt32 eventId, const void* progress, void* manager);
     void ProtectCmd(const void* data);
+    void BeginRepairCmd(const void* data);
+    void RepairCmd(const void* data);
+    void EndRepairCmd(UInt32 repairType);
+    void GetRepairInfoCmd(UInt32 repairType);
+    MMgrGlobal::ErrCd MakeRepairAvcHd(UInt32 opId, const char* text);
+    void DropRepairAvcHd();
     void DeleteCmd(const void* data);
     void GetMovieInhInfoCmd();
     void GetInhInfoCmd();
@@ -418,6 +441,8 @@ private:
                                     const char* text, bool clearCancel);
 
     MprUtil_Lock m_recoveryLock;
+    MprUtil_Lock m_repairTimeLock;
+    UInt32 m_repairTimeRunning = 0;
     dfs_If* mp_dfsIf;
     Int32 m_mmgrId;
     char m_mountedDrive[4];
