@@ -2084,3 +2084,99 @@ TEST_F(AviMMgrCard, TheAvcHdDatabasesRepairListsTheContentsThatNeedThumbnails) {
 }
 
 }  // namespace avi_mmgr_test
+
+namespace avi_mmgr_test {
+
+// A database whose directory renames go well and whose rename estimate is 11.
+UInt32 g_renames = 0, g_lastRenameMode = 9;
+class RenameSequence : public hdAvcIfo_Sequence {
+public:
+    explicit RenameSequence(UInt32 deviceType) : hdAvcIfo_Sequence(deviceType) {}
+    UInt32 RenameDirectory(dfs_If*, UInt32) override {
+        ++g_renames;
+        return 0;
+    }
+    UInt32 GetRenameDirTime(dfs_If*, UInt32 mode, UInt32* time) override {
+        g_lastRenameMode = mode;
+        *time = 11;
+        return 0;
+    }
+};
+hdAvcIfo_dummySequence* avi_test_rename_sequence(UInt32 deviceType) { return new RenameSequence(deviceType); }
+
+TEST_F(AviMMgrCard, TheAvcHdDirectorysRenewalMakesItsDatabaseAndTheBackupRepairLetsItGoAgain) {
+    StartCard("avimmgr-repair2", 16, 32);
+    hdAvcIfo_If::Init();
+    hdAvcIfo_If::mp_makeSequence = avi_test_rename_sequence;
+    UInt32 support = MprCore::m_supportContents;
+    MprCore::m_supportContents = 4;
+    AviMMgr* m = Made(3);
+    RepairEvents fea;
+    m->SetFeaCallbackFunc(&avi_test_repair_fea, 0, &fea);
+    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+    ASSERT_EQ(m->Mount(drive), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    ASSERT_EQ(m_done.errStat, ER_OK);
+    MsmIf* msm = m->GetMsm();
+    msm->SetMediaType(14);  // a card kind the database loads on
+    msm->SetAviMovieManage(0);
+    RepairAviCtrl* ctrl = new RepairAviCtrl();
+    m->GetAviAcsr()->SetAviCtrl(ctrl);
+    ASSERT_EQ(m->GetCommonAvcHd(), nullptr);
+    auto step = [&](const std::function<ErrCd()>& post) {
+        fea.events.clear();
+        EXPECT_EQ(post(), ER_OK);
+        EXPECT_EQ(fea.done.Wait(60000), 1u);
+        return fea.events.empty() ? 0xFFFFFFFFu : fea.events.back()[1];
+    };
+    // The trial run makes the glue for its estimate and lets it go again.
+    msm->SetMediaAgreement(1);
+    ASSERT_EQ(m->GetRepairInfo(2), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    EXPECT_EQ(m_done.errStat, ER_OK);
+    EXPECT_EQ(m_done.words[1], 11u);
+    EXPECT_EQ(g_lastRenameMode, 1u);  // the card agrees: rename with re-format
+    EXPECT_EQ(m->GetCommonAvcHd(), nullptr);
+    EXPECT_EQ(m->GetAvcHdIfo(), nullptr);
+    // A directory that must move to the card kind's place is estimated at 1, unasked.
+    msm->SetMediaAgreement(0);
+    msm->SetAvcHdDirMove(1);
+    g_lastRenameMode = 9;
+    ASSERT_EQ(m->GetRepairInfo(3), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    EXPECT_EQ(m_done.words[1], 1u);
+    EXPECT_EQ(g_lastRenameMode, 9u);
+    msm->SetAvcHdDirMove(0);
+    // Begin (mode 1 of the index) makes the glue and its database; the repair renames; the
+    // end of type 2 loads the database and keeps it.
+    EXPECT_EQ(step([&] { return m->BeginRepair(2, nullptr, 0); }), ER_OK);
+    EXPECT_EQ(ctrl->lastMode, 1u);
+    EXPECT_NE(m->GetCommonAvcHd(), nullptr);
+    EXPECT_NE(m->GetAvcHdIfo(), nullptr);
+    const UInt8 id[4] = {};
+    EXPECT_EQ(step([&] { return m->Repair(2, id); }), ER_OK);
+    EXPECT_EQ(g_renames, 1u);
+    EXPECT_EQ(msm->GetMediaAgreement(), 1u);  // settled by the renewal
+    EXPECT_NE(m->GetCommonAvcHd(), nullptr);
+    EXPECT_EQ(step([&] { return m->EndRepair(2); }), ER_OK);
+    EXPECT_EQ(msm->GetAvcHdLoad(), 1u);
+    EXPECT_NE(m->GetCommonAvcHd(), nullptr);
+    // The backup repair: the same renewal, and the end lets the database go.
+    EXPECT_EQ(step([&] { return m->BeginRepair(3, nullptr, 0); }), ER_OK);
+    EXPECT_EQ(step([&] { return m->Repair(3, id); }), ER_OK);
+    EXPECT_EQ(g_renames, 2u);
+    EXPECT_EQ(step([&] { return m->EndRepair(3); }), ER_OK);
+    EXPECT_EQ(m->GetCommonAvcHd(), nullptr);
+    EXPECT_EQ(m->GetAvcHdIfo(), nullptr);
+    EXPECT_EQ(msm->GetAvcHdLoad(), 0u);
+    // Without AVCHD support the two types are refused.
+    MprCore::m_supportContents = 0;
+    EXPECT_EQ(step([&] { return m->BeginRepair(3, nullptr, 0); }), ER_DISABLED);
+    EXPECT_EQ(m->GetCommonAvcHd(), nullptr);
+    ASSERT_EQ(m->Unmount(), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    MprCore::m_supportContents = support;
+    hdAvcIfo_If::mp_makeSequence = nullptr;
+}
+
+}  // namespace avi_mmgr_test
