@@ -434,6 +434,8 @@ private:
     MMgrGlobal::ErrCd SetMediaId(const UInt8* id);
     void InitSalvageOrderInfo();
     void SetResult(UInt32 eventId, MMgrGlobal::ErrCd errStat);
+    // A two-word completion record {errStat, its second word}.
+    void SetResult(UInt32 eventId, MMgrGlobal::ErrCd errStat, UInt32 second);
     UInt32 ReadLoadCancel();
     MMgrGlobal::ErrCd Fail(UInt32 opId, MMgrGlobal::ErrCd code, const char* text, UInt32 line);
     // A posted request with no checks of its own: traced, printed and posted.

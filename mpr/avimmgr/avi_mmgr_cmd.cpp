@@ -81,6 +81,12 @@ void AviMMgr::SetResult(UInt32 eventId, ErrCd errStat) {
     std::memcpy(m_cmdResult.data, &errStat, 4);
 }
 
+void AviMMgr::SetResult(UInt32 eventId, ErrCd errStat, UInt32 second) {
+    const UInt32 words[2] = {errStat, second};
+    m_cmdResult.eventId = eventId;
+    std::memcpy(m_cmdResult.data, words, sizeof words);
+}
+
 void AviMMgr::Main(UInt32 commandId, void* data) {
     m_execLock.m_mutex.lock();
     switch (commandId) {

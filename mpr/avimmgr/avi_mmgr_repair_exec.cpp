@@ -356,7 +356,6 @@ void AviMMgr::RepairCmd(const void* data) {
     RepairRecord record;
     std::memcpy(&record, data, sizeof record);
     mp_log->PutCmdStart(kLogRepair, __LINE__);
-    UInt32 result[2] = {ER_OK, CONTENT_AVCHD};
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "RepairCmd : repairType = [%x]\\n", record.repairType);
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "RepairCmd : setUniqueId = [%x%x%x%x]\\n", UInt32{record.uniqueId[0]},
                       UInt32{record.uniqueId[1]}, UInt32{record.uniqueId[2]}, UInt32{record.uniqueId[3]});
@@ -412,9 +411,7 @@ void AviMMgr::RepairCmd(const void* data) {
             }
         }
     }
-    result[0] = rc;
-    m_cmdResult.eventId = MMgrId::CB_REPAIR;
-    std::memcpy(m_cmdResult.data, result, sizeof result);
+    SetResult(MMgrId::CB_REPAIR, rc, CONTENT_AVCHD);
     mp_log->PutCmdEnd(kLogRepair, rc, __LINE__);
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "RepairCmd : Completed\\n");
 }
@@ -510,7 +507,7 @@ void AviMMgr::EndRepairCmd(UInt32 repairType) {
 void AviMMgr::GetRepairInfoCmd(UInt32 repairType) {
     const char* text = "void AviMMgr::GetRepairInfoCmd(void*)";
     mp_log->PutCmdStart(kLogRepairInfo, __LINE__);
-    UInt32 result[2] = {ER_OK, 0};
+    UInt32 repairTime = 0;
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "GetRepairInfoCmd : repairType = [%x]\\n", repairType);
     ErrCd rc = ER_OK;
     bool madeGlue = false;
@@ -558,12 +555,10 @@ void AviMMgr::GetRepairInfoCmd(UInt32 repairType) {
                 rc = MMgrErr::ReportConvError(MMgrErr::kKindAvi, kLogRepairInfo, code, kRepairExecFile, text,
                                               __LINE__, this, true);
             }
-            if (rc == ER_OK) result[1] = check + remove + add;
+            if (rc == ER_OK) repairTime = check + remove + add;
         }
     }
-    result[0] = rc;
-    m_cmdResult.eventId = MMgrId::CB_GET_REPAIR_INFO;
-    std::memcpy(m_cmdResult.data, result, sizeof result);
+    SetResult(MMgrId::CB_GET_REPAIR_INFO, rc, repairTime);
     mp_log->PutCmdEnd(kLogRepairInfo, rc, __LINE__);
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "GetRepairInfoCmd : Completed\\n");
 }

@@ -514,6 +514,17 @@ int format_time(long argc, char** argv) {
     return request("GetFormatTime", mmgrIf->GetFormatTime());
 }
 
+// A posted request's completion on the console: " <name> : <errStat's name>".
+int completion(const char* name) {
+    if (MMgr_Mcmd::WaitCallback(0xFFFFFFFF) != 0) return 0;
+    UInt32 done = 0;
+    if (g_caught.size >= 4) std::memcpy(&done, g_caught.data, 4);
+    char line[96];
+    std::snprintf(line, sizeof line, " %s : %s\r\n", name, MMgr_Mcmd::GetErrName(done));
+    put(line);
+    return 1;
+}
+
 // "Salvage" and "Restore": the manager's salvage of its medium; its completion.
 int salvage(long argc, char** argv) {
     echo(argc, argv);
@@ -525,13 +536,7 @@ int salvage(long argc, char** argv) {
     AviMMgr* avi = static_cast<AviMMgr*>(mmgr);
     MMgrGlobal::ErrCd result = restore ? avi->Restore() : avi->Salvage();
     if (result != MMgrGlobal::ER_OK) return failed(name, result);
-    if (MMgr_Mcmd::WaitCallback(0xFFFFFFFF) != 0) return 0;
-    UInt32 done = 0;
-    std::memcpy(&done, g_caught.data, 4);
-    char line[96];
-    std::snprintf(line, sizeof line, " %s : %s\r\n", name, MMgr_Mcmd::GetErrName(done));
-    put(line);
-    return 1;
+    return completion(name);
 }
 
 // "Recovery": the manager's recovery after a power loss, its records; no wait.
@@ -585,11 +590,7 @@ int reconstruction(long argc, char** argv) {
     if (mmgr == nullptr || mmgr->GetMMgrType() != 2) return failed("ReconstructionExec", MPR::ER_DISABLED);
     MMgrGlobal::ErrCd result = static_cast<AviMMgr*>(mmgr)->ReconstructionExec();
     if (result != MMgrGlobal::ER_OK) return failed("ReconstructionExec", result);
-    if (MMgr_Mcmd::WaitCallback(0xFFFFFFFF) != 0) return 0;
-    UInt32 done = 0;
-    std::memcpy(&done, g_caught.data, 4);
-    putf(" ReconstructionExec : %s\r\n", MMgr_Mcmd::GetErrName(done));
-    return 1;
+    return completion("ReconstructionExec");
 }
 
 int salvage_reset(long argc, char** argv) {
@@ -632,17 +633,6 @@ UInt8* g_repairWork = nullptr;
 void free_repair_work() {
     delete[] g_repairWork;
     g_repairWork = nullptr;
-}
-
-// A posted repair step's completion on the console.
-int repair_wait(const char* name) {
-    if (MMgr_Mcmd::WaitCallback(0xFFFFFFFF) != 0) return 0;
-    UInt32 done = 0;
-    if (g_caught.size >= 4) std::memcpy(&done, g_caught.data, 4);
-    char line[96];
-    std::snprintf(line, sizeof line, " %s : %s\r\n", name, MMgr_Mcmd::GetErrName(done));
-    put(line);
-    return 1;
 }
 
 int repair(long argc, char** argv) {
@@ -694,15 +684,15 @@ int repair(long argc, char** argv) {
             free_repair_work();
             return failed(name, result);
         }
-        return repair_wait(name);
+        return completion(name);
     }
     if (is(name, "Repair")) {
         const UInt8 steps[4] = {1, 2, 3, 4};
         MMgrGlobal::ErrCd result = avi->Repair(type, steps);
-        return result != MMgrGlobal::ER_OK ? failed(name, result) : repair_wait(name);
+        return result != MMgrGlobal::ER_OK ? failed(name, result) : completion(name);
     }
     MMgrGlobal::ErrCd result = avi->EndRepair(type);
-    int done = result != MMgrGlobal::ER_OK ? failed(name, result) : repair_wait(name);
+    int done = result != MMgrGlobal::ER_OK ? failed(name, result) : completion(name);
     free_repair_work();
     return done;
 }

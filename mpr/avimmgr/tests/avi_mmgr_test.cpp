@@ -1868,25 +1868,53 @@ UInt32 avi_test_repair_fea(unsigned long, unsigned long eventId, void* msg, unsi
     return 0;
 }
 
-TEST_F(AviMMgrCard, TheAvIndexRepairBeginsRescuesAndEndsThroughItsControlObject) {
-    StartCard("avimmgr-repair", 16, 32);
-    AviMMgr* m = Made(3);
-    RepairEvents fea;
-    m->SetFeaCallbackFunc(&avi_test_repair_fea, 0, &fea);
-    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
-    ASSERT_EQ(m->Mount(drive), ER_OK);
-    ASSERT_EQ(m_done.Wait(), 1u);
-    ASSERT_EQ(m_done.errStat, ER_OK);
+
+// A manager of a mounted card for the repair cases: the Fea completions it delivers, one
+// posted step at a time; with a database maker the card supports AVCHD, is of a kind the
+// database loads on and its index manages no movies.
+class AviMMgrRepair : public AviMMgrCard {
+protected:
+    void TearDown() override {
+        MprCore::m_supportContents = m_support;
+        hdAvcIfo_If::mp_makeSequence = nullptr;
+        AviMMgrCard::TearDown();
+    }
+    void MountForRepair(const char* image, hdAvcIfo_If::SequenceMaker maker) {
+        StartCard(image, 16, 32);
+        if (maker != nullptr) {
+            hdAvcIfo_If::Init();
+            hdAvcIfo_If::mp_makeSequence = maker;
+            MprCore::m_supportContents = 4;
+        }
+        AviMMgr* m = Made(3);
+        m->SetFeaCallbackFunc(&avi_test_repair_fea, 0, &m_fea);
+        char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+        ASSERT_EQ(m->Mount(drive), ER_OK);
+        ASSERT_EQ(m_done.Wait(), 1u);
+        ASSERT_EQ(m_done.errStat, ER_OK);
+        if (maker != nullptr) {
+            m->GetMsm()->SetMediaType(14);
+            m->GetMsm()->SetAviMovieManage(0);
+        }
+    }
+    // One posted repair step: its Fea completion {event, errStat, word 2}.
+    std::vector<UInt32> Step(const std::function<ErrCd()>& post) {
+        m_fea.events.clear();
+        EXPECT_EQ(post(), ER_OK);
+        EXPECT_EQ(m_fea.done.Wait(60000), 1u);
+        EXPECT_EQ(m_fea.events.size(), 1u);
+        return m_fea.events.empty() ? std::vector<UInt32>{0, 0xFFFFFFFF, 0, 0} : m_fea.events.back();
+    }
+    RepairEvents m_fea;
+    UInt32 m_support = MprCore::m_supportContents;
+};
+
+TEST_F(AviMMgrRepair, TheAvIndexRepairBeginsRescuesAndEndsThroughItsControlObject) {
+    ASSERT_NO_FATAL_FAILURE(MountForRepair("avimmgr-repair", nullptr));
+    AviMMgr* m = mp_mmgr;
     RepairAviCtrl* ctrl = new RepairAviCtrl();
     m->GetAviAcsr()->SetAviCtrl(ctrl);
-    // One posted repair step: its Fea completion {event, errStat, word 2}.
-    auto step = [&](const std::function<ErrCd()>& post) {
-        fea.events.clear();
-        EXPECT_EQ(post(), ER_OK);
-        EXPECT_EQ(fea.done.Wait(60000), 1u);
-        EXPECT_EQ(fea.events.size(), 1u);
-        return fea.events.empty() ? std::vector<UInt32>{0, 0xFFFFFFFF, 0, 0} : fea.events.back();
-    };
+    auto step = [&](const std::function<ErrCd()>& post) { return Step(post); };
     const UInt8 id[4] = {1, 2, 3, 4};
     // The index in a rescue state: begin (mode 0), the estimate, the rescue format, the end.
     std::vector<UInt32> e = step([&] { return m->BeginRepair(0, nullptr, 0); });
@@ -1998,34 +2026,16 @@ public:
 };
 hdAvcIfo_dummySequence* avi_test_repair_sequence(UInt32 deviceType) { return new RepairSequence(deviceType); }
 
-TEST_F(AviMMgrCard, TheAvcHdDatabasesRepairListsTheContentsThatNeedThumbnails) {
-    StartCard("avimmgr-repair4", 16, 32);
-    hdAvcIfo_If::Init();
-    hdAvcIfo_If::mp_makeSequence = avi_test_repair_sequence;
-    UInt32 support = MprCore::m_supportContents;
-    MprCore::m_supportContents = 4;
-    AviMMgr* m = Made(3);
-    RepairEvents fea;
-    m->SetFeaCallbackFunc(&avi_test_repair_fea, 0, &fea);
-    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
-    ASSERT_EQ(m->Mount(drive), ER_OK);
-    ASSERT_EQ(m_done.Wait(), 1u);
-    ASSERT_EQ(m_done.errStat, ER_OK);
+TEST_F(AviMMgrRepair, TheAvcHdDatabasesRepairListsTheContentsThatNeedThumbnails) {
+    ASSERT_NO_FATAL_FAILURE(MountForRepair("avimmgr-repair4", avi_test_repair_sequence));
+    AviMMgr* m = mp_mmgr;
     MsmIf* msm = m->GetMsm();
-    // A card kind the database loads on, its index not managing movies.
-    msm->SetMediaType(14);
-    msm->SetAviMovieManage(0);
     ASSERT_EQ(m->Load(2), ER_OK);
     ASSERT_EQ(m_done.Wait(), 1u);
     ASSERT_EQ(m_done.errStat, ER_OK);
     msm->SetAviLoad(1);
     ASSERT_EQ(msm->GetAvcHdLoad(), 1u);
-    auto step = [&](const std::function<ErrCd()>& post) {
-        fea.events.clear();
-        EXPECT_EQ(post(), ER_OK);
-        EXPECT_EQ(fea.done.Wait(60000), 1u);
-        return fea.events.empty() ? 0xFFFFFFFFu : fea.events.back()[1];
-    };
+    auto step = [&](const std::function<ErrCd()>& post) { return Step(post)[1]; };
     g_repairNext = 2;
     msm->SetHdAviRepair(1);
     msm->SetReconstruct(0);
@@ -2067,20 +2077,18 @@ TEST_F(AviMMgrCard, TheAvcHdDatabasesRepairListsTheContentsThatNeedThumbnails) {
     EXPECT_EQ(m_done.words[1], 12u);
     // The database's progress: file check and repair events reach the Fea callback; any
     // other library event sends nothing.
-    fea.events.clear();
+    m_fea.events.clear();
     UInt32 progress[3] = {0, 3, 10};
     AviMMgr::RepairProgress(0, 0x2004, progress, 0, m);
     progress[0] = 1;
     AviMMgr::RepairProgress(0, 0x3005, progress, 0, m);
     AviMMgr::RepairProgress(0, 0x2006, progress, 0, m);
-    ASSERT_EQ(fea.events.size(), 2u);
-    EXPECT_EQ(fea.events[0], (std::vector<UInt32>{MMgrId::EVT_REPAIR_CHECK_PROGRESS, ER_OK, 3, 10}));
-    EXPECT_EQ(fea.events[1], (std::vector<UInt32>{MMgrId::EVT_REPAIR_PROGRESS, ER_FAILED, 3, 10}));
+    ASSERT_EQ(m_fea.events.size(), 2u);
+    EXPECT_EQ(m_fea.events[0], (std::vector<UInt32>{MMgrId::EVT_REPAIR_CHECK_PROGRESS, ER_OK, 3, 10}));
+    EXPECT_EQ(m_fea.events[1], (std::vector<UInt32>{MMgrId::EVT_REPAIR_PROGRESS, ER_FAILED, 3, 10}));
     msm->SetAviLoad(0);
     ASSERT_EQ(m->Unmount(), ER_OK);
     ASSERT_EQ(m_done.Wait(), 1u);
-    MprCore::m_supportContents = support;
-    hdAvcIfo_If::mp_makeSequence = nullptr;
 }
 
 }  // namespace avi_mmgr_test
@@ -2104,31 +2112,14 @@ public:
 };
 hdAvcIfo_dummySequence* avi_test_rename_sequence(UInt32 deviceType) { return new RenameSequence(deviceType); }
 
-TEST_F(AviMMgrCard, TheAvcHdDirectorysRenewalMakesItsDatabaseAndTheBackupRepairLetsItGoAgain) {
-    StartCard("avimmgr-repair2", 16, 32);
-    hdAvcIfo_If::Init();
-    hdAvcIfo_If::mp_makeSequence = avi_test_rename_sequence;
-    UInt32 support = MprCore::m_supportContents;
-    MprCore::m_supportContents = 4;
-    AviMMgr* m = Made(3);
-    RepairEvents fea;
-    m->SetFeaCallbackFunc(&avi_test_repair_fea, 0, &fea);
-    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
-    ASSERT_EQ(m->Mount(drive), ER_OK);
-    ASSERT_EQ(m_done.Wait(), 1u);
-    ASSERT_EQ(m_done.errStat, ER_OK);
+TEST_F(AviMMgrRepair, TheAvcHdDirectorysRenewalMakesItsDatabaseAndTheBackupRepairLetsItGoAgain) {
+    ASSERT_NO_FATAL_FAILURE(MountForRepair("avimmgr-repair2", avi_test_rename_sequence));
+    AviMMgr* m = mp_mmgr;
     MsmIf* msm = m->GetMsm();
-    msm->SetMediaType(14);  // a card kind the database loads on
-    msm->SetAviMovieManage(0);
     RepairAviCtrl* ctrl = new RepairAviCtrl();
     m->GetAviAcsr()->SetAviCtrl(ctrl);
     ASSERT_EQ(m->GetCommonAvcHd(), nullptr);
-    auto step = [&](const std::function<ErrCd()>& post) {
-        fea.events.clear();
-        EXPECT_EQ(post(), ER_OK);
-        EXPECT_EQ(fea.done.Wait(60000), 1u);
-        return fea.events.empty() ? 0xFFFFFFFFu : fea.events.back()[1];
-    };
+    auto step = [&](const std::function<ErrCd()>& post) { return Step(post)[1]; };
     // The trial run makes the glue for its estimate and lets it go again.
     msm->SetMediaAgreement(1);
     ASSERT_EQ(m->GetRepairInfo(2), ER_OK);
@@ -2175,8 +2166,6 @@ TEST_F(AviMMgrCard, TheAvcHdDirectorysRenewalMakesItsDatabaseAndTheBackupRepairL
     EXPECT_EQ(m->GetCommonAvcHd(), nullptr);
     ASSERT_EQ(m->Unmount(), ER_OK);
     ASSERT_EQ(m_done.Wait(), 1u);
-    MprCore::m_supportContents = support;
-    hdAvcIfo_If::mp_makeSequence = nullptr;
 }
 
 }  // namespace avi_mmgr_test
