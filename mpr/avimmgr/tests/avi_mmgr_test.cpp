@@ -856,15 +856,21 @@ UInt32 avi_test_fea(unsigned long, unsigned long eventId, void* msg, unsigned lo
     return 0;
 }
 
+// The creation record of the card's index in these cases.
+DscInitParam avi_test_card_index() {
+    DscInitParam p{};
+    std::snprintf(p.prefix, sizeof p.prefix, "/dev/vx");
+    p.separator = '/';
+    p.deviceType = 3;
+    p.maxContCount = 100;
+    return p;
+}
+
 // A control object with its API whose loads fail (a medium whose index cannot be read).
 class UnloadableAviCtrl : public AviCtrl {
 public:
     UnloadableAviCtrl() {
-        DscInitParam p{};
-        std::snprintf(p.prefix, sizeof p.prefix, "/dev/vx");
-        p.separator = '/';
-        p.deviceType = 3;
-        p.maxContCount = 100;
+        DscInitParam p = avi_test_card_index();
         Create(&p);
     }
     UInt32 DiskLoad() override { return avi_DscApi::ER_FAILED; }
@@ -1826,11 +1832,7 @@ namespace avi_mmgr_test {
 class RepairAviCtrl : public AviCtrl {
 public:
     RepairAviCtrl() {
-        DscInitParam p{};
-        std::snprintf(p.prefix, sizeof p.prefix, "/dev/vx");
-        p.separator = '/';
-        p.deviceType = 3;
-        p.maxContCount = 100;
+        DscInitParam p = avi_test_card_index();
         Create(&p);
     }
     UInt32 state = 3, rescueCode = 0, begins = 0, ends = 0, rescues = 0, lastMode = 9;
