@@ -1851,9 +1851,16 @@ public:
         return rescueCode;
     }
     UInt32 GetFormatRescueTime(UInt32* time) override {
+        if (gated) {
+            entered.Set(1);
+            release.Wait(60000);
+        }
         *time = 42;
         return 0;
     }
+    // With the gate, an estimate says it runs and waits for its release.
+    bool gated = false;
+    MprUtil_Event entered, release;
 };
 
 // The long operations' completions and progress as the Fea callback hears them.
@@ -2168,6 +2175,47 @@ TEST_F(AviMMgrRepair, TheAvcHdDirectorysRenewalMakesItsDatabaseAndTheBackupRepai
     EXPECT_EQ(m->GetCommonAvcHd(), nullptr);
     ASSERT_EQ(m->Unmount(), ER_OK);
     ASSERT_EQ(m_done.Wait(), 1u);
+}
+
+}  // namespace avi_mmgr_test
+
+namespace avi_mmgr_test {
+
+TEST_F(AviMMgrRepair, ACancelReachesAnEstimateThatRunsInAnotherThread) {
+    ASSERT_NO_FATAL_FAILURE(MountForRepair("avimmgr-repaircancel", nullptr));
+    AviMMgr* m = mp_mmgr;
+    RepairAviCtrl* ctrl = new RepairAviCtrl();
+    m->GetAviAcsr()->SetAviCtrl(ctrl);
+    const UInt8 id[4] = {};
+    // Nothing to cancel: the cancel sets nothing and the repair runs.
+    EXPECT_EQ(m->CancelRepair(), ER_OK);
+    EXPECT_EQ(Step([&] { return m->Repair(0, id); })[1], ER_OK);
+    EXPECT_EQ(ctrl->rescues, 1u);
+    // An estimate on another thread is cancelled: the repair after it is refused untried.
+    ctrl->gated = true;
+    struct Job {
+        AviMMgr* m;
+        ErrCd result;
+    } job{m, ER_INTERNAL};
+    MprUtil_Thread estimator(
+        [](void* p) -> int {
+            auto* j = static_cast<Job*>(p);
+            UInt32 check = 0, remove = 0, add = 0;
+            j->result = j->m->GetRepairTime(0, &check, &remove, &add);
+            return 0;
+        },
+        &job);
+    ASSERT_EQ(estimator.Start(), 0);
+    ASSERT_EQ(ctrl->entered.Wait(60000), 1u);
+    EXPECT_EQ(m->CancelRepair(), ER_OK);
+    ctrl->release.Set(1);
+    estimator.Join();
+    EXPECT_EQ(job.result, ER_OK);
+    EXPECT_EQ(Step([&] { return m->Repair(0, id); })[1], ER_CANCELED);
+    EXPECT_EQ(ctrl->rescues, 1u);
+    m->ClearCancel();
+    EXPECT_EQ(Step([&] { return m->Repair(0, id); })[1], ER_OK);
+    EXPECT_EQ(ctrl->rescues, 2u);
 }
 
 }  // namespace avi_mmgr_test
