@@ -173,6 +173,9 @@ public:
                                         UInt32* registerTime);
     MMgrGlobal::ErrCd CheckRepairExec(UInt32 repairType);
     MMgrGlobal::ErrCd GetNeedRegisterCount(UInt32 repairType, UInt32* count);
+    // The AVCHD database's format time in t1 (a temporary glue when none is loaded); t2 and
+    // t3 stay 0; always ER_OK.
+    MMgrGlobal::ErrCd GetIfoFormatTime(UInt32* t1, UInt32* t2, UInt32* t3);
     MMgrGlobal::ErrCd GetNextRepairContent(UInt32 contentType, pub_EntryId::EntryId* entryId);
     static void RepairProgress(unsigned long, unsigned long event, void* progress, unsigned long, void* manager);
     // The AVCHD root renamed (re-formatted) on the medium for a repair, the database

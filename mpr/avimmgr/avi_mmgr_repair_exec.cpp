@@ -332,7 +332,7 @@ void AviMMgr::BeginRepairCmd(const void* data) {
             } else {
                 MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "BeginRepairCmd : RepairType AvcHd\\n");
                 // The database's begin takes no work buffer of ours.
-                code = mp_avcHdIfo->BeginRepair(record.workSize, nullptr);
+                code = mp_avcHdIfo->BeginRepair(0, nullptr);
             }
             if (code != 0) {
                 MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "BeginRepairCmd : BeginRepair Error = [%x]\\n", code);
