@@ -45,6 +45,12 @@ public:
     virtual UInt32 SetAviReadOnlyFlag(bool readOnly);
     virtual UInt32 GetInhInfo(UInt32 type, UInt32 inh[10]);
     virtual UInt32 GetFormatTime();
+    // The index's repair: mode 0 the index itself, 1 its AVCHD side; the rescue format of a
+    // damaged index and its time. The still-camera API keeps no repair: ER_NOT_SUPPORTED.
+    virtual UInt32 BeginRepair(UInt32 mode);
+    virtual UInt32 EndRepair();
+    virtual UInt32 FormatRescue();
+    virtual UInt32 GetFormatRescueTime(UInt32* time);
 
     // 0 to 8; 1 usable, 7 and 8 usable with reservations.
     virtual UInt32 GetAviState();

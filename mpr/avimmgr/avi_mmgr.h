@@ -158,6 +158,26 @@ public:
     static void ProtectProgress(unsigned long, unsigned long, void* progress, unsigned long, void* manager);
     static void DeleteProgress(unsigned long, unsigned long, void* progress, unsigned long, void* manager);
     static void RenameDirectoryProgress(unsigned long, unsigned long, void* progress, unsigned long, void* manager);
+    // ---- repair of the AV index and the AVCHD database (types 0 AV index, 1 its update, 2
+    // AVCHD new, 3 AVCHD backup, 4 AVCHD); completions 0x2400F00A, 0x2400F00B {errStat, 2},
+    // 0x2400F00C and 0x2400000F {errStat, repair time}; progress 0x2400F012, 0x2400F013 ----
+    MMgrGlobal::ErrCd BeginRepair(UInt32 repairType, void* work, UInt32 workSize);
+    MMgrGlobal::ErrCd Repair(UInt32 repairType, const UInt8* uniqueId);
+    MMgrGlobal::ErrCd EndRepair(UInt32 repairType);
+    MMgrGlobal::ErrCd GetRepairInfo(UInt32 repairType);
+    MMgrGlobal::ErrCd CancelRepair();
+    MMgrGlobal::ErrCd CancelGetRepairInfo();
+    // The estimate in the caller's thread: check, delete and register times.
+    MMgrGlobal::ErrCd GetRepairTime(UInt32 repairType, UInt32* checkTime, UInt32* deleteTime, UInt32* registerTime);
+    MMgrGlobal::ErrCd GetRepairTimeExec(UInt32 repairType, UInt32* checkTime, UInt32* deleteTime,
+                                        UInt32* registerTime);
+    MMgrGlobal::ErrCd CheckRepairExec(UInt32 repairType);
+    MMgrGlobal::ErrCd GetNeedRegisterCount(UInt32 repairType, UInt32* count);
+    // The AVCHD database's format time in t1 (a temporary glue when none is loaded); t2 and
+    // t3 stay 0; always ER_OK.
+    MMgrGlobal::ErrCd GetIfoFormatTime(UInt32* t1, UInt32* t2, UInt32* t3);
+    MMgrGlobal::ErrCd GetNextRepairContent(UInt32 contentType, pub_EntryId::EntryId* entryId);
+    static void RepairProgress(unsigned long, unsigned long event, void* progress, unsigned long, void* manager);
     // The AVCHD root renamed (re-formatted) on the medium for a repair, the database
     // unloaded first; ER_INTERNAL without the AVCHD glue.
     MMgrGlobal::ErrCd OnlyAvcHdFormat();
@@ -386,6 +406,12 @@ private:
                                   const std::function<UInt32()>& call);
     static void ChapterProgress(UInt32 eventId, const void* progress, void* manager);
     void ProtectCmd(const void* data);
+    void BeginRepairCmd(const void* data);
+    void RepairCmd(const void* data);
+    void EndRepairCmd(UInt32 repairType);
+    void GetRepairInfoCmd(UInt32 repairType);
+    MMgrGlobal::ErrCd MakeRepairAvcHd(UInt32 opId, const char* text);
+    void DropRepairAvcHd();
     void DeleteCmd(const void* data);
     void GetMovieInhInfoCmd();
     void GetInhInfoCmd();
@@ -411,6 +437,8 @@ private:
     MMgrGlobal::ErrCd SetMediaId(const UInt8* id);
     void InitSalvageOrderInfo();
     void SetResult(UInt32 eventId, MMgrGlobal::ErrCd errStat);
+    // A two-word completion record {errStat, its second word}.
+    void SetResult(UInt32 eventId, MMgrGlobal::ErrCd errStat, UInt32 second);
     UInt32 ReadLoadCancel();
     MMgrGlobal::ErrCd Fail(UInt32 opId, MMgrGlobal::ErrCd code, const char* text, UInt32 line);
     // A posted request with no checks of its own: traced, printed and posted.
@@ -418,6 +446,8 @@ private:
                                     const char* text, bool clearCancel);
 
     MprUtil_Lock m_recoveryLock;
+    MprUtil_Lock m_repairTimeLock;
+    UInt32 m_repairTimeRunning = 0;
     dfs_If* mp_dfsIf;
     Int32 m_mmgrId;
     char m_mountedDrive[4];

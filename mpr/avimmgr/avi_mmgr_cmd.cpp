@@ -64,7 +64,11 @@ Int32 AviMMgr::GetEventSize(UInt32 eventId) {
     case MMgrId::CB_DISPOSE_RESTORE_STATUS:
     case MMgrId::CB_RECONSTRUCTION:
     case MMgrId::CB_PROTECT:
-    case MMgrId::CB_DELETE: return 4;
+    case MMgrId::CB_DELETE:
+    case MMgrId::CB_BEGIN_REPAIR:
+    case MMgrId::CB_END_REPAIR: return 4;
+    case MMgrId::CB_REPAIR:
+    case MMgrId::CB_GET_REPAIR_INFO: return 8;
     case MMgrId::CBID_NOTIFY_PULLOUT_MEDIA:
     case MMgrId::EVT_RECOVERY_START: return 0;
     case MMgrId::EVT_RECOVERY_COMPLETE: return 4;
@@ -75,6 +79,12 @@ Int32 AviMMgr::GetEventSize(UInt32 eventId) {
 void AviMMgr::SetResult(UInt32 eventId, ErrCd errStat) {
     m_cmdResult.eventId = eventId;
     std::memcpy(m_cmdResult.data, &errStat, 4);
+}
+
+void AviMMgr::SetResult(UInt32 eventId, ErrCd errStat, UInt32 second) {
+    const UInt32 words[2] = {errStat, second};
+    m_cmdResult.eventId = eventId;
+    std::memcpy(m_cmdResult.data, words, sizeof words);
 }
 
 void AviMMgr::Main(UInt32 commandId, void* data) {
@@ -127,6 +137,10 @@ void AviMMgr::Main(UInt32 commandId, void* data) {
     case MMgrId::CMD_DISPOSE_RESTORE_STATUS: DisposeVexaCardRestoreStatusCmd(); break;
     case MMgrId::CMD_PROTECT: ProtectCmd(data); break;
     case MMgrId::CMD_DELETE: DeleteCmd(data); break;
+    case MMgrId::CMD_BEGIN_REPAIR: BeginRepairCmd(data); break;
+    case MMgrId::CMD_REPAIR: RepairCmd(data); break;
+    case MMgrId::CMD_END_REPAIR: EndRepairCmd(avi_word(data)); break;
+    case MMgrId::CMD_GET_REPAIR_INFO: GetRepairInfoCmd(avi_word(data)); break;
     default:
         MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, " Main : EventId = 0x%x", commandId);
         MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "Main : eventId Error\\n");

@@ -225,12 +225,8 @@ void AviMMgr::GetFormatTimeCmd(UInt32 mode) {
     if (rc == ER_OK) {
         // The AVCHD database's own estimate (a temporary one when none is loaded); the AV
         // index adds nothing while it has no control object.
-        UInt32 avcHd = 0;
-        if ((MprCore::m_supportContents & 0x4) != 0) {
-            MMgrCommonAvcHd* glue = mp_mmgrCommonAvcHd != nullptr ? mp_mmgrCommonAvcHd : CreateCommonInstance();
-            if (glue != nullptr && glue->GetAvcHdFormatTime(&avcHd) != ER_OK) avcHd = 0;
-            if (glue != mp_mmgrCommonAvcHd) delete glue;
-        }
+        UInt32 avcHd = 0, unused1 = 0, unused2 = 0;
+        GetIfoFormatTime(&avcHd, &unused1, &unused2);
         record[1] = mode == 1 ? 0 : times[0];
         record[2] = times[1];
         record[3] = times[2] + avcHd;
@@ -240,6 +236,23 @@ void AviMMgr::GetFormatTimeCmd(UInt32 mode) {
     m_cmdResult.eventId = MMgrId::CB_GET_FORMAT_TIME;
     std::memcpy(m_cmdResult.data, record, sizeof record);
     mp_log->PutCmdEnd(kFuncFormatTime, rc, __LINE__);
+}
+
+ErrCd AviMMgr::GetIfoFormatTime(UInt32* t1, UInt32* t2, UInt32* t3) {
+    *t1 = *t2 = *t3 = 0;
+    if ((MprCore::m_supportContents & 0x4) == 0) return ER_OK;
+    bool loaded = mp_mmgrCommonAvcHd != nullptr && mp_msm->GetAvcHdLoad() != 0;
+    MMgrCommonAvcHd* glue = loaded ? mp_mmgrCommonAvcHd : CreateCommonInstance();
+    if (glue == nullptr) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "GetIfoFormatTime : CreateCommonInstance Error\n");
+        return ER_OK;
+    }
+    if (glue->GetAvcHdFormatTime(t1) != ER_OK) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "GetIfoFormatTime : GetAvcHdFormatTime Error\n");
+        *t1 = 0;
+    }
+    if (!loaded) delete glue;
+    return ER_OK;
 }
 
 // ---- remount ---------------------------------------------------------------------------------

@@ -173,9 +173,7 @@ void AviMMgr::SalvageCmd() {
             }
         }
     }
-    record[0] = rc;
-    m_cmdResult.eventId = MMgrId::CB_SALVAGE;
-    std::memcpy(m_cmdResult.data, record, sizeof record);
+    SetResult(MMgrId::CB_SALVAGE, rc, record[1]);
     mp_log->PutCmdEnd(kLogSalvage, rc, __LINE__);
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "SalvageCmd : Salvage Completed\\n");
 }

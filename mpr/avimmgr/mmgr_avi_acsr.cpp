@@ -58,6 +58,40 @@ ErrCd MMgrAviAcsr::FormatAvi() {
     return static_cast<ErrCd>(mp_aviCtrl->Format());
 }
 
+ErrCd MMgrAviAcsr::FormatRescue() {
+    if (mp_aviCtrl == nullptr) return ER_DISABLED;
+    return static_cast<ErrCd>(mp_aviCtrl->FormatRescue());
+}
+
+ErrCd MMgrAviAcsr::BeginRepair(UInt32 repairType) {
+    static const char* const kLines[4] = {
+        "BeginRepairCmd : RepairType AVIndex\n", "BeginRepairCmd : RepairType AVIndex Update\n",
+        "BeginRepairCmd : RepairType AvcHd New\n", "BeginRepairCmd : RepairType AvcHd Backup\n"};
+    if (repairType > 3) return ER_INTERNAL;
+    MMgr_Mcmd::Printf(nullptr, MMgr_Mcmd::m_bDbg, "%s", kLines[repairType]);
+    if (mp_aviCtrl == nullptr) return ER_DISABLED;
+    // The index's own repair for types 0 and 1, its AVCHD side for 2 and 3.
+    return static_cast<ErrCd>(mp_aviCtrl->BeginRepair(repairType <= 1 ? 0 : 1));
+}
+
+ErrCd MMgrAviAcsr::EndRepair() {
+    if (mp_aviCtrl == nullptr) return ER_DISABLED;
+    return static_cast<ErrCd>(mp_aviCtrl->EndRepair());
+}
+
+ErrCd MMgrAviAcsr::GetFormatRescueTime(UInt32* time) {
+    if (time == nullptr) return ER_INVALID_PARAM;
+    *time = 0;
+    if (mp_aviCtrl == nullptr) return ER_OK;
+    return static_cast<ErrCd>(mp_aviCtrl->GetFormatRescueTime(time));
+}
+
+bool MMgrAviAcsr::IsAviRepairState() {
+    if (mp_aviCtrl == nullptr) return false;
+    UInt32 state = mp_aviCtrl->GetAviState();
+    return state == 0 || (state >= 3 && state <= 6);
+}
+
 ErrCd MMgrAviAcsr::UnloadAvi(UInt32 kind) {
     if (HasAvIndex()) {
         if (kind == 1) mp_aviCtrl->UnloadForFormat(0);

@@ -52,6 +52,14 @@ public:
     MMgrGlobal::ErrCd Detach(int forSalvage);
     // The AV index's own salvage: ER_DISABLED (not kept yet).
     MMgrGlobal::ErrCd SalvageAvi();
+    // The repair of the index (types 0 to 3 of a manager's repair; others ER_INTERNAL), its
+    // rescue format and that format's time (0 without a control object).
+    MMgrGlobal::ErrCd BeginRepair(UInt32 repairType);
+    MMgrGlobal::ErrCd EndRepair();
+    MMgrGlobal::ErrCd FormatRescue();
+    MMgrGlobal::ErrCd GetFormatRescueTime(UInt32* time);
+    // Whether the index is in a state a repair of types 0 and 1 mends (0, 3 to 6).
+    bool IsAviRepairState();
     // 0 no repair needed, 1 the AV index needs repair, 4 its special state, 255 invalid.
     UInt8 GetRepairAviStatus();
 

@@ -258,6 +258,16 @@ MPR::ErrCd AviMMgrIf::GetRestoreStatus() {
                                   mp_aviMMgr);
 }
 
+MPR::ErrCd AviMMgrIf::GetRepairInfo(MPR::RepairType type) {
+    return MMgrErr::ConvErrorCode(2, 176, mp_aviMMgr->GetRepairInfo(static_cast<UInt32>(type)), "AviMMgrIf",
+                                  "GetRepairInfo", mp_aviMMgr);
+}
+
+MPR::ErrCd AviMMgrIf::CancelGetRepairInfo() {
+    return MMgrErr::ConvErrorCode(2, 176, mp_aviMMgr->CancelGetRepairInfo(), "AviMMgrIf", "CancelGetRepairInfo",
+                                  mp_aviMMgr);
+}
+
 MPR::ErrCd AviMMgrIf::DisposeRestoreStatus() {
     return MMgrErr::ConvErrorCode(2, 3589, mp_aviMMgr->DisposeVexaCardRestoreStatus(), "AviMMgrIf",
                                   "DisposeRestoreStatus", mp_aviMMgr);

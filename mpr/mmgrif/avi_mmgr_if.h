@@ -37,6 +37,9 @@ public:
     MPR::ErrCd GetRestoreStatus() override;
     MPR::ErrCd DisposeRestoreStatus() override;
     UInt8 IsNeedSalvageReset() override;
+    // A repair's time, from a trial begin and end (event 0x41000010 with the sum).
+    MPR::ErrCd GetRepairInfo(MPR::RepairType type) override;
+    MPR::ErrCd CancelGetRepairInfo() override;
     // The AV index content services, on the caller's thread.
     MPR::ErrCd AddBurstShotGrp(const MPR::Avi_ContentTimeInfo* time, UInt32* groupId) override;
     MPR::ErrCd BreakupBurstShotGrp(UInt32 groupId) override;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <strings.h>
 
@@ -513,6 +514,17 @@ int format_time(long argc, char** argv) {
     return request("GetFormatTime", mmgrIf->GetFormatTime());
 }
 
+// A posted request's completion on the console: " <name> : <errStat's name>".
+int completion(const char* name) {
+    if (MMgr_Mcmd::WaitCallback(0xFFFFFFFF) != 0) return 0;
+    UInt32 done = 0;
+    if (g_caught.size >= 4) std::memcpy(&done, g_caught.data, 4);
+    char line[96];
+    std::snprintf(line, sizeof line, " %s : %s\r\n", name, MMgr_Mcmd::GetErrName(done));
+    put(line);
+    return 1;
+}
+
 // "Salvage" and "Restore": the manager's salvage of its medium; its completion.
 int salvage(long argc, char** argv) {
     echo(argc, argv);
@@ -524,13 +536,7 @@ int salvage(long argc, char** argv) {
     AviMMgr* avi = static_cast<AviMMgr*>(mmgr);
     MMgrGlobal::ErrCd result = restore ? avi->Restore() : avi->Salvage();
     if (result != MMgrGlobal::ER_OK) return failed(name, result);
-    if (MMgr_Mcmd::WaitCallback(0xFFFFFFFF) != 0) return 0;
-    UInt32 done = 0;
-    std::memcpy(&done, g_caught.data, 4);
-    char line[96];
-    std::snprintf(line, sizeof line, " %s : %s\r\n", name, MMgr_Mcmd::GetErrName(done));
-    put(line);
-    return 1;
+    return completion(name);
 }
 
 // "Recovery": the manager's recovery after a power loss, its records; no wait.
@@ -584,11 +590,7 @@ int reconstruction(long argc, char** argv) {
     if (mmgr == nullptr || mmgr->GetMMgrType() != 2) return failed("ReconstructionExec", MPR::ER_DISABLED);
     MMgrGlobal::ErrCd result = static_cast<AviMMgr*>(mmgr)->ReconstructionExec();
     if (result != MMgrGlobal::ER_OK) return failed("ReconstructionExec", result);
-    if (MMgr_Mcmd::WaitCallback(0xFFFFFFFF) != 0) return 0;
-    UInt32 done = 0;
-    std::memcpy(&done, g_caught.data, 4);
-    putf(" ReconstructionExec : %s\r\n", MMgr_Mcmd::GetErrName(done));
-    return 1;
+    return completion("ReconstructionExec");
 }
 
 int salvage_reset(long argc, char** argv) {
@@ -608,6 +610,91 @@ int disabled(long argc, char** argv) {
     echo(argc, argv);
     MMGR_CONSOLE_IF(argv[0]);
     return failed(argv[0], MPR::ER_DISABLED);
+}
+
+// The repair sub-commands: "GetRepairInfo" through the interface, the others on the
+// manager. The repair type's word, or UINT32_MAX for one that names none.
+UInt32 repair_type(long argc, char** argv) {
+    static const struct {
+        const char* word;
+        UInt32 type;
+    } kTypes[] = {{"AVINDEX", 0}, {"UPDATE", 1}, {"AVCHD_NEW", 2}, {"BACKUP", 3},
+                  {"AVCHD", 4},   {"M2PS", 6},   {"STILL", 6}};
+    if (argc < 2) return 0xFFFFFFFF;
+    for (const auto& row : kTypes) {
+        if (is(argv[1], row.word)) return row.type;
+    }
+    return 0xFFFFFFFF;
+}
+
+// The begin's work buffer, held from a begin to the end.
+constexpr UInt32 kRepairWorkSize = 128 * 1024;
+UInt8* g_repairWork = nullptr;
+void free_repair_work() {
+    delete[] g_repairWork;
+    g_repairWork = nullptr;
+}
+
+int repair(long argc, char** argv) {
+    echo(argc, argv);
+    const char* name = argv[0];
+    MMGR_CONSOLE_IF(name);
+    UInt32 type = repair_type(argc, argv);
+    char usage[96];
+    std::snprintf(usage, sizeof usage, "%s <AVINDEX/AVCHD_NEW/AVCHD/M2PS/STILL>", name);
+    if (is(name, "GetRepairInfo")) {
+        if (type == 0xFFFFFFFF) return few("GetRepairInfo <AVINDEX/AVCHD_NEW/AVCHD/M2PS/STILL> [<Cancel(msec)>]");
+        MPR::ErrCd result = mmgrIf->GetRepairInfo(type);
+        if (result == MPR::ER_OK && argc > 2 && MprUtil_DecToInt(argv[2]) != 0) {
+            MprUtil_SleepMilli(static_cast<int>(MprUtil_DecToInt(argv[2])));
+            put("CancelGetRepairInfo\r\n");
+            mmgrIf->CancelGetRepairInfo();
+        }
+        if (result != MPR::ER_OK) return failed(name, result);
+        if (MMgr_Mcmd::WaitCallback(0xFFFFFFFF) != 0) return 0;
+        UInt32 words[2] = {0, 0};
+        std::memcpy(words, g_caught.data, g_caught.size < sizeof words ? g_caught.size : sizeof words);
+        char line[96];
+        std::snprintf(line, sizeof line, " GetRepairInfo : %s repairTime = [%u]\r\n", MMgr_Mcmd::GetErrName(words[0]),
+                      words[1]);
+        put(line);
+        return 1;
+    }
+    if (type == 0xFFFFFFFF) {
+        put(usage);
+        MonLib::PutCrLf();
+        return 0;
+    }
+    MMgr* mmgr = mmgrIf->GetMMgr();
+    if (mmgr == nullptr || mmgr->GetMMgrType() != 2) return failed(name, MPR::ER_DISABLED);
+    AviMMgr* avi = static_cast<AviMMgr*>(mmgr);
+    if (is(name, "GetRepairTime")) {
+        UInt32 check = 0, remove = 0, add = 0;
+        MMgrGlobal::ErrCd result = avi->GetRepairTime(type, &check, &remove, &add);
+        return result != MMgrGlobal::ER_OK ? failed(name, result) : 1;
+    }
+    if (is(name, "BeginRepair")) {
+        if (g_repairWork == nullptr) g_repairWork = new (std::nothrow) UInt8[kRepairWorkSize];
+        if (g_repairWork == nullptr) {
+            put("Memory Insufficient.\r\n");
+            return 0;
+        }
+        MMgrGlobal::ErrCd result = avi->BeginRepair(type, g_repairWork, kRepairWorkSize);
+        if (result != MMgrGlobal::ER_OK) {
+            free_repair_work();
+            return failed(name, result);
+        }
+        return completion(name);
+    }
+    if (is(name, "Repair")) {
+        const UInt8 steps[4] = {1, 2, 3, 4};
+        MMgrGlobal::ErrCd result = avi->Repair(type, steps);
+        return result != MMgrGlobal::ER_OK ? failed(name, result) : completion(name);
+    }
+    MMgrGlobal::ErrCd result = avi->EndRepair(type);
+    int done = result != MMgrGlobal::ER_OK ? failed(name, result) : completion(name);
+    free_repair_work();
+    return done;
 }
 
 #undef MMGR_CONSOLE_IF
@@ -767,7 +854,11 @@ const MonCmdTbl kCommands[] = {
     {"Restore", &salvage, "Restore"},
     {"Recovery", &recovery, "Recovery"},
     {"ReconstructionExec", &reconstruction, "ReconstructionExec"},
-    {"GetRepairInfo", &disabled, "GetRepairInfo <AVINDEX/AVCHD_NEW/AVCHD/M2PS/STILL> [<Cancel(msec)>]"},
+    {"GetRepairInfo", &repair, "GetRepairInfo <AVINDEX/AVCHD_NEW/AVCHD/M2PS/STILL> [<Cancel(msec)>]"},
+    {"GetRepairTime", &repair, "GetRepairTime <AVINDEX/AVCHD_NEW/AVCHD/M2PS/STILL>"},
+    {"BeginRepair", &repair, "BeginRepair <AVINDEX/AVCHD_NEW/AVCHD/M2PS/STILL>"},
+    {"Repair", &repair, "Repair <AVINDEX/AVCHD_NEW/AVCHD/M2PS/STILL>"},
+    {"EndRepair", &repair, "EndRepair <AVINDEX/AVCHD_NEW/AVCHD/M2PS/STILL>"},
     {"IsNeedSalvageReset", &salvage_reset, "IsNeedSalvageReset"},
     {"GetRestoreStatusList", &nothing, "GetRestoreStatusList"},
     {"DisposeRestoreStatus", &nothing, "DisposeRestoreStatus"},

@@ -856,15 +856,21 @@ UInt32 avi_test_fea(unsigned long, unsigned long eventId, void* msg, unsigned lo
     return 0;
 }
 
+// The creation record of the card's index in these cases.
+DscInitParam avi_test_card_index() {
+    DscInitParam p{};
+    std::snprintf(p.prefix, sizeof p.prefix, "/dev/vx");
+    p.separator = '/';
+    p.deviceType = 3;
+    p.maxContCount = 100;
+    return p;
+}
+
 // A control object with its API whose loads fail (a medium whose index cannot be read).
 class UnloadableAviCtrl : public AviCtrl {
 public:
     UnloadableAviCtrl() {
-        DscInitParam p{};
-        std::snprintf(p.prefix, sizeof p.prefix, "/dev/vx");
-        p.separator = '/';
-        p.deviceType = 3;
-        p.maxContCount = 100;
+        DscInitParam p = avi_test_card_index();
         Create(&p);
     }
     UInt32 DiskLoad() override { return avi_DscApi::ER_FAILED; }
@@ -1815,6 +1821,401 @@ TEST_F(AviMMgrCard, ACardPulledDuringAFormatEndsItWithAnError) {
     EXPECT_EQ(State(), MMgrState::Unmount);
     EXPECT_EQ(m->GetMsm()->GetFsMount(), 0u);
     MountTheCardBack(drive);
+}
+
+}  // namespace avi_mmgr_test
+
+namespace avi_mmgr_test {
+
+// A control object with its API whose index is in a state of its own and which keeps its
+// repair calls: the begin's mode, the rescue formats and ends, as a test seeds them.
+class RepairAviCtrl : public AviCtrl {
+public:
+    RepairAviCtrl() {
+        DscInitParam p = avi_test_card_index();
+        Create(&p);
+    }
+    UInt32 state = 3, rescueCode = 0, begins = 0, ends = 0, rescues = 0, lastMode = 9;
+    UInt32 GetAviState() override { return state; }
+    UInt32 BeginRepair(UInt32 mode) override {
+        ++begins;
+        lastMode = mode;
+        return 0;
+    }
+    UInt32 EndRepair() override {
+        ++ends;
+        return 0;
+    }
+    UInt32 FormatRescue() override {
+        ++rescues;
+        return rescueCode;
+    }
+    UInt32 GetFormatRescueTime(UInt32* time) override {
+        if (gated) {
+            entered.Set(1);
+            release.Wait(60000);
+        }
+        *time = 42;
+        return 0;
+    }
+    // With the gate, an estimate says it runs and waits for its release.
+    bool gated = false;
+    MprUtil_Event entered, release;
+};
+
+// The long operations' completions and progress as the Fea callback hears them.
+struct RepairEvents {
+    std::vector<std::vector<UInt32>> events;
+    MprUtil_Event done;
+};
+UInt32 avi_test_repair_fea(unsigned long, unsigned long eventId, void* msg, unsigned long msgLen, void* user) {
+    RepairEvents* f = static_cast<RepairEvents*>(user);
+    std::vector<UInt32> e = {static_cast<UInt32>(eventId), 0, 0, 0};
+    if (msg != nullptr) std::memcpy(e.data() + 1, msg, msgLen < 12 ? msgLen : 12);
+    f->events.push_back(e);
+    if (eventId >= MMgrId::CB_BEGIN_REPAIR && eventId <= MMgrId::CB_END_REPAIR) f->done.Set(1);
+    return 0;
+}
+
+
+// A manager of a mounted card for the repair cases: the Fea completions it delivers, one
+// posted step at a time; with a database maker the card supports AVCHD, is of a kind the
+// database loads on and its index manages no movies.
+class AviMMgrRepair : public AviMMgrCard {
+protected:
+    void TearDown() override {
+        MprCore::m_supportContents = m_support;
+        hdAvcIfo_If::mp_makeSequence = nullptr;
+        AviMMgrCard::TearDown();
+    }
+    void MountForRepair(const char* image, hdAvcIfo_If::SequenceMaker maker) {
+        StartCard(image, 16, 32);
+        if (maker != nullptr) {
+            hdAvcIfo_If::Init();
+            hdAvcIfo_If::mp_makeSequence = maker;
+            MprCore::m_supportContents = 4;
+        }
+        AviMMgr* m = Made(3);
+        m->SetFeaCallbackFunc(&avi_test_repair_fea, 0, &m_fea);
+        char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+        ASSERT_EQ(m->Mount(drive), ER_OK);
+        ASSERT_EQ(m_done.Wait(), 1u);
+        ASSERT_EQ(m_done.errStat, ER_OK);
+        if (maker != nullptr) {
+            m->GetMsm()->SetMediaType(14);
+            m->GetMsm()->SetAviMovieManage(0);
+        }
+    }
+    // One posted repair step: its Fea completion {event, errStat, word 2}.
+    std::vector<UInt32> Step(const std::function<ErrCd()>& post) {
+        m_fea.events.clear();
+        EXPECT_EQ(post(), ER_OK);
+        EXPECT_EQ(m_fea.done.Wait(60000), 1u);
+        EXPECT_EQ(m_fea.events.size(), 1u);
+        return m_fea.events.empty() ? std::vector<UInt32>{0, 0xFFFFFFFF, 0, 0} : m_fea.events.back();
+    }
+    RepairEvents m_fea;
+    UInt32 m_support = MprCore::m_supportContents;
+};
+
+TEST_F(AviMMgrRepair, TheAvIndexRepairBeginsRescuesAndEndsThroughItsControlObject) {
+    ASSERT_NO_FATAL_FAILURE(MountForRepair("avimmgr-repair", nullptr));
+    AviMMgr* m = mp_mmgr;
+    RepairAviCtrl* ctrl = new RepairAviCtrl();
+    m->GetAviAcsr()->SetAviCtrl(ctrl);
+    auto step = [&](const std::function<ErrCd()>& post) { return Step(post); };
+    const UInt8 id[4] = {1, 2, 3, 4};
+    // The index in a rescue state: begin (mode 0), the estimate, the rescue format, the end.
+    std::vector<UInt32> e = step([&] { return m->BeginRepair(0, nullptr, 0); });
+    EXPECT_EQ(e[0], static_cast<UInt32>(MMgrId::CB_BEGIN_REPAIR));
+    EXPECT_EQ(e[1], ER_OK);
+    EXPECT_EQ(ctrl->lastMode, 0u);
+    UInt32 check = 9, remove = 9, add = 9;
+    EXPECT_EQ(m->GetRepairTime(1, &check, &remove, &add), ER_OK);
+    EXPECT_EQ(check, 42u);
+    EXPECT_EQ(remove, 0u);
+    EXPECT_EQ(add, 0u);
+    e = step([&] { return m->Repair(0, id); });
+    EXPECT_EQ(e[0], static_cast<UInt32>(MMgrId::CB_REPAIR));
+    EXPECT_EQ(e[1], ER_OK);
+    EXPECT_EQ(e[2], static_cast<UInt32>(AviMMgr::CONTENT_AVCHD));
+    EXPECT_EQ(ctrl->rescues, 1u);
+    e = step([&] { return m->EndRepair(0); });
+    EXPECT_EQ(e[0], static_cast<UInt32>(MMgrId::CB_END_REPAIR));
+    EXPECT_EQ(e[1], ER_OK);
+    EXPECT_EQ(ctrl->ends, 1u);
+    // The trial run: begin, estimate, end, and the sum on the client's callback.
+    ASSERT_EQ(m->GetRepairInfo(1), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    EXPECT_EQ(m_done.eventId, static_cast<UInt32>(MMgrId::CB_GET_REPAIR_INFO));
+    EXPECT_EQ(m_done.length, 8u);
+    EXPECT_EQ(m_done.errStat, ER_OK);
+    EXPECT_EQ(m_done.words[1], 42u);
+    EXPECT_EQ(ctrl->begins, 2u);
+    EXPECT_EQ(ctrl->ends, 2u);
+    // A failing rescue is the repair's result; a cancel set before it stops it untried.
+    ctrl->rescueCode = AviCtrl::ER_INTERNAL;
+    e = step([&] { return m->Repair(1, id); });
+    EXPECT_NE(e[1], ER_OK);
+    EXPECT_EQ(ctrl->rescues, 2u);
+    ctrl->rescueCode = 0;
+    EXPECT_EQ(m->SetCancel(0x1B01), ER_OK);
+    e = step([&] { return m->Repair(0, id); });
+    EXPECT_EQ(e[1], ER_CANCELED);
+    EXPECT_EQ(ctrl->rescues, 2u);
+    m->ClearCancel();
+    // An index that needs no repair refuses types 0 and 1; a type past the table, an end
+    // of type 7 or a count of type 5 is refused before the drive is touched.
+    ctrl->state = 1;
+    e = step([&] { return m->BeginRepair(0, nullptr, 0); });
+    EXPECT_EQ(e[1], ER_SEQUENCE);
+    EXPECT_EQ(m->GetRepairTime(0, &check, &remove, &add), ER_SEQUENCE);
+    EXPECT_EQ(m->GetRepairTime(0, nullptr, &remove, &add), ER_INVALID_PARAM);
+    UInt32 before = m->GetDriveMonitor()->GetAccessCount();
+    struct RefusedRow {
+        UInt32 type;
+        ErrCd begin, end;
+    };
+    // Types 2 and 3 need AVCHD support, 4 a loaded database.
+    for (RefusedRow row : {RefusedRow{5, ER_INVALID_PARAM, ER_INVALID_PARAM}, RefusedRow{7, ER_INVALID_PARAM, ER_INVALID_PARAM},
+                           RefusedRow{2, ER_DISABLED, ER_DISABLED}, RefusedRow{4, ER_DISABLED, ER_DISABLED}}) {
+        e = step([&] { return m->BeginRepair(row.type, nullptr, 0); });
+        EXPECT_EQ(e[1], row.begin) << row.type;
+        e = step([&] { return m->EndRepair(row.type); });
+        EXPECT_EQ(e[1], row.end) << row.type;
+    }
+    EXPECT_EQ(m->GetDriveMonitor()->GetAccessCount(), before);
+    UInt32 count = 9;
+    EXPECT_EQ(m->GetNeedRegisterCount(5, &count), ER_INVALID_PARAM);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(m->GetNeedRegisterCount(0, &count), ER_OK);
+    EXPECT_EQ(m->GetNeedRegisterCount(0, nullptr), ER_INVALID_PARAM);
+    pub_EntryId::EntryId entry = {};
+    EXPECT_EQ(m->GetNextRepairContent(AviMMgr::CONTENT_AVCHD, nullptr), ER_INVALID_PARAM);
+    EXPECT_EQ(m->GetNextRepairContent(AviMMgr::CONTENT_STILL, &entry), ER_INVALID_PARAM);
+    EXPECT_EQ(m->GetNextRepairContent(AviMMgr::CONTENT_AVCHD, &entry), ER_DISABLED);
+    EXPECT_EQ(m->GetDriveMonitor()->GetAccessCount(), before);
+    EXPECT_FALSE(m->IsBusy());
+    // Unmounted: every step is out of sequence.
+    ASSERT_EQ(m->Unmount(), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    e = step([&] { return m->EndRepair(0); });
+    EXPECT_EQ(e[1], ER_SEQUENCE);
+    EXPECT_EQ(m->GetNeedRegisterCount(4, &count), ER_SEQUENCE);
+}
+
+// The database's repair answers as a case seeds it: contents to register, its estimate,
+// and whether it still needs a repair after the end.
+UInt32 g_repairNext = 0;
+bool g_repairStillNeeded = false;
+class RepairSequence : public hdAvcIfo_Sequence {
+public:
+    explicit RepairSequence(UInt32 deviceType) : hdAvcIfo_Sequence(deviceType) {}
+    UInt32 BeginRepair(UInt32, UInt32*) override { return 0; }
+    UInt32 GetRepairTime(UInt32, UInt32* time, UInt32* second) override {
+        *time = 5;
+        *second = 7;
+        return 0;
+    }
+    UInt32 ExecRepair() override { return 0; }
+    UInt32 GetNeedRegisterCount(UInt32* count) override {
+        *count = g_repairNext;
+        return 0;
+    }
+    UInt32 GetNextRegisterContent(pub_EntryId::EntryId* entry) override {
+        if (g_repairNext == 0) return 0xA0F20024;  // no further content
+        *entry = {2, 1, g_repairNext--};
+        return 0;
+    }
+    UInt32 EndRepair() override { return 0; }
+    UInt32 IsNeedRepair(bool* need) override {
+        *need = g_repairStillNeeded;
+        return 0;
+    }
+};
+hdAvcIfo_dummySequence* avi_test_repair_sequence(UInt32 deviceType) { return new RepairSequence(deviceType); }
+
+TEST_F(AviMMgrRepair, TheAvcHdDatabasesRepairListsTheContentsThatNeedThumbnails) {
+    ASSERT_NO_FATAL_FAILURE(MountForRepair("avimmgr-repair4", avi_test_repair_sequence));
+    AviMMgr* m = mp_mmgr;
+    MsmIf* msm = m->GetMsm();
+    ASSERT_EQ(m->Load(2), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    ASSERT_EQ(m_done.errStat, ER_OK);
+    msm->SetAviLoad(1);
+    ASSERT_EQ(msm->GetAvcHdLoad(), 1u);
+    auto step = [&](const std::function<ErrCd()>& post) { return Step(post)[1]; };
+    g_repairNext = 2;
+    msm->SetHdAviRepair(1);
+    msm->SetReconstruct(0);
+    EXPECT_EQ(step([&] { return m->BeginRepair(4, nullptr, 0); }), ER_OK);
+    UInt32 check = 9, remove = 9, add = 9;
+    EXPECT_EQ(m->GetRepairTime(4, &check, &remove, &add), ER_OK);
+    EXPECT_EQ(check, 0u);
+    EXPECT_EQ(remove, 5u);
+    EXPECT_EQ(add, 7u);
+    // A restructure still pending adds one to the check.
+    msm->SetReconstruct(1);
+    EXPECT_EQ(m->GetRepairTime(4, &check, &remove, &add), ER_OK);
+    EXPECT_EQ(check, 1u);
+    msm->SetReconstruct(0);
+    const UInt8 id[4] = {};
+    EXPECT_EQ(step([&] { return m->Repair(4, id); }), ER_OK);
+    UInt32 count = 0;
+    EXPECT_EQ(m->GetNeedRegisterCount(4, &count), ER_OK);
+    EXPECT_EQ(count, 2u);
+    pub_EntryId::EntryId entry = {};
+    std::vector<UInt32> listed;
+    ErrCd rc = ER_OK;
+    for (int i = 0; i < 5 && (rc = m->GetNextRepairContent(AviMMgr::CONTENT_AVCHD, &entry)) == ER_OK; ++i) {
+        listed.push_back(entry.contentId);
+    }
+    EXPECT_EQ(rc, ER_NEXT_NOT_FOUND);
+    EXPECT_EQ(listed, (std::vector<UInt32>{2, 1}));
+    // The end clears the repair flag once the database needs no repair any more.
+    g_repairStillNeeded = true;
+    EXPECT_EQ(step([&] { return m->EndRepair(4); }), ER_OK);
+    EXPECT_EQ(msm->GetHdAviRepair(), 1u);
+    g_repairStillNeeded = false;
+    EXPECT_EQ(step([&] { return m->EndRepair(4); }), ER_OK);
+    EXPECT_EQ(msm->GetHdAviRepair(), 0u);
+    // The trial run of type 4 sums the database's estimate.
+    ASSERT_EQ(m->GetRepairInfo(4), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    EXPECT_EQ(m_done.errStat, ER_OK);
+    EXPECT_EQ(m_done.words[1], 12u);
+    // The database's progress: file check and repair events reach the Fea callback; any
+    // other library event sends nothing.
+    m_fea.events.clear();
+    UInt32 progress[3] = {0, 3, 10};
+    AviMMgr::RepairProgress(0, 0x2004, progress, 0, m);
+    progress[0] = 1;
+    AviMMgr::RepairProgress(0, 0x3005, progress, 0, m);
+    AviMMgr::RepairProgress(0, 0x2006, progress, 0, m);
+    ASSERT_EQ(m_fea.events.size(), 2u);
+    EXPECT_EQ(m_fea.events[0], (std::vector<UInt32>{MMgrId::EVT_REPAIR_CHECK_PROGRESS, ER_OK, 3, 10}));
+    EXPECT_EQ(m_fea.events[1], (std::vector<UInt32>{MMgrId::EVT_REPAIR_PROGRESS, ER_FAILED, 3, 10}));
+    msm->SetAviLoad(0);
+    ASSERT_EQ(m->Unmount(), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+}
+
+}  // namespace avi_mmgr_test
+
+namespace avi_mmgr_test {
+
+// A database whose directory renames go well and whose rename estimate is 11.
+UInt32 g_renames = 0, g_lastRenameMode = 9;
+class RenameSequence : public hdAvcIfo_Sequence {
+public:
+    explicit RenameSequence(UInt32 deviceType) : hdAvcIfo_Sequence(deviceType) {}
+    UInt32 RenameDirectory(dfs_If*, UInt32) override {
+        ++g_renames;
+        return 0;
+    }
+    UInt32 GetRenameDirTime(dfs_If*, UInt32 mode, UInt32* time) override {
+        g_lastRenameMode = mode;
+        *time = 11;
+        return 0;
+    }
+};
+hdAvcIfo_dummySequence* avi_test_rename_sequence(UInt32 deviceType) { return new RenameSequence(deviceType); }
+
+TEST_F(AviMMgrRepair, TheAvcHdDirectorysRenewalMakesItsDatabaseAndTheBackupRepairLetsItGoAgain) {
+    ASSERT_NO_FATAL_FAILURE(MountForRepair("avimmgr-repair2", avi_test_rename_sequence));
+    AviMMgr* m = mp_mmgr;
+    MsmIf* msm = m->GetMsm();
+    RepairAviCtrl* ctrl = new RepairAviCtrl();
+    m->GetAviAcsr()->SetAviCtrl(ctrl);
+    ASSERT_EQ(m->GetCommonAvcHd(), nullptr);
+    auto step = [&](const std::function<ErrCd()>& post) { return Step(post)[1]; };
+    // The trial run makes the glue for its estimate and lets it go again.
+    msm->SetMediaAgreement(1);
+    ASSERT_EQ(m->GetRepairInfo(2), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    EXPECT_EQ(m_done.errStat, ER_OK);
+    EXPECT_EQ(m_done.words[1], 11u);
+    EXPECT_EQ(g_lastRenameMode, 1u);  // the card agrees: rename with re-format
+    EXPECT_EQ(m->GetCommonAvcHd(), nullptr);
+    EXPECT_EQ(m->GetAvcHdIfo(), nullptr);
+    // A directory that must move to the card kind's place is estimated at 1, unasked.
+    msm->SetMediaAgreement(0);
+    msm->SetAvcHdDirMove(1);
+    g_lastRenameMode = 9;
+    ASSERT_EQ(m->GetRepairInfo(3), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    EXPECT_EQ(m_done.words[1], 1u);
+    EXPECT_EQ(g_lastRenameMode, 9u);
+    msm->SetAvcHdDirMove(0);
+    // Begin (mode 1 of the index) makes the glue and its database; the repair renames; the
+    // end of type 2 loads the database and keeps it.
+    EXPECT_EQ(step([&] { return m->BeginRepair(2, nullptr, 0); }), ER_OK);
+    EXPECT_EQ(ctrl->lastMode, 1u);
+    EXPECT_NE(m->GetCommonAvcHd(), nullptr);
+    EXPECT_NE(m->GetAvcHdIfo(), nullptr);
+    const UInt8 id[4] = {};
+    EXPECT_EQ(step([&] { return m->Repair(2, id); }), ER_OK);
+    EXPECT_EQ(g_renames, 1u);
+    EXPECT_EQ(msm->GetMediaAgreement(), 1u);  // settled by the renewal
+    EXPECT_NE(m->GetCommonAvcHd(), nullptr);
+    EXPECT_EQ(step([&] { return m->EndRepair(2); }), ER_OK);
+    EXPECT_EQ(msm->GetAvcHdLoad(), 1u);
+    EXPECT_NE(m->GetCommonAvcHd(), nullptr);
+    // The backup repair: the same renewal, and the end lets the database go.
+    EXPECT_EQ(step([&] { return m->BeginRepair(3, nullptr, 0); }), ER_OK);
+    EXPECT_EQ(step([&] { return m->Repair(3, id); }), ER_OK);
+    EXPECT_EQ(g_renames, 2u);
+    EXPECT_EQ(step([&] { return m->EndRepair(3); }), ER_OK);
+    EXPECT_EQ(m->GetCommonAvcHd(), nullptr);
+    EXPECT_EQ(m->GetAvcHdIfo(), nullptr);
+    EXPECT_EQ(msm->GetAvcHdLoad(), 0u);
+    // Without AVCHD support the two types are refused.
+    MprCore::m_supportContents = 0;
+    EXPECT_EQ(step([&] { return m->BeginRepair(3, nullptr, 0); }), ER_DISABLED);
+    EXPECT_EQ(m->GetCommonAvcHd(), nullptr);
+    ASSERT_EQ(m->Unmount(), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+}
+
+}  // namespace avi_mmgr_test
+
+namespace avi_mmgr_test {
+
+TEST_F(AviMMgrRepair, ACancelReachesAnEstimateThatRunsInAnotherThread) {
+    ASSERT_NO_FATAL_FAILURE(MountForRepair("avimmgr-repaircancel", nullptr));
+    AviMMgr* m = mp_mmgr;
+    RepairAviCtrl* ctrl = new RepairAviCtrl();
+    m->GetAviAcsr()->SetAviCtrl(ctrl);
+    const UInt8 id[4] = {};
+    // Nothing to cancel: the cancel sets nothing and the repair runs.
+    EXPECT_EQ(m->CancelRepair(), ER_OK);
+    EXPECT_EQ(Step([&] { return m->Repair(0, id); })[1], ER_OK);
+    EXPECT_EQ(ctrl->rescues, 1u);
+    // An estimate on another thread is cancelled: the repair after it is refused untried.
+    ctrl->gated = true;
+    struct Job {
+        AviMMgr* m;
+        ErrCd result;
+    } job{m, ER_INTERNAL};
+    MprUtil_Thread estimator(
+        [](void* p) -> int {
+            auto* j = static_cast<Job*>(p);
+            UInt32 check = 0, remove = 0, add = 0;
+            j->result = j->m->GetRepairTime(0, &check, &remove, &add);
+            return 0;
+        },
+        &job);
+    ASSERT_EQ(estimator.Start(), 0);
+    ASSERT_EQ(ctrl->entered.Wait(60000), 1u);
+    EXPECT_EQ(m->CancelRepair(), ER_OK);
+    ctrl->release.Set(1);
+    estimator.Join();
+    EXPECT_EQ(job.result, ER_OK);
+    EXPECT_EQ(Step([&] { return m->Repair(0, id); })[1], ER_CANCELED);
+    EXPECT_EQ(ctrl->rescues, 1u);
+    m->ClearCancel();
+    EXPECT_EQ(Step([&] { return m->Repair(0, id); })[1], ER_OK);
+    EXPECT_EQ(ctrl->rescues, 2u);
 }
 
 }  // namespace avi_mmgr_test
