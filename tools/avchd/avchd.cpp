@@ -1028,15 +1028,15 @@ int avchd_play(const std::string& image, const AvchdDevice& device, const std::s
     return status;
 }
 
-// The commands on the whole machine (rec of elementary streams, play): IMAGE DEVICE first;
-// `run` gets the image's absolute path and the device on the started machine.
-template <class Run>
-int avchd_machine_command(char** argv, bool usable, Run run) {
-    const AvchdDevice* device = nullptr;
+// A command's IMAGE DEVICE pair (argv[2], argv[3]): the device, when the command's other
+// arguments were usable, and the image's absolute path; 0, else the status to end with (the
+// usage or the reason printed).
+int avchd_image_and_device(char** argv, bool usable, const AvchdDevice** device, std::string* image) {
+    *device = nullptr;
     if (usable)
         for (const AvchdDevice& d : kAvchdDevices)
-            if (strcasecmp(argv[3], d.word) == 0) device = &d;
-    if (device == nullptr) {
+            if (strcasecmp(argv[3], d.word) == 0) *device = &d;
+    if (*device == nullptr) {
         avchd_usage(stderr);
         return 2;
     }
@@ -1045,8 +1045,18 @@ int avchd_machine_command(char** argv, bool usable, Run run) {
         return 2;
     }
     char* absolute = ::realpath(argv[2], nullptr);
-    std::string image = absolute != nullptr ? absolute : argv[2];
+    *image = absolute != nullptr ? absolute : argv[2];
     std::free(absolute);
+    return 0;
+}
+
+// The commands on the whole machine (rec of elementary streams, play): IMAGE DEVICE first;
+// `run` gets the image's absolute path and the device on the started machine.
+template <class Run>
+int avchd_machine_command(char** argv, bool usable, Run run) {
+    const AvchdDevice* device = nullptr;
+    std::string image;
+    if (int status = avchd_image_and_device(argv, usable, &device, &image); status != 0) return status;
     sys::init_from_env();
     if (!sim::machine_install()) {
         std::fprintf(stderr, "avchd: the simulated machine cannot be set up below %s\n", sys::root().c_str());
@@ -1185,20 +1195,8 @@ int main(int argc, char** argv) {
         sector = std::strtoul(argv[4], &end, 10);
         usable = *argv[4] != 0 && *end == 0 && (sector == 0 || (sector >= 512 && sector <= 65536));
     }
-    if (usable)
-        for (const AvchdDevice& d : kAvchdDevices)
-            if (strcasecmp(argv[3], d.word) == 0) device = &d;
-    if (device == nullptr) {
-        avchd_usage(stderr);
-        return 2;
-    }
-    if (::access(argv[2], R_OK | W_OK) != 0) {
-        std::fprintf(stderr, "avchd: cannot use %s: %s\n", argv[2], std::strerror(errno));
-        return 2;
-    }
-    char* absolute = ::realpath(argv[2], nullptr);
-    std::string image = absolute != nullptr ? absolute : argv[2];
-    std::free(absolute);
+    std::string image;
+    if (int status = avchd_image_and_device(argv, usable, &device, &image); status != 0) return status;
     sys::init_from_env();
     // The database commands run on the part of the machine and of the media core they use.
     bool databaseOnly = clip || record || load || editMark || open;
