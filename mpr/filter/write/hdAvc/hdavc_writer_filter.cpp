@@ -10,6 +10,7 @@
 #include "mpr/etc/movie_rec_etc.h"
 #include "mpr/recorder/ari.h"
 #include "mpr/filter/write/base/fileCreator/hdAvc/hdavc_file_creator.h"
+#include "mpr/filter/write/base/registerAviThumbnail/avchd/avchd_register_avi_thumbnail.h"
 #include "mpr/filter/write/hdAvc/hdavc_writer_mcmd.h"
 #include "mpr/filter/write/hdAvc/hdavc_writer_rules.h"
 #include "mpr/utils/mon_lib.h"
@@ -147,6 +148,10 @@ void HdAvcWriterFilter::AlignRequest(void* context) { Self(context)->SetNeedAlig
 BaseFileCreator* HdAvcWriterFilter::CreateFileCreator(ThreadInfo::Tid tid) {
     mp_creator = new HdAvcFileCreator(mpp_database, tid);  // the base owns it
     return mp_creator;
+}
+
+BaseRegisterAviThumbnail* HdAvcWriterFilter::CreateRegisterAviThumbnail(ThreadInfo::Tid tid) {
+    return new AvchdRegisterAviThumbnail(mpp_database, tid);  // the base owns it
 }
 
 UInt32 HdAvcWriterFilter::FileCreatorEvent(UInt32 command, void* param, UInt32 size) {

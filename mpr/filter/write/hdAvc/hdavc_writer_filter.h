@@ -134,6 +134,8 @@ public:
     UInt32 Open() override;
     UInt32 FileCreatorEvent(UInt32 command, void* param, UInt32 size) override;
     BaseFileCreator* CreateFileCreator(ThreadInfo::Tid tid) override;
+    // Each finished content is registered in the medium's database.
+    BaseRegisterAviThumbnail* CreateRegisterAviThumbnail(ThreadInfo::Tid tid) override;
     UInt32 GetContentInfo(UInt32 kind, ContentInfo* p_info) override;
     UInt32 ClearGpsInfo() override;
     UInt32 ClearMarkingInfo() override;

@@ -18,6 +18,7 @@
 #include "mpr/dfs/tests/dfs_fixture.h"
 #include "mpr/filter/write/hdAvc/tests/hdavc_db_card.h"
 #include "mpr/filter/write/base/plain_movie_writer_filter.h"
+#include "mpr/filter/write/base/registerAviThumbnail/avchd/avchd_register_avi_thumbnail.h"
 #include "mpr/filter/write/hdAvc/hdavc_writer_filter.h"
 
 namespace hdavc_writer_card_test {
@@ -32,6 +33,10 @@ struct PgScript {
     UInt32 room = 32;
     std::vector<UInt8> list;  // what GetPgStream puts into the writer's buffer
     std::vector<UInt32> numbers, times;
+    // RegisterContent: its answer and what each call was given (content bytes, thumbnail).
+    UInt32 registerAnswer = 0;
+    std::vector<std::vector<UInt8>> registered;
+    std::vector<const void*> thumbnails;
 };
 PgScript* g_script = nullptr;
 
@@ -50,6 +55,13 @@ public:
         const size_t n = g_script->list.size() < g_script->leastBuf ? g_script->list.size() : g_script->leastBuf;
         if (g_script->answer == 0) std::memcpy(out, g_script->list.data(), n);
         return g_script->answer;
+    }
+    UInt32 RegisterContent(const void* content, const void* thumbnail, UInt32, const void*, const void*, UInt32,
+                           const void*, UInt32, const void*) override {
+        const auto* bytes = static_cast<const UInt8*>(content);
+        g_script->registered.emplace_back(bytes, bytes + BaseRegisterAviThumbnail::kContentInfoSize);
+        g_script->thumbnails.push_back(thumbnail);
+        return g_script->registerAnswer;
     }
 };
 
@@ -263,6 +275,76 @@ TEST_F(HdAvcWriterCard, ASmallGraphicsBufferOrADatabaseWithoutCaptionsLeavesTheR
     Record(1, 30, false);
     ASSERT_TRUE(m_events.WaitFor(BaseMovieWriterFilter::EVT_ERROR, errors + 1, kWait));
     EXPECT_EQ(m_events.Get(BaseMovieWriterFilter::EVT_ERROR, errors).word0, 0x56000602u);
+    mp_writer->Control(BaseMovieWriterFilter::CMD_FORCE_STOP);
+    ASSERT_TRUE(m_events.WaitFor(BaseMovieWriterFilter::CMD_FORCE_STOP, before + 1, kWait));
+    EXPECT_EQ(mp_writer->GetState(), BaseMovieWriterFilter::MODE_STOP);
+    std::string fsck;
+    EXPECT_EQ(fsystest::fsck(m_image, false, &fsck), 0) << fsck;
+}
+
+// The registration worker on its own: what each register type and database answer become.
+TEST_F(HdAvcWriterCard, TheRegistrationWorkerRegistersOnlyFinishedContentsAndConvertsTheDatabasesCodes) {
+    struct Row {
+        UInt32 type, answer, result;
+        bool asked;
+    } const rows[] = {
+        {0, 0xA0400002, 0, false}, {2, 0, 0, false}, {1, 0, 0, true},
+        {1, 0xA0400002, 0x5600310E, true}, {1, 0xA0100006, 0x56003109, true}, {1, 0xA0200001, 0x56003107, true},
+        {1, 0xA0400001, 0x56003108, true}, {1, 0xA0800001, 0x5600310A, true}, {1, 0x12345678, 0x56003203, true},
+    };
+    AvchdRegisterAviThumbnail worker(&mp_api, 61);
+    MovieWriterEvents answers;
+    worker.SetCallback(1, &MovieWriterEvents::Receive, &answers);
+    UInt8 thumbnail[16] = {};
+    UInt32 n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "type " << row.type << " answer 0x" << std::hex << row.answer);
+        m_script.registerAnswer = row.answer;
+        const size_t calls = m_script.registered.size();
+        BaseRegisterAviThumbnail::REGISTER_PARAM param{};
+        param.registerType = row.type;
+        param.contentInfo[0] = static_cast<UInt8>(0xA0 + n);
+        param.thumbnail = thumbnail;
+        ASSERT_EQ(worker.SetRegisterParam(&param), 0u);
+        ASSERT_EQ(worker.Control(BaseRegisterAviThumbnail::CMD_REGISTER), 0u);
+        ASSERT_TRUE(answers.WaitFor(BaseRegisterAviThumbnail::CMD_REGISTER, ++n, kWait));
+        EXPECT_EQ(answers.Get(BaseRegisterAviThumbnail::CMD_REGISTER, n - 1).word0, row.result);
+        ASSERT_EQ(m_script.registered.size(), calls + (row.asked ? 1 : 0));
+        if (row.asked) {
+            EXPECT_EQ(m_script.registered.back()[0], 0xA0 + n - 1) << "the content's bytes";
+            EXPECT_EQ(m_script.thumbnails.back(), thumbnail);
+        }
+    }
+    // A medium whose database object is gone.
+    hdAvcIfo_If* none = nullptr;
+    AvchdRegisterAviThumbnail orphan(&none, 61);
+    MovieWriterEvents lost;
+    orphan.SetCallback(1, &MovieWriterEvents::Receive, &lost);
+    BaseRegisterAviThumbnail::REGISTER_PARAM param{};
+    param.registerType = 1;
+    ASSERT_EQ(orphan.SetRegisterParam(&param), 0u);
+    ASSERT_EQ(orphan.Control(BaseRegisterAviThumbnail::CMD_REGISTER), 0u);
+    ASSERT_TRUE(lost.WaitFor(BaseRegisterAviThumbnail::CMD_REGISTER, 1, kWait));
+    EXPECT_EQ(lost.Get(BaseRegisterAviThumbnail::CMD_REGISTER, 0).word0, 0x5600310Au);
+}
+
+// The writer registers each recording once it is written; a database that refuses the
+// registration stops the writer with its medium code.
+TEST_F(HdAvcWriterCard, EachRecordingIsRegisteredInTheDatabaseAndARefusalStopsTheWriter) {
+    m_script.answer = 0xa0100001;  // no captions
+    const std::string first = Record(2, 30);
+    ASSERT_EQ(first.size(), 60u * kPacket);
+    ASSERT_EQ(m_script.registered.size(), 1u) << "one registration a recording";
+    EXPECT_EQ(m_events.Count(BaseMovieWriterFilter::EVT_ERROR), 0u);
+
+    m_script.registerAnswer = 0xA0400002;
+    const UInt32 errors = m_events.Count(BaseMovieWriterFilter::EVT_ERROR);
+    Record(1, 30, false);
+    ASSERT_TRUE(m_events.WaitFor(BaseMovieWriterFilter::EVT_ERROR, errors + 1, kWait));
+    EXPECT_EQ(m_events.Get(BaseMovieWriterFilter::EVT_ERROR, errors).word0, 0x56000704u)
+        << "the worker's 0x5600310E as the writer's medium code";
+    EXPECT_EQ(m_script.registered.size(), 2u);
+    const UInt32 before = m_events.Count(BaseMovieWriterFilter::CMD_FORCE_STOP);
     mp_writer->Control(BaseMovieWriterFilter::CMD_FORCE_STOP);
     ASSERT_TRUE(m_events.WaitFor(BaseMovieWriterFilter::CMD_FORCE_STOP, before + 1, kWait));
     EXPECT_EQ(mp_writer->GetState(), BaseMovieWriterFilter::MODE_STOP);
