@@ -9,6 +9,7 @@
 #include "mpr/etc/movie_rec_etc.h"
 #include "mpr/filter/mux/mp4/mp4_multiplex_filter.h"
 #include "mpr/filter/write/mp4/mp4_movie_writer_filter.h"
+#include "mpr/recorder/avchd_mrec_flt_mgr.h"
 #include "mpr/recorder/mp4_encoder_bridge.h"
 
 namespace {
@@ -19,10 +20,11 @@ constexpr UInt32 kFltMgrDefaultAlignment = 0x100000;
 
 }  // namespace
 
-MRecFltMgr* MRecFltMgr::Create(FeaMMgr* mmgr, const MemAreaInfo* table) {
+MRecFltMgr* MRecFltMgr::Create(FeaMMgr* mmgr, const MemAreaInfo* table, AviThmInfo* ring, UInt32 tuning) {
     if (mmgr == nullptr) return nullptr;
     UInt32 codec = 0xFF;
     if (mmgr->GetCodecType(&codec) != 0) return nullptr;
+    if (codec == 0) return new AvchdMRecFltMgr(mmgr, table, ring, tuning);
     if (codec == 3 || codec == 4) return new Mp4DscMRecFltMgr(mmgr, table);
     return nullptr;
 }
@@ -59,6 +61,32 @@ void MRecFltMgr::Setup(const MovieRecParam* param, void* encoder) {
 }
 
 UInt32 MRecFltMgr::ConvertMuxError(UInt32) { return 0x1C00000F; }
+
+namespace {
+constexpr UInt32 kFltMgrBlockOfWriting = 256u << 10;
+constexpr UInt32 kFltMgrMinimumRing = 4u << 20;
+}  // namespace
+
+bool MRecFltMgr::FillWriterBase(const MemAreaInfo* ring, dfs_If* dfs,
+                                BaseMovieWriterFilter::BaseMovieWriterInitParam* b) const {
+    UInt32 align = m_writeParam.alignment != 0 ? m_writeParam.alignment : kFltMgrDefaultAlignment;
+    if (align > 4096) align = 4096;
+    if (ring == nullptr || ring->logical == nullptr || ring->size < kFltMgrMinimumRing ||
+        reinterpret_cast<uintptr_t>(ring->logical) % align != 0)
+        return false;
+    *b = BaseMovieWriterFilter::BaseMovieWriterInitParam{};
+    b->streamBufferTopAddress = ring->logical;
+    b->streamBufferSize = ring->size - ring->size % align;
+    b->streamBufferAlignmentSize = align;
+    b->blockSizeOfWriting = kFltMgrBlockOfWriting;
+    b->alignmentSizeOfWriting = align;
+    b->b_enableUnderAlignmentSize = true;
+    b->intervalWriteAndFlush = 4;
+    b->p_dfs = dfs;
+    b->b_openFileForHddRec = true;
+    b->inhibitWriteStillBufSize = b->streamBufferSize;
+    return true;
+}
 
 UInt32 MRecFltMgr::GetRecFileInfo(RecFileInfo*) { return 0x1C000003; }
 
@@ -207,9 +235,7 @@ constexpr UInt32 kGraphVideoWriteInfo = 2250;
 constexpr UInt32 kGraphAudioWriteInfo = 1800;
 constexpr UInt32 kGraphOutBandParam = 96;
 constexpr UInt32 kGraphWriteUnitInfo = 2;
-constexpr UInt32 kGraphBlockOfWriting = 256u << 10;
 constexpr UInt32 kGraphWriteUnitMax = 0x200000;
-constexpr UInt32 kGraphMinimumRing = 4u << 20;
 
 }  // namespace
 
@@ -237,29 +263,15 @@ bool Mp4DscMRecFltMgr::CreateFilters() {
     auto* encoder = static_cast<MovieEncoderIf*>(mp_encoder);
     dfs_If* dfs = mp_mmgr != nullptr ? mp_mmgr->GetDfsClient() : nullptr;
     const MemAreaInfo* ring = mp_table != nullptr ? &mp_table[kFltMgrStreamBufferEntry] : nullptr;
-    UInt32 align = m_writeParam.alignment != 0 ? m_writeParam.alignment : kFltMgrDefaultAlignment;
-    if (align > 4096) align = 4096;
-    if (encoder == nullptr || dfs == nullptr || ring == nullptr || ring->logical == nullptr ||
-        ring->size < kGraphMinimumRing || reinterpret_cast<uintptr_t>(ring->logical) % align != 0)
-        return false;
+    Mp4MovieWriterFilter::InitParam w{};
+    if (encoder == nullptr || dfs == nullptr || !FillWriterBase(ring, dfs, &w.baseMovieWriterInitParam)) return false;
 
     mp_monitor = new DriveMonitor();
     mp_remcap = new DscMp4Remcap();
     mp_etc = new MovieRecEtc();
-    Mp4MovieWriterFilter::InitParam w{};
     BaseMovieWriterFilter::BaseMovieWriterInitParam& b = w.baseMovieWriterInitParam;
-    b.streamBufferTopAddress = ring->logical;
-    b.streamBufferSize = ring->size - ring->size % align;
-    b.streamBufferAlignmentSize = align;
-    b.blockSizeOfWriting = kGraphBlockOfWriting;
-    b.alignmentSizeOfWriting = align;
-    b.b_enableUnderAlignmentSize = true;
-    b.intervalWriteAndFlush = 4;
-    b.p_dfs = dfs;
     b.p_driveMonitor = mp_monitor;
     b.p_remcap = mp_remcap->GetRemcapIfForWriterInstance();
-    b.b_openFileForHddRec = true;
-    b.inhibitWriteStillBufSize = b.streamBufferSize;
     w.p_recEtc = mp_etc;
     w.updateRecTime = &UpdateRecTime;
     w.streamAddressListMaxCount = 2;

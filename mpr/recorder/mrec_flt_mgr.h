@@ -8,9 +8,11 @@
 #pragma once
 
 #include "ifo/hdavc/CMN/mem_config.h"
+#include "mpr/filter/write/base/base_movie_writer_filter.h"
 #include "mpr/recorder/rec_media.h"
 #include "mpr/utils/mpr_types.h"
 
+class AviThmInfo;
 class BaseFilter;
 class DriveMonitor;
 class Mp4EncoderBridge;
@@ -40,9 +42,10 @@ public:
     // Filter ids the filters' callbacks come back with.
     enum FilterId : UInt32 { kIdEncoder = 1, kIdMux = 2, kIdWriter = 3, kIdEtc = 4 };
 
-    // The manager for the medium's codec: 3 or 4 the MP4 manager; others none (the AVCHD
-    // manager comes with the AVCHD graph).
-    static MRecFltMgr* Create(FeaMMgr* mmgr, const MemAreaInfo* table);
+    // The manager for the medium's codec: 0 the AVCHD manager (with the media's thumbnail
+    // ring and tuning value), 3 or 4 the MP4 manager; others none.
+    static MRecFltMgr* Create(FeaMMgr* mmgr, const MemAreaInfo* table, AviThmInfo* ring = nullptr,
+                              UInt32 tuning = 0x80000000u);
 
     MRecFltMgr(FeaMMgr* mmgr, const MemAreaInfo* table, UInt32 thumbnailKind);
     virtual ~MRecFltMgr();
@@ -76,6 +79,11 @@ public:
     static UInt32 Alignment(FeaMMgr* mmgr);
 
 protected:
+    // The writer's base parameter over the stream ring (its size cut to the alignment, the
+    // write parameter's block and flush sizes) with the medium's client: false when the
+    // ring is missing, too small or not aligned.
+    bool FillWriterBase(const MemAreaInfo* ring, dfs_If* dfs, BaseMovieWriterFilter::BaseMovieWriterInitParam* b) const;
+
     UInt32 m_thumbnailKind;
     FeaMMgr* mp_mmgr;
     const MemAreaInfo* mp_table;

@@ -159,7 +159,7 @@ UInt32 RecMovie::CreateEncoder() {
     return enc->SetEnterParameters(p);
 }
 
-MRecFltMgr* RecMovie::CreateFilterMgr() { return MRecFltMgr::Create(mp_mmgr, m_areas); }
+MRecFltMgr* RecMovie::CreateFilterMgr() { return MRecFltMgr::Create(mp_mmgr, m_areas, nullptr, m_divideSize); }
 
 void RecMovie::ReadyWriter() {
     BeforeReady();

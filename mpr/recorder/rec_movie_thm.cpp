@@ -4,6 +4,7 @@
 
 #include "flashbackup/backuplib/backup_lib.h"
 #include "mpr/filter/still/still_encoder_if.h"
+#include "mpr/recorder/mrec_flt_mgr.h"
 #include "mpr/recorder/rec_log.h"
 #include "mpr/recorder/recorder.h"
 #include "mpr/utils/mon_ctrl.h"
@@ -110,6 +111,8 @@ void RecMovieThm::Step() {
     RecMovie::Step();
     StillStep();
 }
+
+MRecFltMgr* RecMovieThm::CreateFilterMgr() { return MRecFltMgr::Create(mp_mmgr, m_areas, mp_ring, m_divideSize); }
 
 // The first start makes the still graph and initialises the still encoder; a start retried
 // after a refused ready finds it made.

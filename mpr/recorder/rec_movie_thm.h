@@ -60,6 +60,8 @@ protected:
     bool StopsAtFileFull() const override { return false; }
     bool IssuesSelfCheck() const override { return false; }
     void WriteEndLastRecordingUnit() override;
+    // The graph's manager hands each recording a slot of the ring.
+    MRecFltMgr* CreateFilterMgr() override;
     void BeforeReady() override;
     void OnStartCancelled() override;
     void AfterWriterRun() override;

@@ -10,6 +10,10 @@
 #include "mpr/utils/mpr_types.h"
 
 class dfs_If;
+class ari;
+class hdAvcIfo_If;
+class MdvIf;
+class RemcapIfForWriter;
 
 // The operations of a media manager that the feature core and its sequences call. The
 // AV-index manager implements them; a manager is reached by the id it was attached under.
@@ -50,6 +54,15 @@ public:
     virtual MMgrGlobal::ErrCd MakeRelativePath(const char* path, UInt32 bufSize, char* out);
     // The file-system client the manager's medium is mounted through (null: none).
     virtual dfs_If* GetDfsClient() { return nullptr; }
+    // What an AVCHD recording of the medium writes through (null: none): the reference to
+    // the medium's database object (a database made later is still found through it), the
+    // medium's additional recording information and its MD-pack builder.
+    virtual hdAvcIfo_If** GetHdAvcIfoRef() { return nullptr; }
+    virtual ari* GetAri() { return nullptr; }
+    virtual MdvIf* GetMdv() { return nullptr; }
+    // The writer facade of the medium's remaining-capacity calculator (none: the recording
+    // makes its own).
+    virtual RemcapIfForWriter* GetRemcapIfForWriter() { return nullptr; }
     virtual MMgrGlobal::ErrCd SetFeaCallbackFunc(MprCallbackFunc fn, UInt32 value, void* user) = 0;
     virtual MMgrGlobal::ErrCd ClearFeaCallbackFunc() = 0;
     virtual MMgrGlobal::ErrCd SetStreamArea() = 0;

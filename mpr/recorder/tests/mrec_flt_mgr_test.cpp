@@ -1,11 +1,14 @@
-// The MP4 movie-record filter manager's parameters: geometry, codecs, sampling frequency,
-// write alignment and the error conversions.
+// The movie-record filter managers' parameters. MP4: geometry, codecs, sampling frequency,
+// write alignment and the error conversions. AVCHD: the manager of codec 0, the thumbnail
+// slot of each recording, its error classes.
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "mpr/core/feature/tests/fea_mmgr_double.h"
+#include "mpr/recorder/avchd_mrec_flt_mgr.h"
+#include "mpr/recorder/avi_thm_info.h"
 #include "mpr/recorder/mrec_flt_mgr.h"
 
 namespace {
@@ -24,7 +27,7 @@ public:
 
 TEST(Mp4RecordGraph, OnlyMp4CodecsGetTheMp4Manager) {
     AlignedMMgr mmgr;
-    for (UInt32 codec : {0u, 1u, 7u}) {
+    for (UInt32 codec : {1u, 7u}) {
         mmgr.recCodec = codec;
         EXPECT_EQ(MRecFltMgr::Create(&mmgr, nullptr), nullptr) << codec;
     }
@@ -34,6 +37,9 @@ TEST(Mp4RecordGraph, OnlyMp4CodecsGetTheMp4Manager) {
         EXPECT_NE(dynamic_cast<Mp4DscMRecFltMgr*>(made.get()), nullptr) << codec;
     }
     EXPECT_EQ(MRecFltMgr::Create(nullptr, nullptr), nullptr);
+    mmgr.recCodec = 0;
+    std::unique_ptr<MRecFltMgr> avchd(MRecFltMgr::Create(&mmgr, nullptr));
+    EXPECT_NE(dynamic_cast<AvchdMRecFltMgr*>(avchd.get()), nullptr) << "codec 0 records AVCHD";
 }
 
 TEST(Mp4RecordGraph, TheDefinitionGivesThePicture) {
@@ -122,6 +128,54 @@ TEST(Mp4RecordGraph, MultiplexerAndFilterErrorsAreConverted) {
     EXPECT_EQ(manager.ClassifyError(0x59001030), 6u);
     EXPECT_EQ(manager.ClassifyError(0x59001031), 8u);
     EXPECT_FALSE(manager.CreateFilters());
+}
+
+// Each recording of a media with thumbnails gets the ring's next slot for the writer; a media
+// without gets none. A DVD-type medium is told apart.
+TEST(AvchdRecordGraph, EachRecordingGetsTheRingsNextSlotWhenTheMediaRecordsThumbnails) {
+    AlignedMMgr mmgr;
+    MovieRecParam param{};
+    param.audioChannels = 2;
+    param.subTitleData = 1;
+    param.xvYccWriterEnable = 1;
+    AviThmInfo ring(3);
+    AvchdMRecFltMgr manager(&mmgr, nullptr, &ring, 0x80000000u);
+    manager.Setup(&param, nullptr);
+    UInt8* slots[4] = {};
+    for (UInt8*& slot : slots) {
+        manager.SetWriteAttribute();
+        slot = static_cast<UInt8*>(manager.GetWriteAttribute().p_aviThumbnail);
+        ASSERT_NE(slot, nullptr);
+    }
+    EXPECT_NE(slots[0], slots[1]);
+    EXPECT_NE(slots[1], slots[2]);
+    EXPECT_EQ(slots[3], slots[0]) << "a ring of three";
+    const HdAvcWriterFilter::WriteAttribute& a = manager.GetWriteAttribute();
+    EXPECT_EQ(a.videoType, 4u);
+    EXPECT_EQ(a.pictureType, 0u);
+    EXPECT_EQ(a.audioChannelNum, 2u);
+    EXPECT_EQ(a.pgType, 1u) << "the subtitle byte";
+    EXPECT_EQ(a.b_xvYccEnable, 1u);
+
+    AvchdMRecFltMgr without(&mmgr, nullptr, nullptr, 0x80000000u);
+    without.Setup(&param, nullptr);
+    without.SetWriteAttribute();
+    EXPECT_EQ(without.GetWriteAttribute().p_aviThumbnail, nullptr);
+    EXPECT_FALSE(without.IsDvdDevice());
+    mmgr.device = 1;
+    EXPECT_TRUE(AvchdMRecFltMgr(&mmgr, nullptr, nullptr, 0).IsDvdDevice());
+}
+
+TEST(AvchdRecordGraph, WriterErrorsAreClassified) {
+    AlignedMMgr mmgr;
+    AvchdMRecFltMgr manager(&mmgr, nullptr, nullptr, 0x80000000u);
+    const UInt32 rows[][2] = {{0x5A000004, 2}, {0x5A000101, 6}, {0x5A000102, 6}, {0x5A000103, 6}, {0x5A000104, 8},
+                              {0x5A000111, 6}, {0x5A000110, 8}, {0x12345678, 8}};
+    for (const auto& row : rows) EXPECT_EQ(manager.ClassifyError(row[0]), row[1]) << std::hex << row[0];
+    EXPECT_EQ(manager.ConvertMuxError(0x62000024), 0x1C00000Fu) << "the base's conversion";
+    EXPECT_FALSE(manager.CreateFilters()) << "no encoder, no client, no database";
+    manager.SetEncParam();  // without a writer: nothing handed over
+    EXPECT_EQ(manager.GetEncParam().videoCodec, 0u);
 }
 
 }  // namespace

@@ -22,7 +22,10 @@ constexpr UInt8 kInfoEnd = HdAvcMultiplexFilter::kInfoEnd;
 UInt64 stamp33(UInt32 low, UInt32 high) { return (UInt64{high & 1} << 32) | low; }
 
 // A 64-bit sum moved by a signed offset.
-UInt64 rebase(UInt64 value, Int64 offset) { return static_cast<UInt64>(static_cast<Int64>(value) + offset); }
+// Ticks from the encoder's first stamp of a stream to this one. The encoder's stamps rise
+// from the first and may pass a wrap of their 32-bit words (a first decoding time just below
+// zero is one): the low words' difference is the distance, for recordings under 13 hours.
+UInt32 since_first(UInt32 low, UInt32 firstLow) { return low - firstLow; }
 
 const UInt8 kNullHeader[4] = {0x47, 0x1F, 0xFF, 0x10};
 const UInt8 kFF[TsPacketGenerator::kPayloadSize] = {
@@ -36,8 +39,8 @@ const UInt8 kFF[TsPacketGenerator::kPayloadSize] = {
 HdAvcMultiplexFilter::HdAvcMultiplexFilter(ThreadInfo::Tid tid, const MultiplexInitParam* param)
     : BaseMultiplexFilter(tid), m_initParam(), m_muxParam(), mb_muxParamSet(false), m_videoModel(), m_audioModel(),
       m_sysClock(0), m_arrivalClock(0), m_frameDuration(3003), m_patCount(0), m_pmtCount(0), m_pcrCount(0),
-      m_sitCount(0), m_audioWindow(0), mb_videoOffsetSet(false), mb_audioOffsetSet(false), m_videoOffset(0),
-      m_audioOffset(0), m_out(), m_videoIn(), m_audioIn(), m_stepPackets(0), m_stepVideoBytes(0), m_stepAudioBytes(0),
+      m_sitCount(0), m_audioWindow(0), mb_videoOffsetSet(false), mb_audioOffsetSet(false), m_videoFirst(0),
+      m_audioFirst(0), m_out(), m_videoIn(), m_audioIn(), m_stepPackets(0), m_stepVideoBytes(0), m_stepAudioBytes(0),
       m_picAudioPackets(0), m_patPlace(), m_pmtPlace(), m_sitPlace(),
       m_audioTable(), m_audioTableNum(0), m_nextAudio(), m_audioCarry(0), m_prevKind(0), m_pesLengthPlace(),
       m_pesLengthOffset(0), m_pesLengthValue(0), m_ep(), m_ruv(), m_epuInRuv(0), m_divideBytes(0), m_stat(),
@@ -215,7 +218,7 @@ void HdAvcMultiplexFilter::StartDataPath() {
     m_sitCount = kSitInterval;
     m_audioWindow = 0;
     mb_videoOffsetSet = mb_audioOffsetSet = false;
-    m_videoOffset = m_audioOffset = 0;
+    m_videoFirst = m_audioFirst = 0;
     m_audioCarry = 0;
     m_prevKind = 0;
     m_pesLengthPlace = PsiPlace{};
@@ -719,14 +722,12 @@ UInt32 HdAvcMultiplexFilter::GetVideoFrameInfo(PictureDesc* desc) {
     if (mp_videoInfoList->Get(0, &pointer, &size) != 0 || pointer == nullptr)
         return Fail(ER_VINFO_GET, "mp_videoInfoList->Get errcd:", 208);
     const auto* r = static_cast<const VideoRecord*>(pointer);
-    const UInt64 dts = stamp33(r->dts, (r->flags1 >> 1) & 1);
     if (!mb_videoOffsetSet) {
-        m_videoOffset = static_cast<Int64>(stamp33(m_muxParam.videoStartDts31_0, m_muxParam.videoStartDts32)) -
-                        static_cast<Int64>(dts);
+        m_videoFirst = r->dts;
         mb_videoOffsetSet = true;
     }
     *desc = PictureDesc{};
-    desc->dts = rebase(dts, m_videoOffset);
+    desc->dts = stamp33(m_muxParam.videoStartDts31_0, m_muxParam.videoStartDts32) + since_first(r->dts, m_videoFirst);
     desc->ptsMinusDts = r->pts - r->dts;
     desc->size = r->size;
     desc->inputBufferValue = r->inputBufferValue;
@@ -760,13 +761,13 @@ UInt32 HdAvcMultiplexFilter::MakeAudioFrameTable() {
             mb_audioEnd = true;
             break;
         }
-        const UInt64 pts = stamp33(r->pts, r->flags1 & 1);
         if (!mb_audioOffsetSet) {
-            m_audioOffset = static_cast<Int64>(stamp33(m_muxParam.audioStartPts31_0, m_muxParam.audioStartPts32)) -
-                            static_cast<Int64>(pts);
+            m_audioFirst = r->pts;
             mb_audioOffsetSet = true;
         }
-        m_audioTable[m_audioTableNum++] = AudioFrame{offset, r->size, rebase(pts, m_audioOffset)};
+        const UInt64 pts =
+            stamp33(m_muxParam.audioStartPts31_0, m_muxParam.audioStartPts32) + since_first(r->pts, m_audioFirst);
+        m_audioTable[m_audioTableNum++] = AudioFrame{offset, r->size, pts};
         offset += r->size;
     }
     m_audioTable[m_audioTableNum] = AudioFrame{offset, 0, 0};

@@ -327,7 +327,7 @@ private:
     UInt32 m_frameDuration;
     UInt32 m_patCount, m_pmtCount, m_pcrCount, m_sitCount, m_audioWindow;
     bool mb_videoOffsetSet, mb_audioOffsetSet;
-    Int64 m_videoOffset, m_audioOffset;  // signed: recording time base minus the encoder's
+    UInt32 m_videoFirst, m_audioFirst;  // the encoder's first stamp of each stream (low 32 bits)
 
     Position m_out, m_videoIn, m_audioIn;
     UInt32 m_stepPackets, m_stepVideoBytes, m_stepAudioBytes;

@@ -401,6 +401,7 @@ UInt32 HdAvcWriterFilter::ClearRecordingState() {
 
 UInt32 HdAvcWriterFilter::AddEps(const RuvTable::RuvInfo& ruv, const pub_MuxDmx::RecEpInfo* eps,
                                  const HdAvcRuvPath::PgParam& pg, UInt8 seamless, UInt32* p_warning) {
+    if (mp_unitReport != nullptr) mp_unitReport(ruv, eps, mp_unitReportUser);
     if (ruv.epuNum == 0) return 0;
     std::vector<hdAvcIfo_EpRecord> records(ruv.epuNum);
     for (UInt32 i = 0; i < ruv.epuNum; ++i) records[i] = database_ep(eps[i]);

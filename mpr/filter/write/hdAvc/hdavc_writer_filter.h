@@ -109,6 +109,13 @@ public:
         mp_epReport = report;
         mp_epReportUser = user;
     }
+    // Each recording unit handed to the database, with its entry-point records, as the
+    // multiplexer wrote them (the same thread and purpose).
+    typedef void (*UnitReport)(const RuvTable::RuvInfo& ruv, const pub_MuxDmx::RecEpInfo* eps, void* user);
+    void SetUnitReport(UnitReport report, void* user) {
+        mp_unitReport = report;
+        mp_unitReportUser = user;
+    }
 
     // Plug callbacks (multiplexer's thread).
     static UInt32 GetTsWritePointer(BaseList* list, void* owner);
@@ -207,4 +214,6 @@ private:
     UInt32 m_creatorHandle;
     EpReport mp_epReport;
     void* mp_epReportUser;
+    UnitReport mp_unitReport = nullptr;
+    void* mp_unitReportUser = nullptr;
 };

@@ -1,0 +1,261 @@
+// An AVCHD movie recording from enter to exit on the machine's clock through the real graph:
+// the movie encoder interface over the simulated codec (H.264 and AC-3), the AVCHD
+// multiplexer and stream writer, onto a FAT32 card through the medium's database. The
+// stream file is checked with ffprobe and the project's transport-stream checker; the card
+// with fsck. The media manager is a double that lends the card's client, database, ARI
+// table and MD-pack builder.
+#include <gtest/gtest.h>
+
+#include "cmake/test_main.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fs/fsys/tests/fsys_fixture.h"
+#include "mp4lib/testfile/mp4_test_util.h"
+#include "mpr/codec/codec_drv.h"
+#include "mpr/core/feature/tests/fea_mmgr_double.h"
+#include "mpr/filter/mux/hdAvc/mdv_if.h"
+#include "mpr/filter/write/hdAvc/tests/hdavc_db_card.h"
+#include "mpr/memlib/mem_info.h"
+#include "mpr/recorder/ari.h"
+#include "mpr/recorder/avchd_mrec_flt_mgr.h"
+#include "mpr/recorder/recMovieDsc/rec_movie_dsc.h"
+#include "mpr/recorder/rec_movie_thm.h"
+#include "mpr/recorder/recorder.h"
+#include "platform/hw/hw.h"
+#include "platform/sys/sys.h"
+
+namespace avchd_rec_graph_test {
+
+struct Heard {
+    UInt32 event;
+    UInt32 word;
+    bool taken = false;
+};
+
+class Listener {
+public:
+    static UInt32 Callback(UInt32, UInt32 event, void* data, UInt32 size, void* self) {
+        UInt32 word = 0;
+        if (data != nullptr && size >= 4) std::memcpy(&word, data, 4);
+        auto* l = static_cast<Listener*>(self);
+        l->m_lock.lock();
+        l->m_heard.push_back(Heard{event, word});
+        l->m_lock.unlock();
+        return 0;
+    }
+    // The first event of the id not yet taken, waiting up to `ms` machine milliseconds.
+    bool Wait(UInt32 event, UInt32* word, int ms = 30000) {
+        for (int i = 0; i < ms / 5; ++i) {
+            m_lock.lock();
+            for (Heard& h : m_heard) {
+                if (h.event == event && !h.taken) {
+                    if (word != nullptr) *word = h.word;
+                    h.taken = true;
+                    m_lock.unlock();
+                    return true;
+                }
+            }
+            m_lock.unlock();
+            sys::sleep_ns(5 * 1000000);
+        }
+        m_lock.lock();
+        for (const Heard& h : m_heard) std::printf("heard %u 0x%08X\n", h.event, h.word);
+        m_lock.unlock();
+        return false;
+    }
+
+private:
+    sys::Mutex m_lock;
+    std::vector<Heard> m_heard;
+};
+
+// The recording units the writer hands to the database, as the transport-stream checker
+// reads a multiplexer's records ("ep N: ..." and "ruv N: ..." lines).
+class UnitLog {
+public:
+    static void Report(const RuvTable::RuvInfo& ruv, const pub_MuxDmx::RecEpInfo* eps, void* self) {
+        auto* log = static_cast<UnitLog*>(self);
+        log->m_lock.lock();
+        char line[160];
+        for (UInt32 i = 0; i < ruv.epuNum; ++i) {
+            std::snprintf(line, sizeof line, "ep %u: size %u firstVideoPacketOffset %u\n", log->m_eps++, eps[i].size,
+                          eps[i].firstVideoPacketOffset);
+            log->m_text += line;
+        }
+        std::snprintf(line, sizeof line, "ruv %u: first %u last %u divide %u epuNum %u ruvSize %u\n", log->m_ruvs++,
+                      ruv.firstRuv, ruv.lastRuv, ruv.divideRuv, ruv.epuNum, ruv.ruvSize);
+        log->m_text += line;
+        log->m_lock.unlock();
+    }
+    std::string Take() {
+        m_lock.lock();
+        std::string text;
+        text.swap(m_text);
+        m_eps = m_ruvs = 0;
+        m_lock.unlock();
+        return text;
+    }
+
+private:
+    sys::Mutex m_lock;
+    std::string m_text;
+    UInt32 m_eps = 0, m_ruvs = 0;
+};
+UnitLog* g_units = nullptr;
+
+// The AVCHD movie media of the recorder, with the writer's units told to the case's log
+// once the manager has built the graph.
+class TappedRecMovie : public RecMovieThm {
+public:
+    using RecMovieThm::RecMovieThm;
+    static RecMedia* Make(UInt32 type, Recorder* owner, FeaMMgr* mmgr) {
+        return type == 5 ? new TappedRecMovie(owner, mmgr) : nullptr;
+    }
+
+protected:
+    void BeforeReady() override {
+        RecMovieThm::BeforeReady();
+        const auto* manager = dynamic_cast<const AvchdMRecFltMgr*>(GetFltMgr());
+        if (manager != nullptr && manager->GetHdAvcWriter() != nullptr && g_units != nullptr)
+            manager->GetHdAvcWriter()->SetUnitReport(&UnitLog::Report, g_units);
+    }
+};
+
+// The card's manager: AVCHD recording (codec 0) on a memory card, with the card's client,
+// database, ARI table and MD-pack builder.
+class CardMMgr : public featest::CountingMMgr {
+public:
+    dfs_If* GetDfsClient() override { return mp_dfs; }
+    hdAvcIfo_If** GetHdAvcIfoRef() override { return mpp_database; }
+    ari* GetAri() override { return &m_ari; }
+    MdvIf* GetMdv() override { return &m_mdv; }
+    dfs_If* mp_dfs = nullptr;
+    hdAvcIfo_If** mpp_database = nullptr;
+    ari m_ari{2};
+    MdvIf m_mdv{1};
+};
+
+constexpr UInt32 kPayloadPhys = 0x16000000;
+constexpr UInt32 kTablesPhys = 0x16010000;
+constexpr UInt32 kLinkPhys = 0x16100000, kLinkSize = 0x100400;
+constexpr UInt32 kVideoEsPhys = 0x16300000, kVideoEsSize = 8u << 20;
+constexpr UInt32 kAudioEsPhys = 0x16B00000, kAudioEsSize = 512u << 10;
+constexpr UInt32 kRingPhys = 0x16C00000, kRingSize = 16u << 20;
+constexpr const char* kStream = "\\AVCHD\\BDMV\\STREAM\\00000.MTS";
+
+class AvchdRecGraphTest : public hdavctest::DbCardTest {
+protected:
+    void SetUp() override {
+        if (!mp4test::have("ffprobe") || !mp4test::have("python3")) GTEST_SKIP() << "ffprobe or python3 is not installed";
+        g_units = &m_units;
+        MovieRecorder::mp_makeMedia = &TappedRecMovie::Make;
+        StartDb("avchdrecgraph", nullptr);
+        if (HasFatalFailure()) return;
+        MemInfo::m_fixedArea[7] = Area(kPayloadPhys, 4096);
+        CodecDrv::Open();
+        m_mmgr.recCodec = 0;
+        m_mmgr.mp_dfs = mp_dfs;
+        m_mmgr.mpp_database = &mp_api;
+        // The recorder's areas by their index in the media core's table.
+        m_table[7] = Area(kVideoEsPhys, kVideoEsSize);
+        m_table[9] = Area(kAudioEsPhys, kAudioEsSize);
+        m_table[8] = Area(kTablesPhys, 0x2000);
+        m_table[10] = Area(kTablesPhys + 0x2000, 0x1000);
+        m_table[16] = Area(kTablesPhys + 0x3000, 0x1000);
+        m_table[17] = Area(kTablesPhys + 0x4000, 0x1000);
+        m_table[14] = Area(kLinkPhys, kLinkSize);
+        m_table[11] = Area(kRingPhys, kRingSize);
+    }
+    void TearDown() override {
+        delete m_if;
+        m_if = nullptr;
+        CodecDrv::Close();
+        MemInfo::m_fixedArea[7] = MemAreaInfo{};
+        MovieRecorder::mp_makeMedia = &RecMovieDsc::Make;
+        g_units = nullptr;
+        EndDb();
+        dfstest::CardTest::TearDown();
+    }
+    static MemAreaInfo Area(UInt32 phys, UInt32 size) {
+        void* p = hw::ram_ptr(phys, size);
+        std::memset(p, 0, size);
+        return MemAreaInfo{p, phys, size, 0, static_cast<Int64>(reinterpret_cast<uintptr_t>(p)) - phys};
+    }
+    std::string CopyOut(const char* cardPath, const char* name) {
+        std::string path = mp4test::scratch() + "/" + name;
+        std::ofstream(path, std::ios::binary) << dfstest::ReadCardFile(mp_dfs, cardPath);
+        return path;
+    }
+
+    CardMMgr m_mmgr;
+    MemAreaInfo m_table[34] = {};
+    MovieRecorderIf* m_if = nullptr;
+    Listener m_heard;
+    UnitLog m_units;
+};
+
+// One recording of about two seconds: the stream file holds H.264 and AC-3 that ffprobe
+// reads in full, every source packet and record passes the transport-stream checker, and
+// the card stays consistent.
+TEST_F(AvchdRecGraphTest, ARecordingFromEnterToExitWritesAStreamOtherProgramsRead) {
+    m_if = new MovieRecorderIf();
+    ASSERT_EQ(m_if->SetCallback(MovieRecorderIf::kUserValue, &Listener::Callback, &m_heard), 0u);
+    ASSERT_EQ(m_if->SetMMgrInfo(&m_mmgr, 0), 0u);
+    ASSERT_EQ(m_if->SetMemoryTable(m_table), 0u);
+    MovieRecRequest request{};
+    request.quality = 1;  // SP
+    request.audio = 0;    // AC-3, two channels
+    request.aspect = 1;
+    for (UInt32 i = 0; i < 16; ++i) request.mnfiData[i] = static_cast<UInt8>(0x30 + i);
+    ASSERT_EQ(m_if->SetMovieRecParam(&request), 0u);
+    const UInt8 date[10] = {0, 0, 0xEA, 0x07, 12, 17, 14, 0, 0, 0};  // 2026-12-17 14:00
+    ASSERT_EQ(m_if->SetRecDateInfo(1, date), 0u);
+
+    UInt32 word = 0xFFFFFFFF;
+    ASSERT_EQ(m_if->Enter(0), 0u);
+    ASSERT_TRUE(m_heard.Wait(MovieRecorderIf::kEvtEnter, &word));
+    ASSERT_EQ(word, 0u);
+    ASSERT_EQ(m_if->RecStart(), 0u);
+    ASSERT_TRUE(m_heard.Wait(2, &word));
+    ASSERT_EQ(word, 0u) << "the recording starts";
+    sys::sleep_ns(2 * sys::kNsPerSec);
+    ASSERT_EQ(m_if->RecStop(), 0u);
+    ASSERT_TRUE(m_heard.Wait(MovieRecorderIf::kEvtRecStop, &word));
+    EXPECT_EQ(word, 0u);
+    ASSERT_TRUE(m_heard.Wait(6, &word)) << "the last unit written";
+    EXPECT_EQ(word, 0u);
+    ASSERT_EQ(m_if->Exit(), 0u);
+    ASSERT_TRUE(m_heard.Wait(MovieRecorderIf::kEvtExit, &word));
+    EXPECT_EQ(word, 0u);
+
+    const std::string stream = CopyOut(kStream, "rec.m2ts");
+    const std::string log = mp4test::scratch() + "/rec.log";
+    std::ofstream(log) << m_units.Take();
+    mp4test::Output probe = mp4test::run("ffprobe -v error " + stream + " 2>&1", true);
+    EXPECT_EQ(probe.m_status, 0);
+    EXPECT_EQ(probe.m_text, "");
+    std::string streams = mp4test::run("ffprobe -v error -show_entries stream=codec_name,width,height,channels "
+                                       "-of csv=p=0 " + stream).m_text;
+    EXPECT_NE(streams.find("h264,1440,1080"), std::string::npos) << streams;
+    EXPECT_NE(streams.find("ac3,2"), std::string::npos) << streams;
+    std::string frames = mp4test::run("ffprobe -v error -select_streams v -count_packets -show_entries "
+                                      "stream=nb_read_packets -of csv=p=0 " + stream).m_text;
+    EXPECT_GE(std::atoi(frames.c_str()), 55) << "about two seconds at 29.97 pictures a second";
+    EXPECT_LE(std::atoi(frames.c_str()), 70);
+    EXPECT_EQ(mp4test::run("ffmpeg -v error -i " + stream + " -f null - 2>&1", true).m_text, "");
+    mp4test::Output check =
+        mp4test::run("python3 '" + camera_test_built(AVCHD_TSCHECK) + "' " + stream + " " + log + " 2>&1", true);
+    EXPECT_EQ(check.m_status, 0) << check.m_text;
+
+    std::string fsck;
+    EXPECT_EQ(fsystest::fsck(m_image, false, &fsck), 0) << fsck;
+    std::remove(stream.c_str());
+    std::remove(log.c_str());
+}
+
+}  // namespace avchd_rec_graph_test
