@@ -30,6 +30,7 @@ bool video_carries_es(UInt8 type) { return type <= 4 || type == 6; }
 }  // namespace
 
 MovieEncoderIf* MovieEncoderIf::s_instance = nullptr;
+MovieEncoderIf::MdvRecording MovieEncoderIf::s_mdvRecording = nullptr;
 
 MovieEncoderIf::MovieEncoderIf()
     : mp_event(nullptr), m_enter{}, m_run{}, m_face{}, mb_faceEnabled(false), m_lastFaceNum(0),
@@ -99,9 +100,13 @@ UInt32 MovieEncoderIf::SetRunParam(const MovieEncoderRunParam& param) {
     CodecMonLib::LogCommand(kEncIf, 0x300C, 0);
     m_run = param;
     m_faceInfo = FaceInfoRecord{};
-    // The MDV builder fills its areas of the host status here once it exists; without one
-    // (MP4 recording) nothing is added.
     if (CodecMonLib::CommandDumpsOn()) CodecMonLib::DumpMovieEncoderRun();
+    // The MDV builder fills its four areas of the host status (AVCHD recording); without one
+    // (MP4 recording) nothing is added.
+    if (m_run.mdv != nullptr && s_mdvRecording != nullptr && Host() != nullptr)
+        s_mdvRecording(m_run.mdv, m_run.photoMovie != 0, m_run.pictureQuality,
+                       reinterpret_cast<UInt8*>(m_enter.hostStatus.topAddress), m_enter.hostStatus.size,
+                       m_run.gpsDataValid != 0);
     return 0;
 }
 

@@ -63,7 +63,7 @@ struct MovieEncoderRunParam {
     UInt32 vbvBuffer, vbrInfoG, vbrInfoT;
     UInt32 photoMovieEsSize;
     UInt8 gpsDataValid;
-    MdvIf* mdv;  // the MDV builder; none here yet (null)
+    MdvIf* mdv;  // the MDV builder (AVCHD recording), else null
 };
 
 class MovieEncoderIf : public BaseFilter, public CodecDrvOwner {
@@ -138,6 +138,14 @@ public:
 
     static MovieEncoderIf* GetInstance() { return s_instance; }
 
+    // How SetRunParam hands the MDV builder of its run parameter the host status area: the
+    // builder's library sits above this one, so the media core installs the call at its
+    // start (MprCore::Init, as the self-check issuer); with none installed nothing is added.
+    // hostStatus is the area's top, hostSize its bytes.
+    using MdvRecording = void (*)(MdvIf* mdv, bool photoMovie, UInt32 pictureQuality, UInt8* hostStatus,
+                                  UInt32 hostSize, bool gpsValid);
+    static void SetMdvRecording(MdvRecording recording) { s_mdvRecording = recording; }
+
 private:
     struct EsRing {
         uintptr_t top;
@@ -161,6 +169,8 @@ private:
         return reinterpret_cast<MovieEncoderHostStatus*>(m_enter.hostStatus.topAddress);
     }
     UInt32 FrameDuration() const { return m_run.tvSystem == 0 ? 3003 : 3600; }
+
+    static MdvRecording s_mdvRecording;
 
     EncodeVideoInfoOutputPlug* mp_videoInfoPlug;
     EncodeAudioInfoOutputPlug* mp_audioInfoPlug;

@@ -16,6 +16,7 @@
 #include "mpr/codec/codec_drv.h"
 #include "mpr/codec/codec_mcmd.h"
 #include "mpr/codec/movie_decoder_if.h"
+#include "mpr/codec/movie_encoder_if.h"
 #include "mpr/codec/dmsg.h"
 #include "mpr/core/drivemonitor/drive_monitor_mcmd.h"
 #include "mpr/core/drivemonitor/look_ahead_cache.h"
@@ -50,6 +51,7 @@
 #include "mpr/mprif/mpr_log_rec.h"
 #include "mpr/mprif/mprif_mcmd.h"
 #include "mpr/recorder/ari.h"
+#include "mpr/recorder/avchd_mrec_flt_mgr.h"
 #include "mpr/recorder/rec_movie.h"
 #include "mpr/recorder/recorder.h"
 #include "mpr/utils/monitor.h"
@@ -210,6 +212,7 @@ UInt32 MprCore::Init(const MprCoreInitData* data) {
     CodecMcmd::Init();
     MovieDecoderIf::SetSelfCheckIssuer(&MprCore::IssueSelfCheckCode);
     RecMovie::SetSelfCheckIssuer(&MprCore::IssueSelfCheckCode);
+    MovieEncoderIf::SetMdvRecording(&AvchdMRecFltMgr::RecordMdv);
     CodecDrv::Open();
     StartThread();
     return kOk;

@@ -92,6 +92,19 @@ AvchdMRecFltMgr::AvchdMRecFltMgr(FeaMMgr* mmgr, const MemAreaInfo* table, AviThm
     : MRecFltMgr(mmgr, table, 0), mb_dvd(mmgr != nullptr && mmgr->GetDeviceType() == 1), mp_ring(ring),
       m_tuning(tuning) {}
 
+void AvchdMRecFltMgr::RecordMdv(MdvIf* mdv, bool photoMovie, UInt32 pictureQuality, UInt8* hostStatus,
+                                UInt32 hostSize, bool gpsValid) {
+    constexpr UInt32 kRec = 8, kGps = 236, kProduct = 488, kSupplement = 600;
+    static_assert(kRec + sizeof(MdvRecParam) <= kGps && kGps + sizeof(MdvGpsParam) <= kProduct &&
+                  kProduct + sizeof(MdvProductInfo) <= kSupplement);
+    if (mdv == nullptr || hostStatus == nullptr || hostSize < kSupplement + sizeof(MdvGpsSupplement)) return;
+    mdv->SetRecParam(photoMovie, pictureQuality, reinterpret_cast<MdvRecParam*>(hostStatus + kRec),
+                     reinterpret_cast<MdvGpsParam*>(hostStatus + kGps),
+                     reinterpret_cast<MdvProductInfo*>(hostStatus + kProduct),
+                     reinterpret_cast<MdvGpsSupplement*>(hostStatus + kSupplement));
+    mdv->SetGPSData(gpsValid, nullptr, false);
+}
+
 AvchdMRecFltMgr::~AvchdMRecFltMgr() { DeleteFilters(); }
 
 // The writer first: it lets go of the multiplexer's plugs as it goes.

@@ -69,6 +69,14 @@ private:
 
 class AvchdMRecFltMgr : public MRecFltMgr {
 public:
+    // The MDV hand-over the movie encoder interface makes at its run parameter
+    // (MovieEncoderIf::SetMdvRecording, installed by the media core): the builder fills the
+    // four areas of the host status at bytes 8, 236, 488 and 600, then its GPS record from
+    // the run parameter's valid flag (no GPS information with it: counted as not valid). A
+    // host status too small for the four areas is left alone.
+    static void RecordMdv(MdvIf* mdv, bool photoMovie, UInt32 pictureQuality, UInt8* hostStatus, UInt32 hostSize,
+                          bool gpsValid);
+
     static constexpr UInt32 kMuxTid = 13;
     static constexpr UInt32 kWriterTid = 15;
     // The multiplexer's alignment and the writer's start sizes (bytes).

@@ -17,6 +17,7 @@
 #include "fs/fsys/tests/fsys_fixture.h"
 #include "mp4lib/testfile/mp4_test_util.h"
 #include "mpr/codec/codec_drv.h"
+#include "mpr/codec/movie_encoder_if.h"
 #include "mpr/core/feature/tests/fea_mmgr_double.h"
 #include "mpr/filter/mux/hdAvc/mdv_if.h"
 #include "mpr/filter/write/hdAvc/tests/hdavc_db_card.h"
@@ -166,12 +167,14 @@ protected:
         m_table[9] = Area(kAudioEsPhys, kAudioEsSize);
         m_table[8] = Area(kTablesPhys, 0x2000);
         m_table[10] = Area(kTablesPhys + 0x2000, 0x1000);
-        m_table[16] = Area(kTablesPhys + 0x3000, 0x1000);
+        m_table[16] = Area(kTablesPhys + 0x3000, 0x1000);  // the encoder's host status
         m_table[17] = Area(kTablesPhys + 0x4000, 0x1000);
         m_table[14] = Area(kLinkPhys, kLinkSize);
         m_table[11] = Area(kRingPhys, kRingSize);
+        MovieEncoderIf::SetMdvRecording(&AvchdMRecFltMgr::RecordMdv);  // as the media core does
     }
     void TearDown() override {
+        MovieEncoderIf::SetMdvRecording(nullptr);
         delete m_if;
         m_if = nullptr;
         CodecDrv::Close();
@@ -251,6 +254,11 @@ TEST_F(AvchdRecGraphTest, ARecordingFromEnterToExitWritesAStreamOtherProgramsRea
     mp4test::Output check =
         mp4test::run("python3 '" + camera_test_built(AVCHD_TSCHECK) + "' " + stream + " " + log + " 2>&1", true);
     EXPECT_EQ(check.m_status, 0) << check.m_text;
+
+    // The maker data reached the MD pack parameters the encoder's host status holds.
+    const auto* md = reinterpret_cast<const MdvRecParam*>(static_cast<const UInt8*>(m_table[16].logical) + 8);
+    EXPECT_EQ(md->hiData, 0x30u) << "the first maker byte of the request";
+    EXPECT_EQ(md->mdPackVersion, MdvIf::kMdPackVersion);
 
     std::string fsck;
     EXPECT_EQ(fsystest::fsck(m_image, false, &fsck), 0) << fsck;

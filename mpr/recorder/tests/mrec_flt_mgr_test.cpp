@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "mpr/core/feature/tests/fea_mmgr_double.h"
+#include "mpr/filter/mux/hdAvc/mdv_if.h"
 #include "mpr/recorder/avchd_mrec_flt_mgr.h"
 #include "mpr/recorder/avi_thm_info.h"
 #include "mpr/recorder/mrec_flt_mgr.h"
@@ -176,6 +177,29 @@ TEST(AvchdRecordGraph, WriterErrorsAreClassified) {
     EXPECT_FALSE(manager.CreateFilters()) << "no encoder, no client, no database";
     manager.SetEncParam();  // without a writer: nothing handed over
     EXPECT_EQ(manager.GetEncParam().videoCodec, 0u);
+}
+
+// The encoder's hand-over: the builder writes its MD pack parameters at byte 8 of the host
+// status (with the maker data the manager gave it) and keeps the GPS record at byte 236; a
+// host status without room for the four areas stays untouched.
+TEST(AvchdRecordGraph, TheMdvHandOverFillsTheHostStatusAreas) {
+    MdvIf mdv(1);
+    UInt8 mnfi[16];
+    for (UInt32 i = 0; i < 16; ++i) mnfi[i] = static_cast<UInt8>(0xA0 + i);
+    mdv.SetMnfi(mnfi);
+    alignas(8) UInt8 host[1024] = {};
+    AvchdMRecFltMgr::RecordMdv(&mdv, false, 17, host, sizeof host, false);
+    const auto* rec = reinterpret_cast<const MdvRecParam*>(host + 8);
+    EXPECT_EQ(rec->hiData, 0xA0u);
+    EXPECT_EQ(rec->mdPackVersion, MdvIf::kMdPackVersion);
+    EXPECT_EQ(rec->totalPackNum, MdvIf::kTotalPackNum);
+    EXPECT_EQ(rec->recMode, 3u) << "SP";
+    EXPECT_EQ(host[0], 0u) << "the encoder's own words stay";
+
+    alignas(8) UInt8 small[600] = {};
+    AvchdMRecFltMgr::RecordMdv(&mdv, false, 17, small, sizeof small, false);
+    for (UInt8 b : small) ASSERT_EQ(b, 0u);
+    AvchdMRecFltMgr::RecordMdv(nullptr, false, 17, host, sizeof host, false);  // no builder: nothing
 }
 
 }  // namespace
