@@ -108,6 +108,7 @@ private:
     UInt32 m_eps = 0, m_ruvs = 0;
 };
 UnitLog* g_units = nullptr;
+const AvchdMRecFltMgr* g_manager = nullptr;  // the recording's manager, from its readiness on
 
 // The AVCHD movie media of the recorder, with the writer's units told to the case's log
 // once the manager has built the graph.
@@ -122,6 +123,7 @@ protected:
     void BeforeReady() override {
         RecMovieThm::BeforeReady();
         const auto* manager = dynamic_cast<const AvchdMRecFltMgr*>(GetFltMgr());
+        g_manager = manager;
         if (manager != nullptr && manager->GetHdAvcWriter() != nullptr && g_units != nullptr)
             manager->GetHdAvcWriter()->SetUnitReport(&UnitLog::Report, g_units);
     }
@@ -181,6 +183,7 @@ protected:
         MemInfo::m_fixedArea[7] = MemAreaInfo{};
         MovieRecorder::mp_makeMedia = &RecMovieDsc::Make;
         g_units = nullptr;
+        g_manager = nullptr;
         EndDb();
         dfstest::CardTest::TearDown();
     }
@@ -226,6 +229,20 @@ TEST_F(AvchdRecGraphTest, ARecordingFromEnterToExitWritesAStreamOtherProgramsRea
     ASSERT_EQ(m_if->RecStart(), 0u);
     ASSERT_TRUE(m_heard.Wait(2, &word));
     ASSERT_EQ(word, 0u) << "the recording starts";
+    ASSERT_NE(g_manager, nullptr);
+    {
+        // What the encoder was given: AVC in the writer's picture size, the request's
+        // quality, no fast recording, the movie thumbnail exactly when the writer got a
+        // slot of the ring, the medium's MDV builder.
+        const MovieEncoderRunParam& run = g_manager->GetEncParam();
+        EXPECT_EQ(run.videoCodec, 4u);
+        EXPECT_EQ(run.hSize, 1440u);
+        EXPECT_EQ(run.vSize, 1080u);
+        EXPECT_EQ(run.pictureQuality, 17u);
+        EXPECT_EQ(run.fastRecording, 0u);
+        EXPECT_EQ(run.syncStill, g_manager->GetWriteAttribute().p_aviThumbnail != nullptr ? 1u : 0u);
+        EXPECT_EQ(run.mdv, &m_mmgr.m_mdv);
+    }
     sys::sleep_ns(2 * sys::kNsPerSec);
     ASSERT_EQ(m_if->RecStop(), 0u);
     ASSERT_TRUE(m_heard.Wait(MovieRecorderIf::kEvtRecStop, &word));
