@@ -6,12 +6,17 @@
 #include <cstring>
 
 #include "mpr/filter/write/hdAvc/hdavc_writer_filter.h"
+#include "platform/sys/sys.h"
+#include "sim/testkit/testkit.h"
 
 namespace hdavc_writer_filter_test {
 
 class HdAvcWriter : public ::testing::Test {
 protected:
+    // On the machine's clock, as the program's other cases: a writer made by a thread the
+    // virtual clock does not know would wait for its threads' start for ever.
     void SetUp() override {
+        testkit::fresh_machine("hdavc-writer");
         mp_ring = static_cast<UInt8*>(std::aligned_alloc(4096, 1u << 16));
         HdAvcWriterFilter::HdAvcWriterInitParam init{};
         init.base.streamBufferTopAddress = mp_ring;
@@ -27,6 +32,7 @@ protected:
         delete mp_writer;
         std::free(mp_ring);
     }
+    sys::AttachThread attached;
     UInt8* mp_ring = nullptr;
     hdAvcIfo_If* mp_database = nullptr;
     HdAvcWriterFilter* mp_writer = nullptr;
