@@ -227,6 +227,11 @@ void AvchdMRecFltMgr::SetEncParam() {
     HdAvcWriterFilter::RecParam w{};
     m_lastResult = mp_hdWriter->GetRecParam(&w);
     if (m_lastResult != 0) return;
+    SetEncParam(w);
+}
+
+void AvchdMRecFltMgr::SetEncParam(const HdAvcWriterFilter::RecParam& w) {
+    if (mp_param == nullptr) return;
     const MovieRecParam& p = *mp_param;
     const bool faces = p.faceIndexEnable != 0;
     auto area = [](const MemAreaInfo& a) {
@@ -274,9 +279,12 @@ void AvchdMRecFltMgr::SetEncParam() {
     if (encoder != nullptr) encoder->SetFaceParam(m_face);
     // The encoder hands out face records only while it detects faces: a recording without
     // them leaves the writer's face plug open, and the writer registers an empty record.
-    const bool facePlug = mp_hdWriter->GetFaceInfoInputPlug()->IsConnected();
-    if (encoder != nullptr && faces && !facePlug) mp_hdWriter->ConnectFaceInfoInputPlug(encoder->GetFaceInfoOutputPlug());
-    if (!faces && facePlug) mp_hdWriter->DisconnectFaceInfoInputPlug();
+    if (mp_hdWriter != nullptr) {
+        const bool facePlug = mp_hdWriter->GetFaceInfoInputPlug()->IsConnected();
+        if (encoder != nullptr && faces && !facePlug)
+            mp_hdWriter->ConnectFaceInfoInputPlug(encoder->GetFaceInfoOutputPlug());
+        if (!faces && facePlug) mp_hdWriter->DisconnectFaceInfoInputPlug();
+    }
 
     MultiplexMuxParam& x = m_muxParam;
     x = {};
@@ -309,7 +317,7 @@ void AvchdMRecFltMgr::SetEncParam() {
     x.startScrBase31_0 = w.startScrBase31_0;
     x.startScrExtension = w.startScrExtension;
     if (mp_bridge != nullptr) mp_bridge->Reset();
-    m_lastResult = mp_hdMux->SetParam(&x);
+    m_lastResult = mp_hdMux != nullptr ? mp_hdMux->SetParam(&x) : 0;
 }
 
 void AvchdMRecFltMgr::SetMdvInfo() {

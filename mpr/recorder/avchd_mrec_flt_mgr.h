@@ -95,6 +95,10 @@ public:
     // Reads the writer's recording parameter and hands the encoder its run and face
     // parameters and the multiplexer its parameter.
     void SetEncParam() override;
+    // The same from a recording parameter of the writer's (SetEncParam asks the writer's):
+    // the encoder's run and face parameters, the MDV data, the multiplexer's parameter, each
+    // to the filter there is.
+    void SetEncParam(const HdAvcWriterFilter::RecParam& writer);
     UInt32 ClassifyError(UInt32 code) override;
     void SetMdvInfo() override;
     void EncoderStopped() override;

@@ -179,6 +179,55 @@ TEST(AvchdRecordGraph, WriterErrorsAreClassified) {
     EXPECT_EQ(manager.GetEncParam().videoCodec, 0u);
 }
 
+// From the writer's recording parameter: the encoder's fast-recording word from the two
+// request bytes, the movie thumbnail only with a thumbnail ring, the writer's picture size
+// and seamless start; the multiplexer's alignment, and the division aligned only when the
+// recording divides.
+TEST(AvchdRecordGraph, TheEncoderAndMultiplexerParametersFollowTheRequestAndTheWriter) {
+    AlignedMMgr mmgr;
+    AviThmInfo ring(3);
+    HdAvcWriterFilter::RecParam w{};
+    w.resolutionH = 1440;
+    w.resolutionV = 1080;
+    w.resolutionH2 = 1920;
+    w.b_isSeamlessRec = 1;
+    w.videoStartPts31_0 = 0x1234;
+    w.videoPid = 0x1011;
+    struct Row {
+        UInt8 fastEnable, fastAudio;
+        bool ring;
+        UInt32 tuning;
+        UInt32 fast, syncStill, divideAlignment;
+    };
+    const Row rows[] = {{0, 0, false, 0, 0, 0, 0},
+                        {0, 1, true, 0x80000000u, 0, 1, 0x18000},
+                        {1, 0, true, 0, 1, 1, 0},
+                        {1, 1, false, 0x40000000u, 2, 0, 0x18000}};
+    for (const Row& r : rows) {
+        MovieRecParam param{};
+        param.recMode = 17;
+        param.fastRecEnable = r.fastEnable;
+        param.fastRecAudio = r.fastAudio;
+        AvchdMRecFltMgr manager(&mmgr, nullptr, r.ring ? &ring : nullptr, r.tuning);
+        manager.Setup(&param, nullptr);
+        manager.SetEncParam(w);
+        const MovieEncoderRunParam& run = manager.GetEncParam();
+        EXPECT_EQ(run.fastRecording, r.fast) << int(r.fastEnable) << int(r.fastAudio);
+        EXPECT_EQ(run.syncStill, r.syncStill) << r.ring;
+        EXPECT_EQ(run.videoCodec, 4u);
+        EXPECT_EQ(run.hSize, 1440u);
+        EXPECT_EQ(run.displayHSize, 1920u);
+        EXPECT_EQ(run.pictureQuality, 17u);
+        EXPECT_EQ(run.seamless, 1u);
+        EXPECT_EQ(run.videoStartPts, 0x1234u);
+        const MultiplexMuxParam& x = manager.GetMuxParam();
+        EXPECT_EQ(x.videoPid, 0x1011u);
+        EXPECT_EQ(x.alignmentByteNum, 0x18000u);
+        EXPECT_EQ(x.divideSize, r.tuning);
+        EXPECT_EQ(x.divideAlignmentSize, r.divideAlignment);
+    }
+}
+
 // The encoder's hand-over: the builder writes its MD pack parameters at byte 8 of the host
 // status (with the maker data the manager gave it) and keeps the GPS record at byte 236; a
 // host status without room for the four areas stays untouched.
