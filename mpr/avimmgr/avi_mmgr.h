@@ -124,6 +124,14 @@ public:
     MMgrGlobal::ErrCd GetMovieMediaInfo();
     MMgrGlobal::ErrCd GetMp4ContentInfo(const char* path);
     MMgrGlobal::ErrCd GetMp4ContentDetailInfo(const char* path);
+    // One AVCHD content, asked of the AVCHD database by its entry id (completions 0x24000012
+    // {errStat, protectInfo: 0 read only, else read/write} and 0x24000013).
+    struct MovieAttributeInfoRec {
+        MMgrGlobal::ErrCd result;
+        UInt32 protectInfo;
+    };
+    MMgrGlobal::ErrCd GetMovieAttributeInfo(const pub_EntryId::EntryId* entryId);
+    MMgrGlobal::ErrCd GetAvcHdContentDetailInfo(const pub_EntryId::EntryId* entryId);
     // The console's trace of a delivered event (with the callback trace switched on).
     void PrintCallbackEvent(UInt32 eventId, const void* record, UInt32 length);
 
@@ -388,6 +396,11 @@ private:
     void GetMovieMediaInfoCmd();
     void GetMp4ContentInfoCmd(const char* path);
     void GetMp4ContentDetailInfoCmd(const char* path);
+    MMgrGlobal::ErrCd AskPlayThumbnail(UInt32 opId, const char* text, const pub_EntryId::EntryId* entryId,
+                                       UInt8* thumbnail, void* contentInfo, UInt32* dbCode);
+    MMgrGlobal::ErrCd EndAvcHdBracket(UInt32 opId, const char* text, MMgrGlobal::ErrCd errStat);
+    void GetMovieAttributeInfoCmd(const pub_EntryId::EntryId* entryId);
+    void GetAvcHdContentDetailInfoCmd(const pub_EntryId::EntryId* entryId);
     void PrintMediaInfo(const void* record);
     void PrintMovieMediaInfo(const void* record);
     bool IsMediumGone();

@@ -253,6 +253,16 @@ MPR::ErrCd AviMMgrIf::GetMp4ContentDetailInfo(const char* internalPath) {
                                   "GetMp4ContentDetailInfo", mp_aviMMgr);
 }
 
+MPR::ErrCd AviMMgrIf::GetMovieAttributeInfo(const MPR::EntryId& entryId) {
+    return MMgrErr::ConvErrorCode(2, 3584, mp_aviMMgr->GetMovieAttributeInfo(&entryId), "AviMMgrIf",
+                                  "GetMovieAttributeInfo", mp_aviMMgr);
+}
+
+MPR::ErrCd AviMMgrIf::GetAvcHdContentDetailInfo(const MPR::EntryId& entryId) {
+    return MMgrErr::ConvErrorCode(2, 3629, mp_aviMMgr->GetAvcHdContentDetailInfo(&entryId), "AviMMgrIf",
+                                  "GetAvcHdContentDetailInfo", mp_aviMMgr);
+}
+
 MPR::ErrCd AviMMgrIf::GetRestoreStatus() {
     return MMgrErr::ConvErrorCode(2, 3588, mp_aviMMgr->GetVexaCardRestoreStatus(), "AviMMgrIf", "GetRestoreStatus",
                                   mp_aviMMgr);

@@ -34,6 +34,8 @@ public:
     MPR::ErrCd GetMovieMediaInfo() override;
     MPR::ErrCd GetMp4ContentInfo(const char* internalPath) override;
     MPR::ErrCd GetMp4ContentDetailInfo(const char* internalPath) override;
+    MPR::ErrCd GetMovieAttributeInfo(const MPR::EntryId& entryId) override;
+    MPR::ErrCd GetAvcHdContentDetailInfo(const MPR::EntryId& entryId) override;
     MPR::ErrCd GetRestoreStatus() override;
     MPR::ErrCd DisposeRestoreStatus() override;
     UInt8 IsNeedSalvageReset() override;

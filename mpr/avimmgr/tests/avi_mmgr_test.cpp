@@ -18,6 +18,7 @@
 #include "flashbackup/engine/dfb_mcmd.h"
 #include "flashbackup/backupmgr/tests/manager_on_flash.h"
 #include "fs/fsys/fsys.h"
+#include "ifo/hdavc/hdavc_content_info.h"
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "ifo/hdavc/hdavc_sequence.h"
 #include "fs/fsys/tests/fsys_fixture.h"
@@ -36,6 +37,7 @@
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/dfs/fs_exclusive.h"
 #include "mpr/dfs/tests/dfs_fixture.h"
+#include "mpr/filter/thumbnail/read/hdavc_thumbnail_reader_filter.h"
 #include "mpr/mmgrcommon/mmgr_common_avchd.h"
 #include "mpr/mmgrcontrol/mmgr_ctrl.h"
 #include "mpr/mprif/mpr_core.h"
@@ -1055,6 +1057,12 @@ struct DbScript {
     bool needSalvage = false;
     UInt32 salvageCode = 0;
     UInt32 deletes = 0, protects = 0;
+    // The entry's play thumbnail: the answer, the content information, what was asked.
+    UInt32 thumbnailCode = 0;
+    hdAvcIfo_ContentInfo content = {};
+    UInt32 thumbnailCalls = 0;
+    HdAvcThumbnailReaderFilter::ThumbnailRequest asked = {};
+    pub_EntryId::EntryId askedEntry = {};
 } g_db;
 class ScriptedSequence : public hdAvcIfo_Sequence {
 public:
@@ -1068,6 +1076,14 @@ public:
         return 0;
     }
     UInt32 Salvage() override { return g_db.salvageCode; }
+    UInt32 GetPlayThumbnailInfo(const pub_EntryId::EntryId* entry, void* info) override {
+        ++g_db.thumbnailCalls;
+        auto* q = static_cast<HdAvcThumbnailReaderFilter::ThumbnailRequest*>(info);
+        g_db.asked = *q;
+        g_db.askedEntry = *entry;
+        if (g_db.thumbnailCode == 0) std::memcpy(q->contentInfo, &g_db.content, sizeof g_db.content);
+        return g_db.thumbnailCode;
+    }
     // The chapters' work as the database reports it: one progress step per entry.
     UInt32 DeleteChapter(const pub_EntryId::EntryId*, UInt32 n, void*, UInt32) override {
         ++g_db.deletes;
@@ -1092,8 +1108,10 @@ protected:
     void TearDown() override {
         hdAvcIfo_If::mp_makeSequence = nullptr;
         g_db = DbScript();
+        MprCore::m_supportContents = m_support;  // a case's AVCHD support ends with it
         AviMMgrCard::TearDown();
     }
+    UInt32 m_support = MprCore::m_supportContents;
     AviMMgr* Mounted(bool withIndex = true) {
         AviMMgr* m = Made(3, withIndex);
         m->SetFeaCallbackFunc(&avi_test_events, 0, &m_fea);
@@ -1360,6 +1378,142 @@ std::string avi_test_camera_mp4(const CameraMovie& c) {
     EXPECT_EQ(r, 0u);
     std::vector<UInt8> bytes = file.Bytes();
     return std::string(bytes.begin(), bytes.end());
+}
+
+// The two AVCHD content answers ask the database for the entry's play thumbnail and its
+// content information, inside the drive access, once the database is loaded and no salvage
+// is pending; the detail maps the database's codes and keeps its GPS values.
+TEST_F(AviMMgrMedium, TheAvcHdContentAnswersComeFromTheDatabasesContentInformation) {
+    StartCard("avimmgr-avchd-info", 16, 32);
+    hdAvcIfo_If::Init();
+    hdAvcIfo_If::mp_makeSequence = avi_test_scripted;
+    MprCore::m_supportContents = 4;
+    AviMMgr* m = Mounted();
+    const pub_EntryId::EntryId entry = {1, 2, 5};
+    auto attribute = [&] {
+        AviMMgr::MovieAttributeInfoRec r = {};
+        Ask([&] { return m->GetMovieAttributeInfo(&entry); }, MMgrId::CB_GET_MOVIE_ATTRIBUTE_INFO);
+        EXPECT_EQ(m_done.length, sizeof r);
+        std::memcpy(&r, m_done.words, sizeof r);
+        return r;
+    };
+    auto detail = [&] {
+        MPR::AvcHdContentDetailInfoRec r = {};
+        Ask([&] { return m->GetAvcHdContentDetailInfo(&entry); }, MMgrId::CB_GET_AVCHD_CONTENT_DETAIL_INFO);
+        EXPECT_EQ(m_done.length, sizeof r);
+        std::memcpy(&r, m_done.words, sizeof r);
+        return r;
+    };
+    auto initial = [](const MPR::AvcHdContentDetailInfoRec& r) {
+        EXPECT_EQ(r.bIsContentInfoValid, 0);
+        EXPECT_EQ(r.mainSizeX, 0u);
+        EXPECT_EQ(r.contAspect, 1u);
+        EXPECT_EQ(r.protectInfo, 0u);
+        EXPECT_EQ(r.audioType, 255u);
+        EXPECT_EQ(r.quality, 255u);
+        EXPECT_EQ(r.durationOfContent, 0u);
+    };
+    EXPECT_EQ(m->GetMovieAttributeInfo(nullptr), ER_INVALID_PARAM);
+    EXPECT_EQ(m->GetAvcHdContentDetailInfo(nullptr), ER_INVALID_PARAM);
+    // No database: refused, the records initial.
+    AviMMgr::MovieAttributeInfoRec a = attribute();
+    EXPECT_EQ(a.result, ER_SEQUENCE);
+    EXPECT_EQ(a.protectInfo, 1u);
+    MPR::AvcHdContentDetailInfoRec d = detail();
+    EXPECT_EQ(d.result, ER_SEQUENCE);
+    initial(d);
+    LoadAvcHd();
+    // A pending salvage comes first.
+    m->GetMsm()->SetSalvage(1);
+    EXPECT_EQ(attribute().result, ER_NEED_SALVAGE);
+    EXPECT_EQ(detail().result, ER_NEED_SALVAGE);
+    m->GetMsm()->SetSalvage(0);
+    EXPECT_EQ(g_db.thumbnailCalls, 0u) << "nothing asked of the database yet";
+
+    // The attribute: read only only when the database answers and says so.
+    g_db.content.protect = 0;
+    a = attribute();
+    EXPECT_EQ(a.result, ER_OK);
+    EXPECT_EQ(a.protectInfo, 0u);
+    EXPECT_EQ(g_db.thumbnailCalls, 1u);
+    EXPECT_EQ(g_db.askedEntry.contentId, 5u);
+    EXPECT_EQ(g_db.askedEntry.groupId, 2u);
+    EXPECT_EQ(g_db.asked.mode, 4u);
+    EXPECT_EQ(g_db.asked.textLength, 33u);
+    EXPECT_EQ(g_db.asked.kind, 3u);
+    EXPECT_EQ(g_db.asked.size, 0u);
+    EXPECT_EQ(g_db.asked.width + g_db.asked.height + g_db.asked.aspect, 0u);
+    g_db.content.protect = 7;
+    EXPECT_EQ(attribute().protectInfo, 1u);
+    g_db.content.protect = 0;
+    g_db.thumbnailCode = 0x12F1002A;
+    a = attribute();
+    EXPECT_EQ(a.result, ER_NEED_THUMBNAIL) << "the database's code, converted";
+    EXPECT_EQ(a.protectInfo, 1u);
+    g_db.thumbnailCode = 0x12F1002B;
+    d = detail();
+    EXPECT_EQ(d.result, ER_NEED_REPAIR);
+    initial(d);
+    g_db.thumbnailCode = 0;
+
+    // The detail: sizes, dates, channels and duration as they are; the codes mapped.
+    hdAvcIfo_ContentInfo& c = g_db.content;
+    c.bValid = 1;
+    c.mainSizeX = 1920;
+    c.mainSizeY = 1080;
+    c.protect = 1;
+    c.creation = {0x8000, 2026, 12, 17, 9, 30, 5};
+    c.modification = {0x8000, 2026, 12, 18, 10, 31, 6};
+    c.audioChannels = 2;
+    c.duration = 123456;
+    c.bGpsValid = 1;
+    c.gps.bLatitudeValid = 1;
+    c.gps.latitudeRef = 2;  // no meaning: dropped, the latitude kept
+    c.gps.latitude[0] = {35, 1};
+    c.gps.longitudeRef = 1;
+    c.gps.speedRef = 2;
+    c.gps.trackRef = 5;
+    c.gps.bMapDatumValid = 1;
+    std::memcpy(c.gps.mapDatum, "WGS-84", 7);
+    struct Row {
+        UInt32 aspect, audio;
+        UInt8 qualityValid;
+        UInt32 quality;
+        UInt32 contAspect, audioType, recQuality;
+    };
+    for (const Row& row : {Row{0, 0, 1, 0x10, 0, 0, 2}, Row{1, 1, 1, 0x12, 1, 3, 0}, Row{4, 2, 1, 0x17, 3, 4, 7},
+                           Row{7, 3, 1, 0xFF00, 1, 4, 255}, Row{2, 254, 0, 0x10, 3, 255, 255},
+                           Row{3, 9, 1, 0x99, 3, 255, 255}}) {
+        SCOPED_TRACE(testing::Message() << "aspect " << row.aspect << " audio " << row.audio << " quality "
+                                        << row.quality);
+        c.aspect = row.aspect;
+        c.audio = row.audio;
+        c.bQualityValid = row.qualityValid;
+        c.quality = row.quality;
+        d = detail();
+        EXPECT_EQ(d.result, ER_OK);
+        EXPECT_EQ(d.contAspect, row.contAspect);
+        EXPECT_EQ(d.audioType, row.audioType);
+        EXPECT_EQ(d.quality, row.recQuality);
+    }
+    EXPECT_EQ(d.bIsContentInfoValid, 1);
+    EXPECT_EQ(d.mainSizeX, 1920u);
+    EXPECT_EQ(d.mainSizeY, 1080u);
+    EXPECT_EQ(d.protectInfo, 1u);
+    EXPECT_EQ(d.aviContentCreDate.day, 17);
+    EXPECT_EQ(d.aviContentModDate.minute, 31);
+    EXPECT_EQ(d.aviContentModDate.td, 0x8000);
+    EXPECT_EQ(d.audioCh, 2u);
+    EXPECT_EQ(d.durationOfContent, 123456u);
+    EXPECT_EQ(d.bIsGpsDataValid, 1);
+    EXPECT_EQ(d.gpsInfo.bLatitudeValid, 1);
+    EXPECT_EQ(d.gpsInfo.latitudeRef, 0u);
+    EXPECT_EQ(d.gpsInfo.latitude[0].numer, 35);
+    EXPECT_EQ(d.gpsInfo.longitudeRef, 1u);
+    EXPECT_EQ(d.gpsInfo.speedRef, 2u);
+    EXPECT_EQ(d.gpsInfo.trackRef, 0u);
+    EXPECT_STREQ(d.gpsInfo.mapDatum, "WGS-84");
+    EXPECT_FALSE(m->IsBusy());
 }
 
 MPR::Mp4ContentInfoRec avi_test_mp4_info(const Done& d) {
