@@ -19,10 +19,13 @@ constexpr UInt32 kFltMgrDefaultAlignment = 0x100000;
 
 }  // namespace
 
+MRecFltMgr* (*MRecFltMgr::mp_createAvchd)(FeaMMgr*, const MemAreaInfo*) = nullptr;
+
 MRecFltMgr* MRecFltMgr::Create(FeaMMgr* mmgr, const MemAreaInfo* table) {
     if (mmgr == nullptr) return nullptr;
     UInt32 codec = 0xFF;
     if (mmgr->GetCodecType(&codec) != 0) return nullptr;
+    if (codec == 0) return mp_createAvchd != nullptr ? mp_createAvchd(mmgr, table) : nullptr;
     if (codec == 3 || codec == 4) return new Mp4DscMRecFltMgr(mmgr, table);
     return nullptr;
 }

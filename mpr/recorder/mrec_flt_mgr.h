@@ -40,9 +40,11 @@ public:
     // Filter ids the filters' callbacks come back with.
     enum FilterId : UInt32 { kIdEncoder = 1, kIdMux = 2, kIdWriter = 3, kIdEtc = 4 };
 
-    // The manager for the medium's codec: 3 or 4 the MP4 manager; others none (the AVCHD
-    // manager comes with the AVCHD graph).
+    // The manager for the medium's recording type: 0 the AVCHD manager (made by the creator
+    // the AVCHD graph installs; none without it), 3 or 4 the MP4 manager; others none. A
+    // medium that does not answer gets none.
     static MRecFltMgr* Create(FeaMMgr* mmgr, const MemAreaInfo* table);
+    static MRecFltMgr* (*mp_createAvchd)(FeaMMgr* mmgr, const MemAreaInfo* table);
 
     MRecFltMgr(FeaMMgr* mmgr, const MemAreaInfo* table, UInt32 thumbnailKind);
     virtual ~MRecFltMgr();
@@ -68,6 +70,14 @@ public:
     BaseFilter* GetMux() const { return mp_mux; }
     BaseFilter* GetWriter() const { return mp_writer; }
     MovieRecEtc* GetEtc() const { return mp_etc; }
+    // The three at once, for the recording media (null until CreateFilters has run).
+    void GetFilters(BaseFilter** writer, BaseFilter** mux, MovieRecEtc** etc) const {
+        *writer = mp_writer;
+        *mux = mp_mux;
+        *etc = mp_etc;
+    }
+    // The kind the write parameter lookup is told of (0 for both managers).
+    UInt32 GetKind() const { return m_thumbnailKind; }
 
     const WriteParam& GetWriteParam() const { return m_writeParam; }
     // 0 DVD, 1 HDD, 2 memory card, 3 flash, 4 others.

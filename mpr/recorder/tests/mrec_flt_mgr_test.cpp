@@ -22,18 +22,57 @@ public:
     }
 };
 
-TEST(Mp4RecordGraph, OnlyMp4CodecsGetTheMp4Manager) {
+// A medium whose manager does not tell its recording type.
+class SilentMMgr : public AlignedMMgr {
+public:
+    MMgrGlobal::ErrCd GetCodecType(UInt32*) override { return MMgrGlobal::ER_DISABLED; }
+};
+
+// What the AVCHD graph's creator makes, as far as the factory can tell.
+class AvchdStandIn : public MRecFltMgr {
+public:
+    AvchdStandIn(FeaMMgr* mmgr, const MemAreaInfo* table) : MRecFltMgr(mmgr, table, 0) {}
+    bool CreateFilters() override { return false; }
+    void SetWriteAttribute() override {}
+    void SetEncParam() override {}
+    UInt32 ClassifyError(UInt32 code) override { return code; }
+};
+MRecFltMgr* avchd_stand_in(FeaMMgr* mmgr, const MemAreaInfo* table) { return new AvchdStandIn(mmgr, table); }
+
+TEST(Mp4RecordGraph, TheRecordingTypeChoosesTheManager) {
     AlignedMMgr mmgr;
-    for (UInt32 codec : {0u, 1u, 7u}) {
-        mmgr.recCodec = codec;
-        EXPECT_EQ(MRecFltMgr::Create(&mmgr, nullptr), nullptr) << codec;
+    for (UInt32 type : {1u, 2u, 5u, 7u, 0xFFFFFFFFu}) {
+        mmgr.recCodec = type;
+        EXPECT_EQ(MRecFltMgr::Create(&mmgr, nullptr), nullptr) << type;
     }
-    for (UInt32 codec : {3u, 4u}) {
-        mmgr.recCodec = codec;
+    for (UInt32 type : {3u, 4u}) {
+        mmgr.recCodec = type;
         std::unique_ptr<MRecFltMgr> made(MRecFltMgr::Create(&mmgr, nullptr));
-        EXPECT_NE(dynamic_cast<Mp4DscMRecFltMgr*>(made.get()), nullptr) << codec;
+        EXPECT_NE(dynamic_cast<Mp4DscMRecFltMgr*>(made.get()), nullptr) << type;
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->GetKind(), 0u);
+        // Nothing to hand over before the filters are made.
+        BaseFilter* writer = reinterpret_cast<BaseFilter*>(1);
+        BaseFilter* mux = writer;
+        MovieRecEtc* etc = reinterpret_cast<MovieRecEtc*>(1);
+        made->GetFilters(&writer, &mux, &etc);
+        EXPECT_EQ(writer, nullptr);
+        EXPECT_EQ(mux, nullptr);
+        EXPECT_EQ(etc, nullptr);
     }
+    // AVCHD: the AVCHD graph's creator, none while it is not there.
+    mmgr.recCodec = 0;
+    EXPECT_EQ(MRecFltMgr::Create(&mmgr, nullptr), nullptr);
+    MRecFltMgr::mp_createAvchd = avchd_stand_in;
+    std::unique_ptr<MRecFltMgr> avchd(MRecFltMgr::Create(&mmgr, nullptr));
+    MRecFltMgr::mp_createAvchd = nullptr;
+    EXPECT_NE(dynamic_cast<AvchdStandIn*>(avchd.get()), nullptr);
     EXPECT_EQ(MRecFltMgr::Create(nullptr, nullptr), nullptr);
+    SilentMMgr silent;
+    for (UInt32 type : {0u, 3u}) {
+        silent.recCodec = type;
+        EXPECT_EQ(MRecFltMgr::Create(&silent, nullptr), nullptr) << "a manager that does not answer";
+    }
 }
 
 TEST(Mp4RecordGraph, TheDefinitionGivesThePicture) {
