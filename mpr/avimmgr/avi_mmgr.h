@@ -23,6 +23,7 @@ typedef MPR::EntryId EntryId;
 }  // namespace pub_EntryId
 
 class AviCtrl;
+class AviFeaMMgr;
 class dfs_If;
 class BaseDcfRemcap;
 class DscMp4Remcap;
@@ -239,6 +240,8 @@ public:
                                   const MPR::Avi_ContentTimeInfo* time, UInt32* contentId);
     // A path under the current prefix onto the prefix the AV index was made with.
     MMgrGlobal::ErrCd ChangePrefix(char* out, const char* path, int size);
+    // The feature core's door to this manager (owned).
+    AviFeaMMgr* GetFeaMMgr() const { return mp_feaMMgr; }
     // The AV index part (owned; null before Init).
     MMgrAviAcsr* GetAviAcsr() const { return mp_aviAcsr; }
 
@@ -491,4 +494,5 @@ private:
     MMgrCommonAvcHd* mp_mmgrCommonAvcHd;
     UInt8 m_bDubbingError;
     UInt32 m_resumeState;
+    AviFeaMMgr* mp_feaMMgr = nullptr;
 };

@@ -26,7 +26,7 @@
 #include "mpr/avimmgr/avi_ctrl.h"
 #include "mpr/avimmgr/avi_mmgr.h"
 #include "mpr/avimmgr/mmgr_avi_acsr.h"
-#include "mpr/avimmgr/dsc_fea_mmgr.h"
+#include "mpr/avimmgr/avi_fea_mmgr.h"
 #include "mp4lib/mp4lib.h"
 #include "mp4lib/testfile/mp4_test_file.h"
 #include "mpr/core/drivemonitor/drive_monitor.h"
@@ -997,40 +997,6 @@ TEST_F(AviMMgrCard, ASuspendKeepsTheAvcHdDatabaseOnlyWhenItsListNamesIt) {
 }
 
 
-// The recorder console's manager of index 0: the card's, on the drive the file server
-// mounted (or one of its own), the same object at each ask, gone with the release.
-TEST_F(AviMMgrCard, TheConsolesCardManagerTakesTheMountedDriveAndAnswersAsAnMp4Medium) {
-    StartCard("avimmgr-console", 16, 32);
-    EXPECT_EQ(DscFeaMMgr::ConsoleLookup(1), nullptr);
-    for (bool mountedBefore : {true, false}) {
-        SCOPED_TRACE(mountedBefore);
-        if (mountedBefore) fsystest::mount("/dev/vx");
-        FeaMMgr* m = DscFeaMMgr::ConsoleLookup(0);
-        ASSERT_NE(m, nullptr);
-        EXPECT_EQ(DscFeaMMgr::ConsoleLookup(0), m);
-        UInt32 codec = 0, sub = 0, kind = 0, state = 1;
-        EXPECT_EQ(m->GetRecCodecType(&codec), ER_OK);
-        EXPECT_EQ(codec, 3u);
-        EXPECT_EQ(m->GetMMgrSubType(&sub), ER_OK);
-        EXPECT_EQ(sub, 2u);
-        EXPECT_EQ(m->GetMediaKind(&kind), ER_OK);
-        EXPECT_EQ(kind, 2u);
-        ASSERT_NE(m->GetDfsClient(), nullptr);
-        if (mountedBefore) EXPECT_EQ(m->GetDfsClient()->Mkdir("\\MOVREC"), 0u) << "the card is written through it";
-        else EXPECT_EQ(m->GetDfsClient()->Mkdir("\\MOVREC"), 0x0EF00002u) << "the folder is on the card";
-        EXPECT_EQ(m->MovieWriteStart(), ER_OK);
-        EXPECT_EQ(m->GetAccessState(&state), ER_OK);
-        EXPECT_EQ(state, FeaMMgr::kAccessWriting);
-        DscFeaMMgr::ReleaseConsole();
-        if (mountedBefore) {
-            EXPECT_NE(Fsys_GetDriveLetter("/dev/vx"), 0) << "the file server's drive stays";
-            EXPECT_EQ(Fsys_Unmount(Fsys_GetDriveLetter("/dev/vx"), 0), 0);
-        }
-    }
-    std::string root = Mtools("mdir -b X:/");
-    EXPECT_NE(root.find("MOVREC"), std::string::npos) << root;
-}
-
 }  // namespace avi_mmgr_test
 
 namespace avi_mmgr_test {
@@ -1514,6 +1480,75 @@ TEST_F(AviMMgrMedium, TheAvcHdContentAnswersComeFromTheDatabasesContentInformati
     EXPECT_EQ(d.gpsInfo.trackRef, 0u);
     EXPECT_STREQ(d.gpsInfo.mapDatum, "WGS-84");
     EXPECT_FALSE(m->IsBusy());
+}
+
+// The feature core reaches the card's manager through its door: the manager's own answers
+// (recording type, client, state word, the salvage's completion on the feature core's
+// callback); the recorder console's manager of index 0 is that door, set to record AVC MP4;
+// a deleted manager leaves the feature core's accessor.
+struct FeaHeard {
+    std::vector<std::vector<UInt32>> events;
+    MprUtil_Event done;
+};
+UInt32 avi_test_fea_heard(UInt32 value, UInt32 eventId, void* data, UInt32 size, void* user) {
+    auto* h = static_cast<FeaHeard*>(user);
+    std::vector<UInt32> rec(2 + (size + 3) / 4, 0);
+    rec[0] = value;
+    rec[1] = eventId;
+    if (data != nullptr) std::memcpy(rec.data() + 2, data, size);
+    h->events.push_back(rec);
+    h->done.Set(1);
+    return 0;
+}
+
+TEST_F(AviMMgrMedium, TheFeatureCoreAndTheRecorderConsoleReachTheCardsOwnManager) {
+    StartCard("avimmgr-fea-door", 16, 32);
+    EXPECT_EQ(AviFeaMMgr::ConsoleLookup(0), nullptr) << "no manager for the card yet";
+    AviMMgr* m = Mounted();
+    EXPECT_EQ(AviFeaMMgr::ConsoleLookup(1), nullptr);
+    EXPECT_EQ(m->GetRecAppType(), static_cast<UInt32>(AviMMgr::APP_AVCHD));
+    FeaMMgr* f = AviFeaMMgr::ConsoleLookup(0);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f, m->GetFeaMMgr());
+    EXPECT_EQ(AviFeaMMgr::ConsoleLookup(0), f) << "the same door at each ask";
+    UInt32 codec = 0, state = 0, kind = 0;
+    EXPECT_EQ(f->GetRecCodecType(&codec), ER_OK);
+    EXPECT_EQ(codec, 3u) << "the console records AVC MP4";
+    EXPECT_EQ(f->GetMMgrType(), 2u);
+    EXPECT_EQ(f->GetMediaKind(&kind), ER_OK);
+    EXPECT_EQ(kind, 2u);
+    EXPECT_EQ(f->GetDeviceType(), 3u);
+    ASSERT_EQ(f->GetDfsClient(), m->GetDfsIf());
+    EXPECT_EQ(f->GetDfsClient()->Mkdir("\\MOVREC"), 0u) << "the card is written through the manager's client";
+    EXPECT_EQ(f->SetMovieRec(static_cast<MPR::CodecType>(4)), ER_OK);
+    EXPECT_EQ(m->GetRecAppType(), static_cast<UInt32>(AviMMgr::APP_MPEG4_MP4));
+    EXPECT_EQ(f->MovieWriteStart(), ER_OK);
+    EXPECT_EQ(f->GetAccessState(&state), ER_OK);
+    EXPECT_EQ(state, FeaMMgr::kAccessWritingAlt) << "the manager's own state word";
+    EXPECT_EQ(f->MovieWriteEnd(), ER_OK);
+    EXPECT_EQ(f->MovieWriteEnd(), ER_SEQUENCE) << "one end for one start";
+
+    // The manager's completions for the feature core come to the callback it registered.
+    FeaHeard heard;
+    EXPECT_EQ(f->SetFeaCallbackFunc(&avi_test_fea_heard, 0x1060, &heard), ER_OK);
+    EXPECT_EQ(f->Salvage(), ER_OK);
+    ASSERT_EQ(heard.done.Wait(60000), 1u);
+    ASSERT_EQ(heard.events.size(), 1u);
+    EXPECT_EQ(heard.events[0][0], 0x1060u);
+    EXPECT_EQ(heard.events[0][1], MMgrId::CB_SALVAGE);
+    EXPECT_EQ(heard.events[0][2], ER_OK);
+
+    FeaMediaAcsr acsr;
+    FeaMediaAcsr::AttachMMgr(0x10, f);
+    FeaMMgr* found = nullptr;
+    EXPECT_EQ(acsr.GetMMgr(0x10, &found), ER_OK);
+    EXPECT_EQ(found, f);
+    delete mp_mmgr;
+    mp_mmgr = nullptr;
+    EXPECT_NE(acsr.GetMMgr(0x10, &found), ER_OK) << "the deleted manager is reached no more";
+    EXPECT_EQ(AviFeaMMgr::ConsoleLookup(0), nullptr);
+    std::string root = Mtools("mdir -b X:/");
+    EXPECT_NE(root.find("MOVREC"), std::string::npos) << root;
 }
 
 MPR::Mp4ContentInfoRec avi_test_mp4_info(const Done& d) {
