@@ -1309,6 +1309,7 @@ namespace avi_mmgr_test {
 struct CameraMovie {
     bool avc;
     UInt32 width, height, averageBitrate, scale, tick, frames, maxFrameRate;
+    bool selfRecorded = true;  // else the camera's brand with a minor version of another device
 };
 std::string avi_test_camera_mp4(const CameraMovie& c) {
     Mp4TestFile file;
@@ -1320,7 +1321,8 @@ std::string avi_test_camera_mp4(const CameraMovie& c) {
     UInt32 r = mp4_ApCm_NewMovie(&h);
     if (r == 0) r = mp4_ApCm_SetFileDes(h, &file);
     if (r == 0) {
-        r = mp4_ApRc_CreateMovieRes(h, c.avc ? 0x012B0058u : 0x012B0059u, qmf_Fourcc("VXNV"), 3, qmf_Fourcc("VXNV"),
+        const UInt32 minor = !c.selfRecorded ? 0x00010000u : c.avc ? 0x012B0058u : 0x012B0059u;
+        r = mp4_ApRc_CreateMovieRes(h, minor, qmf_Fourcc("VXNV"), 3, qmf_Fourcc("VXNV"),
                                     qmf_Fourcc("mp42"), qmf_Fourcc("isom"), c.scale);
     }
     if (r == 0) r = mp4_ApRc_SetFileProfileInfo(h, 0);
@@ -1623,6 +1625,31 @@ TEST_F(AviMMgrMedium, Mp4InformationComesFromTheFileItself) {
         EXPECT_EQ(d.info.contentTimeInfo.contentModificationTime.td, 0x8000);
         EXPECT_EQ(d.info.contentTimeInfo.contentCreationTime.minute, 20);
     }
+
+    // Another device's file of the camera's brand: only the duration and the time; the
+    // detail has the profile words all the same.
+    CameraMovie other{true, 1440, 1080, 12000, 90000, 3003, 300, 0x001DF853};
+    other.selfRecorded = false;
+    ASSERT_EQ(PutFile(dfs, "\\OTHER.MP4", avi_test_camera_mp4(other)), 0u);
+    ASSERT_EQ(Ask([&] { return m->GetMp4ContentInfo("\\OTHER.MP4"); }, MMgrId::CB_GET_MP4_CONTENT_INFO), ER_OK);
+    MPR::Mp4ContentInfoRec o = avi_test_mp4_info(m_done);
+    EXPECT_EQ(o.duration, 10010u);
+    EXPECT_EQ(o.bIsModTimeValid, 1);
+    EXPECT_EQ(o.modificationTime.minute, 21);
+    EXPECT_EQ(o.tvSystem, 255u);
+    EXPECT_EQ(o.xSize, 0u);
+    EXPECT_EQ(o.recQuality, 255u);
+    EXPECT_EQ(o.videoType, 255u);
+    EXPECT_EQ(o.aspectInfo, 255u);
+    ASSERT_EQ(Ask([&] { return m->GetMp4ContentDetailInfo("\\OTHER.MP4"); }, MMgrId::CB_GET_MP4_CONTENT_DETAIL_INFO),
+              ER_OK);
+    MPR::Mp4ContentDetailInfoRec od;
+    std::memcpy(&od, m_done.words, sizeof od);
+    EXPECT_EQ(od.info.bValid, 1);
+    EXPECT_EQ(od.info.bIsCompatibleBrand, 1);
+    EXPECT_EQ(od.info.bIsSelfRecord, 0);
+    EXPECT_EQ(od.info.videoProfileInfo.averageBitrate, 12000u);
+    EXPECT_EQ(od.info.durationTime, 10010u);
 
     // A file that is not there, and one that is no movie: answered, every field initial.
     ASSERT_EQ(PutFile(dfs, "\\JUNK.MP4", std::string(3000, 'x')), 0u);
