@@ -102,6 +102,20 @@ TEST_F(AviMMgrIfCard, MountAndPullOutArriveAsTheInterfaceEvents) {
     ASSERT_EQ(m_got.Wait(), 1u);
     EXPECT_EQ(m_got.eventId, 0x41000004u);
     EXPECT_EQ(m_got.words[0], MPR::ER_OK);
+    // An AVCHD content's attribute and detail without the database: answered out of
+    // sequence, the attribute read/write.
+    const MPR::EntryId entry = {1, 1, 1};
+    ASSERT_EQ(mif->GetMovieAttributeInfo(entry), MPR::ER_OK);
+    ASSERT_EQ(m_got.Wait(), 1u);
+    EXPECT_EQ(m_got.eventId, 0x4100000fu);
+    ASSERT_EQ(m_got.length, 8u);
+    EXPECT_EQ(m_got.words[0], MPR::ER_SEQUENCE);
+    EXPECT_EQ(m_got.words[1], 1u);
+    ASSERT_EQ(mif->GetAvcHdContentDetailInfo(entry), MPR::ER_OK);
+    ASSERT_EQ(m_got.Wait(), 1u);
+    EXPECT_EQ(m_got.eventId, 0x41000012u);
+    ASSERT_GE(m_got.length, 4u);
+    EXPECT_EQ(m_got.words[0], MPR::ER_SEQUENCE);
 
     sim::cardslot_remove(sim::CardKind::Vx);
     ASSERT_EQ(mif->NotifyPullOutMedia(), MPR::ER_OK);
