@@ -116,6 +116,13 @@ TEST_F(AviMMgrIfCard, MountAndPullOutArriveAsTheInterfaceEvents) {
     EXPECT_EQ(m_got.eventId, 0x41000012u);
     ASSERT_GE(m_got.length, 4u);
     EXPECT_EQ(m_got.words[0], MPR::ER_SEQUENCE);
+    // The codec types go to the manager, in its own numbering (3 AVC MP4, 4 MPEG-4 MP4).
+    auto* manager = dynamic_cast<AviMMgr*>(mif->GetMMgr());
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(mif->SetRecCodecType(3), MPR::ER_OK);
+    EXPECT_EQ(manager->GetRecAppType(), static_cast<UInt32>(AviMMgr::APP_AVC_MP4));
+    EXPECT_EQ(mif->SetPbCodecType(4), MPR::ER_OK);
+    EXPECT_EQ(manager->GetPbAppType(), static_cast<UInt32>(AviMMgr::APP_MPEG4_MP4));
 
     sim::cardslot_remove(sim::CardKind::Vx);
     ASSERT_EQ(mif->NotifyPullOutMedia(), MPR::ER_OK);
