@@ -23,7 +23,9 @@
 #include "app/stg/stg.h"
 #include "flashbackup/flashinfo/cs_flash_mon.h"
 #include "fs/efsrv/efsrv.h"
-#include "mpr/avimmgr/dsc_fea_mmgr.h"
+#include "mpr/avimmgr/avi_fea_mmgr.h"
+#include "mpr/avimmgr/avi_mmgr.h"
+#include "mpr/mmgrif/mmgr_if.h"
 #include "mpr/mprif/mpr_core.h"
 #include "mpr/recorder/recorder.h"
 #include "mprsrv/src/cmn/mprsrv.h"
@@ -150,7 +152,7 @@ void start_media_core() {
     // The "AVI" console command with the flash-info accessor's "FLASH" rows.
     CS_FlashMon::InstallConsole();
     // "REC setMmgrinfo 0" records onto the card.
-    RecorderMcmd::mp_findMMgr = &DscFeaMMgr::ConsoleLookup;
+    RecorderMcmd::mp_findMMgr = &AviFeaMMgr::ConsoleLookup;
     if (sim::monitor_pty_start().empty()) std::fprintf(stderr, "camera_main: no terminal for the MON> console\n");
 }
 
@@ -332,7 +334,11 @@ int main() {
     mprsrv_SetCoreStart(mprsrv_MprStart);
     // The movie play and recording reach the card through the card manager's client, under the
     // server's handle.
-    mprsrv_SetMovieManagerAttach([](uint32_t mmgrId) { FeaMediaAcsr::AttachMMgr(mmgrId, DscFeaMMgr::ConsoleLookup(0)); });
+    mprsrv_SetMovieManagerAttach([](uint32_t mmgrId) {
+        MMgrIf* mmgrIf = MMgrIf::FromHandle(mmgrId);
+        auto* manager = mmgrIf != nullptr ? dynamic_cast<AviMMgr*>(mmgrIf->GetMMgr()) : nullptr;
+        FeaMediaAcsr::AttachMMgr(mmgrId, manager != nullptr ? manager->GetFeaMMgr() : nullptr);
+    });
     EFSrv_Init();
 
     sim::power_install();

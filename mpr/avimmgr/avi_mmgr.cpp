@@ -1,6 +1,7 @@
 #include "mpr/avimmgr/avi_mmgr.h"
 
 #include "mpr/avimmgr/avi_ctrl.h"
+#include "mpr/avimmgr/avi_fea_mmgr.h"
 #include "mpr/avimmgr/mmgr_avi_acsr.h"
 
 #include <mutex>
@@ -94,6 +95,7 @@ AviMMgr::AviMMgr()
     m_feaCallback = {&AviMMgr::DummyCallBackFunc, 0, nullptr};
     m_clientCallback = {&AviMMgr::DummyCallBackFunc, 0, nullptr};
     for (UInt32& type : m_SalvageOrderInfo.contentType) type = CONTENT_NONE;
+    mp_feaMMgr = new AviFeaMMgr(this);
 }
 
 ErrCd AviMMgr::Fail(UInt32 opId, ErrCd code, const char* text, UInt32 line) {
@@ -273,6 +275,9 @@ void AviMMgr::DriveMonitorCallBackFunc(void* manager) {
 
 AviMMgr::~AviMMgr() {
     if (mp_log != nullptr) mp_log->PutEntry(kFuncDestroy, __LINE__);
+    // The feature core reaches the manager no more.
+    delete mp_feaMMgr;
+    mp_feaMMgr = nullptr;
     StopThread();
     avi_delete(mp_remcap, mp_mcmd, "Remcap instance");
     avi_delete(mp_mp4Remcap, mp_mcmd, "Mp4 Remcap instance");

@@ -23,6 +23,7 @@ typedef MPR::EntryId EntryId;
 }  // namespace pub_EntryId
 
 class AviCtrl;
+class AviFeaMMgr;
 class dfs_If;
 class BaseDcfRemcap;
 class DscMp4Remcap;
@@ -124,6 +125,14 @@ public:
     MMgrGlobal::ErrCd GetMovieMediaInfo();
     MMgrGlobal::ErrCd GetMp4ContentInfo(const char* path);
     MMgrGlobal::ErrCd GetMp4ContentDetailInfo(const char* path);
+    // One AVCHD content, asked of the AVCHD database by its entry id (completions 0x24000012
+    // {errStat, protectInfo: 0 read only, else read/write} and 0x24000013).
+    struct MovieAttributeInfoRec {
+        MMgrGlobal::ErrCd result;
+        UInt32 protectInfo;
+    };
+    MMgrGlobal::ErrCd GetMovieAttributeInfo(const pub_EntryId::EntryId* entryId);
+    MMgrGlobal::ErrCd GetAvcHdContentDetailInfo(const pub_EntryId::EntryId* entryId);
     // The console's trace of a delivered event (with the callback trace switched on).
     void PrintCallbackEvent(UInt32 eventId, const void* record, UInt32 length);
 
@@ -231,6 +240,8 @@ public:
                                   const MPR::Avi_ContentTimeInfo* time, UInt32* contentId);
     // A path under the current prefix onto the prefix the AV index was made with.
     MMgrGlobal::ErrCd ChangePrefix(char* out, const char* path, int size);
+    // The feature core's door to this manager (owned).
+    AviFeaMMgr* GetFeaMMgr() const { return mp_feaMMgr; }
     // The AV index part (owned; null before Init).
     MMgrAviAcsr* GetAviAcsr() const { return mp_aviAcsr; }
 
@@ -388,6 +399,11 @@ private:
     void GetMovieMediaInfoCmd();
     void GetMp4ContentInfoCmd(const char* path);
     void GetMp4ContentDetailInfoCmd(const char* path);
+    MMgrGlobal::ErrCd AskPlayThumbnail(UInt32 opId, const char* text, const pub_EntryId::EntryId* entryId,
+                                       UInt8* thumbnail, void* contentInfo, UInt32* dbCode);
+    MMgrGlobal::ErrCd EndAvcHdBracket(UInt32 opId, const char* text, MMgrGlobal::ErrCd errStat);
+    void GetMovieAttributeInfoCmd(const pub_EntryId::EntryId* entryId);
+    void GetAvcHdContentDetailInfoCmd(const pub_EntryId::EntryId* entryId);
     void PrintMediaInfo(const void* record);
     void PrintMovieMediaInfo(const void* record);
     bool IsMediumGone();
@@ -478,4 +494,5 @@ private:
     MMgrCommonAvcHd* mp_mmgrCommonAvcHd;
     UInt8 m_bDubbingError;
     UInt32 m_resumeState;
+    AviFeaMMgr* mp_feaMMgr = nullptr;
 };

@@ -58,6 +58,8 @@ Int32 AviMMgr::GetEventSize(UInt32 eventId) {
     case MMgrId::CB_GET_MOVIE_MEDIA_INFO: return sizeof(MPR::MovieMediaInfoRec);
     case MMgrId::CB_GET_MP4_CONTENT_INFO: return sizeof(MPR::Mp4ContentInfoRec);
     case MMgrId::CB_GET_MP4_CONTENT_DETAIL_INFO: return sizeof(MPR::Mp4ContentDetailInfoRec);
+    case MMgrId::CB_GET_MOVIE_ATTRIBUTE_INFO: return sizeof(MovieAttributeInfoRec);
+    case MMgrId::CB_GET_AVCHD_CONTENT_DETAIL_INFO: return sizeof(MPR::AvcHdContentDetailInfoRec);
     case MMgrId::CB_SALVAGE:
     case MMgrId::CB_RESTORE: return 8;
     case MMgrId::CB_GET_RESTORE_STATUS: return 7;
@@ -123,6 +125,17 @@ void AviMMgr::Main(UInt32 commandId, void* data) {
             GetMp4ContentInfoCmd(path);
         } else {
             GetMp4ContentDetailInfoCmd(path);
+        }
+        break;
+    }
+    case MMgrId::CMD_GET_MOVIE_ATTRIBUTE_INFO:
+    case MMgrId::CMD_GET_AVCHD_CONTENT_DETAIL_INFO: {
+        pub_EntryId::EntryId entry;
+        std::memcpy(&entry, data, sizeof entry);
+        if (commandId == MMgrId::CMD_GET_MOVIE_ATTRIBUTE_INFO) {
+            GetMovieAttributeInfoCmd(&entry);
+        } else {
+            GetAvcHdContentDetailInfoCmd(&entry);
         }
         break;
     }

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include "ifo/hdavc/hdavc_content_info.h"
+#include "ifo/hdavc/hdavc_ifo_if.h"
 #include "mp4lib/mp4lib.h"
 #include "mpr/avimmgr/avi_mmgr.h"
 #include "mpr/avimmgr/mmgr_avi_acsr.h"
@@ -14,6 +16,7 @@
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/filter/mp4LocalCache/mp4_local_cache.h"
 #include "mpr/filter/mp4libIf/mp4lib_if.h"
+#include "mpr/filter/thumbnail/read/hdavc_thumbnail_reader_filter.h"
 #include "mpr/mmgr/mmgr_err.h"
 #include "mpr/mmgr/mmgr_log.h"
 #include "mpr/mmgr/mmgr_mcmd.h"
@@ -24,13 +27,17 @@ using namespace MMgrGlobal;
 namespace {
 
 const char* const kInfoFile = "avimmgr/AviMMgrInfo";
-constexpr UInt32 kLogMediaInfo = 119, kLogMovieMediaInfo = 120, kLogMp4Info = 144, kLogMp4Detail = 3625;
+constexpr UInt32 kLogMediaInfo = 119, kLogMovieMediaInfo = 120, kLogMp4Info = 144, kLogMp4Detail = 3625,
+                 kLogMovieAttribute = 3584, kLogAvcHdDetail = 3629;
 constexpr UInt32 kMp4CacheSize = 0x20000;
 constexpr UInt32 kMediumProtect = 0x40000;
 constexpr UInt32 kAvc = qmf_Fourcc("avc1"), kMpeg4 = qmf_Fourcc("mp4v"), kAac = qmf_Fourcc("mp4a");
 
 static_assert(sizeof(MPR::MediaInfoRec) == 36, "media information: one word a field");
 static_assert(sizeof(MPR::Mp4ContentDetailInfoRec) <= MMgrBaseThread::kMessageSize, "detail record fits");
+static_assert(sizeof(MPR::AvcHdContentDetailInfoRec) <= MMgrBaseThread::kMessageSize, "AVCHD detail fits");
+static_assert(sizeof(hdAvcIfo_ContentInfo) <= HdAvcThumbnailReaderFilter::kContentInfoSize,
+              "the content information fits the room the thumbnail reader gives it");
 
 }  // namespace
 
@@ -92,6 +99,26 @@ ErrCd AviMMgr::GetMp4ContentInfo(const char* path) {
 
 ErrCd AviMMgr::GetMp4ContentDetailInfo(const char* path) {
     return PostPathRequest(kLogMp4Detail, "GetMp4ContentDetailInfo", MMgrId::CMD_GET_MP4_CONTENT_DETAIL_INFO, path);
+}
+
+ErrCd AviMMgr::GetMovieAttributeInfo(const pub_EntryId::EntryId* entryId) {
+    const char* name = "GetMovieAttributeInfo";
+    if (entryId == nullptr) {
+        return MMgrErr::ReportError(MMgrErr::kKindAvi, kLogMovieAttribute, ER_INVALID_PARAM, kInfoFile, name, __LINE__,
+                                    this, true);
+    }
+    return TracedRequest(kLogMovieAttribute, name, MMgrId::CMD_GET_MOVIE_ATTRIBUTE_INFO, entryId, sizeof *entryId,
+                         "MMgrGlobal::ErrCd AviMMgr::GetMovieAttributeInfo(pub_EntryId::EntryId)", false);
+}
+
+ErrCd AviMMgr::GetAvcHdContentDetailInfo(const pub_EntryId::EntryId* entryId) {
+    const char* name = "GetAvcHdContentDetailInfo";
+    if (entryId == nullptr) {
+        return MMgrErr::ReportError(MMgrErr::kKindAvi, kLogAvcHdDetail, ER_INVALID_PARAM, kInfoFile, name, __LINE__,
+                                    this, true);
+    }
+    return TracedRequest(kLogAvcHdDetail, name, MMgrId::CMD_GET_AVCHD_CONTENT_DETAIL_INFO, entryId, sizeof *entryId,
+                         "MMgrGlobal::ErrCd AviMMgr::GetAvcHdContentDetailInfo(pub_EntryId::EntryId)", false);
 }
 
 // ---- media ------------------------------------------------------------------------------------
@@ -339,6 +366,144 @@ void AviMMgr::GetMp4ContentDetailInfoCmd(const char* path) {
     std::memcpy(m_cmdResult.data, &rec, sizeof rec);
     mp_log->PutCmdEnd(kLogMp4Detail, rec.result, __LINE__);
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "GetMp4ContentDetailInfoCmd : Completed\\n");
+}
+
+// ---- AVCHD contents ---------------------------------------------------------------------------
+
+// The common start of the two AVCHD content answers: the state, the database and a pending
+// salvage checked, the drive access begun and the database asked for the entry's play
+// thumbnail and content information. ER_OK with the database's own code in dbCode once the
+// drive access is open (EndAvcHdBracket closes it); otherwise the answer's errStat.
+ErrCd AviMMgr::AskPlayThumbnail(UInt32 opId, const char* text, const pub_EntryId::EntryId* entryId, UInt8* thumbnail,
+                                void* contentInfo, UInt32* dbCode) {
+    if (!CheckState(MMgrState::Mount) || mp_msm->GetAvcHdLoad() != 1 || mp_avcHdIfo == nullptr) {
+        return MMgrErr::ReportError(MMgrErr::kKindAvi, opId, ER_SEQUENCE, kInfoFile, text, __LINE__, this, true);
+    }
+    if (IsNeedSalvage() == ER_NEED_SALVAGE) {
+        return MMgrErr::ReportError(MMgrErr::kKindAvi, opId, ER_NEED_SALVAGE, kInfoFile, text, __LINE__, this, true);
+    }
+    UInt32 code = mp_driveMonitor->StartAccess();
+    if (code != 0) return MMgrErr::ReportConvError(MMgrErr::kKindAvi, opId, code, kInfoFile, text, __LINE__, this, true);
+    char name[33] = {};
+    std::memset(thumbnail, 0, 8);
+    HdAvcThumbnailReaderFilter::ThumbnailRequest request{4, sizeof name, 3, 0, name, thumbnail, 0, 0, 0, contentInfo};
+    *dbCode = mp_avcHdIfo->GetPlayThumbnailInfo(entryId, &request);
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "dummyThumbBuffer : %x %x %x %x %x %x %x %x\\n", thumbnail[0],
+                      thumbnail[1], thumbnail[2], thumbnail[3], thumbnail[4], thumbnail[5], thumbnail[6], thumbnail[7]);
+    return ER_OK;
+}
+
+// The drive access's end: its failure becomes the answer's errStat while that is still 0.
+ErrCd AviMMgr::EndAvcHdBracket(UInt32 opId, const char* text, ErrCd errStat) {
+    UInt32 code = mp_driveMonitor->StopAccess();
+    if (code == 0) return errStat;
+    ErrCd converted = MMgrErr::ReportConvError(MMgrErr::kKindAvi, opId, code, kInfoFile, text, __LINE__, this, true);
+    return errStat == ER_OK ? converted : errStat;
+}
+
+void AviMMgr::GetMovieAttributeInfoCmd(const pub_EntryId::EntryId* entryId) {
+    const char* text = "void AviMMgr::GetMovieAttributeInfoCmd(void*)";
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "GetMovieAttributeInfoCmd : \\n");
+    MovieAttributeInfoRec rec = {ER_OK, 1};
+    m_cmdResult.eventId = MMgrId::CB_GET_MOVIE_ATTRIBUTE_INFO;
+    mp_log->PutCmdStart(kLogMovieAttribute, __LINE__);
+    UInt8 thumbnail[8];
+    hdAvcIfo_ContentInfo info = {};
+    UInt32 db = 0;
+    rec.result = AskPlayThumbnail(kLogMovieAttribute, text, entryId, thumbnail, &info, &db);
+    bool bracket = rec.result == ER_OK;
+    if (bracket) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "ProtectInfo: %x\\n", info.protect);
+        if (db != 0) {
+            rec.result = MMgrErr::ReportConvError(MMgrErr::kKindAvi, kLogMovieAttribute, db, kInfoFile, text, __LINE__,
+                                                  this, true);
+        } else if (info.protect == 0) {
+            rec.protectInfo = 0;
+        }
+        rec.result = EndAvcHdBracket(kLogMovieAttribute, text, rec.result);
+    }
+    std::memcpy(m_cmdResult.data, &rec, sizeof rec);
+    mp_log->PutCmdEnd(kLogMovieAttribute, rec.result, __LINE__);
+    if (bracket) MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "GetMovieAttributeInfoCmd : Completed\\n");
+}
+
+namespace {
+
+// A reference word of the GPS block: copied only when it is one of the values it may hold.
+UInt32 info_gps_ref(UInt32 value, UInt32 highest) { return value <= highest ? value : 0; }
+
+void info_fill_avchd_detail(const hdAvcIfo_ContentInfo& in, MPR::AvcHdContentDetailInfoRec* out) {
+    out->bIsContentInfoValid = in.bValid;
+    out->mainSizeX = in.mainSizeX;
+    out->mainSizeY = in.mainSizeY;
+    switch (in.aspect) {
+    case 0: out->contAspect = 0; break;
+    case 1: out->contAspect = 1; break;
+    case 2:
+    case 3:
+    case 4: out->contAspect = 3; break;
+    default: break;
+    }
+    out->protectInfo = in.protect != 0 ? 1 : 0;
+    out->aviContentCreDate = in.creation;
+    out->aviContentModDate = in.modification;
+    switch (in.audio) {
+    case 0: out->audioType = 0; break;
+    case 1: out->audioType = 3; break;
+    case 2:
+    case 3: out->audioType = 4; break;
+    default: break;  // 254, 255 and the unknown codes: invalid
+    }
+    out->audioCh = in.audioChannels;
+    if (in.bQualityValid != 0) {
+        static const UInt32 kCodes[] = {0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17};
+        static const UInt32 kQualities[] = {2, 1, 0, 3, 4, 5, 6, 7};
+        for (UInt32 i = 0; i < 8; ++i) {
+            if (in.quality == kCodes[i]) out->quality = kQualities[i];
+        }
+    }
+    out->durationOfContent = in.duration;
+    out->bIsGpsDataValid = in.bGpsValid;
+    // Values and validity bytes as they are; the reference words only when they mean something.
+    MPR::GpsInfo gps = in.gps;
+    gps.latitudeRef = info_gps_ref(gps.latitudeRef, 1);
+    gps.longitudeRef = info_gps_ref(gps.longitudeRef, 1);
+    gps.altitudeRef = info_gps_ref(gps.altitudeRef, 1);
+    gps.status = info_gps_ref(gps.status, 1);
+    gps.measureMode = info_gps_ref(gps.measureMode, 1);
+    gps.speedRef = info_gps_ref(gps.speedRef, 2);
+    gps.trackRef = info_gps_ref(gps.trackRef, 1);
+    gps.imgDirectionRef = info_gps_ref(gps.imgDirectionRef, 1);
+    out->gpsInfo = gps;
+}
+
+}  // namespace
+
+void AviMMgr::GetAvcHdContentDetailInfoCmd(const pub_EntryId::EntryId* entryId) {
+    const char* text = "void AviMMgr::GetAvcHdContentDetailInfoCmd(void*)";
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "GetAvcHdContentDetailInfo : \\n");
+    MPR::AvcHdContentDetailInfoRec rec = {};
+    rec.contAspect = 1;
+    rec.audioType = rec.quality = 255;
+    m_cmdResult.eventId = MMgrId::CB_GET_AVCHD_CONTENT_DETAIL_INFO;
+    mp_log->PutCmdStart(kLogAvcHdDetail, __LINE__);
+    UInt8 thumbnail[8];
+    hdAvcIfo_ContentInfo info = {};
+    UInt32 db = 0;
+    rec.result = AskPlayThumbnail(kLogAvcHdDetail, text, entryId, thumbnail, &info, &db);
+    bool bracket = rec.result == ER_OK;
+    if (bracket) {
+        if (db != 0) {
+            rec.result = MMgrErr::ReportConvError(MMgrErr::kKindAvi, kLogAvcHdDetail, db, kInfoFile, text, __LINE__,
+                                                  this, true);
+        } else {
+            info_fill_avchd_detail(info, &rec);
+        }
+        rec.result = EndAvcHdBracket(kLogAvcHdDetail, text, rec.result);
+    }
+    std::memcpy(m_cmdResult.data, &rec, sizeof rec);
+    mp_log->PutCmdEnd(kLogAvcHdDetail, rec.result, __LINE__);
+    if (bracket) MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "GetAvcHdContentDetailInfo : Completed\\n");
 }
 
 // ---- the console's lines ----------------------------------------------------------------------

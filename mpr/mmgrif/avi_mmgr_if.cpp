@@ -253,6 +253,24 @@ MPR::ErrCd AviMMgrIf::GetMp4ContentDetailInfo(const char* internalPath) {
                                   "GetMp4ContentDetailInfo", mp_aviMMgr);
 }
 
+MPR::ErrCd AviMMgrIf::GetMovieAttributeInfo(const MPR::EntryId& entryId) {
+    return MMgrErr::ConvErrorCode(2, 3584, mp_aviMMgr->GetMovieAttributeInfo(&entryId), "AviMMgrIf",
+                                  "GetMovieAttributeInfo", mp_aviMMgr);
+}
+
+MPR::ErrCd AviMMgrIf::SetRecCodecType(MPR::CodecType type) {
+    return MMgrErr::ConvErrorCode(2, 0x8230, mp_aviMMgr->SetMovieRec(type), "AviMMgrIf", "SetRecCodecType", mp_aviMMgr);
+}
+
+MPR::ErrCd AviMMgrIf::SetPbCodecType(MPR::CodecType type) {
+    return MMgrErr::ConvErrorCode(2, 0x8231, mp_aviMMgr->SetPbMovie(type), "AviMMgrIf", "SetPbCodecType", mp_aviMMgr);
+}
+
+MPR::ErrCd AviMMgrIf::GetAvcHdContentDetailInfo(const MPR::EntryId& entryId) {
+    return MMgrErr::ConvErrorCode(2, 3629, mp_aviMMgr->GetAvcHdContentDetailInfo(&entryId), "AviMMgrIf",
+                                  "GetAvcHdContentDetailInfo", mp_aviMMgr);
+}
+
 MPR::ErrCd AviMMgrIf::GetRestoreStatus() {
     return MMgrErr::ConvErrorCode(2, 3588, mp_aviMMgr->GetVexaCardRestoreStatus(), "AviMMgrIf", "GetRestoreStatus",
                                   mp_aviMMgr);

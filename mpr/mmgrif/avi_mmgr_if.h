@@ -34,6 +34,11 @@ public:
     MPR::ErrCd GetMovieMediaInfo() override;
     MPR::ErrCd GetMp4ContentInfo(const char* internalPath) override;
     MPR::ErrCd GetMp4ContentDetailInfo(const char* internalPath) override;
+    MPR::ErrCd GetMovieAttributeInfo(const MPR::EntryId& entryId) override;
+    // The manager's recording and playback codec (1 AVCHD, 3 AVC MP4, 4 MPEG-4 MP4).
+    MPR::ErrCd SetRecCodecType(MPR::CodecType type) override;
+    MPR::ErrCd SetPbCodecType(MPR::CodecType type) override;
+    MPR::ErrCd GetAvcHdContentDetailInfo(const MPR::EntryId& entryId) override;
     MPR::ErrCd GetRestoreStatus() override;
     MPR::ErrCd DisposeRestoreStatus() override;
     UInt8 IsNeedSalvageReset() override;

@@ -37,13 +37,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "mpr/avimmgr/dsc_fea_mmgr.h"
 #include "mpr/codec/codec_drv.h"
 #include "mpr/core/feature/fea_core.h"
 #include "mpr/core/feature/fea_media_acsr.h"
@@ -69,6 +69,35 @@
 #include "sim/monitor/monitor_link.h"
 
 namespace {
+
+// The tool's medium: a host folder through its own file-system client, no AV index behind it
+// (the AV-index manager serves cards and flash). It records and plays in the codec it was
+// made with and keeps the write state it was told.
+class FolderMMgr : public featest::CountingMMgr {
+public:
+    FolderMMgr(dfs_If* dfs, UInt32 codec) : mp_dfs(dfs) { recCodec = pbCodec = codec; }
+    dfs_If* GetDfsClient() override { return mp_dfs; }
+    MMgrGlobal::ErrCd GetMMgrSubType(UInt32* out) override {
+        *out = 2;
+        return MMgrGlobal::ER_OK;
+    }
+    MMgrGlobal::ErrCd MovieWriteStart() override {
+        m_state = kAccessWriting;
+        return Count();
+    }
+    MMgrGlobal::ErrCd MovieWriteEnd() override {
+        m_state = 0;
+        return Count();
+    }
+    MMgrGlobal::ErrCd GetAccessState(UInt32* state) override {
+        *state = m_state;
+        return MMgrGlobal::ER_OK;
+    }
+
+private:
+    dfs_If* mp_dfs;
+    std::atomic<UInt32> m_state{0};
+};
 
 constexpr UInt32 kMMgrId = 0x00010001;  // the one manager's id
 constexpr UInt32 kPayloadPhys = sim::kMediaWorkAreaPhys - 0x10000;  // the codec's parameter blocks
@@ -399,7 +428,7 @@ int record(const RecOptions& o) {
     auto* dfs = new dfs_If("/stdfs", dfs::kVFS, 100);
     if (dfs->Mount(dfs_Core::kSTDFS, nullptr) != 0) fail("the folder does not mount");
     FsExclusive::SetDfsInstance(dfs);
-    DscFeaMMgr mmgr(dfs, o.codec);
+    FolderMMgr mmgr(dfs, o.codec);
     MovieRecorder::MediaFactory before = MovieRecorder::mp_makeMedia;
     MovieRecorder::mp_makeMedia = make_media;
 
@@ -556,7 +585,7 @@ int play(const PlayOptions& o) {
     auto* dfs = new dfs_If("/stdfs", dfs::kVFS, 100);
     if (dfs->Mount(dfs_Core::kSTDFS, nullptr) != 0) fail("the folder does not mount");
     FsExclusive::SetDfsInstance(dfs);
-    DscFeaMMgr mmgr(dfs, 3);
+    FolderMMgr mmgr(dfs, 3);
 
     FeaIf* fea = nullptr;
     if (FeaIf::Create(&fea) != MPR::ER_OK) fail("the feature core cannot be created");

@@ -18,6 +18,7 @@
 #include "flashbackup/engine/dfb_mcmd.h"
 #include "flashbackup/backupmgr/tests/manager_on_flash.h"
 #include "fs/fsys/fsys.h"
+#include "ifo/hdavc/hdavc_content_info.h"
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "ifo/hdavc/hdavc_sequence.h"
 #include "fs/fsys/tests/fsys_fixture.h"
@@ -25,7 +26,7 @@
 #include "mpr/avimmgr/avi_ctrl.h"
 #include "mpr/avimmgr/avi_mmgr.h"
 #include "mpr/avimmgr/mmgr_avi_acsr.h"
-#include "mpr/avimmgr/dsc_fea_mmgr.h"
+#include "mpr/avimmgr/avi_fea_mmgr.h"
 #include "mp4lib/mp4lib.h"
 #include "mp4lib/testfile/mp4_test_file.h"
 #include "mpr/core/drivemonitor/drive_monitor.h"
@@ -36,6 +37,7 @@
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/dfs/fs_exclusive.h"
 #include "mpr/dfs/tests/dfs_fixture.h"
+#include "mpr/filter/thumbnail/read/hdavc_thumbnail_reader_filter.h"
 #include "mpr/mmgrcommon/mmgr_common_avchd.h"
 #include "mpr/mmgrcontrol/mmgr_ctrl.h"
 #include "mpr/mprif/mpr_core.h"
@@ -995,40 +997,6 @@ TEST_F(AviMMgrCard, ASuspendKeepsTheAvcHdDatabaseOnlyWhenItsListNamesIt) {
 }
 
 
-// The recorder console's manager of index 0: the card's, on the drive the file server
-// mounted (or one of its own), the same object at each ask, gone with the release.
-TEST_F(AviMMgrCard, TheConsolesCardManagerTakesTheMountedDriveAndAnswersAsAnMp4Medium) {
-    StartCard("avimmgr-console", 16, 32);
-    EXPECT_EQ(DscFeaMMgr::ConsoleLookup(1), nullptr);
-    for (bool mountedBefore : {true, false}) {
-        SCOPED_TRACE(mountedBefore);
-        if (mountedBefore) fsystest::mount("/dev/vx");
-        FeaMMgr* m = DscFeaMMgr::ConsoleLookup(0);
-        ASSERT_NE(m, nullptr);
-        EXPECT_EQ(DscFeaMMgr::ConsoleLookup(0), m);
-        UInt32 codec = 0, sub = 0, kind = 0, state = 1;
-        EXPECT_EQ(m->GetRecCodecType(&codec), ER_OK);
-        EXPECT_EQ(codec, 3u);
-        EXPECT_EQ(m->GetMMgrSubType(&sub), ER_OK);
-        EXPECT_EQ(sub, 2u);
-        EXPECT_EQ(m->GetMediaKind(&kind), ER_OK);
-        EXPECT_EQ(kind, 2u);
-        ASSERT_NE(m->GetDfsClient(), nullptr);
-        if (mountedBefore) EXPECT_EQ(m->GetDfsClient()->Mkdir("\\MOVREC"), 0u) << "the card is written through it";
-        else EXPECT_EQ(m->GetDfsClient()->Mkdir("\\MOVREC"), 0x0EF00002u) << "the folder is on the card";
-        EXPECT_EQ(m->MovieWriteStart(), ER_OK);
-        EXPECT_EQ(m->GetAccessState(&state), ER_OK);
-        EXPECT_EQ(state, FeaMMgr::kAccessWriting);
-        DscFeaMMgr::ReleaseConsole();
-        if (mountedBefore) {
-            EXPECT_NE(Fsys_GetDriveLetter("/dev/vx"), 0) << "the file server's drive stays";
-            EXPECT_EQ(Fsys_Unmount(Fsys_GetDriveLetter("/dev/vx"), 0), 0);
-        }
-    }
-    std::string root = Mtools("mdir -b X:/");
-    EXPECT_NE(root.find("MOVREC"), std::string::npos) << root;
-}
-
 }  // namespace avi_mmgr_test
 
 namespace avi_mmgr_test {
@@ -1055,6 +1023,12 @@ struct DbScript {
     bool needSalvage = false;
     UInt32 salvageCode = 0;
     UInt32 deletes = 0, protects = 0;
+    // The entry's play thumbnail: the answer, the content information, what was asked.
+    UInt32 thumbnailCode = 0;
+    hdAvcIfo_ContentInfo content = {};
+    UInt32 thumbnailCalls = 0;
+    HdAvcThumbnailReaderFilter::ThumbnailRequest asked = {};
+    pub_EntryId::EntryId askedEntry = {};
 } g_db;
 class ScriptedSequence : public hdAvcIfo_Sequence {
 public:
@@ -1068,6 +1042,14 @@ public:
         return 0;
     }
     UInt32 Salvage() override { return g_db.salvageCode; }
+    UInt32 GetPlayThumbnailInfo(const pub_EntryId::EntryId* entry, void* info) override {
+        ++g_db.thumbnailCalls;
+        auto* q = static_cast<HdAvcThumbnailReaderFilter::ThumbnailRequest*>(info);
+        g_db.asked = *q;
+        g_db.askedEntry = *entry;
+        if (g_db.thumbnailCode == 0) std::memcpy(q->contentInfo, &g_db.content, sizeof g_db.content);
+        return g_db.thumbnailCode;
+    }
     // The chapters' work as the database reports it: one progress step per entry.
     UInt32 DeleteChapter(const pub_EntryId::EntryId*, UInt32 n, void*, UInt32) override {
         ++g_db.deletes;
@@ -1092,8 +1074,10 @@ protected:
     void TearDown() override {
         hdAvcIfo_If::mp_makeSequence = nullptr;
         g_db = DbScript();
+        MprCore::m_supportContents = m_support;  // a case's AVCHD support ends with it
         AviMMgrCard::TearDown();
     }
+    UInt32 m_support = MprCore::m_supportContents;
     AviMMgr* Mounted(bool withIndex = true) {
         AviMMgr* m = Made(3, withIndex);
         m->SetFeaCallbackFunc(&avi_test_events, 0, &m_fea);
@@ -1325,6 +1309,7 @@ namespace avi_mmgr_test {
 struct CameraMovie {
     bool avc;
     UInt32 width, height, averageBitrate, scale, tick, frames, maxFrameRate;
+    bool selfRecorded = true;  // else the camera's brand with a minor version of another device
 };
 std::string avi_test_camera_mp4(const CameraMovie& c) {
     Mp4TestFile file;
@@ -1336,7 +1321,8 @@ std::string avi_test_camera_mp4(const CameraMovie& c) {
     UInt32 r = mp4_ApCm_NewMovie(&h);
     if (r == 0) r = mp4_ApCm_SetFileDes(h, &file);
     if (r == 0) {
-        r = mp4_ApRc_CreateMovieRes(h, c.avc ? 0x012B0058u : 0x012B0059u, qmf_Fourcc("VXNV"), 3, qmf_Fourcc("VXNV"),
+        const UInt32 minor = !c.selfRecorded ? 0x00010000u : c.avc ? 0x012B0058u : 0x012B0059u;
+        r = mp4_ApRc_CreateMovieRes(h, minor, qmf_Fourcc("VXNV"), 3, qmf_Fourcc("VXNV"),
                                     qmf_Fourcc("mp42"), qmf_Fourcc("isom"), c.scale);
     }
     if (r == 0) r = mp4_ApRc_SetFileProfileInfo(h, 0);
@@ -1360,6 +1346,211 @@ std::string avi_test_camera_mp4(const CameraMovie& c) {
     EXPECT_EQ(r, 0u);
     std::vector<UInt8> bytes = file.Bytes();
     return std::string(bytes.begin(), bytes.end());
+}
+
+// The two AVCHD content answers ask the database for the entry's play thumbnail and its
+// content information, inside the drive access, once the database is loaded and no salvage
+// is pending; the detail maps the database's codes and keeps its GPS values.
+TEST_F(AviMMgrMedium, TheAvcHdContentAnswersComeFromTheDatabasesContentInformation) {
+    StartCard("avimmgr-avchd-info", 16, 32);
+    hdAvcIfo_If::Init();
+    hdAvcIfo_If::mp_makeSequence = avi_test_scripted;
+    MprCore::m_supportContents = 4;
+    AviMMgr* m = Mounted();
+    const pub_EntryId::EntryId entry = {1, 2, 5};
+    auto attribute = [&] {
+        AviMMgr::MovieAttributeInfoRec r = {};
+        Ask([&] { return m->GetMovieAttributeInfo(&entry); }, MMgrId::CB_GET_MOVIE_ATTRIBUTE_INFO);
+        EXPECT_EQ(m_done.length, sizeof r);
+        std::memcpy(&r, m_done.words, sizeof r);
+        return r;
+    };
+    auto detail = [&] {
+        MPR::AvcHdContentDetailInfoRec r = {};
+        Ask([&] { return m->GetAvcHdContentDetailInfo(&entry); }, MMgrId::CB_GET_AVCHD_CONTENT_DETAIL_INFO);
+        EXPECT_EQ(m_done.length, sizeof r);
+        std::memcpy(&r, m_done.words, sizeof r);
+        return r;
+    };
+    auto initial = [](const MPR::AvcHdContentDetailInfoRec& r) {
+        EXPECT_EQ(r.bIsContentInfoValid, 0);
+        EXPECT_EQ(r.mainSizeX, 0u);
+        EXPECT_EQ(r.contAspect, 1u);
+        EXPECT_EQ(r.protectInfo, 0u);
+        EXPECT_EQ(r.audioType, 255u);
+        EXPECT_EQ(r.quality, 255u);
+        EXPECT_EQ(r.durationOfContent, 0u);
+    };
+    EXPECT_EQ(m->GetMovieAttributeInfo(nullptr), ER_INVALID_PARAM);
+    EXPECT_EQ(m->GetAvcHdContentDetailInfo(nullptr), ER_INVALID_PARAM);
+    // No database: refused, the records initial.
+    AviMMgr::MovieAttributeInfoRec a = attribute();
+    EXPECT_EQ(a.result, ER_SEQUENCE);
+    EXPECT_EQ(a.protectInfo, 1u);
+    MPR::AvcHdContentDetailInfoRec d = detail();
+    EXPECT_EQ(d.result, ER_SEQUENCE);
+    initial(d);
+    LoadAvcHd();
+    // A pending salvage comes first.
+    m->GetMsm()->SetSalvage(1);
+    EXPECT_EQ(attribute().result, ER_NEED_SALVAGE);
+    EXPECT_EQ(detail().result, ER_NEED_SALVAGE);
+    m->GetMsm()->SetSalvage(0);
+    EXPECT_EQ(g_db.thumbnailCalls, 0u) << "nothing asked of the database yet";
+
+    // The attribute: read only only when the database answers and says so.
+    g_db.content.protect = 0;
+    a = attribute();
+    EXPECT_EQ(a.result, ER_OK);
+    EXPECT_EQ(a.protectInfo, 0u);
+    EXPECT_EQ(g_db.thumbnailCalls, 1u);
+    EXPECT_EQ(g_db.askedEntry.contentId, 5u);
+    EXPECT_EQ(g_db.askedEntry.groupId, 2u);
+    EXPECT_EQ(g_db.asked.mode, 4u);
+    EXPECT_EQ(g_db.asked.textLength, 33u);
+    EXPECT_EQ(g_db.asked.kind, 3u);
+    EXPECT_EQ(g_db.asked.size, 0u);
+    EXPECT_EQ(g_db.asked.width + g_db.asked.height + g_db.asked.aspect, 0u);
+    g_db.content.protect = 7;
+    EXPECT_EQ(attribute().protectInfo, 1u);
+    g_db.content.protect = 0;
+    g_db.thumbnailCode = 0x12F1002A;
+    a = attribute();
+    EXPECT_EQ(a.result, ER_NEED_THUMBNAIL) << "the database's code, converted";
+    EXPECT_EQ(a.protectInfo, 1u);
+    g_db.thumbnailCode = 0x12F1002B;
+    d = detail();
+    EXPECT_EQ(d.result, ER_NEED_REPAIR);
+    initial(d);
+    g_db.thumbnailCode = 0;
+
+    // The detail: sizes, dates, channels and duration as they are; the codes mapped.
+    hdAvcIfo_ContentInfo& c = g_db.content;
+    c.bValid = 1;
+    c.mainSizeX = 1920;
+    c.mainSizeY = 1080;
+    c.protect = 1;
+    c.creation = {0x8000, 2026, 12, 17, 9, 30, 5};
+    c.modification = {0x8000, 2026, 12, 18, 10, 31, 6};
+    c.audioChannels = 2;
+    c.duration = 123456;
+    c.bGpsValid = 1;
+    c.gps.bLatitudeValid = 1;
+    c.gps.latitudeRef = 2;  // no meaning: dropped, the latitude kept
+    c.gps.latitude[0] = {35, 1};
+    c.gps.longitudeRef = 1;
+    c.gps.speedRef = 2;
+    c.gps.trackRef = 5;
+    c.gps.bMapDatumValid = 1;
+    std::memcpy(c.gps.mapDatum, "WGS-84", 7);
+    struct Row {
+        UInt32 aspect, audio;
+        UInt8 qualityValid;
+        UInt32 quality;
+        UInt32 contAspect, audioType, recQuality;
+    };
+    for (const Row& row : {Row{0, 0, 1, 0x10, 0, 0, 2}, Row{1, 1, 1, 0x12, 1, 3, 0}, Row{4, 2, 1, 0x17, 3, 4, 7},
+                           Row{7, 3, 1, 0xFF00, 1, 4, 255}, Row{2, 254, 0, 0x10, 3, 255, 255},
+                           Row{3, 9, 1, 0x99, 3, 255, 255}}) {
+        SCOPED_TRACE(testing::Message() << "aspect " << row.aspect << " audio " << row.audio << " quality "
+                                        << row.quality);
+        c.aspect = row.aspect;
+        c.audio = row.audio;
+        c.bQualityValid = row.qualityValid;
+        c.quality = row.quality;
+        d = detail();
+        EXPECT_EQ(d.result, ER_OK);
+        EXPECT_EQ(d.contAspect, row.contAspect);
+        EXPECT_EQ(d.audioType, row.audioType);
+        EXPECT_EQ(d.quality, row.recQuality);
+    }
+    EXPECT_EQ(d.bIsContentInfoValid, 1);
+    EXPECT_EQ(d.mainSizeX, 1920u);
+    EXPECT_EQ(d.mainSizeY, 1080u);
+    EXPECT_EQ(d.protectInfo, 1u);
+    EXPECT_EQ(d.aviContentCreDate.day, 17);
+    EXPECT_EQ(d.aviContentModDate.minute, 31);
+    EXPECT_EQ(d.aviContentModDate.td, 0x8000);
+    EXPECT_EQ(d.audioCh, 2u);
+    EXPECT_EQ(d.durationOfContent, 123456u);
+    EXPECT_EQ(d.bIsGpsDataValid, 1);
+    EXPECT_EQ(d.gpsInfo.bLatitudeValid, 1);
+    EXPECT_EQ(d.gpsInfo.latitudeRef, 0u);
+    EXPECT_EQ(d.gpsInfo.latitude[0].numer, 35);
+    EXPECT_EQ(d.gpsInfo.longitudeRef, 1u);
+    EXPECT_EQ(d.gpsInfo.speedRef, 2u);
+    EXPECT_EQ(d.gpsInfo.trackRef, 0u);
+    EXPECT_STREQ(d.gpsInfo.mapDatum, "WGS-84");
+    EXPECT_FALSE(m->IsBusy());
+}
+
+// The feature core reaches the card's manager through its door: the manager's own answers
+// (recording type, client, state word, the salvage's completion on the feature core's
+// callback); the recorder console's manager of index 0 is that door, set to record AVC MP4;
+// a deleted manager leaves the feature core's accessor.
+struct FeaHeard {
+    std::vector<std::vector<UInt32>> events;
+    MprUtil_Event done;
+};
+UInt32 avi_test_fea_heard(UInt32 value, UInt32 eventId, void* data, UInt32 size, void* user) {
+    auto* h = static_cast<FeaHeard*>(user);
+    std::vector<UInt32> rec(2 + (size + 3) / 4, 0);
+    rec[0] = value;
+    rec[1] = eventId;
+    if (data != nullptr) std::memcpy(rec.data() + 2, data, size);
+    h->events.push_back(rec);
+    h->done.Set(1);
+    return 0;
+}
+
+TEST_F(AviMMgrMedium, TheFeatureCoreAndTheRecorderConsoleReachTheCardsOwnManager) {
+    StartCard("avimmgr-fea-door", 16, 32);
+    EXPECT_EQ(AviFeaMMgr::ConsoleLookup(0), nullptr) << "no manager for the card yet";
+    AviMMgr* m = Mounted();
+    EXPECT_EQ(AviFeaMMgr::ConsoleLookup(1), nullptr);
+    EXPECT_EQ(m->GetRecAppType(), static_cast<UInt32>(AviMMgr::APP_AVCHD));
+    FeaMMgr* f = AviFeaMMgr::ConsoleLookup(0);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f, m->GetFeaMMgr());
+    EXPECT_EQ(AviFeaMMgr::ConsoleLookup(0), f) << "the same door at each ask";
+    UInt32 codec = 0, state = 0, kind = 0;
+    EXPECT_EQ(f->GetRecCodecType(&codec), ER_OK);
+    EXPECT_EQ(codec, 3u) << "the console records AVC MP4";
+    EXPECT_EQ(f->GetMMgrType(), 2u);
+    EXPECT_EQ(f->GetMediaKind(&kind), ER_OK);
+    EXPECT_EQ(kind, 2u);
+    EXPECT_EQ(f->GetDeviceType(), 3u);
+    ASSERT_EQ(f->GetDfsClient(), m->GetDfsIf());
+    EXPECT_EQ(f->GetDfsClient()->Mkdir("\\MOVREC"), 0u) << "the card is written through the manager's client";
+    EXPECT_EQ(f->SetMovieRec(static_cast<MPR::CodecType>(4)), ER_OK);
+    EXPECT_EQ(m->GetRecAppType(), static_cast<UInt32>(AviMMgr::APP_MPEG4_MP4));
+    EXPECT_EQ(f->MovieWriteStart(), ER_OK);
+    EXPECT_EQ(f->GetAccessState(&state), ER_OK);
+    EXPECT_EQ(state, FeaMMgr::kAccessWritingAlt) << "the manager's own state word";
+    EXPECT_EQ(f->MovieWriteEnd(), ER_OK);
+    EXPECT_EQ(f->MovieWriteEnd(), ER_SEQUENCE) << "one end for one start";
+
+    // The manager's completions for the feature core come to the callback it registered.
+    FeaHeard heard;
+    EXPECT_EQ(f->SetFeaCallbackFunc(&avi_test_fea_heard, 0x1060, &heard), ER_OK);
+    EXPECT_EQ(f->Salvage(), ER_OK);
+    ASSERT_EQ(heard.done.Wait(60000), 1u);
+    ASSERT_EQ(heard.events.size(), 1u);
+    EXPECT_EQ(heard.events[0][0], 0x1060u);
+    EXPECT_EQ(heard.events[0][1], MMgrId::CB_SALVAGE);
+    EXPECT_EQ(heard.events[0][2], ER_OK);
+
+    FeaMediaAcsr acsr;
+    FeaMediaAcsr::AttachMMgr(0x10, f);
+    FeaMMgr* found = nullptr;
+    EXPECT_EQ(acsr.GetMMgr(0x10, &found), ER_OK);
+    EXPECT_EQ(found, f);
+    delete mp_mmgr;
+    mp_mmgr = nullptr;
+    EXPECT_NE(acsr.GetMMgr(0x10, &found), ER_OK) << "the deleted manager is reached no more";
+    EXPECT_EQ(AviFeaMMgr::ConsoleLookup(0), nullptr);
+    std::string root = Mtools("mdir -b X:/");
+    EXPECT_NE(root.find("MOVREC"), std::string::npos) << root;
 }
 
 MPR::Mp4ContentInfoRec avi_test_mp4_info(const Done& d) {
@@ -1434,6 +1625,31 @@ TEST_F(AviMMgrMedium, Mp4InformationComesFromTheFileItself) {
         EXPECT_EQ(d.info.contentTimeInfo.contentModificationTime.td, 0x8000);
         EXPECT_EQ(d.info.contentTimeInfo.contentCreationTime.minute, 20);
     }
+
+    // Another device's file of the camera's brand: only the duration and the time; the
+    // detail has the profile words all the same.
+    CameraMovie other{true, 1440, 1080, 12000, 90000, 3003, 300, 0x001DF853};
+    other.selfRecorded = false;
+    ASSERT_EQ(PutFile(dfs, "\\OTHER.MP4", avi_test_camera_mp4(other)), 0u);
+    ASSERT_EQ(Ask([&] { return m->GetMp4ContentInfo("\\OTHER.MP4"); }, MMgrId::CB_GET_MP4_CONTENT_INFO), ER_OK);
+    MPR::Mp4ContentInfoRec o = avi_test_mp4_info(m_done);
+    EXPECT_EQ(o.duration, 10010u);
+    EXPECT_EQ(o.bIsModTimeValid, 1);
+    EXPECT_EQ(o.modificationTime.minute, 21);
+    EXPECT_EQ(o.tvSystem, 255u);
+    EXPECT_EQ(o.xSize, 0u);
+    EXPECT_EQ(o.recQuality, 255u);
+    EXPECT_EQ(o.videoType, 255u);
+    EXPECT_EQ(o.aspectInfo, 255u);
+    ASSERT_EQ(Ask([&] { return m->GetMp4ContentDetailInfo("\\OTHER.MP4"); }, MMgrId::CB_GET_MP4_CONTENT_DETAIL_INFO),
+              ER_OK);
+    MPR::Mp4ContentDetailInfoRec od;
+    std::memcpy(&od, m_done.words, sizeof od);
+    EXPECT_EQ(od.info.bValid, 1);
+    EXPECT_EQ(od.info.bIsCompatibleBrand, 1);
+    EXPECT_EQ(od.info.bIsSelfRecord, 0);
+    EXPECT_EQ(od.info.videoProfileInfo.averageBitrate, 12000u);
+    EXPECT_EQ(od.info.durationTime, 10010u);
 
     // A file that is not there, and one that is no movie: answered, every field initial.
     ASSERT_EQ(PutFile(dfs, "\\JUNK.MP4", std::string(3000, 'x')), 0u);

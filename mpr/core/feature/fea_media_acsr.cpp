@@ -68,6 +68,13 @@ void FeaMediaAcsr::AttachMMgr(UInt32 mmgrId, FeaMMgr* manager) {
     }
 }
 
+void FeaMediaAcsr::DetachMMgr(FeaMMgr* manager) {
+    if (manager == nullptr) return;
+    for (AcsrAttached& slot : s_acsrAttached) {
+        if (slot.manager == manager) slot = {0, nullptr};
+    }
+}
+
 UInt32 FeaMediaAcsr::GetAttachedMMgrs(FeaMMgr** out, UInt32 max) const {
     UInt32 n = 0;
     for (const AcsrAttached& slot : s_acsrAttached) {

@@ -205,6 +205,8 @@ public:
     // control of several managers likewise.
     static void AttachMMgr(UInt32 mmgrId, FeaMMgr* manager);
     static void AttachMMgrCtrl(FeaMMgrCtrl* control) { mp_ctrl = control; }
+    // A manager that goes leaves every id it was attached under.
+    static void DetachMMgr(FeaMMgr* manager);
 
     // 0x31000006 for id 0, 0xFFFFFFFF or an id that names no manager; *out null then.
     MMgrGlobal::ErrCd GetMMgr(UInt32 mmgrId, FeaMMgr** out) const;

@@ -102,6 +102,27 @@ TEST_F(AviMMgrIfCard, MountAndPullOutArriveAsTheInterfaceEvents) {
     ASSERT_EQ(m_got.Wait(), 1u);
     EXPECT_EQ(m_got.eventId, 0x41000004u);
     EXPECT_EQ(m_got.words[0], MPR::ER_OK);
+    // An AVCHD content's attribute and detail without the database: answered out of
+    // sequence, the attribute read/write.
+    const MPR::EntryId entry = {1, 1, 1};
+    ASSERT_EQ(mif->GetMovieAttributeInfo(entry), MPR::ER_OK);
+    ASSERT_EQ(m_got.Wait(), 1u);
+    EXPECT_EQ(m_got.eventId, 0x4100000fu);
+    ASSERT_EQ(m_got.length, 8u);
+    EXPECT_EQ(m_got.words[0], MPR::ER_SEQUENCE);
+    EXPECT_EQ(m_got.words[1], 1u);
+    ASSERT_EQ(mif->GetAvcHdContentDetailInfo(entry), MPR::ER_OK);
+    ASSERT_EQ(m_got.Wait(), 1u);
+    EXPECT_EQ(m_got.eventId, 0x41000012u);
+    ASSERT_GE(m_got.length, 4u);
+    EXPECT_EQ(m_got.words[0], MPR::ER_SEQUENCE);
+    // The codec types go to the manager, in its own numbering (3 AVC MP4, 4 MPEG-4 MP4).
+    auto* manager = dynamic_cast<AviMMgr*>(mif->GetMMgr());
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(mif->SetRecCodecType(3), MPR::ER_OK);
+    EXPECT_EQ(manager->GetRecAppType(), static_cast<UInt32>(AviMMgr::APP_AVC_MP4));
+    EXPECT_EQ(mif->SetPbCodecType(4), MPR::ER_OK);
+    EXPECT_EQ(manager->GetPbAppType(), static_cast<UInt32>(AviMMgr::APP_MPEG4_MP4));
 
     sim::cardslot_remove(sim::CardKind::Vx);
     ASSERT_EQ(mif->NotifyPullOutMedia(), MPR::ER_OK);

@@ -26,21 +26,42 @@ public:
     }
 };
 
-TEST(Mp4RecordGraph, OnlyMp4CodecsGetTheMp4Manager) {
+// A medium whose manager does not tell its recording type.
+class SilentMMgr : public AlignedMMgr {
+public:
+    MMgrGlobal::ErrCd GetCodecType(UInt32*) override { return MMgrGlobal::ER_DISABLED; }
+};
+
+TEST(Mp4RecordGraph, TheRecordingTypeChoosesTheManager) {
     AlignedMMgr mmgr;
-    for (UInt32 codec : {1u, 7u}) {
-        mmgr.recCodec = codec;
-        EXPECT_EQ(MRecFltMgr::Create(&mmgr, nullptr), nullptr) << codec;
+    for (UInt32 type : {1u, 2u, 5u, 7u, 0xFFFFFFFFu}) {
+        mmgr.recCodec = type;
+        EXPECT_EQ(MRecFltMgr::Create(&mmgr, nullptr), nullptr) << type;
     }
-    for (UInt32 codec : {3u, 4u}) {
-        mmgr.recCodec = codec;
+    for (UInt32 type : {3u, 4u}) {
+        mmgr.recCodec = type;
         std::unique_ptr<MRecFltMgr> made(MRecFltMgr::Create(&mmgr, nullptr));
-        EXPECT_NE(dynamic_cast<Mp4DscMRecFltMgr*>(made.get()), nullptr) << codec;
+        EXPECT_NE(dynamic_cast<Mp4DscMRecFltMgr*>(made.get()), nullptr) << type;
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->GetKind(), 0u);
+        // Nothing to hand over before the filters are made.
+        BaseFilter* writer = reinterpret_cast<BaseFilter*>(1);
+        BaseFilter* mux = writer;
+        MovieRecEtc* etc = reinterpret_cast<MovieRecEtc*>(1);
+        made->GetFilters(&writer, &mux, &etc);
+        EXPECT_EQ(writer, nullptr);
+        EXPECT_EQ(mux, nullptr);
+        EXPECT_EQ(etc, nullptr);
     }
     EXPECT_EQ(MRecFltMgr::Create(nullptr, nullptr), nullptr);
     mmgr.recCodec = 0;
     std::unique_ptr<MRecFltMgr> avchd(MRecFltMgr::Create(&mmgr, nullptr));
     EXPECT_NE(dynamic_cast<AvchdMRecFltMgr*>(avchd.get()), nullptr) << "codec 0 records AVCHD";
+    SilentMMgr silent;
+    for (UInt32 type : {0u, 3u}) {
+        silent.recCodec = type;
+        EXPECT_EQ(MRecFltMgr::Create(&silent, nullptr), nullptr) << "a manager that does not answer";
+    }
 }
 
 TEST(Mp4RecordGraph, TheDefinitionGivesThePicture) {
