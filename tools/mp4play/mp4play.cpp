@@ -461,10 +461,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "mp4play: cannot write %s\n", video.file == nullptr ? video.name : audio.name);
         return 1;
     }
-    // Output in 1 MiB writes: with the host's 4 KiB buffer each picture took two writes
-    // (its whole blocks, then the buffer its tail began), 36,000 system calls for ten minutes.
-    std::setvbuf(video.file, nullptr, _IOFBF, 1u << 20);
-    std::setvbuf(audio.file, nullptr, _IOFBF, 1u << 20);
 
     dfs_If* dfs = cardhost::start("mp4play", image);
     if (dfs == nullptr) cardhost::finish(1);
