@@ -6,6 +6,7 @@
 #include "mpr/filter/mp4libIf/mp4lib_if.h"
 #include "mpr/filter/mux/mp4/mp4_mux_mcmd.h"
 #include "mpr/utils/byte_order.h"
+#include "platform/sys/sys.h"
 
 namespace {
 constexpr const char* kMuxSrc = "mux/mp4/mp4MultiplexFilter";
@@ -361,7 +362,14 @@ UInt32 Mp4MultiplexFilter::CheckExecutableMultiplex(UInt32* p_notExecutable) {
     mb_audioEnd = audioEnd;
     *p_notExecutable = 1;
     MuxDbg::PutLog(__LINE__, "Mux NotExecutable");
-    if (++m_notExecutableCount >= kNotExecutableLimit) return Fail(ER_NO_INPUT, __LINE__);
+    // The limit counts looks a wait apart (100 ms of machine time, about a minute in all): the
+    // neighbours' notices make more looks, not a shorter limit.
+    const Int64 now = sys::monotonic_ns();
+    if (m_notExecutableCount == 0 || now - m_lastCountedLookNs >= kLookWaitNs) {
+        ++m_notExecutableCount;
+        m_lastCountedLookNs = now;
+    }
+    if (m_notExecutableCount >= kNotExecutableLimit) return Fail(ER_NO_INPUT, __LINE__);
     return pending;
 }
 
