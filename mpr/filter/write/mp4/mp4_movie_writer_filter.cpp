@@ -633,6 +633,9 @@ UInt32 Mp4MovieWriterFilter::SetRecordingUnitReadSize(UInt32 units) {
 }
 
 void Mp4MovieWriterFilter::RoomMade() {
+    // Only while the multiplexer may still wait for room: once the writer has stopped, its
+    // graph may be taken down (the multiplexer deleted) while the last events still come.
+    if (GetState() != MODE_RUN && GetState() != MODE_WAIT_WRITE_STOP) return;
     for (BaseInputPlug* in :
          std::initializer_list<BaseInputPlug*>{mp_vwIn, mp_awIn, mp_wuIn, mp_streamIn, mp_obListIn, mp_obDataIn})
         in->NotifyPeer();
