@@ -87,7 +87,7 @@ TEST(Hw, PrefaultedRamKeepsWhatItHolds) {
     hw::phys_wr32(kAt + kBytes - 4, 0x55667788);  // written while the pages are had
     hw::ram_prefault(hw::kRamBase + hw::kRamSize - 2, 4);  // not wholly RAM: nothing
     hw::ram_prefault(0x0fffffff, 16);
-    ::usleep(200 * 1000);
+    ::usleep(200 * 1000);  // real time: the prefault runs on a host thread virtual time does not follow
     EXPECT_EQ(hw::phys_rd32(kAt + 0x10), 0x11223344u);
     EXPECT_EQ(hw::phys_rd32(kAt + kBytes - 4), 0x55667788u);
     EXPECT_EQ(hw::phys_rd32(kAt + 0x200000), 0u);
