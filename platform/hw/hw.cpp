@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/sys/sys.h"
 
@@ -162,6 +163,21 @@ void* ram_ptr(uint32_t phys, size_t length) {
     uint64_t off = uint64_t(phys) - kRamBase;
     if (off >= kRamSize || length > kRamSize - off) return nullptr;
     return ram + off;
+}
+
+void ram_prefault(uint32_t phys, size_t length) {
+#ifdef MADV_POPULATE_WRITE
+    void* p = ram_ptr(phys, length);
+    if (p == nullptr || length == 0) return;
+    const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = uintptr_t(p) & ~(page - 1), end = uintptr_t(p) + length;
+    std::thread([begin, end] {
+        static_cast<void>(::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE));
+    }).detach();
+#else
+    static_cast<void>(phys);
+    static_cast<void>(length);
+#endif
 }
 
 bool ram_zero(uint32_t phys, size_t length) {

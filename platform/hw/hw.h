@@ -41,6 +41,13 @@ uint32_t ram_phys(const void* logical);
 // to the host as holes of the RAM file (a range that was never written costs nothing and
 // stays unresident); only the partial pages at its ends are written.
 bool ram_zero(uint32_t phys, size_t length);
+// Gives a physical RAM range its host pages now, on a host thread of its own that virtual
+// time does not follow, while the machine goes on (nothing waits for it, and the contents
+// stay as they are): the machine's first writes there then find their pages. On a
+// virtualised host a first write into fresh memory costs a fault and the clearing of the
+// page, and the multiplexer's first pass through a recording's buffers was a third of the
+// recording's processor time. Nothing when the range is not wholly RAM or the host cannot.
+void ram_prefault(uint32_t phys, size_t length);
 
 // A device model behind a register range. Called in the accessing thread.
 class RegisterModel {

@@ -194,6 +194,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 2000 && writer->GetState() != BaseMovieWriterFilter::MODE_STOP; ++i) MprUtil_SleepMs(10);
     }
     std::printf("open files: %u\n", writer->GetMovieHndlInfoTable().GetCount());
+    feeder.StopReading();
     delete graph.mp_mux;
     graph.mp_mux = nullptr;
     delete graph.mp_writer;

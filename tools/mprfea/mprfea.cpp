@@ -34,6 +34,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -405,6 +406,9 @@ int record(const RecOptions& o) {
     }
 
     start_machine();
+    // The recording's buffers (the stream ring, the encoder's rings) lie in the first 32 MiB
+    // of the stream memory: their pages are had while the machine starts.
+    hw::ram_prefault(sim::kMediaStreamAreaPhys, std::min<UInt32>(sim::kMediaStreamAreaSize, 32u << 20));
     sys::AttachThread attach;
     // The medium's volume: the host folder, through the file-system's host back end.
     std::string volume = sys::host_path("/stdfs/x", true);

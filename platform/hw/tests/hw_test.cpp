@@ -76,6 +76,24 @@ TEST(Hw, ZeroedRamReadsZeroAndItsWholePagesBecomeHoles) {
     std::filesystem::remove_all(sys::root());
 }
 
+// The prefault's thread runs beside the machine: what the RAM holds stays, before and after.
+TEST(Hw, PrefaultedRamKeepsWhatItHolds) {
+    sys::set_root((std::filesystem::temp_directory_path() / ("hw-" + std::to_string(::getpid()))).string());
+    ASSERT_TRUE(hw::ram_init());
+    constexpr uint32_t kAt = hw::kRamBase + 0x800000, kBytes = 0x400000;
+    hw::phys_wr32(kAt + 0x10, 0x11223344);
+    hw::phys_wr32(kAt + 0x200000, 0);
+    hw::ram_prefault(kAt, kBytes);
+    hw::phys_wr32(kAt + kBytes - 4, 0x55667788);  // written while the pages are had
+    hw::ram_prefault(hw::kRamBase + hw::kRamSize - 2, 4);  // not wholly RAM: nothing
+    hw::ram_prefault(0x0fffffff, 16);
+    ::usleep(200 * 1000);  // real time: the prefault runs on a host thread virtual time does not follow
+    EXPECT_EQ(hw::phys_rd32(kAt + 0x10), 0x11223344u);
+    EXPECT_EQ(hw::phys_rd32(kAt + kBytes - 4), 0x55667788u);
+    EXPECT_EQ(hw::phys_rd32(kAt + 0x200000), 0u);
+    std::filesystem::remove_all(sys::root());
+}
+
 TEST(Hw, RegisterWindowsCallTheModel) {
     Counter counter;
     hw::map_registers(0x7A000000, 0x1000, &counter);

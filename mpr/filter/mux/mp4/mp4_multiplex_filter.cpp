@@ -1,10 +1,12 @@
 #include "mpr/filter/mux/mp4/mp4_multiplex_filter.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "mpr/filter/mp4libIf/mp4lib_if.h"
 #include "mpr/filter/mux/mp4/mp4_mux_mcmd.h"
 #include "mpr/utils/byte_order.h"
+#include "platform/sys/sys.h"
 
 namespace {
 constexpr const char* kMuxSrc = "mux/mp4/mp4MultiplexFilter";
@@ -74,6 +76,14 @@ Mp4MultiplexFilter::Mp4MultiplexFilter(const InitParam* param, ThreadInfo::Tid t
     mp_videoSource = new BaseList(p.videoWriteInfoListCount);
     mp_obXfer = new BaseList(p.videoWriteInfoListCount);
     mp_obEntries = new BaseList(p.videoWriteInfoListCount);
+    // The encoder's news of new entries and the writer's of room made end the wait between
+    // two looks at once (the next look would come after up to 100 ms, and on virtual time
+    // only once the writer had written all it held).
+    for (BaseInputPlug* in : std::initializer_list<BaseInputPlug*>{mp_vesIn, mp_aesIn, mp_viIn, mp_aiIn})
+        in->SetNotice(&BaseThreadFilter::CutCommandWaitOf, this);
+    for (BaseOutputPlug* out :
+         std::initializer_list<BaseOutputPlug*>{mp_vwOut, mp_awOut, mp_streamOut, mp_obListOut, mp_wuOut, mp_obDataOut})
+        out->SetNotice(&BaseThreadFilter::CutCommandWaitOf, this);
     MuxDbg::PutTrace(0x1101, 0, 0);
 }
 
@@ -352,7 +362,14 @@ UInt32 Mp4MultiplexFilter::CheckExecutableMultiplex(UInt32* p_notExecutable) {
     mb_audioEnd = audioEnd;
     *p_notExecutable = 1;
     MuxDbg::PutLog(__LINE__, "Mux NotExecutable");
-    if (++m_notExecutableCount >= kNotExecutableLimit) return Fail(ER_NO_INPUT, __LINE__);
+    // The limit counts looks a wait apart (100 ms of machine time, about a minute in all): the
+    // neighbours' notices make more looks, not a shorter limit.
+    const Int64 now = sys::monotonic_ns();
+    if (m_notExecutableCount == 0 || now - m_lastCountedLookNs >= kLookWaitNs) {
+        ++m_notExecutableCount;
+        m_lastCountedLookNs = now;
+    }
+    if (m_notExecutableCount >= kNotExecutableLimit) return Fail(ER_NO_INPUT, __LINE__);
     return pending;
 }
 

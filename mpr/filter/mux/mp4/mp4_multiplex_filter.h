@@ -57,6 +57,7 @@ public:
     static constexpr UInt32 kStreamLimit = 0x7FE00000;  // 2 GiB less 2 MiB
     static constexpr UInt32 kUnitsPerWriteUnit = 10;
     static constexpr UInt32 kNotExecutableLimit = 600;
+    static constexpr Int64 kLookWaitNs = 100 * 1000000;  // the wait between two looks
 
     Mp4MultiplexFilter(const InitParam* param, ThreadInfo::Tid tid);
     ~Mp4MultiplexFilter() override;
@@ -136,6 +137,7 @@ private:
     UInt8* mp_wuTop;
     bool mb_videoEnd, mb_audioEnd, mb_sizeLimit;
     UInt32 m_writeUnitCount, m_unitsSinceWriteUnit, m_notExecutableCount;
+    Int64 m_lastCountedLookNs = 0;  // machine time of the last look the limit counted
 
     Mp4VideoWriteInfoOutputPlug* mp_vwOut;
     Mp4AudioWriteInfoOutputPlug* mp_awOut;

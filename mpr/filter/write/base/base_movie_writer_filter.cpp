@@ -258,8 +258,14 @@ UInt32 BaseMovieWriterFilter::Main() {
         case CMD_FORCE_STOP: HandleForceStop(); break;
         case CMD_NOTIFY_REC_REMAIN: HandleNotifyRecRemain(); break;
         case LOCAL_CMD_TERMINATE: HandleTerminate(); break;
-        case LOCAL_EVT_COMPLETE_RECORDING_UNIT: HandleCompleteRecordingUnit(); break;
-        case LOCAL_EVT_WRITE_SUCCESS: HandleWriteSuccess(); break;
+        case LOCAL_EVT_COMPLETE_RECORDING_UNIT:
+            HandleCompleteRecordingUnit();
+            RoomMade();
+            break;
+        case LOCAL_EVT_WRITE_SUCCESS:
+            HandleWriteSuccess();
+            RoomMade();
+            break;
         case LOCAL_EVT_WRITE_PAUSE: HandleWritePause(); break;
         case LOCAL_EVT_WRITE_PAUSE_RELEASE: HandleWritePauseRelease(); break;
         case LOCAL_EVT_WRITE_RECORDING_UNIT_ERROR: HandleWriteError(); break;

@@ -157,6 +157,9 @@ public:
     virtual UInt32 ForceClearEtcInfo();
     virtual UInt32 SetRemcapRecParam();
     virtual void PrintStatus();
+    // After the writer's thread took a unit's records or a written unit's bytes off its
+    // buffers: the derived writer tells its producer that room was made (nothing here).
+    virtual void RoomMade() {}
 
     void Terminate();
     void NotifyRecRemain();

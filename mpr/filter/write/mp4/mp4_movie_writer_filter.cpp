@@ -1,6 +1,7 @@
 #include "mpr/filter/write/mp4/mp4_movie_writer_filter.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "mpr/core/remcap/base_dcf_remcap.h"
 #include "mpr/dfs/dfs_if.h"
@@ -629,6 +630,15 @@ UInt32 Mp4MovieWriterFilter::SetRecordingUnitReadSize(UInt32 units) {
     WriterDbg::PutLog(__LINE__, "SetRecordingUnitReadSize");
     m_writeUnitTable.AdvanceRead(units);
     return 0;
+}
+
+void Mp4MovieWriterFilter::RoomMade() {
+    // Only while the multiplexer may still wait for room: once the writer has stopped, its
+    // graph may be taken down (the multiplexer deleted) while the last events still come.
+    if (GetState() != MODE_RUN && GetState() != MODE_WAIT_WRITE_STOP) return;
+    for (BaseInputPlug* in :
+         std::initializer_list<BaseInputPlug*>{mp_vwIn, mp_awIn, mp_wuIn, mp_streamIn, mp_obListIn, mp_obDataIn})
+        in->NotifyPeer();
 }
 
 UInt32 Mp4MovieWriterFilter::SetRemcapRecParam() {

@@ -150,6 +150,8 @@ protected:
     // Tells the writer's thread that the multiplexer completed a write unit; false when its
     // command queue refuses the event.
     virtual bool PostCompleteRecordingUnit() { return SetCommand(LOCAL_EVT_COMPLETE_RECORDING_UNIT, kWaitForever); }
+    // The multiplexer waiting for room in the records' tables or the stream ring looks again.
+    void RoomMade() override;
 
 private:
     UInt32 Fail(UInt32 code, int line) const;

@@ -1,6 +1,7 @@
 #include "mpr/filter/write/mp4/feeder/mp4_encoder_feeder.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +23,22 @@ template <class Vector>
 void put_be32(Vector* v, UInt32 x) {
     for (int i = 3; i >= 0; --i) v->push_back(static_cast<UInt8>(x >> (8 * i)));
 }
+
+// A ring's memory in 2 MiB pages where the host gives them: its first filling then takes a
+// fault for each 2 MiB rather than for each 4 KiB page (on a virtual machine's host each
+// fault costs tens of microseconds: three 16 MiB rings in 4 KiB pages took as long as the
+// rest of a minute's recording). Released with std::free.
+constexpr size_t kHugePage = size_t{2} << 20;
+UInt8* ring_alloc(size_t bytes) {
+    const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* p = std::aligned_alloc(kHugePage, rounded);
+    if (p != nullptr) static_cast<void>(::madvise(p, rounded, MADV_HUGEPAGE));
+    return static_cast<UInt8*>(p);
+}
+
+struct FreeRing {
+    void operator()(UInt8* p) const { std::free(p); }
+};
 
 }  // namespace
 
@@ -192,7 +209,7 @@ public:
         std::vector<UInt64> offsets;
         std::vector<UInt32> sizes;
         size_t next = 0;  // the next sample to read (the thread's)
-        std::unique_ptr<UInt8[]> ring;
+        std::unique_ptr<UInt8, FreeRing> ring;
         UInt64 size = 0;
         std::atomic<UInt64> filled{0};
         std::atomic<UInt64> released{0};
@@ -201,14 +218,18 @@ public:
     MovieSource(const MovieSource&) = delete;
     MovieSource& operator=(const MovieSource&) = delete;
     ~MovieSource() {
-        if (started) {
-            mutex.lock();
-            stop = true;
-            wake.broadcast();
-            mutex.unlock();
-            sys::thread_join(thread);
-        }
+        StopThread();
         if (fd >= 0) ::close(fd);
+    }
+    // Ends the reading thread (its last notice included); the thread's owner only.
+    void StopThread() {
+        if (!started) return;
+        mutex.lock();
+        stop = true;
+        wake.broadcast();
+        mutex.unlock();
+        sys::thread_join(thread);
+        started = false;
     }
     static void* Run(void* self) {
         static_cast<MovieSource*>(self)->Loop();
@@ -219,9 +240,15 @@ public:
         for (;;) {
             mutex.lock();
             const UInt32 seen = generation;
+            const bool stopped = stop;
             mutex.unlock();
+            if (stopped) return;
             const bool readVideo = Fill(&video);
             const bool readAudio = Fill(&audio);
+            // The multiplexer waiting for entries looks again at once, as after the
+            // encoder's news of a picture.
+            if (readVideo) owner->m_videoInfo.NotifyPeer();
+            if (readAudio) owner->m_audioInfo.NotifyPeer();
             if (video.next == video.sizes.size() && audio.next == audio.sizes.size()) return;
             if (readVideo || readAudio) continue;
             mutex.lock();
@@ -264,6 +291,7 @@ public:
         }
     }
 
+    Feeder* owner = nullptr;
     int fd = -1;
     Stream video, audio;
     sys::Mutex mutex;
@@ -275,6 +303,10 @@ public:
 };
 
 Feeder::~Feeder() { delete mp_source; }
+
+void Feeder::StopReading() {
+    if (mp_source != nullptr) mp_source->StopThread();
+}
 
 UInt64 Feeder::Filled(bool video) const {
     if (mp_source == nullptr) return (video ? m_videoBytes : m_audioBytes).size();
@@ -310,6 +342,7 @@ void Feeder::Released(bool video) {
 
 bool stream_feeder(const std::string& path, const Movie& m, Feeder* f, UInt32 ringBytes) {
     auto* source = new MovieSource;
+    source->owner = f;
     source->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (source->fd < 0) {
         delete source;
@@ -320,20 +353,27 @@ bool stream_feeder(const std::string& path, const Movie& m, Feeder* f, UInt32 ri
     for (const EncodeVideoInfo& e : f->m_video) f->m_videoEnds.push_back(end += e.auDataLength);
     end = 0;
     for (const EncodeAudioInfo& e : f->m_audio) f->m_audioEnds.push_back(end += e.auDataLength);
-    UInt32 largest = m.prefixBytes;
+    UInt32 largestVideo = m.prefixBytes, largestAudio = 0;
     for (const Sample& s : m.video) {
         source->video.offsets.push_back(s.fileOffset);
         source->video.sizes.push_back(s.size);
-        largest = std::max(largest, s.size);
+        largestVideo = std::max(largestVideo, s.size);
     }
     for (const Sample& s : m.audio) {
         source->audio.offsets.push_back(s.fileOffset);
         source->audio.sizes.push_back(s.size);
-        largest = std::max(largest, s.size);
+        largestAudio = std::max(largestAudio, s.size);
     }
+    // Sound needs far less room than pictures (a multiplex unit takes about a second of
+    // each): its ring is at most 2 MiB, at least twice its largest frame.
+    source->video.size = std::max<UInt64>(ringBytes, UInt64{largestVideo} * 2);
+    source->audio.size = std::max<UInt64>(std::min<UInt64>(ringBytes, kHugePage), UInt64{largestAudio} * 2);
     for (MovieSource::Stream* s : {&source->video, &source->audio}) {
-        s->size = std::max<UInt64>(ringBytes, UInt64{largest} * 2);
-        s->ring.reset(new UInt8[s->size]);
+        s->ring.reset(ring_alloc(s->size));
+        if (s->ring == nullptr) {
+            delete source;
+            return false;
+        }
     }
     // The parameter entry's bytes come first; every sample's from the file.
     std::memcpy(source->video.ring.get(), m.videoBytes.data(), m.prefixBytes);
@@ -353,6 +393,8 @@ bool stream_feeder(const std::string& path, const Movie& m, Feeder* f, UInt32 ri
 }
 
 RecordGraph::~RecordGraph() {
+    // The feeder's reading thread tells the multiplexer of its reads: it ends first.
+    if (mp_feeder != nullptr) mp_feeder->StopReading();
     delete mp_mux;
     delete mp_writer;
     std::free(mp_ring);
@@ -361,7 +403,8 @@ RecordGraph::~RecordGraph() {
 UInt32 RecordGraph::Build(dfs_If* dfs, DriveMonitor* monitor, RemcapIfForWriter* remcap, Feeder* feeder, void* recEtc,
                           Mp4MovieWriterFilter::UpdateRecTimeFunc updateRecTime) {
     constexpr UInt32 kRing = 16u << 20;
-    mp_ring = static_cast<UInt8*>(std::aligned_alloc(4096, kRing));
+    mp_feeder = feeder;
+    mp_ring = ring_alloc(kRing);
     Mp4MovieWriterFilter::InitParam w{};
     BaseMovieWriterFilter::BaseMovieWriterInitParam& b = w.baseMovieWriterInitParam;
     b.streamBufferTopAddress = mp_ring;

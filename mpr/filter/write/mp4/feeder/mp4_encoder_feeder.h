@@ -121,6 +121,9 @@ public:
     void Pieces(bool video, BaseList* list);
     // Tells the reading thread that ring bytes are free.
     void Released(bool video);
+    // Ends the reading thread, which tells the multiplexer of each read through the entry
+    // plugs: before the multiplexer goes. Nothing without one.
+    void StopReading();
     // Where an entry's bytes end in its stream (0 while every byte is held).
     UInt64 VideoEnd(size_t i) const { return m_videoEnds.empty() ? 0 : m_videoEnds[i]; }
     UInt64 AudioEnd(size_t i) const { return m_audioEnds.empty() ? 0 : m_audioEnds[i]; }
@@ -164,9 +167,9 @@ void fill_feeder(const Movie& m, Feeder* f);
 // The same, the movie's bytes moved into the feeder (a long movie is not copied).
 void fill_feeder(Movie&& m, Feeder* f);
 // The entries of a movie read without its bytes; the bytes are read from `path` by the
-// feeder's thread as the multiplexer takes them, through a ring of `ringBytes` a stream (at
-// least twice the largest sample). False when the file does not open or the thread does not
-// start.
+// feeder's thread as the multiplexer takes them, through a ring of `ringBytes` for the
+// pictures and of at most 2 MiB for the sound (each at least twice its largest sample).
+// False when the file does not open, the rings cannot be had or the thread does not start.
 bool stream_feeder(const std::string& path, const Movie& m, Feeder* f, UInt32 ringBytes = 16u << 20);
 
 // The MP4 record graph as the camera builds it: the multiplexer (thread 17) feeding the MP4
@@ -188,6 +191,7 @@ public:
     Mp4MovieWriterFilter* mp_writer = nullptr;
     Mp4MultiplexFilter* mp_mux = nullptr;
     UInt8* mp_ring = nullptr;
+    Feeder* mp_feeder = nullptr;  // its reading stops before the multiplexer is deleted
 };
 
 }  // namespace mp4feed
