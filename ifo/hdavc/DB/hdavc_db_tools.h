@@ -212,7 +212,24 @@ public:
     UInt32 AddMenuPages(const UInt32* sizes, UInt32 a, UInt32 c, UInt32 total);
 
     // ---- real-chapter deletion (hdavc_db_delete.cpp) ----
+    // `deleteNum` chapters from entry mark `markId` of the real playlist removed with their
+    // stream material; the virtual playlist and the other type-2 titles corrected; with
+    // `journal` the deletion's backup records are written.
     UInt32 DeleteRealChapter(UInt32 real, UInt32 virtualSlot, UInt32 markId, UInt32 deleteNum, UInt8 journal);
+    // Where the range of `deleteNum` chapters from entry mark `markId` starts and ends.
+    UInt32 GetDividePoints(UInt32 real, UInt32 markId, UInt32 deleteNum, DividePoint* start, DividePoint* end);
+    UInt32 CheckDeleteRealChapter(UInt32 real, UInt32 virtualSlot, const DividePoint& start, const DividePoint& end);
+    // The division primitives: each stream-file step tolerates files already gone.
+    UInt32 SplitPlayItemAtPoint(UInt32 n, DividePoint* point, UInt32* count);
+    UInt32 DeleteStreamFile(const char* name);
+    UInt32 DivideStreamFile(const char* oldFile, const char* head, const char* tail, UInt64 tailStart, UInt64 headSize);
+    UInt32 CutoffStreamFile(const char* oldFile, const char* newName, UInt64 offset, UInt64 length, UInt64 keptSize);
+    UInt32 DivideClipInfos(const DividePoint& start, const DividePoint& end);
+    UInt32 TruncateClipInfo(const DividePoint& start);
+    // The clip information of the part after the end point, built from slot `slot`'s clip
+    // (1001: from the end item's clip, in the spare slot).
+    UInt32 CreateTailClipInfo(UInt32 slot, const DividePoint& end);
+    UInt32 CopyGpsInfo(hdAvcIfo_Clpi& from, hdAvcIfo_Clpi& to);
 
     // The play items first..last of slot 0 whose clips carry GPS data; the last item counts
     // only when its IN time is before `lastTime`.
@@ -266,6 +283,15 @@ private:
     // The emptied playlist of slot n: its title and summary go (its file with `removeFile`).
     UInt32 RemoveEmptiedTitle(UInt32 n, bool removeFile);
     void SetFlag(void (Backup::*set)(bool), bool on);
+    // The deletion's helpers: a point's item, clip and names; a stream name's summary gone
+    // and the name listed as invalid; the stream files cut at both points; each type-2 title
+    // other than the virtual playlist's bound to playlist slot 2 in turn.
+    UInt32 ReadPointItem(UInt32 real, UInt32 item, UInt32 time, DividePoint* p);
+    UInt32 NewPointName(DividePoint* p, UInt32 fresh);
+    UInt32 RetireStreamName(const char* name);
+    UInt32 CutStreamFiles(const DividePoint& start, const DividePoint& end);
+    template <class Step>
+    UInt32 ForEachOtherType2Title(UInt32 virtualSlot, Step step);
 
     hdAvcIfo_DB* mp_db;
     hdAvcIfo_DubDB* mp_dubDb;
