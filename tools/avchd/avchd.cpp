@@ -603,16 +603,15 @@ int avchd_edit_delete(const std::string& image, const AvchdDevice& device, UInt3
     if (rc != 0) return fail("the card's database does not open", rc);
     if (!d.db.IsPlayListExist(0) || d.db.GetPlayList(0)->GetPlayItemCount() == 0)
         return fail("the card has no title playlist", hdavc_db::kBadArgument);
+    // Play item i shows the clip of clip slot i, as the camera's edits bind them.
+    if ((rc = d.db.BindPlayListClips(0)) != 0) return fail("the playlist's clips do not load", rc);
     hdAvcIfo_Mpls& pl = *d.db.GetPlayList(0);
-    UInt32 chapters = 0;
-    while (pl.GetEntryMarkIndex(chapters) >= 0) ++chapters;
+    const UInt32 chapters = pl.GetMarks()->GetEntryMarkCount();
     if (chapter > chapters || count > chapters - chapter + 1)
         return fail("no such chapters", hdavc_db::kBadArgument);
     if ((rc = d.tools.DeleteRealChapter(0, 1, chapter - 1, count, 0)) != 0) return fail("the chapters are not deleted", rc);
     if ((rc = d.tools.FlushDB()) != 0) return fail("the database is not written", rc);
-    UInt32 left = 0;
-    if (d.db.IsPlayListExist(0))
-        while (d.db.GetPlayList(0)->GetEntryMarkIndex(left) >= 0) ++left;
+    const UInt32 left = d.db.IsPlayListExist(0) ? d.db.GetPlayList(0)->GetMarks()->GetEntryMarkCount() : 0;
     std::printf("deleted chapters %u-%u of %u: chapters %u\n", chapter, chapter + count - 1, chapters, left);
     dfs->Unmount(0);
     return 0;

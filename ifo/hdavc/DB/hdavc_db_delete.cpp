@@ -130,9 +130,8 @@ UInt32 hdAvcIfo_DBTools::GetDividePoints(UInt32 real, UInt32 markId, UInt32 dele
         return HDAVC_DB_LOGGED(kDeleteSource, hdavc_db::kBadArgument);
     hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(real);
     const UInt32 items = pl.GetPlayItemCount();
-    Int32 marks = 0;
-    while (pl.GetEntryMarkIndex(static_cast<UInt32>(marks)) >= 0) ++marks;
-    if (items == 0 || markId >= static_cast<UInt32>(marks))
+    const UInt32 marks = pl.GetMarks()->GetEntryMarkCount();
+    if (items == 0 || markId >= marks)
         return HDAVC_DB_LOGGED(kDeleteSource, hdavc_db::kBadArgument);
 
     // 1. The start at entry mark markId.
@@ -193,7 +192,7 @@ UInt32 hdAvcIfo_DBTools::GetDividePoints(UInt32 real, UInt32 markId, UInt32 dele
 
     // 2. The end at entry mark markId + deleteNum, or the last item's OUT time.
     UInt32 endResult = 0;
-    if (markId + deleteNum < static_cast<UInt32>(marks)) {
+    if (markId + deleteNum < marks) {
         endResult = pl.GetEntryMarkPosition(markId + deleteNum, &item, &time);
     } else {
         item = items - 1;
