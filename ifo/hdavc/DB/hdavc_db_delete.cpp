@@ -631,6 +631,14 @@ UInt32 hdAvcIfo_DBTools::CreateTailClipInfo(UInt32 slot, const DividePoint& end)
         UInt8 header[12] = {};
         if (source->GetHeaderReserved(header) == 0) clip.SetHeaderReserved(header);
         rc = CopyGpsInfo(*source, clip);
+        // The face entries from the one at the end point on.
+        FaceTableInfo faces{};
+        UInt16 from = 0;
+        hdAvcIfo_ClpiMakerPriv& sourceData = *source->GetExtData()->GetMakerPriv();
+        if (rc == 0 && sourceData.GetFaceTableInfo(&faces) == 0 && faces.numOfFaces > 0 &&
+            sourceData.FindFaceEntry(static_cast<UInt8>(end.stcId), end.divisionTime, &from) == 0 &&
+            from < faces.numOfFaces)
+            rc = CopyFaceEntries(*source, clip, faces, from, faces.numOfFaces - from);
         if (rc == 0 && seamlessValid != 0) rc = clip.SetSeamlessInfo(&seamless, seamlessValid);
         if (rc == 0 && source->GetReservedArea(reserved) == 0) rc = clip.SetReservedArea(reserved);
         clip.Compact();
@@ -770,18 +778,51 @@ UInt32 hdAvcIfo_DBTools::DeleteRealChapter(UInt32 real, UInt32 virtualSlot, UInt
     rc = same_clip(s.oldName, e.oldName) ? DivideClipInfos(s, e) : TruncateClipInfo(s);
     if (rc == 0 && !same_clip(s.oldName, e.oldName)) rc = CreateTailClipInfo(kSpareClipSlot, e);
     if (rc != 0) return done(rc);
-    // 12. A clip joined seamlessly to the start no longer is.
-    if (s.position != kAtStart || s.playItem > 0) {
-        const UInt32 joined = s.position == kAtStart ? s.playItem - 1 : s.playItem;
-        if (mp_db->IsClipInfoExist(joined) && mp_db->CheckClipUpdatable(joined) == 0 &&
-            mp_db->GetClipInfo(joined)->IsCC5() != 0) {
-            mp_db->GetClipInfo(joined)->ClearCC5();
-            mp_db->GetClipInfo(joined)->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    // 11. Two temporary names for the clips joined to the range.
+    ClipRenameRecord renames[2] = {};
+    hdAvcIfo_IndexMakerPriv* maker = mp_db->HasIndex() ? mp_db->GetIndex()->GetExtData()->GetMakerPriv() : nullptr;
+    for (UInt32 k = 0; k < 2 && maker != nullptr; ++k)
+        if ((rc = maker->GetFreeClipNumber(renames[k].tempName, 2 + k)) != 0) return done(HDAVC_DB_LOGGED(kDeleteSource, rc));
+    // 12. A clip joined seamlessly to the range: written under a temporary name first (a
+    // damaged one is replaced by a fresh clip information), its own name given back below.
+    auto unjoin = [&](UInt32 slot, ClipRenameRecord& record, const char* following) -> UInt32 {
+        if (!mp_db->IsClipInfoExist(slot) || maker == nullptr) return 0;
+        hdAvcIfo_Clpi& clip = *mp_db->GetClipInfo(slot);
+        if (clip.GetStatus()->GetStatus() == hdAvcIfo_Status::kIllegalData) return BindClipToTempName(slot, &record);
+        if (clip.IsCC5() == 0) return 0;
+        UInt32 r = 0;
+        if (following != nullptr) r = clip.SetCC5(following);
+        else clip.ClearCC5();
+        clip.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+        RenameClipToTempName(slot, &record);
+        return r == 0 ? 0 : HDAVC_DB_LOGGED(kDeleteSource, r);
+    };
+    if (s.position != kAtStart || s.playItem > 0)
+        rc = unjoin(s.position == kAtStart ? s.playItem - 1 : s.playItem, renames[0], nullptr);
+    if (rc == 0 && s.position == kInside) {
+        for (Int32 slot = static_cast<Int32>(s.playItem) - 1; slot >= 0; --slot) {
+            if (!mp_db->IsClipInfoExist(static_cast<UInt32>(slot))) continue;
+            const char* name = mp_db->GetClipInfo(static_cast<UInt32>(slot))->GetName();
+            if (same_clip(name, s.oldName) || same_clip(name, s.newName) || same_clip(name, renames[0].tempName)) continue;
+            char head[6] = {};
+            std::memcpy(head, s.newName, 5);
+            rc = unjoin(static_cast<UInt32>(slot), renames[1], head);
+            break;
         }
     }
+    if (rc != 0) return done(rc);
     // 13.
     if ((rc = WriteClipInfosWithRetry()) != 0) return done(rc);
     mp_db->GetFile()->FlushVolume();
+    // 14. The joined clips take their own names again.
+    for (UInt32 k = 0; k < 2; ++k) {
+        if (renames[k].inUse == 0) continue;
+        char name[6] = {};
+        std::memcpy(name, renames[k].oldName, 5);
+        if ((rc = mp_db->RenameClipInfo(renames[k].slot, name)) != 0) return done(HDAVC_DB_LOGGED(kDeleteSource, rc));
+        mp_db->GetClipInfo(renames[k].slot)->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+        if (k == 0 && (rc = UpdateClipEntry(renames[k].slot)) != 0) return done(rc);
+    }
     // 15. The item after the range joins without seamlessness.
     const bool endAtIn = e.divisionTime == e.inTime;
     const UInt32 after = endAtIn ? e.playItem : e.playItem + 1;
@@ -850,6 +891,14 @@ UInt32 hdAvcIfo_DBTools::DeleteRealChapter(UInt32 real, UInt32 virtualSlot, UInt
     if (rc == 0) rc = WriteClipInfosWithRetry();
     if (rc != 0) return done(rc);
     mp_db->GetFile()->FlushVolume();
+    // 21. The temporary names' clip information files.
+    for (UInt32 k = 0; k < 2 && maker != nullptr; ++k) {
+        char file[16] = {};
+        std::memcpy(file, renames[k].tempName, 5);
+        mp_db->GetFile()->AppendClipInfoExt(file);
+        const UInt32 removed = mp_db->RemoveClipInfoFile(file);
+        if (removed != 0 && removed != kNotFound) return done(HDAVC_DB_LOGGED(kDeleteSource, removed));
+    }
     // 22-23. The summaries of the new names, the retired clip information files.
     IndexClipRecord entries[2] = {};
     for (int side = 0; side < 2; ++side) {
@@ -857,10 +906,9 @@ UInt32 hdAvcIfo_DBTools::DeleteRealChapter(UInt32 real, UInt32 virtualSlot, UInt
         if (p.position != kInside) continue;
         char name[6] = {};
         std::memcpy(name, p.newName, 5);
-        hdAvcIfo_IndexMakerPriv& maker = *mp_db->GetIndex()->GetExtData()->GetMakerPriv();
-        const UInt16 at = maker.FindClipEntry(name);
+        const UInt16 at = maker != nullptr ? maker->FindClipEntry(name) : 0xffff;
         if (at == 0xffff) return done(HDAVC_DB_LOGGED(kDeleteSource, kNotPossible));
-        maker.GetClipEntry(at, &entries[side]);
+        maker->GetClipEntry(at, &entries[side]);
     }
     if (journalOn) {
         mp_backup->UpdateClipInfoEntry(s.position, s.oldName, s.newName, &entries[0], e.position, e.oldName, e.newName,

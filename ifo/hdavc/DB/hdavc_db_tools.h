@@ -199,6 +199,10 @@ public:
     // renamed to it; the record keeps the slot's old name.
     UInt32 BindClipToTempName(UInt32 slot, ClipRenameRecord* record);
     void RenameClipToTempName(UInt32 slot, ClipRenameRecord* record);
+    // `count` face entries of the source clip from `first` appended to the destination clip,
+    // with the source's face table header (its timescale and engine information).
+    UInt32 CopyFaceEntries(hdAvcIfo_Clpi& source, hdAvcIfo_Clpi& destination, const FaceTableInfo& header,
+                           UInt32 first, UInt32 count);
     // Whether stream material cut out between S and E on slot n is also shown outside them.
     UInt32 CheckClipSharing(UInt32 n, const DividePoint& start, const DividePoint& end, UInt8* shared);
     // After the division the items before S show S's new clip, those after E E's new clip.

@@ -1130,9 +1130,11 @@ TEST_F(HdavcDbCard, TheChecksOfARealChapterDeletionAndTheRenamedClipReferences) 
     EXPECT_EQ(std::string(db.GetClipInfo(1)->GetName(), 5), "00002");
     ClipRenameRecord missing{};
     std::memcpy(missing.tempName, "00030", 6);
-    EXPECT_EQ(tools.BindClipToTempName(0, &missing), 0xa0810005u) << "no such clip information file";
-    EXPECT_EQ(missing.inUse, 0u);
-    EXPECT_STREQ(missing.oldName, "00000") << "the slot keeps its clip when only the items were renamed";
+    ASSERT_EQ(tools.BindClipToTempName(0, &missing), 0u) << "no such clip information file: a fresh one";
+    EXPECT_EQ(missing.inUse, 1u);
+    EXPECT_STREQ(missing.oldName, "00000");
+    EXPECT_EQ(std::string(db.GetClipInfo(0)->GetName(), 5), "00030");
+    EXPECT_EQ(db.GetClipInfo(0)->GetNumberOfSourcePackets(), 0u) << "created, not loaded";
     ClipRenameRecord back{};
     std::memcpy(back.tempName, "00021", 6);
     tools.RenameClipToTempName(2, &back);
