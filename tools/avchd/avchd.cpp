@@ -28,7 +28,6 @@
 #include <fstream>
 #include <sstream>
 #include <vector>
-#include <iostream>
 #include <string>
 #include <unistd.h>
 
@@ -238,8 +237,12 @@ int avchd_monitor(const std::string& image, const AvchdDevice& device) {
     api->SetProductName("AVCHD-HOST");
     UInt32 loaded = api->Load(dfs, 0, 2);
     if (loaded != 0) std::fprintf(stderr, "avchd: the database did not load (0x%08X)\n", loaded);
+    // Standard input through stdio: the program's start then sets up none of the standard
+    // streams and their locales, which no other command uses.
     std::string line;
-    while (std::getline(std::cin, line)) {
+    for (int c = std::getchar(); c != EOF; c = std::getchar()) {
+        line.clear();
+        for (; c != EOF && c != '\n'; c = std::getchar()) line.push_back(static_cast<char>(c));
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::string answer = link.command(line, "MON>", kConsoleTimeout);
         std::fwrite(answer.data(), 1, answer.size(), stdout);
