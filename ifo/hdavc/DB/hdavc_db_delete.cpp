@@ -926,3 +926,123 @@ UInt32 hdAvcIfo_DBTools::DeleteRealChapter(UInt32 real, UInt32 virtualSlot, UInt
     }
     return done(0);
 }
+
+// ---- the replay on memory ----
+
+UInt32 hdAvcIfo_DBTools::DeleteRealChapterOnMemory(UInt32 real, UInt32 virtualSlot, UInt32 markId, UInt32 deleteNum,
+                                                   UInt32 divStart, UInt32 divEnd, const UInt8* clipBitmap) {
+    using namespace hdavc_db_delete;
+    // 1.
+    hdAvcIfo_Mon::DbgStr("#### DeleteRealChapterOnMemory (real:");
+    hdAvcIfo_Mon::DbgDec(real);
+    hdAvcIfo_Mon::DbgStr("/virtual:");
+    hdAvcIfo_Mon::DbgDec(virtualSlot);
+    hdAvcIfo_Mon::DbgStr("/mark_id:");
+    hdAvcIfo_Mon::DbgDec(markId);
+    hdAvcIfo_Mon::DbgStr("/delete_num:");
+    hdAvcIfo_Mon::DbgDec(deleteNum);
+    hdAvcIfo_Mon::DbgStr("/div_start:");
+    hdAvcIfo_Mon::DbgDec(divStart);
+    hdAvcIfo_Mon::DbgStr("/div_end:");
+    hdAvcIfo_Mon::DbgDec(divEnd);
+    hdAvcIfo_Mon::DbgStr(")\r\n");
+    hdAvcIfo_Log::LogEvent(134, static_cast<UInt16>(divStart << 8 | divEnd), static_cast<UInt16>(markId),
+                           static_cast<UInt16>(deleteNum));
+    // 2.
+    if (clipBitmap == nullptr) return HDAVC_DB_LOGGED(kDeleteSource, kNotPossible);
+    UInt32 ngClips[32] = {};
+    std::memcpy(ngClips, clipBitmap, sizeof ngClips);
+    mp_db->ReleaseAllClipInfo();
+    if (!mp_db->IsPlayListExist(real) || deleteNum == 0) return HDAVC_DB_LOGGED(kDeleteSource, hdavc_db::kBadArgument);
+    hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(real);
+    UInt32 items = pl.GetPlayItemCount();
+    const UInt32 marks = pl.GetMarks()->GetEntryMarkCount();
+    if (items == 0 || markId >= marks) return HDAVC_DB_LOGGED(kDeleteSource, hdavc_db::kBadArgument);
+    const bool hasVirtual = mp_db->IsPlayListExist(virtualSlot) && virtualSlot != real;
+    const UInt64 virtualDuration = hasVirtual ? mp_db->GetPlayList(virtualSlot)->GetTotalDuration() : 0;
+    // 3. The points from the marks, with the positions the journal kept.
+    DividePoint s{}, e{};
+    UInt32 item = 0, time = 0;
+    UInt32 rc = pl.GetEntryMarkPosition(markId, &item, &time);
+    if (rc == 0) rc = ReadPointItem(real, item, time, &s);
+    if (rc == 0 && markId + deleteNum < marks) {
+        rc = pl.GetEntryMarkPosition(markId + deleteNum, &item, &time);
+    } else if (rc == 0) {
+        UInt32 in = 0;
+        item = items - 1;
+        rc = pl.GetPlayItemTimes(item, &in, &time);
+    }
+    if (rc == 0) rc = ReadPointItem(real, item, time, &e);
+    if (rc != 0) return HDAVC_DB_LOGGED(kDeleteSource, rc);
+    s.position = divStart;
+    e.position = divEnd;
+    if ((rc = NewPointName(&e, 1)) != 0 || (rc = NewPointName(&s, 0)) != 0) return rc;
+    // 4. The marks, the split items.
+    for (UInt32 k = 0; k < deleteNum; ++k) {
+        const Int32 at = pl.GetEntryMarkIndex(markId);
+        if (at < 0) break;
+        if ((rc = pl.DelPlayListMark(static_cast<UInt32>(at))) != 0) return HDAVC_DB_LOGGED(kDeleteSource, rc);
+    }
+    pl.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    const UInt32 before = items;
+    if ((rc = SplitPlayItemAtPoint(real, &s, &items)) != 0) return rc;
+    if (items != before) {
+        ++e.playItem;
+        if ((rc = pl.GetPlayItemTimes(e.playItem, &e.inTime, &e.outTime)) != 0)
+            return HDAVC_DB_LOGGED(kDeleteSource, rc);
+    }
+    const UInt32 beforeEnd = items;
+    if ((rc = SplitPlayItemAtPoint(real, &e, &items)) != 0) return rc;
+    if (items != beforeEnd) {
+        ++e.playItem;
+        e.inTime = e.divisionTime;
+        pl.GetPlayItemTimes(e.playItem, &e.inTime, &e.outTime);
+    }
+    hdAvcIfo_Mon::DbgStrLn("***** Delete Real Chapter *****");
+    dump_points(items, s, e, false);
+    // 5.
+    const bool endAtIn = e.divisionTime == e.inTime;
+    const UInt32 after = endAtIn ? e.playItem : e.playItem + 1;
+    if (after < items) {
+        PlayItemDesc desc{};
+        PlayItemDescExt ext{};
+        if ((rc = pl.GetPlayItemGI(after, &desc, &ext)) == 0) {
+            desc.connectionCondition = 1;
+            rc = pl.SetPlayItemGI(after, &desc, &ext);
+        }
+        if (rc != 0) return HDAVC_DB_LOGGED(kDeleteSource, rc);
+    }
+    // 6. The range's items: only summaries, no files.
+    const UInt32 first = s.divisionTime == s.outTime ? s.playItem + 1 : s.playItem;
+    const Int32 last = endAtIn ? static_cast<Int32>(e.playItem) - 1 : static_cast<Int32>(e.playItem);
+    for (Int32 round = 0; rc == 0 && static_cast<Int32>(first) + round <= last; ++round) {
+        const UInt32 slot = first + static_cast<UInt32>(round);
+        PlayItemDesc desc{};
+        if ((rc = pl.GetPlayItemGI(first, &desc)) != 0) break;
+        char name[6] = {};
+        std::memcpy(name, desc.clipName, 5);
+        if (!same_clip(desc.clipName, s.oldName) && !same_clip(desc.clipName, e.oldName) &&
+            (slot >= 32 * 32 || (ngClips[slot / 32] >> (slot % 32) & 1) == 0) && mp_db->HasIndex()) {
+            hdAvcIfo_IndexMakerPriv& maker = *mp_db->GetIndex()->GetExtData()->GetMakerPriv();
+            const UInt16 at = maker.FindClipEntry(name);
+            if (at != 0xffff && (rc = maker.RemoveClipEntry(at)) != 0) break;
+        }
+        if (hasVirtual &&
+            (rc = RemoveClipFromPlayList(virtualSlot, name, desc.refToStcId, desc.inTime, desc.outTime, false)) != 0)
+            break;
+        rc = RemovePlayItem(real, first, false);
+    }
+    if (rc != 0) return HDAVC_DB_LOGGED(kDeleteSource, rc);
+    // 7.
+    if ((rc = RenameDividedClipRefs(real, s, e)) != 0) return rc;
+    if (hasVirtual && (rc = RenameDividedClipRefs(virtualSlot, s, e)) != 0) return rc;
+    if (mp_db->HasIndex()) mp_db->GetIndex()->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    if (hasVirtual) {
+        const UInt64 now = mp_db->GetPlayList(virtualSlot)->GetTotalDuration();
+        if (now != virtualDuration && now != 0) {
+            if ((rc = UpdatePlayListEntry(virtualSlot)) != 0) return rc;
+            mp_db->GetPlayList(virtualSlot)->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+        }
+    }
+    return 0;
+}

@@ -220,6 +220,11 @@ public:
     // stream material; the virtual playlist and the other type-2 titles corrected; with
     // `journal` the deletion's backup records are written.
     UInt32 DeleteRealChapter(UInt32 real, UInt32 virtualSlot, UInt32 markId, UInt32 deleteNum, UInt8 journal);
+    // The playlist side of a deletion again, on the database in memory alone (after an
+    // interruption, from the journal's records): the positions and the 128-byte clip bitmap
+    // as the deletion kept them; no file is touched.
+    UInt32 DeleteRealChapterOnMemory(UInt32 real, UInt32 virtualSlot, UInt32 markId, UInt32 deleteNum, UInt32 divStart,
+                                     UInt32 divEnd, const UInt8* clipBitmap);
     // Where the range of `deleteNum` chapters from entry mark `markId` starts and ends.
     UInt32 GetDividePoints(UInt32 real, UInt32 markId, UInt32 deleteNum, DividePoint* start, DividePoint* end);
     UInt32 CheckDeleteRealChapter(UInt32 real, UInt32 virtualSlot, const DividePoint& start, const DividePoint& end);
