@@ -251,7 +251,7 @@ void BM_AvchdDeleteMiddle20sOf1GiB(benchmark::State& state) {
 }
 BENCHMARK(BM_AvchdDeleteMiddle20sOf1GiB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-void BM_FfmpegKeptPartsOf1GiB(benchmark::State& state) {
+void BM_FfmpegHeadAndTailOf1GiB(benchmark::State& state) {
     const DeleteSource& source = delete_source();
     const std::string d = bench_dir();
     for (auto _ : state)
@@ -260,7 +260,7 @@ void BM_FfmpegKeptPartsOf1GiB(benchmark::State& state) {
             " -f mpegts -mpegts_m2ts_mode 1 " + d + "/tail.m2ts");
     run("rm -f " + d + "/head.m2ts " + d + "/tail.m2ts");
 }
-BENCHMARK(BM_FfmpegKeptPartsOf1GiB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_FfmpegHeadAndTailOf1GiB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 
