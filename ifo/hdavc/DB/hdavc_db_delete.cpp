@@ -123,6 +123,24 @@ UInt32 hdAvcIfo_DBTools::NewPointName(DividePoint* p, UInt32 fresh) {
     return 0;
 }
 
+UInt32 hdAvcIfo_DBTools::LocatePoint(UInt32 real, UInt32 item, UInt32 time, DividePoint* p, EntryPointInfo* ep) {
+    using namespace hdavc_db_delete;
+    UInt32 rc = ReadPointItem(real, item, time, p);
+    if (rc != 0) return rc;
+    if (mp_db->CheckClipUpdatable(item) != 0) {
+        p->position = kNotUpdatableClip;
+        return 0;
+    }
+    hdAvcIfo_Clpi& clip = *mp_db->GetClipInfo(item);
+    UInt32 coarse = 0;
+    p->divisionSpn = kSpnUnknown;
+    p->position = kInside;
+    rc = clip.GetEpCount(&coarse, &p->epTotal);
+    if (rc == 0) rc = clip.SearchEntryByStcTime(p->stcId, time, &p->epIndex);
+    if (rc == 0) rc = clip.GetEntryPointInfo(p->epIndex, ep);
+    return rc == 0 ? 0 : HDAVC_DB_LOGGED(kDeleteSource, rc);
+}
+
 UInt32 hdAvcIfo_DBTools::GetDividePoints(UInt32 real, UInt32 markId, UInt32 deleteNum, DividePoint* start,
                                          DividePoint* end) {
     using namespace hdavc_db_delete;
@@ -137,21 +155,13 @@ UInt32 hdAvcIfo_DBTools::GetDividePoints(UInt32 real, UInt32 markId, UInt32 dele
     // 1. The start at entry mark markId.
     UInt32 item = 0, time = 0;
     UInt32 startResult = pl.GetEntryMarkPosition(markId, &item, &time);
-    if (startResult == 0) startResult = ReadPointItem(real, item, time, start);
-    if (startResult == 0 && mp_db->CheckClipUpdatable(item) != 0) {
-        start->position = kNotUpdatableClip;
-    } else if (startResult == 0) {
+    EntryPointInfo ep{};
+    if (startResult == 0) startResult = LocatePoint(real, item, time, start, &ep);
+    if (startResult == 0 && start->position == kInside) {
         hdAvcIfo_Clpi& clip = *mp_db->GetClipInfo(item);
-        UInt32 coarse = 0;
-        startResult = clip.GetEpCount(&coarse, &start->epTotal);
         const UInt32 packets = clip.GetNumberOfSourcePackets();
         const UInt32 stcCount = clip.GetStcCount();
-        start->divisionSpn = kSpnUnknown;
-        start->position = kInside;
-        EntryPointInfo ep{};
-        if (startResult == 0) startResult = clip.SearchEntryByStcTime(start->stcId, time, &start->epIndex);
-        if (startResult == 0) startResult = clip.GetEntryPointInfo(start->epIndex, &ep);
-        if (startResult == 0) {
+        {
             UInt8 inside = 0;
             if (time == ep.stcStart) {
                 if (start->stcId != 0) {
@@ -199,20 +209,11 @@ UInt32 hdAvcIfo_DBTools::GetDividePoints(UInt32 real, UInt32 markId, UInt32 dele
         UInt32 in = 0;
         endResult = pl.GetPlayItemTimes(item, &in, &time);
     }
-    if (endResult == 0) endResult = ReadPointItem(real, item, time, end);
-    if (endResult == 0 && mp_db->CheckClipUpdatable(item) != 0) {
-        end->position = kNotUpdatableClip;
-    } else if (endResult == 0) {
+    if (endResult == 0) endResult = LocatePoint(real, item, time, end, &ep);
+    if (endResult == 0 && end->position == kInside) {
         hdAvcIfo_Clpi& clip = *mp_db->GetClipInfo(item);
-        UInt32 coarse = 0;
-        endResult = clip.GetEpCount(&coarse, &end->epTotal);
         const UInt32 stcCount = clip.GetStcCount();
-        end->divisionSpn = kSpnUnknown;
-        end->position = kInside;
-        EntryPointInfo ep{};
-        if (endResult == 0) endResult = clip.SearchEntryByStcTime(end->stcId, time, &end->epIndex);
-        if (endResult == 0) endResult = clip.GetEntryPointInfo(end->epIndex, &ep);
-        if (endResult == 0) {
+        {
             if (end->stcId == 0 && time == ep.stcStart) {
                 end->position = kAtStart;
                 end->divisionSpn = 0;
@@ -665,6 +666,53 @@ UInt32 hdAvcIfo_DBTools::DivideClipInfos(const DividePoint& start, const DivideP
     return rc;
 }
 
+// ---- steps the deletion and its replay share ----
+
+UInt32 hdAvcIfo_DBTools::DeleteRangeMarks(UInt32 real, UInt32 markId, UInt32 deleteNum) {
+    using namespace hdavc_db_delete;
+    hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(real);
+    for (UInt32 k = 0; k < deleteNum; ++k) {
+        const Int32 at = pl.GetEntryMarkIndex(markId);
+        if (at < 0) break;
+        if (UInt32 rc = pl.DelPlayListMark(static_cast<UInt32>(at)); rc != 0) return HDAVC_DB_LOGGED(kDeleteSource, rc);
+    }
+    pl.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    return 0;
+}
+
+UInt32 hdAvcIfo_DBTools::SplitAtPoints(UInt32 real, DividePoint* s, DividePoint* e, UInt32* items) {
+    using namespace hdavc_db_delete;
+    hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(real);
+    const UInt32 before = *items;
+    UInt32 rc = SplitPlayItemAtPoint(real, s, items);
+    if (rc != 0) return rc;
+    if (*items != before && (rc = pl.GetPlayItemTimes(++e->playItem, &e->inTime, &e->outTime)) != 0)
+        return HDAVC_DB_LOGGED(kDeleteSource, rc);
+    const UInt32 beforeEnd = *items;
+    if ((rc = SplitPlayItemAtPoint(real, e, items)) != 0) return rc;
+    if (*items != beforeEnd) {
+        // The end's item is now the second part, which begins at the end time.
+        ++e->playItem;
+        e->inTime = e->divisionTime;
+        pl.GetPlayItemTimes(e->playItem, &e->inTime, &e->outTime);
+    }
+    return 0;
+}
+
+UInt32 hdAvcIfo_DBTools::JoinAfterRange(UInt32 real, UInt32 after, UInt32 items) {
+    using namespace hdavc_db_delete;
+    if (after >= items) return 0;
+    hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(real);
+    PlayItemDesc desc{};
+    PlayItemDescExt ext{};
+    UInt32 rc = pl.GetPlayItemGI(after, &desc, &ext);
+    if (rc == 0) {
+        desc.connectionCondition = 1;
+        rc = pl.SetPlayItemGI(after, &desc, &ext);
+    }
+    return rc == 0 ? 0 : HDAVC_DB_LOGGED(kDeleteSource, rc);
+}
+
 // ---- the deletion ----
 
 UInt32 hdAvcIfo_DBTools::CutStreamFiles(const DividePoint& s, const DividePoint& e) {
@@ -747,30 +795,11 @@ UInt32 hdAvcIfo_DBTools::DeleteRealChapter(UInt32 real, UInt32 virtualSlot, UInt
         return result;
     };
     // 5. The chapters' marks.
-    for (UInt32 k = 0; k < deleteNum; ++k) {
-        const Int32 at = pl.GetEntryMarkIndex(markId);
-        if (at < 0) break;
-        if ((rc = pl.DelPlayListMark(static_cast<UInt32>(at))) != 0) return done(HDAVC_DB_LOGGED(kDeleteSource, rc));
-    }
-    pl.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    if ((rc = DeleteRangeMarks(real, markId, deleteNum)) != 0) return done(rc);
     // 6-7. The stream files.
     if ((rc = CutStreamFiles(s, e)) != 0) return done(rc);
     // 8. The play items split at both points.
-    const UInt32 before = items;
-    if ((rc = SplitPlayItemAtPoint(real, &s, &items)) != 0) return done(rc);
-    if (items != before) {
-        ++e.playItem;
-        if ((rc = pl.GetPlayItemTimes(e.playItem, &e.inTime, &e.outTime)) != 0)
-            return done(HDAVC_DB_LOGGED(kDeleteSource, rc));
-    }
-    const UInt32 beforeEnd = items;
-    if ((rc = SplitPlayItemAtPoint(real, &e, &items)) != 0) return done(rc);
-    if (items != beforeEnd) {
-        // The end's item is now the second part, which begins at the end time.
-        ++e.playItem;
-        e.inTime = e.divisionTime;
-        pl.GetPlayItemTimes(e.playItem, &e.inTime, &e.outTime);
-    }
+    if ((rc = SplitAtPoints(real, &s, &e, &items)) != 0) return done(rc);
     // 9.
     hdAvcIfo_Mon::DbgStrLn("***** Delete Real Chapter *****");
     dump_points(items, s, e, true);
@@ -826,15 +855,7 @@ UInt32 hdAvcIfo_DBTools::DeleteRealChapter(UInt32 real, UInt32 virtualSlot, UInt
     // 15. The item after the range joins without seamlessness.
     const bool endAtIn = e.divisionTime == e.inTime;
     const UInt32 after = endAtIn ? e.playItem : e.playItem + 1;
-    if (after < items) {
-        PlayItemDesc desc{};
-        PlayItemDescExt ext{};
-        if ((rc = pl.GetPlayItemGI(after, &desc, &ext)) == 0) {
-            desc.connectionCondition = 1;
-            rc = pl.SetPlayItemGI(after, &desc, &ext);
-        }
-        if (rc != 0) return done(HDAVC_DB_LOGGED(kDeleteSource, rc));
-    }
+    if ((rc = JoinAfterRange(real, after, items)) != 0) return done(rc);
     // 16. The clips that may not be updated.
     UInt32 ngClips[32] = {};
     for (UInt32 c = 0; c < kUpdatableSlots; ++c)
@@ -978,40 +999,14 @@ UInt32 hdAvcIfo_DBTools::DeleteRealChapterOnMemory(UInt32 real, UInt32 virtualSl
     e.position = divEnd;
     if ((rc = NewPointName(&e, 1)) != 0 || (rc = NewPointName(&s, 0)) != 0) return rc;
     // 4. The marks, the split items.
-    for (UInt32 k = 0; k < deleteNum; ++k) {
-        const Int32 at = pl.GetEntryMarkIndex(markId);
-        if (at < 0) break;
-        if ((rc = pl.DelPlayListMark(static_cast<UInt32>(at))) != 0) return HDAVC_DB_LOGGED(kDeleteSource, rc);
-    }
-    pl.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
-    const UInt32 before = items;
-    if ((rc = SplitPlayItemAtPoint(real, &s, &items)) != 0) return rc;
-    if (items != before) {
-        ++e.playItem;
-        if ((rc = pl.GetPlayItemTimes(e.playItem, &e.inTime, &e.outTime)) != 0)
-            return HDAVC_DB_LOGGED(kDeleteSource, rc);
-    }
-    const UInt32 beforeEnd = items;
-    if ((rc = SplitPlayItemAtPoint(real, &e, &items)) != 0) return rc;
-    if (items != beforeEnd) {
-        ++e.playItem;
-        e.inTime = e.divisionTime;
-        pl.GetPlayItemTimes(e.playItem, &e.inTime, &e.outTime);
-    }
+    if ((rc = DeleteRangeMarks(real, markId, deleteNum)) != 0) return rc;
+    if ((rc = SplitAtPoints(real, &s, &e, &items)) != 0) return rc;
     hdAvcIfo_Mon::DbgStrLn("***** Delete Real Chapter *****");
     dump_points(items, s, e, false);
     // 5.
     const bool endAtIn = e.divisionTime == e.inTime;
     const UInt32 after = endAtIn ? e.playItem : e.playItem + 1;
-    if (after < items) {
-        PlayItemDesc desc{};
-        PlayItemDescExt ext{};
-        if ((rc = pl.GetPlayItemGI(after, &desc, &ext)) == 0) {
-            desc.connectionCondition = 1;
-            rc = pl.SetPlayItemGI(after, &desc, &ext);
-        }
-        if (rc != 0) return HDAVC_DB_LOGGED(kDeleteSource, rc);
-    }
+    if ((rc = JoinAfterRange(real, after, items)) != 0) return rc;
     // 6. The range's items: only summaries, no files.
     const UInt32 first = s.divisionTime == s.outTime ? s.playItem + 1 : s.playItem;
     const Int32 last = endAtIn ? static_cast<Int32>(e.playItem) - 1 : static_cast<Int32>(e.playItem);

@@ -296,6 +296,13 @@ private:
     // and the name listed as invalid; the stream files cut at both points; each type-2 title
     // other than the virtual playlist's bound to playlist slot 2 in turn.
     UInt32 ReadPointItem(UInt32 real, UInt32 item, UInt32 time, DividePoint* p);
+    // A point's clip looked at: not updatable (255), or inside (1) with its entry point.
+    UInt32 LocatePoint(UInt32 real, UInt32 item, UInt32 time, DividePoint* p, EntryPointInfo* ep);
+    // The deleted chapters' marks; the items split at both points (the end's item becomes the
+    // one after the range); the item at `after` joined without seamlessness.
+    UInt32 DeleteRangeMarks(UInt32 real, UInt32 markId, UInt32 deleteNum);
+    UInt32 SplitAtPoints(UInt32 real, DividePoint* s, DividePoint* e, UInt32* items);
+    UInt32 JoinAfterRange(UInt32 real, UInt32 after, UInt32 items);
     UInt32 NewPointName(DividePoint* p, UInt32 fresh);
     UInt32 RetireStreamName(const char* name);
     UInt32 CutStreamFiles(const DividePoint& start, const DividePoint& end);
