@@ -52,6 +52,16 @@ std::string avchd_file(const std::string& path) {
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// A recording of `seconds` (320x240 H.264 with a key frame every 10 pictures, AC-3) as source
+// packets in `stream`, its key frames as "PTS SPN IEND" lines in `epList`.
+std::string avchd_recording_command(const std::string& stream, int seconds, const std::string& epList) {
+    return "ffmpeg -v error -f lavfi -i testsrc=size=320x240:rate=25 -f lavfi -i sine=frequency=440 -t " +
+           std::to_string(seconds) +
+           " -c:v libx264 -g 10 -c:a ac3 -streamid 0:0x1011 -streamid 1:0x1100 -f mpegts -mpegts_m2ts_mode 1 '" +
+           stream + "' && ffprobe -v error -select_streams v -show_packets -show_entries packet=pts,pos,flags -of "
+           "csv=p=0 '" + stream + "' | awk -F, '$3 ~ /^K/ {print $1, int($2/192), 100}' > '" + epList + "'";
+}
+
 }  // namespace
 
 TEST(AvchdTool, TheConsoleDrivesTheDatabaseOfTheCard) {
@@ -209,12 +219,7 @@ TEST(AvchdTool, TwoRecordingsMakeADatabaseThatLoadsAndReadsIndependently) {
     AvchdScratch s;
     std::string image = s.dir + "/card.img", stream = s.dir + "/s.mts", rc = s.dir + "/rc";
     ASSERT_EQ(avchd_run("truncate -s 64M '" + image + "' && PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 32 '" + image + "'"), 0);
-    ASSERT_EQ(avchd_run("ffmpeg -v error -f lavfi -i testsrc=size=320x240:rate=25 -f lavfi -i sine=frequency=440 -t 2 "
-                        "-c:v libx264 -g 10 -c:a ac3 -streamid 0:0x1011 -streamid 1:0x1100 -f mpegts "
-                        "-mpegts_m2ts_mode 1 '" + stream + "' && ffprobe -v error -select_streams v -show_packets "
-                        "-show_entries packet=pts,pos,flags -of csv=p=0 '" + stream +
-                        "' | awk -F, '$3 ~ /^K/ {print $1, int($2/192), 100}' > '" + s.dir + "/ep'"),
-              0);
+    ASSERT_EQ(avchd_run(avchd_recording_command(stream, 2, s.dir + "/ep")), 0);
     std::string tool = "CAMERA_ROOT='" + s.dir + "/root' CAMERA_TIME=virtual " + camera_test_built(AVCHD_PATH);
     std::string out;
     ASSERT_EQ(avchd_run(tool + " record '" + image + "' MMC '" + stream + "' '" + s.dir + "/ep'", &out), 0) << out;
@@ -342,12 +347,7 @@ TEST(AvchdTool, DeletingAChapterCutsItsStreamAtAlignedEntryPointsAndLeavesAReada
     ASSERT_EQ(avchd_run("truncate -s 256M '" + image + "' && PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 32 -s 4 '" + image +
                         "'"),
               0);
-    ASSERT_EQ(avchd_run("ffmpeg -v error -f lavfi -i testsrc=size=320x240:rate=25 -f lavfi -i sine=frequency=440 -t 6 "
-                        "-c:v libx264 -g 10 -c:a ac3 -streamid 0:0x1011 -streamid 1:0x1100 -f mpegts "
-                        "-mpegts_m2ts_mode 1 '" + stream + "' && ffprobe -v error -select_streams v -show_packets "
-                        "-show_entries packet=pts,pos,flags -of csv=p=0 '" + stream +
-                        "' | awk -F, '$3 ~ /^K/ {print $1, int($2/192), 100}' > '" + s.dir + "/ep'"),
-              0);
+    ASSERT_EQ(avchd_run(avchd_recording_command(stream, 6, s.dir + "/ep")), 0);
     std::string tool = "CAMERA_ROOT='" + s.dir + "/root' CAMERA_TIME=virtual " + camera_test_built(AVCHD_PATH);
     std::string out;
     ASSERT_EQ(avchd_run(tool + " record '" + image + "' MMC '" + stream + "' '" + s.dir + "/ep'", &out), 0) << out;
