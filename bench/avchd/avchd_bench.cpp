@@ -12,6 +12,10 @@
 // avchd load of a card with 3 title playlists and 300 clips (made once by 300 avchd record
 // runs, a new title at the 1st, 101st and 201st) against bd_info of the same tree copied off
 // the card under the long names.
+// avchd edit delete of the middle 20 s of a 1 GiB recording (the 10 minutes' first GiB as
+// source packets, recorded onto a 2 GiB FAT32 image with chapter marks 20 s apart around its
+// middle; each run on a fresh copy of that image) against ffmpeg writing the two parts that
+// are kept (-c copy, before and after the 20 s).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -195,6 +199,68 @@ void BM_BdInfo3Titles300Clips(benchmark::State& state) {
     for (auto _ : state) run("bd_info " + bench_dir() + "/copy >/dev/null 2>&1");
 }
 BENCHMARK(BM_BdInfo3Titles300Clips)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// The recording of the deletion's benchmark: the image with its marks, the host stream and
+// the two times of the deleted range (seconds from the first key frame, which starts the
+// play item; ffmpeg's output times count from the stream's start, within a frame of it).
+struct DeleteSource {
+    std::string image, stream;
+    double from = 0, to = 0;
+};
+
+const DeleteSource& delete_source() {
+    static DeleteSource source;
+    if (!source.image.empty()) return source;
+    play_source();
+    const std::string d = bench_dir();
+    source.image = d + "/delete.img";
+    source.stream = d + "/delete.m2ts";
+    run("cd " + d + " && ffmpeg -v error -y -i play.m2ts -c copy -fs 1073741824 -f mpegts -mpegts_m2ts_mode 1 "
+        "delete.m2ts && ffprobe -v error -select_streams v -show_entries packet=pts,pos,flags -of csv=p=0 delete.m2ts "
+        "| awk -F, '$3 ~ /^K/ {print $1, int($2/192), 100}' > delete.ep && rm -f delete.img && truncate -s 2G "
+        "delete.img && PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 32 delete.img >/dev/null");
+    const std::string tool = "CAMERA_ROOT=" + d + "/root CAMERA_TIME=virtual " + avchd_tool();
+    run(tool + " record " + source.image + " VX " + source.stream + " " + d + "/delete.ep >/dev/null 2>&1");
+    // The play item runs from the first key frame to the last: its middle.
+    FILE* ep = std::fopen((d + "/delete.ep").c_str(), "r");
+    double first = -1, last = 0, pts = 0, spn = 0, iend = 0;
+    while (ep != nullptr && std::fscanf(ep, "%lf %lf %lf", &pts, &spn, &iend) == 3) {
+        if (first < 0) first = pts;
+        last = pts;
+    }
+    if (ep != nullptr) std::fclose(ep);
+    const double middle = (last - first) / 90000.0 / 2;
+    source.from = middle - 10;
+    source.to = middle + 10;
+    run(tool + " edit " + source.image + " VX mark " + std::to_string(source.from) + " >/dev/null 2>&1 && " + tool +
+        " edit " + source.image + " VX mark " + std::to_string(source.to) + " >/dev/null 2>&1");
+    return source;
+}
+
+void BM_AvchdDeleteMiddle20sOf1GiB(benchmark::State& state) {
+    const DeleteSource& source = delete_source();
+    const std::string work = bench_dir() + "/delete-work.img";
+    for (auto _ : state) {
+        state.PauseTiming();
+        run("cp --sparse=always " + source.image + " " + work);
+        state.ResumeTiming();
+        run("CAMERA_ROOT=" + bench_dir() + "/root CAMERA_TIME=virtual " + avchd_tool() + " edit " + work +
+            " VX delete 2 >/dev/null 2>&1");
+    }
+    run("rm -f " + work);
+}
+BENCHMARK(BM_AvchdDeleteMiddle20sOf1GiB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_FfmpegHeadAndTailOf1GiB(benchmark::State& state) {
+    const DeleteSource& source = delete_source();
+    const std::string d = bench_dir();
+    for (auto _ : state)
+        run("ffmpeg -v error -y -i " + source.stream + " -map 0 -c copy -t " + std::to_string(source.from) +
+            " -f mpegts -mpegts_m2ts_mode 1 " + d + "/head.m2ts -map 0 -c copy -ss " + std::to_string(source.to) +
+            " -f mpegts -mpegts_m2ts_mode 1 " + d + "/tail.m2ts");
+    run("rm -f " + d + "/head.m2ts " + d + "/tail.m2ts");
+}
+BENCHMARK(BM_FfmpegHeadAndTailOf1GiB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 

@@ -695,6 +695,20 @@ int32_t pf_fdivide(const PF_FDIVIDE* req) {
     rc = pf_dir_add_at(vol, &d2, n2, l2, slot, &tail);
     rc = namespace_done(vol, rc);
     if (rc != 0) return pf_fail(rc);
+    // 4. Part 1 smaller than the split point (a range cut out between the parts): the
+    // clusters past its size leave its chain and are free again, so that its chain holds
+    // its size and no more.
+    const uint64_t keep = req->first_size == 0 ? 1 : (req->first_size + cs - 1) / cs;
+    if (keep < k) {
+        uint32_t end = e.first_cluster;
+        for (uint64_t i = 1; i < keep; ++i)
+            if (pf_next_cluster(vol, end, &end) != 0 || end == PF_CLUSTER_EOC) return pf_fail(PF_ERR_EIO);
+        uint32_t spare;
+        if (pf_next_cluster(vol, end, &spare) != 0 || spare == PF_CLUSTER_EOC) return pf_fail(PF_ERR_EIO);
+        if (pf_fat_set(vol, end, PF_CLUSTER_EOC) != 0 ||
+            pf_free_chain(vol, spare, false, (k - keep) * cs, uint32_t(k - keep)) != 0 || pf_cache_flush(vol) != 0)
+            return pf_fail(PF_ERR_EIO);
+    }
     if (!keep1) {
         char text[PF_PATH_MAX + 1];
         size_t n = strlen(req->p_filename1);

@@ -28,7 +28,6 @@
 #include <fstream>
 #include <sstream>
 #include <vector>
-#include <iostream>
 #include <string>
 #include <unistd.h>
 
@@ -89,6 +88,7 @@ void avchd_usage(FILE* out) {
                  "       avchd load IMAGE DEVICE\n"
                  "       avchd edit IMAGE DEVICE mark SECONDS\n"
                  "       avchd edit IMAGE DEVICE copy CHAPTER\n"
+                 "       avchd edit IMAGE DEVICE delete CHAPTER [COUNT]\n"
                  "       avchd open IMAGE DEVICE SECTOR\n"
                  "       avchd mux VIDEO AUDIO OUT [--pal] [--divide BYTES] [--pg]\n"
                  "       avchd play IMAGE DEVICE CLIP EPLIST OUTV OUTA [--ionly] [--pal]\n"
@@ -99,6 +99,8 @@ void avchd_usage(FILE* out) {
                  "database); the console's answers are printed. The machine lives below $CAMERA_ROOT.\n"
                  "edit copy: the real chapter (from 1) appended to the virtual title through the\n"
                  "database's API.\n"
+                 "edit delete: COUNT real chapters (1 by default) from CHAPTER (from 1) removed with their\n"
+                 "stream material: the stream files cut at aligned entry points, the clips divided.\n"
                  "open: SECTOR bytes per sector set the alignment unit (0: the medium's own).\n"
                  "mux: the transport-stream multiplexer alone. VIDEO is an H.264 (Annex B) or MPEG-2\n"
                  "elementary stream, AUDIO AC-3, each with FILE.frames beside it (one line per access\n"
@@ -235,8 +237,12 @@ int avchd_monitor(const std::string& image, const AvchdDevice& device) {
     api->SetProductName("AVCHD-HOST");
     UInt32 loaded = api->Load(dfs, 0, 2);
     if (loaded != 0) std::fprintf(stderr, "avchd: the database did not load (0x%08X)\n", loaded);
+    // Standard input through stdio: the program's start then sets up none of the standard
+    // streams and their locales, which no other command uses.
     std::string line;
-    while (std::getline(std::cin, line)) {
+    for (int c = std::getchar(); c != EOF; c = std::getchar()) {
+        line.clear();
+        for (; c != EOF && c != '\n'; c = std::getchar()) line.push_back(static_cast<char>(c));
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::string answer = link.command(line, "MON>", kConsoleTimeout);
         std::fwrite(answer.data(), 1, answer.size(), stdout);
@@ -578,6 +584,38 @@ int avchd_edit_mark(const std::string& image, const AvchdDevice& device, double 
     if ((rc = d.tools.AddMark(0, item, time)) != 0) return fail("the mark is refused", rc);
     if ((rc = d.tools.FlushDB()) != 0) return fail("the database is not written", rc);
     std::printf("mark item %u time %u\n", item, time);
+    dfs->Unmount(0);
+    return 0;
+}
+
+// `avchd edit IMAGE DEVICE delete CHAPTER [COUNT]`: COUNT real chapters (1 by default) from
+// CHAPTER (from 1) of the latest title playlist deleted with their stream material, as the
+// camera's delete runs on a medium it opened (the alignment unit from the medium), then the
+// flush. The tool's machine keeps no journal, so the deletion runs without it.
+int avchd_edit_delete(const std::string& image, const AvchdDevice& device, UInt32 chapter, UInt32 count) {
+    if (!avchd_start(image, device, true)) return 1;
+    dfs_If* dfs = avchd_mount(image, device);
+    if (dfs == nullptr) return 1;
+    AvchdDatabase d(device, dfs);
+    auto fail = [&](const char* what, UInt32 code) {
+        std::fprintf(stderr, "avchd: %s (0x%08X)\n", what, code);
+        dfs->Unmount(0);
+        return 1;
+    };
+    UInt32 rc = d.tools.OpenDatabase();
+    if (rc != 0) return fail("the card's database does not open", rc);
+    if (!d.db.IsPlayListExist(0) || d.db.GetPlayList(0)->GetPlayItemCount() == 0)
+        return fail("the card has no title playlist", hdavc_db::kBadArgument);
+    // Play item i shows the clip of clip slot i, as the camera's edits bind them.
+    if ((rc = d.db.BindPlayListClips(0)) != 0) return fail("the playlist's clips do not load", rc);
+    hdAvcIfo_Mpls& pl = *d.db.GetPlayList(0);
+    const UInt32 chapters = pl.GetMarks()->GetEntryMarkCount();
+    if (chapter > chapters || count > chapters - chapter + 1)
+        return fail("no such chapters", hdavc_db::kBadArgument);
+    if ((rc = d.tools.DeleteRealChapter(0, 1, chapter - 1, count, 0)) != 0) return fail("the chapters are not deleted", rc);
+    if ((rc = d.tools.FlushDB()) != 0) return fail("the database is not written", rc);
+    const UInt32 left = d.db.IsPlayListExist(0) ? d.db.GetPlayList(0)->GetMarks()->GetEntryMarkCount() : 0;
+    std::printf("deleted chapters %u-%u of %u: chapters %u\n", chapter, chapter + count - 1, chapters, left);
     dfs->Unmount(0);
     return 0;
 }
@@ -1160,7 +1198,9 @@ int main(int argc, char** argv) {
     bool load = argc == 4 && std::strcmp(argv[1], "load") == 0;
     bool editMark = argc == 6 && std::strcmp(argv[1], "edit") == 0 && std::strcmp(argv[4], "mark") == 0;
     bool editCopy = argc == 6 && std::strcmp(argv[1], "edit") == 0 && std::strcmp(argv[4], "copy") == 0;
+    bool editDelete = (argc == 6 || argc == 7) && std::strcmp(argv[1], "edit") == 0 && std::strcmp(argv[4], "delete") == 0;
     bool open = argc == 5 && std::strcmp(argv[1], "open") == 0;
+    unsigned long count = 1;
     unsigned long sector = 0;
     double seconds = 0;
     unsigned long unit = 1u << 20;
@@ -1191,6 +1231,14 @@ int main(int argc, char** argv) {
         number = std::strtoul(argv[5], &end, 10);
         usable = *argv[5] != 0 && *end == 0 && number > 0 && number <= 0xffff;
     }
+    if (editDelete) {
+        number = std::strtoul(argv[5], &end, 10);
+        usable = *argv[5] != 0 && *end == 0 && number > 0 && number <= 0xffff;
+        if (usable && argc == 7) {
+            count = std::strtoul(argv[6], &end, 10);
+            usable = *argv[6] != 0 && *end == 0 && count > 0 && count <= 0xffff;
+        }
+    }
     if (open) {
         sector = std::strtoul(argv[4], &end, 10);
         usable = *argv[4] != 0 && *end == 0 && (sector == 0 || (sector >= 512 && sector <= 65536));
@@ -1199,7 +1247,7 @@ int main(int argc, char** argv) {
     if (int status = avchd_image_and_device(argv, usable, &device, &image); status != 0) return status;
     sys::init_from_env();
     // The database commands run on the part of the machine and of the media core they use.
-    bool databaseOnly = clip || record || load || editMark || open;
+    bool databaseOnly = clip || record || load || editMark || editDelete || open;
     if (!(databaseOnly ? avchd_machine_install_for_database() : sim::machine_install())) {
         std::fprintf(stderr, "avchd: the simulated machine cannot be set up below %s\n", sys::root().c_str());
         return 1;
@@ -1213,6 +1261,7 @@ int main(int argc, char** argv) {
                  : load   ? avchd_load(image, *device)
                  : editMark ? avchd_edit_mark(image, *device, seconds)
                  : editCopy ? avchd_edit_copy(image, *device, static_cast<UInt32>(number))
+                 : editDelete ? avchd_edit_delete(image, *device, static_cast<UInt32>(number), static_cast<UInt32>(count))
                  : open     ? avchd_open(image, *device, static_cast<UInt32>(sector))
                        : avchd_monitor(image, *device);
     }

@@ -6,9 +6,11 @@
 #include <new>
 
 #include "ifo/hdavc/CMN/hdavc_config.h"
+#include "ifo/hdavc/CMN/hdavc_file.h"
 #include "ifo/hdavc/CMN/hdavc_param.h"
 #include "ifo/hdavc/CMN/hdavc_util.h"
 #include "ifo/hdavc/DB/hdavc_clpi.h"
+#include "ifo/hdavc/DB/hdavc_clpi_maker_priv.h"
 #include "ifo/hdavc/DB/hdavc_db.h"
 #include "ifo/hdavc/DB/hdavc_db_codes.h"
 #include "ifo/hdavc/DB/hdavc_db_tools.h"
@@ -42,7 +44,13 @@ UInt32 hdAvcIfo_DBTools::BindClipToTempName(UInt32 slot, ClipRenameRecord* recor
     std::memset(record->oldName, 0, sizeof record->oldName);
     if (hdAvcIfo_Clpi* clip = mp_db->GetClipInfo(slot)) std::memcpy(record->oldName, clip->GetName(), 5);
     record->tempName[sizeof record->tempName - 1] = 0;
-    const UInt32 rc = HDAVC_DB_LOGGED(kMaintSource, mp_db->SetClipInfo(slot, record->tempName));
+    UInt32 rc = mp_db->SetClipInfo(slot, record->tempName);
+    // A temporary name has no file yet: the slot gets a fresh clip information of that name.
+    if (rc == hdAvcIfo_File::kNotFound) {
+        if (mp_db->IsClipInfoExist(slot)) mp_db->ReleaseClipInfo(slot);
+        rc = mp_db->CreateClipInfo(slot, record->tempName);
+    }
+    rc = HDAVC_DB_LOGGED(kMaintSource, rc);
     record->inUse = rc == 0 ? 1 : 0;
     return rc;
 }
@@ -55,6 +63,24 @@ void hdAvcIfo_DBTools::RenameClipToTempName(UInt32 slot, ClipRenameRecord* recor
     record->tempName[sizeof record->tempName - 1] = 0;
     mp_db->RenameClipInfo(slot, record->tempName);
     record->inUse = 1;
+}
+
+// ---- face entries ----
+
+UInt32 hdAvcIfo_DBTools::CopyFaceEntries(hdAvcIfo_Clpi& source, hdAvcIfo_Clpi& destination,
+                                         const FaceTableInfo& header, UInt32 first, UInt32 count) {
+    using namespace hdavc_db_maint;
+    if (count == 0) return HDAVC_DB_LOGGED(kMaintSource, hdavc_db::kBadArgument);
+    hdAvcIfo_ClpiMakerPriv& from = *source.GetExtData()->GetMakerPriv();
+    hdAvcIfo_ClpiMakerPriv& to = *destination.GetExtData()->GetMakerPriv();
+    for (UInt32 j = 0; j < count; ++j) {
+        FaceEntryBasic basic{};
+        FaceEntryOptional optional{};
+        UInt32 rc = HDAVC_DB_LOGGED(kMaintSource, from.GetFaceEntries(first + j, 1, &basic, &optional));
+        if (rc == 0) rc = HDAVC_DB_LOGGED(kMaintSource, to.AddFaceEntries(1, header.timescale, header.engineInfo, &basic, &optional));
+        if (rc != 0) return rc;
+    }
+    return 0;
 }
 
 // ---- the checks of a real-chapter deletion ----

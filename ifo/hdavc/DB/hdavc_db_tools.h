@@ -199,6 +199,10 @@ public:
     // renamed to it; the record keeps the slot's old name.
     UInt32 BindClipToTempName(UInt32 slot, ClipRenameRecord* record);
     void RenameClipToTempName(UInt32 slot, ClipRenameRecord* record);
+    // `count` face entries of the source clip from `first` appended to the destination clip,
+    // with the source's face table header (its timescale and engine information).
+    UInt32 CopyFaceEntries(hdAvcIfo_Clpi& source, hdAvcIfo_Clpi& destination, const FaceTableInfo& header,
+                           UInt32 first, UInt32 count);
     // Whether stream material cut out between S and E on slot n is also shown outside them.
     UInt32 CheckClipSharing(UInt32 n, const DividePoint& start, const DividePoint& end, UInt8* shared);
     // After the division the items before S show S's new clip, those after E E's new clip.
@@ -212,7 +216,29 @@ public:
     UInt32 AddMenuPages(const UInt32* sizes, UInt32 a, UInt32 c, UInt32 total);
 
     // ---- real-chapter deletion (hdavc_db_delete.cpp) ----
+    // `deleteNum` chapters from entry mark `markId` of the real playlist removed with their
+    // stream material; the virtual playlist and the other type-2 titles corrected; with
+    // `journal` the deletion's backup records are written.
     UInt32 DeleteRealChapter(UInt32 real, UInt32 virtualSlot, UInt32 markId, UInt32 deleteNum, UInt8 journal);
+    // The playlist side of a deletion again, on the database in memory alone (after an
+    // interruption, from the journal's records): the positions and the 128-byte clip bitmap
+    // as the deletion kept them; no file is touched.
+    UInt32 DeleteRealChapterOnMemory(UInt32 real, UInt32 virtualSlot, UInt32 markId, UInt32 deleteNum, UInt32 divStart,
+                                     UInt32 divEnd, const UInt8* clipBitmap);
+    // Where the range of `deleteNum` chapters from entry mark `markId` starts and ends.
+    UInt32 GetDividePoints(UInt32 real, UInt32 markId, UInt32 deleteNum, DividePoint* start, DividePoint* end);
+    UInt32 CheckDeleteRealChapter(UInt32 real, UInt32 virtualSlot, const DividePoint& start, const DividePoint& end);
+    // The division primitives: each stream-file step tolerates files already gone.
+    UInt32 SplitPlayItemAtPoint(UInt32 n, DividePoint* point, UInt32* count);
+    UInt32 DeleteStreamFile(const char* name);
+    UInt32 DivideStreamFile(const char* oldFile, const char* head, const char* tail, UInt64 tailStart, UInt64 headSize);
+    UInt32 CutoffStreamFile(const char* oldFile, const char* newName, UInt64 offset, UInt64 length, UInt64 keptSize);
+    UInt32 DivideClipInfos(const DividePoint& start, const DividePoint& end);
+    UInt32 TruncateClipInfo(const DividePoint& start);
+    // The clip information of the part after the end point, built from slot `slot`'s clip
+    // (1001: from the end item's clip, in the spare slot).
+    UInt32 CreateTailClipInfo(UInt32 slot, const DividePoint& end);
+    UInt32 CopyGpsInfo(hdAvcIfo_Clpi& from, hdAvcIfo_Clpi& to);
 
     // The play items first..last of slot 0 whose clips carry GPS data; the last item counts
     // only when its IN time is before `lastTime`.
@@ -266,6 +292,22 @@ private:
     // The emptied playlist of slot n: its title and summary go (its file with `removeFile`).
     UInt32 RemoveEmptiedTitle(UInt32 n, bool removeFile);
     void SetFlag(void (Backup::*set)(bool), bool on);
+    // The deletion's helpers: a point's item, clip and names; a stream name's summary gone
+    // and the name listed as invalid; the stream files cut at both points; each type-2 title
+    // other than the virtual playlist's bound to playlist slot 2 in turn.
+    UInt32 ReadPointItem(UInt32 real, UInt32 item, UInt32 time, DividePoint* p);
+    // A point's clip looked at: not updatable (255), or inside (1) with its entry point.
+    UInt32 LocatePoint(UInt32 real, UInt32 item, UInt32 time, DividePoint* p, EntryPointInfo* ep);
+    // The deleted chapters' marks; the items split at both points (the end's item becomes the
+    // one after the range); the item at `after` joined without seamlessness.
+    UInt32 DeleteRangeMarks(UInt32 real, UInt32 markId, UInt32 deleteNum);
+    UInt32 SplitAtPoints(UInt32 real, DividePoint* s, DividePoint* e, UInt32* items);
+    UInt32 JoinAfterRange(UInt32 real, UInt32 after, UInt32 items);
+    UInt32 NewPointName(DividePoint* p, UInt32 fresh);
+    UInt32 RetireStreamName(const char* name);
+    UInt32 CutStreamFiles(const DividePoint& start, const DividePoint& end);
+    template <class Step>
+    UInt32 ForEachOtherType2Title(UInt32 virtualSlot, Step step);
 
     hdAvcIfo_DB* mp_db;
     hdAvcIfo_DubDB* mp_dubDb;

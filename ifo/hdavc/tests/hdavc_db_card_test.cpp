@@ -1130,13 +1130,87 @@ TEST_F(HdavcDbCard, TheChecksOfARealChapterDeletionAndTheRenamedClipReferences) 
     EXPECT_EQ(std::string(db.GetClipInfo(1)->GetName(), 5), "00002");
     ClipRenameRecord missing{};
     std::memcpy(missing.tempName, "00030", 6);
-    EXPECT_EQ(tools.BindClipToTempName(0, &missing), 0xa0810005u) << "no such clip information file";
-    EXPECT_EQ(missing.inUse, 0u);
-    EXPECT_STREQ(missing.oldName, "00000") << "the slot keeps its clip when only the items were renamed";
+    ASSERT_EQ(tools.BindClipToTempName(0, &missing), 0u) << "no such clip information file: a fresh one";
+    EXPECT_EQ(missing.inUse, 1u);
+    EXPECT_STREQ(missing.oldName, "00000");
+    EXPECT_EQ(std::string(db.GetClipInfo(0)->GetName(), 5), "00030");
+    EXPECT_EQ(db.GetClipInfo(0)->GetNumberOfSourcePackets(), 0u) << "created, not loaded";
     ClipRenameRecord back{};
     std::memcpy(back.tempName, "00021", 6);
     tools.RenameClipToTempName(2, &back);
     EXPECT_EQ(back.inUse, 1u);
     EXPECT_STREQ(back.oldName, "00002");
     EXPECT_EQ(std::string(db.GetClipInfo(2)->GetName(), 5), "00021");
+}
+
+// The stream-file steps of a real-chapter deletion on the card: a division keeps the head
+// up to its size and the tail from its start, and run again changes no file; the cut-off,
+// which this medium refuses, is emulated through a division into the two temporary names,
+// and equals a real cut: only the kept part remains, under the new name.
+TEST_F(HdavcDbCard, StreamFileStepsEmulateTheCutAndToleratePartsAlreadyDone) {
+    Record({"00000"}, 10, 10);
+    constexpr UInt32 kPackets = 256, kUnit = 64;  // 64 packets: a whole number of clusters
+    std::vector<UInt8> stream(192 * kPackets);
+    for (size_t i = 0; i < stream.size(); ++i) stream[i] = static_cast<UInt8>(i / 192 + i % 7);
+    auto write = [&](const char* name) {
+        ASSERT_EQ(file.ChdirWithChk(file.GetStreamPath()), 0u);
+        ASSERT_EQ(file.Open(name, 2, 0), 0u);
+        ASSERT_EQ(file.Write(stream.data(), static_cast<UInt32>(stream.size())), 0u);
+        file.Close();
+    };
+    auto read = [&](const char* name) {
+        std::vector<UInt8> bytes;
+        UInt32 handle = 0;
+        if (file.ChdirWithChk(file.GetStreamPath()) != 0 || file.OpenFile(name, 0, &handle) != 0) return bytes;
+        std::vector<UInt8> buffer(1 << 16);
+        for (UInt32 size = static_cast<UInt32>(buffer.size()); size == buffer.size();) {
+            if (file.ReadFile(handle, buffer.data(), &size) != 0) break;
+            bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + size);
+        }
+        file.CloseFile(handle);
+        return bytes;
+    };
+    auto slice = [&](UInt32 from, UInt32 to) {
+        return std::vector<UInt8>(stream.begin() + 192 * from, stream.begin() + 192 * to);
+    };
+    ASSERT_TRUE(config.IsPseudoCutoff()) << "the card's medium emulates the cut-off";
+
+    // Division: head [0, 64), tail [128, 256); the old file and its summary are gone.
+    write("00005.MTS");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(tools.DivideStreamFile("00005.MTS", "00006.MTS", "00007.MTS", 192ull * 2 * kUnit, 192ull * kUnit), 0u);
+        EXPECT_FALSE(Exists(file.GetStreamPath(), "00005.MTS"));
+        EXPECT_TRUE(read("00006.MTS") == slice(0, kUnit));
+        EXPECT_TRUE(read("00007.MTS") == slice(2 * kUnit, kPackets));
+    }
+    hdAvcIfo_IndexMakerPriv& maker = *db.GetIndex()->GetExtData()->GetMakerPriv();
+    EXPECT_NE(maker.FindInvalidClip("00005"), 0xffff) << "the old name is listed as invalid";
+
+    // Head cut: the first 64 packets go; run again, nothing changes.
+    write("00008.MTS");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(tools.CutoffStreamFile("00008.MTS", "00009.MTS", 0, 192ull * kUnit, 192ull * (kPackets - kUnit)), 0u);
+        EXPECT_FALSE(Exists(file.GetStreamPath(), "00008.MTS"));
+        EXPECT_TRUE(read("00009.MTS") == slice(kUnit, kPackets));
+    }
+    // Tail cut: what follows the first 64 packets goes.
+    write("00012.MTS");
+    ASSERT_EQ(tools.CutoffStreamFile("00012.MTS", "00013.MTS", 192ull * kUnit, 192ull * (kPackets - kUnit),
+                                     192ull * kUnit),
+              0u);
+    EXPECT_FALSE(Exists(file.GetStreamPath(), "00012.MTS"));
+    EXPECT_TRUE(read("00013.MTS") == slice(0, kUnit));
+    // No temporary file is left: the names are the third and fourth free clip numbers.
+    for (UInt32 n : {2u, 3u}) {
+        char name[16] = {};
+        ASSERT_EQ(maker.GetFreeClipNumber(name, n), 0u);
+        file.AppendStreamExt(name);
+        EXPECT_FALSE(Exists(file.GetStreamPath(), name)) << name;
+    }
+    // A file already gone: the step completes.
+    EXPECT_EQ(tools.DeleteStreamFile("00013.MTS"), 0u);
+    EXPECT_EQ(tools.DeleteStreamFile("00013.MTS"), 0u);
+    EXPECT_FALSE(Exists(file.GetStreamPath(), "00013.MTS"));
 }

@@ -557,3 +557,63 @@ TEST_F(HdavcEditCard, TheConsoleEditsPlaylistZeroAndChecksItsSlotNumbers) {
     Console(std::string("HDAVC LDEBUG READ MPLS ") + name);
     EXPECT_EQ(Front()->GetDB()->GetPlayList(0)->GetPlayItemCount(), 2u) << "the written playlist reads back";
 }
+
+// A recording of 6 s with chapters at 2 s and 4 s, its middle chapter deleted on the medium;
+// then, as after an interruption once the stream files were cut, the set read again from the
+// medium and the deletion replayed on memory with the positions it kept: the same playlist.
+TEST_F(HdavcEditCard, TheReplayOnMemoryEndsInTheDeletionsPlaylist) {
+    Load();
+    Record(1, 6);
+    hdAvcIfo_DB& db = *Front()->GetDB();
+    hdAvcIfo_DBTools& tools = *Front()->GetTools();
+    ASSERT_EQ(db.BindPlayListClips(0), 0u);
+    UInt32 in = 0, out = 0;
+    ASSERT_EQ(db.GetPlayList(0)->GetPlayItemTimes(0, &in, &out), 0u);
+    ASSERT_EQ(tools.AddMark(0, 0, in + 2 * 45000), 0u);
+    ASSERT_EQ(tools.AddMark(0, 0, in + 4 * 45000), 0u);
+    ASSERT_EQ(tools.FlushDB(), 0u);
+    char name[6] = {};
+    std::memcpy(name, db.GetPlayList(0)->GetName(), 5);
+
+    DividePoint s{}, e{};
+    ASSERT_EQ(tools.GetDividePoints(0, 1, 1, &s, &e), 0u);
+    EXPECT_EQ(s.position, 1u);
+    EXPECT_EQ(e.position, 1u);
+    EXPECT_EQ(s.alignedSpn % 32, 0u);
+    EXPECT_EQ(e.alignedSpn % 32, 0u);
+    EXPECT_GE(s.alignedSpn, s.divisionSpn);
+    EXPECT_LT(s.alignedSpn - s.divisionSpn, 32u) << "at most one alignment unit of padding";
+    EXPECT_LE(e.alignedSpn, e.divisionSpn);
+    ASSERT_EQ(tools.DeleteRealChapter(0, 1, 1, 1, 0), 0u);
+    auto describe = [&](hdAvcIfo_Mpls& pl) {
+        std::string text;
+        for (UInt32 i = 0; i < pl.GetPlayItemCount(); ++i) {
+            PlayItemDesc desc{};
+            EXPECT_EQ(pl.GetPlayItemGI(i, &desc), 0u);
+            text += std::string(desc.clipName, 5) + " " + std::to_string(desc.refToStcId) + " " +
+                    std::to_string(desc.inTime) + "-" + std::to_string(desc.outTime) + " cc" +
+                    std::to_string(desc.connectionCondition) + "; ";
+        }
+        for (UInt32 m = 0; m < pl.GetMarkCount(); ++m) {
+            PlayListMarkDesc mark{};
+            EXPECT_EQ(pl.GetPlayListMark(m, &mark), 0u);
+            text += "mark " + std::to_string(mark.playItem) + "@" + std::to_string(mark.timeStamp) + "; ";
+        }
+        return text;
+    };
+    const std::string deleted = describe(*db.GetPlayList(0));
+    EXPECT_EQ(db.GetPlayList(0)->GetPlayItemCount(), 2u) << deleted;
+    EXPECT_NE(deleted.find("00001 0 "), std::string::npos) << "the head under its fresh name: " << deleted;
+    EXPECT_NE(deleted.find("00002 0 "), std::string::npos) << "the tail under its fresh name: " << deleted;
+
+    // The database files on the medium are still those from before the deletion.
+    ASSERT_EQ(db.ReleaseAll(true), 0u);
+    ASSERT_EQ(db.ReadIndex(), 0u);
+    ASSERT_EQ(db.SetPlayList(0, name), 0u);
+    EXPECT_EQ(db.GetPlayList(0)->GetPlayItemCount(), 1u);
+    EXPECT_EQ(tools.DeleteRealChapterOnMemory(0, 1, 1, 1, s.position, e.position, nullptr), 0xa0800001u)
+        << "no clip bitmap";
+    const UInt8 bitmap[128] = {};
+    ASSERT_EQ(tools.DeleteRealChapterOnMemory(0, 1, 1, 1, s.position, e.position, bitmap), 0u);
+    EXPECT_EQ(describe(*db.GetPlayList(0)), deleted);
+}

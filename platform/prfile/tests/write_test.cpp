@@ -103,6 +103,17 @@ void scenario(Model& m, uint32_t cluster) {
         m.files["DCIM\\100TEST\\MOV00001.MP4"].assign(whole.begin(), whole.begin() + (cluster - 100));
         m.files["DCIM\\100TEST\\MOV00002.MP4"].assign(whole.begin() + cluster, whole.end());
     }
+    // Divide a stream of six clusters at its fifth, keeping a cluster and 10 bytes before it:
+    // the range between the parts is cut out and its clusters are free again.
+    put(m, "DCIM\\100TEST\\CUT00001.MTS", pattern_bytes(5 * cluster + 77, 19));
+    {
+        PF_FDIVIDE d = {"A:\\DCIM\\100TEST\\CUT00001.MTS", 4, "A:\\DCIM\\100TEST\\CUT00001.MTS",
+                        "A:\\DCIM\\100TEST\\CUT00002.MTS", cluster + 10};
+        ASSERT_EQ(pf_fdivide(&d), 0) << errnum();
+        auto whole = m.files["DCIM\\100TEST\\CUT00001.MTS"];
+        m.files["DCIM\\100TEST\\CUT00001.MTS"].assign(whole.begin(), whole.begin() + (cluster + 10));
+        m.files["DCIM\\100TEST\\CUT00002.MTS"].assign(whole.begin() + 4 * cluster, whole.end());
+    }
     ASSERT_EQ(pf_chmod("A:\\MISC\\MOVED.JPG", ATTR_RDONLY | ATTR_ARCH), 0);
     ASSERT_EQ(pf_setvol('A', "CAMVOL"), 0) << errnum();
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -50,6 +51,16 @@ std::string avchd_file(const std::string& path) {
 }
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A recording of `seconds` (320x240 H.264 with a key frame every 10 pictures, AC-3) as source
+// packets in `stream`, its key frames as "PTS SPN IEND" lines in `epList`.
+std::string avchd_recording_command(const std::string& stream, int seconds, const std::string& epList) {
+    return "ffmpeg -v error -f lavfi -i testsrc=size=320x240:rate=25 -f lavfi -i sine=frequency=440 -t " +
+           std::to_string(seconds) +
+           " -c:v libx264 -g 10 -c:a ac3 -streamid 0:0x1011 -streamid 1:0x1100 -f mpegts -mpegts_m2ts_mode 1 '" +
+           stream + "' && ffprobe -v error -select_streams v -show_packets -show_entries packet=pts,pos,flags -of "
+           "csv=p=0 '" + stream + "' | awk -F, '$3 ~ /^K/ {print $1, int($2/192), 100}' > '" + epList + "'";
+}
 
 }  // namespace
 
@@ -208,12 +219,7 @@ TEST(AvchdTool, TwoRecordingsMakeADatabaseThatLoadsAndReadsIndependently) {
     AvchdScratch s;
     std::string image = s.dir + "/card.img", stream = s.dir + "/s.mts", rc = s.dir + "/rc";
     ASSERT_EQ(avchd_run("truncate -s 64M '" + image + "' && PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 32 '" + image + "'"), 0);
-    ASSERT_EQ(avchd_run("ffmpeg -v error -f lavfi -i testsrc=size=320x240:rate=25 -f lavfi -i sine=frequency=440 -t 2 "
-                        "-c:v libx264 -g 10 -c:a ac3 -streamid 0:0x1011 -streamid 1:0x1100 -f mpegts "
-                        "-mpegts_m2ts_mode 1 '" + stream + "' && ffprobe -v error -select_streams v -show_packets "
-                        "-show_entries packet=pts,pos,flags -of csv=p=0 '" + stream +
-                        "' | awk -F, '$3 ~ /^K/ {print $1, int($2/192), 100}' > '" + s.dir + "/ep'"),
-              0);
+    ASSERT_EQ(avchd_run(avchd_recording_command(stream, 2, s.dir + "/ep")), 0);
     std::string tool = "CAMERA_ROOT='" + s.dir + "/root' CAMERA_TIME=virtual " + camera_test_built(AVCHD_PATH);
     std::string out;
     ASSERT_EQ(avchd_run(tool + " record '" + image + "' MMC '" + stream + "' '" + s.dir + "/ep'", &out), 0) << out;
@@ -323,5 +329,118 @@ TEST(AvchdTool, TwoRecordingsMakeADatabaseThatLoadsAndReadsIndependently) {
     ASSERT_EQ(avchd_run(tool + " load '" + image + "' MMC", &out), 0) << out;
     EXPECT_TRUE(has(out, "playlist 00001 NOT_UPDATED\nitem 0 00002 ")) << out;
     EXPECT_FALSE(has(out, "item 1 ")) << out;
+    EXPECT_EQ(avchd_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n '" + image + "'", &out), 0) << out;
+}
+
+// A 6-second recording with chapters at 2 s and 4 s, its middle chapter deleted: the stream
+// file is divided at aligned entry points into a head and a tail under fresh names (the old
+// file and its clip information gone), each clip declares its file's length, the playlist
+// keeps the two outer parts, ffprobe plays both, a disc reader sees one title and fsck
+// finds the card clean. A chapter starting in the last entry-point interval is refused and
+// changes nothing.
+TEST(AvchdTool, DeletingAChapterCutsItsStreamAtAlignedEntryPointsAndLeavesAReadableCard) {
+    if (!avchd_has_tools() || avchd_run("command -v ffmpeg && command -v ffprobe && command -v python3") != 0)
+        GTEST_SKIP() << "mkfs.fat, mtools, fsck.fat, ffmpeg or python3 missing (scripts/setup.sh)";
+    AvchdScratch s;
+    std::string image = s.dir + "/card.img", stream = s.dir + "/s.mts", rc = s.dir + "/rc";
+    // 2 KiB clusters: the alignment unit (6144 bytes) is a whole number of them.
+    ASSERT_EQ(avchd_run("truncate -s 256M '" + image + "' && PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 32 -s 4 '" + image +
+                        "'"),
+              0);
+    ASSERT_EQ(avchd_run(avchd_recording_command(stream, 6, s.dir + "/ep")), 0);
+    std::string tool = "CAMERA_ROOT='" + s.dir + "/root' CAMERA_TIME=virtual " + camera_test_built(AVCHD_PATH);
+    std::string out;
+    ASSERT_EQ(avchd_run(tool + " record '" + image + "' MMC '" + stream + "' '" + s.dir + "/ep'", &out), 0) << out;
+    ASSERT_EQ(avchd_run(tool + " edit '" + image + "' MMC mark 2", &out), 0) << out;
+    ASSERT_EQ(avchd_run(tool + " edit '" + image + "' MMC mark 4", &out), 0) << out;
+    EXPECT_EQ(avchd_run(tool + " edit '" + image + "' MMC delete 0", &out), 2) << "chapters count from 1";
+    EXPECT_EQ(avchd_run(tool + " edit '" + image + "' MMC delete 2 3", &out), 1) << "only two chapters from 2: " << out;
+    ASSERT_EQ(avchd_run(tool + " edit '" + image + "' MMC delete 2", &out), 0) << out;
+    EXPECT_TRUE(has(out, "deleted chapters 2-2 of 3: chapters 2\n")) << out;
+
+    ASSERT_EQ(avchd_run(tool + " load '" + image + "' MMC", &out), 0) << out;
+    unsigned in0 = 0, out0 = 0, in1 = 0, out1 = 0;
+    const size_t at = out.find("item 0 ");
+    ASSERT_NE(at, std::string::npos) << out;
+    ASSERT_EQ(std::sscanf(out.c_str() + at, "item 0 00001 %u %u\nitem 1 00002 %u %u", &in0, &out0, &in1, &out1), 4)
+        << "the head and the tail under fresh names: " << out;
+    EXPECT_FALSE(has(out, "item 2 ")) << out;
+    const double kept = (out0 - in0 + out1 - in1) / 45000.0;
+    EXPECT_GE(kept, 3.4) << out;
+    EXPECT_LE(kept, 4.6) << out;
+    EXPECT_TRUE(has(out, "mark 1 item 1 time " + std::to_string(in1))) << "the third chapter starts the tail: " << out;
+    EXPECT_TRUE(has(out, "mismatch 0")) << out;
+    EXPECT_EQ(avchd_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n '" + image + "'", &out), 0) << out;
+
+    std::ofstream(rc) << "drive x: file=\"" << image << "\"\nmtools_skip_check=1\n";
+    std::string mtools = "MTOOLSRC='" + rc + "' ", bdmv = "x:/PRIVATE/AVCHD/BDMV/", copy = s.dir + "/BDMV/";
+    ASSERT_EQ(avchd_run(mtools + "mdir -b " + bdmv + "STREAM " + bdmv + "CLIPINF", &out), 0) << out;
+    EXPECT_EQ(out, "X:/PRIVATE/AVCHD/BDMV/STREAM/00001.MTS\nX:/PRIVATE/AVCHD/BDMV/STREAM/00002.MTS\n"
+                   "X:/PRIVATE/AVCHD/BDMV/CLIPINF/00001.CPI\nX:/PRIVATE/AVCHD/BDMV/CLIPINF/00002.CPI\n");
+    ASSERT_EQ(avchd_run("mkdir -p '" + copy + "PLAYLIST' '" + copy + "CLIPINF' '" + copy + "STREAM' && " + mtools +
+                        "mcopy -n " + bdmv + "INDEX.BDM '" + copy + "index.bdmv' && " + mtools + "mcopy -n " + bdmv +
+                        "MOVIEOBJ.BDM '" + copy + "MovieObject.bdmv' && " + mtools + "mcopy -n " + bdmv +
+                        "PLAYLIST/00000.MPL '" + copy + "PLAYLIST/00000.mpls'"),
+              0);
+    for (const char* clip : {"00001", "00002"})
+        ASSERT_EQ(avchd_run(mtools + "mcopy -n " + bdmv + "CLIPINF/" + clip + ".CPI '" + copy + "CLIPINF/" + clip +
+                            ".clpi' && " + mtools + "mcopy -n " + bdmv + "STREAM/" + clip + ".MTS '" + copy + "STREAM/" +
+                            clip + ".m2ts'"),
+                  0);
+    const size_t head = avchd_file(copy + "STREAM/00001.m2ts").size(), tail = avchd_file(copy + "STREAM/00002.m2ts").size();
+    EXPECT_EQ(head % 6144, 0u) << head;
+    EXPECT_GT(head, 0u);
+    EXPECT_GT(tail, 0u);
+    EXPECT_LT(head + tail, avchd_file(stream).size()) << "the middle chapter's material is gone";
+    std::string check = "python3 '" + camera_test_built(AVCHD_BDCHECK) + "' ";
+    auto read = [&](const std::string& kind, const std::string& file, const std::string& summary) {
+        std::string text;
+        int status = avchd_run(check + kind + " '" + copy + file + "' | python3 -c \"import json,sys; "
+                               "d=json.load(sys.stdin); print(" + summary + ")\"", &text);
+        return status == 0 ? text : "failed: " + text;
+    };
+    EXPECT_EQ(read("clpi", "CLIPINF/00001.clpi", "d['src_packets'] * 192"), std::to_string(head) + "\n");
+    EXPECT_EQ(read("clpi", "CLIPINF/00002.clpi", "d['src_packets'] * 192"), std::to_string(tail) + "\n");
+    EXPECT_EQ(read("mpls", "PLAYLIST/00000.mpls",
+                   "' '.join(i['clip'] for i in d['play_list']['play_items']), len(d['marks'])"),
+              "00001 00002 2\n");
+    for (const char* clip : {"00001", "00002"}) {
+        ASSERT_EQ(avchd_run("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + copy + "STREAM/" + clip +
+                            ".m2ts'",
+                            &out),
+                  0)
+            << clip << ": " << out;
+        EXPECT_GT(std::atof(out.c_str()), 1.0) << clip << ": " << out;
+    }
+    if (avchd_run("command -v bd_info") == 0) {
+        ASSERT_EQ(avchd_run("bd_info '" + s.dir + "'", &out), 0) << out;
+        EXPECT_TRUE(has(out, "HDMV titles         : 1")) << out;
+    }
+
+    // A chapter starting a tenth of a second before the end lies in the tail's last
+    // entry-point interval, one at the very end removes nothing: both refused before
+    // anything changes.
+    ASSERT_EQ(avchd_run(tool + " edit '" + image + "' MMC mark " + std::to_string(kept - 0.1), &out), 0) << out;
+    ASSERT_EQ(avchd_run(tool + " edit '" + image + "' MMC mark 100", &out), 0) << out;
+    std::string before;
+    ASSERT_EQ(avchd_run(tool + " load '" + image + "' MMC", &before), 0) << before;
+    EXPECT_TRUE(has(before, "mark 3 item 1 time " + std::to_string(out1))) << before;
+    const std::string card = avchd_file(image);
+    EXPECT_EQ(avchd_run(tool + " edit '" + image + "' MMC delete 3", &out), 1) << out;
+    EXPECT_TRUE(has(out, "0xA0F20016")) << out;
+    EXPECT_EQ(avchd_run(tool + " edit '" + image + "' MMC delete 4", &out), 1) << out;
+    EXPECT_TRUE(has(out, "0xA0F2000B")) << out;
+    ASSERT_EQ(avchd_run(tool + " load '" + image + "' MMC", &out), 0) << out;
+    EXPECT_EQ(out, before);
+    EXPECT_TRUE(avchd_file(image) == card) << "a refused deletion writes nothing";
+
+    // The first chapter is the whole head clip: its files go, no new name is taken.
+    ASSERT_EQ(avchd_run(tool + " edit '" + image + "' MMC delete 1", &out), 0) << out;
+    EXPECT_TRUE(has(out, "deleted chapters 1-1 of 4: chapters 3\n")) << out;
+    ASSERT_EQ(avchd_run(tool + " load '" + image + "' MMC", &out), 0) << out;
+    EXPECT_TRUE(has(out, "item 0 00002 " + std::to_string(in1) + " " + std::to_string(out1) + "\n")) << out;
+    EXPECT_FALSE(has(out, "item 1 ")) << out;
+    ASSERT_EQ(avchd_run(mtools + "mdir -b " + bdmv + "STREAM " + bdmv + "CLIPINF", &out), 0) << out;
+    EXPECT_EQ(out, "X:/PRIVATE/AVCHD/BDMV/STREAM/00002.MTS\nX:/PRIVATE/AVCHD/BDMV/CLIPINF/00002.CPI\n");
     EXPECT_EQ(avchd_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n '" + image + "'", &out), 0) << out;
 }
