@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "avindex/dscapi/avi_dsc_avchd.h"
 #include "mpr/mprif/mpr_core_types.h"
 
 class avi_DscAcsr;
@@ -123,6 +124,58 @@ public:
     uint32_t GetEntryIdFromContentId(uint32_t count, const uint32_t* ids, MPR::EntryId* entryIds);
     uint32_t GetContentIdFromEntryId(uint32_t count, const MPR::EntryId* entryIds, uint32_t* ids);
 
+
+    // ---- the AVCHD side (avi_dsc_avchd.cpp) ----
+    AviAvcHdIndex& AvcHd() { return m_avcHd; }
+    uint32_t GetAvcHdState(uint32_t* state);
+    uint32_t SetAvcHdState(uint32_t state);
+    uint32_t BeginMplsFileInfoCheck();
+    uint32_t EndMplsFileInfoCheck(uint8_t* consistent);
+    uint32_t BeginAviMplsFileInfoLoadForCheck(uint32_t* total);
+    uint32_t RunAviMplsFileInfoLoadForCheck(uint32_t count, uint32_t* done);
+    uint32_t EndAviMplsFileInfoLoadForCheck();
+    uint32_t BeginRealMplsFileInfoLoadForCheck(uint32_t titles, AviAvcHdMplsInfo** records);
+    uint32_t RunRealMplsFileInfoLoadForCheck(uint32_t count, uint32_t* done);
+    uint32_t EndRealMplsFileInfoLoadForCheck();
+    uint32_t BeginAviContentInfoLoad(uint32_t kind, uint32_t* total);
+    uint32_t RunAviContentInfoLoad(uint32_t count, uint32_t* done);
+    uint32_t EndAviContentInfoLoad();
+    uint32_t BeginRealMplsFileInfoLoad(uint32_t titles, AviAvcHdMplsInfo** records);
+    uint32_t RunRealMplsFileInfoLoad(uint32_t count, uint32_t* done);
+    uint32_t EndRealMplsFileInfoLoad();
+    uint32_t GetAviConsistencyTime(uint32_t kind, uint32_t* ms);
+    uint32_t BeginRepair(uint32_t kind);
+    uint32_t EndRepair();
+    uint32_t GetInconsistencyMplsFileInfo();
+    uint32_t BeginInconsistencyAviAvcHdContentInfoLoad(uint32_t* count);
+    uint32_t RunInconsistencyAviAvcHdContentInfoLoad(uint32_t count, uint32_t* done);
+    uint32_t EndInconsistencyAviAvcHdContentInfoLoad();
+    uint32_t BeginInconsistencyRealAvcHdContentInfoLoad(uint32_t* count);
+    uint32_t GetNextInconsistencyRegAvcHdContentId(uint32_t* chapter);
+    uint32_t RunInconsistencyRealAvcHdContentInfoLoad(const AviAvcHdContentDetail* detail);
+    uint32_t EndInconsistencyRealAvcHdContentInfoLoad();
+    uint32_t GetInconsistencyContentInfo(uint32_t kind, uint32_t* removeCount, uint32_t* registerCount);
+    uint32_t BeginInconsistencyRegRemove(uint32_t kind, uint32_t* total);
+    uint32_t RunInconsistencyRegRemove(uint32_t count, uint32_t* done);
+    uint32_t EndInconsistencyRegRemove();
+    uint32_t BeginInconsistencyRegister(uint32_t kind, const uint32_t* count);
+    uint32_t IsContinueInconsistencyRegister(uint8_t* canContinue);
+    uint32_t RunInconsistencyAvcHdRegister(const AviAvcHdContentDetail* detail, uint8_t thumbnailFlag,
+                                           const void* thumbnail, uint8_t faceFlag, const void* faceGeneral,
+                                           const void* faces, uint8_t gpsFlag, const void* gpsCommon, const void* gps);
+    uint32_t EndInconsistencyRegister();
+    uint32_t GetAvcHdContentCountForRepair(uint32_t* contents, uint32_t* playlistContents);
+    uint32_t GetAvcHdRemoveTime(uint32_t* ms);
+    uint32_t NotifyDeleteAvcHdContentForRepair();
+    uint32_t CancelNotifyDeleteAvcHdContentForRepair();
+    uint32_t BeginDeleteAvcHdContentForRepair();
+    uint32_t ExecDeleteAvcHdContentForRepair(uint32_t count, uint32_t* done);
+    uint32_t EndDeleteAvcHdContentForRepair();
+    uint32_t EndSalvage();
+    // The cancel hooks: they do nothing but note the call.
+    void SetAvcHdCancel();
+    void ClearAvcHdCancel();
+
     // The closing step of every operation: the END record (with escalation of a failed
     // changing call into a format error when the status file says an update was open).
     static uint32_t FinishCall(avi_DscAcsr* impl, uint32_t result, bool escalate, uint32_t endCode);
@@ -131,4 +184,5 @@ public:
 
 private:
     avi_DscAcsr* mp_impl = nullptr;
+    AviAvcHdIndex m_avcHd;
 };

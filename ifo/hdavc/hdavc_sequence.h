@@ -263,3 +263,97 @@ private:
                  UInt32* contentId);
 };
 
+struct AviAvcHdContentDetail;
+struct AviAvcHdMplsInfo;
+
+// The sequence of a medium whose movies are also contents of its AV index: database and
+// index are compared at load and repaired; the operations the index has no part in are the
+// plain sequence's.
+class hdAvcIfo_AVISequence : public hdAvcIfo_Sequence {
+public:
+    hdAvcIfo_AVISequence(avi_DscApi* aviApi, UInt32 deviceType);
+    ~hdAvcIfo_AVISequence() override = default;
+
+    // Operation modes of the multi-step medium operations.
+    static constexpr UInt32 kNormalMode = 0;
+    static constexpr UInt32 kDivideMode = 1;
+    static constexpr UInt32 kRepairThmMode = 0x10000001;
+    static constexpr UInt32 kRecSalvageMode = 0x20000001;
+    static constexpr UInt32 kDivideSalvageMode = 0x20000002;
+    static constexpr UInt32 kDubSalvageMode = 0x20000003;
+    static constexpr UInt32 kRecRecoveryMode = 0x40000001;
+    static constexpr UInt32 kDivideRecoveryMode = 0x40000002;
+    static constexpr UInt32 kDubRecoveryMode = 0x40000003;
+    // Repair states.
+    static constexpr UInt32 kRepairUnknown = 0;
+    static constexpr UInt32 kRepairConsistent = 1;
+    static constexpr UInt32 kRepairInconsistent = 2;
+
+    UInt32 Load(dfs_If* fileSystem, UInt32 mediumClass, UInt32 mediaType) override;
+    UInt32 SetCancelFlag() override;
+    UInt32 ClrCancelFlag() override;
+    UInt32 RenameDirectory(dfs_If* fileSystem, UInt32 mode) override;
+    UInt32 GetRenameDirTime(dfs_If* fileSystem, UInt32 mode, UInt32* time) override;
+    UInt32 IsNeedRepair(bool* need) override;
+    UInt32 GetRepairState(UInt32* state) override;
+    UInt32 CheckRepairState(bool* need) override;
+    UInt32 BeginRepair(UInt32 mode, UInt32* count) override;
+    // The API's form: the delete and the register times (the file-check time is the
+    // three-output form's).
+    UInt32 GetRepairTime(UInt32 mode, UInt32* deleteTime, UInt32* registerTime) override;
+    UInt32 GetRepairTime(UInt32* fileCheckTime, UInt32* deleteTime, UInt32* registerTime);
+    UInt32 ExecRepair() override;
+    UInt32 GetNeedRegisterCount(UInt32* count) override;
+    UInt32 GetNextRegisterContent(pub_EntryId::EntryId* entry) override;
+    using hdAvcIfo_Sequence::RegisterContent;
+    UInt32 RegisterContent(const void* thumbnail) override;
+    UInt32 EndRepair() override;
+    void PrintSequencerStatus() override;
+    avi_DscApi* GetAviApi() override { return mp_aviApi; }
+
+    // An AV index code as a library code; a code the table does not hold is success.
+    static UInt32 ConvertAviError(UInt32 code);
+    static const char* OperationModeName(UInt32 mode);
+    // Compares the database's playlists with the index and records the verdict.
+    UInt32 TitleInfoCheck();
+    void SetOperationMode(UInt32 mode) { m_operationMode = mode; }
+    UInt32 GetRegisteredCount() const { return m_registeredCnt; }
+    bool IsRegisterOpen() const { return mb_registerOpen != 0; }
+    // The entry to register after a divide salvage.
+    void SetDivideEntryId(const pub_EntryId::EntryId& entry) { m_divideEntryId = entry; }
+
+    // The database's view of one chapter for the index: the dates (when known), the
+    // durations and the attributes.
+    UInt32 GetContentDetailInfo(UInt32 type, UInt32 playList, UInt32 chapter, AviAvcHdContentDetail* detail);
+
+private:
+    // The four batch loaders over an index list (kind 0..3).
+    UInt32 RunBatchLoader(UInt32 kind);
+    // The database's playlists handed to the index (forCheck: the comparison's, else the
+    // repair's).
+    UInt32 RealMplsFileInfo(bool forCheck);
+    UInt32 GetPlaylistInfo(UInt32 type, UInt32 title, AviAvcHdMplsInfo* record);
+    UInt32 InconsistencyRealAvcHdContentInfoLoad();
+    UInt32 GetNextRepairContent(pub_EntryId::EntryId* entry);
+    UInt32 RegisterContentForRepair(const void* thumbnail);
+    // Ends the open registration batch; its translated failure.
+    UInt32 EndRegisterBatch();
+    // The medium is consistent again: the state kept and told to the index.
+    UInt32 MarkConsistent();
+    UInt32 Avi(UInt32 line, UInt32 code);
+
+protected:
+    avi_DscApi* mp_aviApi;  // not owned
+    UInt32 m_currentChapterNo;
+    UInt32 m_divideResult;
+    avi_DscApi* mp_secondaryAviApi;
+    UInt32 m_repairState;
+    UInt8 mb_repairTimeKnown;
+    UInt8 mb_registerOpen;
+    UInt32 m_needRepairTime;
+    UInt32 m_needRegisterContentCnt;
+    UInt32 m_registeredCnt;
+    ContentRecorded m_salvageContents[2];
+    pub_EntryId::EntryId m_divideEntryId;
+    UInt32 m_repairContentCnt;
+};

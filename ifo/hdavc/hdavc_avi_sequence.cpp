@@ -1,0 +1,652 @@
+// The AV-index sequence: a medium whose movies are chapters of its AVCHD database and
+// contents of its AV index. At load the index's consistency word sets the repair state; the
+// repair removes index contents without a chapter and registers the chapters the index
+// lacks, in batches; the directory rename can add the format rescue.
+#include <cstring>
+#include <new>
+
+#include "avindex/dscapi/avi_dsc_api.h"
+#include "ifo/hdavc/CMN/hdavc_log.h"
+#include "ifo/hdavc/CMN/hdavc_mon.h"
+#include "ifo/hdavc/hdavc_lib.h"
+#include "ifo/hdavc/hdavc_sequence.h"
+
+namespace {
+constexpr const char* kAviSource = "./hdAvcIfo_AVISequence";
+constexpr UInt32 kContentsToRegister = 0xa0f20021;
+constexpr UInt32 kCannotContinue = 0xa0f20023;
+constexpr UInt32 kNothingLeft = 0xa0f20024;
+constexpr UInt32 kNothingToRename = 0xa0810005;
+constexpr UInt32 kBatch = 10;
+constexpr UInt32 kRegisterBatch = 5;
+constexpr UInt32 kAviKind = 2;  // the first argument of the index's medium calls
+constexpr UInt32 kProgressCheck = 0x3004;
+constexpr UInt32 kProgressRemove = 0x3005;
+constexpr UInt32 kProgressRename = 0x3006;
+
+MonCtrl& avi_dbg() { return hdAvcIfo_Mon::Dbg(); }
+
+void avi_line(const char* text) {
+    avi_dbg().PutStr("[IFO|AviSeq]");
+    avi_dbg().PutStrLn(text);
+}
+
+void avi_value(const char* text, UInt32 value) {
+    avi_dbg().PutStr("[IFO|AviSeq]");
+    avi_dbg().PutStr(text);
+    avi_dbg().PutDecLn(value);
+}
+
+UInt32 avi_end(const char* name, UInt32 rc) {
+    avi_dbg().PutStr("[IFO|AviSeq]End ");
+    avi_dbg().PutStr(name);
+    avi_dbg().PutStr(" = ");
+    avi_dbg().PutHexLn(8, rc);
+    return rc;
+}
+
+UInt32 avi_logged(UInt32 line, UInt32 rc) {
+    if (rc != hdavc::kOk) hdAvcIfo_Log::LogError(kAviSource, line, rc);
+    return rc;
+}
+
+// Ceil(part * t / 100) in 32 bits.
+UInt32 avi_share(UInt32 part, UInt32 t) {
+    UInt32 product = part * t;
+    return product / 100 + (product % 100 != 0 ? 1 : 0);
+}
+}  // namespace
+
+hdAvcIfo_AVISequence::hdAvcIfo_AVISequence(avi_DscApi* aviApi, UInt32 deviceType)
+    : hdAvcIfo_Sequence(deviceType),
+      mp_aviApi(aviApi),
+      m_currentChapterNo(0),
+      m_divideResult(0),
+      mp_secondaryAviApi(nullptr),
+      m_repairState(kRepairUnknown),
+      mb_repairTimeKnown(0),
+      mb_registerOpen(0),
+      m_needRepairTime(0),
+      m_needRegisterContentCnt(0),
+      m_registeredCnt(0),
+      m_salvageContents{},
+      m_divideEntryId{},
+      m_repairContentCnt(0) {}
+
+UInt32 hdAvcIfo_AVISequence::ConvertAviError(UInt32 code) {
+    switch (code) {
+        case 0: return 0;
+        case 1: return hdavc::kBadArgument;
+        case 0x32000002:
+        case 0x32000004: return hdavc::kInternal;
+        case 0x32000003: return hdavc::kNotPossible;
+        case 0x32100001: return hdavc::kCancelled;
+        case 0x32200001: return 0xa051002b;
+        case 0x32400001: return 0xa0400007;
+        case 0x32400002: return 0xa0200001;
+        case 0x32400003: return 0xa0400001;
+        case 0x32400004: return 0xa0400008;
+        case 0x32400005: return 0xa0400003;
+        case 0x32400006: return 0xa0400004;
+        case 0x32400007: return 0xa0400005;
+        case 0x32400008: return 0xa0400006;
+        default: return 0;
+    }
+}
+
+UInt32 hdAvcIfo_AVISequence::Avi(UInt32 line, UInt32 code) { return avi_logged(line, ConvertAviError(code)); }
+
+const char* hdAvcIfo_AVISequence::OperationModeName(UInt32 mode) {
+    switch (mode) {
+        case kNormalMode: return "NORMAL_MODE";
+        case kDivideMode: return "DIVIDE_MODE";
+        case kRepairThmMode: return "REPAIR_THM_MODE";
+        case kRecSalvageMode: return "REC_SALVAGE_MODE";
+        case kDivideSalvageMode: return "DIVIDE_SALVAGE_MODE";
+        case kDubSalvageMode: return "DUB_SALVAGE_MODE";
+        case kRecRecoveryMode: return "REC_RECOVERY_MODE";
+        case kDivideRecoveryMode: return "DIVIDE_RECOVERY_MODE";
+        case kDubRecoveryMode: return "DUB_RECOVERY_MODE";
+        default: return "UNKNWON";
+    }
+}
+
+// ---- load and the consistency check ----
+
+UInt32 hdAvcIfo_AVISequence::Load(dfs_If* fileSystem, UInt32 mediumClass, UInt32 mediaType) {
+    avi_dbg().PutStr("[IFO|AviSeq]device = ");
+    avi_dbg().PutHexLn(8, mediumClass);
+    m_repairState = kRepairUnknown;
+    UInt32 rc = mp_lib->Load(fileSystem, mediumClass, mediaType);
+    if (rc != hdavc::kOk) return rc;
+    if (mediumClass == 1) {
+        TitleInfoCheck();
+        return hdavc::kOk;
+    }
+    UInt32 state = 2;
+    UInt32 code = Avi(__LINE__, mp_aviApi->GetAvcHdState(&state));
+    if (code == hdavc::kOk) {
+        m_repairState = state == 2 ? kRepairUnknown : state == 1 ? kRepairInconsistent : kRepairConsistent;
+    }
+    avi_value("GetAviState = ", 0);
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_AVISequence::TitleInfoCheck() {
+    avi_line("Start TitleInfoCheck");
+    UInt32 failure = Avi(__LINE__, mp_aviApi->BeginMplsFileInfoCheck());
+    UInt8 consistent = 0;
+    if (failure == hdavc::kOk) {
+        failure = RunBatchLoader(0);
+        if (failure == hdavc::kOk) failure = RealMplsFileInfo(true);
+        UInt32 end = Avi(__LINE__, mp_aviApi->EndMplsFileInfoCheck(&consistent));
+        if (failure == hdavc::kOk) failure = end;
+    } else {
+        mp_aviApi->EndMplsFileInfoCheck(&consistent);
+    }
+    avi_value("b_isConsistency = ", consistent);
+    const char* message;
+    UInt32 rc = failure;
+    bool inconsistent;
+    if (failure != hdavc::kOk) {
+        message = "AVCHD_NOT_CONSISTENCY : TitleInfoCheck Failed";
+        inconsistent = true;
+    } else if (consistent != 0) {
+        message = "AVCHD_CONSISTENCY";
+        inconsistent = false;
+    } else {
+        message = "AVCHD_NOT_CONSISTENCY : AVI's answer.";
+        inconsistent = true;
+    }
+    m_repairState = inconsistent ? kRepairInconsistent : kRepairConsistent;
+    avi_line(message);
+    UInt32 stored = Avi(__LINE__, mp_aviApi->SetAvcHdState(inconsistent ? 1 : 0));
+    if (rc == hdavc::kOk) rc = stored;
+    avi_dbg().PutStr("[IFO|AviSeq]End TitleInfoCheck = ");
+    avi_dbg().PutHexLn(8, rc);
+    return rc;
+}
+
+UInt32 hdAvcIfo_AVISequence::RunBatchLoader(UInt32 kind) {
+    static const char* const kNames[4] = {"AviMplsFileInfoForCheck", "AviContentInfoLoad",
+                                          "InconsistencyAviAvcHdContentInfoLoad", "InconsistencyRegRemove"};
+    const char* name = kNames[kind];
+    avi_dbg().PutStr("[IFO|AviSeq]Start ");
+    avi_dbg().PutStrLn(name);
+    UInt32 total = 0;
+    UInt32 code = 0;
+    switch (kind) {
+        case 0: code = mp_aviApi->BeginAviMplsFileInfoLoadForCheck(&total); break;
+        case 1: code = mp_aviApi->BeginAviContentInfoLoad(kAviKind, &total); break;
+        case 2: code = mp_aviApi->BeginInconsistencyAviAvcHdContentInfoLoad(&total); break;
+        default: code = mp_aviApi->BeginInconsistencyRegRemove(kAviKind, &total); break;
+    }
+    UInt32 rc = Avi(__LINE__, code);
+    if (rc != hdavc::kOk) return rc;
+    if (kind == 2) avi_value("aviChapterCnt = ", total);
+    UInt32 processed = 0;
+    while (processed < total) {
+        if (IsCancelled()) {
+            avi_line("CANCELED");
+            rc = hdavc::kCancelled;
+            break;
+        }
+        UInt32 done = 0;
+        switch (kind) {
+            case 0: code = mp_aviApi->RunAviMplsFileInfoLoadForCheck(kBatch, &done); break;
+            case 1: code = mp_aviApi->RunAviContentInfoLoad(kBatch, &done); break;
+            case 2: code = mp_aviApi->RunInconsistencyAviAvcHdContentInfoLoad(kBatch, &done); break;
+            default: code = mp_aviApi->RunInconsistencyRegRemove(kBatch, &done); break;
+        }
+        rc = Avi(__LINE__, code);
+        if (rc != hdavc::kOk) break;
+        if (kind == 2) UpdateProgress(hdavc::kOk, kProgressCheck, processed + done, 3 * total);
+        if (kind == 3) {
+            UpdateProgress(hdavc::kOk, kProgressRemove, 2 * (processed + done),
+                           2 * (total + 34 * m_needRegisterContentCnt));
+        }
+        processed += kBatch;
+    }
+    switch (kind) {
+        case 0: code = mp_aviApi->EndAviMplsFileInfoLoadForCheck(); break;
+        case 1: code = mp_aviApi->EndAviContentInfoLoad(); break;
+        case 2: code = mp_aviApi->EndInconsistencyAviAvcHdContentInfoLoad(); break;
+        default: code = mp_aviApi->EndInconsistencyRegRemove(); break;
+    }
+    UInt32 end = Avi(__LINE__, code);
+    // A hard failure of a batch keeps its code; otherwise End's failure is the result.
+    if (rc == hdavc::kOk || rc == hdavc::kCancelled) {
+        if (end != hdavc::kOk) rc = end;
+    }
+    return avi_end(name, rc);
+}
+
+UInt32 hdAvcIfo_AVISequence::GetPlaylistInfo(UInt32 type, UInt32 title, AviAvcHdMplsInfo* record) {
+    avi_line("Start GetPlaylistInfo");
+    avi_value("pMplsInfo size = ", sizeof(AviAvcHdMplsInfo));
+    record->playlistNumber = title - 1;
+    avi_value("pMplsInfo->nPlaylistNumber = ", record->playlistNumber);
+    UInt32 chapters = 0;
+    UInt32 rc = avi_logged(__LINE__, mp_lib->GetChapterCnt(type, title, &chapters));
+    record->chapterCount = chapters;
+    avi_value("GetChapterCnt = ", chapters);
+    UInt64 time = 0;
+    if (rc == hdavc::kOk) rc = avi_logged(__LINE__, mp_lib->GetTitlePbTime(type, title, &time));
+    record->durationMs = static_cast<UInt32>(time / 90);
+    avi_value("GetTitlePbTime(mSec) = ", record->durationMs);
+    avi_dbg().PutStr("[IFO|AviSeq]End GetPlaylistInfo = ");
+    avi_dbg().PutHexLn(8, rc);
+    return rc;
+}
+
+UInt32 hdAvcIfo_AVISequence::RealMplsFileInfo(bool forCheck) {
+    const char* name = forCheck ? "RealMplsFileInfoForCheck" : "RealMplsFileInfoLoad";
+    avi_dbg().PutStr("[IFO|AviSeq]Start ");
+    avi_dbg().PutStrLn(name);
+    UInt32 titles = 0;
+    UInt32 rc = avi_logged(__LINE__, mp_lib->GetTitleCnt(0, &titles));
+    if (rc != hdavc::kOk) return rc;
+    avi_value("GetTitleCnt = ", titles);
+    AviAvcHdMplsInfo* records = nullptr;
+    rc = Avi(__LINE__, forCheck ? mp_aviApi->BeginRealMplsFileInfoLoadForCheck(titles, &records)
+                                : mp_aviApi->BeginRealMplsFileInfoLoad(titles, &records));
+    if (rc != hdavc::kOk) return rc;
+    if (records == nullptr) titles = 0;  // an index that handed out no records gets none
+    for (UInt32 first = 1; first <= titles && rc == hdavc::kOk; first += kBatch) {
+        if (IsCancelled()) {
+            avi_line("CANCELED");
+            rc = hdavc::kCancelled;
+            break;
+        }
+        UInt32 n = titles - first + 1 < kBatch ? titles - first + 1 : kBatch;
+        for (UInt32 i = 0; i < n && rc == hdavc::kOk; ++i) rc = GetPlaylistInfo(0, first + i, &records[i]);
+        if (rc != hdavc::kOk) break;
+        UInt32 done = 0;
+        rc = Avi(__LINE__, forCheck ? mp_aviApi->RunRealMplsFileInfoLoadForCheck(n, &done)
+                                    : mp_aviApi->RunRealMplsFileInfoLoad(n, &done));
+    }
+    UInt32 end = Avi(__LINE__, forCheck ? mp_aviApi->EndRealMplsFileInfoLoadForCheck()
+                                        : mp_aviApi->EndRealMplsFileInfoLoad());
+    if ((rc == hdavc::kOk || rc == hdavc::kCancelled) && end != hdavc::kOk) rc = end;
+    return avi_end(name, rc);
+}
+
+// ---- the repair ----
+
+UInt32 hdAvcIfo_AVISequence::IsNeedRepair(bool* need) {
+    *need = m_repairState == kRepairInconsistent;
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_AVISequence::GetRepairState(UInt32* state) {
+    *state = m_repairState;
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_AVISequence::CheckRepairState(bool* need) {
+    TitleInfoCheck();
+    *need = m_repairState == kRepairInconsistent;
+    if (m_repairState == kRepairUnknown) hdAvcIfo_Log::LogError(kAviSource, __LINE__, hdavc::kInternal);
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_AVISequence::BeginRepair(UInt32, UInt32*) {
+    mb_repairTimeKnown = 0;
+    m_needRepairTime = 0;
+    m_needRegisterContentCnt = 0;
+    m_registeredCnt = 0;
+    std::memset(m_salvageContents, 0, sizeof m_salvageContents);
+    m_divideEntryId = pub_EntryId::EntryId{};
+    m_repairContentCnt = 0;
+    return Avi(__LINE__, mp_aviApi->BeginRepair(kAviKind));
+}
+
+UInt32 hdAvcIfo_AVISequence::GetRepairTime(UInt32, UInt32* deleteTime, UInt32* registerTime) {
+    UInt32 fileCheck = 0;
+    return GetRepairTime(&fileCheck, deleteTime, registerTime);
+}
+
+UInt32 hdAvcIfo_AVISequence::GetRepairTime(UInt32* fileCheckTime, UInt32* deleteTime, UInt32* registerTime) {
+    if (mb_repairTimeKnown == 0) {
+        UInt32 rc = RunBatchLoader(1);
+        if (rc == hdavc::kOk) rc = RealMplsFileInfo(false);
+        if (rc == hdavc::kOk) rc = Avi(__LINE__, mp_aviApi->GetAviConsistencyTime(kAviKind, &m_needRepairTime));
+        if (rc != hdavc::kOk) return rc;
+        mb_repairTimeKnown = 1;
+    }
+    MonCtrl& dbg = avi_dbg();
+    dbg.PutStr("m_needRepairTime = ");
+    dbg.PutDecLn(m_needRepairTime);
+    UInt32 t = m_needRepairTime;
+    if (t != 0) {
+        *fileCheckTime = avi_share(30, t);
+        *deleteTime = avi_share(2, t);
+        *registerTime = avi_share(68, t);
+    } else {
+        *fileCheckTime = *deleteTime = *registerTime = 0;
+        m_repairState = kRepairConsistent;
+    }
+    dbg.PutStr("*pNeedFileCheckTime = ");
+    dbg.PutDecLn(*fileCheckTime);
+    dbg.PutStr("*pNeedDeleteTime = ");
+    dbg.PutDecLn(*deleteTime);
+    dbg.PutStr("*pNeedRegisterTime = ");
+    dbg.PutDecLn(*registerTime);
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_AVISequence::MarkConsistent() {
+    m_repairState = kRepairConsistent;
+    UInt32 rc = Avi(__LINE__, mp_aviApi->SetAvcHdState(0));
+    UInt32 notified = Avi(__LINE__, mp_aviApi->NotifyFlashMountInfoUpdate());
+    return rc != hdavc::kOk ? rc : notified;
+}
+
+UInt32 hdAvcIfo_AVISequence::ExecRepair() {
+    if (mb_repairTimeKnown == 0) {
+        UInt32 fileCheck = 0, remove = 0, reg = 0;
+        UInt32 rc = GetRepairTime(&fileCheck, &remove, &reg);
+        if (rc != hdavc::kOk) return rc;
+    }
+    UInt32 rc = Avi(__LINE__, mp_aviApi->GetInconsistencyMplsFileInfo());
+    if (rc == hdavc::kOk) rc = RunBatchLoader(2);
+    if (rc == hdavc::kOk) rc = InconsistencyRealAvcHdContentInfoLoad();
+    UInt32 removeCount = 0;
+    if (rc == hdavc::kOk) {
+        rc = Avi(__LINE__, mp_aviApi->GetInconsistencyContentInfo(kAviKind, &removeCount, &m_needRegisterContentCnt));
+    }
+    if (rc != hdavc::kOk) return avi_logged(__LINE__, rc);
+    avi_value("needRemoveContentCnt = ", removeCount);
+    avi_value("m_needRegisterContentCnt = ", m_needRegisterContentCnt);
+    if (removeCount != 0) {
+        rc = RunBatchLoader(3);
+        if (rc != hdavc::kOk) return rc;
+    }
+    if (m_needRegisterContentCnt != 0) {
+        if (m_operationMode == kNormalMode) {
+            m_operationMode = kRepairThmMode;
+        } else if (m_operationMode != kDubSalvageMode && m_operationMode != kDubRecoveryMode) {
+            return avi_logged(__LINE__, hdavc::kNotPossible);
+        }
+        rc = Avi(__LINE__, mp_aviApi->BeginInconsistencyRegister(kAviKind, &m_needRegisterContentCnt));
+        if (rc != hdavc::kOk) return rc;
+        mb_registerOpen = 1;
+        return kContentsToRegister;
+    }
+    return MarkConsistent();
+}
+
+UInt32 hdAvcIfo_AVISequence::InconsistencyRealAvcHdContentInfoLoad() {
+    avi_line("Start InconsistencyRealAvcHdContentInfoLoad");
+    UInt32 count = 0;
+    UInt32 rc = Avi(__LINE__, mp_aviApi->BeginInconsistencyRealAvcHdContentInfoLoad(&count));
+    if (rc != hdavc::kOk) return rc;
+    for (UInt32 i = 0; i < count && rc == hdavc::kOk; ++i) {
+        if (IsCancelled()) {
+            avi_line("CANCELED");
+            rc = hdavc::kCancelled;
+            break;
+        }
+        UInt32 chapter = 0;
+        rc = Avi(__LINE__, mp_aviApi->GetNextInconsistencyRegAvcHdContentId(&chapter));
+        AviAvcHdContentDetail detail{};
+        if (rc == hdavc::kOk) rc = GetContentDetailInfo(0, 0xffff, chapter, &detail);
+        if (rc == hdavc::kOk) rc = Avi(__LINE__, mp_aviApi->RunInconsistencyRealAvcHdContentInfoLoad(&detail));
+        if (rc == hdavc::kOk && (i + 1) % kBatch == 0) UpdateProgress(hdavc::kOk, kProgressCheck, count + 2 * i, 3 * count);
+    }
+    UInt32 end = Avi(__LINE__, mp_aviApi->EndInconsistencyRealAvcHdContentInfoLoad());
+    if ((rc == hdavc::kOk || rc == hdavc::kCancelled) && end != hdavc::kOk) rc = end;
+    UpdateProgress(rc, kProgressCheck, 3 * count, 3 * count);
+    return avi_end("InconsistencyRealAvcHdContentInfoLoad", rc);
+}
+
+UInt32 hdAvcIfo_AVISequence::GetContentDetailInfo(UInt32 type, UInt32 playList, UInt32 chapter,
+                                                  AviAvcHdContentDetail* detail) {
+    avi_line("Start GetContentDetailInfo");
+    std::memset(detail, 0, sizeof *detail);
+    UInt64 duration = 0;
+    if (mp_lib->GetChapterPbTime(type, playList, chapter, &duration) == hdavc::kOk) {
+        detail->duration[0] = detail->duration[1] = duration;
+        Int16 timeDef = 0;
+        UInt8 date[7] = {};
+        if (mp_lib->GetChapterRecDateTime(type, playList, chapter, &timeDef, date) == hdavc::kOk) {
+            detail->available = 1;
+            for (UInt8* copy : {detail->date[0], detail->date[1]}) {
+                std::memcpy(copy, &timeDef, sizeof timeDef);
+                std::memcpy(copy + 2, date, sizeof date);
+            }
+        }
+    }
+    // The front end keeps no per-chapter attribute record the index could take: the video
+    // and audio attributes stay cleared.
+    return avi_end("GetContentDetailInfo", hdavc::kOk);
+}
+
+UInt32 hdAvcIfo_AVISequence::GetNeedRegisterCount(UInt32* count) {
+    *count = m_needRegisterContentCnt;
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_AVISequence::EndRegisterBatch() {
+    UInt32 rc = Avi(__LINE__, mp_aviApi->EndInconsistencyRegister());
+    mb_registerOpen = 0;
+    return rc;
+}
+
+UInt32 hdAvcIfo_AVISequence::GetNextRegisterContent(pub_EntryId::EntryId* entry) {
+    avi_dbg().PutStr("[IFO|AviSeq]m_operationMode = ");
+    avi_dbg().PutHexLn(8, m_operationMode);
+    UInt32 rc;
+    switch (m_operationMode) {
+        case kRepairThmMode:
+        case kDubSalvageMode:
+        case kDubRecoveryMode: rc = GetNextRepairContent(entry); break;
+        case kDivideSalvageMode:
+        case kDivideRecoveryMode:
+            *entry = m_divideEntryId;
+            rc = hdavc::kOk;
+            break;
+        default: rc = kNothingLeft; break;
+    }
+    if (rc == hdavc::kOk) {
+        avi_dbg().PutStr("[IFO|AviSeq]pEntryId->category = ");
+        avi_dbg().PutHexLn(8, entry->entryType);
+        avi_dbg().PutStr("[IFO|AviSeq]pEntryId->groupId = ");
+        avi_dbg().PutHexLn(8, entry->groupId);
+        avi_dbg().PutStr("[IFO|AviSeq]pEntryId->contentId = ");
+        avi_dbg().PutHexLn(8, entry->contentId);
+    } else if (rc != kNothingLeft) {
+        m_operationMode = kNormalMode;
+    }
+    return rc;
+}
+
+UInt32 hdAvcIfo_AVISequence::GetNextRepairContent(pub_EntryId::EntryId* entry) {
+    avi_line("Start GetNextRepairContent");
+    UInt8 canContinue = 0;
+    UInt32 rc = Avi(__LINE__, mp_aviApi->IsContinueInconsistencyRegister(&canContinue));
+    if (rc == hdavc::kOk) {
+        avi_value("b_isEnableContinue = ", canContinue);
+        if (canContinue != 0) {
+            if (m_registeredCnt < m_needRegisterContentCnt) {
+                UInt32 chapter = 0;
+                rc = Avi(__LINE__, mp_aviApi->GetNextInconsistencyRegAvcHdContentId(&chapter));
+                if (rc == hdavc::kOk) {
+                    entry->entryType = 3;
+                    entry->groupId = 0xffff;
+                    entry->contentId = chapter;
+                }
+            } else {
+                rc = kNothingLeft;
+            }
+        } else if (m_registeredCnt == m_needRegisterContentCnt) {
+            rc = kNothingLeft;
+        } else if (m_registeredCnt < m_needRegisterContentCnt) {
+            rc = avi_logged(__LINE__, kCannotContinue);
+        }
+    }
+    if (rc != hdavc::kOk && rc != kNothingLeft && mb_registerOpen != 0) EndRegisterBatch();
+    return avi_end("GetNextRepairContent", rc);
+}
+
+UInt32 hdAvcIfo_AVISequence::RegisterContent(const void* thumbnail) {
+    avi_dbg().PutStr("[IFO|AviSeq]m_operationMode = ");
+    avi_dbg().PutHexLn(8, m_operationMode);
+    UInt32 rc;
+    switch (m_operationMode) {
+        case kRepairThmMode:
+        case kDubSalvageMode:
+        case kDubRecoveryMode: rc = RegisterContentForRepair(thumbnail); break;
+        default: rc = avi_logged(__LINE__, hdavc::kNotSupported); break;
+    }
+    if (rc != hdavc::kOk) m_operationMode = kNormalMode;
+    return rc;
+}
+
+UInt32 hdAvcIfo_AVISequence::RegisterContentForRepair(const void* thumbnail) {
+    avi_line("Start RegisterContentForRepair");
+    const pub_EntryId::EntryId& entry = GetEntryId();
+    AviAvcHdContentDetail detail{};
+    UInt32 rc = GetContentDetailInfo(0, entry.groupId, entry.contentId, &detail);
+    if (rc != hdavc::kOk) {
+        if (mb_registerOpen != 0) EndRegisterBatch();
+        return avi_end("RegisterContentForRepair", rc);
+    }
+    // The front end keeps no face or GPS records of a chapter once written: the content is
+    // registered without them.
+    UInt8 faceGeneral[16] = {};
+    UInt32 gpsCommon[2] = {90000, 0};
+    rc = Avi(__LINE__, mp_aviApi->RunInconsistencyAvcHdRegister(&detail, thumbnail != nullptr ? 1 : 0, thumbnail, 0,
+                                                                 faceGeneral, nullptr, 0, gpsCommon, nullptr));
+    if (rc == hdavc::kOk) ++m_registeredCnt;
+    if (rc != hdavc::kOk) {
+        if (mb_registerOpen != 0) EndRegisterBatch();
+    } else if (m_registeredCnt >= m_needRegisterContentCnt) {
+        rc = EndRegisterBatch();
+        UInt32 marked = MarkConsistent();
+        if (rc == hdavc::kOk) rc = marked;
+    } else if (m_registeredCnt % kRegisterBatch == 0) {
+        rc = EndRegisterBatch();
+        UInt32 begun = Avi(__LINE__, mp_aviApi->BeginInconsistencyRegister(kAviKind, nullptr));
+        if (begun == hdavc::kOk) mb_registerOpen = 1;
+        if (rc == hdavc::kOk) rc = begun;
+    }
+    return avi_end("RegisterContentForRepair", rc);
+}
+
+UInt32 hdAvcIfo_AVISequence::EndRepair() {
+    UInt32 failure = hdavc::kOk;
+    if (mb_registerOpen != 0) failure = EndRegisterBatch();
+    UInt32 ended = Avi(__LINE__, mp_aviApi->EndRepair());
+    if (failure == hdavc::kOk) failure = ended;
+    if ((ended == hdavc::kOk || failure != hdavc::kOk) && m_operationMode == kDubSalvageMode) {
+        Avi(__LINE__, mp_aviApi->EndSalvage());
+    }
+    m_operationMode = kNormalMode;
+    return failure;
+}
+
+// ---- directory rename ----
+
+UInt32 hdAvcIfo_AVISequence::RenameDirectory(dfs_If* fileSystem, UInt32 mode) {
+    if (mode != 1) {
+        UInt32 rc = mp_lib->RenameDirectory(fileSystem);
+        if (rc == kNothingToRename) rc = hdavc::kOk;
+        avi_logged(__LINE__, rc);
+        UpdateProgress(rc, kProgressRename, 10, 10);
+        return rc;
+    }
+    const UInt32 n = m_repairContentCnt;
+    UInt32 rc = Avi(__LINE__, mp_aviApi->NotifyDeleteAvcHdContentForRepair());
+    if (rc != hdavc::kOk) return rc;
+    rc = mp_lib->RenameDirectory(fileSystem);
+    if (rc == kNothingToRename) rc = hdavc::kOk;
+    if (rc != hdavc::kOk) {
+        avi_logged(__LINE__, rc);
+        Avi(__LINE__, mp_aviApi->CancelNotifyDeleteAvcHdContentForRepair());
+        return rc;
+    }
+    UpdateProgress(hdavc::kOk, kProgressRename, 10, n + 40);
+    rc = mp_lib->Format(fileSystem);
+    if (rc != hdavc::kOk) {
+        avi_logged(__LINE__, rc);
+        Avi(__LINE__, mp_aviApi->CancelNotifyDeleteAvcHdContentForRepair());
+        return rc;
+    }
+    m_operationMode = kNormalMode;
+    UpdateProgress(hdavc::kOk, kProgressRename, 40, n + 40);
+    rc = Avi(__LINE__, mp_aviApi->BeginDeleteAvcHdContentForRepair());
+    if (rc != hdavc::kOk) return rc;
+    UInt32 executed = 40;
+    for (UInt32 k = 0; n != 0 && kBatch * k < n; ++k) {
+        if (IsCancelled()) {
+            avi_line("CANCELED");
+            rc = hdavc::kCancelled;
+            break;
+        }
+        UInt32 done = 0;
+        rc = Avi(__LINE__, mp_aviApi->ExecDeleteAvcHdContentForRepair(kBatch, &done));
+        if (rc != hdavc::kOk) {
+            if (rc != hdavc::kCancelled) {
+                mp_aviApi->EndDeleteAvcHdContentForRepair();
+                return rc;
+            }
+            break;
+        }
+        executed += done;
+        UpdateProgress(hdavc::kOk, kProgressRename, executed, n + 40);
+    }
+    UInt32 end = Avi(__LINE__, mp_aviApi->EndDeleteAvcHdContentForRepair());
+    return end != hdavc::kOk ? end : rc;
+}
+
+UInt32 hdAvcIfo_AVISequence::GetRenameDirTime(dfs_If* fileSystem, UInt32 mode, UInt32* time) {
+    UInt32 rename = 0;
+    UInt32 rc = avi_logged(__LINE__, mp_lib->GetRenameDirTime(fileSystem, &rename));
+    if (rc != hdavc::kOk) return rc;
+    avi_value("avchdRenameTime = ", rename);
+    UInt32 out = rename;
+    if (mode != 0) {
+        UInt32 format = 0, contents = 0, playlistContents = 0, removeMs = 0;
+        rc = avi_logged(__LINE__, mp_lib->GetFormatTime(&format));
+        if (rc != hdavc::kOk) return rc;
+        avi_value("avchdFormatTime = ", format);
+        rc = Avi(__LINE__, mp_aviApi->GetAvcHdContentCountForRepair(&contents, &playlistContents));
+        if (rc != hdavc::kOk) return rc;
+        avi_value("avcHdContentCount = ", contents);
+        avi_value("avcHdPLContentCount = ", playlistContents);
+        rc = Avi(__LINE__, mp_aviApi->GetAvcHdRemoveTime(&removeMs));
+        if (rc != hdavc::kOk) return rc;
+        avi_value("avcHdRemoveTime(mSec) = ", removeMs);
+        m_repairContentCnt = contents;
+        UInt32 product = removeMs * (contents + playlistContents);
+        out = rename + format + product / 1000 + (product % 1000 != 0 ? 1 : 0);
+    }
+    avi_value("*p_rename_time = ", out);
+    *time = out;
+    return hdavc::kOk;
+}
+
+// ---- cancel and status ----
+
+UInt32 hdAvcIfo_AVISequence::SetCancelFlag() {
+    mb_cancel = 1;
+    mp_aviApi->SetAvcHdCancel();
+    return mp_lib->SetCancelFlag();
+}
+
+UInt32 hdAvcIfo_AVISequence::ClrCancelFlag() {
+    mb_cancel = 0;
+    mp_aviApi->ClearAvcHdCancel();
+    return mp_lib->ClrCancelFlag();
+}
+
+void hdAvcIfo_AVISequence::PrintSequencerStatus() {
+    MonCtrl& err = hdAvcIfo_Mon::Err();
+    err.PutStrLn("Operation Mode   : ");
+    err.PutStrLn(OperationModeName(m_operationMode));
+    err.PutStrLn("RepairState      : ");
+    err.PutStrLn(m_repairState == kRepairUnknown        ? "Unknown"
+                 : m_repairState == kRepairInconsistent ? "Inconsistency"
+                                                        : "Consintency");
+}

@@ -1,0 +1,350 @@
+// The AV-index sequence on a FAT card with recorded chapters: the repair state the index's
+// consistency word gives at load, the repair's time, its batches, its registrations and its
+// cancel, and the directory rename with the format rescue.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "avindex/dscapi/avi_dsc_api.h"
+#include "flashbackup/backupmgr/tests/manager_on_flash.h"
+#include "ifo/framework/ifo_framework.h"
+#include "ifo/hdavc/CMN/hdavc_mcmd.h"
+#include "ifo/hdavc/hdavc_frontend.h"
+#include "ifo/hdavc/hdavc_ifo_if.h"
+#include "ifo/hdavc/hdavc_lib.h"
+#include "ifo/hdavc/hdavc_sequence.h"
+#include "mpr/dfs/tests/dfs_fixture.h"
+#include "tools/avchd/avchd_recording.h"
+
+namespace {
+
+using pub_EntryId::EntryId;
+using Seq = hdAvcIfo_AVISequence;
+
+struct AviProgress {
+    std::vector<UInt32> events, executed, totals;
+};
+
+void avi_progress(unsigned long userData, unsigned long eventId, void* param, unsigned long size, void*) {
+    auto* progress = reinterpret_cast<AviProgress*>(userData);
+    ASSERT_EQ(size, 12u);
+    const UInt32* record = static_cast<const UInt32*>(param);
+    progress->events.push_back(static_cast<UInt32>(eventId));
+    progress->executed.push_back(record[1]);
+    progress->totals.push_back(record[2]);
+}
+
+class HdavcAviCard : public dfstest::CardTest {
+protected:
+    void SetUp() override {
+        StartCard("hdavc-avi", 32, 64);
+        dfs = MountedClient();
+        if (!InsList::HasInstanceList(hdavc::kInsListKind)) InsList::AddInstanceList(hdavc::kInsListKind);
+        m_backup.Start({{16, 3}}, {{4, 3}});
+        testing::internal::CaptureStdout();
+        avi.AvcHd().armed = true;
+    }
+    void TearDown() override {
+        api.reset();
+        testing::internal::GetCapturedStdout();
+        m_backup.Stop();
+        CardTest::TearDown();
+    }
+    // The medium loaded with the index's consistency word `state`.
+    void Load(UInt32 state) {
+        api.reset();
+        avi.AvcHd().state = state;
+        api.reset(new hdAvcIfo_If(&avi, 2));
+        ASSERT_EQ(api->SetTvSystemOfDevice(1), 0u);
+        ASSERT_EQ(api->SetVirtualVideoResolution(1), 0u);
+        ASSERT_EQ(api->Load(dfs, 0, 2), 0u);
+        ASSERT_EQ(api->SetCallback(avi_progress, reinterpret_cast<unsigned long>(&progress), nullptr), 0u);
+        avi.AvcHd().calls.clear();
+    }
+    Seq* Sequence() { return dynamic_cast<Seq*>(api->GetSequence()); }
+    hdAvcIfo* Front() { return api->GetSequence()->GetLib()->GetHdAvcIfo(); }
+    void Record(UInt32 count) {
+        hdAvcIfo_DB& db = *Front()->GetDB();
+        ASSERT_EQ(Front()->GetTools()->CreateBdmvDirs(), 0u);
+        for (UInt32 k = 0; k < count; ++k) {
+            std::vector<avchd::EntryPoint> points;
+            for (UInt32 e = 0; e <= 3; ++e) points.push_back({900000 + e * 90000ULL, e * 100, 0x800});
+            char clip[6] = {};
+            const char* what = "";
+            UInt32 rc = avchd::RecordClip(
+                db, 2, points,
+                [](hdAvcIfo_File& file, const char* name, UInt64* length) {
+                    std::vector<UInt8> packets(192 * 400, 0xff);
+                    for (size_t p = 0; p < 400; ++p) packets[p * 192 + 4] = 0x47;
+                    UInt32 r = file.Open(name, 2, 0);
+                    if (r == 0) r = file.Write(packets.data(), static_cast<UInt32>(packets.size()));
+                    UInt32 closed = file.Close();
+                    *length = packets.size();
+                    return r != 0 ? r : closed;
+                },
+                false, clip, &what);
+            ASSERT_EQ(rc, 0u) << what;
+        }
+        ASSERT_EQ(api->ChkAndUpdateFlash(), 0u);
+    }
+    std::string Console(const std::string& line) {
+        std::vector<std::string> words;
+        for (size_t at = 0; at < line.size();) {
+            size_t end = line.find(' ', at);
+            if (end == std::string::npos) end = line.size();
+            if (end > at) words.push_back(line.substr(at, end - at));
+            at = end + 1;
+        }
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStdout();
+        hdAvcIfo_Mcmd::ExecCmdHdAvc(static_cast<long>(argv.size()), argv.data());
+        std::string out = testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStdout();
+        return out;
+    }
+    size_t Calls(const std::string& name) const {
+        const auto& calls = avi.AvcHd().calls;
+        return static_cast<size_t>(std::count_if(calls.begin(), calls.end(), [&](const std::string& c) {
+            return c == name || c.rfind(name + " ", 0) == 0;
+        }));
+    }
+    // The calls from the first one that starts with `from`.
+    std::vector<std::string> CallsFrom(const std::string& from) const {
+        const auto& calls = avi.AvcHd().calls;
+        auto it = std::find_if(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(from, 0) == 0; });
+        return std::vector<std::string>(it, calls.end());
+    }
+
+    dfs_If* dfs = nullptr;
+    backuptest::ManagerOnFlash m_backup;
+    avi_DscApi avi;
+    std::unique_ptr<hdAvcIfo_If> api;
+    AviProgress progress;
+};
+
+TEST_F(HdavcAviCard, TheStatusShowsTheRepairStateTheIndexsWordGaveAtLoad) {
+    const struct {
+        UInt32 word;
+        UInt32 state;
+        const char* shown;
+    } cases[] = {{2, Seq::kRepairUnknown, "Unknown"},
+                 {1, Seq::kRepairInconsistent, "Inconsistency"},
+                 {0, Seq::kRepairConsistent, "Consintency"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        Load(c.word);
+        UInt32 state = 99;
+        ASSERT_EQ(api->GetRepairState(&state), 0u);
+        EXPECT_EQ(state, c.state);
+        bool need = false;
+        ASSERT_EQ(api->IsNeedRepair(&need), 0u);
+        EXPECT_EQ(need, c.state == Seq::kRepairInconsistent);
+        std::string status = Console("HDAVC GETSTATUS");
+        EXPECT_NE(status.find("Operation Mode   : \r\nNORMAL_MODE\r\nRepairState      : \r\n" + std::string(c.shown) +
+                              "\r\n"),
+                  std::string::npos)
+            << status;
+    }
+}
+
+TEST_F(HdavcAviCard, ARepairTimeIsSharedThirtyTwoAndSixtyEightAndNoTimeMeansConsistent) {
+    Load(1);
+    Record(2);
+    avi.AvcHd().contentInfoTotal = 25;
+    avi.AvcHd().consistencyTimeMs = 101;
+    ASSERT_EQ(api->BeginRepair(0, nullptr), 0u);
+    UInt32 check = 0, remove = 0, reg = 0;
+    ASSERT_EQ(Sequence()->GetRepairTime(&check, &remove, &reg), 0u);
+    EXPECT_EQ(check, 31u);
+    EXPECT_EQ(remove, 3u);
+    EXPECT_EQ(reg, 69u);
+    // The index's content information in batches of ten, then the database's playlists.
+    EXPECT_EQ(Calls("RunAviContentInfoLoad 10"), 3u);
+    EXPECT_EQ(Calls("RunRealMplsFileInfoLoad 2"), 1u);
+    ASSERT_EQ(avi.AvcHd().mplsRecords.size(), 2u);
+    EXPECT_EQ(avi.AvcHd().mplsRecords[1].playlistNumber, 1u);
+    EXPECT_EQ(avi.AvcHd().mplsRecords[1].chapterCount, 1u);
+    EXPECT_EQ(avi.AvcHd().mplsRecords[1].durationMs, 3000u);
+
+    // A zero estimate: three zeros, the medium consistent, and the index not asked again.
+    Load(1);
+    ASSERT_EQ(api->BeginRepair(0, nullptr), 0u);
+    avi.AvcHd().consistencyTimeMs = 0;
+    ASSERT_EQ(Sequence()->GetRepairTime(&check, &remove, &reg), 0u);
+    EXPECT_EQ(check + remove + reg, 0u);
+    UInt32 state = 0;
+    ASSERT_EQ(api->GetRepairState(&state), 0u);
+    EXPECT_EQ(state, Seq::kRepairConsistent);
+    const size_t asked = avi.AvcHd().calls.size();
+    check = remove = reg = 7;
+    ASSERT_EQ(api->GetRepairTime(0, &remove, &reg), 0u);
+    EXPECT_EQ(remove + reg, 0u);
+    EXPECT_EQ(avi.AvcHd().calls.size(), asked);
+}
+
+TEST_F(HdavcAviCard, ARepairRegistersInBatchesOfFiveAndEndsConsistent) {
+    Load(1);
+    Record(1);
+    AviAvcHdIndex& index = avi.AvcHd();
+    index.consistencyTimeMs = 1000;
+    index.removeCount = 12;
+    index.registerCount = 16;
+    index.inconsistentChapters = {1};
+    ASSERT_EQ(api->BeginRepair(0, nullptr), 0u);
+    ASSERT_EQ(api->ExecRepair(), 0xa0f20021u);
+    EXPECT_EQ(Sequence()->GetOperationMode(), Seq::kRepairThmMode);
+    EXPECT_EQ(Calls("RunInconsistencyRegRemove 10"), 2u);
+    // The remove's progress: twice the removed, of twice the total with 34 a registration.
+    ASSERT_FALSE(progress.events.empty());
+    EXPECT_EQ(progress.events.back(), 0x3005u);
+    EXPECT_EQ(progress.totals.back(), 2u * (12 + 34 * 16));
+    UInt32 need = 0;
+    ASSERT_EQ(api->GetNeedRegisterCount(&need), 0u);
+    EXPECT_EQ(need, 16u);
+
+    index.calls.clear();
+    for (UInt32 i = 0; i < need; ++i) {
+        EntryId entry{};
+        ASSERT_EQ(api->GetNextRegisterContent(&entry), 0u) << i;
+        EXPECT_EQ(entry.entryType, 3u);
+        EXPECT_EQ(entry.groupId, 0xffffu);
+        EXPECT_EQ(entry.contentId, 1u);
+        ASSERT_EQ(api->RegisterContent(static_cast<const void*>("thumbnail")), 0u) << i;
+    }
+    // Ended and begun again after 5, 10 and 15; the last registration ends the batch.
+    std::vector<std::string> batches;
+    for (const std::string& c : index.calls) {
+        if (c.rfind("EndInconsistencyRegister", 0) == 0 || c.rfind("BeginInconsistencyRegister", 0) == 0) {
+            batches.push_back(c);
+        }
+    }
+    std::vector<std::string> expected;
+    for (int k = 0; k < 3; ++k) {
+        expected.push_back("EndInconsistencyRegister");
+        expected.push_back("BeginInconsistencyRegister 0");
+    }
+    expected.push_back("EndInconsistencyRegister");
+    EXPECT_EQ(batches, expected);
+    EXPECT_EQ(index.registered.size(), 16u);
+    EXPECT_EQ(index.registeredThumbnails, 16u);
+    EXPECT_EQ(index.state, 0u) << "the index is told the medium is consistent";
+    EXPECT_EQ(Calls("NotifyFlashMountInfoUpdate"), 1u);
+    UInt32 state = 0;
+    ASSERT_EQ(api->GetRepairState(&state), 0u);
+    EXPECT_EQ(state, Seq::kRepairConsistent);
+    EntryId entry{};
+    EXPECT_EQ(api->GetNextRegisterContent(&entry), 0xa0f20024u);
+    ASSERT_EQ(api->EndRepair(), 0u);
+    EXPECT_EQ(Sequence()->GetOperationMode(), Seq::kNormalMode);
+    EXPECT_FALSE(Sequence()->IsRegisterOpen());
+}
+
+TEST_F(HdavcAviCard, ARepairAlreadyRegisteringIsRefusedAndEndRepairClosesItsBatch) {
+    Load(1);
+    Record(1);
+    avi.AvcHd().consistencyTimeMs = 10;
+    avi.AvcHd().registerCount = 2;
+    avi.AvcHd().inconsistentChapters = {1};
+    ASSERT_EQ(api->BeginRepair(0, nullptr), 0u);
+    ASSERT_EQ(api->ExecRepair(), 0xa0f20021u);
+    EXPECT_EQ(api->ExecRepair(), 0xa0100006u);
+    ASSERT_EQ(api->EndRepair(), 0u);
+    EXPECT_EQ(CallsFrom("EndInconsistencyRegister").size(), 2u) << "the batch ended, then the repair";
+    EXPECT_EQ(CallsFrom("EndInconsistencyRegister").back(), "EndRepair");
+    EXPECT_EQ(Sequence()->GetOperationMode(), Seq::kNormalMode);
+}
+
+TEST_F(HdavcAviCard, NothingToRegisterInModeZeroAndTheIndexCannotContinue) {
+    Load(1);
+    Record(1);
+    EntryId entry{};
+    EXPECT_EQ(api->GetNextRegisterContent(&entry), 0xa0f20024u);
+    EXPECT_EQ(Sequence()->GetOperationMode(), Seq::kNormalMode);
+    EXPECT_EQ(api->RegisterContent(static_cast<const void*>(nullptr)), 0xa0100001u);
+
+    // An index that stops short of the contents still needed: 0xa0f20023 and the batch ends.
+    avi.AvcHd().registerCount = 3;
+    avi.AvcHd().inconsistentChapters = {1};
+    ASSERT_EQ(api->BeginRepair(0, nullptr), 0u);
+    ASSERT_EQ(api->ExecRepair(), 0xa0f20021u);
+    avi.AvcHd().canContinue = false;
+    EXPECT_EQ(api->GetNextRegisterContent(&entry), 0xa0f20023u);
+    EXPECT_FALSE(Sequence()->IsRegisterOpen());
+    EXPECT_EQ(Sequence()->GetOperationMode(), Seq::kNormalMode);
+    EXPECT_EQ(api->EndRepair(), 0u);
+}
+
+TEST_F(HdavcAviCard, ACancelSetFirstEndsTheFirstLoaderAfterItsSessionEnds) {
+    Load(1);
+    Record(1);
+    avi.AvcHd().contentInfoTotal = 30;
+    ASSERT_EQ(api->BeginRepair(0, nullptr), 0u);
+    ASSERT_EQ(api->SetCancelFlag(), 0u);
+    EXPECT_EQ(api->ExecRepair(), 0xa0f30001u);
+    EXPECT_EQ(CallsFrom("BeginAviContentInfoLoad"),
+              (std::vector<std::string>{"BeginAviContentInfoLoad", "EndAviContentInfoLoad"}));
+    UInt32 state = 0;
+    ASSERT_EQ(api->GetRepairState(&state), 0u);
+    EXPECT_EQ(state, Seq::kRepairInconsistent) << "a cancel leaves the state";
+    ASSERT_EQ(api->ClrCancelFlag(), 0u);
+    ASSERT_EQ(api->EndRepair(), 0u);
+
+    // A batch's own failure ends its session too, and the code is the index's translated.
+    avi.AvcHd().failures["RunAviContentInfoLoad"] = 0x32400003;
+    ASSERT_EQ(api->BeginRepair(0, nullptr), 0u);
+    avi.AvcHd().calls.clear();
+    EXPECT_EQ(api->ExecRepair(), 0xa0400001u);
+    EXPECT_EQ(CallsFrom("RunAviContentInfoLoad"),
+              (std::vector<std::string>{"RunAviContentInfoLoad 10", "EndAviContentInfoLoad"}));
+}
+
+TEST_F(HdavcAviCard, AnIndexAnsweringMoreThanAskedDoesNotRunPastItsList) {
+    Load(1);
+    Record(1);
+    avi.AvcHd().contentInfoTotal = 40;
+    avi.AvcHd().extraDone = 1000;
+    ASSERT_EQ(api->BeginRepair(0, nullptr), 0u);
+    UInt32 check = 0, remove = 0, reg = 0;
+    ASSERT_EQ(Sequence()->GetRepairTime(&check, &remove, &reg), 0u);
+    EXPECT_EQ(Calls("RunAviContentInfoLoad"), 4u);
+}
+
+TEST_F(HdavcAviCard, TheRenameWithTheFormatRescueReportsTenAndFortyWhenNothingIsToDelete) {
+    Load(1);
+    Record(1);
+    UInt32 seconds = 0;
+    avi.AvcHd().removeTimeMs = 300;
+    avi.AvcHd().repairContents = 0;
+    ASSERT_EQ(api->GetRenameDirTime(dfs, 1, &seconds), 0u);
+    progress = {};
+    avi.AvcHd().calls.clear();
+    ASSERT_EQ(api->RenameDirectory(dfs, 1), 0u);
+    EXPECT_EQ(progress.events, (std::vector<UInt32>{0x3006, 0x3006}));
+    EXPECT_EQ(progress.executed, (std::vector<UInt32>{10, 40}));
+    EXPECT_EQ(progress.totals, (std::vector<UInt32>{40, 40}));
+    EXPECT_EQ(CallsFrom("BeginDeleteAvcHdContentForRepair"),
+              (std::vector<std::string>{"BeginDeleteAvcHdContentForRepair", "EndDeleteAvcHdContentForRepair"}));
+
+    // With 25 contents to delete: batches of ten, the time with the rescue's share.
+    Load(1);
+    Record(1);
+    avi.AvcHd().repairContents = 25;
+    avi.AvcHd().repairPlaylistContents = 5;
+    UInt32 plain = 0;
+    ASSERT_EQ(api->GetRenameDirTime(dfs, 0, &plain), 0u);
+    ASSERT_EQ(api->GetRenameDirTime(dfs, 1, &seconds), 0u);
+    UInt32 format = 0;
+    ASSERT_EQ(api->GetFormatTime(&format), 0u);
+    EXPECT_EQ(seconds, plain + format + 9u) << "300 ms for each of 30 contents";
+    progress = {};
+    ASSERT_EQ(api->RenameDirectory(dfs, 1), 0u);
+    EXPECT_EQ(progress.executed, (std::vector<UInt32>{10, 40, 50, 60, 65}));
+    EXPECT_EQ(progress.totals.back(), 65u);
+}
+
+}  // namespace
