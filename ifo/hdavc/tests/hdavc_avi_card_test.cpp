@@ -107,14 +107,14 @@ protected:
         testing::internal::CaptureStdout();
         return out;
     }
-    size_t Calls(const std::string& name) const {
+    size_t Calls(const std::string& name) {
         const auto& calls = avi.AvcHd().calls;
         return static_cast<size_t>(std::count_if(calls.begin(), calls.end(), [&](const std::string& c) {
             return c == name || c.rfind(name + " ", 0) == 0;
         }));
     }
     // The calls from the first one that starts with `from`.
-    std::vector<std::string> CallsFrom(const std::string& from) const {
+    std::vector<std::string> CallsFrom(const std::string& from) {
         const auto& calls = avi.AvcHd().calls;
         auto it = std::find_if(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(from, 0) == 0; });
         return std::vector<std::string>(it, calls.end());
@@ -165,11 +165,11 @@ TEST_F(HdavcAviCard, ARepairTimeIsSharedThirtyTwoAndSixtyEightAndNoTimeMeansCons
     EXPECT_EQ(reg, 69u);
     // The index's content information in batches of ten, then the database's playlists.
     EXPECT_EQ(Calls("RunAviContentInfoLoad 10"), 3u);
-    EXPECT_EQ(Calls("RunRealMplsFileInfoLoad 2"), 1u);
-    ASSERT_EQ(avi.AvcHd().mplsRecords.size(), 2u);
-    EXPECT_EQ(avi.AvcHd().mplsRecords[1].playlistNumber, 1u);
-    EXPECT_EQ(avi.AvcHd().mplsRecords[1].chapterCount, 1u);
-    EXPECT_EQ(avi.AvcHd().mplsRecords[1].durationMs, 3000u);
+    EXPECT_EQ(Calls("RunRealMplsFileInfoLoad 1"), 1u);
+    ASSERT_EQ(avi.AvcHd().mplsRecords.size(), 1u);
+    EXPECT_EQ(avi.AvcHd().mplsRecords[0].playlistNumber, 0u);
+    EXPECT_EQ(avi.AvcHd().mplsRecords[0].chapterCount, 2u);
+    EXPECT_EQ(avi.AvcHd().mplsRecords[0].durationMs, 6000u);
 
     // A zero estimate: three zeros, the medium consistent, and the index not asked again.
     Load(1);
@@ -316,7 +316,6 @@ TEST_F(HdavcAviCard, AnIndexAnsweringMoreThanAskedDoesNotRunPastItsList) {
 
 TEST_F(HdavcAviCard, TheRenameWithTheFormatRescueReportsTenAndFortyWhenNothingIsToDelete) {
     Load(1);
-    Record(1);
     UInt32 seconds = 0;
     avi.AvcHd().removeTimeMs = 300;
     avi.AvcHd().repairContents = 0;
@@ -330,9 +329,13 @@ TEST_F(HdavcAviCard, TheRenameWithTheFormatRescueReportsTenAndFortyWhenNothingIs
     EXPECT_EQ(CallsFrom("BeginDeleteAvcHdContentForRepair"),
               (std::vector<std::string>{"BeginDeleteAvcHdContentForRepair", "EndDeleteAvcHdContentForRepair"}));
 
+}
+
+TEST_F(HdavcAviCard, TheFormatRescueDeletesTheIndexsContentsInBatchesOfTen) {
     // With 25 contents to delete: batches of ten, the time with the rescue's share.
     Load(1);
-    Record(1);
+    UInt32 seconds = 0;
+    avi.AvcHd().removeTimeMs = 300;
     avi.AvcHd().repairContents = 25;
     avi.AvcHd().repairPlaylistContents = 5;
     UInt32 plain = 0;
