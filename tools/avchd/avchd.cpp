@@ -36,6 +36,7 @@
 #include "ifo/hdavc/CMN/hdavc_backup.h"
 #include "ifo/hdavc/CMN/hdavc_config.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
+#include "avindex/dscapi/avi_dsc_api.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
 #include "ifo/hdavc/CMN/hdavc_util.h"
 #include "ifo/hdavc/DB/hdavc_clpi.h"
@@ -81,7 +82,7 @@ constexpr int64_t kConsoleTimeout = 60LL * 1000 * 1000 * 1000;  // machine time
 
 void avchd_usage(FILE* out) {
     std::fprintf(out,
-                 "usage: avchd mon IMAGE DEVICE\n"
+                 "usage: avchd mon IMAGE DEVICE [--avi STATE [--avi-contents FILE]]\n"
                  "       avchd clip IMAGE DEVICE NUMBER EPLIST [--reread] [--dump]\n"
                  "       avchd rec IMAGE DEVICE STREAM [UNIT]\n"
                  "       avchd rec IMAGE DEVICE VIDEO AUDIO [--pal] [--divide BYTES] [--pg]\n"
@@ -97,6 +98,9 @@ void avchd_usage(FILE* out) {
                  "  DEVICE  VX (the memory card slot, /dev/vx) or MMC (the SD slot, /dev/mmca)\n"
                  "Every line of standard input goes to the media core's console (\"HDAVC ...\" for the\n"
                  "database); the console's answers are printed. The machine lives below $CAMERA_ROOT.\n"
+                 "mon --avi: the medium's movies are also in its AV index, whose consistency word is STATE\n"
+                 "(0 consistent, 1 inconsistent, 2 undetermined); FILE holds its contents, one line\n"
+                 "\"group content chapter duration\" each (duration in 90 kHz ticks).\n"
                  "edit copy: the real chapter (from 1) appended to the virtual title through the\n"
                  "database's API.\n"
                  "open: SECTOR bytes per sector set the alignment unit (0: the medium's own).\n"
@@ -221,7 +225,37 @@ dfs_If* avchd_mount(const std::string& image, const AvchdDevice& device) {
     return dfs;
 }
 
-int avchd_monitor(const std::string& image, const AvchdDevice& device) {
+// The AV index's AVCHD side for `mon --avi`: its consistency word and the contents of a
+// file of "group content chapter duration" lines (duration in 90 kHz ticks); false with the
+// number of the first bad line.
+bool avchd_read_avi_contents(const std::string& path, AviAvcHdIndex* index, UInt32* badLine) {
+    std::ifstream in(path);
+    if (!in) return *badLine = 0, false;
+    std::string line;
+    UInt32 number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        std::istringstream words(line);
+        unsigned long group = 0, content = 0, chapter = 0;
+        unsigned long long duration = 0;
+        std::string rest;
+        if (!(words >> group >> content >> chapter >> duration) || (words >> rest) || group == 0 || content == 0 ||
+            chapter == 0 || group > 0xffffffffUL || content > 0xffffffffUL || chapter > 0xffffUL ||
+            duration >= (1ULL << 33)) {
+            return *badLine = number, false;
+        }
+        AviAvcHdContent c;
+        c.groupId = static_cast<uint32_t>(group);
+        c.contentId = static_cast<uint32_t>(content);
+        c.chapter = static_cast<uint32_t>(chapter);
+        c.duration = duration;
+        index->contents.push_back(c);
+    }
+    return true;
+}
+
+int avchd_monitor(const std::string& image, const AvchdDevice& device, avi_DscApi* avi = nullptr) {
     if (!avchd_start(image, device)) return 1;
     sim::MonitorLink link;
     link.read_until("MON>", kConsoleTimeout);
@@ -230,7 +264,7 @@ int avchd_monitor(const std::string& image, const AvchdDevice& device) {
     // The console answers on the library's error channel, which the monitor item of a
     // fresh store leaves off: switched on as the filter command would.
     hdAvcIfo_Mon::Err().SetEnable(true);
-    auto* api = new hdAvcIfo_If(nullptr, device.deviceType);
+    auto* api = new hdAvcIfo_If(avi, device.deviceType);
     api->SetTvSystemOfDevice(0);
     api->SetProductName("AVCHD-HOST");
     UInt32 loaded = api->Load(dfs, 0, 2);
@@ -1164,9 +1198,26 @@ int main(int argc, char** argv) {
     unsigned long sector = 0;
     double seconds = 0;
     unsigned long unit = 1u << 20;
-    bool reread = false, dump = false, usable = (argc == 4 && std::strcmp(argv[1], "mon") == 0) || record || load;
+    bool mon = (argc == 4 || argc == 6 || argc == 8) && std::strcmp(argv[1], "mon") == 0;
+    bool reread = false, dump = false, usable = (mon && argc == 4) || record || load;
     char* end = nullptr;
     unsigned long number = 0;
+    avi_DscApi avi;
+    if (mon && argc >= 6) {
+        unsigned long state = std::strtoul(argv[5], &end, 10);
+        usable = std::strcmp(argv[4], "--avi") == 0 && *argv[5] != 0 && *end == 0 && state <= 0xffffffffUL;
+        avi.AvcHd().armed = true;
+        avi.AvcHd().state = static_cast<uint32_t>(state);
+        if (usable && argc == 8) {
+            UInt32 bad = 0;
+            usable = std::strcmp(argv[6], "--avi-contents") == 0;
+            if (usable && !avchd_read_avi_contents(argv[7], &avi.AvcHd(), &bad)) {
+                if (bad == 0) std::fprintf(stderr, "avchd: cannot read %s\n", argv[7]);
+                else std::fprintf(stderr, "avchd: %s: line %u is not \"group content chapter duration\"\n", argv[7], bad);
+                return 2;
+            }
+        }
+    }
     if (clip) {
         number = std::strtoul(argv[4], &end, 10);
         usable = *argv[4] != 0 && *end == 0 && number <= 99999;
@@ -1214,7 +1265,7 @@ int main(int argc, char** argv) {
                  : editMark ? avchd_edit_mark(image, *device, seconds)
                  : editCopy ? avchd_edit_copy(image, *device, static_cast<UInt32>(number))
                  : open     ? avchd_open(image, *device, static_cast<UInt32>(sector))
-                       : avchd_monitor(image, *device);
+                       : avchd_monitor(image, *device, mon && argc >= 6 ? &avi : nullptr);
     }
     // The machine's threads are still running: no static destructors, but what must go with
     // the machine (its System V queues) goes.
