@@ -56,6 +56,10 @@ UInt32 hdAvcIfo_Lib::MoveRootDirectory(dfs_If* fileSystem, UInt32 fromType, UInt
     return hdAvcIfo::MoveRootDirectoryCmd(fileSystem, fromType, toType);
 }
 
+UInt32 hdAvcIfo_Lib::WritePaddingPacket(UInt8* address, UInt32 count) {
+    return mp_hdAvcIfo != nullptr ? mp_hdAvcIfo->WritePaddingPacketCmd(address, count) : hdavc::kNoFrontEnd;
+}
+
 // ---- instance functions ----
 
 UInt32 CreateSequence(UInt32 deviceType, hdAvcIfo_If* api) {

@@ -11,6 +11,20 @@ class avi_DscApi;
 class AvchdDubChapterList;
 class AvchdDubFileList;
 
+// One stream file of a dubbing as the file-copy filters take it: the source and destination
+// paths, the start and the count of source packets to copy, the last-file flag and the
+// packets at the two ends that are padded.
+struct hdAvcIfo_DubFileInfo {
+    char srcPath[64];
+    UInt32 startSpn;
+    char dstPath[64];
+    UInt32 copyCount;
+    UInt32 last;
+    UInt32 topPaddingCount;
+    UInt32 lastPaddingCount;
+    UInt32 zero;
+};
+
 // Declares every operation; what a subclass leaves alone answers 0xa0100001 with an
 // error record in the event log.
 class hdAvcIfo_dummySequence : public IfoFramework_Base {
@@ -120,6 +134,13 @@ public:
     UInt32 CreateDubbingInfoList(void* pool, UInt32 poolSize) override;
     UInt32 DestroyDubbingInfoList() override;
     UInt32 DeleteDubbingContent(UInt32 position) override;
+    // The next entry of the dub file list as an hdAvcIfo_DubFileInfo; 0xa0100006 when all
+    // were handed out.
+    UInt32 GetNextDubbingFileInfo(void* info) override;
+    // The full path of stream file `fileNumber` on the source (kind 0) or the destination
+    // (kind 1) medium; both have the loaded medium's form here.
+    UInt32 GetStreamFullPathStr(UInt32 fileNumber, UInt32 kind, char* path) override;
+    UInt32 GetExecDubbingFileCount() const { return m_execDubbingFileCnt; }
     void PrintDubChapterList() override;
     void PrintDubFileList() override;
     AvchdDubChapterList* GetDubChapterList() const { return mp_dubChapterList; }
@@ -186,6 +207,7 @@ protected:
     UInt32 m_rsltSkipContentCnt;
     AvchdDubChapterList* mp_dubChapterList;  // owned
     AvchdDubFileList* mp_dubFileList;        // owned
+    UInt32 m_execDubbingFileCnt;             // dub file entries handed out
 };
 
 // The sequence of a medium without an AV index.
