@@ -90,6 +90,11 @@ UInt32 FileCopyPipeline::CopyFile(const FileCopyInfo& info) {
         return kErrSource;
     }
     rc = mp_writer->SetMkdirMark(info.dstPath);
+    // A file of the destination's name is replaced: the open keeps an existing file's length.
+    dfs_Global::Status existing{};
+    if (rc == 0 && destination->Stat(info.dstPath, &existing) == 0 && destination->Remove(info.dstPath) != 0) {
+        rc = kErrDestination;
+    }
     UInt32 out = 0;
     if (rc == 0 && destination->Open(info.dstPath, writeMode, &out) != 0) rc = kErrDestination;
     if (rc != 0) {
