@@ -262,6 +262,12 @@ uint32_t avi_DscApi::GetAviState() {
 }
 
 uint32_t avi_DscApi::GetInhInfo(uint32_t type, uint32_t inh[10]) {
+    if (mp_impl == nullptr && m_avcHd.armed && inh != nullptr) {
+        // An index set up for its AVCHD side only: the words it was given.
+        m_avcHd.calls.push_back("GetInhInfo");
+        for (int i = 0; i < 10; ++i) inh[i] = m_avcHd.inhibit[i];
+        return ER_OK;
+    }
     DscCall call("GetInhInfo", mp_impl, 20867, {type, dsc_word(inh)});
     uint32_t result = ER_OK;
     if (inh == nullptr) {

@@ -172,6 +172,9 @@ public:
     uint32_t ExecDeleteAvcHdContentForRepair(uint32_t count, uint32_t* done);
     uint32_t EndDeleteAvcHdContentForRepair();
     uint32_t EndSalvage();
+    // Contents of a category (0 all movies, 1 the playlist category) and of one date group.
+    uint32_t GetContentCount(uint32_t kind, uint32_t category, uint32_t* count);
+    uint32_t GetDateContentCount(uint32_t kind, uint32_t group, uint32_t* count);
     // The cancel hooks: they do nothing but note the call.
     void SetAvcHdCancel();
     void ClearAvcHdCancel();

@@ -242,3 +242,20 @@ void avi_DscApi::ClearAvcHdCancel() {
     m_avcHd.cancelled = false;
     m_avcHd.calls.push_back("ClearCancel");
 }
+
+uint32_t avi_DscApi::GetContentCount(uint32_t, uint32_t category, uint32_t* count) {
+    uint32_t rc = avchd_call(m_avcHd, "GetContentCount", std::to_string(category));
+    if (rc == ER_OK && (count == nullptr || category > 1)) rc = ER_BADARG;
+    if (rc == ER_OK) *count = category == 0 ? static_cast<uint32_t>(m_avcHd.contents.size()) : m_avcHd.playlistContents;
+    return rc;
+}
+
+uint32_t avi_DscApi::GetDateContentCount(uint32_t, uint32_t group, uint32_t* count) {
+    uint32_t rc = avchd_call(m_avcHd, "GetDateContentCount", std::to_string(group));
+    if (rc == ER_OK && count == nullptr) rc = ER_BADARG;
+    if (rc == ER_OK) {
+        *count = static_cast<uint32_t>(std::count_if(m_avcHd.contents.begin(), m_avcHd.contents.end(),
+                                                     [&](const AviAvcHdContent& c) { return c.groupId == group; }));
+    }
+    return rc;
+}

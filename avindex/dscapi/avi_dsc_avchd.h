@@ -62,6 +62,8 @@ struct AviAvcHdIndex {
     std::vector<AviAvcHdContentDetail> registered;
     uint32_t registeredThumbnails = 0;
     bool cancelled = false;
+    uint32_t inhibit[10] = {};          // GetInhInfo's words
+    uint32_t playlistContents = 0;      // contents of the index's playlist category
 
     // Internal positions of the batches.
     uint32_t batchLeft = 0;

@@ -650,3 +650,99 @@ void hdAvcIfo_AVISequence::PrintSequencerStatus() {
                  : m_repairState == kRepairInconsistent ? "Inconsistency"
                                                         : "Consintency");
 }
+
+// ---- playback queries ----
+
+UInt32 hdAvcIfo_AVISequence::GetChapterCnt(UInt32 category, UInt32 groupId, UInt32* count) {
+    avi_dbg().PutStr("[IFO|AviSeq]GetChapterCnt category : ");
+    avi_dbg().PutHex(8, category);
+    avi_dbg().PutStr("  groupId : ");
+    avi_dbg().PutHexLn(8, groupId);
+    UInt32 rc;
+    if (category == 0 && groupId == 0xffffffff) {
+        rc = Avi(__LINE__, mp_aviApi->GetContentCount(kAviKind, 0, count));
+    } else if (category == 0) {
+        rc = Avi(__LINE__, mp_aviApi->GetDateContentCount(kAviKind, groupId, count));
+    } else if (category == 1 && groupId == 1) {
+        rc = Avi(__LINE__, mp_aviApi->GetContentCount(kAviKind, 1, count));
+    } else {
+        return avi_logged(__LINE__, hdavc::kBadArgument);
+    }
+    if (rc == hdavc::kOk) avi_value("ChapterCount = ", *count);
+    return rc;
+}
+
+UInt32 hdAvcIfo_AVISequence::GetNextEntryId(const pub_EntryId::EntryId* current, UInt32 direction,
+                                            pub_EntryId::EntryId* next) {
+    avi_dbg().PutStr("[IFO|AviSeq]p_crntEntryId->category = ");
+    avi_dbg().PutHexLn(8, current->entryType);
+    avi_dbg().PutStr("[IFO|AviSeq]p_crntEntryId->groupId = ");
+    avi_dbg().PutHexLn(8, current->groupId);
+    avi_dbg().PutStr("[IFO|AviSeq]p_crntEntryId->contentId = ");
+    avi_dbg().PutHexLn(8, current->contentId);
+    if (current->entryType != 2) return hdAvcIfo_Sequence::GetNextEntryId(current, direction, next);
+    constexpr UInt32 kNoNext = 0xa0f20025;
+    if (current->groupId != 1) return avi_logged(__LINE__, hdavc::kBadArgument);
+    if (HasOtherEntryId() && current->entryType == m_otherEntryId.entryType &&
+        current->groupId == m_otherEntryId.groupId && current->contentId == m_otherEntryId.contentId) {
+        return kNoNext;
+    }
+    if (direction != 0) {
+        UInt32 n = 0;
+        UInt32 rc = avi_logged(__LINE__, mp_lib->GetChapterCnt(2, 1, &n));
+        if (rc != hdavc::kOk) return rc;
+        if (current->contentId >= n) return kNoNext;
+        *next = {2, 1, current->contentId + 1};
+        return hdavc::kOk;
+    }
+    if (current->contentId <= 1) return kNoNext;
+    *next = {2, 1, current->contentId - 1};
+    return hdavc::kOk;
+}
+
+namespace {
+// An inhibit word of the AV index as an enable word.
+UInt32 avi_inhibit_word(UInt32 word, bool inconsistent) {
+    UInt32 out = 0;
+    if ((word & 1u) != 0) out |= 0x1000000;
+    if ((word & 2u) != 0) out |= 0x4000000;
+    if ((word & 4u) != 0) out |= 0x1000000;
+    if ((word & 8u) != 0) out |= 0x80;
+    if ((word & 0x10u) != 0) out |= 0x10;
+    if ((word & 0x10000u) != 0) out |= 4;
+    if ((word & 0x80000000u) != 0) out |= 0x80000000u;
+    if (inconsistent) out |= 0x1000000;
+    return out;
+}
+
+// A front-end enable word as an enable word of the API.
+UInt32 avi_front_word(UInt32 word) {
+    UInt32 out = word & 0xffu;
+    for (UInt32 bit = 8; bit < 16; ++bit) {
+        if ((word & (1u << bit)) == 0) continue;
+        out |= bit < 12 ? 1u << (bit + 8) : 1u << (bit + 12);
+    }
+    if ((word & 0x10000u) != 0) out |= 0x10000000;
+    if ((word & 0x20000u) != 0) out |= 0x80000000u;
+    return out;
+}
+}  // namespace
+
+UInt32 hdAvcIfo_AVISequence::GetEnableFuncTbl(UInt32* table) {
+    UInt32 inhibit[10] = {};
+    UInt32 rc = Avi(__LINE__, mp_aviApi->GetInhInfo(kAviKind, inhibit));
+    if (rc != hdavc::kOk) return rc;
+    UInt32 front[17] = {};
+    rc = avi_logged(__LINE__, mp_lib->GetEnableFuncTbl(front));
+    if (rc != hdavc::kOk) return rc;
+    const bool inconsistent = m_repairState == kRepairInconsistent;
+    table[0] |= avi_inhibit_word(inhibit[0], inconsistent);
+    table[1] |= avi_inhibit_word(inhibit[1], inconsistent);
+    for (UInt32 i = 2; i < 10; ++i) table[i + 1] |= avi_inhibit_word(inhibit[i], inconsistent);
+    table[11] |= avi_inhibit_word(0, inconsistent);
+    table[12] |= avi_inhibit_word(0, inconsistent);
+    table[0] |= avi_front_word(front[0]);
+    table[1] |= avi_front_word(front[16]);
+    for (UInt32 i = 1; i < 16; ++i) table[i + 1] |= avi_front_word(front[i]);
+    return hdavc::kOk;
+}

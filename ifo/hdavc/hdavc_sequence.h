@@ -332,6 +332,11 @@ public:
     UInt32 EndRepair() override;
     void PrintSequencerStatus() override;
     avi_DscApi* GetAviApi() override { return mp_aviApi; }
+    UInt32 GetEnableFuncTbl(UInt32* table) override;
+    UInt32 GetChapterCnt(UInt32 category, UInt32 groupId, UInt32* count) override;
+    // Entries of the library's own category 2 (playlist 1 of the database) step through its
+    // chapters; the others go the plain sequence's way.
+    UInt32 GetNextEntryId(const pub_EntryId::EntryId* current, UInt32 direction, pub_EntryId::EntryId* next) override;
 
     // An AV index code as a library code; a code the table does not hold is success.
     static UInt32 ConvertAviError(UInt32 code);

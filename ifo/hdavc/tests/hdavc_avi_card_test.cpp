@@ -351,3 +351,84 @@ TEST_F(HdavcAviCard, TheFormatRescueDeletesTheIndexsContentsInBatchesOfTen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HdavcAviCard, AnInconsistentMediumMarksTheIndexsWordsOfTheEnableTable) {
+    Load(1);
+    Record(1);
+    UInt32 table[17] = {};
+    ASSERT_EQ(api->GetEnableFuncTbl(table), 0u);
+    for (UInt32 word : {0u, 1u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u}) {
+        EXPECT_NE(table[word] & 0x1000000u, 0u) << word;
+    }
+    for (UInt32 word : {2u, 13u, 14u, 15u, 16u}) EXPECT_EQ(table[word] & 0x1000000u, 0u) << word;
+
+    // Consistent: only what the index inhibits; its bit 3 is the protect reason's 0x80.
+    Load(0);
+    avi.AvcHd().inhibit[4] = 8;
+    std::fill(std::begin(table), std::end(table), 0u);
+    ASSERT_EQ(api->GetEnableFuncTbl(table), 0u);
+    for (UInt32 word = 0; word < 13; ++word) EXPECT_EQ(table[word] & 0x1000000u, 0u) << word;
+    EXPECT_NE(table[5] & 0x80u, 0u);
+}
+
+TEST_F(HdavcAviCard, ChapterCountsComeFromTheIndexAndCategoryTwoStepsThroughItsPlaylist) {
+    Load(0);
+    AviAvcHdIndex& index = avi.AvcHd();
+    index.contents.resize(3);
+    index.contents[2].groupId = 2;
+    index.playlistContents = 4;
+    UInt32 count = 0;
+    ASSERT_EQ(api->GetChapterCnt(0, 0xffffffff, &count), 0u);
+    EXPECT_EQ(count, 3u);
+    ASSERT_EQ(api->GetChapterCnt(0, 2, &count), 0u);
+    EXPECT_EQ(count, 1u);
+    ASSERT_EQ(api->GetChapterCnt(1, 1, &count), 0u);
+    EXPECT_EQ(count, 4u);
+    EXPECT_EQ(api->GetChapterCnt(1, 2, &count), 0xa0810001u);
+    EXPECT_EQ(api->GetChapterCnt(3, 1, &count), 0xa0810001u);
+
+    EntryId next{};
+    const EntryId first{2, 1, 1}, third{2, 1, 3}, other{2, 2, 1};
+    EXPECT_EQ(api->GetNextEntryId(&first, 0, &next), 0xa0f20025u);
+    ASSERT_EQ(api->GetNextEntryId(&third, 0, &next), 0u);
+    EXPECT_EQ(next.entryType, 2u);
+    EXPECT_EQ(next.groupId, 1u);
+    EXPECT_EQ(next.contentId, 2u);
+    EXPECT_EQ(api->GetNextEntryId(&other, 0, &next), 0xa0810001u);
+    EXPECT_EQ(api->GetNextEntryId(&third, 1, &next), 0xa0f20025u) << "the playlist has no fourth chapter";
+}
+
+TEST_F(HdavcAviCard, AFinalizationCutBeforeItsEndAsksForItsRestartEverywhereButFinalizing) {
+    Load(0);
+    Record(1);
+    hdAvcIfo* front = Front();
+    UInt32 before[17] = {};
+    ASSERT_EQ(front->GetEnableFuncTblCmd(before), 0u);
+    for (UInt32 word = 0; word < 17; ++word) EXPECT_EQ(before[word] & 0x10000u, 0u) << word;
+    ASSERT_EQ(api->BeginFinalize(), 0u);
+    // The power goes before the end: the step stays where the finalization began.
+    UInt32 step = 0, cancelled = 9;
+    ASSERT_EQ(api->GetCurrentFinalizeStep(&step, &cancelled), 0u);
+    EXPECT_EQ(step, 1u);
+    EXPECT_EQ(cancelled, 0u) << "cut, not cancelled";
+    UInt32 table[17] = {};
+    ASSERT_EQ(front->GetEnableFuncTblCmd(table), 0u);
+    for (UInt32 word = 0; word < 17; ++word) {
+        EXPECT_EQ((table[word] & 0x10000u) != 0, word != 12 && word != 13) << word;
+    }
+    EXPECT_NE(Console("HDAVC GETSTATUS").find("Finalize Step     : FINALIZE_START\r\nFinalize Cancel   : BATT OFF\r\n"),
+              std::string::npos);
+    EXPECT_EQ(api->BeginFinalize(), 0xa0100006u) << "one is running";
+    ASSERT_EQ(api->CancelFinalize(), 0u);
+    ASSERT_EQ(api->GetCurrentFinalizeStep(&step, &cancelled), 0u);
+    EXPECT_EQ(cancelled, 1u);
+    ASSERT_EQ(api->RestartFinalize(), 0u);
+    ASSERT_EQ(api->EndFinalize(nullptr, 0), 0u);
+    ASSERT_EQ(front->GetEnableFuncTblCmd(table), 0u);
+    for (UInt32 word = 0; word < 17; ++word) EXPECT_EQ(table[word] & 0x10000u, 0u) << word;
+    EXPECT_EQ(api->RestartFinalize(), 0xa0100006u) << "nothing to restart";
+}
+
+}  // namespace
