@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "avindex/dscapi/avi_dsc_api.h"
 #include "flashbackup/backupmgr/tests/manager_on_flash.h"
 #include "ifo/framework/ifo_framework.h"
+#include "ifo/hdavc/CMN/hdavc_file.h"
 #include "ifo/hdavc/CMN/hdavc_mcmd.h"
 #include "ifo/hdavc/hdavc_frontend.h"
 #include "ifo/hdavc/hdavc_ifo_if.h"
@@ -429,6 +431,55 @@ TEST_F(HdavcAviCard, AFinalizationCutBeforeItsEndAsksForItsRestartEverywhereButF
     ASSERT_EQ(front->GetEnableFuncTblCmd(table), 0u);
     for (UInt32 word = 0; word < 17; ++word) EXPECT_EQ(table[word] & 0x10000u, 0u) << word;
     EXPECT_EQ(api->RestartFinalize(), 0xa0100006u) << "nothing to restart";
+}
+
+}  // namespace
+
+namespace {
+
+// The file layer's model of what directory entries cost on a destination medium.
+TEST_F(HdavcAviCard, TheConsumptionModelOfTheThreeParameterSets) {
+    Load(0);
+    hdAvcIfo_File& file = *Front()->GetFile();
+    ASSERT_EQ(file.GetFileNameLength(), 9u) << "8.3 names";
+    ASSERT_EQ(file.InitFSConsumptionSize(3), 0u);
+    hdAvcIfo_File::FsModel m = file.GetFSModel();
+    EXPECT_EQ(m.mode, 3u);
+    EXPECT_EQ(m.consumption, 0u);
+    EXPECT_EQ(m.margin, 2048u * 48480);
+    EXPECT_EQ(m.structure, 2048u * 94);
+    EXPECT_EQ(m.writesPerFiles, 248u);
+    EXPECT_EQ(m.writeCountDown, 248u);
+    EXPECT_EQ(m.idCountDown, 1u);
+    EXPECT_EQ(m.idsPerSector, 40u);
+    file.DummyAddFileEntry();
+    EXPECT_EQ(file.GetFSModel().consumption, 2048u);
+    EXPECT_EQ(file.GetFSModel().structure, 2048u * 95);
+    EXPECT_EQ(file.GetFSModel().idCountDown, 40u);
+    EXPECT_EQ(file.GetFSConsumptionSize(), 0u) << "this mode reports nothing";
+
+    // The mounted medium's own geometry: a block to begin with, a sector per 32-byte entries.
+    ASSERT_EQ(file.InitFSConsumptionSize(5), 0u);
+    m = file.GetFSModel();
+    EXPECT_EQ(m.mode, 4u);
+    EXPECT_EQ(m.consumption, m.bytesPerBlock);
+    EXPECT_EQ(m.idsPerSector, m.bytesPerSector / 32);
+    for (UInt32 i = 0; i < m.idsPerSector; ++i) file.DummyAddFileEntry();
+    EXPECT_EQ(file.GetFSConsumptionSize(), m.bytesPerBlock + m.bytesPerSector) << "one sector for a sector's entries";
+
+    // In every mode a removal right after an addition gives the state back.
+    for (UInt32 set : {2u, 3u, 5u}) {
+        ASSERT_EQ(file.InitFSConsumptionSize(set), 0u);
+        for (UInt32 n : {1u, 39u, 247u, 300u}) {
+            for (UInt32 i = 0; i < n; ++i) file.DummyAddFileEntry();
+            const hdAvcIfo_File::FsModel before = file.GetFSModel();
+            file.DummyAddFileEntry();
+            file.DummyRemoveFileEntry();
+            const hdAvcIfo_File::FsModel after = file.GetFSModel();
+            EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0) << "set " << set << " after " << n;
+        }
+    }
+    EXPECT_EQ(file.InitFSConsumptionSize(4), 0xa0810001u);
 }
 
 }  // namespace
