@@ -483,3 +483,52 @@ TEST_F(HdavcAviCard, TheConsumptionModelOfTheThreeParameterSets) {
 }
 
 }  // namespace
+
+namespace {
+
+// The console's rows of photo-movie reservations, the menu attribute, the finalization steps
+// and the stream paths.
+TEST_F(HdavcAviCard, TheConsoleReservesFinalizesAndNamesStreamFiles) {
+    Load(0);
+    Record(1);
+    EXPECT_NE(Console("HDAVC LDEBUG SETRSVPHOTO").find("SETRSVPHOTO [num]: Few argument(s)."), std::string::npos);
+    Console("HDAVC LDEBUG SETRSVPHOTO 300");
+    UInt32 amount = 0, second = 0;
+    ASSERT_EQ(api->GetReservedPhotoMovieResource(&amount, &second), 0u);
+    EXPECT_EQ(amount, 300u);
+    EXPECT_NE(Console("HDAVC LDEBUG GETRSVPHOTO").find("Reserved Photo Movie : 300"), std::string::npos);
+
+    Console("HDAVC LDEBUG SETMENURECATTR OFF 3 0 1");
+    const hdAvcIfo_MenuRecAttribute& attribute = Front()->GetMenu()->GetMenuRecAttribute();
+    EXPECT_EQ(attribute.menuMake, 0u);
+    EXPECT_EQ(attribute.menuType, 3u);
+    EXPECT_EQ(attribute.aspect, 0u);
+    EXPECT_EQ(attribute.pictureType, 1u);
+    EXPECT_NE(Console("HDAVC LDEBUG SETMENURECATTR MAYBE").find("INVALID ARG"), std::string::npos);
+    EXPECT_NE(Console("HDAVC LDEBUG SETMENURECATTR ON 1 2").find("INVALID ARG"), std::string::npos);
+    Console("HDAVC LDEBUG SETMENURECATTR");
+    EXPECT_EQ(attribute.menuMake, 1u) << "the defaults: on, type 1, 16:9, interlace";
+    EXPECT_EQ(attribute.aspect, 1u);
+    EXPECT_EQ(attribute.pictureType, 0u);
+
+    UInt32 step = 0, cancelled = 0;
+    Console("HDAVC LDEBUG BEGINFINALIZE");
+    ASSERT_EQ(api->GetCurrentFinalizeStep(&step, &cancelled), 0u);
+    EXPECT_EQ(step, 1u);
+    Console("HDAVC LDEBUG CANCELFINALIZE");
+    EXPECT_NE(Console("HDAVC GETSTATUS").find("Finalize Cancel   : CANCELED"), std::string::npos);
+    Console("HDAVC LDEBUG RESTARTFINALIZE");
+    Console("HDAVC LDEBUG ENDFINALIZE");
+    ASSERT_EQ(api->GetCurrentFinalizeStep(&step, &cancelled), 0u);
+    EXPECT_EQ(step, 0u);
+    Console("HDAVC LDEBUG WRITEDATABASE");
+
+    std::string path = Console("HDAVC LDEBUG GETSTREAMPATH SRC 7");
+    EXPECT_NE(path.find("Full Path  : "), std::string::npos) << path;
+    EXPECT_NE(path.find("\\BDMV\\STREAM\\00007.MTS\r\n"), std::string::npos) << path;
+    EXPECT_NE(Console("HDAVC LDEBUG GETSTREAMPATH DST 7").find("00007.MTS"), std::string::npos);
+    EXPECT_NE(Console("HDAVC LDEBUG GETSTREAMPATH SIDE 7").find("INVALID ARG"), std::string::npos);
+    EXPECT_NE(Console("HDAVC LDEBUG GETSTREAMPATH SRC").find("GETSTREAMPATH: Few argument(s)."), std::string::npos);
+}
+
+}  // namespace
