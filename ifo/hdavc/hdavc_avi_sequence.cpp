@@ -746,3 +746,56 @@ UInt32 hdAvcIfo_AVISequence::GetEnableFuncTbl(UInt32* table) {
     for (UInt32 i = 1; i < 16; ++i) table[i + 1] |= avi_front_word(front[i]);
     return hdavc::kOk;
 }
+
+// ---- GPS date stamps ----
+
+namespace {
+// Days since 1970-01-01 of a civil date, and back.
+Int64 avi_days_from_civil(Int64 y, UInt32 m, UInt32 d) {
+    y -= m <= 2 ? 1 : 0;
+    const Int64 era = (y >= 0 ? y : y - 399) / 400;
+    const UInt32 yoe = static_cast<UInt32>(y - era * 400);
+    const UInt32 doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const UInt32 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<Int64>(doe) - 719468;
+}
+
+void avi_civil_from_days(Int64 z, Int64* y, UInt32* m, UInt32* d) {
+    z += 719468;
+    const Int64 era = (z >= 0 ? z : z - 146096) / 146097;
+    const UInt32 doe = static_cast<UInt32>(z - era * 146097);
+    const UInt32 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const UInt32 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const UInt32 mp = (5 * doy + 2) / 153;
+    *d = doy - (153 * mp + 2) / 5 + 1;
+    *m = mp < 10 ? mp + 3 : mp - 9;
+    *y = static_cast<Int64>(yoe) + era * 400 + (*m <= 2 ? 1 : 0);
+}
+}  // namespace
+
+bool hdAvcIfo_AVISequence::GpsUtcDate(const GpsStampDate& localDate, UInt8 hour, UInt8 minute, UInt8 second,
+                                      Int32 differenceMinutes, bool daylightSaving, const UInt32 gpsTime[6],
+                                      GpsStampDate* out) {
+    if (gpsTime[1] == 0 || gpsTime[3] == 0 || gpsTime[5] == 0) return false;
+    if (localDate.month < 1 || localDate.month > 12 || localDate.day < 1 || localDate.day > 31 || hour > 23 ||
+        minute > 59 || second > 59) {
+        return false;
+    }
+    const Int64 offset = static_cast<Int64>(differenceMinutes) + (daylightSaving ? 60 : 0);
+    Int64 t = avi_days_from_civil(localDate.year, localDate.month, localDate.day) * 86400 + hour * 3600 + minute * 60 +
+              second - offset * 60;
+    Int64 days = (t >= 0 ? t : t - 86399) / 86400;
+    const Int64 w = t - days * 86400;
+    const Int64 a = static_cast<Int64>(gpsTime[0] / gpsTime[1]) * 3600 + static_cast<Int64>(gpsTime[2] / gpsTime[3]) * 60 +
+                    gpsTime[4] / gpsTime[5];
+    if (w >= 20 && a < w - 20) ++days;
+    else if (w < 20 && a >= w + 86380) --days;
+    Int64 y = 0;
+    UInt32 m = 0, d = 0;
+    avi_civil_from_days(days, &y, &m, &d);
+    if (y < 0 || y > 0xffff) return false;
+    out->year = static_cast<UInt16>(y);
+    out->month = static_cast<UInt8>(m);
+    out->day = static_cast<UInt8>(d);
+    return true;
+}

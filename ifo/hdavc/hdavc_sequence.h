@@ -353,6 +353,19 @@ public:
     // durations and the attributes.
     UInt32 GetContentDetailInfo(UInt32 type, UInt32 playList, UInt32 chapter, AviAvcHdContentDetail* detail);
 
+    // The UTC date of a GPS fix taken during a recording: the recording's local start
+    // (with the time difference in minutes, one hour more under daylight saving) in UTC,
+    // moved a day on when the fix's time of day (hour, minute, second as numerator and
+    // denominator pairs) lies more than 20 s before the start's (the fix came after
+    // midnight), a day back when the start lies in the first 20 s of its day and the fix in
+    // its last 20 s. False, nothing stored, when a denominator is 0 or the date is invalid.
+    struct GpsStampDate {
+        UInt16 year;
+        UInt8 month, day;
+    };
+    static bool GpsUtcDate(const GpsStampDate& localDate, UInt8 hour, UInt8 minute, UInt8 second, Int32 differenceMinutes,
+                           bool daylightSaving, const UInt32 gpsTime[6], GpsStampDate* out);
+
 private:
     // The four batch loaders over an index list (kind 0..3).
     UInt32 RunBatchLoader(UInt32 kind);

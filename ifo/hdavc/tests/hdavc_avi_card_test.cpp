@@ -532,3 +532,43 @@ TEST_F(HdavcAviCard, TheConsoleReservesFinalizesAndNamesStreamFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HdavcAviGps, AFixAcrossMidnightCarriesTheNeighbouringDay) {
+    using Date = Seq::GpsStampDate;
+    const struct {
+        Date local;
+        UInt8 h, m, s;
+        Int32 difference;
+        bool dst;
+        UInt32 fix[6];
+        Date expected;
+    } cases[] = {
+        // Begun 23:59:50 UTC, the fix at 00:00:05: the next day, over the year's end too.
+        {{2026, 12, 31}, 23, 59, 50, 0, false, {0, 1, 0, 1, 5, 1}, {2027, 1, 1}},
+        // Begun 00:00:10, the fix at 23:59:55: the day before.
+        {{2026, 3, 1}, 0, 0, 10, 0, false, {23, 1, 59, 1, 55, 1}, {2026, 2, 28}},
+        // Local 08:59:50 nine hours ahead of UTC: 23:59:50 UTC of the day before, fix after midnight.
+        {{2026, 6, 15}, 8, 59, 50, 540, false, {0, 1, 0, 1, 5, 1}, {2026, 6, 15}},
+        // Daylight saving adds an hour to the difference: 09:59:50 local at +9 h is 23:59:50 UTC.
+        {{2026, 6, 15}, 9, 59, 50, 540, true, {0, 1, 0, 1, 5, 1}, {2026, 6, 15}},
+        // A fix in the same minute stays on the day; rationals are divided (3000/100 s = 30 s).
+        {{2026, 6, 15}, 12, 0, 0, 0, false, {12, 1, 0, 1, 3000, 100}, {2026, 6, 15}},
+    };
+    for (const auto& c : cases) {
+        Date out{};
+        ASSERT_TRUE(Seq::GpsUtcDate(c.local, c.h, c.m, c.s, c.difference, c.dst, c.fix, &out));
+        EXPECT_EQ(out.year, c.expected.year) << int(c.h);
+        EXPECT_EQ(out.month, c.expected.month) << int(c.h);
+        EXPECT_EQ(out.day, c.expected.day) << int(c.h);
+    }
+    // A zero denominator has no usable time: no stamp.
+    const UInt32 broken[6] = {0, 1, 0, 0, 5, 1};
+    Date out{1, 1, 1};
+    EXPECT_FALSE(Seq::GpsUtcDate({2026, 1, 1}, 23, 59, 50, 0, false, broken, &out));
+    EXPECT_EQ(out.year, 1u);
+    EXPECT_FALSE(Seq::GpsUtcDate({2026, 13, 1}, 0, 0, 0, 0, false, cases[0].fix, &out));
+}
+
+}  // namespace
