@@ -172,6 +172,21 @@ public:
     uint32_t ExecDeleteAvcHdContentForRepair(uint32_t count, uint32_t* done);
     uint32_t EndDeleteAvcHdContentForRepair();
     uint32_t EndSalvage();
+    uint32_t BeginSalvage();
+    uint32_t GetSalvageType(uint32_t kind, uint32_t* type, uint8_t* needThumbnail, uint8_t* needRescue);
+    uint32_t SalvageRescue();
+    // The two last recorded contents (records of `size` bytes, null when absent); the
+    // answers whether each must be registered.
+    uint32_t PrepareRegisterAvcHdContent(const void* secondToLast, const void* last, uint32_t size,
+                                         uint8_t* needPreLast, uint8_t* needLast);
+    uint32_t GetAvcHdContentCountForSalvage(uint32_t* count);
+    uint32_t CancelDeleteStartAvcHdContent();
+    // The entry an interrupted delete left (its validity false: the index kept none).
+    uint32_t PrepareDeleteAvcHdContent(uint8_t* valid);
+    uint32_t RegisterAvcHdContent(const void* created, uint32_t size, const void* thumbnail);
+    // The placeholders of the dub salvage and the divide salvage.
+    uint32_t GetDubSalvageInfo(uint8_t* need);
+    uint32_t GetDivideSalvageInfo(uint8_t* divided);
     // Contents of a category (0 all movies, 1 the playlist category) and of one date group.
     uint32_t GetContentCount(uint32_t kind, uint32_t category, uint32_t* count);
     uint32_t GetDateContentCount(uint32_t kind, uint32_t group, uint32_t* count);

@@ -259,3 +259,64 @@ uint32_t avi_DscApi::GetDateContentCount(uint32_t, uint32_t group, uint32_t* cou
     }
     return rc;
 }
+
+uint32_t avi_DscApi::BeginSalvage() { return avchd_call(m_avcHd, "BeginSalvage"); }
+
+uint32_t avi_DscApi::GetSalvageType(uint32_t, uint32_t* type, uint8_t* needThumbnail, uint8_t* needRescue) {
+    uint32_t rc = avchd_call(m_avcHd, "GetSalvageType");
+    if (rc == ER_OK && type == nullptr) rc = ER_BADARG;
+    if (rc != ER_OK) return rc;
+    *type = m_avcHd.salvageType;
+    if (needThumbnail != nullptr) *needThumbnail = m_avcHd.salvageNeedThumbnail ? 1 : 0;
+    if (needRescue != nullptr) *needRescue = m_avcHd.salvageNeedRescue ? 1 : 0;
+    return ER_OK;
+}
+
+uint32_t avi_DscApi::SalvageRescue() { return avchd_call(m_avcHd, "SalvageRescue"); }
+
+uint32_t avi_DscApi::PrepareRegisterAvcHdContent(const void* secondToLast, const void* last, uint32_t,
+                                                 uint8_t* needPreLast, uint8_t* needLast) {
+    uint32_t rc = avchd_call(m_avcHd, "PrepareRegisterAvcHdContent",
+                             std::string(secondToLast != nullptr ? "pre" : "-") + (last != nullptr ? " last" : " -"));
+    if (rc == ER_OK && (needPreLast == nullptr || needLast == nullptr)) rc = ER_BADARG;
+    if (rc != ER_OK) return rc;
+    *needPreLast = m_avcHd.needPreLastRegister && secondToLast != nullptr ? 1 : 0;
+    *needLast = m_avcHd.needLastRegister && last != nullptr ? 1 : 0;
+    return ER_OK;
+}
+
+uint32_t avi_DscApi::GetAvcHdContentCountForSalvage(uint32_t* count) {
+    uint32_t rc = avchd_call(m_avcHd, "GetAvcHdContentCountForSalvage");
+    if (rc == ER_OK && count == nullptr) rc = ER_BADARG;
+    if (rc == ER_OK) *count = m_avcHd.salvageContentCount;
+    return rc;
+}
+
+uint32_t avi_DscApi::CancelDeleteStartAvcHdContent() { return avchd_call(m_avcHd, "CancelDeleteStartAvcHdContent"); }
+
+uint32_t avi_DscApi::PrepareDeleteAvcHdContent(uint8_t* valid) {
+    uint32_t rc = avchd_call(m_avcHd, "PrepareDeleteAvcHdContent");
+    if (rc == ER_OK && valid == nullptr) rc = ER_BADARG;
+    if (rc == ER_OK) *valid = 0;
+    return rc;
+}
+
+uint32_t avi_DscApi::RegisterAvcHdContent(const void* created, uint32_t size, const void*) {
+    uint32_t rc = avchd_call(m_avcHd, "RegisterAvcHdContent");
+    if (rc == ER_OK && created == nullptr) rc = ER_BADARG;
+    if (rc == ER_OK) {
+        const uint8_t* bytes = static_cast<const uint8_t*>(created);
+        m_avcHd.registeredContents.emplace_back(bytes, bytes + size);
+    }
+    return rc;
+}
+
+uint32_t avi_DscApi::GetDubSalvageInfo(uint8_t*) {
+    avchd_call(m_avcHd, "GetDubSalvageInfo");
+    return ER_NOT_SUPPORTED;
+}
+
+uint32_t avi_DscApi::GetDivideSalvageInfo(uint8_t*) {
+    avchd_call(m_avcHd, "GetDivideSalvageInfo");
+    return ER_NOT_SUPPORTED;
+}

@@ -63,6 +63,13 @@ struct AviAvcHdIndex {
     uint32_t registeredThumbnails = 0;
     bool cancelled = false;
     uint32_t inhibit[10] = {};          // GetInhInfo's words
+    // The salvage: the kind of operation a power loss interrupted (0 none, 1 recording,
+    // 2 delete, 3 divide, 4 dubbing), whether its contents need registering, the count.
+    uint32_t salvageType = 0;
+    bool salvageNeedThumbnail = false, salvageNeedRescue = false;
+    bool needPreLastRegister = false, needLastRegister = false;
+    uint32_t salvageContentCount = 0;
+    std::vector<std::vector<uint8_t>> registeredContents;  // RegisterAvcHdContent's records
     uint32_t playlistContents = 0;      // contents of the index's playlist category
 
     // Internal positions of the batches.

@@ -446,6 +446,8 @@ UInt32 hdAvcIfo_AVISequence::GetNextRegisterContent(pub_EntryId::EntryId* entry)
             *entry = m_divideEntryId;
             rc = hdavc::kOk;
             break;
+        case kRecSalvageMode:
+        case kRecRecoveryMode: rc = GetNextSalvageContent(entry); break;
         default: rc = kNothingLeft; break;
     }
     if (rc == hdavc::kOk) {
@@ -497,6 +499,8 @@ UInt32 hdAvcIfo_AVISequence::RegisterContent(const void* thumbnail) {
         case kRepairThmMode:
         case kDubSalvageMode:
         case kDubRecoveryMode: rc = RegisterContentForRepair(thumbnail); break;
+        case kRecSalvageMode:
+        case kRecRecoveryMode: rc = RegisterContentForSalvage(thumbnail); break;
         default: rc = avi_logged(__LINE__, hdavc::kNotSupported); break;
     }
     if (rc != hdavc::kOk) m_operationMode = kNormalMode;
@@ -798,4 +802,143 @@ bool hdAvcIfo_AVISequence::GpsUtcDate(const GpsStampDate& localDate, UInt8 hour,
     out->month = static_cast<UInt8>(m);
     out->day = static_cast<UInt8>(d);
     return true;
+}
+
+// ---- salvage ----
+
+UInt32 hdAvcIfo_AVISequence::IsNeedSalvage(bool* need) {
+    mp_lib->IsNeedSalvage(need);
+    avi_value("Lib::IsNeedSalvage *pb_isNeedSalvage = ", *need ? 1 : 0);
+    UInt32 type = 0;
+    UInt32 rc = Avi(__LINE__, mp_aviApi->GetSalvageType(kAviKind, &type, nullptr, nullptr));
+    if (rc != hdavc::kOk) return rc;
+    if (type != 0) *need = true;
+    avi_value("GetSalvageType salvageType = ", type);
+    avi_value("*pb_isNeedSalvage = ", *need ? 1 : 0);
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_AVISequence::Salvage() {
+    m_needRegisterContentCnt = 0;
+    m_registeredCnt = 0;
+    std::memset(m_salvageContents, 0, sizeof m_salvageContents);
+    m_divideEntryId = pub_EntryId::EntryId{};
+    mp_aviApi->BeginSalvage();
+    UInt32 rc = mp_lib->Salvage();
+    UInt32 type = 0;
+    UInt8 needThumbnail = 0, needRescue = 0;
+    if (rc == hdavc::kOk) rc = Avi(__LINE__, mp_aviApi->GetSalvageType(kAviKind, &type, &needThumbnail, &needRescue));
+    if (rc == hdavc::kOk) {
+        avi_value("salvageType = ", type);
+        avi_value("b_isNeedRescue = ", needRescue);
+        if (needRescue != 0) rc = Avi(__LINE__, mp_aviApi->SalvageRescue());
+    }
+    if (rc == hdavc::kOk) {
+        switch (type) {
+            case 0:
+            case 5: break;
+            case 1: rc = SalvageRec(); break;
+            case 2: rc = SalvageOriginalChapter(false); break;
+            case 3: rc = SalvageOriginalChapter(true); break;
+            case 4: {
+                UInt8 need = 0;
+                if (Avi(__LINE__, mp_aviApi->GetDubSalvageInfo(&need)) == hdavc::kOk && need != 0) {
+                    m_operationMode = kDubSalvageMode;
+                    return 0xa0f20022;
+                }
+                break;
+            }
+            default: rc = avi_logged(__LINE__, hdavc::kNotPossible); break;
+        }
+    }
+    if (rc == kContentsToRegister) {
+        m_operationMode = type == 1 ? kRecSalvageMode : kDivideSalvageMode;
+        return rc;
+    }
+    avi_logged(__LINE__, rc);
+    Avi(__LINE__, mp_aviApi->EndSalvage());
+    return rc;
+}
+
+UInt32 hdAvcIfo_AVISequence::SalvageRec() {
+    avi_line("Start SalvageRec");
+    UInt32 count = 0;
+    UInt32 rc = avi_logged(__LINE__, mp_lib->GetChapterCnt(0, 0xffff, &count));
+    if (rc != hdavc::kOk) return avi_end("SalvageRec errCode", rc);
+    avi_value("GetChapterCnt = ", count);
+    bool have[2] = {false, false};
+    if (count > 1) have[0] = GetContentRecorded(&m_salvageContents[0], 1) == hdavc::kOk;
+    if (!have[0]) std::memset(&m_salvageContents[0], 0, sizeof m_salvageContents[0]);
+    if (count >= 1) have[1] = GetContentRecorded(&m_salvageContents[1], 0) == hdavc::kOk;
+    if (!have[1]) std::memset(&m_salvageContents[1], 0, sizeof m_salvageContents[1]);
+    UInt8 needPreLast = 0, needLast = 0;
+    rc = Avi(__LINE__, mp_aviApi->PrepareRegisterAvcHdContent(have[0] ? &m_salvageContents[0] : nullptr,
+                                                              have[1] ? &m_salvageContents[1] : nullptr,
+                                                              sizeof(ContentRecorded), &needPreLast, &needLast));
+    if (rc == hdavc::kOk) {
+        avi_value("b_isNeedPreLastRegister = ", needPreLast);
+        avi_value("b_isNeedLastRegister = ", needLast);
+        m_needRegisterContentCnt = needPreLast != 0 ? 2 : needLast != 0 ? 1 : 0;
+        if (m_needRegisterContentCnt != 0) rc = kContentsToRegister;
+    }
+    return avi_end("SalvageRec errCode", rc);
+}
+
+UInt32 hdAvcIfo_AVISequence::SalvageOriginalChapter(bool divide) {
+    const char* name = divide ? "SalvageDivideOriginalChapter" : "SalvageDeleteOriginalChapter";
+    UInt32 count = 0, aviCount = 0;
+    UInt32 rc = avi_logged(__LINE__, mp_lib->GetChapterCnt(0, 0xffff, &count));
+    if (rc == hdavc::kOk) {
+        avi_value("GetChapterCnt = ", count);
+        rc = Avi(__LINE__, mp_aviApi->GetAvcHdContentCountForSalvage(&aviCount));
+    }
+    if (rc == hdavc::kOk) {
+        avi_value("GetAvcHdContentCountForSalvage = ", aviCount);
+        if (count == aviCount) {
+            // The database still holds the content: the index's own mark is undone.
+            rc = divide ? hdavc::kOk : Avi(__LINE__, mp_aviApi->CancelDeleteStartAvcHdContent());
+        } else if (divide) {
+            UInt8 divided = 0;
+            rc = Avi(__LINE__, mp_aviApi->GetDivideSalvageInfo(&divided));
+            if (rc == hdavc::kOk && divided == 0) rc = avi_logged(__LINE__, hdavc::kNotPossible);
+        } else {
+            UInt8 valid = 0;
+            rc = Avi(__LINE__, mp_aviApi->PrepareDeleteAvcHdContent(&valid));
+            if (rc == hdavc::kOk && valid == 0) rc = avi_logged(__LINE__, hdavc::kNotPossible);
+        }
+    }
+    return avi_end(name, rc);
+}
+
+UInt32 hdAvcIfo_AVISequence::GetNextSalvageContent(pub_EntryId::EntryId* entry) {
+    avi_value("m_needRegisterContentCnt = ", m_needRegisterContentCnt);
+    if (m_needRegisterContentCnt != 1 && m_needRegisterContentCnt != 2) {
+        if (m_operationMode == kRecSalvageMode) Avi(__LINE__, mp_aviApi->EndSalvage());
+        return avi_logged(__LINE__, hdavc::kNotPossible);
+    }
+    const ContentRecorded& record = m_salvageContents[m_needRegisterContentCnt == 1 ? 1 : 0];
+    entry->entryType = 3;
+    entry->groupId = record.playListNo + 1;
+    entry->contentId = record.markId + 1;
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_AVISequence::RegisterContentForSalvage(const void* thumbnail) {
+    avi_value("m_needRegisterContentCnt = ", m_needRegisterContentCnt);
+    UInt32 rc = hdavc::kOk;
+    const ContentRecorded* record = nullptr;
+    if (m_needRegisterContentCnt == 1) record = &m_salvageContents[1];
+    else if (m_needRegisterContentCnt == 2) record = &m_salvageContents[0];
+    else rc = avi_logged(__LINE__, hdavc::kNotPossible);
+    if (record != nullptr) {
+        --m_needRegisterContentCnt;
+        // The front end keeps no face or GPS records of a chapter once written: the content
+        // is registered with its recording information alone.
+        rc = Avi(__LINE__, mp_aviApi->RegisterAvcHdContent(record, sizeof *record, thumbnail));
+        if (rc == hdavc::kOk && m_needRegisterContentCnt != 0) return hdavc::kOk;
+        if (rc == hdavc::kOk) m_repairState = kRepairConsistent;
+    }
+    if ((m_operationMode & 0xf0000000u) == 0x20000000u) Avi(__LINE__, mp_aviApi->EndSalvage());
+    m_operationMode = kNormalMode;
+    return rc;
 }

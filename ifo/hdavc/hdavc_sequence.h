@@ -334,6 +334,11 @@ public:
     avi_DscApi* GetAviApi() override { return mp_aviApi; }
     UInt32 GetEnableFuncTbl(UInt32* table) override;
     UInt32 GetChapterCnt(UInt32 category, UInt32 groupId, UInt32* count) override;
+    // The salvage after a power loss: the database's own, then the index's for the kind of
+    // operation it interrupted; 0xa0f20021 when contents are to be registered.
+    UInt32 Salvage() override;
+    UInt32 IsNeedSalvage(bool* need) override;
+    UInt32 GetNeedRegisterCountForSalvage() const { return m_needRegisterContentCnt; }
     // Entries of the library's own category 2 (playlist 1 of the database) step through its
     // chapters; the others go the plain sequence's way.
     UInt32 GetNextEntryId(const pub_EntryId::EntryId* current, UInt32 direction, pub_EntryId::EntryId* next) override;
@@ -376,6 +381,10 @@ private:
     UInt32 InconsistencyRealAvcHdContentInfoLoad();
     UInt32 GetNextRepairContent(pub_EntryId::EntryId* entry);
     UInt32 RegisterContentForRepair(const void* thumbnail);
+    UInt32 SalvageRec();
+    UInt32 SalvageOriginalChapter(bool divide);
+    UInt32 GetNextSalvageContent(pub_EntryId::EntryId* entry);
+    UInt32 RegisterContentForSalvage(const void* thumbnail);
     // Ends the open registration batch; its translated failure.
     UInt32 EndRegisterBatch();
     // The medium is consistent again: the state kept and told to the index.

@@ -572,3 +572,45 @@ TEST(HdavcAviGps, AFixAcrossMidnightCarriesTheNeighbouringDay) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HdavcAviCard, TheSalvageFollowsTheKindOfOperationTheIndexSaysWasInterrupted) {
+    Load(0);
+    Record(1);
+    AviAvcHdIndex& index = avi.AvcHd();
+    index.salvageType = 1;
+    index.needLastRegister = true;
+    index.needPreLastRegister = true;
+    bool need = false;
+    ASSERT_EQ(api->IsNeedSalvage(&need), 0u);
+    EXPECT_TRUE(need) << "the index's salvage type";
+    // The front end keeps no recording date of a chapter, so the database hands the index no
+    // content record of the interrupted recording: nothing to register, the salvage closed.
+    index.calls.clear();
+    ASSERT_EQ(api->Salvage(), 0u);
+    EXPECT_EQ(Calls("PrepareRegisterAvcHdContent - -"), 1u);
+    EXPECT_EQ(Calls("EndSalvage"), 1u);
+    EXPECT_EQ(Sequence()->GetOperationMode(), Seq::kNormalMode);
+    EntryId entry{};
+    EXPECT_EQ(api->GetNextRegisterContent(&entry), 0xa0f20024u);
+
+    // Nothing interrupted: the salvage ends at once; a delete cut with equal counts undoes
+    // the index's mark; an unknown kind is refused and ends the salvage too.
+    const struct {
+        UInt32 type;
+        UInt32 result;
+        const char* call;
+    } kinds[] = {{0, 0u, "EndSalvage"}, {2, 0u, "CancelDeleteStartAvcHdContent"}, {4, 0u, "GetDubSalvageInfo"},
+                 {9, 0xa0100006u, "EndSalvage"}};
+    for (const auto& k : kinds) {
+        index.salvageType = k.type;
+        index.salvageContentCount = 1;
+        index.calls.clear();
+        EXPECT_EQ(api->Salvage(), k.result) << k.type;
+        EXPECT_EQ(Calls(k.call), 1u) << k.type;
+        EXPECT_EQ(Calls("EndSalvage"), 1u) << k.type;
+    }
+}
+
+}  // namespace
