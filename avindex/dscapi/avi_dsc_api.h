@@ -184,6 +184,16 @@ public:
     // The entry an interrupted delete left (its validity false: the index kept none).
     uint32_t PrepareDeleteAvcHdContent(uint8_t* valid);
     uint32_t RegisterAvcHdContent(const void* created, uint32_t size, const void* thumbnail);
+    // The database chapter of an index content; 1 for a content the index does not hold.
+    uint32_t GetAvcHdContentAttribute(uint32_t category, uint32_t groupId, uint32_t contentId, uint32_t* chapter);
+    uint32_t DeleteStartAvcHdContent(uint32_t category, uint32_t groupId, uint32_t contentId);
+    // The content marked by DeleteStartAvcHdContent goes; the duration left in its playlist.
+    uint32_t DeleteAvcHdContent(uint64_t remainingDuration);
+    // The index's copy (0), move (1) and playlist delete (2) of a batch of entries: begin,
+    // rounds of at most `count`, end.
+    uint32_t BeginAvcHdChapterOperation(uint32_t kind, uint32_t first, uint32_t entries);
+    uint32_t ExecAvcHdChapterOperation(uint32_t kind, uint32_t count, uint32_t* done);
+    uint32_t EndAvcHdChapterOperation(uint32_t kind);
     // The placeholders of the dub salvage and the divide salvage.
     uint32_t GetDubSalvageInfo(uint8_t* need);
     uint32_t GetDivideSalvageInfo(uint8_t* divided);

@@ -320,3 +320,44 @@ uint32_t avi_DscApi::GetDivideSalvageInfo(uint8_t*) {
     avchd_call(m_avcHd, "GetDivideSalvageInfo");
     return ER_NOT_SUPPORTED;
 }
+
+uint32_t avi_DscApi::GetAvcHdContentAttribute(uint32_t category, uint32_t groupId, uint32_t contentId,
+                                              uint32_t* chapter) {
+    uint32_t rc = avchd_call(m_avcHd, "GetAvcHdContentAttribute");
+    if (rc != ER_OK) return rc;
+    for (const AviAvcHdContent& c : m_avcHd.contents) {
+        if (c.category == category && c.groupId == groupId && c.contentId == contentId && chapter != nullptr) {
+            *chapter = c.chapter;
+            return ER_OK;
+        }
+    }
+    return ER_BADARG;
+}
+
+uint32_t avi_DscApi::DeleteStartAvcHdContent(uint32_t category, uint32_t groupId, uint32_t contentId) {
+    return avchd_call(m_avcHd, "DeleteStartAvcHdContent",
+                      std::to_string(category) + " " + std::to_string(groupId) + " " + std::to_string(contentId));
+}
+
+uint32_t avi_DscApi::DeleteAvcHdContent(uint64_t remainingDuration) {
+    uint32_t rc = avchd_call(m_avcHd, "DeleteAvcHdContent");
+    if (rc == ER_OK) m_avcHd.lastDeleteDuration = remainingDuration;
+    return rc;
+}
+
+uint32_t avi_DscApi::BeginAvcHdChapterOperation(uint32_t kind, uint32_t, uint32_t entries) {
+    uint32_t rc = avchd_call(m_avcHd, "BeginAvcHdChapterOperation", std::to_string(kind) + " " + std::to_string(entries));
+    if (rc != ER_OK) return rc;
+    if (!m_avcHd.chapterOpsSupported) return ER_NOT_SUPPORTED;
+    m_avcHd.chapterBatches.push_back(entries);
+    m_avcHd.batchLeft = entries;
+    return ER_OK;
+}
+
+uint32_t avi_DscApi::ExecAvcHdChapterOperation(uint32_t, uint32_t count, uint32_t* done) {
+    return avchd_batch(m_avcHd, "ExecAvcHdChapterOperation", count, done);
+}
+
+uint32_t avi_DscApi::EndAvcHdChapterOperation(uint32_t kind) {
+    return avchd_call(m_avcHd, "EndAvcHdChapterOperation", std::to_string(kind));
+}

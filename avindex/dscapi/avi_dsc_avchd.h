@@ -70,6 +70,11 @@ struct AviAvcHdIndex {
     bool needPreLastRegister = false, needLastRegister = false;
     uint32_t salvageContentCount = 0;
     std::vector<std::vector<uint8_t>> registeredContents;  // RegisterAvcHdContent's records
+    // The index's own copy, move and playlist delete are placeholders (not supported); a
+    // test may let them run, each round handling what it is given.
+    bool chapterOpsSupported = false;
+    std::vector<uint32_t> chapterBatches;  // the entries each begun copy, move or delete got
+    uint64_t lastDeleteDuration = 0;
     uint32_t playlistContents = 0;      // contents of the index's playlist category
 
     // Internal positions of the batches.

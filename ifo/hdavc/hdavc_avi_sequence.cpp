@@ -4,12 +4,14 @@
 // lacks, in batches; the directory rename can add the format rescue.
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "avindex/dscapi/avi_dsc_api.h"
 #include "ifo/hdavc/CMN/hdavc_log.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
 #include "ifo/hdavc/hdavc_lib.h"
 #include "ifo/hdavc/hdavc_sequence.h"
+#include "mpr/filter/copy/entry_id_list.h"
 
 namespace {
 constexpr const char* kAviSource = "./hdAvcIfo_AVISequence";
@@ -941,4 +943,307 @@ UInt32 hdAvcIfo_AVISequence::RegisterContentForSalvage(const void* thumbnail) {
     if ((m_operationMode & 0xf0000000u) == 0x20000000u) Avi(__LINE__, mp_aviApi->EndSalvage());
     m_operationMode = kNormalMode;
     return rc;
+}
+
+// ---- chapter copy, move, delete and protect ----
+
+namespace {
+constexpr UInt32 kListBatch = 100;
+constexpr UInt32 kIndexRound = 10;
+constexpr UInt32 kAll = 0xffffffff;
+
+void avi_entry(const char* prefix, const pub_EntryId::EntryId& e) {
+    const char* fields[3] = {"category = ", "groupId = ", "contentId = "};
+    const UInt32 values[3] = {e.entryType, e.groupId, e.contentId};
+    for (UInt32 i = 0; i < 3; ++i) {
+        avi_dbg().PutStr("[IFO|AviSeq]");
+        avi_dbg().PutStr(prefix);
+        avi_dbg().PutStr(fields[i]);
+        avi_dbg().PutHexLn(8, values[i]);
+    }
+}
+
+UInt32 avi_step_end(const char* name, UInt32 rc) {
+    avi_dbg().PutStr("[IFO|AviSeq]End ");
+    avi_dbg().PutStr(name);
+    avi_dbg().PutStr(" errcode = ");
+    avi_dbg().PutHexLn(8, rc);
+    return rc;
+}
+
+void avi_step_start(const char* name) {
+    avi_dbg().PutStr("[IFO|AviSeq]Start ");
+    avi_dbg().PutStr(name);
+    avi_dbg().PutStrLn(" ");
+}
+}  // namespace
+
+UInt32 hdAvcIfo_AVISequence::AddEntryIds() {
+    EntryIdList* list = mp_entryIdList;
+    UInt32 rc = list->StartAddEntryId();
+    if (rc != 0) return avi_logged(__LINE__, ConvertListError(rc));
+    avi_line("StartAddEntryId Success");
+    const pub_EntryId::EntryId& first = mp_srcEntryId[0];
+    if (first.groupId != kAll && first.contentId != kAll) {
+        for (UInt32 i = 0; i < m_srcCount; ++i) {
+            rc = list->ExecAddEntryId(mp_srcEntryId[i]);
+            if (rc != 0) return avi_logged(__LINE__, ConvertListError(rc));
+            avi_line("ExecAddEntryId Success");
+            avi_entry("mp_srcEntryId[i].", mp_srcEntryId[i]);
+        }
+    } else {
+        const UInt32 category = first.entryType;
+        std::vector<UInt32> groups;
+        if (first.groupId == kAll) {
+            if (m_srcCount != 1) return avi_logged(__LINE__, hdavc::kBadArgument);
+            UInt32 titles = 0;
+            rc = GetTitleCnt(&titles, category);
+            if (rc != hdavc::kOk) return avi_logged(__LINE__, rc);
+            avi_value("GetTitleCnt = ", titles);
+            for (UInt32 g = 1; g <= titles; ++g) groups.push_back(g);
+        } else {
+            for (UInt32 i = 0; i < m_srcCount; ++i) {
+                if (mp_srcEntryId[i].contentId != kAll) return avi_logged(__LINE__, hdavc::kBadArgument);
+                groups.push_back(mp_srcEntryId[i].groupId);
+            }
+        }
+        for (UInt32 g : groups) {
+            if (IsCancelled()) {
+                avi_line("CANCELED");
+                return avi_logged(__LINE__, hdavc::kCancelled);
+            }
+            UInt32 n = 0;
+            rc = GetChapterCnt(category, g, &n);
+            if (rc != hdavc::kOk) return avi_logged(__LINE__, rc);
+            for (UInt32 k = 1; k <= n; ++k) {
+                const pub_EntryId::EntryId entry{category, g, k};
+                rc = list->ExecAddEntryId(entry);
+                if (rc != 0) return avi_logged(__LINE__, ConvertListError(rc));
+                avi_entry("entryId.", entry);
+            }
+        }
+    }
+    rc = list->EndAddEntryId(mp_dstEntryId);
+    return rc != 0 ? avi_logged(__LINE__, ConvertListError(rc)) : hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_AVISequence::BeginCopyChapter() {
+    avi_step_start("BeginCopyChapter");
+    return avi_step_end("BeginCopyChapter", CreateEntryIdList(0, EntryIdList::OPERATION_COPY));
+}
+
+UInt32 hdAvcIfo_AVISequence::BeginMoveChapter() {
+    avi_step_start("BeginMoveChapter");
+    return avi_step_end("BeginMoveChapter", CreateEntryIdList(0, EntryIdList::OPERATION_MOVE));
+}
+
+UInt32 hdAvcIfo_AVISequence::ExecCopyChapter() {
+    avi_step_start("ExecCopyChapter");
+    return avi_step_end("ExecCopyChapter", ExecBatchedChapters(0));
+}
+
+UInt32 hdAvcIfo_AVISequence::ExecMoveChapter() {
+    avi_step_start("ExecMoveChapter");
+    return avi_step_end("ExecMoveChapter", ExecBatchedChapters(1));
+}
+
+UInt32 hdAvcIfo_AVISequence::ExecBatchedChapters(UInt32 kind) {
+    static const UInt32 kEvents[3] = {0x3001, 0x3002, 0x3000};
+    EntryIdList* list = mp_entryIdList;
+    const UInt32 total = list != nullptr ? list->GetEntryIdNum() : 0;
+    avi_value("totalNum = ", total);
+    if (total == 0) return hdavc::kOk;
+    UInt32 overall = 0, read = 0;
+    UInt32 rc = hdavc::kOk;
+    for (UInt32 b = 0; kListBatch * b < total && rc == hdavc::kOk; ++b) {
+        EntryIdList::EntryIdInfo infos[kListBatch];
+        UInt32 n = 0;
+        while (n < kListBatch && read < total) {
+            UInt32 code = kind == 0   ? list->GetCopyEntryId(n, &infos[n])
+                          : kind == 1 ? list->GetMoveEntryId(n, &infos[n])
+                                      : list->GetDelEntryId(n, &infos[n]);
+            if (code != 0) return avi_logged(__LINE__, ConvertListError(code));
+            avi_entry("srcEntryId.", infos[n].entryId);
+            ++n;
+            ++read;
+        }
+        if (read == total) avi_line("Get All EntryIdList.");
+        if (kind != 2) avi_entry("dstEntryId.", infos[n - 1].dstEntryId);
+        if (IsCancelled()) {
+            avi_line("CANCELED");
+            return hdavc::kCancelled;
+        }
+        const UInt32 begun = mp_aviApi->BeginAvcHdChapterOperation(kind, kAviKind, n);
+        rc = Avi(__LINE__, begun);
+        // An index without the operation ("not supported" counts as success) ends the step.
+        if (rc != hdavc::kOk || begun != 0) return rc;
+        UInt32 done = 0;
+        while (done < n && rc == hdavc::kOk) {
+            UInt32 round = 0;
+            rc = Avi(__LINE__, mp_aviApi->ExecAvcHdChapterOperation(kind, kIndexRound, &round));
+            if (rc != hdavc::kOk) break;
+            if (round == 0 || round > n - done) round = n - done;  // an index answering beyond its batch
+            done += round;
+            overall += round;
+            UpdateProgress(hdavc::kOk, kEvents[kind], overall, total);
+            if (done < n && IsCancelled()) {
+                avi_line("CANCELED");
+                rc = hdavc::kCancelled;
+            }
+        }
+        UInt32 end = Avi(__LINE__, mp_aviApi->EndAvcHdChapterOperation(kind));
+        if ((rc == hdavc::kOk || rc == hdavc::kCancelled) && end != hdavc::kOk) rc = end;
+        if (rc == hdavc::kOk) list->SetResultInfo(done, true, false);
+    }
+    return rc;
+}
+
+UInt32 hdAvcIfo_AVISequence::EndListedChapters(UInt32) {
+    UInt32 rc = ClrCancelFlag();
+    if (rc != hdavc::kOk) avi_logged(__LINE__, rc);
+    DeleteEntryIdList();
+    return rc;
+}
+
+UInt32 hdAvcIfo_AVISequence::EndCopyChapter(UInt32 result) {
+    avi_step_start("EndCopyChapter");
+    return avi_step_end("EndCopyChapter", EndListedChapters(result));
+}
+
+UInt32 hdAvcIfo_AVISequence::EndMoveChapter(UInt32 result) {
+    avi_step_start("EndMoveChapter");
+    return avi_step_end("EndMoveChapter", EndListedChapters(result));
+}
+
+UInt32 hdAvcIfo_AVISequence::BeginDeleteChapter() {
+    avi_step_start("BeginDeleteChapter");
+    const UInt32 category = mp_srcEntryId[0].entryType;
+    UInt32 rc;
+    if (category > 1) {
+        rc = avi_logged(__LINE__, hdavc::kBadArgument);
+    } else {
+        rc = CreateEntryIdList(category == 0 ? 1 : 0, EntryIdList::OPERATION_DELETE);
+        if (rc == hdavc::kOk && category == 0) rc = avi_logged(__LINE__, mp_lib->BeginDeleteChapter(0));
+    }
+    return avi_step_end("BeginDeleteChapter", rc);
+}
+
+UInt32 hdAvcIfo_AVISequence::ExecDeleteChapter() {
+    avi_step_start("ExecDeleteChapter");
+    const UInt32 category = mp_entryIdList != nullptr ? mp_entryIdList->GetCategory(1) : 0xffffffff;
+    UInt32 rc = category == 0 ? DeleteOriginalChapter()
+                : category == 1 ? ExecBatchedChapters(2)
+                                : avi_logged(__LINE__, hdavc::kBadArgument);
+    if (rc == 0xa0f2000b || rc == 0xa0620003) rc = hdavc::kOk;
+    return avi_step_end("ExecDeleteChapter", rc);
+}
+
+UInt32 hdAvcIfo_AVISequence::DeleteOriginalChapter() {
+    avi_step_start("DeleteOriginalChapter");
+    EntryIdList* list = mp_entryIdList;
+    const UInt32 total = list->GetEntryIdNum();
+    UInt32 rc = hdavc::kOk;
+    for (UInt32 i = 1; i <= total && rc == hdavc::kOk; ++i) {
+        if (IsCancelled()) {
+            avi_line("CANCELED");
+            rc = hdavc::kCancelled;
+            break;
+        }
+        EntryIdList::EntryIdInfo info{};
+        UInt32 code = list->GetNextEntryInfo(&info);
+        if (code != 0) {
+            rc = avi_logged(__LINE__, ConvertListError(code));
+            break;
+        }
+        avi_entry("entryIdList.entryId.", info.entryId);
+        UInt32 chapter = 0;
+        rc = Avi(__LINE__, mp_aviApi->GetAvcHdContentAttribute(info.entryId.entryType, info.entryId.groupId,
+                                                               info.entryId.contentId, &chapter));
+        if (rc != hdavc::kOk) break;
+        avi_value("avcHdEntryId = ", chapter);
+        rc = Avi(__LINE__, mp_aviApi->DeleteStartAvcHdContent(info.entryId.entryType, info.entryId.groupId,
+                                                             info.entryId.contentId));
+        if (rc != hdavc::kOk) break;
+        UInt32 title = 0, mark = 0, n = 0;
+        rc = avi_logged(__LINE__, mp_lib->TitleSetToTitleChapterNo(0, chapter, &title, &mark));
+        if (rc == hdavc::kOk) rc = avi_logged(__LINE__, mp_lib->GetChapterCnt(0, title, &n));
+        if (rc != hdavc::kOk) break;
+        avi_value("GetChapterCnt = ", n);
+        bool deleted = false;
+        UInt32 deletion = mp_lib->ExecDeleteChapter(0xffff, chapter, 1);
+        if (deletion == hdavc::kOk) {
+            UInt64 duration = 0;
+            if (n != 1) rc = avi_logged(__LINE__, mp_lib->GetTitlePbTime(0, title, &duration));
+            if (rc == hdavc::kOk) rc = Avi(__LINE__, mp_aviApi->DeleteAvcHdContent(duration));
+            deleted = true;
+        } else if (deletion == 0xa0f2000b || deletion == 0xa0620003 || deletion == hdavc::kNotSupported) {
+            rc = Avi(__LINE__, mp_aviApi->CancelDeleteStartAvcHdContent());
+        } else {
+            rc = avi_logged(__LINE__, deletion);
+        }
+        if (rc != hdavc::kOk) break;
+        list->SetResultInfo(1, deleted, false);
+        UpdateProgress(hdavc::kOk, 0x3000, i, total);
+    }
+    return avi_step_end("DeleteOriginalChapter", rc);
+}
+
+UInt32 hdAvcIfo_AVISequence::EndDeleteChapter(UInt32 result) {
+    avi_step_start("EndDeleteChapter");
+    UInt32 rc = ClrCancelFlag();
+    if (rc != hdavc::kOk) {
+        avi_logged(__LINE__, rc);
+    } else if (mp_entryIdList != nullptr && mp_entryIdList->GetCategory(1) == 0) {
+        rc = avi_logged(__LINE__, mp_lib->EndDeleteChapter());
+        if (rc == hdavc::kOk && (result == hdavc::kOk || result == hdavc::kCancelled)) {
+            rc = avi_logged(__LINE__, mp_lib->ChkAndUpdateFlash());
+        }
+    }
+    DeleteEntryIdList();
+    return avi_step_end("EndDeleteChapter", rc);
+}
+
+UInt32 hdAvcIfo_AVISequence::BeginProtectChapter() {
+    avi_step_start("BeginProtectChapter");
+    UInt32 rc;
+    if (mp_srcEntryId[0].entryType != 0) {
+        rc = avi_logged(__LINE__, hdavc::kNotPossible);
+    } else {
+        rc = CreateEntryIdList(0, EntryIdList::OPERATION_PROTECT);
+        if (rc == hdavc::kOk) rc = avi_logged(__LINE__, mp_lib->BeginProtectChapter(0));
+    }
+    return avi_step_end("BeginProtectChapter", rc);
+}
+
+UInt32 hdAvcIfo_AVISequence::ExecProtectChapter(UInt8 protect) {
+    avi_step_start("ExecProtectChapter");
+    EntryIdList* list = mp_entryIdList;
+    const UInt32 total = list != nullptr ? list->GetEntryIdNum() : 0;
+    UInt32 rc = hdavc::kOk;
+    for (UInt32 i = 0; i < total && rc == hdavc::kOk; ++i) {
+        if (IsCancelled()) {
+            avi_line("CANCELED");
+            rc = hdavc::kCancelled;
+            break;
+        }
+        pub_EntryId::EntryId entry{};
+        UInt32 code = list->GetEntryId(i, &entry);
+        if (code != 0) {
+            rc = avi_logged(__LINE__, ConvertListError(code));
+            break;
+        }
+        UInt32 chapter = 0;
+        rc = Avi(__LINE__, mp_aviApi->GetAvcHdContentAttribute(entry.entryType, entry.groupId, entry.contentId, &chapter));
+        if (rc != hdavc::kOk) break;
+        avi_value("avcHdEntryId = ", chapter);
+        rc = mp_lib->ExecProtectChapter(0xffff, chapter, protect);
+        // A chapter the database does not hold (or cannot change) is passed.
+        if (rc == hdavc::kNotFound || rc == 0xa0620003) rc = hdavc::kOk;
+        if (rc != hdavc::kOk) {
+            avi_logged(__LINE__, rc);
+            break;
+        }
+        UpdateProgress(hdavc::kOk, 0x3003, i + 1, total);
+    }
+    return avi_step_end("ExecProtectChapter", rc);
 }

@@ -339,6 +339,21 @@ public:
     UInt32 Salvage() override;
     UInt32 IsNeedSalvage(bool* need) override;
     UInt32 GetNeedRegisterCountForSalvage() const { return m_needRegisterContentCnt; }
+    // The chapter operations over the index's entry ids: the list built from explicit entries
+    // or whole groups, deletes one by one (database first, the index's mark around it),
+    // copies and moves in batches of 100 handed to the index, protection per entry.
+    UInt32 AddEntryIds() override;
+    UInt32 BeginCopyChapter() override;
+    UInt32 ExecCopyChapter() override;
+    UInt32 EndCopyChapter(UInt32 result) override;
+    UInt32 BeginMoveChapter() override;
+    UInt32 ExecMoveChapter() override;
+    UInt32 EndMoveChapter(UInt32 result) override;
+    UInt32 BeginDeleteChapter() override;
+    UInt32 ExecDeleteChapter() override;
+    UInt32 EndDeleteChapter(UInt32 result) override;
+    UInt32 BeginProtectChapter() override;
+    UInt32 ExecProtectChapter(UInt8 protect) override;
     // Entries of the library's own category 2 (playlist 1 of the database) step through its
     // chapters; the others go the plain sequence's way.
     UInt32 GetNextEntryId(const pub_EntryId::EntryId* current, UInt32 direction, pub_EntryId::EntryId* next) override;
@@ -385,6 +400,10 @@ private:
     UInt32 SalvageOriginalChapter(bool divide);
     UInt32 GetNextSalvageContent(pub_EntryId::EntryId* entry);
     UInt32 RegisterContentForSalvage(const void* thumbnail);
+    // Copy (0), move (1) or playlist delete (2) in batches handed to the index.
+    UInt32 ExecBatchedChapters(UInt32 kind);
+    UInt32 DeleteOriginalChapter();
+    UInt32 EndListedChapters(UInt32 result);
     // Ends the open registration batch; its translated failure.
     UInt32 EndRegisterBatch();
     // The medium is consistent again: the state kept and told to the index.

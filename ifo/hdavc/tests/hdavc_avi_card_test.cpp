@@ -614,3 +614,85 @@ TEST_F(HdavcAviCard, TheSalvageFollowsTheKindOfOperationTheIndexSaysWasInterrupt
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HdavcAviCard, ChapterDeletesCopiesAndProtectionsOverTheIndexsEntries) {
+    Load(0);
+    Record(3);
+    AviAvcHdIndex& index = avi.AvcHd();
+    for (UInt32 k = 1; k <= 3; ++k) {
+        AviAvcHdContent c;
+        c.category = 0;
+        c.groupId = 5;
+        c.contentId = k;
+        c.chapter = 1;  // each delete takes the first chapter, the next moves up
+        index.contents.push_back(c);
+    }
+    std::vector<UInt8> work(8 * hdAvcIfo_CommonSequence::kEntryListCapacity);
+    const UInt32 size = static_cast<UInt32>(work.size());
+
+    // Whole groups need a single source: the list's build fails, and End still runs.
+    const EntryId allGroups[2] = {{0, 0xffffffff, 0xffffffff}, {0, 0xffffffff, 0xffffffff}};
+    index.calls.clear();
+    EXPECT_EQ(api->DeleteChapter(allGroups, 2, work.data(), size), 0xa0810001u);
+    UInt32 chapters = 0;
+    ASSERT_EQ(api->GetSequence()->GetLib()->GetChapterCnt(0, 0xffff, &chapters), 0u);
+    EXPECT_EQ(chapters, 3u) << "nothing deleted";
+    EXPECT_EQ(Calls("DeleteStartAvcHdContent"), 0u);
+
+    // A group of three: each deleted from the database, then from the index, 1/3 to 3/3.
+    const EntryId group{0, 5, 0xffffffff};
+    progress = {};
+    index.calls.clear();
+    ASSERT_EQ(api->DeleteChapter(&group, 1, work.data(), size), 0u);
+    EXPECT_EQ(progress.events, (std::vector<UInt32>{0x3000, 0x3000, 0x3000}));
+    EXPECT_EQ(progress.executed, (std::vector<UInt32>{1, 2, 3}));
+    EXPECT_EQ(progress.totals, (std::vector<UInt32>{3, 3, 3}));
+    EXPECT_EQ(Calls("DeleteStartAvcHdContent"), 3u);
+    // Each content goes from both registrations or stays in both (a database that cannot
+    // delete the chapter has the index's mark undone).
+    const size_t deleted = Calls("DeleteAvcHdContent");
+    EXPECT_EQ(deleted + Calls("CancelDeleteStartAvcHdContent"), 3u);
+    ASSERT_EQ(api->GetSequence()->GetLib()->GetChapterCnt(0, 0xffff, &chapters), 0u);
+    EXPECT_EQ(chapters, 3u - deleted);
+
+    // Protection of the index's entry through its chapter; playlists cannot be protected;
+    // an entry the index does not hold stops with the index's answer.
+    const EntryId firstEntry{0, 5, 1};
+    index.contents.resize(1);
+    progress = {};
+    if (chapters != 0) {
+        EXPECT_EQ(api->ProtectChapter(&firstEntry, 1, work.data(), size, 1), 0u);
+        EXPECT_EQ(progress.executed, (std::vector<UInt32>{1}));
+    }
+    const EntryId unknown{0, 6, 1};
+    EXPECT_EQ(api->ProtectChapter(&unknown, 1, work.data(), size, 1), 0xa0810001u);
+    const EntryId playlist{1, 1, 1};
+    EXPECT_EQ(api->ProtectChapter(&playlist, 1, work.data(), size, 1), 0xa0100006u);
+}
+
+TEST_F(HdavcAviCard, CopiesGoToTheIndexInBatchesOfAHundred) {
+    Load(0);
+    std::vector<EntryId> sources;
+    for (UInt32 k = 1; k <= 250; ++k) sources.push_back({0, 1, k});
+    const EntryId destination{1, 1, 1};
+    std::vector<UInt8> work(8 * hdAvcIfo_CommonSequence::kEntryListCapacity);
+    AviAvcHdIndex& index = avi.AvcHd();
+    // The placeholder index: the first batch is read, its copy not supported, the step done.
+    index.calls.clear();
+    ASSERT_EQ(api->CopyChapter(sources.data(), &destination, 250, work.data(), static_cast<UInt32>(work.size())), 0u);
+    EXPECT_EQ(Calls("BeginAvcHdChapterOperation 0 100"), 1u);
+    EXPECT_EQ(Calls("BeginAvcHdChapterOperation"), 1u);
+    // An index that copies: 100, 100 and 50, with the progress over all 250.
+    index.chapterOpsSupported = true;
+    progress = {};
+    ASSERT_EQ(api->CopyChapter(sources.data(), &destination, 250, work.data(), static_cast<UInt32>(work.size())), 0u);
+    EXPECT_EQ(index.chapterBatches, (std::vector<UInt32>{100, 100, 50}));
+    ASSERT_FALSE(progress.executed.empty());
+    EXPECT_EQ(progress.executed.back(), 250u);
+    EXPECT_EQ(progress.events.back(), 0x3001u);
+    EXPECT_EQ(Calls("EndAvcHdChapterOperation 0"), 3u);
+}
+
+}  // namespace
