@@ -11,6 +11,7 @@
 #include "ifo/hdavc/CMN/hdavc_mon.h"
 #include "ifo/hdavc/hdavc_lib.h"
 #include "ifo/hdavc/hdavc_sequence.h"
+#include "mpr/filter/copy/dub_table.h"
 #include "mpr/filter/copy/entry_id_list.h"
 
 namespace {
@@ -1246,4 +1247,84 @@ UInt32 hdAvcIfo_AVISequence::ExecProtectChapter(UInt8 protect) {
         UpdateProgress(hdavc::kOk, 0x3003, i + 1, total);
     }
     return avi_step_end("ExecProtectChapter", rc);
+}
+
+// ---- dubbing ----
+
+UInt32 hdAvcIfo_AVISequence::AddDubbingContent(const pub_EntryId::EntryId* entry, UInt32 position) {
+    constexpr UInt32 kNone = 0xffffffff;
+    AvchdDubChapterList* list = GetDubChapterList();
+    if (list == nullptr || entry == nullptr) return avi_logged(__LINE__, hdavc::kNotPossible);
+    auto resolve = [this](const pub_EntryId::EntryId& e, AvchdDubChapterEntry* out) {
+        UInt32 chapter = 0;
+        UInt32 rc = Avi(__LINE__, mp_aviApi->GetAvcHdContentAttribute(e.entryType, e.groupId, e.contentId, &chapter));
+        UInt32 title = 0, mark = 0;
+        if (rc == hdavc::kOk) rc = avi_logged(__LINE__, mp_lib->TitleSetToTitleChapterNo(0, chapter, &title, &mark));
+        if (rc != hdavc::kOk) return rc;
+        *out = AvchdDubChapterEntry{};
+        out->category = e.entryType;
+        out->groupId = e.groupId;
+        out->contentId = e.contentId;
+        out->chapterNo = static_cast<UInt16>(chapter);
+        out->srcPlayList = title - 1;
+        out->srcMark = mark - 1;
+        return hdavc::kOk;
+    };
+    if (entry->entryType == 1) {
+        if (entry->groupId != 1) return avi_logged(__LINE__, hdavc::kNotSupported);
+        if (entry->contentId != kNone) return avi_logged(__LINE__, hdavc::kBadArgument);
+    } else if (entry->entryType != 0 || entry->groupId == kNone) {
+        return avi_logged(__LINE__, hdavc::kNotSupported);
+    } else if (entry->contentId != kNone) {
+        if (m_dubbingMode != 0 && m_dubbingMode != 2) return avi_logged(__LINE__, hdavc::kNotPossible);
+        if (position == kNone) return avi_logged(__LINE__, hdavc::kBadArgument);
+        AvchdDubChapterEntry item{};
+        UInt32 rc = resolve(*entry, &item);
+        if (rc != hdavc::kOk) return rc;
+        if (list->Insert(position, &item) == 0) return avi_logged(__LINE__, hdavc::kInternal);
+        if (m_dubbingMode == 0) m_dubbingMode = 2;
+        return hdavc::kOk;
+    }
+    // A whole group.
+    if (m_dubbingMode != 0) return avi_logged(__LINE__, hdavc::kNotPossible);
+    UInt32 n = 0;
+    UInt32 rc = GetChapterCnt(entry->entryType, entry->groupId, &n);
+    if (rc != hdavc::kOk) return rc;
+    if (n == 0) return avi_logged(__LINE__, hdavc::kBadArgument);
+    for (UInt32 k = 1; k <= n; ++k) {
+        if (IsCancelled()) {
+            avi_line("CANCELED");
+            return avi_logged(__LINE__, hdavc::kCancelled);
+        }
+        AvchdDubChapterEntry item{};
+        rc = resolve({entry->entryType, entry->groupId, k}, &item);
+        if (rc != hdavc::kOk) return rc;
+        if (list->Add(&item) == 0) return avi_logged(__LINE__, hdavc::kInternal);
+    }
+    m_dubbingMode = entry->entryType == 1 ? 4 : 3;
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_AVISequence::CheckDubbingContents(UInt32, UInt32, const void*, bool* all, bool* divide,
+                                                  UInt32* factor) {
+    *all = *divide = false;
+    *factor = 0;
+    AvchdDubChapterList* list = GetDubChapterList();
+    const UInt32 count = list != nullptr ? list->GetEntryCount() : 0;
+    UInt32 rc = hdavc::kOk;
+    if (count != 0) {
+        rc = avi_logged(__LINE__, hdavc::kNotSupported);
+    } else {
+        *all = *divide = true;
+    }
+    MonCtrl& err = hdAvcIfo_Mon::Err();
+    err.PutStr("All Dubbing     :");
+    err.PutStrLn(*all ? "True" : "False");
+    err.PutStr("Divide Dubbing  :");
+    err.PutStrLn(*divide ? "True" : "False");
+    err.PutStr("Prohibit Factor :");
+    err.PutHexLn(8, *factor);
+    avi_dbg().PutStr("[IFO|AviSeq]CheckDubbingContents prohibition_factor = 0x");
+    avi_dbg().PutHexLn(8, *factor);
+    return rc;
 }

@@ -354,6 +354,13 @@ public:
     UInt32 EndDeleteChapter(UInt32 result) override;
     UInt32 BeginProtectChapter() override;
     UInt32 ExecProtectChapter(UInt8 protect) override;
+    // The dub chapter list: a single chapter at a position (SELECT), a date group (DATE) or
+    // playlist 1 (PLAYLIST) resolved to database chapters through the index.
+    UInt32 AddDubbingContent(const pub_EntryId::EntryId* entry, UInt32 position) override;
+    // How much of the list fits: an empty list fits whole. The front end has no build check
+    // for a listed content yet (0xa0100001).
+    UInt32 CheckDubbingContents(UInt32 dbAlign, UInt32 streamAlign, const void* limits, bool* all, bool* divide,
+                                UInt32* factor) override;
     // Entries of the library's own category 2 (playlist 1 of the database) step through its
     // chapters; the others go the plain sequence's way.
     UInt32 GetNextEntryId(const pub_EntryId::EntryId* current, UInt32 direction, pub_EntryId::EntryId* next) override;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "avindex/dscapi/avi_dsc_api.h"
+#include "mpr/filter/copy/dub_table.h"
 #include "flashbackup/backupmgr/tests/manager_on_flash.h"
 #include "ifo/framework/ifo_framework.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
@@ -693,6 +694,57 @@ TEST_F(HdavcAviCard, CopiesGoToTheIndexInBatchesOfAHundred) {
     EXPECT_EQ(progress.executed.back(), 250u);
     EXPECT_EQ(progress.events.back(), 0x3001u);
     EXPECT_EQ(Calls("EndAvcHdChapterOperation 0"), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HdavcAviCard, TheDubListTakesASelectionOrAWholeGroupAndAnEmptyOneFitsWhole) {
+    Load(0);
+    Record(2);
+    AviAvcHdIndex& index = avi.AvcHd();
+    for (UInt32 k = 1; k <= 2; ++k) {
+        AviAvcHdContent c;
+        c.category = 0;
+        c.groupId = 3;
+        c.contentId = k;
+        c.chapter = k;
+        index.contents.push_back(c);
+    }
+    std::vector<UInt8> pool(1u << 20);
+    ASSERT_EQ(api->CreateDubbingInfoList(pool.data(), static_cast<UInt32>(pool.size())), 0u);
+    bool all = false, divide = false;
+    UInt32 factor = 9;
+    ASSERT_EQ(api->CheckDubbingContents(2048, 2048, nullptr, &all, &divide, &factor), 0u);
+    EXPECT_TRUE(all);
+    EXPECT_TRUE(divide);
+    EXPECT_EQ(factor, 0u);
+
+    // A date group: DATE mode, both chapters; a single chapter may not join it.
+    const EntryId group{0, 3, 0xffffffff}, single{0, 3, 2};
+    ASSERT_EQ(api->AddDubbingContent(&group, 0), 0u);
+    EXPECT_EQ(Sequence()->GetDubbingMode(), 3u);
+    AvchdDubChapterList* list = Sequence()->GetDubChapterList();
+    ASSERT_EQ(list->GetEntryCount(), 2u);
+    AvchdDubChapterEntry second{};
+    ASSERT_NE(list->Get(1, &second), 0);
+    EXPECT_EQ(second.chapterNo, 2u);
+    EXPECT_EQ(second.srcPlayList, 0u);
+    EXPECT_EQ(second.srcMark, 1u);
+    EXPECT_EQ(api->AddDubbingContent(&single, 0), 0xa0100006u);
+
+    // A fresh list: single chapters make a selection; a group may not join it.
+    ASSERT_EQ(api->CreateDubbingInfoList(pool.data(), static_cast<UInt32>(pool.size())), 0u);
+    ASSERT_EQ(api->AddDubbingContent(&single, 0), 0u);
+    EXPECT_EQ(Sequence()->GetDubbingMode(), 2u);
+    EXPECT_EQ(api->AddDubbingContent(&single, 0xffffffff), 0xa0810001u) << "no position";
+    EXPECT_EQ(api->AddDubbingContent(&group, 0), 0xa0100006u);
+    const EntryId noGroups{0, 0xffffffff, 0xffffffff}, otherPlaylist{1, 2, 0xffffffff}, playlistChapter{1, 1, 1};
+    EXPECT_EQ(api->AddDubbingContent(&noGroups, 0), 0xa0100001u);
+    EXPECT_EQ(api->AddDubbingContent(&otherPlaylist, 0), 0xa0100001u);
+    EXPECT_EQ(api->AddDubbingContent(&playlistChapter, 0), 0xa0810001u);
+    ASSERT_EQ(api->DestroyDubbingInfoList(), 0u);
 }
 
 }  // namespace
