@@ -1328,3 +1328,34 @@ UInt32 hdAvcIfo_AVISequence::CheckDubbingContents(UInt32, UInt32, const void*, b
     avi_dbg().PutHexLn(8, *factor);
     return rc;
 }
+
+UInt32 hdAvcIfo_AVISequence::ApplyDubFactor(UInt32 mode, UInt32 factor, UInt32 index, AvchdDubChapterList* list,
+                                            UInt32* contentCnt, UInt32* skipCnt, UInt32* prohibition,
+                                            DubFactorStep* step) {
+    *step = DubFactorStep::Estimate;
+    if (factor == 0) return hdavc::kOk;
+    const bool skippable = factor == 1 || factor == 2 || factor == 4 || factor == 8 || factor == 0x10 ||
+                           factor == 0x20 || factor == 0x40 || factor == 0x10000;
+    if (factor == 0x1000000 || factor == 0x2000000) {
+        *prohibition = factor == 0x1000000 ? 1 : 2;
+        *step = DubFactorStep::Flags;
+        return hdavc::kOk;
+    }
+    if (!skippable) return avi_logged(__LINE__, hdavc::kInternal);
+    if (mode == 2) {
+        *prohibition = factor == 0x10000 ? 4 : 8;
+        *step = DubFactorStep::Flags;
+        return hdavc::kOk;
+    }
+    if (list == nullptr || index >= *contentCnt) return avi_logged(__LINE__, hdavc::kInternal);
+    ++*skipCnt;
+    if (list->Delete(index) == 0) return avi_logged(__LINE__, hdavc::kInternal);
+    --*contentCnt;
+    if (index == *contentCnt) return hdavc::kOk;
+    AvchdDubChapterEntry next{};
+    if (list->Get(index, &next) == 0) return avi_logged(__LINE__, hdavc::kInternal);
+    next.skipCount = static_cast<UInt16>(*skipCnt);
+    if (list->Set(index, &next) == 0) return avi_logged(__LINE__, hdavc::kInternal);
+    *step = DubFactorStep::Next;
+    return hdavc::kOk;
+}

@@ -367,6 +367,14 @@ public:
 
     // An AV index code as a library code; a code the table does not hold is success.
     static UInt32 ConvertAviError(UInt32 code);
+    // Steps 4 and 5 of the dub check for the factor the build check gave the content at
+    // `index`: factor 0 goes on to the estimate; in SELECT mode (2) a factor ends the check with
+    // a prohibition factor; in the other modes the content is skipped (removed from the list,
+    // counted, its successor carrying the count) and the check goes on with the next one, or to
+    // the estimate when none is left. 0x1000000 and 0x2000000 end the check in every mode.
+    enum class DubFactorStep { Estimate, Next, Flags };
+    static UInt32 ApplyDubFactor(UInt32 mode, UInt32 factor, UInt32 index, AvchdDubChapterList* list,
+                                 UInt32* contentCnt, UInt32* skipCnt, UInt32* prohibition, DubFactorStep* step);
     static const char* OperationModeName(UInt32 mode);
     // Compares the database's playlists with the index and records the verdict.
     UInt32 TitleInfoCheck();

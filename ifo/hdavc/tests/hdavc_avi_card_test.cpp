@@ -748,3 +748,60 @@ TEST_F(HdavcAviCard, TheDubListTakesASelectionOrAWholeGroupAndAnEmptyOneFitsWhol
 }
 
 }  // namespace
+
+namespace {
+
+// The build check's factor for one content, as the dub check classifies it.
+TEST(HdavcAviDub, AFactorTwentyStopsASelectionWithEightAndIsSkippedInADateGroup) {
+    using Step = hdAvcIfo_AVISequence::DubFactorStep;
+    std::vector<UInt8> pool(1u << 16);
+    DubWorkArea area = {pool.data(), static_cast<UInt32>(pool.size())};
+    AvchdDubChapterList list(&area, 8);
+    ASSERT_EQ(list.GetMaxEntryCount(), 8u);
+    for (UInt16 k = 1; k <= 3; ++k) {
+        AvchdDubChapterEntry e{};
+        e.chapterNo = k;
+        ASSERT_NE(list.Add(&e), 0);
+    }
+    UInt32 count = 3, skipped = 0, prohibition = 0;
+    Step step = Step::Next;
+
+    ASSERT_EQ(hdAvcIfo_AVISequence::ApplyDubFactor(2, 0x20, 0, &list, &count, &skipped, &prohibition, &step), 0u);
+    EXPECT_EQ(step, Step::Flags);
+    EXPECT_EQ(prohibition, 8u);
+    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(list.GetEntryCount(), 3u);
+
+    prohibition = 0;
+    ASSERT_EQ(hdAvcIfo_AVISequence::ApplyDubFactor(3, 0x20, 0, &list, &count, &skipped, &prohibition, &step), 0u);
+    EXPECT_EQ(step, Step::Next);
+    EXPECT_EQ(prohibition, 0u);
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(skipped, 1u);
+    ASSERT_EQ(list.GetEntryCount(), 2u);
+    AvchdDubChapterEntry first{};
+    ASSERT_NE(list.Get(0, &first), 0);
+    EXPECT_EQ(first.chapterNo, 2u);
+    EXPECT_EQ(first.skipCount, 1u);
+
+    // The last one skipped leaves nothing to check: on to the estimate.
+    ASSERT_EQ(hdAvcIfo_AVISequence::ApplyDubFactor(3, 0x10000, 1, &list, &count, &skipped, &prohibition, &step), 0u);
+    EXPECT_EQ(step, Step::Estimate);
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(skipped, 2u);
+
+    ASSERT_EQ(hdAvcIfo_AVISequence::ApplyDubFactor(2, 0x10000, 0, &list, &count, &skipped, &prohibition, &step), 0u);
+    EXPECT_EQ(prohibition, 4u);
+    ASSERT_EQ(hdAvcIfo_AVISequence::ApplyDubFactor(3, 0x1000000, 0, &list, &count, &skipped, &prohibition, &step), 0u);
+    EXPECT_EQ(step, Step::Flags);
+    EXPECT_EQ(prohibition, 1u);
+    ASSERT_EQ(hdAvcIfo_AVISequence::ApplyDubFactor(5, 0x2000000, 0, &list, &count, &skipped, &prohibition, &step), 0u);
+    EXPECT_EQ(prohibition, 2u);
+    EXPECT_EQ(hdAvcIfo_AVISequence::ApplyDubFactor(3, 0x80, 0, &list, &count, &skipped, &prohibition, &step),
+              0xa0800001u);
+    ASSERT_EQ(hdAvcIfo_AVISequence::ApplyDubFactor(2, 0, 0, &list, &count, &skipped, &prohibition, &step), 0u);
+    EXPECT_EQ(step, Step::Estimate);
+    EXPECT_EQ(count, 1u);
+}
+
+}  // namespace
