@@ -191,8 +191,20 @@ DSC_PLAIN(UnloadForUnmount, 20730, 20732)
 DSC_PLAIN(NotifyPullOutMedia, 20761, 20763)
 DSC_PLAIN(Detach, 20758, 20760)
 DSC_PLAIN(NotifyClearFlashInfo, 20755, 20757)
-DSC_PLAIN(NotifyFlashMountInfoUpdate, 20752, 20754)
 #undef DSC_PLAIN
+
+// An index set up only for its AVCHD side has no medium loaded whose mount information
+// could change: the notice is noted and answered at once.
+uint32_t avi_DscApi::NotifyFlashMountInfoUpdate() {
+    if (mp_impl == nullptr && m_avcHd.armed) {
+        m_avcHd.calls.push_back("NotifyFlashMountInfoUpdate");
+        return ER_OK;
+    }
+    DscCall call("NotifyFlashMountInfoUpdate", mp_impl, 20752, {});
+    uint32_t result = ER_OK;
+    if (dsc_has(mp_impl, &result)) result = mp_impl->NotifyFlashMountInfoUpdate();
+    return call.Finish(call.Ran(__LINE__, result), false, 20754);
+}
 
 uint32_t avi_DscApi::UnloadForFormat(uint32_t formatMode) {
     DscCall call("UnloadForFormat", mp_impl, 20724, {formatMode});
@@ -250,6 +262,12 @@ uint32_t avi_DscApi::GetAviState() {
 }
 
 uint32_t avi_DscApi::GetInhInfo(uint32_t type, uint32_t inh[10]) {
+    if (mp_impl == nullptr && m_avcHd.armed && inh != nullptr) {
+        // An index set up for its AVCHD side only: the words it was given.
+        m_avcHd.calls.push_back("GetInhInfo");
+        for (int i = 0; i < 10; ++i) inh[i] = m_avcHd.inhibit[i];
+        return ER_OK;
+    }
     DscCall call("GetInhInfo", mp_impl, 20867, {type, dsc_word(inh)});
     uint32_t result = ER_OK;
     if (inh == nullptr) {

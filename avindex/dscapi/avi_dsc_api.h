@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "avindex/dscapi/avi_dsc_avchd.h"
 #include "mpr/mprif/mpr_core_types.h"
 
 class avi_DscAcsr;
@@ -123,6 +124,86 @@ public:
     uint32_t GetEntryIdFromContentId(uint32_t count, const uint32_t* ids, MPR::EntryId* entryIds);
     uint32_t GetContentIdFromEntryId(uint32_t count, const MPR::EntryId* entryIds, uint32_t* ids);
 
+
+    // ---- the AVCHD side (avi_dsc_avchd.cpp) ----
+    AviAvcHdIndex& AvcHd() { return m_avcHd; }
+    uint32_t GetAvcHdState(uint32_t* state);
+    uint32_t SetAvcHdState(uint32_t state);
+    uint32_t BeginMplsFileInfoCheck();
+    uint32_t EndMplsFileInfoCheck(uint8_t* consistent);
+    uint32_t BeginAviMplsFileInfoLoadForCheck(uint32_t* total);
+    uint32_t RunAviMplsFileInfoLoadForCheck(uint32_t count, uint32_t* done);
+    uint32_t EndAviMplsFileInfoLoadForCheck();
+    uint32_t BeginRealMplsFileInfoLoadForCheck(uint32_t titles, AviAvcHdMplsInfo** records);
+    uint32_t RunRealMplsFileInfoLoadForCheck(uint32_t count, uint32_t* done);
+    uint32_t EndRealMplsFileInfoLoadForCheck();
+    uint32_t BeginAviContentInfoLoad(uint32_t kind, uint32_t* total);
+    uint32_t RunAviContentInfoLoad(uint32_t count, uint32_t* done);
+    uint32_t EndAviContentInfoLoad();
+    uint32_t BeginRealMplsFileInfoLoad(uint32_t titles, AviAvcHdMplsInfo** records);
+    uint32_t RunRealMplsFileInfoLoad(uint32_t count, uint32_t* done);
+    uint32_t EndRealMplsFileInfoLoad();
+    uint32_t GetAviConsistencyTime(uint32_t kind, uint32_t* ms);
+    uint32_t BeginRepair(uint32_t kind);
+    uint32_t EndRepair();
+    uint32_t GetInconsistencyMplsFileInfo();
+    uint32_t BeginInconsistencyAviAvcHdContentInfoLoad(uint32_t* count);
+    uint32_t RunInconsistencyAviAvcHdContentInfoLoad(uint32_t count, uint32_t* done);
+    uint32_t EndInconsistencyAviAvcHdContentInfoLoad();
+    uint32_t BeginInconsistencyRealAvcHdContentInfoLoad(uint32_t* count);
+    uint32_t GetNextInconsistencyRegAvcHdContentId(uint32_t* chapter);
+    uint32_t RunInconsistencyRealAvcHdContentInfoLoad(const AviAvcHdContentDetail* detail);
+    uint32_t EndInconsistencyRealAvcHdContentInfoLoad();
+    uint32_t GetInconsistencyContentInfo(uint32_t kind, uint32_t* removeCount, uint32_t* registerCount);
+    uint32_t BeginInconsistencyRegRemove(uint32_t kind, uint32_t* total);
+    uint32_t RunInconsistencyRegRemove(uint32_t count, uint32_t* done);
+    uint32_t EndInconsistencyRegRemove();
+    uint32_t BeginInconsistencyRegister(uint32_t kind, const uint32_t* count);
+    uint32_t IsContinueInconsistencyRegister(uint8_t* canContinue);
+    uint32_t RunInconsistencyAvcHdRegister(const AviAvcHdContentDetail* detail, uint8_t thumbnailFlag,
+                                           const void* thumbnail, uint8_t faceFlag, const void* faceGeneral,
+                                           const void* faces, uint8_t gpsFlag, const void* gpsCommon, const void* gps);
+    uint32_t EndInconsistencyRegister();
+    uint32_t GetAvcHdContentCountForRepair(uint32_t* contents, uint32_t* playlistContents);
+    uint32_t GetAvcHdRemoveTime(uint32_t* ms);
+    uint32_t NotifyDeleteAvcHdContentForRepair();
+    uint32_t CancelNotifyDeleteAvcHdContentForRepair();
+    uint32_t BeginDeleteAvcHdContentForRepair();
+    uint32_t ExecDeleteAvcHdContentForRepair(uint32_t count, uint32_t* done);
+    uint32_t EndDeleteAvcHdContentForRepair();
+    uint32_t EndSalvage();
+    uint32_t BeginSalvage();
+    uint32_t GetSalvageType(uint32_t kind, uint32_t* type, uint8_t* needThumbnail, uint8_t* needRescue);
+    uint32_t SalvageRescue();
+    // The two last recorded contents (records of `size` bytes, null when absent); the
+    // answers whether each must be registered.
+    uint32_t PrepareRegisterAvcHdContent(const void* secondToLast, const void* last, uint32_t size,
+                                         uint8_t* needPreLast, uint8_t* needLast);
+    uint32_t GetAvcHdContentCountForSalvage(uint32_t* count);
+    uint32_t CancelDeleteStartAvcHdContent();
+    // The entry an interrupted delete left (its validity false: the index kept none).
+    uint32_t PrepareDeleteAvcHdContent(uint8_t* valid);
+    uint32_t RegisterAvcHdContent(const void* created, uint32_t size, const void* thumbnail);
+    // The database chapter of an index content; 1 for a content the index does not hold.
+    uint32_t GetAvcHdContentAttribute(uint32_t category, uint32_t groupId, uint32_t contentId, uint32_t* chapter);
+    uint32_t DeleteStartAvcHdContent(uint32_t category, uint32_t groupId, uint32_t contentId);
+    // The content marked by DeleteStartAvcHdContent goes; the duration left in its playlist.
+    uint32_t DeleteAvcHdContent(uint64_t remainingDuration);
+    // The index's copy (0), move (1) and playlist delete (2) of a batch of entries: begin,
+    // rounds of at most `count`, end.
+    uint32_t BeginAvcHdChapterOperation(uint32_t kind, uint32_t first, uint32_t entries);
+    uint32_t ExecAvcHdChapterOperation(uint32_t kind, uint32_t count, uint32_t* done);
+    uint32_t EndAvcHdChapterOperation(uint32_t kind);
+    // The placeholders of the dub salvage and the divide salvage.
+    uint32_t GetDubSalvageInfo(uint8_t* need);
+    uint32_t GetDivideSalvageInfo(uint8_t* divided);
+    // Contents of a category (0 all movies, 1 the playlist category) and of one date group.
+    uint32_t GetContentCount(uint32_t kind, uint32_t category, uint32_t* count);
+    uint32_t GetDateContentCount(uint32_t kind, uint32_t group, uint32_t* count);
+    // The cancel hooks: they do nothing but note the call.
+    void SetAvcHdCancel();
+    void ClearAvcHdCancel();
+
     // The closing step of every operation: the END record (with escalation of a failed
     // changing call into a format error when the status file says an update was open).
     static uint32_t FinishCall(avi_DscAcsr* impl, uint32_t result, bool escalate, uint32_t endCode);
@@ -131,4 +212,5 @@ public:
 
 private:
     avi_DscAcsr* mp_impl = nullptr;
+    AviAvcHdIndex m_avcHd;
 };

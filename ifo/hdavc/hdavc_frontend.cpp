@@ -1,10 +1,12 @@
 #include "ifo/hdavc/hdavc_frontend.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "ifo/hdavc/CMN/hdavc_log.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
+#include "ifo/hdavc/CMN/hdavc_packet.h"
 #include "ifo/hdavc/hdavc_cmd_frame.h"
 #include "mpr/dfs/dfs_if.h"
 
@@ -661,6 +663,19 @@ UInt32 hdAvcIfo::IsNeedRecoveryCmd(bool* need) {
 }
 
 UInt32 hdAvcIfo::IsExistBDAVStructureCmd(dfs_If* fileSystem) { return mp_general->IsExistBDAVStructure(fileSystem); }
+
+UInt32 hdAvcIfo::WritePaddingPacketCmd(UInt8* address, UInt32 count) {
+    HdavcCmdFrame frame("WritePaddingPacketCmd", 167);
+    frame.StartRecord(hdavc_high(address), hdavc_low(address), static_cast<UInt16>(count > 0xffff ? 0xffff : count));
+    char arguments[48];
+    char hex[9];
+    hdavc_hex8(hex, address);
+    std::snprintf(arguments, sizeof arguments, "ADDR:%s/COUNT:%08X", hex, static_cast<unsigned>(count));
+    frame.StartLine(arguments);
+    UInt32 rc = address == nullptr ? hdavc::kBadArgument : hdAvcIfo_PacketLib::NullUnknownPidPackets(count, address);
+    if (rc != hdavc::kOk) hdAvcIfo_Log::LogError("./hdAvcIfo", 6660, rc);
+    return frame.End(rc);
+}
 
 UInt32 hdAvcIfo::GetMaxChapterCntCmd(UInt32 kind) {
     if (kind == 0) return hdAvcIfo_Param::GetMaxClipNum();

@@ -49,6 +49,9 @@ public:
     UInt32 GetEnableFuncMaskCmd(UInt32* mask);
     UInt32 CheckCopyChapterVideoAttrCmd(UInt32 title, UInt32 chapter, UInt32 dstTitle, UInt8* answer);
     UInt32 CancelCopyChapterCmd();
+    // In the run of `count` source packets at the address, every packet of a PID other than
+    // the PAT, PMT, SIT, PCR and null PIDs becomes a null packet.
+    UInt32 WritePaddingPacketCmd(UInt8* address, UInt32 count);
     UInt32 ResumeInfoToPlayPositionCmd(const hdAvcIfo_ResumeInfo* resume, hdAvcIfo_PlayPosition* position);
     static UInt32 IsExistRootDirectoryCmd(dfs_If* fileSystem, UInt32 deviceType, bool* exists, bool* isDirectory);
     static UInt32 MoveRootDirectoryCmd(dfs_If* fileSystem, UInt32 fromType, UInt32 toType);

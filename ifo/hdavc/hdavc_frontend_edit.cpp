@@ -371,9 +371,9 @@ UInt32 hdAvcIfo::GetMakeMenuTimeCmd(UInt32*) { return mp_menu->NotBuilt(__LINE__
     }
 HDAVC_MENU_FULL_FRAME(GetMenuRecInformation, 226, (void*), mp_menu->NotBuilt(__LINE__))
 HDAVC_MENU_FULL_FRAME(GetMenuProgressInformation, 228, (void*), mp_menu->NotBuilt(__LINE__))
-HDAVC_MENU_FULL_FRAME(BeginFinalize, 230, (), mp_menu->NotBuilt(__LINE__))
+HDAVC_MENU_FULL_FRAME(BeginFinalize, 230, (), mp_menu->BeginFinalize())
 HDAVC_MENU_FULL_FRAME(CancelFinalize, 231, (), mp_menu->CancelFinalize())
-HDAVC_MENU_FULL_FRAME(RestartFinalize, 233, (), mp_menu->NotBuilt(__LINE__))
+HDAVC_MENU_FULL_FRAME(RestartFinalize, 233, (), mp_menu->RestartFinalize())
 HDAVC_MENU_FULL_FRAME(OpenMenuRecFile, 238, (UInt32*), mp_menu->NotBuilt(__LINE__))
 HDAVC_MENU_FULL_FRAME(AddMenuPageInfo, 240, (const void*, UInt32), mp_menu->NotBuilt(__LINE__))
 #undef HDAVC_MENU_FULL_FRAME
@@ -392,7 +392,7 @@ UInt32 hdAvcIfo::EndFinalizeCmd(void* address, UInt32 size) {
     std::snprintf(text, sizeof text, "ADDR:%08X/SIZE:%08X", static_cast<UInt32>(reinterpret_cast<uintptr_t>(address)),
                   size);
     frame.StartLine(text);
-    return frame.End(mp_menu->NotBuilt(__LINE__));
+    return frame.End(mp_menu->EndFinalize());
 }
 
 UInt32 hdAvcIfo::GetMenuPageInformationCmd(UInt32 page, void*) {

@@ -56,6 +56,10 @@ UInt32 hdAvcIfo_Lib::MoveRootDirectory(dfs_If* fileSystem, UInt32 fromType, UInt
     return hdAvcIfo::MoveRootDirectoryCmd(fileSystem, fromType, toType);
 }
 
+UInt32 hdAvcIfo_Lib::WritePaddingPacket(UInt8* address, UInt32 count) {
+    return mp_hdAvcIfo != nullptr ? mp_hdAvcIfo->WritePaddingPacketCmd(address, count) : hdavc::kNoFrontEnd;
+}
+
 // ---- instance functions ----
 
 UInt32 CreateSequence(UInt32 deviceType, hdAvcIfo_If* api) {
@@ -66,10 +70,10 @@ UInt32 CreateSequence(UInt32 deviceType, hdAvcIfo_If* api) {
 }
 
 UInt32 CreateAviSequence(avi_DscApi* aviApi, UInt32 deviceType, hdAvcIfo_If* api) {
-    // The AV-index sequence comes with the AV index's own part of the library; until then a
-    // medium with an AV index is kept by the plain sequence.
-    (void)aviApi;
-    return CreateSequence(deviceType, api);
+    if (aviApi == nullptr) return CreateSequence(deviceType, api);
+    if (api->mp_sequence != nullptr) return hdavc::kHasSequence;
+    api->mp_sequence = new (std::nothrow) hdAvcIfo_AVISequence(aviApi, deviceType);
+    return api->mp_sequence != nullptr ? hdavc::kOk : hdavc::kNoSequenceMade;
 }
 
 UInt32 DestroySequence(hdAvcIfo_If* api) {

@@ -120,6 +120,8 @@ public:
     UInt32 IsExistBDAVStructure(dfs_If* fileSystem);
     // 0 without a front end.
     UInt32 GetMaxChapterCnt(UInt32 kind);
+    // The front end's padding of a run of source packets.
+    UInt32 WritePaddingPacket(UInt8* address, UInt32 count);
 
     static UInt32 IsExistRootDirectory(dfs_If* fileSystem, UInt32 deviceType, bool* exists, bool* isDirectory);
     static UInt32 MoveRootDirectory(dfs_If* fileSystem, UInt32 fromType, UInt32 toType);

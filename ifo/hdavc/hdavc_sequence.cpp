@@ -1,10 +1,13 @@
 #include "ifo/hdavc/hdavc_sequence.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "ifo/hdavc/CMN/hdavc_log.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
+#include "ifo/hdavc/hdavc_frontend.h"
 #include "ifo/hdavc/hdavc_lib.h"
 #include "mpr/filter/copy/dub_table.h"
 #include "mpr/filter/copy/entry_id_list.h"
@@ -86,7 +89,7 @@ hdAvcIfo_CommonSequence::hdAvcIfo_CommonSequence(UInt32 deviceType)
     : mp_lib(nullptr), m_entryId{}, m_otherEntryId{}, mb_hasOtherEntryId(0), m_callback(DummyCallback), m_callbackUserData(0), m_callbackContext(nullptr), mp_entryIdList(nullptr),
       mp_srcEntryId(nullptr), mp_dstEntryId(nullptr), m_srcCount(0), mp_MemoryBuff(nullptr), m_bufSize(0),
       mb_cancel(0), m_operationMode(0), m_dubbingMode(0), m_dubResultInfo(0), m_rsltDubbingContentCnt(0),
-      m_rsltSkipContentCnt(0), mp_dubChapterList(nullptr), mp_dubFileList(nullptr) {
+      m_rsltSkipContentCnt(0), mp_dubChapterList(nullptr), mp_dubFileList(nullptr), m_execDubbingFileCnt(0) {
     mp_lib = new hdAvcIfo_Lib(deviceType);
 }
 
@@ -457,6 +460,46 @@ UInt32 hdAvcIfo_CommonSequence::CreateDubbingInfoList(void* pool, UInt32 poolSiz
     mp_dubChapterList = new AvchdDubChapterList(&area, kDubListEntries);
     delete mp_dubFileList;
     mp_dubFileList = new AvchdDubFileList(&area, kDubListEntries);
+    m_execDubbingFileCnt = 0;
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_CommonSequence::GetStreamFullPathStr(UInt32 fileNumber, UInt32 kind, char* path) {
+    hdAvcIfo* front = mp_lib->GetHdAvcIfo();
+    if (path == nullptr || kind > 1 || fileNumber > 99999) {
+        return hdAvcIfo_Log::LogError(kHdavcCommonSource, __LINE__, hdavc::kBadArgument), hdavc::kBadArgument;
+    }
+    if (front == nullptr) return hdavc::kNoFrontEnd;
+    std::snprintf(path, 64, "%s\\%05u.MTS", front->GetFile()->GetStreamPath(), static_cast<unsigned>(fileNumber));
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_CommonSequence::GetNextDubbingFileInfo(void* out) {
+    MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+    const UInt32 count = mp_dubFileList != nullptr ? mp_dubFileList->GetEntryCount() : 0;
+    dbg.PutStr("[IFO|Com]m_execDubbingFileCnt : ");
+    dbg.PutDecLn(m_execDubbingFileCnt);
+    dbg.PutStr("[IFO|Com]m_dubbingFileCnt : ");
+    dbg.PutDecLn(count);
+    if (out == nullptr) return hdAvcIfo_Log::LogError(kHdavcCommonSource, __LINE__, hdavc::kBadArgument), hdavc::kBadArgument;
+    if (m_execDubbingFileCnt >= count) {
+        return hdAvcIfo_Log::LogError(kHdavcCommonSource, __LINE__, hdavc::kNotPossible), hdavc::kNotPossible;
+    }
+    AvchdDubFileEntry entry{};
+    if (mp_dubFileList->Get(m_execDubbingFileCnt, &entry) == 0) {
+        return hdAvcIfo_Log::LogError(kHdavcCommonSource, __LINE__, hdavc::kInternal), hdavc::kInternal;
+    }
+    ++m_execDubbingFileCnt;
+    auto* info = static_cast<hdAvcIfo_DubFileInfo*>(out);
+    std::memset(info, 0, sizeof *info);
+    info->startSpn = entry.startSpn;
+    info->copyCount = entry.copyCount;
+    info->topPaddingCount = entry.topPaddingCount;
+    info->lastPaddingCount = entry.lastPaddingCount;
+    UInt32 rc = GetStreamFullPathStr(entry.orgFileNo, 0, info->srcPath);
+    if (rc == hdavc::kOk) rc = GetStreamFullPathStr(entry.dstFileNo, 1, info->dstPath);
+    if (rc != hdavc::kOk) return hdAvcIfo_Log::LogError(kHdavcCommonSource, __LINE__, rc), rc;
+    info->last = m_execDubbingFileCnt == count ? 1 : 0;
     return hdavc::kOk;
 }
 

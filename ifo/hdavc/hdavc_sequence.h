@@ -11,6 +11,20 @@ class avi_DscApi;
 class AvchdDubChapterList;
 class AvchdDubFileList;
 
+// One stream file of a dubbing as the file-copy filters take it: the source and destination
+// paths, the start and the count of source packets to copy, the last-file flag and the
+// packets at the two ends that are padded.
+struct hdAvcIfo_DubFileInfo {
+    char srcPath[64];
+    UInt32 startSpn;
+    char dstPath[64];
+    UInt32 copyCount;
+    UInt32 last;
+    UInt32 topPaddingCount;
+    UInt32 lastPaddingCount;
+    UInt32 zero;
+};
+
 // Declares every operation; what a subclass leaves alone answers 0xa0100001 with an
 // error record in the event log.
 class hdAvcIfo_dummySequence : public IfoFramework_Base {
@@ -120,6 +134,13 @@ public:
     UInt32 CreateDubbingInfoList(void* pool, UInt32 poolSize) override;
     UInt32 DestroyDubbingInfoList() override;
     UInt32 DeleteDubbingContent(UInt32 position) override;
+    // The next entry of the dub file list as an hdAvcIfo_DubFileInfo; 0xa0100006 when all
+    // were handed out.
+    UInt32 GetNextDubbingFileInfo(void* info) override;
+    // The full path of stream file `fileNumber` on the source (kind 0) or the destination
+    // (kind 1) medium; both have the loaded medium's form here.
+    UInt32 GetStreamFullPathStr(UInt32 fileNumber, UInt32 kind, char* path) override;
+    UInt32 GetExecDubbingFileCount() const { return m_execDubbingFileCnt; }
     void PrintDubChapterList() override;
     void PrintDubFileList() override;
     AvchdDubChapterList* GetDubChapterList() const { return mp_dubChapterList; }
@@ -186,6 +207,7 @@ protected:
     UInt32 m_rsltSkipContentCnt;
     AvchdDubChapterList* mp_dubChapterList;  // owned
     AvchdDubFileList* mp_dubFileList;        // owned
+    UInt32 m_execDubbingFileCnt;             // dub file entries handed out
 };
 
 // The sequence of a medium without an AV index.
@@ -263,3 +285,158 @@ private:
                  UInt32* contentId);
 };
 
+struct AviAvcHdContentDetail;
+struct AviAvcHdMplsInfo;
+
+// The sequence of a medium whose movies are also contents of its AV index: database and
+// index are compared at load and repaired; the operations the index has no part in are the
+// plain sequence's.
+class hdAvcIfo_AVISequence : public hdAvcIfo_Sequence {
+public:
+    hdAvcIfo_AVISequence(avi_DscApi* aviApi, UInt32 deviceType);
+    ~hdAvcIfo_AVISequence() override = default;
+
+    // Operation modes of the multi-step medium operations.
+    static constexpr UInt32 kNormalMode = 0;
+    static constexpr UInt32 kDivideMode = 1;
+    static constexpr UInt32 kRepairThmMode = 0x10000001;
+    static constexpr UInt32 kRecSalvageMode = 0x20000001;
+    static constexpr UInt32 kDivideSalvageMode = 0x20000002;
+    static constexpr UInt32 kDubSalvageMode = 0x20000003;
+    static constexpr UInt32 kRecRecoveryMode = 0x40000001;
+    static constexpr UInt32 kDivideRecoveryMode = 0x40000002;
+    static constexpr UInt32 kDubRecoveryMode = 0x40000003;
+    // Repair states.
+    static constexpr UInt32 kRepairUnknown = 0;
+    static constexpr UInt32 kRepairConsistent = 1;
+    static constexpr UInt32 kRepairInconsistent = 2;
+
+    UInt32 Load(dfs_If* fileSystem, UInt32 mediumClass, UInt32 mediaType) override;
+    UInt32 SetCancelFlag() override;
+    UInt32 ClrCancelFlag() override;
+    UInt32 RenameDirectory(dfs_If* fileSystem, UInt32 mode) override;
+    UInt32 GetRenameDirTime(dfs_If* fileSystem, UInt32 mode, UInt32* time) override;
+    UInt32 IsNeedRepair(bool* need) override;
+    UInt32 GetRepairState(UInt32* state) override;
+    UInt32 CheckRepairState(bool* need) override;
+    UInt32 BeginRepair(UInt32 mode, UInt32* count) override;
+    // The API's form: the delete and the register times (the file-check time is the
+    // three-output form's).
+    UInt32 GetRepairTime(UInt32 mode, UInt32* deleteTime, UInt32* registerTime) override;
+    UInt32 GetRepairTime(UInt32* fileCheckTime, UInt32* deleteTime, UInt32* registerTime);
+    UInt32 ExecRepair() override;
+    UInt32 GetNeedRegisterCount(UInt32* count) override;
+    UInt32 GetNextRegisterContent(pub_EntryId::EntryId* entry) override;
+    using hdAvcIfo_Sequence::RegisterContent;
+    UInt32 RegisterContent(const void* thumbnail) override;
+    UInt32 EndRepair() override;
+    void PrintSequencerStatus() override;
+    avi_DscApi* GetAviApi() override { return mp_aviApi; }
+    UInt32 GetEnableFuncTbl(UInt32* table) override;
+    UInt32 GetChapterCnt(UInt32 category, UInt32 groupId, UInt32* count) override;
+    // The salvage after a power loss: the database's own, then the index's for the kind of
+    // operation it interrupted; 0xa0f20021 when contents are to be registered.
+    UInt32 Salvage() override;
+    UInt32 IsNeedSalvage(bool* need) override;
+    UInt32 GetNeedRegisterCountForSalvage() const { return m_needRegisterContentCnt; }
+    // The chapter operations over the index's entry ids: the list built from explicit entries
+    // or whole groups, deletes one by one (database first, the index's mark around it),
+    // copies and moves in batches of 100 handed to the index, protection per entry.
+    UInt32 AddEntryIds() override;
+    UInt32 BeginCopyChapter() override;
+    UInt32 ExecCopyChapter() override;
+    UInt32 EndCopyChapter(UInt32 result) override;
+    UInt32 BeginMoveChapter() override;
+    UInt32 ExecMoveChapter() override;
+    UInt32 EndMoveChapter(UInt32 result) override;
+    UInt32 BeginDeleteChapter() override;
+    UInt32 ExecDeleteChapter() override;
+    UInt32 EndDeleteChapter(UInt32 result) override;
+    UInt32 BeginProtectChapter() override;
+    UInt32 ExecProtectChapter(UInt8 protect) override;
+    // The dub chapter list: a single chapter at a position (SELECT), a date group (DATE) or
+    // playlist 1 (PLAYLIST) resolved to database chapters through the index.
+    UInt32 AddDubbingContent(const pub_EntryId::EntryId* entry, UInt32 position) override;
+    // How much of the list fits: an empty list fits whole. The front end has no build check
+    // for a listed content yet (0xa0100001).
+    UInt32 CheckDubbingContents(UInt32 dbAlign, UInt32 streamAlign, const void* limits, bool* all, bool* divide,
+                                UInt32* factor) override;
+    // Entries of the library's own category 2 (playlist 1 of the database) step through its
+    // chapters; the others go the plain sequence's way.
+    UInt32 GetNextEntryId(const pub_EntryId::EntryId* current, UInt32 direction, pub_EntryId::EntryId* next) override;
+
+    // An AV index code as a library code; a code the table does not hold is success.
+    static UInt32 ConvertAviError(UInt32 code);
+    // Steps 4 and 5 of the dub check for the factor the build check gave the content at
+    // `index`: factor 0 goes on to the estimate; in SELECT mode (2) a factor ends the check with
+    // a prohibition factor; in the other modes the content is skipped (removed from the list,
+    // counted, its successor carrying the count) and the check goes on with the next one, or to
+    // the estimate when none is left. 0x1000000 and 0x2000000 end the check in every mode.
+    enum class DubFactorStep { Estimate, Next, Flags };
+    static UInt32 ApplyDubFactor(UInt32 mode, UInt32 factor, UInt32 index, AvchdDubChapterList* list,
+                                 UInt32* contentCnt, UInt32* skipCnt, UInt32* prohibition, DubFactorStep* step);
+    static const char* OperationModeName(UInt32 mode);
+    // Compares the database's playlists with the index and records the verdict.
+    UInt32 TitleInfoCheck();
+    void SetOperationMode(UInt32 mode) { m_operationMode = mode; }
+    UInt32 GetRegisteredCount() const { return m_registeredCnt; }
+    bool IsRegisterOpen() const { return mb_registerOpen != 0; }
+    // The entry to register after a divide salvage.
+    void SetDivideEntryId(const pub_EntryId::EntryId& entry) { m_divideEntryId = entry; }
+
+    // The database's view of one chapter for the index: the dates (when known), the
+    // durations and the attributes.
+    UInt32 GetContentDetailInfo(UInt32 type, UInt32 playList, UInt32 chapter, AviAvcHdContentDetail* detail);
+
+    // The UTC date of a GPS fix taken during a recording: the recording's local start
+    // (with the time difference in minutes, one hour more under daylight saving) in UTC,
+    // moved a day on when the fix's time of day (hour, minute, second as numerator and
+    // denominator pairs) lies more than 20 s before the start's (the fix came after
+    // midnight), a day back when the start lies in the first 20 s of its day and the fix in
+    // its last 20 s. False, nothing stored, when a denominator is 0 or the date is invalid.
+    struct GpsStampDate {
+        UInt16 year;
+        UInt8 month, day;
+    };
+    static bool GpsUtcDate(const GpsStampDate& localDate, UInt8 hour, UInt8 minute, UInt8 second, Int32 differenceMinutes,
+                           bool daylightSaving, const UInt32 gpsTime[6], GpsStampDate* out);
+
+private:
+    // The four batch loaders over an index list (kind 0..3).
+    UInt32 RunBatchLoader(UInt32 kind);
+    // The database's playlists handed to the index (forCheck: the comparison's, else the
+    // repair's).
+    UInt32 RealMplsFileInfo(bool forCheck);
+    UInt32 GetPlaylistInfo(UInt32 type, UInt32 title, AviAvcHdMplsInfo* record);
+    UInt32 InconsistencyRealAvcHdContentInfoLoad();
+    UInt32 GetNextRepairContent(pub_EntryId::EntryId* entry);
+    UInt32 RegisterContentForRepair(const void* thumbnail);
+    UInt32 SalvageRec();
+    UInt32 SalvageOriginalChapter(bool divide);
+    UInt32 GetNextSalvageContent(pub_EntryId::EntryId* entry);
+    UInt32 RegisterContentForSalvage(const void* thumbnail);
+    // Copy (0), move (1) or playlist delete (2) in batches handed to the index.
+    UInt32 ExecBatchedChapters(UInt32 kind);
+    UInt32 DeleteOriginalChapter();
+    UInt32 EndListedChapters(UInt32 result);
+    // Ends the open registration batch; its translated failure.
+    UInt32 EndRegisterBatch();
+    // The medium is consistent again: the state kept and told to the index.
+    UInt32 MarkConsistent();
+    UInt32 Avi(UInt32 line, UInt32 code);
+
+protected:
+    avi_DscApi* mp_aviApi;  // not owned
+    UInt32 m_currentChapterNo;
+    UInt32 m_divideResult;
+    avi_DscApi* mp_secondaryAviApi;
+    UInt32 m_repairState;
+    UInt8 mb_repairTimeKnown;
+    UInt8 mb_registerOpen;
+    UInt32 m_needRepairTime;
+    UInt32 m_needRegisterContentCnt;
+    UInt32 m_registeredCnt;
+    ContentRecorded m_salvageContents[2];
+    pub_EntryId::EntryId m_divideEntryId;
+    UInt32 m_repairContentCnt;
+};

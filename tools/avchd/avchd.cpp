@@ -35,7 +35,10 @@
 #include "ifo/hdavc/CMN/hdavc_backup.h"
 #include "ifo/hdavc/CMN/hdavc_config.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
+#include "avindex/dscapi/avi_dsc_api.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
+#include "mpr/filter/copy/dub_table.h"
+#include "mpr/filter/copy/hdavc_file_copy.h"
 #include "ifo/hdavc/CMN/hdavc_util.h"
 #include "ifo/hdavc/DB/hdavc_clpi.h"
 #include "ifo/hdavc/DB/hdavc_db.h"
@@ -80,7 +83,7 @@ constexpr int64_t kConsoleTimeout = 60LL * 1000 * 1000 * 1000;  // machine time
 
 void avchd_usage(FILE* out) {
     std::fprintf(out,
-                 "usage: avchd mon IMAGE DEVICE\n"
+                 "usage: avchd mon IMAGE DEVICE [--avi STATE [--avi-contents FILE]]\n"
                  "       avchd clip IMAGE DEVICE NUMBER EPLIST [--reread] [--dump]\n"
                  "       avchd rec IMAGE DEVICE STREAM [UNIT]\n"
                  "       avchd rec IMAGE DEVICE VIDEO AUDIO [--pal] [--divide BYTES] [--pg]\n"
@@ -90,6 +93,7 @@ void avchd_usage(FILE* out) {
                  "       avchd edit IMAGE DEVICE copy CHAPTER\n"
                  "       avchd edit IMAGE DEVICE delete CHAPTER [COUNT]\n"
                  "       avchd open IMAGE DEVICE SECTOR\n"
+                 "       avchd copy SRC DST DEVICE CLIP [START COUNT TOP LAST]\n"
                  "       avchd mux VIDEO AUDIO OUT [--pal] [--divide BYTES] [--pg]\n"
                  "       avchd play IMAGE DEVICE CLIP EPLIST OUTV OUTA [--ionly] [--pal]\n"
                  "       avchd menu IPIC OUT [--pal]\n"
@@ -97,10 +101,17 @@ void avchd_usage(FILE* out) {
                  "  DEVICE  VX (the memory card slot, /dev/vx) or MMC (the SD slot, /dev/mmca)\n"
                  "Every line of standard input goes to the media core's console (\"HDAVC ...\" for the\n"
                  "database); the console's answers are printed. The machine lives below $CAMERA_ROOT.\n"
+                 "mon --avi: the medium's movies are also in its AV index, whose consistency word is STATE\n"
+                 "(0 consistent, 1 inconsistent, 2 undetermined); FILE holds its contents, one line\n"
+                 "\"group content chapter duration\" each (duration in 90 kHz ticks).\n"
                  "edit copy: the real chapter (from 1) appended to the virtual title through the\n"
                  "database's API.\n"
                  "edit delete: COUNT real chapters (1 by default) from CHAPTER (from 1) removed with their\n"
                  "stream material: the stream files cut at aligned entry points, the clips divided.\n"
+                 "copy: stream file CLIP (a number) of card SRC in DEVICE's slot copied to card DST in the\n"
+                 "other slot through the file-copy filters: COUNT source packets from START (the whole file\n"
+                 "by default), the first TOP and the last LAST of them padded (only PIDs 0, 0x100, 0x1F,\n"
+                 "0x1001 and null packets kept).\n"
                  "open: SECTOR bytes per sector set the alignment unit (0: the medium's own).\n"
                  "mux: the transport-stream multiplexer alone. VIDEO is an H.264 (Annex B) or MPEG-2\n"
                  "elementary stream, AUDIO AC-3, each with FILE.frames beside it (one line per access\n"
@@ -223,7 +234,37 @@ dfs_If* avchd_mount(const std::string& image, const AvchdDevice& device) {
     return dfs;
 }
 
-int avchd_monitor(const std::string& image, const AvchdDevice& device) {
+// The AV index's AVCHD side for `mon --avi`: its consistency word and the contents of a
+// file of "group content chapter duration" lines (duration in 90 kHz ticks); false with the
+// number of the first bad line.
+bool avchd_read_avi_contents(const std::string& path, AviAvcHdIndex* index, UInt32* badLine) {
+    std::ifstream in(path);
+    if (!in) return *badLine = 0, false;
+    std::string line;
+    UInt32 number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        std::istringstream words(line);
+        unsigned long group = 0, content = 0, chapter = 0;
+        unsigned long long duration = 0;
+        std::string rest;
+        if (!(words >> group >> content >> chapter >> duration) || (words >> rest) || group == 0 || content == 0 ||
+            chapter == 0 || group > 0xffffffffUL || content > 0xffffffffUL || chapter > 0xffffUL ||
+            duration >= (1ULL << 33)) {
+            return *badLine = number, false;
+        }
+        AviAvcHdContent c;
+        c.groupId = static_cast<uint32_t>(group);
+        c.contentId = static_cast<uint32_t>(content);
+        c.chapter = static_cast<uint32_t>(chapter);
+        c.duration = duration;
+        index->contents.push_back(c);
+    }
+    return true;
+}
+
+int avchd_monitor(const std::string& image, const AvchdDevice& device, avi_DscApi* avi = nullptr) {
     if (!avchd_start(image, device)) return 1;
     sim::MonitorLink link;
     link.read_until("MON>", kConsoleTimeout);
@@ -232,7 +273,7 @@ int avchd_monitor(const std::string& image, const AvchdDevice& device) {
     // The console answers on the library's error channel, which the monitor item of a
     // fresh store leaves off: switched on as the filter command would.
     hdAvcIfo_Mon::Err().SetEnable(true);
-    auto* api = new hdAvcIfo_If(nullptr, device.deviceType);
+    auto* api = new hdAvcIfo_If(avi, device.deviceType);
     api->SetTvSystemOfDevice(0);
     api->SetProductName("AVCHD-HOST");
     UInt32 loaded = api->Load(dfs, 0, 2);
@@ -622,6 +663,82 @@ int avchd_edit_delete(const std::string& image, const AvchdDevice& device, UInt3
 
 // The real chapter appended to the virtual title, as the camera's copy runs it: through the
 // API, whose end of the copy writes the database.
+// ---- copy ----
+
+struct AvchdCopyRange {
+    bool given;  // else the whole file
+    UInt32 start, count, top, last;
+};
+
+// Stream file CLIP of the card SRC in the device's slot copied to the card DST in the other
+// slot through the file-copy filters, as a dubbing's file part: the dub file list holds the
+// one file with the range given.
+int avchd_copy(const std::string& source, const std::string& destination, const AvchdDevice& device, UInt32 clip,
+               const AvchdCopyRange& range) {
+    const AvchdDevice& other = &device == &kAvchdDevices[0] ? kAvchdDevices[1] : kAvchdDevices[0];
+    if (!avchd_start(source, device, true)) return 1;
+    std::string refused = sim::cardslot_insert(other.slot, destination);
+    if (!refused.empty() || avchd_mount_slot(other) != 0) {
+        std::fprintf(stderr, "avchd: %s cannot go into the %s slot: %s\n", destination.c_str(), other.word,
+                     refused.empty() ? "it does not mount" : refused.c_str());
+        return 1;
+    }
+    dfs_If* in = avchd_mount(source, device);
+    if (in == nullptr) return 1;
+    auto* out = new dfs_If(other.dfsDevice, dfs::kVX, 100);
+    if (UInt32 mounted = out->Mount(dfs_If::kAnyBackEnd, nullptr); mounted != 0) {
+        std::fprintf(stderr, "avchd: the file system of %s does not mount (0x%08X)\n", destination.c_str(), mounted);
+        return 1;
+    }
+    auto* api = new hdAvcIfo_If(nullptr, device.deviceType);
+    // The stream file is copied without the database's files: a card whose database does not
+    // load still has the device's paths.
+    UInt32 rc = api->Load(in, 0, 2);
+    if (rc != 0) std::printf("the database of %s did not load (0x%08X): the stream alone\n", source.c_str(), rc);
+    rc = 0;
+    auto* sequence = dynamic_cast<hdAvcIfo_CommonSequence*>(api->GetSequence());
+    std::vector<UInt8> pool(1u << 20);
+    char path[64] = {};
+    if (rc == 0) rc = api->CreateDubbingInfoList(pool.data(), static_cast<UInt32>(pool.size()));
+    if (rc == 0) rc = sequence->GetStreamFullPathStr(clip, 0, path);
+    AvchdDubFileEntry entry{};
+    entry.orgFileNo = entry.dstFileNo = static_cast<UInt16>(clip);
+    if (rc == 0 && range.given) {
+        entry.startSpn = range.start;
+        entry.copyCount = range.count;
+        entry.topPaddingCount = static_cast<UInt16>(range.top);
+        entry.lastPaddingCount = static_cast<UInt16>(range.last);
+    } else if (rc == 0) {
+        dfs_Global::Status status{};
+        rc = in->Stat(path, &status);
+        if (rc != 0) std::fprintf(stderr, "avchd: %s is not on %s (0x%08X)\n", path, source.c_str(), rc);
+        entry.copyCount = static_cast<UInt32>(status.size / HdAvcFileReaderFilter::kSourcePacket);
+    }
+    if (rc == 0 && sequence->GetDubFileList()->Add(&entry) == 0) rc = hdavc::kInternal;
+    UInt64 copied = 0;
+    if (rc == 0) {
+        HdAvcFileReaderFilter reader;
+        HdAvcFileBufferFilter buffer(&api);
+        HdAvcFileWriterFilter writer;
+        rc = reader.SetInitParam(HdAvcFileReaderFilter::InitParam{&api, in, HdAvcFileReaderFilter::kSourcePacket});
+        if (rc == 0) rc = writer.SetInitParam({out, HdAvcFileReaderFilter::kSourcePacket * FileCopyPipeline::kRingUnits});
+        FileCopyPipeline pipeline(&reader, &buffer, &writer);
+        if (rc == 0) rc = pipeline.Run();
+        copied = pipeline.GetCopiedBytes();
+    }
+    if (rc == 0) std::printf("copied %s: %llu bytes\n", path, static_cast<unsigned long long>(copied));
+    else std::fprintf(stderr, "avchd: the copy of %s failed (0x%08X)\n", path, rc);
+    api->DestroyDubbingInfoList();
+    api->Unload(0);
+    delete api;
+    UInt32 unmounted = out->Unmount(0);
+    if (rc == 0 && unmounted != 0) std::fprintf(stderr, "avchd: %s did not unmount (0x%08X)\n", destination.c_str(), unmounted);
+    delete out;
+    in->Unmount(0);
+    delete in;
+    return rc == 0 && unmounted == 0 ? 0 : 1;
+}
+
 int avchd_edit_copy(const std::string& image, const AvchdDevice& device, UInt32 chapter) {
     if (!avchd_start(image, device)) return 1;
     dfs_If* dfs = avchd_mount(image, device);
@@ -1201,12 +1318,30 @@ int main(int argc, char** argv) {
     bool editDelete = (argc == 6 || argc == 7) && std::strcmp(argv[1], "edit") == 0 && std::strcmp(argv[4], "delete") == 0;
     bool open = argc == 5 && std::strcmp(argv[1], "open") == 0;
     unsigned long count = 1;
+    bool copy = (argc == 6 || argc == 10) && std::strcmp(argv[1], "copy") == 0;
     unsigned long sector = 0;
     double seconds = 0;
     unsigned long unit = 1u << 20;
-    bool reread = false, dump = false, usable = (argc == 4 && std::strcmp(argv[1], "mon") == 0) || record || load;
+    bool mon = (argc == 4 || argc == 6 || argc == 8) && std::strcmp(argv[1], "mon") == 0;
+    bool reread = false, dump = false, usable = (mon && argc == 4) || record || load;
     char* end = nullptr;
     unsigned long number = 0;
+    avi_DscApi avi;
+    if (mon && argc >= 6) {
+        unsigned long state = std::strtoul(argv[5], &end, 10);
+        usable = std::strcmp(argv[4], "--avi") == 0 && *argv[5] != 0 && *end == 0 && state <= 0xffffffffUL;
+        avi.AvcHd().armed = true;
+        avi.AvcHd().state = static_cast<uint32_t>(state);
+        if (usable && argc == 8) {
+            UInt32 bad = 0;
+            usable = std::strcmp(argv[6], "--avi-contents") == 0;
+            if (usable && !avchd_read_avi_contents(argv[7], &avi.AvcHd(), &bad)) {
+                if (bad == 0) std::fprintf(stderr, "avchd: cannot read %s\n", argv[7]);
+                else std::fprintf(stderr, "avchd: %s: line %u is not \"group content chapter duration\"\n", argv[7], bad);
+                return 2;
+            }
+        }
+    }
     if (clip) {
         number = std::strtoul(argv[4], &end, 10);
         usable = *argv[4] != 0 && *end == 0 && number <= 99999;
@@ -1239,15 +1374,45 @@ int main(int argc, char** argv) {
             usable = *argv[6] != 0 && *end == 0 && count > 0 && count <= 0xffff;
         }
     }
+    AvchdCopyRange range{false, 0, 0, 0, 0};
+    if (copy) {
+        number = std::strtoul(argv[5], &end, 10);
+        usable = *argv[5] != 0 && *end == 0 && number <= 99999;
+        UInt32* fields[4] = {&range.start, &range.count, &range.top, &range.last};
+        for (int i = 0; argc == 10 && i < 4; ++i) {
+            unsigned long value = std::strtoul(argv[6 + i], &end, 10);
+            usable = usable && *argv[6 + i] != 0 && *end == 0 && value <= (i < 2 ? 0xffffffffUL : 0xffffUL);
+            *fields[i] = static_cast<UInt32>(value);
+        }
+        range.given = argc == 10;
+        usable = usable && (!range.given || (range.count != 0 && range.top + range.last <= range.count));
+        // The pair's check looks at the DST image and the device; SRC is checked below.
+        if (usable && ::access(argv[2], R_OK) != 0) {
+            std::fprintf(stderr, "avchd: cannot use %s: %s\n", argv[2], std::strerror(errno));
+            return 2;
+        }
+    }
     if (open) {
         sector = std::strtoul(argv[4], &end, 10);
         usable = *argv[4] != 0 && *end == 0 && (sector == 0 || (sector >= 512 && sector <= 65536));
     }
-    std::string image;
-    if (int status = avchd_image_and_device(argv, usable, &device, &image); status != 0) return status;
+    std::string image, source;
+    if (copy) {
+        char* pair[4] = {argv[0], argv[1], argv[3], argv[4]};
+        if (int status = avchd_image_and_device(pair, usable, &device, &image); status != 0) return status;
+        char* absolute = ::realpath(argv[2], nullptr);
+        source = absolute != nullptr ? absolute : argv[2];
+        std::free(absolute);
+        if (source == image) {
+            std::fprintf(stderr, "avchd: SRC and DST are the same image\n");
+            return 2;
+        }
+    } else if (int status = avchd_image_and_device(argv, usable, &device, &image); status != 0) {
+        return status;
+    }
     sys::init_from_env();
     // The database commands run on the part of the machine and of the media core they use.
-    bool databaseOnly = clip || record || load || editMark || editDelete || open;
+    bool databaseOnly = clip || record || load || editMark || editDelete || open || copy;
     if (!(databaseOnly ? avchd_machine_install_for_database() : sim::machine_install())) {
         std::fprintf(stderr, "avchd: the simulated machine cannot be set up below %s\n", sys::root().c_str());
         return 1;
@@ -1263,7 +1428,8 @@ int main(int argc, char** argv) {
                  : editCopy ? avchd_edit_copy(image, *device, static_cast<UInt32>(number))
                  : editDelete ? avchd_edit_delete(image, *device, static_cast<UInt32>(number), static_cast<UInt32>(count))
                  : open     ? avchd_open(image, *device, static_cast<UInt32>(sector))
-                       : avchd_monitor(image, *device);
+                 : copy     ? avchd_copy(source, image, *device, static_cast<UInt32>(number), range)
+                       : avchd_monitor(image, *device, mon && argc >= 6 ? &avi : nullptr);
     }
     // The machine's threads are still running: no static destructors, but what must go with
     // the machine (its System V queues) goes.

@@ -1847,6 +1847,76 @@ int hd_ld_getmedianame(long, char**) {
     return 1;
 }
 
+// ---- photo movies, menu attribute, finalization, padding and stream paths ----
+
+int hd_ld_setrsvphoto(long argc, char** argv) {
+    if (argc < 2) return hd_few("SETRSVPHOTO [num]", false);
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    front->ReservePhotoMovieResourceCmd(hd_dec(argv[1]));
+    return 1;
+}
+
+int hd_ld_getrsvphoto(long, char**) {
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    UInt32 amount = 0, second = 0;
+    front->GetReservedPhotoMovieResourceCmd(&amount, &second);
+    hd_line_dec("Reserved Photo Movie : ", amount);
+    hd_line_dec("Reserved Second      : ", second);
+    return 1;
+}
+
+int hd_ld_setmenurecattr(long argc, char** argv) {
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    hdAvcIfo_MenuRecAttribute attribute{0, 1, 1, 1};
+    if (argc > 1) {
+        if (hdAvcIfo_Util::StrICmp(argv[1], "ON") == 0) attribute.menuMake = 1;
+        else if (hdAvcIfo_Util::StrICmp(argv[1], "OFF") == 0) attribute.menuMake = 0;
+        else return hd_invalid();
+    }
+    if (argc > 2) attribute.menuType = hd_dec(argv[2]);
+    const char* const binary[2] = {"0", "1"};
+    UInt32* fields[2] = {&attribute.aspect, &attribute.pictureType};
+    for (long w = 3; w < 5 && w < argc; ++w) {
+        if (std::strcmp(argv[w], binary[0]) == 0) *fields[w - 3] = 0;
+        else if (std::strcmp(argv[w], binary[1]) == 0) *fields[w - 3] = 1;
+        else return hd_invalid();
+    }
+    front->SetMenuRecAttributeCmd(&attribute);
+    return 1;
+}
+
+#define HD_FRONT_ROW(fn, call)              \
+    int fn(long, char**) {                  \
+        hdAvcIfo* front = hd_front();       \
+        if (front == nullptr) return 0;     \
+        front->call;                        \
+        return 1;                           \
+    }
+HD_FRONT_ROW(hd_ld_writedatabase, WriteDatabaseFilesCmd())
+HD_FRONT_ROW(hd_ld_beginfinalize, BeginFinalizeCmd())
+HD_FRONT_ROW(hd_ld_cancelfinalize, CancelFinalizeCmd())
+HD_FRONT_ROW(hd_ld_endfinalize, EndFinalizeCmd(nullptr, 0))
+HD_FRONT_ROW(hd_ld_restartfinalize, RestartFinalizeCmd())
+#undef HD_FRONT_ROW
+
+int hd_ld_getstreampath(long argc, char** argv) {
+    if (argc < 3) return hd_few("GETSTREAMPATH", false);
+    UInt32 side = 0;
+    if (hdAvcIfo_Util::StrICmp(argv[1], "SRC") == 0) side = 0;
+    else if (hdAvcIfo_Util::StrICmp(argv[1], "DST") == 0) side = 1;
+    else return hd_invalid();
+    hdAvcIfo_dummySequence* sequence = hdAvcIfo_Mcmd::GetSequence();
+    if (sequence == nullptr) return 0;
+    char path[256] = {};
+    sequence->GetStreamFullPathStr(hd_dec(argv[2]), side, path);
+    hd_out().PutStr("Full Path  : ");
+    hd_out().PutStrLn(path);
+    return 1;
+}
+
 // ---- LDEBUG: the database files themselves ---------------------------------------------------
 
 hdAvcIfo_DB* hd_db() {
@@ -2892,15 +2962,15 @@ const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTblLibDebug[] = {
     {"ENDPROTECT", hd_ld_endprotect, "ENDPROTECT"},
     {"SETMEDIANAME", hd_ld_setmedianame, "SETMEDIANAME [code] [name]"},
     {"GETMEDIANAME", hd_ld_getmedianame, "GETMEDIANAME"},
-    {"SETRSVPHOTO", hd_refuse, "SETRSVPHOTO [num]"},
-    {"GETRSVPHOTO", hd_refuse, "GETRSVPHOTO"},
-    {"SETMENURECATTR", hd_refuse, "SETMENURECATTR [Menu(ON/OFF)] [MenuType] [0:4to3/1:16to9] [0:inter/1:prog]"},
+    {"SETRSVPHOTO", hd_ld_setrsvphoto, "SETRSVPHOTO [num]"},
+    {"GETRSVPHOTO", hd_ld_getrsvphoto, "GETRSVPHOTO"},
+    {"SETMENURECATTR", hd_ld_setmenurecattr, "SETMENURECATTR [Menu(ON/OFF)] [MenuType] [0:4to3/1:16to9] [0:inter/1:prog]"},
     {"GETMENURECINFO", hd_refuse, "GETMENURECINFO"},
-    {"WRITEDATABASE", hd_refuse, "WRITEDATABASE"},
-    {"BEGINFINALIZE", hd_refuse, "BEGINFINALIZE"},
-    {"CANCELFINALIZE", hd_refuse, "CANCELFINALIZE"},
-    {"ENDFINALIZE", hd_refuse, "ENDFINALIZE"},
-    {"RESTARTFINALIZE", hd_refuse, "RESTARTFINALIZE"},
+    {"WRITEDATABASE", hd_ld_writedatabase, "WRITEDATABASE"},
+    {"BEGINFINALIZE", hd_ld_beginfinalize, "BEGINFINALIZE"},
+    {"CANCELFINALIZE", hd_ld_cancelfinalize, "CANCELFINALIZE"},
+    {"ENDFINALIZE", hd_ld_endfinalize, "ENDFINALIZE"},
+    {"RESTARTFINALIZE", hd_ld_restartfinalize, "RESTARTFINALIZE"},
     {"GETPAGEINFO", hd_refuse, "GETPAGEINFO [PAGE(1-)]"},
     {"GETPAGECNT", hd_refuse, "GETPAGECNT"},
     {"GETPICTIME", hd_refuse, "GETPICTIME [PAGE(1-)]"},
@@ -2928,7 +2998,7 @@ const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTblLibDebug[] = {
     {"SETDPLRESOLUSION", hd_lib_setdplresolution, "SETDPLRESOLUSION [1920/1440]"},
     {"CHKSALVAGE", hd_refuse, "CHKSALVAGE [device file] [RO/WO/RW]"},
     {"PADDING", hd_refuse, "PADDING [ADDR] [COUNT]"},
-    {"GETSTREAMPATH", hd_refuse, "GETSTREAMPATH [SRC/DST] [NO]"},
+    {"GETSTREAMPATH", hd_ld_getstreampath, "GETSTREAMPATH [SRC/DST] [NO]"},
     {"LGETDUBBP", hd_refuse, "GETDUBBP [FILE No] [STA] [CUR] [TTL]"},
     {"ADDDFACEINFO", hd_lib_adddfaceinfo, "ADDDFACEINFO [FACE_COUNT]"},
     {"GETREMAINFACECOUNT", hd_lib_getremainfacecount, "GETREMAINFACECOUNT"},

@@ -1,8 +1,8 @@
 // The disc-menu operations of one database as far as a recording medium needs them: the
 // restructure that takes a finalized medium back to the recording layout, its time
 // estimate and the structure queries, the finalization state and the cancel flag. Menu
-// building and finalization themselves are not here: a medium is never in a finalization,
-// and the operations that would build a menu or finalize answer 0xa0100001.
+// building is not here: the finalization's begin, end and restart keep its step, and the
+// operations that would build or record a menu answer 0xa0100001.
 #pragma once
 
 #include "ifo/hdavc/hdavc_types.h"
@@ -29,9 +29,15 @@ public:
     // The recording attribute of the next menu, kept for its query.
     UInt32 SetMenuRecAttribute(const hdAvcIfo_MenuRecAttribute* attribute);
     const hdAvcIfo_MenuRecAttribute& GetMenuRecAttribute() const { return m_attribute; }
-    // A cancel with no finalization running: nothing to stop.
+    // The finalization's own steps: its begin marks step 1 (finalize start) until its end
+    // (step 0), so that a finalization cut before its end shows in the step; a cancel of a
+    // running one marks it cancelled; a restart takes a cut one back to its start.
+    UInt32 BeginFinalize();
+    UInt32 EndFinalize();
+    UInt32 RestartFinalize();
     UInt32 CancelFinalize() {
         m_cancel = 1;
+        if (m_finalizeStep != 0) m_finalizeCancelled = 1;
         return 0;
     }
     // The menu recording and finalization steps: not on this medium.
@@ -45,5 +51,7 @@ private:
     hdAvcIfo_DB* mp_db;
     hdAvcIfo_DBTools* mp_tools;
     volatile UInt8 m_cancel = 0;
+    UInt32 m_finalizeStep = 0;
+    UInt32 m_finalizeCancelled = 0;
     hdAvcIfo_MenuRecAttribute m_attribute{};
 };

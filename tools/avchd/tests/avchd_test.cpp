@@ -98,6 +98,113 @@ TEST(AvchdTool, TheConsoleDrivesTheDatabaseOfTheCard) {
     EXPECT_TRUE(has(out, "usage: avchd mon IMAGE DEVICE"));
 }
 
+// The console of a card whose movies are also in its AV index: the repair state the index's
+// consistency word gives, in the sequencer's status.
+TEST(AvchdTool, TheConsoleShowsTheRepairStateOfTheCardsAvIndex) {
+    if (!avchd_has_tools()) GTEST_SKIP() << "mkfs.fat, mtools or fsck.fat missing (scripts/setup.sh)";
+    AvchdScratch s;
+    std::string image = s.dir + "/card.img";
+    ASSERT_EQ(avchd_run("truncate -s 64M '" + image + "' && PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 32 '" + image + "'"), 0);
+    std::ofstream(s.dir + "/lines") << "HDAVC GETSTATUS\n";
+    std::ofstream(s.dir + "/contents") << "1 1 1 900000\n1 2 2 450000\n";
+    std::string tool = "CAMERA_ROOT='" + s.dir + "/root' CAMERA_TIME=virtual " + camera_test_built(AVCHD_PATH);
+    const struct {
+        const char* state;
+        const char* shown;
+    } cases[] = {{"2", "Unknown"}, {"1", "Inconsistency"}, {"0", "Consintency"}};
+    for (const auto& c : cases) {
+        std::string out;
+        ASSERT_EQ(avchd_run(tool + " mon '" + image + "' VX --avi " + c.state + " --avi-contents '" + s.dir +
+                                "/contents' < '" + s.dir + "/lines'",
+                            &out),
+                  0)
+            << out;
+        EXPECT_TRUE(has(out, "RepairState      : \r\n" + std::string(c.shown) + "\r\n")) << out;
+    }
+    std::string out;
+    ASSERT_EQ(avchd_run(tool + " mon '" + image + "' VX < '" + s.dir + "/lines'", &out), 0) << out;
+    EXPECT_FALSE(has(out, "RepairState")) << "a card without an AV index has no repair state: " << out;
+    std::ofstream(s.dir + "/bad") << "1 1 1 900000\n1 0 2\n";
+    EXPECT_EQ(avchd_run(tool + " mon '" + image + "' VX --avi 1 --avi-contents '" + s.dir + "/bad' < /dev/null", &out), 2);
+    EXPECT_TRUE(has(out, "line 2")) << out;
+    EXPECT_EQ(avchd_run(tool + " mon '" + image + "' VX --avi x < /dev/null"), 2);
+    EXPECT_EQ(avchd_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n '" + image + "'"), 0);
+}
+
+// A stream file copied between two cards through the file-copy filters: the whole clip byte
+// for byte; a part of it with padded ends, whose end packets keep only the system PIDs
+// (the others become null packets, their arrival headers kept) while the packets between
+// them are the source's; ffprobe reads both copies, fsck finds both cards clean.
+TEST(AvchdTool, AStreamFileCopiedToAnotherCardIsTheSourcesWithItsEndsPadded) {
+    if (!avchd_has_tools() || avchd_run("command -v ffmpeg && command -v ffprobe && command -v python3") != 0)
+        GTEST_SKIP() << "mkfs.fat, mtools, fsck.fat, ffmpeg or python3 missing (scripts/setup.sh)";
+    AvchdScratch s;
+    std::string src = s.dir + "/src.img", dst = s.dir + "/dst.img", stream = s.dir + "/00000.MTS";
+    for (const std::string& image : {src, dst})
+        ASSERT_EQ(avchd_run("truncate -s 64M '" + image + "' && PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 32 '" + image + "'"), 0);
+    ASSERT_EQ(avchd_run("ffmpeg -v error -f lavfi -i testsrc=size=320x240:rate=25 -f lavfi -i sine=frequency=440 -t 3 "
+                        "-c:v libx264 -g 10 -c:a ac3 -streamid 0:0x1011 -streamid 1:0x1100 -mpegts_pmt_start_pid 0x100 "
+                        "-f mpegts -mpegts_m2ts_mode 1 '" + stream + "'"),
+              0);
+    std::ofstream(s.dir + "/rc") << "drive x: file=\"" << src << "\"\nmtools_skip_check=1\n"
+                                 << "drive y: file=\"" << dst << "\"\nmtools_skip_check=1\n";
+    std::string mtools = "MTOOLSRC='" + s.dir + "/rc' ";
+    ASSERT_EQ(avchd_run(mtools + "mmd x:/AVCHD x:/AVCHD/BDMV x:/AVCHD/BDMV/STREAM && " + mtools + "mcopy '" + stream +
+                        "' x:/AVCHD/BDMV/STREAM/"),
+              0);
+    const std::string source = avchd_file(stream);
+    const size_t packets = source.size() / 192;
+    ASSERT_GT(packets, 200u);
+    std::string tool = "CAMERA_ROOT='" + s.dir + "/root' CAMERA_TIME=virtual " + camera_test_built(AVCHD_PATH);
+    std::string out;
+    ASSERT_EQ(avchd_run(tool + " copy '" + src + "' '" + dst + "' VX 0", &out), 0) << out;
+    EXPECT_TRUE(has(out, "bytes")) << out;
+    std::string whole = s.dir + "/whole.MTS";
+    ASSERT_EQ(avchd_run(mtools + "mcopy -o y:/AVCHD/BDMV/STREAM/00000.MTS '" + whole + "'"), 0);
+    EXPECT_TRUE(avchd_file(whole) == source) << "the whole clip is byte-identical";
+
+    // From packet 10, all but the last 5, the first 40 and the last 60 padded.
+    const size_t start = 10, count = packets - 15, top = 40, last = 60;
+    ASSERT_EQ(avchd_run(tool + " copy '" + src + "' '" + dst + "' VX 0 " + std::to_string(start) + " " +
+                            std::to_string(count) + " " + std::to_string(top) + " " + std::to_string(last),
+                        &out),
+              0)
+        << out;
+    std::string part = s.dir + "/part.MTS";
+    ASSERT_EQ(avchd_run(mtools + "mcopy -o y:/AVCHD/BDMV/STREAM/00000.MTS '" + part + "'"), 0);
+    const std::string copy = avchd_file(part);
+    ASSERT_EQ(copy.size(), count * 192);
+    size_t nulled = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const char* c = copy.data() + i * 192;
+        const char* o = source.data() + (start + i) * 192;
+        const unsigned pid = (static_cast<unsigned char>(c[5]) & 0x1f) << 8 | static_cast<unsigned char>(c[6]);
+        const unsigned was = (static_cast<unsigned char>(o[5]) & 0x1f) << 8 | static_cast<unsigned char>(o[6]);
+        ASSERT_EQ(std::string(c, 4), std::string(o, 4)) << "arrival header of packet " << i;
+        const bool padded = i < top || i >= count - last;
+        const bool kept = was == 0 || was == 0x100 || was == 0x1F || was == 0x1001 || was == 0x1FFF;
+        if (!padded || kept) {
+            ASSERT_EQ(std::string(c, 192), std::string(o, 192)) << "packet " << i;
+        } else {
+            ASSERT_EQ(pid, 0x1FFFu) << "packet " << i << " of PID " << was;
+            ++nulled;
+        }
+    }
+    EXPECT_GT(nulled, 50u) << "the padded ends held video and audio";
+    for (const std::string& file : {whole, part}) {
+        std::string probe;
+        EXPECT_EQ(avchd_run("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" + file + "'", &probe), 0)
+            << probe;
+        EXPECT_TRUE(has(probe, "h264") && has(probe, "ac3")) << probe;
+    }
+    EXPECT_EQ(avchd_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n '" + src + "'"), 0);
+    EXPECT_EQ(avchd_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n '" + dst + "'"), 0);
+
+    EXPECT_NE(avchd_run(tool + " copy '" + src + "' '" + dst + "' VX 7", &out), 0) << "no such clip: " << out;
+    EXPECT_EQ(avchd_run(tool + " copy '" + src + "' '" + src + "' VX 0"), 2) << "one image";
+    EXPECT_EQ(avchd_run(tool + " copy '" + src + "' '" + dst + "' VX 0 0 10 6 6"), 2) << "more padded than copied";
+}
+
 // A host file recorded twice as recording files of the card, in units that do not divide
 // it: the next free numbers, every byte as written (read back with mcopy), fsck clean.
 TEST(AvchdTool, RecordingFilesTakeTheNextNumbersAndHoldEveryByte) {

@@ -1,0 +1,363 @@
+// The AVCHD side of the AV index: the consistency word, the batches of the consistency
+// check and the repair, the format rescue's delete. The counts come from the record a test
+// or a tool set (AviAvcHdIndex); each batch hands out at most what it is asked for, plus
+// the record's extraDone.
+#include <algorithm>
+#include <string>
+
+#include "avindex/dscapi/avi_dsc_api.h"
+
+namespace {
+
+// A failure set for the operation is answered once.
+uint32_t avchd_call(AviAvcHdIndex& index, const char* name, const std::string& args = std::string()) {
+    index.calls.push_back(args.empty() ? std::string(name) : std::string(name) + " " + args);
+    auto it = index.failures.find(name);
+    if (it == index.failures.end()) return avi_DscApi::ER_OK;
+    uint32_t code = it->second;
+    index.failures.erase(it);
+    return code;
+}
+
+// One batch of `count` out of what is left.
+uint32_t avchd_batch(AviAvcHdIndex& index, const char* name, uint32_t count, uint32_t* done) {
+    uint32_t rc = avchd_call(index, name, std::to_string(count));
+    if (rc != avi_DscApi::ER_OK) return rc;
+    if (done == nullptr) return avi_DscApi::ER_BADARG;
+    uint32_t taken = std::min(count, index.batchLeft);
+    index.batchLeft -= taken;
+    *done = taken + index.extraDone;
+    return avi_DscApi::ER_OK;
+}
+
+uint32_t avchd_begin(AviAvcHdIndex& index, const char* name, uint32_t total, uint32_t* out) {
+    uint32_t rc = avchd_call(index, name);
+    if (rc != avi_DscApi::ER_OK) return rc;
+    if (out == nullptr) return avi_DscApi::ER_BADARG;
+    index.batchLeft = total;
+    *out = total;
+    return avi_DscApi::ER_OK;
+}
+
+uint32_t avchd_records(AviAvcHdIndex& index, const char* name, uint32_t titles, AviAvcHdMplsInfo** records) {
+    uint32_t rc = avchd_call(index, name, std::to_string(titles));
+    if (rc != avi_DscApi::ER_OK) return rc;
+    if (records == nullptr) return avi_DscApi::ER_BADARG;
+    // A batch is at most ten records.
+    index.recordArray.assign(10, AviAvcHdMplsInfo{});
+    *records = index.recordArray.data();
+    return avi_DscApi::ER_OK;
+}
+
+uint32_t avchd_take_records(AviAvcHdIndex& index, const char* name, uint32_t count, uint32_t* done) {
+    uint32_t rc = avchd_call(index, name, std::to_string(count));
+    if (rc != avi_DscApi::ER_OK) return rc;
+    if (count > index.recordArray.size()) return avi_DscApi::ER_BADARG;
+    index.mplsRecords.insert(index.mplsRecords.end(), index.recordArray.begin(), index.recordArray.begin() + count);
+    if (done != nullptr) *done = count;
+    return avi_DscApi::ER_OK;
+}
+
+}  // namespace
+
+uint32_t avi_DscApi::GetAvcHdState(uint32_t* state) {
+    uint32_t rc = avchd_call(m_avcHd, "GetAvcHdState");
+    if (rc == ER_OK && state == nullptr) rc = ER_BADARG;
+    if (rc == ER_OK) *state = m_avcHd.state;
+    return rc;
+}
+
+uint32_t avi_DscApi::SetAvcHdState(uint32_t state) {
+    uint32_t rc = avchd_call(m_avcHd, "SetAvcHdState", std::to_string(state));
+    if (rc == ER_OK) m_avcHd.state = state;
+    return rc;
+}
+
+uint32_t avi_DscApi::BeginMplsFileInfoCheck() { return avchd_call(m_avcHd, "BeginMplsFileInfoCheck"); }
+
+uint32_t avi_DscApi::EndMplsFileInfoCheck(uint8_t* consistent) {
+    uint32_t rc = avchd_call(m_avcHd, "EndMplsFileInfoCheck");
+    if (consistent != nullptr) *consistent = m_avcHd.consistent ? 1 : 0;
+    return rc;
+}
+
+uint32_t avi_DscApi::BeginAviMplsFileInfoLoadForCheck(uint32_t* total) {
+    return avchd_begin(m_avcHd, "BeginAviMplsFileInfoLoadForCheck", m_avcHd.mplsCheckTotal, total);
+}
+uint32_t avi_DscApi::RunAviMplsFileInfoLoadForCheck(uint32_t count, uint32_t* done) {
+    return avchd_batch(m_avcHd, "RunAviMplsFileInfoLoadForCheck", count, done);
+}
+uint32_t avi_DscApi::EndAviMplsFileInfoLoadForCheck() { return avchd_call(m_avcHd, "EndAviMplsFileInfoLoadForCheck"); }
+
+uint32_t avi_DscApi::BeginRealMplsFileInfoLoadForCheck(uint32_t titles, AviAvcHdMplsInfo** records) {
+    return avchd_records(m_avcHd, "BeginRealMplsFileInfoLoadForCheck", titles, records);
+}
+uint32_t avi_DscApi::RunRealMplsFileInfoLoadForCheck(uint32_t count, uint32_t* done) {
+    return avchd_take_records(m_avcHd, "RunRealMplsFileInfoLoadForCheck", count, done);
+}
+uint32_t avi_DscApi::EndRealMplsFileInfoLoadForCheck() { return avchd_call(m_avcHd, "EndRealMplsFileInfoLoadForCheck"); }
+
+uint32_t avi_DscApi::BeginAviContentInfoLoad(uint32_t, uint32_t* total) {
+    return avchd_begin(m_avcHd, "BeginAviContentInfoLoad", m_avcHd.contentInfoTotal, total);
+}
+uint32_t avi_DscApi::RunAviContentInfoLoad(uint32_t count, uint32_t* done) {
+    return avchd_batch(m_avcHd, "RunAviContentInfoLoad", count, done);
+}
+uint32_t avi_DscApi::EndAviContentInfoLoad() { return avchd_call(m_avcHd, "EndAviContentInfoLoad"); }
+
+uint32_t avi_DscApi::BeginRealMplsFileInfoLoad(uint32_t titles, AviAvcHdMplsInfo** records) {
+    return avchd_records(m_avcHd, "BeginRealMplsFileInfoLoad", titles, records);
+}
+uint32_t avi_DscApi::RunRealMplsFileInfoLoad(uint32_t count, uint32_t* done) {
+    return avchd_take_records(m_avcHd, "RunRealMplsFileInfoLoad", count, done);
+}
+uint32_t avi_DscApi::EndRealMplsFileInfoLoad() { return avchd_call(m_avcHd, "EndRealMplsFileInfoLoad"); }
+
+uint32_t avi_DscApi::GetAviConsistencyTime(uint32_t, uint32_t* ms) {
+    uint32_t rc = avchd_call(m_avcHd, "GetAviConsistencyTime");
+    if (rc == ER_OK && ms == nullptr) rc = ER_BADARG;
+    if (rc == ER_OK) *ms = m_avcHd.consistencyTimeMs;
+    return rc;
+}
+
+uint32_t avi_DscApi::BeginRepair(uint32_t) { return avchd_call(m_avcHd, "BeginRepair"); }
+uint32_t avi_DscApi::EndRepair() { return avchd_call(m_avcHd, "EndRepair"); }
+uint32_t avi_DscApi::GetInconsistencyMplsFileInfo() { return avchd_call(m_avcHd, "GetInconsistencyMplsFileInfo"); }
+
+uint32_t avi_DscApi::BeginInconsistencyAviAvcHdContentInfoLoad(uint32_t* count) {
+    return avchd_begin(m_avcHd, "BeginInconsistencyAviAvcHdContentInfoLoad", m_avcHd.inconsistentAviCount, count);
+}
+uint32_t avi_DscApi::RunInconsistencyAviAvcHdContentInfoLoad(uint32_t count, uint32_t* done) {
+    return avchd_batch(m_avcHd, "RunInconsistencyAviAvcHdContentInfoLoad", count, done);
+}
+uint32_t avi_DscApi::EndInconsistencyAviAvcHdContentInfoLoad() {
+    return avchd_call(m_avcHd, "EndInconsistencyAviAvcHdContentInfoLoad");
+}
+
+uint32_t avi_DscApi::BeginInconsistencyRealAvcHdContentInfoLoad(uint32_t* count) {
+    m_avcHd.nextChapter = 0;
+    return avchd_begin(m_avcHd, "BeginInconsistencyRealAvcHdContentInfoLoad",
+                       static_cast<uint32_t>(m_avcHd.inconsistentChapters.size()), count);
+}
+
+uint32_t avi_DscApi::GetNextInconsistencyRegAvcHdContentId(uint32_t* chapter) {
+    uint32_t rc = avchd_call(m_avcHd, "GetNextInconsistencyRegAvcHdContentId");
+    if (rc != ER_OK) return rc;
+    if (chapter == nullptr || m_avcHd.inconsistentChapters.empty()) return ER_BADARG;
+    // The list is walked round: the load walks it once, the registration once more.
+    *chapter = m_avcHd.inconsistentChapters[m_avcHd.nextChapter % m_avcHd.inconsistentChapters.size()];
+    ++m_avcHd.nextChapter;
+    return ER_OK;
+}
+
+uint32_t avi_DscApi::RunInconsistencyRealAvcHdContentInfoLoad(const AviAvcHdContentDetail* detail) {
+    uint32_t rc = avchd_call(m_avcHd, "RunInconsistencyRealAvcHdContentInfoLoad");
+    return rc == ER_OK && detail == nullptr ? ER_BADARG : rc;
+}
+uint32_t avi_DscApi::EndInconsistencyRealAvcHdContentInfoLoad() {
+    m_avcHd.nextChapter = 0;
+    return avchd_call(m_avcHd, "EndInconsistencyRealAvcHdContentInfoLoad");
+}
+
+uint32_t avi_DscApi::GetInconsistencyContentInfo(uint32_t, uint32_t* removeCount, uint32_t* registerCount) {
+    uint32_t rc = avchd_call(m_avcHd, "GetInconsistencyContentInfo");
+    if (rc == ER_OK && (removeCount == nullptr || registerCount == nullptr)) rc = ER_BADARG;
+    if (rc == ER_OK) {
+        *removeCount = m_avcHd.removeCount;
+        *registerCount = m_avcHd.registerCount;
+    }
+    return rc;
+}
+
+uint32_t avi_DscApi::BeginInconsistencyRegRemove(uint32_t, uint32_t* total) {
+    return avchd_begin(m_avcHd, "BeginInconsistencyRegRemove", m_avcHd.removeCount, total);
+}
+uint32_t avi_DscApi::RunInconsistencyRegRemove(uint32_t count, uint32_t* done) {
+    return avchd_batch(m_avcHd, "RunInconsistencyRegRemove", count, done);
+}
+uint32_t avi_DscApi::EndInconsistencyRegRemove() { return avchd_call(m_avcHd, "EndInconsistencyRegRemove"); }
+
+uint32_t avi_DscApi::BeginInconsistencyRegister(uint32_t, const uint32_t* count) {
+    return avchd_call(m_avcHd, "BeginInconsistencyRegister", count != nullptr ? std::to_string(*count) : "0");
+}
+
+uint32_t avi_DscApi::IsContinueInconsistencyRegister(uint8_t* canContinue) {
+    uint32_t rc = avchd_call(m_avcHd, "IsContinueInconsistencyRegister");
+    if (rc == ER_OK && canContinue == nullptr) rc = ER_BADARG;
+    if (rc == ER_OK) *canContinue = m_avcHd.canContinue ? 1 : 0;
+    return rc;
+}
+
+uint32_t avi_DscApi::RunInconsistencyAvcHdRegister(const AviAvcHdContentDetail* detail, uint8_t thumbnailFlag,
+                                                   const void*, uint8_t, const void*, const void*, uint8_t,
+                                                   const void*, const void*) {
+    uint32_t rc = avchd_call(m_avcHd, "RunInconsistencyAvcHdRegister");
+    if (rc == ER_OK && detail == nullptr) rc = ER_BADARG;
+    if (rc == ER_OK) {
+        m_avcHd.registered.push_back(*detail);
+        if (thumbnailFlag != 0) ++m_avcHd.registeredThumbnails;
+    }
+    return rc;
+}
+uint32_t avi_DscApi::EndInconsistencyRegister() { return avchd_call(m_avcHd, "EndInconsistencyRegister"); }
+
+uint32_t avi_DscApi::GetAvcHdContentCountForRepair(uint32_t* contents, uint32_t* playlistContents) {
+    uint32_t rc = avchd_call(m_avcHd, "GetAvcHdContentCountForRepair");
+    if (rc == ER_OK && (contents == nullptr || playlistContents == nullptr)) rc = ER_BADARG;
+    if (rc == ER_OK) {
+        *contents = m_avcHd.repairContents;
+        *playlistContents = m_avcHd.repairPlaylistContents;
+    }
+    return rc;
+}
+
+uint32_t avi_DscApi::GetAvcHdRemoveTime(uint32_t* ms) {
+    uint32_t rc = avchd_call(m_avcHd, "GetAvcHdRemoveTime");
+    if (rc == ER_OK && ms == nullptr) rc = ER_BADARG;
+    if (rc == ER_OK) *ms = m_avcHd.removeTimeMs;
+    return rc;
+}
+
+uint32_t avi_DscApi::NotifyDeleteAvcHdContentForRepair() {
+    return avchd_call(m_avcHd, "NotifyDeleteAvcHdContentForRepair");
+}
+uint32_t avi_DscApi::CancelNotifyDeleteAvcHdContentForRepair() {
+    return avchd_call(m_avcHd, "CancelNotifyDeleteAvcHdContentForRepair");
+}
+uint32_t avi_DscApi::BeginDeleteAvcHdContentForRepair() {
+    m_avcHd.batchLeft = m_avcHd.repairContents;
+    return avchd_call(m_avcHd, "BeginDeleteAvcHdContentForRepair");
+}
+uint32_t avi_DscApi::ExecDeleteAvcHdContentForRepair(uint32_t count, uint32_t* done) {
+    return avchd_batch(m_avcHd, "ExecDeleteAvcHdContentForRepair", count, done);
+}
+uint32_t avi_DscApi::EndDeleteAvcHdContentForRepair() { return avchd_call(m_avcHd, "EndDeleteAvcHdContentForRepair"); }
+uint32_t avi_DscApi::EndSalvage() { return avchd_call(m_avcHd, "EndSalvage"); }
+
+void avi_DscApi::SetAvcHdCancel() {
+    m_avcHd.cancelled = true;
+    m_avcHd.calls.push_back("SetCancel");
+}
+void avi_DscApi::ClearAvcHdCancel() {
+    m_avcHd.cancelled = false;
+    m_avcHd.calls.push_back("ClearCancel");
+}
+
+uint32_t avi_DscApi::GetContentCount(uint32_t, uint32_t category, uint32_t* count) {
+    uint32_t rc = avchd_call(m_avcHd, "GetContentCount", std::to_string(category));
+    if (rc == ER_OK && (count == nullptr || category > 1)) rc = ER_BADARG;
+    if (rc == ER_OK) *count = category == 0 ? static_cast<uint32_t>(m_avcHd.contents.size()) : m_avcHd.playlistContents;
+    return rc;
+}
+
+uint32_t avi_DscApi::GetDateContentCount(uint32_t, uint32_t group, uint32_t* count) {
+    uint32_t rc = avchd_call(m_avcHd, "GetDateContentCount", std::to_string(group));
+    if (rc == ER_OK && count == nullptr) rc = ER_BADARG;
+    if (rc == ER_OK) {
+        *count = static_cast<uint32_t>(std::count_if(m_avcHd.contents.begin(), m_avcHd.contents.end(),
+                                                     [&](const AviAvcHdContent& c) { return c.groupId == group; }));
+    }
+    return rc;
+}
+
+uint32_t avi_DscApi::BeginSalvage() { return avchd_call(m_avcHd, "BeginSalvage"); }
+
+uint32_t avi_DscApi::GetSalvageType(uint32_t, uint32_t* type, uint8_t* needThumbnail, uint8_t* needRescue) {
+    uint32_t rc = avchd_call(m_avcHd, "GetSalvageType");
+    if (rc == ER_OK && type == nullptr) rc = ER_BADARG;
+    if (rc != ER_OK) return rc;
+    *type = m_avcHd.salvageType;
+    if (needThumbnail != nullptr) *needThumbnail = m_avcHd.salvageNeedThumbnail ? 1 : 0;
+    if (needRescue != nullptr) *needRescue = m_avcHd.salvageNeedRescue ? 1 : 0;
+    return ER_OK;
+}
+
+uint32_t avi_DscApi::SalvageRescue() { return avchd_call(m_avcHd, "SalvageRescue"); }
+
+uint32_t avi_DscApi::PrepareRegisterAvcHdContent(const void* secondToLast, const void* last, uint32_t,
+                                                 uint8_t* needPreLast, uint8_t* needLast) {
+    uint32_t rc = avchd_call(m_avcHd, "PrepareRegisterAvcHdContent",
+                             std::string(secondToLast != nullptr ? "pre" : "-") + (last != nullptr ? " last" : " -"));
+    if (rc == ER_OK && (needPreLast == nullptr || needLast == nullptr)) rc = ER_BADARG;
+    if (rc != ER_OK) return rc;
+    *needPreLast = m_avcHd.needPreLastRegister && secondToLast != nullptr ? 1 : 0;
+    *needLast = m_avcHd.needLastRegister && last != nullptr ? 1 : 0;
+    return ER_OK;
+}
+
+uint32_t avi_DscApi::GetAvcHdContentCountForSalvage(uint32_t* count) {
+    uint32_t rc = avchd_call(m_avcHd, "GetAvcHdContentCountForSalvage");
+    if (rc == ER_OK && count == nullptr) rc = ER_BADARG;
+    if (rc == ER_OK) *count = m_avcHd.salvageContentCount;
+    return rc;
+}
+
+uint32_t avi_DscApi::CancelDeleteStartAvcHdContent() { return avchd_call(m_avcHd, "CancelDeleteStartAvcHdContent"); }
+
+uint32_t avi_DscApi::PrepareDeleteAvcHdContent(uint8_t* valid) {
+    uint32_t rc = avchd_call(m_avcHd, "PrepareDeleteAvcHdContent");
+    if (rc == ER_OK && valid == nullptr) rc = ER_BADARG;
+    if (rc == ER_OK) *valid = 0;
+    return rc;
+}
+
+uint32_t avi_DscApi::RegisterAvcHdContent(const void* created, uint32_t size, const void*) {
+    uint32_t rc = avchd_call(m_avcHd, "RegisterAvcHdContent");
+    if (rc == ER_OK && created == nullptr) rc = ER_BADARG;
+    if (rc == ER_OK) {
+        const uint8_t* bytes = static_cast<const uint8_t*>(created);
+        m_avcHd.registeredContents.emplace_back(bytes, bytes + size);
+    }
+    return rc;
+}
+
+uint32_t avi_DscApi::GetDubSalvageInfo(uint8_t*) {
+    avchd_call(m_avcHd, "GetDubSalvageInfo");
+    return ER_NOT_SUPPORTED;
+}
+
+uint32_t avi_DscApi::GetDivideSalvageInfo(uint8_t*) {
+    avchd_call(m_avcHd, "GetDivideSalvageInfo");
+    return ER_NOT_SUPPORTED;
+}
+
+uint32_t avi_DscApi::GetAvcHdContentAttribute(uint32_t category, uint32_t groupId, uint32_t contentId,
+                                              uint32_t* chapter) {
+    uint32_t rc = avchd_call(m_avcHd, "GetAvcHdContentAttribute");
+    if (rc != ER_OK) return rc;
+    for (const AviAvcHdContent& c : m_avcHd.contents) {
+        if (c.category == category && c.groupId == groupId && c.contentId == contentId && chapter != nullptr) {
+            *chapter = c.chapter;
+            return ER_OK;
+        }
+    }
+    return ER_BADARG;
+}
+
+uint32_t avi_DscApi::DeleteStartAvcHdContent(uint32_t category, uint32_t groupId, uint32_t contentId) {
+    return avchd_call(m_avcHd, "DeleteStartAvcHdContent",
+                      std::to_string(category) + " " + std::to_string(groupId) + " " + std::to_string(contentId));
+}
+
+uint32_t avi_DscApi::DeleteAvcHdContent(uint64_t remainingDuration) {
+    uint32_t rc = avchd_call(m_avcHd, "DeleteAvcHdContent");
+    if (rc == ER_OK) m_avcHd.lastDeleteDuration = remainingDuration;
+    return rc;
+}
+
+uint32_t avi_DscApi::BeginAvcHdChapterOperation(uint32_t kind, uint32_t, uint32_t entries) {
+    uint32_t rc = avchd_call(m_avcHd, "BeginAvcHdChapterOperation", std::to_string(kind) + " " + std::to_string(entries));
+    if (rc != ER_OK) return rc;
+    if (!m_avcHd.chapterOpsSupported) return ER_NOT_SUPPORTED;
+    m_avcHd.chapterBatches.push_back(entries);
+    m_avcHd.batchLeft = entries;
+    return ER_OK;
+}
+
+uint32_t avi_DscApi::ExecAvcHdChapterOperation(uint32_t, uint32_t count, uint32_t* done) {
+    return avchd_batch(m_avcHd, "ExecAvcHdChapterOperation", count, done);
+}
+
+uint32_t avi_DscApi::EndAvcHdChapterOperation(uint32_t kind) {
+    return avchd_call(m_avcHd, "EndAvcHdChapterOperation", std::to_string(kind));
+}

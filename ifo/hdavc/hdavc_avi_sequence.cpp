@@ -1,0 +1,1361 @@
+// The AV-index sequence: a medium whose movies are chapters of its AVCHD database and
+// contents of its AV index. At load the index's consistency word sets the repair state; the
+// repair removes index contents without a chapter and registers the chapters the index
+// lacks, in batches; the directory rename can add the format rescue.
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "avindex/dscapi/avi_dsc_api.h"
+#include "ifo/hdavc/CMN/hdavc_log.h"
+#include "ifo/hdavc/CMN/hdavc_mon.h"
+#include "ifo/hdavc/hdavc_lib.h"
+#include "ifo/hdavc/hdavc_sequence.h"
+#include "mpr/filter/copy/dub_table.h"
+#include "mpr/filter/copy/entry_id_list.h"
+
+namespace {
+constexpr const char* kAviSource = "./hdAvcIfo_AVISequence";
+constexpr UInt32 kContentsToRegister = 0xa0f20021;
+constexpr UInt32 kCannotContinue = 0xa0f20023;
+constexpr UInt32 kNothingLeft = 0xa0f20024;
+constexpr UInt32 kNothingToRename = 0xa0810005;
+constexpr UInt32 kBatch = 10;
+constexpr UInt32 kRegisterBatch = 5;
+constexpr UInt32 kAviKind = 2;  // the first argument of the index's medium calls
+constexpr UInt32 kProgressCheck = 0x3004;
+constexpr UInt32 kProgressRemove = 0x3005;
+constexpr UInt32 kProgressRename = 0x3006;
+
+MonCtrl& avi_dbg() { return hdAvcIfo_Mon::Dbg(); }
+
+void avi_line(const char* text) {
+    avi_dbg().PutStr("[IFO|AviSeq]");
+    avi_dbg().PutStrLn(text);
+}
+
+void avi_value(const char* text, UInt32 value) {
+    avi_dbg().PutStr("[IFO|AviSeq]");
+    avi_dbg().PutStr(text);
+    avi_dbg().PutDecLn(value);
+}
+
+UInt32 avi_end(const char* name, UInt32 rc) {
+    avi_dbg().PutStr("[IFO|AviSeq]End ");
+    avi_dbg().PutStr(name);
+    avi_dbg().PutStr(" = ");
+    avi_dbg().PutHexLn(8, rc);
+    return rc;
+}
+
+UInt32 avi_logged(UInt32 line, UInt32 rc) {
+    if (rc != hdavc::kOk) hdAvcIfo_Log::LogError(kAviSource, line, rc);
+    return rc;
+}
+
+// Ceil(part * t / 100) in 32 bits.
+UInt32 avi_share(UInt32 part, UInt32 t) {
+    UInt32 product = part * t;
+    return product / 100 + (product % 100 != 0 ? 1 : 0);
+}
+}  // namespace
+
+hdAvcIfo_AVISequence::hdAvcIfo_AVISequence(avi_DscApi* aviApi, UInt32 deviceType)
+    : hdAvcIfo_Sequence(deviceType),
+      mp_aviApi(aviApi),
+      m_currentChapterNo(0),
+      m_divideResult(0),
+      mp_secondaryAviApi(nullptr),
+      m_repairState(kRepairUnknown),
+      mb_repairTimeKnown(0),
+      mb_registerOpen(0),
+      m_needRepairTime(0),
+      m_needRegisterContentCnt(0),
+      m_registeredCnt(0),
+      m_salvageContents{},
+      m_divideEntryId{},
+      m_repairContentCnt(0) {}
+
+UInt32 hdAvcIfo_AVISequence::ConvertAviError(UInt32 code) {
+    switch (code) {
+        case 0: return 0;
+        case 1: return hdavc::kBadArgument;
+        case 0x32000002:
+        case 0x32000004: return hdavc::kInternal;
+        case 0x32000003: return hdavc::kNotPossible;
+        case 0x32100001: return hdavc::kCancelled;
+        case 0x32200001: return 0xa051002b;
+        case 0x32400001: return 0xa0400007;
+        case 0x32400002: return 0xa0200001;
+        case 0x32400003: return 0xa0400001;
+        case 0x32400004: return 0xa0400008;
+        case 0x32400005: return 0xa0400003;
+        case 0x32400006: return 0xa0400004;
+        case 0x32400007: return 0xa0400005;
+        case 0x32400008: return 0xa0400006;
+        default: return 0;
+    }
+}
+
+UInt32 hdAvcIfo_AVISequence::Avi(UInt32 line, UInt32 code) { return avi_logged(line, ConvertAviError(code)); }
+
+const char* hdAvcIfo_AVISequence::OperationModeName(UInt32 mode) {
+    switch (mode) {
+        case kNormalMode: return "NORMAL_MODE";
+        case kDivideMode: return "DIVIDE_MODE";
+        case kRepairThmMode: return "REPAIR_THM_MODE";
+        case kRecSalvageMode: return "REC_SALVAGE_MODE";
+        case kDivideSalvageMode: return "DIVIDE_SALVAGE_MODE";
+        case kDubSalvageMode: return "DUB_SALVAGE_MODE";
+        case kRecRecoveryMode: return "REC_RECOVERY_MODE";
+        case kDivideRecoveryMode: return "DIVIDE_RECOVERY_MODE";
+        case kDubRecoveryMode: return "DUB_RECOVERY_MODE";
+        default: return "UNKNWON";
+    }
+}
+
+// ---- load and the consistency check ----
+
+UInt32 hdAvcIfo_AVISequence::Load(dfs_If* fileSystem, UInt32 mediumClass, UInt32 mediaType) {
+    avi_dbg().PutStr("[IFO|AviSeq]device = ");
+    avi_dbg().PutHexLn(8, mediumClass);
+    m_repairState = kRepairUnknown;
+    UInt32 rc = mp_lib->Load(fileSystem, mediumClass, mediaType);
+    if (rc != hdavc::kOk) return rc;
+    if (mediumClass == 1) {
+        TitleInfoCheck();
+        return hdavc::kOk;
+    }
+    UInt32 state = 2;
+    UInt32 code = Avi(__LINE__, mp_aviApi->GetAvcHdState(&state));
+    if (code == hdavc::kOk) {
+        m_repairState = state == 2 ? kRepairUnknown : state == 1 ? kRepairInconsistent : kRepairConsistent;
+    }
+    avi_value("GetAviState = ", 0);
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_AVISequence::TitleInfoCheck() {
+    avi_line("Start TitleInfoCheck");
+    UInt32 failure = Avi(__LINE__, mp_aviApi->BeginMplsFileInfoCheck());
+    UInt8 consistent = 0;
+    if (failure == hdavc::kOk) {
+        failure = RunBatchLoader(0);
+        if (failure == hdavc::kOk) failure = RealMplsFileInfo(true);
+        UInt32 end = Avi(__LINE__, mp_aviApi->EndMplsFileInfoCheck(&consistent));
+        if (failure == hdavc::kOk) failure = end;
+    } else {
+        mp_aviApi->EndMplsFileInfoCheck(&consistent);
+    }
+    avi_value("b_isConsistency = ", consistent);
+    const char* message;
+    UInt32 rc = failure;
+    bool inconsistent;
+    if (failure != hdavc::kOk) {
+        message = "AVCHD_NOT_CONSISTENCY : TitleInfoCheck Failed";
+        inconsistent = true;
+    } else if (consistent != 0) {
+        message = "AVCHD_CONSISTENCY";
+        inconsistent = false;
+    } else {
+        message = "AVCHD_NOT_CONSISTENCY : AVI's answer.";
+        inconsistent = true;
+    }
+    m_repairState = inconsistent ? kRepairInconsistent : kRepairConsistent;
+    avi_line(message);
+    UInt32 stored = Avi(__LINE__, mp_aviApi->SetAvcHdState(inconsistent ? 1 : 0));
+    if (rc == hdavc::kOk) rc = stored;
+    avi_dbg().PutStr("[IFO|AviSeq]End TitleInfoCheck = ");
+    avi_dbg().PutHexLn(8, rc);
+    return rc;
+}
+
+UInt32 hdAvcIfo_AVISequence::RunBatchLoader(UInt32 kind) {
+    static const char* const kNames[4] = {"AviMplsFileInfoForCheck", "AviContentInfoLoad",
+                                          "InconsistencyAviAvcHdContentInfoLoad", "InconsistencyRegRemove"};
+    const char* name = kNames[kind];
+    avi_dbg().PutStr("[IFO|AviSeq]Start ");
+    avi_dbg().PutStrLn(name);
+    UInt32 total = 0;
+    UInt32 code = 0;
+    switch (kind) {
+        case 0: code = mp_aviApi->BeginAviMplsFileInfoLoadForCheck(&total); break;
+        case 1: code = mp_aviApi->BeginAviContentInfoLoad(kAviKind, &total); break;
+        case 2: code = mp_aviApi->BeginInconsistencyAviAvcHdContentInfoLoad(&total); break;
+        default: code = mp_aviApi->BeginInconsistencyRegRemove(kAviKind, &total); break;
+    }
+    UInt32 rc = Avi(__LINE__, code);
+    if (rc != hdavc::kOk) return rc;
+    if (kind == 2) avi_value("aviChapterCnt = ", total);
+    UInt32 processed = 0;
+    while (processed < total) {
+        if (IsCancelled()) {
+            avi_line("CANCELED");
+            rc = hdavc::kCancelled;
+            break;
+        }
+        UInt32 done = 0;
+        switch (kind) {
+            case 0: code = mp_aviApi->RunAviMplsFileInfoLoadForCheck(kBatch, &done); break;
+            case 1: code = mp_aviApi->RunAviContentInfoLoad(kBatch, &done); break;
+            case 2: code = mp_aviApi->RunInconsistencyAviAvcHdContentInfoLoad(kBatch, &done); break;
+            default: code = mp_aviApi->RunInconsistencyRegRemove(kBatch, &done); break;
+        }
+        rc = Avi(__LINE__, code);
+        if (rc != hdavc::kOk) break;
+        if (kind == 2) UpdateProgress(hdavc::kOk, kProgressCheck, processed + done, 3 * total);
+        if (kind == 3) {
+            UpdateProgress(hdavc::kOk, kProgressRemove, 2 * (processed + done),
+                           2 * (total + 34 * m_needRegisterContentCnt));
+        }
+        processed += kBatch;
+    }
+    switch (kind) {
+        case 0: code = mp_aviApi->EndAviMplsFileInfoLoadForCheck(); break;
+        case 1: code = mp_aviApi->EndAviContentInfoLoad(); break;
+        case 2: code = mp_aviApi->EndInconsistencyAviAvcHdContentInfoLoad(); break;
+        default: code = mp_aviApi->EndInconsistencyRegRemove(); break;
+    }
+    UInt32 end = Avi(__LINE__, code);
+    // A hard failure of a batch keeps its code; otherwise End's failure is the result.
+    if (rc == hdavc::kOk || rc == hdavc::kCancelled) {
+        if (end != hdavc::kOk) rc = end;
+    }
+    return avi_end(name, rc);
+}
+
+UInt32 hdAvcIfo_AVISequence::GetPlaylistInfo(UInt32 type, UInt32 title, AviAvcHdMplsInfo* record) {
+    avi_line("Start GetPlaylistInfo");
+    avi_value("pMplsInfo size = ", sizeof(AviAvcHdMplsInfo));
+    record->playlistNumber = title - 1;
+    avi_value("pMplsInfo->nPlaylistNumber = ", record->playlistNumber);
+    UInt32 chapters = 0;
+    UInt32 rc = avi_logged(__LINE__, mp_lib->GetChapterCnt(type, title, &chapters));
+    record->chapterCount = chapters;
+    avi_value("GetChapterCnt = ", chapters);
+    UInt64 time = 0;
+    if (rc == hdavc::kOk) rc = avi_logged(__LINE__, mp_lib->GetTitlePbTime(type, title, &time));
+    record->durationMs = static_cast<UInt32>(time / 90);
+    avi_value("GetTitlePbTime(mSec) = ", record->durationMs);
+    avi_dbg().PutStr("[IFO|AviSeq]End GetPlaylistInfo = ");
+    avi_dbg().PutHexLn(8, rc);
+    return rc;
+}
+
+UInt32 hdAvcIfo_AVISequence::RealMplsFileInfo(bool forCheck) {
+    const char* name = forCheck ? "RealMplsFileInfoForCheck" : "RealMplsFileInfoLoad";
+    avi_dbg().PutStr("[IFO|AviSeq]Start ");
+    avi_dbg().PutStrLn(name);
+    UInt32 titles = 0;
+    UInt32 rc = avi_logged(__LINE__, mp_lib->GetTitleCnt(0, &titles));
+    if (rc != hdavc::kOk) return rc;
+    avi_value("GetTitleCnt = ", titles);
+    AviAvcHdMplsInfo* records = nullptr;
+    rc = Avi(__LINE__, forCheck ? mp_aviApi->BeginRealMplsFileInfoLoadForCheck(titles, &records)
+                                : mp_aviApi->BeginRealMplsFileInfoLoad(titles, &records));
+    if (rc != hdavc::kOk) return rc;
+    if (records == nullptr) titles = 0;  // an index that handed out no records gets none
+    for (UInt32 first = 1; first <= titles && rc == hdavc::kOk; first += kBatch) {
+        if (IsCancelled()) {
+            avi_line("CANCELED");
+            rc = hdavc::kCancelled;
+            break;
+        }
+        UInt32 n = titles - first + 1 < kBatch ? titles - first + 1 : kBatch;
+        for (UInt32 i = 0; i < n && rc == hdavc::kOk; ++i) rc = GetPlaylistInfo(0, first + i, &records[i]);
+        if (rc != hdavc::kOk) break;
+        UInt32 done = 0;
+        rc = Avi(__LINE__, forCheck ? mp_aviApi->RunRealMplsFileInfoLoadForCheck(n, &done)
+                                    : mp_aviApi->RunRealMplsFileInfoLoad(n, &done));
+    }
+    UInt32 end = Avi(__LINE__, forCheck ? mp_aviApi->EndRealMplsFileInfoLoadForCheck()
+                                        : mp_aviApi->EndRealMplsFileInfoLoad());
+    if ((rc == hdavc::kOk || rc == hdavc::kCancelled) && end != hdavc::kOk) rc = end;
+    return avi_end(name, rc);
+}
+
+// ---- the repair ----
+
+UInt32 hdAvcIfo_AVISequence::IsNeedRepair(bool* need) {
+    *need = m_repairState == kRepairInconsistent;
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_AVISequence::GetRepairState(UInt32* state) {
+    *state = m_repairState;
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_AVISequence::CheckRepairState(bool* need) {
+    TitleInfoCheck();
+    *need = m_repairState == kRepairInconsistent;
+    if (m_repairState == kRepairUnknown) hdAvcIfo_Log::LogError(kAviSource, __LINE__, hdavc::kInternal);
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_AVISequence::BeginRepair(UInt32, UInt32*) {
+    mb_repairTimeKnown = 0;
+    m_needRepairTime = 0;
+    m_needRegisterContentCnt = 0;
+    m_registeredCnt = 0;
+    std::memset(m_salvageContents, 0, sizeof m_salvageContents);
+    m_divideEntryId = pub_EntryId::EntryId{};
+    m_repairContentCnt = 0;
+    return Avi(__LINE__, mp_aviApi->BeginRepair(kAviKind));
+}
+
+UInt32 hdAvcIfo_AVISequence::GetRepairTime(UInt32, UInt32* deleteTime, UInt32* registerTime) {
+    UInt32 fileCheck = 0;
+    return GetRepairTime(&fileCheck, deleteTime, registerTime);
+}
+
+UInt32 hdAvcIfo_AVISequence::GetRepairTime(UInt32* fileCheckTime, UInt32* deleteTime, UInt32* registerTime) {
+    if (mb_repairTimeKnown == 0) {
+        UInt32 rc = RunBatchLoader(1);
+        if (rc == hdavc::kOk) rc = RealMplsFileInfo(false);
+        if (rc == hdavc::kOk) rc = Avi(__LINE__, mp_aviApi->GetAviConsistencyTime(kAviKind, &m_needRepairTime));
+        if (rc != hdavc::kOk) return rc;
+        mb_repairTimeKnown = 1;
+    }
+    MonCtrl& dbg = avi_dbg();
+    dbg.PutStr("m_needRepairTime = ");
+    dbg.PutDecLn(m_needRepairTime);
+    UInt32 t = m_needRepairTime;
+    if (t != 0) {
+        *fileCheckTime = avi_share(30, t);
+        *deleteTime = avi_share(2, t);
+        *registerTime = avi_share(68, t);
+    } else {
+        *fileCheckTime = *deleteTime = *registerTime = 0;
+        m_repairState = kRepairConsistent;
+    }
+    dbg.PutStr("*pNeedFileCheckTime = ");
+    dbg.PutDecLn(*fileCheckTime);
+    dbg.PutStr("*pNeedDeleteTime = ");
+    dbg.PutDecLn(*deleteTime);
+    dbg.PutStr("*pNeedRegisterTime = ");
+    dbg.PutDecLn(*registerTime);
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_AVISequence::MarkConsistent() {
+    m_repairState = kRepairConsistent;
+    UInt32 rc = Avi(__LINE__, mp_aviApi->SetAvcHdState(0));
+    UInt32 notified = Avi(__LINE__, mp_aviApi->NotifyFlashMountInfoUpdate());
+    return rc != hdavc::kOk ? rc : notified;
+}
+
+UInt32 hdAvcIfo_AVISequence::ExecRepair() {
+    if (mb_repairTimeKnown == 0) {
+        UInt32 fileCheck = 0, remove = 0, reg = 0;
+        UInt32 rc = GetRepairTime(&fileCheck, &remove, &reg);
+        if (rc != hdavc::kOk) return rc;
+    }
+    UInt32 rc = Avi(__LINE__, mp_aviApi->GetInconsistencyMplsFileInfo());
+    if (rc == hdavc::kOk) rc = RunBatchLoader(2);
+    if (rc == hdavc::kOk) rc = InconsistencyRealAvcHdContentInfoLoad();
+    UInt32 removeCount = 0;
+    if (rc == hdavc::kOk) {
+        rc = Avi(__LINE__, mp_aviApi->GetInconsistencyContentInfo(kAviKind, &removeCount, &m_needRegisterContentCnt));
+    }
+    if (rc != hdavc::kOk) return avi_logged(__LINE__, rc);
+    avi_value("needRemoveContentCnt = ", removeCount);
+    avi_value("m_needRegisterContentCnt = ", m_needRegisterContentCnt);
+    if (removeCount != 0) {
+        rc = RunBatchLoader(3);
+        if (rc != hdavc::kOk) return rc;
+    }
+    if (m_needRegisterContentCnt != 0) {
+        if (m_operationMode == kNormalMode) {
+            m_operationMode = kRepairThmMode;
+        } else if (m_operationMode != kDubSalvageMode && m_operationMode != kDubRecoveryMode) {
+            return avi_logged(__LINE__, hdavc::kNotPossible);
+        }
+        rc = Avi(__LINE__, mp_aviApi->BeginInconsistencyRegister(kAviKind, &m_needRegisterContentCnt));
+        if (rc != hdavc::kOk) return rc;
+        mb_registerOpen = 1;
+        return kContentsToRegister;
+    }
+    return MarkConsistent();
+}
+
+UInt32 hdAvcIfo_AVISequence::InconsistencyRealAvcHdContentInfoLoad() {
+    avi_line("Start InconsistencyRealAvcHdContentInfoLoad");
+    UInt32 count = 0;
+    UInt32 rc = Avi(__LINE__, mp_aviApi->BeginInconsistencyRealAvcHdContentInfoLoad(&count));
+    if (rc != hdavc::kOk) return rc;
+    for (UInt32 i = 0; i < count && rc == hdavc::kOk; ++i) {
+        if (IsCancelled()) {
+            avi_line("CANCELED");
+            rc = hdavc::kCancelled;
+            break;
+        }
+        UInt32 chapter = 0;
+        rc = Avi(__LINE__, mp_aviApi->GetNextInconsistencyRegAvcHdContentId(&chapter));
+        AviAvcHdContentDetail detail{};
+        if (rc == hdavc::kOk) rc = GetContentDetailInfo(0, 0xffff, chapter, &detail);
+        if (rc == hdavc::kOk) rc = Avi(__LINE__, mp_aviApi->RunInconsistencyRealAvcHdContentInfoLoad(&detail));
+        if (rc == hdavc::kOk && (i + 1) % kBatch == 0) UpdateProgress(hdavc::kOk, kProgressCheck, count + 2 * i, 3 * count);
+    }
+    UInt32 end = Avi(__LINE__, mp_aviApi->EndInconsistencyRealAvcHdContentInfoLoad());
+    if ((rc == hdavc::kOk || rc == hdavc::kCancelled) && end != hdavc::kOk) rc = end;
+    UpdateProgress(rc, kProgressCheck, 3 * count, 3 * count);
+    return avi_end("InconsistencyRealAvcHdContentInfoLoad", rc);
+}
+
+UInt32 hdAvcIfo_AVISequence::GetContentDetailInfo(UInt32 type, UInt32 playList, UInt32 chapter,
+                                                  AviAvcHdContentDetail* detail) {
+    avi_line("Start GetContentDetailInfo");
+    std::memset(detail, 0, sizeof *detail);
+    UInt64 duration = 0;
+    if (mp_lib->GetChapterPbTime(type, playList, chapter, &duration) == hdavc::kOk) {
+        detail->duration[0] = detail->duration[1] = duration;
+        Int16 timeDef = 0;
+        UInt8 date[7] = {};
+        if (mp_lib->GetChapterRecDateTime(type, playList, chapter, &timeDef, date) == hdavc::kOk) {
+            detail->available = 1;
+            for (UInt8* copy : {detail->date[0], detail->date[1]}) {
+                std::memcpy(copy, &timeDef, sizeof timeDef);
+                std::memcpy(copy + 2, date, sizeof date);
+            }
+        }
+    }
+    // The front end keeps no per-chapter attribute record the index could take: the video
+    // and audio attributes stay cleared.
+    return avi_end("GetContentDetailInfo", hdavc::kOk);
+}
+
+UInt32 hdAvcIfo_AVISequence::GetNeedRegisterCount(UInt32* count) {
+    *count = m_needRegisterContentCnt;
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_AVISequence::EndRegisterBatch() {
+    UInt32 rc = Avi(__LINE__, mp_aviApi->EndInconsistencyRegister());
+    mb_registerOpen = 0;
+    return rc;
+}
+
+UInt32 hdAvcIfo_AVISequence::GetNextRegisterContent(pub_EntryId::EntryId* entry) {
+    avi_dbg().PutStr("[IFO|AviSeq]m_operationMode = ");
+    avi_dbg().PutHexLn(8, m_operationMode);
+    UInt32 rc;
+    switch (m_operationMode) {
+        case kRepairThmMode:
+        case kDubSalvageMode:
+        case kDubRecoveryMode: rc = GetNextRepairContent(entry); break;
+        case kDivideSalvageMode:
+        case kDivideRecoveryMode:
+            *entry = m_divideEntryId;
+            rc = hdavc::kOk;
+            break;
+        case kRecSalvageMode:
+        case kRecRecoveryMode: rc = GetNextSalvageContent(entry); break;
+        default: rc = kNothingLeft; break;
+    }
+    if (rc == hdavc::kOk) {
+        avi_dbg().PutStr("[IFO|AviSeq]pEntryId->category = ");
+        avi_dbg().PutHexLn(8, entry->entryType);
+        avi_dbg().PutStr("[IFO|AviSeq]pEntryId->groupId = ");
+        avi_dbg().PutHexLn(8, entry->groupId);
+        avi_dbg().PutStr("[IFO|AviSeq]pEntryId->contentId = ");
+        avi_dbg().PutHexLn(8, entry->contentId);
+    } else if (rc != kNothingLeft) {
+        m_operationMode = kNormalMode;
+    }
+    return rc;
+}
+
+UInt32 hdAvcIfo_AVISequence::GetNextRepairContent(pub_EntryId::EntryId* entry) {
+    avi_line("Start GetNextRepairContent");
+    UInt8 canContinue = 0;
+    UInt32 rc = Avi(__LINE__, mp_aviApi->IsContinueInconsistencyRegister(&canContinue));
+    if (rc == hdavc::kOk) {
+        avi_value("b_isEnableContinue = ", canContinue);
+        if (canContinue != 0) {
+            if (m_registeredCnt < m_needRegisterContentCnt) {
+                UInt32 chapter = 0;
+                rc = Avi(__LINE__, mp_aviApi->GetNextInconsistencyRegAvcHdContentId(&chapter));
+                if (rc == hdavc::kOk) {
+                    entry->entryType = 3;
+                    entry->groupId = 0xffff;
+                    entry->contentId = chapter;
+                }
+            } else {
+                rc = kNothingLeft;
+            }
+        } else if (m_registeredCnt == m_needRegisterContentCnt) {
+            rc = kNothingLeft;
+        } else if (m_registeredCnt < m_needRegisterContentCnt) {
+            rc = avi_logged(__LINE__, kCannotContinue);
+        }
+    }
+    if (rc != hdavc::kOk && rc != kNothingLeft && mb_registerOpen != 0) EndRegisterBatch();
+    return avi_end("GetNextRepairContent", rc);
+}
+
+UInt32 hdAvcIfo_AVISequence::RegisterContent(const void* thumbnail) {
+    avi_dbg().PutStr("[IFO|AviSeq]m_operationMode = ");
+    avi_dbg().PutHexLn(8, m_operationMode);
+    UInt32 rc;
+    switch (m_operationMode) {
+        case kRepairThmMode:
+        case kDubSalvageMode:
+        case kDubRecoveryMode: rc = RegisterContentForRepair(thumbnail); break;
+        case kRecSalvageMode:
+        case kRecRecoveryMode: rc = RegisterContentForSalvage(thumbnail); break;
+        default: rc = avi_logged(__LINE__, hdavc::kNotSupported); break;
+    }
+    if (rc != hdavc::kOk) m_operationMode = kNormalMode;
+    return rc;
+}
+
+UInt32 hdAvcIfo_AVISequence::RegisterContentForRepair(const void* thumbnail) {
+    avi_line("Start RegisterContentForRepair");
+    const pub_EntryId::EntryId& entry = GetEntryId();
+    AviAvcHdContentDetail detail{};
+    UInt32 rc = GetContentDetailInfo(0, entry.groupId, entry.contentId, &detail);
+    if (rc != hdavc::kOk) {
+        if (mb_registerOpen != 0) EndRegisterBatch();
+        return avi_end("RegisterContentForRepair", rc);
+    }
+    // The front end keeps no face or GPS records of a chapter once written: the content is
+    // registered without them.
+    UInt8 faceGeneral[16] = {};
+    UInt32 gpsCommon[2] = {90000, 0};
+    rc = Avi(__LINE__, mp_aviApi->RunInconsistencyAvcHdRegister(&detail, thumbnail != nullptr ? 1 : 0, thumbnail, 0,
+                                                                 faceGeneral, nullptr, 0, gpsCommon, nullptr));
+    if (rc == hdavc::kOk) ++m_registeredCnt;
+    if (rc != hdavc::kOk) {
+        if (mb_registerOpen != 0) EndRegisterBatch();
+    } else if (m_registeredCnt >= m_needRegisterContentCnt) {
+        rc = EndRegisterBatch();
+        UInt32 marked = MarkConsistent();
+        if (rc == hdavc::kOk) rc = marked;
+    } else if (m_registeredCnt % kRegisterBatch == 0) {
+        rc = EndRegisterBatch();
+        UInt32 begun = Avi(__LINE__, mp_aviApi->BeginInconsistencyRegister(kAviKind, nullptr));
+        if (begun == hdavc::kOk) mb_registerOpen = 1;
+        if (rc == hdavc::kOk) rc = begun;
+    }
+    return avi_end("RegisterContentForRepair", rc);
+}
+
+UInt32 hdAvcIfo_AVISequence::EndRepair() {
+    UInt32 failure = hdavc::kOk;
+    if (mb_registerOpen != 0) failure = EndRegisterBatch();
+    UInt32 ended = Avi(__LINE__, mp_aviApi->EndRepair());
+    if (failure == hdavc::kOk) failure = ended;
+    if ((ended == hdavc::kOk || failure != hdavc::kOk) && m_operationMode == kDubSalvageMode) {
+        Avi(__LINE__, mp_aviApi->EndSalvage());
+    }
+    m_operationMode = kNormalMode;
+    return failure;
+}
+
+// ---- directory rename ----
+
+UInt32 hdAvcIfo_AVISequence::RenameDirectory(dfs_If* fileSystem, UInt32 mode) {
+    if (mode != 1) {
+        UInt32 rc = mp_lib->RenameDirectory(fileSystem);
+        if (rc == kNothingToRename) rc = hdavc::kOk;
+        avi_logged(__LINE__, rc);
+        UpdateProgress(rc, kProgressRename, 10, 10);
+        return rc;
+    }
+    const UInt32 n = m_repairContentCnt;
+    UInt32 rc = Avi(__LINE__, mp_aviApi->NotifyDeleteAvcHdContentForRepair());
+    if (rc != hdavc::kOk) return rc;
+    rc = mp_lib->RenameDirectory(fileSystem);
+    if (rc == kNothingToRename) rc = hdavc::kOk;
+    if (rc != hdavc::kOk) {
+        avi_logged(__LINE__, rc);
+        Avi(__LINE__, mp_aviApi->CancelNotifyDeleteAvcHdContentForRepair());
+        return rc;
+    }
+    UpdateProgress(hdavc::kOk, kProgressRename, 10, n + 40);
+    rc = mp_lib->Format(fileSystem);
+    if (rc != hdavc::kOk) {
+        avi_logged(__LINE__, rc);
+        Avi(__LINE__, mp_aviApi->CancelNotifyDeleteAvcHdContentForRepair());
+        return rc;
+    }
+    m_operationMode = kNormalMode;
+    UpdateProgress(hdavc::kOk, kProgressRename, 40, n + 40);
+    rc = Avi(__LINE__, mp_aviApi->BeginDeleteAvcHdContentForRepair());
+    if (rc != hdavc::kOk) return rc;
+    UInt32 executed = 40;
+    for (UInt32 k = 0; n != 0 && kBatch * k < n; ++k) {
+        if (IsCancelled()) {
+            avi_line("CANCELED");
+            rc = hdavc::kCancelled;
+            break;
+        }
+        UInt32 done = 0;
+        rc = Avi(__LINE__, mp_aviApi->ExecDeleteAvcHdContentForRepair(kBatch, &done));
+        if (rc != hdavc::kOk) {
+            if (rc != hdavc::kCancelled) {
+                mp_aviApi->EndDeleteAvcHdContentForRepair();
+                return rc;
+            }
+            break;
+        }
+        executed += done;
+        UpdateProgress(hdavc::kOk, kProgressRename, executed, n + 40);
+    }
+    UInt32 end = Avi(__LINE__, mp_aviApi->EndDeleteAvcHdContentForRepair());
+    return end != hdavc::kOk ? end : rc;
+}
+
+UInt32 hdAvcIfo_AVISequence::GetRenameDirTime(dfs_If* fileSystem, UInt32 mode, UInt32* time) {
+    UInt32 rename = 0;
+    UInt32 rc = avi_logged(__LINE__, mp_lib->GetRenameDirTime(fileSystem, &rename));
+    if (rc != hdavc::kOk) return rc;
+    avi_value("avchdRenameTime = ", rename);
+    UInt32 out = rename;
+    if (mode != 0) {
+        UInt32 format = 0, contents = 0, playlistContents = 0, removeMs = 0;
+        rc = avi_logged(__LINE__, mp_lib->GetFormatTime(&format));
+        if (rc != hdavc::kOk) return rc;
+        avi_value("avchdFormatTime = ", format);
+        rc = Avi(__LINE__, mp_aviApi->GetAvcHdContentCountForRepair(&contents, &playlistContents));
+        if (rc != hdavc::kOk) return rc;
+        avi_value("avcHdContentCount = ", contents);
+        avi_value("avcHdPLContentCount = ", playlistContents);
+        rc = Avi(__LINE__, mp_aviApi->GetAvcHdRemoveTime(&removeMs));
+        if (rc != hdavc::kOk) return rc;
+        avi_value("avcHdRemoveTime(mSec) = ", removeMs);
+        m_repairContentCnt = contents;
+        UInt32 product = removeMs * (contents + playlistContents);
+        out = rename + format + product / 1000 + (product % 1000 != 0 ? 1 : 0);
+    }
+    avi_value("*p_rename_time = ", out);
+    *time = out;
+    return hdavc::kOk;
+}
+
+// ---- cancel and status ----
+
+UInt32 hdAvcIfo_AVISequence::SetCancelFlag() {
+    mb_cancel = 1;
+    mp_aviApi->SetAvcHdCancel();
+    return mp_lib->SetCancelFlag();
+}
+
+UInt32 hdAvcIfo_AVISequence::ClrCancelFlag() {
+    mb_cancel = 0;
+    mp_aviApi->ClearAvcHdCancel();
+    return mp_lib->ClrCancelFlag();
+}
+
+void hdAvcIfo_AVISequence::PrintSequencerStatus() {
+    MonCtrl& err = hdAvcIfo_Mon::Err();
+    err.PutStrLn("Operation Mode   : ");
+    err.PutStrLn(OperationModeName(m_operationMode));
+    err.PutStrLn("RepairState      : ");
+    err.PutStrLn(m_repairState == kRepairUnknown        ? "Unknown"
+                 : m_repairState == kRepairInconsistent ? "Inconsistency"
+                                                        : "Consintency");
+}
+
+// ---- playback queries ----
+
+UInt32 hdAvcIfo_AVISequence::GetChapterCnt(UInt32 category, UInt32 groupId, UInt32* count) {
+    avi_dbg().PutStr("[IFO|AviSeq]GetChapterCnt category : ");
+    avi_dbg().PutHex(8, category);
+    avi_dbg().PutStr("  groupId : ");
+    avi_dbg().PutHexLn(8, groupId);
+    UInt32 rc;
+    if (category == 0 && groupId == 0xffffffff) {
+        rc = Avi(__LINE__, mp_aviApi->GetContentCount(kAviKind, 0, count));
+    } else if (category == 0) {
+        rc = Avi(__LINE__, mp_aviApi->GetDateContentCount(kAviKind, groupId, count));
+    } else if (category == 1 && groupId == 1) {
+        rc = Avi(__LINE__, mp_aviApi->GetContentCount(kAviKind, 1, count));
+    } else {
+        return avi_logged(__LINE__, hdavc::kBadArgument);
+    }
+    if (rc == hdavc::kOk) avi_value("ChapterCount = ", *count);
+    return rc;
+}
+
+UInt32 hdAvcIfo_AVISequence::GetNextEntryId(const pub_EntryId::EntryId* current, UInt32 direction,
+                                            pub_EntryId::EntryId* next) {
+    avi_dbg().PutStr("[IFO|AviSeq]p_crntEntryId->category = ");
+    avi_dbg().PutHexLn(8, current->entryType);
+    avi_dbg().PutStr("[IFO|AviSeq]p_crntEntryId->groupId = ");
+    avi_dbg().PutHexLn(8, current->groupId);
+    avi_dbg().PutStr("[IFO|AviSeq]p_crntEntryId->contentId = ");
+    avi_dbg().PutHexLn(8, current->contentId);
+    if (current->entryType != 2) return hdAvcIfo_Sequence::GetNextEntryId(current, direction, next);
+    constexpr UInt32 kNoNext = 0xa0f20025;
+    if (current->groupId != 1) return avi_logged(__LINE__, hdavc::kBadArgument);
+    if (HasOtherEntryId() && current->entryType == m_otherEntryId.entryType &&
+        current->groupId == m_otherEntryId.groupId && current->contentId == m_otherEntryId.contentId) {
+        return kNoNext;
+    }
+    if (direction != 0) {
+        UInt32 n = 0;
+        UInt32 rc = avi_logged(__LINE__, mp_lib->GetChapterCnt(2, 1, &n));
+        if (rc != hdavc::kOk) return rc;
+        if (current->contentId >= n) return kNoNext;
+        *next = {2, 1, current->contentId + 1};
+        return hdavc::kOk;
+    }
+    if (current->contentId <= 1) return kNoNext;
+    *next = {2, 1, current->contentId - 1};
+    return hdavc::kOk;
+}
+
+namespace {
+// An inhibit word of the AV index as an enable word.
+UInt32 avi_inhibit_word(UInt32 word, bool inconsistent) {
+    UInt32 out = 0;
+    if ((word & 1u) != 0) out |= 0x1000000;
+    if ((word & 2u) != 0) out |= 0x4000000;
+    if ((word & 4u) != 0) out |= 0x1000000;
+    if ((word & 8u) != 0) out |= 0x80;
+    if ((word & 0x10u) != 0) out |= 0x10;
+    if ((word & 0x10000u) != 0) out |= 4;
+    if ((word & 0x80000000u) != 0) out |= 0x80000000u;
+    if (inconsistent) out |= 0x1000000;
+    return out;
+}
+
+// A front-end enable word as an enable word of the API.
+UInt32 avi_front_word(UInt32 word) {
+    UInt32 out = word & 0xffu;
+    for (UInt32 bit = 8; bit < 16; ++bit) {
+        if ((word & (1u << bit)) == 0) continue;
+        out |= bit < 12 ? 1u << (bit + 8) : 1u << (bit + 12);
+    }
+    if ((word & 0x10000u) != 0) out |= 0x10000000;
+    if ((word & 0x20000u) != 0) out |= 0x80000000u;
+    return out;
+}
+}  // namespace
+
+UInt32 hdAvcIfo_AVISequence::GetEnableFuncTbl(UInt32* table) {
+    UInt32 inhibit[10] = {};
+    UInt32 rc = Avi(__LINE__, mp_aviApi->GetInhInfo(kAviKind, inhibit));
+    if (rc != hdavc::kOk) return rc;
+    UInt32 front[17] = {};
+    rc = avi_logged(__LINE__, mp_lib->GetEnableFuncTbl(front));
+    if (rc != hdavc::kOk) return rc;
+    const bool inconsistent = m_repairState == kRepairInconsistent;
+    table[0] |= avi_inhibit_word(inhibit[0], inconsistent);
+    table[1] |= avi_inhibit_word(inhibit[1], inconsistent);
+    for (UInt32 i = 2; i < 10; ++i) table[i + 1] |= avi_inhibit_word(inhibit[i], inconsistent);
+    table[11] |= avi_inhibit_word(0, inconsistent);
+    table[12] |= avi_inhibit_word(0, inconsistent);
+    table[0] |= avi_front_word(front[0]);
+    table[1] |= avi_front_word(front[16]);
+    for (UInt32 i = 1; i < 16; ++i) table[i + 1] |= avi_front_word(front[i]);
+    return hdavc::kOk;
+}
+
+// ---- GPS date stamps ----
+
+namespace {
+// Days since 1970-01-01 of a civil date, and back.
+Int64 avi_days_from_civil(Int64 y, UInt32 m, UInt32 d) {
+    y -= m <= 2 ? 1 : 0;
+    const Int64 era = (y >= 0 ? y : y - 399) / 400;
+    const UInt32 yoe = static_cast<UInt32>(y - era * 400);
+    const UInt32 doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const UInt32 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<Int64>(doe) - 719468;
+}
+
+void avi_civil_from_days(Int64 z, Int64* y, UInt32* m, UInt32* d) {
+    z += 719468;
+    const Int64 era = (z >= 0 ? z : z - 146096) / 146097;
+    const UInt32 doe = static_cast<UInt32>(z - era * 146097);
+    const UInt32 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const UInt32 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const UInt32 mp = (5 * doy + 2) / 153;
+    *d = doy - (153 * mp + 2) / 5 + 1;
+    *m = mp < 10 ? mp + 3 : mp - 9;
+    *y = static_cast<Int64>(yoe) + era * 400 + (*m <= 2 ? 1 : 0);
+}
+}  // namespace
+
+bool hdAvcIfo_AVISequence::GpsUtcDate(const GpsStampDate& localDate, UInt8 hour, UInt8 minute, UInt8 second,
+                                      Int32 differenceMinutes, bool daylightSaving, const UInt32 gpsTime[6],
+                                      GpsStampDate* out) {
+    if (gpsTime[1] == 0 || gpsTime[3] == 0 || gpsTime[5] == 0) return false;
+    if (localDate.month < 1 || localDate.month > 12 || localDate.day < 1 || localDate.day > 31 || hour > 23 ||
+        minute > 59 || second > 59) {
+        return false;
+    }
+    const Int64 offset = static_cast<Int64>(differenceMinutes) + (daylightSaving ? 60 : 0);
+    Int64 t = avi_days_from_civil(localDate.year, localDate.month, localDate.day) * 86400 + hour * 3600 + minute * 60 +
+              second - offset * 60;
+    Int64 days = (t >= 0 ? t : t - 86399) / 86400;
+    const Int64 w = t - days * 86400;
+    const Int64 a = static_cast<Int64>(gpsTime[0] / gpsTime[1]) * 3600 + static_cast<Int64>(gpsTime[2] / gpsTime[3]) * 60 +
+                    gpsTime[4] / gpsTime[5];
+    if (w >= 20 && a < w - 20) ++days;
+    else if (w < 20 && a >= w + 86380) --days;
+    Int64 y = 0;
+    UInt32 m = 0, d = 0;
+    avi_civil_from_days(days, &y, &m, &d);
+    if (y < 0 || y > 0xffff) return false;
+    out->year = static_cast<UInt16>(y);
+    out->month = static_cast<UInt8>(m);
+    out->day = static_cast<UInt8>(d);
+    return true;
+}
+
+// ---- salvage ----
+
+UInt32 hdAvcIfo_AVISequence::IsNeedSalvage(bool* need) {
+    mp_lib->IsNeedSalvage(need);
+    avi_value("Lib::IsNeedSalvage *pb_isNeedSalvage = ", *need ? 1 : 0);
+    UInt32 type = 0;
+    UInt32 rc = Avi(__LINE__, mp_aviApi->GetSalvageType(kAviKind, &type, nullptr, nullptr));
+    if (rc != hdavc::kOk) return rc;
+    if (type != 0) *need = true;
+    avi_value("GetSalvageType salvageType = ", type);
+    avi_value("*pb_isNeedSalvage = ", *need ? 1 : 0);
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_AVISequence::Salvage() {
+    m_needRegisterContentCnt = 0;
+    m_registeredCnt = 0;
+    std::memset(m_salvageContents, 0, sizeof m_salvageContents);
+    m_divideEntryId = pub_EntryId::EntryId{};
+    mp_aviApi->BeginSalvage();
+    UInt32 rc = mp_lib->Salvage();
+    UInt32 type = 0;
+    UInt8 needThumbnail = 0, needRescue = 0;
+    if (rc == hdavc::kOk) rc = Avi(__LINE__, mp_aviApi->GetSalvageType(kAviKind, &type, &needThumbnail, &needRescue));
+    if (rc == hdavc::kOk) {
+        avi_value("salvageType = ", type);
+        avi_value("b_isNeedRescue = ", needRescue);
+        if (needRescue != 0) rc = Avi(__LINE__, mp_aviApi->SalvageRescue());
+    }
+    if (rc == hdavc::kOk) {
+        switch (type) {
+            case 0:
+            case 5: break;
+            case 1: rc = SalvageRec(); break;
+            case 2: rc = SalvageOriginalChapter(false); break;
+            case 3: rc = SalvageOriginalChapter(true); break;
+            case 4: {
+                UInt8 need = 0;
+                if (Avi(__LINE__, mp_aviApi->GetDubSalvageInfo(&need)) == hdavc::kOk && need != 0) {
+                    m_operationMode = kDubSalvageMode;
+                    return 0xa0f20022;
+                }
+                break;
+            }
+            default: rc = avi_logged(__LINE__, hdavc::kNotPossible); break;
+        }
+    }
+    if (rc == kContentsToRegister) {
+        m_operationMode = type == 1 ? kRecSalvageMode : kDivideSalvageMode;
+        return rc;
+    }
+    avi_logged(__LINE__, rc);
+    Avi(__LINE__, mp_aviApi->EndSalvage());
+    return rc;
+}
+
+UInt32 hdAvcIfo_AVISequence::SalvageRec() {
+    avi_line("Start SalvageRec");
+    UInt32 count = 0;
+    UInt32 rc = avi_logged(__LINE__, mp_lib->GetChapterCnt(0, 0xffff, &count));
+    if (rc != hdavc::kOk) return avi_end("SalvageRec errCode", rc);
+    avi_value("GetChapterCnt = ", count);
+    bool have[2] = {false, false};
+    if (count > 1) have[0] = GetContentRecorded(&m_salvageContents[0], 1) == hdavc::kOk;
+    if (!have[0]) std::memset(&m_salvageContents[0], 0, sizeof m_salvageContents[0]);
+    if (count >= 1) have[1] = GetContentRecorded(&m_salvageContents[1], 0) == hdavc::kOk;
+    if (!have[1]) std::memset(&m_salvageContents[1], 0, sizeof m_salvageContents[1]);
+    UInt8 needPreLast = 0, needLast = 0;
+    rc = Avi(__LINE__, mp_aviApi->PrepareRegisterAvcHdContent(have[0] ? &m_salvageContents[0] : nullptr,
+                                                              have[1] ? &m_salvageContents[1] : nullptr,
+                                                              sizeof(ContentRecorded), &needPreLast, &needLast));
+    if (rc == hdavc::kOk) {
+        avi_value("b_isNeedPreLastRegister = ", needPreLast);
+        avi_value("b_isNeedLastRegister = ", needLast);
+        m_needRegisterContentCnt = needPreLast != 0 ? 2 : needLast != 0 ? 1 : 0;
+        if (m_needRegisterContentCnt != 0) rc = kContentsToRegister;
+    }
+    return avi_end("SalvageRec errCode", rc);
+}
+
+UInt32 hdAvcIfo_AVISequence::SalvageOriginalChapter(bool divide) {
+    const char* name = divide ? "SalvageDivideOriginalChapter" : "SalvageDeleteOriginalChapter";
+    UInt32 count = 0, aviCount = 0;
+    UInt32 rc = avi_logged(__LINE__, mp_lib->GetChapterCnt(0, 0xffff, &count));
+    if (rc == hdavc::kOk) {
+        avi_value("GetChapterCnt = ", count);
+        rc = Avi(__LINE__, mp_aviApi->GetAvcHdContentCountForSalvage(&aviCount));
+    }
+    if (rc == hdavc::kOk) {
+        avi_value("GetAvcHdContentCountForSalvage = ", aviCount);
+        if (count == aviCount) {
+            // The database still holds the content: the index's own mark is undone.
+            rc = divide ? hdavc::kOk : Avi(__LINE__, mp_aviApi->CancelDeleteStartAvcHdContent());
+        } else if (divide) {
+            UInt8 divided = 0;
+            rc = Avi(__LINE__, mp_aviApi->GetDivideSalvageInfo(&divided));
+            if (rc == hdavc::kOk && divided == 0) rc = avi_logged(__LINE__, hdavc::kNotPossible);
+        } else {
+            UInt8 valid = 0;
+            rc = Avi(__LINE__, mp_aviApi->PrepareDeleteAvcHdContent(&valid));
+            if (rc == hdavc::kOk && valid == 0) rc = avi_logged(__LINE__, hdavc::kNotPossible);
+        }
+    }
+    return avi_end(name, rc);
+}
+
+UInt32 hdAvcIfo_AVISequence::GetNextSalvageContent(pub_EntryId::EntryId* entry) {
+    avi_value("m_needRegisterContentCnt = ", m_needRegisterContentCnt);
+    if (m_needRegisterContentCnt != 1 && m_needRegisterContentCnt != 2) {
+        if (m_operationMode == kRecSalvageMode) Avi(__LINE__, mp_aviApi->EndSalvage());
+        return avi_logged(__LINE__, hdavc::kNotPossible);
+    }
+    const ContentRecorded& record = m_salvageContents[m_needRegisterContentCnt == 1 ? 1 : 0];
+    entry->entryType = 3;
+    entry->groupId = record.playListNo + 1;
+    entry->contentId = record.markId + 1;
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_AVISequence::RegisterContentForSalvage(const void* thumbnail) {
+    avi_value("m_needRegisterContentCnt = ", m_needRegisterContentCnt);
+    UInt32 rc = hdavc::kOk;
+    const ContentRecorded* record = nullptr;
+    if (m_needRegisterContentCnt == 1) record = &m_salvageContents[1];
+    else if (m_needRegisterContentCnt == 2) record = &m_salvageContents[0];
+    else rc = avi_logged(__LINE__, hdavc::kNotPossible);
+    if (record != nullptr) {
+        --m_needRegisterContentCnt;
+        // The front end keeps no face or GPS records of a chapter once written: the content
+        // is registered with its recording information alone.
+        rc = Avi(__LINE__, mp_aviApi->RegisterAvcHdContent(record, sizeof *record, thumbnail));
+        if (rc == hdavc::kOk && m_needRegisterContentCnt != 0) return hdavc::kOk;
+        if (rc == hdavc::kOk) m_repairState = kRepairConsistent;
+    }
+    if ((m_operationMode & 0xf0000000u) == 0x20000000u) Avi(__LINE__, mp_aviApi->EndSalvage());
+    m_operationMode = kNormalMode;
+    return rc;
+}
+
+// ---- chapter copy, move, delete and protect ----
+
+namespace {
+constexpr UInt32 kListBatch = 100;
+constexpr UInt32 kIndexRound = 10;
+constexpr UInt32 kAll = 0xffffffff;
+
+void avi_entry(const char* prefix, const pub_EntryId::EntryId& e) {
+    const char* fields[3] = {"category = ", "groupId = ", "contentId = "};
+    const UInt32 values[3] = {e.entryType, e.groupId, e.contentId};
+    for (UInt32 i = 0; i < 3; ++i) {
+        avi_dbg().PutStr("[IFO|AviSeq]");
+        avi_dbg().PutStr(prefix);
+        avi_dbg().PutStr(fields[i]);
+        avi_dbg().PutHexLn(8, values[i]);
+    }
+}
+
+UInt32 avi_step_end(const char* name, UInt32 rc) {
+    avi_dbg().PutStr("[IFO|AviSeq]End ");
+    avi_dbg().PutStr(name);
+    avi_dbg().PutStr(" errcode = ");
+    avi_dbg().PutHexLn(8, rc);
+    return rc;
+}
+
+void avi_step_start(const char* name) {
+    avi_dbg().PutStr("[IFO|AviSeq]Start ");
+    avi_dbg().PutStr(name);
+    avi_dbg().PutStrLn(" ");
+}
+}  // namespace
+
+UInt32 hdAvcIfo_AVISequence::AddEntryIds() {
+    EntryIdList* list = mp_entryIdList;
+    UInt32 rc = list->StartAddEntryId();
+    if (rc != 0) return avi_logged(__LINE__, ConvertListError(rc));
+    avi_line("StartAddEntryId Success");
+    const pub_EntryId::EntryId& first = mp_srcEntryId[0];
+    if (first.groupId != kAll && first.contentId != kAll) {
+        for (UInt32 i = 0; i < m_srcCount; ++i) {
+            rc = list->ExecAddEntryId(mp_srcEntryId[i]);
+            if (rc != 0) return avi_logged(__LINE__, ConvertListError(rc));
+            avi_line("ExecAddEntryId Success");
+            avi_entry("mp_srcEntryId[i].", mp_srcEntryId[i]);
+        }
+    } else {
+        const UInt32 category = first.entryType;
+        std::vector<UInt32> groups;
+        if (first.groupId == kAll) {
+            if (m_srcCount != 1) return avi_logged(__LINE__, hdavc::kBadArgument);
+            UInt32 titles = 0;
+            rc = GetTitleCnt(&titles, category);
+            if (rc != hdavc::kOk) return avi_logged(__LINE__, rc);
+            avi_value("GetTitleCnt = ", titles);
+            for (UInt32 g = 1; g <= titles; ++g) groups.push_back(g);
+        } else {
+            for (UInt32 i = 0; i < m_srcCount; ++i) {
+                if (mp_srcEntryId[i].contentId != kAll) return avi_logged(__LINE__, hdavc::kBadArgument);
+                groups.push_back(mp_srcEntryId[i].groupId);
+            }
+        }
+        for (UInt32 g : groups) {
+            if (IsCancelled()) {
+                avi_line("CANCELED");
+                return avi_logged(__LINE__, hdavc::kCancelled);
+            }
+            UInt32 n = 0;
+            rc = GetChapterCnt(category, g, &n);
+            if (rc != hdavc::kOk) return avi_logged(__LINE__, rc);
+            for (UInt32 k = 1; k <= n; ++k) {
+                const pub_EntryId::EntryId entry{category, g, k};
+                rc = list->ExecAddEntryId(entry);
+                if (rc != 0) return avi_logged(__LINE__, ConvertListError(rc));
+                avi_entry("entryId.", entry);
+            }
+        }
+    }
+    rc = list->EndAddEntryId(mp_dstEntryId);
+    return rc != 0 ? avi_logged(__LINE__, ConvertListError(rc)) : hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_AVISequence::BeginCopyChapter() {
+    avi_step_start("BeginCopyChapter");
+    return avi_step_end("BeginCopyChapter", CreateEntryIdList(0, EntryIdList::OPERATION_COPY));
+}
+
+UInt32 hdAvcIfo_AVISequence::BeginMoveChapter() {
+    avi_step_start("BeginMoveChapter");
+    return avi_step_end("BeginMoveChapter", CreateEntryIdList(0, EntryIdList::OPERATION_MOVE));
+}
+
+UInt32 hdAvcIfo_AVISequence::ExecCopyChapter() {
+    avi_step_start("ExecCopyChapter");
+    return avi_step_end("ExecCopyChapter", ExecBatchedChapters(0));
+}
+
+UInt32 hdAvcIfo_AVISequence::ExecMoveChapter() {
+    avi_step_start("ExecMoveChapter");
+    return avi_step_end("ExecMoveChapter", ExecBatchedChapters(1));
+}
+
+UInt32 hdAvcIfo_AVISequence::ExecBatchedChapters(UInt32 kind) {
+    static const UInt32 kEvents[3] = {0x3001, 0x3002, 0x3000};
+    EntryIdList* list = mp_entryIdList;
+    const UInt32 total = list != nullptr ? list->GetEntryIdNum() : 0;
+    avi_value("totalNum = ", total);
+    if (total == 0) return hdavc::kOk;
+    UInt32 overall = 0, read = 0;
+    UInt32 rc = hdavc::kOk;
+    for (UInt32 b = 0; kListBatch * b < total && rc == hdavc::kOk; ++b) {
+        EntryIdList::EntryIdInfo infos[kListBatch];
+        UInt32 n = 0;
+        while (n < kListBatch && read < total) {
+            UInt32 code = kind == 0   ? list->GetCopyEntryId(n, &infos[n])
+                          : kind == 1 ? list->GetMoveEntryId(n, &infos[n])
+                                      : list->GetDelEntryId(n, &infos[n]);
+            if (code != 0) return avi_logged(__LINE__, ConvertListError(code));
+            avi_entry("srcEntryId.", infos[n].entryId);
+            ++n;
+            ++read;
+        }
+        if (read == total) avi_line("Get All EntryIdList.");
+        if (kind != 2) avi_entry("dstEntryId.", infos[n - 1].dstEntryId);
+        if (IsCancelled()) {
+            avi_line("CANCELED");
+            return hdavc::kCancelled;
+        }
+        const UInt32 begun = mp_aviApi->BeginAvcHdChapterOperation(kind, kAviKind, n);
+        rc = Avi(__LINE__, begun);
+        // An index without the operation ("not supported" counts as success) ends the step.
+        if (rc != hdavc::kOk || begun != 0) return rc;
+        UInt32 done = 0;
+        while (done < n && rc == hdavc::kOk) {
+            UInt32 round = 0;
+            rc = Avi(__LINE__, mp_aviApi->ExecAvcHdChapterOperation(kind, kIndexRound, &round));
+            if (rc != hdavc::kOk) break;
+            if (round == 0 || round > n - done) round = n - done;  // an index answering beyond its batch
+            done += round;
+            overall += round;
+            UpdateProgress(hdavc::kOk, kEvents[kind], overall, total);
+            if (done < n && IsCancelled()) {
+                avi_line("CANCELED");
+                rc = hdavc::kCancelled;
+            }
+        }
+        UInt32 end = Avi(__LINE__, mp_aviApi->EndAvcHdChapterOperation(kind));
+        if ((rc == hdavc::kOk || rc == hdavc::kCancelled) && end != hdavc::kOk) rc = end;
+        if (rc == hdavc::kOk) list->SetResultInfo(done, true, false);
+    }
+    return rc;
+}
+
+UInt32 hdAvcIfo_AVISequence::EndListedChapters(UInt32) {
+    UInt32 rc = ClrCancelFlag();
+    if (rc != hdavc::kOk) avi_logged(__LINE__, rc);
+    DeleteEntryIdList();
+    return rc;
+}
+
+UInt32 hdAvcIfo_AVISequence::EndCopyChapter(UInt32 result) {
+    avi_step_start("EndCopyChapter");
+    return avi_step_end("EndCopyChapter", EndListedChapters(result));
+}
+
+UInt32 hdAvcIfo_AVISequence::EndMoveChapter(UInt32 result) {
+    avi_step_start("EndMoveChapter");
+    return avi_step_end("EndMoveChapter", EndListedChapters(result));
+}
+
+UInt32 hdAvcIfo_AVISequence::BeginDeleteChapter() {
+    avi_step_start("BeginDeleteChapter");
+    const UInt32 category = mp_srcEntryId[0].entryType;
+    UInt32 rc;
+    if (category > 1) {
+        rc = avi_logged(__LINE__, hdavc::kBadArgument);
+    } else {
+        rc = CreateEntryIdList(category == 0 ? 1 : 0, EntryIdList::OPERATION_DELETE);
+        if (rc == hdavc::kOk && category == 0) rc = avi_logged(__LINE__, mp_lib->BeginDeleteChapter(0));
+    }
+    return avi_step_end("BeginDeleteChapter", rc);
+}
+
+UInt32 hdAvcIfo_AVISequence::ExecDeleteChapter() {
+    avi_step_start("ExecDeleteChapter");
+    const UInt32 category = mp_entryIdList != nullptr ? mp_entryIdList->GetCategory(1) : 0xffffffff;
+    UInt32 rc = category == 0 ? DeleteOriginalChapter()
+                : category == 1 ? ExecBatchedChapters(2)
+                                : avi_logged(__LINE__, hdavc::kBadArgument);
+    if (rc == 0xa0f2000b || rc == 0xa0620003) rc = hdavc::kOk;
+    return avi_step_end("ExecDeleteChapter", rc);
+}
+
+UInt32 hdAvcIfo_AVISequence::DeleteOriginalChapter() {
+    avi_step_start("DeleteOriginalChapter");
+    EntryIdList* list = mp_entryIdList;
+    const UInt32 total = list->GetEntryIdNum();
+    UInt32 rc = hdavc::kOk;
+    for (UInt32 i = 1; i <= total && rc == hdavc::kOk; ++i) {
+        if (IsCancelled()) {
+            avi_line("CANCELED");
+            rc = hdavc::kCancelled;
+            break;
+        }
+        EntryIdList::EntryIdInfo info{};
+        UInt32 code = list->GetNextEntryInfo(&info);
+        if (code != 0) {
+            rc = avi_logged(__LINE__, ConvertListError(code));
+            break;
+        }
+        avi_entry("entryIdList.entryId.", info.entryId);
+        UInt32 chapter = 0;
+        rc = Avi(__LINE__, mp_aviApi->GetAvcHdContentAttribute(info.entryId.entryType, info.entryId.groupId,
+                                                               info.entryId.contentId, &chapter));
+        if (rc != hdavc::kOk) break;
+        avi_value("avcHdEntryId = ", chapter);
+        rc = Avi(__LINE__, mp_aviApi->DeleteStartAvcHdContent(info.entryId.entryType, info.entryId.groupId,
+                                                             info.entryId.contentId));
+        if (rc != hdavc::kOk) break;
+        UInt32 title = 0, mark = 0, n = 0;
+        rc = avi_logged(__LINE__, mp_lib->TitleSetToTitleChapterNo(0, chapter, &title, &mark));
+        if (rc == hdavc::kOk) rc = avi_logged(__LINE__, mp_lib->GetChapterCnt(0, title, &n));
+        if (rc != hdavc::kOk) break;
+        avi_value("GetChapterCnt = ", n);
+        bool deleted = false;
+        UInt32 deletion = mp_lib->ExecDeleteChapter(0xffff, chapter, 1);
+        if (deletion == hdavc::kOk) {
+            UInt64 duration = 0;
+            if (n != 1) rc = avi_logged(__LINE__, mp_lib->GetTitlePbTime(0, title, &duration));
+            if (rc == hdavc::kOk) rc = Avi(__LINE__, mp_aviApi->DeleteAvcHdContent(duration));
+            deleted = true;
+        } else if (deletion == 0xa0f2000b || deletion == 0xa0620003 || deletion == hdavc::kNotSupported) {
+            rc = Avi(__LINE__, mp_aviApi->CancelDeleteStartAvcHdContent());
+        } else {
+            rc = avi_logged(__LINE__, deletion);
+        }
+        if (rc != hdavc::kOk) break;
+        list->SetResultInfo(1, deleted, false);
+        UpdateProgress(hdavc::kOk, 0x3000, i, total);
+    }
+    return avi_step_end("DeleteOriginalChapter", rc);
+}
+
+UInt32 hdAvcIfo_AVISequence::EndDeleteChapter(UInt32 result) {
+    avi_step_start("EndDeleteChapter");
+    UInt32 rc = ClrCancelFlag();
+    if (rc != hdavc::kOk) {
+        avi_logged(__LINE__, rc);
+    } else if (mp_entryIdList != nullptr && mp_entryIdList->GetCategory(1) == 0) {
+        rc = avi_logged(__LINE__, mp_lib->EndDeleteChapter());
+        if (rc == hdavc::kOk && (result == hdavc::kOk || result == hdavc::kCancelled)) {
+            rc = avi_logged(__LINE__, mp_lib->ChkAndUpdateFlash());
+        }
+    }
+    DeleteEntryIdList();
+    return avi_step_end("EndDeleteChapter", rc);
+}
+
+UInt32 hdAvcIfo_AVISequence::BeginProtectChapter() {
+    avi_step_start("BeginProtectChapter");
+    UInt32 rc;
+    if (mp_srcEntryId[0].entryType != 0) {
+        rc = avi_logged(__LINE__, hdavc::kNotPossible);
+    } else {
+        rc = CreateEntryIdList(0, EntryIdList::OPERATION_PROTECT);
+        if (rc == hdavc::kOk) rc = avi_logged(__LINE__, mp_lib->BeginProtectChapter(0));
+    }
+    return avi_step_end("BeginProtectChapter", rc);
+}
+
+UInt32 hdAvcIfo_AVISequence::ExecProtectChapter(UInt8 protect) {
+    avi_step_start("ExecProtectChapter");
+    EntryIdList* list = mp_entryIdList;
+    const UInt32 total = list != nullptr ? list->GetEntryIdNum() : 0;
+    UInt32 rc = hdavc::kOk;
+    for (UInt32 i = 0; i < total && rc == hdavc::kOk; ++i) {
+        if (IsCancelled()) {
+            avi_line("CANCELED");
+            rc = hdavc::kCancelled;
+            break;
+        }
+        pub_EntryId::EntryId entry{};
+        UInt32 code = list->GetEntryId(i, &entry);
+        if (code != 0) {
+            rc = avi_logged(__LINE__, ConvertListError(code));
+            break;
+        }
+        UInt32 chapter = 0;
+        rc = Avi(__LINE__, mp_aviApi->GetAvcHdContentAttribute(entry.entryType, entry.groupId, entry.contentId, &chapter));
+        if (rc != hdavc::kOk) break;
+        avi_value("avcHdEntryId = ", chapter);
+        rc = mp_lib->ExecProtectChapter(0xffff, chapter, protect);
+        // A chapter the database does not hold (or cannot change) is passed.
+        if (rc == hdavc::kNotFound || rc == 0xa0620003) rc = hdavc::kOk;
+        if (rc != hdavc::kOk) {
+            avi_logged(__LINE__, rc);
+            break;
+        }
+        UpdateProgress(hdavc::kOk, 0x3003, i + 1, total);
+    }
+    return avi_step_end("ExecProtectChapter", rc);
+}
+
+// ---- dubbing ----
+
+UInt32 hdAvcIfo_AVISequence::AddDubbingContent(const pub_EntryId::EntryId* entry, UInt32 position) {
+    constexpr UInt32 kNone = 0xffffffff;
+    AvchdDubChapterList* list = GetDubChapterList();
+    if (list == nullptr || entry == nullptr) return avi_logged(__LINE__, hdavc::kNotPossible);
+    auto resolve = [this](const pub_EntryId::EntryId& e, AvchdDubChapterEntry* out) {
+        UInt32 chapter = 0;
+        UInt32 rc = Avi(__LINE__, mp_aviApi->GetAvcHdContentAttribute(e.entryType, e.groupId, e.contentId, &chapter));
+        UInt32 title = 0, mark = 0;
+        if (rc == hdavc::kOk) rc = avi_logged(__LINE__, mp_lib->TitleSetToTitleChapterNo(0, chapter, &title, &mark));
+        if (rc != hdavc::kOk) return rc;
+        *out = AvchdDubChapterEntry{};
+        out->category = e.entryType;
+        out->groupId = e.groupId;
+        out->contentId = e.contentId;
+        out->chapterNo = static_cast<UInt16>(chapter);
+        out->srcPlayList = title - 1;
+        out->srcMark = mark - 1;
+        return hdavc::kOk;
+    };
+    if (entry->entryType == 1) {
+        if (entry->groupId != 1) return avi_logged(__LINE__, hdavc::kNotSupported);
+        if (entry->contentId != kNone) return avi_logged(__LINE__, hdavc::kBadArgument);
+    } else if (entry->entryType != 0 || entry->groupId == kNone) {
+        return avi_logged(__LINE__, hdavc::kNotSupported);
+    } else if (entry->contentId != kNone) {
+        if (m_dubbingMode != 0 && m_dubbingMode != 2) return avi_logged(__LINE__, hdavc::kNotPossible);
+        if (position == kNone) return avi_logged(__LINE__, hdavc::kBadArgument);
+        AvchdDubChapterEntry item{};
+        UInt32 rc = resolve(*entry, &item);
+        if (rc != hdavc::kOk) return rc;
+        if (list->Insert(position, &item) == 0) return avi_logged(__LINE__, hdavc::kInternal);
+        if (m_dubbingMode == 0) m_dubbingMode = 2;
+        return hdavc::kOk;
+    }
+    // A whole group.
+    if (m_dubbingMode != 0) return avi_logged(__LINE__, hdavc::kNotPossible);
+    UInt32 n = 0;
+    UInt32 rc = GetChapterCnt(entry->entryType, entry->groupId, &n);
+    if (rc != hdavc::kOk) return rc;
+    if (n == 0) return avi_logged(__LINE__, hdavc::kBadArgument);
+    for (UInt32 k = 1; k <= n; ++k) {
+        if (IsCancelled()) {
+            avi_line("CANCELED");
+            return avi_logged(__LINE__, hdavc::kCancelled);
+        }
+        AvchdDubChapterEntry item{};
+        rc = resolve({entry->entryType, entry->groupId, k}, &item);
+        if (rc != hdavc::kOk) return rc;
+        if (list->Add(&item) == 0) return avi_logged(__LINE__, hdavc::kInternal);
+    }
+    m_dubbingMode = entry->entryType == 1 ? 4 : 3;
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_AVISequence::CheckDubbingContents(UInt32, UInt32, const void*, bool* all, bool* divide,
+                                                  UInt32* factor) {
+    *all = *divide = false;
+    *factor = 0;
+    AvchdDubChapterList* list = GetDubChapterList();
+    const UInt32 count = list != nullptr ? list->GetEntryCount() : 0;
+    UInt32 rc = hdavc::kOk;
+    if (count != 0) {
+        rc = avi_logged(__LINE__, hdavc::kNotSupported);
+    } else {
+        *all = *divide = true;
+    }
+    MonCtrl& err = hdAvcIfo_Mon::Err();
+    err.PutStr("All Dubbing     :");
+    err.PutStrLn(*all ? "True" : "False");
+    err.PutStr("Divide Dubbing  :");
+    err.PutStrLn(*divide ? "True" : "False");
+    err.PutStr("Prohibit Factor :");
+    err.PutHexLn(8, *factor);
+    avi_dbg().PutStr("[IFO|AviSeq]CheckDubbingContents prohibition_factor = 0x");
+    avi_dbg().PutHexLn(8, *factor);
+    return rc;
+}
+
+UInt32 hdAvcIfo_AVISequence::ApplyDubFactor(UInt32 mode, UInt32 factor, UInt32 index, AvchdDubChapterList* list,
+                                            UInt32* contentCnt, UInt32* skipCnt, UInt32* prohibition,
+                                            DubFactorStep* step) {
+    *step = DubFactorStep::Estimate;
+    if (factor == 0) return hdavc::kOk;
+    const bool skippable = factor == 1 || factor == 2 || factor == 4 || factor == 8 || factor == 0x10 ||
+                           factor == 0x20 || factor == 0x40 || factor == 0x10000;
+    if (factor == 0x1000000 || factor == 0x2000000) {
+        *prohibition = factor == 0x1000000 ? 1 : 2;
+        *step = DubFactorStep::Flags;
+        return hdavc::kOk;
+    }
+    if (!skippable) return avi_logged(__LINE__, hdavc::kInternal);
+    if (mode == 2) {
+        *prohibition = factor == 0x10000 ? 4 : 8;
+        *step = DubFactorStep::Flags;
+        return hdavc::kOk;
+    }
+    if (list == nullptr || index >= *contentCnt) return avi_logged(__LINE__, hdavc::kInternal);
+    ++*skipCnt;
+    if (list->Delete(index) == 0) return avi_logged(__LINE__, hdavc::kInternal);
+    --*contentCnt;
+    if (index == *contentCnt) return hdavc::kOk;
+    AvchdDubChapterEntry next{};
+    if (list->Get(index, &next) == 0) return avi_logged(__LINE__, hdavc::kInternal);
+    next.skipCount = static_cast<UInt16>(*skipCnt);
+    if (list->Set(index, &next) == 0) return avi_logged(__LINE__, hdavc::kInternal);
+    *step = DubFactorStep::Next;
+    return hdavc::kOk;
+}

@@ -1,0 +1,807 @@
+// The AV-index sequence on a FAT card with recorded chapters: the repair state the index's
+// consistency word gives at load, the repair's time, its batches, its registrations and its
+// cancel, and the directory rename with the format rescue.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "avindex/dscapi/avi_dsc_api.h"
+#include "mpr/filter/copy/dub_table.h"
+#include "flashbackup/backupmgr/tests/manager_on_flash.h"
+#include "ifo/framework/ifo_framework.h"
+#include "ifo/hdavc/CMN/hdavc_file.h"
+#include "ifo/hdavc/CMN/hdavc_mcmd.h"
+#include "ifo/hdavc/hdavc_frontend.h"
+#include "ifo/hdavc/hdavc_ifo_if.h"
+#include "ifo/hdavc/hdavc_lib.h"
+#include "ifo/hdavc/hdavc_sequence.h"
+#include "mpr/dfs/tests/dfs_fixture.h"
+#include "tools/avchd/avchd_recording.h"
+
+namespace {
+
+using pub_EntryId::EntryId;
+using Seq = hdAvcIfo_AVISequence;
+
+struct AviProgress {
+    std::vector<UInt32> events, executed, totals;
+};
+
+void avi_progress(unsigned long userData, unsigned long eventId, void* param, unsigned long size, void*) {
+    auto* progress = reinterpret_cast<AviProgress*>(userData);
+    ASSERT_EQ(size, 12u);
+    const UInt32* record = static_cast<const UInt32*>(param);
+    progress->events.push_back(static_cast<UInt32>(eventId));
+    progress->executed.push_back(record[1]);
+    progress->totals.push_back(record[2]);
+}
+
+class HdavcAviCard : public dfstest::CardTest {
+protected:
+    void SetUp() override {
+        StartCard("hdavc-avi", 32, 64);
+        dfs = MountedClient();
+        if (!InsList::HasInstanceList(hdavc::kInsListKind)) InsList::AddInstanceList(hdavc::kInsListKind);
+        m_backup.Start({{16, 3}}, {{4, 3}});
+        testing::internal::CaptureStdout();
+        avi.AvcHd().armed = true;
+    }
+    void TearDown() override {
+        api.reset();
+        testing::internal::GetCapturedStdout();
+        m_backup.Stop();
+        CardTest::TearDown();
+    }
+    // The medium loaded with the index's consistency word `state`.
+    void Load(UInt32 state) {
+        api.reset();
+        avi.AvcHd().state = state;
+        api.reset(new hdAvcIfo_If(&avi, 2));
+        ASSERT_EQ(api->SetTvSystemOfDevice(1), 0u);
+        ASSERT_EQ(api->SetVirtualVideoResolution(1), 0u);
+        ASSERT_EQ(api->Load(dfs, 0, 2), 0u);
+        ASSERT_EQ(api->SetCallback(avi_progress, reinterpret_cast<unsigned long>(&progress), nullptr), 0u);
+        avi.AvcHd().calls.clear();
+    }
+    Seq* Sequence() { return dynamic_cast<Seq*>(api->GetSequence()); }
+    hdAvcIfo* Front() { return api->GetSequence()->GetLib()->GetHdAvcIfo(); }
+    void Record(UInt32 count) {
+        hdAvcIfo_DB& db = *Front()->GetDB();
+        ASSERT_EQ(Front()->GetTools()->CreateBdmvDirs(), 0u);
+        for (UInt32 k = 0; k < count; ++k) {
+            std::vector<avchd::EntryPoint> points;
+            for (UInt32 e = 0; e <= 3; ++e) points.push_back({900000 + e * 90000ULL, e * 100, 0x800});
+            char clip[6] = {};
+            const char* what = "";
+            UInt32 rc = avchd::RecordClip(
+                db, 2, points,
+                [](hdAvcIfo_File& file, const char* name, UInt64* length) {
+                    std::vector<UInt8> packets(192 * 400, 0xff);
+                    for (size_t p = 0; p < 400; ++p) packets[p * 192 + 4] = 0x47;
+                    UInt32 r = file.Open(name, 2, 0);
+                    if (r == 0) r = file.Write(packets.data(), static_cast<UInt32>(packets.size()));
+                    UInt32 closed = file.Close();
+                    *length = packets.size();
+                    return r != 0 ? r : closed;
+                },
+                false, clip, &what);
+            ASSERT_EQ(rc, 0u) << what;
+        }
+        ASSERT_EQ(api->ChkAndUpdateFlash(), 0u);
+    }
+    std::string Console(const std::string& line) {
+        std::vector<std::string> words;
+        for (size_t at = 0; at < line.size();) {
+            size_t end = line.find(' ', at);
+            if (end == std::string::npos) end = line.size();
+            if (end > at) words.push_back(line.substr(at, end - at));
+            at = end + 1;
+        }
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStdout();
+        hdAvcIfo_Mcmd::ExecCmdHdAvc(static_cast<long>(argv.size()), argv.data());
+        std::string out = testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStdout();
+        return out;
+    }
+    size_t Calls(const std::string& name) {
+        const auto& calls = avi.AvcHd().calls;
+        return static_cast<size_t>(std::count_if(calls.begin(), calls.end(), [&](const std::string& c) {
+            return c == name || c.rfind(name + " ", 0) == 0;
+        }));
+    }
+    // The calls from the first one that starts with `from`.
+    std::vector<std::string> CallsFrom(const std::string& from) {
+        const auto& calls = avi.AvcHd().calls;
+        auto it = std::find_if(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(from, 0) == 0; });
+        return std::vector<std::string>(it, calls.end());
+    }
+
+    dfs_If* dfs = nullptr;
+    backuptest::ManagerOnFlash m_backup;
+    avi_DscApi avi;
+    std::unique_ptr<hdAvcIfo_If> api;
+    AviProgress progress;
+};
+
+TEST_F(HdavcAviCard, TheStatusShowsTheRepairStateTheIndexsWordGaveAtLoad) {
+    const struct {
+        UInt32 word;
+        UInt32 state;
+        const char* shown;
+    } cases[] = {{2, Seq::kRepairUnknown, "Unknown"},
+                 {1, Seq::kRepairInconsistent, "Inconsistency"},
+                 {0, Seq::kRepairConsistent, "Consintency"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        Load(c.word);
+        UInt32 state = 99;
+        ASSERT_EQ(api->GetRepairState(&state), 0u);
+        EXPECT_EQ(state, c.state);
+        bool need = false;
+        ASSERT_EQ(api->IsNeedRepair(&need), 0u);
+        EXPECT_EQ(need, c.state == Seq::kRepairInconsistent);
+        std::string status = Console("HDAVC GETSTATUS");
+        EXPECT_NE(status.find("Operation Mode   : \r\nNORMAL_MODE\r\nRepairState      : \r\n" + std::string(c.shown) +
+                              "\r\n"),
+                  std::string::npos)
+            << status;
+    }
+}
+
+TEST_F(HdavcAviCard, ARepairTimeIsSharedThirtyTwoAndSixtyEightAndNoTimeMeansConsistent) {
+    Load(1);
+    Record(2);
+    avi.AvcHd().contentInfoTotal = 25;
+    avi.AvcHd().consistencyTimeMs = 101;
+    ASSERT_EQ(api->BeginRepair(0, nullptr), 0u);
+    UInt32 check = 0, remove = 0, reg = 0;
+    ASSERT_EQ(Sequence()->GetRepairTime(&check, &remove, &reg), 0u);
+    EXPECT_EQ(check, 31u);
+    EXPECT_EQ(remove, 3u);
+    EXPECT_EQ(reg, 69u);
+    // The index's content information in batches of ten, then the database's playlists.
+    EXPECT_EQ(Calls("RunAviContentInfoLoad 10"), 3u);
+    EXPECT_EQ(Calls("RunRealMplsFileInfoLoad 1"), 1u);
+    ASSERT_EQ(avi.AvcHd().mplsRecords.size(), 1u);
+    EXPECT_EQ(avi.AvcHd().mplsRecords[0].playlistNumber, 0u);
+    EXPECT_EQ(avi.AvcHd().mplsRecords[0].chapterCount, 2u);
+    EXPECT_EQ(avi.AvcHd().mplsRecords[0].durationMs, 6000u);
+
+    // A zero estimate: three zeros, the medium consistent, and the index not asked again.
+    Load(1);
+    ASSERT_EQ(api->BeginRepair(0, nullptr), 0u);
+    avi.AvcHd().consistencyTimeMs = 0;
+    ASSERT_EQ(Sequence()->GetRepairTime(&check, &remove, &reg), 0u);
+    EXPECT_EQ(check + remove + reg, 0u);
+    UInt32 state = 0;
+    ASSERT_EQ(api->GetRepairState(&state), 0u);
+    EXPECT_EQ(state, Seq::kRepairConsistent);
+    const size_t asked = avi.AvcHd().calls.size();
+    check = remove = reg = 7;
+    ASSERT_EQ(api->GetRepairTime(0, &remove, &reg), 0u);
+    EXPECT_EQ(remove + reg, 0u);
+    EXPECT_EQ(avi.AvcHd().calls.size(), asked);
+}
+
+TEST_F(HdavcAviCard, ARepairRegistersInBatchesOfFiveAndEndsConsistent) {
+    Load(1);
+    Record(1);
+    AviAvcHdIndex& index = avi.AvcHd();
+    index.consistencyTimeMs = 1000;
+    index.removeCount = 12;
+    index.registerCount = 16;
+    index.inconsistentChapters = {1};
+    ASSERT_EQ(api->BeginRepair(0, nullptr), 0u);
+    ASSERT_EQ(api->ExecRepair(), 0xa0f20021u);
+    EXPECT_EQ(Sequence()->GetOperationMode(), Seq::kRepairThmMode);
+    EXPECT_EQ(Calls("RunInconsistencyRegRemove 10"), 2u);
+    // The remove's progress: twice the removed, of twice the total with 34 a registration.
+    ASSERT_FALSE(progress.events.empty());
+    EXPECT_EQ(progress.events.back(), 0x3005u);
+    EXPECT_EQ(progress.totals.back(), 2u * (12 + 34 * 16));
+    UInt32 need = 0;
+    ASSERT_EQ(api->GetNeedRegisterCount(&need), 0u);
+    EXPECT_EQ(need, 16u);
+
+    index.calls.clear();
+    for (UInt32 i = 0; i < need; ++i) {
+        EntryId entry{};
+        ASSERT_EQ(api->GetNextRegisterContent(&entry), 0u) << i;
+        EXPECT_EQ(entry.entryType, 3u);
+        EXPECT_EQ(entry.groupId, 0xffffu);
+        EXPECT_EQ(entry.contentId, 1u);
+        ASSERT_EQ(api->RegisterContent(static_cast<const void*>("thumbnail")), 0u) << i;
+    }
+    // Ended and begun again after 5, 10 and 15; the last registration ends the batch.
+    std::vector<std::string> batches;
+    for (const std::string& c : index.calls) {
+        if (c.rfind("EndInconsistencyRegister", 0) == 0 || c.rfind("BeginInconsistencyRegister", 0) == 0) {
+            batches.push_back(c);
+        }
+    }
+    std::vector<std::string> expected;
+    for (int k = 0; k < 3; ++k) {
+        expected.push_back("EndInconsistencyRegister");
+        expected.push_back("BeginInconsistencyRegister 0");
+    }
+    expected.push_back("EndInconsistencyRegister");
+    EXPECT_EQ(batches, expected);
+    EXPECT_EQ(index.registered.size(), 16u);
+    EXPECT_EQ(index.registeredThumbnails, 16u);
+    EXPECT_EQ(index.state, 0u) << "the index is told the medium is consistent";
+    EXPECT_EQ(Calls("NotifyFlashMountInfoUpdate"), 1u);
+    UInt32 state = 0;
+    ASSERT_EQ(api->GetRepairState(&state), 0u);
+    EXPECT_EQ(state, Seq::kRepairConsistent);
+    EntryId entry{};
+    EXPECT_EQ(api->GetNextRegisterContent(&entry), 0xa0f20024u);
+    ASSERT_EQ(api->EndRepair(), 0u);
+    EXPECT_EQ(Sequence()->GetOperationMode(), Seq::kNormalMode);
+    EXPECT_FALSE(Sequence()->IsRegisterOpen());
+}
+
+TEST_F(HdavcAviCard, ARepairAlreadyRegisteringIsRefusedAndEndRepairClosesItsBatch) {
+    Load(1);
+    Record(1);
+    avi.AvcHd().consistencyTimeMs = 10;
+    avi.AvcHd().registerCount = 2;
+    avi.AvcHd().inconsistentChapters = {1};
+    ASSERT_EQ(api->BeginRepair(0, nullptr), 0u);
+    ASSERT_EQ(api->ExecRepair(), 0xa0f20021u);
+    EXPECT_EQ(api->ExecRepair(), 0xa0100006u);
+    ASSERT_EQ(api->EndRepair(), 0u);
+    EXPECT_EQ(CallsFrom("EndInconsistencyRegister").size(), 2u) << "the batch ended, then the repair";
+    EXPECT_EQ(CallsFrom("EndInconsistencyRegister").back(), "EndRepair");
+    EXPECT_EQ(Sequence()->GetOperationMode(), Seq::kNormalMode);
+}
+
+TEST_F(HdavcAviCard, NothingToRegisterInModeZeroAndTheIndexCannotContinue) {
+    Load(1);
+    Record(1);
+    EntryId entry{};
+    EXPECT_EQ(api->GetNextRegisterContent(&entry), 0xa0f20024u);
+    EXPECT_EQ(Sequence()->GetOperationMode(), Seq::kNormalMode);
+    EXPECT_EQ(api->RegisterContent(static_cast<const void*>(nullptr)), 0xa0100001u);
+
+    // An index that stops short of the contents still needed: 0xa0f20023 and the batch ends.
+    avi.AvcHd().registerCount = 3;
+    avi.AvcHd().inconsistentChapters = {1};
+    ASSERT_EQ(api->BeginRepair(0, nullptr), 0u);
+    ASSERT_EQ(api->ExecRepair(), 0xa0f20021u);
+    avi.AvcHd().canContinue = false;
+    EXPECT_EQ(api->GetNextRegisterContent(&entry), 0xa0f20023u);
+    EXPECT_FALSE(Sequence()->IsRegisterOpen());
+    EXPECT_EQ(Sequence()->GetOperationMode(), Seq::kNormalMode);
+    EXPECT_EQ(api->EndRepair(), 0u);
+}
+
+TEST_F(HdavcAviCard, ACancelSetFirstEndsTheFirstLoaderAfterItsSessionEnds) {
+    Load(1);
+    Record(1);
+    avi.AvcHd().contentInfoTotal = 30;
+    ASSERT_EQ(api->BeginRepair(0, nullptr), 0u);
+    ASSERT_EQ(api->SetCancelFlag(), 0u);
+    EXPECT_EQ(api->ExecRepair(), 0xa0f30001u);
+    EXPECT_EQ(CallsFrom("BeginAviContentInfoLoad"),
+              (std::vector<std::string>{"BeginAviContentInfoLoad", "EndAviContentInfoLoad"}));
+    UInt32 state = 0;
+    ASSERT_EQ(api->GetRepairState(&state), 0u);
+    EXPECT_EQ(state, Seq::kRepairInconsistent) << "a cancel leaves the state";
+    ASSERT_EQ(api->ClrCancelFlag(), 0u);
+    ASSERT_EQ(api->EndRepair(), 0u);
+
+    // A batch's own failure ends its session too, and the code is the index's translated.
+    avi.AvcHd().failures["RunAviContentInfoLoad"] = 0x32400003;
+    ASSERT_EQ(api->BeginRepair(0, nullptr), 0u);
+    avi.AvcHd().calls.clear();
+    EXPECT_EQ(api->ExecRepair(), 0xa0400001u);
+    EXPECT_EQ(CallsFrom("RunAviContentInfoLoad"),
+              (std::vector<std::string>{"RunAviContentInfoLoad 10", "EndAviContentInfoLoad"}));
+}
+
+TEST_F(HdavcAviCard, AnIndexAnsweringMoreThanAskedDoesNotRunPastItsList) {
+    Load(1);
+    Record(1);
+    avi.AvcHd().contentInfoTotal = 40;
+    avi.AvcHd().extraDone = 1000;
+    ASSERT_EQ(api->BeginRepair(0, nullptr), 0u);
+    UInt32 check = 0, remove = 0, reg = 0;
+    ASSERT_EQ(Sequence()->GetRepairTime(&check, &remove, &reg), 0u);
+    EXPECT_EQ(Calls("RunAviContentInfoLoad"), 4u);
+}
+
+TEST_F(HdavcAviCard, TheRenameWithTheFormatRescueReportsTenAndFortyWhenNothingIsToDelete) {
+    Load(1);
+    UInt32 seconds = 0;
+    avi.AvcHd().removeTimeMs = 300;
+    avi.AvcHd().repairContents = 0;
+    ASSERT_EQ(api->GetRenameDirTime(dfs, 1, &seconds), 0u);
+    progress = {};
+    avi.AvcHd().calls.clear();
+    ASSERT_EQ(api->RenameDirectory(dfs, 1), 0u);
+    EXPECT_EQ(progress.events, (std::vector<UInt32>{0x3006, 0x3006}));
+    EXPECT_EQ(progress.executed, (std::vector<UInt32>{10, 40}));
+    EXPECT_EQ(progress.totals, (std::vector<UInt32>{40, 40}));
+    EXPECT_EQ(CallsFrom("BeginDeleteAvcHdContentForRepair"),
+              (std::vector<std::string>{"BeginDeleteAvcHdContentForRepair", "EndDeleteAvcHdContentForRepair"}));
+
+}
+
+TEST_F(HdavcAviCard, TheFormatRescueDeletesTheIndexsContentsInBatchesOfTen) {
+    // With 25 contents to delete: batches of ten, the time with the rescue's share.
+    Load(1);
+    UInt32 seconds = 0;
+    avi.AvcHd().removeTimeMs = 300;
+    avi.AvcHd().repairContents = 25;
+    avi.AvcHd().repairPlaylistContents = 5;
+    UInt32 plain = 0;
+    ASSERT_EQ(api->GetRenameDirTime(dfs, 0, &plain), 0u);
+    ASSERT_EQ(api->GetRenameDirTime(dfs, 1, &seconds), 0u);
+    UInt32 format = 0;
+    ASSERT_EQ(api->GetFormatTime(&format), 0u);
+    EXPECT_EQ(seconds, plain + format + 9u) << "300 ms for each of 30 contents";
+    progress = {};
+    ASSERT_EQ(api->RenameDirectory(dfs, 1), 0u);
+    EXPECT_EQ(progress.executed, (std::vector<UInt32>{10, 40, 50, 60, 65}));
+    EXPECT_EQ(progress.totals.back(), 65u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HdavcAviCard, AnInconsistentMediumMarksTheIndexsWordsOfTheEnableTable) {
+    Load(1);
+    Record(1);
+    UInt32 table[17] = {};
+    ASSERT_EQ(api->GetEnableFuncTbl(table), 0u);
+    for (UInt32 word : {0u, 1u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u}) {
+        EXPECT_NE(table[word] & 0x1000000u, 0u) << word;
+    }
+    for (UInt32 word : {2u, 13u, 14u, 15u, 16u}) EXPECT_EQ(table[word] & 0x1000000u, 0u) << word;
+
+    // Consistent: only what the index inhibits; its bit 3 is the protect reason's 0x80.
+    Load(0);
+    avi.AvcHd().inhibit[4] = 8;
+    std::fill(std::begin(table), std::end(table), 0u);
+    ASSERT_EQ(api->GetEnableFuncTbl(table), 0u);
+    for (UInt32 word = 0; word < 13; ++word) EXPECT_EQ(table[word] & 0x1000000u, 0u) << word;
+    EXPECT_NE(table[5] & 0x80u, 0u);
+}
+
+TEST_F(HdavcAviCard, ChapterCountsComeFromTheIndexAndCategoryTwoStepsThroughItsPlaylist) {
+    Load(0);
+    AviAvcHdIndex& index = avi.AvcHd();
+    index.contents.resize(3);
+    index.contents[2].groupId = 2;
+    index.playlistContents = 4;
+    UInt32 count = 0;
+    ASSERT_EQ(api->GetChapterCnt(0, 0xffffffff, &count), 0u);
+    EXPECT_EQ(count, 3u);
+    ASSERT_EQ(api->GetChapterCnt(0, 2, &count), 0u);
+    EXPECT_EQ(count, 1u);
+    ASSERT_EQ(api->GetChapterCnt(1, 1, &count), 0u);
+    EXPECT_EQ(count, 4u);
+    EXPECT_EQ(api->GetChapterCnt(1, 2, &count), 0xa0810001u);
+    EXPECT_EQ(api->GetChapterCnt(3, 1, &count), 0xa0810001u);
+
+    EntryId next{};
+    const EntryId first{2, 1, 1}, third{2, 1, 3}, other{2, 2, 1};
+    EXPECT_EQ(api->GetNextEntryId(&first, 0, &next), 0xa0f20025u);
+    ASSERT_EQ(api->GetNextEntryId(&third, 0, &next), 0u);
+    EXPECT_EQ(next.entryType, 2u);
+    EXPECT_EQ(next.groupId, 1u);
+    EXPECT_EQ(next.contentId, 2u);
+    EXPECT_EQ(api->GetNextEntryId(&other, 0, &next), 0xa0810001u);
+    EXPECT_EQ(api->GetNextEntryId(&third, 1, &next), 0xa0f20025u) << "the playlist has no fourth chapter";
+}
+
+TEST_F(HdavcAviCard, AFinalizationCutBeforeItsEndAsksForItsRestartEverywhereButFinalizing) {
+    Load(0);
+    Record(1);
+    hdAvcIfo* front = Front();
+    UInt32 before[17] = {};
+    ASSERT_EQ(front->GetEnableFuncTblCmd(before), 0u);
+    for (UInt32 word = 0; word < 17; ++word) EXPECT_EQ(before[word] & 0x10000u, 0u) << word;
+    ASSERT_EQ(api->BeginFinalize(), 0u);
+    // The power goes before the end: the step stays where the finalization began.
+    UInt32 step = 0, cancelled = 9;
+    ASSERT_EQ(api->GetCurrentFinalizeStep(&step, &cancelled), 0u);
+    EXPECT_EQ(step, 1u);
+    EXPECT_EQ(cancelled, 0u) << "cut, not cancelled";
+    UInt32 table[17] = {};
+    ASSERT_EQ(front->GetEnableFuncTblCmd(table), 0u);
+    for (UInt32 word = 0; word < 17; ++word) {
+        EXPECT_EQ((table[word] & 0x10000u) != 0, word != 12 && word != 13) << word;
+    }
+    EXPECT_NE(Console("HDAVC GETSTATUS").find("Finalize Step     : FINALIZE_START\r\nFinalize Cancel   : BATT OFF\r\n"),
+              std::string::npos);
+    EXPECT_EQ(api->BeginFinalize(), 0xa0100006u) << "one is running";
+    ASSERT_EQ(api->CancelFinalize(), 0u);
+    ASSERT_EQ(api->GetCurrentFinalizeStep(&step, &cancelled), 0u);
+    EXPECT_EQ(cancelled, 1u);
+    ASSERT_EQ(api->RestartFinalize(), 0u);
+    ASSERT_EQ(api->EndFinalize(nullptr, 0), 0u);
+    ASSERT_EQ(front->GetEnableFuncTblCmd(table), 0u);
+    for (UInt32 word = 0; word < 17; ++word) EXPECT_EQ(table[word] & 0x10000u, 0u) << word;
+    EXPECT_EQ(api->RestartFinalize(), 0xa0100006u) << "nothing to restart";
+}
+
+}  // namespace
+
+namespace {
+
+// The file layer's model of what directory entries cost on a destination medium.
+TEST_F(HdavcAviCard, TheConsumptionModelOfTheThreeParameterSets) {
+    Load(0);
+    hdAvcIfo_File& file = *Front()->GetFile();
+    ASSERT_EQ(file.GetFileNameLength(), 9u) << "8.3 names";
+    ASSERT_EQ(file.InitFSConsumptionSize(3), 0u);
+    hdAvcIfo_File::FsModel m = file.GetFSModel();
+    EXPECT_EQ(m.mode, 3u);
+    EXPECT_EQ(m.consumption, 0u);
+    EXPECT_EQ(m.margin, 2048u * 48480);
+    EXPECT_EQ(m.structure, 2048u * 94);
+    EXPECT_EQ(m.writesPerFiles, 248u);
+    EXPECT_EQ(m.writeCountDown, 248u);
+    EXPECT_EQ(m.idCountDown, 1u);
+    EXPECT_EQ(m.idsPerSector, 40u);
+    file.DummyAddFileEntry();
+    EXPECT_EQ(file.GetFSModel().consumption, 2048u);
+    EXPECT_EQ(file.GetFSModel().structure, 2048u * 95);
+    EXPECT_EQ(file.GetFSModel().idCountDown, 40u);
+    EXPECT_EQ(file.GetFSConsumptionSize(), 0u) << "this mode reports nothing";
+
+    // The mounted medium's own geometry: a block to begin with, a sector per 32-byte entries.
+    ASSERT_EQ(file.InitFSConsumptionSize(5), 0u);
+    m = file.GetFSModel();
+    EXPECT_EQ(m.mode, 4u);
+    EXPECT_EQ(m.consumption, m.bytesPerBlock);
+    EXPECT_EQ(m.idsPerSector, m.bytesPerSector / 32);
+    for (UInt32 i = 0; i < m.idsPerSector; ++i) file.DummyAddFileEntry();
+    EXPECT_EQ(file.GetFSConsumptionSize(), m.bytesPerBlock + m.bytesPerSector) << "one sector for a sector's entries";
+
+    // In every mode a removal right after an addition gives the state back.
+    for (UInt32 set : {2u, 3u, 5u}) {
+        ASSERT_EQ(file.InitFSConsumptionSize(set), 0u);
+        for (UInt32 n : {1u, 39u, 247u, 300u}) {
+            for (UInt32 i = 0; i < n; ++i) file.DummyAddFileEntry();
+            const hdAvcIfo_File::FsModel before = file.GetFSModel();
+            file.DummyAddFileEntry();
+            file.DummyRemoveFileEntry();
+            const hdAvcIfo_File::FsModel after = file.GetFSModel();
+            EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0) << "set " << set << " after " << n;
+        }
+    }
+    EXPECT_EQ(file.InitFSConsumptionSize(4), 0xa0810001u);
+}
+
+}  // namespace
+
+namespace {
+
+// The console's rows of photo-movie reservations, the menu attribute, the finalization steps
+// and the stream paths.
+TEST_F(HdavcAviCard, TheConsoleReservesFinalizesAndNamesStreamFiles) {
+    Load(0);
+    Record(1);
+    EXPECT_NE(Console("HDAVC LDEBUG SETRSVPHOTO").find("SETRSVPHOTO [num]: Few argument(s)."), std::string::npos);
+    Console("HDAVC LDEBUG SETRSVPHOTO 300");
+    UInt32 amount = 0, second = 0;
+    ASSERT_EQ(api->GetReservedPhotoMovieResource(&amount, &second), 0u);
+    EXPECT_EQ(amount, 300u);
+    EXPECT_NE(Console("HDAVC LDEBUG GETRSVPHOTO").find("Reserved Photo Movie : 300"), std::string::npos);
+
+    Console("HDAVC LDEBUG SETMENURECATTR OFF 3 0 1");
+    const hdAvcIfo_MenuRecAttribute& attribute = Front()->GetMenu()->GetMenuRecAttribute();
+    EXPECT_EQ(attribute.menuMake, 0u);
+    EXPECT_EQ(attribute.menuType, 3u);
+    EXPECT_EQ(attribute.aspect, 0u);
+    EXPECT_EQ(attribute.pictureType, 1u);
+    EXPECT_NE(Console("HDAVC LDEBUG SETMENURECATTR MAYBE").find("INVALID ARG"), std::string::npos);
+    EXPECT_NE(Console("HDAVC LDEBUG SETMENURECATTR ON 1 2").find("INVALID ARG"), std::string::npos);
+    Console("HDAVC LDEBUG SETMENURECATTR");
+    EXPECT_EQ(attribute.menuMake, 1u) << "the defaults: on, type 1, 16:9, interlace";
+    EXPECT_EQ(attribute.aspect, 1u);
+    EXPECT_EQ(attribute.pictureType, 0u);
+
+    UInt32 step = 0, cancelled = 0;
+    Console("HDAVC LDEBUG BEGINFINALIZE");
+    ASSERT_EQ(api->GetCurrentFinalizeStep(&step, &cancelled), 0u);
+    EXPECT_EQ(step, 1u);
+    Console("HDAVC LDEBUG CANCELFINALIZE");
+    EXPECT_NE(Console("HDAVC GETSTATUS").find("Finalize Cancel   : CANCELED"), std::string::npos);
+    Console("HDAVC LDEBUG RESTARTFINALIZE");
+    Console("HDAVC LDEBUG ENDFINALIZE");
+    ASSERT_EQ(api->GetCurrentFinalizeStep(&step, &cancelled), 0u);
+    EXPECT_EQ(step, 0u);
+    Console("HDAVC LDEBUG WRITEDATABASE");
+
+    std::string path = Console("HDAVC LDEBUG GETSTREAMPATH SRC 7");
+    EXPECT_NE(path.find("Full Path  : "), std::string::npos) << path;
+    EXPECT_NE(path.find("\\BDMV\\STREAM\\00007.MTS\r\n"), std::string::npos) << path;
+    EXPECT_NE(Console("HDAVC LDEBUG GETSTREAMPATH DST 7").find("00007.MTS"), std::string::npos);
+    EXPECT_NE(Console("HDAVC LDEBUG GETSTREAMPATH SIDE 7").find("INVALID ARG"), std::string::npos);
+    EXPECT_NE(Console("HDAVC LDEBUG GETSTREAMPATH SRC").find("GETSTREAMPATH: Few argument(s)."), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HdavcAviGps, AFixAcrossMidnightCarriesTheNeighbouringDay) {
+    using Date = Seq::GpsStampDate;
+    const struct {
+        Date local;
+        UInt8 h, m, s;
+        Int32 difference;
+        bool dst;
+        UInt32 fix[6];
+        Date expected;
+    } cases[] = {
+        // Begun 23:59:50 UTC, the fix at 00:00:05: the next day, over the year's end too.
+        {{2026, 12, 31}, 23, 59, 50, 0, false, {0, 1, 0, 1, 5, 1}, {2027, 1, 1}},
+        // Begun 00:00:10, the fix at 23:59:55: the day before.
+        {{2026, 3, 1}, 0, 0, 10, 0, false, {23, 1, 59, 1, 55, 1}, {2026, 2, 28}},
+        // Local 08:59:50 nine hours ahead of UTC: 23:59:50 UTC of the day before, fix after midnight.
+        {{2026, 6, 15}, 8, 59, 50, 540, false, {0, 1, 0, 1, 5, 1}, {2026, 6, 15}},
+        // Daylight saving adds an hour to the difference: 09:59:50 local at +9 h is 23:59:50 UTC.
+        {{2026, 6, 15}, 9, 59, 50, 540, true, {0, 1, 0, 1, 5, 1}, {2026, 6, 15}},
+        // A fix in the same minute stays on the day; rationals are divided (3000/100 s = 30 s).
+        {{2026, 6, 15}, 12, 0, 0, 0, false, {12, 1, 0, 1, 3000, 100}, {2026, 6, 15}},
+    };
+    for (const auto& c : cases) {
+        Date out{};
+        ASSERT_TRUE(Seq::GpsUtcDate(c.local, c.h, c.m, c.s, c.difference, c.dst, c.fix, &out));
+        EXPECT_EQ(out.year, c.expected.year) << int(c.h);
+        EXPECT_EQ(out.month, c.expected.month) << int(c.h);
+        EXPECT_EQ(out.day, c.expected.day) << int(c.h);
+    }
+    // A zero denominator has no usable time: no stamp.
+    const UInt32 broken[6] = {0, 1, 0, 0, 5, 1};
+    Date out{1, 1, 1};
+    EXPECT_FALSE(Seq::GpsUtcDate({2026, 1, 1}, 23, 59, 50, 0, false, broken, &out));
+    EXPECT_EQ(out.year, 1u);
+    EXPECT_FALSE(Seq::GpsUtcDate({2026, 13, 1}, 0, 0, 0, 0, false, cases[0].fix, &out));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HdavcAviCard, TheSalvageFollowsTheKindOfOperationTheIndexSaysWasInterrupted) {
+    Load(0);
+    Record(1);
+    AviAvcHdIndex& index = avi.AvcHd();
+    index.salvageType = 1;
+    index.needLastRegister = true;
+    index.needPreLastRegister = true;
+    bool need = false;
+    ASSERT_EQ(api->IsNeedSalvage(&need), 0u);
+    EXPECT_TRUE(need) << "the index's salvage type";
+    // The front end keeps no recording date of a chapter, so the database hands the index no
+    // content record of the interrupted recording: nothing to register, the salvage closed.
+    index.calls.clear();
+    ASSERT_EQ(api->Salvage(), 0u);
+    EXPECT_EQ(Calls("PrepareRegisterAvcHdContent - -"), 1u);
+    EXPECT_EQ(Calls("EndSalvage"), 1u);
+    EXPECT_EQ(Sequence()->GetOperationMode(), Seq::kNormalMode);
+    EntryId entry{};
+    EXPECT_EQ(api->GetNextRegisterContent(&entry), 0xa0f20024u);
+
+    // Nothing interrupted: the salvage ends at once; a delete cut with equal counts undoes
+    // the index's mark; an unknown kind is refused and ends the salvage too.
+    const struct {
+        UInt32 type;
+        UInt32 result;
+        const char* call;
+    } kinds[] = {{0, 0u, "EndSalvage"}, {2, 0u, "CancelDeleteStartAvcHdContent"}, {4, 0u, "GetDubSalvageInfo"},
+                 {9, 0xa0100006u, "EndSalvage"}};
+    for (const auto& k : kinds) {
+        index.salvageType = k.type;
+        index.salvageContentCount = 1;
+        index.calls.clear();
+        EXPECT_EQ(api->Salvage(), k.result) << k.type;
+        EXPECT_EQ(Calls(k.call), 1u) << k.type;
+        EXPECT_EQ(Calls("EndSalvage"), 1u) << k.type;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HdavcAviCard, ChapterDeletesCopiesAndProtectionsOverTheIndexsEntries) {
+    Load(0);
+    Record(3);
+    AviAvcHdIndex& index = avi.AvcHd();
+    for (UInt32 k = 1; k <= 3; ++k) {
+        AviAvcHdContent c;
+        c.category = 0;
+        c.groupId = 5;
+        c.contentId = k;
+        c.chapter = 1;  // each delete takes the first chapter, the next moves up
+        index.contents.push_back(c);
+    }
+    std::vector<UInt8> work(8 * hdAvcIfo_CommonSequence::kEntryListCapacity);
+    const UInt32 size = static_cast<UInt32>(work.size());
+
+    // Whole groups need a single source: the list's build fails, and End still runs.
+    const EntryId allGroups[2] = {{0, 0xffffffff, 0xffffffff}, {0, 0xffffffff, 0xffffffff}};
+    index.calls.clear();
+    EXPECT_EQ(api->DeleteChapter(allGroups, 2, work.data(), size), 0xa0810001u);
+    UInt32 chapters = 0;
+    ASSERT_EQ(api->GetSequence()->GetLib()->GetChapterCnt(0, 0xffff, &chapters), 0u);
+    EXPECT_EQ(chapters, 3u) << "nothing deleted";
+    EXPECT_EQ(Calls("DeleteStartAvcHdContent"), 0u);
+
+    // A group of three: each deleted from the database, then from the index, 1/3 to 3/3.
+    const EntryId group{0, 5, 0xffffffff};
+    progress = {};
+    index.calls.clear();
+    ASSERT_EQ(api->DeleteChapter(&group, 1, work.data(), size), 0u);
+    EXPECT_EQ(progress.events, (std::vector<UInt32>{0x3000, 0x3000, 0x3000}));
+    EXPECT_EQ(progress.executed, (std::vector<UInt32>{1, 2, 3}));
+    EXPECT_EQ(progress.totals, (std::vector<UInt32>{3, 3, 3}));
+    EXPECT_EQ(Calls("DeleteStartAvcHdContent"), 3u);
+    // Each content goes from both registrations or stays in both (a database that cannot
+    // delete the chapter has the index's mark undone).
+    const size_t deleted = Calls("DeleteAvcHdContent");
+    EXPECT_EQ(deleted + Calls("CancelDeleteStartAvcHdContent"), 3u);
+    ASSERT_EQ(api->GetSequence()->GetLib()->GetChapterCnt(0, 0xffff, &chapters), 0u);
+    EXPECT_EQ(chapters, 3u - deleted);
+
+    // Protection of the index's entry through its chapter; playlists cannot be protected;
+    // an entry the index does not hold stops with the index's answer.
+    const EntryId firstEntry{0, 5, 1};
+    index.contents.resize(1);
+    progress = {};
+    if (chapters != 0) {
+        EXPECT_EQ(api->ProtectChapter(&firstEntry, 1, work.data(), size, 1), 0u);
+        EXPECT_EQ(progress.executed, (std::vector<UInt32>{1}));
+    }
+    const EntryId unknown{0, 6, 1};
+    EXPECT_EQ(api->ProtectChapter(&unknown, 1, work.data(), size, 1), 0xa0810001u);
+    const EntryId playlist{1, 1, 1};
+    EXPECT_EQ(api->ProtectChapter(&playlist, 1, work.data(), size, 1), 0xa0100006u);
+}
+
+TEST_F(HdavcAviCard, CopiesGoToTheIndexInBatchesOfAHundred) {
+    Load(0);
+    std::vector<EntryId> sources;
+    for (UInt32 k = 1; k <= 250; ++k) sources.push_back({0, 1, k});
+    const EntryId destination{1, 1, 1};
+    std::vector<UInt8> work(8 * hdAvcIfo_CommonSequence::kEntryListCapacity);
+    AviAvcHdIndex& index = avi.AvcHd();
+    // The placeholder index: the first batch is read, its copy not supported, the step done.
+    index.calls.clear();
+    ASSERT_EQ(api->CopyChapter(sources.data(), &destination, 250, work.data(), static_cast<UInt32>(work.size())), 0u);
+    EXPECT_EQ(Calls("BeginAvcHdChapterOperation 0 100"), 1u);
+    EXPECT_EQ(Calls("BeginAvcHdChapterOperation"), 1u);
+    // An index that copies: 100, 100 and 50, with the progress over all 250.
+    index.chapterOpsSupported = true;
+    progress = {};
+    ASSERT_EQ(api->CopyChapter(sources.data(), &destination, 250, work.data(), static_cast<UInt32>(work.size())), 0u);
+    EXPECT_EQ(index.chapterBatches, (std::vector<UInt32>{100, 100, 50}));
+    ASSERT_FALSE(progress.executed.empty());
+    EXPECT_EQ(progress.executed.back(), 250u);
+    EXPECT_EQ(progress.events.back(), 0x3001u);
+    EXPECT_EQ(Calls("EndAvcHdChapterOperation 0"), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HdavcAviCard, TheDubListTakesASelectionOrAWholeGroupAndAnEmptyOneFitsWhole) {
+    Load(0);
+    Record(2);
+    AviAvcHdIndex& index = avi.AvcHd();
+    for (UInt32 k = 1; k <= 2; ++k) {
+        AviAvcHdContent c;
+        c.category = 0;
+        c.groupId = 3;
+        c.contentId = k;
+        c.chapter = k;
+        index.contents.push_back(c);
+    }
+    std::vector<UInt8> pool(1u << 20);
+    ASSERT_EQ(api->CreateDubbingInfoList(pool.data(), static_cast<UInt32>(pool.size())), 0u);
+    bool all = false, divide = false;
+    UInt32 factor = 9;
+    ASSERT_EQ(api->CheckDubbingContents(2048, 2048, nullptr, &all, &divide, &factor), 0u);
+    EXPECT_TRUE(all);
+    EXPECT_TRUE(divide);
+    EXPECT_EQ(factor, 0u);
+
+    // A date group: DATE mode, both chapters; a single chapter may not join it.
+    const EntryId group{0, 3, 0xffffffff}, single{0, 3, 2};
+    ASSERT_EQ(api->AddDubbingContent(&group, 0), 0u);
+    EXPECT_EQ(Sequence()->GetDubbingMode(), 3u);
+    AvchdDubChapterList* list = Sequence()->GetDubChapterList();
+    ASSERT_EQ(list->GetEntryCount(), 2u);
+    AvchdDubChapterEntry second{};
+    ASSERT_NE(list->Get(1, &second), 0);
+    EXPECT_EQ(second.chapterNo, 2u);
+    EXPECT_EQ(second.srcPlayList, 0u);
+    EXPECT_EQ(second.srcMark, 1u);
+    EXPECT_EQ(api->AddDubbingContent(&single, 0), 0xa0100006u);
+
+    // A fresh list: single chapters make a selection; a group may not join it.
+    ASSERT_EQ(api->CreateDubbingInfoList(pool.data(), static_cast<UInt32>(pool.size())), 0u);
+    ASSERT_EQ(api->AddDubbingContent(&single, 0), 0u);
+    EXPECT_EQ(Sequence()->GetDubbingMode(), 2u);
+    EXPECT_EQ(api->AddDubbingContent(&single, 0xffffffff), 0xa0810001u) << "no position";
+    EXPECT_EQ(api->AddDubbingContent(&group, 0), 0xa0100006u);
+    const EntryId noGroups{0, 0xffffffff, 0xffffffff}, otherPlaylist{1, 2, 0xffffffff}, playlistChapter{1, 1, 1};
+    EXPECT_EQ(api->AddDubbingContent(&noGroups, 0), 0xa0100001u);
+    EXPECT_EQ(api->AddDubbingContent(&otherPlaylist, 0), 0xa0100001u);
+    EXPECT_EQ(api->AddDubbingContent(&playlistChapter, 0), 0xa0810001u);
+    ASSERT_EQ(api->DestroyDubbingInfoList(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The build check's factor for one content, as the dub check classifies it.
+TEST(HdavcAviDub, AFactorTwentyStopsASelectionWithEightAndIsSkippedInADateGroup) {
+    using Step = hdAvcIfo_AVISequence::DubFactorStep;
+    std::vector<UInt8> pool(1u << 16);
+    DubWorkArea area = {pool.data(), static_cast<UInt32>(pool.size())};
+    AvchdDubChapterList list(&area, 8);
+    ASSERT_EQ(list.GetMaxEntryCount(), 8u);
+    for (UInt16 k = 1; k <= 3; ++k) {
+        AvchdDubChapterEntry e{};
+        e.chapterNo = k;
+        ASSERT_NE(list.Add(&e), 0);
+    }
+    UInt32 count = 3, skipped = 0, prohibition = 0;
+    Step step = Step::Next;
+
+    ASSERT_EQ(hdAvcIfo_AVISequence::ApplyDubFactor(2, 0x20, 0, &list, &count, &skipped, &prohibition, &step), 0u);
+    EXPECT_EQ(step, Step::Flags);
+    EXPECT_EQ(prohibition, 8u);
+    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(list.GetEntryCount(), 3u);
+
+    prohibition = 0;
+    ASSERT_EQ(hdAvcIfo_AVISequence::ApplyDubFactor(3, 0x20, 0, &list, &count, &skipped, &prohibition, &step), 0u);
+    EXPECT_EQ(step, Step::Next);
+    EXPECT_EQ(prohibition, 0u);
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(skipped, 1u);
+    ASSERT_EQ(list.GetEntryCount(), 2u);
+    AvchdDubChapterEntry first{};
+    ASSERT_NE(list.Get(0, &first), 0);
+    EXPECT_EQ(first.chapterNo, 2u);
+    EXPECT_EQ(first.skipCount, 1u);
+
+    // The last one skipped leaves nothing to check: on to the estimate.
+    ASSERT_EQ(hdAvcIfo_AVISequence::ApplyDubFactor(3, 0x10000, 1, &list, &count, &skipped, &prohibition, &step), 0u);
+    EXPECT_EQ(step, Step::Estimate);
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(skipped, 2u);
+
+    ASSERT_EQ(hdAvcIfo_AVISequence::ApplyDubFactor(2, 0x10000, 0, &list, &count, &skipped, &prohibition, &step), 0u);
+    EXPECT_EQ(prohibition, 4u);
+    ASSERT_EQ(hdAvcIfo_AVISequence::ApplyDubFactor(3, 0x1000000, 0, &list, &count, &skipped, &prohibition, &step), 0u);
+    EXPECT_EQ(step, Step::Flags);
+    EXPECT_EQ(prohibition, 1u);
+    ASSERT_EQ(hdAvcIfo_AVISequence::ApplyDubFactor(5, 0x2000000, 0, &list, &count, &skipped, &prohibition, &step), 0u);
+    EXPECT_EQ(prohibition, 2u);
+    EXPECT_EQ(hdAvcIfo_AVISequence::ApplyDubFactor(3, 0x80, 0, &list, &count, &skipped, &prohibition, &step),
+              0xa0800001u);
+    ASSERT_EQ(hdAvcIfo_AVISequence::ApplyDubFactor(2, 0, 0, &list, &count, &skipped, &prohibition, &step), 0u);
+    EXPECT_EQ(step, Step::Estimate);
+    EXPECT_EQ(count, 1u);
+}
+
+}  // namespace
