@@ -285,17 +285,19 @@ UInt32 PlayMovieFtCtrlHdAvcGraph::createFilter() {
     const MemAreaInfo& videoEs = owner->GetArea(PlayMedia::kVideoES);
     const MemAreaInfo& audioEs = owner->GetArea(PlayMedia::kAudioES);
     auto* etc = static_cast<MoviePlayEtc*>(mp_ftCtrl->GetMoviePlayEtc());
-    // The medium's AVCHD database is not handed over yet: the stand-in reader reads none.
+    // The playback side's thresholds: read ahead up to the stream area less 2 MB, again from
+    // 0x900000 bytes held down (or half the area when that is smaller).
+    const UInt32 bufferOver = stream.size > 0x200000 ? stream.size - 0x200000 : stream.size / 2;
     HdAvcReaderInitParam reader{{static_cast<dfs_If*>(owner->GetDfs()),
                                  static_cast<DriveMonitor*>(owner->GetDriveMonitor()), 0},
                                 etc,
-                                stream.size,
-                                0x900000,
-                                1280,
+                                bufferOver,
+                                0x900000 < bufferOver ? 0x900000 : bufferOver / 2,
+                                0x500,
                                 128,
                                 128,
                                 50,
-                                nullptr};
+                                static_cast<hdAvcIfo_If*>(owner->GetHdAvcIfo())};
     mp_reader = new HdAvcReaderFilter(&reader, 38);
     pmg::HdInf("create [HD-AVC-MOVIE-READER]\r\n");
     UInt32 r = mp_reader->SetCallback(PlayMovieCam::kSrcReader, &PlayMovieFtCtrl::FilterEvent, mp_ftCtrl);
@@ -315,8 +317,9 @@ UInt32 PlayMovieFtCtrlHdAvcGraph::createFilter() {
 UInt32 PlayMovieFtCtrlHdAvcGraph::ConnectFilter(bool effectPlay) {
     MovieDecoderIf* decoder = mp_ftCtrl->GetMovieDecoder();
     if (mp_piMake == nullptr || decoder == nullptr) return 0;
-    // The stand-in reader and demultiplexer carry no stream: only the maker's picture
-    // information reaches the decoder. Results are not looked at.
+    // The reader's unit records go to the maker; the demultiplexer (a stand-in) carries no
+    // stream yet. Results are not looked at.
+    if (mp_reader != nullptr) mp_reader->ConnectPiReadDataOutputPlug(mp_piMake->GetPiReadDataInputPlug());
     mp_piMake->GetDecodeVideoPiOutputPlug()->Connect(decoder->GetVideoPiInputPlug());
     mp_piMake->GetDecodeAudioPiOutputPlug()->Connect(decoder->GetAudioPiInputPlug());
     (void)effectPlay;
