@@ -1,13 +1,17 @@
-// The still camera's AVCHD playback over its graph: the AVCHD reader and demultiplexer (the
-// stand-ins without a stream) answer the machine's commands themselves, with the codes the
-// case sets; the decoder's and the play-etc manager's reports are the case's.
+// The still camera's AVCHD playback over its graph: the AVCHD reader asks a database that
+// answers as the case sets it (units without stream bytes, which the demultiplexer, a
+// stand-in without a stream, answers for with the codes the case sets); the decoder's and
+// the play-etc manager's reports are the case's.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <mutex>
 #include <vector>
 
+#include "ifo/hdavc/hdavc_ifo_if.h"
+#include "ifo/hdavc/hdavc_sequence.h"
 #include "mpr/codec/movie_decoder_if.h"
+#include "mpr/filter/read/cache/stream_cache.h"
 #include "mpr/filter/demux/hdAvc/hd_avc_demultiplex_stand_in.h"
 #include "mpr/filter/read/hdAvc/hd_avc_reader_filter.h"
 #include "mpr/player/play_movie_dsc.h"
@@ -29,6 +33,54 @@ public:
 };
 MovieDecoderIf* MakeDecoder() { return new Decoder(); }
 
+// The medium's database as the case sets it: contents 1..3 of group 1, each read as endless
+// units of no stream bytes (the reading stops when the units read ahead fill the lists).
+struct DatabaseScript {
+    UInt32 flushCode = 0;
+    UInt32 setAttributes = 0;
+    pub_EntryId::EntryId entry{};
+    Int32 startPoint = 0;
+    UInt32 reads = 0;
+};
+DatabaseScript g_db;
+
+class ScriptedDatabase : public hdAvcIfo_dummySequence {
+public:
+    UInt32 FlushFileInfo() override { return g_db.flushCode; }
+    UInt32 SetPBAttribute(UInt32, UInt32, Int32, UInt32, const pub_EntryId::EntryId* entry, Int32 startPoint, UInt32,
+                          const pub_EntryId::EntryId*, Int32) override {
+        ++g_db.setAttributes;
+        g_db.entry = *entry;
+        g_db.startPoint = startPoint;
+        return 0;
+    }
+    UInt32 GetResumeInfo(hdAvcIfo_EntryResumeInfo* record) override {
+        *record = hdAvcIfo_EntryResumeInfo{};
+        record->entry = g_db.entry;
+        return 0;
+    }
+    UInt32 ResumeInfoToPlayPosition(const hdAvcIfo_EntryResumeInfo*, pub_EntryId::EntryId* entry) override {
+        *entry = g_db.entry;
+        return 0;
+    }
+    UInt32 GetNextEntryId(const pub_EntryId::EntryId* current, UInt32 direction, pub_EntryId::EntryId* next) override {
+        const UInt32 id = current->contentId;
+        if (id == 0 || id > 3 || (direction == 0 ? id == 3 : id == 1)) return hdavc::kNotFound;
+        *next = pub_EntryId::EntryId{current->entryType, current->groupId, direction == 0 ? id + 1 : id - 1};
+        return 0;
+    }
+    UInt32 OpenPBFile() override { return 0; }
+    UInt32 ClosePBFile() override { return 0; }
+    UInt32 GetReadInfo(hdAvcIfo_ReadInfo* info) override {
+        std::memset(info, 0, sizeof *info);
+        std::memcpy(info->fileName, "00000.MTS", 9);
+        std::memcpy(info->dirName, "STREAM", 6);
+        info->ep[51] = 1;
+        ++g_db.reads;
+        return 0;
+    }
+};
+
 struct Report {
     UInt32 source, code;
     std::vector<UInt32> words;
@@ -37,6 +89,14 @@ struct Report {
 class PlayMovieAvchd : public testing::Test {
 protected:
     void SetUp() override {
+        g_db = DatabaseScript();
+        cacheArea.assign(0x40000, 0);
+        ASSERT_EQ(StreamCache::Init(), 0u);
+        ASSERT_EQ(StreamCache::SetArea(cacheArea.data(), static_cast<UInt32>(cacheArea.size())), 0u);
+        hdAvcIfo_If::mp_makeSequence = [](UInt32) -> hdAvcIfo_dummySequence* { return new ScriptedDatabase(); };
+        database = new hdAvcIfo_If(nullptr, 1);
+        hdAvcIfo_If::mp_makeSequence = nullptr;
+        ASSERT_EQ(database->GetCreateResult(), 0u);
         InstallPlayMovieGraphs();
         m_savedMaker = PlayMovieFtCtrl::mp_makeMovieDecoder;
         PlayMovieFtCtrl::mp_makeMovieDecoder = &MakeDecoder;
@@ -50,6 +110,7 @@ protected:
         cam = new PlayMovieDsc(this, &PlayMovieAvchd::OnFilter);
         cam->SetSequenceCallback(&PlayMovieAvchd::OnAnswer, this);
         cam->SetMemoryTable(table);
+        cam->SetHdAvcIfo(database);
         cam->SetPbAppType(0, 3);  // AVCHD on a card
         const UInt8 enter[3] = {16, 128, 128};
         cam->SetEnterPbStandbyParam(enter, false);
@@ -70,6 +131,11 @@ protected:
     }
     void TearDown() override {
         delete cam;
+        cam = nullptr;
+        if (database != nullptr) database->Destroy();
+        delete database;
+        database = nullptr;
+        StreamCache::UnsetArea();
         PlayMovieFtCtrl::mp_makeMovieDecoder = m_savedMaker;
         s_decoderSent = nullptr;
     }
@@ -150,6 +216,8 @@ protected:
     static constexpr UInt32 kAreaBytes = 8192;
     sys::AttachThread m_attach;  // the case's thread takes part in the machine's time with the filters'
     std::vector<UInt8> backing;
+    std::vector<UInt8> cacheArea;
+    hdAvcIfo_If* database = nullptr;
     MemAreaInfo table[64];
     PlayMovieDsc* cam = nullptr;
     PlayMovieFtCtrlHdAvcGraph* graph = nullptr;
@@ -165,14 +233,17 @@ private:
     MovieDecoderIf* (*m_savedMaker)() = nullptr;
 };
 
-// The graph's filters: the reader on thread 38 with the transport-stream buffer's size, the
-// demultiplexer's record from the memory table.
+// The graph's filters: the reader on thread 38 with thresholds from the stream area and the
+// medium's database, the demultiplexer's record from the memory table.
 TEST_F(PlayMovieAvchd, TheGraphIsMadeOverTheOwnersAreas) {
     const HdAvcReaderInitParam& r = reader->InitParam();
-    EXPECT_EQ(r.streamBufferSize, kAreaBytes);
-    EXPECT_EQ(r.readUnitSize, 0x900000u);
-    EXPECT_EQ(r.readInfoCount, 1280u);
-    EXPECT_EQ(r.eventCount, 50u);
+    EXPECT_EQ(r.streamBufferOverflowThreshold, kAreaBytes / 2) << "an area under 2 MB: half of it";
+    EXPECT_EQ(r.streamBufferUnderflowThreshold, kAreaBytes / 4);
+    EXPECT_EQ(r.streamAddressListSize, 0x500u);
+    EXPECT_EQ(r.dmxInfoListSize, 128u);
+    EXPECT_EQ(r.dmxInfoListOverflowThreshold, 128u);
+    EXPECT_EQ(r.dmxInfoListUnderflowThreshold, 50u);
+    EXPECT_EQ(r.p_hdAvcIfo, database);
     const HdAvcDmxInitParam& d = dmx->InitParam();
     EXPECT_EQ(d.p_linkListArea, cam->GetArea(PlayMedia::kDmxDMALinkListArea).logical);
     EXPECT_EQ(d.linkListSize, kAreaBytes);
@@ -180,13 +251,12 @@ TEST_F(PlayMovieAvchd, TheGraphIsMadeOverTheOwnersAreas) {
     EXPECT_EQ(d.pesCount, 64u);
     EXPECT_EQ(cam->GetFtCtrl().GetMovieReader(), reader);
     EXPECT_EQ(cam->GetFtCtrl().GetDemux(), dmx);
-    // Entry ids come from the reader: none before a read, then its neighbours.
+    // Entry ids come from the database through the reader: its neighbours, none past the ends.
     PlayMovieFtCtrlMedia::EntryId entry{};
-    EXPECT_EQ(cam->GetFtCtrl().GetCurrentEntryId(&entry), 0x1C00001Au) << "0x55000008 converted";
-    reader->SetLastContent(3);
     EXPECT_EQ(cam->GetFtCtrl().GetNextEntryId({0, 1, 2}, true, &entry), 0u);
     EXPECT_EQ(entry.contentId, 3u);
-    EXPECT_EQ(cam->GetFtCtrl().GetNextEntryId({0, 1, 3}, true, &entry), 0x1C00001Au);
+    EXPECT_EQ(cam->GetFtCtrl().GetNextEntryId({0, 1, 3}, true, &entry), PlayErr::kEntryNotFound)
+        << "0xA0810005 as 0x55000006, converted";
     EXPECT_EQ(cam->GetFtCtrl().GetNextEntryId({0, 1, 2}, false, &entry), 0u);
     EXPECT_EQ(entry.contentId, 1u);
 }
@@ -194,11 +264,12 @@ TEST_F(PlayMovieAvchd, TheGraphIsMadeOverTheOwnersAreas) {
 // A start from the top reads the entry by the EP form at EP 0, plays once the decoder shows
 // the first picture, and a stop is answered after the three stops and the flush.
 TEST_F(PlayMovieAvchd, AStreamStartsPlaysAndStops) {
-    reader->SetReadsBeforeEnd(1000000);  // the stream does not end by itself here
     StartToPlaying();
     EXPECT_EQ(cam->GetState(), PlayMovieCam::STATE_PLAY_RUNNING);
     EXPECT_EQ(LastAnswer(PlayMovieCam::CBID_PbStart), 0u);
-    EXPECT_EQ(reader->ReadyCount(), 1u);
+    EXPECT_EQ(g_db.setAttributes, 1u);
+    EXPECT_EQ(g_db.entry.contentId, 1u);
+    EXPECT_EQ(g_db.startPoint, 0);
     const HdAvcReadAttributeEp& ep = reader->EpAttribute();
     EXPECT_EQ(ep.entryId.contentId, 1u);
     EXPECT_EQ(ep.startEp, 0u) << "a start time of 0 is the top EP";
@@ -206,10 +277,11 @@ TEST_F(PlayMovieAvchd, AStreamStartsPlaysAndStops) {
     EXPECT_EQ(ep.codingType, 0u);
     EXPECT_EQ(ep.endEp, 0xFFFFFFFFu);
     EXPECT_EQ(ep.b_endPointValid, 0u);
-    PlayMovieFtCtrlMedia::EntryId entry{};
-    EXPECT_EQ(cam->GetFtCtrl().GetCurrentEntryId(&entry), 0u);
-    EXPECT_EQ(entry.contentId, 1u);
     EXPECT_TRUE(dmx->IsRunning());
+    // The units are read ahead until the lists are full; the reading then waits.
+    for (int i = 0; i < 5000 && reader->GetMode() != BaseMovieReaderFilter::MODE_SUSPEND; ++i) MprUtil_SleepMilli(1);
+    EXPECT_EQ(reader->GetMode(), BaseMovieReaderFilter::MODE_SUSPEND);
+    EXPECT_GE(g_db.reads, 100u);
 
     Post(PlayMovieCam::CMD_PbStop);
     Event(PlayMovieCam::kSrcDecoder, 12, {0});
@@ -220,20 +292,23 @@ TEST_F(PlayMovieAvchd, AStreamStartsPlaysAndStops) {
     EXPECT_EQ(LastAnswer(PlayMovieCam::CBID_PbStop), 0u);
     EXPECT_EQ(cam->GetState(), PlayMovieCam::STATE_IDLE);
     EXPECT_FALSE(dmx->IsRunning());
+    // Stopped, the reader answers the entry played from the play side information's record.
+    PlayMovieFtCtrlMedia::EntryId entry{};
+    EXPECT_EQ(cam->GetFtCtrl().GetCurrentEntryId(&entry), 0u);
+    EXPECT_EQ(entry.contentId, 1u);
 }
 
-// The codes the stand-ins are given reach the machine as a real reader's and
-// demultiplexer's would: a READY refused as unreadable ends the start with its code; a
-// demultiplexer RUN failure takes the stop path and answers the start.
+// The filters' codes reach the machine: a database that cannot flush makes the READY
+// unreadable, which ends the start with its code; a demultiplexer RUN failure takes the stop
+// path and answers the start.
 TEST_F(PlayMovieAvchd, TheFiltersCodesEndTheStart) {
-    reader->SetReadsBeforeEnd(1000000);
-    reader->SetAnswer(BaseMovieReaderFilter::CMD_READY, HdAvcReaderFilter::ER_UNREADABLE);
+    g_db.flushCode = 0xA0800001;
     Start();
     ASSERT_TRUE(Take(PlayMovieCam::kSrcReader, BaseMovieReaderFilter::CMD_READY));
     EXPECT_EQ(LastAnswer(PlayMovieCam::CBID_PbStart), 0x1C000033u);
     EXPECT_EQ(cam->GetState(), PlayMovieCam::STATE_IDLE);
 
-    reader->SetAnswer(BaseMovieReaderFilter::CMD_READY, 0);
+    g_db.flushCode = 0;
     dmx->SetAnswer(HdAvcDemultiplexStandIn::CMD_DMX_RUN, 0x5b000009);
     answers.clear();
     Start();
