@@ -12,11 +12,6 @@
 #include "mpr/utils/mpr_log.h"
 #include "platform/sys/sys.h"
 
-HdAvcReaderFilter* HdAvcReaderMcmd::mp_reader = nullptr;
-MonCtrl HdAvcReaderMcmd::m_err("HDAVCR", true);
-MonCtrl HdAvcReaderMcmd::m_msg("HDAVCR", false);
-MonCtrl HdAvcReaderMcmd::m_time("HDAVCR", false);
-
 constexpr UInt32 HdAvcReaderFilter::kReadPerformanceItems[3];
 
 namespace {
@@ -119,7 +114,7 @@ HdAvcReaderFilter::HdAvcReaderFilter(const HdAvcReaderInitParam* p, ThreadInfo::
     for (UInt32 i = 0; i < m_numOfEpuForReadTime; ++i) mp_readEpuTimeTable[i] = initial;
     m_totalReadEpuTime = initial * m_numOfEpuForReadTime;
     const MonCtrl& msg = HdAvcReaderMcmd::m_msg;
-    msg.Log("HdAvcReaderInitParam");
+    HdAvcReaderMcmd::Title(msg, "HdAvcReaderInitParam");
     msg.PutStr("  streamBufferOverflowThreshold  : 0x");
     msg.PutHexLn(8, m_initParam.streamBufferOverflowThreshold);
     msg.PutStr("  streamBufferUnderflowThreshold : 0x");
@@ -128,7 +123,7 @@ HdAvcReaderFilter::HdAvcReaderFilter(const HdAvcReaderInitParam* p, ThreadInfo::
     msg.PutDecLn(m_initParam.streamAddressListSize);
     msg.PutStr("  dmxInfoListSize                : ");
     msg.PutDecLn(m_initParam.dmxInfoListSize);
-    msg.Log("-- HdAvcReader ReadTimeParam -----------------------------");
+    HdAvcReaderMcmd::Title(msg, "HdAvcReader ReadTimeParam");
     msg.PutStr("  numOfEpuForReadTime : ");
     msg.PutDecLn(m_numOfEpuForReadTime);
     msg.PutStr("  readEpuTime         : ");
@@ -561,7 +556,7 @@ Int32 HdAvcReaderFilter::SetReadStreamTime(UInt32 ms) {
     else if (m_totalReadEpuTime < m_readPerformance[1]) level = 1;
     else if (m_totalReadEpuTime < m_readPerformance[2]) level = 2;
     const MonCtrl& t = HdAvcReaderMcmd::m_time;
-    t.Log("ReadTime");
+    HdAvcReaderMcmd::Title(t, "ReadTime");
     t.PutHexLn(8, ms);
     t.PutStr("m_totalReadEpuTime : 0x");
     t.PutHexLn(8, m_totalReadEpuTime);
@@ -846,4 +841,52 @@ UInt32 HdAvcReaderFilter::SetPiReadData(bool error) {
     if (m_piReadDataOutputPlug.SetWriteSize(1) != 0)
         return Fail("mp_piReadDataOutputPlug->SetWriteSize()", ER_PI_WRITE_SIZE, __LINE__);
     return 0;
+}
+
+// ---- the dump ----------------------------------------------------------------------------------
+
+namespace {
+
+void dump_line(const MonCtrl& m, const char* label, UInt32 value) {
+    m.PutStr(label);
+    m.PutStr("0x");
+    m.PutHexLn(8, value);
+}
+
+void dump_flag(const MonCtrl& m, const char* label, bool value) {
+    m.PutStr(label);
+    m.PutStrLn(value ? "true" : "false");
+}
+
+}  // namespace
+
+void HdAvcReaderFilter::Dump() const {
+    const MonCtrl& m = HdAvcReaderMcmd::m_msg;
+    HdAvcReaderMcmd::Title(m, "HdAvcReaderFilter Info");
+    m.PutStr("  mode                              : ");
+    m.PutStrLn(ModeName(GetMode()));
+    dump_line(m, "  m_streamBufferOverflowThreshold   : ", m_initParam.streamBufferOverflowThreshold);
+    dump_line(m, "  m_streamBufferUnderflowThreshold  : ", m_initParam.streamBufferUnderflowThreshold);
+    dump_line(m, "  mp_streamAddressList (num)        : ", mp_streamAddressList->GetNum());
+    dump_line(m, "  m_streamAddressListDmxReadSize    : ", m_streamAddressListDmxReadSize);
+    dump_line(m, "  m_streamAddressListOverflowThres  : ", m_streamAddressListOverflowThreshold);
+    dump_line(m, "  mp_dmxInfoList (num)              : ", mp_dmxInfoList->GetNum());
+    dump_line(m, "  m_dmxInfoTableWriteIndex          : ", m_dmxInfoTableWriteIndex);
+    dump_line(m, "  m_dmxInfoListSize                 : ", m_initParam.dmxInfoListSize);
+    dump_line(m, "  m_dmxInfoListOverflowThreshold    : ", m_initParam.dmxInfoListOverflowThreshold);
+    dump_line(m, "  m_dmxInfoListUnderflowThreshold   : ", m_initParam.dmxInfoListUnderflowThreshold);
+    m.PutStr("  m_readAttributeStatus(0=NONE, 1=SET, 2=CHG, 3=SET_TIME) = ");
+    m.PutDecLn(m_readAttributeStatus);
+    dump_line(m, "  m_codingType                      : ", m_epAttribute.codingType);
+    dump_line(m, "  m_skipFrame                       : ", static_cast<UInt32>(m_epAttribute.skipFrame));
+    dump_line(m, "  m_endEp                           : ", m_epAttribute.endEp);
+    dump_flag(m, "  mb_lastFullFrame                  : ", m_epAttribute.b_lastFullFrame != 0);
+    dump_line(m, "  m_numOfEpuForReadTime             : ", m_numOfEpuForReadTime);
+    dump_line(m, "  m_totalReadEpuTime                : ", m_totalReadEpuTime);
+    dump_line(m, "  m_readMovieStatus                 : ", m_readMovieStatus);
+    dump_flag(m, "  mb_cacheFullSuspend               : ", mb_cacheFullSuspend);
+    dump_line(m, "  m_efficFileAccessAlignSize        : ", m_efficFileAccessAlignSize);
+    dump_line(m, "  m_totalReadCnt                    : ", m_totalReadCnt.load());
+    dump_flag(m, "  pbFileOpen                        : ", mb_pbFileOpen);
+    dump_flag(m, "  TopFullFrameMode                  : ", mb_topFullFrame);
 }

@@ -19,6 +19,7 @@
 #include "mpr/filter/base_list.h"
 #include "mpr/filter/demux/hdAvc/hd_avc_dmx_info.h"
 #include "mpr/filter/read/base/base_movie_reader_filter.h"
+#include "mpr/filter/read/hdAvc/hd_avc_reader_mcmd.h"
 #include "mpr/filter/typed_plugs.h"
 #include "mpr/player/pi_make_filter.h"
 
@@ -159,6 +160,11 @@ public:
     UInt32 TotalReadCount() const { return m_totalReadCnt.load(); }
     bool IsTopFullFrameMode() const { return mb_topFullFrame; }
     UInt32 HeldAreas() const { return mp_streamAddressList->GetNum(); }
+    UInt32 AreaCapacity() const { return mp_streamAddressList->GetMaxNum(); }
+    UInt32 HeldDmxInfo() const { return mp_dmxInfoList->GetNum(); }
+    UInt32 DmxInfoCapacity() const { return mp_dmxInfoList->GetMaxNum(); }
+    // "HdAvcReaderFilter Info" and the members, on the message channel.
+    void Dump() const;
     UInt32 DmxReadSize() const { return m_streamAddressListDmxReadSize; }
     // The level a read of `ms` milliseconds gives (the read-time ring moved on by it).
     Int32 SetReadStreamTime(UInt32 ms);
@@ -233,13 +239,4 @@ private:
     bool mb_pbFileOpen = false;
     bool mb_topFullFrame = false;
     std::atomic<bool> mb_wakeWhenDrained{false};
-};
-
-// The reader's console target and print switches.
-class HdAvcReaderMcmd {
-public:
-    static HdAvcReaderFilter* mp_reader;
-    static MonCtrl m_err;
-    static MonCtrl m_msg;
-    static MonCtrl m_time;
 };
