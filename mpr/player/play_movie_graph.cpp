@@ -7,7 +7,7 @@
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/etc/movie_play_etc.h"
 #include "mpr/etc/movie_play_rsm_mgr.h"
-#include "mpr/filter/demux/hdAvc/hd_avc_demultiplex_stand_in.h"
+#include "mpr/filter/demux/hdAvc/hd_avc_demultiplex_filter.h"
 #include "mpr/filter/demux/mp4/mp4_demultiplex_filter.h"
 #include "mpr/filter/read/hdAvc/hd_avc_reader_filter.h"
 #include "mpr/filter/read/mp4/mp4_movie_reader_filter.h"
@@ -302,9 +302,9 @@ UInt32 PlayMovieFtCtrlHdAvcGraph::createFilter() {
     pmg::HdInf("create [HD-AVC-MOVIE-READER]\r\n");
     UInt32 r = mp_reader->SetCallback(PlayMovieCam::kSrcReader, &PlayMovieFtCtrl::FilterEvent, mp_ftCtrl);
     if (r != 0) pmg::HdErrCode("!!! ERROR !!! createFilter(): mp_movieReader->SetCallback: (0x", r);
-    HdAvcDmxInitParam dmx{link.logical, link.size, link.offset, stream.offset, videoEs.offset, audioEs.offset,
-                          300,          300,       64,          2,             2};
-    mp_dmx = new HdAvcDemultiplexStandIn(42, &dmx);
+    HdAvcDemultiplexFilter::DmxInitParam dmx{link.logical,  link.size, link.offset, stream.offset,
+                                             videoEs.offset, audioEs.offset, 300, 300, 64, 2, 2, 0};
+    mp_dmx = new HdAvcDemultiplexFilter(42, &dmx);
     pmg::HdInf("create [HD-AVC-MOVIE-DEMUX]\r\n");
     r = mp_dmx->SetCallback(PlayMovieCam::kSrcDemux, &PlayMovieFtCtrl::FilterEvent, mp_ftCtrl);
     if (r != 0) pmg::HdErrCode("!!! ERROR !!! createFilter(): mp_demux->SetCallback: (0x", r);
@@ -316,10 +316,17 @@ UInt32 PlayMovieFtCtrlHdAvcGraph::createFilter() {
 
 UInt32 PlayMovieFtCtrlHdAvcGraph::ConnectFilter(bool effectPlay) {
     MovieDecoderIf* decoder = mp_ftCtrl->GetMovieDecoder();
-    if (mp_piMake == nullptr || decoder == nullptr) return 0;
-    // The reader's unit records go to the maker; the demultiplexer (a stand-in) carries no
-    // stream yet. Results are not looked at.
-    if (mp_reader != nullptr) mp_reader->ConnectPiReadDataOutputPlug(mp_piMake->GetPiReadDataInputPlug());
+    if (mp_reader == nullptr || mp_dmx == nullptr || mp_piMake == nullptr || decoder == nullptr) return 0;
+    // Reader to demultiplexer to decoder, both to the maker, the maker to the decoder. A plug
+    // already connected stays so; the results are not looked at.
+    mp_dmx->ConnectDMXInfoInputPlug(mp_reader->GetDMXInfoOutputPlug());
+    mp_dmx->ConnectHdAvcTsInputPlug(mp_reader->GetHdAvcTsOutputPlug());
+    mp_dmx->ConnectVideoEsOutputPlug(decoder->GetVideoEsInputPlug());
+    mp_dmx->ConnectAudioEsOutputPlug(decoder->GetAudioEsInputPlug());
+    mp_dmx->ConnectDecodeVideoInfoOutputPlug(decoder->GetVideoInfoInputPlug());
+    mp_dmx->ConnectDecodeAudioInfoOutputPlug(decoder->GetAudioInfoInputPlug());
+    mp_dmx->ConnectPiDemuxDataOutputPlug(mp_piMake->GetPiDemuxDataInputPlug());
+    mp_reader->ConnectPiReadDataOutputPlug(mp_piMake->GetPiReadDataInputPlug());
     mp_piMake->GetDecodeVideoPiOutputPlug()->Connect(decoder->GetVideoPiInputPlug());
     mp_piMake->GetDecodeAudioPiOutputPlug()->Connect(decoder->GetAudioPiInputPlug());
     (void)effectPlay;

@@ -1,7 +1,7 @@
-// The still camera's AVCHD playback over its graph: the AVCHD reader asks a database that
-// answers as the case sets it (units without stream bytes, which the demultiplexer, a
-// stand-in without a stream, answers for with the codes the case sets); the decoder's and
-// the play-etc manager's reports are the case's.
+// The still camera's AVCHD playback over its graph on a card: the AVCHD reader asks a
+// database that answers as the case sets it for the units of a stream file, the
+// demultiplexer takes them apart for a decoder that offers no room yet; the decoder's and the
+// play-etc manager's reports are the case's.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,12 +11,14 @@
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "ifo/hdavc/hdavc_sequence.h"
 #include "mpr/codec/movie_decoder_if.h"
+#include "mpr/dfs/tests/dfs_fixture.h"
+#include "mpr/filter/demux/hdAvc/hd_avc_demultiplex_filter.h"
 #include "mpr/filter/read/cache/stream_cache.h"
-#include "mpr/filter/demux/hdAvc/hd_avc_demultiplex_stand_in.h"
 #include "mpr/filter/read/hdAvc/hd_avc_reader_filter.h"
 #include "mpr/player/play_movie_dsc.h"
 #include "mpr/player/play_movie_graph.h"
 #include "mpr/utils/mpr_util_lock.h"
+#include "platform/hw/hw.h"
 #include "platform/sys/sys.h"
 #include "sim/testkit/testkit.h"
 
@@ -33,14 +35,17 @@ public:
 };
 MovieDecoderIf* MakeDecoder() { return new Decoder(); }
 
-// The medium's database as the case sets it: contents 1..3 of group 1, each read as endless
-// units of no stream bytes (the reading stops when the units read ahead fill the lists).
+// The medium's database as the case sets it: contents 1..3 of group 1, each read as the
+// units of one stream file over and over (the reading stops when the units read ahead fill
+// the lists).
 struct DatabaseScript {
     UInt32 flushCode = 0;
     UInt32 setAttributes = 0;
     pub_EntryId::EntryId entry{};
     Int32 startPoint = 0;
     UInt32 reads = 0;
+    UInt32 handle = 0;
+    std::vector<UInt32> units;  // the units' sizes in the file, in order
 };
 DatabaseScript g_db;
 
@@ -75,24 +80,88 @@ public:
         std::memset(info, 0, sizeof *info);
         std::memcpy(info->fileName, "00000.MTS", 9);
         std::memcpy(info->dirName, "STREAM", 6);
+        info->fileHandle = g_db.handle;
+        const size_t n = g_db.units.size();
+        UInt32 address = 0;
+        for (size_t i = 0; i < g_db.reads % n; ++i) address += g_db.units[i];
+        info->epAddress[0] = address;
+        info->sizeOfFullFrame = g_db.units[g_db.reads % n];
+        info->sizeOfOnlyI = info->sizeOfFullFrame;
+        info->videoPid = 0x1011;
+        info->audioPid = 0x1100;
+        const UInt32 avc = 3, ac3 = 0, frame = 3003;
+        std::memcpy(info->video, &avc, 4);
+        std::memcpy(info->audio, &ac3, 4);
+        std::memcpy(info->ptm + 12, &frame, 4);
         info->ep[51] = 1;
+        // Each pass over the file starts a new stream.
+        info->ptm[49] = g_db.reads > 0 && g_db.reads % n == 0 ? 1 : 0;
         ++g_db.reads;
         return 0;
     }
 };
+
+// A stream of `units` units, each one video PES packet of `bytes` bytes (PID 0x1011) with
+// its times, as 192-byte source packets.
+std::string avchd_stream(UInt32 units, UInt32 bytes, std::vector<UInt32>* sizes) {
+    std::string out;
+    UInt8 cc = 0;
+    for (UInt32 u = 0; u < units; ++u) {
+        std::vector<UInt8> pes = {0, 0, 1, 0xE0, 0, 0, 0x80, 0xC0, 10};
+        const UInt64 dts = 90000 + 3003 * UInt64{u}, pts = dts + 3003;
+        for (UInt64 t : {pts, dts}) {
+            const UInt8 prefix = t == pts ? 3 : 1;
+            pes.push_back(static_cast<UInt8>((prefix << 4) | (((t >> 30) & 7) << 1) | 1));
+            pes.push_back(static_cast<UInt8>(t >> 22));
+            pes.push_back(static_cast<UInt8>((((t >> 15) & 0x7F) << 1) | 1));
+            pes.push_back(static_cast<UInt8>(t >> 7));
+            pes.push_back(static_cast<UInt8>(((t & 0x7F) << 1) | 1));
+        }
+        const UInt8 start[] = {0, 0, 0, 1, 9, 0xF0, 0, 0, 0, 1, 0x65};
+        pes.insert(pes.end(), start, start + sizeof start);
+        while (pes.size() < bytes + 19) pes.push_back(static_cast<UInt8>(pes.size() * 13 + u));
+        const size_t before = out.size();
+        for (size_t at = 0; at < pes.size(); at += 184) {
+            std::string p(192, '\xFF');
+            std::fill(p.begin(), p.begin() + 4, '\0');
+            p[4] = 0x47;
+            p[5] = static_cast<char>((at == 0 ? 0x40 : 0) | 0x10);
+            p[6] = 0x11;
+            const size_t n = std::min<size_t>(184, pes.size() - at);
+            size_t from = 8;
+            if (n < 184) {
+                p[7] = static_cast<char>(0x30 | (cc & 0x0F));
+                p[8] = static_cast<char>(183 - n);
+                if (183 - n > 0) p[9] = 0;
+                from = 9 + (183 - n);
+            } else {
+                p[7] = static_cast<char>(0x10 | (cc & 0x0F));
+            }
+            ++cc;
+            std::memcpy(&p[from], pes.data() + at, n);
+            out += p;
+        }
+        sizes->push_back(static_cast<UInt32>(out.size() - before));
+    }
+    return out;
+}
 
 struct Report {
     UInt32 source, code;
     std::vector<UInt32> words;
 };
 
-class PlayMovieAvchd : public testing::Test {
+class PlayMovieAvchd : public dfstest::CardTest {
 protected:
     void SetUp() override {
         g_db = DatabaseScript();
-        cacheArea.assign(0x40000, 0);
+        StartCard("play-movie-avchd", 32, 64);
+        dfs = MountedClient();
+        ASSERT_EQ(PutFile(dfs, "\\00000.MTS", avchd_stream(30, 6000, &g_db.units)), 0u);
+        ASSERT_EQ(dfs->Open("\\00000.MTS", 0x1, &g_db.handle), 0u);
+        cacheArea = static_cast<UInt8*>(hw::ram_ptr(kStreamPhys, kStreamBytes));
         ASSERT_EQ(StreamCache::Init(), 0u);
-        ASSERT_EQ(StreamCache::SetArea(cacheArea.data(), static_cast<UInt32>(cacheArea.size())), 0u);
+        ASSERT_EQ(StreamCache::SetArea(cacheArea, kStreamBytes), 0u);
         hdAvcIfo_If::mp_makeSequence = [](UInt32) -> hdAvcIfo_dummySequence* { return new ScriptedDatabase(); };
         database = new hdAvcIfo_If(nullptr, 1);
         hdAvcIfo_If::mp_makeSequence = nullptr;
@@ -101,15 +170,19 @@ protected:
         m_savedMaker = PlayMovieFtCtrl::mp_makeMovieDecoder;
         PlayMovieFtCtrl::mp_makeMovieDecoder = &MakeDecoder;
         s_decoderSent = &decoderSent;
-        backing.assign(64 * kAreaBytes, 0);
+        // The areas lie in the machine's RAM, where the demultiplexer's DMA reaches them.
         for (UInt32 i = 0; i < 64; ++i) {
-            UInt8* at = backing.data() + i * kAreaBytes;
-            table[i] = MemAreaInfo{at, 0x10000000 + i * kAreaBytes, kAreaBytes, 0,
-                                   static_cast<Int64>(reinterpret_cast<uintptr_t>(at)) - (0x10000000 + i * kAreaBytes)};
+            const UInt32 phys = kAreasPhys + i * kAreaBytes;
+            auto* at = static_cast<UInt8*>(hw::ram_ptr(phys, kAreaBytes));
+            table[i] = MemAreaInfo{at, phys, kAreaBytes, 0, static_cast<Int64>(reinterpret_cast<uintptr_t>(at)) - phys};
         }
         cam = new PlayMovieDsc(this, &PlayMovieAvchd::OnFilter);
         cam->SetSequenceCallback(&PlayMovieAvchd::OnAnswer, this);
+        // The stream area is the cache's.
+        table[11] = MemAreaInfo{cacheArea, kStreamPhys, kStreamBytes, 0,
+                                static_cast<Int64>(reinterpret_cast<uintptr_t>(cacheArea)) - kStreamPhys};
         cam->SetMemoryTable(table);
+        cam->SetMediaInstance(nullptr, dfs, nullptr);
         cam->SetHdAvcIfo(database);
         cam->SetPbAppType(0, 3);  // AVCHD on a card
         const UInt8 enter[3] = {16, 128, 128};
@@ -136,6 +209,8 @@ protected:
         delete database;
         database = nullptr;
         StreamCache::UnsetArea();
+        if (g_db.handle != 0) dfs->Close(g_db.handle, 0);
+        dfstest::CardTest::TearDown();
         PlayMovieFtCtrl::mp_makeMovieDecoder = m_savedMaker;
         s_decoderSent = nullptr;
     }
@@ -204,7 +279,7 @@ protected:
     void StartToPlaying() {
         Start();
         ASSERT_TRUE(Take(PlayMovieCam::kSrcReader, BaseMovieReaderFilter::CMD_READY));
-        ASSERT_TRUE(Take(PlayMovieCam::kSrcDemux, HdAvcDemultiplexStandIn::CMD_DMX_RUN));
+        ASSERT_TRUE(Take(PlayMovieCam::kSrcDemux, BaseDemultiplexFilter::CMD_DMX_RUN));
         ASSERT_TRUE(Take(PlayMovieCam::kSrcReader, BaseMovieReaderFilter::CMD_RUN));
         Event(PlayMovieCam::kSrcDecoder, 19, {0, PlayMovieDsc::kNextEnter});
         Event(PlayMovieCam::kSrcDecoder, 3, {0});
@@ -214,15 +289,17 @@ protected:
     }
 
     static constexpr UInt32 kAreaBytes = 8192;
-    sys::AttachThread m_attach;  // the case's thread takes part in the machine's time with the filters'
-    std::vector<UInt8> backing;
-    std::vector<UInt8> cacheArea;
+    static constexpr UInt32 kStreamBytes = 0x100000;
+    static constexpr UInt32 kAreasPhys = 0x16000000;
+    static constexpr UInt32 kStreamPhys = 0x16200000;
+    dfs_If* dfs = nullptr;
+    UInt8* cacheArea = nullptr;
     hdAvcIfo_If* database = nullptr;
     MemAreaInfo table[64];
     PlayMovieDsc* cam = nullptr;
     PlayMovieFtCtrlHdAvcGraph* graph = nullptr;
     HdAvcReaderFilter* reader = nullptr;
-    HdAvcDemultiplexStandIn* dmx = nullptr;
+    HdAvcDemultiplexFilter* dmx = nullptr;
     std::vector<UInt32> decoderSent;
     std::vector<std::pair<UInt32, UInt32>> answers;
 
@@ -237,18 +314,21 @@ private:
 // medium's database, the demultiplexer's record from the memory table.
 TEST_F(PlayMovieAvchd, TheGraphIsMadeOverTheOwnersAreas) {
     const HdAvcReaderInitParam& r = reader->InitParam();
-    EXPECT_EQ(r.streamBufferOverflowThreshold, kAreaBytes / 2) << "an area under 2 MB: half of it";
-    EXPECT_EQ(r.streamBufferUnderflowThreshold, kAreaBytes / 4);
+    EXPECT_EQ(r.streamBufferOverflowThreshold, kStreamBytes / 2) << "an area under 2 MB: half of it";
+    EXPECT_EQ(r.streamBufferUnderflowThreshold, kStreamBytes / 4);
+    EXPECT_EQ(r.base.p_dfs, dfs);
     EXPECT_EQ(r.streamAddressListSize, 0x500u);
     EXPECT_EQ(r.dmxInfoListSize, 128u);
     EXPECT_EQ(r.dmxInfoListOverflowThreshold, 128u);
     EXPECT_EQ(r.dmxInfoListUnderflowThreshold, 50u);
     EXPECT_EQ(r.p_hdAvcIfo, database);
-    const HdAvcDmxInitParam& d = dmx->InitParam();
-    EXPECT_EQ(d.p_linkListArea, cam->GetArea(PlayMedia::kDmxDMALinkListArea).logical);
-    EXPECT_EQ(d.linkListSize, kAreaBytes);
-    EXPECT_EQ(d.tsInfoCount, 300u);
-    EXPECT_EQ(d.pesCount, 64u);
+    const HdAvcDemultiplexFilter::DmxInitParam& d = dmx->GetInitParam();
+    EXPECT_EQ(d.linkListAreaAdr, cam->GetArea(PlayMedia::kDmxDMALinkListArea).logical);
+    EXPECT_EQ(d.linkListAreaSize, kAreaBytes);
+    EXPECT_EQ(d.memOffsetTs, cam->GetArea(PlayMedia::kStreamBuffer).offset);
+    EXPECT_EQ(d.memOffsetVideoEs, cam->GetArea(PlayMedia::kVideoES).offset);
+    EXPECT_EQ(d.videoInfoListNum, 300u);
+    EXPECT_EQ(d.tsListNum, 64u);
     EXPECT_EQ(cam->GetFtCtrl().GetMovieReader(), reader);
     EXPECT_EQ(cam->GetFtCtrl().GetDemux(), dmx);
     // Entry ids come from the database through the reader: its neighbours, none past the ends.
@@ -261,8 +341,10 @@ TEST_F(PlayMovieAvchd, TheGraphIsMadeOverTheOwnersAreas) {
     EXPECT_EQ(entry.contentId, 1u);
 }
 
-// A start from the top reads the entry by the EP form at EP 0, plays once the decoder shows
-// the first picture, and a stop is answered after the three stops and the flush.
+// A start from the top reads the entry by the EP form at EP 0: the reader reads the stream
+// file's units ahead until its lists are full, the demultiplexer has taken the first apart
+// and waits for the decoder's room; the machine plays once the decoder shows the first
+// picture, and a stop is answered after the three stops and the flush.
 TEST_F(PlayMovieAvchd, AStreamStartsPlaysAndStops) {
     StartToPlaying();
     EXPECT_EQ(cam->GetState(), PlayMovieCam::STATE_PLAY_RUNNING);
@@ -277,21 +359,21 @@ TEST_F(PlayMovieAvchd, AStreamStartsPlaysAndStops) {
     EXPECT_EQ(ep.codingType, 0u);
     EXPECT_EQ(ep.endEp, 0xFFFFFFFFu);
     EXPECT_EQ(ep.b_endPointValid, 0u);
-    EXPECT_TRUE(dmx->IsRunning());
-    // The units are read ahead until the lists are full; the reading then waits.
     for (int i = 0; i < 5000 && reader->GetMode() != BaseMovieReaderFilter::MODE_SUSPEND; ++i) MprUtil_SleepMilli(1);
     EXPECT_EQ(reader->GetMode(), BaseMovieReaderFilter::MODE_SUSPEND);
-    EXPECT_GE(g_db.reads, 100u);
+    EXPECT_GT(g_db.reads, g_db.units.size()) << "the units read ahead, past the file's end and again";
+    EXPECT_NE(dmx->GetState(), BaseDemultiplexFilter::ST_STOP);
+    EXPECT_GE(reader->HeldAreas(), 1u);
 
     Post(PlayMovieCam::CMD_PbStop);
     Event(PlayMovieCam::kSrcDecoder, 12, {0});
     ASSERT_TRUE(Take(PlayMovieCam::kSrcReader, BaseMovieReaderFilter::CMD_STOP));
-    ASSERT_TRUE(Take(PlayMovieCam::kSrcDemux, HdAvcDemultiplexStandIn::CMD_DMX_STOP));
+    ASSERT_TRUE(Take(PlayMovieCam::kSrcDemux, BaseDemultiplexFilter::CMD_DMX_STOP));
     EXPECT_EQ(LastAnswer(PlayMovieCam::CBID_PbStop), 0xFFFFFFFFu) << "not before the flush";
     Event(PlayMovieCam::kSrcEtc, 6, {0});
     EXPECT_EQ(LastAnswer(PlayMovieCam::CBID_PbStop), 0u);
     EXPECT_EQ(cam->GetState(), PlayMovieCam::STATE_IDLE);
-    EXPECT_FALSE(dmx->IsRunning());
+    EXPECT_EQ(dmx->GetState(), BaseDemultiplexFilter::ST_STOP);
     // Stopped, the reader answers the entry played from the play side information's record.
     PlayMovieFtCtrlMedia::EntryId entry{};
     EXPECT_EQ(cam->GetFtCtrl().GetCurrentEntryId(&entry), 0u);
@@ -299,8 +381,8 @@ TEST_F(PlayMovieAvchd, AStreamStartsPlaysAndStops) {
 }
 
 // The filters' codes reach the machine: a database that cannot flush makes the READY
-// unreadable, which ends the start with its code; a demultiplexer RUN failure takes the stop
-// path and answers the start.
+// unreadable, which ends the start with its code; a unit the demultiplexer fails (the
+// console's error, 0x5E000024) stops it, and the machine starts the playback again.
 TEST_F(PlayMovieAvchd, TheFiltersCodesEndTheStart) {
     g_db.flushCode = 0xA0800001;
     Start();
@@ -309,19 +391,22 @@ TEST_F(PlayMovieAvchd, TheFiltersCodesEndTheStart) {
     EXPECT_EQ(cam->GetState(), PlayMovieCam::STATE_IDLE);
 
     g_db.flushCode = 0;
-    dmx->SetAnswer(HdAvcDemultiplexStandIn::CMD_DMX_RUN, 0x5b000009);
+    dmx->ArmErrorInjection();
     answers.clear();
     Start();
     ASSERT_TRUE(Take(PlayMovieCam::kSrcReader, BaseMovieReaderFilter::CMD_READY));
-    ASSERT_TRUE(Take(PlayMovieCam::kSrcDemux, HdAvcDemultiplexStandIn::CMD_DMX_RUN));
+    ASSERT_TRUE(Take(PlayMovieCam::kSrcDemux, BaseDemultiplexFilter::CMD_DMX_RUN));
     ASSERT_TRUE(Take(PlayMovieCam::kSrcReader, BaseMovieReaderFilter::CMD_RUN));
-    // The stop path: the stand-ins answer their stops, the case the decoder's and the flush.
-    const bool idle = cam->GetState() == PlayMovieCam::STATE_IDLE;
-    if (!idle) Event(PlayMovieCam::kSrcDecoder, 12, {0});
-    Take(PlayMovieCam::kSrcReader, BaseMovieReaderFilter::CMD_STOP, 1000);
-    if (cam->GetState() != PlayMovieCam::STATE_IDLE) Event(PlayMovieCam::kSrcEtc, 6, {0});
-    EXPECT_EQ(cam->GetState(), PlayMovieCam::STATE_IDLE);
-    EXPECT_EQ(LastAnswer(PlayMovieCam::CBID_PbStart), 0x1C00000Fu) << "0x5b000009 converted";
+    ASSERT_TRUE(Take(PlayMovieCam::kSrcDemux, BaseDemultiplexFilter::EVT_DMX_STOP_ERROR));
+    Take(PlayMovieCam::kSrcDemux, BaseDemultiplexFilter::CMD_DMX_STOP, 1000);
+    EXPECT_EQ(dmx->GetState(), BaseDemultiplexFilter::ST_STOP);
+    // The machine starts the playback again from where it was: the flush, then the reader's
+    // clear, its position kept.
+    EXPECT_EQ(cam->GetState(), PlayMovieCam::STATE_RESTART);
+    EXPECT_EQ(cam->GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_FLUSH);
+    Event(PlayMovieCam::kSrcEtc, 6, {0});
+    EXPECT_TRUE(Take(PlayMovieCam::kSrcReader, BaseMovieReaderFilter::CMD_CLEAR));
+    EXPECT_EQ(cam->GetState(), PlayMovieCam::STATE_RESTART);
 }
 
 }  // namespace
