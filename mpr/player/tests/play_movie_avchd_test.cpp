@@ -70,8 +70,9 @@ public:
     }
     UInt32 GetNextEntryId(const pub_EntryId::EntryId* current, UInt32 direction, pub_EntryId::EntryId* next) override {
         const UInt32 id = current->contentId;
-        if (id == 0 || id > 3 || (direction == 0 ? id == 3 : id == 1)) return hdavc::kNotFound;
-        *next = pub_EntryId::EntryId{current->entryType, current->groupId, direction == 0 ? id + 1 : id - 1};
+        // Forward is a non-zero direction, as the database's.
+        if (id == 0 || id > 3 || (direction != 0 ? id == 3 : id == 1)) return hdavc::kNotFound;
+        *next = pub_EntryId::EntryId{current->entryType, current->groupId, direction != 0 ? id + 1 : id - 1};
         return 0;
     }
     UInt32 OpenPBFile() override { return 0; }

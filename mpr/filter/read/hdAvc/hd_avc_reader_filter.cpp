@@ -181,6 +181,7 @@ UInt32 HdAvcReaderFilter::SetReadAttribute(const HdAvcReadAttributeEp* a) {
     }
     mb_topFullFrame = false;
     m_readAttributeStatus = kSet;
+    PrintAttribute();
     hdavcr_log(258, a->entryId.contentId, static_cast<UInt32>(a->skipFrame));
     return 0;
 }
@@ -204,6 +205,7 @@ UInt32 HdAvcReaderFilter::SetReadAttribute(const HdAvcReadAttributeTime* a) {
     m_startTimeOffset = a->startTimeOffset;
     mb_topFullFrame = false;
     m_readAttributeStatus = kSetTime;
+    PrintAttribute();
     hdavcr_log(258, a->entryId.contentId, static_cast<UInt32>(a->skipFrame));
     return 0;
 }
@@ -228,6 +230,7 @@ UInt32 HdAvcReaderFilter::ChgReadAttribute(const HdAvcChgReadAttribute* a) {
     m_epOffset = a->epOffset;
     mb_topFullFrame = false;
     m_readAttributeStatus = kChg;
+    PrintAttribute();
     hdavcr_log(259, static_cast<UInt32>(a->skipFrame), static_cast<UInt32>(a->epOffset));
     return 0;
 }
@@ -238,7 +241,7 @@ UInt32 HdAvcReaderFilter::GetNextEntryId(const HdAvcEntryId* entry, bool b_forwa
     if (entry == nullptr || next == nullptr || mp_hdAvcIfo == nullptr) return ER_ENTRY_ID_REJECTED;
     const pub_EntryId::EntryId from = ToDb(*entry);
     pub_EntryId::EntryId found{};
-    const UInt32 rc = mp_hdAvcIfo->GetNextEntryId(&from, b_forward ? 0 : 1, &found);
+    const UInt32 rc = mp_hdAvcIfo->GetNextEntryId(&from, b_forward ? 1 : 0, &found);
     if (rc != 0) return Fail("hdAvcIfo_If::GetNextEntryId()", MapDb(rc, ER_ENTRY_ID_REJECTED), __LINE__);
     *next = FromDb(found);
     return 0;
@@ -258,6 +261,38 @@ UInt32 HdAvcReaderFilter::GetCurrentEntryId(HdAvcEntryId* out) {
     if (rc != 0) return Fail("hdAvcIfo_If::ResumeInfoToPlayPosition()", MapDb(rc, ER_RESUME_TO_POSITION), __LINE__);
     *out = FromDb(entry);
     return 0;
+}
+
+void HdAvcReaderFilter::PrintAttribute() const {
+    const MonCtrl& m = HdAvcReaderMcmd::m_msg;
+    if (!m.GetEnable()) return;
+    const HdAvcReadAttributeEp& a = m_epAttribute;
+    HdAvcReaderMcmd::Title(m, "ReadAttribute");
+    m.PutStr("m_readAttributeStatus(0=NONE, 1=SET, 2=CHG, 3=SET_TIME) = ");
+    m.PutDecLn(m_readAttributeStatus);
+    m.PutStr("  m_entryId         : ");
+    m.PutHexSp(8, a.entryId.category);
+    m.PutHexSp(8, a.entryId.groupId);
+    m.PutHexLn(8, a.entryId.contentId);
+    m.PutStr("  mb_resumePlay     : ");
+    m.PutStrLn(a.b_resumePlay != 0 ? "true" : "false");
+    m.PutStr("  m_playbackType    : ");
+    m.PutDecLn(a.playType);
+    m.PutStr("  m_codingType      : ");
+    m.PutDecLn(a.codingType);
+    m.PutStr("  m_skipFrame       : 0x");
+    m.PutHexLn(8, static_cast<UInt32>(a.skipFrame));
+    m.PutStr("  m_startEp         : 0x");
+    m.PutHexLn(8, a.startEp);
+    m.PutStr("  m_epOffset        : 0x");
+    m.PutHexLn(8, static_cast<UInt32>(m_epOffset));
+    m.PutStr("  m_startTimeOffset : 0x");
+    m.PutHex(8, static_cast<UInt32>(m_startTimeOffset >> 32));
+    m.PutHexLn(8, static_cast<UInt32>(m_startTimeOffset));
+    m.PutStr("  mb_lastFullFrame  : ");
+    m.PutStrLn(a.b_lastFullFrame != 0 ? "true" : "false");
+    m.PutStr("  m_endEp           : 0x");
+    m.PutHexLn(8, a.endEp);
 }
 
 // SET and SET_TIME handed to the database (Ready and PauseRelease); `setDefault` is the code
@@ -516,6 +551,13 @@ UInt32 HdAvcReaderFilter::SetTsReadSize(unsigned long n, void* owner) {
             return self->Fail("mp_streamAddressList->Del()", ER_TS_DELETE, __LINE__);
     }
     self->m_streamAddressListDmxReadSize = static_cast<UInt32>(consumed);
+    const MonCtrl& b = HdAvcReaderMcmd::m_buffer;
+    if (b.GetEnable()) {
+        b.PutStr(" Stream  buffer Dec:0x");
+        b.PutHex(8, static_cast<UInt32>(n));
+        b.PutStr(" Remain:0x");
+        b.PutHexLn(8, held - static_cast<UInt32>(n));
+    }
     if (moved > 0) self->WakeIfDrained();
     return 0;
 }
@@ -539,6 +581,11 @@ UInt32 HdAvcReaderFilter::SetDmxInfoReadSize(unsigned long n, void* owner) {
     }
     if (self->mp_dmxInfoList->Del(static_cast<UInt32>(n)) != 0)
         return self->Fail("mp_dmxInfoList->Del()", ER_DMX_INFO_DELETE, __LINE__);
+    const MonCtrl& b = HdAvcReaderMcmd::m_buffer;
+    b.PutStr(" DmxInfo buffer Dec:0x");
+    b.PutHex(8, static_cast<UInt32>(n));
+    b.PutStr(" Remain:0x");
+    b.PutHexLn(8, self->mp_dmxInfoList->GetNum());
     if (n > 0) self->WakeIfDrained();
     return 0;
 }
@@ -568,10 +615,9 @@ Int32 HdAvcReaderFilter::SetReadStreamTime(UInt32 ms) {
 UInt32 HdAvcReaderFilter::ReadBytes(UInt64 address, UInt32 size, BaseList* local, UInt32* p_read) {
     *p_read = 0;
     if (size == 0) return 0;
-    UInt32 held = 0, remain = 0, total = 0;
+    UInt32 remain = 0, total = 0;
     UInt32 rc = StreamCache::GetRemainSize(&remain, &total);
     if (rc != 0) return Fail("StreamCache::GetRemainSize()", MapCache(rc, ER_REMAIN_SIZE), __LINE__);
-    (void)held;
     if (size > total) return Fail("readSize > bufferTotalSize", ER_UNIT_TOO_LARGE, __LINE__);
     char dir[8] = {};
     char file[16] = {};
@@ -645,6 +691,21 @@ UInt32 HdAvcReaderFilter::AddStreamAddressList(BaseList* local) {
         }
     }
     if (local->Clear() != 0) return Fail("p_readAddrList->Clear()", ER_LIST_CLEAR, __LINE__);
+    const MonCtrl& b = HdAvcReaderMcmd::m_buffer;
+    if (b.GetEnable()) {
+        UInt32 added = 0, held = 0;
+        for (UInt32 i = mp_streamAddressList->GetNum() >= n ? mp_streamAddressList->GetNum() - n : 0;
+             i < mp_streamAddressList->GetNum(); ++i) {
+            void* p = nullptr;
+            UInt32 size = 0;
+            if (mp_streamAddressList->Get(i, &p, &size) == 0) added += size;
+        }
+        CachedBytes(&held, ER_REMAIN_SIZE);
+        b.PutStr(" Stream  buffer Add:0x");
+        b.PutHex(8, added);
+        b.PutStr(" Remain:0x");
+        b.PutHexLn(8, held);
+    }
     return 0;
 }
 
@@ -797,6 +858,11 @@ UInt32 HdAvcReaderFilter::SetStreamInfo(bool error) {
             d.b_bufferDiscontinuity = false;
         }
         if (mp_dmxInfoList->Add(&d, sizeof d) != 0) return Fail("mp_dmxInfoList->Add()", ER_DMX_INFO_ADD, __LINE__);
+        const MonCtrl& b = HdAvcReaderMcmd::m_buffer;
+        b.PutStr(" DmxInfo buffer Add:0x");
+        b.PutHex(8, 1);
+        b.PutStr(" Remain:0x");
+        b.PutHexLn(8, mp_dmxInfoList->GetNum());
         m_dmxInfoTableWriteIndex = (m_dmxInfoTableWriteIndex + 1) % m_initParam.dmxInfoListSize;
     }
     const UInt32 rc = SetPiReadData(error);

@@ -189,6 +189,7 @@ private:
     static UInt32 SetDmxInfoReadSize(unsigned long n, void* owner);
 
     bool Idle() const;
+    void PrintAttribute() const;
     UInt32 Fail(const char* what, UInt32 code, UInt32 line);
     UInt32 ApplyAttribute(UInt32 setDefault);
     UInt32 CachedBytes(UInt32* p_held, UInt32 fallback);
