@@ -1,10 +1,11 @@
-// The reader's and the decoder's sides of the AVCHD demultiplexer for the avchd tool and its
-// cases: a feeder that reads each stretch of a stream (from a card file or from memory) into
-// a stream cache in the simulated RAM and offers it with its demultiplex information, in
-// the stream reader's place; and a decoder sink with elementary-stream rings in the
+// The playing side of the AVCHD demultiplexer for the avchd tool and its cases: the least
+// playback operation of the database (the read descriptions of a stream file's units from
+// its entry points), the stream reader and the demultiplexer over a stream cache in the
+// simulated RAM (ReaderGraph, what `avchd play` runs); for the demultiplexer's own cases a
+// feeder that puts each stretch of a stream (from a card file or from memory) into the cache
+// with its demultiplex information; and a decoder sink with elementary-stream rings in the
 // simulated RAM, where the demultiplexer's DMA descriptors reach them, and information
-// tables, which takes each record's bytes out of its ring as a decoder would and hands
-// them on.
+// tables, which takes each record's bytes out of its ring as a decoder would and hands them on.
 #pragma once
 
 #include <atomic>
@@ -83,7 +84,7 @@ public:
     UInt32 ClosePBFile() override;
     UInt32 GetReadInfo(hdAvcIfo_ReadInfo* info) override;
 
-    // For cases: the I-picture part of unit i; a read address moved by `bytes` from unit i on.
+    // For cases: the I-picture part of unit i (bytes); a code every read description fails with.
     void SetOnlyI(size_t i, UInt32 bytes) { if (i < m_units.size()) m_units[i].onlyI = bytes; }
     void SetFailure(UInt32 code) { m_failure = code; }
     size_t Units() const { return m_units.size(); }
@@ -105,8 +106,8 @@ private:
     UInt32 m_given = 0;
 };
 
-// The reader's side: each step's bytes are read into the cache when the demultiplexer asks
-// for the next record and the cache has room for them.
+// The demultiplexer cases' reader side: each step's bytes are read into the cache when the
+// demultiplexer asks for the next record and the cache has room for them.
 class Feeder {
 public:
     Feeder(Source* source, std::vector<Step> steps);
