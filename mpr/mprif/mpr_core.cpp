@@ -27,6 +27,7 @@
 #include "mpr/filter/thread_info.h"
 #include "mpr/filter/demux/base/base_demultiplex_filter.h"
 #include "mpr/filter/demux/hdAvc/hd_avc_demultiplex_mcmd.h"
+#include "mpr/filter/read/hdAvc/hd_avc_reader_mcmd.h"
 #include "mpr/filter/demux/mp4/mp4_dmx_mcmd.h"
 #include "mpr/filter/mp4libIf/mp4lib_if.h"
 #include "mpr/filter/mux/hdAvc/hdavc_mux_mcmd.h"
@@ -174,6 +175,7 @@ UInt32 MprCore::Init(const MprCoreInitData* data) {
     HdAvcMultiplexMcmd::Init();  // the AVCHD multiplexers' "HDAVCM"
     HdAvcWriterMcmd::Init();     // the AVCHD stream writer's "HDAVCW"
     HdAvcDemultiplexMcmd::Init();  // the AVCHD demultiplexer's "HDAVCD"
+    HdAvcReaderMcmd::Init();       // the AVCHD stream reader's "HDAVCR"
     // The MP4 container filters: the library interface, the multiplexer, the writer, the
     // demultiplexer and the reader.
     Mp4libMcmd::Init();

@@ -55,6 +55,9 @@ public:
     // ---- set-up by the owning player ------------------------------------------------------
     void SetMMgr(MMgr* mmgr) { mp_mmgr = mmgr; }
     void SetMediaInstance(void* dcf, void* dfs, void* driveMonitor);
+    // The AVCHD database (hdAvcIfo_If) the AVCHD graph's reader asks; null for none.
+    void SetHdAvcIfo(void* hdAvcIfo) { mp_hdAvcIfo = hdAvcIfo; }
+    void* GetHdAvcIfo() const { return mp_hdAvcIfo; }
     void SetSequenceCallback(PlaySequenceCallback fn, void* user);
     // 0 (said on the error channel) for a null table; else the areas are copied and 1.
     virtual UInt32 SetMemoryTable(MemAreaInfo* table);
@@ -169,6 +172,7 @@ protected:
     void* mp_dcf = nullptr;
     void* mp_dfs = nullptr;
     void* mp_driveMonitor = nullptr;
+    void* mp_hdAvcIfo = nullptr;  // the medium's AVCHD database (an AVCHD medium only)
     void* mp_owner;
     PlayFilterCallback mp_filterCallback;
     PlaySequenceCallback mp_sequenceCallback = nullptr;

@@ -7,7 +7,7 @@
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/etc/movie_play_etc.h"
 #include "mpr/etc/movie_play_rsm_mgr.h"
-#include "mpr/filter/demux/hdAvc/hd_avc_demultiplex_stand_in.h"
+#include "mpr/filter/demux/hdAvc/hd_avc_demultiplex_filter.h"
 #include "mpr/filter/demux/mp4/mp4_demultiplex_filter.h"
 #include "mpr/filter/read/hdAvc/hd_avc_reader_filter.h"
 #include "mpr/filter/read/mp4/mp4_movie_reader_filter.h"
@@ -285,24 +285,26 @@ UInt32 PlayMovieFtCtrlHdAvcGraph::createFilter() {
     const MemAreaInfo& videoEs = owner->GetArea(PlayMedia::kVideoES);
     const MemAreaInfo& audioEs = owner->GetArea(PlayMedia::kAudioES);
     auto* etc = static_cast<MoviePlayEtc*>(mp_ftCtrl->GetMoviePlayEtc());
-    // The medium's AVCHD database is not handed over yet: the stand-in reader reads none.
+    // The playback side's thresholds: read ahead up to the stream area less 2 MB, again from
+    // 0x900000 bytes held down (or half the area when that is smaller).
+    const UInt32 bufferOver = stream.size > 0x200000 ? stream.size - 0x200000 : stream.size / 2;
     HdAvcReaderInitParam reader{{static_cast<dfs_If*>(owner->GetDfs()),
                                  static_cast<DriveMonitor*>(owner->GetDriveMonitor()), 0},
                                 etc,
-                                stream.size,
-                                0x900000,
-                                1280,
+                                bufferOver,
+                                0x900000 < bufferOver ? 0x900000 : bufferOver / 2,
+                                0x500,
                                 128,
                                 128,
                                 50,
-                                nullptr};
+                                static_cast<hdAvcIfo_If*>(owner->GetHdAvcIfo())};
     mp_reader = new HdAvcReaderFilter(&reader, 38);
     pmg::HdInf("create [HD-AVC-MOVIE-READER]\r\n");
     UInt32 r = mp_reader->SetCallback(PlayMovieCam::kSrcReader, &PlayMovieFtCtrl::FilterEvent, mp_ftCtrl);
     if (r != 0) pmg::HdErrCode("!!! ERROR !!! createFilter(): mp_movieReader->SetCallback: (0x", r);
-    HdAvcDmxInitParam dmx{link.logical, link.size, link.offset, stream.offset, videoEs.offset, audioEs.offset,
-                          300,          300,       64,          2,             2};
-    mp_dmx = new HdAvcDemultiplexStandIn(42, &dmx);
+    HdAvcDemultiplexFilter::DmxInitParam dmx{link.logical,  link.size, link.offset, stream.offset,
+                                             videoEs.offset, audioEs.offset, 300, 300, 64, 2, 2, 0};
+    mp_dmx = new HdAvcDemultiplexFilter(42, &dmx);
     pmg::HdInf("create [HD-AVC-MOVIE-DEMUX]\r\n");
     r = mp_dmx->SetCallback(PlayMovieCam::kSrcDemux, &PlayMovieFtCtrl::FilterEvent, mp_ftCtrl);
     if (r != 0) pmg::HdErrCode("!!! ERROR !!! createFilter(): mp_demux->SetCallback: (0x", r);
@@ -314,9 +316,17 @@ UInt32 PlayMovieFtCtrlHdAvcGraph::createFilter() {
 
 UInt32 PlayMovieFtCtrlHdAvcGraph::ConnectFilter(bool effectPlay) {
     MovieDecoderIf* decoder = mp_ftCtrl->GetMovieDecoder();
-    if (mp_piMake == nullptr || decoder == nullptr) return 0;
-    // The stand-in reader and demultiplexer carry no stream: only the maker's picture
-    // information reaches the decoder. Results are not looked at.
+    if (mp_reader == nullptr || mp_dmx == nullptr || mp_piMake == nullptr || decoder == nullptr) return 0;
+    // Reader to demultiplexer to decoder, both to the maker, the maker to the decoder. A plug
+    // already connected stays so; the results are not looked at.
+    mp_dmx->ConnectDMXInfoInputPlug(mp_reader->GetDMXInfoOutputPlug());
+    mp_dmx->ConnectHdAvcTsInputPlug(mp_reader->GetHdAvcTsOutputPlug());
+    mp_dmx->ConnectVideoEsOutputPlug(decoder->GetVideoEsInputPlug());
+    mp_dmx->ConnectAudioEsOutputPlug(decoder->GetAudioEsInputPlug());
+    mp_dmx->ConnectDecodeVideoInfoOutputPlug(decoder->GetVideoInfoInputPlug());
+    mp_dmx->ConnectDecodeAudioInfoOutputPlug(decoder->GetAudioInfoInputPlug());
+    mp_dmx->ConnectPiDemuxDataOutputPlug(mp_piMake->GetPiDemuxDataInputPlug());
+    mp_reader->ConnectPiReadDataOutputPlug(mp_piMake->GetPiReadDataInputPlug());
     mp_piMake->GetDecodeVideoPiOutputPlug()->Connect(decoder->GetVideoPiInputPlug());
     mp_piMake->GetDecodeAudioPiOutputPlug()->Connect(decoder->GetAudioPiInputPlug());
     (void)effectPlay;

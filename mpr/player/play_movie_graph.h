@@ -1,8 +1,8 @@
 // The playback graphs the filter control builds for a container format: the MP4 graph
 // (the MP4 movie reader and demultiplexer feeding the movie decoder), the AVCHD graph (the
-// AVCHD reader and demultiplexer, for now stand-ins that carry no stream, and the
-// picture-information maker) and the play-etc manager beside them. They live in a library of their own above the filters, which link the
-// player library; InstallPlayMovieGraphs hands their makers to the filter control.
+// AVCHD reader and demultiplexer feeding it, with the picture-information maker) and the
+// play-etc manager beside them. They live in a library of their own above the filters, which
+// link the player library; InstallPlayMovieGraphs hands their makers to the filter control.
 #pragma once
 
 #include "mpr/player/play_movie_ft_ctrl.h"
@@ -10,7 +10,7 @@
 class Mp4MovieReaderFilter;
 class Mp4DemultiplexFilter;
 class HdAvcReaderFilter;
-class HdAvcDemultiplexStandIn;
+class HdAvcDemultiplexFilter;
 class PiMakeFilter;
 
 // The still camera's AVCHD control that builds its graph.
@@ -40,14 +40,14 @@ public:
     UInt32 ClearInfoTable() override;
 
     HdAvcReaderFilter* GetReader() const { return mp_reader; }
-    HdAvcDemultiplexStandIn* GetDemultiplexer() const { return mp_dmx; }
+    HdAvcDemultiplexFilter* GetDemultiplexer() const { return mp_dmx; }
     PiMakeFilter* GetPiMake() const { return mp_piMake; }
 
 private:
     Int32 SkipFrame(Int32 skipNum, UInt32 codingType) const;
 
     HdAvcReaderFilter* mp_reader = nullptr;
-    HdAvcDemultiplexStandIn* mp_dmx = nullptr;
+    HdAvcDemultiplexFilter* mp_dmx = nullptr;
     PiMakeFilter* mp_piMake = nullptr;
 };
 

@@ -1121,6 +1121,9 @@ bool avchd_read_spns(const std::string& path, std::vector<UInt32>* spns, UInt32*
     return !spns->empty() || (*badLine = 1, false);
 }
 
+// The database's playback side of `avchd play` (the sequence the database object is made with).
+avchdplay::EpListSequence* s_epListSequence = nullptr;
+
 int avchd_play(const std::string& image, const AvchdDevice& device, const std::string& clip, const std::string& epList,
                const std::string& outVideo, const std::string& outAudio, bool onlyI, bool pal) {
     std::vector<UInt32> spns;
@@ -1159,14 +1162,34 @@ int avchd_play(const std::string& image, const AvchdDevice& device, const std::s
                     HdAvcDemultiplexMcmd::m_monFlagInfo = false;
                     BaseDemultiplexMcmd::m_monFlagInfo = false;
                     AvchdPlayOutput output(video, audio);
-                    avchdplay::Feeder feeder(&source, avchdplay::steps_of(spns, length, model));
+                    const size_t slash = clip.find_last_of("\\/");
+                    const std::string name = slash == std::string::npos ? clip : clip.substr(slash + 1);
+                    s_epListSequence = new avchdplay::EpListSequence(spns, length, model, handle, name.c_str());
+                    hdAvcIfo_If::mp_makeSequence = [](UInt32) -> hdAvcIfo_dummySequence* { return s_epListSequence; };
+                    auto* database = new hdAvcIfo_If(nullptr, 1);
+                    hdAvcIfo_If::mp_makeSequence = nullptr;
                     avchdplay::DecoderSink sink(&output);
-                    avchdplay::PlayGraph graph;
-                    rc = graph.Build(&feeder, &sink, !onlyI);
-                    if (rc == 0) rc = graph.Run(3600 * 1000);
-                    if (rc != 0 || feeder.Failed() || sink.Failed() || output.Failed()) {
+                    bool readFailed = false;
+                    {
+                        avchdplay::ReaderGraph graph;
+                        rc = database->GetCreateResult();
+                        if (rc == 0) rc = graph.Build(dfs, database, &sink, !onlyI);
+                        if (rc == 0) {
+                            HdAvcReadAttributeEp attribute{};
+                            attribute.entryId = HdAvcEntryId{0, 1, 1};
+                            attribute.skipFrame = 1;
+                            attribute.codingType = onlyI ? 1 : 0;
+                            attribute.b_lastFullFrame = 0;
+                            attribute.endEp = 0xFFFFFFFF;
+                            rc = graph.Play(attribute, 3600 * 1000);
+                        }
+                        readFailed = sink.ReadErrors() != 0;
+                    }
+                    database->Destroy();
+                    delete database;
+                    if (rc != 0 || readFailed || sink.Failed() || output.Failed()) {
                         std::fprintf(stderr, "avchd: the playback stopped (0x%08X%s)\n", rc,
-                                     feeder.Failed() ? ", a unit could not be read" : "");
+                                     readFailed ? ", a unit could not be read" : "");
                     } else {
                         std::printf("units %u pictures %u audio %u\n", output.m_units, output.m_pictures,
                                     output.m_audio);

@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include <mutex>
+
+#include "mpr/filter/read/cache/stream_cache.h"
 #include "mpr/utils/mpr_util_lock.h"
 #include "platform/hw/hw.h"
 
@@ -205,7 +208,9 @@ DecoderSink::DecoderSink(Listener* listener)
       m_videoInfo(&VideoInfoPointer, &VideoInfoSize, this),
       m_audioInfo(&AudioInfoPointer, &AudioInfoSize, this),
       m_pi(&PiPointer, &PiSize, this),
+      m_piRead(&PiReadPointer, &PiReadSize, this),
       mp_listener(listener),
+      m_piReadSlot(),
       m_videoSlots(),
       m_audioSlots(),
       m_piSlot() {
@@ -306,7 +311,25 @@ UInt32 DecoderSink::PiPointer(BaseList* list, void* owner) {
 
 UInt32 DecoderSink::PiSize(unsigned long n, void* owner) {
     auto* s = static_cast<DecoderSink*>(owner);
-    if (n == 1) s->mp_listener->OnPi(s->m_piSlot);
+    if (n == 1) {
+        s->mp_listener->OnPi(s->m_piSlot);
+        ++s->m_piUnits;
+    }
+    return 0;
+}
+
+UInt32 DecoderSink::PiReadPointer(BaseList* list, void* owner) {
+    auto* s = static_cast<DecoderSink*>(owner);
+    list->Clear();
+    return list->Add(&s->m_piReadSlot, sizeof s->m_piReadSlot);
+}
+
+UInt32 DecoderSink::PiReadSize(unsigned long n, void* owner) {
+    auto* s = static_cast<DecoderSink*>(owner);
+    if (n == 1) {
+        ++s->m_readUnits;
+        if (s->m_piReadSlot.readError != 0) ++s->m_readErrors;
+    }
     return 0;
 }
 
@@ -378,6 +401,226 @@ UInt32 PlayGraph::Run(int timeoutMs) {
         return BaseFilter::E_CMD_TIMEOUT;
     }
     return m_endResult;
+}
+
+
+// ---- the least playback operation of the database ----------------------------------------------
+
+EpListSequence::EpListSequence(const std::vector<UInt32>& spns, UInt64 length, const HdAvcDmxInfo& model,
+                               UInt32 handle, const char* fileName)
+    : m_model(model), m_handle(handle), m_fileName() {
+    const UInt64 end = length / kPacket * kPacket;
+    for (size_t i = 0; i < spns.size(); ++i) {
+        const UInt64 from = UInt64{spns[i]} * kPacket;
+        UInt64 to = i + 1 < spns.size() ? UInt64{spns[i + 1]} * kPacket : end;
+        if (to > end) to = end;
+        if (from >= to) break;
+        const auto size = static_cast<UInt32>(to - from);
+        m_units.push_back(Unit{from, size, size});
+        if (to == end) break;
+    }
+    const size_t n = std::strlen(fileName);
+    std::memcpy(m_fileName, fileName, n < sizeof m_fileName ? n : sizeof m_fileName);
+}
+
+UInt32 EpListSequence::SetPBAttribute(UInt32, UInt32, Int32 skipFrame, UInt32, const pub_EntryId::EntryId*,
+                                      Int32 startPoint, UInt32, const pub_EntryId::EntryId*, Int32) {
+    m_skip = skipFrame;
+    if (startPoint == -1 || (skipFrame < 0 && startPoint == 0)) m_next = m_units.empty() ? 0 : m_units.size() - 1;
+    else m_next = static_cast<size_t>(startPoint) < m_units.size() ? static_cast<size_t>(startPoint) : 0;
+    return 0;
+}
+
+UInt32 EpListSequence::SetTimeOffsetPBAttribute(UInt32, Int32 skipFrame, UInt32, const pub_EntryId::EntryId*,
+                                                UInt64, UInt8) {
+    m_skip = skipFrame;
+    m_next = 0;
+    return 0;
+}
+
+// The resume record names the unit to be read next.
+UInt32 EpListSequence::GetResumeInfo(hdAvcIfo_EntryResumeInfo* record) {
+    *record = hdAvcIfo_EntryResumeInfo{};
+    record->entry = pub_EntryId::EntryId{0, 1, 1};
+    record->resume.epIndex = static_cast<Int32>(m_next);
+    return 0;
+}
+
+UInt32 EpListSequence::ResumeInfoToPlayPosition(const hdAvcIfo_EntryResumeInfo* resume, pub_EntryId::EntryId* entry) {
+    *entry = resume->entry;
+    return 0;
+}
+
+UInt32 EpListSequence::OpenPBFile() {
+    if (mb_open) return hdavc::kNotPossible;
+    mb_open = true;
+    return 0;
+}
+
+UInt32 EpListSequence::ClosePBFile() {
+    mb_open = false;
+    return 0;
+}
+
+UInt32 EpListSequence::GetReadInfo(hdAvcIfo_ReadInfo* info) {
+    if (m_failure != 0) return m_failure;
+    if (!mb_open) return hdavc::kNotPossible;
+    if (m_next >= m_units.size()) return hdavc::kNoEntry;
+    const Unit& unit = m_units[m_next];
+    std::memset(info, 0, sizeof *info);
+    std::memcpy(info->fileName, m_fileName, sizeof info->fileName);
+    std::memcpy(info->dirName, "STREAM", 6);
+    info->fileHandle = m_handle;
+    info->epAddress[0] = static_cast<UInt32>(unit.address);
+    info->epAddress[1] = static_cast<UInt32>(unit.address >> 32);
+    info->sizeOfFullFrame = unit.size;
+    info->sizeOfOnlyI = unit.onlyI;
+    info->videoPid = static_cast<UInt16>(m_model.VideoPid);
+    info->audioPid = static_cast<UInt16>(m_model.AudioPid);
+    std::memcpy(info->video, &m_model.m_typeOfVideo, 4);
+    std::memcpy(info->audio, &m_model.m_typeOfAudio, 4);
+    std::memcpy(info->ptm + 12, &m_model.videoFrameDuration, 4);
+    const bool reverse = m_skip < 0;
+    const bool next = reverse ? m_next > 0 : m_next + 1 < m_units.size();
+    info->ep[51] = next ? 1 : 0;
+    if (reverse) m_next = m_next > 0 ? m_next - 1 : m_units.size();
+    else ++m_next;
+    ++m_given;
+    return 0;
+}
+
+// ---- the reader and the demultiplexer ----------------------------------------------------------
+
+ReaderGraph::~ReaderGraph() {
+    delete mp_reader;
+    delete mp_dmx;
+    StreamCache::UnsetArea();
+}
+
+UInt32 ReaderGraph::Build(dfs_If* dfs, hdAvcIfo_If* database, DecoderSink* sink, bool audio, UInt32 cacheSize) {
+    mp_sink = sink;
+    UInt32 rc = StreamCache::Init();
+    if (rc == 0) rc = StreamCache::SetArea(ram(kCachePhys, kCacheSize), cacheSize != 0 ? cacheSize : kCacheSize);
+    if (rc != 0) return rc;
+    const Int64 offset = ram_offset();
+    HdAvcDemultiplexFilter::DmxInitParam init{};
+    init.linkListAreaAdr = ram(kLinkAreaPhys, kLinkAreaSize);
+    init.linkListAreaSize = kLinkAreaSize;
+    init.linkListAreaAdrOffset = offset;
+    init.memOffsetTs = offset;
+    init.memOffsetVideoEs = offset;
+    init.memOffsetAudioEs = offset;
+    init.videoInfoListNum = 300;
+    init.audioInfoListNum = 300;
+    init.tsListNum = 64;
+    init.videoEsListNum = 2;
+    init.audioEsListNum = 2;
+    mp_dmx = new HdAvcDemultiplexFilter(42, &init);
+    mp_dmx->SetCallback(1, &DmxEvent, this);
+    const UInt32 cache = cacheSize != 0 ? cacheSize : kCacheSize;
+    const UInt32 over = cache > 0x200000 ? cache - 0x200000 : cache / 2;
+    HdAvcReaderInitParam reader{{dfs, nullptr, 0}, nullptr, over, 0x900000 < over ? 0x900000 : over / 2, 0x500, 128,
+                                128, 50, database};
+    mp_reader = new HdAvcReaderFilter(&reader, 38);
+    mp_reader->SetCallback(2, &ReaderEvent, this);
+    rc = mp_dmx->ConnectDMXInfoInputPlug(mp_reader->GetDMXInfoOutputPlug());
+    if (rc == 0) rc = mp_dmx->ConnectHdAvcTsInputPlug(mp_reader->GetHdAvcTsOutputPlug());
+    if (rc == 0) rc = mp_reader->ConnectPiReadDataOutputPlug(&sink->m_piRead);
+    if (rc == 0) rc = mp_dmx->ConnectVideoEsOutputPlug(&sink->m_videoEs);
+    if (rc == 0) rc = mp_dmx->ConnectDecodeVideoInfoOutputPlug(&sink->m_videoInfo);
+    if (rc == 0) rc = mp_dmx->ConnectPiDemuxDataOutputPlug(&sink->m_pi);
+    if (rc == 0 && audio) rc = mp_dmx->ConnectAudioEsOutputPlug(&sink->m_audioEs);
+    if (rc == 0 && audio) rc = mp_dmx->ConnectDecodeAudioInfoOutputPlug(&sink->m_audioInfo);
+    return rc;
+}
+
+Int32 ReaderGraph::ReaderEvent(unsigned long, unsigned long event, void* param, unsigned long size, bool,
+                               void* context) {
+    auto* g = static_cast<ReaderGraph*>(context);
+    UInt32 result = 0;
+    if (param != nullptr && size >= sizeof result) std::memcpy(&result, param, sizeof result);
+    std::lock_guard<sys::Mutex> guard(g->m_mutex);
+    g->m_readerEvents.push_back(static_cast<UInt32>(event));
+    g->m_readerCodes.push_back(result);
+    return 1;
+}
+
+Int32 ReaderGraph::DmxEvent(unsigned long, unsigned long event, void* param, unsigned long size, bool, void* context) {
+    auto* g = static_cast<ReaderGraph*>(context);
+    UInt32 result = 0;
+    if (param != nullptr && size >= sizeof result) std::memcpy(&result, param, sizeof result);
+    if (event == BaseDemultiplexFilter::CMD_DMX_RUN) {
+        g->m_dmxRun = result;
+        g->mb_dmxAnswered = true;
+    } else if (event == BaseDemultiplexFilter::EVT_DMX_STOP_ERROR ||
+               event == BaseDemultiplexFilter::EVT_DMX_STOP_INTERNAL_ERROR) {
+        g->m_dmxEnd = result != 0 ? result : 0xFFFFFFFF;
+        g->mb_dmxEnded = true;
+    }
+    return 1;
+}
+
+// The command's completion code, or E_CMD_TIMEOUT.
+UInt32 ReaderGraph::Command(UInt32 command, int timeoutMs) {
+    size_t seen = 0;
+    {
+        std::lock_guard<sys::Mutex> guard(m_mutex);
+        seen = m_readerEvents.size();
+    }
+    UInt32 rc = mp_reader->Control(command);
+    if (rc != 0) return rc;
+    for (int waited = 0; waited <= timeoutMs; waited += 1) {
+        {
+            std::lock_guard<sys::Mutex> guard(m_mutex);
+            for (size_t i = seen; i < m_readerEvents.size(); ++i)
+                if (m_readerEvents[i] == command) return m_readerCodes[i];
+        }
+        MprUtil_SleepMs(1);
+    }
+    return BaseFilter::E_CMD_TIMEOUT;
+}
+
+UInt32 ReaderGraph::Play(const HdAvcReadAttributeEp& attribute, int timeoutMs) {
+    UInt32 rc = mp_reader->SetReadAttribute(&attribute);
+    if (rc == 0) rc = Command(BaseMovieReaderFilter::CMD_READY, timeoutMs);
+    if (rc != 0) return rc;
+    mb_dmxAnswered = false;
+    mb_dmxEnded = false;
+    mp_dmx->Control(BaseDemultiplexFilter::CMD_DMX_RUN);
+    int waited = 0;
+    for (; !mb_dmxAnswered && waited < timeoutMs; ++waited) MprUtil_SleepMs(1);
+    if (!mb_dmxAnswered) return BaseFilter::E_CMD_TIMEOUT;
+    if (m_dmxRun != 0) return m_dmxRun;
+    rc = Command(BaseMovieReaderFilter::CMD_RUN, timeoutMs);
+    if (rc != 0) return rc;
+    // To the read end (or the reader's error), then until the demultiplexer has taken every
+    // unit and handed on what it found.
+    UInt32 result = BaseFilter::E_CMD_TIMEOUT;
+    for (; waited < timeoutMs; waited += 2) {
+        bool end = false;
+        {
+            std::lock_guard<sys::Mutex> guard(m_mutex);
+            for (size_t i = 0; i < m_readerEvents.size(); ++i) {
+                if (m_readerEvents[i] == BaseMovieReaderFilter::EVT_ERROR && result == BaseFilter::E_CMD_TIMEOUT)
+                    result = m_readerCodes[i];
+                if (m_readerEvents[i] == BaseMovieReaderFilter::EVT_READ_END) end = true;
+            }
+        }
+        if (mb_dmxEnded) {
+            result = m_dmxEnd;
+            break;
+        }
+        if (result != BaseFilter::E_CMD_TIMEOUT && mp_reader->HeldAreas() == 0) break;
+        if (end && mp_reader->HeldAreas() == 0 && mp_sink->PiUnits() >= mp_reader->TotalReadCount() &&
+            mp_sink->Settled()) {
+            result = 0;
+            break;
+        }
+        MprUtil_SleepMs(2);
+    }
+    mp_dmx->Control(BaseDemultiplexFilter::CMD_DMX_STOP);
+    Command(BaseMovieReaderFilter::CMD_STOP, 5000);
+    return result;
 }
 
 }  // namespace avchdplay

@@ -1,10 +1,11 @@
-// The reader's and the decoder's sides of the AVCHD demultiplexer for the avchd tool and its
-// cases: a feeder that reads each stretch of a stream (from a card file or from memory) into
-// a stream cache in the simulated RAM and offers it with its demultiplex information, in
-// the stream reader's place; and a decoder sink with elementary-stream rings in the
+// The playing side of the AVCHD demultiplexer for the avchd tool and its cases: the least
+// playback operation of the database (the read descriptions of a stream file's units from
+// its entry points), the stream reader and the demultiplexer over a stream cache in the
+// simulated RAM (ReaderGraph, what `avchd play` runs); for the demultiplexer's own cases a
+// feeder that puts each stretch of a stream (from a card file or from memory) into the cache
+// with its demultiplex information; and a decoder sink with elementary-stream rings in the
 // simulated RAM, where the demultiplexer's DMA descriptors reach them, and information
-// tables, which takes each record's bytes out of its ring as a decoder would and hands
-// them on.
+// tables, which takes each record's bytes out of its ring as a decoder would and hands them on.
 #pragma once
 
 #include <atomic>
@@ -13,7 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "ifo/hdavc/hdavc_sequence.h"
 #include "mpr/filter/demux/hdAvc/hd_avc_demultiplex_filter.h"
+#include "mpr/filter/read/hdAvc/hd_avc_reader_filter.h"
+#include "platform/sys/sys.h"
 
 namespace avchdplay {
 
@@ -59,8 +63,51 @@ std::vector<Step> steps_of(const std::vector<UInt32>& spns, UInt64 length, const
 // packets); false when there is none.
 bool stream_types(Source* source, UInt64 length, HdAvcDmxInfo* info);
 
-// The reader's side: each step's bytes are read into the cache when the demultiplexer asks
-// for the next record and the cache has room for them.
+// The least playback operation of the database: the read descriptions of one stream file
+// of the card, a unit from one entry point to the next (SPNs in source packets, the stream
+// `length` bytes long), with the stream's PIDs and coding types, the frame duration and
+// each unit's I-picture part (the whole unit, where none is known). An attribute starts at
+// the top; a reverse one (a negative skip) at the last unit, going down.
+class EpListSequence : public hdAvcIfo_dummySequence {
+public:
+    EpListSequence(const std::vector<UInt32>& spns, UInt64 length, const HdAvcDmxInfo& model, UInt32 handle,
+                   const char* fileName);
+    UInt32 FlushFileInfo() override { return 0; }
+    UInt32 SetPBAttribute(UInt32 pbType, UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp,
+                          const pub_EntryId::EntryId* entry, Int32 startPoint, UInt32 flags,
+                          const pub_EntryId::EntryId* endEntry, Int32 endPoint) override;
+    UInt32 SetTimeOffsetPBAttribute(UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp,
+                                    const pub_EntryId::EntryId* entry, UInt64 startOffset, UInt8 playLastEp) override;
+    UInt32 GetResumeInfo(hdAvcIfo_EntryResumeInfo* record) override;
+    UInt32 ResumeInfoToPlayPosition(const hdAvcIfo_EntryResumeInfo* resume, pub_EntryId::EntryId* entry) override;
+    UInt32 OpenPBFile() override;
+    UInt32 ClosePBFile() override;
+    UInt32 GetReadInfo(hdAvcIfo_ReadInfo* info) override;
+
+    // For cases: the I-picture part of unit i (bytes); a code every read description fails with.
+    void SetOnlyI(size_t i, UInt32 bytes) { if (i < m_units.size()) m_units[i].onlyI = bytes; }
+    void SetFailure(UInt32 code) { m_failure = code; }
+    size_t Units() const { return m_units.size(); }
+    UInt32 Given() const { return m_given; }
+
+private:
+    struct Unit {
+        UInt64 address;
+        UInt32 size, onlyI;
+    };
+    std::vector<Unit> m_units;
+    HdAvcDmxInfo m_model;
+    UInt32 m_handle;
+    char m_fileName[11];
+    Int32 m_skip = 0;
+    size_t m_next = 0;
+    bool mb_open = false;
+    UInt32 m_failure = 0;
+    UInt32 m_given = 0;
+};
+
+// The demultiplexer cases' reader side: each step's bytes are read into the cache when the
+// demultiplexer asks for the next record and the cache has room for them.
 class Feeder {
 public:
     Feeder(Source* source, std::vector<Step> steps);
@@ -115,6 +162,12 @@ public:
     DecodeVideoInfoInputPlug m_videoInfo;
     DecodeAudioInfoInputPlug m_audioInfo;
     PiDemuxDataInputPlug m_pi;
+    PiReadDataInputPlug m_piRead;  // the reader's unit records, taken at once
+    UInt32 PiUnits() const { return m_piUnits.load(); }
+    UInt32 ReadUnits() const { return m_readUnits.load(); }
+    UInt32 ReadErrors() const { return m_readErrors.load(); }
+    // Every byte committed is described by the records.
+    bool Settled() const { return m_video.described == m_video.committed && m_audio.described == m_audio.committed; }
     // A record that describes more bytes than were committed, or a commit past the room.
     bool Failed() const { return mb_failed; }
     // For cases: fewer information slots offered at a time.
@@ -146,8 +199,12 @@ private:
     static UInt32 AudioInfoSize(unsigned long n, void* owner);
     static UInt32 PiPointer(BaseList* list, void* owner);
     static UInt32 PiSize(unsigned long n, void* owner);
+    static UInt32 PiReadPointer(BaseList* list, void* owner);
+    static UInt32 PiReadSize(unsigned long n, void* owner);
 
     Listener* mp_listener;
+    PiReadData m_piReadSlot;
+    std::atomic<UInt32> m_piUnits{0}, m_readUnits{0}, m_readErrors{0};
     Ring m_video, m_audio;
     DecodeVideoInfo m_videoSlots[kSlots];
     DecodeAudioInfo m_audioSlots[kSlots];
@@ -155,6 +212,37 @@ private:
     UInt32 m_slots = kSlots;
     UInt32 m_esLimit = 0;
     bool mb_failed = false;
+};
+
+// The stream reader, on a stream cache in the simulated RAM, and the demultiplexer from it
+// to a decoder sink: Play runs one playback of the database's descriptions to its read end
+// and until the demultiplexer has handed on every unit read.
+class ReaderGraph {
+public:
+    ReaderGraph() = default;
+    ~ReaderGraph();
+    ReaderGraph(const ReaderGraph&) = delete;
+    ReaderGraph& operator=(const ReaderGraph&) = delete;
+    // 0, or the first step that failed. `cacheSize` 0: the whole cache area.
+    UInt32 Build(dfs_If* dfs, hdAvcIfo_If* database, DecoderSink* sink, bool audio, UInt32 cacheSize = 0);
+    // 0 at the read end with every unit handed on, else the code of the refusal or error.
+    UInt32 Play(const HdAvcReadAttributeEp& attribute, int timeoutMs);
+
+    HdAvcReaderFilter* mp_reader = nullptr;
+    HdAvcDemultiplexFilter* mp_dmx = nullptr;
+    DecoderSink* mp_sink = nullptr;
+    std::vector<UInt32> m_readerEvents;  // the reader's events and completions, in order
+    std::vector<UInt32> m_readerCodes;
+
+private:
+    static Int32 ReaderEvent(unsigned long id, unsigned long event, void* param, unsigned long size, bool sync,
+                             void* context);
+    static Int32 DmxEvent(unsigned long id, unsigned long event, void* param, unsigned long size, bool sync,
+                          void* context);
+    UInt32 Command(UInt32 command, int timeoutMs);
+    sys::Mutex m_mutex;
+    std::atomic<UInt32> m_dmxRun{0}, m_dmxEnd{0};
+    std::atomic<bool> mb_dmxAnswered{false}, mb_dmxEnded{false};
 };
 
 // The demultiplexer between the two; Run demultiplexes to the termination record.

@@ -1,18 +1,24 @@
-// The still camera's AVCHD playback over its graph: the AVCHD reader and demultiplexer (the
-// stand-ins without a stream) answer the machine's commands themselves, with the codes the
-// case sets; the decoder's and the play-etc manager's reports are the case's.
+// The still camera's AVCHD playback over its graph on a card: the AVCHD reader asks a
+// database that answers as the case sets it for the units of a stream file, the
+// demultiplexer takes them apart for a decoder that offers no room yet; the decoder's and the
+// play-etc manager's reports are the case's.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <mutex>
 #include <vector>
 
+#include "ifo/hdavc/hdavc_ifo_if.h"
+#include "ifo/hdavc/hdavc_sequence.h"
 #include "mpr/codec/movie_decoder_if.h"
-#include "mpr/filter/demux/hdAvc/hd_avc_demultiplex_stand_in.h"
+#include "mpr/dfs/tests/dfs_fixture.h"
+#include "mpr/filter/demux/hdAvc/hd_avc_demultiplex_filter.h"
+#include "mpr/filter/read/cache/stream_cache.h"
 #include "mpr/filter/read/hdAvc/hd_avc_reader_filter.h"
 #include "mpr/player/play_movie_dsc.h"
 #include "mpr/player/play_movie_graph.h"
 #include "mpr/utils/mpr_util_lock.h"
+#include "platform/hw/hw.h"
 #include "platform/sys/sys.h"
 #include "sim/testkit/testkit.h"
 
@@ -29,27 +35,156 @@ public:
 };
 MovieDecoderIf* MakeDecoder() { return new Decoder(); }
 
+// The medium's database as the case sets it: contents 1..3 of group 1, each read as the
+// units of one stream file over and over (the reading stops when the units read ahead fill
+// the lists).
+struct DatabaseScript {
+    UInt32 flushCode = 0;
+    UInt32 setAttributes = 0;
+    pub_EntryId::EntryId entry{};
+    Int32 startPoint = 0;
+    UInt32 reads = 0;
+    UInt32 handle = 0;
+    std::vector<UInt32> units;  // the units' sizes in the file, in order
+};
+DatabaseScript g_db;
+
+class ScriptedDatabase : public hdAvcIfo_dummySequence {
+public:
+    UInt32 FlushFileInfo() override { return g_db.flushCode; }
+    UInt32 SetPBAttribute(UInt32, UInt32, Int32, UInt32, const pub_EntryId::EntryId* entry, Int32 startPoint, UInt32,
+                          const pub_EntryId::EntryId*, Int32) override {
+        ++g_db.setAttributes;
+        g_db.entry = *entry;
+        g_db.startPoint = startPoint;
+        return 0;
+    }
+    UInt32 GetResumeInfo(hdAvcIfo_EntryResumeInfo* record) override {
+        *record = hdAvcIfo_EntryResumeInfo{};
+        record->entry = g_db.entry;
+        return 0;
+    }
+    UInt32 ResumeInfoToPlayPosition(const hdAvcIfo_EntryResumeInfo*, pub_EntryId::EntryId* entry) override {
+        *entry = g_db.entry;
+        return 0;
+    }
+    UInt32 GetNextEntryId(const pub_EntryId::EntryId* current, UInt32 direction, pub_EntryId::EntryId* next) override {
+        const UInt32 id = current->contentId;
+        // Forward is a non-zero direction, as the database's.
+        if (id == 0 || id > 3 || (direction != 0 ? id == 3 : id == 1)) return hdavc::kNotFound;
+        *next = pub_EntryId::EntryId{current->entryType, current->groupId, direction != 0 ? id + 1 : id - 1};
+        return 0;
+    }
+    UInt32 OpenPBFile() override { return 0; }
+    UInt32 ClosePBFile() override { return 0; }
+    UInt32 GetReadInfo(hdAvcIfo_ReadInfo* info) override {
+        std::memset(info, 0, sizeof *info);
+        std::memcpy(info->fileName, "00000.MTS", 9);
+        std::memcpy(info->dirName, "STREAM", 6);
+        info->fileHandle = g_db.handle;
+        const size_t n = g_db.units.size();
+        UInt32 address = 0;
+        for (size_t i = 0; i < g_db.reads % n; ++i) address += g_db.units[i];
+        info->epAddress[0] = address;
+        info->sizeOfFullFrame = g_db.units[g_db.reads % n];
+        info->sizeOfOnlyI = info->sizeOfFullFrame;
+        info->videoPid = 0x1011;
+        info->audioPid = 0x1100;
+        const UInt32 avc = 3, ac3 = 0, frame = 3003;
+        std::memcpy(info->video, &avc, 4);
+        std::memcpy(info->audio, &ac3, 4);
+        std::memcpy(info->ptm + 12, &frame, 4);
+        info->ep[51] = 1;
+        // Each pass over the file starts a new stream.
+        info->ptm[49] = g_db.reads > 0 && g_db.reads % n == 0 ? 1 : 0;
+        ++g_db.reads;
+        return 0;
+    }
+};
+
+// A stream of `units` units, each one video PES packet of `bytes` bytes (PID 0x1011) with
+// its times, as 192-byte source packets.
+std::string avchd_stream(UInt32 units, UInt32 bytes, std::vector<UInt32>* sizes) {
+    std::string out;
+    UInt8 cc = 0;
+    for (UInt32 u = 0; u < units; ++u) {
+        std::vector<UInt8> pes = {0, 0, 1, 0xE0, 0, 0, 0x80, 0xC0, 10};
+        const UInt64 dts = 90000 + 3003 * UInt64{u}, pts = dts + 3003;
+        for (UInt64 t : {pts, dts}) {
+            const UInt8 prefix = t == pts ? 3 : 1;
+            pes.push_back(static_cast<UInt8>((prefix << 4) | (((t >> 30) & 7) << 1) | 1));
+            pes.push_back(static_cast<UInt8>(t >> 22));
+            pes.push_back(static_cast<UInt8>((((t >> 15) & 0x7F) << 1) | 1));
+            pes.push_back(static_cast<UInt8>(t >> 7));
+            pes.push_back(static_cast<UInt8>(((t & 0x7F) << 1) | 1));
+        }
+        const UInt8 start[] = {0, 0, 0, 1, 9, 0xF0, 0, 0, 0, 1, 0x65};
+        pes.insert(pes.end(), start, start + sizeof start);
+        while (pes.size() < bytes + 19) pes.push_back(static_cast<UInt8>(pes.size() * 13 + u));
+        const size_t before = out.size();
+        for (size_t at = 0; at < pes.size(); at += 184) {
+            std::string p(192, '\xFF');
+            std::fill(p.begin(), p.begin() + 4, '\0');
+            p[4] = 0x47;
+            p[5] = static_cast<char>((at == 0 ? 0x40 : 0) | 0x10);
+            p[6] = 0x11;
+            const size_t n = std::min<size_t>(184, pes.size() - at);
+            size_t from = 8;
+            if (n < 184) {
+                p[7] = static_cast<char>(0x30 | (cc & 0x0F));
+                p[8] = static_cast<char>(183 - n);
+                if (183 - n > 0) p[9] = 0;
+                from = 9 + (183 - n);
+            } else {
+                p[7] = static_cast<char>(0x10 | (cc & 0x0F));
+            }
+            ++cc;
+            std::memcpy(&p[from], pes.data() + at, n);
+            out += p;
+        }
+        sizes->push_back(static_cast<UInt32>(out.size() - before));
+    }
+    return out;
+}
+
 struct Report {
     UInt32 source, code;
     std::vector<UInt32> words;
 };
 
-class PlayMovieAvchd : public testing::Test {
+class PlayMovieAvchd : public dfstest::CardTest {
 protected:
     void SetUp() override {
+        g_db = DatabaseScript();
+        StartCard("play-movie-avchd", 32, 64);
+        dfs = MountedClient();
+        ASSERT_EQ(PutFile(dfs, "\\00000.MTS", avchd_stream(30, 6000, &g_db.units)), 0u);
+        ASSERT_EQ(dfs->Open("\\00000.MTS", 0x1, &g_db.handle), 0u);
+        cacheArea = static_cast<UInt8*>(hw::ram_ptr(kStreamPhys, kStreamBytes));
+        ASSERT_EQ(StreamCache::Init(), 0u);
+        ASSERT_EQ(StreamCache::SetArea(cacheArea, kStreamBytes), 0u);
+        hdAvcIfo_If::mp_makeSequence = [](UInt32) -> hdAvcIfo_dummySequence* { return new ScriptedDatabase(); };
+        database = new hdAvcIfo_If(nullptr, 1);
+        hdAvcIfo_If::mp_makeSequence = nullptr;
+        ASSERT_EQ(database->GetCreateResult(), 0u);
         InstallPlayMovieGraphs();
         m_savedMaker = PlayMovieFtCtrl::mp_makeMovieDecoder;
         PlayMovieFtCtrl::mp_makeMovieDecoder = &MakeDecoder;
         s_decoderSent = &decoderSent;
-        backing.assign(64 * kAreaBytes, 0);
+        // The areas lie in the machine's RAM, where the demultiplexer's DMA reaches them.
         for (UInt32 i = 0; i < 64; ++i) {
-            UInt8* at = backing.data() + i * kAreaBytes;
-            table[i] = MemAreaInfo{at, 0x10000000 + i * kAreaBytes, kAreaBytes, 0,
-                                   static_cast<Int64>(reinterpret_cast<uintptr_t>(at)) - (0x10000000 + i * kAreaBytes)};
+            const UInt32 phys = kAreasPhys + i * kAreaBytes;
+            auto* at = static_cast<UInt8*>(hw::ram_ptr(phys, kAreaBytes));
+            table[i] = MemAreaInfo{at, phys, kAreaBytes, 0, static_cast<Int64>(reinterpret_cast<uintptr_t>(at)) - phys};
         }
         cam = new PlayMovieDsc(this, &PlayMovieAvchd::OnFilter);
         cam->SetSequenceCallback(&PlayMovieAvchd::OnAnswer, this);
+        // The stream area is the cache's.
+        table[11] = MemAreaInfo{cacheArea, kStreamPhys, kStreamBytes, 0,
+                                static_cast<Int64>(reinterpret_cast<uintptr_t>(cacheArea)) - kStreamPhys};
         cam->SetMemoryTable(table);
+        cam->SetMediaInstance(nullptr, dfs, nullptr);
+        cam->SetHdAvcIfo(database);
         cam->SetPbAppType(0, 3);  // AVCHD on a card
         const UInt8 enter[3] = {16, 128, 128};
         cam->SetEnterPbStandbyParam(enter, false);
@@ -70,6 +205,13 @@ protected:
     }
     void TearDown() override {
         delete cam;
+        cam = nullptr;
+        if (database != nullptr) database->Destroy();
+        delete database;
+        database = nullptr;
+        StreamCache::UnsetArea();
+        if (g_db.handle != 0) dfs->Close(g_db.handle, 0);
+        dfstest::CardTest::TearDown();
         PlayMovieFtCtrl::mp_makeMovieDecoder = m_savedMaker;
         s_decoderSent = nullptr;
     }
@@ -138,7 +280,7 @@ protected:
     void StartToPlaying() {
         Start();
         ASSERT_TRUE(Take(PlayMovieCam::kSrcReader, BaseMovieReaderFilter::CMD_READY));
-        ASSERT_TRUE(Take(PlayMovieCam::kSrcDemux, HdAvcDemultiplexStandIn::CMD_DMX_RUN));
+        ASSERT_TRUE(Take(PlayMovieCam::kSrcDemux, BaseDemultiplexFilter::CMD_DMX_RUN));
         ASSERT_TRUE(Take(PlayMovieCam::kSrcReader, BaseMovieReaderFilter::CMD_RUN));
         Event(PlayMovieCam::kSrcDecoder, 19, {0, PlayMovieDsc::kNextEnter});
         Event(PlayMovieCam::kSrcDecoder, 3, {0});
@@ -148,13 +290,17 @@ protected:
     }
 
     static constexpr UInt32 kAreaBytes = 8192;
-    sys::AttachThread m_attach;  // the case's thread takes part in the machine's time with the filters'
-    std::vector<UInt8> backing;
+    static constexpr UInt32 kStreamBytes = 0x100000;
+    static constexpr UInt32 kAreasPhys = 0x16000000;
+    static constexpr UInt32 kStreamPhys = 0x16200000;
+    dfs_If* dfs = nullptr;
+    UInt8* cacheArea = nullptr;
+    hdAvcIfo_If* database = nullptr;
     MemAreaInfo table[64];
     PlayMovieDsc* cam = nullptr;
     PlayMovieFtCtrlHdAvcGraph* graph = nullptr;
     HdAvcReaderFilter* reader = nullptr;
-    HdAvcDemultiplexStandIn* dmx = nullptr;
+    HdAvcDemultiplexFilter* dmx = nullptr;
     std::vector<UInt32> decoderSent;
     std::vector<std::pair<UInt32, UInt32>> answers;
 
@@ -165,40 +311,48 @@ private:
     MovieDecoderIf* (*m_savedMaker)() = nullptr;
 };
 
-// The graph's filters: the reader on thread 38 with the transport-stream buffer's size, the
-// demultiplexer's record from the memory table.
+// The graph's filters: the reader on thread 38 with thresholds from the stream area and the
+// medium's database, the demultiplexer's record from the memory table.
 TEST_F(PlayMovieAvchd, TheGraphIsMadeOverTheOwnersAreas) {
     const HdAvcReaderInitParam& r = reader->InitParam();
-    EXPECT_EQ(r.streamBufferSize, kAreaBytes);
-    EXPECT_EQ(r.readUnitSize, 0x900000u);
-    EXPECT_EQ(r.readInfoCount, 1280u);
-    EXPECT_EQ(r.eventCount, 50u);
-    const HdAvcDmxInitParam& d = dmx->InitParam();
-    EXPECT_EQ(d.p_linkListArea, cam->GetArea(PlayMedia::kDmxDMALinkListArea).logical);
-    EXPECT_EQ(d.linkListSize, kAreaBytes);
-    EXPECT_EQ(d.tsInfoCount, 300u);
-    EXPECT_EQ(d.pesCount, 64u);
+    EXPECT_EQ(r.streamBufferOverflowThreshold, kStreamBytes / 2) << "an area under 2 MB: half of it";
+    EXPECT_EQ(r.streamBufferUnderflowThreshold, kStreamBytes / 4);
+    EXPECT_EQ(r.base.p_dfs, dfs);
+    EXPECT_EQ(r.streamAddressListSize, 0x500u);
+    EXPECT_EQ(r.dmxInfoListSize, 128u);
+    EXPECT_EQ(r.dmxInfoListOverflowThreshold, 128u);
+    EXPECT_EQ(r.dmxInfoListUnderflowThreshold, 50u);
+    EXPECT_EQ(r.p_hdAvcIfo, database);
+    const HdAvcDemultiplexFilter::DmxInitParam& d = dmx->GetInitParam();
+    EXPECT_EQ(d.linkListAreaAdr, cam->GetArea(PlayMedia::kDmxDMALinkListArea).logical);
+    EXPECT_EQ(d.linkListAreaSize, kAreaBytes);
+    EXPECT_EQ(d.memOffsetTs, cam->GetArea(PlayMedia::kStreamBuffer).offset);
+    EXPECT_EQ(d.memOffsetVideoEs, cam->GetArea(PlayMedia::kVideoES).offset);
+    EXPECT_EQ(d.videoInfoListNum, 300u);
+    EXPECT_EQ(d.tsListNum, 64u);
     EXPECT_EQ(cam->GetFtCtrl().GetMovieReader(), reader);
     EXPECT_EQ(cam->GetFtCtrl().GetDemux(), dmx);
-    // Entry ids come from the reader: none before a read, then its neighbours.
+    // Entry ids come from the database through the reader: its neighbours, none past the ends.
     PlayMovieFtCtrlMedia::EntryId entry{};
-    EXPECT_EQ(cam->GetFtCtrl().GetCurrentEntryId(&entry), 0x1C00001Au) << "0x55000008 converted";
-    reader->SetLastContent(3);
     EXPECT_EQ(cam->GetFtCtrl().GetNextEntryId({0, 1, 2}, true, &entry), 0u);
     EXPECT_EQ(entry.contentId, 3u);
-    EXPECT_EQ(cam->GetFtCtrl().GetNextEntryId({0, 1, 3}, true, &entry), 0x1C00001Au);
+    EXPECT_EQ(cam->GetFtCtrl().GetNextEntryId({0, 1, 3}, true, &entry), PlayErr::kEntryNotFound)
+        << "0xA0810005 as 0x55000006, converted";
     EXPECT_EQ(cam->GetFtCtrl().GetNextEntryId({0, 1, 2}, false, &entry), 0u);
     EXPECT_EQ(entry.contentId, 1u);
 }
 
-// A start from the top reads the entry by the EP form at EP 0, plays once the decoder shows
-// the first picture, and a stop is answered after the three stops and the flush.
+// A start from the top reads the entry by the EP form at EP 0: the reader reads the stream
+// file's units ahead until its lists are full, the demultiplexer has taken the first apart
+// and waits for the decoder's room; the machine plays once the decoder shows the first
+// picture, and a stop is answered after the three stops and the flush.
 TEST_F(PlayMovieAvchd, AStreamStartsPlaysAndStops) {
-    reader->SetReadsBeforeEnd(1000000);  // the stream does not end by itself here
     StartToPlaying();
     EXPECT_EQ(cam->GetState(), PlayMovieCam::STATE_PLAY_RUNNING);
     EXPECT_EQ(LastAnswer(PlayMovieCam::CBID_PbStart), 0u);
-    EXPECT_EQ(reader->ReadyCount(), 1u);
+    EXPECT_EQ(g_db.setAttributes, 1u);
+    EXPECT_EQ(g_db.entry.contentId, 1u);
+    EXPECT_EQ(g_db.startPoint, 0);
     const HdAvcReadAttributeEp& ep = reader->EpAttribute();
     EXPECT_EQ(ep.entryId.contentId, 1u);
     EXPECT_EQ(ep.startEp, 0u) << "a start time of 0 is the top EP";
@@ -206,47 +360,54 @@ TEST_F(PlayMovieAvchd, AStreamStartsPlaysAndStops) {
     EXPECT_EQ(ep.codingType, 0u);
     EXPECT_EQ(ep.endEp, 0xFFFFFFFFu);
     EXPECT_EQ(ep.b_endPointValid, 0u);
-    PlayMovieFtCtrlMedia::EntryId entry{};
-    EXPECT_EQ(cam->GetFtCtrl().GetCurrentEntryId(&entry), 0u);
-    EXPECT_EQ(entry.contentId, 1u);
-    EXPECT_TRUE(dmx->IsRunning());
+    for (int i = 0; i < 5000 && reader->GetMode() != BaseMovieReaderFilter::MODE_SUSPEND; ++i) MprUtil_SleepMilli(1);
+    EXPECT_EQ(reader->GetMode(), BaseMovieReaderFilter::MODE_SUSPEND);
+    EXPECT_GT(g_db.reads, g_db.units.size()) << "the units read ahead, past the file's end and again";
+    EXPECT_NE(dmx->GetState(), BaseDemultiplexFilter::ST_STOP);
+    EXPECT_GE(reader->HeldAreas(), 1u);
 
     Post(PlayMovieCam::CMD_PbStop);
     Event(PlayMovieCam::kSrcDecoder, 12, {0});
     ASSERT_TRUE(Take(PlayMovieCam::kSrcReader, BaseMovieReaderFilter::CMD_STOP));
-    ASSERT_TRUE(Take(PlayMovieCam::kSrcDemux, HdAvcDemultiplexStandIn::CMD_DMX_STOP));
+    ASSERT_TRUE(Take(PlayMovieCam::kSrcDemux, BaseDemultiplexFilter::CMD_DMX_STOP));
     EXPECT_EQ(LastAnswer(PlayMovieCam::CBID_PbStop), 0xFFFFFFFFu) << "not before the flush";
     Event(PlayMovieCam::kSrcEtc, 6, {0});
     EXPECT_EQ(LastAnswer(PlayMovieCam::CBID_PbStop), 0u);
     EXPECT_EQ(cam->GetState(), PlayMovieCam::STATE_IDLE);
-    EXPECT_FALSE(dmx->IsRunning());
+    EXPECT_EQ(dmx->GetState(), BaseDemultiplexFilter::ST_STOP);
+    // Stopped, the reader answers the entry played from the play side information's record.
+    PlayMovieFtCtrlMedia::EntryId entry{};
+    EXPECT_EQ(cam->GetFtCtrl().GetCurrentEntryId(&entry), 0u);
+    EXPECT_EQ(entry.contentId, 1u);
 }
 
-// The codes the stand-ins are given reach the machine as a real reader's and
-// demultiplexer's would: a READY refused as unreadable ends the start with its code; a
-// demultiplexer RUN failure takes the stop path and answers the start.
+// The filters' codes reach the machine: a database that cannot flush makes the READY
+// unreadable, which ends the start with its code; a unit the demultiplexer fails (the
+// console's error, 0x5E000024) stops it, and the machine starts the playback again.
 TEST_F(PlayMovieAvchd, TheFiltersCodesEndTheStart) {
-    reader->SetReadsBeforeEnd(1000000);
-    reader->SetAnswer(BaseMovieReaderFilter::CMD_READY, HdAvcReaderFilter::ER_UNREADABLE);
+    g_db.flushCode = 0xA0800001;
     Start();
     ASSERT_TRUE(Take(PlayMovieCam::kSrcReader, BaseMovieReaderFilter::CMD_READY));
     EXPECT_EQ(LastAnswer(PlayMovieCam::CBID_PbStart), 0x1C000033u);
     EXPECT_EQ(cam->GetState(), PlayMovieCam::STATE_IDLE);
 
-    reader->SetAnswer(BaseMovieReaderFilter::CMD_READY, 0);
-    dmx->SetAnswer(HdAvcDemultiplexStandIn::CMD_DMX_RUN, 0x5b000009);
+    g_db.flushCode = 0;
+    dmx->ArmErrorInjection();
     answers.clear();
     Start();
     ASSERT_TRUE(Take(PlayMovieCam::kSrcReader, BaseMovieReaderFilter::CMD_READY));
-    ASSERT_TRUE(Take(PlayMovieCam::kSrcDemux, HdAvcDemultiplexStandIn::CMD_DMX_RUN));
+    ASSERT_TRUE(Take(PlayMovieCam::kSrcDemux, BaseDemultiplexFilter::CMD_DMX_RUN));
     ASSERT_TRUE(Take(PlayMovieCam::kSrcReader, BaseMovieReaderFilter::CMD_RUN));
-    // The stop path: the stand-ins answer their stops, the case the decoder's and the flush.
-    const bool idle = cam->GetState() == PlayMovieCam::STATE_IDLE;
-    if (!idle) Event(PlayMovieCam::kSrcDecoder, 12, {0});
-    Take(PlayMovieCam::kSrcReader, BaseMovieReaderFilter::CMD_STOP, 1000);
-    if (cam->GetState() != PlayMovieCam::STATE_IDLE) Event(PlayMovieCam::kSrcEtc, 6, {0});
-    EXPECT_EQ(cam->GetState(), PlayMovieCam::STATE_IDLE);
-    EXPECT_EQ(LastAnswer(PlayMovieCam::CBID_PbStart), 0x1C00000Fu) << "0x5b000009 converted";
+    ASSERT_TRUE(Take(PlayMovieCam::kSrcDemux, BaseDemultiplexFilter::EVT_DMX_STOP_ERROR));
+    Take(PlayMovieCam::kSrcDemux, BaseDemultiplexFilter::CMD_DMX_STOP, 1000);
+    EXPECT_EQ(dmx->GetState(), BaseDemultiplexFilter::ST_STOP);
+    // The machine starts the playback again from where it was: the flush, then the reader's
+    // clear, its position kept.
+    EXPECT_EQ(cam->GetState(), PlayMovieCam::STATE_RESTART);
+    EXPECT_EQ(cam->GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_FLUSH);
+    Event(PlayMovieCam::kSrcEtc, 6, {0});
+    EXPECT_TRUE(Take(PlayMovieCam::kSrcReader, BaseMovieReaderFilter::CMD_CLEAR));
+    EXPECT_EQ(cam->GetState(), PlayMovieCam::STATE_RESTART);
 }
 
 }  // namespace

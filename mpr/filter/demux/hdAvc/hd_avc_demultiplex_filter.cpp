@@ -1,6 +1,7 @@
 #include "mpr/filter/demux/hdAvc/hd_avc_demultiplex_filter.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "mpr/filter/demux/hdAvc/hd_avc_demultiplex_mcmd.h"
 #include "mpr/utils/mpr_log.h"
@@ -167,6 +168,13 @@ HdAvcDemultiplexFilter::HdAvcDemultiplexFilter(ThreadInfo::Tid tid, const DmxIni
     mp_payload = new Payload[m_linkedListMaxNum > 0 ? m_linkedListMaxNum : 1]();
     mp_videoInfoTable = new DecodeVideoInfo[m_initParam.videoInfoListNum + 1]();
     mp_audioInfoTable = new DecodeAudioInfo[m_initParam.audioInfoListNum + 1]();
+    // The reader's news of a unit read and the decoder's of room made end the wait between
+    // two looks at once (the next look would come after up to 100 ms).
+    mp_dmxInfoPlug->SetNotice(&BaseThreadFilter::CutCommandWaitOf, this);
+    mp_tsPlug->SetNotice(&BaseThreadFilter::CutCommandWaitOf, this);
+    for (BaseOutputPlug* out : {static_cast<BaseOutputPlug*>(mp_videoEsPlug), static_cast<BaseOutputPlug*>(mp_audioEsPlug),
+                                static_cast<BaseOutputPlug*>(mp_videoInfoPlug), static_cast<BaseOutputPlug*>(mp_audioInfoPlug)})
+        out->SetNotice(&BaseThreadFilter::CutCommandWaitOf, this);
     if (HdAvcDemultiplexMcmd::m_monFlagInfo) {
         MonLib::PutStr("-- DmxInitParam ---------------------");
         MonLib::PutCrLf();

@@ -1,0 +1,358 @@
+// The AVCHD stream reader in-process on a FAT card: the units the database describes read
+// from a stream file into the stream cache and offered on the demultiplexer's plugs (taken
+// here by the case), their records, the sizing of I-picture play, the read-time levels, the
+// refusals, and the error records.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "ifo/hdavc/hdavc_ifo_if.h"
+#include "mpr/dfs/tests/dfs_fixture.h"
+#include "mpr/filter/read/cache/stream_cache.h"
+#include "mpr/utils/mpr_util_lock.h"
+#include "tools/avchd/avchd_play_graph.h"
+
+namespace avchd_reader_test {
+
+constexpr UInt32 kPacket = 192;
+avchdplay::EpListSequence* s_sequence = nullptr;
+
+// What the demultiplexer would take: the offered areas and records, by the case's hand.
+struct DmxSide {
+    HdAvcTsInputPlug ts;
+    DMXInfoInputPlug info;
+};
+
+class HdAvcReader : public dfstest::CardTest {
+protected:
+    void SetUp() override {
+        StartCard("hdavcreader", 32, 64);
+        dfs = MountedClient();
+        // 100 source packets of a stream whose bytes tell where they lie.
+        for (UInt32 i = 0; i < 100 * kPacket; ++i) file.push_back(static_cast<char>(i * 7 + i / 251));
+        ASSERT_EQ(PutFile(dfs, "\\00000.MTS", file), 0u);
+        ASSERT_EQ(dfs->Open("\\00000.MTS", 0x1, &handle), 0u);
+        cache.assign(0x100000, 0);
+        ASSERT_EQ(StreamCache::Init(), 0u);
+    }
+    void TearDown() override {
+        delete reader;
+        reader = nullptr;
+        if (database != nullptr) database->Destroy();
+        delete database;
+        database = nullptr;
+        StreamCache::UnsetArea();
+        if (handle != 0) dfs->Close(handle, 0);
+        dfstest::CardTest::TearDown();
+    }
+
+    // The reader over units from the given entry points, with a cache of `cacheBytes`.
+    void Make(const std::vector<UInt32>& spns, UInt32 cacheBytes = 0x100000) {
+        ASSERT_EQ(StreamCache::SetArea(cache.data(), cacheBytes), 0u);
+        HdAvcDmxInfo m{};
+        m.VideoPid = 0x1011;
+        m.AudioPid = 0x1100;
+        m.m_typeOfVideo = VIDEO_CODEC_AVC;
+        m.m_typeOfAudio = AUDIO_CODEC_DOLBY_AC3;
+        m.videoFrameDuration = 3003;
+        s_sequence = new avchdplay::EpListSequence(spns, file.size(), m, handle, "00000.MTS");
+        sequence = s_sequence;
+        hdAvcIfo_If::mp_makeSequence = [](UInt32) -> hdAvcIfo_dummySequence* { return s_sequence; };
+        database = new hdAvcIfo_If(nullptr, 1);
+        hdAvcIfo_If::mp_makeSequence = nullptr;
+        ASSERT_EQ(database->GetCreateResult(), 0u);
+        HdAvcReaderInitParam p{{dfs, nullptr, 0}, nullptr, 0x80000, 0x40000, 0x500, 128, 128, 50, database};
+        reader = new HdAvcReaderFilter(&p, 38);
+        reader->SetCallback(2, &OnEvent, this);
+        ASSERT_EQ(dmx.info.Connect(reader->GetDMXInfoOutputPlug()), 0u);
+        ASSERT_EQ(dmx.ts.Connect(reader->GetHdAvcTsOutputPlug()), 0u);
+        ASSERT_EQ(reader->ConnectPiReadDataOutputPlug(&piRead), 0u);
+    }
+    static HdAvcReadAttributeEp Forward(UInt32 coding = 0, Int32 skip = 1) {
+        HdAvcReadAttributeEp a{};
+        a.entryId = HdAvcEntryId{0, 1, 1};
+        a.skipFrame = skip;
+        a.codingType = coding;
+        a.b_lastFullFrame = 1;
+        a.notifyReadPerformance = 1;
+        a.endEp = 0xFFFFFFFF;
+        if (skip < 0) a.startEp = 0xFFFFFFFF;
+        return a;
+    }
+    static Int32 OnEvent(unsigned long, unsigned long event, void* param, unsigned long size, bool, void* context) {
+        auto* self = static_cast<HdAvcReader*>(context);
+        UInt32 code = 0;
+        if (param != nullptr && size >= 4) std::memcpy(&code, param, 4);
+        std::lock_guard<std::mutex> guard(self->m_lock);
+        self->m_events.push_back({static_cast<UInt32>(event), code});
+        return 1;
+    }
+    // The code of the event (a command's completion or a reader event) once it came; ~0 when
+    // it did not within 5 s.
+    UInt32 Wait(UInt32 event) {
+        for (int i = 0; i < 5000; ++i) {
+            {
+                std::lock_guard<std::mutex> guard(m_lock);
+                for (auto& e : m_events)
+                    if (e.first == event) {
+                        const UInt32 code = e.second;
+                        e.first = 0;
+                        return code;
+                    }
+            }
+            MprUtil_SleepMilli(1);
+        }
+        return 0xFFFFFFFF;
+    }
+    UInt32 Command(UInt32 command) {
+        const UInt32 rc = reader->Control(command);
+        return rc != 0 ? rc : Wait(command);
+    }
+    void Start(const HdAvcReadAttributeEp& a) {
+        ASSERT_EQ(reader->SetReadAttribute(&a), 0u);
+        ASSERT_EQ(Command(BaseMovieReaderFilter::CMD_READY), 0u);
+        ASSERT_EQ(Command(BaseMovieReaderFilter::CMD_RUN), 0u);
+    }
+    // The records offered now.
+    std::vector<HdAvcDmxInfo> Records() {
+        BaseList list(256);
+        EXPECT_EQ(dmx.info.GetReadPointer(&list), 0u);
+        std::vector<HdAvcDmxInfo> out;
+        for (UInt32 i = 0; i < list.GetNum(); ++i) {
+            void* p = nullptr;
+            UInt32 size = 0;
+            list.Get(i, &p, &size);
+            out.push_back(*static_cast<HdAvcDmxInfo*>(p));
+        }
+        return out;
+    }
+    // The stream bytes offered now, in order.
+    std::string Offered() {
+        BaseList list(0x500);
+        EXPECT_EQ(dmx.ts.GetReadPointer(&list), 0u);
+        std::string out;
+        for (UInt32 i = 0; i < list.GetNum(); ++i) {
+            void* p = nullptr;
+            UInt32 size = 0;
+            list.Get(i, &p, &size);
+            out.append(static_cast<const char*>(p), size);
+        }
+        return out;
+    }
+    // Waits for the reader to stop reading (read end, suspension or error).
+    void Settle() {
+        for (int i = 0; i < 5000 && reader->GetMode() == BaseMovieReaderFilter::MODE_RUN; ++i) MprUtil_SleepMilli(1);
+    }
+
+    dfs_If* dfs = nullptr;
+    std::string file;
+    UInt32 handle = 0;
+    std::vector<UInt8> cache;
+    avchdplay::EpListSequence* sequence = nullptr;
+    hdAvcIfo_If* database = nullptr;
+    HdAvcReaderFilter* reader = nullptr;
+    DmxSide dmx;
+    // The picture-information maker's side: one slot, every record kept.
+    struct PiSide {
+        PiReadData slot{};
+        std::vector<PiReadData> got;
+    } pi;
+    PiReadDataInputPlug piRead{&PiPointer, &PiSize, &pi};
+    static UInt32 PiPointer(BaseList* list, void* owner) {
+        auto* s = static_cast<PiSide*>(owner);
+        list->Clear();
+        return list->Add(&s->slot, sizeof s->slot);
+    }
+    static UInt32 PiSize(unsigned long n, void* owner) {
+        auto* s = static_cast<PiSide*>(owner);
+        if (n == 1) s->got.push_back(s->slot);
+        return 0;
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<std::pair<UInt32, UInt32>> m_events;
+};
+
+// An attribute while one is pending or in RUN is refused and changes nothing; READY without
+// one is refused and leaves none.
+TEST_F(HdAvcReader, AttributesAreRefusedWhilePendingOrRunning) {
+    ASSERT_NO_FATAL_FAILURE(Make({0, 10, 25}));
+    EXPECT_EQ(Command(BaseMovieReaderFilter::CMD_READY), HdAvcReaderFilter::ER_NO_ATTRIBUTE);
+    EXPECT_EQ(reader->ReadAttributeStatus(), 0u);
+    HdAvcReadAttributeEp a = Forward();
+    ASSERT_EQ(reader->SetReadAttribute(&a), 0u);
+    HdAvcReadAttributeEp other = Forward(1, 15);
+    EXPECT_EQ(reader->SetReadAttribute(&other), HdAvcReaderFilter::ER_REJECTED);
+    HdAvcChgReadAttribute change{15, 0, 1, 0, 0, 1};
+    EXPECT_EQ(reader->ChgReadAttribute(&change), HdAvcReaderFilter::ER_REJECTED);
+    EXPECT_EQ(reader->EpAttribute().codingType, 0u) << "the first stays";
+    ASSERT_EQ(Command(BaseMovieReaderFilter::CMD_READY), 0u);
+    ASSERT_EQ(Command(BaseMovieReaderFilter::CMD_RUN), 0u);
+    EXPECT_EQ(reader->SetReadAttribute(&other), HdAvcReaderFilter::ER_REJECTED);
+    EXPECT_EQ(reader->ChgReadAttribute(&change), HdAvcReaderFilter::ER_REJECTED);
+    EXPECT_EQ(Command(BaseMovieReaderFilter::CMD_RUN), BaseMovieReaderFilter::ER_INVALID_MODE);
+}
+
+// Normal speed: each unit read whole, in file order, one record each (the last one the
+// demultiplexer's end), one maker record each, the read end; areas released as consumed.
+TEST_F(HdAvcReader, UnitsReachThePlugsWithTheirRecordsAndAreReleasedAsConsumed) {
+    ASSERT_NO_FATAL_FAILURE(Make({0, 10, 25}));
+    Start(Forward());
+    EXPECT_EQ(Wait(BaseMovieReaderFilter::EVT_READ_END), 0u);
+    const std::vector<HdAvcDmxInfo> records = Records();
+    ASSERT_EQ(records.size(), 3u);
+    const UInt32 sizes[3] = {10 * kPacket, 15 * kPacket, 75 * kPacket};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(records[i].InfoType, HdAvcDmxInfo::NORMAL);
+        EXPECT_EQ(records[i].size, sizes[i]);
+        EXPECT_EQ(records[i].VideoPid, 0x1011u);
+        EXPECT_EQ(records[i].AudioPid, 0x1100u);
+        EXPECT_EQ(records[i].videoFrameDuration, 3003u);
+        EXPECT_TRUE(records[i].b_audioEnable);
+        EXPECT_FALSE(records[i].b_onlyI);
+        EXPECT_EQ(records[i].b_demuxEnd, i == 2);
+    }
+    ASSERT_EQ(pi.got.size(), 3u);
+    EXPECT_EQ(pi.got[2].readError, 0u);
+    EXPECT_EQ(Offered(), file) << "the whole file, in order";
+    // Nothing consumed releases nothing; exactly the first area releases it.
+    const UInt32 held = reader->HeldAreas();
+    EXPECT_EQ(dmx.ts.SetReadSize(0), 0u);
+    EXPECT_EQ(reader->HeldAreas(), held);
+    BaseList list(0x500);
+    ASSERT_EQ(dmx.ts.GetReadPointer(&list), 0u);
+    void* p = nullptr;
+    UInt32 first = 0;
+    ASSERT_EQ(list.Get(0, &p, &first), 0u);
+    EXPECT_EQ(dmx.ts.SetReadSize(first), 0u);
+    EXPECT_EQ(reader->HeldAreas(), held - 1);
+    EXPECT_EQ(reader->DmxReadSize(), 0u);
+    // A part of the next is remembered; more than is held is refused.
+    EXPECT_EQ(dmx.ts.SetReadSize(kPacket), 0u);
+    EXPECT_EQ(reader->DmxReadSize(), kPacket);
+    EXPECT_EQ(Offered(), file.substr(first + kPacket));
+    EXPECT_EQ(dmx.ts.SetReadSize(cache.size() + 1), HdAvcReaderFilter::ER_TS_READ_SIZE) << "more than the cache holds";
+    EXPECT_EQ(dmx.info.SetReadSize(4), HdAvcReaderFilter::ER_DMX_INFO_READ_SIZE);
+    EXPECT_EQ(dmx.info.SetReadSize(3), 0u);
+    EXPECT_TRUE(Records().empty());
+}
+
+// I-picture play: the I part alone, raised to whole packets and kept within the unit, the
+// unit then an I-only record without audio; the last unit whole (I part, then the rest) as
+// a full-frame unit with the end.
+TEST_F(HdAvcReader, IPicturePlayReadsTheIPartsAndTheLastUnitWhole) {
+    ASSERT_NO_FATAL_FAILURE(Make({0, 10, 25}));
+    sequence->SetOnlyI(0, 100);              // one packet
+    sequence->SetOnlyI(1, 40 * kPacket);     // beyond its unit
+    sequence->SetOnlyI(2, 3 * kPacket + 1);  // four packets, then the rest
+    Start(Forward(1, 15));
+    EXPECT_EQ(Wait(BaseMovieReaderFilter::EVT_READ_END), 0u);
+    const std::vector<HdAvcDmxInfo> r = Records();
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0].size, kPacket);
+    EXPECT_EQ(r[1].size, 15 * kPacket);
+    EXPECT_EQ(r[2].size, 75 * kPacket);
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(r[i].b_audioEnable) << i;
+    EXPECT_TRUE(r[0].b_onlyI);
+    EXPECT_TRUE(r[1].b_onlyI);
+    EXPECT_FALSE(r[2].b_onlyI);
+    EXPECT_TRUE(r[2].b_demuxEnd);
+    EXPECT_EQ(Offered(), file.substr(0, kPacket) + file.substr(10 * kPacket, 15 * kPacket) + file.substr(25 * kPacket));
+    ASSERT_EQ(pi.got.size(), 3u);
+    EXPECT_EQ(pi.got[0].codingType, 1u) << "I pictures only";
+    EXPECT_EQ(pi.got[2].codingType, 0u) << "the last unit is whole";
+    EXPECT_EQ(pi.got[2].pbType, 1u);
+}
+
+// Reverse I-picture play reaching the first unit goes on in full frames from there, its
+// units no longer I-only and none the end.
+TEST_F(HdAvcReader, ReverseIPicturePlayAtTheTopSwitchesToFullFrames) {
+    ASSERT_NO_FATAL_FAILURE(Make({0, 10, 25}));
+    Start(Forward(1, -15));
+    Settle();
+    EXPECT_TRUE(reader->IsTopFullFrameMode());
+    const std::vector<HdAvcDmxInfo> r = Records();
+    ASSERT_GE(r.size(), 4u);
+    EXPECT_EQ(r[0].size, 75 * kPacket) << "the last unit first";
+    EXPECT_TRUE(r[0].b_onlyI);
+    EXPECT_TRUE(r[1].b_onlyI);
+    // The first unit is not sent as an I part: the reading starts over at the top in full
+    // frames.
+    EXPECT_EQ(r[2].size, 10 * kPacket);
+    EXPECT_FALSE(r[2].b_onlyI);
+    EXPECT_FALSE(r[2].b_demuxEnd);
+    EXPECT_EQ(r[3].size, 15 * kPacket);
+    EXPECT_FALSE(r[3].b_onlyI);
+}
+
+// The read-time level: 32 reads of 240 ms to begin with (7680 ms); reads of 400 ms raise
+// it past 8000, 10000 and 12000.
+TEST_F(HdAvcReader, ReadTimesOf400MsClimbThroughTheLevels) {
+    ASSERT_NO_FATAL_FAILURE(Make({0, 10, 25}));
+    EXPECT_EQ(reader->NumOfEpuForReadTime(), 32u);
+    EXPECT_EQ(reader->TotalReadEpuTime(), 7680u);
+    HdAvcReadAttributeEp a = Forward();
+    ASSERT_EQ(reader->SetReadAttribute(&a), 0u);
+    std::vector<Int32> levels;
+    for (int i = 0; i < 32; ++i) levels.push_back(reader->SetReadStreamTime(400));
+    EXPECT_EQ(levels[0], 0);
+    EXPECT_EQ(levels[1], 1) << "8000";
+    EXPECT_EQ(levels[13], 1);
+    EXPECT_EQ(levels[14], 2) << "10080";
+    EXPECT_EQ(levels[25], 2);
+    EXPECT_EQ(levels[26], 3) << "12000";
+    EXPECT_EQ(reader->TotalReadEpuTime(), 32u * 400);
+}
+
+// A cache smaller than one unit fails the first read.
+TEST_F(HdAvcReader, ACacheSmallerThanAUnitFailsTheFirstRead) {
+    ASSERT_NO_FATAL_FAILURE(Make({0}, 0x3000));
+    UInt32 remain = 0, total = 0;
+    ASSERT_EQ(StreamCache::GetRemainSize(&remain, &total), 0u);
+    ASSERT_LT(total, 100 * kPacket);
+    Start(Forward());
+    EXPECT_EQ(Wait(BaseMovieReaderFilter::EVT_ERROR), HdAvcReaderFilter::ER_UNIT_TOO_LARGE);
+}
+
+// A failed read ends the stream with error records: two at normal speed (video and audio),
+// one in trick play, and one maker record with its error flag.
+TEST_F(HdAvcReader, AReadErrorSendsTwoErrorRecordsAtNormalSpeedAndOneInTrickPlay) {
+    struct Case {
+        UInt32 coding;
+        Int32 skip;
+        size_t records;
+    };
+    for (const Case c : {Case{0, 1, 2}, Case{1, 15, 1}}) {
+        SCOPED_TRACE(c.coding);
+        if (reader != nullptr) {
+            dmx.info.Disconnect();
+            dmx.ts.Disconnect();
+            piRead.Disconnect();
+        }
+        delete reader;
+        reader = nullptr;
+        if (database != nullptr) database->Destroy();
+        delete database;
+        database = nullptr;
+        pi.got.clear();
+        ASSERT_NO_FATAL_FAILURE(Make({0, 10, 25}));
+        sequence->SetFailure(0xA0800001);
+        Start(Forward(c.coding, c.skip));
+        EXPECT_EQ(Wait(BaseMovieReaderFilter::EVT_ERROR), 0x51000204u) << "the database's code, mapped";
+        const std::vector<HdAvcDmxInfo> r = Records();
+        ASSERT_EQ(r.size(), c.records);
+        for (const HdAvcDmxInfo& d : r) EXPECT_EQ(d.InfoType, HdAvcDmxInfo::ERROR);
+        EXPECT_EQ(r[0].b_audioEnable, c.coding == 0);
+        if (c.records == 2) EXPECT_TRUE(r[1].b_audioEnable);
+        ASSERT_EQ(pi.got.size(), 1u);
+        EXPECT_EQ(pi.got[0].readError, 1u);
+        EXPECT_EQ(pi.got[0].codingType, c.coding);
+    }
+}
+
+}  // namespace avchd_reader_test
