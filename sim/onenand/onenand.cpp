@@ -305,8 +305,9 @@ public:
 
     void restore(const Snapshot& contents) {
         std::lock_guard<std::recursive_mutex> guard(dmac::bus_mutex());
+        std::shared_ptr<Flash> previous = std::move(flash_);
         flash_ = std::make_shared<Flash>(*contents);
-        rewrite_image();
+        rewrite_changed(*previous);
         power_on();
     }
 
@@ -591,16 +592,33 @@ private:
             (void)::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, at, static_cast<off_t>(page_span()));
             return;
         }
-        std::vector<uint8_t> buffer(p->data);
-        buffer.insert(buffer.end(), p->spare.begin(), p->spare.end());
-        for (uint8_t& b : buffer) b = static_cast<uint8_t>(~b);
-        (void)::pwrite(fd_, buffer.data(), buffer.size(), at);
+        // One buffer for every page: a page is written at each program.
+        image_page_.resize(p->data.size() + p->spare.size());
+        uint8_t* out = image_page_.data();
+        for (uint8_t b : p->data) *out++ = static_cast<uint8_t>(~b);
+        for (uint8_t b : p->spare) *out++ = static_cast<uint8_t>(~b);
+        (void)::pwrite(fd_, image_page_.data(), image_page_.size(), at);
     }
 
     void punch_block(uint32_t block) {
         if (fd_ < 0) return;
         off_t at = static_cast<off_t>(uint64_t(block) * kPages * page_span());
         (void)::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, at, static_cast<off_t>(kPages * page_span()));
+    }
+
+    // The image as the contents are now, from the image of `previous` (which it holds): only
+    // the pages that differ are written or punched. A power-cut sweep restores the same
+    // contents hundreds of times, and all but a few pages are as they were.
+    void rewrite_changed(const Flash& previous) {
+        if (fd_ < 0) return;
+        for (const auto& [key, old_page] : previous.pages) {
+            if (flash_->pages.count(key) == 0) persist_page(key / kPages, key % kPages);
+        }
+        for (const auto& [key, p] : flash_->pages) {
+            auto it = previous.pages.find(key);
+            if (it == previous.pages.end() || it->second.data != p.data || it->second.spare != p.spare)
+                persist_page(key / kPages, key % kPages);
+        }
     }
 
     void rewrite_image() {
@@ -613,6 +631,7 @@ private:
     Config config_;
     std::shared_ptr<Flash> flash_ = std::make_shared<Flash>();
     std::vector<uint8_t> ram_, spare_ram_;
+    std::vector<uint8_t> image_page_;  // persist_page's, under the bus lock
     std::map<uint32_t, uint16_t> regs_;
     uint16_t sysconf1_ = kSysConf1Default, status_ = 0, int_status_ = 0, ecc_ = 0;
     std::vector<bool> unlocked_;

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -27,18 +28,24 @@ std::atomic<int>& listener() {
     return *fd;
 }
 
-// Until the camera has opened its update channel; false when the host hung up first. The
-// host's side waits on the host's clock: it is no part of the machine.
-bool wait_for_channel(int fd) {
+std::atomic<int64_t> g_channel_wait_ms{kUpdateChannelWaitMs};
+
+enum class Channel { open, hung_up, not_opened };
+
+// Until the camera has opened its update channel, for as long as the bound; hung_up when the
+// host hung up first. The host's side waits on the host's clock: it is no part of the machine.
+Channel wait_for_channel(int fd) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_channel_wait_ms.load());
     while (!usbcmd_host_open(kUpdateChannel)) {
+        if (std::chrono::steady_clock::now() >= until) return Channel::not_opened;
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, 10) > 0) {
             uint8_t c = 0;
-            if (::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) <= 0) return false;
+            if (::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) <= 0) return Channel::hung_up;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
-    return true;
+    return Channel::open;
 }
 
 // One connection: packet in, answer out, until the host closes it or sends a length no
@@ -52,13 +59,21 @@ void serve_connection(int fd) {
         if (length > kUpdatePacketMax) break;
         packet.resize(length);
         if (length > 0 && !stream_recv_all(fd, packet.data(), length)) break;
-        if (!wait_for_channel(fd)) break;
-        // An answer that came after its packet's time ran out belongs to no packet now.
-        while (usbcmd_host_receive(kUpdateChannel, nullptr, 0)) {
-        }
+        const Channel channel = wait_for_channel(fd);
+        if (channel == Channel::hung_up) break;
         std::vector<uint8_t> answer;
-        if (!usbcmd_host_send(kUpdateChannel, packet) || !usbcmd_host_receive(kUpdateChannel, &answer, 10 * sys::kNsPerSec)) {
-            answer.clear();
+        if (channel == Channel::not_opened) {
+            // The host gets the empty answer of a packet nobody took, and can say so.
+            std::fprintf(stderr, "sim: usb update: the camera did not open its update channel (%d) within %lld ms; the packet gets no answer\n",
+                         static_cast<int>(kUpdateChannel), static_cast<long long>(g_channel_wait_ms.load()));
+        } else {
+            // An answer that came after its packet's time ran out belongs to no packet now.
+            while (usbcmd_host_receive(kUpdateChannel, nullptr, 0)) {
+            }
+            if (!usbcmd_host_send(kUpdateChannel, packet) ||
+                !usbcmd_host_receive(kUpdateChannel, &answer, 10 * sys::kNsPerSec)) {
+                answer.clear();
+            }
         }
         const auto n = static_cast<uint32_t>(answer.size());
         const uint8_t out[4] = {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n >> 16),
@@ -141,6 +156,8 @@ std::string updater_usb_plug(const std::string& port_text) {
     }
     return std::string();
 }
+
+void updater_usb_set_channel_wait(int64_t milliseconds) { g_channel_wait_ms = milliseconds; }
 
 void updater_usb_unplug() {
     if (g_plugged.exchange(false)) usb_host_jack(0);

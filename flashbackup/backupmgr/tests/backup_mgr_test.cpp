@@ -327,6 +327,10 @@ TEST_F(BackupMgrFlash, APowerCutLeavesThePacksOfTheLastCompleteStep) {
     const uint64_t first = sim::onenand::operations();
     for (Step& s : steps) {
         s.run();
+        // The blocks a step leaves to erase are erased within it: the engine's idle task would
+        // erase them at a moment of its own, in this step's count or the next one's, or after
+        // the journal was taken.
+        ASSERT_EQ(BackupMgr::WaitDeleteSector(), 0u) << s.what;
         s.after4 = Packs(4, 2);
         s.after33 = Packs(33, 2);
         s.end = sim::onenand::operations() - first;

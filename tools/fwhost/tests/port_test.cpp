@@ -6,6 +6,9 @@
 // camera wrote.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -138,6 +141,35 @@ TEST(FwhostPort, TheCameraSideOverTheBridgedChannelThenTheUpdaterOnTheSwitchedMa
     EXPECT_EQ(run_tool("cmp '" + dir + "/body.cramfs' '" + testkit::root() + "/var/updater/bodyimg'", &out), 0) << out;
     EXPECT_FALSE(std::filesystem::exists(testkit::root() + "/media/nflasha2/updater/mode")) << "the updater's start cleared it";
     std::filesystem::remove_all(dir);
+}
+
+// A camera that never opens its update channel: the bridge answers the host's packet with the
+// empty answer once its wait for the channel ends, and says why, instead of holding the host.
+TEST(FwhostBridge, APacketForAChannelTheCameraNeverOpensGetsTheEmptyAnswerAtTheBound) {
+    testkit::fresh_machine("FwhostBridge");
+    sim::updater_usb_set_channel_wait(300);
+    const int port = camera_test_free_port();
+    ASSERT_EQ(sim::updater_usb_plug(std::to_string(port)), "");
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const timeval limit{20, 0};  // real time: a hung bridge fails the case instead of holding it
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    testing::internal::CaptureStderr();
+    const uint8_t packet[] = {2, 0, 0, 0, 0x01, 0x00};
+    ASSERT_TRUE(sim::stream_send_all(fd, packet, sizeof packet));
+    uint8_t head[4] = {1, 1, 1, 1};
+    const bool answered = sim::stream_recv_all(fd, head, sizeof head);
+    const std::string said = testing::internal::GetCapturedStderr();
+    ::close(fd);
+    sim::updater_usb_unplug();
+    ASSERT_TRUE(answered) << "the bridge held the host";
+    EXPECT_EQ(head[0] | head[1] | head[2] | head[3], 0) << "an answer of length 0";
+    EXPECT_NE(said.find("did not open its update channel (122) within 300 ms"), std::string::npos) << said;
 }
 
 }  // namespace
