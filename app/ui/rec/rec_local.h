@@ -329,6 +329,9 @@ RecFrame rec_view_AspectFrame();
 RecFrame rec_view_FlexSpotFrame();
 RecFrame rec_view_ZoomWindow();
 RecFrame rec_view_SpotMeteringFrame();
+// The frame of the area the AF looks in (none for the flexible spot, manual focus, a magnified
+// picture or a table without it).
+RecFrame rec_view_FocusAreaFrame();
 // The mode's name line at a mode dial position (`name` the mode's own name): the recognised
 // scene of the intelligent auto (setting 197) in yellow for the hold after each change, and in
 // the live view after it too (its recognised-scene element), blinking in the change's first

@@ -728,7 +728,7 @@ constexpr uint8_t kElementMode = 1, kElementQuality = 4, kElementSize = 5, kElem
                   kElementStabiliser = 50, kElementScales = 37, kElementFocusFrames = 33, kElementAspect = 55,
                   kElementAspectGuide = 56, kElementThermal = 3, kElementScene = 49, kElementSpotCircle = 32,
                   kElementKeyGuide = 43, kElementMovieType = 41, kElementMovieSize = 42, kElementSound = 46,
-                  kElementGrinGauge = 35, kElementPanoramaGuide = 51;
+                  kElementGrinGauge = 35, kElementPanoramaGuide = 51, kElementFocusArea = 34;
 
 // The element's own rule beside its mask: metering at P, A, S, M, the panoramas and the
 // position 96; white balance there and in the scene selection; the drive while setting 3 can
@@ -742,6 +742,7 @@ bool element_rule(uint8_t element, uint8_t mode) {
         case kElementWb: return pasm || panorama || mode == 96 || (mode >= 128 && mode <= 138);
         case kElementDrive: return STG_IsEnabled(STG_PARAM_ID_DRIVE_MODE) == 1;
         case kElementAfArea:
+        case kElementFocusArea:
         case kElementFocusFrames: return rec_cmn_Setting(STG_PARAM_ID_AF_MF_DISP, 17) != 32;
         case kElementExpScale:
         case kElementScales: return !panorama;
@@ -1014,7 +1015,7 @@ constexpr uint32_t kAfFrames = 25;
 struct FrameIds {
     uint32_t aspect, aspect_guide, spot, window, map, spot_metering;
     uint32_t spot_arrows[4], zoom_arrows[4];  // up, down, left, right
-    uint32_t af_frames[kAfFrames], focus_mark, grin_gauge, sweep_arrow;
+    uint32_t af_frames[kAfFrames], focus_mark, grin_gauge, sweep_arrow, focus_area;
 };
 const FrameIds& frame_ids() {
     static const FrameIds ids = [] {
@@ -1037,6 +1038,7 @@ const FrameIds& frame_ids() {
             DRAW_OSD_RegisterPath("_qvroot.reclvn.FocusMark"),
             DRAW_OSD_RegisterPath("_qvroot.reclvn.GrinGauge"),
             DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.SweepArrow"),
+            DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.FocusArea"),
         };
         char path[48];
         for (uint32_t i = 0; i < kAfFrames; ++i) {
@@ -1252,6 +1254,60 @@ int32_t draw_focus(QvEngineObject* root, const ElementFilter& shown, bool guide)
     return rc | put_text(root, ids.focus_mark, mark != 0 ? DRAW_OSD_GetString(mark, 1) : nullptr, colour);
 }
 
+// ---- the focus area ------------------------------------------------------------------------------
+
+// The frame of the area the AF looks in (setting 20, or 283 with the phase-detection method,
+// setting 245 = 1): the wide area round all the AF points, across the width where face
+// detection (setting 21 on) looks for faces; the centre area round the centre point; the local area
+// round the AF point of setting 27. The flexible spot has a frame of its own; manual focus, a
+// magnified picture and the tables without the element draw none. A 16:9 picture (setting 107
+// = 8) keeps the frame inside the band it records, and with the wide image (setting 216 on)
+// the AF area spans the picture's width, else 540/640 of it, as the flexible spot's grid does.
+constexpr int32_t kFocusAreaPoint = 64;  // the frame round one AF point
+constexpr int32_t kFocusAreaMargin = 16;  // round the outer AF points
+constexpr int32_t kFaceAreaInset = 32;    // faces: all the width but a 32nd at each side
+bool focus_area_frame(const ElementFilter& shown, DrawOsdRect* r) {
+    if (!shown.live || !shown.draws(kElementFocusArea) || zoom_level() != 0) return false;
+    const bool phase = stg(245) == 1;
+    const uint8_t area = phase ? stg(STG_PARAM_ID_PHASE_AF_AREA) : stg(STG_PARAM_ID_AF_AREA);
+    const bool band = stg(STG_PARAM_ID_ASPECT_RATIO) == 8;
+    int32_t top = kPicture.y, height = kPicture.height;
+    if (band) {
+        height = kPicture.width * 9 / 16;
+        top = kPicture.y + (kPicture.height - height) / 2;
+    }
+    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (area == 2 || area == 3) {
+        int32_t x = kPicture.x + kPicture.width / 2, y = kPicture.y + kPicture.height / 2;
+        if (area == 3) {
+            const uint8_t point = stg(STG_PARAM_ID_FOCUS_FRAME);
+            if (point < 1 || point > 15) return false;
+            x += 32 * kPhasePoints[point - 1][0];
+            y += 32 * kPhasePoints[point - 1][1];
+        }
+        x0 = x - kFocusAreaPoint / 2, x1 = x + kFocusAreaPoint / 2;
+        y0 = y - kFocusAreaPoint / 2, y1 = y + kFocusAreaPoint / 2;
+    } else if (area == 1) {
+        // The AF grid's columns span 1/10 to 9/10 of its width, its rows 115/800 to 685/800 of
+        // the height; faces are looked for across nearly the whole width.
+        const bool wide_image = band && stg(STG_PARAM_ID_WIDEIMAGE) == 16;
+        const int32_t width = wide_image ? kPicture.width : kPicture.width * 540 / 640;
+        const int32_t left = kPicture.x + (kPicture.width - width) / 2;
+        if (stg(STG_PARAM_ID_FACE_MODE) >= 16) {
+            x0 = left + width / kFaceAreaInset, x1 = left + width - width / kFaceAreaInset;
+        } else {
+            x0 = left + width / 10 - kFocusAreaMargin, x1 = left + width * 9 / 10 + kFocusAreaMargin;
+        }
+        y0 = top + height * 115 / 800 - kFocusAreaMargin, y1 = top + height * 685 / 800 + kFocusAreaMargin;
+    } else {
+        return false;  // the flexible spot, or an area without a frame
+    }
+    y0 = std::max(y0, top), y1 = std::min(y1, top + height);
+    *r = {static_cast<uint16_t>(x0), static_cast<uint16_t>(y0), static_cast<uint16_t>(x1 - x0),
+          static_cast<uint16_t>(y1 - y0)};
+    return true;
+}
+
 // An object of the scene shown or hidden (a dry draw only folds it into the digest).
 int32_t show_object(QvEngineObject* root, uint32_t id, bool shown) {
     if (s_digest != nullptr) s_digest->add_word(shown ? id : ~id);
@@ -1388,6 +1444,8 @@ int32_t draw_frames(QvEngineObject* root, const ElementFilter& shown, bool guide
                      app_Rec_ZoomEdgeFlags());
     DrawOsdRect metering{};
     rc |= put_frame(root, ids.spot_metering, !guide && spot_metering_frame(shown, &metering) ? &metering : nullptr);
+    DrawOsdRect focus_area{};
+    rc |= put_frame(root, ids.focus_area, !guide && focus_area_frame(shown, &focus_area) ? &focus_area : nullptr);
     rc |= draw_focus(root, shown, guide);
     rc |= draw_grin_gauge(root, ids.grin_gauge, live && shown.draws(kElementGrinGauge));
     return rc | draw_sweep_arrow(root, ids.sweep_arrow, live && shown.draws(kElementPanoramaGuide), shown.mode);
@@ -1616,6 +1674,12 @@ RecFrame rec_view_FlexSpotFrame() {
     DrawOsdRect r{};
     uint8_t edges = 0;
     const bool on = spot_shown() && flex_spot_frame(&r, &edges);
+    return {static_cast<uint8_t>(on ? 1 : 0), r.x, r.y, r.width, r.height};
+}
+
+RecFrame rec_view_FocusAreaFrame() {
+    DrawOsdRect r{};
+    const bool on = focus_area_frame(element_filter(), &r);
     return {static_cast<uint8_t>(on ? 1 : 0), r.x, r.y, r.width, r.height};
 }
 
