@@ -19,6 +19,7 @@ for entry in gui_engine_tests:Render.TheBootScreenShowsTheClearColourInsideTheBa
              app_ui_tests:OsdGolden.ADialogShowsItsMessageAndItsCancelAndOkKeys \
              camera_main_tests:RecScreen.TheShutterKeysTakeAPictureAndTheScreenShowsTheShootingInformation \
              camera_main_tests:PlayScreens.ThePlayKeyOnAnEmptyCardsDialogReturnsToShooting \
+             camera_main_tests:PlayScreens.TheNoCardDialogOfTheSecondDriveNamesTheSecondSlot \
              camera_main_tests:PlayScreens.TheDisplayKeyStepsTheDisplayTypesAndABatteryChangeRedraws \
              camera_main_tests:RecScreen.WithoutACardTheScreenWarnsThatNoPictureIsSaved \
              camera_main_tests:RecScreen.TheEvKeyInTheLiveViewRaisesTheExposureCompensation \
