@@ -33,6 +33,7 @@ for entry in gui_engine_tests:Render.TheBootScreenShowsTheClearColourInsideTheBa
              camera_main_tests:RecScreen.TheLiveViewFramesTheRecordedAreaAndTheFlexibleSpot \
              camera_main_tests:RecScreen.TheHalfPressShowsThePointInFocus \
              camera_main_tests:RecScreen.TheGrinTriggerShowsItsGaugeAndTheSweepPanoramaItsDirection \
+             camera_main_tests:RecScreen.TheSweepPanoramaShowsItsProgressThenStitches \
              camera_main_tests:RecScreen.TheFinderShowsTheStabiliserTheMeteredDifferenceAndTheLiveViewTheFlashCompensation \
              camera_main_tests:MovieIndicators.AnMp4MovieWithoutSoundShowsItsFormatSizeSoundAndTimeLeft \
              camera_main_tests:SettingsScreen.WhiteBalanceWritesEveryMoveAndMenuRestoresIt \

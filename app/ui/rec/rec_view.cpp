@@ -712,6 +712,9 @@ constexpr ElementRow kPanoramaElements[] = {
     {55, 7}, {56, 7}, {1, 7},  {5, 5},  {7, 5},  {41, 5}, {42, 5}, {40, 0}, {6, 7},  {8, 7},
     {11, 1}, {14, 1}, {19, 1}, {21, 1}, {23, 1}, {24, 7}, {25, 7}, {26, 7}, {27, 7}, {3, 7},
     {45, 7}, {47, 7}, {50, 5}, {29, 7}, {48, 5}, {39, 7}, {43, 7}, {33, 7}, {32, 7}, {51, 7}};
+// The sweep panorama while it is taken (state 394): its guide with the sweep's progress.
+constexpr ElementRow kPanoramaCaptureElements[] = {{55, 7}, {24, 7}, {27, 7}, {3, 7}, {45, 7}, {52, 7}};
+constexpr int32_t kStatePanoramaCapture = 394;
 constexpr ElementRow kExposureElements[] = {{0, 0},  {55, 7}, {56, 7}, {25, 7}, {26, 7},
                                             {36, 4}, {37, 4}, {27, 7}, {53, 7}, {43, 7}};
 constexpr ElementRow kAfPointElements[] = {{0, 0},  {55, 7}, {56, 7}, {8, 7},  {33, 7}, {24, 7},
@@ -728,7 +731,8 @@ constexpr uint8_t kElementMode = 1, kElementQuality = 4, kElementSize = 5, kElem
                   kElementStabiliser = 50, kElementScales = 37, kElementFocusFrames = 33, kElementAspect = 55,
                   kElementAspectGuide = 56, kElementThermal = 3, kElementScene = 49, kElementSpotCircle = 32,
                   kElementKeyGuide = 43, kElementMovieType = 41, kElementMovieSize = 42, kElementSound = 46,
-                  kElementGrinGauge = 35, kElementPanoramaGuide = 51, kElementFocusArea = 34;
+                  kElementGrinGauge = 35, kElementPanoramaGuide = 51, kElementFocusArea = 34,
+                  kElementPanoramaProgress = 52;
 
 // The element's own rule beside its mask: metering at P, A, S, M, the panoramas and the
 // position 96; white balance there and in the scene selection; the drive while setting 3 can
@@ -857,7 +861,11 @@ ElementFilter element_filter(uint8_t dial = 0) {
     } else if (mode == 64) {
         f.use(kSmartAutoElements);
     } else if (mode == 57 || mode == 80) {
-        f.use(kPanoramaElements);
+        if (evth_GetNowState(APP_TYPE_REC) == kStatePanoramaCapture) {
+            f.use(kPanoramaCaptureElements);
+        } else {
+            f.use(kPanoramaElements);
+        }
     } else if (mode >= 128 && mode <= 138) {
         f.use(kSceneElements);
     } else {
@@ -1015,7 +1023,7 @@ constexpr uint32_t kAfFrames = 25;
 struct FrameIds {
     uint32_t aspect, aspect_guide, spot, window, map, spot_metering;
     uint32_t spot_arrows[4], zoom_arrows[4];  // up, down, left, right
-    uint32_t af_frames[kAfFrames], focus_mark, grin_gauge, sweep_arrow, focus_area;
+    uint32_t af_frames[kAfFrames], focus_mark, grin_gauge, sweep_arrow, focus_area, sweep_guide;
 };
 const FrameIds& frame_ids() {
     static const FrameIds ids = [] {
@@ -1039,6 +1047,7 @@ const FrameIds& frame_ids() {
             DRAW_OSD_RegisterPath("_qvroot.reclvn.GrinGauge"),
             DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.SweepArrow"),
             DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.FocusArea"),
+            DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.SweepGuide"),
         };
         char path[48];
         for (uint32_t i = 0; i < kAfFrames; ++i) {
@@ -1365,22 +1374,42 @@ uint16_t panorama_size(uint8_t mode) {
     return 0;
 }
 
-// The direction's arrow at the side of the picture the sweep starts from.
-int32_t draw_sweep_arrow(QvEngineObject* root, uint32_t id, bool shown, uint8_t mode) {
+// The sweep's progress in per cent: the frames capture control counted of all it takes (0
+// before the first report, at most 100).
+uint32_t sweep_percent() {
+    RecCamProgress progress{};
+    if (REC_CAM_GetProgressMain(&progress) != 0 || progress.total == 0 || progress.total == 0xFFFFFFFFu) return 0;
+    RecModel& m = rec_model();
+    if (!s_dry) m.arc_progress[0][0] = progress.done, m.arc_progress[0][1] = progress.total;
+    return static_cast<uint32_t>(std::min<uint64_t>(100, uint64_t{progress.done} * 100 / progress.total));
+}
+
+// The direction's arrow at the side of the picture the sweep starts from; while the sweep is
+// taken (`percent` 0-100, -1 before it) the arrow moves on towards the far side with it, and
+// the guide line says where to sweep.
+constexpr uint16_t kStrSweepGuideFirst = 1818;  // right, left, up, down
+int32_t draw_sweep_arrow(QvEngineObject* root, uint32_t id, uint32_t guide_id, bool shown, uint8_t mode,
+                         int32_t percent) {
     const uint8_t direction = !shown ? 0 : mode == kDialPanorama ? stg(199) : mode == kDialS3Panorama ? stg(261) : 0;
     const int32_t cx = kPicture.x + kPicture.width / 2, cy = kPicture.y + kPicture.height / 2;
     struct Arrow {
         uint16_t string;
-        int32_t x, y;
+        int32_t x, y, to_x, to_y;  // where it starts, where the sweep ends
     };
-    const Arrow arrows[] = {{0, 0, 0},
-                            {kStrSweepRight, kPicture.x + 16, cy - 36},
-                            {kStrSweepLeft, kPicture.x + kPicture.width - 80, cy - 36},
-                            {kStrSweepUp, cx - 24, kPicture.y + kPicture.height - 120},
-                            {kStrSweepDown, cx - 24, kPicture.y + 40}};
+    const int32_t left = kPicture.x + 16, right = kPicture.x + kPicture.width - 80;
+    const int32_t top = kPicture.y + 40, bottom = kPicture.y + kPicture.height - 120;
+    const Arrow arrows[] = {{0, 0, 0, 0, 0},
+                            {kStrSweepRight, left, cy - 36, right, cy - 36},
+                            {kStrSweepLeft, right, cy - 36, left, cy - 36},
+                            {kStrSweepUp, cx - 24, bottom, cx - 24, top},
+                            {kStrSweepDown, cx - 24, top, cx - 24, bottom}};
     const bool known = direction >= 1 && direction <= (mode == kDialS3Panorama ? 2 : 4);
     const Arrow& a = arrows[known ? direction : 0];
-    return put_text_at(root, id, a.string, a.x, a.y, kWhite);
+    const int32_t done = std::clamp(percent, 0, 100);
+    const int32_t x = a.x + (a.to_x - a.x) * done / 100, y = a.y + (a.to_y - a.y) * done / 100;
+    int32_t rc = put_text_at(root, id, a.string, x, y, kWhite);
+    const uint16_t guide = known && percent >= 0 ? static_cast<uint16_t>(kStrSweepGuideFirst + direction - 1) : 0;
+    return rc | put_text(root, guide_id, guide != 0 ? DRAW_OSD_GetString(guide, 1) : nullptr, kYellow);
 }
 
 // The Grin Trigger's gauge while it waits for a smile (setting 22 at 16): how far the best
@@ -1448,7 +1477,9 @@ int32_t draw_frames(QvEngineObject* root, const ElementFilter& shown, bool guide
     rc |= put_frame(root, ids.focus_area, !guide && focus_area_frame(shown, &focus_area) ? &focus_area : nullptr);
     rc |= draw_focus(root, shown, guide);
     rc |= draw_grin_gauge(root, ids.grin_gauge, live && shown.draws(kElementGrinGauge));
-    return rc | draw_sweep_arrow(root, ids.sweep_arrow, live && shown.draws(kElementPanoramaGuide), shown.mode);
+    const bool sweeping = live && shown.draws(kElementPanoramaProgress);
+    return rc | draw_sweep_arrow(root, ids.sweep_arrow, ids.sweep_guide, sweeping || (live && shown.draws(kElementPanoramaGuide)),
+                                 shown.mode, sweeping ? static_cast<int32_t>(sweep_percent()) : -1);
 }
 
 // The battery's level at the top right (red when low), or that none is inserted.
