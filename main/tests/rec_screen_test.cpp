@@ -660,6 +660,19 @@ TEST_F(RecScreen, TheGrinTriggerShowsItsGaugeAndTheSweepPanoramaItsDirection) {
     expect_golden("rec_panorama.png", "rec_lv_panorama");
 }
 
+// The AF illuminator: while the companion reports the lamp lit (its key-scan map's lamp bit,
+// which capture control keeps as the display record's AF illuminator byte), the live view
+// marks it in yellow above the focus mark; the lamp off takes the mark away.
+TEST_F(RecScreen, TheLiveViewMarksTheAfIlluminatorWhileItIsOn) {
+    ASSERT_EQ(run(std::string("wait mark \"drawsrv\" 10\nwait 3\n") + kToLiveView +
+                  "dial illuminator on\nwait 1\nsnapshot lamp_on.png\ndial illuminator off\nwait 1\nsnapshot lamp_off.png\nend\n"),
+              0)
+        << err();
+    constexpr uint32_t kYellow = 0xFFFF00;
+    EXPECT_GT(picture("lamp_on.png").count(416, 346, 616, 378, kYellow), 200) << "the mark";
+    EXPECT_EQ(picture("lamp_off.png").count(416, 346, 616, 378, kYellow), 0) << "no mark";
+}
+
 // A sweep panorama (mode dial 12) in the live view: the shutter starts the sweep, whose screen
 // (394) shows only where to sweep, with the arrow moving on as the companion counts the frames
 // (half of them: the arrow half way across); the sweep's end stitches the panorama in the HDR

@@ -668,9 +668,11 @@ int32_t draw_adjust(QvEngineObject* root, uint32_t id, bool magnifier) {
 // 14 AF/MF, 15 AF area, 18 ISO, 19 metering, 20 flash compensation, 21 white balance, 22 Tone
 // Lifter, 24 the AE lock, 25 and 26 shutter speed and aperture, 27 the exposure mark (the
 // information display's compensation; at M the metered difference), 33 the flexible spot's
-// frame, 36 the graphic display's exposure scale, 37 its shutter-speed and aperture scales, 49
-// the recognised scene, 50 the stabiliser, 53 the exposure update's value, 54 the flexible
-// spot's arrows and column and row, 55 and 56 the aspect frame and its guide.
+// frame, 34 the frame of the area the AF looks in, 36 the graphic display's exposure scale, 37
+// its shutter-speed and aperture scales, 47 the AF illuminator's mark, 49 the recognised
+// scene, 50 the stabiliser, 51 the sweep panorama's direction, 52 its guide while it is
+// taken, 53 the exposure update's value, 54 the flexible spot's arrows and column and row, 55
+// and 56 the aspect frame and its guide.
 struct ElementRow {
     uint8_t element, mask;
 };
@@ -732,7 +734,7 @@ constexpr uint8_t kElementMode = 1, kElementQuality = 4, kElementSize = 5, kElem
                   kElementAspectGuide = 56, kElementThermal = 3, kElementScene = 49, kElementSpotCircle = 32,
                   kElementKeyGuide = 43, kElementMovieType = 41, kElementMovieSize = 42, kElementSound = 46,
                   kElementGrinGauge = 35, kElementPanoramaGuide = 51, kElementFocusArea = 34,
-                  kElementPanoramaProgress = 52;
+                  kElementPanoramaProgress = 52, kElementAfLamp = 47;
 
 // The element's own rule beside its mask: metering at P, A, S, M, the panoramas and the
 // position 96; white balance there and in the scene selection; the drive while setting 3 can
@@ -1023,7 +1025,7 @@ constexpr uint32_t kAfFrames = 25;
 struct FrameIds {
     uint32_t aspect, aspect_guide, spot, window, map, spot_metering;
     uint32_t spot_arrows[4], zoom_arrows[4];  // up, down, left, right
-    uint32_t af_frames[kAfFrames], focus_mark, grin_gauge, sweep_arrow, focus_area, sweep_guide;
+    uint32_t af_frames[kAfFrames], focus_mark, grin_gauge, sweep_arrow, focus_area, sweep_guide, af_lamp;
 };
 const FrameIds& frame_ids() {
     static const FrameIds ids = [] {
@@ -1048,6 +1050,7 @@ const FrameIds& frame_ids() {
             DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.SweepArrow"),
             DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.FocusArea"),
             DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.SweepGuide"),
+            DRAW_OSD_RegisterPath("_qvroot.reclvn.AfLamp"),
         };
         char path[48];
         for (uint32_t i = 0; i < kAfFrames; ++i) {
@@ -1444,6 +1447,16 @@ int32_t draw_grin_gauge(QvEngineObject* root, uint32_t id, bool shown) {
     return put_format(root, id, kStrGrinGauge, gauge, kWhite, 4);
 }
 
+// The AF illuminator's mark while capture control's display record says the lamp is on (its
+// AF illuminator byte, 221, at 1, as the companion reports it).
+constexpr uint16_t kStrAfLamp = 1822;
+constexpr size_t kRecordAfIlluminator = 221;
+int32_t draw_af_lamp(QvEngineObject* root, uint32_t id, bool shown) {
+    uint8_t record[REC_CAM_DISP_INFO_SIZE] = {};
+    const bool on = shown && REC_CAM_GetDispCtrlInfo(record) == 0 && record[kRecordAfIlluminator] == 1;
+    return put_text(root, id, on ? DRAW_OSD_GetString(kStrAfLamp, 1) : nullptr, kYellow);
+}
+
 int32_t draw_frames(QvEngineObject* root, const ElementFilter& shown, bool guide) {
     const FrameIds& ids = frame_ids();
     const bool live = shown.live && !guide;
@@ -1477,6 +1490,7 @@ int32_t draw_frames(QvEngineObject* root, const ElementFilter& shown, bool guide
     rc |= put_frame(root, ids.focus_area, !guide && focus_area_frame(shown, &focus_area) ? &focus_area : nullptr);
     rc |= draw_focus(root, shown, guide);
     rc |= draw_grin_gauge(root, ids.grin_gauge, live && shown.draws(kElementGrinGauge));
+    rc |= draw_af_lamp(root, ids.af_lamp, live && shown.draws(kElementAfLamp));
     const bool sweeping = live && shown.draws(kElementPanoramaProgress);
     return rc | draw_sweep_arrow(root, ids.sweep_arrow, ids.sweep_guide, sweeping || (live && shown.draws(kElementPanoramaGuide)),
                                  shown.mode, sweeping ? static_cast<int32_t>(sweep_percent()) : -1);
