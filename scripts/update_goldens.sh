@@ -19,6 +19,7 @@ for entry in gui_engine_tests:Render.TheBootScreenShowsTheClearColourInsideTheBa
              app_ui_tests:OsdGolden.ADialogShowsItsMessageAndItsCancelAndOkKeys \
              camera_main_tests:RecScreen.TheShutterKeysTakeAPictureAndTheScreenShowsTheShootingInformation \
              camera_main_tests:PlayScreens.ThePlayKeyOnAnEmptyCardsDialogReturnsToShooting \
+             camera_main_tests:PlayScreens.TheNoCardDialogOfTheSecondDriveNamesTheSecondSlot \
              camera_main_tests:PlayScreens.TheDisplayKeyStepsTheDisplayTypesAndABatteryChangeRedraws \
              camera_main_tests:RecScreen.WithoutACardTheScreenWarnsThatNoPictureIsSaved \
              camera_main_tests:RecScreen.TheEvKeyInTheLiveViewRaisesTheExposureCompensation \
@@ -32,6 +33,7 @@ for entry in gui_engine_tests:Render.TheBootScreenShowsTheClearColourInsideTheBa
              camera_main_tests:RecScreen.TheLiveViewFramesTheRecordedAreaAndTheFlexibleSpot \
              camera_main_tests:RecScreen.TheHalfPressShowsThePointInFocus \
              camera_main_tests:RecScreen.TheGrinTriggerShowsItsGaugeAndTheSweepPanoramaItsDirection \
+             camera_main_tests:RecScreen.TheSweepPanoramaShowsItsProgressThenStitches \
              camera_main_tests:RecScreen.TheFinderShowsTheStabiliserTheMeteredDifferenceAndTheLiveViewTheFlashCompensation \
              camera_main_tests:MovieIndicators.AnMp4MovieWithoutSoundShowsItsFormatSizeSoundAndTimeLeft \
              camera_main_tests:SettingsScreen.WhiteBalanceWritesEveryMoveAndMenuRestoresIt \

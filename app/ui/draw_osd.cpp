@@ -603,7 +603,8 @@ int32_t DRAW_OSD_DrawFrame(const DrawOsdFrameReq* request) {
                                           "_qvroot.reclvn.Frames.FlexSpotFrame",
                                           "_qvroot.reclvn.Frames.ZoomWindow",
                                           "_qvroot.reclvn.Frames.ZoomMap",
-                                          "_qvroot.reclvn.Frames.SpotCircle"};
+                                          "_qvroot.reclvn.Frames.SpotCircle",
+                                          "_qvroot.reclvn.Frames.FocusArea"};
     const char* path = DRAW_OSD_GetPath(request->object_id);
     bool known = false;
     for (const char* g : kGroups) known = known || (path != nullptr && std::strcmp(path, g) == 0);

@@ -196,6 +196,7 @@ protected:
         return nullptr;
     }
     static constexpr int kTypePlay = 10;
+    static constexpr int kNoCardDialog = 7803;
     void SetUp() override {
         CameraRun::SetUp();
         for (const char* tool : {"mkfs.fat", "mcopy", "mdir", "cjpeg", "djpeg", "fsck.fat"}) {
@@ -356,6 +357,25 @@ TEST_F(PlayScreens, ACardPutBackInTheSinglePictureViewShowsItsPicturesAgain) {
     // The newest picture again, not the dialog, and the keys step on from it.
     EXPECT_GE(psnr(snapshot("back.png"), reference(3, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
     EXPECT_GE(psnr(snapshot("next.png"), reference(1, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
+}
+
+// The second body's media switch chooses the second card drive (setting 169 = 2 through the
+// recording screen's drive change): its slot is empty, so playback opens the no-card dialog of
+// the second medium (517, not the first card's 261). Back on the first drive, PLAY shows the
+// card's newest picture.
+TEST_F(PlayScreens, TheNoCardDialogOfTheSecondDriveNamesTheSecondSlot) {
+    make_card(2);
+    std::ofstream(root_ / "root/nv/bkup.txt", std::ios::app) << "01120400 02\n";
+    int status = run(std::string(kStart) + "dial Media_Change on\nwait 3\n" + key("play", "1") +
+                     "snapshot nocard_b.png\n" + key("play", "3") + "dial Media_Change off\nwait 3\n" + key("play", "3") +
+                     "snapshot card_a.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    std::vector<Entered> all = entered();
+    const Entered* nocard = first(all, kNoCardDialog);
+    ASSERT_NE(nocard, nullptr) << "the no-card dialog state";
+    camera_expect_golden(root_ / "root/nocard_b.png", "play_nocard_second");
+    EXPECT_EQ(first(all, kNoCardDialog, nocard->microseconds + 1), nullptr) << "the first drive has its card";
+    EXPECT_GE(psnr(snapshot("card_a.png"), reference(2, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
 }
 
 TEST_F(PlayScreens, ThePlayKeyOnAnEmptyCardsDialogReturnsToShooting) {

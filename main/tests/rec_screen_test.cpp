@@ -660,6 +660,55 @@ TEST_F(RecScreen, TheGrinTriggerShowsItsGaugeAndTheSweepPanoramaItsDirection) {
     expect_golden("rec_panorama.png", "rec_lv_panorama");
 }
 
+// The AF illuminator: while the companion reports the lamp lit (its key-scan map's lamp bit,
+// which capture control keeps as the display record's AF illuminator byte), the live view
+// marks it in yellow above the focus mark; the lamp off takes the mark away.
+TEST_F(RecScreen, TheLiveViewMarksTheAfIlluminatorWhileItIsOn) {
+    ASSERT_EQ(run(std::string("wait mark \"drawsrv\" 10\nwait 3\n") + kToLiveView +
+                  "dial illuminator on\nwait 1\nsnapshot lamp_on.png\ndial illuminator off\nwait 1\nsnapshot lamp_off.png\nend\n"),
+              0)
+        << err();
+    constexpr uint32_t kYellow = 0xFFFF00;
+    EXPECT_GT(picture("lamp_on.png").count(416, 346, 616, 378, kYellow), 200) << "the mark";
+    EXPECT_EQ(picture("lamp_off.png").count(416, 346, 616, 378, kYellow), 0) << "no mark";
+}
+
+// A sweep panorama (mode dial 12) in the live view: the shutter starts the sweep, whose screen
+// (394) shows only where to sweep, with the arrow moving on as the companion counts the frames
+// (half of them: the arrow half way across); the sweep's end stitches the panorama in the HDR
+// state (its "please wait" dialog), whose end goes back to the idle. A sweep that failed goes
+// straight back with the invalid-operation guide of its failure.
+TEST_F(RecScreen, TheSweepPanoramaShowsItsProgressThenStitches) {
+    if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat missing";
+    std::filesystem::create_directories(root_ / "root/media");
+    for (int result : {0, 2}) {
+        SCOPED_TRACE(result);
+        std::filesystem::remove(image());
+        ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image() + " 262144 >/dev/null 2>&1"), 0);
+        const std::string end = "avsend 134 " + std::to_string(result) + " 0 0 0\nwait 3\n";
+        ASSERT_EQ(run(std::string("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n") + kToLiveView +
+                      "dial mode 12\nwait 2\npress S1\nwait 0.3\npress S2\nwait 0.5\nrelease S2\nrelease S1\n"
+                      "wait 1\nsnapshot sweep_start.png\navsend 127 3 0 0 0 6 0 0 0 0\nwait 1\nsnapshot sweep_half.png\n" +
+                      end + "snapshot sweep_done.png\nend\n"),
+                  0)
+            << err();
+        std::vector<int> s = states();
+        const std::vector<int> sweep = result == 0 ? std::vector<int>{394, 378, 379} : std::vector<int>{394, 379};
+        EXPECT_NE(std::search(s.begin(), s.end(), sweep.begin(), sweep.end()), s.end()) << ::testing::PrintToString(s);
+        EXPECT_EQ(s.back(), 372);
+        std::filesystem::remove(root_ / "root/dev/blog_app");
+        if (result != 0) continue;
+        Picture start = picture("sweep_start.png"), half = picture("sweep_half.png");
+        // The arrow at the left (the sweep to the right), then half way across (x 28 + 520 / 2).
+        EXPECT_GT(start.count(28, 200, 92, 272, kWhite), 100) << "the arrow where the sweep starts";
+        EXPECT_EQ(half.count(28, 200, 92, 272, kWhite), 0) << "the arrow has moved on";
+        EXPECT_GT(half.count(288, 200, 352, 272, kWhite), 100) << "the arrow half way";
+        EXPECT_GT(start.count(100, 80, 540, 112, 0xFFFF00), 200) << "where to sweep";
+        EXPECT_EQ(start.count(100, 140, 320, 330, kWhite), 0) << "no shooting information while the sweep is taken";
+        expect_golden("sweep_half.png", "rec_lv_sweep");
+    }
+}
+
 // The live view frames what the picture records, where it focuses and meters: a 16:9 picture's
 // band with its ratio, the spot metering's area in the middle, the flexible spot where setting
 // 219 puts it (the grid's top left corner);

@@ -102,6 +102,7 @@ constexpr int kModeDialByte = 32;
 constexpr int kCommandDial = 39;
 constexpr int kDirection = 41;
 constexpr int kStabiliser = 48;          // shake warning bit 7, scale bits 3-5
+constexpr int kAfIlluminatorByte = 104, kAfIlluminatorBit = 6;  // the AF illuminator lit
 constexpr int kMeteredDifference = 78;   // the first normal indicator byte
 constexpr int kMeteredCentre = 128;
 constexpr int kBatteryStatus = 57;
@@ -344,6 +345,16 @@ bool keyscan_set_dial(uint8_t* map, int variant, const std::string& name, const 
             return false;
         }
         set_bit(map, kStabiliser, 7, on);
+        return true;
+    }
+    // The AF illuminator lit (the lamp byte's bit the AF illuminator report decodes).
+    if (same_name("illuminator", name)) {
+        bool on = false;
+        if (!parse_state(position, &on)) {
+            *error = "illuminator " + position + " is neither on nor off";
+            return false;
+        }
+        set_bit(map, kAfIlluminatorByte, kAfIlluminatorBit, on);
         return true;
     }
     if (same_name("direction", name)) {

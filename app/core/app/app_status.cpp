@@ -538,7 +538,11 @@ void APP_SetJackState(uint8_t bits, uint8_t on) {
 }
 uint8_t APP_GetJackState() { return st().jack_bits; }
 void APP_SetJackFlag(uint8_t value) { st().jack_flag = value; }
-int32_t APP_SetMediaDrive(uint8_t drive) { return evth_Stg_SetValue(STG_PARAM_ID_MEMORY_CARD, drive != 0 ? 2 : 1); }
+int32_t APP_SetMediaDrive(uint8_t drive) {
+    const int32_t rc = evth_Stg_SetValue(STG_PARAM_ID_MEMORY_CARD, drive != 0 ? 2 : 1);
+    if (rc == 0) st().setting169_is2 = drive != 0 ? 1 : 0;
+    return rc;
+}
 uint8_t APP_GetJackFlag() { return st().jack_flag; }
 
 void APP_SetSwitchState(int32_t kind, uint8_t state) {
@@ -672,6 +676,12 @@ uint32_t APP_GetStat200() { return st().stat200; }
 void APP_SetUserUpdateMark(uint8_t value) { st().user_update = value; }
 uint8_t APP_GetUserUpdateMark() { return st().user_update; }
 bool APP_IsSetting169Two() { return st().setting169_is2 != 0; }
+
+AppSetting169State APP_UpdateSetting169State() {
+    uint8_t value = 0;
+    if (evth_Stg_GetValue(STG_PARAM_ID_MEMORY_CARD, &value) == 0) st().setting169_is2 = value == 2 ? 1 : 0;
+    return AppSetting169State{st().setting169_is2 != 0 ? 1u : 0u};
+}
 uint8_t APP_GetSetting206() { return st().setting206; }
 
 // ---- busy counter and release lock ------------------------------------------------------------------

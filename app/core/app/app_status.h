@@ -189,6 +189,12 @@ uint32_t APP_GetStat200();
 void APP_SetUserUpdateMark(uint8_t value);
 uint8_t APP_GetUserUpdateMark();
 bool APP_IsSetting169Two();
+// Setting 169 read again (the card drive a drive change or the menu chose since the start):
+// word 0 is 1 when it names the second medium; the mirror above follows it.
+struct AppSetting169State {
+    uint32_t is_two;
+};
+AppSetting169State APP_UpdateSetting169State();
 uint8_t APP_GetSetting206();
 
 // ---- busy counter and release lock ------------------------------------------------------------------

@@ -60,7 +60,7 @@ bool refused_while_recording(const EvthContext* ctx, int32_t* posted) {
 
 uint16_t evth_play_delete_GetInhibitDlg() {
     uint32_t state = play_GetDriveInfo()->status;
-    bool two = APP_IsSetting169Two();
+    bool two = APP_UpdateSetting169State().is_two != 0;
     if ((state & 0x4) != 0) return 272;
     if ((state & 0x10) != 0) return two ? 516 : 258;
     if ((state & 0x8) != 0) return 279;

@@ -133,7 +133,9 @@ int32_t dialog_entry_dlg(const EvthContext* ctx) {
         APP_PostRedrawIfReady(ctx != nullptr ? ctx->engine : nullptr);
         return 0;
     }
-    uint16_t id = APP_IsSetting169Two() ? row->dialog169 : row->dialog;
+    // The medium the dialog speaks of is the card drive chosen now (a drive change may have
+    // chosen the second since the start).
+    uint16_t id = APP_UpdateSetting169State().is_two != 0 ? row->dialog169 : row->dialog;
     // An empty card says what the play mode looks for: "No images." in the still play,
     // "No movies." (1025) in the movie play.
     uint8_t mode = 1;

@@ -132,6 +132,7 @@ struct RecModel {
     uint16_t deferred_event;  // a capture or self-timer event held while magnified; 7000 none
     uint8_t zoom_end;         // send the window again when the magnified display ends
     uint8_t drive_change;     // 1 while the card-drive change (491) runs
+    uint32_t arc_progress[2][2];  // the sweep's progress {done, total}, main and sub, last drawn
     uint8_t disp_kind;        // the screen kind whose display type was stored last
     // The mode-dial guide: 1 to be drawn, 2 drawn (0 after the guides are erased); whether the
     // view shows it, the mode dial it was drawn for, the exposure scales' redraw bits.
@@ -186,7 +187,7 @@ extern const EvthStateRow kRecStateTable[];
 
 // The live-view family's states (rec_lv.cpp), in table order, and their handler tables.
 constexpr uint32_t kRecLvStates[] = {302, 351, 353, 352, 354, 355, 361, 362, 363, 364, 365, 371, 372, 373,
-                                     374, 375, 386, 376, 377, 378, 387, 379, 383, 384, 382, 380, 392, 393};
+                                     374, 375, 386, 376, 377, 378, 387, 379, 383, 384, 382, 380, 392, 393, 394};
 constexpr uint32_t kRecLvStateCount = sizeof kRecLvStates / sizeof kRecLvStates[0];
 extern const EvthHandlerTable kRecLvTables[kRecLvStateCount];
 // The direct form's states (rec_direct.cpp), in table order.
@@ -206,6 +207,9 @@ constexpr uint32_t QVT_REC_CHG_APP_MODE = 7420;
 constexpr uint32_t QVT_REC_MOVIE_START = 7431;
 constexpr uint32_t QVT_REC_EVENT_7433 = 7433;
 constexpr uint32_t QVT_REC_FLEXSPOT_START = 7434;
+// The sweep panorama's capture (394) and its stitching in the HDR state.
+constexpr uint32_t QVT_REC_ARCSTITCH_START = 7435;
+constexpr uint32_t QVT_REC_ARCSTITCH_STITCH = 7436;
 constexpr uint32_t QVT_CHG_DISP_STYLE = 4615;
 constexpr uint32_t QVT_APP_CHG_FIN = 4011;
 
@@ -329,6 +333,9 @@ RecFrame rec_view_AspectFrame();
 RecFrame rec_view_FlexSpotFrame();
 RecFrame rec_view_ZoomWindow();
 RecFrame rec_view_SpotMeteringFrame();
+// The frame of the area the AF looks in (none for the flexible spot, manual focus, a magnified
+// picture or a table without it).
+RecFrame rec_view_FocusAreaFrame();
 // The mode's name line at a mode dial position (`name` the mode's own name): the recognised
 // scene of the intelligent auto (setting 197) in yellow for the hold after each change, and in
 // the live view after it too (its recognised-scene element), blinking in the change's first

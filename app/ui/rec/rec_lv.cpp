@@ -1,9 +1,9 @@
 // The recording screen's live-view family: start and display types (also of the expanded
 // display), draw and idle with the keys that leave for the settings screens, the capture
-// sequence (mute, capture, NR, HDR, auto review), the dialog state, the exposure update with
-// its two mode changes, and the AF point / flexible-spot adjustment. The interruptions of a
-// capture are kept in the pending byte and carried out by the review's entry, so the image is
-// always finished first.
+// sequence (mute, capture, NR, HDR, auto review), the sweep panorama's capture and stitching,
+// the dialog state, the exposure update with its two mode changes, and the AF point /
+// flexible-spot adjustment. The interruptions of a capture are kept in the pending byte and
+// carried out by the review's entry, so the image is always finished first.
 #include "app/capture/rec_cam.h"
 #include "app/capture/rec_expo.h"
 #include "app/capture/rec_shoot.h"
@@ -44,6 +44,9 @@ constexpr uint32_t kAppStatusGrinOff = 0x800;
 constexpr uint16_t kAppMsgDispKey = 28742;
 constexpr uint8_t kDialManual = 4;
 constexpr uint8_t kDialSmartAuto = 64;
+constexpr uint8_t kDialS3Panorama = 57;
+constexpr uint32_t kSettingAutoReview = 140;
+constexpr uint8_t kAutoReviewOff = 128;
 
 uint8_t lv_setting(uint32_t id, uint8_t fallback = 0) { return rec_cmn_Setting(id, fallback); }
 int32_t lv_post(const EvthContext* ctx, uint32_t event) { return evth_Post(ctx, event); }
@@ -389,6 +392,14 @@ int32_t lv_capt_start(const EvthContext* ctx) {
     evth_Stg_SetValue(kSettingPlayMode, 1);
     return lv_post(ctx, QVT_REC_MUTE);
 }
+// A sweep panorama's capture starts: its progress from nothing, the panorama's capture state.
+int32_t lv_arc_start(const EvthContext* ctx) {
+    RecModel& m = rec_model();
+    for (auto& pair : m.arc_progress) pair[0] = pair[1] = 0;
+    lv_clear_guides();
+    evth_Stg_SetValue(kSettingPlayMode, 1);
+    return lv_post(ctx, QVT_REC_ARCSTITCH_START);
+}
 int32_t lv_selftimer(const EvthContext* ctx) {
     lv_clear_guides();
     return rec_cmn_SelfTimerStart(ctx);
@@ -529,6 +540,38 @@ int32_t lv_autoreview(const EvthContext* ctx) {
     m.direct_change = 1;
     dlg_CaptEnd_ReDraw();
     return result;
+}
+
+// ---- 394: the sweep panorama's capture -----------------------------------------------------------------
+
+// The sweep runs with its guide (the arrow moves on with the frames taken); its end comes as
+// QVT_ARCSTITCH_CAPT_COMP with the result: 0 the stitching in the HDR state, else the
+// invalid-operation guide of the failure after the review (which is not shown).
+int32_t lv_arc_entry(const EvthContext*) {
+    dlg_EraseRequest(11);
+    dlg_CaptBegin();
+    rec_model().pending = lv_setting(kSettingAutoReview) == kAutoReviewOff ? 0 : REC_PENDING_REVIEW;
+    lv_view();
+    return 0;
+}
+int32_t lv_arc_capt_comp(const EvthContext* ctx) {
+    RecModel& m = rec_model();
+    const uint8_t result = ctx != nullptr && ctx->event_data != nullptr ? ctx->event_data[0] : 1;
+    if (result != 0) {
+        int32_t type = result == 2 ? 18 : result == 3 ? 19 : 20;
+        if (app_Rec_GetRecMode() == kDialS3Panorama) type += 3;
+        APP_SetInvalidityType(type);
+        m.pending = static_cast<uint8_t>(m.pending & ~REC_PENDING_REVIEW);
+        return lv_post(ctx, QVT_REC_AUTOREVIEW);
+    }
+    m.hdr_flag = 3;
+    APP_SetScreenStateBit(1, 1);
+    REC_CAM_ReqStartStitch();
+    return lv_post(ctx, QVT_REC_ARCSTITCH_STITCH);
+}
+int32_t lv_arc_repair(const EvthContext* ctx) {
+    rec_model().wait_reason = 6;
+    return lv_post(ctx, QVT_REC_WAIT_PROC_END);
 }
 
 // ---- 380: the dialog state --------------------------------------------------------------------------------
@@ -734,6 +777,7 @@ constexpr EvthHandlerRow k372[] = {
     {3903, lv_movie_key},
     {3067, evth_Nothing},           {3146, lv_popup},            {3124, lv_down},
     {3130, lv_flash},               {3361, lv_lv_button},        {QVT_CAPT_START, lv_capt_start},
+    {4301, lv_arc_start},
     {QVT_SELFTIMER_STATUS_COUNTDOWN, lv_selftimer}, {QVT_RELEASE_LOCK_ON, lv_update},
     {3401, lv_front_plus},          {3402, lv_front_minus},      {3631, lv_front_plus},
     {3632, lv_front_minus},          {4069, lv_dial_guide},       {3371, lv_expansion_end},
@@ -809,6 +853,12 @@ constexpr EvthHandlerRow k380[] = {
     {QVT_SW_LV_OVF_CHANGE_OVF, lv_dialog_ovf}, {QVT_USB_IN, lv_dialog_usb}, {QVT_SW_PWER_OFF, lv_power_off},
     {QVT_SELFTIMER_STATUS_COUNTDOWN, lv_dialog_selftimer}, {4310, lv_repair},
 };
+constexpr EvthHandlerRow k394[] = {
+    {QVT_ENTRY, lv_arc_entry},      {4042, lv_refresh},          {4302, lv_arc_capt_comp},
+    {QVT_USB_IN, lv_capture_usb},   {QVT_USB_OUT, lv_capture_usb}, {QVT_COMPLETE_MOUNT, rec_cmn_PendMedia},
+    {QVT_COMPLETE_UNMOUNT, rec_cmn_PendMedia}, {4023, rec_cmn_PendMedia}, {QVT_SW_PWER_OFF, rec_cmn_WaitPowerOff},
+    {4310, lv_arc_repair},
+};
 constexpr EvthHandlerRow k392[] = {{QVT_ENTRY, lv_movie_entry}};
 constexpr EvthHandlerRow k393[] = {
     {QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, lv_flex_entry},   {4042, lv_refresh},         {3901, lv_refresh},    {QVT_COMPLETE_UNMOUNT, lv_refresh},
@@ -816,7 +866,7 @@ constexpr EvthHandlerRow k393[] = {
     {3121, lv_flex_up},           {3123, lv_flex_up},         {3124, lv_flex_down},  {3126, lv_flex_down},
     {QVT_KEY_SET, lv_flex_done},  {3391, lv_flex_done},       {3382, lv_flex_lens},  {3371, lv_flex_lens},
     {3381, lv_flex_lens},         {4601, evth_Nothing},       {3701, evth_Nothing},  {3702, evth_Nothing},
-    {4023, evth_Nothing},         {QVT_COMPLETE_MOUNT, evth_Nothing}, {QVT_CAPT_START, lv_capt_start},
+    {4023, evth_Nothing},         {QVT_COMPLETE_MOUNT, evth_Nothing}, {QVT_CAPT_START, lv_capt_start}, {4301, lv_arc_start},
     {QVT_SELFTIMER_STATUS_COUNTDOWN, lv_selftimer}, {QVT_RELEASE_LOCK_ON, lv_update}, {4069, lv_dial_guide},
     {QVT_KEY_MODE_MEDIA, lv_update}, {3402, lv_flex_dial_minus}, {3401, lv_flex_dial_plus},
 };
@@ -830,7 +880,7 @@ const EvthHandlerTable kRecLvTables[kRecLvStateCount] = {
     evth_Table(lv::k365), evth_Table(lv::k371), evth_Table(lv::k372, &lv::kLvLeave), evth_Table(lv::k373), evth_Table(lv::k374),
     evth_Table(lv::k375), evth_Table(lv::k386), evth_Table(lv::k376), evth_Table(lv::k377), evth_Table(lv::k378),
     evth_Table(lv::k387), evth_Table(lv::k379), evth_Table(lv::k383), evth_Table(lv::k384), evth_Table(lv::k382, &lv::kLvLeave),
-    evth_Table(lv::k380), evth_Table(lv::k392), evth_Table(lv::k393, &lv::kLvLeave),
+    evth_Table(lv::k380), evth_Table(lv::k392), evth_Table(lv::k393, &lv::kLvLeave), evth_Table(lv::k394),
 };
 
 // The help guide's page set the live view left for.

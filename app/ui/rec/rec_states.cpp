@@ -1171,6 +1171,7 @@ const EvthStateRow kRecStateTable[] = {
     {376, &kRecLvTables[17]}, {377, &kRecLvTables[18]}, {378, &kRecLvTables[19]}, {387, &kRecLvTables[20]},
     {379, &kRecLvTables[21]}, {383, &kRecLvTables[22]}, {384, &kRecLvTables[23]}, {382, &kRecLvTables[24]},
     {380, &kRecLvTables[25]}, {392, &kRecLvTables[26]}, {393, &kRecLvTables[27]},
+    {394, &kRecLvTables[28]},
     {401, &kRecDirectTables[0]}, {403, &kRecDirectTables[1]}, {402, &kRecDirectTables[2]},
     {404, &kRecDirectTables[3]}, {421, &kRecDirectTables[4]}, {422, &kRecDirectTables[5]},
     {436, &kRecDirectTables[6]}, {437, &kRecDirectTables[7]}, {438, &kRecDirectTables[8]},

@@ -668,9 +668,11 @@ int32_t draw_adjust(QvEngineObject* root, uint32_t id, bool magnifier) {
 // 14 AF/MF, 15 AF area, 18 ISO, 19 metering, 20 flash compensation, 21 white balance, 22 Tone
 // Lifter, 24 the AE lock, 25 and 26 shutter speed and aperture, 27 the exposure mark (the
 // information display's compensation; at M the metered difference), 33 the flexible spot's
-// frame, 36 the graphic display's exposure scale, 37 its shutter-speed and aperture scales, 49
-// the recognised scene, 50 the stabiliser, 53 the exposure update's value, 54 the flexible
-// spot's arrows and column and row, 55 and 56 the aspect frame and its guide.
+// frame, 34 the frame of the area the AF looks in, 36 the graphic display's exposure scale, 37
+// its shutter-speed and aperture scales, 47 the AF illuminator's mark, 49 the recognised
+// scene, 50 the stabiliser, 51 the sweep panorama's direction, 52 its guide while it is
+// taken, 53 the exposure update's value, 54 the flexible spot's arrows and column and row, 55
+// and 56 the aspect frame and its guide.
 struct ElementRow {
     uint8_t element, mask;
 };
@@ -712,6 +714,9 @@ constexpr ElementRow kPanoramaElements[] = {
     {55, 7}, {56, 7}, {1, 7},  {5, 5},  {7, 5},  {41, 5}, {42, 5}, {40, 0}, {6, 7},  {8, 7},
     {11, 1}, {14, 1}, {19, 1}, {21, 1}, {23, 1}, {24, 7}, {25, 7}, {26, 7}, {27, 7}, {3, 7},
     {45, 7}, {47, 7}, {50, 5}, {29, 7}, {48, 5}, {39, 7}, {43, 7}, {33, 7}, {32, 7}, {51, 7}};
+// The sweep panorama while it is taken (state 394): its guide with the sweep's progress.
+constexpr ElementRow kPanoramaCaptureElements[] = {{55, 7}, {24, 7}, {27, 7}, {3, 7}, {45, 7}, {52, 7}};
+constexpr int32_t kStatePanoramaCapture = 394;
 constexpr ElementRow kExposureElements[] = {{0, 0},  {55, 7}, {56, 7}, {25, 7}, {26, 7},
                                             {36, 4}, {37, 4}, {27, 7}, {53, 7}, {43, 7}};
 constexpr ElementRow kAfPointElements[] = {{0, 0},  {55, 7}, {56, 7}, {8, 7},  {33, 7}, {24, 7},
@@ -728,7 +733,8 @@ constexpr uint8_t kElementMode = 1, kElementQuality = 4, kElementSize = 5, kElem
                   kElementStabiliser = 50, kElementScales = 37, kElementFocusFrames = 33, kElementAspect = 55,
                   kElementAspectGuide = 56, kElementThermal = 3, kElementScene = 49, kElementSpotCircle = 32,
                   kElementKeyGuide = 43, kElementMovieType = 41, kElementMovieSize = 42, kElementSound = 46,
-                  kElementGrinGauge = 35, kElementPanoramaGuide = 51;
+                  kElementGrinGauge = 35, kElementPanoramaGuide = 51, kElementFocusArea = 34,
+                  kElementPanoramaProgress = 52, kElementAfLamp = 47;
 
 // The element's own rule beside its mask: metering at P, A, S, M, the panoramas and the
 // position 96; white balance there and in the scene selection; the drive while setting 3 can
@@ -742,6 +748,7 @@ bool element_rule(uint8_t element, uint8_t mode) {
         case kElementWb: return pasm || panorama || mode == 96 || (mode >= 128 && mode <= 138);
         case kElementDrive: return STG_IsEnabled(STG_PARAM_ID_DRIVE_MODE) == 1;
         case kElementAfArea:
+        case kElementFocusArea:
         case kElementFocusFrames: return rec_cmn_Setting(STG_PARAM_ID_AF_MF_DISP, 17) != 32;
         case kElementExpScale:
         case kElementScales: return !panorama;
@@ -856,7 +863,11 @@ ElementFilter element_filter(uint8_t dial = 0) {
     } else if (mode == 64) {
         f.use(kSmartAutoElements);
     } else if (mode == 57 || mode == 80) {
-        f.use(kPanoramaElements);
+        if (evth_GetNowState(APP_TYPE_REC) == kStatePanoramaCapture) {
+            f.use(kPanoramaCaptureElements);
+        } else {
+            f.use(kPanoramaElements);
+        }
     } else if (mode >= 128 && mode <= 138) {
         f.use(kSceneElements);
     } else {
@@ -1014,7 +1025,7 @@ constexpr uint32_t kAfFrames = 25;
 struct FrameIds {
     uint32_t aspect, aspect_guide, spot, window, map, spot_metering;
     uint32_t spot_arrows[4], zoom_arrows[4];  // up, down, left, right
-    uint32_t af_frames[kAfFrames], focus_mark, grin_gauge, sweep_arrow;
+    uint32_t af_frames[kAfFrames], focus_mark, grin_gauge, sweep_arrow, focus_area, sweep_guide, af_lamp;
 };
 const FrameIds& frame_ids() {
     static const FrameIds ids = [] {
@@ -1037,6 +1048,9 @@ const FrameIds& frame_ids() {
             DRAW_OSD_RegisterPath("_qvroot.reclvn.FocusMark"),
             DRAW_OSD_RegisterPath("_qvroot.reclvn.GrinGauge"),
             DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.SweepArrow"),
+            DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.FocusArea"),
+            DRAW_OSD_RegisterPath("_qvroot.reclvn.Frames.SweepGuide"),
+            DRAW_OSD_RegisterPath("_qvroot.reclvn.AfLamp"),
         };
         char path[48];
         for (uint32_t i = 0; i < kAfFrames; ++i) {
@@ -1252,6 +1266,60 @@ int32_t draw_focus(QvEngineObject* root, const ElementFilter& shown, bool guide)
     return rc | put_text(root, ids.focus_mark, mark != 0 ? DRAW_OSD_GetString(mark, 1) : nullptr, colour);
 }
 
+// ---- the focus area ------------------------------------------------------------------------------
+
+// The frame of the area the AF looks in (setting 20, or 283 with the phase-detection method,
+// setting 245 = 1): the wide area round all the AF points, across the width where face
+// detection (setting 21 on) looks for faces; the centre area round the centre point; the local area
+// round the AF point of setting 27. The flexible spot has a frame of its own; manual focus, a
+// magnified picture and the tables without the element draw none. A 16:9 picture (setting 107
+// = 8) keeps the frame inside the band it records, and with the wide image (setting 216 on)
+// the AF area spans the picture's width, else 540/640 of it, as the flexible spot's grid does.
+constexpr int32_t kFocusAreaPoint = 64;  // the frame round one AF point
+constexpr int32_t kFocusAreaMargin = 16;  // round the outer AF points
+constexpr int32_t kFaceAreaInset = 32;    // faces: all the width but a 32nd at each side
+bool focus_area_frame(const ElementFilter& shown, DrawOsdRect* r) {
+    if (!shown.live || !shown.draws(kElementFocusArea) || zoom_level() != 0) return false;
+    const bool phase = stg(245) == 1;
+    const uint8_t area = phase ? stg(STG_PARAM_ID_PHASE_AF_AREA) : stg(STG_PARAM_ID_AF_AREA);
+    const bool band = stg(STG_PARAM_ID_ASPECT_RATIO) == 8;
+    int32_t top = kPicture.y, height = kPicture.height;
+    if (band) {
+        height = kPicture.width * 9 / 16;
+        top = kPicture.y + (kPicture.height - height) / 2;
+    }
+    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (area == 2 || area == 3) {
+        int32_t x = kPicture.x + kPicture.width / 2, y = kPicture.y + kPicture.height / 2;
+        if (area == 3) {
+            const uint8_t point = stg(STG_PARAM_ID_FOCUS_FRAME);
+            if (point < 1 || point > 15) return false;
+            x += 32 * kPhasePoints[point - 1][0];
+            y += 32 * kPhasePoints[point - 1][1];
+        }
+        x0 = x - kFocusAreaPoint / 2, x1 = x + kFocusAreaPoint / 2;
+        y0 = y - kFocusAreaPoint / 2, y1 = y + kFocusAreaPoint / 2;
+    } else if (area == 1) {
+        // The AF grid's columns span 1/10 to 9/10 of its width, its rows 115/800 to 685/800 of
+        // the height; faces are looked for across nearly the whole width.
+        const bool wide_image = band && stg(STG_PARAM_ID_WIDEIMAGE) == 16;
+        const int32_t width = wide_image ? kPicture.width : kPicture.width * 540 / 640;
+        const int32_t left = kPicture.x + (kPicture.width - width) / 2;
+        if (stg(STG_PARAM_ID_FACE_MODE) >= 16) {
+            x0 = left + width / kFaceAreaInset, x1 = left + width - width / kFaceAreaInset;
+        } else {
+            x0 = left + width / 10 - kFocusAreaMargin, x1 = left + width * 9 / 10 + kFocusAreaMargin;
+        }
+        y0 = top + height * 115 / 800 - kFocusAreaMargin, y1 = top + height * 685 / 800 + kFocusAreaMargin;
+    } else {
+        return false;  // the flexible spot, or an area without a frame
+    }
+    y0 = std::max(y0, top), y1 = std::min(y1, top + height);
+    *r = {static_cast<uint16_t>(x0), static_cast<uint16_t>(y0), static_cast<uint16_t>(x1 - x0),
+          static_cast<uint16_t>(y1 - y0)};
+    return true;
+}
+
 // An object of the scene shown or hidden (a dry draw only folds it into the digest).
 int32_t show_object(QvEngineObject* root, uint32_t id, bool shown) {
     if (s_digest != nullptr) s_digest->add_word(shown ? id : ~id);
@@ -1309,22 +1377,42 @@ uint16_t panorama_size(uint8_t mode) {
     return 0;
 }
 
-// The direction's arrow at the side of the picture the sweep starts from.
-int32_t draw_sweep_arrow(QvEngineObject* root, uint32_t id, bool shown, uint8_t mode) {
+// The sweep's progress in per cent: the frames capture control counted of all it takes (0
+// before the first report, at most 100).
+uint32_t sweep_percent() {
+    RecCamProgress progress{};
+    if (REC_CAM_GetProgressMain(&progress) != 0 || progress.total == 0 || progress.total == 0xFFFFFFFFu) return 0;
+    RecModel& m = rec_model();
+    if (!s_dry) m.arc_progress[0][0] = progress.done, m.arc_progress[0][1] = progress.total;
+    return static_cast<uint32_t>(std::min<uint64_t>(100, uint64_t{progress.done} * 100 / progress.total));
+}
+
+// The direction's arrow at the side of the picture the sweep starts from; while the sweep is
+// taken (`percent` 0-100, -1 before it) the arrow moves on towards the far side with it, and
+// the guide line says where to sweep.
+constexpr uint16_t kStrSweepGuideFirst = 1818;  // right, left, up, down
+int32_t draw_sweep_arrow(QvEngineObject* root, uint32_t id, uint32_t guide_id, bool shown, uint8_t mode,
+                         int32_t percent) {
     const uint8_t direction = !shown ? 0 : mode == kDialPanorama ? stg(199) : mode == kDialS3Panorama ? stg(261) : 0;
     const int32_t cx = kPicture.x + kPicture.width / 2, cy = kPicture.y + kPicture.height / 2;
     struct Arrow {
         uint16_t string;
-        int32_t x, y;
+        int32_t x, y, to_x, to_y;  // where it starts, where the sweep ends
     };
-    const Arrow arrows[] = {{0, 0, 0},
-                            {kStrSweepRight, kPicture.x + 16, cy - 36},
-                            {kStrSweepLeft, kPicture.x + kPicture.width - 80, cy - 36},
-                            {kStrSweepUp, cx - 24, kPicture.y + kPicture.height - 120},
-                            {kStrSweepDown, cx - 24, kPicture.y + 40}};
+    const int32_t left = kPicture.x + 16, right = kPicture.x + kPicture.width - 80;
+    const int32_t top = kPicture.y + 40, bottom = kPicture.y + kPicture.height - 120;
+    const Arrow arrows[] = {{0, 0, 0, 0, 0},
+                            {kStrSweepRight, left, cy - 36, right, cy - 36},
+                            {kStrSweepLeft, right, cy - 36, left, cy - 36},
+                            {kStrSweepUp, cx - 24, bottom, cx - 24, top},
+                            {kStrSweepDown, cx - 24, top, cx - 24, bottom}};
     const bool known = direction >= 1 && direction <= (mode == kDialS3Panorama ? 2 : 4);
     const Arrow& a = arrows[known ? direction : 0];
-    return put_text_at(root, id, a.string, a.x, a.y, kWhite);
+    const int32_t done = std::clamp(percent, 0, 100);
+    const int32_t x = a.x + (a.to_x - a.x) * done / 100, y = a.y + (a.to_y - a.y) * done / 100;
+    int32_t rc = put_text_at(root, id, a.string, x, y, kWhite);
+    const uint16_t guide = known && percent >= 0 ? static_cast<uint16_t>(kStrSweepGuideFirst + direction - 1) : 0;
+    return rc | put_text(root, guide_id, guide != 0 ? DRAW_OSD_GetString(guide, 1) : nullptr, kYellow);
 }
 
 // The Grin Trigger's gauge while it waits for a smile (setting 22 at 16): how far the best
@@ -1359,6 +1447,16 @@ int32_t draw_grin_gauge(QvEngineObject* root, uint32_t id, bool shown) {
     return put_format(root, id, kStrGrinGauge, gauge, kWhite, 4);
 }
 
+// The AF illuminator's mark while capture control's display record says the lamp is on (its
+// AF illuminator byte, 221, at 1, as the companion reports it).
+constexpr uint16_t kStrAfLamp = 1822;
+constexpr size_t kRecordAfIlluminator = 221;
+int32_t draw_af_lamp(QvEngineObject* root, uint32_t id, bool shown) {
+    uint8_t record[REC_CAM_DISP_INFO_SIZE] = {};
+    const bool on = shown && REC_CAM_GetDispCtrlInfo(record) == 0 && record[kRecordAfIlluminator] == 1;
+    return put_text(root, id, on ? DRAW_OSD_GetString(kStrAfLamp, 1) : nullptr, kYellow);
+}
+
 int32_t draw_frames(QvEngineObject* root, const ElementFilter& shown, bool guide) {
     const FrameIds& ids = frame_ids();
     const bool live = shown.live && !guide;
@@ -1388,9 +1486,14 @@ int32_t draw_frames(QvEngineObject* root, const ElementFilter& shown, bool guide
                      app_Rec_ZoomEdgeFlags());
     DrawOsdRect metering{};
     rc |= put_frame(root, ids.spot_metering, !guide && spot_metering_frame(shown, &metering) ? &metering : nullptr);
+    DrawOsdRect focus_area{};
+    rc |= put_frame(root, ids.focus_area, !guide && focus_area_frame(shown, &focus_area) ? &focus_area : nullptr);
     rc |= draw_focus(root, shown, guide);
     rc |= draw_grin_gauge(root, ids.grin_gauge, live && shown.draws(kElementGrinGauge));
-    return rc | draw_sweep_arrow(root, ids.sweep_arrow, live && shown.draws(kElementPanoramaGuide), shown.mode);
+    rc |= draw_af_lamp(root, ids.af_lamp, live && shown.draws(kElementAfLamp));
+    const bool sweeping = live && shown.draws(kElementPanoramaProgress);
+    return rc | draw_sweep_arrow(root, ids.sweep_arrow, ids.sweep_guide, sweeping || (live && shown.draws(kElementPanoramaGuide)),
+                                 shown.mode, sweeping ? static_cast<int32_t>(sweep_percent()) : -1);
 }
 
 // The battery's level at the top right (red when low), or that none is inserted.
@@ -1616,6 +1719,12 @@ RecFrame rec_view_FlexSpotFrame() {
     DrawOsdRect r{};
     uint8_t edges = 0;
     const bool on = spot_shown() && flex_spot_frame(&r, &edges);
+    return {static_cast<uint8_t>(on ? 1 : 0), r.x, r.y, r.width, r.height};
+}
+
+RecFrame rec_view_FocusAreaFrame() {
+    DrawOsdRect r{};
+    const bool on = focus_area_frame(element_filter(), &r);
     return {static_cast<uint8_t>(on ? 1 : 0), r.x, r.y, r.width, r.height};
 }
 

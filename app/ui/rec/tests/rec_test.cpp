@@ -1463,6 +1463,41 @@ TEST_F(RecStates, TheFramesStandWhereTheAreaTheSpotAndTheWindowAre) {
         ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_WIDEIMAGE, c.wide), STG_OK);
         EXPECT_EQ(text(rec_view_FlexSpotFrame()), c.want) << int(c.area) << " " << int(c.index) << " " << int(c.wide);
     }
+    // The area the AF looks in: round the AF grid (its columns over 1/10 to 9/10 of the grid's
+    // width, its rows over 115/800 to 685/800 of the height, 16 pixels beyond), across the width
+    // but a 32nd at each side where faces are looked for, inside a 16:9 picture's band; round
+    // the centre or the local AF point (32 pixels a step from the middle); none for the
+    // flexible spot, an AF point out of range or manual focus.
+    const uint8_t method = value(245), phase_area = value(STG_PARAM_ID_PHASE_AF_AREA), face = value(STG_PARAM_ID_FACE_MODE),
+                  point = value(STG_PARAM_ID_FOCUS_FRAME), focus = value(STG_PARAM_ID_AF_MF_DISP);
+    struct FocusArea {
+        uint8_t method, area, face, aspect, wide, point, focus;
+        const char* want;
+    } focus_areas[] = {
+        {2, 1, 16, 4, 1, 1, 17, "76,61 487x357"},  {2, 1, 1, 4, 1, 1, 17, "95,61 448x357"},
+        {2, 1, 1, 8, 16, 1, 17, "57,100 525x279"}, {2, 1, 1, 8, 1, 1, 17, "95,100 448x279"},
+        {2, 2, 16, 4, 1, 1, 17, "288,208 64x64"},  {2, 3, 1, 4, 1, 7, 17, "480,208 64x64"},
+        {2, 3, 1, 4, 1, 2, 17, "288,80 64x64"},    {2, 3, 1, 4, 1, 0, 17, "none"},
+        {2, 4, 16, 4, 1, 1, 17, "none"},           {1, 2, 1, 4, 1, 1, 17, "288,208 64x64"},
+        {2, 1, 16, 4, 1, 1, 32, "none"},
+    };
+    for (const FocusArea& c : focus_areas) {
+        ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, 245, c.method), STG_OK);
+        ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, c.method == 1 ? STG_PARAM_ID_PHASE_AF_AREA : STG_PARAM_ID_AF_AREA, c.area),
+                  STG_OK);
+        ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_FACE_MODE, c.face), STG_OK);
+        ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_ASPECT_RATIO, c.aspect), STG_OK);
+        ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_WIDEIMAGE, c.wide), STG_OK);
+        ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_FOCUS_FRAME, c.point), STG_OK);
+        ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_AF_MF_DISP, c.focus), STG_OK);
+        EXPECT_EQ(text(rec_view_FocusAreaFrame()), c.want)
+            << int(c.method) << " " << int(c.area) << " " << int(c.face) << " " << int(c.aspect) << " " << int(c.point);
+    }
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, 245, method), STG_OK);
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_PHASE_AF_AREA, phase_area), STG_OK);
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_FACE_MODE, face), STG_OK);
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_FOCUS_FRAME, point), STG_OK);
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_AF_MF_DISP, focus), STG_OK);
     ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_ASPECT_RATIO, 8), STG_OK);
     ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_AF_AREA, 4), STG_OK);
     // The direct live view: no window unmagnified, then level 1 over the picture, 2 and 3 in
@@ -1481,6 +1516,7 @@ TEST_F(RecStates, TheFramesStandWhereTheAreaTheSpotAndTheWindowAre) {
         EXPECT_EQ(text(rec_view_ZoomWindow()), w.want) << int(w.level) << " " << int(w.x) << " " << int(w.y);
         // No flexible spot or band on a magnified picture.
         EXPECT_EQ(rec_view_FlexSpotFrame().shown, 0);
+        EXPECT_EQ(rec_view_FocusAreaFrame().shown, 0);
         EXPECT_EQ(rec_view_AspectFrame().shown, w.level == 1 ? 1 : 0);
     }
     ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_ASPECT_RATIO, aspect), STG_OK);
