@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "flashbackup/backupmgr/backup_mgr.h"
@@ -29,6 +30,7 @@
 #include "mpr/avimmgr/avi_fea_mmgr.h"
 #include "mp4lib/mp4lib.h"
 #include "mp4lib/testfile/mp4_test_file.h"
+#include "mpr/codec/movie_encoder_if.h"
 #include "mpr/core/drivemonitor/drive_monitor.h"
 #include "mpr/core/msm/msm_if.h"
 #include "mpr/core/remcap/dsc_mp4_remcap.h"
@@ -37,11 +39,17 @@
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/dfs/fs_exclusive.h"
 #include "mpr/dfs/tests/dfs_fixture.h"
+#include "mpr/filter/mux/hdAvc/mdv_if.h"
 #include "mpr/filter/thumbnail/read/hdavc_thumbnail_reader_filter.h"
+#include "mpr/memlib/mem_info.h"
 #include "mpr/mmgrcommon/mmgr_common_avchd.h"
 #include "mpr/mmgrcontrol/mmgr_ctrl.h"
 #include "mpr/mprif/mpr_core.h"
+#include "mpr/recorder/ari.h"
+#include "mpr/recorder/avchd_mrec_flt_mgr.h"
+#include "mpr/recorder/rec_media.h"
 #include "mpr/utils/mpr_util_thread.h"
+#include "platform/hw/hw.h"
 #include "platform/posix/posix.h"
 #include "sim/cardslot/cardslot.h"
 
@@ -1551,6 +1559,71 @@ TEST_F(AviMMgrMedium, TheFeatureCoreAndTheRecorderConsoleReachTheCardsOwnManager
     EXPECT_EQ(AviFeaMMgr::ConsoleLookup(0), nullptr);
     std::string root = Mtools("mdir -b X:/");
     EXPECT_NE(root.find("MOVREC"), std::string::npos) << root;
+}
+
+// A recorder area of the machine's memory, cleared.
+MemAreaInfo avi_test_area(UInt32 phys, UInt32 size) {
+    void* p = hw::ram_ptr(phys, size);
+    std::memset(p, 0, size);
+    return MemAreaInfo{p, phys, size, 0, static_cast<Int64>(reinterpret_cast<uintptr_t>(p)) - phys};
+}
+
+// An AVCHD recording of the card gets what it writes through from the card's own manager:
+// the additional recording information and the MDV builder the manager made (the builder
+// only with AVCHD support), the calculator of its recording type, and the database object
+// the manager loaded, found through the manager's reference while the AVCHD glue is there.
+// The recorder's graph builds on them and refuses once the database is unloaded.
+TEST_F(AviMMgrMedium, AnAvcHdRecordingGraphBuildsOnWhatTheCardsManagerGives) {
+    StartCard("avimmgr-avrec", 32, 64);
+    hdAvcIfo_If::Init();
+    hdAvcIfo_If::mp_makeSequence = avi_test_no_flash_copy;
+    StartBackup();
+    MprCore::m_supportContents = 0;
+    FeaMMgr* f = Made(3)->GetFeaMMgr();
+    EXPECT_NE(f->GetAri(), nullptr);
+    EXPECT_EQ(f->GetMdv(), nullptr) << "no AVCHD support, no MDV builder";
+    delete mp_mmgr;
+    mp_mmgr = nullptr;
+
+    MprCore::m_supportContents = 4;
+    AviMMgr* m = Mounted();
+    f = m->GetFeaMMgr();
+    ASSERT_NE(f->GetAri(), nullptr);
+    EXPECT_EQ(f->GetAri(), m->GetAri());
+    ASSERT_NE(f->GetMdv(), nullptr);
+    EXPECT_EQ(f->GetMdv(), m->GetMdvIf());
+    ASSERT_NE(f->GetRemcapIfForWriter(), nullptr);
+    EXPECT_EQ(f->GetRemcapIfForWriter(), m->GetDcfRemcap()->GetRemcapIfForWriterInstance()) << "AVCHD recording";
+    EXPECT_EQ(f->GetHdAvcIfoRef(), nullptr) << "no database loaded yet";
+    LoadAvcHd();
+    hdAvcIfo_If** ref = f->GetHdAvcIfoRef();
+    ASSERT_NE(ref, nullptr);
+    ASSERT_NE(*ref, nullptr);
+    EXPECT_EQ(*ref, m->GetAvcHdIfo());
+    EXPECT_EQ(*ref, m->GetCommonAvcHd()->GetAvcHd());
+
+    // The filter manager's areas: video ES, audio ES, the DMA link list, the stream ring.
+    MemAreaInfo table[16] = {};
+    table[0] = avi_test_area(0x16300000, 8u << 20);
+    table[1] = avi_test_area(0x16B00000, 512u << 10);
+    table[5] = avi_test_area(0x16100000, 0x100400);
+    table[10] = avi_test_area(0x16C00000, 16u << 20);
+    MovieEncoderIf encoder;
+    MovieRecParam param{};
+    std::unique_ptr<MRecFltMgr> made(MRecFltMgr::Create(f, table, nullptr, 0));
+    auto* graph = dynamic_cast<AvchdMRecFltMgr*>(made.get());
+    ASSERT_NE(graph, nullptr) << "the card's manager records AVCHD";
+    graph->Setup(&param, &encoder);
+    ASSERT_TRUE(graph->CreateFilters());
+    ASSERT_NE(graph->GetHdAvcWriter(), nullptr);
+    made.reset();
+
+    ASSERT_EQ(Ask([&] { return m->Unload(2); }, MMgrId::CB_UNLOAD), ER_OK);
+    EXPECT_EQ(f->GetHdAvcIfoRef(), nullptr);
+    made.reset(MRecFltMgr::Create(f, table, nullptr, 0));
+    ASSERT_NE(made, nullptr);
+    made->Setup(&param, &encoder);
+    EXPECT_FALSE(made->CreateFilters()) << "no database to record into";
 }
 
 MPR::Mp4ContentInfoRec avi_test_mp4_info(const Done& d) {
