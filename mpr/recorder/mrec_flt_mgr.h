@@ -71,6 +71,14 @@ public:
     BaseFilter* GetMux() const { return mp_mux; }
     BaseFilter* GetWriter() const { return mp_writer; }
     MovieRecEtc* GetEtc() const { return mp_etc; }
+    // The three at once, for the recording media (null until CreateFilters has run).
+    void GetFilters(BaseFilter** writer, BaseFilter** mux, MovieRecEtc** etc) const {
+        *writer = mp_writer;
+        *mux = mp_mux;
+        *etc = mp_etc;
+    }
+    // The kind the write parameter lookup is told of (0 for both managers).
+    UInt32 GetKind() const { return m_thumbnailKind; }
 
     const WriteParam& GetWriteParam() const { return m_writeParam; }
     // 0 DVD, 1 HDD, 2 memory card, 3 flash, 4 others.
