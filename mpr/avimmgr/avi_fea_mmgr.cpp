@@ -51,6 +51,14 @@ ErrCd AviFeaMMgr::SetMp4RemcapMode(UInt32 recCodec, UInt32 definition, UInt32 qu
 
 dfs_If* AviFeaMMgr::GetDfsClient() { return static_cast<dfs_If*>(mp_mmgr->GetDfsIf()); }
 
+hdAvcIfo_If** AviFeaMMgr::GetHdAvcIfoRef() { return mp_mmgr->GetAvcHdIfoRef(); }
+
+ari* AviFeaMMgr::GetAri() { return mp_mmgr->GetAri(); }
+
+MdvIf* AviFeaMMgr::GetMdv() { return mp_mmgr->GetMdvIf(); }
+
+RemcapIfForWriter* AviFeaMMgr::GetRemcapIfForWriter() { return mp_mmgr->GetRemcapIfForWriter(); }
+
 UInt32 AviFeaMMgr::FromManager(unsigned long, unsigned long eventId, void* msg, unsigned long msgLen, void* user) {
     auto* self = static_cast<AviFeaMMgr*>(user);
     if (self->mp_fn == nullptr) return 0;

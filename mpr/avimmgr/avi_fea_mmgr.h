@@ -30,6 +30,14 @@ public:
     void GetWriteAlignmentSize(UInt32* kib, bool* valid) override;
     MMgrGlobal::ErrCd SetMp4RemcapMode(UInt32 recCodec, UInt32 definition, UInt32 quality, UInt32 audio) override;
     dfs_If* GetDfsClient() override;
+    // What an AVCHD recording of the medium writes through: the manager's reference to its
+    // database object (while the AVCHD glue is there), its additional recording information,
+    // its MDV record builder (null without AVCHD support) and the writer facade of the
+    // calculator its recording type selects.
+    hdAvcIfo_If** GetHdAvcIfoRef() override;
+    ari* GetAri() override;
+    MdvIf* GetMdv() override;
+    RemcapIfForWriter* GetRemcapIfForWriter() override;
     MMgrGlobal::ErrCd SetFeaCallbackFunc(MprCallbackFunc fn, UInt32 value, void* user) override;
     MMgrGlobal::ErrCd ClearFeaCallbackFunc() override;
     MMgrGlobal::ErrCd SetStreamArea() override;

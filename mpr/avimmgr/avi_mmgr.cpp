@@ -15,11 +15,13 @@
 #include "mpr/core/remcap/hdd_dcf_remcap.h"
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/dfs/fs_exclusive.h"
+#include "mpr/filter/mux/hdAvc/mdv_if.h"
 #include "mpr/mmgr/mmgr_err.h"
 #include "mpr/mmgr/mmgr_log.h"
 #include "mpr/mmgr/mmgr_mcmd.h"
 #include "mpr/mmgrcontrol/mmgr_ctrl.h"
 #include "mpr/mprif/mpr_core.h"
+#include "mpr/recorder/ari.h"
 
 using namespace MMgrGlobal;
 
@@ -203,8 +205,21 @@ void AviMMgr::Init(InitParam* param) {
         leave(ER_FAILED, __LINE__);
         return;
     }
-    // Seam: the recording-information builders (additional information, and the MDV
-    // record when the media core supports AVCHD contents) and the CAO block.
+    // The recording-information builders: the additional information, and the MDV record
+    // when the media core supports AVCHD contents.
+    try {
+        if (mp_ari == nullptr) mp_ari = new ari(recInfoType);
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "AviMMgr : create Ari          instance : [%x]\\n",
+                          avi_addr(mp_ari));
+        if ((MprCore::m_supportContents & 0x4) != 0 && mp_mdvIf == nullptr) {
+            mp_mdvIf = new MdvIf(recInfoType);
+            MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "AviMMgr : create MdvIf        instance : [%x]\\n",
+                              avi_addr(mp_mdvIf));
+        }
+    } catch (const std::bad_alloc&) {
+        leave(ER_INTERNAL, __LINE__);
+        return;
+    }
     m_state = MMgrState::Init;
     m_busy = 0;
     m_readRuns = 0;
@@ -291,6 +306,8 @@ AviMMgr::~AviMMgr() {
         MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "~AviMMgr : delete DFS instance\\n");
     }
     avi_delete(mp_aviAcsr, mp_mcmd, "AviAcsr instance");
+    avi_delete(mp_ari, mp_mcmd, "Ari instance");
+    avi_delete(mp_mdvIf, mp_mcmd, "Mdv instance");
     if (mp_driveMonitor != nullptr) {
         UInt32 closed = mp_driveMonitor->Close(0);
         if (closed != 0)

@@ -34,6 +34,8 @@ class MMgrAviAcsr;
 class MMgrCommonAvcHd;
 class MsmIf;
 class hdAvcIfo_If;
+class ari;
+class MdvIf;
 
 class AviMMgr : public MMgrBaseThread {
 public:
@@ -77,6 +79,13 @@ public:
     void* GetAvcHdIfo() override { return mp_avcHdIfo; }
     // The AVCHD glue, while the AVCHD database is loaded (else null).
     MMgrCommonAvcHd* GetCommonAvcHd() const { return mp_mmgrCommonAvcHd; }
+    // Where a recording finds the medium's database object, while the glue is there: the
+    // manager's own pointer, which the load sets and the unload clears (null without glue).
+    hdAvcIfo_If** GetAvcHdIfoRef() { return mp_mmgrCommonAvcHd != nullptr ? &mp_avcHdIfo : nullptr; }
+    // The medium's additional recording information and MDV record builder (owned; made by
+    // Init, the builder only when the media core supports AVCHD contents; else null).
+    ari* GetAri() const { return mp_ari; }
+    MdvIf* GetMdvIf() const { return mp_mdvIf; }
     // The drive path ("A:"), at most three characters; longer ones are refused, never cut.
     MMgrGlobal::ErrCd Mount(const char* drive);
     MMgrGlobal::ErrCd Unmount();
@@ -492,6 +501,8 @@ private:
     MMgrAviAcsr* mp_aviAcsr;
     hdAvcIfo_If* mp_avcHdIfo;
     MMgrCommonAvcHd* mp_mmgrCommonAvcHd;
+    ari* mp_ari = nullptr;
+    MdvIf* mp_mdvIf = nullptr;
     UInt8 m_bDubbingError;
     UInt32 m_resumeState;
     AviFeaMMgr* mp_feaMMgr = nullptr;

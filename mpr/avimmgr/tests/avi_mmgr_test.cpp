@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "flashbackup/backupmgr/backup_mgr.h"
@@ -29,6 +30,9 @@
 #include "mpr/avimmgr/avi_fea_mmgr.h"
 #include "mp4lib/mp4lib.h"
 #include "mp4lib/testfile/mp4_test_file.h"
+#include "mp4lib/testfile/mp4_test_util.h"
+#include "mpr/codec/codec_drv.h"
+#include "mpr/codec/movie_encoder_if.h"
 #include "mpr/core/drivemonitor/drive_monitor.h"
 #include "mpr/core/msm/msm_if.h"
 #include "mpr/core/remcap/dsc_mp4_remcap.h"
@@ -37,11 +41,18 @@
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/dfs/fs_exclusive.h"
 #include "mpr/dfs/tests/dfs_fixture.h"
+#include "mpr/filter/mux/hdAvc/mdv_if.h"
 #include "mpr/filter/thumbnail/read/hdavc_thumbnail_reader_filter.h"
+#include "mpr/memlib/mem_info.h"
 #include "mpr/mmgrcommon/mmgr_common_avchd.h"
 #include "mpr/mmgrcontrol/mmgr_ctrl.h"
 #include "mpr/mprif/mpr_core.h"
+#include "mpr/recorder/ari.h"
+#include "mpr/recorder/avchd_mrec_flt_mgr.h"
+#include "mpr/recorder/rec_media.h"
+#include "mpr/recorder/recorder.h"
 #include "mpr/utils/mpr_util_thread.h"
+#include "platform/hw/hw.h"
 #include "platform/posix/posix.h"
 #include "sim/cardslot/cardslot.h"
 
@@ -1551,6 +1562,188 @@ TEST_F(AviMMgrMedium, TheFeatureCoreAndTheRecorderConsoleReachTheCardsOwnManager
     EXPECT_EQ(AviFeaMMgr::ConsoleLookup(0), nullptr);
     std::string root = Mtools("mdir -b X:/");
     EXPECT_NE(root.find("MOVREC"), std::string::npos) << root;
+}
+
+// A recorder area of the machine's memory, cleared.
+MemAreaInfo avi_test_area(UInt32 phys, UInt32 size) {
+    void* p = hw::ram_ptr(phys, size);
+    std::memset(p, 0, size);
+    return MemAreaInfo{p, phys, size, 0, static_cast<Int64>(reinterpret_cast<uintptr_t>(p)) - phys};
+}
+
+// An AVCHD recording of the card gets what it writes through from the card's own manager:
+// the additional recording information and the MDV builder the manager made (the builder
+// only with AVCHD support), the calculator of its recording type, and the database object
+// the manager loaded, found through the manager's reference while the AVCHD glue is there.
+// The recorder's graph builds on them and refuses once the database is unloaded.
+TEST_F(AviMMgrMedium, AnAvcHdRecordingGraphBuildsOnWhatTheCardsManagerGives) {
+    StartCard("avimmgr-avrec", 32, 64);
+    hdAvcIfo_If::Init();
+    hdAvcIfo_If::mp_makeSequence = avi_test_no_flash_copy;
+    StartBackup();
+    MprCore::m_supportContents = 0;
+    FeaMMgr* f = Made(3)->GetFeaMMgr();
+    EXPECT_NE(f->GetAri(), nullptr);
+    EXPECT_EQ(f->GetMdv(), nullptr) << "no AVCHD support, no MDV builder";
+    delete mp_mmgr;
+    mp_mmgr = nullptr;
+
+    MprCore::m_supportContents = 4;
+    AviMMgr* m = Mounted();
+    f = m->GetFeaMMgr();
+    ASSERT_NE(f->GetAri(), nullptr);
+    EXPECT_EQ(f->GetAri(), m->GetAri());
+    ASSERT_NE(f->GetMdv(), nullptr);
+    EXPECT_EQ(f->GetMdv(), m->GetMdvIf());
+    ASSERT_NE(f->GetRemcapIfForWriter(), nullptr);
+    EXPECT_EQ(f->GetRemcapIfForWriter(), m->GetDcfRemcap()->GetRemcapIfForWriterInstance()) << "AVCHD recording";
+    EXPECT_EQ(f->GetHdAvcIfoRef(), nullptr) << "no database loaded yet";
+    LoadAvcHd();
+    hdAvcIfo_If** ref = f->GetHdAvcIfoRef();
+    ASSERT_NE(ref, nullptr);
+    ASSERT_NE(*ref, nullptr);
+    EXPECT_EQ(*ref, m->GetAvcHdIfo());
+    EXPECT_EQ(*ref, m->GetCommonAvcHd()->GetAvcHd());
+
+    // The filter manager's areas: video ES, audio ES, the DMA link list, the stream ring.
+    MemAreaInfo table[16] = {};
+    table[0] = avi_test_area(0x16300000, 8u << 20);
+    table[1] = avi_test_area(0x16B00000, 512u << 10);
+    table[5] = avi_test_area(0x16100000, 0x100400);
+    table[10] = avi_test_area(0x16C00000, 16u << 20);
+    MovieEncoderIf encoder;
+    MovieRecParam param{};
+    std::unique_ptr<MRecFltMgr> made(MRecFltMgr::Create(f, table, nullptr, 0));
+    auto* graph = dynamic_cast<AvchdMRecFltMgr*>(made.get());
+    ASSERT_NE(graph, nullptr) << "the card's manager records AVCHD";
+    graph->Setup(&param, &encoder);
+    ASSERT_TRUE(graph->CreateFilters());
+    ASSERT_NE(graph->GetHdAvcWriter(), nullptr);
+    made.reset();
+
+    ASSERT_EQ(Ask([&] { return m->Unload(2); }, MMgrId::CB_UNLOAD), ER_OK);
+    EXPECT_EQ(f->GetHdAvcIfoRef(), nullptr);
+    made.reset(MRecFltMgr::Create(f, table, nullptr, 0));
+    ASSERT_NE(made, nullptr);
+    made->Setup(&param, &encoder);
+    EXPECT_FALSE(made->CreateFilters()) << "no database to record into";
+}
+
+// The recorder's events, by id and first word.
+struct RecHeard {
+    sys::Mutex lock;
+    std::vector<std::pair<UInt32, UInt32>> events;
+    static UInt32 Callback(UInt32, UInt32 event, void* data, UInt32 size, void* self) {
+        UInt32 word = 0;
+        if (data != nullptr && size >= 4) std::memcpy(&word, data, 4);
+        auto* h = static_cast<RecHeard*>(self);
+        std::lock_guard<sys::Mutex> guard(h->lock);
+        h->events.emplace_back(event, word);
+        return 0;
+    }
+    // The first word of the event's first arrival not yet taken, within 30 machine seconds.
+    bool Wait(UInt32 event, UInt32* word) {
+        for (int i = 0; i < 6000; ++i) {
+            {
+                std::lock_guard<sys::Mutex> guard(lock);
+                for (auto& e : events) {
+                    if (e.first == event) {
+                        *word = e.second;
+                        e.first = 0xFFFFFFFF;
+                        return true;
+                    }
+                }
+            }
+            sys::sleep_ns(5 * 1000000);
+        }
+        return false;
+    }
+};
+
+// A short AVCHD movie recorded through the card's own manager, from enter to exit: the
+// stream lands in the loaded database's STREAM folder, ffprobe reads its H.264 and AC-3, and
+// the card stays consistent.
+TEST_F(AviMMgrMedium, AMovieRecordedThroughTheCardsManagerIsAStreamOtherProgramsRead) {
+    if (!mp4test::have("ffprobe")) GTEST_SKIP() << "ffprobe is not installed";
+    StartCard("avimmgr-avrec2", 32, 64);
+    hdAvcIfo_If::Init();
+    hdAvcIfo_If::mp_makeSequence = avi_test_no_flash_copy;
+    StartBackup();
+    MprCore::m_supportContents = 4;
+    AviMMgr* m = Mounted();
+    LoadAvcHd();
+    // Before a recording the camera asks the remaining time, which also brings the medium's
+    // calculator up to the card's free space.
+    ASSERT_EQ(Ask([&] { return m->GetMovieRemain(); }, 0x24000009u), ER_OK);
+    FeaMMgr* f = m->GetFeaMMgr();
+    MemAreaInfo saved = MemInfo::m_fixedArea[7];
+    MemInfo::m_fixedArea[7] = avi_test_area(0x16000000, 4096);
+    CodecDrv::Open();
+    MovieEncoderIf::SetMdvRecording(&AvchdMRecFltMgr::RecordMdv);
+    MemAreaInfo table[34] = {};  // by the media core's numbering
+    table[7] = avi_test_area(0x16300000, 8u << 20);
+    table[9] = avi_test_area(0x16B00000, 512u << 10);
+    table[8] = avi_test_area(0x16010000, 0x2000);
+    table[10] = avi_test_area(0x16012000, 0x1000);
+    table[16] = avi_test_area(0x16013000, 0x1000);
+    table[17] = avi_test_area(0x16014000, 0x1000);
+    table[14] = avi_test_area(0x16100000, 0x100400);
+    table[11] = avi_test_area(0x16C00000, 16u << 20);
+    RecHeard heard;
+    UInt32 word = 0xFFFFFFFF;
+    {
+        MovieRecorderIf recorder;
+        ASSERT_EQ(recorder.SetCallback(MovieRecorderIf::kUserValue, &RecHeard::Callback, &heard), 0u);
+        ASSERT_EQ(recorder.SetMMgrInfo(f, 0), 0u);
+        ASSERT_EQ(recorder.SetMemoryTable(table), 0u);
+        MovieRecRequest request{};
+        request.quality = 1;  // SP
+        request.aspect = 1;
+        ASSERT_EQ(recorder.SetMovieRecParam(&request), 0u);
+        const UInt8 date[10] = {0, 0, 0xEA, 0x07, 12, 17, 14, 0, 0, 0};
+        ASSERT_EQ(recorder.SetRecDateInfo(1, date), 0u);
+        ASSERT_EQ(recorder.Enter(0), 0u);
+        ASSERT_TRUE(heard.Wait(MovieRecorderIf::kEvtEnter, &word));
+        EXPECT_EQ(word, 0u);
+        ASSERT_EQ(recorder.RecStart(), 0u);
+        ASSERT_TRUE(heard.Wait(2, &word));
+        EXPECT_EQ(word, 0u) << "the recording starts";
+        sys::sleep_ns(sys::kNsPerSec);
+        ASSERT_EQ(recorder.RecStop(), 0u);
+        ASSERT_TRUE(heard.Wait(MovieRecorderIf::kEvtRecStop, &word));
+        EXPECT_EQ(word, 0u);
+        ASSERT_TRUE(heard.Wait(6, &word)) << "the last unit written";
+        EXPECT_EQ(word, 0u);
+        ASSERT_EQ(recorder.Exit(), 0u);
+        ASSERT_TRUE(heard.Wait(MovieRecorderIf::kEvtExit, &word));
+        EXPECT_EQ(word, 0u);
+    }
+    for (const auto& e : heard.events) EXPECT_NE(e.first, 5u) << "an internal stop: 0x" << std::hex << e.second;
+    MovieEncoderIf::SetMdvRecording(nullptr);
+    CodecDrv::Close();
+    MemInfo::m_fixedArea[7] = saved;
+
+    // The stream file, where the medium's database keeps its streams.
+    std::string listing = Mtools("mdir -/ -b X:/");
+    std::string found;
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);) {
+        size_t at = line.find("/STREAM/");
+        if (at != std::string::npos && at + 8 < line.size()) found = line;
+    }
+    ASSERT_EQ(found, "X:/AVCHD/BDMV/STREAM/00000.MTS") << listing;
+    const std::string stream = mp4test::scratch() + "/avrec.m2ts";
+    Mtools("mcopy -o " + found + " " + stream);
+    std::string streams = mp4test::run("ffprobe -v error -show_entries stream=codec_name,width,height,channels "
+                                       "-of csv=p=0 " + stream).m_text;
+    EXPECT_NE(streams.find("h264,1440,1080"), std::string::npos) << streams;
+    EXPECT_NE(streams.find("ac3,2"), std::string::npos) << streams;
+    std::string frames = mp4test::run("ffprobe -v error -select_streams v -count_packets -show_entries "
+                                      "stream=nb_read_packets -of csv=p=0 " + stream).m_text;
+    EXPECT_GE(std::atoi(frames.c_str()), 25) << "about a second at 29.97 pictures a second";
+    std::remove(stream.c_str());
+    std::string out;
+    EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
 }
 
 MPR::Mp4ContentInfoRec avi_test_mp4_info(const Done& d) {
