@@ -695,7 +695,7 @@ int32_t pf_fdivide(const PF_FDIVIDE* req) {
     rc = pf_dir_add_at(vol, &d2, n2, l2, slot, &tail);
     rc = namespace_done(vol, rc);
     if (rc != 0) return pf_fail(rc);
-    // 4. Part 1 smaller than the split point (a range cut out between the parts): the
+    // 4. A first part smaller than the split point (a range cut out between the parts): the
     // clusters past its size leave its chain and are free again, so that its chain holds
     // its size and no more.
     const uint64_t keep = req->first_size == 0 ? 1 : (req->first_size + cs - 1) / cs;
