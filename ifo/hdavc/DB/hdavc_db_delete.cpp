@@ -724,18 +724,32 @@ UInt32 hdAvcIfo_DBTools::CutStreamFiles(const DividePoint& s, const DividePoint&
         return mp_db->IsClipInfoExist(item) ? mp_db->GetClipInfo(item)->GetNumberOfSourcePackets() : 0;
     };
     auto bytes = [](UInt32 n) { return static_cast<UInt64>(n) * kSourcePacket; };
-    auto padStart = [&] { return PaddingAlignmentArea(s.newName, s.divisionSpn, s.alignedSpn - s.divisionSpn); };
-    auto padEnd = [&] { return PaddingAlignmentArea(e.newName, 0, e.divisionSpn - e.alignedSpn); };
+    // Each stream-file step counted, for the test seam that stops the work after some.
+    UInt32 steps = 0;
+    auto step = [&](auto run) -> UInt32 {
+        if (m_streamStepLimit != kNoStreamStepLimit && steps >= m_streamStepLimit) return kStreamStepsStopped;
+        const UInt32 r = run();
+        ++steps;
+        return r == 0 && steps == m_streamStepLimit ? kStreamStepsStopped : r;
+    };
+    auto padStart = [&] {
+        return step([&] { return PaddingAlignmentArea(s.newName, s.divisionSpn, s.alignedSpn - s.divisionSpn); });
+    };
+    auto padEnd = [&] { return step([&] { return PaddingAlignmentArea(e.newName, 0, e.divisionSpn - e.alignedSpn); }); };
+    auto deleteFile = [&](const char* name) { return step([&] { return DeleteStreamFile(name); }); };
     auto headCut = [&](const DividePoint& p, UInt32 n) {
-        return CutoffStreamFile(p.oldName, p.newName, 0, bytes(p.alignedSpn), bytes(n - p.alignedSpn));
+        return step([&] { return CutoffStreamFile(p.oldName, p.newName, 0, bytes(p.alignedSpn), bytes(n - p.alignedSpn)); });
     };
     auto tailCut = [&](const DividePoint& p, UInt32 n) {
-        return CutoffStreamFile(p.oldName, p.newName, bytes(p.alignedSpn), bytes(n - p.alignedSpn), bytes(p.alignedSpn));
+        return step([&] {
+            return CutoffStreamFile(p.oldName, p.newName, bytes(p.alignedSpn), bytes(n - p.alignedSpn),
+                                    bytes(p.alignedSpn));
+        });
     };
     if (s.position == kNotUpdatableClip || e.position == kNotUpdatableClip) return 0;
     if (same_clip(s.oldName, e.oldName)) {
         const UInt32 n = packets(s.playItem);
-        if (s.position == kAtStart && e.position == kAtEnd) return DeleteStreamFile(s.oldName);
+        if (s.position == kAtStart && e.position == kAtEnd) return deleteFile(s.oldName);
         if (s.position == kAtStart) {
             rc = headCut(e, n);
             return rc != 0 ? rc : padEnd();
@@ -744,18 +758,18 @@ UInt32 hdAvcIfo_DBTools::CutStreamFiles(const DividePoint& s, const DividePoint&
             rc = tailCut(s, n);
             return rc != 0 ? rc : padStart();
         }
-        rc = DivideStreamFile(s.oldName, s.newName, e.newName, bytes(e.alignedSpn), bytes(s.alignedSpn));
+        rc = step([&] { return DivideStreamFile(s.oldName, s.newName, e.newName, bytes(e.alignedSpn), bytes(s.alignedSpn)); });
         if (rc == 0) rc = padStart();
         if (rc == 0) rc = padEnd();
         return rc;
     }
     const UInt32 n = packets(s.playItem);
-    if (s.position == kAtStart) rc = DeleteStreamFile(s.oldName);
+    if (s.position == kAtStart) rc = deleteFile(s.oldName);
     else if (s.position == kInside || s.position == kNoEntryPoint) rc = tailCut(s, n);
     if (rc == 0) rc = padStart();
     if (rc != 0) return rc;
     const UInt32 m = packets(e.playItem);
-    if (e.position == kAtEnd) rc = DeleteStreamFile(e.oldName);
+    if (e.position == kAtEnd) rc = deleteFile(e.oldName);
     else if (e.position == kInside || e.position == kNoEntryPoint) rc = headCut(e, m);
     if (rc == 0) rc = padEnd();
     return rc;

@@ -228,6 +228,12 @@ public:
     // Where the range of `deleteNum` chapters from entry mark `markId` starts and ends.
     UInt32 GetDividePoints(UInt32 real, UInt32 markId, UInt32 deleteNum, DividePoint* start, DividePoint* end);
     UInt32 CheckDeleteRealChapter(UInt32 real, UInt32 virtualSlot, const DividePoint& start, const DividePoint& end);
+    // For tests: the deletion stops right after `steps` of its stream-file steps, as at a power
+    // cut, and answers `kStreamStepsStopped`; `kNoStreamStepLimit`, the default, lets every step
+    // run. The count restarts with each deletion.
+    static constexpr UInt32 kNoStreamStepLimit = 0xffffffff;
+    static constexpr UInt32 kStreamStepsStopped = 0xa0800001;
+    void SetStreamStepLimit(UInt32 steps) { m_streamStepLimit = steps; }
     // The division primitives: each stream-file step tolerates files already gone.
     UInt32 SplitPlayItemAtPoint(UInt32 n, DividePoint* point, UInt32* count);
     UInt32 DeleteStreamFile(const char* name);
@@ -324,6 +330,7 @@ private:
     UInt32 BindMetadataClip(const char* name, hdAvcIfo_Clpi** clip);
     UInt32 ListInvalidPlayList(const char* name);
     UInt8 m_cancel = 0;
+    UInt32 m_streamStepLimit = kNoStreamStepLimit;
     UInt8 m_useDubDb = 0;
     UInt8 m_clipSumMap[501] = {};  // the clip summaries counted by SumPlayListInfo
     hdAvcIfo_File* mp_currentFile = nullptr;

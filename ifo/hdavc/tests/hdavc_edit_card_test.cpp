@@ -11,6 +11,7 @@
 
 #include "flashbackup/backupmgr/tests/manager_on_flash.h"
 #include "ifo/framework/ifo_framework.h"
+#include "ifo/hdavc/CMN/hdavc_backup.h"
 #include "ifo/hdavc/CMN/hdavc_mcmd.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
 #include "ifo/hdavc/DB/hdavc_index.h"
@@ -42,6 +43,24 @@ void hdavc_edit_progress(unsigned long userData, unsigned long eventId, void* pa
     progress->events.push_back(static_cast<UInt32>(eventId));
     progress->executed.push_back(record[1]);
     if (progress->api != nullptr && record[1] == progress->cancelAt) progress->api->SetCancelFlag();
+}
+
+// A playlist's items (clip, STC, IN-OUT, connection) and marks, in one line.
+std::string Describe(hdAvcIfo_Mpls& pl) {
+    std::string text;
+    for (UInt32 i = 0; i < pl.GetPlayItemCount(); ++i) {
+        PlayItemDesc desc{};
+        EXPECT_EQ(pl.GetPlayItemGI(i, &desc), 0u);
+        text += std::string(desc.clipName, 5) + " " + std::to_string(desc.refToStcId) + " " +
+                std::to_string(desc.inTime) + "-" + std::to_string(desc.outTime) + " cc" +
+                std::to_string(desc.connectionCondition) + "; ";
+    }
+    for (UInt32 m = 0; m < pl.GetMarkCount(); ++m) {
+        PlayListMarkDesc mark{};
+        EXPECT_EQ(pl.GetPlayListMark(m, &mark), 0u);
+        text += "mark " + std::to_string(mark.playItem) + "@" + std::to_string(mark.timeStamp) + "; ";
+    }
+    return text;
 }
 
 class HdavcEditCard : public dfstest::CardTest {
@@ -126,6 +145,20 @@ protected:
         if (db.GetIndex()->GetExtData()->GetTable()->GetTitleEntry(title, name, &type) != 0) return nullptr;
         if (Front()->GetTools()->LoadPlayList(1, name) != 0) return nullptr;
         return db.GetPlayList(1);
+    }
+    // A recording of 6 s with chapters at 2 s and 4 s, written out; the real playlist's name.
+    void RecordThreeChapters(char* name) {
+        Load();
+        Record(1, 6);
+        hdAvcIfo_DB& db = *Front()->GetDB();
+        hdAvcIfo_DBTools& tools = *Front()->GetTools();
+        ASSERT_EQ(db.BindPlayListClips(0), 0u);
+        UInt32 in = 0, out = 0;
+        ASSERT_EQ(db.GetPlayList(0)->GetPlayItemTimes(0, &in, &out), 0u);
+        ASSERT_EQ(tools.AddMark(0, 0, in + 2 * 45000), 0u);
+        ASSERT_EQ(tools.AddMark(0, 0, in + 4 * 45000), 0u);
+        ASSERT_EQ(tools.FlushDB(), 0u);
+        std::memcpy(name, db.GetPlayList(0)->GetName(), 5);
     }
     std::vector<UInt8> Work() { return std::vector<UInt8>(8 * hdAvcIfo_CommonSequence::kEntryListCapacity); }
 
@@ -562,18 +595,10 @@ TEST_F(HdavcEditCard, TheConsoleEditsPlaylistZeroAndChecksItsSlotNumbers) {
 // then, as after an interruption once the stream files were cut, the set read again from the
 // medium and the deletion replayed on memory with the positions it kept: the same playlist.
 TEST_F(HdavcEditCard, TheReplayOnMemoryEndsInTheDeletionsPlaylist) {
-    Load();
-    Record(1, 6);
+    char name[6] = {};
+    ASSERT_NO_FATAL_FAILURE(RecordThreeChapters(name));
     hdAvcIfo_DB& db = *Front()->GetDB();
     hdAvcIfo_DBTools& tools = *Front()->GetTools();
-    ASSERT_EQ(db.BindPlayListClips(0), 0u);
-    UInt32 in = 0, out = 0;
-    ASSERT_EQ(db.GetPlayList(0)->GetPlayItemTimes(0, &in, &out), 0u);
-    ASSERT_EQ(tools.AddMark(0, 0, in + 2 * 45000), 0u);
-    ASSERT_EQ(tools.AddMark(0, 0, in + 4 * 45000), 0u);
-    ASSERT_EQ(tools.FlushDB(), 0u);
-    char name[6] = {};
-    std::memcpy(name, db.GetPlayList(0)->GetName(), 5);
 
     DividePoint s{}, e{};
     ASSERT_EQ(tools.GetDividePoints(0, 1, 1, &s, &e), 0u);
@@ -585,23 +610,7 @@ TEST_F(HdavcEditCard, TheReplayOnMemoryEndsInTheDeletionsPlaylist) {
     EXPECT_LT(s.alignedSpn - s.divisionSpn, 32u) << "at most one alignment unit of padding";
     EXPECT_LE(e.alignedSpn, e.divisionSpn);
     ASSERT_EQ(tools.DeleteRealChapter(0, 1, 1, 1, 0), 0u);
-    auto describe = [&](hdAvcIfo_Mpls& pl) {
-        std::string text;
-        for (UInt32 i = 0; i < pl.GetPlayItemCount(); ++i) {
-            PlayItemDesc desc{};
-            EXPECT_EQ(pl.GetPlayItemGI(i, &desc), 0u);
-            text += std::string(desc.clipName, 5) + " " + std::to_string(desc.refToStcId) + " " +
-                    std::to_string(desc.inTime) + "-" + std::to_string(desc.outTime) + " cc" +
-                    std::to_string(desc.connectionCondition) + "; ";
-        }
-        for (UInt32 m = 0; m < pl.GetMarkCount(); ++m) {
-            PlayListMarkDesc mark{};
-            EXPECT_EQ(pl.GetPlayListMark(m, &mark), 0u);
-            text += "mark " + std::to_string(mark.playItem) + "@" + std::to_string(mark.timeStamp) + "; ";
-        }
-        return text;
-    };
-    const std::string deleted = describe(*db.GetPlayList(0));
+    const std::string deleted = Describe(*db.GetPlayList(0));
     EXPECT_EQ(db.GetPlayList(0)->GetPlayItemCount(), 2u) << deleted;
     EXPECT_NE(deleted.find("00001 0 "), std::string::npos) << "the head under its fresh name: " << deleted;
     EXPECT_NE(deleted.find("00002 0 "), std::string::npos) << "the tail under its fresh name: " << deleted;
@@ -615,5 +624,114 @@ TEST_F(HdavcEditCard, TheReplayOnMemoryEndsInTheDeletionsPlaylist) {
         << "no clip bitmap";
     const UInt8 bitmap[128] = {};
     ASSERT_EQ(tools.DeleteRealChapterOnMemory(0, 1, 1, 1, s.position, e.position, bitmap), 0u);
-    EXPECT_EQ(describe(*db.GetPlayList(0)), deleted);
+    EXPECT_EQ(Describe(*db.GetPlayList(0)), deleted);
+}
+
+// The same deletion cut off, as by a power cut, after each of its stream-file steps (the
+// division, the padding at the head's end, the padding at the tail's start), the memory lost
+// and the journal kept. The replay on memory with the journal's positions ends in the uncut
+// deletion's playlist over the stream files the cut left, which are already the uncut ones;
+// it touches no file, so the clip information is still the undivided one. The deletion run
+// again on the medium's database completes: the same playlist, stream and clip information
+// files, byte for byte, and a clean card.
+TEST_F(HdavcEditCard, EachCutAfterAStreamFileStepEndsInTheUncutDeletion) {
+    // The stream and clip information files of the first clip numbers: names and bytes.
+    auto files = [&](const char* folder, const char* ext, bool withBytes) {
+        std::string text;
+        const std::string listing = Mtools(std::string("mdir -/ -b x:/AVCHD/BDMV/") + folder);
+        for (const char* n : {"00000", "00001", "00002", "00003", "00004"}) {
+            const std::string file = std::string(n) + ext;
+            if (listing.find(file) == std::string::npos) continue;
+            text += file + " ";
+            if (withBytes) text += Mtools(std::string("mtype x:/AVCHD/BDMV/") + folder + "/" + file) + "\n";
+        }
+        return text;
+    };
+    auto clean = [&] {
+        std::string out;
+        EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
+    };
+    std::string uncut, uncutStreams, uncutClips;
+    const UInt32 limits[] = {hdAvcIfo_DBTools::kNoStreamStepLimit, 1, 2, 3};
+    for (UInt32 limit : limits) {
+        SCOPED_TRACE(limit);
+        if (limit != limits[0]) {
+            // A fresh card for each cut.
+            api.reset();
+            m_backup.Stop();
+            CardTest::TearDown();
+            StartCard("hdavc-edit", 32, 64);
+            dfs = MountedClient();
+            m_backup.Start({{16, 3}}, {{4, 3}});
+        }
+        char name[6] = {};
+        ASSERT_NO_FATAL_FAILURE(RecordThreeChapters(name));
+        hdAvcIfo_DB& db = *Front()->GetDB();
+        hdAvcIfo_DBTools& tools = *Front()->GetTools();
+        const std::string before = files("CLIPINF", ".CPI", true);
+
+        tools.SetStreamStepLimit(limit);
+        const UInt32 rc = tools.DeleteRealChapter(0, 1, 1, 1, 1);
+        tools.SetStreamStepLimit(hdAvcIfo_DBTools::kNoStreamStepLimit);
+        if (limit == limits[0]) {
+            ASSERT_EQ(rc, 0u);
+            uncut = Describe(*db.GetPlayList(0));
+            ASSERT_EQ(db.GetPlayList(0)->GetPlayItemCount(), 2u) << uncut;
+            ASSERT_EQ(tools.FlushDB(), 0u);
+            uncutStreams = files("STREAM", ".MTS", true);
+            uncutClips = files("CLIPINF", ".CPI", true);
+            EXPECT_EQ(files("STREAM", ".MTS", false) + files("CLIPINF", ".CPI", false),
+                      "00001.MTS 00002.MTS 00001.CPI 00002.CPI ");
+            clean();
+            continue;
+        }
+        ASSERT_EQ(rc, hdAvcIfo_DBTools::kStreamStepsStopped) << "the work stops right after the cut's step";
+
+        // The power cut: what was in memory is lost; the journal on the flash is kept.
+        ASSERT_EQ(db.ReleaseAll(true), 0u);
+        UInt32 words[5] = {};
+        bool deletion = false, ngTable = false;
+        UInt8 bitmap[128] = {};
+        hdAvcIfo_File& journal = *db.GetFile();
+        UInt8 id = 0;
+        UInt32 length = 0;
+        const UInt8* payload = nullptr;
+        for (UInt32 r = journal.ReadPackBegin(&id, &length, &payload); r == 0;
+             r = journal.ReadPackNext(&id, &length, &payload)) {
+            if (id == Backup::ID_DELETE_REAL_CHAPTER && length == sizeof words) {
+                std::memcpy(words, payload, sizeof words);
+                deletion = true;
+                ngTable = false;
+            } else if (id == Backup::ID_NG_CLIP_TABLE && length == 4 + sizeof bitmap) {
+                std::memcpy(bitmap, payload + 4, sizeof bitmap);
+                ngTable = true;
+            }
+        }
+        journal.ReadPackEnd();
+        ASSERT_TRUE(deletion) << "the deletion's record is in the journal";
+        EXPECT_FALSE(ngTable) << "the cut came before the table of clips not updatable: none is marked";
+        EXPECT_EQ(words[0], 1u);
+        EXPECT_EQ(words[1], 1u);
+
+        // Opened again and replayed on memory with the journal's positions.
+        ASSERT_EQ(db.ReadIndex(), 0u);
+        ASSERT_EQ(db.SetPlayList(0, name), 0u);
+        ASSERT_EQ(db.GetPlayList(0)->GetPlayItemCount(), 1u) << "the medium's playlist from before the deletion";
+        ASSERT_EQ(tools.DeleteRealChapterOnMemory(0, 1, words[0], words[1], words[2], words[3], bitmap), 0u);
+        EXPECT_EQ(Describe(*db.GetPlayList(0)), uncut);
+        EXPECT_EQ(files("STREAM", ".MTS", true), uncutStreams) << "the cut streams are the uncut deletion's";
+        EXPECT_EQ(files("CLIPINF", ".CPI", true), before) << "the replay writes no clip information";
+
+        // The deletion run again on what the medium holds.
+        ASSERT_EQ(db.ReleaseAll(true), 0u);
+        ASSERT_EQ(db.ReadIndex(), 0u);
+        ASSERT_EQ(db.SetPlayList(0, name), 0u);
+        ASSERT_EQ(db.BindPlayListClips(0), 0u);
+        ASSERT_EQ(tools.DeleteRealChapter(0, 1, 1, 1, 1), 0u);
+        EXPECT_EQ(Describe(*db.GetPlayList(0)), uncut);
+        ASSERT_EQ(tools.FlushDB(), 0u);
+        EXPECT_EQ(files("STREAM", ".MTS", true), uncutStreams);
+        EXPECT_EQ(files("CLIPINF", ".CPI", true), uncutClips);
+        clean();
+    }
 }
