@@ -378,6 +378,32 @@ TEST_F(PlayScreens, TheNoCardDialogOfTheSecondDriveNamesTheSecondSlot) {
     EXPECT_GE(psnr(snapshot("card_a.png"), reference(2, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
 }
 
+// The second drive chosen with an SD card in its slot (detection watching the SD card too):
+// its index, and the card pulled there opens the second medium's no-card dialog (517) on
+// black; put back, the index again.
+TEST_F(PlayScreens, PullingTheSecondDrivesCardInTheIndexOpensItsNoCardDialogAndItsReturnTheIndex) {
+    make_card(4);
+    std::ofstream(card() + ".profile") << "kind sd\n";
+    std::ofstream(root_ / "root/nv/bkup.txt", std::ios::app) << "01120400 02\n01031000 03\n";
+    int status = run("wait mark \"drawsrv\" 10\nwait 2\ndial Media_Change on\nwait 3\ninsert card sd card.img\nwait 3\n" +
+                     key("play") + key("exp_bias") + "wait 2\nsnapshot index_b.png\nremove card sd\nwait 1\n" +
+                     "snapshot nocard_b.png\nwait 2\nsnapshot later_b.png\ninsert card sd card.img\nwait 5\n" +
+                     "snapshot back_b.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    Picture index = snapshot("index_b.png");
+    for (int c = 0; c < 4; ++c) EXPECT_GE(psnr(index, reference(c + 1, 4, kCells[c]), kCells[c]), 30.0) << "cell " << c;
+    std::vector<Entered> all = entered();
+    ASSERT_NE(first(all, kNoCardDialog), nullptr) << "the no-card dialog state";
+    Picture nocard = snapshot("nocard_b.png");
+    EXPECT_GT(black_share(nocard, Rect{12, 12, 616, 100}), 0.99);
+    EXPECT_LT(black_share(nocard, Rect{100, 180, 440, 120}), 0.95) << "the dialog";
+    camera_expect_golden(root_ / "root/nocard_b.png", "play_nocard_second");
+    // The second medium's message closes by itself; the panel stays black until the card is back.
+    EXPECT_GT(black_share(snapshot("later_b.png"), kPanel), 0.99);
+    Picture back = snapshot("back_b.png");
+    for (int c = 0; c < 4; ++c) EXPECT_GE(psnr(back, reference(c + 1, 4, kCells[c]), kCells[c]), 30.0) << "cell " << c;
+}
+
 TEST_F(PlayScreens, ThePlayKeyOnAnEmptyCardsDialogReturnsToShooting) {
     make_card(0);
     int status = run(std::string(kStart) + "avwait cmd 2 1 5 6\n" + key("play", "0.5") + "snapshot empty.png\n" +
