@@ -1147,7 +1147,7 @@ TEST_F(HdavcDbCard, TheChecksOfARealChapterDeletionAndTheRenamedClipReferences) 
 // up to its size and the tail from its start, and run again changes no file; the cut-off,
 // which this medium refuses, is emulated through a division into the two temporary names,
 // and equals a real cut: only the kept part remains, under the new name.
-TEST_F(HdavcDbCard, StreamFileStepsEmulateTheCutAndToleratePartsAlreadyDone) {
+TEST_F(HdavcDbCard, StreamFileStepsEmulateTheCutAndTolerateStepsAlreadyDone) {
     Record({"00000"}, 10, 10);
     constexpr UInt32 kPackets = 256, kUnit = 64;  // 64 packets: a whole number of clusters
     std::vector<UInt8> stream(192 * kPackets);
