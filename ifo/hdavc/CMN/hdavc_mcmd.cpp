@@ -26,6 +26,7 @@
 #include "ifo/hdavc/hdavc_sequence.h"
 #include "mpr/codec/clock_lib.h"
 #include "mpr/dfs/dfs_if.h"
+#include "mpr/utils/mpr_util_str.h"
 
 dfs_If* hdAvcIfo_Mcmd::mp_dfs = nullptr;
 dfs_If* hdAvcIfo_Mcmd::mp_dfs_second = nullptr;
@@ -1462,6 +1463,42 @@ int hd_file_bgetbstat(long, char**) {
 
 }  // namespace
 
+void hdAvcIfo_Mcmd::PrintPesList(const UInt8* buffer, UInt32 size, const char* heading, bool dump) {
+    constexpr UInt32 kEntries = 20;
+    if (buffer == nullptr || size < kEntries) return;
+    hd_out().PutCrLf();
+    hd_out().PutStrLn(heading);
+    auto characters = [buffer](const char* label, UInt32 at) {
+        hd_out().PutStr(label);
+        for (UInt32 k = at; k < at + 4; ++k) hd_out().PutChar(MprUtil_IsPrint(buffer[k]) ? buffer[k] : '.');
+        hd_out().PutCrLf();
+    };
+    characters("  ID        : ", 0);
+    characters("  Version   : ", 4);
+    UInt32 count = 0;
+    std::memcpy(&count, buffer + 16, sizeof count);
+    hd_line_dec("  PES Count : ", count);
+    if (std::memcmp(buffer, "PESI", 4) != 0 || std::memcmp(buffer + 4, "0100", 4) != 0) return;
+    const UInt32 fit = (size - kEntries) / 8;
+    for (UInt32 i = 0; i < count && i < fit; ++i) {
+        UInt32 entry[2] = {};
+        std::memcpy(entry, buffer + kEntries + 8 * i, sizeof entry);
+        hd_out().PutStr("  PES Data [");
+        hd_out().PutDecWidth(2, i);
+        hd_out().PutStr("] : offset(");
+        hd_out().PutDec(entry[0]);
+        hd_out().PutStr(") size(");
+        hd_out().PutDec(entry[1]);
+        hd_out().PutStrLn(")");
+        if (!dump) continue;
+        if (entry[0] < size) {
+            const UInt32 length = entry[1] < size - entry[0] ? entry[1] : size - entry[0];
+            hd_out().Dump(entry[0], buffer + entry[0], length, false);
+        }
+        hd_out().PutCrLf();
+    }
+}
+
 // The base-data write callback of "ENTWBDFNC": one test pack.
 UInt32 hdAvcIfo_Mcmd::WriteBaseData(void* comment) {
     hd_out().Log("callback : hdAvcIfo_Mcmd::WriteBaseData");
@@ -1731,6 +1768,26 @@ int hd_ld_combine(long argc, char** argv) {
     return 1;
 }
 
+// "DIVIDE RSM" divides where the playback in progress is; otherwise at the playlist, play
+// item and entry-point time (45 kHz) of the words.
+int hd_ld_divide(long argc, char** argv) {
+    if (argc < 2) return hd_few("DIVIDE", false);
+    hdAvcIfo_ResumeInfo resume{};
+    const bool atPlayback = hdAvcIfo_Util::StrICmp(argv[1], "RSM") == 0;
+    if (!atPlayback && argc < 4) return hd_few("DIVIDE", false);
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    if (atPlayback) {
+        front->GetResumeInfoCmd(&resume);
+    } else {
+        resume.playListId = static_cast<UInt16>(hd_hex(argv[1]));
+        resume.playItemId = static_cast<UInt16>(hd_hex(argv[2]));
+        resume.ptsEpStart = hd_hex(argv[3]);
+    }
+    front->DivideChapterCmd(&resume, nullptr, nullptr);
+    return 1;
+}
+
 // "BGNCOPY" and "BGNMOVE": the source and destination categories.
 template <UInt32 (hdAvcIfo::*Begin)(UInt32, UInt32)>
 int hd_ld_begin_pair(long argc, char** argv, const char* word) {
@@ -1901,6 +1958,101 @@ HD_FRONT_ROW(hd_ld_cancelfinalize, CancelFinalizeCmd())
 HD_FRONT_ROW(hd_ld_endfinalize, EndFinalizeCmd(nullptr, 0))
 HD_FRONT_ROW(hd_ld_restartfinalize, RestartFinalizeCmd())
 #undef HD_FRONT_ROW
+
+// A menu page as the menu recording reports it (90 kHz times, bytes).
+struct HdMenuPage {
+    UInt32 startTime, endTime, iPictureTime, size, iPictureEnd, videoOffset;
+};
+
+// The page of the menu queries: word 1, from 1.
+UInt32 hd_menu_page(long argc, char** argv) { return argc > 1 ? hd_dec(argv[1]) : 1; }
+
+int hd_ld_getmenurecinfo(long, char**) {
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    hdAvcIfo_MenuRecInformation info{};
+    front->GetMenuRecInformationCmd(&info);
+    return 1;
+}
+
+int hd_ld_getpageinfo(long argc, char** argv) {
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    HdMenuPage page{};
+    front->GetMenuPageInformationCmd(hd_menu_page(argc, argv), &page);
+    return 1;
+}
+
+int hd_ld_getpictime(long argc, char** argv) {
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    hdAvcIfo_MenuPictureTime time{};
+    front->GetMenuRecPictureTimeCmd(hd_menu_page(argc, argv), &time);
+    return 1;
+}
+
+int hd_ld_getmenustream(long argc, char** argv) {
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    constexpr UInt32 kSize = 0x8000;
+    std::unique_ptr<UInt8[]> buffer(new UInt8[kSize]());
+    front->GetMenuGraphicsStreamCmd(hd_menu_page(argc, argv), buffer.get());
+    hdAvcIfo_Mcmd::PrintPesList(buffer.get(), kSize, "****** Menu Graphics PES Data ******",
+                                argc > 2 && hdAvcIfo_Util::StrICmp(argv[2], "DUMP") == 0);
+    return 1;
+}
+
+int hd_ld_openmenurecfile(long, char**) {
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    UInt32 handle = 0;
+    front->OpenMenuRecFileCmd(&handle);
+    return 1;
+}
+
+int hd_ld_closemenurecfile(long argc, char** argv) {
+    UInt32 canceled = 0;
+    if (!hd_word(argc, argv, 1, kHdFlushMode, 0, &canceled)) return 0;
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    front->CloseMenuRecFileCmd(canceled);
+    return 1;
+}
+
+// Six words give the page (times hexadecimal, the rest decimal); fewer the test page.
+int hd_ld_addpageinfo(long argc, char** argv) {
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    HdMenuPage page{0x1000000, 0x100AFF5, 0x1001776, 0x1800, 0x800, 0};
+    if (argc >= 7) {
+        page = {hd_hex(argv[1]), hd_hex(argv[2]), hd_hex(argv[3]), hd_dec(argv[4]), hd_dec(argv[5]), hd_dec(argv[6])};
+    }
+    front->AddMenuPageInfoCmd(&page, 1);
+    return 1;
+}
+
+// What a medium not yet loaded would need: a look through the front end, which lets the
+// medium go again.
+int hd_ld_chksalvage(long argc, char** argv) {
+    if (argc < 2) return hd_few("CHKSALVAGE", false);
+    UInt32 access = 2;
+    if (!hd_word(argc, argv, 2, kHdAccess, 2, &access)) return 0;
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    dfs_If* dfs = dfs_If::FindByDeviceName(argv[1]);
+    if (dfs == nullptr) return hd_invalid("DEVICE FILE ERROR");
+    hdAvcIfo_Mcmd::mp_dfs = dfs;
+    bool salvage = false, restart = false, reload = false;
+    front->CheckSalvageStatusCmd(dfs, access, &salvage, &restart, &reload);
+    hdAvcIfo_Mcmd::mp_dfs = nullptr;
+    hd_out().PutStr("Salvage Status      : ");
+    hd_out().PutStrLn(salvage ? "Need" : "Need Not");
+    hd_out().PutStr("Restructure Status  : ");
+    hd_out().PutStrLn(restart ? "Need to Restart" : "Need Not to Restart");
+    hd_out().PutStr("Reload Media Status : ");
+    hd_out().PutStrLn(reload ? "Need to Reload Media" : "Need Not to Reload Media");
+    return 1;
+}
 
 int hd_ld_getstreampath(long argc, char** argv) {
     if (argc < 3) return hd_few("GETSTREAMPATH", false);
@@ -2945,7 +3097,7 @@ const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTblLibDebug[] = {
     {"ADDEPINFO", hd_lib_addepinfo, "ADDEPINFO [S_PTM] [E_PTM] [I_PTM] [SIZE] [I_END] [0:cont/1:last]"},
     {"GETPGSTREAM", hd_refuse, "GETPGSTREAM [EP(0-)] [PTS] <DUMP>"},
     {"CHKUPDATE", hd_lib_chkupdate, "CHKUPDATE"},
-    {"DIVIDE", hd_refuse, "DIVIDE RSM / DIVIDE [list] [item] [pts@45k]"},
+    {"DIVIDE", hd_ld_divide, "DIVIDE RSM / DIVIDE [list] [item] [pts@45k]"},
     {"COMBINE", hd_ld_combine, "COMBINE [CAT(R/V/H)] [TTL(Hex)] [CHP(Dec)]"},
     {"BGNCOPY", hd_ld_bgncopy, "BGNCOPY [S:CAT(R/V/H)] [D:CAT(R/V/H)]"},
     {"EXECOPY", hd_ld_execopy, "EXECOPY [S:TTL] [S:CHP] [D:TTL] [D:CHP] [offset@90kHz] [duration@90kHz]"},
@@ -2965,19 +3117,19 @@ const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTblLibDebug[] = {
     {"SETRSVPHOTO", hd_ld_setrsvphoto, "SETRSVPHOTO [num]"},
     {"GETRSVPHOTO", hd_ld_getrsvphoto, "GETRSVPHOTO"},
     {"SETMENURECATTR", hd_ld_setmenurecattr, "SETMENURECATTR [Menu(ON/OFF)] [MenuType] [0:4to3/1:16to9] [0:inter/1:prog]"},
-    {"GETMENURECINFO", hd_refuse, "GETMENURECINFO"},
+    {"GETMENURECINFO", hd_ld_getmenurecinfo, "GETMENURECINFO"},
     {"WRITEDATABASE", hd_ld_writedatabase, "WRITEDATABASE"},
     {"BEGINFINALIZE", hd_ld_beginfinalize, "BEGINFINALIZE"},
     {"CANCELFINALIZE", hd_ld_cancelfinalize, "CANCELFINALIZE"},
     {"ENDFINALIZE", hd_ld_endfinalize, "ENDFINALIZE"},
     {"RESTARTFINALIZE", hd_ld_restartfinalize, "RESTARTFINALIZE"},
-    {"GETPAGEINFO", hd_refuse, "GETPAGEINFO [PAGE(1-)]"},
+    {"GETPAGEINFO", hd_ld_getpageinfo, "GETPAGEINFO [PAGE(1-)]"},
     {"GETPAGECNT", hd_refuse, "GETPAGECNT"},
-    {"GETPICTIME", hd_refuse, "GETPICTIME [PAGE(1-)]"},
-    {"GETMENUSTREAM", hd_refuse, "GETMENUSTREAM [PAGE(1-)] <DUMP>"},
-    {"OPENMENURECFILE", hd_refuse, "OPENMENURECFILE"},
-    {"CLOSEMENURECFILE", hd_refuse, "CLOSEMENURECFILE [canceled(1/0)]"},
-    {"ADDPAGEINFO", hd_refuse, "ADDPAGEINFO [S_PTM] [E_PTM] [I_PTM] [SIZE] [I_END] [V_OFF]"},
+    {"GETPICTIME", hd_ld_getpictime, "GETPICTIME [PAGE(1-)]"},
+    {"GETMENUSTREAM", hd_ld_getmenustream, "GETMENUSTREAM [PAGE(1-)] <DUMP>"},
+    {"OPENMENURECFILE", hd_ld_openmenurecfile, "OPENMENURECFILE"},
+    {"CLOSEMENURECFILE", hd_ld_closemenurecfile, "CLOSEMENURECFILE [canceled(1/0)]"},
+    {"ADDPAGEINFO", hd_ld_addpageinfo, "ADDPAGEINFO [S_PTM] [E_PTM] [I_PTM] [SIZE] [I_END] [V_OFF]"},
     {"READ", hd_ld_read, "READ [INDEX/MOBJ/MPLS/CLPI] [NO]"},
     {"WRITE", hd_ld_write, "WRITE [INDEX/MOBJ/MPLS/CLPI]"},
     {"PLDIVIDE", hd_refuse, "PLDIVIDE [ON/OFF]"},
@@ -2996,7 +3148,7 @@ const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTblLibDebug[] = {
     {"EXEBUILDCOPY", hd_refuse, "EXEBUILDCOPY [CHP] [CHP] [CHP] ...(max10)"},
     {"SETVPLRESOLUSION", hd_lib_setvplresolution, "SETVPLRESOLUSION [1920/1440]"},
     {"SETDPLRESOLUSION", hd_lib_setdplresolution, "SETDPLRESOLUSION [1920/1440]"},
-    {"CHKSALVAGE", hd_refuse, "CHKSALVAGE [device file] [RO/WO/RW]"},
+    {"CHKSALVAGE", hd_ld_chksalvage, "CHKSALVAGE [device file] [RO/WO/RW]"},
     {"PADDING", hd_refuse, "PADDING [ADDR] [COUNT]"},
     {"GETSTREAMPATH", hd_ld_getstreampath, "GETSTREAMPATH [SRC/DST] [NO]"},
     {"LGETDUBBP", hd_refuse, "GETDUBBP [FILE No] [STA] [CUR] [TTL]"},

@@ -24,6 +24,11 @@ public:
     // The base-data write callback that "ENTWBDFNC" registers: writes one test pack.
     static UInt32 WriteBaseData(void* comment);
 
+    // The PES list a graphics-stream query leaves in its buffer of `size` bytes: "PESI",
+    // "0100", the count at byte 16 and from byte 20 one {offset, size} a PES, each with its
+    // bytes when `dump`. Entries and bytes beyond the buffer are not read.
+    static void PrintPesList(const UInt8* buffer, UInt32 size, const char* heading, bool dump);
+
     // The target chain from the current instance; a missing link prints
     // "HDAVCIFO INSTANCE : NULL" and gives null.
     static hdAvcIfo_If* GetIf();

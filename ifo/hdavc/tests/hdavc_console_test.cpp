@@ -2,6 +2,7 @@
 // frame, the DEBUG and LDEBUG groups, and the FILE group on a FAT card from mkfs.fat.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "flashbackup/backupmgr/tests/manager_on_flash.h"
@@ -202,6 +203,67 @@ TEST_F(HdavcConsole, FilesMadeThroughTheFileGroupAreOnTheCard) {
     EXPECT_TRUE(has(out, "X:/AVCHD/BDMV/")) << out;
     EXPECT_TRUE(has(out, "X:/AVCHD/BDMV/STREAM/00000.MTS")) << out;
     EXPECT_EQ(fsystest::fsck(m_image, false), 0);
+}
+
+// The menu rows hand their words to the front end's menu commands; a graphics-stream list
+// is read only inside its buffer; CHKSALVAGE looks at a medium and lets it go again.
+TEST_F(HdavcConsole, MenuRowsPassTheirWordsAndASalvageCheckLetsTheMediumGo) {
+    StartCard();
+    mp_api = new hdAvcIfo_If(nullptr, 2);
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    ASSERT_NE(front, nullptr);
+    hdAvcIfo_Mon::Msg().SetEnable(true);
+    EXPECT_TRUE(has(Run("HDAVC LDEBUG CLOSEMENURECFILE"), "Start CloseMenuRecFileCmd(0)"));
+    EXPECT_TRUE(has(Run("HDAVC LDEBUG CLOSEMENURECFILE 1"), "Start CloseMenuRecFileCmd(1)"));
+    std::string bad = Run("HDAVC LDEBUG CLOSEMENURECFILE 2");
+    EXPECT_TRUE(has(bad, "\r\n[HDAVC]INVALID ARG")) << bad;
+    EXPECT_FALSE(has(bad, "Start CloseMenuRecFileCmd")) << bad;
+    std::string stream = Run("HDAVC LDEBUG GETMENUSTREAM 3 DUMP");
+    EXPECT_TRUE(has(stream, "Start GetMenuGraphicsStreamCmd(3)")) << stream;
+    EXPECT_TRUE(has(stream, "\r\n****** Menu Graphics PES Data ******\r\n  ID        : ....\r\n"
+                            "  Version   : ....\r\n  PES Count : 0\r\n"))
+        << stream;
+    EXPECT_FALSE(has(stream, "PES Data [")) << "no list in the buffer: " << stream;
+    EXPECT_TRUE(has(Run("HDAVC LDEBUG GETMENUSTREAM"), "Start GetMenuGraphicsStreamCmd(1)")) << "page 1 by default";
+    const struct {
+        const char* row;
+        const char* command;
+    } kRows[] = {{"GETMENURECINFO", "GetMenuRecInformationCmd"},
+                 {"GETPAGEINFO 2", "GetMenuPageInformationCmd"},
+                 {"GETPICTIME", "GetMenuRecPictureTimeCmd"},
+                 {"OPENMENURECFILE", "OpenMenuRecFileCmd"},
+                 {"ADDPAGEINFO", "AddMenuPageInfoCmd"},
+                 {"ADDPAGEINFO 1000000 100AFF5 1001776 6144 2048 0", "AddMenuPageInfoCmd"}};
+    for (const auto& row : kRows)
+        EXPECT_TRUE(has(Run(std::string("HDAVC LDEBUG ") + row.row), std::string("Start ") + row.command + "()"))
+            << row.row;
+
+    // A list that claims 100 entries in a buffer of 64 bytes: the five that fit, each dumped
+    // as far as the buffer goes.
+    UInt8 buffer[64] = {};
+    std::memcpy(buffer, "PESI0100", 8);
+    const UInt32 words[] = {100, 60, 4, 62, 50, 200, 4};
+    std::memcpy(buffer + 16, words, sizeof words);
+    std::memcpy(buffer + 60, "ABCD", 4);
+    hdAvcIfo_Mcmd::PrintPesList(buffer, sizeof buffer, "****** PG PES Data ******", true);
+    std::string list = Run("HDAVC LDEBUG TEST");
+    EXPECT_TRUE(has(list, "  PES Count : 100\r\n  PES Data [00] : offset(60) size(4)\r\n")) << list;
+    EXPECT_TRUE(has(list, "41 42 43 44 | ")) << list;
+    EXPECT_TRUE(has(list, "  PES Data [01] : offset(62) size(50)\r\n")) << list;
+    EXPECT_TRUE(has(list, "43 44 | ")) << "two bytes left in the buffer: " << list;
+    EXPECT_TRUE(has(list, "  PES Data [04] : offset(0) size(0)\r\n")) << list;
+    EXPECT_FALSE(has(list, "  PES Data [05]")) << list;
+
+    EXPECT_TRUE(has(Run("HDAVC LDEBUG CHKSALVAGE"), "CHKSALVAGE: Few argument(s)."));
+    EXPECT_TRUE(has(Run("HDAVC LDEBUG CHKSALVAGE /dev/none"), "\r\n[HDAVC]DEVICE FILE ERROR"));
+    EXPECT_TRUE(has(Run("HDAVC LDEBUG CHKSALVAGE /dev/vx XX"), "\r\n[HDAVC]INVALID ARG"));
+    std::string look = Run("HDAVC LDEBUG CHKSALVAGE /dev/vx RO");
+    EXPECT_TRUE(has(look, "Start CheckSalvageStatusCmd(")) << look;
+    EXPECT_TRUE(has(look, "Salvage Status      : Need Not\r\nRestructure Status  : Need Not to Restart\r\n"
+                          "Reload Media Status : Need Not to Reload Media\r\n"))
+        << look;
+    EXPECT_EQ(hdAvcIfo_Mcmd::mp_dfs, nullptr);
+    EXPECT_FALSE(front->IsLoaded()) << "the medium is let go again";
 }
 
 // The VER group changes the version object of the front end's common services in place

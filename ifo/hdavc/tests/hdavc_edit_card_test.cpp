@@ -303,6 +303,31 @@ TEST_F(HdavcEditCard, DividingAndCombiningChangeTheChapterCount) {
     EXPECT_EQ(Chapters(0, kAll), 2u) << "written out";
 }
 
+// The console's division: at the playlist, play item and time (45 kHz) of its words, or
+// where the playback's attributes put it.
+TEST_F(HdavcEditCard, TheConsoleDividesAtItsWordsOrWhereThePlaybackIs) {
+    Load();
+    Record(2);
+    // The front end's start lines show what the console handed over.
+    struct StartLines {
+        StartLines() { hdAvcIfo_Mon::Msg().SetEnable(true); }
+        ~StartLines() { hdAvcIfo_Mon::Msg().SetEnable(false); }
+    } startLines;
+    EXPECT_NE(Console("HDAVC LDEBUG DIVIDE").find("DIVIDE: Few argument(s)."), std::string::npos);
+    EXPECT_NE(Console("HDAVC LDEBUG DIVIDE 0 1").find("DIVIDE: Few argument(s)."), std::string::npos);
+    EXPECT_EQ(Chapters(0, kAll), 2u);
+    std::string divided = Console("HDAVC LDEBUG DIVIDE 0 0 78D98");
+    EXPECT_NE(divided.find("   + ptsEPStart : 00078D98\r\n"), std::string::npos) << divided;
+    EXPECT_EQ(Chapters(0, kAll), 3u) << "one second into the first clip";
+    // The playback at the start of chapter 3: its item is not known yet, so the front end
+    // refuses the division there.
+    Console("HDAVC LDEBUG SETPBATTR 3");
+    std::string resumed = Console("HDAVC LDEBUG DIVIDE rsm");
+    EXPECT_NE(resumed.find("   + titleNo    : 65535\r\n   + chapterNo  : 3\r\n"), std::string::npos) << resumed;
+    EXPECT_NE(resumed.find("   + playitemID : 65535\r\n"), std::string::npos) << resumed;
+    EXPECT_EQ(Chapters(0, kAll), 3u);
+}
+
 TEST_F(HdavcEditCard, TheNextEntryIdWalksTheRecordedChapters) {
     Load();
     Record(5);
