@@ -670,10 +670,7 @@ IndexGraph::~IndexGraph() {
     StreamCache::UnsetArea();
 }
 
-UInt32 IndexGraph::Build(dfs_If* dfs, hdAvcIfo_If* const* database, DecoderSink* sink, UInt32 cacheSize) {
-    UInt32 rc = StreamCache::Init();
-    if (rc == 0) rc = StreamCache::SetArea(ram(kCachePhys, kCacheSize), cacheSize != 0 ? cacheSize : kCacheSize);
-    if (rc != 0) return rc;
+void IndexGraph::MakeDemultiplexer() {
     const Int64 offset = ram_offset();
     HdAvcIndexDemultiplexFilter::DmxInitParam init{};
     init.linkListAreaAdr = ram(kLinkAreaPhys, kLinkAreaSize);
@@ -686,6 +683,23 @@ UInt32 IndexGraph::Build(dfs_If* dfs, hdAvcIfo_If* const* database, DecoderSink*
     init.videoEsListNum = 2;
     mp_dmx = new HdAvcIndexDemultiplexFilter(43, &init);
     mp_dmx->SetCallback(3, &DmxEvent, this);
+}
+
+UInt32 IndexGraph::BuildFed(Feeder* feeder, DecoderSink* sink, bool pi) {
+    MakeDemultiplexer();
+    UInt32 rc = mp_dmx->ConnectDMXInfoInputPlug(&feeder->m_dmxInfo);
+    if (rc == 0) rc = mp_dmx->ConnectHdAvcTsInputPlug(&feeder->m_ts);
+    if (rc == 0) rc = mp_dmx->ConnectVideoEsOutputPlug(&sink->m_videoEs);
+    if (rc == 0) rc = mp_dmx->ConnectDecodeVideoInfoOutputPlug(&sink->m_videoInfo);
+    if (rc == 0 && pi) rc = mp_dmx->ConnectPiDemuxDataOutputPlug(&sink->m_pi);
+    return rc;
+}
+
+UInt32 IndexGraph::Build(dfs_If* dfs, hdAvcIfo_If* const* database, DecoderSink* sink, UInt32 cacheSize) {
+    UInt32 rc = StreamCache::Init();
+    if (rc == 0) rc = StreamCache::SetArea(ram(kCachePhys, kCacheSize), cacheSize != 0 ? cacheSize : kCacheSize);
+    if (rc != 0) return rc;
+    MakeDemultiplexer();
     const HdAvcIndexReaderFilter::HdAvcReaderInitParam reader{{dfs, nullptr, 0}, 0x500, 128, database};
     mp_reader = new HdAvcIndexReaderFilter(&reader, 39);
     mp_reader->SetCallback(1, &ReaderEvent, this);

@@ -269,6 +269,9 @@ public:
     IndexGraph& operator=(const IndexGraph&) = delete;
     // 0, or the first step that failed. `database` is where the medium's object is kept.
     UInt32 Build(dfs_If* dfs, hdAvcIfo_If* const* database, DecoderSink* sink, UInt32 cacheSize = 0);
+    // The demultiplexer alone, fed by `feeder` (no reader); `pi` false leaves its
+    // picture-information output open.
+    UInt32 BuildFed(Feeder* feeder, DecoderSink* sink, bool pi = true);
     // The thumbnail at the time offset (or, with `face`, the face of that number): 0 when the
     // demultiplexer finished its unit, else the code of the refusal or of the error.
     UInt32 Show(const HdAvcIndexEntryId& entry, UInt64 startTimeOffset, bool face, UInt32 faceNo, int timeoutMs);
@@ -287,6 +290,7 @@ private:
                              void* context);
     static Int32 DmxEvent(unsigned long id, unsigned long event, void* param, unsigned long size, bool sync,
                           void* context);
+    void MakeDemultiplexer();
     sys::Mutex m_mutex;
     std::atomic<UInt32> m_dmxRun{0}, m_dmxEnd{0}, m_dmxEndEvent{0};
     std::atomic<bool> mb_dmxAnswered{false}, mb_dmxEnded{false};
