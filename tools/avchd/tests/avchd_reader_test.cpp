@@ -368,8 +368,8 @@ TEST_F(HdAvcReader, AReadErrorSendsTwoErrorRecordsAtNormalSpeedAndOneInTrickPlay
 
 class HdAvcIndexReader : public HdAvcReader {
 protected:
-    void MakeIndex(const std::vector<UInt32>& spns) {
-        ASSERT_NO_FATAL_FAILURE(MakeDatabase(spns, 0x100000));
+    void MakeIndex(const std::vector<UInt32>& spns, UInt32 cacheBytes = 0x100000) {
+        ASSERT_NO_FATAL_FAILURE(MakeDatabase(spns, cacheBytes));
         const HdAvcIndexReaderFilter::HdAvcReaderInitParam p{{dfs, nullptr, 0}, 0x500, 128, &database};
         indexReader = new HdAvcIndexReaderFilter(&p, 39);
         filter = indexReader;
@@ -467,6 +467,44 @@ TEST_F(HdAvcIndexReader, ADatabaseFailureSendsOneErrorRecord) {
     ASSERT_EQ(pi.got.size(), 1u);
     EXPECT_EQ(pi.got[0].readError, 1u);
     EXPECT_EQ(pi.got[0].codingType, 1u);
+}
+
+// The next content while the last one's picture still fills the cache: the pause takes the
+// new attribute, its read finds the cache full and suspends; once the demultiplexer consumed
+// the first picture the same entry point is read without asking the database again.
+TEST_F(HdAvcIndexReader, AFullCacheSuspendsAndTheSameEntryPointIsReadAfterTheResume) {
+    // Units of two thirds of what the cache holds: one fits, two do not.
+    ASSERT_EQ(StreamCache::SetArea(cache.data(), 0x3000), 0u);
+    UInt32 remain = 0, total = 0;
+    ASSERT_EQ(StreamCache::GetRemainSize(&remain, &total), 0u);
+    ASSERT_EQ(StreamCache::UnsetArea(), 0u);
+    const UInt32 k = total / kPacket * 2 / 3;
+    ASSERT_GT(k, 0u);
+    ASSERT_LE(3 * k, 100u);
+    ASSERT_NO_FATAL_FAILURE(MakeIndex({0, k, 2 * k}, 0x3000));
+    ASSERT_EQ(indexReader->SetReadAttribute(kEntry, UInt64{0}), 0u);
+    ASSERT_EQ(Command(BaseMovieReaderFilter::CMD_READY), 0u);
+    ASSERT_EQ(Command(BaseMovieReaderFilter::CMD_RUN), 0u);
+    EXPECT_EQ(Wait(BaseMovieReaderFilter::EVT_READ_END), 0u);
+    Settle();
+    ASSERT_EQ(Command(BaseMovieReaderFilter::CMD_PAUSE), 0u);
+    ASSERT_EQ(indexReader->SetReadAttribute(kEntry, UInt64{3003}), 0u);
+    ASSERT_EQ(Command(BaseMovieReaderFilter::CMD_PAUSE_RELEASE), 0u);
+    for (int i = 0; i < 2000 && sequence->Given() < 2; ++i) MprUtil_SleepMilli(1);
+    Settle();
+    EXPECT_EQ(sequence->Given(), 2u);
+    ASSERT_EQ(Records().size(), 1u) << "the second waits for room";
+    const std::string first = Offered();
+    ASSERT_GE(first.size(), k * kPacket);
+    EXPECT_EQ(first.substr(0, k * kPacket), file.substr(0, k * kPacket));
+    ASSERT_EQ(dmx.ts.SetReadSize(first.size()), 0u);
+    ASSERT_EQ(dmx.info.SetReadSize(1), 0u);
+    EXPECT_EQ(Wait(BaseMovieReaderFilter::EVT_READ_END), 0u);
+    const std::vector<HdAvcDmxInfo> records = Records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_GE(records[0].size, k * kPacket);
+    EXPECT_EQ(Offered().substr(0, k * kPacket), file.substr(k * kPacket, k * kPacket));
+    EXPECT_EQ(sequence->Given(), 2u) << "no second description for the same entry point";
 }
 
 }  // namespace avchd_reader_test
