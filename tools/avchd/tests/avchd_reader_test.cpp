@@ -412,8 +412,7 @@ TEST_F(HdAvcIndexReader, OneAttributeAtATimeGivesTheEntryPointAtItsTime) {
     EXPECT_EQ(sequence->Given(), 1u);
 }
 
-// An I picture of one byte is read as one source packet (or what the medium's alignment
-// brought in with it, which the record then covers).
+// An I picture of one byte is read as one source packet, which its record covers.
 TEST_F(HdAvcIndexReader, AOneByteIPictureIsReadAsOneSourcePacket) {
     ASSERT_NO_FATAL_FAILURE(MakeIndex({0, 10, 25}));
     sequence->SetOnlyI(0, 1);
@@ -423,7 +422,7 @@ TEST_F(HdAvcIndexReader, AOneByteIPictureIsReadAsOneSourcePacket) {
     EXPECT_EQ(Wait(BaseMovieReaderFilter::EVT_READ_END), 0u);
     const std::vector<HdAvcDmxInfo> records = Records();
     ASSERT_EQ(records.size(), 1u);
-    EXPECT_GE(records[0].size, kPacket);
+    EXPECT_EQ(records[0].size, kPacket);
     const std::string offered = Offered();
     EXPECT_EQ(offered.size(), records[0].size);
     EXPECT_EQ(offered.substr(0, kPacket), file.substr(0, kPacket));
