@@ -643,6 +643,29 @@ TEST_F(HdAvcIndexDmx, AnMpeg2UnitIsOneEntryOfAllItsPesPackets) {
     EXPECT_EQ(out.pis[0].firstDecodeVpts31_0, 99009u);
 }
 
+// A unit that starts inside a PES packet passes its rest over (no record would describe it),
+// and a packet without payload whose adaptation field leaves bytes is passed over whole: the
+// picture is the next PES packet, the packets after it met whole.
+TEST_F(HdAvcIndexDmx, BytesBeforeTheFirstPesStartAndAPacketWithoutPayloadArePassedOver) {
+    TsBuilder ts;
+    ts.Pes(0x1011, 0xE0, 90000, std::nullopt, pattern(600, 1));  // 4 packets; the unit starts at the second
+    const UInt32 from = 1;
+    ts.Pes(0x1011, 0xE0, 93003, std::nullopt, pattern(200, 2));
+    ts.Packet(0x1011, false, pattern(20, 3), 10);
+    // Adaptation field only (control 2), its 10 bytes leaving 173 of the packet.
+    ts.bytes[ts.bytes.size() - 192 + 7] = static_cast<UInt8>(0x20 | (ts.bytes[ts.bytes.size() - 192 + 7] & 0x0F));
+    ts.Pes(0x1011, 0xE0, 96006, std::nullopt, pattern(300, 4));
+    ASSERT_EQ(Index(ts.bytes, Unit(from, ts.Spn(), model(AUDIO_CODEC_DOLBY_AC3, VIDEO_CODEC_MPEG_2))), 0u);
+    ASSERT_EQ(out.video.size(), 2u);
+    EXPECT_EQ(out.video[0].auNum, 2);
+    EXPECT_EQ(out.video[0].pts31_0, 93003u);
+    Bytes want = pattern(200, 2);
+    const Bytes last = pattern(300, 4);
+    want.insert(want.end(), last.begin(), last.end());
+    EXPECT_EQ(out.videoStream, want);
+    EXPECT_EQ(out.video[0].auDataLength, want.size());
+}
+
 struct IndexFailing {
     const char* what;
     UInt32 code;
