@@ -76,6 +76,12 @@ UInt32 MoviePlayerIf::SetMMgrInfo(UInt32 pbAppType, UInt32 deviceType, void* dfs
     return 0;
 }
 
+UInt32 MoviePlayerIf::SetHdAvcIfo(void* database) {
+    if (mp_sequence == nullptr) return kNoSequencer;
+    mp_sequence->SetHdAvcIfo(database);
+    return 0;
+}
+
 UInt32 MoviePlayerIf::SetMemoryTable(MemAreaInfo* table) {
     if (mp_sequence == nullptr) {
         PlayerMcmd::ErrHead();

@@ -36,6 +36,9 @@ public:
     // system client and drive monitor; the sequence of the type is made here. 0, or
     // kNoSequencer for a type without one (said on the console).
     UInt32 SetMMgrInfo(UInt32 pbAppType, UInt32 deviceType, void* dfs, void* driveMonitor, UInt32 tvSystem);
+    // The medium's AVCHD database (hdAvcIfo_If), which the AVCHD graph's reader asks where
+    // each unit lies; null for none. 0, or kNoSequencer before SetMMgrInfo.
+    UInt32 SetHdAvcIfo(void* database);
     // 1 once the sequence took the table; 0 without a sequence or table.
     UInt32 SetMemoryTable(MemAreaInfo* table);
 

@@ -13,8 +13,8 @@
 #include "mpr/player/index_player.h"
 #include "mpr/player/play_media.h"
 
-class HdAvcIndexReaderFilter;
-class HdAvcIndexDemultiplexFilter;
+class HdAvcIndexFileReaderFilter;
+class HdAvcIndexFileDemultiplexFilter;
 class MovieDecoderIf;
 class MoviePlayEtc;
 class PiMakeFilter;
@@ -157,8 +157,8 @@ public:
     UInt32 GetCallbackIdMask() const { return m_callbackIdMask; }
     UInt32 GetDecoderEnterCount() const { return m_decoderEnterCount; }
     UInt32 GetDecoderExitCount() const { return m_decoderExitCount; }
-    HdAvcIndexReaderFilter* GetReader() const { return mp_movieReader; }
-    HdAvcIndexDemultiplexFilter* GetDemux() const { return mp_demux; }
+    HdAvcIndexFileReaderFilter* GetReader() const { return mp_movieReader; }
+    HdAvcIndexFileDemultiplexFilter* GetDemux() const { return mp_demux; }
     MovieDecoderIf* GetDecoder() const { return mp_movieDecoder; }
     MoviePlayEtc* GetMoviePlayEtc() const { return mp_moviePlayEtc; }
     PiMakeFilter* GetPiMake() const { return mp_piMake; }
@@ -255,7 +255,7 @@ private:
     UInt32 pbStandbyInIdle();
     UInt32 createMoviePlayEtc();
     UInt32 createFilter();
-    UInt32 createHdAvcIndexReaderFilter();
+    UInt32 createHdAvcIndexFileReaderFilter();
     UInt32 createHdAvcIndexDemuxFilter();
     UInt32 createHdAvcIndexPiMakeFilter();
     UInt32 createMovieDecoder();
@@ -317,8 +317,8 @@ private:
     Int32 m_indexDecodeEndCount = 0;
     bool m_indexDecodeAllEndFlag = false;
     bool m_indexEtcAllEndFlag = false;
-    HdAvcIndexReaderFilter* mp_movieReader = nullptr;
-    HdAvcIndexDemultiplexFilter* mp_demux = nullptr;
+    HdAvcIndexFileReaderFilter* mp_movieReader = nullptr;
+    HdAvcIndexFileDemultiplexFilter* mp_demux = nullptr;
     MovieDecoderIf* mp_movieDecoder = nullptr;
     MoviePlayEtc* mp_moviePlayEtc = nullptr;
     ThumbInfo m_thumbInfo[kThumbEntries];

@@ -5,8 +5,8 @@
 
 #include "mpr/codec/movie_decoder_if.h"
 #include "mpr/etc/movie_play_etc.h"
-#include "mpr/filter/demux/hdAvc/hd_avc_index_demultiplex_filter.h"
-#include "mpr/filter/read/hdAvc/hd_avc_index_reader_filter.h"
+#include "mpr/filter/demux/hdAvc/hd_avc_index_file_demultiplex_filter.h"
+#include "mpr/filter/read/hdAvc/hd_avc_index_file_reader_filter.h"
 #include "mpr/player/pi_make_filter.h"
 #include "mpr/player/play_hs_index.h"
 #include "mpr/player/play_hs_index_print.h"
@@ -118,7 +118,7 @@ UInt32 PlayHSIndex::createFilter() {
     Inf("m_mediaType : ");
     MonLib::PutDec(m_mediaType, PlayerMcmd::InfMsgFlag);
     MonLib::PutStr("\r\n", PlayerMcmd::InfMsgFlag);
-    createHdAvcIndexReaderFilter();
+    createHdAvcIndexFileReaderFilter();
     createHdAvcIndexDemuxFilter();
     createHdAvcIndexPiMakeFilter();
     m_filterType = MEDIA_HD_AVC;
@@ -126,7 +126,7 @@ UInt32 PlayHSIndex::createFilter() {
     return 0;
 }
 
-UInt32 PlayHSIndex::createHdAvcIndexReaderFilter() {
+UInt32 PlayHSIndex::createHdAvcIndexFileReaderFilter() {
     if (mp_movieReader != nullptr && m_mediaType == m_filterType) {
         Inf("HD-AVC-INDEX-READER has already existed\r\n");
         InfAddress(" : instance: mp_movieReader: (0x", mp_movieReader);
@@ -141,7 +141,7 @@ UInt32 PlayHSIndex::createHdAvcIndexReaderFilter() {
     p.p_dfs = static_cast<dfs_If*>(mp_dfs);
     p.p_driveMonitor = nullptr;
     p.execMode = 0;
-    mp_movieReader = new HdAvcIndexReaderFilter(p, kReaderTid);
+    mp_movieReader = new HdAvcIndexFileReaderFilter(p, kReaderTid);
     Inf("create [HD-AVC-INDEX-READER]\r\n");
     InfAddress("HD-AVC-INDEX-READER instance: mp_movieReader: (0x", mp_movieReader);
     return 0;
@@ -161,7 +161,7 @@ UInt32 PlayHSIndex::createHdAvcIndexDemuxFilter() {
     const MemAreaInfo& dma = m_area[kDmxDMALinkListArea];
     const MemAreaInfo& ts = m_area[kStreamBuffer];
     const MemAreaInfo& es = m_area[kVideoES];
-    const UInt32 config[HdAvcIndexDemultiplexFilter::kConfigWords] = {
+    const UInt32 config[HdAvcIndexFileDemultiplexFilter::kConfigWords] = {
         static_cast<UInt32>(reinterpret_cast<uintptr_t>(dma.logical)),
         dma.size,
         static_cast<UInt32>(dma.offset),
@@ -173,7 +173,7 @@ UInt32 PlayHSIndex::createHdAvcIndexDemuxFilter() {
         24,
         1,
         2};
-    mp_demux = new HdAvcIndexDemultiplexFilter(kDemuxTid, config);
+    mp_demux = new HdAvcIndexFileDemultiplexFilter(kDemuxTid, config);
     Inf("create [HD-AVC-INDEX-DEMUX]\r\n");
     InfAddress("HD-AVC-INDEX-DEMUX instance: mp_demux: (0x", mp_demux);
     return 0;
@@ -329,16 +329,16 @@ UInt32 PlayHSIndex::readyIndexReaderFilter(const ThumbInfo& e) {
         return ER_ILLEGAL;
     }
     clearPiMakeFilter();
-    Inf("readyHdAvcIndexReaderFilter()\r\n");
+    Inf("readyHdAvcIndexFileReaderFilter()\r\n");
     SetReadAttribute(e);
-    return Send(mp_movieReader, HdAvcIndexReaderFilter::CMD_READY, "Player >>> HdAvcIndexReader : CMD_READY\r\n");
+    return Send(mp_movieReader, HdAvcIndexFileReaderFilter::CMD_READY, "Player >>> HdAvcIndexReader : CMD_READY\r\n");
 }
 
 UInt32 PlayHSIndex::pauseIndexReaderFilter() {
     Inf("pauseIndexReaderFilter()\r\n");
     if (m_mediaType != MEDIA_HD_AVC) return ER_ILLEGAL;
-    Inf("pauseHdAvcIndexReaderFilter()\r\n");
-    return Send(mp_movieReader, HdAvcIndexReaderFilter::CMD_PAUSE, "Player >>> HdAvcIndexReader : CMD_PAUSE\r\n");
+    Inf("pauseHdAvcIndexFileReaderFilter()\r\n");
+    return Send(mp_movieReader, HdAvcIndexFileReaderFilter::CMD_PAUSE, "Player >>> HdAvcIndexReader : CMD_PAUSE\r\n");
 }
 
 UInt32 PlayHSIndex::pauseReleaseIndexReaderFilter(const ThumbInfo& e) {
@@ -349,26 +349,26 @@ UInt32 PlayHSIndex::pauseReleaseIndexReaderFilter(const ThumbInfo& e) {
         Rule('#', true);
         return ER_ILLEGAL;
     }
-    Inf("pauseReleaseHdAvcIndexReaderFilter()\r\n");
+    Inf("pauseReleaseHdAvcIndexFileReaderFilter()\r\n");
     SetReadAttribute(e);
-    return Send(mp_movieReader, HdAvcIndexReaderFilter::CMD_PAUSE_RELEASE,
+    return Send(mp_movieReader, HdAvcIndexFileReaderFilter::CMD_PAUSE_RELEASE,
                 "Player >>> HdAvcIndexReader : CMD_PAUSE_RELEASE\r\n");
 }
 
 UInt32 PlayHSIndex::runMovieReader() {
-    return Send(mp_movieReader, HdAvcIndexReaderFilter::CMD_RUN, "Player >>> MovieReader : CMD_RUN\r\n");
+    return Send(mp_movieReader, HdAvcIndexFileReaderFilter::CMD_RUN, "Player >>> MovieReader : CMD_RUN\r\n");
 }
 
 UInt32 PlayHSIndex::stopMovieReaderFilter() {
     Inf("stopMovieReaderFilter()\r\n");
-    return Send(mp_movieReader, HdAvcIndexReaderFilter::CMD_STOP, "Player >>> MovieReader : CMD_STOP\r\n");
+    return Send(mp_movieReader, HdAvcIndexFileReaderFilter::CMD_STOP, "Player >>> MovieReader : CMD_STOP\r\n");
 }
 
 UInt32 PlayHSIndex::cancelIndexReaderFilter() {
     Inf("cancelIndexReaderFilter()\r\n");
     if (m_mediaType != MEDIA_HD_AVC) return ER_ILLEGAL;
-    Inf("cancelHdAvcIndexReaderFilter()\r\n");
-    return Send(mp_movieReader, HdAvcIndexReaderFilter::CMD_CANCEL, "Player >>> HdAvcIndexReader : CMD_CANCEL\r\n");
+    Inf("cancelHdAvcIndexFileReaderFilter()\r\n");
+    return Send(mp_movieReader, HdAvcIndexFileReaderFilter::CMD_CANCEL, "Player >>> HdAvcIndexReader : CMD_CANCEL\r\n");
 }
 
 UInt32 PlayHSIndex::GetFaceInfo(ThumbInfo* e) {
@@ -389,12 +389,12 @@ UInt32 PlayHSIndex::GetFaceInfo(ThumbInfo* e) {
 
 UInt32 PlayHSIndex::runDemuxFilter() {
     Inf("runDemuxFilter()\r\n");
-    return Send(mp_demux, HdAvcIndexDemultiplexFilter::CMD_DMX_RUN, "Player >>> Demux : CMD_DMX_RUN\r\n");
+    return Send(mp_demux, HdAvcIndexFileDemultiplexFilter::CMD_DMX_RUN, "Player >>> Demux : CMD_DMX_RUN\r\n");
 }
 
 UInt32 PlayHSIndex::stopDemuxFilter() {
     Inf("stopDemuxFilter()\r\n");
-    return Send(mp_demux, HdAvcIndexDemultiplexFilter::CMD_DMX_STOP, "Player >>> Demux : CMD_DMX_STOP\r\n");
+    return Send(mp_demux, HdAvcIndexFileDemultiplexFilter::CMD_DMX_STOP, "Player >>> Demux : CMD_DMX_STOP\r\n");
 }
 
 UInt32 PlayHSIndex::setRunParamForMovieDecoder() {

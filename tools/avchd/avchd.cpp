@@ -96,6 +96,7 @@ void avchd_usage(FILE* out) {
                  "       avchd copy SRC DST DEVICE CLIP [START COUNT TOP LAST]\n"
                  "       avchd mux VIDEO AUDIO OUT [--pal] [--divide BYTES] [--pg]\n"
                  "       avchd play IMAGE DEVICE CLIP EPLIST OUTV OUTA [--ionly] [--pal]\n"
+                 "       avchd ipic IMAGE DEVICE CLIP EPLIST N OUT\n"
                  "       avchd menu IPIC OUT [--pal]\n"
                  "  IMAGE   a FAT card image (made by mkfs.fat, for example)\n"
                  "  DEVICE  VX (the memory card slot, /dev/vx) or MMC (the SD slot, /dev/mmca)\n"
@@ -123,6 +124,8 @@ void avchd_usage(FILE* out) {
                  "for example) one EP unit at a time, from each entry point of EPLIST (lines \"SPN PTS\", as\n"
                  "avchd rec prints them) to the next; OUTV and OUTA get the elementary streams that reach\n"
                  "the decoder. --ionly: the intra picture of each unit alone; --pal: 25 pictures a second.\n"
+                 "ipic: the index reader and demultiplexer show entry point N (from 0) of EPLIST as a\n"
+                 "thumbnail: OUT gets the intra picture that reaches the decoder.\n"
                  "menu: the menu-page multiplexer makes a disc-menu page of IPIC (one H.264 or MPEG-2 intra\n"
                  "picture) in OUT: whole blocks of 1,024 source packets; its EP and RUV records are printed.\n");
 }
@@ -1101,7 +1104,8 @@ private:
 };
 
 // Lines "SPN PTS" (or "SPN,PTS"), SPNs rising; false with the line number of a bad line.
-bool avchd_read_spns(const std::string& path, std::vector<UInt32>* spns, UInt32* badLine) {
+bool avchd_read_spns(const std::string& path, std::vector<UInt32>* spns, UInt32* badLine,
+                     std::vector<UInt64>* times = nullptr) {
     std::ifstream in(path);
     *badLine = 0;
     if (!in) return false;
@@ -1117,6 +1121,7 @@ bool avchd_read_spns(const std::string& path, std::vector<UInt32>* spns, UInt32*
             return false;
         }
         spns->push_back(static_cast<UInt32>(spn));
+        if (times != nullptr) times->push_back(pts);
     }
     return !spns->empty() || (*badLine = 1, false);
 }
@@ -1206,6 +1211,108 @@ int avchd_play(const std::string& image, const AvchdDevice& device, const std::s
     return status;
 }
 
+// `avchd ipic`: entry point `number` of the list shown through the index pair; OUT gets the
+// picture's elementary-stream bytes as the decoder's ring takes them.
+class AvchdIpicOutput : public avchdplay::Listener {
+public:
+    explicit AvchdIpicOutput(FILE* out) : mp_out(out) {}
+    void OnVideoBytes(const UInt8* bytes, UInt32 n) override { mb_failed |= std::fwrite(bytes, 1, n, mp_out) != n; }
+    void OnAudioBytes(const UInt8*, UInt32) override {}
+    void OnVideo(const DecodeVideoInfo& info) override {
+        if (info.infoType != 0) return;
+        ++m_pictures;
+        m_entryPoints += info.entry & 1;
+        m_auNum = info.auNum;
+        m_bytes += info.auDataLength;
+    }
+    void OnAudio(const DecodeAudioInfo&) override {}
+    void OnPi(const PiDemuxData&) override { ++m_units; }
+    bool Failed() const { return mb_failed; }
+    UInt32 m_pictures = 0, m_entryPoints = 0, m_auNum = 0, m_bytes = 0, m_units = 0;
+
+private:
+    FILE* mp_out;
+    bool mb_failed = false;
+};
+
+hdAvcIfo_If* s_ipicDatabase = nullptr;
+
+int avchd_ipic(const std::string& image, const AvchdDevice& device, const std::string& clip, const std::string& epList,
+               UInt32 number, const std::string& outPath) {
+    std::vector<UInt32> spns;
+    std::vector<UInt64> times;
+    UInt32 bad = 0;
+    if (!avchd_read_spns(epList, &spns, &bad, &times)) {
+        std::fprintf(stderr, "avchd: %s: no entry point list (line %u)\n", epList.c_str(), bad);
+        return 1;
+    }
+    if (number >= spns.size()) {
+        std::fprintf(stderr, "avchd: %s has %zu entry points, none numbered %u\n", epList.c_str(), spns.size(), number);
+        return 1;
+    }
+    FILE* out = std::fopen(outPath.c_str(), "wb");
+    if (out == nullptr) {
+        std::fprintf(stderr, "avchd: cannot write %s\n", outPath.c_str());
+        return 1;
+    }
+    int status = 1;
+    if (avchd_start(image, device)) {
+        dfs_If* dfs = avchd_mount(image, device);
+        UInt32 handle = 0;
+        UInt64 length = 0;
+        if (dfs != nullptr) {
+            UInt32 rc = dfs->Open(clip.c_str(), 0x1, &handle);
+            if (rc == 0) rc = dfs->Seek(handle, dfs_Global::SEEK_FROM_END, 0, &length);
+            if (rc != 0) {
+                std::fprintf(stderr, "avchd: %s cannot be read on the card (0x%08X)\n", clip.c_str(), rc);
+            } else {
+                AvchdCardSource source(dfs, handle);
+                HdAvcDmxInfo model{};
+                model.videoFrameDuration = 3003;
+                if (!avchdplay::stream_types(&source, length, &model)) {
+                    std::fprintf(stderr, "avchd: %s has no program with video\n", clip.c_str());
+                } else {
+                    HdAvcDemultiplexMcmd::m_monFlagInfo = false;
+                    BaseDemultiplexMcmd::m_monFlagInfo = false;
+                    AvchdIpicOutput output(out);
+                    const size_t slash = clip.find_last_of("\\/");
+                    const std::string name = slash == std::string::npos ? clip : clip.substr(slash + 1);
+                    s_epListSequence = new avchdplay::EpListSequence(spns, length, model, handle, name.c_str());
+                    s_epListSequence->SetTimes(times);
+                    hdAvcIfo_If::mp_makeSequence = [](UInt32) -> hdAvcIfo_dummySequence* { return s_epListSequence; };
+                    s_ipicDatabase = new hdAvcIfo_If(nullptr, 1);
+                    hdAvcIfo_If::mp_makeSequence = nullptr;
+                    avchdplay::DecoderSink sink(&output);
+                    {
+                        avchdplay::IndexGraph graph;
+                        rc = s_ipicDatabase->GetCreateResult();
+                        if (rc == 0) rc = graph.Build(dfs, &s_ipicDatabase, &sink);
+                        if (rc == 0) {
+                            const UInt64 offset = times[number] >= times[0] ? times[number] - times[0] : 0;
+                            rc = graph.Show(HdAvcIndexEntryId{0, 1, 1}, offset, false, 0, 60 * 1000);
+                        }
+                    }
+                    s_ipicDatabase->Destroy();
+                    delete s_ipicDatabase;
+                    s_ipicDatabase = nullptr;
+                    if (rc != 0 || sink.Failed() || output.Failed() || output.m_pictures == 0) {
+                        std::fprintf(stderr, "avchd: the thumbnail was not shown (0x%08X)\n", rc);
+                    } else {
+                        std::printf("pictures %u entry points %u au %u bytes %u units %u\n", output.m_pictures,
+                                    output.m_entryPoints, output.m_auNum, output.m_bytes, output.m_units);
+                        status = 0;
+                    }
+                }
+            }
+            if (handle != 0) dfs->Close(handle);
+            dfs->Unmount(0);
+            delete dfs;
+        }
+    }
+    if (std::fclose(out) != 0) status = 1;
+    return status;
+}
+
 // A command's IMAGE DEVICE pair (argv[2], argv[3]): the device, when the command's other
 // arguments were usable, and the image's absolute path; 0, else the status to end with (the
 // usage or the reason printed).
@@ -1276,6 +1383,15 @@ int avchd_play_main(int argc, char** argv) {
     });
 }
 
+int avchd_ipic_main(char** argv) {
+    char* end = nullptr;
+    const unsigned long number = std::strtoul(argv[6], &end, 10);
+    const bool usable = *argv[6] != 0 && *end == 0 && number < 0xFFFFFFFFul;
+    return avchd_machine_command(argv, usable, [&](const std::string& image, const AvchdDevice& device) {
+        return avchd_ipic(image, device, argv[4], argv[5], static_cast<UInt32>(number), argv[7]);
+    });
+}
+
 int avchd_rec_graph_main(int argc, char** argv) {
     bool pal = false, pg = false, usable = true;
     unsigned long divide = 0;
@@ -1323,6 +1439,7 @@ int main(int argc, char** argv) {
         return avchd_ram_command([&] { return avchd_menu(argv[2], argv[3], pal); });
     }
     if (argc >= 8 && std::strcmp(argv[1], "play") == 0) return avchd_play_main(argc, argv);
+    if (argc == 8 && std::strcmp(argv[1], "ipic") == 0) return avchd_ipic_main(argv);
     if (argc >= 6 && std::strcmp(argv[1], "rec") == 0 && std::strspn(argv[5], "0123456789") != std::strlen(argv[5])) {
         return avchd_rec_graph_main(argc, argv);
     }

@@ -426,6 +426,7 @@ EpListSequence::EpListSequence(const std::vector<UInt32>& spns, UInt64 length, c
 UInt32 EpListSequence::SetPBAttribute(UInt32, UInt32, Int32 skipFrame, UInt32, const pub_EntryId::EntryId*,
                                       Int32 startPoint, UInt32, const pub_EntryId::EntryId*, Int32) {
     m_skip = skipFrame;
+    mb_single = false;
     if (startPoint == -1 || (skipFrame < 0 && startPoint == 0)) m_next = m_units.empty() ? 0 : m_units.size() - 1;
     else m_next = static_cast<size_t>(startPoint) < m_units.size() ? static_cast<size_t>(startPoint) : 0;
     return 0;
@@ -434,7 +435,44 @@ UInt32 EpListSequence::SetPBAttribute(UInt32, UInt32, Int32 skipFrame, UInt32, c
 UInt32 EpListSequence::SetTimeOffsetPBAttribute(UInt32, Int32 skipFrame, UInt32, const pub_EntryId::EntryId*,
                                                 UInt64, UInt8) {
     m_skip = skipFrame;
+    mb_single = false;
     m_next = 0;
+    return 0;
+}
+
+UInt32 EpListSequence::SetThumbnailPBAttribute(const pub_EntryId::EntryId*, UInt64 startTimeOffset) {
+    m_skip = 1;
+    mb_single = true;
+    m_next = 0;
+    for (size_t i = 1; i < m_units.size(); ++i) {
+        const UInt64 offset = i < m_times.size() && !m_times.empty() ? m_times[i] - m_times[0] : UInt64{i} * 3003;
+        if (offset > startTimeOffset) break;
+        m_next = i;
+    }
+    return 0;
+}
+
+UInt32 EpListSequence::SetFacePBAttribute(const pub_EntryId::EntryId*, UInt32 face) {
+    m_skip = 1;
+    mb_single = true;
+    m_next = face < m_units.size() ? face : 0;
+    return 0;
+}
+
+// The face of number n: a box of n + 1 sixteenths of a 1920 x 1080 picture.
+UInt32 EpListSequence::GetDetectedFaceInfo(const pub_EntryId::EntryId*, UInt32 face, void* info) {
+    if (face >= m_units.size()) return hdavc::kNotFound;
+    UInt8 record[20] = {};
+    const UInt16 box[4] = {static_cast<UInt16>(10 * face), static_cast<UInt16>(20 * face),
+                           static_cast<UInt16>(1080 * (face + 1) / 16), static_cast<UInt16>(1920 * (face + 1) / 16)};
+    std::memcpy(record + 8, box, sizeof box);
+    std::memcpy(info, record, sizeof record);
+    return 0;
+}
+
+UInt32 EpListSequence::GetChapterVideoResolution(const pub_EntryId::EntryId*, UInt16* width, UInt16* height) {
+    *width = 1920;
+    *height = 1080;
     return 0;
 }
 
@@ -481,9 +519,10 @@ UInt32 EpListSequence::GetReadInfo(hdAvcIfo_ReadInfo* info) {
     std::memcpy(info->audio, &m_model.m_typeOfAudio, 4);
     std::memcpy(info->ptm + 12, &m_model.videoFrameDuration, 4);
     const bool reverse = m_skip < 0;
-    const bool next = reverse ? m_next > 0 : m_next + 1 < m_units.size();
+    const bool next = !mb_single && (reverse ? m_next > 0 : m_next + 1 < m_units.size());
     info->ep[51] = next ? 1 : 0;
-    if (reverse) m_next = m_next > 0 ? m_next - 1 : m_units.size();
+    if (mb_single) m_next = m_units.size();
+    else if (reverse) m_next = m_next > 0 ? m_next - 1 : m_units.size();
     else ++m_next;
     ++m_given;
     return 0;
@@ -620,6 +659,148 @@ UInt32 ReaderGraph::Play(const HdAvcReadAttributeEp& attribute, int timeoutMs) {
     }
     mp_dmx->Control(BaseDemultiplexFilter::CMD_DMX_STOP);
     Command(BaseMovieReaderFilter::CMD_STOP, 5000);
+    return result;
+}
+
+// ---- the index pair ----------------------------------------------------------------------------
+
+IndexGraph::~IndexGraph() {
+    delete mp_dmx;
+    delete mp_reader;
+    StreamCache::UnsetArea();
+}
+
+void IndexGraph::MakeDemultiplexer() {
+    const Int64 offset = ram_offset();
+    HdAvcIndexDemultiplexFilter::DmxInitParam init{};
+    init.linkListAreaAdr = ram(kLinkAreaPhys, kLinkAreaSize);
+    init.linkListAreaSize = kLinkAreaSize;
+    init.linkListAreaAdrOffset = offset;
+    init.memOffsetTs = offset;
+    init.memOffsetVideoEs = offset;
+    init.videoInfoListNum = 24;
+    init.tsListNum = 64;  // the cache may hand an entry point over in more than one area
+    init.videoEsListNum = 2;
+    mp_dmx = new HdAvcIndexDemultiplexFilter(43, &init);
+    mp_dmx->SetCallback(3, &DmxEvent, this);
+}
+
+UInt32 IndexGraph::BuildFed(Feeder* feeder, DecoderSink* sink, bool pi) {
+    MakeDemultiplexer();
+    UInt32 rc = mp_dmx->ConnectDMXInfoInputPlug(&feeder->m_dmxInfo);
+    if (rc == 0) rc = mp_dmx->ConnectHdAvcTsInputPlug(&feeder->m_ts);
+    if (rc == 0) rc = mp_dmx->ConnectVideoEsOutputPlug(&sink->m_videoEs);
+    if (rc == 0) rc = mp_dmx->ConnectDecodeVideoInfoOutputPlug(&sink->m_videoInfo);
+    if (rc == 0 && pi) rc = mp_dmx->ConnectPiDemuxDataOutputPlug(&sink->m_pi);
+    return rc;
+}
+
+UInt32 IndexGraph::Build(dfs_If* dfs, hdAvcIfo_If* const* database, DecoderSink* sink, UInt32 cacheSize) {
+    UInt32 rc = StreamCache::Init();
+    if (rc == 0) rc = StreamCache::SetArea(ram(kCachePhys, kCacheSize), cacheSize != 0 ? cacheSize : kCacheSize);
+    if (rc != 0) return rc;
+    MakeDemultiplexer();
+    const HdAvcIndexReaderFilter::HdAvcReaderInitParam reader{{dfs, nullptr, 0}, 0x500, 128, database};
+    mp_reader = new HdAvcIndexReaderFilter(&reader, 39);
+    mp_reader->SetCallback(1, &ReaderEvent, this);
+    rc = mp_dmx->ConnectDMXInfoInputPlug(mp_reader->GetDMXInfoOutputPlug());
+    if (rc == 0) rc = mp_dmx->ConnectHdAvcTsInputPlug(mp_reader->GetHdAvcTsOutputPlug());
+    if (rc == 0) rc = mp_reader->ConnectPiReadDataOutputPlug(&sink->m_piRead);
+    if (rc == 0) rc = mp_dmx->ConnectVideoEsOutputPlug(&sink->m_videoEs);
+    if (rc == 0) rc = mp_dmx->ConnectDecodeVideoInfoOutputPlug(&sink->m_videoInfo);
+    if (rc == 0) rc = mp_dmx->ConnectPiDemuxDataOutputPlug(&sink->m_pi);
+    return rc;
+}
+
+Int32 IndexGraph::ReaderEvent(unsigned long, unsigned long event, void* param, unsigned long size, bool,
+                              void* context) {
+    auto* g = static_cast<IndexGraph*>(context);
+    UInt32 result = 0;
+    if (param != nullptr && size >= sizeof result) std::memcpy(&result, param, sizeof result);
+    std::lock_guard<sys::Mutex> guard(g->m_mutex);
+    g->m_readerEvents.push_back(static_cast<UInt32>(event));
+    g->m_readerCodes.push_back(result);
+    return 1;
+}
+
+Int32 IndexGraph::DmxEvent(unsigned long, unsigned long event, void* param, unsigned long size, bool, void* context) {
+    auto* g = static_cast<IndexGraph*>(context);
+    UInt32 result = 0;
+    if (param != nullptr && size >= sizeof result) std::memcpy(&result, param, sizeof result);
+    if (event == BaseDemultiplexFilter::CMD_DMX_RUN) {
+        g->m_dmxRun = result;
+        g->mb_dmxAnswered = true;
+    } else if (event == BaseDemultiplexFilter::EVT_DMX_COMPLETE || event == BaseDemultiplexFilter::EVT_DMX_STOP_ERROR ||
+               event == BaseDemultiplexFilter::EVT_DMX_STOP_INTERNAL_ERROR) {
+        // An error stop comes first; the end after it keeps its code.
+        if (!g->mb_dmxEnded) {
+            g->m_dmxEnd = event == BaseDemultiplexFilter::EVT_DMX_COMPLETE ? 0 : (result != 0 ? result : 0xFFFFFFFF);
+            g->m_dmxEndEvent = static_cast<UInt32>(event);
+            g->mb_dmxEnded = true;
+        }
+    }
+    return 1;
+}
+
+UInt32 IndexGraph::Command(UInt32 command, int timeoutMs) {
+    size_t seen = 0;
+    {
+        std::lock_guard<sys::Mutex> guard(m_mutex);
+        seen = m_readerEvents.size();
+    }
+    const UInt32 rc = mp_reader->Control(command);
+    if (rc != 0) return rc;
+    for (int waited = 0; waited <= timeoutMs; ++waited) {
+        {
+            std::lock_guard<sys::Mutex> guard(m_mutex);
+            for (size_t i = seen; i < m_readerEvents.size(); ++i)
+                if (m_readerEvents[i] == command) return m_readerCodes[i];
+        }
+        MprUtil_SleepMs(1);
+    }
+    return BaseFilter::E_CMD_TIMEOUT;
+}
+
+UInt32 IndexGraph::DemultiplexOne(int timeoutMs) {
+    mb_dmxAnswered = false;
+    mb_dmxEnded = false;
+    const UInt32 rc = mp_dmx->Control(BaseDemultiplexFilter::CMD_DMX_RUN);
+    if (rc != 0) return rc;
+    int waited = 0;
+    for (; !mb_dmxAnswered && waited < timeoutMs; ++waited) MprUtil_SleepMs(1);
+    if (!mb_dmxAnswered) return BaseFilter::E_CMD_TIMEOUT;
+    if (m_dmxRun != 0) return m_dmxRun;
+    for (; !mb_dmxEnded && waited < timeoutMs; ++waited) MprUtil_SleepMs(1);
+    if (!mb_dmxEnded) {
+        mp_dmx->Control(BaseDemultiplexFilter::CMD_DMX_STOP);
+        return BaseFilter::E_CMD_TIMEOUT;
+    }
+    // The base stops itself after the end (the demux end's completion); give it its moment.
+    for (; mp_dmx->GetState() != BaseDemultiplexFilter::ST_STOP && waited < timeoutMs; ++waited) MprUtil_SleepMs(1);
+    return m_dmxEnd;
+}
+
+UInt32 IndexGraph::Show(const HdAvcIndexEntryId& entry, UInt64 startTimeOffset, bool face, UInt32 faceNo,
+                        int timeoutMs) {
+    UInt32 rc = face ? mp_reader->SetReadAttribute(entry, faceNo) : mp_reader->SetReadAttribute(entry, startTimeOffset);
+    if (rc == 0) rc = Command(BaseMovieReaderFilter::CMD_READY, timeoutMs);
+    if (rc == 0) rc = Command(BaseMovieReaderFilter::CMD_RUN, timeoutMs);
+    // One demultiplexer run a described entry point, to the reader's end.
+    UInt32 result = rc;
+    for (UInt32 done = 0; result == 0;) {
+        result = DemultiplexOne(timeoutMs);
+        ++done;
+        bool end = false;
+        {
+            std::lock_guard<sys::Mutex> guard(m_mutex);
+            for (size_t i = 0; i < m_readerEvents.size(); ++i) {
+                if (m_readerEvents[i] == BaseMovieReaderFilter::EVT_ERROR && result == 0) result = m_readerCodes[i];
+                if (m_readerEvents[i] == BaseMovieReaderFilter::EVT_READ_END) end = true;
+            }
+        }
+        if (end && done >= mp_reader->TotalReadCount()) break;
+    }
+    if (rc == 0) Command(BaseMovieReaderFilter::CMD_STOP, 5000);
     return result;
 }
 

@@ -16,6 +16,8 @@
 
 #include "ifo/hdavc/hdavc_sequence.h"
 #include "mpr/filter/demux/hdAvc/hd_avc_demultiplex_filter.h"
+#include "mpr/filter/demux/hdAvc/hd_avc_index_demultiplex_filter.h"
+#include "mpr/filter/read/hdAvc/hd_avc_index_reader_filter.h"
 #include "mpr/filter/read/hdAvc/hd_avc_reader_filter.h"
 #include "platform/sys/sys.h"
 
@@ -83,11 +85,20 @@ public:
     UInt32 OpenPBFile() override;
     UInt32 ClosePBFile() override;
     UInt32 GetReadInfo(hdAvcIfo_ReadInfo* info) override;
+    // Index playback: the one unit whose entry point is the last at or before the time offset
+    // from the first entry point (90 kHz; the times given by SetTimes, else 3003 a unit); a
+    // face attribute names the unit by the face number.
+    UInt32 SetThumbnailPBAttribute(const pub_EntryId::EntryId* entry, UInt64 startTimeOffset) override;
+    UInt32 SetFacePBAttribute(const pub_EntryId::EntryId* entry, UInt32 face) override;
+    UInt32 GetDetectedFaceInfo(const pub_EntryId::EntryId* entry, UInt32 face, void* info) override;
+    UInt32 GetChapterVideoResolution(const pub_EntryId::EntryId* entry, UInt16* width, UInt16* height) override;
 
     // For cases: the I-picture part of unit i (bytes); a code every read description fails with.
     void SetOnlyI(size_t i, UInt32 bytes) { if (i < m_units.size()) m_units[i].onlyI = bytes; }
     void SetFailure(UInt32 code) { m_failure = code; }
     size_t Units() const { return m_units.size(); }
+    // The presentation times of the entry points, one a unit.
+    void SetTimes(const std::vector<UInt64>& times) { m_times = times; }
     UInt32 Given() const { return m_given; }
 
 private:
@@ -104,6 +115,8 @@ private:
     bool mb_open = false;
     UInt32 m_failure = 0;
     UInt32 m_given = 0;
+    std::vector<UInt64> m_times;
+    bool mb_single = false;  // index playback: one unit an attribute
 };
 
 // The demultiplexer cases' reader side: each step's bytes are read into the cache when the
@@ -242,6 +255,44 @@ private:
     UInt32 Command(UInt32 command, int timeoutMs);
     sys::Mutex m_mutex;
     std::atomic<UInt32> m_dmxRun{0}, m_dmxEnd{0};
+    std::atomic<bool> mb_dmxAnswered{false}, mb_dmxEnded{false};
+};
+
+// The index playback pair: the index reader on a stream cache in the simulated RAM, the
+// index demultiplexer from it to a decoder sink. Show runs one attribute: the reader reads
+// the database's entry points, the demultiplexer runs once per entry point.
+class IndexGraph {
+public:
+    IndexGraph() = default;
+    ~IndexGraph();
+    IndexGraph(const IndexGraph&) = delete;
+    IndexGraph& operator=(const IndexGraph&) = delete;
+    // 0, or the first step that failed. `database` is where the medium's object is kept.
+    UInt32 Build(dfs_If* dfs, hdAvcIfo_If* const* database, DecoderSink* sink, UInt32 cacheSize = 0);
+    // The demultiplexer alone, fed by `feeder` (no reader); `pi` false leaves its
+    // picture-information output open.
+    UInt32 BuildFed(Feeder* feeder, DecoderSink* sink, bool pi = true);
+    // The thumbnail at the time offset (or, with `face`, the face of that number): 0 when the
+    // demultiplexer finished its unit, else the code of the refusal or of the error.
+    UInt32 Show(const HdAvcIndexEntryId& entry, UInt64 startTimeOffset, bool face, UInt32 faceNo, int timeoutMs);
+    // A reader command and its completion code (E_CMD_TIMEOUT without one).
+    UInt32 Command(UInt32 command, int timeoutMs);
+    // The demultiplexer's run of one unit: 0 at its end, else its error.
+    UInt32 DemultiplexOne(int timeoutMs);
+
+    HdAvcIndexReaderFilter* mp_reader = nullptr;
+    HdAvcIndexDemultiplexFilter* mp_dmx = nullptr;
+    std::vector<UInt32> m_readerEvents;
+    std::vector<UInt32> m_readerCodes;
+
+private:
+    static Int32 ReaderEvent(unsigned long id, unsigned long event, void* param, unsigned long size, bool sync,
+                             void* context);
+    static Int32 DmxEvent(unsigned long id, unsigned long event, void* param, unsigned long size, bool sync,
+                          void* context);
+    void MakeDemultiplexer();
+    sys::Mutex m_mutex;
+    std::atomic<UInt32> m_dmxRun{0}, m_dmxEnd{0}, m_dmxEndEvent{0};
     std::atomic<bool> mb_dmxAnswered{false}, mb_dmxEnded{false};
 };
 

@@ -32,7 +32,7 @@
 #include "mpr/codec/codec_drv.h"
 #include "mpr/codec/movie_decoder_if.h"
 #include "mpr/codec/movie_encoder_if.h"
-#include "mpr/filter/read/hdAvc/hd_avc_index_reader_filter.h"
+#include "mpr/filter/read/hdAvc/hd_avc_index_file_reader_filter.h"
 #include "mpr/memlib/mem_info.h"
 #include "mpr/player/index_player.h"
 #include "mpr/player/play_hs_index.h"
@@ -542,7 +542,7 @@ public:
             entries[i].entryType = 0;
             entries[i].groupId = 1;
             entries[i].contentId = static_cast<UInt32>(i + 1);
-            HdAvcIndexReaderFilter::SetContentFile({0, 1, static_cast<UInt32>(i + 1)}, files[i]);
+            HdAvcIndexFileReaderFilter::SetContentFile({0, 1, static_cast<UInt32>(i + 1)}, files[i]);
         }
 
         IndexPlayerIf player;

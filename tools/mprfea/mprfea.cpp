@@ -57,7 +57,7 @@
 #include "mpr/memlib/mem_info.h"
 #include "mpr/mprif/mpr_core.h"
 #include "mpr/mprif/mpr_def.h"
-#include "mpr/filter/read/hdAvc/hd_avc_index_reader_filter.h"
+#include "mpr/filter/read/hdAvc/hd_avc_index_file_reader_filter.h"
 #include "mpr/player/play_hs_index.h"
 #include "mpr/recorder/recMovieDsc/rec_movie_dsc.h"
 #include "mpr/recorder/recorder.h"
@@ -731,7 +731,7 @@ int repair(const RepairOptions& o) {
     // Each content needing a thumbnail plays from the stream (the index reader's table).
     if (o.stream != nullptr) {
         const std::string stream = std::filesystem::absolute(o.stream, ec).string();
-        for (UInt32 i = 0; i < o.count; ++i) HdAvcIndexReaderFilter::SetContentFile({0, 1, 1 + i}, stream);
+        for (UInt32 i = 0; i < o.count; ++i) HdAvcIndexFileReaderFilter::SetContentFile({0, 1, 1 + i}, stream);
     }
 
     featest::ScriptMMgr mmgr(o.count);
@@ -789,7 +789,7 @@ int repair(const RepairOptions& o) {
     FeaMediaAcsr::AttachMMgr(kMMgrId, nullptr);
     FeaIf::DeleteInstance(fea);
     PlayHSIndex::ClearFrame();
-    HdAvcIndexReaderFilter::ClearContentFiles();
+    HdAvcIndexFileReaderFilter::ClearContentFiles();
     CodecDrv::Close();
     std::fflush(stdout);
     remove_machine();

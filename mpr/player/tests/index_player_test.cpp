@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "mpr/codec/codec_drv.h"
-#include "mpr/filter/read/hdAvc/hd_avc_index_reader_filter.h"
+#include "mpr/filter/read/hdAvc/hd_avc_index_file_reader_filter.h"
 #include "mpr/memlib/mem_info.h"
 #include "mpr/player/index_player.h"
 #include "mpr/player/play_hs_index.h"
@@ -230,7 +230,7 @@ TEST(IndexPlayerLists, AnIndexPlaybackPutsTheFrameInEachAreaAndAnswersPerContent
                            "-c:v libx264 -pix_fmt yuv420p " + file).c_str()),
               0);
     std::vector<MPR::EntryId> e = ids(2);
-    for (const MPR::EntryId& id : e) HdAvcIndexReaderFilter::SetContentFile({id.entryType, id.groupId, id.contentId}, file);
+    for (const MPR::EntryId& id : e) HdAvcIndexFileReaderFilter::SetContentFile({id.entryType, id.groupId, id.contentId}, file);
     std::vector<UInt8> frame(PlayHSIndex::kAreaBytes);
     for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<UInt8>(i * 7);
     ASSERT_TRUE(PlayHSIndex::SetFrame(frame.data(), static_cast<UInt32>(frame.size())));
@@ -290,7 +290,7 @@ TEST(IndexPlayerLists, AnIndexPlaybackPutsTheFrameInEachAreaAndAnswersPerContent
         ASSERT_TRUE(wait(5));
     }
     PlayHSIndex::ClearFrame();
-    HdAvcIndexReaderFilter::ClearContentFiles();
+    HdAvcIndexFileReaderFilter::ClearContentFiles();
     CodecDrv::Close();
     MemInfo::m_fixedArea[7] = MemAreaInfo{};
     std::remove(file.c_str());

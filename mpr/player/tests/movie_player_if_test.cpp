@@ -105,7 +105,7 @@ TEST_F(MoviePlayerControl, RequestsRunOnThePlayersThreadAndAnswerAsItsEvents) {
 }
 
 // A type without a sequence leaves the player without one: every request is refused; the
-// camcorder's sequence plays by entry, not by path.
+// camcorder's sequence plays by entry, not by path, and takes the medium's AVCHD database.
 TEST_F(MoviePlayerControl, ATypeWithoutASequenceIsRefused) {
     {
         MoviePlayerIf player;
@@ -120,7 +120,12 @@ TEST_F(MoviePlayerControl, ATypeWithoutASequenceIsRefused) {
         EXPECT_EQ(player.PrintPlayerState(), 0u);
     }
     MoviePlayerIf camcorder;
+    int database = 0;
+    EXPECT_EQ(camcorder.SetHdAvcIfo(&database), MoviePlayerIf::kNoSequencer);
     ASSERT_EQ(camcorder.SetMMgrInfo(0, 3, nullptr, nullptr, 0), 0u);
+    EXPECT_EQ(camcorder.GetSequence()->GetHdAvcIfo(), nullptr);
+    EXPECT_EQ(camcorder.SetHdAvcIfo(&database), 0u);
+    EXPECT_EQ(camcorder.GetSequence()->GetHdAvcIfo(), &database) << "what the AVCHD graph's reader asks";
     EXPECT_EQ(dynamic_cast<PlayMovieDsc*>(camcorder.GetSequence()), nullptr);
     EXPECT_EQ(camcorder.PbStart("/A.MP4", 0, 0), MoviePlayerIf::kNoSequencer);
     EXPECT_EQ(camcorder.SetMMgrInfo(3, 3, nullptr, nullptr, 0), 0u) << "the first sequence stays";

@@ -13,8 +13,8 @@
 
 #include "mpr/codec/codec_drv.h"
 #include "mpr/codec/movie_decoder_if.h"
-#include "mpr/filter/demux/hdAvc/hd_avc_index_demultiplex_filter.h"
-#include "mpr/filter/read/hdAvc/hd_avc_index_reader_filter.h"
+#include "mpr/filter/demux/hdAvc/hd_avc_index_file_demultiplex_filter.h"
+#include "mpr/filter/read/hdAvc/hd_avc_index_file_reader_filter.h"
 #include "mpr/memlib/mem_info.h"
 #include "mpr/player/index_player.h"
 #include "mpr/player/play_hs_index.h"
@@ -80,7 +80,7 @@ protected:
     }
     void TearDown() override {
         delete m_seq;
-        HdAvcIndexReaderFilter::ClearFaults();
+        HdAvcIndexFileReaderFilter::ClearFaults();
         CodecDrv::Close();
         MemInfo::m_fixedArea[7] = MemAreaInfo{};
     }
@@ -413,8 +413,8 @@ protected:
         m_dir = buffer.data();
     }
     void TearDown() override {
-        HdAvcIndexReaderFilter::ClearContentFiles();
-        HdAvcIndexDemultiplexFilter::ClearFaults();
+        HdAvcIndexFileReaderFilter::ClearContentFiles();
+        HdAvcIndexFileDemultiplexFilter::ClearFaults();
         CodecDrv::Close();
         MemInfo::m_fixedArea[7] = MemAreaInfo{};
         std::error_code ec;
@@ -468,7 +468,7 @@ TEST_F(IndexPlayback, ContentsArePlayedInListOrderOnTheSimulatedCodec) {
     const std::string b = Make("b.264", "mandelbrot=size=320x240:rate=30000/1001", 6);
     const std::string c = Make("c.264", "testsrc=size=256x240:rate=30000/1001", 6);
     const std::string paths[3] = {a, b, c};
-    for (UInt32 i = 0; i < 3; ++i) HdAvcIndexReaderFilter::SetContentFile({0, 1, i + 1}, paths[i]);
+    for (UInt32 i = 0; i < 3; ++i) HdAvcIndexFileReaderFilter::SetContentFile({0, 1, i + 1}, paths[i]);
     Memory memory;
     {
         IndexPlayerIf face;
@@ -496,7 +496,7 @@ TEST_F(IndexPlayback, ContentsArePlayedInListOrderOnTheSimulatedCodec) {
         const UInt8* area = static_cast<const UInt8*>(hw::ram_ptr(kArea, PlayHSIndex::kAreaBytes));
         EXPECT_EQ(area[0], 16u) << "the good thumbnail's picture is in its area";
 
-        HdAvcIndexDemultiplexFilter::FailContent({0, 1, 2}, HdAvcIndexDemultiplexFilter::EVT_SCRAMBLE, 0x5B000009);
+        HdAvcIndexFileDemultiplexFilter::FailContent({0, 1, 2}, HdAvcIndexFileDemultiplexFilter::EVT_SCRAMBLE, 0x5B000009);
         {
             std::lock_guard<sys::Mutex> hold(m_lock);
             m_notes.clear();

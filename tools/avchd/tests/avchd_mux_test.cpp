@@ -430,4 +430,40 @@ TEST_F(AvchdPlay, AStreamAvchdRecRecordedPlaysBackAsItsInput) {
               0);
 }
 
+// avchd ipic: the index reader and demultiplexer show entry point N of a card's stream. The
+// picture that reaches the decoder decodes to one frame, the N-th key frame of the original
+// as ffmpeg decodes it; an entry point past the list is refused.
+TEST_F(AvchdPlay, AThumbnailIsTheKeyFrameOfItsEntryPoint) {
+    ASSERT_NO_FATAL_FAILURE(Put("avc", "00000"));
+    const std::string md5 = " -f framemd5 - | grep -v '^#' | cut -d, -f6 | tr -d ' '";
+    std::string keys;
+    ASSERT_EQ(mux_run("cd '" + dir + "' && ffmpeg -v error -i avc.m2ts -map 0:v -vf 'select=eq(pict_type\\,I)' "
+                      "-fps_mode passthrough" + md5, &keys),
+              0);
+    std::vector<std::string> key;
+    std::istringstream lines(keys);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) key.push_back(line);
+    ASSERT_EQ(key.size(), 6u) << keys;
+    auto ipic = [&](unsigned n, std::string* out) {
+        return mux_run("CAMERA_ROOT='" + root + "' CAMERA_TIME=virtual " + camera_test_built(AVCHD_PATH) + " ipic '" +
+                           image + "' VX '\\AVCHD\\BDMV\\STREAM\\00000.MTS' '" + dir + "/avc.ep' " + std::to_string(n) +
+                           " '" + dir + "/played.v' > '" + dir + "/played.log' 2>&1; rc=$?; grep -v '^sys:' '" + dir +
+                           "/played.log'; exit $rc",
+                       out);
+    };
+    for (unsigned n : {0u, 3u, 5u}) {
+        SCOPED_TRACE(n);
+        std::string out;
+        ASSERT_EQ(ipic(n, &out), 0) << out;
+        EXPECT_NE(out.find("pictures 1 entry points 1 au 1 "), std::string::npos) << out;
+        std::string frames;
+        ASSERT_EQ(mux_run("cd '" + dir + "' && ffmpeg -v error -i played.v" + md5, &frames), 0);
+        EXPECT_EQ(frames, key[n] + "\n") << "one frame, the key frame's";
+    }
+    std::string out;
+    EXPECT_EQ(ipic(6, &out), 1);
+    EXPECT_NE(out.find("none numbered 6"), std::string::npos) << out;
+}
+
 }  // namespace avchd_mux_test

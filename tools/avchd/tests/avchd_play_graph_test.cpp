@@ -576,4 +576,140 @@ TEST_F(HdAvcDmx, TheConsolesErrorAndAReadersErrorRecord) {
     EXPECT_EQ(rc, 0x5E000024u);
 }
 
+// ---- the index demultiplexer ----
+
+// One run of the index demultiplexer over one unit fed from memory: what reached the
+// decoder's side, and the run's end code.
+class HdAvcIndexDmx : public HdAvcDmx {
+protected:
+    UInt32 Index(const Bytes& stream, const avchdplay::Step& step, bool pi = true) {
+        avchdplay::MemorySource source(stream);
+        avchdplay::Feeder feeder(&source, {step});
+        avchdplay::DecoderSink sink(&out);
+        avchdplay::IndexGraph graph;
+        EXPECT_EQ(graph.BuildFed(&feeder, &sink, pi), 0u);
+        const UInt32 rc = graph.DemultiplexOne(60000);
+        packets = graph.mp_dmx->GetTotalPacketCount();
+        EXPECT_FALSE(sink.Failed());
+        return rc;
+    }
+    UInt32 packets = 0;
+};
+
+// An AVC unit of two PES packets gives its first as the one picture (an entry point, one
+// PES packet, PTS and DTS) and the end record; the second is passed over.
+TEST_F(HdAvcIndexDmx, AnAvcUnitOfTwoPesPacketsGivesItsFirstAsOnePicture) {
+    TsBuilder ts;
+    ts.Pes(0x1100, 0xBD, 90000, std::nullopt, ac3_frame(1));
+    ts.Pes(0x1011, 0xE0, 93003, 90000, pattern(1000, 1));
+    ts.Pes(0x1011, 0xE0, 99009, 93003, pattern(400, 2));
+    ASSERT_EQ(Index(ts.bytes, Unit(0, ts.Spn())), 0u);
+    ASSERT_EQ(out.video.size(), 2u);
+    EXPECT_EQ(out.video[0].infoType, 0);
+    EXPECT_EQ(out.video[0].entry & 1, 1);
+    EXPECT_EQ(out.video[0].auNum, 1);
+    EXPECT_EQ(out.video[0].flags, 3 << 2);
+    EXPECT_EQ(out.video[0].pts31_0, 93003u);
+    EXPECT_EQ(out.video[0].dts31_0, 90000u);
+    EXPECT_EQ(out.video[0].auDataLength, 1000u);
+    EXPECT_EQ(out.video[1].infoType, 3);
+    EXPECT_EQ(out.videoStream, pattern(1000, 1));
+    EXPECT_TRUE(out.audioStream.empty());
+    ASSERT_EQ(out.pis.size(), 1u);
+    EXPECT_EQ(out.pis[0].firstPresentVpts31_0, 93003u);
+    EXPECT_EQ(out.pis[0].lastPresentVpts31_0, 93003u);
+    EXPECT_EQ(out.pis[0].firstDecodeVpts31_0, 93003u);
+    EXPECT_EQ(out.pis[0].error, 0u);
+}
+
+// An MPEG-2 unit is one picture of all its PES packets: auNum counts them, the length is
+// their payload; the times span the smallest and largest PTS.
+TEST_F(HdAvcIndexDmx, AnMpeg2UnitIsOneEntryOfAllItsPesPackets) {
+    TsBuilder ts;
+    ts.Pes(0x1011, 0xE0, 99009, 90000, pattern(700, 1));
+    ts.Pes(0x1011, 0xE0, 93003, std::nullopt, pattern(300, 2));
+    ts.Pes(0x1011, 0xE0, 96006, std::nullopt, pattern(184, 3));
+    ASSERT_EQ(Index(ts.bytes, Unit(0, ts.Spn(), model(AUDIO_CODEC_DOLBY_AC3, VIDEO_CODEC_MPEG_2))), 0u);
+    ASSERT_EQ(out.video.size(), 2u);
+    EXPECT_EQ(out.video[0].auNum, 3);
+    EXPECT_EQ(out.video[0].auDataLength, 1184u);
+    EXPECT_EQ(out.video[0].entry & 1, 1);
+    Bytes want = pattern(700, 1);
+    for (const Bytes& b : {pattern(300, 2), pattern(184, 3)}) want.insert(want.end(), b.begin(), b.end());
+    EXPECT_EQ(out.videoStream, want);
+    ASSERT_EQ(out.pis.size(), 1u);
+    EXPECT_EQ(out.pis[0].firstPresentVpts31_0, 93003u);
+    EXPECT_EQ(out.pis[0].lastPresentVpts31_0, 99009u);
+    EXPECT_EQ(out.pis[0].firstDecodeVpts31_0, 99009u);
+}
+
+// A unit that starts inside a PES packet passes its rest over (no record would describe it),
+// and a packet without payload whose adaptation field leaves bytes is passed over whole: the
+// picture is the next PES packet, the packets after it met whole.
+TEST_F(HdAvcIndexDmx, BytesBeforeTheFirstPesStartAndAPacketWithoutPayloadArePassedOver) {
+    TsBuilder ts;
+    ts.Pes(0x1011, 0xE0, 90000, std::nullopt, pattern(600, 1));  // 4 packets; the unit starts at the second
+    const UInt32 from = 1;
+    ts.Pes(0x1011, 0xE0, 93003, std::nullopt, pattern(200, 2));
+    ts.Packet(0x1011, false, pattern(20, 3), 10);
+    // Adaptation field only (control 2), its 10 bytes leaving 173 of the packet.
+    ts.bytes[ts.bytes.size() - 192 + 7] = static_cast<UInt8>(0x20 | (ts.bytes[ts.bytes.size() - 192 + 7] & 0x0F));
+    ts.Pes(0x1011, 0xE0, 96006, std::nullopt, pattern(300, 4));
+    ASSERT_EQ(Index(ts.bytes, Unit(from, ts.Spn(), model(AUDIO_CODEC_DOLBY_AC3, VIDEO_CODEC_MPEG_2))), 0u);
+    ASSERT_EQ(out.video.size(), 2u);
+    EXPECT_EQ(out.video[0].auNum, 2);
+    EXPECT_EQ(out.video[0].pts31_0, 93003u);
+    Bytes want = pattern(200, 2);
+    const Bytes last = pattern(300, 4);
+    want.insert(want.end(), last.begin(), last.end());
+    EXPECT_EQ(out.videoStream, want);
+    EXPECT_EQ(out.video[0].auDataLength, want.size());
+}
+
+struct IndexFailing {
+    const char* what;
+    UInt32 code;
+    UInt32 packets;  // examined before the run stopped
+};
+
+// A unit without its video PID and an adaptation field of 184 bytes end the run with their
+// codes; the decoder gets the error record, the maker the error status.
+TEST_F(HdAvcIndexDmx, AUnitWithoutItsVideoOrWithABadAdaptationFieldFails) {
+    const IndexFailing cases[] = {
+        {"no packet of the video PID", 0x5e000019, 4},
+        {"adaptation_field_length 184", 0x5e00000d, 3},
+    };
+    for (const IndexFailing& c : cases) {
+        SCOPED_TRACE(c.what);
+        out = Collect();
+        TsBuilder ts;
+        const bool adaptation = std::string(c.what).find("adaptation") != std::string::npos;
+        ts.Pes(adaptation ? 0x1011 : 0x1012, 0xE0, 93003, 90000, pattern(300, 1));
+        if (adaptation) ts.Packet(0x1011, false, pattern(10, 2), 184);
+        ts.Pes(adaptation ? 0x1011 : 0x1012, 0xE0, 96006, 93003, pattern(300, 3));
+        EXPECT_EQ(Index(ts.bytes, Unit(0, ts.Spn())), c.code);
+        EXPECT_EQ(packets, c.packets);
+        ASSERT_FALSE(out.video.empty());
+        EXPECT_EQ(out.video.back().infoType, 4);
+        ASSERT_FALSE(out.pis.empty());
+        EXPECT_EQ(out.pis.back().error, HdAvcIndexDemultiplexFilter::ER_PI_DEMUX_STATUS);
+    }
+}
+
+// A unit the reader could not read (its record an error record) gives the end record alone
+// and the times Run left, and is consumed.
+TEST_F(HdAvcIndexDmx, AnErrorUnitGivesTheEndRecordAlone) {
+    TsBuilder ts;
+    ts.Pes(0x1011, 0xE0, 93003, 90000, pattern(300, 1));
+    avchdplay::Step step = Unit(0, ts.Spn());
+    step.info.InfoType = HdAvcDmxInfo::ERROR;
+    ASSERT_EQ(Index(ts.bytes, step), 0u);
+    ASSERT_EQ(out.video.size(), 1u);
+    EXPECT_EQ(out.video[0].infoType, 3);
+    ASSERT_EQ(out.pis.size(), 1u);
+    EXPECT_EQ(out.pis[0].firstPresentVpts31_0, 0u);
+    EXPECT_EQ(out.pis[0].lastPresentVpts31_0, 0u);
+    EXPECT_TRUE(out.videoStream.empty());
+}
+
 }  // namespace avchd_play_graph_test

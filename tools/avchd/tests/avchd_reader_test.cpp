@@ -41,6 +41,8 @@ protected:
     void TearDown() override {
         delete reader;
         reader = nullptr;
+        delete indexReader;
+        indexReader = nullptr;
         if (database != nullptr) database->Destroy();
         delete database;
         database = nullptr;
@@ -49,8 +51,8 @@ protected:
         dfstest::CardTest::TearDown();
     }
 
-    // The reader over units from the given entry points, with a cache of `cacheBytes`.
-    void Make(const std::vector<UInt32>& spns, UInt32 cacheBytes = 0x100000) {
+    // The database over units from the given entry points, with a cache of `cacheBytes`.
+    void MakeDatabase(const std::vector<UInt32>& spns, UInt32 cacheBytes) {
         ASSERT_EQ(StreamCache::SetArea(cache.data(), cacheBytes), 0u);
         HdAvcDmxInfo m{};
         m.VideoPid = 0x1011;
@@ -64,8 +66,13 @@ protected:
         database = new hdAvcIfo_If(nullptr, 1);
         hdAvcIfo_If::mp_makeSequence = nullptr;
         ASSERT_EQ(database->GetCreateResult(), 0u);
+    }
+    // The reader over units from the given entry points, with a cache of `cacheBytes`.
+    void Make(const std::vector<UInt32>& spns, UInt32 cacheBytes = 0x100000) {
+        ASSERT_NO_FATAL_FAILURE(MakeDatabase(spns, cacheBytes));
         HdAvcReaderInitParam p{{dfs, nullptr, 0}, nullptr, 0x80000, 0x40000, 0x500, 128, 128, 50, database};
         reader = new HdAvcReaderFilter(&p, 38);
+        filter = reader;
         reader->SetCallback(2, &OnEvent, this);
         ASSERT_EQ(dmx.info.Connect(reader->GetDMXInfoOutputPlug()), 0u);
         ASSERT_EQ(dmx.ts.Connect(reader->GetHdAvcTsOutputPlug()), 0u);
@@ -108,7 +115,7 @@ protected:
         return 0xFFFFFFFF;
     }
     UInt32 Command(UInt32 command) {
-        const UInt32 rc = reader->Control(command);
+        const UInt32 rc = filter->Control(command);
         return rc != 0 ? rc : Wait(command);
     }
     void Start(const HdAvcReadAttributeEp& a) {
@@ -144,7 +151,7 @@ protected:
     }
     // Waits for the reader to stop reading (read end, suspension or error).
     void Settle() {
-        for (int i = 0; i < 5000 && reader->GetMode() == BaseMovieReaderFilter::MODE_RUN; ++i) MprUtil_SleepMilli(1);
+        for (int i = 0; i < 5000 && filter->GetMode() == BaseMovieReaderFilter::MODE_RUN; ++i) MprUtil_SleepMilli(1);
     }
 
     dfs_If* dfs = nullptr;
@@ -154,6 +161,8 @@ protected:
     avchdplay::EpListSequence* sequence = nullptr;
     hdAvcIfo_If* database = nullptr;
     HdAvcReaderFilter* reader = nullptr;
+    HdAvcIndexReaderFilter* indexReader = nullptr;
+    BaseMovieReaderFilter* filter = nullptr;  // the one the commands go to
     DmxSide dmx;
     // The picture-information maker's side: one slot, every record kept.
     struct PiSide {
@@ -353,6 +362,148 @@ TEST_F(HdAvcReader, AReadErrorSendsTwoErrorRecordsAtNormalSpeedAndOneInTrickPlay
         EXPECT_EQ(pi.got[0].readError, 1u);
         EXPECT_EQ(pi.got[0].codingType, c.coding);
     }
+}
+
+// ---- the index reader ----
+
+class HdAvcIndexReader : public HdAvcReader {
+protected:
+    void MakeIndex(const std::vector<UInt32>& spns, UInt32 cacheBytes = 0x100000) {
+        ASSERT_NO_FATAL_FAILURE(MakeDatabase(spns, cacheBytes));
+        const HdAvcIndexReaderFilter::HdAvcReaderInitParam p{{dfs, nullptr, 0}, 0x500, 128, &database};
+        indexReader = new HdAvcIndexReaderFilter(&p, 39);
+        filter = indexReader;
+        indexReader->SetCallback(1, &OnEvent, this);
+        ASSERT_EQ(dmx.info.Connect(indexReader->GetDMXInfoOutputPlug()), 0u);
+        ASSERT_EQ(dmx.ts.Connect(indexReader->GetHdAvcTsOutputPlug()), 0u);
+        ASSERT_EQ(indexReader->ConnectPiReadDataOutputPlug(&piRead), 0u);
+    }
+    static constexpr HdAvcIndexEntryId kEntry{0, 1, 1};
+};
+
+// READY without an attribute fails and a second attribute before READY is refused, the
+// first kept: its one entry point (the last at or before the time offset) is read, its I
+// part alone, as the stream's only unit, without audio; no attribute is taken while reading.
+TEST_F(HdAvcIndexReader, OneAttributeAtATimeGivesTheEntryPointAtItsTime) {
+    ASSERT_NO_FATAL_FAILURE(MakeIndex({0, 10, 25}));
+    EXPECT_EQ(Command(BaseMovieReaderFilter::CMD_READY), HdAvcIndexReaderFilter::ER_NO_ATTRIBUTE);
+    sequence->SetOnlyI(1, 7 * kPacket);
+    ASSERT_EQ(indexReader->SetReadAttribute(kEntry, UInt64{3003}), 0u);
+    EXPECT_EQ(indexReader->SetReadAttribute(kEntry, UInt64{0}), HdAvcIndexReaderFilter::ER_REJECTED);
+    EXPECT_EQ(indexReader->SetReadAttribute(kEntry, UInt32{1}), HdAvcIndexReaderFilter::ER_REJECTED);
+    ASSERT_EQ(Command(BaseMovieReaderFilter::CMD_READY), 0u);
+    ASSERT_EQ(Command(BaseMovieReaderFilter::CMD_RUN), 0u);
+    EXPECT_EQ(Wait(BaseMovieReaderFilter::EVT_READ_END), 0u);
+    Settle();
+    EXPECT_EQ(indexReader->SetReadAttribute(kEntry, UInt64{0}), HdAvcIndexReaderFilter::ER_REJECTED) << "not stopped";
+    const std::vector<HdAvcDmxInfo> records = Records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].InfoType, HdAvcDmxInfo::NORMAL);
+    EXPECT_EQ(records[0].size, 7 * kPacket);
+    EXPECT_TRUE(records[0].b_demuxEnd);
+    EXPECT_TRUE(records[0].b_onlyI);
+    EXPECT_FALSE(records[0].b_audioEnable);
+    EXPECT_EQ(records[0].m_typeOfVideo, VIDEO_CODEC_AVC);
+    EXPECT_EQ(Offered().substr(0, 7 * kPacket), file.substr(10 * kPacket, 7 * kPacket)) << "the second unit's I part";
+    ASSERT_EQ(pi.got.size(), 1u);
+    EXPECT_EQ(pi.got[0].codingType, 1u);
+    EXPECT_EQ(pi.got[0].pbType, 1u);
+    EXPECT_EQ(pi.got[0].readError, 0u);
+    EXPECT_EQ(sequence->Given(), 1u);
+}
+
+// An I picture of one byte is read as one source packet, which its record covers.
+TEST_F(HdAvcIndexReader, AOneByteIPictureIsReadAsOneSourcePacket) {
+    ASSERT_NO_FATAL_FAILURE(MakeIndex({0, 10, 25}));
+    sequence->SetOnlyI(0, 1);
+    ASSERT_EQ(indexReader->SetReadAttribute(kEntry, UInt64{0}), 0u);
+    ASSERT_EQ(Command(BaseMovieReaderFilter::CMD_READY), 0u);
+    ASSERT_EQ(Command(BaseMovieReaderFilter::CMD_RUN), 0u);
+    EXPECT_EQ(Wait(BaseMovieReaderFilter::EVT_READ_END), 0u);
+    const std::vector<HdAvcDmxInfo> records = Records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].size, kPacket);
+    const std::string offered = Offered();
+    EXPECT_EQ(offered.size(), records[0].size);
+    EXPECT_EQ(offered.substr(0, kPacket), file.substr(0, kPacket));
+}
+
+// A face attribute reads the face and the chapter's resolution at READY (none before), and
+// shows the face's entry point.
+TEST_F(HdAvcIndexReader, AFaceAttributeReadsItsFaceInformation) {
+    ASSERT_NO_FATAL_FAILURE(MakeIndex({0, 10, 25}));
+    HdAvcIndexFaceInfo face{};
+    EXPECT_EQ(indexReader->GetFaceInfo(&face), HdAvcIndexReaderFilter::ER_SEQUENCE);
+    ASSERT_EQ(indexReader->SetReadAttribute(kEntry, UInt32{2}), 0u);
+    ASSERT_EQ(Command(BaseMovieReaderFilter::CMD_READY), 0u);
+    ASSERT_EQ(indexReader->GetFaceInfo(&face), 0u);
+    EXPECT_EQ(face.resolutionH, 1920);
+    EXPECT_EQ(face.resolutionV, 1080);
+    EXPECT_EQ(face.height, 1080 * 3 / 16);
+    EXPECT_EQ(face.width, 1920 * 3 / 16);
+    ASSERT_EQ(Command(BaseMovieReaderFilter::CMD_RUN), 0u);
+    EXPECT_EQ(Wait(BaseMovieReaderFilter::EVT_READ_END), 0u);
+    const std::vector<HdAvcDmxInfo> records = Records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(Offered().substr(0, kPacket), file.substr(25 * kPacket, kPacket));
+    EXPECT_EQ(Command(BaseMovieReaderFilter::CMD_STOP), 0u);
+    EXPECT_EQ(indexReader->GetFaceInfo(&face), HdAvcIndexReaderFilter::ER_SEQUENCE) << "cleared by the stop";
+}
+
+// A description the database cannot give fails the read with its code mapped, one error
+// record and one maker record with the error flag.
+TEST_F(HdAvcIndexReader, ADatabaseFailureSendsOneErrorRecord) {
+    ASSERT_NO_FATAL_FAILURE(MakeIndex({0, 10, 25}));
+    sequence->SetFailure(0xA0800001);
+    ASSERT_EQ(indexReader->SetReadAttribute(kEntry, UInt64{0}), 0u);
+    ASSERT_EQ(Command(BaseMovieReaderFilter::CMD_READY), 0u);
+    ASSERT_EQ(Command(BaseMovieReaderFilter::CMD_RUN), 0u);
+    EXPECT_EQ(Wait(BaseMovieReaderFilter::EVT_ERROR), 0x51000204u);
+    const std::vector<HdAvcDmxInfo> records = Records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].InfoType, HdAvcDmxInfo::ERROR);
+    EXPECT_TRUE(records[0].b_onlyI);
+    ASSERT_EQ(pi.got.size(), 1u);
+    EXPECT_EQ(pi.got[0].readError, 1u);
+    EXPECT_EQ(pi.got[0].codingType, 1u);
+}
+
+// The next content while the last one's picture still fills the cache: the pause takes the
+// new attribute, its read finds the cache full and suspends; once the demultiplexer consumed
+// the first picture the same entry point is read without asking the database again.
+TEST_F(HdAvcIndexReader, AFullCacheSuspendsAndTheSameEntryPointIsReadAfterTheResume) {
+    // Units of two thirds of what the cache holds: one fits, two do not.
+    ASSERT_EQ(StreamCache::SetArea(cache.data(), 0x3000), 0u);
+    UInt32 remain = 0, total = 0;
+    ASSERT_EQ(StreamCache::GetRemainSize(&remain, &total), 0u);
+    ASSERT_EQ(StreamCache::UnsetArea(), 0u);
+    const UInt32 k = total / kPacket * 2 / 3;
+    ASSERT_GT(k, 0u);
+    ASSERT_LE(3 * k, 100u);
+    ASSERT_NO_FATAL_FAILURE(MakeIndex({0, k, 2 * k}, 0x3000));
+    ASSERT_EQ(indexReader->SetReadAttribute(kEntry, UInt64{0}), 0u);
+    ASSERT_EQ(Command(BaseMovieReaderFilter::CMD_READY), 0u);
+    ASSERT_EQ(Command(BaseMovieReaderFilter::CMD_RUN), 0u);
+    EXPECT_EQ(Wait(BaseMovieReaderFilter::EVT_READ_END), 0u);
+    Settle();
+    ASSERT_EQ(Command(BaseMovieReaderFilter::CMD_PAUSE), 0u);
+    ASSERT_EQ(indexReader->SetReadAttribute(kEntry, UInt64{3003}), 0u);
+    ASSERT_EQ(Command(BaseMovieReaderFilter::CMD_PAUSE_RELEASE), 0u);
+    for (int i = 0; i < 2000 && sequence->Given() < 2; ++i) MprUtil_SleepMilli(1);
+    Settle();
+    EXPECT_EQ(sequence->Given(), 2u);
+    ASSERT_EQ(Records().size(), 1u) << "the second waits for room";
+    const std::string first = Offered();
+    ASSERT_GE(first.size(), k * kPacket);
+    EXPECT_EQ(first.substr(0, k * kPacket), file.substr(0, k * kPacket));
+    ASSERT_EQ(dmx.ts.SetReadSize(first.size()), 0u);
+    ASSERT_EQ(dmx.info.SetReadSize(1), 0u);
+    EXPECT_EQ(Wait(BaseMovieReaderFilter::EVT_READ_END), 0u);
+    const std::vector<HdAvcDmxInfo> records = Records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_GE(records[0].size, k * kPacket);
+    EXPECT_EQ(Offered().substr(0, k * kPacket), file.substr(k * kPacket, k * kPacket));
+    EXPECT_EQ(sequence->Given(), 2u) << "no second description for the same entry point";
 }
 
 }  // namespace avchd_reader_test

@@ -18,7 +18,7 @@
 #include "mpr/core/feature/fea_mem_info.h"
 #include "mpr/core/feature/tests/fea_mmgr_double.h"
 #include "mpr/core/feature/tests/fea_script_mmgr.h"
-#include "mpr/filter/read/hdAvc/hd_avc_index_reader_filter.h"
+#include "mpr/filter/read/hdAvc/hd_avc_index_file_reader_filter.h"
 #include "mpr/memlib/mem_info.h"
 #include "mpr/player/movie_player_if.h"
 #include "mpr/mprif/mpr_lib.h"
@@ -805,8 +805,8 @@ TEST_F(FeaThumbnails, AnAvchdContentsPictureIsPlayedEncodedAndRegistered) {
     ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i testsrc2=size=320x240:rate=30000/1001 -frames:v 3 "
                            "-c:v libx264 -pix_fmt yuv420p " + stream).c_str()),
               0);
-    HdAvcIndexReaderFilter::SetContentFile({0, 1, 5}, stream);
-    HdAvcIndexReaderFilter::SetContentFile({0, 1, 6}, stream);
+    HdAvcIndexFileReaderFilter::SetContentFile({0, 1, 5}, stream);
+    HdAvcIndexFileReaderFilter::SetContentFile({0, 1, 6}, stream);
     EXPECT_EQ(Run(Param(0, nullptr)), (std::vector<UInt32>{0xFFFF, 0x31000017}));
     ASSERT_EQ(m_mmgr.registered.size(), 2u);
     for (const auto& r : m_mmgr.registered) {
@@ -816,7 +816,7 @@ TEST_F(FeaThumbnails, AnAvchdContentsPictureIsPlayedEncodedAndRegistered) {
         EXPECT_EQ(r.bytes[1], 0xD8) << "a JPEG";
     }
     EXPECT_EQ(Real().GetIndexPlayerIf(), nullptr) << "the index player is released after each content";
-    HdAvcIndexReaderFilter::ClearContentFiles();
+    HdAvcIndexFileReaderFilter::ClearContentFiles();
 }
 
 namespace {
@@ -835,11 +835,11 @@ protected:
         ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i testsrc2=size=320x240:rate=30000/1001 -frames:v 3 "
                                "-c:v libx264 -pix_fmt yuv420p " + stream).c_str()),
                   0);
-        for (UInt32 id = 1; id <= 8; ++id) HdAvcIndexReaderFilter::SetContentFile({0, 1, id}, stream);
+        for (UInt32 id = 1; id <= 8; ++id) HdAvcIndexFileReaderFilter::SetContentFile({0, 1, id}, stream);
         EventLog::Get().Take();
     }
     void TearDown() override {
-        HdAvcIndexReaderFilter::ClearContentFiles();
+        HdAvcIndexFileReaderFilter::ClearContentFiles();
         FeaMediaAcsr::AttachMMgr(m_mmgrId, nullptr);
         FeaFrame::TearDown();
     }

@@ -1,81 +1,160 @@
-// HdAvcIndexDemultiplexFilter: the AVCHD index demultiplexer of index playback, so far as a
-// stand-in without a transport stream. Its two inputs take the index reader's units (bytes
-// and one DMXInfo record each); one CMD_DMX_RUN demultiplexes one unit: its bytes into the
-// movie decoder's video ring, one stream info entry and a PI marker into its info table,
-// and one PiDemuxData record to the play-index maker, then the demux end (callback 6). A
-// content may be given a stream error on demand (callback 7, 8 or 9 in place of the end).
+// HdAvcIndexDemultiplexFilter: the transport-stream demultiplexer of the index (thumbnail)
+// playback graph. One run takes one unit of the index reader (the bytes of one entry point's
+// I picture in the stream cache and its HdAvcDmxInfo record), pulls the payload of the unit's
+// video PID out of its 192-byte source packets, moves it by one chained DMA transfer into the
+// decoder's video ring and gives the decoder one video information record per picture (the
+// first PES packet of the unit for AVC, every PES packet of the unit for MPEG-2) and an end
+// record, and the picture-information maker one PiDemuxData record with the unit's times.
+// No audio, no scrambling check, no stream-error records. Its diagnostics go through the
+// main demultiplexer's console (HdAvcDemultiplexMcmd).
 //
-// Threads: commands from any thread; the inputs on the reader's thread; the work on the
-// filter's own thread.
+// Threads: the base's; the plug calls enter the peers' callbacks on this filter's thread.
 #pragma once
 
-#include <atomic>
-#include <deque>
-#include <vector>
-
-#include "mpr/filter/base_filter.h"
-#include "mpr/filter/read/hdAvc/hd_avc_index_reader_filter.h"
+#include "mpr/filter/demux/base/base_demultiplex_filter.h"
+#include "mpr/filter/demux/base/dmx_stream_list.h"
+#include "mpr/filter/demux/hdAvc/hd_avc_dmx_info.h"
+#include "mpr/filter/read/mp4/mp4_read_records.h"
 #include "mpr/filter/typed_plugs.h"
 #include "mpr/player/pi_make_filter.h"
-#include "platform/sys/sys.h"
 
-class HdAvcIndexDemultiplexFilter : public BaseThreadFilter {
+class HdAvcIndexDemultiplexFilter : public BaseDemultiplexFilter {
 public:
-    enum Command : UInt32 { CMD_DMX_RUN = 4, CMD_DMX_STOP = 5 };
-    enum Event : UInt32 {
-        CB_RUN = 4, CB_STOP = 5, EVT_DEMUX_END = 6, EVT_ERROR = 7, EVT_INTERNAL_ERROR = 8, EVT_SCRAMBLE = 9
+    struct DmxInitParam {
+        void* linkListAreaAdr;
+        UInt32 linkListAreaSize;
+        Int64 linkListAreaAdrOffset;  // virtual minus physical
+        Int64 memOffsetTs;
+        Int64 memOffsetVideoEs;
+        UInt32 videoInfoListNum;  // the index player: 24
+        UInt32 tsListNum;         // 1
+        UInt32 videoEsListNum;    // printed only: the list has 2 entries
     };
-    enum Result : UInt32 { ER_CONTROL = 0x5b000001, ER_CONTROL_CODE = 0x5b000002, ER_PLUG = 0x5b000003 };
-    static constexpr UInt32 kConfigWords = 11;
-    static constexpr UInt32 kBufferBytes = 8u << 20;  // what the reader may have handed and not yet taken
-    static constexpr UInt32 kInfoSlots = 40;
 
-    HdAvcIndexDemultiplexFilter(ThreadInfo::Tid tid, const UInt32 config[kConfigWords]);
+    enum Result : UInt32 {
+        ER_PLUG = 0x5e000001,
+        ER_VIDEO_ES_WRITE_SIZE = 0x5e000003,
+        ER_TS_READ_SIZE = 0x5e000004,
+        ER_ERROR_VIDEO_INFO = 0x5e000005,
+        ER_DMX_INFO_READ_SIZE = 0x5e000006,
+        ER_VIDEO_ES_POINTER = 0x5e000007,
+        ER_TS_POINTER = 0x5e000008,
+        ER_VIDEO_INFO_POINTER = 0x5e000009,
+        ER_DMX_INFO_POINTER = 0x5e00000a,
+        ER_DMA = 0x5e00000b,
+        ER_ADAPTATION_FIELD = 0x5e00000d,
+        ER_PAYLOAD_LENGTH = 0x5e00000e,
+        ER_PI_DEMUX_WRITE_SIZE = 0x5e000010,
+        ER_PI_DEMUX_POINTER = 0x5e000011,
+        ER_DMX_INFO_GET = 0x5e000012,
+        ER_DMX_INFO_CHECK = 0x5e000013,
+        ER_TS_CHECK = 0x5e000014,
+        ER_VIDEO_ES_CHECK = 0x5e000015,
+        ER_SETINFO_VIDEO_CHECK = 0x5e000016,
+        ER_SETINFO_PI_CHECK = 0x5e000017,
+        ER_PI_DEMUX_STATUS = 0x5e000018,
+        ER_NO_VIDEO = 0x5e000019
+    };
+    static constexpr UInt32 kLogMain = 135;
+    static constexpr UInt32 kPassLimit = 0x1400000;  // bytes of stream one pass takes at most
+    static constexpr UInt32 kVideoLimit = 0x47FFFF;  // elementary-stream bytes a pass may give
+    static constexpr UInt32 kPictures = 64;
+
+    HdAvcIndexDemultiplexFilter(ThreadInfo::Tid tid, const DmxInitParam* p_initParam);
     ~HdAvcIndexDemultiplexFilter() override;
 
-    UInt32 Control(UInt32 command) override;
-    UInt32 Main() override;
+    UInt32 ConnectDMXInfoInputPlug(DMXInfoOutputPlug* peer) { return mp_dmxInfoPlug->Connect(peer); }
+    UInt32 ConnectHdAvcTsInputPlug(HdAvcTsOutputPlug* peer) { return mp_tsPlug->Connect(peer); }
+    UInt32 ConnectDecodeVideoInfoOutputPlug(DecodeVideoInfoInputPlug* peer) { return mp_videoInfoPlug->Connect(peer); }
+    UInt32 ConnectVideoEsOutputPlug(VideoEsInputPlug* peer) { return mp_videoEsPlug->Connect(peer); }
+    UInt32 ConnectPiDemuxDataOutputPlug(PiDemuxDataInputPlug* peer) { return mp_piDemuxDataPlug->Connect(peer); }
+    UInt32 DisconnectDMXInfoInputPlug() { return mp_dmxInfoPlug->Disconnect(); }
+    UInt32 DisconnectHdAvcTsInputPlug() { return mp_tsPlug->Disconnect(); }
+    UInt32 DisconnectDecodeVideoInfoOutputPlug() { return mp_videoInfoPlug->Disconnect(); }
+    UInt32 DisconnectVideoEsOutputPlug() { return mp_videoEsPlug->Disconnect(); }
+    UInt32 DisconnectPiDemuxDataOutputPlug() { return mp_piDemuxDataPlug->Disconnect(); }
+    DecodeVideoInfoOutputPlug* GetDecodeVideoInfoOutputPlug() { return mp_videoInfoPlug; }
+    VideoEsOutputPlug* GetVideoEsOutputPlug() { return mp_videoEsPlug; }
+    PiDemuxDataOutputPlug* GetPiDemuxDataOutputPlug() { return mp_piDemuxDataPlug; }
 
-    UInt32 ConnectHdAvcTsInputPlug(HdAvcTsOutputPlug* output) { return mp_tsPlug->Connect(output); }
-    UInt32 ConnectDMXInfoInputPlug(DMXInfoOutputPlug* output) { return mp_dmxInfoPlug->Connect(output); }
-    UInt32 ConnectVideoEsOutputPlug(VideoEsInputPlug* input) { return m_videoEsPlug.Connect(input); }
-    UInt32 ConnectDecodeVideoInfoOutputPlug(DecodeVideoInfoInputPlug* input) { return m_videoInfoPlug.Connect(input); }
-    UInt32 ConnectPiDemuxDataOutputPlug(PiDemuxDataInputPlug* input) { return m_piDemuxPlug.Connect(input); }
+    const DmxInitParam& GetInitParam() const { return m_initParam; }
+    // For the cases: packets examined and pictures found in all.
+    UInt32 GetTotalPacketCount() const { return m_totalPktCnt; }
+    UInt32 GetTotalPictureCount() const { return m_totalPictures; }
 
-    // The demultiplexing of the entry ends with the event (7, 8 or 9) and the code.
-    static void FailContent(const HdAvcIndexEntryId& entryId, UInt32 event, UInt32 code);
-    static void ClearFaults();
-
-    const UInt32* Config() const { return m_config; }
-    UInt32 GetUnitsWaiting();
+protected:
+    UInt32 Run() override;
+    UInt32 Stop() override;
+    UInt32 CheckExecutableDemultiplex(Int32* p_status) override;
+    UInt32 demultiplex() override;
+    UInt32 CheckExecutableXfer(Int32* p_status) override;
+    UInt32 Xfer() override;
+    UInt32 CheckExecutableSetInfo(Int32* p_status) override;
+    UInt32 SetInfo() override;
+    UInt32 SetErrorInfo() override;
 
 private:
-    struct Unit {
-        HdAvcIndexDmxInfo info;
-        std::vector<UInt8> bytes;
+    struct TsHeader {
+        UInt8 syncByte;
+        bool transportErrorIndicator;
+        bool payloadUnitStartIndicator;
+        bool transportPriority;
+        UInt16 pid;
+        UInt8 transportScramblingControl;
+        UInt8 adaptationFieldControl;
+        UInt8 continuityCounter;
     };
-    static UInt32 GetTsWritePointer(BaseList* list, void* owner);
-    static UInt32 SetTsWriteSize(unsigned long n, void* owner);
-    static UInt32 GetDmxInfoWritePointer(BaseList* list, void* owner);
-    static UInt32 SetDmxInfoWriteNum(unsigned long n, void* owner);
-    void Answer(UInt32 event, UInt32 code);
-    // One unit through the outputs: 0, ER_PLUG, or a fault's event (high word) and code.
-    UInt32 Demux(const Unit& unit, UInt32* event);
-    bool WriteBytes(const std::vector<UInt8>& bytes);
-    bool WriteInfo(UInt8 type, UInt32 length);
+    struct PesHeader {
+        UInt8 ptsDtsFlags = 0;
+        UInt64 pts = 0, dts = 0;
+        UInt32 headerBytes = 0;
+    };
+    typedef UInt32 (HdAvcIndexDemultiplexFilter::*PidHandler)(UInt32 length, const TsHeader& header);
+    struct PidEntry {
+        UInt16 pid;
+        PidHandler handler;
+    };
 
-    UInt32 m_config[kConfigWords] = {};
-    HdAvcTsInputPlug* mp_tsPlug;
+    UInt32 Fail(UInt32 sub, const char* text, UInt32 code, int line, UInt32 value = 0) const;
+    UInt32 CheckVideoInfoBuffer(UInt32 needed, bool* p_ready);
+    UInt32 CheckPiDemuxData(UInt32 needed, bool* p_ready);
+    UInt32 CheckDmxInfoBuffer(UInt32 needed, bool* p_ready);
+    UInt32 CheckTsBuffer(UInt32 needed, bool* p_ready);
+    UInt32 CheckVideoEsBuffer(UInt32 needed, bool* p_ready);
+    UInt32 ParseAdaptationField(UInt32* p_bytes);
+    UInt32 ParsePayloadVideo(UInt32 length, const TsHeader& header);
+    UInt32 ParsePESPacketHeader(UInt32 length, PesHeader* header);
+    void ClosePicture();
+
+    DmxInitParam m_initParam;
     DMXInfoInputPlug* mp_dmxInfoPlug;
-    VideoEsOutputPlug m_videoEsPlug;
-    DecodeVideoInfoOutputPlug m_videoInfoPlug;
-    PiDemuxDataOutputPlug m_piDemuxPlug;
-    sys::Mutex m_mutex;
-    std::vector<UInt8> m_tsArea;       // the reader writes a unit's bytes here
-    UInt32 m_tsWritten = 0;
-    HdAvcIndexDmxInfo m_infoSlot{};    // and then its record here
-    std::deque<Unit> m_units;          // handed over, not yet demultiplexed
-    UInt32 m_queuedBytes = 0;
-    bool mb_ended = false;
-    UInt32 m_runsWaiting = 0;
+    DecodeVideoInfoOutputPlug* mp_videoInfoPlug;
+    HdAvcTsInputPlug* mp_tsPlug;
+    VideoEsOutputPlug* mp_videoEsPlug;
+    PiDemuxDataOutputPlug* mp_piDemuxDataPlug;
+    BaseList* mp_dmxInfoList;
+    BaseList* mp_videoInfoList;
+    BaseList* mp_piDemuxDataList;
+    DmxStreamList* mp_tsList;
+    DmxStreamList* mp_videoEsList;
+    DmxLinkedList* mp_tmpLinkedList;
+
+    UInt32 m_dmxSize = 0;
+    UInt32 m_dmxSizeOnce = 0;
+    UInt32 m_videoEsSize = 0;
+    UInt32 m_videoPid = 0;
+    PidEntry m_pidTable[16] = {};
+    UInt32 m_pidNum = 0;
+    DecodeVideoInfo m_picture{};
+    bool mb_pictureOpen = false;
+    DecodeVideoInfo m_pictures[kPictures] = {};
+    UInt32 m_videoInfoNum = 0;
+    PiDemuxData m_piDemuxData{};
+    bool mb_entryPointPending = false;
+    bool mb_unitComplete = false;
+    bool mb_demuxDone = false;
+    UInt32 m_processUnit = 1;  // 1 one PES packet a picture, 0 the whole unit
+    UInt32 m_consumed = 0;     // bytes of the pass taken so far
+    UInt64 m_totalVideoEsSize = 0, m_totalDmxSize = 0;
+    UInt32 m_totalPictures = 0, m_totalPktCnt = 0;
 };

@@ -73,6 +73,9 @@ UInt32 FeaCore::SetUpPlayerInstance(UInt32 mode, UInt32 movieId, UInt32 indexId,
         cacheSize = table[kPlaybackCacheEntry].size;
         // The playback application type follows the medium's playback codec (0 AVCHD, 3 and 4 MP4).
         mp_moviePlayerIf->SetMMgrInfo(codec, manager->GetDeviceType(), manager->GetDfsClient(), nullptr, m_tvSystem);
+        // An AVCHD medium plays through its database: the reader asks it where each unit lies.
+        hdAvcIfo_If** database = codec == 0 ? manager->GetHdAvcIfoRef() : nullptr;
+        mp_moviePlayerIf->SetHdAvcIfo(database != nullptr ? static_cast<void*>(*database) : nullptr);
         mp_moviePlayerIf->SetMemoryTable(table);
     } else if (mode == 2) {
         FeaMMgr* manager = nullptr;

@@ -5,6 +5,7 @@
 
 #include "mpr/filter/demux/hdAvc/hd_avc_demultiplex_filter.h"
 #include "mpr/filter/demux/hdAvc/hd_avc_demultiplex_mcmd.h"
+#include "mpr/filter/demux/hdAvc/hd_avc_index_demultiplex_filter.h"
 #include "mpr/utils/tests/console_fixture.h"
 
 namespace hd_avc_demultiplex_console_test {
@@ -43,6 +44,42 @@ TEST_F(HdAvcDemultiplexConsole, UnitSwitchAndInfoBeforeADemultiplexerWithOneAndA
     delete dmx;
     EXPECT_EQ(HdAvcDemultiplexMcmd::mp_dmx, nullptr);
     EXPECT_NE(Run("HDAVCD INFO").find("HdAvcDemultiplexFilter is not Create."), std::string::npos);
+}
+
+// The debug level of the backup store sets the print switches: Error from 1, Info from 2,
+// the audio and header switches from 3, Func at 4; any other level none.
+TEST_F(HdAvcDemultiplexConsole, TheLevelSetsTheSwitches) {
+    struct Row {
+        int level;
+        bool err, info, headers, func;
+    };
+    for (const Row r : {Row{0, false, false, false, false}, Row{1, true, false, false, false},
+                        Row{2, true, true, false, false}, Row{3, true, true, true, false}, Row{4, true, true, true, true},
+                        Row{5, false, false, false, false}, Row{-1, false, false, false, false}}) {
+        SCOPED_TRACE(r.level);
+        HdAvcDemultiplexMcmd::SetLevel(r.level);
+        EXPECT_EQ(HdAvcDemultiplexMcmd::m_monFlagErr, r.err);
+        EXPECT_EQ(HdAvcDemultiplexMcmd::m_monFlagInfo, r.info);
+        EXPECT_EQ(HdAvcDemultiplexMcmd::m_monFlagAudio, r.headers);
+        EXPECT_EQ(HdAvcDemultiplexMcmd::m_monFlagPacketHeader, r.headers);
+        EXPECT_EQ(HdAvcDemultiplexMcmd::m_monFlagPesHeader, r.headers);
+        EXPECT_EQ(HdAvcDemultiplexMcmd::m_monFlagFuncInOut, r.func);
+    }
+    HdAvcDemultiplexMcmd::SetLevel(0);
+}
+
+// The index demultiplexer prints through the same console: its parameters when the Info
+// switch is on (read with the next command's answer).
+TEST_F(HdAvcDemultiplexConsole, TheIndexDemultiplexerPrintsItsParametersThroughTheConsole) {
+    HdAvcDemultiplexMcmd::SetLevel(2);
+    std::vector<UInt8> link(0x1000);
+    const HdAvcIndexDemultiplexFilter::DmxInitParam init{link.data(), 0x1000, 0, 0, 0, 24, 1, 2};
+    delete new HdAvcIndexDemultiplexFilter(43, &init);
+    HdAvcDemultiplexMcmd::SetLevel(0);
+    const std::string printed = Run("HDAVCD unit pes");
+    for (const char* line : {"-- DmxInitParam ---", "videoInfoListNum      : 24", "tsListNum             : 1",
+                             "videoEsListNum        : 2"})
+        EXPECT_NE(printed.find(line), std::string::npos) << line << "\n" << printed;
 }
 
 }  // namespace hd_avc_demultiplex_console_test
