@@ -178,6 +178,21 @@ struct DubbingPosition {
     UInt32 time;
 };
 
+// The limits of a destination disc of a build: directories, files and bytes of its files.
+struct avchd_disc_limits {
+    UInt32 dirCount;
+    UInt32 fileCount;
+    UInt64 totalFileSize;
+};
+
+// What a disc build will write, for the time estimate of a dubbing: the time of the
+// database files (ms), the stream files and their bytes.
+struct hdAvcIfo_DubProgressInfo {
+    UInt32 dbWriteTime;
+    UInt32 streamCount;
+    UInt64 totalStreamSize;
+};
+
 // A resume record as the API takes it: the entry id, then the front end's resume information.
 struct hdAvcIfo_EntryResumeInfo {
     pub_EntryId::EntryId entry;
