@@ -1328,6 +1328,23 @@ UInt32 hdAvcIfo_AVISequence::UnloadSecondaryMedia(UInt32 mode, bool error) {
     return avi_logged(__LINE__, mp_lib->UnloadSecondaryMedia(mode, error ? 1 : 0));
 }
 
+UInt32 hdAvcIfo_AVISequence::GetDubbingTime(UInt32* dbSeconds, UInt32* writeSeconds, UInt32* x, UInt32* y) {
+    avi_value("m_dubbingContentCnt = ", m_dubbingContentCnt);
+    if (dbSeconds == nullptr || writeSeconds == nullptr) return avi_logged(__LINE__, hdavc::kBadArgument);
+    *dbSeconds = *writeSeconds = 0;
+    if (x != nullptr) *x = 0;
+    if (y != nullptr) *y = 0;
+    if (m_dubbingContentCnt == 0) return hdavc::kOk;
+    const UInt32 total = DubProgress::GetTotalTime();
+    avi_value("totalWriteTime = ", total);
+    const UInt64 fixed = UInt64{m_dubProgress.dbWriteTime} + m_dubMediaParam.dbCreateTimeMargin;
+    if (total != 0 && total >= fixed) {
+        *dbSeconds = static_cast<UInt32>((fixed + 999) / 1000);
+        *writeSeconds = static_cast<UInt32>((total - fixed + 999) / 1000);
+    }
+    return hdavc::kOk;
+}
+
 namespace {
 // Ceil(a / b) of a 128-bit dividend.
 UInt64 avi_ceil_div(unsigned __int128 a, unsigned __int128 b) { return static_cast<UInt64>((a + b - 1) / b); }

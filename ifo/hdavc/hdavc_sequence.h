@@ -362,6 +362,10 @@ public:
     // destination has no AV index of its own here (the media-type word is not one).
     UInt32 LoadSecondaryMedia(dfs_If* fileSystem, UInt32 deviceType, UInt32 mediaType, void* param) override;
     UInt32 UnloadSecondaryMedia(UInt32 mode, bool error) override;
+    // The checked dubbing's database time (its write time and create margin) and the rest
+    // of DubProgress's total in whole seconds; the index's two times are 0 without a
+    // destination index.
+    UInt32 GetDubbingTime(UInt32* dbSeconds, UInt32* writeSeconds, UInt32* x, UInt32* y) override;
     // How much of the list fits one destination disc: the front end's build check for each
     // content from the first on, a content it refuses classified by ApplyDubFactor, then the
     // time estimate of what fits (DubProgress). An empty list fits whole.

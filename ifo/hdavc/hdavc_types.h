@@ -256,7 +256,7 @@ struct hdAvcIfo_EntryResumeInfo {
     X(GetChapterCnt, 56, 401, (UInt32 category, UInt32 groupId, UInt32* count), (category, groupId, count)) \
     X(IsNeedRecovery, 63, 2443, (bool* need), (need))                                                       \
     X(IsNeedSalvage, 64, 2429, (bool* need), (need))                                                        \
-    X(GetDubbingTime, 189, 1709, (UInt32 a, UInt32 b, UInt32* c, UInt32* d), (a, b, c, d))                 \
+    X(GetDubbingTime, 189, 1709, (UInt32 * a, UInt32* b, UInt32* c, UInt32* d), (a, b, c, d))              \
     X(LoadSecondaryMedia, 164, 1521, (dfs_If * fileSystem, UInt32 deviceType, UInt32 mediaType, void* param), \
       (fileSystem, deviceType, mediaType, param))                                                           \
     X(BeginCopyChapter, 192, 1987, (), ())                                                                  \

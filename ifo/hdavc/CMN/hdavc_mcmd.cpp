@@ -528,7 +528,7 @@ int hd_if_getdubbingtime(long, char**) {
     hdAvcIfo_If* api = hdAvcIfo_Mcmd::GetIf();
     if (api == nullptr) return 0;
     UInt32 times[4] = {};
-    api->GetDubbingTime(times[0], times[1], &times[2]);
+    api->GetDubbingTime(&times[0], &times[1], &times[2]);
     hd_line_dec("DB Write Time :", times[0]);
     hd_line_dec("Stream Write Time :", times[1]);
     hd_line_dec("AVI Get Time :", times[2]);

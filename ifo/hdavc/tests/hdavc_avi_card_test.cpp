@@ -827,6 +827,11 @@ TEST_F(HdavcAviDubCard, TheDubCheckCountsTheChaptersThatFitADiscAndEstimatesThei
     EXPECT_EQ(Sequence()->GetDubProgress().dbWriteTime, 1200u);
     // B = 30,000, E = 7,089,088, N = S + 500 E / 8000 = 676,540; 1200 + 1000 + N / (E / 8) s.
     EXPECT_EQ(DubProgress::GetTotalTime(), 2963u);
+    UInt32 dbSeconds = 9, writeSeconds = 9, index = 9;
+    ASSERT_EQ(api->GetDubbingTime(&dbSeconds, &writeSeconds, &index), 0u);
+    EXPECT_EQ(dbSeconds, 3u) << "1,200 + 1,000 ms";
+    EXPECT_EQ(writeSeconds, 1u) << "763 ms";
+    EXPECT_EQ(index, 0u);
 
     // Two of three on a disc of 200,000 bytes (three need 258,048): a divided dubbing.
     List(group);
@@ -850,6 +855,14 @@ TEST_F(HdavcAviDubCard, TheDubCheckCountsTheChaptersThatFitADiscAndEstimatesThei
     List(group);
     ASSERT_EQ(CheckAgainst(1u << 30).rc, 0u);
     EXPECT_EQ(DubProgress::GetTotalTime(), 0xffffffffu);
+    ASSERT_EQ(api->GetDubbingTime(&dbSeconds, &writeSeconds, &index), 0u);
+    EXPECT_EQ(dbSeconds, 3u);
+    EXPECT_EQ(writeSeconds, (0xffffffffu - 2200 + 999) / 1000);
+    // An empty list has no time.
+    ASSERT_EQ(api->CreateDubbingInfoList(pool.data(), static_cast<UInt32>(pool.size())), 0u);
+    ASSERT_EQ(CheckAgainst(1u << 30).rc, 0u);
+    ASSERT_EQ(api->GetDubbingTime(&dbSeconds, &writeSeconds, &index), 0u);
+    EXPECT_EQ(dbSeconds + writeSeconds, 0u);
     ASSERT_EQ(api->DestroyDubbingInfoList(), 0u);
 }
 
