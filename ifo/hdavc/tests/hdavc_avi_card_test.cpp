@@ -917,6 +917,38 @@ TEST_F(HdavcAviDubCard, TheDubbingCommandsPrintTheirArgumentsAndForward) {
         EXPECT_NE(out.find(line), std::string::npos) << line << " in " << out;
 }
 
+TEST_F(HdavcAviDubCard, TheConsoleBindsTheSecondMediumAndChecksAndCountsTheBuild) {
+    Prepare(0);
+    hdAvcIfo_Dubbing& dubbing = *Front()->GetDubbing();
+    EXPECT_NE(Console("HDAVC LDEBUG LLOADSECOND").find("LOADSECOND: Few argument(s)."), std::string::npos);
+    Console(std::string("HDAVC LDEBUG LLOADSECOND ") + dfs->GetDeviceName() + " HDD");
+    EXPECT_TRUE(dubbing.HasSecondaryMedia());
+    EXPECT_EQ(dubbing.GetSecondaryDeviceType(), 1u);
+    EXPECT_EQ(hdAvcIfo_Mcmd::mp_dfs_second, dfs);
+    hdAvcIfo_Mon::Msg().SetEnable(true);
+    std::string check = Console("HDAVC LDEBUG LCHECKBUILD 1 x2 3");
+    for (const char* line : {" add build_list = 00001\r\n add build_list = 00003\r\n", "contents_count  = 2\r\n",
+                             "resume_position\r\n  + b_is_resume = false\r\n", "  + totalFileSize : 0000000012C00000\r\n"})
+        EXPECT_NE(check.find(line), std::string::npos) << line << " in " << check;
+    EXPECT_FALSE(hdAvcIfo_Mcmd::mb_is_interrupt);
+    Console("HDAVC LDEBUG LBGNBUILD");
+    EXPECT_TRUE(dubbing.IsBuilding());
+    EXPECT_NE(Console("HDAVC LDEBUG LENDBUILD OK").find("INVALID ARG"), std::string::npos);
+    EXPECT_TRUE(dubbing.IsBuilding());
+    Console("HDAVC LDEBUG LENDBUILD ERR");
+    EXPECT_FALSE(dubbing.IsBuilding());
+    std::string count = Console("HDAVC LDEBUG GETREQCNT");
+    EXPECT_NE(count.find("contents_count  = 3\r\n"), std::string::npos) << count;
+    EXPECT_NE(count.find("device_type             = BD\r\nmedia_type              = WRITE ONCE\r\n"),
+              std::string::npos)
+        << count;
+    EXPECT_NE(count.find("*p_required_number = 1\r\n"), std::string::npos) << count;
+    hdAvcIfo_Mon::Msg().SetEnable(false);
+    Console("HDAVC LDEBUG LUNLOADSECOND NORMAL");
+    EXPECT_FALSE(dubbing.HasSecondaryMedia());
+    EXPECT_EQ(hdAvcIfo_Mcmd::mp_dfs_second, nullptr);
+}
+
 // Chapter 2 of 2,000 packets (385,024 bytes) cannot go onto a disc of 300,000 bytes at all.
 TEST_F(HdavcAviDubCard, AChapterLargerThanTheDiscStopsASelectionAndIsSkippedInADateGroup) {
     Prepare(2);
