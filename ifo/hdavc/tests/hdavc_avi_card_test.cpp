@@ -975,6 +975,11 @@ TEST_F(HdavcAviDubCard, AChapterLargerThanTheDiscStopsASelectionAndIsSkippedInAD
     ASSERT_NE(list->Get(1, &moved), 0);
     EXPECT_EQ(moved.chapterNo, 3u);
     EXPECT_EQ(moved.skipCount, 1u) << "the chapter after the skipped one carries the count";
+    UInt32 required = 9;
+    const UInt16 chapters[] = {1, 2, 3};
+    const avchd_disc_limits limits = {0xffffffff, 0xffffffff, 300000};
+    EXPECT_EQ(Front()->CalcRequiredNumberOfMediaCmd(3, chapters, 0, nullptr, 2048, 2048, 4, 1, &limits, &required), 0u);
+    EXPECT_EQ(required, 1u) << "chapters 1 and 3 on one disc, 2 on none";
 
     // Chapter 3's stream file gone: passed as well.
     ASSERT_EQ(WriteStream(3, 0), 0u);
