@@ -11,6 +11,7 @@
 #include "ifo/hdavc/CMN/hdavc_mon.h"
 #include "ifo/hdavc/hdavc_lib.h"
 #include "ifo/hdavc/hdavc_sequence.h"
+#include "mpr/filter/copy/dub_progress.h"
 #include "mpr/filter/copy/dub_table.h"
 #include "mpr/filter/copy/entry_id_list.h"
 
@@ -1305,17 +1306,148 @@ UInt32 hdAvcIfo_AVISequence::AddDubbingContent(const pub_EntryId::EntryId* entry
     return hdavc::kOk;
 }
 
-UInt32 hdAvcIfo_AVISequence::CheckDubbingContents(UInt32, UInt32, const void*, bool* all, bool* divide,
-                                                  UInt32* factor) {
+UInt32 hdAvcIfo_AVISequence::LoadSecondaryMedia(dfs_If* fileSystem, UInt32 deviceType, UInt32, void* param) {
+    if (param == nullptr) return avi_logged(__LINE__, hdavc::kBadArgument);
+    UInt32 rc = avi_logged(__LINE__, mp_lib->LoadSecondaryMedia(fileSystem, deviceType));
+    if (rc != hdavc::kOk) return rc;
+    mb_secondaryLoaded = 1;
+    std::memcpy(&m_dubMediaParam, param, sizeof m_dubMediaParam);
+    m_dubResultInfo = 0;
+    m_dubProgress = {};
+    m_dubRestart = {};
+    m_dubInterrupt = {};
+    m_rsltSkipContentCnt = 0;
+    m_lastSkipChapter = 0;
+    m_rsltDubbingContentCnt = 0;
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_AVISequence::UnloadSecondaryMedia(UInt32 mode, bool error) {
+    mp_secondaryAviApi = nullptr;
+    mb_secondaryLoaded = 0;
+    return avi_logged(__LINE__, mp_lib->UnloadSecondaryMedia(mode, error ? 1 : 0));
+}
+
+UInt32 hdAvcIfo_AVISequence::GetDubbingTime(UInt32* dbSeconds, UInt32* writeSeconds, UInt32* x, UInt32* y) {
+    avi_value("m_dubbingContentCnt = ", m_dubbingContentCnt);
+    if (dbSeconds == nullptr || writeSeconds == nullptr) return avi_logged(__LINE__, hdavc::kBadArgument);
+    *dbSeconds = *writeSeconds = 0;
+    if (x != nullptr) *x = 0;
+    if (y != nullptr) *y = 0;
+    if (m_dubbingContentCnt == 0) return hdavc::kOk;
+    const UInt32 total = DubProgress::GetTotalTime();
+    avi_value("totalWriteTime = ", total);
+    const UInt64 fixed = UInt64{m_dubProgress.dbWriteTime} + m_dubMediaParam.dbCreateTimeMargin;
+    if (total != 0 && total >= fixed) {
+        *dbSeconds = static_cast<UInt32>((fixed + 999) / 1000);
+        *writeSeconds = static_cast<UInt32>((total - fixed + 999) / 1000);
+    }
+    return hdavc::kOk;
+}
+
+namespace {
+// Ceil(a / b) of a 128-bit dividend.
+UInt64 avi_ceil_div(unsigned __int128 a, unsigned __int128 b) { return static_cast<UInt64>((a + b - 1) / b); }
+}  // namespace
+
+void hdAvcIfo_AVISequence::EstimateDubbingTime(const DubMediaParam& param, const hdAvcIfo_DubProgressInfo& progress,
+                                               UInt32 mode, UInt32 remaining, UInt64* bytes, UInt32* speed) {
+    using U128 = unsigned __int128;
+    const UInt32 w = param.writeSpeed;
+    const UInt64 s = progress.totalStreamSize;
+    const UInt64 b = avi_ceil_div(U128{w} * param.overHeadPerFile * progress.streamCount, 8000);
+    const U128 sw = U128{s} * w;
+    const U128 sb = U128{s} + b;
+    const UInt32 e = sw != 0 && sb != 0 ? static_cast<UInt32>(avi_ceil_div(sw, sb)) : w;
+    UInt64 t = param.dubbingTimeMargin;
+    if (mode == 5) t += UInt64{param.getReqcntOverHeadPerFile} * remaining;
+    const UInt64 n = t == 0 ? s : s + static_cast<UInt64>(U128{t} * e / 8000);
+    DubProgress::SetTotalInfo(n, e, progress.dbWriteTime + param.dbCreateTimeMargin);
+    if (bytes != nullptr) *bytes = n;
+    if (speed != nullptr) *speed = e;
+}
+
+UInt32 hdAvcIfo_AVISequence::CheckDubbingContents(UInt32 dbAlign, UInt32 streamAlign, const void* limitsArg,
+                                                  bool* all, bool* divide, UInt32* factorOut) {
+    if (all == nullptr || divide == nullptr || factorOut == nullptr) return avi_logged(__LINE__, hdavc::kBadArgument);
     *all = *divide = false;
-    *factor = 0;
+    *factorOut = 0;
+    m_totalStreamSize = 0;
     AvchdDubChapterList* list = GetDubChapterList();
-    const UInt32 count = list != nullptr ? list->GetEntryCount() : 0;
+    m_dubbingContentCnt = list != nullptr ? list->GetEntryCount() : 0;
+    const DubbingPosition resume = m_dubRestart.position;
+    UInt32 prohibition = 0, index = 0;
     UInt32 rc = hdavc::kOk;
-    if (count != 0) {
-        rc = avi_logged(__LINE__, hdavc::kNotSupported);
-    } else {
-        *all = *divide = true;
+    const bool empty = m_dubbingContentCnt == 0;  // straight to the flags
+    bool estimate = false;
+    avchd_disc_limits limits{};
+    if (!empty) {
+        if (limitsArg == nullptr) {
+            rc = avi_logged(__LINE__, hdavc::kBadArgument);
+        } else {
+            std::memcpy(&limits, limitsArg, sizeof limits);
+        }
+    }
+    std::vector<UInt16> chapters;
+    while (rc == hdavc::kOk && !empty && !estimate) {
+        UInt32 factor = 0;
+        if (index != m_dubbingContentCnt) {
+            if (IsCancelled()) {
+                avi_line("CANCELED");
+                rc = avi_logged(__LINE__, hdavc::kCancelled);
+                break;
+            }
+            chapters.assign(m_dubbingContentCnt, 0);
+            for (UInt32 i = 0; i < m_dubbingContentCnt; ++i) {
+                AvchdDubChapterEntry entry{};
+                if (list->Get(i, &entry) == 0) {
+                    rc = avi_logged(__LINE__, hdavc::kInternal);
+                    break;
+                }
+                chapters[i] = entry.chapterNo;
+            }
+            if (rc != hdavc::kOk) break;
+            UInt8 interruptValid = 0;
+            DubbingPosition interrupt{};
+            UInt32 files = 0;
+            UInt64 size = 0;
+            rc = avi_logged(__LINE__, mp_lib->CheckBuildAvchd(m_dubbingContentCnt, chapters.data(), m_dubRestart.valid,
+                                                              &resume, dbAlign, streamAlign, &limits, &index,
+                                                              &interruptValid, &interrupt, &files, &size, &factor,
+                                                              &m_dubProgress));
+            if (rc != hdavc::kOk) break;
+            m_dubInterrupt.valid = interruptValid;
+            m_dubInterrupt.position = interrupt;
+        }
+        DubFactorStep step = DubFactorStep::Estimate;
+        rc = ApplyDubFactor(m_dubbingMode, factor, index, list, &m_dubbingContentCnt, &m_skipContentCnt, &prohibition,
+                            &step);
+        if (rc != hdavc::kOk || step == DubFactorStep::Flags) break;
+        if (step == DubFactorStep::Estimate) estimate = true;
+    }
+    if (rc == hdavc::kOk && estimate) {
+        m_rsltSkipContentCnt = m_skipContentCnt;
+        if (m_dubbingContentCnt == 0) m_dubProgress = {};
+        const UInt32 checked = index + m_skipContentCnt;
+        EstimateDubbingTime(m_dubMediaParam, m_dubProgress, m_dubbingMode,
+                            m_dubbingContentCnt > checked ? m_dubbingContentCnt - checked : 0, nullptr, nullptr);
+        m_totalStreamSize = m_dubProgress.totalStreamSize;
+        if (m_dubInterrupt.valid != 0) ++index;
+        m_dubbingContentCnt = index;
+        avi_value("Dubbing Content Count : ", m_dubbingContentCnt);
+        avi_line(m_dubInterrupt.valid != 0 ? "Interrupt Point       : Valid" : "Interrupt Point       : Invalid");
+        avi_value("Skipped Content Count : ", m_skipContentCnt);
+    }
+    if (rc == hdavc::kOk) {
+        *factorOut = prohibition;
+        if (prohibition != 0) {
+            *all = *divide = false;
+        } else if (m_dubbingContentCnt != 0) {
+            *divide = true;
+            *all = m_dubInterrupt.valid == 0;
+        } else {
+            *all = *divide = true;
+        }
     }
     MonCtrl& err = hdAvcIfo_Mon::Err();
     err.PutStr("All Dubbing     :");
@@ -1323,9 +1455,9 @@ UInt32 hdAvcIfo_AVISequence::CheckDubbingContents(UInt32, UInt32, const void*, b
     err.PutStr("Divide Dubbing  :");
     err.PutStrLn(*divide ? "True" : "False");
     err.PutStr("Prohibit Factor :");
-    err.PutHexLn(8, *factor);
+    err.PutHexLn(8, *factorOut);
     avi_dbg().PutStr("[IFO|AviSeq]CheckDubbingContents prohibition_factor = 0x");
-    avi_dbg().PutHexLn(8, *factor);
+    avi_dbg().PutHexLn(8, *factorOut);
     return rc;
 }
 

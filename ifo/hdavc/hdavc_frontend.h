@@ -52,6 +52,16 @@ public:
     // In the run of `count` source packets at the address, every packet of a PID other than
     // the PAT, PMT, SIT, PCR and null PIDs becomes a null packet.
     UInt32 WritePaddingPacketCmd(UInt8* address, UInt32 count);
+    UInt32 CalcRequiredNumberOfMediaCmd(UInt32 count, const UInt16* chapters, UInt8 resumeFlag,
+                                        const DubbingPosition* resume, UInt32 dbAlign, UInt32 streamAlign,
+                                        UInt32 deviceType, UInt32 mediaType, const avchd_disc_limits* limits,
+                                        UInt32* required);
+    UInt32 CopyStreamFilesCmd(void* buffer, UInt32 size, UInt32 fileCount, void* fileList);
+    UInt32 GetDubbingBreakPointCmd(const char* name, UInt32 start, UInt32 current, UInt32 total, UInt32* breakCount,
+                                   UInt32* padding);
+    UInt32 SetChapterEffectInfoCmd(UInt32 title, UInt32 chapter, const void* start, const void* end);
+    UInt32 SetEffectInfoBufferCmd(UInt8* buffer, UInt32 size);
+    UInt32 GetTotalPageCountCmd(UInt32* pages, UInt32* chapters, UInt32* pictures);
     UInt32 ResumeInfoToPlayPositionCmd(const hdAvcIfo_ResumeInfo* resume, hdAvcIfo_PlayPosition* position);
     static UInt32 IsExistRootDirectoryCmd(dfs_If* fileSystem, UInt32 deviceType, bool* exists, bool* isDirectory);
     static UInt32 MoveRootDirectoryCmd(dfs_If* fileSystem, UInt32 fromType, UInt32 toType);

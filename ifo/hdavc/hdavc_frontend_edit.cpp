@@ -466,3 +466,175 @@ UInt32 hdAvcIfo::GetResumeInfoCmd(hdAvcIfo_ResumeInfo* info) {
     frame.TimeLine();
     return hdavc::kOk;
 }
+
+// ---- dubbing and disc building ----
+
+namespace {
+const char* hdavc_device_text(UInt32 type, bool withBd) {
+    static const char* const kNames[] = {"DVD", "HDD", "VX", "INTERNAL", "BD"};
+    if (type < (withBd ? 5u : 4u)) return kNames[type];
+    return withBd ? "UNKNOWN" : "XXXXXX";
+}
+
+// The fourth and fifth character of a file name as one word (a shorter name gives 0s).
+UInt16 hdavc_name_word(const char* name) {
+    if (name == nullptr) return 0;
+    const size_t n = strnlen(name, 5);
+    const UInt8 c3 = n > 3 ? static_cast<UInt8>(name[3]) : 0, c4 = n > 4 ? static_cast<UInt8>(name[4]) : 0;
+    return static_cast<UInt16>(c3 << 8 | c4);
+}
+
+void hdavc_limits_lines(MonCtrl& msg, const avchd_disc_limits* limits) {
+    msg.PutStrLn("avchd_disc_limits");
+    if (limits == nullptr) return;
+    hdavc_dec_line(msg, "  + dirCount      : ", limits->dirCount);
+    hdavc_dec_line(msg, "  + fileCount     : ", limits->fileCount);
+    msg.PutStr("  + totalFileSize : ");
+    msg.PutHex(8, static_cast<UInt32>(limits->totalFileSize >> 32));
+    msg.PutHexLn(8, static_cast<UInt32>(limits->totalFileSize));
+}
+
+void hdavc_resume_position(MonCtrl& msg, const DubbingPosition* position) {
+    if (position != nullptr)
+        hdavc_position_lines(msg, "resume_position", "  + b_is_resume = ", position);
+    else
+        msg.PutStrLn("resume_position(NULL)");
+}
+}  // namespace
+
+UInt32 hdAvcIfo::LoadSecondaryMediaCmd(dfs_If* fileSystem, UInt32 deviceType) {
+    HdavcCmdFrame frame("LoadSecondaryMediaCmd", 164);
+    frame.StartRecord(static_cast<UInt16>(deviceType), hdavc_high(fileSystem), hdavc_low(fileSystem));
+    frame.StartLine(hdavc_device_text(deviceType, false));
+    return frame.End(mp_dubbing->LoadSecondaryMedia(fileSystem, deviceType));
+}
+
+UInt32 hdAvcIfo::UnloadSecondaryMediaCmd(UInt32 mode, UInt32 flag) {
+    HdavcCmdFrame frame("UnloadSecondaryMediaCmd", 165);
+    frame.StartRecord(static_cast<UInt16>(mode), static_cast<UInt16>(flag), 0);
+    static const char* const kModes[] = {"NORMAL", "DISCARD", "FINALIZE"};
+    frame.StartLine(mode < 3 ? kModes[mode] : "XXXXXX");
+    return frame.End(mp_dubbing->UnloadSecondaryMedia(mode, flag));
+}
+
+UInt32 hdAvcIfo::BeginBuildAvchdCmd() {
+    HdavcCmdFrame frame("BeginBuildAvchdCmd", 160);
+    frame.StartRecordNoParams();
+    frame.StartLine();
+    return frame.End(mp_dubbing->BeginBuildAvchd());
+}
+
+UInt32 hdAvcIfo::CheckBuildAvchdCmd(UInt32 count, const UInt16* chapters, UInt8 resumeFlag,
+                                    const DubbingPosition* resume, UInt32 dbAlign, UInt32 streamAlign,
+                                    const avchd_disc_limits* limits, UInt32* contentIndex, UInt8* interruptFlag,
+                                    DubbingPosition* interrupt, UInt32* fileCount, UInt64* buildSize, UInt32* factor,
+                                    hdAvcIfo_DubProgressInfo* progress) {
+    HdavcCmdFrame frame("CheckBuildAvchdCmd", 163);
+    frame.StartRecord(static_cast<UInt16>(count), 0, resumeFlag);
+    frame.StartLine();
+    MonCtrl& msg = hdAvcIfo_Mon::Msg();
+    hdavc_dec_line(msg, "contents_count  = ", count);
+    hdavc_resume_position(msg, resume);
+    hdavc_dec_line(msg, "database_alignment_size = ", dbAlign);
+    hdavc_dec_line(msg, "stream_alignment_size   = ", streamAlign);
+    hdavc_limits_lines(msg, limits);
+    return frame.End(mp_dubbing->CheckBuildAvchd(count, chapters, resumeFlag, resume, dbAlign, streamAlign, limits,
+                                                 contentIndex, interruptFlag, interrupt, fileCount, buildSize, factor,
+                                                 progress));
+}
+
+UInt32 hdAvcIfo::ExecBuildAvchdCmd(UInt32 count, const UInt16*, UInt8 resumeFlag, const DubbingPosition* resume,
+                                   UInt8, DubbingPosition* interrupt, UInt32 minMarks, UInt32*, UInt32*, void*) {
+    HdavcCmdFrame frame("ExecBuildAvchdCmd", 161);
+    frame.StartRecord(static_cast<UInt16>(count), 0, resumeFlag);
+    frame.StartLine();
+    MonCtrl& msg = hdAvcIfo_Mon::Msg();
+    hdavc_dec_line(msg, "  contents_count  : ", count);
+    hdavc_resume_position(msg, resume);
+    if (interrupt != nullptr)
+        hdavc_position_lines(msg, "interrupt_position", "+b_is_interrupt = ", interrupt);
+    else
+        msg.PutStrLn("interrupt_position(NULL)");
+    hdavc_dec_line(msg, "min_build_mark_count = ", minMarks);
+    return frame.End(mp_dubbing->NotBuilt(__LINE__));
+}
+
+UInt32 hdAvcIfo::EndBuildAvchdCmd(UInt32 value) {
+    HdavcCmdFrame frame("EndBuildAvchdCmd", 162);
+    frame.StartRecord(static_cast<UInt16>(value), 0, 0);
+    frame.StartLine();
+    return frame.End(mp_dubbing->EndBuildAvchd(value));
+}
+
+UInt32 hdAvcIfo::CalcRequiredNumberOfMediaCmd(UInt32 count, const UInt16* chapters, UInt8 resumeFlag,
+                                              const DubbingPosition* resume, UInt32 dbAlign, UInt32 streamAlign,
+                                              UInt32 deviceType, UInt32 mediaType, const avchd_disc_limits* limits,
+                                              UInt32* required) {
+    HdavcCmdFrame frame("CalcRequiredNumberOfMediaCmd", 170);
+    frame.StartRecord(static_cast<UInt16>(count), 0, resumeFlag);
+    frame.StartLine();
+    MonCtrl& msg = hdAvcIfo_Mon::Msg();
+    hdavc_dec_line(msg, "contents_count  = ", count);
+    hdavc_resume_position(msg, resume);
+    hdavc_dec_line(msg, "database_alignment_size = ", dbAlign);
+    hdavc_dec_line(msg, "stream_alignment_size   = ", streamAlign);
+    msg.PutStr("device_type             = ");
+    msg.PutStrLn(hdavc_device_text(deviceType, true));
+    static const char* const kMedia[] = {"READ ONLY", "WRITE ONCE", "REWRITABLE"};
+    msg.PutStr("media_type              = ");
+    msg.PutStrLn(mediaType < 3 ? kMedia[mediaType] : "UNKNOWN");
+    hdavc_limits_lines(msg, limits);
+    UInt32 rc = mp_dubbing->CalcRequiredNumberOfMedia(count, chapters, dbAlign, streamAlign, limits, required);
+    if (required != nullptr) hdavc_dec_line(msg, "*p_required_number = ", *required);
+    return frame.End(rc);
+}
+
+UInt32 hdAvcIfo::CopyStreamFilesCmd(void*, UInt32 size, UInt32 fileCount, void*) {
+    HdavcCmdFrame frame("CopyStreamFilesCmd", 166);
+    frame.StartRecord(static_cast<UInt16>(size), static_cast<UInt16>(fileCount), 0);
+    frame.StartLine();
+    return frame.End(mp_dubbing->NotBuilt(__LINE__));
+}
+
+UInt32 hdAvcIfo::GetDubbingBreakPointCmd(const char* name, UInt32 start, UInt32 current, UInt32 total, UInt32*,
+                                         UInt32*) {
+    HdavcCmdFrame frame("GetDubbingBreakPointCmd", 168);
+    frame.StartRecord(hdavc_name_word(name), static_cast<UInt16>(current >> 16), static_cast<UInt16>(current));
+    char text[96];
+    std::snprintf(text, sizeof text, "File:%.12s/Start:%08X/Cur:%08X/Ttl:%08X", name != nullptr ? name : "",
+                  static_cast<unsigned>(start), static_cast<unsigned>(current), static_cast<unsigned>(total));
+    frame.StartLine(text);
+    return frame.End(name == nullptr ? hdavc::kBadArgument : mp_dubbing->NotBuilt(__LINE__));
+}
+
+UInt32 hdAvcIfo::GetUpdateDubbingEndInfoCmd(const char* playList, const char* clip, UInt32*, UInt32*, UInt64*,
+                                            UInt64*) {
+    HdavcCmdFrame frame("GetUpdateDubbingEndInfoCmd", 217);
+    frame.StartRecord(hdavc_name_word(playList), hdavc_name_word(clip), 0);
+    char text[64];
+    std::snprintf(text, sizeof text, "mpls:%.12s/clpi:%.12s", playList != nullptr ? playList : "",
+                  clip != nullptr ? clip : "");
+    frame.StartLine(text);
+    return frame.End(playList == nullptr || clip == nullptr ? hdavc::kBadArgument : mp_dubbing->NotBuilt(__LINE__));
+}
+
+UInt32 hdAvcIfo::SetChapterEffectInfoCmd(UInt32 title, UInt32 chapter, const void* start, const void* end) {
+    HdavcCmdFrame frame("SetChapterEffectInfoCmd", 182);
+    frame.StartRecordNoParams();
+    frame.StartLine();
+    return frame.End(mp_edit->SetChapterEffectInfo(title, chapter, start, end));
+}
+
+UInt32 hdAvcIfo::SetEffectInfoBufferCmd(UInt8* buffer, UInt32 size) {
+    HdavcCmdFrame frame("SetEffectInfoBufferCmd", 181);
+    frame.StartRecordNoParams();
+    frame.StartLine();
+    return frame.End(mp_edit->SetEffectInfoBuffer(buffer, size));
+}
+
+UInt32 hdAvcIfo::GetTotalPageCountCmd(UInt32*, UInt32*, UInt32*) {
+    HdavcCmdFrame frame("GetTotalPageCountCmd", 242);
+    frame.StartRecordNoParams();
+    frame.StartLine();
+    return frame.End(mp_menu->NotBuilt(__LINE__));
+}

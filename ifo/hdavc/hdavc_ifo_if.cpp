@@ -237,7 +237,7 @@ UInt32 hdAvcIfo_If::GetContentRecorded(void* out) {
     return Guarded("GetContentRecorded", 118, true, [&] { return mp_sequence->GetContentRecorded(out, 0); });
 }
 
-UInt32 hdAvcIfo_If::GetDubbingTime(UInt32 a, UInt32 b, UInt32* c) {
+UInt32 hdAvcIfo_If::GetDubbingTime(UInt32* a, UInt32* b, UInt32* c) {
     return Guarded("GetDubbingTime", 189, true, [&] { return mp_sequence->GetDubbingTime(a, b, c, c); });
 }
 

@@ -65,7 +65,9 @@ public:
     UInt32 IsNeedRecovery(bool* need);
     UInt32 IsNeedSalvage(bool* need);
     UInt32 GetContentRecorded(void* out);
-    UInt32 GetDubbingTime(UInt32 a, UInt32 b, UInt32* c);
+    // The database and stream write seconds of the checked dubbing; the third output takes
+    // both of the index's times.
+    UInt32 GetDubbingTime(UInt32* a, UInt32* b, UInt32* c);
     UInt32 GetDubbingResultInfo(UInt32* result, UInt32* dubbed, UInt32* skipped);
     // Unguarded: the still side asks it while a recording holds the guard.
     UInt32 GetReservedPhotoMovieResource(UInt32* amount, UInt32* second);

@@ -94,7 +94,26 @@ class avi_DscApi;
        UInt64 startTimeOffset),                                                                                 \
       (codingType, skipFrame, noSkipEp, category, title, chapter, startTimeOffset))                             \
     X(GetResumeInfo, (hdAvcIfo_ResumeInfo * info), (info))                                                      \
-    X(OpenRecFile, (UInt32 flag, UInt32* handle), (flag, handle))
+    X(OpenRecFile, (UInt32 flag, UInt32* handle), (flag, handle))                                            \
+    X(LoadSecondaryMedia, (dfs_If * fileSystem, UInt32 deviceType), (fileSystem, deviceType))                  \
+    X(UnloadSecondaryMedia, (UInt32 mode, UInt32 flag), (mode, flag))                                          \
+    X(BeginBuildAvchd, (), ())                                                                                  \
+    X(CheckBuildAvchd,                                                                                          \
+      (UInt32 count, const UInt16* chapters, UInt8 resumeFlag, const DubbingPosition* resume, UInt32 dbAlign,   \
+       UInt32 streamAlign, const avchd_disc_limits* limits, UInt32* contentIndex, UInt8* interruptFlag,          \
+       DubbingPosition* interrupt, UInt32* fileCount, UInt64* buildSize, UInt32* factor,                         \
+       hdAvcIfo_DubProgressInfo* progress),                                                                     \
+      (count, chapters, resumeFlag, resume, dbAlign, streamAlign, limits, contentIndex, interruptFlag, interrupt, \
+       fileCount, buildSize, factor, progress))                                                                 \
+    X(ExecBuildAvchd,                                                                                           \
+      (UInt32 count, const UInt16* chapters, UInt8 resumeFlag, const DubbingPosition* resume, UInt8 interruptFlag, \
+       DubbingPosition* interrupt, UInt32 minMarks, UInt32* built, UInt32* fileCount, void* fileList),          \
+      (count, chapters, resumeFlag, resume, interruptFlag, interrupt, minMarks, built, fileCount, fileList))     \
+    X(EndBuildAvchd, (UInt32 value), (value))                                                                   \
+    X(GetUpdateDubbingEndInfo,                                                                                  \
+      (const char* playList, const char* clip, UInt32* playListNo, UInt32* marks, UInt64* mplsDuration,         \
+       UInt64* lastChapterDuration),                                                                            \
+      (playList, clip, playListNo, marks, mplsDuration, lastChapterDuration))
 
 class hdAvcIfo_Lib {
 public:

@@ -357,8 +357,18 @@ public:
     // The dub chapter list: a single chapter at a position (SELECT), a date group (DATE) or
     // playlist 1 (PLAYLIST) resolved to database chapters through the index.
     UInt32 AddDubbingContent(const pub_EntryId::EntryId* entry, UInt32 position) override;
-    // How much of the list fits: an empty list fits whole. The front end has no build check
-    // for a listed content yet (0xa0100001).
+    // The destination medium through the front end, with the dub media parameters `param`
+    // (five words, see DubMediaParam); the dubbing's records and results begin again. The
+    // destination has no AV index of its own here (the media-type word is not one).
+    UInt32 LoadSecondaryMedia(dfs_If* fileSystem, UInt32 deviceType, UInt32 mediaType, void* param) override;
+    UInt32 UnloadSecondaryMedia(UInt32 mode, bool error) override;
+    // The checked dubbing's database time (its write time and create margin) and the rest
+    // of DubProgress's total in whole seconds; the index's two times are 0 without a
+    // destination index.
+    UInt32 GetDubbingTime(UInt32* dbSeconds, UInt32* writeSeconds, UInt32* x, UInt32* y) override;
+    // How much of the list fits one destination disc: the front end's build check for each
+    // content from the first on, a content it refuses classified by ApplyDubFactor, then the
+    // time estimate of what fits (DubProgress). An empty list fits whole.
     UInt32 CheckDubbingContents(UInt32 dbAlign, UInt32 streamAlign, const void* limits, bool* all, bool* divide,
                                 UInt32* factor) override;
     // Entries of the library's own category 2 (playlist 1 of the database) step through its
@@ -376,6 +386,30 @@ public:
     static UInt32 ApplyDubFactor(UInt32 mode, UInt32 factor, UInt32 index, AvchdDubChapterList* list,
                                  UInt32* contentCnt, UInt32* skipCnt, UInt32* prohibition, DubFactorStep* step);
     static const char* OperationModeName(UInt32 mode);
+    // The parameters of the destination medium's time estimate (ms, the speed in bits/s).
+    struct DubMediaParam {
+        UInt32 dbCreateTimeMargin;
+        UInt32 overHeadPerFile;
+        UInt32 dubbingTimeMargin;
+        UInt32 getReqcntOverHeadPerFile;
+        UInt32 writeSpeed;
+    };
+    // A point of a disc build: valid, the dubbing type (160: AVCHD) and the position.
+    struct DubPoint {
+        UInt8 valid;
+        UInt32 dubbingType;
+        DubbingPosition position;
+    };
+    const DubMediaParam& GetDubMediaParam() const { return m_dubMediaParam; }
+    const hdAvcIfo_DubProgressInfo& GetDubProgress() const { return m_dubProgress; }
+    UInt32 GetDubbingContentCount() const { return m_dubbingContentCnt; }
+    UInt32 GetSkipContentCount() const { return m_skipContentCnt; }
+    UInt64 GetTotalStreamSize() const { return m_totalStreamSize; }
+    bool HasSecondaryMedia() const { return mb_secondaryLoaded != 0; }
+    // The time estimate of step 6 of the dub check: the bytes to write, the effective speed
+    // and the fixed time go to DubProgress.
+    static void EstimateDubbingTime(const DubMediaParam& param, const hdAvcIfo_DubProgressInfo& progress,
+                                    UInt32 mode, UInt32 remaining, UInt64* bytes, UInt32* speed);
     // Compares the database's playlists with the index and records the verdict.
     UInt32 TitleInfoCheck();
     void SetOperationMode(UInt32 mode) { m_operationMode = mode; }
@@ -439,4 +473,13 @@ protected:
     ContentRecorded m_salvageContents[2];
     pub_EntryId::EntryId m_divideEntryId;
     UInt32 m_repairContentCnt;
+    DubMediaParam m_dubMediaParam{};
+    DubPoint m_dubRestart{};
+    DubPoint m_dubInterrupt{};
+    hdAvcIfo_DubProgressInfo m_dubProgress{};
+    UInt32 m_dubbingContentCnt = 0;
+    UInt32 m_skipContentCnt = 0;
+    UInt32 m_lastSkipChapter = 0;
+    UInt64 m_totalStreamSize = 0;
+    UInt8 mb_secondaryLoaded = 0;
 };

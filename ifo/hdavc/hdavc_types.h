@@ -178,6 +178,21 @@ struct DubbingPosition {
     UInt32 time;
 };
 
+// The limits of a destination disc of a build: directories, files and bytes of its files.
+struct avchd_disc_limits {
+    UInt32 dirCount;
+    UInt32 fileCount;
+    UInt64 totalFileSize;
+};
+
+// What a disc build will write, for the time estimate of a dubbing: the time of the
+// database files (ms), the stream files and their bytes.
+struct hdAvcIfo_DubProgressInfo {
+    UInt32 dbWriteTime;
+    UInt32 streamCount;
+    UInt64 totalStreamSize;
+};
+
 // A resume record as the API takes it: the entry id, then the front end's resume information.
 struct hdAvcIfo_EntryResumeInfo {
     pub_EntryId::EntryId entry;
@@ -241,7 +256,7 @@ struct hdAvcIfo_EntryResumeInfo {
     X(GetChapterCnt, 56, 401, (UInt32 category, UInt32 groupId, UInt32* count), (category, groupId, count)) \
     X(IsNeedRecovery, 63, 2443, (bool* need), (need))                                                       \
     X(IsNeedSalvage, 64, 2429, (bool* need), (need))                                                        \
-    X(GetDubbingTime, 189, 1709, (UInt32 a, UInt32 b, UInt32* c, UInt32* d), (a, b, c, d))                 \
+    X(GetDubbingTime, 189, 1709, (UInt32 * a, UInt32* b, UInt32* c, UInt32* d), (a, b, c, d))              \
     X(LoadSecondaryMedia, 164, 1521, (dfs_If * fileSystem, UInt32 deviceType, UInt32 mediaType, void* param), \
       (fileSystem, deviceType, mediaType, param))                                                           \
     X(BeginCopyChapter, 192, 1987, (), ())                                                                  \

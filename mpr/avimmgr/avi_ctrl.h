@@ -90,6 +90,16 @@ public:
     virtual UInt32 RegisterDCFContent(const MPR::DCFContentRegistryInfo*, const char*, const MPR::Avi_ContentTimeInfo*,
                                       UInt32*);
 
+    // ---- dubbing onto this medium: the index takes no dubbed contents here (ER_NOT_SUPPORTED) ----
+    virtual UInt32 DubbingContentRegisterStart(UInt32 kind);
+    // The destination playlist, mark and playlist duration, the copy information blocks and
+    // the items of one AVCHD content, and the copy's value.
+    virtual UInt32 RegisterAvcHdDubbingContent(UInt32 playList, UInt32 mark, UInt64 playListDuration,
+                                               const void* copyInfo2, const void* copyInfo, const void* copyInfo3,
+                                               const void* items, UInt32 value);
+    virtual UInt32 SetDubbingBasicThumbnailData(UInt32 kind, const void* thumbnail);
+    virtual UInt32 DubbingContentComplete(UInt32 kind);
+
 private:
     avi_DscApi* mp_aviDscApi = nullptr;
 };

@@ -1,10 +1,12 @@
 #include "ifo/hdavc/CMN/hdavc_mcmd.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "ifo/framework/ifo_framework.h"
 #include "ifo/hdavc/CMN/hdavc_common.h"
@@ -32,6 +34,8 @@ dfs_If* hdAvcIfo_Mcmd::mp_dfs = nullptr;
 dfs_If* hdAvcIfo_Mcmd::mp_dfs_second = nullptr;
 bool hdAvcIfo_Mcmd::mb_is_resume = false;
 bool hdAvcIfo_Mcmd::mb_is_interrupt = false;
+DubbingPosition hdAvcIfo_Mcmd::m_resume_position = {};
+DubbingPosition hdAvcIfo_Mcmd::m_interrupt_position = {};
 UInt8* hdAvcIfo_Mcmd::mp_dubMemoryBuff = nullptr;
 UInt8* hdAvcIfo_Mcmd::mp_buf = nullptr;
 
@@ -529,7 +533,7 @@ int hd_if_getdubbingtime(long, char**) {
     hdAvcIfo_If* api = hdAvcIfo_Mcmd::GetIf();
     if (api == nullptr) return 0;
     UInt32 times[4] = {};
-    api->GetDubbingTime(times[0], times[1], &times[2]);
+    api->GetDubbingTime(&times[0], &times[1], &times[2]);
     hd_line_dec("DB Write Time :", times[0]);
     hd_line_dec("Stream Write Time :", times[1]);
     hd_line_dec("AVI Get Time :", times[2]);
@@ -2069,6 +2073,108 @@ int hd_ld_getstreampath(long argc, char** argv) {
     return 1;
 }
 
+// ---- LDEBUG: the secondary medium and the disc build -------------------------------------------
+
+int hd_ld_loadsecond(long argc, char** argv) {
+    if (argc < 2) return hd_few("LOADSECOND", false);
+    UInt32 type = 2;
+    if (!hd_word(argc, argv, 2, kHdSecondDevice, 2, &type)) return 0;
+    hdAvcIfo* front = hd_front();
+    dfs_If* dfs = front != nullptr ? hd_find_dfs(argv[1]) : nullptr;
+    if (dfs == nullptr) return 0;
+    hdAvcIfo_Mcmd::mp_dfs_second = dfs;
+    front->LoadSecondaryMediaCmd(dfs, type);
+    return 1;
+}
+
+int hd_ld_unloadsecond(long argc, char** argv) {
+    if (argc < 2) return hd_few("UNLOADSECOND", false);
+    UInt32 mode = 0;
+    if (!hd_word(argc, argv, 1, kHdUnload, 0, &mode)) return 0;
+    if (hd_loaded_file() == nullptr) return 0;
+    const bool error = argc > 2 && hdAvcIfo_Util::StrICmp(argv[2], "ERROR") == 0;
+    hd_front()->UnloadSecondaryMediaCmd(mode, error ? 1 : 0);
+    hdAvcIfo_Mcmd::mp_dfs_second = nullptr;
+    return 1;
+}
+
+// The build list: the decimal words from word 1 on, at most ten.
+UInt32 hd_build_list(long argc, char** argv, UInt16 list[10]) {
+    UInt32 n = 0;
+    for (long i = 1; i < argc && n < 10; ++i) {
+        const char* word = argv[i];
+        bool digits = true;
+        for (const char* c = word; *c != 0; ++c) digits = digits && *c >= '0' && *c <= '9';
+        if (!digits) continue;
+        list[n] = static_cast<UInt16>(hd_dec(word));
+        char line[32];
+        std::snprintf(line, sizeof line, " add build_list = %05u", static_cast<unsigned>(list[n]));
+        hd_out().PutStrLn(line);
+        ++n;
+    }
+    return n;
+}
+
+int hd_ld_checkbuild(long argc, char** argv) {
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    UInt16 list[10] = {};
+    const UInt32 count = hd_build_list(argc, argv, list);
+    hdAvcIfo_Mcmd::mb_is_resume = hdAvcIfo_Mcmd::mb_is_interrupt;
+    hdAvcIfo_Mcmd::m_resume_position = hdAvcIfo_Mcmd::m_interrupt_position;
+    const avchd_disc_limits limits = {0xffffffff, 0xffffffff, kHdBuildLimits.totalFileSize};
+    UInt32 index = 0, files = 0, factor = 0;
+    UInt64 size = 0;
+    UInt8 interrupt = 0;
+    hdAvcIfo_DubProgressInfo progress{};
+    front->CheckBuildAvchdCmd(count, list, hdAvcIfo_Mcmd::mb_is_resume ? 1 : 0, &hdAvcIfo_Mcmd::m_resume_position,
+                              kHdAlign, kHdAlign, &limits, &index, &interrupt, &hdAvcIfo_Mcmd::m_interrupt_position,
+                              &files, &size, &factor, &progress);
+    hdAvcIfo_Mcmd::mb_is_interrupt = interrupt != 0;
+    return 1;
+}
+
+int hd_ld_bgnbuild(long, char**) {
+    if (hdAvcIfo* front = hd_front()) front->BeginBuildAvchdCmd();
+    return 1;
+}
+
+int hd_ld_exebuild(long argc, char** argv) {
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    UInt16 list[10] = {};
+    const UInt32 count = hd_build_list(argc, argv, list);
+    std::vector<UInt8> information(2000);
+    UInt32 built = 0, files = 0;
+    front->ExecBuildAvchdCmd(count, list, hdAvcIfo_Mcmd::mb_is_resume ? 1 : 0, &hdAvcIfo_Mcmd::m_resume_position,
+                             hdAvcIfo_Mcmd::mb_is_interrupt ? 1 : 0, &hdAvcIfo_Mcmd::m_interrupt_position, 100, &built,
+                             &files, information.data());
+    return 1;
+}
+
+int hd_ld_endbuild(long argc, char** argv) {
+    UInt32 error = 0;
+    if (argc > 1) {
+        if (hdAvcIfo_Util::StrICmp(argv[1], "ERR") != 0) return hd_invalid();
+        error = 1;
+    }
+    if (hdAvcIfo* front = hd_front()) front->EndBuildAvchdCmd(error);
+    return 1;
+}
+
+int hd_ld_getreqcnt(long, char**) {
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    UInt32 chapters = 0;
+    front->GetChapterCntCmd(0, 0xffff, &chapters);
+    std::vector<UInt16> list(chapters);
+    for (UInt32 i = 0; i < chapters; ++i) list[i] = static_cast<UInt16>(i + 1);
+    const avchd_disc_limits limits = {0xffffffff, 0xffffffff, 0x51400000};
+    UInt32 required = 0;
+    front->CalcRequiredNumberOfMediaCmd(chapters, list.data(), 0, nullptr, kHdAlign, 0x8000, 4, 1, &limits, &required);
+    return 1;
+}
+
 // ---- LDEBUG: the database files themselves ---------------------------------------------------
 
 hdAvcIfo_DB* hd_db() {
@@ -3139,12 +3245,12 @@ const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTblLibDebug[] = {
     {"GETDISPEPINFO", hd_lib_getdispepinfo, "GETDISPEPINFO"},
     {"SETDISPEPINFO", hd_lib_setdispepinfo, "SETDISPEPINFO [ALL/STREAM/VIDEO/AUDIO/EP/PTM/DUR/NEXTEP/PREBOUND/EFFECT][ON/OFF]"},
     {"CHANGESECTOR", hd_lib_changesector, "CHANGESECTOR"},
-    {"LLOADSECOND", hd_refuse, "LOADSECOND [device file] [DVD/HDD/VX/MMC/INTERNAL] [RO/WO/RW]"},
-    {"LUNLOADSECOND", hd_refuse, "UNLOADSECOND [NORMAL/DISCARD/FINALIZE][ERROR]"},
-    {"LCHECKBUILD", hd_refuse, "CHECKBUILD [CHP] [CHP] [CHP] ...(max10)"},
-    {"LBGNBUILD", hd_refuse, "BGNBUILD"},
-    {"LEXEBUILD", hd_refuse, "EXEBUILD [CHP] [CHP] [CHP] ...(max10)"},
-    {"LENDBUILD", hd_refuse, "ENDBUILD <ERR>"},
+    {"LLOADSECOND", hd_ld_loadsecond, "LOADSECOND [device file] [DVD/HDD/VX/MMC/INTERNAL] [RO/WO/RW]"},
+    {"LUNLOADSECOND", hd_ld_unloadsecond, "UNLOADSECOND [NORMAL/DISCARD/FINALIZE][ERROR]"},
+    {"LCHECKBUILD", hd_ld_checkbuild, "CHECKBUILD [CHP] [CHP] [CHP] ...(max10)"},
+    {"LBGNBUILD", hd_ld_bgnbuild, "BGNBUILD"},
+    {"LEXEBUILD", hd_ld_exebuild, "EXEBUILD [CHP] [CHP] [CHP] ...(max10)"},
+    {"LENDBUILD", hd_ld_endbuild, "ENDBUILD <ERR>"},
     {"EXEBUILDCOPY", hd_refuse, "EXEBUILDCOPY [CHP] [CHP] [CHP] ...(max10)"},
     {"SETVPLRESOLUSION", hd_lib_setvplresolution, "SETVPLRESOLUSION [1920/1440]"},
     {"SETDPLRESOLUSION", hd_lib_setdplresolution, "SETDPLRESOLUSION [1920/1440]"},
@@ -3158,7 +3264,7 @@ const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTblLibDebug[] = {
     {"GETFACECOUNT", hd_refuse, "GETFACECOUNT [0:real/1:vtl] [TTL] [CHP]"},
     {"GETFACEINFO", hd_refuse, "GETFACEINFO [0:real/1:vtl] [TTL] [CHP] [FACE_NO]"},
     {"GETFACEGI", hd_refuse, "GETFACEGI [0:real/1:vtl] [TTL] [CHP]"},
-    {"GETREQCNT", hd_refuse, "GETREQCNT"},
+    {"GETREQCNT", hd_ld_getreqcnt, "GETREQCNT"},
     {"GETGPSCOUNT", hd_refuse, "GETGPSCOUNT [CAT(R/V/H)] [TTL] [CHP]"},
     {"GETGPSINFO", hd_refuse, "GETGPSINFO [CAT(R/V/H)] [TTL] [CHP] [GPS_NO]"},
     {"ADDPI", hd_ld_addpi, "ADDPI [IN][OUT][CLIP][CC(0/5/6)][STC_ID]"},

@@ -4,6 +4,7 @@
 // their words or found no target.
 #pragma once
 
+#include "ifo/hdavc/hdavc_types.h"
 #include "mpr/utils/mon_lib.h"
 #include "mpr/utils/mpr_types.h"
 
@@ -48,6 +49,8 @@ public:
     static dfs_If* mp_dfs_second;  // the secondary medium of LOADSECOND
     static bool mb_is_resume;
     static bool mb_is_interrupt;
+    static DubbingPosition m_resume_position;     // where the next build check resumes
+    static DubbingPosition m_interrupt_position;  // where the last build check stopped
     static UInt8* mp_dubMemoryBuff;  // owned between CREATEDUBLIST and DESTROYDUBLIST
     static UInt8* mp_buf;            // owned between BGNMKHLPL and CLEARHLPL
 };

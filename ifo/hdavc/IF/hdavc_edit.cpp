@@ -470,3 +470,15 @@ UInt32 hdAvcIfo_Edit::CheckHighlightMarkRoom() {
     UInt32 items = 0, marks = 0;
     return title != kNoTitle && TitleCounts(title, &items, &marks) == 0 && marks < kMaxItems ? 1 : 0;
 }
+
+UInt32 hdAvcIfo_Edit::SetEffectInfoBuffer(UInt8* buffer, UInt32 size) {
+    if (buffer == nullptr) {
+        mp_db->GetEffectInfo()->Disable();
+        return 0;
+    }
+    return mp_db->GetEffectInfo()->Enable(buffer, size);
+}
+
+UInt32 hdAvcIfo_Edit::SetChapterEffectInfo(UInt32, UInt32, const void*, const void*) {
+    return HDAVC_DB_LOGGED(kEditSource, hdavc_db::kNotSupported);
+}

@@ -50,6 +50,10 @@ public:
                            UInt32 dstChapter, UInt32* result1, UInt32* result2);
     UInt32 ExecMoveChapter(UInt32 title, UInt32 chapter, UInt32 dstTitle, UInt32 dstChapter);
     UInt32 CheckCopyChapterVideoAttr(UInt32 title, UInt32 chapter, UInt32 dstTitle, UInt8* answer);
+    // The buffer of the highlight's effect entries (null: none kept).
+    UInt32 SetEffectInfoBuffer(UInt8* buffer, UInt32 size);
+    // A chapter's effects: kept by the highlight making, not by a chapter edit (0xa0100001).
+    UInt32 SetChapterEffectInfo(UInt32 title, UInt32 chapter, const void* start, const void* end);
 
     // The enable checks: 1 enabled, 0 not.
     UInt32 CheckVirtualTitleRoom();

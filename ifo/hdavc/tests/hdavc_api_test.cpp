@@ -198,7 +198,7 @@ TEST_F(HdavcApi, OperationsOfTheAvIndexSequenceAreNotSupportedHere) {
     testing::internal::CaptureStdout();
     hdAvcIfo_If api(nullptr, 2);
     UInt32 times = 0;
-    EXPECT_EQ(api.GetDubbingTime(1, 2, &times), hdavc::kNotSupported);
+    EXPECT_EQ(api.GetDubbingTime(&times, &times, &times), hdavc::kNotSupported);
     EXPECT_EQ(api.LoadSecondaryMedia(nullptr, 2, 0, nullptr), hdavc::kNotSupported);
     EXPECT_EQ(api.BeginBuildAvchd(), hdavc::kNotSupported);
     UInt32 result = 9, dubbed = 9, skipped = 9;

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "avindex/dscapi/avi_dsc_api.h"
+#include "mpr/filter/copy/dub_progress.h"
 #include "mpr/filter/copy/dub_table.h"
 #include "flashbackup/backupmgr/tests/manager_on_flash.h"
 #include "ifo/framework/ifo_framework.h"
@@ -744,6 +746,256 @@ TEST_F(HdavcAviCard, TheDubListTakesASelectionOrAWholeGroupAndAnEmptyOneFitsWhol
     EXPECT_EQ(api->AddDubbingContent(&noGroups, 0), 0xa0100001u);
     EXPECT_EQ(api->AddDubbingContent(&otherPlaylist, 0), 0xa0100001u);
     EXPECT_EQ(api->AddDubbingContent(&playlistChapter, 0), 0xa0810001u);
+    ASSERT_EQ(api->DestroyDubbingInfoList(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+class HdavcAviDubCard : public HdavcAviCard {
+protected:
+    // Three recorded chapters of 400 packets each, contents {0, 3, k} of the index; the
+    // stream file of chapter `big` made 2000 packets long (0: none).
+    void Prepare(UInt32 big) {
+        Load(0);
+        Record(3);
+        for (UInt32 k = 1; k <= 3; ++k) {
+            AviAvcHdContent c;
+            c.category = 0;
+            c.groupId = 3;
+            c.contentId = k;
+            c.chapter = k;
+            avi.AvcHd().contents.push_back(c);
+        }
+        if (big != 0) ASSERT_EQ(WriteStream(big, 2000), 0u);
+        pool.assign(1u << 20, 0);
+    }
+    // The stream file of chapter k (clip k - 1) rewritten with `packets` source packets, or
+    // removed with none.
+    UInt32 WriteStream(UInt32 k, UInt32 packets) {
+        hdAvcIfo_File& file = *Front()->GetFile();
+        char name[16];
+        std::snprintf(name, sizeof name, "%05u", k - 1);
+        file.AppendStreamExt(name);
+        UInt32 rc = file.ChdirWithChk(file.GetStreamPath());
+        if (rc != 0 || packets == 0) return rc != 0 ? rc : file.Remove(name);
+        std::vector<UInt8> data(192 * packets, 0xff);
+        rc = file.Open(name, 2, 0);
+        if (rc == 0) rc = file.Write(data.data(), static_cast<UInt32>(data.size()));
+        UInt32 closed = file.Close();
+        return rc != 0 ? rc : closed;
+    }
+    void List(const EntryId& entry, UInt32 position = 0) {
+        ASSERT_EQ(api->CreateDubbingInfoList(pool.data(), static_cast<UInt32>(pool.size())), 0u);
+        ASSERT_EQ(api->AddDubbingContent(&entry, position), 0u);
+    }
+    void LoadSecond(UInt32 speed) {
+        UInt32 parameters[5] = {1000, 10, 500, 0, speed};  // MC, OH, MD, OR, W
+        ASSERT_EQ(api->LoadSecondaryMedia(dfs, 2, 0, parameters), 0u);
+    }
+    struct Check {
+        UInt32 rc;
+        bool all, divide;
+        UInt32 factor;
+    };
+    Check CheckAgainst(UInt64 totalFileSize) {
+        const avchd_disc_limits limits = {0xffffffff, 0xffffffff, totalFileSize};
+        Check c{};
+        c.rc = api->CheckDubbingContents(2048, 2048, &limits, &c.all, &c.divide, &c.factor);
+        return c;
+    }
+
+    std::vector<UInt8> pool;
+    const EntryId group{0, 3, 0xffffffff};
+};
+
+// 400 packets are 76,800 bytes, 77,824 in 2,048-byte units; the database of n chapters is
+// 6 + 2n files of one unit each.
+TEST_F(HdavcAviDubCard, TheDubCheckCountsTheChaptersThatFitADiscAndEstimatesTheirTime) {
+    Prepare(0);
+    LoadSecond(8000000);
+    List(group);
+    Check c = CheckAgainst(1u << 30);
+    ASSERT_EQ(c.rc, 0u);
+    EXPECT_TRUE(c.all);
+    EXPECT_TRUE(c.divide);
+    EXPECT_EQ(c.factor, 0u);
+    EXPECT_EQ(Sequence()->GetDubbingContentCount(), 3u);
+    EXPECT_EQ(Sequence()->GetDubProgress().streamCount, 3u);
+    EXPECT_EQ(Sequence()->GetTotalStreamSize(), 3u * 77824);
+    EXPECT_EQ(Sequence()->GetDubProgress().dbWriteTime, 1200u);
+    // B = 30,000, E = 7,089,088, N = S + 500 E / 8000 = 676,540; 1200 + 1000 + N / (E / 8) s.
+    EXPECT_EQ(DubProgress::GetTotalTime(), 2963u);
+    UInt32 dbSeconds = 9, writeSeconds = 9, index = 9;
+    ASSERT_EQ(api->GetDubbingTime(&dbSeconds, &writeSeconds, &index), 0u);
+    EXPECT_EQ(dbSeconds, 3u) << "1,200 + 1,000 ms";
+    EXPECT_EQ(writeSeconds, 1u) << "763 ms";
+    EXPECT_EQ(index, 0u);
+
+    // Two of three on a disc of 200,000 bytes (three need 258,048): a divided dubbing.
+    List(group);
+    c = CheckAgainst(200000);
+    ASSERT_EQ(c.rc, 0u);
+    EXPECT_TRUE(c.divide);
+    EXPECT_TRUE(c.all) << "no chapter is cut";
+    EXPECT_EQ(Sequence()->GetDubbingContentCount(), 2u);
+    EXPECT_EQ(DubProgress::GetTotalTime(), 2675u);
+    UInt32 required = 0;
+    const UInt16 chapters[] = {1, 2, 3};
+    const avchd_disc_limits limits = {0xffffffff, 0xffffffff, 200000};
+    EXPECT_EQ(Front()->CalcRequiredNumberOfMediaCmd(3, chapters, 0, nullptr, 2048, 2048, 4, 1, &limits, &required), 0u);
+    EXPECT_EQ(required, 2u);
+    const avchd_disc_limits tooSmall = {6, 0xffffffff, 1u << 30};
+    EXPECT_EQ(Front()->CalcRequiredNumberOfMediaCmd(3, chapters, 0, nullptr, 2048, 2048, 4, 1, &tooSmall, &required), 0u);
+    EXPECT_EQ(required, 0u) << "seven directories do not fit six";
+
+    // A write speed of 0 has no time.
+    LoadSecond(0);
+    List(group);
+    ASSERT_EQ(CheckAgainst(1u << 30).rc, 0u);
+    EXPECT_EQ(DubProgress::GetTotalTime(), 0xffffffffu);
+    ASSERT_EQ(api->GetDubbingTime(&dbSeconds, &writeSeconds, &index), 0u);
+    EXPECT_EQ(dbSeconds, 3u);
+    EXPECT_EQ(writeSeconds, (0xffffffffu - 2200 + 999) / 1000);
+    // An empty list has no time.
+    ASSERT_EQ(api->CreateDubbingInfoList(pool.data(), static_cast<UInt32>(pool.size())), 0u);
+    ASSERT_EQ(CheckAgainst(1u << 30).rc, 0u);
+    ASSERT_EQ(api->GetDubbingTime(&dbSeconds, &writeSeconds, &index), 0u);
+    EXPECT_EQ(dbSeconds + writeSeconds, 0u);
+    ASSERT_EQ(api->DestroyDubbingInfoList(), 0u);
+}
+
+TEST_F(HdavcAviDubCard, TheDubbingCommandsPrintTheirArgumentsAndForward) {
+    Prepare(0);
+    hdAvcIfo* front = Front();
+    hdAvcIfo_Mon::Msg().SetEnable(true);
+    testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(front->UnloadSecondaryMediaCmd(1, 0), hdavc::kNotPossible) << "none bound";
+    EXPECT_EQ(front->LoadSecondaryMediaCmd(dfs, 5), 0u) << "an unknown device type still forwards";
+    EXPECT_TRUE(front->GetDubbing()->HasSecondaryMedia());
+    const UInt16 chapters[] = {1, 2};
+    const DubbingPosition resume = {1, 2, 0x30};
+    const avchd_disc_limits limits = {9, 100, 0x100000000ULL + 5};
+    UInt32 index = 0, files = 0, factor = 9;
+    UInt64 size = 0;
+    hdAvcIfo_DubProgressInfo info{};
+    EXPECT_EQ(front->CheckBuildAvchdCmd(2, chapters, 1, &resume, 2048, 0x8000, &limits, &index, nullptr, nullptr, &files,
+                                        &size, &factor, &info),
+              0u);
+    EXPECT_EQ(index, 2u);
+    EXPECT_EQ(factor, 0u);
+    EXPECT_EQ(files, 12u) << "six set files, two a chapter and its stream";
+    EXPECT_EQ(size, 2u * 0x18000 + 10 * 2048) << "76,800 bytes are three 32 KiB units";
+    EXPECT_EQ(front->BeginBuildAvchdCmd(), 0u);
+    UInt32 built = 0;
+    EXPECT_EQ(front->ExecBuildAvchdCmd(2, chapters, 1, &resume, 0, nullptr, 100, &built, &files, nullptr),
+              hdavc::kNotSupported);
+    EXPECT_EQ(front->EndBuildAvchdCmd(1), 0u);
+    UInt32 breaks = 0, padding = 0;
+    EXPECT_EQ(front->GetDubbingBreakPointCmd("00012.MTS", 1, 0x12345, 0x20000, &breaks, &padding), hdavc::kNotSupported);
+    UInt8 effects[64] = {};
+    EXPECT_EQ(front->SetEffectInfoBufferCmd(effects, sizeof effects), 0u);
+    EXPECT_TRUE(front->GetDB()->GetEffectInfo()->IsEnabled());
+    EXPECT_EQ(front->SetEffectInfoBufferCmd(nullptr, 0), 0u);
+    EXPECT_FALSE(front->GetDB()->GetEffectInfo()->IsEnabled());
+    EXPECT_EQ(front->UnloadSecondaryMediaCmd(7, 0), hdavc::kBadArgument);
+    EXPECT_EQ(front->UnloadSecondaryMediaCmd(2, 0), 0u);
+    std::string out = testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    hdAvcIfo_Mon::Msg().SetEnable(false);
+    for (const char* line :
+         {"Start UnloadSecondaryMediaCmd(DISCARD)\r\n", "Start LoadSecondaryMediaCmd(XXXXXX)\r\n",
+          "Start CheckBuildAvchdCmd()\r\ncontents_count  = 2\r\nresume_position\r\n  + b_is_resume = true\r\n"
+          "  + PIOffset  : 2\r\n  + time      : 48\r\ndatabase_alignment_size = 2048\r\n"
+          "stream_alignment_size   = 32768\r\navchd_disc_limits\r\n  + dirCount      : 9\r\n"
+          "  + fileCount     : 100\r\n  + totalFileSize : 0000000100000005\r\n",
+          "Start ExecBuildAvchdCmd()\r\n  contents_count  : 2\r\n", "interrupt_position(NULL)\r\nmin_build_mark_count = 100\r\n",
+          "Start GetDubbingBreakPointCmd(File:00012.MTS/Start:00000001/Cur:00012345/Ttl:00020000)\r\n",
+          "Start UnloadSecondaryMediaCmd(XXXXXX)\r\n", "Start UnloadSecondaryMediaCmd(FINALIZE)\r\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << " in " << out;
+}
+
+TEST_F(HdavcAviDubCard, TheConsoleBindsTheSecondMediumAndChecksAndCountsTheBuild) {
+    Prepare(0);
+    hdAvcIfo_Dubbing& dubbing = *Front()->GetDubbing();
+    EXPECT_NE(Console("HDAVC LDEBUG LLOADSECOND").find("LOADSECOND: Few argument(s)."), std::string::npos);
+    Console(std::string("HDAVC LDEBUG LLOADSECOND ") + dfs->GetDeviceName() + " HDD");
+    EXPECT_TRUE(dubbing.HasSecondaryMedia());
+    EXPECT_EQ(dubbing.GetSecondaryDeviceType(), 1u);
+    EXPECT_EQ(hdAvcIfo_Mcmd::mp_dfs_second, dfs);
+    hdAvcIfo_Mon::Msg().SetEnable(true);
+    std::string check = Console("HDAVC LDEBUG LCHECKBUILD 1 x2 3");
+    for (const char* line : {" add build_list = 00001\r\n add build_list = 00003\r\n", "contents_count  = 2\r\n",
+                             "resume_position\r\n  + b_is_resume = false\r\n", "  + totalFileSize : 0000000012C00000\r\n"})
+        EXPECT_NE(check.find(line), std::string::npos) << line << " in " << check;
+    EXPECT_FALSE(hdAvcIfo_Mcmd::mb_is_interrupt);
+    Console("HDAVC LDEBUG LBGNBUILD");
+    EXPECT_TRUE(dubbing.IsBuilding());
+    EXPECT_NE(Console("HDAVC LDEBUG LENDBUILD OK").find("INVALID ARG"), std::string::npos);
+    EXPECT_TRUE(dubbing.IsBuilding());
+    Console("HDAVC LDEBUG LENDBUILD ERR");
+    EXPECT_FALSE(dubbing.IsBuilding());
+    std::string count = Console("HDAVC LDEBUG GETREQCNT");
+    EXPECT_NE(count.find("contents_count  = 3\r\n"), std::string::npos) << count;
+    EXPECT_NE(count.find("device_type             = BD\r\nmedia_type              = WRITE ONCE\r\n"),
+              std::string::npos)
+        << count;
+    EXPECT_NE(count.find("*p_required_number = 1\r\n"), std::string::npos) << count;
+    hdAvcIfo_Mon::Msg().SetEnable(false);
+    Console("HDAVC LDEBUG LUNLOADSECOND NORMAL");
+    EXPECT_FALSE(dubbing.HasSecondaryMedia());
+    EXPECT_EQ(hdAvcIfo_Mcmd::mp_dfs_second, nullptr);
+}
+
+// Chapter 2 of 2,000 packets (385,024 bytes) cannot go onto a disc of 300,000 bytes at all.
+TEST_F(HdavcAviDubCard, AChapterLargerThanTheDiscStopsASelectionAndIsSkippedInADateGroup) {
+    Prepare(2);
+    LoadSecond(8000000);
+    const EntryId single{0, 3, 2};
+    List(single);
+    Check c = CheckAgainst(300000);
+    ASSERT_EQ(c.rc, 0u);
+    EXPECT_EQ(c.factor, 8u);
+    EXPECT_FALSE(c.all);
+    EXPECT_FALSE(c.divide);
+
+    List(group);
+    c = CheckAgainst(300000);
+    ASSERT_EQ(c.rc, 0u);
+    EXPECT_EQ(c.factor, 0u);
+    EXPECT_TRUE(c.all);
+    EXPECT_TRUE(c.divide);
+    EXPECT_EQ(Sequence()->GetDubbingContentCount(), 2u);
+    EXPECT_EQ(Sequence()->GetSkipContentCount(), 1u);
+    AvchdDubChapterList* list = Sequence()->GetDubChapterList();
+    ASSERT_EQ(list->GetEntryCount(), 2u);
+    AvchdDubChapterEntry moved{};
+    ASSERT_NE(list->Get(1, &moved), 0);
+    EXPECT_EQ(moved.chapterNo, 3u);
+    EXPECT_EQ(moved.skipCount, 1u) << "the chapter after the skipped one carries the count";
+    UInt32 required = 9;
+    const UInt16 chapters[] = {1, 2, 3};
+    const avchd_disc_limits limits = {0xffffffff, 0xffffffff, 300000};
+    EXPECT_EQ(Front()->CalcRequiredNumberOfMediaCmd(3, chapters, 0, nullptr, 2048, 2048, 4, 1, &limits, &required), 0u);
+    EXPECT_EQ(required, 1u) << "chapters 1 and 3 on one disc, 2 on none";
+
+    // Chapter 3's stream file gone: passed as well.
+    ASSERT_EQ(WriteStream(3, 0), 0u);
+    List(group);
+    c = CheckAgainst(300000);
+    ASSERT_EQ(c.rc, 0u);
+    EXPECT_EQ(Sequence()->GetDubbingContentCount(), 1u);
+    EXPECT_EQ(Sequence()->GetSkipContentCount(), 3u) << "the count goes on over the checks of one medium";
+
+    // A cancel set first ends the check before the front end.
+    List(group);
+    ASSERT_EQ(api->SetCancelFlag(), 0u);
+    EXPECT_EQ(CheckAgainst(300000).rc, hdavc::kCancelled);
+    ASSERT_EQ(api->ClrCancelFlag(), 0u);
+    ASSERT_EQ(api->UnloadSecondaryMedia(0, false), 0u);
+    EXPECT_EQ(api->UnloadSecondaryMedia(0, false), hdavc::kNotPossible) << "none bound";
     ASSERT_EQ(api->DestroyDubbingInfoList(), 0u);
 }
 
