@@ -3,6 +3,7 @@
 // count its MP4 movies, and the movie play opens on them instead of saying "No movies.".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "cmake/test_main.h"
 #include "main/tests/camera_run.h"
+#include "main/tests/golden_check.h"
 #include "sim/display/display.h"
 
 namespace movie_list_test {
@@ -243,6 +245,54 @@ TEST_F(MovieList, TheMovieSlideshowPlaysEachMovieOnceThenTheMoviePlay) {
     EXPECT_GT(lit(second), 0.5) << "the second movie's pictures";
     EXPECT_GT(lit(after), 0.5) << "the movie play's paused picture";
     EXPECT_GT(differing(first, second, 220, 14, 80, 36), 20u) << "the place: 2/2, then 1/2";
+}
+
+// The AVCHD movie slideshow (SLIDE_SHOW_CODECTYPE 2, SLIDE_SHOW_REPEAT 1) over four AVCHD
+// movies that the AV index lists, recorded A (Dec 16), B (Dec 14), C (Dec 15), D (Dec 13): the
+// media core answers for them as scripted (their details, the play, the stop; each movie's end
+// an event). Started on the newest movie, A, it plays them once in recording order, A B C D
+// (by date it would be A then D), then the single movie play opens.
+TEST_F(MovieList, TheAvchdSlideshowPlaysTheAvchdMoviesOnceInRecordingOrder) {
+    camera_movies(0, "0210a900 01\n0211a900 01\n0210f700 02\n0211f700 02\n");
+    if (HasFatalFailure()) return;
+    std::ofstream(root_ / "root/media/avchd.txt") << "avchd 2026-12-16 10:00:00 1/1\navchd 2026-12-14 10:00:00 1/2\n"
+                                                     "avchd 2026-12-15 10:00:00 1/3\navchd 2026-12-13 10:00:00 1/4\n";
+    // The details: valid, 1920 x 1080, read-write, recorded 2026-12-14 10:00, 10 s.
+    const std::string core = "mpr contents avchd.txt\n"
+                             "mpr answer 0x41000012 0 1 1920 1080 0 1 0x07EA0000 0x000A0E0C 0 0x07EA0000 0x000A0E0C 0 0 2 0 "
+                             "10000\nmpr answer 0x4000000E 0\nmpr answer 0x40000010 0\n";
+    const std::string end = "mpr event 0x4000800D 0\nwait 2\n";
+    int status = run(std::string("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n") + core + key("play", "3") +
+                         key("menu", "1") + key("ENTER", "1") + key("down", "1") + key("ENTER", "2") + key("del", "1.5") +
+                         "snapshot a.png\n" + end + "snapshot b.png\n" + end + "snapshot c.png\n" + end +
+                         "snapshot d.png\n" + end + "end\n",
+                     120);
+    ASSERT_EQ(status, 0) << err();
+    // The slideshow's states: its entry, four movies prepared and played, the end of the pass,
+    // then the single movie play's (entered again after the slideshow left).
+    std::vector<int> states;
+    for (const Entered& e : entered())
+        if (e.type == 10) states.push_back(e.state);
+    auto at = [&](int state, size_t from) { return std::find(states.begin() + long(from), states.end(), state) - states.begin(); };
+    size_t entry = size_t(at(8101, 0));
+    ASSERT_LT(entry, states.size()) << "the AVCHD variant for SLIDE_SHOW_CODECTYPE 2";
+    EXPECT_EQ(states[entry - 1], 7310) << "its top";
+    EXPECT_EQ(std::count(states.begin(), states.end(), 8105), 4) << "four movies played";
+    EXPECT_EQ(std::count(states.begin(), states.end(), 8103), 4) << "each one prepared once: one pass";
+    EXPECT_EQ(std::count(states.begin(), states.end(), 8114), 0) << "no error";
+    size_t leaving = size_t(at(8102, entry));
+    ASSERT_LT(leaving, states.size());
+    EXPECT_LT(size_t(at(8004, leaving)), states.size()) << "the single movie play after the pass";
+    // The panel while A plays: the slideshow's line with A's place in recording order, 1/4 (by
+    // date it is the fourth); then 2/4, 3/4, 4/4 there, the rest of the panel the same.
+    camera_expect_golden(root_ / "root/a.png", "play_movie_slide_avchd");
+    const std::vector<uint32_t> a = shot("a.png"), b = shot("b.png"), c = shot("c.png"), d = shot("d.png");
+    for (const auto* next : {&b, &c, &d}) {
+        EXPECT_GT(differing(a, *next, 220, 14, 80, 36), 20u) << "the place";
+        EXPECT_EQ(differing(a, *next, 0, 60, 640, 420), 0u) << "the same panel below the line";
+    }
+    EXPECT_GT(differing(b, c, 220, 14, 80, 36), 20u);
+    EXPECT_GT(differing(c, d, 220, 14, 80, 36), 20u);
 }
 
 // The playback menu's Date View on movies opens the movie date jump (DATETIME_FORMAT 2):
