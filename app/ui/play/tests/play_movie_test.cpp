@@ -735,6 +735,14 @@ TEST_F(MovieSlideAvchd, ARefusedRecordingOrderOrAnInhibitShowsNoMoviesAndUnreada
     EXPECT_STREQ(osd.message, "No movies.");
     EXPECT_EQ(on(QVT_KEY_PLAY), std::vector<uint32_t>{QVT_MOVIE_LEAVE});
     EXPECT_EQ(app_MoviePlay_GetExitType(), 34u);
+    // The medium inhibits playing AVCHD movies.
+    uint32_t inhibit[MPRSRV_MEDIA_DB_MOVIE_INH_WORDS] = {};
+    inhibit[21] = 1;
+    MPRSRV_MEDIA_DB_SetMovieInhInfo(inhibit);
+    EXPECT_EQ(entering(PLAY_MSLA_ENTER), std::vector<uint32_t>{QVT_MOVIE_NO_CONTENTS});
+    EXPECT_EQ(app_MoviePlay_IsActive(), 0u);
+    inhibit[21] = 0;
+    MPRSRV_MEDIA_DB_SetMovieInhInfo(inhibit);
     // The information of the first movie unreadable.
     enter_slideshow(1);
     entering(PLAY_MSLA_PREPARE);
