@@ -3,6 +3,7 @@
 // count its MP4 movies, and the movie play opens on them instead of saying "No movies.".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "cmake/test_main.h"
 #include "main/tests/camera_run.h"
+#include "main/tests/golden_check.h"
 #include "sim/display/display.h"
 
 namespace movie_list_test {
@@ -243,6 +245,87 @@ TEST_F(MovieList, TheMovieSlideshowPlaysEachMovieOnceThenTheMoviePlay) {
     EXPECT_GT(lit(second), 0.5) << "the second movie's pictures";
     EXPECT_GT(lit(after), 0.5) << "the movie play's paused picture";
     EXPECT_GT(differing(first, second, 220, 14, 80, 36), 20u) << "the place: 2/2, then 1/2";
+}
+
+// The AVCHD movie slideshow (SLIDE_SHOW_CODECTYPE 2) over four AVCHD movies that the AV index
+// lists, recorded A (Dec 16), B (Dec 14), C (Dec 15), D (Dec 13): the media core answers for them
+// as scripted (their details, the play, the stop; each movie's end an event). Started on the
+// newest movie, A, with SLIDE_SHOW_REPEAT 1 it plays them once in recording order, A B C D (by
+// date it would be A then D), then the single movie play opens.
+class AvchdSlideshow : public MovieList {
+protected:
+    // The card and the four movies (SLIDE_SHOW_REPEAT `repeat`); runs the slideshow from the
+    // playback menu, then `then`.
+    int run_slideshow(const std::string& repeat, const std::string& then) {
+        camera_movies(0, "0210a900 " + repeat + "\n0211a900 " + repeat + "\n0210f700 02\n0211f700 02\n");
+        if (HasFatalFailure()) return -1;
+        std::ofstream(root_ / "root/media/avchd.txt") << "avchd 2026-12-16 10:00:00 1/1\navchd 2026-12-14 10:00:00 1/2\n"
+                                                         "avchd 2026-12-15 10:00:00 1/3\navchd 2026-12-13 10:00:00 1/4\n";
+        // The details: valid, 1920 x 1080, read-write, recorded 2026-12-14 10:00, 10 s.
+        const std::string core = "mpr contents avchd.txt\n"
+                                 "mpr answer 0x41000012 0 1 1920 1080 0 1 0x07EA0000 0x000A0E0C 0 0x07EA0000 0x000A0E0C 0 0 "
+                                 "2 0 10000\nmpr answer 0x4000000E 0\nmpr answer 0x40000010 0\n";
+        return run(std::string("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n") + core + key("play", "3") +
+                       key("menu", "1") + key("ENTER", "1") + key("down", "1") + key("ENTER", "2") + key("del", "1.5") +
+                       then + "end\n",
+                   120);
+    }
+    static constexpr const char* kEnd = "mpr event 0x4000800D 0\nwait 2\n";  // the movie played to its end
+};
+
+TEST_F(AvchdSlideshow, ItPlaysTheAvchdMoviesOnceInRecordingOrder) {
+    const std::string end = kEnd;
+    int status = run_slideshow("01", "snapshot a.png\n" + end + "snapshot b.png\n" + end + "snapshot c.png\n" + end +
+                                         "snapshot d.png\n" + end);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(status, 0) << err();
+    // The slideshow's states: its entry, four movies prepared and played, the end of the pass,
+    // then the single movie play's (entered again after the slideshow left).
+    std::vector<int> states;
+    for (const Entered& e : entered())
+        if (e.type == 10) states.push_back(e.state);
+    auto at = [&](int state, size_t from) { return std::find(states.begin() + long(from), states.end(), state) - states.begin(); };
+    size_t entry = size_t(at(8101, 0));
+    ASSERT_LT(entry, states.size()) << "the AVCHD variant for SLIDE_SHOW_CODECTYPE 2";
+    EXPECT_EQ(states[entry - 1], 7310) << "its top";
+    EXPECT_EQ(std::count(states.begin(), states.end(), 8105), 4) << "four movies played";
+    EXPECT_EQ(std::count(states.begin(), states.end(), 8103), 4) << "each one prepared once: one pass";
+    EXPECT_EQ(std::count(states.begin(), states.end(), 8114), 0) << "no error";
+    size_t leaving = size_t(at(8102, entry));
+    ASSERT_LT(leaving, states.size());
+    EXPECT_LT(size_t(at(8004, leaving)), states.size()) << "the single movie play after the pass";
+    // The panel while A plays: the slideshow's line with A's place in recording order, 1/4 (by
+    // date it is the fourth); then 2/4, 3/4, 4/4 there, the rest of the panel the same.
+    camera_expect_golden(root_ / "root/a.png", "play_movie_slide_avchd");
+    const std::vector<uint32_t> a = shot("a.png"), b = shot("b.png"), c = shot("c.png"), d = shot("d.png");
+    for (const auto* next : {&b, &c, &d}) {
+        EXPECT_GT(differing(a, *next, 220, 14, 80, 36), 20u) << "the place";
+        EXPECT_EQ(differing(a, *next, 0, 60, 640, 420), 0u) << "the same panel below the line";
+    }
+    EXPECT_GT(differing(b, c, 220, 14, 80, 36), 20u);
+    EXPECT_GT(differing(c, d, 220, 14, 80, 36), 20u);
+}
+
+// A movie that fails while it plays (the core stops it with an error): its message on black for
+// 2 s, then the next movie in recording order plays.
+TEST_F(AvchdSlideshow, AFailedMovieShowsItsMessageForTwoSecondsThenTheNextPlays) {
+    int status = run_slideshow("01", "snapshot a.png\nmpr event 0x4000800D 5\nwait 1.5\nsnapshot error.png\nwait 1\n"
+                                     "snapshot next.png\n");
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(status, 0) << err();
+    uint64_t error_at = 0, next_at = 0;
+    for (const Entered& e : entered()) {
+        if (e.type != 10) continue;
+        if (e.state == 8114 && error_at == 0) error_at = e.microseconds;
+        if (e.state == 8109 && error_at != 0 && next_at == 0) next_at = e.microseconds;
+    }
+    ASSERT_NE(error_at, 0u) << "the error state";
+    ASSERT_NE(next_at, 0u) << "then the switch to the next movie";
+    EXPECT_NEAR(double(next_at - error_at) / 1e6, 2.0, 0.2) << "the message for 2 s";
+    const std::vector<uint32_t> a = shot("a.png"), error = shot("error.png"), next = shot("next.png");
+    EXPECT_GT(differing(a, error, 100, 200, 440, 80), 200u) << "the message in the middle";
+    EXPECT_GT(differing(a, next, 220, 14, 80, 36), 20u) << "the place: 1/4, then 2/4";
+    EXPECT_EQ(differing(a, next, 0, 60, 640, 420), 0u) << "playing again, the message gone";
 }
 
 // The playback menu's Date View on movies opens the movie date jump (DATETIME_FORMAT 2):

@@ -26,6 +26,7 @@ struct Index {
     sys::Mutex lock;
     std::vector<MprIndexContent> contents;  // as given
     std::map<uint32_t, uint32_t> fail;
+    std::map<uint32_t, uint32_t> fail_left;  // the answers left of a query failing a number of times
     uint32_t calls = 0;
     const MprsrvPlayListAvi* before = nullptr;
 };
@@ -84,7 +85,13 @@ uint32_t window(const std::vector<uint32_t>& all, uint32_t start, uint32_t max, 
 uint32_t enter(Index& x, uint32_t n) {
     ++x.calls;
     auto found = x.fail.find(n);
-    return found == x.fail.end() ? 0 : found->second;
+    if (found == x.fail.end()) return 0;
+    uint32_t result = found->second;
+    if (auto left = x.fail_left.find(n); left != x.fail_left.end() && --left->second == 0) {
+        x.fail.erase(found);
+        x.fail_left.erase(left);
+    }
+    return result;
 }
 
 uint32_t q_date_count(uint32_t, uint32_t typeCombi, uint32_t, uint32_t start, uint32_t end, uint32_t* count) {
@@ -255,6 +262,7 @@ void mprindex_clear() {
     std::lock_guard<sys::Mutex> hold(x.lock);
     x.contents.clear();
     x.fail.clear();
+    x.fail_left.clear();
     x.calls = 0;
 }
 
@@ -286,11 +294,16 @@ std::vector<uint32_t> mprindex_ids_by_date() {
     return out;
 }
 
-void mprindex_fail(uint32_t query, uint32_t result) {
+void mprindex_fail(uint32_t query, uint32_t result, uint32_t times) {
     Index& x = index();
     std::lock_guard<sys::Mutex> hold(x.lock);
-    if (result == 0) x.fail.erase(query);
-    else x.fail[query] = result;
+    x.fail_left.erase(query);
+    if (result == 0) {
+        x.fail.erase(query);
+        return;
+    }
+    x.fail[query] = result;
+    if (times != 0) x.fail_left[query] = times;
 }
 
 uint32_t mprindex_calls() {

@@ -38,8 +38,9 @@ void mprindex_remove(uint32_t id);
 // The contents by date, as the play lists see them.
 std::vector<uint32_t> mprindex_ids_by_date();
 // Query n (1 date count, 2 date list, 3 content count, 4 content list, 5 count by type,
-// 6 attributes, 7 entry ids, 8 content ids of entries) answers `result` from now on (0: answers again).
-void mprindex_fail(uint32_t query, uint32_t result);
+// 6 attributes, 7 entry ids, 8 content ids of entries) answers `result` from now on (0: answers
+// again), or only the next `times` calls of it.
+void mprindex_fail(uint32_t query, uint32_t result, uint32_t times = 0);
 uint32_t mprindex_calls();
 // Installs the index as the play lists' AV index; uninstall restores the media core's.
 void mprindex_install();

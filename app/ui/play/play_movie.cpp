@@ -78,6 +78,7 @@ uint32_t cur_state() { return app_PlayMng_GetCurState(); }
 // The movie play state whose role a movie slideshow state has (the state itself otherwise).
 uint32_t cur_role() { return app_MoviePlay_RoleOf(cur_state()); }
 bool in_slideshow() { return app_MoviePlay_RoleOf(cur_state()) != cur_state(); }
+bool in_avchd_slideshow() { return cur_state() >= PLAY_MSLA_ENTER && cur_state() <= PLAY_MSLA_ERROR && in_slideshow(); }
 void set_next(uint32_t state) { app_PlayMng_SetNextState(state); }
 uint32_t next_state() { return app_PlayMng_GetNextState(); }
 
@@ -137,9 +138,26 @@ bool update_items(const EvthContext* ctx, uint32_t event) {
             s_items.position = position > total ? total : position;
             return true;
         }
-        case QVT_MPR_CHG_ENTRYID: s_items.protect = word(ctx, 1); return true;
+        case QVT_MPR_CHG_ENTRYID:
+            s_items.protect = word(ctx, 1);
+            // The AVCHD slideshow's place follows the entry the server moved to.
+            if (in_avchd_slideshow()) s_items.seq_in_media = word(ctx, 0) + 1;
+            return true;
         case 16553: case 16556: case 16557: return true;
-        case QVT_MPR_ARI_DATA_SET: s_items.quality = word(ctx, 3); return true;
+        case QVT_MPR_ARI_DATA_SET:
+            if (!in_slideshow()) {
+                s_items.quality = word(ctx, 3);
+            } else if ((word(ctx, 0) >> 16) != 0) {
+                // The slideshow shows the recording date the notice carries (10 bytes), one with a year.
+                uint8_t bytes[sizeof s_items.creation] = {};
+                for (int i = 0; i < 3; ++i) {
+                    uint32_t w = word(ctx, i);
+                    std::memcpy(bytes + 4 * i, &w, 4);
+                }
+                std::memset(bytes + 10, 0, sizeof bytes - 10);
+                std::memcpy(s_items.creation, bytes, sizeof s_items.creation);
+            }
+            return true;
         default: return false;
     }
 }
@@ -1294,7 +1312,9 @@ void view_MovieOsdTexts(uint32_t state, PlayMovieOsd* out) {
 // ---- the movie slideshow ---------------------------------------------------------------------------
 
 uint32_t app_MoviePlay_RoleOf(uint32_t state) {
-    switch (state) {
+    // The AVCHD variant's states stand 20 above the MP4 variant's of the same role.
+    uint32_t mp4 = state >= PLAY_MSLA_ENTER && state <= PLAY_MSLA_ERROR ? state - (PLAY_MSLA_ENTER - PLAY_MSLD_ENTER) : state;
+    switch (mp4) {
         case PLAY_MSLD_ENTER: return PLAY_MOVIE_ENTER;
         case PLAY_MSLD_LEAVE: return PLAY_MOVIE_LEAVE;
         case PLAY_MSLD_PREPARE: return PLAY_MOVIE_PREPARE;
@@ -1312,6 +1332,51 @@ uint32_t app_MoviePlay_RoleOf(uint32_t state) {
     }
 }
 
+namespace {
+
+// The slideshow icon's text in a state of `role` (the volume adjuster's by the state it returns to).
+uint32_t slide_icon_of_role(uint32_t role) {
+    if (role == PLAY_MOVIE_VOLUME) role = s_mv.volume_return;
+    switch (role) {
+        case PLAY_MOVIE_PREPARE: case PLAY_MOVIE_START: case PLAY_MOVIE_PLAY: case PLAY_MOVIE_WAIT:
+        case PLAY_MOVIE_NEIGHBOUR:
+            return 1249;
+        default: return 1264;
+    }
+}
+
+}  // namespace
+
+uint32_t view_MovieSlideIconText(uint32_t state) {
+    uint32_t role = app_MoviePlay_RoleOf(state);
+    return role != state ? slide_icon_of_role(role) : 1264;
+}
+
+uint32_t view_MovieStatusIconText(uint32_t state) {
+    uint32_t role = app_MoviePlay_RoleOf(state);
+    bool slideshow = role != state;
+    if (role == PLAY_MOVIE_VOLUME) role = s_mv.volume_return;
+    if (slideshow) {
+        // The slideshow's movie is paused only while it enters and leaves.
+        switch (role) {
+            case PLAY_MOVIE_ENTER: case PLAY_MOVIE_LEAVE: return 1225;
+            case PLAY_MOVIE_PREPARE: case PLAY_MOVIE_START: case PLAY_MOVIE_PLAY: case PLAY_MOVIE_NEIGHBOUR: return 1205;
+            default: return 1204;
+        }
+    }
+    switch (role) {
+        case PLAY_MOVIE_ENTER: case PLAY_MOVIE_LEAVE: case PLAY_MOVIE_PREPARE: case PLAY_MOVIE_READY:
+        case PLAY_MOVIE_START: case PLAY_MOVIE_PAUSE: case PLAY_MOVIE_END: case PLAY_MOVIE_NEIGHBOUR:
+            return 1225;
+        case PLAY_MOVIE_PLAY: return 1205;
+        case PLAY_MOVIE_REV: return 1234;
+        case PLAY_MOVIE_CUE: return 1170;
+        case PLAY_MOVIE_SLOW_REV: return 1252;
+        case PLAY_MOVIE_SLOW_FWD: return 1251;
+        default: return 1204;
+    }
+}
+
 void view_MovieSlideOsdTexts(uint32_t role, PlayMovieOsd* out) {
     if (out == nullptr) return;
     // The slideshow's own display type, its icon, no time or progress bar.
@@ -1326,8 +1391,7 @@ void view_MovieSlideOsdTexts(uint32_t role, PlayMovieOsd* out) {
         if (role != PLAY_MOVIE_VOLUME) out->volume[0] = 0;
         return;
     }
-    uint32_t shown = role == PLAY_MOVIE_VOLUME ? s_mv.volume_return : role;
-    std::snprintf(out->status, sizeof out->status, "%s", shown == PLAY_MOVIE_ERROR ? "" : "Slideshow");
+    std::snprintf(out->status, sizeof out->status, "%s", slide_icon_of_role(role) == 1249 ? "Slideshow" : "");
     if (role != PLAY_MOVIE_VOLUME) out->volume[0] = 0;
     if (s_items.valid != 0 && out->date[0] == 0) {
         uint8_t form = 1;
@@ -1342,12 +1406,23 @@ constexpr uint16_t kAppEventErrorTimer = 42;  // the application's event: QVT_MS
 constexpr uint32_t kSettingSlideCodec = 221;
 constexpr uint32_t kSettingSlideRepeat = 150;
 
+constexpr uint32_t kCodecAvchd = 1;
+constexpr uint8_t kRepeatOn = 16;  // SLIDE_SHOW_REPEAT: round the list for ever
+
 struct MovieSlide {
     int32_t step;
     uint32_t start, last;  // the content the slideshow started on, the one before it
     PlayTimer error_timer;
+    // The AVCHD variant: its AVCHD movies (0: the ordinary list), whether its first movie is
+    // still to be prepared, and that movie's place in the medium.
+    uint32_t avchd_count;
+    bool first_play;
+    uint32_t first_position;
 };
 MovieSlide s_msld{};
+
+// The AVCHD slideshow on its movies in recording order (the ordinary list without them).
+bool rec_order() { return in_avchd_slideshow() && s_msld.avchd_count != 0; }
 
 void slide_status(uint8_t on) { EVNT_STAT_SetAppStatus(0x20, on, "app_MovieSlide", __LINE__); }
 
@@ -1356,6 +1431,9 @@ uint8_t slide_repeat_once() {
     if (evth_Stg_GetValue(kSettingSlideRepeat, &v) != 0) v = 0;
     return v == 1 ? 1 : 0;
 }
+
+int32_t msld_enter_server(const EvthContext* ctx, bool recording_order);
+int32_t msla_info_failed(const EvthContext* ctx);
 
 int32_t msld_enter_entry(const EvthContext* ctx) {
     play_log_in(220, "evth_play_movieslide_enter_entry");
@@ -1368,7 +1446,46 @@ int32_t msld_enter_entry(const EvthContext* ctx) {
     uint32_t mask = 0;
     int32_t r = app_MoviePlay_SelectCodecTypes(1, codec == 3 ? 2 : 0, &mask);
     if (r == 0 && mask == 0) return post(ctx, QVT_MOVIE_NO_CONTENTS);
-    if (MPRSRV_GetContentId(-1, &s_msld.last) != 0) s_msld.last = 0;
+    return msld_enter_server(ctx, false);
+}
+
+int32_t msla_enter_entry(const EvthContext* ctx) {
+    play_log_in(223, "evth_play_movieslide_avchd_enter_entry");
+    play_RecordState(ctx);
+    app_PlayMng_SetMcrState(PLAY_MCR_MOVIE_SLIDE_AVCHD);
+    s_mv.plane_ready = false;
+    s_items = PlayMovieItems{};
+    s_msld.avchd_count = 0;
+    s_msld.first_play = false;
+    s_msld.first_position = 0;
+    uint32_t inhibit = 0;
+    if (MPRSRV_MEDIA_DB_GetMoviePlayInhInfo(kCodecAvchd, &inhibit) != 0 || inhibit != 0) {
+        return post(ctx, QVT_MOVIE_NO_CONTENTS);
+    }
+    uint32_t count = 0;
+    if (MPRSRV_GetContentsCountByCodecType(kCodecAvchd, &count) != 0) count = 0;
+    s_msld.avchd_count = count;
+    if (count != 0) {
+        if (MPRSRV_SetCodecTypeRecOrder(kCodecAvchd) != 0) {
+            play_log_err(1, 11);
+            if (MPRSRV_RelCodecTypeRecOrder() != 0) play_log_err(1, 12);
+            s_msld.avchd_count = 0;  // nothing to release at the leaving any more
+            return post(ctx, QVT_MOVIE_NO_CONTENTS);
+        }
+        return msld_enter_server(ctx, true);
+    }
+    // No AVCHD movies counted: the ordinary list of the AVCHD codec type, its pass from the
+    // current movie to the one before it there (so that repeat once ends after one pass too).
+    uint32_t mask = 0;
+    if (app_MoviePlay_SelectCodecTypes(1, kCodecAvchd, &mask) != 0 || mask == 0) return post(ctx, QVT_MOVIE_NO_CONTENTS);
+    return msld_enter_server(ctx, false);
+}
+
+// The start and last contents of the pass (in recording order or in the ordinary list), then
+// into the server's playback.
+int32_t msld_enter_server(const EvthContext* ctx, bool recording_order) {
+    int32_t r = recording_order ? MPRSRV_GetContentIdRecOrder(-1, &s_msld.last) : MPRSRV_GetContentId(-1, &s_msld.last);
+    if (r != 0) s_msld.last = 0;
     if (MPRSRV_GetCurrentContent(&s_msld.start) != 0) s_msld.start = 0;
     s_mv.exit_type = 0;
     s_mv.hdmi_flag = 0;
@@ -1383,6 +1500,7 @@ int32_t msld_enter_entry(const EvthContext* ctx) {
 
 int32_t msld_enter_fin(const EvthContext* ctx) {
     slide_status(1);
+    if (in_avchd_slideshow()) s_msld.first_play = true;
     return post(ctx, QVT_MOVIE_PREPARE);
 }
 
@@ -1412,8 +1530,49 @@ int32_t msld_prepare_entry(const EvthContext* ctx) {
     uint32_t id = 0;
     if (MPRSRV_GetCurrentContent(&id) != 0) play_log_err(1, 6);
     s_items.content_id = id;
+    if (in_avchd_slideshow()) {
+        // Its place in the medium first: the play request marks a movie after the wrap.
+        if (MPRSRV_PLAY_GetContentInfo2(&id) != 0) return msla_info_failed(ctx);
+        return 0;
+    }
     // The movie plays at once.
     MprsrvPlayMovieParam param{id, MPRSRV_PBSPEED_NORMAL, 0, 0, 0, 0, 0};
+    APP_LogInf(kPlayLog, kPlayLoc, 18, id, "0x1100006A");
+    if (MPRSRV_PLAY_PlayMovie(&param) != 0) play_log_err(1, 6);
+    return post(ctx, QVT_MOVIE_START);
+}
+
+// The AVCHD movie's information unreadable: the slideshow leaves with the medium's dialog.
+int32_t msla_info_failed(const EvthContext* ctx) {
+    play_SetDlgKind(7);
+    app_MoviePlay_SetExitType(25);
+    set_next(PLAY_MOVIE_LEAVE);
+    post(ctx, QVT_MOVIE_LEAVE);
+    return 1;
+}
+
+// The AVCHD movie's information: the first movie gives the pass's first place; a later one
+// whose place lies before it comes after the wrap round the list, which the play request
+// marks (with the pass's last movie) unless the slideshow rounds the list for ever.
+int32_t msla_prepare_info(const EvthContext* ctx) {
+    if (ctx == nullptr) return 1;
+    play_RecordState(ctx);
+    uint32_t result = word(ctx, 0), seq = word(ctx, 11);
+    APP_LogInf(kPlayLog, kPlayLoc, 18, result, "16056");
+    if (result != 0) return msla_info_failed(ctx);
+    uint32_t id = 0;
+    if (MPRSRV_GetCurrentContent(&id) != 0) play_log_err(1, 6);
+    s_items.content_id = id;
+    MprsrvPlayMovieParam param{id, MPRSRV_PBSPEED_NORMAL, 0, 0, 1, 0, 0};
+    if (s_msld.first_play) {
+        s_msld.first_play = false;
+        s_msld.first_position = seq;
+    } else {
+        uint8_t repeat = 0;
+        if (evth_Stg_GetValue(kSettingSlideRepeat, &repeat) != 0) repeat = 0;
+        param.bIsPlayOutValid = repeat != kRepeatOn && seq < s_msld.first_position ? 1 : 0;
+        param.playOutContentId = param.bIsPlayOutValid != 0 ? s_msld.last : 0;
+    }
     APP_LogInf(kPlayLog, kPlayLoc, 18, id, "0x1100006A");
     if (MPRSRV_PLAY_PlayMovie(&param) != 0) play_log_err(1, 6);
     return post(ctx, QVT_MOVIE_START);
@@ -1488,7 +1647,8 @@ int32_t msld_neighbour_entry(const EvthContext* ctx) {
     if (MPRSRV_GetCurrentContent(&current) != 0) current = 0;
     bool once = slide_repeat_once() == 1;
     auto move = [](int32_t dir) {
-        if (MPRSRV_SetCurrentContent(dir) != 0) play_log_err(1, static_cast<uint32_t>(dir));
+        int32_t r = rec_order() ? MPRSRV_SetCurrentContentRecOrder(dir) : MPRSRV_SetCurrentContent(dir);
+        if (r != 0) play_log_err(1, static_cast<uint32_t>(dir));
     };
     if (s_msld.step < 0) {
         if (once && current == s_msld.start) {
@@ -1541,6 +1701,7 @@ int32_t msld_leave_entry(const EvthContext* ctx) {
     play_RecordState(ctx);
     play_TimerStop(&s_msld.error_timer);
     app_MoviePlay_SetActive(0);
+    if (rec_order() && MPRSRV_RelCodecTypeRecOrder() != 0) play_log_err(1, 12);
     int32_t r = MPRSRV_PLAY_Exit();
     slide_status(0);
     if (r != 0) {
@@ -1576,6 +1737,12 @@ const EvthHandlerRow kMsldEnterRows[] = {{EVTH_EVENT_STATE_ENTRY, msld_enter_ent
 const EvthHandlerTable kMsldEnter = evth_Table(kMsldEnterRows, &kMsldTransit);
 const EvthHandlerRow kMsldPrepareRows[] = {{EVTH_EVENT_STATE_ENTRY, msld_prepare_entry}};
 const EvthHandlerTable kMsldPrepare = evth_Table(kMsldPrepareRows, &kMsldTransit);
+// The AVCHD variant's own entry and preparation (its movie's information before the play request).
+const EvthHandlerRow kMslaEnterRows[] = {{EVTH_EVENT_STATE_ENTRY, msla_enter_entry}, {QVT_MPR_PLAY_ENTER_FIN, msld_enter_fin}};
+const EvthHandlerTable kMslaEnter = evth_Table(kMslaEnterRows, &kMsldTransit);
+const EvthHandlerRow kMslaPrepareRows[] = {
+    {EVTH_EVENT_STATE_ENTRY, msld_prepare_entry}, {QVT_MPR_CONTENT_INFO2_FIN, msla_prepare_info}};
+const EvthHandlerTable kMslaPrepare = evth_Table(kMslaPrepareRows, &kMsldTransit);
 const EvthHandlerRow kMsldStartRows[] = {{QVT_MPR_PLAY_MOVIE_FIN, msld_start_fin}};
 const EvthHandlerTable kMsldStart = evth_Table(kMsldStartRows, &kMsldTransit);
 const EvthHandlerRow kMsldWaitRows[] = {
@@ -1620,6 +1787,10 @@ const EvthHandlerTable kMsldNoContents = evth_Table(kMsldNoContentsRows, &kMsldE
 
 }  // namespace
 
+PlayMovieSlideAvchd app_MovieSlide_GetAvchd() {
+    return PlayMovieSlideAvchd{s_msld.avchd_count, s_msld.first_position, s_msld.first_play, s_msld.start, s_msld.last};
+}
+
 const EvthStateRow play_MovieStates[] = {
     {PLAY_MOVIE_ENTER, &kEnter},         {PLAY_MOVIE_LEAVE, &kLeave},       {PLAY_MOVIE_PREPARE, &kPrepare},
     {PLAY_MOVIE_READY, &kReady},         {PLAY_MOVIE_START, &kStart},       {PLAY_MOVIE_PLAY, &kPlay},
@@ -1635,5 +1806,10 @@ const EvthStateRow play_MovieStates[] = {
     {PLAY_MSLD_START, &kMsldStart},      {PLAY_MSLD_PLAY, &kMsldPlay},      {PLAY_MSLD_VOLUME, &kMsldVolume},
     {PLAY_MSLD_WAIT, &kMsldWait},        {PLAY_MSLD_NEIGHBOUR, &kMsldNeighbour}, {PLAY_MSLD_CHG_STATE, &kChgState},
     {PLAY_MSLD_NO_CONTENTS, &kMsldNoContents}, {PLAY_MSLD_INHIBIT, &kInhibit}, {PLAY_MSLD_ERROR, &kMsldError},
+    // Its AVCHD variant: the same tables but for the entry and the preparation.
+    {PLAY_MSLA_ENTER, &kMslaEnter},      {PLAY_MSLA_LEAVE, &kMsldLeave},    {PLAY_MSLA_PREPARE, &kMslaPrepare},
+    {PLAY_MSLA_START, &kMsldStart},      {PLAY_MSLA_PLAY, &kMsldPlay},      {PLAY_MSLA_VOLUME, &kMsldVolume},
+    {PLAY_MSLA_WAIT, &kMsldWait},        {PLAY_MSLA_NEIGHBOUR, &kMsldNeighbour}, {PLAY_MSLA_CHG_STATE, &kChgState},
+    {PLAY_MSLA_NO_CONTENTS, &kMsldNoContents}, {PLAY_MSLA_INHIBIT, &kInhibit}, {PLAY_MSLA_ERROR, &kMsldError},
     {0, nullptr},
 };

@@ -50,6 +50,22 @@ constexpr uint32_t PLAY_MSLD_HDMI = 8092;
 constexpr uint32_t PLAY_MSLD_INHIBIT = 8093;
 constexpr uint32_t PLAY_MSLD_ERROR = 8094;
 constexpr uint32_t PLAY_MCR_MOVIE_SLIDE = 7112;
+// Its AVCHD variant (play type 7113): the AVCHD movies in recording order, states of the same
+// roles and the same scene events.
+constexpr uint32_t PLAY_MSLA_ENTER = 8101;
+constexpr uint32_t PLAY_MSLA_LEAVE = 8102;
+constexpr uint32_t PLAY_MSLA_PREPARE = 8103;
+constexpr uint32_t PLAY_MSLA_START = 8104;
+constexpr uint32_t PLAY_MSLA_PLAY = 8105;
+constexpr uint32_t PLAY_MSLA_VOLUME = 8107;
+constexpr uint32_t PLAY_MSLA_WAIT = 8108;
+constexpr uint32_t PLAY_MSLA_NEIGHBOUR = 8109;
+constexpr uint32_t PLAY_MSLA_CHG_STATE = 8110;
+constexpr uint32_t PLAY_MSLA_NO_CONTENTS = 8111;
+constexpr uint32_t PLAY_MSLA_HDMI = 8112;
+constexpr uint32_t PLAY_MSLA_INHIBIT = 8113;
+constexpr uint32_t PLAY_MSLA_ERROR = 8114;
+constexpr uint32_t PLAY_MCR_MOVIE_SLIDE_AVCHD = 7113;
 // The movie play state of the same role (the state itself outside the slideshow).
 uint32_t app_MoviePlay_RoleOf(uint32_t state);
 
@@ -171,6 +187,21 @@ void view_HideOSD_Movie();
 // The slideshow's display over the movie play's texts of the same role: its own display type
 // (SLIDE_SHOW display 1 compact, 16 full), "Slideshow", no time or progress bar.
 void view_MovieSlideOsdTexts(uint32_t role, PlayMovieOsd* out);
+// The text of the playback status icon in `state` (the movie play's and both slideshows'
+// states; in the volume adjusters the state it returns to counts): 1225 paused, 1205 playing,
+// 1234, 1170, 1252, 1251 the trick speeds, 1204 otherwise.
+uint32_t view_MovieStatusIconText(uint32_t state);
+// The slideshow icon's text: 1249 while a movie is prepared, plays or is switched, 1264 otherwise.
+uint32_t view_MovieSlideIconText(uint32_t state);
+// The AVCHD slideshow's values: the AVCHD movies counted at its entry (0: the ordinary list),
+// the first movie's place in the medium, and whether the first movie is still to be prepared.
+struct PlayMovieSlideAvchd {
+    uint32_t count;
+    uint32_t first_position;
+    bool first_play;
+    uint32_t start, last;  // the content it started on, the one before it
+};
+PlayMovieSlideAvchd app_MovieSlide_GetAvchd();
 // The creation time's date "2026-12-15", "DEC-15-2026" or "15-12-2026" by form 1, 2, 3
 // ("###" for a month outside 1-12); empty for a zero record.
 void view_MovieDateText(const uint32_t creation[3], uint8_t form, char* out, uint32_t size);

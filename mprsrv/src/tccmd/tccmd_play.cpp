@@ -511,10 +511,11 @@ uint32_t ExecCmd_Mpr_ChangePbSpeed(MprsrvTcEvent* event) {
     return play_outcome(1);
 }
 
-// The content's attributes (its type and DCF number) from the AV index.
+// The content's attributes (its type and DCF number) from the AV index the play lists read
+// (the content they listed).
 uint32_t play_attributes(DscContentAttrib* attrib) {
-    return MPRWRAPPER_MprAvi_GetContentsAttributeList(g_mprsrvMprCtrlParam.mmgrId, 1,
-                                                      &g_mprsrvPlaySeqParam.contentId[0], attrib);
+    return mprsrv_PlayListAvi().getContentsAttributeList(g_mprsrvMprCtrlParam.mmgrId, 1,
+                                                          &g_mprsrvPlaySeqParam.contentId[0], attrib);
 }
 
 uint32_t ExecCmd_ChkPbCodecType(MprsrvTcEvent*) {
@@ -549,7 +550,7 @@ uint32_t ExecCmd_Mpr_GetEntryIdFromContentId(MprsrvTcEvent*) {
     if (!play_first_call()) return MPRSRV_TCEV_WAIT;
     MprsrvPlaySeqParam& p = g_mprsrvPlaySeqParam;
     uint32_t result =
-        MPRWRAPPER_MprAvi_GetEntryIdFromContentId(g_mprsrvMprCtrlParam.mmgrId, 1, &p.contentId[0], &p.entryId[0]);
+        mprsrv_PlayListAvi().getEntryIdFromContentId(g_mprsrvMprCtrlParam.mmgrId, 1, &p.contentId[0], &p.entryId[0]);
     if (result != 0) {
         play_report("ExecCmd_Mpr_GetEntryIdFromContentId", kPlayKindAvi, result, __LINE__);
         return play_outcome(2);
@@ -584,8 +585,8 @@ uint32_t ExecCmd_CheckAndSetPlayOut(MprsrvTcEvent*) {
     if (!play_first_call()) return MPRSRV_TCEV_WAIT;
     MprsrvPlaySeqParam& p = g_mprsrvPlaySeqParam;
     if (p.bIsPlayOutValid == 0) return play_outcome(1);
-    uint32_t result = MPRWRAPPER_MprAvi_GetEntryIdFromContentId(g_mprsrvMprCtrlParam.mmgrId, 1, &p.playOutContentId,
-                                                               &p.playOutEntryId[0]);
+    uint32_t result = mprsrv_PlayListAvi().getEntryIdFromContentId(g_mprsrvMprCtrlParam.mmgrId, 1, &p.playOutContentId,
+                                                                   &p.playOutEntryId[0]);
     if (result != 0) {
         play_report("ExecCmd_CheckAndSetPlayOut", kPlayKindAvi, result, __LINE__);
         return play_outcome(2);

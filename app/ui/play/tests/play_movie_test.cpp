@@ -19,6 +19,7 @@
 #include "app/ui/play/play_movie.h"
 #include "mprsrv/src/cmn/mprsrv_api.h"
 #include "mprsrv/src/cmn/mprsrv_mprctrl.h"
+#include "mprsrv/src/cmn/mprsrv_tc.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
 #include "mprsrv/src/play/mprsrv_playlist.h"
 #include "sim/mprindex/mprindex.h"
@@ -551,6 +552,271 @@ TEST_F(MovieSlide, AnErrorShowsForTwoSecondsThenTheNextMoviePlays) {
     EXPECT_EQ(entering(PLAY_MSLD_NEIGHBOUR), std::vector<uint32_t>{QVT_MOVIE_PREPARE}) << "repeat on: no end";
     ASSERT_EQ(MPRSRV_GetCurrentContent(&after), 0);
     EXPECT_NE(after, before);
+}
+
+// ---- the AVCHD movie slideshow ---------------------------------------------------------------------
+
+// The slideshow's variant follows SLIDE_SHOW_CODECTYPE: 1 and 3 the MP4 one, any other value the
+// AVCHD one (change-state type 36, as the movie play's slideshow key asks it).
+TEST_F(MovieSlide, TheVariantFollowsTheSlideshowsCodecSetting) {
+    const struct {
+        uint8_t codec;
+        uint32_t variant;
+    } rows[] = {{0, 7113}, {1, 7112}, {2, 7113}, {3, 7112}, {4, 7113}, {255, 7113}};
+    for (const auto& r : rows) {
+        ASSERT_EQ(evth_Stg_SetValue(221, r.codec), 0);
+        play_SetChgStateType(36);
+        entering(PLAY_MOVIE_CHG_STATE);
+        evth_SetListener(evth_PlayListener);  // the change handed the events to the top listener
+        EXPECT_EQ(app_PlayMng_GetMcrState(), r.variant) << "SLIDE_SHOW_CODECTYPE " << int(r.codec);
+    }
+}
+
+// Four AVCHD movies recorded A (Dec 16), B (Dec 14), C (Dec 15), D (Dec 13): by date they list
+// D B C A, in recording order A B C D. The slideshow starts on B.
+class MovieSlideAvchd : public MovieSlide {
+protected:
+    void SetUp() override {
+        MovieSlide::SetUp();
+        const uint32_t dates[4] = {20261216, 20261214, 20261215, 20261213};
+        for (uint32_t i = 0; i < 4; ++i) ids_[i] = sim::mprindex_add(16, dates[i], 10000 + i + 1);
+        g_mprsrvIntData.codecType = MPRSRV_CODEC_TYPE_AVCHD;
+        ASSERT_EQ(mprsrv_MakeDateListAndSetInfo(0xFFFFFFFF), 0);
+        const MprsrvCurrentInfo info = {dates[1], ids_[1], MPRSRV_CODEC_TYPE_AVCHD, 0, 0xFFFFFFFF, 0, 0xFFFFFFFF};
+        mprsrv_SetCurrentInfo(0, &info, MPRSRV_CURRENT_ALL);
+        // The medium's movie inhibits: none.
+        const uint32_t none[MPRSRV_MEDIA_DB_MOVIE_INH_WORDS] = {};
+        MPRSRV_MEDIA_DB_SetMovieInhInfo(none);
+        ASSERT_EQ(evth_Stg_SetValue(221, 0), 0);
+        requests();
+    }
+    void TearDown() override {
+        MPRSRV_RelCodecTypeRecOrder();
+        MovieSlide::TearDown();
+    }
+    // The media server's requests sent since the last look, as their parameter words.
+    static std::vector<std::vector<uint32_t>> requests() {
+        std::vector<std::vector<uint32_t>> out;
+        MprsrvMessage m{};
+        while (CMN_RcvMbfTmo(MPRSRV_MBF, &m, 0) > 0) {
+            std::vector<uint32_t> words(m.paramSize / 4);
+            std::memcpy(words.data(), m.param, words.size() * 4);
+            out.push_back(words);
+        }
+        return out;
+    }
+    // The play request among them: {content, speed, offset, end start, continuous, wrap mark, last}.
+    static std::vector<uint32_t> play_request() {
+        for (const std::vector<uint32_t>& w : requests())
+            if (w.size() == 9 && w[0] == 6) return std::vector<uint32_t>(w.begin() + 2, w.end());
+        return {};
+    }
+    static uint32_t current() {
+        uint32_t id = 0;
+        EXPECT_EQ(MPRSRV_GetCurrentContent(&id), 0);
+        return id;
+    }
+    // The preparation of the current movie: (this machine has no card: it leaves for the no-card
+    // dialog; as with a card) the movie's information with its place `seq` in the recording
+    // order, then the play request goes out and the movie plays.
+    std::vector<uint32_t> prepare(uint32_t seq) {
+        EXPECT_EQ(entering(PLAY_MSLA_PREPARE), std::vector<uint32_t>{QVT_MOVIE_LEAVE});
+        app_MoviePlay_InitModel();
+        std::vector<uint32_t> record = content(0);
+        record[11] = seq;
+        EXPECT_EQ(answer(QVT_MPR_CONTENT_INFO2_FIN, record), std::vector<uint32_t>{QVT_MOVIE_START});
+        std::vector<uint32_t> play = play_request();
+        entering(PLAY_MSLA_START);
+        EXPECT_EQ(answer(QVT_MPR_PLAY_MOVIE_FIN, record), std::vector<uint32_t>{QVT_MOVIE_PLAY});
+        entering(PLAY_MSLA_PLAY);
+        EXPECT_EQ(now(), static_cast<int32_t>(PLAY_MSLA_PLAY));
+        return play;
+    }
+    // The movie's end: stopped, then the switch state.
+    std::vector<uint32_t> movie_ends() {
+        EXPECT_EQ(answer(QVT_MPR_PB_END, {0}), std::vector<uint32_t>{QVT_MOVIE_WAIT});
+        entering(PLAY_MSLA_WAIT);
+        EXPECT_EQ(answer(QVT_MPR_PB_STOP_FIN, {0}), std::vector<uint32_t>{QVT_MOVIE_NEIGHBOUR});
+        return entering(PLAY_MSLA_NEIGHBOUR);
+    }
+    void enter_slideshow(uint8_t repeat) {
+        ASSERT_EQ(evth_Stg_SetValue(150, repeat), 0);
+        ASSERT_EQ(entering(PLAY_MSLA_ENTER), std::vector<uint32_t>{});
+        EXPECT_EQ(app_PlayMng_GetMcrState(), 7113u);
+        ASSERT_EQ(answer(QVT_MPR_PLAY_ENTER_FIN, {0}), std::vector<uint32_t>{QVT_MOVIE_PREPARE});
+        EXPECT_TRUE(app_MovieSlide_GetAvchd().first_play);
+        app_MoviePlay_InitModel();
+    }
+    uint32_t ids_[4] = {};
+};
+
+// Repeat once: B, C, D, then A after the wrap (its play request marked, with the pass's last
+// movie A), and after A the pass is over: the single movie play, the recording order released.
+TEST_F(MovieSlideAvchd, TheMoviesPlayInRecordingOrderWithTheWrapMarkAndOnePassEnds) {
+    enter_slideshow(1);
+    PlayMovieSlideAvchd v = app_MovieSlide_GetAvchd();
+    EXPECT_EQ(v.count, 4u);
+    EXPECT_EQ(v.start, ids_[1]);
+    EXPECT_EQ(v.last, ids_[0]) << "the movie recorded before the start";
+    EXPECT_EQ(prepare(1), (std::vector<uint32_t>{ids_[1], 0, 0, 0, 1, 0, 0})) << "the first movie";
+    EXPECT_EQ(app_MovieSlide_GetAvchd().first_position, 1u);
+    EXPECT_FALSE(app_MovieSlide_GetAvchd().first_play);
+    const struct {
+        uint32_t movie, seq, mark, last;
+    } pass[] = {{ids_[2], 2, 0, 0}, {ids_[3], 3, 0, 0}, {ids_[0], 0, 1, ids_[0]}};
+    for (const auto& step : pass) {
+        ASSERT_EQ(movie_ends(), std::vector<uint32_t>{QVT_MOVIE_PREPARE});
+        ASSERT_EQ(current(), step.movie) << "in recording order, not by date";
+        EXPECT_EQ(prepare(step.seq), (std::vector<uint32_t>{step.movie, 0, 0, 0, 1, step.mark, step.last}));
+    }
+    ASSERT_EQ(movie_ends(), std::vector<uint32_t>{QVT_MOVIE_LEAVE}) << "one pass";
+    EXPECT_EQ(app_MoviePlay_GetExitType(), 34u);
+    entering(PLAY_MSLA_LEAVE);
+    EXPECT_FALSE(apo_bit());
+    EXPECT_EQ(answer(QVT_MPR_PLAY_EXIT_FIN, {0}), std::vector<uint32_t>{QVT_CHG_STATE_PROC_START});
+    EXPECT_EQ(play_GetChgStateType(), 34u) << "back to the single movie play";
+    MprsrvMediaInfo media{};
+    mprsrv_GetCacheMediaInfo(&media);
+    EXPECT_EQ(media.totalContentsCount, 0u) << "the recording order's list released";
+}
+
+// Repeat on (16): the movie after the wrap is not marked and the slideshow goes round again;
+// left goes back in recording order; an error shows 2 s, then the next movie.
+TEST_F(MovieSlideAvchd, RepeatOnRoundsTheListUnmarkedAndAnErrorShowsTwoSecondsThenTheNext) {
+    enter_slideshow(16);
+    prepare(1);
+    EXPECT_EQ(on(QVT_KEY_LEFT_ON), std::vector<uint32_t>{QVT_MOVIE_WAIT});
+    entering(PLAY_MSLA_WAIT);
+    ASSERT_EQ(answer(QVT_MPR_PB_STOP_FIN, {0}), std::vector<uint32_t>{QVT_MOVIE_NEIGHBOUR});
+    ASSERT_EQ(entering(PLAY_MSLA_NEIGHBOUR), std::vector<uint32_t>{QVT_MOVIE_PREPARE});
+    ASSERT_EQ(current(), ids_[0]) << "A before B";
+    EXPECT_EQ(prepare(0), (std::vector<uint32_t>{ids_[0], 0, 0, 0, 1, 0, 0})) << "no wrap mark when repeating";
+    ASSERT_EQ(movie_ends(), std::vector<uint32_t>{QVT_MOVIE_PREPARE});
+    ASSERT_EQ(current(), ids_[1]);
+    prepare(1);
+    // A playback error: the decode error for 2 s, then on to the next movie.
+    ASSERT_EQ(answer(QVT_MPR_PB_END, {5}), std::vector<uint32_t>{QVT_MOVIE_WAIT});
+    entering(PLAY_MSLA_WAIT);
+    ASSERT_EQ(answer(QVT_MPR_PB_STOP_FIN, {0}), std::vector<uint32_t>{QVT_MOVIE_ERROR});
+    entering(PLAY_MSLA_ERROR);
+    EXPECT_EQ(app_MoviePlay_GetYuvMute(), 1u) << "no picture under the message";
+    PlayMovieOsd osd{};
+    view_MovieOsdTexts(PLAY_MOVIE_ERROR, &osd);
+    EXPECT_STREQ(osd.message, "This file cannot be played.");
+    APP_DbgEventHistoryClear();
+    apptest::settle(1900);
+    pump();
+    EXPECT_EQ(posted(), std::vector<uint32_t>{}) << "still showing";
+    apptest::settle(200);
+    pump();
+    pump();
+    EXPECT_EQ(posted(), (std::vector<uint32_t>{QVT_MSLD_ERROR_TIMER, QVT_MOVIE_WAIT}));
+    entering(PLAY_MSLA_WAIT);
+    answer(QVT_MPR_PB_STOP_FIN, {0});
+    ASSERT_EQ(entering(PLAY_MSLA_NEIGHBOUR), std::vector<uint32_t>{QVT_MOVIE_PREPARE});
+    EXPECT_EQ(current(), ids_[2]) << "C after B";
+    // The server's moves and dates reach the items.
+    answer(QVT_MPR_CHG_ENTRYID, {6, 1});
+    EXPECT_EQ(app_MoviePlay_GetItems()->seq_in_media, 7u);
+    EXPECT_EQ(app_MoviePlay_GetItems()->protect, 1u);
+}
+
+// The entry's failures: the recording order refused (released again, no movies shown); an
+// inhibit; the movie's information unreadable (the medium's dialog, leaving).
+TEST_F(MovieSlideAvchd, ARefusedRecordingOrderOrAnInhibitShowsNoMoviesAndUnreadableInfoLeaves) {
+    ASSERT_EQ(evth_Stg_SetValue(150, 1), 0);
+    sim::mprindex_fail(4, 3);  // the recording order's list cannot be read
+    EXPECT_EQ(entering(PLAY_MSLA_ENTER), std::vector<uint32_t>{QVT_MOVIE_NO_CONTENTS});
+    sim::mprindex_fail(4, 0);
+    EXPECT_EQ(app_MoviePlay_IsActive(), 0u) << "playback not entered";
+    entering(PLAY_MSLA_NO_CONTENTS);
+    PlayMovieOsd osd{};
+    view_MovieOsdTexts(PLAY_MOVIE_NO_CONTENTS, &osd);
+    EXPECT_STREQ(osd.message, "No movies.");
+    EXPECT_EQ(on(QVT_KEY_PLAY), std::vector<uint32_t>{QVT_MOVIE_LEAVE});
+    EXPECT_EQ(app_MoviePlay_GetExitType(), 34u);
+    // The medium inhibits playing AVCHD movies.
+    uint32_t inhibit[MPRSRV_MEDIA_DB_MOVIE_INH_WORDS] = {};
+    inhibit[21] = 1;
+    MPRSRV_MEDIA_DB_SetMovieInhInfo(inhibit);
+    EXPECT_EQ(entering(PLAY_MSLA_ENTER), std::vector<uint32_t>{QVT_MOVIE_NO_CONTENTS});
+    EXPECT_EQ(app_MoviePlay_IsActive(), 0u);
+    inhibit[21] = 0;
+    MPRSRV_MEDIA_DB_SetMovieInhInfo(inhibit);
+    // The information of the first movie unreadable.
+    enter_slideshow(1);
+    entering(PLAY_MSLA_PREPARE);
+    app_MoviePlay_InitModel();
+    std::vector<uint32_t> record = content(3);
+    EXPECT_EQ(answer(QVT_MPR_CONTENT_INFO2_FIN, record), std::vector<uint32_t>{QVT_MOVIE_LEAVE});
+    EXPECT_EQ(play_GetDlgKind(), 7u);
+    EXPECT_EQ(app_MoviePlay_GetExitType(), 25u);
+    EXPECT_EQ(play_request(), std::vector<uint32_t>{}) << "nothing played";
+}
+
+// The AVCHD movies not countable: the slideshow falls back to the ordinary list of the AVCHD
+// codec type (codec mask 1), by date from B: C, A, D, and with repeat once the pass ends there
+// too. Without any AVCHD movie there is nothing to select: no movies.
+TEST_F(MovieSlideAvchd, WithoutCountableAvchdMoviesTheOrdinaryListIsUsed) {
+    sim::mprindex_fail(5, 3, 1);  // the count by codec type, once
+    enter_slideshow(1);
+    PlayMovieSlideAvchd v = app_MovieSlide_GetAvchd();
+    EXPECT_EQ(v.count, 0u);
+    EXPECT_EQ(v.start, ids_[1]);
+    EXPECT_EQ(v.last, ids_[3]) << "the movie before B by date: one pass ends";
+    EXPECT_EQ(g_mprsrvIntData.codecType, MPRSRV_CODEC_TYPE_AVCHD) << "codec mask 1";
+    EXPECT_EQ(prepare(1), (std::vector<uint32_t>{ids_[1], 0, 0, 0, 1, 0, 0}));
+    for (uint32_t next : {ids_[2], ids_[0], ids_[3]}) {
+        ASSERT_EQ(movie_ends(), std::vector<uint32_t>{QVT_MOVIE_PREPARE});
+        ASSERT_EQ(current(), next) << "by date";
+        prepare(next == ids_[0] ? 3 : next == ids_[2] ? 2 : 0);
+    }
+    ASSERT_EQ(movie_ends(), std::vector<uint32_t>{QVT_MOVIE_LEAVE}) << "one pass";
+    entering(PLAY_MSLA_LEAVE);
+    EXPECT_EQ(answer(QVT_MPR_PLAY_EXIT_FIN, {0}), std::vector<uint32_t>{QVT_CHG_STATE_PROC_START});
+    EXPECT_EQ(play_GetChgStateType(), 34u);
+    // MP4 movies alone.
+    sim::mprindex_clear();
+    g_mprsrvIntData.codecType = MPRSRV_CODEC_TYPE_AVCMP4;
+    stand_on(20261215, movies(20261215, 2));
+    EXPECT_EQ(entering(PLAY_MSLA_ENTER), std::vector<uint32_t>{QVT_MOVIE_NO_CONTENTS});
+    EXPECT_EQ(app_MoviePlay_IsActive(), 0u);
+}
+
+// The status icon's and the slideshow icon's texts by state, the volume adjuster's by the state
+// it returns to.
+TEST_F(MovieSlideAvchd, TheIconsTextsByState) {
+    const struct {
+        uint32_t state, status, icon;
+    } rows[] = {
+        {8101, 1225, 1264}, {8102, 1225, 1264}, {8103, 1205, 1249}, {8104, 1205, 1249}, {8105, 1205, 1249},
+        {8108, 1204, 1249}, {8109, 1205, 1249}, {8111, 1204, 1264}, {8113, 1204, 1264}, {8114, 1204, 1264},
+        {8081, 1225, 1264}, {8085, 1205, 1249}, {8089, 1205, 1249}, {8094, 1204, 1264},
+        {8001, 1225, 1264}, {8004, 1225, 1264}, {8006, 1205, 1264}, {8008, 1234, 1264}, {8009, 1170, 1264},
+        {8010, 1252, 1264}, {8011, 1251, 1264}, {8012, 1225, 1264}, {8015, 1225, 1264}, {8022, 1204, 1264},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(view_MovieStatusIconText(r.state), r.status) << r.state;
+        EXPECT_EQ(view_MovieSlideIconText(r.state), r.icon) << r.state;
+    }
+    // The volume adjuster opened while the slideshow plays.
+    enter_slideshow(16);
+    prepare(1);
+    EXPECT_EQ(on(QVT_KEY_DOWN_ON), (std::vector<uint32_t>{QVT_MOVIE_WAIT, QVT_MOVIE_VOLUME_CHG}));
+    entering(PLAY_MSLA_WAIT);
+    EXPECT_EQ(on(QVT_MOVIE_VOLUME_CHG), (std::vector<uint32_t>{QVT_MOVIE_VOLUME_CHG, QVT_MOVIE_VOLUME}));
+    entering(PLAY_MSLA_VOLUME);
+    EXPECT_EQ(now(), static_cast<int32_t>(PLAY_MSLA_VOLUME));
+    EXPECT_EQ(view_MovieStatusIconText(8107), 1205u);
+    EXPECT_EQ(view_MovieSlideIconText(8107), 1249u);
+    play_SetdispTypeSlideShow(16);
+    PlayMovieOsd osd{};
+    view_MovieOsdTexts(PLAY_MOVIE_VOLUME, &osd);
+    view_MovieSlideOsdTexts(PLAY_MOVIE_VOLUME, &osd);
+    EXPECT_STREQ(osd.status, "Slideshow");
+    EXPECT_EQ(std::string(osd.volume).rfind("Volume ", 0), 0u) << osd.volume;
+    // The error timer ends while the volume is adjusted: still on to the next movie.
+    EXPECT_EQ(on(QVT_KEY_SET), (std::vector<uint32_t>{QVT_MOVIE_WAIT, QVT_MOVIE_VOLUME_CHG}));
 }
 
 }  // namespace play_movie_test
