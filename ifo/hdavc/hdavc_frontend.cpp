@@ -660,11 +660,7 @@ UInt32 hdAvcIfo::GetTotalPbTimeCmd(UInt32 titleType, UInt32 resoClass, UInt64* t
 }
 
 UInt32 hdAvcIfo::GetChapterRecDateTimeCmd(UInt32 titleType, UInt32 playList, UInt32 index, Int16* timeDef, UInt8 date[7]) {
-    (void)titleType;
-    (void)playList;
-    (void)index;
-    if (timeDef == nullptr || date == nullptr) return hdavc::kBadArgument;
-    return hdavc::kNoEntry;
+    return mp_info->GetChapterRecDateTime(titleType, playList, index, timeDef, date);
 }
 
 UInt32 hdAvcIfo::GetChapterPbTimeCmd(UInt32 titleType, UInt32 playList, UInt32 index, UInt64* time) {
@@ -676,11 +672,7 @@ UInt32 hdAvcIfo::GetTitlePbTimeCmd(UInt32 titleType, UInt32 title, UInt64* time)
 }
 
 UInt32 hdAvcIfo::GetChapterSeamlessInfoCmd(UInt32 titleType, UInt32 playList, UInt32 index, UInt32* seamless) {
-    (void)titleType;
-    (void)playList;
-    (void)index;
-    if (seamless == nullptr) return hdavc::kBadArgument;
-    return hdavc::kNoEntry;
+    return mp_info->GetChapterSeamlessInfo(titleType, playList, index, seamless);
 }
 
 // ---- root directory ----

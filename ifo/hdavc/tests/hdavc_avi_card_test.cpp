@@ -586,14 +586,35 @@ TEST_F(HdavcAviCard, TheSalvageFollowsTheKindOfOperationTheIndexSaysWasInterrupt
     bool need = false;
     ASSERT_EQ(api->IsNeedSalvage(&need), 0u);
     EXPECT_TRUE(need) << "the index's salvage type";
-    // The front end keeps no recording date of a chapter, so the database hands the index no
-    // content record of the interrupted recording: nothing to register, the salvage closed.
+    // One chapter on the card after an interrupted recording: the index gets the last
+    // content's record only (there is no second-to-last), asks for it, and it is handed out
+    // as {3, title, chapter} and registered with its recording date, duration and playlist
+    // duration; the salvage closes once, after the registration.
     index.calls.clear();
-    ASSERT_EQ(api->Salvage(), 0u);
-    EXPECT_EQ(Calls("PrepareRegisterAvcHdContent - -"), 1u);
+    index.registeredContents.clear();
+    ASSERT_EQ(api->Salvage(), 0xa0f20021u);
+    EXPECT_EQ(Calls("PrepareRegisterAvcHdContent - last"), 1u);
+    EXPECT_EQ(Calls("EndSalvage"), 0u) << "the salvage stays open for the registration";
+    EXPECT_EQ(Sequence()->GetOperationMode(), Seq::kRecSalvageMode);
+    EntryId entry{};
+    ASSERT_EQ(api->GetNextRegisterContent(&entry), 0u);
+    EXPECT_EQ(entry.entryType, 3u);
+    EXPECT_EQ(entry.groupId, 1u) << "playlist 0 is title 1";
+    EXPECT_EQ(entry.contentId, 1u) << "mark 0 is chapter 1";
+    ASSERT_EQ(api->RegisterContent(static_cast<const void*>("thumbnail")), 0u);
+    ASSERT_EQ(index.registeredContents.size(), 1u);
+    Seq::ContentRecorded created{};
+    ASSERT_GE(index.registeredContents[0].size(), sizeof created);
+    std::memcpy(&created, index.registeredContents[0].data(), sizeof created);
+    EXPECT_EQ(created.playListNo, 0u);
+    EXPECT_EQ(created.markId, 0u);
+    EXPECT_GE(created.year, 2000u) << "the mark's record date";
+    EXPECT_GE(created.month, 1u);
+    EXPECT_EQ(created.durationTimePts, 3u * 90000) << "the chapter from its first to its last entry point";
+    EXPECT_EQ(created.mplsDurationPts, 3u * 90000);
+    EXPECT_EQ(created.seamlessFlag, 0u);
     EXPECT_EQ(Calls("EndSalvage"), 1u);
     EXPECT_EQ(Sequence()->GetOperationMode(), Seq::kNormalMode);
-    EntryId entry{};
     EXPECT_EQ(api->GetNextRegisterContent(&entry), 0xa0f20024u);
 
     // Nothing interrupted: the salvage ends at once; a delete cut with equal counts undoes
