@@ -690,6 +690,18 @@ TEST_F(HdavcAviCard, ChapterDeletesCopiesAndProtectionsOverTheIndexsEntries) {
     }
     const EntryId unknown{0, 6, 1};
     EXPECT_EQ(api->ProtectChapter(&unknown, 1, work.data(), size, 1), 0xa0810001u);
+    // A content the index holds whose chapter the database does not know is passed: the
+    // list goes on to the next one and ends with 0.
+    AviAvcHdContent ghost;
+    ghost.category = 0;
+    ghost.groupId = 7;
+    ghost.contentId = 1;
+    ghost.chapter = 9;
+    index.contents.push_back(ghost);
+    const EntryId ghosts[2] = {{0, 7, 1}, {0, 5, 1}};
+    progress = {};
+    EXPECT_EQ(api->ProtectChapter(ghosts, chapters != 0 ? 2 : 1, work.data(), size, 1), 0u);
+    EXPECT_EQ(progress.executed, chapters != 0 ? (std::vector<UInt32>{1, 2}) : (std::vector<UInt32>{1}));
     const EntryId playlist{1, 1, 1};
     EXPECT_EQ(api->ProtectChapter(&playlist, 1, work.data(), size, 1), 0xa0100006u);
 }
