@@ -545,9 +545,8 @@ UInt32 hdAvcIfo::CloseRecFileCmd(UInt32 flushClipInfo, UInt32 flushDb) {
 // High-rate: no start record, an end record only for a failure.
 UInt32 hdAvcIfo::AddEPInfoCmd(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32 last, const void* dateTime,
                               UInt32* out, UInt8 flag) {
-    (void)dateTime;
     (void)flag;
-    UInt32 rc = mp_rec->AddEPInfo(ep, count, last, out);
+    UInt32 rc = mp_rec->AddEPInfo(ep, count, last, dateTime, out);
     if (rc != 0) hdAvcIfo_Log::LogCommandEnd(150, rc);
     return rc;
 }

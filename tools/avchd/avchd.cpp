@@ -523,7 +523,7 @@ int avchd_record(const std::string& image, const AvchdDevice& device, const std:
         const UInt32 end = i + 1 < points.size() ? static_cast<UInt32>(points[i + 1].pts >> 1) : time;
         units.push_back(hdAvcIfo_EpRecord{time, end, time, next - start, points[i].iEnd + points[i].spn - start});
     }
-    if ((rc = rec.AddEPInfo(units.data(), static_cast<UInt32>(units.size()), 1, nullptr)) != 0)
+    if ((rc = rec.AddEPInfo(units.data(), static_cast<UInt32>(units.size()), 1, nullptr, nullptr)) != 0)
         return fail("the entry points are refused", rc);
     if ((rc = rec.CloseRecFile(1, 1)) != 0) return fail("the recording is not registered", rc);
     dfs->Unmount(0);

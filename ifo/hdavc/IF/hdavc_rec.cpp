@@ -29,7 +29,7 @@ UInt32 rec_logged(UInt32 line, UInt32 rc) {
 
 hdAvcIfo_Rec::hdAvcIfo_Rec(hdAvcIfo_Common* holder, hdAvcIfo_DB* db, hdAvcIfo_DBTools* tools)
     : mp_holder(holder), mp_db(db), mp_tools(tools), m_attribute{17, 0, 0, 2, 1, 1}, m_reserved(0),
-      m_playListDivide(false), m_open(false), m_inChapter(false), m_chapterEnded(false), m_fileNumber(-1), m_handle(0),
+      m_playListDivide(false), m_open(false), m_inChapter(false), m_chapterEnded(false), m_dated(false), m_date{}, m_fileNumber(-1), m_handle(0),
       m_name{}, m_gpsCount(0), m_faceCount(0) {}
 
 hdAvcIfo_Rec::~hdAvcIfo_Rec() { AbandonRecFile(); }
@@ -137,9 +137,18 @@ UInt32 hdAvcIfo_Rec::OpenNext(UInt32* handle) {
     return hdavc::kOk;
 }
 
-UInt32 hdAvcIfo_Rec::AddEPInfo(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32 last, UInt32* out) {
+UInt32 hdAvcIfo_Rec::AddEPInfo(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32 last, const void* dateTime,
+                               UInt32* out) {
     if (ep == nullptr || count == 0) return hdavc::kBadArgument;
     if (!m_open) return hdavc::kNotPossible;
+    if (m_eps.empty() && !m_inChapter) {
+        m_dated = dateTime != nullptr;
+        if (m_dated) std::memcpy(&m_date, dateTime, sizeof m_date);
+        // A date the writer could not take (no recording table) is the clock's.
+        if (m_dated && (m_date.year == 0 || m_date.month == 0 || m_date.month > 12 || m_date.day == 0 ||
+                        m_date.day > 31 || m_date.hour > 23 || m_date.minute > 59 || m_date.second > 59))
+            m_dated = false;
+    }
     m_eps.insert(m_eps.end(), ep, ep + count);
     if (last != 0) m_chapterEnded = true;
     if (out != nullptr) *out = static_cast<UInt32>(m_eps.size());
@@ -184,7 +193,7 @@ UInt32 hdAvcIfo_Rec::CloseAndRegister(bool chapterEnds) {
     const char* what = "";
     rc = points.empty() ? hdavc::kOk
                         : RegisterClip(*mp_db, mp_holder->mp_config->GetRecordingDevice(), m_name, points, endPts,
-                                       length, newTitle, !m_inChapter, &what);
+                                       length, newTitle, !m_inChapter, &what, m_dated ? &m_date : nullptr);
     if (rc != hdavc::kOk) return rec_logged(__LINE__, rc);
     if (newTitle) m_playListDivide = false;
     m_inChapter = !chapterEnds && !m_chapterEnded;
@@ -274,7 +283,7 @@ UInt32 hdAvcIfo_Rec::FillClip(hdAvcIfo_Clpi& clip, const std::vector<EntryPoint>
 
 UInt32 hdAvcIfo_Rec::RegisterClip(hdAvcIfo_DB& db, UInt32 deviceType, const char* clipName,
                                   const std::vector<EntryPoint>& points, UInt64 endPts, UInt64 length, bool newTitle,
-                                  bool chapterMark, const char** what) {
+                                  bool chapterMark, const char** what, const hdAvcIfo_RecDateTime* date) {
     auto fail = [what](const char* text, UInt32 code) {
         if (what != nullptr) *what = text;
         return code;
@@ -337,7 +346,14 @@ UInt32 hdAvcIfo_Rec::RegisterClip(hdAvcIfo_DB& db, UInt32 deviceType, const char
     UInt32 at = 0;
     hdAvcIfo_Util::TimeZoneForm zone{};
     hdAvcIfo_Util::DateValues now{};
-    hdAvcIfo_Util::GetCurrentDateTime(&zone, &now);
+    if (date == nullptr) {
+        hdAvcIfo_Util::GetCurrentDateTime(&zone, &now);
+    } else {
+        const UInt32 minutes = static_cast<UInt32>(date->timeZone < 0 ? -date->timeZone : date->timeZone);
+        zone = {static_cast<UInt8>(date->dst != 0 ? 1 : 0), static_cast<UInt8>(date->timeZone < 0 ? 1 : 0),
+                static_cast<UInt8>(minutes % 60 >= 30 ? 1 : 0), static_cast<UInt8>(std::min(minutes / 60, 14u))};
+        now = {date->year, date->month, date->day, date->hour, date->minute, date->second};
+    }
     PlayListMarkDesc mark{desc.inTime, item, 1, zone, now};
     if ((rc = pl.AddPlayItemGI(&at, &desc)) != 0 || (rc = pl.AddSTNEntry(at, &video)) != 0 ||
         (rc = pl.AddSTNEntry(at, &audio)) != 0 || (chapterMark && (rc = pl.AddPlayListMark(&at, &mark)) != 0))

@@ -43,7 +43,9 @@ public:
     // clip number and a chapter, and no content of the other TV system on the medium.
     bool IsMovieRecEnable();
     UInt32 OpenRecFile(UInt32* handle);
-    UInt32 AddEPInfo(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32 last, UInt32* out);
+    // Units of the open file; `last` ends the chapter with them; `dateTime` (a
+    // hdAvcIfo_RecDateTime, or null for the clock's) dates the chapter they begin.
+    UInt32 AddEPInfo(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32 last, const void* dateTime, UInt32* out);
     // The open file becomes its clip and the recording goes on in the next free name.
     UInt32 ChangeRecFile(UInt32* handle);
     // The open file becomes its clip; the changed database files are written when either
@@ -71,10 +73,11 @@ public:
     static UInt32 FillClip(hdAvcIfo_Clpi& clip, const std::vector<EntryPoint>& points, UInt64 endPts, UInt32 packets);
     // The stream file `clipName` of `length` bytes, already in STREAM, registered in the set:
     // its clip, its play item (with an entry mark when it begins a chapter) in slot 0 or a
-    // new title playlist, the summaries. The set is not written. `what` says what failed.
+    // new title playlist, the summaries. The mark is dated `date` (the clock's when null).
+    // The set is not written. `what` says what failed.
     static UInt32 RegisterClip(hdAvcIfo_DB& db, UInt32 deviceType, const char* clipName,
                                const std::vector<EntryPoint>& points, UInt64 endPts, UInt64 length, bool newTitle,
-                               bool chapterMark, const char** what);
+                               bool chapterMark, const char** what, const hdAvcIfo_RecDateTime* date = nullptr);
 
 private:
     // The first free clip number that names no stream file, opened.
@@ -91,6 +94,8 @@ private:
     bool m_open;
     bool m_inChapter;  // the open file continues a chapter of an earlier file
     bool m_chapterEnded;
+    bool m_dated;  // the writer dated the chapter the open file begins
+    hdAvcIfo_RecDateTime m_date;
     Int32 m_fileNumber;
     UInt32 m_handle;
     char m_name[6];

@@ -16,10 +16,13 @@
 
 #include "fs/fsys/tests/fsys_fixture.h"
 #include "mp4lib/testfile/mp4_test_util.h"
+#include "mpr/codec/clock_lib.h"
 #include "mpr/codec/codec_drv.h"
 #include "mpr/codec/movie_encoder_if.h"
 #include "mpr/core/feature/tests/fea_mmgr_double.h"
 #include "mpr/filter/mux/hdAvc/mdv_if.h"
+#include "ifo/hdavc/hdavc_lib.h"
+#include "ifo/hdavc/hdavc_sequence.h"
 #include "mpr/filter/write/hdAvc/tests/hdavc_db_card.h"
 #include "mpr/memlib/mem_info.h"
 #include "mpr/recorder/ari.h"
@@ -318,6 +321,18 @@ TEST_F(AvchdRecGraphTest, ARecordingFromEnterToExitWritesAStreamOtherProgramsRea
         EXPECT_EQ(info.m_status, 0) << info.m_text;
         EXPECT_NE(info.m_text.find("HDMV titles         : 1"), std::string::npos) << info.m_text;
     }
+    // The chapter is dated as the writer dates its units: the camera's clock when it began.
+    ClockLib::DateTime now{};
+    ClockLib::GetDateTime(&now);
+    Int16 difference = 1;
+    UInt8 recorded[7] = {};
+    ASSERT_EQ(mp_api->GetSequence()->GetLib()->GetChapterRecDateTime(0, 0xffff, 1, &difference, recorded), 0u);
+    EXPECT_EQ(difference, now.timezone);
+    EXPECT_EQ(recorded[0] << 8 | recorded[1], now.year);
+    EXPECT_EQ(recorded[2], now.month);
+    EXPECT_EQ(recorded[3], now.day);
+    EXPECT_LE(recorded[4] * 60 + recorded[5], now.hour * 60 + now.minute);
+    EXPECT_GE(recorded[4] * 60 + recorded[5] + 1, now.hour * 60 + now.minute) << "a few seconds ago";
     const std::string copy = mp4test::scratch() + "/rec_card.img";
     ASSERT_EQ(mp4test::run("cp '" + m_image + "' '" + copy + "'").m_status, 0);
     mp4test::Output load = mp4test::run("CAMERA_ROOT='" + tree + "/root' CAMERA_TIME=virtual '" +
