@@ -11,7 +11,7 @@ namespace avchd {
 
 UInt32 FillClip(hdAvcIfo_Clpi& clip, const std::vector<EntryPoint>& points, UInt32 packets) {
     if (points.empty()) return hdavc_db::kBadArgument;
-    return hdAvcIfo_Rec::FillClip(clip, points, points.back().pts, packets);
+    return hdAvcIfo_Rec::FillClip(clip, points, points.back().pts, packets, 4);
 }
 
 UInt32 RecordClip(hdAvcIfo_DB& db, UInt32 deviceType, const std::vector<EntryPoint>& points,

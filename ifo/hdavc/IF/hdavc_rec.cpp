@@ -257,9 +257,9 @@ UInt32 hdAvcIfo_Rec::GetReservedPhotoMovieResource(UInt32* amount, UInt32* secon
 // ---- the clip and its play item ----
 
 UInt32 hdAvcIfo_Rec::FillClip(hdAvcIfo_Clpi& clip, const std::vector<EntryPoint>& points, UInt64 endPts,
-                              UInt32 packets) {
+                              UInt32 packets, UInt8 frameRate) {
     if (points.empty()) return hdavc_db::kBadArgument;
-    ProgramStream video{0x1b, 0x1011, 4, 4, 3, 0, 0, 0, {}};
+    ProgramStream video{0x1b, 0x1011, 4, frameRate, 3, 0, 0, 0, {}};
     ProgramStream audio{0x81, 0x1100, 0, 0, 0, 0, 3, 1, {'e', 'n', 'g'}};
     ProgramStreamExt videoExt{0x1011, 0x1b, 1, 77, 0, 40, {}};
     UInt32 index = 0, rc;
@@ -295,6 +295,9 @@ UInt32 hdAvcIfo_Rec::RegisterClip(hdAvcIfo_DB& db, UInt32 deviceType, const char
     if (!db.HasIndex() && (rc = db.CreateIndex()) != 0) return fail("no index", rc);
     hdAvcIfo_Index& index = *db.GetIndex();
     hdAvcIfo_IndexExtData& ext = *index.GetExtData();
+    // The frame rate of the camera's TV system: 25 or 29.97 pictures a second.
+    const bool is50Hz = db.GetConfig() != nullptr && db.GetConfig()->Is50Hz();
+    const UInt8 frameRate = is50Hz ? 3 : 4;
     char name5[6] = {};
     std::memcpy(name5, clipName, 5);
 
@@ -323,7 +326,8 @@ UInt32 hdAvcIfo_Rec::RegisterClip(hdAvcIfo_DB& db, UInt32 deviceType, const char
     ClpiParam param = hdAvcIfo_Clpi::RecordingParam(deviceType);
     if ((rc = db.CreateClipInfo(item, name5, &param)) != 0) return fail("the clip cannot be made", rc);
     hdAvcIfo_Clpi& clip = *db.GetClipInfo(item);
-    if ((rc = FillClip(clip, points, endPts, packets)) != 0) return fail("the clip refuses its content", rc);
+    if ((rc = FillClip(clip, points, endPts, packets, frameRate)) != 0)
+        return fail("the clip refuses its content", rc);
     clip.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
 
     PlayItemDesc desc{};
@@ -337,7 +341,7 @@ UInt32 hdAvcIfo_Rec::RegisterClip(hdAvcIfo_DB& db, UInt32 deviceType, const char
     video.record.pid = 0x1011;
     video.record.stream_coding_type = 0x1b;
     video.format = 4;
-    video.rate = 3;
+    video.rate = frameRate;
     audio.record.pid = 0x1100;
     audio.record.stream_coding_type = 0x81;
     audio.format = 3;
@@ -368,11 +372,13 @@ UInt32 hdAvcIfo_Rec::RegisterClip(hdAvcIfo_DB& db, UInt32 deviceType, const char
     if ((rc = index.UpdateClipEntry(-1, &summary)) != 0) return fail("the clip summary is refused", rc);
     const UInt64 duration = pl.GetTotalDuration();
     hdAvcIfo_IndexMakerPriv& priv = *ext.GetMakerPriv();
-    IndexVideoAttr attr{0x1b, 4, 2, 3, 3};
+    IndexVideoAttr attr{0x1b, 4, 2, frameRate, 3};
     if ((rc = priv.SetPlaylistSummary(title, pl.GetPlayItemCount(), pl.GetMarkCount(), static_cast<UInt32>(duration),
                                       static_cast<UInt32>(duration >> 32), pl.GetFileLength(), 1)) != 0 ||
         (rc = priv.SetVideoAttr(title, &attr)) != 0)
         return fail("the playlist summary is refused", rc);
+    // The medium now holds contents of this TV system.
+    ext.GetUIAppInfo()->SetTvSystemFlags(is50Hz ? 1 : 0, 1);
     index.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
     return 0;
 }

@@ -68,12 +68,15 @@ public:
     UInt32 GetGpsCount() const { return m_gpsCount; }
     UInt32 GetFaceCount() const { return m_faceCount; }
 
-    // A clip's content: a video and an audio stream, one STC sequence from the first entry
-    // point to `endPts` (90 kHz), the entry points and the stream's packet count.
-    static UInt32 FillClip(hdAvcIfo_Clpi& clip, const std::vector<EntryPoint>& points, UInt64 endPts, UInt32 packets);
+    // A clip's content: a video stream of the frame-rate code (3 for 25, 4 for 29.97
+    // pictures a second) and an audio stream, one STC sequence from the first entry point to
+    // `endPts` (90 kHz), the entry points and the stream's packet count.
+    static UInt32 FillClip(hdAvcIfo_Clpi& clip, const std::vector<EntryPoint>& points, UInt64 endPts, UInt32 packets,
+                           UInt8 frameRate);
     // The stream file `clipName` of `length` bytes, already in STREAM, registered in the set:
     // its clip, its play item (with an entry mark when it begins a chapter) in slot 0 or a
-    // new title playlist, the summaries. The mark is dated `date` (the clock's when null).
+    // new title playlist, the summaries, all in the frame rate of the set's TV system, whose
+    // flag the index then carries. The mark is dated `date` (the clock's when null).
     // The set is not written. `what` says what failed.
     static UInt32 RegisterClip(hdAvcIfo_DB& db, UInt32 deviceType, const char* clipName,
                                const std::vector<EntryPoint>& points, UInt64 endPts, UInt64 length, bool newTitle,

@@ -13,6 +13,7 @@
 #include "ifo/framework/ifo_framework.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
 #include "ifo/hdavc/DB/hdavc_clpi.h"
+#include "ifo/hdavc/DB/hdavc_index.h"
 #include "ifo/hdavc/DB/hdavc_mpls.h"
 #include "ifo/hdavc/hdavc_frontend.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
@@ -295,7 +296,8 @@ TEST_F(HdavcCard, RecordingFilesTakeTheNextFreeNumberAndKeepTheirEntryPoints) {
 // Recordings through the API become the card's chapters: a recording that goes on in a
 // second file is one chapter of two play items, the next recording a second chapter of the
 // same title; a unit reported past what reached the file is not kept, a file without units
-// is no chapter; everything loads back from the card.
+// is no chapter; everything loads back from the card, in the frame rate of the camera's TV
+// system, and a camera of the other system may not record onto it.
 TEST_F(HdavcCard, RecordedFilesBecomeChaptersOfTheTitleAndLoadBack) {
     testing::internal::CaptureStdout();
     // 192-byte source packets, 45 kHz units of one second from 1 s on.
@@ -359,6 +361,24 @@ TEST_F(HdavcCard, RecordedFilesBecomeChaptersOfTheTitleAndLoadBack) {
         EXPECT_EQ(item.outTime, 225000u);
         ASSERT_EQ(front->GetDB()->SetClipInfo(1, "00001"), 0u);
         EXPECT_EQ(front->GetDB()->GetClipInfo(1)->GetNumberOfSourcePackets(), 60u);
+        // Recorded by a 60 Hz camera: 29.97 pictures a second, the medium marked 60 Hz.
+        hdAvcIfo_IndexExtData& ext = *front->GetDB()->GetIndex()->GetExtData();
+        IndexVideoAttr attr{};
+        ASSERT_EQ(ext.GetMakerPriv()->GetVideoAttr(ext.GetTable()->FindTitle(pl.GetName()), &attr), 0u);
+        EXPECT_EQ(attr.frameRate, 4u);
+        UInt8 is60 = 0, is50 = 0;
+        ASSERT_EQ(ext.GetUIAppInfo()->GetFlags(&is60, &is50, nullptr), 0u);
+        EXPECT_EQ(is60, 1u);
+        EXPECT_EQ(is50, 0u);
+        EXPECT_EQ(api.MovieRecReady(), 0u);
+        EXPECT_EQ(api.Unload(0), 0u);
+    }
+    {
+        // A 50 Hz camera records nothing onto it.
+        hdAvcIfo_If api(nullptr, 2);
+        ASSERT_EQ(api.SetTvSystemOfDevice(1), 0u);
+        ASSERT_EQ(api.Load(dfs, 0, 2), 0u);
+        EXPECT_EQ(api.MovieRecReady(), hdavc::kNotPossible);
         EXPECT_EQ(api.Unload(0), 0u);
     }
     testing::internal::GetCapturedStdout();
