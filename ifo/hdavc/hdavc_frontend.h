@@ -122,9 +122,6 @@ private:
     // The load of LoadCmd and CheckSalvageStatusCmd: the medium's write type and the
     // restore layer's flag, then the flash or disc load.
     UInt32 LoadMedium(dfs_If* fileSystem, UInt32 mediumClass, UInt32 mediaType);
-    // Room for one more recording: a playlist number beyond the reserved photo movies, a
-    // clip summary and a chapter.
-    bool CanRecordMovie();
 
     hdAvcIfo_General* mp_general;
     hdAvcIfo_Info* mp_info;
