@@ -770,6 +770,15 @@ UInt32 hdAvcIfo::GetRecInformationCmd(hdAvcIfo_RecInformation* info) {
     return frame.End(mp_rec->GetRecInformation(info));
 }
 
+UInt32 hdAvcIfo::GetRecInformationCmd(UInt32* tvSystem, hdAvcIfo_RecAttribute* attribute, UInt16* width,
+                                      UInt16* height) {
+    HdavcCmdFrame frame("GetRecAttributeCmd", 145);
+    hdAvcIfo_Mon::Msg().PutStrLn("Start GetRecInformationCmd()");
+    UInt32 rc = mp_rec->GetRecInformation(tvSystem, attribute, width, height);
+    frame.TimeLine();
+    return rc;
+}
+
 UInt32 hdAvcIfo::CheckHRecEnableCmd(UInt8* enable) {
     HdavcCmdFrame frame("CheckHRecEnableCmd", 149);
     frame.StartRecordNoParams();

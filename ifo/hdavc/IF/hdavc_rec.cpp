@@ -65,6 +65,17 @@ UInt32 hdAvcIfo_Rec::GetRecInformation(hdAvcIfo_RecInformation* info) {
     return hdavc::kOk;
 }
 
+UInt32 hdAvcIfo_Rec::GetRecInformation(UInt32* tvSystem, hdAvcIfo_RecAttribute* attribute, UInt16* width,
+                                       UInt16* height) {
+    if (tvSystem == nullptr || attribute == nullptr || width == nullptr || height == nullptr)
+        return rec_logged(__LINE__, hdavc::kBadArgument);
+    *tvSystem = mp_holder->mp_config->Is50Hz() ? 1 : 0;
+    *attribute = m_attribute;
+    *width = m_attribute.recMode >= 21 && m_attribute.recMode <= 23 ? 1920 : 1440;
+    *height = 1080;
+    return hdavc::kOk;
+}
+
 bool hdAvcIfo_Rec::IsMovieRecEnable() {
     if (!mp_db->HasIndex()) return false;
     hdAvcIfo_IndexExtData& ext = *mp_db->GetIndex()->GetExtData();

@@ -37,6 +37,8 @@ public:
     const hdAvcIfo_RecAttribute& GetRecAttribute() const { return m_attribute; }
     // What the writer and its multiplexer are set up with for the next recording.
     UInt32 GetRecInformation(hdAvcIfo_RecInformation* info);
+    // The next recording's TV system (1 50 Hz, 0 60 Hz), attribute and picture size.
+    UInt32 GetRecInformation(UInt32* tvSystem, hdAvcIfo_RecAttribute* attribute, UInt16* width, UInt16* height);
     // Before a recording: the medium's index and folders are there and there is room.
     UInt32 MovieRecReady();
     // Room for one more recording: a playlist number beyond the reserved photo movies, a

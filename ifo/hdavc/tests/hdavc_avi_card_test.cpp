@@ -639,6 +639,63 @@ TEST_F(HdavcAviCard, TheSalvageFollowsTheKindOfOperationTheIndexSaysWasInterrupt
 
 namespace {
 
+// A recording on a medium with the AV index: the index is told the profile it begins in
+// (the camera's TV system, the attribute's picture and sound, the xvYCC flag of the open),
+// the file becomes the database's chapter, and the writer's registration of the finished
+// content (its record as the database gives it, at whatever address the writer keeps it)
+// reaches the index; an index that refuses the start leaves no file open.
+TEST_F(HdavcAviCard, ARecordingBeginsInTheIndexAndItsContentIsRegisteredThere) {
+    Load(0);
+    AviAvcHdIndex& index = avi.AvcHd();
+    const hdAvcIfo_RecAttribute attribute{21, 1, 0, 2, 1, 0};
+    ASSERT_EQ(api->SetRecAttribute(&attribute), 0u);
+    ASSERT_EQ(api->MovieRecReady(), 0u);
+    index.calls.clear();
+    UInt32 handle = 0;
+    ASSERT_EQ(api->OpenRecFile(1, &handle), 0u);
+    EXPECT_EQ(Calls("RecStartAvcHdContent"), 1u);
+    Seq::RecMovieProfile profile{};
+    ASSERT_EQ(index.recStartProfile.size(), sizeof profile);
+    std::memcpy(&profile, index.recStartProfile.data(), sizeof profile);
+    EXPECT_EQ(profile.emTvSystem, 1u) << "a 50 Hz camera";
+    EXPECT_EQ(profile.emCodecType, 1u);
+    EXPECT_EQ(profile.nWidth, 1920u) << "mode 21 records full width";
+    EXPECT_EQ(profile.nHeight, 1080u);
+    EXPECT_EQ(profile.bIsProgressive, 1u);
+    EXPECT_EQ(profile.emRecQuality, 21u);
+    EXPECT_EQ(profile.nAudioChannelNum, 2u);
+    EXPECT_EQ(profile.emAspectRatio, 1u);
+    EXPECT_EQ(profile.bXvyccEnable, 1u);
+    std::string packets(192 * 100, static_cast<char>(0xff));
+    for (size_t p = 0; p < 100; ++p) packets[p * 192 + 4] = 0x47;
+    UInt32 written = 0;
+    ASSERT_EQ(dfs->Write(handle, packets.data(), static_cast<UInt32>(packets.size()), &written), 0u);
+    const hdAvcIfo_EpRecord units[2] = {{45000, 90000, 45000, 50, 10}, {90000, 135000, 90000, 50, 10}};
+    ASSERT_EQ(api->AddEPInfo(units, 2, 1, nullptr, nullptr, 0), 0u);
+    ASSERT_EQ(api->CloseRecFile(1, 1), 0u);
+    UInt32 chapters = 0;
+    ASSERT_EQ(api->GetSequence()->GetLib()->GetChapterCnt(0, 0xffff, &chapters), 0u);
+    EXPECT_EQ(chapters, 1u);
+    // The writer keeps the record in a byte buffer of its own.
+    alignas(8) UInt8 buffer[sizeof(Seq::ContentRecorded) + 4] = {};
+    UInt8* record = buffer + 4;
+    ASSERT_EQ(api->GetContentRecorded(record), 0u);
+    index.registeredContents.clear();
+    ASSERT_EQ(api->RegisterContent(record, "thumbnail", 0, nullptr, nullptr, 0, nullptr, 0, nullptr), 0u);
+    ASSERT_EQ(index.registeredContents.size(), 1u);
+    Seq::ContentRecorded created{};
+    std::memcpy(&created, index.registeredContents[0].data(), sizeof created);
+    EXPECT_EQ(created.playListNo, 0u);
+    EXPECT_EQ(created.markId, 0u);
+    EXPECT_EQ(created.durationTimePts, 2u * 90000);
+    EXPECT_EQ(created.mplsDurationPts, 2u * 90000);
+    // The index refuses the next start: no recording file.
+    index.failures["RecStartAvcHdContent"] = avi_DscApi::ER_ILLEGAL_SEQUENCE;
+    EXPECT_EQ(api->OpenRecFile(0, &handle), hdavc::kNotPossible);
+    EXPECT_FALSE(Front()->IsRecFileOpen());
+    EXPECT_EQ(api->RegisterContent(nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr, 0, nullptr), hdavc::kBadArgument);
+}
+
 TEST_F(HdavcAviCard, ChapterDeletesCopiesAndProtectionsOverTheIndexsEntries) {
     Load(0);
     Record(3);
