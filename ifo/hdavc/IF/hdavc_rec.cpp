@@ -98,9 +98,26 @@ UInt32 hdAvcIfo_Rec::MovieRecReady() {
     if (!mp_db->HasIndex()) rc = mp_db->CreateIndex();
     if (rc == hdavc::kOk && !IsMovieRecEnable()) rc = hdavc::kNotPossible;
     if (rc == hdavc::kOk) rc = mp_tools->CreateBdmvDirs();
+    if (rc == hdavc::kOk) rc = BindLatestTitle();
     m_inChapter = false;
     m_gpsCount = 0;
     m_faceCount = 0;
+    return rc != hdavc::kOk ? rec_logged(__LINE__, rc) : rc;
+}
+
+UInt32 hdAvcIfo_Rec::BindLatestTitle() {
+    hdAvcIfo_IndexExtData& ext = *mp_db->GetIndex()->GetExtData();
+    const UInt32 titles = ext.GetTable()->CountType1();
+    if (titles == 0) return hdavc::kOk;  // the first recording makes the title
+    char name[6] = {};
+    UInt8 type = 0;
+    UInt32 rc = ext.GetTable()->GetTitleEntry(ext.GetTable()->IndexOfType1(titles - 1), name, &type);
+    if (rc != hdavc::kOk) return rec_logged(__LINE__, rc);
+    if (mp_db->IsPlayListExist(0) && std::memcmp(mp_db->GetPlayList(0)->GetName(), name, 5) == 0) return rc;
+    if (mp_db->IsPlayListExist(0) && mp_db->GetPlayList(0)->GetStatus()->IsUpdated() &&
+        (rc = mp_tools->FlushDB(false)) != hdavc::kOk)
+        return rec_logged(__LINE__, rc);
+    rc = mp_tools->LoadPlayList(0, name);
     return rc != hdavc::kOk ? rec_logged(__LINE__, rc) : rc;
 }
 
@@ -201,6 +218,10 @@ UInt32 hdAvcIfo_Rec::CloseAndRegister(bool chapterEnds) {
         spn += e.size;
     }
     const bool newTitle = m_playListDivide && !m_inChapter;
+    // The title playlist the new one takes the place of keeps what it was given.
+    if (newTitle && mp_db->IsPlayListExist(0) && mp_db->GetPlayList(0)->GetStatus()->IsUpdated() &&
+        (rc = mp_tools->FlushDB(false)) != hdavc::kOk)
+        return rec_logged(__LINE__, rc);
     const char* what = "";
     rc = points.empty() ? hdavc::kOk
                         : RegisterClip(*mp_db, mp_holder->mp_config->GetRecordingDevice(), m_name, points, endPts,

@@ -89,6 +89,9 @@ private:
     UInt32 OpenNext(UInt32* handle);
     // Closes the open file and registers it; `chapterEnds` ends the chapter with it.
     UInt32 CloseAndRegister(bool chapterEnds);
+    // Slot 0 bound to the latest title's playlist, which recordings are appended to; what
+    // the set changed is written before slot 0 takes another playlist.
+    UInt32 BindLatestTitle();
 
     hdAvcIfo_Common* mp_holder;
     hdAvcIfo_DB* mp_db;

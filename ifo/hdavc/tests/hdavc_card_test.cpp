@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "flashbackup/backupmgr/tests/manager_on_flash.h"
 #include "fs/fsys/tests/fsys_fixture.h"
@@ -387,6 +388,51 @@ TEST_F(HdavcCard, RecordedFilesBecomeChaptersOfTheTitleAndLoadBack) {
                                                                                   << listing;
     EXPECT_NE(listing.find("X:/AVCHD/BDMV/CLIPINF/00002.CPI"), std::string::npos) << listing;
     EXPECT_EQ(listing.find("X:/AVCHD/BDMV/CLIPINF/00003.CPI"), std::string::npos) << listing;
+    EXPECT_TRUE(Clean());
+}
+
+// A recording asked to divide the playlist starts a second title; a later recording goes
+// on the latest title though a query bound the first title's playlist in between, and the
+// first title keeps what it had.
+TEST_F(HdavcCard, RecordingsGoOnTheLatestTitle) {
+    testing::internal::CaptureStdout();
+    hdAvcIfo_If api(nullptr, 2);
+    ASSERT_EQ(api.Load(dfs, 0, 2), 0u);
+    hdAvcIfo_Lib& lib = *api.GetSequence()->GetLib();
+    hdAvcIfo* front = lib.GetHdAvcIfo();
+    auto record = [&](UInt32 seconds) {
+        if (api.MovieRecReady() != 0) return false;
+        UInt32 handle = 0;
+        if (api.OpenRecFile(0, &handle) != 0) return false;
+        std::string bytes(192 * 10 * seconds, static_cast<char>(0xff));
+        for (UInt32 p = 0; p < 10 * seconds; ++p) bytes[p * 192 + 4] = 0x47;
+        UInt32 written = 0;
+        if (dfs->Write(handle, bytes.data(), static_cast<UInt32>(bytes.size()), &written) != 0) return false;
+        std::vector<hdAvcIfo_EpRecord> units;
+        for (UInt32 k = 0; k < seconds; ++k) units.push_back({45000 * (k + 1), 45000 * (k + 2), 45000 * (k + 1), 10, 5});
+        if (api.AddEPInfo(units.data(), seconds, 1, nullptr, nullptr, 0) != 0) return false;
+        return api.CloseRecFile(1, 1) == 0;
+    };
+    ASSERT_TRUE(record(1));
+    front->GetRec()->SetPlayListDivide(1);
+    ASSERT_TRUE(record(2));
+    EXPECT_EQ(front->GetRec()->GetPlayListDivide(), 0u) << "used once";
+    UInt32 titles = 0;
+    ASSERT_EQ(lib.GetTitleCnt(0, &titles), 0u);
+    EXPECT_EQ(titles, 2u);
+    UInt64 time = 0;
+    ASSERT_EQ(lib.GetChapterPbTime(0, 1, 1, &time), 0u);
+    EXPECT_EQ(time, 1u * 90000);
+    ASSERT_TRUE(record(3));
+    UInt32 first = 0, latest = 0;
+    ASSERT_EQ(lib.GetChapterCnt(0, 1, &first), 0u);
+    ASSERT_EQ(lib.GetChapterCnt(0, 2, &latest), 0u);
+    EXPECT_EQ(first, 1u);
+    EXPECT_EQ(latest, 2u);
+    ASSERT_EQ(lib.GetChapterPbTime(0, 2, 2, &time), 0u);
+    EXPECT_EQ(time, 3u * 90000);
+    EXPECT_EQ(api.Unload(0), 0u);
+    testing::internal::GetCapturedStdout();
     EXPECT_TRUE(Clean());
 }
 
