@@ -133,6 +133,7 @@ UInt32 hdAvcIfo_Rec::OpenNext(UInt32* handle) {
     UInt32 rc = mp_db->HasIndex() ? hdavc::kOk : mp_db->CreateIndex();
     if (rc == hdavc::kOk) rc = file.MkdirWithChk(file.GetStreamPath());
     if (rc == hdavc::kOk) rc = file.Chdir(file.GetStreamPath());
+    if (rc != hdavc::kOk) return rec_logged(__LINE__, rc);
     hdAvcIfo_IndexMakerPriv& maker = *mp_db->GetIndex()->GetExtData()->GetMakerPriv();
     char name[16] = {};
     // The index's first free clip number; a stream file left by an interrupted recording
